@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds the benchmarks (release) and runs them; each prints its ratio last.
+#   scripts/bench.sh [NAME...]   e.g. scripts/bench.sh archive_bench
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+"$root/scripts/setup.sh"
+"$root/scripts/build.sh" bench
+out="$root/build/bench/bench"
+names=("$@")
+if [ ${#names[@]} -eq 0 ]; then
+  mapfile -t names < <(find "$out" -maxdepth 1 -type f -executable -name '*_bench' -printf '%f\n' | sort)
+fi
+for n in "${names[@]}"; do echo "== $n"; QT_QPA_PLATFORM=offscreen "$out/$n"; done

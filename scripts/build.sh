@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Configures and builds one build folder.
+#   scripts/build.sh release   -> build/release (the program)
+#   scripts/build.sh asan      -> build/asan    (tests with AddressSanitizer + UBSan)
+#   scripts/build.sh fuzz      -> build/fuzz    (libFuzzer targets, clang)
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+kind="${1:-release}"
+jobs="${JOBS:-$(nproc)}"
+case "$kind" in
+  release) args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DALBUMCRAFT_TESTS=OFF) ;;
+  asan)    args=(-DCMAKE_BUILD_TYPE=Debug -DALBUMCRAFT_SANITIZE=ON -DALBUMCRAFT_BENCH=OFF) ;;
+  bench)   args=(-DCMAKE_BUILD_TYPE=Release -DALBUMCRAFT_TESTS=OFF -DALBUMCRAFT_BENCH=ON) ;;
+  fuzz)    args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DALBUMCRAFT_FUZZ=ON -DALBUMCRAFT_TESTS=OFF -DALBUMCRAFT_BENCH=OFF
+                 -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
+  *) echo "unknown build kind: $kind" >&2; exit 2 ;;
+esac
+cmake -S "$root" -B "$root/build/$kind" -G Ninja "${args[@]}" >/dev/null
+cmake --build "$root/build/$kind" -j "$jobs"

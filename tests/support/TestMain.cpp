@@ -1,0 +1,21 @@
+// Test main: every test program runs with a private HOME (so the per-user
+// folders land in a temporary place), the offscreen Qt platform and a
+// QApplication, so that widgets, fonts and images work headless.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  QTemporaryDir home(QDir::tempPath() + QStringLiteral("/albumcraft-home-XXXXXX"));
+  setenv("HOME", home.path().toLocal8Bit().constData(), 1);
+  for (const char* v : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR"}) unsetenv(v);
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("albumcraft"));
+  QApplication::setOrganizationName(QStringLiteral("Corvela"));
+  return RUN_ALL_TESTS();
+}

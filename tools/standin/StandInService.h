@@ -1,0 +1,92 @@
+#pragma once
+// A local stand-in of the print service for tests and for running the program
+// without a real service. It serves a fixture folder (the request path maps to
+// a file below it), records every request, and can be told to fail.
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace httplib { class Server; struct Request; struct Response; }
+
+namespace ac::standin {
+
+struct RecordedRequest {
+  std::string method;
+  std::string path;    // without the query
+  std::string query;   // raw query text after '?', empty when none
+  std::multimap<std::string, std::string> headers;
+  std::string body;
+  std::string Header(const std::string& name) const;  // case-insensitive, first value
+};
+
+// How the next matching requests misbehave.
+struct Failure {
+  int status = 0;            // answer with this status (and a short body) when non-zero
+  int delayMs = 0;           // wait this long before answering
+  bool drop = false;         // close the connection without an answer
+  long dropAfterBytes = -1;  // send headers and this many body bytes, then close
+  bool garbage = false;      // answer 200 with bytes that are no valid reply
+  bool empty = false;        // answer 200 with an empty body
+  int trickleBytesPerSec = 0;  // send the body this slowly
+};
+
+// A fixed answer for a path (overrides the fixture file).
+struct Canned {
+  int status = 200;
+  std::string body;
+  std::string contentType = "text/plain";
+  std::vector<std::pair<std::string, std::string>> headers;  // e.g. Location for redirects
+};
+
+class StandInService {
+public:
+  explicit StandInService(std::string fixtureRoot = {});
+  ~StandInService();
+  StandInService(const StandInService&) = delete;
+  StandInService& operator=(const StandInService&) = delete;
+
+  // Listens on host:port (port 0: a free port) in a background thread.
+  bool Start(int port = 0, const std::string& host = "127.0.0.1");
+  void Stop();
+  int Port() const { return m_port; }
+  std::string BaseUrl() const;  // "http://127.0.0.1:PORT"
+
+  // Requests to path (exact, no query) fail as told, `times` times (-1: always).
+  void Script(const std::string& path, const Failure& failure, int times = -1);
+  void SetCanned(const std::string& path, const Canned& answer);
+  // A handler of our own for a path; it gets the recorded request.
+  using Handler = std::function<Canned(const RecordedRequest&)>;
+  void SetHandler(const std::string& path, Handler handler);
+  void ClearScripts();
+
+  std::vector<RecordedRequest> Requests() const;
+  void ClearRequests();
+  // Bodies of uploads (POST) written below this folder when set, named by path.
+  void SetUploadFolder(const std::string& folder);
+
+private:
+  void Handle(const httplib::Request& rq, httplib::Response& rs);
+  std::optional<Failure> TakeFailure(const std::string& path);
+
+  std::string m_root;
+  std::string m_host;
+  std::unique_ptr<httplib::Server> m_server;
+  std::thread m_thread;
+  int m_port = 0;
+  mutable std::mutex m_mutex;
+  std::vector<RecordedRequest> m_requests;
+  struct Scripted { Failure f; int times; };
+  std::map<std::string, Scripted> m_scripts;
+  std::map<std::string, Canned> m_canned;
+  std::map<std::string, Handler> m_handlers;
+  std::string m_uploadFolder;
+};
+
+}  // namespace ac::standin
