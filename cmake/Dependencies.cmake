@@ -17,3 +17,8 @@ if(ALBUMCRAFT_OPENCV)
     set(ALBUMCRAFT_OPENCV OFF)
   endif()
 endif()
+# libUEMF: EMF record structures and record size checks (C library with C++ guards).
+find_path(UEMF_INCLUDE_DIR uemf.h REQUIRED)
+find_library(UEMF_LIBRARY uemf REQUIRED)
+# libEMF: an independent EMF writer with a GDI-like API, used by the tests to make fixtures.
+find_library(LIBEMF_LIBRARY EMF)

@@ -1,0 +1,242 @@
+#pragma once
+// The drawing side of the metafile playback: keeps a GDI-like drawing state
+// (pen, brush, font, path, modes, colours, window/viewport mapping, world
+// transform, clip, saved states) and draws every record with QPainter.
+#include "model/emf/I_EMFRenderer.h"
+
+#include <QRegion>
+#include <QTransform>
+#include <memory>
+#include <optional>
+
+// Device capabilities of the reference device the metafile was recorded on.
+struct SCDeviceCaps {
+  int horzSize = 0, vertSize = 0;  // millimetres
+  int horzRes = 0, vertRes = 0;    // pixels
+};
+
+// The clip in output device coordinates; no value: no clip.
+struct SCClip {
+  bool on = false;
+  QPainterPath path;
+};
+
+// One saved drawing state.
+struct CSCGDIState {
+  SCRefdObjHolder<SCPenFill>* pen = nullptr;
+  SCRefdObjContainer* brush = nullptr;
+  SCRefdObjHolder<SCFont>* font = nullptr;
+  SCRefdObjHolder<SCPath>* path = nullptr;
+  QPointF cur;
+  QTransform world;
+  uint32_t mapMode = 1, bkMode = 2, polyFillMode = 1, stretchMode = 3, textAlign = 0, rop2 = 13;
+  QRgb bkColor = 0xFFFFFFFF, textColor = 0xFF000000;
+  uint32_t arcDirection = 1;
+  float miterLimit = 10.0f;
+  QSizeF windowExt{1, 1}, viewportExt{1, 1};
+  QPointF windowOrg, viewportOrg;
+  SCClip clip;
+  QPointF brushOrigin;
+  ~CSCGDIState();
+};
+
+class CSCEMFdcRenderer : public I_EMFRenderer, public I_SCDCGraphics {
+public:
+  CSCEMFdcRenderer();
+  ~CSCEMFdcRenderer() override;
+
+  // What the playback knows before the first record: where the picture goes
+  // (metafile device units to the target), the reference device, the clip the
+  // caller set, and whether to anti-alias.
+  void Setup(const QTransform& base, const SCDeviceCaps& caps, const QRectF& outputRect, bool antialias);
+
+  // I_EMFRenderer
+  bool Begin(QPainter* ref, QPainter* target) override;
+  void EndOfFile() override {}
+  void Polyline(const U_POINTL* pts, uint32_t n) override;
+  void Polyline16(const U_POINT16* pts, uint32_t n) override;
+  void PolylineTo(const U_POINTL* pts, uint32_t n) override;
+  void PolylineTo16(const U_POINT16* pts, uint32_t n) override;
+  void PolyBezier(const U_POINTL* pts, uint32_t n) override;
+  void PolyBezierTo(const U_POINTL* pts, uint32_t n) override;
+  void PolyBezier16(const U_POINT16* pts, uint32_t n) override;
+  void PolyBezierTo16(const U_POINT16* pts, uint32_t n) override;
+  void Polygon(const U_POINTL* pts, uint32_t n) override;
+  void Polygon16(const U_POINT16* pts, uint32_t n) override;
+  void PolyPolygon(const U_POINTL* pts, uint32_t total, const uint32_t* counts, uint32_t nPolys) override;
+  void PolyPolygon16(const U_POINT16* pts, uint32_t total, const uint32_t* counts, uint32_t nPolys) override;
+  void PolyPolyline(const U_POINTL* pts, uint32_t total, const uint32_t* counts, uint32_t nPolys) override;
+  void PolyPolyline16(const U_POINT16* pts, uint32_t total, const uint32_t* counts, uint32_t nPolys) override;
+  void PolyDraw(const U_POINTL* pts, uint32_t n, const uint8_t* types) override;
+  void PolyDraw16(const U_POINT16* pts, uint32_t n, const uint8_t* types) override;
+  void Rectangle(const U_RECTL& box) override;
+  void RoundRect(const U_RECTL& box, int32_t w, int32_t h) override;
+  void Ellipse(const U_RECTL& box) override;
+  void AngleArc(const U_POINTL& centre, uint32_t r, float start, float sweep) override;
+  void Arc(const U_RECTL& box, const U_POINTL& start, const U_POINTL& end) override;
+  void Chord(const U_RECTL& box, const U_POINTL& start, const U_POINTL& end) override;
+  void Pie(const U_RECTL& box, const U_POINTL& start, const U_POINTL& end) override;
+  void ArcTo(const U_RECTL& box, const U_POINTL& start, const U_POINTL& end) override;
+
+  void DibBlt(const U_RECTL& dst, const U_RECTL& src, const SCDib& dib, uint32_t rop, const U_XFORM* xf) override;
+  void PlgBlt(const U_POINTL* dst3, const U_RECTL& src, const SCDib& dib, const U_XFORM* xf, U_COLORREF bk,
+              int32_t mx, int32_t my, const SCDib* mask) override;
+  void MaskBlt(const U_RECTL& dst, const U_RECTL& src, const SCDib& dib, uint32_t rop4, const U_XFORM* xf,
+               U_COLORREF bk, int32_t mx, int32_t my, const SCDib* mask) override;
+  void TransparentBlt(const U_RECTL& dst, const U_RECTL& src, const SCDib& dib, uint32_t transparent,
+                      const U_XFORM* xf, U_COLORREF bk) override;
+  void AlphaBlend(const U_RECTL& dst, const U_RECTL& src, const SCDib& dib, U_BLEND blend, const U_XFORM* xf,
+                  U_COLORREF bk) override;
+  void SetPixel(int32_t x, int32_t y, U_COLORREF c) override;
+  void PatBlt(const U_RECTL& dst, uint32_t rop) override;
+  void GradientFill(const U_TRIVERTEX* v, uint32_t nv, const uint32_t* mesh, uint32_t nMesh, uint32_t mode) override;
+  void ExtFloodFill(const U_POINTL& pt, U_COLORREF c, uint32_t mode) override;
+
+  void BeginPath() override;
+  void CloseFigure() override;
+  void EndPath() override;
+  void ApplyPath(int what, uint32_t mode) override;
+  void FlattenPath() override;
+  void WidenPath() override;
+  void AbortPath() override;
+
+  void SelectPen(const SCGdiHandle& h) override;
+  void SelectExtPen(const SCGdiHandle& h) override;
+  void SelectBrush(const SCGdiHandle& h) override;
+  void SelectFont(const SCGdiHandle& h) override;
+  void SelectPalette(const SCGdiHandle& h) override;
+
+  void IntersectClipRect(const U_RECTL& r) override;
+  void ExcludeClipRect(const U_RECTL& r) override;
+  void OffsetClipRgn(const U_POINTL& off) override;
+  void ExtSelectClipRgn(const uint8_t* data, uint32_t size, uint32_t mode) override;
+  void SetMetaRgn() override;
+  void FillRgn(const SCGdiHandle& brush, const uint8_t* data, uint32_t size) override;
+  void FrameRgn(const SCGdiHandle& brush, int32_t w, int32_t h, const uint8_t* data, uint32_t size) override;
+  void InvertRgn(const uint8_t* data, uint32_t size) override;
+  void PaintRgn(const uint8_t* data, uint32_t size) override;
+
+  void SaveDC() override;
+  void RestoreDC(int32_t n) override;
+  void MoveTo(const U_POINTL& pt) override;
+  void SetMapMode(uint32_t mode) override;
+  void SetBkMode(uint32_t mode) override;
+  void SetPolyFillMode(uint32_t mode) override { m_s.polyFillMode = mode; }
+  void SetStretchBltMode(uint32_t mode) override { m_s.stretchMode = mode; }
+  void SetTextAlign(uint32_t align) override { m_s.textAlign = align; }
+  void SetROP2(uint32_t rop) override { m_s.rop2 = rop; }
+  void SetBkColor(U_COLORREF c) override;
+  void SetColorAdjustment() override {}
+  void SetArcDirection(uint32_t dir) override { m_s.arcDirection = dir; }
+  void SetMiterLimit(float limit) override;
+  void SetBrushOrg(const U_POINTL& pt) override;
+  void SetWorldTransformDirect(const U_XFORM& xf) override;
+  void SetWorldTransform(const U_XFORM& xf) override;
+  void ModifyWorldTransform(const U_XFORM& xf, uint32_t mode) override;
+  void SetWindowOrg(int32_t x, int32_t y) override;
+  void SetViewportOrg(int32_t x, int32_t y) override;
+  void SetWindowExt(int32_t cx, int32_t cy) override;
+  void SetViewportExt(int32_t cx, int32_t cy) override;
+  void ScaleWindowExt(int32_t xNum, int32_t xDenom, int32_t yNum, int32_t yDenom) override;
+  void ScaleViewportExt(int32_t xNum, int32_t xDenom, int32_t yNum, int32_t yDenom) override;
+  void SetTextColor(U_COLORREF c) override;
+  bool BeginPlain(QPainter* target) override;
+  void TextOut(const SCTextRun& run) override;
+
+  // I_SCDCGraphics
+  QPainter* GetGraphics() override { return m_p; }
+  int GetROP2() const override { return int(m_s.rop2); }
+  QRgb GetTextColor() const override { return m_s.textColor; }
+  QRgb GetBkColor() const override { return m_s.bkColor; }
+  int GetBkMode() const override { return int(m_s.bkMode); }
+  const SCBrushFill* GetBrush() const override { return m_s.brush ? m_s.brush->Get() : nullptr; }
+  QRgb MapColor(U_COLORREF c) const override;
+  void DrawImage(const QImage& img, const QRectF& dst) override;
+
+  // For tests: the current state.
+  const QPen* CurrentPen() const { return m_s.pen ? &m_s.pen->Get()->pen : nullptr; }
+  const SCFont* CurrentFont() const { return m_s.font ? m_s.font->Get() : nullptr; }
+  bool HasPath() const { return m_s.path != nullptr; }
+  QSizeF WindowExt() const { return m_s.windowExt; }
+  QSizeF ViewportExt() const { return m_s.viewportExt; }
+  QTransform Transform() const { return FullTransform(); }
+  size_t SavedStates() const { return m_saved.size(); }
+  QPointF CurrentPosition() const { return m_s.cur; }
+
+  // Brush-conversion context (see EMFConvert.cpp).
+  struct BrushContext {
+    int rop2 = 13;
+    QRgb textColor = 0xFF000000, bkColor = 0xFFFFFFFF;
+    int bkMode = 2;
+    const std::vector<QRgb>* palette = nullptr;
+    bool colourDependent = false;  // out
+  };
+  BrushContext MakeBrushContext() const;
+  // A brush made from a brush object with the current context.
+  std::unique_ptr<SCBrushFill> BrushFrom(const SCGdiHandle& h) const;
+
+private:
+  // Transform of logical coordinates to the target: world, then the
+  // window/viewport mapping, then the picture's placement.
+  QTransform MappingTransform() const;
+  QTransform FullTransform() const { return m_s.world * MappingTransform() * m_base; }
+  void ApplyTransform();
+  void ApplyClip();
+  void SetClip(const QPainterPath& devicePath, int combine);  // combine: RGN_* codes
+  QPainterPath DefaultClip() const;
+  QPainterPath RegionPath(const uint8_t* data, uint32_t size) const;  // in target device coordinates
+
+  // Drawing helpers.
+  bool InPath() const { return m_s.path && !m_s.path->Get()->ended; }
+  SCPath* Path() const { return m_s.path ? m_s.path->Get() : nullptr; }
+  Qt::FillRule FillRule() const { return m_s.polyFillMode == 1 ? Qt::OddEvenFill : Qt::WindingFill; }
+  const QPen* Pen() const { return (m_s.pen && m_s.pen->Get()) ? &m_s.pen->Get()->pen : nullptr; }
+  void StrokePath(const QPainterPath& path);
+  void FillPath(const QPainterPath& path, const SCBrushFill* brush = nullptr);
+  void FillAndStroke(const QPainterPath& path);
+  void AddOrStroke(const QPainterPath& figure, bool connect);
+  void AddOrFillStroke(const QPainterPath& figure);
+  void SetCurrentPosition(const QPointF& p) { m_s.cur = p; }
+  QPainterPath ArcPath(const U_RECTL& box, const U_POINTL& start, const U_POINTL& end, int kind) const;
+  void DoPolyline(std::vector<QPointF> pts, bool to);
+  void DoPolyBezier(std::vector<QPointF> pts, bool to);
+  void DoPolygon(const std::vector<QPointF>& pts);
+  void DoPolyPolygon(const std::vector<QPointF>& pts, const uint32_t* counts, uint32_t nPolys);
+  void DoPolyPolyline(const std::vector<QPointF>& pts, const uint32_t* counts, uint32_t nPolys);
+  void DoPolyDraw(const std::vector<QPointF>& pts, const uint8_t* types);
+
+  // Bitmap helpers (EMFBitmap.cpp).
+  void FillDevice(const QPainterPath& logicalArea, QRgb colour);
+  void RopBlt(const QPolygonF& dstLogical, const QImage* src, uint32_t rop);
+  void DrawSource(const QImage& img, const QRectF& dst, const QRectF& src, const U_XFORM* xf, qreal opacity = 1.0);
+  void ApplyBrushTransform(QBrush& b) const;
+
+  void ReleaseCurrent();
+
+  QPainter* m_p = nullptr;
+  QImage* m_image = nullptr;  // the target's pixels when it is an image (raster operations read them)
+  QTransform m_base;
+  QTransform m_callerTransform;
+  SCDeviceCaps m_caps;
+  QRectF m_outputRect;
+  bool m_antialias = true;
+  std::optional<QPainterPath> m_callerClip;
+  CSCGDIState m_s;  // current state (holders owned)
+  std::vector<std::unique_ptr<CSCGDIState>> m_saved;
+  std::vector<QRgb> m_palette;  // selected logical palette
+};
+
+// LOGFONTW face names resolve through this hook before Qt's own substitution,
+// so that an alias map of installed fonts can be joined later. Thread-safe.
+using SCFontAliasResolver = QString (*)(const QString& face);
+void SetEMFFontAliasResolver(SCFontAliasResolver resolver);
+// The family a face name resolves to (cached process-wide behind a lock).
+QString ResolveEMFFontFamily(const QString& face, uint8_t pitchAndFamily, uint8_t charSet);
+
+// Decodes a DIB (header, colour table, bits) into an image; a null image when
+// the DIB is malformed or too large. palette: the selected palette for
+// DIB_PAL_COLORS; monoColours: colours for one-bit bitmaps instead of their table.
+QImage DecodeDib(const SCDib& dib, const std::vector<QRgb>* palette = nullptr,
+                 const QRgb* monoColours = nullptr, bool keepAlpha = false);
+// Ternary raster operation on 24-bit colours.
+uint32_t EvalRop3(uint8_t rop, uint32_t p, uint32_t s, uint32_t d);

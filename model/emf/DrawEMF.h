@@ -1,0 +1,22 @@
+#pragma once
+// Drawing of clip-art and stamp metafiles (enhanced metafiles).
+#include <QByteArray>
+#include <QImage>
+#include <QPainter>
+#include <QRect>
+#include <QString>
+
+// Draws the metafile file into the painter, fitted into rect (the painter's
+// coordinates). rasterize non-zero: anti-aliased drawing; 0: plain drawing
+// (no anti-aliasing). 1 when the file was read and played to its end; 0 for
+// a missing, empty or unreadable file or a playback that stopped at a broken
+// record (what was drawn before it stays). Safe to call from several threads
+// at once, each with its own painter.
+int DrawEMF(QPainter* dc, const QString& path, int rasterize, QRect rect);
+// The same for a metafile already in memory.
+int DrawEMFData(QPainter* dc, const QByteArray& data, int rasterize, const QRectF& rect);
+// The whole metafile drawn anti-aliased on a transparent image at its natural
+// size (its frame in pixels of the device it was recorded on); a null image
+// when it cannot be read or played.
+QImage RasterizeEMF(const QString& path);
+QImage RasterizeEMFData(const QByteArray& data);

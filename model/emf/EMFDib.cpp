@@ -1,0 +1,166 @@
+// Decoding of device-independent bitmaps and the ternary raster operations.
+#include "model/emf/CSCEMFdcRenderer.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+namespace {
+
+uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+
+// Largest bitmap decoded: enough for print-size clip art, small enough that a
+// hostile header cannot exhaust memory (the bits must be present anyway).
+constexpr uint64_t kMaxPixels = uint64_t(16384) * 16384;
+
+// Value of a colour channel given by a bit mask, scaled to 0..255.
+struct Field {
+  uint32_t mask = 0;
+  int shift = 0, bits = 0;
+  explicit Field(uint32_t m = 0) : mask(m) {
+    if (!m) return;
+    while (!((m >> shift) & 1)) ++shift;
+    while (bits < 32 - shift && ((m >> (shift + bits)) & 1)) ++bits;
+  }
+  int Get(uint32_t v) const {
+    if (!mask || !bits) return 0;
+    const uint32_t x = (v & mask) >> shift;
+    const uint32_t max = bits >= 32 ? 0xFFFFFFFFu : ((1u << bits) - 1);
+    return int((uint64_t(x) * 255 + max / 2) / max);
+  }
+};
+
+}  // namespace
+
+QImage DecodeDib(const SCDib& dib, const std::vector<QRgb>* palette, const QRgb* monoColours, bool keepAlpha) {
+  const std::vector<uint8_t>& info = dib.info;
+  if (info.size() < 12) return {};
+  const uint32_t hs = U32(info.data());
+  int64_t width = 0, height = 0;
+  uint32_t bitCount = 0, compression = U_BI_RGB, clrUsed = 0;
+  bool core = false;
+  if (hs == 12) {
+    core = true;
+    width = U16(info.data() + 4), height = int16_t(U16(info.data() + 6));
+    bitCount = U16(info.data() + 10);
+  } else {
+    if (hs < 40 || hs > info.size()) return {};
+    width = int32_t(U32(info.data() + 4)), height = int32_t(U32(info.data() + 8));
+    bitCount = U16(info.data() + 14), compression = U32(info.data() + 16), clrUsed = U32(info.data() + 32);
+  }
+  if (compression == 4 || compression == 5) {  // BI_JPEG, BI_PNG: the bits are a whole image file
+    QByteArray bytes(reinterpret_cast<const char*>(dib.bits.data()), qsizetype(dib.bits.size()));
+    QBuffer buf(&bytes);
+    QImageReader reader(&buf);
+    reader.setAllocationLimit(256);
+    QImage img;
+    if (!reader.read(&img)) return {};
+    return img.convertToFormat(QImage::Format_RGB32);
+  }
+  if (width <= 0 || height == 0 || width > 65535 || std::abs(height) > 65535) return {};
+  const bool topDown = height < 0;
+  const int64_t h = std::abs(height);
+  if (uint64_t(width) * uint64_t(h) > kMaxPixels) return {};
+  if (compression != U_BI_RGB && compression != U_BI_BITFIELDS) return {};
+  if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32) return {};
+  const uint64_t stride = ((uint64_t(width) * bitCount + 31) / 32) * 4;
+  if (stride * uint64_t(h) > dib.bits.size()) return {};
+
+  // Colour table or bit fields after the header.
+  const size_t tableAt = hs;
+  std::vector<QRgb> table;
+  uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
+  if (bitCount == 32) masks[0] = 0xFF0000, masks[1] = 0xFF00, masks[2] = 0xFF;
+  if (bitCount <= 8) {
+    uint64_t n = clrUsed && !core ? clrUsed : (uint64_t(1) << bitCount);
+    n = std::min<uint64_t>(n, uint64_t(1) << bitCount);
+    const size_t entry = dib.usage == U_DIB_PAL_COLORS ? 2 : (core ? 3 : 4);
+    for (uint64_t i = 0; i < n; ++i) {
+      const size_t at = tableAt + size_t(i) * entry;
+      if (at + entry > info.size()) break;
+      const uint8_t* e = info.data() + at;
+      if (dib.usage == U_DIB_PAL_COLORS) {
+        const uint16_t idx = U16(e);
+        if (palette && idx < palette->size())
+          table.push_back((*palette)[idx] | 0xFF000000u);
+        else
+          table.push_back(qRgb(idx & 0xFF, idx & 0xFF, idx & 0xFF));
+      } else {
+        table.push_back(qRgb(e[2], e[1], e[0]));
+      }
+    }
+    if (monoColours && bitCount == 1) table = {monoColours[0], monoColours[1]};
+    while (table.size() < (size_t(1) << bitCount)) table.push_back(qRgb(0, 0, 0));
+  } else if (compression == U_BI_BITFIELDS) {
+    if (hs >= 52) {
+      for (int i = 0; i < 3; ++i) masks[i] = U32(info.data() + 40 + 4 * i);
+    } else {
+      if (tableAt + 12 > info.size()) return {};
+      for (int i = 0; i < 3; ++i) masks[i] = U32(info.data() + tableAt + 4 * i);
+    }
+  }
+
+  const int w = int(width), hh = int(h);
+  QImage img;
+  if (bitCount <= 8) {
+    img = QImage(w, hh, QImage::Format_Indexed8);
+    if (img.isNull()) return {};
+    img.setColorTable(QList<QRgb>(table.begin(), table.end()));
+  } else {
+    img = QImage(w, hh, keepAlpha && bitCount == 32 ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (img.isNull()) return {};
+  }
+  const Field fr(masks[0]), fg(masks[1]), fb(masks[2]);
+  bool anyAlpha = false;
+  for (int y = 0; y < hh; ++y) {
+    const uint8_t* row = dib.bits.data() + stride * uint64_t(topDown ? y : hh - 1 - y);
+    uchar* out = img.scanLine(y);
+    switch (bitCount) {
+      case 1:
+        for (int x = 0; x < w; ++x) out[x] = (row[x >> 3] >> (7 - (x & 7))) & 1;
+        break;
+      case 4:
+        for (int x = 0; x < w; ++x) out[x] = (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF;
+        break;
+      case 8: std::memcpy(out, row, size_t(w)); break;
+      case 16: {
+        auto* o = reinterpret_cast<QRgb*>(out);
+        for (int x = 0; x < w; ++x) {
+          const uint32_t v = U16(row + 2 * x);
+          o[x] = qRgb(fr.Get(v), fg.Get(v), fb.Get(v));
+        }
+        break;
+      }
+      case 24: {
+        auto* o = reinterpret_cast<QRgb*>(out);
+        for (int x = 0; x < w; ++x) o[x] = qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+        break;
+      }
+      case 32: {
+        auto* o = reinterpret_cast<QRgb*>(out);
+        for (int x = 0; x < w; ++x) {
+          const uint32_t v = U32(row + 4 * x);
+          const int a = row[4 * x + 3];
+          anyAlpha |= a != 0;
+          o[x] = compression == U_BI_BITFIELDS ? qRgb(fr.Get(v), fg.Get(v), fb.Get(v))
+                                               : qRgba(row[4 * x + 2], row[4 * x + 1], row[4 * x], a);
+        }
+        break;
+      }
+    }
+  }
+  // A 32-bit bitmap whose fourth bytes are all zero carries no alpha.
+  if (img.format() == QImage::Format_ARGB32 && !anyAlpha) img.reinterpretAsFormat(QImage::Format_RGB32);
+  return img;
+}
+
+uint32_t EvalRop3(uint8_t rop, uint32_t p, uint32_t s, uint32_t d) {
+  // Bit i of the operation index is the result for pattern, source and
+  // destination bits (P << 2 | S << 1 | D) == i; evaluated on all bits at once.
+  uint32_t out = 0;
+  for (int i = 0; i < 8; ++i) {
+    if (!((rop >> i) & 1)) continue;
+    out |= ((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d);
+  }
+  return out;
+}
