@@ -329,7 +329,6 @@ void CSCEMFdcRenderer::SetClip(const QPainterPath& path, int combine) {
     case U_RGN_DIFF: c = c.subtracted(path); break;
     default: c = path; break;
   }
-  c.setFillRule(Qt::WindingFill);
   ApplyClip();
 }
 

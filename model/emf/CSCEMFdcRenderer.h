@@ -154,7 +154,7 @@ public:
   void DrawImage(const QImage& img, const QRectF& dst) override;
 
   // For tests: the current state.
-  const QPen* CurrentPen() const { return m_s.pen ? &m_s.pen->Get()->pen : nullptr; }
+  const QPen* CurrentPen() const { return m_s.pen && m_s.pen->Get() ? &m_s.pen->Get()->pen : nullptr; }
   const SCFont* CurrentFont() const { return m_s.font ? m_s.font->Get() : nullptr; }
   bool HasPath() const { return m_s.path != nullptr; }
   QSizeF WindowExt() const { return m_s.windowExt; }

@@ -47,6 +47,14 @@ void CSCEMFdcRenderer::StrokePath(const QPainterPath& path) {
     ApplyBrushTransform(b);
     p.setBrush(b);
   }
+  // GDI centres strokes on pixel centres: half a target pixel off the fill grid.
+  if (m_antialias) {
+    const QTransform t = m_p->transform();
+    m_p->setTransform(t * QTransform::fromTranslate(0.5, 0.5));
+    m_p->strokePath(path, p);
+    m_p->setTransform(t);
+    return;
+  }
   m_p->strokePath(path, p);
 }
 
