@@ -60,19 +60,23 @@ struct DrawCase {
   std::vector<Probe> probes;
 };
 
+// Plays the picture in both modes at 100 x 100 and checks the probes.
+void CheckPicture(const char* name, const QByteArray& emf, const std::vector<Probe>& probes) {
+  for (int mode : {0, 1}) {
+    int ok = 0;
+    const QImage img = Render(emf, mode, {100, 100}, &ok);
+    EXPECT_EQ(ok, 1) << name;
+    for (const Probe& p : probes)
+      EXPECT_TRUE(Near(img.pixel(p.x, p.y), p.colour))
+          << name << " mode " << mode << " at (" << p.x << "," << p.y << "): " << Describe(img.pixel(p.x, p.y));
+  }
+}
+
 void RunDrawCases(const std::vector<DrawCase>& cases) {
   for (const DrawCase& c : cases) {
     EmfBuilder b;
     c.build(b);
-    const QByteArray emf = b.done();
-    for (int mode : {0, 1}) {
-      int ok = 0;
-      const QImage img = Render(emf, mode, {100, 100}, &ok);
-      EXPECT_EQ(ok, 1) << c.name;
-      for (const Probe& p : c.probes)
-        EXPECT_TRUE(Near(img.pixel(p.x, p.y), p.colour))
-            << c.name << " mode " << mode << " at (" << p.x << "," << p.y << "): " << Describe(img.pixel(p.x, p.y));
-    }
+    CheckPicture(c.name, b.done(), c.probes);
   }
 }
 
@@ -177,14 +181,7 @@ TEST(EmfPlayback, LibEmfFamiliesInBothModes) {
   for (const Case& c : cases) {
     const QByteArray emf = LibEmf(c.draw);
     ASSERT_FALSE(emf.isEmpty()) << c.name;
-    for (int mode : {0, 1}) {
-      int ok = 0;
-      const QImage img = Render(emf, mode, {100, 100}, &ok);
-      EXPECT_EQ(ok, 1) << c.name;
-      for (const Probe& p : c.probes)
-        EXPECT_TRUE(Near(img.pixel(p.x, p.y), p.colour))
-            << c.name << " mode " << mode << " at (" << p.x << "," << p.y << "): " << Describe(img.pixel(p.x, p.y));
-    }
+    CheckPicture(c.name, emf, c.probes);
   }
 }
 
