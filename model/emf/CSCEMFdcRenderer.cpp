@@ -228,7 +228,6 @@ void CSCEMFdcRenderer::SetBkMode(uint32_t mode) {
 void CSCEMFdcRenderer::SaveDC() {
   auto st = std::make_unique<CSCGDIState>();
   CSCGDIState& s = *st;
-  s = CSCGDIState{};
   s.pen = Retain(m_s.pen);
   s.brush = Retain(m_s.brush);
   s.font = Retain(m_s.font);

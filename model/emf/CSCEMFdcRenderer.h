@@ -37,6 +37,9 @@ struct CSCGDIState {
   QPointF windowOrg, viewportOrg;
   SCClip clip;
   QPointF brushOrigin;
+  CSCGDIState() = default;
+  CSCGDIState(const CSCGDIState&) = delete;  // the holders are counted
+  CSCGDIState& operator=(const CSCGDIState&) = delete;
   ~CSCGDIState();
 };
 

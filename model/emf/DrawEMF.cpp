@@ -11,8 +11,9 @@ namespace {
 
 // Clip art is small; a larger file is not a metafile of ours.
 constexpr qint64 kMaxFileSize = qint64(256) << 20;
-// Largest natural size of a rasterized metafile, per side.
-constexpr double kMaxNaturalSide = 16384;
+// Largest natural size of a rasterized metafile: per side and in pixels.
+constexpr double kMaxNaturalSide = 8192;
+constexpr double kMaxNaturalPixels = 32.0 * 1024 * 1024;
 
 QByteArray ReadWhole(const QString& path) {
   if (path.isEmpty()) return {};
@@ -44,7 +45,7 @@ QImage RasterizeEMFData(const QByteArray& data) {
   const QRectF frame = SCEMFRasterizer::FramePixels(data);
   if (frame.isEmpty()) return {};
   const double w = std::ceil(frame.width()), h = std::ceil(frame.height());
-  if (w < 1 || h < 1 || w > kMaxNaturalSide || h > kMaxNaturalSide) return {};
+  if (w < 1 || h < 1 || w > kMaxNaturalSide || h > kMaxNaturalSide || w * h > kMaxNaturalPixels) return {};
   QImage img(int(w), int(h), QImage::Format_ARGB32_Premultiplied);
   if (img.isNull()) return {};
   img.fill(Qt::transparent);

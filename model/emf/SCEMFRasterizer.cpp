@@ -15,7 +15,6 @@ constexpr uint32_t kMinHeader = 88;
 constexpr int kBroken = kEMFEndedEarly;
 
 // Offsets of fields in records (after the 8-byte type and size).
-constexpr uint32_t kBounds = 8;         // rclBounds of the drawing records
 constexpr uint32_t kPolyCount = 24;     // cptl of the poly records
 constexpr uint32_t kPolyPoints = 28;    // aptl of the poly records
 

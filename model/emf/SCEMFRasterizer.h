@@ -137,5 +137,4 @@ private:
   int m_result = kEMFFinished;
   QRectF m_output;
   std::unique_ptr<CSCEMFdcRenderer> m_renderer;
-  uint8_t m_fontCharSet = 0;  // of the selected font, for 8-bit text
 };
