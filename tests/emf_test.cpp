@@ -417,6 +417,15 @@ TEST(EmfPlayback, ClippingRegionsAndStates) {
          b.nullPen().solidBrush(1, 255, 0, 0).rec(36, Fields().f(2).f(0).f(0).f(2).f(0).f(0).u(2)).rect(0, 0, 25, 25);
        },
        {{45, 45, kRed}, {55, 55, kWhite}}},
+      {"text inside a path becomes its outline",
+       [](EmfBuilder& b) {
+         const char16_t face[32] = u"Noto Sans CJK JP";
+         b.rec(82, Fields().u(1).ints({-90, 0, 0, 0, 400}).u(0).u(0).bytes(QByteArray(reinterpret_cast<const char*>(face), 64)));
+         b.rec(37, {1}).rec(22, {0}).rec(24, Fields().rgb(0, 0, 255)).nullPen().solidBrush(2, 255, 0, 0).rec(59);
+         b.rec(84, Fields().ints({0, 0, 0, 0}).u(1).f(1).f(1).ints({0, 0}).u(1).u(60).u(0x100).u(0).h(0x25A0).pad4());
+         b.rec(60).rec(62, {0, 0, 0, 0});
+       },
+       {{30, 50, kRed}, {98, 98, kWhite}}},
       {"text colour record is honoured",
        [](EmfBuilder& b) {
          b.rec(24, Fields().rgb(0, 0, 255)).rec(18, {1}).rec(22, {0});
@@ -480,8 +489,11 @@ TEST(EmfPlayback, MalformedFilesFailCleanly) {
   QByteArray truncated = base().done();
   truncated.chop(12);
   QByteArray oddSize = base().rawRecord(43, 22, QByteArray(14, '\0')).done();
+  QByteArray noDevice = base().rec(17, {2}).rect(0, 0, 500, -500).done();
+  std::memset(noDevice.data() + 72, 0, 16);  // reference device without pixels or millimetres
   const Case cases[] = {
       {"well formed", base().done(), 1},
+      {"reference device without sizes", noDevice, 1},
       {"unknown record types are skipped", base().rec(200, {1, 2, 3}).rec(69, {0}).done(), 1},
       {"empty", QByteArray(), 0},
       {"bad signature", badSignature, 0},
@@ -603,6 +615,10 @@ TEST(EmfRenderer, DibDecoding) {
        qRgb(0, 255, 0), qRgb(0, 255, 0)},
       {"bits too short", header(4, 4, 24), QByteArray(8, '\0'), {0, 0}, 0, 0},
       {"negative width", header(-4, 4, 24), QByteArray(64, '\0'), {0, 0}, 0, 0},
+      {"8 bit run-length", Fields().u(40).i(4).i(2).h(1).h(8).u(1).u(0).i(0).i(0).u(2).u(0).rgb(0, 0, 0).rgb(0, 255, 0),
+       QByteArray::fromHex("03010000" "02010001"), {4, 2}, qRgb(0, 255, 0), qRgb(0, 0, 0)},
+      {"run-length delta past the edges", Fields().u(40).i(4).i(2).h(1).h(8).u(1).u(0).i(0).i(0).u(2).u(0).rgb(0, 0, 0).rgb(0, 255, 0),
+       QByteArray::fromHex("0002FFFF" "0301" "0002FF00" "0301"), {4, 2}, qRgb(0, 0, 0), qRgb(0, 0, 0)},
       {"huge size", header(60000, 60000, 1), QByteArray(64, '\0'), {0, 0}, 0, 0},
       {"unknown bit count", header(1, 1, 7), QByteArray(64, '\0'), {0, 0}, 0, 0},
   };

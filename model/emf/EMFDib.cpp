@@ -12,6 +12,7 @@ uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 // Largest bitmap decoded: enough for print-size clip art, small enough that a
 // hostile header cannot exhaust memory (the bits must be present anyway).
 constexpr uint64_t kMaxPixels = uint64_t(16384) * 16384;
+constexpr uint64_t kMaxRlePixels = uint64_t(4096) * 4096;
 
 // Value of a colour channel given by a bit mask, scaled to 0..255.
 struct Field {
@@ -29,6 +30,43 @@ struct Field {
     return int((uint64_t(x) * 255 + max / 2) / max);
   }
 };
+
+// Run-length encoded 8- or 4-bit bits (bottom-up) into an 8-bit image; pixels
+// the runs leave out keep index 0, runs past the edges are cut off.
+void DecodeRle(const std::vector<uint8_t>& bits, bool four, QImage& img) {
+  const int w = img.width(), h = img.height();
+  int x = 0, y = h - 1;
+  size_t i = 0;
+  auto put = [&](int index) {
+    if (x >= 0 && x < w && y >= 0 && y < h) img.scanLine(y)[x] = uchar(index);
+    ++x;
+  };
+  while (i + 1 < bits.size() && y >= 0) {
+    const uint8_t n = bits[i], c = bits[i + 1];
+    i += 2;
+    if (n > 0) {
+      for (int k = 0; k < n && x < w; ++k) put(four ? ((k & 1) ? (c & 0xF) : (c >> 4)) : c);
+      continue;
+    }
+    if (c == 0) {  // end of line
+      x = 0, --y;
+    } else if (c == 1) {  // end of bitmap
+      break;
+    } else if (c == 2) {  // delta
+      if (i + 1 >= bits.size()) break;
+      x = std::min(x + bits[i], w), y -= bits[i + 1];
+      i += 2;
+    } else {  // absolute run of c pixels, padded to 16 bits
+      const size_t bytes = four ? (size_t(c) + 1) / 2 : size_t(c);
+      if (i + bytes > bits.size()) break;
+      for (int k = 0; k < c; ++k) {
+        const uint8_t b = bits[i + (four ? size_t(k) / 2 : size_t(k))];
+        put(four ? ((k & 1) ? (b & 0xF) : (b >> 4)) : b);
+      }
+      i += (bytes + 1) & ~size_t(1);
+    }
+  }
+}
 
 }  // namespace
 
@@ -61,10 +99,13 @@ QImage DecodeDib(const SCDib& dib, const std::vector<QRgb>* palette, const QRgb*
   const bool topDown = height < 0;
   const int64_t h = std::abs(height);
   if (uint64_t(width) * uint64_t(h) > kMaxPixels) return {};
-  if (compression != U_BI_RGB && compression != U_BI_BITFIELDS) return {};
+  const bool rle = (compression == U_BI_RLE8 && bitCount == 8) || (compression == U_BI_RLE4 && bitCount == 4);
+  if (compression != U_BI_RGB && compression != U_BI_BITFIELDS && !rle) return {};
   if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32) return {};
   const uint64_t stride = ((uint64_t(width) * bitCount + 31) / 32) * 4;
-  if (stride * uint64_t(h) > dib.bits.size()) return {};
+  // Run-length bits may describe far more pixels than they hold; they get a smaller ceiling.
+  if (rle ? (topDown || uint64_t(width) * uint64_t(h) > kMaxRlePixels) : stride * uint64_t(h) > dib.bits.size())
+    return {};
 
   // Colour table or bit fields after the header.
   const size_t tableAt = hs;
@@ -109,6 +150,11 @@ QImage DecodeDib(const SCDib& dib, const std::vector<QRgb>* palette, const QRgb*
   } else {
     img = QImage(w, hh, keepAlpha && bitCount == 32 ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (img.isNull()) return {};
+  }
+  if (rle) {
+    img.fill(0);
+    DecodeRle(dib.bits, bitCount == 4, img);
+    return img;
   }
   const Field fr(masks[0]), fg(masks[1]), fb(masks[2]);
   bool anyAlpha = false;

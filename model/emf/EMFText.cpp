@@ -21,7 +21,7 @@ const SCFont& DefaultFont() {
 }  // namespace
 
 void CSCEMFdcRenderer::TextOut(const SCTextRun& run) {
-  if (!m_p || m_s.path || run.text.isEmpty()) return;
+  if (!m_p || run.text.isEmpty() || (m_s.path && !InPath())) return;
   const SCFont& f = m_s.font && m_s.font->Get() ? *m_s.font->Get() : DefaultFont();
   const QTransform t = FullTransform();
   const QPointF ref = (m_s.textAlign & U_TA_UPDATECP) ? m_s.cur : QPointF(run.reference.x, run.reference.y);
@@ -60,19 +60,10 @@ void CSCEMFdcRenderer::TextOut(const SCTextRun& run) {
   }
   for (double a : adv) width += a;
 
-  m_p->save();
-  if (run.hasRect) {
-    const QRectF r = QRectF(QPointF(run.rect.left, run.rect.top), QPointF(run.rect.right, run.rect.bottom)).normalized();
-    if (run.options & U_ETO_OPAQUE) m_p->fillRect(r, QColor::fromRgb(m_s.bkColor));
-    if (run.options & U_ETO_CLIPPED) m_p->setClipRect(r, Qt::IntersectClip);
-  }
   QTransform local;
   local.translate(origin.x(), origin.y());
   local.rotate(-f.escapement / 10.0);
   local.scale(k, k);
-  m_p->setTransform(local);
-  m_p->setFont(font);
-
   double x0 = 0, y0 = 0;
   switch (m_s.textAlign & (U_TA_CENTER)) {
     case U_TA_CENTER: x0 = -width / 2; break;
@@ -85,6 +76,30 @@ void CSCEMFdcRenderer::TextOut(const SCTextRun& run) {
     y0 = -fm.descent();
   else
     y0 = fm.ascent();
+
+  // Inside a path the glyph outlines join the path (in logical coordinates).
+  if (SCPath* path = InPath() ? Path() : nullptr) {
+    QPainterPath glyphs;
+    double x = x0;
+    for (int i = 0; i < n; ++i) {
+      if (!run.text.at(i).isLowSurrogate())
+        glyphs.addText(QPointF(x, y0), font, run.text.mid(i, (run.text.at(i).isHighSurrogate() && i + 1 < n) ? 2 : 1));
+      x += adv[size_t(i)];
+    }
+    bool ok = false;
+    const QTransform inv = t.inverted(&ok);
+    if (ok) path->path.addPath((local * inv).map(glyphs));
+    return;
+  }
+
+  m_p->save();
+  if (run.hasRect) {
+    const QRectF r = QRectF(QPointF(run.rect.left, run.rect.top), QPointF(run.rect.right, run.rect.bottom)).normalized();
+    if (run.options & U_ETO_OPAQUE) m_p->fillRect(r, QColor::fromRgb(m_s.bkColor));
+    if (run.options & U_ETO_CLIPPED) m_p->setClipRect(r, Qt::IntersectClip);
+  }
+  m_p->setTransform(local);
+  m_p->setFont(font);
   if (m_s.bkMode == U_OPAQUE)
     m_p->fillRect(QRectF(x0, y0 - fm.ascent(), width, fm.ascent() + fm.descent()), QColor::fromRgb(m_s.bkColor));
   m_p->setPen(QColor::fromRgb(m_s.textColor));
