@@ -189,7 +189,6 @@ void CSCEMFdcRenderer::ScaleViewportExt(int32_t xNum, int32_t xDenom, int32_t yN
 
 void CSCEMFdcRenderer::SetBrushOrg(const U_POINTL& pt) {
   m_s.brushOrigin = QPointF(pt.x, pt.y);
-  if (m_p) m_p->setBrushOrigin(m_s.brushOrigin);
 }
 
 void CSCEMFdcRenderer::SetMiterLimit(float limit) {
@@ -255,7 +254,6 @@ void CSCEMFdcRenderer::RestoreDC(int32_t n) {
   m_s.miterLimit = s.miterLimit, m_s.windowExt = s.windowExt, m_s.viewportExt = s.viewportExt;
   m_s.windowOrg = s.windowOrg, m_s.viewportOrg = s.viewportOrg, m_s.clip = s.clip, m_s.brushOrigin = s.brushOrigin;
   m_saved.resize(size_t(index));
-  if (m_p) m_p->setBrushOrigin(m_s.brushOrigin);
   ApplyTransform();
   ApplyClip();
 }
