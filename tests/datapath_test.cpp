@@ -97,7 +97,7 @@ TEST(DataPath, MissingHomeIsAnEmptyPathAndALogLine) {
   CLog log;
   ASSERT_TRUE(log.Init(tmp.File("albumcraft.log")));
   SetLog(&log);
-  for (const char* home : {"", "/"}) {
+  for (const char* home : {"", "/", "relative/home"}) {
     ScopedEnv env;
     env.Set("HOME", QString::fromLatin1(home));
     env.Unset("XDG_DATA_HOME");
