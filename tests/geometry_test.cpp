@@ -1,5 +1,6 @@
 #include "model/Geometry.h"
 #include "services/BookGeometry.h"
+#include "tests/support/PrintRect.h"
 
 #include <QPainter>
 
