@@ -129,7 +129,7 @@ BitmapPtr Bitmap(int w, int h, QRgb colour) {
 
 }  // namespace
 
-TEST(PageObject, CopyCarriesTheDesignedFields) {
+TEST(PageObject, CopyCarriesItsFieldGroups) {
   for (const bool withPicture : {false, true}) {
     CObjControl src, dst;
     Fill(src, 100);
