@@ -364,9 +364,7 @@ QPainterPath CSCEMFdcRenderer::RegionPath(const uint8_t* data, uint32_t size) co
     U_RECTL r;
     std::memcpy(&r, data + sizeof(U_RGNDATAHEADER) + i * sizeof(U_RECTL), sizeof r);
     if (r.right <= r.left || r.bottom <= r.top) continue;
-    const int64_t w = int64_t(r.right) - r.left, hgt = int64_t(r.bottom) - r.top;
-    if (w > INT32_MAX / 2 || hgt > INT32_MAX / 2) continue;
-    region += QRect(r.left, r.top, int(w), int(hgt));
+    region += DevicePixels(QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom)));
   }
   p.addRegion(region);
   return m_base.map(p);

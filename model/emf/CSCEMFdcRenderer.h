@@ -241,5 +241,9 @@ QString ResolveEMFFontFamily(const QString& face, uint8_t pitchAndFamily, uint8_
 // DIB_PAL_COLORS; monoColours: colours for one-bit bitmaps instead of their table.
 QImage DecodeDib(const SCDib& dib, const std::vector<QRgb>* palette = nullptr,
                  const QRgb* monoColours = nullptr, bool keepAlpha = false);
+// The target pixels under a rectangle, clamped to a range where integer pixel
+// arithmetic cannot overflow (outside data can put coordinates anywhere).
+QRect DevicePixels(const QRectF& r);
+QPoint DevicePoint(const QPointF& p);
 // Ternary raster operation on 24-bit colours.
 uint32_t EvalRop3(uint8_t rop, uint32_t p, uint32_t s, uint32_t d);

@@ -2,6 +2,7 @@
 #include "model/emf/CSCEMFdcRenderer.h"
 
 #include <QLinearGradient>
+#include <climits>
 #include <cmath>
 #include <deque>
 
@@ -32,7 +33,7 @@ QRectF SourceRect(const U_RECTL& src, const U_XFORM* xf) {
 QImage Crop(const QImage& img, QRectF src, const QRectF& dst) {
   bool mx = (src.width() < 0) != (dst.width() < 0), my = (src.height() < 0) != (dst.height() < 0);
   src = src.normalized();
-  const QRect r = src.toAlignedRect().intersected(img.rect());
+  const QRect r = DevicePixels(src).intersected(img.rect());
   if (r.isEmpty()) return {};
   QImage part = (r == img.rect()) ? img : img.copy(r);
   if (mx || my) part = part.mirrored(mx, my);
@@ -45,6 +46,19 @@ QRgb ClampTriColour(uint16_t r, uint16_t g, uint16_t b, uint16_t a) {
 }
 
 }  // namespace
+
+constexpr double kPixelRange = double(1 << 24);
+
+QRect DevicePixels(const QRectF& r) {
+  if (!std::isfinite(r.x()) || !std::isfinite(r.y()) || !std::isfinite(r.width()) || !std::isfinite(r.height()))
+    return {};
+  return r.normalized().intersected(QRectF(-kPixelRange, -kPixelRange, 2 * kPixelRange, 2 * kPixelRange)).toAlignedRect();
+}
+
+QPoint DevicePoint(const QPointF& p) {
+  if (!std::isfinite(p.x()) || !std::isfinite(p.y())) return QPoint(INT_MIN / 2, INT_MIN / 2);
+  return QPoint(int(std::clamp(p.x(), -kPixelRange, kPixelRange)), int(std::clamp(p.y(), -kPixelRange, kPixelRange)));
+}
 
 void CSCEMFdcRenderer::DrawImage(const QImage& img, const QRectF& dst) {
   if (m_p && !img.isNull()) m_p->drawImage(dst, img);
@@ -74,10 +88,10 @@ void CSCEMFdcRenderer::RopBlt(const QPolygonF& dstLogical, const QImage* src, ui
   if (!m_p) return;
   const uint8_t op = RopIndex(rop);
   const QPolygonF dev = FullTransform().map(dstLogical);
-  QRect area = dev.boundingRect().toAlignedRect();
+  QRect area = DevicePixels(dev.boundingRect());
   QRectF clipBounds = m_s.clip.path.boundingRect();
   if (m_callerClip) clipBounds &= m_callerClip->boundingRect();
-  area &= clipBounds.toAlignedRect();
+  area &= DevicePixels(clipBounds);
   if (m_image) area &= m_image->rect();
   if (area.isEmpty() || int64_t(area.width()) * area.height() > int64_t(8192) * 8192) return;
 
@@ -91,7 +105,7 @@ void CSCEMFdcRenderer::RopBlt(const QPolygonF& dstLogical, const QImage* src, ui
   // The source, stretched over the whole destination bounds.
   QImage s;
   if (src && UsesSource(op)) {
-    const QRect full = dev.boundingRect().toAlignedRect();
+    const QRect full = DevicePixels(dev.boundingRect());
     if (full.isEmpty()) return;
     if (int64_t(full.width()) * full.height() > int64_t(8192) * 8192) return;
     s = src->scaled(full.size(), Qt::IgnoreAspectRatio,
@@ -330,7 +344,7 @@ void CSCEMFdcRenderer::GradientFill(const U_TRIVERTEX* v, uint32_t nv, const uin
     }
     const double den = (p[1].y() - p[2].y()) * (p[0].x() - p[2].x()) + (p[2].x() - p[1].x()) * (p[0].y() - p[2].y());
     if (den == 0 || !std::isfinite(den)) continue;
-    QRect box = QPolygonF({p[0], p[1], p[2]}).boundingRect().toAlignedRect() & clipBounds.toAlignedRect();
+    QRect box = DevicePixels(QPolygonF({p[0], p[1], p[2]}).boundingRect()) & DevicePixels(clipBounds);
     if (m_image) box &= m_image->rect();
     if (box.isEmpty() || int64_t(box.width()) * box.height() > int64_t(8192) * 8192) continue;
     QImage out(box.size(), QImage::Format_ARGB32_Premultiplied);
@@ -363,9 +377,9 @@ void CSCEMFdcRenderer::ExtFloodFill(const U_POINTL& pt, U_COLORREF c, uint32_t m
   const QRgb fill = brush->IsHatch() ? brush->hatchBack.rgb()
                                      : (brush->brush.style() == Qt::SolidPattern ? brush->brush.color().rgb() : 0);
   if (!fill) return;
-  QRect area = m_image->rect() & m_s.clip.path.boundingRect().toAlignedRect();
-  if (m_callerClip) area &= m_callerClip->boundingRect().toAlignedRect();
-  const QPoint start = FullTransform().map(QPointF(pt.x, pt.y)).toPoint();
+  QRect area = m_image->rect() & DevicePixels(m_s.clip.path.boundingRect());
+  if (m_callerClip) area &= DevicePixels(m_callerClip->boundingRect());
+  const QPoint start = DevicePoint(FullTransform().map(QPointF(pt.x, pt.y)));
   if (!area.contains(start)) return;
   const QImage src = m_image->copy(area).convertToFormat(QImage::Format_RGB32);
   const QRgb ref = qRgb(c.Red, c.Green, c.Blue);
