@@ -473,6 +473,7 @@ TEST(EmfPlayback, NothingOutsideTheOutputRectangle) {
 // ------------------------------------------------------------ broken files
 
 TEST(EmfPlayback, MalformedFilesFailCleanly) {
+  const QColor redWhite[2] = {kRed, kWhite};
   auto base = [] {
     EmfBuilder b;
     b.nullPen().solidBrush(1, 255, 0, 0).rect(0, 0, 50, 50);
@@ -512,6 +513,15 @@ TEST(EmfPlayback, MalformedFilesFailCleanly) {
       {"text string past the record",
        base().rec(84, Fields().ints({0, 0, 0, 0}).u(1).f(1).f(1).ints({0, 0}).u(500).u(60).u(0x100).u(0)).done(), 0},
       {"gradient mesh past the record", base().rec(118, Fields().ints({0, 0, 0, 0}).u(1).u(1000).u(0)).done(), 0},
+      {"coordinates at the ends of the integer range",
+       base()
+           .stretchDib(0x7FFFFFF0, -0x7FFFFFF0, 0x7FFFFFFF, 0x7FFFFFFF, 2, 1, redWhite, 0x008800C6)
+           .rec(75, Fields().u(48).u(2).u(32).u(1).u(1).u(16).ints({INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}).ints(
+                        {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}))
+           .rec(53, Fields().ints({INT32_MAX, INT32_MIN}).rgb(0, 0, 0).u(1))
+           .rec(44, {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX})
+           .done(),
+       1},
       {"object index out of range is ignored", base().rec(39, Fields().u(9999).u(0).rgb(1, 2, 3).u(0)).done(), 1},
   };
   for (const Case& c : cases)

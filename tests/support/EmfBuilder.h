@@ -114,7 +114,7 @@ public:
                          uint32_t rop = 0x00CC0020) {
     const QByteArray info = DibInfo24(w, h), bits = DibBits24(w, h, topDown);
     Fields f;
-    f.ints({x, y, x + dw, y + dh}).ints({x, y}).ints({0, 0}).ints({w, h});
+    f.ints({x, y, int32_t(int64_t(x) + dw), int32_t(int64_t(y) + dh)}).ints({x, y}).ints({0, 0}).ints({w, h});
     f.u(80).u(uint32_t(info.size())).u(uint32_t(80 + info.size())).u(uint32_t(bits.size()));
     f.u(0).u(rop).ints({dw, dh}).bytes(info).bytes(bits).pad4();
     return rec(81, f);
