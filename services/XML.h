@@ -27,6 +27,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -56,6 +57,25 @@ bool IsXmlUrl(const QString& path);
 int32_t XmlToInt(const char* text);     // saturates at the int range
 uint32_t XmlToUInt(const char* text);   // base 10; "-1" wraps to 4294967295, overflow gives 4294967295
 float XmlToFloat(const char* text);     // always finite: saturates at the float range
+// A fixed set of attribute names that a reader takes from an element, found
+// in one pass over the element's attributes. Readers that take many
+// attributes of many elements use it instead of a lookup per attribute.
+class XmlAttributeSet {
+public:
+  // At most 254 names, none empty.
+  XmlAttributeSet(std::initializer_list<const char*> names);
+  size_t Size() const { return m_names.size(); }
+  // texts[i] becomes the text of the i-th name, or null when the element has
+  // no such attribute (of equal names the first counts); texts holds Size() entries.
+  void Collect(pugi::xml_node element, const char** texts) const;
+
+private:
+  static constexpr uint8_t kNone = 0xFF;
+  std::vector<const char*> m_names;
+  std::vector<uint8_t> m_next;  // the next name with the same first byte
+  uint8_t m_first[256];         // the first name starting with a byte
+};
+
 // Failure codes in the wrapper's error reports.
 inline constexpr uint32_t kXmlFail = 0x80004005;         // unspecified failure
 inline constexpr uint32_t kXmlOutOfMemory = 0x8007000E;  // an allocation failed
@@ -176,6 +196,15 @@ public:
   static int GetAttributeDate(Node element, const char* name, int64_t* target);
   // "a,b": present and not empty gives 1; otherwise both 0 and 0.
   static int GetAttributePair(Node element, const char* name, std::pair<int32_t, int32_t>* target);
+
+  // The same rules applied to an attribute's text already found (null when
+  // the attribute is absent).
+  static int ReadAttributeData(const char* text, QString* target);
+  static int ReadAttributeInt(const char* text, int32_t* target);
+  static int ReadAttributeUInt(const char* text, uint32_t* target);
+  static int ReadAttributeFloat(const char* text, float* target);
+  static int ReadAttributeRect(const char* text, ac::XmlRect* target, float zoom);
+  static int ReadAttributeCropRect(const char* text, ac::XmlRect* target, float factor);
 
   // ---- Writers -------------------------------------------------------------
   // Append <name>value</name> to parent. Nothing happens without a document,
