@@ -57,6 +57,19 @@ bool IsXmlUrl(const QString& path);
 int32_t XmlToInt(const char* text);     // saturates at the int range
 uint32_t XmlToUInt(const char* text);   // base 10; "-1" wraps to 4294967295, overflow gives 4294967295
 float XmlToFloat(const char* text);     // always finite: saturates at the float range
+
+// Failure codes in the wrapper's error reports.
+inline constexpr uint32_t kXmlFail = 0x80004005;         // unspecified failure
+inline constexpr uint32_t kXmlOutOfMemory = 0x8007000E;  // an allocation failed
+
+// Round half away from zero, saturated to the int range.
+int32_t XmlRound(double value);
+// A page coordinate: rounded half away from zero and limited to +-2^30, so
+// that the difference of two coordinates always fits an int.
+int32_t XmlRoundCoord(double value);
+// Text forms written into files.
+QByteArray XmlFromFloat(float value);   // shortest form that reads back the same float
+
 // A fixed set of attribute names that a reader takes from an element, found
 // in one pass over the element's attributes. Readers that take many
 // attributes of many elements use it instead of a lookup per attribute.
@@ -75,18 +88,6 @@ private:
   std::vector<uint8_t> m_next;  // the next name with the same first byte
   uint8_t m_first[256];         // the first name starting with a byte
 };
-
-// Failure codes in the wrapper's error reports.
-inline constexpr uint32_t kXmlFail = 0x80004005;         // unspecified failure
-inline constexpr uint32_t kXmlOutOfMemory = 0x8007000E;  // an allocation failed
-
-// Round half away from zero, saturated to the int range.
-int32_t XmlRound(double value);
-// A page coordinate: rounded half away from zero and limited to +-2^30, so
-// that the difference of two coordinates always fits an int.
-int32_t XmlRoundCoord(double value);
-// Text forms written into files.
-QByteArray XmlFromFloat(float value);   // shortest form that reads back the same float
 
 }  // namespace ac
 

@@ -375,6 +375,9 @@ TEST_F(AlbumTest, ReaderRules) {
          const auto& t = *p.TextList.at(0);
          EXPECT_EQ(t.Left, kMax); EXPECT_EQ(t.Top, -5); EXPECT_EQ(t.Width, uint32_t(kMax)); EXPECT_EQ(t.Height, uint32_t(kMax));
        }},
+      {"of equal attributes the first counts",
+       R"(<Image ImageType="0" ImageType="4" FileName="" Angle="3" Angle="4" LayoutRect="1,2,3,4" Image="9"/>)", 1,
+       [](const _ST_XML_PAGEDATA& p) { EXPECT_EQ(p.ImageList.at(0)->ImageType, 0u); EXPECT_EQ(p.ImageList.at(0)->Angle, 3.0f); }},
       {"unknown children and attributes", R"(<Sticker/><Image ImageType="0" FileName="" Angle="0" LayoutRect="1,2,3,4" Extra="1"><Note/></Image>)", 1,
        [](const _ST_XML_PAGEDATA& p) { EXPECT_EQ(p.ImageList.size(), 1u); }},
   };
@@ -447,7 +450,7 @@ TEST_F(AlbumTest, BrokenFilesFailWithoutHarm) {
   struct Case { const char* name; QByteArray text; int result; int pages; };
   QByteArray deep;
   for (int i = 0; i < 20000; ++i) deep += "<a>";
-  deep += "<TemplateData><Page/></TemplateData>";
+  deep += "<TemplateData><Page PageType=\"1\"><Title>t</Title></Page></TemplateData>";
   for (int i = 0; i < 20000; ++i) deep += "</a>";
   const Case cases[] = {
       {"not XML", "%PDF-1.4 garbage", -1, 0},
