@@ -32,7 +32,7 @@ void exerciseAttributes(CXML::Node element) {
     int32_t i = 0;
     uint32_t u = 0;
     float f = 0;
-    ac::XmlRect r;
+    RECT r;
     int64_t t = 0;
     std::pair<int32_t, int32_t> pair;
     CXML::GetAttributeData(element, a.name(), &text);

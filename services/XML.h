@@ -19,6 +19,8 @@
 // The shared helpers live in XML.cpp (object, load, save, reports) and
 // XMLValues.cpp (typed readers and writers); each data file kind has its own
 // block of methods below and its own XML<Kind>.cpp.
+#include "platform/Rect.h"
+
 #include <pugixml.hpp>
 
 #include <QByteArray>
@@ -33,15 +35,6 @@
 #include <vector>
 
 namespace ac {
-
-// A rectangle as the data files hold it: left, top, right, bottom.
-struct XmlRect {
-  int32_t left = 0;
-  int32_t top = 0;
-  int32_t right = 0;
-  int32_t bottom = 0;
-  bool operator==(const XmlRect&) const = default;
-};
 
 // Fetches the body of an http(s) URL for CXML: true with the body, or false
 // with a readable reason. The HTTP client installs the program's fetcher at
@@ -189,9 +182,9 @@ public:
   // added to the rounded corner. Rounding is half away from zero, so negative
   // coordinates read back exactly. Coordinates are limited to +-2^30 so that
   // differences of two still fit an int. Absent or empty: 0 and an empty rectangle.
-  static int GetAttributeRect(Node element, const char* name, ac::XmlRect* target, float zoom);
+  static int GetAttributeRect(Node element, const char* name, RECT* target, float zoom);
   // Each present piece divided by factor and rounded; absent or empty: all 0 and 0.
-  static int GetAttributeCropRect(Node element, const char* name, ac::XmlRect* target, float factor);
+  static int GetAttributeCropRect(Node element, const char* name, RECT* target, float factor);
   // "YYYY-MM-DD[ hh:mm:ss]" as local time; anything unusable gives the
   // current time. Always 1.
   static int GetAttributeDate(Node element, const char* name, int64_t* target);
@@ -204,8 +197,8 @@ public:
   static int ReadAttributeInt(const char* text, int32_t* target);
   static int ReadAttributeUInt(const char* text, uint32_t* target);
   static int ReadAttributeFloat(const char* text, float* target);
-  static int ReadAttributeRect(const char* text, ac::XmlRect* target, float zoom);
-  static int ReadAttributeCropRect(const char* text, ac::XmlRect* target, float factor);
+  static int ReadAttributeRect(const char* text, RECT* target, float zoom);
+  static int ReadAttributeCropRect(const char* text, RECT* target, float factor);
 
   // ---- Writers -------------------------------------------------------------
   // Append <name>value</name> to parent. Nothing happens without a document,
@@ -219,7 +212,7 @@ public:
   static bool SetAttributeUInt(Node element, const char* name, uint32_t value);
   static bool SetAttributeInt(Node element, const char* name, int32_t value);
   static bool SetAttributeFloat(Node element, const char* name, float value);
-  static bool SetAttributeRect(Node element, const char* name, const ac::XmlRect& value);  // "%d,%d,%d,%d"
+  static bool SetAttributeRect(Node element, const char* name, const RECT& value);  // "%d,%d,%d,%d", left, top, right, bottom
 
   // ---- Clip-art file list ----------------------------------------------------
   // Every child of node becomes an entry of files; hot entries also go to hot

@@ -319,11 +319,11 @@ int CXML::ReadAttributeFloat(const char* text, float* target) {
   return 1;
 }
 
-int CXML::GetAttributeRect(Node element, const char* name, ac::XmlRect* target, float zoom) {
+int CXML::GetAttributeRect(Node element, const char* name, RECT* target, float zoom) {
   return ReadAttributeRect(ac::attributeText(element, name), target, zoom);
 }
 
-int CXML::ReadAttributeRect(const char* a, ac::XmlRect* target, float zoom) {
+int CXML::ReadAttributeRect(const char* a, RECT* target, float zoom) {
   if (!target) return 0;
   if (!a || !*a) {
     *target = {};
@@ -343,11 +343,11 @@ int CXML::ReadAttributeRect(const char* a, ac::XmlRect* target, float zoom) {
   return 1;
 }
 
-int CXML::GetAttributeCropRect(Node element, const char* name, ac::XmlRect* target, float factor) {
+int CXML::GetAttributeCropRect(Node element, const char* name, RECT* target, float factor) {
   return ReadAttributeCropRect(ac::attributeText(element, name), target, factor);
 }
 
-int CXML::ReadAttributeCropRect(const char* p, ac::XmlRect* target, float factor) {
+int CXML::ReadAttributeCropRect(const char* p, RECT* target, float factor) {
   if (!target) return 0;
   if (!p || !*p) {
     *target = {};
@@ -461,7 +461,7 @@ bool CXML::SetAttributeFloat(Node element, const char* name, float value) {
   return a && a.set_value(ac::XmlFromFloat(value).constData());
 }
 
-bool CXML::SetAttributeRect(Node element, const char* name, const ac::XmlRect& r) {
+bool CXML::SetAttributeRect(Node element, const char* name, const RECT& r) {
   if (!element || !name || !*name) return false;
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%d,%d,%d,%d", int(r.left), int(r.top), int(r.right), int(r.bottom));
