@@ -32,9 +32,10 @@ Turn turnOf(uint32_t type) {
 }
 
 // The rotate-flip type of a picture of type current after the step is
-// applied to it (current first, then step).
+// applied to it (current first, then step); types outside 0..7 leave current
+// as it is. The page model has the same composition; this library cannot use it.
 uint32_t composeRotateFlip(uint32_t step, uint32_t current) {
-  if (step > 7 || current > 7) return step == 0 ? current : step;
+  if (step > 7 || current > 7) return current;
   const Turn s = turnOf(step), c = turnOf(current);
   const Turn m{s.a * c.a + s.b * c.c, s.a * c.b + s.b * c.d, s.c * c.a + s.d * c.c, s.c * c.b + s.d * c.d};
   for (uint32_t type = 0; type < 8; ++type) {
