@@ -48,7 +48,7 @@ QString socketErrorText(int code) {
 
 void setTitle(int online) {
   auto apply = [online] {
-    if (!qApp) return;
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;  // no widgets in this process
     for (QWidget* w : QApplication::topLevelWidgets()) {
       auto* main = qobject_cast<QMainWindow*>(w);
       if (!main) continue;

@@ -44,7 +44,7 @@ const Spoil kOk{"200", std::nullopt};
 const Spoil k404{"404", Failure{.status = 404}};
 const Spoil k500{"500", Failure{.status = 500}};
 const Spoil kRedirect{"redirect", Failure{.redirectTo = "/moved/target"}};
-const Spoil kSlow{"slow", Failure{.delayMs = 3000}};
+const Spoil kSlow{"slow", Failure{.delayMs = 4000}};
 const Spoil kDropped{"dropped", Failure{.dropAfterBytes = 20}};
 const Spoil kEmpty{"empty", Failure{.empty = true}};
 const Spoil kGarbage{"garbage", Failure{.garbage = true}};
@@ -136,6 +136,11 @@ TEST_F(ServiceTest, DownLoadImageMakesNothingOnFailure) {
   EXPECT_EQ(DownLoadImage(QStringLiteral("file:///etc/passwd"), target, 1), 0);
   EXPECT_EQ(DownLoadImage(QStringLiteral("ftp://127.0.0.1/x.jpg"), target, 1), 0);
   EXPECT_EQ(m_service->Requests().size(), 0u);
+  // A target that cannot be written is a failure, not the server's success.
+  ASSERT_TRUE(QDir().mkpath(m_out.File("taken.jpg")));
+  EXPECT_EQ(DownLoadImage(Url("/img/photo.jpg"), m_out.File("taken.jpg"), 1), 0);
+  EXPECT_EQ(GetXMLData(m_out.File("taken.jpg"), 65001, 10, Url("/xml/reply.xml")), 0);
+  EXPECT_EQ(Shown().size(), 1);
   // A cancelled transfer stores nothing.
   const std::atomic<bool> stop{true};
   EXPECT_EQ(DownLoadImage(Url("/img/photo.jpg"), target, 1, &stop), 0);
@@ -305,7 +310,7 @@ TEST_F(ServiceTest, BookMaximumReplies) {
       {"one digit at the end", "xx TRANSRES=7", {}, 7},
       {"404", "TRANSRES=64", Failure{.status = 404}, 80},
       {"500", "TRANSRES=64", Failure{.status = 500}, 80},
-      {"slow", "TRANSRES=64", Failure{.delayMs = 3000}, 80},
+      {"slow", "TRANSRES=64", Failure{.delayMs = 4000}, 80},
       {"dropped", std::string(300, ' ') + "TRANSRES=64", Failure{.dropAfterBytes = 100}, 80},
       {"empty", "TRANSRES=64", Failure{.empty = true}, 80},
       {"garbage", "TRANSRES=64", Failure{.garbage = true}, 80},
@@ -446,7 +451,7 @@ TEST_F(ServiceTest, PostInfoReadsTheTransResReply) {
   const Case cases[] = {
       {"transres=1", {}, 1},        {"TRANSRES:1\r\n", {}, 1}, {"TRANSRES=0", {}, 0},
       {"TRANSRES", {}, 0},          {"RESULT=1", {}, 0},       {"", {}, 0},
-      {"TRANSRES=1", Failure{.status = 500}, 0}, {"TRANSRES=1", Failure{.delayMs = 3000}, 0},
+      {"TRANSRES=1", Failure{.status = 500}, 0}, {"TRANSRES=1", Failure{.delayMs = 4000}, 0},
   };
   FakeAlbum album;
   album.pages = {{{}, {"star.emf"}, {}, {}}};

@@ -167,6 +167,7 @@ StandInService::~StandInService() { Stop(); }
 
 bool StandInService::Start(int port, const std::string& host) {
   if (m_server) return true;
+  m_stopping = false;
   m_server = std::make_unique<httplib::Server>();
   m_host = host;
   auto handler = [this](const httplib::Request& rq, httplib::Response& rs) { Handle(rq, rs); };
@@ -207,6 +208,7 @@ bool StandInService::Start(int port, const std::string& host) {
 
 void StandInService::Stop() {
   if (!m_server) return;
+  m_stopping = true;
   m_server->stop();
   if (m_thread.joinable()) m_thread.join();
   m_server.reset();
@@ -287,7 +289,11 @@ void StandInService::Handle(const httplib::Request& rq, httplib::Response& rs) {
   }
 
   const std::optional<Failure> failure = TakeFailure(rq.path);
-  if (failure && failure->delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(failure->delayMs));
+  if (failure && failure->delayMs > 0) {
+    // In small steps, so that stopping the service never waits for a slow answer.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(failure->delayMs);
+    while (!m_stopping && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 
   std::string body;
   std::string type = "text/plain";

@@ -96,6 +96,7 @@ private:
   std::unique_ptr<httplib::Server> m_server;
   std::thread m_thread;
   int m_port = 0;
+  std::atomic<bool> m_stopping{false};
   mutable std::mutex m_mutex;
   std::vector<RecordedRequest> m_requests;
   struct Scripted { Failure f; int times; };
