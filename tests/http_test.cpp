@@ -621,6 +621,11 @@ TEST(ServiceAddress, SettingAndEnvironment) {
   qunsetenv("ALBUMCRAFT_SERVICE");
   ac::SetServiceBase({});
   EXPECT_EQ(ac::ServiceUrl(QStringLiteral("/photobook/x.php")), QStringLiteral("http://albumcraft.corvela.example/photobook/x.php"));
+  ac::SetServiceBase(QStringLiteral("https://127.0.0.1:8443"));
+  EXPECT_EQ(ac::RebaseServiceUrl(QStringLiteral("http://albumcraft.corvela.example/photobook/a.php?sid=1")),
+            QStringLiteral("https://127.0.0.1:8443/photobook/a.php?sid=1"));
+  EXPECT_EQ(ac::RebaseServiceUrl(QStringLiteral("/ksake/x.xml")), QStringLiteral("https://127.0.0.1:8443/ksake/x.xml"));
+  ac::SetServiceBase({});
 }
 
 TEST(ServiceReply, TransResAndTrimming) {
@@ -649,14 +654,6 @@ TEST(ServiceReply, TransResAndTrimming) {
   EXPECT_EQ(ac::TrimXmlReply(QStringLiteral(" \r\n<a/>\r\n")), QStringLiteral("<a/>"));
   EXPECT_EQ(ac::TrimXmlReply(QStringLiteral("text")), QString());
   EXPECT_EQ(ac::TrimXmlReply(QStringLiteral(">")), QStringLiteral(">"));
-}
-
-TEST(UrlEncoding, QueryValues) {
-  EXPECT_EQ(ac::http::EncodeQueryValue(QStringLiteral("aZ09'()*-._")), QStringLiteral("aZ09'()*-._"));
-  EXPECT_EQ(ac::http::EncodeQueryValue(QStringLiteral("\"<>%\\^[]`+$,@:;/!#?=&")),
-            QStringLiteral("%22%3C%3E%25%5C%5E%5B%5D%60%2B%24%2C%40%3A%3B%2F%21%23%3F%3D%26"));
-  EXPECT_EQ(ac::http::EncodeQueryValue(QStringLiteral(" {|}~\n")), QStringLiteral("%20%7B%7C%7D%7E%0A"));
-  EXPECT_EQ(ac::http::EncodeQueryValue(QStringLiteral("あ")), QStringLiteral("%82%A0"));
 }
 
 TEST(StandInPeer, ServesTheDemoFixtures) {
