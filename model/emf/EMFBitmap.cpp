@@ -102,16 +102,19 @@ void CSCEMFdcRenderer::RopBlt(const QPolygonF& dstLogical, const QImage* src, ui
     if (dest.isNull()) return;
     dest.fill(Qt::transparent);
   }
-  // The source, stretched over the whole destination bounds.
+  // The source, stretched over the whole destination bounds (nearest pixel);
+  // only the part inside the area is ever sampled.
   QImage s;
-  if (src && UsesSource(op)) {
+  std::vector<int> sx, sy;
+  if (src && UsesSource(op) && !src->isNull()) {
     const QRect full = DevicePixels(dev.boundingRect());
     if (full.isEmpty()) return;
-    if (int64_t(full.width()) * full.height() > int64_t(8192) * 8192) return;
-    s = src->scaled(full.size(), Qt::IgnoreAspectRatio,
-                    m_antialias ? Qt::SmoothTransformation : Qt::FastTransformation)
-            .convertToFormat(QImage::Format_RGB32)
-            .copy(area.translated(-full.topLeft()));
+    s = src->convertToFormat(QImage::Format_RGB32);
+    auto index = [](int at, int from, int span, int size) {
+      return int(std::clamp<int64_t>((int64_t(at - from) * size) / span, 0, size - 1));
+    };
+    for (int x = 0; x < area.width(); ++x) sx.push_back(index(area.x() + x, full.x(), full.width(), s.width()));
+    for (int y = 0; y < area.height(); ++y) sy.push_back(index(area.y() + y, full.y(), full.height(), s.height()));
   }
   // The pattern: a solid brush's colour, a hatch's background, or a texture tiled from the origin.
   const SCBrushFill* brush = GetBrush();
@@ -127,9 +130,9 @@ void CSCEMFdcRenderer::RopBlt(const QPolygonF& dstLogical, const QImage* src, ui
   }
   for (int y = 0; y < dest.height(); ++y) {
     auto* d = reinterpret_cast<QRgb*>(dest.scanLine(y));
-    const QRgb* sl = s.isNull() ? nullptr : reinterpret_cast<const QRgb*>(s.constScanLine(y));
+    const QRgb* sl = s.isNull() ? nullptr : reinterpret_cast<const QRgb*>(s.constScanLine(sy[size_t(y)]));
     for (int x = 0; x < dest.width(); ++x) {
-      const uint32_t sv = sl ? sl[x] & 0xFFFFFF : 0;
+      const uint32_t sv = sl ? sl[sx[size_t(x)]] & 0xFFFFFF : 0;
       uint32_t pv = pat & 0xFFFFFF;
       if (!tex.isNull()) pv = tex.pixel((area.x() + x) % tex.width(), (area.y() + y) % tex.height()) & 0xFFFFFF;
       const QRgb dv = d[x];
