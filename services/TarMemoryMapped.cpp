@@ -108,6 +108,17 @@ bool readFully(int fd, void* buffer, size_t size, uint64_t offset) {
   return true;
 }
 
+bool restIsZero(int fd, uint64_t from, uint64_t end) {
+  char buffer[65536];
+  while (from < end) {
+    const size_t n = size_t(std::min<uint64_t>(sizeof buffer, end - from));
+    if (!readFully(fd, buffer, n, from)) return false;
+    if (!std::all_of(buffer, buffer + n, [](char c) { return c == 0; })) return false;
+    from += n;
+  }
+  return true;
+}
+
 void showFailure(const char* what, const QString& detail) {
   ac::ShowMessage(ac::FormatPrintf(QStringLiteral("%s\n%s"), what, detail), ac::MB_OK);
 }
@@ -341,9 +352,17 @@ bool TarMemoryMapped::UnTar(const QString& archive, ac::IProgress* progress, boo
     const bool picturesOnly = mode & PicturesOnly;
     unsigned char h[kHeaderSize];
     uint64_t p = 0;
-    while (p + kHeaderSize <= archiveSize) {
-      if (!readFully(fd, h, kHeaderSize, p)) {
+    while (p < archiveSize) {
+      const size_t got = size_t(std::min<uint64_t>(kHeaderSize, archiveSize - p));
+      if (!readFully(fd, h, got, p)) {
         AC_LOG("FindNextHeader Failed");
+        return false;
+      }
+      // Zero bytes after the last entry (a tail the writer reserved but did
+      // not fill) end the archive; anything else short of a header is a cut.
+      if (std::all_of(h, h + got, [](unsigned char c) { return c == 0; }) && restIsZero(fd, p + got, archiveSize)) break;
+      if (got < size_t(kHeaderSize)) {
+        AC_LOG("Error Line : %d\ntruncated header (uSeek : %I64u / %I64u)", 26, p, archiveSize);
         return false;
       }
       const auto header = decodeHeader(h, p, archiveSize);
