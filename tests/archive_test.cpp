@@ -57,16 +57,6 @@ std::map<QString, QByteArray> Tree(const QString& folder) {
   return out;
 }
 
-class Prompts {
-public:
-  Prompts() { ac::SetPrompter(&m_p); }
-  ~Prompts() { ac::SetPrompter(nullptr); }
-  size_t Count() const { return m_p.Messages().size(); }
-
-private:
-  ac::ScriptedPrompter m_p;
-};
-
 }  // namespace
 
 TEST(Archive, WritesTheStoredLayoutByteForByte) {
@@ -184,7 +174,7 @@ TEST(Archive, ReadsOtherVersionsAndTrailingFolders) {
 
 TEST(Archive, HostileArchivesFailCleanly) {
   TempFolder t;
-  Prompts prompts;
+  ac::test::ScopedPrompts prompts;
   const QByteArray good = Header("Temp", "0", '5') + Header("Temp\\ok.jpg", "2", '1') + "ok";
   struct Case {
     const char* name;

@@ -15,18 +15,6 @@ using ac::test::WriteFile;
 
 namespace {
 
-// Scripted message boxes for one test.
-class Prompts {
-public:
-  Prompts() { ac::SetPrompter(&m_p); }
-  ~Prompts() { ac::SetPrompter(nullptr); }
-  size_t Count() const { return m_p.Messages().size(); }
-  QString Last() const { return m_p.Messages().empty() ? QString() : m_p.Messages().back().text; }
-
-private:
-  ac::ScriptedPrompter m_p;
-};
-
 bool exists(const QString& p) { return QFileInfo::exists(p); }
 
 }  // namespace
@@ -100,7 +88,7 @@ TEST(IsExistFile, FoldersFilesAndPatterns) {
 
 TEST(FileSize, EmptyFileNamesItself) {
   TempFolder t;
-  Prompts prompts;
+  ac::test::ScopedPrompts prompts;
   ASSERT_TRUE(WriteFile(t.File("a.jpg"), "12345"));
   ASSERT_TRUE(WriteFile(t.File("e.jpg"), ""));
   EXPECT_EQ(GetFileSize64(t.File("a.jpg"), "a.jpg"), 5u);
@@ -155,7 +143,7 @@ TEST(IsUsed, Rules) {
 
 TEST(DirectorySize, HeadersPagesAndEmptyFiles) {
   TempFolder t;
-  Prompts prompts;
+  ac::test::ScopedPrompts prompts;
   ASSERT_TRUE(WriteFile(t.File("Temp/sub/a.jpg"), QByteArray(10, 'a')));
   ASSERT_TRUE(WriteFile(t.File("Temp/b.jpg"), QByteArray(20, 'b')));
   ASSERT_TRUE(WriteFile(t.File("Temp/c.jpg"), QByteArray(40, 'c')));
@@ -191,7 +179,7 @@ TEST(FormatByteSize, Units) {
 
 TEST(CheckFreeDiskSize, Results) {
   TempFolder t;
-  Prompts prompts;
+  ac::test::ScopedPrompts prompts;
   ASSERT_TRUE(WriteFile(t.File("src/a.jpg"), QByteArray(1000, 'a')));
   uint64_t fakeFree = 0;
   bool readable = true;
@@ -233,7 +221,7 @@ TEST(CheckFreeDiskSize, Results) {
 }
 
 TEST(IsDuplicated, CountsPlacedPhotos) {
-  Prompts prompts;
+  ac::test::ScopedPrompts prompts;
   const ac::test::FakePages pages({{"1.jpg", "/photos/a.jpg", ""},
                                    {"2.jpg", "/photos/a.jpg", ""},
                                    {"3.jpg", "/photos/A.jpg", ""},

@@ -1,5 +1,6 @@
 #pragma once
-// Stand-ins for the album's page list and the progress window in tests.
+// Stand-ins for the album's page list, the progress window and message boxes in tests.
+#include "platform/Prompter.h"
 #include "services/PageList.h"
 #include "services/Progress.h"
 
@@ -33,6 +34,18 @@ public:
   }
   std::vector<std::pair<int, int>> calls;
   std::function<void(int, int)> onStep;
+};
+
+// Scripted message boxes for the life of the object.
+class ScopedPrompts {
+public:
+  ScopedPrompts() { ac::SetPrompter(&m_p); }
+  ~ScopedPrompts() { ac::SetPrompter(nullptr); }
+  size_t Count() const { return m_p.Messages().size(); }
+  QString Last() const { return m_p.Messages().empty() ? QString() : m_p.Messages().back().text; }
+
+private:
+  ac::ScriptedPrompter m_p;
 };
 
 }  // namespace ac::test
