@@ -120,39 +120,20 @@ int CreateUniqueTemp(const QString& path, QString* tempPath) {
 }
 
 bool CopyRange(int in, uint64_t offset, int out, uint64_t size) {
-  bool kernelCopy = true;
-  std::vector<char> buffer;
+  std::vector<char> buffer(size_t(std::min<uint64_t>(size, 64 * 1024)));
   while (size > 0) {
-    const size_t want = size_t(std::min<uint64_t>(size, 1u << 20));
-    ssize_t n;
-    if (kernelCopy) {
-      off64_t off = off64_t(offset);
-      n = ::copy_file_range(in, &off, out, nullptr, want, 0);
-      if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF)) {
-        kernelCopy = false;
-        continue;
-      }
-    } else {
-      if (buffer.empty()) buffer.resize(1u << 16);
-      n = ::pread(in, buffer.data(), std::min(want, buffer.size()), off_t(offset));
-      if (n > 0) {
-        for (ssize_t done = 0; done < n;) {
-          const ssize_t w = ::write(out, buffer.data() + done, size_t(n - done));
-          if (w < 0) {
-            if (errno == EINTR) continue;
-            return false;
-          }
-          done += w;
-        }
-      }
-    }
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
+    const ssize_t n = ::pread(in, buffer.data(), size_t(std::min<uint64_t>(size, buffer.size())), off_t(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
     if (n == 0) {
       errno = ENODATA;
       return false;
+    }
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = ::write(out, buffer.data() + done, size_t(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w < 0) return false;
+      done += w;
     }
     offset += uint64_t(n);
     size -= uint64_t(n);

@@ -52,7 +52,7 @@ bool SyncFolder(const QString& folder);
 int CreateUniqueTemp(const QString& path, QString* tempPath);
 
 // Copies size bytes of `in` from offset onto `out` at its current position
-// (in the kernel where it can). False on a read or write error or when `in`
+// False on a read or write error or when `in`
 // ends early (errno ENODATA).
 bool CopyRange(int in, uint64_t offset, int out, uint64_t size);
 

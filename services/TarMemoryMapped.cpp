@@ -155,7 +155,7 @@ bool TarMemoryMapped::WriteArchive(const QString& source, const QString& archive
     return false;
   }
   m_fd = file.Handle();
-  m_chunk.assign(kChunkSize, 0);
+  m_chunk.assign(kWriteBuffer, 0);
   m_nFill = 0;
   m_uWritten = 0;
   m_uLimit = archiveSize;
@@ -310,10 +310,12 @@ bool TarMemoryMapped::FlushChunk() {
     p += n;
     left -= size_t(n);
   }
+  const uint64_t before = m_uWritten;
   m_uWritten += m_nFill;
-  const bool fullChunk = m_nFill == m_chunk.size();
   m_nFill = 0;
-  if (fullChunk && m_pProgress) m_pProgress->Step(ac::IProgress::Advance);
+  // one progress step for every 64 KiB chunk of the archive completed
+  if (m_pProgress)
+    for (uint64_t i = before / kChunkSize; i < m_uWritten / kChunkSize; ++i) m_pProgress->Step(ac::IProgress::Advance);
   return true;
 }
 

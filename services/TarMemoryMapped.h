@@ -29,6 +29,9 @@
 class TarMemoryMapped {
 public:
   static constexpr uint32_t kChunkSize = 65536;  // one progress step of the writer
+  // One chunk is also the write buffer: small enough to stay in the CPU's
+  // cache between the read from a file and the write to the archive.
+  static constexpr size_t kWriteBuffer = kChunkSize;
   static constexpr int kHeaderSize = 512;
   static constexpr int kMaxPathUnits = 100;
   enum Mode : unsigned { PicturesOnly = 1, BesideArchive = 2 };
