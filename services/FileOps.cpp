@@ -251,6 +251,14 @@ bool FolderOperation(const QString& source, const QString& destination, int kind
   }
   const fs::path from = toPath(source);
   const fs::path to = toPath(destination);
+  if (kind != ac::FO_DELETE_KIND) {
+    // a folder copied or moved into itself would never end
+    const QString src = QDir::cleanPath(QFileInfo(source).absoluteFilePath()) + u'/';
+    if ((QDir::cleanPath(QFileInfo(destination).absoluteFilePath()) + u'/').startsWith(src)) {
+      AC_LOG("Invalide Parameter : %s", destination);
+      return false;
+    }
+  }
   std::error_code ec;
   bool ok = false;
   switch (kind) {

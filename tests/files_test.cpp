@@ -63,6 +63,8 @@ TEST(FolderOperation, Refusals) {
       {t.File("empty.txt"), t.File("b.txt"), ac::FO_COPY_KIND},  // an empty file counts as missing
       {t.File("a.txt"), longDest, ac::FO_COPY_KIND},         // path too long
       {t.File("a.txt"), t.File("b.txt"), 9},                 // unknown kind
+      {t.Path(), t.File("inner/copy"), ac::FO_COPY_KIND},    // a folder into itself
+      {t.Path(), t.Path(), ac::FO_MOVE_KIND},
   };
   for (const auto& c : cases) EXPECT_FALSE(FolderOperation(c.src, c.dest, c.kind, true)) << c.dest.toStdString();
   EXPECT_FALSE(exists(longDest));
