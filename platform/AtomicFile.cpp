@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <vector>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -139,10 +138,6 @@ bool CopyRange(int in, uint64_t offset, int out, uint64_t size) {
     size -= uint64_t(n);
   }
   return true;
-}
-
-QString ErrnoText(int error) {
-  return QStringLiteral("%1(errno:%2)").arg(QString::fromLocal8Bit(std::strerror(error))).arg(error);
 }
 
 }  // namespace ac

@@ -56,7 +56,4 @@ int CreateUniqueTemp(const QString& path, QString* tempPath);
 // ends early (errno ENODATA).
 bool CopyRange(int in, uint64_t offset, int out, uint64_t size);
 
-// The system's text for an errno value followed by the number, for log lines.
-QString ErrnoText(int error);
-
 }  // namespace ac

@@ -1,6 +1,7 @@
 #include "FileOps.h"
 
 #include "StringTable.h"
+#include "OsHelpers.h"
 #include "platform/AtomicFile.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
@@ -80,7 +81,7 @@ std::vector<FolderEntry> ListFolder(const QString& folder, bool* ok) {
   std::error_code ec;
   fs::directory_iterator it(toPath(folder), ec);
   if (ec) {
-    AC_LOG("folder not readable : %s (%s)", folder, ac::ErrnoText(ec.value()));
+    AC_LOG("folder not readable : %s (%s)", folder, FormatWin32Error(ec.value()));
     if (ok) *ok = false;
     return out;
   }
@@ -97,7 +98,7 @@ std::vector<FolderEntry> ListFolder(const QString& folder, bool* ok) {
     if (ec) break;
     out.push_back(std::move(e));
   }
-  if (ec) AC_LOG("folder not fully read : %s (%s)", folder, ac::ErrnoText(ec.value()));
+  if (ec) AC_LOG("folder not fully read : %s (%s)", folder, FormatWin32Error(ec.value()));
   if (ok) *ok = !ec;
   std::sort(out.begin(), out.end(), [](const FolderEntry& a, const FolderEntry& b) {
     const int c = a.name.compare(b.name, Qt::CaseInsensitive);
@@ -213,7 +214,7 @@ bool RemoveUseShellSinceVista(const QString& path) {
   std::error_code ec;
   fs::remove_all(toPath(path), ec);
   if (ec) {
-    AC_LOG("fail\n%s", ac::ErrnoText(ec.value()));
+    AC_LOG("fail\n%s", FormatWin32Error(ec.value()));
     return false;
   }
   AC_LOG("success\n");
@@ -285,7 +286,7 @@ bool FolderOperation(const QString& source, const QString& destination, int kind
     return false;
   }
   AC_LOG("Src:%s\nDest:%s\n%s Failed : 0x%08x\n%s", source, destination, kindTitle(kind), ec.value(),
-         ac::ErrnoText(ec.value()));
+         FormatWin32Error(ec.value()));
   return false;
 }
 
@@ -361,7 +362,7 @@ int RenamePathFile(QString& path) {
       break;
     }
     if (errno == EEXIST) continue;
-    AC_LOG("name not reserved (%s): %s", QString::fromUtf8(target), ac::ErrnoText(errno));
+    AC_LOG("name not reserved (%s): %s", QString::fromUtf8(target), FormatWin32Error(errno));
     break;
   }
   const QString old = path;

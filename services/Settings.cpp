@@ -1,6 +1,7 @@
 #include "Settings.h"
 
 #include "DataPath.h"
+#include "OsHelpers.h"
 #include "platform/AtomicFile.h"
 #include "platform/Constants.h"
 #include "platform/IniFile.h"
@@ -82,7 +83,7 @@ int SetINIString(const QString& section, const QString& key, const QString& valu
   if (CreateINIFile(path) != 0) return 0;
   int error = 0;
   if (!ac::WriteIniValue(path, section, key, value, &error)) {
-    AC_LOG("[%s] %s not written: %s", section, key, ac::ErrnoText(error));
+    AC_LOG("[%s] %s not written: %s", section, key, FormatWin32Error(error));
     return 0;
   }
   return 1;

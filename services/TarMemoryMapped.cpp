@@ -3,6 +3,7 @@
 #include "DataPath.h"
 #include "FileOps.h"
 #include "FolderSize.h"
+#include "OsHelpers.h"
 #include "platform/AtomicFile.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
@@ -151,7 +152,7 @@ bool TarMemoryMapped::WriteArchive(const QString& source, const QString& archive
   }
   ac::AtomicFile file(archive);
   if (!file.Open()) {
-    AC_LOG("Error Line : %d\n%s", 1, ac::ErrnoText(file.Error()));
+    AC_LOG("Error Line : %d\n%s", 1, FormatWin32Error(file.Error()));
     return false;
   }
   m_fd = file.Handle();
@@ -183,7 +184,7 @@ bool TarMemoryMapped::WriteArchive(const QString& source, const QString& archive
     return false;
   }
   if (!file.Commit()) {
-    AC_LOG("Error Line : %d\n%s", 4, ac::ErrnoText(file.Error()));
+    AC_LOG("Error Line : %d\n%s", 4, FormatWin32Error(file.Error()));
     return false;
   }
   AC_LOG("[%s] is Ok", archive);
@@ -219,7 +220,7 @@ bool TarMemoryMapped::setVectorDataFromFile(const QString& file, const QString& 
   const int fd = ::open(native(file).constData(), O_RDONLY | O_CLOEXEC);
   struct stat st {};
   if (fd < 0 || ::fstat(fd, &st) != 0) {
-    AC_LOG("Error Line : %d\n%s\nFileName : %s", 5, ac::ErrnoText(errno), file);
+    AC_LOG("Error Line : %d\n%s\nFileName : %s", 5, FormatWin32Error(errno), file);
     if (fd >= 0) ::close(fd);
     return false;
   }
@@ -248,7 +249,7 @@ bool TarMemoryMapped::setVectorDataFromFile(const QString& file, const QString& 
       const ssize_t n = ::read(fd, m_chunk.data() + m_nFill, room);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
-        AC_LOG("Error Line : %d\n%s\nFileName : %s", 8, n == 0 ? QStringLiteral("file shrank") : ac::ErrnoText(errno),
+        AC_LOG("Error Line : %d\n%s\nFileName : %s", 8, n == 0 ? QStringLiteral("file shrank") : FormatWin32Error(errno),
                file);
         ok = false;
         break;
@@ -304,7 +305,7 @@ bool TarMemoryMapped::FlushChunk() {
     const ssize_t n = ::write(m_fd, p, left);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      AC_LOG("Error Line : %d\n%s", 11, ac::ErrnoText(errno));
+      AC_LOG("Error Line : %d\n%s", 11, FormatWin32Error(errno));
       return false;
     }
     p += n;
@@ -341,7 +342,7 @@ bool TarMemoryMapped::UnTar(const QString& archive, ac::IProgress* progress, boo
   const int fd = ::open(native(archive).constData(), O_RDONLY | O_CLOEXEC);
   struct stat st {};
   if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    AC_LOG("Error Line : %d\n%s\nFileName : %s", 21, ac::ErrnoText(errno), archive);
+    AC_LOG("Error Line : %d\n%s\nFileName : %s", 21, FormatWin32Error(errno), archive);
     if (fd >= 0) ::close(fd);
     return false;
   }
@@ -388,8 +389,8 @@ bool TarMemoryMapped::UnTar(const QString& archive, ac::IProgress* progress, boo
           std::error_code ec;
           std::filesystem::create_directories(native(*out).toStdString(), ec);
           if (ec) {
-            showFailure("CreateDirectory Failed", ac::ErrnoText(ec.value()));
-            AC_LOG("Error Line : %d\n%s\nFileName : %s", 23, ac::ErrnoText(ec.value()), archive);
+            showFailure("CreateDirectory Failed", FormatWin32Error(ec.value()));
+            AC_LOG("Error Line : %d\n%s\nFileName : %s", 23, FormatWin32Error(ec.value()), archive);
             return false;
           }
         }
@@ -409,8 +410,8 @@ bool TarMemoryMapped::UnTar(const QString& archive, ac::IProgress* progress, boo
                                                                         : std::nullopt;
           }
           if (dest && !Extract(fd, *dest, p, header->size)) {
-            showFailure("Extract Failed", ac::ErrnoText(errno));
-            AC_LOG("Error Line : %d\n%s\nFileName : %s", 24, ac::ErrnoText(errno), archive);
+            showFailure("Extract Failed", FormatWin32Error(errno));
+            AC_LOG("Error Line : %d\n%s\nFileName : %s", 24, FormatWin32Error(errno), archive);
             return false;
           }
         }
@@ -428,7 +429,7 @@ bool TarMemoryMapped::UnTar(const QString& archive, ac::IProgress* progress, boo
     std::error_code ec;
     std::filesystem::create_directories(native(target).toStdString(), ec);
     if (ec) {
-      AC_LOG("Error Line : %d\n%s\nFileName : %s", 25, ac::ErrnoText(ec.value()), archive);
+      AC_LOG("Error Line : %d\n%s\nFileName : %s", 25, FormatWin32Error(ec.value()), archive);
       ok = false;
     } else {
       ok = pass(target);
@@ -461,7 +462,7 @@ bool TarMemoryMapped::Extract(int archive, const QString& target, uint64_t offse
   }
   if (!ok) {
     ::unlink(native(temp).constData());
-    AC_LOG("Error Line : %d\n%s", 30, ac::ErrnoText(err));
+    AC_LOG("Error Line : %d\n%s", 30, FormatWin32Error(err));
     errno = err;
   }
   return ok;

@@ -98,6 +98,8 @@ TEST(FileSize, EmptyFileNamesItself) {
   EXPECT_EQ(prompts.Count(), 0u);
   EXPECT_EQ(GetFileSize64(t.File("e.jpg"), "写真.jpg"), 0u);
   EXPECT_EQ(prompts.Count(), 1u);
+  EXPECT_TRUE(prompts.Last().contains("[ImageSize0KB]"));
+  EXPECT_TRUE(prompts.Last().endsWith("Error File Name : 写真.jpg"));
 }
 
 TEST(BackupDirectory, PushesEarlierBackupsDown) {
@@ -167,6 +169,7 @@ TEST(DirectorySize, HeadersPagesAndEmptyFiles) {
   EXPECT_EQ(prompts.Count(), 0u);
   EXPECT_FALSE(GetDirectorySize(t.File("Temp"), total, true, nullptr));
   EXPECT_EQ(prompts.Count(), 1u);
+  EXPECT_TRUE(prompts.Last().startsWith("下記の写真またはテキストは0kbytesです"));
   EXPECT_TRUE(prompts.Last().endsWith("\nzero.jpg"));
 }
 
@@ -206,6 +209,9 @@ TEST(CheckFreeDiskSize, Results) {
     const size_t before = prompts.Count();
     EXPECT_EQ(CheckFreeDiskSize(t.File("src"), c.dest, c.doubling, nullptr), c.expect) << c.free;
     EXPECT_EQ(prompts.Count() - before, c.messages);
+    if (c.messages) {
+      EXPECT_TRUE(prompts.Last().contains("必要容量 : ")) << prompts.Last().toStdString();
+    }
   }
   // a 4 GiB folder is refused whatever the free space (a sparse file keeps the test small)
   QFile big(t.File("src/big.bin"));
@@ -216,6 +222,7 @@ TEST(CheckFreeDiskSize, Results) {
   const size_t before = prompts.Count();
   EXPECT_EQ(CheckFreeDiskSize(t.File("src"), t.File("dest"), false, nullptr), DATA_SIZE_OVER);
   EXPECT_EQ(prompts.Count() - before, 1u);
+  EXPECT_TRUE(prompts.Last().contains("（現在編集データサイズ： 4 GBytes）")) << prompts.Last().toStdString();
   ac::SetDiskFreeQuery(nullptr);
   uint64_t realFree = 0;
   EXPECT_TRUE(GetDiskFreeBytes(t.File("no/such/folder"), realFree));
