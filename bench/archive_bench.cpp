@@ -18,11 +18,17 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 
 namespace {
+
+// An interrupted run stops after its current step and still removes its folder.
+std::atomic<bool> g_stop{false};
+void onSignal(int) { g_stop = true; }
 
 // Times one run, after writing back what earlier runs left in memory so that
 // no run pays for another's data.
@@ -40,7 +46,7 @@ bool makeWorkFolder(const QString& root, qint64 totalBytes) {
   const qint64 perFile = std::max<qint64>(1, totalBytes / kFiles);
   QByteArray block(int(std::min<qint64>(perFile, 1 << 20)), '\0');
   QRandomGenerator rng(1234);
-  for (int i = 0; i < kFiles; ++i) {
+  for (int i = 0; i < kFiles && !g_stop; ++i) {
     // images/, images/album_N/, ThumbImages/ like a real work folder
     const QString folder = i % 10 == 0 ? QStringLiteral("/ThumbImages")
                                        : QStringLiteral("/images/album_%1/set_%2").arg(i % 7).arg(i % 3);
@@ -62,6 +68,9 @@ bool makeWorkFolder(const QString& root, qint64 totalBytes) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  std::signal(SIGINT, onSignal);
+  std::signal(SIGTERM, onSignal);
+  std::signal(SIGPIPE, SIG_IGN);
   const QStringList args = app.arguments();
   const qint64 mib = args.size() > 1 ? args[1].toLongLong() : 1024;
   if (mib <= 0) {
@@ -86,7 +95,7 @@ int main(int argc, char** argv) {
   const QString theirs = base + QStringLiteral("/album.tar");
   double writeOurs = 1e9, writeTar = 1e9, readOurs = 1e9, readTar = 1e9;
   bool ok = true;
-  for (int round = 0; round < 5 && ok; ++round) {
+  for (int round = 0; round < 5 && ok && !g_stop; ++round) {
     writeTar = std::min(writeTar, seconds([&] { return tar({"cf", theirs, "-C", base, "Temp"}); }, &ok));
     writeOurs = std::min(writeOurs, seconds([&] {
       uint64_t size = 0;
@@ -109,8 +118,8 @@ int main(int argc, char** argv) {
     QFile::remove(ours);
     QFile::remove(theirs);
   }
-  if (!ok) {
-    std::fprintf(stderr, "a run failed\n");
+  if (!ok || g_stop) {
+    std::fprintf(stderr, g_stop ? "interrupted\n" : "a run failed\n");
     return 1;
   }
   std::printf("write: ours %.3f s (with flush to disk), tar cf %.3f s\n", writeOurs, writeTar);

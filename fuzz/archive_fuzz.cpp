@@ -18,6 +18,7 @@ ac::ScriptedPrompter* g_prompter = nullptr;
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   static QCoreApplication app(*argc, *argv);
   g_base = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/archive-fuzz-XXXXXX"));
+  std::atexit([] { delete g_base; });  // libFuzzer ends with exit()
   g_prompter = new ac::ScriptedPrompter;
   ac::SetPrompter(g_prompter);
   return 0;
