@@ -389,8 +389,9 @@ bool TarMemoryMapped::UnTar(const QString& archive, ac::IProgress* progress, boo
           std::error_code ec;
           std::filesystem::create_directories(native(*out).toStdString(), ec);
           if (ec) {
-            showFailure("CreateDirectory Failed", FormatWin32Error(ec.value()));
-            AC_LOG("Error Line : %d\n%s\nFileName : %s", 23, FormatWin32Error(ec.value()), archive);
+            const QString error = FormatWin32Error(ec.value());
+            showFailure("CreateDirectory Failed", error);
+            AC_LOG("Error Line : %d\n%s\nFileName : %s", 23, error, archive);
             return false;
           }
         }
@@ -410,8 +411,9 @@ bool TarMemoryMapped::UnTar(const QString& archive, ac::IProgress* progress, boo
                                                                         : std::nullopt;
           }
           if (dest && !Extract(fd, *dest, p, header->size)) {
-            showFailure("Extract Failed", FormatWin32Error(errno));
-            AC_LOG("Error Line : %d\n%s\nFileName : %s", 24, FormatWin32Error(errno), archive);
+            const QString error = FormatWin32Error(errno);
+            showFailure("Extract Failed", error);
+            AC_LOG("Error Line : %d\n%s\nFileName : %s", 24, error, archive);
             return false;
           }
         }
