@@ -3,17 +3,83 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+
 #include <algorithm>
-#include <vector>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace ac {
-
 namespace {
+
 QByteArray native(const QString& path) { return QFile::encodeName(path); }
+
+bool fail(QString* reason, const QString& what, int err) {
+  if (reason) *reason = what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(err));
+  return false;
+}
+
+// Writes all bytes; false with errno set (EIO when nothing could be written).
+bool writeAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    data += n;
+    size -= size_t(n);
+  }
+  return true;
+}
+
 }  // namespace
+
+bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* reason) {
+  if (path.isEmpty()) {
+    if (reason) *reason = QStringLiteral("no file name");
+    return false;
+  }
+  const QByteArray target = QFile::encodeName(path);
+  QByteArray temp = target + ".XXXXXX";
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return fail(reason, QStringLiteral("cannot create a temporary file beside ") + path, errno);
+
+  // Keep the permissions of the file being replaced; a new file gets rw-r--r--.
+  struct stat old {};
+  ::fchmod(fd, ::stat(target.constData(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+
+  if (!writeAll(fd, data.constData(), size_t(data.size()))) {
+    const int err = errno;
+    ::close(fd);
+    ::unlink(temp.constData());
+    return fail(reason, QStringLiteral("cannot write ") + path, err);
+  }
+  if (::fsync(fd) != 0) {
+    const int err = errno;
+    ::close(fd);
+    ::unlink(temp.constData());
+    return fail(reason, QStringLiteral("cannot flush ") + path, err);
+  }
+  if (::close(fd) != 0) {
+    const int err = errno;
+    ::unlink(temp.constData());
+    return fail(reason, QStringLiteral("cannot close ") + path, err);
+  }
+  if (::rename(temp.constData(), target.constData()) != 0) {
+    const int err = errno;
+    ::unlink(temp.constData());
+    return fail(reason, QStringLiteral("cannot replace ") + path, err);
+  }
+  SyncFolder(QFileInfo(path).absolutePath());
+  return true;
+}
 
 AtomicFile::AtomicFile(const QString& path) : m_strPath(path), m_strTemp(path + QStringLiteral(".tmp")) {}
 
@@ -42,17 +108,9 @@ bool AtomicFile::Write(const char* data, size_t size) {
     m_nError = EBADF;
     return false;
   }
-  while (size > 0) {
-    const ssize_t n = ::write(m_fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      m_nError = errno;
-      return false;
-    }
-    data += n;
-    size -= size_t(n);
-  }
-  return true;
+  if (writeAll(m_fd, data, size)) return true;
+  m_nError = errno;
+  return false;
 }
 
 bool AtomicFile::Commit() {
@@ -88,13 +146,6 @@ void AtomicFile::Abandon() {
   ::unlink(native(m_strTemp).constData());
 }
 
-bool WriteFileAtomic(const QString& path, const QByteArray& bytes, int* error) {
-  AtomicFile file(path);
-  const bool ok = file.Open() && file.Write(bytes) && file.Commit();
-  if (error) *error = file.Error();
-  return ok;
-}
-
 bool SyncFolder(const QString& folder) {
   const int fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
@@ -128,12 +179,7 @@ bool CopyRange(int in, uint64_t offset, int out, uint64_t size) {
       errno = ENODATA;
       return false;
     }
-    for (ssize_t done = 0; done < n;) {
-      const ssize_t w = ::write(out, buffer.data() + done, size_t(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      if (w < 0) return false;
-      done += w;
-    }
+    if (!writeAll(out, buffer.data(), size_t(n))) return false;
     offset += uint64_t(n);
     size -= uint64_t(n);
   }

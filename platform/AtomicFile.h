@@ -1,9 +1,8 @@
 #pragma once
-// Replacing a file without ever leaving a partial one under its name.
-//
-// The new content is written to "<path>.tmp" in the same folder, flushed to
-// disk and renamed over the old file; a failed or abandoned write removes the
-// temporary file and leaves the old file as it was.
+// Replacing files safely: saved work, the album XML, settings and downloads
+// are never overwritten in place. The data goes to a temporary file in the
+// same folder, is flushed to disk and then renamed over the old file, so a
+// failed or interrupted write leaves the old file as it was.
 #include <QByteArray>
 #include <QString>
 #include <cstddef>
@@ -11,6 +10,12 @@
 
 namespace ac {
 
+// Writes data to path as described above. False (with a readable reason when
+// asked) when any step fails; the temporary file is then removed.
+bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* reason = nullptr);
+
+// The same for a file written piece by piece: the content goes to
+// "<path>.tmp" and replaces the file on Commit.
 class AtomicFile {
 public:
   explicit AtomicFile(const QString& path);
@@ -41,9 +46,6 @@ private:
   int m_nError = 0;
 };
 
-// Whole-file convenience; false leaves the old file untouched.
-bool WriteFileAtomic(const QString& path, const QByteArray& bytes, int* error = nullptr);
-
 // Flushes a folder's entries (after a rename into it). False on failure.
 bool SyncFolder(const QString& folder);
 
@@ -51,9 +53,8 @@ bool SyncFolder(const QString& folder);
 // returns its descriptor, or -1 with errno set. *tempPath receives the name.
 int CreateUniqueTemp(const QString& path, QString* tempPath);
 
-// Copies size bytes of `in` from offset onto `out` at its current position
-// False on a read or write error or when `in`
-// ends early (errno ENODATA).
+// Copies size bytes of `in` from offset onto `out` at its current position.
+// False on a read or write error or when `in` ends early (errno ENODATA).
 bool CopyRange(int in, uint64_t offset, int out, uint64_t size);
 
 }  // namespace ac

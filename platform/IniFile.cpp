@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QStringDecoder>
-#include <cerrno>
 
 namespace ac {
 
@@ -128,22 +127,23 @@ std::optional<QString> ReadIniValue(const QString& path, const QString& section,
   return IniDocument::FromBytes(f.readAll()).Value(section, key);
 }
 
-bool WriteIniValue(const QString& path, const QString& section, const QString& key, const QString& value, int* error) {
+bool WriteIniValue(const QString& path, const QString& section, const QString& key, const QString& value,
+                   QString* reason) {
   IniDocument doc;
   QFile f(path);
   if (f.exists()) {
     if (!f.open(QIODevice::ReadOnly)) {
-      if (error) *error = EACCES;
+      if (reason) *reason = f.errorString();
       return false;
     }
     doc = IniDocument::FromBytes(f.readAll());
     f.close();
   }
   if (!doc.SetValue(section, key, value)) {
-    if (error) *error = EINVAL;
+    if (reason) *reason = QStringLiteral("a name or value that would break the file's lines");
     return false;
   }
-  return WriteFileAtomic(path, doc.ToBytes(), error);
+  return WriteFileAtomically(path, doc.ToBytes(), reason);
 }
 
 }  // namespace ac

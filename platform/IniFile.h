@@ -38,9 +38,9 @@ private:
 
 // Reads one value from a file; nullopt when the file or the key is missing.
 std::optional<QString> ReadIniValue(const QString& path, const QString& section, const QString& key);
-// Writes one value, replacing the file atomically (<path>.tmp, fsync,
-// rename). The folder must exist. False with *error (errno) on failure.
+// Writes one value, replacing the file atomically. The folder must exist.
+// False with a readable reason on failure.
 bool WriteIniValue(const QString& path, const QString& section, const QString& key, const QString& value,
-                   int* error = nullptr);
+                   QString* reason = nullptr);
 
 }  // namespace ac

@@ -1,7 +1,6 @@
 #include "Settings.h"
 
 #include "DataPath.h"
-#include "OsHelpers.h"
 #include "platform/AtomicFile.h"
 #include "platform/Constants.h"
 #include "platform/IniFile.h"
@@ -69,10 +68,11 @@ int CreateINIFile(const QString& path) {
     AC_LOG("GetLastError : %ld", long(ENOENT));
     return ENOENT;
   }
-  int error = 0;
-  if (!ac::WriteFileAtomic(path, QByteArray("\xFF\xFE", 2), &error)) {
-    AC_LOG("GetLastError : %ld", long(error));
-    return error ? error : EIO;
+  QString reason;
+  if (!ac::WriteFileAtomically(path, QByteArray("\xFF\xFE", 2), &reason)) {
+    const int error = errno ? errno : EIO;
+    AC_LOG("GetLastError : %ld (%s)", long(error), reason);
+    return error;
   }
   return 0;
 }
@@ -81,9 +81,9 @@ int SetINIString(const QString& section, const QString& key, const QString& valu
   const QString path = GetINIPath();
   if (path.isEmpty()) return 0;
   if (CreateINIFile(path) != 0) return 0;
-  int error = 0;
-  if (!ac::WriteIniValue(path, section, key, value, &error)) {
-    AC_LOG("[%s] %s not written: %s", section, key, FormatWin32Error(error));
+  QString reason;
+  if (!ac::WriteIniValue(path, section, key, value, &reason)) {
+    AC_LOG("[%s] %s not written: %s", section, key, reason);
     return 0;
   }
   return 1;
