@@ -145,7 +145,10 @@ bool CXML::LoadDocument(QString* reason) {
     }
   }
 
-  const unsigned options = pugi::parse_default;  // no DOCTYPE, no entity definitions
+  // Comments and processing instructions are nodes as the program has always
+  // seen them (readers that take every child count them); still no DOCTYPE
+  // and no entity definitions.
+  const unsigned options = pugi::parse_default | pugi::parse_comments | pugi::parse_pi;
   pugi::xml_parse_result result;
   if (ac::isShiftJis(ac::declaredEncoding(bytes))) {
     // Files of the service may be Shift_JIS; pugixml reads only the Unicode forms.
