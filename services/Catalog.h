@@ -167,6 +167,12 @@ using PriceKindList = std::vector<std::unique_ptr<_ST_XML_PRICE_KIND>>;
 // The book type whose templates are loaded; 9999 until the layout panel loads any.
 int GetLayoutBookType();
 void SetLayoutBookType(int bookType);
+// The layout panel's template loading: nothing to do (1) when the album's book
+// type is the loaded one; otherwise the book type is taken as the loaded one
+// (also when the read then fails, so a failing file is not read again until
+// the book type changes), the previous templates are freed and the templates
+// are read from xml. 0 when there is no document or the read fails.
+int LoadTemplateData(int albumBookType, _ST_XML_TEMPLATEDATA* templates, CXML* xml);
 
 // ---- Backgrounds ----------------------------------------------------------------------------
 

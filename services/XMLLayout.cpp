@@ -13,6 +13,15 @@ int g_layoutBookType = 9999;
 int GetLayoutBookType() { return g_layoutBookType; }
 void SetLayoutBookType(int bookType) { g_layoutBookType = bookType; }
 
+int LoadTemplateData(int albumBookType, _ST_XML_TEMPLATEDATA* templates, CXML* xml) {
+  if (!templates) return 0;
+  if (albumBookType == g_layoutBookType) return 1;
+  g_layoutBookType = albumBookType;
+  ReleaseTemplateData(templates);
+  if (!xml || !xml->m_bLoadStatus) return 0;
+  return xml->GetLayoutData(templates) ? 1 : 0;
+}
+
 int CXML::GetLayoutData(_ST_XML_TEMPLATEDATA* data) {
   if (!Document() || !data) return 0;
   const std::string info = "//TemplateData//info[@booktype=" + std::to_string(g_layoutBookType) + "]";

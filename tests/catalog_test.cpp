@@ -440,6 +440,17 @@ TEST_F(Catalog, LayoutTemplates) {
   EXPECT_EQ(data.PageCount(), 0);
   SetLayoutBookType(4);
   EXPECT_EQ(xml->GetLayoutData(&data), 0);  // a frame without its required attributes
+
+  // the panel's loading: once per book type, a failing read not retried
+  SetLayoutBookType(9999);
+  _ST_XML_TEMPLATEDATA panel;
+  EXPECT_EQ(LoadTemplateData(1, &panel, xml.get()), 1);
+  EXPECT_EQ(panel.PageCount(), 3);
+  EXPECT_EQ(LoadTemplateData(1, &panel, nullptr), 1);
+  EXPECT_EQ(panel.PageCount(), 3);
+  EXPECT_EQ(LoadTemplateData(4, &panel, xml.get()), 0);
+  EXPECT_EQ(GetLayoutBookType(), 4);
+  EXPECT_EQ(LoadTemplateData(4, &panel, xml.get()), 1);
   SetLayoutBookType(9999);
 }
 
