@@ -1,5 +1,6 @@
 #include "model/Geometry.h"
 #include "services/BookGeometry.h"
+#include "tests/support/PrintRect.h"
 
 #include <QPainter>
 
@@ -146,7 +147,7 @@ TEST(Fitting, FitScaleContainAndCover) {
   for (const Case& c : cases) EXPECT_FLOAT_EQ(GetFitScale(c.sw, c.sh, c.tw, c.th, c.contain), c.expect);
 }
 
-TEST(RotateFlip, DesignedCompositions) {
+TEST(RotateFlip, KnownCompositions) {
   struct Case { int step, current, expect, swap; };
   const Case cases[] = {
       {1, 0, 1, 1}, {1, 3, 0, 1}, {4, 1, 5, 0}, {7, 2, 5, 1}, {7, 3, 6, 1}, {4, 4, 0, 0}, {2, 5, 7, 0}, {9, 2, 2, 0},
@@ -171,8 +172,8 @@ TEST(RotateFlip, EveryPairMatchesThePixels) {
   }
 }
 
-// The designed types: 1 is a clockwise quarter turn, 4 a left-right mirror.
-TEST(RotateFlip, ImageTypesAreTheDesignedTurns) {
+// Type 1 is a clockwise quarter turn, 4 a left-right mirror.
+TEST(RotateFlip, TypesAreTurnsThenMirrors) {
   const QImage src = Numbered(3, 2);
   const QImage turned = RotateFlipImage(src, 1);
   ASSERT_EQ(turned.size(), QSize(2, 3));
