@@ -25,7 +25,7 @@ XmlUrlFetcher g_fetcher;
 
 XmlUrlFetcher currentFetcher() {
   std::lock_guard lock(g_fetcherMutex);
-  return g_fetcher;
+  return g_fetcher ? g_fetcher : DefaultXmlUrlFetcher();
 }
 
 constexpr uint32_t kOutOfMemory = kXmlOutOfMemory;

@@ -49,6 +49,9 @@ struct XmlRect {
 // start-up; without one, loading a URL fails.
 using XmlUrlFetcher = std::function<bool(const QString& url, QByteArray* body, QString* reason)>;
 void SetXmlUrlFetcher(XmlUrlFetcher fetcher);
+// The program's fetcher (the HTTP client: redirects followed, 200 only);
+// used while no other is set.
+XmlUrlFetcher DefaultXmlUrlFetcher();
 // True for the paths that are loaded through the fetcher (http:// and https://).
 bool IsXmlUrl(const QString& path);
 

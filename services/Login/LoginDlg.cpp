@@ -7,6 +7,7 @@
 #include "services/ServiceAddress.h"
 #include "services/Settings.h"
 #include "services/StringTable.h"
+#include "services/UrlEncode.h"
 #include "services/XML.h"
 
 #include "platform/Constants.h"
@@ -29,19 +30,12 @@ CLoginAppState& LoginAppState() {
   return state;
 }
 
-QString Base64Encode(const QString& text) {
-  QByteArray bytes;
-  bytes.reserve(text.size());
-  for (const QChar c : text) bytes.append(char(c.unicode() & 0xFF));
-  return QString::fromLatin1(bytes.toBase64());
-}
-
 namespace {
 
 // Service addresses of the string table name the designed host; the
 // configured service (setting or stand-in) takes its place.
 QString serviceText(unsigned number) {
-  QString text = LoadFormatString(number);
+  QString text = ac::LoadStringResource(number);
   const QString designed = QString::fromUtf16(ac::names::kDefaultServiceBase);
   if (text.startsWith(designed)) text = ac::GetServiceBase() + text.mid(designed.size());
   return text;

@@ -57,9 +57,6 @@ public:
   virtual void OnLoginChkstatus(int wParam) = 0;
 };
 
-// Base64 as the login query uses it: the low 8 bits of each UTF-16 unit.
-QString Base64Encode(const QString& text);
-
 class CLoginDlg : public QDialog {
   Q_OBJECT
 public:
