@@ -1,8 +1,10 @@
 #include "Connectivity.h"
 
+#include "OsHelpers.h"
 #include "ServiceAddress.h"
 #include "StringTable.h"
 #include "platform/Log.h"
+#include "platform/System.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -10,7 +12,6 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
@@ -42,13 +43,9 @@ State& state() {
   return s;
 }
 
-QString socketErrorText(int code) {
-  return QStringLiteral("%1(WinSockErr:%2)").arg(QString::fromLocal8Bit(std::strerror(code))).arg(code);
-}
-
 void setTitle(int online) {
   auto apply = [online] {
-    if (!qApp) return;
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;  // no widgets in this process
     for (QWidget* w : QApplication::topLevelWidgets()) {
       auto* main = qobject_cast<QMainWindow*>(w);
       if (!main) continue;
@@ -134,8 +131,8 @@ int PingConnective(QString& message) {
   addrinfo* found = nullptr;
   const QByteArray host = ep.host.toUtf8();
   const QByteArray port = QByteArray::number(ep.port);
-  if (getaddrinfo(host.constData(), port.constData(), &hints, &found) != 0 || !found) {
-    AC_LOG("host not found : %s", ep.host);
+  if (const int gai = getaddrinfo(host.constData(), port.constData(), &hints, &found); gai != 0 || !found) {
+    AC_LOG("host not found : %s (%s)", ep.host, ErrorText(gai < 0 ? gai : 0));
     return 0;
   }
   std::unique_ptr<addrinfo, void (*)(addrinfo*)> list(found, freeaddrinfo);
@@ -148,7 +145,7 @@ int PingConnective(QString& message) {
     if (fd < 0) {
       const int err = errno;
       AC_LOG("socket : %d", err);
-      message = socketErrorText(err);
+      message = FormatWinSockError(err);
       continue;
     }
     // The exchange after the connect waits only briefly; its answer is not used.
@@ -157,14 +154,14 @@ int PingConnective(QString& message) {
       if (setsockopt(fd, SOL_SOCKET, option, &tv, sizeof tv) == 0) continue;
       const int err = errno;
       AC_LOG("setsockopt %s : %d", name, err);
-      message = socketErrorText(err);
+      message = FormatWinSockError(err);
       ::close(fd);
       return 0;
     }
     const int err = connectWithin(fd, a->ai_addr, a->ai_addrlen, timeout);
     if (err == 0) break;
     AC_LOG("WSAGetLastError : %d", err);
-    message = socketErrorText(err);
+    message = FormatWinSockError(err);
     ::close(fd);
     fd = -1;
   }

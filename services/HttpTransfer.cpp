@@ -1,6 +1,7 @@
 #include "HttpTransfer.h"
 
 #include "StringTable.h"
+#include "UrlEncode.h"
 #include "platform/CodePage.h"
 #include "platform/Constants.h"
 #include "platform/Log.h"
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -235,29 +235,10 @@ Result Perform(const Request& rq) {
   return result;
 }
 
-QString EncodeQueryValue(const QString& text) {
-  static constexpr char kUnsafe[] = "\"<>%\\^[]`+$,@:;/!#?=&";
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  QString out;
-  const QByteArray bytes = ToCodePage(text);
-  out.reserve(bytes.size() * 3);
-  for (char ch : bytes) {
-    const auto b = static_cast<unsigned char>(ch);
-    if (b < 0x21 || b > 0x7A || std::strchr(kUnsafe, ch) != nullptr) {
-      out += u'%';
-      out += QChar(kHex[b >> 4]);
-      out += QChar(kHex[b & 0xF]);
-    } else {
-      out += QChar(b);
-    }
-  }
-  return out;
-}
-
 void MaskIdentifier(const QString& id) {
   if (id.isEmpty()) return;
   CLog::AddSecret(id);
-  const QString encoded = EncodeQueryValue(id);
+  const QString encoded = URLEncode(id);
   if (encoded != id) CLog::AddSecret(encoded);
 }
 

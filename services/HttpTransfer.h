@@ -65,10 +65,6 @@ Result Perform(const Request& request);
 void SetTimeLimitForTesting(int ms);
 int ApplyTimeLimit(int ms);
 
-// Percent-encoding of a query value: the text in the ANSI code page, every
-// byte outside "!".."z" or among "<>%\^[]`+$,@:;/!#?=& escaped as %XX.
-QString EncodeQueryValue(const QString& text);
-
 // Registers an identifier (and its URL-encoded form) as a secret, so that it
 // is masked in every later log line.
 void MaskIdentifier(const QString& id);

@@ -6,6 +6,7 @@
 #include "ServiceAddress.h"
 #include "ServiceReply.h"
 #include "StringTable.h"
+#include "UrlEncode.h"
 #include "platform/CodePage.h"
 #include "platform/Constants.h"
 #include "platform/Log.h"
@@ -168,7 +169,7 @@ int PostInfo(const IUsedMaterialAlbum* album) {
   const QString sid = album->NewSessionID();
   http::MaskIdentifier(sid);
   http::Request rq;
-  rq.url = ServiceUrl(FormatPrintf(QStringLiteral("/photobook/basket/sticker_used_list.php?sid=%s"), http::EncodeQueryValue(sid)));
+  rq.url = ServiceUrl(FormatPrintf(QStringLiteral("/photobook/basket/sticker_used_list.php?sid=%s"), URLEncode(sid)));
   AC_LOG("strURL : %s", rq.url);
   rq.method = "POST";
   rq.headers = MultipartHeaders();

@@ -64,4 +64,11 @@ QString ServiceUrl(const QString& path) {
   return GetServiceBase() + u'/' + path;
 }
 
+QString RebaseServiceUrl(const QString& address) {
+  const qsizetype scheme = address.indexOf(QLatin1String("://"));
+  if (scheme < 0) return ServiceUrl(address);
+  const qsizetype path = address.indexOf(u'/', scheme + 3);
+  return ServiceUrl(path < 0 ? QStringLiteral("/") : address.mid(path));
+}
+
 }  // namespace ac

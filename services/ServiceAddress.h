@@ -27,6 +27,11 @@ void SetServiceBase(const QString& base);
 ServiceEndpoint GetServiceEndpoint();
 // The base address joined with an absolute path ("/photobook/...").
 QString ServiceUrl(const QString& path);
+// A service address as the string table holds it ("http://<designed
+// host>/photobook/...") moved onto the configured base address: its scheme,
+// host and port are replaced, its path and query kept. A text without a
+// scheme is taken as a path.
+QString RebaseServiceUrl(const QString& address);
 // True when text is a usable base address (http/https, a host, no user
 // name, query or fragment).
 bool IsValidServiceBase(const QString& text);

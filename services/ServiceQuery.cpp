@@ -5,6 +5,7 @@
 #include "ServiceAddress.h"
 #include "ServiceReply.h"
 #include "StringTable.h"
+#include "UrlEncode.h"
 #include "platform/CodePage.h"
 #include "platform/Log.h"
 
@@ -19,8 +20,8 @@ int GetBookMaximumCount(unsigned* maximum, int bookType, QChar mainCode) {
   if (maximum) *maximum = value;
   if (!InternetConnected()) return 1;
   http::Request rq;
-  rq.url = FormatPrintf(QStringLiteral("%s?booktype=%d&maincode=%s"), ServiceUrl(LoadFormatString(510)), bookType,
-                        http::EncodeQueryValue(QString(mainCode)));
+  rq.url = FormatPrintf(QStringLiteral("%s?booktype=%d&maincode=%s"), RebaseServiceUrl(LoadFormatString(510)), bookType,
+                        URLEncode(QString(mainCode)));
   AC_LOG("%s", rq.url);
   rq.userAgent = http::ApplicationAgent();
   rq.followRedirects = true;
@@ -44,7 +45,7 @@ QString GetCoverID(const QString& newSessionID) {
   if (!InternetConnected()) return {};
   http::MaskIdentifier(newSessionID);
   http::Request rq;
-  rq.url = ServiceUrl(LoadFormatString(507, http::EncodeQueryValue(newSessionID)));
+  rq.url = RebaseServiceUrl(LoadFormatString(507, URLEncode(newSessionID)));
   AC_LOG("NewSessionID : %s", newSessionID);
   rq.userAgent = http::ApplicationAgent();
   rq.connectTimeoutMs = 30000;

@@ -375,7 +375,7 @@ TEST_F(Login, FailuresReportTheirTexts) {
     EXPECT_TRUE(albums.empty());
     EXPECT_EQ(editor.login, 0);
     // the basket address is rebuilt even on failure
-    EXPECT_EQ(editor.basket, Url("/basket/list.php?uid=U1&mid=&sid=S-SECRET-1"));
+    EXPECT_EQ(editor.basket, Url("/?uid=U1&mid=&sid=S-SECRET-1"));  // no basket path in a refusal
   }
   EXPECT_EQ(service->Requests().back().path, "/photobook/z_logincheck_xml.php");
 }

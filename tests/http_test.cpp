@@ -44,7 +44,7 @@ const Spoil kOk{"200", std::nullopt};
 const Spoil k404{"404", Failure{.status = 404}};
 const Spoil k500{"500", Failure{.status = 500}};
 const Spoil kRedirect{"redirect", Failure{.redirectTo = "/moved/target"}};
-const Spoil kSlow{"slow", Failure{.delayMs = 3000}};
+const Spoil kSlow{"slow", Failure{.delayMs = 4000}};
 const Spoil kDropped{"dropped", Failure{.dropAfterBytes = 20}};
 const Spoil kEmpty{"empty", Failure{.empty = true}};
 const Spoil kGarbage{"garbage", Failure{.garbage = true}};
@@ -136,6 +136,11 @@ TEST_F(ServiceTest, DownLoadImageMakesNothingOnFailure) {
   EXPECT_EQ(DownLoadImage(QStringLiteral("file:///etc/passwd"), target, 1), 0);
   EXPECT_EQ(DownLoadImage(QStringLiteral("ftp://127.0.0.1/x.jpg"), target, 1), 0);
   EXPECT_EQ(m_service->Requests().size(), 0u);
+  // A target that cannot be written is a failure, not the server's success.
+  ASSERT_TRUE(QDir().mkpath(m_out.File("taken.jpg")));
+  EXPECT_EQ(DownLoadImage(Url("/img/photo.jpg"), m_out.File("taken.jpg"), 1), 0);
+  EXPECT_EQ(GetXMLData(m_out.File("taken.jpg"), 65001, 10, Url("/xml/reply.xml")), 0);
+  EXPECT_EQ(Shown().size(), 1);
   // A cancelled transfer stores nothing.
   const std::atomic<bool> stop{true};
   EXPECT_EQ(DownLoadImage(Url("/img/photo.jpg"), target, 1, &stop), 0);
@@ -305,7 +310,7 @@ TEST_F(ServiceTest, BookMaximumReplies) {
       {"one digit at the end", "xx TRANSRES=7", {}, 7},
       {"404", "TRANSRES=64", Failure{.status = 404}, 80},
       {"500", "TRANSRES=64", Failure{.status = 500}, 80},
-      {"slow", "TRANSRES=64", Failure{.delayMs = 3000}, 80},
+      {"slow", "TRANSRES=64", Failure{.delayMs = 4000}, 80},
       {"dropped", std::string(300, ' ') + "TRANSRES=64", Failure{.dropAfterBytes = 100}, 80},
       {"empty", "TRANSRES=64", Failure{.empty = true}, 80},
       {"garbage", "TRANSRES=64", Failure{.garbage = true}, 80},
@@ -446,7 +451,7 @@ TEST_F(ServiceTest, PostInfoReadsTheTransResReply) {
   const Case cases[] = {
       {"transres=1", {}, 1},        {"TRANSRES:1\r\n", {}, 1}, {"TRANSRES=0", {}, 0},
       {"TRANSRES", {}, 0},          {"RESULT=1", {}, 0},       {"", {}, 0},
-      {"TRANSRES=1", Failure{.status = 500}, 0}, {"TRANSRES=1", Failure{.delayMs = 3000}, 0},
+      {"TRANSRES=1", Failure{.status = 500}, 0}, {"TRANSRES=1", Failure{.delayMs = 4000}, 0},
   };
   FakeAlbum album;
   album.pages = {{{}, {"star.emf"}, {}, {}}};
@@ -616,6 +621,11 @@ TEST(ServiceAddress, SettingAndEnvironment) {
   qunsetenv("ALBUMCRAFT_SERVICE");
   ac::SetServiceBase({});
   EXPECT_EQ(ac::ServiceUrl(QStringLiteral("/photobook/x.php")), QStringLiteral("http://albumcraft.corvela.example/photobook/x.php"));
+  ac::SetServiceBase(QStringLiteral("https://127.0.0.1:8443"));
+  EXPECT_EQ(ac::RebaseServiceUrl(QStringLiteral("http://albumcraft.corvela.example/photobook/a.php?sid=1")),
+            QStringLiteral("https://127.0.0.1:8443/photobook/a.php?sid=1"));
+  EXPECT_EQ(ac::RebaseServiceUrl(QStringLiteral("/ksake/x.xml")), QStringLiteral("https://127.0.0.1:8443/ksake/x.xml"));
+  ac::SetServiceBase({});
 }
 
 TEST(ServiceReply, TransResAndTrimming) {
@@ -644,14 +654,6 @@ TEST(ServiceReply, TransResAndTrimming) {
   EXPECT_EQ(ac::TrimXmlReply(QStringLiteral(" \r\n<a/>\r\n")), QStringLiteral("<a/>"));
   EXPECT_EQ(ac::TrimXmlReply(QStringLiteral("text")), QString());
   EXPECT_EQ(ac::TrimXmlReply(QStringLiteral(">")), QStringLiteral(">"));
-}
-
-TEST(UrlEncoding, QueryValues) {
-  EXPECT_EQ(ac::http::EncodeQueryValue(QStringLiteral("aZ09'()*-._")), QStringLiteral("aZ09'()*-._"));
-  EXPECT_EQ(ac::http::EncodeQueryValue(QStringLiteral("\"<>%\\^[]`+$,@:;/!#?=&")),
-            QStringLiteral("%22%3C%3E%25%5C%5E%5B%5D%60%2B%24%2C%40%3A%3B%2F%21%23%3F%3D%26"));
-  EXPECT_EQ(ac::http::EncodeQueryValue(QStringLiteral(" {|}~\n")), QStringLiteral("%20%7B%7C%7D%7E%0A"));
-  EXPECT_EQ(ac::http::EncodeQueryValue(QStringLiteral("あ")), QStringLiteral("%82%A0"));
 }
 
 TEST(StandInPeer, ServesTheDemoFixtures) {

@@ -32,14 +32,8 @@ CLoginAppState& LoginAppState() {
 
 namespace {
 
-// Service addresses of the string table name the designed host; the
-// configured service (setting or stand-in) takes its place.
-QString serviceText(unsigned number) {
-  QString text = ac::LoadStringResource(number);
-  const QString designed = QString::fromUtf16(ac::names::kDefaultServiceBase);
-  if (text.startsWith(designed)) text = ac::GetServiceBase() + text.mid(designed.size());
-  return text;
-}
+// Service addresses of the string table, moved onto the configured service.
+QString serviceText(unsigned number) { return ac::RebaseServiceUrl(ac::LoadStringResource(number)); }
 
 QString reissueAddress() { return ac::ServiceUrl(QStringLiteral("/photobook/password_reissue.php")); }
 

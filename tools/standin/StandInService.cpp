@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -104,10 +103,13 @@ Canned usedMaterialReport(const RecordedRequest& rq) {
 constexpr const char* kHiddenContentType = "X-Standin-Hidden-Content-Type";
 
 std::string readAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  std::ifstream in(p, std::ios::binary | std::ios::ate);
+  if (!in) return {};
+  std::string bytes(size_t(in.tellg()), '\0');
+  in.seekg(0);
+  in.read(bytes.data(), std::streamsize(bytes.size()));
+  bytes.resize(size_t(in.gcount()));
+  return bytes;
 }
 
 }  // namespace
@@ -165,6 +167,7 @@ StandInService::~StandInService() { Stop(); }
 
 bool StandInService::Start(int port, const std::string& host) {
   if (m_server) return true;
+  m_stopping = false;
   m_server = std::make_unique<httplib::Server>();
   m_host = host;
   auto handler = [this](const httplib::Request& rq, httplib::Response& rs) { Handle(rq, rs); };
@@ -205,6 +208,7 @@ bool StandInService::Start(int port, const std::string& host) {
 
 void StandInService::Stop() {
   if (!m_server) return;
+  m_stopping = true;
   m_server->stop();
   if (m_thread.joinable()) m_thread.join();
   m_server.reset();
@@ -285,7 +289,11 @@ void StandInService::Handle(const httplib::Request& rq, httplib::Response& rs) {
   }
 
   const std::optional<Failure> failure = TakeFailure(rq.path);
-  if (failure && failure->delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(failure->delayMs));
+  if (failure && failure->delayMs > 0) {
+    // In small steps, so that stopping the service never waits for a slow answer.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(failure->delayMs);
+    while (!m_stopping && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 
   std::string body;
   std::string type = "text/plain";

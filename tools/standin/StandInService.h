@@ -36,7 +36,7 @@ struct RecordedRequest {
 struct Failure {
   int status = 0;            // answer with this status (and a short body) when non-zero
   int delayMs = 0;           // wait this long before answering
-  bool drop = false;         // close the connection without an answer
+  bool drop = false;         // send the headers of a 1 MB answer, then close
   long dropAfterBytes = -1;  // send headers and this many body bytes, then close
   bool garbage = false;      // answer 200 with bytes that are no valid reply
   bool empty = false;        // answer 200 with an empty body
@@ -96,6 +96,7 @@ private:
   std::unique_ptr<httplib::Server> m_server;
   std::thread m_thread;
   int m_port = 0;
+  std::atomic<bool> m_stopping{false};
   mutable std::mutex m_mutex;
   std::vector<RecordedRequest> m_requests;
   struct Scripted { Failure f; int times; };
