@@ -229,6 +229,13 @@ CXML::Node CXML::SelectRoot(const char* name, const char* function) const {
   return root;
 }
 
+CXML::Node CXML::BeginListDocument(const char* name) {
+  Node root;
+  if (Document() && AppendDeclaration()) root = Document()->append_child(name);
+  if (!root) ShowWriteError(ac::kXmlFail, QStringLiteral("the document cannot be built"));
+  return root;
+}
+
 bool CXML::AppendDeclaration() {
   if (!m_pDoc) return false;
   Node decl = m_pDoc->append_child(pugi::node_declaration);

@@ -167,6 +167,9 @@ public:
   // Appends the declaration version="1.0" encoding="UTF-8" to an empty
   // document; false when there is no document or it cannot be appended.
   bool AppendDeclaration();
+  // A list writer's start: the declaration and a fresh root element named
+  // name. When either cannot be made, text 119 is shown and the node is empty.
+  Node BeginListDocument(const char* name);
 
   // The error report for an unexpected failure inside the wrapper: code,
   // meaning, source and description, logged and shown.
