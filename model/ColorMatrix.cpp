@@ -4,9 +4,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 void ColorMatrixIdentity(ColorMatrix* cm) {
   if (!cm) return;
@@ -177,29 +183,81 @@ inline std::uint32_t ScaleByte(std::uint32_t v, float f) {
   return p >= 255.0f ? 255u : std::uint32_t(p);
 }
 
-// One row: matrix (unless withMatrix is false), then the byte factors.
-// alphaKept: the matrix leaves alpha alone and alpha does not feed colour.
-template <bool withMatrix, bool alphaKept, bool withFactors>
-void PassRow(std::uint32_t* px, int width, const ByteMatrix& bm, const ColorTempFactors& f) {
+// A matrix that leaves alpha alone, as tables: what each input byte
+// contributes to each output colour (16-bit fixed point), and the byte maps
+// of the temperature and transparency factors.
+struct LookupPass {
+  alignas(16) std::int32_t contrib[3][256][4];  // input r, g, b -> output r, g, b (4th unused)
+  std::int32_t constant[3];
+  std::uint8_t finish[4][256];      // r, g, b, a
+};
+
+constexpr int kFixedShift = 16;
+
+void BuildLookup(LookupPass* lp, const ColorMatrix* cm, const ColorTempFactors& f) {
+  const float scale = float(1 << kFixedShift);
+  for (int i = 0; i < 3; ++i)
+    for (int v = 0; v < 256; ++v) {
+      for (int j = 0; j < 3; ++j)
+        lp->contrib[i][v][j] = cm ? std::int32_t(std::lround(double(v) * cm->m[i][j] * scale)) : (i == j ? v << kFixedShift : 0);
+      lp->contrib[i][v][3] = 0;
+    }
+  for (int j = 0; j < 3; ++j)
+    lp->constant[j] = (cm ? std::int32_t(std::lround(double(cm->m[4][j]) * 255.0 * scale)) : 0) + (1 << (kFixedShift - 1));
+  for (std::uint32_t v = 0; v < 256; ++v) {
+    lp->finish[0][v] = std::uint8_t(f.coolBlue ? v : ScaleByte(v, f.k));
+    lp->finish[1][v] = std::uint8_t(ScaleByte(v, f.g));
+    lp->finish[2][v] = std::uint8_t(f.coolBlue ? ScaleByte(v, f.k) : v);
+    lp->finish[3][v] = std::uint8_t(ScaleByte(v, f.a));
+  }
+}
+
+[[maybe_unused]] inline std::uint32_t FixedToByte(std::int32_t v) {
+  v >>= kFixedShift;
+  return std::uint32_t(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
+
+void LookupRow(std::uint32_t* px, int width, const LookupPass& lp) {
+#ifdef __SSE2__
+  // The three contributions are added as one vector; the saturating packs
+  // clamp to 0..255.
+  const __m128i constant = _mm_setr_epi32(lp.constant[0], lp.constant[1], lp.constant[2], 0);
   for (int x = 0; x < width; ++x) {
     const std::uint32_t p = px[x];
-    std::uint32_t b = p & 0xFF, g = (p >> 8) & 0xFF, r = (p >> 16) & 0xFF, a = p >> 24;
-    if constexpr (withMatrix) {
-      const float fr = float(r), fg = float(g), fb = float(b);
-      if constexpr (alphaKept) {
-        const std::uint32_t nr = ClampByte(fr * bm.m[0][0] + fg * bm.m[1][0] + fb * bm.m[2][0] + bm.c[0]);
-        const std::uint32_t ng = ClampByte(fr * bm.m[0][1] + fg * bm.m[1][1] + fb * bm.m[2][1] + bm.c[1]);
-        const std::uint32_t nb = ClampByte(fr * bm.m[0][2] + fg * bm.m[1][2] + fb * bm.m[2][2] + bm.c[2]);
-        r = nr, g = ng, b = nb;
-      } else {
-        const float fa = float(a);
-        std::uint32_t out[4];
-        for (int j = 0; j < 4; ++j)
-          out[j] = ClampByte(fr * bm.m[0][j] + fg * bm.m[1][j] + fb * bm.m[2][j] + fa * bm.m[3][j] + bm.c[j]);
-        r = out[0], g = out[1], b = out[2], a = out[3];
-      }
-    }
-    if constexpr (withFactors) {
+    __m128i sum = _mm_add_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(lp.contrib[0][(p >> 16) & 0xFF])),
+                                _mm_load_si128(reinterpret_cast<const __m128i*>(lp.contrib[1][(p >> 8) & 0xFF])));
+    sum = _mm_add_epi32(sum, _mm_load_si128(reinterpret_cast<const __m128i*>(lp.contrib[2][p & 0xFF])));
+    sum = _mm_srai_epi32(_mm_add_epi32(sum, constant), kFixedShift);
+    const __m128i words = _mm_packs_epi32(sum, sum);
+    const std::uint32_t rgb = std::uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+    px[x] = std::uint32_t(lp.finish[2][(rgb >> 16) & 0xFF]) | std::uint32_t(lp.finish[1][(rgb >> 8) & 0xFF]) << 8 |
+            std::uint32_t(lp.finish[0][rgb & 0xFF]) << 16 | std::uint32_t(lp.finish[3][p >> 24]) << 24;
+  }
+#else
+  for (int x = 0; x < width; ++x) {
+    const std::uint32_t p = px[x];
+    const std::int32_t* cr = lp.contrib[0][(p >> 16) & 0xFF];
+    const std::int32_t* cg = lp.contrib[1][(p >> 8) & 0xFF];
+    const std::int32_t* cb = lp.contrib[2][p & 0xFF];
+    const std::uint32_t r = FixedToByte(cr[0] + cg[0] + cb[0] + lp.constant[0]);
+    const std::uint32_t g = FixedToByte(cr[1] + cg[1] + cb[1] + lp.constant[1]);
+    const std::uint32_t b = FixedToByte(cr[2] + cg[2] + cb[2] + lp.constant[2]);
+    px[x] = std::uint32_t(lp.finish[2][b]) | std::uint32_t(lp.finish[1][g]) << 8 | std::uint32_t(lp.finish[0][r]) << 16 |
+            std::uint32_t(lp.finish[3][p >> 24]) << 24;
+  }
+#endif
+}
+
+// A matrix that mixes alpha with the colours: in floating point.
+void FloatRow(std::uint32_t* px, int width, const ByteMatrix& bm, const ColorTempFactors& f, bool withFactors) {
+  for (int x = 0; x < width; ++x) {
+    const std::uint32_t p = px[x];
+    const float fb = float(p & 0xFF), fg = float((p >> 8) & 0xFF), fr = float((p >> 16) & 0xFF), fa = float(p >> 24);
+    std::uint32_t out[4];
+    for (int j = 0; j < 4; ++j)
+      out[j] = ClampByte(fr * bm.m[0][j] + fg * bm.m[1][j] + fb * bm.m[2][j] + fa * bm.m[3][j] + bm.c[j]);
+    std::uint32_t r = out[0], g = out[1], b = out[2], a = out[3];
+    if (withFactors) {
       if (f.coolBlue)
         b = ScaleByte(b, f.k);
       else
@@ -209,14 +267,6 @@ void PassRow(std::uint32_t* px, int width, const ByteMatrix& bm, const ColorTemp
     }
     px[x] = b | (g << 8) | (r << 16) | (a << 24);
   }
-}
-
-using RowFn = void (*)(std::uint32_t*, int, const ByteMatrix&, const ColorTempFactors&);
-
-RowFn ChooseRow(bool withMatrix, bool alphaKept, bool withFactors) {
-  if (!withMatrix) return withFactors ? &PassRow<false, true, true> : nullptr;
-  if (alphaKept) return withFactors ? &PassRow<true, true, true> : &PassRow<true, true, false>;
-  return withFactors ? &PassRow<true, false, true> : &PassRow<true, false, false>;
 }
 
 bool IsIdentity(const ColorMatrix& cm) {
@@ -243,13 +293,24 @@ void ApplyColorPass(QImage* image, const ColorMatrix* cm, const ColorTempFactors
     alphaKept = cm->m[3][3] == 1.0f && cm->m[4][3] == 0.0f && cm->m[0][3] == 0.0f && cm->m[1][3] == 0.0f &&
                 cm->m[2][3] == 0.0f && cm->m[3][0] == 0.0f && cm->m[3][1] == 0.0f && cm->m[3][2] == 0.0f;
   }
-  const RowFn row = ChooseRow(withMatrix, alphaKept, !factors.IsNeutral());
-  if (!row) return;
+  const bool withFactors = !factors.IsNeutral();
+  if (!withMatrix && !withFactors) return;
   const int width = image->width();
   uchar* bits = image->bits();
   const qsizetype stride = image->bytesPerLine();
-  ForEachRowBand(image->height(), (long long)width * image->height(), kParallelPixels, [&](int y0, int y1) {
-    for (int y = y0; y < y1; ++y) row(reinterpret_cast<std::uint32_t*>(bits + y * stride), width, bm, factors);
+  const long long pixels = (long long)width * image->height();
+  if (alphaKept) {
+    auto lookup = std::make_unique<LookupPass>();
+    BuildLookup(lookup.get(), withMatrix ? cm : nullptr, factors);
+    const LookupPass& lp = *lookup;
+    ForEachRowBand(image->height(), pixels, kParallelPixels, [&](int y0, int y1) {
+      for (int y = y0; y < y1; ++y) LookupRow(reinterpret_cast<std::uint32_t*>(bits + y * stride), width, lp);
+    });
+    return;
+  }
+  ForEachRowBand(image->height(), pixels, kParallelPixels, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y)
+      FloatRow(reinterpret_cast<std::uint32_t*>(bits + y * stride), width, bm, factors, withFactors);
   });
 }
 
