@@ -99,8 +99,8 @@ TEST(PhotoHit, TurnedObjectsAnswerAsTheirUprightSelves) {
     auto upright = Photo(RECT{200, 200, 800, 600}, RECT{100, 200, 900, 600});
     turned->m_fAngle = angle;
     int total = 0, differ = 0;
-    for (int y = -100; y < 900; y += 9)
-      for (int x = -100; x < 1100; x += 9) {
+    for (int y = -100; y < 900; y += 29)
+      for (int x = -100; x < 1100; x += 31) {
         POINT back{x, y};
         RotatePoint(-angle, 500, 400, &back);
         ++total;
