@@ -1,5 +1,6 @@
 #include "model/PhotoServices.h"
 
+#include "platform/Art.h"
 #include "platform/Log.h"
 
 #include <QFile>
@@ -134,7 +135,10 @@ QImage PaperArt() {
   return image;
 }
 
+// Real artwork compiled into the program wins; until it exists the
+// registry only has placeholders, and these drawings stand in.
 QImage MakeArt(const QString& key) {
+  if (ac::art::HasFile(key)) return ac::art::Image(key);
   if (key == QLatin1String("IDR_PNG_FACE_ALARM")) return FaceAlarmArt();
   if (key == QLatin1String("IDR_PNG_IMAGE_TRIM")) return TrimArt();
   if (key == QLatin1String("416"))  // resize grip

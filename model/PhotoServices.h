@@ -59,7 +59,8 @@ QImage RasterizeEmf(const QString& path);
 // the bytes are no EMF header.
 QSize EmfHeaderSize(const QByteArray& head);
 
-// The photo object's decoration pictures by resource name or number:
+// The photo object's decoration pictures by resource name or number (the
+// program's artwork where it has a file, else drawings of our own):
 // "IDR_PNG_FACE_ALARM", "IDR_PNG_IMAGE_TRIM", "411", "416", "417", "431",
 // "940".."944". A null image for other names. Thread-safe.
 QImage PhotoArt(const QString& key);
