@@ -405,3 +405,22 @@ TEST(ColourAdjust, MaskCutUsesZoomedRectangles) {
   EXPECT_EQ(masked.ResetMaskImage(masked.m_pbmAdjust, RECT{}, RECT{}), 0);
   SetCurrentEditorView(nullptr);
 }
+
+TEST(ColourAdjust, StraightenedDrawingThroughAMatrix) {
+  // The translucent grey copy of the trim view: laid over white through a
+  // matrix; without a turn nothing is drawn.
+  CImageObj obj;
+  obj.m_nStraight = 40;
+  const QImage src = Filled(60, 40, qRgb(200, 0, 0));
+  ColorMatrix grey;
+  ColorMatrixIdentity(&grey);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) grey.m[i][j] = 0.5f;
+  grey.m[3][3] = 0.8f;
+  QImage dest = Filled(60, 40, qRgb(255, 255, 255));
+  ASSERT_EQ(DrawStraightened(&grey, &obj, 60, 40, &dest, src), 1);
+  // 0.5 x 200 = 100 at 80 % over white: 0.8 x 100 + 0.2 x 255 = 131.
+  EXPECT_TRUE(Near(dest.pixel(30, 20), qRgb(131, 131, 131), 2));
+  EXPECT_EQ(DrawStraightened(&grey, nullptr, 60, 40, &dest, src), 0);
+  EXPECT_EQ(DrawStraightened(&grey, &obj, 0, 40, &dest, src), 0);
+}
