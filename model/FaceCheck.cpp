@@ -38,12 +38,19 @@ QString FindFaceCascade() {
   return beside.isEmpty() ? name : beside + u'/' + name;
 }
 
+namespace {
+// A view always has a positive zoom; anything else counts as 1.
+float SaneZoom(float zoom) { return zoom > 0.0f ? zoom : 1.0f; }
+}  // namespace
+
 RECT CToolTipObj::LinkRect(float zoom) const {
+  zoom = SaneZoom(zoom);
   const int left = m_rect.left + int(195.0f / zoom);
   return RECT{left, m_rect.top + int(27.0f / zoom), left + int(37.0f / zoom), m_rect.bottom};
 }
 
 RECT CToolTipObj::CloseRect(float zoom) const {
+  zoom = SaneZoom(zoom);
   const int side = int(18.0f / zoom);
   return RECT{m_rect.right - side, m_rect.top, m_rect.right, m_rect.top + side};
 }
@@ -188,7 +195,7 @@ void CImageObj::CheckImageColor(const BitmapPtr& bitmap) {
 void CImageObj::DrawFaceAlarm(QPainter* dc, IEditorView* view, int pageKind, const RECT& rtLayout) {
   if (!dc || !view || view->GetEditLayout() == this || !(m_FaceInfo.bAlarm & 1)) return;
   if (!m_pToolTip) m_pToolTip = std::make_shared<CToolTipObj>(view);
-  const float zoom = view->GetRequestZoom();
+  const float zoom = SaneZoom(view->GetRequestZoom());
   const int w = int(256.0f / zoom), h = int(54.0f / zoom);
   int left = rtLayout.left + (rtLayout.Width() - w) / 2;
   int top = rtLayout.top + (rtLayout.Height() - h) / 2;
