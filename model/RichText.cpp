@@ -180,6 +180,12 @@ struct State {
 };
 
 constexpr int kMaxDepth = 1000;
+
+// Control characters other than tab and line break have no place in a text.
+QString StripControls(QString t) {
+  t.removeIf([](QChar c) { return c.unicode() < 0x20 && c != u'\t' && c != QChar(kLineBreak); });
+  return t;
+}
 constexpr int kMaxWordLength = 32;
 
 class Reader {
@@ -308,7 +314,8 @@ private:
     Text(ac::FromCodePage(bytes, CodePageFor(s).constData()));
   }
 
-  void Text(const QString& t) {
+  void Text(const QString& in) {
+    const QString t = StripControls(in);
     State& s = Cur();
     if (s.dest == Dest::FontTable) {
       m_fontUnicode.append(t);
@@ -319,7 +326,9 @@ private:
   }
 
   void FinishFontName() {
-    m_fonts[m_defFont].name = m_fontUnicode.trimmed().left(31);
+    QString name = m_fontUnicode;
+    name.removeIf([](QChar c) { return c.unicode() < 0x20; });
+    m_fonts[m_defFont].name = name.trimmed().left(31);
     m_fontUnicode.clear();
   }
 
@@ -672,6 +681,7 @@ public:
       if (c == u'\r') {
         Word("\\par");
         m_out += "\r\n";
+        m_word = false;  // the line end delimits the control word
         ++para;
         WritePara(m_doc.Paragraph(para), false);
       } else if (c == u'\t') {
