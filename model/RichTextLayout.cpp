@@ -14,6 +14,7 @@ namespace {
 
 constexpr double kTwipsPerPixel = 15.0;  // 1440 twips per inch at 96 pixels per inch
 constexpr double kDefaultTab = 720.0 / kTwipsPerPixel;
+constexpr COLORREF kWindowColor = 0xFFFFFF;
 
 // Fonts are resolved for a device of 72 dots per inch, so that a point size
 // equals a pixel size and fractional pixel sizes stay exact.
@@ -227,9 +228,11 @@ void RichTextLayout::Draw(QPainter* painter) const {
       const CharFormat& cf = l.seg->formats[size_t(i)];
       int j = i + 1;
       while (j < le && l.seg->formats[size_t(j)] == cf) ++j;
-      if (!(cf.dwEffects & CFE_AUTOBACKCOLOR)) {
+      // The window colour is the background the text is drawn over: only other
+      // colours are filled (so a shadow drawn first is not covered).
+      if (!(cf.dwEffects & CFE_AUTOBACKCOLOR) && cf.crBackColor != kWindowColor) {
         const double x0 = line.cursorToX(i), x1 = line.cursorToX(j);
-        painter->fillRect(QRectF(line.position().x() + std::min(x0, x1), l.top, std::abs(x1 - x0), l.height),
+        painter->fillRect(QRectF(std::min(x0, x1), l.top, std::abs(x1 - x0), l.height),
                           ToColor(cf.crBackColor));
       }
       i = j;
@@ -250,8 +253,8 @@ void RichTextLayout::DrawUpright(QPainter* painter, const Line& l) const {
     QString ch(QChar(VerticalForm(c)));
     int next = i + 1;
     if (QChar::isHighSurrogate(c) && next < le) ch = text.mid(i, 2), ++next;
-    const double x0 = line.position().x() + line.cursorToX(i);
-    const double x1 = line.position().x() + line.cursorToX(next);
+    const double x0 = line.cursorToX(i);  // cursor positions include the line's own position
+    const double x1 = line.cursorToX(next);
     const double em = std::max(1.0, cf.yHeight / kTwipsPerPixel);
     // The centre of the character's em box: CJK faces span 0.88 em above to
     // 0.12 em below the baseline.
