@@ -34,12 +34,15 @@ void RichText::SetPlainText(const QString& text, const CharFormat& cf, const Par
   }
 }
 
-int RichText::Intern(const CharFormat& cf) {
-  for (size_t i = 0; i < m_formats.size(); ++i)
-    if (m_formats[i] == cf) return int(i);
-  if (m_formats.size() >= 0xFFFF) return 0;  // more distinct formats than any text has: reuse the first
-  CharFormat c = cf;
+int RichText::Intern(const CharFormat& in) {
+  // An automatic colour has no value of its own.
+  CharFormat c = in;
   c.dwMask = CFM_ALL;
+  if (c.dwEffects & CFE_AUTOCOLOR) c.crTextColor = 0;
+  if (c.dwEffects & CFE_AUTOBACKCOLOR) c.crBackColor = 0xFFFFFF;
+  for (size_t i = 0; i < m_formats.size(); ++i)
+    if (m_formats[i] == c) return int(i);
+  if (m_formats.size() >= 0xFFFF) return 0;  // more distinct formats than any text has: reuse the first
   m_formats.push_back(c);
   return int(m_formats.size() - 1);
 }
@@ -183,7 +186,7 @@ constexpr int kMaxDepth = 1000;
 
 // Control characters other than tab and line break have no place in a text.
 QString StripControls(QString t) {
-  t.removeIf([](QChar c) { return c.unicode() < 0x20 && c != u'\t' && c != QChar(kLineBreak); });
+  t.removeIf([](QChar c) { return (c.unicode() < 0x20 && c != u'\t' && c != QChar(kLineBreak)) || c.unicode() == 0x7F; });
   return t;
 }
 constexpr int kMaxWordLength = 32;
@@ -327,8 +330,8 @@ private:
 
   void FinishFontName() {
     QString name = m_fontUnicode;
-    name.removeIf([](QChar c) { return c.unicode() < 0x20; });
-    m_fonts[m_defFont].name = name.trimmed().left(31);
+    name.removeIf([](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+    m_fonts[m_defFont].name = name.trimmed().left(31).trimmed();
     m_fontUnicode.clear();
   }
 
@@ -616,8 +619,12 @@ bool LooksLikeRtf(const QByteArray& in) {
 
 RichText ReadRtf(const QByteArray& rtf, const CharFormat& defaultFormat) {
   if (!LooksLikeRtf(rtf)) {
+    QString text = ac::FromCodePage(rtf);
+    text.removeIf([](QChar c) {
+      return (c.unicode() < 0x20 && c != u'\t' && c != u'\r' && c != u'\n' && c != QChar(kLineBreak)) || c.unicode() == 0x7F;
+    });
     RichText doc;
-    doc.SetPlainText(ac::FromCodePage(rtf), defaultFormat);
+    doc.SetPlainText(text, defaultFormat);
     return doc;
   }
   Reader reader(rtf, defaultFormat);
@@ -767,7 +774,7 @@ private:
     if (pf.firstIndent) Word("\\fi" + QByteArray::number(pf.firstIndent));
     if (pf.spaceBefore) Word("\\sb" + QByteArray::number(pf.spaceBefore));
     if (pf.spaceAfter) Word("\\sa" + QByteArray::number(pf.spaceAfter));
-    if (pf.lineSpacing) Word("\\sl" + QByteArray::number(pf.lineSpacing) + "\\slmult" + (pf.lineMultiple ? "1" : "0"));
+    if (pf.lineSpacing || pf.lineMultiple) Word("\\sl" + QByteArray::number(pf.lineSpacing) + "\\slmult" + (pf.lineMultiple ? "1" : "0"));
   }
 
   void WriteFormat(const CharFormat& cf) {
@@ -788,7 +795,7 @@ private:
     effect(CFE_ITALIC, "\\i", "\\i0");
     effect(CFE_UNDERLINE, "\\ul", "\\ulnone");
     effect(CFE_STRIKEOUT, "\\strike", "\\strike0");
-    if (cf.lcid && (all || cf.lcid != prev.lcid)) Word("\\lang" + QByteArray::number(cf.lcid));
+    if (all ? cf.lcid != 0 : cf.lcid != prev.lcid) Word("\\lang" + QByteArray::number(cf.lcid));
     const int font = FontIndex(cf);
     if (all || font != FontIndex(prev)) Word("\\f" + QByteArray::number(font));
     if (all || cf.yHeight != prev.yHeight) Word("\\fs" + QByteArray::number((cf.yHeight + 5) / 10));

@@ -3,6 +3,9 @@
 #include "model/RichEditCtrlEx.h"
 #include "model/RichText.h"
 #include "model/TextDrawing.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -142,6 +145,17 @@ TEST(RtfRead, HostileInputNeverBreaks) {
     EXPECT_EQ(Read(WriteRtf(d)), d) << c.left(60).constData();
   }
   EXPECT_EQ(Read("{\\rtf1 abc").Text(), QStringLiteral("abc"));
+}
+
+TEST(RtfRead, FuzzSeedsRoundTrip) {
+  // The fuzz target's seeds hold the inputs that once broke the round trip.
+  const QDir dir(QStringLiteral(ALBUMCRAFT_SOURCE_ROOT "fuzz/seeds/rtf"));
+  const QStringList files = dir.entryList(QDir::Files);
+  EXPECT_FALSE(files.isEmpty());
+  for (const QString& name : files) {
+    const RichText d = Read(ac::test::ReadFile(dir.filePath(name)));
+    EXPECT_EQ(Read(WriteRtf(d)), d) << name.toStdString();
+  }
 }
 
 TEST(RtfWrite, RoundTripKeepsTheModel) {
