@@ -259,10 +259,12 @@ int CRichEditCtrlEx::DrawWindowText(QPainter* dc, float x, float y, float width,
   if (!lineByLine || measureOnly) return DrawFormatRange(dc, x, y, width, height, measureOnly, rect, 0, -1);
   if (!dc) return 0;
   if (GetTextLength() == 0) return 1;
-  const int lines = GetLineCount();
-  for (int n = 0; n < lines; ++n) {
-    const int start = LineIndex(n);
-    const int len = std::max(1, LineLength(start));
+  const std::vector<int> starts = LineStarts();
+  const QString& t = m_doc.Text();
+  for (size_t n = 0; n < starts.size(); ++n) {
+    const int start = starts[n];
+    const int end = n + 1 < starts.size() ? starts[n + 1] - 1 : int(t.size());
+    const int len = std::max(1, end - start);
     SetSel(start, start + len);
     const int align = GetAlignment();
     float bx = x, bw = width + 10000;
@@ -274,12 +276,20 @@ int CRichEditCtrlEx::DrawWindowText(QPainter* dc, float x, float y, float width,
     }
     MeasuredRect line;
     if (!DrawFormatRange(dc, bx, y, bw, height, false, &line, start, start + len)) {
-      AC_LOG("DrawFailed / nLine : %d / strLineText [%s]", n, m_doc.Text().mid(start, len));
+      AC_LOG("DrawFailed / nLine : %d / strLineText [%s]", int(n), t.mid(start, len));
       break;
     }
     y += line.height;
   }
   return 1;
+}
+
+std::vector<int> CRichEditCtrlEx::LineStarts() const {
+  std::vector<int> starts{0};
+  const QString& t = m_doc.Text();
+  for (int i = 0; i < t.size(); ++i)
+    if (IsBreak(t[i])) starts.push_back(i + 1);
+  return starts;
 }
 
 int CRichEditCtrlEx::GetLineCount() const {

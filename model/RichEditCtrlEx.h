@@ -8,6 +8,7 @@
 
 #include <QSize>
 #include <QString>
+#include <vector>
 
 class QPainter;
 
@@ -91,6 +92,8 @@ public:
   // The size the content asks for without wrapping (pixels, rounded up).
   QSize RequestSize() const;
   QSize RequestSize(int first, int last) const;
+  // First character of every line.
+  std::vector<int> LineStarts() const;
 
 private:
   int SelMax() const;

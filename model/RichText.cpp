@@ -17,6 +17,7 @@ void RichText::Clear(const CharFormat& cf) {
   m_fmt.clear();
   m_formats.clear();
   m_paras.assign(1, ParaFormat{});
+  m_starts.assign(1, 0);
   m_endFmt = std::uint16_t(Intern(cf));
 }
 
@@ -30,7 +31,10 @@ void RichText::SetPlainText(const QString& text, const CharFormat& cf, const Par
   for (QChar c : s) {
     m_text.append(c);
     m_fmt.push_back(f);
-    if (c == u'\r') m_paras.push_back(pf);
+    if (c == u'\r') {
+      m_paras.push_back(pf);
+      m_starts.push_back(int(m_text.size()));
+    }
   }
 }
 
@@ -62,24 +66,19 @@ void RichText::SetFormatAt(int i, const CharFormat& cf) {
 
 int RichText::ParagraphOf(int cp) const {
   cp = std::clamp(cp, 0, Length());
-  int para = 0;
-  for (int i = 0; i < cp; ++i)
-    if (m_text[i] == u'\r') ++para;
-  return para;
+  // The paragraph whose start is the last one at or before cp.
+  return int(std::upper_bound(m_starts.begin(), m_starts.end(), cp) - m_starts.begin()) - 1;
 }
 
 int RichText::ParagraphStart(int para) const {
   if (para <= 0) return 0;
-  int seen = 0;
-  for (int i = 0; i < Length(); ++i)
-    if (m_text[i] == u'\r' && ++seen == para) return i + 1;
-  return Length();
+  if (para >= ParagraphCount()) return Length();
+  return m_starts[size_t(para)];
 }
 
 int RichText::ParagraphEnd(int para) const {
-  const int start = ParagraphStart(para);
-  const int cr = int(m_text.indexOf(u'\r', start));
-  return cr < 0 ? Length() : cr;
+  if (para < 0) para = 0;
+  return para + 1 < ParagraphCount() ? m_starts[size_t(para) + 1] - 1 : Length();
 }
 
 void RichText::Append(const QString& s, const CharFormat& cf) {
@@ -94,6 +93,7 @@ void RichText::AppendParagraphEnd(const CharFormat& cf, const ParaFormat& pfOfEn
   m_text.append(u'\r');
   m_fmt.push_back(std::uint16_t(Intern(cf)));
   m_paras.push_back(pfOfEnded);
+  m_starts.push_back(int(m_text.size()));
 }
 
 void RichText::Finish(const CharFormat& endMark, const ParaFormat& lastPara) {
@@ -103,6 +103,7 @@ void RichText::Finish(const CharFormat& endMark, const ParaFormat& lastPara) {
     m_text.chop(1);
     m_fmt.pop_back();
     m_paras.pop_back();
+    m_starts.pop_back();
   } else {
     m_endFmt = std::uint16_t(Intern(endMark));
     m_paras.back() = lastPara;

@@ -111,6 +111,7 @@ private:
   std::uint16_t m_endFmt = 0;
   std::vector<CharFormat> m_formats;
   std::vector<ParaFormat> m_paras;
+  std::vector<int> m_starts;  // first character of each paragraph
 };
 
 // Reads RTF bytes. Input that is not RTF is taken as plain text in the ANSI code

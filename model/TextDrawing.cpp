@@ -55,10 +55,10 @@ bool CalcTextRect(CRichEditCtrlEx& engine, ITextItem& text, int pageKind, const 
     r.top = obj.top;
     r.bottom = obj.top + req.height();
     const int centre = (obj.left + obj.right) / 2;
-    const int lines = engine.GetLineCount();
-    for (int n = 0; n < lines; ++n) {
-      const int start = engine.LineIndex(n);
-      const int len = std::max(1, engine.LineLength(start));
+    const std::vector<int> starts = engine.LineStarts();
+    for (size_t n = 0; n < starts.size(); ++n) {
+      const int start = starts[n];
+      const int len = std::max(1, (n + 1 < starts.size() ? starts[n + 1] - 1 : engine.GetTextLength()) - start);
       engine.SetSel(start, start + len);
       const int align = engine.GetAlignment();
       const int m = engine.RequestSize(start, start + len).width() + 2;

@@ -6,6 +6,7 @@
 #include "platform/Fonts.h"
 #include "tests/support/TestSupport.h"
 
+#include <QFile>
 #include <QFontInfo>
 #include <QPainter>
 #include <future>
@@ -288,6 +289,21 @@ TEST(Fonts, WindowsFacesAndAliases) {
   };
   for (const Case& c : cases) EXPECT_EQ(ac::ConvertFaceName(c.in, c.toEnglish), c.out) << c.in.toStdString();
   ac::SetFontTableSource(nullptr);
+}
+
+TEST(Fonts, DownloadedFontJoinsBothNames) {
+  const QString file = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  if (!QFile::exists(file)) GTEST_SKIP() << "no font file to register";
+  ac::test::TempFolder dir;
+  const QString copy = dir.File(QStringLiteral("service-font.ttf"));
+  ASSERT_TRUE(QFile::copy(file, copy));
+  EXPECT_TRUE(ac::RegisterFontFile(dir.File(QStringLiteral("missing.ttf")), QStringLiteral("x"), QStringLiteral("y")).isEmpty());
+  const QString family = ac::RegisterFontFile(copy, QStringLiteral("サービス書体"), QStringLiteral("Service Face"));
+  ASSERT_FALSE(family.isEmpty());
+  EXPECT_EQ(ac::ResolveFontFamily(QStringLiteral("サービス書体")), family);
+  EXPECT_EQ(ac::ResolveFontFamily(QStringLiteral("@Service Face")), family);
+  EXPECT_EQ(ac::ConvertFaceName(QStringLiteral("サービス書体"), true), QStringLiteral("Service Face"));
+  EXPECT_EQ(ac::ConvertFaceName(QStringLiteral("Service Face"), false), QStringLiteral("サービス書体"));
 }
 
 // ---------------------------------------------------------------- measuring
