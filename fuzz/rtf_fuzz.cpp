@@ -9,6 +9,12 @@
 #include <QPainter>
 #include <cstdlib>
 
+// Font lookups of arbitrary face names fill the system font library's caches,
+// which it never frees; the same list as the tests' suppressions.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig\nleak:libQt6Gui\nleak:libQt6Core\nleak:libglib\nleak:libicuuc\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static int argc = 1;
   static char arg0[] = "rtf_fuzz";

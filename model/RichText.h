@@ -6,12 +6,12 @@
 // format; the final paragraph mark, which is not part of the text, has one too.
 // Each paragraph has a paragraph format. Heights are in twips; colours are
 // COLORREF values (0x00BBGGRR).
+#include "platform/Rect.h"
+
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <vector>
-
-using COLORREF = std::uint32_t;
 
 // Character-format mask and effect bits, with the values rich-edit controls use.
 inline constexpr std::uint32_t CFM_BOLD = 0x00000001;

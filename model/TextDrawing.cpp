@@ -1,5 +1,6 @@
 #include "TextDrawing.h"
 
+#include "platform/Art.h"
 #include "platform/Log.h"
 
 #include <QPainter>
@@ -22,36 +23,23 @@ void Rotate(QPainter* dc, float angle, QPointF centre) {
   dc->translate(-centre);
 }
 
-QImage Picture(const TextLayerContext& ctx, const QString& name, QSize designed) {
-  QImage img;
-  if (ctx.picture) img = ctx.picture(name);
-  if (!img.isNull()) return img;
-  // A stand-in of the designed size until the art is there.
-  img = QImage(designed, QImage::Format_ARGB32_Premultiplied);
-  img.fill(QColor(255, 204, 0));
-  QPainter p(&img);
-  p.setPen(QColor(160, 0, 0));
-  p.drawRect(img.rect().adjusted(0, 0, -1, -1));
-  p.drawText(img.rect(), Qt::AlignCenter, QStringLiteral("!"));
-  return img;
-}
-
-bool Inside(QPointF p, const TextRect& a) {
+bool Inside(QPointF p, const RECT& a) {
   constexpr double eps = 1e-3;
   return p.x() >= a.left - eps && p.x() <= a.right + eps && p.y() >= a.top - eps && p.y() <= a.bottom + eps;
 }
 
 }  // namespace
 
-bool CalcTextRect(CRichEditCtrlEx& engine, ITextItem& text, int pageKind, const BleedMargins& bleed, bool strict,
-                  const TextRect& area, TextRect* extent) {
-  engine.SetRTF(text.GetRTF());
+bool CalcTextRect(CRichEditCtrlEx& engine, CObjControl& text, int pageKind, const RECT& bleed, bool strict,
+                  const RECT& area, RECT* extent) {
+  engine.SetRTF(text.m_strRTF);
   if (engine.GetTextLength() == 0) return true;
-  const TextRect obj = text.GetTextRect();
-  TextRect r;
-  if (text.GetExtend()) {
+  const RECT obj = text.m_rtText;
+  RECT r;
+  if (text.m_bExtend) {
     const QSize req = engine.RequestSize();
-    text.SetMinSize(req.width() + 2, req.height());
+    text.m_nMinWidth = req.width() + 2;
+    text.m_nMinHeight = req.height();
     r.top = obj.top;
     r.bottom = obj.top + req.height();
     const int centre = (obj.left + obj.right) / 2;
@@ -85,9 +73,9 @@ bool CalcTextRect(CRichEditCtrlEx& engine, ITextItem& text, int pageKind, const 
     r = {int(m.left), int(m.top), int(m.left + m.width), int(m.top + m.height)};
   }
   if (extent) *extent = r;
-  if (area.IsEmpty()) return true;
+  if (IsRectEmpty(area)) return true;
   if (strict) return r.left >= area.left && r.top >= area.top && r.right <= area.right && r.bottom <= area.bottom;
-  TextRect safe = area;
+  RECT safe = area;
   if (pageKind != kPageInsideFront) safe.left += bleed.left;
   if (pageKind != kPageInsideBack) safe.right -= bleed.right;
   safe.top += bleed.top;
@@ -95,30 +83,30 @@ bool CalcTextRect(CRichEditCtrlEx& engine, ITextItem& text, int pageKind, const 
   QTransform turn;
   const QPointF c((obj.left + obj.right) / 2.0, (obj.top + obj.bottom) / 2.0);
   turn.translate(c.x(), c.y());
-  turn.rotate(text.GetAngle());
+  turn.rotate(text.m_fAngle);
   turn.translate(-c.x(), -c.y());
   for (QPointF p : {QPointF(r.left, r.top), QPointF(r.right, r.top), QPointF(r.right, r.bottom), QPointF(r.left, r.bottom)})
     if (!Inside(turn.map(p), safe)) return false;
   return true;
 }
 
-int DrawTextShadow(CRichEditCtrlEx* engine, const ITextItem* text, QPainter* dc, float fitZoom, float x, float y,
+int DrawTextShadow(CRichEditCtrlEx* engine, const CObjControl* text, QPainter* dc, float fitZoom, float x, float y,
                    float w, float h) {
-  if (!engine || !text || !dc || !text->GetShadow()) return 0;
+  if (!engine || !text || !dc || !text->m_bShadow) return 0;
   engine->SetSel(0, -1);
   engine->SetCharColor(kShadowColor);
   const float e = 0.54f / (fitZoom > 0 ? fitZoom : 1.0f);
-  engine->DrawWindowText(dc, x + e, y + e, w, h, false, nullptr, text->GetExtend());
+  engine->DrawWindowText(dc, x + e, y + e, w, h, false, nullptr, text->m_bExtend != 0);
   // The text itself is drawn next, in its own colours.
   engine->SetWindowText(QString());
-  engine->SetRTF(text->GetRTF());
+  engine->SetRTF(text->m_strRTF);
   return 1;
 }
 
 void DrawTextWarning(QPainter* dc, const TextLayerContext& ctx, float angle, float x, float y, float w, float h) {
   if (!dc) return;
   const float fz = ctx.fitZoom > 0 ? ctx.fitZoom : 1.0f;
-  const QImage img = Picture(ctx, QStringLiteral("IDR_PNG_WARNING"), QSize(67, 24));
+  const QImage img = ac::art::Image(QStringLiteral("IDR_PNG_WARNING"));
   dc->save();
   if (angle != 0) Rotate(dc, angle, QPointF(x + w / 2, y + h / 2));
   dc->setRenderHint(QPainter::SmoothPixmapTransform);
@@ -129,15 +117,15 @@ void DrawTextWarning(QPainter* dc, const TextLayerContext& ctx, float angle, flo
 void DrawTitleWarning(QPainter* dc, const TextLayerContext& ctx, float x, float y, float, float h) {
   if (!dc) return;
   const float fz = ctx.fitZoom > 0 ? ctx.fitZoom : 1.0f;
-  const QImage img = Picture(ctx, QStringLiteral("IDR_PNG_TITLE_WARNING"), QSize(122, 75));
+  const QImage img = ac::art::Image(QStringLiteral("IDR_PNG_TITLE_WARNING"));
   dc->save();
   dc->setRenderHint(QPainter::SmoothPixmapTransform);
   dc->drawImage(QRectF(int(x + h), int(y), int(122 / fz), int(75 / fz)), img);
   dc->restore();
 }
 
-int DrawTextObjList(const std::vector<ITextItem*>& texts, QPainter* dc, int W, int H, CRichEditCtrlEx* engine,
-                    const TextLayerContext& ctx, int flags, const ITextItem* selected, bool editorVisible,
+int DrawTextObjList(const std::vector<CObjControl*>& texts, QPainter* dc, int W, int H, CRichEditCtrlEx* engine,
+                    const TextLayerContext& ctx, int flags, const CObjControl* selected, bool editorVisible,
                     int selectionMode) {
   if (!engine) return 0;
   if (texts.empty()) return 1;
@@ -147,30 +135,30 @@ int DrawTextObjList(const std::vector<ITextItem*>& texts, QPainter* dc, int W, i
   if (!edit && ctx.pageKind == kPageInsideFront) dc->setClipRect(QRectF(W / 2, 0, W - W / 2, H), Qt::IntersectClip);
   if (!edit && ctx.pageKind == kPageInsideBack) dc->setClipRect(QRectF(0, 0, W / 2, H), Qt::IntersectClip);
   int result = 1;
-  for (ITextItem* text : texts) {
+  for (CObjControl* text : texts) {
     if (!text) continue;
-    const QString rtf = text->GetRTF();
+    const QString& rtf = text->m_strRTF;
     if (rtf.isEmpty()) continue;
     if (text == selected && (editorVisible || selectionMode == 4)) continue;
     engine->SetWindowText(QString());
     engine->SetRTF(rtf);
     engine->m_nTitleMode = 0;
     engine->m_fTitleSpace = 0.0f;
-    const TextRect rt = text->GetTextRect();
+    const RECT rt = text->m_rtText;
     const float x = float(rt.left), y = float(rt.top), w = float(rt.Width()), h = float(rt.Height());
-    const float angle = text->GetAngle();
+    const float angle = text->m_fAngle;
     dc->save();
     if (angle != 0) Rotate(dc, angle, QPointF(x + w / 2, y + h / 2));
-    if (text->GetShadow()) DrawTextShadow(engine, text, dc, ctx.fitZoom, x, y, w, h);
-    result = engine->DrawWindowText(dc, x, y, w, h, false, nullptr, text->GetExtend());
+    if (text->m_bShadow) DrawTextShadow(engine, text, dc, ctx.fitZoom, x, y, w, h);
+    result = engine->DrawWindowText(dc, x, y, w, h, false, nullptr, text->m_bExtend != 0);
     if (!result && !edit) AC_LOG("DrawWindowText Failed");
     bool outside = false;
     if (edit) {
-      TextRect area{0, 0, W, H};
+      RECT area{0, 0, W, H};
       if (ctx.pageKind == kPageInsideFront) area = {W / 2, 0, W, H};
       else if (ctx.pageKind == kPageInsideBack) area = {0, 0, W / 2, H};
       CRichEditCtrlEx calc;
-      TextRect extent;
+      RECT extent;
       if (!CalcTextRect(calc, *text, ctx.pageKind, ctx.bleed, false, area, &extent)) {
         outside = true;
         const QRectF box(extent.left, extent.top, extent.Width(), extent.Height());
@@ -192,12 +180,13 @@ int DrawTextObjList(const std::vector<ITextItem*>& texts, QPainter* dc, int W, i
   return result;
 }
 
-int DrawTitle(ITextItem* title, CRichEditCtrlEx* engine, QPainter* dc, const TextLayerContext& ctx, int flags,
+int DrawTitle(CObjControl* title, CRichEditCtrlEx* engine, QPainter* dc, const TextLayerContext& ctx, int flags,
               float x, float y, float w, float h) {
   if (!dc || !engine || !title) return 0;
   const bool edit = flags & kDrawEdit;
-  title->SetAngle(90);
-  TextItem copy(*title);
+  title->m_fAngle = 90;
+  CObjControl copy;  // the placeholder and the measurement touch only this copy
+  CObjControl::Copy(title, &copy, true);
   bool placeholder = false;
   if (edit && copy.m_strRTF.isEmpty()) {
     copy.m_strRTF = QString::fromUtf16(kTitlePlaceholderRtf);
@@ -207,7 +196,7 @@ int DrawTitle(ITextItem* title, CRichEditCtrlEx* engine, QPainter* dc, const Tex
   engine->SetWindowText(QString());
   engine->SetRTF(copy.m_strRTF);
   CRichEditCtrlEx calc;
-  TextRect extent;
+  RECT extent;
   const bool fits = CalcTextRect(calc, copy, ctx.pageKind, ctx.bleed, true, copy.m_rtText, &extent);
   if (!fits && edit && !placeholder) DrawTitleWarning(dc, ctx, x, y, w, h);
   engine->m_nTitleMode = 1;

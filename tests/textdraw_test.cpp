@@ -3,6 +3,7 @@
 #include "model/RichEditCtrlEx.h"
 #include "model/RichTextLayout.h"
 #include "model/TextDrawing.h"
+#include "platform/Art.h"
 #include "platform/Fonts.h"
 #include "tests/support/TestSupport.h"
 
@@ -51,6 +52,25 @@ QString MakeRtf(const QString& text, const QString& face = kGothic, int points =
   e.SetAlignment(align);
   e.SetCharColor(color);
   return e.GetRTF();
+}
+
+// A text object as the page holds it.
+std::unique_ptr<CObjControl> Text(const QString& rtf, RECT rect, float angle = 0, bool extend = true) {
+  auto t = std::make_unique<CObjControl>();
+  t->m_nObjKind = OBJKIND_TEXT;
+  t->m_strRTF = rtf;
+  t->m_rtText = rect;
+  t->m_fAngle = angle;
+  t->m_bExtend = extend;
+  return t;
+}
+
+// Whether the pixel shows the art registry's picture at that point of it.
+bool ShowsArt(const QImage& img, QPoint at, const QString& name, QPoint inPicture) {
+  const QColor want = ac::art::Image(name).pixelColor(inPicture);
+  const QColor got = img.pixelColor(at);
+  return std::abs(want.red() - got.red()) < 8 && std::abs(want.green() - got.green()) < 8 &&
+         std::abs(want.blue() - got.blue()) < 8;
 }
 
 QImage Render(const QString& rtf, int w, int h, float x, float y, float bw, float bh, bool lineByLine,
@@ -309,34 +329,31 @@ TEST(Fonts, DownloadedFontJoinsBothNames) {
 // ---------------------------------------------------------------- measuring
 
 TEST(CalcTextRect, ExtendTextsAreMeasuredLineByLine) {
-  struct Case { int align; QString text; TextRect expect; int minWidth; };
+  struct Case { int align; QString text; RECT expect; int minWidth; };
   const Case cases[] = {
       {PFA_RIGHT, QStringLiteral("■■■\n■"), {448, 100, 600, 200}, 152},
       {PFA_CENTER, QStringLiteral("■■"), {299, 100, 401, 150}, 102},
       {PFA_LEFT, QStringLiteral("■■■"), {100, 100, 252, 150}, 152},
   };
   for (const Case& c : cases) {
-    TextItem t;
-    t.m_strRTF = MakeRtf(c.text, QStringLiteral("MS Gothic"), 12, c.align);
-    t.m_rtText = {100, 100, 600, 300};
+    const auto t = Text(MakeRtf(c.text, QStringLiteral("MS Gothic"), 12, c.align), {100, 100, 600, 300});
     CRichEditCtrlEx e;
-    TextRect r;
-    EXPECT_TRUE(CalcTextRect(e, t, 0, {}, true, {}, &r));
+    RECT r;
+    EXPECT_TRUE(CalcTextRect(e, *t, 0, {}, true, {}, &r));
     // Full-width squares of a monospaced face are one em wide.
     EXPECT_NEAR(r.left, c.expect.left, 1) << c.text.toStdString();
     EXPECT_NEAR(r.right, c.expect.right, 1) << c.text.toStdString();
     EXPECT_EQ(r.top, c.expect.top);
     EXPECT_EQ(r.bottom, c.expect.bottom);
-    EXPECT_NEAR(t.m_nMinWidth, c.minWidth, 1);
+    EXPECT_NEAR(t->m_nMinWidth, c.minWidth, 1);
+    EXPECT_EQ(t->m_nMinHeight, c.expect.bottom - c.expect.top);
   }
 }
 
 TEST(CalcTextRect, FitsAndBleed) {
-  TextItem t;
-  t.m_strRTF = MakeRtf(QStringLiteral("■■"));
-  const BleedMargins bleed{47, 47, 47, 47};
-  const TextRect page{0, 0, 1000, 600};
-  struct Case { TextRect rect; float angle; bool extend; int kind; bool strict; TextRect area; bool fits; };
+  const RECT bleed{47, 47, 47, 47};
+  const RECT page{0, 0, 1000, 600};
+  struct Case { RECT rect; float angle; bool extend; int kind; bool strict; RECT area; bool fits; };
   const Case cases[] = {
       {{100, 100, 400, 300}, 0, true, 0, false, page, true},
       {{30, 100, 400, 300}, 0, true, 0, false, page, false},          // into the left bleed
@@ -350,18 +367,16 @@ TEST(CalcTextRect, FitsAndBleed) {
       {{100, 100, 400, 300}, 0, true, 0, false, {}, true},            // no area: fits
   };
   for (const Case& c : cases) {
-    t.m_rtText = c.rect;
-    t.m_fAngle = c.angle;
-    t.m_bExtend = c.extend;
+    const auto t = Text(MakeRtf(QStringLiteral("■■")), c.rect, c.angle, c.extend);
     CRichEditCtrlEx e;
-    TextRect r;
-    EXPECT_EQ(CalcTextRect(e, t, c.kind, bleed, c.strict, c.area, &r), c.fits)
+    RECT r;
+    EXPECT_EQ(CalcTextRect(e, *t, c.kind, bleed, c.strict, c.area, &r), c.fits)
         << c.rect.left << "," << c.rect.top << " angle " << c.angle << " extent " << r.left << "," << r.top << ","
         << r.right << "," << r.bottom;
   }
-  t.m_strRTF.clear();
+  const auto empty = Text(QString(), {0, 0, 100, 100});
   CRichEditCtrlEx e;
-  EXPECT_TRUE(CalcTextRect(e, t, 0, bleed, true, {0, 0, 1, 1}, nullptr));
+  EXPECT_TRUE(CalcTextRect(e, *empty, 0, bleed, true, {0, 0, 1, 1}, nullptr));
 }
 
 // ---------------------------------------------------------------- the text layer
@@ -371,11 +386,6 @@ TextLayerContext Context(int kind = 0) {
   ctx.pageKind = kind;
   ctx.bleed = {47, 47, 47, 47};
   ctx.fitZoom = 1.0f;
-  ctx.picture = [](const QString& name) {
-    QImage img(name.contains(u"TITLE") ? QSize(122, 75) : QSize(67, 24), QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::green);
-    return img;
-  };
   return ctx;
 }
 
@@ -389,16 +399,15 @@ TEST(TextLayer, SpineTitlePlaceholderAndWarning) {
       {longTitle, kDrawComposition, true, false},
   };
   for (const Case& c : cases) {
-    TextItem title;
-    title.m_strRTF = c.rtf;
     const float x = 480, y = 60, w = 400, h = 40;  // a 40-pixel spine from y 60 to 460
-    title.m_rtText = {int(x), int(y), int(x + w), int(y + h)};
+    const auto title = Text(c.rtf, {int(x), int(y), int(x + w), int(y + h)});
     QImage img = Blank(1000, 600);
     QPainter p(&img);
     CRichEditCtrlEx engine;
-    EXPECT_EQ(DrawTitle(&title, &engine, &p, Context(kPageFrontCover), c.flags, x, y, w, h), 1);
+    EXPECT_EQ(DrawTitle(title.get(), &engine, &p, Context(kPageFrontCover), c.flags, x, y, w, h), 1);
     p.end();
-    EXPECT_EQ(title.m_fAngle, 90);
+    EXPECT_EQ(title->m_fAngle, 90);
+    EXPECT_EQ(title->m_strRTF, c.rtf);  // the placeholder is never stored
     const QRect red = InkIf(img, IsRed);
     EXPECT_EQ(!red.isNull(), c.red) << c.flags << " " << c.rtf.size();
     if (!red.isNull()) {  // turned onto the vertical spine strip, centred on it
@@ -407,21 +416,23 @@ TEST(TextLayer, SpineTitlePlaceholderAndWarning) {
       EXPECT_GE(red.top(), y);
       EXPECT_LE(red.bottom(), y + w);
     }
-    EXPECT_EQ(IsGreen(img.pixelColor(int(x + h) + 5, int(y) + 5)), c.warning) << c.flags;
+    EXPECT_EQ(ShowsArt(img, QPoint(int(x + h) + 60, int(y) + 5), QStringLiteral("IDR_PNG_TITLE_WARNING"), QPoint(60, 5)),
+              c.warning)
+        << c.flags;
   }
 }
 
 TEST(TextLayer, OutOfAreaWarningOnlyOnTheEditScreen) {
-  TextItem text;
-  text.m_strRTF = MakeRtf(QStringLiteral("端の文字"), kGothic, 12, PFA_LEFT, 0x0000FF);
-  text.m_rtText = {20, 200, 400, 300};  // reaches into the left bleed
+  const auto text = Text(MakeRtf(QStringLiteral("端の文字"), kGothic, 12, PFA_LEFT, 0x0000FF),
+                         {20, 200, 400, 300});  // reaches into the left bleed
   for (int flags : {kDrawEdit, kDrawComposition}) {
     QImage img = Blank(1000, 600);
     QPainter p(&img);
     CRichEditCtrlEx engine;
-    EXPECT_EQ(DrawTextObjList({&text}, &p, 1000, 600, &engine, Context(), flags, nullptr, false, 0), 1);
+    EXPECT_EQ(DrawTextObjList({text.get()}, &p, 1000, 600, &engine, Context(), flags, nullptr, false, 0), 1);
     p.end();
-    EXPECT_EQ(IsGreen(img.pixelColor(20 - 16 + 3, 200 - 17 + 3)), flags == kDrawEdit);
+    EXPECT_EQ(ShowsArt(img, QPoint(20 - 16 + 3, 200 - 17 + 3), QStringLiteral("IDR_PNG_WARNING"), QPoint(3, 3)),
+              flags == kDrawEdit);
     const QRect red = InkIf(img, IsRed);
     ASSERT_FALSE(red.isNull());
     if (flags == kDrawEdit) {  // the text shows through the translucent white box
@@ -432,11 +443,10 @@ TEST(TextLayer, OutOfAreaWarningOnlyOnTheEditScreen) {
 }
 
 TEST(TextLayer, ShadowClipSelectionAndRotation) {
-  TextItem text;
-  text.m_strRTF = MakeRtf(QStringLiteral("影付き"));
-  text.m_rtText = {100, 100, 500, 200};
+  const auto owned = Text(MakeRtf(QStringLiteral("影付き")), {100, 100, 500, 200});
+  CObjControl& text = *owned;
   text.m_bShadow = true;
-  auto draw = [&](int kind, int flags, const ITextItem* selected, bool editor, float fitZoom = 1.0f) {
+  auto draw = [&](int kind, int flags, const CObjControl* selected, bool editor, float fitZoom = 1.0f) {
     QImage img = Blank(1000, 600);
     QPainter p(&img);
     CRichEditCtrlEx engine;
