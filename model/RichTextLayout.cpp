@@ -120,6 +120,17 @@ void RichTextLayout::Build(const RichText& doc, int first, int last, double left
   last = (last < 0 || last > len + 1) ? len + 1 : last;
   if (last < first) last = first;
   const QString& all = doc.Text();
+  // Line metrics per distinct format (texts have few).
+  std::vector<std::pair<CharFormat, std::pair<double, double>>> metricsCache;
+  auto metricsOf = [&metricsCache](const CharFormat& cf, double* a, double* d) {
+    for (const auto& [f, m] : metricsCache)
+      if (f == cf) {
+        *a = m.first, *d = m.second;
+        return;
+      }
+    Metrics(cf, a, d);
+    if (metricsCache.size() < 64) metricsCache.push_back({cf, {*a, *d}});
+  };
   double y = top;
   bool placed = false;
   bool full = false;
@@ -176,11 +187,11 @@ void RichTextLayout::Build(const RichText& doc, int first, int last, double left
       double asc = 0, desc = 0;
       const int ls = line.textStart(), ll = line.textLength();
       if (ll == 0 || text.isEmpty()) {
-        Metrics(text.isEmpty() ? seg->mark : seg->formats[size_t(std::min<int>(ls, int(text.size()) - 1))], &asc, &desc);
+        metricsOf(text.isEmpty() ? seg->mark : seg->formats[size_t(std::min<int>(ls, int(text.size()) - 1))], &asc, &desc);
       }
       for (int i = ls; i < ls + ll; ++i) {
         double a = 0, d = 0;
-        Metrics(seg->formats[size_t(i)], &a, &d);
+        metricsOf(seg->formats[size_t(i)], &a, &d);
         asc = std::max(asc, a);
         desc = std::max(desc, d);
       }
