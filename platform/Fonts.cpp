@@ -29,6 +29,16 @@ const WindowsFace kWindowsFaces[] = {
     {u"游ゴシック", u"Yu Gothic", false, 1.0, 0.25},
     {u"游明朝", u"Yu Mincho", true, 1.0, 0.25},
 };
+// Latin Windows faces: the system's own metric-compatible stand-ins draw them;
+// the line metrics are the Windows faces'.
+struct LatinFace {
+  const char16_t* name;
+  double ascent, descent;
+};
+const LatinFace kLatinFaces[] = {
+    {u"Arial", 0.9053, 0.2119},       {u"Times New Roman", 0.8911, 0.2163}, {u"Courier New", 0.8330, 0.3000},
+    {u"Tahoma", 1.0005, 0.2065},      {u"Verdana", 1.0054, 0.2104},
+};
 // Windows dialog faces without metrics of their own here.
 const char16_t* const kDialogFaces[] = {u"MS Shell Dlg", u"MS Shell Dlg 2", u"System", u"Tahoma", u"MS Sans Serif"};
 
@@ -38,6 +48,18 @@ QHash<QString, QString> g_pairOther;     // face name -> its other-language name
 FontTableSource g_table;
 
 QString Fold(const QString& s) { return s.toCaseFolded(); }
+
+bool IsAscii(const QString& s) {
+  for (QChar c : s)
+    if (c.unicode() >= 0x80) return false;
+  return true;
+}
+
+// A Japanese face name that no installed or downloaded font answers to: the
+// Japanese stand-in draws it, with the one-em line of Japanese Windows faces.
+bool IsMissingJapaneseFace(const QString& face) {
+  return !face.isEmpty() && !IsAscii(face) && !QFontDatabase::hasFamily(face);
+}
 
 QString StripVertical(const QString& face) { return face.startsWith(u'@') ? face.mid(1) : face; }
 
@@ -90,6 +112,7 @@ QString ResolveFontFamily(const QString& faceName) {
   }
   if (const WindowsFace* w = FindWindowsFace(face))
     return QString::fromUtf16(w->serif ? kJapaneseSerifFamily : kJapaneseSansFamily);
+  if (IsMissingJapaneseFace(face)) return QString::fromUtf16(kJapaneseSansFamily);
   return face;
 }
 
@@ -99,10 +122,18 @@ bool WindowsFaceMetrics(const QString& faceName, double* ascentEm, double* desce
     std::shared_lock lock(g_lock);
     if (g_alias.contains(Fold(face))) return false;  // a real downloaded font: its own metrics
   }
-  const WindowsFace* w = FindWindowsFace(face);
-  if (!w) return false;
-  if (ascentEm) *ascentEm = w->ascent;
-  if (descentEm) *descentEm = w->descent;
+  double a = 0.859375, d = 0.140625;  // Japanese faces: one em
+  if (const WindowsFace* w = FindWindowsFace(face)) {
+    a = w->ascent, d = w->descent;
+  } else {
+    const LatinFace* latin = nullptr;
+    for (const auto& l : kLatinFaces)
+      if (face.compare(QStringView(l.name), Qt::CaseInsensitive) == 0) latin = &l;
+    if (latin) a = latin->ascent, d = latin->descent;
+    else if (!IsMissingJapaneseFace(face)) return false;
+  }
+  if (ascentEm) *ascentEm = a;
+  if (descentEm) *descentEm = d;
   return true;
 }
 
@@ -117,12 +148,7 @@ QString ConvertFaceName(const QString& faceName, bool toEnglish) {
     const auto it = g_pairOther.constFind(faceName);
     if (it != g_pairOther.constEnd()) {
       // Only answer in the asked direction: an English name is ASCII.
-      auto ascii = [](const QString& s) {
-        for (QChar c : s)
-          if (c.unicode() >= 0x80) return false;
-        return true;
-      };
-      if (ascii(*it) == toEnglish) return *it;
+      if (IsAscii(*it) == toEnglish) return *it;
     }
     table = g_table;
   }

@@ -26,11 +26,13 @@ void RegisterFontAlias(const QString& faceName, const QString& family);
 // holds; returns that family, or an empty string when the file is no font.
 QString RegisterFontFile(const QString& path, const QString& localName, const QString& englishName);
 // The family to ask Qt for: the face without the vertical-writing "@", through
-// the alias map; names without an alias are returned as they are (Qt's
-// substitution table then applies).
+// the alias map; the Japanese stand-in for the Windows Japanese faces and for
+// Japanese names no font answers to; other names as they are (Qt's
+// substitution table and the system's font aliases then apply).
 QString ResolveFontFamily(const QString& faceName);
-// True for the face names of fonts that stand in for Windows faces: their line
-// metrics are taken from the Windows face so that text keeps its height.
+// True for faces drawn by a stand-in whose line metrics are taken from the
+// Windows face instead, so that text keeps its height: the Windows Japanese
+// and common Latin faces, and missing Japanese faces (one em per line).
 bool WindowsFaceMetrics(const QString& faceName, double* ascentEm, double* descentEm);
 
 // Face-name conversion between a font's English name and its local (Japanese)

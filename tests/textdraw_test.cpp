@@ -311,6 +311,29 @@ TEST(Fonts, WindowsFacesAndAliases) {
   ac::SetFontTableSource(nullptr);
 }
 
+TEST(Fonts, LineMetricsOfWindowsFaces) {
+  struct Case { QString face; QString family; bool windows; double lineEm; };
+  const QString noto = QStringLiteral("Noto Sans CJK JP");
+  const Case cases[] = {
+      {QStringLiteral("@MS UI Gothic"), noto, true, 1.0},
+      {QStringLiteral("HG丸ｺﾞｼｯｸM-PRO"), noto, true, 1.0},  // a Japanese face nobody has
+      {QStringLiteral("Arial"), QStringLiteral("Arial"), true, 1.1172},
+      {QStringLiteral("DejaVu Sans"), QStringLiteral("DejaVu Sans"), false, 0},
+  };
+  for (const Case& c : cases) {
+    double a = 0, d = 0;
+    EXPECT_EQ(ac::ResolveFontFamily(c.face), c.family) << c.face.toStdString();
+    EXPECT_EQ(ac::WindowsFaceMetrics(c.face, &a, &d), c.windows) << c.face.toStdString();
+    if (c.windows) {
+      EXPECT_NEAR(a + d, c.lineEm, 1e-3) << c.face.toStdString();
+      // A 12-point line of the face is that many ems of 50 pixels.
+      CRichEditCtrlEx e;
+      e.SetRTF(MakeRtf(QStringLiteral("Ab漢"), c.face));
+      EXPECT_EQ(e.RequestSize().height(), int(std::ceil(50 * c.lineEm - 1e-6))) << c.face.toStdString();
+    }
+  }
+}
+
 TEST(Fonts, DownloadedFontJoinsBothNames) {
   const QString file = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
   if (!QFile::exists(file)) GTEST_SKIP() << "no font file to register";
