@@ -57,8 +57,19 @@ bool IsAscii(const QString& s) {
 
 // A Japanese face name that no installed or downloaded font answers to: the
 // Japanese stand-in draws it, with the one-em line of Japanese Windows faces.
+QHash<QString, bool> g_missing;  // answers of the font database, by face
+
 bool IsMissingJapaneseFace(const QString& face) {
-  return !face.isEmpty() && !IsAscii(face) && !QFontDatabase::hasFamily(face);
+  if (face.isEmpty() || IsAscii(face)) return false;
+  {
+    std::shared_lock lock(g_lock);
+    const auto it = g_missing.constFind(face);
+    if (it != g_missing.constEnd()) return *it;
+  }
+  const bool missing = !QFontDatabase::hasFamily(face);
+  std::unique_lock lock(g_lock);
+  if (g_missing.size() < 4096) g_missing.insert(face, missing);
+  return missing;
 }
 
 QString StripVertical(const QString& face) { return face.startsWith(u'@') ? face.mid(1) : face; }
@@ -85,6 +96,7 @@ void RegisterFontAlias(const QString& faceName, const QString& family) {
   if (faceName.isEmpty() || family.isEmpty()) return;
   std::unique_lock lock(g_lock);
   g_alias.insert(Fold(StripVertical(faceName)), family);
+  g_missing.clear();
 }
 
 QString RegisterFontFile(const QString& path, const QString& localName, const QString& englishName) {
