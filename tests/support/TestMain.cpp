@@ -1,6 +1,8 @@
 // Test main: every test program runs with a private HOME (so the per-user
 // folders land in a temporary place), the offscreen Qt platform and a
 // QApplication, so that widgets, fonts and images work headless.
+#include "platform/Fonts.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -21,5 +23,6 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("albumcraft"));
   QApplication::setOrganizationName(QStringLiteral("Corvela"));
+  ac::InstallFontSubstitutions();
   return RUN_ALL_TESTS();
 }
