@@ -311,13 +311,13 @@ int CreateThumbImage(const QString& path) {
   }
   const QByteArray bytes = file.readAll();
   file.close();
-  const ac::CPicture header = ac::CPicture::FromData(bytes, false);
+  const ac::CPicture header = ac::CPicture::FromData(bytes, false, QSize(), false);
   if (!header.IsOk()) {
     AC_LOG("status : %d / GetLastError : %d", header.Status(), 0);
     return 0;
   }
   const QSize size = ThumbnailSize(header.Size());
-  const ac::CPicture picture = ac::CPicture::FromData(bytes, true, size);
+  const ac::CPicture picture = ac::CPicture::FromData(bytes, true, size, false);
   if (!picture.IsOk()) {
     AC_LOG("Bitmap Clone Failed / st : %d", picture.Status());
     return 0;

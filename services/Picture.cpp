@@ -84,7 +84,7 @@ void CPicture::readProperties(const QByteArray& data) {
   }
 }
 
-CPicture CPicture::FromFile(const QString& path, bool decodePixels, QSize minSize) {
+CPicture CPicture::FromFile(const QString& path, bool decodePixels, QSize minSize, bool withProperties) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
     CPicture p;
@@ -92,10 +92,10 @@ CPicture CPicture::FromFile(const QString& path, bool decodePixels, QSize minSiz
     p.m_error = file.errorString();
     return p;
   }
-  return FromData(file.readAll(), decodePixels, minSize);
+  return FromData(file.readAll(), decodePixels, minSize, withProperties);
 }
 
-CPicture CPicture::FromData(const QByteArray& data, bool decodePixels, QSize minSize) {
+CPicture CPicture::FromData(const QByteArray& data, bool decodePixels, QSize minSize, bool withProperties) {
   CPicture p;
   p.m_format = DetectImageRawFormat(data.left(64));
   if (p.m_format == ImageRawFormat::Jpeg) {
@@ -140,7 +140,7 @@ CPicture CPicture::FromData(const QByteArray& data, bool decodePixels, QSize min
     }
     if (p.m_format == ImageRawFormat::Undefined) p.m_format = ImageRawFormat::MemoryBmp;
   }
-  p.readProperties(data);
+  if (withProperties) p.readProperties(data);
   p.m_status = kStatusOk;
   return p;
 }

@@ -27,9 +27,11 @@ public:
 
   // Reads the file. With decodePixels false only the format, size, flags and
   // properties are read. minSize asks for a reduced decode (at least that large).
-  static CPicture FromFile(const QString& path, bool decodePixels = true, QSize minSize = QSize());
+  // withProperties false skips the EXIF block (thumbnails need none).
+  static CPicture FromFile(const QString& path, bool decodePixels = true, QSize minSize = QSize(), bool withProperties = true);
   // Same from bytes already in memory.
-  static CPicture FromData(const QByteArray& data, bool decodePixels = true, QSize minSize = QSize());
+  static CPicture FromData(const QByteArray& data, bool decodePixels = true, QSize minSize = QSize(),
+                           bool withProperties = true);
   // A picture of pixels only (no file, no properties).
   static CPicture FromImage(const QImage& image, ImageRawFormat format = ImageRawFormat::MemoryBmp);
 
