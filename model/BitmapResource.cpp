@@ -1,5 +1,6 @@
 #include "BitmapResource.h"
 
+#include "platform/Art.h"
 #include "platform/Constants.h"
 #include "platform/Log.h"
 #include "services/DataPath.h"
@@ -17,17 +18,6 @@ QString g_packPath;       // override; empty: beside the program
 QString g_registeredPath;  // the pack registered, empty when none
 
 }  // namespace
-
-QImage LoadArtResource(const QString& name) {
-  for (const char* ext : {".png", ".gif", ".bmp"}) {
-    const QString path = QStringLiteral(":/art/") + name + QLatin1String(ext);
-    if (QFileInfo::exists(path)) {
-      QImage image(path);
-      if (!image.isNull()) return image;
-    }
-  }
-  return {};
-}
 
 void SetStencilpackPath(const QString& path) {
   std::lock_guard<std::mutex> lock(g_packMutex);
@@ -61,7 +51,7 @@ bool CGdiPlusBitmapResource::Load(const QString& name, const QString& type, Reso
   m_image = QImage();
   if (name.isEmpty()) return false;
   if (module == ResourceModule::Program) {
-    m_image = ac::LoadArtResource(name);
+    m_image = ac::art::Image(name);
     return !m_image.isNull();
   }
   if (!ac::RegisterStencilpack()) return false;

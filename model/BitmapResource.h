@@ -1,9 +1,8 @@
 #pragma once
 // Pictures of the program's resources and of the mask pack.
 //
-// Program pictures live in the Qt resource system under ":/art/<name>.png"
-// (a name such as "IDR_PNG_IMAGE_LAYOUT", or a resource number written in
-// decimal). Mask pictures live in the mask pack Stencilpack.rcc, a binary
+// Program pictures come from the art registry (a name such as
+// "IDR_PNG_IMAGE_LAYOUT", or a resource number written in decimal). Mask pictures live in the mask pack Stencilpack.rcc, a binary
 // resource file registered at run time, under ":/Stencilpack/<type>/<number>.png".
 #include <QImage>
 #include <QString>
@@ -27,9 +26,6 @@ private:
 };
 
 namespace ac {
-
-// A program picture by name or number; a null image when there is none.
-QImage LoadArtResource(const QString& name);
 
 // Registers the mask pack once per process (later calls return the first
 // result unless it failed). The pack is looked up beside the program, or at

@@ -1,6 +1,8 @@
 #include "ImageHelpers.h"
 
 #include "BitmapResource.h"
+#include "Geometry.h"
+#include "platform/Art.h"
 #include "platform/Log.h"
 #include "services/Picture.h"
 
@@ -9,36 +11,6 @@
 #include <QTransform>
 
 #include <cmath>
-
-namespace ac {
-
-PageRect RotateFlipRect(int w, int h, int type, const PageRect& r) {
-  if (r.IsEmpty()) return r;
-  const int l = r.left, t = r.top, rr = r.right, b = r.bottom;
-  switch (type) {
-    case 1: return {h - b, l, h - t, rr};
-    case 2: return {w - rr, h - b, w - l, h - t};
-    case 3: return {t, w - rr, b, w - l};
-    case 4: return {w - rr, t, w - l, b};
-    case 5: return {t, l, b, rr};
-    case 6: return {l, h - b, rr, h - t};
-    case 7: return {h - b, w - rr, h - t, w - l};
-    default: return r;
-  }
-}
-
-QImage RotateFlipImage(const QImage& image, int type) {
-  if (type <= 0 || type > 7 || image.isNull()) return image;
-  QImage out = image;
-  const int quarter = type % 4;
-  if (quarter) out = out.transformed(QTransform().rotate(90.0 * quarter));
-  if (type >= 4) out = out.mirrored(true, false);
-  return out;
-}
-
-}  // namespace ac
-
-using ac::PageRect;
 
 namespace {
 
@@ -89,7 +61,7 @@ QRect DrawBitmapRes(QPainter* painter, unsigned bitmapId, int x, int y, int widt
     AC_LOG("Invalide Parameter hDCSrc is NULL / nBmpID : %d", bitmapId);
     return {};
   }
-  QImage picture = ac::LoadArtResource(QString::number(bitmapId));
+  QImage picture = ac::art::Bitmap(int(bitmapId));
   if (picture.isNull()) {
     AC_LOG("Failure loading image / nBmpID : %d", bitmapId);
     return {};
@@ -157,8 +129,7 @@ QImage CreateDIB(int width, int height, int bitCount) {
 
 void DrawCloseMark(QPainter* painter, int left, int top, int right, int bottom) {
   if (!painter || right - left <= 14 || bottom - top <= 14) return;
-  // The close mark's square: 17 pixels wide, 5 pixels inside the top-right corner.
-  const PageRect mark{right - 5 - 17, top + 5, right - 5, top + 5 + 17};
+  const RECT mark = GetCloseMarkRect(top, right, 1.0f);
   painter->save();
   painter->setRenderHint(QPainter::Antialiasing, false);
   painter->setPen(QPen(QColor(255, 0, 0), 1));
@@ -169,9 +140,9 @@ void DrawCloseMark(QPainter* painter, int left, int top, int right, int bottom) 
   painter->restore();
 }
 
-QRect GetMaskDrawRect(const PageRect& frame, const PageRect& window, int maskWidth, int maskHeight, int rotateType) {
-  const PageRect m = ac::RotateFlipRect(maskWidth, maskHeight, rotateType, window);
-  if (m.IsEmpty()) return QRect(0, 0, 0, 0);
+QRect GetMaskDrawRect(const RECT& frame, const RECT& window, int maskWidth, int maskHeight, int rotateType) {
+  const RECT m = RotateFlipRect(maskWidth, maskHeight, rotateType, window);
+  if (IsRectEmpty(m)) return QRect(0, 0, 0, 0);
   const float sx = float(frame.right - frame.left) / float(m.right - m.left);
   const float sy = float(frame.bottom - frame.top) / float(m.bottom - m.top);
   const int x = frame.left - int(float(m.left) * sx);
@@ -182,8 +153,8 @@ QRect GetMaskDrawRect(const PageRect& frame, const PageRect& window, int maskWid
   return QRect(x, y, w, h);
 }
 
-QImage CreateMaskImage(uint32_t index, const QString& type, int rotateType, const PageRect& frame,
-                       const PageRect& window, QSize* maskSize) {
+QImage CreateMaskImage(uint32_t index, const QString& type, int rotateType, const RECT& frame,
+                       const RECT& window, QSize* maskSize) {
   if (index == 0) {
     AC_LOG("dwMaskIndex : %d", index);
     return {};
@@ -200,14 +171,14 @@ QImage CreateMaskImage(uint32_t index, const QString& type, int rotateType, cons
     AC_LOG("dwMaskIndex : %d", index);
     return {};
   }
-  const QImage turned = ac::RotateFlipImage(mask, rotateType);
+  const QImage turned = RotateFlipImage(mask, rotateType);
   QImage out = turned.scaled(r.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   if (out.isNull()) AC_LOG("ResourceID : %d / ResourceType : %s / GetLastError : %d", index, type, 0);
   return out;
 }
 
 int DrawMaskImage(QPainter* painter, const QImage* mask, uint32_t index, const QString& type, int rotateType,
-                  float angle, int pageWidth, int pageHeight, const PageRect& frame, const PageRect& window,
+                  float angle, int pageWidth, int pageHeight, const RECT& frame, const RECT& window,
                   int maskWidth, int maskHeight) {
   if (!painter) {
     AC_LOG("hDC is NULL : %d", 0);
@@ -243,7 +214,7 @@ int DrawMaskImage(QPainter* painter, const QImage* mask, uint32_t index, const Q
 }
 
 int BlendMaskImage(const QImage* source, QImage* out, uint32_t index, const QString& type, QSize* maskSize,
-                   int rotateType, const PageRect& target, const PageRect& placement, const PageRect& window) {
+                   int rotateType, const RECT& target, const RECT& placement, const RECT& window) {
   if (!out) return 0;
   if (index == 0) {
     if (source) *out = *source;
@@ -273,8 +244,8 @@ int BlendMaskImage(const QImage* source, QImage* out, uint32_t index, const QStr
   const QImage mask = loadMask(id, type);
   if (mask.isNull()) return 0;
   if (maskSize) *maskSize = mask.size();
-  const QImage turned = ac::RotateFlipImage(mask, rotateType);
-  const PageRect from = ac::RotateFlipRect(mask.width(), mask.height(), rotateType, window);
+  const QImage turned = RotateFlipImage(mask, rotateType);
+  const RECT from = RotateFlipRect(mask.width(), mask.height(), rotateType, window);
   {
     QPainter p(&grey);
     p.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -8,6 +8,7 @@
 // mask window (in the unrotated mask picture's pixels) is mapped onto the
 // photo's frame rectangle; the rotate type turns and mirrors the mask
 // (0..7: 90-degree clockwise steps 0..3, plus a horizontal flip from 4 on).
+#include "platform/Rect.h"
 #include "services/ImageSave.h"
 
 #include <QImage>
@@ -17,25 +18,6 @@
 #include <cstdint>
 
 class QPainter;
-
-namespace ac {
-
-// A page rectangle: {left, top, right, bottom}, right and bottom excluded.
-struct PageRect {
-  int left = 0, top = 0, right = 0, bottom = 0;
-  int Width() const { return right - left; }
-  int Height() const { return bottom - top; }
-  bool IsEmpty() const { return right <= left || bottom <= top; }
-  bool operator==(const PageRect&) const = default;
-};
-
-// Where a rectangle of a w x h picture lies after the picture is
-// rotate-flipped by the type.
-PageRect RotateFlipRect(int w, int h, int type, const PageRect& r);
-// The picture rotate-flipped by the type.
-QImage RotateFlipImage(const QImage& image, int type);
-
-}  // namespace ac
 
 // Draws a bitmap resource at (x, y); width or height 0 take the picture's
 // own. With transparent set, pure red pixels are left out. Returns the
@@ -56,18 +38,18 @@ void DrawCloseMark(QPainter* painter, int left, int top, int right, int bottom);
 
 // Where the whole rotate-flipped mask picture (natural size w x h) must be
 // drawn so that its window lands exactly on the frame: x, y, width, height.
-QRect GetMaskDrawRect(const ac::PageRect& frame, const ac::PageRect& window, int maskWidth, int maskHeight,
+QRect GetMaskDrawRect(const RECT& frame, const RECT& window, int maskWidth, int maskHeight,
                       int rotateType);
 // The overlay picture of mask `index`, rotate-flipped and scaled to its draw
 // rectangle; *maskSize receives the picture's natural size. Null on failure
 // (index 0, a type other than "PNG", a missing pack or picture).
-QImage CreateMaskImage(uint32_t index, const QString& type, int rotateType, const ac::PageRect& frame,
-                       const ac::PageRect& window, QSize* maskSize);
+QImage CreateMaskImage(uint32_t index, const QString& type, int rotateType, const RECT& frame,
+                       const RECT& window, QSize* maskSize);
 // Draws an overlay made by CreateMaskImage over the frame, turned by angle
 // degrees (clockwise) about the frame's centre. 1 on success or when there
 // is nothing to draw (index 0, other types), 0 on failure.
 int DrawMaskImage(QPainter* painter, const QImage* mask, uint32_t index, const QString& type, int rotateType,
-                  float angle, int pageWidth, int pageHeight, const ac::PageRect& frame, const ac::PageRect& window,
+                  float angle, int pageWidth, int pageHeight, const RECT& frame, const RECT& window,
                   int maskWidth, int maskHeight);
 // Cuts a picture to a mask: the source is stretched to target's size and its
 // alpha multiplied by the grey level of cut mask index + 1000 drawn at
@@ -75,8 +57,8 @@ int DrawMaskImage(QPainter* painter, const QImage* mask, uint32_t index, const Q
 // everything becomes transparent. Index 0 gives the source unchanged.
 // *out is Format_ARGB32. 1 on success, 0 on failure.
 int BlendMaskImage(const QImage* source, QImage* out, uint32_t index, const QString& type, QSize* maskSize,
-                   int rotateType, const ac::PageRect& target, const ac::PageRect& placement,
-                   const ac::PageRect& window);
+                   int rotateType, const RECT& target, const RECT& placement,
+                   const RECT& window);
 
 // Size of a thumbnail: 100 pixels on the longer side.
 QSize ThumbnailSize(QSize picture);

@@ -1,5 +1,7 @@
 #include "PreviewAnimation.h"
 
+#include "Geometry.h"
+
 #include <QPainter>
 
 namespace {
@@ -7,16 +9,6 @@ namespace {
 constexpr int kTurnSteps = 30;
 constexpr int kCoverSteps = 15;
 constexpr int kHoldMs = 1000;
-
-// The largest rectangle of the picture's proportions inside target, centred.
-QRect fitRect(const QRect& target, int pw, int ph) {
-  if (pw <= 0 || ph <= 0) return target;
-  const int tw = target.width(), th = target.height();
-  int w = tw, h = th;
-  if (static_cast<long double>(th) / ph < static_cast<long double>(tw) / pw) w = int(static_cast<long long>(pw) * th / ph);
-  else h = int(static_cast<long long>(ph) * tw / pw);
-  return QRect(target.left() + (tw - w) / 2, target.top() + (th - h) / 2, w, h);
-}
 
 void darken(QPainter& p, const QRect& r, int alpha) {
   if (alpha > 0 && !r.isEmpty()) p.fillRect(r, QColor(0, 0, 0, alpha));
@@ -39,7 +31,9 @@ CPreviewAnimation::CPreviewAnimation(const QImage* previous, const QImage* next,
   }
   const bool cover = kind == kPreviewKindCover;
   const int pictureWidth = cover ? std::max(1, next->width() - m_spine) : next->width();
-  m_out = fitRect(target, pictureWidth, next->height());
+  const RECT fit = GetFitRect(target.left(), target.top(), target.left() + target.width(), target.top() + target.height(),
+                              pictureWidth, next->height());
+  m_out = QRect(fit.left, fit.top, fit.Width(), fit.Height());
   const int u = m_out.width(), v = m_out.height();
   if (u <= 0 || v <= 0) {
     m_finished = true;

@@ -1,14 +1,14 @@
 #include "Log.h"
 
+#include "System.h"
+
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/spdlog.h>
 
 #include <QFile>
 #include <algorithm>
 #include <atomic>
-#include <unistd.h>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 namespace {
@@ -17,12 +17,6 @@ std::mutex g_secretMutex;
 std::vector<QString> g_secrets;
 std::atomic<int> g_logCounter{0};
 
-long workingSetKiB() {
-  std::ifstream in("/proc/self/statm");
-  long pages = 0, resident = 0;
-  if (!(in >> pages >> resident)) return -1;
-  return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
 }  // namespace
 
 CLog* GetLog() { return g_log.load(); }
@@ -80,7 +74,8 @@ void CLog::Tag(const char* file, int line, const char* func, const QString& tag)
 }
 
 void CLog::Log_Memory(const char* file, int line, const char* func, const QString& label) {
-  Write(file, line, func, QStringLiteral("%1 WorkingSet : %2 KB").arg(label).arg(workingSetKiB()));
+  const int64_t bytes = ac::WorkingSetBytes();
+  Write(file, line, func, QStringLiteral("%1 WorkingSet : %2 KB").arg(label).arg(bytes < 0 ? -1 : bytes / 1024));
 }
 
 void CLog::Flush() {

@@ -17,12 +17,14 @@ QString executablePath() {
 }  // namespace
 
 QString GetShellFolderPath(ac::ShellFolder which) {
-  const QString home = QDir::homePath();
-  if (home.isEmpty() || home == QLatin1String("/")) return {};
+  // Qt falls back to the root folder when HOME is empty; per-user data never goes there.
+  auto usable = [](const QString& path) {
+    return !path.isEmpty() && QDir::isAbsolutePath(path) && QDir::cleanPath(path) != QLatin1String("/");
+  };
+  if (!usable(QDir::homePath())) return {};
   const QString p = QStandardPaths::writableLocation(which == ac::ShellFolder::Documents ? QStandardPaths::DocumentsLocation
                                                                                          : QStandardPaths::GenericDataLocation);
-  if (p.isEmpty() || QDir::cleanPath(p) == QLatin1String("/")) return {};
-  return QDir::cleanPath(p);
+  return usable(p) ? QDir::cleanPath(p) : QString();
 }
 
 QString GetDataPath(int index, bool sourceTree) {

@@ -1,5 +1,6 @@
 #include "ImageFile.h"
 
+#include "BookGeometry.h"
 #include "ImageSave.h"
 #include "StringTable.h"
 #include "platform/CodePage.h"
@@ -16,7 +17,6 @@
 #include <cerrno>
 
 using ac::CPicture;
-using ac::ImageRawFormat;
 
 namespace {
 
@@ -51,11 +51,11 @@ bool CheckImageFormat(const CPicture* image, CPhotoItem* item) {
     return false;
   }
   const bool colourOk = flags & (ac::kImageFlagsRGB | ac::kImageFlagsGray | ac::kImageFlagsYCbCr);
-  const ImageRawFormat f = image->RawFormat();
-  const bool formatOk = f == ImageRawFormat::Jpeg || f == ImageRawFormat::Png || f == ImageRawFormat::Bmp;
+  const QUuid f = image->RawFormat();
+  const bool formatOk = f == ImageFormat::JPEG || f == ImageFormat::PNG || f == ImageFormat::BMP;
   if (colourOk && formatOk) return true;
   AC_LOG("imFlags:0x%08x", flags);
-  AC_LOG("The GUID is %s", ac::ImageRawFormatName(f));
+  AC_LOG("The GUID is %s", ac::ImageRawFormatText(f));
   return false;
 }
 
@@ -122,7 +122,7 @@ void SetDateTime(const CPicture* image, CPhotoItem* item) {
     return;
   }
   QString text;
-  if (item->m_guidFormat == ImageRawFormat::Jpeg && image->HasProperties()) text = GetDateTime(image);
+  if (item->m_guidFormat == ImageFormat::JPEG && image->HasProperties()) text = GetDateTime(image);
   if (!text.isEmpty() && CheckDateTime(text)) {
     const QDate date(field(text, 0, 4), field(text, 5, 2), field(text, 8, 2));
     const QTime time(field(text, 11, 2), field(text, 14, 2), field(text, 17, 2));
@@ -275,7 +275,7 @@ bool FileCopyToResize(const QString& src, QString& dst, const IPhotoCopyLimits* 
   int limitWidth = 0, limitHeight = 0;
   if (limits) {
     const QSize cover = limits->CoverSizePixels();
-    limitWidth = cover.width() + limits->MaxBackboneWidth();
+    limitWidth = cover.width() + GetMaxBackboneWidth(limits->BookType(), limits->PageMax(), limits->CoverType());
     limitHeight = cover.height();
   }
   const QFileInfo dstInfo(dst);

@@ -7,16 +7,21 @@
 #include "PhotoItem.h"
 
 #include <QSize>
+#include <cstdint>
 #include <QString>
 
-// What the work copy needs to know of the album being edited. The editor
-// view provides it: the cover's size in print pixels and the widest spine the
-// book can get (book type, page maximum and cover type of the album).
+// What the work copy needs to know of the album being edited; the editor
+// view provides it. The copy is limited to the cover (without the spine)
+// plus the widest spine the book can get.
 class IPhotoCopyLimits {
 public:
   virtual ~IPhotoCopyLimits() = default;
+  // The cover spread's width and height in print pixels, without the spine.
   virtual QSize CoverSizePixels() const = 0;
-  virtual int MaxBackboneWidth() const = 0;
+  // Book type, page maximum and cover type of the album's default parameters.
+  virtual int BookType() const = 0;
+  virtual uint32_t PageMax() const = 0;
+  virtual int CoverType() const = 0;
 };
 
 // Accepts JPEG, PNG and BMP pictures in an RGB, grey or YCbCr colour space;

@@ -79,14 +79,12 @@ int SaveImageToJPEG(const QImage* bitmap, const QString& path) {
   return ac::kStatusOk;
 }
 
-int SaveImage(const QString& path, ac::ImageRawFormat format, const QImage* bitmap) {
+int SaveImage(const QString& path, const QUuid& format, const QImage* bitmap) {
   if (!bitmap) {
     AC_LOG("Invalidate Parameter");
     return kSaveNoPicture;
   }
-  switch (format) {
-    case ac::ImageRawFormat::Png: return SaveImageToPNG(bitmap, path);
-    case ac::ImageRawFormat::Bmp: return SaveImageToBITMAP(bitmap, path);
-    default: return SaveImageToJPEG(bitmap, path);
-  }
+  if (format == ImageFormat::PNG) return SaveImageToPNG(bitmap, path);
+  if (format == ImageFormat::BMP) return SaveImageToBITMAP(bitmap, path);
+  return SaveImageToJPEG(bitmap, path);
 }

@@ -17,7 +17,7 @@ inline constexpr int kSaveNoPicture = 3;
 int GetEncoderClsid(const QString& mimeType);
 
 // PNG format -> PNG, BMP -> BMP, anything else (GIF included) -> JPEG.
-int SaveImage(const QString& path, ac::ImageRawFormat format, const QImage* bitmap);
+int SaveImage(const QString& path, const QUuid& format, const QImage* bitmap);
 int SaveImageToBITMAP(const QImage* bitmap, const QString& path);
 int SaveImageToPNG(const QImage* bitmap, const QString& path);
 // libjpeg-turbo at kJpegSaveQuality, keeping the picture's resolution.

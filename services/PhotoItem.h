@@ -19,7 +19,7 @@ struct CPhotoItem {
   int32_t m_nState = 0;
   int32_t m_nUseCount = 0;
   uint32_t m_dwFlags = 0;
-  ac::ImageRawFormat m_guidFormat = ac::ImageRawFormat::Undefined;
+  QUuid m_guidFormat;      // raw format of the picture; null until read
   QString m_szTitle;
   int32_t m_nWidth = 0;
   int32_t m_nHeight = 0;

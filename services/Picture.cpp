@@ -56,7 +56,7 @@ QByteArray CPicture::Property(int tag) const {
 }
 
 void CPicture::readProperties(const QByteArray& data) {
-  if (m_format != ImageRawFormat::Jpeg && m_format != ImageRawFormat::Png && m_format != ImageRawFormat::Tiff) return;
+  if (m_format != ImageFormat::JPEG && m_format != ImageFormat::PNG && m_format != ImageFormat::TIFF) return;
   initExiv2Once();
   try {
     auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(data.constData()), long(data.size()));
@@ -98,7 +98,7 @@ CPicture CPicture::FromFile(const QString& path, bool decodePixels, QSize minSiz
 CPicture CPicture::FromData(const QByteArray& data, bool decodePixels, QSize minSize, bool withProperties) {
   CPicture p;
   p.m_format = DetectImageRawFormat(data.left(64));
-  if (p.m_format == ImageRawFormat::Jpeg) {
+  if (p.m_format == ImageFormat::JPEG) {
     JpegHeader header;
     if (!ReadJpegHeader(data, &header, &p.m_error)) {
       p.m_status = kStatusGenericError;
@@ -138,14 +138,14 @@ CPicture CPicture::FromData(const QByteArray& data, bool decodePixels, QSize min
       p.m_flags = qtFlags(p.m_image.format());
       p.m_size = p.m_image.size();
     }
-    if (p.m_format == ImageRawFormat::Undefined) p.m_format = ImageRawFormat::MemoryBmp;
+    if (p.m_format == ImageFormat::Undefined) p.m_format = ImageFormat::MemoryBMP;
   }
   if (withProperties) p.readProperties(data);
   p.m_status = kStatusOk;
   return p;
 }
 
-CPicture CPicture::FromImage(const QImage& image, ImageRawFormat format) {
+CPicture CPicture::FromImage(const QImage& image, QUuid format) {
   CPicture p;
   p.m_image = image;
   p.m_size = image.size();

@@ -33,12 +33,12 @@ public:
   static CPicture FromData(const QByteArray& data, bool decodePixels = true, QSize minSize = QSize(),
                            bool withProperties = true);
   // A picture of pixels only (no file, no properties).
-  static CPicture FromImage(const QImage& image, ImageRawFormat format = ImageRawFormat::MemoryBmp);
+  static CPicture FromImage(const QImage& image, QUuid format = ImageFormat::MemoryBMP);
 
   int Status() const { return m_status; }
   bool IsOk() const { return m_status == kStatusOk; }
   void SetStatus(int status) { m_status = status; }
-  ImageRawFormat RawFormat() const { return m_format; }
+  QUuid RawFormat() const { return m_format; }
   unsigned Flags() const { return m_flags; }
   // Size of the picture (the decoded one, or the file's when not decoded).
   QSize Size() const { return m_image.isNull() ? m_size : m_image.size(); }
@@ -58,7 +58,7 @@ private:
 
   QImage m_image;
   QSize m_size;
-  ImageRawFormat m_format = ImageRawFormat::Undefined;
+  QUuid m_format = ImageFormat::Undefined;
   unsigned m_flags = 0;
   int m_status = kStatusInvalidParameter;
   QString m_error;

@@ -46,7 +46,9 @@ const std::map<unsigned, QString>& table() {
         bool ok = false;
         const unsigned n = line.left(tab).toUInt(&ok);
         if (!ok) continue;
-        t.emplace(n, unescape(line.mid(tab + 1)));
+        // A number stands in one file only; the first text wins and the clash is logged.
+        if (!t.emplace(n, unescape(line.mid(tab + 1))).second)
+          AC_LOG(QStringLiteral("string table: number %u defined again in %s"), n, name);
       }
     }
   });

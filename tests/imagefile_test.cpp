@@ -1,5 +1,6 @@
 // Photo-file helpers: accepted formats, EXIF dates and orientation, the
 // list sort, and the work copy of a photo.
+#include "services/BookGeometry.h"
 #include "services/ImageFile.h"
 #include "support/JpegFixtures.h"
 #include "support/TestSupport.h"
@@ -15,8 +16,6 @@
 
 using namespace ac::test;
 
-// Readable failure messages.
-static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 using ac::CPicture;
 
 namespace {
@@ -37,15 +36,22 @@ CPhotoItem item(const QString& name, int64_t date = 0, uint32_t flags = CPhotoIt
   return it;
 }
 
+// A soft-cover book of type 0 whose spine allowance is 100 pixels.
 class FixedLimits : public IPhotoCopyLimits {
 public:
-  FixedLimits(QSize cover, int spine) : m_cover(cover), m_spine(spine) {}
+  explicit FixedLimits(QSize cover) : m_cover(cover) {
+    m_tables.m_Cover[0].m_fSpace = 8.5f;  // mm: 8.5 x 1200 / 102 = 100 px
+    SetAppGuideTables(&m_tables);
+  }
+  ~FixedLimits() override { SetAppGuideTables(nullptr); }
   QSize CoverSizePixels() const override { return m_cover; }
-  int MaxBackboneWidth() const override { return m_spine; }
+  int BookType() const override { return 0; }
+  uint32_t PageMax() const override { return 0; }
+  int CoverType() const override { return 1; }
 
 private:
   QSize m_cover;
-  int m_spine;
+  CGuideTables m_tables;
 };
 
 }  // namespace
@@ -55,26 +61,26 @@ TEST(ImageFile, CheckImageFormat) {
     const char* name;
     QByteArray bytes;
     bool accepted;
-    ac::ImageRawFormat format;
+    QUuid format;
   };
   const QImage pattern = PatternImage(8, 8);
   const Case cases[] = {
-      {"jpeg", MakeJpeg({}), true, ac::ImageRawFormat::Jpeg},
-      {"grey jpeg", MakeJpeg({.space = JCS_GRAYSCALE}), true, ac::ImageRawFormat::Jpeg},
-      {"rgb jpeg", MakeJpeg({.space = JCS_RGB}), true, ac::ImageRawFormat::Jpeg},
-      {"cmyk jpeg", MakeJpeg({.space = JCS_CMYK}), false, ac::ImageRawFormat::Jpeg},
-      {"ycck jpeg", MakeJpeg({.space = JCS_YCCK}), false, ac::ImageRawFormat::Jpeg},
-      {"png", encoded(pattern, "PNG"), true, ac::ImageRawFormat::Png},
-      {"grey png", encoded(pattern.convertToFormat(QImage::Format_Grayscale8), "PNG"), true, ac::ImageRawFormat::Png},
-      {"bmp", encoded(pattern, "BMP"), true, ac::ImageRawFormat::Bmp},
-      {"gif", encoded(pattern, "GIF"), false, ac::ImageRawFormat::Gif},
+      {"jpeg", MakeJpeg({}), true, ImageFormat::JPEG},
+      {"grey jpeg", MakeJpeg({.space = JCS_GRAYSCALE}), true, ImageFormat::JPEG},
+      {"rgb jpeg", MakeJpeg({.space = JCS_RGB}), true, ImageFormat::JPEG},
+      {"cmyk jpeg", MakeJpeg({.space = JCS_CMYK}), false, ImageFormat::JPEG},
+      {"ycck jpeg", MakeJpeg({.space = JCS_YCCK}), false, ImageFormat::JPEG},
+      {"png", encoded(pattern, "PNG"), true, ImageFormat::PNG},
+      {"grey png", encoded(pattern.convertToFormat(QImage::Format_Grayscale8), "PNG"), true, ImageFormat::PNG},
+      {"bmp", encoded(pattern, "BMP"), true, ImageFormat::BMP},
+      {"gif", encoded(pattern, "GIF"), false, ImageFormat::GIF},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const CPicture picture = CPicture::FromData(c.bytes, false);
     CPhotoItem it;
     EXPECT_EQ(CheckImageFormat(&picture, &it), c.accepted);
-    if (c.format != ac::ImageRawFormat::Gif || picture.IsOk()) { EXPECT_EQ(it.m_guidFormat, c.format); }
+    if (c.format != ImageFormat::GIF || picture.IsOk()) { EXPECT_EQ(it.m_guidFormat, c.format); }
   }
   EXPECT_FALSE(CheckImageFormat(nullptr, nullptr));
 }
@@ -124,7 +130,7 @@ TEST(ImageFile, ExifDates) {
     const CPicture picture = CPicture::FromData(WithExif(MakeJpeg({}), c.exif), false);
     EXPECT_EQ(GetDateTime(&picture), c.expected);
     CPhotoItem it = item(QStringLiteral("a.jpg"), 0);
-    it.m_guidFormat = ac::ImageRawFormat::Jpeg;
+    it.m_guidFormat = ImageFormat::JPEG;
     SetDateTime(&picture, &it);
     const int64_t expected =
         c.expected.isEmpty() ? 0 : QDateTime::fromString(c.expected, QStringLiteral("yyyy:MM:dd HH:mm:ss")).toSecsSinceEpoch();
@@ -133,7 +139,7 @@ TEST(ImageFile, ExifDates) {
   // A PNG item keeps its date; a picture without properties gives no date.
   const CPicture png = CPicture::FromData(encoded(PatternImage(4, 4), "PNG"), false);
   CPhotoItem pngItem = item(QStringLiteral("a.png"), 0);
-  pngItem.m_guidFormat = ac::ImageRawFormat::Png;
+  pngItem.m_guidFormat = ImageFormat::PNG;
   SetDateTime(&png, &pngItem);
   EXPECT_EQ(pngItem.m_tDate, 0);
   EXPECT_EQ(GetDateTime(&png), QString());
@@ -216,7 +222,7 @@ TEST(ImageFile, FileCopyToResize) {
   ac::ScriptedPrompter prompter;
   ac::SetPrompter(&prompter);
   TempFolder tmp;
-  const FixedLimits limits(QSize(600, 500), 100);  // 700 x 500 with the spine
+  const FixedLimits limits(QSize(600, 500));  // 700 x 500 with the spine
   struct Case {
     const char* name;
     QByteArray source;
@@ -249,7 +255,7 @@ TEST(ImageFile, FileCopyToResize) {
     EXPECT_EQ(copy.Size(), c.expected);
     EXPECT_EQ(GetOrientation(&copy), 1);  // never turned twice
     if (c.sameBytes) { EXPECT_EQ(ReadFile(dst), c.source); }
-    if (c.source.startsWith("\x89PNG")) { EXPECT_EQ(copy.RawFormat(), ac::ImageRawFormat::Png); }
+    if (c.source.startsWith("\x89PNG")) { EXPECT_EQ(copy.RawFormat(), ImageFormat::PNG); }
   }
   EXPECT_TRUE(prompter.Messages().empty());
   ac::SetPrompter(nullptr);

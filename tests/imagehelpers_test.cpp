@@ -1,6 +1,7 @@
 // Picture helpers of the page model: saving, thumbnails, resource drawing,
 // the mask pack and the page-turn preview.
 #include "model/BitmapResource.h"
+#include "model/Geometry.h"
 #include "model/ImageHelpers.h"
 #include "model/PreviewAnimation.h"
 #include "services/Picture.h"
@@ -15,7 +16,6 @@
 
 using namespace ac::test;
 
-using ac::PageRect;
 
 namespace {
 
@@ -37,7 +37,7 @@ QImage filled(int w, int h, QColor c) {
 
 TEST(ImageHelpers, GetMaskDrawRect) {
   struct Case {
-    PageRect frame, window;
+    RECT frame, window;
     int w, h, type;
     QRect expected;
   };
@@ -49,13 +49,13 @@ TEST(ImageHelpers, GetMaskDrawRect) {
       {{0, 0, 100, 100}, {0, 0, 0, 0}, 400, 400, 0, QRect(0, 0, 0, 0)},
   };
   for (const Case& c : cases) EXPECT_EQ(GetMaskDrawRect(c.frame, c.window, c.w, c.h, c.type), c.expected);
-  EXPECT_EQ(ac::RotateFlipRect(100, 200, 1, {10, 20, 30, 60}), (PageRect{140, 10, 180, 30}));
+  EXPECT_EQ(RotateFlipRect(100, 200, 1, {10, 20, 30, 60}), (RECT{140, 10, 180, 30}));
 }
 
 TEST(ImageHelpers, RotateFlipImageMatchesRotateFlipRect) {
   // A marked block must land where RotateFlipRect says, for every type.
   const int w = 12, h = 8;
-  const PageRect block{2, 1, 5, 3};
+  const RECT block{2, 1, 5, 3};
   QImage img = filled(w, h, Qt::black);
   {
     QPainter p(&img);
@@ -63,8 +63,8 @@ TEST(ImageHelpers, RotateFlipImageMatchesRotateFlipRect) {
   }
   for (int type = 0; type < 8; ++type) {
     SCOPED_TRACE(type);
-    const QImage out = ac::RotateFlipImage(img, type);
-    const PageRect r = ac::RotateFlipRect(w, h, type, block);
+    const QImage out = RotateFlipImage(img, type);
+    const RECT r = RotateFlipRect(w, h, type, block);
     ASSERT_EQ(out.size(), type % 2 ? QSize(h, w) : QSize(w, h));
     int white = 0;
     for (int y = 0; y < out.height(); ++y) {
@@ -86,26 +86,26 @@ TEST(ImageHelpers, SaveImageFormats) {
   img.setDotsPerMeterX(11811);  // 300 dpi
   img.setDotsPerMeterY(11811);
   struct Case {
-    ac::ImageRawFormat format;
-    ac::ImageRawFormat written;
+    QUuid format;
+    QUuid written;
   };
   const Case cases[] = {
-      {ac::ImageRawFormat::Jpeg, ac::ImageRawFormat::Jpeg},
-      {ac::ImageRawFormat::Png, ac::ImageRawFormat::Png},
-      {ac::ImageRawFormat::Bmp, ac::ImageRawFormat::Bmp},
-      {ac::ImageRawFormat::Gif, ac::ImageRawFormat::Jpeg},  // no GIF writer: JPEG
+      {ImageFormat::JPEG, ImageFormat::JPEG},
+      {ImageFormat::PNG, ImageFormat::PNG},
+      {ImageFormat::BMP, ImageFormat::BMP},
+      {ImageFormat::GIF, ImageFormat::JPEG},  // no GIF writer: JPEG
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(ac::ImageRawFormatName(c.format).toStdString());
+    SCOPED_TRACE(ac::ImageRawFormatText(c.format).toStdString());
     const QString path = tmp.File(QStringLiteral("out.img"));
     ASSERT_EQ(SaveImage(path, c.format, &img), ac::kStatusOk);
     const QByteArray bytes = ReadFile(path);
     EXPECT_EQ(ac::DetectImageRawFormat(bytes), c.written);
     const QImage back = QImage::fromData(bytes);
     EXPECT_LE(MaxChannelDiff(back, img), 8);
-    if (c.written != ac::ImageRawFormat::Bmp) { EXPECT_NEAR(back.dotsPerMeterX(), 11811, 20); }
+    if (c.written != ImageFormat::BMP) { EXPECT_NEAR(back.dotsPerMeterX(), 11811, 20); }
   }
-  EXPECT_EQ(SaveImage(tmp.File(QStringLiteral("x.jpg")), ac::ImageRawFormat::Jpeg, nullptr), 3);
+  EXPECT_EQ(SaveImage(tmp.File(QStringLiteral("x.jpg")), ImageFormat::JPEG, nullptr), 3);
   EXPECT_EQ(SaveImageToPNG(nullptr, tmp.File(QStringLiteral("x.png"))), 3);
   // A failed save leaves the old file as it was.
   const QString keep = tmp.File(QStringLiteral("keep.jpg"));
@@ -129,7 +129,7 @@ TEST(ImageHelpers, CreateThumbImage) {
     EXPECT_EQ(CreateThumbImage(path), 1);
     const QImage thumb(path);
     EXPECT_EQ(thumb.size(), c.thumb);
-    EXPECT_EQ(ac::DetectImageRawFormat(ReadFile(path)), ac::ImageRawFormat::Jpeg);
+    EXPECT_EQ(ac::DetectImageRawFormat(ReadFile(path)), ImageFormat::JPEG);
   }
   EXPECT_EQ(CreateThumbImage(tmp.File(QStringLiteral("missing.jpg"))), 0);
   const QString bad = tmp.File(QStringLiteral("bad.jpg"));
@@ -188,7 +188,7 @@ TEST_F(MaskPack, CreateAndDrawMask) {
   EXPECT_TRUE(CreateMaskImage(999, QStringLiteral("PNG"), 0, {0, 0, 100, 100}, {0, 0, 400, 400}, &natural).isNull());
 
   // Circle over a red photo in the frame {10, 10, 110, 110}.
-  const PageRect frame{10, 10, 110, 110}, window{0, 0, 400, 400};
+  const RECT frame{10, 10, 110, 110}, window{0, 0, 400, 400};
   const QImage mask = CreateMaskImage(1, QStringLiteral("PNG"), 0, frame, window, &natural);
   ASSERT_FALSE(mask.isNull());
   EXPECT_EQ(natural, QSize(400, 400));
@@ -229,7 +229,7 @@ TEST_F(MaskPack, BlendMaskImage) {
   EXPECT_EQ(BlendMaskImage(nullptr, &out, 1, QStringLiteral("PNG"), &natural, 0, {0, 0, 200, 200}, {0, 0, 200, 200}, {0, 0, 400, 400}), 0);
 
   // At the cut mask's own size every alpha equals the mask's grey level.
-  const PageRect whole{0, 0, 400, 400};
+  const RECT whole{0, 0, 400, 400};
   ASSERT_EQ(BlendMaskImage(&photo, &out, 1, QStringLiteral("PNG"), &natural, 0, whole, whole, whole), 1);
   EXPECT_EQ(natural, QSize(400, 400));
   CGdiPlusBitmapResource cut;

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
+#include <ostream>
 
 namespace ac::test {
 
@@ -31,3 +32,6 @@ int MaxChannelDiff(const QImage& a, const QImage& b);
 double DiffRatio(const QImage& a, const QImage& b, int tolerance);
 
 }  // namespace ac::test
+
+// GoogleTest prints QString values readably in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

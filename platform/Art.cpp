@@ -1,0 +1,128 @@
+#include "Art.h"
+
+#include "Log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFontMetrics>
+#include <QPainter>
+#include <map>
+#include <mutex>
+
+namespace ac::art {
+namespace {
+
+const char* const kExtensions[] = {".png", ".gif", ".bmp"};
+
+QString filePath(const QString& key) {
+  for (const char* ext : kExtensions) {
+    const QString p = QStringLiteral(":/art/") + key + QLatin1String(ext);
+    if (QFile::exists(p)) return p;
+  }
+  return {};
+}
+
+// Lines "key<TAB>width<TAB>height[<TAB>#rrggbb or -[<TAB>label]]"; '#' starts a comment line.
+std::vector<Entry> loadEntries() {
+  std::vector<Entry> out;
+  QDir dir(QStringLiteral(":/art"));
+  for (const QString& name : dir.entryList({QStringLiteral("*.tsv")}, QDir::Files, QDir::Name)) {
+    QFile f(dir.filePath(name));
+    if (!f.open(QIODevice::ReadOnly)) continue;
+    for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
+      const QString l = line.trimmed();
+      if (l.isEmpty() || l.startsWith(u'#')) continue;
+      const QStringList cols = l.split(u'\t');
+      bool okW = false, okH = false;
+      Entry e;
+      e.key = cols.value(0).trimmed();
+      e.size = QSize(cols.value(1).toInt(&okW), cols.value(2).toInt(&okH));
+      if (e.key.isEmpty() || !okW || !okH || e.size.isEmpty()) {
+        AC_LOG("art list %s: bad line \"%s\"", name, l);
+        continue;
+      }
+      const QString colour = cols.value(3).trimmed();
+      if (!colour.isEmpty() && colour != u"-") e.colour = QColor::fromString(colour);
+      e.label = cols.value(4).trimmed();
+      out.push_back(e);
+    }
+  }
+  return out;
+}
+
+QColor derivedColour(const QString& key) {
+  // a soft pastel that differs between pictures; never the pure red that
+  // bitmap drawing treats as transparent
+  return QColor::fromHsv(int(qHash(key) % 360), 60, 235);
+}
+
+std::mutex g_mutex;
+std::map<QString, QImage> g_cache;
+
+}  // namespace
+
+const std::vector<Entry>& Entries() {
+  static const std::vector<Entry> entries = loadEntries();
+  return entries;
+}
+
+const Entry* Find(const QString& key) {
+  for (const Entry& e : Entries())
+    if (e.key == key) return &e;
+  return nullptr;
+}
+
+bool HasFile(const QString& key) { return !filePath(key).isEmpty(); }
+
+QImage Placeholder(const Entry& entry) {
+  QImage img(entry.size, QImage::Format_ARGB32_Premultiplied);
+  const QColor fill = entry.colour.isValid() ? entry.colour : derivedColour(entry.key);
+  img.fill(fill);
+  const int w = img.width(), h = img.height();
+  if (w < 6 || h < 6) return img;  // patterns and slivers: plain colour
+  QPainter p(&img);
+  p.setPen(fill.darker(140));
+  p.drawRect(0, 0, w - 1, h - 1);
+  QString label = entry.label;
+  if (label.isEmpty()) {
+    label = entry.key;
+    for (const char* prefix : {"IDR_PNG_", "IDR_GIF_", "IDR_"})
+      if (label.startsWith(QLatin1String(prefix))) { label.remove(0, int(qstrlen(prefix))); break; }
+  }
+  // the largest caption up to 14 px that fits inside the frame
+  QFont font;
+  for (int px = std::min(14, h - 4); px >= 6; --px) {
+    font.setPixelSize(px);
+    if (QFontMetrics(font).horizontalAdvance(label) <= w - 4) {
+      p.setFont(font);
+      p.setPen(fill.lightness() > 128 ? QColor(60, 60, 60) : QColor(235, 235, 235));
+      p.drawText(QRect(0, 0, w, h), Qt::AlignCenter, label);
+      break;
+    }
+  }
+  return img;
+}
+
+QImage Image(const QString& name) {
+  {
+    std::lock_guard lock(g_mutex);
+    auto it = g_cache.find(name);
+    if (it != g_cache.end()) return it->second;
+  }
+  QImage img;
+  const QString path = filePath(name);
+  if (!path.isEmpty()) img = QImage(path).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  if (img.isNull()) {
+    if (const Entry* e = Find(name)) img = Placeholder(*e);
+    else {
+      AC_LOG("no picture named %s", name);
+      return {};
+    }
+  }
+  std::lock_guard lock(g_mutex);
+  return g_cache.emplace(name, img).first->second;
+}
+
+QImage Bitmap(int number) { return Image(QString::number(number)); }
+
+}  // namespace ac::art

@@ -1,0 +1,39 @@
+#pragma once
+// The program's pictures, looked up by their resource names ("IDR_PNG_WARNING",
+// "IDR_GIF_DIRECTORY_COVER") or bitmap numbers (333).
+//
+// resources/art/*.tsv list every picture with its designed size; a picture file
+// resources/art/<name>.png (or .gif, .bmp) compiled into the program is used
+// when it exists, otherwise a placeholder is drawn at the designed size, so
+// drawing code works the same before and after the real artwork arrives.
+// Safe from any thread: pictures are QImage (ARGB32 premultiplied), cached.
+#include <QColor>
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <vector>
+
+namespace ac::art {
+
+struct Entry {
+  QString key;     // resource name, or the bitmap number in decimal
+  QSize size;      // designed size in pixels
+  QColor colour;   // placeholder fill; invalid: derived from the key
+  QString label;   // placeholder caption; empty: the key without its IDR_ prefix
+};
+
+// Every listed picture, in file order.
+const std::vector<Entry>& Entries();
+const Entry* Find(const QString& key);
+
+// The picture, or a null image (logged) for a name that is neither listed nor
+// present as a file.
+QImage Image(const QString& name);
+QImage Bitmap(int number);
+
+// The placeholder of an entry (what Image gives until a real file exists).
+QImage Placeholder(const Entry& entry);
+// True when the picture comes from a real file rather than the generator.
+bool HasFile(const QString& key);
+
+}  // namespace ac::art

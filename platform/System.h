@@ -1,0 +1,16 @@
+#pragma once
+// Thin layer over what the kernel tells about the process.
+#include <QString>
+#include <cstdint>
+
+namespace ac {
+
+// The system's message for an errno value ("No such file or directory").
+// Negative values are getaddrinfo() codes and get its messages.
+QString ErrorText(int code);
+
+// Resident set of this process in bytes (from /proc/self/statm); -1 when the
+// file cannot be opened, 0 when it cannot be read.
+int64_t WorkingSetBytes();
+
+}  // namespace ac

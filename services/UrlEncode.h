@@ -1,0 +1,31 @@
+#pragma once
+// Percent-encoding for URLs, conversions between text and code-page bytes,
+// the Base64 of the login query and the removal of temporary files.
+#include <QByteArray>
+#include <QString>
+
+// Code-page numbers as the callers give them.
+inline constexpr int CP_ACP = 0;  // the program's "ANSI" code page: cp932
+inline constexpr int CP_UTF8 = 65001;
+
+// The text in the ANSI code page, percent-encoded: bytes 0x21..0x7A stay
+// unless they are one of "<>%\^[]`+$,@:;/!#?=& or the double quote; every
+// other byte becomes %XX with upper-case digits. Empty for an empty text.
+QString URLEncode(const QString& text);
+
+// The text (up to its first NUL) as bytes of the code page. Returns the number
+// of bytes including the terminating zero the design counts, or 0 (out
+// untouched) for an unknown code page. Characters the code page lacks become '?'.
+int WideToMultiByte(const QString& text, QByteArray& out, int codePage);
+// The bytes (up to the first NUL) of the code page as text. Returns the number
+// of UTF-16 units including the terminator, or 0 for an unknown code page.
+int MultiByteToWide(const QByteArray& bytes, QString& out, int codePage);
+
+// Removes the file when mode is 0 or 1 and its extension is ".tmp" (any
+// case); on success the path is emptied. Returns 1 on success or when there
+// is nothing to do, 0 when the file could not be removed.
+int DeleteTempFile(QString& path, int mode);
+
+// Base64 (RFC 4648, with padding, no line breaks) of the low byte of each
+// UTF-16 unit, as the service's login page decodes it.
+QString Base64Encode(const QString& text);

@@ -1,0 +1,68 @@
+#include "platform/Art.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <map>
+#include <thread>
+
+using namespace ac;
+
+TEST(Art, EveryListedPictureHasItsDesignedSize) {
+  ASSERT_FALSE(art::Entries().empty());
+  std::map<QString, int> seen;
+  for (const art::Entry& e : art::Entries()) {
+    ++seen[e.key];
+    const QImage img = art::Image(e.key);
+    ASSERT_FALSE(img.isNull()) << e.key.toStdString();
+    if (!art::HasFile(e.key)) {
+      EXPECT_EQ(img.size(), e.size) << e.key.toStdString();
+    }
+    EXPECT_EQ(img.format(), QImage::Format_ARGB32_Premultiplied) << e.key.toStdString();
+  }
+  for (const auto& [key, n] : seen) EXPECT_EQ(n, 1) << key.toStdString() << " listed twice";
+}
+
+TEST(Art, LookupByNameAndNumber) {
+  struct Case { QImage img; QSize size; };
+  const Case cases[] = {
+      {art::Bitmap(333), {339, 127}},
+      {art::Image("IDR_PNG_QRIMG_a4h"), {645, 335}},
+      {art::Image("IDR_PNG_WARNING"), {67, 24}},
+      {art::Bitmap(928), {4, 4}},
+      {art::Bitmap(490), {1, 13}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.img.size(), c.size);
+  EXPECT_TRUE(art::Image("IDR_PNG_NO_SUCH_PICTURE").isNull());
+  EXPECT_TRUE(art::Bitmap(1).isNull());
+}
+
+TEST(Art, PlaceholdersAreCleanAndStable) {
+  const art::Entry* e = art::Find("IDR_PNG_IMAGE_LAYOUT");
+  ASSERT_NE(e, nullptr);
+  const QImage a = art::Placeholder(*e);
+  EXPECT_EQ(test::MaxChannelDiff(a, art::Placeholder(*e)), 0);
+  // opaque, framed, and free of the pure red that bitmap drawing keys out
+  bool anyRed = false;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y);
+      EXPECT_EQ(qAlpha(p), 255);
+      anyRed |= (p & 0xFFFFFF) == 0xFF0000;
+    }
+  EXPECT_FALSE(anyRed);
+  EXPECT_NE(a.pixel(0, 0), a.pixel(a.width() / 2, 5));
+  // the designed colour is used where the list gives one
+  EXPECT_EQ(art::Bitmap(928).pixel(1, 1) & 0xFFFFFF, 0xE9E9E9u);
+}
+
+TEST(Art, SafeFromWorkerThreads) {
+  std::vector<std::thread> workers;
+  std::vector<QSize> sizes(4);
+  for (int i = 0; i < 4; ++i)
+    workers.emplace_back([i, &sizes] { sizes[i] = art::Image(i % 2 ? "IDR_PNG_FACE_ALARM" : "IDR_PNG_PAGEGUIDE").size(); });
+  for (auto& t : workers) t.join();
+  EXPECT_EQ(sizes[0], QSize(400, 60));
+  EXPECT_EQ(sizes[1], QSize(256, 54));
+}
