@@ -282,8 +282,9 @@ bool FileCopyToResize(const QString& src, QString& dst, const IPhotoCopyLimits* 
   const QString suffix = dstInfo.suffix().isEmpty() ? QString() : u'.' + dstInfo.suffix();
   const QString reserved = ac::ReserveUniqueFile(dstInfo.absolutePath(), suffix);
   if (reserved.isEmpty()) {
-    AC_LOG("status : %d / GetLastError : %d", int(ac::kStatusWin32Error), errno);
-    const QString text = LoadFormatString(kMsgOpenFailed);
+    // The work folder cannot take a file: the copy cannot be saved.
+    const QString text = LoadFormatString(kMsgResizeFailed);
+    AC_LOG("%s\n%s", src, text);
     ac::ShowMessage(text);
     return false;
   }

@@ -294,6 +294,31 @@ TEST(ImageFile, FileCopyToResizeFailures) {
     EXPECT_TRUE(prompter.Messages()[0].text.startsWith(QStringLiteral("Error28")));
   }
   EXPECT_TRUE(QDir(tmp.File(QStringLiteral("work"))).isEmpty());
+
+  // A turned picture too large to decode within the allocation limit.
+  prompter.Clear();
+  QByteArray huge = MakeJpeg({});
+  const int sof = int(huge.indexOf(QByteArray("\xFF\xC0", 2)));
+  for (int i : {5, 7}) {  // height and width: 20000
+    huge[sof + i] = char(20000 >> 8);
+    huge[sof + i + 1] = char(20000 & 0xFF);
+  }
+  const QString hugePath = tmp.File(QStringLiteral("huge.jpg"));
+  ASSERT_TRUE(WriteFile(hugePath, WithExif(huge, {{"Exif.Image.Orientation", "6"}})));
+  QString hugeDst = tmp.File(QStringLiteral("work/h.jpg"));
+  EXPECT_FALSE(FileCopyToResize(hugePath, hugeDst, nullptr));
+  ASSERT_EQ(prompter.Messages().size(), 1u);
+  EXPECT_TRUE(prompter.Messages()[0].text.endsWith(QStringLiteral("(") + hugePath + QStringLiteral(")")));
+  EXPECT_FALSE(QFileInfo::exists(hugeDst));
+
+  // A work folder that does not exist: nothing can be saved.
+  prompter.Clear();
+  const QString good = tmp.File(QStringLiteral("good.jpg"));
+  ASSERT_TRUE(WriteFile(good, MakeJpeg({})));
+  QString dst = tmp.File(QStringLiteral("nowhere/x.jpg"));
+  EXPECT_FALSE(FileCopyToResize(good, dst, nullptr));
+  ASSERT_EQ(prompter.Messages().size(), 1u);
+  EXPECT_TRUE(prompter.Messages()[0].text.startsWith(QStringLiteral("Error27")));
   ac::SetPrompter(nullptr);
 }
 

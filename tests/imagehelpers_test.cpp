@@ -151,6 +151,20 @@ TEST(ImageHelpers, SmallDrawingHelpers) {
   EXPECT_EQ(img.pixelColor(18, 5), QColor(255, 0, 0));  // the close mark's top-left corner
   EXPECT_EQ(img.pixelColor(30, 30), QColor(Qt::white));
   EXPECT_TRUE(DrawBitmapRes(nullptr, 411, 0, 0, 0, 0, true).isEmpty());
+
+  // Listed pictures: width and height 0 take the picture's own size.
+  QImage canvas = filled(400, 200, Qt::white);
+  {
+    QPainter p(&canvas);
+    EXPECT_EQ(DrawBitmapRes(&p, 411, 3, 4, 0, 0, false), QRect(3, 4, 17, 17));
+    EXPECT_EQ(DrawBitmapRes(&p, 411, 3, 4, 30, 0, true), QRect(3, 4, 30, 17));
+    EXPECT_EQ(DrawStreamRes(&p, QStringLiteral("PNG"), QStringLiteral("IDR_PNG_IMAGE_LAYOUT"), 0, 30, 0, 0, 4),
+              QRect(0, 30, 320, 150));
+    EXPECT_EQ(DrawStreamRes(&p, QStringLiteral("PNG"), QStringLiteral("IDR_PNG_IMAGE_LAYOUT"), 0, 0, 400, 200, 3),
+              QRect(0, 0, 400, 200));
+  }
+  // The flipped tiling mirrors the picture at x = 320: columns 319 and 320 match.
+  for (int y = 0; y < 150; y += 7) EXPECT_EQ(canvas.pixel(319, y), canvas.pixel(320, y)) << y;
   EXPECT_EQ(CreateDIB(5, 4, 32).size(), QSize(5, 4));
   EXPECT_TRUE(CreateDIB(5, 4, 7).isNull());
 }
