@@ -2,7 +2,7 @@
 // libjpeg-turbo's djpeg doing the same decoding over the same files:
 //   check:      CheckFile over 50 large JPEG files  vs  djpeg -grayscale -scale 1/8
 //   thumbnails: CreateThumbImage over 200 camera-sized JPEG files  vs  djpeg -scale 1/8
-// Each side runs three times, alternating with the other; the best run counts. Ratios are printed last
+// Each side runs five times, alternating with the other; the best run counts. Ratios are printed last
 // (goals: check <= 1.1, thumbnails <= 1.2).
 #include "model/ImageHelpers.h"
 #include "services/JpegCheck.h"
@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -119,6 +120,7 @@ int main(int argc, char** argv) {
       if (!QFile::copy(f, c)) return qint64(-1);
       copies << c;
     }
+    ::sync();  // the copies' write-back must not run during the timed part
     QElapsedTimer t;
     t.start();
     for (const QString& c : copies) {
@@ -127,9 +129,10 @@ int main(int argc, char** argv) {
     return t.nsecsElapsed();
   };
   const auto refThumbsRun = [&] { return djpegOver(camera, {"-scale", "1/8"}); };
+  constexpr int kRuns = 5;
   // Ours and the reference alternate, so both see the same machine load.
   qint64 ourCheck = -1, refCheck = -1, ourThumbs = -1, refThumbs = -1;
-  for (int run = 0; run < 3; ++run) {
+  for (int run = 0; run < kRuns; ++run) {
     keepBest(ourCheck, ourCheckRun());
     keepBest(refCheck, refCheckRun());
     keepBest(ourThumbs, ourThumbsRun());

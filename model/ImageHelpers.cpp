@@ -298,7 +298,7 @@ int CreateThumbImage(const QString& path) {
     AC_LOG("GetThumbnailImage Failed / st : %d", int(ac::kStatusOutOfMemory));
     return 0;
   }
-  const int st = SaveImageToJPEG(&thumb, path);
+  const int st = SaveImageToJPEG(&thumb, path, false);  // a cache: replaced at once, not flushed
   if (st != ac::kStatusOk) {
     AC_LOG("status : %d / GetLastError : %d", st, 0);
     return 0;

@@ -5,19 +5,41 @@
 
 #include <QBuffer>
 #include <QImageWriter>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace ac {
 
-bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error, bool durable) {
+  if (durable) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+      if (error) *error = file.errorString();
+      file.cancelWriting();
+      return false;
+    }
+    return true;
+  }
+  QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+  if (!file.open() || file.write(bytes) != bytes.size() || !file.flush()) {
     if (error) *error = file.errorString();
-    file.cancelWriting();
     return false;
   }
+  // Keep the replaced file's permissions (a temporary file starts private).
+  const QFileInfo old(path);
+  file.setPermissions(old.exists() ? old.permissions()
+                                   : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+  file.close();
+  if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
+    if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+  }
+  file.setAutoRemove(false);  // renamed away
   return true;
 }
 
@@ -60,7 +82,7 @@ int SaveImageToBITMAP(const QImage* bitmap, const QString& path) { return saveWi
 
 int SaveImageToPNG(const QImage* bitmap, const QString& path) { return saveWithQt(bitmap, path, "png"); }
 
-int SaveImageToJPEG(const QImage* bitmap, const QString& path) {
+int SaveImageToJPEG(const QImage* bitmap, const QString& path, bool durable) {
   if (!bitmap) {
     AC_LOG("pbm Is NULL / savepath : %s", path);
     return kSaveNoPicture;
@@ -72,7 +94,7 @@ int SaveImageToJPEG(const QImage* bitmap, const QString& path) {
     AC_LOG("%s", error);
     return ac::kStatusGenericError;
   }
-  if (!ac::WriteFileAtomically(path, bytes, &error)) {
+  if (!ac::WriteFileAtomically(path, bytes, &error, durable)) {
     AC_LOG("st:%d / GetLastError : %d", int(ac::kStatusWin32Error), errno);
     return ac::kStatusWin32Error;
   }

@@ -21,9 +21,12 @@ int SaveImage(const QString& path, const QUuid& format, const QImage* bitmap);
 int SaveImageToBITMAP(const QImage* bitmap, const QString& path);
 int SaveImageToPNG(const QImage* bitmap, const QString& path);
 // libjpeg-turbo at kJpegSaveQuality, keeping the picture's resolution.
-int SaveImageToJPEG(const QImage* bitmap, const QString& path);
+// durable false skips the flush to disk (caches such as thumbnails, which are
+// still replaced all at once).
+int SaveImageToJPEG(const QImage* bitmap, const QString& path, bool durable = true);
 
 namespace ac {
-// Replaces path by bytes: temporary file in the same folder, fsync, rename.
-bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+// Replaces path by bytes: temporary file in the same folder, fsync (when
+// durable), rename. A failure leaves the old file as it was.
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr, bool durable = true);
 }
