@@ -2,6 +2,7 @@
 
 #include "BookGeometry.h"
 #include "ImageSave.h"
+#include "platform/AtomicFile.h"
 #include "StringTable.h"
 #include "platform/CodePage.h"
 #include "platform/Log.h"

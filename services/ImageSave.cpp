@@ -1,49 +1,13 @@
 #include "ImageSave.h"
 
 #include "JpegCodec.h"
+#include "platform/AtomicFile.h"
 #include "platform/Log.h"
 
 #include <QBuffer>
 #include <QImageWriter>
-#include <QFileInfo>
-#include <QSaveFile>
-#include <QTemporaryFile>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
-
-namespace ac {
-
-bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error, bool durable) {
-  if (durable) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-      if (error) *error = file.errorString();
-      file.cancelWriting();
-      return false;
-    }
-    return true;
-  }
-  QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
-  if (!file.open() || file.write(bytes) != bytes.size() || !file.flush()) {
-    if (error) *error = file.errorString();
-    return false;
-  }
-  // Keep the replaced file's permissions (a temporary file starts private).
-  const QFileInfo old(path);
-  file.setPermissions(old.exists() ? old.permissions()
-                                   : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-  file.close();
-  if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
-    if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
-    return false;
-  }
-  file.setAutoRemove(false);  // renamed away
-  return true;
-}
-
-}  // namespace ac
 
 int GetEncoderClsid(const QString& mimeType) {
   const QList<QByteArray> types = QImageWriter::supportedMimeTypes();

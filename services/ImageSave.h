@@ -24,9 +24,3 @@ int SaveImageToPNG(const QImage* bitmap, const QString& path);
 // durable false skips the flush to disk (caches such as thumbnails, which are
 // still replaced all at once).
 int SaveImageToJPEG(const QImage* bitmap, const QString& path, bool durable = true);
-
-namespace ac {
-// Replaces path by bytes: temporary file in the same folder, fsync (when
-// durable), rename. A failure leaves the old file as it was.
-bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr, bool durable = true);
-}
