@@ -1,6 +1,7 @@
 #include "ImageFile.h"
 
 #include "BookGeometry.h"
+#include "FileOps.h"
 #include "ImageSave.h"
 #include "platform/AtomicFile.h"
 #include "StringTable.h"
@@ -14,7 +15,6 @@
 #include <QFileInfo>
 #include <QTimeZone>
 
-#include <atomic>
 #include <cerrno>
 
 using ac::CPicture;
@@ -225,31 +225,6 @@ int CompareItemIndex(long long a, long long b) {
 
 namespace ac {
 
-QString ReserveUniqueFile(const QString& folder, const QString& extension) {
-  // Names grow from the clock in milliseconds; the counter keeps two calls
-  // of one millisecond apart, and the exclusive create keeps clear of files
-  // left by earlier runs.
-  static std::atomic<long long> last{0};
-  long long stamp = QDateTime::currentMSecsSinceEpoch();
-  long long prev = last.load();
-  do {
-    if (stamp <= prev) stamp = prev + 1;
-  } while (!last.compare_exchange_weak(prev, stamp));
-  for (int attempt = 0; attempt < 1000; ++attempt) {
-    const QString path = QDir(folder).filePath(QString::number(stamp + attempt) + extension);
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-      f.close();
-      long long seen = last.load();
-      while (seen < stamp + attempt && !last.compare_exchange_weak(seen, stamp + attempt)) {
-      }
-      return path;
-    }
-    if (!QFileInfo(folder).isDir()) break;
-  }
-  return {};
-}
-
 QSize FillSize(int w, int h, int pictureWidth, int pictureHeight) {
   if (pictureWidth <= 0 || pictureHeight <= 0) return QSize(w, h);
   const long double byHeight = static_cast<long double>(h) / pictureHeight;
@@ -279,17 +254,10 @@ bool FileCopyToResize(const QString& src, QString& dst, const IPhotoCopyLimits* 
     limitWidth = cover.width() + GetMaxBackboneWidth(limits->BookType(), limits->PageMax(), limits->CoverType());
     limitHeight = cover.height();
   }
-  const QFileInfo dstInfo(dst);
-  const QString suffix = dstInfo.suffix().isEmpty() ? QString() : u'.' + dstInfo.suffix();
-  const QString reserved = ac::ReserveUniqueFile(dstInfo.absolutePath(), suffix);
-  if (reserved.isEmpty()) {
-    // The work folder cannot take a file: the copy cannot be saved.
-    const QString text = LoadFormatString(kMsgResizeFailed);
-    AC_LOG("%s\n%s", src, text);
-    ac::ShowMessage(text);
-    return false;
-  }
-  dst = reserved;
+  // A new unique name in the destination's folder, reserved as an empty file,
+  // so that photos of the same name from different folders never meet.
+  RenamePathFile(dst);
+  const QString reserved = dst;
 
   QFile source(src);
   const QByteArray bytes = source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray();
@@ -310,7 +278,7 @@ bool FileCopyToResize(const QString& src, QString& dst, const IPhotoCopyLimits* 
   if (!resize && !turns) {
     if (!ac::WriteFileAtomically(reserved, bytes)) {
       AC_LOG("copy failed : %s", src);
-      return failCopy(reserved, kMsgOpenFailed);
+      return failCopy(reserved, kMsgResizeFailed);
     }
     return true;
   }

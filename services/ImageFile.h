@@ -53,9 +53,6 @@ int CompareLogical(const QString& a, const QString& b);
 bool FileCopyToResize(const QString& src, QString& dst, const IPhotoCopyLimits* limits);
 
 namespace ac {
-// A new file name in folder with the extension (".jpg"), reserved on disk as
-// an empty file so that no other copy can take it. Empty on failure.
-QString ReserveUniqueFile(const QString& folder, const QString& extension);
 // The smallest rectangle of the picture's proportions covering w x h.
 QSize FillSize(int w, int h, int pictureWidth, int pictureHeight);
 }  // namespace ac

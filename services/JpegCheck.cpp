@@ -1,5 +1,6 @@
 #include "JpegCheck.h"
 
+#include "FileOps.h"
 #include "StringTable.h"
 #include "platform/CodePage.h"
 #include "platform/Format.h"
@@ -204,10 +205,7 @@ bool CheckFile(const QString& path) {
     AC_LOG("Invalide Parameter");
     return false;
   }
-  const QFileInfo info(path);
-  const qint64 size = info.isFile() ? info.size() : 0;
-  if (size == 0) {
-    ac::ShowMessage(LoadFormatString(138, info.fileName()));
+  if (GetFileSize64(path, QFileInfo(path).fileName()) == 0) {  // shows message 138
     AC_LOG("FileSize is 0byte");
     return false;
   }

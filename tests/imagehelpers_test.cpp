@@ -5,6 +5,8 @@
 #include "model/ImageHelpers.h"
 #include "model/PreviewAnimation.h"
 #include "services/Picture.h"
+#include "services/Catalog.h"
+#include "services/XML.h"
 #include "support/JpegFixtures.h"
 #include "support/TestSupport.h"
 
@@ -12,7 +14,6 @@
 
 #include <QFile>
 #include <QPainter>
-#include <QXmlStreamReader>
 
 using namespace ac::test;
 
@@ -172,27 +173,25 @@ TEST(ImageHelpers, SmallDrawingHelpers) {
 TEST_F(MaskPack, ListMatchesPack) {
   // Every mask of the service's list exists as overlay and cut mask, and its
   // window is the whole picture.
-  QFile file(FixturePath(QStringLiteral("service/photobook/xml/Stencilpack.xml")));
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  QXmlStreamReader xml(&file);
+  CXML xml(FixturePath(QStringLiteral("service/photobook/xml/Stencilpack.xml")), 1);
+  int count = 0;
+  const std::vector<_ST_XML_MASK_GROUP> groups = xml.GetMaskData(&count);
+  ASSERT_EQ(count, 2);
   int masks = 0;
-  while (!xml.atEnd()) {
-    xml.readNext();
-    if (xml.isStartElement() && xml.name() == QLatin1String("Info")) {
-      const auto attrs = xml.attributes();
-      const unsigned id = attrs.value(QLatin1String("ResourceID")).toUInt();
-      const QStringList rect = attrs.value(QLatin1String("Rect")).toString().split(u',');
-      ASSERT_EQ(rect.size(), 4);
-      for (unsigned n : {id, id + 1000}) {
+  for (const _ST_XML_MASK_GROUP& group : groups) {
+    for (const _ST_XML_MASK& mask : group.masks) {
+      EXPECT_EQ(QString::fromUtf16(mask.szType), QStringLiteral("PNG"));
+      for (uint32_t n : {mask.nResourceID, mask.nResourceID + 1000}) {
         CGdiPlusBitmapResource res;
         ASSERT_TRUE(res.Load(n, QStringLiteral("PNG"), ResourceModule::Stencilpack)) << n;
-        EXPECT_EQ(res.Image().size(), QSize(rect[2].toInt(), rect[3].toInt())) << n;
+        EXPECT_EQ(res.Image().size(), QSize(mask.rect.Width(), mask.rect.Height())) << n;
+        EXPECT_EQ(mask.rect.left, 0);
+        EXPECT_EQ(mask.rect.top, 0);
       }
       ++masks;
     }
   }
-  EXPECT_FALSE(xml.hasError());
-  EXPECT_GE(masks, 5);
+  EXPECT_EQ(masks, 11);
 }
 
 TEST_F(MaskPack, CreateAndDrawMask) {

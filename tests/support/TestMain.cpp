@@ -14,6 +14,10 @@ int main(int argc, char** argv) {
   setenv("HOME", home.path().toLocal8Bit().constData(), 1);
   for (const char* v : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR"}) unsetenv(v);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  // files "beside the program" (settings, log) go to the private folder too
+  const QString programData = home.path() + QStringLiteral("/program");
+  QDir().mkpath(programData);
+  setenv("ALBUMCRAFT_PROGRAM_DATA", programData.toLocal8Bit().constData(), 1);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("albumcraft"));
   QApplication::setOrganizationName(QStringLiteral("Corvela"));
