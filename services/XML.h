@@ -20,6 +20,7 @@
 // XMLValues.cpp (typed readers and writers); each data file kind has its own
 // block of methods below and its own XML<Kind>.cpp.
 #include "platform/Rect.h"
+#include "services/GuideTables.h"
 
 #include <pugixml.hpp>
 
@@ -41,6 +42,9 @@ namespace ac {
 // start-up; without one, loading a URL fails.
 using XmlUrlFetcher = std::function<bool(const QString& url, QByteArray* body, QString* reason)>;
 void SetXmlUrlFetcher(XmlUrlFetcher fetcher);
+// The program's fetcher (the HTTP client: redirects followed, 200 only);
+// used while no other is set.
+XmlUrlFetcher DefaultXmlUrlFetcher();
 // True for the paths that are loaded through the fetcher (http:// and https://).
 bool IsXmlUrl(const QString& path);
 
@@ -104,6 +108,29 @@ struct _ST_XML_TEXTDATA;
 struct _ST_XML_QRCODEDATA;
 struct _ST_XML_BG_ITEM;
 struct _ST_XML_SAVEDATA;
+struct _ST_XML_CLIPART_FOLDER;
+struct _ST_XML_DOWNLOADDATA;
+struct _ST_XML_NOTICEINFO;
+struct _ST_XML_BROWSERINFO;
+struct _ST_XML_MASK_GROUP;
+struct _ST_XML_RESOURCEINFO;
+struct _ST_FONT_INFO;
+struct _ST_XML_LOGINRESULT;
+struct _ST_XML_ALBUMDATA;
+struct _ST_XML_PRICE_KIND;
+struct _ST_XML_BG_GROUP;
+struct _ST_XML_OPENALBUM_LIST;
+struct _ST_XML_OPENALBUM_DATA;
+struct _ST_XML_SERVER_IMAGE_DATA;
+struct _ST_CLIP_DATA;
+using ClipArtFolderList = std::vector<std::unique_ptr<_ST_XML_CLIPART_FOLDER>>;
+using DownloadDataList = std::vector<std::unique_ptr<_ST_XML_DOWNLOADDATA>>;
+using ResourceInfoList = std::vector<std::unique_ptr<_ST_XML_RESOURCEINFO>>;
+using FontInfoList = std::vector<std::unique_ptr<_ST_FONT_INFO>>;
+using AlbumDataList = std::vector<std::unique_ptr<_ST_XML_ALBUMDATA>>;
+using PriceKindList = std::vector<std::unique_ptr<_ST_XML_PRICE_KIND>>;
+using ServerImageList = std::vector<std::unique_ptr<_ST_XML_SERVER_IMAGE_DATA>>;
+using ClipDataList = std::vector<std::unique_ptr<_ST_CLIP_DATA>>;
 
 class CXML {
 public:
@@ -140,6 +167,9 @@ public:
   // Appends the declaration version="1.0" encoding="UTF-8" to an empty
   // document; false when there is no document or it cannot be appended.
   bool AppendDeclaration();
+  // A list writer's start: the declaration and a fresh root element named
+  // name. When either cannot be made, text 119 is shown and the node is empty.
+  Node BeginListDocument(const char* name);
 
   // The error report for an unexpected failure inside the wrapper: code,
   // meaning, source and description, logged and shown.
@@ -248,7 +278,34 @@ public:
   Node AddTextDataElement(const _ST_XML_TEXTDATA* text, Node parent, const char* name);
   Node AddBgImageElement(const char* name, Node parent, const _ST_XML_BG_ITEM* background, int half);
 
+  // ---- Catalogue, list and reply files (XMLCatalog*.cpp) -----------------------
+  int GetClipArtData(ClipArtFolderList* list);
+  int GetDownLoadList(int mode, DownloadDataList* list, int bookType);
+  int GetGuideInfoData();
+  int GetGuideInfoCover(Node guideData);
+  int GetHardCoverInfo(Node cover, _ST_GUIDE_HARDCOVER* row);
+  const CGuideTables& GuideTables() const { return m_Guide; }
+  CGuideTables& GuideTables() { return m_Guide; }
+  int GetNoticeInfo(_ST_XML_NOTICEINFO* notice);
+  QString GetIPAddress();
+  int GetBrowserInfo(_ST_XML_BROWSERINFO* browser);
+  std::vector<_ST_XML_MASK_GROUP> GetMaskData(int* count);
+  int GetResourceInfo(ResourceInfoList* list);
+  int GetFontData(const QString& fontsFolder);
+  int SaveRecentlyUsedFonts(const std::vector<_ST_FONT_INFO*>* list);
+  int GetRecentlyUsedFonts(FontInfoList* list);
+  int GetLoginResult(_ST_XML_LOGINRESULT* result, AlbumDataList* albums);
+  int GetPriceInfo(PriceKindList* list);
+  int GetBookmarkClipArtData(_ST_XML_CLIPART_FOLDER* folder);
+  int SaveClipArtList(ClipDataList* list);
+  int GetLayoutData(_ST_XML_TEMPLATEDATA* data);
+  std::vector<_ST_XML_BG_GROUP> GetBackgroundData(int bookType, int* count);
+  int GetOpenAlbumList(_ST_XML_OPENALBUM_LIST* list, int mode);
+  int SaveOpenAlbumList(const std::vector<std::unique_ptr<_ST_XML_OPENALBUM_DATA>>* list);
+  int GetServerImageList(ServerImageList* list);
+
 private:
+  CGuideTables m_Guide;
   int Init(int load);
   bool LoadDocument(QString* reason);
 
