@@ -4,6 +4,7 @@
 #include "model/emf/CSCEMFdcRenderer.h"
 #include "model/emf/DrawEMF.h"
 #include "model/emf/SCEMFRasterizer.h"
+#include "platform/Fonts.h"
 #include "tests/support/EmfBuilder.h"
 #include "tests/support/TestSupport.h"
 
@@ -748,7 +749,7 @@ TEST(EmfRenderer, FontFacesResolve) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(ResolveEMFFontFamily(c.face, c.family, c.charSet), c.expect) << c.face.toStdString();
-  SetEMFFontAliasResolver([](const QString& f) { return f == "Alias Face" ? QStringLiteral("Noto Sans CJK JP") : QString(); });
+  // A face joined later (a downloaded font) is found at once.
+  ac::RegisterFontAlias("Alias Face", "Noto Sans CJK JP");
   EXPECT_EQ(ResolveEMFFontFamily("Alias Face", 0, 0), "Noto Sans CJK JP");
-  SetEMFFontAliasResolver(nullptr);
 }

@@ -229,11 +229,9 @@ private:
   std::vector<QRgb> m_palette;  // selected logical palette
 };
 
-// LOGFONTW face names resolve through this hook before Qt's own substitution,
-// so that an alias map of installed fonts can be joined later. Thread-safe.
-using SCFontAliasResolver = QString (*)(const QString& face);
-void SetEMFFontAliasResolver(SCFontAliasResolver resolver);
-// The family a face name resolves to (cached process-wide behind a lock).
+// The family a LOGFONTW face name resolves to: the program's font alias map,
+// then installed families and Qt's substitutions, then a stand-in by character
+// set and family bits (cached process-wide behind a lock). Thread-safe.
 QString ResolveEMFFontFamily(const QString& face, uint8_t pitchAndFamily, uint8_t charSet);
 
 // Decodes a DIB (header, colour table, bits) into an image; a null image when

@@ -2,9 +2,10 @@
 // draws with, and the process-wide font family cache.
 #include "model/emf/CSCEMFdcRenderer.h"
 
+#include "platform/Fonts.h"
+
 #include <QFontDatabase>
 #include <QHash>
-#include <atomic>
 #include <mutex>
 
 namespace {
@@ -190,8 +191,6 @@ SCFontCollection& Collection() {
   return c;
 }
 
-std::atomic<SCFontAliasResolver> g_aliasResolver{nullptr};
-
 // Face names whose family bits GDI knew without the font being installed.
 uint8_t FamilyBits(const QString& lowerFace) {
   static const struct {
@@ -207,9 +206,13 @@ uint8_t FamilyBits(const QString& lowerFace) {
 
 }  // namespace
 
-void SetEMFFontAliasResolver(SCFontAliasResolver resolver) { g_aliasResolver.store(resolver); }
-
 QString ResolveEMFFontFamily(const QString& face, uint8_t pitchAndFamily, uint8_t charSet) {
+  // The program's alias map first (the Windows faces and downloaded fonts); it
+  // grows while the program runs, so its answers are not cached here.
+  if (!face.isEmpty()) {
+    const QString mapped = ac::ResolveFontFamily(face);
+    if (!mapped.isEmpty() && mapped != face) return mapped;
+  }
   const QString key = face + QChar(0) + QString::number(pitchAndFamily) + QChar(0) + QString::number(charSet);
   SCFontCollection& c = Collection();
   {
@@ -218,8 +221,7 @@ QString ResolveEMFFontFamily(const QString& face, uint8_t pitchAndFamily, uint8_
     if (it != c.families.constEnd()) return *it;
   }
   QString family;
-  if (SCFontAliasResolver r = g_aliasResolver.load()) family = r(face);
-  if (family.isEmpty() && !face.isEmpty() &&
+  if (!face.isEmpty() &&
       (QFontDatabase::hasFamily(face) || !QFont::substitutes(face).isEmpty()))
     family = face;
   if (family.isEmpty()) {
