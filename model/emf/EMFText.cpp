@@ -3,6 +3,7 @@
 #include "model/emf/CSCEMFdcRenderer.h"
 
 #include <QFontMetricsF>
+#include <QPainterPath>
 #include <cmath>
 
 namespace {
@@ -16,6 +17,23 @@ const SCFont& DefaultFont() {
     return d;
   }();
   return f;
+}
+
+// Glyphs bigger than this (target pixels) are drawn as outlines.
+constexpr double kLargestCachedGlyph = 200;
+
+// The outlines of the characters at their advances from (x0, y0).
+QPainterPath GlyphOutlines(const QString& text, const QFont& font, const std::vector<double>& adv, double x0,
+                           double y0) {
+  QPainterPath glyphs;
+  const int n = int(text.size());
+  double x = x0;
+  for (int i = 0; i < n; ++i) {
+    if (!text.at(i).isLowSurrogate())
+      glyphs.addText(QPointF(x, y0), font, text.mid(i, (text.at(i).isHighSurrogate() && i + 1 < n) ? 2 : 1));
+    x += adv[size_t(i)];
+  }
+  return glyphs;
 }
 
 }  // namespace
@@ -79,16 +97,9 @@ void CSCEMFdcRenderer::TextOut(const SCTextRun& run) {
 
   // Inside a path the glyph outlines join the path (in logical coordinates).
   if (SCPath* path = InPath() ? Path() : nullptr) {
-    QPainterPath glyphs;
-    double x = x0;
-    for (int i = 0; i < n; ++i) {
-      if (!run.text.at(i).isLowSurrogate())
-        glyphs.addText(QPointF(x, y0), font, run.text.mid(i, (run.text.at(i).isHighSurrogate() && i + 1 < n) ? 2 : 1));
-      x += adv[size_t(i)];
-    }
     bool ok = false;
     const QTransform inv = t.inverted(&ok);
-    if (ok) path->path.addPath((local * inv).map(glyphs));
+    if (ok) path->path.addPath((local * inv).map(GlyphOutlines(run.text, font, adv, x0, y0)));
     return;
   }
 
@@ -102,16 +113,17 @@ void CSCEMFdcRenderer::TextOut(const SCTextRun& run) {
   m_p->setFont(font);
   if (m_s.bkMode == U_OPAQUE)
     m_p->fillRect(QRectF(x0, y0 - fm.ascent(), width, fm.ascent() + fm.descent()), QColor::fromRgb(m_s.bkColor));
-  m_p->setPen(QColor::fromRgb(m_s.textColor));
-  double x = x0;
-  for (int i = 0; i < n; ++i) {
-    if (run.text.at(i).isLowSurrogate()) {
+  if (em > kLargestCachedGlyph) {
+    // Large glyphs are filled as outlines rather than through the glyph cache.
+    m_p->fillPath(GlyphOutlines(run.text, font, adv, x0, y0), QColor::fromRgb(m_s.textColor));
+  } else {
+    m_p->setPen(QColor::fromRgb(m_s.textColor));
+    double x = x0;
+    for (int i = 0; i < n; ++i) {
+      if (!run.text.at(i).isLowSurrogate())
+        m_p->drawText(QPointF(x, y0), run.text.mid(i, (run.text.at(i).isHighSurrogate() && i + 1 < n) ? 2 : 1));
       x += adv[size_t(i)];
-      continue;
     }
-    const int len = (run.text.at(i).isHighSurrogate() && i + 1 < n) ? 2 : 1;
-    m_p->drawText(QPointF(x, y0), run.text.mid(i, len));
-    x += adv[size_t(i)];
   }
   m_p->restore();
   if (m_s.textAlign & U_TA_UPDATECP) {
