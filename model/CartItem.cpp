@@ -77,6 +77,30 @@ bool HasMask(const CImageObj& obj) {
   return obj.m_dwMaskIndex != 0 && !obj.m_strMaskType.isEmpty() && !IsRectEmpty(obj.m_rtMask);
 }
 
+// A copy of a photo or clip art for a page copy; a photo with copyFile gets
+// its own working file. A page that is not shown holds no pictures, so its
+// objects are copied from their records and files rather than their bitmaps.
+std::unique_ptr<CImageObj> CopyPicture(const CImageObj& src, bool copyFile) {
+  auto copy = std::make_unique<CImageObj>();
+  if (src.m_pbmAdjust || src.m_strPath.isEmpty()) {
+    copy->CopyImage(copyFile ? 1 : 0, &src);
+    return copy;
+  }
+  CObjControl::Copy(&src, copy.get(), true);
+  copy->m_FaceInfo = src.m_FaceInfo;
+  if (!copyFile) return copy;
+  IImageFileOps* ops = ImageFileOps();
+  QString destination = src.m_strPath;
+  if (!ops || !ops->IsExistFile(src.m_strPath) || !ops->FileCopyToResize(src.m_strPath, destination)) {
+    AC_LOG("FileCopyToResize Failed : %s", src.m_strPath);
+    copy->m_strPath.clear();  // the original's file stays the original's
+    copy->ClearImage();
+    return copy;
+  }
+  copy->m_strPath = destination;
+  return copy;
+}
+
 }  // namespace
 
 CCartItem::CCartItem(IPageEditor* owner) : m_pOwner(owner) {
@@ -213,16 +237,8 @@ int CCartItem::CopyFrom(const CCartItem* other) {
     qr->m_strURL = src->m_strURL;
     AddObject(std::move(qr));
   }
-  for (const auto& src : other->m_ClipArtList) {
-    auto clip = std::make_unique<CImageObj>();
-    clip->CopyImage(0, src.get());
-    AddObject(std::move(clip));
-  }
-  for (const auto& src : other->m_ImageObjList) {
-    auto photo = std::make_unique<CImageObj>();
-    photo->CopyImage(1, src.get());
-    AddObject(std::move(photo));
-  }
+  for (const auto& src : other->m_ClipArtList) AddObject(CopyPicture(*src, false));
+  for (const auto& src : other->m_ImageObjList) AddObject(CopyPicture(*src, true));
   for (const auto& src : other->m_TextObjList) {
     auto text = std::make_unique<CTextObj>();
     CTextObj::CopyFrom(text.get(), src.get());
