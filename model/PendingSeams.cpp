@@ -1,6 +1,7 @@
 #include "model/PendingSeams.h"
 
 #include "model/Geometry.h"
+#include "model/JpegDecode.h"
 #include "platform/Log.h"
 
 #include <QImageReader>
@@ -12,6 +13,11 @@ namespace {
 
 BitmapPtr ReadPicture(const QString& path, int rotateType) {
   if (path.isEmpty()) return nullptr;
+  QImage fast = DecodeJpegFile(path);
+  if (!fast.isNull()) {
+    if (rotateType != 0) fast = RotateFlipImage(fast, rotateType);
+    return std::make_shared<QImage>(std::move(fast));
+  }
   QImageReader reader(path);
   reader.setAllocationLimit(1024);
   QImage image = reader.read();
