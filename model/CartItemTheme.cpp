@@ -82,8 +82,7 @@ void Record(IPageEditor* owner, bool* first, int kind, CCartItem* page, CObjCont
   action.pOwned = std::move(owned);
   action.bGroupFirst = *first;
   *first = false;
-  const int ret = owner->AddAction(std::move(action));
-  AC_LOG("bRet : %d, m_Undo : %d / m_Redo : %d / nAction : %d", ret, 0, 0, kind);
+  owner->AddAction(std::move(action));  // the editor's recorder logs each action
 }
 
 std::unique_ptr<CImageObj> NewEmptyFrame() {

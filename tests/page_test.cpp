@@ -329,3 +329,17 @@ TEST(TextObject, ResizeByHandle) {
   EXPECT_EQ(CTextObj::ResizeByHandle(&turned, 4, POINT{6000, 600}, area, 0, 0, 0), 0);
   EXPECT_EQ(turned.m_rtText, (RECT{3300, 500, 3400, 600}));
 }
+
+TEST(PageUnit, PointOnAnObject) {
+  CPageEditorData editor;
+  CCartItem page(&editor);
+  page.AddObject(Photo({100, 100, 200, 200}, QStringLiteral("/p.jpg")));
+  page.AddObject(Text({300, 100, 400, 150}));
+  const RECT area{0, 0, 1000, 500};
+  struct Case {
+    const char* name;
+    POINT pt;
+    int expected;
+  } cases[] = {{"photo", {150, 150}, 1}, {"text", {350, 120}, 1}, {"nothing", {600, 400}, 0}};
+  for (const Case& c : cases) EXPECT_EQ(page.IsOnObjectHandle(1000, 500, 1.0f, area, c.pt), c.expected) << c.name;
+}

@@ -59,13 +59,14 @@ struct Page {
       if (!p->m_strPath.isEmpty()) Seams().SetBitmapEdit(*p);
     for (auto& p : page.m_ClipArtList) Seams().SetBitmapEdit(*p);
   }
-  QImage Render(int w, int h, int flags, float zoom = 1.0f, int* result = nullptr) {
+  QImage Render(int w, int h, int flags, float zoom = 1.0f, int* result = nullptr, const CObjControl* selected = nullptr,
+               int selectMode = 0, IProgressWindow* progress = nullptr) {
     editor.m_fZoom = zoom;
     QImage image(int(w * zoom), int(h * zoom), QImage::Format_ARGB32_Premultiplied);
     image.fill(kMagenta);
     QPainter p(&image);
     p.scale(zoom, zoom);
-    const int r = DrawFrame(&editor, &page, &p, w, h, 1, flags, nullptr);
+    const int r = DrawFrame(&editor, &page, &p, w, h, 1, flags, progress, selected, selectMode);
     if (result) *result = r;
     return image;
   }
@@ -399,4 +400,42 @@ TEST(PageDrawing, BarcodeMarkOnTheFrontCover) {
     EXPECT_PIXEL(image, 441 - 5, c.top + 20, qRgb(0, 0, 0)) << c.name;
   }
   SetAppGuideTables(nullptr);
+}
+
+TEST(PageDrawing, SelectedPhotoShowsItsWholePictureFaintly) {
+  struct Case {
+    int selectMode;
+    QRgb outsideFrame, insideFrame;
+  } cases[] = {
+      {0, qRgb(152, 152, 152), kRed},  // red as a light grey, 80 % over white, beyond the frame
+      {4, kBlue, kBlue},               // being dragged: the editor draws it
+  };
+  for (const Case& c : cases) {
+    Page t;
+    t.page.SetBgColor(true, RGBRef(0, 0, 255));
+    t.page.SetBgColor(false, RGBRef(0, 0, 255));
+    CImageObj* photo = t.AddPhoto({100, 50, 200, 150}, t.Picture("red.png", kRed), RECT{50, 50, 250, 150});
+    t.Show();
+    const QImage image = t.Render(400, 200, DRAW_EDIT, 1.0f, nullptr, photo, c.selectMode);
+    EXPECT_PIXEL(image, 70, 100, c.outsideFrame) << c.selectMode;
+    EXPECT_PIXEL(image, 150, 100, c.insideFrame) << c.selectMode;
+  }
+}
+
+TEST(PageDrawing, ProgressWindowStepsThroughTheLayers) {
+  struct Recorder : IProgressWindow {
+    std::vector<QString> calls;
+    void Step(int mode, int value) override { calls.push_back(QStringLiteral("step %1 %2").arg(mode).arg(value)); }
+    void Notify(unsigned message) override { calls.push_back(QStringLiteral("message %1").arg(message)); }
+  };
+  Page t;
+  t.AddPhoto({10, 10, 50, 50}, t.Picture("red.png", kRed));
+  t.AddPhoto({60, 10, 90, 50}, t.Picture("red2.png", kRed));
+  Recorder progress;
+  t.Render(400, 200, DRAW_COMPOSITION | DRAW_PROGRESS, 1.0f, nullptr, nullptr, 0, &progress);
+  const QString draw = QStringLiteral("message %1").arg(kWmUserDrawStep);
+  EXPECT_EQ(progress.calls, (std::vector<QString>{QStringLiteral("step 0 0"), draw, draw, draw, draw}));
+  progress.calls.clear();
+  t.Render(400, 200, DRAW_COMPOSITION, 1.0f, nullptr, nullptr, 0, &progress);
+  EXPECT_TRUE(progress.calls.empty());
 }
