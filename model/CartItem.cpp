@@ -226,9 +226,14 @@ int CCartItem::SetBgColor(bool left, COLORREF color) {
 int CCartItem::CopyFrom(const CCartItem* other) {
   if (!other) return 0;
   for (auto [dst, src] : {std::pair{&m_LeftBg, &other->m_LeftBg}, std::pair{&m_RightBg, &other->m_RightBg}}) {
+    if (!src->m_strPath.isEmpty()) {
+      if (src->m_pbmAdjust)
+        dst->CopyImage(0, src);
+      else
+        CObjControl::Copy(src, dst, true);  // a page that is not shown holds only the path
+    }
     dst->m_crColor = src->m_crColor;
     dst->m_dwDrawType = src->m_dwDrawType;
-    if (!src->m_strPath.isEmpty()) dst->CopyImage(0, src);
   }
   for (const auto& src : other->m_QRCodeList) {
     auto qr = std::make_unique<CQRCodeObj>();

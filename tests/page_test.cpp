@@ -216,6 +216,8 @@ TEST(PageUnit, CopyOfAPage) {
   CPageEditorData editor;
   CCartItem page(&editor);
   page.m_LeftBg.m_crColor = 0x123456;
+  page.m_RightBg.m_strPath = QStringLiteral("/bg/paper.jpg");
+  page.m_RightBg.m_dwDrawType = 0;
   page.AddObject(Photo({0, 0, 10, 10}));
   page.AddObject(Photo({5, 5, 15, 15}, QStringLiteral("/c.png"), IMAGETYPE_CLIPART));
   auto text = Text({1, 2, 3, 4});
@@ -225,6 +227,9 @@ TEST(PageUnit, CopyOfAPage) {
   EXPECT_EQ(copy.CopyFrom(nullptr), 0);
   ASSERT_EQ(copy.CopyFrom(&page), 1);
   EXPECT_EQ(copy.m_LeftBg.m_crColor, 0x123456u);
+  EXPECT_EQ(copy.m_RightBg.m_strPath, QStringLiteral("/bg/paper.jpg"));
+  EXPECT_EQ(copy.m_RightBg.m_dwDrawType, 0);
+  EXPECT_EQ(copy.m_RightBg.m_dwImageType, IMAGETYPE_BG_RIGHT);
   ASSERT_EQ(copy.m_ImageObjList.size(), 1u);
   EXPECT_EQ(copy.m_ImageObjList[0]->m_rtLayout, (RECT{0, 0, 10, 10}));
   ASSERT_EQ(copy.m_ClipArtList.size(), 1u);
