@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
 
   double drawBest = 1e9, refBest = 1e9;
   size_t encoded = 0;
-  for (int round = 0; round < 3; ++round) {
+  for (int round = 0; round < 5; ++round) {
     auto start = std::chrono::steady_clock::now();
     QImage image(kPageWidth, kPageHeight, QImage::Format_RGB32);
     {

@@ -19,8 +19,6 @@ constexpr int kBackgroundFolder = 8;
 constexpr int kCoverClipShift = 107;
 constexpr int kCascadeStep = 20;
 
-RECT FromXml(const ac::XmlRect& rc) { return RECT{rc.left, rc.top, rc.right, rc.bottom}; }
-
 // What the layout and theme code needs of the book.
 struct PageFrame {
   int W = 0, H = 0;          // page (or hard cover) size
@@ -126,7 +124,7 @@ int CCartItem::ReplaceTemplate(const _ST_XML_PAGEDATA* layout) {
     obj->m_bReload = 1;
     if (i < frames && layout->ImageList[i]) {
       const _ST_XML_IMAGEDATA& frame = *layout->ImageList[i];
-      RECT r = FromXml(frame.LayoutRect);
+      RECT r = frame.LayoutRect;
       if (f.scaleToCover) r = ScaleToCover(r, f.fx, f.fy);
       if (m_PageType == PAGETYPE_FRONT_COVER) {
         if (frames == 1 && r.Width() == W && r.Height() == H) {
@@ -182,8 +180,8 @@ int CCartItem::ReplaceTheme(const _ST_XML_PAGEDATA* theme, int left, int top, in
   const int W2 = f.W, H2 = f.H, S = m_nBackboneWidthOrg;
   const int ml = f.bleed.left, mt = f.bleed.top, mr = f.bleed.right, mb = f.bleed.bottom;
   const int bookHalf = m_pOwner->GetPageSize().width() / 2;
-  auto themeRect = [&](const ac::XmlRect& xr) {
-    RECT r = FromXml(xr);
+  auto themeRect = [&](const RECT& xr) {
+    RECT r = xr;
     if (m_PageType != PAGETYPE_FRONT_COVER) return r;
     if ((r.left + r.right) / 2 >= bookHalf) {
       r.left -= kCoverClipShift;
@@ -242,7 +240,7 @@ int CCartItem::ReplaceTheme(const _ST_XML_PAGEDATA* theme, int left, int top, in
       obj->m_nMaskRotateType = int(rec.MaskRotateType);
       obj->m_dwMaskIndex = rec.MaskIndex;
       obj->m_strMaskType = rec.MaskType;
-      obj->m_rtMask = FromXml(rec.MaskRect);
+      obj->m_rtMask = rec.MaskRect;
       obj->m_nLineStyle = rec.lineStyle;
       obj->m_nLinePos = rec.linePos;
       obj->m_crLineColor = rec.lineColor;

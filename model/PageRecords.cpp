@@ -8,14 +8,11 @@
 
 namespace {
 
-ac::XmlRect ToXml(const RECT& rc) { return ac::XmlRect{rc.left, rc.top, rc.right, rc.bottom}; }
-RECT FromXml(const ac::XmlRect& rc) { return RECT{rc.left, rc.top, rc.right, rc.bottom}; }
-
 // The five fields the editor keeps of a picture.
 void FillImageBasics(_ST_XML_IMAGEDATA* r, const CImageObj& obj) {
-  r->ImageRect = ToXml(obj.m_rtImage);
-  r->LayoutRect = ToXml(obj.m_rtLayout);
-  r->CropRect = ToXml(obj.m_rtCrop);
+  r->ImageRect = obj.m_rtImage;
+  r->LayoutRect = obj.m_rtLayout;
+  r->CropRect = obj.m_rtCrop;
   r->FileName = obj.m_strPath;
   r->Angle = obj.m_fAngle;
 }
@@ -38,7 +35,7 @@ void FillImageRecord(_ST_XML_IMAGEDATA* r, const CImageObj& obj) {
   r->MaskRotateType = std::uint32_t(obj.m_nMaskRotateType);
   r->MaskIndex = obj.m_dwMaskIndex;
   r->MaskType = obj.m_strMaskType;
-  r->MaskRect = ToXml(obj.m_rtMask);
+  r->MaskRect = obj.m_rtMask;
   r->ShowAlarm = std::uint32_t(obj.m_FaceInfo.bAlarm);
   r->Error = obj.m_FaceInfo.strError;
   r->nAlarm = obj.m_FaceInfo.nAlarmFaces;
@@ -61,9 +58,9 @@ std::optional<QString> PicturePath(const QString& folder, const QString& storedN
 void SetImageRecord(CImageObj& obj, const _ST_XML_IMAGEDATA& r, const QString& folder) {
   obj.m_dwImageType = r.ImageType;
   obj.m_dwClipType = r.ClipType;
-  obj.m_rtImage = FromXml(r.ImageRect);
-  obj.m_rtLayout = FromXml(r.LayoutRect);
-  obj.m_rtCrop = FromXml(r.CropRect);
+  obj.m_rtImage = r.ImageRect;
+  obj.m_rtLayout = r.LayoutRect;
+  obj.m_rtCrop = r.CropRect;
   obj.m_strFilePath = r.FilePath;
   obj.m_strFileURL = r.FileURL;
   obj.m_strPath = PicturePath(folder, r.FileName).value_or(QString());
@@ -79,7 +76,7 @@ void SetImageRecord(CImageObj& obj, const _ST_XML_IMAGEDATA& r, const QString& f
   obj.m_nMaskRotateType = int(r.MaskRotateType);
   obj.m_dwMaskIndex = r.MaskIndex;
   obj.m_strMaskType = r.MaskType;
-  obj.m_rtMask = FromXml(r.MaskRect);
+  obj.m_rtMask = r.MaskRect;
   // A shown balloon comes back as restored from the file.
   obj.m_FaceInfo.bAlarm = (r.ShowAlarm & 1) ? 4 : int(r.ShowAlarm);
   obj.m_FaceInfo.strError = r.Error;
@@ -157,7 +154,7 @@ int GetQRCodeDataList(const QRCodeObjList* list, QRCodeDataList* records) {
     auto r = std::unique_ptr<_ST_XML_QRCODEDATA>(new (std::nothrow) _ST_XML_QRCODEDATA);
     if (!r) return 0;
     r->ImageType = IMAGETYPE_QRCODE;
-    r->LayoutRect = ToXml(obj->m_rtLayout);
+    r->LayoutRect = obj->m_rtLayout;
     r->URL = obj->m_strURL;
     records->push_back(std::move(r));
   }
@@ -232,7 +229,7 @@ int CCartItem::SetPageData(const _ST_XML_PAGEDATA& record, const PageFolders& fo
   for (const auto& r : record.QRCodeList) {
     if (!r) continue;
     auto qr = std::make_unique<CQRCodeObj>();
-    qr->m_rtLayout = qr->m_rtImage = FromXml(r->LayoutRect);
+    qr->m_rtLayout = qr->m_rtImage = r->LayoutRect;
     qr->m_strURL = r->URL;
     if (!qr->m_strURL.isEmpty()) qr->CreateQRCode();
     AddObject(std::move(qr));

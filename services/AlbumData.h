@@ -28,9 +28,9 @@
 struct _ST_XML_IMAGEDATA {
   uint32_t ImageType = 0;
   uint32_t ClipType = 0;
-  ac::XmlRect ImageRect;
-  ac::XmlRect LayoutRect;
-  ac::XmlRect CropRect;
+  RECT ImageRect;
+  RECT LayoutRect;
+  RECT CropRect;
   QString FilePath;
   QString FileURL;
   QString FileName;
@@ -46,14 +46,14 @@ struct _ST_XML_IMAGEDATA {
   uint32_t MaskRotateType = 0;
   uint32_t MaskIndex = 0;
   QString MaskType;
-  ac::XmlRect MaskRect;
+  RECT MaskRect;
   uint32_t ShowAlarm = 0;  // FaceDetect
   QString Error;
   int32_t nAlarm = 0;
   int32_t nTotal = 0;
   int32_t lineStyle = 0;
   int32_t linePos = 0;
-  uint32_t lineColor = 0x8186F4;
+  COLORREF lineColor = 0x8186F4;
   float lineDepth = 10.0f;
   float linePadding = 20.0f;
 
@@ -79,7 +79,7 @@ struct _ST_XML_TEXTDATA {
 // One QRCode.
 struct _ST_XML_QRCODEDATA {
   uint32_t ImageType = 0x100;  // the QR-code type bit
-  ac::XmlRect LayoutRect;
+  RECT LayoutRect;
   QString URL;  // the encoded text
 
   bool operator==(const _ST_XML_QRCODEDATA&) const = default;
@@ -87,7 +87,7 @@ struct _ST_XML_QRCODEDATA {
 
 // One background half (BgImage); the background list file uses the same record.
 struct _ST_XML_BG_ITEM {
-  uint32_t Color = 0xFFFFFF;
+  COLORREF Color = 0xFFFFFF;
   uint32_t WrapMode = 4;            // 4 stretch, else a wrap mode
   char16_t szFileName[256] = {};    // used by the background list, not by the album file
   _ST_XML_IMAGEDATA Image;          // Image.FileName holds the album file's FileName
@@ -122,7 +122,7 @@ struct _ST_XML_TEMPLATEDATA {
   float EditZoom = 1.0f;
   QString FaceName;  // DefaultFont
   uint32_t FontSize = 12;
-  uint32_t FontColor = 0;
+  COLORREF FontColor = 0;
 
   int PageCount() const { return int(Pages.size()); }
 };
@@ -137,7 +137,7 @@ struct _ST_XML_SAVEDATA {
   QString CoverID;
   QString FaceName;
   uint32_t FontSize = 12;
-  uint32_t FontColor = 0;
+  COLORREF FontColor = 0;
 };
 
 // Reset a record to its defaults; 1, or 0 without a record. Resetting a page

@@ -70,7 +70,7 @@ struct _ST_XML_BROWSERINFO {
 struct _ST_XML_MASK {
   uint32_t nResourceID = 0;
   char16_t szType[8] = {};
-  ac::XmlRect rect;
+  RECT rect;
 };
 
 struct _ST_XML_MASK_GROUP {

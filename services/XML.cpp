@@ -31,21 +31,6 @@ XmlUrlFetcher currentFetcher() {
 constexpr uint32_t kOutOfMemory = kXmlOutOfMemory;
 constexpr uint32_t kFail = kXmlFail;
 
-// Line and column of a byte offset, for parse error reasons.
-void lineAndColumn(const QByteArray& bytes, ptrdiff_t offset, int* line, int* column) {
-  *line = 1;
-  *column = 1;
-  const ptrdiff_t end = std::min<ptrdiff_t>(offset, bytes.size());
-  for (ptrdiff_t i = 0; i < end; ++i) {
-    if (bytes.constData()[i] == '\n') {
-      ++*line;
-      *column = 1;
-    } else {
-      ++*column;
-    }
-  }
-}
-
 // The encoding named in the declaration, lower case; empty when none.
 QByteArray declaredEncoding(const QByteArray& bytes) {
   if (!bytes.startsWith("<?xml")) return {};
@@ -121,6 +106,15 @@ int CXML::Init(int load) {
 }
 
 bool CXML::LoadDocument(QString* reason) {
+  // The parser works in place in a buffer of its own allocator, which the
+  // document then owns: files are read straight into it.
+  auto allocate = [](size_t size) {
+    void* buffer = pugi::get_memory_allocation_function()(size ? size : 1);
+    if (!buffer) throw std::bad_alloc();
+    return static_cast<char*>(buffer);
+  };
+  char* buffer = nullptr;
+  size_t size = 0;
   QByteArray bytes;
   if (ac::IsXmlUrl(m_strPath)) {
     const ac::XmlUrlFetcher fetch = ac::currentFetcher();
@@ -138,31 +132,40 @@ bool CXML::LoadDocument(QString* reason) {
       *reason = QStringLiteral("cannot open %1: %2").arg(m_strPath, file.errorString());
       return false;
     }
-    bytes = file.readAll();
+    size = size_t(std::max<qint64>(file.size(), 0));
+    buffer = allocate(size);
+    if (qint64(size) != file.read(buffer, qint64(size)) || !file.atEnd()) {
+      // A file that changes while it is read is read again the slow way.
+      pugi::get_memory_deallocation_function()(buffer);
+      buffer = nullptr;
+      file.seek(0);
+      bytes = file.readAll();
+    }
     if (file.error() != QFileDevice::NoError) {
+      if (buffer) pugi::get_memory_deallocation_function()(buffer);
       *reason = QStringLiteral("cannot read %1: %2").arg(m_strPath, file.errorString());
       return false;
     }
   }
-
+  if (buffer && ac::isShiftJis(ac::declaredEncoding(QByteArray::fromRawData(buffer, qsizetype(size))))) {
+    bytes = QByteArray(buffer, qsizetype(size));
+    pugi::get_memory_deallocation_function()(buffer);
+    buffer = nullptr;
+  }
+  if (!buffer) {
+    // Files of the service may be Shift_JIS; pugixml reads only the Unicode forms.
+    if (ac::isShiftJis(ac::declaredEncoding(bytes))) bytes = ac::FromCodePage(bytes, ac::kAnsiCodePage).toUtf8();
+    size = size_t(bytes.size());
+    buffer = allocate(size);
+    if (size) std::memcpy(buffer, bytes.constData(), size);
+  }
   // Comments and processing instructions are nodes as the program has always
   // seen them (readers that take every child count them); still no DOCTYPE
   // and no entity definitions.
   const unsigned options = pugi::parse_default | pugi::parse_comments | pugi::parse_pi;
-  pugi::xml_parse_result result;
-  if (ac::isShiftJis(ac::declaredEncoding(bytes))) {
-    // Files of the service may be Shift_JIS; pugixml reads only the Unicode forms.
-    const QString text = ac::FromCodePage(bytes, ac::kAnsiCodePage);
-    result = m_pDoc->load_buffer(text.utf16(), size_t(text.size()) * sizeof(char16_t), options, pugi::encoding_utf16);
-    if (!result) bytes = text.toUtf8();  // offsets below are then approximate
-  } else {
-    result = m_pDoc->load_buffer(bytes.constData(), size_t(bytes.size()), options, pugi::encoding_auto);
-  }
+  const pugi::xml_parse_result result = m_pDoc->load_buffer_inplace_own(buffer, size, options, pugi::encoding_auto);
   if (result) return true;
-  int line = 0;
-  int column = 0;
-  ac::lineAndColumn(bytes, result.offset, &line, &column);
-  *reason = QStringLiteral("%1 (line %2, column %3)").arg(QString::fromUtf8(result.description())).arg(line).arg(column);
+  *reason = QStringLiteral("%1 (at byte %2)").arg(QString::fromUtf8(result.description())).arg(qint64(result.offset));
   return false;
 }
 

@@ -19,6 +19,7 @@
 // The shared helpers live in XML.cpp (object, load, save, reports) and
 // XMLValues.cpp (typed readers and writers); each data file kind has its own
 // block of methods below and its own XML<Kind>.cpp.
+#include "platform/Rect.h"
 #include "services/GuideTables.h"
 
 #include <pugixml.hpp>
@@ -29,20 +30,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <utility>
 #include <vector>
 
 namespace ac {
-
-// A rectangle as the data files hold it: left, top, right, bottom.
-struct XmlRect {
-  int32_t left = 0;
-  int32_t top = 0;
-  int32_t right = 0;
-  int32_t bottom = 0;
-  bool operator==(const XmlRect&) const = default;
-};
 
 // Fetches the body of an http(s) URL for CXML: true with the body, or false
 // with a readable reason. The HTTP client installs the program's fetcher at
@@ -58,6 +51,7 @@ bool IsXmlUrl(const QString& path);
 int32_t XmlToInt(const char* text);     // saturates at the int range
 uint32_t XmlToUInt(const char* text);   // base 10; "-1" wraps to 4294967295, overflow gives 4294967295
 float XmlToFloat(const char* text);     // always finite: saturates at the float range
+
 // Failure codes in the wrapper's error reports.
 inline constexpr uint32_t kXmlFail = 0x80004005;         // unspecified failure
 inline constexpr uint32_t kXmlOutOfMemory = 0x8007000E;  // an allocation failed
@@ -69,6 +63,25 @@ int32_t XmlRound(double value);
 int32_t XmlRoundCoord(double value);
 // Text forms written into files.
 QByteArray XmlFromFloat(float value);   // shortest form that reads back the same float
+
+// A fixed set of attribute names that a reader takes from an element, found
+// in one pass over the element's attributes. Readers that take many
+// attributes of many elements use it instead of a lookup per attribute.
+class XmlAttributeSet {
+public:
+  // At most 254 names, none empty.
+  XmlAttributeSet(std::initializer_list<const char*> names);
+  size_t Size() const { return m_names.size(); }
+  // texts[i] becomes the text of the i-th name, or null when the element has
+  // no such attribute (of equal names the first counts); texts holds Size() entries.
+  void Collect(pugi::xml_node element, const char** texts) const;
+
+private:
+  static constexpr uint8_t kNone = 0xFF;
+  std::vector<const char*> m_names;
+  std::vector<uint8_t> m_next;  // the next name with the same first byte
+  uint8_t m_first[256];         // the first name starting with a byte
+};
 
 }  // namespace ac
 
@@ -193,14 +206,23 @@ public:
   // added to the rounded corner. Rounding is half away from zero, so negative
   // coordinates read back exactly. Coordinates are limited to +-2^30 so that
   // differences of two still fit an int. Absent or empty: 0 and an empty rectangle.
-  static int GetAttributeRect(Node element, const char* name, ac::XmlRect* target, float zoom);
+  static int GetAttributeRect(Node element, const char* name, RECT* target, float zoom);
   // Each present piece divided by factor and rounded; absent or empty: all 0 and 0.
-  static int GetAttributeCropRect(Node element, const char* name, ac::XmlRect* target, float factor);
+  static int GetAttributeCropRect(Node element, const char* name, RECT* target, float factor);
   // "YYYY-MM-DD[ hh:mm:ss]" as local time; anything unusable gives the
   // current time. Always 1.
   static int GetAttributeDate(Node element, const char* name, int64_t* target);
   // "a,b": present and not empty gives 1; otherwise both 0 and 0.
   static int GetAttributePair(Node element, const char* name, std::pair<int32_t, int32_t>* target);
+
+  // The same rules applied to an attribute's text already found (null when
+  // the attribute is absent).
+  static int ReadAttributeData(const char* text, QString* target);
+  static int ReadAttributeInt(const char* text, int32_t* target);
+  static int ReadAttributeUInt(const char* text, uint32_t* target);
+  static int ReadAttributeFloat(const char* text, float* target);
+  static int ReadAttributeRect(const char* text, RECT* target, float zoom);
+  static int ReadAttributeCropRect(const char* text, RECT* target, float factor);
 
   // ---- Writers -------------------------------------------------------------
   // Append <name>value</name> to parent. Nothing happens without a document,
@@ -214,7 +236,7 @@ public:
   static bool SetAttributeUInt(Node element, const char* name, uint32_t value);
   static bool SetAttributeInt(Node element, const char* name, int32_t value);
   static bool SetAttributeFloat(Node element, const char* name, float value);
-  static bool SetAttributeRect(Node element, const char* name, const ac::XmlRect& value);  // "%d,%d,%d,%d"
+  static bool SetAttributeRect(Node element, const char* name, const RECT& value);  // "%d,%d,%d,%d", left, top, right, bottom
 
   // ---- Clip-art file list ----------------------------------------------------
   // Every child of node becomes an entry of files; hot entries also go to hot

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
 
 namespace {
@@ -31,9 +32,10 @@ Turn turnOf(uint32_t type) {
 }
 
 // The rotate-flip type of a picture of type current after the step is
-// applied to it (current first, then step).
+// applied to it (current first, then step); types outside 0..7 leave current
+// as it is. The page model has the same composition; this library cannot use it.
 uint32_t composeRotateFlip(uint32_t step, uint32_t current) {
-  if (step > 7 || current > 7) return step == 0 ? current : step;
+  if (step > 7 || current > 7) return current;
   const Turn s = turnOf(step), c = turnOf(current);
   const Turn m{s.a * c.a + s.b * c.c, s.a * c.b + s.b * c.d, s.c * c.a + s.d * c.c, s.c * c.b + s.d * c.d};
   for (uint32_t type = 0; type < 8; ++type) {
@@ -49,14 +51,51 @@ void logUnder(const char* function, const char* text) {
   if (CLog* log = GetLog()) log->Log(LogSourceName(__FILE__), __LINE__, function, QString::fromLatin1(text));
 }
 
+// The attributes of an Image or ClipArt element, in the order of the set below.
+enum ImageAttribute {
+  kImageType, kClipType, kFilePath, kFileURL, kFileName, kLayoutRect, kImageRect, kCropRect, kRotateType,
+  kImageRotateType, kEffect, kContrast, kBrightness, kSaturation, kColorTemp, kStraight, kTransparancy,
+  kMaskIndex, kMaskType, kMaskRect, kMaskRotateType, klineStyle, klinePos, klineColor, klineDepth,
+  klinePadding, kAngle, kImageAttributeCount
+};
+const ac::XmlAttributeSet kImageAttributes{
+    "ImageType", "ClipType", "FilePath", "FileURL", "FileName", "LayoutRect", "ImageRect", "CropRect", "RotateType",
+    "ImageRotateType", "Effect", "Contrast", "Brightness", "Saturation", "ColorTemp", "Straight", "Transparancy",
+    "MaskIndex", "MaskType", "MaskRect", "MaskRotateType", "lineStyle", "linePos", "lineColor", "lineDepth",
+    "linePadding", "Angle"};
+
+enum TextAttribute { kTextFileName, kLeft, kTop, kWidth, kHeight, kTextAngle, kShadow, kExtend, kTextAttributeCount };
+const ac::XmlAttributeSet kTextAttributes{"FileName", "Left", "Top", "Width", "Height", "Angle", "Shadow", "Extend"};
+
+enum PageAttribute { kPageType, kCoverPage, kPageAttributeCount };
+const ac::XmlAttributeSet kPageAttributes{"PageType", "CoverPage"};
+enum FaceAttribute { kShowAlarm, kError, knAlarm, knTotal, kFaceAttributeCount };
+const ac::XmlAttributeSet kFaceAttributes{"ShowAlarm", "Error", "nAlarm", "nTotal"};
+enum QRCodeAttribute { kURL, kQRLayoutRect, kQRCodeAttributeCount };
+const ac::XmlAttributeSet kQRCodeAttributes{"URL", "LayoutRect"};
+enum BgAttribute { kLeftImage, kColor, kBgFileName, kWrapMode, kBgAttributeCount };
+const ac::XmlAttributeSet kBgAttributes{"LeftImage", "Color", "FileName", "WrapMode"};
+
+bool sameName(const char* a, const char* b) {
+  while (*a && *a == *b) ++a, ++b;
+  return *a == *b;
+}
+
+// The first of n and its following siblings named name.
+CXML::Node nextNamed(CXML::Node n, const char* name) {
+  for (; n; n = n.next_sibling())
+    if (n.type() == pugi::node_element && sameName(n.name(), name)) return n;
+  return {};
+}
+
 // The outline attributes of an Image.
-void readLine(CXML::Node e, _ST_XML_IMAGEDATA* r) {
+void readLine(const char* const* a, _ST_XML_IMAGEDATA* r) {
   uint32_t value = 0;
-  if (CXML::GetAttributeUInt(e, "lineStyle", &value)) r->lineStyle = int32_t(value);
-  if (CXML::GetAttributeUInt(e, "linePos", &value)) r->linePos = int32_t(value);
-  CXML::GetAttributeUInt(e, "lineColor", &r->lineColor);
-  CXML::GetAttributeFloat(e, "lineDepth", &r->lineDepth);
-  CXML::GetAttributeFloat(e, "linePadding", &r->linePadding);
+  if (CXML::ReadAttributeUInt(a[klineStyle], &value)) r->lineStyle = int32_t(value);
+  if (CXML::ReadAttributeUInt(a[klinePos], &value)) r->linePos = int32_t(value);
+  CXML::ReadAttributeUInt(a[klineColor], &r->lineColor);
+  CXML::ReadAttributeFloat(a[klineDepth], &r->lineDepth);
+  CXML::ReadAttributeFloat(a[klinePadding], &r->linePadding);
 }
 
 }  // namespace
@@ -83,7 +122,22 @@ int CXML::GetTemplateData(_ST_XML_TEMPLATEDATA* d, int templateMode) {
       GetAttributeUInt(font, "FontColor", &d->FontColor);
     }
 
-    const pugi::xpath_node_set nodes = Document()->select_nodes("//Page");
+    // Every Page element of the document, in document order (the selection
+    // "//Page"), and whether any of them is of the older form.
+    std::vector<Node> nodes;
+    bool olderForm = false;
+    for (Node n = Document()->first_child(); n;) {
+      if (n.type() == pugi::node_element && sameName(n.name(), "Page")) {
+        nodes.push_back(n);
+        olderForm = olderForm || n.attribute("CoverPage");
+      }
+      if (n.first_child()) {
+        n = n.first_child();
+        continue;
+      }
+      while (n && !n.next_sibling()) n = n.parent();
+      if (n) n = n.next_sibling();
+    }
     d->Pages.clear();
     d->Pages.resize(nodes.size());
 
@@ -91,16 +145,17 @@ int CXML::GetTemplateData(_ST_XML_TEMPLATEDATA* d, int templateMode) {
     for (size_t i = 0; i < nodes.size(); ++i) {
       _ST_XML_PAGEDATA& page = d->Pages[i];
       InitPageData(&page);
-      const Node node = nodes[i].node();
+      const Node node = nodes[i];
       if (!node) {
         AC_LOG("Index : %d", int(i));
         return 0;
       }
-      GetAttributeInt(node, "PageType", &page.PageType);
+      const char* pa[kPageAttributeCount];
+      kPageAttributes.Collect(node, pa);
+      ReadAttributeInt(pa[kPageType], &page.PageType);
       // Older files mark the cover with CoverPage; the pages after it are spreads.
       if (!coverMet) {
-        const pugi::xml_attribute cover = node.attribute("CoverPage");
-        if (cover && *cover.value()) {
+        if (pa[kCoverPage] && *pa[kCoverPage]) {
           page.PageType = 1;
           coverMet = true;
         }
@@ -119,7 +174,8 @@ int CXML::GetTemplateData(_ST_XML_TEMPLATEDATA* d, int templateMode) {
       page.Title.reset();
       if (status && page.PageType == 1) {
         auto title = std::make_unique<_ST_XML_TEXTDATA>();
-        if (GetTitleText(title.get(), node, "//TemplateData//Page[@CoverPage=1]//Title") ||
+        // Without any CoverPage attribute the first selection cannot match.
+        if ((olderForm && GetTitleText(title.get(), node, "//TemplateData//Page[@CoverPage=1]//Title")) ||
             GetTitleText(title.get(), node, "//TemplateData//Page[@PageType=1]//Title")) {
           page.Title = std::move(title);
         } else {
@@ -149,64 +205,69 @@ int CXML::GetAttributeImage(Node page, const char* name, ImageDataList* list, in
     logUnder("GetAttributeImage", text);
     return 0;
   };
-  for (Node e = page.child(name); e; e = e.next_sibling(name)) {
+  static_assert(kImageAttributeCount == 27);
+  const char* a[kImageAttributeCount];
+  for (Node e = nextNamed(page.first_child(), name); e; e = nextNamed(e.next_sibling(), name)) {
+    kImageAttributes.Collect(e, a);
     auto r = std::make_unique<_ST_XML_IMAGEDATA>();
-    if (!GetAttributeUInt(e, "ImageType", &r->ImageType)) return fail("GetImageType Error");
-    GetAttributeUInt(e, "ClipType", &r->ClipType);
+    if (!ReadAttributeUInt(a[kImageType], &r->ImageType)) return fail("GetImageType Error");
+    ReadAttributeUInt(a[kClipType], &r->ClipType);
     if (templateMode == 1) {
       r->FilePath.clear();
       r->FileName.clear();
       r->RotateType = 0;
     } else {
-      GetAttributeData(e, "FilePath", &r->FilePath);
-      GetAttributeData(e, "FileURL", &r->FileURL);
-      if (!GetAttributeData(e, "FileName", &r->FileName)) return fail("GetFileName Error");
+      ReadAttributeData(a[kFilePath], &r->FilePath);
+      ReadAttributeData(a[kFileURL], &r->FileURL);
+      if (!ReadAttributeData(a[kFileName], &r->FileName)) return fail("GetFileName Error");
     }
-    if (!GetAttributeRect(e, "LayoutRect", &r->LayoutRect, zoom)) return fail("GetLayoutRect Error");
+    if (!ReadAttributeRect(a[kLayoutRect], &r->LayoutRect, zoom)) return fail("GetLayoutRect Error");
 
     if (!r->FileName.isEmpty()) {
-      if (!GetAttributeRect(e, "ImageRect", &r->ImageRect, zoom)) return fail("GetImageRect Error");
-      GetAttributeCropRect(e, "CropRect", &r->CropRect, 1.0f);
-      if (GetAttributeUInt(e, "RotateType", &r->RotateType)) {
+      if (!ReadAttributeRect(a[kImageRect], &r->ImageRect, zoom)) return fail("GetImageRect Error");
+      ReadAttributeCropRect(a[kCropRect], &r->CropRect, 1.0f);
+      if (ReadAttributeUInt(a[kRotateType], &r->RotateType)) {
         r->MaskRotateType = r->RotateType;
-      } else if (!GetAttributeUInt(e, "ImageRotateType", &r->RotateType)) {
+      } else if (!ReadAttributeUInt(a[kImageRotateType], &r->RotateType)) {
         r->RotateType = 0;
       }
-      GetAttributeUInt(e, "Effect", &r->Effect);
-      GetAttributeUInt(e, "Contrast", &r->Contrast);
-      GetAttributeUInt(e, "Brightness", &r->Brightness);
-      GetAttributeUInt(e, "Saturation", &r->Saturation);
-      GetAttributeInt(e, "ColorTemp", &r->ColorTemp);
-      GetAttributeInt(e, "Straight", &r->Straight);
+      ReadAttributeUInt(a[kEffect], &r->Effect);
+      ReadAttributeUInt(a[kContrast], &r->Contrast);
+      ReadAttributeUInt(a[kBrightness], &r->Brightness);
+      ReadAttributeUInt(a[kSaturation], &r->Saturation);
+      ReadAttributeInt(a[kColorTemp], &r->ColorTemp);
+      ReadAttributeInt(a[kStraight], &r->Straight);
       r->ColorTemp = clampCorrection(r->ColorTemp);
       r->Straight = clampCorrection(r->Straight);
-      GetAttributeUInt(e, "Transparancy", &r->Transparancy);
-      GetAttributeUInt(e, "MaskIndex", &r->MaskIndex);
-      GetAttributeData(e, "MaskType", &r->MaskType);
-      GetAttributeRect(e, "MaskRect", &r->MaskRect, 1.0f);
+      ReadAttributeUInt(a[kTransparancy], &r->Transparancy);
+      ReadAttributeUInt(a[kMaskIndex], &r->MaskIndex);
+      ReadAttributeData(a[kMaskType], &r->MaskType);
+      ReadAttributeRect(a[kMaskRect], &r->MaskRect, 1.0f);
       uint32_t mask = 0;
-      if (GetAttributeUInt(e, "MaskRotateType", &mask)) {
+      if (ReadAttributeUInt(a[kMaskRotateType], &mask)) {
         const uint32_t held = r->MaskRotateType;
         r->MaskRotateType = mask < 4 ? composeRotateFlip(mask, held) : composeRotateFlip(held, mask);
       }
-      readLine(e, r.get());
+      readLine(a, r.get());
     } else {
-      GetAttributeUInt(e, "Effect", &r->Effect);
-      GetAttributeUInt(e, "Transparancy", &r->Transparancy);
-      GetAttributeUInt(e, "MaskIndex", &r->MaskIndex);
-      GetAttributeData(e, "MaskType", &r->MaskType);
-      GetAttributeRect(e, "MaskRect", &r->MaskRect, 1.0f);
-      GetAttributeUInt(e, "MaskRotateType", &r->MaskRotateType);
-      readLine(e, r.get());
+      ReadAttributeUInt(a[kEffect], &r->Effect);
+      ReadAttributeUInt(a[kTransparancy], &r->Transparancy);
+      ReadAttributeUInt(a[kMaskIndex], &r->MaskIndex);
+      ReadAttributeData(a[kMaskType], &r->MaskType);
+      ReadAttributeRect(a[kMaskRect], &r->MaskRect, 1.0f);
+      ReadAttributeUInt(a[kMaskRotateType], &r->MaskRotateType);
+      readLine(a, r.get());
     }
 
-    if (!GetAttributeFloat(e, "Angle", &r->Angle)) return fail("GetAngle Error");
+    if (!ReadAttributeFloat(a[kAngle], &r->Angle)) return fail("GetAngle Error");
     if (r->ImageType == 1 && templateMode == 0) {
-      if (const Node face = e.child("FaceDetect")) {
-        GetAttributeUInt(face, "ShowAlarm", &r->ShowAlarm);
-        GetAttributeData(face, "Error", &r->Error);
-        GetAttributeInt(face, "nAlarm", &r->nAlarm);
-        GetAttributeInt(face, "nTotal", &r->nTotal);
+      if (const Node face = nextNamed(e.first_child(), "FaceDetect")) {
+        const char* fa[kFaceAttributeCount];
+        kFaceAttributes.Collect(face, fa);
+        ReadAttributeUInt(fa[kShowAlarm], &r->ShowAlarm);
+        ReadAttributeData(fa[kError], &r->Error);
+        ReadAttributeInt(fa[knAlarm], &r->nAlarm);
+        ReadAttributeInt(fa[knTotal], &r->nTotal);
       }
     }
     list->push_back(std::move(r));
@@ -220,19 +281,21 @@ int CXML::GetAttributeClipArt(Node page, const char* name, ImageDataList* list, 
     logUnder("GetAttributeClipArt", text);
     return 0;
   };
-  for (Node e = page.child(name); e; e = e.next_sibling(name)) {
+  const char* a[kImageAttributeCount];
+  for (Node e = nextNamed(page.first_child(), name); e; e = nextNamed(e.next_sibling(), name)) {
+    kImageAttributes.Collect(e, a);
     auto r = std::make_unique<_ST_XML_IMAGEDATA>();
-    if (!GetAttributeUInt(e, "ImageType", &r->ImageType)) return fail("GetImageType Error");
-    GetAttributeUInt(e, "ClipType", &r->ClipType);
-    if (!GetAttributeData(e, "FileName", &r->FileName)) return fail("GetFileName Error");
+    if (!ReadAttributeUInt(a[kImageType], &r->ImageType)) return fail("GetImageType Error");
+    ReadAttributeUInt(a[kClipType], &r->ClipType);
+    if (!ReadAttributeData(a[kFileName], &r->FileName)) return fail("GetFileName Error");
     if (!r->FileName.isEmpty()) r->FileName = NormalizeClipArtFileName(r->FileName);
-    if (!GetAttributeRect(e, "LayoutRect", &r->LayoutRect, zoom)) return fail("GetLayoutRect Error");
+    if (!ReadAttributeRect(a[kLayoutRect], &r->LayoutRect, zoom)) return fail("GetLayoutRect Error");
     if (!r->FileName.isEmpty()) {
-      if (!GetAttributeRect(e, "ImageRect", &r->ImageRect, zoom)) return fail("GetImageRect Error");
-      if (!GetAttributeUInt(e, "RotateType", &r->RotateType) && !GetAttributeUInt(e, "ImageRotateType", &r->RotateType))
+      if (!ReadAttributeRect(a[kImageRect], &r->ImageRect, zoom)) return fail("GetImageRect Error");
+      if (!ReadAttributeUInt(a[kRotateType], &r->RotateType) && !ReadAttributeUInt(a[kImageRotateType], &r->RotateType))
         r->RotateType = 0;
     }
-    if (!GetAttributeFloat(e, "Angle", &r->Angle)) return fail("GetAngle Error");
+    if (!ReadAttributeFloat(a[kAngle], &r->Angle)) return fail("GetAngle Error");
     list->push_back(std::move(r));
   }
   return 1;
@@ -244,10 +307,12 @@ int CXML::GetAttributeQRCode(Node page, const char* name, QRCodeDataList* list, 
     logUnder("GetAttributeQRCode", text);
     return 0;
   };
-  for (Node e = page.child(name); e; e = e.next_sibling(name)) {
+  for (Node e = nextNamed(page.first_child(), name); e; e = nextNamed(e.next_sibling(), name)) {
+    const char* a[kQRCodeAttributeCount];
+    kQRCodeAttributes.Collect(e, a);
     auto r = std::make_unique<_ST_XML_QRCODEDATA>();
-    if (!GetAttributeData(e, "URL", &r->URL)) return fail("GetFileName Error");
-    if (!GetAttributeRect(e, "LayoutRect", &r->LayoutRect, zoom)) return fail("GetLayoutRect Error");
+    if (!ReadAttributeData(a[kURL], &r->URL)) return fail("GetFileName Error");
+    if (!ReadAttributeRect(a[kQRLayoutRect], &r->LayoutRect, zoom)) return fail("GetLayoutRect Error");
     list->push_back(std::move(r));
   }
   return 1;
@@ -255,18 +320,20 @@ int CXML::GetAttributeQRCode(Node page, const char* name, QRCodeDataList* list, 
 
 int CXML::GetAttributeText(Node page, const char* name, TextDataList* list, float zoom) {
   if (!page || !name || !list) return 0;
-  for (Node e = page.child(name); e; e = e.next_sibling(name)) {
+  const char* a[kTextAttributeCount];
+  for (Node e = nextNamed(page.first_child(), name); e; e = nextNamed(e.next_sibling(), name)) {
+    kTextAttributes.Collect(e, a);
     auto r = std::make_unique<_ST_XML_TEXTDATA>();
     r->Text = NodeText(e);
     if (r->Text.isEmpty()) {
-      GetAttributeData(e, "FileName", &r->FileName);
+      ReadAttributeData(a[kTextFileName], &r->FileName);
       if (r->FileName.isEmpty()) {
         logUnder("GetAttributeText", "No Text Data");
         continue;
       }
     }
-    if (!GetAttributeInt(e, "Left", &r->Left) || !GetAttributeInt(e, "Top", &r->Top) ||
-        !GetAttributeUInt(e, "Width", &r->Width) || !GetAttributeUInt(e, "Height", &r->Height))
+    if (!ReadAttributeInt(a[kLeft], &r->Left) || !ReadAttributeInt(a[kTop], &r->Top) ||
+        !ReadAttributeUInt(a[kWidth], &r->Width) || !ReadAttributeUInt(a[kHeight], &r->Height))
       return 0;
     if (zoom != 0.0f) {
       r->Left = ac::XmlRoundCoord(r->Left / double(zoom));
@@ -274,9 +341,9 @@ int CXML::GetAttributeText(Node page, const char* name, TextDataList* list, floa
       r->Width = roundSize(r->Width / double(zoom));
       r->Height = roundSize(r->Height / double(zoom));
     }
-    GetAttributeFloat(e, "Angle", &r->Angle);
-    GetAttributeInt(e, "Shadow", &r->Shadow);
-    GetAttributeInt(e, "Extend", &r->Extend);
+    ReadAttributeFloat(a[kTextAngle], &r->Angle);
+    ReadAttributeInt(a[kShadow], &r->Shadow);
+    ReadAttributeInt(a[kExtend], &r->Extend);
     list->push_back(std::move(r));
   }
   return 1;
@@ -299,15 +366,17 @@ int CXML::GetTitleText(_ST_XML_TEXTDATA* title, Node start, const char* expressi
 
 int CXML::GetAttributeBgImage(Node page, const char* name, _ST_XML_BG_ITEM* block, int half) {
   if (!page || !name || !block) return 0;
-  for (Node e = page.child(name); e; e = e.next_sibling(name)) {
+  for (Node e = nextNamed(page.first_child(), name); e; e = nextNamed(e.next_sibling(), name)) {
+    const char* a[kBgAttributeCount];
+    kBgAttributes.Collect(e, a);
     int32_t left = 0;
-    if (!GetAttributeInt(e, "LeftImage", &left)) return 0;
+    if (!ReadAttributeInt(a[kLeftImage], &left)) return 0;
     if (left != half) continue;
     block->Image.RotateType = 0;
-    if (!GetAttributeUInt(e, "Color", &block->Color)) return 0;
-    GetAttributeData(e, "FileName", &block->Image.FileName);
+    if (!ReadAttributeUInt(a[kColor], &block->Color)) return 0;
+    ReadAttributeData(a[kBgFileName], &block->Image.FileName);
     block->WrapMode = 4;
-    GetAttributeUInt(e, "WrapMode", &block->WrapMode);
+    ReadAttributeUInt(a[kWrapMode], &block->WrapMode);
   }
   return 1;
 }

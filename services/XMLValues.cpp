@@ -59,6 +59,33 @@ bool isText(pugi::xml_node n) { return n.type() == pugi::node_pcdata || n.type()
 
 }  // namespace
 
+XmlAttributeSet::XmlAttributeSet(std::initializer_list<const char*> names) : m_names(names) {
+  std::fill(std::begin(m_first), std::end(m_first), kNone);
+  m_next.assign(m_names.size(), kNone);
+  // Chains of the names by first byte, each in the order of the list.
+  for (size_t i = m_names.size(); i-- > 0;) {
+    const uint8_t c = uint8_t(m_names[i][0]);
+    m_next[i] = m_first[c];
+    m_first[c] = uint8_t(i);
+  }
+}
+
+void XmlAttributeSet::Collect(pugi::xml_node element, const char** texts) const {
+  std::fill_n(texts, m_names.size(), nullptr);
+  for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
+    const char* name = a.name();
+    for (uint8_t i = m_first[uint8_t(name[0])]; i != kNone; i = m_next[i]) {
+      const char* wanted = m_names[i];
+      size_t k = 1;
+      while (wanted[k] && wanted[k] == name[k]) ++k;
+      if (wanted[k] == name[k]) {
+        if (!texts[i]) texts[i] = a.value();
+        break;
+      }
+    }
+  }
+}
+
 int32_t XmlToInt(const char* text) {
   if (!text) return 0;
   bool negative = false;
@@ -96,6 +123,7 @@ float XmlToFloat(const char* text) {
     while (isDigit(*p)) { ++p; digits = true; }
   }
   if (!digits) return 0.0f;
+  const char* mantissaEnd = p;
   if (*p == 'e' || *p == 'E') {
     const char* e = p + 1;
     if (*e == '+' || *e == '-') ++e;
@@ -103,6 +131,23 @@ float XmlToFloat(const char* text) {
       while (isDigit(*e)) ++e;
       p = e;
     }
+  }
+  // Short plain decimals are exact in double arithmetic: the digits as an
+  // integer divided by a power of ten gives the correctly rounded value.
+  if (p == mantissaEnd && p - start <= 15) {
+    static constexpr double kPow10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    uint64_t mantissa = 0;
+    int fraction = -1;
+    for (const char* q = start; q < p; ++q) {
+      if (*q == '.') {
+        fraction = 0;
+        continue;
+      }
+      mantissa = mantissa * 10 + uint64_t(*q - '0');
+      if (fraction >= 0) ++fraction;
+    }
+    const double v = double(mantissa) / kPow10[fraction < 0 ? 0 : fraction];
+    return float(negative ? -v : v);
   }
   // strtod in the C locale, whatever the program's locale is.
   static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
@@ -206,7 +251,11 @@ int CXML::GetElementChar(Node element, const char* child, QChar* target) {
 
 int CXML::GetAttributeData(Node element, const char* name, QString* target) {
   if (!element || !target) return 0;
-  const char* text = ac::attributeText(element, name);
+  return ReadAttributeData(ac::attributeText(element, name), target);
+}
+
+int CXML::ReadAttributeData(const char* text, QString* target) {
+  if (!target) return 0;
   if (!text) {
     target->clear();
     return 0;
@@ -233,8 +282,11 @@ int CXML::GetAttributeData(Node element, const char* name, char16_t* buffer, siz
 }
 
 int CXML::GetAttributeInt(Node element, const char* name, int32_t* target) {
+  return ReadAttributeInt(ac::attributeText(element, name), target);
+}
+
+int CXML::ReadAttributeInt(const char* text, int32_t* target) {
   if (!target) return 0;
-  const char* text = ac::attributeText(element, name);
   if (!text || !*text) {
     *target = 0;
     return 0;
@@ -244,16 +296,21 @@ int CXML::GetAttributeInt(Node element, const char* name, int32_t* target) {
 }
 
 int CXML::GetAttributeUInt(Node element, const char* name, uint32_t* target) {
-  if (!target) return 0;
-  const char* text = ac::attributeText(element, name);
-  if (!text) return 0;
+  return ReadAttributeUInt(ac::attributeText(element, name), target);
+}
+
+int CXML::ReadAttributeUInt(const char* text, uint32_t* target) {
+  if (!target || !text) return 0;
   *target = ac::XmlToUInt(text);
   return 1;
 }
 
 int CXML::GetAttributeFloat(Node element, const char* name, float* target) {
+  return ReadAttributeFloat(ac::attributeText(element, name), target);
+}
+
+int CXML::ReadAttributeFloat(const char* text, float* target) {
   if (!target) return 0;
-  const char* text = ac::attributeText(element, name);
   if (!text) {
     *target = 0.0f;
     return 0;
@@ -262,9 +319,12 @@ int CXML::GetAttributeFloat(Node element, const char* name, float* target) {
   return 1;
 }
 
-int CXML::GetAttributeRect(Node element, const char* name, ac::XmlRect* target, float zoom) {
+int CXML::GetAttributeRect(Node element, const char* name, RECT* target, float zoom) {
+  return ReadAttributeRect(ac::attributeText(element, name), target, zoom);
+}
+
+int CXML::ReadAttributeRect(const char* a, RECT* target, float zoom) {
   if (!target) return 0;
-  const char* a = ac::attributeText(element, name);
   if (!a || !*a) {
     *target = {};
     return 0;
@@ -283,9 +343,12 @@ int CXML::GetAttributeRect(Node element, const char* name, ac::XmlRect* target, 
   return 1;
 }
 
-int CXML::GetAttributeCropRect(Node element, const char* name, ac::XmlRect* target, float factor) {
+int CXML::GetAttributeCropRect(Node element, const char* name, RECT* target, float factor) {
+  return ReadAttributeCropRect(ac::attributeText(element, name), target, factor);
+}
+
+int CXML::ReadAttributeCropRect(const char* p, RECT* target, float factor) {
   if (!target) return 0;
-  const char* p = ac::attributeText(element, name);
   if (!p || !*p) {
     *target = {};
     return 0;
@@ -398,7 +461,7 @@ bool CXML::SetAttributeFloat(Node element, const char* name, float value) {
   return a && a.set_value(ac::XmlFromFloat(value).constData());
 }
 
-bool CXML::SetAttributeRect(Node element, const char* name, const ac::XmlRect& r) {
+bool CXML::SetAttributeRect(Node element, const char* name, const RECT& r) {
   if (!element || !name || !*name) return false;
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%d,%d,%d,%d", int(r.left), int(r.top), int(r.right), int(r.bottom));

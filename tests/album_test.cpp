@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <functional>
 
-using ac::XmlRect;
 
 namespace {
 
@@ -154,14 +153,14 @@ TEST_F(AlbumTest, FullAlbumReadsEveryValue) {
   EXPECT_EQ(cover.ClipArtList[0]->ClipType, 1u);
   EXPECT_EQ(cover.ClipArtList[0]->RotateType, 2u);
   EXPECT_EQ(cover.ClipArtList[0]->Angle, 15.0f);
-  EXPECT_EQ(cover.ClipArtList[0]->ImageRect, (XmlRect{500, 500, 800, 800}));
+  EXPECT_EQ(cover.ClipArtList[0]->ImageRect, (RECT{500, 500, 800, 800}));
   EXPECT_EQ(cover.ClipArtList[1]->ImageType, 5u);
   EXPECT_EQ(cover.ClipArtList[1]->FileName, "");
 
   ASSERT_EQ(cover.QRCodeList.size(), 1u);
   EXPECT_EQ(cover.QRCodeList[0]->ImageType, 0x100u);
   EXPECT_EQ(cover.QRCodeList[0]->URL, QStringLiteral("https://example.com/アルバム?id=1&p=2"));
-  EXPECT_EQ(cover.QRCodeList[0]->LayoutRect, (XmlRect{5000, 2000, 5400, 2400}));
+  EXPECT_EQ(cover.QRCodeList[0]->LayoutRect, (RECT{5000, 2000, 5400, 2400}));
 
   ASSERT_TRUE(cover.Title);
   EXPECT_EQ(cover.Title->Shadow, 1);
@@ -315,7 +314,7 @@ TEST_F(AlbumTest, ReaderRules) {
   };
   const Case cases[] = {
       {"frame without ImageRect", R"(<Image ImageType="0" FileName="" Angle="0" LayoutRect="1,2,3,4"/>)", 1,
-       [](const _ST_XML_PAGEDATA& p) { ASSERT_EQ(p.ImageList.size(), 1u); EXPECT_EQ(p.ImageList[0]->ImageRect, XmlRect{}); }},
+       [](const _ST_XML_PAGEDATA& p) { ASSERT_EQ(p.ImageList.size(), 1u); EXPECT_EQ(p.ImageList[0]->ImageRect, RECT{}); }},
       {"picture without ImageRect ends the image list only",
        R"(<Image ImageType="1" FileName="\a.jpg" Angle="0" LayoutRect="1,2,3,4"/><Image ImageType="0" FileName="" Angle="0" LayoutRect="1,2,3,4"/><ClipArt ImageType="4" FileName="" Angle="0" LayoutRect="1,1,2,2"/>)",
        1, [](const _ST_XML_PAGEDATA& p) { EXPECT_TRUE(p.ImageList.empty()); EXPECT_EQ(p.ClipArtList.size(), 1u); }},
@@ -329,7 +328,7 @@ TEST_F(AlbumTest, ReaderRules) {
        [](const _ST_XML_PAGEDATA& p) {
          const auto& r = *p.ImageList.at(0);
          EXPECT_EQ(r.Contrast, 100u); EXPECT_EQ(r.Brightness, 100u); EXPECT_EQ(r.Saturation, 100u);
-         EXPECT_EQ(r.lineColor, 0x8186F4u); EXPECT_EQ(r.lineDepth, 0.0f); EXPECT_EQ(r.CropRect, XmlRect{});
+         EXPECT_EQ(r.lineColor, 0x8186F4u); EXPECT_EQ(r.lineDepth, 0.0f); EXPECT_EQ(r.CropRect, RECT{});
          EXPECT_EQ(r.FileName, "\\a.jpg");
        }},
       {"corrections are kept in range",
@@ -343,8 +342,11 @@ TEST_F(AlbumTest, ReaderRules) {
          EXPECT_EQ(p.ImageList[1]->RotateType, 4u); EXPECT_EQ(p.ImageList[1]->MaskRotateType, 0u);
          EXPECT_EQ(p.ImageList[2]->RotateType, 6u); EXPECT_EQ(p.ImageList[2]->MaskRotateType, 5u);
        }},
-      {"clip art names", R"(<ClipArt ImageType="4" FileName="\Stamp\a.png" Angle="0" LayoutRect="0,0,1,1" ImageRect="0,0,1,1"/><ClipArt ImageType="4" FileName="b.png" Angle="0" LayoutRect="0,0,1,1" ImageRect="0,0,1,1"/>)",
-       1, [](const _ST_XML_PAGEDATA& p) { EXPECT_EQ(p.ClipArtList.at(0)->FileName, "a.png"); EXPECT_EQ(p.ClipArtList.at(1)->FileName, "b.png"); }},
+      {"clip art names", R"(<ClipArt ImageType="4" FileName="\Stamp\a.png" Angle="0" LayoutRect="0,0,1,1" ImageRect="0,0,1,1"/><ClipArt ImageType="4" FileName="b.png" Angle="0" LayoutRect="0,0,1,1" ImageRect="0,0,1,1"/><ClipArt ImageType="4" FileName="\モノ03\quilt01.png" Angle="0" LayoutRect="0,0,1,1" ImageRect="0,0,1,1"/>)",
+       1, [](const _ST_XML_PAGEDATA& p) {
+         EXPECT_EQ(p.ClipArtList.at(0)->FileName, "a.png"); EXPECT_EQ(p.ClipArtList.at(1)->FileName, "b.png");
+         EXPECT_EQ(p.ClipArtList.at(2)->FileName, "quilt04.png");  // the renamed old stamp
+       }},
       {"clip art without LayoutRect", R"(<ClipArt ImageType="4" FileName="" Angle="0"/>)", 0, nullptr},
       {"clip art picture without ImageRect", R"(<ClipArt ImageType="4" FileName="\a.png" Angle="0" LayoutRect="0,0,1,1"/>)", 0, nullptr},
       {"QR code without URL", R"(<QRCode LayoutRect="0,0,1,1"/>)", 0, nullptr},
@@ -371,10 +373,13 @@ TEST_F(AlbumTest, ReaderRules) {
        1, [](const _ST_XML_PAGEDATA& p) {
          const auto& r = *p.ImageList.at(0);
          EXPECT_EQ(r.ImageType, 4294967295u); EXPECT_EQ(r.Angle, FLT_MAX);
-         EXPECT_EQ(r.LayoutRect, (XmlRect{-kMax, 0, kMax, 1}));
+         EXPECT_EQ(r.LayoutRect, (RECT{-kMax, 0, kMax, 1}));
          const auto& t = *p.TextList.at(0);
          EXPECT_EQ(t.Left, kMax); EXPECT_EQ(t.Top, -5); EXPECT_EQ(t.Width, uint32_t(kMax)); EXPECT_EQ(t.Height, uint32_t(kMax));
        }},
+      {"of equal attributes the first counts",
+       R"(<Image ImageType="0" ImageType="4" FileName="" Angle="3" Angle="4" LayoutRect="1,2,3,4" Image="9"/>)", 1,
+       [](const _ST_XML_PAGEDATA& p) { EXPECT_EQ(p.ImageList.at(0)->ImageType, 0u); EXPECT_EQ(p.ImageList.at(0)->Angle, 3.0f); }},
       {"unknown children and attributes", R"(<Sticker/><Image ImageType="0" FileName="" Angle="0" LayoutRect="1,2,3,4" Extra="1"><Note/></Image>)", 1,
        [](const _ST_XML_PAGEDATA& p) { EXPECT_EQ(p.ImageList.size(), 1u); }},
   };
@@ -394,9 +399,9 @@ TEST_F(AlbumTest, ZoomCoverPagesAndTemplateMode) {
       <Text Left="-5" Top="10" Width="100" Height="41">x</Text></Page></TemplateData>)", &d), 1);
   EXPECT_EQ(d.EditZoom, 2.0f);
   const auto& image = *d.Pages[0].ImageList.at(0);
-  EXPECT_EQ(image.LayoutRect, (XmlRect{50, 25, 150, 125}));
-  EXPECT_EQ(image.CropRect, (XmlRect{10, 10, 20, 20}));  // not divided by the zoom
-  EXPECT_EQ(image.MaskRect, (XmlRect{4, 4, 8, 8}));
+  EXPECT_EQ(image.LayoutRect, (RECT{50, 25, 150, 125}));
+  EXPECT_EQ(image.CropRect, (RECT{10, 10, 20, 20}));  // not divided by the zoom
+  EXPECT_EQ(image.MaskRect, (RECT{4, 4, 8, 8}));
   const auto& text = *d.Pages[0].TextList.at(0);
   EXPECT_EQ(text.Left, -3);
   EXPECT_EQ(text.Top, 5);
@@ -408,7 +413,7 @@ TEST_F(AlbumTest, ZoomCoverPagesAndTemplateMode) {
     ASSERT_EQ(Read(QByteArray("<TemplateData><EditZoom>") + zoom +
                        R"(</EditZoom><Page><QRCode URL="x" LayoutRect="10,10,20,20"/></Page></TemplateData>)", &z), 1);
     EXPECT_EQ(z.EditZoom, 1.0f) << zoom;
-    EXPECT_EQ(z.Pages[0].QRCodeList.at(0)->LayoutRect, (XmlRect{10, 10, 20, 20})) << zoom;
+    EXPECT_EQ(z.Pages[0].QRCodeList.at(0)->LayoutRect, (RECT{10, 10, 20, 20})) << zoom;
   }
 
   _ST_XML_TEMPLATEDATA covers;
@@ -420,7 +425,7 @@ TEST_F(AlbumTest, ZoomCoverPagesAndTemplateMode) {
   EXPECT_EQ(covers.Pages[2].PageType, 0);
   ASSERT_TRUE(covers.Pages[1].Title);
   EXPECT_EQ(covers.Pages[1].Title->Text, "t");
-  EXPECT_EQ(covers.FaceName, ac::LoadStringResource(102));
+  EXPECT_EQ(covers.FaceName, "MS UI Gothic");
   EXPECT_EQ(covers.FontSize, 12u);
 
   _ST_XML_TEMPLATEDATA noTitle;
@@ -436,7 +441,7 @@ TEST_F(AlbumTest, ZoomCoverPagesAndTemplateMode) {
   const auto& photo = *theme.Pages[0].ImageList.at(0);
   EXPECT_EQ(photo.FileName, "");
   EXPECT_EQ(photo.FilePath, "");
-  EXPECT_EQ(photo.ImageRect, XmlRect{});
+  EXPECT_EQ(photo.ImageRect, RECT{});
   EXPECT_EQ(photo.Contrast, 100u);  // a template frame carries no picture values
   EXPECT_EQ(photo.MaskIndex, 3u);
   EXPECT_EQ(photo.ShowAlarm, 0u);
@@ -447,7 +452,7 @@ TEST_F(AlbumTest, BrokenFilesFailWithoutHarm) {
   struct Case { const char* name; QByteArray text; int result; int pages; };
   QByteArray deep;
   for (int i = 0; i < 20000; ++i) deep += "<a>";
-  deep += "<TemplateData><Page/></TemplateData>";
+  deep += "<TemplateData><Page PageType=\"1\"><Title>t</Title></Page></TemplateData>";
   for (int i = 0; i < 20000; ++i) deep += "</a>";
   const Case cases[] = {
       {"not XML", "%PDF-1.4 garbage", -1, 0},

@@ -187,9 +187,9 @@ TEST_F(Catalog, MaskGroups) {
   EXPECT_EQ(FixedToString(groups[0].szTitle).size(), 30);
   ASSERT_EQ(groups[0].masks.size(), 3u);
   EXPECT_EQ(groups[0].masks[0].nResourceID, 101u);
-  EXPECT_EQ(groups[0].masks[0].rect, (ac::XmlRect{1, 2, 30, 40}));
+  EXPECT_EQ(groups[0].masks[0].rect, (RECT{1, 2, 30, 40}));
   EXPECT_EQ(groups[0].masks[1].nResourceID, 0u);
-  EXPECT_EQ(groups[0].masks[1].rect, ac::XmlRect{});
+  EXPECT_EQ(groups[0].masks[1].rect, RECT{});
   EXPECT_EQ(FixedToString(groups[0].masks[2].szType), "PNGPNG");
   EXPECT_TRUE(groups[1].masks.empty());
   EXPECT_TRUE(Load("<Mask/>")->GetMaskData(&count).empty());
@@ -434,7 +434,7 @@ TEST_F(Catalog, LayoutTemplates) {
   EXPECT_EQ(data.Pages[0].ImageList.size(), 2u);
   EXPECT_TRUE(data.Pages[0].ClipArtList.empty());
   EXPECT_TRUE(data.Pages[1].ImageList.empty());
-  EXPECT_EQ(data.Pages[2].ImageList[0]->LayoutRect, (ac::XmlRect{5, 5, 6, 6}));
+  EXPECT_EQ(data.Pages[2].ImageList[0]->LayoutRect, (RECT{5, 5, 6, 6}));
   SetLayoutBookType(3);
   EXPECT_NE(xml->GetLayoutData(&data), 0);
   EXPECT_EQ(data.PageCount(), 0);

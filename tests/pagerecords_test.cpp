@@ -89,7 +89,7 @@ TEST(PageRecords, PicturesFoundInTheirFoldersAndNamesThatLeaveThemRefused) {
   record.LeftBg.WrapMode = 0;
   auto qr = std::make_unique<_ST_XML_QRCODEDATA>();
   qr->URL = QStringLiteral("https://example.com/");
-  qr->LayoutRect = ac::XmlRect{10, 20, 110, 120};
+  qr->LayoutRect = RECT{10, 20, 110, 120};
   record.QRCodeList.push_back(std::move(qr));
   CPageEditorData editor;
   CCartItem page(&editor);
@@ -131,9 +131,9 @@ TEST(PageRecords, KeptRecordsHoldOnlyTheEditorsFields) {
   EXPECT_FALSE(record.Title);  // the spine title is empty
   ASSERT_EQ(record.ImageList.size(), 1u);
   const _ST_XML_IMAGEDATA& r = *record.ImageList[0];
-  EXPECT_EQ(r.ImageRect, (ac::XmlRect{-10, -10, 510, 310}));
-  EXPECT_EQ(r.LayoutRect, (ac::XmlRect{0, 0, 500, 300}));
-  EXPECT_EQ(r.CropRect, (ac::XmlRect{1, 2, 3, 4}));
+  EXPECT_EQ(r.ImageRect, (RECT{-10, -10, 510, 310}));
+  EXPECT_EQ(r.LayoutRect, (RECT{0, 0, 500, 300}));
+  EXPECT_EQ(r.CropRect, (RECT{1, 2, 3, 4}));
   EXPECT_EQ(r.FileName, QStringLiteral("/w/images/a.jpg"));
   EXPECT_EQ(r.Angle, 12.5f);
   EXPECT_EQ(r.ImageType, 0u);

@@ -36,7 +36,7 @@ _ST_XML_PAGEDATA Layout(std::initializer_list<RECT> frames) {
   _ST_XML_PAGEDATA layout;
   for (const RECT& f : frames) {
     auto r = std::make_unique<_ST_XML_IMAGEDATA>();
-    r->LayoutRect = ac::XmlRect{f.left, f.top, f.right, f.bottom};
+    r->LayoutRect = RECT{f.left, f.top, f.right, f.bottom};
     layout.ImageList.push_back(std::move(r));
   }
   return layout;
@@ -153,16 +153,16 @@ TEST(Theme, ReplacesBackgroundsClipArtFramesAndTexts) {
   theme.LeftBg.Color = 0x112233;
   theme.RightBg.Color = 0x445566;
   auto frame = std::make_unique<_ST_XML_IMAGEDATA>();
-  frame->LayoutRect = ac::XmlRect{500, 500, 1500, 1500};
+  frame->LayoutRect = RECT{500, 500, 1500, 1500};
   frame->MaskIndex = 5;
   frame->MaskType = QStringLiteral("PNG");
-  frame->MaskRect = ac::XmlRect{0, 0, 100, 100};
+  frame->MaskRect = RECT{0, 0, 100, 100};
   frame->lineStyle = 2;
   theme.ImageList.push_back(std::move(frame));
   for (const char* name : {"star.png", "missing.png"}) {
     auto clip = std::make_unique<_ST_XML_IMAGEDATA>();
     clip->FileName = QString::fromLatin1(name);
-    clip->LayoutRect = ac::XmlRect{100, 100, 400, 300};
+    clip->LayoutRect = RECT{100, 100, 400, 300};
     clip->ClipType = 3;
     clip->Angle = 15.0f;
     theme.ClipArtList.push_back(std::move(clip));

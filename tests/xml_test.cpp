@@ -16,7 +16,6 @@
 #include <ctime>
 #include <thread>
 
-using ac::XmlRect;
 
 namespace {
 
@@ -112,7 +111,7 @@ TEST_F(XmlTest, AttributeReaders) {
 }
 
 TEST_F(XmlTest, RectanglesRoundHalfAwayFromZero) {
-  struct Case { const char* value; float zoom; int result; XmlRect rect; };
+  struct Case { const char* value; float zoom; int result; RECT rect; };
   const Case cases[] = {
       {"100,50,300,250", 2.0f, 1, {50, 25, 150, 125}},
       {"-10,0,10,10", 1.0f, 1, {-10, 0, 10, 10}},  // negative coordinates read back exactly
@@ -126,26 +125,26 @@ TEST_F(XmlTest, RectanglesRoundHalfAwayFromZero) {
   };
   for (const Case& c : cases) {
     auto xml = Load(QByteArray("<r v=\"") + c.value + "\"/>");
-    XmlRect r{7, 7, 7, 7};
+    RECT r{7, 7, 7, 7};
     EXPECT_EQ(CXML::GetAttributeRect(First(*xml, "r"), "v", &r, c.zoom), c.result) << c.value;
     EXPECT_EQ(r, c.rect) << c.value;
   }
   auto xml = Load("<r/>");
-  XmlRect r{7, 7, 7, 7};
+  RECT r{7, 7, 7, 7};
   EXPECT_EQ(CXML::GetAttributeRect(First(*xml, "r"), "v", &r, 1.0f), 0);
-  EXPECT_EQ(r, XmlRect{});
+  EXPECT_EQ(r, RECT{});
 }
 
 TEST_F(XmlTest, CropRectAndPair) {
   auto xml = Load(R"(<r c="10,-21,30" full="1,2,3,4" empty="" p1="120,80" p2="120" p3="x,7" p4="" p5="1,2,3"/>)");
   const CXML::Node r = First(*xml, "r");
-  XmlRect crop{1, 1, 1, 1};
+  RECT crop{1, 1, 1, 1};
   EXPECT_EQ(CXML::GetAttributeCropRect(r, "c", &crop, 1.0f), 1);
-  EXPECT_EQ(crop, (XmlRect{10, -21, 30, 1}));  // a missing piece keeps its value
+  EXPECT_EQ(crop, (RECT{10, -21, 30, 1}));  // a missing piece keeps its value
   EXPECT_EQ(CXML::GetAttributeCropRect(r, "full", &crop, 2.0f), 1);
-  EXPECT_EQ(crop, (XmlRect{1, 1, 2, 2}));
+  EXPECT_EQ(crop, (RECT{1, 1, 2, 2}));
   EXPECT_EQ(CXML::GetAttributeCropRect(r, "empty", &crop, 1.0f), 0);
-  EXPECT_EQ(crop, XmlRect{});
+  EXPECT_EQ(crop, RECT{});
 
   struct PairCase { const char* name; int result; std::pair<int32_t, int32_t> value; };
   for (const PairCase& c : {PairCase{"p1", 1, {120, 80}}, {"p2", 1, {120, 0}}, {"p3", 1, {0, 7}}, {"p4", 0, {0, 0}},

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -30,23 +29,87 @@ std::string contentTypeFor(const fs::path& p) {
   return "text/plain; charset=UTF-8";
 }
 
-// The fixture file for a request path, kept inside the root.
-std::optional<fs::path> fixtureFor(const std::string& root, const std::string& path) {
+// The fixture file for a request: "<path>@<query>" first, then "<path>";
+// never anything outside the root.
+std::optional<fs::path> fixtureFor(const std::string& root, const std::string& path, const std::string& query) {
   if (root.empty() || path.find("..") != std::string::npos) return std::nullopt;
   std::string rel = path;
   while (!rel.empty() && rel.front() == '/') rel.erase(0, 1);
   if (rel.empty()) return std::nullopt;
-  fs::path p = fs::path(root) / rel;
   std::error_code ec;
-  if (!fs::is_regular_file(p, ec)) return std::nullopt;
-  return p;
+  const fs::path base = fs::weakly_canonical(fs::path(root), ec);
+  auto inside = [&](const fs::path& p) -> bool {
+    std::error_code e;
+    const fs::path c = fs::weakly_canonical(p, e);
+    if (e) return false;
+    auto [b, _] = std::mismatch(base.begin(), base.end(), c.begin(), c.end());
+    return b == base.end() && fs::is_regular_file(c, e);
+  };
+  if (!query.empty() && query.find('/') == std::string::npos && query.find("..") == std::string::npos) {
+    fs::path v = fs::path(root) / (rel + "@" + query);
+    if (inside(v)) return v;
+  }
+  fs::path p = fs::path(root) / rel;
+  if (inside(p)) return p;
+  return std::nullopt;
 }
 
+// A query parameter's raw value, or nullopt.
+std::optional<std::string> queryValue(const std::string& query, const std::string& name) {
+  size_t pos = 0;
+  while (pos <= query.size()) {
+    size_t end = query.find('&', pos);
+    if (end == std::string::npos) end = query.size();
+    const std::string pair = query.substr(pos, end - pos);
+    const size_t eq = pair.find('=');
+    if (pair.substr(0, eq) == name) return eq == std::string::npos ? std::string() : pair.substr(eq + 1);
+    pos = end + 1;
+  }
+  return std::nullopt;
+}
+
+std::string trimmed(const std::string& s) {
+  const char* ws = " \t\r\n";
+  const size_t a = s.find_first_not_of(ws);
+  if (a == std::string::npos) return {};
+  return s.substr(a, s.find_last_not_of(ws) - a + 1);
+}
+
+// The used-material report after an order: a form of fields post_value[0..n-1],
+// each "kind,name" with kind b, f, m or s, for a session. TRANSRES=1 when the
+// report is well-formed, else TRANSRES=0.
+Canned usedMaterialReport(const RecordedRequest& rq) {
+  Canned answer;
+  answer.contentType = "text/plain; charset=Shift_JIS";
+  answer.body = "TRANSRES=0";
+  const auto sid = queryValue(rq.query, "sid");
+  if (rq.method != "POST" || !sid || sid->empty()) return answer;
+  const std::string boundary = MultipartBoundary(rq.Header("Content-Type"));
+  if (boundary.empty()) return answer;
+  const auto fields = ParseMultipartForm(rq.body, boundary);
+  if (!fields || fields->empty()) return answer;
+  for (size_t i = 0; i < fields->size(); ++i) {
+    const auto& [name, raw] = (*fields)[i];
+    const std::string value = trimmed(raw);
+    if (name != "post_value[" + std::to_string(i) + "]") return answer;
+    if (value.size() < 3 || value[1] != ',' || std::string("bfms").find(value[0]) == std::string::npos) return answer;
+  }
+  answer.body = "TRANSRES=1";
+  return answer;
+}
+
+// Where the stand-in keeps a multipart request's type while its body is read:
+// the HTTP library would otherwise parse such a body itself and keep no bytes.
+constexpr const char* kHiddenContentType = "X-Standin-Hidden-Content-Type";
+
 std::string readAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  std::ifstream in(p, std::ios::binary | std::ios::ate);
+  if (!in) return {};
+  std::string bytes(size_t(in.tellg()), '\0');
+  in.seekg(0);
+  in.read(bytes.data(), std::streamsize(bytes.size()));
+  bytes.resize(size_t(in.gcount()));
+  return bytes;
 }
 
 }  // namespace
@@ -57,15 +120,69 @@ std::string RecordedRequest::Header(const std::string& name) const {
   return {};
 }
 
+std::string MultipartBoundary(const std::string& contentType) {
+  std::string lower = contentType;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  if (lower.rfind("multipart/form-data", 0) != 0) return {};
+  const size_t at = lower.find("boundary=");
+  if (at == std::string::npos) return {};
+  std::string b = contentType.substr(at + 9);
+  b = b.substr(0, b.find(';'));
+  if (b.size() >= 2 && b.front() == '"' && b.back() == '"') b = b.substr(1, b.size() - 2);
+  return b;
+}
+
+std::optional<std::vector<std::pair<std::string, std::string>>> ParseMultipartForm(const std::string& body,
+                                                                                  const std::string& boundary) {
+  if (boundary.empty()) return std::nullopt;
+  const std::string delimiter = "--" + boundary;
+  std::vector<std::pair<std::string, std::string>> fields;
+  size_t pos = body.find(delimiter);
+  if (pos == std::string::npos) return std::nullopt;
+  for (;;) {
+    pos += delimiter.size();
+    if (body.compare(pos, 2, "--") == 0) return fields;  // closing line
+    if (body.compare(pos, 2, "\r\n") != 0) return std::nullopt;
+    pos += 2;
+    const size_t headerEnd = body.find("\r\n\r\n", pos);
+    if (headerEnd == std::string::npos) return std::nullopt;
+    const std::string headers = body.substr(pos, headerEnd - pos);
+    const size_t next = body.find("\r\n" + delimiter, headerEnd + 4);
+    if (next == std::string::npos) return std::nullopt;
+    std::string lower = headers;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    const size_t disposition = lower.find("content-disposition: form-data;");
+    const size_t nameAt = lower.find("name=\"", disposition);
+    if (disposition == std::string::npos || nameAt == std::string::npos) return std::nullopt;
+    const size_t nameEnd = headers.find('"', nameAt + 6);
+    if (nameEnd == std::string::npos) return std::nullopt;
+    fields.emplace_back(headers.substr(nameAt + 6, nameEnd - nameAt - 6), body.substr(headerEnd + 4, next - headerEnd - 4));
+    pos = next + 2;
+  }
+}
+
 StandInService::StandInService(std::string fixtureRoot) : m_root(std::move(fixtureRoot)) {}
 
 StandInService::~StandInService() { Stop(); }
 
 bool StandInService::Start(int port, const std::string& host) {
   if (m_server) return true;
+  m_stopping = false;
   m_server = std::make_unique<httplib::Server>();
   m_host = host;
   auto handler = [this](const httplib::Request& rq, httplib::Response& rs) { Handle(rq, rs); };
+  m_server->set_pre_routing_handler([](const httplib::Request& rq, httplib::Response&) {
+    // The request object is the server's own, not const: hide a multipart
+    // type so that the body arrives as bytes.
+    auto& headers = const_cast<httplib::Request&>(rq).headers;
+    const auto it = headers.find("Content-Type");
+    if (it != headers.end() && !MultipartBoundary(it->second).empty()) {
+      const std::string type = it->second;
+      headers.erase(it);
+      headers.emplace(kHiddenContentType, type);
+    }
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
   m_server->Get(".*", handler);
   m_server->Post(".*", handler);
   m_server->Put(".*", handler);
@@ -91,6 +208,7 @@ bool StandInService::Start(int port, const std::string& host) {
 
 void StandInService::Stop() {
   if (!m_server) return;
+  m_stopping = true;
   m_server->stop();
   if (m_thread.joinable()) m_thread.join();
   m_server.reset();
@@ -150,7 +268,7 @@ void StandInService::Handle(const httplib::Request& rq, httplib::Response& rs) {
   rec.path = rq.path;
   const auto q = rq.target.find('?');
   if (q != std::string::npos) rec.query = rq.target.substr(q + 1);
-  for (const auto& [k, v] : rq.headers) rec.headers.emplace(k, v);
+  for (const auto& [k, v] : rq.headers) rec.headers.emplace(iequals(k, kHiddenContentType) ? "Content-Type" : k, v);
   rec.body = rq.body;
   Handler handler;
   std::optional<Canned> canned;
@@ -171,7 +289,11 @@ void StandInService::Handle(const httplib::Request& rq, httplib::Response& rs) {
   }
 
   const std::optional<Failure> failure = TakeFailure(rq.path);
-  if (failure && failure->delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(failure->delayMs));
+  if (failure && failure->delayMs > 0) {
+    // In small steps, so that stopping the service never waits for a slow answer.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(failure->delayMs);
+    while (!m_stopping && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 
   std::string body;
   std::string type = "text/plain";
@@ -182,7 +304,10 @@ void StandInService::Handle(const httplib::Request& rq, httplib::Response& rs) {
     status = c.status; body = std::move(c.body); type = c.contentType; headers = c.headers;
   } else if (canned) {
     status = canned->status; body = canned->body; type = canned->contentType; headers = canned->headers;
-  } else if (auto file = fixtureFor(m_root, rq.path)) {
+  } else if (rq.path == "/photobook/basket/sticker_used_list.php") {
+    Canned c = usedMaterialReport(rec);
+    body = std::move(c.body); type = c.contentType;
+  } else if (auto file = fixtureFor(m_root, rq.path, rec.query)) {
     body = readAll(*file);
     type = contentTypeFor(*file);
   } else {
@@ -197,6 +322,12 @@ void StandInService::Handle(const httplib::Request& rq, httplib::Response& rs) {
       rs.set_content_provider(
           1 << 20, "application/octet-stream",
           [](size_t, size_t, httplib::DataSink&) { return false; });
+      return;
+    }
+    if (!failure->redirectTo.empty()) {
+      rs.status = 302;
+      rs.set_header("Location", failure->redirectTo);
+      rs.set_content("<html><body>moved</body></html>", "text/html");
       return;
     }
     if (failure->status) {

@@ -1,7 +1,13 @@
 #pragma once
 // A local stand-in of the print service for tests and for running the program
-// without a real service. It serves a fixture folder (the request path maps to
-// a file below it), records every request, and can be told to fail.
+// without a real service. It serves a fixture folder, records every request
+// byte for byte, and can be told to fail.
+//
+// Answers, first match wins: a handler or canned answer a test set for the
+// path; the service's own logic for the endpoints that compute their reply
+// (the used-material report); the fixture file "<path>@<query>" (a reply for
+// one exact query, e.g. "photobook/sMaximum.php@booktype=3&maincode=H"); the
+// fixture file "<path>"; else 404. A scripted failure then spoils the answer.
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -30,19 +36,29 @@ struct RecordedRequest {
 struct Failure {
   int status = 0;            // answer with this status (and a short body) when non-zero
   int delayMs = 0;           // wait this long before answering
-  bool drop = false;         // close the connection without an answer
+  bool drop = false;         // send the headers of a 1 MB answer, then close
   long dropAfterBytes = -1;  // send headers and this many body bytes, then close
   bool garbage = false;      // answer 200 with bytes that are no valid reply
   bool empty = false;        // answer 200 with an empty body
   int trickleBytesPerSec = 0;  // send the body this slowly
+  std::string redirectTo = {};  // answer 302 with this Location
 };
+
+// The fields of a multipart form body (name, value) in their order, or
+// nullopt when the body is no well-formed form with that boundary. Text
+// before the first delimiter and after the closing line is allowed, as
+// form parsers of web servers allow it.
+std::optional<std::vector<std::pair<std::string, std::string>>> ParseMultipartForm(const std::string& body,
+                                                                                  const std::string& boundary);
+// The boundary named by a Content-Type header, or empty.
+std::string MultipartBoundary(const std::string& contentType);
 
 // A fixed answer for a path (overrides the fixture file).
 struct Canned {
   int status = 200;
   std::string body;
   std::string contentType = "text/plain";
-  std::vector<std::pair<std::string, std::string>> headers;  // e.g. Location for redirects
+  std::vector<std::pair<std::string, std::string>> headers = {};  // e.g. Location for redirects
 };
 
 class StandInService {
@@ -80,6 +96,7 @@ private:
   std::unique_ptr<httplib::Server> m_server;
   std::thread m_thread;
   int m_port = 0;
+  std::atomic<bool> m_stopping{false};
   mutable std::mutex m_mutex;
   std::vector<RecordedRequest> m_requests;
   struct Scripted { Failure f; int times; };

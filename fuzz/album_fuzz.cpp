@@ -1,0 +1,102 @@
+// Fuzzes the album data file reader (and the wrapper's other readers) with
+// arbitrary documents. Whatever reads successfully is written back and must
+// read again.
+#include "platform/Prompter.h"
+#include "services/AlbumData.h"
+#include "services/DefaultParam.h"
+#include "services/XML.h"
+
+#include <QDir>
+#include <QFile>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// Error messages of bad documents are expected; they are dropped here.
+class QuietPrompter : public ac::IPrompter {
+public:
+  int MessageBox(const QString&, const QString&, unsigned) override { return ac::IDOK; }
+  QStringList FileDialog(const ac::FileDialogRequest&) override { return {}; }
+};
+
+QByteArray g_input;
+QString g_outPath;
+
+void exerciseAttributes(CXML::Node element) {
+  for (const pugi::xml_attribute a : element.attributes()) {
+    QString text;
+    char16_t buffer[8];
+    int32_t i = 0;
+    uint32_t u = 0;
+    float f = 0;
+    RECT r;
+    int64_t t = 0;
+    std::pair<int32_t, int32_t> pair;
+    CXML::GetAttributeData(element, a.name(), &text);
+    CXML::GetAttributeData(element, a.name(), buffer, sizeof buffer / sizeof buffer[0]);
+    CXML::GetAttributeData(element, a.name(), buffer, 1);
+    CXML::GetAttributeInt(element, a.name(), &i);
+    CXML::GetAttributeUInt(element, a.name(), &u);
+    CXML::GetAttributeFloat(element, a.name(), &f);
+    CXML::GetAttributeRect(element, a.name(), &r, f);
+    CXML::GetAttributeCropRect(element, a.name(), &r, f);
+    CXML::GetAttributeDate(element, a.name(), &t);
+    CXML::GetAttributePair(element, a.name(), &pair);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  static QuietPrompter prompter;
+  ac::SetPrompter(&prompter);
+  ac::SetXmlUrlFetcher([](const QString&, QByteArray* body, QString*) {
+    *body = g_input;
+    return true;
+  });
+  const QString shm = QStringLiteral("/dev/shm");
+  g_outPath = (QDir(shm).exists() ? shm : QDir::tempPath()) + QStringLiteral("/album_fuzz_%1.xml").arg(getpid());
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  g_input = QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
+  CXML xml(QStringLiteral("http://fuzz.invalid/albumcraft.xml"), 1);
+  if (!xml.m_bLoadStatus) return 0;
+
+  _ST_DEFAULT_PARAM param;
+  xml.GetDefaultParam(&param, 0);
+  XmlFileList files, hot, fresh;
+  CXML::GetClipArtFileList(xml.SelectRoot("ClipArtList", "fuzz"), &files, &hot, &fresh);
+  if (const CXML::Node root = xml.Document()->document_element()) {
+    exerciseAttributes(root);
+    for (CXML::Node child : root.children()) exerciseAttributes(child);
+  }
+
+  _ST_XML_TEMPLATEDATA theme;
+  xml.GetTemplateData(&theme, 1);
+  _ST_XML_TEMPLATEDATA album;
+  if (!xml.GetTemplateData(&album, 0)) return 0;
+
+  _ST_XML_SAVEDATA save;
+  save.Pages = &album.Pages;
+  save.BookType = album.BookType;
+  save.CoverID = album.CoverID;
+  save.ThemeURL = album.ThemeURL;
+  save.FaceName = album.FaceName;
+  save.FontSize = album.FontSize;
+  save.FontColor = album.FontColor;
+  {
+    CXML writer(g_outPath, 0);
+    if (!writer.SaveTemplateData(&save)) std::abort();
+  }
+  CXML back(g_outPath, 1);
+  _ST_XML_TEMPLATEDATA again;
+  if (!back.m_bLoadStatus || back.GetTemplateData(&again, 0) != 1 || again.PageCount() != album.PageCount())
+    std::abort();  // what the writer wrote must read again
+  QFile::remove(g_outPath);
+  return 0;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// Fetching from the print service's web host (and, for IsValideURL, any
+// address the user typed). Every function first asks InternetConnected and
+// fails at once when offline; each call has its own transfer and keeps
+// nothing but the run's shared cookie store. Files are written to a
+// temporary file beside the target and renamed over it only when complete,
+// so a failed call never leaves a partial or empty file in place of a good one.
+#include <QString>
+#include <atomic>
+#include <cstdint>
+
+// Copies the body of url (http or https) into localPath. 1 when the server
+// answered 200 and the whole (non-empty) body was stored, else 0. Redirects are not
+// followed. timeoutSeconds bounds the connect and each wait for data.
+// A set *cancel stops the transfer (0, nothing stored).
+int DownLoadImage(const QString& url, const QString& localPath, int timeoutSeconds,
+                  const std::atomic<bool>* cancel = nullptr);
+
+// Fetches an XML reply (redirects followed), converts it from codePage
+// (65001 UTF-8, 932...), trims it (ServiceReply.h) and stores it in
+// localPath. 1 when stored; 0 on any failure, with a message box for the
+// user where the service could not be reached or answered with an error.
+int GetXMLData(const QString& localPath, int codePage, int timeoutSeconds, const QString& url);
+
+// The size of the file at url without reading it. 1 when the server could be
+// asked: *length is its Content-Length when the reply is 200 and names one,
+// else left as the caller set it. 0 when the request failed.
+int GetServerFileLength(const QString& url, uint64_t* length);
+
+// 1 when url (as the user typed it; "http://" is assumed when no scheme is
+// given) answers 200; else 0 with the reason in *message where there is one.
+int IsValideURL(const QString& url, QString* message);
+
+namespace ac {
+namespace http { struct Result; }
+// Stores the body of a 200 XML reply in localPath the way GetXMLData does
+// (decoded from codePage, trimmed, the file replaced only when complete).
+// 1 when stored; 0 when the reply was empty, too large, held no XML or the
+// file could not be written (a message box tells the user about the latter).
+int StoreXmlReply(const http::Result& reply, const QString& localPath, int codePage);
+
+// Writes bytes to a temporary file beside path, flushes it to disk and
+// renames it over path. The folder is created. False (and path untouched)
+// on any failure; *error gets the reason.
+bool ReplaceFileContents(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+}  // namespace ac
