@@ -348,3 +348,30 @@ TEST(PageUnit, PointOnAnObject) {
   } cases[] = {{"photo", {150, 150}, 1}, {"text", {350, 120}, 1}, {"nothing", {600, 400}, 0}};
   for (const Case& c : cases) EXPECT_EQ(page.IsOnObjectHandle(1000, 500, 1.0f, area, c.pt), c.expected) << c.name;
 }
+
+TEST(PageUnit, CopiedPhotosGetTheirOwnFiles) {
+  struct FakeFiles : IImageFileOps {
+    int copies = 0;
+    bool IsExistFile(const QString&) override { return true; }
+    bool FileCopyToResize(const QString&, QString& destination) override {
+      destination = QStringLiteral("/w/images/copy%1.jpg").arg(++copies);
+      return true;
+    }
+    bool DeleteFile(const QString&) override { return true; }
+  } files;
+  SetImageFileOps(&files);
+  CPageEditorData editor;
+  CCartItem page(&editor);
+  CImageObj* photo = static_cast<CImageObj*>(page.AddObject(Photo({0, 0, 10, 10}, QStringLiteral("/w/images/a.jpg"))));
+  photo->m_nEffect = 2;
+  photo->m_strFilePath = QStringLiteral("C:\\a.jpg");
+  CCartItem copy(&editor);  // the page is not shown: no bitmaps
+  ASSERT_EQ(copy.CopyFrom(&page), 1);
+  SetImageFileOps(nullptr);
+  ASSERT_EQ(copy.m_ImageObjList.size(), 1u);
+  const CImageObj& c = *copy.m_ImageObjList[0];
+  EXPECT_EQ(c.m_strPath, QStringLiteral("/w/images/copy1.jpg"));
+  EXPECT_EQ(c.m_nEffect, 2);
+  EXPECT_EQ(c.m_strFilePath, photo->m_strFilePath);
+  EXPECT_EQ(c.m_dwImageType, IMAGETYPE_PHOTO);
+}
