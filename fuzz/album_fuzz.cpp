@@ -1,6 +1,7 @@
 // Fuzzes the album data file reader (and the wrapper's other readers) with
 // arbitrary documents. Whatever reads successfully is written back and must
 // read again.
+#include "fuzz/FuzzSupport.h"
 #include "platform/Prompter.h"
 #include "services/AlbumData.h"
 #include "services/DefaultParam.h"
@@ -15,12 +16,6 @@
 
 namespace {
 
-// Error messages of bad documents are expected; they are dropped here.
-class QuietPrompter : public ac::IPrompter {
-public:
-  int MessageBox(const QString&, const QString&, unsigned) override { return ac::IDOK; }
-  QStringList FileDialog(const ac::FileDialogRequest&) override { return {}; }
-};
 
 QByteArray g_input;
 QString g_outPath;
@@ -51,12 +46,7 @@ void exerciseAttributes(CXML::Node element) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  static QuietPrompter prompter;
-  ac::SetPrompter(&prompter);
-  ac::SetXmlUrlFetcher([](const QString&, QByteArray* body, QString*) {
-    *body = g_input;
-    return true;
-  });
+  ac::fuzz::InstallXmlInput(&g_input);
   const QString shm = QStringLiteral("/dev/shm");
   g_outPath = (QDir(shm).exists() ? shm : QDir::tempPath()) + QStringLiteral("/album_fuzz_%1.xml").arg(getpid());
   return 0;

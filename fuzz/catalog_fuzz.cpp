@@ -1,5 +1,6 @@
 // Fuzzes the readers of the service's catalogue and reply files with
 // arbitrary documents: none may crash, overflow a field or leak.
+#include "fuzz/FuzzSupport.h"
 #include "platform/Prompter.h"
 #include "services/Catalog.h"
 #include "services/XML.h"
@@ -7,21 +8,11 @@
 #include <cstdint>
 
 namespace {
-class QuietPrompter : public ac::IPrompter {
-public:
-  int MessageBox(const QString&, const QString&, unsigned) override { return ac::IDOK; }
-  QStringList FileDialog(const ac::FileDialogRequest&) override { return {}; }
-};
 QByteArray g_input;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  static QuietPrompter prompter;
-  ac::SetPrompter(&prompter);
-  ac::SetXmlUrlFetcher([](const QString&, QByteArray* body, QString*) {
-    *body = g_input;
-    return true;
-  });
+  ac::fuzz::InstallXmlInput(&g_input);
   return 0;
 }
 

@@ -1,4 +1,5 @@
 // albumcraft: the photobook editor.
+#include "platform/Fonts.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
 #include "services/StringTable.h"
@@ -11,6 +12,7 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationName(QStringLiteral("albumcraft"));
   QApplication::setOrganizationName(QStringLiteral("Corvela"));
   QApplication::setApplicationDisplayName(LoadFormatString(57344));
+  ac::InstallFontSubstitutions();
 
   QMainWindow main;
   ac::WidgetPrompter prompter(&main);

@@ -13,6 +13,9 @@
 #include <optional>
 
 class CToolTipObj;  // the face-alarm balloon
+class IEditorView;
+class QPainter;
+struct ColorMatrix;
 
 // A bitmap of the object. The adjusted and the working picture may be one
 // bitmap (backgrounds): then both pointers hold the same object.
@@ -85,4 +88,89 @@ public:
 
   // The pattern of the empty-frame brush: 4 x 4 light greys.
   static QImage EmptyFramePattern();
+
+  // --- Colour adjustment ---------------------------------------------------
+  // Builds the picture that is shown from the source: sized for the screen
+  // (picture rectangle times the editor's zoom) or at the source's size,
+  // with the colour effect, contrast, brightness, saturation, straightening,
+  // colour temperature and transparency, and with mask set the frame's mask.
+  // The source is never changed. 1 on success, 0 on failure.
+  int SetAdjustImage(BitmapPtr& pbmDest, const BitmapPtr& pbmSrc, int screen, const RECT& rtImage,
+                     const RECT& rtLayout, int mask);
+  // Cuts the target to the frame's mask (rectangles in target pixels). 0 for
+  // clip art and backgrounds, else 1 (a failed cut leaves it unmasked).
+  int ResetMaskImage(BitmapPtr& pbmDest, const RECT& rtImage, const RECT& rtLayout);
+
+  // --- Face-colour check -----------------------------------------------------
+  // Resets m_FaceInfo and runs the face check on the picture.
+  void CheckImageColor(const BitmapPtr& bitmap);
+  // Draws the reddish-face balloon centred in the frame (edit screen only).
+  void DrawFaceAlarm(QPainter* dc, IEditorView* view, int pageKind, const RECT& rtLayout);
+
+  // --- Editing geometry ------------------------------------------------------
+  // Hit codes of HitTest.
+  enum : int {
+    HIT_NONE = 0,
+    HIT_RESIZE = 1,
+    HIT_ROTATE = 2,
+    HIT_CLOSE = 4,
+    HIT_BODY = 8,
+    HIT_TOP_BUTTON = 16,
+    HIT_TRIM = 32,
+    HIT_PICTURE = 64,
+    HIT_EMPTY_INNER = 128,
+    HIT_TRANSPARENT = 256,
+    HIT_MIDDLE_BUTTON = 1024,
+    HIT_BOTTOM_BUTTON = 2048,
+    HIT_BALLOON = 0x1008,
+    HIT_BALLOON_CLOSE = 0x100C,
+    HIT_BALLOON_LINK = 0x3008,
+  };
+  int HitTest(float zoom, int* pictureMode, int x, int y);
+  // Resizes the frame by a handle (1..8) to the point; 1 when it changed.
+  int ResizeFrame(int handle, int keepAspect, int frameFollowsPicture, int x, int y, const RECT& rtArea,
+                  const RECT& rtStart);
+  // Snaps the edges of rc to the guide within the tolerances. 0 for no
+  // rectangle or a metafile picture.
+  int SnapFrameRect(RECT* rc, const RECT& rtGuide, int el, int et, int er, int eb);
+  // Moves the object; the centre stays on the page area. margins holds the
+  // four page margins (left, top, right, bottom). 1 when it moved.
+  int MoveObject(int snap, int dx, int dy, const RECT& rtArea, const RECT& margins);
+  // Pans the picture inside the frame along its overflowing axis.
+  int MovePicture(int dx, int dy);
+  // Fits the picture to a new frame, limited to the natural on-page size.
+  int FitPictureToFrame(int enlargeLimit, const RECT& rtFrame, const RECT& rtArea);
+  // Handles, buttons, trim button and the cannot-enlarge notice, in screen pixels.
+  void DrawSelectHandles(QPainter* dc, int notice1, int notice2, float zoom);
+  static RECT GetTopButtonRect(int left, int top, float zoom);
+  static RECT GetMiddleButtonRect(int left, int top, float zoom);
+  static RECT GetBottomButtonRect(int left, int top, float zoom);
+  static RECT GetTrimButtonRect(const RECT& rtFrame, float zoom);
+
+  // --- Loading and placement -------------------------------------------------
+  // Puts a picture file into the object and places it (see the .cpp).
+  int SetBitmap(int bookType, int coverType, const QString& path, int pageWidth, int pageHeight, POINT* drop,
+                int keepGeometry, int checkColor, int pageKind, int dropAnchor);
+  // Loads the picture reduced for the edit screen and builds the adjusted copy.
+  int SetBitmapEdit(const QString& path);
+  // Full-resolution load into m_pbmLoad (crop and rotate-flip applied).
+  int LoadBitmapSrc(const QString& path);
+  // Full-resolution load of only the frame's part of the picture.
+  int LoadBitmapSrcToClipping(const QString& path);
+  // Size, raw format and path from the file, without keeping a bitmap.
+  void SetImageInfo(const QString& path);
+  // The natural on-page size; the defaults where there is none.
+  int GetImageSize(int* width, int* height, int defaultWidth, int defaultHeight) const;
+  // The picture placed into a frame: covering it (photos) or inside it (clip art).
+  RECT GetPlacedSize(int pictureWidth, int pictureHeight, int frameWidth, int frameHeight) const;
+  static void LogImageFormat(const char* function, const QString& path, const QUuid& rawFormat);
+  // A new ARGB32 bitmap of width x height holding the whole source, smoothly scaled.
+  static BitmapPtr CopyScaledBitmap(const QImage& source, int sourceWidth, int sourceHeight, int x, int y, int width,
+                                    int height);
 };
+
+// Draws src into dest (width x height) turned by m_nStraight / 20 degrees
+// about its centre and zoomed in until no blank corner shows; with a matrix,
+// the turned picture passes through it before it is laid over dest.
+int DrawStraightened(const ColorMatrix* attributes, const CImageObj* obj, int width, int height, QImage* dest,
+                     const QImage& src);

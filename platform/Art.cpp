@@ -14,7 +14,22 @@ namespace {
 
 const char* const kExtensions[] = {".png", ".gif", ".bmp"};
 
+std::mutex g_folderMutex;
+QString g_userFolder;
+
 QString filePath(const QString& key) {
+  QString user;
+  {
+    std::lock_guard lock(g_folderMutex);
+    user = g_userFolder;
+  }
+  // Pictures brought by the resource update come first.
+  if (!user.isEmpty() && !key.contains(u'/') && !key.contains(u'\\') && !key.startsWith(u'.')) {
+    for (const char* ext : kExtensions) {
+      const QString p = user + u'/' + key + QLatin1String(ext);
+      if (QFile::exists(p)) return p;
+    }
+  }
   for (const char* ext : kExtensions) {
     const QString p = QStringLiteral(":/art/") + key + QLatin1String(ext);
     if (QFile::exists(p)) return p;
@@ -73,6 +88,15 @@ const Entry* Find(const QString& key) {
 }
 
 bool HasFile(const QString& key) { return !filePath(key).isEmpty(); }
+
+void SetUserArtFolder(const QString& folder) {
+  {
+    std::lock_guard lock(g_folderMutex);
+    g_userFolder = folder;
+  }
+  std::lock_guard lock(g_mutex);
+  g_cache.clear();
+}
 
 QImage Placeholder(const Entry& entry) {
   QImage img(entry.size, QImage::Format_ARGB32_Premultiplied);

@@ -36,4 +36,8 @@ QImage Placeholder(const Entry& entry);
 // True when the picture comes from a real file rather than the generator.
 bool HasFile(const QString& key);
 
+// A per-user folder whose pictures (<key>.png, .gif or .bmp) are used before
+// the compiled-in ones: the resource update installs newer pictures there.
+void SetUserArtFolder(const QString& folder);
+
 }  // namespace ac::art

@@ -5,11 +5,56 @@
 // failed or interrupted write leaves the old file as it was.
 #include <QByteArray>
 #include <QString>
+#include <cstddef>
+#include <cstdint>
 
 namespace ac {
 
 // Writes data to path as described above. False (with a readable reason when
 // asked) when any step fails; the temporary file is then removed.
 bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* reason = nullptr);
+
+// The same for a file written piece by piece: the content goes to
+// "<path>.tmp" and replaces the file on Commit.
+class AtomicFile {
+public:
+  explicit AtomicFile(const QString& path);
+  ~AtomicFile();  // abandons an uncommitted write
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  // Creates the temporary file (a stale one from an earlier crash is replaced).
+  bool Open();
+  // Appends bytes; false (with Error() set) when not all could be written.
+  bool Write(const char* data, size_t size);
+  bool Write(const QByteArray& bytes) { return Write(bytes.constData(), size_t(bytes.size())); }
+  // Flushes to disk and renames over the final path. False leaves the old file.
+  bool Commit();
+  // Closes and removes the temporary file.
+  void Abandon();
+
+  int Handle() const { return m_fd; }
+  QString Path() const { return m_strPath; }
+  QString TempPath() const { return m_strTemp; }
+  // errno of the last failure (0 when none).
+  int Error() const { return m_nError; }
+
+private:
+  QString m_strPath;
+  QString m_strTemp;
+  int m_fd = -1;
+  int m_nError = 0;
+};
+
+// Flushes a folder's entries (after a rename into it). False on failure.
+bool SyncFolder(const QString& folder);
+
+// Creates "<path>.<random>.tmp" exclusively (mode 0666 less the umask) and
+// returns its descriptor, or -1 with errno set. *tempPath receives the name.
+int CreateUniqueTemp(const QString& path, QString* tempPath);
+
+// Copies size bytes of `in` from offset onto `out` at its current position.
+// False on a read or write error or when `in` ends early (errno ENODATA).
+bool CopyRange(int in, uint64_t offset, int out, uint64_t size);
 
 }  // namespace ac

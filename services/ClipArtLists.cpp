@@ -28,15 +28,8 @@ int CXML::SaveClipArtList(ClipDataList* list) {
     names.insert(FixedToString(record->szFileName));
     record.reset();
   }
-  if (!Document() || !AppendDeclaration()) {
-    ShowWriteError(ac::kXmlFail, QStringLiteral("the document cannot be built"));
-    return 0;
-  }
-  Node root = Document()->append_child("ClipArts");
-  if (!root) {
-    ShowWriteError(ac::kXmlFail, QStringLiteral("the document cannot be built"));
-    return 0;
-  }
+  Node root = BeginListDocument("ClipArts");
+  if (!root) return 0;
   for (const QString& name : names) AddElementText("FileName", root, name);
   return Save() == 0 ? 1 : 0;
 }

@@ -25,8 +25,13 @@ XmlUrlFetcher g_fetcher;
 
 XmlUrlFetcher currentFetcher() {
   std::lock_guard lock(g_fetcherMutex);
-  return g_fetcher;
+  return g_fetcher ? g_fetcher : DefaultXmlUrlFetcher();
 }
+
+// Comments and processing instructions are nodes as the program has always
+// seen them (readers that take every child count them); still no DOCTYPE and
+// no entity definitions.
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_comments | pugi::parse_pi;
 
 constexpr uint32_t kOutOfMemory = kXmlOutOfMemory;
 constexpr uint32_t kFail = kXmlFail;
@@ -159,11 +164,8 @@ bool CXML::LoadDocument(QString* reason) {
     buffer = allocate(size);
     if (size) std::memcpy(buffer, bytes.constData(), size);
   }
-  // Comments and processing instructions are nodes as the program has always
-  // seen them (readers that take every child count them); still no DOCTYPE
-  // and no entity definitions.
-  const unsigned options = pugi::parse_default | pugi::parse_comments | pugi::parse_pi;
-  const pugi::xml_parse_result result = m_pDoc->load_buffer_inplace_own(buffer, size, options, pugi::encoding_auto);
+  const pugi::xml_parse_result result =
+      m_pDoc->load_buffer_inplace_own(buffer, size, ac::kParseOptions, pugi::encoding_auto);
   if (result) return true;
   *reason = QStringLiteral("%1 (at byte %2)").arg(QString::fromUtf8(result.description())).arg(qint64(result.offset));
   return false;
@@ -224,6 +226,13 @@ CXML::Node CXML::SelectRoot(const char* name, const char* function) const {
   if (!root) {
     if (CLog* log = GetLog()) log->Log(LogSourceName(__FILE__), __LINE__, function, QStringLiteral("not exist root node"));
   }
+  return root;
+}
+
+CXML::Node CXML::BeginListDocument(const char* name) {
+  Node root;
+  if (Document() && AppendDeclaration()) root = Document()->append_child(name);
+  if (!root) ShowWriteError(ac::kXmlFail, QStringLiteral("the document cannot be built"));
   return root;
 }
 

@@ -42,6 +42,9 @@ namespace ac {
 // start-up; without one, loading a URL fails.
 using XmlUrlFetcher = std::function<bool(const QString& url, QByteArray* body, QString* reason)>;
 void SetXmlUrlFetcher(XmlUrlFetcher fetcher);
+// The program's fetcher (the HTTP client: redirects followed, 200 only);
+// used while no other is set.
+XmlUrlFetcher DefaultXmlUrlFetcher();
 // True for the paths that are loaded through the fetcher (http:// and https://).
 bool IsXmlUrl(const QString& path);
 
@@ -164,6 +167,9 @@ public:
   // Appends the declaration version="1.0" encoding="UTF-8" to an empty
   // document; false when there is no document or it cannot be appended.
   bool AppendDeclaration();
+  // A list writer's start: the declaration and a fresh root element named
+  // name. When either cannot be made, text 119 is shown and the node is empty.
+  Node BeginListDocument(const char* name);
 
   // The error report for an unexpected failure inside the wrapper: code,
   // meaning, source and description, logged and shown.

@@ -443,18 +443,11 @@ int CXML::GetOpenAlbumList(_ST_XML_OPENALBUM_LIST* list, int mode) {
 
 int CXML::SaveOpenAlbumList(const std::vector<std::unique_ptr<_ST_XML_OPENALBUM_DATA>>* list) {
   if (!list) return 0;
-  if (!Document() || !AppendDeclaration()) {
-    ShowWriteError(ac::kXmlFail, QStringLiteral("the document cannot be built"));
-    return 0;
-  }
   std::set<QString> ids;
   for (const auto& e : *list)
     if (e && e->nBookmarked) ids.insert(e->strAlbumID);
-  Node data = Document()->append_child("Data");
-  if (!data) {
-    ShowWriteError(ac::kXmlFail, QStringLiteral("the document cannot be built"));
-    return 0;
-  }
+  Node data = BeginListDocument("Data");
+  if (!data) return 0;
   for (const QString& id : ids) {
     Node info = data.append_child("Info");
     if (info) SetAttributeText(info, "cid", id);

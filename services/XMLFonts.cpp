@@ -87,15 +87,8 @@ int CXML::GetFontData(const QString& fontsFolder) {
 
 int CXML::SaveRecentlyUsedFonts(const std::vector<_ST_FONT_INFO*>* list) {
   if (!list) return 0;
-  if (!Document() || !AppendDeclaration()) {
-    ShowWriteError(ac::kXmlFail, QStringLiteral("the document cannot be built"));
-    return 0;
-  }
-  Node root = Document()->append_child("Fonts");
-  if (!root) {
-    ShowWriteError(ac::kXmlFail, QStringLiteral("the document cannot be built"));
-    return 0;
-  }
+  Node root = BeginListDocument("Fonts");
+  if (!root) return 0;
   for (const _ST_FONT_INFO* font : *list) {
     if (!font) continue;
     Node info = root.append_child("Info");

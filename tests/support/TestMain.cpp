@@ -1,6 +1,8 @@
 // Test main: every test program runs with a private HOME (so the per-user
 // folders land in a temporary place), the offscreen Qt platform and a
 // QApplication, so that widgets, fonts and images work headless.
+#include "platform/Fonts.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -14,8 +16,13 @@ int main(int argc, char** argv) {
   setenv("HOME", home.path().toLocal8Bit().constData(), 1);
   for (const char* v : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR"}) unsetenv(v);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  // files "beside the program" (settings, log) go to the private folder too
+  const QString programData = home.path() + QStringLiteral("/program");
+  QDir().mkpath(programData);
+  setenv("ALBUMCRAFT_PROGRAM_DATA", programData.toLocal8Bit().constData(), 1);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("albumcraft"));
   QApplication::setOrganizationName(QStringLiteral("Corvela"));
+  ac::InstallFontSubstitutions();
   return RUN_ALL_TESTS();
 }

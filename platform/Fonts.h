@@ -1,0 +1,46 @@
+#pragma once
+// Fonts: Windows face names that stored texts and clip art name ("MS UI Gothic",
+// "ＭＳ Ｐゴシック", "MS Shell Dlg", ...) are mapped to installed families, and
+// downloaded service fonts are joined to their Japanese and English names.
+// Everything here may be called from any thread once InstallFontSubstitutions
+// has run on the GUI thread at start-up.
+#include <QString>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace ac {
+
+// The family that stands in for the Windows Japanese gothic faces.
+inline constexpr char16_t kJapaneseSansFamily[] = u"Noto Sans CJK JP";
+inline constexpr char16_t kJapaneseSerifFamily[] = u"Noto Serif CJK JP";
+
+// Registers the Windows face names as Qt font substitutions. Call once at
+// start-up (the program's main and the tests' main); repeated calls are harmless.
+void InstallFontSubstitutions();
+
+// Joins a face name (local or English) to an installed or registered family.
+// Later registrations of the same name replace earlier ones.
+void RegisterFontAlias(const QString& faceName, const QString& family);
+// Adds a downloaded font file and joins both of its names to the family the file
+// holds; returns that family, or an empty string when the file is no font.
+QString RegisterFontFile(const QString& path, const QString& localName, const QString& englishName);
+// The family to ask Qt for: the face without the vertical-writing "@", through
+// the alias map; the Japanese stand-in for the Windows Japanese faces and for
+// Japanese names no font answers to; other names as they are (Qt's
+// substitution table and the system's font aliases then apply).
+QString ResolveFontFamily(const QString& faceName);
+// True for faces drawn by a stand-in whose line metrics are taken from the
+// Windows face instead, so that text keeps its height: the Windows Japanese
+// and common Latin faces, and missing Japanese faces (one em per line).
+bool WindowsFaceMetrics(const QString& faceName, double* ascentEm, double* descentEm);
+
+// Face-name conversion between a font's English name and its local (Japanese)
+// name: the known Windows faces, then the alias pairs of downloaded fonts, then
+// the program's font table (set by its owner); otherwise the name unchanged.
+QString ConvertFaceName(const QString& faceName, bool toEnglish);
+// The font table as (facename, facenameEng) pairs, read by ConvertFaceName.
+using FontTableSource = std::function<std::vector<std::pair<QString, QString>>()>;
+void SetFontTableSource(FontTableSource source);
+
+}  // namespace ac

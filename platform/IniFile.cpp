@@ -1,0 +1,149 @@
+#include "IniFile.h"
+
+#include "AtomicFile.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+namespace ac {
+
+namespace {
+
+bool isComment(QStringView trimmed) { return trimmed.startsWith(u';'); }
+
+// "[name]" -> name; nullopt for other lines.
+std::optional<QString> sectionName(QStringView trimmed) {
+  if (!trimmed.startsWith(u'[')) return std::nullopt;
+  const qsizetype close = trimmed.indexOf(u']');
+  const QStringView inner = close < 0 ? trimmed.mid(1) : trimmed.mid(1, close - 1);
+  return inner.trimmed().toString();
+}
+
+struct KeyLine {
+  QString key;
+  QString value;
+};
+
+std::optional<KeyLine> keyLine(QStringView trimmed) {
+  if (trimmed.isEmpty() || isComment(trimmed) || trimmed.startsWith(u'[')) return std::nullopt;
+  const qsizetype eq = trimmed.indexOf(u'=');
+  if (eq < 0) return std::nullopt;
+  QString value = trimmed.mid(eq + 1).trimmed().toString();
+  if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+    value = value.mid(1, value.size() - 2);
+  return KeyLine{trimmed.left(eq).trimmed().toString(), value};
+}
+
+bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+bool hasLineBreak(const QString& s) { return s.contains(u'\n') || s.contains(u'\r'); }
+
+}  // namespace
+
+IniDocument IniDocument::FromBytes(const QByteArray& bytes) {
+  IniDocument doc;
+  QString text;
+  if (bytes.startsWith("\xFF\xFE")) {
+    doc.m_bMark = true;
+    QStringDecoder dec(QStringDecoder::Utf16LE);
+    text = dec(bytes.mid(2));
+  } else {
+    text = QString::fromUtf8(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes);
+  }
+  if (text.isEmpty()) return doc;
+  for (QStringView line : QStringView(text).split(u'\n')) {
+    if (line.endsWith(u'\r')) line.chop(1);
+    doc.m_lines.append(line.toString());
+  }
+  // a final line break leaves one empty piece that is no line of its own
+  if (!doc.m_lines.isEmpty() && doc.m_lines.back().isEmpty()) doc.m_lines.removeLast();
+  return doc;
+}
+
+QByteArray IniDocument::ToBytes() const {
+  QString text;
+  for (const QString& line : m_lines) {
+    text += line;
+    text += QStringLiteral("\r\n");
+  }
+  QByteArray out("\xFF\xFE", 2);
+  out.reserve(2 + text.size() * 2);
+  for (const QChar c : text) {
+    out.append(char(c.unicode() & 0xFF));
+    out.append(char(c.unicode() >> 8));
+  }
+  return out;
+}
+
+std::optional<QString> IniDocument::Value(const QString& section, const QString& key) const {
+  bool inSection = false;
+  for (const QString& line : m_lines) {
+    const QStringView t = QStringView(line).trimmed();
+    if (auto name = sectionName(t)) {
+      inSection = sameName(*name, section);
+      continue;
+    }
+    if (!inSection) continue;
+    if (auto kv = keyLine(t); kv && sameName(kv->key, key)) return kv->value;
+  }
+  return std::nullopt;
+}
+
+bool IniDocument::SetValue(const QString& section, const QString& key, const QString& value) {
+  if (section.trimmed().isEmpty() || key.trimmed().isEmpty()) return false;
+  if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value)) return false;
+  if (section.contains(u']') || key.contains(u'=') || key.trimmed().startsWith(u'[') || key.trimmed().startsWith(u';'))
+    return false;
+  qsizetype sectionLine = -1;  // header of the first section of that name
+  qsizetype lastInSection = -1;  // last non-empty line of that section
+  bool inSection = false;
+  for (qsizetype i = 0; i < m_lines.size(); ++i) {
+    const QStringView t = QStringView(m_lines[i]).trimmed();
+    if (auto name = sectionName(t)) {
+      if (inSection) break;
+      inSection = sameName(*name, section) && sectionLine < 0;
+      if (inSection) sectionLine = lastInSection = i;
+      continue;
+    }
+    if (!inSection) continue;
+    if (!t.isEmpty()) lastInSection = i;
+    if (auto kv = keyLine(t); kv && sameName(kv->key, key)) {
+      m_lines[i] = kv->key + u'=' + value;
+      return true;
+    }
+  }
+  if (sectionLine < 0) {
+    m_lines.append(u'[' + section + u']');
+    m_lines.append(key + u'=' + value);
+  } else {
+    m_lines.insert(lastInSection + 1, key + u'=' + value);
+  }
+  return true;
+}
+
+std::optional<QString> ReadIniValue(const QString& path, const QString& section, const QString& key) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+  return IniDocument::FromBytes(f.readAll()).Value(section, key);
+}
+
+bool WriteIniValue(const QString& path, const QString& section, const QString& key, const QString& value,
+                   QString* reason) {
+  IniDocument doc;
+  QFile f(path);
+  if (f.exists()) {
+    if (!f.open(QIODevice::ReadOnly)) {
+      if (reason) *reason = f.errorString();
+      return false;
+    }
+    doc = IniDocument::FromBytes(f.readAll());
+    f.close();
+  }
+  if (!doc.SetValue(section, key, value)) {
+    if (reason) *reason = QStringLiteral("a name or value that would break the file's lines");
+    return false;
+  }
+  return WriteFileAtomically(path, doc.ToBytes(), reason);
+}
+
+}  // namespace ac

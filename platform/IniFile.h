@@ -1,0 +1,46 @@
+#pragma once
+// A small reader and writer for profile-style settings files: "[section]"
+// lines and "key=value" lines, stored as UTF-16LE with the FF FE mark so
+// that Japanese text survives, lines ended by CR LF.
+//
+// Section and key names compare without regard to case; values are trimmed
+// and lose one pair of enclosing quotes when read; lines beginning with ';'
+// are comments. A file without the mark is read as UTF-8 and gets the mark
+// on its next write. Writes replace the file atomically.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace ac {
+
+class IniDocument {
+public:
+  IniDocument() = default;
+  // Decodes file bytes (UTF-16LE with mark, otherwise UTF-8).
+  static IniDocument FromBytes(const QByteArray& bytes);
+  // The file's bytes: FF FE mark, UTF-16LE, CR LF line ends.
+  QByteArray ToBytes() const;
+
+  // The trimmed value of the first such key in a section of that name.
+  std::optional<QString> Value(const QString& section, const QString& key) const;
+  // Replaces the key's value in place or adds the key (and section). False
+  // for names or values that would break the file's lines (line breaks, a
+  // '=' in a key, a ']' in a section, empty names).
+  bool SetValue(const QString& section, const QString& key, const QString& value);
+
+  bool HadMark() const { return m_bMark; }
+
+private:
+  QStringList m_lines;
+  bool m_bMark = false;
+};
+
+// Reads one value from a file; nullopt when the file or the key is missing.
+std::optional<QString> ReadIniValue(const QString& path, const QString& section, const QString& key);
+// Writes one value, replacing the file atomically. The folder must exist.
+// False with a readable reason on failure.
+bool WriteIniValue(const QString& path, const QString& section, const QString& key, const QString& value,
+                   QString* reason = nullptr);
+
+}  // namespace ac

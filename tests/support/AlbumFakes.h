@@ -1,0 +1,51 @@
+#pragma once
+// Stand-ins for the album's page list, the progress window and message boxes in tests.
+#include "platform/Prompter.h"
+#include "services/PageList.h"
+#include "services/Progress.h"
+
+#include <utility>
+#include <vector>
+
+namespace ac::test {
+
+class FakePages : public ac::IPageList {
+public:
+  FakePages() = default;
+  explicit FakePages(std::vector<ac::PhotoObjectRef> photos) : m_photos(std::move(photos)) {}
+  void ForEachPhoto(const std::function<bool(const ac::PhotoObjectRef&)>& visit) const override {
+    for (const auto& p : m_photos)
+      if (!visit(p)) return;
+  }
+  std::vector<ac::PhotoObjectRef> m_photos;
+};
+
+// Records every step; `onStep` may act on the calls (to disturb a running write).
+class RecordingProgress : public ac::IProgress {
+public:
+  void Step(int mode, int value) override {
+    calls.emplace_back(mode, value);
+    if (onStep) onStep(mode, value);
+  }
+  int Count(int mode) const {
+    int n = 0;
+    for (const auto& c : calls) n += c.first == mode;
+    return n;
+  }
+  std::vector<std::pair<int, int>> calls;
+  std::function<void(int, int)> onStep;
+};
+
+// Scripted message boxes for the life of the object.
+class ScopedPrompts {
+public:
+  ScopedPrompts() { ac::SetPrompter(&m_p); }
+  ~ScopedPrompts() { ac::SetPrompter(nullptr); }
+  size_t Count() const { return m_p.Messages().size(); }
+  QString Last() const { return m_p.Messages().empty() ? QString() : m_p.Messages().back().text; }
+
+private:
+  ac::ScriptedPrompter m_p;
+};
+
+}  // namespace ac::test
