@@ -41,7 +41,7 @@ bool writeAll(int fd, const char* data, size_t size) {
 
 }  // namespace
 
-bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* reason) {
+bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* reason, bool durable) {
   if (path.isEmpty()) {
     if (reason) *reason = QStringLiteral("no file name");
     return false;
@@ -61,7 +61,7 @@ bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* r
     ::unlink(temp.constData());
     return fail(reason, QStringLiteral("cannot write ") + path, err);
   }
-  if (::fsync(fd) != 0) {
+  if (durable && ::fsync(fd) != 0) {
     const int err = errno;
     ::close(fd);
     ::unlink(temp.constData());
@@ -77,7 +77,7 @@ bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* r
     ::unlink(temp.constData());
     return fail(reason, QStringLiteral("cannot replace ") + path, err);
   }
-  SyncFolder(QFileInfo(path).absolutePath());
+  if (durable) SyncFolder(QFileInfo(path).absolutePath());
   return true;
 }
 

@@ -11,8 +11,10 @@
 namespace ac {
 
 // Writes data to path as described above. False (with a readable reason when
-// asked) when any step fails; the temporary file is then removed.
-bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* reason = nullptr);
+// asked) when any step fails; the temporary file is then removed. durable
+// false skips the flushes to disk, for caches (thumbnails) that only need the
+// all-or-nothing replacement.
+bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* reason = nullptr, bool durable = true);
 
 // The same for a file written piece by piece: the content goes to
 // "<path>.tmp" and replaces the file on Commit.

@@ -1,0 +1,17 @@
+#pragma once
+// The check every order file passes before upload: the file must exist, not
+// be empty, and a JPEG file must decode completely. The check writes a
+// one-line report of the file's properties and verdict, which is logged.
+#include <QString>
+
+// Success flag. An empty or missing file shows message 138 and fails; a
+// ".jpg" file must pass CheckJpeg; any other file passes.
+bool CheckFile(const QString& path);
+
+// 1 when the JPEG file is acceptable, else 0. The report line is written
+// either way (at most size - 1 characters):
+//   "<name> <w> x <h> <bits>bit <marker><mode> <size> <colour space> <outcome>"
+// Decoding is strict: any message of the library fails the file, except
+// extraneous bytes before the end marker, invalid SOS parameters of a
+// sequential file, and the refused grey conversion of CMYK/YCCK files.
+int CheckJpeg(const QString& path, QString* report, int size = 1023);

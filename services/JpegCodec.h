@@ -1,0 +1,39 @@
+#pragma once
+// JPEG decoding and encoding on libjpeg-turbo.
+//
+// Decoding uses the library's DCT scaling, so a thumbnail or a screen-sized
+// picture of a camera photo costs a fraction of a full decode. Every failure
+// of the library comes back as a message, never as an exit or a crash.
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+namespace ac {
+
+struct JpegHeader {
+  int width = 0;
+  int height = 0;
+  int components = 0;
+  int colorSpace = 0;  // J_COLOR_SPACE of the file
+  bool progressive = false;
+};
+
+// Reads the header only. False (with the library's message) for a file that
+// is no readable JPEG.
+bool ReadJpegHeader(const QByteArray& data, JpegHeader* header, QString* error = nullptr);
+
+// Decodes to Format_RGB32 (grey files too). With a non-empty minSize the
+// largest DCT reduction whose result still covers minSize in both directions
+// is used, so the picture comes back at least that large (or at full size).
+// *status is kStatusOutOfMemory when the picture would exceed the allocation
+// limit, kStatusGenericError for a broken file. CMYK and YCCK files are
+// converted (inverted-Adobe form, as cameras and editors write them).
+QImage DecodeJpeg(const QByteArray& data, QSize minSize = QSize(), int* status = nullptr, QString* error = nullptr);
+
+// Encodes a picture as a baseline JPEG of the given quality (0..100),
+// keeping its resolution (dots per metre) as JFIF density in dpi. Alpha is
+// dropped. Empty on failure.
+QByteArray EncodeJpeg(const QImage& image, int quality, QString* error = nullptr);
+
+}  // namespace ac
