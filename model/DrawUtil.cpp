@@ -1,5 +1,4 @@
 #include "model/DrawUtil.h"
-#include "model/JpegError.h"
 
 #include "model/Geometry.h"
 #include "platform/Log.h"
@@ -94,6 +93,17 @@ QRegion BitmapToRegion(const QImage& bitmap) {
 
 namespace {
 
+struct JpegErrorManager {
+  jpeg_error_mgr pub;
+  std::jmp_buf jump;
+};
+
+void JpegErrorExit(j_common_ptr cinfo) {
+  std::longjmp(reinterpret_cast<JpegErrorManager*>(cinfo->err)->jump, 1);
+}
+
+void JpegSilent(j_common_ptr) {}
+
 // Plain C state only between setjmp and longjmp.
 struct RawColourInfo {
   int ok;
@@ -107,7 +117,10 @@ struct RawColourInfo {
 void ReadRaw(std::FILE* file, RawColourInfo* out) {
   jpeg_decompress_struct cinfo;
   JpegErrorManager err;
-  PrepareJpegDecompress(&cinfo, &err);
+  std::memset(&cinfo, 0, sizeof cinfo);
+  cinfo.err = jpeg_std_error(&err.pub);
+  err.pub.error_exit = JpegErrorExit;
+  err.pub.output_message = JpegSilent;
   out->iccBuffer = nullptr;
   if (setjmp(err.jump)) {
     std::free(out->iccBuffer);

@@ -1,9 +1,10 @@
 #include "model/PendingSeams.h"
 
 #include "model/Geometry.h"
-#include "model/JpegDecode.h"
 #include "platform/Log.h"
+#include "services/JpegCodec.h"
 
+#include <QFile>
 #include <QImageReader>
 #include <QPainter>
 
@@ -13,7 +14,13 @@ namespace {
 
 BitmapPtr ReadPicture(const QString& path, int rotateType) {
   if (path.isEmpty()) return nullptr;
-  QImage fast = DecodeJpegFile(path);
+  // JPEG photos go straight through libjpeg-turbo at full resolution.
+  QFile file(path);
+  QByteArray head;
+  if (file.open(QIODevice::ReadOnly)) head = file.peek(2);
+  QImage fast;
+  if (head.startsWith("\xFF\xD8")) fast = ac::DecodeJpeg(file.readAll());
+  file.close();
   if (!fast.isNull()) {
     if (rotateType != 0) fast = RotateFlipImage(fast, rotateType);
     return std::make_shared<QImage>(std::move(fast));
