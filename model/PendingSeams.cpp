@@ -38,7 +38,7 @@ BitmapPtr ReadPicture(const QString& path, int rotateType) {
 }
 
 PageSeams& Installed() {
-  static PageSeams seams = DefaultSeams();
+  static PageSeams seams = ProgramSeams();
   return seams;
 }
 

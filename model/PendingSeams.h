@@ -2,8 +2,9 @@
 // Entry points the page model calls in code that other parts of the model
 // provide: photo loading and colour adjustment, masks and the face-alarm
 // balloon, rich-text drawing and metafile playback. Each is a replaceable
-// function; DefaultSeams() gives plain stand-ins (pictures loaded as they are,
-// no adjustment, no text, no metafile) until the real ones are installed.
+// function: ProgramSeams() binds them to the program's code, DefaultSeams()
+// gives plain stand-ins (pictures loaded as they are, no adjustment, no text,
+// no metafile) for tests of the page layers alone.
 // Installed once at start-up (tests install their own); read while drawing.
 #include "model/ImageObj.h"
 #include "platform/Rect.h"
@@ -57,6 +58,10 @@ struct PageSeams {
   std::function<int(QPainter* dc, const QString& path, const RECT& target, int quality)> DrawEMF;
 };
 
+// Plain stand-ins, for tests of the page layers alone.
 PageSeams DefaultSeams();
+// The program's own code (photo objects, image helpers, text engine, metafile
+// renderer); what Seams() gives until SetSeams installs others.
+PageSeams ProgramSeams();
 const PageSeams& Seams();
 void SetSeams(PageSeams seams);

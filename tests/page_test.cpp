@@ -1,5 +1,6 @@
 // The page unit: object lists and snap context, page copy, paths, picture
 // memory, containment and reordering; the text object's handles and resize.
+#include "model/PendingSeams.h"
 #include "model/CartItem.h"
 #include "platform/Prompter.h"
 #include "services/StringTable.h"
@@ -8,6 +9,16 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+
+// These tests look at the page layers alone, with plain stand-ins for the
+// photo, text and metafile code (tests of their own cover those).
+namespace {
+const bool kStandInSeams = [] {
+  SetSeams(DefaultSeams());
+  return true;
+}();
+}  // namespace
+
 
 namespace {
 

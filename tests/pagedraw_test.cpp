@@ -6,11 +6,22 @@
 #include "model/PhotoDraw.h"
 #include "platform/Art.h"
 #include "services/BookGeometry.h"
+#include "model/BitmapResource.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QPainter>
+
+// These tests look at the page layers alone, with plain stand-ins for the
+// photo, text and metafile code (tests of their own cover those).
+namespace {
+const bool kStandInSeams = [] {
+  SetSeams(DefaultSeams());
+  return true;
+}();
+}  // namespace
+
 
 namespace {
 
@@ -438,4 +449,55 @@ TEST(PageDrawing, ProgressWindowStepsThroughTheLayers) {
   progress.calls.clear();
   t.Render(400, 200, DRAW_COMPOSITION, 1.0f, nullptr, nullptr, 0, &progress);
   EXPECT_TRUE(progress.calls.empty());
+}
+
+// The page drawn through the program's own photo, mask and text code.
+TEST(PageDrawing, ProgramCodeDrawsTextsTitlesAndMasks) {
+  SeamScope program(ProgramSeams());
+  Page t;
+  t.editor.m_BookSettings.nCoverType = 1;  // no barcode mark
+  t.page.SetBgColor(true, RGBRef(255, 255, 255));
+  t.page.SetBgColor(false, RGBRef(255, 255, 255));
+  auto text = std::make_unique<CTextObj>();
+  text->m_rtText = {20, 20, 380, 120};
+  text->m_strRTF = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 MS UI Gothic;}}\\f0\\fs96 \\u12354?\\u12354?WW\\par}");
+  t.page.AddObject(std::move(text));
+  const QImage image = t.Render(400, 200, DRAW_COMPOSITION);
+  int dark = 0;
+  for (int y = 20; y < 120; ++y)
+    for (int x = 20; x < 380; ++x) dark += qGray(image.pixel(x, y)) < 100;
+  EXPECT_GT(dark, 100) << "the text layer drew nothing";
+
+  // An empty spine title shows the red placeholder on the edit screen only.
+  Page cover;
+  cover.editor.m_BookSettings.nCoverType = 1;
+  cover.page.m_PageType = PAGETYPE_FRONT_COVER;
+  cover.page.m_nBackboneWidthOrg = 60;
+  cover.page.m_nBackboneWidthEdit = 60;
+  cover.page.SetBgColor(true, RGBRef(255, 255, 255));
+  cover.page.SetBgColor(false, RGBRef(255, 255, 255));
+  auto reddish = [](const QImage& img) {
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 170; x < 230; ++x) {
+        const QRgb c = img.pixel(x, y);
+        n += qRed(c) > 180 && qGreen(c) < 120 && qBlue(c) < 120;
+      }
+    return n;
+  };
+  EXPECT_GT(reddish(cover.Render(400, 600, DRAW_EDIT)), 20);
+  EXPECT_EQ(reddish(cover.Render(400, 600, DRAW_COMPOSITION)), 0);
+
+  // A photo with a mask: the mask's overlay covers part of the frame.
+  ac::SetStencilpackPath(QStringLiteral(ALBUMCRAFT_BINARY_DIR "/keepsake/Stencilpack.rcc"));
+  Page masked;
+  masked.editor.m_BookSettings.nCoverType = 1;
+  CImageObj* photo = masked.AddPhoto({50, 50, 250, 250}, masked.Picture("p.png", kBlue, 200, 200));
+  photo->m_dwMaskIndex = 1;
+  photo->m_strMaskType = QStringLiteral("PNG");
+  photo->m_rtMask = {0, 0, 200, 200};
+  const QImage plain = masked.Render(300, 300, DRAW_COMPOSITION);
+  photo->m_dwMaskIndex = 0;
+  const QImage unmasked = masked.Render(300, 300, DRAW_COMPOSITION);
+  EXPECT_GT(ac::test::DiffRatio(plain, unmasked, 30), 0.01) << "the mask changed nothing";
 }

@@ -1,4 +1,5 @@
 // Layouts and themes applied to a page, and their undo records.
+#include "model/PendingSeams.h"
 #include "model/CartItem.h"
 #include "services/AlbumData.h"
 #include "services/DataPath.h"
@@ -8,6 +9,16 @@
 
 #include <QDir>
 #include <QImage>
+
+// These tests look at the page layers alone, with plain stand-ins for the
+// photo, text and metafile code (tests of their own cover those).
+namespace {
+const bool kStandInSeams = [] {
+  SetSeams(DefaultSeams());
+  return true;
+}();
+}  // namespace
+
 
 namespace {
 
