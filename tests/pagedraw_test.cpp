@@ -7,20 +7,12 @@
 #include "platform/Art.h"
 #include "services/BookGeometry.h"
 #include "model/BitmapResource.h"
+#include "tests/support/StandInSeams.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QPainter>
-
-// These tests look at the page layers alone, with plain stand-ins for the
-// photo, text and metafile code (tests of their own cover those).
-namespace {
-const bool kStandInSeams = [] {
-  SetSeams(DefaultSeams());
-  return true;
-}();
-}  // namespace
 
 
 namespace {

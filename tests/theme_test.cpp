@@ -3,21 +3,13 @@
 #include "model/CartItem.h"
 #include "services/AlbumData.h"
 #include "services/DataPath.h"
+#include "tests/support/StandInSeams.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QImage>
-
-// These tests look at the page layers alone, with plain stand-ins for the
-// photo, text and metafile code (tests of their own cover those).
-namespace {
-const bool kStandInSeams = [] {
-  SetSeams(DefaultSeams());
-  return true;
-}();
-}  // namespace
 
 
 namespace {
