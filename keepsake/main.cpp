@@ -2,9 +2,14 @@
 #include "platform/Fonts.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
+#include "services/DataPath.h"
+#include "services/ServiceAddress.h"
+#include "services/Settings.h"
 #include "services/StringTable.h"
 
 #include <QApplication>
+#include <QDir>
+#include <memory>
 #include <QMainWindow>
 
 int main(int argc, char* argv[]) {
@@ -14,6 +19,16 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationDisplayName(LoadFormatString(57344));
   ac::InstallFontSubstitutions();
 
+  // The log beside the program (or in the per-user configuration folder);
+  // the program runs without one when it cannot be written.
+  std::unique_ptr<CLog> log = std::make_unique<CLog>();
+  const QString logFolder = GetProgramDataFolder();
+  if (!logFolder.isEmpty() && QDir().mkpath(logFolder) && log->Init(logFolder + QStringLiteral("/albumcraft.log")))
+    SetLog(log.get());
+  // The print service's address: the environment (the stand-in of
+  // scripts/run.sh), else the settings file, else the designed host.
+  ac::SetServiceBase(GetINIString(QStringLiteral("Service"), QStringLiteral("BaseURL")));
+
   QMainWindow main;
   ac::WidgetPrompter prompter(&main);
   ac::SetPrompter(&prompter);
@@ -22,5 +37,6 @@ int main(int argc, char* argv[]) {
   main.showMaximized();
   const int rc = app.exec();
   ac::SetPrompter(nullptr);
+  SetLog(nullptr);
   return rc;
 }

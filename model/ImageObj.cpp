@@ -1,5 +1,8 @@
 #include "model/ImageObj.h"
 
+#include "services/FileOps.h"
+#include "services/ImageFile.h"
+
 #include "model/Geometry.h"
 #include "platform/Log.h"
 
@@ -18,7 +21,23 @@ BitmapPtr CopyBitmap(const BitmapPtr& bitmap) { return bitmap ? std::make_shared
 }  // namespace
 
 void SetImageFileOps(IImageFileOps* ops) { g_fileOps.store(ops); }
-IImageFileOps* ImageFileOps() { return g_fileOps.load(); }
+namespace {
+// The program's file layer: what photo objects use unless a test installs its own.
+class ServiceFileOps : public IImageFileOps {
+public:
+  bool IsExistFile(const QString& path) override { return ::IsExistFile(path); }
+  bool FileCopyToResize(const QString& source, QString& destination) override {
+    return ::FileCopyToResize(source, destination, nullptr);
+  }
+  bool DeleteFile(const QString& path) override { return ::FolderOperation(path, QString(), ac::FO_DELETE_KIND, true); }
+};
+}  // namespace
+
+IImageFileOps* ImageFileOps() {
+  static ServiceFileOps services;
+  IImageFileOps* ops = g_fileOps.load();
+  return ops ? ops : &services;
+}
 
 CImageObj::CImageObj() {
   m_nObjKind = OBJKIND_IMAGE;

@@ -44,8 +44,8 @@ public:
   // Deletes the file, retrying once when it is in use.
   virtual bool DeleteFile(const QString& path) = 0;
 };
-void SetImageFileOps(IImageFileOps* ops);  // not owned; null removes it
-IImageFileOps* ImageFileOps();
+void SetImageFileOps(IImageFileOps* ops);  // not owned; null returns to the program's file layer
+IImageFileOps* ImageFileOps();             // never null
 
 class CImageObj : public CObjControl {
 public:

@@ -1,5 +1,7 @@
 #include "model/PhotoServices.h"
 
+#include "model/ImageHelpers.h"
+
 #include "platform/Art.h"
 #include "platform/Log.h"
 
@@ -191,10 +193,8 @@ int BlendMaskImage(const QImage& source, QImage* out, std::uint32_t index, const
     std::lock_guard<std::mutex> lock(g_hookMutex);
     fn = g_blendMask;
   }
-  if (!fn) {
-    AC_LOG("no mask cut installed : %u", index);
-    return 0;
-  }
+  // The image helpers cut the mask unless a test installed its own.
+  if (!fn) return ::BlendMaskImage(&source, out, index, type, maskSize, rotateType, target, placement, window);
   return fn(source, out, index, type, maskSize, rotateType, target, placement, window);
 }
 
@@ -209,7 +209,8 @@ QRect MaskDrawRect(const RECT& frame, const RECT& window, int maskWidth, int mas
     std::lock_guard<std::mutex> lock(g_hookMutex);
     fn = g_maskDrawRect;
   }
-  return fn ? fn(frame, window, maskWidth, maskHeight, rotateType) : QRect();
+  return fn ? fn(frame, window, maskWidth, maskHeight, rotateType)
+            : GetMaskDrawRect(frame, window, maskWidth, maskHeight, rotateType);
 }
 
 void SetEmfRasterizer(EmfRasterizeFn fn) {

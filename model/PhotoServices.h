@@ -4,9 +4,9 @@
 // the image helpers, the metafile rasterizer and the pictures of its
 // decoration (balloon, handles, buttons, texture).
 //
-// The mask helpers and the metafile rasterizer are installed by the modules that
-// provide them; until one is installed, masks are left off (logged) and
-// metafiles are rasterized as blank pictures of their stated size.
+// Masks are cut and placed by the image helpers; tests may install their own
+// functions. Until the metafile rasterizer is installed, metafiles are
+// rasterized as blank pictures of their stated size.
 #include "platform/Rect.h"
 
 #include <QByteArray>
@@ -39,13 +39,11 @@ using BlendMaskFn = std::function<int(const QImage& source, QImage* out, std::ui
                                       QSize* maskSize, int rotateType, const RECT& target, const RECT& placement,
                                       const RECT& window)>;
 void SetBlendMaskImage(BlendMaskFn fn);
-// 0 (logged) when no mask cut is installed.
 int BlendMaskImage(const QImage& source, QImage* out, std::uint32_t index, const QString& type, QSize* maskSize,
                    int rotateType, const RECT& target, const RECT& placement, const RECT& window);
 
 // Where the whole mask picture of an object lies when its window is mapped
-// onto the frame (x, y, width, height); a null rectangle without the mask
-// helpers installed.
+// onto the frame (x, y, width, height).
 using MaskDrawRectFn = std::function<QRect(const RECT& frame, const RECT& window, int maskWidth, int maskHeight,
                                            int rotateType)>;
 void SetMaskDrawRect(MaskDrawRectFn fn);

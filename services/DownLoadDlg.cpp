@@ -7,6 +7,7 @@
 #include "services/StringTable.h"
 
 #include "platform/Art.h"
+#include "platform/Fonts.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
 #include "platform/SafePath.h"
@@ -14,7 +15,6 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -270,7 +270,7 @@ void CDownLoadDlg::DownLoadImage(std::shared_ptr<Shared> shared, int index, QPoi
       // Fonts are registered on the GUI thread, before this worker's end is handled.
       QMetaObject::invokeMethod(
           qApp, [path] {
-            if (QFontDatabase::addApplicationFont(path) < 0) AC_LOG("AddFontResourceEx Failed : %s", path);
+            if (ac::RegisterFontFile(path, QString(), QString()).isEmpty()) AC_LOG("AddFontResourceEx Failed : %s", path);
           },
           Qt::QueuedConnection);
     }

@@ -1,5 +1,6 @@
 // The login reply (Login.xml) with the member's shared album folders.
 #include "services/Catalog.h"
+#include "services/ImageFile.h"
 #include "services/XML.h"
 
 #include "platform/Log.h"
@@ -8,35 +9,6 @@
 #include <cstring>
 
 namespace {
-// The shell's logical order of names: case ignored, digit runs by value.
-int compareLogical(const QString& a, const QString& b) {
-  qsizetype i = 0, j = 0;
-  while (i < a.size() && j < b.size()) {
-    if (a[i].isDigit() && b[j].isDigit()) {
-      qsizetype ei = i, ej = j;
-      while (ei < a.size() && a[ei].isDigit()) ++ei;
-      while (ej < b.size() && b[ej].isDigit()) ++ej;
-      // compare by value: strip leading zeros, then by length, then digits
-      qsizetype si = i, sj = j;
-      while (si + 1 < ei && a[si] == u'0') ++si;
-      while (sj + 1 < ej && b[sj] == u'0') ++sj;
-      if (ei - si != ej - sj) return ei - si < ej - sj ? -1 : 1;
-      const int c = QStringView(a).mid(si, ei - si).compare(QStringView(b).mid(sj, ej - sj));
-      if (c != 0) return c < 0 ? -1 : 1;
-      i = ei;
-      j = ej;
-      continue;
-    }
-    const int c = QString::compare(QString(a[i]), QString(b[j]), Qt::CaseInsensitive);
-    if (c != 0) return c < 0 ? -1 : 1;
-    ++i;
-    ++j;
-  }
-  if (i < a.size()) return 1;
-  if (j < b.size()) return -1;
-  return 0;
-}
-
 QString fileNameOf(const QString& src) { return src.mid(src.lastIndexOf(u'/') + 1); }
 }  // namespace
 
@@ -50,10 +22,10 @@ void SortAlbumImages(std::vector<std::unique_ptr<_ST_XML_ALBUMIMAGE>>* images, i
   if (!images) return;
   auto before = [order](const std::unique_ptr<_ST_XML_ALBUMIMAGE>& x, const std::unique_ptr<_ST_XML_ALBUMIMAGE>& y) {
     switch (order) {
-      case 1: return compareLogical(fileNameOf(x->strSrc), fileNameOf(y->strSrc)) > 0;
+      case 1: return CompareLogical(fileNameOf(x->strSrc), fileNameOf(y->strSrc)) > 0;
       case 2: return x->tDate < y->tDate;
       case 3: return x->tDate > y->tDate;
-      default: return compareLogical(fileNameOf(x->strSrc), fileNameOf(y->strSrc)) < 0;
+      default: return CompareLogical(fileNameOf(x->strSrc), fileNameOf(y->strSrc)) < 0;
     }
   };
   std::stable_sort(images->begin(), images->end(), before);
