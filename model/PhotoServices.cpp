@@ -1,6 +1,7 @@
 #include "model/PhotoServices.h"
 
 #include "model/ImageHelpers.h"
+#include "model/emf/DrawEMF.h"
 
 #include "platform/Art.h"
 #include "platform/Log.h"
@@ -34,18 +35,6 @@ std::uint32_t ReadU32(const QByteArray& b, int offset) {
   std::uint32_t v = 0;
   std::memcpy(&v, b.constData() + offset, 4);
   return v;
-}
-
-// Until the metafile renderer is installed: a transparent picture of the size
-// the header states, so that clip art keeps its geometry.
-QImage BlankEmf(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return QImage();
-  const QSize size = EmfHeaderSize(file.read(64));
-  if (size.isEmpty()) return QImage();
-  QImage image(size, QImage::Format_ARGB32);
-  if (!image.isNull()) image.fill(Qt::transparent);
-  return image;
 }
 
 QFont ArtFont(int pixelSize, bool bold) {
@@ -224,7 +213,8 @@ QImage RasterizeEmf(const QString& path) {
     std::lock_guard<std::mutex> lock(g_hookMutex);
     fn = g_emfRasterizer;
   }
-  return fn ? fn(path) : BlankEmf(path);
+  // The metafile renderer unless a test installed its own rasterizer.
+  return fn ? fn(path) : RasterizeEMF(path);
 }
 
 QSize EmfHeaderSize(const QByteArray& head) {

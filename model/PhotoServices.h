@@ -5,8 +5,7 @@
 // decoration (balloon, handles, buttons, texture).
 //
 // Masks are cut and placed by the image helpers; tests may install their own
-// functions. Until the metafile rasterizer is installed, metafiles are
-// rasterized as blank pictures of their stated size.
+// functions. Metafiles are rasterized by the metafile renderer.
 #include "platform/Rect.h"
 
 #include <QByteArray>

@@ -9,6 +9,7 @@
 #include "model/ImageObj.h"
 #include "model/RichEditCtrlEx.h"
 #include "model/TextDrawing.h"
+#include "model/emf/DrawEMF.h"
 #include "services/BookGeometry.h"
 
 #include <QPainter>
@@ -100,6 +101,23 @@ PageSeams ProgramSeams() {
     const float y = float(ctx.bleed.top + 47);
     const float w = float(height - (ctx.bleed.top + ctx.bleed.bottom + 94));
     return DrawTitle(&page.m_Title, &ThreadEngine(), dc, ctx, flags, x, y, w, spine);
+  };
+  s.DrawEMF = [](QPainter* dc, const QString& path, const RECT& target, int quality) {
+    if (!dc) return 0;
+    // Exchanged corners mirror the picture along that axis.
+    const bool flipX = target.right < target.left, flipY = target.bottom < target.top;
+    const QRect box = QRect(QPoint(std::min(target.left, target.right), std::min(target.top, target.bottom)),
+                            QPoint(std::max(target.left, target.right) - 1, std::max(target.top, target.bottom) - 1));
+    dc->save();
+    if (flipX || flipY) {
+      const QPointF c = QRectF(box).center();
+      dc->translate(c);
+      dc->scale(flipX ? -1.0 : 1.0, flipY ? -1.0 : 1.0);
+      dc->translate(-c);
+    }
+    const int result = ::DrawEMF(dc, path, quality, box);
+    dc->restore();
+    return result;
   };
   return s;
 }

@@ -7,6 +7,7 @@
 #include "platform/Art.h"
 #include "services/BookGeometry.h"
 #include "model/BitmapResource.h"
+#include "tests/support/EmfBuilder.h"
 #include "tests/support/StandInSeams.h"
 #include "tests/support/TestSupport.h"
 
@@ -492,4 +493,36 @@ TEST(PageDrawing, ProgramCodeDrawsTextsTitlesAndMasks) {
   photo->m_dwMaskIndex = 0;
   const QImage unmasked = masked.Render(300, 300, DRAW_COMPOSITION);
   EXPECT_GT(ac::test::DiffRatio(plain, unmasked, 30), 0.01) << "the mask changed nothing";
+}
+
+// Clip art metafiles are played by the metafile renderer, mirrored for flips.
+TEST(PageDrawing, ProgramCodePlaysClipArtMetafiles) {
+  SeamScope program(ProgramSeams());
+  Page t;
+  t.editor.m_BookSettings.nCoverType = 1;
+  t.page.SetBgColor(true, RGBRef(255, 255, 255));
+  t.page.SetBgColor(false, RGBRef(255, 255, 255));
+  // red on the left half of the picture, nothing on the right
+  const QByteArray emf = ac::test::EmfBuilder(100, 100).solidBrush(1, 255, 0, 0).nullPen().rect(0, 0, 50, 100).done();
+  const QString path = t.dir.File("clip.emf");
+  ASSERT_TRUE(ac::test::WriteFile(path, emf));
+  auto clip = std::make_unique<CImageObj>();
+  clip->m_dwImageType = IMAGETYPE_CLIPART;
+  clip->m_strPath = path;
+  clip->m_guidRawFormat = ImageFormat::EMF;
+  clip->m_rtLayout = clip->m_rtImage = {100, 50, 300, 150};
+  CImageObj* c = static_cast<CImageObj*>(t.page.AddObject(std::move(clip)));
+  int result = 0;
+  QImage image = t.Render(400, 200, DRAW_COMPOSITION, 1.0f, &result);
+  EXPECT_EQ(result, 1);
+  EXPECT_PIXEL(image, 130, 100, kRed);
+  EXPECT_PIXEL(image, 270, 100, kWhite);
+  c->m_nRotateType = 4;  // flipped left to right
+  image = t.Render(400, 200, DRAW_COMPOSITION, 1.0f, &result);
+  EXPECT_PIXEL(image, 130, 100, kWhite);
+  EXPECT_PIXEL(image, 270, 100, kRed);
+  // a broken metafile fails the output
+  ASSERT_TRUE(ac::test::WriteFile(path, emf.left(120)));
+  t.Render(400, 200, DRAW_COMPOSITION, 1.0f, &result);
+  EXPECT_EQ(result, 0);
 }

@@ -2,6 +2,7 @@
 #include "model/PhotoServices.h"
 #include "platform/Prompter.h"
 #include "tests/support/PrintRect.h"
+#include "tests/support/EmfBuilder.h"
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
@@ -37,12 +38,7 @@ protected:
 
   // A metafile header stating device bounds of w x h.
   QString Metafile(const QString& name, int w, int h) {
-    QByteArray bytes(108, '\0');
-    auto put = [&bytes](int offset, std::int32_t v) { std::memcpy(bytes.data() + offset, &v, 4); };
-    put(0, 1);
-    put(4, 108);
-    put(8, 0), put(12, 0), put(16, w - 1), put(20, h - 1);
-    std::memcpy(bytes.data() + 40, " EMF", 4);
+    const QByteArray bytes = ac::test::EmfBuilder(w, h).solidBrush(1, 200, 40, 40).rect(0, 0, w, h).done();
     const QString path = m_folder.File(name);
     EXPECT_TRUE(ac::test::WriteFile(path, bytes));
     return path;
