@@ -8,7 +8,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 kind="${1:-release}"
 jobs="${JOBS:-$(nproc)}"
 case "$kind" in
-  release) args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DALBUMCRAFT_TESTS=OFF) ;;
+  release) args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DALBUMCRAFT_TESTS=OFF -DALBUMCRAFT_BENCH=OFF) ;;
   asan)    args=(-DCMAKE_BUILD_TYPE=Debug -DALBUMCRAFT_SANITIZE=ON -DALBUMCRAFT_BENCH=OFF) ;;
   bench)   args=(-DCMAKE_BUILD_TYPE=Release -DALBUMCRAFT_TESTS=OFF -DALBUMCRAFT_BENCH=ON) ;;
   fuzz)    args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DALBUMCRAFT_FUZZ=ON -DALBUMCRAFT_TESTS=OFF -DALBUMCRAFT_BENCH=OFF
