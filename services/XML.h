@@ -264,7 +264,9 @@ public:
                          float zoom);
   int GetAttributeText(Node page, const char* name, std::vector<std::unique_ptr<_ST_XML_TEXTDATA>>* list,
                        float zoom);
-  int GetTitleText(_ST_XML_TEXTDATA* title, Node start, const char* expression);
+  // The spine title of the album: the first Title below a Page whose
+  // attribute (PageType or, in older files, CoverPage) is 1.
+  int GetCoverTitle(_ST_XML_TEXTDATA* title, const char* pageAttribute);
   int GetAttributeBgImage(Node page, const char* name, _ST_XML_BG_ITEM* block, int half);
 
   int SaveTemplateData(_ST_XML_SAVEDATA* data);

@@ -175,8 +175,7 @@ int CXML::GetTemplateData(_ST_XML_TEMPLATEDATA* d, int templateMode) {
       if (status && page.PageType == 1) {
         auto title = std::make_unique<_ST_XML_TEXTDATA>();
         // Without any CoverPage attribute the first selection cannot match.
-        if ((olderForm && GetTitleText(title.get(), node, "//TemplateData//Page[@CoverPage=1]//Title")) ||
-            GetTitleText(title.get(), node, "//TemplateData//Page[@PageType=1]//Title")) {
+        if ((olderForm && GetCoverTitle(title.get(), "CoverPage")) || GetCoverTitle(title.get(), "PageType")) {
           page.Title = std::move(title);
         } else {
           AC_LOG("Index : %d", int(i));
@@ -349,15 +348,35 @@ int CXML::GetAttributeText(Node page, const char* name, TextDataList* list, floa
   return 1;
 }
 
-int CXML::GetTitleText(_ST_XML_TEXTDATA* title, Node start, const char* expression) {
-  if (!title || !start || !expression) return 0;
-  Node node;
-  try {
-    node = start.select_node(expression).node();
-  } catch (const pugi::xpath_exception& e) {
-    AC_LOG("%s", e.what());
-    return 0;
-  }
+namespace {
+// XPath's comparison of an attribute with the number 1: the text, trimmed,
+// read as a decimal number.
+bool attributeIsOne(CXML::Node n, const char* name) {
+  const pugi::xml_attribute a = n.attribute(name);
+  if (!a) return false;
+  bool ok = false;
+  const double v = QString::fromUtf8(a.value()).trimmed().toDouble(&ok);
+  return ok && v == 1.0;
+}
+bool isNamed(CXML::Node n, const char* name) {
+  return n.type() == pugi::node_element && std::strcmp(n.name(), name) == 0;
+}
+}  // namespace
+
+int CXML::GetCoverTitle(_ST_XML_TEXTDATA* title, const char* pageAttribute) {
+  if (!title || !Document() || !pageAttribute) return 0;
+  // The first Title, in document order, below a Page whose attribute is 1 that
+  // lies below a TemplateData element: the selection
+  // "//TemplateData//Page[@attribute=1]//Title", walked once.
+  const Node node = Document()->find_node([pageAttribute](Node n) {
+    if (!isNamed(n, "Title")) return false;
+    for (Node p = n.parent(); p; p = p.parent()) {
+      if (!isNamed(p, "Page") || !attributeIsOne(p, pageAttribute)) continue;
+      for (Node t = p.parent(); t; t = t.parent())
+        if (isNamed(t, "TemplateData")) return true;
+    }
+    return false;
+  });
   if (!node) return 0;
   title->Text = NodeText(node);
   GetAttributeInt(node, "Shadow", &title->Shadow);
