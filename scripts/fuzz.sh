@@ -12,10 +12,10 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 for t in "${targets[@]}"; do
   corpus="$out/corpus/$t"; mkdir -p "$corpus"
-  seeds="$root/fuzz/seeds/${t%_fuzz}"
+  inputs="$root/fuzz/inputs/${t%_fuzz}"
   echo "== $t for ${secs}s"
-  if [ -d "$seeds" ]; then
-    QT_QPA_PLATFORM=offscreen "$out/fuzz/$t" -max_total_time="$secs" -rss_limit_mb=4096 "$corpus" "$seeds"
+  if [ -d "$inputs" ]; then
+    QT_QPA_PLATFORM=offscreen "$out/fuzz/$t" -max_total_time="$secs" -rss_limit_mb=4096 "$corpus" "$inputs"
   else
     QT_QPA_PLATFORM=offscreen "$out/fuzz/$t" -max_total_time="$secs" -rss_limit_mb=4096 "$corpus"
   fi

@@ -148,8 +148,8 @@ TEST(RtfRead, HostileInputNeverBreaks) {
 }
 
 TEST(RtfRead, FuzzSeedsRoundTrip) {
-  // The fuzz target's seeds hold the inputs that once broke the round trip.
-  const QDir dir(QStringLiteral(ALBUMCRAFT_SOURCE_ROOT "fuzz/seeds/rtf"));
+  // The fuzz target's starting inputs hold the inputs that once broke the round trip.
+  const QDir dir(QStringLiteral(ALBUMCRAFT_SOURCE_ROOT "fuzz/inputs/rtf"));
   const QStringList files = dir.entryList(QDir::Files);
   EXPECT_FALSE(files.isEmpty());
   for (const QString& name : files) {

@@ -1,6 +1,6 @@
 #pragma once
 // A small writer of metafile records byte by byte, for tests, benchmarks and
-// fuzz seeds: well-formed pictures and deliberately broken ones alike.
+// fuzz inputs: well-formed pictures and deliberately broken ones alike.
 // Header only, so that bench/ and fuzz/ programs can use it too.
 #include <QByteArray>
 #include <QColor>

@@ -17,7 +17,7 @@
 
 namespace ac::test {
 
-struct JpegSpec {
+struct JpegShape {
   int width = 64;
   int height = 48;
   J_COLOR_SPACE space = JCS_YCbCr;  // JCS_YCbCr, JCS_GRAYSCALE, JCS_RGB, JCS_CMYK or JCS_YCCK
@@ -49,15 +49,15 @@ struct FixtureError {
 inline void fixtureErrorExit(j_common_ptr c) { longjmp(reinterpret_cast<FixtureError*>(c->err)->jump, 1); }
 }  // namespace detail
 
-inline QByteArray MakeJpeg(const JpegSpec& spec) {
-  const bool cmyk = spec.space == JCS_CMYK || spec.space == JCS_YCCK;
-  const bool grey = spec.space == JCS_GRAYSCALE;
+inline QByteArray MakeJpeg(const JpegShape& shape) {
+  const bool cmyk = shape.space == JCS_CMYK || shape.space == JCS_YCCK;
+  const bool grey = shape.space == JCS_GRAYSCALE;
   const int comps = cmyk ? 4 : (grey ? 1 : 3);
-  std::vector<unsigned char> pixels(size_t(spec.width) * spec.height * comps);
-  for (int y = 0; y < spec.height; ++y) {
-    for (int x = 0; x < spec.width; ++x) {
-      const QColor c = PatternColor(x, y, spec.width, spec.height);
-      unsigned char* p = &pixels[(size_t(y) * spec.width + x) * comps];
+  std::vector<unsigned char> pixels(size_t(shape.width) * shape.height * comps);
+  for (int y = 0; y < shape.height; ++y) {
+    for (int x = 0; x < shape.width; ++x) {
+      const QColor c = PatternColor(x, y, shape.width, shape.height);
+      unsigned char* p = &pixels[(size_t(y) * shape.width + x) * comps];
       if (grey) {
         p[0] = static_cast<unsigned char>(qGray(c.rgb()));
       } else if (cmyk) {  // inverted, as Adobe writes it
@@ -86,17 +86,17 @@ inline QByteArray MakeJpeg(const JpegSpec& spec) {
   }
   jpeg_create_compress(&cinfo);
   jpeg_mem_dest(&cinfo, &out, &size);
-  cinfo.image_width = JDIMENSION(spec.width);
-  cinfo.image_height = JDIMENSION(spec.height);
+  cinfo.image_width = JDIMENSION(shape.width);
+  cinfo.image_height = JDIMENSION(shape.height);
   cinfo.input_components = comps;
   cinfo.in_color_space = cmyk ? JCS_CMYK : (grey ? JCS_GRAYSCALE : JCS_RGB);
   jpeg_set_defaults(&cinfo);
-  jpeg_set_colorspace(&cinfo, spec.space);
-  jpeg_set_quality(&cinfo, spec.quality, TRUE);
-  if (spec.progressive) jpeg_simple_progression(&cinfo);
+  jpeg_set_colorspace(&cinfo, shape.space);
+  jpeg_set_quality(&cinfo, shape.quality, TRUE);
+  if (shape.progressive) jpeg_simple_progression(&cinfo);
   jpeg_start_compress(&cinfo, TRUE);
   while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row = &pixels[size_t(cinfo.next_scanline) * spec.width * comps];
+    JSAMPROW row = &pixels[size_t(cinfo.next_scanline) * shape.width * comps];
     jpeg_write_scanlines(&cinfo, &row, 1);
   }
   jpeg_finish_compress(&cinfo);
