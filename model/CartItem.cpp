@@ -91,7 +91,7 @@ std::unique_ptr<CImageObj> CopyPicture(const CImageObj& src, bool copyFile) {
   if (!copyFile) return copy;
   IImageFileOps* ops = ImageFileOps();
   QString destination = src.m_strPath;
-  if (!ops || !ops->IsExistFile(src.m_strPath) || !ops->FileCopyToResize(src.m_strPath, destination)) {
+  if (!ops->IsExistFile(src.m_strPath) || !ops->FileCopyToResize(src.m_strPath, destination)) {
     AC_LOG("FileCopyToResize Failed : %s", src.m_strPath);
     copy->m_strPath.clear();  // the original's file stays the original's
     copy->ClearImage();

@@ -97,10 +97,7 @@ void CImageObj::ClearImage() {
       // A temporary picture belongs to this frame alone; a failed delete keeps
       // the path so that the file is not lost track of.
       IImageFileOps* ops = ImageFileOps();
-      if (!ops) {
-        AC_LOG("no file operations: %s", m_strPath);
-        keepPath = true;
-      } else if (ops->IsExistFile(m_strPath) && !ops->DeleteFile(m_strPath)) {
+      if (ops->IsExistFile(m_strPath) && !ops->DeleteFile(m_strPath)) {
         AC_LOG("FolderOperation Failed : %s", m_strPath);
         keepPath = true;
       }
@@ -161,10 +158,7 @@ int CImageObj::CopyImage(int copyFile, const CImageObj* src) {
     if (copyFile) {
       IImageFileOps* ops = ImageFileOps();
       QString destination = src->m_strPath;
-      if (!ops) {
-        AC_LOG("no file operations: %s", src->m_strPath);
-        result = 0;
-      } else if (!ops->IsExistFile(src->m_strPath)) {
+      if (!ops->IsExistFile(src->m_strPath)) {
         AC_LOG("Not Exist File : %s", src->m_strPath);
         result = 0;
       } else if (!ops->FileCopyToResize(src->m_strPath, destination)) {
