@@ -30,8 +30,18 @@ QImage keyOutRed(const QImage& source) {
   return img;
 }
 
-// A tile that repeats as the wrap mode asks (mirrored copies for the flip modes).
-QImage wrapTile(const QImage& picture, int mode) {
+QImage loadMask(uint32_t id, const QString& type) {
+  CGdiPlusBitmapResource res;
+  if (!res.Load(id, type, ResourceModule::Stencilpack)) {
+    AC_LOG("ResourceID : %d / ResourceType : %s / GetLastError : %d", id, type, 0);
+    return {};
+  }
+  return res.Image();
+}
+
+}  // namespace
+
+QImage WrapTile(const QImage& picture, int mode) {
   const bool flipX = mode == 1 || mode == 3, flipY = mode == 2 || mode == 3;
   if (!flipX && !flipY) return picture;
   const int w = picture.width(), h = picture.height();
@@ -45,16 +55,6 @@ QImage wrapTile(const QImage& picture, int mode) {
   return tile;
 }
 
-QImage loadMask(uint32_t id, const QString& type) {
-  CGdiPlusBitmapResource res;
-  if (!res.Load(id, type, ResourceModule::Stencilpack)) {
-    AC_LOG("ResourceID : %d / ResourceType : %s / GetLastError : %d", id, type, 0);
-    return {};
-  }
-  return res.Image();
-}
-
-}  // namespace
 
 QRect DrawBitmapRes(QPainter* painter, unsigned bitmapId, int x, int y, int width, int height, bool transparent) {
   if (!painter) {
@@ -92,7 +92,7 @@ QRect DrawStreamRes(QPainter* painter, const QString& type, const QString& name,
   if (mode == 4) {
     painter->drawImage(rect, picture);
   } else {
-    painter->fillRect(rect, QBrush(wrapTile(picture, mode)));
+    painter->fillRect(rect, QBrush(WrapTile(picture, mode)));
   }
   painter->restore();
   return rect;

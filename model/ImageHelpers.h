@@ -36,6 +36,10 @@ QImage CreateDIB(int width, int height, int bitCount);
 // of a rectangle wider and taller than 14 pixels.
 void DrawCloseMark(QPainter* painter, int left, int top, int right, int bottom);
 
+// A tile that repeats as the wrap mode asks: 0 the picture itself, 1 with a
+// copy mirrored in x beside it, 2 mirrored in y below it, 3 both.
+QImage WrapTile(const QImage& picture, int mode);
+
 // Where the whole rotate-flipped mask picture (natural size w x h) must be
 // drawn so that its window lands exactly on the frame: x, y, width, height.
 QRect GetMaskDrawRect(const RECT& frame, const RECT& window, int maskWidth, int maskHeight,

@@ -1,5 +1,7 @@
 #include "model/PhotoDraw.h"
 
+#include "model/ImageHelpers.h"
+
 #include "model/CartItem.h"
 #include "model/DrawUtil.h"
 #include "model/Geometry.h"
@@ -25,22 +27,6 @@ constexpr int kLabelPadding = 35;
 constexpr COLORREF kEmptyFrameFill = 0xF5F5F5;
 constexpr COLORREF kEmptyFrameLine = 0xC8C8C8;
 constexpr COLORREF kRed = 0x0000FF;
-
-// The tile of a wrap mode: tile 0, flip in x 1, flip in y 2, flip in both 3.
-QImage WrapTile(const QImage& image, int wrapMode) {
-  const bool fx = wrapMode == 1 || wrapMode == 3;
-  const bool fy = wrapMode == 2 || wrapMode == 3;
-  if (!fx && !fy) return image;
-  const int w = image.width(), h = image.height();
-  QImage tile(w * (fx ? 2 : 1), h * (fy ? 2 : 1), QImage::Format_ARGB32_Premultiplied);
-  tile.fill(Qt::transparent);
-  QPainter p(&tile);
-  p.drawImage(0, 0, image);
-  if (fx) p.drawImage(w, 0, image.mirrored(true, false));
-  if (fy) p.drawImage(0, h, image.mirrored(false, true));
-  if (fx && fy) p.drawImage(w, h, image.mirrored(true, true));
-  return tile;
-}
 
 // The page point the picture turns about: the bitmap's centre, moved on the
 // axis where the picture overflows its frame so that it lies on the frame's centre.
