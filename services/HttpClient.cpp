@@ -4,6 +4,7 @@
 #include "HttpTransfer.h"
 #include "ServiceReply.h"
 #include "StringTable.h"
+#include "platform/AtomicFile.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
 
@@ -113,10 +114,11 @@ int StoreXmlReply(const http::Result& reply, const QString& localPath, int codeP
 }
 
 bool ReplaceFileContents(const QString& path, const QByteArray& bytes, QString* error) {
-  PendingFile file(path);
-  const bool ok = file.Write(bytes.constData(), bytes.size()) && file.Commit();
-  if (!ok && error) *error = file.Error();
-  return ok;
+  if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+    if (error) *error = QStringLiteral("cannot create the folder of %1").arg(path);
+    return false;
+  }
+  return WriteFileAtomically(path, bytes, error);
 }
 
 }  // namespace ac
