@@ -2,10 +2,12 @@
 #include "platform/Fonts.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
-#include "services/DataPath.h"
-#include "services/ServiceAddress.h"
-#include "services/Settings.h"
-#include "services/StringTable.h"
+#include "services/core/DataPath.h"
+#include "services/net/Connectivity.h"
+#include "services/net/ServiceAddress.h"
+#include "services/core/Settings.h"
+#include "services/core/StringTable.h"
+#include "ui/dialogs/WidgetPrompter.h"
 
 #include <QApplication>
 #include <QDir>
@@ -33,9 +35,11 @@ int main(int argc, char* argv[]) {
   ac::WidgetPrompter prompter(&main);
   ac::SetPrompter(&prompter);
   main.setWindowTitle(LoadFormatString(57344));
+  ac::SetConnectivityListener([&main](int online) { main.setWindowTitle(ac::ConnectionTitle(online)); });
   main.resize(1280, 800);
   main.showMaximized();
   const int rc = app.exec();
+  ac::SetConnectivityListener(nullptr);
   ac::SetPrompter(nullptr);
   SetLog(nullptr);
   return rc;
