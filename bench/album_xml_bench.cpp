@@ -2,8 +2,8 @@
 // is the read time (load and records) as a ratio to a bare pugixml parse of
 // the same file; the goal is at most 3.
 #include "platform/Prompter.h"
-#include "services/AlbumData.h"
-#include "services/XML.h"
+#include "services/xml/AlbumData.h"
+#include "services/xml/XML.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

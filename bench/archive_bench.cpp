@@ -8,8 +8,8 @@
 // `tar cf`, and extracting it against `tar xf`. Each is run five times and
 // the best time counts. Everything made is removed at the end. The last two
 // lines are the ratios (ours / tar; at most 1.0 is the goal).
-#include "services/FolderSize.h"
-#include "services/TarMemoryMapped.h"
+#include "services/files/FolderSize.h"
+#include "services/files/TarMemoryMapped.h"
 
 #include <QCoreApplication>
 #include <QDir>

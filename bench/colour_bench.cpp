@@ -1,7 +1,7 @@
 // Brightness, contrast, saturation and colour temperature applied to a
 // 24-megapixel picture, against a plain copy of the same pixel buffer (the
 // physical floor). Prints the best time of each and, last, their ratio.
-#include "model/ColorMatrix.h"
+#include "model/graphics/ColorMatrix.h"
 
 #include <QImage>
 

@@ -4,11 +4,11 @@
 // and renames it; the reference does the same with curl -o and sync(1) on the
 // file. The upload posts the bytes with the service's multipart headers.
 // Prints the best of several alternating rounds; the last line is the worse ratio.
-#include "services/Connectivity.h"
-#include "services/HttpClient.h"
-#include "services/HttpTransfer.h"
-#include "services/MultipartPost.h"
-#include "services/ServiceAddress.h"
+#include "services/net/Connectivity.h"
+#include "services/net/HttpClient.h"
+#include "services/net/HttpTransfer.h"
+#include "services/net/MultipartPost.h"
+#include "services/net/ServiceAddress.h"
 #include "tools/standin/StandInService.h"
 
 #include <QCoreApplication>

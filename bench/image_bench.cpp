@@ -4,9 +4,9 @@
 //   thumbnails: CreateThumbImage over 200 camera-sized JPEG files  vs  djpeg -scale 1/8
 // Each side runs five times, alternating with the other; the best run counts. Ratios are printed last
 // (goals: check <= 1.1, thumbnails <= 1.2).
-#include "model/ImageHelpers.h"
-#include "services/JpegCheck.h"
-#include "services/JpegCodec.h"
+#include "model/graphics/ImageHelpers.h"
+#include "services/image/JpegCheck.h"
+#include "services/image/JpegCodec.h"
 
 #include <QCoreApplication>
 #include <QDir>

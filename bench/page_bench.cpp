@@ -3,10 +3,10 @@
 // effect) and a QR code. The reference, measured in the same run, is what the
 // drawing cannot avoid: decoding those photos and encoding the finished page
 // with bare libjpeg-turbo. Prints the ratio last.
-#include "model/CartItem.h"
-#include "model/PageDraw.h"
+#include "model/page/CartItem.h"
+#include "model/render/PageDraw.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -92,7 +92,7 @@ size_t EncodeJpeg(const QImage& page) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  QGuiApplication app(argc, argv);
   QTemporaryDir dir;
   std::vector<QString> photos;
   for (int i = 0; i < 8; ++i) {

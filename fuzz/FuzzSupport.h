@@ -2,7 +2,7 @@
 // Shared by the fuzz targets of the XML readers: messages of bad documents
 // are expected and dropped, and "URLs" load the fuzzer's input.
 #include "platform/Prompter.h"
-#include "services/XML.h"
+#include "services/xml/XML.h"
 
 #include <QByteArray>
 

@@ -3,9 +3,9 @@
 // read again.
 #include "fuzz/FuzzSupport.h"
 #include "platform/Prompter.h"
-#include "services/AlbumData.h"
-#include "services/DefaultParam.h"
-#include "services/XML.h"
+#include "services/xml/AlbumData.h"
+#include "services/xml/DefaultParam.h"
+#include "services/xml/XML.h"
 
 #include <QDir>
 #include <QFile>

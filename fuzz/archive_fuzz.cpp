@@ -1,7 +1,7 @@
 // Saved-work archive reader on arbitrary bytes: it must never crash, and
 // nothing may appear outside the folder beside the archive.
 #include "platform/Prompter.h"
-#include "services/TarMemoryMapped.h"
+#include "services/files/TarMemoryMapped.h"
 
 #include <QCoreApplication>
 #include <QDir>

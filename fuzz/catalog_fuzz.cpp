@@ -2,8 +2,8 @@
 // arbitrary documents: none may crash, overflow a field or leak.
 #include "fuzz/FuzzSupport.h"
 #include "platform/Prompter.h"
-#include "services/Catalog.h"
-#include "services/XML.h"
+#include "services/catalog/Catalog.h"
+#include "services/xml/XML.h"
 
 #include <cstdint>
 

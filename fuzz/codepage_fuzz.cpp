@@ -1,6 +1,6 @@
 // Bytes from the service (replies, RTF, EXIF texts) through the code-page
 // conversions and back out through the URL encoder.
-#include "services/UrlEncode.h"
+#include "services/net/UrlEncode.h"
 
 #include <cstddef>
 #include <cstdint>

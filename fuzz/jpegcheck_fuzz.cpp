@@ -1,7 +1,7 @@
 // The order-file check and the JPEG decoder on arbitrary bytes: any input
 // must give a verdict and a report, never a crash, a hang or a leak.
-#include "services/JpegCheck.h"
-#include "services/JpegCodec.h"
+#include "services/image/JpegCheck.h"
+#include "services/image/JpegCodec.h"
 
 #include <QByteArray>
 #include <QString>

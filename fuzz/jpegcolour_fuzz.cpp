@@ -1,5 +1,5 @@
 // Reads the colour facts of arbitrary bytes as a JPEG header (the photo RGB test).
-#include "model/DrawUtil.h"
+#include "model/graphics/DrawUtil.h"
 
 #include <cstdint>
 #include <cstdio>

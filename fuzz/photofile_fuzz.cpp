@@ -1,7 +1,7 @@
 // Loads arbitrary bytes as a photo object's picture file: the raw-format and
 // metafile-header tests, full-resolution decoding with crop and rotate-flip,
 // and the file facts read without decoding.
-#include "model/ImageObj.h"
+#include "model/page/ImageObj.h"
 #include "platform/Prompter.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
 // Fuzzes the RTF reader: any bytes must read without a crash, and what was
 // read must write and read back to the same text model. The engine then lays
 // the text out, as drawing a page would.
-#include "model/RichEditCtrlEx.h"
-#include "model/RichText.h"
+#include "model/text/RichEditCtrlEx.h"
+#include "model/text/RichText.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -1,6 +1,6 @@
 // The readers of the print service's replies: the TRANSRES value of a
 // plain-text reply and the trimming of an XML reply, on any bytes.
-#include "services/ServiceReply.h"
+#include "services/net/ServiceReply.h"
 #include "platform/CodePage.h"
 
 #include <cstddef>

@@ -2,10 +2,14 @@
 #include "platform/Fonts.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
-#include "services/DataPath.h"
-#include "services/ServiceAddress.h"
-#include "services/Settings.h"
-#include "services/StringTable.h"
+#include "services/core/DataPath.h"
+#include "services/net/Connectivity.h"
+#include "services/net/ServiceAddress.h"
+#include "services/core/Settings.h"
+#include "services/core/StringTable.h"
+#include "ui/dialogs/WidgetPrompter.h"
+#include "ui/skin/BalloonMsg.h"
+#include "ui/skin/SkinCommon.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,6 +22,9 @@ int main(int argc, char* argv[]) {
   QApplication::setOrganizationName(QStringLiteral("Corvela"));
   QApplication::setApplicationDisplayName(LoadFormatString(57344));
   ac::InstallFontSubstitutions();
+  // the skinned controls read the string table and keep the tips' switches in the settings file
+  ac::skin::SetSkinTextSource(&ac::LoadStringResource);
+  ac::skin::SetBalloonSettingsFile(GetINIPath());
 
   // The log beside the program (or in the per-user configuration folder);
   // the program runs without one when it cannot be written.
@@ -33,9 +40,11 @@ int main(int argc, char* argv[]) {
   ac::WidgetPrompter prompter(&main);
   ac::SetPrompter(&prompter);
   main.setWindowTitle(LoadFormatString(57344));
+  ac::SetConnectivityListener([&main](int online) { main.setWindowTitle(ac::ConnectionTitle(online)); });
   main.resize(1280, 800);
   main.showMaximized();
   const int rc = app.exec();
+  ac::SetConnectivityListener(nullptr);
   ac::SetPrompter(nullptr);
   SetLog(nullptr);
   return rc;

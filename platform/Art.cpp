@@ -1,6 +1,6 @@
-#include "Art.h"
+#include "platform/Art.h"
 
-#include "Log.h"
+#include "platform/Log.h"
 
 #include <QDir>
 #include <QFile>

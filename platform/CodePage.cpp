@@ -1,4 +1,4 @@
-#include "CodePage.h"
+#include "platform/CodePage.h"
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>

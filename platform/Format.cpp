@@ -1,4 +1,4 @@
-#include "Format.h"
+#include "platform/Format.h"
 
 namespace ac {
 namespace {

@@ -1,6 +1,6 @@
-#include "IniFile.h"
+#include "platform/IniFile.h"
 
-#include "AtomicFile.h"
+#include "platform/AtomicFile.h"
 
 #include <QFile>
 #include <QStringDecoder>

@@ -1,6 +1,6 @@
-#include "Log.h"
+#include "platform/Log.h"
 
-#include "System.h"
+#include "platform/System.h"
 
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/spdlog.h>

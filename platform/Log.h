@@ -3,7 +3,7 @@
 // written to albumcraft.log. Lines carry the source file, line and function,
 // then a printf-style message. Secrets registered with AddSecret are masked in
 // every later line, since the log is uploaded with each order.
-#include "Format.h"
+#include "platform/Format.h"
 
 #include <QString>
 #include <memory>

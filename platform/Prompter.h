@@ -9,8 +9,6 @@
 #include <mutex>
 #include <vector>
 
-class QWidget;
-
 namespace ac {
 
 // Results as the design's message boxes return them.
@@ -47,18 +45,6 @@ void SetPrompter(IPrompter* prompter);  // not owned; null restores the default
 
 // Convenience: a topmost box with the application title as caption.
 int ShowMessage(const QString& text, unsigned style = MB_OK | MB_TOPMOST);
-
-// The program's prompter: QMessageBox and QFileDialog on the GUI thread.
-class WidgetPrompter : public IPrompter {
-public:
-  explicit WidgetPrompter(QWidget* parent = nullptr) : m_parent(parent) {}
-  int MessageBox(const QString& text, const QString& caption, unsigned style) override;
-  QStringList FileDialog(const FileDialogRequest& request) override;
-  void SetParent(QWidget* parent) { m_parent = parent; }
-
-private:
-  QWidget* m_parent;
-};
 
 // Tests: records every prompt and answers from queues (IDOK / the default
 // button and no file when a queue is empty). Thread-safe.

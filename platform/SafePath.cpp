@@ -1,4 +1,4 @@
-#include "SafePath.h"
+#include "platform/SafePath.h"
 
 #include <QDir>
 #include <QFileInfo>

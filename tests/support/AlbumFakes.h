@@ -1,8 +1,8 @@
 #pragma once
 // Stand-ins for the album's page list, the progress window and message boxes in tests.
 #include "platform/Prompter.h"
-#include "services/PageList.h"
-#include "services/Progress.h"
+#include "services/files/PageList.h"
+#include "services/core/Progress.h"
 
 #include <utility>
 #include <vector>

@@ -1,11 +1,18 @@
 // Test main: every test program runs with a private HOME (so the per-user
 // folders land in a temporary place), the offscreen Qt platform and a
-// QApplication, so that widgets, fonts and images work headless.
+// QGuiApplication (a QApplication for widget tests), so that fonts, images
+// and widgets work headless.
 #include "platform/Fonts.h"
 
 #include <gtest/gtest.h>
 
+#if defined(ALBUMCRAFT_TEST_APP_WIDGETS)
 #include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#endif
 #include <QDir>
 #include <QTemporaryDir>
 #include <cstdlib>
@@ -20,9 +27,9 @@ int main(int argc, char** argv) {
   const QString programData = home.path() + QStringLiteral("/program");
   QDir().mkpath(programData);
   setenv("ALBUMCRAFT_PROGRAM_DATA", programData.toLocal8Bit().constData(), 1);
-  QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("albumcraft"));
-  QApplication::setOrganizationName(QStringLiteral("Corvela"));
+  TestApplication app(argc, argv);
+  TestApplication::setApplicationName(QStringLiteral("albumcraft"));
+  TestApplication::setOrganizationName(QStringLiteral("Corvela"));
   ac::InstallFontSubstitutions();
   return RUN_ALL_TESTS();
 }

@@ -1,4 +1,4 @@
-#include "StandInService.h"
+#include "tools/standin/StandInService.h"
 
 #include <httplib.h>
 

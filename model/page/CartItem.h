@@ -1,0 +1,162 @@
+#pragma once
+// One page unit of an album: the front cover spread with the spine, an inside
+// cover, or a spread of two facing pages. It owns its objects in four lists
+// whose order is the drawing order, two backgrounds (left and right half), the
+// spine title, and the snap context the editor's dragging works with.
+#include "model/page/ImageObj.h"
+#include "model/page/PageEditor.h"
+#include "model/page/QRCodeObj.h"
+#include "model/page/TextObj.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+struct _ST_XML_PAGEDATA;
+struct _ST_XML_IMAGEDATA;
+struct _ST_XML_TEXTDATA;
+struct _ST_XML_QRCODEDATA;
+class QPainter;
+
+// m_PageType
+inline constexpr int PAGETYPE_SPREAD = 0;
+inline constexpr int PAGETYPE_FRONT_COVER = 1;
+inline constexpr int PAGETYPE_INSIDE_FRONT = 2;
+inline constexpr int PAGETYPE_INSIDE_BACK = 3;
+
+// The page's snap state; the editor's dragging reads and writes it.
+struct SnapContext {
+  int m_nSnapStep = 10;   // grid step, page pixels
+  int m_nSnapReach = 0;   // reach of the snapping
+  std::vector<CObjControl*> m_arrObjects;  // snap targets, each once
+  int m_nDragIndex = 0;
+  RECT* m_prtDrag = nullptr;  // the dragged object's rectangle
+  bool m_bDragging = false;
+  RECT m_rtSnapLines;         // x left, y top, x right, y bottom of the shown guide lines (0 none)
+
+  void AddObject(CObjControl* obj);     // appended unless already present
+  void RemoveObject(CObjControl* obj);  // the first equal pointer
+  void RemoveAll();
+  void Free();
+  bool Contains(const CObjControl* obj) const;
+};
+
+using ImageObjList = std::vector<std::unique_ptr<CImageObj>>;
+using TextObjList = std::vector<std::unique_ptr<CTextObj>>;
+using QRCodeObjList = std::vector<std::unique_ptr<CQRCodeObj>>;
+
+// Where the pictures named in an album file are.
+struct PageFolders {
+  QString strImages;       // the work folder's images folder (photos)
+  QString strClipArt;      // clip art and stamps
+  QString strBackgrounds;  // background pictures
+};
+
+class CCartItem {
+public:
+  explicit CCartItem(IPageEditor* owner);
+  ~CCartItem();
+  CCartItem(const CCartItem&) = delete;
+  CCartItem& operator=(const CCartItem&) = delete;
+
+  IPageEditor* m_pOwner = nullptr;
+  CObjControl m_Guide[2];  // snap guides: the page's centre line and, on a front cover, the spine
+  SnapContext m_SnapContext;
+  int m_PageType = PAGETYPE_SPREAD;
+  int m_nBackboneWidthOrg = 0;   // spine width for output
+  int m_nBackboneWidthEdit = 0;  // spine width for the edit screen
+  CTextObj m_Title;              // the spine title
+  ImageObjList m_ImageObjList;   // photos and photo frames
+  ImageObjList m_ClipArtList;    // clip art and stamps
+  TextObjList m_TextObjList;
+  QRCodeObjList m_QRCodeList;
+  CImageObj m_LeftBg;
+  CImageObj m_RightBg;
+
+  // ---- objects -----------------------------------------------------------
+  // Appends the object to its list (text, QR code, clip art or photo) and to
+  // the snap context; returns it, or null when it fits no list (then freed).
+  CObjControl* AddObject(std::unique_ptr<CObjControl> obj);
+  // Takes the object off its list and out of the snap context; a guide only
+  // leaves the snap context. The object goes to *taken (destroyed when taken
+  // is null). 0 for a null object.
+  int RemoveObject(CObjControl* obj, std::unique_ptr<CObjControl>* taken = nullptr);
+  template <class List>
+  int AddListToSnapContext(const List* list);
+  template <class List>
+  int RemoveListFromSnapContext(const List* list);
+  void DeleteImageObjList(ImageObjList& list, bool freeFiles);
+  void DeleteQRCodeObjList(QRCodeObjList& list);
+  void DeleteTextObjList(TextObjList& list);
+
+  // ---- backgrounds ---------------------------------------------------------
+  int SetBgImage(const QString& path, int drawType, int width, int height, const RECT& frame, bool left);
+  int SetBgColor(bool left, COLORREF color);
+
+  // ---- page operations -----------------------------------------------------
+  int CopyFrom(const CCartItem* other);
+  int AddDefaultImageObj(int width, int height);
+  int ReplaceObjPath(const QString& workFolder);
+  int AllocatedImageMemory();
+  int FreeImageMemory();
+  // Whether object 2 lies entirely inside object 1 (corners of 2 clamped to the page).
+  static int IntersectObject(float angle1, float angle2, int width, int height, const RECT& rc1, const RECT& rc2);
+  int ReorderImageObj(CImageObj* obj, int width, int height);
+  int IsOnObjectHandle(int width, int height, float zoom, const RECT& area, POINT pt) const;
+  // Sets the two snap guides for a page of width x height with a spine of
+  // spine pixels, as the editor does each time it draws the page.
+  void SetSnapGuides(int width, int height, int spine);
+
+  // ---- layouts and themes --------------------------------------------------
+  int ReplaceTemplate(const _ST_XML_PAGEDATA* layout);
+  int ReplaceTheme(const _ST_XML_PAGEDATA* theme, int left, int top, int right, int bottom);
+  int ResetImage(int width, int height);
+
+  // ---- page records ----------------------------------------------------------
+  // The page's records as the album editor keeps them after a save.
+  static int GetPageData(_ST_XML_PAGEDATA* record, const CCartItem* page);
+  static int GetTextData(const CTextObj* text, _ST_XML_TEXTDATA* record);
+  static int GetTextDataList(const TextObjList* list, std::vector<std::unique_ptr<_ST_XML_TEXTDATA>>* records);
+  // Every value the album file holds of the page (for the album writer).
+  int GetSavePageData(_ST_XML_PAGEDATA* record) const;
+  // Fills an empty page from an album file's page record; pictures are not loaded.
+  int SetPageData(const _ST_XML_PAGEDATA& record, const PageFolders& folders);
+
+  // ---- drawing -----------------------------------------------------------------
+  int DrawBgColor(QPainter* dc, bool left, int flags, int width, int height) const;
+  int DrawBgImage(QPainter* dc, bool left, int quality, int flags, int width, int height);
+  int DrawImageObjList(QPainter* dc, int width, int height, int quality, int list, int flags,
+                       const CObjControl* selected, int selectMode, IProgressWindow* progress);
+  int DrawQRCodeObjList(QPainter* dc, int flags) const;
+  // The spine width for the drawing flags.
+  int SpineWidth(int flags) const { return (flags & DRAW_EDIT) ? m_nBackboneWidthEdit : m_nBackboneWidthOrg; }
+
+private:
+  ImageObjList* ListFor(const CObjControl* obj);
+};
+
+int GetQRCodeDataList(const QRCodeObjList* list, std::vector<std::unique_ptr<_ST_XML_QRCODEDATA>>* records);
+int GetImageDataList(const ImageObjList* list, std::vector<std::unique_ptr<_ST_XML_IMAGEDATA>>* records);
+int GetBgData(_ST_XML_IMAGEDATA* record, const CImageObj* bg);
+
+// The QR placeholder of an inside back cover: its picture and rectangle.
+struct QRPlaceholder {
+  const char* name;
+  RECT rect;
+};
+QRPlaceholder GetQRPlaceholder(int width, int height);
+
+template <class List>
+int CCartItem::AddListToSnapContext(const List* list) {
+  if (!list) return 0;
+  for (const auto& obj : *list) m_SnapContext.AddObject(obj.get());
+  return 1;
+}
+
+template <class List>
+int CCartItem::RemoveListFromSnapContext(const List* list) {
+  if (!list) return 0;
+  for (const auto& obj : *list) m_SnapContext.RemoveObject(obj.get());
+  return 1;
+}

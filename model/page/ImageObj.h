@@ -1,0 +1,176 @@
+#pragma once
+// The picture-bearing page object: photo frames (empty or filled), freely
+// placed photos, clip art and stamps, the page backgrounds and (through the
+// QR-code object) QR codes. It is the page-object record plus the bitmaps the
+// edit screen and the print output need.
+#include "model/page/ObjControl.h"
+
+#include <QBrush>
+#include <QImage>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class CToolTipObj;  // the face-alarm balloon
+class IEditorView;
+class QPainter;
+struct ColorMatrix;
+
+// A bitmap of the object. The adjusted and the working picture may be one
+// bitmap (backgrounds): then both pointers hold the same object.
+using BitmapPtr = std::shared_ptr<QImage>;
+
+// Result of the face-colour check.
+struct _ST_FACE_INFO {
+  int nFaces = 0;       // faces found
+  int nAlarmFaces = 0;  // reddish faces among the three largest
+  QString strError;     // empty, or the error text
+  int bAlarm = 0;       // 0 none, 1 show the balloon, 2 dismissed, 4 restored from a file
+};
+
+// File services the photo object takes from the file layer. The program
+// installs its implementation at start-up; without one, copies of picture
+// files and deletions of temporary pictures fail (and are logged).
+class IImageFileOps {
+public:
+  virtual ~IImageFileOps() = default;
+  // True when the path names a folder or a non-empty file.
+  virtual bool IsExistFile(const QString& path) = 0;
+  // Copies the picture at source to a new unique name in the folder of
+  // destination (updated to that name), turned upright where its orientation
+  // asks for it, never reduced.
+  virtual bool FileCopyToResize(const QString& source, QString& destination) = 0;
+  // Deletes the file, retrying once when it is in use.
+  virtual bool DeleteFile(const QString& path) = 0;
+};
+void SetImageFileOps(IImageFileOps* ops);  // not owned; null returns to the program's file layer
+IImageFileOps* ImageFileOps();             // never null
+
+class CImageObj : public CObjControl {
+public:
+  CImageObj();
+  ~CImageObj() override;
+
+  BitmapPtr m_pbmAdjust;  // the adjusted picture the edit screen draws
+  BitmapPtr m_pbmSrc;     // working copy: cropped, rotate-flipped, reduced for the screen
+  BitmapPtr m_pbmAlpha;   // translucent light-grey copy for the trim view
+  BitmapPtr m_pbmMask;    // the mask image cached for the edit screen
+  int m_bReload = 0;        // load again into the new frame after a layout or theme change
+  int m_bEnlargeLimit = 0;  // the picture cannot be enlarged further
+  std::optional<QBrush> m_hEmptyBrush;  // fills an empty photo frame
+  int m_bBroken = 0;        // the picture file failed the check made before an order
+  _ST_FACE_INFO m_FaceInfo;
+  std::shared_ptr<CToolTipObj> m_pToolTip;  // the face-alarm balloon, made when first drawn
+  int m_bGrid = 0;          // draw the guide grid over the frame
+  BitmapPtr m_pbmLoad;      // transient full-resolution load (32-bit ARGB)
+
+  // Frees every bitmap and the empty-frame brush.
+  void ReleaseBitmaps();
+  // Frees the screen bitmaps and the brush; the full-resolution load stays.
+  void ReleaseDisplayBitmaps();
+  // Makes the empty-frame brush (not for clip art, backgrounds and QR codes).
+  int CreateEmptyBrush();
+  // Turns the object back into an empty frame; a masked frame keeps its type and mask.
+  void ClearImage();
+  // Copies the picture of src into this object; with copyFile a photo gets its
+  // own copy of the picture file. 0 for no src or a failed file copy (this
+  // object is then an empty frame).
+  int CopyImage(int copyFile, const CImageObj* src);
+  // Applies a rotate-flip step to the picture and composes m_nRotateType.
+  int RotateFlipImage(int step);
+  // Applies a rotate-flip step to the mask and composes m_nMaskRotateType.
+  int RotateFlipMask(int step);
+  // Bakes a quarter or half turn of the frame into the picture.
+  int RotateImageFile();
+  void SetMask(std::uint32_t index, const QString& type, const RECT& rc);
+  void InitOutline();
+
+  // The pattern of the empty-frame brush: 4 x 4 light greys.
+  static QImage EmptyFramePattern();
+
+  // --- Colour adjustment ---------------------------------------------------
+  // Builds the picture that is shown from the source: sized for the screen
+  // (picture rectangle times the editor's zoom) or at the source's size,
+  // with the colour effect, contrast, brightness, saturation, straightening,
+  // colour temperature and transparency, and with mask set the frame's mask.
+  // The source is never changed. 1 on success, 0 on failure.
+  int SetAdjustImage(BitmapPtr& pbmDest, const BitmapPtr& pbmSrc, int screen, const RECT& rtImage,
+                     const RECT& rtLayout, int mask);
+  // Cuts the target to the frame's mask (rectangles in target pixels). 0 for
+  // clip art and backgrounds, else 1 (a failed cut leaves it unmasked).
+  int ResetMaskImage(BitmapPtr& pbmDest, const RECT& rtImage, const RECT& rtLayout);
+
+  // --- Face-colour check -----------------------------------------------------
+  // Resets m_FaceInfo and runs the face check on the picture.
+  void CheckImageColor(const BitmapPtr& bitmap);
+  // Draws the reddish-face balloon centred in the frame (edit screen only).
+  void DrawFaceAlarm(QPainter* dc, IEditorView* view, int pageKind, const RECT& rtLayout);
+
+  // --- Editing geometry ------------------------------------------------------
+  // Hit codes of HitTest.
+  enum : int {
+    HIT_NONE = 0,
+    HIT_RESIZE = 1,
+    HIT_ROTATE = 2,
+    HIT_CLOSE = 4,
+    HIT_BODY = 8,
+    HIT_TOP_BUTTON = 16,
+    HIT_TRIM = 32,
+    HIT_PICTURE = 64,
+    HIT_EMPTY_INNER = 128,
+    HIT_TRANSPARENT = 256,
+    HIT_MIDDLE_BUTTON = 1024,
+    HIT_BOTTOM_BUTTON = 2048,
+    HIT_BALLOON = 0x1008,
+    HIT_BALLOON_CLOSE = 0x100C,
+    HIT_BALLOON_LINK = 0x3008,
+  };
+  int HitTest(float zoom, int* pictureMode, int x, int y);
+  // Resizes the frame by a handle (1..8) to the point; 1 when it changed.
+  int ResizeFrame(int handle, int keepAspect, int frameFollowsPicture, int x, int y, const RECT& rtArea,
+                  const RECT& rtStart);
+  // Snaps the edges of rc to the guide within the tolerances. 0 for no
+  // rectangle or a metafile picture.
+  int SnapFrameRect(RECT* rc, const RECT& rtGuide, int el, int et, int er, int eb);
+  // Moves the object; the centre stays on the page area. margins holds the
+  // four page margins (left, top, right, bottom). 1 when it moved.
+  int MoveObject(int snap, int dx, int dy, const RECT& rtArea, const RECT& margins);
+  // Pans the picture inside the frame along its overflowing axis.
+  int MovePicture(int dx, int dy);
+  // Fits the picture to a new frame, limited to the natural on-page size.
+  int FitPictureToFrame(int enlargeLimit, const RECT& rtFrame, const RECT& rtArea);
+  // Handles, buttons, trim button and the cannot-enlarge notice, in screen pixels.
+  void DrawSelectHandles(QPainter* dc, int notice1, int notice2, float zoom);
+  static RECT GetTopButtonRect(int left, int top, float zoom);
+  static RECT GetMiddleButtonRect(int left, int top, float zoom);
+  static RECT GetBottomButtonRect(int left, int top, float zoom);
+  static RECT GetTrimButtonRect(const RECT& rtFrame, float zoom);
+
+  // --- Loading and placement -------------------------------------------------
+  // Puts a picture file into the object and places it (see the .cpp).
+  int SetBitmap(int bookType, int coverType, const QString& path, int pageWidth, int pageHeight, POINT* drop,
+                int keepGeometry, int checkColor, int pageKind, int dropAnchor);
+  // Loads the picture reduced for the edit screen and builds the adjusted copy.
+  int SetBitmapEdit(const QString& path);
+  // Full-resolution load into m_pbmLoad (crop and rotate-flip applied).
+  int LoadBitmapSrc(const QString& path);
+  // Full-resolution load of only the frame's part of the picture.
+  int LoadBitmapSrcToClipping(const QString& path);
+  // Size, raw format and path from the file, without keeping a bitmap.
+  void SetImageInfo(const QString& path);
+  // The natural on-page size; the defaults where there is none.
+  int GetImageSize(int* width, int* height, int defaultWidth, int defaultHeight) const;
+  // The picture placed into a frame: covering it (photos) or inside it (clip art).
+  RECT GetPlacedSize(int pictureWidth, int pictureHeight, int frameWidth, int frameHeight) const;
+  static void LogImageFormat(const char* function, const QString& path, const QUuid& rawFormat);
+  // A new ARGB32 bitmap of width x height holding the whole source, smoothly scaled.
+  static BitmapPtr CopyScaledBitmap(const QImage& source, int sourceWidth, int sourceHeight, int x, int y, int width,
+                                    int height);
+};
+
+// Draws src into dest (width x height) turned by m_nStraight / 20 degrees
+// about its centre and zoomed in until no blank corner shows; with a matrix,
+// the turned picture passes through it before it is laid over dest.
+int DrawStraightened(const ColorMatrix* attributes, const CImageObj* obj, int width, int height, QImage* dest,
+                     const QImage& src);

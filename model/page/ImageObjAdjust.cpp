@@ -1,0 +1,224 @@
+// The photo object's colour adjustment: from the working picture to the
+// picture that is shown (edit screen) or printed (full resolution).
+#include "model/graphics/ColorMatrix.h"
+#include "model/page/EditorView.h"
+#include "model/page/ImageObj.h"
+#include "model/page/PhotoServices.h"
+#include "platform/Log.h"
+#include "platform/Prompter.h"
+#include "services/core/StringTable.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+
+namespace {
+
+constexpr unsigned kMsgOutOfMemory = 392;
+
+bool IsNeutral(const CImageObj& obj) {
+  return obj.m_nEffect == 0 && obj.m_nContrast == 100 && obj.m_nBrightness == 100 && obj.m_nSaturation == 100 &&
+         obj.m_nTransparancy == 100 && obj.m_nColorTemp == 0 && obj.m_nStraight == 0;
+}
+
+// Draws the whole source stretched over the whole target.
+void DrawWhole(QImage* target, const QImage& source) {
+  if (source.size() == target->size()) {
+    *target = source.convertToFormat(QImage::Format_ARGB32);
+    return;
+  }
+  *target = source.scaled(target->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                .convertToFormat(QImage::Format_ARGB32);
+}
+
+// The old-paper texture, stretched over the target: colours doubled and
+// lowered by 0.1, opacity halved.
+void LayPaperTexture(QImage* target) {
+  const QImage art = PhotoArt(QStringLiteral("431"));
+  if (art.isNull()) return;
+  QImage texture = art.scaled(target->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                       .convertToFormat(QImage::Format_ARGB32);
+  ColorMatrix cm;
+  ColorMatrixIdentity(&cm);
+  for (int i = 0; i < 3; ++i) {
+    cm.m[i][i] = 2.0f;
+    cm.m[4][i] = -0.1f;
+  }
+  cm.m[3][3] = 0.5f;
+  ApplyColorPass(&texture, &cm, ColorTempFactors{});
+  QPainter painter(target);
+  painter.drawImage(0, 0, texture);
+}
+
+// A one-pixel white outline at 0, 0 of the target's size, with the picture
+// laid over it (the effect that makes dark parts transparent).
+void LayOverWhiteOutline(QImage* target) {
+  QImage base(target->size(), QImage::Format_ARGB32);
+  base.fill(Qt::transparent);
+  QPainter painter(&base);
+  painter.setPen(QPen(Qt::white, 1));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(QRect(0, 0, target->width(), target->height()));
+  painter.drawImage(0, 0, *target);
+  painter.end();
+  *target = base;
+}
+
+int TruncMul(int v, float zoom) { return int(float(v) * zoom); }
+
+}  // namespace
+
+int DrawStraightened(const ColorMatrix* attributes, const CImageObj* obj, int width, int height, QImage* dest,
+                     const QImage& src) {
+  if (!obj || !dest || dest->isNull() || src.isNull() || width < 1 || height < 1) return 0;
+  const float theta = float(ClampStraight(obj->m_nStraight)) / 20.0f;
+  const int w = src.width(), h = src.height();
+
+  QImage turned(w, h, QImage::Format_ARGB32_Premultiplied);
+  if (turned.isNull()) return 0;
+  turned.fill(Qt::transparent);
+  {
+    QPainter painter(&turned);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(w / 2.0, h / 2.0);
+    painter.rotate(theta);
+    painter.translate(-w / 2.0, -h / 2.0);
+    painter.drawImage(0, 0, src);
+  }
+
+  // The largest centred rectangle of the picture's proportions that the
+  // turned picture covers.
+  const float left = float(-(w / 2)), top = float(-(h / 2));
+  const float right = float(w - w / 2), bottom = float(h - h / 2);
+  const float pi = 4.0f * std::atan(1.0f);
+  const float r = theta * pi / 180.0f;
+  const float c = std::cos(r), s = std::sin(r);
+  int x0 = 0, y0 = 0;
+  if (theta > 0.0f) {
+    x0 = int(left * c - top * s);
+    y0 = int(right * s + top * c);
+  } else {
+    x0 = int(left * c - bottom * s);
+    y0 = int(left * s + top * c);
+  }
+  const int innerWidth = -2 * x0, innerHeight = -2 * y0;
+  float zoom = 1.0f;
+  if (innerWidth > 0) zoom = std::max(zoom, float(w) / float(innerWidth));
+  if (innerHeight > 0) zoom = std::max(zoom, float(h) / float(innerHeight));
+  if (innerWidth <= 0 || innerHeight <= 0) AC_LOG("inner rectangle %d x %d", innerWidth, innerHeight);
+  const int sw = std::max(1, int(float(w) / zoom)), sh = std::max(1, int(float(h) / zoom));
+  const int sx = std::max(0, (w - sw) / 2), sy = std::max(0, (h - sh) / 2);
+
+  QImage part = turned.copy(sx, sy, sw, sh)
+                    .scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                    .convertToFormat(QImage::Format_ARGB32);
+  if (attributes) ApplyColorPass(&part, attributes, ColorTempFactors{});
+  QPainter painter(dest);
+  painter.drawImage(QRect(0, 0, width, height), part);
+  return 1;
+}
+
+int CImageObj::SetAdjustImage(BitmapPtr& pbmDest, const BitmapPtr& pbmSrc, int screen, const RECT& rtImage,
+                              const RECT& rtLayout, int mask) {
+  const BitmapPtr src = pbmSrc;  // pbmDest may be the same slot
+  if (!src || src->isNull()) {
+    AC_LOG("pbmSrc : 0x%08x / st : %d", quintptr(src.get()), 2);
+    return 0;
+  }
+  pbmDest.reset();
+  m_pbmAlpha.reset();
+  m_pbmMask.reset();
+
+  if (m_dwImageType & IMAGETYPE_BACKGROUND) {
+    pbmDest = src;
+    return 1;
+  }
+
+  int width = src->width(), height = src->height();
+  float zoom = 1.0f;
+  if (screen && !IsRectEmpty(rtImage)) {
+    zoom = PageZoom(CurrentEditorView());
+    width = TruncMul(rtImage.Width(), zoom);
+    height = TruncMul(rtImage.Height(), zoom);
+    if (width < 1 || height < 1) {
+      AC_LOG("nWidth : %d / nHeight : %d", width, height);
+      width = rtImage.Width();
+      height = rtImage.Height();
+      zoom = 1.0f;
+    }
+  }
+
+  auto target = std::make_shared<QImage>(width, height, QImage::Format_ARGB32);
+  if (target->isNull()) {
+    AC_LOG("pbmDest is NULL / GetLastError : %d", ENOMEM);
+    ac::ShowMessage(LoadFormatString(kMsgOutOfMemory));
+    return 0;
+  }
+  target->fill(Qt::transparent);
+
+  if (m_dwImageType & IMAGETYPE_CLIPART) {
+    DrawWhole(target.get(), *src);
+    pbmDest = target;
+    return 1;
+  }
+
+  if (IsNeutral(*this)) {
+    DrawWhole(target.get(), *src);
+  } else {
+    const ColorMatrix cm = BuildAdjustMatrix(m_nEffect, m_nContrast, m_nBrightness, m_nSaturation);
+    if (m_nStraight != 0)
+      DrawStraightened(nullptr, this, width, height, target.get(), *src);
+    else
+      DrawWhole(target.get(), *src);
+    const ColorTempFactors factors = MakeColorTempFactors(m_nColorTemp, unsigned(m_nTransparancy));
+    if (m_nEffect == 4 || m_nEffect == 7) {
+      // These lay something under or over the recoloured picture before the
+      // temperature and transparency pass.
+      ApplyColorPass(target.get(), &cm, ColorTempFactors{});
+      if (m_nEffect == 4)
+        LayPaperTexture(target.get());
+      else
+        LayOverWhiteOutline(target.get());
+      ApplyColorPass(target.get(), nullptr, factors);
+    } else {
+      ApplyColorPass(target.get(), &cm, factors);
+    }
+  }
+  pbmDest = target;
+
+  int result = 1;
+  if (mask) {
+    RECT picture{TruncMul(rtImage.left, zoom), TruncMul(rtImage.top, zoom), 0, 0};
+    picture.right = picture.left + TruncMul(rtImage.Width(), zoom);
+    picture.bottom = picture.top + TruncMul(rtImage.Height(), zoom);
+    RECT frame{TruncMul(rtLayout.left, zoom), TruncMul(rtLayout.top, zoom), 0, 0};
+    frame.right = frame.left + TruncMul(rtLayout.Width(), zoom);
+    frame.bottom = frame.top + TruncMul(rtLayout.Height(), zoom);
+    frame = RECT{std::max(frame.left, picture.left), std::max(frame.top, picture.top),
+                 std::min(frame.right, picture.right), std::min(frame.bottom, picture.bottom)};
+    result = ResetMaskImage(pbmDest, picture, frame);
+  }
+  return result;
+}
+
+int CImageObj::ResetMaskImage(BitmapPtr& pbmDest, const RECT& rtImage, const RECT& rtLayout) {
+  if (m_dwImageType & IMAGETYPE_CLIP_OR_BG) {
+    AC_LOG("m_dwImageType : %d", m_dwImageType);
+    return 0;
+  }
+  if (m_dwMaskIndex == 0 || !pbmDest) return 1;  // nothing to cut
+  QImage masked;
+  QSize maskSize(m_nMaskWidth, m_nMaskHeight);
+  if (::BlendMaskImage(*pbmDest, &masked, m_dwMaskIndex, m_strMaskType, &maskSize, m_nMaskRotateType, rtImage,
+                       rtLayout, m_rtMask) &&
+      !masked.isNull()) {
+    m_nMaskWidth = maskSize.width();
+    m_nMaskHeight = maskSize.height();
+    pbmDest = std::make_shared<QImage>(std::move(masked));
+  } else {
+    AC_LOG("SetMaskImage failed");
+  }
+  return 1;
+}

@@ -1,0 +1,367 @@
+// Putting picture files into picture objects: loading at full resolution or
+// reduced for the edit screen, reading a file's facts, the natural on-page
+// size and the placement of a new picture.
+#include "model/graphics/Geometry.h"
+#include "model/page/ImageObj.h"
+#include "model/page/PhotoServices.h"
+#include "platform/Log.h"
+#include "platform/Prompter.h"
+#include "services/catalog/BookGeometry.h"
+#include "services/core/StringTable.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+
+namespace {
+
+constexpr unsigned kMsgNoPath = 142;
+constexpr unsigned kMsgMissingFile = 143;
+constexpr unsigned kMsgClipFailed = 145;
+constexpr unsigned kMsgLoadFailed = 152;
+
+// Decoder status values as the messages report them.
+constexpr int kStatusGenericError = 1;
+constexpr int kStatusOutOfMemory = 3;
+constexpr int kStatusFileNotFound = 10;
+constexpr int kStatusUnknownFormat = 13;
+
+// Largest picture a decoder may allocate, in megabytes.
+constexpr int kAllocationLimitMB = 1024;
+
+// Distance of newly placed pictures from the bleed margin, and the step
+// between pictures dropped at the same point.
+constexpr int kDropStep = 20;
+
+QUuid RawFormatOfReader(const QByteArray& format) {
+  if (format == "jpeg" || format == "jpg") return ImageFormat::JPEG;
+  if (format == "png") return ImageFormat::PNG;
+  if (format == "bmp") return ImageFormat::BMP;
+  if (format == "gif") return ImageFormat::GIF;
+  if (format == "tif" || format == "tiff") return ImageFormat::TIFF;
+  if (format == "ico") return ImageFormat::Icon;
+  return ImageFormat::Undefined;
+}
+
+bool IsEmfFile(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) && !EmfHeaderSize(file.read(64)).isEmpty();
+}
+
+bool FileExists(const QString& path) {
+  if (IImageFileOps* ops = ImageFileOps()) return ops->IsExistFile(path);
+  const QFileInfo info(path);
+  return info.isDir() || (info.isFile() && info.size() > 0);
+}
+
+void ReportLoadFailure(const QString& path, int status, const QString& reason, unsigned message) {
+  AC_LOG("FilePath : %s\nstatus : %d / GetLastError : %d", path, status, status == kStatusOutOfMemory ? ENOMEM : 0);
+  ac::ShowMessage(LoadFormatString(message, status, reason.isEmpty() ? path : reason + u'\n' + path));
+}
+
+void ConfigureReader(QImageReader& reader) {
+  reader.setAllocationLimit(kAllocationLimitMB);
+  reader.setAutoTransform(false);  // the rotate type says how the file is turned
+}
+
+QImage ScaledWhole(const QImage& source, int width, int height) {
+  if (source.size() == QSize(width, height)) return source.convertToFormat(QImage::Format_ARGB32);
+  return source.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+      .convertToFormat(QImage::Format_ARGB32);
+}
+
+}  // namespace
+
+void CImageObj::LogImageFormat(const char* function, const QString& path, const QUuid& rawFormat) {
+  CLog* log = GetLog();
+  if (!log) return;
+  const QString name = path.mid(std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/')) + 1);
+  QString format;
+  if (rawFormat == ImageFormat::JPEG)
+    format = QStringLiteral("ImageFormatJPEG");
+  else if (rawFormat == ImageFormat::PNG)
+    format = QStringLiteral("ImageFormatPNG");
+  else if (rawFormat == ImageFormat::EMF)
+    format = QStringLiteral("ImageFormatEMF");
+  else if (rawFormat == ImageFormat::BMP)
+    format = QStringLiteral("ImageFormatBMP");
+  else
+    format = rawFormat.toString(QUuid::WithBraces).toUpper();
+  log->Log(LogSourceName(__FILE__), __LINE__, function, QStringLiteral("%s / %s"), name, format);
+}
+
+BitmapPtr CImageObj::CopyScaledBitmap(const QImage& source, int sourceWidth, int sourceHeight, int x, int y, int width,
+                                      int height) {
+  if (source.isNull() || width < 1 || height < 1 || sourceWidth < 1 || sourceHeight < 1) return nullptr;
+  const QImage part = source.size() == QSize(sourceWidth, sourceHeight) ? source : source.copy(0, 0, sourceWidth, sourceHeight);
+  if (x == 0 && y == 0) {
+    auto bitmap = std::make_shared<QImage>(ScaledWhole(part, width, height));
+    return bitmap->isNull() ? nullptr : bitmap;
+  }
+  auto bitmap = std::make_shared<QImage>(width, height, QImage::Format_ARGB32);
+  if (bitmap->isNull()) return nullptr;
+  bitmap->fill(Qt::transparent);
+  QPainter painter(bitmap.get());
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.drawImage(QRect(x, y, width, height), part);
+  return bitmap;
+}
+
+int CImageObj::LoadBitmapSrc(const QString& path) {
+  if (path.isEmpty()) return 0;
+  m_pbmLoad.reset();
+
+  if (IsEmfFile(path)) {
+    m_guidRawFormat = ImageFormat::EMF;
+    LogImageFormat("LoadBitmapSrc", path, m_guidRawFormat);
+    QImage picture = RasterizeEmf(path);
+    if (picture.isNull()) {
+      ReportLoadFailure(path, kStatusGenericError, QString(), kMsgLoadFailed);
+      return 0;
+    }
+    m_pbmLoad = std::make_shared<QImage>(picture.convertToFormat(QImage::Format_ARGB32));
+    return 1;
+  }
+
+  QImageReader reader(path);
+  ConfigureReader(reader);
+  if (!reader.canRead()) {
+    const int status = QFileInfo::exists(path) ? kStatusUnknownFormat : kStatusFileNotFound;
+    ReportLoadFailure(path, status, reader.errorString(), kMsgLoadFailed);
+    return 0;
+  }
+  m_guidRawFormat = RawFormatOfReader(reader.format());
+  LogImageFormat("LoadBitmapSrc", path, m_guidRawFormat);
+  QImage picture = reader.read();
+  if (picture.isNull()) {
+    const int status = reader.error() == QImageReader::InvalidDataError ? kStatusGenericError : kStatusOutOfMemory;
+    ReportLoadFailure(path, status, reader.errorString(), kMsgLoadFailed);
+    return 0;
+  }
+  // A crop is x, y, width, height in the file's pixels; a width or height
+  // below 1 means the whole file. Parts beyond the picture stay transparent.
+  picture = picture.convertToFormat(QImage::Format_ARGB32);
+  if (m_rtCrop.right >= 1 && m_rtCrop.bottom >= 1)
+    picture = picture.copy(m_rtCrop.left, m_rtCrop.top, m_rtCrop.right, m_rtCrop.bottom);
+  if (!(m_dwImageType & IMAGETYPE_BACKGROUND)) picture = ::RotateFlipImage(picture, m_nRotateType);
+  if (picture.isNull()) {
+    ReportLoadFailure(path, kStatusOutOfMemory, QString(), kMsgLoadFailed);
+    return 0;
+  }
+  m_pbmLoad = std::make_shared<QImage>(std::move(picture));
+  return 1;
+}
+
+int CImageObj::LoadBitmapSrcToClipping(const QString& path) {
+  if (!LoadBitmapSrc(path) || !m_pbmLoad) {
+    AC_LOG("Invalide Parameter / GetLastError : %d", 0);
+    return 0;
+  }
+  const QImage& loaded = *m_pbmLoad;
+  const RECT pic = m_rtImage;
+  RECT frame = m_rtLayout;
+  if (pic.Width() <= 0 || pic.Height() <= 0 || frame.Width() <= 0 || frame.Height() <= 0) {
+    AC_LOG("Invalide Parameter / GetLastError : %d", 0);
+    return 0;
+  }
+  const int dW = std::abs(pic.Width() - frame.Width()), dH = std::abs(pic.Height() - frame.Height());
+  QRect source;
+  if (dH < dW) {
+    if (pic.right < frame.right) frame.right = pic.right;
+    const float s = float(loaded.width()) / float(pic.Width());
+    source = QRect(int(float(frame.left - pic.left) * s), 0, int(float(frame.Width()) * s), loaded.height());
+  } else {
+    if (pic.bottom < frame.bottom) frame.bottom = pic.bottom;
+    const float s = float(loaded.height()) / float(pic.Height());
+    source = QRect(0, int(float(frame.top - pic.top) * s), loaded.width(), int(float(frame.Height()) * s));
+  }
+  if (frame.Width() <= 0 || frame.Height() <= 0 || source.isEmpty()) {
+    AC_LOG("status : %d / GetLastError : %d", 2, 0);
+    ac::ShowMessage(LoadFormatString(kMsgClipFailed, 2, path));
+    return 0;
+  }
+  auto clipped = std::make_shared<QImage>(frame.Width(), frame.Height(), QImage::Format_ARGB32);
+  if (clipped->isNull()) {
+    AC_LOG("memory allocated failed");
+    return 0;
+  }
+  *clipped = ScaledWhole(loaded.copy(source), frame.Width(), frame.Height());
+  m_pbmLoad = clipped;
+  return 1;
+}
+
+void CImageObj::SetImageInfo(const QString& path) {
+  if (path.isEmpty()) return;
+  if (!QFileInfo::exists(path)) AC_LOG("Not Fount Of File : %s", path);
+  QSize size;
+  QUuid format;
+  QFile file(path);
+  if (file.open(QIODevice::ReadOnly)) {
+    const QSize emf = EmfHeaderSize(file.read(64));
+    if (!emf.isEmpty()) {
+      size = emf;
+      format = ImageFormat::EMF;
+    }
+  }
+  if (size.isEmpty()) {
+    QImageReader reader(path);
+    ConfigureReader(reader);
+    size = reader.canRead() ? reader.size() : QSize();
+    format = RawFormatOfReader(reader.format());
+  }
+  if (size.isEmpty()) {
+    AC_LOG("FilePath : %s\nstatus : %d / GetLastError : %d", path, kStatusUnknownFormat, 0);
+    return;
+  }
+  if (m_nRotateType & 1) size.transpose();
+  m_nImageWidth = std::uint32_t(size.width());
+  m_nImageHeight = std::uint32_t(size.height());
+  m_guidRawFormat = format;
+  m_strPath = path;
+}
+
+int CImageObj::GetImageSize(int* width, int* height, int defaultWidth, int defaultHeight) const {
+  int w = defaultWidth, h = defaultHeight;
+  const long long nw = m_nImageWidth, nh = m_nImageHeight;
+  if (m_pbmAdjust && nw > 0 && nh > 0) {
+    if (m_guidRawFormat == ImageFormat::JPEG || m_guidRawFormat == ImageFormat::BMP) {
+      // A photo's pixels are 3/5 of a page pixel (about 180 dpi on the page).
+      w = int((long double)nw / 3.0L * 5.0L);
+      h = int((long long)w * nh / nw);
+    } else if (m_guidRawFormat == ImageFormat::PNG) {
+      w = int(nw * 2);
+      h = int((long long)w * nh / nw);
+    } else if (m_guidRawFormat != ImageFormat::EMF) {
+      w = int(nw);
+      h = int(nh);
+    }
+  }
+  if (width) *width = w;
+  if (height) *height = h;
+  return 1;
+}
+
+RECT CImageObj::GetPlacedSize(int pictureWidth, int pictureHeight, int frameWidth, int frameHeight) const {
+  if (pictureWidth <= 0 || pictureHeight <= 0 || frameWidth <= 0 || frameHeight <= 0)
+    return RECT{0, 0, frameWidth, frameHeight};
+  bool byWidth = float(frameHeight) / float(frameWidth) <= float(pictureHeight) / float(pictureWidth);
+  if (m_dwImageType & IMAGETYPE_CLIPART) byWidth = !byWidth;  // inside the frame instead of covering it
+  if (byWidth) return RECT{0, 0, frameWidth, int((long long)pictureHeight * frameWidth / pictureWidth)};
+  return RECT{0, 0, int((long long)pictureWidth * frameHeight / pictureHeight), frameHeight};
+}
+
+int CImageObj::SetBitmapEdit(const QString& path) {
+  if (path.isEmpty()) {
+    ReleaseDisplayBitmaps();
+    CreateEmptyBrush();
+    return 0;
+  }
+  if (!LoadBitmapSrc(path)) {
+    // The path and settings stay, so that the picture comes back once its
+    // file is there again; until then the frame shows the missing picture.
+    CreateEmptyBrush();
+    return 0;
+  }
+  m_hEmptyBrush.reset();
+  const QImage& loaded = *m_pbmLoad;
+  m_nImageWidth = std::uint32_t(loaded.width());
+  m_nImageHeight = std::uint32_t(loaded.height());
+  if (m_strPath != path) m_strPath = path;
+  m_pbmSrc.reset();
+  m_pbmAdjust.reset();
+
+  const QSize screen = EditScreenSize();
+  const int limitWidth = (screen.width() / 3) * 2, limitHeight = (screen.height() / 3) * 2;
+  int width = loaded.width(), height = loaded.height();
+  if (width > limitWidth && height > limitHeight) {
+    const float scale = GetFitScale(float(width), float(height), float(limitWidth), float(limitHeight), false);
+    const int reduced = std::max(1, int(float(width) * scale));
+    height = std::max(1, int((long long)height * reduced / width));
+    width = reduced;
+  }
+  m_pbmSrc = CopyScaledBitmap(loaded, loaded.width(), loaded.height(), 0, 0, width, height);
+  const int result = m_pbmSrc ? SetAdjustImage(m_pbmAdjust, m_pbmSrc, 1, m_rtImage, m_rtLayout, 1) : 0;
+  m_pbmLoad.reset();
+  return result;
+}
+
+int CImageObj::SetBitmap(int bookType, int coverType, const QString& path, int pageWidth, int pageHeight, POINT* drop,
+                         int keepGeometry, int checkColor, int pageKind, int dropAnchor) {
+  if (path.isEmpty()) {
+    ac::ShowMessage(LoadFormatString(kMsgNoPath, m_strPath));
+    return 0;
+  }
+  if (!FileExists(path)) {
+    if (m_dwImageType & IMAGETYPE_CLIP_OR_BG) return 0;
+    ac::ShowMessage(LoadFormatString(kMsgMissingFile, m_strFilePath.isEmpty() ? path : m_strFilePath));
+    return 0;
+  }
+  if (!SetBitmapEdit(path)) return 0;
+  if (keepGeometry && !(m_dwImageType & IMAGETYPE_BACKGROUND)) return 1;
+
+  int naturalWidth = 0, naturalHeight = 0;
+  GetImageSize(&naturalWidth, &naturalHeight, pageWidth, pageHeight);
+
+  if (m_dwImageType & IMAGETYPE_NEW_FREE) {
+    m_dwImageType &= ~IMAGETYPE_NEW_FREE;
+    int w = naturalWidth, h = naturalHeight;
+    const int limitWidth = pageWidth / 6, limitHeight = pageHeight / 3;
+    if (w > limitWidth && naturalWidth > 0) {
+      w = limitWidth;
+      h = int(double(naturalHeight) * limitWidth / naturalWidth + 0.5);
+    }
+    if (h > limitHeight && naturalHeight > 0) {
+      h = limitHeight;
+      w = int(double(naturalWidth) * limitHeight / naturalHeight + 0.5);
+    }
+    POINT at{};
+    if (drop) {
+      at = *drop;
+      if (dropAnchor & 1) at.x -= w / 2;
+      if (dropAnchor & 4) at.y -= h / 2;
+      if (dropAnchor & 2) at.x -= w;
+      if (dropAnchor & 8) at.y -= h;
+      RECT bleed;
+      GetBleedRect(bookType, pageKind, coverType, 1.0f, &bleed);
+      RECT area{bleed.left + kSnapBand, bleed.top + kSnapBand, pageWidth - bleed.right - kSnapBand,
+                pageHeight - bleed.bottom - kSnapBand};
+      if (pageKind == 2) area.left += pageWidth / 2;
+      if (pageKind == 3) area.right -= pageWidth / 2;
+      if (at.x + w > area.right) at.x = area.left;
+      if (at.y + h > area.bottom) at.y = area.top;
+      at.x = std::max(at.x, area.left);
+      at.y = std::max(at.y, area.top);
+    }
+    m_rtLayout = m_rtImage = RECT{at.x, at.y, at.x + w, at.y + h};
+    if (drop) {
+      drop->x += kDropStep;
+      drop->y += kDropStep;
+    }
+    if (checkColor) CheckImageColor(m_pbmSrc);
+    return 1;
+  }
+
+  RECT frame = m_rtLayout;
+  RECT placed{0, 0, naturalWidth, naturalHeight};
+  if (frame.Width() < naturalWidth && frame.Height() < naturalHeight)
+    placed = GetPlacedSize(naturalWidth, naturalHeight, frame.Width(), frame.Height());
+  RECT pic{frame.left, frame.top, frame.left + placed.Width(), frame.top + placed.Height()};
+  if (m_dwImageType & IMAGETYPE_BG_LEFT) {
+    pic.right = frame.Width();
+    pic.left = pic.right - placed.Width();
+  } else if (!(m_dwImageType & IMAGETYPE_BG_RIGHT)) {
+    const int dx = (frame.Width() - placed.Width()) / 2, dy = (frame.Height() - placed.Height()) / 2;
+    pic = RECT{pic.left + dx, pic.top + dy, pic.right + dx, pic.bottom + dy};
+  }
+  if (frame.Width() > naturalWidth) frame.left = pic.left, frame.right = pic.right;
+  if (frame.Height() > naturalHeight) frame.top = pic.top, frame.bottom = pic.bottom;
+  m_rtImage = pic;
+  m_rtLayout = frame;
+  if (checkColor) CheckImageColor(m_pbmSrc);
+  return SetAdjustImage(m_pbmAdjust, m_pbmSrc, 1, m_rtImage, m_rtLayout, 1);
+}

@@ -1,0 +1,32 @@
+#pragma once
+// A text on a page, and the spine title of a front cover: rich text (RTF) in
+// an unrotated rectangle, turned by its angle about the rectangle's centre.
+#include "model/page/ObjControl.h"
+
+class QPainter;
+
+// Handle hit codes of a text.
+inline constexpr int TEXTHIT_RESIZE = 1;  // bottom-right corner
+inline constexpr int TEXTHIT_ROTATE = 2;  // bottom-left corner
+inline constexpr int TEXTHIT_CLOSE = 4;   // the close mark
+inline constexpr int TEXTHIT_BODY = 8;
+
+class CTextObj : public CObjControl {
+public:
+  CTextObj();
+
+  // The record without the picture fields, then the text, shadow and Extend
+  // flag. 0 for a null source.
+  static int CopyFrom(CTextObj* dst, const CObjControl* src);
+  // Which handle (or the body) the page point is on, in the text's rotated shape.
+  static int HitTestHandle(const CTextObj* obj, float zoom, int x, int y);
+  // The resize, rotate and close handles, on a painter at screen scale.
+  static void DrawHandles(const CTextObj* obj, float zoom, QPainter* dc);
+  // Resizes the text rectangle by dragging handle (1..8) to pt, within the
+  // allowed area and the safe area of the book. 1 when the rectangle changed.
+  static int ResizeByHandle(CTextObj* obj, int handle, POINT pt, const RECT& area, int bookType, int pageKind,
+                            int coverType);
+};
+
+// Lets CObjControl::Clone make text and QR-code objects. Called by the page unit.
+void RegisterPageObjectKinds();

@@ -1,0 +1,196 @@
+#include "model/render/PageDraw.h"
+
+#include "model/page/CartItem.h"
+#include "model/page/PageEditor.h"
+#include "model/render/PendingSeams.h"
+#include "model/render/PhotoDraw.h"
+#include "platform/Art.h"
+#include "platform/Log.h"
+#include "services/catalog/BookGeometry.h"
+
+#include <QPainter>
+
+namespace {
+
+constexpr COLORREF kWhite = 0xFFFFFF;
+constexpr int kGuideWidth = 400;
+constexpr int kGuideHeight = 60;
+constexpr int kBarcodeBitmap = 333;
+constexpr int kCoverTypeSoft = 1;
+
+bool UnusedHalf(int pageType, bool left) {
+  return (left && pageType == PAGETYPE_INSIDE_FRONT) || (!left && pageType == PAGETYPE_INSIDE_BACK);
+}
+
+void FillRect(QPainter* dc, const RECT& rc, COLORREF color) { dc->fillRect(ToQRectF(rc), ToQColor(color)); }
+
+}  // namespace
+
+QRPlaceholder GetQRPlaceholder(int width, int height) {
+  if (width > 7000) return {"IDR_PNG_QRIMG_a4h", RECT{width - 745, height - 435, width - 100, height - 100}};
+  const RECT rc{width - 661, height - 435, width - 100, height - 100};
+  if (width == 2 * height) return {"IDR_PNG_QRIMG_88", rc};
+  return {width > 4800 ? "IDR_PNG_QRIMG_a4v" : "IDR_PNG_QRIMG_88", rc};
+}
+
+int CCartItem::DrawBgColor(QPainter* dc, bool left, int flags, int width, int height) const {
+  if (!dc) {
+    AC_LOG("hDC is NULL");
+    return (flags & DRAW_EDIT) ? 1 : 0;
+  }
+  const int S = SpineWidth(flags);
+  const int e = std::max(0, width - S) / 2;
+  const CImageObj& bg = left ? m_LeftBg : m_RightBg;
+  const COLORREF color = UnusedHalf(m_PageType, left) ? kWhite : bg.m_crColor;
+  FillRect(dc, left ? RECT{0, 0, e, height} : RECT{e, 0, 2 * e + S, height}, color);
+  return 1;
+}
+
+int CCartItem::DrawBgImage(QPainter* dc, bool left, int quality, int flags, int width, int height) {
+  const bool edit = flags & DRAW_EDIT;
+  if (!dc) {
+    AC_LOG("hDC is NULL");
+    return edit ? 1 : 0;
+  }
+  CImageObj& bg = left ? m_LeftBg : m_RightBg;
+  if (UnusedHalf(m_PageType, left) || bg.m_strPath.isEmpty()) return 1;
+  const int e = (width - SpineWidth(flags)) / 2;
+  if (bg.m_dwDrawType != DRAWTYPE_STRETCH) {
+    bg.m_rtImage = left ? RECT{0, 0, e, height} : RECT{e, 0, width, height};
+  } else {
+    const int s = bg.m_nImageHeight
+                      ? int(std::uint64_t(bg.m_nImageWidth) * std::uint32_t(std::max(height, 0)) / bg.m_nImageHeight)
+                      : 0;
+    bg.m_rtImage = left ? RECT{e - s, 0, e, height} : RECT{e, 0, e + s, height};
+  }
+  if (DrawImageObj(bg, dc, quality, flags, m_PageType, width, height, m_pOwner, false) == 1) return 1;
+  if (!edit) AC_LOG("DrawImageObj Failed");
+  return 0;
+}
+
+int CCartItem::DrawImageObjList(QPainter* dc, int width, int height, int quality, int list, int flags,
+                                const CObjControl* selected, int selectMode, IProgressWindow* progress) {
+  if (!dc) {
+    AC_LOG("hDC is NULL");
+    return 0;
+  }
+  const bool edit = flags & DRAW_EDIT;
+  const bool insideCover = m_PageType == PAGETYPE_INSIDE_FRONT || m_PageType == PAGETYPE_INSIDE_BACK;
+  const int half = width / 2;
+  if (edit && insideCover) {
+    const float z = PageZoom(m_pOwner);
+    int f = int(float(kGuideWidth) / z), g = int(float(kGuideHeight) / z);
+    if (half < f) {
+      f = half - 20;
+      g = (half - 20) * kGuideHeight / kGuideWidth;
+    }
+    const int x = (half - f) / 2 + (m_PageType == PAGETYPE_INSIDE_BACK ? half : 0);
+    const int y = (height - g) / 2;
+    dc->save();
+    dc->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    dc->drawImage(QRectF(x, y, f, g), ac::art::Image(QStringLiteral("IDR_PNG_PAGEGUIDE")));
+    dc->restore();
+  }
+  if (!(flags & DRAW_COMPOSITION) && m_PageType == PAGETYPE_INSIDE_BACK) {
+    const QRPlaceholder ph = GetQRPlaceholder(width, height);
+    dc->save();
+    dc->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    dc->drawImage(ToQRectF(ph.rect), ac::art::Image(QString::fromLatin1(ph.name)));
+    dc->restore();
+  }
+  ImageObjList& objects = list == 0 ? m_ImageObjList : m_ClipArtList;
+  int result = 1;
+  for (auto& obj : objects) {
+    bool selectedDraw = false;
+    if (edit && obj.get() == selected) {
+      if (selectMode == 4) continue;
+      if ((selectMode == 0 || selectMode == 2) && (obj->m_dwImageType & (IMAGETYPE_PHOTO | IMAGETYPE_SERVER))) {
+        DrawAlphaImageObj(*obj, dc);
+        selectedDraw = true;
+      }
+    }
+    if (progress) progress->Notify(kWmUserDrawStep);
+    if (!edit && insideCover && obj->m_strPath.isEmpty()) continue;
+    result = DrawImageObj(*obj, dc, quality, flags, m_PageType, width, height, m_pOwner, selectedDraw);
+    if (result != 1 && !edit) {
+      AC_LOG("DrawImageObj Failed");
+      return 0;
+    }
+  }
+  if (!edit && m_PageType == PAGETYPE_INSIDE_FRONT) FillRect(dc, RECT{0, 0, half, height}, kWhite);
+  if (!edit && m_PageType == PAGETYPE_INSIDE_BACK) FillRect(dc, RECT{half, 0, 2 * half, height}, kWhite);
+  return result;
+}
+
+int CCartItem::DrawQRCodeObjList(QPainter* dc, int flags) const {
+  if (!dc) return 0;
+  int result = 1;
+  for (const auto& qr : m_QRCodeList) {
+    if (qr->m_strURL.isEmpty()) continue;
+    if (qr->DrawQRCodeObj(dc) == 1) continue;
+    result = 0;
+    if (!(flags & DRAW_EDIT)) {
+      AC_LOG("DrawImageObj Failed");
+      return 0;
+    }
+  }
+  return result;
+}
+
+int DrawFrame(IPageEditor* editor, CCartItem* page, QPainter* dc, int width, int height, int quality, int flags,
+              IProgressWindow* progress, const CObjControl* selected, int selectMode) {
+  if (!page || !dc) return 0;
+  const bool edit = flags & DRAW_EDIT;
+  const bool composing = flags & DRAW_COMPOSITION;
+  if (!(flags & DRAW_PROGRESS)) progress = nullptr;
+  auto cancelled = [&] {
+    if (!composing || !editor || !editor->IsCancelRequested()) return false;
+    AC_LOG("CompositionCancel");
+    return true;
+  };
+  // Each layer: on the edit screen a failure is only logged.
+  auto layer = [&](bool ok, const char* failure) {
+    if (ok) return true;
+    AC_LOG("%s", failure);
+    return edit;
+  };
+  const PageSeams& seams = Seams();
+
+  if (cancelled()) return 0;
+  page->DrawBgColor(dc, true, flags, width, height);
+  if (progress) progress->Step(0, 0);
+  page->DrawBgColor(dc, false, flags, width, height);
+
+  if (cancelled()) return 0;
+  for (bool left : {true, false}) {
+    if (progress) progress->Notify(kWmUserDrawStep);
+    if (!layer(page->DrawBgImage(dc, left, quality, flags, width, height) == 1, "DrawBgImage Failed")) return 0;
+  }
+
+  if (cancelled()) return 0;
+  for (int list : {0, 1})
+    if (!layer(page->DrawImageObjList(dc, width, height, quality, list, flags, selected, selectMode, progress) == 1,
+               "DrawImageObjList Failed"))
+      return 0;
+
+  if (cancelled()) return 0;
+  bool text = seams.DrawTextObjList(*page, dc, width, height, flags, editor) == 1;
+  if (text && page->m_PageType == PAGETYPE_FRONT_COVER)
+    text = seams.DrawTitle(*page, dc, width, height, flags, editor) == 1;
+  if (!layer(text, "DrawTextObject Failed")) return 0;
+
+  if (cancelled()) return 0;
+  if (!layer(page->DrawQRCodeObjList(dc, flags) == 1, "DrawQRCode Failed")) return 0;
+
+  const BookSettings book = editor ? editor->GetBookSettings() : BookSettings{};
+  if (page->m_PageType == PAGETYPE_FRONT_COVER && book.nCoverType != kCoverTypeSoft && !composing) {
+    int y = height - 207;
+    if (book.nCoverType == kCoverTypeHard) {
+      RECT bleed;
+      GetBleedRect(book.nBookType, page->m_PageType, book.nCoverType, 1.0f, &bleed);
+      y -= bleed.bottom;
+    }
+    dc->drawImage(QRectF(width / 2 - 559, y, 339, 127), ac::art::Bitmap(kBarcodeBitmap));
+  }
+  return 1;
+}

@@ -1,0 +1,383 @@
+#include "model/render/PhotoDraw.h"
+
+#include "model/graphics/ImageHelpers.h"
+
+#include "model/page/CartItem.h"
+#include "model/graphics/DrawUtil.h"
+#include "model/graphics/Geometry.h"
+#include "model/page/PageEditor.h"
+#include "model/render/PendingSeams.h"
+#include "platform/Art.h"
+#include "platform/Log.h"
+#include "services/catalog/BookGeometry.h"
+#include "services/core/StringTable.h"
+
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kGridStep = 50;
+constexpr int kLabelFontPixels = 40;
+constexpr int kLabelPadding = 35;
+constexpr COLORREF kEmptyFrameFill = 0xF5F5F5;
+constexpr COLORREF kEmptyFrameLine = 0xC8C8C8;
+constexpr COLORREF kRed = 0x0000FF;
+
+// The page point the picture turns about: the bitmap's centre, moved on the
+// axis where the picture overflows its frame so that it lies on the frame's centre.
+QPointF TurnCentre(const RECT& pic, const RECT& frame, bool horizontalAxis, bool shift) {
+  QPointF p((pic.left + pic.right) / 2.0, (pic.top + pic.bottom) / 2.0);
+  if (!shift) return p;
+  if (horizontalAxis)
+    p.setX(frame.Width() / 2.0 + frame.left);
+  else
+    p.setY(frame.Height() / 2.0 + frame.top);
+  return p;
+}
+
+// Draws the bitmap into the picture rectangle turned by angle about centre.
+void DrawTurned(QPainter* dc, const QImage& bitmap, const RECT& pic, float angle, QPointF centre) {
+  dc->save();
+  QTransform t;
+  t.translate(centre.x(), centre.y());
+  t.rotate(angle);
+  t.translate(-centre.x(), -centre.y());
+  dc->setTransform(t, true);
+  dc->drawImage(ToQRectF(pic), bitmap);
+  dc->restore();
+}
+
+// The frame's corners turned by angle about its centre (integer halves).
+QPolygonF TurnedFrame(const RECT& frame, float angle) {
+  const int cx = frame.left + frame.Width() / 2, cy = frame.top + frame.Height() / 2;
+  QPolygonF poly;
+  for (POINT p : {POINT{frame.left, frame.top}, POINT{frame.left, frame.bottom}, POINT{frame.right, frame.bottom},
+                  POINT{frame.right, frame.top}}) {
+    RotatePoint(angle, cx, cy, &p);
+    poly << QPointF(p.x, p.y);
+  }
+  return poly;
+}
+
+RECT PageClipRect(int pageKind, int width, int height) {
+  if (pageKind == PAGETYPE_INSIDE_FRONT) return RECT{width / 2, 0, width, height};
+  if (pageKind == PAGETYPE_INSIDE_BACK) return RECT{0, 0, width / 2, height};
+  return RECT{0, 0, width, height};
+}
+
+void DrawOutlines(const CImageObj& obj, QPainter* dc) {
+  const RECT& f = obj.m_rtLayout;
+  const float d = obj.m_fLineDepth, pad = obj.m_fLinePadding;
+  auto frame = [&](float grow) {
+    FrameRect(dc, float(f.left) - grow, float(f.top) - grow, float(f.Width()) + 2 * grow, float(f.Height()) + 2 * grow,
+              d, obj.m_fAngle, obj.m_crLineColor, obj.m_nTransparancy);
+  };
+  if (obj.m_nLinePos == 0) {
+    frame(0.0f);
+    if (obj.m_nLineStyle == 2) frame(-(d + pad));
+  } else {
+    frame(d);
+    if (obj.m_nLineStyle == 2) frame(d + d + pad);
+  }
+}
+
+void DrawEmptyFrame(CImageObj& obj, QPainter* dc) {
+  const RECT& f = obj.m_rtLayout;
+  dc->save();
+  SavedTransform saved;
+  SetRotateTransform(dc, &saved, obj.m_fAngle, float(f.left) + float(f.Width()) / 2.0f,
+                     float(f.top) + float(f.Height()) / 2.0f);
+  if (!obj.m_hEmptyBrush) obj.CreateEmptyBrush();
+  if (obj.m_hEmptyBrush)
+    dc->fillRect(ToQRectF(f), *obj.m_hEmptyBrush);
+  else
+    dc->fillRect(ToQRectF(f), ToQColor(kEmptyFrameFill));
+  DrawDashRect(Qt::SolidLine, kEmptyFrameLine, dc, f, 0.0f);
+  const RECT inner{f.left + f.Width() / 6, f.top + f.Height() / 6, f.right - f.Width() / 6, f.bottom - f.Height() / 6};
+  const QImage icon = ac::art::Image(QStringLiteral("IDR_PNG_IMAGE_LAYOUT"));
+  const RECT fit = GetFitRect(inner.left, inner.top, inner.right, inner.bottom, 320, 150);
+  dc->setRenderHint(QPainter::SmoothPixmapTransform, true);
+  dc->drawImage(ToQRectF(fit), icon);
+  ResetRotateTransform(saved, dc);
+  dc->restore();
+}
+
+void DrawMissingPicture(const CImageObj& obj, QPainter* dc) {
+  const RECT& f = obj.m_rtLayout;
+  SavedTransform saved;
+  SetRotateTransform(dc, &saved, obj.m_fAngle, float(f.left) + float(f.Width()) / 2.0f,
+                     float(f.top) + float(f.Height()) / 2.0f);
+  dc->drawImage(ToQRectF(f), ac::art::Bitmap(414));
+  DrawDashRect(Qt::SolidLine, kRed, dc, RECT{f.left, f.top, f.right - 1, f.bottom - 1}, 0.0f);
+  ResetRotateTransform(saved, dc);
+}
+
+}  // namespace
+
+int DrawMetafile(const CImageObj& obj, QPainter* dc, int quality) {
+  if (!dc || obj.m_strPath.isEmpty()) return 0;
+  const QFileInfo info(obj.m_strPath);
+  if (!info.exists() || info.size() == 0) return 0;
+  const RECT& p = obj.m_rtImage;
+  SavedTransform saved;
+  SetRotateTransform(dc, &saved, obj.m_fAngle, float(p.left + p.Width() / 2), float(p.top + p.Height() / 2));
+  RECT target = p;
+  switch (obj.m_nRotateType) {
+    case 1: case 6: std::swap(target.top, target.bottom); break;
+    case 3: case 4: std::swap(target.left, target.right); break;
+    case 2: case 7: std::swap(target.top, target.bottom); std::swap(target.left, target.right); break;
+    default: break;
+  }
+  const int result = Seams().DrawEMF(dc, obj.m_strPath, target, quality);
+  ResetRotateTransform(saved, dc);
+  return result;
+}
+
+int DrawImageObj(CImageObj& obj, QPainter* dc, int quality, int flags, int pageKind, int width, int height,
+                 const IEditorView* view, bool selectedDraw) {
+  if (obj.m_guidRawFormat == ImageFormat::EMF) return dc ? DrawMetafile(obj, dc, quality) : 0;
+  const bool edit = flags & DRAW_EDIT;
+  const bool output = flags & DRAW_COMPOSITION;
+  if (!dc || !dc->isActive()) {
+    AC_LOG("st : %d, GetLastError : %d", 1, 0);
+    return edit ? 1 : 0;
+  }
+  const PageSeams& seams = Seams();
+  const bool clipOrBg = obj.m_dwImageType & IMAGETYPE_CLIP_OR_BG;
+  const bool clipArt = obj.m_dwImageType & IMAGETYPE_CLIPART;
+  RECT pic = obj.m_rtImage;
+  const RECT& frame = obj.m_rtLayout;
+
+  // 3. The bitmap to draw.
+  BitmapPtr bitmap;
+  bool emptyFrame = false;
+  if (!edit) {
+    if (obj.m_strPath.isEmpty()) {
+      if (!output) return 1;
+      AC_LOG("DrawType is not srcimage");
+      return 0;
+    }
+    const bool clipped = !clipOrBg && !(pic == frame) && obj.m_fAngle != 0.0f;
+    bitmap = obj.m_pbmLoad ? obj.m_pbmLoad : clipped ? seams.LoadBitmapSrcToClipping(obj) : seams.LoadBitmapSrc(obj);
+    if (!bitmap || bitmap->isNull()) {
+      AC_LOG(clipped ? "LoadBitmapSrcToClipping failed" : "LoadBitmapSrc failed");
+      return 0;
+    }
+    if (clipped) pic = frame;
+    if (!clipOrBg) {
+      bitmap = seams.SetAdjustImage(obj, *bitmap, 0, 1);
+      if (!bitmap || bitmap->isNull()) {
+        AC_LOG("SetAdjustImage failed");
+        return 0;
+      }
+    }
+  } else if (!obj.m_strPath.isEmpty()) {
+    bitmap = obj.m_pbmAdjust;
+  } else {
+    emptyFrame = true;
+  }
+
+  int result = 1;
+  dc->save();
+  dc->setRenderHint(QPainter::SmoothPixmapTransform, quality != 0);
+  // 4. The picture.
+  if (bitmap && !bitmap->isNull()) {
+    dc->save();
+    if (pageKind == PAGETYPE_INSIDE_FRONT || pageKind == PAGETYPE_INSIDE_BACK)
+      SetClip(dc, PageClipRect(pageKind, width, height), 0.0f, Qt::IntersectClip);
+    if (edit && obj.m_dwImageType == IMAGETYPE_BG_LEFT && pageKind == PAGETYPE_INSIDE_BACK) {
+      const QRPlaceholder ph = GetQRPlaceholder(width, height);
+      dc->drawImage(ToQRectF(ph.rect), ac::art::Image(QString::fromLatin1(ph.name)));
+    }
+    if ((obj.m_dwImageType & IMAGETYPE_BACKGROUND) && obj.m_dwDrawType != DRAWTYPE_STRETCH) {
+      const QImage tile = WrapTile(*bitmap, obj.m_dwDrawType);
+      const int bw = bitmap->width(), bh = bitmap->height();
+      const int x = (obj.m_dwImageType & IMAGETYPE_BG_LEFT) ? pic.right - 2 * bw : pic.left;
+      const int y = pic.Height() / 2 + pic.top - bh / 2;
+      QBrush brush(tile);
+      brush.setTransform(QTransform::fromTranslate(x, y));
+      dc->fillRect(ToQRectF(pic), brush);
+    } else if (obj.m_dwImageType & IMAGETYPE_BACKGROUND) {
+      dc->drawImage(ToQRectF(pic), *bitmap);
+    } else if (obj.m_fAngle == 0.0f) {
+      SetClip(dc, frame, 0.0f, Qt::IntersectClip);
+      dc->drawImage(ToQRectF(pic), *bitmap);
+    } else {
+      const bool differs = !clipArt && !(pic == frame);
+      const bool horizontal = std::abs(pic.Width() - frame.Width()) > std::abs(pic.Height() - frame.Height());
+      if (differs) {
+        QPainterPath path;
+        path.addPolygon(TurnedFrame(frame, obj.m_fAngle));
+        path.closeSubpath();
+        dc->setClipPath(path, Qt::IntersectClip);
+      }
+      DrawTurned(dc, *bitmap, pic, obj.m_fAngle, TurnCentre(pic, frame, horizontal, differs));
+    }
+    dc->restore();
+  } else if (!edit) {
+    AC_LOG("Failed");
+    result = 0;
+  }
+
+  // 5. The page clip.
+  if (!selectedDraw) SetClip(dc, PageClipRect(pageKind, width, height), 0.0f, Qt::IntersectClip);
+
+  // 6. Mask or outline.
+  if (obj.m_dwMaskIndex != 0 && obj.m_strMaskType == QStringLiteral("PNG")) {
+    BitmapPtr mask = edit ? obj.m_pbmMask : nullptr;
+    if (!mask) {
+      mask = seams.CreateMaskImage(obj);
+      if (edit) obj.m_pbmMask = mask;
+    }
+    if (!mask) {
+      AC_LOG("CreateMaskImage failed");
+      if (!edit) result = 0;
+    } else if (seams.DrawMaskImage(dc, obj, *mask, width, height) != 1) {
+      AC_LOG("DrawMaskImage Failed");
+      if (!edit) result = 0;
+    }
+  } else if (obj.m_nLineStyle != 0) {
+    DrawOutlines(obj, dc);
+  }
+
+  // 7. Balloon and broken label.
+  if (edit && !clipArt && bitmap && bitmap->width() > 0 && pic.Width() > 0) {
+    if (obj.m_fAngle == 0.0f) seams.DrawFaceAlarm(dc, obj, view);
+    DrawBrokenLabel(obj, dc, pageKind, view, frame);
+  }
+
+  // 8. Edit-screen marks.
+  if (result == 1 && edit) {
+    if (obj.m_bGrid) DrawGrid(obj, dc, frame);
+    if (emptyFrame)
+      DrawEmptyFrame(obj, dc);
+    else if (!bitmap)
+      DrawMissingPicture(obj, dc);
+  }
+  dc->restore();
+  return result;
+}
+
+int CreateAlphaImageObj(CImageObj& obj) {
+  if (!obj.m_pbmSrc || obj.m_pbmSrc->isNull()) return 0;
+  obj.m_pbmAlpha.reset();
+  QImage src = obj.m_pbmSrc->convertToFormat(QImage::Format_ARGB32);
+  QImage alpha(src.size(), QImage::Format_ARGB32);
+  if (alpha.isNull()) {
+    AC_LOG("status : %d / GetLastError : %d", 3, 0);
+    return 0;
+  }
+  // Grey of half the channel sum at 80 % opacity, over white.
+  for (int y = 0; y < src.height(); ++y) {
+    const QRgb* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+    QRgb* out = reinterpret_cast<QRgb*>(alpha.scanLine(y));
+    for (int x = 0; x < src.width(); ++x) {
+      const int grey = std::min(255, (qRed(in[x]) + qGreen(in[x]) + qBlue(in[x])) / 2);
+      const int a = qAlpha(in[x]) * 8 / 10;
+      const int v = (grey * a + 255 * (255 - a)) / 255;
+      out[x] = qRgba(v, v, v, 255);
+    }
+  }
+  obj.m_pbmAlpha = std::make_shared<QImage>(alpha.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+  return 1;
+}
+
+namespace {
+
+bool PrepareAlpha(CImageObj& obj) {
+  if (!obj.m_pbmAlpha && obj.m_pbmSrc) CreateAlphaImageObj(obj);
+  return obj.m_pbmAlpha && !obj.m_pbmAlpha->isNull();
+}
+
+void DrawAlphaPicture(const CImageObj& obj, QPainter* dc) {
+  const RECT& pic = obj.m_rtImage;
+  const RECT& frame = obj.m_rtLayout;
+  if (obj.m_fAngle == 0.0f) {
+    dc->drawImage(ToQRectF(pic), *obj.m_pbmAlpha);
+    return;
+  }
+  DrawTurned(dc, *obj.m_pbmAlpha, pic, obj.m_fAngle, TurnCentre(pic, frame, frame.Width() < pic.Width(), true));
+}
+
+}  // namespace
+
+int DrawAlphaImageObj(CImageObj& obj, QPainter* dc) {
+  if (!dc) {
+    AC_LOG("hDC is NULL");
+    return 0;
+  }
+  if (obj.m_rtImage == obj.m_rtLayout || (obj.m_dwImageType & IMAGETYPE_CLIP_OR_BG)) return 0;
+  if (!obj.m_pbmSrc && !obj.m_pbmAlpha) return 0;
+  if (!PrepareAlpha(obj)) return 0;
+  DrawAlphaPicture(obj, dc);
+  return 1;
+}
+
+int DrawAlphaImageObj(CImageObj& obj, QPainter* dc, float zoom, const RECT& client, POINT offset) {
+  if (!dc) {
+    AC_LOG("hDC is NULL");
+    return 0;
+  }
+  if (obj.m_dwImageType & IMAGETYPE_NOT_PHOTO) return 0;
+  if (!PrepareAlpha(obj)) return 0;
+  dc->save();
+  dc->setClipRect(ToQRectF(client));
+  dc->translate(offset.x, offset.y);
+  dc->scale(zoom, zoom);
+  DrawAlphaPicture(obj, dc);
+  dc->restore();
+  return 1;
+}
+
+void DrawGrid(const CImageObj& obj, QPainter* dc, const RECT& frame) {
+  if (!dc) return;
+  const int cx = (frame.left + frame.right) / 2, cy = (frame.top + frame.bottom) / 2;
+  dc->save();
+  dc->setTransform(RotateTransform(obj.m_fAngle, float(frame.left + frame.Width() / 2),
+                                   float(frame.top + frame.Height() / 2)),
+                   true);
+  QPen pen(Qt::white, 0, Qt::DashDotLine);
+  dc->setPen(pen);
+  for (int k = 0; kGridStep * k < frame.Width() / 2.0; ++k)
+    for (int x : {cx - kGridStep * k, cx + kGridStep * k}) {
+      dc->drawLine(QPointF(x, frame.top), QPointF(x, frame.bottom));
+      if (k == 0) break;
+    }
+  for (int k = 0; kGridStep * k < frame.Height() / 2.0; ++k)
+    for (int y : {cy - kGridStep * k, cy + kGridStep * k}) {
+      dc->drawLine(QPointF(frame.left, y), QPointF(frame.right, y));
+      if (k == 0) break;
+    }
+  dc->restore();
+}
+
+void DrawBrokenLabel(const CImageObj& obj, QPainter* dc, int pageKind, const IEditorView* view, const RECT& frame) {
+  if (!dc || !view || view->GetEditLayout() == &obj || !obj.m_bBroken) return;
+  const QString text = LoadFormatString(380);
+  QFont font(LoadFormatString(102));
+  font.setPixelSize(kLabelFontPixels);
+  font.setBold(true);
+  font.setStyleHint(QFont::SansSerif);
+  const QRect measured = QFontMetrics(font).boundingRect(text);
+  const int w = measured.width() + 2 * kLabelPadding, h = measured.height() + 2 * kLabelPadding;
+  RECT label{frame.left + (frame.Width() - w) / 2, frame.top + (frame.Height() - h) / 2, 0, 0};
+  RECT bleed;
+  const BookSettings& book = view->GetBookSettings();
+  GetBleedRect(book.nBookType, pageKind, book.nCoverType, 1.0f, &bleed);
+  label.left = std::max(label.left, bleed.left + kSnapBand);
+  label.top = std::max(label.top, bleed.top + kSnapBand);
+  label.right = label.left + w;
+  label.bottom = label.top + h;
+  dc->save();
+  dc->fillRect(ToQRectF(label), Qt::white);
+  DrawDashRect(Qt::SolidLine, kRed, dc, label, 0.0f);
+  dc->setFont(font);
+  dc->setPen(Qt::black);
+  dc->drawText(ToQRectF(label), Qt::AlignCenter | Qt::TextSingleLine, text);
+  dc->restore();
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Book geometry shared by the editor, the page model, the previews and the
+// composition: the largest spine width of a book, the bleed margins of a page
+// and the conversion of rectangles and points between page pixels and the
+// zoomed view.
+#include "platform/Rect.h"
+#include "services/catalog/GuideTables.h"
+
+#include <cstdint>
+
+inline constexpr int kCoverTypeHard = 2;      // hard cover
+inline constexpr int kPageTypeFrontCover = 1;  // front cover spread with the spine
+// 4 mm at 300 dpi.
+inline constexpr double kDefaultBleed = 47.24409448818898;
+
+// Spine width in print pixels for a book of at most pageMax pages.
+int GetMaxBackboneWidth(const CGuideTables& tables, int bookType, std::uint32_t pageMax, int coverType);
+int GetMaxBackboneWidth(int bookType, std::uint32_t pageMax, int coverType);  // the application's tables
+
+// Left, top, right and bottom bleed margins in pixels at the zoom.
+void GetBleedRect(const CGuideTables& tables, int bookType, int pageType, int coverType, float zoom, RECT* out);
+void GetBleedRect(int bookType, int pageType, int coverType, float zoom, RECT* out);  // the application's tables
+
+// Every edge multiplied by (divided by) the zoom, cut towards zero.
+void ScaleRect(const RECT& in, RECT* out, float zoom);
+void UnscaleRect(const RECT& in, RECT* out, float zoom);
+// origin + (pt - origin) / zoom on each axis, cut towards zero.
+POINT UnscalePoint(POINT pt, float zoom, POINT origin);

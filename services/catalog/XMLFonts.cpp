@@ -1,0 +1,114 @@
+// The font catalogue (Fonts.xml) and the recently used fonts
+// (RecentlyUsedFonts.xml).
+#include "services/catalog/Catalog.h"
+#include "services/xml/XML.h"
+
+#include "platform/Log.h"
+#include "platform/SafePath.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <cstring>
+
+FontInfoList& FontTable() {
+  static FontInfoList table;
+  return table;
+}
+
+void ClearFontList() { FontTable().clear(); }
+
+namespace {
+
+// The local time "YYYY-MM-DD hh:mm:ss" of a catalogue entry, when it is a
+// usable moment.
+QDateTime lastUpdate(const QString& text) {
+  if (text.size() != 19) return {};
+  auto num = [&](int from, int len) { return ac::XmlToInt(text.mid(from, len).toUtf8().constData()); };
+  const int year = num(0, 4), month = num(5, 2), day = num(8, 2);
+  const int hour = num(11, 2), minute = num(14, 2), second = num(17, 2);
+  if (year < 1970 || month < 1 || day < 1 || year > 3000 || month > 12 || day > 31 || hour > 23 || minute > 59 ||
+      second > 59)
+    return {};
+  if (year == 1970 && month == 1 && day == 1 && hour < 12) return {};
+  const QDate date(year, month, day);
+  if (!date.isValid()) return {};
+  return QDateTime(date, QTime(hour, minute, second), Qt::LocalTime);
+}
+
+// When the file was made: its birth time where the file system keeps one,
+// else its last change (a downloaded font is written once).
+QDateTime creationTime(const QFileInfo& info) {
+  const QDateTime born = info.birthTime();
+  return born.isValid() ? born : info.lastModified();
+}
+
+}  // namespace
+
+int CXML::GetFontData(const QString& fontsFolder) {
+  if (!Document()) return 0;
+  Node root = Document()->find_node([](Node n) { return n.type() == pugi::node_element && std::strcmp(n.name(), "Fonts") == 0; });
+  if (!root) {
+    AC_LOG("Fonts tag is nothing");
+    return 0;
+  }
+  for (Node node = root.first_child(); node; node = node.next_sibling()) {
+    uint32_t act = 0;
+    GetAttributeUInt(node, "act", &act);
+    if (act != 1) continue;
+    auto entry = std::make_unique<_ST_FONT_INFO>();
+    GetAttributeData(node, "facename", entry->szFaceName, 32);
+    GetAttributeData(node, "facenameEng", entry->szFaceNameEng, 32);
+    GetAttributeData(node, "filename", entry->szFileName, 256);
+    QString type;
+    GetAttributeData(node, "fonttype", &type);
+    entry->dwFontType = type == QLatin1String("truetype") ? 4 : 0;
+    QString update;
+    GetAttributeData(node, "lastupdate", &update);
+    if (!fontsFolder.isEmpty() && update.size() == 19) {
+      // Outdated downloads are removed so that the font picker fetches them
+      // again; only plain files inside the program's own fonts folder qualify.
+      const auto path = ac::safeChildPath(fontsFolder, FixedToString(entry->szFileName));
+      const QFileInfo info(path ? *path : QString());
+      if (path && info.isFile() && !info.isSymLink() && info.size() > 0) {
+        const QDateTime changed = lastUpdate(update);
+        if (changed.isValid() && creationTime(info) < changed) {
+          AC_LOG("Delete Font : %s", *path);
+          if (!QFile::remove(*path)) AC_LOG("Delete Font failed : %s", *path);
+        }
+      }
+    }
+    entry->nUsed1 = 0;
+    entry->nUsed2 = 0;
+    FontTable().push_back(std::move(entry));
+  }
+  return 1;
+}
+
+int CXML::SaveRecentlyUsedFonts(const std::vector<_ST_FONT_INFO*>* list) {
+  if (!list) return 0;
+  Node root = BeginListDocument("Fonts");
+  if (!root) return 0;
+  for (const _ST_FONT_INFO* font : *list) {
+    if (!font) continue;
+    Node info = root.append_child("Info");
+    SetAttributeText(info, "facename", FixedToString(font->szFaceName));
+    SetAttributeText(info, "filename", FixedToString(font->szFileName));
+    SetAttributeUInt(info, "fonttype", font->dwFontType);
+  }
+  return Save() == 0 ? 1 : 0;
+}
+
+int CXML::GetRecentlyUsedFonts(FontInfoList* list) {
+  if (!Document() || !list) return 0;
+  Node root = SelectRoot("Fonts", "GetRecentlyUsedFonts");
+  if (!root) return 0;
+  for (Node node = root.first_child(); node; node = node.next_sibling()) {
+    auto entry = std::make_unique<_ST_FONT_INFO>();
+    GetAttributeData(node, "facename", entry->szFaceName, 32);
+    GetAttributeData(node, "filename", entry->szFileName, 256);
+    GetAttributeUInt(node, "fonttype", &entry->dwFontType);
+    list->push_back(std::move(entry));
+  }
+  return 1;
+}

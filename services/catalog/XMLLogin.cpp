@@ -1,0 +1,73 @@
+// The login reply (Login.xml) with the member's shared album folders.
+#include "services/catalog/Catalog.h"
+#include "services/image/ImageFile.h"
+#include "services/xml/XML.h"
+
+#include "platform/Log.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+QString fileNameOf(const QString& src) { return src.mid(src.lastIndexOf(u'/') + 1); }
+}  // namespace
+
+int FreeAlbumList(AlbumDataList* list) {
+  if (!list) return 0;
+  list->clear();
+  return 1;
+}
+
+void SortAlbumImages(std::vector<std::unique_ptr<_ST_XML_ALBUMIMAGE>>* images, int order) {
+  if (!images) return;
+  auto before = [order](const std::unique_ptr<_ST_XML_ALBUMIMAGE>& x, const std::unique_ptr<_ST_XML_ALBUMIMAGE>& y) {
+    switch (order) {
+      case 1: return CompareLogical(fileNameOf(x->strSrc), fileNameOf(y->strSrc)) > 0;
+      case 2: return x->tDate < y->tDate;
+      case 3: return x->tDate > y->tDate;
+      default: return CompareLogical(fileNameOf(x->strSrc), fileNameOf(y->strSrc)) < 0;
+    }
+  };
+  std::stable_sort(images->begin(), images->end(), before);
+}
+
+int CXML::GetLoginResult(_ST_XML_LOGINRESULT* result, AlbumDataList* albums) {
+  if (!Document() || !result) return 0;
+  Node data = SelectRoot("Data", "GetLoginResult");
+  if (!data) return 0;
+  GetElementText(data, "ResultCode", &result->strResultCode);
+  if (result->strResultCode != QLatin1String("0000")) {
+    AC_LOG("ResultCode : %s", result->strResultCode);
+    return 1;
+  }
+  GetElementText(data, "MemberID", &result->strMemberID);
+  GetElementText(data, "BasketURL", &result->strBasketURL);
+  if (!albums) return 1;
+  pugi::xpath_node_set folders;
+  try {
+    folders = Document()->select_nodes("//Data//AlbumList");
+  } catch (const pugi::xpath_exception&) {
+  }
+  for (const auto& x : folders) {
+    Node node = x.node();
+    auto folder = std::make_unique<_ST_XML_ALBUMDATA>();
+    QString type;
+    GetAttributeData(node, "Type", &type);
+    folder->bMyAlbum = type.compare(QLatin1String("myalbum"), Qt::CaseInsensitive) == 0 ? 1 : 0;
+    GetAttributeData(node, "FolderName", &folder->strFolderName);
+    folder->nSharedChk = 0;
+    if (folder->bMyAlbum) {
+      int32_t shared = 0;
+      GetAttributeInt(node, "SharedChk", &shared);
+      folder->nSharedChk = shared;
+    }
+    for (Node child = node.first_child(); child; child = child.next_sibling()) {
+      auto image = std::make_unique<_ST_XML_ALBUMIMAGE>();
+      GetAttributeData(child, "Src", &image->strSrc);
+      GetAttributeDate(child, "Date", &image->tDate);
+      folder->images.push_back(std::move(image));
+    }
+    albums->push_back(std::move(folder));
+  }
+  return 1;
+}

@@ -1,0 +1,84 @@
+#include "services/core/CmdLine.h"
+
+#include "platform/Log.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+bool isOption(const QString& arg) { return arg.size() > 2 && arg.startsWith(u'-'); }
+
+const QStringList& secretOptions() {
+  static const QStringList names{QStringLiteral("-sid"), QStringLiteral("-mid"), QStringLiteral("-uid")};
+  return names;
+}
+
+// Registers identifier values with the log's masking: the values of the
+// identifier options and the sid/mid/uid pairs of a -scheme_param query.
+void maskIdentifiers(const QStringList& entries) {
+  for (const QString& entry : entries) {
+    const qsizetype colon = entry.indexOf(u':');
+    if (colon <= 0) continue;
+    const QString option = entry.left(colon);
+    const QString value = entry.mid(colon + 1);
+    if (secretOptions().contains(option)) {
+      CLog::AddSecret(value);
+    } else if (option == QLatin1String("-scheme_param")) {
+      const qsizetype q = value.indexOf(u'?');
+      for (const QString& pair : value.mid(q + 1).split(u'&')) {
+        const qsizetype eq = pair.indexOf(u'=');
+        if (eq <= 0) continue;
+        const QString key = pair.left(eq).trimmed().toLower();
+        if (key.endsWith(QLatin1String("sid")) || key.endsWith(QLatin1String("mid")) || key.endsWith(QLatin1String("uid")))
+          CLog::AddSecret(pair.mid(eq + 1));
+      }
+    }
+  }
+}
+
+}  // namespace
+
+std::optional<QStringList> GetCmdLine(const QStringList& arguments) {
+  if (arguments.isEmpty()) {
+    AC_LOG("no command line");
+    return std::nullopt;
+  }
+  QStringList entries;
+  for (qsizetype i = 0; i < arguments.size(); ++i) {
+    const QString& arg = arguments[i];
+    if (isOption(arg)) {
+      if (i + 1 < arguments.size() && !isOption(arguments[i + 1])) {
+        entries.append(arg + u':' + arguments[i + 1]);
+        ++i;
+      }
+      continue;  // an option without a value is dropped
+    }
+    if (arg.isEmpty()) continue;
+    if (entries.isEmpty()) entries.append(arg);
+    else entries.back() += u' ' + arg;
+  }
+  maskIdentifiers(entries);
+  AC_LOG("cmdLine: %s", arguments.join(u' '));
+  for (qsizetype i = 0; i < entries.size(); ++i) AC_LOG("%d : %s", int(i), entries[i]);
+  return entries;
+}
+
+std::optional<QStringList> GetCmdLine() { return GetCmdLine(QCoreApplication::arguments()); }
+
+QString GetOptionString(const QStringList& entries, const QString& option) {
+  if (entries.isEmpty() || option.isEmpty()) return {};
+  QString value;
+  for (const QString& entry : entries) {
+    if (entry.isEmpty()) continue;
+    if (entry == option) break;  // an option entry without a value
+    if (!entry.startsWith(option + u':')) continue;
+    const QStringView rest = QStringView(entry).mid(option.size() + 1);
+    qsizetype i = 0;
+    while (i < rest.size() && rest[i].isSpace()) ++i;
+    value = rest.mid(i).toString();
+    if (value == QLatin1String("bool")) value.clear();
+    break;
+  }
+  AC_LOG("%s[%s]", option, value);
+  return value;
+}

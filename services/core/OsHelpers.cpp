@@ -1,0 +1,75 @@
+#include "services/core/OsHelpers.h"
+
+#include "services/core/DataPath.h"
+#include "services/core/StringTable.h"
+#include "platform/Log.h"
+#include "platform/Prompter.h"
+#include "platform/System.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QUrl>
+#include <cerrno>
+#include <cstdint>
+
+int GetWindowsType() { return kWindowsTypeNewest; }
+
+bool GetWindowsVersion(unsigned& major, unsigned& minor, int& servicePack) {
+  major = 10;
+  minor = 0;
+  servicePack = 0;
+  return true;
+}
+
+void SetMessageFilter() {}
+
+int ReadRegistryDefault(QString& value, const QString&) {
+  value.clear();
+  return 2;
+}
+
+int GotoURL(const QString& url, const QString* browserKey) {
+  AC_LOG("pszURL : %s", url);
+  if (browserKey) AC_LOG("pszSubKey : %s", *browserKey);
+  QString address = url;
+  if (!address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) &&
+      !address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+    address.prepend(QLatin1String("http://"));
+  AC_LOG("RunDefaultBrowser");
+  const QUrl u(address);
+  const QString scheme = u.scheme().toLower();
+  if (u.isValid() && (scheme == u"http" || scheme == u"https") && !u.host().isEmpty() && QDesktopServices::openUrl(u))
+    return 0;
+  AC_LOG("cannot open %s", address);
+  ac::ShowMessage(LoadFormatString(123));
+  return 2;  // the shell's "file not found", a failure value below 32
+}
+
+bool GetFileVersion(const QString& path, QString& version) {
+  const QString self = GetProgramPath(false);
+  if (path.isEmpty() || self.isEmpty() || QFileInfo(path).canonicalFilePath() != QFileInfo(self).canonicalFilePath())
+    return false;
+  version = QStringLiteral(ALBUMCRAFT_FILE_VERSION);
+  return true;
+}
+
+QString FormatWin32Error(int code) {
+  if (code == 0) code = errno;
+  return ac::FormatPrintf(QStringLiteral("%s(Win32Err:%d)"), ac::ErrorText(code), code);
+}
+
+QString FormatWinSockError(int code) {
+  return ac::FormatPrintf(QStringLiteral("%s(WinSockErr:%d)"), ac::ErrorText(code), code);
+}
+
+std::size_t GetWorkingSetSize() {
+  const int64_t bytes = ac::WorkingSetBytes();
+  if (bytes < 0) return SIZE_MAX;
+  return std::size_t(bytes) >> 20;
+}
+
+void PumpMessages(unsigned, unsigned) {
+  if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+

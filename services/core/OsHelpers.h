@@ -1,0 +1,51 @@
+#pragma once
+// Operating-system helpers: version code, error texts, working set, browser
+// launch, file versions and message pumping. The cursor helpers live with
+// the widgets (ui/dialogs/Cursors.h).
+#include <QString>
+#include <cstddef>
+#include <optional>
+
+// Version codes the callers compare with (8 and above: the newer shell interfaces).
+inline constexpr int kWindowsTypeVista = 8;
+// The code of the newest release, which is what this program always reports.
+inline constexpr int kWindowsTypeNewest = 12;
+
+int GetWindowsType();
+// Always succeeds with the version of the newest release (10.0, no service pack).
+bool GetWindowsVersion(unsigned& major, unsigned& minor, int& servicePack);
+
+// Lets the browser plug-in's messages through the privilege filter. Nothing to
+// do here: the plug-in link runs over a local socket of the same user.
+void SetMessageFilter();
+
+// The default value of a registry key. There is no registry: always
+// ERROR_FILE_NOT_FOUND (2) with an empty text.
+int ReadRegistryDefault(QString& value, const QString& keyPath);
+
+// Opens a web page in the user's browser. A URL that starts with neither
+// "http://" nor "https://" gets "http://" in front; only http and https
+// addresses with a host are opened, through the desktop's URL handler, never
+// through a command line. 0 on success; otherwise message 123 is shown and a
+// non-zero code returned. The browser key of the design has no meaning here
+// and is only logged.
+int GotoURL(const QString& url, const QString* browserKey = nullptr);
+
+// The "FileVersion" of a file: the program's own build version for the
+// program's executable; false for any other file (no version resources here).
+bool GetFileVersion(const QString& path, QString& version);
+
+// "<system message>(Win32Err:<code>)" for an errno value; 0 takes the calling
+// thread's errno.
+QString FormatWin32Error(int code = 0);
+// "<system message>(WinSockErr:<code>)" for an errno or getaddrinfo code.
+QString FormatWinSockError(int code);
+
+// The process's resident set in MiB; SIZE_MAX when it cannot be read at all,
+// 0 when the reading fails.
+std::size_t GetWorkingSetSize();
+
+// Handles waiting events without blocking, leaving user input queued, so that
+// long operations on the GUI thread keep painting. The message numbers of the
+// design have no counterpart and are ignored.
+void PumpMessages(unsigned message = 0, unsigned stopMessage = 0);

@@ -1,0 +1,94 @@
+#include "services/core/Settings.h"
+
+#include "services/core/DataPath.h"
+#include "platform/AtomicFile.h"
+#include "platform/Constants.h"
+#include "platform/IniFile.h"
+#include "platform/Log.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+
+namespace ac::ini {
+QString BalloonKey(const QString& text) { return text.left(30); }
+}  // namespace ac::ini
+
+namespace {
+
+QString cut(QString value) {
+  if (value.size() > ac::ini::kMaxValue) {
+    value.truncate(ac::ini::kMaxValue);
+    // never leave half of a surrogate pair at the end
+    if (value.back().isHighSurrogate()) value.chop(1);
+  }
+  return value;
+}
+
+}  // namespace
+
+QString GetINIPath() {
+  const QString folder = GetProgramDataFolder();
+  if (folder.isEmpty()) return {};
+  return folder + u'/' + QString::fromUtf16(ac::names::kSettingsFile);
+}
+
+QString GetINIString(const QString& section, const QString& key, const QString& defaultValue) {
+  const QString path = GetINIPath();
+  if (path.isEmpty()) return cut(defaultValue);
+  return cut(ac::ReadIniValue(path, section, key).value_or(defaultValue));
+}
+
+int GetINIInt(const QString& section, const QString& key, int defaultValue) {
+  const QString path = GetINIPath();
+  if (path.isEmpty()) return defaultValue;
+  const auto text = ac::ReadIniValue(path, section, key);
+  if (!text || text->isEmpty()) return defaultValue;
+  qsizetype i = 0;
+  bool negative = false;
+  if (text->at(0) == u'-' || text->at(0) == u'+') {
+    negative = text->at(0) == u'-';
+    ++i;
+  }
+  long long v = 0;
+  for (; i < text->size() && text->at(i).isDigit() && text->at(i).unicode() < 0x80; ++i) {
+    v = v * 10 + (text->at(i).unicode() - u'0');
+    if (v > 0x80000000LL) break;
+  }
+  if (negative) v = -v;
+  return int(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
+}
+
+int CreateINIFile(const QString& path) {
+  const QFileInfo info(path);
+  if (info.exists() && info.size() > 0) return 0;
+  if (!QDir().mkpath(info.absolutePath())) {
+    AC_LOG("GetLastError : %ld", long(ENOENT));
+    return ENOENT;
+  }
+  QString reason;
+  if (!ac::WriteFileAtomically(path, QByteArray("\xFF\xFE", 2), &reason)) {
+    const int error = errno ? errno : EIO;
+    AC_LOG("GetLastError : %ld (%s)", long(error), reason);
+    return error;
+  }
+  return 0;
+}
+
+int SetINIString(const QString& section, const QString& key, const QString& value) {
+  const QString path = GetINIPath();
+  if (path.isEmpty()) return 0;
+  if (CreateINIFile(path) != 0) return 0;
+  QString reason;
+  if (!ac::WriteIniValue(path, section, key, value, &reason)) {
+    AC_LOG("[%s] %s not written: %s", section, key, reason);
+    return 0;
+  }
+  return 1;
+}
+
+int SetINIInt(const QString& section, const QString& key, int value) {
+  return SetINIString(section, key, QString::number(value));
+}

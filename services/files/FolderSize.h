@@ -1,0 +1,61 @@
+#pragma once
+// Measures before writing: which files an album still uses, folder sizes
+// (optionally with the 512-byte entry headers of the saved-work archive),
+// the free-space check with its messages, byte-size texts, photo use counts
+// and the copy of a whole folder with progress. GUI thread only.
+#include "services/files/PageList.h"
+#include "services/core/Progress.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+// Results of CheckFreeDiskSize.
+enum {
+  DISK_SPACE_IS_NOT_ENOUGH = 0,  // the user was told
+  DISK_SPACE_IS_ENOUGH = 1,
+  DISK_SPACE_UNREADABLE = 2,
+  DISK_NO_ROOT = 3,  // the destination is no absolute path
+  DATA_SIZE_OVER = 4,  // the folder reaches 4 GiB (the user was told)
+};
+
+namespace ac {
+inline constexpr uint64_t kArchiveHeaderSize = 512;
+inline constexpr uint64_t kMaxSavedSize = uint64_t(1) << 32;
+
+// One entry of a photo list, as far as the use count needs it.
+struct PhotoUseItem {
+  unsigned kind = 0;  // 1 a local photo
+  QString path;       // the local photo's file
+  QString serverRef;  // the service photo's address
+  int useCount = 0;
+};
+
+// Tests replace the free-space query (null restores the real one).
+void SetDiskFreeQuery(std::function<bool(const QString&, uint64_t&)> query);
+}  // namespace ac
+
+// Whether the file belongs into a saved album: every file without a page
+// list; album XML and thumbnails always; temporary and database files and
+// rich-text files never; pictures when some photo object uses a file of that
+// name (case ignored).
+bool IsUsed(const QString& path, const ac::IPageList* pages);
+// Adds the size of a file, a pattern's matches or a folder's whole content
+// to total. With the header flag every folder and used file adds 512 (so the
+// total is the archive's size) and an empty used file stops the count with
+// message 361.
+bool GetDirectorySize(const QString& path, uint64_t& total, bool header, const ac::IPageList* pages);
+// Whether the source fits on the destination's file system with a margin.
+int CheckFreeDiskSize(const QString& source, const QString& destination, bool doubling, const ac::IPageList* pages);
+// Bytes free for this user on the file system holding path (or its nearest
+// existing parent).
+bool GetDiskFreeBytes(const QString& path, uint64_t& freeBytes);
+// "1023 bytes", "1 Kbytes", "1 Mbytes", "1.50 GBytes".
+QString FormatByteSize(uint64_t bytes);
+// Sets the item's use count to the number of photo objects placed from its
+// photo (unless it is already counted).
+bool IsDuplicated(ac::PhotoUseItem* item, const ac::IPageList* pages);
+// Copies the source folder's content into the destination folder after a
+// free-space check, stepping the progress to copied * 100 / total. Any file
+// or sub-folder that cannot be copied makes it fail.
+bool CopyDirectory(const QString& source, const QString& destination, ac::IProgress* progress);

@@ -1,0 +1,312 @@
+#include "services/image/ImageFile.h"
+
+#include "services/catalog/BookGeometry.h"
+#include "services/files/FileOps.h"
+#include "services/image/ImageSave.h"
+#include "platform/AtomicFile.h"
+#include "services/core/StringTable.h"
+#include "platform/CodePage.h"
+#include "platform/Log.h"
+#include "platform/Prompter.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimeZone>
+
+#include <cerrno>
+
+using ac::CPicture;
+
+namespace {
+
+constexpr int kMsgResizeFailed = 125;
+constexpr int kMsgOpenFailed = 126;
+constexpr int kMsgTooLarge = 555;
+// Beyond this width or height a failed downsizing is reported as a picture too large.
+constexpr int kHugePictureSide = 10000;
+
+// A decimal field at a fixed position, read like atoi: leading digits only.
+int field(const QString& text, int pos, int len) {
+  int v = 0;
+  for (int i = pos; i < pos + len && i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c < u'0' || c > u'9') break;
+    v = v * 10 + (c.unicode() - u'0');
+  }
+  return v;
+}
+
+}  // namespace
+
+bool CheckImageFormat(const CPicture* image, CPhotoItem* item) {
+  if (!image || !item) {
+    AC_LOG("Invalidate Parameter");
+    return false;
+  }
+  item->m_guidFormat = image->RawFormat();
+  const unsigned flags = image->Flags();
+  if (flags & ac::kImageFlagsCMYK) {
+    AC_LOG("imFlags:0x%08x", flags);
+    return false;
+  }
+  const bool colourOk = flags & (ac::kImageFlagsRGB | ac::kImageFlagsGray | ac::kImageFlagsYCbCr);
+  const QUuid f = image->RawFormat();
+  const bool formatOk = f == ImageFormat::JPEG || f == ImageFormat::PNG || f == ImageFormat::BMP;
+  if (colourOk && formatOk) return true;
+  AC_LOG("imFlags:0x%08x", flags);
+  AC_LOG("The GUID is %s", ac::ImageRawFormatText(f));
+  return false;
+}
+
+bool CheckDateTime(const QString& text) {
+  if (text.size() < 19) {
+    AC_LOG("Invalidate datetime : %s", text);
+    return false;
+  }
+  const int year = field(text, 0, 4), month = field(text, 5, 2), day = field(text, 8, 2);
+  const int hour = field(text, 11, 2), minute = field(text, 14, 2), second = field(text, 17, 2);
+  bool valid = true;
+  if (year < 1970 || month < 1 || day < 1) {
+    valid = false;
+  } else if (year == 1970 && month == 1 && day == 1) {
+    // The first half day of 1970 is what a camera with an unset clock writes
+    // in time zones east of UTC: no real date.
+    if (hour <= 11) valid = false;
+  } else if (year > 3000 || month > 12 || day > 31) {
+    valid = false;
+  }
+  if (valid && (hour > 23 || minute > 59 || second > 59)) valid = false;
+  if (!valid) AC_LOG("Invalidate datetime : %s", text);
+  return valid;
+}
+
+namespace {
+
+QString readDateProperty(const CPicture* image, int tag) {
+  const QByteArray raw = image->Property(tag);
+  if (raw.isEmpty()) return {};
+  const QString text = ac::FromCodePage(raw.left(20)).left(40);
+  return CheckDateTime(text) ? text : QString();
+}
+
+}  // namespace
+
+QString GetDateTime(const CPicture* image) {
+  if (!image) {
+    AC_LOG("Invalidate Parameter");
+    return {};
+  }
+  if (!image->IsOk()) {
+    AC_LOG("image status is not Ok(status:%d)", image->Status());
+    return {};
+  }
+  if (!image->HasProperties()) {
+    AC_LOG("no jpeg or no property");
+    return {};
+  }
+  for (int tag : {ac::kExifDateTimeOriginal, ac::kExifDateTimeDigitized, ac::kExifDateTime}) {
+    const QString text = readDateProperty(image, tag);
+    if (!text.isEmpty()) return text;
+  }
+  return {};
+}
+
+void SetDateTime(const CPicture* image, CPhotoItem* item) {
+  if (!item || !image) {
+    AC_LOG("Invalidate Parameter");
+    return;
+  }
+  if (!image->IsOk()) {
+    AC_LOG("image status is not Ok(status:%d)", image->Status());
+    return;
+  }
+  QString text;
+  if (item->m_guidFormat == ImageFormat::JPEG && image->HasProperties()) text = GetDateTime(image);
+  if (!text.isEmpty() && CheckDateTime(text)) {
+    const QDate date(field(text, 0, 4), field(text, 5, 2), field(text, 8, 2));
+    const QTime time(field(text, 11, 2), field(text, 14, 2), field(text, 17, 2));
+    const QDateTime local(date, time, Qt::LocalTime);
+    if (date.isValid() && time.isValid() && local.isValid()) {
+      item->m_tDate = local.toSecsSinceEpoch();
+      return;
+    }
+  }
+  AC_LOG("Not exist dataTime info(%s)", item->m_szFileName);
+}
+
+int GetOrientation(const CPicture* image) {
+  if (!image || !image->IsOk()) {
+    AC_LOG("Invalide Parameter");
+    return 1;
+  }
+  if (!image->HasProperties()) {
+    AC_LOG("No EXIF datas");
+    return 1;
+  }
+  const QByteArray raw = image->Property(ac::kExifOrientation);
+  // A missing or zero value means "not turned".
+  if (raw.isEmpty() || static_cast<unsigned char>(raw[0]) == 0) {
+    AC_LOG("No EXIF Orientation datas");
+    return 1;
+  }
+  return static_cast<unsigned char>(raw[0]);
+}
+
+bool RotateImage(CPicture* image, int orientation) {
+  if (!image || !image->IsOk() || image->Image().isNull()) {
+    AC_LOG("Invalide Parameter");
+    return false;
+  }
+  int degrees = 0;
+  switch (orientation) {
+    case 3: degrees = 180; break;
+    case 6: degrees = 90; break;
+    case 8: degrees = 270; break;
+    default: return true;
+  }
+  const QImage turned = image->Image().transformed(QTransform().rotate(degrees));
+  if (turned.isNull()) {
+    AC_LOG("RotateImage Failed / dwOrientation : %ld / st : %d", long(orientation), int(ac::kStatusOutOfMemory));
+    return false;
+  }
+  image->SetImage(turned);
+  return true;
+}
+
+int CompareLogical(const QString& a, const QString& b) {
+  const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+  qsizetype i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (isDigit(a[i]) && isDigit(b[j])) {
+      qsizetype ei = i, ej = j;
+      while (ei < a.size() && isDigit(a[ei])) ++ei;
+      while (ej < b.size() && isDigit(b[ej])) ++ej;
+      // Compare by value: skip leading zeros, then length, then digits.
+      qsizetype si = i, sj = j;
+      while (si < ei - 1 && a[si] == u'0') ++si;
+      while (sj < ej - 1 && b[sj] == u'0') ++sj;
+      if (ei - si != ej - sj) return ei - si < ej - sj ? -1 : 1;
+      for (qsizetype k = 0; k < ei - si; ++k) {
+        if (a[si + k] != b[sj + k]) return a[si + k] < b[sj + k] ? -1 : 1;
+      }
+      i = ei;
+      j = ej;
+      continue;
+    }
+    const QChar ca = a[i].toCaseFolded(), cb = b[j].toCaseFolded();
+    if (ca != cb) {
+      if (isDigit(ca) != isDigit(cb)) return isDigit(ca) ? -1 : 1;  // digits before other characters
+      return ca < cb ? -1 : 1;
+    }
+    ++i;
+    ++j;
+  }
+  if (i < a.size()) return 1;
+  if (j < b.size()) return -1;
+  return 0;
+}
+
+int ComparePhotoItem(const CPhotoItem* a, const CPhotoItem* b, int mode) {
+  if (!a || !b || (a->m_dwFlags & CPhotoItem::kFolder) || (b->m_dwFlags & CPhotoItem::kFolder)) return 0;
+  switch (mode) {
+    case 2: return a->m_tDate > b->m_tDate ? 1 : 0;
+    case 3: return a->m_tDate < b->m_tDate ? 1 : 0;
+    case 1: return CompareLogical(a->m_szFileName, b->m_szFileName) < 0 ? 1 : 0;
+    default: return CompareLogical(a->m_szFileName, b->m_szFileName) > 0 ? 1 : 0;
+  }
+}
+
+int CompareItemIndex(long long a, long long b) {
+  const long long d = a - b;
+  return d > INT_MAX ? INT_MAX : (d < INT_MIN ? INT_MIN : int(d));
+}
+
+namespace ac {
+
+QSize FillSize(int w, int h, int pictureWidth, int pictureHeight) {
+  if (pictureWidth <= 0 || pictureHeight <= 0) return QSize(w, h);
+  const long double byHeight = static_cast<long double>(h) / pictureHeight;
+  const long double byWidth = static_cast<long double>(w) / pictureWidth;
+  if (byHeight > byWidth) return QSize(int(static_cast<long long>(pictureWidth) * h / pictureHeight), h);
+  return QSize(w, int(static_cast<long long>(pictureHeight) * w / pictureWidth));
+}
+
+}  // namespace ac
+
+namespace {
+
+bool failCopy(const QString& reserved, int message, const QString& arg = QString()) {
+  QFile::remove(reserved);
+  const QString text = arg.isEmpty() ? LoadFormatString(message) : LoadFormatString(message, arg);
+  AC_LOG("%s", text);
+  ac::ShowMessage(text);
+  return false;
+}
+
+}  // namespace
+
+bool FileCopyToResize(const QString& src, QString& dst, const IPhotoCopyLimits* limits) {
+  int limitWidth = 0, limitHeight = 0;
+  if (limits) {
+    const QSize cover = limits->CoverSizePixels();
+    limitWidth = cover.width() + GetMaxBackboneWidth(limits->BookType(), limits->PageMax(), limits->CoverType());
+    limitHeight = cover.height();
+  }
+  // A new unique name in the destination's folder, reserved as an empty file,
+  // so that photos of the same name from different folders never meet.
+  RenamePathFile(dst);
+  const QString reserved = dst;
+
+  QFile source(src);
+  const QByteArray bytes = source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray();
+  // The header and properties first: the size and turn decide how much of
+  // the picture must be decoded at all.
+  CPicture picture = CPicture::FromData(bytes, false);
+  if (!picture.IsOk()) {
+    AC_LOG("status : %d / GetLastError : %d", picture.Status(), int(source.error()));
+    return failCopy(reserved, kMsgOpenFailed);
+  }
+  const QSize natural = picture.Size();
+  const int orientation = GetOrientation(&picture);
+  const bool turns = orientation == 3 || orientation == 6 || orientation == 8;
+  const bool sideways = orientation == 6 || orientation == 8;
+  const int width = sideways ? natural.height() : natural.width();
+  const int height = sideways ? natural.width() : natural.height();
+  const bool resize = limitWidth > 0 && limitHeight > 0 && width > limitWidth && height > limitHeight;
+  if (!resize && !turns) {
+    if (!ac::WriteFileAtomically(reserved, bytes)) {
+      AC_LOG("copy failed : %s", src);
+      return failCopy(reserved, kMsgResizeFailed);
+    }
+    return true;
+  }
+  QSize target(width, height);
+  if (resize) {
+    target = ac::FillSize(limitWidth, limitHeight, width, height);
+    if (target.width() > width || target.height() > height) target = QSize(width, height);
+  }
+  const QSize decodeAtLeast = sideways ? target.transposed() : target;
+  picture = CPicture::FromData(bytes, true, decodeAtLeast);
+  const bool huge = width > kHugePictureSide || height > kHugePictureSide;
+  if (!picture.IsOk()) {
+    AC_LOG("status : %d / GetLastError : %d", picture.Status(), 0);
+    if (picture.Status() == ac::kStatusOutOfMemory && huge) return failCopy(reserved, kMsgTooLarge, src);
+    return failCopy(reserved, kMsgOpenFailed);
+  }
+  if (turns && !RotateImage(&picture, orientation)) {
+    return failCopy(reserved, huge ? kMsgTooLarge : kMsgResizeFailed, huge ? src : QString());
+  }
+  QImage out = picture.Image();
+  if (out.size() != target) out = out.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  if (out.isNull()) {
+    if (huge) return failCopy(reserved, kMsgTooLarge, src);
+    return failCopy(reserved, kMsgResizeFailed);
+  }
+  if (SaveImage(reserved, picture.RawFormat(), &out) != ac::kStatusOk) {
+    AC_LOG("%s\n%s", src, LoadFormatString(kMsgResizeFailed));
+    return failCopy(reserved, kMsgResizeFailed);
+  }
+  return true;
+}

@@ -1,0 +1,58 @@
+#pragma once
+// Helpers around photo files shared by the photo lists, the thumbnail
+// builders and the editor: which pictures are accepted, the EXIF shooting
+// date and orientation, the list sort, and the downsized, upright work copy
+// of a photo in the album's work folder.
+#include "services/image/Picture.h"
+#include "services/image/PhotoItem.h"
+
+#include <QSize>
+#include <cstdint>
+#include <QString>
+
+// What the work copy needs to know of the album being edited; the editor
+// view provides it. The copy is limited to the cover (without the spine)
+// plus the widest spine the book can get.
+class IPhotoCopyLimits {
+public:
+  virtual ~IPhotoCopyLimits() = default;
+  // The cover spread's width and height in print pixels, without the spine.
+  virtual QSize CoverSizePixels() const = 0;
+  // Book type, page maximum and cover type of the album's default parameters.
+  virtual int BookType() const = 0;
+  virtual uint32_t PageMax() const = 0;
+  virtual int CoverType() const = 0;
+};
+
+// Accepts JPEG, PNG and BMP pictures in an RGB, grey or YCbCr colour space;
+// refuses CMYK (and YCCK) first. Stores the raw format in the item.
+bool CheckImageFormat(const ac::CPicture* image, CPhotoItem* item);
+// "YYYY:MM:DD HH:MM:SS" with plausible values (see the .cpp for the rule).
+bool CheckDateTime(const QString& text);
+// The EXIF date (shooting, digitising, then file date) or an empty string.
+QString GetDateTime(const ac::CPicture* image);
+// Stores the EXIF date of a JPEG as the item's date (local time).
+void SetDateTime(const ac::CPicture* image, CPhotoItem* item);
+// EXIF orientation; 1 when absent, zero or unreadable.
+int GetOrientation(const ac::CPicture* image);
+// Turns the picture for orientations 3, 6 and 8 (mirrored ones are left alone).
+bool RotateImage(ac::CPicture* image, int orientation);
+// 1 when A sorts after B in the mode (0/other name ascending, 1 name
+// descending, 2 date oldest first, 3 date newest first), else 0. Folder
+// entries never move.
+int ComparePhotoItem(const CPhotoItem* a, const CPhotoItem* b, int mode);
+int CompareItemIndex(long long a, long long b);
+// Names in the shell's logical order: digit runs by value, case ignored. <0, 0, >0.
+int CompareLogical(const QString& a, const QString& b);
+
+// Copies a photo into the work folder under a new unique name in the folder
+// of dst (dst's extension kept; dst is updated), downsized to what the
+// largest cover can use and turned upright. Without limits the picture is
+// only turned, or copied unchanged. Shows message 125, 126 or 555 on failure;
+// then no file of the new name exists.
+bool FileCopyToResize(const QString& src, QString& dst, const IPhotoCopyLimits* limits);
+
+namespace ac {
+// The smallest rectangle of the picture's proportions covering w x h.
+QSize FillSize(int w, int h, int pictureWidth, int pictureHeight);
+}  // namespace ac

@@ -1,0 +1,220 @@
+#include "services/image/JpegCheck.h"
+
+#include "services/files/FileOps.h"
+#include "services/core/StringTable.h"
+#include "platform/CodePage.h"
+#include "platform/Format.h"
+#include "platform/Log.h"
+#include "platform/Prompter.h"
+
+#include <QFileInfo>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include <jpeglib.h>
+
+namespace {
+
+// The library's messages collect in a fixed buffer; error_exit jumps back to
+// the running step. The steps keep only plain locals so that the jump skips
+// no destructor.
+struct CheckErrorMgr {
+  jpeg_error_mgr pub;
+  jmp_buf jump;
+  char* buffer;      // 200 bytes, the last message output
+  int messageCount;  // messages output so far
+};
+
+constexpr int kMessageBuffer = 200;
+constexpr int kRowBuffers = 255;
+// Bounds the coefficient buffers of progressive files (the library has no
+// backing store, so a larger need fails with a message instead of eating memory).
+constexpr long kMaxDecoderMemory = 1024L * 1024 * 1024;
+
+void checkOutputMessage(j_common_ptr c) {
+  auto* e = reinterpret_cast<CheckErrorMgr*>(c->err);
+  char text[JMSG_LENGTH_MAX] = {};
+  (*c->err->format_message)(c, text);
+  std::snprintf(e->buffer, kMessageBuffer, "%s", text);
+  ++e->messageCount;
+}
+
+void checkErrorExit(j_common_ptr c) {
+  (*c->err->output_message)(c);
+  longjmp(reinterpret_cast<CheckErrorMgr*>(c->err)->jump, 1);
+}
+
+struct CheckState {
+  jpeg_decompress_struct cinfo;
+  CheckErrorMgr err;
+  char message[kMessageBuffer];
+  FILE* file;
+  bool created;
+};
+
+struct HeaderFacts {
+  int width, height, bits;
+  const char* marker;
+  char mode;
+  const char* colorSpace;
+};
+
+const char* colorSpaceName(J_COLOR_SPACE cs) {
+  switch (cs) {
+    case JCS_GRAYSCALE: return "JCS_GRAYSCALE  ";
+    case JCS_RGB: return "JCS_RGB  ";
+    case JCS_YCbCr: return "JCS_YCbCr  ";
+    case JCS_CMYK: return "JCS_CMYK  ";
+    case JCS_YCCK: return "JCS_YCCK  ";
+    default: return "JCS_UNKNOWN  ";
+  }
+}
+
+// Header step: marker kinds, dimensions and colour space.
+bool readHeader(CheckState& s, HeaderFacts& f) {
+  if (setjmp(s.err.jump)) return false;
+  jpeg_save_markers(&s.cinfo, JPEG_APP0 + 1, 0xFFFF);
+  jpeg_stdio_src(&s.cinfo, s.file);
+  jpeg_read_header(&s.cinfo, TRUE);
+  f.width = int(s.cinfo.image_width);
+  f.height = int(s.cinfo.image_height);
+  f.bits = 8 * s.cinfo.num_components;
+  f.marker = "n/a   ";
+  bool exif = false;
+  for (jpeg_saved_marker_ptr m = s.cinfo.marker_list; m; m = m->next) {
+    if (m->marker == JPEG_APP0 + 1 && m->data_length >= 6 && std::memcmp(m->data, "Exif\0\0", 6) == 0) exif = true;
+  }
+  if (exif) f.marker = "Exif  ";
+  else if (s.cinfo.saw_JFIF_marker) f.marker = "JFIF  ";
+  else if (s.cinfo.saw_Adobe_marker) f.marker = "Adobe ";
+  f.mode = s.cinfo.progressive_mode ? 'P' : 'N';
+  f.colorSpace = colorSpaceName(s.cinfo.jpeg_color_space);
+  return true;
+}
+
+enum DecodeResult { kDecoded, kNoMemory, kLibraryError };
+
+// Decode step: grey output at 1/8 scale, every row read.
+DecodeResult decodeAll(CheckState& s) {
+  if (setjmp(s.err.jump)) return kLibraryError;
+  s.cinfo.out_color_space = JCS_GRAYSCALE;
+  s.cinfo.scale_num = 1;
+  s.cinfo.scale_denom = 8;
+  jpeg_start_decompress(&s.cinfo);
+  const JDIMENSION rowBytes = s.cinfo.output_width * JDIMENSION(s.cinfo.output_components);
+  // Rows live in the decompressor's image pool, freed with it on any path.
+  JSAMPARRAY rows = (*s.cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&s.cinfo), JPOOL_IMAGE,
+                                                 rowBytes ? rowBytes : 1, kRowBuffers);
+  if (!rows) return kNoMemory;
+  while (s.cinfo.output_scanline < s.cinfo.output_height) {
+    if (jpeg_read_scanlines(&s.cinfo, rows, kRowBuffers) == 0) break;
+  }
+  jpeg_finish_decompress(&s.cinfo);
+  return kDecoded;
+}
+
+bool createDecompressor(CheckState& s) {
+  if (setjmp(s.err.jump)) return false;
+  jpeg_create_decompress(&s.cinfo);
+  s.created = true;
+  s.cinfo.mem->max_memory_to_use = kMaxDecoderMemory;
+  return true;
+}
+
+QString latin(const char* s) { return QString::fromLatin1(s); }
+
+}  // namespace
+
+int CheckJpeg(const QString& path, QString* report, int size) {
+  if (report) report->clear();
+  const auto finish = [&](const QString& text) {
+    if (report) *report = size > 0 ? text.left(size - 1) : QString();
+  };
+  if (path.isEmpty() || !report) {
+    finish(QStringLiteral("jpeginfo: file arguments is null"));
+    return 0;
+  }
+  const QString name = QFileInfo(path).fileName();
+  FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
+  if (!file) {
+    finish(ac::FormatPrintf(QStringLiteral("jpeginfo: can't open '%s'"), name));
+    return 0;
+  }
+  CheckState s;
+  std::memset(&s, 0, sizeof s);
+  s.file = file;
+  s.cinfo.err = jpeg_std_error(&s.err.pub);
+  s.err.pub.error_exit = checkErrorExit;
+  s.err.pub.output_message = checkOutputMessage;
+  s.err.buffer = s.message;
+  long fileSize = 0;
+  if (std::fseek(file, 0, SEEK_END) == 0) fileSize = std::ftell(file);
+  std::fseek(file, 0, SEEK_SET);
+
+  QString text = name + u' ';
+  s.err.messageCount = 0;
+  int result = 0;
+  const auto libraryMessage = [&]() { return ac::FromCodePage(QByteArray(s.message)); };
+  const auto errorOutcome = [&]() {
+    text += ac::FormatPrintf(QStringLiteral("  %s  [ERROR]"), libraryMessage());
+    return text.contains(QLatin1String("Unsupported color conversion request")) ? 1 : 0;
+  };
+
+  HeaderFacts f{};
+  if (!createDecompressor(s)) {
+    result = errorOutcome();
+  } else if (!readHeader(s, f)) {
+    result = errorOutcome();
+  } else {
+    text += ac::FormatPrintf(QStringLiteral("%4d x %-4d %2dbit "), f.width, f.height, f.bits);
+    text += latin(f.marker);
+    text += ac::FormatPrintf(QStringLiteral("%c %7ld "), QChar(QLatin1Char(f.mode)), fileSize);
+    text += latin(f.colorSpace);
+    switch (decodeAll(s)) {
+      case kNoMemory:
+        text += QStringLiteral("jpeginfo: not enough memory!");
+        result = 0;
+        break;
+      case kLibraryError:
+        result = errorOutcome();
+        break;
+      case kDecoded:
+        if (s.err.messageCount > 0) {
+          text += ac::FormatPrintf(QStringLiteral("  %s  [WARNING]"), libraryMessage());
+          result = (text.contains(QLatin1String("before marker 0xd9")) ||
+                    text.contains(QLatin1String("Invalid SOS parameters for sequential JPEG")))
+                       ? 1
+                       : 0;
+        } else {
+          text += QStringLiteral(" [OK]");
+          result = 1;
+        }
+        break;
+    }
+  }
+  std::fclose(file);
+  if (s.created) jpeg_destroy_decompress(&s.cinfo);
+  finish(text);
+  return result;
+}
+
+bool CheckFile(const QString& path) {
+  if (path.isEmpty()) {
+    AC_LOG("Invalide Parameter");
+    return false;
+  }
+  if (GetFileSize64(path, QFileInfo(path).fileName()) == 0) {  // shows message 138
+    AC_LOG("FileSize is 0byte");
+    return false;
+  }
+  const int dot = path.lastIndexOf(u'.');
+  if (dot >= 0 && path.mid(dot).compare(QLatin1String(".jpg"), Qt::CaseInsensitive) == 0) {
+    QString report;
+    const int result = CheckJpeg(path, &report, 1023);
+    AC_LOG("jpeginfo : %d / %s", result, report);
+    if (result != 1) return false;
+  }
+  return true;
+}

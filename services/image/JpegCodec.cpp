@@ -1,0 +1,244 @@
+#include "services/image/JpegCodec.h"
+
+#include "services/image/ImageFormat.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace ac {
+namespace {
+
+// The library reports errors through error_exit, which must not return; it
+// jumps back to the step that was running. Steps below keep only plain
+// locals so that the jump skips no destructor.
+struct ErrorMgr {
+  jpeg_error_mgr pub;
+  jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+void errorExit(j_common_ptr c) {
+  auto* e = reinterpret_cast<ErrorMgr*>(c->err);
+  (*c->err->format_message)(c, e->message);
+  longjmp(e->jump, 1);
+}
+
+// Warnings are kept, not printed.
+void outputMessage(j_common_ptr c) {
+  auto* e = reinterpret_cast<ErrorMgr*>(c->err);
+  (*c->err->format_message)(c, e->message);
+}
+
+struct Decoder {
+  jpeg_decompress_struct cinfo;
+  ErrorMgr err;
+  bool created = false;
+};
+
+bool createDecoder(Decoder& d, const QByteArray& data) {
+  d.cinfo.err = jpeg_std_error(&d.err.pub);
+  d.err.pub.error_exit = errorExit;
+  d.err.pub.output_message = outputMessage;
+  d.err.message[0] = 0;
+  if (setjmp(d.err.jump)) return false;
+  jpeg_create_decompress(&d.cinfo);
+  d.created = true;
+  jpeg_mem_src(&d.cinfo, reinterpret_cast<const unsigned char*>(data.constData()), static_cast<unsigned long>(data.size()));
+  jpeg_read_header(&d.cinfo, TRUE);
+  return true;
+}
+
+bool startDecoder(Decoder& d, J_COLOR_SPACE out, unsigned scaleNum) {
+  if (setjmp(d.err.jump)) return false;
+  d.cinfo.out_color_space = out;
+  d.cinfo.scale_num = scaleNum;
+  d.cinfo.scale_denom = 8;
+  d.cinfo.dct_method = JDCT_ISLOW;
+  jpeg_calc_output_dimensions(&d.cinfo);
+  return true;
+}
+
+bool beginRows(Decoder& d) {
+  if (setjmp(d.err.jump)) return false;
+  jpeg_start_decompress(&d.cinfo);
+  return true;
+}
+
+// Reads every output row into rows[y] (one pointer per output line).
+bool readRows(Decoder& d, unsigned char** rows) {
+  if (setjmp(d.err.jump)) return false;
+  while (d.cinfo.output_scanline < d.cinfo.output_height) {
+    JSAMPROW row = rows[d.cinfo.output_scanline];
+    if (jpeg_read_scanlines(&d.cinfo, &row, 1) != 1) return false;
+  }
+  jpeg_finish_decompress(&d.cinfo);
+  return true;
+}
+
+void destroyDecoder(Decoder& d) {
+  if (d.created) jpeg_destroy_decompress(&d.cinfo);
+  d.created = false;
+}
+
+QString message(const ErrorMgr& e) { return QString::fromLatin1(e.message); }
+
+// Smallest M/8 scale whose output still covers the wanted size.
+unsigned scaleFor(const Decoder& d, QSize minSize) {
+  if (minSize.isEmpty()) return 8;
+  const long w = long(d.cinfo.image_width), h = long(d.cinfo.image_height);
+  for (unsigned n = 1; n < 8; ++n) {
+    const long ow = (w * n + 7) / 8, oh = (h * n + 7) / 8;
+    if (ow >= minSize.width() && oh >= minSize.height()) return n;
+  }
+  return 8;
+}
+
+bool withinLimit(long long w, long long h) {
+  return w > 0 && h > 0 && w * h * 4 <= static_cast<long long>(kImageAllocationLimitMB) * 1024 * 1024;
+}
+
+}  // namespace
+
+bool ReadJpegHeader(const QByteArray& data, JpegHeader* header, QString* error) {
+  Decoder d;
+  const bool ok = createDecoder(d, data);
+  if (ok && header) {
+    header->width = int(d.cinfo.image_width);
+    header->height = int(d.cinfo.image_height);
+    header->components = d.cinfo.num_components;
+    header->colorSpace = d.cinfo.jpeg_color_space;
+    header->progressive = d.cinfo.progressive_mode;
+  }
+  if (!ok && error) *error = message(d.err);
+  destroyDecoder(d);
+  return ok;
+}
+
+QImage DecodeJpeg(const QByteArray& data, QSize minSize, int* status, QString* error) {
+  const auto fail = [&](int st, const QString& text) {
+    if (status) *status = st;
+    if (error) *error = text;
+    return QImage();
+  };
+  Decoder d;
+  if (!createDecoder(d, data)) {
+    const QString text = message(d.err);
+    destroyDecoder(d);
+    return fail(kStatusGenericError, text);
+  }
+  const bool cmyk = d.cinfo.jpeg_color_space == JCS_CMYK || d.cinfo.jpeg_color_space == JCS_YCCK;
+  const bool inverted = d.cinfo.saw_Adobe_marker;
+  if (!startDecoder(d, cmyk ? JCS_CMYK : JCS_EXT_BGRX, scaleFor(d, minSize))) {
+    const QString text = message(d.err);
+    destroyDecoder(d);
+    return fail(kStatusGenericError, text);
+  }
+  const long long w = d.cinfo.output_width, h = d.cinfo.output_height;
+  if (!withinLimit(w, h)) {
+    destroyDecoder(d);
+    return fail(kStatusOutOfMemory, QStringLiteral("picture too large: %1 x %2").arg(w).arg(h));
+  }
+  QImage image(int(w), int(h), QImage::Format_RGB32);
+  if (image.isNull()) {
+    destroyDecoder(d);
+    return fail(kStatusOutOfMemory, QStringLiteral("not enough memory"));
+  }
+  std::vector<unsigned char*> rows(static_cast<size_t>(h));
+  // CMYK rows are 4 bytes a pixel too, converted in place afterwards.
+  for (long long y = 0; y < h; ++y) rows[size_t(y)] = image.scanLine(int(y));
+  if (!beginRows(d) || !readRows(d, rows.data())) {
+    const QString text = message(d.err);
+    destroyDecoder(d);
+    return fail(kStatusGenericError, text);
+  }
+  destroyDecoder(d);
+  if (cmyk) {
+    for (int y = 0; y < image.height(); ++y) {
+      auto* px = reinterpret_cast<unsigned char*>(image.scanLine(y));
+      for (int x = 0; x < image.width(); ++x, px += 4) {
+        int c = px[0], m = px[1], yy = px[2], k = px[3];
+        if (!inverted) { c = 255 - c; m = 255 - m; yy = 255 - yy; k = 255 - k; }
+        const QRgb rgb = qRgb(c * k / 255, m * k / 255, yy * k / 255);
+        *reinterpret_cast<QRgb*>(px) = rgb;
+      }
+    }
+  }
+  if (status) *status = kStatusOk;
+  return image;
+}
+
+namespace {
+
+struct Encoder {
+  jpeg_compress_struct cinfo;
+  ErrorMgr err;
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  bool created = false;
+};
+
+bool encodeRows(Encoder& e, const QImage& img, int quality, int dpiX, int dpiY) {
+  if (setjmp(e.err.jump)) return false;
+  jpeg_create_compress(&e.cinfo);
+  e.created = true;
+  jpeg_mem_dest(&e.cinfo, &e.buffer, &e.size);
+  const bool grey = img.format() == QImage::Format_Grayscale8;
+  e.cinfo.image_width = JDIMENSION(img.width());
+  e.cinfo.image_height = JDIMENSION(img.height());
+  e.cinfo.input_components = grey ? 1 : 4;
+  e.cinfo.in_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGRX;
+  jpeg_set_defaults(&e.cinfo);
+  jpeg_set_quality(&e.cinfo, quality, TRUE);
+  e.cinfo.density_unit = 1;
+  e.cinfo.X_density = UINT16(dpiX);
+  e.cinfo.Y_density = UINT16(dpiY);
+  jpeg_start_compress(&e.cinfo, TRUE);
+  while (e.cinfo.next_scanline < e.cinfo.image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(img.constScanLine(int(e.cinfo.next_scanline)));
+    jpeg_write_scanlines(&e.cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&e.cinfo);
+  return true;
+}
+
+int toDpi(int dotsPerMeter) {
+  const int dpi = qRound(dotsPerMeter * 0.0254);
+  return dpi < 1 ? 96 : (dpi > 65535 ? 65535 : dpi);
+}
+
+}  // namespace
+
+QByteArray EncodeJpeg(const QImage& image, int quality, QString* error) {
+  if (image.isNull()) {
+    if (error) *error = QStringLiteral("no picture");
+    return {};
+  }
+  QImage img = image;
+  if (img.format() != QImage::Format_Grayscale8 && img.format() != QImage::Format_RGB32) {
+    if (img.hasAlphaChannel()) img = img.convertToFormat(QImage::Format_ARGB32);
+    img = img.convertToFormat(QImage::Format_RGB32);
+  }
+  if (img.isNull()) {
+    if (error) *error = QStringLiteral("not enough memory");
+    return {};
+  }
+  Encoder e;
+  e.cinfo.err = jpeg_std_error(&e.err.pub);
+  e.err.pub.error_exit = errorExit;
+  e.err.pub.output_message = outputMessage;
+  e.err.message[0] = 0;
+  const bool ok = encodeRows(e, img, qBound(0, quality, 100), toDpi(image.dotsPerMeterX()), toDpi(image.dotsPerMeterY()));
+  QByteArray out;
+  if (ok) out = QByteArray(reinterpret_cast<const char*>(e.buffer), qsizetype(e.size));
+  else if (error) *error = message(e.err);
+  if (e.created) jpeg_destroy_compress(&e.cinfo);
+  free(e.buffer);
+  return out;
+}
+
+}  // namespace ac

@@ -1,0 +1,293 @@
+#include "services/net/HttpClient.h"
+
+#include "services/net/Connectivity.h"
+#include "services/net/HttpTransfer.h"
+#include "services/net/ServiceReply.h"
+#include "services/core/StringTable.h"
+#include "platform/AtomicFile.h"
+#include "platform/Log.h"
+#include "platform/Prompter.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QUrl>
+
+#include <curl/curl.h>
+#include <unistd.h>
+
+#include <memory>
+#include <optional>
+
+namespace ac {
+namespace {
+
+QString limited(const QString& text, int max) { return text.left(max); }
+
+// A file that becomes visible under its name only when Commit succeeds.
+class PendingFile {
+public:
+  explicit PendingFile(const QString& path) : m_path(path) {}
+
+  bool Open() {
+    if (m_file) return true;
+    if (!QDir().mkpath(QFileInfo(m_path).absolutePath())) {
+      m_error = QStringLiteral("cannot create the folder of %1").arg(m_path);
+      return false;
+    }
+    m_file = std::make_unique<QSaveFile>(m_path);
+    if (!m_file->open(QIODevice::WriteOnly)) {
+      m_error = m_file->errorString();
+      m_file.reset();
+      return false;
+    }
+    return true;
+  }
+  bool Write(const char* data, qint64 size) {
+    if (!Open()) return false;
+    if (m_file->write(data, size) != size) {
+      m_error = m_file->errorString();
+      return false;
+    }
+    return true;
+  }
+  bool Commit() {
+    if (!Open()) return false;
+    if (!m_file->flush() || ::fsync(m_file->handle()) != 0 || !m_file->commit()) {
+      m_error = m_file->errorString();
+      m_file.reset();
+      return false;
+    }
+    m_file.reset();
+    return true;
+  }
+  QString Error() const { return m_error; }
+
+private:
+  QString m_path;
+  std::unique_ptr<QSaveFile> m_file;  // dropped uncommitted: the temporary file goes
+  QString m_error;
+};
+
+bool startsWithScheme(const QString& url) {
+  return url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+         url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+}
+
+bool curlParses(const QString& url) {
+  CURLU* h = curl_url();
+  if (!h) return false;
+  const QByteArray bytes = url.toUtf8();
+  const bool ok = curl_url_set(h, CURLUPART_URL, bytes.constData(), 0) == CURLUE_OK;
+  char* host = nullptr;
+  const bool hasHost = ok && curl_url_get(h, CURLUPART_HOST, &host, 0) == CURLUE_OK && host && *host;
+  curl_free(host);
+  curl_url_cleanup(h);
+  return hasHost;
+}
+
+}  // namespace
+
+int StoreXmlReply(const http::Result& reply, const QString& localPath, int codePage) {
+  if (reply.tooLarge) {
+    AC_LOG("memory allocated failed");
+    AC_LOG("no datas");
+    return 0;
+  }
+  if (reply.body.isEmpty()) {
+    AC_LOG("no datas");
+    return 0;
+  }
+  const QByteArray stored = TrimXmlReplyBytes(reply.body, codePage);
+  if (stored.isEmpty()) {
+    // An error page or other text without markup is no reply worth keeping.
+    AC_LOG("no datas (%d bytes without XML)", int(reply.body.size()));
+    return 0;
+  }
+  QString error;
+  if (!ReplaceFileContents(localPath, stored, &error)) {
+    ShowMessage(error, MB_OK);
+    AC_LOG("%s Open Failed\n%s", localPath, error);
+    return 0;
+  }
+  return 1;
+}
+
+bool ReplaceFileContents(const QString& path, const QByteArray& bytes, QString* error) {
+  if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+    if (error) *error = QStringLiteral("cannot create the folder of %1").arg(path);
+    return false;
+  }
+  return WriteFileAtomically(path, bytes, error);
+}
+
+}  // namespace ac
+
+using namespace ac;
+
+int DownLoadImage(const QString& url, const QString& localPath, int timeoutSeconds, const std::atomic<bool>* cancel) {
+  if (!InternetConnected()) {
+    AC_LOG("InternetConnected Failed");
+    return 0;
+  }
+  const QUrl parsed(url, QUrl::StrictMode);
+  const QString scheme = parsed.scheme().toLower();
+  if (!parsed.isValid() || parsed.host().isEmpty() || (scheme != u"http" && scheme != u"https") || localPath.isEmpty()) {
+    AC_LOG("%s / %s", url, localPath);
+    return 0;
+  }
+  const QString path = parsed.path();
+  AC_LOG("%s  / %s", parsed.host(), path.mid(path.lastIndexOf(u'/') + 1));
+
+  PendingFile file(localPath);
+  bool writeFailed = false;
+  http::Request rq;
+  rq.url = url;
+  rq.userAgent = http::ProgramAgent();
+  rq.connectTimeoutMs = timeoutSeconds * 1000;
+  rq.receiveTimeoutMs = timeoutSeconds * 1000;
+  rq.cancel = cancel;
+  rq.sink = [&](long status, const char* data, size_t size) {
+    if (status != 200) return false;  // the body of an error is not wanted
+    if (!file.Write(data, qint64(size))) {
+      writeFailed = true;
+      return false;
+    }
+    return true;
+  };
+  const http::Result r = http::Perform(rq);
+  if (r.status == 404) {
+    AC_LOG("Not Found File(404) : %s", url);
+    return 0;
+  }
+  if (r.status != 0 && r.status != 200) {
+    AC_LOG("Connect HTTP Failed(%d)", int(r.status));
+    return 0;
+  }
+  if (writeFailed) {
+    AC_LOG("%s Open Failed\n%s", localPath, file.Error());
+    return 0;
+  }
+  if (!r.ok()) {
+    AC_LOG("OpenURL Failed [%s]\n%s", url, limited(QStringLiteral("%1 (%2)").arg(r.message).arg(r.error), 1024));
+    return 0;
+  }
+  if (r.received == 0) {
+    // No picture is empty: keep whatever the file held before.
+    AC_LOG("no datas : %s", url);
+    return 0;
+  }
+  if (!file.Commit()) {
+    AC_LOG("%s Open Failed\n%s", localPath, file.Error());
+    return 0;
+  }
+  return 1;
+}
+
+int GetXMLData(const QString& localPath, int codePage, int timeoutSeconds, const QString& url) {
+  if (!InternetConnected()) {
+    AC_LOG("InternetConnected Failed");
+    return 0;
+  }
+  if (localPath.isEmpty()) {
+    AC_LOG("strLocalPath is Empty");
+    return 0;
+  }
+  if (url.isEmpty()) {
+    AC_LOG("Invalidate Parameter(pszURL IS NULL)");
+    return 0;
+  }
+  AC_LOG("pszURL : %s", url);
+  http::Request rq;
+  rq.url = url;
+  rq.userAgent = http::ApplicationAgent();
+  rq.followRedirects = true;
+  rq.connectTimeoutMs = timeoutSeconds * 1000;
+  const http::Result r = http::Perform(rq);
+
+  if (r.status == 0) {
+    // No reply at all: the service could not be reached or did not answer.
+    if (r.error == http::kErrTimeout) ShowMessage(LoadFormatString(106, int(http::kErrTimeout)));
+    else ShowMessage(LoadFormatString(112));
+    AC_LOG("%s", limited(QStringLiteral("%1 (%2)").arg(r.message).arg(r.error), 1024));
+    return 0;
+  }
+  if (r.status != 200) {
+    AC_LOG("%s", LoadFormatString(441, int(r.status)));
+    ShowMessage(LoadFormatString(106, int(r.status)));
+    return 0;
+  }
+  if (!r.ok() && !r.tooLarge) {
+    const QString text = LoadFormatString(115, limited(r.message, 1024), int(r.error));
+    ShowMessage(text);
+    AC_LOG("%s", text);
+    return 0;
+  }
+  return StoreXmlReply(r, localPath, codePage);
+}
+
+int GetServerFileLength(const QString& url, uint64_t* length) {
+  if (!InternetConnected()) {
+    AC_LOG("InternetConnected Failed");
+    return 0;
+  }
+  http::Request rq;
+  rq.url = url;
+  rq.userAgent = http::ProgramAgent();
+  rq.connectTimeoutMs = 20000;
+  rq.receiveTimeoutMs = 20000;
+  rq.sink = [](long, const char*, size_t) { return false; };  // the headers are all we need
+  const http::Result r = http::Perform(rq);
+  if (!r.ok()) {
+    AC_LOG("OpenURL Failed (Win32Err:%d)\n%s", r.error, url);
+    AC_LOG("%s", limited(r.message, 255));
+    return 0;
+  }
+  if (r.status != 200) {
+    // The length of an error page is not the file's.
+    AC_LOG("HTTP status %d : %s", int(r.status), url);
+  } else if (r.contentLength >= 0 && length) {
+    *length = uint64_t(r.contentLength);
+  }
+  return 1;
+}
+
+int IsValideURL(const QString& url, QString* message) {
+  QString dummy;
+  QString& msg = message ? *message : dummy;
+  const QByteArray utf8 = url.toUtf8();
+  for (char c : utf8) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      msg = LoadFormatString(425);
+      return 0;
+    }
+  }
+  const QString checked = startsWithScheme(url) ? url : QStringLiteral("http://") + url;
+  if (checked.toLower().contains(QLatin1String("ftp://"))) {
+    AC_LOG("[Invalidate URL]strURL : %s", checked);
+    msg = LoadFormatString(427);
+    return 0;
+  }
+  if (!curlParses(checked)) {
+    AC_LOG("[Invalidate URL]strURL : %s", checked);
+    return 0;
+  }
+  if (!InternetConnected()) return 0;
+  http::Request rq;
+  rq.url = checked;
+  rq.userAgent = http::ProgramAgent();
+  rq.followRedirects = true;
+  rq.connectTimeoutMs = 20000;
+  rq.sink = [](long, const char*, size_t) { return false; };
+  const http::Result r = http::Perform(rq);
+  if (!r.ok()) {
+    msg = limited(r.message, 255);
+    AC_LOG("%s", msg);
+    return 0;
+  }
+  if (r.status == 200) return 1;
+  if (r.status == 404) msg = QStringLiteral("Not Found File(404)");
+  else msg = FormatPrintf(QStringLiteral("Connect HTTP Failed(%d)"), int(r.status));
+  AC_LOG("%s", msg);
+  return 0;
+}

@@ -1,0 +1,253 @@
+#include "services/net/HttpTransfer.h"
+
+#include "services/core/StringTable.h"
+#include "services/net/UrlEncode.h"
+#include "platform/CodePage.h"
+#include "platform/Constants.h"
+#include "platform/Log.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <memory>
+#include <mutex>
+
+namespace ac::http {
+namespace {
+
+std::atomic<int> g_timeLimitMs{0};
+
+// The run's one cookie store (and DNS cache), shared by every easy handle.
+struct Share {
+  CURLSH* handle = nullptr;
+  std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
+};
+
+void lockShare(CURL*, curl_lock_data data, curl_lock_access, void* user) {
+  static_cast<Share*>(user)->locks[size_t(data)].lock();
+}
+void unlockShare(CURL*, curl_lock_data data, void* user) {
+  static_cast<Share*>(user)->locks[size_t(data)].unlock();
+}
+
+Share* share() {
+  // Lives for the process: handles of worker threads may still use it while
+  // static destructors run.
+  static Share* s = [] {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    auto* sh = new Share;
+    sh->handle = curl_share_init();
+    if (sh->handle) {
+      curl_share_setopt(sh->handle, CURLSHOPT_LOCKFUNC, lockShare);
+      curl_share_setopt(sh->handle, CURLSHOPT_UNLOCKFUNC, unlockShare);
+      curl_share_setopt(sh->handle, CURLSHOPT_USERDATA, sh);
+      curl_share_setopt(sh->handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+      curl_share_setopt(sh->handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+      curl_share_setopt(sh->handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    }
+    return sh;
+  }();
+  return s;
+}
+
+using Clock = std::chrono::steady_clock;
+
+struct Context {
+  const Request* rq = nullptr;
+  Result* result = nullptr;
+  CURL* curl = nullptr;
+  bool statusKnown = false;
+  // The receive time-out: no byte in either direction for this long, once
+  // the connection stands, ends the transfer.
+  std::chrono::milliseconds stallLimit{0};
+  Clock::time_point lastActivity = Clock::now();
+  curl_off_t lastDown = 0, lastUp = 0;
+  bool stalled = false;
+};
+
+size_t onWrite(char* data, size_t size, size_t count, void* user) {
+  auto* cx = static_cast<Context*>(user);
+  const size_t n = size * count;
+  if (!cx->statusKnown) {
+    long status = 0;
+    curl_easy_getinfo(cx->curl, CURLINFO_RESPONSE_CODE, &status);
+    cx->result->status = status;
+    cx->statusKnown = true;
+  }
+  cx->result->received += int64_t(n);
+  if (cx->rq->sink) {
+    if (!cx->rq->sink(cx->result->status, data, n)) {
+      cx->result->stoppedBySink = true;
+      return CURL_WRITEFUNC_ERROR;
+    }
+    return n;
+  }
+  if (cx->result->body.size() + int64_t(n) > cx->rq->maxBodyBytes) {
+    cx->result->tooLarge = true;
+    return CURL_WRITEFUNC_ERROR;
+  }
+  cx->result->body.append(data, qsizetype(n));
+  return n;
+}
+
+int onProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
+  auto* cx = static_cast<Context*>(user);
+  if (cx->rq->cancel && cx->rq->cancel->load(std::memory_order_relaxed)) return 1;
+  if (cx->stallLimit.count() <= 0) return 0;
+  const Clock::time_point now = Clock::now();
+  curl_off_t ready = 0;  // time until the request could go out (connect and TLS done)
+  curl_easy_getinfo(cx->curl, CURLINFO_PRETRANSFER_TIME_T, &ready);
+  if (ready == 0 || down != cx->lastDown || up != cx->lastUp) {
+    cx->lastActivity = now;
+    cx->lastDown = down;
+    cx->lastUp = up;
+    return 0;
+  }
+  if (now - cx->lastActivity >= cx->stallLimit) {
+    cx->stalled = true;
+    return 1;
+  }
+  return 0;
+}
+
+int mapError(CURLcode code) {
+  switch (code) {
+    case CURLE_OK: return kOk;
+    case CURLE_OPERATION_TIMEDOUT: return kErrTimeout;
+    case CURLE_UNSUPPORTED_PROTOCOL: return kErrUnsupportedScheme;
+    case CURLE_URL_MALFORMAT: return kErrBadUrl;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY: return kErrNameNotResolved;
+    case CURLE_COULDNT_CONNECT: return kErrCannotConnect;
+    case CURLE_ABORTED_BY_CALLBACK: return kErrCancelled;
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_TOO_MANY_REDIRECTS:
+    case CURLE_BAD_CONTENT_ENCODING: return kErrInvalidServerResponse;
+    case CURLE_WRITE_ERROR: return kErrWrite;
+    case CURLE_PARTIAL_FILE:
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM: return kErrConnectionAborted;
+    default: return kErrInternal;
+  }
+}
+
+struct EasyCloser {
+  void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct ListCloser {
+  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+}  // namespace
+
+void SetTimeLimitForTesting(int ms) { g_timeLimitMs.store(std::max(0, ms)); }
+
+int ApplyTimeLimit(int ms) {
+  const int limit = g_timeLimitMs.load();
+  return limit > 0 && (ms <= 0 || ms > limit) ? limit : ms;
+}
+
+Result Perform(const Request& rq) {
+  Result result;
+  Share* sh = share();
+  std::unique_ptr<CURL, EasyCloser> curl(curl_easy_init());
+  if (!curl) {
+    result.error = kErrInternal;
+    result.message = QStringLiteral("cannot create a transfer");
+    return result;
+  }
+  CURL* c = curl.get();
+  Context cx{&rq, &result, c, false};
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+  const QByteArray url = rq.url.toUtf8();
+
+  curl_easy_setopt(c, CURLOPT_URL, url.constData());
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
+  curl_easy_setopt(c, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+  curl_easy_setopt(c, CURLOPT_BUFFERSIZE, 128L * 1024);
+  if (sh->handle) curl_easy_setopt(c, CURLOPT_SHARE, sh->handle);
+  curl_easy_setopt(c, CURLOPT_COOKIEFILE, "");  // cookie engine on, no file
+  if (!rq.userAgent.isEmpty()) curl_easy_setopt(c, CURLOPT_USERAGENT, rq.userAgent.constData());
+  if (rq.followRedirects) {
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
+  }
+  const int connectMs = ApplyTimeLimit(rq.connectTimeoutMs);
+  if (connectMs > 0) curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(connectMs));
+  cx.stallLimit = std::chrono::milliseconds(ApplyTimeLimit(rq.receiveTimeoutMs));
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onWrite);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &cx);
+  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
+  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &cx);
+  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+
+  std::unique_ptr<curl_slist, ListCloser> headers;
+  auto addHeader = [&](const char* line) {
+    curl_slist* l = curl_slist_append(headers.get(), line);
+    if (l) {
+      (void)headers.release();
+      headers.reset(l);
+    }
+  };
+  for (const QByteArray& h : rq.headers) addHeader(h.constData());
+  if (rq.method == "POST") {
+    addHeader("Expect:");  // the body goes at once, no 100-continue round
+    curl_easy_setopt(c, CURLOPT_POST, 1L);
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(rq.body.size()));
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, rq.body.constData());
+  } else {
+    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+  }
+  if (headers) curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+
+  const CURLcode code = curl_easy_perform(c);
+
+  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &result.status);
+  curl_off_t length = -1;
+  if (curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK) result.contentLength = length;
+  if (code == CURLE_WRITE_ERROR && result.stoppedBySink) {
+    result.error = kOk;  // the caller had what it wanted
+  } else if (code == CURLE_WRITE_ERROR && result.tooLarge) {
+    result.error = kErrWrite;
+    result.message = QStringLiteral("reply larger than %1 bytes").arg(rq.maxBodyBytes);
+  } else if (code == CURLE_ABORTED_BY_CALLBACK && cx.stalled) {
+    result.error = kErrTimeout;
+    result.message = QStringLiteral("no data for %1 ms").arg(cx.stallLimit.count());
+  } else {
+    result.error = mapError(code);
+    if (code != CURLE_OK)
+      result.message = errorBuffer[0] ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(curl_easy_strerror(code));
+  }
+  // A body shorter than its Content-Length is never a complete reply.
+  if (result.ok() && !result.stoppedBySink && result.contentLength >= 0 && result.received != result.contentLength &&
+      result.status != 0) {
+    result.error = kErrConnectionAborted;
+    result.message = QStringLiteral("reply ended after %1 of %2 bytes").arg(result.received).arg(result.contentLength);
+  }
+  return result;
+}
+
+void MaskIdentifier(const QString& id) {
+  if (id.isEmpty()) return;
+  CLog::AddSecret(id);
+  const QString encoded = URLEncode(id);
+  if (encoded != id) CLog::AddSecret(encoded);
+}
+
+QByteArray ApplicationAgent() {
+  QString name = LoadFormatString(57344);
+  if (name.isEmpty()) name = QString::fromUtf16(names::kProduct);
+  return ToCodePage(name);
+}
+
+QByteArray ProgramAgent() { return QString::fromUtf16(names::kUserAgent).toLatin1(); }
+
+}  // namespace ac::http

@@ -1,0 +1,63 @@
+// Album data file records: defaults, release and file names.
+#include "services/xml/AlbumData.h"
+
+#include "platform/SafePath.h"
+#include "services/core/StringTable.h"
+
+namespace {
+
+template <class T>
+bool sameList(const std::vector<std::unique_ptr<T>>& a, const std::vector<std::unique_ptr<T>>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (!a[i] || !b[i]) {
+      if (a[i] || b[i]) return false;
+    } else if (!(*a[i] == *b[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool operator==(const _ST_XML_PAGEDATA& a, const _ST_XML_PAGEDATA& b) {
+  const bool sameTitle = (!a.Title && !b.Title) || (a.Title && b.Title && *a.Title == *b.Title);
+  return a.PageType == b.PageType && sameTitle && sameList(a.QRCodeList, b.QRCodeList) &&
+         sameList(a.ImageList, b.ImageList) && sameList(a.ClipArtList, b.ClipArtList) &&
+         sameList(a.TextList, b.TextList) && a.LeftBg == b.LeftBg && a.RightBg == b.RightBg;
+}
+
+int InitPageData(_ST_XML_PAGEDATA* page) {
+  if (!page) return 0;
+  *page = _ST_XML_PAGEDATA();
+  return 1;
+}
+
+int InitImageData(_ST_XML_IMAGEDATA* image) {
+  if (!image) return 0;
+  *image = _ST_XML_IMAGEDATA();
+  return 1;
+}
+
+int InitTextData(_ST_XML_TEXTDATA* text) {
+  if (!text) return 0;
+  *text = _ST_XML_TEXTDATA();
+  return 1;
+}
+
+void ReleaseTemplateData(_ST_XML_TEMPLATEDATA* data) {
+  if (data) data->Pages.clear();
+}
+
+QString NormalizeClipArtFileName(const QString& name) {
+  const QString oldStamp = ac::LoadStringResource(387);
+  if (!oldStamp.isEmpty() && name == oldStamp) return QStringLiteral("quilt04.png");
+  return name.mid(name.lastIndexOf(u'\\') + 1);
+}
+
+std::optional<QString> ResolveAlbumFileName(const QString& folder, const QString& storedName) {
+  QString name = storedName;
+  if (name.startsWith(u'\\') || name.startsWith(u'/')) name.remove(0, 1);
+  return ac::safeChildPath(folder, name);
+}

@@ -1,0 +1,401 @@
+// The album data file reader.
+#include "services/xml/AlbumData.h"
+#include "services/xml/XML.h"
+
+#include "platform/Log.h"
+#include "services/core/StringTable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <exception>
+
+namespace {
+
+// The correction sliders go from -100 to 100; the picture code divides by
+// values derived from these two, so a stored value outside is brought back in.
+constexpr int32_t kCorrectionLimit = 100;
+
+int32_t clampCorrection(int32_t v) { return std::clamp(v, -kCorrectionLimit, kCorrectionLimit); }
+
+// The rotate-flip types as matrices acting on (x, y): a quarter turn r times,
+// then a mirror image of x when the type is 4 or above.
+struct Turn {
+  int a, b, c, d;  // x' = a x + b y, y' = c x + d y
+};
+
+Turn turnOf(uint32_t type) {
+  Turn t{1, 0, 0, 1};
+  for (uint32_t r = 0; r < (type & 3); ++r) t = {-t.c, -t.d, t.a, t.b};  // (x, y) -> (-y, x)
+  if (type >= 4) t = {-t.a, -t.b, t.c, t.d};
+  return t;
+}
+
+// The rotate-flip type of a picture of type current after the step is
+// applied to it (current first, then step); types outside 0..7 leave current
+// as it is. The page model has the same composition; this library cannot use it.
+uint32_t composeRotateFlip(uint32_t step, uint32_t current) {
+  if (step > 7 || current > 7) return current;
+  const Turn s = turnOf(step), c = turnOf(current);
+  const Turn m{s.a * c.a + s.b * c.c, s.a * c.b + s.b * c.d, s.c * c.a + s.d * c.c, s.c * c.b + s.d * c.d};
+  for (uint32_t type = 0; type < 8; ++type) {
+    const Turn t = turnOf(type);
+    if (t.a == m.a && t.b == m.b && t.c == m.c && t.d == m.d) return type;
+  }
+  return 0;
+}
+
+uint32_t roundSize(double v) { return uint32_t(ac::XmlRoundCoord(std::max(0.0, v))); }
+
+void logUnder(const char* function, const char* text) {
+  if (CLog* log = GetLog()) log->Log(LogSourceName(__FILE__), __LINE__, function, QString::fromLatin1(text));
+}
+
+// The attributes of an Image or ClipArt element, in the order of the set below.
+enum ImageAttribute {
+  kImageType, kClipType, kFilePath, kFileURL, kFileName, kLayoutRect, kImageRect, kCropRect, kRotateType,
+  kImageRotateType, kEffect, kContrast, kBrightness, kSaturation, kColorTemp, kStraight, kTransparancy,
+  kMaskIndex, kMaskType, kMaskRect, kMaskRotateType, klineStyle, klinePos, klineColor, klineDepth,
+  klinePadding, kAngle, kImageAttributeCount
+};
+const ac::XmlAttributeSet kImageAttributes{
+    "ImageType", "ClipType", "FilePath", "FileURL", "FileName", "LayoutRect", "ImageRect", "CropRect", "RotateType",
+    "ImageRotateType", "Effect", "Contrast", "Brightness", "Saturation", "ColorTemp", "Straight", "Transparancy",
+    "MaskIndex", "MaskType", "MaskRect", "MaskRotateType", "lineStyle", "linePos", "lineColor", "lineDepth",
+    "linePadding", "Angle"};
+
+enum TextAttribute { kTextFileName, kLeft, kTop, kWidth, kHeight, kTextAngle, kShadow, kExtend, kTextAttributeCount };
+const ac::XmlAttributeSet kTextAttributes{"FileName", "Left", "Top", "Width", "Height", "Angle", "Shadow", "Extend"};
+
+enum PageAttribute { kPageType, kCoverPage, kPageAttributeCount };
+const ac::XmlAttributeSet kPageAttributes{"PageType", "CoverPage"};
+enum FaceAttribute { kShowAlarm, kError, knAlarm, knTotal, kFaceAttributeCount };
+const ac::XmlAttributeSet kFaceAttributes{"ShowAlarm", "Error", "nAlarm", "nTotal"};
+enum QRCodeAttribute { kURL, kQRLayoutRect, kQRCodeAttributeCount };
+const ac::XmlAttributeSet kQRCodeAttributes{"URL", "LayoutRect"};
+enum BgAttribute { kLeftImage, kColor, kBgFileName, kWrapMode, kBgAttributeCount };
+const ac::XmlAttributeSet kBgAttributes{"LeftImage", "Color", "FileName", "WrapMode"};
+
+bool sameName(const char* a, const char* b) {
+  while (*a && *a == *b) ++a, ++b;
+  return *a == *b;
+}
+
+// The first of n and its following siblings named name.
+CXML::Node nextNamed(CXML::Node n, const char* name) {
+  for (; n; n = n.next_sibling())
+    if (n.type() == pugi::node_element && sameName(n.name(), name)) return n;
+  return {};
+}
+
+// The outline attributes of an Image.
+void readLine(const char* const* a, _ST_XML_IMAGEDATA* r) {
+  uint32_t value = 0;
+  if (CXML::ReadAttributeUInt(a[klineStyle], &value)) r->lineStyle = int32_t(value);
+  if (CXML::ReadAttributeUInt(a[klinePos], &value)) r->linePos = int32_t(value);
+  CXML::ReadAttributeUInt(a[klineColor], &r->lineColor);
+  CXML::ReadAttributeFloat(a[klineDepth], &r->lineDepth);
+  CXML::ReadAttributeFloat(a[klinePadding], &r->linePadding);
+}
+
+}  // namespace
+
+int CXML::GetTemplateData(_ST_XML_TEMPLATEDATA* d, int templateMode) {
+  if (!Document() || !d) return 0;
+  try {
+    const Node root = SelectRoot("TemplateData", "GetTemplateData");
+    if (!root) return 0;
+    GetElementUInt(root, "BookType", &d->BookType);
+    GetElementText(root, "CoverID", &d->CoverID);
+    GetElementText(root, "ThemeURL", &d->ThemeURL);
+    float zoom = 1.0f;
+    // A zoom of 0, a negative one or no number at all would break every coordinate.
+    if (!GetElementFloat(root, "EditZoom", &zoom) || !(zoom > 0.0f) || !std::isfinite(zoom)) zoom = 1.0f;
+    d->EditZoom = zoom;
+
+    d->FaceName = ac::LoadStringResource(102);
+    d->FontSize = 12;
+    d->FontColor = 0;
+    if (const Node font = root.child("DefaultFont")) {
+      GetAttributeData(font, "FaceName", &d->FaceName);
+      GetAttributeUInt(font, "FontSize", &d->FontSize);
+      GetAttributeUInt(font, "FontColor", &d->FontColor);
+    }
+
+    // Every Page element of the document, in document order (the selection
+    // "//Page"), and whether any of them is of the older form.
+    std::vector<Node> nodes;
+    bool olderForm = false;
+    for (Node n = Document()->first_child(); n;) {
+      if (n.type() == pugi::node_element && sameName(n.name(), "Page")) {
+        nodes.push_back(n);
+        olderForm = olderForm || n.attribute("CoverPage");
+      }
+      if (n.first_child()) {
+        n = n.first_child();
+        continue;
+      }
+      while (n && !n.next_sibling()) n = n.parent();
+      if (n) n = n.next_sibling();
+    }
+    d->Pages.clear();
+    d->Pages.resize(nodes.size());
+
+    bool coverMet = false;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+      _ST_XML_PAGEDATA& page = d->Pages[i];
+      InitPageData(&page);
+      const Node node = nodes[i];
+      if (!node) {
+        AC_LOG("Index : %d", int(i));
+        return 0;
+      }
+      const char* pa[kPageAttributeCount];
+      kPageAttributes.Collect(node, pa);
+      ReadAttributeInt(pa[kPageType], &page.PageType);
+      // Older files mark the cover with CoverPage; the pages after it are spreads.
+      if (!coverMet) {
+        if (pa[kCoverPage] && *pa[kCoverPage]) {
+          page.PageType = 1;
+          coverMet = true;
+        }
+      } else {
+        page.PageType = 0;
+      }
+
+      if (!GetAttributeImage(node, "Image", &page.ImageList, templateMode, zoom)) AC_LOG("Index : %d", int(i));
+      int status = GetAttributeClipArt(node, "ClipArt", &page.ClipArtList, zoom);
+      if (!status) AC_LOG("Index : %d", int(i));
+      if (status && templateMode == 0) {
+        status = GetAttributeQRCode(node, "QRCode", &page.QRCodeList, zoom);
+        if (!status) AC_LOG("Index : %d", int(i));
+      }
+
+      page.Title.reset();
+      if (status && page.PageType == 1) {
+        auto title = std::make_unique<_ST_XML_TEXTDATA>();
+        // Without any CoverPage attribute the first selection cannot match.
+        if ((olderForm && GetCoverTitle(title.get(), "CoverPage")) || GetCoverTitle(title.get(), "PageType")) {
+          page.Title = std::move(title);
+        } else {
+          AC_LOG("Index : %d", int(i));
+        }
+      }
+
+      if (status) {
+        status = GetAttributeText(node, "Text", &page.TextList, zoom);
+        if (status) status = GetAttributeBgImage(node, "BgImage", &page.LeftBg, 1);
+        if (status) status = GetAttributeBgImage(node, "BgImage", &page.RightBg, 0);
+        if (!status) AC_LOG("Index : %d", int(i));
+      }
+      if (!status) return 0;
+    }
+    return 1;
+  } catch (const std::exception& e) {
+    // Out of memory on a huge file: the read fails, nothing else happens.
+    AC_LOG("%s", e.what());
+    return 0;
+  }
+}
+
+int CXML::GetAttributeImage(Node page, const char* name, ImageDataList* list, int templateMode, float zoom) {
+  if (!page || !name || !list) return 0;
+  auto fail = [](const char* text) {
+    logUnder("GetAttributeImage", text);
+    return 0;
+  };
+  static_assert(kImageAttributeCount == 27);
+  const char* a[kImageAttributeCount];
+  for (Node e = nextNamed(page.first_child(), name); e; e = nextNamed(e.next_sibling(), name)) {
+    kImageAttributes.Collect(e, a);
+    auto r = std::make_unique<_ST_XML_IMAGEDATA>();
+    if (!ReadAttributeUInt(a[kImageType], &r->ImageType)) return fail("GetImageType Error");
+    ReadAttributeUInt(a[kClipType], &r->ClipType);
+    if (templateMode == 1) {
+      r->FilePath.clear();
+      r->FileName.clear();
+      r->RotateType = 0;
+    } else {
+      ReadAttributeData(a[kFilePath], &r->FilePath);
+      ReadAttributeData(a[kFileURL], &r->FileURL);
+      if (!ReadAttributeData(a[kFileName], &r->FileName)) return fail("GetFileName Error");
+    }
+    if (!ReadAttributeRect(a[kLayoutRect], &r->LayoutRect, zoom)) return fail("GetLayoutRect Error");
+
+    if (!r->FileName.isEmpty()) {
+      if (!ReadAttributeRect(a[kImageRect], &r->ImageRect, zoom)) return fail("GetImageRect Error");
+      ReadAttributeCropRect(a[kCropRect], &r->CropRect, 1.0f);
+      if (ReadAttributeUInt(a[kRotateType], &r->RotateType)) {
+        r->MaskRotateType = r->RotateType;
+      } else if (!ReadAttributeUInt(a[kImageRotateType], &r->RotateType)) {
+        r->RotateType = 0;
+      }
+      ReadAttributeUInt(a[kEffect], &r->Effect);
+      ReadAttributeUInt(a[kContrast], &r->Contrast);
+      ReadAttributeUInt(a[kBrightness], &r->Brightness);
+      ReadAttributeUInt(a[kSaturation], &r->Saturation);
+      ReadAttributeInt(a[kColorTemp], &r->ColorTemp);
+      ReadAttributeInt(a[kStraight], &r->Straight);
+      r->ColorTemp = clampCorrection(r->ColorTemp);
+      r->Straight = clampCorrection(r->Straight);
+      ReadAttributeUInt(a[kTransparancy], &r->Transparancy);
+      ReadAttributeUInt(a[kMaskIndex], &r->MaskIndex);
+      ReadAttributeData(a[kMaskType], &r->MaskType);
+      ReadAttributeRect(a[kMaskRect], &r->MaskRect, 1.0f);
+      uint32_t mask = 0;
+      if (ReadAttributeUInt(a[kMaskRotateType], &mask)) {
+        const uint32_t held = r->MaskRotateType;
+        r->MaskRotateType = mask < 4 ? composeRotateFlip(mask, held) : composeRotateFlip(held, mask);
+      }
+      readLine(a, r.get());
+    } else {
+      ReadAttributeUInt(a[kEffect], &r->Effect);
+      ReadAttributeUInt(a[kTransparancy], &r->Transparancy);
+      ReadAttributeUInt(a[kMaskIndex], &r->MaskIndex);
+      ReadAttributeData(a[kMaskType], &r->MaskType);
+      ReadAttributeRect(a[kMaskRect], &r->MaskRect, 1.0f);
+      ReadAttributeUInt(a[kMaskRotateType], &r->MaskRotateType);
+      readLine(a, r.get());
+    }
+
+    if (!ReadAttributeFloat(a[kAngle], &r->Angle)) return fail("GetAngle Error");
+    if (r->ImageType == 1 && templateMode == 0) {
+      if (const Node face = nextNamed(e.first_child(), "FaceDetect")) {
+        const char* fa[kFaceAttributeCount];
+        kFaceAttributes.Collect(face, fa);
+        ReadAttributeUInt(fa[kShowAlarm], &r->ShowAlarm);
+        ReadAttributeData(fa[kError], &r->Error);
+        ReadAttributeInt(fa[knAlarm], &r->nAlarm);
+        ReadAttributeInt(fa[knTotal], &r->nTotal);
+      }
+    }
+    list->push_back(std::move(r));
+  }
+  return 1;
+}
+
+int CXML::GetAttributeClipArt(Node page, const char* name, ImageDataList* list, float zoom) {
+  if (!page || !name || !list) return 0;
+  auto fail = [](const char* text) {
+    logUnder("GetAttributeClipArt", text);
+    return 0;
+  };
+  const char* a[kImageAttributeCount];
+  for (Node e = nextNamed(page.first_child(), name); e; e = nextNamed(e.next_sibling(), name)) {
+    kImageAttributes.Collect(e, a);
+    auto r = std::make_unique<_ST_XML_IMAGEDATA>();
+    if (!ReadAttributeUInt(a[kImageType], &r->ImageType)) return fail("GetImageType Error");
+    ReadAttributeUInt(a[kClipType], &r->ClipType);
+    if (!ReadAttributeData(a[kFileName], &r->FileName)) return fail("GetFileName Error");
+    if (!r->FileName.isEmpty()) r->FileName = NormalizeClipArtFileName(r->FileName);
+    if (!ReadAttributeRect(a[kLayoutRect], &r->LayoutRect, zoom)) return fail("GetLayoutRect Error");
+    if (!r->FileName.isEmpty()) {
+      if (!ReadAttributeRect(a[kImageRect], &r->ImageRect, zoom)) return fail("GetImageRect Error");
+      if (!ReadAttributeUInt(a[kRotateType], &r->RotateType) && !ReadAttributeUInt(a[kImageRotateType], &r->RotateType))
+        r->RotateType = 0;
+    }
+    if (!ReadAttributeFloat(a[kAngle], &r->Angle)) return fail("GetAngle Error");
+    list->push_back(std::move(r));
+  }
+  return 1;
+}
+
+int CXML::GetAttributeQRCode(Node page, const char* name, QRCodeDataList* list, float zoom) {
+  if (!page || !name || !list) return 0;
+  auto fail = [](const char* text) {
+    logUnder("GetAttributeQRCode", text);
+    return 0;
+  };
+  for (Node e = nextNamed(page.first_child(), name); e; e = nextNamed(e.next_sibling(), name)) {
+    const char* a[kQRCodeAttributeCount];
+    kQRCodeAttributes.Collect(e, a);
+    auto r = std::make_unique<_ST_XML_QRCODEDATA>();
+    if (!ReadAttributeData(a[kURL], &r->URL)) return fail("GetFileName Error");
+    if (!ReadAttributeRect(a[kQRLayoutRect], &r->LayoutRect, zoom)) return fail("GetLayoutRect Error");
+    list->push_back(std::move(r));
+  }
+  return 1;
+}
+
+int CXML::GetAttributeText(Node page, const char* name, TextDataList* list, float zoom) {
+  if (!page || !name || !list) return 0;
+  const char* a[kTextAttributeCount];
+  for (Node e = nextNamed(page.first_child(), name); e; e = nextNamed(e.next_sibling(), name)) {
+    kTextAttributes.Collect(e, a);
+    auto r = std::make_unique<_ST_XML_TEXTDATA>();
+    r->Text = NodeText(e);
+    if (r->Text.isEmpty()) {
+      ReadAttributeData(a[kTextFileName], &r->FileName);
+      if (r->FileName.isEmpty()) {
+        logUnder("GetAttributeText", "No Text Data");
+        continue;
+      }
+    }
+    if (!ReadAttributeInt(a[kLeft], &r->Left) || !ReadAttributeInt(a[kTop], &r->Top) ||
+        !ReadAttributeUInt(a[kWidth], &r->Width) || !ReadAttributeUInt(a[kHeight], &r->Height))
+      return 0;
+    if (zoom != 0.0f) {
+      r->Left = ac::XmlRoundCoord(r->Left / double(zoom));
+      r->Top = ac::XmlRoundCoord(r->Top / double(zoom));
+      r->Width = roundSize(r->Width / double(zoom));
+      r->Height = roundSize(r->Height / double(zoom));
+    }
+    ReadAttributeFloat(a[kTextAngle], &r->Angle);
+    ReadAttributeInt(a[kShadow], &r->Shadow);
+    ReadAttributeInt(a[kExtend], &r->Extend);
+    list->push_back(std::move(r));
+  }
+  return 1;
+}
+
+namespace {
+// XPath's comparison of an attribute with the number 1: the text, trimmed,
+// read as a decimal number.
+bool attributeIsOne(CXML::Node n, const char* name) {
+  const pugi::xml_attribute a = n.attribute(name);
+  if (!a) return false;
+  bool ok = false;
+  const double v = QString::fromUtf8(a.value()).trimmed().toDouble(&ok);
+  return ok && v == 1.0;
+}
+bool isNamed(CXML::Node n, const char* name) {
+  return n.type() == pugi::node_element && std::strcmp(n.name(), name) == 0;
+}
+}  // namespace
+
+int CXML::GetCoverTitle(_ST_XML_TEXTDATA* title, const char* pageAttribute) {
+  if (!title || !Document() || !pageAttribute) return 0;
+  // The first Title, in document order, below a Page whose attribute is 1 that
+  // lies below a TemplateData element: the selection
+  // "//TemplateData//Page[@attribute=1]//Title", walked once.
+  const Node node = Document()->find_node([pageAttribute](Node n) {
+    if (!isNamed(n, "Title")) return false;
+    for (Node p = n.parent(); p; p = p.parent()) {
+      if (!isNamed(p, "Page") || !attributeIsOne(p, pageAttribute)) continue;
+      for (Node t = p.parent(); t; t = t.parent())
+        if (isNamed(t, "TemplateData")) return true;
+    }
+    return false;
+  });
+  if (!node) return 0;
+  title->Text = NodeText(node);
+  GetAttributeInt(node, "Shadow", &title->Shadow);
+  return 1;
+}
+
+int CXML::GetAttributeBgImage(Node page, const char* name, _ST_XML_BG_ITEM* block, int half) {
+  if (!page || !name || !block) return 0;
+  for (Node e = nextNamed(page.first_child(), name); e; e = nextNamed(e.next_sibling(), name)) {
+    const char* a[kBgAttributeCount];
+    kBgAttributes.Collect(e, a);
+    int32_t left = 0;
+    if (!ReadAttributeInt(a[kLeftImage], &left)) return 0;
+    if (left != half) continue;
+    block->Image.RotateType = 0;
+    if (!ReadAttributeUInt(a[kColor], &block->Color)) return 0;
+    ReadAttributeData(a[kBgFileName], &block->Image.FileName);
+    block->WrapMode = 4;
+    ReadAttributeUInt(a[kWrapMode], &block->WrapMode);
+  }
+  return 1;
+}

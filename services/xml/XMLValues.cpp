@@ -1,0 +1,499 @@
+// Typed readers and writers of the XML wrapper, and the clip-art file list.
+#include "services/xml/XML.h"
+
+#include "platform/Log.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <locale.h>
+#include <new>
+#include <string>
+
+namespace ac {
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Leading blanks and an optional sign; returns true for '-'.
+const char* skipSign(const char* p, bool* negative) {
+  while (isBlank(*p)) ++p;
+  *negative = false;
+  if (*p == '+' || *p == '-') {
+    *negative = *p == '-';
+    ++p;
+  }
+  return p;
+}
+
+double usableZoom(float zoom) { return std::isfinite(zoom) && zoom > 0 ? double(zoom) : 1.0; }
+
+// The attribute's text, or null when the attribute is absent.
+const char* attributeText(pugi::xml_node element, const char* name) {
+  if (!element || !name) return nullptr;
+  const pugi::xml_attribute a = element.attribute(name);
+  return a ? a.value() : nullptr;
+}
+
+// The text after the next comma, or null.
+const char* nextPiece(const char* p) {
+  if (!p) return nullptr;
+  const char* comma = std::strchr(p, ',');
+  return comma ? comma + 1 : nullptr;
+}
+
+QString trimmedUtf8(const char* begin, const char* end) {
+  while (begin < end && isXmlSpace(*begin)) ++begin;
+  while (end > begin && isXmlSpace(end[-1])) --end;
+  return QString::fromUtf8(begin, end - begin);
+}
+
+bool isText(pugi::xml_node n) { return n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata; }
+
+}  // namespace
+
+XmlAttributeSet::XmlAttributeSet(std::initializer_list<const char*> names) : m_names(names) {
+  std::fill(std::begin(m_first), std::end(m_first), kNone);
+  m_next.assign(m_names.size(), kNone);
+  // Chains of the names by first byte, each in the order of the list.
+  for (size_t i = m_names.size(); i-- > 0;) {
+    const uint8_t c = uint8_t(m_names[i][0]);
+    m_next[i] = m_first[c];
+    m_first[c] = uint8_t(i);
+  }
+}
+
+void XmlAttributeSet::Collect(pugi::xml_node element, const char** texts) const {
+  std::fill_n(texts, m_names.size(), nullptr);
+  for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
+    const char* name = a.name();
+    for (uint8_t i = m_first[uint8_t(name[0])]; i != kNone; i = m_next[i]) {
+      const char* wanted = m_names[i];
+      size_t k = 1;
+      while (wanted[k] && wanted[k] == name[k]) ++k;
+      if (wanted[k] == name[k]) {
+        if (!texts[i]) texts[i] = a.value();
+        break;
+      }
+    }
+  }
+}
+
+int32_t XmlToInt(const char* text) {
+  if (!text) return 0;
+  bool negative = false;
+  const char* p = skipSign(text, &negative);
+  int64_t v = 0;
+  for (; isDigit(*p); ++p) {
+    v = v * 10 + (*p - '0');
+    if (v > int64_t(INT_MAX) + 1) v = int64_t(INT_MAX) + 1;
+  }
+  if (negative) return int32_t(-v);
+  return int32_t(std::min<int64_t>(v, INT_MAX));
+}
+
+uint32_t XmlToUInt(const char* text) {
+  if (!text) return 0;
+  bool negative = false;
+  const char* p = skipSign(text, &negative);
+  uint64_t v = 0;
+  for (; isDigit(*p); ++p) {
+    v = v * 10 + uint64_t(*p - '0');
+    if (v > UINT32_MAX) return UINT32_MAX;
+  }
+  return negative ? uint32_t(0u - uint32_t(v)) : uint32_t(v);
+}
+
+float XmlToFloat(const char* text) {
+  if (!text) return 0.0f;
+  bool negative = false;
+  const char* start = skipSign(text, &negative);
+  const char* p = start;
+  bool digits = false;
+  while (isDigit(*p)) { ++p; digits = true; }
+  if (*p == '.') {
+    ++p;
+    while (isDigit(*p)) { ++p; digits = true; }
+  }
+  if (!digits) return 0.0f;
+  const char* mantissaEnd = p;
+  if (*p == 'e' || *p == 'E') {
+    const char* e = p + 1;
+    if (*e == '+' || *e == '-') ++e;
+    if (isDigit(*e)) {
+      while (isDigit(*e)) ++e;
+      p = e;
+    }
+  }
+  // Short plain decimals are exact in double arithmetic: the digits as an
+  // integer divided by a power of ten gives the correctly rounded value.
+  if (p == mantissaEnd && p - start <= 15) {
+    static constexpr double kPow10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    uint64_t mantissa = 0;
+    int fraction = -1;
+    for (const char* q = start; q < p; ++q) {
+      if (*q == '.') {
+        fraction = 0;
+        continue;
+      }
+      mantissa = mantissa * 10 + uint64_t(*q - '0');
+      if (fraction >= 0) ++fraction;
+    }
+    const double v = double(mantissa) / kPow10[fraction < 0 ? 0 : fraction];
+    return float(negative ? -v : v);
+  }
+  // strtod in the C locale, whatever the program's locale is.
+  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  const std::string number(start, p);
+  double v = strtod_l(number.c_str(), nullptr, cLocale);
+  if (!std::isfinite(v)) v = DBL_MAX;
+  v = std::clamp(v, -double(FLT_MAX), double(FLT_MAX));
+  return float(negative ? -v : v);
+}
+
+int32_t XmlRound(double value) {
+  if (std::isnan(value)) return 0;
+  const double r = std::round(value);
+  if (r >= double(INT_MAX)) return INT_MAX;
+  if (r <= double(INT_MIN)) return INT_MIN;
+  return int32_t(r);
+}
+
+int32_t XmlRoundCoord(double value) {
+  constexpr double limit = double(1 << 30);
+  if (std::isnan(value)) return 0;
+  return XmlRound(std::clamp(value, -limit, limit));
+}
+
+QByteArray XmlFromFloat(float value) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return QByteArray(buffer, qsizetype(result.ptr - buffer));
+}
+
+}  // namespace ac
+
+int AddUniqueFile(XmlFileList* list, const _ST_XML_FILE* entry) {
+  if (!list || !entry) return 0;
+  for (const _ST_XML_FILE& f : *list)
+    if (f.strName == entry->strName) return 1;
+  try {
+    list->push_back(*entry);
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  return 1;
+}
+
+// ---- Element text and child elements ------------------------------------------
+
+QString CXML::NodeText(Node node) {
+  if (!node) return {};
+  if (ac::isText(node)) return ac::trimmedUtf8(node.value(), node.value() + std::strlen(node.value()));
+  const Node only = node.first_child();
+  if (only && only == node.last_child() && ac::isText(only)) {
+    const char* v = only.value();
+    return ac::trimmedUtf8(v, v + std::strlen(v));
+  }
+  std::string all;
+  for (Node n = node.first_child(); n;) {
+    if (ac::isText(n)) all += n.value();
+    if (n.first_child()) {
+      n = n.first_child();
+      continue;
+    }
+    while (n != node && !n.next_sibling()) n = n.parent();
+    if (n == node) break;
+    n = n.next_sibling();
+  }
+  return ac::trimmedUtf8(all.data(), all.data() + all.size());
+}
+
+namespace {
+// The text of element's first child named child, converted into target.
+template <class T, class Convert>
+int readChild(CXML::Node element, const char* child, T* target, Convert convert) {
+  const CXML::Node c = element && child ? element.child(child) : CXML::Node();
+  if (!c || !target) return 0;
+  *target = convert(CXML::NodeText(c));
+  return 1;
+}
+}  // namespace
+
+int CXML::GetElementText(Node element, const char* child, QString* target) {
+  return readChild(element, child, target, [](const QString& text) { return text; });
+}
+
+int CXML::GetElementFloat(Node element, const char* child, float* target) {
+  return readChild(element, child, target, [](const QString& text) { return ac::XmlToFloat(text.toUtf8().constData()); });
+}
+
+int CXML::GetElementUInt(Node element, const char* child, uint32_t* target) {
+  return readChild(element, child, target, [](const QString& text) { return ac::XmlToUInt(text.toUtf8().constData()); });
+}
+
+int CXML::GetElementInt(Node element, const char* child, int32_t* target) {
+  return readChild(element, child, target, [](const QString& text) { return ac::XmlToInt(text.toUtf8().constData()); });
+}
+
+int CXML::GetElementChar(Node element, const char* child, QChar* target) {
+  return readChild(element, child, target, [](const QString& text) { return text.isEmpty() ? QChar(0) : text.front(); });
+}
+
+// ---- Attributes ---------------------------------------------------------------------
+
+int CXML::GetAttributeData(Node element, const char* name, QString* target) {
+  if (!element || !target) return 0;
+  return ReadAttributeData(ac::attributeText(element, name), target);
+}
+
+int CXML::ReadAttributeData(const char* text, QString* target) {
+  if (!target) return 0;
+  if (!text) {
+    target->clear();
+    return 0;
+  }
+  *target = QString::fromUtf8(text);
+  return 1;
+}
+
+int CXML::GetAttributeData(Node element, const char* name, char16_t* buffer, size_t count) {
+  if (!element || !buffer || count == 0) return 0;
+  const char* text = ac::attributeText(element, name);
+  if (!text) return 0;
+  const QString value = QString::fromUtf8(text);
+  if (count == 1) {
+    buffer[0] = value.isEmpty() ? u'\0' : value.front().unicode();
+    return 1;
+  }
+  size_t n = std::min(size_t(value.size()), count - 1);
+  // Never leave half of a surrogate pair at the cut.
+  if (n < size_t(value.size()) && n > 0 && value.at(qsizetype(n) - 1).isHighSurrogate()) --n;
+  std::copy_n(value.utf16(), n, buffer);
+  buffer[n] = u'\0';
+  return 1;
+}
+
+int CXML::GetAttributeInt(Node element, const char* name, int32_t* target) {
+  return ReadAttributeInt(ac::attributeText(element, name), target);
+}
+
+int CXML::ReadAttributeInt(const char* text, int32_t* target) {
+  if (!target) return 0;
+  if (!text || !*text) {
+    *target = 0;
+    return 0;
+  }
+  *target = ac::XmlToInt(text);
+  return 1;
+}
+
+int CXML::GetAttributeUInt(Node element, const char* name, uint32_t* target) {
+  return ReadAttributeUInt(ac::attributeText(element, name), target);
+}
+
+int CXML::ReadAttributeUInt(const char* text, uint32_t* target) {
+  if (!target || !text) return 0;
+  *target = ac::XmlToUInt(text);
+  return 1;
+}
+
+int CXML::GetAttributeFloat(Node element, const char* name, float* target) {
+  return ReadAttributeFloat(ac::attributeText(element, name), target);
+}
+
+int CXML::ReadAttributeFloat(const char* text, float* target) {
+  if (!target) return 0;
+  if (!text) {
+    *target = 0.0f;
+    return 0;
+  }
+  *target = ac::XmlToFloat(text);
+  return 1;
+}
+
+int CXML::GetAttributeRect(Node element, const char* name, RECT* target, float zoom) {
+  return ReadAttributeRect(ac::attributeText(element, name), target, zoom);
+}
+
+int CXML::ReadAttributeRect(const char* a, RECT* target, float zoom) {
+  if (!target) return 0;
+  if (!a || !*a) {
+    *target = {};
+    return 0;
+  }
+  const char* b = ac::nextPiece(a);
+  const char* c = ac::nextPiece(b);
+  const char* d = ac::nextPiece(c);
+  const double z = ac::usableZoom(zoom);
+  const double va = ac::XmlToInt(a), vb = ac::XmlToInt(b), vc = ac::XmlToInt(c), vd = ac::XmlToInt(d);
+  const int32_t left = ac::XmlRoundCoord(va / z);
+  const int32_t top = ac::XmlRoundCoord(vb / z);
+  target->left = left;
+  target->top = top;
+  target->right = ac::XmlRoundCoord((vc - va) / z + left);
+  target->bottom = ac::XmlRoundCoord((vd - vb) / z + top);
+  return 1;
+}
+
+int CXML::GetAttributeCropRect(Node element, const char* name, RECT* target, float factor) {
+  return ReadAttributeCropRect(ac::attributeText(element, name), target, factor);
+}
+
+int CXML::ReadAttributeCropRect(const char* p, RECT* target, float factor) {
+  if (!target) return 0;
+  if (!p || !*p) {
+    *target = {};
+    return 0;
+  }
+  const double f = ac::usableZoom(factor);
+  int32_t* parts[] = {&target->left, &target->top, &target->right, &target->bottom};
+  for (int32_t* part : parts) {
+    if (!p) break;  // a missing piece leaves its component as it was
+    *part = ac::XmlRoundCoord(ac::XmlToInt(p) / f);
+    p = ac::nextPiece(p);
+  }
+  return 1;
+}
+
+int CXML::GetAttributeDate(Node element, const char* name, int64_t* target) {
+  if (!target) return 1;
+  *target = int64_t(std::time(nullptr));
+  const char* text = ac::attributeText(element, name);
+  if (!text) return 1;
+  std::string digits;
+  for (const char* p = text; *p; ++p)
+    if (*p != '-' && *p != ':' && *p != ' ' && *p != '\t') digits += *p;
+  if (digits.size() < 8) return 1;
+  auto field = [&digits](size_t at, size_t n) { return ac::XmlToInt(digits.substr(at, n).c_str()); };
+  const int year = field(0, 4), month = field(4, 2), day = field(6, 2);
+  int hour = 0, minute = 0, second = 0;
+  if (digits.size() == 14) {
+    hour = field(8, 2);
+    minute = field(10, 2);
+    second = field(12, 2);
+  }
+  if (year < 1970 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 || minute < 0 ||
+      minute > 59 || second < 0 || second > 59)
+    return 1;
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
+  tm.tm_sec = second;
+  tm.tm_isdst = -1;  // the C runtime decides about daylight saving
+  const std::time_t t = std::mktime(&tm);
+  if (t != std::time_t(-1)) *target = int64_t(t);
+  return 1;
+}
+
+int CXML::GetAttributePair(Node element, const char* name, std::pair<int32_t, int32_t>* target) {
+  if (!target) return 0;
+  const char* text = ac::attributeText(element, name);
+  if (!text || !*text) {
+    *target = {0, 0};
+    return 0;
+  }
+  const char* second = ac::nextPiece(text);
+  *target = {ac::XmlToInt(text), second ? ac::XmlToInt(second) : 0};
+  return 1;
+}
+
+// ---- Writers -------------------------------------------------------------------------
+
+bool CXML::AddElementText(const char* name, Node parent, const QString& value) {
+  if (!m_pDoc || !parent || !name || !*name) return false;
+  try {
+    Node e = parent.append_child(name);
+    if (!e) return false;
+    return value.isEmpty() || e.text().set(value.toUtf8().constData());
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+bool CXML::AddElementUInt(const char* name, Node parent, uint32_t value) {
+  return AddElementText(name, parent, QString::number(value));
+}
+
+bool CXML::AddElementInt(const char* name, Node parent, int32_t value) {
+  return AddElementText(name, parent, QString::number(value));
+}
+
+bool CXML::AddElementChar(const char* name, Node parent, QChar value) {
+  return AddElementText(name, parent, value.isNull() ? QString() : QString(value));
+}
+
+bool CXML::SetAttributeText(Node element, const char* name, const QString& value) {
+  if (!element || !name || !*name) return false;
+  try {
+    pugi::xml_attribute a = element.append_attribute(name);
+    return a && a.set_value(value.toUtf8().constData());
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+bool CXML::SetAttributeUInt(Node element, const char* name, uint32_t value) {
+  if (!element || !name || !*name) return false;
+  pugi::xml_attribute a = element.append_attribute(name);
+  return a && a.set_value(static_cast<unsigned int>(value));
+}
+
+bool CXML::SetAttributeInt(Node element, const char* name, int32_t value) {
+  if (!element || !name || !*name) return false;
+  pugi::xml_attribute a = element.append_attribute(name);
+  return a && a.set_value(static_cast<int>(value));
+}
+
+bool CXML::SetAttributeFloat(Node element, const char* name, float value) {
+  if (!element || !name || !*name) return false;
+  pugi::xml_attribute a = element.append_attribute(name);
+  return a && a.set_value(ac::XmlFromFloat(value).constData());
+}
+
+bool CXML::SetAttributeRect(Node element, const char* name, const RECT& r) {
+  if (!element || !name || !*name) return false;
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%d,%d,%d,%d", int(r.left), int(r.top), int(r.right), int(r.bottom));
+  pugi::xml_attribute a = element.append_attribute(name);
+  return a && a.set_value(buffer);
+}
+
+// ---- Clip-art file list ----------------------------------------------------------------
+
+int CXML::GetClipArtFileList(Node node, XmlFileList* files, XmlFileList* hot, XmlFileList* newList) {
+  if (!node || !files) {
+    AC_LOG("InvalidateParameter");
+    return 0;
+  }
+  for (Node child = node.first_child(); child; child = child.next_sibling()) {
+    _ST_XML_FILE entry;
+    entry.strName = NodeText(child);
+    GetAttributeUInt(child, "TypeID", &entry.dwType);
+    int32_t value = 0;
+    GetAttributeInt(child, "hot", &value);
+    if (value != 0) {
+      entry.dwType |= 0x10;
+      entry.nHotRank = value;
+    }
+    GetAttributeInt(child, "new", &value);
+    if (value != 0) entry.dwType |= 0x20;
+    files->push_back(entry);
+    if (hot && (entry.dwType & 0x10)) AddUniqueFile(hot, &entry);
+    if (newList && (entry.dwType & 0x20)) AddUniqueFile(newList, &entry);
+  }
+  if (hot)
+    std::stable_sort(hot->begin(), hot->end(),
+                     [](const _ST_XML_FILE& a, const _ST_XML_FILE& b) { return a.nHotRank > b.nHotRank; });
+  return 1;
+}

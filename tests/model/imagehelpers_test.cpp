@@ -1,0 +1,335 @@
+// Picture helpers of the page model: saving, thumbnails, resource drawing,
+// the mask pack and the page-turn preview.
+#include "model/graphics/BitmapResource.h"
+#include "model/graphics/Geometry.h"
+#include "model/graphics/ImageHelpers.h"
+#include "model/graphics/PreviewAnimation.h"
+#include "services/image/Picture.h"
+#include "services/catalog/Catalog.h"
+#include "services/xml/XML.h"
+#include "tests/support/JpegFixtures.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QPainter>
+
+using namespace ac::test;
+
+
+namespace {
+
+class MaskPack : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    ac::SetStencilpackPath(QStringLiteral(ALBUMCRAFT_BINARY_DIR "/keepsake/Stencilpack.rcc"));
+    ASSERT_TRUE(ac::RegisterStencilpack());
+  }
+};
+
+QImage filled(int w, int h, QColor c) {
+  QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+  img.fill(c);
+  return img;
+}
+
+}  // namespace
+
+TEST(ImageHelpers, GetMaskDrawRect) {
+  struct Case {
+    RECT frame, window;
+    int w, h, type;
+    QRect expected;
+  };
+  const Case cases[] = {
+      {{100, 100, 300, 200}, {50, 25, 150, 75}, 200, 100, 0, QRect(0, 50, 400, 200)},
+      {{0, 0, 100, 100}, {0, 0, 400, 400}, 400, 400, 0, QRect(0, 0, 100, 100)},
+      // Turned a quarter: the 200 x 100 mask stands 100 x 200; its window {0,0,200,100} becomes {0,0,100,200}.
+      {{10, 20, 60, 120}, {0, 0, 200, 100}, 200, 100, 1, QRect(10, 20, 50, 100)},
+      {{0, 0, 100, 100}, {0, 0, 0, 0}, 400, 400, 0, QRect(0, 0, 0, 0)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(GetMaskDrawRect(c.frame, c.window, c.w, c.h, c.type), c.expected);
+  EXPECT_EQ(RotateFlipRect(100, 200, 1, {10, 20, 30, 60}), (RECT{140, 10, 180, 30}));
+}
+
+TEST(ImageHelpers, RotateFlipImageMatchesRotateFlipRect) {
+  // A marked block must land where RotateFlipRect says, for every type.
+  const int w = 12, h = 8;
+  const RECT block{2, 1, 5, 3};
+  QImage img = filled(w, h, Qt::black);
+  {
+    QPainter p(&img);
+    p.fillRect(QRect(block.left, block.top, block.Width(), block.Height()), Qt::white);
+  }
+  for (int type = 0; type < 8; ++type) {
+    SCOPED_TRACE(type);
+    const QImage out = RotateFlipImage(img, type);
+    const RECT r = RotateFlipRect(w, h, type, block);
+    ASSERT_EQ(out.size(), type % 2 ? QSize(h, w) : QSize(w, h));
+    int white = 0;
+    for (int y = 0; y < out.height(); ++y) {
+      for (int x = 0; x < out.width(); ++x) {
+        const bool inside = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+        const bool isWhite = qRed(out.pixel(x, y)) > 128;
+        EXPECT_EQ(isWhite, inside) << x << "," << y;
+        white += isWhite;
+      }
+    }
+    EXPECT_EQ(white, block.Width() * block.Height());
+  }
+}
+
+TEST(ImageHelpers, SaveImageFormats) {
+  TempFolder tmp;
+  QImage img(40, 30, QImage::Format_RGB32);
+  img.fill(QColor(200, 100, 50));
+  img.setDotsPerMeterX(11811);  // 300 dpi
+  img.setDotsPerMeterY(11811);
+  struct Case {
+    QUuid format;
+    QUuid written;
+  };
+  const Case cases[] = {
+      {ImageFormat::JPEG, ImageFormat::JPEG},
+      {ImageFormat::PNG, ImageFormat::PNG},
+      {ImageFormat::BMP, ImageFormat::BMP},
+      {ImageFormat::GIF, ImageFormat::JPEG},  // no GIF writer: JPEG
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ac::ImageRawFormatText(c.format).toStdString());
+    const QString path = tmp.File(QStringLiteral("out.img"));
+    ASSERT_EQ(SaveImage(path, c.format, &img), ac::kStatusOk);
+    const QByteArray bytes = ReadFile(path);
+    EXPECT_EQ(ac::DetectImageRawFormat(bytes), c.written);
+    const QImage back = QImage::fromData(bytes);
+    EXPECT_LE(MaxChannelDiff(back, img), 8);
+    if (c.written != ImageFormat::BMP) { EXPECT_NEAR(back.dotsPerMeterX(), 11811, 20); }
+  }
+  EXPECT_EQ(SaveImage(tmp.File(QStringLiteral("x.jpg")), ImageFormat::JPEG, nullptr), 3);
+  EXPECT_EQ(SaveImageToPNG(nullptr, tmp.File(QStringLiteral("x.png"))), 3);
+  // A failed save leaves the old file as it was.
+  const QString keep = tmp.File(QStringLiteral("keep.jpg"));
+  ASSERT_TRUE(WriteFile(keep, "old"));
+  EXPECT_NE(SaveImageToJPEG(&img, tmp.File(QStringLiteral("no/such/folder/x.jpg"))), ac::kStatusOk);
+  const QImage empty;
+  EXPECT_NE(SaveImageToJPEG(&empty, keep), ac::kStatusOk);
+  EXPECT_EQ(ReadFile(keep), QByteArray("old"));
+}
+
+TEST(ImageHelpers, CreateThumbImage) {
+  TempFolder tmp;
+  struct Case {
+    QSize source;
+    QSize thumb;
+  };
+  const Case cases[] = {{{800, 600}, {100, 75}}, {{600, 800}, {75, 100}}, {{1000, 333}, {100, 33}}, {{50, 40}, {100, 80}}};
+  for (const Case& c : cases) {
+    const QString path = tmp.File(QStringLiteral("t.jpg"));
+    ASSERT_TRUE(WriteFile(path, MakeJpeg({.width = c.source.width(), .height = c.source.height()})));
+    EXPECT_EQ(CreateThumbImage(path), 1);
+    const QImage thumb(path);
+    EXPECT_EQ(thumb.size(), c.thumb);
+    EXPECT_EQ(ac::DetectImageRawFormat(ReadFile(path)), ImageFormat::JPEG);
+  }
+  EXPECT_EQ(CreateThumbImage(tmp.File(QStringLiteral("missing.jpg"))), 0);
+  const QString bad = tmp.File(QStringLiteral("bad.jpg"));
+  ASSERT_TRUE(WriteFile(bad, "junk"));
+  EXPECT_EQ(CreateThumbImage(bad), 0);
+  EXPECT_EQ(ReadFile(bad), QByteArray("junk"));
+}
+
+TEST(ImageHelpers, SmallDrawingHelpers) {
+  QImage img = filled(40, 40, Qt::white);
+  {
+    QPainter p(&img);
+    FillColorRect(&p, 0, 0, 10, 10, 0x00FF0000);  // COLORREF: blue
+    DrawCloseMark(&p, 0, 0, 40, 40);
+    EXPECT_TRUE(DrawBitmapRes(&p, 999999, 0, 0, 0, 0, false).isEmpty());     // no such resource
+    EXPECT_TRUE(DrawStreamRes(&p, QStringLiteral("PNG"), QStringLiteral("IDR_PNG_NONE"), 0, 0, 5, 5, 4).isEmpty());
+  }
+  EXPECT_EQ(img.pixelColor(5, 5), QColor(Qt::blue));
+  EXPECT_EQ(img.pixelColor(18, 5), QColor(255, 0, 0));  // the close mark's top-left corner
+  EXPECT_EQ(img.pixelColor(30, 30), QColor(Qt::white));
+  EXPECT_TRUE(DrawBitmapRes(nullptr, 411, 0, 0, 0, 0, true).isEmpty());
+
+  // Listed pictures: width and height 0 take the picture's own size.
+  QImage canvas = filled(400, 200, Qt::white);
+  {
+    QPainter p(&canvas);
+    EXPECT_EQ(DrawBitmapRes(&p, 411, 3, 4, 0, 0, false), QRect(3, 4, 17, 17));
+    EXPECT_EQ(DrawBitmapRes(&p, 411, 3, 4, 30, 0, true), QRect(3, 4, 30, 17));
+    EXPECT_EQ(DrawStreamRes(&p, QStringLiteral("PNG"), QStringLiteral("IDR_PNG_IMAGE_LAYOUT"), 0, 30, 0, 0, 4),
+              QRect(0, 30, 320, 150));
+    EXPECT_EQ(DrawStreamRes(&p, QStringLiteral("PNG"), QStringLiteral("IDR_PNG_IMAGE_LAYOUT"), 0, 0, 400, 200, 3),
+              QRect(0, 0, 400, 200));
+  }
+  // The flipped tiling mirrors the picture at x = 320: columns 319 and 320 match.
+  for (int y = 0; y < 150; y += 7) EXPECT_EQ(canvas.pixel(319, y), canvas.pixel(320, y)) << y;
+  EXPECT_EQ(CreateDIB(5, 4, 32).size(), QSize(5, 4));
+  EXPECT_TRUE(CreateDIB(5, 4, 7).isNull());
+}
+
+TEST_F(MaskPack, ListMatchesPack) {
+  // Every mask of the service's list exists as overlay and cut mask, and its
+  // window is the whole picture.
+  CXML xml(FixturePath(QStringLiteral("service/photobook/xml/Stencilpack.xml")), 1);
+  int count = 0;
+  const std::vector<_ST_XML_MASK_GROUP> groups = xml.GetMaskData(&count);
+  ASSERT_EQ(count, 2);
+  int masks = 0;
+  for (const _ST_XML_MASK_GROUP& group : groups) {
+    for (const _ST_XML_MASK& mask : group.masks) {
+      EXPECT_EQ(QString::fromUtf16(mask.szType), QStringLiteral("PNG"));
+      for (uint32_t n : {mask.nResourceID, mask.nResourceID + 1000}) {
+        CGdiPlusBitmapResource res;
+        ASSERT_TRUE(res.Load(n, QStringLiteral("PNG"), ResourceModule::Stencilpack)) << n;
+        EXPECT_EQ(res.Image().size(), QSize(mask.rect.Width(), mask.rect.Height())) << n;
+        EXPECT_EQ(mask.rect.left, 0);
+        EXPECT_EQ(mask.rect.top, 0);
+      }
+      ++masks;
+    }
+  }
+  EXPECT_EQ(masks, 11);
+}
+
+TEST_F(MaskPack, CreateAndDrawMask) {
+  QSize natural;
+  EXPECT_TRUE(CreateMaskImage(0, QStringLiteral("PNG"), 0, {0, 0, 100, 100}, {0, 0, 400, 400}, &natural).isNull());
+  EXPECT_TRUE(CreateMaskImage(1, QStringLiteral("BMP"), 0, {0, 0, 100, 100}, {0, 0, 400, 400}, &natural).isNull());
+  EXPECT_TRUE(CreateMaskImage(999, QStringLiteral("PNG"), 0, {0, 0, 100, 100}, {0, 0, 400, 400}, &natural).isNull());
+
+  // Circle over a red photo in the frame {10, 10, 110, 110}.
+  const RECT frame{10, 10, 110, 110}, window{0, 0, 400, 400};
+  const QImage mask = CreateMaskImage(1, QStringLiteral("PNG"), 0, frame, window, &natural);
+  ASSERT_FALSE(mask.isNull());
+  EXPECT_EQ(natural, QSize(400, 400));
+  EXPECT_EQ(mask.size(), QSize(100, 100));
+
+  struct Case {
+    float angle;
+  };
+  for (float angle : {0.0f, 45.0f}) {
+    SCOPED_TRACE(angle);
+    QImage page = filled(120, 120, Qt::red);
+    {
+      QPainter p(&page);
+      EXPECT_EQ(DrawMaskImage(&p, &mask, 1, QStringLiteral("PNG"), 0, angle, 120, 120, frame, window, 400, 400), 1);
+    }
+    EXPECT_EQ(page.pixelColor(60, 60), QColor(Qt::red));     // inside the circle
+    EXPECT_EQ(page.pixelColor(5, 5), QColor(Qt::red));       // outside the frame
+    if (angle == 0.0f) { EXPECT_EQ(page.pixelColor(12, 12), QColor(Qt::white)); }  // frame corner, outside the circle
+  }
+  // Nothing to draw, or nothing to draw with.
+  QImage page = filled(50, 50, Qt::red);
+  QPainter p(&page);
+  EXPECT_EQ(DrawMaskImage(&p, &mask, 0, QStringLiteral("PNG"), 0, 0, 50, 50, frame, window, 400, 400), 1);
+  EXPECT_EQ(DrawMaskImage(&p, &mask, 1, QStringLiteral("BMP"), 0, 0, 50, 50, frame, window, 400, 400), 1);
+  EXPECT_EQ(DrawMaskImage(&p, nullptr, 1, QStringLiteral("PNG"), 0, 0, 50, 50, frame, window, 400, 400), 0);
+  EXPECT_EQ(DrawMaskImage(nullptr, &mask, 1, QStringLiteral("PNG"), 0, 0, 50, 50, frame, window, 400, 400), 0);
+  p.end();
+  EXPECT_EQ(page, filled(50, 50, Qt::red));
+}
+
+TEST_F(MaskPack, BlendMaskImage) {
+  const QImage photo = filled(200, 200, QColor(10, 200, 30));
+  QImage out;
+  QSize natural;
+  // Index 0: the photo itself.
+  ASSERT_EQ(BlendMaskImage(&photo, &out, 0, QStringLiteral("PNG"), &natural, 0, {0, 0, 200, 200}, {0, 0, 200, 200}, {}), 1);
+  EXPECT_EQ(out, photo);
+  EXPECT_EQ(BlendMaskImage(nullptr, &out, 1, QStringLiteral("PNG"), &natural, 0, {0, 0, 200, 200}, {0, 0, 200, 200}, {0, 0, 400, 400}), 0);
+
+  // At the cut mask's own size every alpha equals the mask's grey level.
+  const RECT whole{0, 0, 400, 400};
+  ASSERT_EQ(BlendMaskImage(&photo, &out, 1, QStringLiteral("PNG"), &natural, 0, whole, whole, whole), 1);
+  EXPECT_EQ(natural, QSize(400, 400));
+  CGdiPlusBitmapResource cut;
+  ASSERT_TRUE(cut.Load(1001u, QStringLiteral("PNG"), ResourceModule::Stencilpack));
+  const QImage grey = cut.Image().convertToFormat(QImage::Format_ARGB32);
+  int partial = 0, worst = 0;
+  for (int y = 0; y < 400; ++y) {
+    for (int x = 0; x < 400; ++x) {
+      const QRgb g = grey.pixel(x, y);
+      const int level = (qRed(g) + qGreen(g) + qBlue(g)) / 3;
+      worst = std::max(worst, std::abs(qAlpha(out.pixel(x, y)) - level));
+      partial += level > 0 && level < 255;
+    }
+  }
+  EXPECT_LE(worst, 1);
+  EXPECT_GT(partial, 0);  // the soft edge gives intermediate levels
+  EXPECT_EQ(qAlpha(out.pixel(200, 200)), 255);
+  EXPECT_EQ(qAlpha(out.pixel(2, 2)), 0);
+
+  // A placement smaller than the target: everything outside it is transparent.
+  ASSERT_EQ(BlendMaskImage(&photo, &out, 3, QStringLiteral("PNG"), &natural, 0, {100, 100, 300, 300},
+                           {150, 150, 250, 225}, {0, 0, 400, 300}),
+            1);
+  EXPECT_EQ(out.size(), QSize(200, 200));
+  EXPECT_EQ(qAlpha(out.pixel(10, 10)), 0);
+  EXPECT_EQ(qAlpha(out.pixel(100, 90)), 255);  // the placement's centre
+  EXPECT_EQ(qAlpha(out.pixel(100, 160)), 0);
+  EXPECT_EQ(QColor(out.pixel(100, 90)).green(), 200);
+}
+
+TEST(PreviewAnimation, PageTurn) {
+  const QImage prev = filled(200, 100, Qt::blue), next = filled(200, 100, Qt::yellow);
+  const QRect target(0, 0, 400, 400);
+  CPreviewAnimation turn(&prev, &next, 1, 0, false, target);
+  EXPECT_EQ(turn.OutRect(), QRect(0, 100, 400, 200));
+  EXPECT_LE(MaxChannelDiff(turn.Frame(), filled(400, 200, Qt::blue)), 1);  // starts on the previous page
+  turn.Advance(250);                                                         // a slow frame skips two steps
+  turn.Advance(0);
+  const QImage middle = turn.Frame();
+  EXPECT_EQ(middle.pixelColor(399, 100), QColor(Qt::yellow));  // the new right page is uncovered first
+  EXPECT_EQ(middle.pixelColor(0, 100), QColor(Qt::blue));
+  int frames = 0;
+  while (!turn.Finished() && frames < 100) {
+    turn.Advance(0);
+    ++frames;
+  }
+  EXPECT_EQ(frames, 27);
+  EXPECT_LE(MaxChannelDiff(turn.Frame(), filled(400, 200, Qt::yellow)), 1);
+
+  QImage screen = filled(400, 400, Qt::white);
+  QPainter p(&screen);
+  EXPECT_EQ(DrawPreviewImage(p, &prev, &next, 1, 0, false, target), QRect(0, 100, 400, 200));
+  p.end();
+  EXPECT_EQ(screen.pixelColor(200, 200), QColor(Qt::yellow));
+  EXPECT_EQ(screen.pixelColor(200, 50), QColor(Qt::white));
+}
+
+TEST(PreviewAnimation, CoverAndEdgeCases) {
+  // A cover of back (red) | spine 20 (green) | front (blue), each side 100 wide.
+  QImage cover = filled(220, 100, Qt::red);
+  {
+    QPainter p(&cover);
+    p.fillRect(100, 0, 20, 100, Qt::green);
+    p.fillRect(120, 0, 100, 100, Qt::blue);
+  }
+  CPreviewAnimation opening(nullptr, &cover, kPreviewKindCover, 20, true, QRect(0, 0, 200, 100));
+  EXPECT_EQ(opening.OutRect(), QRect(0, 0, 200, 100));
+  QImage screen = filled(200, 100, Qt::white);
+  QPainter p(&screen);
+  EXPECT_EQ(opening.DrawFrame(p), 1000);  // the back cover alone is held
+  int steps = 0;
+  while (!opening.Finished()) {
+    opening.Advance(0);
+    ++steps;
+  }
+  EXPECT_EQ(steps, 16);
+  EXPECT_EQ(opening.DrawFrame(p), 1000);  // so is the opened cover the first time
+  p.end();
+  EXPECT_EQ(screen.pixelColor(50, 50), QColor(Qt::red));
+  EXPECT_EQ(screen.pixelColor(150, 50), QColor(Qt::blue));
+
+  CPreviewAnimation again(nullptr, &cover, kPreviewKindCover, 20, false, QRect(0, 0, 200, 100));
+  again.Advance(0);
+  EXPECT_TRUE(again.Finished());  // later covers show without opening
+
+  const QRect target(5, 5, 50, 50);
+  CPreviewAnimation none(nullptr, nullptr, 1, 0, false, target);
+  EXPECT_TRUE(none.Finished());
+  EXPECT_EQ(none.OutRect(), target);
+}

@@ -1,0 +1,528 @@
+// Page drawing at small sizes: each layer alone, inside-cover blanking and
+// placeholders, and the edit screen against the output.
+#include "model/page/CartItem.h"
+#include "model/render/PageDraw.h"
+#include "model/render/PendingSeams.h"
+#include "model/render/PhotoDraw.h"
+#include "platform/Art.h"
+#include "services/catalog/BookGeometry.h"
+#include "model/graphics/BitmapResource.h"
+#include "tests/support/EmfBuilder.h"
+#include "tests/support/StandInSeams.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+
+
+namespace {
+
+constexpr QRgb kMagenta = 0xFFFF00FF;  // never painted by the page
+const QRgb kRed = qRgb(255, 0, 0);
+const QRgb kBlue = qRgb(0, 0, 255);
+const QRgb kWhite = qRgb(255, 255, 255);
+
+bool Near(QRgb a, QRgb b, int tolerance = 10) {
+  return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+         std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+#define EXPECT_PIXEL(image, x, y, colour)                                                             \
+  EXPECT_TRUE(Near((image).pixel(x, y), colour)) << "at " << (x) << "," << (y) << ": " << std::hex \
+                                                 << (image).pixel(x, y) << " expected " << (colour)
+
+struct Page {
+  CPageEditorData editor;
+  CCartItem page{&editor};
+  ac::test::TempFolder dir;
+
+  // A picture file of one colour (or of the given image).
+  QString Picture(const QString& name, const QImage& image) {
+    const QString path = dir.File(name);
+    EXPECT_TRUE(image.save(path));
+    return path;
+  }
+  QString Picture(const QString& name, QRgb colour, int w = 40, int h = 20) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(colour);
+    return Picture(name, image);
+  }
+  CImageObj* AddPhoto(RECT frame, QString path, RECT picture = {}) {
+    auto p = std::make_unique<CImageObj>();
+    p->m_rtLayout = frame;
+    p->m_rtImage = IsRectEmpty(picture) ? frame : picture;
+    p->m_strPath = std::move(path);
+    p->m_dwImageType = p->m_strPath.isEmpty() ? 0 : IMAGETYPE_PHOTO;
+    if (p->m_strPath.isEmpty()) p->CreateEmptyBrush();
+    return static_cast<CImageObj*>(page.AddObject(std::move(p)));
+  }
+  // Loads the screen pictures, as the editor does for the shown page.
+  void Show() {
+    for (auto& p : page.m_ImageObjList)
+      if (!p->m_strPath.isEmpty()) Seams().SetBitmapEdit(*p);
+    for (auto& p : page.m_ClipArtList) Seams().SetBitmapEdit(*p);
+  }
+  QImage Render(int w, int h, int flags, float zoom = 1.0f, int* result = nullptr, const CObjControl* selected = nullptr,
+               int selectMode = 0, IProgressWindow* progress = nullptr) {
+    editor.m_fZoom = zoom;
+    QImage image(int(w * zoom), int(h * zoom), QImage::Format_ARGB32_Premultiplied);
+    image.fill(kMagenta);
+    QPainter p(&image);
+    p.scale(zoom, zoom);
+    const int r = DrawFrame(&editor, &page, &p, w, h, 1, flags, progress, selected, selectMode);
+    if (result) *result = r;
+    return image;
+  }
+};
+
+// Installs seams for one test and puts the defaults back.
+struct SeamScope {
+  explicit SeamScope(PageSeams seams) { SetSeams(std::move(seams)); }
+  ~SeamScope() { SetSeams(DefaultSeams()); }
+};
+
+}  // namespace
+
+TEST(PageDrawing, BackgroundColourHalves) {
+  struct Case {
+    const char* name;
+    int pageType;
+    int flags;
+    QRgb at10, at185, at390;
+  } cases[] = {
+      {"spread", PAGETYPE_SPREAD, DRAW_EDIT, kRed, kRed, kBlue},
+      {"cover on screen: screen spine", PAGETYPE_FRONT_COVER, DRAW_EDIT, kRed, kBlue, kBlue},
+      {"cover for output: output spine", PAGETYPE_FRONT_COVER, DRAW_COMPOSITION, kRed, kRed, kBlue},
+      {"inside front cover", PAGETYPE_INSIDE_FRONT, DRAW_COMPOSITION, kWhite, kWhite, kBlue},
+      {"inside back cover", PAGETYPE_INSIDE_BACK, DRAW_COMPOSITION, kRed, kRed, kWhite},
+  };
+  for (const Case& c : cases) {
+    Page t;
+    t.page.m_PageType = c.pageType;
+    if (c.pageType == PAGETYPE_FRONT_COVER) {
+      t.page.m_nBackboneWidthEdit = 40;  // halves meet at 180
+      t.page.m_nBackboneWidthOrg = 20;   // at 190
+    }
+    t.editor.m_BookSettings.nCoverType = 1;  // no barcode mark
+    t.page.SetBgColor(true, RGBRef(255, 0, 0));
+    t.page.SetBgColor(false, RGBRef(0, 0, 255));
+    const QImage image = t.Render(400, 200, c.flags);
+    EXPECT_PIXEL(image, 10, 100, c.at10) << c.name;
+    EXPECT_PIXEL(image, 185, 100, c.at185) << c.name;
+    EXPECT_PIXEL(image, 390, 100, c.at390) << c.name;
+  }
+}
+
+TEST(PageDrawing, TiledBackgroundsMeetAtTheMiddle) {
+  Page t;
+  QImage tile(10, 10, QImage::Format_RGB32);
+  tile.fill(qRgb(0, 160, 0));
+  for (int y = 0; y < 10; ++y) tile.setPixel(0, y, qRgb(0, 0, 0));
+  const QString path = t.Picture("tile.png", tile);
+  t.page.SetBgImage(path, 0, 400, 200, RECT{0, 0, 200, 200}, true);
+  t.page.SetBgImage(path, 0, 400, 200, RECT{200, 0, 400, 200}, false);
+  ASSERT_EQ(t.page.m_LeftBg.m_dwDrawType, 0);
+  const QImage image = t.Render(400, 200, 0);
+  // The left tiles end at the middle, the right ones start there.
+  for (int x : {190, 180, 0, 200, 210, 390}) EXPECT_PIXEL(image, x, 50, qRgb(0, 0, 0));
+  for (int x : {191, 199, 201, 209}) EXPECT_PIXEL(image, x, 50, qRgb(0, 160, 0));
+}
+
+TEST(PageDrawing, BackgroundScaledToThePageHeight) {
+  Page t;
+  QImage picture(20, 10, QImage::Format_RGB32);
+  picture.fill(kBlue);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 10; x < 20; ++x) picture.setPixel(x, y, kRed);
+  const QString path = t.Picture("bg.png", picture);
+  t.page.SetBgImage(path, DRAWTYPE_STRETCH, 400, 200, RECT{0, 0, 200, 200}, true);
+  t.page.SetBgImage(path, DRAWTYPE_STRETCH, 400, 200, RECT{200, 0, 400, 200}, false);
+  const QImage image = t.Render(400, 200, 0);
+  // 400 wide: the left one ends at the middle (its red half shows), the right one starts there.
+  EXPECT_EQ(t.page.m_LeftBg.m_rtImage, (RECT{-200, 0, 200, 200}));
+  EXPECT_EQ(t.page.m_RightBg.m_rtImage, (RECT{200, 0, 600, 200}));
+  EXPECT_PIXEL(image, 10, 100, kRed);
+  EXPECT_PIXEL(image, 190, 100, kRed);
+  EXPECT_PIXEL(image, 210, 100, kBlue);
+  EXPECT_PIXEL(image, 390, 100, kBlue);
+}
+
+TEST(PageDrawing, PhotosCroppedByTheirFrames) {
+  struct Case {
+    const char* name;
+    int flags;
+    float angle;
+    RECT frame, picture;
+    POINT inside[2], outside[2];
+  } cases[] = {
+      {"output", 0, 0, {50, 50, 150, 100}, {25, 50, 175, 100}, {{55, 55}, {145, 95}}, {{40, 75}, {160, 75}}},
+      {"edit screen", DRAW_EDIT, 0, {50, 50, 150, 100}, {25, 50, 175, 100}, {{55, 55}, {145, 95}}, {{40, 75}, {160, 75}}},
+      {"turned about the frame's centre", 0, 90, {100, 50, 160, 110}, {70, 50, 190, 110},
+       {{105, 55}, {155, 105}}, {{90, 80}, {170, 80}}},
+  };
+  for (const Case& c : cases) {
+    Page t;
+    t.page.SetBgColor(true, RGBRef(0, 0, 255));
+    t.page.SetBgColor(false, RGBRef(0, 0, 255));
+    CImageObj* photo = t.AddPhoto(c.frame, t.Picture("red.png", kRed), c.picture);
+    photo->m_fAngle = c.angle;
+    t.Show();
+    int result = 0;
+    const QImage image = t.Render(400, 200, c.flags, 1.0f, &result);
+    EXPECT_EQ(result, 1) << c.name;
+    for (POINT p : c.inside) EXPECT_PIXEL(image, p.x, p.y, kRed) << c.name;
+    for (POINT p : c.outside) EXPECT_PIXEL(image, p.x, p.y, kBlue) << c.name;
+  }
+}
+
+TEST(PageDrawing, OutlineAndGrid) {
+  Page t;
+  t.page.SetBgColor(true, RGBRef(0, 0, 255));
+  CImageObj* photo = t.AddPhoto({0, 0, 220, 100}, t.Picture("dark.png", qRgb(0, 0, 80)));
+  photo->m_nLineStyle = 1;
+  photo->m_nLinePos = 0;
+  photo->m_fLineDepth = 4.0f;
+  photo->m_crLineColor = RGBRef(0, 255, 0);
+  photo->m_bGrid = 1;
+  t.Show();
+  const QImage image = t.Render(400, 200, DRAW_EDIT);
+  EXPECT_PIXEL(image, 30, 1, qRgb(0, 255, 0));
+  EXPECT_PIXEL(image, 30, 30, qRgb(0, 0, 80));
+  auto whiteInColumn = [&](int x) {
+    for (int y = 10; y < 45; ++y)  // above the horizontal centre line
+      if (Near(image.pixel(x, y), kWhite, 40)) return true;
+    return false;
+  };
+  // Grid lines at the centre and every 50 pixels from it while inside half the width.
+  for (int x : {110, 60, 160, 10, 210}) EXPECT_TRUE(whiteInColumn(x)) << x;
+  for (int x : {35, 85, 135}) EXPECT_FALSE(whiteInColumn(x)) << x;
+}
+
+TEST(PageDrawing, MaskOverThePhoto) {
+  int made = 0;
+  bool fail = false;
+  PageSeams seams = DefaultSeams();
+  seams.CreateMaskImage = [&](CImageObj&) -> BitmapPtr {
+    ++made;
+    if (fail) return nullptr;
+    auto mask = std::make_shared<QImage>(2, 1, QImage::Format_ARGB32_Premultiplied);
+    mask->setPixel(0, 0, kMagenta);
+    mask->setPixel(1, 0, 0);
+    return mask;
+  };
+  SeamScope scope(seams);
+  Page t;
+  CImageObj* photo = t.AddPhoto({100, 50, 300, 150}, t.Picture("red.png", kRed));
+  photo->SetMask(3, QStringLiteral("PNG"), RECT{0, 0, 2, 1});
+  photo->m_nLineStyle = 1;  // a mask replaces the outline
+  photo->m_crLineColor = RGBRef(0, 255, 0);
+  t.Show();
+  for (int flags : {DRAW_EDIT, DRAW_EDIT, 0}) {
+    const QImage image = t.Render(400, 200, flags);
+    EXPECT_PIXEL(image, 110, 100, kMagenta);
+    EXPECT_PIXEL(image, 290, 100, kRed);
+    EXPECT_PIXEL(image, 299, 51, kRed);
+  }
+  EXPECT_EQ(made, 2);  // kept by the edit screen, made anew for output
+  fail = true;
+  photo->m_pbmMask.reset();
+  int result = -1;
+  t.Render(400, 200, DRAW_EDIT, 1.0f, &result);
+  EXPECT_EQ(result, 1);
+  t.Render(400, 200, DRAW_COMPOSITION, 1.0f, &result);
+  EXPECT_EQ(result, 0);
+}
+
+TEST(PageDrawing, QRCodeLayer) {
+  Page t;
+  auto qr = std::make_unique<CQRCodeObj>();
+  qr->m_strURL = QStringLiteral("12345678");  // 25 modules: 132 pixels
+  qr->m_rtLayout = RECT{200, 20, 332, 152};
+  ASSERT_EQ(qr->CreateQRCode(), 1);
+  t.page.AddObject(std::move(qr));
+  t.page.SetBgColor(true, RGBRef(0, 0, 255));
+  t.page.SetBgColor(false, RGBRef(0, 0, 255));
+  const QImage image = t.Render(400, 200, DRAW_COMPOSITION);
+  EXPECT_PIXEL(image, 210, 30, kWhite);           // quiet zone
+  EXPECT_PIXEL(image, 217, 37, qRgb(0, 0, 0));    // finder pattern's corner module
+  EXPECT_PIXEL(image, 190, 30, kBlue);            // outside the frame
+
+  // A QR object without its symbol fails the output, not the edit screen.
+  auto broken = std::make_unique<CQRCodeObj>();
+  broken->m_strURL = QStringLiteral("x");
+  t.page.AddObject(std::move(broken));
+  int result = -1;
+  t.Render(400, 200, DRAW_COMPOSITION, 1.0f, &result);
+  EXPECT_EQ(result, 0);
+  t.Render(400, 200, DRAW_EDIT, 1.0f, &result);
+  EXPECT_EQ(result, 1);
+}
+
+TEST(PageDrawing, UnusedHalfOfAnInsideCoverIsBlankForOutput) {
+  for (int type : {PAGETYPE_INSIDE_FRONT, PAGETYPE_INSIDE_BACK}) {
+    Page t;
+    t.page.m_PageType = type;
+    t.page.SetBgColor(true, RGBRef(0, 0, 255));
+    t.page.SetBgColor(false, RGBRef(0, 0, 255));
+    t.AddPhoto({100, 50, 300, 150}, t.Picture("red.png", kRed));
+    t.AddPhoto({10, 10, 390, 40}, QString());  // empty frames are not output here
+    const QImage image = t.Render(400, 200, DRAW_COMPOSITION);
+    const bool front = type == PAGETYPE_INSIDE_FRONT;
+    EXPECT_PIXEL(image, 150, 100, front ? kWhite : kRed) << type;
+    EXPECT_PIXEL(image, 250, 100, front ? kRed : kWhite) << type;
+    EXPECT_PIXEL(image, 150, 20, front ? kWhite : kBlue) << type;
+    EXPECT_PIXEL(image, 250, 20, front ? kBlue : kWhite) << type;
+  }
+}
+
+TEST(PageDrawing, InsideCoverGuidePicture) {
+  // 6000 wide at zoom 1/8: 3200 x 480 would not fit the 3000 half: 2980 x 447 at x 10.
+  const QRgb guide = ac::art::Image(QStringLiteral("IDR_PNG_PAGEGUIDE")).pixel(5, 5);
+  for (int type : {PAGETYPE_INSIDE_FRONT, PAGETYPE_INSIDE_BACK}) {
+    Page t;
+    t.page.m_PageType = type;
+    t.page.SetBgColor(true, RGBRef(0, 0, 255));
+    t.page.SetBgColor(false, RGBRef(0, 0, 255));
+    const QImage image = t.Render(6000, 3000, DRAW_EDIT, 0.125f);
+    const int x0 = type == PAGETYPE_INSIDE_BACK ? 3000 : 0;
+    auto at = [&](int px, int py) { return image.pixel(int(px * 0.125f), int(py * 0.125f)); };
+    EXPECT_TRUE(Near(at(x0 + 60, 1330), guide)) << type;
+    EXPECT_TRUE(Near(at(x0 + 2940, 1670), guide)) << type;
+    EXPECT_TRUE(Near(at(x0 + 60, 1200), kWhite)) << type;  // above it: the unused half's white
+    EXPECT_TRUE(Near(at(x0 + 60, 1800), kWhite)) << type;
+  }
+}
+
+TEST(PageDrawing, QRPlaceholderOfAnInsideBackCover) {
+  const QRgb fill = ac::art::Image(QStringLiteral("IDR_PNG_QRIMG_a4h")).pixel(5, 5);
+  struct Case {
+    int flags;
+    bool shown;
+  } cases[] = {{DRAW_EDIT, true}, {DRAW_COMPOSITION, false}};
+  for (const Case& c : cases) {
+    Page t;
+    t.page.m_PageType = PAGETYPE_INSIDE_BACK;
+    const QImage image = t.Render(9000, 4500, c.flags, 0.1f);
+    // At (8255, 4065), 645 x 335.
+    for (POINT p : {POINT{8300, 4110}, POINT{8850, 4350}})
+      EXPECT_EQ(Near(image.pixel(int(p.x * 0.1f), int(p.y * 0.1f)), fill), c.shown) << c.flags;
+    EXPECT_PIXEL(image, int(8200 * 0.1f), int(4110 * 0.1f), kWhite);
+  }
+  EXPECT_STREQ(GetQRPlaceholder(6000, 3000).name, "IDR_PNG_QRIMG_88");
+  EXPECT_STREQ(GetQRPlaceholder(6000, 2500).name, "IDR_PNG_QRIMG_a4v");
+  EXPECT_STREQ(GetQRPlaceholder(4800, 2500).name, "IDR_PNG_QRIMG_88");
+  EXPECT_EQ(GetQRPlaceholder(6000, 2500).rect, (RECT{5339, 2065, 5900, 2400}));
+}
+
+TEST(PageDrawing, EditScreenGoesOnPastABrokenObject) {
+  Page t;
+  t.page.SetBgColor(true, RGBRef(0, 0, 255));
+  t.page.SetBgColor(false, RGBRef(0, 0, 255));
+  t.AddPhoto({10, 10, 110, 110}, t.dir.File("missing.jpg"));
+  auto clip = std::make_unique<CImageObj>();
+  clip->m_dwImageType = IMAGETYPE_CLIPART;
+  clip->m_rtLayout = clip->m_rtImage = RECT{200, 10, 300, 110};
+  clip->m_strPath = t.Picture("clip.png", kRed);
+  t.page.AddObject(std::move(clip));
+  t.Show();
+
+  int result = -1;
+  QImage image = t.Render(400, 200, DRAW_EDIT, 1.0f, &result);
+  EXPECT_EQ(result, 1);
+  EXPECT_PIXEL(image, 250, 60, kRed);  // the clip art after the missing photo
+  const QRgb camera = ac::art::Bitmap(414).pixel(5, 5);
+  EXPECT_PIXEL(image, 20, 20, camera);  // the missing picture's mark
+
+  image = t.Render(400, 200, DRAW_COMPOSITION, 1.0f, &result);
+  EXPECT_EQ(result, 0);
+  EXPECT_PIXEL(image, 250, 60, kBlue);  // output stops at the first broken object
+
+  // A cancelled composition stops before its first layer; the edit screen has no cancel.
+  t.page.m_ImageObjList.clear();
+  t.page.m_SnapContext.RemoveAll();
+  t.editor.m_bCancel = true;
+  image = t.Render(400, 200, DRAW_COMPOSITION, 1.0f, &result);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(image.pixel(5, 5), kMagenta);
+  t.Render(400, 200, DRAW_EDIT, 1.0f, &result);
+  EXPECT_EQ(result, 1);
+}
+
+TEST(PageDrawing, EmptyFrameLook) {
+  Page t;
+  t.AddPhoto({0, 0, 600, 300}, QString());
+  const QImage image = t.Render(800, 400, DRAW_EDIT);
+  const QImage pattern = CImageObj::EmptyFramePattern();
+  EXPECT_EQ(image.pixel(50, 150), pattern.pixel(50 % 4, 150 % 4));
+  // The layout icon fitted (320:150) into the central 400 x 200: it touches x 100 and 500.
+  const QRgb icon = ac::art::Image(QStringLiteral("IDR_PNG_IMAGE_LAYOUT")).pixel(5, 5);
+  EXPECT_PIXEL(image, 104, 80, icon);
+  EXPECT_PIXEL(image, 495, 220, icon);
+  EXPECT_EQ(image.pixel(96, 80), pattern.pixel(96 % 4, 80 % 4));
+  // Not output.
+  EXPECT_PIXEL(t.Render(800, 400, DRAW_COMPOSITION), 50, 150, kWhite);
+}
+
+TEST(PageDrawing, BrokenLabelOnTheEditScreen) {
+  for (int broken : {0, 1}) {
+    Page t;
+    CImageObj* photo = t.AddPhoto({0, 0, 1000, 500}, t.Picture("red.png", kRed));
+    photo->m_bBroken = broken;
+    t.Show();
+    const QImage image = t.Render(1000, 500, DRAW_EDIT);
+    EXPECT_PIXEL(image, 500, 205, broken ? kWhite : kRed) << broken;
+    EXPECT_PIXEL(image, 20, 20, kRed);
+  }
+}
+
+TEST(PageDrawing, BarcodeMarkOnTheFrontCover) {
+  const QRgb mark = qRgb(255, 255, 255);
+  CGuideTables tables;
+  tables.m_HardCover[0].m_fGuideLine = {5.0f, 5.0f, 5.0f, 5.0f};  // mm: 59 pixels
+  SetAppGuideTables(&tables);
+  struct Case {
+    const char* name;
+    int coverType, flags, top;
+    bool shown;
+  } cases[] = {
+      {"soft-cover kinds other than 1", 0, DRAW_EDIT, 793, true},
+      {"hard cover: above the bleed", 2, DRAW_EDIT, 793 - 59, true},
+      {"cover type 1", 1, DRAW_EDIT, 793, false},
+      {"composition", 0, DRAW_COMPOSITION, 793, false},
+  };
+  for (const Case& c : cases) {
+    Page t;
+    t.page.m_PageType = PAGETYPE_FRONT_COVER;
+    t.editor.m_BookSettings.nCoverType = c.coverType;
+    t.page.SetBgColor(true, RGBRef(0, 0, 0));
+    t.page.SetBgColor(false, RGBRef(0, 0, 0));
+    const QImage image = t.Render(2000, 1000, c.flags);
+    // 339 x 127 at (W/2 - 559, top).
+    EXPECT_EQ(Near(image.pixel(441 + 20, c.top + 20), mark), c.shown) << c.name;
+    EXPECT_EQ(Near(image.pixel(441 + 318, c.top + 106), mark), c.shown) << c.name;
+    EXPECT_PIXEL(image, 441 - 5, c.top + 20, qRgb(0, 0, 0)) << c.name;
+  }
+  SetAppGuideTables(nullptr);
+}
+
+TEST(PageDrawing, SelectedPhotoShowsItsWholePictureFaintly) {
+  struct Case {
+    int selectMode;
+    QRgb outsideFrame, insideFrame;
+  } cases[] = {
+      {0, qRgb(152, 152, 152), kRed},  // red as a light grey, 80 % over white, beyond the frame
+      {4, kBlue, kBlue},               // being dragged: the editor draws it
+  };
+  for (const Case& c : cases) {
+    Page t;
+    t.page.SetBgColor(true, RGBRef(0, 0, 255));
+    t.page.SetBgColor(false, RGBRef(0, 0, 255));
+    CImageObj* photo = t.AddPhoto({100, 50, 200, 150}, t.Picture("red.png", kRed), RECT{50, 50, 250, 150});
+    t.Show();
+    const QImage image = t.Render(400, 200, DRAW_EDIT, 1.0f, nullptr, photo, c.selectMode);
+    EXPECT_PIXEL(image, 70, 100, c.outsideFrame) << c.selectMode;
+    EXPECT_PIXEL(image, 150, 100, c.insideFrame) << c.selectMode;
+  }
+}
+
+TEST(PageDrawing, ProgressWindowStepsThroughTheLayers) {
+  struct Recorder : IProgressWindow {
+    std::vector<QString> calls;
+    void Step(int mode, int value) override { calls.push_back(QStringLiteral("step %1 %2").arg(mode).arg(value)); }
+    void Notify(unsigned message) override { calls.push_back(QStringLiteral("message %1").arg(message)); }
+  };
+  Page t;
+  t.AddPhoto({10, 10, 50, 50}, t.Picture("red.png", kRed));
+  t.AddPhoto({60, 10, 90, 50}, t.Picture("red2.png", kRed));
+  Recorder progress;
+  t.Render(400, 200, DRAW_COMPOSITION | DRAW_PROGRESS, 1.0f, nullptr, nullptr, 0, &progress);
+  const QString draw = QStringLiteral("message %1").arg(kWmUserDrawStep);
+  EXPECT_EQ(progress.calls, (std::vector<QString>{QStringLiteral("step 0 0"), draw, draw, draw, draw}));
+  progress.calls.clear();
+  t.Render(400, 200, DRAW_COMPOSITION, 1.0f, nullptr, nullptr, 0, &progress);
+  EXPECT_TRUE(progress.calls.empty());
+}
+
+// The page drawn through the program's own photo, mask and text code.
+TEST(PageDrawing, ProgramCodeDrawsTextsTitlesAndMasks) {
+  SeamScope program(ProgramSeams());
+  Page t;
+  t.editor.m_BookSettings.nCoverType = 1;  // no barcode mark
+  t.page.SetBgColor(true, RGBRef(255, 255, 255));
+  t.page.SetBgColor(false, RGBRef(255, 255, 255));
+  auto text = std::make_unique<CTextObj>();
+  text->m_rtText = {20, 20, 380, 120};
+  text->m_strRTF = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 MS UI Gothic;}}\\f0\\fs96 \\u12354?\\u12354?WW\\par}");
+  t.page.AddObject(std::move(text));
+  const QImage image = t.Render(400, 200, DRAW_COMPOSITION);
+  int dark = 0;
+  for (int y = 20; y < 120; ++y)
+    for (int x = 20; x < 380; ++x) dark += qGray(image.pixel(x, y)) < 100;
+  EXPECT_GT(dark, 100) << "the text layer drew nothing";
+
+  // An empty spine title shows the red placeholder on the edit screen only.
+  Page cover;
+  cover.editor.m_BookSettings.nCoverType = 1;
+  cover.page.m_PageType = PAGETYPE_FRONT_COVER;
+  cover.page.m_nBackboneWidthOrg = 60;
+  cover.page.m_nBackboneWidthEdit = 60;
+  cover.page.SetBgColor(true, RGBRef(255, 255, 255));
+  cover.page.SetBgColor(false, RGBRef(255, 255, 255));
+  auto reddish = [](const QImage& img) {
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 170; x < 230; ++x) {
+        const QRgb c = img.pixel(x, y);
+        n += qRed(c) > 180 && qGreen(c) < 120 && qBlue(c) < 120;
+      }
+    return n;
+  };
+  EXPECT_GT(reddish(cover.Render(400, 600, DRAW_EDIT)), 20);
+  EXPECT_EQ(reddish(cover.Render(400, 600, DRAW_COMPOSITION)), 0);
+
+  // A photo with a mask: the mask's overlay covers part of the frame.
+  ac::SetStencilpackPath(QStringLiteral(ALBUMCRAFT_BINARY_DIR "/keepsake/Stencilpack.rcc"));
+  Page masked;
+  masked.editor.m_BookSettings.nCoverType = 1;
+  CImageObj* photo = masked.AddPhoto({50, 50, 250, 250}, masked.Picture("p.png", kBlue, 200, 200));
+  photo->m_dwMaskIndex = 1;
+  photo->m_strMaskType = QStringLiteral("PNG");
+  photo->m_rtMask = {0, 0, 200, 200};
+  const QImage plain = masked.Render(300, 300, DRAW_COMPOSITION);
+  photo->m_dwMaskIndex = 0;
+  const QImage unmasked = masked.Render(300, 300, DRAW_COMPOSITION);
+  EXPECT_GT(ac::test::DiffRatio(plain, unmasked, 30), 0.01) << "the mask changed nothing";
+}
+
+// Clip art metafiles are played by the metafile renderer, mirrored for flips.
+TEST(PageDrawing, ProgramCodePlaysClipArtMetafiles) {
+  SeamScope program(ProgramSeams());
+  Page t;
+  t.editor.m_BookSettings.nCoverType = 1;
+  t.page.SetBgColor(true, RGBRef(255, 255, 255));
+  t.page.SetBgColor(false, RGBRef(255, 255, 255));
+  // red on the left half of the picture, nothing on the right
+  const QByteArray emf = ac::test::EmfBuilder(100, 100).solidBrush(1, 255, 0, 0).nullPen().rect(0, 0, 50, 100).done();
+  const QString path = t.dir.File("clip.emf");
+  ASSERT_TRUE(ac::test::WriteFile(path, emf));
+  auto clip = std::make_unique<CImageObj>();
+  clip->m_dwImageType = IMAGETYPE_CLIPART;
+  clip->m_strPath = path;
+  clip->m_guidRawFormat = ImageFormat::EMF;
+  clip->m_rtLayout = clip->m_rtImage = {100, 50, 300, 150};
+  CImageObj* c = static_cast<CImageObj*>(t.page.AddObject(std::move(clip)));
+  int result = 0;
+  QImage image = t.Render(400, 200, DRAW_COMPOSITION, 1.0f, &result);
+  EXPECT_EQ(result, 1);
+  EXPECT_PIXEL(image, 130, 100, kRed);
+  EXPECT_PIXEL(image, 270, 100, kWhite);
+  c->m_nRotateType = 4;  // flipped left to right
+  image = t.Render(400, 200, DRAW_COMPOSITION, 1.0f, &result);
+  EXPECT_PIXEL(image, 130, 100, kWhite);
+  EXPECT_PIXEL(image, 270, 100, kRed);
+  // a broken metafile fails the output
+  ASSERT_TRUE(ac::test::WriteFile(path, emf.left(120)));
+  t.Render(400, 200, DRAW_COMPOSITION, 1.0f, &result);
+  EXPECT_EQ(result, 0);
+}

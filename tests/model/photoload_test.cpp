@@ -1,0 +1,338 @@
+#include "model/page/ImageObj.h"
+#include "model/page/PhotoServices.h"
+#include "platform/Prompter.h"
+#include "tests/support/PrintRect.h"
+#include "tests/support/EmfBuilder.h"
+#include "tests/support/TestSupport.h"
+
+#include <QFile>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+class PhotoLoad : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ac::SetPrompter(&m_prompter);
+    SetEditScreenSize(QSize(1920, 1080));
+  }
+  void TearDown() override {
+    ac::SetPrompter(nullptr);
+    SetEditScreenSize(QSize());
+  }
+
+  // A picture file of w x h pixels: left half red, right half blue.
+  QString Picture(const QString& name, int w, int h, const char* format = "JPG") {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(qRgb(0, 0, 255));
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w / 2; ++x) image.setPixel(x, y, qRgb(255, 0, 0));
+    const QString path = m_folder.File(name);
+    EXPECT_TRUE(image.save(path, format, 95));
+    return path;
+  }
+
+  // A metafile header stating device bounds of w x h.
+  QString Metafile(const QString& name, int w, int h) {
+    const QByteArray bytes = ac::test::EmfBuilder(w, h).solidBrush(1, 200, 40, 40).rect(0, 0, w, h).done();
+    const QString path = m_folder.File(name);
+    EXPECT_TRUE(ac::test::WriteFile(path, bytes));
+    return path;
+  }
+
+  ac::ScriptedPrompter m_prompter;
+  ac::test::TempFolder m_folder;
+};
+
+std::unique_ptr<CImageObj> Frame(RECT frame, std::uint32_t type = IMAGETYPE_PHOTO) {
+  auto obj = std::make_unique<CImageObj>();
+  obj->m_dwImageType = type;
+  obj->m_rtLayout = obj->m_rtImage = frame;
+  return obj;
+}
+
+}  // namespace
+
+TEST_F(PhotoLoad, NaturalOnPageSizeByFormat) {
+  struct Case {
+    const char* name;
+    QString path;
+    int w, h;
+  };
+  const Case cases[] = {
+      {"jpeg", Picture("a.jpg", 1200, 900), 2000, 1500},
+      {"png", Picture("a.png", 1200, 900, "PNG"), 2400, 1800},
+      {"bmp", Picture("a.bmp", 1200, 900, "BMP"), 2000, 1500},
+      {"other formats keep their pixels", Picture("a.ppm", 120, 90, "PPM"), 120, 90},
+      {"metafile takes the defaults", Metafile("a.emf", 300, 200), 7000, 3500},
+  };
+  for (const Case& c : cases) {
+    auto obj = Frame(RECT{0, 0, 100, 100});
+    ASSERT_EQ(obj->SetBitmapEdit(c.path), 1) << c.name;
+    int w = 0, h = 0;
+    EXPECT_EQ(obj->GetImageSize(&w, &h, 7000, 3500), 1);
+    EXPECT_EQ(QSize(w, h), QSize(c.w, c.h)) << c.name;
+  }
+  CImageObj unloaded;
+  int w = 0, h = 0;
+  unloaded.GetImageSize(&w, &h, 11, 12);
+  EXPECT_EQ(QSize(w, h), QSize(11, 12));
+}
+
+TEST_F(PhotoLoad, PlacedSizeCoversOrFits) {
+  struct Case {
+    int pw, ph, fw, fh;
+    std::uint32_t type;
+    RECT want;
+  };
+  const Case cases[] = {
+      {5000, 3333, 1000, 1000, IMAGETYPE_PHOTO, {0, 0, 1500, 1000}},
+      {6000, 4000, 1000, 1000, IMAGETYPE_CLIPART, {0, 0, 1000, 666}},
+      {3000, 5000, 1000, 1000, IMAGETYPE_PHOTO, {0, 0, 1000, 1666}},
+      {3000, 5000, 1000, 1000, IMAGETYPE_CLIPART, {0, 0, 600, 1000}},
+      {4000, 4000, 1200, 600, IMAGETYPE_PHOTO, {0, 0, 1200, 1200}},
+      {4000, 4000, 1200, 600, IMAGETYPE_CLIPART, {0, 0, 600, 600}},
+      {4000, 2000, 600, 1200, IMAGETYPE_PHOTO, {0, 0, 2400, 1200}},
+      {4000, 2000, 600, 1200, IMAGETYPE_CLIPART, {0, 0, 600, 300}},
+  };
+  for (const Case& c : cases) {
+    auto obj = Frame(RECT{}, c.type);
+    EXPECT_EQ(obj->GetPlacedSize(c.pw, c.ph, c.fw, c.fh), c.want) << c.pw << "x" << c.ph << " in " << c.fw << "x" << c.fh;
+  }
+}
+
+TEST_F(PhotoLoad, PhotosOfEachShapeIntoFramesOfEachShape) {
+  // Natural on-page sizes: landscape 1000 x 666, portrait 666 x 1000, square 833 x 833.
+  const QString files[] = {Picture("land.jpg", 600, 400), Picture("port.jpg", 400, 600), Picture("square.jpg", 500, 500)};
+  const RECT frames[] = {RECT{100, 100, 400, 400}, RECT{100, 100, 500, 300}, RECT{100, 100, 300, 500}};
+  for (const QString& file : files)
+    for (const RECT& frame : frames) {
+      auto obj = Frame(frame);
+      ASSERT_EQ(obj->SetBitmap(0, 0, file, 7000, 3500, nullptr, 0, 0, 0, 0), 1);
+      const RECT& pic = obj->m_rtImage;
+      const RECT& placed = obj->m_rtLayout;
+      const QString where = file + QStringLiteral(" in %1x%2").arg(frame.Width()).arg(frame.Height());
+      EXPECT_EQ(placed, frame) << where.toStdString();
+      // Covers the frame, touching it on one axis, centred on the other.
+      EXPECT_TRUE(pic.left <= frame.left && pic.top <= frame.top && pic.right >= frame.right &&
+                  pic.bottom >= frame.bottom)
+          << where.toStdString();
+      EXPECT_TRUE(pic.Width() == frame.Width() || pic.Height() == frame.Height()) << where.toStdString();
+      EXPECT_LE(std::abs((pic.left + pic.right) - (frame.left + frame.right)), 1) << where.toStdString();
+      EXPECT_LE(std::abs((pic.top + pic.bottom) - (frame.top + frame.bottom)), 1) << where.toStdString();
+      EXPECT_TRUE(obj->m_pbmAdjust && obj->m_pbmSrc);
+    }
+  // A frame larger than the natural size shrinks to the picture.
+  auto big = Frame(RECT{0, 0, 3000, 3000});
+  ASSERT_EQ(big->SetBitmap(0, 0, files[0], 7000, 3500, nullptr, 0, 0, 0, 0), 1);
+  EXPECT_EQ(big->m_rtImage, (RECT{1000, 1167, 2000, 1833}));
+  EXPECT_EQ(big->m_rtLayout, big->m_rtImage);
+  // Backgrounds: a left one ends at the frame's width, a right one starts at its left.
+  auto left = Frame(RECT{0, 0, 3500, 3500}, IMAGETYPE_BG_LEFT);
+  ASSERT_EQ(left->SetBitmap(0, 0, files[0], 7000, 3500, nullptr, 0, 0, 0, 0), 1);
+  EXPECT_EQ(left->m_rtImage.right, 3500);
+  EXPECT_EQ(left->m_pbmAdjust, left->m_pbmSrc);
+  auto right = Frame(RECT{3500, 0, 7000, 3500}, IMAGETYPE_BG_RIGHT);
+  ASSERT_EQ(right->SetBitmap(0, 0, files[0], 7000, 3500, nullptr, 0, 0, 0, 0), 1);
+  EXPECT_EQ(right->m_rtImage.left, 3500);
+  // Keeping the geometry keeps the rectangles.
+  auto keep = Frame(RECT{100, 100, 400, 400});
+  ASSERT_EQ(keep->SetBitmap(0, 0, files[1], 7000, 3500, nullptr, 1, 0, 0, 0), 1);
+  EXPECT_EQ(keep->m_rtImage, (RECT{100, 100, 400, 400}));
+}
+
+TEST_F(PhotoLoad, NewFreePicturesAreSizedAndPlaced) {
+  const QString file = Picture("free.jpg", 1800, 1200);  // natural 3000 x 2000
+  struct Case {
+    const char* name;
+    int pageKind;
+    POINT drop;
+    int anchor;
+    RECT want;
+    POINT dropAfter;
+  };
+  const Case cases[] = {
+      {"no drop point", 0, {-1, -1}, 0, {0, 0, 1166, 777}, {-1, -1}},
+      {"at the point", 0, {500, 600}, 0, {500, 600, 1666, 1377}, {520, 620}},
+      {"centred on the point", 0, {1500, 1500}, 1 | 4, {917, 1112, 2083, 1889}, {1520, 1520}},
+      {"past the inside back cover's area", 3, {3300, 3300}, 0, {94, 94, 1260, 871}, {3320, 3320}},
+      {"before the inside front cover's area", 2, {100, 100}, 0, {3594, 100, 4760, 877}, {120, 120}},
+  };
+  for (const Case& c : cases) {
+    auto obj = Frame(RECT{}, IMAGETYPE_PHOTO | IMAGETYPE_NEW_FREE);
+    POINT drop = c.drop;
+    POINT* dropPtr = c.drop.x < 0 ? nullptr : &drop;
+    ASSERT_EQ(obj->SetBitmap(0, 0, file, 7000, 3500, dropPtr, 0, 0, c.pageKind, c.anchor), 1) << c.name;
+    EXPECT_EQ(obj->m_rtLayout, c.want) << c.name;
+    EXPECT_EQ(obj->m_rtImage, c.want) << c.name;
+    EXPECT_FALSE(obj->m_dwImageType & IMAGETYPE_NEW_FREE) << c.name;
+    if (dropPtr) {
+      EXPECT_EQ(drop, c.dropAfter) << c.name;
+    }
+  }
+  // A tall picture is held to a third of the page height.
+  auto tall = Frame(RECT{}, IMAGETYPE_PHOTO | IMAGETYPE_NEW_FREE);
+  ASSERT_EQ(tall->SetBitmap(0, 0, Picture("tall.jpg", 300, 1800), 7000, 3500, nullptr, 0, 0, 0, 0), 1);
+  EXPECT_EQ(tall->m_rtLayout, (RECT{0, 0, 194, 1166}));
+}
+
+TEST_F(PhotoLoad, EditCopyIsReducedForTheScreen) {
+  SetEditScreenSize(QSize(192, 108));  // limits 128 x 72
+  auto obj = Frame(RECT{0, 0, 1000, 666});
+  ASSERT_EQ(obj->SetBitmapEdit(Picture("big.jpg", 600, 400)), 1);
+  EXPECT_EQ(obj->m_pbmSrc->size(), QSize(128, 85));
+  EXPECT_EQ(QSize(int(obj->m_nImageWidth), int(obj->m_nImageHeight)), QSize(600, 400));
+  EXPECT_FALSE(obj->m_pbmLoad);
+  EXPECT_FALSE(obj->m_hEmptyBrush);
+  // Only taller and wider pictures are reduced.
+  auto strip = Frame(RECT{0, 0, 1000, 100});
+  ASSERT_EQ(strip->SetBitmapEdit(Picture("strip.jpg", 600, 60)), 1);
+  EXPECT_EQ(strip->m_pbmSrc->size(), QSize(600, 60));
+}
+
+TEST_F(PhotoLoad, MissingFileKeepsThePhotoForLater) {
+  const QString file = Picture("gone.jpg", 60, 40);
+  auto obj = Frame(RECT{100, 100, 400, 300});
+  ASSERT_EQ(obj->SetBitmap(0, 0, file, 7000, 3500, nullptr, 0, 0, 0, 0), 1);
+  obj->m_nEffect = 2;
+  obj->m_strFilePath = QStringLiteral("C:\\Users\\me\\gone.jpg");
+  const RECT picture = obj->m_rtImage, frame = obj->m_rtLayout;
+  obj->ReleaseDisplayBitmaps();  // the page left the screen
+  ASSERT_TRUE(QFile::remove(file));
+
+  EXPECT_EQ(obj->SetBitmapEdit(file), 0);
+  EXPECT_EQ(obj->m_strPath, file);
+  EXPECT_EQ(obj->m_nEffect, 2);
+  EXPECT_EQ(obj->m_rtImage, picture);
+  EXPECT_EQ(obj->m_rtLayout, frame);
+  EXPECT_FALSE(obj->m_pbmAdjust);
+
+  m_prompter.Clear();
+  EXPECT_EQ(obj->SetBitmap(0, 0, file, 7000, 3500, nullptr, 1, 0, 0, 0), 0);
+  ASSERT_EQ(m_prompter.Messages().size(), 1u);
+  EXPECT_TRUE(m_prompter.Messages()[0].text.startsWith(QStringLiteral("Error201")));
+  EXPECT_TRUE(m_prompter.Messages()[0].text.contains(obj->m_strFilePath));
+  EXPECT_EQ(obj->m_strPath, file);
+
+  // The file comes back: the photo shows again with its settings.
+  Picture("gone.jpg", 60, 40);
+  EXPECT_EQ(obj->SetBitmapEdit(file), 1);
+  EXPECT_EQ(obj->m_nEffect, 2);
+
+  // Clip art and backgrounds are silent; an empty path names the old one.
+  m_prompter.Clear();
+  auto clip = Frame(RECT{0, 0, 10, 10}, IMAGETYPE_CLIPART);
+  EXPECT_EQ(clip->SetBitmap(0, 0, m_folder.File("none.emf"), 7000, 3500, nullptr, 0, 0, 0, 0), 0);
+  EXPECT_TRUE(m_prompter.Messages().empty());
+  EXPECT_EQ(obj->SetBitmap(0, 0, QString(), 7000, 3500, nullptr, 0, 0, 0, 0), 0);
+  ASSERT_EQ(m_prompter.Messages().size(), 1u);
+  EXPECT_TRUE(m_prompter.Messages()[0].text.startsWith(QStringLiteral("Error200")));
+}
+
+TEST_F(PhotoLoad, FullResolutionLoads) {
+  const QString file = Picture("full.jpg", 200, 100);
+  struct Case {
+    const char* name;
+    RECT crop;
+    int rotate;
+    std::uint32_t type;
+    QSize size;
+  };
+  const Case cases[] = {
+      {"whole", {}, 0, IMAGETYPE_PHOTO, {200, 100}},
+      {"crop of width 0 is the whole file", {10, 10, 0, 50}, 0, IMAGETYPE_PHOTO, {200, 100}},
+      {"crop", {10, 20, 100, 50}, 0, IMAGETYPE_PHOTO, {100, 50}},
+      {"quarter turn", {}, 1, IMAGETYPE_PHOTO, {100, 200}},
+      {"backgrounds are not turned", {}, 1, IMAGETYPE_BG_LEFT, {200, 100}},
+  };
+  for (const Case& c : cases) {
+    auto obj = Frame(RECT{}, c.type);
+    obj->m_rtCrop = c.crop;
+    obj->m_nRotateType = c.rotate;
+    ASSERT_EQ(obj->LoadBitmapSrc(file), 1) << c.name;
+    EXPECT_EQ(obj->m_pbmLoad->size(), c.size) << c.name;
+    EXPECT_EQ(obj->m_pbmLoad->format(), QImage::Format_ARGB32) << c.name;
+    EXPECT_EQ(obj->m_guidRawFormat, ImageFormat::JPEG) << c.name;
+  }
+  // A file that is no picture: message 152, nothing loaded.
+  const QString junk = m_folder.File("junk.jpg");
+  ASSERT_TRUE(ac::test::WriteFile(junk, QByteArray("\xFF\xD8\xFF garbage", 12)));
+  auto obj = Frame(RECT{});
+  m_prompter.Clear();
+  EXPECT_EQ(obj->LoadBitmapSrc(junk), 0);
+  EXPECT_FALSE(obj->m_pbmLoad);
+  ASSERT_EQ(m_prompter.Messages().size(), 1u);
+  EXPECT_TRUE(m_prompter.Messages()[0].text.startsWith(QStringLiteral("Error306")));
+  EXPECT_EQ(obj->LoadBitmapSrc(QString()), 0);
+  // Metafiles go through the rasterizer (a blank picture of the stated size
+  // until one is installed).
+  ASSERT_EQ(obj->LoadBitmapSrc(Metafile("clip.emf", 30, 20)), 1);
+  EXPECT_EQ(obj->m_pbmLoad->size(), QSize(30, 20));
+  EXPECT_EQ(obj->m_guidRawFormat, ImageFormat::EMF);
+  SetEmfRasterizer([](const QString&) {
+    QImage image(7, 5, QImage::Format_ARGB32);
+    image.fill(Qt::green);
+    return image;
+  });
+  ASSERT_EQ(obj->LoadBitmapSrc(m_folder.File("clip.emf")), 1);
+  EXPECT_EQ(obj->m_pbmLoad->size(), QSize(7, 5));
+  SetEmfRasterizer(nullptr);
+}
+
+TEST_F(PhotoLoad, ClippingKeepsOnlyTheFramesPart) {
+  // Left half red, right half blue; the frame shows the middle half.
+  const QString file = Picture("clip.jpg", 800, 400);
+  struct Case {
+    const char* name;
+    RECT picture, frame;
+    QSize size;
+    QRgb left, right;
+  };
+  const Case cases[] = {
+      {"sideways", {0, 0, 600, 300}, {150, 0, 450, 300}, {300, 300}, qRgb(255, 0, 0), qRgb(0, 0, 255)},
+      {"left part", {0, 0, 600, 300}, {0, 0, 200, 300}, {200, 300}, qRgb(255, 0, 0), qRgb(255, 0, 0)},
+      {"frame past the picture's right edge", {-400, 0, 200, 300}, {0, 0, 300, 300}, {200, 300}, qRgb(0, 0, 255),
+       qRgb(0, 0, 255)},
+  };
+  for (const Case& c : cases) {
+    auto obj = Frame(c.frame);
+    obj->m_rtImage = c.picture;
+    ASSERT_EQ(obj->LoadBitmapSrcToClipping(file), 1) << c.name;
+    const QImage& out = *obj->m_pbmLoad;
+    EXPECT_EQ(out.size(), c.size) << c.name;
+    auto near = [](QRgb a, QRgb b) { return std::abs(qRed(a) - qRed(b)) < 40 && std::abs(qBlue(a) - qBlue(b)) < 40; };
+    EXPECT_TRUE(near(out.pixel(5, 150), c.left)) << c.name;
+    EXPECT_TRUE(near(out.pixel(out.width() - 5, 150), c.right)) << c.name;
+  }
+  auto obj = Frame(RECT{0, 0, 10, 10});
+  EXPECT_EQ(obj->LoadBitmapSrcToClipping(m_folder.File("missing.jpg")), 0);
+}
+
+TEST_F(PhotoLoad, ImageInfoWithoutKeepingABitmap) {
+  const QString file = Picture("info.png", 30, 20, "PNG");
+  struct Case {
+    int rotate;
+    QSize size;
+  };
+  for (const Case c : {Case{0, {30, 20}}, Case{1, {20, 30}}, Case{6, {30, 20}}, Case{7, {20, 30}}}) {
+    CImageObj obj;
+    obj.m_nRotateType = c.rotate;
+    obj.SetImageInfo(file);
+    EXPECT_EQ(QSize(int(obj.m_nImageWidth), int(obj.m_nImageHeight)), c.size) << c.rotate;
+    EXPECT_EQ(obj.m_guidRawFormat, ImageFormat::PNG);
+    EXPECT_EQ(obj.m_strPath, file);
+    EXPECT_FALSE(obj.m_pbmLoad || obj.m_pbmSrc || obj.m_pbmAdjust);
+  }
+  CImageObj emf;
+  emf.SetImageInfo(Metafile("info.emf", 64, 48));
+  EXPECT_EQ(emf.m_guidRawFormat, ImageFormat::EMF);
+  EXPECT_EQ(emf.m_nImageWidth, 64u);
+  CImageObj missing;
+  missing.m_strPath = QStringLiteral("kept");
+  missing.SetImageInfo(m_folder.File("nothing.png"));
+  EXPECT_EQ(missing.m_strPath, QStringLiteral("kept"));
+}

@@ -1,0 +1,102 @@
+#include "platform/CodePage.h"
+#include "platform/Format.h"
+#include "platform/Log.h"
+#include "platform/SafePath.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using ac::FormatPrintf;
+
+TEST(Format, PrintfForms) {
+  struct Case { QString expect; QString got; };
+  const Case cases[] = {
+      {"abc", FormatPrintf("abc")},
+      {"x=42", FormatPrintf("x=%d", 42)},
+      {"  42|42  |0042", FormatPrintf("%4d|%-4d|%04d", 42, 42, 42)},
+      {"-7", FormatPrintf("%ld", -7L)},
+      {"9000000000", FormatPrintf("%I64d", 9000000000LL)},
+      {"18446744073709551615", FormatPrintf("%llu", ~0ULL)},
+      {"ff|FF|0x1f", FormatPrintf("%x|%X|%#x", 255, 255u, 31)},
+      {"ffffffff", FormatPrintf("%x", -1)},
+      {"写真.jpg", FormatPrintf("%s", QStringLiteral("写真.jpg"))},
+      {"[ab   ]", FormatPrintf("[%-5s]", "ab")},
+      {"1.50", FormatPrintf("%.2f", 1.5)},
+      {"100%", FormatPrintf("100%%")},
+      {"A", FormatPrintf("%c", 'A')},
+      {"pt[3] 1,2", FormatPrintf("pt[%d] %d,%d", 3, 1, 2)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.got, c.expect);
+}
+
+TEST(Format, WrongOrMissingArgumentsStayEmpty) {
+  EXPECT_EQ(FormatPrintf("a%sb"), "ab");
+  EXPECT_EQ(FormatPrintf("a%db", "text"), "ab");
+  EXPECT_EQ(FormatPrintf("%s-%d", 5, 6), "-6");
+  EXPECT_EQ(FormatPrintf("%f", 3), "");
+  EXPECT_EQ(FormatPrintf("%s", nullptr), "(null)");
+  EXPECT_EQ(FormatPrintf("%*d", 5, 42), "   42");
+  EXPECT_EQ(FormatPrintf("end %"), "end %");
+}
+
+TEST(Log, SecretsAreMaskedInEveryLaterLine) {
+  ac::test::TempFolder tmp;
+  CLog log;
+  ASSERT_TRUE(log.Init(tmp.File("albumcraft.log")));
+  SetLog(&log);
+  AC_LOG("sid=%s mid=%s", "S3CRET-SESSION", "member-77");
+  EXPECT_TRUE(log.LastLine().contains("S3CRET-SESSION"));
+  CLog::AddSecret("S3CRET-SESSION");
+  CLog::AddSecret("member-77");
+  AC_LOG("url http://host/x.php?sid=%s&mid=%s", "S3CRET-SESSION", "member-77");
+  const QString line = log.LastLine();
+  EXPECT_FALSE(line.contains("S3CRET")) << line.toStdString();
+  EXPECT_FALSE(line.contains("member-77"));
+  EXPECT_TRUE(line.contains("sid=****"));
+  EXPECT_TRUE(line.contains("platform_test.cpp"));
+  log.Flush();
+  SetLog(nullptr);
+  const QByteArray file = ac::test::ReadFile(tmp.File("albumcraft.log"));
+  EXPECT_TRUE(file.contains("sid=****&mid=****"));
+  EXPECT_EQ(file.count("S3CRET-SESSION"), 1);  // only the line written before registration
+  CLog::ClearSecrets();
+}
+
+TEST(SafePath, RefusesHostileNames) {
+  const QString base = "/work/folder";
+  const char16_t* refused[] = {u"", u".", u"..", u"../x", u"a/../../x", u"a/..", u"/etc/passwd", u"\\etc\\passwd",
+                               u"C:\\x.jpg", u"c:x", u"a//b", u"a\\\\b", u"a/./b", u"x\u0001y", u"dir/", u"a:b"};
+  for (auto name : refused) EXPECT_FALSE(ac::safeChildPath(base, QString::fromUtf16(name))) << QString::fromUtf16(name).toStdString();
+  QString withNul = QStringLiteral("a.jpg");
+  withNul.insert(1, QChar(0));
+  EXPECT_FALSE(ac::safeChildPath(base, withNul));
+  EXPECT_FALSE(ac::safeChildPath("", "a.jpg"));
+}
+
+TEST(SafePath, AcceptsNormalNames) {
+  EXPECT_EQ(*ac::safeChildPath("/work/folder", "images\\写真 1.jpg"), "/work/folder/images/写真 1.jpg");
+  EXPECT_EQ(*ac::safeChildPath("/work/folder/", "a/b.c"), "/work/folder/a/b.c");
+  EXPECT_EQ(*ac::safeChildPath("/work/folder", "..name"), "/work/folder/..name");
+  const QString longName(300, u'a');
+  EXPECT_TRUE(ac::safeChildPath("/work/folder", longName));
+}
+
+TEST(SafePath, CaseInsensitiveLookupStaysInside) {
+  ac::test::TempFolder tmp;
+  ASSERT_TRUE(ac::test::WriteFile(tmp.File("Images/Photo.JPG"), "x"));
+  EXPECT_EQ(*ac::findCaseInsensitive(tmp.Path(), "images\\photo.jpg"), tmp.Path() + "/Images/Photo.JPG");
+  EXPECT_FALSE(ac::findCaseInsensitive(tmp.Path(), "../x"));
+  EXPECT_FALSE(ac::findCaseInsensitive(tmp.Path(), "images/none.jpg"));
+}
+
+TEST(CodePage, Cp932RoundTrip) {
+  const QString text = QStringLiteral("アルバム①ｶﾅABC");
+  bool lossless = false;
+  const QByteArray sjis = ac::ToCodePage(text, "cp932", &lossless);
+  EXPECT_TRUE(lossless);
+  EXPECT_EQ(sjis.left(2), QByteArray("\x83\x41"));
+  EXPECT_EQ(ac::FromCodePage(sjis, "cp932"), text);
+  const QByteArray lost = ac::ToCodePage(QStringLiteral("a😀b"), "cp932", &lossless);
+  EXPECT_FALSE(lossless);
+  EXPECT_EQ(lost, "a?b");
+}

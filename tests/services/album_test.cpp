@@ -1,0 +1,578 @@
+// The album data file: reader, writer and their round trip.
+#include "platform/Prompter.h"
+#include "services/xml/AlbumData.h"
+#include "services/xml/DefaultParam.h"
+#include "services/core/StringTable.h"
+#include "services/xml/XML.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <climits>
+#include <cstdlib>
+#include <functional>
+
+
+namespace {
+
+constexpr int kMax = 1 << 30;
+
+class AlbumTest : public ::testing::Test {
+protected:
+  void SetUp() override { ac::SetPrompter(&prompter); }
+  void TearDown() override { ac::SetPrompter(nullptr); }
+
+  // Reads an album document given as text; the result of the reader, or -1
+  // when the text did not load.
+  int Read(const QByteArray& text, _ST_XML_TEMPLATEDATA* d, int templateMode = 0) {
+    const QString path = tmp.File("in.xml");
+    EXPECT_TRUE(ac::test::WriteFile(path, text));
+    CXML xml(path, 1);
+    if (!xml.m_bLoadStatus) return -1;
+    return xml.GetTemplateData(d, templateMode);
+  }
+  int ReadPage(const QByteArray& pageBody, _ST_XML_TEMPLATEDATA* d, int templateMode = 0) {
+    return Read("<TemplateData><Page PageType=\"0\">" + pageBody + "</Page></TemplateData>", d, templateMode);
+  }
+  // Writes the pages with the writer; 1 when saved.
+  int Write(std::vector<_ST_XML_PAGEDATA>* pages, const QString& path, const _ST_XML_TEMPLATEDATA* values = nullptr) {
+    _ST_XML_SAVEDATA save;
+    save.Pages = pages;
+    if (values) {
+      save.BookType = values->BookType;
+      save.CoverID = values->CoverID;
+      save.ThemeURL = values->ThemeURL;
+      save.FaceName = values->FaceName;
+      save.FontSize = values->FontSize;
+      save.FontColor = values->FontColor;
+    }
+    CXML xml(path, 0);
+    return xml.SaveTemplateData(&save);
+  }
+
+  ac::ScriptedPrompter prompter;
+  ac::test::TempFolder tmp;
+};
+
+// The attribute names of an element, in order, and of its children.
+QStringList AttributeNames(pugi::xml_node e) {
+  QStringList names;
+  for (pugi::xml_attribute a : e.attributes()) names << a.name();
+  return names;
+}
+QStringList ChildNames(pugi::xml_node e) {
+  QStringList names;
+  for (pugi::xml_node c : e.children()) names << c.name();
+  return names;
+}
+
+std::unique_ptr<_ST_XML_IMAGEDATA> Image(uint32_t type, const QString& path) {
+  auto r = std::make_unique<_ST_XML_IMAGEDATA>();
+  r->ImageType = type;
+  r->FileName = path;
+  r->LayoutRect = {0, 0, 100, 100};
+  r->ImageRect = {0, 0, 100, 100};
+  return r;
+}
+
+const QStringList kMaskAndLine = {"MaskIndex", "MaskType", "MaskRect", "MaskRotateType", "lineStyle",
+                                  "linePos", "lineColor", "lineDepth", "linePadding"};
+
+}  // namespace
+
+TEST_F(AlbumTest, FullAlbumReadsEveryValue) {
+  CXML xml(ac::test::FixturePath("album/full.xml"), 1);
+  ASSERT_EQ(xml.m_bLoadStatus, 1);
+  _ST_XML_TEMPLATEDATA d;
+  ASSERT_EQ(xml.GetTemplateData(&d, 0), 1);
+  EXPECT_EQ(d.BookType, 3u);
+  EXPECT_EQ(d.CoverID, "CV-2041");
+  EXPECT_EQ(d.ThemeURL, QStringLiteral("http://albumcraft.corvela.example/photobook/theme/桜.xml"));
+  EXPECT_EQ(d.EditZoom, 1.0f);
+  EXPECT_EQ(d.FaceName, QStringLiteral("ＭＳ Ｐゴシック"));
+  EXPECT_EQ(d.FontSize, 14u);
+  EXPECT_EQ(d.FontColor, 255u);
+  ASSERT_EQ(d.PageCount(), 3);
+
+  const _ST_XML_PAGEDATA& cover = d.Pages[0];
+  EXPECT_EQ(cover.PageType, 1);
+  ASSERT_EQ(cover.ImageList.size(), 3u);
+  _ST_XML_IMAGEDATA photo;
+  photo.ImageType = 1;
+  photo.ClipType = 2;
+  photo.FilePath = QStringLiteral("C:\\Users\\花子\\Pictures\\旅行 2012.jpg");
+  photo.FileName = QStringLiteral("\\旅行 2012.jpg");
+  photo.Angle = -12.5f;
+  photo.ImageRect = {-120, -80, 2480, 1720};
+  photo.CropRect = {10, 20, 2610, 1820};
+  photo.RotateType = 1;
+  photo.Effect = 2;
+  photo.Contrast = 110;
+  photo.Transparancy = 90;
+  photo.Brightness = 95;
+  photo.Saturation = 120;
+  photo.ColorTemp = -30;
+  photo.Straight = 40;
+  photo.MaskIndex = 3;
+  photo.MaskType = "PNG";
+  photo.MaskRect = {0, 0, 400, 300};
+  photo.MaskRotateType = 4;
+  photo.lineStyle = 1;
+  photo.linePos = 2;
+  photo.lineColor = 16711680;
+  photo.lineDepth = 12.5f;
+  photo.linePadding = 4.0f;
+  photo.LayoutRect = {-47, -47, 2453, 1753};
+  photo.ShowAlarm = 1;
+  photo.Error = QStringLiteral("顔が赤い");
+  photo.nAlarm = 1;
+  photo.nTotal = 3;
+  EXPECT_EQ(*cover.ImageList[0], photo);
+
+  const _ST_XML_IMAGEDATA& server = *cover.ImageList[1];
+  EXPECT_EQ(server.FileURL, "http://albumcraft.corvela.example/images/fg/flower.jpg");
+  EXPECT_EQ(server.FileName, "\\flower.jpg");
+  EXPECT_EQ(server.RotateType, 1u);
+  EXPECT_EQ(server.MaskRotateType, 7u);  // the older RotateType turns the mask with the picture
+  EXPECT_EQ(server.Contrast, 100u);
+  EXPECT_EQ(server.lineColor, 0x8186F4u);
+  EXPECT_EQ(server.lineDepth, 0.0f);
+  EXPECT_EQ(server.ShowAlarm, 0u);
+
+  _ST_XML_IMAGEDATA frame;
+  frame.LayoutRect = {4200, 100, 5000, 900};
+  frame.lineDepth = 0.0f;
+  frame.linePadding = 0.0f;
+  EXPECT_EQ(*cover.ImageList[2], frame);
+
+  ASSERT_EQ(cover.ClipArtList.size(), 2u);
+  EXPECT_EQ(cover.ClipArtList[0]->FileName, QStringLiteral("ハート.png"));
+  EXPECT_EQ(cover.ClipArtList[0]->ClipType, 1u);
+  EXPECT_EQ(cover.ClipArtList[0]->RotateType, 2u);
+  EXPECT_EQ(cover.ClipArtList[0]->Angle, 15.0f);
+  EXPECT_EQ(cover.ClipArtList[0]->ImageRect, (RECT{500, 500, 800, 800}));
+  EXPECT_EQ(cover.ClipArtList[1]->ImageType, 5u);
+  EXPECT_EQ(cover.ClipArtList[1]->FileName, "");
+
+  ASSERT_EQ(cover.QRCodeList.size(), 1u);
+  EXPECT_EQ(cover.QRCodeList[0]->ImageType, 0x100u);
+  EXPECT_EQ(cover.QRCodeList[0]->URL, QStringLiteral("https://example.com/アルバム?id=1&p=2"));
+  EXPECT_EQ(cover.QRCodeList[0]->LayoutRect, (RECT{5000, 2000, 5400, 2400}));
+
+  ASSERT_TRUE(cover.Title);
+  EXPECT_EQ(cover.Title->Shadow, 1);
+  EXPECT_TRUE(cover.Title->Text.endsWith(QStringLiteral("私たちの旅\\par}")));
+
+  ASSERT_EQ(cover.TextList.size(), 1u);  // the empty text is skipped
+  const _ST_XML_TEXTDATA& text = *cover.TextList[0];
+  EXPECT_EQ(text.Left, -30);
+  EXPECT_EQ(text.Top, 200);
+  EXPECT_EQ(text.Width, 1200u);
+  EXPECT_EQ(text.Height, 300u);
+  EXPECT_EQ(text.Angle, 5.0f);
+  EXPECT_EQ(text.Shadow, 1);
+  EXPECT_EQ(text.Extend, 1);
+  EXPECT_TRUE(text.Text.contains(QStringLiteral("夏休み　2012")));
+
+  EXPECT_EQ(cover.LeftBg.Color, 16777215u);
+  EXPECT_EQ(cover.LeftBg.Image.FileName, QStringLiteral("\\bg_左.jpg"));
+  EXPECT_EQ(cover.LeftBg.WrapMode, 0u);
+  EXPECT_EQ(cover.RightBg.Color, 12632256u);
+  EXPECT_EQ(cover.RightBg.Image.FileName, "");
+  EXPECT_EQ(cover.RightBg.WrapMode, 4u);
+
+  EXPECT_EQ(d.Pages[1].PageType, 2);
+  EXPECT_FALSE(d.Pages[1].Title);
+  EXPECT_EQ(d.Pages[1].LeftBg.Color, 0u);
+  EXPECT_EQ(d.Pages[1].RightBg.Image.FileName, "\\inside.png");
+
+  const _ST_XML_PAGEDATA& spread = d.Pages[2];
+  EXPECT_EQ(spread.PageType, 0);
+  ASSERT_EQ(spread.TextList.size(), 1u);
+  EXPECT_EQ(spread.TextList[0]->Text, "{\\rtf1 plain <text> & more\\par}");
+  EXPECT_EQ(spread.TextList[0]->Top, -15);
+  EXPECT_EQ(spread.LeftBg.Color, 65280u);  // halves are found by LeftImage, not by order
+  EXPECT_EQ(spread.RightBg.Color, 8421504u);
+
+  ReleaseTemplateData(&d);
+  EXPECT_EQ(d.PageCount(), 0);
+}
+
+TEST_F(AlbumTest, ReadWriteReadGivesTheSameAlbum) {
+  CXML xml(ac::test::FixturePath("album/full.xml"), 1);
+  _ST_XML_TEMPLATEDATA first;
+  ASSERT_EQ(xml.GetTemplateData(&first, 0), 1);
+
+  const QString path = tmp.File("albumcraft.xml");
+  ASSERT_EQ(Write(&first.Pages, path, &first), 1);
+  _ST_XML_TEMPLATEDATA second;
+  {
+    CXML back(path, 1);
+    ASSERT_EQ(back.m_bLoadStatus, 1);
+    ASSERT_EQ(back.GetTemplateData(&second, 0), 1);
+  }
+  EXPECT_EQ(second.BookType, first.BookType);
+  EXPECT_EQ(second.CoverID, first.CoverID);
+  EXPECT_EQ(second.ThemeURL, first.ThemeURL);
+  EXPECT_EQ(second.FaceName, first.FaceName);
+  EXPECT_EQ(second.FontSize, first.FontSize);
+  EXPECT_EQ(second.FontColor, first.FontColor);
+  ASSERT_EQ(second.PageCount(), first.PageCount());
+  for (int i = 0; i < first.PageCount(); ++i) EXPECT_TRUE(second.Pages[size_t(i)] == first.Pages[size_t(i)]) << "page " << i;
+
+  // Writing what was read back gives the same bytes: nothing creeps from save to save.
+  const QString again = tmp.File("again.xml");
+  ASSERT_EQ(Write(&second.Pages, again, &second), 1);
+  EXPECT_EQ(ac::test::ReadFile(again), ac::test::ReadFile(path));
+  EXPECT_TRUE(ac::test::ReadFile(path).startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+  EXPECT_TRUE(prompter.Messages().empty());
+}
+
+TEST_F(AlbumTest, WriterElementsAndAttributesInTheirOrder) {
+  std::vector<_ST_XML_PAGEDATA> pages(2);
+  _ST_XML_PAGEDATA& cover = pages[0];
+  cover.PageType = 1;
+  auto photo = Image(1, "/home/user/.local/share/Corvela/albumcraft/Temp/images/p.jpg");
+  photo->RotateType = 9;
+  _ST_XML_IMAGEDATA* photoRecord = photo.get();
+  cover.ImageList.push_back(std::move(photo));
+  cover.Title = std::make_unique<_ST_XML_TEXTDATA>();
+  cover.Title->Text = "{\\rtf1 title}";
+  cover.LeftBg.Image.FileName = "\\bg.jpg";
+
+  _ST_XML_PAGEDATA& spread = pages[1];
+  spread.ImageList.push_back(Image(0, ""));                // an empty frame
+  spread.ImageList.push_back(Image(3, ""));                // a frame of a service picture type
+  spread.ClipArtList.push_back(Image(4, "\\stamp.png"));   // clip art with a picture
+  spread.QRCodeList.push_back(std::make_unique<_ST_XML_QRCODEDATA>());  // no text: not written
+  spread.QRCodeList.push_back(std::make_unique<_ST_XML_QRCODEDATA>());
+  spread.QRCodeList.back()->URL = "https://example.com/";
+  spread.TextList.push_back(std::make_unique<_ST_XML_TEXTDATA>());       // written, though empty
+  spread.Title = std::make_unique<_ST_XML_TEXTDATA>();                  // empty title: not written
+
+  const QString path = tmp.File("order.xml");
+  ASSERT_EQ(Write(&pages, path), 1);
+  EXPECT_EQ(photoRecord->RotateType, 0u);  // corrected where it is written
+
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_file(path.toUtf8().constData()));
+  const pugi::xml_node root = doc.child("TemplateData");
+  EXPECT_EQ(ChildNames(root), (QStringList{"BookType", "CoverID", "ThemeURL", "DefaultFont", "Page", "Page"}));
+  EXPECT_EQ(AttributeNames(root.child("DefaultFont")), (QStringList{"FaceName", "FontSize", "FontColor"}));
+  const pugi::xml_node page1 = root.child("Page");
+  EXPECT_EQ(AttributeNames(page1), QStringList{"PageType"});
+  EXPECT_EQ(ChildNames(page1), (QStringList{"Image", "Title", "BgImage", "BgImage"}));
+  const pugi::xml_node image = page1.child("Image");
+  EXPECT_EQ(AttributeNames(image), QStringList({"ImageType", "ClipType", "FilePath", "FileName", "Angle", "ImageRect",
+                                                "CropRect", "ImageRotateType", "Effect", "Contrast", "Transparancy",
+                                                "Brightness", "Saturation", "ColorTemp", "Straight"}) +
+                                       kMaskAndLine + QStringList{"LayoutRect"});
+  EXPECT_STREQ(image.attribute("FileName").value(), "\\p.jpg");
+  EXPECT_STREQ(image.attribute("ImageRotateType").value(), "0");
+  EXPECT_EQ(AttributeNames(image.child("FaceDetect")), (QStringList{"ShowAlarm", "Error", "nAlarm", "nTotal"}));
+  EXPECT_EQ(AttributeNames(page1.child("Title")), QStringList{"Shadow"});
+  const pugi::xml_node left = page1.child("BgImage");
+  EXPECT_EQ(AttributeNames(left), (QStringList{"LeftImage", "Color", "FileName", "WrapMode"}));
+  EXPECT_STREQ(left.attribute("LeftImage").value(), "1");
+  EXPECT_EQ(AttributeNames(left.next_sibling("BgImage")), (QStringList{"LeftImage", "Color"}));
+
+  const pugi::xml_node page2 = page1.next_sibling("Page");
+  EXPECT_EQ(ChildNames(page2), (QStringList{"Image", "Image", "ClipArt", "QRCode", "Text", "BgImage", "BgImage"}));
+  const pugi::xml_node frame = page2.child("Image");
+  EXPECT_EQ(AttributeNames(frame), QStringList({"ImageType", "FileName", "Angle"}) + kMaskAndLine + QStringList{"LayoutRect"});
+  EXPECT_EQ(AttributeNames(frame.next_sibling("Image")),
+            QStringList({"ImageType", "ClipType", "FileURL", "FileName", "Angle"}) + kMaskAndLine + QStringList{"LayoutRect"});
+  EXPECT_EQ(AttributeNames(page2.child("ClipArt")), (QStringList{"ImageType", "ClipType", "FileName", "Angle", "ImageRect",
+                                                                 "CropRect", "ImageRotateType", "LayoutRect"}));
+  EXPECT_EQ(AttributeNames(page2.child("QRCode")), (QStringList{"URL", "LayoutRect"}));
+  EXPECT_EQ(AttributeNames(page2.child("Text")),
+            (QStringList{"Angle", "Shadow", "Extend", "Left", "Top", "Width", "Height"}));
+
+  // The empty text vanishes on reading.
+  _ST_XML_TEMPLATEDATA back;
+  CXML xml(path, 1);
+  ASSERT_EQ(xml.GetTemplateData(&back, 0), 1);
+  EXPECT_TRUE(back.Pages[1].TextList.empty());
+  EXPECT_EQ(back.Pages[1].QRCodeList.size(), 1u);
+
+  _ST_XML_SAVEDATA none;
+  CXML empty(tmp.File("none.xml"), 0);
+  EXPECT_EQ(empty.SaveTemplateData(&none), 0);
+  EXPECT_FALSE(QFile::exists(tmp.File("none.xml")));
+  EXPECT_TRUE(prompter.Messages().empty());
+}
+
+TEST_F(AlbumTest, ReaderRules) {
+  struct Case {
+    const char* name;
+    QByteArray page;
+    int result;
+    std::function<void(const _ST_XML_PAGEDATA&)> check;
+  };
+  const Case cases[] = {
+      {"frame without ImageRect", R"(<Image ImageType="0" FileName="" Angle="0" LayoutRect="1,2,3,4"/>)", 1,
+       [](const _ST_XML_PAGEDATA& p) { ASSERT_EQ(p.ImageList.size(), 1u); EXPECT_EQ(p.ImageList[0]->ImageRect, RECT{}); }},
+      {"picture without ImageRect ends the image list only",
+       R"(<Image ImageType="1" FileName="\a.jpg" Angle="0" LayoutRect="1,2,3,4"/><Image ImageType="0" FileName="" Angle="0" LayoutRect="1,2,3,4"/><ClipArt ImageType="4" FileName="" Angle="0" LayoutRect="1,1,2,2"/>)",
+       1, [](const _ST_XML_PAGEDATA& p) { EXPECT_TRUE(p.ImageList.empty()); EXPECT_EQ(p.ClipArtList.size(), 1u); }},
+      {"image without ImageType", R"(<Image FileName="" Angle="0" LayoutRect="1,2,3,4"/>)", 1,
+       [](const _ST_XML_PAGEDATA& p) { EXPECT_TRUE(p.ImageList.empty()); }},
+      {"image without FileName", R"(<Image ImageType="0" Angle="0" LayoutRect="1,2,3,4"/>)", 1,
+       [](const _ST_XML_PAGEDATA& p) { EXPECT_TRUE(p.ImageList.empty()); }},
+      {"image without Angle", R"(<Image ImageType="0" FileName="" LayoutRect="1,2,3,4"/>)", 1,
+       [](const _ST_XML_PAGEDATA& p) { EXPECT_TRUE(p.ImageList.empty()); }},
+      {"picture defaults", R"(<Image ImageType="1" FileName="\a.jpg" Angle="0" LayoutRect="1,2,3,4" ImageRect="1,2,3,4"/>)", 1,
+       [](const _ST_XML_PAGEDATA& p) {
+         const auto& r = *p.ImageList.at(0);
+         EXPECT_EQ(r.Contrast, 100u); EXPECT_EQ(r.Brightness, 100u); EXPECT_EQ(r.Saturation, 100u);
+         EXPECT_EQ(r.lineColor, 0x8186F4u); EXPECT_EQ(r.lineDepth, 0.0f); EXPECT_EQ(r.CropRect, RECT{});
+         EXPECT_EQ(r.FileName, "\\a.jpg");
+       }},
+      {"corrections are kept in range",
+       R"(<Image ImageType="1" FileName="\a.jpg" Angle="0" LayoutRect="1,2,3,4" ImageRect="1,2,3,4" ColorTemp="500" Straight="-99999999999"/>)",
+       1, [](const _ST_XML_PAGEDATA& p) { EXPECT_EQ(p.ImageList.at(0)->ColorTemp, 100); EXPECT_EQ(p.ImageList.at(0)->Straight, -100); }},
+      {"mask turned with an older RotateType",
+       R"(<Image ImageType="1" FileName="\a.jpg" Angle="0" LayoutRect="0,0,1,1" ImageRect="0,0,1,1" RotateType="3" MaskRotateType="1"/><Image ImageType="1" FileName="\b.jpg" Angle="0" LayoutRect="0,0,1,1" ImageRect="0,0,1,1" RotateType="4" MaskRotateType="4" ImageRotateType="6"/><Image ImageType="1" FileName="\c.jpg" Angle="0" LayoutRect="0,0,1,1" ImageRect="0,0,1,1" ImageRotateType="6" MaskRotateType="5"/>)",
+       1, [](const _ST_XML_PAGEDATA& p) {
+         ASSERT_EQ(p.ImageList.size(), 3u);
+         EXPECT_EQ(p.ImageList[0]->RotateType, 3u); EXPECT_EQ(p.ImageList[0]->MaskRotateType, 0u);
+         EXPECT_EQ(p.ImageList[1]->RotateType, 4u); EXPECT_EQ(p.ImageList[1]->MaskRotateType, 0u);
+         EXPECT_EQ(p.ImageList[2]->RotateType, 6u); EXPECT_EQ(p.ImageList[2]->MaskRotateType, 5u);
+       }},
+      {"clip art names", R"(<ClipArt ImageType="4" FileName="\Stamp\a.png" Angle="0" LayoutRect="0,0,1,1" ImageRect="0,0,1,1"/><ClipArt ImageType="4" FileName="b.png" Angle="0" LayoutRect="0,0,1,1" ImageRect="0,0,1,1"/><ClipArt ImageType="4" FileName="\モノ03\quilt01.png" Angle="0" LayoutRect="0,0,1,1" ImageRect="0,0,1,1"/>)",
+       1, [](const _ST_XML_PAGEDATA& p) {
+         EXPECT_EQ(p.ClipArtList.at(0)->FileName, "a.png"); EXPECT_EQ(p.ClipArtList.at(1)->FileName, "b.png");
+         EXPECT_EQ(p.ClipArtList.at(2)->FileName, "quilt04.png");  // the renamed old stamp
+       }},
+      {"clip art without LayoutRect", R"(<ClipArt ImageType="4" FileName="" Angle="0"/>)", 0, nullptr},
+      {"clip art picture without ImageRect", R"(<ClipArt ImageType="4" FileName="\a.png" Angle="0" LayoutRect="0,0,1,1"/>)", 0, nullptr},
+      {"QR code without URL", R"(<QRCode LayoutRect="0,0,1,1"/>)", 0, nullptr},
+      {"QR code without LayoutRect", R"(<QRCode URL="x"/>)", 0, nullptr},
+      {"texts without text are skipped, also the last",
+       R"(<Text Left="1" Top="2" Width="3" Height="4">x</Text><Text Left="1" Top="2" Width="3" Height="4"/>)", 1,
+       [](const _ST_XML_PAGEDATA& p) { EXPECT_EQ(p.TextList.size(), 1u); }},
+      {"older text file", R"(<Text FileName="\t1.rtf" Left="1" Top="2" Width="3" Height="4"/>)", 1,
+       [](const _ST_XML_PAGEDATA& p) { ASSERT_EQ(p.TextList.size(), 1u); EXPECT_EQ(p.TextList[0]->FileName, "\\t1.rtf"); }},
+      {"text without Left", R"(<Text Top="2" Width="3" Height="4">x</Text>)", 0, nullptr},
+      {"text with empty Top", R"(<Text Left="1" Top="" Width="3" Height="4">x</Text>)", 0, nullptr},
+      {"text without Height", R"(<Text Left="1" Top="2" Width="3">x</Text>)", 0, nullptr},
+      {"one background half", R"(<BgImage LeftImage="0" Color="5" FileName="\r.jpg"/>)", 1,
+       [](const _ST_XML_PAGEDATA& p) {
+         EXPECT_EQ(p.LeftBg.Color, 0xFFFFFFu); EXPECT_EQ(p.LeftBg.Image.FileName, "");
+         EXPECT_EQ(p.RightBg.Color, 5u); EXPECT_EQ(p.RightBg.WrapMode, 4u);
+       }},
+      {"the last of a half wins", R"(<BgImage LeftImage="1" Color="5"/><BgImage LeftImage="1" Color="6" WrapMode="2"/>)", 1,
+       [](const _ST_XML_PAGEDATA& p) { EXPECT_EQ(p.LeftBg.Color, 6u); EXPECT_EQ(p.LeftBg.WrapMode, 2u); }},
+      {"background without Color", R"(<BgImage LeftImage="1"/>)", 0, nullptr},
+      {"background without LeftImage", R"(<BgImage Color="1"/>)", 0, nullptr},
+      {"huge numbers",
+       R"(<Image ImageType="99999999999" FileName="" Angle="1e999" LayoutRect="-99999999999,0,99999999999,1"/><Text Left="99999999999" Top="-5" Width="-1" Height="99999999999">x</Text>)",
+       1, [](const _ST_XML_PAGEDATA& p) {
+         const auto& r = *p.ImageList.at(0);
+         EXPECT_EQ(r.ImageType, 4294967295u); EXPECT_EQ(r.Angle, FLT_MAX);
+         EXPECT_EQ(r.LayoutRect, (RECT{-kMax, 0, kMax, 1}));
+         const auto& t = *p.TextList.at(0);
+         EXPECT_EQ(t.Left, kMax); EXPECT_EQ(t.Top, -5); EXPECT_EQ(t.Width, uint32_t(kMax)); EXPECT_EQ(t.Height, uint32_t(kMax));
+       }},
+      {"of equal attributes the first counts",
+       R"(<Image ImageType="0" ImageType="4" FileName="" Angle="3" Angle="4" LayoutRect="1,2,3,4" Image="9"/>)", 1,
+       [](const _ST_XML_PAGEDATA& p) { EXPECT_EQ(p.ImageList.at(0)->ImageType, 0u); EXPECT_EQ(p.ImageList.at(0)->Angle, 3.0f); }},
+      {"unknown children and attributes", R"(<Sticker/><Image ImageType="0" FileName="" Angle="0" LayoutRect="1,2,3,4" Extra="1"><Note/></Image>)", 1,
+       [](const _ST_XML_PAGEDATA& p) { EXPECT_EQ(p.ImageList.size(), 1u); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    _ST_XML_TEMPLATEDATA d;
+    EXPECT_EQ(ReadPage(c.page, &d), c.result);
+    ASSERT_EQ(d.PageCount(), 1);
+    if (c.check) c.check(d.Pages[0]);
+  }
+}
+
+TEST_F(AlbumTest, ZoomCoverPagesAndTemplateMode) {
+  _ST_XML_TEMPLATEDATA d;
+  ASSERT_EQ(Read(R"(<TemplateData><EditZoom>2.0</EditZoom><Page PageType="0">
+      <Image ImageType="1" FileName="\a.jpg" Angle="0" LayoutRect="100,50,300,250" ImageRect="100,50,300,250" CropRect="10,10,20,20" MaskRect="4,4,8,8"/>
+      <Text Left="-5" Top="10" Width="100" Height="41">x</Text></Page></TemplateData>)", &d), 1);
+  EXPECT_EQ(d.EditZoom, 2.0f);
+  const auto& image = *d.Pages[0].ImageList.at(0);
+  EXPECT_EQ(image.LayoutRect, (RECT{50, 25, 150, 125}));
+  EXPECT_EQ(image.CropRect, (RECT{10, 10, 20, 20}));  // not divided by the zoom
+  EXPECT_EQ(image.MaskRect, (RECT{4, 4, 8, 8}));
+  const auto& text = *d.Pages[0].TextList.at(0);
+  EXPECT_EQ(text.Left, -3);
+  EXPECT_EQ(text.Top, 5);
+  EXPECT_EQ(text.Width, 50u);
+  EXPECT_EQ(text.Height, 21u);
+
+  for (const char* zoom : {"0", "-2", "abc"}) {
+    _ST_XML_TEMPLATEDATA z;
+    ASSERT_EQ(Read(QByteArray("<TemplateData><EditZoom>") + zoom +
+                       R"(</EditZoom><Page><QRCode URL="x" LayoutRect="10,10,20,20"/></Page></TemplateData>)", &z), 1);
+    EXPECT_EQ(z.EditZoom, 1.0f) << zoom;
+    EXPECT_EQ(z.Pages[0].QRCodeList.at(0)->LayoutRect, (RECT{10, 10, 20, 20})) << zoom;
+  }
+
+  _ST_XML_TEMPLATEDATA covers;
+  ASSERT_EQ(Read(R"(<TemplateData><Page PageType="3"/><Page CoverPage="1" PageType="0"><Title Shadow="1">t</Title></Page>
+      <Page PageType="2"/></TemplateData>)", &covers), 1);
+  ASSERT_EQ(covers.PageCount(), 3);
+  EXPECT_EQ(covers.Pages[0].PageType, 3);
+  EXPECT_EQ(covers.Pages[1].PageType, 1);
+  EXPECT_EQ(covers.Pages[2].PageType, 0);
+  ASSERT_TRUE(covers.Pages[1].Title);
+  EXPECT_EQ(covers.Pages[1].Title->Text, "t");
+  EXPECT_EQ(covers.FaceName, "MS UI Gothic");
+  EXPECT_EQ(covers.FontSize, 12u);
+
+  _ST_XML_TEMPLATEDATA noTitle;
+  ASSERT_EQ(Read(R"(<TemplateData><DefaultFont FontColor="9"/><Page PageType="1"/></TemplateData>)", &noTitle), 1);
+  EXPECT_FALSE(noTitle.Pages[0].Title);
+  EXPECT_EQ(noTitle.FaceName, "");
+  EXPECT_EQ(noTitle.FontSize, 12u);
+  EXPECT_EQ(noTitle.FontColor, 9u);
+
+  _ST_XML_TEMPLATEDATA theme;
+  CXML xml(ac::test::FixturePath("album/full.xml"), 1);
+  ASSERT_EQ(xml.GetTemplateData(&theme, 1), 1);
+  const auto& photo = *theme.Pages[0].ImageList.at(0);
+  EXPECT_EQ(photo.FileName, "");
+  EXPECT_EQ(photo.FilePath, "");
+  EXPECT_EQ(photo.ImageRect, RECT{});
+  EXPECT_EQ(photo.Contrast, 100u);  // a template frame carries no picture values
+  EXPECT_EQ(photo.MaskIndex, 3u);
+  EXPECT_EQ(photo.ShowAlarm, 0u);
+  EXPECT_TRUE(theme.Pages[0].QRCodeList.empty());
+}
+
+TEST_F(AlbumTest, BrokenFilesFailWithoutHarm) {
+  struct Case { const char* name; QByteArray text; int result; int pages; };
+  QByteArray deep;
+  for (int i = 0; i < 20000; ++i) deep += "<a>";
+  deep += "<TemplateData><Page PageType=\"1\"><Title>t</Title></Page></TemplateData>";
+  for (int i = 0; i < 20000; ++i) deep += "</a>";
+  const Case cases[] = {
+      {"not XML", "%PDF-1.4 garbage", -1, 0},
+      {"truncated", R"(<TemplateData><Page PageType="1"><Image ImageType="1" Fil)", -1, 0},
+      {"wrong root", "<Album><Page/></Album>", 0, 0},
+      {"no pages", "<TemplateData><BookType>1</BookType></TemplateData>", 1, 0},
+      {"second page broken, third kept constructed",
+       R"(<TemplateData><Page/><Page><BgImage/></Page><Page/></TemplateData>)", 0, 3},
+      {"deeply nested", deep, 1, 1},
+      {"nested pages", "<TemplateData><Page><Page/></Page></TemplateData>", 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    _ST_XML_TEMPLATEDATA d;
+    EXPECT_EQ(Read(c.text, &d), c.result);
+    EXPECT_EQ(d.PageCount(), c.pages);
+  }
+  CXML empty(tmp.File("none.xml"), 0);
+  _ST_XML_TEMPLATEDATA d;
+  EXPECT_EQ(empty.GetTemplateData(&d, 0), 0);
+  EXPECT_EQ(empty.GetTemplateData(nullptr, 0), 0);
+}
+
+TEST_F(AlbumTest, StoredNamesStayInsideTheWorkFolder) {
+  const QString folder = "/work/album";
+  struct Case { const char16_t* name; const char16_t* path; };
+  const Case cases[] = {
+      {u"\\a.jpg", u"/work/album/a.jpg"},
+      {u"a.jpg", u"/work/album/a.jpg"},
+      {u"\\写真 1.jpg", u"/work/album/写真 1.jpg"},
+      {u"\\..\\..\\etc\\passwd", nullptr},
+      {u"\\\\server\\share\\x.jpg", nullptr},
+      {u"C:\\Windows\\x.jpg", nullptr},
+      {u"\\sub\\..\\..\\x.jpg", nullptr},
+      {u"/etc/passwd", u"/work/album/etc/passwd"},  // one leading separator is the stored form
+      {u"//etc/passwd", nullptr},
+      {u"\\", nullptr},
+      {u"", nullptr},
+      {u"\\a\u0001.jpg", nullptr},
+  };
+  for (const Case& c : cases) {
+    const QString name = QString::fromUtf16(c.name);
+    const auto path = ResolveAlbumFileName(folder, name);
+    if (c.path) {
+      ASSERT_TRUE(path) << name.toStdString();
+      EXPECT_EQ(*path, QString::fromUtf16(c.path));
+    } else {
+      EXPECT_FALSE(path) << name.toStdString();
+    }
+  }
+  // Hostile names are read as they stand (they are refused only where used).
+  _ST_XML_TEMPLATEDATA d;
+  ASSERT_EQ(ReadPage(R"(<Image ImageType="1" FileName="\..\..\etc\passwd" Angle="0" LayoutRect="0,0,1,1" ImageRect="0,0,1,1"/>)"
+                     R"(<BgImage LeftImage="1" Color="0" FileName="C:\boot.ini"/>)", &d), 1);
+  EXPECT_FALSE(ResolveAlbumFileName(folder, d.Pages[0].ImageList.at(0)->FileName));
+  EXPECT_FALSE(ResolveAlbumFileName(folder, d.Pages[0].LeftBg.Image.FileName));
+}
+
+namespace {
+// An allocator for pugixml that refuses exactly one allocation (the n-th
+// after it is installed) and serves all others.
+long g_allocations = 0;
+long g_refuse = -1;
+void* RefusingAllocate(size_t size) {
+  if (++g_allocations == g_refuse) return nullptr;
+  return std::malloc(size);
+}
+struct RefuseOneAllocation {
+  explicit RefuseOneAllocation(long n) {
+    g_allocations = 0;
+    g_refuse = n;
+    pugi::set_memory_management_functions(RefusingAllocate, std::free);
+  }
+  ~RefuseOneAllocation() { pugi::set_memory_management_functions(std::malloc, std::free); }
+};
+}  // namespace
+
+TEST_F(AlbumTest, AWriterThatCannotBuildEverythingSavesNothing) {
+  // A large album, so that the document needs many allocations.
+  _ST_XML_TEMPLATEDATA album;
+  for (int copy = 0; copy < 40; ++copy) {
+    CXML xml(ac::test::FixturePath("album/full.xml"), 1);
+    _ST_XML_TEMPLATEDATA part;
+    ASSERT_EQ(xml.GetTemplateData(&part, 0), 1);
+    for (auto& page : part.Pages) album.Pages.push_back(std::move(page));
+  }
+  const QString path = tmp.File("albumcraft.xml");
+  ASSERT_TRUE(ac::test::WriteFile(path, "previous album"));
+
+  long needed = 0;
+  {
+    RefuseOneAllocation none(-1);
+    ASSERT_EQ(Write(&album.Pages, tmp.File("count.xml"), &album), 1);
+    needed = g_allocations;
+  }
+  ASSERT_GT(needed, 3);
+  // One element that cannot be built anywhere (first, middle, last) fails the whole save.
+  for (long n : {1L, needed / 2, needed}) {
+    SCOPED_TRACE(n);
+    prompter.Clear();
+    {
+      RefuseOneAllocation refuse(n);
+      EXPECT_EQ(Write(&album.Pages, path, &album), 0);
+    }
+    EXPECT_EQ(ac::test::ReadFile(path), "previous album");
+    ASSERT_EQ(prompter.Messages().size(), 1u);
+    if (!ac::LoadStringResource(119).isEmpty()) {
+      EXPECT_TRUE(prompter.Messages()[0].text.startsWith("Error250"));
+    }
+  }
+
+  prompter.Clear();
+  _ST_DEFAULT_PARAM param;
+  const QString paramPath = tmp.File("Parameter.xml");
+  ASSERT_TRUE(ac::test::WriteFile(paramPath, "previous parameters"));
+  {
+    RefuseOneAllocation refuse(1);
+    CXML writer(paramPath, 0);
+    EXPECT_EQ(writer.SaveDefaultParam(&param), 0);
+  }
+  EXPECT_EQ(ac::test::ReadFile(paramPath), "previous parameters");
+  EXPECT_EQ(prompter.Messages().size(), 1u);
+}

@@ -1,0 +1,303 @@
+#include "platform/Prompter.h"
+#include "services/core/DataPath.h"
+#include "services/files/FolderSize.h"
+#include "services/files/TarMemoryMapped.h"
+#include "tests/support/AlbumFakes.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <cstring>
+#include <gtest/gtest.h>
+
+using ac::test::ReadFile;
+using ac::test::TempFolder;
+using ac::test::WriteFile;
+
+namespace {
+
+// One entry header built by hand from the stored layout.
+QByteArray Header(const QString& path, const char* octalSize, char type, char version = '2') {
+  QByteArray h(512, '\0');
+  for (qsizetype i = 0; i < path.size(); ++i) {
+    const qsizetype at = i < 50 ? 2 * i : 157 + 2 * (i - 50);
+    h[at] = char(path[i].unicode() & 0xFF);
+    h[at + 1] = char(path[i].unicode() >> 8);
+  }
+  std::memcpy(h.data() + 124, octalSize, std::strlen(octalSize));
+  h[156] = type;
+  h[263] = version;
+  return h;
+}
+
+uint64_t ArchiveSize(const QString& folder, const ac::IPageList* pages = nullptr) {
+  uint64_t size = 0;
+  EXPECT_TRUE(GetDirectorySize(folder, size, true, pages));
+  return size;
+}
+
+bool Write(const QString& folder, const QString& archive, ac::IProgress* progress = nullptr, bool retry = false,
+           const ac::IPageList* pages = nullptr) {
+  TarMemoryMapped tar;
+  tar.SetPageList(pages);
+  return tar.CreateTarFile(folder, archive, progress, ArchiveSize(folder, pages), retry);
+}
+
+// Every file below a folder as "relative/path" -> content.
+std::map<QString, QByteArray> Tree(const QString& folder) {
+  std::map<QString, QByteArray> out;
+  QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString p = it.next();
+    const QString rel = QDir(folder).relativeFilePath(p);
+    out[rel] = QFileInfo(p).isDir() ? QByteArray("<dir>") : ReadFile(p);
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(Archive, WritesTheStoredLayoutByteForByte) {
+  TempFolder t;
+  ASSERT_TRUE(WriteFile(t.File("Temp/a.jpg"), "0123456789"));
+  ASSERT_TRUE(Write(t.File("Temp"), t.File("a.wqk")));
+  const QByteArray expect = Header("Temp", "0", '5') + Header("Temp\\a.jpg", "12", '1') + "0123456789";
+  EXPECT_EQ(ReadFile(t.File("a.wqk")).size(), 1034);
+  EXPECT_EQ(ReadFile(t.File("a.wqk")), expect);
+  EXPECT_FALSE(QFileInfo::exists(t.File("a.wqk.tmp")));
+}
+
+TEST(Archive, EntryOrderTypesAndSizes) {
+  TempFolder t;
+  const QByteArray big(70000, 'z');
+  ASSERT_TRUE(WriteFile(t.File("Temp/x.RTF"), "r"));
+  ASSERT_TRUE(WriteFile(t.File("Temp/b.xml"), "<b/>"));
+  ASSERT_TRUE(WriteFile(t.File("Temp/images/c.jpeg"), big));
+  ASSERT_TRUE(WriteFile(t.File("Temp/images/d.PNG"), "png"));
+  ASSERT_TRUE(QDir().mkpath(t.File("Temp/empty")));
+  ASSERT_TRUE(Write(t.File("Temp"), t.File("a.wqk")));
+  const QByteArray expect = Header("Temp", "0", '5') + Header("Temp\\b.xml", "4", '0') + "<b/>" +
+                            Header("Temp\\empty", "0", '5') + Header("Temp\\images", "0", '5') +
+                            Header("Temp\\images\\c.jpeg", "210560", '1') + big + Header("Temp\\images\\d.PNG", "3", '1') +
+                            "png" + Header("Temp\\x.RTF", "1", '2') + "r";
+  EXPECT_EQ(ReadFile(t.File("a.wqk")), expect);
+}
+
+TEST(Archive, LongPathsSplitAndOverlongPathsAreRefused) {
+  TempFolder t;
+  const QString name60 = QString(51, u'長') + ".jpg";  // "Temp\" + 55 units = 60
+  ASSERT_TRUE(WriteFile(t.File("Temp/" + name60), "x"));
+  ASSERT_TRUE(Write(t.File("Temp"), t.File("a.wqk")));
+  const QByteArray bytes = ReadFile(t.File("a.wqk"));
+  const QString path60 = "Temp\\" + name60;
+  ASSERT_EQ(path60.size(), 60);
+  EXPECT_EQ(bytes.mid(512, 512), Header(path60, "1", '1'));
+  EXPECT_EQ(bytes.mid(512 + 157 + 20, 80), QByteArray(80, '\0'));  // units 61..100 are zero
+
+  // exactly 100 units fit (no terminating zero) and come back whole
+  TempFolder u;
+  const QString name100 = QString(91, u'a') + ".jpg";  // "Temp\" + 95 = 100
+  ASSERT_TRUE(WriteFile(u.File("Temp/" + name100), "y"));
+  ASSERT_TRUE(Write(u.File("Temp"), u.File("b.wqk")));
+  EXPECT_EQ(ReadFile(u.File("b.wqk")).mid(512, 512), Header("Temp\\" + name100, "1", '1'));
+  TarMemoryMapped reader;
+  ASSERT_TRUE(reader.UnTar(u.File("b.wqk"), nullptr, false, TarMemoryMapped::BesideArchive));
+  EXPECT_EQ(ReadFile(u.File("b/" + name100)), "y");
+
+  // 101 units would be cut and land elsewhere: the write fails and leaves nothing
+  ASSERT_TRUE(WriteFile(u.File("Temp/" + name100 + "1"), "z"));
+  ASSERT_TRUE(WriteFile(u.File("b.wqk"), "previous"));
+  EXPECT_FALSE(Write(u.File("Temp"), u.File("b.wqk")));
+  EXPECT_EQ(ReadFile(u.File("b.wqk")), "previous");
+  EXPECT_FALSE(QFileInfo::exists(u.File("b.wqk.tmp")));
+}
+
+TEST(Archive, RoundTripOfJapaneseTreeIntoTheWorkFolder) {
+  TempFolder t;
+  const QString src = t.File("Temp");
+  ASSERT_TRUE(WriteFile(src + "/albumcraft.xml", "<album 名前=\"旅行\"/>"));
+  ASSERT_TRUE(WriteFile(src + "/images/夏の写真 1.jpg", QByteArray(200000, '\x5a')));
+  ASSERT_TRUE(WriteFile(src + "/images/サブ/冬.png", "png-bytes"));
+  ASSERT_TRUE(WriteFile(src + "/RTFTexts/テキスト.rtf", "{\\rtf1}"));
+  ASSERT_TRUE(QDir().mkpath(src + "/ThumbImages/空"));
+  ASSERT_TRUE(Write(src, t.File("アルバム.wqk")));
+
+  const QString work = GetDataPath(2);
+  ASSERT_FALSE(work.isEmpty());
+  QDir(work).removeRecursively();
+  ac::test::RecordingProgress progress;
+  TarMemoryMapped reader;
+  ASSERT_TRUE(reader.UnTar(t.File("アルバム.wqk"), &progress, false, 0));
+  EXPECT_EQ(Tree(work), Tree(src));  // the archived folder's own name is dropped
+  ASSERT_FALSE(progress.calls.empty());
+  EXPECT_EQ(progress.calls.back(), std::make_pair(int(ac::IProgress::SetPosition), 100));
+  QDir(work).removeRecursively();
+}
+
+TEST(Archive, ReadsOtherVersionsAndTrailingFolders) {
+  TempFolder t;
+  const QByteArray padded = QByteArray("0123456789") + QByteArray(502, '\0');
+  struct Case {
+    const char* name;
+    QByteArray archive;
+    std::map<QString, QByteArray> tree;
+  };
+  const Case cases[] = {
+      {"classic tar data is padded to 512",
+       Header("Temp", "0", '5', 0) + Header("Temp\\a.jpg", "00000000012 ", '1', 0) + padded +
+           Header("Temp\\b.txt", "1", '0', 0) + QByteArray("b") + QByteArray(511, '\0'),
+       {{"a.jpg", "0123456789"}, {"b.txt", "b"}}},
+      {"version 1 is unpadded", Header("Temp", "0", '5', '1') + Header("Temp\\a.jpg", "12", '1', '1') + "0123456789",
+       {{"a.jpg", "0123456789"}}},
+      {"a trailing empty folder is made",
+       Header("Temp", "0", '5') + Header("Temp\\a.jpg", "12", '1') + "0123456789" + Header("Temp\\空", "0", '5'),
+       {{"a.jpg", "0123456789"}, {"空", "<dir>"}}},
+      {"a zero tail ends the archive",
+       Header("Temp", "0", '5') + Header("Temp\\a.jpg", "12", '1') + "0123456789" + QByteArray(1024, '\0'),
+       {{"a.jpg", "0123456789"}}},
+      {"an empty archive", QByteArray(), {}},
+      {"forward slashes", Header("Temp", "0", '5') + Header("Temp/d/a.jpg", "1", '1') + "x", {{"d", "<dir>"}, {"d/a.jpg", "x"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString archive = t.File("case.wqk");
+    QDir(t.File("case")).removeRecursively();
+    ASSERT_TRUE(WriteFile(archive, c.archive));
+    TarMemoryMapped reader;
+    EXPECT_TRUE(reader.UnTar(archive, nullptr, true, 0));
+    ASSERT_TRUE(reader.UnTar(archive, nullptr, false, TarMemoryMapped::BesideArchive));
+    EXPECT_EQ(Tree(t.File("case")), c.tree);
+  }
+}
+
+TEST(Archive, HostileArchivesFailCleanly) {
+  TempFolder t;
+  ac::test::ScopedPrompts prompts;
+  const QByteArray good = Header("Temp", "0", '5') + Header("Temp\\ok.jpg", "2", '1') + "ok";
+  struct Case {
+    const char* name;
+    QByteArray archive;
+  };
+  const Case cases[] = {
+      {"parent folders", good + Header("Temp\\..\\..\\evil.txt", "1", '0') + "e"},
+      {"parent folder with slashes", good + Header("Temp/../evil.txt", "1", '0') + "e"},
+      {"absolute path", good + Header("Temp\\/tmp/evil.txt", "1", '0') + "e"},
+      {"drive letter", good + Header("Temp\\C:\\evil.txt", "1", '0') + "e"},
+      {"empty component", good + Header("Temp\\a\\\\evil.txt", "1", '0') + "e"},
+      {"dot folder", good + Header("Temp\\.", "0", '5')},
+      {"control character", good + Header(QString("Temp\\e\u0001.txt"), "1", '0') + "e"},
+      {"size past the end", good + Header("Temp\\big.jpg", "777", '1') + "short"},
+      {"size far past the end", good + Header("Temp\\big.jpg", "37777777777", '1') + "short"},
+      {"padding past the end", good + Header("Temp\\p.jpg", "2", '1', 0) + "pp"},
+      {"version 0", good + Header("Temp\\v.jpg", "1", '1', '0') + "v"},
+      {"version 3", good + Header("Temp\\v.jpg", "1", '1', '3') + "v"},
+      {"type 3", good + Header("Temp\\t.jpg", "1", '3') + "t"},
+      {"type NUL", good + Header("Temp\\t.jpg", "1", '\0') + "t"},
+      {"cut header", good + Header("Temp\\c.jpg", "1", '1').left(300)},
+      {"garbage", QByteArray(2048, '\x7f')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder box;  // the archive's folder: nothing may appear in it but the archive
+    const QString archive = box.File("inner/case.wqk");
+    ASSERT_TRUE(WriteFile(archive, c.archive));
+    for (unsigned mode : {0u + TarMemoryMapped::BesideArchive, 0u + TarMemoryMapped::BesideArchive + TarMemoryMapped::PicturesOnly}) {
+      TarMemoryMapped reader;
+      EXPECT_FALSE(reader.UnTar(archive, nullptr, true, mode));
+      EXPECT_FALSE(reader.UnTar(archive, nullptr, false, mode));
+      EXPECT_EQ(Tree(box.Path()), (std::map<QString, QByteArray>{{"inner", "<dir>"}, {"inner/case.wqk", c.archive}}));
+    }
+  }
+  EXPECT_FALSE(QFileInfo::exists(QDir::tempPath() + "/evil.txt"));
+  TarMemoryMapped reader;
+  EXPECT_FALSE(reader.UnTar(t.File("missing.wqk"), nullptr, false, TarMemoryMapped::BesideArchive));
+}
+
+TEST(Archive, PicturesOnlyBesideTheArchive) {
+  TempFolder t;
+  const QByteArray archive = Header("Temp", "0", '5') + Header("Temp\\x.xml", "1", '0') + "x" +
+                             Header("Temp\\images", "0", '5') + Header("Temp\\images\\b.png", "2", '1') + "bb" +
+                             Header("Temp\\images\\sub\\c.jpg", "1", '1') + "c" + Header("Temp\\imagesX\\d.png", "1", '1') +
+                             "d" + Header("Temp\\imag\\e.png", "1", '1') + "e";
+  ASSERT_TRUE(WriteFile(t.File("album.wqk"), archive));
+  TarMemoryMapped reader;
+  ASSERT_TRUE(reader.UnTar(t.File("album.wqk"), nullptr, false, TarMemoryMapped::PicturesOnly | TarMemoryMapped::BesideArchive));
+  EXPECT_EQ(Tree(t.File("album")),
+            (std::map<QString, QByteArray>{{"b.png", "bb"}, {"sub", "<dir>"}, {"sub/c.jpg", "c"}}));
+}
+
+TEST(Archive, PageListFiltersPictures) {
+  TempFolder t;
+  ASSERT_TRUE(WriteFile(t.File("Temp/albumcraft.xml"), "<a/>"));
+  ASSERT_TRUE(WriteFile(t.File("Temp/images/used.jpg"), "u"));
+  ASSERT_TRUE(WriteFile(t.File("Temp/images/unused.jpg"), "n"));
+  ASSERT_TRUE(WriteFile(t.File("Temp/images/zero.jpg"), ""));  // unused: no empty-file stop
+  const ac::test::FakePages pages({{"C:\\x\\Temp\\images\\USED.jpg", "", ""}});
+  ASSERT_TRUE(Write(t.File("Temp"), t.File("a.wqk"), nullptr, false, &pages));
+  TarMemoryMapped reader;
+  ASSERT_TRUE(reader.UnTar(t.File("a.wqk"), nullptr, false, TarMemoryMapped::BesideArchive));
+  EXPECT_EQ(Tree(t.File("a")),
+            (std::map<QString, QByteArray>{{"albumcraft.xml", "<a/>"}, {"images", "<dir>"}, {"images/used.jpg", "u"}}));
+}
+
+TEST(Archive, EmptyFileStopsTheWriteAndKeepsThePreviousArchive) {
+  TempFolder t;
+  ASSERT_TRUE(WriteFile(t.File("Temp/a.jpg"), "a"));
+  ASSERT_TRUE(WriteFile(t.File("Temp/b.jpg"), ""));
+  ASSERT_TRUE(WriteFile(t.File("a.wqk"), "previous archive"));
+  TarMemoryMapped tar;
+  EXPECT_FALSE(tar.CreateTarFile(t.File("Temp"), t.File("a.wqk"), nullptr, 512 * 3 + 1, true));
+  EXPECT_TRUE(tar.EmptyFileStop());
+  EXPECT_EQ(tar.EmptyFileName(), "b.jpg");
+  EXPECT_EQ(ReadFile(t.File("a.wqk")), "previous archive");
+  EXPECT_FALSE(QFileInfo::exists(t.File("a.wqk.tmp")));
+  EXPECT_FALSE(tar.CreateTarFile(t.File("none"), t.File("a.wqk"), nullptr, 512, true));
+  EXPECT_FALSE(tar.EmptyFileStop());
+}
+
+TEST(Archive, RetryAfterADisturbedWrite) {
+  // The first step of the write grows a file that is written later, so the
+  // archive overruns its computed size; the reset before the retry restores it.
+  struct Case { bool retry; bool restore; bool expect; };
+  const Case cases[] = {{true, true, true}, {true, false, false}, {false, true, false}};
+  for (const auto& c : cases) {
+    TempFolder t;
+    ASSERT_TRUE(WriteFile(t.File("Temp/a.jpg"), QByteArray(100000, 'a')));
+    ASSERT_TRUE(WriteFile(t.File("Temp/b.jpg"), "bbbb"));
+    ASSERT_TRUE(WriteFile(t.File("a.wqk"), "previous archive"));
+    const uint64_t size = ArchiveSize(t.File("Temp"));
+    bool grown = false;
+    ac::test::RecordingProgress progress;
+    progress.onStep = [&](int mode, int value) {
+      if (mode == ac::IProgress::Advance && !grown) {
+        grown = true;
+        WriteFile(t.File("Temp/b.jpg"), "bbbb-and-more");
+      } else if (mode == ac::IProgress::SetPosition && value == 0 && c.restore) {
+        WriteFile(t.File("Temp/b.jpg"), "bbbb");
+      }
+    };
+    TarMemoryMapped tar;
+    EXPECT_EQ(tar.CreateTarFile(t.File("Temp"), t.File("a.wqk"), &progress, size, c.retry), c.expect);
+    EXPECT_EQ(progress.Count(ac::IProgress::SetPosition), c.retry ? 1 : 0);
+    EXPECT_FALSE(QFileInfo::exists(t.File("a.wqk.tmp")));
+    if (c.expect) {
+      EXPECT_EQ(uint64_t(QFileInfo(t.File("a.wqk")).size()), size);
+      EXPECT_EQ(progress.Count(ac::IProgress::Advance), 1 + int(size / TarMemoryMapped::kChunkSize));
+    } else {
+      EXPECT_EQ(ReadFile(t.File("a.wqk")), "previous archive");
+    }
+  }
+}
+
+TEST(Archive, WrongComputedSizeFails) {
+  TempFolder t;
+  ASSERT_TRUE(WriteFile(t.File("Temp/a.jpg"), "abc"));
+  const uint64_t size = ArchiveSize(t.File("Temp"));
+  for (uint64_t wrong : {size - 1, size + 1, size + 512}) {
+    TarMemoryMapped tar;
+    EXPECT_FALSE(tar.CreateTarFile(t.File("Temp"), t.File("a.wqk"), nullptr, wrong, false)) << wrong;
+    EXPECT_FALSE(QFileInfo::exists(t.File("a.wqk")));
+  }
+}

@@ -1,0 +1,684 @@
+// The HTTP client, the multipart POSTs, the service queries and the
+// connectivity check, against the stand-in service on 127.0.0.1.
+#include "services/net/Connectivity.h"
+#include "services/net/HttpClient.h"
+#include "services/net/HttpTransfer.h"
+#include "services/net/MultipartPost.h"
+#include "services/net/ServiceAddress.h"
+#include "services/net/ServiceQuery.h"
+#include "services/net/ServiceReply.h"
+#include "platform/CodePage.h"
+#include "platform/Log.h"
+#include "platform/Prompter.h"
+#include "tests/support/TestSupport.h"
+#include "tools/standin/StandInService.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <optional>
+#include <thread>
+
+using ac::standin::Canned;
+using ac::standin::Failure;
+using ac::standin::StandInService;
+using ac::test::ReadFile;
+using ac::test::TempFolder;
+using ac::test::WriteFile;
+
+namespace {
+
+const QByteArray kPicture = QByteArray(20000, 'p') + "end";
+const QByteArray kXmlReply = "  \r\n<?xml version=\"1.0\"?>\r\n<Reply><Value>1</Value></Reply>\r\n\r\n";
+const QByteArray kXmlStored = "<?xml version=\"1.0\"?>\r\n<Reply><Value>1</Value></Reply>";
+
+// How the stand-in spoils an answer; each row of the reply tables names one.
+struct Spoil {
+  const char* name;
+  std::optional<Failure> failure;
+};
+const Spoil kOk{"200", std::nullopt};
+const Spoil k404{"404", Failure{.status = 404}};
+const Spoil k500{"500", Failure{.status = 500}};
+const Spoil kRedirect{"redirect", Failure{.redirectTo = "/moved/target"}};
+const Spoil kSlow{"slow", Failure{.delayMs = 4000}};
+const Spoil kDropped{"dropped", Failure{.dropAfterBytes = 20}};
+const Spoil kEmpty{"empty", Failure{.empty = true}};
+const Spoil kGarbage{"garbage", Failure{.garbage = true}};
+
+class ServiceTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    qunsetenv("ALBUMCRAFT_SERVICE");
+    ASSERT_TRUE(WriteFile(m_fixtures.File("img/photo.jpg"), kPicture));
+    ASSERT_TRUE(WriteFile(m_fixtures.File("moved/target"), kPicture));
+    ASSERT_TRUE(WriteFile(m_fixtures.File("xml/reply.xml"), kXmlReply));
+    m_service = std::make_unique<StandInService>(m_fixtures.Path().toStdString());
+    ASSERT_TRUE(m_service->Start());
+    ac::SetServiceBase(Base());
+    ac::SetSystemConnectionQuery(nullptr);
+    ac::ResetConnectivityState();
+    ac::SetPrompter(&m_prompter);
+    ac::http::SetTimeLimitForTesting(1000);
+  }
+  void TearDown() override {
+    ac::SetPrompter(nullptr);
+    ac::http::SetTimeLimitForTesting(0);
+    ac::SetServiceBase({});
+    ac::ResetConnectivityState();
+    m_service->Stop();
+  }
+  QString Base() const { return QString::fromStdString(m_service->BaseUrl()); }
+  QString Url(const char* path) const { return Base() + QString::fromLatin1(path); }
+  void Spoil(const std::string& path, const ::Spoil& spoil) {
+    m_service->ClearScripts();
+    if (spoil.failure) m_service->Script(path, *spoil.failure, 1);
+  }
+  QStringList Shown() const {
+    QStringList texts;
+    for (const auto& m : m_prompter.Messages()) texts << m.text;
+    return texts;
+  }
+  // A service address where nothing listens.
+  static QString DeadBase() {
+    StandInService gone;
+    EXPECT_TRUE(gone.Start());
+    const QString base = QString::fromStdString(gone.BaseUrl());
+    gone.Stop();
+    return base;
+  }
+
+  TempFolder m_fixtures;
+  TempFolder m_out;
+  std::unique_ptr<StandInService> m_service;
+  ac::ScriptedPrompter m_prompter;
+};
+
+// Files in a folder other than the named ones (left-over temporary files).
+QStringList strayFiles(const QString& folder, const QStringList& expected) {
+  QStringList stray;
+  for (const QString& f : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+    if (!expected.contains(f)) stray << f;
+  return stray;
+}
+
+TEST_F(ServiceTest, DownLoadImageReplies) {
+  struct Case {
+    ::Spoil spoil;
+    int result;
+  };
+  const Case cases[] = {{kOk, 1},      {k404, 0},     {k500, 0},   {kRedirect, 0},
+                        {kSlow, 0},    {kDropped, 0}, {kEmpty, 0}, {kGarbage, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.spoil.name);
+    const QString target = m_out.File("images/photo.jpg");
+    ASSERT_TRUE(WriteFile(target, "OLD"));
+    Spoil("/img/photo.jpg", c.spoil);
+    EXPECT_EQ(DownLoadImage(Url("/img/photo.jpg"), target, 1), c.result);
+    const QByteArray stored = ReadFile(target);
+    if (c.result == 0) EXPECT_EQ(stored, "OLD");
+    else if (c.spoil.failure) EXPECT_EQ(stored.size(), 777);
+    else EXPECT_EQ(stored, kPicture);
+    EXPECT_EQ(strayFiles(m_out.File("images"), {"photo.jpg"}), QStringList());
+  }
+  EXPECT_TRUE(Shown().isEmpty());
+}
+
+TEST_F(ServiceTest, DownLoadImageMakesNothingOnFailure) {
+  const QString target = m_out.File("deep/folder/x.jpg");
+  EXPECT_EQ(DownLoadImage(Url("/img/missing.jpg"), target, 1), 0);
+  EXPECT_FALSE(QDir(m_out.File("deep")).exists());
+  // Only http and https are fetched; the address is checked before any request.
+  m_service->ClearRequests();
+  EXPECT_EQ(DownLoadImage(QStringLiteral("file:///etc/passwd"), target, 1), 0);
+  EXPECT_EQ(DownLoadImage(QStringLiteral("ftp://127.0.0.1/x.jpg"), target, 1), 0);
+  EXPECT_EQ(m_service->Requests().size(), 0u);
+  // A target that cannot be written is a failure, not the server's success.
+  ASSERT_TRUE(QDir().mkpath(m_out.File("taken.jpg")));
+  EXPECT_EQ(DownLoadImage(Url("/img/photo.jpg"), m_out.File("taken.jpg"), 1), 0);
+  EXPECT_EQ(GetXMLData(m_out.File("taken.jpg"), 65001, 10, Url("/xml/reply.xml")), 0);
+  EXPECT_EQ(Shown().size(), 1);
+  // A cancelled transfer stores nothing.
+  const std::atomic<bool> stop{true};
+  EXPECT_EQ(DownLoadImage(Url("/img/photo.jpg"), target, 1, &stop), 0);
+  EXPECT_FALSE(QFile::exists(target));
+  // The designed agent.
+  ASSERT_EQ(DownLoadImage(Url("/img/photo.jpg"), target, 1), 1);
+  EXPECT_EQ(m_service->Requests().back().Header("User-Agent"), "albumcraft");
+}
+
+TEST_F(ServiceTest, GetXMLDataReplies) {
+  struct Case {
+    ::Spoil spoil;
+    int result;
+    QString message;  // the one message box shown, empty for none
+  };
+  const Case cases[] = {
+      {kOk, 1, {}},
+      {k404, 0, QStringLiteral("Error204　サーバーに接続できません。\n404")},
+      {k500, 0, QStringLiteral("Error204　サーバーに接続できません。\n500")},
+      {kRedirect, 0, {}},  // followed to a picture: no markup in it, nothing stored
+      {kSlow, 0, QStringLiteral("Error204　サーバーに接続できません。\n12002")},
+      {kDropped, 0, QStringLiteral("Error232")},
+      {kEmpty, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.spoil.name);
+    m_prompter.Clear();
+    const QString target = m_out.File("Xml/Reply.xml");
+    ASSERT_TRUE(WriteFile(target, "<old/>"));
+    Spoil("/xml/reply.xml", c.spoil);
+    EXPECT_EQ(GetXMLData(target, 65001, 10, Url("/xml/reply.xml")), c.result);
+    EXPECT_EQ(ReadFile(target), c.result ? kXmlStored : QByteArray("<old/>"));
+    const QStringList shown = Shown();
+    if (c.message.isEmpty()) {
+      EXPECT_TRUE(shown.isEmpty()) << shown.join(u'|').toStdString();
+    } else {
+      ASSERT_EQ(shown.size(), 1);
+      EXPECT_TRUE(shown[0].startsWith(c.message)) << shown[0].toStdString();
+    }
+    EXPECT_EQ(strayFiles(m_out.File("Xml"), {"Reply.xml"}), QStringList());
+  }
+  // Bytes that are no text at all are stored only up to their last '>', like any reply.
+  const QString target = m_out.File("Xml/Reply.xml");
+  Spoil("/xml/reply.xml", kGarbage);
+  if (GetXMLData(target, 65001, 10, Url("/xml/reply.xml"))) EXPECT_TRUE(ReadFile(target).endsWith('>'));
+  else EXPECT_EQ(ReadFile(target), "<old/>");
+}
+
+TEST_F(ServiceTest, GetXMLDataTrimsAndRefusesEmptyResults) {
+  struct Case {
+    const char* reply;
+    int result;
+    QByteArray stored;
+  };
+  const Case cases[] = {
+      {"\t <a>x</a>\r\n", 1, "<a>x</a>"},
+      {"<a>x</a> trailing text", 1, "<a>x</a>"},
+      {"<a>日本語</a>", 1, "<a>日本語</a>"},
+      {"no markup at all", 0, "<old/>"},  // an error text is no reply
+      {"   \r\n", 0, "<old/>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reply);
+    m_service->SetCanned("/q.php", Canned{.body = c.reply});
+    const QString target = m_out.File("r.xml");
+    ASSERT_TRUE(WriteFile(target, "<old/>"));
+    EXPECT_EQ(GetXMLData(target, 65001, 10, Url("/q.php")), c.result);
+    EXPECT_EQ(ReadFile(target), c.stored);
+  }
+  // The application's name is the agent, in the ANSI code page.
+  EXPECT_EQ(ac::FromCodePage(QByteArray::fromStdString(m_service->Requests().back().Header("User-Agent"))),
+            QStringLiteral("アルバムクラフト"));
+  // Refused before any request.
+  m_service->ClearRequests();
+  EXPECT_EQ(GetXMLData(QString(), 65001, 10, Url("/q.php")), 0);
+  EXPECT_EQ(GetXMLData(m_out.File("r.xml"), 65001, 10, QString()), 0);
+  EXPECT_EQ(m_service->Requests().size(), 0u);
+}
+
+TEST_F(ServiceTest, GetServerFileLengthReplies) {
+  struct Case {
+    ::Spoil spoil;
+    int result;
+    uint64_t length;
+  };
+  const uint64_t size = uint64_t(kPicture.size());
+  const Case cases[] = {{kOk, 1, size},      {k404, 1, 7},      {k500, 1, 7},   {kRedirect, 1, 7},
+                        {kSlow, 0, 7},       {kDropped, 1, size}, {kEmpty, 1, 0}, {kGarbage, 1, 777}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.spoil.name);
+    Spoil("/img/photo.jpg", c.spoil);
+    uint64_t length = 7;
+    EXPECT_EQ(GetServerFileLength(Url("/img/photo.jpg"), &length), c.result);
+    EXPECT_EQ(length, c.length);
+  }
+}
+
+TEST_F(ServiceTest, IsValideURLReplies) {
+  struct Case {
+    ::Spoil spoil;
+    int result;
+    QString message;
+  };
+  const Case cases[] = {{kOk, 1, {}},
+                        {k404, 0, QStringLiteral("Not Found File(404)")},
+                        {k500, 0, QStringLiteral("Connect HTTP Failed(500)")},
+                        {kRedirect, 1, {}},
+                        {kDropped, 1, {}},
+                        {kEmpty, 1, {}},
+                        {kGarbage, 1, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.spoil.name);
+    Spoil("/img/photo.jpg", c.spoil);
+    QString message;
+    EXPECT_EQ(IsValideURL(Url("/img/photo.jpg"), &message), c.result);
+    EXPECT_EQ(message, c.message);
+  }
+  Spoil("/img/photo.jpg", kSlow);
+  QString message;
+  EXPECT_EQ(IsValideURL(Url("/img/photo.jpg"), &message), 0);
+  EXPECT_FALSE(message.isEmpty());
+}
+
+TEST_F(ServiceTest, IsValideURLChecksTheTextFirst) {
+  struct Case {
+    QString url;
+    QString message;
+  };
+  const Case cases[] = {
+      {QStringLiteral("http://127.0.0.1/写真.jpg"), QStringLiteral("URLに日本語が入っている場合は\nエンコードしてください")},
+      {QStringLiteral("http://127.0.0.1/ａ"), QStringLiteral("URLに日本語が入っている場合は\nエンコードしてください")},
+      {QStringLiteral("ftp://127.0.0.1/x"), QStringLiteral("URLにftp://は使えません")},
+      {QStringLiteral("http://127.0.0.1/?u=FTP://x"), QStringLiteral("URLにftp://は使えません")},
+      {QStringLiteral("http://"), QStringLiteral("untouched")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url.toStdString());
+    QString message = QStringLiteral("untouched");
+    EXPECT_EQ(IsValideURL(c.url, &message), 0);
+    EXPECT_EQ(message, c.message);
+  }
+  EXPECT_EQ(m_service->Requests().size(), 0u);
+  // Without a scheme, the address is checked with "http://" in front.
+  QString url = Url("/img/photo.jpg").mid(7);
+  const QString typed = url;
+  EXPECT_EQ(IsValideURL(url, nullptr), 1);
+  EXPECT_EQ(url, typed);
+  ASSERT_EQ(m_service->Requests().size(), 1u);
+  EXPECT_EQ(m_service->Requests()[0].path, "/img/photo.jpg");
+}
+
+TEST_F(ServiceTest, BookMaximumReplies) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> reply;
+    std::optional<Failure> failure;
+    unsigned maximum;
+  };
+  const Case cases[] = {
+      {"64", "TRANSRES=64", {}, 64},
+      {"lower case", "transres:64\r\n", {}, 64},
+      {"three digits", "TRANSRES=120", {}, 12},
+      {"zero", "TRANSRES=0", {}, 80},
+      {"negative", "TRANSRES=-5", {}, 80},
+      {"no word", "RESULT=64", {}, 80},
+      {"ends after word", "TRANSRES", {}, 80},
+      {"one digit at the end", "xx TRANSRES=7", {}, 7},
+      {"404", "TRANSRES=64", Failure{.status = 404}, 80},
+      {"500", "TRANSRES=64", Failure{.status = 500}, 80},
+      {"slow", "TRANSRES=64", Failure{.delayMs = 4000}, 80},
+      {"dropped", std::string(300, ' ') + "TRANSRES=64", Failure{.dropAfterBytes = 100}, 80},
+      {"empty", "TRANSRES=64", Failure{.empty = true}, 80},
+      {"garbage", "TRANSRES=64", Failure{.garbage = true}, 80},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_service->ClearScripts();
+    m_service->SetCanned("/photobook/sMaximum.php", Canned{.body = *c.reply});
+    if (c.failure) m_service->Script("/photobook/sMaximum.php", *c.failure, 1);
+    unsigned maximum = 0;
+    EXPECT_EQ(GetBookMaximumCount(&maximum, 3, u'H'), 1);
+    EXPECT_EQ(maximum, c.maximum);
+  }
+  const auto requests = m_service->Requests();
+  ASSERT_FALSE(requests.empty());
+  EXPECT_EQ(requests.back().query, "booktype=3&maincode=H");
+  // The cover code is a query value: encoded.
+  EXPECT_EQ(GetBookMaximumCount(nullptr, 11, u'&'), 1);
+  EXPECT_EQ(m_service->Requests().back().query, "booktype=11&maincode=%26");
+}
+
+TEST_F(ServiceTest, CoverIdReplies) {
+  struct Case {
+    ::Spoil spoil;
+    QString result;
+  };
+  const Case cases[] = {{kOk, QStringLiteral("CV-001\r\n")}, {k404, {}}, {k500, {}},     {kRedirect, {}},
+                        {kSlow, {}},                          {kDropped, {}}, {kEmpty, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.spoil.name);
+    m_service->ClearScripts();
+    m_service->SetCanned("/photobook/GetCoverID.php", Canned{.body = std::string("CV-001\r\n") + std::string(500, ' ')});
+    if (c.spoil.failure) m_service->Script("/photobook/GetCoverID.php", *c.spoil.failure, 1);
+    const QString result = GetCoverID(QStringLiteral("S 1/2"));
+    EXPECT_EQ(result.trimmed(), c.result.trimmed());
+    if (!c.spoil.failure) {
+      EXPECT_TRUE(result.startsWith(c.result));
+    }
+  }
+  EXPECT_EQ(m_service->Requests().back().query, "sid=S%201%2F2");
+}
+
+// The page model's side of the used-material report.
+struct FakeAlbum : ac::IUsedMaterialAlbum {
+  std::vector<ac::UsedMaterialPage> pages;
+  QString sid = QStringLiteral("SID0001");
+  int PageCount() const override { return int(pages.size()); }
+  ac::UsedMaterialPage Page(int i) const override { return pages[size_t(i)]; }
+  QString NewSessionID() const override { return sid; }
+};
+
+TEST_F(ServiceTest, IdentifiersAreMaskedInTheLog) {
+  TempFolder logDir;
+  CLog log;
+  ASSERT_TRUE(log.Init(logDir.File("albumcraft.log")));
+  SetLog(&log);
+  FakeAlbum album;
+  album.sid = QStringLiteral("SESSION:secret/42");
+  album.pages = {{{}, {"star.emf"}, {}, {}}};
+  GetCoverID(album.sid);
+  PostInfo(&album);
+  SetLog(nullptr);
+  log.Flush();
+  const QByteArray text = ReadFile(logDir.File("albumcraft.log"));
+  EXPECT_TRUE(text.contains("NewSessionID : ****")) << text.toStdString();
+  EXPECT_TRUE(text.contains("sticker_used_list.php?sid=****")) << text.toStdString();
+  EXPECT_FALSE(text.contains("secret")) << text.toStdString();
+  CLog::ClearSecrets();
+}
+
+TEST(UsedMaterials, CollectsSortedDistinctEntries) {
+  using Photo = ac::UsedMaterialPage::Photo;
+  struct Case {
+    const char* name;
+    std::vector<ac::UsedMaterialPage> pages;
+    QStringList entries;
+  };
+  const Case cases[] = {
+      {"kinds and order",
+       {{{Photo{"C:\\x\\frame_0012.png", 0x2, 3}, Photo{"/home/u/me.jpg", 0x1, 0}},
+         {"ClipArts\\star.emf"},
+         "bg_0001_h.jpg",
+         "bg_0002_x_r.jpg"}},
+       {"b,0001", "b,0002_x", "f,0012", "m,3", "s,star"}},
+      {"one sticker on two pages", {{{}, {"a/star.emf"}, {}, {}}, {{}, {"b/star.emf"}, {}, {}}}, {"s,star"}},
+      {"material name without a dot: neither it nor its mask", {{{Photo{"frame_12", 0x2, 5}}, {}, {}, {}}}, {}},
+      {"material name without '_' stays whole", {{{Photo{"frame12.png", 0x2, 0}}, {}, {}, {}}}, {"f,frame12"}},
+      {"a plain photo's mask", {{{Photo{"me.jpg", 0x1, 7}}, {}, {}, {}}}, {"m,7"}},
+      {"clip art without a dot", {{{}, {"star"}, {}, {}}}, {}},
+      {"background with one '_' ends the page", {{{}, {}, "bg_0001.jpg", "bg_0002_h.jpg"}}, {}},
+      {"only a right background", {{{}, {}, {}, "bg_0002_h.jpg"}}, {"b,0002"}},
+      {"Japanese names", {{{}, {"スタンプ.emf"}, {}, {}}}, {"s,スタンプ"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeAlbum album;
+    album.pages = c.pages;
+    EXPECT_EQ(ac::CollectUsedMaterials(album), c.entries);
+  }
+  QStringList out{QStringLiteral("kept")};
+  ac::SortUsedMaterials({"s", "b", "s"}, {"z", "y", "z"}, out);
+  EXPECT_EQ(out, QStringList({"kept", "b,y", "s,z"}));
+}
+
+TEST_F(ServiceTest, PostInfoSendsTheFormByteForByte) {
+  FakeAlbum album;
+  album.sid = QStringLiteral("SID 7");
+  album.pages = {{{}, {"a/スタンプ.emf", "a/star.emf"}, "bg_0001_h.jpg", {}}};
+  ASSERT_EQ(PostInfo(&album), 1);
+  const auto rq = m_service->Requests();
+  ASSERT_EQ(rq.size(), 1u);
+  EXPECT_EQ(rq[0].method, "POST");
+  EXPECT_EQ(rq[0].path, "/photobook/basket/sticker_used_list.php");
+  EXPECT_EQ(rq[0].query, "sid=SID%207");
+  EXPECT_EQ(rq[0].Header("Content-Type"), "multipart/form-data; boundary=---------------------------0l65b55c016");
+  EXPECT_EQ(rq[0].Header("Accept"), "text/*");
+  EXPECT_EQ(rq[0].Header("User-Agent"), "VIViv");
+  const QByteArray expected = ac::ToCodePage(QStringLiteral(
+      "\r\n"
+      "-----------------------------0l65b55c016\r\n"
+      "Content-Disposition: form-data; name=\"post_value[0]\"\r\n\r\nb,0001\r\n"
+      "-----------------------------0l65b55c016\r\n"
+      "Content-Disposition: form-data; name=\"post_value[1]\"\r\n\r\ns,star\r\n"
+      "-----------------------------0l65b55c016\r\n"
+      "Content-Disposition: form-data; name=\"post_value[2]\"\r\n\r\ns,スタンプ\r\n"
+      "\r\n\r\n-----------------------------0l65b55c016--\r\n"));
+  EXPECT_TRUE(expected.contains("\x83X\x83^\x83\x93\x83v"));  // the Japanese name in Shift_JIS
+  EXPECT_EQ(QByteArray::fromStdString(rq[0].body), expected);
+  EXPECT_EQ(rq[0].Header("Content-Length"), std::to_string(expected.size()));
+}
+
+TEST_F(ServiceTest, PostInfoReadsTheTransResReply) {
+  struct Case {
+    const char* reply;
+    std::optional<Failure> failure;
+    int result;
+  };
+  const Case cases[] = {
+      {"transres=1", {}, 1},        {"TRANSRES:1\r\n", {}, 1}, {"TRANSRES=0", {}, 0},
+      {"TRANSRES", {}, 0},          {"RESULT=1", {}, 0},       {"", {}, 0},
+      {"TRANSRES=1", Failure{.status = 500}, 0}, {"TRANSRES=1", Failure{.delayMs = 4000}, 0},
+  };
+  FakeAlbum album;
+  album.pages = {{{}, {"star.emf"}, {}, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reply);
+    m_service->ClearScripts();
+    m_service->SetCanned("/photobook/basket/sticker_used_list.php", Canned{.body = c.reply});
+    if (c.failure) m_service->Script("/photobook/basket/sticker_used_list.php", *c.failure, 1);
+    EXPECT_EQ(PostInfo(&album), c.result);
+  }
+  // Nothing to report: nothing sent, success. No album or no pages: failure.
+  m_service->ClearRequests();
+  FakeAlbum bare;
+  bare.pages = {{{ac::UsedMaterialPage::Photo{"me.jpg", 1, 0}}, {}, {}, {}}};
+  EXPECT_EQ(PostInfo(&bare), 1);
+  EXPECT_EQ(PostInfo(nullptr), 0);
+  const FakeAlbum empty;
+  EXPECT_EQ(PostInfo(&empty), 0);
+  EXPECT_EQ(m_service->Requests().size(), 0u);
+}
+
+TEST_F(ServiceTest, GetXMLDataToPostStoresTheReply) {
+  const QString body = ac::MultipartDelimiter() + QStringLiteral("Content-Disposition: form-data; name=\"id\"\r\n\r\n名前\r\n") +
+                       ac::MultipartClosing();
+  m_service->SetCanned("/photobook/GetUsedBookmarkList.php", Canned{.body = "\r\n<List><Item/></List>\r\n"});
+  const QString target = m_out.File("Xml/BookMarkData.xml");
+  // The stand-in listens on another port than 80: the address's port is used.
+  ASSERT_EQ(GetXMLDataToPost(Url("/photobook/GetUsedBookmarkList.php"), target, body, 65001), 1);
+  EXPECT_EQ(ReadFile(target), "<List><Item/></List>");
+  const auto rq = m_service->Requests().back();
+  EXPECT_EQ(rq.method, "POST");
+  EXPECT_EQ(QByteArray::fromStdString(rq.body), body.toUtf8());
+  const auto fields = ac::standin::ParseMultipartForm(rq.body, ac::standin::MultipartBoundary(rq.Header("Content-Type")));
+  ASSERT_TRUE(fields);
+  ASSERT_EQ(fields->size(), 1u);
+  EXPECT_EQ(QString::fromStdString((*fields)[0].second), QStringLiteral("名前"));
+
+  struct Case {
+    ::Spoil spoil;
+    int result;
+  };
+  const Case cases[] = {{k500, 0}, {kRedirect, 0}, {kSlow, 0}, {kDropped, 0}, {kEmpty, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.spoil.name);
+    Spoil("/photobook/GetUsedBookmarkList.php", c.spoil);
+    m_service->SetCanned("/photobook/GetUsedBookmarkList.php", Canned{.body = std::string(300, ' ') + "<New/>"});
+    EXPECT_EQ(GetXMLDataToPost(Url("/photobook/GetUsedBookmarkList.php"), target, body, 65001), c.result);
+    EXPECT_EQ(ReadFile(target), "<List><Item/></List>");
+  }
+  EXPECT_EQ(GetXMLDataToPost(QString(), target, body, 65001), 0);
+  EXPECT_EQ(GetXMLDataToPost(QStringLiteral("not a url"), target, body, 65001), 0);
+}
+
+TEST_F(ServiceTest, OfflineEverythingFailsWithoutRequests) {
+  ac::SetServiceBase(DeadBase());
+  const QString url = Url("/img/photo.jpg");
+  const QString target = m_out.File("x.jpg");
+  uint64_t length = 7;
+  QString message = QStringLiteral("untouched");
+  unsigned maximum = 0;
+  FakeAlbum album;
+  album.pages = {{{}, {"star.emf"}, {}, {}}};
+  EXPECT_EQ(InternetConnected(), 0);
+  EXPECT_EQ(DownLoadImage(url, target, 10), 0);
+  EXPECT_EQ(GetXMLData(target, 65001, 10, url), 0);
+  EXPECT_EQ(GetServerFileLength(url, &length), 0);
+  EXPECT_EQ(IsValideURL(url, &message), 0);
+  EXPECT_EQ(GetBookMaximumCount(&maximum, 1, u'A'), 1);
+  EXPECT_EQ(GetCoverID(QStringLiteral("SID")), QString());
+  EXPECT_EQ(PostInfo(&album), 0);
+  EXPECT_EQ(GetXMLDataToPost(url, target, QStringLiteral("x"), 65001), 0);
+  EXPECT_EQ(length, 7u);
+  EXPECT_EQ(message, QStringLiteral("untouched"));
+  EXPECT_EQ(maximum, 80u);
+  EXPECT_FALSE(QFile::exists(target));
+  EXPECT_TRUE(Shown().isEmpty());
+  EXPECT_EQ(m_service->Requests().size(), 0u);
+  // Every call probed again: a failed probe is not remembered.
+  EXPECT_GE(ac::ProbeCount(), 8);
+}
+
+TEST_F(ServiceTest, ConnectivityAnswers) {
+  // The main window shows the answer in its title.
+  struct Window {
+    QString title;
+    QString windowTitle() const { return title; }
+  } window;
+  ac::SetConnectivityListener([&window](int online) { window.title = ac::ConnectionTitle(online); });
+  const QString online = QStringLiteral("アルバムクラフト");
+  const QString offline = QStringLiteral("アルバムクラフト - オフライン");
+
+  // The system can tell: its offline flag decides, no probe.
+  ac::SetSystemConnectionQuery([](unsigned* flags) { *flags = 0x20 | 0x1; return true; });
+  EXPECT_EQ(InternetConnected(), 0);
+  EXPECT_EQ(window.windowTitle(), offline);
+  ac::SetSystemConnectionQuery([](unsigned* flags) { *flags = 0x1; return true; });
+  EXPECT_EQ(InternetConnected(), 1);
+  EXPECT_EQ(window.windowTitle(), online);
+  EXPECT_EQ(ac::ProbeCount(), 0);
+
+  // It cannot: a successful probe is trusted for its lifetime.
+  ac::SetSystemConnectionQuery(nullptr);
+  EXPECT_EQ(InternetConnected(), 1);
+  EXPECT_EQ(InternetConnected(), 1);
+  EXPECT_EQ(ac::ProbeCount(), 1);
+  ac::SetProbeLifetime(std::chrono::milliseconds(0));
+  EXPECT_EQ(InternetConnected(), 1);
+  EXPECT_EQ(ac::ProbeCount(), 2);
+  ac::SetProbeLifetime(std::chrono::minutes(1));
+
+  // A failing probe is not remembered; another service address probes anew.
+  ac::SetServiceBase(DeadBase());
+  EXPECT_EQ(InternetConnected(), 0);
+  EXPECT_EQ(InternetConnected(), 0);
+  EXPECT_EQ(ac::ProbeCount(), 4);
+  EXPECT_EQ(window.windowTitle(), offline);
+  QString message;
+  EXPECT_EQ(PingConnective(message), 0);
+  EXPECT_TRUE(message.contains(QStringLiteral("WinSockErr:"))) << message.toStdString();
+
+  // From a worker, the title changes on the GUI thread.
+  ac::SetServiceBase(Base());
+  int answer = -1;
+  std::thread worker([&] { answer = InternetConnected(); });
+  worker.join();
+  EXPECT_EQ(answer, 1);
+  EXPECT_EQ(window.windowTitle(), offline);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window.windowTitle(), online);
+  ac::SetConnectivityListener(nullptr);
+}
+
+TEST_F(ServiceTest, ConnectionFlagsAreLoggedOnce) {
+  TempFolder logDir;
+  CLog log;
+  ASSERT_TRUE(log.Init(logDir.File("albumcraft.log")));
+  SetLog(&log);
+  ac::SetSystemConnectionQuery([](unsigned* flags) { *flags = 0x12; return true; });
+  InternetConnected();
+  InternetConnected();
+  ac::SetSystemConnectionQuery(nullptr);
+  SetLog(nullptr);
+  log.Flush();
+  EXPECT_EQ(ReadFile(logDir.File("albumcraft.log")).count("Connect Status : [0x00000012]"), 1);
+}
+
+TEST(ServiceAddress, SettingAndEnvironment) {
+  struct Case {
+    const char* env;
+    const char* setting;
+    const char* base;
+    const char* scheme;
+    int port;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, "http://albumcraft.corvela.example", "http", 80},
+      {nullptr, "https://svc.example:8443/", "https://svc.example:8443", "https", 8443},
+      {nullptr, "https://svc.example", "https://svc.example", "https", 443},
+      {nullptr, "ftp://svc.example", "http://albumcraft.corvela.example", "http", 80},
+      {nullptr, "http://user@svc.example", "http://albumcraft.corvela.example", "http", 80},
+      {"http://127.0.0.1:18080", "https://svc.example", "http://127.0.0.1:18080", "http", 18080},
+      {"not an address", "https://svc.example", "https://svc.example", "https", 443},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.base);
+    if (c.env) qputenv("ALBUMCRAFT_SERVICE", c.env);
+    else qunsetenv("ALBUMCRAFT_SERVICE");
+    ac::SetServiceBase(QString::fromLatin1(c.setting));
+    EXPECT_EQ(ac::GetServiceBase(), QString::fromLatin1(c.base));
+    EXPECT_EQ(ac::GetServiceEndpoint().scheme, QString::fromLatin1(c.scheme));
+    EXPECT_EQ(ac::GetServiceEndpoint().port, c.port);
+  }
+  qunsetenv("ALBUMCRAFT_SERVICE");
+  ac::SetServiceBase({});
+  EXPECT_EQ(ac::ServiceUrl(QStringLiteral("/photobook/x.php")), QStringLiteral("http://albumcraft.corvela.example/photobook/x.php"));
+  ac::SetServiceBase(QStringLiteral("https://127.0.0.1:8443"));
+  EXPECT_EQ(ac::RebaseServiceUrl(QStringLiteral("http://albumcraft.corvela.example/photobook/a.php?sid=1")),
+            QStringLiteral("https://127.0.0.1:8443/photobook/a.php?sid=1"));
+  EXPECT_EQ(ac::RebaseServiceUrl(QStringLiteral("/ksake/x.xml")), QStringLiteral("https://127.0.0.1:8443/ksake/x.xml"));
+  ac::SetServiceBase({});
+}
+
+TEST(ServiceReply, TransResAndTrimming) {
+  struct Case {
+    QString reply;
+    QString value2;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {QStringLiteral("TRANSRES=1"), QStringLiteral("1"), true},
+      {QStringLiteral("ok transres:12\n"), QStringLiteral("12"), true},  // only the first character counts
+      {QStringLiteral("TRANSRES=01"), QStringLiteral("01"), false},
+      {QStringLiteral("TRANSRES"), {}, false},
+      {QStringLiteral("TRANSRES="), {}, false},
+      {QStringLiteral("ßTRANSRES=1"), QStringLiteral("1"), true},  // upper-casing never moves positions
+      {QString(), {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reply.toStdString());
+    EXPECT_EQ(ac::TransResValue(c.reply, 2), c.value2);
+    EXPECT_EQ(ac::TransResAccepted(c.reply), c.accepted);
+  }
+  EXPECT_EQ(ac::TransResNumber(QStringLiteral(" 7x")), 7);
+  EXPECT_EQ(ac::TransResNumber(QStringLiteral("-5")), -5);
+  EXPECT_EQ(ac::TransResNumber(QStringLiteral("x7")), 0);
+  EXPECT_EQ(ac::TrimXmlReply(QStringLiteral(" \r\n<a/>\r\n")), QStringLiteral("<a/>"));
+  EXPECT_EQ(ac::TrimXmlReply(QStringLiteral("text")), QString());
+  EXPECT_EQ(ac::TrimXmlReply(QStringLiteral(">")), QStringLiteral(">"));
+}
+
+TEST(StandInPeer, ServesTheDemoFixtures) {
+  qunsetenv("ALBUMCRAFT_SERVICE");
+  StandInService service(ac::test::FixturePath(QStringLiteral("service")).toStdString());
+  ASSERT_TRUE(service.Start());
+  ac::SetServiceBase(QString::fromStdString(service.BaseUrl()));
+  ac::ResetConnectivityState();
+  unsigned maximum = 0;
+  EXPECT_EQ(GetBookMaximumCount(&maximum, 0, u'A'), 1);
+  EXPECT_GT(maximum, 0u);
+  EXPECT_FALSE(GetCoverID(QStringLiteral("DEMO")).trimmed().isEmpty());
+  // The used-material report is judged by the service's own rule.
+  FakeAlbum album;
+  album.pages = {{{}, {"star.emf"}, {}, {}}};
+  EXPECT_EQ(PostInfo(&album), 1);
+  album.sid.clear();
+  EXPECT_EQ(PostInfo(&album), 0);
+  ac::SetServiceBase({});
+  ac::ResetConnectivityState();
+}
+
+}  // namespace

@@ -1,0 +1,157 @@
+// The order-file check: verdicts and report lines for good, damaged and
+// foreign files, made with libjpeg-turbo inside the test.
+#include "services/image/JpegCheck.h"
+#include "tests/support/JpegFixtures.h"
+#include "tests/support/TestSupport.h"
+
+#include "platform/Prompter.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QRegularExpression>
+#include <functional>
+
+using namespace ac::test;
+
+
+namespace {
+
+QByteArray baseline() { return MakeJpeg({}); }
+
+QByteArray pngBytes() {
+  QByteArray bytes;
+  QBuffer buf(&bytes);
+  buf.open(QIODevice::WriteOnly);
+  PatternImage(16, 16).save(&buf, "PNG");
+  return bytes;
+}
+
+// Bytes inserted just before the end marker.
+QByteArray withBytesBeforeEnd(QByteArray jpeg) {
+  jpeg.insert(jpeg.size() - 2, QByteArray(32, '\x01'));
+  return jpeg;
+}
+
+// Cut in the middle of the image data.
+QByteArray truncated() {
+  const QByteArray jpeg = baseline();
+  const int sos = int(jpeg.indexOf(QByteArray("\xFF\xDA", 2)));
+  return jpeg.left(sos + (jpeg.size() - sos) / 2);
+}
+
+// The first DQT marker turned into a marker code the decoder does not know.
+QByteArray withBadMarker(QByteArray jpeg) {
+  const int at = int(jpeg.indexOf(QByteArray("\xFF\xDB", 2)));
+  jpeg[at + 1] = '\x02';
+  return jpeg;
+}
+
+QByteArray withExifBlock() {
+  return WithExif(baseline(), {{"Exif.Photo.DateTimeOriginal", "2012:05:06 07:08:09"}});
+}
+
+struct Case {
+  const char* name;
+  std::function<QByteArray()> bytes;
+  int result;
+  // The report after "<file> ": %1 stands for the file size, <n> for a count
+  // (how many stray bytes the decoder's read-ahead leaves to the marker reader).
+  QString report;
+};
+
+}  // namespace
+
+TEST(JpegCheck, VerdictsAndReports) {
+  const Case cases[] = {
+      {"baseline", baseline, 1, QStringLiteral("  64 x 48   24bit JFIF  N %1 JCS_YCbCr   [OK]")},
+      {"progressive", [] { return MakeJpeg({.progressive = true}); }, 1,
+       QStringLiteral("  64 x 48   24bit JFIF  P %1 JCS_YCbCr   [OK]")},
+      {"grey", [] { return MakeJpeg({.space = JCS_GRAYSCALE}); }, 1,
+       QStringLiteral("  64 x 48    8bit JFIF  N %1 JCS_GRAYSCALE   [OK]")},
+      {"exif", withExifBlock, 1, QStringLiteral("  64 x 48   24bit Exif  N %1 JCS_YCbCr   [OK]")},
+      // The grey conversion of CMYK and YCCK files is refused by the library; such files are accepted.
+      {"cmyk", [] { return MakeJpeg({.space = JCS_CMYK}); }, 1,
+       QStringLiteral("  64 x 48   32bit Adobe N %1 JCS_CMYK    Unsupported color conversion request  [ERROR]")},
+      {"ycck", [] { return MakeJpeg({.space = JCS_YCCK}); }, 1,
+       QStringLiteral("  64 x 48   32bit Adobe N %1 JCS_YCCK    Unsupported color conversion request  [ERROR]")},
+      {"truncated", truncated, 0,
+       QStringLiteral("  64 x 48   24bit JFIF  N %1 JCS_YCbCr    Premature end of JPEG file  [WARNING]")},
+      {"no end marker", [] { return baseline().chopped(2); }, 0,
+       QStringLiteral("  64 x 48   24bit JFIF  N %1 JCS_YCbCr    Premature end of JPEG file  [WARNING]")},
+      {"bytes before end marker", [] { return withBytesBeforeEnd(baseline()); }, 1,
+       QStringLiteral("  64 x 48   24bit JFIF  N %1 JCS_YCbCr    Corrupt JPEG data: <n> extraneous bytes before marker 0xd9  [WARNING]")},
+      {"bad marker", [] { return withBadMarker(baseline()); }, 0,
+       QStringLiteral("  Unsupported marker type 0x02  [ERROR]")},
+      {"png named jpg", pngBytes, 0, QStringLiteral("  Not a JPEG file: starts with 0x89 0x50  [ERROR]")},
+  };
+  TempFolder tmp;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = tmp.File(QStringLiteral("photo.jpg"));
+    const QByteArray bytes = c.bytes();
+    ASSERT_TRUE(WriteFile(path, bytes));
+    QString report;
+    EXPECT_EQ(CheckJpeg(path, &report), c.result);
+    const QString expected = QStringLiteral("photo.jpg ") + QString(c.report).replace(QStringLiteral("%1"), QStringLiteral("%1").arg(bytes.size(), 7));
+    const QString pattern = QRegularExpression::escape(QString(expected).replace(QStringLiteral("<n>"), QStringLiteral("COUNT")))
+                                .replace(QStringLiteral("COUNT"), QStringLiteral("\\d+"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^") + pattern + QStringLiteral("$")).match(report).hasMatch())
+        << report.toStdString() << "\n" << expected.toStdString();
+  }
+}
+
+TEST(JpegCheck, ArgumentsAndReportLength) {
+  TempFolder tmp;
+  QString report;
+  EXPECT_EQ(CheckJpeg(QString(), &report), 0);
+  EXPECT_EQ(report, QStringLiteral("jpeginfo: file arguments is null"));
+  EXPECT_EQ(CheckJpeg(tmp.File(QStringLiteral("none.jpg")), nullptr), 0);
+  EXPECT_EQ(CheckJpeg(tmp.File(QStringLiteral("none.jpg")), &report), 0);
+  EXPECT_EQ(report, QStringLiteral("jpeginfo: can't open 'none.jpg'"));
+
+  const QString path = tmp.File(QStringLiteral("a.jpg"));
+  ASSERT_TRUE(WriteFile(path, baseline()));
+  EXPECT_EQ(CheckJpeg(path, &report, 12), 1);
+  EXPECT_EQ(report, QStringLiteral("a.jpg   64 "));  // size - 1 characters
+}
+
+TEST(JpegCheck, CheckFile) {
+  ac::ScriptedPrompter prompter;
+  ac::SetPrompter(&prompter);
+  TempFolder tmp;
+  struct FileCase {
+    const char* name;
+    QByteArray bytes;
+    bool ok;
+    bool message138;
+  };
+  const FileCase cases[] = {
+      {"good.jpg", baseline(), true, false},
+      {"GOOD.JPG", baseline(), true, false},
+      {"cut.jpg", baseline().left(200), false, false},
+      {"picture.png", pngBytes(), true, false},  // not decoded
+      {"picture.jpg", pngBytes(), false, false},
+      {"empty.jpg", QByteArray(), false, true},
+      {"notes.txt", QByteArray("text"), true, false},
+  };
+  for (const FileCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    prompter.Clear();
+    const QString path = tmp.File(QString::fromLatin1(c.name));
+    ASSERT_TRUE(WriteFile(path, c.bytes));
+    EXPECT_EQ(CheckFile(path), c.ok);
+    const auto shown = prompter.Messages();
+    ASSERT_EQ(shown.size(), c.message138 ? 1u : 0u);
+    if (c.message138) {
+      EXPECT_TRUE(shown[0].text.startsWith(QStringLiteral("Error38")));
+      EXPECT_TRUE(shown[0].text.endsWith(QStringLiteral("Error File Name : empty.jpg")));
+    }
+  }
+  prompter.Clear();
+  EXPECT_FALSE(CheckFile(QString()));
+  EXPECT_FALSE(CheckFile(tmp.File(QStringLiteral("missing.jpg"))));
+  EXPECT_EQ(prompter.Messages().size(), 1u);
+  ac::SetPrompter(nullptr);
+}

@@ -1,0 +1,129 @@
+#include "platform/Prompter.h"
+#include "services/core/DataPath.h"
+#include "services/core/OsHelpers.h"
+#include "services/core/StringTable.h"
+#include "tests/support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QUrl>
+#include <cerrno>
+#include <gtest/gtest.h>
+#include <netdb.h>
+
+namespace {
+
+// Takes the place of the desktop's browser launch for http and https.
+class UrlCatcher : public QObject {
+  Q_OBJECT
+public:
+  UrlCatcher() {
+    QDesktopServices::setUrlHandler("http", this, "open");
+    QDesktopServices::setUrlHandler("https", this, "open");
+  }
+  ~UrlCatcher() override {
+    QDesktopServices::unsetUrlHandler("http");
+    QDesktopServices::unsetUrlHandler("https");
+  }
+  QList<QUrl> opened;
+public slots:
+  void open(const QUrl& url) { opened << url; }
+};
+
+}  // namespace
+
+TEST(OsHelpers, VersionIsTheNewestRelease) {
+  EXPECT_EQ(GetWindowsType(), kWindowsTypeNewest);
+  EXPECT_GE(GetWindowsType(), kWindowsTypeVista);
+  unsigned major = 0, minor = 9;
+  int sp = -1;
+  EXPECT_TRUE(GetWindowsVersion(major, minor, sp));
+  EXPECT_EQ(major, 10u);
+  EXPECT_EQ(minor, 0u);
+  EXPECT_EQ(sp, 0);
+  QString value = "x";
+  EXPECT_EQ(ReadRegistryDefault(value, "SOFTWARE\\Clients"), 2);
+  EXPECT_TRUE(value.isEmpty());
+}
+
+TEST(OsHelpers, GotoUrlOpensOnlyWebAddresses) {
+  UrlCatcher catcher;
+  ac::ScriptedPrompter prompter;
+  ac::SetPrompter(&prompter);
+  struct Case { QString in; QString opened; };
+  const Case cases[] = {
+      {"www.example.jp/a?b=1", "http://www.example.jp/a?b=1"},
+      {"HTTPS://Example.jp/x", "https://example.jp/x"},
+      {"http://127.0.0.1:8080/basket", "http://127.0.0.1:8080/basket"},
+      {"https://example.jp/a b", "https://example.jp/a%20b"},
+      // other schemes become host names of a web address, never run
+      {"file:///etc/passwd", "http://file///etc/passwd"},
+  };
+  for (const auto& c : cases) {
+    catcher.opened.clear();
+    EXPECT_EQ(GotoURL(c.in), 0) << c.in.toStdString();
+    ASSERT_EQ(catcher.opened.size(), 1) << c.in.toStdString();
+    EXPECT_EQ(catcher.opened[0].toString(QUrl::FullyEncoded), c.opened);
+  }
+  EXPECT_TRUE(prompter.Messages().empty());
+
+  const QString key = "SOFTWARE\\Clients\\StartMenuInternet\\x\\shell\\open\\command";
+  catcher.opened.clear();
+  EXPECT_EQ(GotoURL("example.jp", &key), 0);
+  EXPECT_EQ(catcher.opened.size(), 1);
+
+  for (const char* bad : {"", "javascript:alert(1)", "http://", "http:///nohost", "; rm -rf ~"}) {
+    catcher.opened.clear();
+    prompter.Clear();
+    EXPECT_NE(GotoURL(QString::fromLatin1(bad)), 0) << bad;
+    EXPECT_TRUE(catcher.opened.isEmpty()) << bad;
+    ASSERT_EQ(prompter.Messages().size(), 1u) << bad;
+    EXPECT_EQ(prompter.Messages()[0].text, LoadFormatString(123));
+    EXPECT_TRUE(prompter.Messages()[0].style & ac::MB_TOPMOST);
+  }
+  ac::SetPrompter(nullptr);
+}
+
+TEST(OsHelpers, FileVersionOfTheProgramOnly) {
+  QString version;
+  EXPECT_TRUE(GetFileVersion(GetProgramPath(false), version));
+  EXPECT_TRUE(QRegularExpression("^\\d+\\.\\d+\\.\\d+\\.\\d+$").match(version).hasMatch()) << version.toStdString();
+  QString other = "unchanged";
+  EXPECT_FALSE(GetFileVersion("/bin/sh", other));
+  EXPECT_FALSE(GetFileVersion("", other));
+  EXPECT_EQ(other, "unchanged");
+}
+
+TEST(OsHelpers, ErrorTexts) {
+  struct Case { QString got; QString expect; };
+  errno = EACCES;
+  const Case cases[] = {
+      {FormatWin32Error(ENOENT), "No such file or directory(Win32Err:2)"},
+      {FormatWin32Error(), "Permission denied(Win32Err:13)"},
+      {FormatWinSockError(ECONNREFUSED), "Connection refused(WinSockErr:111)"},
+      {FormatWinSockError(EAI_NONAME), QString::fromUtf8(gai_strerror(EAI_NONAME)) + "(WinSockErr:-2)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.got, c.expect);
+}
+
+TEST(OsHelpers, WorkingSetInMebibytes) {
+  const std::size_t before = GetWorkingSetSize();
+  EXPECT_GT(before, 0u);
+  EXPECT_LT(before, SIZE_MAX);
+  std::vector<char> block(64 << 20, 1);  // touched, so resident
+  EXPECT_GE(GetWorkingSetSize(), before + 32) << int(block[12345]);
+}
+
+TEST(OsHelpers, PumpMessagesRunsWaitingWorkAndReturns) {
+  int ran = 0;
+  QTimer::singleShot(0, [&] { ++ran; });
+  QMetaObject::invokeMethod(qApp, [&] { ++ran; }, Qt::QueuedConnection);
+  PumpMessages();
+  EXPECT_EQ(ran, 2);
+  PumpMessages();  // nothing waiting: returns at once
+  EXPECT_EQ(ran, 2);
+}
+
+#include "oshelpers_test.moc"

@@ -1,0 +1,198 @@
+#include "platform/IniFile.h"
+#include "platform/Log.h"
+#include "services/core/CmdLine.h"
+#include "services/core/Settings.h"
+#include "tests/support/TestSupport.h"
+
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using ac::test::ReadFile;
+using ac::test::WriteFile;
+
+namespace {
+
+// Points the settings file into a fresh folder for one test.
+class SettingsFolder {
+public:
+  SettingsFolder() { qputenv("ALBUMCRAFT_PROGRAM_DATA", m_tmp.Path().toUtf8()); }
+  ~SettingsFolder() { qunsetenv("ALBUMCRAFT_PROGRAM_DATA"); }
+  QString Ini() const { return m_tmp.File("albumcraft.ini"); }
+
+private:
+  ac::test::TempFolder m_tmp;
+};
+
+QByteArray utf16le(const QString& s) {
+  QByteArray out;
+  for (QChar c : s) {
+    out.append(char(c.unicode() & 0xFF));
+    out.append(char(c.unicode() >> 8));
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(Settings, MissingFileReadsDefaultsAndCreatesNothing) {
+  SettingsFolder s;
+  EXPECT_EQ(GetINIInt(ac::ini::kPhotoSelect, ac::ini::kSort, ac::ini::kSortDefault), 2);
+  EXPECT_EQ(GetINIString("Save", "SavePath", "/docs"), "/docs");
+  EXPECT_EQ(GetINIString("Login", "ID"), "");
+  EXPECT_FALSE(QFileInfo::exists(s.Ini()));
+}
+
+TEST(Settings, FirstWriteCreatesMarkedFileAndJapaneseRoundTrips) {
+  SettingsFolder s;
+  const QString label = QStringLiteral("ピクチャ／旅行 2024 😀");
+  ASSERT_EQ(SetINIString("PhotoSelect", "PathLabel", label), 1);
+  ASSERT_EQ(SetINIInt("PhotoSelect", "Sort", -1), 1);
+  ASSERT_EQ(SetINIString("Login", "ID", "member01"), 1);
+  const QByteArray bytes = ReadFile(s.Ini());
+  ASSERT_TRUE(bytes.startsWith("\xFF\xFE"));
+  EXPECT_EQ(bytes.mid(2), utf16le("[PhotoSelect]\r\nPathLabel=" + label + "\r\nSort=-1\r\n[Login]\r\nID=member01\r\n"));
+  EXPECT_EQ(GetINIString("PhotoSelect", "PathLabel"), label);
+  EXPECT_EQ(GetINIInt("photoselect", "SORT", 2), -1);  // names ignore case
+  EXPECT_FALSE(QFileInfo::exists(s.Ini() + ".tmp"));
+  // replacing a value keeps the other lines where they are
+  ASSERT_EQ(SetINIString("PhotoSelect", "PathLabel", "x"), 1);
+  EXPECT_EQ(ReadFile(s.Ini()).mid(2), utf16le("[PhotoSelect]\r\nPathLabel=x\r\nSort=-1\r\n[Login]\r\nID=member01\r\n"));
+}
+
+TEST(Settings, LongValuesReadBackCutTo254) {
+  SettingsFolder s;
+  const QString longValue = QString(300, QChar(u'写'));
+  ASSERT_EQ(SetINIString("PhotoSelect", "LastDIR", longValue), 1);
+  EXPECT_EQ(GetINIString("PhotoSelect", "LastDIR"), longValue.left(254));
+  // a surrogate pair across the cut is not halved
+  const QString pairs = QString(253, u'a') + QStringLiteral("😀😀");
+  ASSERT_EQ(SetINIString("PhotoSelect", "LastDIR", pairs), 1);
+  EXPECT_EQ(GetINIString("PhotoSelect", "LastDIR"), QString(253, u'a'));
+}
+
+TEST(Settings, BalloonKeysShareTheirFirst30Characters) {
+  SettingsFolder s;
+  const QString a = QString(30, u'あ') + QStringLiteral("一");
+  const QString b = QString(30, u'あ') + QStringLiteral("二");
+  ASSERT_EQ(SetINIInt(ac::ini::kBalloonMsg, ac::ini::BalloonKey(a), 0), 1);
+  EXPECT_EQ(GetINIInt(ac::ini::kBalloonMsg, ac::ini::BalloonKey(b), 1), 0);
+}
+
+TEST(Settings, FileWithoutMarkIsReadAsUtf8AndRewrittenWithMark) {
+  SettingsFolder s;
+  ASSERT_TRUE(WriteFile(s.Ini(), "; comment\n[Save]\nSavePath = \"/home/ユーザー\" \n\n[CSnapToolDlg]\nGrid=1x\n"));
+  EXPECT_EQ(GetINIString("Save", "SavePath"), QStringLiteral("/home/ユーザー"));
+  EXPECT_EQ(GetINIInt("CSnapToolDlg", "Grid", 0), 1);
+  ASSERT_EQ(SetINIInt("CSnapToolDlg", "SnapDot", 1), 1);
+  const QByteArray bytes = ReadFile(s.Ini());
+  ASSERT_TRUE(bytes.startsWith("\xFF\xFE"));
+  EXPECT_EQ(bytes.mid(2), utf16le("; comment\r\n[Save]\r\nSavePath = \"/home/ユーザー\" \r\n\r\n[CSnapToolDlg]\r\nGrid=1x\r\n"
+                                  "SnapDot=1\r\n"));
+}
+
+TEST(Settings, IntegerTexts) {
+  SettingsFolder s;
+  struct Case { const char* text; int expect; };
+  const Case cases[] = {{"10", 10}, {"-7", -7}, {"+3", 3}, {"12abc", 12}, {"abc", 0}, {"", 5}, {"99999999999", INT32_MAX}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(SetINIString("T", "k", c.text), 1);
+    EXPECT_EQ(GetINIInt("T", "k", 5), c.expect) << c.text;
+  }
+}
+
+TEST(Settings, LinesThatWouldBreakTheFileAreRefused) {
+  SettingsFolder s;
+  ASSERT_EQ(SetINIString("A", "k", "v"), 1);
+  const QByteArray before = ReadFile(s.Ini());
+  EXPECT_EQ(SetINIString("A", "k", "x\r\n[B]\r\nk=1"), 0);
+  EXPECT_EQ(SetINIString("A", "a=b", "v"), 0);
+  EXPECT_EQ(SetINIString("A]", "k", "v"), 0);
+  EXPECT_EQ(ReadFile(s.Ini()), before);
+}
+
+TEST(Settings, CreateIniFileMarksAMissingOrEmptyFileOnly) {
+  ac::test::TempFolder tmp;
+  const QString path = tmp.File("sub/albumcraft.ini");
+  EXPECT_EQ(CreateINIFile(path), 0);
+  EXPECT_EQ(ReadFile(path), QByteArray("\xFF\xFE"));
+  ASSERT_TRUE(WriteFile(path, ""));
+  EXPECT_EQ(CreateINIFile(path), 0);
+  EXPECT_EQ(ReadFile(path), QByteArray("\xFF\xFE"));
+  ASSERT_TRUE(WriteFile(path, "[a]\n"));
+  EXPECT_EQ(CreateINIFile(path), 0);
+  EXPECT_EQ(ReadFile(path), QByteArray("[a]\n"));
+  // a file where the folder should be
+  ASSERT_TRUE(WriteFile(tmp.File("blocker"), "x"));
+  EXPECT_NE(CreateINIFile(tmp.File("blocker/albumcraft.ini")), 0);
+}
+
+TEST(CmdLine, Entries) {
+  struct Case {
+    QStringList args;
+    QStringList entries;
+  };
+  const Case cases[] = {
+      {{"program", "-sid", "ABC", "-fname", "C:\\a", "b.xml"}, {"program", "-sid:ABC", "-fname:C:\\a b.xml"}},
+      {{"program", "-recovery", "-sid", "X"}, {"program", "-sid:X"}},
+      {{"program", "-sid"}, {"program"}},
+      {{"program", "-url", "-x", "y"}, {"program", "-url:-x y"}},  // short words are values
+      {{"program", "", "-mid", "", "z"}, {"program", "-mid: z"}},
+      {{"program"}, {"program"}},
+      {{"-abc", "v"}, {"-abc:v"}},
+  };
+  for (const auto& c : cases) {
+    const auto entries = GetCmdLine(c.args);
+    ASSERT_TRUE(entries);
+    EXPECT_EQ(*entries, c.entries) << c.args.join(' ').toStdString();
+  }
+  EXPECT_FALSE(GetCmdLine(QStringList{}));
+}
+
+TEST(CmdLine, OptionValues) {
+  const QStringList entries{"program", "-fname:C:\\a b.xml", "-url:http://h/x?-sid=9", "-sid:  ABC", "-sid:SECOND",
+                            "-colorid:bool", "-ocid:7", "-scheme_param:x?sid=1&mid=2"};
+  struct Case { const char* option; const char* value; };
+  const Case cases[] = {
+      {"-fname", "C:\\a b.xml"},  // the drive's colon stays in the value
+      {"-sid", "ABC"},            // first occurrence, leading blanks removed
+      {"-colorid", ""},           // "bool" reads as empty
+      {"-cid", ""},               // no substring matching: "-ocid" is another option
+      {"-ocid", "7"},
+      {"-mid", ""},               // text inside another entry's value does not match
+      {"sid", ""},
+      {"-pcid", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(GetOptionString(entries, c.option), c.value) << c.option;
+  EXPECT_EQ(GetOptionString({}, "-sid"), "");
+  EXPECT_EQ(GetOptionString(entries, ""), "");
+  EXPECT_EQ(GetOptionString({"program"}, "-sid"), "");
+}
+
+TEST(CmdLine, IdentifiersAreMaskedInTheLog) {
+  ac::test::TempFolder tmp;
+  CLog log;
+  ASSERT_TRUE(log.Init(tmp.File("albumcraft.log")));
+  SetLog(&log);
+  const auto entries = GetCmdLine({"program", "-sid", "SESSION-123", "-mid", "MEMBER-456", "-uid", "UNIQUE-789",
+                                   "-scheme_param", "app://x?ocid=1&sid=QSESSION&mid=QMEMBER", "-pcid", "COVER-1"});
+  ASSERT_TRUE(entries);
+  EXPECT_EQ(GetOptionString(*entries, "-sid"), "SESSION-123");
+  log.Flush();
+  SetLog(nullptr);
+  const QByteArray text = ReadFile(tmp.File("albumcraft.log"));
+  for (const char* secret : {"SESSION-123", "MEMBER-456", "UNIQUE-789", "QSESSION", "QMEMBER"})
+    EXPECT_FALSE(text.contains(secret)) << secret;
+  EXPECT_TRUE(text.contains("COVER-1"));
+  EXPECT_TRUE(text.contains("cmdLine: "));
+  CLog::ClearSecrets();
+}
+
+TEST(IniDocument, ValuesAndSections) {
+  const auto doc = ac::IniDocument::FromBytes(
+      "[A]\nk=1\n[B]\nk = ' two '\n;k=3\n[a]\nother=4\nk=5\n");
+  EXPECT_EQ(doc.Value("A", "k"), "1");
+  EXPECT_EQ(doc.Value("b", "K"), " two ");
+  EXPECT_EQ(doc.Value("A", "other"), "4");  // a repeated section continues it
+  EXPECT_FALSE(doc.Value("C", "k"));
+  EXPECT_FALSE(doc.HadMark());
+}

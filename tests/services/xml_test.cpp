@@ -1,0 +1,503 @@
+// The XML wrapper: loading, typed readers and writers, saving, reports, and
+// the default parameters file.
+#include "platform/Prompter.h"
+#include "services/xml/DefaultParam.h"
+#include "services/core/StringTable.h"
+#include "services/xml/XML.h"
+#include "tests/support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cfloat>
+#include <ctime>
+#include <thread>
+
+
+namespace {
+
+class XmlTest : public ::testing::Test {
+protected:
+  void SetUp() override { ac::SetPrompter(&prompter); }
+  void TearDown() override {
+    ac::SetPrompter(nullptr);
+    ac::SetXmlUrlFetcher({});
+  }
+  // A loaded wrapper on a temporary file holding text.
+  std::unique_ptr<CXML> Load(const QByteArray& text, const QString& name = QStringLiteral("t.xml")) {
+    const QString path = tmp.File(name);
+    EXPECT_TRUE(ac::test::WriteFile(path, text));
+    return std::make_unique<CXML>(path, 1);
+  }
+  ac::ScriptedPrompter prompter;
+  ac::test::TempFolder tmp;
+};
+
+// The first element named name in the document.
+CXML::Node First(CXML& xml, const char* name) { return xml.SelectRoot(name, "test"); }
+
+}  // namespace
+
+TEST(XmlConvert, NumbersReadLikeTheStoredFilesNeed) {
+  struct IntCase { const char* text; int32_t value; };
+  for (const IntCase& c : {IntCase{"42", 42}, {"  -17x", -17}, {"+8", 8}, {"", 0}, {"abc", 0}, {"12.9", 12},
+                           {"99999999999", INT_MAX}, {"-99999999999", INT_MIN}, {"\t7", 7}})
+    EXPECT_EQ(ac::XmlToInt(c.text), c.value) << c.text;
+
+  struct UIntCase { const char* text; uint32_t value; };
+  for (const UIntCase& c : {UIntCase{"4294967295", 4294967295u}, {"4294967296", 4294967295u}, {"-1", 4294967295u},
+                            {"-5", 4294967291u}, {" 16711680", 16711680u}, {"", 0u}, {"x1", 0u}})
+    EXPECT_EQ(ac::XmlToUInt(c.text), c.value) << c.text;
+
+  struct FloatCase { const char* text; float value; };
+  for (const FloatCase& c : {FloatCase{"1.5", 1.5f}, {"-12.5", -12.5f}, {".25", 0.25f}, {"3.", 3.0f}, {"1e3", 1000.0f},
+                             {"2.5E-1x", 0.25f}, {"7e", 7.0f}, {"1,5", 1.0f}, {"", 0.0f}, {"nan", 0.0f},
+                             {"inf", 0.0f}, {"1e999", FLT_MAX}, {"-1e999", -FLT_MAX}, {"1e-999", 0.0f}})
+    EXPECT_EQ(ac::XmlToFloat(c.text), c.value) << c.text;
+
+  for (float f : {0.0f, 1.5f, -12.5f, 0.1f, 1e-7f, 123456.78f, FLT_MAX, -FLT_MIN})
+    EXPECT_EQ(ac::XmlToFloat(ac::XmlFromFloat(f).constData()), f) << ac::XmlFromFloat(f).constData();
+  EXPECT_EQ(ac::XmlFromFloat(2.5f), "2.5");
+
+  struct RoundCase { double value; int32_t rounded; };
+  for (const RoundCase& c : {RoundCase{2.5, 3}, {-2.5, -3}, {-9.5, -10}, {-0.4, 0}, {1e300, INT_MAX}, {-1e300, INT_MIN}})
+    EXPECT_EQ(ac::XmlRound(c.value), c.rounded) << c.value;
+  EXPECT_EQ(ac::XmlRoundCoord(1e20), 1 << 30);
+  EXPECT_EQ(ac::XmlRoundCoord(-1e20), -(1 << 30));
+}
+
+TEST_F(XmlTest, AttributeReaders) {
+  auto xml = Load(R"(<r><e s="文字" empty="" n="-7" big="99999999999" f="0.5" u="12"/></r>)");
+  ASSERT_EQ(xml->m_bLoadStatus, 1);
+  const CXML::Node e = First(*xml, "e");
+
+  QString s = "preset";
+  EXPECT_EQ(CXML::GetAttributeData(e, "s", &s), 1);
+  EXPECT_EQ(s, QStringLiteral("文字"));
+  s = "preset";
+  EXPECT_EQ(CXML::GetAttributeData(e, "empty", &s), 1);
+  EXPECT_EQ(s, "");
+  s = "preset";
+  EXPECT_EQ(CXML::GetAttributeData(e, "none", &s), 0);
+  EXPECT_EQ(s, "");
+  s = "preset";
+  EXPECT_EQ(CXML::GetAttributeData(CXML::Node(), "s", &s), 0);
+  EXPECT_EQ(s, "preset");
+
+  int32_t i = 5;
+  EXPECT_EQ(CXML::GetAttributeInt(e, "n", &i), 1);
+  EXPECT_EQ(i, -7);
+  i = 5;
+  EXPECT_EQ(CXML::GetAttributeInt(e, "empty", &i), 0);
+  EXPECT_EQ(i, 0);
+  EXPECT_EQ(CXML::GetAttributeInt(e, "big", &i), 1);
+  EXPECT_EQ(i, INT_MAX);
+
+  uint32_t u = 9;
+  EXPECT_EQ(CXML::GetAttributeUInt(e, "empty", &u), 1);
+  EXPECT_EQ(u, 0u);
+  u = 9;
+  EXPECT_EQ(CXML::GetAttributeUInt(e, "none", &u), 0);
+  EXPECT_EQ(u, 9u);
+
+  float f = 3.0f;
+  EXPECT_EQ(CXML::GetAttributeFloat(e, "f", &f), 1);
+  EXPECT_EQ(f, 0.5f);
+  EXPECT_EQ(CXML::GetAttributeFloat(e, "none", &f), 0);
+  EXPECT_EQ(f, 0.0f);
+}
+
+TEST_F(XmlTest, RectanglesRoundHalfAwayFromZero) {
+  struct Case { const char* value; float zoom; int result; RECT rect; };
+  const Case cases[] = {
+      {"100,50,300,250", 2.0f, 1, {50, 25, 150, 125}},
+      {"-10,0,10,10", 1.0f, 1, {-10, 0, 10, 10}},  // negative coordinates read back exactly
+      {"-47,-47,2453,1753", 1.0f, 1, {-47, -47, 2453, 1753}},
+      {"-5,-5,5,5", 2.0f, 1, {-3, -3, 2, 2}},
+      {"5", 1.0f, 1, {5, 0, 0, 0}},
+      {" 1, 2 ,3,4,99", 1.0f, 1, {1, 2, 3, 4}},
+      {"10,10,20,20", 0.0f, 1, {10, 10, 20, 20}},  // an unusable zoom counts as 1
+      {"99999999999,0,-99999999999,0", 1.0f, 1, {1 << 30, 0, -(1 << 30), 0}},
+      {"", 1.0f, 0, {}},
+  };
+  for (const Case& c : cases) {
+    auto xml = Load(QByteArray("<r v=\"") + c.value + "\"/>");
+    RECT r{7, 7, 7, 7};
+    EXPECT_EQ(CXML::GetAttributeRect(First(*xml, "r"), "v", &r, c.zoom), c.result) << c.value;
+    EXPECT_EQ(r, c.rect) << c.value;
+  }
+  auto xml = Load("<r/>");
+  RECT r{7, 7, 7, 7};
+  EXPECT_EQ(CXML::GetAttributeRect(First(*xml, "r"), "v", &r, 1.0f), 0);
+  EXPECT_EQ(r, RECT{});
+}
+
+TEST_F(XmlTest, CropRectAndPair) {
+  auto xml = Load(R"(<r c="10,-21,30" full="1,2,3,4" empty="" p1="120,80" p2="120" p3="x,7" p4="" p5="1,2,3"/>)");
+  const CXML::Node r = First(*xml, "r");
+  RECT crop{1, 1, 1, 1};
+  EXPECT_EQ(CXML::GetAttributeCropRect(r, "c", &crop, 1.0f), 1);
+  EXPECT_EQ(crop, (RECT{10, -21, 30, 1}));  // a missing piece keeps its value
+  EXPECT_EQ(CXML::GetAttributeCropRect(r, "full", &crop, 2.0f), 1);
+  EXPECT_EQ(crop, (RECT{1, 1, 2, 2}));
+  EXPECT_EQ(CXML::GetAttributeCropRect(r, "empty", &crop, 1.0f), 0);
+  EXPECT_EQ(crop, RECT{});
+
+  struct PairCase { const char* name; int result; std::pair<int32_t, int32_t> value; };
+  for (const PairCase& c : {PairCase{"p1", 1, {120, 80}}, {"p2", 1, {120, 0}}, {"p3", 1, {0, 7}}, {"p4", 0, {0, 0}},
+                            {"none", 0, {0, 0}}, {"p5", 1, {1, 2}}}) {
+    std::pair<int32_t, int32_t> p{9, 9};
+    EXPECT_EQ(CXML::GetAttributePair(r, c.name, &p), c.result) << c.name;
+    EXPECT_EQ(p, c.value) << c.name;
+  }
+}
+
+TEST_F(XmlTest, FixedBufferNeverOverflows) {
+  auto xml = Load(R"(<r two="AB" empty="" long="abcdefgh" pair="abc😀"/>)");
+  const CXML::Node r = First(*xml, "r");
+  char16_t one[1] = {u'z'};
+  EXPECT_EQ(CXML::GetAttributeData(r, "two", one, 1), 1);
+  EXPECT_EQ(one[0], u'A');
+  EXPECT_EQ(CXML::GetAttributeData(r, "empty", one, 1), 1);
+  EXPECT_EQ(one[0], u'\0');
+  one[0] = u'z';
+  EXPECT_EQ(CXML::GetAttributeData(r, "none", one, 1), 0);
+  EXPECT_EQ(one[0], u'z');
+
+  char16_t buf[6];
+  std::fill(std::begin(buf), std::end(buf), u'#');
+  EXPECT_EQ(CXML::GetAttributeData(r, "long", buf, 5), 1);
+  EXPECT_EQ(QString::fromUtf16(buf), "abcd");
+  EXPECT_EQ(buf[5], u'#');
+  EXPECT_EQ(CXML::GetAttributeData(r, "pair", buf, 5), 1);  // the emoji needs two units: not split
+  EXPECT_EQ(QString::fromUtf16(buf), "abc");
+  EXPECT_EQ(CXML::GetAttributeData(r, "two", buf, 0), 0);
+}
+
+TEST_F(XmlTest, DatesAreLocalTimeOrNow) {
+  auto xml = Load(R"(<r a="2012-03-04 05:06:07" b="2012-03-04" c="1969-12-31" d="2012-13-01" e="20120304" f="2012"/>)");
+  const CXML::Node r = First(*xml, "r");
+  auto local = [](int y, int mo, int d, int h, int mi, int s) {
+    std::tm tm{};
+    tm.tm_year = y - 1900; tm.tm_mon = mo - 1; tm.tm_mday = d; tm.tm_hour = h; tm.tm_min = mi; tm.tm_sec = s;
+    tm.tm_isdst = -1;
+    return int64_t(std::mktime(&tm));
+  };
+  int64_t t = 0;
+  EXPECT_EQ(CXML::GetAttributeDate(r, "a", &t), 1);
+  EXPECT_EQ(t, local(2012, 3, 4, 5, 6, 7));
+  CXML::GetAttributeDate(r, "b", &t);
+  EXPECT_EQ(t, local(2012, 3, 4, 0, 0, 0));
+  CXML::GetAttributeDate(r, "e", &t);
+  EXPECT_EQ(t, local(2012, 3, 4, 0, 0, 0));
+  for (const char* name : {"c", "d", "f", "none"}) {
+    const int64_t before = std::time(nullptr);
+    EXPECT_EQ(CXML::GetAttributeDate(r, name, &t), 1);
+    EXPECT_GE(t, before) << name;
+    EXPECT_LE(t, int64_t(std::time(nullptr))) << name;
+  }
+}
+
+TEST_F(XmlTest, ElementTextIsDescendantTextTrimmed) {
+  auto xml = Load("<r><a>  x </a><b>one<i>two</i> three</b><c><![CDATA[ <raw> & ]]></c><d>\xe3\x80\x80全角\xe3\x80\x80</d>"
+                  "<e/><n> -12 </n><f>2.5</f><m>SF</m><m>T</m></r>");
+  const CXML::Node r = First(*xml, "r");
+  struct Case { const char* child; QString text; };
+  for (const Case& c : {Case{"a", "x"}, {"b", "onetwo three"}, {"c", "<raw> &"}, {"d", QStringLiteral("　全角　")}, {"e", ""}}) {
+    QString s;
+    EXPECT_EQ(CXML::GetElementText(r, c.child, &s), 1) << c.child;
+    EXPECT_EQ(s, c.text) << c.child;
+  }
+  int32_t i = 0;
+  EXPECT_EQ(CXML::GetElementInt(r, "n", &i), 1);
+  EXPECT_EQ(i, -12);
+  uint32_t u = 0;
+  EXPECT_EQ(CXML::GetElementUInt(r, "n", &u), 1);
+  EXPECT_EQ(u, uint32_t(-12));
+  float f = 0;
+  EXPECT_EQ(CXML::GetElementFloat(r, "f", &f), 1);
+  EXPECT_EQ(f, 2.5f);
+  QChar ch = u'q';
+  EXPECT_EQ(CXML::GetElementChar(r, "m", &ch), 1);
+  EXPECT_EQ(ch, u'S');
+  EXPECT_EQ(CXML::GetElementChar(r, "e", &ch), 1);
+  EXPECT_EQ(ch, QChar(0));
+  ch = u'q';
+  EXPECT_EQ(CXML::GetElementChar(r, "none", &ch), 0);
+  EXPECT_EQ(ch, u'q');
+  QString s = "kept";
+  EXPECT_EQ(CXML::GetElementText(r, "none", &s), 0);
+  EXPECT_EQ(s, "kept");
+}
+
+TEST_F(XmlTest, LoadFailuresShowTheReasonAndLeaveNoDocument) {
+  struct Case { const char* name; QByteArray bytes; };
+  const Case cases[] = {
+      {"not xml", "this is not XML"},
+      {"unclosed", "<TemplateData><Page></TemplateData>"},
+      {"empty file", ""},
+      {"binary", QByteArray("\x00\x01\xff<", 4)},
+  };
+  for (const Case& c : cases) {
+    prompter.Clear();
+    auto xml = Load(c.bytes);
+    EXPECT_EQ(xml->m_bLoadStatus, 0) << c.name;
+    ASSERT_EQ(prompter.Messages().size(), 1u) << c.name;
+    EXPECT_FALSE(xml->SelectRoot("TemplateData", "test")) << c.name;
+    EXPECT_EQ(prompter.Messages()[0].style & ac::MB_TOPMOST, unsigned(ac::MB_TOPMOST));
+  }
+
+  prompter.Clear();
+  CXML missing(tmp.File("missing.xml"), 1);
+  EXPECT_EQ(missing.m_bLoadStatus, 0);
+  ASSERT_EQ(prompter.Messages().size(), 1u);
+  if (!ac::LoadStringResource(335).isEmpty()) {
+    EXPECT_TRUE(prompter.Messages()[0].text.startsWith(QStringLiteral("Error249")));
+    EXPECT_TRUE(prompter.Messages()[0].text.contains(QStringLiteral("missing.xml")));
+  }
+
+  prompter.Clear();
+  CXML fresh(tmp.File("missing.xml"), 0);
+  EXPECT_EQ(fresh.m_bLoadStatus, 1);
+  EXPECT_NE(fresh.Document(), nullptr);
+  EXPECT_TRUE(prompter.Messages().empty());
+}
+
+TEST_F(XmlTest, NoDtdOrEntityIsProcessed) {
+  auto xml = Load("<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY e \"boom\"><!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
+                  "<r a=\"&e;\">&x;&amp;&#x41;</r>");
+  ASSERT_EQ(xml->m_bLoadStatus, 1);
+  QString text, attr;
+  CXML::GetAttributeData(First(*xml, "r"), "a", &attr);
+  text = CXML::NodeText(First(*xml, "r"));
+  EXPECT_FALSE(attr.contains("boom"));
+  EXPECT_FALSE(text.contains("root:"));
+  EXPECT_TRUE(text.endsWith("&A"));
+}
+
+TEST_F(XmlTest, EncodingsOfServiceFiles) {
+  const QString expect = QStringLiteral("カバー");
+  struct Case { const char* name; QByteArray bytes; };
+  const Case cases[] = {
+      {"utf-8", QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><r>") + expect.toUtf8() + "</r>"},
+      {"utf-8 bom", QByteArray("\xef\xbb\xbf<r>") + expect.toUtf8() + "</r>"},
+      {"shift_jis", QByteArray("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><r>\x83\x4a\x83\x6f\x81\x5b</r>")},
+      {"utf-16", [&] {
+         const QString s = QStringLiteral("\uFEFF<r>") + expect + QStringLiteral("</r>");
+         return QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
+       }()},
+  };
+  for (const Case& c : cases) {
+    auto xml = Load(c.bytes);
+    ASSERT_EQ(xml->m_bLoadStatus, 1) << c.name;
+    EXPECT_EQ(CXML::NodeText(First(*xml, "r")), expect) << c.name;
+  }
+}
+
+TEST_F(XmlTest, UrlsLoadThroughTheFetcher) {
+  QStringList asked;
+  ac::SetXmlUrlFetcher([&](const QString& url, QByteArray* body, QString* reason) {
+    asked << url;
+    if (url.endsWith("down.xml")) {
+      *reason = "connection refused";
+      return false;
+    }
+    *body = "<Parameter><UniqueID>from-service</UniqueID></Parameter>";
+    return true;
+  });
+  CXML ok("http://127.0.0.1:8080/photobook/param.xml", 1);
+  ASSERT_EQ(ok.m_bLoadStatus, 1);
+  QString id;
+  CXML::GetElementText(ok.SelectRoot("Parameter", "test"), "UniqueID", &id);
+  EXPECT_EQ(id, "from-service");
+  EXPECT_TRUE(prompter.Messages().empty());
+
+  // The usual road: keep a local copy of what the service sent.
+  const QString copy = tmp.File("Xml/param.xml");
+  EXPECT_EQ(ok.SaveXML(""), 0);
+  EXPECT_EQ(ok.SaveXML(copy), 0);  // the folder does not exist: logged, nothing shown
+  ASSERT_TRUE(ac::test::WriteFile(copy, "old"));
+  EXPECT_EQ(ok.SaveXML(copy), 1);
+  CXML local(copy, 1);
+  EXPECT_EQ(local.m_bLoadStatus, 1);
+  EXPECT_TRUE(ac::test::ReadFile(copy).startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+
+  CXML down("HTTPS://127.0.0.1:8080/down.xml", 1);
+  EXPECT_EQ(down.m_bLoadStatus, 0);
+  ASSERT_EQ(prompter.Messages().size(), 1u);
+  if (!ac::LoadStringResource(335).isEmpty()) {
+    EXPECT_TRUE(prompter.Messages()[0].text.contains("connection refused"));
+  }
+  EXPECT_EQ(asked, (QStringList{"http://127.0.0.1:8080/photobook/param.xml", "HTTPS://127.0.0.1:8080/down.xml"}));
+
+  ac::SetXmlUrlFetcher({});
+  CXML none("http://127.0.0.1:8080/photobook/param.xml", 1);
+  EXPECT_EQ(none.m_bLoadStatus, 0);
+}
+
+TEST_F(XmlTest, WorkerThreadsHandTheirMessagesToTheGuiThread) {
+  int status = -1;
+  size_t shownDuringWork = 99;
+  std::thread worker([&] {
+    CXML xml(tmp.File("missing.xml"), 1);
+    status = xml.m_bLoadStatus;
+    shownDuringWork = prompter.Messages().size();
+  });
+  worker.join();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(shownDuringWork, 0u);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(prompter.Messages().size(), 1u);
+}
+
+TEST_F(XmlTest, WritersSaveUtf8WithTheDeclaration) {
+  const QString path = tmp.File("out.xml");
+  ASSERT_TRUE(ac::test::WriteFile(path, "previous"));
+  CXML xml(path, 0);
+  ASSERT_TRUE(xml.AppendDeclaration());
+  CXML::Node root = xml.Document()->append_child("Root");
+  EXPECT_TRUE(xml.AddElementText("Name", root, QStringLiteral("日本語 <&> \"q\"")));
+  EXPECT_TRUE(xml.AddElementText("Empty", root, QString()));
+  EXPECT_TRUE(xml.AddElementUInt("U", root, 4294967295u));
+  EXPECT_TRUE(xml.AddElementInt("I", root, -4));
+  EXPECT_TRUE(xml.AddElementChar("MainCode", root, u'B'));
+  EXPECT_TRUE(xml.AddElementChar("NoCode", root, QChar(0)));
+  EXPECT_FALSE(xml.AddElementText("", root, "x"));
+  EXPECT_FALSE(xml.AddElementText("X", CXML::Node(), "x"));
+  EXPECT_TRUE(CXML::SetAttributeFloat(root, "f", -0.125f));
+  EXPECT_TRUE(CXML::SetAttributeRect(root, "r", {-1, 2, 3, 4}));
+  EXPECT_EQ(xml.Save(), 0);
+
+  const QByteArray bytes = ac::test::ReadFile(path);
+  EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")) << bytes.constData();
+  EXPECT_TRUE(bytes.contains("<MainCode>B</MainCode>"));
+  EXPECT_TRUE(bytes.contains("<U>4294967295</U>"));
+  EXPECT_TRUE(bytes.contains("<I>-4</I>"));
+  EXPECT_TRUE(bytes.contains("f=\"-0.125\" r=\"-1,2,3,4\""));
+  EXPECT_TRUE(bytes.contains(QStringLiteral("日本語 &lt;&amp;&gt;").toUtf8()));
+
+  CXML back(path, 1);
+  const CXML::Node r = back.SelectRoot("Root", "test");
+  QString name;
+  QChar code;
+  CXML::GetElementText(r, "Name", &name);
+  CXML::GetElementChar(r, "NoCode", &code);
+  EXPECT_EQ(name, QStringLiteral("日本語 <&> \"q\""));
+  EXPECT_EQ(code, QChar(0));
+  EXPECT_EQ(QFileInfo(path).dir().entryList(QDir::Files), QStringList{"out.xml"});  // no temporary left behind
+}
+
+TEST_F(XmlTest, AFailedSaveKeepsTheOldFile) {
+  const QString folder = tmp.File("taken");
+  ASSERT_TRUE(QDir().mkpath(folder + "/inside"));  // a folder where the file should go
+  CXML xml(folder, 0);
+  xml.AppendDeclaration();
+  xml.Document()->append_child("Root");
+  EXPECT_NE(xml.Save(), 0);
+  ASSERT_EQ(prompter.Messages().size(), 1u);
+  EXPECT_TRUE(prompter.Messages()[0].text.startsWith("Failed to save " + folder + ":\n"));
+  EXPECT_TRUE(QFileInfo(folder + "/inside").isDir());
+  EXPECT_EQ(QDir(tmp.Path()).entryList(QDir::Files), QStringList{});
+}
+
+TEST_F(XmlTest, ClipArtFileLists) {
+  auto xml = Load(R"(<List><File TypeID="2" hot="3">a.emf</File><File hot="7" new="1">b.emf</File>)"
+                  R"(<File>c.emf</File><File TypeID="1" new="1">b.emf</File></List>)");
+  XmlFileList files, hot, fresh;
+  ASSERT_EQ(CXML::GetClipArtFileList(First(*xml, "List"), &files, &hot, &fresh), 1);
+  ASSERT_EQ(files.size(), 4u);
+  EXPECT_EQ(files[0].dwType, 0x12u);
+  EXPECT_EQ(files[1].dwType, 0x30u);
+  EXPECT_EQ(files[2].dwType, 0u);
+  EXPECT_EQ(files[2].nHotRank, 0);
+  ASSERT_EQ(hot.size(), 2u);
+  EXPECT_EQ(hot[0].strName, "b.emf");
+  EXPECT_EQ(hot[0].nHotRank, 7);
+  EXPECT_EQ(hot[1].strName, "a.emf");
+  ASSERT_EQ(fresh.size(), 1u);  // the second b.emf is a double
+  EXPECT_EQ(fresh[0].dwType, 0x30u);
+  EXPECT_EQ(CXML::GetClipArtFileList(CXML::Node(), &files, nullptr, nullptr), 0);
+  EXPECT_EQ(CXML::GetClipArtFileList(First(*xml, "List"), nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(AddUniqueFile(&files, nullptr), 0);
+}
+
+TEST_F(XmlTest, DefaultParametersReadWithAndWithoutTheMember) {
+  CXML xml(ac::test::FixturePath("album/Parameter.xml"), 1);
+  ASSERT_EQ(xml.m_bLoadStatus, 1);
+  _ST_DEFAULT_PARAM p;
+  p.m_dwCoverType = 1;
+  ASSERT_EQ(xml.GetDefaultParam(&p, 0), 1);
+  EXPECT_EQ(p.m_strUniqueID, "U-77aa");
+  EXPECT_EQ(p.m_strNewSessionID, "S-2012-0001");
+  EXPECT_EQ(p.m_strURL_Upload, "http://albumcraft.corvela.example/photobook/upload.php");
+  EXPECT_EQ(p.m_dwPageMax, 60u);
+  EXPECT_EQ(p.m_dwPageMin, 20u);
+  EXPECT_EQ(p.m_dwBookType, 3u);
+  EXPECT_EQ(p.m_strCoverName, QStringLiteral("ハードカバー（布）"));
+  EXPECT_EQ(p.m_nColorID, -4);
+  EXPECT_EQ(p.m_chCoverCode, u'S');
+  EXPECT_EQ(p.m_dwCoverType, 1u);  // never read
+  EXPECT_EQ(p.m_dwPageCnt, 24u);
+  EXPECT_EQ(p.m_strOldSessionID, "S-2011-0999");
+  EXPECT_EQ(p.m_strMemberID, "M-0042");
+  EXPECT_EQ(p.m_dwLogPeriod, 7u);
+  EXPECT_EQ(p.m_strURL_Template, "http://albumcraft.corvela.example/templates/");
+
+  _ST_DEFAULT_PARAM restored;
+  restored.m_strMemberID = "logged-in";
+  ASSERT_EQ(xml.GetDefaultParam(&restored, 1), 1);
+  EXPECT_EQ(restored.m_strMemberID, "logged-in");
+
+  auto only = Load("<Parameter><UniqueID>x</UniqueID></Parameter>");
+  _ST_DEFAULT_PARAM kept = p;
+  ASSERT_EQ(only->GetDefaultParam(&kept, 0), 1);
+  _ST_DEFAULT_PARAM expect = p;
+  expect.m_strUniqueID = "x";
+  expect.m_nColorID = 0;
+  EXPECT_EQ(kept, expect);
+
+  auto page = Load("<html><body>Service unavailable</body></html>");
+  EXPECT_EQ(page->GetDefaultParam(&kept, 0), 0);
+  EXPECT_EQ(kept, expect);
+  EXPECT_EQ(page->GetDefaultParam(nullptr, 0), 0);
+}
+
+TEST_F(XmlTest, DefaultParametersRoundTrip) {
+  _ST_DEFAULT_PARAM p;
+  p.m_strUniqueID = "u";
+  p.m_strNewSessionID = "s";
+  p.m_strURL_Server = "http://127.0.0.1:1/";
+  p.m_dwPageMax = 100;
+  p.m_dwPageMin = 2;
+  p.m_dwBookType = 11;
+  p.m_strURL_Mask = QStringLiteral("http://127.0.0.1:1/マスク/");
+  p.m_strCoverName = QStringLiteral("ソフト & <カバー>");
+  p.m_nColorID = -12;
+  p.m_chCoverCode = u'B';
+  p.m_dwCoverType = 2;
+  p.m_dwPageCnt = 4294967295u;
+  p.m_dwLogPeriod = 3;
+  p.m_strMemberID = "never written";
+  const QString path = tmp.File("Parameter.xml");
+  {
+    CXML xml(path, 0);
+    ASSERT_EQ(xml.SaveDefaultParam(&p), 1);
+    EXPECT_EQ(xml.SaveDefaultParam(nullptr), 0);
+  }
+  const QByteArray bytes = ac::test::ReadFile(path);
+  EXPECT_TRUE(bytes.contains("<ColorID>-12</ColorID>"));
+  EXPECT_TRUE(bytes.contains("<CoverType>2</CoverType>"));
+  EXPECT_TRUE(bytes.contains("<URL_Upload />") || bytes.contains("<URL_Upload/>"));
+  EXPECT_FALSE(bytes.contains("MemberID"));
+
+  CXML back(path, 1);
+  _ST_DEFAULT_PARAM q;
+  ASSERT_EQ(back.GetDefaultParam(&q, 0), 1);
+  _ST_DEFAULT_PARAM expect = p;
+  expect.m_dwCoverType = 0;    // written, not read
+  expect.m_strMemberID = "";  // read, never written
+  EXPECT_EQ(q, expect);
+}

@@ -1,0 +1,76 @@
+#include "ui/dialogs/WidgetPrompter.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QThread>
+
+namespace ac {
+namespace {
+bool onGuiThread() { return !qApp || QThread::currentThread() == qApp->thread(); }
+}  // namespace
+
+int WidgetPrompter::MessageBox(const QString& text, const QString& caption, unsigned style) {
+  if (!onGuiThread()) {
+    int result = IDCANCEL;
+    QMetaObject::invokeMethod(qApp, [&] { result = MessageBox(text, caption, style); }, Qt::BlockingQueuedConnection);
+    return result;
+  }
+  QMessageBox box(m_parent);
+  box.setWindowTitle(caption);
+  box.setText(text);
+  switch (style & 0xf0) {
+    case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+    default: break;
+  }
+  if (style & MB_TOPMOST) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  struct B { QMessageBox::StandardButton b; int id; };
+  std::vector<B> buttons;
+  switch (style & 0xf) {
+    case MB_OKCANCEL: buttons = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}; break;
+    case MB_ABORTRETRYIGNORE: buttons = {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}}; break;
+    case MB_YESNOCANCEL: buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}}; break;
+    case MB_YESNO: buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
+    case MB_RETRYCANCEL: buttons = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}}; break;
+    default: buttons = {{QMessageBox::Ok, IDOK}}; break;
+  }
+  QMessageBox::StandardButtons set;
+  for (const auto& b : buttons) set |= b.b;
+  box.setStandardButtons(set);
+  const int r = box.exec();
+  for (const auto& b : buttons)
+    if (r == b.b) return b.id;
+  return (style & 0xf) == MB_OK ? IDOK : IDCANCEL;
+}
+
+QStringList WidgetPrompter::FileDialog(const FileDialogRequest& rq) {
+  if (!onGuiThread()) {
+    QStringList result;
+    QMetaObject::invokeMethod(qApp, [&] { result = FileDialog(rq); }, Qt::BlockingQueuedConnection);
+    return result;
+  }
+  QString start = rq.folder;
+  if (!rq.fileName.isEmpty()) start = start.isEmpty() ? rq.fileName : start + u'/' + rq.fileName;
+  switch (rq.kind) {
+    case FileDialogRequest::Open: {
+      const QString f = QFileDialog::getOpenFileName(m_parent, rq.title, start, rq.filter);
+      return f.isEmpty() ? QStringList{} : QStringList{f};
+    }
+    case FileDialogRequest::OpenMany:
+      return QFileDialog::getOpenFileNames(m_parent, rq.title, start, rq.filter);
+    case FileDialogRequest::Save: {
+      const QString f = QFileDialog::getSaveFileName(m_parent, rq.title, start, rq.filter);
+      return f.isEmpty() ? QStringList{} : QStringList{f};
+    }
+    case FileDialogRequest::Folder: {
+      const QString f = QFileDialog::getExistingDirectory(m_parent, rq.title, rq.folder);
+      return f.isEmpty() ? QStringList{} : QStringList{f};
+    }
+  }
+  return {};
+}
+
+}  // namespace ac

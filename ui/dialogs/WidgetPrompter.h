@@ -1,0 +1,21 @@
+#pragma once
+// The program's prompter: message boxes and file dialogs as widgets. A call
+// from a worker thread is carried to the GUI thread and waits for the answer.
+#include "platform/Prompter.h"
+
+class QWidget;
+
+namespace ac {
+
+class WidgetPrompter : public IPrompter {
+public:
+  explicit WidgetPrompter(QWidget* parent = nullptr) : m_parent(parent) {}
+  int MessageBox(const QString& text, const QString& caption, unsigned style) override;
+  QStringList FileDialog(const FileDialogRequest& request) override;
+  void SetParent(QWidget* parent) { m_parent = parent; }
+
+private:
+  QWidget* m_parent;
+};
+
+}  // namespace ac
