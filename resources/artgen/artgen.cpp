@@ -9,6 +9,8 @@
 // Writes <output>/<key>.png and <output>/art_generated.qrc (prefix
 // /art-generated). No picture holds pure red (255, 0, 0): bitmap drawing
 // treats that colour as transparent.
+#include "platform/ArtList.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,19 +27,7 @@
 
 namespace {
 
-struct Entry {
-  QString key;
-  QSize size;
-  QColor colour;
-  QString label;
-  QString icon;
-  QString style;
-};
-
-QString column(const QStringList& cols, int i) {
-  const QString v = cols.value(i).trimmed();
-  return v == u"-" ? QString() : v;
-}
+using Entry = ac::art::ListLine;
 
 QList<Entry> readLists(const QString& folder) {
   QList<Entry> out;
@@ -46,19 +36,8 @@ QList<Entry> readLists(const QString& folder) {
     QFile f(dir.filePath(name));
     if (!f.open(QIODevice::ReadOnly)) continue;
     for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
-      const QString l = line.trimmed();
-      if (l.isEmpty() || l.startsWith(u'#')) continue;
-      const QStringList cols = l.split(u'\t');
       Entry e;
-      e.key = cols.value(0).trimmed();
-      e.size = QSize(cols.value(1).toInt(), cols.value(2).toInt());
-      if (e.key.isEmpty() || e.size.isEmpty()) continue;
-      const QString colour = column(cols, 3);
-      if (!colour.isEmpty()) e.colour = QColor::fromString(colour);
-      e.label = column(cols, 4);
-      e.icon = column(cols, 5);
-      e.style = column(cols, 6);
-      out.push_back(e);
+      if (ac::art::ParseListLine(line, &e) == ac::art::LineKind::Entry) out.push_back(e);
     }
   }
   return out;
