@@ -13,6 +13,7 @@
 #include "platform/Prompter.h"
 #include "platform/SafePath.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <QRegularExpression>
@@ -115,6 +116,16 @@ int ac::UpdateResourceWith(IDownloadQueue& download) {
         !ac::IsInstallableResource(entry->strName)) {
       AC_LOG("Resource refused : %s", entry->strName);
       continue;
+    }
+    // The downloader writes to the name and would follow a link found there:
+    // a link is no installed resource, it goes (the link itself, not its target).
+    if (QFileInfo(*installed).isSymLink()) {
+      AC_LOG("Resource link removed : %s", entry->strName);
+      if (!QFile::remove(*installed)) {
+        AC_LOG("Resource refused : %s", entry->strName);
+        outcome = 0;
+        continue;
+      }
     }
     const QFileInfo info(*installed);
     QString installedVersion;
