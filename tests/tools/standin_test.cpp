@@ -150,6 +150,41 @@ TEST(StandIn, JudgesTheUsedMaterialReport) {
   }
 }
 
+TEST(StandIn, TakesTheLoginAsAPostFormOnly) {
+  StandInService svc;
+  ASSERT_TRUE(svc.Start());
+  httplib::Client cli("127.0.0.1", svc.Port());
+  const std::string type = "multipart/form-data; boundary=B";
+  auto form = [](const char* id, const char* pwd) {
+    std::string body;
+    for (const auto& [name, value] : {std::pair{"id", id}, std::pair{"pwd", pwd}, std::pair{"mid", ""}})
+      body += std::string("--B\r\nContent-Disposition: form-data; name=\"") + name + "\"\r\n\r\n" + value + "\r\n";
+    return body + "--B--\r\n";
+  };
+  struct Case {
+    const char* name;
+    bool post;
+    std::string body;
+    const char* code;
+    const char* member;
+  };
+  const Case cases[] = {
+      {"member", true, form("me@example.jp", "pass"), "0000", "DEMO-MEMBER"},
+      {"wrong password", true, form("me@example.jp", "wrong"), "5555", ""},
+      {"no membership", true, form("", ""), "0000", ""},
+      {"not a form", true, "id=me&pwd=pass&mid=", "5555", ""},
+      {"credentials in the query", false, "", "5555", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = c.post ? cli.Post("/photobook/z_logincheck_xml.php", c.body, c.body.rfind("--B", 0) == 0 ? type : "text/plain")
+                    : cli.Get("/photobook/z_logincheck_xml.php?aWQ9bWUmcHdkPXBhc3MmbWlkPQ==");
+    ASSERT_TRUE(r);
+    EXPECT_NE(r->body.find(std::string("<ResultCode>") + c.code + "</ResultCode>"), std::string::npos) << r->body;
+    EXPECT_NE(r->body.find(std::string("<MemberID>") + c.member + "</MemberID>"), std::string::npos) << r->body;
+  }
+}
+
 TEST(StandIn, StartsByHand) {
   QProcess proc;
   proc.start(QStringLiteral(ALBUMCRAFT_BINARY_DIR "/tools/albumcraft-standin"),
