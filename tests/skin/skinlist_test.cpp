@@ -250,3 +250,15 @@ TEST(SkinList, ScrollFromIndexBringsTheItemIn) {
   bench.list->SetScrollFromIndex(500, QRect());
   EXPECT_EQ(bench.hidden()->value(), before);
 }
+
+TEST(SkinList, BarsDeletedBeforeTheListLeaveNothingDangling) {
+  auto* window = new QWidget;
+  auto* list = new CxSkinListCtrl(window);
+  list->SetSkinScrollBars(CxSkinListCtrl::kBarVertical);
+  ASSERT_NE(list->VerticalBar(), nullptr);
+  delete list->VerticalBar();
+  EXPECT_EQ(list->VerticalBar(), nullptr);
+  list->resize(100, 100);  // placing the bars skips the one that is gone
+  list->UpdateThumbs();
+  delete window;
+}
