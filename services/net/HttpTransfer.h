@@ -60,6 +60,9 @@ struct Result {
 };
 
 Result Perform(const Request& request);
+// Starts the transfer library once for the process. False (with its reason
+// in *message) when it cannot start; the program then cannot talk to the service.
+bool InitTransfers(QString* message = nullptr);
 
 // Tests: every time-out of every call is cut to at most ms (0: as designed).
 void SetTimeLimitForTesting(int ms);
