@@ -12,9 +12,14 @@ CEmptyView::CEmptyView(QWidget* parent, QString caption) : QWidget(parent), m_st
 
 void CEmptyView::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.fillRect(rect(), m_brush);
-  if (!m_strCaption.isEmpty()) {
-    p.setPen(QColor(200, 200, 205));
-    p.drawText(rect(), Qt::AlignCenter, m_strCaption);
+  if (m_strCaption.isEmpty()) {
+    p.fillRect(rect(), m_brush);
+    return;
   }
+  // A window not built yet: its place, framed, with its name.
+  p.fillRect(rect(), QColor(236, 236, 238));
+  p.setPen(QColor(66, 66, 66));
+  p.drawRect(rect().adjusted(0, 0, -1, -1));
+  p.setPen(QColor(120, 120, 128));
+  p.drawText(rect(), Qt::AlignCenter, m_strCaption);
 }

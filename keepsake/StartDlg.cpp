@@ -7,7 +7,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
-#include <QTimer>
 
 namespace {
 // Dialog units of the 10-point dialog font in pixels.
@@ -21,9 +20,9 @@ QRect dlu(int x, int y, int w, int h) {
 CStartDlg::CStartDlg(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("CStartDlg"));
   setWindowTitle(LoadFormatString(57344));
-  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   QFont f(LoadFormatString(102));
-  f.setPointSize(10);
+  f.setPointSize(9);
   setFont(f);
   setFixedSize(dlu(0, 0, 249, 94).size());
   m_btnOpen = new QPushButton(QStringLiteral("開く"), this);
@@ -61,8 +60,6 @@ void CStartDlg::paintEvent(QPaintEvent*) {
 void CStartDlg::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   // Opened above every window, then it may be covered like any other.
-  QTimer::singleShot(0, this, [this] {
-    setWindowFlag(Qt::WindowStaysOnTopHint, false);
-    show();
-  });
+  raise();
+  activateWindow();
 }

@@ -10,6 +10,7 @@
 // whole chain runs headless in tests with a scripted prompter.
 #include "keepsake/shell/RunParams.h"
 #include "keepsake/shell/ServiceCheck.h"
+#include "platform/Log.h"
 #include "services/catalog/GuideTables.h"
 #include "services/core/Progress.h"
 
@@ -18,7 +19,7 @@
 #include <functional>
 #include <memory>
 
-class CLog;
+
 
 namespace ac {
 
