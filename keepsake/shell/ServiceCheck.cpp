@@ -55,6 +55,21 @@ NoticeResult CheckNotice(const NoticeWindow& showNotice) {
   return out;
 }
 
+bool ParseServiceVersion(const QByteArray& body, ServiceVersion* out) {
+  QByteArray line = body;
+  const qsizetype end = line.indexOf('\n');
+  if (end >= 0) line.truncate(end);
+  const QString text = QString::fromLocal8Bit(line).trimmed().left(258);
+  AC_LOG("ServiceVersion : %s", text);
+  const QStringList fields = text.split(u',');
+  if (fields.size() < 4 || !out) return false;
+  out->version = fields[0].trimmed();
+  out->updaterArg1 = fields[1].trimmed();
+  out->updaterArg2 = fields[2].trimmed();
+  out->paramURL = fields[3].trimmed();
+  return true;
+}
+
 int GetServiceVersion(ServiceVersion* out) {
   if (!out || !InternetConnected()) return 0;
   http::Request rq;
@@ -78,18 +93,7 @@ int GetServiceVersion(ServiceVersion* out) {
     AC_LOG("ReadString Failed(%s)", r.message);
     return 0;
   }
-  QByteArray line = r.body;
-  const qsizetype end = line.indexOf('\n');
-  if (end >= 0) line.truncate(end);
-  QString text = QString::fromLocal8Bit(line).trimmed().left(258);
-  AC_LOG("ServiceVersion : %s", text);
-  const QStringList fields = text.split(u',');
-  if (fields.size() < 4) return 0;
-  out->version = fields[0].trimmed();
-  out->updaterArg1 = fields[1].trimmed();
-  out->updaterArg2 = fields[2].trimmed();
-  out->paramURL = fields[3].trimmed();
-  return 1;
+  return ParseServiceVersion(r.body, out) ? 1 : 0;
 }
 
 QString AcceptParamURL(const QString& field) {

@@ -3,6 +3,7 @@
 // service notice (may show a page, may ask the program to stop, may let the
 // order road skip its login) and the version check with the hand-off to the
 // outside updater.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -32,6 +33,10 @@ struct ServiceVersion {
   QString updaterArg2; // field 2
   QString paramURL;    // field 3: where new default parameters come from
 };
+
+// The four fields of the version file's first line (ANSI code page, at most
+// 258 characters kept). True when all four are there.
+bool ParseServiceVersion(const QByteArray& body, ServiceVersion* out);
 
 // Reads the first line of the service's version file. 1 when all four fields
 // were read; 0 offline or on failure (texts 112/106 for an unreachable service).
