@@ -1,33 +1,23 @@
 #include "keepsake/ProgressWnd.h"
 
-#include <QApplication>
-#include <QLabel>
-#include <QProgressBar>
-#include <QVBoxLayout>
+#include "platform/Log.h"
+#include "ui/skin/ProgressDlg.h"
 
-CProgressWnd::CProgressWnd(QWidget* parent) : QDialog(parent) {
-  setObjectName(QStringLiteral("CProgressWnd"));
-  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
-  auto* layout = new QVBoxLayout(this);
-  m_message = new QLabel(this);
-  m_bar = new QProgressBar(this);
-  m_bar->setTextVisible(false);
-  layout->addWidget(m_message);
-  layout->addWidget(m_bar);
-  setMinimumWidth(360);
+#include <QGuiApplication>
+#include <QScreen>
+
+CProgressWnd::CProgressWnd() : m_pDlg(std::make_unique<CProgressDlg>()) {
+  if (!m_pDlg->Create()) AC_LOG("progress window without its pictures");
 }
+
+CProgressWnd::~CProgressWnd() = default;
 
 void CProgressWnd::SetText(const QString& title, const QString& message, int steps) {
-  setWindowTitle(title);
-  m_message->setText(message);
-  m_bar->setRange(0, steps > 0 ? steps : 100);
-  m_bar->setValue(0);
-  show();
-  QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  m_pDlg->SetText(title, message, steps);
+  if (QScreen* screen = QGuiApplication::primaryScreen())
+    m_pDlg->move(screen->availableGeometry().center() - m_pDlg->rect().center());
+  m_pDlg->show();
+  CProgressDlg::Step(m_pDlg.get(), 1, 0);
 }
 
-void CProgressWnd::Step(int mode, int value) {
-  if (mode == SetPosition) m_bar->setValue(value);
-  else m_bar->setValue(std::min(m_bar->maximum(), m_bar->value() + 1));
-  QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
+void CProgressWnd::Step(int mode, int value) { CProgressDlg::Step(m_pDlg.get(), mode, value); }

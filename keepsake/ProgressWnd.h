@@ -1,20 +1,18 @@
 #pragma once
-// A plain progress window (title, message, bar) for the start-up's
-// extraction mode and the outer view's long steps.
+// The skinned progress window as the start-up's progress (the extraction mode).
 #include "keepsake/shell/StartupChain.h"
 
-#include <QDialog>
+#include <memory>
 
-class QLabel;
-class QProgressBar;
+class CProgressDlg;
 
-class CProgressWnd : public QDialog, public ac::IStartupProgress {
+class CProgressWnd : public ac::IStartupProgress {
 public:
-  explicit CProgressWnd(QWidget* parent = nullptr);
+  CProgressWnd();
+  ~CProgressWnd() override;
   void SetText(const QString& title, const QString& message, int steps) override;
   void Step(int mode, int value = 0) override;
 
 private:
-  QLabel* m_message = nullptr;
-  QProgressBar* m_bar = nullptr;
+  std::unique_ptr<CProgressDlg> m_pDlg;
 };

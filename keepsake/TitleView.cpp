@@ -1,26 +1,21 @@
 #include "keepsake/TitleView.h"
 
 #include "services/core/StringTable.h"
+#include "ui/skin/SkinButton.h"
 
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPushButton>
 #include <QWindow>
 
 namespace {
 
-// The caption buttons are drawn plainly until the skinned buttons take over.
-QPushButton* captionButton(QWidget* parent, const QString& label, int id, const QString& tip) {
-  auto* b = new QPushButton(label, parent);
+CxSkinButton* captionButton(QWidget* parent, int id, const QString& tip) {
+  auto* b = new CxSkinButton(parent);
   b->setObjectName(QStringLiteral("caption%1").arg(id));
   b->setFixedSize(13, 13);
-  b->setFlat(true);
   b->setFocusPolicy(Qt::NoFocus);
   b->setToolTip(tip);
-  b->setStyleSheet(QStringLiteral("QPushButton{color:white;border:1px solid rgb(255,255,255);font:bold 8px;padding:0;"
-                                  "background:rgb(244,134,129);}QPushButton:hover{background:rgb(250,170,166);}"
-                                  "QPushButton:pressed{background:rgb(200,100,96);}"));
   return b;
 }
 
@@ -31,12 +26,15 @@ CTitleView::CTitleView(QWidget* parent) : QWidget(parent), m_strTitle(LoadFormat
   m_font = QFont(LoadFormatString(102));
   m_font.setPixelSize(11);
   m_font.setBold(true);
-  m_btnClose = captionButton(this, QStringLiteral("×"), 1176, QStringLiteral("Close"));
-  m_btnMax = captionButton(this, QStringLiteral("□"), 1175, QStringLiteral("Maximize"));
-  m_btnMin = captionButton(this, QStringLiteral("_"), 1174, QStringLiteral("Minimize"));
-  connect(m_btnClose, &QPushButton::clicked, this, [this] { window()->close(); });
-  connect(m_btnMax, &QPushButton::clicked, this, [this] { ToggleMaximise(); });
-  connect(m_btnMin, &QPushButton::clicked, this, [this] { window()->showMinimized(); });
+  m_btnClose = captionButton(this, 1176, QStringLiteral("Close"));
+  m_btnMax = captionButton(this, 1175, QStringLiteral("Maximize"));
+  m_btnMin = captionButton(this, 1174, QStringLiteral("Minimize"));
+  m_btnClose->SetSkin(912, 911, 913, 910, 0, 1, 4);
+  m_btnMax->SetSkin(916, 915, 917, 914, 0, 1, 4);
+  m_btnMin->SetSkin(920, 919, 921, 918, 0, 1, 4);
+  connect(m_btnClose, &QAbstractButton::clicked, this, [this] { window()->close(); });
+  connect(m_btnMax, &QAbstractButton::clicked, this, [this] { ToggleMaximise(); });
+  connect(m_btnMin, &QAbstractButton::clicked, this, [this] { window()->showMinimized(); });
   if (parent) window()->installEventFilter(this);
 }
 
@@ -52,7 +50,12 @@ void CTitleView::LayoutButtons() {
   m_btnClose->move(right - 30, 3);
   m_btnMax->move(right - 56, 3);
   m_btnMin->move(right - 82, 3);
-  m_btnMax->setText(window()->isMaximized() ? QStringLiteral("❐") : QStringLiteral("□"));
+  const bool maximised = window()->isMaximized();
+  if (maximised != m_bRestoreLook) {
+    m_bRestoreLook = maximised;
+    if (maximised) m_btnMax->SetSkin(924, 923, 925, 922, 0, 1, 4);
+    else m_btnMax->SetSkin(916, 915, 917, 914, 0, 1, 4);
+  }
 }
 
 bool CTitleView::eventFilter(QObject* watched, QEvent* event) {

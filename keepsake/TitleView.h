@@ -4,7 +4,7 @@
 // window; a double click maximises or restores it.
 #include <QWidget>
 
-class QPushButton;
+class CxSkinButton;
 
 class CTitleView : public QWidget {
 public:
@@ -24,7 +24,8 @@ private:
 
   QString m_strTitle;
   QFont m_font;
-  QPushButton* m_btnClose = nullptr;  // 1176
-  QPushButton* m_btnMax = nullptr;    // 1175
-  QPushButton* m_btnMin = nullptr;    // 1174
+  CxSkinButton* m_btnClose = nullptr;  // 1176
+  CxSkinButton* m_btnMax = nullptr;    // 1175
+  CxSkinButton* m_btnMin = nullptr;    // 1174
+  bool m_bRestoreLook = false;          // the maximise button shows the restore faces
 };

@@ -10,6 +10,7 @@
 #include "services/net/HttpClient.h"
 #include "services/net/HttpTransfer.h"
 #include "services/net/ServiceAddress.h"
+#include "services/net/UrlEncode.h"
 #include "services/xml/XML.h"
 
 #include <QDir>
@@ -59,7 +60,9 @@ bool ParseServiceVersion(const QByteArray& body, ServiceVersion* out) {
   QByteArray line = body;
   const qsizetype end = line.indexOf('\n');
   if (end >= 0) line.truncate(end);
-  const QString text = QString::fromLocal8Bit(line).trimmed().left(258);
+  QString text;
+  MultiByteToWide(line, text, CP_ACP);  // the version file is in the ANSI code page
+  text = text.trimmed().left(258);
   AC_LOG("ServiceVersion : %s", text);
   const QStringList fields = text.split(u',');
   if (fields.size() < 4 || !out) return false;

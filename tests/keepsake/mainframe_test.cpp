@@ -136,9 +136,9 @@ TEST_F(MainFrameTest, BookSizes) {
 
 TEST_F(MainFrameTest, CaptionBarButtons) {
   CTitleView* title = m_frame->TitleView();
-  auto* max = title->findChild<QPushButton*>("caption1175");
-  auto* min = title->findChild<QPushButton*>("caption1174");
-  auto* close = title->findChild<QPushButton*>("caption1176");
+  auto* max = title->findChild<QAbstractButton*>("caption1175");
+  auto* min = title->findChild<QAbstractButton*>("caption1174");
+  auto* close = title->findChild<QAbstractButton*>("caption1176");
   ASSERT_TRUE(max && min && close);
   EXPECT_EQ(close->geometry(), QRect(title->width() - 30, 3, 13, 13));
   EXPECT_EQ(max->x(), title->width() - 56);
