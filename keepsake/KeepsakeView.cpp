@@ -6,6 +6,7 @@
 #include "platform/Art.h"
 #include "platform/Log.h"
 #include "services/core/OsHelpers.h"
+#include "ui/skin/ProgressDlg.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -18,6 +19,26 @@ CKeepsakeView::CKeepsakeView(QWidget* parent, ac::StartupState* app) : QWidget(p
   m_startTimer.setSingleShot(true);
   connect(&m_startTimer, &QTimer::timeout, this, [this] { OnStartTimer(); });
 }
+
+CKeepsakeView::~CKeepsakeView() = default;
+
+void CKeepsakeView::ShowProgress(QWidget* parent, const QString& title, const QString& message, int steps) {
+  CloseProgress();
+  QWidget* owner = parent ? parent : this;
+  auto dlg = std::make_unique<CProgressDlg>(owner);
+  if (!dlg->Create()) AC_LOG("progress window without its pictures");
+  dlg->SetText(title, message, steps);
+  dlg->move(owner->mapToGlobal(owner->rect().center()) - dlg->rect().center());
+  dlg->show();
+  CProgressDlg::Step(dlg.get(), 1, 0);
+  m_pProgressDlg = std::move(dlg);
+}
+
+void CKeepsakeView::StepProgress(bool reset) {
+  if (m_pProgressDlg) CProgressDlg::Step(m_pProgressDlg.get(), reset ? 1 : 0, 0);
+}
+
+void CKeepsakeView::CloseProgress() { m_pProgressDlg.reset(); }
 
 void CKeepsakeView::paintEvent(QPaintEvent*) {
   QPainter p(this);

@@ -12,12 +12,15 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class CMainFrame;
+class CProgressDlg;
 
 class CKeepsakeView : public QWidget {
 public:
   CKeepsakeView(QWidget* parent, ac::StartupState* app);
+  ~CKeepsakeView() override;
 
   // The start-up initialisation (once, from the main window's start-up timer).
   // 1 when a book is loaded or the start dialog is armed, 0 on failure.
@@ -27,6 +30,13 @@ public:
   void SetBookSize(int bookType, QChar coverCode);
   // The clip-art catalogue (loaded once).
   int InitClipArt();
+
+  // The one progress window of long steps: a new one replaces an open one;
+  // StepProgress advances it by one (or sets it back to 0 with reset).
+  void ShowProgress(QWidget* parent, const QString& title, const QString& message, int steps);
+  void StepProgress(bool reset);
+  void CloseProgress();
+  CProgressDlg* ProgressDlg() const { return m_pProgressDlg.get(); }
 
   _ST_DEFAULT_PARAM m_stDefaultParam;
   ClipArtFolderList m_lstClipArtFolder;
@@ -50,4 +60,5 @@ private:
   CMainFrame* m_pMainFrame = nullptr;
   QBrush m_brBackground;
   QTimer m_startTimer;
+  std::unique_ptr<CProgressDlg> m_pProgressDlg;
 };

@@ -6,11 +6,13 @@
 #include "keepsake/MainFrame.h"
 #include "keepsake/StartDlg.h"
 #include "keepsake/TitleView.h"
+#include "ui/skin/ProgressDlg.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -166,6 +168,43 @@ TEST(StartDialog, Choices) {
   EXPECT_EQ(escaped.m_nSelect, 0);
   EXPECT_EQ(escaped.result(), QDialog::Rejected);
   EXPECT_TRUE(escaped.findChild<QPushButton*>("button1200")->isDefault());
+}
+
+}  // namespace
+
+namespace {
+
+// A stand-alone start without an album file: the frame's start-up timer runs
+// the outer view's initialisation once it is visible, which arms the start
+// dialog; the progress window is replaced, stepped and closed.
+TEST(OuterViewStart, StartDialogAfterTheFrameShows) {
+  ac::StartupState state;
+  state.run.m_dwRunType = ac::kRunStandAlone;
+  CMainFrame frame(&state);
+  int shown = 0;
+  frame.KeepsakeView()->m_runStartDialog = [&] { return ++shown, 0; };
+  frame.resize(1280, 800);
+  frame.show();
+  QElapsedTimer t;
+  t.start();
+  while (!shown && t.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_TRUE(frame.InitDone());
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(frame.KeepsakeView()->m_bDataInitialised, 0);  // no book until the choice is made
+
+  CKeepsakeView* view = frame.KeepsakeView();
+  view->ShowProgress(nullptr, "title", "message", 4);
+  CProgressDlg* first = view->ProgressDlg();
+  ASSERT_NE(first, nullptr);
+  view->StepProgress(false);
+  view->StepProgress(false);
+  EXPECT_EQ(first->Position(), 2);
+  view->StepProgress(true);
+  EXPECT_EQ(first->Position(), 0);
+  view->ShowProgress(nullptr, "again", "message", 2);
+  EXPECT_EQ(view->ProgressDlg()->Total(), 2);
+  view->CloseProgress();
+  EXPECT_EQ(view->ProgressDlg(), nullptr);
 }
 
 }  // namespace
