@@ -9,6 +9,10 @@
 #include <map>
 #include <mutex>
 
+namespace ac {
+void InitGeneratedArt();  // resources/resources.cpp
+}
+
 namespace ac::art {
 namespace {
 
@@ -59,6 +63,7 @@ std::vector<Entry> loadEntries() {
       const QString colour = cols.value(3).trimmed();
       if (!colour.isEmpty() && colour != u"-") e.colour = QColor::fromString(colour);
       e.label = cols.value(4).trimmed();
+      if (e.label == u"-") e.label.clear();
       out.push_back(e);
     }
   }
@@ -136,6 +141,13 @@ QImage Image(const QString& name) {
   QImage img;
   const QString path = filePath(name);
   if (!path.isEmpty()) img = QImage(path).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  if (img.isNull()) {
+    // drawn at build time by the art generator from the art lists
+    ac::InitGeneratedArt();
+    const QString drawn = QStringLiteral(":/art-generated/") + name + QStringLiteral(".png");
+    if (!name.contains(u'/') && QFile::exists(drawn))
+      img = QImage(drawn).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  }
   if (img.isNull()) {
     if (const Entry* e = Find(name)) img = Placeholder(*e);
     else {
