@@ -32,11 +32,16 @@ void unlockShare(CURL*, curl_lock_data data, void* user) {
   static_cast<Share*>(user)->locks[size_t(data)].unlock();
 }
 
+CURLcode globalInit() {
+  static const CURLcode code = curl_global_init(CURL_GLOBAL_DEFAULT);
+  return code;
+}
+
 Share* share() {
   // Lives for the process: handles of worker threads may still use it while
   // static destructors run.
   static Share* s = [] {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
+    globalInit();
     auto* sh = new Share;
     sh->handle = curl_share_init();
     if (sh->handle) {
@@ -160,6 +165,12 @@ void SetTimeLimitForTesting(int ms) { g_timeLimitMs.store(std::max(0, ms)); }
 int ApplyTimeLimit(int ms) {
   const int limit = g_timeLimitMs.load();
   return limit > 0 && (ms <= 0 || ms > limit) ? limit : ms;
+}
+
+bool InitTransfers(QString* message) {
+  const CURLcode code = globalInit();
+  if (code != CURLE_OK && message) *message = QString::fromUtf8(curl_easy_strerror(code));
+  return code == CURLE_OK;
 }
 
 namespace {

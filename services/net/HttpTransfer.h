@@ -75,6 +75,9 @@ struct Result {
 };
 
 Result Perform(const Request& request);
+// Starts the transfer library once for the process. False (with its reason
+// in *message) when it cannot start; the program then cannot talk to the service.
+bool InitTransfers(QString* message = nullptr);
 
 // True when a redirect from the address asked for to another may be
 // followed: same scheme, host and port, or with otherHosts any http/https

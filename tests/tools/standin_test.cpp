@@ -205,3 +205,32 @@ TEST(StandIn, StartsByHand) {
   EXPECT_TRUE(proc.waitForFinished(10000));
   EXPECT_EQ(proc.exitCode(), 0);
 }
+
+TEST(StandIn, NamesItsOwnAddressInTextFixtures) {
+  ac::test::TempFolder root;
+  ASSERT_TRUE(ac::test::WriteFile(root.File("p.xml"), "<a>${SERVICE}/x</a><b>${SERVICE}</b>"));
+  ASSERT_TRUE(ac::test::WriteFile(root.File("pic.jpg"), "${SERVICE}"));
+  ac::standin::StandInService svc(root.Path().toStdString());
+  ASSERT_TRUE(svc.Start());
+  httplib::Client cli("127.0.0.1", svc.Port());
+  EXPECT_EQ(cli.Get("/p.xml")->body, "<a>" + svc.BaseUrl() + "/x</a><b>" + svc.BaseUrl() + "</b>");
+  EXPECT_EQ(cli.Get("/pic.jpg")->body, "${SERVICE}");  // pictures are served as they are
+}
+
+TEST(StandIn, EveryRequestOfTheStartHasAFixture) {
+  ac::standin::StandInService svc(ac::test::FixturePath("service").toStdString());
+  ASSERT_TRUE(svc.Start());
+  httplib::Client cli("127.0.0.1", svc.Port());
+  for (const char* path :
+       {"/ksake/ver_chk.txt", "/ksake/ResourceUpdate.xml", "/photobook/notice_chk.php",
+        "/photobook/xml/GuideLineHeight_v2.xml", "/photobook/GetNewParameter.php?std=4x6&type=H&covername=skin1&maincode=C",
+        "/photobook/GetParameter.php?sid=1&cid=2&uid=3&mid=4", "/photobook/basket/cover_list_editor_v2.php",
+        "/photobook/z_logincheck_xml.php", "/photobook/getIPAddress.php?uip=1", "/photobook/browserInfo.php?uip=1",
+        "/photobook/order/sUpdate.php?sid=1", "/photobook/create_num.php", "/photobook/xml/ClipArts.xml"}) {
+    SCOPED_TRACE(path);
+    auto r = cli.Get(path);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+    EXPECT_EQ(r->body.find("${SERVICE}"), std::string::npos);
+  }
+}

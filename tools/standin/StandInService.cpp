@@ -342,6 +342,13 @@ void StandInService::Handle(const httplib::Request& rq, httplib::Response& rs) {
   } else if (auto file = fixtureFor(m_root, rq.path, rec.query)) {
     body = readAll(*file);
     type = contentTypeFor(*file);
+    // Text fixtures name the service's own addresses as ${SERVICE}.
+    if (type.rfind("text/", 0) == 0 || type.find("xml") != std::string::npos) {
+      const std::string marker = "${SERVICE}";
+      const std::string base = BaseUrl();
+      for (size_t at = body.find(marker); at != std::string::npos; at = body.find(marker, at + base.size()))
+        body.replace(at, marker.size(), base);
+    }
   } else {
     status = 404;
     body = "Not Found";

@@ -7,7 +7,8 @@
 // path; the service's own logic for the endpoints that compute their reply
 // (the used-material report, the member login); the fixture file "<path>@<query>" (a reply for
 // one exact query, e.g. "photobook/sMaximum.php@booktype=3&maincode=H"); the
-// fixture file "<path>"; else 404. A scripted failure then spoils the answer.
+// fixture file "<path>"; else 404. In text fixtures "${SERVICE}" stands for
+// the stand-in's own base address. A scripted failure then spoils the answer.
 #include <atomic>
 #include <chrono>
 #include <functional>
