@@ -55,6 +55,11 @@ QColor derived(const QString& key) { return QColor::fromHsv(int(qHash(key) % 360
 
 QString iconFile(const QString& themeDir, const QString& icon, int px) {
   if (icon.isEmpty() || themeDir.isEmpty()) return {};
+  // tiny faces read best with the plain one-colour glyphs
+  if (px <= 12) {
+    const QString glyph = QStringLiteral("%1/actions/symbolic/%2-symbolic.svg").arg(themeDir, icon);
+    if (QFileInfo::exists(glyph)) return glyph;
+  }
   for (const char* sub : {"actions", "places", "mimetypes", "apps", "status", "devices"}) {
     for (int size : {px <= 16 ? 16 : 22, 22, 32, 16}) {
       const QString p = QStringLiteral("%1/%2/%3/%4.svg").arg(themeDir, QLatin1String(sub)).arg(size).arg(icon);
@@ -64,7 +69,7 @@ QString iconFile(const QString& themeDir, const QString& icon, int px) {
   return {};
 }
 
-QImage renderIcon(const QString& themeDir, const QString& icon, int px, bool disabled) {
+QImage renderIcon(const QString& themeDir, const QString& icon, int px, bool disabled, const QColor& ink = kInk) {
   const QString file = iconFile(themeDir, icon, px);
   if (file.isEmpty()) {
     if (!icon.isEmpty()) std::fprintf(stderr, "artgen: no icon %s\n", qPrintable(icon));
@@ -75,6 +80,11 @@ QImage renderIcon(const QString& themeDir, const QString& icon, int px, bool dis
   img.fill(Qt::transparent);
   QPainter p(&img);
   svg.render(&p, QRectF(0, 0, px, px));
+  if (file.endsWith(QStringLiteral("-symbolic.svg"))) {
+    // one-colour glyphs take the caption's colour
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(img.rect(), ink);
+  }
   p.end();
   if (disabled) {
     // grey and faded, as disabled icons are
@@ -133,8 +143,8 @@ void drawButton(QPainter& p, const Entry& e, const QString& themeDir) {
   p.setPen(ink);
   if (w <= 24 && h <= 24) {
     // room for the icon only; the caption is the button's tool tip
-    const int px = std::min(w, h) - 4;
-    const QImage icon = renderIcon(themeDir, e.icon, px, disabled);
+    const int px = std::min(w, h) - (std::min(w, h) <= 16 ? 2 : 4);
+    const QImage icon = renderIcon(themeDir, e.icon, px, disabled, ink);
     if (!icon.isNull()) p.drawImage(QPointF((w - px) / 2.0, (h - px) / 2.0) + shift, icon);
     else if (!e.label.isEmpty()) {
       p.setFont(fittingFont(e.label, w - 2, h - 4));

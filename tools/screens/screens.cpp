@@ -2,6 +2,8 @@
 // look at: scripts/screens.sh runs it under Xvfb after a build.
 //
 // Usage: albumcraft-screens <output folder>
+#include "keepsake/MainFrame.h"
+#include "keepsake/shell/StartupChain.h"
 #include "platform/Art.h"
 #include "platform/Fonts.h"
 #include "services/core/StringTable.h"
@@ -210,6 +212,17 @@ int main(int argc, char** argv) {
     overlay.reject();
   });
   overlay.exec();
+
+  // The program's main window as it opens, before an album is loaded.
+  {
+    ac::StartupState state;
+    CMainFrame frame(&state);
+    frame.StopStartupTimer();
+    frame.resize(1280, 800);
+    frame.show();
+    Settle(300);
+    Save(Grab(&frame), "mainframe");
+  }
 
   Save(ArtSheet(g_sheet), "art");
   return 0;
