@@ -8,36 +8,16 @@
 
 #include <QFileInfo>
 
-#include <atomic>
-
 namespace {
-
-std::atomic<IImageFileOps*> g_fileOps{nullptr};
 
 constexpr COLORREF kDefaultLineColor = 0x8186F4;
 
 BitmapPtr CopyBitmap(const BitmapPtr& bitmap) { return bitmap ? std::make_shared<QImage>(bitmap->copy()) : nullptr; }
 
-}  // namespace
+// Deletes a picture file, retrying once when it is in use.
+bool DeletePictureFile(const QString& path) { return ::FolderOperation(path, QString(), ac::FO_DELETE_KIND, true); }
 
-void SetImageFileOps(IImageFileOps* ops) { g_fileOps.store(ops); }
-namespace {
-// The program's file layer: what photo objects use unless a test installs its own.
-class ServiceFileOps : public IImageFileOps {
-public:
-  bool IsExistFile(const QString& path) override { return ::IsExistFile(path); }
-  bool FileCopyToResize(const QString& source, QString& destination) override {
-    return ::FileCopyToResize(source, destination, nullptr);
-  }
-  bool DeleteFile(const QString& path) override { return ::FolderOperation(path, QString(), ac::FO_DELETE_KIND, true); }
-};
 }  // namespace
-
-IImageFileOps* ImageFileOps() {
-  static ServiceFileOps services;
-  IImageFileOps* ops = g_fileOps.load();
-  return ops ? ops : &services;
-}
 
 CImageObj::CImageObj() {
   m_nObjKind = OBJKIND_IMAGE;
@@ -82,6 +62,12 @@ QImage CImageObj::EmptyFramePattern() {
   return pattern;
 }
 
+std::unique_ptr<CObjControl> CImageObj::Clone() const {
+  auto copy = std::make_unique<CImageObj>();
+  if (!copy->CopyImage(1, this)) return nullptr;
+  return copy;
+}
+
 int CImageObj::CreateEmptyBrush() {
   if (m_dwImageType & IMAGETYPE_NOT_PHOTO) return 1;
   m_hEmptyBrush = QBrush(EmptyFramePattern());
@@ -96,8 +82,7 @@ void CImageObj::ClearImage() {
     if (!m_strPath.isEmpty() && QFileInfo(m_strPath).suffix().toLower() == QStringLiteral("tmp")) {
       // A temporary picture belongs to this frame alone; a failed delete keeps
       // the path so that the file is not lost track of.
-      IImageFileOps* ops = ImageFileOps();
-      if (ops->IsExistFile(m_strPath) && !ops->DeleteFile(m_strPath)) {
+      if (::IsExistFile(m_strPath) && !DeletePictureFile(m_strPath)) {
         AC_LOG("FolderOperation Failed : %s", m_strPath);
         keepPath = true;
       }
@@ -156,12 +141,11 @@ int CImageObj::CopyImage(int copyFile, const CImageObj* src) {
     // already taken them.
     bool copied = false;
     if (copyFile) {
-      IImageFileOps* ops = ImageFileOps();
       QString destination = src->m_strPath;
-      if (!ops->IsExistFile(src->m_strPath)) {
+      if (!::IsExistFile(src->m_strPath)) {
         AC_LOG("Not Exist File : %s", src->m_strPath);
         result = 0;
-      } else if (!ops->FileCopyToResize(src->m_strPath, destination)) {
+      } else if (!::FileCopyToResize(src->m_strPath, destination, nullptr)) {
         AC_LOG("FileCopyToResize Failed : %s", src->m_strPath);
         result = 0;
       } else {

@@ -8,24 +8,6 @@
 #include <QPolygon>
 #include <QRegion>
 
-#include <mutex>
-
-namespace {
-
-std::mutex g_factoryMutex;
-ObjCloneFactory g_factory;
-
-ObjCloneFactory Factory() {
-  std::lock_guard lock(g_factoryMutex);
-  return g_factory;
-}
-
-}  // namespace
-
-void SetObjCloneFactory(ObjCloneFactory factory) {
-  std::lock_guard lock(g_factoryMutex);
-  g_factory = std::move(factory);
-}
 
 const RECT* CObjControl::ObjectRect() const {
   switch (m_nObjKind) {
@@ -90,22 +72,7 @@ int CObjControl::Swap(CObjControl* a, CObjControl* b) {
   return 1;
 }
 
-std::unique_ptr<CObjControl> CObjControl::Clone() const {
-  if (m_nObjKind == OBJKIND_TEXT) {
-    const ObjCloneFactory factory = Factory();
-    return factory.text ? factory.text(*this) : nullptr;
-  }
-  if (m_nObjKind != OBJKIND_IMAGE) return nullptr;
-  if (m_dwImageType == IMAGETYPE_QRCODE) {
-    const ObjCloneFactory factory = Factory();
-    return factory.qrcode ? factory.qrcode(*this) : nullptr;
-  }
-  const auto* source = dynamic_cast<const CImageObj*>(this);
-  if (!source) return nullptr;
-  auto copy = std::make_unique<CImageObj>();
-  if (!copy->CopyImage(1, source)) return nullptr;
-  return copy;
-}
+std::unique_ptr<CObjControl> CObjControl::Clone() const { return nullptr; }
 
 Qt::CursorShape CObjControl::GetHandleCursor(int handle) {
   switch (handle) {

@@ -11,7 +11,6 @@
 #include <Qt>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 class QPainter;
@@ -102,9 +101,10 @@ public:
   static void Copy(const CObjControl* src, CObjControl* dst, bool withPicture);
   // Exchanges everything Copy with the picture moves. 0 when either is null.
   static int Swap(CObjControl* a, CObjControl* b);
-  // A new object of the same kind holding a copy of this one, or null (kinds
-  // other than pictures and texts, or a failed copy).
-  std::unique_ptr<CObjControl> Clone() const;
+  // A new object of the same kind holding a copy of this one, or null (a bare
+  // record, which is no page object of its own, or a failed copy). Each kind
+  // of object makes its own copy.
+  virtual std::unique_ptr<CObjControl> Clone() const;
 
   static Qt::CursorShape GetHandleCursor(int handle);
   // The object's outline in pure red, one pixel, turned by its angle.
@@ -113,16 +113,6 @@ public:
   // the tolerances T; clip art is never moved. 0 for a null rectangle.
   static int SnapMove(RECT* rc, const CObjControl* obj, const RECT& G, const RECT& T);
 };
-
-// Makers of the objects built on the record elsewhere (text and QR-code
-// objects), used by Clone. Each returns a new object holding a copy of the
-// source, or null when the copy fails. The model installs them at start-up;
-// without one, Clone of that kind gives null.
-struct ObjCloneFactory {
-  std::function<std::unique_ptr<CObjControl>(const CObjControl& source)> text;
-  std::function<std::unique_ptr<CObjControl>(const CObjControl& source)> qrcode;
-};
-void SetObjCloneFactory(ObjCloneFactory factory);
 
 // Selection handles, clockwise from the top-left corner: 1 top-left, 2 top
 // middle, 3 top-right, 4 right middle, 5 bottom-right, 6 bottom middle,

@@ -248,6 +248,7 @@ int CCartItem::SetPageData(const _ST_XML_PAGEDATA& record, const PageFolders& fo
     AddObject(std::move(clip));
   }
   if (record.Title) SetTextRecord(m_Title, *record.Title);
+  m_Title.m_fAngle = kTitleAngle;
   for (const auto& r : record.TextList) {
     if (!r) continue;
     auto text = std::make_unique<CTextObj>();
