@@ -24,10 +24,7 @@ CImageObj::CImageObj() {
   m_dwImageType = 0;
   m_dwDrawType = DRAWTYPE_STRETCH;
   m_nRotateType = 0;
-  m_nEffect = 0;
-  m_nContrast = m_nTransparancy = m_nBrightness = m_nSaturation = 100;
-  m_nColorTemp = 0;
-  m_nStraight = 0;
+  SetColour(PhotoColour{});
   m_guidRawFormat = QUuid();
   SetMask(0, QString(), RECT{});
   InitOutline();
@@ -92,10 +89,7 @@ void CImageObj::ClearImage() {
   if (!keepPath) m_strPath.clear();
   m_strFilePath.clear();
   m_strFileURL.clear();
-  m_nEffect = 0;
-  m_nContrast = m_nTransparancy = m_nBrightness = m_nSaturation = 100;
-  m_nColorTemp = 0;
-  m_nStraight = 0;
+  SetColour(PhotoColour{});
   m_rtCrop = RECT{};
   m_nRotateType = 0;
   m_dwClipType = 0;
@@ -153,13 +147,7 @@ int CImageObj::CopyImage(int copyFile, const CImageObj* src) {
         m_strFileURL = src->m_strFileURL;
         m_dwImageType = src->m_dwImageType;
         m_dwClipType = src->m_dwClipType;
-        m_nEffect = src->m_nEffect;
-        m_nContrast = src->m_nContrast;
-        m_nTransparancy = src->m_nTransparancy;
-        m_nBrightness = src->m_nBrightness;
-        m_nSaturation = src->m_nSaturation;
-        m_nColorTemp = src->m_nColorTemp;
-        m_nStraight = src->m_nStraight;
+        SetColour(src->GetColour());
         m_strPath = destination;
         m_pbmSrc = CopyBitmap(src->m_pbmSrc);
         m_pbmAdjust = CopyBitmap(src->m_pbmAdjust);

@@ -19,10 +19,7 @@ namespace {
 
 constexpr unsigned kMsgOutOfMemory = 392;
 
-bool IsNeutral(const CImageObj& obj) {
-  return obj.m_nEffect == 0 && obj.m_nContrast == 100 && obj.m_nBrightness == 100 && obj.m_nSaturation == 100 &&
-         obj.m_nTransparancy == 100 && obj.m_nColorTemp == 0 && obj.m_nStraight == 0;
-}
+bool IsNeutral(const CImageObj& obj) { return obj.GetColour() == PhotoColour{}; }
 
 // Draws the whole source stretched over the whole target.
 void DrawWhole(QImage* target, const QImage& source) {

@@ -9,6 +9,20 @@
 #include <QRegion>
 
 
+PhotoColour CObjControl::GetColour() const {
+  return PhotoColour{m_nEffect, m_nContrast, m_nTransparancy, m_nBrightness, m_nSaturation, m_nColorTemp, m_nStraight};
+}
+
+void CObjControl::SetColour(const PhotoColour& colour) {
+  m_nEffect = colour.nEffect;
+  m_nContrast = colour.nContrast;
+  m_nTransparancy = colour.nTransparancy;
+  m_nBrightness = colour.nBrightness;
+  m_nSaturation = colour.nSaturation;
+  m_nColorTemp = colour.nColorTemp;
+  m_nStraight = colour.nStraight;
+}
+
 const RECT* CObjControl::ObjectRect() const {
   switch (m_nObjKind) {
     case OBJKIND_IMAGE: return &m_rtLayout;
@@ -47,13 +61,7 @@ void CObjControl::Copy(const CObjControl* src, CObjControl* dst, bool withPictur
   dst->m_dwClipType = src->m_dwClipType;
   dst->m_dwDrawType = src->m_dwDrawType;
   dst->m_nRotateType = src->m_nRotateType;
-  dst->m_nEffect = src->m_nEffect;
-  dst->m_nContrast = src->m_nContrast;
-  dst->m_nTransparancy = src->m_nTransparancy;
-  dst->m_nBrightness = src->m_nBrightness;
-  dst->m_nSaturation = src->m_nSaturation;
-  dst->m_nColorTemp = src->m_nColorTemp;
-  dst->m_nStraight = src->m_nStraight;
+  dst->SetColour(src->GetColour());
   dst->m_strRTF = src->m_strRTF;
   dst->m_bShadow = src->m_bShadow;
   dst->m_bExtend = src->m_bExtend;

@@ -40,6 +40,21 @@ inline constexpr int DRAWTYPE_STRETCH = 4;
 // Width of the safety band that snapping and placement keep from a guide.
 inline constexpr int kSnapBand = 47;
 
+// The seven colour settings of a photo, as the colour adjustment, the object
+// copies and the album file's records carry them. The defaults leave the
+// picture as it is.
+struct PhotoColour {
+  int nEffect = 0;         // colour effect (0 none)
+  int nContrast = 100;     // percentages, 100 = unchanged
+  int nTransparancy = 100;
+  int nBrightness = 100;
+  int nSaturation = 100;
+  int nColorTemp = 0;      // colour temperature shift, 0 = unchanged
+  int nStraight = 0;       // straightening angle
+
+  bool operator==(const PhotoColour&) const = default;
+};
+
 class CObjControl {
 public:
   CObjControl() = default;
@@ -90,6 +105,10 @@ public:
   float m_fAngle = 0.0f;       // degrees about the centre, clockwise on screen
   int m_nObjKind = OBJKIND_NONE;
   QString m_strPath;           // the picture file that is drawn
+
+  // The seven colour fields as one record, and all seven set from one.
+  PhotoColour GetColour() const;
+  void SetColour(const PhotoColour& colour);
 
   // The object's own rectangle: frame for pictures, text rectangle for texts,
   // guide rectangle for guides; null for other kinds.
