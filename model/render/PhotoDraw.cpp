@@ -181,9 +181,10 @@ int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int
     }
     const bool clipped = !clipOrBg && !(pic == frame) && obj.m_fAngle != 0.0f;
     // The print-size picture is read for this drawing alone.
-    bitmap = obj.m_pbmLoad                 ? obj.m_pbmLoad
-             : clipped                     ? obj.ReadPictureToClipping(obj.m_strPath)
-                                           : obj.ReadPicture(obj.m_strPath, nullptr);
+    if (obj.m_pbmLoad)
+      bitmap = obj.m_pbmLoad;
+    else
+      bitmap = clipped ? obj.ReadPictureToClipping(obj.m_strPath) : obj.ReadPicture(obj.m_strPath, nullptr);
     if (!bitmap || bitmap->isNull()) {
       AC_LOG(clipped ? "LoadBitmapSrcToClipping failed" : "LoadBitmapSrc failed");
       return 0;
@@ -191,8 +192,8 @@ int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int
     if (clipped) pic = frame;
     if (!clipOrBg) {
       BitmapPtr adjusted;
-      if (!obj.MakeAdjustedImage(adjusted, bitmap, 0, obj.m_rtImage, obj.m_rtLayout, 1, nullptr)) adjusted.reset();
-      bitmap = adjusted;
+      const int adjustedOk = obj.MakeAdjustedImage(adjusted, bitmap, 0, obj.m_rtImage, obj.m_rtLayout, 1, nullptr);
+      bitmap = adjustedOk ? adjusted : nullptr;
       if (!bitmap || bitmap->isNull()) {
         AC_LOG("SetAdjustImage failed");
         return 0;
