@@ -7,6 +7,7 @@
 #include "ui/skin/SkinCommon.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QThread>
 
 #include <mutex>
@@ -34,11 +35,22 @@ extern "C" CLIPSHELF_EXPORT QWidget* ShowClipArtDialog(QWidget* host, int left, 
     return nullptr;
   if (!startOnce()) return nullptr;
   const QString url = catalogueUrl ? QString::fromUtf8(catalogueUrl) : QString();
-  auto* picker = new CClipshelfDlg(host, QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), url);
-  if (!picker->Create()) {
-    delete picker;
+  // The catalogue is read (and every message about it shown) before the
+  // window exists; a host that went away meanwhile gets nothing.
+  const QPointer<QWidget> alive(host);
+  int count = 0;
+  std::vector<CXMLFolder> folders;
+  const bool read = CClipshelfDlg::LoadClipArtList(url, host, count, folders);
+  if (host && !alive) return nullptr;
+  if (!read) return nullptr;
+  if (!CClipshelfDlg::HasTitledFolder(folders)) {
+    CClipshelfDlg::ShowError(host, LoadFormatString(5009));
     return nullptr;
   }
+  if (host && !alive) return nullptr;
+  auto* picker = new CClipshelfDlg(host, QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), url, count,
+                                   std::move(folders));
+  picker->Create();
   picker->show();
   return picker;
 }

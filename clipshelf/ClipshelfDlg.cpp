@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 
+#include <algorithm>
 #include <memory>
 #include <thread>
 
@@ -32,8 +33,15 @@ CxSkinButton* makeNavButton(QWidget* parent, const QString& caption, int id) {
 
 }  // namespace
 
-CClipshelfDlg::CClipshelfDlg(QWidget* host, const QRect& place, const QString& url)
-    : QDialog(host), m_strCacheFolder(ac::ClipCacheFolder()), m_strURL(url), m_rcPlace(place), m_pHost(host) {
+CClipshelfDlg::CClipshelfDlg(QWidget* host, const QRect& place, const QString& url, int count,
+                             std::vector<CXMLFolder> folders)
+    : QDialog(host),
+      m_strCacheFolder(ac::ClipCacheFolder()),
+      m_strURL(url),
+      m_rcPlace(place),
+      m_pHost(host),
+      m_nFolderCount(std::min(count, int(folders.size()))),
+      m_folders(std::move(folders)) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QGuiApplication::applicationDisplayName());
   setFont(ac::skin::UiFont());
@@ -58,17 +66,16 @@ CClipshelfDlg::CClipshelfDlg(QWidget* host, const QRect& place, const QString& u
 
 CClipshelfDlg::~CClipshelfDlg() { m_filler.Stop(); }
 
-void CClipshelfDlg::ShowError(const QString& text) {
-  QWidget* parent = isVisible() ? static_cast<QWidget*>(this) : m_pHost.data();
+void CClipshelfDlg::ShowError(QWidget* parent, const QString& text) {
   QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
   box.setWindowFlag(Qt::WindowStaysOnTopHint);
   box.exec();
 }
 
-bool CClipshelfDlg::LoadClipArtList() {
-  if (m_strURL.isEmpty()) return false;
-  m_folders.clear();
-  m_nFolderCount = 0;
+bool CClipshelfDlg::LoadClipArtList(const QString& url, QWidget* host, int& count, std::vector<CXMLFolder>& folders) {
+  count = 0;
+  folders.clear();
+  if (url.isEmpty()) return false;
   // The catalogue is fetched on a worker; meanwhile the host keeps painting
   // and its input waits in the queue.
   struct Outcome {
@@ -80,7 +87,7 @@ bool CClipshelfDlg::LoadClipArtList() {
   };
   auto outcome = std::make_shared<Outcome>();
   QEventLoop loop;
-  std::thread worker([url = m_strURL, outcome, &loop] {
+  std::thread worker([url, outcome, &loop] {
     CXML xml(url, 1);
     outcome->loaded = xml.GetLoadStatus();
     outcome->error = xml.ErrorText();
@@ -90,19 +97,22 @@ bool CClipshelfDlg::LoadClipArtList() {
   loop.exec(QEventLoop::ExcludeUserInputEvents);
   worker.join();
   if (!outcome->loaded) {
-    ShowError(outcome->error);
+    ShowError(host, outcome->error);
     return false;
   }
-  m_nFolderCount = outcome->count;
-  m_folders = std::move(outcome->folders);
-  if (!outcome->read) ShowError(LoadFormatString(5012));
-  if (m_nFolderCount >= 1) return true;
-  ShowError(LoadFormatString(5013));
+  count = outcome->count;
+  folders = std::move(outcome->folders);
+  if (!outcome->read) ShowError(host, LoadFormatString(5012));
+  if (count >= 1) return true;
+  ShowError(host, LoadFormatString(5013));
   return false;
 }
 
-bool CClipshelfDlg::Create() {
-  if (!LoadClipArtList()) return false;
+bool CClipshelfDlg::HasTitledFolder(const std::vector<CXMLFolder>& folders) {
+  return std::any_of(folders.begin(), folders.end(), [](const CXMLFolder& f) { return !f.m_strTitle.isEmpty(); });
+}
+
+void CClipshelfDlg::Create() {
   setGeometry(m_rcPlace);
   const int e = (m_rcPlace.width() - 26) / kColumns;
   for (int i = 0; i < kButtons; ++i)
@@ -116,14 +126,11 @@ bool CClipshelfDlg::Create() {
   for (int i = 0; i < m_nFolderCount; ++i) {
     if (!m_folders[size_t(i)].m_strTitle.isEmpty()) m_cmbFolder->addItem(m_folders[size_t(i)].m_strTitle, i);
   }
-  if (m_cmbFolder->count() == 0) {
-    ShowError(LoadFormatString(5009));
-    return false;
+  if (m_cmbFolder->count() > 0) {
+    m_cmbFolder->setCurrentIndex(0);
+    ShowFolder(m_cmbFolder->itemData(0).toInt());
   }
-  m_cmbFolder->setCurrentIndex(0);
-  ShowFolder(m_cmbFolder->itemData(0).toInt());
   m_btnPrev->setEnabled(false);
-  return true;
 }
 
 int CClipshelfDlg::ShowFolder(int index) {

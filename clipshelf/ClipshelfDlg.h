@@ -28,14 +28,24 @@ public:
   enum ControlId { IDC_PREV = 5002, IDC_NEXT = 5003, IDC_FOLDER = 5005, IDC_ITEM_FIRST = 6000 };
 
   // host: the widget told of clicked items (and the owner of the window);
-  // place: the picker's rectangle on the screen; url: the catalogue.
-  CClipshelfDlg(QWidget* host, const QRect& place, const QString& url);
+  // place: the picker's rectangle on the screen; url: the catalogue, already
+  // read into count and folders (LoadClipArtList) with a titled folder.
+  CClipshelfDlg(QWidget* host, const QRect& place, const QString& url, int count, std::vector<CXMLFolder> folders);
   ~CClipshelfDlg() override;
 
-  // Loads the catalogue, lays the window out and starts showing the first
-  // folder. False (the user has been told why) when the picker cannot be
-  // used; the window must then be deleted unshown.
-  bool Create();
+  // Reads the catalogue at url into count and folders. False when the
+  // address is empty, the catalogue cannot be loaded or holds no folder;
+  // the user has been told why (in boxes owned by host). Waits for the
+  // transfer in a local event loop that keeps user input queued.
+  static bool LoadClipArtList(const QString& url, QWidget* host, int& count, std::vector<CXMLFolder>& folders);
+  // True when some folder has a title (an entry of the combo box).
+  static bool HasTitledFolder(const std::vector<CXMLFolder>& folders);
+  // Shows a message of the library in a top-most box.
+  static void ShowError(QWidget* parent, const QString& text);
+
+  // Lays the window out, fills the combo box and starts showing the first
+  // folder.
+  void Create();
 
   // Shows folder index (of the catalogue): empties the cells and starts
   // filling them. 0 when there is no such folder.
@@ -55,7 +65,6 @@ protected:
   void moveEvent(QMoveEvent* event) override;
 
 private:
-  bool LoadClipArtList();
   void OnSelChangeFolder(int entry);
   void OnPrev();
   void OnNext();
@@ -64,7 +73,6 @@ private:
   void OnFillFinished();
   void UpdateArrows();
   void PlacePreview();
-  void ShowError(const QString& text);
 
   QString m_strCacheFolder;
   QString m_strURL;

@@ -91,25 +91,35 @@ CXML::CXML(const QString& path, int load) : m_strPath(path) {
     m_bLoadStatus = 0;
     return;
   }
-  if (!load) return;
-  QString reason;
-  bool loaded = false;
-  try {
-    loaded = LoadDocument(&reason);
-  } catch (const std::bad_alloc&) {
-    reason = QStringLiteral("not enough memory");
-  }
-  if (loaded) return;
-  m_pDoc->reset();
-  m_strError = LoadFormatString(5011, reason);
-  m_bLoadStatus = 0;
+  if (load) Load(nullptr);
 }
 
 CXML::~CXML() = default;
 
-bool CXML::LoadDocument(QString* reason) {
-  QByteArray bytes;
-  if (!ac::FetchCatalogue(m_strPath, &bytes, reason)) return false;
+int CXML::LoadFromBytes(const QByteArray& bytes) { return m_pDoc ? Load(&bytes) : 0; }
+
+int CXML::Load(const QByteArray* given) {
+  QString reason;
+  bool loaded = false;
+  try {
+    QByteArray bytes;
+    if (given || ac::FetchCatalogue(m_strPath, &bytes, &reason)) loaded = Parse(given ? *given : bytes, &reason);
+  } catch (const std::bad_alloc&) {
+    reason = QStringLiteral("not enough memory");
+  }
+  if (loaded) {
+    m_bLoadStatus = 1;
+    m_strError.clear();
+    return 1;
+  }
+  // A failed load leaves no half document for the reading.
+  m_pDoc->reset();
+  m_strError = LoadFormatString(5011, reason);
+  m_bLoadStatus = 0;
+  return 0;
+}
+
+bool CXML::Parse(QByteArray bytes, QString* reason) {
   if (ac::IsShiftJisEncoding(ac::XmlDeclaredEncoding(bytes))) bytes = ac::FromCodePage(bytes).toUtf8();
   // Default parsing: the DOCTYPE is skipped, entities other than the five
   // predefined ones and character references are left as text.

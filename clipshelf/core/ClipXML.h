@@ -9,6 +9,7 @@
 //   <ClipArts>                                   looked up, not required
 //     <Folder Name="on the server" Title="in the cache and the combo box">
 //       <File TypeID="12">flower01.png</File>    any child element is an item
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
@@ -50,8 +51,14 @@ public:
   // stay empty records).
   int GetClipArtData(int& count, std::vector<CXMLFolder>& folders);
 
+  // Reads the document from bytes instead (the load status and error text
+  // follow as after a load). 1 when it was read.
+  int LoadFromBytes(const QByteArray& bytes);
+
 private:
-  bool LoadDocument(QString* reason);
+  // Loads the document from the path, or from *given; records the outcome.
+  int Load(const QByteArray* given);
+  bool Parse(QByteArray bytes, QString* reason);
 
   int m_bLoadStatus = 1;
   std::unique_ptr<pugi::xml_document> m_pDoc;

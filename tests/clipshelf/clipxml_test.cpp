@@ -163,3 +163,19 @@ TEST(ClipXml, LoadsFromTheService) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ClipXml, ReadsFromMemoryToo) {
+  CXML xml(QString(), 0);
+  ASSERT_EQ(1, xml.LoadFromBytes(R"(<ClipArts><Folder Name="n" Title="T"><File TypeID="4">a.png</File></Folder></ClipArts>)"));
+  int count = 0;
+  std::vector<CXMLFolder> folders;
+  ASSERT_EQ(1, xml.GetClipArtData(count, folders));
+  EXPECT_EQ(4, folders[0].m_listFiles[0].m_nTypeID);
+  EXPECT_EQ(0, xml.LoadFromBytes("<ClipArts>"));
+  EXPECT_EQ(0, xml.GetLoadStatus());
+  EXPECT_EQ(0, xml.GetClipArtData(count, folders));
+}
+
+}  // namespace
