@@ -14,7 +14,9 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -175,6 +177,12 @@ TEST_F(ClipshelfHost, ShowsTheCatalogueAndTellsTheHostTheClickedItem) {
   EXPECT_TRUE(ac::test::SameColour(shown.pixel(100, 100), qRgb(220, 40, 40), 8));
   EXPECT_TRUE(ac::test::GrabToPng(picker, ac::test::ShotsFolder(), "clipshelf_picker_png"));
   EXPECT_TRUE(ac::test::GrabToPng(preview, ac::test::ShotsFolder(), "clipshelf_preview"));
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    // Under a real X server: the whole screen, host, picker and preview.
+    QTest::qWait(300);
+    const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
+    EXPECT_TRUE(screen.save(ac::test::ShotsFolder() + QStringLiteral("/clipshelf_screen.png")));
+  }
 
   // Hovering another item moves the preview to it.
   QAbstractButton* second = Button(picker, 6001);
@@ -198,8 +206,7 @@ TEST_F(ClipshelfHost, ShowsTheCatalogueAndTellsTheHostTheClickedItem) {
   EXPECT_TRUE(ac::test::GrabToPng(picker, ac::test::ShotsFolder(), "clipshelf_picker_emf"));
 
   picker->close();
-  QTest::qWaitFor([&] { return picker.isNull(); }, 5000);
-  EXPECT_TRUE(picker.isNull());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return picker.isNull(); }, 5000));
 
   // A second picker takes the items from the cache; only the item that
   // failed is asked for again.
@@ -258,8 +265,7 @@ TEST_F(ClipshelfHost, ClosingWhileAFolderIsFillingStopsTheDownload) {
   QElapsedTimer timer;
   timer.start();
   picker->close();
-  QTest::qWaitFor([&] { return picker.isNull(); }, 5000);
-  EXPECT_TRUE(picker.isNull());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return picker.isNull(); }, 5000));
   EXPECT_LT(timer.elapsed(), 5000);
   const QDir folder(Cache() + QStringLiteral("/写真"));
   EXPECT_TRUE(folder.entryList(QDir::Files | QDir::Hidden).isEmpty()) << folder.entryList().join(u' ').toStdString();
