@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,6 +38,38 @@ bool writeAll(int fd, const char* data, size_t size) {
     size -= size_t(n);
   }
   return true;
+}
+
+// Opens dir/part for writing, empty and locked for this download alone. Two
+// pickers (or the program) may fetch the same item at once: the second one
+// finds the file locked and fails (errno EWOULDBLOCK) instead of writing
+// into it. A .part file that an ended process left is taken over. -1 with
+// errno set on failure.
+int openPartFile(int dir, const QByteArray& part) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int fd = ::openat(dir, part.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int err = errno;
+      ::close(fd);
+      errno = err;
+      return -1;
+    }
+    // The lock counts only while the name still leads to the locked file
+    // (its writer may have renamed it into place meanwhile).
+    struct stat held {}, named {};
+    if (::fstat(fd, &held) == 0 && ::fstatat(dir, part.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+      if (::ftruncate(fd, 0) == 0) return fd;
+      const int err = errno;
+      ::close(fd);
+      errno = err;
+      return -1;
+    }
+    ::close(fd);
+  }
+  errno = EWOULDBLOCK;
+  return -1;
 }
 
 }  // namespace
@@ -93,9 +126,10 @@ bool ClipDownload(const QString& url, const QString& cache, const QString& name,
     *reason = QStringLiteral("cannot open the folder of %1: %2").arg(*rel, errnoText(errno));
     return false;
   }
-  const int fd = ::openat(folder.get(), part.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  const int fd = openPartFile(folder.get(), part);
   if (fd < 0) {
-    *reason = QStringLiteral("cannot create %1.part: %2").arg(*rel, errnoText(errno));
+    *reason = errno == EWOULDBLOCK ? QStringLiteral("%1 is being downloaded already").arg(*rel)
+                                   : QStringLiteral("cannot create %1.part: %2").arg(*rel, errnoText(errno));
     return false;
   }
   bool writeFailed = false;
@@ -127,15 +161,14 @@ bool ClipDownload(const QString& url, const QString& cache, const QString& name,
   } else {
     ok = true;
   }
-  if (::close(fd) != 0 && ok) {
-    *reason = QStringLiteral("cannot write %1.part: %2").arg(*rel, errnoText(errno));
-    ok = false;
-  }
+  // Renamed or removed while still locked, so that no other writer can
+  // take the file over half way.
   if (ok && ::renameat(folder.get(), part.constData(), folder.get(), file.constData()) != 0) {
     *reason = QStringLiteral("cannot rename %1.part: %2").arg(*rel, errnoText(errno));
     ok = false;
   }
   if (!ok) ::unlinkat(folder.get(), part.constData(), 0);
+  ::close(fd);
   return ok;
 }
 

@@ -42,7 +42,9 @@ bool ClipFileExists(const QString& cache, const QString& name);
 // place. Any failure (no answer, another status, a dropped or stalled
 // connection, a set stop flag, a file that cannot be made or written)
 // leaves no file behind, neither the item nor its .part file, and an older
-// complete file of that name untouched. *reason gets a readable reason.
+// complete file of that name untouched. The .part file is locked while it
+// is written: a second download of the same item at the same time fails at
+// once rather than write into it. *reason gets a readable reason.
 bool ClipDownload(const QString& url, const QString& cache, const QString& name,
                   const std::atomic<bool>* stop = nullptr, QString* reason = nullptr);
 

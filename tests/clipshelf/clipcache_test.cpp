@@ -272,3 +272,29 @@ TEST_F(ClipDownloads, FillerStopsAtAnotherFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ClipDownloads, TheSameItemIsNeverWrittenByTwoAtOnce) {
+  const std::string body = Png(Qt::red, {300, 300}) + std::string(3000, '\0');
+  m_service.SetCanned("/clip/f/a.png", {200, body, "image/png"});
+  m_service.Script("/clip/f/a.png", {.trickleBytesPerSec = 3000}, 1);
+  bool first = false;
+  std::thread slow([&] { first = ac::ClipDownload(Url("/clip/f/a.png"), m_cache.Path(), "T/a.png"); });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(m_cache.File("T/a.png.part")); }, 5000));
+  QString reason;
+  EXPECT_FALSE(ac::ClipDownload(Url("/clip/f/a.png"), m_cache.Path(), "T/a.png", nullptr, &reason));
+  EXPECT_TRUE(reason.contains(u"being downloaded")) << reason.toStdString();
+  slow.join();
+  EXPECT_TRUE(first);
+  EXPECT_EQ(QByteArray::fromStdString(body), ac::test::ReadFile(m_cache.File("T/a.png")));
+  EXPECT_EQ(QStringList({"T/", "T/a.png"}), Entries(m_cache.Path()));
+  // A .part file an ended download left behind is taken over.
+  ASSERT_TRUE(ac::test::WriteFile(m_cache.File("T/b.png.part"), "stale stale stale"));
+  m_service.SetCanned("/clip/f/b.png", {200, "fresh", "image/png"});
+  ASSERT_TRUE(ac::ClipDownload(Url("/clip/f/b.png"), m_cache.Path(), "T/b.png"));
+  EXPECT_EQ("fresh", ac::test::ReadFile(m_cache.File("T/b.png")));
+  EXPECT_FALSE(QFileInfo::exists(m_cache.File("T/b.png.part")));
+}
+
+}  // namespace
