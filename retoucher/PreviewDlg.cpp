@@ -35,15 +35,18 @@ QImage MakeBackground() {
   p.setPen(Qt::white);
   p.drawLine(0, 67, 659, 67);
   QFont font(RetoucherText(kTextDefaultFace));
-  font.setPixelSize(10);
+  font.setPixelSize(9);
   p.setFont(font);
   p.setPen(QColor(90, 90, 90));
+  // Centred under the buttons of each group.
   const struct {
-    int x, w;
-    Label label;
-  } names[] = {{20, 40, Label::Trim}, {69, 40, Label::Color}, {114, 70, Label::Date}, {188, 40, Label::Text},
-               {231, 42, Label::RedEye}, {280, 40, Label::Straight}, {330, 48, Label::RotRight}};
-  for (const auto& n : names) p.drawText(QRect(n.x, 43, n.w, 14), Qt::AlignCenter, RetoucherLabel(n.label));
+    int centre;
+    QString name;
+  } names[] = {{40, RetoucherLabel(Label::Trim)},     {89, RetoucherLabel(Label::Color)},
+               {149, RetoucherLabel(Label::Date)},    {208, RetoucherLabel(Label::Text)},
+               {252, RetoucherLabel(Label::RedEye)},  {300, RetoucherLabel(Label::Straight)},
+               {354, QStringLiteral("回転")},          {415, QStringLiteral("拡大・縮小")}};
+  for (const auto& n : names) p.drawText(QRect(n.centre - 26, 46, 52, 12), Qt::AlignCenter, n.name);
   return img;
 }
 
@@ -101,6 +104,7 @@ bool CPreviewDlg::Create() {
   m_pDatePicker = new QDateEdit(this);
   m_pDatePicker->setObjectName(QString::number(IDC_DATEPICKER));
   m_pDatePicker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+  m_pDatePicker->setGeometry(17, 74, 140, 20);
   m_pDatePicker->hide();
   m_controls[IDC_DATEPICKER] = m_pDatePicker;
   const QString date = GetExifDateText(m_strPath);
@@ -151,7 +155,7 @@ bool CPreviewDlg::Create() {
                {IDC_BOTTOM, Label::Bottom, {266, 50, 24, 22}},    {IDC_TEXTCOLOR, Label::TextColour, {298, 74, 24, 22}},
                {IDC_RED, Label::Red, {303, 74, 24, 22}},          {IDC_WHITE, Label::White, {327, 74, 24, 22}},
                {IDC_BLACK, Label::Black, {351, 74, 24, 22}}};
-  for (const auto& t : tools) AddButton(t.id, RetoucherLabel(t.label), t.rect);
+  for (const auto& t : tools) AddButton(t.id, RetoucherGlyph(t.label), t.rect);
   AddButton(IDC_BOLD, RetoucherLabel(Label::Bold), {322, 74, 24, 22}, true);
   AddButton(IDC_ITALIC, RetoucherLabel(Label::Italic), {346, 74, 24, 22}, true);
   AddButton(IDC_ULINE, RetoucherLabel(Label::Underline), {368, 74, 24, 22}, true);
@@ -378,6 +382,7 @@ void CPreviewDlg::OnInit() {
 }
 
 void CPreviewDlg::OnPrintSize(int index) {
+  m_pPrintSize->setCurrentIndex(index);
   m_pView->SetPrintSize(index, true);
   m_pView->PlaceTrimFrame();
 }

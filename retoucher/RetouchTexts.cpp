@@ -74,4 +74,19 @@ QString RetoucherLabel(Label label) {
   return {};
 }
 
+QString RetoucherGlyph(Label label) {
+  switch (label) {
+    case Label::Trim: return QStringLiteral("✂");
+    case Label::Color: return QStringLiteral("色");
+    case Label::Text: return QStringLiteral("文");
+    case Label::RedEye: return QStringLiteral("目");
+    case Label::Straight: return QStringLiteral("傾");
+    case Label::RotLeft: return QStringLiteral("↺");
+    case Label::RotRight: return QStringLiteral("↻");
+    case Label::VFlip: return QStringLiteral("⇕");
+    case Label::RotFlip: return QStringLiteral("⇔");
+    default: return RetoucherLabel(label);
+  }
+}
+
 }  // namespace ac::retouch

@@ -38,5 +38,7 @@ enum class Label {
   Black, Warmer, Cooler, TrimHint, ToolGroups, FrameTitle,
 };
 QString RetoucherLabel(Label label);
+// The short mark on a small top-row button (its full name is painted under it).
+QString RetoucherGlyph(Label label);
 
 }  // namespace ac::retouch
