@@ -154,7 +154,7 @@ QImage DecodeJpegFile(const QByteArray& data, QString* error) {
     return {};
   }
   jpeg_start_decompress(&cinfo);
-  image = QImage(int(cinfo.output_width), int(cinfo.output_height), QImage::Format_RGB32);
+  image = NewPicture(int(cinfo.output_width), int(cinfo.output_height));
   if (image.isNull()) {
     jpeg_destroy_decompress(&cinfo);
     if (error) *error = QStringLiteral("out of memory");
@@ -337,7 +337,14 @@ void CRetouchPhoto::Revert() { m_working = m_base; }
 void CRetouchPhoto::Crop(const RECT& r) {
   const QRect area = QRect(r.left, r.top, r.right - r.left, r.bottom - r.top) & m_working.rect();
   if (area.isEmpty()) return;
-  m_base = m_working.copy(area);
+  if (m_working.format() != QImage::Format_RGB32) m_working = m_working.convertToFormat(QImage::Format_RGB32);
+  QImage cut = NewPicture(area.width(), area.height());
+  if (cut.isNull()) return;
+  for (int y = 0; y < area.height(); ++y)
+    std::memcpy(cut.scanLine(y), m_working.constScanLine(area.top() + y) + size_t(area.left()) * 4,
+                size_t(area.width()) * 4);
+  m_working = QImage();
+  m_base = std::move(cut);
   m_working = m_base;
 }
 
@@ -350,10 +357,11 @@ void CRetouchPhoto::Straighten(float angle, float scale) {
 
 void CRetouchPhoto::Colour(int amount) {
   if (m_base.isNull()) return;
-  QImage out(m_base.size(), QImage::Format_RGB32);
-  if (out.isNull()) return;
-  ApplyColour(m_base, out, amount);
-  m_base = std::move(out);
+  // In place: the working picture lets go of the base first, so the base is
+  // changed without a copy (a photo of 24 MP is 96 MB).
+  m_working = QImage();
+  if (m_base.format() != QImage::Format_RGB32) m_base = m_base.convertToFormat(QImage::Format_RGB32);
+  ApplyColour(m_base, m_base, amount);
   m_working = m_base;
 }
 

@@ -8,8 +8,40 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <sys/mman.h>
 
 namespace ac::retouch {
+
+namespace {
+struct Mapping {
+  void* base;
+  size_t length;
+};
+void Unmap(void* info) {
+  auto* m = static_cast<Mapping*>(info);
+  ::munmap(m->base, m->length);
+  delete m;
+}
+}  // namespace
+
+QImage NewPicture(int width, int height) {
+  if (width <= 0 || height <= 0) return {};
+  const size_t bytes = size_t(width) * size_t(height) * 4;
+  constexpr size_t kHuge = size_t(2) << 20;
+  if (bytes < 4 * kHuge) return QImage(width, height, QImage::Format_RGB32);
+  const size_t length = bytes + kHuge;
+  void* base = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (base == MAP_FAILED) return QImage(width, height, QImage::Format_RGB32);
+  auto* aligned = reinterpret_cast<uchar*>((reinterpret_cast<uintptr_t>(base) + kHuge - 1) & ~uintptr_t(kHuge - 1));
+  (void)::madvise(aligned, bytes, MADV_HUGEPAGE);
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+  (void)::madvise(aligned, bytes, MADV_POPULATE_WRITE);
+  QImage image(aligned, width, height, qsizetype(width) * 4, QImage::Format_RGB32, Unmap, new Mapping{base, length});
+  if (image.isNull()) ::munmap(base, length);
+  return image;
+}
 
 // ---- zoom and fit --------------------------------------------------------
 
@@ -287,7 +319,7 @@ RECT StraightenCrop(int imageWidth, int imageHeight, float scale) {
 
 QImage StraightenImage(const QImage& image, float angle, float scale) {
   const RECT crop = StraightenCrop(image.width(), image.height(), scale);
-  QImage out(crop.right - crop.left, crop.bottom - crop.top, QImage::Format_RGB32);
+  QImage out = NewPicture(crop.right - crop.left, crop.bottom - crop.top);
   if (out.isNull()) return {};
   out.fill(Qt::white);
   QPainter painter(&out);

@@ -16,6 +16,11 @@
 
 namespace ac::retouch {
 
+// A picture of the given size (Format_RGB32, contents undefined). Photo-sized
+// pictures are placed on huge pages, made present at once: a 24-MP photo is
+// 96 MB, and touching it page by page costs more than decoding it.
+QImage NewPicture(int width, int height);
+
 // ---- zoom and fit --------------------------------------------------------
 
 inline constexpr int kZoomCount = 11;
