@@ -18,6 +18,11 @@
 
 namespace ac::retouch {
 
+namespace {
+// An APP1 segment holds at most 65533 bytes of data.
+constexpr qsizetype kMaxApp1 = 65533;
+}  // namespace
+
 // ---- EXIF items ----------------------------------------------------------
 
 struct ExifItems::Data {
@@ -96,14 +101,25 @@ std::string ExifItems::ShootingDate() const {
 
 QByteArray ExifItems::App1Payload() const {
   if (d->exif.empty()) return {};
-  try {
+  auto encode = [this](const Exiv2::ExifData& exif) {
     Exiv2::Blob blob;
-    Exiv2::ExifData exif = d->exif;
-    Exiv2::ExifParser::encode(blob, d->order, exif);
-    if (blob.empty()) return {};
+    Exiv2::ExifData copy = exif;
+    Exiv2::ExifParser::encode(blob, d->order, copy);
     QByteArray payload("Exif\0\0", 6);
     payload.append(reinterpret_cast<const char*>(blob.data()), qsizetype(blob.size()));
-    return payload;
+    return blob.empty() ? QByteArray() : payload;
+  };
+  try {
+    QByteArray payload = encode(d->exif);
+    if (payload.size() <= kMaxApp1) return payload;
+    // Too large for one segment: the maker's private notes go first.
+    Exiv2::ExifData lean = d->exif;
+    for (auto it = lean.begin(); it != lean.end();) {
+      if (it->key() == "Exif.Photo.MakerNote" || Exiv2::ExifTags::isMakerGroup(it->groupName())) it = lean.erase(it);
+      else ++it;
+    }
+    payload = encode(lean);
+    return payload.size() <= kMaxApp1 ? payload : QByteArray();
   } catch (...) {
     return {};
   }
@@ -207,8 +223,7 @@ QByteArray EncodeJpegFile(const QImage& source, int quality, const QByteArray& a
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, quality, TRUE);
   jpeg_start_compress(&cinfo, TRUE);
-  // An APP1 segment holds at most 65533 bytes of data.
-  if (!app1.isEmpty() && app1.size() <= 65533)
+  if (!app1.isEmpty() && app1.size() <= kMaxApp1)
     jpeg_write_marker(&cinfo, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(app1.constData()),
                       static_cast<unsigned int>(app1.size()));
   while (cinfo.next_scanline < cinfo.image_height) {

@@ -20,7 +20,6 @@ using namespace ac::retouch;
 namespace {
 QRect ToQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
 POINT ToPOINT(QPoint p) { return {p.x(), p.y()}; }
-bool SpaceHeld() { return false; }  // no key-state query offscreen; Space is tracked by the view
 }  // namespace
 
 CRetoucherView::CRetoucherView(QWidget* parent) : QAbstractScrollArea(parent) {
@@ -662,7 +661,7 @@ void CRetoucherView::DrawStraightenGrid(QPainter& p) const {
 // ---- mouse and keys ------------------------------------------------------
 
 void CRetoucherView::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton || SpaceHeld()) return;
+  if (event->button() != Qt::LeftButton || m_bSpace) return;
   const QPoint client = event->position().toPoint();
   const QPoint p = ToLogical(client);
   switch (m_nMode) {
@@ -789,7 +788,21 @@ void CRetoucherView::mouseDoubleClickEvent(QMouseEvent* event) {
   if (m_nMode == kText) OpenTextEditor(FindTextObjectAt(ToLogical(event->position().toPoint())));
 }
 
+void CRetoucherView::keyReleaseEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) m_bSpace = false;
+  QAbstractScrollArea::keyReleaseEvent(event);
+}
+
+void CRetoucherView::focusOutEvent(QFocusEvent* event) {
+  m_bSpace = false;
+  QAbstractScrollArea::focusOutEvent(event);
+}
+
 void CRetoucherView::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Space) {
+    m_bSpace = true;  // clicks do nothing while Space is held
+    return;
+  }
   if (event->key() == Qt::Key_Delete && m_pSelected) {
     CImageTextObj* obj = m_pSelected;
     m_pSelected = nullptr;

@@ -106,6 +106,8 @@ protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
 
@@ -157,6 +159,7 @@ private:
   int m_nHandle = 0;
   QPoint m_ptLast, m_ptDown;
   bool m_bCapture = false;
+  bool m_bSpace = false;
   QPoint m_ptBandStart, m_ptBandEnd;  // client pixels
   bool m_bBand = false;
 

@@ -17,8 +17,11 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QLineEdit>
+#include <QTest>
 
 using namespace ac::retouch;
 
@@ -192,6 +195,58 @@ TEST_F(PreviewDlgTest, TrimCropsOnlyWhenTheFrameWasTouched) {
   EXPECT_EQ(view->Photo().Width(), 823);  // 439 of 640 view pixels
   EXPECT_EQ(view->Photo().Height(), 1010);  // 539 of 640
   EXPECT_EQ(dlg->ToolPanel(), 0);
+}
+
+TEST_F(PreviewDlgTest, CaptionTypedAndBurntIn) {
+  auto dlg = Open(Photo(QStringLiteral("a.jpg"), {1600, 1200}));
+  CRetoucherView* view = dlg->View();
+  dlg->OnTool(CPreviewDlg::IDC_TEXT);
+  const QPoint origin((view->viewport()->width() - view->FitInfo().viewWidth) / 2,
+                      (view->viewport()->height() - view->FitInfo().viewHeight) / 2);
+  // The white quadrant at the bottom right, where black text shows.
+  view->SetTextColor(Qt::black);
+  view->SetTextSize(5);
+  Mouse(view->viewport(), QEvent::MouseButtonPress, origin + QPoint(340, 300));
+  Mouse(view->viewport(), QEvent::MouseButtonRelease, origin + QPoint(340, 300));
+  ASSERT_TRUE(view->TextEditor()->isVisible());
+  QTest::keyClicks(view->TextEditor(), QStringLiteral("  abc  "));
+  QTest::keyClick(view->TextEditor(), Qt::Key_Escape);  // ends the edit and keeps the text
+  EXPECT_FALSE(view->TextEditor()->isVisible());
+  ASSERT_EQ(view->TextObjects().size(), 1u);
+  EXPECT_EQ(view->TextObjects().front()->text, QStringLiteral("abc"));
+  EXPECT_EQ(view->TextObjects().front()->size, 36);
+  EXPECT_EQ(dlg->ToolPanel(), 4);
+  EXPECT_TRUE(dlg->isVisible());
+  // Enter burns it into the photo at full size.
+  Key(view, Qt::Key_Return);
+  EXPECT_TRUE(view->TextObjects().empty());
+  const QImage& photo = view->Photo().Base();
+  int dark = 0;
+  for (int y = 700; y < 860; ++y)
+    for (int x = 850; x < 1300; ++x) dark += qGray(photo.pixel(x, y)) < 100;
+  EXPECT_GT(dark, 500);
+}
+
+TEST_F(PreviewDlgTest, ZoomClicksAndSpace) {
+  auto dlg = Open(Photo(QStringLiteral("a.jpg"), {1600, 1200}));
+  CRetoucherView* view = dlg->View();
+  dlg->OnTool(CPreviewDlg::IDC_ZOOMIN);
+  const QPoint centre = view->viewport()->rect().center();
+  // With Space held a click does nothing.
+  Key(view, Qt::Key_Space);
+  Mouse(view->viewport(), QEvent::MouseButtonPress, centre);
+  EXPECT_FLOAT_EQ(view->Zoom(), 0.4f);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier);
+  QApplication::sendEvent(view, &release);
+  Mouse(view->viewport(), QEvent::MouseButtonPress, centre);
+  EXPECT_FLOAT_EQ(view->Zoom(), 0.5f);
+  Mouse(view->viewport(), QEvent::MouseButtonPress, view->viewport()->rect().center());
+  EXPECT_FLOAT_EQ(view->Zoom(), 2.0f / 3.0f);
+  EXPECT_GT(view->horizontalScrollBar()->maximum(), 0);
+  // Leaving the zoom leaves no scroll bars.
+  dlg->OnRotate(CPreviewDlg::IDC_ROTRIGHT);
+  EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0);
+  EXPECT_EQ(view->verticalScrollBar()->maximum(), 0);
 }
 
 TEST_F(PreviewDlgTest, RotationIsPendingUntilAppliedAndEscRestoresIt) {
