@@ -1,0 +1,44 @@
+#pragma once
+// Every text the retouching library shows, in one place: the library keeps
+// its own small table (numbers 2094 to 2112) and does not read the program's.
+#include <QString>
+
+namespace ac::retouch {
+
+enum TextId {
+  kTextDefaultFace = 2094,
+  kTextLoadError = 2095,   // "Load Error, status = %d\n%s(%d)"
+  kTextRedEyeHint = 2096,
+  kTextMemoryError = 2097,
+  kTextSaved = 2098,
+  kTextSaveFailed = 2099,
+  kTextPrintKG = 2100,
+  kTextPrint2L = 2101,
+  kTextPrintSQ15 = 2102,
+  kTextPrintSQ21 = 2103,
+  kTextPrintFree = 2104,
+  kTextNoExifDate = 2105,
+  kTextCannotOpen = 2106,
+  kTextReadOnly = 2107,
+  kTextMonitorNote = 2108,
+  kTextPrintA4 = 2109,
+  kTextPrintSQ25 = 2110,
+  kTextPrintB5 = 2111,
+  kTextPrintA5 = 2112,
+};
+
+// The text of a number; empty for a number the table does not hold.
+QString RetoucherText(int id);
+
+// Labels painted on the generated button faces and pictures (the designed
+// buttons show pictures only; these are what the pictures say).
+enum class Label {
+  Trim, Color, Date, Text, RedEye, Straight, RotLeft, RotRight, ZoomIn, ZoomOut, VFlip, RotFlip, SaveAs, Close,
+  Save, Apply, Init, Left, Center, Right, Top, VCenter, Bottom, TextColour, Bold, Italic, Underline, Red, White,
+  Black, Warmer, Cooler, TrimHint, ToolGroups, FrameTitle,
+};
+QString RetoucherLabel(Label label);
+// The short mark on a small top-row button (its full name is painted under it).
+QString RetoucherGlyph(Label label);
+
+}  // namespace ac::retouch

@@ -1,0 +1,372 @@
+// The retouching dialog offscreen: its layout by screen height, the option
+// rows of each tool, the keys that never close it, the trim frame that crops
+// only when it was touched, and the saves in place and under a new name.
+#include "retoucher/PreviewDlg.h"
+#include "retoucher/RetouchControls.h"
+#include "retoucher/RetouchPhoto.h"
+#include "retoucher/RetouchPrompts.h"
+#include "retoucher/RetouchTexts.h"
+#include "retoucher/RetoucherView.h"
+#include "tests/support/GuiTest.h"
+#include "tests/support/JpegFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace ac::retouch;
+
+namespace {
+
+class PreviewDlgTest : public testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_dir.isValid());
+    saved = CurrentPrompts();
+    CurrentPrompts().message = [this](QWidget*, const QString& text) { messages << text; };
+    CurrentPrompts().saveAs = [this](QWidget*, const QString& folder, const QString& proposed) {
+      proposals << proposed;
+      return answer.isEmpty() ? QString() : folder + QLatin1Char('/') + answer;
+    };
+    CurrentPrompts().beforeReplace = {};
+  }
+  void TearDown() override { CurrentPrompts() = saved; }
+
+  QString Photo(const QString& name, QSize size, const char* date = "2012:05:31 10:00:00") {
+    ac::test::JpegShape shape;
+    shape.width = size.width();
+    shape.height = size.height();
+    QByteArray jpeg = ac::test::MakeJpeg(shape);
+    if (date) jpeg = ac::test::WithExif(jpeg, {{"Exif.Photo.DateTimeOriginal", date}});
+    const QString path = m_dir.filePath(name);
+    EXPECT_TRUE(ac::test::WriteFile(path, jpeg));
+    return path;
+  }
+  std::unique_ptr<CPreviewDlg> Open(const QString& path, int screenHeight = 1080) {
+    auto dlg = std::make_unique<CPreviewDlg>(nullptr, path, QFileInfo(path).fileName(), screenHeight);
+    EXPECT_TRUE(dlg->Create());
+    dlg->show();
+    return dlg;
+  }
+  static void Key(QWidget* target, int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+  }
+  static void Mouse(QWidget* w, QEvent::Type type, QPoint at) {
+    QMouseEvent ev(type, at, w->mapToGlobal(at), Qt::LeftButton,
+                   type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &ev);
+  }
+  static QSize ImageSize(const QString& path) { return DecodeJpegFile(ac::test::ReadFile(path)).size(); }
+
+  QTemporaryDir m_dir;
+  Prompts saved;
+  QStringList messages, proposals;
+  QString answer;
+};
+
+}  // namespace
+
+TEST_F(PreviewDlgTest, CanvasSizeFollowsTheScreenHeight) {
+  const QString path = Photo(QStringLiteral("a.jpg"), {800, 600});
+  struct Case {
+    int screen, canvas, x;
+    QSize client;
+  };
+  for (const Case& c : {Case{768, 560, 50, {660, 670}}, Case{1080, 640, 10, {660, 750}}}) {
+    auto dlg = Open(path, c.screen);
+    EXPECT_EQ(dlg->CanvasSize(), c.canvas);
+    EXPECT_EQ(dlg->size(), c.client);
+    EXPECT_EQ(dlg->View()->parentWidget()->geometry(), QRect(c.x, 105, c.canvas, c.canvas));
+    EXPECT_EQ(dlg->windowTitle(), QStringLiteral("a.jpg"));
+    // 800 x 600 in the canvas: fitted by its width.
+    EXPECT_EQ(dlg->View()->FitInfo().viewWidth, c.canvas);
+  }
+}
+
+TEST_F(PreviewDlgTest, EachToolShowsItsOptionRow) {
+  auto dlg = Open(Photo(QStringLiteral("a.jpg"), {800, 600}));
+  struct Case {
+    int tool, panel;
+    std::vector<int> shown, hidden;
+  };
+  const Case cases[] = {
+      {CPreviewDlg::IDC_TRIM, 3, {CPreviewDlg::IDC_PRINTSIZE, CPreviewDlg::IDC_TRIMHINT}, {CPreviewDlg::IDC_SLIDER}},
+      {CPreviewDlg::IDC_TEXT, 4,
+       {CPreviewDlg::IDC_FACE, CPreviewDlg::IDC_SIZE, CPreviewDlg::IDC_BOLD, CPreviewDlg::IDC_LEFT, CPreviewDlg::IDC_TEXTCOLOR},
+       {CPreviewDlg::IDC_PRINTSIZE, CPreviewDlg::IDC_DATEPICKER, CPreviewDlg::IDC_TOP}},
+      {CPreviewDlg::IDC_DATE, 5, {CPreviewDlg::IDC_DATEPICKER, CPreviewDlg::IDC_FACE, CPreviewDlg::IDC_RED, CPreviewDlg::IDC_BLACK},
+       {CPreviewDlg::IDC_BOLD}},
+      {CPreviewDlg::IDC_COLOR, 6, {CPreviewDlg::IDC_SLIDER, CPreviewDlg::IDC_TICKS, CPreviewDlg::IDC_WARMER, CPreviewDlg::IDC_COOLER},
+       {CPreviewDlg::IDC_FACE}},
+      {CPreviewDlg::IDC_STRAIGHT, 7, {CPreviewDlg::IDC_SLIDER, CPreviewDlg::IDC_TICKS}, {CPreviewDlg::IDC_WARMER}},
+      {CPreviewDlg::IDC_ZOOMIN, 0, {}, {CPreviewDlg::IDC_SLIDER, CPreviewDlg::IDC_PRINTSIZE}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tool);
+    dlg->OnTool(c.tool);
+    EXPECT_EQ(dlg->ToolPanel(), c.panel);
+    for (int id : c.shown) EXPECT_TRUE(dlg->Control(id)->isVisible()) << id;
+    for (int id : c.hidden) EXPECT_FALSE(dlg->Control(id)->isVisible()) << id;
+    // The active tool's button is disabled until the panel is reset.
+    EXPECT_FALSE(dlg->Control(c.tool)->isEnabled());
+    Key(dlg->View(), Qt::Key_Escape);
+    EXPECT_EQ(dlg->ToolPanel(), 0);
+    EXPECT_TRUE(dlg->Control(c.tool)->isEnabled());
+  }
+  // In the date row the colour buttons move right.
+  dlg->OnTool(CPreviewDlg::IDC_DATE);
+  EXPECT_EQ(dlg->Control(CPreviewDlg::IDC_RED)->pos(), QPoint(363, 74));
+  EXPECT_EQ(dlg->View()->TextObjects().size(), 1u);
+  EXPECT_EQ(dlg->View()->TextObjects().front()->text, QStringLiteral("2012-05-31"));
+  Key(dlg->View(), Qt::Key_Escape);
+  EXPECT_TRUE(dlg->View()->TextObjects().empty());
+}
+
+TEST_F(PreviewDlgTest, EnterAndEscapeNeverCloseTheDialog) {
+  auto dlg = Open(Photo(QStringLiteral("a.jpg"), {800, 600}));
+  dlg->OnTool(CPreviewDlg::IDC_COLOR);
+  dlg->Control(CPreviewDlg::IDC_SLIDER)->setFocus();
+  for (int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+    Key(QApplication::focusWidget() ? QApplication::focusWidget() : dlg.get(), key);
+    Key(dlg.get(), key);
+    EXPECT_TRUE(dlg->isVisible()) << key;
+    EXPECT_EQ(dlg->result(), 0);
+  }
+  // The close box ends it with 2, like Close.
+  dlg->close();
+  EXPECT_EQ(dlg->result(), 2);
+}
+
+TEST_F(PreviewDlgTest, ColourNoteEachTimeAndDateNeedsAnExifDate) {
+  auto dlg = Open(Photo(QStringLiteral("a.jpg"), {800, 600}, nullptr));
+  EXPECT_FALSE(dlg->HasDate());
+  dlg->OnTool(CPreviewDlg::IDC_DATE);
+  EXPECT_EQ(messages, QStringList{RetoucherText(kTextNoExifDate)});
+  EXPECT_EQ(dlg->View()->Mode(), kNone);
+  messages.clear();
+  dlg->OnTool(CPreviewDlg::IDC_COLOR);
+  Key(dlg->View(), Qt::Key_Escape);
+  dlg->OnTool(CPreviewDlg::IDC_COLOR);
+  EXPECT_EQ(messages, (QStringList{RetoucherText(kTextMonitorNote), RetoucherText(kTextMonitorNote)}));
+}
+
+TEST_F(PreviewDlgTest, TrimCropsOnlyWhenTheFrameWasTouched) {
+  auto dlg = Open(Photo(QStringLiteral("a.jpg"), {1600, 1200}));
+  CRetoucherView* view = dlg->View();
+  // Opened and left untouched: another tool does not crop.
+  dlg->OnTool(CPreviewDlg::IDC_TRIM);
+  EXPECT_FALSE(dlg->IsPending());
+  dlg->OnTool(CPreviewDlg::IDC_TEXT);
+  EXPECT_EQ(view->Photo().Width(), 1600);
+  EXPECT_EQ(view->Photo().Height(), 1200);
+  EXPECT_FALSE(dlg->IsModified());
+  Key(view, Qt::Key_Escape);
+  // Another print size chosen: leaving the tool crops to it.
+  dlg->OnTool(CPreviewDlg::IDC_TRIM);
+  dlg->OnPrintSize(2);  // SQ15
+  EXPECT_TRUE(dlg->IsPending());
+  dlg->OnTool(CPreviewDlg::IDC_ZOOMIN);
+  EXPECT_EQ(view->Photo().Width(), 1200);
+  EXPECT_EQ(view->Photo().Height(), 1200);
+  EXPECT_TRUE(dlg->IsModified());
+  Key(view, Qt::Key_Escape);
+  // The frame dragged: Enter crops to it, inside the photo.
+  dlg->OnTool(CPreviewDlg::IDC_TRIM);
+  dlg->OnPrintSize(kFreeSize);
+  const RECT frame = view->TrimRect();
+  const QPoint origin((view->viewport()->width() - view->FitInfo().viewWidth) / 2,
+                      (view->viewport()->height() - view->FitInfo().viewHeight) / 2);
+  const QPoint corner = origin + QPoint(frame.right - 1, frame.bottom - 1);
+  Mouse(view->viewport(), QEvent::MouseButtonPress, corner);
+  Mouse(view->viewport(), QEvent::MouseMove, corner - QPoint(200, 100));
+  Mouse(view->viewport(), QEvent::MouseButtonRelease, corner - QPoint(200, 100));
+  EXPECT_LT(view->TrimRect().right, frame.right);
+  Key(view, Qt::Key_Return);
+  EXPECT_EQ(view->Photo().Width(), 823);  // 439 of 640 view pixels
+  EXPECT_EQ(view->Photo().Height(), 1010);  // 539 of 640
+  EXPECT_EQ(dlg->ToolPanel(), 0);
+}
+
+TEST_F(PreviewDlgTest, CaptionTypedAndBurntIn) {
+  auto dlg = Open(Photo(QStringLiteral("a.jpg"), {1600, 1200}));
+  CRetoucherView* view = dlg->View();
+  dlg->OnTool(CPreviewDlg::IDC_TEXT);
+  const QPoint origin((view->viewport()->width() - view->FitInfo().viewWidth) / 2,
+                      (view->viewport()->height() - view->FitInfo().viewHeight) / 2);
+  // The white quadrant at the bottom right, where black text shows.
+  view->SetTextColor(Qt::black);
+  view->SetTextSize(5);
+  Mouse(view->viewport(), QEvent::MouseButtonPress, origin + QPoint(340, 300));
+  Mouse(view->viewport(), QEvent::MouseButtonRelease, origin + QPoint(340, 300));
+  ASSERT_TRUE(view->TextEditor()->isVisible());
+  QTest::keyClicks(view->TextEditor(), QStringLiteral("  abc  "));
+  QTest::keyClick(view->TextEditor(), Qt::Key_Escape);  // ends the edit and keeps the text
+  EXPECT_FALSE(view->TextEditor()->isVisible());
+  ASSERT_EQ(view->TextObjects().size(), 1u);
+  EXPECT_EQ(view->TextObjects().front()->text, QStringLiteral("abc"));
+  EXPECT_EQ(view->TextObjects().front()->size, 36);
+  EXPECT_EQ(dlg->ToolPanel(), 4);
+  EXPECT_TRUE(dlg->isVisible());
+  // Enter burns it into the photo at full size.
+  Key(view, Qt::Key_Return);
+  EXPECT_TRUE(view->TextObjects().empty());
+  const QImage& photo = view->Photo().Base();
+  int dark = 0;
+  for (int y = 700; y < 860; ++y)
+    for (int x = 850; x < 1300; ++x) dark += qGray(photo.pixel(x, y)) < 100;
+  EXPECT_GT(dark, 500);
+}
+
+TEST_F(PreviewDlgTest, ZoomClicksAndSpace) {
+  auto dlg = Open(Photo(QStringLiteral("a.jpg"), {1600, 1200}));
+  CRetoucherView* view = dlg->View();
+  dlg->OnTool(CPreviewDlg::IDC_ZOOMIN);
+  const QPoint centre = view->viewport()->rect().center();
+  // With Space held a click does nothing.
+  Key(view, Qt::Key_Space);
+  Mouse(view->viewport(), QEvent::MouseButtonPress, centre);
+  EXPECT_FLOAT_EQ(view->Zoom(), 0.4f);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier);
+  QApplication::sendEvent(view, &release);
+  Mouse(view->viewport(), QEvent::MouseButtonPress, centre);
+  EXPECT_FLOAT_EQ(view->Zoom(), 0.5f);
+  Mouse(view->viewport(), QEvent::MouseButtonPress, view->viewport()->rect().center());
+  EXPECT_FLOAT_EQ(view->Zoom(), 2.0f / 3.0f);
+  EXPECT_GT(view->horizontalScrollBar()->maximum(), 0);
+  // Leaving the zoom leaves no scroll bars.
+  dlg->OnRotate(CPreviewDlg::IDC_ROTRIGHT);
+  EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0);
+  EXPECT_EQ(view->verticalScrollBar()->maximum(), 0);
+}
+
+TEST_F(PreviewDlgTest, RotationIsPendingUntilAppliedAndEscRestoresIt) {
+  auto dlg = Open(Photo(QStringLiteral("a.jpg"), {800, 600}));
+  CRetoucherView* view = dlg->View();
+  dlg->OnRotate(CPreviewDlg::IDC_ROTRIGHT);
+  EXPECT_EQ(view->Photo().Working().size(), QSize(600, 800));
+  EXPECT_EQ(view->Photo().Base().size(), QSize(800, 600));
+  Key(view, Qt::Key_Escape);
+  EXPECT_EQ(view->Photo().Working().size(), QSize(800, 600));
+  for (int i = 0; i < 4; ++i) dlg->OnRotate(CPreviewDlg::IDC_ROTRIGHT);
+  Key(view, Qt::Key_Return);
+  EXPECT_EQ(view->Photo().Base().size(), QSize(800, 600));
+  EXPECT_TRUE(dlg->IsModified());
+}
+
+TEST_F(PreviewDlgTest, StraightenAndColourApplyAtFullSize) {
+  auto dlg = Open(Photo(QStringLiteral("a.jpg"), {1600, 1200}));
+  CRetoucherView* view = dlg->View();
+  dlg->OnTool(CPreviewDlg::IDC_STRAIGHT);
+  dlg->OnSlider(100);
+  EXPECT_TRUE(dlg->IsPending());
+  dlg->OnSlider(0);
+  EXPECT_FALSE(dlg->IsPending());
+  dlg->OnSlider(100);
+  Key(view, Qt::Key_Return);
+  const RECT crop = StraightenCrop(1600, 1200, StraightenFor(640, 480, 5.0f).scale);
+  EXPECT_EQ(view->Photo().Width(), crop.right - crop.left);
+  EXPECT_EQ(view->Photo().Height(), crop.bottom - crop.top);
+  dlg->OnTool(CPreviewDlg::IDC_COLOR);
+  dlg->OnSlider(-100);
+  const QRgb before = view->Photo().Base().pixel(100, 100);
+  dlg->OnTool(CPreviewDlg::IDC_TRIM);  // leaving the colour tool applies it
+  const QRgb after = view->Photo().Base().pixel(100, 100);
+  EXPECT_EQ(qRed(after), std::min(255, int(qRed(before) * ColourGainsFor(-100).main)));
+}
+
+TEST_F(PreviewDlgTest, SaveInPlaceReplacesThePhotoOrKeepsIt) {
+  const QString path = Photo(QStringLiteral("IMG_0001.JPG"), {800, 600});
+  const QByteArray original = ac::test::ReadFile(path);
+  {
+    // Interrupted just before the replacement: the original stays and the user is told.
+    auto dlg = Open(path);
+    dlg->OnRotate(CPreviewDlg::IDC_ROTRIGHT);
+    CurrentPrompts().beforeReplace = [] { return false; };
+    dlg->OnSave();
+    EXPECT_EQ(ac::test::ReadFile(path), original);
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".tmp")));
+    EXPECT_TRUE(messages.contains(RetoucherText(kTextSaveFailed)));
+    EXPECT_EQ(dlg->result(), 0);
+    EXPECT_TRUE(dlg->isVisible());
+  }
+  CurrentPrompts().beforeReplace = {};
+  messages.clear();
+  auto dlg = Open(path);
+  dlg->OnRotate(CPreviewDlg::IDC_ROTRIGHT);
+  answer = QStringLiteral("IMG_0001.JPG");  // Save As onto the photo itself: the in-place save
+  dlg->OnSaveAs();
+  EXPECT_EQ(proposals, QStringList{QStringLiteral("IMG_0001_1.JPG")});
+  EXPECT_EQ(dlg->result(), 1);
+  EXPECT_EQ(messages, QStringList{RetoucherText(kTextSaved)});
+  EXPECT_EQ(ImageSize(path), QSize(600, 800));
+  EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("IMG_0001.JPG")});
+  EXPECT_EQ(ExifItems::FromJpeg(ac::test::ReadFile(path)).ShootingDate(), "2012:05:31 10:00:00");
+}
+
+TEST_F(PreviewDlgTest, SaveAsWritesANewPhotoBeside) {
+  const QString path = Photo(QStringLiteral("IMG_0001.JPG"), {800, 600});
+  ASSERT_TRUE(ac::test::WriteFile(m_dir.filePath(QStringLiteral("IMG_0001_1.JPG")), "taken"));
+  const QByteArray original = ac::test::ReadFile(path);
+  auto dlg = Open(path);
+  dlg->OnRotate(CPreviewDlg::IDC_ROTLEFT);
+  // The same name in another letter case is another file on this system.
+  answer = QStringLiteral("img_0001.jpg");
+  dlg->OnSaveAs();
+  EXPECT_EQ(proposals, QStringList{QStringLiteral("IMG_0001_2.JPG")});
+  EXPECT_EQ(dlg->result(), 1);
+  EXPECT_EQ(ac::test::ReadFile(path), original);
+  EXPECT_EQ(ImageSize(m_dir.filePath(QStringLiteral("img_0001.jpg"))), QSize(600, 800));
+  EXPECT_EQ(dlg->windowTitle(), QStringLiteral("img_0001.jpg"));
+  // Cancelling the file dialog does nothing.
+  auto again = Open(path);
+  again->OnRotate(CPreviewDlg::IDC_ROTLEFT);
+  answer.clear();
+  again->OnSaveAs();
+  EXPECT_EQ(again->result(), 0);
+}
+
+TEST_F(PreviewDlgTest, PhotoWithoutFolderIsSavedWhereItIs) {
+  const QString path = Photo(QStringLiteral("b.jpg"), {320, 240});
+  const QString cwd = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
+  {
+    auto dlg = Open(QStringLiteral("b.jpg"));
+    EXPECT_EQ(dlg->Folder(), QString());
+    dlg->OnRotate(CPreviewDlg::IDC_ROTRIGHT);
+    dlg->OnSave();
+    EXPECT_EQ(dlg->result(), 1);
+  }
+  QDir::setCurrent(cwd);
+  EXPECT_EQ(ImageSize(path), QSize(240, 320));
+}
+
+TEST_F(PreviewDlgTest, ScreenshotOfTheDialog) {
+  auto dlg = Open(Photo(QStringLiteral("a.jpg"), {800, 600}));
+  dlg->OnTool(CPreviewDlg::IDC_TRIM);
+  dlg->OnPrintSize(2);
+  EXPECT_TRUE(ac::test::GrabToPng(dlg.get(), ac::test::ShotsFolder(), QStringLiteral("retoucher_trim")));
+  const QImage shot = ac::test::GrabWidget(dlg.get());
+  // The photo's red quadrant shows inside the frame, the dimmed part grey.
+  const QPoint viewTopLeft(10, 105 + (640 - 480) / 2);
+  EXPECT_TRUE(ac::test::SameColour(shot.pixel(viewTopLeft + QPoint(200, 100)), qRgb(255, 0, 0), 60));
+  const QRgb dimmed = shot.pixel(viewTopLeft + QPoint(40, 100));
+  EXPECT_EQ(qRed(dimmed), qGreen(dimmed));
+  Key(dlg->View(), Qt::Key_Escape);
+  dlg->OnTool(CPreviewDlg::IDC_DATE);
+  EXPECT_TRUE(ac::test::GrabToPng(dlg.get(), ac::test::ShotsFolder(), QStringLiteral("retoucher_date")));
+  Key(dlg->View(), Qt::Key_Escape);
+  dlg->OnTool(CPreviewDlg::IDC_STRAIGHT);
+  static_cast<QSlider*>(dlg->Control(CPreviewDlg::IDC_SLIDER))->setValue(60);
+  EXPECT_TRUE(dlg->IsPending());
+  EXPECT_TRUE(ac::test::GrabToPng(dlg.get(), ac::test::ShotsFolder(), QStringLiteral("retoucher_straighten")));
+}
