@@ -102,12 +102,13 @@ void softCoverBands(QPainter& p, const CompositionJob& job, int spine) {
 void edgeStrips(QImage& canvas, const CompositionJob& job, int spine) {
   const CoverMargins& m = job.plan.margins;
   const int cw = canvas.width(), ch = canvas.height();
-  const QImage source = canvas.copy();
   QPainter p(&canvas);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
+  // Each strip is taken from the canvas as the strips before it left it, so
+  // the corners get the artwork's edge, not the black ground.
   auto stretch = [&](QRect from, QRect to) {
     if (to.width() <= 0 || to.height() <= 0) return;
-    p.drawImage(to, source, from);
+    p.drawImage(to, canvas.copy(from));
   };
   stretch(QRect(0, m.top, cw, 10), QRect(0, 0, cw, m.top + 10));
   stretch(QRect(0, ch - m.bottom - 10, cw, 10), QRect(0, ch - m.bottom - 10, cw, m.bottom + 10));
@@ -602,6 +603,13 @@ void CompositionWorker::Run() {
   if (good && !m_job.plan.repeatOrder && CheckPoint()) good = ComposeIndex(r);
   if (good && !m_job.plan.repeatOrder && CheckPoint()) good = SendTrailer(r);
   r.cancelled = m_cancel.load();
+  if (good && !r.cancelled && m_job.registration) {
+    OrderRegistration order = *m_job.registration;
+    order.record.transNum = r.transNum;
+    QString message;
+    r.registration = RegisterOrder(order, &message);
+    if (*r.registration != RegistrationOutcome::kRegistered) r.message = message;
+  }
   r.ok = good && !r.cancelled;
   if (!r.ok && !m_job.folder.isEmpty() && r.failure != kCompSession) QDir(m_job.folder).removeRecursively();
   if (!r.message.isEmpty()) logLine("CompositionThread", r.message);

@@ -13,6 +13,7 @@
 // cancel. No thread is ever terminated. The composition folder is deleted
 // after a cancel or an error and kept after success.
 #include "order/OrderFiles.h"
+#include "order/Registration.h"
 #include "order/Upload.h"
 
 #include <QImage>
@@ -23,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -81,6 +83,9 @@ struct CompositionJob {
   QStringList secrets;   // identifiers masked in that copy
   std::shared_ptr<const IOrderAlbum> album;
   int threads = 0;       // pages drawn at once; 0: up to four
+  // When set, the order is registered at the end on the worker (a repeat
+  // order after its index copy), with TransNum filled in from the run.
+  std::optional<OrderRegistration> registration;
 };
 
 // Failure texts of the composition, by their string-table numbers.
@@ -109,6 +114,8 @@ struct CompositionResult {
   QString message;
   int transNum = 0;            // page units uploaded
   QStringList pageFiles;       // local paths of the page-unit files, album order
+  // With a registration in the job: how it went (the files are kept either way).
+  std::optional<RegistrationOutcome> registration;
 };
 
 struct CompositionCallbacks {

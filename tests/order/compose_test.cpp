@@ -317,3 +317,96 @@ TEST(RemainingTimeEstimate, RunningMaximaNeverFallForAFastStep) {
   p.compDone = 10;
   EXPECT_EQ(t.Estimate(9, 2, p), 0);
 }
+
+namespace {
+// Draws every unit white, so that only the cover's own marks show.
+class WhiteAlbum : public IOrderAlbum {
+public:
+  int UnitCount() const override { return 3; }
+  bool DrawUnit(int, QPainter& painter, QSize size) const override {
+    painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
+    return true;
+  }
+};
+}  // namespace
+
+TEST_F(ComposeTest, CoverBandsSpineAndLabel) {
+  {
+    CompositionJob job = Job(kSoftCover, 1, std::make_shared<WhiteAlbum>());
+    QImage art;
+    QString error;
+    const QImage canvas = DrawCoverCanvas(job, &art, &error);
+    ASSERT_FALSE(canvas.isNull()) << error.toStdString();
+    EXPECT_EQ(canvas.size(), QSize(6 + 240 + 10 + 20, 8 + 120 + 12));
+    EXPECT_EQ(art.size(), QSize(252, 120));
+    EXPECT_EQ(canvas.pixelColor(canvas.width() - 1, canvas.height() - 1), QColor(Qt::black));  // margins stay black
+    EXPECT_EQ(canvas.pixelColor(6 + 125, 8 + 10), QColor(10, 20, 30));  // the spine part of the top band
+    EXPECT_EQ(canvas.pixelColor(6 + 125, 8 + 30), QColor(Qt::white));   // below the band: the artwork
+    job.decor.color.clear();
+    EXPECT_EQ(DrawCoverCanvas(job, nullptr, &error).pixelColor(6 + 125, 8 + 10), QColor(Qt::white));
+  }
+  {
+    CompositionJob job = Job(kHardCover, 1, std::make_shared<WhiteAlbum>());
+    job.decor.pageCount = 6;  // the first spine row reaching six pages: 1,2,3
+    QString error;
+    const QImage canvas = DrawCoverCanvas(job, nullptr, &error);
+    ASSERT_FALSE(canvas.isNull()) << error.toStdString();
+    EXPECT_EQ(canvas.pixelColor(0, 30), QColor(Qt::white));  // the edges stretched over the margins
+    EXPECT_EQ(canvas.pixelColor(canvas.width() - 1, 30), QColor(Qt::white));
+    EXPECT_EQ(canvas.pixelColor(6 + 130 + 5, 10), QColor(1, 2, 3));
+    // The label: black text on its white box in the lower band of the back.
+    int dark = 0;
+    for (int y = canvas.height() - 118; y < canvas.height(); ++y)
+      for (int x = 6 + 130; x < canvas.width(); ++x)
+        if (qGray(canvas.pixel(x, y)) < 64) ++dark;
+    EXPECT_GT(dark, 50);
+    job.decor.spineRows.clear();
+    EXPECT_FALSE(DrawCoverCanvas(job, nullptr, &error).isNull());
+  }
+  {
+    CompositionJob job = Job(kSoftCover, 1, std::make_shared<WhiteAlbum>());
+    job.plan.units.front().spineWidth = 21;  // wider than the limit
+    QString error;
+    EXPECT_TRUE(DrawCoverCanvas(job, nullptr, &error).isNull());
+    job.plan.units.front().spineWidth = 0;
+    EXPECT_TRUE(DrawCoverCanvas(job, nullptr, &error).isNull());
+  }
+}
+
+TEST_F(ComposeTest, RegistrationAtTheEndOffTheGuiThread) {
+  m_service.SetCanned("/photobook/dbupdate.php", Canned{200, "TRANSRES=1"});
+  CompositionJob job = Job(kSoftCover, 3);
+  OrderRegistration reg;
+  reg.server = job.target.server;
+  reg.dbUpdateUrl = job.target.server + "/photobook/dbupdate.php";
+  reg.record = {"M", "U", "S77", 1, 0, 24, 8, false, {}, {}, {}};
+  job.registration = reg;
+  CompositionWorker worker(job, {});
+  const CompositionResult r = RunToEnd(worker);
+  ASSERT_TRUE(r.ok);
+  ASSERT_TRUE(r.registration);
+  EXPECT_EQ(*r.registration, RegistrationOutcome::kRegistered);
+  int posts = 0;
+  for (const auto& rq : m_service.Requests())
+    if (rq.path == "/photobook/dbupdate.php") {
+      ++posts;
+      EXPECT_EQ(standin::FormField(rq, "TransNum").value_or(""), "3");
+    }
+  EXPECT_EQ(posts, 1);
+
+  // A repeat order whose index copy fails is not registered; its files stay.
+  m_service.ClearRequests();
+  m_service.SetCanned("/photobook/index_copy.php", Canned{500, "no"});
+  CompositionJob repeat = Job(kSoftCover, 3);
+  repeat.plan.repeatOrder = true;
+  reg.repeatOrder = true;
+  reg.oldSessionId = "OLD";
+  repeat.registration = reg;
+  CompositionWorker again(repeat, {});
+  const CompositionResult rr = RunToEnd(again);
+  ASSERT_TRUE(rr.registration);
+  EXPECT_EQ(*rr.registration, RegistrationOutcome::kIndexCopyFailed);
+  for (const auto& rq : m_service.Requests()) EXPECT_NE(rq.path, "/photobook/dbupdate.php");
+  EXPECT_EQ(Uploaded(), (QStringList{"front_cover_S77.jpg", "slide_cover_S77.jpg", "thum_cover_S77.jpg", "cover_S77.jpg"}));
+  EXPECT_TRUE(QDir(repeat.folder).exists());
+}
