@@ -164,3 +164,25 @@ TEST(OrderFiles, IndexSheetPlacesAndHardCoverSkips) {
   }
   EXPECT_TRUE(secondRegion);
 }
+
+#include "order/OrderTexts.h"
+
+TEST(OrderTexts, MessagesOfTheComposition) {
+  EXPECT_TRUE(UploadErrorText(kUploadLocalOpen, {}, "Keepsake1.jpg").contains("Keepsake1.jpg"));
+  EXPECT_TRUE(UploadErrorText(kUploadLocalOpen, {}, "x").startsWith(QStringLiteral("[ローカルファイル引き取りに失敗しました]")));
+  EXPECT_TRUE(UploadErrorText(kUploadSend, "(ErrorCode : 12030) x", "f").contains(QStringLiteral("戻る")));
+  EXPECT_FALSE(UploadErrorText(kUploadSend, "HTTP 500", "f").contains(QStringLiteral("戻る")));
+  EXPECT_TRUE(UploadErrorText(9, {}, "f").contains("[9]"));
+  CompositionResult r;
+  r.failure = kCompPage;
+  r.uploadCode = kUploadRefused;
+  r.message = "refused";
+  const QString text = CompositionErrorText(r, "Keepsake1.jpg");
+  EXPECT_TRUE(text.startsWith(QStringLiteral("ページ作成中エラーが発生しました。")));
+  EXPECT_TRUE(text.contains("Error301"));
+  EXPECT_TRUE(text.contains(QStringLiteral("リモートファイル保存")));
+  EXPECT_EQ(RemainingTimeText(3725), QStringLiteral("01 時 02 分 05 秒"));
+  EXPECT_EQ(RemainingTimeText(65), QStringLiteral("01 分 05 秒"));
+  EXPECT_EQ(ProgressPercent({5, 10, 9, 10, 0}), 70);
+  EXPECT_EQ(ProgressPercent({15, 10, 9, 10, 0}), 100);
+}

@@ -282,3 +282,11 @@ TEST(OrderLog, UploadedCopyMasksIdentifiers) {
   EXPECT_TRUE(ac::test::ReadFile(log).contains("MEMBER777"));  // the log itself is untouched
   CLog::ClearSecrets();
 }
+
+TEST_F(OrderServiceTest, RegistrationFailureNamesTheErrorCode) {
+  m_service.Script(kDbPath, Failure{.dropAfterBytes = 2}, 1);
+  const ServiceCallResult r =
+      CallDBUpdate(QString::fromStdString(m_service.BaseUrl() + kDbPath), {"M", "U", "S", 0, 0, 0, 0, false, {}, {}, {}});
+  EXPECT_FALSE(r.ok);
+  EXPECT_TRUE(r.message.startsWith("Error245")) << r.message.toStdString();
+}
