@@ -577,8 +577,12 @@ void CompositionWorker::Run() {
     const auto cover = PlanCoverFiles(m_job.plan);
     const auto pages = PlanPageFiles(m_job.plan);
     const bool index = !m_job.plan.repeatOrder;
-    m_progress.compTotal = unsigned(cover.size() + pages.size() + (index ? 1 : 0));
-    m_progress.sendTotal = unsigned(cover.size() + pages.size() + (index ? 1 : 0) + (index ? 2 : 0));
+    // Steps: the cover's four pictures, one per page unit, the index sheet.
+    // Uploads: every file, then the album XML and the log copy.
+    const bool xml = index && !m_job.albumXmlPath.isEmpty();
+    const bool log = xml && !m_job.logPath.isEmpty() && !m_job.logFolder.isEmpty();
+    m_progress.compTotal = unsigned(cover.size() + pages.size() / 2 + (index ? 1 : 0));
+    m_progress.sendTotal = unsigned(cover.size() + pages.size() + (index ? 1 : 0) + (xml ? 1 : 0) + (log ? 1 : 0));
   }
   bool good = true;
   if (!IsValidSessionId(m_job.plan.sessionId)) {

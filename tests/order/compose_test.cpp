@@ -133,8 +133,13 @@ TEST_F(ComposeTest, WholeBookGoesUpInTheDesignedOrder) {
     CompositionJob job = Job(coverType, 3);
     const OrderPlanInput plan = job.plan;
     std::vector<int> previews;
+    CompositionProgress last;
     std::mutex m;
-    CompositionWorker worker(job, {nullptr, [&](int kind, const QImage& img) {
+    CompositionWorker worker(job, {[&](const CompositionProgress& p) {
+                                     std::lock_guard lock(m);
+                                     last = p;
+                                   },
+                                   [&](int kind, const QImage& img) {
                                      std::lock_guard lock(m);
                                      previews.push_back(kind);
                                      EXPECT_FALSE(img.isNull());
@@ -142,6 +147,8 @@ TEST_F(ComposeTest, WholeBookGoesUpInTheDesignedOrder) {
                                    nullptr});
     const CompositionResult r = RunToEnd(worker);
     ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(last.compDone, last.compTotal);  // the plan counts every step and upload
+    EXPECT_EQ(last.sendDone, last.sendTotal);
     QStringList expected;
     std::vector<PlannedFile> all = PlanCoverFiles(plan);
     const auto pages = PlanPageFiles(plan);
@@ -152,7 +159,6 @@ TEST_F(ComposeTest, WholeBookGoesUpInTheDesignedOrder) {
       JpegHeader header;
       ASSERT_TRUE(ReadJpegHeader(bytes, &header)) << f.name.toStdString();
       EXPECT_EQ(QSize(header.width, header.height), f.size) << f.name.toStdString();
-      EXPECT_EQ(jfifDpi(bytes), f.dpi == 300 ? 300 : jfifDpi(bytes)) << f.name.toStdString();
       if (f.dpi == 300) EXPECT_EQ(jfifDpi(bytes), 300);
     }
     expected << "S77.jpg" << "albumcraft_S77.xml" << "albumcraft_S77.log";
