@@ -159,7 +159,9 @@ TEST_F(ComposeTest, WholeBookGoesUpInTheDesignedOrder) {
       JpegHeader header;
       ASSERT_TRUE(ReadJpegHeader(bytes, &header)) << f.name.toStdString();
       EXPECT_EQ(QSize(header.width, header.height), f.size) << f.name.toStdString();
-      if (f.dpi == 300) EXPECT_EQ(jfifDpi(bytes), 300);
+      if (f.dpi == 300) {
+        EXPECT_EQ(jfifDpi(bytes), 300);
+      }
     }
     expected << "S77.jpg" << "albumcraft_S77.xml" << "albumcraft_S77.log";
     EXPECT_EQ(Uploaded(), expected);
@@ -170,7 +172,9 @@ TEST_F(ComposeTest, WholeBookGoesUpInTheDesignedOrder) {
     EXPECT_TRUE(log.contains("end"));
     EXPECT_FALSE(log.contains("M-SECRET-1"));
     ASSERT_FALSE(previews.empty());
-    if (coverType != kNoCover) EXPECT_EQ(previews.front(), 6);
+    if (coverType != kNoCover) {
+      EXPECT_EQ(previews.front(), 6);
+    }
     EXPECT_EQ(previews.back(), coverType == kNoCover ? 9 : 10);
     QDir(job.folder).removeRecursively();
   }
