@@ -3,6 +3,7 @@
 // effect) and a QR code. The reference, measured in the same run, is what the
 // drawing cannot avoid: decoding those photos and encoding the finished page
 // with bare libjpeg-turbo. Prints the ratio last.
+#include "bench/BenchJpeg.h"
 #include "model/graphics/BitmapResource.h"
 #include "model/page/CartItem.h"
 #include "model/render/PageDraw.h"
@@ -12,7 +13,6 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
-#include <jpeglib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -30,66 +30,6 @@ double Seconds(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// A photo-like picture: smooth gradients with fine detail, so JPEG has work to do.
-QImage MakePhoto(int seed) {
-  QImage image(kPhotoWidth, kPhotoHeight, QImage::Format_RGB32);
-  for (int y = 0; y < kPhotoHeight; ++y) {
-    QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < kPhotoWidth; ++x) {
-      const int n = (x * 7 + y * 13 + seed * 31) ^ (x * y >> 6);
-      line[x] = qRgb((x / 16 + seed * 40 + (n & 15)) & 255, (y / 12 + (n >> 3 & 31)) & 255, ((x + y) / 28 + seed * 17) & 255);
-    }
-  }
-  return image;
-}
-
-void DecodeJpeg(const QString& path, std::unique_ptr<unsigned char[]>* pixels) {
-  std::FILE* file = std::fopen(path.toLocal8Bit().constData(), "rb");
-  if (!file) return;
-  jpeg_decompress_struct cinfo;
-  jpeg_error_mgr jerr;
-  cinfo.err = jpeg_std_error(&jerr);
-  jpeg_create_decompress(&cinfo);
-  jpeg_stdio_src(&cinfo, file);
-  jpeg_read_header(&cinfo, TRUE);
-  cinfo.out_color_space = JCS_EXT_BGRA;
-  jpeg_start_decompress(&cinfo);
-  pixels->reset(new unsigned char[size_t(cinfo.output_width) * cinfo.output_height * 4]);
-  while (cinfo.output_scanline < cinfo.output_height) {
-    JSAMPROW row = pixels->get() + size_t(cinfo.output_scanline) * cinfo.output_width * 4;
-    jpeg_read_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_decompress(&cinfo);
-  jpeg_destroy_decompress(&cinfo);
-  std::fclose(file);
-}
-
-size_t EncodeJpeg(const QImage& page) {
-  const QImage rgb = page.format() == QImage::Format_RGB888 ? page : page.convertToFormat(QImage::Format_RGB888);
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr jerr;
-  cinfo.err = jpeg_std_error(&jerr);
-  jpeg_create_compress(&cinfo);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &buffer, &size);
-  cinfo.image_width = JDIMENSION(rgb.width());
-  cinfo.image_height = JDIMENSION(rgb.height());
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, kQuality, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row = const_cast<uchar*>(rgb.constScanLine(int(cinfo.next_scanline)));
-    jpeg_write_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  std::free(buffer);
-  return size;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -100,7 +40,7 @@ int main(int argc, char** argv) {
   std::vector<QString> photos;
   for (int i = 0; i < 8; ++i) {
     photos.push_back(dir.filePath(QStringLiteral("photo%1.jpg").arg(i)));
-    MakePhoto(i).save(photos.back(), "JPEG", 92);
+    bench::MakePhoto(i, kPhotoWidth, kPhotoHeight).save(photos.back(), "JPEG", 92);
   }
   QImage paper(256, 256, QImage::Format_RGB32);
   paper.fill(qRgb(240, 232, 220));
@@ -153,9 +93,9 @@ int main(int argc, char** argv) {
     start = std::chrono::steady_clock::now();
     for (const QString& path : photos) {
       std::unique_ptr<unsigned char[]> pixels;  // each photo in memory of its own, as the drawing holds it
-      DecodeJpeg(path, &pixels);
+      bench::DecodeJpegFile(path, &pixels);
     }
-    encoded = EncodeJpeg(image);
+    encoded = bench::EncodePage(image, kQuality);
     refBest = std::min(refBest, Seconds(start));
   }
   std::printf("draw %.3f s, decode 8 photos + encode page %.3f s (%zu bytes)\n", drawBest, refBest, encoded);

@@ -76,6 +76,7 @@ struct Context {
   Clock::time_point lastActivity = Clock::now();
   curl_off_t lastDown = 0, lastUp = 0;
   bool stalled = false;
+  int64_t sent = 0;  // bytes taken from the request's bodySource
 };
 
 size_t onWrite(char* data, size_t size, size_t count, void* user) {
@@ -104,6 +105,20 @@ size_t onWrite(char* data, size_t size, size_t count, void* user) {
   }
   cx->result->body.append(data, qsizetype(n));
   return n;
+}
+
+size_t onRead(char* buf, size_t size, size_t count, void* user) {
+  auto* cx = static_cast<Context*>(user);
+  const int64_t left = cx->rq->bodySize - cx->sent;
+  if (left <= 0) return 0;
+  const size_t want = size_t(std::min<int64_t>(left, int64_t(size * count)));
+  const int64_t n = cx->rq->bodySource(buf, want);
+  if (n <= 0 || size_t(n) > want) {
+    cx->result->bodySourceFailed = true;
+    return CURL_READFUNC_ABORT;
+  }
+  cx->sent += n;
+  return size_t(n);
 }
 
 int onProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
@@ -237,8 +252,15 @@ Result performHop(const Request& rq, const Hop& hop, long timeoutMs, QString* re
   if (hop.method == "POST") {
     addHeader("Expect:");  // the body goes at once, no 100-continue round
     curl_easy_setopt(c, CURLOPT_POST, 1L);
-    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
-    curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.constData());
+    if (rq.bodySource && hop.withBody) {
+      cx.sent = 0;
+      curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(rq.bodySize));
+      curl_easy_setopt(c, CURLOPT_READFUNCTION, onRead);
+      curl_easy_setopt(c, CURLOPT_READDATA, &cx);
+    } else {
+      curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+      curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.constData());
+    }
   } else {
     curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
   }

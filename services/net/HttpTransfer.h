@@ -47,6 +47,12 @@ struct Request {
   QString url;
   QByteArray method = "GET";        // "GET" or "POST"
   QByteArray body;                  // POST body, sent as it is
+  // A POST body too large to hold: when set, it is read from here instead of
+  // body, bodySize bytes in all (the declared length). The source fills buf
+  // with up to max bytes and returns their number; 0 or fewer bytes before
+  // bodySize are through ends the transfer (bodySourceFailed).
+  std::function<int64_t(char* buf, size_t max)> bodySource;
+  int64_t bodySize = 0;
   QList<QByteArray> headers;        // "Name: value" lines, no CRLF
   QByteArray userAgent;             // empty: none
   bool followRedirects = false;     // to the same scheme, host and port only
@@ -69,6 +75,7 @@ struct Result {
   int64_t received = 0;        // body bytes received
   bool stoppedBySink = false;
   bool tooLarge = false;       // the body passed maxBodyBytes (announced or received)
+  bool bodySourceFailed = false;  // the request's bodySource gave up early
   QByteArray body;
   QString message;             // libcurl's description of a failure
   bool ok() const { return error == kOk; }

@@ -1,0 +1,629 @@
+#include "order/CompositionWorker.h"
+
+#include "model/page/CartItem.h"
+#include "model/page/PageEditor.h"
+#include "model/render/PageDraw.h"
+#include "order/Registration.h"
+#include "platform/AtomicFile.h"
+#include "platform/Format.h"
+#include "platform/Log.h"
+#include "services/image/JpegCheck.h"
+#include "services/image/JpegCodec.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+#include <future>
+
+namespace ac {
+namespace {
+
+constexpr int kPreviewWidth = 1200;  // previews are handed on at most this wide
+
+void logLine(const char* func, const QString& text) {
+  if (CLog* log = GetLog()) log->Log(LogSourceName(__FILE__), __LINE__, func, QStringLiteral("%s"), text);
+}
+
+QImage newCanvas(QSize size, QColor fill) {
+  QImage canvas(size, QImage::Format_RGB888);
+  if (!canvas.isNull()) canvas.fill(fill);
+  return canvas;
+}
+
+QImage scaledTo(const QImage& source, QSize size) {
+  return source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QImage previewOf(const QImage& source) {
+  return source.width() > kPreviewWidth ? source.scaledToWidth(kPreviewWidth, Qt::SmoothTransformation) : source;
+}
+
+// Writes the picture as a JPEG of quality 100 (with the resolution when dpi
+// is set), replacing the file only when complete, then decodes it again.
+bool writeChecked(QImage image, const QString& path, int dpi, QString* error) {
+  if (dpi > 0) {
+    const int dpm = int(std::lround(dpi / 0.0254));
+    image.setDotsPerMeterX(dpm);
+    image.setDotsPerMeterY(dpm);
+  }
+  const QByteArray bytes = EncodeJpeg(image, 100, error);
+  if (bytes.isEmpty()) return false;
+  if (!WriteFileAtomically(path, bytes, error)) return false;
+  QString report;
+  if (!CheckJpeg(path, &report)) {
+    if (error) *error = report;
+    return false;
+  }
+  logLine("writeChecked", report);
+  return true;
+}
+
+// "R,G,B" as a colour; nullopt unless exactly three integers.
+std::optional<QColor> parseColor(const QString& text) {
+  const QStringList parts = text.split(u',');
+  if (parts.size() != 3) return std::nullopt;
+  int v[3];
+  for (int i = 0; i < 3; ++i) {
+    bool ok = false;
+    v[i] = parts[i].trimmed().toInt(&ok);
+    if (!ok) return std::nullopt;
+  }
+  return QColor(qBound(0, v[0], 255), qBound(0, v[1], 255), qBound(0, v[2], 255));
+}
+
+int bandHeight(double mm, double pixels, double per) { return RoundHalfUp(double(float(mm * pixels)) / per); }
+
+void softCoverBands(QPainter& p, const CompositionJob& job, int spine) {
+  const QSize c = job.plan.cover;
+  const int top = bandHeight(job.decor.topMm, 1200, 102), bottom = bandHeight(job.decor.bottomMm, 1200, 102);
+  const int half = c.width() / 2, x0 = half - 176;
+  p.save();
+  p.translate(job.plan.margins.left, job.plan.margins.top);
+  p.fillRect(QRect(x0, 0, spine + 176, top), Qt::white);
+  p.fillRect(QRect(x0, c.height() - bottom, spine + 176, bottom), Qt::white);
+  if (const auto color = parseColor(job.decor.color)) {
+    p.fillRect(QRect(half, 0, spine, top), *color);
+    p.fillRect(QRect(half, c.height() - bottom, spine, bottom), *color);
+  }
+  p.setPen(QPen(Qt::black, 1));
+  p.setBrush(Qt::NoBrush);
+  for (const QRect& r : {QRect(x0, 0, half - x0, top), QRect(half, 0, spine, top),
+                         QRect(x0, c.height() - bottom, half - x0, bottom), QRect(half, c.height() - bottom, spine, bottom)})
+    p.drawRect(r.adjusted(0, 0, -1, -1));
+  p.restore();
+}
+
+// Stretches the 10-pixel strips at the artwork's edges over the margins.
+void edgeStrips(QImage& canvas, const CompositionJob& job, int spine) {
+  const CoverMargins& m = job.plan.margins;
+  const int cw = canvas.width(), ch = canvas.height();
+  QPainter p(&canvas);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  // Each strip is taken from the canvas as the strips before it left it, so
+  // the corners get the artwork's edge, not the black ground.
+  auto stretch = [&](QRect from, QRect to) {
+    if (to.width() <= 0 || to.height() <= 0) return;
+    p.drawImage(to, canvas.copy(from));
+  };
+  stretch(QRect(0, m.top, cw, 10), QRect(0, 0, cw, m.top + 10));
+  stretch(QRect(0, ch - m.bottom - 10, cw, 10), QRect(0, ch - m.bottom - 10, cw, m.bottom + 10));
+  stretch(QRect(m.left, 0, 10, ch), QRect(0, 0, m.left + 10, ch));
+  const int right = m.left + job.plan.cover.width() + spine - 10;
+  stretch(QRect(right, 0, 10, ch), QRect(right, 0, cw - right, ch));
+}
+
+void hardCoverBands(QPainter& p, const CompositionJob& job, int spine, int canvasHeight) {
+  const QSize c = job.plan.cover;
+  const int top = bandHeight(job.decor.topMm, 3000, 254), bottom = bandHeight(job.decor.bottomMm, 3000, 254);
+  int s = job.decor.senekaWidth, x1 = job.plan.margins.left;
+  if (s > 0 && s != spine)
+    x1 = job.plan.margins.left + int(std::floor((spine - s) / 2.0));
+  else
+    s = spine;
+  const int half = c.width() / 2;
+  p.setPen(QPen(Qt::black, 1));
+  p.setBrush(Qt::white);
+  p.drawRect(QRect(x1 + half - 213, 0, s + 426, top).adjusted(0, 0, -1, -1));
+  p.drawRect(QRect(x1 + half - 213, canvasHeight - bottom, s + 426, bottom).adjusted(0, 0, -1, -1));
+  // The spine row: the first whose page count reaches the book's.
+  const int pages = job.decor.pageCount;
+  int row = int(job.decor.spineRows.size()) + 1;
+  QString color;
+  for (int i = 0; i < int(job.decor.spineRows.size()); ++i) {
+    if (job.decor.spineRows[i].pageCount >= pages) {
+      row = i + 1;
+      color = job.decor.spineRows[i].color;
+      break;
+    }
+  }
+  if (const auto rgb = parseColor(color)) {
+    p.setBrush(*rgb);
+    p.drawRect(QRect(x1 + half, 0, s, top).adjusted(0, 0, -1, -1));
+    p.drawRect(QRect(x1 + half, canvasHeight - bottom, s, bottom).adjusted(0, 0, -1, -1));
+  }
+  // The label, upside down in the lower band of the back.
+  const QString label = FormatPrintf(QStringLiteral("HARDCOVER %s %ld/%ldp S%d"), job.decor.coverId, pages / 2, pages, row);
+  const QRectF band(x1 + half, canvasHeight - 118.147, half, 118.147);
+  p.save();
+  p.translate(band.center());
+  p.rotate(180);
+  p.translate(-band.center());
+  QFont font(QStringLiteral("Sans Serif"));
+  font.setStyleHint(QFont::SansSerif);
+  font.setBold(true);
+  font.setPixelSize(40);
+  const QFontMetricsF fm(font);
+  const QSizeF text(fm.horizontalAdvance(label), fm.height());
+  const QRectF box(band.center().x() - text.width() / 2, band.bottom() - text.height(), text.width(), text.height());
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  p.fillRect(box, Qt::white);
+  QPainterPath path;
+  path.addText(box.left(), box.top() + fm.ascent(), font, label);
+  p.fillPath(path, Qt::black);
+  p.restore();
+}
+
+}  // namespace
+
+CartItemAlbum::CartItemAlbum(IPageEditor* editor, std::vector<std::shared_ptr<const CCartItem>> units)
+    : m_editor(editor), m_units(std::move(units)) {}
+
+bool CartItemAlbum::DrawUnit(int unit, QPainter& painter, QSize size) const {
+  if (unit < 0 || unit >= int(m_units.size()) || !m_units[unit]) return false;
+  return DrawFrame(m_editor, m_units[unit].get(), &painter, size.width(), size.height(), 1, DRAW_COMPOSITION, nullptr) ==
+         1;
+}
+
+int RemainingTime::Estimate(double elapsed, double uploading, const CompositionProgress& p) {
+  if (p.compDone == 0 || p.sendDone == 0) return -1;
+  double term = 0;
+  if (uploading > 0) m_perUpload = std::max(m_perUpload, uploading / p.sendDone);
+  if (p.sendDone < p.sendTotal) term += m_perUpload * (p.sendTotal - p.sendDone);
+  const double composing = elapsed - uploading;
+  if (composing > 0) m_perStep = std::max(m_perStep, composing / p.compDone);
+  if (p.compDone < p.compTotal) term += m_perStep * (p.compTotal - p.compDone);
+  return int(term);
+}
+
+QImage DrawCoverCanvas(const CompositionJob& job, QImage* artwork, QString* error) {
+  const OrderPlanInput& in = job.plan;
+  const int spine = in.units.empty() ? 0 : in.units.front().spineWidth;
+  if (in.units.empty() || in.units.front().pageType != kCover) {
+    if (error) *error = QStringLiteral("the first page unit is no cover");
+    return {};
+  }
+  if (in.spineLimit <= 0 || spine <= 0 || spine > in.spineLimit) {
+    if (error) *error = FormatPrintf(QStringLiteral("nMaxBackbone : %d, spine : %d"), in.spineLimit, spine);
+    return {};
+  }
+  if (in.coverType == kHardCover && job.decor.coverId.isEmpty()) {
+    if (error) *error = QStringLiteral("the hard cover has no cover id");
+    return {};
+  }
+  const QSize art(in.cover.width() + spine, in.cover.height());
+  QImage drawn = newCanvas(art, Qt::white);
+  {
+    QPainter p(&drawn);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (!job.album->DrawUnit(0, p, art)) {
+      if (error) *error = QStringLiteral("DrawFrame failed for the cover");
+      return {};
+    }
+  }
+  QImage canvas = newCanvas(CoverCanvasSize(in.margins, in.cover, in.spineLimit), Qt::black);
+  if (canvas.isNull() || drawn.isNull()) {
+    if (error) *error = QStringLiteral("Bitmap Init Failed");
+    return {};
+  }
+  {
+    QPainter p(&canvas);
+    p.drawImage(in.margins.left, in.margins.top, drawn);
+  }
+  if (artwork) *artwork = drawn;
+  if (in.coverType == kHardCover) {
+    edgeStrips(canvas, job, spine);
+    QPainter p(&canvas);
+    hardCoverBands(p, job, spine, canvas.height());
+  } else {
+    QPainter p(&canvas);
+    softCoverBands(p, job, spine);
+  }
+  return canvas;
+}
+
+QImage DrawIndexSheet(const CompositionJob& job, const QStringList& pageFiles, const std::atomic<bool>& stop,
+                      QString* error) {
+  const std::vector<QString> files(pageFiles.begin(), pageFiles.end());
+  const auto layout = LayoutIndexSheet(job.plan.bookType, job.plan.coverType, job.plan.page, files);
+  if (!layout) {
+    if (error) *error = FormatPrintf(QStringLiteral("dwBookType : %d undeclared identifier"), job.plan.bookType);
+    return {};
+  }
+  const int w = layout->sheet.width(), h = layout->sheet.height();
+  QImage sheet = newCanvas(layout->sheet, QColor(152, 0, 0));
+  if (sheet.isNull()) {
+    if (error) *error = QStringLiteral("Bitmap Init Failed");
+    return {};
+  }
+  QPainter p(&sheet);
+  p.fillRect(0, 0, w, 465, QColor(176, 224, 230));
+  if (layout->vertical) {
+    p.fillRect(0, h / 2, 470, h / 2, Qt::black);
+    p.fillRect(470, h / 2, w - 470, h / 2, QColor(128, 128, 128));
+  } else {
+    p.fillRect(w / 2, h - 470, w / 2, 470, Qt::black);
+    p.fillRect(w / 2, 0, w / 2, h - 470, QColor(128, 128, 128));
+  }
+  QFont font(QStringLiteral("Sans Serif"));
+  font.setStyleHint(QFont::SansSerif);
+  font.setBold(true);
+  font.setPointSizeF(18);
+  p.setFont(font);
+  p.setPen(Qt::white);
+  const QSize thumb = layout->thumb;
+  int n = 0;
+  for (size_t i = 0; i < layout->places.size(); ++i) {
+    if (stop.load()) return {};
+    QFile file(files[size_t(layout->drawn[i])]);
+    if (!file.open(QIODevice::ReadOnly)) {
+      if (error) *error = FormatPrintf(QStringLiteral("LoadBitmap Failed\n%s"), file.fileName());
+      return {};
+    }
+    const QImage page = DecodeJpeg(file.readAll(), thumb, nullptr, error);
+    if (page.isNull()) return {};
+    const QPoint at = layout->places[i];
+    p.drawImage(QRect(at, thumb), page);
+    const QRect below(at.x(), at.y() + thumb.height(), thumb.width(), 40);
+    p.drawText(below, Qt::AlignLeft | Qt::AlignTop, QString::number(n + 1));
+    p.drawText(below, Qt::AlignRight | Qt::AlignTop, QString::number(n + 2));
+    n += 2;
+  }
+  if (layout->vertical)
+    p.fillRect(0, h / 2 - 2, w, 4, Qt::white);
+  else
+    p.fillRect(w / 2 - 2, 0, 4, h, Qt::white);
+  return sheet;
+}
+
+CompositionWorker::CompositionWorker(CompositionJob job, CompositionCallbacks callbacks)
+    : m_job(std::move(job)), m_cb(std::move(callbacks)) {}
+
+CompositionWorker::~CompositionWorker() {
+  Cancel();
+  if (m_thread.joinable()) m_thread.join();
+}
+
+void CompositionWorker::Start() {
+  if (!m_thread.joinable()) m_thread = std::thread([this] { Run(); });
+}
+
+void CompositionWorker::Pause() {
+  std::lock_guard lock(m_mutex);
+  m_paused = true;
+}
+
+void CompositionWorker::Resume() {
+  {
+    std::lock_guard lock(m_mutex);
+    m_paused = false;
+  }
+  m_cv.notify_all();
+}
+
+void CompositionWorker::Cancel() {
+  m_cancel = true;
+  Resume();
+}
+
+bool CompositionWorker::Wait(int ms) {
+  if (ms < 0) {
+    if (m_thread.joinable()) m_thread.join();
+    return true;
+  }
+  std::unique_lock lock(m_mutex);
+  return m_cv.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_finished.load(); });
+}
+
+CompositionResult CompositionWorker::Result() const {
+  std::lock_guard lock(m_mutex);
+  return m_result;
+}
+
+double CompositionWorker::UploadSeconds() const {
+  std::lock_guard lock(m_mutex);
+  const int64_t now = QDateTime::currentSecsSinceEpoch();
+  double total = 0;
+  for (const auto& s : m_status) {
+    if (s->start <= 0) continue;
+    total += double((s->end > 0 ? s->end.load() : now) - s->start);
+  }
+  return total;
+}
+
+bool CompositionWorker::CheckPoint() {
+  std::unique_lock lock(m_mutex);
+  m_cv.wait(lock, [this] { return !m_paused || m_cancel.load(); });
+  return !m_cancel.load();
+}
+
+void CompositionWorker::Step(int kind) {
+  CompositionProgress copy;
+  {
+    std::lock_guard lock(m_mutex);
+    if (kind == 0 || kind == 2) ++m_progress.compDone;
+    if (kind == 1) ++m_progress.sendDone;
+    if (kind == 3 && m_progress.sendDone > 0) --m_progress.sendDone;
+    m_progress.stepKind = kind;
+    copy = m_progress;
+  }
+  if (m_cb.progress) m_cb.progress(copy);
+}
+
+UploadResult CompositionWorker::Send(const PlannedFile& file, const QString& path) {
+  UploadFileInfo info{file.imageCount, file.page, file.kind, path};
+  UploadResult r;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    Step(1);
+    auto status = std::make_unique<WorkStatus>();
+    WorkStatus* raw = status.get();
+    {
+      std::lock_guard lock(m_mutex);
+      m_status.push_back(std::move(status));
+    }
+    r = UpLoadImage(m_job.target, info, &m_cancel, raw);
+    // Only a failure before any request reached the service is tried again:
+    // the file itself is already written and checked.
+    if (r.ok || r.stopped || r.code != kUploadRequest) break;
+    if (attempt == 0) Step(3);
+  }
+  if (!r.ok && !r.stopped) logLine("Send", FormatPrintf(QStringLiteral("%s: %s"), path, r.message));
+  return r;
+}
+
+bool CompositionWorker::ComposeCover(CompositionResult& r) {
+  auto fail = [&](const QString& why) {
+    r.failure = kCompCover;
+    r.message = why;
+    return false;
+  };
+  const std::vector<PlannedFile> files = PlanCoverFiles(m_job.plan);
+  if (files.empty()) return true;
+  Step(0);
+  QImage artwork;
+  QString error;
+  const QImage canvas = DrawCoverCanvas(m_job, &artwork, &error);
+  if (canvas.isNull()) return fail(error);
+  if (!CheckPoint()) return true;
+  const int spine = m_job.plan.units.front().spineWidth;
+  const QSize c = m_job.plan.cover;
+  if (m_cb.preview) m_cb.preview(6, previewOf(artwork));
+  for (const PlannedFile& f : files) {
+    if (!CheckPoint()) return true;
+    const QString path = QDir(m_job.folder).filePath(f.name);
+    QImage image;
+    if (f.dpi == 300) {
+      image = canvas;
+    } else if (f.name.startsWith(QLatin1String("front_"))) {
+      Step(0);
+      image = scaledTo(artwork.copy(spine + c.width() / 2, 0, c.width() / 2, c.height()), f.size);
+    } else {
+      Step(0);
+      image = scaledTo(artwork, f.size);
+    }
+    if (!writeChecked(image, path, f.dpi, &error)) {
+      if (f.reportErrors) return fail(error);
+      logLine("ComposeCover", error);
+      continue;
+    }
+    const UploadResult up = Send(f, path);
+    if (up.stopped) return true;
+    if (!up.ok && f.reportErrors) {
+      r.uploadCode = up.code;
+      return fail(up.message);
+    }
+  }
+  return true;
+}
+
+namespace {
+struct DrawnUnit {
+  bool ok = false;
+  QString error;
+  QImage preview;
+};
+}  // namespace
+
+bool CompositionWorker::ComposePages(CompositionResult& r) {
+  const std::vector<PlannedFile> files = PlanPageFiles(m_job.plan);
+  const int units = int(files.size() / 2);
+  const int window = std::max(1, m_job.threads > 0 ? m_job.threads
+                                                   : std::min(4, int(std::max(1u, std::thread::hardware_concurrency()))));
+  // Draws and writes one unit's slide and page; the canvas lives only here.
+  auto drawUnit = [this, &files](int u) {
+    DrawnUnit out;
+    const PlannedFile& slide = files[size_t(2 * u)];
+    const PlannedFile& page = files[size_t(2 * u + 1)];
+    if (m_cancel.load()) return out;
+    QImage canvas = newCanvas(page.size, Qt::white);
+    if (canvas.isNull()) {
+      out.error = QStringLiteral("Bitmap Init Failed");
+      return out;
+    }
+    {
+      QPainter p(&canvas);
+      p.setRenderHint(QPainter::Antialiasing);
+      p.setRenderHint(QPainter::SmoothPixmapTransform);
+      if (!m_job.album->DrawUnit(page.unit, p, page.size)) {
+        out.error = FormatPrintf(QStringLiteral("DrawFrame is Failed (nIndex : %d)"), page.unit);
+        return out;
+      }
+    }
+    const QDir dir(m_job.folder);
+    QString error;
+    if (!writeChecked(scaledTo(canvas, slide.size), dir.filePath(slide.name), 0, &error))
+      logLine("ComposePages", error);  // a slide never stops the order
+    if (!writeChecked(canvas, dir.filePath(page.name), 0, &out.error)) return out;
+    out.preview = previewOf(canvas);
+    out.ok = true;
+    return out;
+  };
+  std::vector<std::future<DrawnUnit>> pending;
+  pending.resize(size_t(units));
+  int launched = 0;
+  // At most `window` units are drawn ahead of the one being uploaded.
+  auto launch = [&](int upTo) {
+    while (launched < units && launched < upTo) {
+      pending[size_t(launched)] = std::async(std::launch::async, drawUnit, launched);
+      ++launched;
+    }
+  };
+  bool good = true;
+  for (int u = 0; u < units && good; ++u) {
+    if (!CheckPoint()) break;
+    launch(u + window);
+    Step(0);
+    DrawnUnit drawn = pending[size_t(u)].get();
+    if (m_cancel.load()) break;
+    if (!drawn.ok) {
+      r.failure = kCompPage;
+      r.message = drawn.error;
+      good = false;
+      break;
+    }
+    if (m_cb.preview) m_cb.preview(files[size_t(2 * u + 1)].previewKind, drawn.preview);
+    const QDir dir(m_job.folder);
+    const PlannedFile& slide = files[size_t(2 * u)];
+    const PlannedFile& page = files[size_t(2 * u + 1)];
+    if (QFile::exists(dir.filePath(slide.name))) {
+      const UploadResult s = Send(slide, dir.filePath(slide.name));
+      if (s.stopped) break;
+    }
+    const UploadResult up = Send(page, dir.filePath(page.name));
+    if (up.stopped) break;
+    if (!up.ok) {
+      r.failure = kCompPage;
+      r.uploadCode = up.code;
+      r.message = up.message;
+      good = false;
+      break;
+    }
+    ++r.transNum;
+    r.pageFiles << dir.filePath(page.name);
+  }
+  // Units still drawing finish (they see the cancel flag) before we return.
+  for (int u = 0; u < launched; ++u)
+    if (pending[size_t(u)].valid()) pending[size_t(u)].wait();
+  return good;
+}
+
+bool CompositionWorker::ComposeIndex(CompositionResult& r) {
+  Step(2);
+  QString error;
+  const QImage sheet = DrawIndexSheet(m_job, r.pageFiles, m_cancel, &error);
+  if (m_cancel.load()) return true;
+  const QString path = QDir(m_job.folder).filePath(m_job.plan.sessionId + QStringLiteral(".jpg"));
+  if (sheet.isNull() || !writeChecked(sheet, path, 0, &error)) {
+    r.failure = kCompIndex;
+    r.message = error;
+    return false;
+  }
+  PlannedFile f;
+  f.name = QFileInfo(path).fileName();
+  (void)Send(f, path);  // the index sheet's upload never stops the order
+  return true;
+}
+
+bool CompositionWorker::SendTrailer(CompositionResult& r) {
+  if (m_job.albumXmlPath.isEmpty()) return true;
+  QFileInfo xml(m_job.albumXmlPath);
+  if (!xml.isFile() || xml.size() == 0) {
+    r.failure = kCompAlbumXml;
+    r.message = m_job.albumXmlPath;
+    return false;
+  }
+  PlannedFile f;
+  const UploadResult up = Send(f, m_job.albumXmlPath);
+  if (up.stopped) return true;
+  if (!up.ok) {
+    r.failure = kCompAlbumXml;
+    r.uploadCode = up.code;
+    r.message = up.message;
+    return false;
+  }
+  if (!CheckPoint() || m_job.logPath.isEmpty() || m_job.logFolder.isEmpty()) return true;
+  QDir(m_job.logFolder).removeRecursively();
+  QDir().mkpath(m_job.logFolder);
+  const QString copy = QDir(m_job.logFolder).filePath(
+      FormatPrintf(QStringLiteral("albumcraft_%s.log"), m_job.plan.sessionId));
+  QString error;
+  if (WriteMaskedLogCopy(m_job.logPath, copy, m_job.secrets, &error))
+    (void)Send(f, copy);  // the log's upload never stops the order
+  else
+    logLine("SendTrailer", error);
+  return true;
+}
+
+void CompositionWorker::Run() {
+  CompositionResult r;
+  {
+    std::lock_guard lock(m_mutex);
+    const auto cover = PlanCoverFiles(m_job.plan);
+    const auto pages = PlanPageFiles(m_job.plan);
+    const bool index = !m_job.plan.repeatOrder;
+    // Steps: the cover's four pictures, one per page unit, the index sheet.
+    // Uploads: every file, then the album XML and the log copy.
+    const bool xml = index && !m_job.albumXmlPath.isEmpty();
+    const bool log = xml && !m_job.logPath.isEmpty() && !m_job.logFolder.isEmpty();
+    m_progress.compTotal = unsigned(cover.size() + pages.size() / 2 + (index ? 1 : 0));
+    m_progress.sendTotal = unsigned(cover.size() + pages.size() + (index ? 1 : 0) + (xml ? 1 : 0) + (log ? 1 : 0));
+  }
+  bool good = true;
+  if (!IsValidSessionId(m_job.plan.sessionId)) {
+    r.failure = kCompSession;
+    r.message = QStringLiteral("the session id cannot name files");
+    good = false;
+  } else if (m_job.plan.units.empty() || !m_job.album || m_job.album->UnitCount() != int(m_job.plan.units.size())) {
+    r.failure = kCompNoPages;
+    good = false;
+  } else if (m_job.plan.coverType == kHardCover && m_job.decor.coverId.isEmpty()) {
+    r.failure = kCompCoverId;
+    r.message = QStringLiteral("the hard cover has no cover id");
+    good = false;
+  } else if (!QDir().mkpath(m_job.folder)) {
+    r.failure = kCompCover;
+    r.message = FormatPrintf(QStringLiteral("cannot create %s"), m_job.folder);
+    good = false;
+  }
+  if (good && CheckPoint()) good = ComposeCover(r);
+  const bool pagesToo = !m_job.plan.repeatOrder || m_job.plan.coverType == kHardCover;
+  if (good && pagesToo && CheckPoint()) good = ComposePages(r);
+  if (good && !m_job.plan.repeatOrder && CheckPoint()) good = ComposeIndex(r);
+  if (good && !m_job.plan.repeatOrder && CheckPoint()) good = SendTrailer(r);
+  r.cancelled = m_cancel.load();
+  if (good && !r.cancelled && m_job.registration) {
+    OrderRegistration order = *m_job.registration;
+    order.record.transNum = r.transNum;
+    QString message;
+    r.registration = RegisterOrder(order, &message);
+    if (*r.registration != RegistrationOutcome::kRegistered) r.message = message;
+  }
+  r.ok = good && !r.cancelled;
+  if (!r.ok && !m_job.folder.isEmpty() && r.failure != kCompSession) QDir(m_job.folder).removeRecursively();
+  if (!r.message.isEmpty()) logLine("CompositionThread", r.message);
+  {
+    std::lock_guard lock(m_mutex);
+    m_result = r;
+    m_finished = true;
+  }
+  m_cv.notify_all();
+  if (m_cb.finished) m_cb.finished(r);
+}
+
+}  // namespace ac

@@ -1,0 +1,190 @@
+#pragma once
+// The composition of an order off the user-interface thread: the cover and
+// every page unit drawn at print size, written as checked JPEG files,
+// uploaded in the designed order, then the index sheet, the album XML and a
+// masked copy of the log. Pages are drawn and encoded on several cores
+// while the uploads keep their order.
+//
+// The worker gets everything at start (the job holds snapshots of the pages,
+// never the editor's live pages) and reports through callbacks on its own
+// thread; a window turns them into queued calls and never makes the worker
+// wait for a paint. Pause and cancel are cooperative: the worker waits at
+// its next check point while paused and unwinds at the next one after a
+// cancel. No thread is ever terminated. The composition folder is deleted
+// after a cancel or an error and kept after success.
+#include "order/OrderFiles.h"
+#include "order/Registration.h"
+#include "order/Upload.h"
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+class CCartItem;
+class IPageEditor;
+class QPainter;
+
+namespace ac {
+
+// The album as the worker draws it. DrawUnit is called from several
+// threads at once and must only read.
+class IOrderAlbum {
+public:
+  virtual ~IOrderAlbum() = default;
+  virtual int UnitCount() const = 0;
+  // Draws the unit into a painter of size (page pixels, no zoom); false on failure.
+  virtual bool DrawUnit(int unit, QPainter& painter, QSize size) const = 0;
+};
+
+// Page-unit snapshots drawn with the page drawing. The editor is only asked
+// for its read-only values and its cancel flag.
+class CartItemAlbum : public IOrderAlbum {
+public:
+  CartItemAlbum(IPageEditor* editor, std::vector<std::shared_ptr<const CCartItem>> units);
+  int UnitCount() const override { return int(m_units.size()); }
+  bool DrawUnit(int unit, QPainter& painter, QSize size) const override;
+
+private:
+  IPageEditor* m_editor;
+  std::vector<std::shared_ptr<const CCartItem>> m_units;
+};
+
+// What the cover's print bands need (the guide tables' rows and the
+// editor's spine values).
+struct CoverDecor {
+  double topMm = 0, bottomMm = 0;  // band heights of the cover (or hard-cover) row
+  QString color;                   // "R,G,B" of the spine parts of the bands, soft cover
+  struct SpineRow {
+    int pageCount = 0;
+    QString color;
+  };
+  std::vector<SpineRow> spineRows;  // hard cover
+  int pageCount = 0;                // GetPageCount
+  int senekaWidth = 0;              // GetSenekaWidth; 0: the cover's spine width
+  QString coverId;                  // GetCoverID; required for a hard cover
+};
+
+struct CompositionJob {
+  OrderPlanInput plan;
+  CoverDecor decor;
+  QString folder;        // the composition folder
+  UploadTarget target;
+  QString albumXmlPath;  // uploaded after the pages
+  QString logPath;       // the program's log: a masked copy goes up
+  QString logFolder;     // where the masked copy is written
+  QStringList secrets;   // identifiers masked in that copy
+  std::shared_ptr<const IOrderAlbum> album;
+  int threads = 0;       // pages drawn at once; 0: up to four
+  // When set, the order is registered at the end on the worker (a repeat
+  // order after its index copy), with TransNum filled in from the run.
+  std::optional<OrderRegistration> registration;
+};
+
+// Failure texts of the composition, by their string-table numbers.
+enum CompositionFailure : int {
+  kCompNone = 0,
+  kCompNoPages = 285,
+  kCompCover = 253,
+  kCompPage = 254,
+  kCompIndex = 284,
+  kCompAlbumXml = 384,
+  kCompSession = 1,  // the session id cannot name files
+  kCompCoverId = 2,  // a hard cover without its cover id
+};
+
+struct CompositionProgress {
+  unsigned compDone = 0, compTotal = 0;
+  unsigned sendDone = 0, sendTotal = 0;
+  int stepKind = 0;  // 0 a composition step, 1 an upload started, 2 the index sheet, 3 an upload retried
+};
+
+struct CompositionResult {
+  bool ok = false;
+  bool cancelled = false;
+  int failure = kCompNone;  // a CompositionFailure
+  int uploadCode = kUploadOk;  // the failed upload's code (1 to 5), if an upload failed
+  QString message;
+  int transNum = 0;            // page units uploaded
+  QStringList pageFiles;       // local paths of the page-unit files, album order
+  // With a registration in the job: how it went (the files are kept either way).
+  std::optional<RegistrationOutcome> registration;
+};
+
+struct CompositionCallbacks {
+  std::function<void(const CompositionProgress&)> progress;
+  std::function<void(int kind, const QImage& preview)> preview;  // a reduced copy of each drawn unit
+  std::function<void(const CompositionResult&)> finished;
+};
+
+// The estimate of the remaining time: running maxima of the time per upload
+// and per composition step (they only grow, so a fast step never makes the
+// estimate jump down), times what is left of each.
+class RemainingTime {
+public:
+  // elapsed and uploading in seconds since the start; -1 until both counts
+  // have started.
+  int Estimate(double elapsed, double uploading, const CompositionProgress& p);
+
+private:
+  double m_perUpload = 0, m_perStep = 0;
+};
+
+class CompositionWorker {
+public:
+  CompositionWorker(CompositionJob job, CompositionCallbacks callbacks);
+  ~CompositionWorker();  // cancels and waits
+  CompositionWorker(const CompositionWorker&) = delete;
+  CompositionWorker& operator=(const CompositionWorker&) = delete;
+
+  void Start();
+  void Pause();
+  void Resume();
+  void Cancel();
+  // Waits until the worker has ended (ms < 0: without limit); true when it has.
+  bool Wait(int ms = -1);
+  bool Finished() const { return m_finished.load(); }
+  CompositionResult Result() const;
+  // The upload records so far (for the remaining-time estimate).
+  double UploadSeconds() const;
+
+private:
+  void Run();
+  bool CheckPoint();  // false when the work must stop
+  void Step(int kind);
+  bool ComposeCover(CompositionResult& r);
+  bool ComposePages(CompositionResult& r);
+  bool ComposeIndex(CompositionResult& r);
+  bool SendTrailer(CompositionResult& r);
+  UploadResult Send(const PlannedFile& file, const QString& path);
+
+  CompositionJob m_job;
+  CompositionCallbacks m_cb;
+  std::thread m_thread;
+  std::atomic<bool> m_cancel{false};
+  std::atomic<bool> m_finished{false};
+  mutable std::mutex m_mutex;
+  std::condition_variable m_cv;
+  bool m_paused = false;
+  CompositionResult m_result;
+  CompositionProgress m_progress;
+  std::vector<std::unique_ptr<WorkStatus>> m_status;
+};
+
+// The canvas of the whole cover print: the artwork drawn at the margins on
+// black, then the bands (soft cover) or the edge strips, bands and label
+// (hard cover). Also returns the artwork alone for the derived pictures.
+// Null image when the drawing failed or the spine does not fit.
+QImage DrawCoverCanvas(const CompositionJob& job, QImage* artwork, QString* error);
+// The index sheet drawn from the page files; null on failure.
+QImage DrawIndexSheet(const CompositionJob& job, const QStringList& pageFiles, const std::atomic<bool>& stop,
+                      QString* error);
+
+}  // namespace ac

@@ -1,0 +1,68 @@
+#pragma once
+// Registering a composed order with the print service, and for a repeat
+// order first asking it to copy the earlier order's index sheet. Both are
+// plain calls meant for the composition worker or another thread: the
+// dialog never blocks on them.
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+namespace ac {
+
+// The registration record, read when the order is complete.
+struct RegistrationRecord {
+  QString memberId, uniqueId, newSessionId;
+  int colorId = 0;
+  int transNum = 0;      // page units uploaded in this run
+  int imageCount = 0;    // photos of all page units
+  int maxPageCount = 0;  // the largest photo count of any unit
+  bool openFlag = false;
+  QString coverId;       // sent only when not empty
+  QString saveName;      // first 50 characters, only when not empty
+  QString title;         // first 50 characters, only when not empty
+};
+
+// The form's fields in their order.
+QList<QPair<QString, QString>> RegistrationFields(const RegistrationRecord& record);
+// The whole body as UTF-8: "\r\n", the fields, the closing line. Empty when
+// a value holds the boundary.
+QByteArray BuildRegistrationBody(const RegistrationRecord& record);
+
+struct ServiceCallResult {
+  bool ok = false;
+  QString message;  // the reason when !ok
+};
+
+// Posts the record to dbUpdateUrl (its scheme, host and port as written);
+// ok when the reply says TRANSRES 1.
+ServiceCallResult CallDBUpdate(const QString& dbUpdateUrl, const RegistrationRecord& record);
+
+// The index copy address on the service named by server, its values
+// URL-encoded; empty when server names no host.
+QString IndexCopyUrl(const QString& server, const QString& uniqueId, const QString& oldSessionId,
+                     const QString& newSessionId);
+// Asks the service to copy the earlier order's index sheet; ok when it
+// answered with a 2xx status.
+ServiceCallResult CallIndexCopy(const QString& server, const QString& uniqueId, const QString& oldSessionId,
+                                const QString& newSessionId);
+
+// A repeat order first copies its index sheet and is not registered
+// without it.
+struct OrderRegistration {
+  bool repeatOrder = false;
+  QString server;       // URL_Server
+  QString dbUpdateUrl;  // URL_DBUpdate
+  QString oldSessionId;
+  RegistrationRecord record;
+};
+enum class RegistrationOutcome { kRegistered, kIndexCopyFailed, kRefused };
+RegistrationOutcome RegisterOrder(const OrderRegistration& order, QString* message);
+
+// Writes a copy of the log at logPath to target with every registered
+// secret and every id given masked, replacing target only when complete.
+// The raw log never leaves the machine.
+bool WriteMaskedLogCopy(const QString& logPath, const QString& target, const QStringList& identifiers,
+                        QString* error = nullptr);
+
+}  // namespace ac

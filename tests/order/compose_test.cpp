@@ -1,0 +1,422 @@
+// The composition worker against the stand-in: the files of a whole small
+// book, their upload order, pause, cancel, faults, and drawing on several
+// cores.
+#include "order/CompositionWorker.h"
+
+#include "platform/Log.h"
+#include "services/image/JpegCodec.h"
+#include "services/net/HttpTransfer.h"
+#include "tests/support/TestSupport.h"
+#include "tools/standin/StandInService.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QStringList>
+#include <thread>
+
+using namespace ac;
+using ac::standin::Canned;
+using ac::standin::Failure;
+using ac::standin::StandInService;
+using ac::test::TempFolder;
+
+namespace {
+
+const std::string kUploadPath = "/photobook/upload.php";
+
+// Draws each unit in its own colour, slowly when asked, and counts how many
+// units are drawn at once.
+class FakeAlbum : public IOrderAlbum {
+public:
+  explicit FakeAlbum(int units, int delayMs = 0, int failUnit = -1)
+      : m_units(units), m_delayMs(delayMs), m_failUnit(failUnit) {}
+  int UnitCount() const override { return m_units; }
+  bool DrawUnit(int unit, QPainter& painter, QSize size) const override {
+    const int now = ++m_active;
+    int seen = m_maxActive.load();
+    while (now > seen && !m_maxActive.compare_exchange_weak(seen, now)) {}
+    if (m_delayMs) std::this_thread::sleep_for(std::chrono::milliseconds(m_delayMs));
+    painter.fillRect(QRect(QPoint(0, 0), size), QColor::fromHsv((unit * 40) % 360, 200, 200));
+    painter.fillRect(QRect(10, 10, size.width() / 3, size.height() / 3), Qt::blue);
+    --m_active;
+    return unit != m_failUnit;
+  }
+  int MaxActive() const { return m_maxActive.load(); }
+
+private:
+  int m_units, m_delayMs, m_failUnit;
+  mutable std::atomic<int> m_active{0}, m_maxActive{0};
+};
+
+class ComposeTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_service.Start());
+    http::SetTimeLimitForTesting(1000);
+    m_service.SetCanned(kUploadPath, Canned{200, "TRANSRES=1"});
+    ASSERT_TRUE(ac::test::WriteFile(m_dir.File("albumcraft.xml"), "<album/>"));
+    ASSERT_TRUE(ac::test::WriteFile(m_dir.File("albumcraft.log"), "start member M-SECRET-1\nend\n"));
+  }
+  void TearDown() override {
+    http::SetTimeLimitForTesting(0);
+    m_service.Stop();
+    CLog::ClearSecrets();
+  }
+  // A small book: cover and `spreads` spreads of 240 x 120 pixels.
+  CompositionJob Job(int coverType, int spreads, std::shared_ptr<const IOrderAlbum> album = nullptr) {
+    CompositionJob job;
+    OrderPlanInput& in = job.plan;
+    in.bookType = 6;
+    in.coverType = coverType;
+    in.sessionId = "S77";
+    in.page = QSize(240, 120);
+    in.cover = coverType == kHardCover ? QSize(260, 130) : QSize(240, 120);
+    in.margins = {6, 8, 10, 12};
+    in.spineLimit = 20;
+    if (coverType != kNoCover) in.units.push_back({kCover, 1, 12});
+    if (coverType == kHardCover) in.units.push_back({kInsideFront, 0, 0});
+    for (int i = 0; i < spreads; ++i) in.units.push_back({kSpread, 2, 0});
+    if (coverType == kHardCover) in.units.push_back({kInsideBack, 0, 0});
+    job.decor.topMm = 2;
+    job.decor.bottomMm = 2;
+    job.decor.color = "10,20,30";
+    job.decor.pageCount = 2 * spreads;
+    job.decor.spineRows = {{10, "1,2,3"}, {40, "4,5,6"}};
+    job.decor.coverId = coverType == kHardCover ? "C1" : "";
+    job.folder = m_dir.File("Composition");
+    job.target = {QString::fromStdString(m_service.BaseUrl()), QString::fromStdString(kUploadPath), "U", "M-SECRET-1",
+                  "S77"};
+    job.albumXmlPath = m_dir.File("albumcraft.xml");
+    job.logPath = m_dir.File("albumcraft.log");
+    job.logFolder = m_dir.File("logs");
+    job.secrets = {"M-SECRET-1"};
+    job.album = album ? album : std::make_shared<FakeAlbum>(int(in.units.size()));
+    return job;
+  }
+  // The remote names of the uploads, in the order they arrived.
+  QStringList Uploaded() const {
+    QStringList names;
+    for (const auto& rq : m_service.Requests()) {
+      if (rq.path != kUploadPath) continue;
+      const auto at = rq.body.find("filename=\"");
+      if (at == std::string::npos) continue;
+      const auto end = rq.body.find('"', at + 10);
+      names << QString::fromStdString(rq.body.substr(at + 10, end - at - 10));
+    }
+    return names;
+  }
+  static CompositionResult RunToEnd(CompositionWorker& worker) {
+    worker.Start();
+    EXPECT_TRUE(worker.Wait(60000));
+    return worker.Result();
+  }
+
+  StandInService m_service;
+  TempFolder m_dir;
+};
+
+// The JFIF density of a file in dpi, 0 when it names none.
+int jfifDpi(const QByteArray& b) {
+  if (b.size() < 18 || b.mid(6, 5) != QByteArray("JFIF\0", 5) || b[13] != 1) return 0;
+  return (uchar(b[14]) << 8) | uchar(b[15]);
+}
+
+}  // namespace
+
+TEST_F(ComposeTest, WholeBookGoesUpInTheDesignedOrder) {
+  for (int coverType : {int(kSoftCover), int(kHardCover), int(kNoCover)}) {
+    SCOPED_TRACE(coverType);
+    m_service.ClearRequests();
+    CompositionJob job = Job(coverType, 3);
+    const OrderPlanInput plan = job.plan;
+    std::vector<int> previews;
+    CompositionProgress last;
+    std::mutex m;
+    CompositionWorker worker(job, {[&](const CompositionProgress& p) {
+                                     std::lock_guard lock(m);
+                                     last = p;
+                                   },
+                                   [&](int kind, const QImage& img) {
+                                     std::lock_guard lock(m);
+                                     previews.push_back(kind);
+                                     EXPECT_FALSE(img.isNull());
+                                   },
+                                   nullptr});
+    const CompositionResult r = RunToEnd(worker);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(last.compDone, last.compTotal);  // the plan counts every step and upload
+    EXPECT_EQ(last.sendDone, last.sendTotal);
+    QStringList expected;
+    std::vector<PlannedFile> all = PlanCoverFiles(plan);
+    const auto pages = PlanPageFiles(plan);
+    all.insert(all.end(), pages.begin(), pages.end());
+    for (const PlannedFile& f : all) {
+      expected << f.name;
+      const QByteArray bytes = ac::test::ReadFile(QDir(job.folder).filePath(f.name));
+      JpegHeader header;
+      ASSERT_TRUE(ReadJpegHeader(bytes, &header)) << f.name.toStdString();
+      EXPECT_EQ(QSize(header.width, header.height), f.size) << f.name.toStdString();
+      if (f.dpi == 300) {
+        EXPECT_EQ(jfifDpi(bytes), 300);
+      }
+    }
+    expected << "S77.jpg" << "albumcraft_S77.xml" << "albumcraft_S77.log";
+    EXPECT_EQ(Uploaded(), expected);
+    EXPECT_EQ(r.transNum, coverType == kHardCover ? 5 : 3);
+    EXPECT_EQ(r.pageFiles.size(), r.transNum);
+    EXPECT_TRUE(QFile::exists(QDir(job.folder).filePath("S77.jpg")));  // kept after success
+    const QByteArray log = ac::test::ReadFile(m_dir.File("logs/albumcraft_S77.log"));
+    EXPECT_TRUE(log.contains("end"));
+    EXPECT_FALSE(log.contains("M-SECRET-1"));
+    ASSERT_FALSE(previews.empty());
+    if (coverType != kNoCover) {
+      EXPECT_EQ(previews.front(), 6);
+    }
+    EXPECT_EQ(previews.back(), coverType == kNoCover ? 9 : 10);
+    QDir(job.folder).removeRecursively();
+  }
+}
+
+TEST_F(ComposeTest, NothingIsPrintedWithoutAValidSessionOrCoverId) {
+  CompositionJob noId = Job(kHardCover, 1);
+  noId.decor.coverId.clear();
+  CompositionWorker a(noId, {});
+  EXPECT_EQ(RunToEnd(a).failure, kCompCoverId);
+  CompositionJob badSession = Job(kSoftCover, 1);
+  badSession.plan.sessionId = "../x";
+  CompositionWorker b(badSession, {});
+  EXPECT_EQ(RunToEnd(b).failure, kCompSession);
+  EXPECT_TRUE(Uploaded().isEmpty());
+  EXPECT_FALSE(QDir(noId.folder).exists());
+}
+
+TEST_F(ComposeTest, FaultsStopTheOrderAndRemoveTheFolder) {
+  struct Case {
+    const char* name;
+    std::optional<Failure> failure;
+    int code;
+  };
+  const Case cases[] = {
+      {"dropped", Failure{.dropAfterBytes = 3}, kUploadSend},
+      {"slow", Failure{.delayMs = 3000}, kUploadSend},
+      {"server error", Failure{.status = 503}, kUploadSend},
+      {"garbage", Failure{.garbage = true}, kUploadRefused},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_service.ClearScripts();
+    m_service.Script(kUploadPath, *c.failure, -1);
+    CompositionJob job = Job(kNoCover, 2);
+    CompositionWorker worker(job, {});
+    const CompositionResult r = RunToEnd(worker);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.failure, kCompPage);
+    EXPECT_EQ(r.uploadCode, c.code);
+    EXPECT_FALSE(QDir(job.folder).exists());
+  }
+  m_service.ClearScripts();  // canned answers too
+  m_service.SetCanned(kUploadPath, Canned{200, "TRANSRES=1"});
+  {
+    // Refused: nothing listens; the upload is tried twice, then the order stops.
+    StandInService gone;
+    ASSERT_TRUE(gone.Start());
+    CompositionJob job = Job(kNoCover, 2);
+    job.target.server = QString::fromStdString(gone.BaseUrl());
+    gone.Stop();
+    CompositionWorker worker(job, {});
+    const CompositionResult r = RunToEnd(worker);
+    EXPECT_EQ(r.uploadCode, kUploadRequest);
+    EXPECT_FALSE(QDir(job.folder).exists());
+  }
+  {
+    CompositionJob job = Job(kSoftCover, 2, std::make_shared<FakeAlbum>(3, 0, 2));
+    CompositionWorker worker(job, {});
+    const CompositionResult r = RunToEnd(worker);
+    EXPECT_EQ(r.failure, kCompPage) << r.message.toStdString();
+  }
+  {
+    CompositionJob job = Job(kSoftCover, 1, std::make_shared<FakeAlbum>(2, 0, 0));
+    CompositionWorker worker(job, {});
+    EXPECT_EQ(RunToEnd(worker).failure, kCompCover);
+  }
+  {
+    CompositionJob job = Job(kSoftCover, 1);
+    job.albumXmlPath = m_dir.File("missing.xml");
+    CompositionWorker worker(job, {});
+    EXPECT_EQ(RunToEnd(worker).failure, kCompAlbumXml);
+    EXPECT_FALSE(QDir(job.folder).exists());
+  }
+}
+
+TEST_F(ComposeTest, PauseHoldsAndCancelUnwinds) {
+  auto album = std::make_shared<FakeAlbum>(9, 30);
+  CompositionJob job = Job(kSoftCover, 8, album);
+  job.threads = 2;
+  std::atomic<int> steps{0};
+  CompositionWorker worker(job, {[&](const CompositionProgress&) { ++steps; }, nullptr, nullptr});
+  worker.Start();
+  while (steps.load() < 3) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  worker.Pause();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // let the running step reach its check point
+  const int held = steps.load();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(steps.load(), held);
+  EXPECT_FALSE(worker.Finished());
+  worker.Resume();
+  while (steps.load() < held + 3) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  worker.Cancel();
+  ASSERT_TRUE(worker.Wait(30000));
+  const CompositionResult r = worker.Result();
+  EXPECT_TRUE(r.cancelled);
+  EXPECT_FALSE(r.ok);
+  EXPECT_FALSE(QDir(job.folder).exists());
+}
+
+TEST_F(ComposeTest, CancelWhilePausedAndDestroyWhileRunning) {
+  {
+    CompositionJob job = Job(kSoftCover, 4, std::make_shared<FakeAlbum>(5, 20));
+    CompositionWorker worker(job, {});
+    worker.Pause();
+    worker.Start();
+    worker.Cancel();
+    ASSERT_TRUE(worker.Wait(30000));
+    EXPECT_TRUE(worker.Result().cancelled);
+  }
+  {
+    // The dialog closing: the destructor cancels and waits, never kills.
+    CompositionJob job = Job(kSoftCover, 4, std::make_shared<FakeAlbum>(5, 20));
+    auto worker = std::make_unique<CompositionWorker>(job, CompositionCallbacks{});
+    worker->Start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    worker.reset();
+    EXPECT_FALSE(QDir(job.folder).exists());
+  }
+}
+
+TEST_F(ComposeTest, PagesAreDrawnOnSeveralCoresInOrder) {
+  auto album = std::make_shared<FakeAlbum>(9, 40);
+  CompositionJob job = Job(kSoftCover, 8, album);
+  job.threads = 4;
+  CompositionWorker worker(job, {});
+  ASSERT_TRUE(RunToEnd(worker).ok);
+  EXPECT_GE(album->MaxActive(), 2);
+  EXPECT_LE(album->MaxActive(), 4);
+  const QStringList up = Uploaded();
+  QStringList pages;
+  for (const QString& n : up)
+    if (n.startsWith("Keepsake")) pages << n;
+  EXPECT_EQ(pages, (QStringList{"Keepsake1.jpg", "Keepsake3.jpg", "Keepsake5.jpg", "Keepsake7.jpg", "Keepsake9.jpg",
+                                "Keepsake11.jpg", "Keepsake13.jpg", "Keepsake15.jpg"}));
+}
+
+TEST(RemainingTimeEstimate, RunningMaximaNeverFallForAFastStep) {
+  RemainingTime t;
+  CompositionProgress p{0, 10, 0, 10, 0};
+  EXPECT_EQ(t.Estimate(5, 1, p), -1);
+  p.compDone = 2;
+  p.sendDone = 1;
+  // 4 s composing over 2 steps, 1 s uploading over 1: 8 steps x 2 + 9 x 1.
+  EXPECT_EQ(t.Estimate(5, 1, p), 25);
+  p.compDone = 4;
+  p.sendDone = 2;
+  EXPECT_EQ(t.Estimate(5.5, 1, p), 6 * 2 + 8 * 1);  // faster now, but the maxima hold
+  p.sendDone = 10;
+  p.compDone = 10;
+  EXPECT_EQ(t.Estimate(9, 2, p), 0);
+}
+
+namespace {
+// Draws every unit white, so that only the cover's own marks show.
+class WhiteAlbum : public IOrderAlbum {
+public:
+  int UnitCount() const override { return 3; }
+  bool DrawUnit(int, QPainter& painter, QSize size) const override {
+    painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
+    return true;
+  }
+};
+}  // namespace
+
+TEST_F(ComposeTest, CoverBandsSpineAndLabel) {
+  {
+    CompositionJob job = Job(kSoftCover, 1, std::make_shared<WhiteAlbum>());
+    QImage art;
+    QString error;
+    const QImage canvas = DrawCoverCanvas(job, &art, &error);
+    ASSERT_FALSE(canvas.isNull()) << error.toStdString();
+    EXPECT_EQ(canvas.size(), QSize(6 + 240 + 10 + 20, 8 + 120 + 12));
+    EXPECT_EQ(art.size(), QSize(252, 120));
+    EXPECT_EQ(canvas.pixelColor(canvas.width() - 1, canvas.height() - 1), QColor(Qt::black));  // margins stay black
+    EXPECT_EQ(canvas.pixelColor(6 + 125, 8 + 10), QColor(10, 20, 30));  // the spine part of the top band
+    EXPECT_EQ(canvas.pixelColor(6 + 125, 8 + 30), QColor(Qt::white));   // below the band: the artwork
+    job.decor.color.clear();
+    EXPECT_EQ(DrawCoverCanvas(job, nullptr, &error).pixelColor(6 + 125, 8 + 10), QColor(Qt::white));
+  }
+  {
+    CompositionJob job = Job(kHardCover, 1, std::make_shared<WhiteAlbum>());
+    job.decor.pageCount = 6;  // the first spine row reaching six pages: 1,2,3
+    QString error;
+    const QImage canvas = DrawCoverCanvas(job, nullptr, &error);
+    ASSERT_FALSE(canvas.isNull()) << error.toStdString();
+    EXPECT_EQ(canvas.pixelColor(0, 30), QColor(Qt::white));  // the edges stretched over the margins
+    EXPECT_EQ(canvas.pixelColor(canvas.width() - 1, 30), QColor(Qt::white));
+    EXPECT_EQ(canvas.pixelColor(6 + 130 + 5, 10), QColor(1, 2, 3));
+    // The label: black text on its white box in the lower band of the back.
+    int dark = 0;
+    for (int y = canvas.height() - 118; y < canvas.height(); ++y)
+      for (int x = 6 + 130; x < canvas.width(); ++x)
+        if (qGray(canvas.pixel(x, y)) < 64) ++dark;
+    EXPECT_GT(dark, 50);
+    job.decor.spineRows.clear();
+    EXPECT_FALSE(DrawCoverCanvas(job, nullptr, &error).isNull());
+  }
+  {
+    CompositionJob job = Job(kSoftCover, 1, std::make_shared<WhiteAlbum>());
+    job.plan.units.front().spineWidth = 21;  // wider than the limit
+    QString error;
+    EXPECT_TRUE(DrawCoverCanvas(job, nullptr, &error).isNull());
+    job.plan.units.front().spineWidth = 0;
+    EXPECT_TRUE(DrawCoverCanvas(job, nullptr, &error).isNull());
+  }
+}
+
+TEST_F(ComposeTest, RegistrationAtTheEndOffTheGuiThread) {
+  m_service.SetCanned("/photobook/dbupdate.php", Canned{200, "TRANSRES=1"});
+  CompositionJob job = Job(kSoftCover, 3);
+  OrderRegistration reg;
+  reg.server = job.target.server;
+  reg.dbUpdateUrl = job.target.server + "/photobook/dbupdate.php";
+  reg.record = {"M", "U", "S77", 1, 0, 24, 8, false, {}, {}, {}};
+  job.registration = reg;
+  CompositionWorker worker(job, {});
+  const CompositionResult r = RunToEnd(worker);
+  ASSERT_TRUE(r.ok);
+  ASSERT_TRUE(r.registration);
+  EXPECT_EQ(*r.registration, RegistrationOutcome::kRegistered);
+  int posts = 0;
+  for (const auto& rq : m_service.Requests())
+    if (rq.path == "/photobook/dbupdate.php") {
+      ++posts;
+      EXPECT_EQ(standin::FormField(rq, "TransNum").value_or(""), "3");
+    }
+  EXPECT_EQ(posts, 1);
+
+  // A repeat order whose index copy fails is not registered; its files stay.
+  m_service.ClearRequests();
+  m_service.SetCanned("/photobook/index_copy.php", Canned{500, "no"});
+  CompositionJob repeat = Job(kSoftCover, 3);
+  repeat.plan.repeatOrder = true;
+  reg.repeatOrder = true;
+  reg.oldSessionId = "OLD";
+  repeat.registration = reg;
+  CompositionWorker again(repeat, {});
+  const CompositionResult rr = RunToEnd(again);
+  ASSERT_TRUE(rr.registration);
+  EXPECT_EQ(*rr.registration, RegistrationOutcome::kIndexCopyFailed);
+  for (const auto& rq : m_service.Requests()) EXPECT_NE(rq.path, "/photobook/dbupdate.php");
+  EXPECT_EQ(Uploaded(), (QStringList{"front_cover_S77.jpg", "slide_cover_S77.jpg", "thum_cover_S77.jpg", "cover_S77.jpg"}));
+  EXPECT_TRUE(QDir(repeat.folder).exists());
+}

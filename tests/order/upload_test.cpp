@@ -1,0 +1,292 @@
+// Uploads of order files and the order's registration against the stand-in
+// service: bodies byte for byte, the reply rule, the error codes under
+// injected faults, the index copy and the masked log copy.
+#include "order/Registration.h"
+#include "order/Upload.h"
+
+#include "platform/Log.h"
+#include "services/net/HttpTransfer.h"
+#include "tests/support/TestSupport.h"
+#include "tools/standin/StandInService.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+using namespace ac;
+using ac::standin::Canned;
+using ac::standin::Failure;
+using ac::standin::StandInService;
+using ac::test::TempFolder;
+
+namespace {
+
+const std::string kUploadPath = "/photobook/upload.php";
+const std::string kDbPath = "/photobook/dbupdate.php";
+const std::string kCopyPath = "/photobook/index_copy.php";
+
+class OrderServiceTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_service.Start());
+    http::SetTimeLimitForTesting(1000);
+    m_service.SetCanned(kUploadPath, Canned{200, "TRANSRES=1"});
+    m_service.SetCanned(kDbPath, Canned{200, "TRANSRES=1"});
+    m_service.SetCanned(kCopyPath, Canned{200, "OK"});
+  }
+  void TearDown() override {
+    http::SetTimeLimitForTesting(0);
+    m_service.Stop();
+  }
+  UploadTarget Target() const {
+    return {QString::fromStdString(m_service.BaseUrl()), QString::fromStdString(kUploadPath), "U1", "M2", "S3"};
+  }
+  QString MakeFile(const QString& name, const QByteArray& bytes) {
+    const QString path = m_dir.File(name);
+    EXPECT_TRUE(ac::test::WriteFile(path, bytes));
+    return path;
+  }
+  std::vector<standin::RecordedRequest> Posts(const std::string& path) const {
+    std::vector<standin::RecordedRequest> out;
+    for (const auto& rq : m_service.Requests())
+      if (rq.path == path) out.push_back(rq);
+    return out;
+  }
+
+  StandInService m_service;
+  TempFolder m_dir;
+};
+
+QByteArray bytesOf(int n) {
+  QByteArray b(n, '\0');
+  for (int i = 0; i < n; ++i) b[i] = char((i * 7 + 3) & 0xFF);
+  return b;
+}
+
+}  // namespace
+
+TEST_F(OrderServiceTest, PageUploadIsByteExact) {
+  const QByteArray content = bytesOf(20000);  // spans several 8 KiB reads
+  const QString path = MakeFile("Keepsake3.jpg", content);
+  WorkStatus status;
+  const UploadResult r = UpLoadImage(Target(), {4, 2, 2, path}, nullptr, &status);
+  ASSERT_TRUE(r.ok) << r.message.toStdString();
+  const auto posts = Posts(kUploadPath);
+  ASSERT_EQ(posts.size(), 1u);
+  const auto& rq = posts[0];
+  EXPECT_EQ(rq.method, "POST");
+  EXPECT_EQ(rq.query, "page=2&dualChk=2&image_count=4");
+  EXPECT_EQ(rq.Header("Accept"), "text/*");
+  EXPECT_EQ(rq.Header("Content-Type"), "multipart/form-data; boundary=---------------------------0l65b55c016");
+  EXPECT_EQ(rq.Header("User-Agent"), "VIViv");
+  const std::string d = "-----------------------------0l65b55c016\r\n";
+  const std::string expected = "\r\n" + d + "Content-Disposition: form-data; name=\"post_value[0]\"\r\n\r\nU1\r\n" + d +
+                               "Content-Disposition: form-data; name=\"post_value[1]\"\r\n\r\nM2\r\n" + d +
+                               "Content-Disposition: form-data; name=\"post_value[2]\"\r\n\r\nS3\r\n" + d +
+                               "Content-Disposition: form-data; name=\"img_filesize\"\r\n\r\n20000\r\n" + d +
+                               "Content-Disposition: form-data; name=\"upfile[0]\"; filename=\"Keepsake3.jpg\"\r\n"
+                               "Content-Type: image/jpeg\r\nContent-Transfer-Encoding: binary\r\n\r\n" +
+                               content.toStdString() + "\r\n-----------------------------0l65b55c016--\r\n";
+  EXPECT_EQ(rq.body, expected);
+  EXPECT_EQ(rq.Header("Content-Length"), std::to_string(expected.size()));
+  EXPECT_EQ(status.sent.load(), int64_t(expected.size()));
+  EXPECT_EQ(status.toSend.load(), int64_t(expected.size()));
+  EXPECT_NE(status.end.load(), 0);
+}
+
+TEST_F(OrderServiceTest, RemoteNamesAndContentTypes) {
+  struct Case {
+    const char* local;
+    const char* remote;
+    bool image;
+  };
+  const Case cases[] = {{"albumcraft.xml", "albumcraft_S3.xml", false},
+                        {"cover_S3.JPG", "cover_S3.JPG", true},
+                        {"albumcraft_S3.log", "albumcraft_S3.log", false},
+                        {"x.jpeg", "x.jpeg", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.local);
+    m_service.ClearRequests();
+    const QString path = MakeFile(QString::fromLatin1(c.local), "abc");
+    ASSERT_TRUE(UpLoadImage(Target(), {0, 0, 0, path}, nullptr).ok);
+    const auto posts = Posts(kUploadPath);
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].query, "page=0&dualChk=0");
+    EXPECT_NE(posts[0].body.find(std::string("filename=\"") + c.remote + "\""), std::string::npos);
+    EXPECT_NE(posts[0].body.find(c.image ? "Content-Type: image/jpeg" : "Content-Type: application/octet-stream"),
+              std::string::npos);
+    EXPECT_EQ(RemoteFileName(QString::fromLatin1(c.local), "S3"), QString::fromLatin1(c.remote));
+    EXPECT_EQ(IsImageFileName(QString::fromLatin1(c.local)), c.image);
+  }
+}
+
+TEST_F(OrderServiceTest, ReplyRuleForPagesWithOneRetry) {
+  struct Case {
+    const char* reply;
+    bool accepted;
+  };
+  const Case cases[] = {{"TRANSRES=1", true}, {"TRANSRES 1", true}, {"ok transres=1\n", true}, {"TRANSRES=0", false},
+                        {"TRANSRES1", false}, {"TRANSRES = 1", false}, {"", false},          {"<html>x</html>", false}};
+  const QString path = MakeFile("Keepsake1.jpg", "jpeg bytes");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reply);
+    m_service.ClearRequests();
+    m_service.SetCanned(kUploadPath, Canned{200, c.reply});
+    const UploadResult page = UpLoadImage(Target(), {1, 1, 2, path}, nullptr);
+    EXPECT_EQ(page.ok, c.accepted);
+    EXPECT_EQ(Posts(kUploadPath).size(), c.accepted ? 1u : 2u);
+    if (!c.accepted) {
+      EXPECT_EQ(page.code, kUploadRefused);
+    }
+    // Any other file is sent once the request ended, whatever the reply.
+    m_service.ClearRequests();
+    EXPECT_TRUE(UpLoadImage(Target(), {0, 0, 0, path}, nullptr).ok);
+    EXPECT_EQ(Posts(kUploadPath).size(), 1u);
+  }
+}
+
+TEST_F(OrderServiceTest, ErrorCodesUnderFaults) {
+  const QString path = MakeFile("Keepsake1.jpg", bytesOf(30000));
+  EXPECT_EQ(UpLoadImage(Target(), {0, 1, 2, m_dir.File("missing.jpg")}, nullptr).code, kUploadLocalOpen);
+  EXPECT_TRUE(Posts(kUploadPath).empty());
+
+  struct Case {
+    const char* name;
+    Failure failure;
+    int code;
+  };
+  const Case cases[] = {
+      {"dropped", Failure{.dropAfterBytes = 3}, kUploadSend},
+      {"slow", Failure{.delayMs = 3000}, kUploadSend},
+      {"server error", Failure{.status = 500}, kUploadSend},
+      {"garbage", Failure{.garbage = true}, kUploadRefused},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_service.ClearScripts();
+    m_service.Script(kUploadPath, c.failure, -1);
+    const UploadResult r = UpLoadImage(Target(), {1, 1, 2, path}, nullptr);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_FALSE(r.message.isEmpty());
+  }
+  m_service.ClearScripts();
+
+  // Refused: nothing listens at the address.
+  StandInService gone;
+  ASSERT_TRUE(gone.Start());
+  UploadTarget dead = Target();
+  dead.server = QString::fromStdString(gone.BaseUrl());
+  gone.Stop();
+  EXPECT_EQ(UpLoadImage(dead, {1, 1, 2, path}, nullptr).code, kUploadRequest);
+}
+
+TEST_F(OrderServiceTest, StopEndsAnUploadAsStopped) {
+  const QString path = MakeFile("Keepsake1.jpg", bytesOf(100));
+  std::atomic<bool> stop{true};
+  const UploadResult r = UpLoadImage(Target(), {1, 1, 2, path}, &stop);
+  EXPECT_TRUE(r.stopped);
+  EXPECT_FALSE(r.ok);
+  EXPECT_TRUE(Posts(kUploadPath).empty());
+}
+
+TEST(OrderUpload, SizesAreSixtyFourBit) {
+  const QByteArray h = BuildPostHeader("a.jpg", "U", "M", "S", 5000000000ull, true);
+  EXPECT_TRUE(h.contains("name=\"img_filesize\"\r\n\r\n5000000000\r\n"));
+}
+
+TEST(OrderUpload, ServerAddresses) {
+  EXPECT_EQ(ServerBase("albumcraft.example"), "http://albumcraft.example");
+  EXPECT_EQ(ServerBase("albumcraft.example:8080"), "http://albumcraft.example:8080");
+  EXPECT_EQ(ServerBase("https://albumcraft.example:8443/x"), "https://albumcraft.example:8443");
+  EXPECT_EQ(ServerBase("ftp://albumcraft.example"), "");
+  EXPECT_EQ(ServerBase(""), "");
+}
+
+TEST(OrderRegistration, FieldsInOrder) {
+  RegistrationRecord r{"M", "U", "S", 7, 11, 42, 8, false, {}, {}, {}};
+  QStringList names;
+  for (const auto& f : RegistrationFields(r)) names << f.first;
+  EXPECT_EQ(names, (QStringList{"mid", "uid", "sid", "color_id", "TransNum", "ImageCnt", "max_page_count", "OpenFlag"}));
+  r.coverId = "C9";
+  r.saveName = QString(60, u'x');
+  r.title = QStringLiteral("結婚式");
+  r.openFlag = true;
+  const auto fields = RegistrationFields(r);
+  ASSERT_EQ(fields.size(), 11);
+  EXPECT_EQ(fields[7].second, "1");
+  EXPECT_EQ(fields[8], qMakePair(QStringLiteral("cid"), QStringLiteral("C9")));
+  EXPECT_EQ(fields[9].second, QString(50, u'x'));
+  const QByteArray body = BuildRegistrationBody(r);
+  EXPECT_TRUE(body.startsWith("\r\n-----------------------------0l65b55c016\r\n"
+                              "Content-Disposition: form-data; name=\"mid\"\r\n\r\nM\r\n"));
+  EXPECT_TRUE(body.endsWith("\r\n-----------------------------0l65b55c016--\r\n"));
+  EXPECT_TRUE(body.contains(QStringLiteral("結婚式").toUtf8()));
+}
+
+TEST_F(OrderServiceTest, RegistrationOnTheService) {
+  RegistrationRecord r{"M", "U", "S3", 7, 11, 42, 8, false, {}, {}, QStringLiteral("結婚式")};
+  const QString url = QString::fromStdString(m_service.BaseUrl() + kDbPath);
+  EXPECT_TRUE(CallDBUpdate(url, r).ok);
+  auto posts = Posts(kDbPath);
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0].body, BuildRegistrationBody(r).toStdString());
+  EXPECT_EQ(posts[0].Header("Content-Length"), std::to_string(BuildRegistrationBody(r).size()));
+  EXPECT_EQ(standin::FormField(posts[0], "title").value_or(""), "結婚式");
+  EXPECT_EQ(standin::FormField(posts[0], "TransNum").value_or(""), "11");
+
+  for (const char* reply : {"TRANSRES=0", "TRANSRES1", "", "nothing"}) {
+    m_service.SetCanned(kDbPath, Canned{200, reply});
+    EXPECT_FALSE(CallDBUpdate(url, r).ok) << reply;
+  }
+  m_service.SetCanned(kDbPath, Canned{200, "transres:1"});
+  EXPECT_TRUE(CallDBUpdate(url, r).ok);
+}
+
+TEST_F(OrderServiceTest, IndexCopyIsEncodedAndGatesARepeatOrder) {
+  const QString base = QString::fromStdString(m_service.BaseUrl());
+  EXPECT_EQ(IndexCopyUrl("host:81", "a b&c", "o=1", "n#2"),
+            "http://host:81/photobook/index_copy.php?uid=a%20b%26c&osession=o%3D1&nsession=n%232");
+  EXPECT_TRUE(CallIndexCopy(base, "U&x=1", "OLD", "NEW").ok);
+  auto gets = Posts(kCopyPath);
+  ASSERT_EQ(gets.size(), 1u);
+  EXPECT_EQ(gets[0].query, "uid=U%26x%3D1&osession=OLD&nsession=NEW");
+
+  OrderRegistration order;
+  order.repeatOrder = true;
+  order.server = base;
+  order.dbUpdateUrl = base + QString::fromStdString(kDbPath);
+  order.oldSessionId = "OLD";
+  order.record = {"M", "U", "NEW", 0, 0, 0, 0, false, {}, {}, {}};
+  QString message;
+  m_service.Script(kCopyPath, Failure{.status = 500}, 1);
+  EXPECT_EQ(RegisterOrder(order, &message), RegistrationOutcome::kIndexCopyFailed);
+  EXPECT_FALSE(message.isEmpty());
+  EXPECT_TRUE(Posts(kDbPath).empty());
+  EXPECT_EQ(RegisterOrder(order, &message), RegistrationOutcome::kRegistered);
+  EXPECT_EQ(Posts(kDbPath).size(), 1u);
+  m_service.SetCanned(kDbPath, Canned{200, "TRANSRES=0"});
+  EXPECT_EQ(RegisterOrder(order, &message), RegistrationOutcome::kRefused);
+}
+
+TEST(OrderLog, UploadedCopyMasksIdentifiers) {
+  TempFolder dir;
+  const QString log = dir.File("albumcraft.log");
+  ASSERT_TRUE(ac::test::WriteFile(log, "login member MEMBER777 session SESS-999\nplain line\n"));
+  const QString copy = dir.File("logs/albumcraft_SESS-999.log");
+  ASSERT_TRUE(WriteMaskedLogCopy(log, copy, {"MEMBER777", "SESS-999"}));
+  const QByteArray masked = ac::test::ReadFile(copy);
+  EXPECT_FALSE(masked.contains("MEMBER777"));
+  EXPECT_FALSE(masked.contains("SESS-999"));
+  EXPECT_TRUE(masked.contains("plain line"));
+  EXPECT_TRUE(ac::test::ReadFile(log).contains("MEMBER777"));  // the log itself is untouched
+  CLog::ClearSecrets();
+}
+
+TEST_F(OrderServiceTest, RegistrationFailureNamesTheErrorCode) {
+  m_service.Script(kDbPath, Failure{.dropAfterBytes = 2}, 1);
+  const ServiceCallResult r =
+      CallDBUpdate(QString::fromStdString(m_service.BaseUrl() + kDbPath), {"M", "U", "S", 0, 0, 0, 0, false, {}, {}, {}});
+  EXPECT_FALSE(r.ok);
+  EXPECT_TRUE(r.message.startsWith("Error245")) << r.message.toStdString();
+}

@@ -1,0 +1,130 @@
+// The composition window offscreen: it runs the worker, shows progress and
+// previews, asks before cancelling and ends with the worker's verdict.
+#include "order/window/CompositionDlg.h"
+
+#include "platform/Prompter.h"
+#include "services/net/HttpTransfer.h"
+#include "tests/support/GuiTest.h"
+#include "tests/support/TestSupport.h"
+#include "tools/standin/StandInService.h"
+#include "ui/skin/SkinButton.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QPainter>
+#include <QProgressBar>
+#include <QTest>
+#include <thread>
+
+using namespace ac;
+using ac::standin::Canned;
+using ac::standin::StandInService;
+
+namespace {
+
+// Units in plain colours, each taking delayMs to draw.
+class SlowAlbum : public IOrderAlbum {
+public:
+  SlowAlbum(int units, int delayMs) : m_units(units), m_delayMs(delayMs) {}
+  int UnitCount() const override { return m_units; }
+  bool DrawUnit(int unit, QPainter& painter, QSize size) const override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(m_delayMs));
+    painter.fillRect(QRect(QPoint(0, 0), size), QColor::fromHsv((unit * 50) % 360, 160, 230));
+    return true;
+  }
+
+private:
+  int m_units, m_delayMs;
+};
+
+class CompositionDlgTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_service.Start());
+    http::SetTimeLimitForTesting(2000);
+    m_service.SetCanned("/photobook/upload.php", Canned{200, "TRANSRES=1"});
+    SetPrompter(&m_prompter);
+    ASSERT_TRUE(ac::test::WriteFile(m_dir.File("albumcraft.xml"), "<album/>"));
+  }
+  void TearDown() override {
+    SetPrompter(nullptr);
+    http::SetTimeLimitForTesting(0);
+    m_service.Stop();
+  }
+  CompositionJob Job(int spreads, int delayMs) {
+    CompositionJob job;
+    OrderPlanInput& in = job.plan;
+    in.bookType = 6;
+    in.coverType = kSoftCover;
+    in.sessionId = "W1";
+    in.page = in.cover = QSize(600, 200);
+    in.margins = {10, 10, 10, 10};
+    in.spineLimit = 30;
+    in.units.push_back({kCover, 1, 20});
+    for (int i = 0; i < spreads; ++i) in.units.push_back({kSpread, 1, 0});
+    job.decor.color = "90,90,200";
+    job.decor.topMm = job.decor.bottomMm = 3;
+    job.folder = m_dir.File("Composition");
+    job.target = {QString::fromStdString(m_service.BaseUrl()), "/photobook/upload.php", "U", "M", "W1"};
+    job.albumXmlPath = m_dir.File("albumcraft.xml");
+    job.album = std::make_shared<SlowAlbum>(spreads + 1, delayMs);
+    job.threads = 2;
+    return job;
+  }
+
+  StandInService m_service;
+  ScriptedPrompter m_prompter;
+  ac::test::TempFolder m_dir;
+};
+
+}  // namespace
+
+TEST_F(CompositionDlgTest, RunsToTheEndAndShowsTheLastPage) {
+  CCompositionDlg dlg(Job(3, 0));
+  dlg.open();
+  QTRY_VERIFY_WITH_TIMEOUT(!dlg.isVisible(), 30000);
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  EXPECT_TRUE(dlg.Result().ok);
+  EXPECT_EQ(dlg.PreviewPane()->ShownKind(), 10);
+  EXPECT_EQ(dlg.PendingPreviews(), 0u);
+  EXPECT_EQ(dlg.ProgressBar()->value(), dlg.ProgressBar()->maximum());
+  EXPECT_TRUE(m_prompter.Messages().empty());
+}
+
+TEST_F(CompositionDlgTest, CancelAsksAndNoCarriesOn) {
+  CCompositionDlg dlg(Job(6, 80));
+  dlg.open();
+  QTRY_VERIFY_WITH_TIMEOUT(!dlg.PreviewPane()->IsLoading(), 20000);
+  ac::test::GrabToPng(&dlg, ac::test::ShotsFolder(), QStringLiteral("composition_dialog"));
+  m_prompter.QueueAnswer(IDNO);
+  QTest::mouseClick(dlg.CancelButton(), Qt::LeftButton);
+  ASSERT_EQ(m_prompter.Messages().size(), 1u);
+  EXPECT_TRUE(m_prompter.Messages()[0].text.contains(QStringLiteral("編集画面に戻ります")));
+  QTRY_VERIFY_WITH_TIMEOUT(!dlg.isVisible(), 30000);
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+}
+
+TEST_F(CompositionDlgTest, CancelYesUnwindsAndRemovesTheFolder) {
+  const CompositionJob job = Job(8, 100);
+  CCompositionDlg dlg(job);
+  dlg.open();
+  QTRY_VERIFY_WITH_TIMEOUT(!dlg.PreviewPane()->IsLoading(), 20000);
+  m_prompter.QueueAnswer(IDYES);
+  dlg.reject();  // Esc and the close box ask the same question
+  QTRY_VERIFY_WITH_TIMEOUT(!dlg.isVisible(), 30000);
+  EXPECT_EQ(dlg.result(), QDialog::Rejected);
+  EXPECT_TRUE(dlg.Result().cancelled);
+  EXPECT_FALSE(QDir(job.folder).exists());
+  EXPECT_EQ(m_prompter.Messages().size(), 1u);  // the question only, no error
+}
+
+TEST_F(CompositionDlgTest, AnUploadFailureIsShownAndEndsTheWindow) {
+  m_service.Script("/photobook/upload.php", standin::Failure{.garbage = true}, -1);
+  CCompositionDlg dlg(Job(2, 0));
+  dlg.showMinimized();  // a minimised window does not hold the order up
+  QTRY_VERIFY_WITH_TIMEOUT(dlg.result() == QDialog::Rejected && !dlg.isVisible(), 30000);
+  ASSERT_EQ(m_prompter.Messages().size(), 1u);
+  // The cover's files take any reply; the first page is refused twice.
+  EXPECT_TRUE(m_prompter.Messages()[0].text.contains("Error301"));
+}
