@@ -99,8 +99,10 @@ void CThumbnailEngine::Stop() {
   m_threads.clear();
   m_run.reset();
   m_workersAlive = 0;
-  // Results of the stopped run still queued are dropped by their generation.
+  // Outcomes of the stopped run still queued are dropped by their generation.
   ++m_generation;
+  std::lock_guard<std::mutex> lock(m_outcomesMutex);
+  m_outcomes.clear();
 }
 
 bool CThumbnailEngine::IsRunning() const { return m_run && m_workersAlive > 0; }
@@ -118,20 +120,42 @@ void CThumbnailEngine::work(std::shared_ptr<Run> run) {
     std::optional<ThumbResult> result = m_builder ? m_builder(job, &error) : BuildJob(job, run->stop, &error);
     if (run->stop.load()) break;
     if (!result) AC_LOG("nIndex : %d / path : %s / %s", index, job.path, error);
-    QMetaObject::invokeMethod(
-        this, [this, g = run->generation, index, result = std::move(result), error] { deliver(g, index, result, error); },
-        Qt::QueuedConnection);
+    post(Outcome{run->generation, index, std::move(result), error});
   }
-  QMetaObject::invokeMethod(this, [this, g = run->generation] { workerDone(g); }, Qt::QueuedConnection);
+  post(Outcome{run->generation, -1, std::nullopt, QString()});
 }
 
-void CThumbnailEngine::deliver(quint64 generation, int index, const std::optional<ThumbResult>& result,
-                               const QString& error) {
-  if (generation != m_generation) return;
+void CThumbnailEngine::post(Outcome outcome) {
+  bool wake = false;
+  {
+    std::lock_guard<std::mutex> lock(m_outcomesMutex);
+    m_outcomes.push_back(std::move(outcome));
+    wake = !m_drainPosted;
+    m_drainPosted = true;
+  }
+  if (wake) QMetaObject::invokeMethod(this, "drainOutcomes", Qt::QueuedConnection);
+}
+
+void CThumbnailEngine::drainOutcomes() {
+  std::vector<Outcome> outcomes;
+  {
+    std::lock_guard<std::mutex> lock(m_outcomesMutex);
+    outcomes.swap(m_outcomes);
+    m_drainPosted = false;
+  }
+  for (const Outcome& o : outcomes) {
+    if (o.index < 0) workerDone(o.generation);
+    else deliver(o);
+  }
+}
+
+void CThumbnailEngine::deliver(const Outcome& o) {
+  if (o.generation != m_generation) return;
   --m_pending;
-  if (result) emit ThumbnailReady(index, result->image, result->pictureSize);
-  else emit ThumbnailFailed(index, error);
-  if (generation == m_generation && m_pending == 0 && m_workersAlive == 0) emit Finished();
+  if (o.result) emit ThumbnailReady(o.index, o.result->image, o.result->pictureSize);
+  else emit ThumbnailFailed(o.index, o.error);
+  // A receiver may have refilled the list (a new generation) meanwhile.
+  if (o.generation == m_generation && m_pending == 0 && m_workersAlive == 0) emit Finished();
 }
 
 void CThumbnailEngine::workerDone(quint64 generation) {

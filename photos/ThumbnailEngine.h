@@ -16,8 +16,10 @@
 #include <QObject>
 #include <QSize>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -64,8 +66,18 @@ signals:
 
 private:
   struct Run;
+  // One finished job, or (index -1) the end of one worker.
+  struct Outcome {
+    quint64 generation;
+    int index;
+    std::optional<ThumbResult> result;
+    QString error;
+  };
   void work(std::shared_ptr<Run> run);
-  void deliver(quint64 generation, int index, const std::optional<ThumbResult>& result, const QString& error);
+  void post(Outcome outcome);
+  // GUI thread: hands every queued outcome on.
+  Q_INVOKABLE void drainOutcomes();
+  void deliver(const Outcome& outcome);
   void workerDone(quint64 generation);
 
   int m_workers;
@@ -75,6 +87,11 @@ private:
   quint64 m_generation = 0;
   int m_pending = 0;        // results of the run not yet delivered
   int m_workersAlive = 0;   // workers of the run that have not reported their end
+  // Outcomes pass from the workers to the GUI thread through this queue;
+  // the queued call that drains it carries no data of its own.
+  std::mutex m_outcomesMutex;
+  std::vector<Outcome> m_outcomes;
+  bool m_drainPosted = false;
 };
 
 }  // namespace ac

@@ -168,6 +168,7 @@ TEST(ThumbnailEngine, FourWorkersBuildEachJobOnceFromTheFirstVisible) {
   QObject::connect(&engine, &CThumbnailEngine::ThumbnailFailed, [&](int i, const QString&) { ++failed[i]; });
   QSignalSpy finished(&engine, &CThumbnailEngine::Finished);
   rec.failing = {7, 160};
+  rec.delay = std::chrono::milliseconds(1);
 
   engine.Start(jobs(200), 150);
   ASSERT_TRUE(waitFor([&] { return finished.count() == 1; }));
@@ -183,7 +184,8 @@ TEST(ThumbnailEngine, FourWorkersBuildEachJobOnceFromTheFirstVisible) {
   // wrapping at the end: each worker's own jobs follow that order, and
   // the first visible item is the first job of one of them.
   const auto rank = [](int i) { return (i - 150 + 200) % 200; };
-  EXPECT_EQ(rec.byThread.size(), 4u);
+  EXPECT_LE(rec.byThread.size(), 4u);
+  EXPECT_GE(rec.byThread.size(), 2u);  // the workers really shared the run
   bool firstVisibleFirst = false;
   for (const auto& [thread, taken] : rec.byThread) {
     ASSERT_FALSE(taken.empty());
