@@ -10,6 +10,9 @@
 //   thumbs_bench [--files N] [--full]     default 200 files; --full: 2,000
 #include "photos/ThumbnailEngine.h"
 #include "services/image/JpegCodec.h"
+#include "tests/support/JpegFixtures.h"
+
+#include "bench/BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,7 +22,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <exiv2/exiv2.hpp>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <vector>
@@ -31,41 +33,22 @@ namespace {
 constexpr int kPage = 20;
 constexpr int kRuns = 3;
 
-// A photo-like picture: gradients with some texture, different per seed.
-QImage photoLike(int w, int h, int seed) {
-  QImage img(w, h, QImage::Format_RGB32);
-  for (int y = 0; y < h; ++y) {
-    auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-    for (int x = 0; x < w; ++x) {
-      const int t = ((x * 7 + y * 13 + seed * 31) ^ (x * y >> 6)) & 31;
-      row[x] = qRgb((x * 255 / w + t) & 255, (y * 255 / h + seed * 40) & 255, ((x + y) * 255 / (w + h) + t * 2) & 255);
-    }
-  }
-  return img;
-}
 
 // The camera's 160 x 120 thumbnail in the EXIF block.
 QByteArray withExifThumbnail(const QByteArray& jpeg, const QImage& picture) {
   const QByteArray thumb = ac::EncodeJpeg(picture.scaled(160, 120, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), 85);
-  Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-  auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(jpeg.constData()), long(jpeg.size()));
-  image->readMetadata();
-  Exiv2::ExifData exif;
-  exif["Exif.Image.Model"] = "Bench camera";
-  exif["Exif.Photo.DateTimeOriginal"] = "2020:01:02 03:04:05";
-  Exiv2::ExifThumb(exif).setJpegThumbnail(reinterpret_cast<const Exiv2::byte*>(thumb.constData()), long(thumb.size()));
-  image->setExifData(exif);
-  image->writeMetadata();
-  Exiv2::BasicIo& io = image->io();
-  io.seek(0, Exiv2::BasicIo::beg);
-  const Exiv2::DataBuf buf = io.read(long(io.size()));
-  return QByteArray(reinterpret_cast<const char*>(buf.pData_), qsizetype(buf.size_));
+  return ac::test::WithExifData(jpeg, [&](Exiv2::ExifData& exif) {
+    exif["Exif.Image.Model"] = "Bench camera";
+    exif["Exif.Photo.DateTimeOriginal"] = "2020:01:02 03:04:05";
+    Exiv2::ExifThumb(exif).setJpegThumbnail(reinterpret_cast<const Exiv2::byte*>(thumb.constData()),
+                                            long(thumb.size()));
+  });
 }
 
 QStringList makeFiles(const QString& folder, int count) {
   std::vector<QByteArray> plain, withThumb;
   for (int seed = 0; seed < 4; ++seed) {
-    const QImage picture = photoLike(4000, 3000, seed);
+    const QImage picture = ac::bench::photoLike(4000, 3000, seed);
     plain.push_back(ac::EncodeJpeg(picture, 90));
     withThumb.push_back(withExifThumbnail(plain.back(), picture));
   }
@@ -135,13 +118,6 @@ EngineTimes engineRun(const QStringList& files, int workers) {
   return times;
 }
 
-void keepBest(qint64& best, qint64 t) {
-  if (t < 0 || best == -2) {
-    best = -2;
-    return;
-  }
-  if (best < 0 || t < best) best = t;
-}
 
 }  // namespace
 
@@ -163,9 +139,9 @@ int main(int argc, char** argv) {
   djpegRun(files, workers);  // warm the page cache for both sides
   for (int run = 0; run < kRuns; ++run) {
     const EngineTimes e = engineRun(files, workers);
-    keepBest(firstPage, e.firstPage);
-    keepBest(all, e.all);
-    keepBest(ref, djpegRun(files, workers));
+    ac::bench::keepBest(firstPage, e.firstPage);
+    ac::bench::keepBest(all, e.all);
+    ac::bench::keepBest(ref, djpegRun(files, workers));
   }
   if (firstPage <= 0 || all <= 0 || ref <= 0) {
     std::fprintf(stderr, "benchmark failed\n");
