@@ -1,12 +1,17 @@
 #include "photos/PhotoList.h"
 
+#include "photos/FolderLister.h"
+
 #include "tests/photos/PhotoFixtures.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 
 using namespace ac;
 using namespace ac::test;
@@ -156,4 +161,32 @@ TEST(PhotoList, StopEndsTheListingEarly) {
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(WriteFile(dir.File(QString("p%1.jpg").arg(i)), PlainJpeg(8, 8)));
   std::atomic<bool> stop{true};
   EXPECT_TRUE(ListLocalPhotos(dir.Path(), 0, &stop).empty());
+}
+
+TEST(FolderLister, ListsOffTheGuiThreadAndDropsAStoppedListing) {
+  TempFolder a, b;
+  for (int i = 0; i < 30; ++i) ASSERT_TRUE(WriteFile(a.File(QString("a%1.jpg").arg(i)), PlainJpeg(8, 8)));
+  ASSERT_TRUE(WriteFile(b.File("b.jpg"), PlainJpeg(8, 8)));
+  CFolderLister lister;
+  std::vector<QString> folders;
+  std::vector<size_t> counts;
+  QObject::connect(&lister, &CFolderLister::Listed, [&](const QString& folder, const std::vector<CPhotoItem>& items) {
+    EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
+    folders.push_back(folder);
+    counts.push_back(items.size());
+  });
+  lister.Start(a.Path(), kSortNameAscending);
+  lister.Start(b.Path(), kSortNameAscending);  // the first listing is stopped and never delivered
+  QElapsedTimer t;
+  t.start();
+  while (folders.empty() && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  for (int i = 0; i < 10; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  ASSERT_EQ(folders, std::vector<QString>{b.Path()});
+  EXPECT_EQ(counts, std::vector<size_t>{1});
+  EXPECT_FALSE(lister.IsRunning());
+
+  lister.Start(a.Path(), kSortNameAscending);
+  lister.Stop();
+  for (int i = 0; i < 10; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  EXPECT_EQ(folders.size(), 1u);
 }
