@@ -8,6 +8,8 @@
 #include "services/image/JpegCheck.h"
 #include "services/image/JpegCodec.h"
 
+#include "bench/BenchSupport.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -28,22 +30,10 @@ extern char** environ;
 
 namespace {
 
-// A photo-like picture: gradients with some texture, different per seed.
-QImage photoLike(int w, int h, int seed) {
-  QImage img(w, h, QImage::Format_RGB32);
-  for (int y = 0; y < h; ++y) {
-    auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-    for (int x = 0; x < w; ++x) {
-      const int t = ((x * 7 + y * 13 + seed * 31) ^ (x * y >> 6)) & 31;
-      row[x] = qRgb((x * 255 / w + t) & 255, (y * 255 / h + seed * 40) & 255, ((x + y) * 255 / (w + h) + t * 2) & 255);
-    }
-  }
-  return img;
-}
 
 QStringList makeFiles(const QString& folder, const QString& stem, int count, QSize size, int quality) {
   std::vector<QByteArray> variants;
-  for (int seed = 0; seed < 4; ++seed) variants.push_back(ac::EncodeJpeg(photoLike(size.width(), size.height(), seed), quality));
+  for (int seed = 0; seed < 4; ++seed) variants.push_back(ac::EncodeJpeg(ac::bench::photoLike(size.width(), size.height(), seed), quality));
   QStringList files;
   for (int i = 0; i < count; ++i) {
     const QString path = QStringLiteral("%1/%2_%3.jpg").arg(folder, stem).arg(i, 3, 10, QLatin1Char('0'));
@@ -80,14 +70,6 @@ qint64 djpegOver(const QStringList& files, const std::vector<std::string>& optio
   return t.nsecsElapsed();
 }
 
-// Keeps the shortest run; a failed run (-1) poisons the result.
-void keepBest(qint64& best, qint64 t) {
-  if (t < 0 || best == -2) {
-    best = -2;
-    return;
-  }
-  if (best < 0 || t < best) best = t;
-}
 
 }  // namespace
 
@@ -133,10 +115,10 @@ int main(int argc, char** argv) {
   // Ours and the reference alternate, so both see the same machine load.
   qint64 ourCheck = -1, refCheck = -1, ourThumbs = -1, refThumbs = -1;
   for (int run = 0; run < kRuns; ++run) {
-    keepBest(ourCheck, ourCheckRun());
-    keepBest(refCheck, refCheckRun());
-    keepBest(ourThumbs, ourThumbsRun());
-    keepBest(refThumbs, refThumbsRun());
+    ac::bench::keepBest(ourCheck, ourCheckRun());
+    ac::bench::keepBest(refCheck, refCheckRun());
+    ac::bench::keepBest(ourThumbs, ourThumbsRun());
+    ac::bench::keepBest(refThumbs, refThumbsRun());
   }
   if (ourCheck <= 0 || refCheck <= 0 || ourThumbs <= 0 || refThumbs <= 0) {
     std::fprintf(stderr, "benchmark failed\n");

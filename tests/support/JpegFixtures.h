@@ -124,22 +124,30 @@ inline QByteArray WithDeclaredSize(QByteArray jpeg, int width, int height) {
   return jpeg;
 }
 
-// Adds Exif values ("Exif.Image.Orientation" -> "6", "Exif.Photo.DateTimeOriginal" -> "2012:05:06 07:08:09").
-inline QByteArray WithExif(const QByteArray& jpeg, const std::map<std::string, std::string>& values) {
+// Replaces the Exif block of a JPEG by the one that fill builds.
+template <typename Fill>
+inline QByteArray WithExifData(const QByteArray& jpeg, const Fill& fill) {
   Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
   auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(jpeg.constData()), long(jpeg.size()));
   image->readMetadata();
   Exiv2::ExifData exif;
-  for (const auto& [key, value] : values) {
-    if (key == "Exif.Image.Orientation") exif[key] = uint16_t(std::stoi(value));
-    else exif[key] = value;
-  }
+  fill(exif);
   image->setExifData(exif);
   image->writeMetadata();
   Exiv2::BasicIo& io = image->io();
   io.seek(0, Exiv2::BasicIo::beg);
   const Exiv2::DataBuf buf = io.read(long(io.size()));
   return QByteArray(reinterpret_cast<const char*>(buf.pData_), qsizetype(buf.size_));
+}
+
+// Adds Exif values ("Exif.Image.Orientation" -> "6", "Exif.Photo.DateTimeOriginal" -> "2012:05:06 07:08:09").
+inline QByteArray WithExif(const QByteArray& jpeg, const std::map<std::string, std::string>& values) {
+  return WithExifData(jpeg, [&](Exiv2::ExifData& exif) {
+    for (const auto& [key, value] : values) {
+      if (key == "Exif.Image.Orientation") exif[key] = uint16_t(std::stoi(value));
+      else exif[key] = value;
+    }
+  });
 }
 
 }  // namespace ac::test

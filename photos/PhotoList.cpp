@@ -1,0 +1,80 @@
+#include "photos/PhotoList.h"
+
+#include "services/image/ExifThumbnail.h"
+#include "services/image/ImageFile.h"
+#include "services/image/Picture.h"
+#include "platform/Log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+
+namespace ac {
+
+PhotoKind ClassifyPhotoName(const QString& name) {
+  const QString lower = name.toLower();
+  if (lower.endsWith(u".jpg") || lower.endsWith(u".jpeg")) return PhotoKind::Jpeg;
+  if (lower.endsWith(u".png") || lower.endsWith(u".bmp")) return PhotoKind::Plain;
+  return PhotoKind::Unsupported;
+}
+
+void SortPhotoItems(std::vector<CPhotoItem>& items, int mode) {
+  // Only the photos move; folder entries stay where they are.
+  std::vector<size_t> places;
+  std::vector<CPhotoItem> photos;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (items[i].IsFolder()) continue;
+    places.push_back(i);
+    photos.push_back(items[i]);
+  }
+  std::stable_sort(photos.begin(), photos.end(),
+                   [mode](const CPhotoItem& a, const CPhotoItem& b) { return ComparePhotoItem(&b, &a, mode) == 1; });
+  for (size_t k = 0; k < places.size(); ++k) items[places[k]] = std::move(photos[k]);
+}
+
+bool ReadJpegRecord(CPhotoItem* item) {
+  QFile file(item->m_szFilePath);
+  if (!file.open(QIODevice::ReadOnly)) {
+    AC_LOG("open failed : %s", item->m_szFilePath);
+    return true;  // kept; the thumbnail builder reports it
+  }
+  // The header and the EXIF block lie in the head of the file; the whole
+  // file is read only when the frame header lies further on.
+  QByteArray bytes = file.read(kExifHeadBytes);
+  CPicture picture = CPicture::FromData(bytes, false);
+  if (!picture.IsOk() && !file.atEnd()) {
+    bytes += file.readAll();
+    picture = CPicture::FromData(bytes, false);
+  }
+  if (!picture.IsOk()) {
+    AC_LOG("status : %d / path : %s", picture.Status(), item->m_szFilePath);
+    return true;
+  }
+  if (picture.Flags() & kImageFlagsCMYK) return false;
+  if (CheckImageFormat(&picture, item)) SetDateTime(&picture, item);
+  return true;
+}
+
+std::vector<CPhotoItem> ListLocalPhotos(const QString& folder, int mode, const std::atomic<bool>* stop) {
+  std::vector<CPhotoItem> items;
+  QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+  std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return CompareLogical(a, b) < 0; });
+  for (const QString& name : names) {
+    if (stop && stop->load()) return items;
+    const PhotoKind kind = ClassifyPhotoName(name);
+    if (kind == PhotoKind::Unsupported) {
+      AC_LOG("%s is not supported", name);
+      continue;
+    }
+    CPhotoItem item;
+    item.Init(QDir(folder).filePath(name), name, CPhotoItem::kLocal);
+    item.m_szTitle = name.left(CPhotoItem::kMaxTitle);
+    if (kind == PhotoKind::Jpeg && !ReadJpegRecord(&item)) continue;
+    items.push_back(std::move(item));
+  }
+  if (items.size() > 1) SortPhotoItems(items, mode);
+  return items;
+}
+
+}  // namespace ac

@@ -1,0 +1,149 @@
+#include "photos/Thumbnail.h"
+
+#include "services/image/ExifThumbnail.h"
+#include "services/image/ImageFormat.h"
+#include "services/image/JpegCodec.h"
+#include "services/image/Picture.h"
+
+#include <QCache>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QTransform>
+#include <mutex>
+
+namespace ac {
+
+namespace {
+
+// About 1,500 thumbnails of the list's size.
+constexpr qint64 kCacheBytes = 48LL * 1024 * 1024;
+
+bool sideways(int orientation) { return orientation == 6 || orientation == 8; }
+
+// Turned the way the work copy of the photo is turned (quarter turns only).
+QImage upright(const QImage& image, int orientation) {
+  switch (orientation) {
+    case 3: return image.transformed(QTransform().rotate(180));
+    case 6: return image.transformed(QTransform().rotate(90));
+    case 8: return image.transformed(QTransform().rotate(270));
+    default: return image;
+  }
+}
+
+// The camera's thumbnail cut to the photo's proportions (cameras pad a 3:2
+// photo's 4:3 thumbnail with black bars).
+QImage cropToProportions(const QImage& thumb, QSize natural) {
+  const QSize want = natural.scaled(thumb.size(), Qt::KeepAspectRatio);
+  if (want.isEmpty() || want == thumb.size()) return thumb;
+  return thumb.copy(QRect((thumb.width() - want.width()) / 2, (thumb.height() - want.height()) / 2, want.width(),
+                          want.height()));
+}
+
+std::optional<ThumbResult> jpegThumbnail(QFile& file, QByteArray head, QSize box, QString* error) {
+  JpegHeader header;
+  QByteArray all;
+  if (!ReadJpegHeader(head, &header)) {
+    all = head + file.readAll();
+    if (!ReadJpegHeader(all, &header, error)) return std::nullopt;
+  }
+  ExifHead exif;
+  ReadExifHead(head, &exif);
+  const QSize natural(header.width, header.height);
+  const QSize shown = sideways(exif.orientation) ? natural.transposed() : natural;
+  const QSize fit = FitThumbRect(shown, QRect(QPoint(0, 0), box)).size();
+  const QSize fitStored = sideways(exif.orientation) ? fit.transposed() : fit;
+
+  QImage image;
+  if (!exif.thumbnail.isEmpty()) {
+    const QImage thumb = DecodeJpeg(exif.thumbnail);
+    if (!thumb.isNull()) {
+      const QImage cropped = cropToProportions(thumb, natural);
+      if (cropped.width() >= fitStored.width() && cropped.height() >= fitStored.height()) image = cropped;
+    }
+  }
+  if (image.isNull()) {
+    if (all.isEmpty()) all = head + file.readAll();
+    int status = kStatusOk;
+    image = DecodeJpeg(all, fitStored, &status, error);
+    if (image.isNull()) return std::nullopt;
+  }
+  image = upright(image, exif.orientation).scaled(fit, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  if (image.isNull()) {
+    if (error) *error = QStringLiteral("out of memory");
+    return std::nullopt;
+  }
+  return ThumbResult{image, shown, ImageFormat::JPEG};
+}
+
+
+std::mutex& cacheMutex() {
+  static std::mutex m;
+  return m;
+}
+
+QCache<QString, ThumbResult>& cache() {
+  static QCache<QString, ThumbResult> c(kCacheBytes);
+  return c;
+}
+
+}  // namespace
+
+QRect FitThumbRect(QSize picture, QRect box) {
+  if (picture.width() <= 0 || picture.height() <= 0 || box.isEmpty()) return QRect(box.topLeft(), QSize(0, 0));
+  QSize fit = picture.scaled(box.size(), Qt::KeepAspectRatio);
+  fit = fit.expandedTo(QSize(1, 1));
+  return QRect(box.x() + (box.width() - fit.width()) / 2, box.y() + (box.height() - fit.height()) / 2, fit.width(),
+               fit.height());
+}
+
+std::optional<ThumbResult> MakeThumbnail(const QString& path, QSize box, QString* error) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    if (error) *error = file.errorString();
+    return std::nullopt;
+  }
+  const QByteArray head = file.read(kExifHeadBytes);
+  const QUuid format = DetectImageRawFormat(head.left(64));
+  if (format == ImageFormat::JPEG) return jpegThumbnail(file, head, box, error);
+  const CPicture picture = CPicture::FromData(head + file.readAll(), true, QSize(), false);
+  if (!picture.IsOk() || picture.Image().isNull()) {
+    if (error) *error = picture.Error().isEmpty() ? QStringLiteral("unreadable picture") : picture.Error();
+    return std::nullopt;
+  }
+  const QSize fit = FitThumbRect(picture.Size(), QRect(QPoint(0, 0), box)).size();
+  QImage image = picture.Image().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  image = image.scaled(fit, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  if (image.isNull()) {
+    if (error) *error = QStringLiteral("out of memory");
+    return std::nullopt;
+  }
+  return ThumbResult{image, picture.Size(), picture.RawFormat()};
+}
+
+std::optional<ThumbResult> CachedThumbnail(const QString& path, QSize box, QString* error) {
+  const QFileInfo info(path);
+  const QString key = QStringLiteral("%1\n%2\n%3\n%4x%5")
+                          .arg(info.absoluteFilePath())
+                          .arg(info.lastModified().toMSecsSinceEpoch())
+                          .arg(info.size())
+                          .arg(box.width())
+                          .arg(box.height());
+  {
+    std::lock_guard<std::mutex> lock(cacheMutex());
+    if (const ThumbResult* hit = cache().object(key)) return *hit;
+  }
+  std::optional<ThumbResult> made = MakeThumbnail(path, box, error);
+  if (made) {
+    std::lock_guard<std::mutex> lock(cacheMutex());
+    cache().insert(key, new ThumbResult(*made), qMax<qint64>(1, made->image.sizeInBytes()));
+  }
+  return made;
+}
+
+void ClearThumbnailCache() {
+  std::lock_guard<std::mutex> lock(cacheMutex());
+  cache().clear();
+}
+
+}  // namespace ac

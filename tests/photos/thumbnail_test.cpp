@@ -1,0 +1,293 @@
+#include "photos/ThumbnailEngine.h"
+
+#include "tests/photos/PhotoFixtures.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDevice>
+#include <QSignalSpy>
+#include <QThread>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+
+using namespace ac;
+using namespace ac::test;
+
+namespace {
+
+QImage solid(int w, int h, QColor c) {
+  QImage i(w, h, QImage::Format_RGB32);
+  i.fill(c);
+  return i;
+}
+
+QColor centre(const QImage& i) { return i.pixelColor(i.width() / 2, i.height() / 2); }
+
+bool near(QColor a, QColor b) {
+  return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 && std::abs(a.blue() - b.blue()) < 40;
+}
+
+// Runs the event loop until the predicate holds or ten seconds pass.
+template <typename F>
+bool waitFor(F done) {
+  QElapsedTimer t;
+  t.start();
+  while (!done() && t.elapsed() < 10000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return done();
+}
+
+// A builder that records the order in which jobs are taken and how often.
+struct Recorder {
+  std::mutex mutex;
+  std::vector<int> order;
+  std::map<std::thread::id, std::vector<int>> byThread;
+  std::map<int, int> calls;
+  std::set<int> failing;
+  std::chrono::milliseconds delay{0};
+
+  CThumbnailEngine::Builder builder() {
+    return [this](const ThumbJob& job, QString* error) -> std::optional<ThumbResult> {
+      const int index = job.path.toInt();
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        order.push_back(index);
+        byThread[std::this_thread::get_id()].push_back(index);
+        ++calls[index];
+      }
+      if (delay.count()) std::this_thread::sleep_for(delay);
+      if (failing.count(index)) {
+        *error = "unreadable";
+        return std::nullopt;
+      }
+      return ThumbResult{solid(4, 3, Qt::green), QSize(40, 30), {}};
+    };
+  }
+};
+
+std::vector<ThumbJob> jobs(int n) {
+  std::vector<ThumbJob> out;
+  for (int i = 0; i < n; ++i) out.push_back(ThumbJob{QString::number(i), {}, {}, QSize(90, 90)});
+  return out;
+}
+
+}  // namespace
+
+TEST(Thumbnail, FitsIntoTheCellBox) {
+  EXPECT_EQ(FitThumbRect(QSize(4000, 3000)), QRect(11, 16, 90, 67));
+  EXPECT_EQ(FitThumbRect(QSize(3000, 4000)), QRect(22, 5, 67, 90));
+  EXPECT_EQ(FitThumbRect(QSize(10, 10)), QRect(11, 5, 90, 90));
+  EXPECT_EQ(FitThumbRect(QSize(10000, 1)), QRect(11, 49, 90, 1));
+  EXPECT_EQ(FitThumbRect(QSize(0, 10)).size(), QSize(0, 0));
+}
+
+TEST(Thumbnail, TakesTheExifThumbnailAndTurnsIt) {
+  TempFolder dir;
+  // The picture is red/green/blue/white; its camera thumbnail is plain
+  // yellow, so the colour tells which one was used.
+  const QByteArray withThumb = WithExifAndThumbnail(
+      PlainJpeg(400, 300), [](Exiv2::ExifData& exif) { exif["Exif.Image.Orientation"] = uint16_t(6); },
+      solid(160, 120, Qt::yellow));
+  ASSERT_TRUE(WriteFile(dir.File("thumb.jpg"), withThumb));
+  QString error;
+  const auto t = MakeThumbnail(dir.File("thumb.jpg"), QSize(90, 90), &error);
+  ASSERT_TRUE(t) << error.toStdString();
+  EXPECT_EQ(t->pictureSize, QSize(300, 400));  // upright
+  EXPECT_EQ(t->image.size(), QSize(67, 90));
+  EXPECT_TRUE(near(centre(t->image), Qt::yellow));
+
+  // Without a camera thumbnail the picture itself is decoded and turned:
+  // its top-left red quadrant lies top-right after a quarter turn clockwise.
+  const QByteArray turned =
+      WithExifData(PlainJpeg(400, 300), [](Exiv2::ExifData& exif) { exif["Exif.Image.Orientation"] = uint16_t(6); });
+  ASSERT_TRUE(WriteFile(dir.File("turned.jpg"), turned));
+  const auto d = MakeThumbnail(dir.File("turned.jpg"), QSize(90, 90), &error);
+  ASSERT_TRUE(d) << error.toStdString();
+  EXPECT_EQ(d->image.size(), QSize(67, 90));
+  EXPECT_TRUE(near(d->image.pixelColor(d->image.width() - 5, 5), Qt::red));
+
+  // A camera thumbnail smaller than the box is not blown up.
+  const QByteArray tiny = WithExifAndThumbnail(PlainJpeg(400, 300), [](Exiv2::ExifData&) {}, solid(16, 12, Qt::yellow));
+  ASSERT_TRUE(WriteFile(dir.File("tiny.jpg"), tiny));
+  const auto s = MakeThumbnail(dir.File("tiny.jpg"), QSize(90, 90), &error);
+  ASSERT_TRUE(s);
+  EXPECT_FALSE(near(centre(s->image), Qt::yellow));
+}
+
+TEST(Thumbnail, PngBrokenAndMissingFiles) {
+  TempFolder dir;
+  ASSERT_TRUE(solid(200, 100, Qt::blue).save(dir.File("p.png")));
+  const auto png = MakeThumbnail(dir.File("p.png"), QSize(90, 90));
+  ASSERT_TRUE(png);
+  EXPECT_EQ(png->image.size(), QSize(90, 45));
+  ASSERT_TRUE(WriteFile(dir.File("broken.jpg"), PlainJpeg(64, 64).left(200)));
+  QString error;
+  EXPECT_FALSE(MakeThumbnail(dir.File("broken.jpg"), QSize(90, 90), &error));
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_FALSE(MakeThumbnail(dir.File("none.jpg"), QSize(90, 90)));
+  ASSERT_TRUE(WriteFile(dir.File("garbage.png"), "garbage"));
+  EXPECT_FALSE(MakeThumbnail(dir.File("garbage.png"), QSize(90, 90)));
+}
+
+TEST(Thumbnail, CacheKeyedByModificationTime) {
+  ClearThumbnailCache();
+  TempFolder dir;
+  const QString path = dir.File("p.png");
+  ASSERT_TRUE(solid(50, 50, Qt::blue).save(path));
+  const auto first = CachedThumbnail(path, QSize(90, 90));
+  ASSERT_TRUE(first);
+  EXPECT_EQ(CachedThumbnail(path, QSize(90, 90))->image.cacheKey(), first->image.cacheKey());
+  ASSERT_TRUE(solid(50, 50, Qt::red).save(path));
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+  f.close();
+  const auto second = CachedThumbnail(path, QSize(90, 90));
+  ASSERT_TRUE(second);
+  EXPECT_TRUE(near(centre(second->image), Qt::red));
+}
+
+TEST(ThumbnailEngine, FourWorkersBuildEachJobOnceFromTheFirstVisible) {
+  Recorder rec;
+  CThumbnailEngine engine(4, nullptr, rec.builder());
+  std::map<int, int> ready, failed;
+  QObject::connect(&engine, &CThumbnailEngine::ThumbnailReady, [&](int i, const QImage& img, QSize size) {
+    EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
+    EXPECT_FALSE(img.isNull());
+    EXPECT_EQ(size, QSize(40, 30));
+    ++ready[i];
+  });
+  QObject::connect(&engine, &CThumbnailEngine::ThumbnailFailed, [&](int i, const QString&) { ++failed[i]; });
+  QSignalSpy finished(&engine, &CThumbnailEngine::Finished);
+  rec.failing = {7, 160};
+  rec.delay = std::chrono::milliseconds(1);
+
+  engine.Start(jobs(200), 150);
+  ASSERT_TRUE(waitFor([&] { return finished.count() == 1; }));
+  EXPECT_FALSE(engine.IsRunning());
+
+  for (int i = 0; i < 200; ++i) {
+    EXPECT_EQ(rec.calls[i], 1) << i;
+    const bool fails = rec.failing.count(i) > 0;
+    EXPECT_EQ(ready[i], fails ? 0 : 1) << i;
+    EXPECT_EQ(failed[i], fails ? 1 : 0) << i;
+  }
+  // Jobs are taken one after the other from the first visible item on,
+  // wrapping at the end: each worker's own jobs follow that order, and
+  // the first visible item is the first job of one of them.
+  const auto rank = [](int i) { return (i - 150 + 200) % 200; };
+  EXPECT_LE(rec.byThread.size(), 4u);
+  EXPECT_GE(rec.byThread.size(), 2u);  // the workers really shared the run
+  bool firstVisibleFirst = false;
+  for (const auto& [thread, taken] : rec.byThread) {
+    ASSERT_FALSE(taken.empty());
+    firstVisibleFirst |= taken.front() == 150;
+    for (size_t k = 1; k < taken.size(); ++k) EXPECT_LT(rank(taken[k - 1]), rank(taken[k]));
+  }
+  EXPECT_TRUE(firstVisibleFirst);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(finished.count(), 1);
+}
+
+TEST(ThumbnailEngine, ScrollingMovesTheWorkerToTheNewlyVisibleItems) {
+  // One worker held in its first job until the list has scrolled.
+  Recorder rec;
+  std::atomic<bool> go{false}, entered{false};
+  auto inner = rec.builder();
+  CThumbnailEngine engine(1, nullptr, [&](const ThumbJob& job, QString* error) {
+    entered = true;
+    while (!go.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return inner(job, error);
+  });
+  QSignalSpy finished(&engine, &CThumbnailEngine::Finished);
+  engine.Start(jobs(40));
+  while (!entered.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  engine.SetFirstVisible(30);
+  go = true;
+  ASSERT_TRUE(waitFor([&] { return finished.count() == 1; }));
+  ASSERT_EQ(rec.order.size(), 40u);
+  EXPECT_EQ(rec.order[0], 0);
+  for (int k = 0; k < 10; ++k) EXPECT_EQ(rec.order[size_t(1 + k)], 30 + k);
+  for (int k = 0; k < 29; ++k) EXPECT_EQ(rec.order[size_t(11 + k)], 1 + k);
+}
+
+TEST(ThumbnailEngine, StopWhileRunningDeliversNothingMoreAndRestarts) {
+  Recorder rec;
+  rec.delay = std::chrono::milliseconds(2);
+  CThumbnailEngine engine(4, nullptr, rec.builder());
+  int delivered = 0;
+  QObject::connect(&engine, &CThumbnailEngine::ThumbnailReady, [&](int, const QImage&, QSize) { ++delivered; });
+  QSignalSpy finished(&engine, &CThumbnailEngine::Finished);
+  engine.Start(jobs(2000));
+  ASSERT_TRUE(waitFor([&] { return delivered >= 20; }));
+  engine.Stop();
+  EXPECT_FALSE(engine.IsRunning());
+  const int atStop = delivered;
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  EXPECT_EQ(delivered, atStop);
+  EXPECT_EQ(finished.count(), 0);
+  EXPECT_LT(rec.order.size(), 2000u);
+
+  // A refill while a run is going: only the new run's results arrive.
+  std::set<int> second;
+  QObject::disconnect(&engine, &CThumbnailEngine::ThumbnailReady, nullptr, nullptr);
+  QObject::connect(&engine, &CThumbnailEngine::ThumbnailReady, [&](int i, const QImage&, QSize) {
+    EXPECT_TRUE(second.insert(i).second);
+  });
+  engine.Start(jobs(500));
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  engine.Start(jobs(30));
+  ASSERT_TRUE(waitFor([&] { return finished.count() == 1; }));
+  for (int i : second) EXPECT_LT(i, 30);
+  EXPECT_EQ(second.size(), 30u);
+}
+
+TEST(ThumbnailEngine, DestroyedWhileRunning) {
+  Recorder rec;
+  rec.delay = std::chrono::milliseconds(1);
+  int delivered = 0;
+  {
+    CThumbnailEngine engine(4, nullptr, rec.builder());
+    QObject::connect(&engine, &CThumbnailEngine::ThumbnailReady, [&](int, const QImage&, QSize) { ++delivered; });
+    engine.Start(jobs(1000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const int atEnd = delivered;
+  for (int i = 0; i < 10; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  EXPECT_EQ(delivered, atEnd);
+}
+
+TEST(ThumbnailEngine, RealFilesAndAnEmptyRun) {
+  ClearThumbnailCache();
+  TempFolder dir;
+  std::vector<ThumbJob> list;
+  for (int i = 0; i < 12; ++i) {
+    const QString p = dir.File(QString("p%1.jpg").arg(i));
+    ASSERT_TRUE(WriteFile(p, i == 5 ? QByteArray("broken") : PlainJpeg(320, 240)));
+    list.push_back(ThumbJob{p, {}, {}, QSize(90, 90)});
+  }
+  CThumbnailEngine engine(4);
+  std::set<int> ready, failed;
+  QObject::connect(&engine, &CThumbnailEngine::ThumbnailReady, [&](int i, const QImage& img, QSize size) {
+    EXPECT_EQ(img.size(), QSize(90, 67));
+    EXPECT_EQ(size, QSize(320, 240));
+    ready.insert(i);
+  });
+  QObject::connect(&engine, &CThumbnailEngine::ThumbnailFailed, [&](int i, const QString&) { failed.insert(i); });
+  QSignalSpy finished(&engine, &CThumbnailEngine::Finished);
+  engine.Start(list);
+  ASSERT_TRUE(waitFor([&] { return finished.count() == 1; }));
+  EXPECT_EQ(ready.size(), 11u);
+  EXPECT_EQ(failed, std::set<int>{5});
+
+  engine.Start({});
+  ASSERT_TRUE(waitFor([&] { return finished.count() == 2; }));
+}
