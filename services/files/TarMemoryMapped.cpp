@@ -347,6 +347,7 @@ bool TarMemoryMapped::UnTar(const QString& archive, ac::IProgress* progress, boo
     return false;
   }
   const uint64_t archiveSize = uint64_t(st.st_size);
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 
   // One pass over the headers; with `extractTo` set the entries are written there.
   auto pass = [&](const QString& extractTo) -> bool {
