@@ -1,4 +1,5 @@
 // albumcraft: the photobook editor.
+#include "platform/System.h"
 #include "platform/Fonts.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
@@ -15,6 +16,7 @@
 #include <QMainWindow>
 
 int main(int argc, char* argv[]) {
+  ac::KeepFreedPictureMemory();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("albumcraft"));
   QApplication::setOrganizationName(QStringLiteral("Corvela"));

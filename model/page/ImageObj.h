@@ -153,8 +153,10 @@ public:
                 int keepGeometry, int checkColor, int pageKind, int dropAnchor);
   // Loads the picture reduced for the edit screen and builds the adjusted copy.
   int SetBitmapEdit(const QString& path);
-  // Full-resolution load into m_pbmLoad (crop and rotate-flip applied).
-  int LoadBitmapSrc(const QString& path);
+  // Full-resolution load into m_pbmLoad (crop and rotate-flip applied). With
+  // a non-empty need (the size the picture is drawn at, after crop and
+  // rotate-flip), a JPEG file is decoded only as large as covers it.
+  int LoadBitmapSrc(const QString& path, QSize need = QSize());
   // Full-resolution load of only the frame's part of the picture.
   int LoadBitmapSrcToClipping(const QString& path);
   // Size, raw format and path from the file, without keeping a bitmap.

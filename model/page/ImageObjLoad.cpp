@@ -8,6 +8,7 @@
 #include "platform/Prompter.h"
 #include "services/catalog/BookGeometry.h"
 #include "services/core/StringTable.h"
+#include "services/image/JpegCodec.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -112,7 +113,7 @@ BitmapPtr CImageObj::CopyScaledBitmap(const QImage& source, int sourceWidth, int
   return bitmap;
 }
 
-int CImageObj::LoadBitmapSrc(const QString& path) {
+int CImageObj::LoadBitmapSrc(const QString& path, QSize need) {
   if (path.isEmpty()) return 0;
   m_pbmLoad.reset();
 
@@ -137,17 +138,50 @@ int CImageObj::LoadBitmapSrc(const QString& path) {
   }
   m_guidRawFormat = RawFormatOfReader(reader.format());
   LogImageFormat("LoadBitmapSrc", path, m_guidRawFormat);
-  QImage picture = reader.read();
-  if (picture.isNull()) {
-    const int status = reader.error() == QImageReader::InvalidDataError ? kStatusGenericError : kStatusOutOfMemory;
-    ReportLoadFailure(path, status, reader.errorString(), kMsgLoadFailed);
-    return 0;
+  const bool cropped = m_rtCrop.right >= 1 && m_rtCrop.bottom >= 1;
+  QImage picture;
+  double scale = 1.0;  // of the decoded picture against the file's pixels
+  if (!need.isEmpty() && m_guidRawFormat == ImageFormat::JPEG) {
+    // Decoded by the codec's DCT scaling to the least size that covers the
+    // need, straight into the format the painter takes: no full-size pass.
+    QFile file(path);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    ac::JpegHeader header;
+    QString error;
+    if (!ac::ReadJpegHeader(bytes, &header, &error)) {
+      ReportLoadFailure(path, kStatusGenericError, error, kMsgLoadFailed);
+      return 0;
+    }
+    if ((m_nRotateType & 1) && !(m_dwImageType & IMAGETYPE_BACKGROUND)) need.transpose();
+    if (cropped) {
+      need = QSize(int(std::ceil(double(need.width()) * header.width / m_rtCrop.right)),
+                   int(std::ceil(double(need.height()) * header.height / m_rtCrop.bottom)));
+    }
+    int status = 0;
+    picture = ac::DecodeJpeg(bytes, need, &status, &error);
+    if (picture.isNull()) {
+      ReportLoadFailure(path, status, error, kMsgLoadFailed);
+      return 0;
+    }
+    // The decoder's RGB32 pixels are opaque ARGB32 pixels already.
+    picture.reinterpretAsFormat(QImage::Format_ARGB32);
+    scale = double(picture.width()) / double(std::max(1, header.width));
+  } else {
+    picture = reader.read();
+    if (picture.isNull()) {
+      const int status = reader.error() == QImageReader::InvalidDataError ? kStatusGenericError : kStatusOutOfMemory;
+      ReportLoadFailure(path, status, reader.errorString(), kMsgLoadFailed);
+      return 0;
+    }
+    picture = picture.convertToFormat(QImage::Format_ARGB32);
   }
   // A crop is x, y, width, height in the file's pixels; a width or height
   // below 1 means the whole file. Parts beyond the picture stay transparent.
-  picture = picture.convertToFormat(QImage::Format_ARGB32);
-  if (m_rtCrop.right >= 1 && m_rtCrop.bottom >= 1)
-    picture = picture.copy(m_rtCrop.left, m_rtCrop.top, m_rtCrop.right, m_rtCrop.bottom);
+  if (cropped) {
+    const auto at = [scale](int v) { return int(std::lround(double(v) * scale)); };
+    picture = picture.copy(at(m_rtCrop.left), at(m_rtCrop.top), std::max(1, at(m_rtCrop.right)),
+                           std::max(1, at(m_rtCrop.bottom)));
+  }
   if (!(m_dwImageType & IMAGETYPE_BACKGROUND)) picture = ::RotateFlipImage(picture, m_nRotateType);
   if (picture.isNull()) {
     ReportLoadFailure(path, kStatusOutOfMemory, QString(), kMsgLoadFailed);

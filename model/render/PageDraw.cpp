@@ -8,7 +8,17 @@
 #include "platform/Log.h"
 #include "services/catalog/BookGeometry.h"
 
+#include "services/core/WorkerPool.h"
+
 #include <QPainter>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -23,6 +33,66 @@ bool UnusedHalf(int pageType, bool left) {
 }
 
 void FillRect(QPainter* dc, const RECT& rc, COLORREF color) { dc->fillRect(ToQRectF(rc), ToQColor(color)); }
+
+// Loads the pictures of a page's objects (LoadDrawBitmap) on the worker pool
+// in page order, from a thread of its own, while the painting thread takes
+// them in the same order. With one worker it does nothing and every picture
+// is loaded where it is drawn. Pictures not yet begun when the feeder is
+// dropped are not loaded; the drop waits for the ones under way.
+class PictureFeeder {
+public:
+  // Pictures loaded at once: enough to keep the painting fed, few enough to
+  // keep a print-size spread's peak memory low (each holds its file, the
+  // decoded and the adjusted picture).
+  static constexpr unsigned kLoadAtOnce = 2;
+
+  explicit PictureFeeder(ImageObjList& objects) {
+    for (auto& obj : objects) {
+      if (obj->m_guidRawFormat == ImageFormat::EMF || obj->m_strPath.isEmpty()) continue;  // drawn without a picture
+      m_objects.push_back(obj.get());
+    }
+    if (ac::WorkerCount() < 2 || m_objects.size() < 2) {
+      m_objects.clear();
+      return;
+    }
+    m_loaded.resize(m_objects.size());
+    m_thread = std::thread([this] {
+      ac::ParallelFor(int(m_objects.size()), [this](int i) {
+        DrawBitmap made;
+        if (!m_stop) made = LoadDrawBitmap(*m_objects[size_t(i)]);
+        std::lock_guard lock(m_mutex);
+        m_loaded[size_t(i)] = std::move(made);
+        m_ready.notify_all();
+      }, kLoadAtOnce);
+    });
+  }
+  ~PictureFeeder() {
+    m_stop = true;
+    if (m_thread.joinable()) m_thread.join();
+  }
+  PictureFeeder(const PictureFeeder&) = delete;
+  PictureFeeder& operator=(const PictureFeeder&) = delete;
+
+  // The loaded picture of obj, waited for; false when obj is not fed.
+  bool Take(const CImageObj* obj, DrawBitmap* out) {
+    const auto it = std::find(m_objects.begin(), m_objects.end(), obj);
+    if (it == m_objects.end()) return false;
+    const size_t i = size_t(it - m_objects.begin());
+    std::unique_lock lock(m_mutex);
+    m_ready.wait(lock, [&] { return m_loaded[i].has_value(); });
+    *out = std::move(*m_loaded[i]);
+    m_loaded[i] = DrawBitmap{};  // taken: keeps the slot filled, frees the picture with *out
+    return true;
+  }
+
+private:
+  std::vector<CImageObj*> m_objects;
+  std::vector<std::optional<DrawBitmap>> m_loaded;
+  std::mutex m_mutex;
+  std::condition_variable m_ready;
+  std::atomic<bool> m_stop{false};
+  std::thread m_thread;
+};
 
 }  // namespace
 
@@ -99,6 +169,10 @@ int CCartItem::DrawImageObjList(QPainter* dc, int width, int height, int quality
     dc->restore();
   }
   ImageObjList& objects = list == 0 ? m_ImageObjList : m_ClipArtList;
+  // Off the edit screen the pictures are loaded and adjusted on the worker
+  // pool, in page order, while this thread paints each as soon as it is ready.
+  std::optional<PictureFeeder> feeder;
+  if (!edit) feeder.emplace(objects);
   int result = 1;
   for (auto& obj : objects) {
     bool selectedDraw = false;
@@ -111,7 +185,10 @@ int CCartItem::DrawImageObjList(QPainter* dc, int width, int height, int quality
     }
     if (progress) progress->Notify(kWmUserDrawStep);
     if (!edit && insideCover && obj->m_strPath.isEmpty()) continue;
-    result = DrawImageObj(*obj, dc, quality, flags, m_PageType, width, height, m_pOwner, selectedDraw);
+    DrawBitmap loaded;
+    const bool fed = feeder && feeder->Take(obj.get(), &loaded);
+    result = DrawImageObj(*obj, dc, quality, flags, m_PageType, width, height, m_pOwner, selectedDraw,
+                          fed ? &loaded : nullptr);
     if (result != 1 && !edit) {
       AC_LOG("DrawImageObj Failed");
       return 0;

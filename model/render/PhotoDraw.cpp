@@ -138,8 +138,37 @@ int DrawMetafile(const CImageObj& obj, QPainter* dc, int quality) {
   return result;
 }
 
+DrawBitmap LoadDrawBitmap(CImageObj& obj) {
+  const PageSeams& seams = Seams();
+  const bool clipOrBg = obj.m_dwImageType & IMAGETYPE_CLIP_OR_BG;
+  DrawBitmap made;
+  made.pic = obj.m_rtImage;
+  const RECT& frame = obj.m_rtLayout;
+  const bool clipped = !clipOrBg && !(made.pic == frame) && obj.m_fAngle != 0.0f;
+  BitmapPtr bitmap = obj.m_pbmLoad ? obj.m_pbmLoad : clipped ? seams.LoadBitmapSrcToClipping(obj) : seams.LoadBitmapSrc(obj);
+  if (!bitmap || bitmap->isNull()) {
+    AC_LOG(clipped ? "LoadBitmapSrcToClipping failed" : "LoadBitmapSrc failed");
+    return made;
+  }
+  if (clipped) made.pic = frame;
+  if (!clipOrBg) {
+    bitmap = seams.SetAdjustImage(obj, *bitmap, 0, 1);
+    if (!bitmap || bitmap->isNull()) {
+      AC_LOG("SetAdjustImage failed");
+      return made;
+    }
+  }
+  made.bitmap = std::move(bitmap);
+  return made;
+}
+
 int DrawImageObj(CImageObj& obj, QPainter* dc, int quality, int flags, int pageKind, int width, int height,
                  const IEditorView* view, bool selectedDraw) {
+  return DrawImageObj(obj, dc, quality, flags, pageKind, width, height, view, selectedDraw, nullptr);
+}
+
+int DrawImageObj(CImageObj& obj, QPainter* dc, int quality, int flags, int pageKind, int width, int height,
+                 const IEditorView* view, bool selectedDraw, DrawBitmap* loaded) {
   if (obj.m_guidRawFormat == ImageFormat::EMF) return dc ? DrawMetafile(obj, dc, quality) : 0;
   const bool edit = flags & DRAW_EDIT;
   const bool output = flags & DRAW_COMPOSITION;
@@ -148,7 +177,6 @@ int DrawImageObj(CImageObj& obj, QPainter* dc, int quality, int flags, int pageK
     return edit ? 1 : 0;
   }
   const PageSeams& seams = Seams();
-  const bool clipOrBg = obj.m_dwImageType & IMAGETYPE_CLIP_OR_BG;
   const bool clipArt = obj.m_dwImageType & IMAGETYPE_CLIPART;
   RECT pic = obj.m_rtImage;
   const RECT& frame = obj.m_rtLayout;
@@ -162,20 +190,10 @@ int DrawImageObj(CImageObj& obj, QPainter* dc, int quality, int flags, int pageK
       AC_LOG("DrawType is not srcimage");
       return 0;
     }
-    const bool clipped = !clipOrBg && !(pic == frame) && obj.m_fAngle != 0.0f;
-    bitmap = obj.m_pbmLoad ? obj.m_pbmLoad : clipped ? seams.LoadBitmapSrcToClipping(obj) : seams.LoadBitmapSrc(obj);
-    if (!bitmap || bitmap->isNull()) {
-      AC_LOG(clipped ? "LoadBitmapSrcToClipping failed" : "LoadBitmapSrc failed");
-      return 0;
-    }
-    if (clipped) pic = frame;
-    if (!clipOrBg) {
-      bitmap = seams.SetAdjustImage(obj, *bitmap, 0, 1);
-      if (!bitmap || bitmap->isNull()) {
-        AC_LOG("SetAdjustImage failed");
-        return 0;
-      }
-    }
+    DrawBitmap made = loaded ? std::move(*loaded) : LoadDrawBitmap(obj);
+    if (!made.bitmap) return 0;
+    bitmap = std::move(made.bitmap);
+    pic = made.pic;
   } else if (!obj.m_strPath.isEmpty()) {
     bitmap = obj.m_pbmAdjust;
   } else {

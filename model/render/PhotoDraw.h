@@ -15,6 +15,20 @@ class QPainter;
 // metafile's failure does.
 int DrawImageObj(CImageObj& obj, QPainter* dc, int quality, int flags, int pageKind, int width, int height,
                  const IEditorView* view, bool selectedDraw);
+
+// The picture the preview and the output draw of an object: loaded from its
+// file (only the frame's part of a turned photo, whose picture rectangle then
+// is the frame) and adjusted. Touches only the object's own load and mask
+// slots, so the objects of a page may be loaded on several threads at once.
+struct DrawBitmap {
+  BitmapPtr bitmap;  // null on failure (logged)
+  RECT pic{};        // where it goes on the page
+};
+DrawBitmap LoadDrawBitmap(CImageObj& obj);
+// The same drawing with the picture loaded beforehand by LoadDrawBitmap
+// (taken out of *loaded); off the edit screen only, null loads it here.
+int DrawImageObj(CImageObj& obj, QPainter* dc, int quality, int flags, int pageKind, int width, int height,
+                 const IEditorView* view, bool selectedDraw, DrawBitmap* loaded);
 // A metafile clip art into its picture rectangle, turned and flipped.
 int DrawMetafile(const CImageObj& obj, QPainter* dc, int quality);
 // The light-grey, 80 % opaque copy of the working picture (m_pbmAlpha).

@@ -34,10 +34,13 @@ TextLayerContext TextContext(const CCartItem& page, const IEditorView* view) {
 }
 
 // A full-resolution load leaves its picture in m_pbmLoad; it is taken out so
-// that the object keeps nothing of the print-size picture.
+// that the object keeps nothing of the print-size picture. A photo is drawn
+// into its picture rectangle at page scale at most, so it is loaded only as
+// large as that rectangle.
 BitmapPtr TakeLoaded(const CImageObj& obj, bool clipping) {
   CImageObj& o = const_cast<CImageObj&>(obj);
-  const int ok = clipping ? o.LoadBitmapSrcToClipping(o.m_strPath) : o.LoadBitmapSrc(o.m_strPath);
+  const QSize need = (o.m_dwImageType & IMAGETYPE_CLIP_OR_BG) ? QSize() : QSize(o.m_rtImage.Width(), o.m_rtImage.Height());
+  const int ok = clipping ? o.LoadBitmapSrcToClipping(o.m_strPath) : o.LoadBitmapSrc(o.m_strPath, need);
   BitmapPtr picture = ok ? o.m_pbmLoad : nullptr;
   o.m_pbmLoad.reset();
   return picture;
