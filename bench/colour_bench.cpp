@@ -53,7 +53,7 @@ int main() {
   std::vector<double> passBest(threadCounts.size(), 1e9);
   double copyBest = 1e9;
   // Rounds of the copy and the passes alternate, so that all meet the same load of the machine.
-  for (int round = 0; round < 9; ++round) {
+  for (int round = 0; round < 25; ++round) {
     copyBest = std::min(copyBest, BestSeconds(1, [&] { std::memcpy(copy.data(), original.constBits(), bytes); }));
     for (size_t i = 0; i < threadCounts.size(); ++i)
       passBest[i] = std::min(passBest[i], BestSeconds(1, [&] { ApplyColorPass(original, &adjusted, &cm, factors, threadCounts[i]); }));

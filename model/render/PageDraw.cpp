@@ -10,10 +10,11 @@
 
 #include "services/core/WorkerPool.h"
 
+#include <QCoreApplication>
 #include <QPainter>
+#include <QThread>
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -35,39 +36,55 @@ bool UnusedHalf(int pageType, bool left) {
 void FillRect(QPainter* dc, const RECT& rc, COLORREF color) { dc->fillRect(ToQRectF(rc), ToQColor(color)); }
 
 // Loads the pictures of a page's objects (LoadDrawBitmap) on the worker pool
-// in page order, from a thread of its own, while the painting thread takes
-// them in the same order. With one worker it does nothing and every picture
-// is loaded where it is drawn. Pictures not yet begun when the feeder is
-// dropped are not loaded; the drop waits for the ones under way.
+// in page order, from a thread of its own, at most kLoadAhead beyond the one
+// the painting thread takes next. With one worker it does nothing and every
+// picture is loaded where it is drawn. Pictures not yet begun when the feeder
+// is dropped are not loaded; the drop waits for the ones under way. Not on
+// the GUI thread (see below).
 class PictureFeeder {
 public:
-  // Pictures loaded at once: enough to keep the painting fed, few enough to
-  // keep a print-size spread's peak memory low (each holds its file, the
-  // decoded and the adjusted picture).
-  static constexpr unsigned kLoadAtOnce = 2;
+  // Pictures loaded ahead of the painting, under way or waiting: enough to
+  // keep the painting fed, few enough to keep a print-size spread's peak
+  // memory low (each holds its file, the decoded and the adjusted picture).
+  static constexpr size_t kLoadAhead = 2;
 
   explicit PictureFeeder(ImageObjList& objects) {
     for (auto& obj : objects) {
       if (obj->m_guidRawFormat == ImageFormat::EMF || obj->m_strPath.isEmpty()) continue;  // drawn without a picture
       m_objects.push_back(obj.get());
     }
-    if (ac::WorkerCount() < 2 || m_objects.size() < 2) {
+    // On the GUI thread a worker's failure message would wait for this
+    // thread, which waits for the worker: there every picture is loaded
+    // where it is drawn.
+    const QCoreApplication* app = QCoreApplication::instance();
+    const bool guiThread = app && QThread::currentThread() == app->thread();
+    if (ac::WorkerCount() < 2 || m_objects.size() < 2 || guiThread) {
       m_objects.clear();
       return;
     }
     m_loaded.resize(m_objects.size());
     m_thread = std::thread([this] {
       ac::ParallelFor(int(m_objects.size()), [this](int i) {
+        bool stopped = false;
+        {
+          std::unique_lock lock(m_mutex);
+          m_changed.wait(lock, [&] { return m_stop || size_t(i) < m_taken + kLoadAhead; });
+          stopped = m_stop;
+        }
         DrawBitmap made;
-        if (!m_stop) made = LoadDrawBitmap(*m_objects[size_t(i)]);
+        if (!stopped) made = LoadDrawBitmap(*m_objects[size_t(i)]);
         std::lock_guard lock(m_mutex);
         m_loaded[size_t(i)] = std::move(made);
-        m_ready.notify_all();
-      }, kLoadAtOnce);
+        m_changed.notify_all();
+      }, unsigned(kLoadAhead));
     });
   }
   ~PictureFeeder() {
-    m_stop = true;
+    {
+      std::lock_guard lock(m_mutex);
+      m_stop = true;
+    }
+    m_changed.notify_all();
     if (m_thread.joinable()) m_thread.join();
   }
   PictureFeeder(const PictureFeeder&) = delete;
@@ -79,18 +96,21 @@ public:
     if (it == m_objects.end()) return false;
     const size_t i = size_t(it - m_objects.begin());
     std::unique_lock lock(m_mutex);
-    m_ready.wait(lock, [&] { return m_loaded[i].has_value(); });
+    m_changed.wait(lock, [&] { return m_loaded[i].has_value(); });
     *out = std::move(*m_loaded[i]);
     m_loaded[i] = DrawBitmap{};  // taken: keeps the slot filled, frees the picture with *out
+    m_taken = std::max(m_taken, i + 1);
+    m_changed.notify_all();
     return true;
   }
 
 private:
   std::vector<CImageObj*> m_objects;
-  std::vector<std::optional<DrawBitmap>> m_loaded;
   std::mutex m_mutex;
-  std::condition_variable m_ready;
-  std::atomic<bool> m_stop{false};
+  std::condition_variable m_changed;
+  std::vector<std::optional<DrawBitmap>> m_loaded;  // guarded by m_mutex
+  size_t m_taken = 0;                                // pictures taken so far, guarded by m_mutex
+  bool m_stop = false;                               // guarded by m_mutex
   std::thread m_thread;
 };
 
