@@ -174,20 +174,14 @@ int CreateUniqueTemp(const QString& path, QString* tempPath) {
 bool CopyRange(int in, uint64_t offset, int out, uint64_t size) {
   // The kernel copies between the files without a trip through this
   // process where the file systems allow it.
-  bool kernelCopy = true;
-  while (size > 0 && kernelCopy) {
+  while (size > 0) {
     loff_t from = loff_t(offset);
     const ssize_t n = ::copy_file_range(in, &from, out, nullptr, size_t(std::min<uint64_t>(size, 1u << 30)), 0);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP || errno == EBADF)) {
-      kernelCopy = false;  // a file system that cannot: copy through a buffer below
-      break;
-    }
+    if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP || errno == EBADF))
+      break;  // a file system that cannot: copy through a buffer below
     if (n < 0) return false;
-    if (n == 0) {
-      errno = ENODATA;
-      return false;
-    }
+    if (n == 0) break;  // an early end, or a file system that copies nothing: the reads below tell which
     offset += uint64_t(n);
     size -= uint64_t(n);
   }
