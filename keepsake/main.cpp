@@ -1,47 +1,83 @@
 // albumcraft: the photobook editor.
-#include "platform/System.h"
+#include "keepsake/MainFrame.h"
+#include "keepsake/NoticeWnd.h"
+#include "keepsake/ProgressWnd.h"
+#include "keepsake/shell/ServiceCheck.h"
+#include "keepsake/shell/SingleInstance.h"
+#include "keepsake/shell/StartupChain.h"
+#include "platform/Constants.h"
 #include "platform/Fonts.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
-#include "services/core/DataPath.h"
-#include "services/net/Connectivity.h"
-#include "services/net/ServiceAddress.h"
+#include "platform/System.h"
+#include "services/catalog/GuideTables.h"
+#include "services/core/OsHelpers.h"
 #include "services/core/Settings.h"
 #include "services/core/StringTable.h"
+#include "services/net/Connectivity.h"
+#include "services/net/ServiceAddress.h"
+#include "ui/dialogs/DownLoadDlg.h"
 #include "ui/dialogs/WidgetPrompter.h"
+#include "ui/skin/BalloonMsg.h"
+#include "ui/skin/SkinCommon.h"
 
 #include <QApplication>
-#include <QDir>
 #include <memory>
-#include <QMainWindow>
 
 int main(int argc, char* argv[]) {
   ac::KeepFreedPictureMemory();
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("albumcraft"));
-  QApplication::setOrganizationName(QStringLiteral("Corvela"));
+  QApplication::setApplicationName(QString::fromUtf16(ac::names::kProduct));
+  QApplication::setOrganizationName(QString::fromUtf16(ac::names::kCompany));
   QApplication::setApplicationDisplayName(LoadFormatString(57344));
+  QApplication::setDesktopFileName(QString::fromUtf16(ac::names::kApplicationId));
   ac::InstallFontSubstitutions();
+  // the skinned controls read the string table and keep the tips' switches in the settings file
+  ac::skin::SetSkinTextSource(&ac::LoadStringResource);
+  ac::skin::SetBalloonSettingsFile(GetINIPath());
 
-  // The log beside the program (or in the per-user configuration folder);
-  // the program runs without one when it cannot be written.
-  std::unique_ptr<CLog> log = std::make_unique<CLog>();
-  const QString logFolder = GetProgramDataFolder();
-  if (!logFolder.isEmpty() && QDir().mkpath(logFolder) && log->Init(logFolder + QStringLiteral("/albumcraft.log")))
-    SetLog(log.get());
   // The print service's address: the environment (the stand-in of
   // scripts/run.sh), else the settings file, else the designed host.
   ac::SetServiceBase(GetINIString(QStringLiteral("Service"), QStringLiteral("BaseURL")));
 
-  QMainWindow main;
-  ac::WidgetPrompter prompter(&main);
+  ac::WidgetPrompter prompter(nullptr);
   ac::SetPrompter(&prompter);
-  main.setWindowTitle(LoadFormatString(57344));
-  ac::SetConnectivityListener([&main](int online) { main.setWindowTitle(ac::ConnectionTitle(online)); });
-  main.resize(1280, 800);
-  main.showMaximized();
-  const int rc = app.exec();
-  ac::SetConnectivityListener(nullptr);
+
+  ac::CSingleInstance instance(QString::fromUtf16(ac::names::kInstanceName));
+  CMainFrame* frame = nullptr;
+  instance.SetActivateHandler([&frame] {
+    if (!frame) return;
+    if (frame->isMinimized()) frame->showMaximized();
+    frame->raise();
+    frame->activateWindow();
+  });
+
+  // The outside updater is not installed with this build: a differing version
+  // shows its message and the service's page instead.
+  ac::StartupHooks hooks;
+  hooks.acquireInstance = [&instance] { return instance.Acquire(); };
+  hooks.showNotice = [](const QString& url, int w, int h) { ShowNoticeWindow(nullptr, url, w, h); };
+  hooks.openPage = [](const QString& url) { GotoURL(url); };
+  hooks.makeProgress = [] { return std::unique_ptr<ac::IStartupProgress>(new CProgressWnd()); };
+  hooks.updateResource = [] { return UpdateResource(); };
+
+  ac::StartupState state;
+  const ac::StartupResult start = ac::RunStartupChain(QApplication::arguments(), hooks, &state);
+  int rc = start.exitCode;
+  if (start.run()) {
+    SetAppGuideTables(&state.guide);
+    CMainFrame main(&state);
+    frame = &main;
+    prompter.SetParent(&main);
+    main.setWindowTitle(ac::ConnectionTitle(1));
+    ac::SetConnectivityListener([&main](int online) { main.setWindowTitle(ac::ConnectionTitle(online)); });
+    main.ShowMaximisedOnWorkArea();
+    rc = app.exec();
+    ac::SetConnectivityListener(nullptr);
+    prompter.SetParent(nullptr);
+    frame = nullptr;
+    SetAppGuideTables(nullptr);
+  }
   ac::SetPrompter(nullptr);
   SetLog(nullptr);
   return rc;

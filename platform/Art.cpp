@@ -1,5 +1,6 @@
 #include "platform/Art.h"
 
+#include "platform/ArtList.h"
 #include "platform/Log.h"
 
 #include <QDir>
@@ -8,6 +9,10 @@
 #include <QPainter>
 #include <map>
 #include <mutex>
+
+namespace ac {
+void InitGeneratedArt();  // resources/resources.cpp
+}
 
 namespace ac::art {
 namespace {
@@ -37,7 +42,6 @@ QString filePath(const QString& key) {
   return {};
 }
 
-// Lines "key<TAB>width<TAB>height[<TAB>#rrggbb or -[<TAB>label]]"; '#' starts a comment line.
 std::vector<Entry> loadEntries() {
   std::vector<Entry> out;
   QDir dir(QStringLiteral(":/art"));
@@ -45,21 +49,10 @@ std::vector<Entry> loadEntries() {
     QFile f(dir.filePath(name));
     if (!f.open(QIODevice::ReadOnly)) continue;
     for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
-      const QString l = line.trimmed();
-      if (l.isEmpty() || l.startsWith(u'#')) continue;
-      const QStringList cols = l.split(u'\t');
-      bool okW = false, okH = false;
-      Entry e;
-      e.key = cols.value(0).trimmed();
-      e.size = QSize(cols.value(1).toInt(&okW), cols.value(2).toInt(&okH));
-      if (e.key.isEmpty() || !okW || !okH || e.size.isEmpty()) {
-        AC_LOG("art list %s: bad line \"%s\"", name, l);
-        continue;
-      }
-      const QString colour = cols.value(3).trimmed();
-      if (!colour.isEmpty() && colour != u"-") e.colour = QColor::fromString(colour);
-      e.label = cols.value(4).trimmed();
-      out.push_back(e);
+      ListLine l;
+      const LineKind kind = ParseListLine(line, &l);
+      if (kind == LineKind::Bad) AC_LOG("art list %s: bad line \"%s\"", name, line.trimmed());
+      if (kind == LineKind::Entry) out.push_back(Entry{l.key, l.size, l.colour, l.label});
     }
   }
   return out;
@@ -136,6 +129,13 @@ QImage Image(const QString& name) {
   QImage img;
   const QString path = filePath(name);
   if (!path.isEmpty()) img = QImage(path).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  if (img.isNull()) {
+    // drawn at build time by the art generator from the art lists
+    ac::InitGeneratedArt();
+    const QString drawn = QStringLiteral(":/art-generated/") + name + QStringLiteral(".png");
+    if (!name.contains(u'/') && QFile::exists(drawn))
+      img = QImage(drawn).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  }
   if (img.isNull()) {
     if (const Entry* e = Find(name)) img = Placeholder(*e);
     else {

@@ -4,8 +4,10 @@
 //
 // resources/art/*.tsv list every picture with its designed size; a picture file
 // resources/art/<name>.png (or .gif, .bmp) compiled into the program is used
-// when it exists, otherwise a placeholder is drawn at the designed size, so
-// drawing code works the same before and after the real artwork arrives.
+// when it exists, otherwise the picture the art generator drew from the list
+// at build time (caption, icon, calm palette), and failing that a placeholder
+// drawn here at the designed size, so drawing code works the same before and
+// after the real artwork arrives.
 // Safe from any thread: pictures are QImage (ARGB32 premultiplied), cached.
 #include <QColor>
 #include <QImage>
@@ -31,7 +33,7 @@ const Entry* Find(const QString& key);
 QImage Image(const QString& name);
 QImage Bitmap(int number);
 
-// The placeholder of an entry (what Image gives until a real file exists).
+// The run-time placeholder of an entry (used when no drawn picture exists).
 QImage Placeholder(const Entry& entry);
 // True when the picture comes from a real file rather than the generator.
 bool HasFile(const QString& key);

@@ -1,5 +1,8 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/SafePath.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -10,6 +13,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -41,7 +47,78 @@ bool writeAll(int fd, const char* data, size_t size) {
   return true;
 }
 
+constexpr char kTempPrefix[] = ".~ac";
+
+// ".~ac<pid>.<random>": short, and fixed in length whatever the target's name.
+QByteArray tempName() {
+  return kTempPrefix + QByteArray::number(qint64(::getpid())) + '.' +
+         QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+}
+
+// A temporary entry whose writer has ended. Entries of this process and of
+// live processes (or of processes we may not signal) are kept.
+bool isStaleTemp(const char* name) {
+  if (std::strncmp(name, kTempPrefix, sizeof kTempPrefix - 1) != 0) return false;
+  const char* p = name + sizeof kTempPrefix - 1;
+  long long pid = 0;
+  const char* digits = p;
+  while (*p >= '0' && *p <= '9' && pid < (1LL << 31)) pid = pid * 10 + (*p++ - '0');
+  if (p == digits || *p != '.' || pid <= 0 || pid >= (1LL << 31)) return false;
+  const char* rest = ++p;
+  while ((*p >= '0' && *p <= '9') || (*p >= 'a' && *p <= 'z')) ++p;
+  if (p == rest || *p != 0) return false;
+  if (pid_t(pid) == ::getpid()) return false;
+  return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
+// Creates a fresh temporary file in the folder; -1 with errno set.
+int createTemp(int folder, QByteArray* name) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const QByteArray candidate = tempName();
+    const int fd = ::openat(folder, candidate.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      *name = candidate;
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+QString folderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
+
 }  // namespace
+
+void RemoveStaleTemps(const QString& folder) {
+  static std::mutex mutex;
+  static std::set<QString> done;
+  const QString key = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+  {
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (!done.insert(key).second) return;
+  }
+  const FolderFd dir(::open(native(key).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const auto names = dir.valid() ? ListFolderAt(dir.get()) : std::nullopt;
+  if (!names) return;
+  for (const QByteArray& name : *names)
+    if (isStaleTemp(name.constData())) RemoveEntryAt(dir.get(), name);
+}
+
+int CreateTempAt(int folder, QByteArray* name) { return createTemp(folder, name); }
+
+bool CreateTempFolderAt(int folder, QByteArray* name) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const QByteArray candidate = tempName();
+    if (::mkdirat(folder, candidate.constData(), 0777) == 0) {
+      *name = candidate;
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  errno = EEXIST;
+  return false;
+}
 
 bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* reason, bool durable) {
   if (path.isEmpty()) {
@@ -49,13 +126,15 @@ bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* r
     return false;
   }
   const QByteArray target = QFile::encodeName(path);
-  QByteArray temp = target + ".XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  QString tempPath;
+  const int fd = CreateUniqueTemp(path, &tempPath);
   if (fd < 0) return fail(reason, QStringLiteral("cannot create a temporary file beside ") + path, errno);
+  const QByteArray temp = native(tempPath);
 
   // Keep the permissions of the file being replaced; a new file gets rw-r--r--.
   struct stat old {};
-  ::fchmod(fd, ::stat(target.constData(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+  const bool replacing = ::lstat(target.constData(), &old) == 0 && S_ISREG(old.st_mode);
+  ::fchmod(fd, replacing ? (old.st_mode & 07777) : 0644);
 
   if (!writeAll(fd, data.constData(), size_t(data.size()))) {
     const int err = errno;
@@ -83,23 +162,17 @@ bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* r
   return true;
 }
 
-AtomicFile::AtomicFile(const QString& path) : m_strPath(path), m_strTemp(path + QStringLiteral(".tmp")) {}
+AtomicFile::AtomicFile(const QString& path) : m_strPath(path) {}
 
 AtomicFile::~AtomicFile() { Abandon(); }
 
 bool AtomicFile::Open() {
   Abandon();
   m_nError = 0;
-  const QByteArray tmp = native(m_strTemp);
-  // A stale temporary file from an interrupted run is removed first, so that
-  // O_EXCL never follows a link planted under that name.
-  if (::unlink(tmp.constData()) != 0 && errno != ENOENT) {
-    m_nError = errno;
-    return false;
-  }
-  m_fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  m_fd = CreateUniqueTemp(m_strPath, &m_strTemp);
   if (m_fd < 0) {
     m_nError = errno;
+    m_strTemp.clear();
     return false;
   }
   return true;
@@ -157,18 +230,20 @@ bool SyncFolder(const QString& folder) {
 }
 
 int CreateUniqueTemp(const QString& path, QString* tempPath) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const QString name =
-        path + u'.' + QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".tmp");
-    const int fd = ::open(native(name).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      if (tempPath) *tempPath = name;
-      return fd;
-    }
-    if (errno != EEXIST) return -1;
+  const QString folder = folderOf(path);
+  RemoveStaleTemps(folder);
+  const int dir = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return -1;
+  QByteArray name;
+  const int fd = createTemp(dir, &name);
+  const int err = errno;
+  ::close(dir);
+  if (fd < 0) {
+    errno = err;
+    return -1;
   }
-  errno = EEXIST;
-  return -1;
+  if (tempPath) *tempPath = folder + u'/' + QFile::decodeName(name);
+  return fd;
 }
 
 bool CopyRange(int in, uint64_t offset, int out, uint64_t size) {

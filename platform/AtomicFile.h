@@ -3,6 +3,12 @@
 // are never overwritten in place. The data goes to a temporary file in the
 // same folder, is flushed to disk and then renamed over the old file, so a
 // failed or interrupted write leaves the old file as it was.
+//
+// Temporary names do not grow with the target's name (a name of 255 bytes
+// stays writable): ".~ac<pid>.<random>" in the target's folder. The first
+// write of a process into a folder removes what writers that have ended
+// (killed, crashed) left there under that pattern; entries of live processes,
+// this one included, are never touched.
 #include <QByteArray>
 #include <QString>
 #include <cstddef>
@@ -16,8 +22,8 @@ namespace ac {
 // all-or-nothing replacement.
 bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* reason = nullptr, bool durable = true);
 
-// The same for a file written piece by piece: the content goes to
-// "<path>.tmp" and replaces the file on Commit.
+// The same for a file written piece by piece: the content goes to a
+// temporary file beside it and replaces the file on Commit.
 class AtomicFile {
 public:
   explicit AtomicFile(const QString& path);
@@ -51,9 +57,21 @@ private:
 // Flushes a folder's entries (after a rename into it). False on failure.
 bool SyncFolder(const QString& folder);
 
-// Creates "<path>.<random>.tmp" exclusively (mode 0666 less the umask) and
-// returns its descriptor, or -1 with errno set. *tempPath receives the name.
+// Creates a temporary file beside path exclusively (mode 0666 less the
+// umask) and returns its descriptor, or -1 with errno set. *tempPath
+// receives its full path.
 int CreateUniqueTemp(const QString& path, QString* tempPath);
+
+// The same inside an open folder: *name receives the entry's name.
+int CreateTempAt(int folder, QByteArray* name);
+// Makes a temporary folder inside an open folder (mode 0777 less the
+// umask) under the same pattern; false with errno set. *name receives the
+// entry's name.
+bool CreateTempFolderAt(int folder, QByteArray* name);
+
+// Removes what ended writers left in the folder (see above). Done once per
+// folder and process; the writers here call it themselves.
+void RemoveStaleTemps(const QString& folder);
 
 // Copies size bytes of `in` from offset onto `out` at its current position.
 // False on a read or write error or when `in` ends early (errno ENODATA).

@@ -70,15 +70,33 @@ QByteArray ToCodePage(const QString& text, const char* codePage, bool* lossless)
   return out;
 }
 
-QString FromCodePage(const QByteArray& bytes, const char* codePage) {
+QString FromCodePage(const QByteArray& bytes, const char* codePage, bool* lossless) {
+  if (lossless) *lossless = true;
   if (bytes.isEmpty()) return {};
   Converter c = open(codePage);
-  if (!c) return QString::fromLatin1(bytes);
+  if (!c) {
+    if (lossless) *lossless = false;
+    return QString::fromLatin1(bytes);
+  }
   UErrorCode err = U_ZERO_ERROR;
+  // Detect invalid or unmapped sequences: first try with the stop callback.
+  if (lossless) {
+    ucnv_setToUCallBack(c.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
+    err = U_ZERO_ERROR;
+    ucnv_toUChars(c.get(), nullptr, 0, bytes.constData(), int32_t(bytes.size()), &err);
+    if (err != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(err)) *lossless = false;
+    ucnv_reset(c.get());
+    err = U_ZERO_ERROR;
+    ucnv_setToUCallBack(c.get(), UCNV_TO_U_CALLBACK_SUBSTITUTE, nullptr, nullptr, nullptr, &err);
+    err = U_ZERO_ERROR;
+  }
   const int32_t cap = int32_t(bytes.size()) * 2 + 8;
   QString out(cap, Qt::Uninitialized);
   const int32_t n = ucnv_toUChars(c.get(), reinterpret_cast<UChar*>(out.data()), cap, bytes.constData(), int32_t(bytes.size()), &err);
-  if (U_FAILURE(err)) return {};
+  if (U_FAILURE(err)) {
+    if (lossless) *lossless = false;
+    return {};
+  }
   out.resize(n);
   return out;
 }

@@ -9,6 +9,11 @@ inline constexpr char16_t kCompany[] = u"Corvela";
 inline constexpr char16_t kProduct[] = u"albumcraft";
 // "%s\Corvela\albumcraft" below the documents and the local data folder
 inline constexpr char16_t kBaseSuffix[] = u"Corvela/albumcraft";
+// The single-instance name (a lock file and a local socket of the user's
+// runtime folder carry it), the main window's class and the application id.
+inline constexpr char16_t kInstanceName[] = u"Corvela::albumcraft";
+inline constexpr char16_t kMainWindowClass[] = u"folivane";
+inline constexpr char16_t kApplicationId[] = u"AlbumcraftDeluxe";
 
 inline constexpr char16_t kSettingsFile[] = u"albumcraft.ini";
 inline constexpr char16_t kLogFile[] = u"albumcraft.log";

@@ -1,9 +1,16 @@
 #include "platform/IniFile.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/CodePage.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
+
+#include <fcntl.h>
+#include <mutex>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace ac {
 
@@ -19,6 +26,14 @@ std::optional<QString> sectionName(QStringView trimmed) {
   return inner.trimmed().toString();
 }
 
+// A value as read: trimmed, and one pair of enclosing quotes removed.
+QString readValue(QStringView raw) {
+  QStringView value = raw.trimmed();
+  if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+    value = value.mid(1, value.size() - 2);
+  return value.toString();
+}
+
 struct KeyLine {
   QString key;
   QString value;
@@ -28,10 +43,13 @@ std::optional<KeyLine> keyLine(QStringView trimmed) {
   if (trimmed.isEmpty() || isComment(trimmed) || trimmed.startsWith(u'[')) return std::nullopt;
   const qsizetype eq = trimmed.indexOf(u'=');
   if (eq < 0) return std::nullopt;
-  QString value = trimmed.mid(eq + 1).trimmed().toString();
-  if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
-    value = value.mid(1, value.size() - 2);
-  return KeyLine{trimmed.left(eq).trimmed().toString(), value};
+  return KeyLine{trimmed.left(eq).trimmed().toString(), readValue(trimmed.mid(eq + 1))};
+}
+
+// How a value is stored: inside double quotes when reading it back as it
+// stands would change it.
+QString storedValue(const QString& value) {
+  return readValue(value) == value ? value : u'"' + value + u'"';
 }
 
 bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
@@ -45,10 +63,21 @@ IniDocument IniDocument::FromBytes(const QByteArray& bytes) {
   QString text;
   if (bytes.startsWith("\xFF\xFE")) {
     doc.m_bMark = true;
-    QStringDecoder dec(QStringDecoder::Utf16LE);
+    QStringDecoder dec(QStringDecoder::Utf16LE, QStringDecoder::Flag::Stateless);
     text = dec(bytes.mid(2));
+    doc.m_bDecoded = !dec.hasError() && bytes.size() % 2 == 0;
   } else {
-    text = QString::fromUtf8(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes);
+    const bool utf8Mark = bytes.startsWith("\xEF\xBB\xBF");
+    QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    text = dec(utf8Mark ? bytes.mid(3) : bytes);
+    if (dec.hasError() && !utf8Mark) {
+      // Windows programs write profile files in the ANSI code page
+      bool lossless = false;
+      text = FromCodePage(bytes, kAnsiCodePage, &lossless);
+      doc.m_bDecoded = lossless && !text.isEmpty();
+    } else {
+      doc.m_bDecoded = !dec.hasError();
+    }
   }
   if (text.isEmpty()) return doc;
   for (QStringView line : QStringView(text).split(u'\n')) {
@@ -108,15 +137,15 @@ bool IniDocument::SetValue(const QString& section, const QString& key, const QSt
     if (!inSection) continue;
     if (!t.isEmpty()) lastInSection = i;
     if (auto kv = keyLine(t); kv && sameName(kv->key, key)) {
-      m_lines[i] = kv->key + u'=' + value;
+      m_lines[i] = kv->key + u'=' + storedValue(value);
       return true;
     }
   }
   if (sectionLine < 0) {
     m_lines.append(u'[' + section + u']');
-    m_lines.append(key + u'=' + value);
+    m_lines.append(key + u'=' + storedValue(value));
   } else {
-    m_lines.insert(lastInSection + 1, key + u'=' + value);
+    m_lines.insert(lastInSection + 1, key + u'=' + storedValue(value));
   }
   return true;
 }
@@ -127,8 +156,31 @@ std::optional<QString> ReadIniValue(const QString& path, const QString& section,
   return IniDocument::FromBytes(f.readAll()).Value(section, key);
 }
 
+namespace {
+std::recursive_mutex g_writeMutex;
+int g_writeDepth = 0;  // guarded by g_writeMutex
+}  // namespace
+
+IniWriteLock::IniWriteLock(const QString& path) {
+  g_writeMutex.lock();
+  if (g_writeDepth++ > 0) return;
+  // another process of the program writing the same file waits as well
+  m_fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (m_fd >= 0 && ::flock(m_fd, LOCK_EX) != 0) {
+    ::close(m_fd);
+    m_fd = -1;
+  }
+}
+
+IniWriteLock::~IniWriteLock() {
+  if (m_fd >= 0) ::close(m_fd);  // releases the folder lock
+  --g_writeDepth;
+  g_writeMutex.unlock();
+}
+
 bool WriteIniValue(const QString& path, const QString& section, const QString& key, const QString& value,
                    QString* reason) {
+  const IniWriteLock lock(path);
   IniDocument doc;
   QFile f(path);
   if (f.exists()) {
@@ -138,6 +190,10 @@ bool WriteIniValue(const QString& path, const QString& section, const QString& k
     }
     doc = IniDocument::FromBytes(f.readAll());
     f.close();
+  }
+  if (!doc.Decoded()) {
+    if (reason) *reason = QStringLiteral("the file's text cannot be decoded; it is left as it is");
+    return false;
   }
   if (!doc.SetValue(section, key, value)) {
     if (reason) *reason = QStringLiteral("a name or value that would break the file's lines");

@@ -4,9 +4,14 @@
 // that Japanese text survives, lines ended by CR LF.
 //
 // Section and key names compare without regard to case; values are trimmed
-// and lose one pair of enclosing quotes when read; lines beginning with ';'
-// are comments. A file without the mark is read as UTF-8 and gets the mark
-// on its next write. Writes replace the file atomically.
+// and lose one pair of enclosing quotes when read (as the Windows profile
+// functions read them), so a value that would not read back as it is (blanks
+// at its ends, enclosing quotes of its own) is written inside double quotes.
+// Lines beginning with ';' are comments. A file without the mark is read as
+// UTF-8, or as CP932 (Shift_JIS, as Windows programs write it) when it is no
+// UTF-8, and gets the mark on its next write; a file that decodes as neither
+// is never rewritten. Writes replace the file atomically, one at a time
+// (a lock of the process and, where the folder allows, of the folder).
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -17,7 +22,7 @@ namespace ac {
 class IniDocument {
 public:
   IniDocument() = default;
-  // Decodes file bytes (UTF-16LE with mark, otherwise UTF-8).
+  // Decodes file bytes (UTF-16LE with mark, otherwise UTF-8 or CP932).
   static IniDocument FromBytes(const QByteArray& bytes);
   // The file's bytes: FF FE mark, UTF-16LE, CR LF line ends.
   QByteArray ToBytes() const;
@@ -30,10 +35,27 @@ public:
   bool SetValue(const QString& section, const QString& key, const QString& value);
 
   bool HadMark() const { return m_bMark; }
+  // False when the bytes held sequences that no decoding could read: the
+  // text is then not the file's, and writing it back would destroy it.
+  bool Decoded() const { return m_bDecoded; }
 
 private:
   QStringList m_lines;
   bool m_bMark = false;
+  bool m_bDecoded = true;
+};
+
+// Serialises the read-modify-write of settings files: held by WriteIniValue
+// and by callers that prepare the file first. Nests on one thread.
+class IniWriteLock {
+public:
+  explicit IniWriteLock(const QString& path);
+  ~IniWriteLock();
+  IniWriteLock(const IniWriteLock&) = delete;
+  IniWriteLock& operator=(const IniWriteLock&) = delete;
+
+private:
+  int m_fd = -1;  // the folder, locked across processes (outermost holder only)
 };
 
 // Reads one value from a file; nullopt when the file or the key is missing.

@@ -1,10 +1,30 @@
 #include "platform/SafePath.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unicode/uchar.h>
+#include <unistd.h>
+#include <vector>
+
 namespace ac {
+
+namespace {
+
+// Control characters (Cc) and the bidirectional controls (LRM, RLM, ALM, the
+// embeddings, overrides and isolates) have no place in a file name.
+bool refusedInNames(char32_t c) {
+  return u_charType(UChar32(c)) == U_CONTROL_CHAR || u_hasBinaryProperty(UChar32(c), UCHAR_BIDI_CONTROL);
+}
+
+}  // namespace
 
 QString toSlashes(const QString& name) {
   QString s = name;
@@ -18,22 +38,29 @@ QString toBackslashes(const QString& name) {
   return s;
 }
 
-std::optional<QString> safeChildPath(const QString& folder, const QString& name) {
-  if (folder.isEmpty() || name.isEmpty()) return std::nullopt;
+std::optional<QString> safeRelativeName(const QString& name) {
+  if (name.isEmpty()) return std::nullopt;
   const QString rel = toSlashes(name);
   if (rel.startsWith(u'/')) return std::nullopt;
   // drive letters and any other colon (Windows streams "a:b") are refused
   if (rel.contains(u':')) return std::nullopt;
-  for (const QChar c : rel) {
-    if (c.unicode() < 0x20 || c.unicode() == 0x7f) return std::nullopt;
+  for (const char32_t c : rel.toUcs4()) {
+    if (refusedInNames(c)) return std::nullopt;
   }
   const QStringList parts = rel.split(u'/');
   for (const QString& p : parts) {
     if (p.isEmpty() || p == QLatin1String(".") || p == QLatin1String("..")) return std::nullopt;
   }
+  return rel;
+}
+
+std::optional<QString> safeChildPath(const QString& folder, const QString& name) {
+  if (folder.isEmpty()) return std::nullopt;
+  const auto rel = safeRelativeName(name);
+  if (!rel) return std::nullopt;
   QString base = QDir::cleanPath(toSlashes(folder));
   if (base.isEmpty()) return std::nullopt;
-  QString joined = base == QLatin1String("/") ? base + parts.join(u'/') : base + u'/' + parts.join(u'/');
+  QString joined = base == QLatin1String("/") ? base + *rel : base + u'/' + *rel;
   const QString clean = QDir::cleanPath(joined);
   const QString prefix = base.endsWith(u'/') ? base : base + u'/';
   if (!clean.startsWith(prefix)) return std::nullopt;
@@ -58,6 +85,85 @@ std::optional<QString> findCaseInsensitive(const QString& folder, const QString&
     cur += u'/' + hit;
   }
   return cur;
+}
+
+FolderFd::~FolderFd() {
+  if (m_fd >= 0) ::close(m_fd);
+}
+
+FolderFd& FolderFd::operator=(FolderFd&& other) noexcept {
+  if (this != &other) {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = other.m_fd;
+    other.m_fd = -1;
+  }
+  return *this;
+}
+
+FolderFd OpenFolderBelow(const QString& base, const QString& rel, bool create) {
+  constexpr int kFolder = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+  FolderFd cur(::open(QFile::encodeName(base).constData(), kFolder));
+  if (!cur.valid()) return cur;
+  for (const QString& part : rel.split(u'/', Qt::SkipEmptyParts)) {
+    const QByteArray name = QFile::encodeName(part);
+    if (name == "." || name == "..") {
+      errno = EINVAL;
+      return FolderFd();
+    }
+    int fd = ::openat(cur.get(), name.constData(), kFolder | O_NOFOLLOW);
+    if (fd < 0 && errno == ENOENT && create) {
+      if (::mkdirat(cur.get(), name.constData(), 0777) != 0 && errno != EEXIST) return FolderFd();
+      fd = ::openat(cur.get(), name.constData(), kFolder | O_NOFOLLOW);
+    }
+    if (fd < 0) return FolderFd();
+    cur = FolderFd(fd);
+  }
+  return cur;
+}
+
+std::optional<std::vector<QByteArray>> ListFolderAt(int dir) {
+  const int fd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* d = fd < 0 ? nullptr : ::fdopendir(fd);
+  if (!d) {
+    const int err = errno;
+    if (fd >= 0) ::close(fd);
+    errno = err;
+    return std::nullopt;
+  }
+  std::vector<QByteArray> names;
+  errno = 0;
+  while (const dirent* e = ::readdir(d)) {
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.emplace_back(e->d_name);
+  }
+  const int err = errno;
+  ::closedir(d);
+  if (err != 0) {
+    errno = err;
+    return std::nullopt;
+  }
+  return names;
+}
+
+bool RemoveEntryAt(int dir, const QByteArray& name) {
+  struct stat st {};
+  if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+  if (!S_ISDIR(st.st_mode)) return ::unlinkat(dir, name.constData(), 0) == 0 || errno == ENOENT;
+  const FolderFd folder(::openat(dir, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  const auto names = folder.valid() ? ListFolderAt(folder.get()) : std::nullopt;
+  if (!names) return false;
+  bool ok = true;
+  int err = 0;
+  for (const QByteArray& child : *names) {
+    if (!RemoveEntryAt(folder.get(), child)) {
+      ok = false;
+      err = errno;
+    }
+  }
+  if (!ok) {
+    errno = err;
+    return false;
+  }
+  return ::unlinkat(dir, name.constData(), AT_REMOVEDIR) == 0 || errno == ENOENT;
 }
 
 }  // namespace ac

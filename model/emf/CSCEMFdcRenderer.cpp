@@ -225,6 +225,7 @@ void CSCEMFdcRenderer::SetBkMode(uint32_t mode) {
 // ---------------------------------------------------------------- saved states
 
 void CSCEMFdcRenderer::SaveDC() {
+  if (SaveRefused()) return;
   auto st = std::make_unique<CSCGDIState>();
   CSCGDIState& s = *st;
   s.pen = Retain(m_s.pen);

@@ -164,6 +164,11 @@ public:
   QSizeF ViewportExt() const { return m_s.viewportExt; }
   QTransform Transform() const { return FullTransform(); }
   size_t SavedStates() const { return m_saved.size(); }
+
+  // Saved states a picture may stack; a further save is refused (real
+  // pictures nest a few levels, a hostile one could stack millions).
+  static constexpr size_t kMaxSavedStates = 1024;
+  bool SaveRefused() const { return m_saved.size() >= kMaxSavedStates; }
   QPointF CurrentPosition() const { return m_s.cur; }
 
   // Brush-conversion context (see EMFConvert.cpp).

@@ -86,12 +86,33 @@ void CSCEMFdcRenderer::FillAndStroke(const QPainterPath& path) {
   StrokePath(path);
 }
 
-// Path mode adds the figure (connected to the path's last point for the "To"
-// operations); otherwise it is stroked.
+// Continues the path from its current point with the figure's elements, its
+// first point joined by a line only when it lies elsewhere. A figure begun by
+// a move-to stays a figure of its own (QPainterPath::connectPath would drop
+// that move-to and join the figures by a line).
+static void ContinuePath(QPainterPath& path, const QPainterPath& figure) {
+  if (figure.elementCount() == 0) return;
+  const QPointF start = figure.elementAt(0);
+  if (path.currentPosition() != start) path.lineTo(start);
+  for (int i = 1; i < figure.elementCount(); ++i) {
+    const QPainterPath::Element e = figure.elementAt(i);
+    if (e.isMoveTo()) {
+      path.moveTo(e);
+    } else if (e.isLineTo()) {
+      path.lineTo(e);
+    } else if (e.isCurveTo() && i + 2 < figure.elementCount()) {
+      path.cubicTo(e, figure.elementAt(i + 1), figure.elementAt(i + 2));
+      i += 2;
+    }
+  }
+}
+
+// Path mode adds the figure (continuing from the path's current point for the
+// "To" operations); otherwise it is stroked.
 void CSCEMFdcRenderer::AddOrStroke(const QPainterPath& figure, bool connect) {
   if (SCPath* path = Path(); path && !path->ended) {
     if (connect && path->path.elementCount() > 0)
-      path->path.connectPath(figure);
+      ContinuePath(path->path, figure);
     else
       path->path.addPath(figure);
     return;

@@ -3,6 +3,8 @@
 
 #include "platform/CodePage.h"
 
+#include <QElapsedTimer>
+
 #include <uemf_safe.h>
 
 #include <cmath>
@@ -313,11 +315,15 @@ int SCEMFRasterizer::Play(const QByteArray& input, bool antialias) {
 
   bool sawEof = false;
   m_result = kEMFFinished;
+  QElapsedTimer clock;
+  clock.start();
+  uint64_t played = 0;
   for (uint64_t at = 0; at < length;) {
-    if (m_stop) {
+    if (m_stop || played >= m_maxRecords || clock.elapsed() >= m_maxMilliseconds) {
       m_result = kEMFEndedEarly;
       break;
     }
+    ++played;
     uint32_t size = 0;
     if (!CheckRecord(base + at, length - at, size)) {
       m_result = kEMFEndedEarly;
@@ -518,6 +524,8 @@ int SCEMFRasterizer::OnScaleExt() {
 }
 
 int SCEMFRasterizer::OnSaveDC() {
+  // Saves beyond the renderer's depth make the picture a broken one.
+  if (m_renderer->SaveRefused()) return kBroken;
   m_renderer->SaveDC();
   return 0;
 }

@@ -62,6 +62,15 @@ public:
   // Plays a whole metafile fitted into the output rectangle; the result code.
   int Play(const QByteArray& data, bool antialias);
   int Result() const { return m_result; }
+  // The work a playback may do: records played and time taken. A picture
+  // that needs more ends there like a broken record (kEMFEndedEarly), with
+  // what was drawn so far.
+  static constexpr uint64_t kMaxRecords = uint64_t(1) << 22;
+  static constexpr int64_t kMaxPlayMilliseconds = 10000;
+  void SetBudget(uint64_t records, int64_t milliseconds) {
+    m_maxRecords = records;
+    m_maxMilliseconds = milliseconds;
+  }
   CSCEMFdcRenderer* Renderer() { return m_renderer.get(); }
 
   // The header's frame in pixels of the reference device, or an empty
@@ -134,6 +143,8 @@ private:
   uint32_t m_nHandles = 0;
   bool m_stop = false;
   uint32_t m_records = 0;
+  uint64_t m_maxRecords = kMaxRecords;
+  int64_t m_maxMilliseconds = kMaxPlayMilliseconds;
   int m_result = kEMFFinished;
   QRectF m_output;
   std::unique_ptr<CSCEMFdcRenderer> m_renderer;

@@ -2,12 +2,11 @@
 
 #include "model/page/CartItem.h"
 #include "model/page/PageEditor.h"
-#include "model/render/PendingSeams.h"
 #include "model/render/PhotoDraw.h"
+#include "model/render/TextDrawing.h"
 #include "platform/Art.h"
 #include "platform/Log.h"
 #include "services/catalog/BookGeometry.h"
-
 #include "services/core/WorkerPool.h"
 
 #include <QCoreApplication>
@@ -35,9 +34,43 @@ bool UnusedHalf(int pageType, bool left) {
 
 void FillRect(QPainter* dc, const RECT& rc, COLORREF color) { dc->fillRect(ToQRectF(rc), ToQColor(color)); }
 
+// The text engine of the calling thread (pages are drawn on the GUI thread and
+// by the preview and composition workers).
+CRichEditCtrlEx& ThreadEngine() {
+  thread_local CRichEditCtrlEx engine;
+  return engine;
+}
+
+TextLayerContext TextContext(const CCartItem& page, const IEditorView* view) {
+  TextLayerContext ctx;
+  ctx.pageKind = page.m_PageType;
+  const BookSettings book = view ? view->GetBookSettings() : BookSettings{};
+  GetBleedRect(book.nBookType, page.m_PageType, book.nCoverType, 1.0f, &ctx.bleed);
+  ctx.fitZoom = view ? view->GetFitZoom() : 1.0f;
+  if (ctx.fitZoom <= 0.0f) ctx.fitZoom = 1.0f;
+  return ctx;
+}
+
+// The page's texts, and on a front cover its spine title. 1 on success.
+int DrawPageTexts(const CCartItem& page, QPainter* dc, int width, int height, int flags, const IEditorView* view) {
+  std::vector<const CObjControl*> texts;
+  texts.reserve(page.m_TextObjList.size());
+  for (const auto& t : page.m_TextObjList) texts.push_back(t.get());
+  const TextLayerContext ctx = TextContext(page, view);
+  const CObjControl* selected = view ? view->GetEditLayout() : nullptr;
+  if (DrawTextObjList(texts, dc, width, height, &ThreadEngine(), ctx, flags, selected, false, 0) != 1) return 0;
+  if (page.m_PageType != PAGETYPE_FRONT_COVER) return 1;
+  const float spine = float(page.m_nBackboneWidthOrg);
+  const float x = (float(width) - spine) / 2.0f;
+  const float y = float(ctx.bleed.top + 47);
+  const float w = float(height - (ctx.bleed.top + ctx.bleed.bottom + 94));
+  return DrawTitle(&page.m_Title, &ThreadEngine(), dc, ctx, flags, x, y, w, spine);
+}
+
 // Loads the pictures of a page's objects (LoadDrawBitmap) on the worker pool
-// in page order, from a thread of its own, at most kLoadAhead beyond the one
-// the painting thread takes next. With one worker it does nothing and every
+// into slots of its own (the objects are only read), in page order, from a
+// thread of its own, at most kLoadAhead beyond the one the painting thread
+// takes next. With one worker it does nothing and every
 // picture is loaded where it is drawn. Pictures not yet begun when the feeder
 // is dropped are not loaded; the drop waits for the ones under way. Not on
 // the GUI thread (see below).
@@ -48,8 +81,8 @@ public:
   // memory low (each holds its file, the decoded and the adjusted picture).
   static constexpr size_t kLoadAhead = 2;
 
-  explicit PictureFeeder(ImageObjList& objects) {
-    for (auto& obj : objects) {
+  explicit PictureFeeder(const ImageObjList& objects) {
+    for (const auto& obj : objects) {
       if (obj->m_guidRawFormat == ImageFormat::EMF || obj->m_strPath.isEmpty()) continue;  // drawn without a picture
       m_objects.push_back(obj.get());
     }
@@ -105,7 +138,7 @@ public:
   }
 
 private:
-  std::vector<CImageObj*> m_objects;
+  std::vector<const CImageObj*> m_objects;
   std::mutex m_mutex;
   std::condition_variable m_changed;
   std::vector<std::optional<DrawBitmap>> m_loaded;  // guarded by m_mutex
@@ -136,30 +169,22 @@ int CCartItem::DrawBgColor(QPainter* dc, bool left, int flags, int width, int he
   return 1;
 }
 
-int CCartItem::DrawBgImage(QPainter* dc, bool left, int quality, int flags, int width, int height) {
+int CCartItem::DrawBgImage(QPainter* dc, bool left, int quality, int flags, int width, int height) const {
   const bool edit = flags & DRAW_EDIT;
   if (!dc) {
     AC_LOG("hDC is NULL");
     return edit ? 1 : 0;
   }
-  CImageObj& bg = left ? m_LeftBg : m_RightBg;
+  const CImageObj& bg = left ? m_LeftBg : m_RightBg;
   if (UnusedHalf(m_PageType, left) || bg.m_strPath.isEmpty()) return 1;
-  const int e = (width - SpineWidth(flags)) / 2;
-  if (bg.m_dwDrawType != DRAWTYPE_STRETCH) {
-    bg.m_rtImage = left ? RECT{0, 0, e, height} : RECT{e, 0, width, height};
-  } else {
-    const int s = bg.m_nImageHeight
-                      ? int(std::uint64_t(bg.m_nImageWidth) * std::uint32_t(std::max(height, 0)) / bg.m_nImageHeight)
-                      : 0;
-    bg.m_rtImage = left ? RECT{e - s, 0, e, height} : RECT{e, 0, e + s, height};
-  }
-  if (DrawImageObj(bg, dc, quality, flags, m_PageType, width, height, m_pOwner, false) == 1) return 1;
+  const RECT picture = BgPictureRect(left, flags, width, height);
+  if (DrawImageObj(bg, dc, quality, flags, m_PageType, width, height, m_pOwner, false, &picture) == 1) return 1;
   if (!edit) AC_LOG("DrawImageObj Failed");
   return 0;
 }
 
 int CCartItem::DrawImageObjList(QPainter* dc, int width, int height, int quality, int list, int flags,
-                                const CObjControl* selected, int selectMode, IProgressWindow* progress) {
+                                const CObjControl* selected, int selectMode, IProgressWindow* progress) const {
   if (!dc) {
     AC_LOG("hDC is NULL");
     return 0;
@@ -188,13 +213,13 @@ int CCartItem::DrawImageObjList(QPainter* dc, int width, int height, int quality
     dc->drawImage(ToQRectF(ph.rect), ac::art::Image(QString::fromLatin1(ph.name)));
     dc->restore();
   }
-  ImageObjList& objects = list == 0 ? m_ImageObjList : m_ClipArtList;
+  const ImageObjList& objects = list == 0 ? m_ImageObjList : m_ClipArtList;
   // Off the edit screen the pictures are loaded and adjusted on the worker
   // pool, in page order, while this thread paints each as soon as it is ready.
   std::optional<PictureFeeder> feeder;
   if (!edit) feeder.emplace(objects);
   int result = 1;
-  for (auto& obj : objects) {
+  for (const auto& obj : objects) {
     bool selectedDraw = false;
     if (edit && obj.get() == selected) {
       if (selectMode == 4) continue;
@@ -207,7 +232,7 @@ int CCartItem::DrawImageObjList(QPainter* dc, int width, int height, int quality
     if (!edit && insideCover && obj->m_strPath.isEmpty()) continue;
     DrawBitmap loaded;
     const bool fed = feeder && feeder->Take(obj.get(), &loaded);
-    result = DrawImageObj(*obj, dc, quality, flags, m_PageType, width, height, m_pOwner, selectedDraw,
+    result = DrawImageObj(*obj, dc, quality, flags, m_PageType, width, height, m_pOwner, selectedDraw, nullptr,
                           fed ? &loaded : nullptr);
     if (result != 1 && !edit) {
       AC_LOG("DrawImageObj Failed");
@@ -234,7 +259,7 @@ int CCartItem::DrawQRCodeObjList(QPainter* dc, int flags) const {
   return result;
 }
 
-int DrawFrame(IPageEditor* editor, CCartItem* page, QPainter* dc, int width, int height, int quality, int flags,
+int DrawFrame(IPageEditor* editor, const CCartItem* page, QPainter* dc, int width, int height, int quality, int flags,
               IProgressWindow* progress, const CObjControl* selected, int selectMode) {
   if (!page || !dc) return 0;
   const bool edit = flags & DRAW_EDIT;
@@ -251,7 +276,6 @@ int DrawFrame(IPageEditor* editor, CCartItem* page, QPainter* dc, int width, int
     AC_LOG("%s", failure);
     return edit;
   };
-  const PageSeams& seams = Seams();
 
   if (cancelled()) return 0;
   page->DrawBgColor(dc, true, flags, width, height);
@@ -271,10 +295,7 @@ int DrawFrame(IPageEditor* editor, CCartItem* page, QPainter* dc, int width, int
       return 0;
 
   if (cancelled()) return 0;
-  bool text = seams.DrawTextObjList(*page, dc, width, height, flags, editor) == 1;
-  if (text && page->m_PageType == PAGETYPE_FRONT_COVER)
-    text = seams.DrawTitle(*page, dc, width, height, flags, editor) == 1;
-  if (!layer(text, "DrawTextObject Failed")) return 0;
+  if (!layer(DrawPageTexts(*page, dc, width, height, flags, editor) == 1, "DrawTextObject Failed")) return 0;
 
   if (cancelled()) return 0;
   if (!layer(page->DrawQRCodeObjList(dc, flags) == 1, "DrawQRCode Failed")) return 0;

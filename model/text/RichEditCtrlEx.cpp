@@ -81,7 +81,7 @@ bool CRichEditCtrlEx::LoadRTFFile(const QString& path) {
     AC_LOG("cannot open [%s]", path);
     return false;
   }
-  m_doc = ReadRtf(f.readAll(), m_default);
+  m_doc = ReadRtf(f.read(kMaxRtfBytes), m_default);  // what lies beyond the limit is never read
   m_selStart = m_selEnd = 0;
   return true;
 }

@@ -16,6 +16,8 @@ void RichText::Clear(const CharFormat& cf) {
   m_text.clear();
   m_fmt.clear();
   m_formats.clear();
+  m_formatIndex.clear();
+  m_cut = false;
   m_paras.assign(1, ParaFormat{});
   m_starts.assign(1, 0);
   m_endFmt = std::uint16_t(Intern(cf));
@@ -28,6 +30,7 @@ void RichText::SetPlainText(const QString& text, const CharFormat& cf, const Par
   s.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
   s.replace(u'\n', u'\r');
   const std::uint16_t f = m_endFmt;
+  if (s.size() > kMaxTextLength) s.truncate(kMaxTextLength - (s[kMaxTextLength - 1].isHighSurrogate() ? 1 : 0));
   for (QChar c : s) {
     m_text.append(c);
     m_fmt.push_back(f);
@@ -44,11 +47,15 @@ int RichText::Intern(const CharFormat& in) {
   c.dwMask = CFM_ALL;
   if (c.dwEffects & CFE_AUTOCOLOR) c.crTextColor = 0;
   if (c.dwEffects & CFE_AUTOBACKCOLOR) c.crBackColor = 0xFFFFFF;
-  for (size_t i = 0; i < m_formats.size(); ++i)
-    if (m_formats[i] == c) return int(i);
+  const std::size_t key = qHashMulti(0, c.dwEffects, c.yHeight, c.crTextColor, c.bCharSet, c.bPitchAndFamily,
+                                     c.szFaceName, c.crBackColor, c.lcid);
+  for (auto [it, end] = m_formatIndex.equal_range(key); it != end; ++it)
+    if (m_formats[size_t(it->second)] == c) return it->second;
   if (m_formats.size() >= 0xFFFF) return 0;  // more distinct formats than any text has: reuse the first
   m_formats.push_back(c);
-  return int(m_formats.size() - 1);
+  const int index = int(m_formats.size() - 1);
+  m_formatIndex.emplace(key, index);
+  return index;
 }
 
 const CharFormat& RichText::FormatAt(int i) const {
@@ -82,13 +89,20 @@ int RichText::ParagraphEnd(int para) const {
 }
 
 void RichText::Append(const QString& s, const CharFormat& cf) {
-  if (s.isEmpty()) return;
+  if (IsFull()) return;
+  qsizetype n = std::min<qsizetype>(s.size(), Room());
+  if (n > 0 && n == Room() && s[n - 1].isHighSurrogate()) {
+    --n;  // never half a character at the limit
+    m_cut = true;
+  }
+  if (n <= 0) return;
   const auto f = std::uint16_t(Intern(cf));
-  m_text.append(s);
-  m_fmt.insert(m_fmt.end(), size_t(s.size()), f);
+  m_text.append(QStringView(s).left(n));
+  m_fmt.insert(m_fmt.end(), size_t(n), f);
 }
 
 void RichText::AppendParagraphEnd(const CharFormat& cf, const ParaFormat& pfOfEnded) {
+  if (IsFull()) return;
   m_paras.back() = pfOfEnded;
   m_text.append(u'\r');
   m_fmt.push_back(std::uint16_t(Intern(cf)));
@@ -175,13 +189,30 @@ struct FontEntry {
   int pitchFamily = 0;
 };
 
+// The character groups of \loch, \hich and \dbch. Word processors give each
+// group of a run its own font, size, weight and slant (a Japanese heading in
+// a Gothic face, its Latin letters in another).
+enum Group { kNoGroup = -1, kLowAnsi = 0, kHighAnsi = 1, kDoubleByte = 2 };
+
+// A group's own properties; unset ones are the run's regular ones.
+struct Associated {
+  int font = -1;
+  int height = 0;  // twips
+  int bold = -1, italic = -1;
+};
+
 struct State {
   Dest dest = Dest::Text;
   CharFormat cf;
   ParaFormat pf;
   int font = -1;  // \fN in force, -1 none yet
   int uc = 1;
+  int group = kNoGroup;  // the group of the following characters
+  Associated associated[3];
 };
+
+// \fs and \afs: half points to twips, at most 1638 points.
+int HeightFromHalfPoints(int p) { return int(std::min<long long>(1638 * 20, (long long)p * 10)); }
 
 constexpr int kMaxDepth = 1000;
 
@@ -264,8 +295,14 @@ public:
 private:
   State& Cur() { return m_stack.back(); }
 
+  // The font of the characters that follow: their group's own, else the run's.
+  int FontOf(const State& s) const {
+    if (s.group != kNoGroup && s.associated[s.group].font >= 0) return s.associated[s.group].font;
+    return s.font >= 0 ? s.font : m_deff;
+  }
+
   QByteArray CodePageFor(const State& s) const {
-    const int font = s.font >= 0 ? s.font : m_deff;
+    const int font = FontOf(s);
     const auto it = m_fonts.find(font);
     if (it != m_fonts.end()) {
       const QByteArray cp = CharsetCodePage(it->second.charset);
@@ -276,7 +313,13 @@ private:
 
   CharFormat Resolve(const State& s) const {
     CharFormat cf = s.cf;
-    const int font = s.font >= 0 ? s.font : m_deff;
+    if (s.group != kNoGroup) {
+      const Associated& a = s.associated[s.group];
+      if (a.height > 0) cf.yHeight = a.height;
+      if (a.bold >= 0) cf.dwEffects = a.bold ? (cf.dwEffects | CFE_BOLD) : (cf.dwEffects & ~CFE_BOLD);
+      if (a.italic >= 0) cf.dwEffects = a.italic ? (cf.dwEffects | CFE_ITALIC) : (cf.dwEffects & ~CFE_ITALIC);
+    }
+    const int font = FontOf(s);
     const auto it = m_fonts.find(font);
     if (it != m_fonts.end()) {
       cf.szFaceName = it->second.name;
@@ -314,7 +357,7 @@ private:
         if (b == ';') PushColor();
       return;
     }
-    if (s.dest != Dest::Text) return;
+    if (s.dest != Dest::Text || m_doc.IsFull()) return;
     Text(ac::FromCodePage(bytes, CodePageFor(s).constData()));
   }
 
@@ -563,10 +606,26 @@ private:
     } else if (w == "plain") {
       s.cf = m_base;
       s.font = -1;
-    } else if (w == "f") {
-      if (hasParam) s.font = p;
-    } else if (w == "fs") {
-      if (hasParam && p > 0) s.cf.yHeight = int(std::min<long long>(1638 * 20, (long long)p * 10));
+      s.group = kNoGroup;
+      for (Associated& a : s.associated) a = Associated{};
+    } else if (w == "loch") {
+      s.group = kLowAnsi;
+    } else if (w == "hich") {
+      s.group = kHighAnsi;
+    } else if (w == "dbch") {
+      s.group = kDoubleByte;
+    } else if (w == "f" || w == "af") {
+      // A font given after a group keyword is that group's; \af alone (for
+      // the complex scripts of right-to-left runs) changes nothing shown.
+      if (!hasParam) return;
+      if (s.group != kNoGroup) s.associated[s.group].font = p;
+      if (w == "f") s.font = p;
+    } else if (w == "fs" || w == "afs") {
+      if (!hasParam || p <= 0) return;
+      if (s.group != kNoGroup) s.associated[s.group].height = HeightFromHalfPoints(p);
+      if (w == "fs") s.cf.yHeight = HeightFromHalfPoints(p);
+    } else if (w == "ab" || w == "ai") {
+      if (s.group != kNoGroup) (w == "ab" ? s.associated[s.group].bold : s.associated[s.group].italic) = on ? 1 : 0;
     } else if (w == "cf") {
       const auto c = Color(p);
       effect(CFE_AUTOCOLOR, !c);
@@ -577,8 +636,10 @@ private:
       if (c) s.cf.crBackColor = *c;
     } else if (w == "b") {
       effect(CFE_BOLD, on);
+      if (s.group != kNoGroup) s.associated[s.group].bold = on ? 1 : 0;
     } else if (w == "i") {
       effect(CFE_ITALIC, on);
+      if (s.group != kNoGroup) s.associated[s.group].italic = on ? 1 : 0;
     } else if (w == "ul" || w == "uld" || w == "uldb" || w == "ulw" || w == "uldash" || w == "ulth" ||
                w == "ulwave" || w == "ulhair" || w == "uldashd" || w == "uldashdd") {
       effect(CFE_UNDERLINE, on);
@@ -628,7 +689,8 @@ RichText ReadRtf(const QByteArray& rtf, const CharFormat& defaultFormat) {
     doc.SetPlainText(text, defaultFormat);
     return doc;
   }
-  Reader reader(rtf, defaultFormat);
+  const QByteArray input = rtf.size() > kMaxRtfBytes ? rtf.left(kMaxRtfBytes) : rtf;
+  Reader reader(input, defaultFormat);
   return reader.Run();
 }
 

@@ -10,7 +10,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 // Character-format mask and effect bits, with the values rich-edit controls use.
@@ -70,6 +72,12 @@ struct ParaFormat {
 
 inline constexpr char16_t kLineBreak = 0x000B;
 
+// What a text holds at most: characters (paragraph ends included, as in a
+// rich-edit control's default limit) and bytes of RTF read. Longer input is
+// cut there, as the control cuts what is streamed into it.
+inline constexpr int kMaxTextLength = 32767;
+inline constexpr qsizetype kMaxRtfBytes = qsizetype(16) << 20;
+
 class RichText {
 public:
   RichText();
@@ -81,6 +89,8 @@ public:
 
   const QString& Text() const { return m_text; }
   int Length() const { return int(m_text.size()); }
+  // True once text was cut at the limit: nothing more is taken.
+  bool IsFull() const { return m_cut || Length() >= kMaxTextLength; }
   // Format of character i; i == Length() gives the final paragraph mark.
   const CharFormat& FormatAt(int i) const;
   void SetFormatAt(int i, const CharFormat& cf);
@@ -92,7 +102,8 @@ public:
   const ParaFormat& Paragraph(int para) const { return m_paras[size_t(para)]; }
   void SetParagraph(int para, const ParaFormat& pf) { m_paras[size_t(para)] = pf; }
 
-  // Appends text in a format (used by the reader).
+  // Appends text in a format (used by the reader); beyond kMaxTextLength
+  // nothing more is taken.
   void Append(const QString& s, const CharFormat& cf);
   void AppendParagraphEnd(const CharFormat& cf, const ParaFormat& pfOfEnded);
   // The reader's last step: the last paragraph takes pf, the end mark cf.
@@ -105,11 +116,14 @@ public:
 
 private:
   int Intern(const CharFormat& cf);
+  int Room() const { return kMaxTextLength - int(m_text.size()); }
 
   QString m_text;
   std::vector<std::uint16_t> m_fmt;  // per character
   std::uint16_t m_endFmt = 0;
+  bool m_cut = false;
   std::vector<CharFormat> m_formats;
+  std::unordered_multimap<std::size_t, int> m_formatIndex;  // hash of a format -> its index
   std::vector<ParaFormat> m_paras;
   std::vector<int> m_starts;  // first character of each paragraph
 };

@@ -63,11 +63,23 @@ char16_t VerticalForm(char16_t c) {
 }  // namespace
 
 struct RichTextLayout::Segment {
+  struct Run {
+    int start;  // first character of the run in the segment's text
+    CharFormat cf;
+  };
   std::unique_ptr<QTextLayout> layout;
-  std::vector<CharFormat> formats;  // per character of the segment
-  CharFormat mark;                  // the paragraph mark's format (empty lines)
+  std::vector<Run> runs;  // in order; each lasts until the next one starts
+  CharFormat mark;        // the paragraph mark's format (empty lines)
   ParaFormat pf;
   bool anyUpright = false;
+
+  // The run holding character i (of the segment's text).
+  size_t RunAt(int i) const {
+    const auto it = std::upper_bound(runs.begin(), runs.end(), i, [](int v, const Run& r) { return v < r.start; });
+    return it == runs.begin() ? 0 : size_t(it - runs.begin() - 1);
+  }
+  const CharFormat& FormatAt(int i) const { return runs[RunAt(i)].cf; }
+  int RunEnd(size_t r, int textLength) const { return r + 1 < runs.size() ? runs[r + 1].start : textLength; }
 };
 
 
@@ -149,22 +161,38 @@ void RichTextLayout::Build(const RichText& doc, int first, int last, double left
     seg->mark = doc.FormatAt(pEnd);
     QString text = all.mid(s, std::max(0, e - s));
     text.replace(QChar(kLineBreak), QChar(QChar::LineSeparator));
-    QList<QTextLayout::FormatRange> ranges;
+    // Formats are kept per run of equal format, never per character.
     for (int i = 0; i < text.size(); ++i) {
       const CharFormat& cf = doc.FormatAt(s + i);
-      seg->formats.push_back(cf);
-      const bool upright = IsVerticalFace(cf) && IsUpright(text[i].unicode());
-      seg->anyUpright = seg->anyUpright || upright;
+      if (seg->runs.empty() || !(seg->runs.back().cf == cf)) seg->runs.push_back({i, cf});
+    }
+    QList<QTextLayout::FormatRange> ranges;
+    const auto addRange = [&ranges](int start, int length, const QTextCharFormat& qf) {
+      if (!ranges.isEmpty() && ranges.back().format == qf && ranges.back().start + ranges.back().length == start)
+        ranges.back().length += length;
+      else
+        ranges.push_back({start, length, qf});
+    };
+    for (size_t r = 0; r < seg->runs.size(); ++r) {
+      const CharFormat& cf = seg->runs[r].cf;
+      const int start = seg->runs[r].start, end = seg->RunEnd(r, int(text.size()));
       QTextCharFormat qf;
       qf.setFont(FontFor(cf));
-      qf.setForeground(upright ? QColor(Qt::transparent)
-                               : (cf.dwEffects & CFE_AUTOCOLOR) ? QColor(Qt::black) : ToColor(cf.crTextColor));
-      if (!ranges.isEmpty() && ranges.back().format == qf && ranges.back().start + ranges.back().length == i)
-        ++ranges.back().length;
-      else
-        ranges.push_back({i, 1, qf});
+      qf.setForeground((cf.dwEffects & CFE_AUTOCOLOR) ? QColor(Qt::black) : ToColor(cf.crTextColor));
+      if (!IsVerticalFace(cf)) {
+        addRange(start, end - start, qf);
+        continue;
+      }
+      // Upright characters of vertical faces are drawn one by one afterwards.
+      QTextCharFormat hidden = qf;
+      hidden.setForeground(QColor(Qt::transparent));
+      for (int i = start; i < end; ++i) {
+        const bool upright = IsUpright(text[i].unicode());
+        seg->anyUpright = seg->anyUpright || upright;
+        addRange(i, 1, upright ? hidden : qf);
+      }
     }
-    seg->layout = std::make_unique<QTextLayout>(text, FontFor(text.isEmpty() ? seg->mark : seg->formats.front()),
+    seg->layout = std::make_unique<QTextLayout>(text, FontFor(text.isEmpty() ? seg->mark : seg->runs.front().cf),
                                                 const_cast<QPaintDevice*>(LayoutDevice()));
     QTextLayout& layout = *seg->layout;
     layout.setFormats(ranges);
@@ -190,11 +218,11 @@ void RichTextLayout::Build(const RichText& doc, int first, int last, double left
       double asc = 0, desc = 0;
       const int ls = line.textStart(), ll = line.textLength();
       if (ll == 0 || text.isEmpty()) {
-        metricsOf(text.isEmpty() ? seg->mark : seg->formats[size_t(std::min<int>(ls, int(text.size()) - 1))], &asc, &desc);
+        metricsOf(text.isEmpty() ? seg->mark : seg->FormatAt(std::min<int>(ls, int(text.size()) - 1)), &asc, &desc);
       }
-      for (int i = ls; i < ls + ll; ++i) {
+      for (size_t r = ll > 0 ? seg->RunAt(ls) : seg->runs.size(); r < seg->runs.size() && seg->runs[r].start < ls + ll; ++r) {
         double a = 0, d = 0;
-        metricsOf(seg->formats[size_t(i)], &a, &d);
+        metricsOf(seg->runs[r].cf, &a, &d);
         asc = std::max(asc, a);
         desc = std::max(desc, d);
       }
@@ -238,10 +266,11 @@ void RichTextLayout::Draw(QPainter* painter) const {
     const QTextLine line = l.seg->layout->lineAt(l.index);
     // Highlighted runs: their background fills the line's height.
     const int ls = line.textStart(), le = ls + line.textLength();
-    for (int i = ls; i < le;) {
-      const CharFormat& cf = l.seg->formats[size_t(i)];
-      int j = i + 1;
-      while (j < le && l.seg->formats[size_t(j)] == cf) ++j;
+    const int textLength = int(l.seg->layout->text().size());
+    for (size_t r = le > ls ? l.seg->RunAt(ls) : l.seg->runs.size(); r < l.seg->runs.size(); ++r) {
+      const int i = std::max(ls, l.seg->runs[r].start), j = std::min(le, l.seg->RunEnd(r, textLength));
+      if (i >= le) break;
+      const CharFormat& cf = l.seg->runs[r].cf;
       // The window colour is the background the text is drawn over: only other
       // colours are filled (so a shadow drawn first is not covered).
       if (!(cf.dwEffects & CFE_AUTOBACKCOLOR) && cf.crBackColor != kWindowColor) {
@@ -249,7 +278,6 @@ void RichTextLayout::Draw(QPainter* painter) const {
         painter->fillRect(QRectF(std::min(x0, x1), l.top, std::abs(x1 - x0), l.height),
                           ToColor(cf.crBackColor));
       }
-      i = j;
     }
     line.draw(painter, QPointF(0, 0));
     if (l.seg->anyUpright) DrawUpright(painter, l);
@@ -261,7 +289,7 @@ void RichTextLayout::DrawUpright(QPainter* painter, const Line& l) const {
   const QString& text = l.seg->layout->text();
   const int ls = line.textStart(), le = ls + line.textLength();
   for (int i = ls; i < le; ++i) {
-    const CharFormat& cf = l.seg->formats[size_t(i)];
+    const CharFormat& cf = l.seg->FormatAt(i);
     const char16_t c = text[i].unicode();
     if (!IsVerticalFace(cf) || !IsUpright(c)) continue;
     QString ch(QChar(VerticalForm(c)));

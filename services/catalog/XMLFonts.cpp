@@ -8,8 +8,10 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 FontInfoList& FontTable() {
   static FontInfoList table;
@@ -36,11 +38,28 @@ QDateTime lastUpdate(const QString& text) {
   return QDateTime(date, QTime(hour, minute, second), Qt::LocalTime);
 }
 
-// When the file was made: its birth time where the file system keeps one,
-// else its last change (a downloaded font is written once).
-QDateTime creationTime(const QFileInfo& info) {
-  const QDateTime born = info.birthTime();
-  return born.isValid() ? born : info.lastModified();
+// Removes a downloaded font of the fonts folder that is older than the
+// catalogue's change. The name is the catalogue's: every folder on its way is
+// opened without following links, and only a plain file is deleted.
+void removeOutdatedFont(const QString& fontsFolder, const QString& fileName, const QDateTime& changed) {
+  const auto rel = ac::safeRelativeName(fileName);
+  if (!rel) return;
+  const qsizetype cut = rel->lastIndexOf(u'/');
+  const ac::FolderFd folder = ac::OpenFolderBelow(fontsFolder, cut < 0 ? QString() : rel->left(cut), false);
+  if (!folder.valid()) return;
+  const QByteArray leaf = QFile::encodeName(rel->mid(cut + 1));
+  struct statx st {};
+  if (::statx(folder.get(), leaf.constData(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME,
+              &st) != 0 ||
+      !S_ISREG(st.stx_mode) || st.stx_size == 0)
+    return;
+  // when the file was made: its birth time where the file system keeps one,
+  // else its last change (a downloaded font is written once)
+  const statx_timestamp made = (st.stx_mask & STATX_BTIME) ? st.stx_btime : st.stx_mtime;
+  if (QDateTime::fromSecsSinceEpoch(made.tv_sec).addMSecs(made.tv_nsec / 1000000) >= changed) return;
+  const QString path = fontsFolder + u'/' + *rel;
+  AC_LOG("Delete Font : %s", path);
+  if (::unlinkat(folder.get(), leaf.constData(), 0) != 0) AC_LOG("Delete Font failed : %s", path);
 }
 
 }  // namespace
@@ -68,15 +87,8 @@ int CXML::GetFontData(const QString& fontsFolder) {
     if (!fontsFolder.isEmpty() && update.size() == 19) {
       // Outdated downloads are removed so that the font picker fetches them
       // again; only plain files inside the program's own fonts folder qualify.
-      const auto path = ac::safeChildPath(fontsFolder, FixedToString(entry->szFileName));
-      const QFileInfo info(path ? *path : QString());
-      if (path && info.isFile() && !info.isSymLink() && info.size() > 0) {
-        const QDateTime changed = lastUpdate(update);
-        if (changed.isValid() && creationTime(info) < changed) {
-          AC_LOG("Delete Font : %s", *path);
-          if (!QFile::remove(*path)) AC_LOG("Delete Font failed : %s", *path);
-        }
-      }
+      const QDateTime changed = lastUpdate(update);
+      if (changed.isValid()) removeOutdatedFont(fontsFolder, FixedToString(entry->szFileName), changed);
     }
     entry->nUsed1 = 0;
     entry->nUsed2 = 0;

@@ -14,16 +14,19 @@ const QStringList& secretOptions() {
 }
 
 // Registers identifier values with the log's masking: the values of the
-// identifier options and the sid/mid/uid pairs of a -scheme_param query.
+// identifier options and the sid/mid/uid pairs of a -scheme_param or -url query,
+// option names and keys in any case (masking too much is harmless).
 void maskIdentifiers(const QStringList& entries) {
   for (const QString& entry : entries) {
     const qsizetype colon = entry.indexOf(u':');
     if (colon <= 0) continue;
     const QString option = entry.left(colon);
     const QString value = entry.mid(colon + 1);
-    if (secretOptions().contains(option)) {
+    if (secretOptions().contains(option, Qt::CaseInsensitive)) {
       CLog::AddSecret(value);
-    } else if (option == QLatin1String("-scheme_param")) {
+      CLog::AddSecret(value.trimmed());  // as GetOptionString gives it
+    } else if (option.compare(QLatin1String("-scheme_param"), Qt::CaseInsensitive) == 0 ||
+               option.compare(QLatin1String("-url"), Qt::CaseInsensitive) == 0) {
       const qsizetype q = value.indexOf(u'?');
       for (const QString& pair : value.mid(q + 1).split(u'&')) {
         const qsizetype eq = pair.indexOf(u'=');

@@ -10,12 +10,14 @@
 
 // The entries of the given arguments (argv order, program path first).
 // Values of the session, member and unique identifiers are registered with
-// the log's masking before anything is logged.
+// the log's masking before anything is logged, whatever the case of their
+// option names.
 std::optional<QStringList> GetCmdLine(const QStringList& arguments);
 // The same for the running process.
 std::optional<QStringList> GetCmdLine();
 
 // The value of the first entry whose option (the text before its first
-// colon) is exactly `option`, without leading white space; "bool" and a
-// missing option give an empty string.
+// colon) is exactly `option` (case-sensitive, as the service writes its
+// options), without leading white space; "bool" and a missing option give an
+// empty string.
 QString GetOptionString(const QStringList& entries, const QString& option);

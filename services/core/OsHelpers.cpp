@@ -29,8 +29,19 @@ int ReadRegistryDefault(QString& value, const QString&) {
   return 2;
 }
 
+namespace {
+// An address as it may be logged: its query and fragment carry the
+// session's identifiers, so they are cut off.
+QString loggable(const QString& url) {
+  qsizetype cut = url.size();
+  for (const QChar c : {u'?', u'#'})
+    if (const qsizetype at = url.indexOf(c); at >= 0) cut = std::min(cut, at);
+  return url.left(cut);
+}
+}  // namespace
+
 int GotoURL(const QString& url, const QString* browserKey) {
-  AC_LOG("pszURL : %s", url);
+  AC_LOG("pszURL : %s", loggable(url));
   if (browserKey) AC_LOG("pszSubKey : %s", *browserKey);
   QString address = url;
   if (!address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) &&
@@ -41,7 +52,7 @@ int GotoURL(const QString& url, const QString* browserKey) {
   const QString scheme = u.scheme().toLower();
   if (u.isValid() && (scheme == u"http" || scheme == u"https") && !u.host().isEmpty() && QDesktopServices::openUrl(u))
     return 0;
-  AC_LOG("cannot open %s", address);
+  AC_LOG("cannot open %s", loggable(address));
   ac::ShowMessage(LoadFormatString(123));
   return 2;  // the shell's "file not found", a failure value below 32
 }

@@ -62,6 +62,7 @@ int GetINIInt(const QString& section, const QString& key, int defaultValue) {
 }
 
 int CreateINIFile(const QString& path) {
+  const ac::IniWriteLock lock(path);
   const QFileInfo info(path);
   if (info.exists() && info.size() > 0) return 0;
   if (!QDir().mkpath(info.absolutePath())) {
@@ -80,6 +81,8 @@ int CreateINIFile(const QString& path) {
 int SetINIString(const QString& section, const QString& key, const QString& value) {
   const QString path = GetINIPath();
   if (path.isEmpty()) return 0;
+  // one writer at a time from making the file to replacing it
+  const ac::IniWriteLock lock(path);
   if (CreateINIFile(path) != 0) return 0;
   QString reason;
   if (!ac::WriteIniValue(path, section, key, value, &reason)) {

@@ -1,8 +1,8 @@
 #pragma once
 // The program's settings file (albumcraft.ini in the program data folder,
 // UTF-16LE with the FF FE mark). Values read back at most 254 characters;
-// integers are stored as decimal text. Used on the GUI thread only; every
-// call opens and closes the file.
+// integers are stored as decimal text. Every call opens and closes the file;
+// writers from several threads take turns.
 #include <QString>
 
 namespace ac::ini {

@@ -16,11 +16,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -123,6 +125,139 @@ bool restIsZero(int fd, uint64_t from, uint64_t end) {
 void showFailure(const char* what, const QString& detail) {
   ac::ShowMessage(ac::FormatPrintf(QStringLiteral("%s\n%s"), what, detail), ac::MB_OK);
 }
+
+// Every component of a relative name fits a Linux file name (255 bytes).
+bool fitsFileSystem(const QString& rel) {
+  for (const QString& part : rel.split(u'/'))
+    if (native(part).size() > NAME_MAX) return false;
+  return true;
+}
+
+// Rebuilds the tree of folder `from` inside the empty folder `to`: folders
+// anew, files as hard links (copies where the file system has none), links
+// as links; nothing is followed and nothing in `from` changes.
+bool mirrorTree(int from, int to) {
+  const auto names = ac::ListFolderAt(from);
+  if (!names) return false;
+  for (const QByteArray& name : *names) {
+    const char* n = name.constData();
+    struct stat st {};
+    if (::fstatat(from, n, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (S_ISDIR(st.st_mode)) {
+      if (::mkdirat(to, n, 0700) != 0) return false;
+      const ac::FolderFd in(::openat(from, n, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      const ac::FolderFd out(::openat(to, n, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      if (!in.valid() || !out.valid() || !mirrorTree(in.get(), out.get())) return false;
+      if (::fchmod(out.get(), st.st_mode & 07777) != 0) return false;
+    } else if (S_ISREG(st.st_mode)) {
+      if (::linkat(from, n, to, n, 0) == 0) continue;
+      if (errno != EXDEV && errno != EPERM && errno != EMLINK && errno != EOPNOTSUPP && errno != ENOSYS) return false;
+      const int in = ::openat(from, n, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+      const int out = in < 0 ? -1 : ::openat(to, n, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, st.st_mode & 07777);
+      bool ok = out >= 0 && ac::CopyRange(in, 0, out, uint64_t(st.st_size));
+      const int err = errno;
+      if (in >= 0) ::close(in);
+      if (out >= 0 && ::close(out) != 0) ok = false;
+      if (!ok) {
+        errno = err;
+        return false;
+      }
+    } else if (S_ISLNK(st.st_mode)) {
+      std::vector<char> link(size_t(st.st_size) + 2);
+      const ssize_t len = ::readlinkat(from, n, link.data(), link.size() - 1);
+      if (len < 0 || size_t(len) >= link.size() - 1) return false;
+      link[size_t(len)] = 0;
+      if (::symlinkat(link.data(), to, n) != 0) return false;
+    } else {
+      AC_LOG("not kept (neither file, folder nor link) : %s", QFile::decodeName(name));
+    }
+  }
+  return true;
+}
+
+// The new folder an archive is extracted into, beside its target. Begin
+// makes it (holding the target's present content), Commit swaps it in; one
+// not committed is removed with everything in it.
+class Staging {
+public:
+  Staging() = default;
+  Staging(const Staging&) = delete;
+  Staging& operator=(const Staging&) = delete;
+  ~Staging() {
+    if (m_parent.valid() && !m_name.isEmpty() && !ac::RemoveEntryAt(m_parent.get(), m_name))
+      AC_LOG("not removed : %s/%s (%s)", m_parentPath, QFile::decodeName(m_name), FormatWin32Error(errno));
+  }
+
+  bool Begin(const QString& target, const QString& archive) {
+    // the target itself is the program's own folder: a link there is the user's choice
+    const QFileInfo info(target);
+    m_existed = info.exists();
+    if (m_existed && !info.isDir()) return fail(ENOTDIR, archive);
+    const QFileInfo real(m_existed ? info.canonicalFilePath() : info.absoluteFilePath());
+    m_parentPath = real.absolutePath();
+    m_target = native(real.fileName());
+    std::error_code ec;
+    std::filesystem::create_directories(native(m_parentPath).toStdString(), ec);
+    if (ec) return fail(ec.value(), archive);
+    ac::RemoveStaleTemps(m_parentPath);
+    m_parent = ac::FolderFd(::open(native(m_parentPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!m_parent.valid() || !ac::CreateTempFolderAt(m_parent.get(), &m_name)) return fail(errno, archive);
+    if (!m_existed) return true;
+    const ac::FolderFd from(::openat(m_parent.get(), m_target.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const ac::FolderFd to(::openat(m_parent.get(), m_name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st {};
+    if (!from.valid() || !to.valid() || ::fstat(from.get(), &st) != 0 || !mirrorTree(from.get(), to.get()) ||
+        ::fchmod(to.get(), st.st_mode & 07777) != 0)
+      return fail(errno, archive);
+    return true;
+  }
+
+  QString Path() const { return m_parentPath + u'/' + QFile::decodeName(m_name); }
+
+  bool Commit(const QString& archive) {
+    const int parent = m_parent.get();
+    const char* staged = m_name.constData();
+    const char* target = m_target.constData();
+    if (!m_existed) {
+      int rc = ::renameat2(parent, staged, parent, target, RENAME_NOREPLACE);
+      if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) rc = ::renameat(parent, staged, parent, target);
+      if (rc != 0) return fail(errno, archive);
+      m_name.clear();
+    } else if (::renameat2(parent, staged, parent, target, RENAME_EXCHANGE) != 0) {
+      if (errno != EINVAL && errno != ENOSYS) return fail(errno, archive);
+      // no atomic exchange here: the old folder goes aside first, and back on failure
+      QByteArray aside;
+      if (!ac::CreateTempFolderAt(parent, &aside)) return fail(errno, archive);
+      if (::renameat(parent, target, parent, aside.constData()) != 0) {
+        const int err = errno;
+        ::unlinkat(parent, aside.constData(), AT_REMOVEDIR);
+        return fail(err, archive);
+      }
+      if (::renameat(parent, staged, parent, target) != 0) {
+        const int err = errno;
+        ::renameat(parent, aside.constData(), parent, target);
+        return fail(err, archive);
+      }
+      m_name = aside;
+    }
+    // what is under the staging name now is the old content; the destructor removes it
+    ac::SyncFolder(m_parentPath);
+    return true;
+  }
+
+private:
+  bool fail(int err, const QString& archive) {
+    AC_LOG("Error Line : %d\n%s\nFileName : %s", 25, FormatWin32Error(err), archive);
+    errno = err;
+    return false;
+  }
+
+  ac::FolderFd m_parent;
+  QString m_parentPath;
+  QByteArray m_name;    // the staging folder's name in the parent
+  QByteArray m_target;  // the target's name in the parent
+  bool m_existed = false;
+};
 
 }  // namespace
 
@@ -348,12 +483,11 @@ bool TarMemoryMapped::UnTar(const QString& archive, ac::IProgress* progress, boo
   }
   const uint64_t archiveSize = uint64_t(st.st_size);
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  const bool picturesOnly = mode & PicturesOnly;
 
-  // One pass over the headers; with `extractTo` set the entries are written there.
-  auto pass = [&](const QString& extractTo) -> bool {
-    // names are checked against some folder also when nothing is extracted
-    const QString base = extractTo.isEmpty() ? QStringLiteral("/archive") : extractTo;
-    const bool picturesOnly = mode & PicturesOnly;
+  // One pass over the headers; with `root` set the entries are written below
+  // that folder (each folder on the way opened without following links).
+  auto pass = [&](const QString& root) -> bool {
     unsigned char h[kHeaderSize];
     uint64_t p = 0;
     while (p < archiveSize) {
@@ -376,25 +510,36 @@ bool TarMemoryMapped::UnTar(const QString& archive, ac::IProgress* progress, boo
       }
       p += kHeaderSize;
       const QString name = entryName(header->path);
-      std::optional<QString> out;
+      const bool folder = header->type == kTypeFolder;
+      // where the entry goes, relative to the target ('/'-separated); empty
+      // for the archived folder itself and for what this mode skips
+      QString dest;
       if (!name.isEmpty()) {
-        out = ac::safeChildPath(base, name);
-        if (!out) {
+        const auto rel = ac::safeRelativeName(name);
+        if (!rel) {
           AC_LOG("Error Line : %d\nunsafe entry name : %s\nFileName : %s", 22, header->path, archive);
           return false;
         }
+        dest = *rel;
+        if (picturesOnly) {
+          const qsizetype sep = dest.indexOf(u'/');
+          dest = !folder && sep > 0 && dest.left(sep) == QLatin1String("images") ? dest.mid(sep + 1) : QString();
+        }
+        if (!dest.isEmpty() && !fitsFileSystem(dest)) {
+          // names made on Windows count UTF-16 units; Linux counts bytes
+          const QString error = FormatWin32Error(ENAMETOOLONG);
+          if (!checkOnly) showFailure("Extract Failed", error + u'\n' + header->path);
+          AC_LOG("Error Line : %d\n%s\nFileName : %s\nEntry : %s", 27, error, archive, header->path);
+          return false;
+        }
       }
-      if (header->type == kTypeFolder) {
+      if (folder) {
         AC_LOG("Extract Directory : [%s]", name);
-        if (!extractTo.isEmpty() && !picturesOnly && out) {
-          std::error_code ec;
-          std::filesystem::create_directories(native(*out).toStdString(), ec);
-          if (ec) {
-            const QString error = FormatWin32Error(ec.value());
-            showFailure("CreateDirectory Failed", error);
-            AC_LOG("Error Line : %d\n%s\nFileName : %s", 23, error, archive);
-            return false;
-          }
+        if (!root.isEmpty() && !dest.isEmpty() && !ac::OpenFolderBelow(root, dest, true).valid()) {
+          const QString error = FormatWin32Error(errno);
+          showFailure("CreateDirectory Failed", error + u'\n' + header->path);
+          AC_LOG("Error Line : %d\n%s\nFileName : %s", 23, error, archive);
+          return false;
         }
       } else {
         AC_LOG("Extract File : %s (%I64d Bytes)", name, header->size);
@@ -403,55 +548,39 @@ bool TarMemoryMapped::UnTar(const QString& archive, ac::IProgress* progress, boo
           AC_LOG("FileSize Error");
           return false;
         }
-        if (!extractTo.isEmpty() && out) {
-          std::optional<QString> dest = out;
-          if (picturesOnly) {
-            const QString rel = ac::toSlashes(name);
-            const qsizetype sep = rel.indexOf(u'/');
-            dest = sep > 0 && rel.left(sep) == QLatin1String("images") ? ac::safeChildPath(extractTo, rel.mid(sep + 1))
-                                                                        : std::nullopt;
-          }
-          if (dest && !Extract(fd, *dest, p, header->size)) {
-            const QString error = FormatWin32Error(errno);
-            showFailure("Extract Failed", error);
-            AC_LOG("Error Line : %d\n%s\nFileName : %s", 24, error, archive);
-            return false;
-          }
+        if (!root.isEmpty() && !dest.isEmpty() && !Extract(fd, root, dest, p, header->size)) {
+          const QString error = FormatWin32Error(errno);
+          showFailure("Extract Failed", error + u'\n' + header->path);
+          AC_LOG("Error Line : %d\n%s\nFileName : %s", 24, error, archive);
+          return false;
         }
         p += stored;
       }
-      if (progress && !extractTo.isEmpty()) progress->Step(ac::IProgress::SetPosition, int(p * 100 / archiveSize));
+      if (progress && !root.isEmpty()) progress->Step(ac::IProgress::SetPosition, int(p * 100 / archiveSize));
     }
     return true;
   };
 
-  // Everything is checked before anything is written, so a bad archive
-  // leaves the target folder as it was.
+  // Everything is checked before anything is written; then the entries go
+  // into a new folder beside the target, which takes the target's place only
+  // when every entry was written. A failure leaves the target as it was.
   bool ok = pass(QString());
   if (ok && !checkOnly) {
-    std::error_code ec;
-    std::filesystem::create_directories(native(target).toStdString(), ec);
-    if (ec) {
-      AC_LOG("Error Line : %d\n%s\nFileName : %s", 25, FormatWin32Error(ec.value()), archive);
-      ok = false;
-    } else {
-      ok = pass(target);
-    }
+    Staging staging;
+    ok = staging.Begin(target, archive) && pass(staging.Path()) && staging.Commit(archive);
   }
   ::close(fd);
   return ok;
 }
 
-bool TarMemoryMapped::Extract(int archive, const QString& target, uint64_t offset, uint64_t size) {
+bool TarMemoryMapped::Extract(int archive, const QString& root, const QString& rel, uint64_t offset, uint64_t size) {
   if (size == 0) return true;
-  std::error_code ec;
-  std::filesystem::create_directories(native(QFileInfo(target).path()).toStdString(), ec);
-  if (ec) {
-    errno = ec.value();
-    return false;
-  }
-  QString temp;
-  const int out = ac::CreateUniqueTemp(target, &temp);
+  const qsizetype cut = rel.lastIndexOf(u'/');
+  const ac::FolderFd folder = ac::OpenFolderBelow(root, cut < 0 ? QString() : rel.left(cut), true);
+  if (!folder.valid()) return false;
+  const QByteArray leaf = native(rel.mid(cut + 1));
+  QByteArray temp;
+  const int out = ac::CreateTempAt(folder.get(), &temp);
   if (out < 0) return false;
   bool ok = ac::CopyRange(archive, offset, out, size);
   int err = ok ? 0 : errno;
@@ -459,12 +588,13 @@ bool TarMemoryMapped::Extract(int archive, const QString& target, uint64_t offse
     ok = false;
     err = errno;
   }
-  if (ok && ::rename(native(temp).constData(), native(target).constData()) != 0) {
+  // renaming replaces whatever has the name (a link is replaced, never followed)
+  if (ok && ::renameat(folder.get(), temp.constData(), folder.get(), leaf.constData()) != 0) {
     ok = false;
     err = errno;
   }
   if (!ok) {
-    ::unlink(native(temp).constData());
+    ::unlinkat(folder.get(), temp.constData(), 0);
     AC_LOG("Error Line : %d\n%s", 30, FormatWin32Error(err));
     errno = err;
   }

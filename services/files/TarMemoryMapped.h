@@ -17,7 +17,10 @@
 //
 // Writing goes to "<archive>.tmp", is verified by reading it back, flushed
 // and renamed over the archive: a failed write keeps the previous archive.
-// Reading joins every entry name to the target folder through safeChildPath.
+// Reading joins every entry name to the target folder through safeChildPath
+// and writes into a new folder beside the target, which replaces the target
+// (keeping its other files) only when every entry was written; no link below
+// the target is ever followed.
 // One object serves one save (with its retry) or one open, on the GUI thread.
 #include "services/files/PageList.h"
 #include "services/core/Progress.h"
@@ -67,7 +70,9 @@ private:
   bool CreateHeader(const QString& entryPath, uint64_t size, char type);
   bool CopyData(const char* data, size_t size);
   bool FlushChunk();
-  bool Extract(int archive, const QString& target, uint64_t offset, uint64_t size);
+  // Writes one entry's data to root/rel ('/'-separated) through a temporary
+  // file beside it; the folders on the way are made, never followed links.
+  bool Extract(int archive, const QString& root, const QString& rel, uint64_t offset, uint64_t size);
 
   const ac::IPageList* m_pPages = nullptr;
   QString m_strEmptyFile;

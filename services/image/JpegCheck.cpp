@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace {
 
@@ -25,6 +26,10 @@ struct CheckErrorMgr {
   jmp_buf jump;
   char* buffer;      // 200 bytes, the last message output
   int messageCount;  // messages output so far
+  // Every warning is judged by its code, not only the one the report shows.
+  int warnings;             // warnings of any kind
+  int refusedWarnings;      // warnings that fail the file
+  long extraneousBytes;     // bytes skipped before the end marker, in all
 };
 
 constexpr int kMessageBuffer = 200;
@@ -32,6 +37,10 @@ constexpr int kRowBuffers = 255;
 // Bounds the coefficient buffers of progressive files (the library has no
 // backing store, so a larger need fails with a message instead of eating memory).
 constexpr long kMaxDecoderMemory = 1024L * 1024 * 1024;
+// Stray bytes before the end marker are writers' padding when they are few
+// and every line was decoded; a longer run can be image data the decoder
+// never reached (a damaged entropy segment ends its scan early).
+constexpr long kMaxPaddingBytes = 256;
 
 void checkOutputMessage(j_common_ptr c) {
   auto* e = reinterpret_cast<CheckErrorMgr*>(c->err);
@@ -39,6 +48,31 @@ void checkOutputMessage(j_common_ptr c) {
   (*c->err->format_message)(c, text);
   std::snprintf(e->buffer, kMessageBuffer, "%s", text);
   ++e->messageCount;
+}
+
+// Warnings a sound file may give: padding before the end marker (judged again
+// once decoding ended), and the scan parameters some writers set in a
+// sequential file.
+bool tolerated(const jpeg_error_mgr& err, bool progressive) {
+  switch (err.msg_code) {
+    case JWRN_EXTRANEOUS_DATA: return err.msg_parm.i[1] == 0xD9;
+    case JWRN_NOT_SEQUENTIAL: return !progressive;
+    default: return false;
+  }
+}
+
+// Like the library's own: the report shows the first warning; traces are
+// dropped. Every warning is counted and judged.
+void checkEmitMessage(j_common_ptr c, int level) {
+  auto* e = reinterpret_cast<CheckErrorMgr*>(c->err);
+  if (level >= 0) return;
+  if (e->warnings == 0) (*c->err->output_message)(c);
+  ++e->warnings;
+  ++c->err->num_warnings;
+  if (!tolerated(*c->err, c->is_decompressor && reinterpret_cast<j_decompress_ptr>(c)->progressive_mode))
+    ++e->refusedWarnings;
+  else if (c->err->msg_code == JWRN_EXTRANEOUS_DATA)
+    e->extraneousBytes += c->err->msg_parm.i[0];
 }
 
 void checkErrorExit(j_common_ptr c) {
@@ -52,6 +86,7 @@ struct CheckState {
   char message[kMessageBuffer];
   FILE* file;
   bool created;
+  bool allRows;  // every output line was decoded
 };
 
 struct HeaderFacts {
@@ -94,12 +129,22 @@ bool readHeader(CheckState& s, HeaderFacts& f) {
   return true;
 }
 
+// The output that decodes every component: grey for grey and colour files,
+// CMYK for CMYK and YCCK files, and the file's own components otherwise.
+J_COLOR_SPACE outputSpace(J_COLOR_SPACE in) {
+  switch (in) {
+    case JCS_GRAYSCALE: case JCS_RGB: case JCS_YCbCr: return JCS_GRAYSCALE;
+    case JCS_CMYK: case JCS_YCCK: return JCS_CMYK;
+    default: return in;
+  }
+}
+
 enum DecodeResult { kDecoded, kNoMemory, kLibraryError };
 
-// Decode step: grey output at 1/8 scale, every row read.
+// Decode step: output at 1/8 scale, every row read.
 DecodeResult decodeAll(CheckState& s) {
   if (setjmp(s.err.jump)) return kLibraryError;
-  s.cinfo.out_color_space = JCS_GRAYSCALE;
+  s.cinfo.out_color_space = outputSpace(s.cinfo.jpeg_color_space);
   s.cinfo.scale_num = 1;
   s.cinfo.scale_denom = 8;
   jpeg_start_decompress(&s.cinfo);
@@ -111,6 +156,7 @@ DecodeResult decodeAll(CheckState& s) {
   while (s.cinfo.output_scanline < s.cinfo.output_height) {
     if (jpeg_read_scanlines(&s.cinfo, rows, kRowBuffers) == 0) break;
   }
+  s.allRows = s.cinfo.output_scanline >= s.cinfo.output_height;
   jpeg_finish_decompress(&s.cinfo);
   return kDecoded;
 }
@@ -120,6 +166,14 @@ bool createDecompressor(CheckState& s) {
   jpeg_create_decompress(&s.cinfo);
   s.created = true;
   s.cinfo.mem->max_memory_to_use = kMaxDecoderMemory;
+  return true;
+}
+
+// A decoded file passes when no warning failed it and any stray bytes before
+// the end marker are a short run after a complete picture.
+bool soundAfterWarnings(const CheckState& s) {
+  if (s.err.refusedWarnings > 0) return false;
+  if (s.err.extraneousBytes > 0) return s.allRows && s.err.extraneousBytes <= kMaxPaddingBytes;
   return true;
 }
 
@@ -148,6 +202,7 @@ int CheckJpeg(const QString& path, QString* report, int size) {
   s.cinfo.err = jpeg_std_error(&s.err.pub);
   s.err.pub.error_exit = checkErrorExit;
   s.err.pub.output_message = checkOutputMessage;
+  s.err.pub.emit_message = checkEmitMessage;
   s.err.buffer = s.message;
   long fileSize = 0;
   if (std::fseek(file, 0, SEEK_END) == 0) fileSize = std::ftell(file);
@@ -157,9 +212,10 @@ int CheckJpeg(const QString& path, QString* report, int size) {
   s.err.messageCount = 0;
   int result = 0;
   const auto libraryMessage = [&]() { return ac::FromCodePage(QByteArray(s.message)); };
+  // Every error of the library fails the file.
   const auto errorOutcome = [&]() {
     text += ac::FormatPrintf(QStringLiteral("  %s  [ERROR]"), libraryMessage());
-    return text.contains(QLatin1String("Unsupported color conversion request")) ? 1 : 0;
+    return 0;
   };
 
   HeaderFacts f{};
@@ -183,10 +239,7 @@ int CheckJpeg(const QString& path, QString* report, int size) {
       case kDecoded:
         if (s.err.messageCount > 0) {
           text += ac::FormatPrintf(QStringLiteral("  %s  [WARNING]"), libraryMessage());
-          result = (text.contains(QLatin1String("before marker 0xd9")) ||
-                    text.contains(QLatin1String("Invalid SOS parameters for sequential JPEG")))
-                       ? 1
-                       : 0;
+          result = soundAfterWarnings(s) ? 1 : 0;
         } else {
           text += QStringLiteral(" [OK]");
           result = 1;

@@ -11,7 +11,8 @@ bool CheckFile(const QString& path);
 // 1 when the JPEG file is acceptable, else 0. The report line is written
 // either way (at most size - 1 characters):
 //   "<name> <w> x <h> <bits>bit <marker><mode> <size> <colour space> <outcome>"
-// Decoding is strict: any message of the library fails the file, except
-// extraneous bytes before the end marker, invalid SOS parameters of a
-// sequential file, and the refused grey conversion of CMYK/YCCK files.
+// Decoding is strict: every message of the library is judged by its code and
+// fails the file, except invalid SOS parameters of a sequential file and a
+// short run of padding before the end marker of a completely decoded picture.
+// CMYK and YCCK files are decoded (as CMYK) like any other.
 int CheckJpeg(const QString& path, QString* report, int size = 1023);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace ac {
 namespace {
@@ -20,13 +21,20 @@ struct ErrorMgr {
   jpeg_error_mgr pub;
   jmp_buf jump;
   char message[JMSG_LENGTH_MAX];
+  int code;  // the message code of the error that ended the step
 };
 
 void errorExit(j_common_ptr c) {
   auto* e = reinterpret_cast<ErrorMgr*>(c->err);
   (*c->err->format_message)(c, e->message);
+  e->code = c->err->msg_code;
   longjmp(e->jump, 1);
 }
+
+// The decoder's own working memory (the whole-image coefficient buffers of
+// progressive and multi-scan files) stays within the picture limit; a file
+// that needs more fails with a message instead of allocating it.
+constexpr long kDecoderMemoryLimit = long(kImageAllocationLimitMB) * 1024 * 1024;
 
 // Warnings are kept, not printed.
 void outputMessage(j_common_ptr c) {
@@ -45,9 +53,11 @@ bool createDecoder(Decoder& d, const QByteArray& data) {
   d.err.pub.error_exit = errorExit;
   d.err.pub.output_message = outputMessage;
   d.err.message[0] = 0;
+  d.err.code = 0;
   if (setjmp(d.err.jump)) return false;
   jpeg_create_decompress(&d.cinfo);
   d.created = true;
+  d.cinfo.mem->max_memory_to_use = kDecoderMemoryLimit;
   jpeg_mem_src(&d.cinfo, reinterpret_cast<const unsigned char*>(data.constData()), static_cast<unsigned long>(data.size()));
   jpeg_read_header(&d.cinfo, TRUE);
   return true;
@@ -86,6 +96,12 @@ void destroyDecoder(Decoder& d) {
 }
 
 QString message(const ErrorMgr& e) { return QString::fromLatin1(e.message); }
+
+// The status of a failed step: the decoder's memory limit is reported as a
+// picture too large, anything else as a broken file.
+int failureStatus(const ErrorMgr& e) {
+  return e.code == JERR_NO_BACKING_STORE || e.code == JERR_OUT_OF_MEMORY ? kStatusOutOfMemory : kStatusGenericError;
+}
 
 // Smallest M/8 scale whose output still covers the wanted size.
 unsigned scaleFor(const Decoder& d, QSize minSize) {
@@ -131,6 +147,13 @@ QImage DecodeJpeg(const QByteArray& data, QSize minSize, int* status, QString* e
     destroyDecoder(d);
     return fail(kStatusGenericError, text);
   }
+  // The declared size decides before anything is decompressed: the decoder's
+  // buffers follow the full picture whatever the scale of the output.
+  const long long fullW = d.cinfo.image_width, fullH = d.cinfo.image_height;
+  if (!withinLimit(fullW, fullH)) {
+    destroyDecoder(d);
+    return fail(kStatusOutOfMemory, QStringLiteral("picture too large: %1 x %2").arg(fullW).arg(fullH));
+  }
   const bool cmyk = d.cinfo.jpeg_color_space == JCS_CMYK || d.cinfo.jpeg_color_space == JCS_YCCK;
   const bool inverted = d.cinfo.saw_Adobe_marker;
   if (!startDecoder(d, cmyk ? JCS_CMYK : JCS_EXT_BGRX, scaleFor(d, minSize))) {
@@ -153,8 +176,9 @@ QImage DecodeJpeg(const QByteArray& data, QSize minSize, int* status, QString* e
   for (long long y = 0; y < h; ++y) rows[size_t(y)] = image.scanLine(int(y));
   if (!beginRows(d) || !readRows(d, rows.data())) {
     const QString text = message(d.err);
+    const int st = failureStatus(d.err);
     destroyDecoder(d);
-    return fail(kStatusGenericError, text);
+    return fail(st, text);
   }
   destroyDecoder(d);
   if (cmyk) {

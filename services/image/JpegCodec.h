@@ -26,8 +26,10 @@ bool ReadJpegHeader(const QByteArray& data, JpegHeader* header, QString* error =
 // Decodes to Format_RGB32 (grey files too). With a non-empty minSize the
 // largest DCT reduction whose result still covers minSize in both directions
 // is used, so the picture comes back at least that large (or at full size).
-// *status is kStatusOutOfMemory when the picture would exceed the allocation
-// limit, kStatusGenericError for a broken file. CMYK and YCCK files are
+// *status is kStatusOutOfMemory when the picture's declared full size, the
+// output or the decoder's own working memory would exceed the allocation
+// limit (checked before anything is decompressed), kStatusGenericError for a
+// broken file. CMYK and YCCK files are
 // converted (inverted-Adobe form, as cameras and editors write them).
 QImage DecodeJpeg(const QByteArray& data, QSize minSize = QSize(), int* status = nullptr, QString* error = nullptr);
 

@@ -146,6 +146,7 @@ int DownLoadImage(const QString& url, const QString& localPath, int timeoutSecon
   rq.userAgent = http::ProgramAgent();
   rq.connectTimeoutMs = timeoutSeconds * 1000;
   rq.receiveTimeoutMs = timeoutSeconds * 1000;
+  rq.maxBodyBytes = http::MaxBytes(http::KindOfFile(localPath));
   rq.cancel = cancel;
   rq.sink = [&](long status, const char* data, size_t size) {
     if (status != 200) return false;  // the body of an error is not wanted
@@ -203,6 +204,8 @@ int GetXMLData(const QString& localPath, int codePage, int timeoutSeconds, const
   rq.userAgent = http::ApplicationAgent();
   rq.followRedirects = true;
   rq.connectTimeoutMs = timeoutSeconds * 1000;
+  rq.receiveTimeoutMs = timeoutSeconds * 1000;
+  rq.maxBodyBytes = http::MaxBytes(http::FileKind::Xml);
   const http::Result r = http::Perform(rq);
 
   if (r.status == 0) {
@@ -236,6 +239,7 @@ int GetServerFileLength(const QString& url, uint64_t* length) {
   rq.userAgent = http::ProgramAgent();
   rq.connectTimeoutMs = 20000;
   rq.receiveTimeoutMs = 20000;
+  rq.maxBodyBytes = http::kMaxArchiveBytes;  // no byte of the body is read
   rq.sink = [](long, const char*, size_t) { return false; };  // the headers are all we need
   const http::Result r = http::Perform(rq);
   if (!r.ok()) {
@@ -277,7 +281,9 @@ int IsValideURL(const QString& url, QString* message) {
   rq.url = checked;
   rq.userAgent = http::ProgramAgent();
   rq.followRedirects = true;
+  rq.redirectToOtherHosts = true;  // the user's own address may move elsewhere, never to plain http
   rq.connectTimeoutMs = 20000;
+  rq.maxBodyBytes = http::kMaxArchiveBytes;  // no byte of the body is read
   rq.sink = [](long, const char*, size_t) { return false; };
   const http::Result r = http::Perform(rq);
   if (!r.ok()) {

@@ -11,12 +11,16 @@
 
 // Copies the body of url (http or https) into localPath. 1 when the server
 // answered 200 and the whole (non-empty) body was stored, else 0. Redirects are not
-// followed. timeoutSeconds bounds the connect and each wait for data.
+// followed. timeoutSeconds bounds the connect and each wait for data; the whole
+// transfer ends after twice that. A body larger than its kind allows
+// (TransferLimits.h, by the local file's name) is refused.
 // A set *cancel stops the transfer (0, nothing stored).
 int DownLoadImage(const QString& url, const QString& localPath, int timeoutSeconds,
                   const std::atomic<bool>* cancel = nullptr);
 
-// Fetches an XML reply (redirects followed), converts it from codePage
+// Fetches an XML reply (redirects followed on the address's own scheme, host
+// and port; connect, each wait for data and the whole exchange after twice
+// timeoutSeconds; at most the XML limit), converts it from codePage
 // (65001 UTF-8, 932...), trims it (ServiceReply.h) and stores it in
 // localPath. 1 when stored; 0 on any failure, with a message box for the
 // user where the service could not be reached or answered with an error.
@@ -29,6 +33,7 @@ int GetServerFileLength(const QString& url, uint64_t* length);
 
 // 1 when url (as the user typed it; "http://" is assumed when no scheme is
 // given) answers 200; else 0 with the reason in *message where there is one.
+// Redirects to other hosts are followed (never from https to http).
 int IsValideURL(const QString& url, QString* message);
 
 namespace ac {

@@ -32,11 +32,16 @@ void unlockShare(CURL*, curl_lock_data data, void* user) {
   static_cast<Share*>(user)->locks[size_t(data)].unlock();
 }
 
+CURLcode globalInit() {
+  static const CURLcode code = curl_global_init(CURL_GLOBAL_DEFAULT);
+  return code;
+}
+
 Share* share() {
   // Lives for the process: handles of worker threads may still use it while
   // static destructors run.
   static Share* s = [] {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
+    globalInit();
     auto* sh = new Share;
     sh->handle = curl_share_init();
     if (sh->handle) {
@@ -54,11 +59,17 @@ Share* share() {
 
 using Clock = std::chrono::steady_clock;
 
+constexpr int kMaxRedirects = 10;
+
+bool isRedirect(long status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+
 struct Context {
   const Request* rq = nullptr;
   Result* result = nullptr;
   CURL* curl = nullptr;
+  bool followable = false;  // a redirect of this hop may be followed
   bool statusKnown = false;
+  bool discard = false;     // the body of a redirect to follow is nobody's
   // The receive time-out: no byte in either direction for this long, once
   // the connection stands, ends the transfer.
   std::chrono::milliseconds stallLimit{0};
@@ -75,18 +86,21 @@ size_t onWrite(char* data, size_t size, size_t count, void* user) {
     curl_easy_getinfo(cx->curl, CURLINFO_RESPONSE_CODE, &status);
     cx->result->status = status;
     cx->statusKnown = true;
+    cx->discard = cx->followable && isRedirect(status);
   }
   cx->result->received += int64_t(n);
+  if (cx->discard) return n;
+  // Replies without a length (or with a false one) are counted as they come.
+  if (cx->result->received > cx->rq->maxBodyBytes) {
+    cx->result->tooLarge = true;
+    return CURL_WRITEFUNC_ERROR;
+  }
   if (cx->rq->sink) {
     if (!cx->rq->sink(cx->result->status, data, n)) {
       cx->result->stoppedBySink = true;
       return CURL_WRITEFUNC_ERROR;
     }
     return n;
-  }
-  if (cx->result->body.size() + int64_t(n) > cx->rq->maxBodyBytes) {
-    cx->result->tooLarge = true;
-    return CURL_WRITEFUNC_ERROR;
   }
   cx->result->body.append(data, qsizetype(n));
   return n;
@@ -125,7 +139,8 @@ int mapError(CURLcode code) {
     case CURLE_WEIRD_SERVER_REPLY:
     case CURLE_TOO_MANY_REDIRECTS:
     case CURLE_BAD_CONTENT_ENCODING: return kErrInvalidServerResponse;
-    case CURLE_WRITE_ERROR: return kErrWrite;
+    case CURLE_WRITE_ERROR:
+    case CURLE_FILESIZE_EXCEEDED: return kErrWrite;
     case CURLE_PARTIAL_FILE:
     case CURLE_GOT_NOTHING:
     case CURLE_RECV_ERROR:
@@ -152,7 +167,24 @@ int ApplyTimeLimit(int ms) {
   return limit > 0 && (ms <= 0 || ms > limit) ? limit : ms;
 }
 
-Result Perform(const Request& rq) {
+bool InitTransfers(QString* message) {
+  const CURLcode code = globalInit();
+  if (code != CURLE_OK && message) *message = QString::fromUtf8(curl_easy_strerror(code));
+  return code == CURLE_OK;
+}
+
+namespace {
+
+// What one request of an exchange sends.
+struct Hop {
+  QString url;
+  QByteArray method;
+  bool withBody = false;
+};
+
+// One request and its reply. *redirect gets the address to go on to when
+// the reply is a redirect the caller lets us follow.
+Result performHop(const Request& rq, const Hop& hop, long timeoutMs, QString* redirect) {
   Result result;
   Share* sh = share();
   std::unique_ptr<CURL, EasyCloser> curl(curl_easy_init());
@@ -162,13 +194,17 @@ Result Perform(const Request& rq) {
     return result;
   }
   CURL* c = curl.get();
-  Context cx{&rq, &result, c, false};
+  Context cx;
+  cx.rq = &rq;
+  cx.result = &result;
+  cx.curl = c;
+  cx.followable = rq.followRedirects;
   char errorBuffer[CURL_ERROR_SIZE] = {};
-  const QByteArray url = rq.url.toUtf8();
+  const QByteArray url = hop.url.toUtf8();
 
   curl_easy_setopt(c, CURLOPT_URL, url.constData());
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);  // redirects are checked and followed by Perform
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
   curl_easy_setopt(c, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
@@ -176,12 +212,11 @@ Result Perform(const Request& rq) {
   if (sh->handle) curl_easy_setopt(c, CURLOPT_SHARE, sh->handle);
   curl_easy_setopt(c, CURLOPT_COOKIEFILE, "");  // cookie engine on, no file
   if (!rq.userAgent.isEmpty()) curl_easy_setopt(c, CURLOPT_USERAGENT, rq.userAgent.constData());
-  if (rq.followRedirects) {
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
-  }
   const int connectMs = ApplyTimeLimit(rq.connectTimeoutMs);
   if (connectMs > 0) curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(connectMs));
+  if (timeoutMs > 0) curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, timeoutMs);
+  // An announced length above the limit is refused before any byte is taken.
+  curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(rq.maxBodyBytes));
   cx.stallLimit = std::chrono::milliseconds(ApplyTimeLimit(rq.receiveTimeoutMs));
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onWrite);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &cx);
@@ -198,11 +233,12 @@ Result Perform(const Request& rq) {
     }
   };
   for (const QByteArray& h : rq.headers) addHeader(h.constData());
-  if (rq.method == "POST") {
+  const QByteArray body = hop.withBody ? rq.body : QByteArray();  // lives through the transfer
+  if (hop.method == "POST") {
     addHeader("Expect:");  // the body goes at once, no 100-continue round
     curl_easy_setopt(c, CURLOPT_POST, 1L);
-    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(rq.body.size()));
-    curl_easy_setopt(c, CURLOPT_POSTFIELDS, rq.body.constData());
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.constData());
   } else {
     curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
   }
@@ -215,7 +251,8 @@ Result Perform(const Request& rq) {
   if (curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK) result.contentLength = length;
   if (code == CURLE_WRITE_ERROR && result.stoppedBySink) {
     result.error = kOk;  // the caller had what it wanted
-  } else if (code == CURLE_WRITE_ERROR && result.tooLarge) {
+  } else if ((code == CURLE_WRITE_ERROR && result.tooLarge) || code == CURLE_FILESIZE_EXCEEDED) {
+    result.tooLarge = true;
     result.error = kErrWrite;
     result.message = QStringLiteral("reply larger than %1 bytes").arg(rq.maxBodyBytes);
   } else if (code == CURLE_ABORTED_BY_CALLBACK && cx.stalled) {
@@ -232,7 +269,81 @@ Result Perform(const Request& rq) {
     result.error = kErrConnectionAborted;
     result.message = QStringLiteral("reply ended after %1 of %2 bytes").arg(result.received).arg(result.contentLength);
   }
+  if (result.ok() && cx.discard) {
+    char* location = nullptr;
+    if (curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location && *location)
+      *redirect = QString::fromUtf8(location);
+  }
   return result;
+}
+
+QString originText(const QString& url) {
+  const auto o = OriginOf(url);
+  return o ? QStringLiteral("%1://%2:%3").arg(o->scheme, o->host).arg(o->port) : QStringLiteral("(no web address)");
+}
+
+}  // namespace
+
+Result Perform(const Request& rq) {
+  const Clock::time_point start = Clock::now();
+  const int totalMs = ApplyTimeLimit(rq.totalTimeoutMs > 0 ? rq.totalTimeoutMs
+                                                           : std::max(0, rq.connectTimeoutMs) + std::max(0, rq.receiveTimeoutMs));
+  Hop hop{rq.url, rq.method, rq.method == "POST"};
+  for (int redirects = 0;; ++redirects) {
+    long remainingMs = 0;  // 0: no deadline
+    if (totalMs > 0) {
+      const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+      remainingMs = long(totalMs - spent);
+      if (remainingMs <= 0) {
+        Result late;
+        late.error = kErrTimeout;
+        late.message = QStringLiteral("no complete reply within %1 ms").arg(totalMs);
+        return late;
+      }
+    }
+    QString next;
+    Result result = performHop(rq, hop, remainingMs, &next);
+    if (next.isEmpty()) return result;
+    if (!RedirectAllowed(hop.url, next, rq.redirectToOtherHosts)) {
+      AC_LOG("redirect not followed: %s to %s", originText(hop.url), originText(next));
+      return result;
+    }
+    if (redirects == kMaxRedirects) {
+      result.error = kErrInvalidServerResponse;
+      result.message = QStringLiteral("more than %1 redirects").arg(kMaxRedirects);
+      return result;
+    }
+    // 307 and 308 repeat the request as it was; the others go on as a GET.
+    if (result.status != 307 && result.status != 308) hop = Hop{next, "GET", false};
+    else hop.url = next;
+  }
+}
+
+std::optional<Origin> OriginOf(const QString& url) {
+  CURLU* h = curl_url();
+  if (!h) return std::nullopt;
+  const QByteArray bytes = url.toUtf8();
+  std::optional<Origin> out;
+  char *scheme = nullptr, *host = nullptr, *port = nullptr;
+  if (curl_url_set(h, CURLUPART_URL, bytes.constData(), 0) == CURLUE_OK &&
+      curl_url_get(h, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+      curl_url_get(h, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+      curl_url_get(h, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+    const QString s = QString::fromUtf8(scheme).toLower();
+    if ((s == u"http" || s == u"https") && host && *host) out = Origin{s, QString::fromUtf8(host), QByteArray(port).toInt()};
+  }
+  curl_free(scheme);
+  curl_free(host);
+  curl_free(port);
+  curl_url_cleanup(h);
+  return out;
+}
+
+bool RedirectAllowed(const QString& from, const QString& to, bool otherHosts) {
+  const auto a = OriginOf(from), b = OriginOf(to);
+  if (!a || !b) return false;
+  if (!otherHosts) return *a == *b;
+  return !(a->scheme == u"https" && b->scheme == u"http");
 }
 
 void MaskIdentifier(const QString& id) {

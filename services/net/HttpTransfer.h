@@ -2,15 +2,28 @@
 // One HTTP exchange on libcurl: the ground of every call to the print
 // service. Each call uses its own easy handle (nothing is kept between calls
 // but the cookie store, which all calls of the run share). Time-outs map to
-// libcurl's connect time-out and a stall limit checked in the progress
-// callback (no byte in either direction for the receive time-out ends the
-// transfer); a caller's stop flag cancels through the same callback.
+// libcurl's connect time-out, a stall limit checked in the progress callback
+// (no byte in either direction for the receive time-out ends the transfer)
+// and an overall deadline for the whole exchange, redirects included, so a
+// reply trickling in a few bytes a second cannot hold a caller past it; a
+// caller's stop flag cancels through the same callback. Every body has a
+// size limit (TransferLimits.h).
+//
+// Redirects are followed by our own loop, never by libcurl: only where the
+// caller asks, only to the scheme, host and port of the address asked for
+// (a user's own address may move to another host, never from https to
+// http), at most ten times. 301, 302 and 303 go on as a GET without a
+// body; 307 and 308 repeat the request, body included, which the same-origin
+// rule keeps on the service. A redirect not followed is the reply itself.
+#include "services/net/TransferLimits.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace ac::http {
 
@@ -36,15 +49,17 @@ struct Request {
   QByteArray body;                  // POST body, sent as it is
   QList<QByteArray> headers;        // "Name: value" lines, no CRLF
   QByteArray userAgent;             // empty: none
-  bool followRedirects = false;
+  bool followRedirects = false;     // to the same scheme, host and port only
+  bool redirectToOtherHosts = false;  // with followRedirects: any http/https host, never https to http
   int connectTimeoutMs = 20000;
   int receiveTimeoutMs = 60000;     // longest wait for the next byte, either direction
+  int totalTimeoutMs = 0;           // the whole exchange; 0: connect plus receive time-out
   const std::atomic<bool>* cancel = nullptr;
   // Gets the body as it arrives with the reply's status; returning false
   // stops the transfer (Result::stoppedBySink). Without it the body is
-  // gathered in Result::body, at most maxBodyBytes.
+  // gathered in Result::body. Either way at most maxBodyBytes are taken.
   std::function<bool(long status, const char* data, size_t size)> sink;
-  int64_t maxBodyBytes = int64_t(256) << 20;
+  int64_t maxBodyBytes = kMaxReplyBytes;
 };
 
 struct Result {
@@ -53,15 +68,38 @@ struct Result {
   int64_t contentLength = -1;  // Content-Length of the reply, -1 when not given
   int64_t received = 0;        // body bytes received
   bool stoppedBySink = false;
-  bool tooLarge = false;       // the gathered body passed maxBodyBytes
+  bool tooLarge = false;       // the body passed maxBodyBytes (announced or received)
   QByteArray body;
   QString message;             // libcurl's description of a failure
   bool ok() const { return error == kOk; }
 };
 
 Result Perform(const Request& request);
+// Starts the transfer library once for the process. False (with its reason
+// in *message) when it cannot start; the program then cannot talk to the service.
+bool InitTransfers(QString* message = nullptr);
 
-// Tests: every time-out of every call is cut to at most ms (0: as designed).
+// True when a redirect from the address asked for to another may be
+// followed: same scheme, host and port, or with otherHosts any http/https
+// address that does not go from https to http. Addresses are read by
+// libcurl's own parser, as the transfer reads them.
+bool RedirectAllowed(const QString& from, const QString& to, bool otherHosts);
+
+// Scheme (lower case), host and port (the scheme's default when none is
+// given) of an http or https address as libcurl reads it; nullopt for
+// anything else.
+struct Origin {
+  QString scheme;
+  QString host;
+  int port = 0;
+  bool operator==(const Origin& o) const {
+    return scheme == o.scheme && port == o.port && host.compare(o.host, Qt::CaseInsensitive) == 0;
+  }
+};
+std::optional<Origin> OriginOf(const QString& url);
+
+// Tests: every time-out of every call (the overall deadline too) is cut to
+// at most ms (0: as designed).
 void SetTimeLimitForTesting(int ms);
 int ApplyTimeLimit(int ms);
 

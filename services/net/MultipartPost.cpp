@@ -46,6 +46,16 @@ QString backgroundName(const QString& path) {
 QString MultipartDelimiter() { return QStringLiteral("--") + boundary() + QStringLiteral("\r\n"); }
 QString MultipartClosing() { return QStringLiteral("--") + boundary() + QStringLiteral("--\r\n"); }
 
+std::optional<QString> BuildFormBody(const QList<QPair<QString, QString>>& fields) {
+  QString body;
+  for (const auto& [name, value] : fields) {
+    if (value.contains(boundary()) || name.contains(u'"')) return std::nullopt;
+    body += MultipartDelimiter();
+    body += FormatPrintf(QStringLiteral("Content-Disposition: form-data; name=\"%s\"\r\n\r\n%s\r\n"), name, value);
+  }
+  return body + MultipartClosing();
+}
+
 QList<QByteArray> MultipartHeaders() {
   return {QByteArrayLiteral("Accept: text/*"),
           QByteArrayLiteral("Content-Type: multipart/form-data; boundary=") + names::kMultipartBoundary,
@@ -110,7 +120,7 @@ QString BuildUsedMaterialBody(const QStringList& entries) {
 
 using namespace ac;
 
-int GetXMLDataToPost(const QString& url, const QString& localPath, const QString& body, int codePage) {
+int GetXMLDataToPost(const QString& url, const QString& localPath, const QString& body, int codePage, int timeoutSeconds) {
   if (url.isEmpty()) return 0;
   AC_LOG("pszURL : %s", url);
   const QUrl parsed(url, QUrl::StrictMode);
@@ -131,8 +141,9 @@ int GetXMLDataToPost(const QString& url, const QString& localPath, const QString
   rq.headers = MultipartHeaders();
   rq.body = body.toUtf8();
   rq.followRedirects = true;
-  rq.connectTimeoutMs = 20000;
-  rq.receiveTimeoutMs = 20000;
+  rq.connectTimeoutMs = timeoutSeconds * 1000;
+  rq.receiveTimeoutMs = timeoutSeconds * 1000;
+  rq.maxBodyBytes = http::MaxBytes(http::FileKind::Xml);
   const http::Result r = http::Perform(rq);
   int result = 0;
   if (!r.ok() && !r.tooLarge) {

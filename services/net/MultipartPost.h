@@ -5,9 +5,15 @@
 // kMultipartHeaders.
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 namespace ac {
+
+// A form of named text fields in their order (delimited like every POST,
+// with the closing line), or nullopt when a value holds the boundary or a
+// name a double quote (either would end its field early).
+std::optional<QString> BuildFormBody(const QList<QPair<QString, QString>>& fields);
 
 // The body's delimiter and closing lines (two hyphens more than the boundary).
 QString MultipartDelimiter();  // "-----------------------------0l65b55c016\r\n"
@@ -52,9 +58,11 @@ QString BuildUsedMaterialBody(const QStringList& entries);
 
 // Posts body (a complete multipart form; sent as UTF-8) to url and stores
 // the XML reply like GetXMLData: converted from codePage, trimmed, replacing
-// localPath only when complete. 1 when the service answered 200 and the
-// reply was stored, else 0.
-int GetXMLDataToPost(const QString& url, const QString& localPath, const QString& body, int codePage);
+// localPath only when complete. timeoutSeconds bounds the connect and each
+// wait for data, twice it the whole exchange. 1 when the service answered
+// 200 and the reply was stored, else 0.
+int GetXMLDataToPost(const QString& url, const QString& localPath, const QString& body, int codePage,
+                     int timeoutSeconds = 20);
 
 // Reports which materials of the service the album used, after an order.
 // 1 when the service accepted the report (its reply's TRANSRES value is 1) or

@@ -3,7 +3,9 @@
 #include "services/catalog/Catalog.h"
 #include "services/net/Connectivity.h"
 #include "services/core/DataPath.h"
+#include "services/net/HttpTransfer.h"
 #include "services/net/ServiceAddress.h"
+#include "services/net/UrlEncode.h"
 #include "services/xml/XML.h"
 
 #include "platform/Art.h"
@@ -11,10 +13,10 @@
 #include "platform/Prompter.h"
 #include "platform/SafePath.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <QRegularExpression>
-#include <QUrl>
 #include <map>
 
 namespace {
@@ -49,13 +51,11 @@ bool writeVersions(const QString& folder, const std::map<QString, QString>& vers
   return xml.Save() == 0;
 }
 
-// A base address of the list must lie on the service's own host.
-bool onServiceHost(const QString& base) {
-  const QUrl url(base);
-  const ac::ServiceEndpoint service = ac::GetServiceEndpoint();
-  const QString scheme = url.scheme().toLower();
-  return url.isValid() && (scheme == u"http" || scheme == u"https") &&
-         url.host().compare(service.host, Qt::CaseInsensitive) == 0;
+// A base address of the list must lie on the service itself: its scheme,
+// host and port.
+bool onService(const QString& base) {
+  const auto origin = ac::http::OriginOf(base);
+  return origin && origin == ac::http::OriginOf(ac::GetServiceBase());
 }
 
 }  // namespace
@@ -117,6 +117,16 @@ int ac::UpdateResourceWith(IDownloadQueue& download) {
       AC_LOG("Resource refused : %s", entry->strName);
       continue;
     }
+    // The downloader writes to the name and would follow a link found there:
+    // a link is no installed resource, it goes (the link itself, not its target).
+    if (QFileInfo(*installed).isSymLink()) {
+      AC_LOG("Resource link removed : %s", entry->strName);
+      if (!QFile::remove(*installed)) {
+        AC_LOG("Resource refused : %s", entry->strName);
+        outcome = 0;
+        continue;
+      }
+    }
     const QFileInfo info(*installed);
     QString installedVersion;
     if (info.isFile() && info.size() > 0) installedVersion = versions.count(entry->strName) ? versions[entry->strName] : QString();
@@ -134,8 +144,9 @@ int ac::UpdateResourceWith(IDownloadQueue& download) {
       outcome = 1;
       continue;
     }
-    if (!entry->strURL.isEmpty() && onServiceHost(entry->strURL)) {
-      if (download.SetDownLoadList(ac::FormatPrintf(QStringLiteral("%s/%s"), entry->strURL, entry->strName), *installed))
+    if (!entry->strURL.isEmpty() && onService(entry->strURL)) {
+      const QString url = ac::FormatPrintf(QStringLiteral("%s/%s"), entry->strURL, ac::PathSegment(entry->strName));
+      if (download.SetDownLoadList(url, *installed))
         queued[entry->strName] = entry->strVersion;
     } else {
       outcome = 0;

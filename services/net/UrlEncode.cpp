@@ -4,6 +4,7 @@
 #include "platform/Log.h"
 
 #include <QFile>
+#include <QUrl>
 #include <string>
 
 namespace {
@@ -68,6 +69,8 @@ int DeleteTempFile(QString& path, int mode) {
   path.clear();
   return 1;
 }
+
+QString ac::PathSegment(const QString& name) { return QString::fromLatin1(QUrl::toPercentEncoding(name)); }
 
 QString Base64Encode(const QString& text) {
   QByteArray bytes;

@@ -26,6 +26,13 @@ int MultiByteToWide(const QByteArray& bytes, QString& out, int codePage);
 // is nothing to do, 0 when the file could not be removed.
 int DeleteTempFile(QString& path, int mode);
 
+namespace ac {
+// A name as one path segment of an address: its UTF-8 bytes percent-encoded,
+// all but letters, digits and "-._~", so that blanks, '/', '#', '?' and '%'
+// stay part of the name.
+QString PathSegment(const QString& name);
+}  // namespace ac
+
 // Base64 (RFC 4648, with padding, no line breaks) of the low byte of each
 // UTF-16 unit, as the service's login page decodes it.
 QString Base64Encode(const QString& text);

@@ -1,6 +1,7 @@
 // Parameter.xml: the default parameters file.
 #include "services/xml/DefaultParam.h"
 #include "services/xml/XML.h"
+#include "services/net/HttpTransfer.h"
 
 #include "platform/Log.h"
 
@@ -32,6 +33,9 @@ int CXML::GetDefaultParam(_ST_DEFAULT_PARAM* p, int memberFlag) {
     if (memberFlag == 0) GetElementText(root, "MemberID", &p->m_strMemberID);
     GetElementUInt(root, "LogPeriod", &p->m_dwLogPeriod);
     GetElementText(root, "URL_Template", &p->m_strURL_Template);
+    // The identifiers of the user and the session never reach the log.
+    for (const QString* id : {&p->m_strUniqueID, &p->m_strNewSessionID, &p->m_strOldSessionID, &p->m_strMemberID})
+      ac::http::MaskIdentifier(*id);
   } catch (const std::bad_alloc&) {
     AC_LOG("not enough memory");
     return 0;

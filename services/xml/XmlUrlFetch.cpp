@@ -12,7 +12,7 @@ XmlUrlFetcher DefaultXmlUrlFetcher() {
     rq.followRedirects = true;
     rq.connectTimeoutMs = 20000;
     rq.receiveTimeoutMs = 60000;
-    rq.maxBodyBytes = int64_t(64) << 20;
+    rq.maxBodyBytes = http::MaxBytes(http::FileKind::Xml);
     http::Result r = http::Perform(rq);
     if (!r.ok() || r.status != 200 || r.tooLarge) {
       if (reason)

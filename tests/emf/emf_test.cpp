@@ -259,6 +259,20 @@ TEST(EmfPlayback, ShapesAndPathRecords) {
          b.pen(1, 0, 8, 0, 0, 0).solidBrush(2, 0, 255, 0).rec(59).rect(20, 20, 80, 80).rec(60).rec(63, {0, 0, 0, 0});
        },
        {{50, 50, kGreen}, {20, 50, kBlack}}},
+      {"filled path of three figures keeps them apart",
+       [](EmfBuilder& b) {
+         // Three closed squares, each begun by a move-to and drawn with poly-line-to. Joined
+         // by lines, they would enclose the triangle (10,10) (70,70) (70,10) as well.
+         const auto square = [&b](int x, int y) {
+           b.rec(27, {x, y}).rec(6, {0, 0, 0, 0, 3, x + 20, y, x + 20, y + 20, x, y + 20}).rec(61);
+         };
+         b.nullPen().solidBrush(1, 255, 0, 0).rec(59);
+         square(10, 10);
+         square(70, 70);
+         square(70, 10);
+         b.rec(60).rec(62, {0, 0, 0, 0});
+       },
+       {{20, 20, kRed}, {80, 80, kRed}, {80, 20, kRed}, {55, 35, kWhite}, {62, 20, kWhite}, {40, 20, kWhite}}},
       {"clip path limits later drawing",
        [](EmfBuilder& b) {
          b.nullPen().solidBrush(1, 255, 0, 0).rec(59).rec(42, {0, 0, 50, 50}).rec(60).rec(67, {5}).rect(0, 0, 100, 100);
@@ -752,4 +766,60 @@ TEST(EmfRenderer, FontFacesResolve) {
   // A face joined later (a downloaded font) is found at once.
   ac::RegisterFontAlias("Alias Face", "Noto Sans CJK JP");
   EXPECT_EQ(ResolveEMFFontFamily("Alias Face", 0, 0), "Noto Sans CJK JP");
+}
+
+// A hostile picture cannot make playback grow without end: saved states stop
+// at a fixed depth, and a playback past its record or time budget ends like a
+// broken record, keeping what was drawn.
+TEST(EmfPlayback, StateDepthAndPlaybackBudget) {
+  {
+    EmfBuilder b;
+    for (int i = 0; i < 5000; ++i) b.rec(33);  // EMR_SAVEDC
+    b.nullPen().solidBrush(1, 255, 0, 0).rect(10, 10, 90, 90);
+    int ok = -1;
+    Render(b.done(), 1, {100, 100}, &ok);
+    EXPECT_EQ(ok, 0);
+
+    QImage img(10, 10, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&img);
+    CSCEMFdcRenderer r;
+    r.Setup(QTransform(), SCDeviceCaps{100, 100, 1000, 1000}, QRectF(0, 0, 10, 10), true);
+    ASSERT_TRUE(r.Begin(&p, &p));
+    for (int i = 0; i < 5000; ++i) r.SaveDC();
+    EXPECT_LE(r.SavedStates(), 1024u);
+    r.RestoreDC(1);
+    EXPECT_EQ(r.SavedStates(), 1u);
+  }
+  {
+    // Saves and restores in balance at a modest depth are a sound picture.
+    EmfBuilder b;
+    for (int i = 0; i < 3000; ++i) b.rec(33).rec(34, {-1});
+    b.nullPen().solidBrush(1, 255, 0, 0).rect(10, 10, 90, 90);
+    const QByteArray emf = b.done();
+    int ok = -1;
+    EXPECT_TRUE(Near(Render(emf, 1, {100, 100}, &ok).pixel(50, 50), kRed));
+    EXPECT_EQ(ok, 1);
+
+    struct Budget {
+      const char* name;
+      uint64_t records;
+      int64_t milliseconds;
+      int result;
+    };
+    const Budget budgets[] = {
+        {"within both", 10000, 60000, kEMFFinished},
+        {"records run out", 1000, 60000, kEMFEndedEarly},
+        {"time runs out", 10000, 0, kEMFEndedEarly},
+    };
+    for (const Budget& budget : budgets) {
+      QImage img(100, 100, QImage::Format_ARGB32_Premultiplied);
+      img.fill(Qt::white);
+      QPainter p(&img);
+      const QRectF out(0, 0, 100, 100);
+      SCEMFRasterizer rasterizer;
+      ASSERT_EQ(rasterizer.Init(&p, 0, &out), 0);
+      rasterizer.SetBudget(budget.records, budget.milliseconds);
+      EXPECT_EQ(rasterizer.Play(emf, true), budget.result) << budget.name;
+    }
+  }
 }

@@ -218,4 +218,87 @@ TEST(RtfEngine, SelectionStreamsAndFormats) {
   EXPECT_TRUE(back.GetSelectionCharFormat().dwEffects & CFE_BOLD);
 }
 
+// Word processors give the runs of each character group (\loch, \hich,
+// \dbch) their own font, size, weight and slant with the associated
+// properties; a Japanese heading keeps its own size and weight.
+TEST(RtfRead, AssociatedPropertiesOfCharacterGroups) {
+  const QByteArray fonts =
+      "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman\\fcharset0 Times New Roman;}"
+      "{\\f1\\fswiss\\fcharset0 Arial;}{\\f2\\fmodern\\fcharset128 \\'82\\'6c\\'82\\'72 \\'83\\'53\\'83\\'56\\'83\\'62\\'83\\'4e;}}"
+      "\\pard\\plain\\f0\\fs21 ";
+  const QString gothic = QStringLiteral("ＭＳ ゴシック");
+  struct Expect {
+    QString text;
+    QString face;
+    int height;
+    bool bold, italic;
+  };
+  struct Case {
+    const char* name;
+    QByteArray body;
+    std::vector<Expect> runs;
+  };
+  const Case cases[] = {
+      {"heading of double-byte characters in associated properties",
+       "{\\loch\\af1\\hich\\af1\\dbch\\af2\\afs40\\ab\\loch\\f1 Title }{\\dbch\\af2\\afs40\\ab \\'8c\\'a9\\'8f\\'6f\\'82\\'b5}"
+       "\\par{\\loch\\f0 body}",
+       {{QStringLiteral("Title "), QStringLiteral("Arial"), 210, false, false},
+        {QStringLiteral("見出し"), gothic, 400, true, false},
+        {QStringLiteral("\r"), QStringLiteral("Times New Roman"), 210, false, false},
+        {QStringLiteral("body"), QStringLiteral("Times New Roman"), 210, false, false}}},
+      {"regular properties after the group keyword are that group's",
+       "{\\rtlch\\fcs1 \\af0\\afs60 \\ltrch\\fcs0 \\b\\fs40\\loch\\af1\\hich\\af1\\dbch\\f2 \\'82\\'a0}"
+       "{\\rtlch\\fcs1 \\af0\\afs60 \\ltrch\\fcs0 \\fs24\\hich\\af1\\dbch\\af2\\loch\\f1 abc}",
+       {{QStringLiteral("あ"), gothic, 400, true, false}, {QStringLiteral("abc"), QStringLiteral("Arial"), 240, false, false}}},
+      {"each group keeps its own until plain",
+       "\\loch\\af1\\dbch\\af2\\afs48\\ai\\loch\\f1 ab\\dbch \\'82\\'a2\\loch cd\\plain\\dbch \\'82\\'a4",
+       {{QStringLiteral("ab"), QStringLiteral("Arial"), 210, false, false},
+        {QStringLiteral("い"), gothic, 480, false, true},
+        {QStringLiteral("cd"), QStringLiteral("Arial"), 210, false, false},
+        {QStringLiteral("\u201a\u00a4"), QStringLiteral("Times New Roman"), 240, false, false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RichText d = Read(fonts + c.body + "}");
+    QString all;
+    for (const Expect& e : c.runs) all += e.text;
+    ASSERT_EQ(d.Text(), all);
+    int at = 0;
+    for (const Expect& e : c.runs) {
+      for (int i = 0; i < e.text.size(); ++i, ++at) {
+        const CharFormat& f = d.FormatAt(at);
+        EXPECT_EQ(f.szFaceName, e.face) << at;
+        EXPECT_EQ(f.yHeight, e.height) << at;
+        EXPECT_EQ(bool(f.dwEffects & CFE_BOLD), e.bold) << at;
+        EXPECT_EQ(bool(f.dwEffects & CFE_ITALIC), e.italic) << at;
+      }
+    }
+    EXPECT_EQ(Read(WriteRtf(d)), d);
+  }
+}
+
+// Megabytes of short formatted runs are cut at the text limit, as a rich-edit
+// control cuts what is streamed into it; what is kept lays out by runs.
+TEST(RtfRead, LongInputIsCutAtTheTextLimit) {
+  QByteArray runs = "{\\rtf1 ";
+  for (int i = 0; i < 100000; ++i) runs += i % 2 ? "{\\b a}" : "{\\i\\fs30 b}";
+  runs += "}";
+  ASSERT_GT(runs.size(), 800 * 1024);
+  const RichText d = Read(runs);
+  EXPECT_EQ(d.Length(), kMaxTextLength);
+  EXPECT_TRUE(d.FormatAt(kMaxTextLength - 1).dwEffects & CFE_ITALIC);
+  EXPECT_EQ(Read(WriteRtf(d)), d);
+
+  // A character made of two units is never cut in half; plain text is cut too.
+  const QByteArray edge = "{\\rtf1 " + QByteArray(kMaxTextLength - 1, 'x') + "\\u-10179?\\u-8694?}";
+  EXPECT_EQ(Read(edge).Length(), kMaxTextLength - 1);
+  EXPECT_EQ(Read(QByteArray(kMaxTextLength + 500, 'p')).Length(), kMaxTextLength);
+
+  // Bytes past the read limit are not looked at.
+  QByteArray huge = "{\\rtf1 start";
+  huge += QByteArray(kMaxRtfBytes, '\n');  // line ends are no text
+  huge += "end}";
+  EXPECT_EQ(Read(huge).Text(), QStringLiteral("start"));
+}
+
 }  // namespace

@@ -5,12 +5,13 @@
 #include "platform/SafePath.h"
 #include "tests/support/TestSupport.h"
 
-#include <gtest/gtest.h>
-
+#include <QDir>
 #include <QFile>
-
+#include <QFileInfo>
 #include <cerrno>
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using ac::FormatPrintf;
@@ -88,6 +89,20 @@ TEST(SafePath, AcceptsNormalNames) {
   EXPECT_TRUE(ac::safeChildPath("/work/folder", longName));
 }
 
+TEST(SafePath, RefusesControlAndBidirectionalCharacters) {
+  // C1 controls and the characters that reorder text on screen (a name can
+  // show "gpj.exe" as "exe.jpg") never reach the file system
+  const char16_t* refused[] = {u"a\u0085b.jpg", u"a\u009bb",   u"x\u007f.jpg", u"\u202egpj.exe", u"a\u202ab",
+                               u"a\u2066b",      u"a\u2069.jpg", u"\u200fx",    u"x\u200e",       u"a\u061cb",
+                               u"dir\u202d/a.jpg"};
+  for (auto name : refused)
+    EXPECT_FALSE(ac::safeChildPath("/work/folder", QString::fromUtf16(name))) << QString::fromUtf16(name).toStdString();
+  // joiners, ideographic blanks and characters beyond the BMP are ordinary
+  const char16_t* accepted[] = {u"a\u200db.jpg", u"写真\u3000一.jpg", u"\U0001F600.png", u"caf\u00e9.jpg"};
+  for (auto name : accepted)
+    EXPECT_TRUE(ac::safeChildPath("/work/folder", QString::fromUtf16(name))) << QString::fromUtf16(name).toStdString();
+}
+
 TEST(SafePath, CaseInsensitiveLookupStaysInside) {
   ac::test::TempFolder tmp;
   ASSERT_TRUE(ac::test::WriteFile(tmp.File("Images/Photo.JPG"), "x"));
@@ -129,4 +144,75 @@ TEST(AtomicFile, CopyRangeAppendsTheRange) {
   ::close(out);
   const QByteArray copied = ac::test::ReadFile(folder.File("out"));
   EXPECT_EQ(copied.left(100 + (2 << 20) + 3), data.mid(5, 100) + data.mid(1000, (2 << 20) + 3));
+}
+
+namespace {
+
+QStringList Entries(const QString& folder) {
+  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The id of a process that has ended.
+pid_t EndedProcess() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return child;
+}
+
+}  // namespace
+
+TEST(AtomicFile, NamesUpToTheFileSystemLimitAreWritten) {
+  ac::test::TempFolder t;
+  const QString name255 = QString(85, u'あ');  // 255 bytes, the longest name Linux takes
+  ASSERT_EQ(QFile::encodeName(name255).size(), 255);
+  QString reason;
+  EXPECT_TRUE(ac::WriteFileAtomically(t.File(name255), "one", &reason)) << reason.toStdString();
+  EXPECT_EQ(ac::test::ReadFile(t.File(name255)), "one");
+
+  const QString other = QString(84, u'い') + "xyz";
+  ac::AtomicFile file(t.File(other));
+  ASSERT_TRUE(file.Open()) << file.Error();
+  ASSERT_TRUE(file.Write(QByteArray("two")));
+  ASSERT_TRUE(file.Commit()) << file.Error();
+  EXPECT_EQ(ac::test::ReadFile(t.File(other)), "two");
+
+  QString temp;
+  const int fd = ac::CreateUniqueTemp(t.File(name255), &temp);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  EXPECT_EQ(QFileInfo(temp).absolutePath(), QFileInfo(t.File(name255)).absolutePath());
+  QFile::remove(temp);
+  EXPECT_EQ(Entries(t.Path()), QStringList({name255, other}));
+}
+
+TEST(AtomicFile, LeftoversOfEndedWritersAreRemovedAtTheNextWrite) {
+  ac::test::TempFolder t;
+  ac::test::TempFolder outside;
+  ASSERT_TRUE(ac::test::WriteFile(outside.File("victim.txt"), "keep"));
+  const pid_t ended = EndedProcess();
+  const QString stale = QStringLiteral(".~ac%1.q1w2e3").arg(ended);
+  const QString staleFolder = QStringLiteral(".~ac%1.zz9").arg(ended);
+  const QString mine = QStringLiteral(".~ac%1.abc").arg(::getpid());   // a writer of this process
+  const QString other = QStringLiteral(".~ac%1.abc").arg(::getppid());  // a live writer elsewhere
+  const QStringList untouched = {mine, other, QStringLiteral(".~acx.1"), QStringLiteral("a.tmp"),
+                                 QStringLiteral("b.jpg.tmp")};
+  ASSERT_TRUE(ac::test::WriteFile(t.File(stale), "half"));
+  ASSERT_TRUE(ac::test::WriteFile(t.File(staleFolder + "/images/x.jpg"), "half"));
+  ASSERT_TRUE(QFile::link(outside.Path(), t.File(staleFolder + "/link")));
+  for (const QString& name : untouched) ASSERT_TRUE(ac::test::WriteFile(t.File(name), "live"));
+
+  ASSERT_TRUE(ac::WriteFileAtomically(t.File("new.txt"), "n"));
+  QStringList expect = untouched;
+  expect << QStringLiteral("new.txt");
+  expect.sort();
+  EXPECT_EQ(Entries(t.Path()), expect);
+  EXPECT_EQ(ac::test::ReadFile(outside.File("victim.txt")), "keep");  // the folder link was removed, not followed
+
+  // the piecewise writer cleans up as well
+  ac::test::TempFolder u;
+  ASSERT_TRUE(ac::test::WriteFile(u.File(stale), "half"));
+  ac::AtomicFile file(u.File("archive.wqk"));
+  ASSERT_TRUE(file.Open());
+  EXPECT_FALSE(QFileInfo::exists(u.File(stale)));
 }

@@ -45,6 +45,11 @@ bool Write(const QString& folder, const QString& archive, ac::IProgress* progres
   return tar.CreateTarFile(folder, archive, progress, ArchiveSize(folder, pages), retry);
 }
 
+// No temporary file of the atomic writer is left in the folder.
+bool NoTemporaryFiles(const QString& folder) {
+  return QDir(folder).entryList({".~ac*", "*.tmp"}, QDir::AllEntries | QDir::Hidden).isEmpty();
+}
+
 // Every file below a folder as "relative/path" -> content.
 std::map<QString, QByteArray> Tree(const QString& folder) {
   std::map<QString, QByteArray> out;
@@ -66,7 +71,7 @@ TEST(Archive, WritesTheStoredLayoutByteForByte) {
   const QByteArray expect = Header("Temp", "0", '5') + Header("Temp\\a.jpg", "12", '1') + "0123456789";
   EXPECT_EQ(ReadFile(t.File("a.wqk")).size(), 1034);
   EXPECT_EQ(ReadFile(t.File("a.wqk")), expect);
-  EXPECT_FALSE(QFileInfo::exists(t.File("a.wqk.tmp")));
+  EXPECT_TRUE(NoTemporaryFiles(t.Path()));
 }
 
 TEST(Archive, EntryOrderTypesAndSizes) {
@@ -111,7 +116,7 @@ TEST(Archive, LongPathsSplitAndOverlongPathsAreRefused) {
   ASSERT_TRUE(WriteFile(u.File("b.wqk"), "previous"));
   EXPECT_FALSE(Write(u.File("Temp"), u.File("b.wqk")));
   EXPECT_EQ(ReadFile(u.File("b.wqk")), "previous");
-  EXPECT_FALSE(QFileInfo::exists(u.File("b.wqk.tmp")));
+  EXPECT_TRUE(NoTemporaryFiles(u.Path()));
 }
 
 TEST(Archive, RoundTripOfJapaneseTreeIntoTheWorkFolder) {
@@ -252,7 +257,7 @@ TEST(Archive, EmptyFileStopsTheWriteAndKeepsThePreviousArchive) {
   EXPECT_TRUE(tar.EmptyFileStop());
   EXPECT_EQ(tar.EmptyFileName(), "b.jpg");
   EXPECT_EQ(ReadFile(t.File("a.wqk")), "previous archive");
-  EXPECT_FALSE(QFileInfo::exists(t.File("a.wqk.tmp")));
+  EXPECT_TRUE(NoTemporaryFiles(t.Path()));
   EXPECT_FALSE(tar.CreateTarFile(t.File("none"), t.File("a.wqk"), nullptr, 512, true));
   EXPECT_FALSE(tar.EmptyFileStop());
 }
@@ -281,7 +286,7 @@ TEST(Archive, RetryAfterADisturbedWrite) {
     TarMemoryMapped tar;
     EXPECT_EQ(tar.CreateTarFile(t.File("Temp"), t.File("a.wqk"), &progress, size, c.retry), c.expect);
     EXPECT_EQ(progress.Count(ac::IProgress::SetPosition), c.retry ? 1 : 0);
-    EXPECT_FALSE(QFileInfo::exists(t.File("a.wqk.tmp")));
+    EXPECT_TRUE(NoTemporaryFiles(t.Path()));
     if (c.expect) {
       EXPECT_EQ(uint64_t(QFileInfo(t.File("a.wqk")).size()), size);
       EXPECT_EQ(progress.Count(ac::IProgress::Advance), 1 + int(size / TarMemoryMapped::kChunkSize));
@@ -300,4 +305,137 @@ TEST(Archive, WrongComputedSizeFails) {
     EXPECT_FALSE(tar.CreateTarFile(t.File("Temp"), t.File("a.wqk"), nullptr, wrong, false)) << wrong;
     EXPECT_FALSE(QFileInfo::exists(t.File("a.wqk")));
   }
+}
+
+namespace {
+
+// A target folder with earlier content that a failed extraction must leave alone.
+void FillTarget(const QString& target) {
+  ASSERT_TRUE(WriteFile(target + "/a.jpg", "old a"));
+  ASSERT_TRUE(WriteFile(target + "/keep.txt", "kept"));
+  ASSERT_TRUE(WriteFile(target + "/images/b.jpg", "old b"));
+}
+
+}  // namespace
+
+TEST(Archive, FailedExtractionLeavesTheTargetAsItWas) {
+  const QByteArray good = Header("Temp", "0", '5') + Header("Temp\\a.jpg", "5", '1') + "new a" +
+                          Header("Temp\\images", "0", '5') + Header("Temp\\images\\b.jpg", "5", '1') + "new b";
+  const QString tooLong = QString(84, u'長') + ".jpg";  // 88 units, 256 bytes: too long for Linux
+  struct Case {
+    const char* name;
+    QByteArray archive;
+    QString named;  // what the message must name
+  };
+  const Case cases[] = {
+      {"a name too long for Linux", good + Header("Temp\\" + tooLong, "1", '1') + "x", tooLong},
+      {"a name too long for Linux in pictures", good + Header("Temp\\images\\" + tooLong, "1", '1') + "x", tooLong},
+      {"a file where a folder is expected", good + Header("Temp\\a.jpg\\c.jpg", "1", '1') + "c", QString()},
+      {"a folder where a file is expected", good + Header("Temp\\images", "1", '1') + "f", QString()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (unsigned mode : {0u + TarMemoryMapped::BesideArchive, 0u + TarMemoryMapped::BesideArchive + TarMemoryMapped::PicturesOnly}) {
+      if (mode & TarMemoryMapped::PicturesOnly && !QByteArray(c.name).endsWith("pictures")) continue;
+      TempFolder box;
+      ac::test::ScopedPrompts prompts;
+      ASSERT_TRUE(WriteFile(box.File("case.wqk"), c.archive));
+      FillTarget(box.File("case"));
+      const auto before = Tree(box.Path());
+      TarMemoryMapped reader;
+      EXPECT_FALSE(reader.UnTar(box.File("case.wqk"), nullptr, false, mode));
+      EXPECT_EQ(Tree(box.Path()), before);  // nothing half-written, nothing left beside
+      if (!c.named.isEmpty()) {
+        EXPECT_TRUE(prompts.Last().contains(c.named)) << prompts.Last().toStdString();
+      }
+    }
+  }
+
+  // the work folder of an open album likewise
+  const QString work = GetDataPath(2);
+  ASSERT_FALSE(work.isEmpty());
+  QDir(work).removeRecursively();
+  FillTarget(work);
+  const auto before = Tree(work);
+  TempFolder t;
+  ac::test::ScopedPrompts prompts;
+  ASSERT_TRUE(WriteFile(t.File("a.wqk"), cases[0].archive));
+  TarMemoryMapped reader;
+  EXPECT_FALSE(reader.UnTar(t.File("a.wqk"), nullptr, false, 0));
+  EXPECT_EQ(Tree(work), before);
+  EXPECT_TRUE(NoTemporaryFiles(QFileInfo(work).path()));
+  QDir(work).removeRecursively();
+}
+
+TEST(Archive, ExtractionKeepsTheOtherFilesOfTheTarget) {
+  TempFolder box;
+  FillTarget(box.File("case"));
+  ASSERT_TRUE(WriteFile(box.File("case.wqk"), Header("Temp", "0", '5') + Header("Temp\\a.jpg", "5", '1') + "new a" +
+                                                  Header("Temp\\images\\c.jpg", "1", '1') + "c"));
+  TarMemoryMapped reader;
+  ASSERT_TRUE(reader.UnTar(box.File("case.wqk"), nullptr, false, TarMemoryMapped::BesideArchive));
+  EXPECT_EQ(Tree(box.Path()), (std::map<QString, QByteArray>{{"case", "<dir>"},
+                                                             {"case.wqk", ReadFile(box.File("case.wqk"))},
+                                                             {"case/a.jpg", "new a"},
+                                                             {"case/keep.txt", "kept"},
+                                                             {"case/images", "<dir>"},
+                                                             {"case/images/b.jpg", "old b"},
+                                                             {"case/images/c.jpg", "c"}}));
+}
+
+TEST(Archive, NamesUpToTheFileSystemLimit) {
+  TempFolder t;
+  const QString name = QString(83, u'あ') + ".jpg";  // 253 bytes
+  ASSERT_TRUE(WriteFile(t.File("Temp/" + name), "y"));
+  const QString archive = QString(83, u'ア') + ".wqk";  // the archive's own name as long
+  ASSERT_TRUE(Write(t.File("Temp"), t.File(archive)));
+  TarMemoryMapped reader;
+  ASSERT_TRUE(reader.UnTar(t.File(archive), nullptr, false, TarMemoryMapped::BesideArchive));
+  EXPECT_EQ(Tree(t.File(QString(83, u'ア'))), (std::map<QString, QByteArray>{{name, "y"}}));
+  EXPECT_EQ(QDir(t.Path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+            QStringList({"Temp", QString(83, u'ア'), archive}));
+}
+
+TEST(Archive, NeverWritesThroughLinksInTheTarget) {
+  struct Case {
+    const char* name;
+    const char* link;  // below the target, pointing to the outside folder
+    QByteArray archive;
+    unsigned mode;
+  };
+  const Case cases[] = {
+      {"folder entry", "images", Header("Temp", "0", '5') + Header("Temp\\images", "0", '5') + Header("Temp\\images\\x.jpg", "1", '1') + "x",
+       TarMemoryMapped::BesideArchive},
+      {"file below a link", "images", Header("Temp", "0", '5') + Header("Temp\\images\\x.jpg", "1", '1') + "x",
+       TarMemoryMapped::BesideArchive},
+      {"deeper link", "d", Header("Temp", "0", '5') + Header("Temp\\d\\e\\x.jpg", "1", '1') + "x", TarMemoryMapped::BesideArchive},
+      {"pictures only", "sub", Header("Temp", "0", '5') + Header("Temp\\images\\sub\\x.jpg", "1", '1') + "x",
+       TarMemoryMapped::BesideArchive | TarMemoryMapped::PicturesOnly},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder box;
+    TempFolder outside;
+    ac::test::ScopedPrompts prompts;
+    ASSERT_TRUE(WriteFile(box.File("case.wqk"), c.archive));
+    ASSERT_TRUE(QDir().mkpath(box.File("case")));
+    ASSERT_TRUE(QFile::link(outside.Path(), box.File("case/") + c.link));
+    TarMemoryMapped reader;
+    EXPECT_FALSE(reader.UnTar(box.File("case.wqk"), nullptr, false, c.mode));
+    EXPECT_TRUE(QDir(outside.Path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    EXPECT_TRUE(QFileInfo(box.File("case/") + c.link).isSymLink());
+  }
+
+  // a link in place of a file is replaced by the file, its target untouched
+  TempFolder box;
+  TempFolder outside;
+  ASSERT_TRUE(WriteFile(outside.File("victim.txt"), "keep"));
+  ASSERT_TRUE(QDir().mkpath(box.File("case")));
+  ASSERT_TRUE(QFile::link(outside.File("victim.txt"), box.File("case/a.jpg")));
+  ASSERT_TRUE(WriteFile(box.File("case.wqk"), Header("Temp", "0", '5') + Header("Temp\\a.jpg", "3", '1') + "new"));
+  TarMemoryMapped reader;
+  ASSERT_TRUE(reader.UnTar(box.File("case.wqk"), nullptr, false, TarMemoryMapped::BesideArchive));
+  EXPECT_EQ(ReadFile(outside.File("victim.txt")), "keep");
+  EXPECT_FALSE(QFileInfo(box.File("case/a.jpg")).isSymLink());
+  EXPECT_EQ(ReadFile(box.File("case/a.jpg")), "new");
 }

@@ -257,6 +257,31 @@ TEST_F(Catalog, FontCatalogueDeletesOnlyOutdatedDownloads) {
   ClearFontList();
 }
 
+TEST_F(Catalog, FontCleanUpNeverDeletesThroughLinks) {
+  // a catalogue name may run through a folder link planted in the fonts
+  // folder; what lies behind it is not the program's to delete
+  const QString fonts = tmp.File("fonts");
+  const QString elsewhere = tmp.File("elsewhere");
+  ASSERT_TRUE(ac::test::WriteFile(elsewhere + "/victim.ttf", "font"));
+  ASSERT_TRUE(ac::test::WriteFile(fonts + "/own/outdated.ttf", "font"));
+  ASSERT_TRUE(QFile::link(elsewhere, fonts + "/linked"));
+  ASSERT_TRUE(QFile::link(elsewhere + "/victim.ttf", fonts + "/leaf.ttf"));
+  ClearFontList();
+  auto xml = Load(
+      "<Fonts>"
+      "<f act='1' facename='a' filename='linked/victim.ttf' lastupdate='2099-04-01 12:30:00'/>"
+      "<f act='1' facename='b' filename='linked\\victim.ttf' lastupdate='2099-04-01 12:30:00'/>"
+      "<f act='1' facename='c' filename='leaf.ttf' lastupdate='2099-04-01 12:30:00'/>"
+      "<f act='1' facename='d' filename='own/outdated.ttf' lastupdate='2099-04-01 12:30:00'/>"
+      "</Fonts>");
+  ASSERT_EQ(xml->GetFontData(fonts), 1);
+  EXPECT_EQ(FontTable().size(), 4u);
+  EXPECT_TRUE(QFile::exists(elsewhere + "/victim.ttf"));
+  EXPECT_TRUE(QFileInfo(fonts + "/leaf.ttf").isSymLink());
+  EXPECT_FALSE(QFile::exists(fonts + "/own/outdated.ttf"));  // the program's own sub-folder is cleaned
+  ClearFontList();
+}
+
 TEST_F(Catalog, RecentFontsRoundTrip) {
   _ST_FONT_INFO a, b;
   CopyToFixed(a.szFaceName, QStringLiteral("ＭＳ ゴシック"));

@@ -7,6 +7,7 @@
 #include "services/net/ServiceAddress.h"
 #include "services/net/ServiceQuery.h"
 #include "services/net/ServiceReply.h"
+#include "services/net/TransferLimits.h"
 #include "platform/CodePage.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
@@ -17,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <optional>
 #include <thread>
@@ -679,6 +681,131 @@ TEST(StandInPeer, ServesTheDemoFixtures) {
   EXPECT_EQ(PostInfo(&album), 0);
   ac::SetServiceBase({});
   ac::ResetConnectivityState();
+}
+
+// A reply that trickles in never resets the clock: every exchange ends at its
+// overall deadline, whatever the stall limit allows.
+TEST_F(ServiceTest, TricklingRepliesEndAtTheDeadline) {
+  const std::string slowXml = "<r>" + std::string(1000, 'x') + "</r>";
+  m_service->SetCanned("/slow.xml", Canned{.body = slowXml});
+  struct Case {
+    const char* name;
+    std::function<int()> call;
+  };
+  const Case cases[] = {
+      {"DownLoadImage", [&] { return DownLoadImage(Url("/img/photo.jpg"), m_out.File("t.jpg"), 1); }},
+      {"GetXMLData", [&] { return GetXMLData(m_out.File("t.xml"), 65001, 1, Url("/slow.xml")); }},
+      {"GetXMLDataToPost", [&] { return GetXMLDataToPost(Url("/slow.xml"), m_out.File("p.xml"), QStringLiteral("x"), 65001); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_service->Script("/img/photo.jpg", Failure{.trickleBytesPerSec = 40}, 1);
+    m_service->Script("/slow.xml", Failure{.trickleBytesPerSec = 40}, 1);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(c.call(), 0);
+    EXPECT_LT(clock.elapsed(), 5000);
+  }
+  EXPECT_FALSE(QFile::exists(m_out.File("t.jpg")));
+  EXPECT_FALSE(QFile::exists(m_out.File("t.xml")));
+}
+
+// Replies larger than their kind allows are refused, with a length or without.
+TEST_F(ServiceTest, RepliesAreCappedBySize) {
+  ac::http::SetSizeLimitForTesting(10000);
+  const QString target = m_out.File("big.jpg");
+  ASSERT_TRUE(WriteFile(target, "OLD"));
+  EXPECT_EQ(DownLoadImage(Url("/img/photo.jpg"), target, 1), 0);  // 20003 bytes announced
+  EXPECT_EQ(ReadFile(target), "OLD");
+  // Without a length: the bytes are counted as they come, through a sink or gathered.
+  for (const bool sink : {true, false}) {
+    SCOPED_TRACE(sink ? "sink" : "gathered");
+    m_service->Script("/img/photo.jpg", Failure{.endless = true}, 1);
+    ac::http::Request rq;
+    rq.url = Url("/img/photo.jpg");
+    rq.maxBodyBytes = ac::http::MaxBytes(ac::http::FileKind::Picture);
+    int64_t taken = 0;
+    if (sink) rq.sink = [&](long, const char*, size_t n) { taken += int64_t(n); return true; };
+    const ac::http::Result r = ac::http::Perform(rq);
+    EXPECT_FALSE(r.ok());
+    EXPECT_TRUE(r.tooLarge);
+    EXPECT_LE(taken + r.body.size(), 10000);
+  }
+  ac::http::SetSizeLimitForTesting(0);
+  EXPECT_EQ(DownLoadImage(Url("/img/photo.jpg"), target, 1), 1);
+  // One table of limits, by the file's kind.
+  EXPECT_EQ(ac::http::KindOfFile("a/b.TTF"), ac::http::FileKind::Font);
+  EXPECT_EQ(ac::http::KindOfFile("x.xml"), ac::http::FileKind::Xml);
+  EXPECT_EQ(ac::http::KindOfFile("album.wqk"), ac::http::FileKind::Archive);
+  EXPECT_EQ(ac::http::KindOfFile("p.jpg"), ac::http::FileKind::Picture);
+  EXPECT_LT(ac::http::MaxBytes(ac::http::FileKind::Reply), ac::http::MaxBytes(ac::http::FileKind::Xml));
+}
+
+// Redirects stay on the address's own scheme, host and port; a POST body never
+// goes anywhere else.
+TEST_F(ServiceTest, RedirectsStayOnTheService) {
+  StandInService foreign(m_fixtures.Path().toStdString());
+  ASSERT_TRUE(foreign.Start());
+  const std::string elsewhere = foreign.BaseUrl() + "/xml/reply.xml";
+  const QString target = m_out.File("Xml/Reply.xml");
+  const QString form = QStringLiteral("secret-form-body");
+  struct Case {
+    const char* name;
+    Failure redirect;
+    bool post;
+    int result;
+  };
+  const Case cases[] = {
+      {"GET 302 same service", Failure{.redirectTo = "/xml/reply.xml"}, false, 1},
+      {"GET 302 foreign", Failure{.redirectTo = elsewhere}, false, 0},
+      {"GET 301 foreign", Failure{.redirectTo = elsewhere, .redirectStatus = 301}, false, 0},
+      {"POST 307 same service", Failure{.redirectTo = "/xml/reply.xml", .redirectStatus = 307}, true, 1},
+      {"POST 307 foreign", Failure{.redirectTo = elsewhere, .redirectStatus = 307}, true, 0},
+      {"POST 308 foreign", Failure{.redirectTo = elsewhere, .redirectStatus = 308}, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_prompter.Clear();
+    m_service->ClearRequests();
+    foreign.ClearRequests();
+    m_service->Script("/start", c.redirect, 1);
+    QFile::remove(target);
+    const int result = c.post ? GetXMLDataToPost(Url("/start"), target, form, 65001)
+                              : GetXMLData(target, 65001, 10, Url("/start"));
+    EXPECT_EQ(result, c.result);
+    EXPECT_TRUE(foreign.Requests().empty());
+    if (c.result && c.post) {
+      const auto rq = m_service->Requests();
+      ASSERT_EQ(rq.size(), 2u);
+      EXPECT_EQ(rq[1].method, "POST");
+      EXPECT_EQ(rq[1].body, form.toStdString());
+    }
+  }
+  // A file download follows no redirect at all.
+  m_service->Script("/img/photo.jpg", Failure{.redirectTo = "/moved/target"}, 1);
+  EXPECT_EQ(DownLoadImage(Url("/img/photo.jpg"), m_out.File("r.jpg"), 1), 0);
+  // An address the user typed may move to another host, never from https to http.
+  struct Hop {
+    const char* from;
+    const char* to;
+    bool otherHosts;
+    bool allowed;
+  };
+  const Hop hops[] = {
+      {"http://a.example/x", "http://a.example/y", false, true},
+      {"http://a.example/x", "http://A.EXAMPLE:80/y", false, true},
+      {"http://a.example/x", "http://a.example:81/y", false, false},
+      {"http://a.example/x", "https://a.example/y", false, false},
+      {"https://a.example/x", "http://a.example/y", false, false},
+      {"http://a.example/x", "http://b.example/y", false, false},
+      {"http://a.example/x", "https://b.example/y", true, true},
+      {"https://a.example/x", "http://b.example/y", true, false},
+      {"https://a.example/x", "https://a.example:444/y", true, true},
+      {"http://a.example/x", "ftp://a.example/y", true, false},
+  };
+  for (const Hop& h : hops)
+    EXPECT_EQ(ac::http::RedirectAllowed(QString::fromLatin1(h.from), QString::fromLatin1(h.to), h.otherHosts), h.allowed)
+        << h.from << " -> " << h.to;
 }
 
 }  // namespace

@@ -48,6 +48,38 @@ QByteArray withBadMarker(QByteArray jpeg) {
   return jpeg;
 }
 
+// Cut a third of the way into the image data.
+QByteArray cutInData(const QByteArray& jpeg) {
+  const int sos = int(jpeg.indexOf(QByteArray("\xFF\xDA", 2)));
+  return jpeg.left(sos + (jpeg.size() - sos) / 3);
+}
+
+// Zeroes in the scan's spectral and approximation fields, as some baseline
+// writers leave them.
+QByteArray withZeroScanParameters(QByteArray jpeg) {
+  const int sos = int(jpeg.indexOf(QByteArray("\xFF\xDA", 2)));
+  const int components = static_cast<unsigned char>(jpeg[sos + 4]);
+  const int at = sos + 5 + 2 * components;
+  jpeg[at] = jpeg[at + 1] = jpeg[at + 2] = 0;
+  return jpeg;
+}
+
+// Data the decoder never reaches, as a damaged entropy segment that ended its
+// scan early leaves it: bytes without markers just before the end marker.
+QByteArray withStrayData(QByteArray jpeg, int count) {
+  QByteArray junk(count, '\0');
+  for (int i = 0; i < count; ++i) junk[i] = char((i * 131 + 7) % 255);
+  jpeg.insert(jpeg.size() - 2, junk);
+  return jpeg;
+}
+
+// Stray bytes before the (first) Huffman table marker.
+QByteArray withBytesBeforeDht() {
+  QByteArray jpeg = baseline();
+  jpeg.insert(jpeg.indexOf(QByteArray("\xFF\xC4", 2)), QByteArray(8, '\x01'));
+  return jpeg;
+}
+
 QByteArray withExifBlock() {
   return WithExif(baseline(), {{"Exif.Photo.DateTimeOriginal", "2012:05:06 07:08:09"}});
 }
@@ -71,11 +103,24 @@ TEST(JpegCheck, VerdictsAndReports) {
       {"grey", [] { return MakeJpeg({.space = JCS_GRAYSCALE}); }, 1,
        QStringLiteral("  64 x 48    8bit JFIF  N %1 JCS_GRAYSCALE   [OK]")},
       {"exif", withExifBlock, 1, QStringLiteral("  64 x 48   24bit Exif  N %1 JCS_YCbCr   [OK]")},
-      // The grey conversion of CMYK and YCCK files is refused by the library; such files are accepted.
+      // CMYK and YCCK files are decoded as CMYK.
       {"cmyk", [] { return MakeJpeg({.space = JCS_CMYK}); }, 1,
-       QStringLiteral("  64 x 48   32bit Adobe N %1 JCS_CMYK    Unsupported color conversion request  [ERROR]")},
+       QStringLiteral("  64 x 48   32bit Adobe N %1 JCS_CMYK   [OK]")},
       {"ycck", [] { return MakeJpeg({.space = JCS_YCCK}); }, 1,
-       QStringLiteral("  64 x 48   32bit Adobe N %1 JCS_YCCK    Unsupported color conversion request  [ERROR]")},
+       QStringLiteral("  64 x 48   32bit Adobe N %1 JCS_YCCK   [OK]")},
+      {"cmyk cut short", [] { return cutInData(MakeJpeg({.space = JCS_CMYK})); }, 0,
+       QStringLiteral("  64 x 48   32bit Adobe N %1 JCS_CMYK    Premature end of JPEG file  [WARNING]")},
+      {"ycck cut short", [] { return cutInData(MakeJpeg({.space = JCS_YCCK})); }, 0,
+       QStringLiteral("  64 x 48   32bit Adobe N %1 JCS_YCCK    Premature end of JPEG file  [WARNING]")},
+      // The first message is the one reported, but every message is judged.
+      {"sequential scan parameters then cut short", [] { return cutInData(withZeroScanParameters(baseline())); }, 0,
+       QStringLiteral("  64 x 48   24bit JFIF  N %1 JCS_YCbCr    Invalid SOS parameters for sequential JPEG  [WARNING]")},
+      {"sequential scan parameters", [] { return withZeroScanParameters(baseline()); }, 1,
+       QStringLiteral("  64 x 48   24bit JFIF  N %1 JCS_YCbCr    Invalid SOS parameters for sequential JPEG  [WARNING]")},
+      {"undecoded data before end marker", [] { return withStrayData(baseline(), 20000); }, 0,
+       QStringLiteral("  64 x 48   24bit JFIF  N %1 JCS_YCbCr    Corrupt JPEG data: <n> extraneous bytes before marker 0xd9  [WARNING]")},
+      {"extraneous bytes before another marker", withBytesBeforeDht, 0,
+       QStringLiteral("  64 x 48   24bit JFIF  N %1 JCS_YCbCr    Corrupt JPEG data: <n> extraneous bytes before marker 0xc4  [WARNING]")},
       {"truncated", truncated, 0,
        QStringLiteral("  64 x 48   24bit JFIF  N %1 JCS_YCbCr    Premature end of JPEG file  [WARNING]")},
       {"no end marker", [] { return baseline().chopped(2); }, 0,
@@ -154,4 +199,65 @@ TEST(JpegCheck, CheckFile) {
   EXPECT_FALSE(CheckFile(tmp.File(QStringLiteral("missing.jpg"))));
   EXPECT_EQ(prompter.Messages().size(), 1u);
   ac::SetPrompter(nullptr);
+}
+
+// The tolerated messages are matched by their code: a file's name, which
+// begins the report line, never makes a broken file pass.
+TEST(JpegCheck, NamesNeverDecideTheVerdict) {
+  TempFolder tmp;
+  const QByteArray cut = truncated();
+  for (const char* name : {"x before marker 0xd9.jpg", "Invalid SOS parameters for sequential JPEG.jpg",
+                           "Unsupported color conversion request.jpg"}) {
+    SCOPED_TRACE(name);
+    const QString path = tmp.File(QString::fromLatin1(name));
+    ASSERT_TRUE(WriteFile(path, cut));
+    QString report;
+    EXPECT_EQ(CheckJpeg(path, &report), 0) << report.toStdString();
+    EXPECT_TRUE(report.startsWith(QString::fromLatin1(name) + u' '));
+    EXPECT_TRUE(report.endsWith(QStringLiteral("Premature end of JPEG file  [WARNING]"))) << report.toStdString();
+  }
+}
+
+// Sound files of every common kind pass, whatever their size, sampling,
+// mode or extra blocks.
+TEST(JpegCheck, GoodFilesAlwaysPass) {
+  struct Good {
+    const char* name;
+    std::function<QByteArray()> bytes;
+  };
+  std::vector<Good> files = {
+      {"baseline", baseline},
+      {"exif", withExifBlock},
+      {"exif progressive",
+       [] { return WithExif(MakeJpeg({.progressive = true}), {{"Exif.Image.Orientation", "6"}}); }},
+      {"padding before end marker", [] { return withBytesBeforeEnd(baseline()); }},
+      {"padding before end marker of a progressive file",
+       [] { return withBytesBeforeEnd(MakeJpeg({.progressive = true})); }},
+      {"sequential scan parameters", [] { return withZeroScanParameters(baseline()); }},
+      {"large noisy picture", [] { return MakeJpeg({.width = 400, .height = 300, .quality = 98, .noise = true}); }},
+      {"large noisy progressive picture",
+       [] { return MakeJpeg({.width = 300, .height = 400, .progressive = true, .quality = 98, .noise = true}); }},
+  };
+  const J_COLOR_SPACE spaces[] = {JCS_YCbCr, JCS_GRAYSCALE, JCS_RGB, JCS_CMYK, JCS_YCCK};
+  for (const J_COLOR_SPACE space : spaces) {
+    for (const bool progressive : {false, true}) {
+      for (const int restartRows : {0, 1}) {
+        for (const QSize size : {QSize(1, 1), QSize(17, 9), QSize(64, 48), QSize(203, 157)}) {
+          files.push_back({"shape", [=] {
+                             return MakeJpeg({.width = size.width(), .height = size.height(), .space = space,
+                                              .progressive = progressive, .quality = 75, .restartRows = restartRows});
+                           }});
+        }
+      }
+    }
+  }
+  TempFolder tmp;
+  int n = 0;
+  for (const Good& g : files) {
+    const QByteArray bytes = g.bytes();
+    const QString path = tmp.File(QStringLiteral("good%1.jpg").arg(n++));
+    ASSERT_TRUE(WriteFile(path, bytes));
+    QString report;
+    EXPECT_EQ(CheckJpeg(path, &report), 1) << g.name << " #" << n << ": " << report.toStdString();
+  }
 }

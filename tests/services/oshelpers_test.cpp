@@ -1,3 +1,4 @@
+#include "platform/Log.h"
 #include "platform/Prompter.h"
 #include "services/core/DataPath.h"
 #include "services/core/OsHelpers.h"
@@ -84,6 +85,22 @@ TEST(OsHelpers, GotoUrlOpensOnlyWebAddresses) {
     EXPECT_TRUE(prompter.Messages()[0].style & ac::MB_TOPMOST);
   }
   ac::SetPrompter(nullptr);
+}
+
+TEST(OsHelpers, GotoUrlLogsNoQuery) {
+  UrlCatcher catcher;
+  ac::test::TempFolder tmp;
+  CLog log;
+  ASSERT_TRUE(log.Init(tmp.File("albumcraft.log")));
+  SetLog(&log);
+  EXPECT_EQ(GotoURL("http://127.0.0.1:8080/basket/list.php?uid=U-9&mid=M-9&sid=S-9#F-9"), 0);
+  log.Flush();
+  SetLog(nullptr);
+  ASSERT_EQ(catcher.opened.size(), 1);
+  EXPECT_EQ(catcher.opened[0].query(), "uid=U-9&mid=M-9&sid=S-9");  // the browser gets it whole
+  const QByteArray text = ac::test::ReadFile(tmp.File("albumcraft.log"));
+  EXPECT_TRUE(text.contains("127.0.0.1:8080/basket/list.php")) << text.toStdString();
+  for (const char* id : {"U-9", "M-9", "S-9", "F-9"}) EXPECT_FALSE(text.contains(id)) << id;
 }
 
 TEST(OsHelpers, FileVersionOfTheProgramOnly) {

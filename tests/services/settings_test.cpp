@@ -1,11 +1,15 @@
+#include "platform/CodePage.h"
 #include "platform/IniFile.h"
 #include "platform/Log.h"
 #include "services/core/CmdLine.h"
 #include "services/core/Settings.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 using ac::test::ReadFile;
 using ac::test::WriteFile;
@@ -53,7 +57,7 @@ TEST(Settings, FirstWriteCreatesMarkedFileAndJapaneseRoundTrips) {
   EXPECT_EQ(bytes.mid(2), utf16le("[PhotoSelect]\r\nPathLabel=" + label + "\r\nSort=-1\r\n[Login]\r\nID=member01\r\n"));
   EXPECT_EQ(GetINIString("PhotoSelect", "PathLabel"), label);
   EXPECT_EQ(GetINIInt("photoselect", "SORT", 2), -1);  // names ignore case
-  EXPECT_FALSE(QFileInfo::exists(s.Ini() + ".tmp"));
+  EXPECT_TRUE(QDir(QFileInfo(s.Ini()).path()).entryList({".~ac*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
   // replacing a value keeps the other lines where they are
   ASSERT_EQ(SetINIString("PhotoSelect", "PathLabel", "x"), 1);
   EXPECT_EQ(ReadFile(s.Ini()).mid(2), utf16le("[PhotoSelect]\r\nPathLabel=x\r\nSort=-1\r\n[Login]\r\nID=member01\r\n"));
@@ -126,6 +130,62 @@ TEST(Settings, CreateIniFileMarksAMissingOrEmptyFileOnly) {
   EXPECT_NE(CreateINIFile(tmp.File("blocker/albumcraft.ini")), 0);
 }
 
+TEST(Settings, ShiftJisFileWithoutMarkKeepsItsText) {
+  SettingsFolder s;
+  const QString path = QStringLiteral("C:\\Users\\ユーザー\\写真");
+  ASSERT_TRUE(WriteFile(s.Ini(), ac::ToCodePage("[Save]\r\nSavePath=" + path + "\r\n[Login]\r\nID=会員\r\n", "cp932")));
+  EXPECT_EQ(GetINIString("Save", "SavePath"), path);
+  ASSERT_EQ(SetINIInt("CSnapToolDlg", "Grid", 1), 1);
+  EXPECT_EQ(GetINIString("Save", "SavePath"), path);
+  EXPECT_EQ(GetINIString("Login", "ID"), QStringLiteral("会員"));
+  EXPECT_TRUE(ReadFile(s.Ini()).startsWith("\xFF\xFE"));
+}
+
+TEST(Settings, AFileThatCannotBeDecodedIsNeverRewritten) {
+  SettingsFolder s;
+  struct Case { const char* name; QByteArray bytes; };
+  const Case cases[] = {
+      {"neither UTF-8 nor Shift_JIS", QByteArray("[Save]\r\nSavePath=\x81\x20\xFF\xFE\r\n")},
+      {"UTF-16 cut in half", QByteArray("\xFF\xFE[\0S\0]\0\x0d", 9)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(WriteFile(s.Ini(), c.bytes));
+    EXPECT_EQ(SetINIInt("CSnapToolDlg", "Grid", 1), 0);
+    EXPECT_EQ(ReadFile(s.Ini()), c.bytes);
+  }
+}
+
+TEST(Settings, ValuesKeepTheirBlanksAndQuotes) {
+  SettingsFolder s;
+  const QString values[] = {QStringLiteral(" lead"), QStringLiteral("trail "), QStringLiteral("\"quoted\""),
+                            QStringLiteral("'single'"), QStringLiteral("  "), QStringLiteral("a \"b\" c"),
+                            QStringLiteral("\"open"), QStringLiteral("\u3000全角\u3000"), QStringLiteral("\"")};
+  for (const QString& v : values) {
+    ASSERT_EQ(SetINIString("PhotoSelect", "PathLabel", v), 1);
+    EXPECT_EQ(GetINIString("PhotoSelect", "PathLabel"), v) << v.toStdString();
+  }
+  // the stored form is what the Windows profile functions read back the same way
+  ASSERT_EQ(SetINIString("PhotoSelect", "PathLabel", " lead"), 1);
+  EXPECT_EQ(ReadFile(s.Ini()).mid(2), utf16le("[PhotoSelect]\r\nPathLabel=\" lead\"\r\n"));
+  ASSERT_EQ(SetINIString("PhotoSelect", "PathLabel", "plain text"), 1);
+  EXPECT_EQ(ReadFile(s.Ini()).mid(2), utf16le("[PhotoSelect]\r\nPathLabel=plain text\r\n"));
+}
+
+TEST(Settings, WritersOnSeveralThreadsLoseNothing) {
+  SettingsFolder s;
+  constexpr int kThreads = 8, kKeys = 20;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([t] {
+      for (int k = 0; k < kKeys; ++k) SetINIInt(QStringLiteral("T%1").arg(t), QStringLiteral("k%1").arg(k), t * 100 + k);
+    });
+  for (auto& th : threads) th.join();
+  for (int t = 0; t < kThreads; ++t)
+    for (int k = 0; k < kKeys; ++k)
+      EXPECT_EQ(GetINIInt(QStringLiteral("T%1").arg(t), QStringLiteral("k%1").arg(k), -1), t * 100 + k) << t << " " << k;
+}
+
 TEST(CmdLine, Entries) {
   struct Case {
     QStringList args;
@@ -173,14 +233,18 @@ TEST(CmdLine, IdentifiersAreMaskedInTheLog) {
   CLog log;
   ASSERT_TRUE(log.Init(tmp.File("albumcraft.log")));
   SetLog(&log);
+  // option names and query keys in any case
   const auto entries = GetCmdLine({"program", "-sid", "SESSION-123", "-mid", "MEMBER-456", "-uid", "UNIQUE-789",
-                                   "-scheme_param", "app://x?ocid=1&sid=QSESSION&mid=QMEMBER", "-pcid", "COVER-1"});
+                                   "-scheme_param", "app://x?ocid=1&sid=QSESSION&mid=QMEMBER&UID=QUNIQUE", "-pcid",
+                                   "COVER-1", "-SID", "UPPER-SESSION", "-Mid", "MIXED-MEMBER", "-url",
+                                   "http://h/param.php?sid=URL-SESSION"});
   ASSERT_TRUE(entries);
   EXPECT_EQ(GetOptionString(*entries, "-sid"), "SESSION-123");
   log.Flush();
   SetLog(nullptr);
   const QByteArray text = ReadFile(tmp.File("albumcraft.log"));
-  for (const char* secret : {"SESSION-123", "MEMBER-456", "UNIQUE-789", "QSESSION", "QMEMBER"})
+  for (const char* secret : {"SESSION-123", "MEMBER-456", "UNIQUE-789", "QSESSION", "QMEMBER", "QUNIQUE", "UPPER-SESSION",
+                             "MIXED-MEMBER", "URL-SESSION"})
     EXPECT_FALSE(text.contains(secret)) << secret;
   EXPECT_TRUE(text.contains("COVER-1"));
   EXPECT_TRUE(text.contains("cmdLine: "));

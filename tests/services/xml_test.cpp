@@ -1,5 +1,6 @@
 // The XML wrapper: loading, typed readers and writers, saving, reports, and
 // the default parameters file.
+#include "platform/Log.h"
 #include "platform/Prompter.h"
 #include "services/xml/DefaultParam.h"
 #include "services/core/StringTable.h"
@@ -463,6 +464,18 @@ TEST_F(XmlTest, DefaultParametersReadWithAndWithoutTheMember) {
   EXPECT_EQ(page->GetDefaultParam(&kept, 0), 0);
   EXPECT_EQ(kept, expect);
   EXPECT_EQ(page->GetDefaultParam(nullptr, 0), 0);
+}
+
+TEST_F(XmlTest, DefaultParameterIdentifiersAreMaskedInTheLog) {
+  CLog::ClearSecrets();
+  auto xml = Load("<Parameter><UniqueID>U-unique-1</UniqueID><NewSessionID>S new/1</NewSessionID>"
+                  "<OldSessionID>S-old-1</OldSessionID><MemberID>M-member-1</MemberID></Parameter>");
+  _ST_DEFAULT_PARAM p;
+  ASSERT_EQ(xml->GetDefaultParam(&p, 0), 1);
+  const QString line = CLog::Redact(QStringLiteral("basket?uid=U-unique-1&mid=M-member-1&sid=S%20new%2F1 old S-old-1 S new/1"));
+  for (const char* id : {"U-unique-1", "M-member-1", "S-old-1", "S new/1", "S%20new%2F1"})
+    EXPECT_FALSE(line.contains(QLatin1String(id))) << id << " in " << line.toStdString();
+  CLog::ClearSecrets();
 }
 
 TEST_F(XmlTest, DefaultParametersRoundTrip) {

@@ -23,6 +23,8 @@ struct JpegShape {
   J_COLOR_SPACE space = JCS_YCbCr;  // JCS_YCbCr, JCS_GRAYSCALE, JCS_RGB, JCS_CMYK or JCS_YCCK
   bool progressive = false;
   int quality = 90;
+  int restartRows = 0;  // restart markers every so many MCU rows
+  bool noise = false;   // random pixels instead of the quadrants (large, hard-to-compress data)
 };
 
 // Pixel colour of the test pattern: four quadrants red, green, blue, white.
@@ -56,7 +58,8 @@ inline QByteArray MakeJpeg(const JpegShape& shape) {
   std::vector<unsigned char> pixels(size_t(shape.width) * shape.height * comps);
   for (int y = 0; y < shape.height; ++y) {
     for (int x = 0; x < shape.width; ++x) {
-      const QColor c = PatternColor(x, y, shape.width, shape.height);
+      QColor c = PatternColor(x, y, shape.width, shape.height);
+      if (shape.noise) c = QColor::fromRgb(static_cast<QRgb>((x * 2654435761u) ^ (y * 40503u) ^ (x * y * 97u)));
       unsigned char* p = &pixels[(size_t(y) * shape.width + x) * comps];
       if (grey) {
         p[0] = static_cast<unsigned char>(qGray(c.rgb()));
@@ -94,6 +97,7 @@ inline QByteArray MakeJpeg(const JpegShape& shape) {
   jpeg_set_colorspace(&cinfo, shape.space);
   jpeg_set_quality(&cinfo, shape.quality, TRUE);
   if (shape.progressive) jpeg_simple_progression(&cinfo);
+  cinfo.restart_in_rows = shape.restartRows;
   jpeg_start_compress(&cinfo, TRUE);
   while (cinfo.next_scanline < cinfo.image_height) {
     JSAMPROW row = &pixels[size_t(cinfo.next_scanline) * shape.width * comps];
@@ -104,6 +108,20 @@ inline QByteArray MakeJpeg(const JpegShape& shape) {
   jpeg_destroy_compress(&cinfo);
   free(out);
   return bytes;
+}
+
+// The same file with other dimensions in its frame header: a small file that
+// declares a huge picture (its data then runs short of the declared size).
+inline QByteArray WithDeclaredSize(QByteArray jpeg, int width, int height) {
+  for (qsizetype i = 2; i + 9 < jpeg.size(); ++i) {
+    const auto m = static_cast<unsigned char>(jpeg[i + 1]);
+    if (static_cast<unsigned char>(jpeg[i]) == 0xFF && (m == 0xC0 || m == 0xC1 || m == 0xC2)) {
+      jpeg[i + 5] = char(height >> 8), jpeg[i + 6] = char(height & 0xFF);
+      jpeg[i + 7] = char(width >> 8), jpeg[i + 8] = char(width & 0xFF);
+      break;
+    }
+  }
+  return jpeg;
 }
 
 // Adds Exif values ("Exif.Image.Orientation" -> "6", "Exif.Photo.DateTimeOriginal" -> "2012:05:06 07:08:09").

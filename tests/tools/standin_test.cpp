@@ -150,6 +150,41 @@ TEST(StandIn, JudgesTheUsedMaterialReport) {
   }
 }
 
+TEST(StandIn, TakesTheLoginAsAPostFormOnly) {
+  StandInService svc;
+  ASSERT_TRUE(svc.Start());
+  httplib::Client cli("127.0.0.1", svc.Port());
+  const std::string type = "multipart/form-data; boundary=B";
+  auto form = [](const char* id, const char* pwd) {
+    std::string body;
+    for (const auto& [name, value] : {std::pair{"id", id}, std::pair{"pwd", pwd}, std::pair{"mid", ""}})
+      body += std::string("--B\r\nContent-Disposition: form-data; name=\"") + name + "\"\r\n\r\n" + value + "\r\n";
+    return body + "--B--\r\n";
+  };
+  struct Case {
+    const char* name;
+    bool post;
+    std::string body;
+    const char* code;
+    const char* member;
+  };
+  const Case cases[] = {
+      {"member", true, form("me@example.jp", "pass"), "0000", "DEMO-MEMBER"},
+      {"wrong password", true, form("me@example.jp", "wrong"), "5555", ""},
+      {"no membership", true, form("", ""), "0000", ""},
+      {"not a form", true, "id=me&pwd=pass&mid=", "5555", ""},
+      {"credentials in the query", false, "", "5555", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = c.post ? cli.Post("/photobook/z_logincheck_xml.php", c.body, c.body.rfind("--B", 0) == 0 ? type : "text/plain")
+                    : cli.Get("/photobook/z_logincheck_xml.php?aWQ9bWUmcHdkPXBhc3MmbWlkPQ==");
+    ASSERT_TRUE(r);
+    EXPECT_NE(r->body.find(std::string("<ResultCode>") + c.code + "</ResultCode>"), std::string::npos) << r->body;
+    EXPECT_NE(r->body.find(std::string("<MemberID>") + c.member + "</MemberID>"), std::string::npos) << r->body;
+  }
+}
+
 TEST(StandIn, StartsByHand) {
   QProcess proc;
   proc.start(QStringLiteral(ALBUMCRAFT_BINARY_DIR "/tools/albumcraft-standin"),
@@ -169,4 +204,33 @@ TEST(StandIn, StartsByHand) {
   proc.terminate();
   EXPECT_TRUE(proc.waitForFinished(10000));
   EXPECT_EQ(proc.exitCode(), 0);
+}
+
+TEST(StandIn, NamesItsOwnAddressInTextFixtures) {
+  ac::test::TempFolder root;
+  ASSERT_TRUE(ac::test::WriteFile(root.File("p.xml"), "<a>${SERVICE}/x</a><b>${SERVICE}</b>"));
+  ASSERT_TRUE(ac::test::WriteFile(root.File("pic.jpg"), "${SERVICE}"));
+  ac::standin::StandInService svc(root.Path().toStdString());
+  ASSERT_TRUE(svc.Start());
+  httplib::Client cli("127.0.0.1", svc.Port());
+  EXPECT_EQ(cli.Get("/p.xml")->body, "<a>" + svc.BaseUrl() + "/x</a><b>" + svc.BaseUrl() + "</b>");
+  EXPECT_EQ(cli.Get("/pic.jpg")->body, "${SERVICE}");  // pictures are served as they are
+}
+
+TEST(StandIn, EveryRequestOfTheStartHasAFixture) {
+  ac::standin::StandInService svc(ac::test::FixturePath("service").toStdString());
+  ASSERT_TRUE(svc.Start());
+  httplib::Client cli("127.0.0.1", svc.Port());
+  for (const char* path :
+       {"/ksake/ver_chk.txt", "/ksake/ResourceUpdate.xml", "/photobook/notice_chk.php",
+        "/photobook/xml/GuideLineHeight_v2.xml", "/photobook/GetNewParameter.php?std=4x6&type=H&covername=skin1&maincode=C",
+        "/photobook/GetParameter.php?sid=1&cid=2&uid=3&mid=4", "/photobook/basket/cover_list_editor_v2.php",
+        "/photobook/z_logincheck_xml.php", "/photobook/getIPAddress.php?uip=1", "/photobook/browserInfo.php?uip=1",
+        "/photobook/order/sUpdate.php?sid=1", "/photobook/create_num.php", "/photobook/xml/ClipArts.xml"}) {
+    SCOPED_TRACE(path);
+    auto r = cli.Get(path);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+    EXPECT_EQ(r->body.find("${SERVICE}"), std::string::npos);
+  }
 }

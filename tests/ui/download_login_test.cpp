@@ -7,6 +7,7 @@
 #include "ui/dialogs/LoginDlg.h"
 #include "services/net/ResourceUpdate.h"
 #include "services/net/ServiceAddress.h"
+#include "services/net/TransferLimits.h"
 #include "services/core/Settings.h"
 #include "services/core/StringTable.h"
 #include "platform/Log.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -148,6 +150,20 @@ TEST_F(Downloader, ClosingTheWindowStopsASlowDownload) {
   EXPECT_FALSE(QFile::exists(out.File("slow.bin")));
 }
 
+TEST_F(Downloader, AnEndlessReplyStopsAtTheSizeLimit) {
+  ac::http::SetSizeLimitForTesting(100000);
+  service->Script("/endless.png", Failure{.endless = true}, -1);
+  CDownLoadDlg dlg(nullptr, QString(), 1);
+  ASSERT_EQ(dlg.SetDownLoadList(Url("/endless.png"), out.File("endless.png")), 1);
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_EQ(dlg.DoModal(), ac::IDCANCEL);
+  ac::http::SetSizeLimitForTesting(0);
+  EXPECT_LT(clock.elapsed(), 20000);
+  EXPECT_FALSE(QFile::exists(out.File("endless.png")));
+  EXPECT_TRUE(QDir(out.Path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
 TEST_F(Downloader, QueueRules) {
   ASSERT_TRUE(WriteFile(fixtures.File("s.png"), QByteArray(100, 'q')));
   CDownLoadDlg dlg(nullptr, QString(), 1);
@@ -161,6 +177,12 @@ TEST_F(Downloader, QueueRules) {
   EXPECT_EQ(dlg.SetDownLoadList(2, "a.png", Url("")), 0);
   EXPECT_EQ(dlg.SetDownLoadList(1, "p.png", Url("")), 1);
   EXPECT_EQ(dlg.QueuedCount(), 2);
+  // a service name is one path segment of the address, whatever it holds
+  ASSERT_TRUE(WriteFile(fixtures.File("fgimage/a b#c?.png"), QByteArray(10, 'n')));
+  ASSERT_TRUE(WriteFile(fixtures.File("fgimage/a b"), QByteArray(3, 'w')));
+  EXPECT_EQ(dlg.SetDownLoadList(1, "a b#c?.png", Url("")), 1);
+  EXPECT_EQ(dlg.DoModal(), ac::IDOK);
+  EXPECT_EQ(ReadFile(dlg.ImageFolder() + "fgimage/a b#c?.png"), QByteArray(10, 'n'));
   EXPECT_TRUE(dlg.ImageFolder().endsWith("/images_src/"));
 }
 
@@ -213,6 +235,20 @@ TEST_F(ResourceUpdate, InstallsDataFilesIntoTheUserFolderOnly) {
   EXPECT_EQ(RequestsTo("/res/IDR_PNG_WARNING.png"), 0);
 }
 
+TEST_F(ResourceUpdate, NamesAreEncodedInTheAddress) {
+  const char* names[] = {"a b.png", "x#y.png", "q?.png", "p%41.png"};
+  QString list;
+  for (const char* name : names) {
+    ASSERT_TRUE(WriteFile(fixtures.File(QStringLiteral("res/%1").arg(name)), QByteArray(name)));
+    list += QStringLiteral("<f folivan='1' name='%1' version='1' url='%2'/>").arg(name, Url("/res"));
+  }
+  ASSERT_TRUE(WriteFile(fixtures.File("res/x"), "wrong file"));
+  ASSERT_TRUE(WriteFile(fixtures.File("res/q"), "wrong file"));
+  writeList(fixtures, list);
+  EXPECT_EQ(UpdateResource(), 1);
+  for (const char* name : names) EXPECT_EQ(ReadFile(GetResourceFolder() + "/" + name), QByteArray(name)) << name;
+}
+
 TEST_F(ResourceUpdate, FailuresAndForeignHosts) {
   ASSERT_TRUE(WriteFile(fixtures.File("res/a.png"), QByteArray(10, 'a')));
   // the last needy entry has no address: nothing is downloaded
@@ -223,6 +259,16 @@ TEST_F(ResourceUpdate, FailuresAndForeignHosts) {
   // an address on another host is not followed
   writeList(fixtures, QStringLiteral("<f folivan='1' name='c.png' version='1' url='http://elsewhere.example/res'/>"));
   EXPECT_EQ(UpdateResource(), 0);
+  // nor one on the service's host with another port or scheme
+  StandInService other(fixtures.Path().toStdString());
+  ASSERT_TRUE(other.Start());
+  const QString host = QString::fromStdString(other.BaseUrl());
+  for (const QString& base : {host + "/res", Url("/res").replace("http://", "https://")}) {
+    SCOPED_TRACE(base.toStdString());
+    writeList(fixtures, QStringLiteral("<f folivan='1' name='a.png' version='1' url='%1'/>").arg(base));
+    EXPECT_EQ(UpdateResource(), 0);
+  }
+  EXPECT_TRUE(other.Requests().empty());
   // no list at all
   QFile::remove(fixtures.File("ksake/ResourceUpdate.xml"));
   EXPECT_EQ(UpdateResource(), 0);
@@ -263,14 +309,12 @@ struct Notify : ILoginNotify {
   void OnLoginChkstatus(int w) override { results.push_back(w); }
 };
 
-// Decodes the login query the service receives.
-std::map<QString, QString> decodeQuery(const std::string& query) {
-  const QByteArray plain = QByteArray::fromBase64(QByteArray::fromStdString(query));
+// The login fields the service receives: a POST form, nothing in the query.
+std::map<QString, QString> loginFields(const RecordedRequest& r) {
   std::map<QString, QString> out;
-  for (const QString& pair : QString::fromLatin1(plain).split(u'&')) {
-    const qsizetype eq = pair.indexOf(u'=');
-    out[pair.left(eq)] = pair.mid(eq + 1);
-  }
+  if (r.method != "POST" || !r.query.empty()) return out;
+  for (const char* name : {"id", "pwd", "mid"})
+    if (const auto value = ac::standin::FormField(r, name)) out[QString::fromLatin1(name)] = QString::fromStdString(*value);
   return out;
 }
 
@@ -292,7 +336,7 @@ protected:
     Online::TearDown();
   }
   Canned Answer(const RecordedRequest& r) {
-    const auto q = decodeQuery(r.query);
+    const auto q = loginFields(r);
     Canned c;
     c.contentType = "text/xml";
     const QString pwd = q.count("pwd") ? q.at("pwd") : QString();
@@ -313,6 +357,19 @@ protected:
       QThread::msleep(5);
     }
     return pred();
+  }
+
+  // A login without the dialog shown; the results it reported (bounded wait).
+  std::vector<int> LoginSilently(const QString& password) {
+    Notify n;
+    CLoginDlg dlg;
+    dlg.m_pEditView = &editor;
+    dlg.m_pNotifyWnd = &n;
+    dlg.m_strLoginID = "user@example.jp";
+    dlg.m_strPassword = password;
+    if (dlg.OpenThread() != 1) return {};
+    WaitFor([&] { return !n.results.empty(); });
+    return n.results;
   }
 
   Editor editor;
@@ -344,14 +401,47 @@ TEST_F(Login, SilentLoginFillsEditorAndAlbums) {
   const auto requests = service->Requests();
   ASSERT_FALSE(requests.empty());
   EXPECT_EQ(requests.back().path, "/photobook/z_logincheck_album.php");
-  const auto q = decodeQuery(requests.back().query);
+  const auto q = loginFields(requests.back());
+  ASSERT_EQ(q.size(), 3u);
   EXPECT_EQ(q.at("id"), "user@example.jp");
   EXPECT_EQ(q.at("pwd"), "right-pass");
   EXPECT_EQ(q.at("mid"), "");
+  EXPECT_EQ(requests.back().query, "");
   log.Flush();
   const QByteArray written = ReadFile(out.File("albumcraft.log"));
   EXPECT_FALSE(written.contains("right-pass"));
-  EXPECT_FALSE(written.contains(QByteArray::fromStdString(requests.back().query)));
+  EXPECT_FALSE(written.contains("user@example.jp"));
+}
+
+TEST_F(Login, PlainHttpIsWarnedOnceAndTheStandInTakesTheForm) {
+  CLoginDlg::ResetUnencryptedWarning();
+  service->ClearScripts();  // the stand-in's own login
+  auto warnings = [&] {
+    int n = 0;
+    for (const auto& m : prompter.Messages()) n += m.text == LoadFormatString(9120) ? 1 : 0;
+    return n;
+  };
+  EXPECT_EQ(LoginSilently("demo"), std::vector<int>{1});
+  EXPECT_EQ(LoginSilently("demo"), std::vector<int>{1});
+  EXPECT_EQ(editor.param.m_strMemberID, "DEMO-MEMBER");
+  EXPECT_EQ(warnings(), 1);
+  // a login over https is not warned about
+  CLoginDlg::ResetUnencryptedWarning();
+  ac::SetServiceBase(QStringLiteral("https://127.0.0.1:9"));
+  ac::ResetConnectivityState();
+  prompter.Clear();
+  EXPECT_EQ(LoginSilently("demo"), std::vector<int>{2});  // offline
+  EXPECT_EQ(warnings(), 0);
+}
+
+TEST_F(Login, ATricklingReplyEndsAtTheDeadline) {
+  ac::http::SetTimeLimitForTesting(1000);
+  service->Script("/photobook/z_logincheck_xml.php", Failure{.trickleBytesPerSec = 10}, 1);
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_EQ(LoginSilently("right-pass"), std::vector<int>{2});
+  ac::http::SetTimeLimitForTesting(0);
+  EXPECT_LT(clock.elapsed(), 8000);
 }
 
 TEST_F(Login, FailuresReportTheirTexts) {

@@ -98,6 +98,27 @@ Canned usedMaterialReport(const RecordedRequest& rq) {
   return answer;
 }
 
+// The member login: a POST form of the fields id, pwd and mid. The demo
+// accepts any member whose password is not "wrong" (ResultCode 0000 with a
+// member identifier) and an empty id as an order without membership (0000,
+// no identifier); anything else, credentials in a query among them, is
+// refused with 5555.
+Canned memberLogin(const RecordedRequest& rq) {
+  const auto id = FormField(rq, "id");
+  const auto pwd = FormField(rq, "pwd");
+  std::string code = "5555", member;
+  if (rq.method == "POST" && rq.query.empty() && id && pwd && FormField(rq, "mid")) {
+    if (id->empty()) code = "0000";
+    else if (!pwd->empty() && *pwd != "wrong") code = "0000", member = "DEMO-MEMBER";
+  }
+  Canned answer;
+  answer.contentType = "text/xml; charset=UTF-8";
+  answer.body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Data><ResultCode>" + code + "</ResultCode><MemberID>" +
+                member + "</MemberID><BasketURL>" + (code == "0000" ? "photobook/basket/list.php" : "") +
+                "</BasketURL></Data>\r\n";
+  return answer;
+}
+
 // Where the stand-in keeps a multipart request's type while its body is read:
 // the HTTP library would otherwise parse such a body itself and keep no bytes.
 constexpr const char* kHiddenContentType = "X-Standin-Hidden-Content-Type";
@@ -130,6 +151,14 @@ std::string MultipartBoundary(const std::string& contentType) {
   b = b.substr(0, b.find(';'));
   if (b.size() >= 2 && b.front() == '"' && b.back() == '"') b = b.substr(1, b.size() - 2);
   return b;
+}
+
+std::optional<std::string> FormField(const RecordedRequest& rq, const std::string& name) {
+  const auto fields = ParseMultipartForm(rq.body, MultipartBoundary(rq.Header("Content-Type")));
+  if (!fields) return std::nullopt;
+  for (const auto& [key, value] : *fields)
+    if (key == name) return value;
+  return std::nullopt;
 }
 
 std::optional<std::vector<std::pair<std::string, std::string>>> ParseMultipartForm(const std::string& body,
@@ -307,9 +336,19 @@ void StandInService::Handle(const httplib::Request& rq, httplib::Response& rs) {
   } else if (rq.path == "/photobook/basket/sticker_used_list.php") {
     Canned c = usedMaterialReport(rec);
     body = std::move(c.body); type = c.contentType;
+  } else if (rq.path == "/photobook/z_logincheck_xml.php" || rq.path == "/photobook/z_logincheck_album.php") {
+    Canned c = memberLogin(rec);
+    body = std::move(c.body); type = c.contentType;
   } else if (auto file = fixtureFor(m_root, rq.path, rec.query)) {
     body = readAll(*file);
     type = contentTypeFor(*file);
+    // Text fixtures name the service's own addresses as ${SERVICE}.
+    if (type.rfind("text/", 0) == 0 || type.find("xml") != std::string::npos) {
+      const std::string marker = "${SERVICE}";
+      const std::string base = BaseUrl();
+      for (size_t at = body.find(marker); at != std::string::npos; at = body.find(marker, at + base.size()))
+        body.replace(at, marker.size(), base);
+    }
   } else {
     status = 404;
     body = "Not Found";
@@ -325,9 +364,19 @@ void StandInService::Handle(const httplib::Request& rq, httplib::Response& rs) {
       return;
     }
     if (!failure->redirectTo.empty()) {
-      rs.status = 302;
+      rs.status = failure->redirectStatus;
       rs.set_header("Location", failure->redirectTo);
       rs.set_content("<html><body>moved</body></html>", "text/html");
+      return;
+    }
+    if (failure->endless) {
+      // No length, no end: only the client (or stopping the service) ends it.
+      rs.status = 200;
+      const std::atomic<bool>* stopping = &m_stopping;
+      rs.set_chunked_content_provider("application/octet-stream", [stopping](size_t, httplib::DataSink& sink) {
+        static const std::string block(16384, 'z');
+        return !*stopping && sink.write(block.data(), block.size());
+      });
       return;
     }
     if (failure->status) {

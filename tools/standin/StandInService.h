@@ -5,9 +5,10 @@
 //
 // Answers, first match wins: a handler or canned answer a test set for the
 // path; the service's own logic for the endpoints that compute their reply
-// (the used-material report); the fixture file "<path>@<query>" (a reply for
+// (the used-material report, the member login); the fixture file "<path>@<query>" (a reply for
 // one exact query, e.g. "photobook/sMaximum.php@booktype=3&maincode=H"); the
-// fixture file "<path>"; else 404. A scripted failure then spoils the answer.
+// fixture file "<path>"; else 404. In text fixtures "${SERVICE}" stands for
+// the stand-in's own base address. A scripted failure then spoils the answer.
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -41,7 +42,9 @@ struct Failure {
   bool garbage = false;      // answer 200 with bytes that are no valid reply
   bool empty = false;        // answer 200 with an empty body
   int trickleBytesPerSec = 0;  // send the body this slowly
-  std::string redirectTo = {};  // answer 302 with this Location
+  std::string redirectTo = {};  // answer redirectStatus with this Location
+  int redirectStatus = 302;
+  bool endless = false;      // answer 200 without a length and never end the body
 };
 
 // The fields of a multipart form body (name, value) in their order, or
@@ -52,6 +55,9 @@ std::optional<std::vector<std::pair<std::string, std::string>>> ParseMultipartFo
                                                                                   const std::string& boundary);
 // The boundary named by a Content-Type header, or empty.
 std::string MultipartBoundary(const std::string& contentType);
+// The value of a field of a recorded multipart POST, or nullopt when the
+// request is no such form or lacks the field.
+std::optional<std::string> FormField(const RecordedRequest& rq, const std::string& name);
 
 // A fixed answer for a path (overrides the fixture file).
 struct Canned {

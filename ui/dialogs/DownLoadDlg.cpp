@@ -6,6 +6,7 @@
 #include "services/net/HttpTransfer.h"
 #include "services/net/ResourceUpdate.h"
 #include "services/core/StringTable.h"
+#include "services/net/UrlEncode.h"
 
 #include "platform/Art.h"
 #include "platform/Fonts.h"
@@ -27,6 +28,9 @@
 namespace {
 
 constexpr int kBlock = 8192;
+// The longest one file may take as a whole: generous for the largest font on
+// a slow line, yet a reply trickling in never holds a worker for good.
+constexpr int kFileDeadlineMs = 30 * 60 * 1000;
 
 QFont dialogFont(int weight) {
   QFont f(LoadFormatString(102));
@@ -145,7 +149,7 @@ int CDownLoadDlg::SetDownLoadList(int kind, const QString& fileName, const QStri
     AC_LOG("refused file name : %s", fileName);
     return 0;
   }
-  const QString url = ac::FormatPrintf(QStringLiteral("%s/%s/%s"), baseURL, sub, fileName);
+  const QString url = ac::FormatPrintf(QStringLiteral("%s/%s/%s"), baseURL, sub, ac::PathSegment(fileName));
   const QFileInfo info(*local);
   if (info.exists()) {
     uint64_t length = 0;
@@ -207,8 +211,11 @@ void CDownLoadDlg::DownLoadImage(std::shared_ptr<Shared> shared, int index, QPoi
     ac::http::Request rq;
     rq.url = item.m_strURL;
     rq.userAgent = ac::http::ProgramAgent();
+    rq.followRedirects = true;  // on the service's own scheme, host and port
     rq.connectTimeoutMs = 20000;
     rq.receiveTimeoutMs = 60000;
+    rq.totalTimeoutMs = kFileDeadlineMs;
+    rq.maxBodyBytes = ac::http::MaxBytes(ac::http::KindOfFile(item.m_strLocalPath));
     rq.cancel = &shared->stop;
     rq.sink = [&](long status, const char* data, size_t size) {
       if (status != 200) return false;

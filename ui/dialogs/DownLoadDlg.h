@@ -5,6 +5,9 @@
 // its local file. Each file is written to a temporary name and renamed when
 // complete, so a failed download never leaves a partial file in place.
 // Downloaded fonts (paths ending in "ttf") are registered for the process.
+// Each file has a size limit by its kind (services/net/TransferLimits.h) and
+// an overall deadline; redirects are followed on the service's own address
+// only.
 //
 // The caller fills the queue with SetDownLoadList, optionally sets the texts,
 // and runs DoModal: IDOK when every file arrived (404 answers are skipped),

@@ -3,6 +3,8 @@
 #include "services/net/Connectivity.h"
 #include "services/core/DataPath.h"
 #include "services/net/HttpClient.h"
+#include "services/net/HttpTransfer.h"
+#include "services/net/MultipartPost.h"
 #include "services/core/OsHelpers.h"
 #include "services/net/ServiceAddress.h"
 #include "services/core/Settings.h"
@@ -23,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextEdit>
+#include <atomic>
 #include <thread>
 
 CLoginAppState& LoginAppState() {
@@ -36,6 +39,15 @@ namespace {
 QString serviceText(unsigned number) { return ac::RebaseServiceUrl(ac::LoadStringResource(number)); }
 
 QString reissueAddress() { return ac::ServiceUrl(QStringLiteral("/photobook/password_reissue.php")); }
+
+std::atomic<bool> g_unencryptedWarned{false};
+
+// Once a run, before credentials first go to a service on plain http.
+void warnIfUnencrypted() {
+  if (ac::GetServiceEndpoint().scheme != u"http" || g_unencryptedWarned.exchange(true)) return;
+  AC_LOG("the service address is not https: the login is sent unencrypted");
+  ac::ShowMessage(LoadFormatString(9120), ac::MB_OK | ac::MB_ICONWARNING | ac::MB_TOPMOST);
+}
 
 struct Request {
   QString loginID, password, memberID, uniqueID, sessionID;
@@ -51,15 +63,20 @@ CLoginDlg::Outcome runLogin(const Request& rq) {
     out.message = LoadFormatString(359);
     return out;
   }
-  const QString query = Base64Encode(ac::FormatPrintf(QStringLiteral("id=%s&pwd=%s&mid=%s"), rq.loginID, rq.password, rq.memberID));
-  // The encoded query carries the password: it is masked in every log line.
-  CLog::AddSecret(query);
+  // The credentials go in the body of a POST form (fields id, pwd, mid),
+  // never into an address, and are masked in every log line.
   CLog::AddSecret(rq.password);
-  const QString url = ac::FormatPrintf(serviceText(rq.albumMode ? 377 : 294), query);
+  ac::http::MaskIdentifier(rq.loginID);
+  ac::http::MaskIdentifier(rq.memberID);
+  const auto body = ac::BuildFormBody({{QStringLiteral("id"), rq.loginID},
+                                       {QStringLiteral("pwd"), rq.password},
+                                       {QStringLiteral("mid"), rq.memberID}});
+  QString url = ac::FormatPrintf(serviceText(rq.albumMode ? 377 : 294), QString());
+  if (url.endsWith(u'?')) url.chop(1);
   AC_LOG("strURL : [%s]", url);
   const QString xmlFolder = GetDataPath(12);
   const QString local = xmlFolder + u'/' + LoadFormatString(184);
-  if (xmlFolder.isEmpty() || !GetXMLData(local, 65001, 10, url)) {
+  if (!body || xmlFolder.isEmpty() || !GetXMLDataToPost(url, local, *body, 65001, 10)) {
     ac::ShowMessage(LoadFormatString(116));
     return out;
   }
@@ -88,7 +105,7 @@ CLoginDlg::Outcome runLogin(const Request& rq) {
   }
   out.memberID = result.strMemberID;
   const QString memberID = result.strMemberID.isEmpty() ? rq.memberID : result.strMemberID;
-  CLog::AddSecret(memberID);
+  ac::http::MaskIdentifier(memberID);
   out.basketURL = ac::FormatPrintf(serviceText(296), result.strBasketURL, rq.uniqueID, memberID, rq.sessionID);
   out.rebuiltBasket = true;
   return out;
@@ -127,6 +144,8 @@ CLoginDlg::CLoginDlg(QWidget* parent) : QDialog(parent), m_pAlive(std::make_shar
   connect(m_pCancelButton, &QPushButton::clicked, this, [this] { reject(); });
   connect(&m_timer, &QTimer::timeout, this, &CLoginDlg::OnTimer);
 }
+
+void CLoginDlg::ResetUnencryptedWarning() { g_unencryptedWarned = false; }
 
 CLoginDlg::~CLoginDlg() {
   // A worker still running finds this and keeps its result to itself.
@@ -237,6 +256,7 @@ int CLoginDlg::OpenThread() {
   rq.sessionID = param->m_strNewSessionID;
   rq.albumMode = m_bAlbumMode;
   rq.wantAlbums = m_pAlbumList != nullptr;
+  if (!rq.loginID.isEmpty() || !rq.password.isEmpty()) warnIfUnencrypted();
   m_bThread = true;
   QPointer<CLoginDlg> self(this);
   std::shared_ptr<std::atomic<bool>> alive = m_pAlive;

@@ -1,7 +1,9 @@
 #pragma once
 // The member login. The dialog asks for the login ID and password; a worker
-// sends them to the service's login page, stores the reply as Login.xml and
-// reads it. The outcome arrives as WM_USER_LOGIN_CHKSTATUS (1 success, 2
+// sends them to the service's login page as a POST form (fields id, pwd and
+// mid, never in the address), stores the reply as Login.xml and reads it.
+// When the service's address is plain http, the first login of the run warns
+// that the connection is not encrypted. The outcome arrives as WM_USER_LOGIN_CHKSTATUS (1 success, 2
 // failure) on the dialog, or on the notify object when the dialog was never
 // shown (a silent login).
 //
@@ -78,6 +80,8 @@ public:
   // Starts the worker without showing anything when none is running; 1 started, 0 not.
   int OpenThread();
   bool IsThreadRunning() const { return m_bThread; }
+  // Tests: the next login over plain http warns again.
+  static void ResetUnencryptedWarning();
 
   // Controls, reachable for tests.
   QLineEdit* LoginIDEdit() const { return m_pEditID; }

@@ -1,0 +1,64 @@
+#pragma once
+// The outer view: the work area in the middle of the main window. It holds
+// what the editor, the panels and the order road share (default parameters,
+// clip-art catalogue, book size), runs the start-up initialisation once the
+// main window shows it, and shows the start dialog in a stand-alone start.
+// The album editor it will host is not built yet; the area shows the pattern.
+#include "keepsake/shell/OuterInit.h"
+#include "keepsake/shell/StartupChain.h"
+#include "services/catalog/Catalog.h"
+#include "services/xml/DefaultParam.h"
+
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class CMainFrame;
+class CProgressDlg;
+
+class CKeepsakeView : public QWidget {
+public:
+  CKeepsakeView(QWidget* parent, ac::StartupState* app);
+  ~CKeepsakeView() override;
+
+  // The start-up initialisation (once, from the main window's start-up timer).
+  // 1 when a book is loaded or the start dialog is armed, 0 on failure.
+  int Init(CMainFrame* frame);
+  // Spread size in pixels of a book type (0-11; others keep the size); the
+  // cover size follows, or the hard-cover size for cover code 'H'.
+  void SetBookSize(int bookType, QChar coverCode);
+  // The clip-art catalogue (loaded once).
+  int InitClipArt();
+
+  // The one progress window of long steps: a new one replaces an open one;
+  // StepProgress advances it by one (or sets it back to 0 with reset).
+  void ShowProgress(QWidget* parent, const QString& title, const QString& message, int steps);
+  void StepProgress(bool reset);
+  void CloseProgress();
+  CProgressDlg* ProgressDlg() const { return m_pProgressDlg.get(); }
+
+  _ST_DEFAULT_PARAM m_stDefaultParam;
+  ClipArtFolderList m_lstClipArtFolder;
+  int m_nBookWidth = 0;
+  int m_nBookHeight = 0;
+  int m_nCoverWidth = 0;
+  int m_nCoverHeight = 0;
+  int m_bDataInitialised = 0;
+
+  // Tests: what the start dialog would do (null: show CStartDlg).
+  std::function<int()> m_runStartDialog;
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  void OnStartTimer();
+  void OnStartChoice(int choice);
+
+  ac::StartupState* m_pApp;
+  CMainFrame* m_pMainFrame = nullptr;
+  QBrush m_brBackground;
+  QTimer m_startTimer;
+  std::unique_ptr<CProgressDlg> m_pProgressDlg;
+};

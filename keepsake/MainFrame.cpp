@@ -1,0 +1,232 @@
+#include "keepsake/MainFrame.h"
+
+#include "keepsake/EmptyView.h"
+#include "keepsake/FixSplitterWnd.h"
+#include "keepsake/KeepsakeView.h"
+#include "keepsake/TitleView.h"
+#include "platform/Log.h"
+#include "services/core/StringTable.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScreen>
+
+namespace {
+
+bool isMouseInput(QEvent::Type t) {
+  switch (t) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Book types whose panels stand in the side column.
+bool wantsSideColumn(int bookType) {
+  return bookType == 1 || bookType == 3 || bookType == 7 || bookType == 10 || bookType == 11;
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(ac::StartupState* app) : m_pApp(app) {
+  setObjectName(QStringLiteral("CMainFrame"));
+  setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint | Qt::WindowSystemMenuHint);
+  setWindowTitle(LoadFormatString(57344));
+  setMinimumSize(1024, 600);
+  resize(1024, 600);
+  m_accel = ac::CAcceleratorTable::ProgramTable();
+
+  // The outer splitter: caption bar, tool bar, panel row, inner splitter.
+  m_wndSplitter = new CFixSplitterWnd(this);
+  m_wndSplitter->setObjectName(QStringLiteral("m_wndSplitter"));
+  m_wndSplitter->CreateStatic(4, 1);
+  m_pTitleView = new CTitleView(m_wndSplitter);
+  m_wndSplitter->SetPane(0, m_pTitleView);
+  m_pMainControlView = new CEmptyView(m_wndSplitter, QStringLiteral("CMainControlView"));
+  m_wndSplitter->SetPane(1, m_pMainControlView);
+  m_wndSplitter->SetPane(2, CreateSubView(PhotoSelect));
+  m_wndSubSplitter = new CFixSplitterWnd(m_wndSplitter);
+  m_wndSubSplitter->setObjectName(QStringLiteral("m_wndSubSplitter"));
+  m_wndSubSplitter->CreateStatic(1, 3);
+  m_wndSplitter->SetPane(3, m_wndSubSplitter);
+  m_pEmptyView = new CEmptyView(m_wndSubSplitter);
+  m_wndSubSplitter->SetPane(0, m_pEmptyView);
+  m_pKeepsakeView = new CKeepsakeView(m_wndSubSplitter, app);
+  m_wndSubSplitter->SetPane(1, m_pKeepsakeView);
+  m_wndSubSplitter->SetPane(2, CreateSubView(Page));
+
+  m_wndSplitter->SetRowInfo(0, kTitleHeight);
+  m_wndSplitter->SetRowInfo(1, kToolBarHeight);
+  m_wndSplitter->SetRowInfo(2, kPanelRowHeight);
+  m_wndSplitter->SetRowInfo(3, -1);
+  m_wndSubSplitter->SetColumnInfo(0, 0);
+  m_wndSubSplitter->SetColumnInfo(1, -1);
+  m_wndSubSplitter->SetColumnInfo(2, kPageColumnWidth);
+  setCentralWidget(m_wndSplitter);
+
+  qApp->installEventFilter(this);
+  m_initTimer.setSingleShot(true);
+  connect(&m_initTimer, &QTimer::timeout, this, [this] { OnInitTimer(); });
+  m_initTimer.start(500);
+}
+
+CMainFrame::~CMainFrame() { qApp->removeEventFilter(this); }
+
+void CMainFrame::ShowMaximisedOnWorkArea() {
+  QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  if (screen) {
+    const QRect work = screen->availableGeometry();
+    AC_LOG("Min (%d x %d) Max(%d x %d)", 1024, 600, std::max(1024, work.width()), std::max(600, work.height()));
+    setGeometry(QRect(work.topLeft(), work.size().expandedTo(minimumSize())));
+  }
+  showMaximized();
+}
+
+QString CMainFrame::SubViewClassName(int index) {
+  static const char* const kNames[] = {"CSubViewPage",  "CSubViewLayout", "CSubViewPhotoSelect", "CSubViewPhotoEdit",
+                                       "CSubViewFrame", "CSubViewStamp",  "CSubViewTextEdit",    "CSubViewBg"};
+  return index >= 0 && index < SubViewCount ? QString::fromLatin1(kNames[index]) : QString();
+}
+
+QWidget* CMainFrame::CreateSubView(int index) {
+  if (index < 0 || index >= SubViewCount) return nullptr;
+  if (m_pSubViews[size_t(index)]) return m_pSubViews[size_t(index)];
+  // The panels are placeholders of their designed sizes until their windows are built.
+  CFixSplitterWnd* parent = PanelLayout() == 0 ? m_wndSplitter : m_wndSubSplitter;
+  auto* panel = new CEmptyView(parent ? static_cast<QWidget*>(parent) : this, SubViewClassName(index));
+  panel->hide();
+  m_pSubViews[size_t(index)] = panel;
+  return panel;
+}
+
+QWidget* CMainFrame::GetSubView(int index) {
+  if (index < 0 || index >= SubViewCount) {
+    AC_LOG("Invalidate Parameter(%d)", index);
+    return nullptr;
+  }
+  QWidget* panel = CreateSubView(index);
+  if (!panel) AC_LOG("CreateSubView Failed(%d)", index);
+  return panel;
+}
+
+QWidget* CMainFrame::SwitchView(int index) {
+  ShowSubViewPane(true);
+  const bool bottom = PanelLayout() == 0;
+  CFixSplitterWnd* splitter = bottom ? m_wndSplitter : m_wndSubSplitter;
+  const int slot = bottom ? 2 : 0;
+  QWidget* panel = CreateSubView(index);
+  if (!panel) {
+    AC_LOG("CreateSubView Failed(%d)", index);
+    return nullptr;
+  }
+  if (panel->parentWidget() != splitter) panel->setParent(splitter);
+  QWidget* old = splitter->Pane(slot);
+  if (old != panel) {
+    if (old) old->hide();
+    splitter->SetPane(slot, panel);
+    panel->show();
+  }
+  splitter->RecalcLayout();
+  m_nCurSubView = index;
+  return panel;
+}
+
+void CMainFrame::ChangePanelLayout(int bookType) {
+  const int want = wantsSideColumn(bookType) ? 1 : 0;
+  if (want != PanelLayout()) SwapPanelLayout();
+}
+
+void CMainFrame::SwapPanelLayout() {
+  if (!m_pApp) return;
+  if (m_pApp->m_nPanelLayout == 1) {
+    // side column -> bottom row
+    m_wndSplitter->SetRowInfo(2, kPanelRowHeight);
+    m_wndSubSplitter->SetColumnInfo(0, 0);
+    QWidget* panel = m_wndSubSplitter->Pane(0);
+    QWidget* placeholder = m_wndSplitter->Pane(2);
+    m_wndSplitter->SetPane(2, panel);
+    m_wndSubSplitter->SetPane(0, placeholder);
+    m_pApp->m_nPanelLayout = 0;
+  } else {
+    m_wndSplitter->SetRowInfo(2, 0);
+    m_wndSubSplitter->SetColumnInfo(0, kPanelColumnWidth);
+    QWidget* panel = m_wndSplitter->Pane(2);
+    QWidget* placeholder = m_wndSubSplitter->Pane(0);
+    m_wndSubSplitter->SetPane(0, panel);
+    m_wndSplitter->SetPane(2, placeholder);
+    m_pApp->m_nPanelLayout = 1;
+  }
+  m_wndSplitter->RecalcLayout();
+  m_wndSubSplitter->RecalcLayout();
+}
+
+void CMainFrame::ShowSubViewPane(bool show) {
+  if (PanelLayout() == 0) m_wndSplitter->SetRowInfo(2, show ? kPanelRowHeight : 0);
+  else m_wndSubSplitter->SetColumnInfo(0, show ? kPanelColumnWidth : 0);
+  m_wndSplitter->RecalcLayout();
+  m_wndSubSplitter->RecalcLayout();
+}
+
+void CMainFrame::ShowPagePanel(bool show) {
+  m_wndSubSplitter->SetColumnInfo(2, show ? kPageColumnWidth : kPageStripWidth);
+  m_wndSubSplitter->RecalcLayout();
+}
+
+void CMainFrame::OnInitTimer() {
+  if (!m_pKeepsakeView || !m_pKeepsakeView->isVisible()) {
+    m_initTimer.start(500);
+    return;
+  }
+  m_bInitDone = true;
+  if (!m_pKeepsakeView->Init(this)) {
+    AC_LOG("Init Failed");
+    QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+  }
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (m_bBusy && isMouseInput(event->type())) {
+    AC_LOG("Skip Message : 0x%08x", int(event->type()));
+    return true;
+  }
+  if (event->type() == QEvent::KeyPress && m_onCommand && m_pApp && !(m_pApp->run.m_dwRunType & ac::kRunCoverOrder)) {
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (w && w->window() == this) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      if (const auto command = m_accel.Find(key->keyCombination())) {
+        m_onCommand(*command);
+        return true;
+      }
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+  // The editor's save question comes with the editor; until then the frame closes at once.
+  event->accept();
+}
+
+void CMainFrame::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange) {
+    const int m = isMaximized() ? 0 : 1;
+    setContentsMargins(m, m, m, m);
+    update();
+  }
+}
+
+void CMainFrame::paintEvent(QPaintEvent* event) {
+  QMainWindow::paintEvent(event);
+  if (isMaximized()) return;
+  QPainter p(this);
+  p.setPen(QColor(66, 66, 66));
+  p.drawRect(rect().adjusted(0, 0, -1, -1));
+}

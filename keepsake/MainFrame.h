@@ -1,0 +1,88 @@
+#pragma once
+// The program's one top-level window: caption-less, at least 1024 x 600,
+// split by two fixed splitters into the caption bar, the tool bar, the panel
+// row (or column), the outer view with the editor and the page column. It
+// creates the editing panels on demand and swaps them into the panel slot,
+// moves the slot between the bottom row and the side column by book type,
+// runs the start-up timer of the outer view, guards mouse input while busy
+// and applies the accelerator table.
+#include "keepsake/shell/Accelerators.h"
+#include "keepsake/shell/StartupChain.h"
+
+#include <QMainWindow>
+#include <QTimer>
+#include <array>
+#include <functional>
+
+class CFixSplitterWnd;
+class CKeepsakeView;
+class CTitleView;
+class CEmptyView;
+
+class CMainFrame : public QMainWindow {
+public:
+  // Panel indexes.
+  enum SubViewIndex { Page = 0, Layout, PhotoSelect, PhotoEdit, Frame, Stamp, TextEdit, Bg, SubViewCount };
+  static constexpr int kTitleHeight = 20;
+  static constexpr int kToolBarHeight = 70;
+  static constexpr int kPanelRowHeight = 106;
+  static constexpr int kPanelColumnWidth = 198;
+  static constexpr int kPageColumnWidth = 198;
+  static constexpr int kPageStripWidth = 26;
+
+  explicit CMainFrame(ac::StartupState* app);
+  ~CMainFrame() override;
+
+  // Sizes the window to the work area of its screen and shows it maximised.
+  void ShowMaximisedOnWorkArea();
+
+  QWidget* CreateSubView(int index);
+  QWidget* GetSubView(int index);
+  QWidget* SwitchView(int index);
+  void ChangePanelLayout(int bookType);
+  void SwapPanelLayout();
+  void ShowSubViewPane(bool show);
+  void ShowPagePanel(bool show);
+
+  CKeepsakeView* KeepsakeView() const { return m_pKeepsakeView; }
+  CTitleView* TitleView() const { return m_pTitleView; }
+  CFixSplitterWnd* Splitter() const { return m_wndSplitter; }
+  CFixSplitterWnd* SubSplitter() const { return m_wndSubSplitter; }
+  int PanelLayout() const { return m_pApp ? m_pApp->m_nPanelLayout : 0; }
+  int CurrentSubView() const { return m_nCurSubView; }
+
+  // The busy flag: while set, mouse input to the program is dropped.
+  void SetBusy(bool busy) { m_bBusy = busy; }
+  bool IsBusy() const { return m_bBusy; }
+  // Who carries out an accelerator's command (the editor); null: no accelerators.
+  void SetCommandHandler(std::function<void(int)> handler) { m_onCommand = std::move(handler); }
+  ac::CAcceleratorTable& Accelerators() { return m_accel; }
+  // Tests: the start-up timer is not run.
+  void StopStartupTimer() { m_initTimer.stop(); }
+  bool InitDone() const { return m_bInitDone; }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  void OnInitTimer();
+  static QString SubViewClassName(int index);
+
+  ac::StartupState* m_pApp;
+  CFixSplitterWnd* m_wndSplitter = nullptr;     // 4 rows
+  CFixSplitterWnd* m_wndSubSplitter = nullptr;  // 1 row x 3 columns, in row 3
+  CTitleView* m_pTitleView = nullptr;
+  QWidget* m_pMainControlView = nullptr;
+  CKeepsakeView* m_pKeepsakeView = nullptr;
+  CEmptyView* m_pEmptyView = nullptr;
+  std::array<QWidget*, SubViewCount> m_pSubViews{};
+  int m_nCurSubView = -1;
+  bool m_bBusy = false;
+  bool m_bInitDone = false;
+  QTimer m_initTimer;
+  ac::CAcceleratorTable m_accel;
+  std::function<void(int)> m_onCommand;
+};

@@ -1,0 +1,42 @@
+#pragma once
+// The default parameters of the book being made (_ST_DEFAULT_PARAM,
+// services/xml/DefaultParam.h): their defaults, how the service's reply is
+// taken over, how the cover type and code follow from the cover, the fetch at
+// a start with run parameters and the refresh before an order.
+#include "keepsake/shell/RunParams.h"
+#include "services/xml/DefaultParam.h"
+
+#include <QString>
+#include <cstdint>
+
+// Every field to its default (page maximum 60, minimum 16, cover "skin1"
+// with code 'C', log period 5, everything else empty or 0).
+void ReleaseDefaultParam(_ST_DEFAULT_PARAM* param);
+// Takes a record read from a file over into dest and derives its cover type
+// and cover code. runType is the application's m_dwRunType.
+void SetDefaultParam(const _ST_DEFAULT_PARAM& read, _ST_DEFAULT_PARAM* dest, uint32_t runType);
+// True when the session and the server, upload and registration addresses are all set.
+bool CheckDefaultParam(const _ST_DEFAULT_PARAM& param);
+
+namespace ac {
+
+// Cover type of a cover: 0 printed, 1 material, 2 hard cover.
+uint32_t DeriveCoverType(const QString& coverName, QChar coverCode, uint32_t runType);
+// The query of the parameter service for a book type ("std=4x6&type=H"); empty outside 0-11.
+QString BookTypeQuery(int bookType);
+
+// The fetch at a start with run parameters: m_strURL with the session,
+// cover, unique and member identifiers (each URL-encoded), stored as
+// Parameter.xml in the documents folder and taken over into dest.
+// 1 on success; 0 offline (text 359), without a session and cover or without
+// a service address (no message), on a failed fetch (text 116) or an
+// unreadable reply (text 115). dest is untouched on failure.
+int GetDefaultParam(const RunParams& run, _ST_DEFAULT_PARAM* dest);
+
+// The refresh before an order: the service-dependent fields for the book
+// type and cover of dest are fetched again and the record is written to the
+// work folder's Parameter.xml. paramURL is the application's m_strParamURL
+// (filled from the version file when empty). 1 on success.
+int UpdateDefaultParam(bool showOffline, const RunParams& run, QString* paramURL, _ST_DEFAULT_PARAM* dest);
+
+}  // namespace ac

@@ -1,0 +1,105 @@
+#include "keepsake/shell/GuideInfo.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/Log.h"
+#include "services/core/DataPath.h"
+#include "services/core/StringTable.h"
+#include "services/files/FileOps.h"
+#include "services/net/ServiceAddress.h"
+#include "services/xml/XML.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace ac {
+
+void InitGuideInfo(CGuideTables* t) {
+  if (!t) return;
+  for (auto& c : t->m_Cover) {
+    c = _ST_GUIDE_COVER{};
+    c.m_fTop = 2.0f;
+    c.m_fBottom = 2.0f;
+    c.m_fAvr = 0.275f;
+    c.m_fSpace = 2.26f;
+    c.m_fAdjustMin = 0.24f;
+    c.m_fAdjustMax = 0.7f;
+    c.m_strColor = QStringLiteral("54,255,255");
+  }
+  for (auto& h : t->m_HardCover) {
+    h = _ST_GUIDE_HARDCOVER{};
+    h.m_fTop = 5.0f;
+    h.m_fBottom = 5.0f;
+  }
+}
+
+QString LocalGuideFile() {
+  const QString folder = GetDataPath(12);
+  return folder.isEmpty() ? QString() : folder + QStringLiteral("/GuideLineHeight_v2.xml");
+}
+
+bool SeedLocalGuideFile() {
+  const QString local = LocalGuideFile();
+  if (local.isEmpty()) return false;
+  if (IsExistFile(local)) return true;
+  QFile seed(QStringLiteral(":/seed/GuideLineHeight_v2.xml"));
+  if (!seed.open(QIODevice::ReadOnly)) {
+    AC_LOG("no built-in spine table");
+    return false;
+  }
+  const QByteArray bytes = seed.readAll();
+  if (!QDir().mkpath(GetDataPath(12)) || !WriteFileAtomically(local, bytes)) {
+    AC_LOG("spine table seed not written: %s", local);
+    return false;
+  }
+  AC_LOG("spine table seeded: %s", local);
+  return true;
+}
+
+bool GetGuideInfo(CGuideTables* t, bool online) {
+  if (!t) return false;
+  InitGuideInfo(t);
+  QString source;
+  if (online) {
+    source = RebaseServiceUrl(LoadFormatString(288));
+  } else {
+    SeedLocalGuideFile();
+    source = LocalGuideFile();
+  }
+  AC_LOG("GuideInfo : %s", source);
+  if (source.isEmpty()) return false;
+  CXML xml(source, 1);
+  if (!xml.m_bLoadStatus || xml.GetGuideInfoData() != 1) {
+    AC_LOG("xml.m_bLoadStatus : %d", xml.m_bLoadStatus);
+    return false;
+  }
+  CGuideTables& read = xml.GuideTables();
+  for (int i = 0; i < kGuideBookTypes; ++i) {
+    const _ST_GUIDE_COVER& c = read.m_Cover[size_t(i)];
+    _ST_GUIDE_COVER& a = t->m_Cover[size_t(i)];
+    a.m_fTop = c.m_fTop;
+    a.m_fBottom = c.m_fBottom;
+    a.m_nDimension = c.m_nDimension;
+    if (c.m_fAvr != 0.0f) a.m_fAvr = c.m_fAvr;
+    if (c.m_fSpace != 0.0f) a.m_fSpace = c.m_fSpace;
+    if (c.m_fAdjustMin != 0.0f && c.m_fAdjustMax != 0.0f) {
+      a.m_fAdjustMin = c.m_fAdjustMin;
+      a.m_fAdjustMax = c.m_fAdjustMax;
+    }
+    if (!c.m_strColor.isEmpty()) a.m_strColor = c.m_strColor;
+    _ST_GUIDE_HARDCOVER& h = t->m_HardCover[size_t(i)];
+    h = std::move(read.m_HardCover[size_t(i)]);
+    read.m_HardCover[size_t(i)].m_lstBackbone.clear();
+    for (const _ST_GUIDE_BACKBONE& b : h.m_lstBackbone)
+      AC_LOG("nIndex : %.2d, m_dwPage : %.2d, m_fBackbone : %.5f, m_strColor : %s", i, int(b.m_dwPage),
+             double(b.m_fBackbone), b.m_strColor);
+    AC_LOG("nIndex : %.2d, m_fAvr : %.5f, m_fSpace : %.5f, m_fAdjustMin : %.5f, m_fAdjustMax : %.5f, m_strColor : %s",
+           i, double(a.m_fAvr), double(a.m_fSpace), double(a.m_fAdjustMin), double(a.m_fAdjustMax), a.m_strColor);
+  }
+  if (online) {
+    const QString local = LocalGuideFile();
+    if (!local.isEmpty() && QDir().mkpath(GetDataPath(12))) xml.SaveXML(local);
+  }
+  return true;
+}
+
+}  // namespace ac

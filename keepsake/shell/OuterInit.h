@@ -1,0 +1,48 @@
+#pragma once
+// The outer view's start-up initialisation, without windows: the default
+// parameters of a start with run parameters, the recovery question for work
+// left by an abnormal end, the work folder, the start dialog of a stand-alone
+// start, and the clip-art catalogue. The view fills the hooks.
+#include "services/catalog/Catalog.h"
+#include "services/xml/DefaultParam.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+namespace ac {
+
+struct OuterInitHooks {
+  std::function<int()> getDefaultParam;                 // fetch for a start with run parameters
+  std::function<int(const QString& work)> loadTempData; // restore the work left in the folder
+  std::function<int(const QString& file)> loadAlbum;    // open the album file of the command line
+  std::function<void()> armStartDialog;                 // the 100-ms start-dialog timer
+  std::function<void()> loadCatalogs;                   // price list and clip-art catalogue
+  std::function<int(bool fromWorkData)> initData;       // load the book into the editor
+  std::function<void()> setModified;                    // the editor's modified flag
+  std::function<void()> showPhotoPanel;                 // panel 2 with its button checked
+  std::function<void(const QString&)> openPage;         // the user's browser
+  std::function<void()> closeFrame;                     // post a close to the main window
+  std::function<void(int)> fireCloseEvent;              // the plug-in's closing event
+};
+
+struct OuterInitState {
+  uint32_t runType = 0;
+  QString fname;                // -fname
+  int workFolderExisted = 0;
+  int workDataLeft = 0;
+  _ST_DEFAULT_PARAM* param = nullptr;
+  int dataInitialised = 0;      // set to 1 when the book was loaded
+};
+
+// 1 when a book is loaded or the start dialog is armed, 0 on failure.
+int RunOuterInit(OuterInitState& state, const OuterInitHooks& hooks);
+
+// The clip-art catalogue: from url when online (a copy is kept as
+// "ClipArts.xml" in the Xml data folder), from that copy when offline. 1 when
+// the catalogue holds entries; 0 for a missing address or copy and an
+// unreadable document (silently) and for a catalogue that could not be read
+// (text 162 shown).
+int InitClipArt(ClipArtFolderList* list, const QString& url);
+
+}  // namespace ac

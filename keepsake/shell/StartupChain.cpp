@@ -1,0 +1,166 @@
+#include "keepsake/shell/StartupChain.h"
+
+#include "keepsake/shell/GuideInfo.h"
+#include "keepsake/shell/WorkFolder.h"
+#include "platform/Log.h"
+#include "platform/Prompter.h"
+#include "services/core/DataPath.h"
+#include "services/core/OsHelpers.h"
+#include "services/core/StringTable.h"
+#include "services/files/TarMemoryMapped.h"
+#include "services/net/Connectivity.h"
+#include "services/net/HttpTransfer.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace ac {
+
+int StartupExitCode(StartupEnd end) {
+  switch (end) {
+    case StartupEnd::Run:
+    case StartupEnd::SecondInstance:
+    case StartupEnd::NoticeStop:
+    case StartupEnd::UpdateHandedOver:
+    case StartupEnd::Extracted:
+      return 0;
+    default:
+      return 1;
+  }
+}
+
+const char* StartupEndName(StartupEnd end) {
+  switch (end) {
+    case StartupEnd::Run: return "Run";
+    case StartupEnd::SecondInstance: return "SecondInstance";
+    case StartupEnd::NoTransfers: return "NoTransfers";
+    case StartupEnd::NoDocuments: return "NoDocuments";
+    case StartupEnd::NoticeStop: return "NoticeStop";
+    case StartupEnd::NoOwnVersion: return "NoOwnVersion";
+    case StartupEnd::VersionUnknown: return "VersionUnknown";
+    case StartupEnd::UpdateHandedOver: return "UpdateHandedOver";
+    case StartupEnd::UpdateFailed: return "UpdateFailed";
+    case StartupEnd::Parameters: return "Parameters";
+    case StartupEnd::GuideTable: return "GuideTable";
+    case StartupEnd::Extracted: return "Extracted";
+    case StartupEnd::ExtractFailed: return "ExtractFailed";
+    case StartupEnd::ResourceUpdate: return "ResourceUpdate";
+    case StartupEnd::WorkFolder: return "WorkFolder";
+  }
+  return "?";
+}
+
+namespace {
+
+StartupResult End(StartupEnd end) {
+  if (end != StartupEnd::Run) AC_LOG("Init Failed (%s)", StartupEndName(end));
+  return StartupResult{end, StartupExitCode(end)};
+}
+
+// The notice step; true when the notice asks the program to stop.
+bool NoticeSaysStop(const StartupHooks& hooks, StartupState* state) {
+  if (!InternetConnected()) return false;
+  const NoticeResult notice = CheckNotice(hooks.showNotice);
+  state->m_bLoginPass = notice.loginPass;
+  return notice.result && notice.stop;
+}
+
+void OpenLog(StartupState* state) {
+  const QString folder = GetDataPath(11);
+  if (folder.isEmpty() || !QDir().mkpath(folder)) return;
+  auto log = std::make_unique<CLog>();
+  if (!log->Init(folder + QStringLiteral("/albumcraft.log"))) return;
+  state->log = std::move(log);
+  SetLog(state->log.get());
+}
+
+StartupResult Extract(const StartupHooks& hooks, const StartupState& state) {
+  std::unique_ptr<IStartupProgress> progress = hooks.makeProgress ? hooks.makeProgress() : nullptr;
+  if (progress) progress->SetText(LoadFormatString(104), LoadFormatString(379), 100);
+  TarMemoryMapped tar;
+  const bool ok = tar.UnTar(state.run.m_strUnTar, progress.get(), false,
+                            TarMemoryMapped::PicturesOnly | TarMemoryMapped::BesideArchive);
+  if (!ok) {
+    AC_LOG("UnTar Failed");
+    progress.reset();
+    ShowMessage(LoadFormatString(388));
+    return End(StartupEnd::ExtractFailed);
+  }
+  ShowMessage(LoadFormatString(389));
+  return End(StartupEnd::Extracted);
+}
+
+}  // namespace
+
+StartupResult RunStartupChain(const QStringList& arguments, const StartupHooks& hooks, StartupState* state) {
+  // 1. Single instance: a second start tells the first and ends (after the notice, as the first start would see it).
+  const bool first = hooks.acquireInstance ? hooks.acquireInstance() : true;
+  if (!first) {
+    ShowMessage(LoadFormatString(101));
+    if (NoticeSaysStop(hooks, state)) return End(StartupEnd::NoticeStop);
+    return End(StartupEnd::SecondInstance);
+  }
+  // Whether the work folder was there before anything of this run (the notice lands in it).
+  const QString work = GetDataPath(2);
+  const bool workExisted = !work.isEmpty() && QFileInfo(work).isDir();
+  // 2. The log.
+  if (hooks.openLog) OpenLog(state);
+  // 3. The transfer library.
+  QString reason;
+  if (!http::InitTransfers(&reason)) {
+    ShowMessage(reason);
+    return End(StartupEnd::NoTransfers);
+  }
+  // 4. The documents folder.
+  const QString documents = GetDataPath(1);
+  if (documents.isEmpty() || !QDir().mkpath(documents)) return End(StartupEnd::NoDocuments);
+  // 5. The service notice.
+  if (NoticeSaysStop(hooks, state)) return End(StartupEnd::NoticeStop);
+  // 7. The version check and the update hand-off.
+  QString own = hooks.ownVersion;
+  if (own.isEmpty()) GetFileVersion(GetProgramPath(false), own);
+  const std::function<void(const QString&)> openPage =
+      hooks.openPage ? hooks.openPage : [](const QString& url) { GotoURL(url); };
+  const VersionCheck version = RunVersionStep(own, hooks.updater, openPage);
+  switch (version.step) {
+    case VersionStep::Continue: break;
+    case VersionStep::NoOwnVersion: return End(StartupEnd::NoOwnVersion);
+    case VersionStep::Unreadable: return End(StartupEnd::VersionUnknown);
+    case VersionStep::HandedOver: return End(StartupEnd::UpdateHandedOver);
+    case VersionStep::UpdaterFailed: return End(StartupEnd::UpdateFailed);
+  }
+  state->m_strParamURL = version.paramURL;
+  // 8. The command line.
+  if (!GetParameter(arguments, state->run)) {
+    AC_LOG("%s", LoadFormatString(111));
+    ShowMessage(LoadFormatString(111));
+    return End(StartupEnd::Parameters);
+  }
+  // 9. The spine table.
+  const bool online = InternetConnected() != 0;
+  if (!GetGuideInfo(&state->guide, online)) {
+    AC_LOG("%s", LoadFormatString(116, QString()));
+    ShowMessage(LoadFormatString(116, QString()));
+    return End(StartupEnd::GuideTable);
+  }
+  state->guideFromService = online;
+  // 10. The extraction mode never opens the editor.
+  if (!state->run.m_strUnTar.isEmpty()) return Extract(hooks, *state);
+  // 11. The resource update.
+  if (hooks.updateResource && !hooks.updateResource()) {
+    ShowMessage(LoadFormatString(436));
+    return End(StartupEnd::ResourceUpdate);
+  }
+  // 12. The work folder.
+  if (!work.isEmpty()) {
+    const bool existed = workExisted;
+    if (!QDir().mkpath(work)) return End(StartupEnd::WorkFolder);
+    state->m_bWorkFolderExisted = existed ? 1 : 0;
+    state->m_bWorkDataLeft = 0;
+    if (existed && !(state->run.m_dwRunType & kRunCoverOrder)) state->m_bWorkDataLeft = LoadLocalWorkData(work) ? 1 : 0;
+  }
+  state->m_nPanelLayout = 0;
+  return End(StartupEnd::Run);
+}
+
+}  // namespace ac

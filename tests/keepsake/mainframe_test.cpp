@@ -1,0 +1,210 @@
+// The main window's fixed panes, panel slot, busy flag and accelerators, the
+// caption bar and the start dialog, offscreen.
+#include "keepsake/EmptyView.h"
+#include "keepsake/FixSplitterWnd.h"
+#include "keepsake/KeepsakeView.h"
+#include "keepsake/MainFrame.h"
+#include "keepsake/StartDlg.h"
+#include "keepsake/TitleView.h"
+#include "ui/skin/ProgressDlg.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+class MainFrameTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    m_frame = std::make_unique<CMainFrame>(&m_state);
+    m_frame->StopStartupTimer();
+    m_frame->resize(1280, 800);
+    m_frame->show();
+    QApplication::processEvents();
+  }
+  // Geometry of a pane widget inside its splitter.
+  static QRect At(QWidget* w) { return w && w->isVisible() ? w->geometry() : QRect(); }
+
+  ac::StartupState m_state;
+  std::unique_ptr<CMainFrame> m_frame;
+};
+
+TEST_F(MainFrameTest, DesignedPanes) {
+  EXPECT_EQ(m_frame->minimumSize(), QSize(1024, 600));
+  EXPECT_TRUE(m_frame->windowFlags() & Qt::FramelessWindowHint);
+  CFixSplitterWnd* outer = m_frame->Splitter();
+  CFixSplitterWnd* inner = m_frame->SubSplitter();
+  EXPECT_EQ(At(outer->Pane(0)).height(), 20);
+  EXPECT_EQ(At(outer->Pane(1)).height(), 70);
+  EXPECT_EQ(At(outer->Pane(2)).height(), 106);
+  EXPECT_EQ(outer->Pane(2)->objectName(), "CSubViewPhotoSelect");
+  EXPECT_EQ(At(outer->Pane(3)).top(), 196);
+  EXPECT_FALSE(inner->Pane(0)->isVisible());  // the placeholder column at 0
+  EXPECT_EQ(At(inner->Pane(2)).width(), 198);
+  EXPECT_EQ(inner->Pane(2)->objectName(), "CSubViewPage");
+  EXPECT_EQ(At(inner->Pane(1)).width(), outer->width() - 198);
+  m_frame->ShowPagePanel(false);
+  EXPECT_EQ(At(inner->Pane(2)).width(), 26);
+}
+
+TEST_F(MainFrameTest, PanelSlotFollowsTheBookType) {
+  CFixSplitterWnd* outer = m_frame->Splitter();
+  CFixSplitterWnd* inner = m_frame->SubSplitter();
+  QWidget* photoSelect = outer->Pane(2);
+  struct Step { int bookType; int layout; };
+  for (const Step s : {Step{3, 1}, Step{10, 1}, Step{0, 0}, Step{0, 0}, Step{11, 1}, Step{5, 0}}) {
+    SCOPED_TRACE(s.bookType);
+    m_frame->ChangePanelLayout(s.bookType);
+    EXPECT_EQ(m_frame->PanelLayout(), s.layout);
+    if (s.layout == 1) {
+      EXPECT_EQ(inner->Pane(0), photoSelect);  // moved, not created again
+      EXPECT_EQ(At(photoSelect).width(), 198);
+      EXPECT_FALSE(outer->Pane(2)->isVisible());
+    } else {
+      EXPECT_EQ(outer->Pane(2), photoSelect);
+      EXPECT_EQ(At(photoSelect).height(), 106);
+      EXPECT_FALSE(inner->Pane(0)->isVisible());
+    }
+  }
+}
+
+TEST_F(MainFrameTest, SwitchViewPutsThePanelIntoTheSlot) {
+  QWidget* stamp = m_frame->SwitchView(CMainFrame::Stamp);
+  ASSERT_NE(stamp, nullptr);
+  EXPECT_EQ(m_frame->Splitter()->Pane(2), stamp);
+  EXPECT_TRUE(stamp->isVisible());
+  EXPECT_FALSE(m_frame->CreateSubView(CMainFrame::PhotoSelect)->isVisible());
+  EXPECT_EQ(m_frame->SwitchView(CMainFrame::Stamp), stamp);  // already shown: the same panel
+  EXPECT_EQ(m_frame->CurrentSubView(), CMainFrame::Stamp);
+  EXPECT_EQ(m_frame->GetSubView(8), nullptr);
+  EXPECT_EQ(m_frame->GetSubView(-1), nullptr);
+  m_frame->ChangePanelLayout(7);
+  EXPECT_EQ(m_frame->SubSplitter()->Pane(0), stamp);
+  QWidget* text = m_frame->SwitchView(CMainFrame::TextEdit);
+  EXPECT_EQ(m_frame->SubSplitter()->Pane(0), text);
+  EXPECT_EQ(text->parentWidget(), m_frame->SubSplitter());
+}
+
+TEST_F(MainFrameTest, BusyFlagDropsMouseInput) {
+  QPushButton* target = new QPushButton(m_frame->KeepsakeView());
+  target->show();
+  QSignalSpy clicked(target, &QPushButton::clicked);
+  m_frame->SetBusy(true);
+  QTest::mouseClick(target, Qt::LeftButton);
+  EXPECT_EQ(clicked.count(), 0);
+  m_frame->SetBusy(false);
+  QTest::mouseClick(target, Qt::LeftButton);
+  EXPECT_EQ(clicked.count(), 1);
+}
+
+TEST_F(MainFrameTest, AcceleratorsReachTheCommandHandler) {
+  std::vector<int> commands;
+  m_frame->SetCommandHandler([&](int c) { commands.push_back(c); });
+  QWidget* view = m_frame->KeepsakeView();
+  QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+  QTest::keyClick(view, Qt::Key_Q, Qt::ControlModifier);  // no such accelerator
+  QTest::keyClick(view, Qt::Key_Delete);
+  EXPECT_EQ(commands, (std::vector<int>{57643, 57632}));
+  commands.clear();
+  m_state.run.m_dwRunType = ac::kRunWithParams | ac::kRunCoverOrder;  // cover-order mode: none
+  QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_TRUE(commands.empty());
+}
+
+TEST_F(MainFrameTest, BookSizes) {
+  CKeepsakeView* view = m_frame->KeepsakeView();
+  m_state.guide.m_HardCover[5].m_nWidth = 5200;
+  m_state.guide.m_HardCover[5].m_nHeight = 2800;
+  struct Case { int bookType; QChar code; int w, h, cw, ch; };
+  const Case cases[] = {
+      {0, u'C', 3600, 1200, 3600, 1200}, {7, u'L', 4960, 3602, 4960, 3602}, {5, u'H', 4800, 2400, 5200, 2800},
+      {12, u'C', 4800, 2400, 5200, 2800},  // outside 0-11: unchanged
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bookType);
+    view->SetBookSize(c.bookType, c.code);
+    EXPECT_EQ(view->m_nBookWidth, c.w);
+    EXPECT_EQ(view->m_nBookHeight, c.h);
+    EXPECT_EQ(view->m_nCoverWidth, c.cw);
+    EXPECT_EQ(view->m_nCoverHeight, c.ch);
+  }
+}
+
+TEST_F(MainFrameTest, CaptionBarButtons) {
+  CTitleView* title = m_frame->TitleView();
+  auto* max = title->findChild<QAbstractButton*>("caption1175");
+  auto* min = title->findChild<QAbstractButton*>("caption1174");
+  auto* close = title->findChild<QAbstractButton*>("caption1176");
+  ASSERT_TRUE(max && min && close);
+  EXPECT_EQ(close->geometry(), QRect(title->width() - 30, 3, 13, 13));
+  EXPECT_EQ(max->x(), title->width() - 56);
+  EXPECT_EQ(min->x(), title->width() - 82);
+  QTest::mouseClick(max, Qt::LeftButton);
+  EXPECT_TRUE(m_frame->windowState() & Qt::WindowMaximized);
+  QTest::mouseDClick(title, Qt::LeftButton, {}, QPoint(200, 10));
+  EXPECT_FALSE(m_frame->windowState() & Qt::WindowMaximized);
+  QTest::mouseClick(close, Qt::LeftButton);
+  EXPECT_FALSE(m_frame->isVisible());
+}
+
+TEST(StartDialog, Choices) {
+  struct Case { const char* button; int select; int result; };
+  for (const Case c : {Case{"button1200", 2, QDialog::Accepted}, Case{"button1199", 1, QDialog::Accepted}}) {
+    CStartDlg dlg;
+    dlg.show();
+    QTest::mouseClick(dlg.findChild<QPushButton*>(c.button), Qt::LeftButton);
+    EXPECT_EQ(dlg.m_nSelect, c.select);
+    EXPECT_EQ(dlg.result(), c.result);
+  }
+  CStartDlg escaped;
+  escaped.show();
+  QTest::keyClick(&escaped, Qt::Key_Escape);
+  EXPECT_EQ(escaped.m_nSelect, 0);
+  EXPECT_EQ(escaped.result(), QDialog::Rejected);
+  EXPECT_TRUE(escaped.findChild<QPushButton*>("button1200")->isDefault());
+}
+
+}  // namespace
+
+namespace {
+
+// A stand-alone start without an album file: the frame's start-up timer runs
+// the outer view's initialisation once it is visible, which arms the start
+// dialog; the progress window is replaced, stepped and closed.
+TEST(OuterViewStart, StartDialogAfterTheFrameShows) {
+  ac::StartupState state;
+  state.run.m_dwRunType = ac::kRunStandAlone;
+  CMainFrame frame(&state);
+  int shown = 0;
+  frame.KeepsakeView()->m_runStartDialog = [&] { return ++shown, 0; };
+  frame.resize(1280, 800);
+  frame.show();
+  QElapsedTimer t;
+  t.start();
+  while (!shown && t.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_TRUE(frame.InitDone());
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(frame.KeepsakeView()->m_bDataInitialised, 0);  // no book until the choice is made
+
+  CKeepsakeView* view = frame.KeepsakeView();
+  view->ShowProgress(nullptr, "title", "message", 4);
+  CProgressDlg* first = view->ProgressDlg();
+  ASSERT_NE(first, nullptr);
+  view->StepProgress(false);
+  view->StepProgress(false);
+  EXPECT_EQ(first->Position(), 2);
+  view->StepProgress(true);
+  EXPECT_EQ(first->Position(), 0);
+  view->ShowProgress(nullptr, "again", "message", 2);
+  EXPECT_EQ(view->ProgressDlg()->Total(), 2);
+  view->CloseProgress();
+  EXPECT_EQ(view->ProgressDlg(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,205 @@
+// Default parameters: the cover derivation, the fetch at a start with run
+// parameters and the refresh before an order, with their refusals.
+#include "keepsake/shell/DefaultParams.h"
+#include "services/core/DataPath.h"
+#include "services/xml/XML.h"
+#include "tests/shell/ShellTestSupport.h"
+
+#include <QFile>
+#include <QUrlQuery>
+
+using ac::standin::Canned;
+using ac::standin::Failure;
+
+namespace {
+
+_ST_DEFAULT_PARAM Fresh() {
+  _ST_DEFAULT_PARAM p;
+  ReleaseDefaultParam(&p);
+  return p;
+}
+
+TEST(DefaultParamsRecord, Defaults) {
+  const _ST_DEFAULT_PARAM p = Fresh();
+  EXPECT_EQ(p.m_dwPageMax, 60u);
+  EXPECT_EQ(p.m_dwPageMin, 16u);
+  EXPECT_EQ(p.m_strCoverName, "skin1");
+  EXPECT_EQ(p.m_chCoverCode, QChar(u'C'));
+  EXPECT_EQ(p.m_dwLogPeriod, 5u);
+  EXPECT_FALSE(CheckDefaultParam(p));
+}
+
+TEST(DefaultParamsRecord, CoverDerivation) {
+  struct Case {
+    const char* name;
+    QString cover;
+    char16_t code;
+    uint32_t fileType;
+    uint32_t runType;
+    uint32_t type;
+    QString outCover;
+    char16_t outCode;
+  };
+  const Case cases[] = {
+      {"leather with code C becomes L", "leather", u'C', 0, 1, 1, "leather", u'L'},
+      {"fabric S", "brown", u'C', 0, 1, 1, "brown", u'S'},
+      {"fabric F", "oakbrown", u'X', 0, 2, 1, "oakbrown", u'F'},
+      {"unknown material keeps the file's code", "velvet", u'Q', 0, 1, 1, "velvet", u'Q'},
+      {"cover-order mode: printed cover", "black", u'S', 1, 10, 0, "skin1", u'C'},
+      {"ocid mode is no cover-order mode", "black", u'C', 0, 6, 1, "black", u'S'},
+      {"hard cover whatever the name", "black", u'H', 0, 1, 2, "diy", u'H'},
+      {"empty name is the printed cover", "", u'L', 2, 1, 0, "skin1", u'C'},
+      {"file's cover type is replaced", "skin1", u'C', 2, 1, 0, "skin1", u'C'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    _ST_DEFAULT_PARAM read = Fresh();
+    read.m_strCoverName = c.cover;
+    read.m_chCoverCode = QChar(c.code);
+    read.m_dwCoverType = c.fileType;
+    _ST_DEFAULT_PARAM d = Fresh();
+    d.m_strUniqueID = "kept";
+    SetDefaultParam(read, &d, c.runType);
+    EXPECT_EQ(d.m_dwCoverType, c.type);
+    EXPECT_EQ(d.m_strCoverName, c.outCover);
+    EXPECT_EQ(d.m_chCoverCode, QChar(c.outCode));
+    EXPECT_EQ(d.m_strUniqueID, "kept");  // an empty unique id never replaces one
+  }
+}
+
+TEST(DefaultParamsRecord, BookTypeQueries) {
+  EXPECT_EQ(ac::BookTypeQuery(0), "std=4x6&type=H");
+  EXPECT_EQ(ac::BookTypeQuery(8), "std=10x10&type=R");
+  EXPECT_EQ(ac::BookTypeQuery(11), "std=6x8&type=V");
+  EXPECT_TRUE(ac::BookTypeQuery(12).isEmpty());
+  EXPECT_TRUE(ac::BookTypeQuery(-1).isEmpty());
+}
+
+class DefaultParamsFetch : public ac::test::ShellTest {
+protected:
+  ac::RunParams Run() {
+    ac::RunParams r;
+    r.m_dwRunType = ac::kRunWithParams;
+    r.m_strURL = Base() + "/photobook/GetParameter.php";
+    r.m_strSID = "s&id=1";
+    r.m_strCID = "c 2";
+    r.m_strUID = "u/3";
+    r.m_strMID = "m?4";
+    return r;
+  }
+};
+
+TEST_F(DefaultParamsFetch, StartFetch) {
+  _ST_DEFAULT_PARAM d = Fresh();
+  ASSERT_EQ(ac::GetDefaultParam(Run(), &d), 1);
+  EXPECT_EQ(d.m_strNewSessionID, "standin-session-start");
+  EXPECT_EQ(d.m_dwBookType, 6u);
+  EXPECT_EQ(d.m_strCoverName, "leather");
+  EXPECT_EQ(d.m_chCoverCode, QChar(u'L'));  // derived from the cover name
+  EXPECT_EQ(d.m_dwCoverType, 1u);
+  EXPECT_EQ(d.m_strURL_Upload, Base() + "/photobook/upload/upload.php");
+  EXPECT_EQ(d.m_strMemberID, "standin-member-0001");
+  EXPECT_EQ(d.m_dwPageCnt, 12u);
+  EXPECT_TRUE(QFile::exists(GetDataPath(1) + "/Parameter.xml"));
+  // every identifier travels URL-encoded: the query has exactly the four keys
+  const auto requests = m_service->Requests();
+  ASSERT_FALSE(requests.empty());
+  const QUrlQuery q(QString::fromStdString(requests.back().query));
+  EXPECT_EQ(q.queryItems().size(), 4);
+  EXPECT_EQ(q.queryItemValue("sid", QUrl::FullyDecoded), "s&id=1");
+  EXPECT_EQ(q.queryItemValue("cid", QUrl::FullyDecoded), "c 2");
+  EXPECT_EQ(q.queryItemValue("mid", QUrl::FullyDecoded), "m?4");
+}
+
+TEST_F(DefaultParamsFetch, StartFetchRefusals) {
+  struct Case {
+    const char* name;
+    std::function<void(DefaultParamsFetch&, ac::RunParams&)> setup;
+    std::vector<int> texts;
+  };
+  const std::vector<Case> cases = {
+      {"no service address", [](DefaultParamsFetch&, ac::RunParams& r) { r.m_strURL.clear(); }, {}},
+      {"neither session nor cover", [](DefaultParamsFetch&, ac::RunParams& r) { r.m_strSID.clear(); r.m_strCID.clear(); }, {}},
+      {"offline", [](DefaultParamsFetch& t, ac::RunParams&) { t.GoOffline(); }, {359}},
+      {"service fails", [](DefaultParamsFetch& t, ac::RunParams&) {
+         t.m_service->Script("/photobook/GetParameter.php", Failure{.status = 500}); }, {106, 116}},
+      {"reply without Parameter", [](DefaultParamsFetch& t, ac::RunParams&) {
+         t.m_service->SetCanned("/photobook/GetParameter.php", Canned{200, "<Other/>", "text/xml"}); }, {115}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    ac::RunParams r = Run();
+    c.setup(*this, r);
+    _ST_DEFAULT_PARAM d = Fresh();
+    d.m_strNewSessionID = "before";
+    EXPECT_EQ(ac::GetDefaultParam(r, &d), 0);
+    EXPECT_EQ(d.m_strNewSessionID, "before");
+    EXPECT_EQ(ac::test::ShownTexts(m_prompter, {106, 115, 116, 359}), c.texts);
+  }
+}
+
+TEST_F(DefaultParamsFetch, RefreshTakesOverOnlyServiceFields) {
+  _ST_DEFAULT_PARAM d = Fresh();
+  d.m_dwBookType = 6;
+  d.m_strCoverName = "leather";
+  d.m_chCoverCode = u'L';
+  d.m_dwCoverType = 1;
+  d.m_strURL_Template = "keep.xml";
+  d.m_strUniqueID = "mine";
+  d.m_dwPageCnt = 3;
+  QString paramURL = Base() + "/photobook/GetNewParameter.php";
+  ac::RunParams run;
+  run.m_dwRunType = ac::kRunWithParams;
+  ASSERT_EQ(ac::UpdateDefaultParam(true, run, &paramURL, &d), 1);
+  EXPECT_EQ(d.m_strNewSessionID, "standin-session-0001");
+  EXPECT_EQ(d.m_dwBookType, 6u);
+  EXPECT_EQ(d.m_strCoverName, "leather");
+  EXPECT_EQ(d.m_chCoverCode, QChar(u'L'));
+  EXPECT_EQ(d.m_strURL_Template, "keep.xml");
+  EXPECT_EQ(d.m_strUniqueID, "mine");  // only a stand-alone start takes the unique id
+  EXPECT_EQ(d.m_dwPageCnt, 3u);
+  EXPECT_EQ(QString::fromStdString(m_service->Requests().back().query), "std=A4&type=H&covername=leather&maincode=L");
+  CXML written(GetDataPath(2) + "/Parameter.xml", 1);
+  _ST_DEFAULT_PARAM back = Fresh();
+  ASSERT_EQ(written.GetDefaultParam(&back, 1), 1);
+  EXPECT_EQ(back.m_strNewSessionID, "standin-session-0001");
+
+  run.m_dwRunType = ac::kRunStandAlone;
+  ASSERT_EQ(ac::UpdateDefaultParam(true, run, &paramURL, &d), 1);
+  EXPECT_EQ(d.m_strUniqueID, "standin-unique-0001");
+}
+
+TEST_F(DefaultParamsFetch, RefreshRefusals) {
+  const char* const emptied[] = {"NewSessionID", "URL_Server", "URL_Upload", "URL_DBUpdate"};
+  for (const char* field : emptied) {
+    SCOPED_TRACE(field);
+    QByteArray body = ac::test::ReadFile(ac::test::FixturePath("service/photobook/GetNewParameter.php"));
+    const QByteArray open = QByteArray("<") + field + ">";
+    const qsizetype a = body.indexOf(open) + open.size();
+    body.remove(a, body.indexOf('<', a) - a);
+    m_service->SetCanned("/photobook/GetNewParameter.php", Canned{200, body.toStdString(), "text/xml"});
+    m_prompter.Clear();
+    _ST_DEFAULT_PARAM d = Fresh();
+    d.m_strNewSessionID = "before";
+    QString paramURL;  // from the version file
+    ac::RunParams run;
+    EXPECT_EQ(ac::UpdateDefaultParam(true, run, &paramURL, &d), 0);
+    EXPECT_EQ(d.m_strNewSessionID, "before");
+    EXPECT_EQ(paramURL, Base() + "/photobook/GetNewParameter.php");
+    EXPECT_EQ(ac::test::ShownTexts(m_prompter, {115}), std::vector<int>{115});
+  }
+  _ST_DEFAULT_PARAM outside = Fresh();
+  outside.m_dwBookType = 12;
+  QString paramURL = Base() + "/photobook/GetNewParameter.php";
+  EXPECT_EQ(ac::UpdateDefaultParam(true, ac::RunParams{}, &paramURL, &outside), 0);
+  GoOffline();
+  m_prompter.Clear();
+  EXPECT_EQ(ac::UpdateDefaultParam(false, ac::RunParams{}, &paramURL, &outside), 0);
+  EXPECT_TRUE(m_prompter.Messages().empty());
+  EXPECT_EQ(ac::UpdateDefaultParam(true, ac::RunParams{}, &paramURL, &outside), 0);
+  EXPECT_EQ(ac::test::ShownTexts(m_prompter, {359}), std::vector<int>{359});
+}
+
+}  // namespace

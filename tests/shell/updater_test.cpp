@@ -1,0 +1,81 @@
+// The update hand-off: the updater program is copied and started with the
+// version file's two fields as two arguments, never through a shell; a
+// missing program or a failed copy is a failure, and an old copy is never started.
+#include "keepsake/shell/ServiceCheck.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+namespace {
+
+// An updater that writes each argument it got on a line of its own.
+const QByteArray kRecorder = "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname \"$0\")/args.txt\"\n";
+
+QByteArray WaitForFile(const QString& path) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < 10000) {
+    if (QFile::exists(path)) {
+      QThread::msleep(50);
+      return ac::test::ReadFile(path);
+    }
+    QThread::msleep(20);
+  }
+  return {};
+}
+
+TEST(Updater, ArgumentsAsTheyStand) {
+  ac::test::TempFolder folder;
+  ASSERT_TRUE(ac::test::WriteFile(folder.File("albumcraftUpdate"), kRecorder));
+  QFile::setPermissions(folder.File("albumcraftUpdate"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  ac::ServiceVersion v;
+  ASSERT_TRUE(ac::ParseServiceVersion("9.9,--to $(touch pwned),x; rm -rf ~ `id`,/p\r\nsecond line", &v));
+  EXPECT_EQ(v.paramURL, "/p");
+  ac::ProgramUpdaterLauncher launcher(folder.Path());
+  ASSERT_TRUE(launcher.Launch(ac::UpdaterArguments(v)));
+  EXPECT_EQ(WaitForFile(folder.File("args.txt")), "--to $(touch pwned)\nx; rm -rf ~ `id`\n");
+  EXPECT_TRUE(QFile::exists(folder.File("Update")));
+  EXPECT_FALSE(QFile::exists(folder.File("pwned")));
+}
+
+TEST(Updater, MissingProgramIsAFailure) {
+  ac::test::TempFolder folder;
+  // An old copy from an earlier update is there, the program itself is not.
+  ASSERT_TRUE(ac::test::WriteFile(folder.File("Update"), kRecorder));
+  QFile::setPermissions(folder.File("Update"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  ac::ProgramUpdaterLauncher launcher(folder.Path());
+  EXPECT_FALSE(launcher.Launch({"a", "b"}));
+  QThread::msleep(300);
+  EXPECT_FALSE(QFile::exists(folder.File("args.txt")));  // the old copy was not started
+  EXPECT_FALSE(ac::ProgramUpdaterLauncher(QString()).Launch({"a"}));       // no folder: no relative fallback
+  EXPECT_FALSE(ac::ProgramUpdaterLauncher(QStringLiteral(".")).Launch({"a"}));
+}
+
+TEST(Updater, VersionLines) {
+  struct Case { QByteArray body; bool ok; QString version, a1, a2, url; };
+  const Case cases[] = {
+      {"1.0.0.0,a,b,http://h/p", true, "1.0.0.0", "a", "b", "http://h/p"},
+      {"1.0.0.0,a,b", false, "", "", "", ""},
+      {"", false, "", "", "", ""},
+      {" 2.0 , , ,x\n", true, "2.0", "", "", "x"},
+      {"1,a,b,c,d", true, "1", "a", "b", "c"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body.constData());
+    ac::ServiceVersion v;
+    EXPECT_EQ(ac::ParseServiceVersion(c.body, &v), c.ok);
+    EXPECT_EQ(v.version, c.version);
+    EXPECT_EQ(v.updaterArg1, c.a1);
+    EXPECT_EQ(v.updaterArg2, c.a2);
+    EXPECT_EQ(v.paramURL, c.url);
+  }
+  ac::ServiceVersion empty;
+  empty.updaterArg1 = "only";
+  EXPECT_EQ(ac::UpdaterArguments(empty), QStringList{"only"});
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+#include "tests/support/GuiTest.h"
+
+#include <QDir>
+#include <QWidget>
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+
+namespace ac::test {
+
+QImage GrabWidget(QWidget* widget) {
+  if (!widget) return {};
+  return widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+QString ShotsFolder() {
+  const char* env = std::getenv("ALBUMCRAFT_TEST_SHOTS");
+  if (env && *env) return QString::fromLocal8Bit(env);
+#ifdef ALBUMCRAFT_BINARY_DIR
+  return QStringLiteral(ALBUMCRAFT_BINARY_DIR "/test-shots");
+#else
+  return QDir::tempPath() + QStringLiteral("/albumcraft-test-shots");
+#endif
+}
+
+bool GrabToPng(QWidget* widget, const QString& folder, const QString& name) {
+  const QImage img = GrabWidget(widget);
+  if (img.isNull() || !QDir().mkpath(folder)) return false;
+  return img.save(folder + u'/' + name + QStringLiteral(".png"), "PNG");
+}
+
+bool SameColour(QRgb a, QRgb b, int tolerance) {
+  return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+         std::abs(qBlue(a) - qBlue(b)) <= tolerance && std::abs(qAlpha(a) - qAlpha(b)) <= tolerance;
+}
+
+QRgb DominantColour(const QImage& image0, const QRect& area) {
+  const QImage image = image0.convertToFormat(QImage::Format_ARGB32);
+  std::map<QRgb, int> counts;
+  const QRect r = area.intersected(image.rect());
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x) ++counts[image.pixel(x, y)];
+  if (counts.empty()) return 0;
+  return std::max_element(counts.begin(), counts.end(), [](auto& l, auto& r2) { return l.second < r2.second; })->first;
+}
+
+}  // namespace ac::test

@@ -1,0 +1,28 @@
+#pragma once
+// Helpers for widget tests on the offscreen platform: render any widget to
+// an image or a PNG file, and look at colours with a tolerance (whole images
+// compare with DiffRatio of TestSupport.h).
+#include "tests/support/TestSupport.h"
+
+#include <QImage>
+#include <QString>
+
+class QWidget;
+
+namespace ac::test {
+
+// The widget as it paints now (children included), ARGB32.
+QImage GrabWidget(QWidget* widget);
+// Writes the widget's picture to <folder>/<name>.png; the folder is made
+// when missing. False when the file cannot be written.
+bool GrabToPng(QWidget* widget, const QString& folder, const QString& name);
+// The folder test pictures go to: $ALBUMCRAFT_TEST_SHOTS, else a folder
+// below the build tree.
+QString ShotsFolder();
+
+// The colour that covers the largest share of a rectangle of the image.
+QRgb DominantColour(const QImage& image, const QRect& area);
+// True when the colours differ by at most `tolerance` per channel.
+bool SameColour(QRgb a, QRgb b, int tolerance);
+
+}  // namespace ac::test

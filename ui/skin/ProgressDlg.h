@@ -1,0 +1,77 @@
+#pragma once
+// CProgressDlg: the small window that long operations on the GUI thread show
+// while they run: a bold title, a message of any number of lines and a drawn
+// bar with its percentage. Each Step lets pending paint and other non-input
+// events through, so that the window stays painted; the user's clicks and
+// keys stay queued and are handled when the operation returns to the event
+// loop (never dropped).
+#include <QBrush>
+#include <QDialog>
+#include <QFont>
+#include <QRect>
+#include <QString>
+
+class QLabel;
+
+namespace ac::skin {
+
+// Where the parts of the window go for a message of height h pixels.
+struct ProgressLayout {
+  QRect title;
+  QRect message;
+  QRect bar;
+  QSize window;
+};
+ProgressLayout LayoutProgress(int messageHeight);
+
+// The bar's filled width (0 .. bar width) and its label: the percentage
+// rounded to a whole number, a space and a percent sign; empty while the
+// position is 0 or less.
+int ProgressFillWidth(int barWidth, int position, int total);
+QString ProgressLabel(int position, int total);
+
+}  // namespace ac::skin
+
+class CProgressDlg : public QDialog {
+  Q_OBJECT
+public:
+  explicit CProgressDlg(QWidget* parent = nullptr);
+
+  // Loads the bar's pictures and makes the fonts; false (logged) when a
+  // picture is missing. The owner then calls SetText, centres and shows it.
+  bool Create();
+
+  // Sets title, message and the number of steps; the position stays.
+  int SetText(const QString& title, const QString& message, int total);
+  // Advances the bar by one (set 0) or sets it to value; does nothing while
+  // the window is hidden. Then lets pending non-input events through and
+  // repaints the bar. False when nothing was done.
+  static bool Step(CProgressDlg* dlg, int set, int value);
+
+  int Position() const { return m_nPos; }
+  int Total() const { return m_nTotal; }
+  QRect BarRect() const { return m_rtBar; }
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+  void Layout();
+
+  QString m_strTitle;
+  QString m_strMessage;
+  QRect m_rtBar;
+  int m_nPos = 0;
+  int m_nTotal = 0;
+  QBrush m_brFill;
+  QBrush m_brRest;
+  QFont m_fntTitle;
+  QFont m_fntMessage;
+  QLabel* m_pTitle = nullptr;    // control 1022
+  QLabel* m_pMessage = nullptr;  // control 1023
+  QPoint m_ptDrag;
+  bool m_bDragging = false;
+};
