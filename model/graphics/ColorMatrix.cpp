@@ -180,7 +180,9 @@ typedef float F8x __attribute__((vector_size(32)));
 // of the baseline build does not matter.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
-#if defined(__x86_64__) && !defined(__clang__)
+// Not under ThreadSanitizer: the loader calls a clone's resolver before the
+// sanitizer's runtime is set up, and the instrumented resolver crashes there.
+#if defined(__x86_64__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define AC_PASS_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define AC_PASS_CLONES
