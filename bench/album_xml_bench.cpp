@@ -1,6 +1,6 @@
 // Reading and writing an album of 80 pages with 12 objects each. The result
-// is the read time (load and records) as a ratio to a bare pugixml parse of
-// the same file; the goal is at most 3.
+// is the read time (load, records, and their release) as a ratio to a bare
+// pugixml parse of the same file in this process; the goal is at most 3.
 #include "platform/Prompter.h"
 #include "services/xml/AlbumData.h"
 #include "services/xml/XML.h"
@@ -129,11 +129,13 @@ int main(int argc, char** argv) {
     pugi::xml_document doc;
     if (!doc.load_file(file.constData())) std::abort();
   };
-  // Rounds of both alternate, so that both meet the same load of the machine.
+  // Single calls of both alternate, so that both meet the same load of the
+  // machine; the best of many counts (on a busy machine a batch of calls is
+  // rarely left alone for its whole length).
   double read = 1e9, parse = 1e9;
-  for (int round = 0; round < 15; ++round) {
-    read = std::min(read, bestSeconds(1, 10, readAlbum));
-    parse = std::min(parse, bestSeconds(1, 10, parseAlbum));
+  for (int round = 0; round < 300; ++round) {
+    read = std::min(read, bestSeconds(1, 1, readAlbum));
+    parse = std::min(parse, bestSeconds(1, 1, parseAlbum));
   }
 
   std::printf("album: 80 pages, %zu objects\n", objects);

@@ -5,9 +5,11 @@
 // Builds a work folder of about MiB mebibytes (default 1024) in about 300
 // JPEG-sized files spread over nested folders, then times writing the archive
 // (size computation, write, read-back verification, flush to disk) against
-// `tar cf`, and extracting it against `tar xf`. Each is run five times and
-// the best time counts. Everything made is removed at the end. The last two
-// lines are the ratios (ours / tar; at most 1.0 is the goal).
+// `tar -b 2048 -cf` followed by `sync` of the archive, and extracting it
+// against `tar -b 2048 -xf` (GNU tar with 1 MiB records, its fastest usual
+// setting). Each is run five times, alternating, and the best time counts.
+// Everything made is removed at the end. Prints the peak memory of this
+// process, and last the two ratios (ours / tar; at most 1.0 is the goal).
 #include "services/files/FolderSize.h"
 #include "services/files/TarMemoryMapped.h"
 
@@ -23,6 +25,7 @@
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <sys/resource.h>
 
 namespace {
 
@@ -96,7 +99,9 @@ int main(int argc, char** argv) {
   double writeOurs = 1e9, writeTar = 1e9, readOurs = 1e9, readTar = 1e9;
   bool ok = true;
   for (int round = 0; round < 5 && ok && !g_stop; ++round) {
-    writeTar = std::min(writeTar, seconds([&] { return tar({"cf", theirs, "-C", base, "Temp"}); }, &ok));
+    writeTar = std::min(writeTar, seconds([&] {
+      return tar({"-b", "2048", "-cf", theirs, "-C", base, "Temp"}) && QProcess::execute(QStringLiteral("sync"), {theirs}) == 0;
+    }, &ok));
     writeOurs = std::min(writeOurs, seconds([&] {
       uint64_t size = 0;
       TarMemoryMapped archive;
@@ -108,7 +113,7 @@ int main(int argc, char** argv) {
     QDir(tarOut).removeRecursively();
     QDir(oursOut).removeRecursively();
     QDir().mkpath(tarOut);
-    readTar = std::min(readTar, seconds([&] { return tar({"xf", theirs, "-C", tarOut}); }, &ok));
+    readTar = std::min(readTar, seconds([&] { return tar({"-b", "2048", "-xf", theirs, "-C", tarOut}); }, &ok));
     readOurs = std::min(readOurs, seconds([&] {
       TarMemoryMapped archive;
       return archive.UnTar(ours, nullptr, false, TarMemoryMapped::BesideArchive);
@@ -122,9 +127,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, g_stop ? "interrupted\n" : "a run failed\n");
     return 1;
   }
-  std::printf("write: ours %.3f s (with flush to disk), tar cf %.3f s\n", writeOurs, writeTar);
-  std::printf("read:  ours %.3f s, tar xf %.3f s\n", readOurs, readTar);
-  std::printf("write ratio (ours / tar cf): %.3f\n", writeOurs / writeTar);
-  std::printf("read ratio (ours / tar xf): %.3f\n", readOurs / readTar);
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("write: ours %.3f s (with flush to disk), tar -b 2048 -cf + sync %.3f s\n", writeOurs, writeTar);
+  std::printf("read:  ours %.3f s, tar -b 2048 -xf %.3f s\n", readOurs, readTar);
+  std::printf("peak memory of this process: %.1f MB\n", double(usage.ru_maxrss) / 1024.0);
+  std::printf("write ratio (ours / tar -b 2048 -cf + sync): %.3f\n", writeOurs / writeTar);
+  std::printf("read ratio (ours / tar -b 2048 -xf): %.3f\n", readOurs / readTar);
   return 0;
 }

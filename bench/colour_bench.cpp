@@ -1,7 +1,10 @@
 // Brightness, contrast, saturation and colour temperature applied to a
-// 24-megapixel picture, against a plain copy of the same pixel buffer (the
-// physical floor). Prints the best time of each and, last, their ratio.
+// 24-megapixel picture, from the picture into a buffer of its own, against a
+// plain single-core copy of the same pixels (the physical floor). The pass
+// runs on one, two and every core; prints the best time of each with its
+// ratio, and last the ratio on one core.
 #include "model/graphics/ColorMatrix.h"
+#include "services/core/WorkerPool.h"
 
 #include <QImage>
 
@@ -36,21 +39,31 @@ int main() {
   const QImage original = picture;
   const std::size_t bytes = std::size_t(picture.sizeInBytes());
   std::vector<uchar> copy(bytes);
+  // The adjusted picture goes to a buffer of its own, as the photo's shown
+  // picture does; it is reused from run to run, like the copy's.
+  QImage adjusted(kWidth, kHeight, QImage::Format_ARGB32);
+  adjusted.fill(0);
 
   const ColorMatrix cm = BuildAdjustMatrix(0, 120, 110, 130);  // contrast, brightness, saturation
   const ColorTempFactors factors = MakeColorTempFactors(-40, 100);
 
-  const double copySeconds = BestSeconds(7, [&] { std::memcpy(copy.data(), original.constBits(), bytes); });
-  const double adjustSeconds = BestSeconds(7, [&] {
-    std::memcpy(picture.bits(), original.constBits(), bytes);  // fresh pixels each run, not timed apart
-    ApplyColorPass(&picture, &cm, factors);
-  });
-  // The refresh copy inside the timed run is one more memcpy: take it out.
-  const double passSeconds = std::max(adjustSeconds - copySeconds, 1e-9);
+  const unsigned cores = ac::WorkerCount();
+  std::vector<unsigned> threadCounts{1, 2};
+  if (cores > 2) threadCounts.push_back(cores);
+  std::vector<double> passBest(threadCounts.size(), 1e9);
+  double copyBest = 1e9;
+  // Rounds of the copy and the passes alternate, so that all meet the same load of the machine.
+  for (int round = 0; round < 25; ++round) {
+    copyBest = std::min(copyBest, BestSeconds(1, [&] { std::memcpy(copy.data(), original.constBits(), bytes); }));
+    for (size_t i = 0; i < threadCounts.size(); ++i)
+      passBest[i] = std::min(passBest[i], BestSeconds(1, [&] { ApplyColorPass(original, &adjusted, &cm, factors, threadCounts[i]); }));
+  }
 
   std::printf("pixels: %d x %d\n", kWidth, kHeight);
-  std::printf("memcpy: %.2f ms\n", copySeconds * 1e3);
-  std::printf("brightness+contrast+saturation+temperature: %.2f ms\n", passSeconds * 1e3);
-  std::printf("ratio: %.2f\n", passSeconds / copySeconds);
-  return copy[0] == 0xFF ? 0 : 0;
+  std::printf("memcpy on one core: %.2f ms\n", copyBest * 1e3);
+  for (size_t i = 0; i < threadCounts.size(); ++i)
+    std::printf("brightness+contrast+saturation+temperature, copy included, %u core(s): %.2f ms, ratio to memcpy %.2f\n",
+                threadCounts[i], passBest[i] * 1e3, passBest[i] / copyBest);
+  std::printf("ratio on one core: %.2f (goal <= 6)\n", passBest[0] / copyBest);
+  return copy[0] == 0xFF && adjusted.isNull() ? 1 : 0;
 }

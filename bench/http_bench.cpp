@@ -2,7 +2,8 @@
 // stand-in service, each timed against the curl command line doing the same
 // in the same run. Our download writes a temporary file, flushes it to disk
 // and renames it; the reference does the same with curl -o and sync(1) on the
-// file. The upload posts the bytes with the service's multipart headers.
+// file. The upload posts the bytes with the service's multipart headers; the
+// reference streams the file with curl -T file -X POST.
 // Prints the best of several alternating rounds; the last line is the worse ratio.
 #include "services/net/Connectivity.h"
 #include "services/net/HttpClient.h"
@@ -97,8 +98,9 @@ int main(int argc, char** argv) {
     }));
     service.ClearRequests();
     upCurl.push_back(seconds([&] {
+      // The file streamed as the request body (-T), posted (-X POST): curl's fastest upload.
       QStringList args{QStringLiteral("-sf"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
-                       QStringLiteral("--data-binary"), QStringLiteral("@") + source};
+                       QStringLiteral("-T"), source, QStringLiteral("-X"), QStringLiteral("POST")};
       // The same header lines, and no 100-continue round (our client sends the body at once).
       for (const QByteArray& h : ac::MultipartHeaders()) args << QStringLiteral("-H") << QString::fromLatin1(h);
       args << QStringLiteral("-H") << QStringLiteral("Expect:");

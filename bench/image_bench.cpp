@@ -1,14 +1,20 @@
-// Speed of the order-file check and of the thumbnail builder against
-// libjpeg-turbo's djpeg doing the same decoding over the same files:
-//   check:      CheckFile over 50 large JPEG files  vs  djpeg -grayscale -scale 1/8
-//   thumbnails: CreateThumbImage over 200 camera-sized JPEG files  vs  djpeg -scale 1/8
-// Each side runs five times, alternating with the other; the best run counts. Ratios are printed last
-// (goals: check <= 1.1, thumbnails <= 1.2).
+// Speed of the order-file check and of the thumbnail builder, one file after
+// another and on the worker pool, against references doing the same work:
+//   check:      CheckFile over 50 large JPEG files: grey decode at 1/8 scale of every row.
+//               Reference: the same decode with bare libjpeg-turbo in this process (one
+//               thread), and djpeg -grayscale -scale 1/8 run by xargs -P on as many cores.
+//   thumbnails: CreateThumbImage over 200 camera-sized JPEG files (100 pixels on the longer side).
+//               Reference: vipsthumbnail -s 100 over all files in one process on one thread,
+//               and vipsthumbnail run by xargs -P on as many cores.
+// Each side runs five times, alternating with the others; the best run counts. Every ratio is
+// printed; the last line holds the goal: on the pool at most 0.3 of the single-threaded reference.
 #include "model/graphics/ImageHelpers.h"
+#include "model/graphics/ThumbList.h"
+#include "platform/System.h"
+#include "services/core/WorkerPool.h"
+#include "services/image/CheckList.h"
 #include "services/image/JpegCheck.h"
 #include "services/image/JpegCodec.h"
-
-#include "bench/BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,7 +26,11 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <csetjmp>
+#include <functional>
 #include <cstdio>
+#include <jpeglib.h>
+#include <string>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,10 +40,22 @@ extern char** environ;
 
 namespace {
 
+// A photo-like picture: gradients with some texture, different per seed.
+QImage photoLike(int w, int h, int seed) {
+  QImage img(w, h, QImage::Format_RGB32);
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+    for (int x = 0; x < w; ++x) {
+      const int t = ((x * 7 + y * 13 + seed * 31) ^ (x * y >> 6)) & 31;
+      row[x] = qRgb((x * 255 / w + t) & 255, (y * 255 / h + seed * 40) & 255, ((x + y) * 255 / (w + h) + t * 2) & 255);
+    }
+  }
+  return img;
+}
 
 QStringList makeFiles(const QString& folder, const QString& stem, int count, QSize size, int quality) {
   std::vector<QByteArray> variants;
-  for (int seed = 0; seed < 4; ++seed) variants.push_back(ac::EncodeJpeg(ac::bench::photoLike(size.width(), size.height(), seed), quality));
+  for (int seed = 0; seed < 4; ++seed) variants.push_back(ac::EncodeJpeg(photoLike(size.width(), size.height(), seed), quality));
   QStringList files;
   for (int i = 0; i < count; ++i) {
     const QString path = QStringLiteral("%1/%2_%3.jpg").arg(folder, stem).arg(i, 3, 10, QLatin1Char('0'));
@@ -44,36 +66,83 @@ QStringList makeFiles(const QString& folder, const QString& stem, int count, QSi
   return files;
 }
 
-bool runDjpeg(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
+// Runs a shell command line; false when it fails.
+bool runShell(const std::string& line) {
+  const char* argv[] = {"sh", "-c", line.c_str(), nullptr};
   pid_t pid = 0;
-  if (posix_spawnp(&pid, "djpeg", nullptr, nullptr, argv.data(), environ) != 0) return false;
+  if (posix_spawnp(&pid, "sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return false;
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-qint64 djpegOver(const QStringList& files, const std::vector<std::string>& options) {
+std::string quoted(const QString& s) { return "'" + s.toStdString() + "'"; }
+
+// A file list for xargs, one name a line.
+QString writeList(const QString& folder, const QString& name, const QStringList& files) {
+  const QString path = folder + u'/' + name;
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly)) return {};
+  f.write(files.join(u'\n').toLocal8Bit() + '\n');
+  return path;
+}
+
+qint64 timedShell(const std::string& line) {
   QElapsedTimer t;
   t.start();
-  for (const QString& f : files) {
-    std::vector<std::string> args{"djpeg"};
-    args.insert(args.end(), options.begin(), options.end());
-    args.insert(args.end(), {"-outfile", "/dev/null", f.toStdString()});
-    if (!runDjpeg(args)) {
-      std::fprintf(stderr, "djpeg failed on %s\n", qPrintable(f));
-      return -1;
-    }
+  if (!runShell(line)) {
+    std::fprintf(stderr, "failed: %s\n", line.c_str());
+    return -1;
   }
   return t.nsecsElapsed();
 }
 
+// The check's decoding with bare libjpeg-turbo: grey at 1/8 scale, every row.
+struct BareError {
+  jpeg_error_mgr pub;
+  jmp_buf jump;
+};
+
+bool bareCheckDecode(const QString& path) {
+  FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
+  if (!file) return false;
+  jpeg_decompress_struct cinfo;
+  BareError err;
+  cinfo.err = jpeg_std_error(&err.pub);
+  err.pub.error_exit = [](j_common_ptr c) { longjmp(reinterpret_cast<BareError*>(c->err)->jump, 1); };
+  if (setjmp(err.jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    std::fclose(file);
+    return false;
+  }
+  jpeg_create_decompress(&cinfo);
+  jpeg_stdio_src(&cinfo, file);
+  jpeg_read_header(&cinfo, TRUE);
+  cinfo.out_color_space = JCS_GRAYSCALE;
+  cinfo.scale_num = 1;
+  cinfo.scale_denom = 8;
+  jpeg_start_decompress(&cinfo);
+  JSAMPARRAY rows = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, cinfo.output_width, 64);
+  while (cinfo.output_scanline < cinfo.output_height) jpeg_read_scanlines(&cinfo, rows, 64);
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  std::fclose(file);
+  return true;
+}
+
+// Keeps the shortest run; a failed run (-1) poisons the result.
+void keepBest(qint64& best, qint64 t) {
+  if (t < 0 || best == -2) {
+    best = -2;
+    return;
+  }
+  if (best < 0 || t < best) best = t;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  ac::KeepFreedPictureMemory();  // as the program does at start
   QCoreApplication app(argc, argv);
   QTemporaryDir dir;
   if (!dir.isValid()) return 1;
@@ -82,52 +151,105 @@ int main(int argc, char** argv) {
   const QStringList camera = makeFiles(dir.path(), QStringLiteral("camera"), 200, QSize(4000, 3000), 90);
   if (large.isEmpty() || camera.isEmpty()) return 1;
   const QString work = dir.filePath(QStringLiteral("thumbs"));
+  const QString vipsOut = dir.filePath(QStringLiteral("vips"));
   QDir().mkpath(work);
+  QDir().mkpath(vipsOut);
+  const unsigned cores = ac::WorkerCount();
+  const std::string largeList = quoted(writeList(dir.path(), QStringLiteral("large.txt"), large));
+  const std::string cameraList = quoted(writeList(dir.path(), QStringLiteral("camera.txt"), camera));
+  const std::string vipsOutput = quoted(vipsOut + QStringLiteral("/%s.jpg"));
+  // Files a vipsthumbnail process takes in the parallel run: the list split evenly over the cores.
+  const int perProcess = int((camera.size() + int(cores) - 1) / int(cores));
 
-  const auto ourCheckRun = [&] {
+  const auto timed = [](const std::function<bool()>& run) {
     QElapsedTimer t;
     t.start();
-    for (const QString& f : large) {
-      if (!CheckFile(f)) return qint64(-1);
-    }
-    return t.nsecsElapsed();
+    return run() ? t.nsecsElapsed() : qint64(-1);
   };
-  const auto refCheckRun = [&] { return djpegOver(large, {"-grayscale", "-scale", "1/8"}); };
-  const auto ourThumbsRun = [&] {
-    // Fresh copies each run (not timed): the builder replaces its file.
-    QStringList copies;
+  const auto ourCheckRun = [&] {
+    return timed([&] {
+      for (const QString& f : large)
+        if (!CheckFile(f)) return false;
+      return true;
+    });
+  };
+  const auto poolCheckRun = [&] { return timed([&] { return ac::CheckFiles(large); }); };
+  const auto refCheckRun = [&] {
+    return timed([&] {
+      for (const QString& f : large)
+        if (!bareCheckDecode(f)) return false;
+      return true;
+    });
+  };
+  const auto peerCheckRun = [&] {
+    return timedShell("xargs -P " + std::to_string(cores) + " -n 1 djpeg -grayscale -scale 1/8 -outfile /dev/null < " + largeList);
+  };
+  // Fresh copies each run (not timed): the builder replaces its files.
+  const auto freshCopies = [&](QStringList* copies) {
     for (const QString& f : camera) {
       const QString c = work + u'/' + QFileInfo(f).fileName();
       QFile::remove(c);
-      if (!QFile::copy(f, c)) return qint64(-1);
-      copies << c;
+      if (!QFile::copy(f, c)) return false;
+      *copies << c;
     }
     ::sync();  // the copies' write-back must not run during the timed part
-    QElapsedTimer t;
-    t.start();
-    for (const QString& c : copies) {
-      if (!CreateThumbImage(c)) return qint64(-1);
-    }
-    return t.nsecsElapsed();
+    return true;
   };
-  const auto refThumbsRun = [&] { return djpegOver(camera, {"-scale", "1/8"}); };
+  const auto ourThumbsRun = [&] {
+    QStringList copies;
+    if (!freshCopies(&copies)) return qint64(-1);
+    return timed([&] {
+      for (const QString& c : copies)
+        if (!CreateThumbImage(c)) return false;
+      return true;
+    });
+  };
+  const auto poolThumbsRun = [&] {
+    QStringList copies;
+    if (!freshCopies(&copies)) return qint64(-1);
+    return timed([&] { return ac::CreateThumbImages(copies); });
+  };
+  const auto refThumbsRun = [&] {
+    return timedShell("VIPS_CONCURRENCY=1 xargs -n " + std::to_string(camera.size()) + " vipsthumbnail -s 100 -o " +
+                      vipsOutput + " < " + cameraList);
+  };
+  const auto peerThumbsRun = [&] {
+    return timedShell("VIPS_CONCURRENCY=1 xargs -P " + std::to_string(cores) + " -n " + std::to_string(perProcess) +
+                      " vipsthumbnail -s 100 -o " + vipsOutput + " < " + cameraList);
+  };
   constexpr int kRuns = 5;
-  // Ours and the reference alternate, so both see the same machine load.
-  qint64 ourCheck = -1, refCheck = -1, ourThumbs = -1, refThumbs = -1;
+  // All sides alternate, so that all see the same machine load.
+  qint64 ourCheck = -1, poolCheck = -1, refCheck = -1, peerCheck = -1;
+  qint64 ourThumbs = -1, poolThumbs = -1, refThumbs = -1, peerThumbs = -1;
   for (int run = 0; run < kRuns; ++run) {
-    ac::bench::keepBest(ourCheck, ourCheckRun());
-    ac::bench::keepBest(refCheck, refCheckRun());
-    ac::bench::keepBest(ourThumbs, ourThumbsRun());
-    ac::bench::keepBest(refThumbs, refThumbsRun());
+    keepBest(ourCheck, ourCheckRun());
+    keepBest(poolCheck, poolCheckRun());
+    keepBest(refCheck, refCheckRun());
+    keepBest(peerCheck, peerCheckRun());
+    keepBest(ourThumbs, ourThumbsRun());
+    keepBest(poolThumbs, poolThumbsRun());
+    keepBest(refThumbs, refThumbsRun());
+    keepBest(peerThumbs, peerThumbsRun());
   }
-  if (ourCheck <= 0 || refCheck <= 0 || ourThumbs <= 0 || refThumbs <= 0) {
-    std::fprintf(stderr, "benchmark failed\n");
-    return 1;
+  for (qint64 t : {ourCheck, poolCheck, refCheck, peerCheck, ourThumbs, poolThumbs, refThumbs, peerThumbs}) {
+    if (t <= 0) {
+      std::fprintf(stderr, "benchmark failed\n");
+      return 1;
+    }
   }
   const auto ms = [](qint64 ns) { return double(ns) / 1e6; };
-  std::printf("check      (50 files 5000x3500):   ours %8.1f ms   djpeg -grayscale -scale 1/8 %8.1f ms\n", ms(ourCheck), ms(refCheck));
-  std::printf("thumbnails (200 files 4000x3000):  ours %8.1f ms   djpeg -scale 1/8            %8.1f ms\n", ms(ourThumbs), ms(refThumbs));
-  std::printf("ratio check %.3f (goal <= 1.1), ratio thumbnails %.3f (goal <= 1.2)\n", double(ourCheck) / double(refCheck),
-              double(ourThumbs) / double(refThumbs));
+  const auto ratio = [](qint64 a, qint64 b) { return double(a) / double(b); };
+  std::printf("check (50 files 5000x3500):\n");
+  std::printf("  ours, one thread        %8.1f ms   libjpeg-turbo in process, one thread %8.1f ms   ratio %.3f\n",
+              ms(ourCheck), ms(refCheck), ratio(ourCheck, refCheck));
+  std::printf("  ours, pool of %2u        %8.1f ms   xargs -P %u djpeg -grayscale -scale 1/8 %8.1f ms   ratio %.3f\n", cores,
+              ms(poolCheck), cores, ms(peerCheck), ratio(poolCheck, peerCheck));
+  std::printf("thumbnails (200 files 4000x3000):\n");
+  std::printf("  ours, one thread        %8.1f ms   vipsthumbnail -s 100, one thread     %8.1f ms   ratio %.3f\n",
+              ms(ourThumbs), ms(refThumbs), ratio(ourThumbs, refThumbs));
+  std::printf("  ours, pool of %2u        %8.1f ms   xargs -P %u vipsthumbnail -s 100      %8.1f ms   ratio %.3f\n", cores,
+              ms(poolThumbs), cores, ms(peerThumbs), ratio(poolThumbs, peerThumbs));
+  std::printf("pool against the single-threaded reference (goal <= 0.3): check %.3f, thumbnails %.3f\n",
+              ratio(poolCheck, refCheck), ratio(poolThumbs, refThumbs));
   return 0;
 }

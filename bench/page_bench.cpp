@@ -1,12 +1,24 @@
 // One spread of a landscape book (7204 x 2480) drawn at print size for an
-// order: a background, eight camera-sized photos (two with masks and an
-// effect) and a QR code. The reference, measured in the same run, is what the
-// drawing cannot avoid: decoding those photos and encoding the finished page
-// with bare libjpeg-turbo. Prints the ratio last.
-#include "bench/BenchJpeg.h"
-#include "model/graphics/BitmapResource.h"
+// order and encoded as the order's JPEG: a background, eight camera-sized
+// photos (two with masks and an effect) and a QR code. The mask pack is found
+// beside the program, as the program finds it.
+//
+// References, measured in the same run:
+//   - what the drawing cannot avoid, on one thread: decoding those photos at
+//     the size the page needs (DCT scaling) and encoding the finished page
+//     with bare libjpeg-turbo;
+//   - libvips composing the same spread (photos shrunk on load and cropped
+//     into their frames, laid on the paper, saved as JPEG) on one thread and
+//     on every core.
+// Ours runs on one thread and on every core. Prints the peak memory, every
+// ratio, and last the ratio against libvips on every core.
+#include <vips/vips.h>  // before Qt, whose keyword macros clash with GLib's headers
+
 #include "model/page/CartItem.h"
 #include "model/render/PageDraw.h"
+#include "platform/System.h"
+#include "services/core/WorkerPool.h"
+#include "services/image/JpegCodec.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -14,10 +26,13 @@
 #include <QTemporaryDir>
 
 
+#include <jpeglib.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -30,17 +45,109 @@ double Seconds(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// A photo-like picture: smooth gradients with fine detail, so JPEG has work to do.
+QImage MakePhoto(int seed) {
+  QImage image(kPhotoWidth, kPhotoHeight, QImage::Format_RGB32);
+  for (int y = 0; y < kPhotoHeight; ++y) {
+    QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < kPhotoWidth; ++x) {
+      const int n = (x * 7 + y * 13 + seed * 31) ^ (x * y >> 6);
+      line[x] = qRgb((x / 16 + seed * 40 + (n & 15)) & 255, (y / 12 + (n >> 3 & 31)) & 255, ((x + y) / 28 + seed * 17) & 255);
+    }
+  }
+  return image;
+}
+
+// Decodes with the largest DCT reduction that still covers minWidth x minHeight.
+void DecodeJpeg(const QString& path, int minWidth, int minHeight, std::unique_ptr<unsigned char[]>* pixels) {
+  std::FILE* file = std::fopen(path.toLocal8Bit().constData(), "rb");
+  if (!file) return;
+  jpeg_decompress_struct cinfo;
+  jpeg_error_mgr jerr;
+  cinfo.err = jpeg_std_error(&jerr);
+  jpeg_create_decompress(&cinfo);
+  jpeg_stdio_src(&cinfo, file);
+  jpeg_read_header(&cinfo, TRUE);
+  cinfo.out_color_space = JCS_EXT_BGRA;
+  for (int denom = 8; denom >= 1; denom /= 2) {
+    if (int(cinfo.image_width) / denom >= minWidth && int(cinfo.image_height) / denom >= minHeight) {
+      cinfo.scale_num = 1;
+      cinfo.scale_denom = unsigned(denom);
+      break;
+    }
+  }
+  jpeg_start_decompress(&cinfo);
+  pixels->reset(new unsigned char[size_t(cinfo.output_width) * cinfo.output_height * 4]);
+  while (cinfo.output_scanline < cinfo.output_height) {
+    JSAMPROW row = pixels->get() + size_t(cinfo.output_scanline) * cinfo.output_width * 4;
+    jpeg_read_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  std::fclose(file);
+}
+
+// The peak resident memory of this process since the last ResetPeakMemory, in MB (VmHWM).
+double PeakMemoryMB() {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return -1;
+  char line[256];
+  double kb = -1;
+  while (std::fgets(line, sizeof line, f))
+    if (std::sscanf(line, "VmHWM: %lf kB", &kb) == 1) break;
+  std::fclose(f);
+  return kb / 1024.0;
+}
+
+// Starts the peak over from the present resident memory (Linux 4.0 and later).
+void ResetPeakMemory() {
+  if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", f);
+    std::fclose(f);
+  }
+}
+
+size_t EncodeJpeg(const QImage& page) {
+  const QImage rgb = page.format() == QImage::Format_RGB888 ? page : page.convertToFormat(QImage::Format_RGB888);
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr jerr;
+  cinfo.err = jpeg_std_error(&jerr);
+  jpeg_create_compress(&cinfo);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &buffer, &size);
+  cinfo.image_width = JDIMENSION(rgb.width());
+  cinfo.image_height = JDIMENSION(rgb.height());
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, kQuality, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW row = const_cast<uchar*>(rgb.constScanLine(int(cinfo.next_scanline)));
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  std::free(buffer);
+  return size;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  ac::KeepFreedPictureMemory();  // as the program does at start
+  if (VIPS_INIT(argv[0])) {
+    std::printf("libvips failed to start: %s\n", vips_error_buffer());
+    return 1;
+  }
+  vips_cache_set_max(0);  // every round decodes afresh, as ours does
   QGuiApplication app(argc, argv);
-  // The mask pack is built beside the program, not beside the benchmarks.
-  ac::SetStencilpackPath(QStringLiteral(ALBUMCRAFT_BINARY_DIR "/keepsake/Stencilpack.rcc"));
   QTemporaryDir dir;
   std::vector<QString> photos;
   for (int i = 0; i < 8; ++i) {
     photos.push_back(dir.filePath(QStringLiteral("photo%1.jpg").arg(i)));
-    bench::MakePhoto(i, kPhotoWidth, kPhotoHeight).save(photos.back(), "JPEG", 92);
+    MakePhoto(i).save(photos.back(), "JPEG", 92);
   }
   QImage paper(256, 256, QImage::Format_RGB32);
   paper.fill(qRgb(240, 232, 220));
@@ -54,10 +161,12 @@ int main(int argc, char** argv) {
   page.SetBgColor(false, 0xF0F0F0);
   // Four frames a page, 2 x 2, each photo cropped into its frame.
   const int fw = 1600, fh = 1100;
+  const auto frameX = [&](int i) { return 100 + (i / 4) * (kPageWidth / 2) + (i % 2) * (fw + 100); };
+  const auto frameY = [&](int i) { return 100 + ((i / 2) % 2) * (fh + 80); };
   for (int i = 0; i < 8; ++i) {
     auto photo = std::make_unique<CImageObj>();
-    const int x = 100 + (i / 4) * (kPageWidth / 2) + (i % 2) * (fw + 100);
-    const int y = 100 + ((i / 2) % 2) * (fh + 80);
+    const int x = frameX(i);
+    const int y = frameY(i);
     photo->m_rtLayout = RECT{x, y, x + fw, y + fh};
     photo->m_rtImage = RECT{x - 67, y, x + fw + 67, y + fh};
     photo->m_strPath = photos[size_t(i)];
@@ -76,29 +185,101 @@ int main(int argc, char** argv) {
   qr->CreateQRCode();
   page.AddObject(std::move(qr));
 
-  double drawBest = 1e9, refBest = 1e9;
-  size_t encoded = 0;
-  for (int round = 0; round < 5; ++round) {
-    auto start = std::chrono::steady_clock::now();
-    QImage image(kPageWidth, kPageHeight, QImage::Format_RGB32);
-    {
-      QPainter painter(&image);
-      if (DrawFrame(&editor, &page, &painter, kPageWidth, kPageHeight, 1, DRAW_COMPOSITION, nullptr) != 1) {
-        std::printf("drawing failed\n");
-        return 1;
+  // The page the drawing paints into, kept from page to page as an order's
+  // composition keeps it (a fresh 71 MB buffer would be faulted in page by
+  // page each time); the floor encodes the last page drawn.
+  QImage drawn(kPageWidth, kPageHeight, QImage::Format_RGB32);
+  // Ours: the page drawn and encoded as the order's file.
+  const auto ours = [&](unsigned threads, size_t* bytes) {
+    ac::SetWorkerLimit(threads);
+    double s = 0;
+    // On a worker thread, as an order's composition draws (not on the GUI thread).
+    std::thread worker([&] {
+      const auto start = std::chrono::steady_clock::now();
+      {
+        QPainter painter(&drawn);
+        if (DrawFrame(&editor, &page, &painter, kPageWidth, kPageHeight, 1, DRAW_COMPOSITION, nullptr) != 1) {
+          std::printf("drawing failed\n");
+          std::exit(1);
+        }
       }
-    }
-    drawBest = std::min(drawBest, Seconds(start));
-
-    start = std::chrono::steady_clock::now();
+      *bytes = size_t(ac::EncodeJpeg(drawn, kQuality).size());
+      s = Seconds(start);
+    });
+    worker.join();
+    ac::SetWorkerLimit(0);
+    return s;
+  };
+  // The floor on one thread: each photo decoded at the size its frame needs, the page encoded.
+  const auto floor = [&](size_t* bytes) {
+    const auto start = std::chrono::steady_clock::now();
     for (const QString& path : photos) {
       std::unique_ptr<unsigned char[]> pixels;  // each photo in memory of its own, as the drawing holds it
-      bench::DecodeJpegFile(path, &pixels);
+      DecodeJpeg(path, fw + 134, fh, &pixels);
     }
-    encoded = bench::EncodePage(image, kQuality);
-    refBest = std::min(refBest, Seconds(start));
+    *bytes = EncodeJpeg(drawn);
+    return Seconds(start);
+  };
+  // libvips: the same spread composed and saved, on `threads` threads.
+  const QByteArray vipsOut = dir.filePath(QStringLiteral("vips.jpg")).toLocal8Bit();
+  const auto vips = [&](int threads) {
+    vips_concurrency_set(threads);
+    const auto start = std::chrono::steady_clock::now();
+    VipsImage* canvas = nullptr;
+    VipsImage* black = nullptr;
+    double paperColour[3] = {240, 232, 220}, zero[3] = {0, 0, 0};
+    if (vips_black(&black, kPageWidth, kPageHeight, "bands", 3, nullptr) ||
+        vips_linear(black, &canvas, zero, paperColour, 3, "uchar", TRUE, nullptr)) {
+      std::printf("libvips failed: %s\n", vips_error_buffer());
+      std::exit(1);
+    }
+    g_object_unref(black);
+    for (int i = 0; i < 8; ++i) {
+      VipsImage* photo = nullptr;
+      VipsImage* next = nullptr;
+      if (vips_thumbnail(photos[size_t(i)].toLocal8Bit().constData(), &photo, fw, "height", fh, "crop",
+                         VIPS_INTERESTING_CENTRE, nullptr) ||
+          vips_insert(canvas, photo, &next, frameX(i), frameY(i), nullptr)) {
+        std::printf("libvips failed: %s\n", vips_error_buffer());
+        std::exit(1);
+      }
+      g_object_unref(photo);
+      g_object_unref(canvas);
+      canvas = next;
+    }
+    if (vips_jpegsave(canvas, vipsOut.constData(), "Q", kQuality, nullptr)) {
+      std::printf("libvips failed: %s\n", vips_error_buffer());
+      std::exit(1);
+    }
+    g_object_unref(canvas);
+    return Seconds(start);
+  };
+
+  const unsigned cores = ac::WorkerCount();
+  // Peak memory first, before the references have run: one drawing on every core.
+  ResetPeakMemory();
+  const double before = PeakMemoryMB();
+  size_t firstBytes = 0;
+  ours(0, &firstBytes);
+  const double oursPeak = PeakMemoryMB();
+
+  double oursOne = 1e9, oursAll = 1e9, floorBest = 1e9, vipsOne = 1e9, vipsAll = 1e9;
+  size_t encoded = 0, floorBytes = 0;
+  // All sides alternate, so that all meet the same load of the machine.
+  for (int round = 0; round < 5; ++round) {
+    oursOne = std::min(oursOne, ours(1, &encoded));
+    oursAll = std::min(oursAll, ours(0, &encoded));
+    floorBest = std::min(floorBest, floor(&floorBytes));
+    vipsOne = std::min(vipsOne, vips(1));
+    vipsAll = std::min(vipsAll, vips(int(cores)));
   }
-  std::printf("draw %.3f s, decode 8 photos + encode page %.3f s (%zu bytes)\n", drawBest, refBest, encoded);
-  std::printf("ratio %.2f\n", drawBest / refBest);
+  std::printf("ours, draw + encode: one thread %.3f s, %u threads %.3f s (%zu bytes)\n", oursOne, cores, oursAll, encoded);
+  std::printf("decode 8 photos at the needed size + encode page, bare libjpeg-turbo, one thread: %.3f s\n", floorBest);
+  std::printf("libvips composing the spread: one thread %.3f s, %u threads %.3f s\n", vipsOne, cores, vipsAll);
+  std::printf("peak memory of this process while drawing and encoding: %.1f MB (%.1f MB before; goal < 250)\n",
+              oursPeak, before);
+  std::printf("ratio to the libjpeg-turbo floor, one thread: %.2f (goal <= 1.3)\n", oursOne / floorBest);
+  std::printf("ratio to libvips, one thread: %.2f\n", oursOne / vipsOne);
+  std::printf("ratio to libvips, %u threads: %.2f (goal <= 1.0)\n", cores, oursAll / vipsAll);
   return 0;
 }

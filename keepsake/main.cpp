@@ -9,6 +9,7 @@
 #include "platform/Fonts.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
+#include "platform/System.h"
 #include "services/catalog/GuideTables.h"
 #include "services/core/OsHelpers.h"
 #include "services/core/Settings.h"
@@ -24,6 +25,7 @@
 #include <memory>
 
 int main(int argc, char* argv[]) {
+  ac::KeepFreedPictureMemory();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromUtf16(ac::names::kProduct));
   QApplication::setOrganizationName(QString::fromUtf16(ac::names::kCompany));

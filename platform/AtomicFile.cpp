@@ -23,6 +23,8 @@
 namespace ac {
 namespace {
 
+constexpr uint64_t kCopyBuffer = 1u << 20;
+
 QByteArray native(const QString& path) { return QFile::encodeName(path); }
 
 bool fail(QString* reason, const QString& what, int err) {
@@ -245,7 +247,21 @@ int CreateUniqueTemp(const QString& path, QString* tempPath) {
 }
 
 bool CopyRange(int in, uint64_t offset, int out, uint64_t size) {
-  std::vector<char> buffer(size_t(std::min<uint64_t>(size, 64 * 1024)));
+  // The kernel copies between the files without a trip through this
+  // process where the file systems allow it.
+  while (size > 0) {
+    loff_t from = loff_t(offset);
+    const ssize_t n = ::copy_file_range(in, &from, out, nullptr, size_t(std::min<uint64_t>(size, 1u << 30)), 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP || errno == EBADF))
+      break;  // a file system that cannot: copy through a buffer below
+    if (n < 0) return false;
+    if (n == 0) break;  // an early end, or a file system that copies nothing: the reads below tell which
+    offset += uint64_t(n);
+    size -= uint64_t(n);
+  }
+  // 1 MiB reads and writes, the size GNU tar uses at its fastest setting.
+  std::vector<char> buffer(size_t(std::min<uint64_t>(size, kCopyBuffer)));
   while (size > 0) {
     const ssize_t n = ::pread(in, buffer.data(), size_t(std::min<uint64_t>(size, buffer.size())), off_t(offset));
     if (n < 0 && errno == EINTR) continue;

@@ -1,5 +1,6 @@
 #include "platform/System.h"
 
+#include <malloc.h>
 #include <netdb.h>
 #include <unistd.h>
 
@@ -26,6 +27,11 @@ int64_t WorkingSetBytes() {
   long pages = 0, resident = 0;
   if (!(in >> pages >> resident)) return 0;
   return int64_t(resident) * sysconf(_SC_PAGESIZE);
+}
+
+void KeepFreedPictureMemory() {
+  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);  // the largest the allocator accepts
+  mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
 }
 
 }  // namespace ac

@@ -13,4 +13,10 @@ QString ErrorText(int code);
 // file cannot be opened, 0 when it cannot be read.
 int64_t WorkingSetBytes();
 
+// Lets the allocator keep freed picture-sized blocks (up to 32 MiB each, up
+// to 512 MiB in all) for the next picture instead of handing them back to
+// the kernel: a fresh block is faulted in page by page, which costs more than
+// the pixels written into it. Called once at start, before any thread.
+void KeepFreedPictureMemory();
+
 }  // namespace ac

@@ -1,18 +1,15 @@
 #include "model/graphics/ColorMatrix.h"
 
 #include "platform/Log.h"
+#include "services/core/WorkerPool.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
-#include <thread>
+#include <cstring>
 #include <vector>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 void ColorMatrixIdentity(ColorMatrix* cm) {
   if (!cm) return;
@@ -144,129 +141,139 @@ ColorTempFactors MakeColorTempFactors(int t, unsigned percent) {
   return f;
 }
 
-void ForEachRowBand(int rows, long long pixels, long long minPixels, const std::function<void(int, int)>& fn) {
+void ForEachRowBand(int rows, long long pixels, long long minPixels, const std::function<void(int, int)>& fn,
+                    unsigned threads) {
   if (rows <= 0) return;
-  unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-  if (pixels < minPixels || threads == 1 || rows < 2) {
+  const unsigned limit = threads == 0 ? ac::WorkerCount() : std::min(threads, ac::WorkerCount());
+  if (pixels < minPixels || limit == 1 || rows < 2) {
     fn(0, rows);
     return;
   }
-  threads = std::min<unsigned>(threads, unsigned(rows));
-  std::vector<std::thread> workers;
-  workers.reserve(threads - 1);
-  const int band = (rows + int(threads) - 1) / int(threads);
-  for (unsigned t = 1; t < threads; ++t) {
-    const int first = int(t) * band;
+  // A few bands a thread, so that a thread slowed by other work holds up little.
+  const int bands = int(std::min<long long>(rows, (long long)limit * 4));
+  const int band = (rows + bands - 1) / bands;
+  ac::ParallelFor(bands, [&](int i) {
+    const int first = i * band;
     const int end = std::min(rows, first + band);
-    if (first >= end) break;
-    workers.emplace_back(fn, first, end);
-  }
-  fn(0, std::min(rows, band));
-  for (std::thread& w : workers) w.join();
+    if (first < end) fn(first, end);
+  }, limit);
 }
 
 namespace {
 
-// Matrix scaled for byte input and byte output.
-struct ByteMatrix {
-  float m[4][4];  // m[input][output]
-  float c[4];     // constants, already in byte units
+// The pass in byte units: out[j] = sum over i of in[i] * m[i][j] + c[j], rounded and
+// clamped to a byte, then scaled by k[j] (the temperature and transparency factors).
+// Channels are red, green, blue, alpha.
+struct PassCoeffs {
+  float m[4][4];
+  float c[4];
+  float k[4];
 };
 
-inline std::uint32_t ClampByte(float v) {
-  v = v < 0.0f ? 0.0f : (v > 255.0f ? 255.0f : v);
-  return std::uint32_t(v + 0.5f);
-}
+// Eight pixels at a time with the compiler's vector types; the same source
+// is built for AVX2 and for the baseline instruction set, chosen at run time.
+typedef std::uint32_t U8x __attribute__((vector_size(32)));
+typedef std::int32_t I8x __attribute__((vector_size(32)));
+typedef float F8x __attribute__((vector_size(32)));
 
-inline std::uint32_t ScaleByte(std::uint32_t v, float f) {
-  const float p = float(v) * f;
-  return p >= 255.0f ? 255u : std::uint32_t(p);
-}
+// The helpers below are internal and inlined: the vector calling convention
+// of the baseline build does not matter.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
-// A matrix that leaves alpha alone, as tables: what each input byte
-// contributes to each output colour (16-bit fixed point), and the byte maps
-// of the temperature and transparency factors.
-struct LookupPass {
-  alignas(16) std::int32_t contrib[3][256][4];  // input r, g, b -> output r, g, b (4th unused)
-  std::int32_t constant[3];
-  std::uint8_t finish[4][256];      // r, g, b, a
-};
-
-constexpr int kFixedShift = 16;
-
-void BuildLookup(LookupPass* lp, const ColorMatrix* cm, const ColorTempFactors& f) {
-  const float scale = float(1 << kFixedShift);
-  for (int i = 0; i < 3; ++i)
-    for (int v = 0; v < 256; ++v) {
-      for (int j = 0; j < 3; ++j)
-        lp->contrib[i][v][j] = cm ? std::int32_t(std::lround(double(v) * cm->m[i][j] * scale)) : (i == j ? v << kFixedShift : 0);
-      lp->contrib[i][v][3] = 0;
-    }
-  for (int j = 0; j < 3; ++j)
-    lp->constant[j] = (cm ? std::int32_t(std::lround(double(cm->m[4][j]) * 255.0 * scale)) : 0) + (1 << (kFixedShift - 1));
-  for (std::uint32_t v = 0; v < 256; ++v) {
-    lp->finish[0][v] = std::uint8_t(f.coolBlue ? v : ScaleByte(v, f.k));
-    lp->finish[1][v] = std::uint8_t(ScaleByte(v, f.g));
-    lp->finish[2][v] = std::uint8_t(f.coolBlue ? ScaleByte(v, f.k) : v);
-    lp->finish[3][v] = std::uint8_t(ScaleByte(v, f.a));
-  }
-}
-
-[[maybe_unused]] inline std::uint32_t FixedToByte(std::int32_t v) {
-  v >>= kFixedShift;
-  return std::uint32_t(v < 0 ? 0 : (v > 255 ? 255 : v));
-}
-
-void LookupRow(std::uint32_t* px, int width, const LookupPass& lp) {
-#ifdef __SSE2__
-  // The three contributions are added as one vector; the saturating packs
-  // clamp to 0..255.
-  const __m128i constant = _mm_setr_epi32(lp.constant[0], lp.constant[1], lp.constant[2], 0);
-  for (int x = 0; x < width; ++x) {
-    const std::uint32_t p = px[x];
-    __m128i sum = _mm_add_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(lp.contrib[0][(p >> 16) & 0xFF])),
-                                _mm_load_si128(reinterpret_cast<const __m128i*>(lp.contrib[1][(p >> 8) & 0xFF])));
-    sum = _mm_add_epi32(sum, _mm_load_si128(reinterpret_cast<const __m128i*>(lp.contrib[2][p & 0xFF])));
-    sum = _mm_srai_epi32(_mm_add_epi32(sum, constant), kFixedShift);
-    const __m128i words = _mm_packs_epi32(sum, sum);
-    const std::uint32_t rgb = std::uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
-    px[x] = std::uint32_t(lp.finish[2][(rgb >> 16) & 0xFF]) | std::uint32_t(lp.finish[1][(rgb >> 8) & 0xFF]) << 8 |
-            std::uint32_t(lp.finish[0][rgb & 0xFF]) << 16 | std::uint32_t(lp.finish[3][p >> 24]) << 24;
-  }
+// Not under ThreadSanitizer: the loader calls a clone's resolver before the
+// sanitizer's runtime is set up, and the instrumented resolver crashes there.
+#if defined(__x86_64__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
+#define AC_PASS_CLONES __attribute__((target_clones("avx2", "default")))
 #else
-  for (int x = 0; x < width; ++x) {
-    const std::uint32_t p = px[x];
-    const std::int32_t* cr = lp.contrib[0][(p >> 16) & 0xFF];
-    const std::int32_t* cg = lp.contrib[1][(p >> 8) & 0xFF];
-    const std::int32_t* cb = lp.contrib[2][p & 0xFF];
-    const std::uint32_t r = FixedToByte(cr[0] + cg[0] + cb[0] + lp.constant[0]);
-    const std::uint32_t g = FixedToByte(cr[1] + cg[1] + cb[1] + lp.constant[1]);
-    const std::uint32_t b = FixedToByte(cr[2] + cg[2] + cb[2] + lp.constant[2]);
-    px[x] = std::uint32_t(lp.finish[2][b]) | std::uint32_t(lp.finish[1][g]) << 8 | std::uint32_t(lp.finish[0][r]) << 16 |
-            std::uint32_t(lp.finish[3][p >> 24]) << 24;
-  }
+#define AC_PASS_CLONES
 #endif
+#define AC_PASS_INLINE inline __attribute__((always_inline))
+
+// The coefficients spread over whole vectors once per row, out of the loop.
+struct PassVectors {
+  explicit PassVectors(const PassCoeffs& p) {
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 4; ++j) m[i][j] = F8x{} + p.m[i][j];
+    for (int j = 0; j < 4; ++j) {
+      c[j] = F8x{} + p.c[j];
+      k[j] = F8x{} + p.k[j];
+    }
+  }
+  F8x m[4][4], c[4], k[4];
+};
+
+// Clamped to 0..255 and rounded; then, with factors, scaled and cut at 255.
+template <bool kFactors>
+AC_PASS_INLINE U8x FinishChannel(F8x v, F8x k) {
+  const F8x zero{}, top = F8x{} + 255.0f;
+  v = v < zero ? zero : v;
+  v = v > top ? top : v;
+  I8x rounded = __builtin_convertvector(v + 0.5f, I8x);
+  if constexpr (kFactors) {
+    F8x scaled = __builtin_convertvector(rounded, F8x) * k;
+    scaled = scaled > top ? top : scaled;
+    rounded = __builtin_convertvector(scaled, I8x);
+  }
+  return U8x(rounded);
 }
 
-// A matrix that mixes alpha with the colours: in floating point.
-void FloatRow(std::uint32_t* px, int width, const ByteMatrix& bm, const ColorTempFactors& f, bool withFactors) {
-  for (int x = 0; x < width; ++x) {
-    const std::uint32_t p = px[x];
-    const float fb = float(p & 0xFF), fg = float((p >> 8) & 0xFF), fr = float((p >> 16) & 0xFF), fa = float(p >> 24);
-    std::uint32_t out[4];
-    for (int j = 0; j < 4; ++j)
-      out[j] = ClampByte(fr * bm.m[0][j] + fg * bm.m[1][j] + fb * bm.m[2][j] + fa * bm.m[3][j] + bm.c[j]);
-    std::uint32_t r = out[0], g = out[1], b = out[2], a = out[3];
-    if (withFactors) {
-      if (f.coolBlue)
-        b = ScaleByte(b, f.k);
-      else
-        r = ScaleByte(r, f.k);
-      g = ScaleByte(g, f.g);
-      a = ScaleByte(a, f.a);
+// Eight pixels from in to out. Alpha enters the colours and leaves through
+// the matrix only when kMixAlpha; otherwise it passes straight to its factor.
+template <bool kMixAlpha, bool kFactors>
+AC_PASS_INLINE void PassEight(const std::uint32_t* in, std::uint32_t* out, const PassVectors& p) {
+  U8x px;
+  std::memcpy(&px, in, sizeof px);
+  const U8x low = U8x{} + 0xFFu;
+  const F8x b = __builtin_convertvector(I8x(px & low), F8x);
+  const F8x g = __builtin_convertvector(I8x((px >> 8) & low), F8x);
+  const F8x r = __builtin_convertvector(I8x((px >> 16) & low), F8x);
+  U8x result;
+  if constexpr (kMixAlpha) {
+    const F8x a = __builtin_convertvector(I8x(px >> 24), F8x);
+    F8x o[4];
+    for (int j = 0; j < 4; ++j) o[j] = r * p.m[0][j] + g * p.m[1][j] + b * p.m[2][j] + a * p.m[3][j] + p.c[j];
+    result = FinishChannel<kFactors>(o[3], p.k[3]) << 24;
+    result |= FinishChannel<kFactors>(o[0], p.k[0]) << 16 | FinishChannel<kFactors>(o[1], p.k[1]) << 8 |
+              FinishChannel<kFactors>(o[2], p.k[2]);
+  } else {
+    F8x o[3];
+    for (int j = 0; j < 3; ++j) o[j] = r * p.m[0][j] + g * p.m[1][j] + b * p.m[2][j] + p.c[j];
+    if constexpr (kFactors) {
+      // Alpha is a whole byte already: only its factor, when there is one, applies.
+      F8x a = __builtin_convertvector(I8x(px >> 24), F8x) * p.k[3];
+      const F8x top = F8x{} + 255.0f;
+      a = a > top ? top : a;
+      result = U8x(__builtin_convertvector(a, I8x)) << 24;
+    } else {
+      result = px & ~(U8x{} + 0xFFFFFFu);
     }
-    px[x] = b | (g << 8) | (r << 16) | (a << 24);
+    result |= FinishChannel<kFactors>(o[0], p.k[0]) << 16 | FinishChannel<kFactors>(o[1], p.k[1]) << 8 |
+              FinishChannel<kFactors>(o[2], p.k[2]);
   }
+  std::memcpy(out, &result, sizeof result);
+}
+
+template <bool kMixAlpha, bool kFactors>
+AC_PASS_INLINE void PassPixels(const std::uint32_t* in, std::uint32_t* out, int width, const PassCoeffs& coeffs) {
+  const PassVectors p(coeffs);
+  int x = 0;
+  for (; x + 8 <= width; x += 8) PassEight<kMixAlpha, kFactors>(in + x, out + x, p);
+  if (x < width) {
+    // The last pixels through the same arithmetic, so that every pixel of a
+    // colour comes out alike wherever it lies.
+    std::uint32_t tail[8] = {};
+    std::memcpy(tail, in + x, sizeof(std::uint32_t) * size_t(width - x));
+    PassEight<kMixAlpha, kFactors>(tail, tail, p);
+    std::memcpy(out + x, tail, sizeof(std::uint32_t) * size_t(width - x));
+  }
+}
+
+AC_PASS_CLONES void PassRow(const std::uint32_t* in, std::uint32_t* out, int width, const PassCoeffs& p, bool mixAlpha,
+                           bool factors) {
+  if (mixAlpha && factors) PassPixels<true, true>(in, out, width, p);
+  else if (mixAlpha) PassPixels<true, false>(in, out, width, p);
+  else if (factors) PassPixels<false, true>(in, out, width, p);
+  else PassPixels<false, false>(in, out, width, p);
 }
 
 bool IsIdentity(const ColorMatrix& cm) {
@@ -280,38 +287,58 @@ constexpr long long kParallelPixels = 1LL << 20;
 
 }  // namespace
 
-void ApplyColorPass(QImage* image, const ColorMatrix* cm, const ColorTempFactors& factors) {
-  if (!image || image->isNull()) return;
-  if (image->format() != QImage::Format_ARGB32) *image = image->convertToFormat(QImage::Format_ARGB32);
-  const bool withMatrix = cm && !IsIdentity(*cm);
-  ByteMatrix bm{};
-  bool alphaKept = true;
-  if (withMatrix) {
-    for (int i = 0; i < 4; ++i)
-      for (int j = 0; j < 4; ++j) bm.m[i][j] = cm->m[i][j];
-    for (int j = 0; j < 4; ++j) bm.c[j] = cm->m[4][j] * 255.0f;
-    alphaKept = cm->m[3][3] == 1.0f && cm->m[4][3] == 0.0f && cm->m[0][3] == 0.0f && cm->m[1][3] == 0.0f &&
-                cm->m[2][3] == 0.0f && cm->m[3][0] == 0.0f && cm->m[3][1] == 0.0f && cm->m[3][2] == 0.0f;
-  }
-  const bool withFactors = !factors.IsNeutral();
-  if (!withMatrix && !withFactors) return;
-  const int width = image->width();
-  uchar* bits = image->bits();
-  const qsizetype stride = image->bytesPerLine();
-  const long long pixels = (long long)width * image->height();
-  if (alphaKept) {
-    auto lookup = std::make_unique<LookupPass>();
-    BuildLookup(lookup.get(), withMatrix ? cm : nullptr, factors);
-    const LookupPass& lp = *lookup;
-    ForEachRowBand(image->height(), pixels, kParallelPixels, [&](int y0, int y1) {
-      for (int y = y0; y < y1; ++y) LookupRow(reinterpret_cast<std::uint32_t*>(bits + y * stride), width, lp);
-    });
+void ApplyColorPass(const QImage& source, QImage* target, const ColorMatrix* cm, const ColorTempFactors& factors,
+                    unsigned threads) {
+  if (!target) return;
+  if (source.isNull()) {
+    *target = QImage();
     return;
   }
-  ForEachRowBand(image->height(), pixels, kParallelPixels, [&](int y0, int y1) {
+  // In place when the target is the source; otherwise into the target's own
+  // buffer when it fits and is not shared, else into a new one.
+  const bool inPlace = target == &source;
+  QImage src;  // the source as ARGB32, when not in place
+  if (inPlace) {
+    if (target->format() != QImage::Format_ARGB32) *target = target->convertToFormat(QImage::Format_ARGB32);
+  } else {
+    src = source.format() == QImage::Format_ARGB32 ? source : source.convertToFormat(QImage::Format_ARGB32);
+  }
+  const bool withMatrix = cm && !IsIdentity(*cm);
+  const bool withFactors = !factors.IsNeutral();
+  if (!withMatrix && !withFactors) {
+    if (!inPlace) *target = src;
+    return;
+  }
+  PassCoeffs p{};
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) p.m[i][j] = withMatrix ? cm->m[i][j] : (i == j ? 1.0f : 0.0f);
+  for (int j = 0; j < 4; ++j) p.c[j] = withMatrix ? cm->m[4][j] * 255.0f : 0.0f;
+  p.k[0] = factors.coolBlue ? 1.0f : factors.k;
+  p.k[1] = factors.g;
+  p.k[2] = factors.coolBlue ? factors.k : 1.0f;
+  p.k[3] = factors.a;
+  const bool alphaKept = !withMatrix || (cm->m[3][3] == 1.0f && cm->m[4][3] == 0.0f && cm->m[0][3] == 0.0f &&
+                                         cm->m[1][3] == 0.0f && cm->m[2][3] == 0.0f && cm->m[3][0] == 0.0f &&
+                                         cm->m[3][1] == 0.0f && cm->m[3][2] == 0.0f);
+  if (!inPlace && (target->size() != src.size() || target->format() != QImage::Format_ARGB32 || !target->isDetached() ||
+             target->constBits() == src.constBits())) {
+    *target = QImage(src.size(), QImage::Format_ARGB32);
+  }
+  const int width = target->width(), height = target->height();
+  uchar* out = target->bits();  // in place: detaches a picture shared with others
+  if (!out) return;
+  const uchar* in = inPlace ? out : src.constBits();
+  const qsizetype inStride = inPlace ? target->bytesPerLine() : src.bytesPerLine(), outStride = target->bytesPerLine();
+  ForEachRowBand(height, (long long)width * height, kParallelPixels, [&](int y0, int y1) {
     for (int y = y0; y < y1; ++y)
-      FloatRow(reinterpret_cast<std::uint32_t*>(bits + y * stride), width, bm, factors, withFactors);
-  });
+      PassRow(reinterpret_cast<const std::uint32_t*>(in + y * inStride), reinterpret_cast<std::uint32_t*>(out + y * outStride),
+              width, p, !alphaKept, withFactors);
+  }, threads);
+}
+
+void ApplyColorPass(QImage* image, const ColorMatrix* cm, const ColorTempFactors& factors, unsigned threads) {
+  if (!image || image->isNull()) return;
+  ApplyColorPass(*image, image, cm, factors, threads);
 }
 
 int SetColor(QImage* bitmap, int colorTemp, unsigned transparency) {

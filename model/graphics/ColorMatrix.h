@@ -61,10 +61,19 @@ ColorTempFactors MakeColorTempFactors(int t, unsigned percent);
 // missing or empty bitmap (logged). Other formats are converted to ARGB32.
 int SetColor(QImage* bitmap, int colorTemp, unsigned transparency);
 
-// Applies the matrix and then the byte factors to every pixel of image
-// (converted to ARGB32 first). A null matrix skips the matrix stage.
-void ApplyColorPass(QImage* image, const ColorMatrix* cm, const ColorTempFactors& factors);
+// Applies the matrix and then the byte factors to every pixel of source
+// (converted to ARGB32 first) and writes the result to *target, in one pass:
+// target's own buffer is reused when it is ARGB32 of the source's size, and
+// target may be the source itself. A null matrix skips the matrix stage; with
+// nothing to do, target shares the source's pixels. Rows are spread over at
+// most `threads` threads (0: every core) for large pictures.
+void ApplyColorPass(const QImage& source, QImage* target, const ColorMatrix* cm, const ColorTempFactors& factors,
+                    unsigned threads = 0);
+// The same pass in place.
+void ApplyColorPass(QImage* image, const ColorMatrix* cm, const ColorTempFactors& factors, unsigned threads = 0);
 
-// Runs fn(firstRow, endRow) over [0, rows) in bands, on several threads when
-// there are at least minPixels pixels (rows x width).
-void ForEachRowBand(int rows, long long pixels, long long minPixels, const std::function<void(int, int)>& fn);
+// Runs fn(firstRow, endRow) over [0, rows) in bands, on the worker pool (at
+// most `threads` threads, 0: every core) when there are at least minPixels
+// pixels (rows x width).
+void ForEachRowBand(int rows, long long pixels, long long minPixels, const std::function<void(int, int)>& fn,
+                    unsigned threads = 0);

@@ -161,14 +161,16 @@ public:
                 int keepGeometry, int checkColor, int pageKind, int dropAnchor);
   // Loads the picture reduced for the edit screen and builds the adjusted copy.
   int SetBitmapEdit(const QString& path);
-  // Full-resolution load into m_pbmLoad (crop and rotate-flip applied).
-  int LoadBitmapSrc(const QString& path);
+  // Full-resolution load into m_pbmLoad (crop and rotate-flip applied). With
+  // a non-empty need (the size the picture is drawn at, after crop and
+  // rotate-flip), a JPEG file is decoded only as large as covers it.
+  int LoadBitmapSrc(const QString& path, QSize need = QSize());
   // Full-resolution load of only the frame's part of the picture.
   int LoadBitmapSrcToClipping(const QString& path);
   // The same loads returning the picture and keeping nothing (page drawing,
-  // on any thread); *rawFormat receives the file's format once it is known.
-  // Null on failure (reported as LoadBitmapSrc reports it).
-  BitmapPtr ReadPicture(const QString& path, QUuid* rawFormat) const;
+  // on any thread); *rawFormat receives the file's format once it is known,
+  // need is LoadBitmapSrc's. Null on failure (reported as LoadBitmapSrc reports it).
+  BitmapPtr ReadPicture(const QString& path, QUuid* rawFormat, QSize need = QSize()) const;
   BitmapPtr ReadPictureToClipping(const QString& path) const;
   // Size, raw format and path from the file, without keeping a bitmap.
   void SetImageInfo(const QString& path);

@@ -21,14 +21,11 @@ constexpr unsigned kMsgOutOfMemory = 392;
 
 bool IsNeutral(const CImageObj& obj) { return obj.GetColour() == PhotoColour{}; }
 
-// Draws the whole source stretched over the whole target.
-void DrawWhole(QImage* target, const QImage& source) {
-  if (source.size() == target->size()) {
-    *target = source.convertToFormat(QImage::Format_ARGB32);
-    return;
-  }
-  *target = source.scaled(target->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                .convertToFormat(QImage::Format_ARGB32);
+// The whole source stretched to size, as ARGB32: the source's own pixels
+// when it already is that.
+QImage Whole(const QImage& source, QSize size) {
+  if (source.size() == size) return source.convertToFormat(QImage::Format_ARGB32);
+  return source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_ARGB32);
 }
 
 // The old-paper texture, stretched over the target: colours doubled and
@@ -163,41 +160,48 @@ int CImageObj::MakeAdjustedImage(BitmapPtr& pbmDest, const BitmapPtr& pbmSrc, in
     }
   }
 
-  auto target = std::make_shared<QImage>(width, height, QImage::Format_ARGB32);
+  // The picture at the target's size: the source itself (shared, not copied)
+  // when the sizes agree. The colour pass then writes into a buffer of its
+  // own in the same pass that reads it, so no second full-size copy is made.
+  QImage base;
+  if (!(m_dwImageType & IMAGETYPE_CLIPART) && m_nStraight != 0) {
+    base = QImage(width, height, QImage::Format_ARGB32);
+    if (!base.isNull()) {
+      base.fill(Qt::transparent);
+      DrawStraightened(nullptr, this, width, height, &base, *src);
+    }
+  } else {
+    base = Whole(*src, QSize(width, height));
+  }
+  auto target = std::make_shared<QImage>();
+  if (!base.isNull()) {
+    if ((m_dwImageType & IMAGETYPE_CLIPART) || IsNeutral(*this)) {
+      *target = std::move(base);
+    } else {
+      const ColorMatrix cm = BuildAdjustMatrix(m_nEffect, m_nContrast, m_nBrightness, m_nSaturation);
+      const ColorTempFactors factors = MakeColorTempFactors(m_nColorTemp, unsigned(m_nTransparancy));
+      if (m_nEffect == 4 || m_nEffect == 7) {
+        // These lay something under or over the recoloured picture before the
+        // temperature and transparency pass.
+        ApplyColorPass(base, target.get(), &cm, ColorTempFactors{});
+        if (m_nEffect == 4)
+          LayPaperTexture(target.get());
+        else
+          LayOverWhiteOutline(target.get());
+        ApplyColorPass(target.get(), nullptr, factors);
+      } else {
+        ApplyColorPass(base, target.get(), &cm, factors);
+      }
+    }
+  }
   if (target->isNull()) {
     AC_LOG("pbmDest is NULL / GetLastError : %d", ENOMEM);
     ac::ShowMessage(LoadFormatString(kMsgOutOfMemory));
     return 0;
   }
-  target->fill(Qt::transparent);
-
   if (m_dwImageType & IMAGETYPE_CLIPART) {
-    DrawWhole(target.get(), *src);
     pbmDest = target;
     return 1;
-  }
-
-  if (IsNeutral(*this)) {
-    DrawWhole(target.get(), *src);
-  } else {
-    const ColorMatrix cm = BuildAdjustMatrix(m_nEffect, m_nContrast, m_nBrightness, m_nSaturation);
-    if (m_nStraight != 0)
-      DrawStraightened(nullptr, this, width, height, target.get(), *src);
-    else
-      DrawWhole(target.get(), *src);
-    const ColorTempFactors factors = MakeColorTempFactors(m_nColorTemp, unsigned(m_nTransparancy));
-    if (m_nEffect == 4 || m_nEffect == 7) {
-      // These lay something under or over the recoloured picture before the
-      // temperature and transparency pass.
-      ApplyColorPass(target.get(), &cm, ColorTempFactors{});
-      if (m_nEffect == 4)
-        LayPaperTexture(target.get());
-      else
-        LayOverWhiteOutline(target.get());
-      ApplyColorPass(target.get(), nullptr, factors);
-    } else {
-      ApplyColorPass(target.get(), &cm, factors);
-    }
   }
   pbmDest = target;
 

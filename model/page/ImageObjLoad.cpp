@@ -10,6 +10,7 @@
 #include "platform/Prompter.h"
 #include "services/catalog/BookGeometry.h"
 #include "services/core/StringTable.h"
+#include "services/image/JpegCodec.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -110,7 +111,7 @@ BitmapPtr CImageObj::CopyScaledBitmap(const QImage& source, int sourceWidth, int
   return bitmap;
 }
 
-BitmapPtr CImageObj::ReadPicture(const QString& path, QUuid* rawFormat) const {
+BitmapPtr CImageObj::ReadPicture(const QString& path, QUuid* rawFormat, QSize need) const {
   if (path.isEmpty()) return nullptr;
   if (IsEmfFile(path)) {
     if (rawFormat) *rawFormat = ImageFormat::EMF;
@@ -133,17 +134,50 @@ BitmapPtr CImageObj::ReadPicture(const QString& path, QUuid* rawFormat) const {
   const QUuid format = RawFormatOfReader(reader.format());
   if (rawFormat) *rawFormat = format;
   LogImageFormat("LoadBitmapSrc", path, format);
-  QImage picture = reader.read();
-  if (picture.isNull()) {
-    const int status = reader.error() == QImageReader::InvalidDataError ? kStatusGenericError : kStatusOutOfMemory;
-    ReportLoadFailure(path, status, reader.errorString(), kMsgLoadFailed);
-    return nullptr;
+  const bool cropped = m_rtCrop.right >= 1 && m_rtCrop.bottom >= 1;
+  QImage picture;
+  double scale = 1.0;  // of the decoded picture against the file's pixels
+  if (!need.isEmpty() && format == ImageFormat::JPEG) {
+    // Decoded by the codec's DCT scaling to the least size that covers the
+    // need, straight into the format the painter takes: no full-size pass.
+    QFile file(path);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    ac::JpegHeader header;
+    QString error;
+    if (!ac::ReadJpegHeader(bytes, &header, &error)) {
+      ReportLoadFailure(path, kStatusGenericError, error, kMsgLoadFailed);
+      return nullptr;
+    }
+    if ((m_nRotateType & 1) && !(m_dwImageType & IMAGETYPE_BACKGROUND)) need.transpose();
+    if (cropped) {
+      need = QSize(int(std::ceil(double(need.width()) * header.width / m_rtCrop.right)),
+                   int(std::ceil(double(need.height()) * header.height / m_rtCrop.bottom)));
+    }
+    int status = 0;
+    picture = ac::DecodeJpeg(bytes, need, &status, &error);
+    if (picture.isNull()) {
+      ReportLoadFailure(path, status, error, kMsgLoadFailed);
+      return nullptr;
+    }
+    // The decoder's RGB32 pixels are opaque ARGB32 pixels already.
+    picture.reinterpretAsFormat(QImage::Format_ARGB32);
+    scale = double(picture.width()) / double(std::max(1, header.width));
+  } else {
+    picture = reader.read();
+    if (picture.isNull()) {
+      const int status = reader.error() == QImageReader::InvalidDataError ? kStatusGenericError : kStatusOutOfMemory;
+      ReportLoadFailure(path, status, reader.errorString(), kMsgLoadFailed);
+      return nullptr;
+    }
+    picture = picture.convertToFormat(QImage::Format_ARGB32);
   }
   // A crop is x, y, width, height in the file's pixels; a width or height
   // below 1 means the whole file. Parts beyond the picture stay transparent.
-  picture = picture.convertToFormat(QImage::Format_ARGB32);
-  if (m_rtCrop.right >= 1 && m_rtCrop.bottom >= 1)
-    picture = picture.copy(m_rtCrop.left, m_rtCrop.top, m_rtCrop.right, m_rtCrop.bottom);
+  if (cropped) {
+    const auto at = [scale](int v) { return int(std::lround(double(v) * scale)); };
+    picture = picture.copy(at(m_rtCrop.left), at(m_rtCrop.top), std::max(1, at(m_rtCrop.right)),
+                           std::max(1, at(m_rtCrop.bottom)));
+  }
   if (!(m_dwImageType & IMAGETYPE_BACKGROUND)) picture = ::RotateFlipImage(picture, m_nRotateType);
   if (picture.isNull()) {
     ReportLoadFailure(path, kStatusOutOfMemory, QString(), kMsgLoadFailed);
@@ -152,11 +186,11 @@ BitmapPtr CImageObj::ReadPicture(const QString& path, QUuid* rawFormat) const {
   return std::make_shared<QImage>(std::move(picture));
 }
 
-int CImageObj::LoadBitmapSrc(const QString& path) {
+int CImageObj::LoadBitmapSrc(const QString& path, QSize need) {
   if (path.isEmpty()) return 0;
   m_pbmLoad.reset();
   QUuid format;
-  BitmapPtr picture = ReadPicture(path, &format);
+  BitmapPtr picture = ReadPicture(path, &format, need);
   if (!format.isNull()) m_guidRawFormat = format;
   m_pbmLoad = std::move(picture);
   return m_pbmLoad ? 1 : 0;

@@ -7,8 +7,18 @@
 #include "platform/Art.h"
 #include "platform/Log.h"
 #include "services/catalog/BookGeometry.h"
+#include "services/core/WorkerPool.h"
 
+#include <QCoreApplication>
 #include <QPainter>
+#include <QThread>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -56,6 +66,86 @@ int DrawPageTexts(const CCartItem& page, QPainter* dc, int width, int height, in
   const float w = float(height - (ctx.bleed.top + ctx.bleed.bottom + 94));
   return DrawTitle(&page.m_Title, &ThreadEngine(), dc, ctx, flags, x, y, w, spine);
 }
+
+// Loads the pictures of a page's objects (LoadDrawBitmap) on the worker pool
+// into slots of its own (the objects are only read), in page order, from a
+// thread of its own, at most kLoadAhead beyond the one the painting thread
+// takes next. With one worker it does nothing and every
+// picture is loaded where it is drawn. Pictures not yet begun when the feeder
+// is dropped are not loaded; the drop waits for the ones under way. Not on
+// the GUI thread (see below).
+class PictureFeeder {
+public:
+  // Pictures loaded ahead of the painting, under way or waiting: enough to
+  // keep the painting fed, few enough to keep a print-size spread's peak
+  // memory low (each holds its file, the decoded and the adjusted picture).
+  static constexpr size_t kLoadAhead = 2;
+
+  explicit PictureFeeder(const ImageObjList& objects) {
+    for (const auto& obj : objects) {
+      if (obj->m_guidRawFormat == ImageFormat::EMF || obj->m_strPath.isEmpty()) continue;  // drawn without a picture
+      m_objects.push_back(obj.get());
+    }
+    // On the GUI thread a worker's failure message would wait for this
+    // thread, which waits for the worker: there every picture is loaded
+    // where it is drawn.
+    const QCoreApplication* app = QCoreApplication::instance();
+    const bool guiThread = app && QThread::currentThread() == app->thread();
+    if (ac::WorkerCount() < 2 || m_objects.size() < 2 || guiThread) {
+      m_objects.clear();
+      return;
+    }
+    m_loaded.resize(m_objects.size());
+    m_thread = std::thread([this] {
+      ac::ParallelFor(int(m_objects.size()), [this](int i) {
+        bool stopped = false;
+        {
+          std::unique_lock lock(m_mutex);
+          m_changed.wait(lock, [&] { return m_stop || size_t(i) < m_taken + kLoadAhead; });
+          stopped = m_stop;
+        }
+        DrawBitmap made;
+        if (!stopped) made = LoadDrawBitmap(*m_objects[size_t(i)]);
+        std::lock_guard lock(m_mutex);
+        m_loaded[size_t(i)] = std::move(made);
+        m_changed.notify_all();
+      }, unsigned(kLoadAhead));
+    });
+  }
+  ~PictureFeeder() {
+    {
+      std::lock_guard lock(m_mutex);
+      m_stop = true;
+    }
+    m_changed.notify_all();
+    if (m_thread.joinable()) m_thread.join();
+  }
+  PictureFeeder(const PictureFeeder&) = delete;
+  PictureFeeder& operator=(const PictureFeeder&) = delete;
+
+  // The loaded picture of obj, waited for; false when obj is not fed.
+  bool Take(const CImageObj* obj, DrawBitmap* out) {
+    const auto it = std::find(m_objects.begin(), m_objects.end(), obj);
+    if (it == m_objects.end()) return false;
+    const size_t i = size_t(it - m_objects.begin());
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [&] { return m_loaded[i].has_value(); });
+    *out = std::move(*m_loaded[i]);
+    m_loaded[i] = DrawBitmap{};  // taken: keeps the slot filled, frees the picture with *out
+    m_taken = std::max(m_taken, i + 1);
+    m_changed.notify_all();
+    return true;
+  }
+
+private:
+  std::vector<const CImageObj*> m_objects;
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::vector<std::optional<DrawBitmap>> m_loaded;  // guarded by m_mutex
+  size_t m_taken = 0;                                // pictures taken so far, guarded by m_mutex
+  bool m_stop = false;                               // guarded by m_mutex
+  std::thread m_thread;
+};
 
 }  // namespace
 
@@ -124,6 +214,10 @@ int CCartItem::DrawImageObjList(QPainter* dc, int width, int height, int quality
     dc->restore();
   }
   const ImageObjList& objects = list == 0 ? m_ImageObjList : m_ClipArtList;
+  // Off the edit screen the pictures are loaded and adjusted on the worker
+  // pool, in page order, while this thread paints each as soon as it is ready.
+  std::optional<PictureFeeder> feeder;
+  if (!edit) feeder.emplace(objects);
   int result = 1;
   for (const auto& obj : objects) {
     bool selectedDraw = false;
@@ -136,7 +230,10 @@ int CCartItem::DrawImageObjList(QPainter* dc, int width, int height, int quality
     }
     if (progress) progress->Notify(kWmUserDrawStep);
     if (!edit && insideCover && obj->m_strPath.isEmpty()) continue;
-    result = DrawImageObj(*obj, dc, quality, flags, m_PageType, width, height, m_pOwner, selectedDraw);
+    DrawBitmap loaded;
+    const bool fed = feeder && feeder->Take(obj.get(), &loaded);
+    result = DrawImageObj(*obj, dc, quality, flags, m_PageType, width, height, m_pOwner, selectedDraw, nullptr,
+                          fed ? &loaded : nullptr);
     if (result != 1 && !edit) {
       AC_LOG("DrawImageObj Failed");
       return 0;

@@ -156,8 +156,46 @@ int DrawMetafile(const CImageObj& obj, QPainter* dc, int quality, const RECT* pi
   return result;
 }
 
+DrawBitmap LoadDrawBitmap(const CImageObj& obj, const RECT* picture) {
+  const bool clipOrBg = obj.m_dwImageType & IMAGETYPE_CLIP_OR_BG;
+  DrawBitmap made;
+  made.pic = picture ? *picture : obj.m_rtImage;
+  const RECT& frame = obj.m_rtLayout;
+  const bool clipped = !clipOrBg && !(made.pic == frame) && obj.m_fAngle != 0.0f;
+  // The print-size picture is read for this drawing alone. A photo is drawn
+  // into its picture rectangle at page scale at most, so it is decoded only as
+  // large as that rectangle.
+  const QSize need = clipOrBg ? QSize() : QSize(obj.m_rtImage.Width(), obj.m_rtImage.Height());
+  BitmapPtr bitmap;
+  if (obj.m_pbmLoad)
+    bitmap = obj.m_pbmLoad;
+  else
+    bitmap = clipped ? obj.ReadPictureToClipping(obj.m_strPath) : obj.ReadPicture(obj.m_strPath, nullptr, need);
+  if (!bitmap || bitmap->isNull()) {
+    AC_LOG(clipped ? "LoadBitmapSrcToClipping failed" : "LoadBitmapSrc failed");
+    return made;
+  }
+  if (clipped) made.pic = frame;
+  if (!clipOrBg) {
+    BitmapPtr adjusted;
+    const int adjustedOk = obj.MakeAdjustedImage(adjusted, bitmap, 0, obj.m_rtImage, obj.m_rtLayout, 1, nullptr);
+    bitmap = adjustedOk ? adjusted : nullptr;
+    if (!bitmap || bitmap->isNull()) {
+      AC_LOG("SetAdjustImage failed");
+      return made;
+    }
+  }
+  made.bitmap = std::move(bitmap);
+  return made;
+}
+
 int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int pageKind, int width, int height,
                  const IEditorView* view, bool selectedDraw, const RECT* picture) {
+  return DrawImageObj(obj, dc, quality, flags, pageKind, width, height, view, selectedDraw, picture, nullptr);
+}
+
+int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int pageKind, int width, int height,
+                 const IEditorView* view, bool selectedDraw, const RECT* picture, DrawBitmap* loaded) {
   if (obj.m_guidRawFormat == ImageFormat::EMF) return dc ? DrawMetafile(obj, dc, quality, picture) : 0;
   const bool edit = flags & DRAW_EDIT;
   const bool output = flags & DRAW_COMPOSITION;
@@ -165,7 +203,6 @@ int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int
     AC_LOG("st : %d, GetLastError : %d", 1, 0);
     return edit ? 1 : 0;
   }
-  const bool clipOrBg = obj.m_dwImageType & IMAGETYPE_CLIP_OR_BG;
   const bool clipArt = obj.m_dwImageType & IMAGETYPE_CLIPART;
   RECT pic = picture ? *picture : obj.m_rtImage;
   const RECT& frame = obj.m_rtLayout;
@@ -179,26 +216,10 @@ int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int
       AC_LOG("DrawType is not srcimage");
       return 0;
     }
-    const bool clipped = !clipOrBg && !(pic == frame) && obj.m_fAngle != 0.0f;
-    // The print-size picture is read for this drawing alone.
-    if (obj.m_pbmLoad)
-      bitmap = obj.m_pbmLoad;
-    else
-      bitmap = clipped ? obj.ReadPictureToClipping(obj.m_strPath) : obj.ReadPicture(obj.m_strPath, nullptr);
-    if (!bitmap || bitmap->isNull()) {
-      AC_LOG(clipped ? "LoadBitmapSrcToClipping failed" : "LoadBitmapSrc failed");
-      return 0;
-    }
-    if (clipped) pic = frame;
-    if (!clipOrBg) {
-      BitmapPtr adjusted;
-      const int adjustedOk = obj.MakeAdjustedImage(adjusted, bitmap, 0, obj.m_rtImage, obj.m_rtLayout, 1, nullptr);
-      bitmap = adjustedOk ? adjusted : nullptr;
-      if (!bitmap || bitmap->isNull()) {
-        AC_LOG("SetAdjustImage failed");
-        return 0;
-      }
-    }
+    DrawBitmap made = loaded ? std::move(*loaded) : LoadDrawBitmap(obj, picture);
+    if (!made.bitmap) return 0;
+    bitmap = std::move(made.bitmap);
+    pic = made.pic;
   } else if (!obj.m_strPath.isEmpty()) {
     bitmap = obj.m_pbmAdjust;
   } else {

@@ -1,7 +1,8 @@
 #pragma once
 // Drawing one picture object (photo, frame, clip art, background) onto a
 // painter in page coordinates: from the prepared screen picture on the edit
-// screen, from the file at full resolution for the preview and the output.
+// screen, from the file (photos decoded at the size they are drawn at) for the
+// preview and the output.
 // Drawing only reads the object and writes only into the painter: a page may
 // be drawn from several threads at once. The edit screen's prepared pictures
 // (the mask overlay, the translucent copy, the empty-frame brush) are filled
@@ -22,6 +23,21 @@ class QPainter;
 // metafile's failure does.
 int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int pageKind, int width, int height,
                  const IEditorView* view, bool selectedDraw, const RECT* picture = nullptr);
+
+// The picture the preview and the output draw of an object: loaded from its
+// file and adjusted, as a value of its own. A photo is decoded only as large
+// as its picture rectangle needs (only the frame's part of a turned photo,
+// whose picture rectangle then is the frame). The object is only read, so the
+// objects of a page may be loaded on several threads while it is painted.
+struct DrawBitmap {
+  BitmapPtr bitmap;  // null on failure (logged)
+  RECT pic{};        // where it goes on the page
+};
+DrawBitmap LoadDrawBitmap(const CImageObj& obj, const RECT* picture = nullptr);
+// The same drawing with the picture loaded beforehand by LoadDrawBitmap
+// (taken out of *loaded); off the edit screen only, null loads it here.
+int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int pageKind, int width, int height,
+                 const IEditorView* view, bool selectedDraw, const RECT* picture, DrawBitmap* loaded);
 // A metafile clip art into its picture rectangle (or picture), turned and flipped.
 int DrawMetafile(const CImageObj& obj, QPainter* dc, int quality, const RECT* picture = nullptr);
 // Plays the metafile at path into target; exchanged corners mirror it along

@@ -482,6 +482,7 @@ bool TarMemoryMapped::UnTar(const QString& archive, ac::IProgress* progress, boo
     return false;
   }
   const uint64_t archiveSize = uint64_t(st.st_size);
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   const bool picturesOnly = mode & PicturesOnly;
 
   // One pass over the headers; with `root` set the entries are written below

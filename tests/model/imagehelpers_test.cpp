@@ -4,6 +4,7 @@
 #include "model/graphics/Geometry.h"
 #include "model/graphics/ImageHelpers.h"
 #include "model/graphics/PreviewAnimation.h"
+#include "model/graphics/ThumbList.h"
 #include "services/image/Picture.h"
 #include "services/catalog/Catalog.h"
 #include "services/xml/XML.h"
@@ -137,6 +138,25 @@ TEST(ImageHelpers, CreateThumbImage) {
   ASSERT_TRUE(WriteFile(bad, "junk"));
   EXPECT_EQ(CreateThumbImage(bad), 0);
   EXPECT_EQ(ReadFile(bad), QByteArray("junk"));
+}
+
+// A list of pictures shrunk on the worker pool: each as CreateThumbImage does it alone.
+TEST(ImageHelpers, CreateThumbImagesOfAList) {
+  TempFolder tmp;
+  QStringList files;
+  for (int i = 0; i < 9; ++i) {
+    files << tmp.File(QStringLiteral("t%1.jpg").arg(i));
+    ASSERT_TRUE(WriteFile(files.back(), MakeJpeg({.width = 400 + 40 * i, .height = 300})));
+  }
+  files << tmp.File(QStringLiteral("missing.jpg"));
+  std::vector<bool> verdicts;
+  EXPECT_FALSE(ac::CreateThumbImages(files, &verdicts));
+  ASSERT_EQ(verdicts.size(), size_t(files.size()));
+  for (int i = 0; i < 9; ++i) {
+    EXPECT_TRUE(verdicts[size_t(i)]) << i;
+    EXPECT_EQ(QImage(files[i]).size(), ThumbnailSize(QSize(400 + 40 * i, 300))) << i;
+  }
+  EXPECT_FALSE(verdicts.back());
 }
 
 TEST(ImageHelpers, SmallDrawingHelpers) {

@@ -7,9 +7,12 @@
 #include "services/catalog/BookGeometry.h"
 #include "model/graphics/BitmapResource.h"
 #include "tests/support/EmfBuilder.h"
+#include "platform/Prompter.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 #include <QPainter>
 
@@ -495,6 +498,79 @@ TEST(PageDrawing, ProgramCodeDrawsTextsTitlesAndMasks) {
   photo->m_dwMaskIndex = 0;
   const QImage unmasked = masked.Render(300, 300, DRAW_COMPOSITION);
   EXPECT_GT(ac::test::DiffRatio(plain, unmasked, 30), 0.01) << "the mask changed nothing";
+}
+
+// Off the GUI thread the photos are loaded on the worker pool while the page
+// is painted: the page comes out as drawn one photo after another, and a photo
+// that fails still fails the page without keeping anything waiting.
+TEST(PageDrawing, PhotosLoadedOnTheWorkerPoolDrawAlike) {
+  ac::SetStencilpackPath(QStringLiteral(ALBUMCRAFT_BINARY_DIR "/keepsake/Stencilpack.rcc"));
+  Page t;
+  t.editor.m_BookSettings.nCoverType = 1;
+  t.page.SetBgColor(true, RGBRef(250, 250, 250));
+  t.page.SetBgColor(false, RGBRef(250, 250, 250));
+  for (int i = 0; i < 6; ++i) {
+    QImage picture(300, 200, QImage::Format_RGB32);
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 300; ++x) picture.setPixel(x, y, qRgb((x + 40 * i) & 255, (y * 2) & 255, (x ^ y) & 255));
+    const QString path = t.dir.File(QStringLiteral("p%1.jpg").arg(i));
+    ASSERT_TRUE(picture.save(path, "JPG", 90));
+    const int x = 20 + (i % 3) * 130, y = 20 + (i / 3) * 100;
+    CImageObj* photo = t.AddPhoto({x, y, x + 120, y + 80}, path, {x - 10, y, x + 130, y + 80});
+    photo->m_nEffect = i % 3;
+    photo->m_nColorTemp = i == 4 ? 30 : 0;
+    if (i == 1) {
+      photo->m_dwMaskIndex = 1;
+      photo->m_strMaskType = QStringLiteral("PNG");
+      photo->m_rtMask = {0, 0, 120, 80};
+    }
+  }
+  const auto onWorker = [&](int* result) {
+    QImage image;
+    std::thread worker([&] { image = t.Render(420, 220, DRAW_COMPOSITION, 1.0f, result); });
+    worker.join();
+    return image;
+  };
+  int inOrder = 0, pooled = 0;
+  const QImage expected = t.Render(420, 220, DRAW_COMPOSITION, 1.0f, &inOrder);  // GUI thread: one after another
+  const QImage image = onWorker(&pooled);
+  EXPECT_EQ(inOrder, 1);
+  EXPECT_EQ(pooled, 1);
+  EXPECT_EQ(image, expected);
+
+  t.page.m_ImageObjList[2]->m_strPath = t.dir.File(QStringLiteral("missing.jpg"));
+  ac::ScriptedPrompter prompter;
+  ac::SetPrompter(&prompter);
+  onWorker(&pooled);
+  ac::SetPrompter(nullptr);
+  EXPECT_EQ(pooled, 0);
+}
+
+// The picture the output draws is made apart from the object: a photo is
+// decoded only as large as its picture rectangle, adjusted and masked into a
+// value of its own, and the object keeps nothing of it (no load, no mask size).
+TEST(PageDrawing, LoadDrawBitmapDecodesAtTheNeededSizeAndLeavesTheObject) {
+  ac::SetStencilpackPath(QStringLiteral(ALBUMCRAFT_BINARY_DIR "/keepsake/Stencilpack.rcc"));
+  Page t;
+  QImage file(800, 400, QImage::Format_RGB32);
+  file.fill(kRed);
+  for (int y = 0; y < 400; ++y)
+    for (int x = 400; x < 800; ++x) file.setPixel(x, y, kBlue);
+  const QString path = t.dir.File(QStringLiteral("big.jpg"));
+  ASSERT_TRUE(file.save(path, "JPG", 95));
+  CImageObj* photo = t.AddPhoto({0, 0, 200, 100}, path);
+  photo->m_nEffect = 1;
+  photo->m_dwMaskIndex = 1;
+  photo->m_strMaskType = QStringLiteral("PNG");
+  photo->m_rtMask = {0, 0, 200, 100};
+  const DrawBitmap made = LoadDrawBitmap(*photo);
+  ASSERT_TRUE(made.bitmap);
+  EXPECT_EQ(made.bitmap->size(), QSize(200, 100));  // the codec's quarter scale, not the file's 800 x 400
+  EXPECT_TRUE(made.pic == photo->m_rtImage);
+  EXPECT_FALSE(photo->m_pbmLoad);
+  EXPECT_FALSE(photo->m_pbmAdjust);
+  EXPECT_EQ(photo->m_nMaskWidth, 0);
+  EXPECT_EQ(photo->m_nMaskHeight, 0);
 }
 
 // Clip art metafiles are played by the metafile renderer, mirrored for flips.

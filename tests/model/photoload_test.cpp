@@ -57,6 +57,50 @@ std::unique_ptr<CImageObj> Frame(RECT frame, std::uint32_t type = IMAGETYPE_PHOT
 
 }  // namespace
 
+// Drawing asks for the size it draws at: a JPEG file is decoded only as large
+// as covers it (the codec's scales n/8), crop and quarter turns taken into
+// account; other files and needs beyond the file load whole.
+TEST_F(PhotoLoad, JpegDecodedOnlyAsLargeAsNeeded) {
+  const QString jpeg = Picture("need.jpg", 800, 400);
+  const QString png = Picture("need.png", 80, 40, "PNG");
+  struct Case {
+    const char* name;
+    QString file;
+    QSize need;
+    RECT crop;
+    int rotate;
+    std::uint32_t type;
+    QSize size;
+  };
+  const Case cases[] = {
+      {"quarter scale", jpeg, {200, 100}, {}, 0, IMAGETYPE_PHOTO, {200, 100}},
+      {"next scale up covers the need", jpeg, {300, 100}, {}, 0, IMAGETYPE_PHOTO, {300, 150}},
+      {"crop in the file's pixels, scaled", jpeg, {100, 50}, {100, 0, 400, 200}, 0, IMAGETYPE_PHOTO, {100, 50}},
+      {"need after a quarter turn", jpeg, {100, 200}, {}, 1, IMAGETYPE_PHOTO, {100, 200}},
+      {"background: not turned", jpeg, {200, 100}, {}, 1, IMAGETYPE_BG_LEFT, {200, 100}},
+      {"need beyond the file", jpeg, {1600, 100}, {}, 0, IMAGETYPE_PHOTO, {800, 400}},
+      {"no need", jpeg, {}, {}, 0, IMAGETYPE_PHOTO, {800, 400}},
+      {"not a JPEG file", png, {20, 10}, {}, 0, IMAGETYPE_PHOTO, {80, 40}},
+  };
+  for (const Case& c : cases) {
+    auto obj = Frame(RECT{}, c.type);
+    obj->m_rtCrop = c.crop;
+    obj->m_nRotateType = c.rotate;
+    ASSERT_EQ(obj->LoadBitmapSrc(c.file, c.need), 1) << c.name;
+    const QImage& p = *obj->m_pbmLoad;
+    EXPECT_EQ(p.size(), c.size) << c.name;
+    EXPECT_EQ(p.format(), QImage::Format_ARGB32) << c.name;
+    if (c.rotate == 0 && c.crop.right == 0) {
+      // Left half red, right half blue, opaque, at any scale.
+      const QRgb left = p.pixel(p.width() / 8, p.height() / 2), right = p.pixel(p.width() * 7 / 8, p.height() / 2);
+      EXPECT_GT(qRed(left), 200) << c.name;
+      EXPECT_GT(qBlue(right), 200) << c.name;
+      EXPECT_EQ(qAlpha(left), 255) << c.name;
+    }
+  }
+  EXPECT_TRUE(m_prompter.Messages().empty());
+}
+
 TEST_F(PhotoLoad, NaturalOnPageSizeByFormat) {
   struct Case {
     const char* name;

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -119,6 +121,29 @@ TEST(CodePage, Cp932RoundTrip) {
   const QByteArray lost = ac::ToCodePage(QStringLiteral("a😀b"), "cp932", &lossless);
   EXPECT_FALSE(lossless);
   EXPECT_EQ(lost, "a?b");
+}
+
+// Ranges of one file appended to another, whichever way the kernel lets the
+// bytes go; a range beyond the end fails with ENODATA.
+TEST(AtomicFile, CopyRangeAppendsTheRange) {
+  ac::test::TempFolder folder;
+  QByteArray data(3 << 20, '\0');
+  for (int i = 0; i < data.size(); ++i) data[i] = char(i * 7 + i / 4096);
+  ASSERT_TRUE(ac::test::WriteFile(folder.File("in"), data));
+  const int in = ::open(QFile::encodeName(folder.File("in")).constData(), O_RDONLY);
+  const int out = ::open(QFile::encodeName(folder.File("out")).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(in, 0);
+  ASSERT_GE(out, 0);
+  EXPECT_TRUE(ac::CopyRange(in, 5, out, 100));
+  EXPECT_TRUE(ac::CopyRange(in, 1000, out, (2 << 20) + 3));
+  EXPECT_TRUE(ac::CopyRange(in, 0, out, 0));
+  errno = 0;
+  EXPECT_FALSE(ac::CopyRange(in, uint64_t(data.size()) - 10, out, 20));
+  EXPECT_EQ(errno, ENODATA);
+  ::close(in);
+  ::close(out);
+  const QByteArray copied = ac::test::ReadFile(folder.File("out"));
+  EXPECT_EQ(copied.left(100 + (2 << 20) + 3), data.mid(5, 100) + data.mid(1000, (2 << 20) + 3));
 }
 
 namespace {

@@ -1,0 +1,128 @@
+#include "services/core/WorkerPool.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace ac {
+namespace {
+
+// One ParallelFor: the next index to hand out and the number done.
+struct Batch {
+  Batch(int n, const std::function<void(int)>& f) : count(n), fn(f) {}
+  const int count;
+  const std::function<void(int)>& fn;  // lives on the caller's stack until done == count
+  std::atomic<int> next{0};
+  std::mutex mutex;
+  std::condition_variable finished;
+  int done = 0;  // guarded by mutex
+
+  // Takes indices until none is left. Returns after its last fn call; the
+  // caller may then return (and fn die) once done reaches count.
+  void Work() {
+    for (int i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
+      fn(i);
+      std::lock_guard lock(mutex);
+      if (++done == count) finished.notify_all();
+    }
+  }
+};
+
+class Pool {
+public:
+  Pool() {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    m_threads.reserve(cores - 1);
+    for (unsigned i = 1; i < cores; ++i) m_threads.emplace_back([this] { Run(); });
+  }
+  ~Pool() {
+    {
+      std::lock_guard lock(m_mutex);
+      m_stop = true;
+    }
+    m_wake.notify_all();
+    for (std::thread& t : m_threads) t.join();
+  }
+  unsigned Threads() const { return unsigned(m_threads.size()) + 1; }
+
+  // Asks `helpers` workers to join the batch.
+  void Post(const std::shared_ptr<Batch>& batch, unsigned helpers) {
+    {
+      std::lock_guard lock(m_mutex);
+      for (unsigned i = 0; i < helpers; ++i) m_queue.push_back(batch);
+    }
+    if (helpers == 1)
+      m_wake.notify_one();
+    else
+      m_wake.notify_all();
+  }
+
+private:
+  void Run() {
+    for (;;) {
+      std::shared_ptr<Batch> batch;
+      {
+        std::unique_lock lock(m_mutex);
+        m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+        if (m_stop) return;
+        batch = std::move(m_queue.front());
+        m_queue.pop_front();
+      }
+      batch->Work();  // a batch already finished finds no index left
+    }
+  }
+
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
+  std::deque<std::shared_ptr<Batch>> m_queue;
+  bool m_stop = false;
+  std::vector<std::thread> m_threads;
+};
+
+Pool& ThePool() {
+  static Pool pool;
+  return pool;
+}
+
+std::atomic<unsigned> g_limit{0};
+
+}  // namespace
+
+unsigned WorkerCount() {
+  const unsigned all = ThePool().Threads(), limit = g_limit.load();
+  return limit == 0 ? all : std::min(limit, all);
+}
+
+void SetWorkerLimit(unsigned n) { g_limit = n; }
+
+void ParallelFor(int count, const std::function<void(int)>& fn, unsigned threads) {
+  if (count <= 0) return;
+  Pool& pool = ThePool();
+  const unsigned limit = threads == 0 ? WorkerCount() : std::min(threads, WorkerCount());
+  const unsigned helpers = std::min(limit, unsigned(count)) - 1;
+  if (helpers == 0) {
+    for (int i = 0; i < count; ++i) fn(i);
+    return;
+  }
+  auto batch = std::make_shared<Batch>(count, fn);
+  pool.Post(batch, helpers);
+  batch->Work();
+  std::unique_lock lock(batch->mutex);
+  batch->finished.wait(lock, [&] { return batch->done == batch->count; });
+}
+
+bool ParallelAll(int count, const std::function<bool(int)>& judge, std::vector<bool>* verdicts, unsigned threads,
+                 const std::atomic<bool>* stop) {
+  // Bytes, not vector<bool>: neighbouring verdicts are written by different threads.
+  std::vector<char> v(size_t(std::max(count, 0)), 0);
+  ParallelFor(count, [&](int i) { v[size_t(i)] = (!stop || !stop->load()) && judge(i) ? 1 : 0; }, threads);
+  if (verdicts) verdicts->assign(v.begin(), v.end());
+  return std::all_of(v.begin(), v.end(), [](char c) { return c != 0; });
+}
+
+}  // namespace ac

@@ -1,0 +1,36 @@
+#pragma once
+// A pool of worker threads sized to the machine, for independent pieces of
+// work (checking or shrinking a list of files, decoding the photos of a page).
+//
+// ParallelFor hands out the indices of a list one at a time to the pool and
+// to the calling thread, which works along and returns when every index is
+// done. Calls may nest and may come from several threads at once: a caller
+// never waits for a worker that has not started, so a busy pool only means
+// that the caller does more of the work itself.
+//
+// The workers are started on first use and joined at the end of the program.
+#include <atomic>
+#include <functional>
+#include <vector>
+
+namespace ac {
+
+// Threads that work on one ParallelFor: the pool's workers plus the caller
+// (the number of cores, at least 1, or less after SetWorkerLimit).
+unsigned WorkerCount();
+// Lets at most n threads (0: one per core) work on a ParallelFor from now on,
+// for a machine that must keep cores free for other work.
+void SetWorkerLimit(unsigned n);
+
+// Runs fn(i) for every i in [0, count) on at most `threads` threads (0: on
+// WorkerCount() threads; 1: on the caller alone, in order). fn must not throw.
+void ParallelFor(int count, const std::function<void(int)>& fn, unsigned threads = 0);
+
+// Judges every index with judge(i) through ParallelFor. (*verdicts)[i] holds
+// the verdict of index i when verdicts is given. Once *stop is set, the
+// indices not yet started are judged false without calling judge. True when
+// every verdict is true.
+bool ParallelAll(int count, const std::function<bool(int)>& judge, std::vector<bool>* verdicts = nullptr,
+                 unsigned threads = 0, const std::atomic<bool>* stop = nullptr);
+
+}  // namespace ac

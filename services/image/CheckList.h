@@ -1,0 +1,16 @@
+#pragma once
+// The order files' check over a whole list, on the worker pool.
+#include <QStringList>
+
+#include <atomic>
+#include <vector>
+
+namespace ac {
+
+// Checks every file as CheckFile does, several at once (threads as
+// ParallelFor takes them). (*verdicts)[i] is the verdict of paths[i]; files
+// not yet begun when *stop is set fail. True when every file passes.
+bool CheckFiles(const QStringList& paths, std::vector<bool>* verdicts = nullptr, unsigned threads = 0,
+                const std::atomic<bool>* stop = nullptr);
+
+}  // namespace ac
