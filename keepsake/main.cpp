@@ -17,6 +17,8 @@
 #include "services/net/ServiceAddress.h"
 #include "ui/dialogs/DownLoadDlg.h"
 #include "ui/dialogs/WidgetPrompter.h"
+#include "ui/skin/BalloonMsg.h"
+#include "ui/skin/SkinCommon.h"
 
 #include <QApplication>
 #include <memory>
@@ -28,6 +30,9 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationDisplayName(LoadFormatString(57344));
   QApplication::setDesktopFileName(QString::fromUtf16(ac::names::kApplicationId));
   ac::InstallFontSubstitutions();
+  // the skinned controls read the string table and keep the tips' switches in the settings file
+  ac::skin::SetSkinTextSource(&ac::LoadStringResource);
+  ac::skin::SetBalloonSettingsFile(GetINIPath());
 
   // The print service's address: the environment (the stand-in of
   // scripts/run.sh), else the settings file, else the designed host.

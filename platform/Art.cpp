@@ -1,5 +1,6 @@
 #include "platform/Art.h"
 
+#include "platform/ArtList.h"
 #include "platform/Log.h"
 
 #include <QDir>
@@ -41,7 +42,6 @@ QString filePath(const QString& key) {
   return {};
 }
 
-// Lines "key<TAB>width<TAB>height[<TAB>#rrggbb or -[<TAB>label]]"; '#' starts a comment line.
 std::vector<Entry> loadEntries() {
   std::vector<Entry> out;
   QDir dir(QStringLiteral(":/art"));
@@ -49,22 +49,10 @@ std::vector<Entry> loadEntries() {
     QFile f(dir.filePath(name));
     if (!f.open(QIODevice::ReadOnly)) continue;
     for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
-      const QString l = line.trimmed();
-      if (l.isEmpty() || l.startsWith(u'#')) continue;
-      const QStringList cols = l.split(u'\t');
-      bool okW = false, okH = false;
-      Entry e;
-      e.key = cols.value(0).trimmed();
-      e.size = QSize(cols.value(1).toInt(&okW), cols.value(2).toInt(&okH));
-      if (e.key.isEmpty() || !okW || !okH || e.size.isEmpty()) {
-        AC_LOG("art list %s: bad line \"%s\"", name, l);
-        continue;
-      }
-      const QString colour = cols.value(3).trimmed();
-      if (!colour.isEmpty() && colour != u"-") e.colour = QColor::fromString(colour);
-      e.label = cols.value(4).trimmed();
-      if (e.label == u"-") e.label.clear();
-      out.push_back(e);
+      ListLine l;
+      const LineKind kind = ParseListLine(line, &l);
+      if (kind == LineKind::Bad) AC_LOG("art list %s: bad line \"%s\"", name, line.trimmed());
+      if (kind == LineKind::Entry) out.push_back(Entry{l.key, l.size, l.colour, l.label});
     }
   }
   return out;

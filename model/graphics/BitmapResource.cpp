@@ -5,7 +5,7 @@
 #include "platform/Log.h"
 #include "services/core/DataPath.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <QResource>
 
 #include <mutex>
@@ -56,7 +56,14 @@ bool CGdiPlusBitmapResource::Load(const QString& name, const QString& type, Reso
   }
   if (!ac::RegisterStencilpack()) return false;
   const QString path = QStringLiteral(":/Stencilpack/") + type.toUpper() + u'/' + name + QStringLiteral(".png");
-  if (!QFileInfo::exists(path)) return false;
-  m_image = QImage(path);
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  return LoadFromData(file.readAll());
+}
+
+bool CGdiPlusBitmapResource::LoadFromData(const QByteArray& bytes) {
+  m_image = QImage();
+  if (bytes.isEmpty()) return false;
+  m_image = QImage::fromData(bytes);
   return !m_image.isNull();
 }

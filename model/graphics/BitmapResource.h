@@ -4,6 +4,7 @@
 // Program pictures come from the art registry (a name such as
 // "IDR_PNG_IMAGE_LAYOUT", or a resource number written in decimal). Mask pictures live in the mask pack Stencilpack.rcc, a binary
 // resource file registered at run time, under ":/Stencilpack/<type>/<number>.png".
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -17,6 +18,10 @@ public:
   bool Load(unsigned id, const QString& type = QStringLiteral("PNG"), ResourceModule module = ResourceModule::Program) {
     return Load(QString::number(id), type, module);
   }
+  // Decodes picture bytes (PNG, GIF, BMP, JPEG). An empty buffer or bytes
+  // that do not decode leave the object empty and give false. Whatever the
+  // object held before is dropped first, also when this fails.
+  bool LoadFromData(const QByteArray& bytes);
   const QImage& Image() const { return m_image; }
   QImage& Image() { return m_image; }
   bool IsNull() const { return m_image.isNull(); }

@@ -9,6 +9,8 @@
 // Writes <output>/<key>.png and <output>/art_generated.qrc (prefix
 // /art-generated). No picture holds pure red (255, 0, 0): bitmap drawing
 // treats that colour as transparent.
+#include "platform/ArtList.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,19 +27,7 @@
 
 namespace {
 
-struct Entry {
-  QString key;
-  QSize size;
-  QColor colour;
-  QString label;
-  QString icon;
-  QString style;
-};
-
-QString column(const QStringList& cols, int i) {
-  const QString v = cols.value(i).trimmed();
-  return v == u"-" ? QString() : v;
-}
+using Entry = ac::art::ListLine;
 
 QList<Entry> readLists(const QString& folder) {
   QList<Entry> out;
@@ -46,19 +36,8 @@ QList<Entry> readLists(const QString& folder) {
     QFile f(dir.filePath(name));
     if (!f.open(QIODevice::ReadOnly)) continue;
     for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
-      const QString l = line.trimmed();
-      if (l.isEmpty() || l.startsWith(u'#')) continue;
-      const QStringList cols = l.split(u'\t');
       Entry e;
-      e.key = cols.value(0).trimmed();
-      e.size = QSize(cols.value(1).toInt(), cols.value(2).toInt());
-      if (e.key.isEmpty() || e.size.isEmpty()) continue;
-      const QString colour = column(cols, 3);
-      if (!colour.isEmpty()) e.colour = QColor::fromString(colour);
-      e.label = column(cols, 4);
-      e.icon = column(cols, 5);
-      e.style = column(cols, 6);
-      out.push_back(e);
+      if (ac::art::ParseListLine(line, &e) == ac::art::LineKind::Entry) out.push_back(e);
     }
   }
   return out;
@@ -76,6 +55,11 @@ QColor derived(const QString& key) { return QColor::fromHsv(int(qHash(key) % 360
 
 QString iconFile(const QString& themeDir, const QString& icon, int px) {
   if (icon.isEmpty() || themeDir.isEmpty()) return {};
+  // tiny faces read best with the plain one-colour glyphs
+  if (px <= 12) {
+    const QString glyph = QStringLiteral("%1/actions/symbolic/%2-symbolic.svg").arg(themeDir, icon);
+    if (QFileInfo::exists(glyph)) return glyph;
+  }
   for (const char* sub : {"actions", "places", "mimetypes", "apps", "status", "devices"}) {
     for (int size : {px <= 16 ? 16 : 22, 22, 32, 16}) {
       const QString p = QStringLiteral("%1/%2/%3/%4.svg").arg(themeDir, QLatin1String(sub)).arg(size).arg(icon);
@@ -85,7 +69,7 @@ QString iconFile(const QString& themeDir, const QString& icon, int px) {
   return {};
 }
 
-QImage renderIcon(const QString& themeDir, const QString& icon, int px, bool disabled) {
+QImage renderIcon(const QString& themeDir, const QString& icon, int px, bool disabled, const QColor& ink = kInk) {
   const QString file = iconFile(themeDir, icon, px);
   if (file.isEmpty()) {
     if (!icon.isEmpty()) std::fprintf(stderr, "artgen: no icon %s\n", qPrintable(icon));
@@ -96,6 +80,11 @@ QImage renderIcon(const QString& themeDir, const QString& icon, int px, bool dis
   img.fill(Qt::transparent);
   QPainter p(&img);
   svg.render(&p, QRectF(0, 0, px, px));
+  if (file.endsWith(QStringLiteral("-symbolic.svg"))) {
+    // one-colour glyphs take the caption's colour
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(img.rect(), ink);
+  }
   p.end();
   if (disabled) {
     // grey and faded, as disabled icons are
@@ -154,8 +143,8 @@ void drawButton(QPainter& p, const Entry& e, const QString& themeDir) {
   p.setPen(ink);
   if (w <= 24 && h <= 24) {
     // room for the icon only; the caption is the button's tool tip
-    const int px = std::min(w, h) - 4;
-    const QImage icon = renderIcon(themeDir, e.icon, px, disabled);
+    const int px = std::min(w, h) - (std::min(w, h) <= 16 ? 2 : 4);
+    const QImage icon = renderIcon(themeDir, e.icon, px, disabled, ink);
     if (!icon.isNull()) p.drawImage(QPointF((w - px) / 2.0, (h - px) / 2.0) + shift, icon);
     else if (!e.label.isEmpty()) {
       p.setFont(fittingFont(e.label, w - 2, h - 4));

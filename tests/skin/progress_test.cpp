@@ -91,6 +91,7 @@ TEST(ProgressWindow, BarShowsTheShareDone) {
   const QImage empty = shot.copy(bar.adjusted(20, 2, -20, -2));
 
   CProgressDlg::Step(&b.dlg, 1, 10);
+  EXPECT_TRUE(ac::test::GrabToPng(&b.dlg, ac::test::ShotsFolder(), QStringLiteral("progress-full")));
   shot = ac::test::GrabWidget(&b.dlg);
   const QRgb fill = ac::test::DominantColour(shot, leftPart);
   EXPECT_FALSE(ac::test::SameColour(fill, rest, 10));

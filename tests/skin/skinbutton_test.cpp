@@ -237,3 +237,20 @@ TEST(SkinButton, SkinFromTheArtLists) {
   // the face is drawn at its own size (54 x 36) from the top-left corner, not stretched
   EXPECT_FALSE(ac::test::SameColour(shot.pixel(10, 45), shot.pixel(10, 10), 3));
 }
+
+TEST(SkinButton, UpsideDownMirrorsTheFaces) {
+  ButtonBench bench;
+  QImage face(60, 30, QImage::Format_ARGB32_Premultiplied);
+  face.fill(kNormal);
+  for (int y = 15; y < 30; ++y)
+    for (int x = 0; x < 60; ++x) face.setPixel(x, y, kPressed.rgb());
+  auto* b = new CxSkinButton(&bench.window);
+  b->setGeometry(10, 10, 60, 30);
+  b->SetSkinImages(face, face, QImage(), QImage(), QImage(), 1, 0);
+  b->show();
+  EXPECT_EQ(ac::test::GrabWidget(b).pixel(5, 5), kNormal.rgb());
+  b->m_bUpsideDown = true;
+  b->update();
+  EXPECT_EQ(ac::test::GrabWidget(b).pixel(5, 5), kPressed.rgb());
+  EXPECT_EQ(ac::test::GrabWidget(b).pixel(5, 25), kNormal.rgb());
+}

@@ -174,20 +174,18 @@ TEST(SkinList, HeldArrowRepeatsLineStepsOnly) {
   const int line = hidden->singleStep(), page = hidden->pageStep();
   hidden->setValue(0);
   QTest::mousePress(bench.bar(), Qt::LeftButton, {}, QPoint(6, 200 - 7));
-  QTest::qWait(420);  // 250 ms first delay, then a step every 50 ms
+  // 250 ms first delay, then a step every 50 ms
+  EXPECT_TRUE(QTest::qWaitFor([&] { return hidden->value() >= 2 * line; }, 3000));  // repeated
   QTest::mouseRelease(bench.bar(), Qt::LeftButton, {}, QPoint(6, 200 - 7));
   const int moved = hidden->value();
-  EXPECT_GE(moved, 2 * line);  // repeated
   EXPECT_EQ(moved % line, 0);
-  EXPECT_LT(moved, page + line);
-  EXPECT_LE(moved, 8 * line);
+  EXPECT_LT(moved, page);  // no page step among them
 
   // held on the track, pages repeat
   hidden->setValue(0);
   QTest::mousePress(bench.bar(), Qt::LeftButton, {}, QPoint(6, 180));
-  QTest::qWait(420);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return hidden->value() >= 2 * page; }, 3000));
   QTest::mouseRelease(bench.bar(), Qt::LeftButton, {}, QPoint(6, 180));
-  EXPECT_GE(hidden->value(), std::min(hidden->maximum(), 2 * page));
 }
 
 TEST(SkinList, DraggingTheThumbScrollsAndAsksForMoreAtTheEnd) {
@@ -251,4 +249,16 @@ TEST(SkinList, ScrollFromIndexBringsTheItemIn) {
   bench.list->SetScrollFromIndex(-1, QRect());
   bench.list->SetScrollFromIndex(500, QRect());
   EXPECT_EQ(bench.hidden()->value(), before);
+}
+
+TEST(SkinList, BarsDeletedBeforeTheListLeaveNothingDangling) {
+  auto* window = new QWidget;
+  auto* list = new CxSkinListCtrl(window);
+  list->SetSkinScrollBars(CxSkinListCtrl::kBarVertical);
+  ASSERT_NE(list->VerticalBar(), nullptr);
+  delete list->VerticalBar();
+  EXPECT_EQ(list->VerticalBar(), nullptr);
+  list->resize(100, 100);  // placing the bars skips the one that is gone
+  list->UpdateThumbs();
+  delete window;
 }

@@ -23,32 +23,30 @@ CxSkinListCtrl::CxSkinListCtrl(QWidget* parent) : QListWidget(parent) {
 }
 
 CxSkinListCtrl::~CxSkinListCtrl() {
-  delete m_pHScroll;
-  delete m_pVScroll;
+  delete m_pHScroll.data();
+  delete m_pVScroll.data();
 }
 
 void CxSkinListCtrl::SetNoScroll(bool noScroll) {
   m_bNoScroll = noScroll;
   if (noScroll) {
-    delete m_pHScroll;
-    delete m_pVScroll;
-    m_pHScroll = m_pVScroll = nullptr;
+    delete m_pHScroll.data();
+    delete m_pVScroll.data();
   }
 }
 
 void CxSkinListCtrl::SetSkinScrollBars(int mode) {
   if (m_bNoScroll || mode == m_nBarMode) return;
   m_nBarMode = mode;
-  delete m_pHScroll;
-  delete m_pVScroll;
-  m_pHScroll = m_pVScroll = nullptr;
+  delete m_pHScroll.data();
+  delete m_pVScroll.data();
   if (!parentWidget()) {
     AC_LOG("a skinned list without a parent has no room for its bars");
     return;
   }
   if (mode == kBarHorizontal || mode == kBarBoth) m_pHScroll = new CSkinScrollbar(this, true, parentWidget());
   if (mode == kBarVertical || mode == kBarBoth) m_pVScroll = new CSkinScrollbar(this, false, parentWidget());
-  for (CSkinScrollbar* bar : {m_pHScroll, m_pVScroll})
+  for (CSkinScrollbar* bar : {m_pHScroll.data(), m_pVScroll.data()})
     if (bar) bar->setVisible(isVisible());
   PlaceBars();
 }
@@ -79,7 +77,7 @@ bool CxSkinListCtrl::eventFilter(QObject* watched, QEvent* event) {
       case QEvent::Resize: PlaceBars(); break;
       case QEvent::Show:
       case QEvent::Hide:
-        for (CSkinScrollbar* bar : {m_pHScroll, m_pVScroll})
+        for (CSkinScrollbar* bar : {m_pHScroll.data(), m_pVScroll.data()})
           if (bar) bar->setVisible(event->type() == QEvent::Show);
         PlaceBars();
         break;

@@ -3,10 +3,11 @@
 // scroll bars are hidden (they keep the range and position); one or two
 // CSkinScrollbar siblings stand under and right of the list and follow it.
 // The owner leaves 13 pixels free under and right of the list for them.
+#include "ui/skin/SkinScrollbar.h"
+
 #include <QBrush>
 #include <QListWidget>
-
-class CSkinScrollbar;
+#include <QPointer>
 
 class CxSkinListCtrl : public QListWidget {
   Q_OBJECT
@@ -22,8 +23,8 @@ public:
   // scrolling gets none.
   void SetSkinScrollBars(int mode);
   int BarMode() const { return m_nBarMode; }
-  CSkinScrollbar* HorizontalBar() const { return m_pHScroll; }
-  CSkinScrollbar* VerticalBar() const { return m_pVScroll; }
+  CSkinScrollbar* HorizontalBar() const { return m_pHScroll.data(); }
+  CSkinScrollbar* VerticalBar() const { return m_pVScroll.data(); }
 
   // A list that never scrolls (the designed LVS_NOSCROLL style).
   void SetNoScroll(bool noScroll);
@@ -59,8 +60,9 @@ protected:
 private:
   void PlaceBars();
 
-  CSkinScrollbar* m_pHScroll = nullptr;
-  CSkinScrollbar* m_pVScroll = nullptr;
+  // siblings: the parent may delete them first
+  QPointer<CSkinScrollbar> m_pHScroll;
+  QPointer<CSkinScrollbar> m_pVScroll;
   int m_nBarMode = kBarBoth;
   QBrush m_brBackground;
   bool m_bNoScroll = false;
