@@ -75,7 +75,9 @@ void QueueService(IDownloadQueue& queue, const QString& folder, const QString& s
     return;
   }
   if (IsExistFile(*local)) return;
-  const QString url = FormatPrintf(QStringLiteral("%s/%s/%s"), baseURL, sub, PathSegment(clean));
+  QString base = baseURL;
+  while (base.endsWith(u'/')) base.chop(1);
+  const QString url = FormatPrintf(QStringLiteral("%s/%s/%s"), base, sub, PathSegment(clean));
   if (queue.SetDownLoadList(url, *local)) ++queued;
 }
 

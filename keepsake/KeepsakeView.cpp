@@ -7,6 +7,7 @@
 #include "platform/Art.h"
 #include "platform/Log.h"
 #include "services/net/Connectivity.h"
+#include "services/xml/XML.h"
 #include "ui/dialogs/DownLoadDlg.h"
 #include "services/core/OsHelpers.h"
 #include "ui/skin/ProgressDlg.h"
@@ -132,9 +133,12 @@ int CKeepsakeView::Init(CMainFrame* frame) {
   state.dataInitialised = m_bDataInitialised;
   ac::OuterInitHooks hooks;
   hooks.getDefaultParam = [this] { return ac::GetDefaultParam(m_pApp->run, &m_stDefaultParam); };
-  hooks.loadTempData = [this](const QString&) {
-    // The album itself is loaded by the book load that follows.
-    return QFileInfo::exists(ac::AlbumFolders::FromDataPath().work + QStringLiteral("/albumcraft.xml")) ? 1 : 0;
+  hooks.loadTempData = [this](const QString& work) {
+    // The parameters the work was made with; the album itself is loaded by
+    // the book load that follows.
+    CXML param(work + QStringLiteral("/Parameter.xml"), 1);
+    if (param.m_bLoadStatus) param.GetDefaultParam(&m_stDefaultParam, 0);
+    return QFileInfo::exists(work + QStringLiteral("/albumcraft.xml")) ? 1 : 0;
   };
   hooks.loadAlbum = [](const QString& file) {
     AC_LOG("opening saved work is not available in this build: %s", file);
