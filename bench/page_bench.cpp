@@ -3,6 +3,7 @@
 // effect) and a QR code. The reference, measured in the same run, is what the
 // drawing cannot avoid: decoding those photos and encoding the finished page
 // with bare libjpeg-turbo. Prints the ratio last.
+#include "model/graphics/BitmapResource.h"
 #include "model/page/CartItem.h"
 #include "model/render/PageDraw.h"
 
@@ -93,6 +94,8 @@ size_t EncodeJpeg(const QImage& page) {
 
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
+  // The mask pack is built beside the program, not beside the benchmarks.
+  ac::SetStencilpackPath(QStringLiteral(ALBUMCRAFT_BINARY_DIR "/keepsake/Stencilpack.rcc"));
   QTemporaryDir dir;
   std::vector<QString> photos;
   for (int i = 0; i < 8; ++i) {

@@ -71,14 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   _ST_XML_TEMPLATEDATA album;
   if (!xml.GetTemplateData(&album, 0)) return 0;
 
-  _ST_XML_SAVEDATA save;
-  save.Pages = &album.Pages;
-  save.BookType = album.BookType;
-  save.CoverID = album.CoverID;
-  save.ThemeURL = album.ThemeURL;
-  save.FaceName = album.FaceName;
-  save.FontSize = album.FontSize;
-  save.FontColor = album.FontColor;
+  _ST_XML_SAVEDATA save = SaveDataOf(album, &album.Pages);
   {
     CXML writer(g_outPath, 0);
     if (!writer.SaveTemplateData(&save)) std::abort();

@@ -2,6 +2,7 @@
 # Configures and builds one build folder.
 #   scripts/build.sh release   -> build/release (the program)
 #   scripts/build.sh asan      -> build/asan    (tests with AddressSanitizer + UBSan)
+#   scripts/build.sh tsan      -> build/tsan    (tests with ThreadSanitizer)
 #   scripts/build.sh fuzz      -> build/fuzz    (libFuzzer targets, clang)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -10,6 +11,7 @@ jobs="${JOBS:-$(nproc)}"
 case "$kind" in
   release) args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DALBUMCRAFT_TESTS=OFF -DALBUMCRAFT_BENCH=OFF) ;;
   asan)    args=(-DCMAKE_BUILD_TYPE=Debug -DALBUMCRAFT_SANITIZE=ON -DALBUMCRAFT_BENCH=OFF) ;;
+  tsan)    args=(-DCMAKE_BUILD_TYPE=Debug -DALBUMCRAFT_TSAN=ON -DALBUMCRAFT_BENCH=OFF) ;;
   bench)   args=(-DCMAKE_BUILD_TYPE=Release -DALBUMCRAFT_TESTS=OFF -DALBUMCRAFT_BENCH=ON) ;;
   fuzz)    args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DALBUMCRAFT_FUZZ=ON -DALBUMCRAFT_TESTS=OFF -DALBUMCRAFT_BENCH=OFF
                  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;

@@ -1,9 +1,10 @@
 #include "model/page/CartItem.h"
 
 #include "model/graphics/Geometry.h"
-#include "model/render/PendingSeams.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
+#include "services/files/FileOps.h"
+#include "services/image/ImageFile.h"
 #include "services/core/StringTable.h"
 
 #include <QFileInfo>
@@ -67,11 +68,7 @@ QString PathLeaf(const QString& path) {
   return cut < 0 ? path : path.mid(cut + 1);
 }
 
-bool FileExists(const QString& path) {
-  if (IImageFileOps* ops = ImageFileOps()) return ops->IsExistFile(path);
-  const QFileInfo info(path);
-  return info.isDir() || (info.isFile() && info.size() > 0);
-}
+bool FileExists(const QString& path) { return ::IsExistFile(path); }
 
 bool HasMask(const CImageObj& obj) {
   return obj.m_dwMaskIndex != 0 && !obj.m_strMaskType.isEmpty() && !IsRectEmpty(obj.m_rtMask);
@@ -89,9 +86,8 @@ std::unique_ptr<CImageObj> CopyPicture(const CImageObj& src, bool copyFile) {
   CObjControl::Copy(&src, copy.get(), true);
   copy->m_FaceInfo = src.m_FaceInfo;
   if (!copyFile) return copy;
-  IImageFileOps* ops = ImageFileOps();
   QString destination = src.m_strPath;
-  if (!ops->IsExistFile(src.m_strPath) || !ops->FileCopyToResize(src.m_strPath, destination)) {
+  if (!FileExists(src.m_strPath) || !::FileCopyToResize(src.m_strPath, destination, nullptr)) {
     AC_LOG("FileCopyToResize Failed : %s", src.m_strPath);
     copy->m_strPath.clear();  // the original's file stays the original's
     copy->ClearImage();
@@ -104,7 +100,7 @@ std::unique_ptr<CImageObj> CopyPicture(const CImageObj& src, bool copyFile) {
 }  // namespace
 
 CCartItem::CCartItem(IPageEditor* owner) : m_pOwner(owner) {
-  RegisterPageObjectKinds();
+  m_Title.m_fAngle = kTitleAngle;
   InitBackground(m_LeftBg, IMAGETYPE_BG_LEFT);
   InitBackground(m_RightBg, IMAGETYPE_BG_RIGHT);
 }
@@ -199,17 +195,23 @@ int CCartItem::SetBgImage(const QString& path, int drawType, int width, int heig
   bg.m_rtLayout = frame;
   bg.m_dwDrawType = DRAWTYPE_STRETCH;
   bg.m_dwImageType = left ? IMAGETYPE_BG_LEFT : IMAGETYPE_BG_RIGHT;
-  SetBitmapArgs args;
-  if (m_pOwner) {
-    args.nBookType = m_pOwner->GetBookSettings().nBookType;
-    args.nCoverType = m_pOwner->GetBookSettings().nCoverType;
+  const BookSettings book = m_pOwner ? m_pOwner->GetBookSettings() : BookSettings{};
+  if (bg.SetBitmap(book.nBookType, book.nCoverType, path, width, height, nullptr, 0, 0, m_PageType, 0) == 1) {
+    bg.m_dwDrawType = drawType;
+    // Where the edit screen shows it; drawing places it anew for its own width.
+    bg.m_rtImage = BgPictureRect(left, DRAW_EDIT, width, height);
   }
-  args.strPath = path;
-  args.nPageWidth = width;
-  args.nPageHeight = height;
-  args.nPageKind = m_PageType;
-  if (Seams().SetBitmap(bg, args) == 1) bg.m_dwDrawType = drawType;
   return 1;
+}
+
+RECT CCartItem::BgPictureRect(bool left, int flags, int width, int height) const {
+  const CImageObj& bg = left ? m_LeftBg : m_RightBg;
+  const int e = (width - SpineWidth(flags)) / 2;
+  if (bg.m_dwDrawType != DRAWTYPE_STRETCH) return left ? RECT{0, 0, e, height} : RECT{e, 0, width, height};
+  const int s = bg.m_nImageHeight
+                    ? int(std::uint64_t(bg.m_nImageWidth) * std::uint32_t(std::max(height, 0)) / bg.m_nImageHeight)
+                    : 0;
+  return left ? RECT{e - s, 0, e, height} : RECT{e, 0, e + s, height};
 }
 
 int CCartItem::SetBgColor(bool left, COLORREF color) {
@@ -306,7 +308,7 @@ int CCartItem::AllocatedImageMemory() {
     for (auto& obj : list) {
       if (!waiting(*obj)) continue;
       if (m_pOwner) m_pOwner->StepProgress(0);
-      if (Seams().SetBitmapEdit(*obj) != 1) {
+      if (obj->SetBitmapEdit(obj->m_strPath) != 1) {
         AC_LOG("SetBitmapEdit Failed : %s", obj->m_strPath);
         result = 0;
         return;
@@ -318,7 +320,7 @@ int CCartItem::AllocatedImageMemory() {
   for (CImageObj* bg : {&m_LeftBg, &m_RightBg}) {
     if (!waiting(*bg)) continue;
     if (m_pOwner) m_pOwner->StepProgress(0);
-    if (Seams().SetBitmapEdit(*bg) != 1) {
+    if (bg->SetBitmapEdit(bg->m_strPath) != 1) {
       AC_LOG("SetBitmapEdit Failed : %s", bg->m_strPath);
       result = 0;
     }
@@ -372,7 +374,7 @@ int CCartItem::ReorderImageObj(CImageObj* obj, int width, int height) {
     if (!moved) return 0;
     list.push_back(std::move(moved));
   }
-  auto rectOf = [](const CImageObj& o) { return HasMask(o) ? Seams().MaskCoverRect(o) : o.m_rtLayout; };
+  auto rectOf = [](const CImageObj& o) { return HasMask(o) ? o.MaskCoverRect() : o.m_rtLayout; };
   const RECT outer = rectOf(*obj);
   // Photos lying wholly inside the moved one go after it, so they stay seen.
   for (size_t i = 0; i < list.size() && list[i].get() != obj;) {
@@ -390,9 +392,12 @@ int CCartItem::ReorderImageObj(CImageObj* obj, int width, int height) {
 }
 
 int CCartItem::IsOnObjectHandle(int width, int height, float zoom, const RECT& area, POINT pt) const {
-  const PageSeams& seams = Seams();
+  auto hit = [&](const CImageObj& obj) {
+    int pictureMode = 0;
+    return obj.HitTest(zoom, &pictureMode, pt.x, pt.y);
+  };
   for (const auto& qr : m_QRCodeList)
-    if (seams.HitTest(*qr, zoom, pt, width, height) & (4 | 8)) return 1;
+    if (hit(*qr) & (4 | 8)) return 1;
   const RECT wide{area.left - 5, area.top, area.right + 5, area.bottom};
   for (const auto& text : m_TextObjList) {
     if (!IntersectObject(0.0f, text->m_fAngle, width, height, wide, text->m_rtText)) continue;
@@ -400,11 +405,11 @@ int CCartItem::IsOnObjectHandle(int width, int height, float zoom, const RECT& a
     break;
   }
   for (const auto& clip : m_ClipArtList)
-    if (seams.HitTest(*clip, zoom, pt, width, height) & (4 | 8)) return 1;
+    if (hit(*clip) & (4 | 8)) return 1;
   for (const auto& photo : m_ImageObjList) {
-    const RECT rc = HasMask(*photo) ? seams.MaskCoverRect(*photo) : photo->m_rtLayout;
+    const RECT rc = HasMask(*photo) ? photo->MaskCoverRect() : photo->m_rtLayout;
     if (!IntersectObject(0.0f, photo->m_fAngle, width, height, area, rc)) continue;
-    return (seams.HitTest(*photo, zoom, pt, width, height) & (4 | 8 | 16 | 32)) ? 1 : 0;
+    return (hit(*photo) & (4 | 8 | 16 | 32)) ? 1 : 0;
   }
   return 0;
 }

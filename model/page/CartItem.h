@@ -25,6 +25,9 @@ inline constexpr int PAGETYPE_FRONT_COVER = 1;
 inline constexpr int PAGETYPE_INSIDE_FRONT = 2;
 inline constexpr int PAGETYPE_INSIDE_BACK = 3;
 
+// The spine title always stands turned by a quarter.
+inline constexpr float kTitleAngle = 90.0f;
+
 // The page's snap state; the editor's dragging reads and writes it.
 struct SnapContext {
   int m_nSnapStep = 10;   // grid step, page pixels
@@ -123,11 +126,15 @@ public:
   // Fills an empty page from an album file's page record; pictures are not loaded.
   int SetPageData(const _ST_XML_PAGEDATA& record, const PageFolders& folders);
 
-  // ---- drawing -----------------------------------------------------------------
+  // ---- drawing (reads the page only) ---------------------------------------------
   int DrawBgColor(QPainter* dc, bool left, int flags, int width, int height) const;
-  int DrawBgImage(QPainter* dc, bool left, int quality, int flags, int width, int height);
+  int DrawBgImage(QPainter* dc, bool left, int quality, int flags, int width, int height) const;
   int DrawImageObjList(QPainter* dc, int width, int height, int quality, int list, int flags,
-                       const CObjControl* selected, int selectMode, IProgressWindow* progress);
+                       const CObjControl* selected, int selectMode, IProgressWindow* progress) const;
+  // Where a background picture lies on a page of width x height drawn with
+  // flags: tiles cover the half, a stretched picture keeps its proportions at
+  // the page's height and meets the other half at the middle.
+  RECT BgPictureRect(bool left, int flags, int width, int height) const;
   int DrawQRCodeObjList(QPainter* dc, int flags) const;
   // The spine width for the drawing flags.
   int SpineWidth(int flags) const { return (flags & DRAW_EDIT) ? m_nBackboneWidthEdit : m_nBackboneWidthOrg; }

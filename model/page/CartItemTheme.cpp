@@ -1,7 +1,6 @@
 // Rebuilding a page from a layout or a design theme, keeping its photos.
 #include "model/page/CartItem.h"
 
-#include "model/render/PendingSeams.h"
 #include "platform/Log.h"
 #include "services/xml/AlbumData.h"
 #include "services/catalog/BookGeometry.h"
@@ -207,8 +206,9 @@ int CCartItem::ReplaceTheme(const _ST_XML_PAGEDATA* theme, int left, int top, in
     clip->m_dwClipType = rec->ClipType;
     clip->m_nRotateType = int(rec->RotateType);
     clip->m_fAngle = rec->Angle;
-    SetBitmapArgs args{book.nBookType, book.nCoverType, *path, W + m_nBackboneWidthEdit, H, true, m_PageType};
-    if (Seams().SetBitmap(*clip, args) == 1 && !clip->m_strPath.isEmpty())
+    if (clip->SetBitmap(book.nBookType, book.nCoverType, *path, W + m_nBackboneWidthEdit, H, nullptr, 1, 0,
+                        m_PageType, 0) == 1 &&
+        !clip->m_strPath.isEmpty())
       AddObject(std::move(clip));
     else
       AC_LOG("SetBitmap is failed");
@@ -282,8 +282,8 @@ int CCartItem::ResetImage(int width, int height) {
     if (!obj->m_bReload) continue;
     obj->m_bReload = 0;
     if (obj->m_strPath.isEmpty()) continue;
-    SetBitmapArgs args{book.nBookType, book.nCoverType, obj->m_strPath, width, height, false, m_PageType};
-    if (Seams().SetBitmap(*obj, args) != 1) AC_LOG("SetBitmap is failed");
+    if (obj->SetBitmap(book.nBookType, book.nCoverType, obj->m_strPath, width, height, nullptr, 0, 0, m_PageType, 0) != 1)
+      AC_LOG("SetBitmap is failed");
   }
   return 1;
 }

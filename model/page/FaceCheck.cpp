@@ -192,9 +192,8 @@ void CImageObj::CheckImageColor(const BitmapPtr& bitmap) {
   FaceDetect(bitmap.get(), &m_FaceInfo);
 }
 
-void CImageObj::DrawFaceAlarm(QPainter* dc, IEditorView* view, int pageKind, const RECT& rtLayout) {
-  if (!dc || !view || view->GetEditLayout() == this || !(m_FaceInfo.bAlarm & 1)) return;
-  if (!m_pToolTip) m_pToolTip = std::make_shared<CToolTipObj>(view);
+RECT CImageObj::FaceAlarmRect(const IEditorView* view, int pageKind, const RECT& rtLayout) const {
+  if (!view) return RECT{};
   const float zoom = SaneZoom(view->GetRequestZoom());
   const int w = int(256.0f / zoom), h = int(54.0f / zoom);
   int left = rtLayout.left + (rtLayout.Width() - w) / 2;
@@ -204,10 +203,27 @@ void CImageObj::DrawFaceAlarm(QPainter* dc, IEditorView* view, int pageKind, con
   GetBleedRect(book.nBookType, pageKind, book.nCoverType, 1.0f, &bleed);
   left = std::max(left, bleed.left + kSnapBand);
   top = std::max(top, bleed.top + kSnapBand);
-  m_pToolTip->m_rect = RECT{left, top, left + w, top + h};
+  return RECT{left, top, left + w, top + h};
+}
+
+namespace {
+bool ShowsFaceAlarm(const CImageObj& obj, QPainter* dc, const IEditorView* view) {
+  return dc && view && view->GetEditLayout() != &obj && (obj.m_FaceInfo.bAlarm & 1);
+}
+}  // namespace
+
+void CImageObj::PaintFaceAlarm(QPainter* dc, const IEditorView* view, int pageKind, const RECT& rtLayout) const {
+  if (!ShowsFaceAlarm(*this, dc, view)) return;
   const QImage art = PhotoArt(QStringLiteral("IDR_PNG_FACE_ALARM"));
   dc->save();
   dc->setRenderHint(QPainter::SmoothPixmapTransform);
-  dc->drawImage(ToQRectF(m_pToolTip->m_rect), art);
+  dc->drawImage(ToQRectF(FaceAlarmRect(view, pageKind, rtLayout)), art);
   dc->restore();
+}
+
+void CImageObj::DrawFaceAlarm(QPainter* dc, IEditorView* view, int pageKind, const RECT& rtLayout) {
+  if (!ShowsFaceAlarm(*this, dc, view)) return;
+  if (!m_pToolTip) m_pToolTip = std::make_shared<CToolTipObj>(view);
+  m_pToolTip->m_rect = FaceAlarmRect(view, pageKind, rtLayout);
+  PaintFaceAlarm(dc, view, pageKind, rtLayout);
 }

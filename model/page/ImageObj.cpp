@@ -8,46 +8,23 @@
 
 #include <QFileInfo>
 
-#include <atomic>
-
 namespace {
-
-std::atomic<IImageFileOps*> g_fileOps{nullptr};
 
 constexpr COLORREF kDefaultLineColor = 0x8186F4;
 
 BitmapPtr CopyBitmap(const BitmapPtr& bitmap) { return bitmap ? std::make_shared<QImage>(bitmap->copy()) : nullptr; }
 
-}  // namespace
+// Deletes a picture file, retrying once when it is in use.
+bool DeletePictureFile(const QString& path) { return ::FolderOperation(path, QString(), ac::FO_DELETE_KIND, true); }
 
-void SetImageFileOps(IImageFileOps* ops) { g_fileOps.store(ops); }
-namespace {
-// The program's file layer: what photo objects use unless a test installs its own.
-class ServiceFileOps : public IImageFileOps {
-public:
-  bool IsExistFile(const QString& path) override { return ::IsExistFile(path); }
-  bool FileCopyToResize(const QString& source, QString& destination) override {
-    return ::FileCopyToResize(source, destination, nullptr);
-  }
-  bool DeleteFile(const QString& path) override { return ::FolderOperation(path, QString(), ac::FO_DELETE_KIND, true); }
-};
 }  // namespace
-
-IImageFileOps* ImageFileOps() {
-  static ServiceFileOps services;
-  IImageFileOps* ops = g_fileOps.load();
-  return ops ? ops : &services;
-}
 
 CImageObj::CImageObj() {
   m_nObjKind = OBJKIND_IMAGE;
   m_dwImageType = 0;
   m_dwDrawType = DRAWTYPE_STRETCH;
   m_nRotateType = 0;
-  m_nEffect = 0;
-  m_nContrast = m_nTransparancy = m_nBrightness = m_nSaturation = 100;
-  m_nColorTemp = 0;
-  m_nStraight = 0;
+  SetColour(PhotoColour{});
   m_guidRawFormat = QUuid();
   SetMask(0, QString(), RECT{});
   InitOutline();
@@ -82,6 +59,12 @@ QImage CImageObj::EmptyFramePattern() {
   return pattern;
 }
 
+std::unique_ptr<CObjControl> CImageObj::Clone() const {
+  auto copy = std::make_unique<CImageObj>();
+  if (!copy->CopyImage(1, this)) return nullptr;
+  return copy;
+}
+
 int CImageObj::CreateEmptyBrush() {
   if (m_dwImageType & IMAGETYPE_NOT_PHOTO) return 1;
   m_hEmptyBrush = QBrush(EmptyFramePattern());
@@ -96,8 +79,7 @@ void CImageObj::ClearImage() {
     if (!m_strPath.isEmpty() && QFileInfo(m_strPath).suffix().toLower() == QStringLiteral("tmp")) {
       // A temporary picture belongs to this frame alone; a failed delete keeps
       // the path so that the file is not lost track of.
-      IImageFileOps* ops = ImageFileOps();
-      if (ops->IsExistFile(m_strPath) && !ops->DeleteFile(m_strPath)) {
+      if (::IsExistFile(m_strPath) && !DeletePictureFile(m_strPath)) {
         AC_LOG("FolderOperation Failed : %s", m_strPath);
         keepPath = true;
       }
@@ -107,10 +89,7 @@ void CImageObj::ClearImage() {
   if (!keepPath) m_strPath.clear();
   m_strFilePath.clear();
   m_strFileURL.clear();
-  m_nEffect = 0;
-  m_nContrast = m_nTransparancy = m_nBrightness = m_nSaturation = 100;
-  m_nColorTemp = 0;
-  m_nStraight = 0;
+  SetColour(PhotoColour{});
   m_rtCrop = RECT{};
   m_nRotateType = 0;
   m_dwClipType = 0;
@@ -156,12 +135,11 @@ int CImageObj::CopyImage(int copyFile, const CImageObj* src) {
     // already taken them.
     bool copied = false;
     if (copyFile) {
-      IImageFileOps* ops = ImageFileOps();
       QString destination = src->m_strPath;
-      if (!ops->IsExistFile(src->m_strPath)) {
+      if (!::IsExistFile(src->m_strPath)) {
         AC_LOG("Not Exist File : %s", src->m_strPath);
         result = 0;
-      } else if (!ops->FileCopyToResize(src->m_strPath, destination)) {
+      } else if (!::FileCopyToResize(src->m_strPath, destination, nullptr)) {
         AC_LOG("FileCopyToResize Failed : %s", src->m_strPath);
         result = 0;
       } else {
@@ -169,13 +147,7 @@ int CImageObj::CopyImage(int copyFile, const CImageObj* src) {
         m_strFileURL = src->m_strFileURL;
         m_dwImageType = src->m_dwImageType;
         m_dwClipType = src->m_dwClipType;
-        m_nEffect = src->m_nEffect;
-        m_nContrast = src->m_nContrast;
-        m_nTransparancy = src->m_nTransparancy;
-        m_nBrightness = src->m_nBrightness;
-        m_nSaturation = src->m_nSaturation;
-        m_nColorTemp = src->m_nColorTemp;
-        m_nStraight = src->m_nStraight;
+        SetColour(src->GetColour());
         m_strPath = destination;
         m_pbmSrc = CopyBitmap(src->m_pbmSrc);
         m_pbmAdjust = CopyBitmap(src->m_pbmAdjust);

@@ -7,6 +7,7 @@
 
 #include <QBrush>
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 #include <memory>
@@ -29,28 +30,13 @@ struct _ST_FACE_INFO {
   int bAlarm = 0;       // 0 none, 1 show the balloon, 2 dismissed, 4 restored from a file
 };
 
-// File services the photo object takes from the file layer. The program
-// installs its implementation at start-up; without one, copies of picture
-// files and deletions of temporary pictures fail (and are logged).
-class IImageFileOps {
-public:
-  virtual ~IImageFileOps() = default;
-  // True when the path names a folder or a non-empty file.
-  virtual bool IsExistFile(const QString& path) = 0;
-  // Copies the picture at source to a new unique name in the folder of
-  // destination (updated to that name), turned upright where its orientation
-  // asks for it, never reduced.
-  virtual bool FileCopyToResize(const QString& source, QString& destination) = 0;
-  // Deletes the file, retrying once when it is in use.
-  virtual bool DeleteFile(const QString& path) = 0;
-};
-void SetImageFileOps(IImageFileOps* ops);  // not owned; null returns to the program's file layer
-IImageFileOps* ImageFileOps();             // never null
-
 class CImageObj : public CObjControl {
 public:
   CImageObj();
   ~CImageObj() override;
+  // A copy with its own bitmaps; a photo also gets its own copy of the
+  // picture file (null when that copy fails).
+  std::unique_ptr<CObjControl> Clone() const override;
 
   BitmapPtr m_pbmAdjust;  // the adjusted picture the edit screen draws
   BitmapPtr m_pbmSrc;     // working copy: cropped, rotate-flipped, reduced for the screen
@@ -100,12 +86,34 @@ public:
   // Cuts the target to the frame's mask (rectangles in target pixels). 0 for
   // clip art and backgrounds, else 1 (a failed cut leaves it unmasked).
   int ResetMaskImage(BitmapPtr& pbmDest, const RECT& rtImage, const RECT& rtLayout);
+  // What SetAdjustImage and ResetMaskImage build, without touching the
+  // object: the mask picture's natural size goes to *maskSize (unchanged when
+  // nothing was cut). Page drawing uses these; any thread may call them.
+  int MakeAdjustedImage(BitmapPtr& pbmDest, const BitmapPtr& pbmSrc, int screen, const RECT& rtImage,
+                        const RECT& rtLayout, int mask, QSize* maskSize) const;
+  int CutToMask(BitmapPtr& pbmDest, const RECT& rtImage, const RECT& rtLayout, QSize* maskSize) const;
+
+  // --- Mask overlay --------------------------------------------------------
+  // The mask's overlay picture mapped onto the frame (image helpers'
+  // CreateMaskImage); *natural receives the mask picture's size. Null on
+  // failure (no mask, a type other than "PNG", a picture the pack lacks).
+  BitmapPtr CreateMaskPicture(QSize* natural) const;
+  // Prepares the edit screen's overlay (m_pbmMask) and the mask's natural
+  // size. 1 on success or when there is no mask to show, 0 on failure.
+  int PrepareMaskImage();
+  // Where the whole mask picture covers the page; the frame without a mask size.
+  RECT MaskCoverRect() const;
 
   // --- Face-colour check -----------------------------------------------------
   // Resets m_FaceInfo and runs the face check on the picture.
   void CheckImageColor(const BitmapPtr& bitmap);
-  // Draws the reddish-face balloon centred in the frame (edit screen only).
+  // Draws the reddish-face balloon centred in the frame (edit screen only) and
+  // keeps where it lies in m_pToolTip for the hit test.
   void DrawFaceAlarm(QPainter* dc, IEditorView* view, int pageKind, const RECT& rtLayout);
+  // The balloon's rectangle for the view (page pixels), and the balloon drawn
+  // there without keeping anything (the page drawing's road).
+  RECT FaceAlarmRect(const IEditorView* view, int pageKind, const RECT& rtLayout) const;
+  void PaintFaceAlarm(QPainter* dc, const IEditorView* view, int pageKind, const RECT& rtLayout) const;
 
   // --- Editing geometry ------------------------------------------------------
   // Hit codes of HitTest.
@@ -126,7 +134,7 @@ public:
     HIT_BALLOON_CLOSE = 0x100C,
     HIT_BALLOON_LINK = 0x3008,
   };
-  int HitTest(float zoom, int* pictureMode, int x, int y);
+  int HitTest(float zoom, int* pictureMode, int x, int y) const;
   // Resizes the frame by a handle (1..8) to the point; 1 when it changed.
   int ResizeFrame(int handle, int keepAspect, int frameFollowsPicture, int x, int y, const RECT& rtArea,
                   const RECT& rtStart);
@@ -157,6 +165,11 @@ public:
   int LoadBitmapSrc(const QString& path);
   // Full-resolution load of only the frame's part of the picture.
   int LoadBitmapSrcToClipping(const QString& path);
+  // The same loads returning the picture and keeping nothing (page drawing,
+  // on any thread); *rawFormat receives the file's format once it is known.
+  // Null on failure (reported as LoadBitmapSrc reports it).
+  BitmapPtr ReadPicture(const QString& path, QUuid* rawFormat) const;
+  BitmapPtr ReadPictureToClipping(const QString& path) const;
   // Size, raw format and path from the file, without keeping a bitmap.
   void SetImageInfo(const QString& path);
   // The natural on-page size; the defaults where there is none.

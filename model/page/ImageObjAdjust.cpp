@@ -1,6 +1,7 @@
 // The photo object's colour adjustment: from the working picture to the
 // picture that is shown (edit screen) or printed (full resolution).
 #include "model/graphics/ColorMatrix.h"
+#include "model/graphics/ImageHelpers.h"
 #include "model/page/EditorView.h"
 #include "model/page/ImageObj.h"
 #include "model/page/PhotoServices.h"
@@ -18,10 +19,7 @@ namespace {
 
 constexpr unsigned kMsgOutOfMemory = 392;
 
-bool IsNeutral(const CImageObj& obj) {
-  return obj.m_nEffect == 0 && obj.m_nContrast == 100 && obj.m_nBrightness == 100 && obj.m_nSaturation == 100 &&
-         obj.m_nTransparancy == 100 && obj.m_nColorTemp == 0 && obj.m_nStraight == 0;
-}
+bool IsNeutral(const CImageObj& obj) { return obj.GetColour() == PhotoColour{}; }
 
 // Draws the whole source stretched over the whole target.
 void DrawWhole(QImage* target, const QImage& source) {
@@ -122,14 +120,29 @@ int DrawStraightened(const ColorMatrix* attributes, const CImageObj* obj, int wi
 
 int CImageObj::SetAdjustImage(BitmapPtr& pbmDest, const BitmapPtr& pbmSrc, int screen, const RECT& rtImage,
                               const RECT& rtLayout, int mask) {
+  if (!pbmSrc || pbmSrc->isNull()) {
+    AC_LOG("pbmSrc : 0x%08x / st : %d", quintptr(pbmSrc.get()), 2);
+    return 0;
+  }
+  m_pbmAlpha.reset();
+  m_pbmMask.reset();
+  QSize maskSize(m_nMaskWidth, m_nMaskHeight);
+  const int result = MakeAdjustedImage(pbmDest, pbmSrc, screen, rtImage, rtLayout, mask, &maskSize);
+  m_nMaskWidth = maskSize.width();
+  m_nMaskHeight = maskSize.height();
+  // The edit screen shows the mask's overlay from a prepared copy.
+  if (result && screen) PrepareMaskImage();
+  return result;
+}
+
+int CImageObj::MakeAdjustedImage(BitmapPtr& pbmDest, const BitmapPtr& pbmSrc, int screen, const RECT& rtImage,
+                                 const RECT& rtLayout, int mask, QSize* maskSize) const {
   const BitmapPtr src = pbmSrc;  // pbmDest may be the same slot
   if (!src || src->isNull()) {
     AC_LOG("pbmSrc : 0x%08x / st : %d", quintptr(src.get()), 2);
     return 0;
   }
   pbmDest.reset();
-  m_pbmAlpha.reset();
-  m_pbmMask.reset();
 
   if (m_dwImageType & IMAGETYPE_BACKGROUND) {
     pbmDest = src;
@@ -198,27 +211,57 @@ int CImageObj::SetAdjustImage(BitmapPtr& pbmDest, const BitmapPtr& pbmSrc, int s
     frame.bottom = frame.top + TruncMul(rtLayout.Height(), zoom);
     frame = RECT{std::max(frame.left, picture.left), std::max(frame.top, picture.top),
                  std::min(frame.right, picture.right), std::min(frame.bottom, picture.bottom)};
-    result = ResetMaskImage(pbmDest, picture, frame);
+    result = CutToMask(pbmDest, picture, frame, maskSize);
   }
   return result;
 }
 
 int CImageObj::ResetMaskImage(BitmapPtr& pbmDest, const RECT& rtImage, const RECT& rtLayout) {
+  QSize maskSize(m_nMaskWidth, m_nMaskHeight);
+  const int result = CutToMask(pbmDest, rtImage, rtLayout, &maskSize);
+  m_nMaskWidth = maskSize.width();
+  m_nMaskHeight = maskSize.height();
+  return result;
+}
+
+int CImageObj::CutToMask(BitmapPtr& pbmDest, const RECT& rtImage, const RECT& rtLayout, QSize* maskSize) const {
   if (m_dwImageType & IMAGETYPE_CLIP_OR_BG) {
     AC_LOG("m_dwImageType : %d", m_dwImageType);
     return 0;
   }
   if (m_dwMaskIndex == 0 || !pbmDest) return 1;  // nothing to cut
   QImage masked;
-  QSize maskSize(m_nMaskWidth, m_nMaskHeight);
-  if (::BlendMaskImage(*pbmDest, &masked, m_dwMaskIndex, m_strMaskType, &maskSize, m_nMaskRotateType, rtImage,
+  QSize natural;
+  if (::BlendMaskImage(pbmDest.get(), &masked, m_dwMaskIndex, m_strMaskType, &natural, m_nMaskRotateType, rtImage,
                        rtLayout, m_rtMask) &&
       !masked.isNull()) {
-    m_nMaskWidth = maskSize.width();
-    m_nMaskHeight = maskSize.height();
+    if (maskSize) *maskSize = natural;
     pbmDest = std::make_shared<QImage>(std::move(masked));
   } else {
     AC_LOG("SetMaskImage failed");
   }
   return 1;
+}
+
+BitmapPtr CImageObj::CreateMaskPicture(QSize* natural) const {
+  QImage mask = ::CreateMaskImage(m_dwMaskIndex, m_strMaskType, m_nMaskRotateType, m_rtLayout, m_rtMask, natural);
+  if (mask.isNull()) return nullptr;
+  return std::make_shared<QImage>(std::move(mask));
+}
+
+int CImageObj::PrepareMaskImage() {
+  m_pbmMask.reset();
+  if (m_dwMaskIndex == 0 || m_strMaskType != QStringLiteral("PNG") || (m_dwImageType & IMAGETYPE_CLIP_OR_BG)) return 1;
+  QSize natural;
+  m_pbmMask = CreateMaskPicture(&natural);
+  if (!m_pbmMask) return 0;
+  m_nMaskWidth = natural.width();
+  m_nMaskHeight = natural.height();
+  return 1;
+}
+
+RECT CImageObj::MaskCoverRect() const {
+  const QRect r = GetMaskDrawRect(m_rtLayout, m_rtMask, m_nMaskWidth, m_nMaskHeight, m_nMaskRotateType);
+  if (r.isEmpty()) return m_rtLayout;
+  return RECT{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
 }

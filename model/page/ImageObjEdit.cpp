@@ -3,6 +3,7 @@
 #include "model/page/EditorView.h"
 #include "model/page/FaceCheck.h"
 #include "model/graphics/Geometry.h"
+#include "model/graphics/ImageHelpers.h"
 #include "model/page/ImageObj.h"
 #include "model/page/PhotoServices.h"
 #include "services/core/StringTable.h"
@@ -55,7 +56,7 @@ RECT CImageObj::GetTrimButtonRect(const RECT& rtFrame, float zoom) {
   return RECT{left, top, left + side, top + side};
 }
 
-int CImageObj::HitTest(float zoom, int* pictureMode, int x, int y) {
+int CImageObj::HitTest(float zoom, int* pictureMode, int x, int y) const {
   const POINT pt{x, y};
   const RECT& frame = m_rtLayout;
   const POINT centre = Centre(frame);
@@ -96,9 +97,16 @@ int CImageObj::HitTest(float zoom, int* pictureMode, int x, int y) {
     const int dx = frame.Width() / 10, dy = frame.Height() * 3 / 10;
     if (in(RECT{frame.left + dx, frame.top + dy, frame.right - dx, frame.bottom - dy})) return HIT_EMPTY_INNER;
   }
-  if (!picMode && (m_FaceInfo.bAlarm & 1) && m_fAngle == 0.0f && m_pToolTip) {
-    const CToolTipObj& tip = *m_pToolTip;
-    if (PtInRect(tip.m_rect, pt)) {
+  if (!picMode && (m_FaceInfo.bAlarm & 1) && m_fAngle == 0.0f) {
+    // The balloon where DrawFaceAlarm put it, or where the page drawing shows
+    // it for the current view.
+    IEditorView* view = m_pToolTip ? m_pToolTip->m_pView : CurrentEditorView();
+    CToolTipObj tip(view);
+    if (m_pToolTip && !IsRectEmpty(m_pToolTip->m_rect))
+      tip.m_rect = m_pToolTip->m_rect;
+    else if (view && view->GetEditLayout() != this)
+      tip.m_rect = FaceAlarmRect(view, 0, frame);
+    if (!IsRectEmpty(tip.m_rect) && PtInRect(tip.m_rect, pt)) {
       const float z = tip.m_pView ? tip.m_pView->GetRequestZoom() : zoom;
       if (tip.HitLink(z, pt)) return HIT_BALLOON_LINK;
       if (tip.HitClose(z, pt)) return HIT_BALLOON_CLOSE;
@@ -114,7 +122,7 @@ int CImageObj::HitTest(float zoom, int* pictureMode, int x, int y) {
       }
       return HIT_NONE;
     }
-    const QRect place = MaskDrawRect(frame, m_rtMask, m_nMaskWidth, m_nMaskHeight, m_nMaskRotateType);
+    const QRect place = GetMaskDrawRect(frame, m_rtMask, m_nMaskWidth, m_nMaskHeight, m_nMaskRotateType);
     if (place.isEmpty()) return HIT_NONE;
     POINT back = pt;
     RotatePoint(-m_fAngle, centre.x, centre.y, &back);

@@ -4,6 +4,8 @@
 #include "model/graphics/Geometry.h"
 #include "model/page/ImageObj.h"
 #include "model/page/PhotoServices.h"
+#include "model/emf/DrawEMF.h"
+#include "services/files/FileOps.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
 #include "services/catalog/BookGeometry.h"
@@ -53,11 +55,7 @@ bool IsEmfFile(const QString& path) {
   return file.open(QIODevice::ReadOnly) && !EmfHeaderSize(file.read(64)).isEmpty();
 }
 
-bool FileExists(const QString& path) {
-  if (IImageFileOps* ops = ImageFileOps()) return ops->IsExistFile(path);
-  const QFileInfo info(path);
-  return info.isDir() || (info.isFile() && info.size() > 0);
-}
+bool FileExists(const QString& path) { return ::IsExistFile(path); }
 
 void ReportLoadFailure(const QString& path, int status, const QString& reason, unsigned message) {
   AC_LOG("FilePath : %s\nstatus : %d / GetLastError : %d", path, status, status == kStatusOutOfMemory ? ENOMEM : 0);
@@ -112,20 +110,17 @@ BitmapPtr CImageObj::CopyScaledBitmap(const QImage& source, int sourceWidth, int
   return bitmap;
 }
 
-int CImageObj::LoadBitmapSrc(const QString& path) {
-  if (path.isEmpty()) return 0;
-  m_pbmLoad.reset();
-
+BitmapPtr CImageObj::ReadPicture(const QString& path, QUuid* rawFormat) const {
+  if (path.isEmpty()) return nullptr;
   if (IsEmfFile(path)) {
-    m_guidRawFormat = ImageFormat::EMF;
-    LogImageFormat("LoadBitmapSrc", path, m_guidRawFormat);
-    QImage picture = RasterizeEmf(path);
+    if (rawFormat) *rawFormat = ImageFormat::EMF;
+    LogImageFormat("LoadBitmapSrc", path, ImageFormat::EMF);
+    QImage picture = RasterizeEMF(path);
     if (picture.isNull()) {
       ReportLoadFailure(path, kStatusGenericError, QString(), kMsgLoadFailed);
-      return 0;
+      return nullptr;
     }
-    m_pbmLoad = std::make_shared<QImage>(picture.convertToFormat(QImage::Format_ARGB32));
-    return 1;
+    return std::make_shared<QImage>(picture.convertToFormat(QImage::Format_ARGB32));
   }
 
   QImageReader reader(path);
@@ -133,15 +128,16 @@ int CImageObj::LoadBitmapSrc(const QString& path) {
   if (!reader.canRead()) {
     const int status = QFileInfo::exists(path) ? kStatusUnknownFormat : kStatusFileNotFound;
     ReportLoadFailure(path, status, reader.errorString(), kMsgLoadFailed);
-    return 0;
+    return nullptr;
   }
-  m_guidRawFormat = RawFormatOfReader(reader.format());
-  LogImageFormat("LoadBitmapSrc", path, m_guidRawFormat);
+  const QUuid format = RawFormatOfReader(reader.format());
+  if (rawFormat) *rawFormat = format;
+  LogImageFormat("LoadBitmapSrc", path, format);
   QImage picture = reader.read();
   if (picture.isNull()) {
     const int status = reader.error() == QImageReader::InvalidDataError ? kStatusGenericError : kStatusOutOfMemory;
     ReportLoadFailure(path, status, reader.errorString(), kMsgLoadFailed);
-    return 0;
+    return nullptr;
   }
   // A crop is x, y, width, height in the file's pixels; a width or height
   // below 1 means the whole file. Parts beyond the picture stay transparent.
@@ -151,23 +147,28 @@ int CImageObj::LoadBitmapSrc(const QString& path) {
   if (!(m_dwImageType & IMAGETYPE_BACKGROUND)) picture = ::RotateFlipImage(picture, m_nRotateType);
   if (picture.isNull()) {
     ReportLoadFailure(path, kStatusOutOfMemory, QString(), kMsgLoadFailed);
-    return 0;
+    return nullptr;
   }
-  m_pbmLoad = std::make_shared<QImage>(std::move(picture));
-  return 1;
+  return std::make_shared<QImage>(std::move(picture));
 }
 
-int CImageObj::LoadBitmapSrcToClipping(const QString& path) {
-  if (!LoadBitmapSrc(path) || !m_pbmLoad) {
-    AC_LOG("Invalide Parameter / GetLastError : %d", 0);
-    return 0;
-  }
-  const QImage& loaded = *m_pbmLoad;
-  const RECT pic = m_rtImage;
-  RECT frame = m_rtLayout;
+int CImageObj::LoadBitmapSrc(const QString& path) {
+  if (path.isEmpty()) return 0;
+  m_pbmLoad.reset();
+  QUuid format;
+  BitmapPtr picture = ReadPicture(path, &format);
+  if (!format.isNull()) m_guidRawFormat = format;
+  m_pbmLoad = std::move(picture);
+  return m_pbmLoad ? 1 : 0;
+}
+
+namespace {
+
+// Only the frame's part of a loaded picture placed at pic, at the frame's page size.
+BitmapPtr ClipToFrame(const QImage& loaded, const RECT& pic, RECT frame, const QString& path) {
   if (pic.Width() <= 0 || pic.Height() <= 0 || frame.Width() <= 0 || frame.Height() <= 0) {
     AC_LOG("Invalide Parameter / GetLastError : %d", 0);
-    return 0;
+    return nullptr;
   }
   const int dW = std::abs(pic.Width() - frame.Width()), dH = std::abs(pic.Height() - frame.Height());
   QRect source;
@@ -183,15 +184,35 @@ int CImageObj::LoadBitmapSrcToClipping(const QString& path) {
   if (frame.Width() <= 0 || frame.Height() <= 0 || source.isEmpty()) {
     AC_LOG("status : %d / GetLastError : %d", 2, 0);
     ac::ShowMessage(LoadFormatString(kMsgClipFailed, 2, path));
-    return 0;
+    return nullptr;
   }
-  auto clipped = std::make_shared<QImage>(frame.Width(), frame.Height(), QImage::Format_ARGB32);
+  auto clipped = std::make_shared<QImage>(ScaledWhole(loaded.copy(source), frame.Width(), frame.Height()));
   if (clipped->isNull()) {
     AC_LOG("memory allocated failed");
+    return nullptr;
+  }
+  return clipped;
+}
+
+}  // namespace
+
+BitmapPtr CImageObj::ReadPictureToClipping(const QString& path) const {
+  const BitmapPtr whole = ReadPicture(path, nullptr);
+  if (!whole) {
+    AC_LOG("Invalide Parameter / GetLastError : %d", 0);
+    return nullptr;
+  }
+  return ClipToFrame(*whole, m_rtImage, m_rtLayout, path);
+}
+
+int CImageObj::LoadBitmapSrcToClipping(const QString& path) {
+  if (!LoadBitmapSrc(path) || !m_pbmLoad) {
+    AC_LOG("Invalide Parameter / GetLastError : %d", 0);
     return 0;
   }
-  *clipped = ScaledWhole(loaded.copy(source), frame.Width(), frame.Height());
-  m_pbmLoad = clipped;
+  BitmapPtr clipped = ClipToFrame(*m_pbmLoad, m_rtImage, m_rtLayout, path);
+  if (!clipped) return 0;
+  m_pbmLoad = std::move(clipped);
   return 1;
 }
 

@@ -8,23 +8,19 @@
 #include <QPolygon>
 #include <QRegion>
 
-#include <mutex>
 
-namespace {
-
-std::mutex g_factoryMutex;
-ObjCloneFactory g_factory;
-
-ObjCloneFactory Factory() {
-  std::lock_guard lock(g_factoryMutex);
-  return g_factory;
+PhotoColour CObjControl::GetColour() const {
+  return PhotoColour{m_nEffect, m_nContrast, m_nTransparancy, m_nBrightness, m_nSaturation, m_nColorTemp, m_nStraight};
 }
 
-}  // namespace
-
-void SetObjCloneFactory(ObjCloneFactory factory) {
-  std::lock_guard lock(g_factoryMutex);
-  g_factory = std::move(factory);
+void CObjControl::SetColour(const PhotoColour& colour) {
+  m_nEffect = colour.nEffect;
+  m_nContrast = colour.nContrast;
+  m_nTransparancy = colour.nTransparancy;
+  m_nBrightness = colour.nBrightness;
+  m_nSaturation = colour.nSaturation;
+  m_nColorTemp = colour.nColorTemp;
+  m_nStraight = colour.nStraight;
 }
 
 const RECT* CObjControl::ObjectRect() const {
@@ -65,13 +61,7 @@ void CObjControl::Copy(const CObjControl* src, CObjControl* dst, bool withPictur
   dst->m_dwClipType = src->m_dwClipType;
   dst->m_dwDrawType = src->m_dwDrawType;
   dst->m_nRotateType = src->m_nRotateType;
-  dst->m_nEffect = src->m_nEffect;
-  dst->m_nContrast = src->m_nContrast;
-  dst->m_nTransparancy = src->m_nTransparancy;
-  dst->m_nBrightness = src->m_nBrightness;
-  dst->m_nSaturation = src->m_nSaturation;
-  dst->m_nColorTemp = src->m_nColorTemp;
-  dst->m_nStraight = src->m_nStraight;
+  dst->SetColour(src->GetColour());
   dst->m_strRTF = src->m_strRTF;
   dst->m_bShadow = src->m_bShadow;
   dst->m_bExtend = src->m_bExtend;
@@ -90,22 +80,7 @@ int CObjControl::Swap(CObjControl* a, CObjControl* b) {
   return 1;
 }
 
-std::unique_ptr<CObjControl> CObjControl::Clone() const {
-  if (m_nObjKind == OBJKIND_TEXT) {
-    const ObjCloneFactory factory = Factory();
-    return factory.text ? factory.text(*this) : nullptr;
-  }
-  if (m_nObjKind != OBJKIND_IMAGE) return nullptr;
-  if (m_dwImageType == IMAGETYPE_QRCODE) {
-    const ObjCloneFactory factory = Factory();
-    return factory.qrcode ? factory.qrcode(*this) : nullptr;
-  }
-  const auto* source = dynamic_cast<const CImageObj*>(this);
-  if (!source) return nullptr;
-  auto copy = std::make_unique<CImageObj>();
-  if (!copy->CopyImage(1, source)) return nullptr;
-  return copy;
-}
+std::unique_ptr<CObjControl> CObjControl::Clone() const { return nullptr; }
 
 Qt::CursorShape CObjControl::GetHandleCursor(int handle) {
   switch (handle) {

@@ -11,7 +11,6 @@
 #include <Qt>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 class QPainter;
@@ -40,6 +39,21 @@ inline constexpr int DRAWTYPE_STRETCH = 4;
 
 // Width of the safety band that snapping and placement keep from a guide.
 inline constexpr int kSnapBand = 47;
+
+// The seven colour settings of a photo, as the colour adjustment, the object
+// copies and the album file's records carry them. The defaults leave the
+// picture as it is.
+struct PhotoColour {
+  int nEffect = 0;         // colour effect (0 none)
+  int nContrast = 100;     // percentages, 100 = unchanged
+  int nTransparancy = 100;
+  int nBrightness = 100;
+  int nSaturation = 100;
+  int nColorTemp = 0;      // colour temperature shift, 0 = unchanged
+  int nStraight = 0;       // straightening angle
+
+  bool operator==(const PhotoColour&) const = default;
+};
 
 class CObjControl {
 public:
@@ -92,6 +106,10 @@ public:
   int m_nObjKind = OBJKIND_NONE;
   QString m_strPath;           // the picture file that is drawn
 
+  // The seven colour fields as one record, and all seven set from one.
+  PhotoColour GetColour() const;
+  void SetColour(const PhotoColour& colour);
+
   // The object's own rectangle: frame for pictures, text rectangle for texts,
   // guide rectangle for guides; null for other kinds.
   const RECT* ObjectRect() const;
@@ -102,9 +120,10 @@ public:
   static void Copy(const CObjControl* src, CObjControl* dst, bool withPicture);
   // Exchanges everything Copy with the picture moves. 0 when either is null.
   static int Swap(CObjControl* a, CObjControl* b);
-  // A new object of the same kind holding a copy of this one, or null (kinds
-  // other than pictures and texts, or a failed copy).
-  std::unique_ptr<CObjControl> Clone() const;
+  // A new object of the same kind holding a copy of this one, or null (a bare
+  // record, which is no page object of its own, or a failed copy). Each kind
+  // of object makes its own copy.
+  virtual std::unique_ptr<CObjControl> Clone() const;
 
   static Qt::CursorShape GetHandleCursor(int handle);
   // The object's outline in pure red, one pixel, turned by its angle.
@@ -113,16 +132,6 @@ public:
   // the tolerances T; clip art is never moved. 0 for a null rectangle.
   static int SnapMove(RECT* rc, const CObjControl* obj, const RECT& G, const RECT& T);
 };
-
-// Makers of the objects built on the record elsewhere (text and QR-code
-// objects), used by Clone. Each returns a new object holding a copy of the
-// source, or null when the copy fails. The model installs them at start-up;
-// without one, Clone of that kind gives null.
-struct ObjCloneFactory {
-  std::function<std::unique_ptr<CObjControl>(const CObjControl& source)> text;
-  std::function<std::unique_ptr<CObjControl>(const CObjControl& source)> qrcode;
-};
-void SetObjCloneFactory(ObjCloneFactory factory);
 
 // Selection handles, clockwise from the top-left corner: 1 top-left, 2 top
 // middle, 3 top-right, 4 right middle, 5 bottom-right, 6 bottom middle,

@@ -4,6 +4,7 @@
 // of an order's composition. The editor implements IPageEditor; tests fill
 // CPageEditorData.
 #include "model/page/EditorView.h"
+#include "model/page/ObjControl.h"
 #include "platform/Rect.h"
 
 #include <QSize>
@@ -13,7 +14,6 @@
 #include <vector>
 
 class CCartItem;
-class CObjControl;
 
 // Undo action kinds the page unit records.
 inline constexpr int ACTION_OBJECT_CHANGED = 5;   // pSaved holds the object's record before the change

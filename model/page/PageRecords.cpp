@@ -8,6 +8,22 @@
 
 namespace {
 
+// The colour fields of an album file's picture record.
+PhotoColour RecordColour(const _ST_XML_IMAGEDATA& r) {
+  return PhotoColour{int(r.Effect),     int(r.Contrast),   int(r.Transparancy), int(r.Brightness),
+                     int(r.Saturation), int(r.ColorTemp), int(r.Straight)};
+}
+
+void SetRecordColour(_ST_XML_IMAGEDATA* r, const PhotoColour& c) {
+  r->Effect = std::uint32_t(c.nEffect);
+  r->Contrast = std::uint32_t(c.nContrast);
+  r->Transparancy = std::uint32_t(c.nTransparancy);
+  r->Brightness = std::uint32_t(c.nBrightness);
+  r->Saturation = std::uint32_t(c.nSaturation);
+  r->ColorTemp = c.nColorTemp;
+  r->Straight = c.nStraight;
+}
+
 // The five fields the editor keeps of a picture.
 void FillImageBasics(_ST_XML_IMAGEDATA* r, const CImageObj& obj) {
   r->ImageRect = obj.m_rtImage;
@@ -25,13 +41,7 @@ void FillImageRecord(_ST_XML_IMAGEDATA* r, const CImageObj& obj) {
   r->FilePath = obj.m_strFilePath;
   r->FileURL = obj.m_strFileURL;
   r->RotateType = std::uint32_t(obj.m_nRotateType);
-  r->Effect = std::uint32_t(obj.m_nEffect);
-  r->Contrast = std::uint32_t(obj.m_nContrast);
-  r->Transparancy = std::uint32_t(obj.m_nTransparancy);
-  r->Brightness = std::uint32_t(obj.m_nBrightness);
-  r->Saturation = std::uint32_t(obj.m_nSaturation);
-  r->ColorTemp = obj.m_nColorTemp;
-  r->Straight = obj.m_nStraight;
+  SetRecordColour(r, obj.GetColour());
   r->MaskRotateType = std::uint32_t(obj.m_nMaskRotateType);
   r->MaskIndex = obj.m_dwMaskIndex;
   r->MaskType = obj.m_strMaskType;
@@ -66,13 +76,7 @@ void SetImageRecord(CImageObj& obj, const _ST_XML_IMAGEDATA& r, const QString& f
   obj.m_strPath = PicturePath(folder, r.FileName).value_or(QString());
   obj.m_fAngle = r.Angle;
   obj.m_nRotateType = int(r.RotateType);
-  obj.m_nEffect = int(r.Effect);
-  obj.m_nContrast = int(r.Contrast);
-  obj.m_nTransparancy = int(r.Transparancy);
-  obj.m_nBrightness = int(r.Brightness);
-  obj.m_nSaturation = int(r.Saturation);
-  obj.m_nColorTemp = r.ColorTemp;
-  obj.m_nStraight = r.Straight;
+  obj.SetColour(RecordColour(r));
   obj.m_nMaskRotateType = int(r.MaskRotateType);
   obj.m_dwMaskIndex = r.MaskIndex;
   obj.m_strMaskType = r.MaskType;
@@ -126,7 +130,7 @@ int FillImageList(const ImageObjList* list, ImageDataList* records, Fill fill) {
 // A record as freshly constructed: numbers zero, strings empty.
 void ZeroImageRecord(_ST_XML_IMAGEDATA* r) {
   *r = _ST_XML_IMAGEDATA{};
-  r->Contrast = r->Transparancy = r->Brightness = r->Saturation = 0;
+  SetRecordColour(r, PhotoColour{0, 0, 0, 0, 0, 0, 0});
   r->lineColor = 0;
   r->lineDepth = r->linePadding = 0.0f;
 }
@@ -248,6 +252,7 @@ int CCartItem::SetPageData(const _ST_XML_PAGEDATA& record, const PageFolders& fo
     AddObject(std::move(clip));
   }
   if (record.Title) SetTextRecord(m_Title, *record.Title);
+  m_Title.m_fAngle = kTitleAngle;
   for (const auto& r : record.TextList) {
     if (!r) continue;
     auto text = std::make_unique<CTextObj>();

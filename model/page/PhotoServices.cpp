@@ -1,10 +1,8 @@
 #include "model/page/PhotoServices.h"
 
-#include "model/graphics/ImageHelpers.h"
-#include "model/emf/DrawEMF.h"
-
 #include "platform/Art.h"
 #include "platform/Log.h"
+#include "services/core/StringTable.h"
 
 #include <QFile>
 #include <QFont>
@@ -16,17 +14,18 @@
 #include <QScreen>
 
 #include <cstring>
+#include <functional>
 #include <mutex>
 
 namespace {
 
 IEditorView* g_view = nullptr;
-QSize g_screenSize;
 
-std::mutex g_hookMutex;
-BlendMaskFn g_blendMask;
-MaskDrawRectFn g_maskDrawRect;
-EmfRasterizeFn g_emfRasterizer;
+// Texts of the reddish-face balloon.
+constexpr unsigned kTextReddish = 60001;
+constexpr unsigned kTextCorrect = 60002;
+constexpr unsigned kTextClick = 60003;
+QSize g_screenSize;
 
 // Largest side of a metafile picture rasterized without a renderer.
 constexpr int kMaxEmfSide = 8192;
@@ -74,12 +73,12 @@ QImage FaceAlarmArt() {
   p.drawText(QRectF(6, 12, 28, 20), Qt::AlignCenter, QStringLiteral("!"));
   p.setPen(QColor(0xC0, 0x20, 0x20));
   p.setFont(ArtFont(13, true));
-  p.drawText(QRectF(42, 4, 190, 20), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("赤味を帯びています"));
+  p.drawText(QRectF(42, 4, 190, 20), Qt::AlignLeft | Qt::AlignVCenter, LoadFormatString(kTextReddish));
   p.setPen(QColor(0x40, 0x40, 0x40));
   p.setFont(ArtFont(10, false));
-  p.drawText(QRectF(8, 29, 186, 20), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("色温度・彩度で補正できます →"));
+  p.drawText(QRectF(8, 29, 186, 20), Qt::AlignRight | Qt::AlignVCenter, LoadFormatString(kTextCorrect));
   p.setPen(QColor(0x10, 0x50, 0xC0));
-  p.drawText(QRectF(195, 29, 40, 20), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("「クリック」"));
+  p.drawText(QRectF(195, 29, 40, 20), Qt::AlignLeft | Qt::AlignVCenter, LoadFormatString(kTextClick));
   DrawCross(p, QRectF(243, 5, 8, 8), QColor(0x80, 0x80, 0x80), 2);
   return image;
 }
@@ -169,53 +168,6 @@ QSize EditScreenSize() {
   return QSize(1920, 1080);
 }
 void SetEditScreenSize(QSize size) { g_screenSize = size; }
-
-void SetBlendMaskImage(BlendMaskFn fn) {
-  std::lock_guard<std::mutex> lock(g_hookMutex);
-  g_blendMask = std::move(fn);
-}
-
-int BlendMaskImage(const QImage& source, QImage* out, std::uint32_t index, const QString& type, QSize* maskSize,
-                   int rotateType, const RECT& target, const RECT& placement, const RECT& window) {
-  BlendMaskFn fn;
-  {
-    std::lock_guard<std::mutex> lock(g_hookMutex);
-    fn = g_blendMask;
-  }
-  // The image helpers cut the mask unless a test installed its own.
-  if (!fn) return ::BlendMaskImage(&source, out, index, type, maskSize, rotateType, target, placement, window);
-  return fn(source, out, index, type, maskSize, rotateType, target, placement, window);
-}
-
-void SetMaskDrawRect(MaskDrawRectFn fn) {
-  std::lock_guard<std::mutex> lock(g_hookMutex);
-  g_maskDrawRect = std::move(fn);
-}
-
-QRect MaskDrawRect(const RECT& frame, const RECT& window, int maskWidth, int maskHeight, int rotateType) {
-  MaskDrawRectFn fn;
-  {
-    std::lock_guard<std::mutex> lock(g_hookMutex);
-    fn = g_maskDrawRect;
-  }
-  return fn ? fn(frame, window, maskWidth, maskHeight, rotateType)
-            : GetMaskDrawRect(frame, window, maskWidth, maskHeight, rotateType);
-}
-
-void SetEmfRasterizer(EmfRasterizeFn fn) {
-  std::lock_guard<std::mutex> lock(g_hookMutex);
-  g_emfRasterizer = std::move(fn);
-}
-
-QImage RasterizeEmf(const QString& path) {
-  EmfRasterizeFn fn;
-  {
-    std::lock_guard<std::mutex> lock(g_hookMutex);
-    fn = g_emfRasterizer;
-  }
-  // The metafile renderer unless a test installed its own rasterizer.
-  return fn ? fn(path) : RasterizeEMF(path);
-}
 
 QSize EmfHeaderSize(const QByteArray& head) {
   if (head.size() < 44 || ReadU32(head, 0) != 1 || std::memcmp(head.constData() + 40, " EMF", 4) != 0) return QSize();

@@ -1,11 +1,9 @@
 #pragma once
 // What the photo object takes from around it: the editor view that sets the
-// screen zoom, the screen size that bounds working copies, the mask cut of
-// the image helpers, the metafile rasterizer and the pictures of its
-// decoration (balloon, handles, buttons, texture).
-//
-// Masks are cut and placed by the image helpers; tests may install their own
-// functions. Metafiles are rasterized by the metafile renderer.
+// screen zoom, the screen size that bounds working copies, the metafile
+// header check and the pictures of its decoration (balloon, handles,
+// buttons, texture). Masks are cut and placed by the image helpers and
+// metafiles rasterized by the metafile renderer, called directly.
 #include "platform/Rect.h"
 
 #include <QByteArray>
@@ -16,7 +14,6 @@
 #include <QUuid>
 
 #include <cstdint>
-#include <functional>
 
 class IEditorView;
 
@@ -30,28 +27,6 @@ void SetCurrentEditorView(IEditorView* view);
 QSize EditScreenSize();
 void SetEditScreenSize(QSize size);
 
-// Cuts source to a mask: stretched to target's size, its alpha multiplied by
-// the grey level of mask `index` drawn at placement (relative to target) from
-// the mask window. *out receives the masked copy, *maskSize the mask
-// picture's natural size. 1 on success.
-using BlendMaskFn = std::function<int(const QImage& source, QImage* out, std::uint32_t index, const QString& type,
-                                      QSize* maskSize, int rotateType, const RECT& target, const RECT& placement,
-                                      const RECT& window)>;
-void SetBlendMaskImage(BlendMaskFn fn);
-int BlendMaskImage(const QImage& source, QImage* out, std::uint32_t index, const QString& type, QSize* maskSize,
-                   int rotateType, const RECT& target, const RECT& placement, const RECT& window);
-
-// Where the whole mask picture of an object lies when its window is mapped
-// onto the frame (x, y, width, height).
-using MaskDrawRectFn = std::function<QRect(const RECT& frame, const RECT& window, int maskWidth, int maskHeight,
-                                           int rotateType)>;
-void SetMaskDrawRect(MaskDrawRectFn fn);
-QRect MaskDrawRect(const RECT& frame, const RECT& window, int maskWidth, int maskHeight, int rotateType);
-
-// Rasterizes a metafile at its natural size; a null image on failure.
-using EmfRasterizeFn = std::function<QImage(const QString& path)>;
-void SetEmfRasterizer(EmfRasterizeFn fn);
-QImage RasterizeEmf(const QString& path);
 // The device size an EMF header states (its bounds), or an empty size when
 // the bytes are no EMF header.
 QSize EmfHeaderSize(const QByteArray& head);

@@ -58,6 +58,14 @@ CQRCodeObj::CQRCodeObj() {
   m_strURL.clear();
 }
 
+std::unique_ptr<CObjControl> CQRCodeObj::Clone() const {
+  auto qr = std::make_unique<CQRCodeObj>();
+  if (!qr->CopyImage(0, this)) return nullptr;
+  qr->m_dwImageType = IMAGETYPE_QRCODE;
+  qr->m_strURL = m_strURL;
+  return qr;
+}
+
 int CQRCodeObj::CreateQRCode() {
   m_pbmAdjust.reset();
   QImage symbol = CreateBarcodeImage(QRCodeBytes(m_strURL));

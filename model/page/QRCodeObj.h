@@ -12,6 +12,8 @@ class QPainter;
 class CQRCodeObj : public CImageObj {
 public:
   CQRCodeObj();
+  // A new QR code holding this one's frame, text and symbol.
+  std::unique_ptr<CObjControl> Clone() const override;
   // Makes the symbol bitmap of m_strURL (into m_pbmAdjust). 1 on success.
   int CreateQRCode();
   // Draws the symbol stretched into the frame; an empty text draws nothing

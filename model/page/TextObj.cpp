@@ -1,14 +1,12 @@
 #include "model/page/TextObj.h"
 
 #include "model/graphics/Geometry.h"
-#include "model/page/QRCodeObj.h"
 #include "platform/Art.h"
 #include "services/catalog/BookGeometry.h"
 
 #include <QPainter>
 
 #include <algorithm>
-#include <mutex>
 
 CTextObj::CTextObj() {
   m_strRTF.clear();
@@ -128,24 +126,8 @@ int CTextObj::ResizeByHandle(CTextObj* obj, int handle, POINT pt, const RECT& ar
   return 1;
 }
 
-void RegisterPageObjectKinds() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    ObjCloneFactory f;
-    f.text = [](const CObjControl& source) -> std::unique_ptr<CObjControl> {
-      auto text = std::make_unique<CTextObj>();
-      if (!CTextObj::CopyFrom(text.get(), &source)) return nullptr;
-      return text;
-    };
-    f.qrcode = [](const CObjControl& source) -> std::unique_ptr<CObjControl> {
-      const auto* image = dynamic_cast<const CImageObj*>(&source);
-      if (!image) return nullptr;
-      auto qr = std::make_unique<CQRCodeObj>();
-      if (!qr->CopyImage(0, image)) return nullptr;
-      qr->m_dwImageType = IMAGETYPE_QRCODE;
-      qr->m_strURL = image->m_strURL;
-      return qr;
-    };
-    SetObjCloneFactory(std::move(f));
-  });
+std::unique_ptr<CObjControl> CTextObj::Clone() const {
+  auto text = std::make_unique<CTextObj>();
+  if (!CopyFrom(text.get(), this)) return nullptr;
+  return text;
 }

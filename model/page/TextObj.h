@@ -14,6 +14,8 @@ inline constexpr int TEXTHIT_BODY = 8;
 class CTextObj : public CObjControl {
 public:
   CTextObj();
+  // A new text holding a copy of this one (CopyFrom).
+  std::unique_ptr<CObjControl> Clone() const override;
 
   // The record without the picture fields, then the text, shadow and Extend
   // flag. 0 for a null source.
@@ -27,6 +29,3 @@ public:
   static int ResizeByHandle(CTextObj* obj, int handle, POINT pt, const RECT& area, int bookType, int pageKind,
                             int coverType);
 };
-
-// Lets CObjControl::Clone make text and QR-code objects. Called by the page unit.
-void RegisterPageObjectKinds();

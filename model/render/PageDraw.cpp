@@ -2,8 +2,8 @@
 
 #include "model/page/CartItem.h"
 #include "model/page/PageEditor.h"
-#include "model/render/PendingSeams.h"
 #include "model/render/PhotoDraw.h"
+#include "model/render/TextDrawing.h"
 #include "platform/Art.h"
 #include "platform/Log.h"
 #include "services/catalog/BookGeometry.h"
@@ -23,6 +23,39 @@ bool UnusedHalf(int pageType, bool left) {
 }
 
 void FillRect(QPainter* dc, const RECT& rc, COLORREF color) { dc->fillRect(ToQRectF(rc), ToQColor(color)); }
+
+// The text engine of the calling thread (pages are drawn on the GUI thread and
+// by the preview and composition workers).
+CRichEditCtrlEx& ThreadEngine() {
+  thread_local CRichEditCtrlEx engine;
+  return engine;
+}
+
+TextLayerContext TextContext(const CCartItem& page, const IEditorView* view) {
+  TextLayerContext ctx;
+  ctx.pageKind = page.m_PageType;
+  const BookSettings book = view ? view->GetBookSettings() : BookSettings{};
+  GetBleedRect(book.nBookType, page.m_PageType, book.nCoverType, 1.0f, &ctx.bleed);
+  ctx.fitZoom = view ? view->GetFitZoom() : 1.0f;
+  if (ctx.fitZoom <= 0.0f) ctx.fitZoom = 1.0f;
+  return ctx;
+}
+
+// The page's texts, and on a front cover its spine title. 1 on success.
+int DrawPageTexts(const CCartItem& page, QPainter* dc, int width, int height, int flags, const IEditorView* view) {
+  std::vector<const CObjControl*> texts;
+  texts.reserve(page.m_TextObjList.size());
+  for (const auto& t : page.m_TextObjList) texts.push_back(t.get());
+  const TextLayerContext ctx = TextContext(page, view);
+  const CObjControl* selected = view ? view->GetEditLayout() : nullptr;
+  if (DrawTextObjList(texts, dc, width, height, &ThreadEngine(), ctx, flags, selected, false, 0) != 1) return 0;
+  if (page.m_PageType != PAGETYPE_FRONT_COVER) return 1;
+  const float spine = float(page.m_nBackboneWidthOrg);
+  const float x = (float(width) - spine) / 2.0f;
+  const float y = float(ctx.bleed.top + 47);
+  const float w = float(height - (ctx.bleed.top + ctx.bleed.bottom + 94));
+  return DrawTitle(&page.m_Title, &ThreadEngine(), dc, ctx, flags, x, y, w, spine);
+}
 
 }  // namespace
 
@@ -46,30 +79,22 @@ int CCartItem::DrawBgColor(QPainter* dc, bool left, int flags, int width, int he
   return 1;
 }
 
-int CCartItem::DrawBgImage(QPainter* dc, bool left, int quality, int flags, int width, int height) {
+int CCartItem::DrawBgImage(QPainter* dc, bool left, int quality, int flags, int width, int height) const {
   const bool edit = flags & DRAW_EDIT;
   if (!dc) {
     AC_LOG("hDC is NULL");
     return edit ? 1 : 0;
   }
-  CImageObj& bg = left ? m_LeftBg : m_RightBg;
+  const CImageObj& bg = left ? m_LeftBg : m_RightBg;
   if (UnusedHalf(m_PageType, left) || bg.m_strPath.isEmpty()) return 1;
-  const int e = (width - SpineWidth(flags)) / 2;
-  if (bg.m_dwDrawType != DRAWTYPE_STRETCH) {
-    bg.m_rtImage = left ? RECT{0, 0, e, height} : RECT{e, 0, width, height};
-  } else {
-    const int s = bg.m_nImageHeight
-                      ? int(std::uint64_t(bg.m_nImageWidth) * std::uint32_t(std::max(height, 0)) / bg.m_nImageHeight)
-                      : 0;
-    bg.m_rtImage = left ? RECT{e - s, 0, e, height} : RECT{e, 0, e + s, height};
-  }
-  if (DrawImageObj(bg, dc, quality, flags, m_PageType, width, height, m_pOwner, false) == 1) return 1;
+  const RECT picture = BgPictureRect(left, flags, width, height);
+  if (DrawImageObj(bg, dc, quality, flags, m_PageType, width, height, m_pOwner, false, &picture) == 1) return 1;
   if (!edit) AC_LOG("DrawImageObj Failed");
   return 0;
 }
 
 int CCartItem::DrawImageObjList(QPainter* dc, int width, int height, int quality, int list, int flags,
-                                const CObjControl* selected, int selectMode, IProgressWindow* progress) {
+                                const CObjControl* selected, int selectMode, IProgressWindow* progress) const {
   if (!dc) {
     AC_LOG("hDC is NULL");
     return 0;
@@ -98,9 +123,9 @@ int CCartItem::DrawImageObjList(QPainter* dc, int width, int height, int quality
     dc->drawImage(ToQRectF(ph.rect), ac::art::Image(QString::fromLatin1(ph.name)));
     dc->restore();
   }
-  ImageObjList& objects = list == 0 ? m_ImageObjList : m_ClipArtList;
+  const ImageObjList& objects = list == 0 ? m_ImageObjList : m_ClipArtList;
   int result = 1;
-  for (auto& obj : objects) {
+  for (const auto& obj : objects) {
     bool selectedDraw = false;
     if (edit && obj.get() == selected) {
       if (selectMode == 4) continue;
@@ -137,7 +162,7 @@ int CCartItem::DrawQRCodeObjList(QPainter* dc, int flags) const {
   return result;
 }
 
-int DrawFrame(IPageEditor* editor, CCartItem* page, QPainter* dc, int width, int height, int quality, int flags,
+int DrawFrame(IPageEditor* editor, const CCartItem* page, QPainter* dc, int width, int height, int quality, int flags,
               IProgressWindow* progress, const CObjControl* selected, int selectMode) {
   if (!page || !dc) return 0;
   const bool edit = flags & DRAW_EDIT;
@@ -154,7 +179,6 @@ int DrawFrame(IPageEditor* editor, CCartItem* page, QPainter* dc, int width, int
     AC_LOG("%s", failure);
     return edit;
   };
-  const PageSeams& seams = Seams();
 
   if (cancelled()) return 0;
   page->DrawBgColor(dc, true, flags, width, height);
@@ -174,10 +198,7 @@ int DrawFrame(IPageEditor* editor, CCartItem* page, QPainter* dc, int width, int
       return 0;
 
   if (cancelled()) return 0;
-  bool text = seams.DrawTextObjList(*page, dc, width, height, flags, editor) == 1;
-  if (text && page->m_PageType == PAGETYPE_FRONT_COVER)
-    text = seams.DrawTitle(*page, dc, width, height, flags, editor) == 1;
-  if (!layer(text, "DrawTextObject Failed")) return 0;
+  if (!layer(DrawPageTexts(*page, dc, width, height, flags, editor) == 1, "DrawTextObject Failed")) return 0;
 
   if (cancelled()) return 0;
   if (!layer(page->DrawQRCodeObjList(dc, flags) == 1, "DrawQRCode Failed")) return 0;

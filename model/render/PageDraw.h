@@ -15,5 +15,6 @@ class QPainter;
 // failure ends the drawing with 0, and with DRAW_COMPOSITION a cancel request
 // of the editor is honoured before each layer. selected and selectMode are the
 // editor's selected object and its state (4: being dragged, drawn by the editor).
-int DrawFrame(IPageEditor* editor, CCartItem* page, QPainter* dc, int width, int height, int quality, int flags,
+// The page is only read: one page may be drawn from several threads at once.
+int DrawFrame(IPageEditor* editor, const CCartItem* page, QPainter* dc, int width, int height, int quality, int flags,
               IProgressWindow* progress, const CObjControl* selected = nullptr, int selectMode = 0);

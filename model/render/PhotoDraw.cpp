@@ -6,7 +6,7 @@
 #include "model/graphics/DrawUtil.h"
 #include "model/graphics/Geometry.h"
 #include "model/page/PageEditor.h"
-#include "model/render/PendingSeams.h"
+#include "model/emf/DrawEMF.h"
 #include "platform/Art.h"
 #include "platform/Log.h"
 #include "services/catalog/BookGeometry.h"
@@ -86,15 +86,16 @@ void DrawOutlines(const CImageObj& obj, QPainter* dc) {
   }
 }
 
-void DrawEmptyFrame(CImageObj& obj, QPainter* dc) {
+void DrawEmptyFrame(const CImageObj& obj, QPainter* dc) {
   const RECT& f = obj.m_rtLayout;
   dc->save();
   SavedTransform saved;
   SetRotateTransform(dc, &saved, obj.m_fAngle, float(f.left) + float(f.Width()) / 2.0f,
                      float(f.top) + float(f.Height()) / 2.0f);
-  if (!obj.m_hEmptyBrush) obj.CreateEmptyBrush();
   if (obj.m_hEmptyBrush)
     dc->fillRect(ToQRectF(f), *obj.m_hEmptyBrush);
+  else if (!(obj.m_dwImageType & IMAGETYPE_NOT_PHOTO))
+    dc->fillRect(ToQRectF(f), QBrush(CImageObj::EmptyFramePattern()));
   else
     dc->fillRect(ToQRectF(f), ToQColor(kEmptyFrameFill));
   DrawDashRect(Qt::SolidLine, kEmptyFrameLine, dc, f, 0.0f);
@@ -119,11 +120,28 @@ void DrawMissingPicture(const CImageObj& obj, QPainter* dc) {
 
 }  // namespace
 
-int DrawMetafile(const CImageObj& obj, QPainter* dc, int quality) {
+int DrawMirroredEMF(QPainter* dc, const QString& path, const RECT& target, int quality) {
+  if (!dc) return 0;
+  const bool flipX = target.right < target.left, flipY = target.bottom < target.top;
+  const QRect box = QRect(QPoint(std::min(target.left, target.right), std::min(target.top, target.bottom)),
+                          QPoint(std::max(target.left, target.right) - 1, std::max(target.top, target.bottom) - 1));
+  dc->save();
+  if (flipX || flipY) {
+    const QPointF c = QRectF(box).center();
+    dc->translate(c);
+    dc->scale(flipX ? -1.0 : 1.0, flipY ? -1.0 : 1.0);
+    dc->translate(-c);
+  }
+  const int result = ::DrawEMF(dc, path, quality, box);
+  dc->restore();
+  return result;
+}
+
+int DrawMetafile(const CImageObj& obj, QPainter* dc, int quality, const RECT* picture) {
   if (!dc || obj.m_strPath.isEmpty()) return 0;
   const QFileInfo info(obj.m_strPath);
   if (!info.exists() || info.size() == 0) return 0;
-  const RECT& p = obj.m_rtImage;
+  const RECT& p = picture ? *picture : obj.m_rtImage;
   SavedTransform saved;
   SetRotateTransform(dc, &saved, obj.m_fAngle, float(p.left + p.Width() / 2), float(p.top + p.Height() / 2));
   RECT target = p;
@@ -133,24 +151,23 @@ int DrawMetafile(const CImageObj& obj, QPainter* dc, int quality) {
     case 2: case 7: std::swap(target.top, target.bottom); std::swap(target.left, target.right); break;
     default: break;
   }
-  const int result = Seams().DrawEMF(dc, obj.m_strPath, target, quality);
+  const int result = DrawMirroredEMF(dc, obj.m_strPath, target, quality);
   ResetRotateTransform(saved, dc);
   return result;
 }
 
-int DrawImageObj(CImageObj& obj, QPainter* dc, int quality, int flags, int pageKind, int width, int height,
-                 const IEditorView* view, bool selectedDraw) {
-  if (obj.m_guidRawFormat == ImageFormat::EMF) return dc ? DrawMetafile(obj, dc, quality) : 0;
+int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int pageKind, int width, int height,
+                 const IEditorView* view, bool selectedDraw, const RECT* picture) {
+  if (obj.m_guidRawFormat == ImageFormat::EMF) return dc ? DrawMetafile(obj, dc, quality, picture) : 0;
   const bool edit = flags & DRAW_EDIT;
   const bool output = flags & DRAW_COMPOSITION;
   if (!dc || !dc->isActive()) {
     AC_LOG("st : %d, GetLastError : %d", 1, 0);
     return edit ? 1 : 0;
   }
-  const PageSeams& seams = Seams();
   const bool clipOrBg = obj.m_dwImageType & IMAGETYPE_CLIP_OR_BG;
   const bool clipArt = obj.m_dwImageType & IMAGETYPE_CLIPART;
-  RECT pic = obj.m_rtImage;
+  RECT pic = picture ? *picture : obj.m_rtImage;
   const RECT& frame = obj.m_rtLayout;
 
   // 3. The bitmap to draw.
@@ -163,14 +180,20 @@ int DrawImageObj(CImageObj& obj, QPainter* dc, int quality, int flags, int pageK
       return 0;
     }
     const bool clipped = !clipOrBg && !(pic == frame) && obj.m_fAngle != 0.0f;
-    bitmap = obj.m_pbmLoad ? obj.m_pbmLoad : clipped ? seams.LoadBitmapSrcToClipping(obj) : seams.LoadBitmapSrc(obj);
+    // The print-size picture is read for this drawing alone.
+    if (obj.m_pbmLoad)
+      bitmap = obj.m_pbmLoad;
+    else
+      bitmap = clipped ? obj.ReadPictureToClipping(obj.m_strPath) : obj.ReadPicture(obj.m_strPath, nullptr);
     if (!bitmap || bitmap->isNull()) {
       AC_LOG(clipped ? "LoadBitmapSrcToClipping failed" : "LoadBitmapSrc failed");
       return 0;
     }
     if (clipped) pic = frame;
     if (!clipOrBg) {
-      bitmap = seams.SetAdjustImage(obj, *bitmap, 0, 1);
+      BitmapPtr adjusted;
+      const int adjustedOk = obj.MakeAdjustedImage(adjusted, bitmap, 0, obj.m_rtImage, obj.m_rtLayout, 1, nullptr);
+      bitmap = adjustedOk ? adjusted : nullptr;
       if (!bitmap || bitmap->isNull()) {
         AC_LOG("SetAdjustImage failed");
         return 0;
@@ -229,15 +252,16 @@ int DrawImageObj(CImageObj& obj, QPainter* dc, int quality, int flags, int pageK
 
   // 6. Mask or outline.
   if (obj.m_dwMaskIndex != 0 && obj.m_strMaskType == QStringLiteral("PNG")) {
+    // The edit screen's prepared overlay, else one made for this drawing.
     BitmapPtr mask = edit ? obj.m_pbmMask : nullptr;
-    if (!mask) {
-      mask = seams.CreateMaskImage(obj);
-      if (edit) obj.m_pbmMask = mask;
-    }
+    QSize natural(obj.m_nMaskWidth, obj.m_nMaskHeight);
+    if (!mask) mask = obj.CreateMaskPicture(&natural);
     if (!mask) {
       AC_LOG("CreateMaskImage failed");
       if (!edit) result = 0;
-    } else if (seams.DrawMaskImage(dc, obj, *mask, width, height) != 1) {
+    } else if (::DrawMaskImage(dc, mask.get(), obj.m_dwMaskIndex, obj.m_strMaskType, obj.m_nMaskRotateType,
+                               obj.m_fAngle, width, height, frame, obj.m_rtMask, natural.width(),
+                               natural.height()) != 1) {
       AC_LOG("DrawMaskImage Failed");
       if (!edit) result = 0;
     }
@@ -247,7 +271,7 @@ int DrawImageObj(CImageObj& obj, QPainter* dc, int quality, int flags, int pageK
 
   // 7. Balloon and broken label.
   if (edit && !clipArt && bitmap && bitmap->width() > 0 && pic.Width() > 0) {
-    if (obj.m_fAngle == 0.0f) seams.DrawFaceAlarm(dc, obj, view);
+    if (obj.m_fAngle == 0.0f) obj.PaintFaceAlarm(dc, view, 0, frame);
     DrawBrokenLabel(obj, dc, pageKind, view, frame);
   }
 
@@ -263,16 +287,16 @@ int DrawImageObj(CImageObj& obj, QPainter* dc, int quality, int flags, int pageK
   return result;
 }
 
-int CreateAlphaImageObj(CImageObj& obj) {
-  if (!obj.m_pbmSrc || obj.m_pbmSrc->isNull()) return 0;
-  obj.m_pbmAlpha.reset();
-  QImage src = obj.m_pbmSrc->convertToFormat(QImage::Format_ARGB32);
+namespace {
+
+// Grey of half the channel sum at 80 % opacity, over white.
+QImage MakeAlphaImage(const QImage& source) {
+  QImage src = source.convertToFormat(QImage::Format_ARGB32);
   QImage alpha(src.size(), QImage::Format_ARGB32);
   if (alpha.isNull()) {
     AC_LOG("status : %d / GetLastError : %d", 3, 0);
-    return 0;
+    return alpha;
   }
-  // Grey of half the channel sum at 80 % opacity, over white.
   for (int y = 0; y < src.height(); ++y) {
     const QRgb* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
     QRgb* out = reinterpret_cast<QRgb*>(alpha.scanLine(y));
@@ -283,53 +307,63 @@ int CreateAlphaImageObj(CImageObj& obj) {
       out[x] = qRgba(v, v, v, 255);
     }
   }
-  obj.m_pbmAlpha = std::make_shared<QImage>(alpha.convertToFormat(QImage::Format_ARGB32_Premultiplied));
-  return 1;
+  return alpha.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-namespace {
-
-bool PrepareAlpha(CImageObj& obj) {
-  if (!obj.m_pbmAlpha && obj.m_pbmSrc) CreateAlphaImageObj(obj);
-  return obj.m_pbmAlpha && !obj.m_pbmAlpha->isNull();
+// The prepared translucent copy, else one made for this drawing; null without a picture.
+BitmapPtr AlphaOf(const CImageObj& obj) {
+  if (obj.m_pbmAlpha && !obj.m_pbmAlpha->isNull()) return obj.m_pbmAlpha;
+  if (!obj.m_pbmSrc || obj.m_pbmSrc->isNull()) return nullptr;
+  QImage alpha = MakeAlphaImage(*obj.m_pbmSrc);
+  return alpha.isNull() ? nullptr : std::make_shared<QImage>(std::move(alpha));
 }
 
-void DrawAlphaPicture(const CImageObj& obj, QPainter* dc) {
+void DrawAlphaPicture(const CImageObj& obj, const QImage& alpha, QPainter* dc) {
   const RECT& pic = obj.m_rtImage;
   const RECT& frame = obj.m_rtLayout;
   if (obj.m_fAngle == 0.0f) {
-    dc->drawImage(ToQRectF(pic), *obj.m_pbmAlpha);
+    dc->drawImage(ToQRectF(pic), alpha);
     return;
   }
-  DrawTurned(dc, *obj.m_pbmAlpha, pic, obj.m_fAngle, TurnCentre(pic, frame, frame.Width() < pic.Width(), true));
+  DrawTurned(dc, alpha, pic, obj.m_fAngle, TurnCentre(pic, frame, frame.Width() < pic.Width(), true));
 }
 
 }  // namespace
 
-int DrawAlphaImageObj(CImageObj& obj, QPainter* dc) {
+int CreateAlphaImageObj(CImageObj& obj) {
+  if (!obj.m_pbmSrc || obj.m_pbmSrc->isNull()) return 0;
+  obj.m_pbmAlpha.reset();
+  QImage alpha = MakeAlphaImage(*obj.m_pbmSrc);
+  if (alpha.isNull()) return 0;
+  obj.m_pbmAlpha = std::make_shared<QImage>(std::move(alpha));
+  return 1;
+}
+
+int DrawAlphaImageObj(const CImageObj& obj, QPainter* dc) {
   if (!dc) {
     AC_LOG("hDC is NULL");
     return 0;
   }
   if (obj.m_rtImage == obj.m_rtLayout || (obj.m_dwImageType & IMAGETYPE_CLIP_OR_BG)) return 0;
-  if (!obj.m_pbmSrc && !obj.m_pbmAlpha) return 0;
-  if (!PrepareAlpha(obj)) return 0;
-  DrawAlphaPicture(obj, dc);
+  const BitmapPtr alpha = AlphaOf(obj);
+  if (!alpha) return 0;
+  DrawAlphaPicture(obj, *alpha, dc);
   return 1;
 }
 
-int DrawAlphaImageObj(CImageObj& obj, QPainter* dc, float zoom, const RECT& client, POINT offset) {
+int DrawAlphaImageObj(const CImageObj& obj, QPainter* dc, float zoom, const RECT& client, POINT offset) {
   if (!dc) {
     AC_LOG("hDC is NULL");
     return 0;
   }
   if (obj.m_dwImageType & IMAGETYPE_NOT_PHOTO) return 0;
-  if (!PrepareAlpha(obj)) return 0;
+  const BitmapPtr alpha = AlphaOf(obj);
+  if (!alpha) return 0;
   dc->save();
   dc->setClipRect(ToQRectF(client));
   dc->translate(offset.x, offset.y);
   dc->scale(zoom, zoom);
-  DrawAlphaPicture(obj, dc);
+  DrawAlphaPicture(obj, *alpha, dc);
   dc->restore();
   return 1;
 }

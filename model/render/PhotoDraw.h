@@ -2,27 +2,37 @@
 // Drawing one picture object (photo, frame, clip art, background) onto a
 // painter in page coordinates: from the prepared screen picture on the edit
 // screen, from the file at full resolution for the preview and the output.
-// Drawing only reads the object, except the edit screen's caches (mask,
-// translucent copy, empty-frame brush), which only the GUI thread fills.
+// Drawing only reads the object and writes only into the painter: a page may
+// be drawn from several threads at once. The edit screen's prepared pictures
+// (the mask overlay, the translucent copy, the empty-frame brush) are filled
+// by the steps that load and adjust the picture; where one is missing, the
+// drawing makes its own for the moment.
 #include "model/page/ImageObj.h"
+
+#include <QString>
 
 class IEditorView;
 class QPainter;
 
-// flags: DRAW_EDIT, DRAW_COMPOSITION, DRAW_ZOOM1 (model/PageEditor.h).
+// flags: DRAW_EDIT, DRAW_COMPOSITION, DRAW_ZOOM1 (model/page/PageEditor.h).
 // selectedDraw leaves out the page clip (the selected object may show beyond it).
+// picture, when given, is where the whole picture lies instead of m_rtImage
+// (the page backgrounds, placed by the page's width).
 // 1 on success; off screen every failure gives 0, on the edit screen only a
 // metafile's failure does.
-int DrawImageObj(CImageObj& obj, QPainter* dc, int quality, int flags, int pageKind, int width, int height,
-                 const IEditorView* view, bool selectedDraw);
-// A metafile clip art into its picture rectangle, turned and flipped.
-int DrawMetafile(const CImageObj& obj, QPainter* dc, int quality);
+int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int pageKind, int width, int height,
+                 const IEditorView* view, bool selectedDraw, const RECT* picture = nullptr);
+// A metafile clip art into its picture rectangle (or picture), turned and flipped.
+int DrawMetafile(const CImageObj& obj, QPainter* dc, int quality, const RECT* picture = nullptr);
+// Plays the metafile at path into target; exchanged corners mirror it along
+// that axis. 1 on success.
+int DrawMirroredEMF(QPainter* dc, const QString& path, const RECT& target, int quality);
 // The light-grey, 80 % opaque copy of the working picture (m_pbmAlpha).
 int CreateAlphaImageObj(CImageObj& obj);
 // The translucent whole picture of the selected photo, inside the page.
-int DrawAlphaImageObj(CImageObj& obj, QPainter* dc);
+int DrawAlphaImageObj(const CImageObj& obj, QPainter* dc);
 // The same over the whole window: dc is at screen scale, offset is the page origin in the window.
-int DrawAlphaImageObj(CImageObj& obj, QPainter* dc, float zoom, const RECT& client, POINT offset);
+int DrawAlphaImageObj(const CImageObj& obj, QPainter* dc, float zoom, const RECT& client, POINT offset);
 // White dash-dot lines every 50 pixels from the frame's centre.
 void DrawGrid(const CImageObj& obj, QPainter* dc, const RECT& frame);
 // The label over a photo whose file failed the check before an order.

@@ -124,7 +124,7 @@ void DrawTitleWarning(QPainter* dc, const TextLayerContext& ctx, float x, float 
   dc->restore();
 }
 
-int DrawTextObjList(const std::vector<CObjControl*>& texts, QPainter* dc, int W, int H, CRichEditCtrlEx* engine,
+int DrawTextObjList(const std::vector<const CObjControl*>& texts, QPainter* dc, int W, int H, CRichEditCtrlEx* engine,
                     const TextLayerContext& ctx, int flags, const CObjControl* selected, bool editorVisible,
                     int selectionMode) {
   if (!engine) return 0;
@@ -135,7 +135,7 @@ int DrawTextObjList(const std::vector<CObjControl*>& texts, QPainter* dc, int W,
   if (!edit && ctx.pageKind == kPageInsideFront) dc->setClipRect(QRectF(W / 2, 0, W - W / 2, H), Qt::IntersectClip);
   if (!edit && ctx.pageKind == kPageInsideBack) dc->setClipRect(QRectF(0, 0, W / 2, H), Qt::IntersectClip);
   int result = 1;
-  for (CObjControl* text : texts) {
+  for (const CObjControl* text : texts) {
     if (!text) continue;
     const QString& rtf = text->m_strRTF;
     if (rtf.isEmpty()) continue;
@@ -159,7 +159,9 @@ int DrawTextObjList(const std::vector<CObjControl*>& texts, QPainter* dc, int W,
       else if (ctx.pageKind == kPageInsideBack) area = {0, 0, W / 2, H};
       CRichEditCtrlEx calc;
       RECT extent;
-      if (!CalcTextRect(calc, *text, ctx.pageKind, ctx.bleed, false, area, &extent)) {
+      CObjControl measured;  // the measurement's smallest size stays with this copy
+      CObjControl::Copy(text, &measured, true);
+      if (!CalcTextRect(calc, measured, ctx.pageKind, ctx.bleed, false, area, &extent)) {
         outside = true;
         const QRectF box(extent.left, extent.top, extent.Width(), extent.Height());
         dc->fillRect(box, QColor::fromRgba(0xC0FFFFFF));
@@ -180,13 +182,13 @@ int DrawTextObjList(const std::vector<CObjControl*>& texts, QPainter* dc, int W,
   return result;
 }
 
-int DrawTitle(CObjControl* title, CRichEditCtrlEx* engine, QPainter* dc, const TextLayerContext& ctx, int flags,
+int DrawTitle(const CObjControl* title, CRichEditCtrlEx* engine, QPainter* dc, const TextLayerContext& ctx, int flags,
               float x, float y, float w, float h) {
   if (!dc || !engine || !title) return 0;
   const bool edit = flags & kDrawEdit;
-  title->m_fAngle = 90;
-  CObjControl copy;  // the placeholder and the measurement touch only this copy
+  CObjControl copy;  // the placeholder, the angle and the measurement touch only this copy
   CObjControl::Copy(title, &copy, true);
+  copy.m_fAngle = 90;
   bool placeholder = false;
   if (edit && copy.m_strRTF.isEmpty()) {
     copy.m_strRTF = QString::fromUtf16(kTitlePlaceholderRtf);

@@ -13,7 +13,8 @@ class QPainter;
 
 // Texts are page objects (CObjControl of kind OBJKIND_TEXT). The layer reads
 // m_strRTF (empty: not drawn), m_rtText (unrotated), m_fAngle, m_bShadow and
-// m_bExtend, and the measurement writes m_nMinWidth and m_nMinHeight.
+// m_bExtend, and the measurement writes m_nMinWidth and m_nMinHeight. Drawing
+// only reads the texts (its own measurements go to copies).
 // Page kinds the text layer tells apart.
 inline constexpr int kPageFrontCover = 1;
 inline constexpr int kPageInsideFront = 2;
@@ -44,11 +45,12 @@ bool CalcTextRect(CRichEditCtrlEx& engine, CObjControl& text, int pageKind, cons
 
 // The page's texts in list order. selected is skipped while the in-place editor
 // shows it or it is being dragged (selection mode 4). Returns the last render's result.
-int DrawTextObjList(const std::vector<CObjControl*>& texts, QPainter* dc, int W, int H, CRichEditCtrlEx* engine,
+int DrawTextObjList(const std::vector<const CObjControl*>& texts, QPainter* dc, int W, int H, CRichEditCtrlEx* engine,
                     const TextLayerContext& ctx, int flags, const CObjControl* selected, bool editorVisible,
                     int selectionMode);
-// The spine title of a front cover in the area (x, y, w, h), turned by 90 degrees.
-int DrawTitle(CObjControl* title, CRichEditCtrlEx* engine, QPainter* dc, const TextLayerContext& ctx, int flags,
+// The spine title of a front cover in the area (x, y, w, h), turned by 90
+// degrees whatever the title's own angle.
+int DrawTitle(const CObjControl* title, CRichEditCtrlEx* engine, QPainter* dc, const TextLayerContext& ctx, int flags,
               float x, float y, float w, float h);
 // A grey copy of the loaded text 0.54 / fitZoom pixels right and below.
 int DrawTextShadow(CRichEditCtrlEx* engine, const CObjControl* text, QPainter* dc, float fitZoom, float x, float y,

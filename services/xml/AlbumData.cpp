@@ -50,6 +50,18 @@ void ReleaseTemplateData(_ST_XML_TEMPLATEDATA* data) {
   if (data) data->Pages.clear();
 }
 
+_ST_XML_SAVEDATA SaveDataOf(const _ST_XML_TEMPLATEDATA& album, std::vector<_ST_XML_PAGEDATA>* pages) {
+  _ST_XML_SAVEDATA save;
+  save.BookType = album.BookType;
+  save.Pages = pages;
+  save.ThemeURL = album.ThemeURL;
+  save.CoverID = album.CoverID;
+  save.FaceName = album.FaceName;
+  save.FontSize = album.FontSize;
+  save.FontColor = album.FontColor;
+  return save;
+}
+
 QString NormalizeClipArtFileName(const QString& name) {
   const QString oldStamp = ac::LoadStringResource(387);
   if (!oldStamp.isEmpty() && name == oldStamp) return QStringLiteral("quilt04.png");

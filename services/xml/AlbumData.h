@@ -147,6 +147,9 @@ int InitImageData(_ST_XML_IMAGEDATA* image);
 int InitTextData(_ST_XML_TEXTDATA* text);
 // Frees every page and everything the pages hold; the page count becomes 0.
 void ReleaseTemplateData(_ST_XML_TEMPLATEDATA* data);
+// What the album writer takes for an album: its book values (book type,
+// cover, theme, default font) and the pages given, which stay the caller's.
+_ST_XML_SAVEDATA SaveDataOf(const _ST_XML_TEMPLATEDATA& album, std::vector<_ST_XML_PAGEDATA>* pages);
 
 // The file name a ClipArt element's FileName stands for: the part after its
 // last backslash; the one old stamp name of text 387 maps to "quilt04.png".

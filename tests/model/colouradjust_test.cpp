@@ -1,3 +1,4 @@
+#include "model/graphics/BitmapResource.h"
 #include "model/graphics/ColorMatrix.h"
 #include "model/page/EditorView.h"
 #include "model/page/ImageObj.h"
@@ -352,55 +353,47 @@ TEST(ColourAdjust, StraighteningTurnsAndHidesCorners) {
 }
 
 TEST(ColourAdjust, MaskCutUsesZoomedRectangles) {
+  ac::SetStencilpackPath(QStringLiteral(ALBUMCRAFT_BINARY_DIR "/keepsake/Stencilpack.rcc"));
   CEditorViewData view;
   view.m_fZoom = 0.5f;
   SetCurrentEditorView(&view);
-  struct Call {
-    RECT target, placement, window;
-    std::uint32_t index = 0;
-  };
-  std::vector<Call> calls;
-  bool succeed = true;
-  SetBlendMaskImage([&](const QImage& source, QImage* out, std::uint32_t index, const QString&, QSize* maskSize, int,
-                        const RECT& target, const RECT& placement, const RECT& window) {
-    calls.push_back(Call{target, placement, window, index});
-    if (!succeed) return 0;
-    *out = source.copy();
-    out->fill(qRgba(1, 2, 3, 4));
-    *maskSize = QSize(300, 200);
-    return 1;
-  });
   auto src = std::make_shared<QImage>(Filled(50, 50, qRgb(9, 9, 9)));
-  for (bool ok : {true, false}) {
-    succeed = ok;
-    calls.clear();
+  // Picture 200 x 200 at (101, 51), frame (151, 0)-(251, 200): at zoom 0.5 the
+  // screen picture is 100 x 100 and the frame's part of it x 25..75, y 0..75.
+  // Mask 1 is a circle of 400 x 400; its whole window is mapped onto that part.
+  struct Case {
+    const char* name;
+    std::uint32_t index;
+    bool cut;
+  } cases[] = {{"mask of the pack", 1, true}, {"mask the pack lacks: unmasked", 99, false}};
+  for (const Case& c : cases) {
     CImageObj obj;
     obj.m_dwImageType = IMAGETYPE_PHOTO;
-    obj.SetMask(7, QStringLiteral("PNG"), RECT{1, 2, 3, 4});
+    obj.SetMask(c.index, QStringLiteral("PNG"), RECT{0, 0, 400, 400});
     const RECT picture{101, 51, 301, 251}, frame{151, 0, 251, 200};
-    ASSERT_EQ(obj.SetAdjustImage(obj.m_pbmAdjust, src, 1, picture, frame, 1), 1);
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].target, (RECT{50, 25, 150, 125}));
-    EXPECT_EQ(calls[0].placement, (RECT{75, 25, 125, 100}));  // frame within the picture
-    EXPECT_EQ(calls[0].window, (RECT{1, 2, 3, 4}));
-    EXPECT_EQ(calls[0].index, 7u);
-    EXPECT_EQ(obj.m_pbmAdjust->pixel(0, 0), ok ? qRgba(1, 2, 3, 4) : qRgb(9, 9, 9));
-    EXPECT_EQ(obj.m_nMaskWidth, ok ? 300 : 0);
+    ASSERT_EQ(obj.SetAdjustImage(obj.m_pbmAdjust, src, 1, picture, frame, 1), 1) << c.name;
+    const QImage& out = *obj.m_pbmAdjust;
+    ASSERT_EQ(out.size(), QSize(100, 100)) << c.name;
+    EXPECT_EQ(qAlpha(out.pixel(50, 37)), 255) << c.name;       // the circle's middle
+    EXPECT_EQ(qAlpha(out.pixel(10, 37)), c.cut ? 0 : 255) << c.name;  // left of the frame's part
+    EXPECT_EQ(qAlpha(out.pixel(50, 90)), c.cut ? 0 : 255) << c.name;  // below it
+    EXPECT_EQ(qAlpha(out.pixel(27, 2)), c.cut ? 0 : 255) << c.name;   // its corner, outside the circle
+    EXPECT_EQ(qRed(out.pixel(50, 37)), 9) << c.name;
+    EXPECT_EQ(obj.m_nMaskWidth, c.cut ? 400 : 0) << c.name;
   }
   // No mask: nothing to cut.
-  calls.clear();
   CImageObj plain;
   plain.m_dwImageType = IMAGETYPE_PHOTO;
   ASSERT_EQ(plain.SetAdjustImage(plain.m_pbmAdjust, src, 1, RECT{0, 0, 10, 10}, RECT{0, 0, 10, 10}, 1), 1);
-  EXPECT_TRUE(calls.empty());
-  SetBlendMaskImage(nullptr);
-  // Without the mask helpers the picture stays unmasked.
+  EXPECT_EQ(plain.m_pbmAdjust->pixel(0, 0), qRgb(9, 9, 9));
+  EXPECT_EQ(plain.m_nMaskWidth, 0);
+  // A failed cut leaves the picture as it was; clip art is never cut.
   CImageObj masked;
   masked.m_dwImageType = IMAGETYPE_PHOTO;
-  masked.SetMask(7, QStringLiteral("PNG"), RECT{1, 2, 3, 4});
-  EXPECT_EQ(masked.SetAdjustImage(masked.m_pbmAdjust, src, 1, RECT{0, 0, 10, 10}, RECT{0, 0, 10, 10}, 1), 1);
+  masked.SetMask(99, QStringLiteral("PNG"), RECT{1, 2, 3, 4});
+  ASSERT_EQ(masked.SetAdjustImage(masked.m_pbmAdjust, src, 1, RECT{0, 0, 10, 10}, RECT{0, 0, 10, 10}, 0), 1);
+  EXPECT_EQ(masked.ResetMaskImage(masked.m_pbmAdjust, RECT{0, 0, 5, 5}, RECT{0, 0, 5, 5}), 1);
   EXPECT_EQ(masked.m_pbmAdjust->pixel(0, 0), qRgb(9, 9, 9));
-  EXPECT_EQ(masked.ResetMaskImage(masked.m_pbmAdjust, RECT{}, RECT{}), 1);
   masked.m_dwImageType = IMAGETYPE_CLIPART;
   EXPECT_EQ(masked.ResetMaskImage(masked.m_pbmAdjust, RECT{}, RECT{}), 0);
   SetCurrentEditorView(nullptr);

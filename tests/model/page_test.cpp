@@ -1,14 +1,14 @@
 // The page unit: object lists and snap context, page copy, paths, picture
 // memory, containment and reordering; the text object's handles and resize.
-#include "model/render/PendingSeams.h"
 #include "model/page/CartItem.h"
 #include "platform/Prompter.h"
 #include "services/core/StringTable.h"
-#include "tests/support/StandInSeams.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 
 
@@ -48,6 +48,7 @@ TEST(PageUnit, ConstructionAndSnapContext) {
   EXPECT_EQ(page.m_RightBg.m_dwImageType, IMAGETYPE_BG_RIGHT);
   EXPECT_EQ(page.m_Title.m_bExtend, 1);
   EXPECT_EQ(page.m_Title.m_nObjKind, OBJKIND_TEXT);
+  EXPECT_EQ(page.m_Title.m_fAngle, kTitleAngle);  // the spine title stands turned
 
   SnapContext snap;
   CObjControl a, b;
@@ -254,7 +255,6 @@ TEST(PageUnit, CopyOfAPage) {
 }
 
 TEST(TextObject, CopyAndClone) {
-  RegisterPageObjectKinds();
   CTextObj text;
   text.m_rtText = RECT{1, 2, 30, 40};
   text.m_strRTF = QStringLiteral("{\\rtf1 x}");
@@ -341,7 +341,7 @@ TEST(TextObject, ResizeByHandle) {
 TEST(PageUnit, PointOnAnObject) {
   CPageEditorData editor;
   CCartItem page(&editor);
-  page.AddObject(Photo({100, 100, 200, 200}, QStringLiteral("/p.jpg")));
+  CImageObj* photo = static_cast<CImageObj*>(page.AddObject(Photo({100, 100, 200, 200}, QStringLiteral("/p.jpg"))));
   page.AddObject(Text({300, 100, 400, 150}));
   const RECT area{0, 0, 1000, 500};
   struct Case {
@@ -349,31 +349,35 @@ TEST(PageUnit, PointOnAnObject) {
     POINT pt;
     int expected;
   } cases[] = {{"photo", {150, 150}, 1}, {"text", {350, 120}, 1}, {"nothing", {600, 400}, 0}};
+  // A shown photo (its picture loaded) is hit over its whole frame.
+  photo->m_pbmAdjust = std::make_shared<QImage>(10, 10, QImage::Format_ARGB32);
   for (const Case& c : cases) EXPECT_EQ(page.IsOnObjectHandle(1000, 500, 1.0f, area, c.pt), c.expected) << c.name;
+  // A photo still without its picture is an empty frame: its inner part is
+  // where pictures are dropped, its rim is the object.
+  photo->m_pbmAdjust.reset();
+  EXPECT_EQ(page.IsOnObjectHandle(1000, 500, 1.0f, area, POINT{150, 150}), 0);
+  EXPECT_EQ(page.IsOnObjectHandle(1000, 500, 1.0f, area, POINT{150, 105}), 1);
 }
 
 TEST(PageUnit, CopiedPhotosGetTheirOwnFiles) {
-  struct FakeFiles : IImageFileOps {
-    int copies = 0;
-    bool IsExistFile(const QString&) override { return true; }
-    bool FileCopyToResize(const QString&, QString& destination) override {
-      destination = QStringLiteral("/w/images/copy%1.jpg").arg(++copies);
-      return true;
-    }
-    bool DeleteFile(const QString&) override { return true; }
-  } files;
-  SetImageFileOps(&files);
+  ac::test::TempFolder dir;
+  const QString original = dir.File("images/a.jpg");
+  QImage picture(8, 6, QImage::Format_RGB32);
+  picture.fill(qRgb(200, 10, 10));
+  ASSERT_TRUE(QDir().mkpath(dir.File("images")));
+  ASSERT_TRUE(picture.save(original, "JPEG"));
   CPageEditorData editor;
   CCartItem page(&editor);
-  CImageObj* photo = static_cast<CImageObj*>(page.AddObject(Photo({0, 0, 10, 10}, QStringLiteral("/w/images/a.jpg"))));
+  CImageObj* photo = static_cast<CImageObj*>(page.AddObject(Photo({0, 0, 10, 10}, original)));
   photo->m_nEffect = 2;
   photo->m_strFilePath = QStringLiteral("C:\\a.jpg");
   CCartItem copy(&editor);  // the page is not shown: no bitmaps
   ASSERT_EQ(copy.CopyFrom(&page), 1);
-  SetImageFileOps(nullptr);
   ASSERT_EQ(copy.m_ImageObjList.size(), 1u);
   const CImageObj& c = *copy.m_ImageObjList[0];
-  EXPECT_EQ(c.m_strPath, QStringLiteral("/w/images/copy1.jpg"));
+  EXPECT_NE(c.m_strPath, original);
+  EXPECT_EQ(QFileInfo(c.m_strPath).absolutePath(), QFileInfo(original).absolutePath());
+  EXPECT_EQ(ac::test::ReadFile(c.m_strPath), ac::test::ReadFile(original));
   EXPECT_EQ(c.m_nEffect, 2);
   EXPECT_EQ(c.m_strFilePath, photo->m_strFilePath);
   EXPECT_EQ(c.m_dwImageType, IMAGETYPE_PHOTO);

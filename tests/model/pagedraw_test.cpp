@@ -2,13 +2,11 @@
 // placeholders, and the edit screen against the output.
 #include "model/page/CartItem.h"
 #include "model/render/PageDraw.h"
-#include "model/render/PendingSeams.h"
 #include "model/render/PhotoDraw.h"
 #include "platform/Art.h"
 #include "services/catalog/BookGeometry.h"
 #include "model/graphics/BitmapResource.h"
 #include "tests/support/EmfBuilder.h"
-#include "tests/support/StandInSeams.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -60,8 +58,8 @@ struct Page {
   // Loads the screen pictures, as the editor does for the shown page.
   void Show() {
     for (auto& p : page.m_ImageObjList)
-      if (!p->m_strPath.isEmpty()) Seams().SetBitmapEdit(*p);
-    for (auto& p : page.m_ClipArtList) Seams().SetBitmapEdit(*p);
+      if (!p->m_strPath.isEmpty()) p->SetBitmapEdit(p->m_strPath);
+    for (auto& p : page.m_ClipArtList) p->SetBitmapEdit(p->m_strPath);
   }
   QImage Render(int w, int h, int flags, float zoom = 1.0f, int* result = nullptr, const CObjControl* selected = nullptr,
                int selectMode = 0, IProgressWindow* progress = nullptr) {
@@ -74,12 +72,6 @@ struct Page {
     if (result) *result = r;
     return image;
   }
-};
-
-// Installs seams for one test and puts the defaults back.
-struct SeamScope {
-  explicit SeamScope(PageSeams seams) { SetSeams(std::move(seams)); }
-  ~SeamScope() { SetSeams(DefaultSeams()); }
 };
 
 }  // namespace
@@ -108,9 +100,10 @@ TEST(PageDrawing, BackgroundColourHalves) {
     t.page.SetBgColor(true, RGBRef(255, 0, 0));
     t.page.SetBgColor(false, RGBRef(0, 0, 255));
     const QImage image = t.Render(400, 200, c.flags);
-    EXPECT_PIXEL(image, 10, 100, c.at10) << c.name;
-    EXPECT_PIXEL(image, 185, 100, c.at185) << c.name;
-    EXPECT_PIXEL(image, 390, 100, c.at390) << c.name;
+    // Below the spine title's area (y 47..153), where the edit screen shows the empty title's placeholder.
+    EXPECT_PIXEL(image, 10, 190, c.at10) << c.name;
+    EXPECT_PIXEL(image, 185, 190, c.at185) << c.name;
+    EXPECT_PIXEL(image, 390, 190, c.at390) << c.name;
   }
 }
 
@@ -142,6 +135,14 @@ TEST(PageDrawing, BackgroundScaledToThePageHeight) {
   // 400 wide: the left one ends at the middle (its red half shows), the right one starts there.
   EXPECT_EQ(t.page.m_LeftBg.m_rtImage, (RECT{-200, 0, 200, 200}));
   EXPECT_EQ(t.page.m_RightBg.m_rtImage, (RECT{200, 0, 600, 200}));
+  EXPECT_EQ(t.page.BgPictureRect(true, 0, 400, 200), (RECT{-200, 0, 200, 200}));
+  // A front cover's halves meet beside the spine of the drawing.
+  t.page.m_PageType = PAGETYPE_FRONT_COVER;
+  t.page.m_nBackboneWidthEdit = 40;
+  t.page.m_nBackboneWidthOrg = 20;
+  EXPECT_EQ(t.page.BgPictureRect(true, DRAW_EDIT, 440, 200), (RECT{-200, 0, 200, 200}));
+  EXPECT_EQ(t.page.BgPictureRect(false, DRAW_EDIT, 440, 200), (RECT{200, 0, 600, 200}));
+  EXPECT_EQ(t.page.BgPictureRect(true, 0, 440, 200), (RECT{-190, 0, 210, 200}));
   EXPECT_PIXEL(image, 10, 100, kRed);
   EXPECT_PIXEL(image, 190, 100, kRed);
   EXPECT_PIXEL(image, 210, 100, kBlue);
@@ -200,33 +201,35 @@ TEST(PageDrawing, OutlineAndGrid) {
 }
 
 TEST(PageDrawing, MaskOverThePhoto) {
-  int made = 0;
-  bool fail = false;
-  PageSeams seams = DefaultSeams();
-  seams.CreateMaskImage = [&](CImageObj&) -> BitmapPtr {
-    ++made;
-    if (fail) return nullptr;
-    auto mask = std::make_shared<QImage>(2, 1, QImage::Format_ARGB32_Premultiplied);
-    mask->setPixel(0, 0, kMagenta);
-    mask->setPixel(1, 0, 0);
-    return mask;
-  };
-  SeamScope scope(seams);
+  ac::SetStencilpackPath(QStringLiteral(ALBUMCRAFT_BINARY_DIR "/keepsake/Stencilpack.rcc"));
   Page t;
+  t.page.SetBgColor(true, RGBRef(0, 0, 255));
+  t.page.SetBgColor(false, RGBRef(0, 0, 255));
   CImageObj* photo = t.AddPhoto({100, 50, 300, 150}, t.Picture("red.png", kRed));
-  photo->SetMask(3, QStringLiteral("PNG"), RECT{0, 0, 2, 1});
+  // Mask 3 of the pack: a rounded rectangle of 400 x 300, white outside its shape.
+  photo->SetMask(3, QStringLiteral("PNG"), RECT{0, 0, 400, 300});
   photo->m_nLineStyle = 1;  // a mask replaces the outline
   photo->m_crLineColor = RGBRef(0, 255, 0);
   t.Show();
+  // Loading for the edit screen prepared its overlay; drawing only reads it.
+  ASSERT_TRUE(photo->m_pbmMask);
+  const BitmapPtr prepared = photo->m_pbmMask;
+  EXPECT_EQ(photo->m_nMaskWidth, 400);
   for (int flags : {DRAW_EDIT, DRAW_EDIT, 0}) {
     const QImage image = t.Render(400, 200, flags);
-    EXPECT_PIXEL(image, 110, 100, kMagenta);
-    EXPECT_PIXEL(image, 290, 100, kRed);
-    EXPECT_PIXEL(image, 299, 51, kRed);
+    EXPECT_PIXEL(image, 101, 51, kWhite) << flags;  // the overlay's corner
+    EXPECT_PIXEL(image, 200, 100, kRed) << flags;
+    EXPECT_PIXEL(image, 290, 100, kRed) << flags;
+    EXPECT_PIXEL(image, 298, 148, kWhite) << flags;
+    EXPECT_PIXEL(image, 150, 20, kBlue) << flags;  // beyond the frame
   }
-  EXPECT_EQ(made, 2);  // kept by the edit screen, made anew for output
-  fail = true;
+  EXPECT_EQ(photo->m_pbmMask, prepared);
+  // Without a prepared overlay the edit screen makes one for the moment.
   photo->m_pbmMask.reset();
+  EXPECT_PIXEL(t.Render(400, 200, DRAW_EDIT), 101, 51, kWhite);
+  EXPECT_FALSE(photo->m_pbmMask);
+  // A mask the pack lacks: the edit screen goes on, the output fails.
+  photo->SetMask(99, QStringLiteral("PNG"), RECT{0, 0, 400, 300});
   int result = -1;
   t.Render(400, 200, DRAW_EDIT, 1.0f, &result);
   EXPECT_EQ(result, 1);
@@ -446,7 +449,6 @@ TEST(PageDrawing, ProgressWindowStepsThroughTheLayers) {
 
 // The page drawn through the program's own photo, mask and text code.
 TEST(PageDrawing, ProgramCodeDrawsTextsTitlesAndMasks) {
-  SeamScope program(ProgramSeams());
   Page t;
   t.editor.m_BookSettings.nCoverType = 1;  // no barcode mark
   t.page.SetBgColor(true, RGBRef(255, 255, 255));
@@ -497,7 +499,6 @@ TEST(PageDrawing, ProgramCodeDrawsTextsTitlesAndMasks) {
 
 // Clip art metafiles are played by the metafile renderer, mirrored for flips.
 TEST(PageDrawing, ProgramCodePlaysClipArtMetafiles) {
-  SeamScope program(ProgramSeams());
   Page t;
   t.editor.m_BookSettings.nCoverType = 1;
   t.page.SetBgColor(true, RGBRef(255, 255, 255));

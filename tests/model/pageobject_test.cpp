@@ -1,5 +1,7 @@
 #include "model/page/ImageObj.h"
 #include "model/page/ObjControl.h"
+#include "model/page/QRCodeObj.h"
+#include "model/page/TextObj.h"
 #include "tests/support/PrintRect.h"
 #include "tests/support/TestSupport.h"
 
@@ -89,37 +91,24 @@ void Fill(CObjControl& o, int seed) {
   for (const Field& f : Fields()) f.set(o, seed);
 }
 
-// A file layer on the real file system, recording what it is asked.
-class FakeFileOps : public IImageFileOps {
-public:
-  bool failCopy = false;
-  bool failDelete = false;
-  QStringList deleted;
+// A small real JPEG at path (folders made); its bytes.
+QByteArray WriteJpeg(const QString& path) {
+  QImage picture(6, 4, QImage::Format_RGB32);
+  picture.fill(qRgb(30, 60, 90));
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  EXPECT_TRUE(picture.save(path, "JPEG"));
+  return ac::test::ReadFile(path);
+}
 
-  bool IsExistFile(const QString& path) override {
-    const QFileInfo info(path);
-    return info.isDir() || (info.exists() && info.size() > 0);
-  }
-  bool FileCopyToResize(const QString& source, QString& destination) override {
-    if (failCopy) return false;
-    const QFileInfo info(destination);
-    destination = info.absolutePath() + QStringLiteral("/copy%1.").arg(++m_count) + info.suffix();
-    return QFile::copy(source, destination);
-  }
-  bool DeleteFile(const QString& path) override {
-    deleted << path;
-    return !failDelete && QFile::remove(path);
-  }
-
-private:
-  int m_count = 0;
-};
-
-class FileOpsScope {
-public:
-  explicit FileOpsScope(IImageFileOps* ops) { SetImageFileOps(ops); }
-  ~FileOpsScope() { SetImageFileOps(nullptr); }
-};
+// A file the file layer refuses to delete: its path is longer than the file
+// operations take (folders nested below root until it is).
+QString UndeletableFile(const QString& root, const QString& name) {
+  QString folder = root;
+  while (folder.size() + name.size() < 300) folder += QStringLiteral("/deep-folder");
+  const QString path = folder + u'/' + name;
+  EXPECT_TRUE(ac::test::WriteFile(path, "x"));
+  return path;
+}
 
 BitmapPtr Bitmap(int w, int h, QRgb colour) {
   auto img = std::make_shared<QImage>(w, h, QImage::Format_ARGB32);
@@ -173,53 +162,44 @@ TEST(PageObject, SwapExchangesAllButTheMinimumSize) {
 }
 
 TEST(PageObject, CloneByKind) {
-  int textClones = 0, qrClones = 0;
-  SetObjCloneFactory({[&](const CObjControl& s) {
-                        ++textClones;
-                        auto t = std::make_unique<CObjControl>();
-                        CObjControl::Copy(&s, t.get(), true);
-                        return t;
-                      },
-                      [&](const CObjControl&) {
-                        ++qrClones;
-                        auto q = std::make_unique<CImageObj>();
-                        q->m_dwImageType = IMAGETYPE_QRCODE;
-                        return std::unique_ptr<CObjControl>(std::move(q));
-                      }});
-  CObjControl none, guide, text;
+  CObjControl none, guide;
   guide.m_nObjKind = OBJKIND_GUIDE;
-  text.m_nObjKind = OBJKIND_TEXT;
-  text.m_strRTF = "{\\rtf1 hi}";
-  EXPECT_EQ(none.Clone(), nullptr);
+  EXPECT_EQ(none.Clone(), nullptr);  // a bare record is no object of its own
   EXPECT_EQ(guide.Clone(), nullptr);
-  auto textCopy = text.Clone();
-  ASSERT_NE(textCopy, nullptr);
-  EXPECT_EQ(textCopy->m_strRTF, text.m_strRTF);
-  EXPECT_EQ(textClones, 1);
 
-  CImageObj qr, clipOrQr;
-  qr.m_dwImageType = IMAGETYPE_QRCODE;
+  CTextObj text;
+  text.m_strRTF = "{\\rtf1 hi}";
+  const CObjControl& asRecord = text;  // the copy follows the object's own kind
+  auto textCopy = asRecord.Clone();
+  ASSERT_NE(dynamic_cast<CTextObj*>(textCopy.get()), nullptr);
+  EXPECT_EQ(textCopy->m_strRTF, text.m_strRTF);
+
+  CQRCodeObj qr;
+  qr.m_strURL = "https://example.invalid/";
+  ASSERT_EQ(qr.CreateQRCode(), 1);
+  auto qrCopy = static_cast<const CObjControl&>(qr).Clone();
+  auto* qrObject = dynamic_cast<CQRCodeObj*>(qrCopy.get());
+  ASSERT_NE(qrObject, nullptr);
+  EXPECT_EQ(qrObject->m_dwImageType, IMAGETYPE_QRCODE);
+  EXPECT_EQ(qrObject->m_strURL, qr.m_strURL);
+  ASSERT_TRUE(qrObject->m_pbmAdjust);
+  EXPECT_EQ(*qrObject->m_pbmAdjust, *qr.m_pbmAdjust);
+
+  CImageObj clipOrQr;
   clipOrQr.m_dwImageType = IMAGETYPE_QRCODE | IMAGETYPE_CLIPART;  // 0x104: a photo object, not a QR code
   clipOrQr.m_strPath = "/nowhere/clip.emf";
   clipOrQr.m_pbmAdjust = Bitmap(2, 2, qRgb(1, 2, 3));
-  EXPECT_NE(qr.Clone(), nullptr);
-  EXPECT_EQ(qrClones, 1);
   auto clip = clipOrQr.Clone();
   ASSERT_NE(clip, nullptr);
-  EXPECT_EQ(qrClones, 1);
   EXPECT_EQ(clip->m_dwImageType, 0x104u);
   EXPECT_NE(dynamic_cast<CImageObj*>(clip.get()), nullptr);
-
-  SetObjCloneFactory({});
-  EXPECT_EQ(text.Clone(), nullptr);
+  EXPECT_EQ(dynamic_cast<CQRCodeObj*>(clip.get()), nullptr);
 }
 
 TEST(PageObject, ClonedPhotoCarriesItsFieldsAndOwnsAFileCopy) {
   ac::test::TempFolder tmp;
-  FakeFileOps ops;
-  FileOpsScope scope(&ops);
   const QString file = tmp.File("images/1234.jpg");
-  ASSERT_TRUE(ac::test::WriteFile(file, "jpeg bytes"));
+  const QByteArray bytes = WriteJpeg(file);
 
   CImageObj photo;
   Fill(photo, 40);
@@ -239,13 +219,14 @@ TEST(PageObject, ClonedPhotoCarriesItsFieldsAndOwnsAFileCopy) {
   EXPECT_EQ(copy->m_dwImageType, IMAGETYPE_PHOTO);
   EXPECT_NE(copy->m_strPath, photo.m_strPath);
   EXPECT_EQ(QFileInfo(copy->m_strPath).absolutePath(), QFileInfo(file).absolutePath());
-  EXPECT_EQ(ac::test::ReadFile(copy->m_strPath), "jpeg bytes");
+  EXPECT_EQ(ac::test::ReadFile(copy->m_strPath), bytes);
   ASSERT_TRUE(copy->m_pbmSrc && copy->m_pbmAdjust);
   EXPECT_NE(copy->m_pbmSrc, photo.m_pbmSrc);  // bitmaps of its own
   EXPECT_EQ(*copy->m_pbmAdjust, *photo.m_pbmAdjust);
   EXPECT_FALSE(copy->m_hEmptyBrush.has_value());
 
-  ops.failCopy = true;
+  // A file that is no picture cannot be copied: no clone.
+  ASSERT_TRUE(ac::test::WriteFile(file, "no picture"));
   EXPECT_EQ(photo.Clone(), nullptr);
 }
 
@@ -352,14 +333,12 @@ TEST(PhotoObject, ConstructionDefaults) {
 
 TEST(PhotoObject, ClearImageKeepsAMaskedFrame) {
   ac::test::TempFolder tmp;
-  FakeFileOps ops;
-  FileOpsScope scope(&ops);
   struct Case {
     const char* name;
     std::uint32_t type;
     std::uint32_t mask;
     const char* file;  // created in the temporary folder when set
-    bool failDelete;
+    bool failDelete;   // where the file layer refuses to delete it
     std::uint32_t typeAfter;
     bool deleted;
     bool pathKept;
@@ -374,9 +353,8 @@ TEST(PhotoObject, ClearImageKeepsAMaskedFrame) {
       {"clip art", IMAGETYPE_CLIPART, 0, "f.tmp", false, 0, false, false, false},
   };
   for (const Case& c : cases) {
-    ops.failDelete = c.failDelete;
-    const QString path = tmp.File(c.file);
-    ASSERT_TRUE(ac::test::WriteFile(path, "x"));
+    const QString path = c.failDelete ? UndeletableFile(tmp.Path(), c.file) : tmp.File(c.file);
+    ASSERT_TRUE(c.failDelete || ac::test::WriteFile(path, "x"));
     CImageObj o;
     o.m_dwImageType = c.type;
     o.SetMask(c.mask, c.mask ? "PNG" : "", c.mask ? RECT{1, 2, 3, 4} : RECT{});
@@ -418,10 +396,8 @@ TEST(PhotoObject, ClearImageKeepsAMaskedFrame) {
 
 TEST(PhotoObject, CopyImageByKindOfSource) {
   ac::test::TempFolder tmp;
-  FakeFileOps ops;
-  FileOpsScope scope(&ops);
   const QString file = tmp.File("images/p.jpg");
-  ASSERT_TRUE(ac::test::WriteFile(file, "photo"));
+  WriteJpeg(file);
 
   EXPECT_EQ(CImageObj().CopyImage(1, nullptr), 0);
 

@@ -32,14 +32,7 @@ std::vector<_ST_XML_PAGEDATA> ThroughPages(IPageEditor* editor, const _ST_XML_TE
 }
 
 int Write(std::vector<_ST_XML_PAGEDATA>* pages, const _ST_XML_TEMPLATEDATA& album, const QString& path) {
-  _ST_XML_SAVEDATA save;
-  save.BookType = album.BookType;
-  save.Pages = pages;
-  save.ThemeURL = album.ThemeURL;
-  save.CoverID = album.CoverID;
-  save.FaceName = album.FaceName;
-  save.FontSize = album.FontSize;
-  save.FontColor = album.FontColor;
+  _ST_XML_SAVEDATA save = SaveDataOf(album, pages);
   CXML xml(path, 0);
   return xml.SaveTemplateData(&save);
 }

@@ -167,19 +167,35 @@ TEST(PhotoHit, FaceAlarmBalloon) {
   obj->m_FaceInfo.bAlarm = 1;
   obj->m_fAngle = 10.0f;
   EXPECT_NE(Hit(*obj, b.left + 200, b.top + 40), 0x3008);
+
+  // The page drawing keeps nothing of the balloon: the hit test finds it where
+  // the drawing shows it for the current view.
+  auto drawnByThePage = Photo(RECT{100, 100, 700, 500}, RECT{100, 100, 700, 500});
+  drawnByThePage->m_FaceInfo.bAlarm = 1;
+  EXPECT_EQ(Hit(*drawnByThePage, b.left + 200, b.top + 40), 8);  // no view: no balloon
+  SetCurrentEditorView(&view);
+  EXPECT_EQ(Hit(*drawnByThePage, b.left + 200, b.top + 40), 0x3008);
+  EXPECT_EQ(Hit(*drawnByThePage, b.right - 5, b.top + 5), 0x100C);
+  view.m_pEditLayout = drawnByThePage.get();  // the photo being edited shows none
+  EXPECT_EQ(Hit(*drawnByThePage, b.left + 200, b.top + 40), 8);
+  view.m_pEditLayout = nullptr;
+  SetCurrentEditorView(nullptr);
 }
 
 TEST(PhotoHit, MaskedPhotoOutsideItsFrame) {
-  SetMaskDrawRect([](const RECT& frame, const RECT&, int, int, int) {
-    return QRect(frame.left - 100, frame.top, frame.Width() + 200, frame.Height());
-  });
   auto obj = Photo(RECT{200, 200, 400, 400}, RECT{200, 200, 400, 400});
+  // A 40 x 20 mask whose window x 10..30 lies on the frame: the whole mask
+  // covers x 100..500 of the page.
+  obj->m_rtMask = RECT{10, 0, 30, 20};
+  obj->m_nMaskWidth = 40;
+  obj->m_nMaskHeight = 20;
   obj->m_pbmMask = std::make_shared<QImage>(40, 20, QImage::Format_ARGB32);
   obj->m_pbmMask->fill(Qt::transparent);
-  for (int y = 0; y < 20; ++y) obj->m_pbmMask->setPixel(0, y, qRgba(0, 0, 0, 255));  // x 100..110 of the placement
+  for (int y = 0; y < 20; ++y) obj->m_pbmMask->setPixel(0, y, qRgba(0, 0, 0, 255));  // x 100..110 of the page
   EXPECT_EQ(Hit(*obj, 105, 300), 8);
   EXPECT_EQ(Hit(*obj, 150, 300), 0);
-  SetMaskDrawRect(nullptr);
+  // Without the mask's size its placement is unknown: nothing outside the frame is hit.
+  obj->m_nMaskWidth = obj->m_nMaskHeight = 0;
   EXPECT_EQ(Hit(*obj, 105, 300), 0);
 }
 

@@ -268,19 +268,13 @@ TEST_F(PhotoLoad, FullResolutionLoads) {
   ASSERT_EQ(m_prompter.Messages().size(), 1u);
   EXPECT_TRUE(m_prompter.Messages()[0].text.startsWith(QStringLiteral("Error306")));
   EXPECT_EQ(obj->LoadBitmapSrc(QString()), 0);
-  // Metafiles go through the rasterizer (a blank picture of the stated size
-  // until one is installed).
+  // Metafiles are played by the metafile renderer at their stated size.
   ASSERT_EQ(obj->LoadBitmapSrc(Metafile("clip.emf", 30, 20)), 1);
   EXPECT_EQ(obj->m_pbmLoad->size(), QSize(30, 20));
   EXPECT_EQ(obj->m_guidRawFormat, ImageFormat::EMF);
-  SetEmfRasterizer([](const QString&) {
-    QImage image(7, 5, QImage::Format_ARGB32);
-    image.fill(Qt::green);
-    return image;
-  });
-  ASSERT_EQ(obj->LoadBitmapSrc(m_folder.File("clip.emf")), 1);
-  EXPECT_EQ(obj->m_pbmLoad->size(), QSize(7, 5));
-  SetEmfRasterizer(nullptr);
+  const QRgb middle = obj->m_pbmLoad->pixel(15, 10);
+  EXPECT_TRUE(qAbs(qRed(middle) - 200) <= 2 && qAbs(qGreen(middle) - 40) <= 2 && qAbs(qBlue(middle) - 40) <= 2)
+      << std::hex << middle;
 }
 
 TEST_F(PhotoLoad, ClippingKeepsOnlyTheFramesPart) {

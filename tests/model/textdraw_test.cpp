@@ -429,7 +429,7 @@ TEST(TextLayer, SpineTitlePlaceholderAndWarning) {
     CRichEditCtrlEx engine;
     EXPECT_EQ(DrawTitle(title.get(), &engine, &p, Context(kPageFrontCover), c.flags, x, y, w, h), 1);
     p.end();
-    EXPECT_EQ(title->m_fAngle, 90);
+    EXPECT_EQ(title->m_fAngle, 0.0f);  // turned by the drawing, never in the object
     EXPECT_EQ(title->m_strRTF, c.rtf);  // the placeholder is never stored
     const QRect red = InkIf(img, IsRed);
     EXPECT_EQ(!red.isNull(), c.red) << c.flags << " " << c.rtf.size();

@@ -1,9 +1,7 @@
 // Layouts and themes applied to a page, and their undo records.
-#include "model/render/PendingSeams.h"
 #include "model/page/CartItem.h"
 #include "services/xml/AlbumData.h"
 #include "services/core/DataPath.h"
-#include "tests/support/StandInSeams.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -140,8 +138,11 @@ TEST(Theme, ReplacesBackgroundsClipArtFramesAndTexts) {
   const QString clipFolder = GetDataPath(4);
   ASSERT_TRUE(QDir().mkpath(clipFolder));
   ASSERT_TRUE(picture.save(clipFolder + QStringLiteral("/star.png")));
-  const QString photoPath = tmp.File("photo.png");
-  ASSERT_TRUE(picture.save(photoPath));
+  // A photo of 900 x 600 pixels lies 1500 x 1000 on the page: it covers the new frame.
+  QImage photoPicture(900, 600, QImage::Format_RGB32);
+  photoPicture.fill(Qt::red);
+  const QString photoPath = tmp.File("photo.jpg");
+  ASSERT_TRUE(photoPicture.save(photoPath, "JPEG"));
 
   Fixture f;
   f.page.m_PageType = PAGETYPE_FRONT_COVER;
@@ -150,7 +151,7 @@ TEST(Theme, ReplacesBackgroundsClipArtFramesAndTexts) {
   text->m_strRTF = QStringLiteral("{\\rtf1 t}");
   f.page.AddObject(std::move(text));
   f.AddPhoto({0, 0, 10, 10}, QString());  // an empty frame goes
-  CImageObj* photo = f.AddPhoto({0, 0, 10, 10}, photoPath, 300, 200);
+  CImageObj* photo = f.AddPhoto({0, 0, 10, 10}, photoPath, 900, 600);
 
   _ST_XML_PAGEDATA theme;
   theme.LeftBg.Color = 0x112233;

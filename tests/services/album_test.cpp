@@ -39,16 +39,8 @@ protected:
   }
   // Writes the pages with the writer; 1 when saved.
   int Write(std::vector<_ST_XML_PAGEDATA>* pages, const QString& path, const _ST_XML_TEMPLATEDATA* values = nullptr) {
-    _ST_XML_SAVEDATA save;
-    save.Pages = pages;
-    if (values) {
-      save.BookType = values->BookType;
-      save.CoverID = values->CoverID;
-      save.ThemeURL = values->ThemeURL;
-      save.FaceName = values->FaceName;
-      save.FontSize = values->FontSize;
-      save.FontColor = values->FontColor;
-    }
+    const _ST_XML_TEMPLATEDATA defaults;
+    _ST_XML_SAVEDATA save = SaveDataOf(values ? *values : defaults, pages);
     CXML xml(path, 0);
     return xml.SaveTemplateData(&save);
   }
