@@ -9,6 +9,7 @@
 #include "services/core/DataPath.h"
 #include "services/core/StringTable.h"
 #include "services/files/FileOps.h"
+#include "services/image/ImageFile.h"
 #include "services/net/UrlEncode.h"
 #include "services/xml/XML.h"
 
@@ -234,7 +235,7 @@ void AddPictures(EditorState& editor, CCartItem& page, const _ST_XML_PAGEDATA& r
       path = Below(folders.Images(), r.FileName);
       if (!path.isEmpty() && !IsExistFile(path) && !r.FilePath.isEmpty() && IsExistFile(r.FilePath)) {
         QString copy = path;
-        if (ImageFileOps()->FileCopyToResize(r.FilePath, copy)) path = copy;
+        if (::FileCopyToResize(r.FilePath, copy, nullptr)) path = copy;
       }
     } else if (type & IMAGETYPE_SERVER) {
       path = Below(folders.fgimage, r.FileName);
