@@ -259,7 +259,6 @@ void EditorState::AddPage() {
   m_pHost->Invalidate();
   CCartItem* added = AddNewPageAfter(m_pEditCartItem);
   if (!added) return;
-  m_pHost->SelectThumb(nullptr);
   AfterPageCountChange();
   PageAction action;
   action.nAction = ACTION_INSERT_PAGE;

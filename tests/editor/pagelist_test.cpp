@@ -25,7 +25,8 @@ public:
   }
   void RemoveThumbItem(int index) override { calls.push_back("remove " + std::to_string(index)); }
   QSize ClientSize() const override { return {1200, 800}; }
-  std::size_t WorkingSetSize() const override { return 0; }
+  std::size_t WorkingSetSize() const override { return workingSet; }
+  std::size_t workingSet = 0;
 };
 
 class PageList : public ::testing::Test {
@@ -205,6 +206,29 @@ TEST_F(PageList, RemoveAndInsertAtRestoreThePage) {
   EXPECT_EQ(m_editor.m_pEditCartItem, At(2));
   m_editor.InsertPageAt(std::move(taken), 2, false);
   EXPECT_EQ(At(2), second);
+}
+
+// Above 500 MB of working set a page switch frees the pictures of every other page.
+TEST_F(PageList, PageSwitchFreesOtherPagesAboveTheMemoryLimit) {
+  Build({1, 0, 0}, 0);
+  auto withPicture = [](CCartItem* page) {
+    auto photo = std::make_unique<CImageObj>();
+    photo->m_dwImageType = IMAGETYPE_PHOTO;
+    photo->m_strPath = "/nowhere/photo.jpg";
+    photo->m_pbmAdjust = std::make_shared<QImage>(8, 8, QImage::Format_ARGB32);
+    photo->m_pbmSrc = photo->m_pbmAdjust;
+    return static_cast<CImageObj*>(page->AddObject(std::move(photo)));
+  };
+  CImageObj* first = withPicture(At(1));
+  CImageObj* second = withPicture(At(2));
+  m_editor.m_pEditCartItem = At(1);
+  ASSERT_EQ(m_editor.OnUserSelectPage(At(2)), 0);
+  EXPECT_TRUE(first->m_pbmAdjust) << "below the limit the page keeps its pictures";
+  m_host.workingSet = std::size_t(501) * 1024 * 1024;
+  ASSERT_EQ(m_editor.OnUserSelectPage(At(1)), 0);
+  EXPECT_TRUE(first->m_pbmAdjust) << "the page shown keeps its pictures";
+  EXPECT_FALSE(second->m_pbmAdjust);
+  EXPECT_EQ(m_editor.OnUserSelectPage(At(1)), -1) << "already current";
 }
 
 // The spine formula: soft covers from the cover-guide row, hard covers from
