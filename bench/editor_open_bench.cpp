@@ -5,6 +5,7 @@
 // The reference, measured in the same run on one thread like the editor, is
 // what cannot be avoided: decoding the first page's photos at screen size with
 // libjpeg-turbo's DCT scaling. Prints the ratio last.
+#include "bench/BenchPhotos.h"
 #include "editor/AlbumLoad.h"
 #include "model/render/PageDraw.h"
 #include "services/image/JpegCodec.h"
@@ -31,24 +32,6 @@ constexpr int kPerPage = 8;
 constexpr int kDistinct = 8;
 constexpr int kBookWidth = 3000, kBookHeight = 2250;  // book type 3
 const QSize kClient(1200, 800);
-
-double Seconds(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// A photo-like picture: smooth gradients with fine detail.
-QImage MakePhoto(int seed) {
-  QImage image(kPhotoWidth, kPhotoHeight, QImage::Format_RGB32);
-  for (int y = 0; y < kPhotoHeight; ++y) {
-    QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < kPhotoWidth; ++x) {
-      const int n = (x * 7 + y * 13 + seed * 31) ^ (x * y >> 6);
-      line[x] = qRgb((x / 16 + seed * 40 + (n & 15)) & 255, (y / 12 + (n >> 3 & 31)) & 255,
-                     ((x + y) / 28 + seed * 17) & 255);
-    }
-  }
-  return image;
-}
 
 // Eight frames of a spread, four a half.
 QString PageXml(int pageType, int page) {
@@ -87,7 +70,7 @@ int main(int argc, char** argv) {
   std::vector<QString> originals;
   for (int i = 0; i < kDistinct; ++i) {
     const QString path = root.filePath(QStringLiteral("photo%1.jpg").arg(i));
-    if (!MakePhoto(i).save(path, "JPEG", 92)) return 1;
+    if (!ac::bench::MakePhoto(kPhotoWidth, kPhotoHeight, i).save(path, "JPEG", 92)) return 1;
     originals.push_back(path);
   }
   // Every frame has a file of its own name (hard links: the same bytes on disk).
@@ -144,7 +127,7 @@ int main(int argc, char** argv) {
       p.scale(state.m_fZoom, state.m_fZoom);
       DrawFrame(&state, state.m_pEditCartItem, &p, f.Width(), f.Height(), 1, DRAW_EDIT, nullptr);
       p.end();
-      editor += Seconds(start);
+      editor += ac::bench::Seconds(start);
       frames = int(state.m_pEditCartItem->m_ImageObjList.size());
     }
     // The reference: the first page's photos decoded at their on-screen size.
@@ -158,7 +141,7 @@ int main(int argc, char** argv) {
         const QImage decoded = ac::DecodeJpeg(f.readAll(), onScreen);
         if (decoded.isNull()) return 1;
       }
-      reference += Seconds(start);
+      reference += ac::bench::Seconds(start);
     }
   }
   std::printf("first page: %d photos; pages: %d; photos: %d\n", frames, kSpreads + 1, (kSpreads + 1) * kPerPage);

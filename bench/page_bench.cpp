@@ -3,6 +3,7 @@
 // effect) and a QR code. The reference, measured in the same run, is what the
 // drawing cannot avoid: decoding those photos and encoding the finished page
 // with bare libjpeg-turbo. Prints the ratio last.
+#include "bench/BenchPhotos.h"
 #include "model/graphics/BitmapResource.h"
 #include "model/page/CartItem.h"
 #include "model/render/PageDraw.h"
@@ -25,23 +26,6 @@ namespace {
 constexpr int kPageWidth = 7204, kPageHeight = 2480;
 constexpr int kPhotoWidth = 4000, kPhotoHeight = 3000;
 constexpr int kQuality = 95;
-
-double Seconds(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// A photo-like picture: smooth gradients with fine detail, so JPEG has work to do.
-QImage MakePhoto(int seed) {
-  QImage image(kPhotoWidth, kPhotoHeight, QImage::Format_RGB32);
-  for (int y = 0; y < kPhotoHeight; ++y) {
-    QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < kPhotoWidth; ++x) {
-      const int n = (x * 7 + y * 13 + seed * 31) ^ (x * y >> 6);
-      line[x] = qRgb((x / 16 + seed * 40 + (n & 15)) & 255, (y / 12 + (n >> 3 & 31)) & 255, ((x + y) / 28 + seed * 17) & 255);
-    }
-  }
-  return image;
-}
 
 void DecodeJpeg(const QString& path, std::unique_ptr<unsigned char[]>* pixels) {
   std::FILE* file = std::fopen(path.toLocal8Bit().constData(), "rb");
@@ -100,7 +84,7 @@ int main(int argc, char** argv) {
   std::vector<QString> photos;
   for (int i = 0; i < 8; ++i) {
     photos.push_back(dir.filePath(QStringLiteral("photo%1.jpg").arg(i)));
-    MakePhoto(i).save(photos.back(), "JPEG", 92);
+    ac::bench::MakePhoto(kPhotoWidth, kPhotoHeight, i).save(photos.back(), "JPEG", 92);
   }
   QImage paper(256, 256, QImage::Format_RGB32);
   paper.fill(qRgb(240, 232, 220));
@@ -148,7 +132,7 @@ int main(int argc, char** argv) {
         return 1;
       }
     }
-    drawBest = std::min(drawBest, Seconds(start));
+    drawBest = std::min(drawBest, ac::bench::Seconds(start));
 
     start = std::chrono::steady_clock::now();
     for (const QString& path : photos) {
@@ -156,7 +140,7 @@ int main(int argc, char** argv) {
       DecodeJpeg(path, &pixels);
     }
     encoded = EncodeJpeg(image);
-    refBest = std::min(refBest, Seconds(start));
+    refBest = std::min(refBest, ac::bench::Seconds(start));
   }
   std::printf("draw %.3f s, decode 8 photos + encode page %.3f s (%zu bytes)\n", drawBest, refBest, encoded);
   std::printf("ratio %.2f\n", drawBest / refBest);
