@@ -314,6 +314,32 @@ TEST_F(PageList, FrameRectCentresThePageAboveTheButtonBand) {
   EXPECT_EQ(m_editor.SetFrameRect(nullptr), 0);
 }
 
+// A resize while zoomed in keeps the zoom only while the zoomed page is still
+// larger than the page at the new fit scale in both directions.
+TEST_F(PageList, ZoomFitAfterAResize) {
+  struct Case {
+    float zoom, fit, scale;
+    float zoomAfter;
+  };
+  const Case cases[] = {
+      {0.5f, 0.5f, 0.4f, 0.4f},  // not zoomed: both follow
+      {0.8f, 0.5f, 0.6f, 0.8f},  // zoomed beyond the new fit: kept
+      {0.8f, 0.5f, 0.9f, 0.9f},  // the new fit is larger: both follow
+  };
+  for (const Case& c : cases) {
+    m_editor.m_rtFrame = RECT{10, 10, 3610, 1210};
+    m_editor.m_fZoom = c.zoom;
+    m_editor.m_fZoomFit = c.fit;
+    m_editor.SetZoomFit(c.scale);
+    EXPECT_FLOAT_EQ(m_editor.m_fZoom, c.zoomAfter);
+    EXPECT_FLOAT_EQ(m_editor.m_fZoomFit, c.scale);
+  }
+  m_editor.m_rtFrame = RECT{};
+  m_editor.m_fZoom = 0.8f;
+  m_editor.SetZoomFit(0.3f);
+  EXPECT_FLOAT_EQ(m_editor.m_fZoom, 0.3f) << "no page yet";
+}
+
 // A snapshot is a copy: editing the album afterwards leaves it as it was.
 TEST_F(PageList, SnapshotIsADeepCopy) {
   Build({1, 0}, 0);
