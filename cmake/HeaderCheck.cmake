@@ -24,11 +24,12 @@ endforeach()
 add_library(albumcraft_header_check OBJECT ${_sources})
 set_target_properties(albumcraft_header_check PROPERTIES AUTOMOC OFF)
 target_include_directories(albumcraft_header_check PRIVATE ${CMAKE_SOURCE_DIR} ${UEMF_INCLUDE_DIR})
-# Compile options and include folders of every library, without linking.
-foreach(lib albumcraft_platform albumcraft_services albumcraft_model albumcraft_emf albumcraft_ui)
+# Include folders and definitions of every library, through its usage
+# requirements (an object library links nothing).
+foreach(lib albumcraft_platform albumcraft_services albumcraft_model albumcraft_emf albumcraft_ui
+            albumcraft_skin albumcraft_shell albumcraft_keepsake albumcraft_editor)
   if(TARGET ${lib})
-    target_include_directories(albumcraft_header_check PRIVATE $<TARGET_PROPERTY:${lib},INTERFACE_INCLUDE_DIRECTORIES>)
-    target_compile_definitions(albumcraft_header_check PRIVATE $<TARGET_PROPERTY:${lib},INTERFACE_COMPILE_DEFINITIONS>)
+    target_link_libraries(albumcraft_header_check PRIVATE ${lib})
   endif()
 endforeach()
 target_link_libraries(albumcraft_header_check PRIVATE Qt6::Widgets pugixml::pugixml)

@@ -7,6 +7,7 @@
 #include "platform/Log.h"
 #include "platform/Prompter.h"
 #include "services/core/StringTable.h"
+#include "services/xml/XmlEncoding.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -35,28 +36,6 @@ constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_comments | 
 
 constexpr uint32_t kOutOfMemory = kXmlOutOfMemory;
 constexpr uint32_t kFail = kXmlFail;
-
-// The encoding named in the declaration, lower case; empty when none.
-QByteArray declaredEncoding(const QByteArray& bytes) {
-  if (!bytes.startsWith("<?xml")) return {};
-  const qsizetype end = bytes.indexOf("?>");
-  if (end < 0) return {};
-  const QByteArray decl = bytes.left(end);
-  const qsizetype at = decl.indexOf("encoding");
-  if (at < 0) return {};
-  qsizetype i = at + 8;
-  while (i < decl.size() && (decl[i] == ' ' || decl[i] == '=' || decl[i] == '\t')) ++i;
-  if (i >= decl.size() || (decl[i] != '"' && decl[i] != '\'')) return {};
-  const char quote = decl[i];
-  const qsizetype close = decl.indexOf(quote, i + 1);
-  if (close < 0) return {};
-  return decl.mid(i + 1, close - i - 1).toLower();
-}
-
-bool isShiftJis(const QByteArray& encoding) {
-  return encoding == "shift_jis" || encoding == "shift-jis" || encoding == "sjis" || encoding == "x-sjis" ||
-         encoding == "windows-31j" || encoding == "cp932" || encoding == "ms_kanji";
-}
 
 struct ByteWriter : pugi::xml_writer {
   std::string out;
@@ -152,14 +131,14 @@ bool CXML::LoadDocument(QString* reason) {
       return false;
     }
   }
-  if (buffer && ac::isShiftJis(ac::declaredEncoding(QByteArray::fromRawData(buffer, qsizetype(size))))) {
+  if (buffer && ac::IsShiftJisEncoding(ac::XmlDeclaredEncoding(QByteArray::fromRawData(buffer, qsizetype(size))))) {
     bytes = QByteArray(buffer, qsizetype(size));
     pugi::get_memory_deallocation_function()(buffer);
     buffer = nullptr;
   }
   if (!buffer) {
     // Files of the service may be Shift_JIS; pugixml reads only the Unicode forms.
-    if (ac::isShiftJis(ac::declaredEncoding(bytes))) bytes = ac::FromCodePage(bytes, ac::kAnsiCodePage).toUtf8();
+    if (ac::IsShiftJisEncoding(ac::XmlDeclaredEncoding(bytes))) bytes = ac::FromCodePage(bytes, ac::kAnsiCodePage).toUtf8();
     size = size_t(bytes.size());
     buffer = allocate(size);
     if (size) std::memcpy(buffer, bytes.constData(), size);

@@ -1,6 +1,8 @@
 #pragma once
 // Helpers shared by the tests.
+#include <QColor>
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
@@ -24,6 +26,8 @@ private:
 // Writes bytes to a file, creating folders; true on success.
 bool WriteFile(const QString& path, const QByteArray& bytes);
 QByteArray ReadFile(const QString& path);
+// A PNG file of one colour.
+QByteArray PngBytes(const QColor& colour, const QSize& size);
 
 // Largest difference of any channel over all pixels (images of one size), or
 // 256 when the sizes differ.
