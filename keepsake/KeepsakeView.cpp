@@ -1,14 +1,19 @@
 #include "keepsake/KeepsakeView.h"
 
+#include "keepsake/KeepsakeEditView.h"
 #include "keepsake/MainFrame.h"
 #include "keepsake/StartDlg.h"
 #include "keepsake/shell/DefaultParams.h"
 #include "platform/Art.h"
 #include "platform/Log.h"
+#include "services/net/Connectivity.h"
+#include "services/xml/XML.h"
+#include "ui/dialogs/DownLoadDlg.h"
 #include "services/core/OsHelpers.h"
 #include "ui/skin/ProgressDlg.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QPainter>
 
 CKeepsakeView::CKeepsakeView(QWidget* parent, ac::StartupState* app) : QWidget(parent), m_pApp(app) {
@@ -18,6 +23,54 @@ CKeepsakeView::CKeepsakeView(QWidget* parent, ac::StartupState* app) : QWidget(p
   m_brBackground = pattern.isNull() ? QBrush(QColor(105, 104, 109)) : QBrush(pattern);
   m_startTimer.setSingleShot(true);
   connect(&m_startTimer, &QTimer::timeout, this, [this] { OnStartTimer(); });
+  m_pEditView = new CKeepsakeEditView(this);
+  m_pEditView->setGeometry(rect());
+}
+
+void CKeepsakeView::resizeEvent(QResizeEvent*) {
+  if (m_pEditView) m_pEditView->setGeometry(rect());
+}
+
+namespace {
+
+// The editor's window side of album loading: the downloader window and the
+// machine's connection.
+class ViewLoadHost : public ac::IAlbumLoadHost {
+public:
+  explicit ViewLoadHost(QWidget* parent) : m_pParent(parent) {}
+  std::unique_ptr<ac::IDownloadQueue> CreateDownloader() override {
+    return std::make_unique<CDownLoadDlg>(m_pParent, QString(), 1);
+  }
+  bool IsOnline() const override { return InternetConnected() != 0; }
+
+private:
+  QWidget* m_pParent;
+};
+
+}  // namespace
+
+int CKeepsakeView::InitData(bool fromWorkData) {
+  SetBookSize(int(m_stDefaultParam.m_dwBookType), m_stDefaultParam.m_chCoverCode);
+  if (m_pMainFrame) m_pMainFrame->ChangePanelLayout(int(m_stDefaultParam.m_dwBookType));
+  if (!m_pEditView) return 0;
+  ac::EditorState& editor = m_pEditView->Editor();
+  m_pEditView->OnInitialUpdate(&m_stDefaultParam, m_pApp ? &m_pApp->guide : AppGuideTables(),
+                               ac::BookSize{m_nBookWidth, m_nBookHeight, m_nCoverWidth, m_nCoverHeight},
+                               m_pApp ? m_pApp->run.m_dwRunType : 0);
+  editor.DeleteCartItem();
+  const ac::AlbumFolders folders = ac::AlbumFolders::FromDataPath();
+  ViewLoadHost host(this);
+  int result = 0;
+  if (fromWorkData) {
+    result = ac::LoadXML(editor, folders.work + QStringLiteral("/albumcraft.xml"), 0, folders, host);
+  } else if (!m_stDefaultParam.m_strURL_Template.isEmpty()) {
+    result = ac::LoadXML(editor, m_stDefaultParam.m_strURL_Template, 1, folders, host);
+  } else {
+    result = ac::LoadXMLDefault(editor, folders);
+  }
+  AC_LOG("InitData : %d (pages %d)", result, int(editor.Pages().size()));
+  m_pEditView->update();
+  return result;
 }
 
 CKeepsakeView::~CKeepsakeView() = default;
@@ -80,9 +133,12 @@ int CKeepsakeView::Init(CMainFrame* frame) {
   state.dataInitialised = m_bDataInitialised;
   ac::OuterInitHooks hooks;
   hooks.getDefaultParam = [this] { return ac::GetDefaultParam(m_pApp->run, &m_stDefaultParam); };
-  hooks.loadTempData = [](const QString&) {
-    AC_LOG("the work-data restore is not available in this build");
-    return 0;
+  hooks.loadTempData = [this](const QString& work) {
+    // The parameters the work was made with; the album itself is loaded by
+    // the book load that follows.
+    CXML param(work + QStringLiteral("/Parameter.xml"), 1);
+    if (param.m_bLoadStatus) param.GetDefaultParam(&m_stDefaultParam, 0);
+    return QFileInfo::exists(work + QStringLiteral("/albumcraft.xml")) ? 1 : 0;
   };
   hooks.loadAlbum = [](const QString& file) {
     AC_LOG("opening saved work is not available in this build: %s", file);
@@ -90,11 +146,7 @@ int CKeepsakeView::Init(CMainFrame* frame) {
   };
   hooks.armStartDialog = [this] { m_startTimer.start(100); };
   hooks.loadCatalogs = [this] { InitClipArt(); };
-  hooks.initData = [this, frame](bool) {
-    SetBookSize(int(m_stDefaultParam.m_dwBookType), m_stDefaultParam.m_chCoverCode);
-    frame->ChangePanelLayout(int(m_stDefaultParam.m_dwBookType));
-    return 1;
-  };
+  hooks.initData = [this](bool fromWorkData) { return InitData(fromWorkData); };
   hooks.showPhotoPanel = [frame] { frame->SwitchView(2); };
   hooks.openPage = [](const QString& url) { GotoURL(url); };
   hooks.closeFrame = [frame] { QMetaObject::invokeMethod(frame, [frame] { frame->close(); }, Qt::QueuedConnection); };
@@ -125,6 +177,7 @@ void CKeepsakeView::OnStartChoice(int choice) {
     // The book flow of the tool bar chooses the book; until it is built the default book stays.
     AC_LOG("SelectBook: new book");
     InitClipArt();
+    if (!m_bDataInitialised && InitData(false)) m_bDataInitialised = 1;
   } else if (choice == 2) {
     AC_LOG("open saved work: not available in this build");
   }

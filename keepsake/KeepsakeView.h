@@ -3,7 +3,7 @@
 // what the editor, the panels and the order road share (default parameters,
 // clip-art catalogue, book size), runs the start-up initialisation once the
 // main window shows it, and shows the start dialog in a stand-alone start.
-// The album editor it will host is not built yet; the area shows the pattern.
+// It hosts the album editor view, which fills it.
 #include "keepsake/shell/OuterInit.h"
 #include "keepsake/shell/StartupChain.h"
 #include "services/catalog/Catalog.h"
@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+class CKeepsakeEditView;
 class CMainFrame;
 class CProgressDlg;
 
@@ -37,6 +38,11 @@ public:
   void StepProgress(bool reset);
   void CloseProgress();
   CProgressDlg* ProgressDlg() const { return m_pProgressDlg.get(); }
+  // The album editor (control 311), created with the view.
+  CKeepsakeEditView* EditView() const { return m_pEditView; }
+  // Loads the book into the editor: the work left in the work folder, the
+  // album of the parameters' template address, or a new book of empty pages.
+  int InitData(bool fromWorkData);
 
   _ST_DEFAULT_PARAM m_stDefaultParam;
   ClipArtFolderList m_lstClipArtFolder;
@@ -51,6 +57,7 @@ public:
 
 protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
 private:
   void OnStartTimer();
@@ -58,6 +65,7 @@ private:
 
   ac::StartupState* m_pApp;
   CMainFrame* m_pMainFrame = nullptr;
+  CKeepsakeEditView* m_pEditView = nullptr;
   QBrush m_brBackground;
   QTimer m_startTimer;
   std::unique_ptr<CProgressDlg> m_pProgressDlg;

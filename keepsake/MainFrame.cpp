@@ -2,6 +2,7 @@
 
 #include "keepsake/EmptyView.h"
 #include "keepsake/FixSplitterWnd.h"
+#include "keepsake/KeepsakeEditView.h"
 #include "keepsake/KeepsakeView.h"
 #include "keepsake/TitleView.h"
 #include "platform/Log.h"
@@ -210,7 +211,12 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-  // The editor's save question comes with the editor; until then the frame closes at once.
+  // Once the book is loaded the editor decides: it may ask to save and keep the program open.
+  CKeepsakeEditView* editor = m_pKeepsakeView ? m_pKeepsakeView->EditView() : nullptr;
+  if (editor && m_pKeepsakeView->m_bDataInitialised && !editor->Close()) {
+    event->ignore();
+    return;
+  }
   event->accept();
 }
 

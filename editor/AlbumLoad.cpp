@@ -1,0 +1,487 @@
+#include "editor/AlbumLoad.h"
+
+#include "model/page/ImageObj.h"
+#include "model/text/RichEditCtrlEx.h"
+#include "platform/Format.h"
+#include "platform/Log.h"
+#include "platform/Prompter.h"
+#include "platform/SafePath.h"
+#include "services/core/DataPath.h"
+#include "services/core/StringTable.h"
+#include "services/files/FileOps.h"
+#include "services/image/ImageFile.h"
+#include "services/net/UrlEncode.h"
+#include "services/xml/XML.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <atomic>
+
+namespace ac {
+
+namespace {
+
+std::atomic<bool> g_warnedTexts{false};
+std::atomic<bool> g_warnedTitle{false};
+std::atomic<bool> g_warnedBackground{false};
+
+// Shows text n once per run.
+void WarnOnce(std::atomic<bool>& flag, unsigned n) {
+  if (!flag.exchange(true)) ShowMessage(LoadFormatString(n), MB_OK | MB_TOPMOST);
+}
+
+QString StripBackslashes(QString name) { return name.remove(u'\\'); }
+
+QString CutAtLastSlash(const QString& url) {
+  const int at = url.lastIndexOf(u'/');
+  return at < 0 ? url : url.left(at);
+}
+
+// A name of the album below folder, or an empty string (refused and logged).
+QString Below(const QString& folder, const QString& name) {
+  if (name.isEmpty()) return {};
+  const std::optional<QString> path = ResolveAlbumFileName(folder, name);
+  if (!path) {
+    AC_LOG("refused file name : %s", name);
+    return {};
+  }
+  return *path;
+}
+
+// The file's text, or an empty string.
+QString ReadRtfFile(const QString& path) {
+  if (path.isEmpty() || !IsExistFile(path)) return {};
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QString::fromLatin1(file.readAll());
+}
+
+// The rich text rescaled from the album's edit zoom to 1.
+QString Rescaled(CRichEditCtrlEx& engine, const QString& rtf, float zoom) {
+  if (rtf.isEmpty() || zoom == 0.0f || zoom == 1.0f) return rtf;
+  engine.SetRTF(rtf);
+  engine.ScaleCharSize(zoom, 1.0f);
+  return engine.GetRTF();
+}
+
+void QueueService(IDownloadQueue& queue, const QString& folder, const QString& sub, const QString& name,
+                  const QString& baseURL, int& queued) {
+  const QString clean = StripBackslashes(name);
+  if (clean.isEmpty() || baseURL.isEmpty()) return;
+  const std::optional<QString> local = safeChildPath(folder, clean);
+  if (!local) {
+    AC_LOG("refused file name : %s", name);
+    return;
+  }
+  if (IsExistFile(*local)) return;
+  QString base = baseURL;
+  while (base.endsWith(u'/')) base.chop(1);
+  const QString url = FormatPrintf(QStringLiteral("%s/%s/%s"), base, sub, PathSegment(clean));
+  if (queue.SetDownLoadList(url, *local)) ++queued;
+}
+
+}  // namespace
+
+AlbumFolders AlbumFolders::FromDataPath() {
+  AlbumFolders f;
+  f.work = GetDataPath(2);
+  f.fgimage = GetDataPath(7, true);
+  f.bgimage = GetDataPath(8, true);
+  f.clipArts = GetDataPath(4);
+  f.fonts = GetDataPath(5);
+  f.xml = GetDataPath(12);
+  return f;
+}
+
+void ResetLoadWarnings() {
+  g_warnedTexts = false;
+  g_warnedTitle = false;
+  g_warnedBackground = false;
+}
+
+QString BackgroundNameForBook(const QString& name, int bookType) {
+  QString suffix;
+  switch (bookType) {
+    case 0: case 2: case 6: case 9: suffix = QStringLiteral("_h.jpg"); break;
+    case 4: case 5: case 8: suffix = QStringLiteral("_r.jpg"); break;
+    case 1: case 3: case 7: case 10: case 11: suffix = QStringLiteral("_v.jpg"); break;
+    default: return name;
+  }
+  for (const char* from : {"_h.jpg", "_r.jpg", "_v.jpg"}) {
+    const QString f = QString::fromLatin1(from);
+    if (name.endsWith(f, Qt::CaseInsensitive)) return name.left(name.size() - f.size()) + suffix;
+  }
+  return name;
+}
+
+int SetPageDownLoadList(const _ST_XML_PAGEDATA& page, const _ST_DEFAULT_PARAM& param, const AlbumFolders& folders,
+                        bool online, IDownloadQueue& queue, const IAlbumLoadHost& host) {
+  int queued = 0;
+  for (const auto& r : page.ImageList) {
+    if (!r) return -1;
+    if ((r->ImageType & IMAGETYPE_SERVER) && !r->FileName.isEmpty())
+      QueueService(queue, folders.fgimage, QStringLiteral("fgimage"), r->FileName, param.m_strURL_Image, queued);
+  }
+  if (online) {
+    QDir().mkpath(folders.clipArts);
+    const QString base = CutAtLastSlash(param.m_strURL_ClipArt);
+    for (const auto& r : page.ClipArtList) {
+      if (!r) return -1;
+      if (!(r->ImageType & IMAGETYPE_CLIPART) || r->FileName.isEmpty() || base.isEmpty()) continue;
+      const QString local = Below(folders.clipArts, r->FileName);
+      if (local.isEmpty() || IsExistFile(local)) continue;
+      QString name = r->FileName;
+      if (name.startsWith(u'\\')) name.remove(0, 1);
+      QStringList segments;
+      for (const QString& part : name.split(u'\\', Qt::SkipEmptyParts)) segments << PathSegment(part);
+      if (queue.SetDownLoadList(base + QStringLiteral("/Image/") + segments.join(u'/'), local)) ++queued;
+    }
+  }
+  for (const _ST_XML_BG_ITEM* bg : {&page.LeftBg, &page.RightBg})
+    if (!bg->Image.FileName.isEmpty())
+      QueueService(queue, folders.bgimage, QStringLiteral("bgimage"), bg->Image.FileName, param.m_strURL_Image,
+                   queued);
+  if (!page.TextList.empty()) {
+    QDir().mkpath(folders.fonts);
+    const QString base = CutAtLastSlash(param.m_strURL_Image);
+    CRichEditCtrlEx engine;
+    for (const auto& t : page.TextList) {
+      if (!t) return -1;
+      QString rtf = t->Text;
+      if (rtf.isEmpty()) rtf = ReadRtfFile(Below(folders.RtfTexts(), t->FileName));
+      if (rtf.isEmpty()) continue;
+      engine.SetRTF(rtf);
+      engine.SetSel(0, 0);
+      const QString face = engine.GetCharName();
+      if (face.isEmpty() || !host.IsKnownFont(face) || base.isEmpty()) continue;
+      const std::optional<QString> local = safeChildPath(folders.fonts, face + QStringLiteral(".ttf"));
+      if (!local) {
+        AC_LOG("refused font name : %s", face);
+        continue;
+      }
+      if (IsExistFile(*local)) continue;
+      if (queue.SetDownLoadList(FormatPrintf(QStringLiteral("%s/fonts/%s.ttf"), base, PathSegment(face)), *local))
+        ++queued;
+    }
+  }
+  return queued;
+}
+
+namespace {
+
+int XMLDataDownLoad(EditorState& editor, const AlbumFolders& folders, IAlbumLoadHost& host) {
+  if (!host.IsOnline() || !editor.m_pDefaultParam) return 1;
+  std::unique_ptr<IDownloadQueue> queue = host.CreateDownloader();
+  if (!queue) return 1;
+  for (const _ST_XML_PAGEDATA& page : editor.m_stAlbumData.Pages) {
+    if (SetPageDownLoadList(page, *editor.m_pDefaultParam, folders, true, *queue, host) < 0) {
+      AC_LOG("XMLDataDownLoad failed");
+      return 0;
+    }
+  }
+  if (queue->QueuedCount() > 0 && queue->DoModal() != IDOK) {
+    AC_LOG("Download Failed");
+    ShowMessage(LoadFormatString(386), MB_OK);
+  }
+  return 1;
+}
+
+// Two empty frames of a new or inserted cover: 80 % of the left half,
+// centred, and its mirror in the right half behind the spine.
+void AddCoverFrames(CCartItem& page, int spreadWidth, int height) {
+  const int hw = spreadWidth / 2;
+  const int dx = int(hw * 0.2 * 0.5), dy = int(height * 0.2 * 0.5);
+  const RECT left{dx, dy, hw - dx, height - dy};
+  RECT right = left;
+  right.left = page.m_nBackboneWidthOrg + 2 * hw - left.right;
+  right.right = left.right + (right.left - left.left);
+  for (const RECT& rc : {left, right}) {
+    auto frame = std::make_unique<CImageObj>();
+    frame->m_rtLayout = frame->m_rtImage = rc;
+    frame->CreateEmptyBrush();
+    page.AddObject(std::move(frame));
+  }
+}
+
+void ClearBackgrounds(CCartItem& page) {
+  for (bool left : {true, false}) page.SetBgColor(left, 0xFFFFFF);
+}
+
+// The photo, clip-art and QR objects of a page record. Photos keep only their
+// file's properties until the page is shown.
+void AddPictures(EditorState& editor, CCartItem& page, const _ST_XML_PAGEDATA& record, const AlbumFolders& folders) {
+  // The records' own fields are taken over by the page model; the editor
+  // decides which folder each picture comes from and which records stay.
+  _ST_XML_PAGEDATA fields;
+  for (const auto& r : record.QRCodeList)
+    if (r) fields.QRCodeList.push_back(std::make_unique<_ST_XML_QRCODEDATA>(*r));
+  fields.PageType = record.PageType;
+  CCartItem scratch(&editor);
+  auto copyList = [](const ImageDataList& from, ImageDataList& to) {
+    for (const auto& r : from)
+      if (r) to.push_back(std::make_unique<_ST_XML_IMAGEDATA>(*r));
+  };
+  copyList(record.ImageList, fields.ImageList);
+  copyList(record.ClipArtList, fields.ClipArtList);
+  PageFolders none;
+  scratch.SetPageData(fields, none);
+
+  auto place = [&](std::unique_ptr<CImageObj> obj, const _ST_XML_IMAGEDATA& r) {
+    const std::uint32_t type = r.ImageType;
+    QString path;
+    if (type & IMAGETYPE_PHOTO) {
+      path = Below(folders.Images(), r.FileName);
+      if (!path.isEmpty() && !IsExistFile(path) && !r.FilePath.isEmpty() && IsExistFile(r.FilePath)) {
+        QString copy = path;
+        if (::FileCopyToResize(r.FilePath, copy, nullptr)) path = copy;
+      }
+    } else if (type & IMAGETYPE_SERVER) {
+      path = Below(folders.fgimage, r.FileName);
+    } else if (type & IMAGETYPE_CLIPART) {
+      path = Below(folders.clipArts, r.FileName);
+      if (path.isEmpty() || !IsExistFile(path)) return;  // a clip art without its file is dropped
+    } else if (type != 0) {
+      return;  // a kind the editor does not know
+    }
+    obj->m_strPath = path;
+    obj->m_pbmAdjust.reset();
+    obj->m_pbmSrc.reset();
+    if (!path.isEmpty() && IsExistFile(path)) obj->SetImageInfo(path);
+    if (path.isEmpty() && !(type & IMAGETYPE_NOT_PHOTO)) obj->CreateEmptyBrush();
+    page.AddObject(std::move(obj));
+  };
+  auto takeList = [&](ImageObjList& objects, const ImageDataList& records) {
+    for (const auto& r : records) {
+      if (!r) continue;
+      if (objects.empty()) break;
+      CObjControl* raw = objects.front().get();
+      std::unique_ptr<CObjControl> taken;
+      scratch.RemoveObject(raw, &taken);
+      std::unique_ptr<CImageObj> obj(static_cast<CImageObj*>(taken.release()));
+      place(std::move(obj), *r);
+    }
+  };
+  while (!scratch.m_QRCodeList.empty()) {
+    std::unique_ptr<CObjControl> qr;
+    scratch.RemoveObject(scratch.m_QRCodeList.front().get(), &qr);
+    page.AddObject(std::move(qr));
+  }
+  takeList(scratch.m_ImageObjList, record.ImageList);
+  takeList(scratch.m_ClipArtList, record.ClipArtList);
+}
+
+bool AddTexts(CCartItem& page, const TextDataList& list, bool fromService, float zoom, const AlbumFolders& folders,
+              CRichEditCtrlEx& engine) {
+  bool damaged = false;
+  for (const auto& r : list) {
+    if (!r) continue;
+    QString rtf = r->Text;
+    if (!r->FileName.isEmpty()) rtf = ReadRtfFile(Below(folders.RtfTexts(), r->FileName));
+    if (rtf.isEmpty()) {
+      damaged = true;
+      continue;
+    }
+    auto text = std::make_unique<CTextObj>();
+    text->m_strRTF = Rescaled(engine, rtf, zoom);
+    text->m_rtText = RECT{r->Left, r->Top, r->Left + int(r->Width), r->Top + int(r->Height)};
+    text->m_fAngle = r->Angle;
+    text->m_bShadow = r->Shadow;
+    text->m_bExtend = r->Extend;
+    page.AddObject(std::move(text));
+  }
+  if (damaged && !fromService) WarnOnce(g_warnedTexts, 177);
+  return true;
+}
+
+void SetTitle(CCartItem& page, const _ST_XML_TEXTDATA& r, bool fromService, float zoom, const AlbumFolders& folders,
+              CRichEditCtrlEx& engine) {
+  QString rtf = r.Text;
+  if (rtf.isEmpty()) rtf = ReadRtfFile(Below(folders.RtfTexts(), QStringLiteral("Title.rtf")));
+  rtf = Rescaled(engine, rtf, zoom);
+  if (!rtf.isEmpty()) {
+    page.m_Title.m_strRTF = rtf;
+    page.m_Title.m_rtText = RECT{r.Left, r.Top, r.Left + int(r.Width), r.Top + int(r.Height)};
+    page.m_Title.m_fAngle = 90.0f;
+    page.m_Title.m_bShadow = r.Shadow;
+    page.m_Title.m_bExtend = r.Extend;
+  } else if (!fromService) {
+    WarnOnce(g_warnedTitle, 176);
+  }
+}
+
+void SetBackground(EditorState& editor, CCartItem& page, const _ST_XML_BG_ITEM& r, bool left,
+                   const AlbumFolders& folders) {
+  CImageObj& bg = left ? page.m_LeftBg : page.m_RightBg;
+  page.SetBgColor(left, r.Color);
+  bg.m_dwDrawType = int(r.WrapMode);
+  if (r.Image.FileName.isEmpty()) return;
+  const QString name = BackgroundNameForBook(r.Image.FileName, editor.BookType());
+  const QString path = Below(folders.bgimage, name);
+  if (path.isEmpty() || !IsExistFile(path)) {
+    AC_LOG("Not Find File : %s", name);
+    WarnOnce(g_warnedBackground, 178);
+    return;
+  }
+  const QSize area = editor.PageAreaSize(&page);
+  const int W = area.width() + page.m_nBackboneWidthEdit, H = area.height();
+  const int half = (W - page.m_nBackboneWidthEdit) / 2;
+  bg.m_strPath = path;
+  bg.m_nRotateType = 0;
+  bg.m_rtLayout = bg.m_rtImage = left ? RECT{0, 0, half, H} : RECT{half, 0, W, H};
+  bg.SetImageInfo(path);
+  bg.m_dwDrawType = int(r.WrapMode);
+}
+
+// The spine width of a cover built or read before the page list is complete.
+void InitCoverSpine(EditorState& editor, CCartItem& cover) {
+  const int count = editor.m_stAlbumData.PageCount();
+  const int pages = editor.CoverType() == kCoverHard ? 2 * count - 6 : 2 * count - 2;
+  editor.ResetBackboneWidth(pages, &cover, false);
+}
+
+}  // namespace
+
+int LoadXML(EditorState& editor, const QString& path, int xmlType, const AlbumFolders& folders, IAlbumLoadHost& host,
+            const QString& commandLineCoverID) {
+  if (path.isEmpty()) return 0;
+  if (!editor.m_pDefaultParam) return 0;
+  const std::uint32_t expected = editor.m_pDefaultParam->m_dwBookType;
+  ReleaseTemplateData(&editor.m_stAlbumData);
+  {
+    CXML xml(path, 1);
+    if (!xml.m_bLoadStatus) {
+      AC_LOG("CXML::Load failed");
+      AC_LOG("GetTemplateXMLData failed");
+      return 0;
+    }
+    if (!xml.GetTemplateData(&editor.m_stAlbumData, xmlType)) {
+      AC_LOG("CXML::GetTemplateData failed");
+      ShowMessage(LoadFormatString(173), MB_OK | MB_TOPMOST);
+      AC_LOG("GetTemplateXMLData failed");
+      return 0;
+    }
+  }
+  if (editor.m_stAlbumData.BookType != expected) {
+    AC_LOG("BookType is defference(%d/%d)", int(editor.m_stAlbumData.BookType), int(expected));
+    return 0;
+  }
+  return LoadAlbumData(editor, xmlType, folders, host, commandLineCoverID);
+}
+
+int LoadAlbumData(EditorState& editor, int xmlType, const AlbumFolders& folders, IAlbumLoadHost& host,
+                  const QString& commandLineCoverID) {
+  _ST_XML_TEMPLATEDATA& data = editor.m_stAlbumData;
+  const bool fromService = xmlType != 0 && host.IsOnline();
+  const int coverType = editor.CoverType();
+  bool haveCover = false;
+  int shift = 0;
+  if (coverType == kCoverLeather && !data.Pages.empty() && data.Pages.front().PageType != PAGETYPE_FRONT_COVER) {
+    auto cover = editor.NewPage();
+    cover->m_PageType = PAGETYPE_FRONT_COVER;
+    ClearBackgrounds(*cover);
+    InitCoverSpine(editor, *cover);
+    AddCoverFrames(*cover, editor.m_BookSize.nBookWidth, editor.m_BookSize.nBookHeight);
+    CCartItem* raw = editor.AppendPage(std::move(cover));
+    editor.Host()->SetThumbImage(raw, 0, true);
+    haveCover = true;
+    shift = 1;
+  }
+  if (!XMLDataDownLoad(editor, folders, host) || data.Pages.empty()) {
+    AC_LOG("No Datas");
+    return 0;
+  }
+  editor.ShowProgress(LoadFormatString(174), LoadFormatString(358), data.PageCount() + 1);
+  CRichEditCtrlEx engine;
+  int t = 0;
+  for (const _ST_XML_PAGEDATA& record : data.Pages) {
+    editor.StepProgress(0);
+    auto page = editor.NewPage();
+    page->m_PageType = record.PageType;
+    if (record.PageType == PAGETYPE_FRONT_COVER) {
+      if (!haveCover) InitCoverSpine(editor, *page);
+      haveCover = true;
+      if (record.Title) SetTitle(*page, *record.Title, fromService, data.EditZoom, folders, engine);
+    }
+    const bool thumbless = !editor.HasThumbnail(page.get());
+    if (thumbless) --t;
+    AddPictures(editor, *page, record, folders);
+    AddTexts(*page, record.TextList, fromService, data.EditZoom, folders, engine);
+    SetBackground(editor, *page, record.LeftBg, true, folders);
+    SetBackground(editor, *page, record.RightBg, false, folders);
+    CCartItem* raw = editor.AppendPage(std::move(page));
+    if (!thumbless) editor.Host()->SetThumbImage(raw, t + shift, true);
+    ++t;
+  }
+  editor.m_strCoverID = (xmlType & 2) ? commandLineCoverID : data.CoverID;
+  AC_LOG("XMLType : %d / CoverID : %s", xmlType, editor.m_strCoverID);
+  editor.CloseProgress();
+  if (!haveCover && coverType != kCoverLeather) {
+    ShowMessage(LoadFormatString(171), MB_OK | MB_TOPMOST);
+    return 0;
+  }
+  // The first page of the list becomes current; only it holds its pictures.
+  CCartItem* first = editor.m_lstCartItem.front().get();
+  if (first->AllocatedImageMemory()) editor.m_pEditCartItem = first;
+  editor.ResetZoom();
+  editor.Host()->UpdatePageInfo();
+  return 1;
+}
+
+int LoadXMLDefault(EditorState& editor, const AlbumFolders& folders) {
+  if (!editor.m_pDefaultParam) return 0;
+  const int coverType = editor.CoverType();
+  const int pageMin = int(editor.m_pDefaultParam->m_dwPageMin);
+  const int units = coverType == kCoverHard ? pageMin / 2 + 3 : pageMin / 2 + 1;
+  const bool pcid = editor.m_dwRunType & kRunTypePcid;
+  for (int i = 0; i < units; ++i) {
+    int type = PAGETYPE_SPREAD;
+    if (i == 0) type = PAGETYPE_FRONT_COVER;
+    else if (coverType == kCoverHard && i == 1) type = PAGETYPE_INSIDE_FRONT;
+    else if (coverType == kCoverHard && i == units - 1) type = PAGETYPE_INSIDE_BACK;
+    if (pcid && type == PAGETYPE_SPREAD) continue;
+    auto page = editor.NewPage();
+    page->m_PageType = type;
+    int hw = editor.m_BookSize.nBookWidth / 2, height = editor.m_BookSize.nBookHeight;
+    if (type == PAGETYPE_FRONT_COVER) {
+      if (coverType == kCoverHard) {
+        hw = editor.m_BookSize.nCoverWidth / 2;
+        height = editor.m_BookSize.nCoverHeight;
+      }
+      ClearBackgrounds(*page);
+      editor.ResetBackboneWidth(pcid ? 2 * int(editor.m_pDefaultParam->m_dwPageCnt) : pageMin, page.get(), false);
+    }
+    const int dx = int(hw * 0.2 * 0.5), dy = int(height * 0.2 * 0.5);
+    for (int j = 0; j < 2; ++j) {
+      if (type == PAGETYPE_INSIDE_FRONT && j == 0) continue;
+      if (type == PAGETYPE_INSIDE_BACK && j == 1) continue;
+      RECT rc{dx, dy, hw - dx, height - dy};
+      if (j == 1) {
+        const RECT left = rc;
+        if (type == PAGETYPE_SPREAD) rc = RECT{0, 0, hw, height};
+        const RECT base = type == PAGETYPE_SPREAD ? rc : left;
+        rc.left = page->m_nBackboneWidthOrg + 2 * hw - base.right;
+        rc.right = base.right + (rc.left - base.left);
+        rc.top = base.top;
+        rc.bottom = base.bottom;
+      }
+      auto frame = std::make_unique<CImageObj>();
+      frame->m_rtLayout = frame->m_rtImage = rc;
+      frame->CreateEmptyBrush();
+      page->AddObject(std::move(frame));
+    }
+    const int index = pcid ? editor.ThumbCount() : i;
+    CCartItem* raw = editor.AppendPage(std::move(page));
+    if (editor.HasThumbnail(raw)) editor.Host()->SetThumbImage(raw, index, true);
+  }
+  if (const std::optional<QString> recent = safeChildPath(folders.xml, QStringLiteral("RecentlyUsedCliparts.xml")))
+    QFile::remove(*recent);
+  if (editor.m_lstCartItem.empty()) return 0;
+  editor.m_pEditCartItem = editor.m_lstCartItem.front().get();
+  editor.ResetZoom();
+  editor.Host()->UpdatePageInfo();
+  return 1;
+}
+
+}  // namespace ac

@@ -1,0 +1,35 @@
+#pragma once
+// The editor's shut-down road without windows: the save question, the save,
+// and the deletion of the work folder and the temporary album folders.
+// The work folder holds the only copy of unsaved edits: it is deleted only
+// when the album was saved, the user chose not to keep the edits, or there
+// was nothing to keep.
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+namespace ac {
+
+struct CloseHooks {
+  // Saves the work: 1 saved, 0 failed, 2 the user cancelled the save dialog.
+  std::function<int()> saveUserData;
+  // Deletes a folder with everything in it; true when it is gone.
+  std::function<bool(const QString&)> deleteFolder;
+  // The browser plug-in's closing event (2 order sent, 1 run flag 4, 0 else).
+  std::function<void(int)> fireCloseEvent;
+};
+
+struct CloseInputs {
+  int makeBookDone = 0;
+  int modified = 0;
+  std::uint32_t runType = 0;
+  int orderSent = 0;
+  QString workFolder;    // GetDataPath(2)
+  QString imagesFolder;  // GetDataPath(6): its MyAlbum and tempAlbum folders
+  QString workName;      // for the end tag of the log
+};
+
+// 1 when the program may close, 0 when it stays open (album unchanged).
+int RunEditorClose(const CloseInputs& in, const CloseHooks& hooks);
+
+}  // namespace ac

@@ -1,0 +1,498 @@
+#include "editor/EditorState.h"
+
+#include "model/graphics/Geometry.h"
+#include "platform/Log.h"
+#include "platform/Prompter.h"
+#include "services/core/OsHelpers.h"
+#include "services/core/StringTable.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ac {
+
+namespace {
+
+constexpr std::size_t kWorkingSetLimit = std::size_t(500) * 1024 * 1024;
+
+bool IsInsideCover(const CCartItem* page) {
+  return page && (page->m_PageType == PAGETYPE_INSIDE_FRONT || page->m_PageType == PAGETYPE_INSIDE_BACK);
+}
+
+}  // namespace
+
+std::size_t IEditorHost::WorkingSetSize() const { return GetWorkingSetSize(); }
+
+EditorState::EditorState(IEditorHost* host) : m_pHost(host ? host : &m_NullHost) {
+  m_stAlbumData.FaceName = LoadFormatString(102);
+  m_stAlbumData.FontSize = 12;
+}
+
+EditorState::~EditorState() {
+  m_pEditCartItem = nullptr;
+  m_Undo.clear();
+  m_Redo.clear();
+  ReleaseTemplateData(&m_stAlbumData);
+  DeleteCartItem();
+}
+
+const BookSettings& EditorState::GetBookSettings() const {
+  m_BookSettings.nBookType = BookType();
+  m_BookSettings.nCoverType = CoverType();
+  return m_BookSettings;
+}
+
+int EditorState::AddAction(PageAction action) {
+  EditorAction entry;
+  entry.action = std::move(action);
+  m_Undo.push_back(std::move(entry));
+  m_Redo.clear();
+  return 1;
+}
+
+void EditorState::ShowProgress(const QString& title, const QString& text, int count) {
+  m_pHost->ShowProgress(title, text, count);
+}
+void EditorState::StepProgress(int mode) { m_pHost->StepProgress(mode); }
+void EditorState::CloseProgress() { m_pHost->CloseProgress(); }
+
+QSize EditorState::PageAreaSize(const CCartItem* page) const {
+  if (page && page->m_PageType == PAGETYPE_FRONT_COVER && CoverType() == kCoverHard)
+    return {m_BookSize.nCoverWidth, m_BookSize.nCoverHeight};
+  return {m_BookSize.nBookWidth, m_BookSize.nBookHeight};
+}
+
+// ---- the page list ------------------------------------------------------------------
+
+int EditorState::IndexOf(const CCartItem* page) const {
+  if (!page) return -1;
+  for (std::size_t i = 0; i < m_lstCartItem.size(); ++i)
+    if (m_lstCartItem[i].get() == page) return int(i);
+  return -1;
+}
+
+bool EditorState::HasThumbnail(const CCartItem* page) const {
+  return page && (!IsInsideCover(page) || CoverType() == kCoverHard);
+}
+
+int EditorState::ThumbIndexOf(const CCartItem* page) const {
+  if (!HasThumbnail(page)) return -1;
+  int t = 0;
+  for (const auto& p : m_lstCartItem) {
+    if (p.get() == page) return t;
+    if (HasThumbnail(p.get())) ++t;
+  }
+  return -1;
+}
+
+int EditorState::ThumbCount() const {
+  return int(std::count_if(m_lstCartItem.begin(), m_lstCartItem.end(),
+                           [this](const auto& p) { return HasThumbnail(p.get()); }));
+}
+
+CCartItem* EditorState::PageAtThumb(int index) const {
+  int t = 0;
+  for (const auto& p : m_lstCartItem) {
+    if (!HasThumbnail(p.get())) continue;
+    if (t++ == index) return p.get();
+  }
+  return nullptr;
+}
+
+std::unique_ptr<CCartItem> EditorState::NewPage() { return std::make_unique<CCartItem>(this); }
+
+CCartItem* EditorState::AppendPage(std::unique_ptr<CCartItem> page) {
+  if (!page) return nullptr;
+  CCartItem* raw = page.get();
+  if (page->m_PageType == PAGETYPE_FRONT_COVER)
+    m_lstCartItem.insert(m_lstCartItem.begin(), std::move(page));
+  else
+    m_lstCartItem.push_back(std::move(page));
+  return raw;
+}
+
+std::unique_ptr<CCartItem> EditorState::TakePage(const CCartItem* page) {
+  const int i = IndexOf(page);
+  if (i < 0) return nullptr;
+  std::unique_ptr<CCartItem> taken = std::move(m_lstCartItem[std::size_t(i)]);
+  m_lstCartItem.erase(m_lstCartItem.begin() + i);
+  return taken;
+}
+
+void EditorState::DeleteCartItem(const CCartItem* page) {
+  if (page) {
+    if (page == m_pEditCartItem) {
+      ReleaseSelect();
+      m_pEditCartItem = nullptr;
+    }
+    TakePage(page);
+    return;
+  }
+  ReleaseSelect();
+  m_pEditCartItem = nullptr;
+  m_lstCartItem.clear();
+}
+
+CCartItem* EditorState::GetFirstPage() const {
+  for (const auto& p : m_lstCartItem)
+    if (p->m_PageType == PAGETYPE_SPREAD) return p.get();
+  return nullptr;
+}
+
+CCartItem* EditorState::GetLastPage() const {
+  for (auto it = m_lstCartItem.rbegin(); it != m_lstCartItem.rend(); ++it)
+    if ((*it)->m_PageType == PAGETYPE_SPREAD) return it->get();
+  return nullptr;
+}
+
+int EditorState::GetPageCount() const {
+  if ((m_dwRunType & kRunTypePcid) && m_pDefaultParam) return 2 * int(m_pDefaultParam->m_dwPageCnt);
+  return 2 * int(std::count_if(m_lstCartItem.begin(), m_lstCartItem.end(),
+                               [](const auto& p) { return p->m_PageType == PAGETYPE_SPREAD; }));
+}
+
+CCartItem* EditorState::GetPrevPage(const CCartItem* page) const {
+  const int i = IndexOf(page);
+  if (i <= 0) return nullptr;
+  CCartItem* prev = m_lstCartItem[std::size_t(i - 1)].get();
+  if (CoverType() == kCoverHard) return prev;
+  if (prev->m_PageType == PAGETYPE_INSIDE_FRONT && i - 2 >= 0) prev = m_lstCartItem[std::size_t(i - 2)].get();
+  if (CoverType() == kCoverLeather && prev->m_PageType == PAGETYPE_FRONT_COVER) return nullptr;
+  return prev;
+}
+
+CCartItem* EditorState::GetNextPage(const CCartItem* page) const {
+  const int i = IndexOf(page);
+  if (i < 0 || std::size_t(i) + 1 >= m_lstCartItem.size()) return nullptr;
+  CCartItem* next = m_lstCartItem[std::size_t(i + 1)].get();
+  if (CoverType() == kCoverHard) return next;
+  if (next->m_PageType == PAGETYPE_INSIDE_FRONT && std::size_t(i) + 2 < m_lstCartItem.size())
+    next = m_lstCartItem[std::size_t(i + 2)].get();
+  if (next->m_PageType == PAGETYPE_INSIDE_BACK) return nullptr;
+  return next;
+}
+
+namespace {
+
+bool RefuseAtPageMax(const EditorState& editor) {
+  const int pageMax = editor.m_pDefaultParam ? int(editor.m_pDefaultParam->m_dwPageMax) : 0;
+  if (editor.GetPageCount() < pageMax) return false;
+  ShowMessage(LoadFormatString(208, pageMax), MB_OK | MB_TOPMOST);
+  return true;
+}
+
+}  // namespace
+
+CCartItem* EditorState::AddNewPageAfter(CCartItem* page) {
+  if (RefuseAtPageMax(*this)) return nullptr;
+  if (!page) return nullptr;
+  auto fresh = NewPage();
+  fresh->AddDefaultImageObj(m_BookSize.nBookWidth, m_BookSize.nBookHeight);
+  CCartItem* raw = fresh.get();
+  if (!InsertAfter(page, fresh)) return nullptr;
+  return raw;
+}
+
+CCartItem* EditorState::AddPageInsertAfter(CCartItem* page) {
+  if (RefuseAtPageMax(*this)) return nullptr;
+  const int i = IndexOf(page);
+  if (i < 0) return nullptr;
+  auto fresh = NewPage();
+  fresh->AddDefaultImageObj(m_BookSize.nBookWidth, m_BookSize.nBookHeight);
+  CCartItem* raw = fresh.get();
+  m_lstCartItem.insert(m_lstCartItem.begin() + i + 1, std::move(fresh));
+  m_pHost->SetThumbImage(raw, ThumbIndexOf(page) + 1, true);
+  return raw;
+}
+
+int EditorState::InsertAfter(CCartItem* page, std::unique_ptr<CCartItem>& newPage) {
+  if (!page || !newPage) {
+    AC_LOG("Invalide Parameter");
+    return 0;
+  }
+  const int i = IndexOf(page);
+  if (i < 0) {
+    AC_LOG("Invalide Parameter");
+    return 0;
+  }
+  int t = ThumbIndexOf(page);
+  if (t < 0) {  // an inside cover without a thumbnail: count the items before it
+    t = 0;
+    for (int k = 0; k < i; ++k)
+      if (HasThumbnail(m_lstCartItem[std::size_t(k)].get())) ++t;
+    --t;
+  }
+  std::size_t at = std::size_t(i) + 1;
+  if (page->m_PageType == PAGETYPE_FRONT_COVER) {
+    if (at < m_lstCartItem.size() && m_lstCartItem[at]->m_PageType == PAGETYPE_INSIDE_FRONT) {
+      ++at;
+      if (CoverType() == kCoverHard) ++t;
+    }
+  } else if (page->m_PageType == PAGETYPE_INSIDE_BACK) {
+    at = std::size_t(i);
+    --t;
+  }
+  CCartItem* raw = newPage.get();
+  m_lstCartItem.insert(m_lstCartItem.begin() + std::ptrdiff_t(at), std::move(newPage));
+  m_pHost->SetThumbImage(raw, t + 1, true);
+  return 1;
+}
+
+void EditorState::AfterPageCountChange() {
+  if (m_lstCartItem.empty()) return;
+  if (ResetBackboneWidth(GetPageCount(), m_lstCartItem.front().get(), true)) {
+    if (m_pEditCartItem == m_lstCartItem.front().get()) UpdateFrameRect();
+    m_bBackboneChanged = 1;
+  }
+}
+
+void EditorState::ReleaseSelect() {
+  m_pEditLayout = nullptr;
+  m_pEditText = nullptr;
+  m_pHoverObject = nullptr;
+  m_pTargetObject = nullptr;
+}
+
+void EditorState::AddPage() {
+  ReleaseSelect();
+  m_pHost->CloseObjectTools();
+  m_pHost->Invalidate();
+  CCartItem* added = AddNewPageAfter(m_pEditCartItem);
+  if (!added) return;
+  AfterPageCountChange();
+  PageAction action;
+  action.nAction = ACTION_INSERT_PAGE;
+  action.pPage = added;
+  action.bGroupFirst = true;
+  EditorAction entry;
+  entry.action = std::move(action);
+  entry.nThumbIndex = ThumbIndexOf(added);
+  m_Undo.push_back(std::move(entry));
+  m_Redo.clear();
+  m_bPageChanged = 1;
+  m_pHost->Invalidate();
+  m_pHost->UpdatePageInfo();
+  m_pHost->SetControlPos();
+  SetModifyFlag(1);
+}
+
+void EditorState::DeletePage() {
+  if (!m_pEditCartItem) {
+    AC_LOG("DeletePage : %s", LoadFormatString(244));
+    ShowMessage(LoadFormatString(244), MB_OK | MB_TOPMOST);
+    return;
+  }
+  ReleaseSelect();
+  m_pHost->CloseObjectTools();
+  m_pHost->Invalidate();
+  if (m_pEditCartItem->m_PageType != PAGETYPE_SPREAD) {
+    ShowMessage(LoadFormatString(245), MB_OK | MB_TOPMOST);
+    return;
+  }
+  if (GetPageCount() == 2) {
+    ShowMessage(LoadFormatString(246), MB_OK | MB_TOPMOST);
+    return;
+  }
+  const int i = IndexOf(m_pEditCartItem);
+  if (i < 0) return;
+  CCartItem* page = m_pEditCartItem;
+  CCartItem* next = nullptr;
+  const bool hasFollower = std::size_t(i) + 1 < m_lstCartItem.size();
+  if (page == GetLastPage() || !hasFollower)
+    next = i > 0 ? m_lstCartItem[std::size_t(i - 1)].get() : nullptr;
+  else
+    next = m_lstCartItem[std::size_t(i + 1)].get();
+  const int thumb = ThumbIndexOf(page);
+  EditorAction entry;
+  entry.action.nAction = ACTION_DELETE_PAGE;
+  entry.action.pPage = page;
+  entry.action.bGroupFirst = true;
+  entry.nThumbIndex = thumb;
+  entry.ownedPage = TakePage(page);
+  m_Undo.push_back(std::move(entry));
+  m_Redo.clear();
+  m_pHost->RemoveThumbItem(thumb);
+  m_pEditCartItem = nullptr;
+  OnUserSelectPage(next);
+  m_bPageChanged = 1;
+  AfterPageCountChange();
+  SetModifyFlag(1);
+  m_pHost->UpdatePageInfo();
+}
+
+void EditorState::InsertPageAt(std::unique_ptr<CCartItem> page, int index, bool pageMove) {
+  if (!page) return;
+  std::size_t at = 0;
+  if (index >= ThumbCount()) {
+    const int last = IndexOf(GetLastPage());
+    at = last < 0 ? m_lstCartItem.size() : std::size_t(last) + 1;
+  } else if (index <= 0) {
+    at = m_lstCartItem.empty() ? 0 : 1;
+  } else {
+    at = std::size_t(IndexOf(PageAtThumb(index - 1))) + 1;
+  }
+  CCartItem* raw = page.get();
+  m_lstCartItem.insert(m_lstCartItem.begin() + std::ptrdiff_t(at), std::move(page));
+  m_pHost->SetThumbImage(raw, index, true);
+  if (pageMove) {
+    if (!m_pEditCartItem) {
+      m_pEditCartItem = raw;
+      m_pHost->SelectThumb(raw);
+    }
+    return;
+  }
+  raw->AddListToSnapContext(&raw->m_ImageObjList);
+  raw->AddListToSnapContext(&raw->m_ClipArtList);
+  raw->AddListToSnapContext(&raw->m_TextObjList);
+  AfterPageCountChange();
+  m_pHost->UpdatePageInfo();
+}
+
+std::unique_ptr<CCartItem> EditorState::RemovePageAt(CCartItem* page, int index, bool pageMove) {
+  if (IndexOf(page) < 0) return nullptr;
+  CCartItem* next = GetNextPage(page);
+  if (!next) next = GetPrevPage(page);
+  const bool wasCurrent = page == m_pEditCartItem;
+  std::unique_ptr<CCartItem> taken = TakePage(page);
+  m_pHost->RemoveThumbItem(index);
+  if (pageMove) {
+    m_pEditCartItem = nullptr;
+    return taken;
+  }
+  if (wasCurrent) {
+    m_pEditCartItem = nullptr;
+    OnUserSelectPage(next);
+  }
+  AfterPageCountChange();
+  taken->RemoveListFromSnapContext(&taken->m_ImageObjList);
+  taken->RemoveListFromSnapContext(&taken->m_ClipArtList);
+  taken->RemoveListFromSnapContext(&taken->m_TextObjList);
+  m_pHost->UpdatePageInfo();
+  return taken;
+}
+
+int EditorState::OnUserSelectPage(CCartItem* page) {
+  if (!page || IndexOf(page) < 0) return -1;
+  ReleaseSelect();
+  if (page == m_pEditCartItem) {
+    m_pHost->SetControlPos();
+    m_pHost->Invalidate();
+    return -1;
+  }
+  if (!page->AllocatedImageMemory()) {
+    ShowMessage(LoadFormatString(247), MB_OK | MB_TOPMOST);
+    m_pHost->SetControlPos();
+    m_pHost->Invalidate();
+    return -1;
+  }
+  m_pEditCartItem = page;
+  m_pHost->SetControlPos();
+  if (m_pHost->WorkingSetSize() > kWorkingSetLimit) {
+    for (auto& p : m_lstCartItem)
+      if (p.get() != page) p->FreeImageMemory();
+  }
+  m_pHost->SelectThumb(page);
+  ResetZoom();
+  m_pHost->Invalidate();
+  return 0;
+}
+
+void EditorState::OnPageNavigate(int id) {
+  const int i = IndexOf(m_pEditCartItem);
+  if (i < 0) return;
+  CCartItem* target = nullptr;
+  if (id == 1105) {
+    if (i == 0) return;
+    int k = i - 1;
+    if (CoverType() != kCoverHard && m_lstCartItem[std::size_t(k)]->m_PageType == PAGETYPE_INSIDE_FRONT && k > 0) --k;
+    target = m_lstCartItem[std::size_t(k)].get();
+  } else if (id == 1106) {
+    std::size_t k = std::size_t(i) + 1;
+    if (k >= m_lstCartItem.size()) return;
+    if (CoverType() != kCoverHard) {
+      if (m_lstCartItem[k]->m_PageType == PAGETYPE_INSIDE_FRONT) ++k;
+      if (k >= m_lstCartItem.size() || m_lstCartItem[k]->m_PageType == PAGETYPE_INSIDE_BACK) return;
+    }
+    target = m_lstCartItem[k].get();
+  }
+  if (target) OnUserSelectPage(target);
+}
+
+// ---- page frame and zoom -------------------------------------------------------------
+
+int EditorState::SetFrameRect(const CCartItem* page) {
+  if (!page) {
+    AC_LOG("Invalide Parameter : pCartItem is NULL");
+    return 0;
+  }
+  const QSize client = m_pHost->ClientSize();
+  const QSize area = PageAreaSize(page);
+  const int W = area.width() + page->m_nBackboneWidthEdit;
+  const int H = area.height();
+  RECT frame;
+  if (page->m_PageType == PAGETYPE_FRONT_COVER && CoverType() == kCoverLeather) {
+    const int availW = std::max(0, client.width() - 20);
+    const int availH = std::max(0, client.height() - 20 - kPageButtonBand);
+    // The largest 841 : 561 rectangle inside the available area.
+    int fw = availW, fh = availW * 561 / 841;
+    if (fh > availH) {
+      fh = availH;
+      fw = availH * 841 / 561;
+    }
+    const int x = int((client.width() - fw) * 0.5);
+    const int y = int((client.height() - fh - kPageButtonBand) * 0.5);
+    const float z = m_fZoom > 0 ? m_fZoom : 1.0f;
+    frame = RECT{x, y, x + int(float(fw) / z), y + int(float(fh) / z)};
+  } else {
+    const int x = int((double(client.width()) - double(W) * m_fZoom) * 0.5);
+    const int y = int((double(client.height()) - double(H) * m_fZoom - kPageButtonBand) * 0.5);
+    frame = RECT{x, y, x + W, y + H};
+  }
+  if (frame == m_rtFrame) return 0;
+  m_rtFrame = frame;
+  return 1;
+}
+
+void EditorState::UpdateFrameRect() {
+  if (SetFrameRect(m_pEditCartItem)) m_pHost->Invalidate();
+  m_pHost->SetControlPos();
+}
+
+float EditorState::ComputeFitZoom(const CCartItem* page) const {
+  if (!page) return 1.0f;
+  const QSize client = m_pHost->ClientSize();
+  const QSize area = PageAreaSize(page);
+  const int W = area.width() + page->m_nBackboneWidthEdit;
+  const int H = area.height();
+  if (W <= 0 || H <= 0 || client.isEmpty()) return 1.0f;
+  // Room for the page buttons beside the page and the band below it.
+  const double zx = double(std::max(1, client.width() - 2 * 60)) / W;
+  const double zy = double(std::max(1, client.height() - kPageButtonBand - 20)) / H;
+  return float(std::min({zx, zy, 1.0}));
+}
+
+void EditorState::ResetZoom() {
+  m_fZoomFit = ComputeFitZoom(m_pEditCartItem);
+  m_fZoom = m_fZoomFit;
+  m_nMouseMode = 0;
+  UpdateFrameRect();
+}
+
+void EditorState::SetZoomFit(float scale) {
+  if (IsRectEmpty(m_rtFrame) || m_fZoom == m_fZoomFit) {
+    m_fZoom = m_fZoomFit = scale;
+  } else {
+    const int w = m_rtFrame.Width(), h = m_rtFrame.Height();
+    const bool keep = std::lround(w * m_fZoom) > std::lround(w * scale) && std::lround(h * m_fZoom) > std::lround(h * scale);
+    m_fZoomFit = scale;
+    if (!keep) {
+      m_fZoom = scale;
+      m_nMouseMode = 0;
+    }
+  }
+  m_pHost->Invalidate();
+}
+
+void EditorState::SetModifyFlag(int modify) { m_bModify = modify; }
+
+}  // namespace ac

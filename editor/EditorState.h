@@ -1,0 +1,214 @@
+#pragma once
+// The album editor's state without widgets: the page units of the open album
+// in book order, the current page, the selection, the zoom and page frame,
+// the undo list and the flags the order road reads. The editor view
+// (keepsake/KeepsakeEditView) draws it and takes input; everything else --
+// page walking, adding and deleting spreads, the spine width, loading an
+// album -- works here and is tested without a display. What the view must do
+// in answer (thumbnails, the page panel, the page buttons, repainting) goes
+// through IEditorHost.
+#include "model/page/CartItem.h"
+#include "model/page/PageEditor.h"
+#include "services/catalog/GuideTables.h"
+#include "services/xml/AlbumData.h"
+#include "services/xml/DefaultParam.h"
+
+#include <QSize>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace ac {
+
+// Run-type bit of a start for one cover order (-pcid): the page count comes
+// from the parameters, and pages are not built or counted from the list.
+inline constexpr std::uint32_t kRunTypePcid = 8;
+// Cover types of the default parameters.
+inline constexpr int kCoverSoft = 0;
+inline constexpr int kCoverLeather = 1;
+inline constexpr int kCoverHard = 2;
+// Height of the band under the page that holds the page buttons.
+inline constexpr int kPageButtonBand = 41;
+
+// What the editor state asks of its window. Every call has a do-nothing
+// default so that tests override only what they watch.
+class IEditorHost {
+public:
+  virtual ~IEditorHost() = default;
+  // The page's thumbnail at index; insert puts a new item there.
+  virtual void SetThumbImage(CCartItem* /*page*/, int /*index*/, bool /*insert*/) {}
+  // Removes thumbnail item index (and its picture).
+  virtual void RemoveThumbItem(int /*index*/) {}
+  // Selects the page's thumbnail item and scrolls it into view.
+  virtual void SelectThumb(CCartItem* /*page*/) {}
+  // The page panel's book information and the order button.
+  virtual void UpdatePageInfo() {}
+  // Places the page buttons beside the page and the dock palette.
+  virtual void SetControlPos() {}
+  // Repaints the editor.
+  virtual void Invalidate() {}
+  // Closes the text-edit panel, the snap tool and the QR tool.
+  virtual void CloseObjectTools() {}
+  // The editor window's client size.
+  virtual QSize ClientSize() const { return {}; }
+  // The outer view's progress window.
+  virtual void ShowProgress(const QString& /*title*/, const QString& /*text*/, int /*count*/) {}
+  virtual void StepProgress(int /*mode*/) {}
+  virtual void CloseProgress() {}
+  // The process working set in bytes.
+  virtual std::size_t WorkingSetSize() const;
+};
+
+// The book's sizes held by the outer view (page pixels at print size).
+struct BookSize {
+  int nBookWidth = 0;   // a spread without the spine
+  int nBookHeight = 0;
+  int nCoverWidth = 0;  // the hard-cover spread
+  int nCoverHeight = 0;
+};
+
+// One undo step as the editor keeps it. Page insertions and deletions
+// (kinds 12 and 11) hold the page's thumbnail index; a deleted page is owned
+// by its action.
+inline constexpr int ACTION_DELETE_PAGE = 11;
+inline constexpr int ACTION_INSERT_PAGE = 12;
+struct EditorAction {
+  PageAction action;
+  std::unique_ptr<CCartItem> ownedPage;
+  int nThumbIndex = -1;
+};
+
+class EditorState : public IPageEditor {
+public:
+  explicit EditorState(IEditorHost* host = nullptr);
+  ~EditorState() override;
+  EditorState(const EditorState&) = delete;
+  EditorState& operator=(const EditorState&) = delete;
+
+  // ---- set-up -----------------------------------------------------------------
+  void SetHost(IEditorHost* host) { m_pHost = host ? host : &m_NullHost; }
+  IEditorHost* Host() const { return m_pHost; }
+  // Not owned; the outer view's default parameters and guide tables.
+  _ST_DEFAULT_PARAM* m_pDefaultParam = nullptr;
+  const CGuideTables* m_pGuide = nullptr;
+  BookSize m_BookSize;
+  std::uint32_t m_dwRunType = 0;
+
+  // ---- IEditorView / IPageEditor -------------------------------------------------
+  float GetZoom() const override { return m_fZoom; }
+  float GetFitZoom() const override { return m_fZoomFit; }
+  float GetRequestZoom() const override { return m_fZoom; }
+  const BookSettings& GetBookSettings() const override;
+  CObjControl* GetEditLayout() const override { return m_pEditLayout; }
+  int AddAction(PageAction action) override;
+  void ShowProgress(const QString& title, const QString& text, int count) override;
+  void StepProgress(int mode) override;
+  void CloseProgress() override;
+  QSize GetPageSize() const override { return {m_BookSize.nBookWidth, m_BookSize.nBookHeight}; }
+  QSize GetCoverSize() const override { return {m_BookSize.nCoverWidth, m_BookSize.nCoverHeight}; }
+  bool IsCancelRequested() const override { return m_bCompositionCancel.load(); }
+
+  int CoverType() const { return m_pDefaultParam ? int(m_pDefaultParam->m_dwCoverType) : 0; }
+  int BookType() const { return m_pDefaultParam ? int(m_pDefaultParam->m_dwBookType) : 0; }
+  // The page size of a page unit before its spine: the hard-cover size for
+  // the front cover of a hard-cover book, else the spread size.
+  QSize PageAreaSize(const CCartItem* page) const;
+
+  // ---- the page list -------------------------------------------------------------
+  const std::vector<std::unique_ptr<CCartItem>>& Pages() const { return m_lstCartItem; }
+  int IndexOf(const CCartItem* page) const;  // -1 when not in the list
+  // Whether the page has an item in the thumbnail list.
+  bool HasThumbnail(const CCartItem* page) const;
+  // The page's thumbnail index (-1 when it has none or is not in the list).
+  int ThumbIndexOf(const CCartItem* page) const;
+  int ThumbCount() const;
+  // The page of thumbnail item index, or null.
+  CCartItem* PageAtThumb(int index) const;
+  // A new empty page unit owned by the caller until it is put into the list.
+  std::unique_ptr<CCartItem> NewPage();
+  // Appends the page (a cover goes to the head); returns it.
+  CCartItem* AppendPage(std::unique_ptr<CCartItem> page);
+  // Takes the page out of the list (null when not there).
+  std::unique_ptr<CCartItem> TakePage(const CCartItem* page);
+  // Empties the list and the selection.
+  void DeleteCartItem(const CCartItem* page = nullptr);
+
+  CCartItem* GetFirstPage() const;
+  CCartItem* GetLastPage() const;
+  int GetPageCount() const;
+  CCartItem* GetPrevPage(const CCartItem* page) const;
+  CCartItem* GetNextPage(const CCartItem* page) const;
+  CCartItem* AddNewPageAfter(CCartItem* page);
+  CCartItem* AddPageInsertAfter(CCartItem* page);
+  int InsertAfter(CCartItem* page, std::unique_ptr<CCartItem>& newPage);
+  void InsertPageAt(std::unique_ptr<CCartItem> page, int index, bool pageMove);
+  std::unique_ptr<CCartItem> RemovePageAt(CCartItem* page, int index, bool pageMove);
+  void AddPage();
+  void DeletePage();
+  // Makes the page current: 0 when it became current, -1 otherwise.
+  int OnUserSelectPage(CCartItem* page);
+  // The previous (1105) or next (1106) page of the page buttons.
+  void OnPageNavigate(int id);
+  // Drops the selection (photo, text, hover and target objects).
+  void ReleaseSelect();
+
+  // ---- page frame and zoom -------------------------------------------------------
+  int SetFrameRect(const CCartItem* page);
+  void UpdateFrameRect();
+  // The zoom at which the current page fits the client area (at most 1).
+  float ComputeFitZoom(const CCartItem* page) const;
+  // Zoom back to fit and recompute the frame.
+  void ResetZoom();
+  void SetZoomFit(float scale);
+
+  // ---- spine -----------------------------------------------------------------------
+  int CreateCoverImage(int pages) const;
+  int ResetBackboneWidth(int pages, CCartItem* page, bool move);
+  int GetSenekaWidth() const;
+
+  // ---- flags -----------------------------------------------------------------------
+  void SetModifyFlag(int modify);
+
+  // The pages and the selection.
+  std::vector<std::unique_ptr<CCartItem>> m_lstCartItem;
+  CCartItem* m_pEditCartItem = nullptr;
+  CImageObj* m_pEditLayout = nullptr;
+  CTextObj* m_pEditText = nullptr;
+  CObjControl* m_pHoverObject = nullptr;
+  CObjControl* m_pTargetObject = nullptr;
+  std::vector<EditorAction> m_Undo;
+  std::vector<EditorAction> m_Redo;
+  int m_bModify = 0;
+  int m_bPageChanged = 0;
+  int m_bBackboneChanged = 0;  // the spine width changed since the order road last looked
+  int m_bMakeBookDone = 0;
+  float m_fZoom = 1.0f;
+  float m_fZoomFit = 1.0f;
+  int m_nMouseMode = 0;
+  RECT m_rtFrame;
+  _ST_XML_TEMPLATEDATA m_stAlbumData;
+  QString m_strCoverID;
+  // Set from the GUI thread when the user cancels an order's composition;
+  // composition workers read it between layers.
+  std::atomic<bool> m_bCompositionCancel{false};
+
+private:
+  IEditorHost m_NullHost;
+  IEditorHost* m_pHost;
+  mutable BookSettings m_BookSettings;
+  void AfterPageCountChange();
+};
+
+// The spine width in millimetres of a book: the first hard-cover row holding
+// at least pages pages, or the soft-cover formula over the cover-guide row.
+// pageMin and pageMax bound the page count; with pageMax equal to (or below)
+// pageMin the correction term is the minimum one.
+double SpineWidthMm(const CGuideTables& tables, int bookType, int coverType, int pages, std::uint32_t pageMin,
+                    std::uint32_t pageMax, bool printed = false);
+// Millimetres to page pixels of the spine (1200 / 102), rounded.
+int SpineMmToPixels(double mm);
+
+}  // namespace ac

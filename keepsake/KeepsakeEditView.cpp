@@ -1,0 +1,357 @@
+#include "keepsake/KeepsakeEditView.h"
+
+#include "keepsake/KeepsakeView.h"
+#include "model/render/PageDraw.h"
+#include "platform/Art.h"
+#include "platform/Log.h"
+#include "services/catalog/BookGeometry.h"
+#include "services/core/DataPath.h"
+#include "services/core/StringTable.h"
+#include "services/files/FileOps.h"
+#include "ui/skin/SkinButton.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kPrevPage = 1105;
+constexpr int kNextPage = 1106;
+constexpr double kHardCoverMargin = 82.67716535433071;  // 7 mm at 300 dpi
+constexpr int kHingeOffset = 213;                        // about 18 mm
+
+QColor Argb(unsigned argb) { return QColor::fromRgba(argb); }
+
+}  // namespace
+
+CKeepsakeEditView::CKeepsakeEditView(CKeepsakeView* parent) : QWidget(parent), m_pParentView(parent), m_Editor(this) {
+  setObjectName(QStringLiteral("CKeepsakeEditView"));
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  const QImage pattern = ac::art::Bitmap(545);
+  m_brWorkArea = pattern.isNull() ? QBrush(QColor(105, 104, 109)) : QBrush(pattern);
+  m_btnPrevPage = new CxSkinButton(this);
+  m_btnNextPage = new CxSkinButton(this);
+  m_btnPrevPage->setObjectName(QStringLiteral("PrevPage"));
+  m_btnNextPage->setObjectName(QStringLiteral("NextPage"));
+  m_btnPrevPage->SetSkin(972, 973, 973, 0, 0, 1, 4);
+  m_btnNextPage->SetSkin(970, 971, 971, 0, 0, 1, 4);
+  m_btnPrevPage->setToolTip(LoadFormatString(215));
+  m_btnNextPage->setToolTip(LoadFormatString(216));
+  m_btnPrevPage->hide();
+  m_btnNextPage->hide();
+  connect(m_btnPrevPage, &QAbstractButton::clicked, this, [this] { m_Editor.OnPageNavigate(kPrevPage); });
+  connect(m_btnNextPage, &QAbstractButton::clicked, this, [this] { m_Editor.OnPageNavigate(kNextPage); });
+}
+
+CKeepsakeEditView::~CKeepsakeEditView() { m_Editor.SetHost(nullptr); }
+
+void CKeepsakeEditView::OnInitialUpdate(_ST_DEFAULT_PARAM* param, const CGuideTables* guide, const ac::BookSize& size,
+                                        std::uint32_t runType) {
+  m_Editor.m_pDefaultParam = param;
+  m_Editor.m_pGuide = guide;
+  m_Editor.m_BookSize = size;
+  m_Editor.m_dwRunType = runType;
+  SetControlPos();
+}
+
+void CKeepsakeEditView::resizeEvent(QResizeEvent*) {
+  if (!m_Editor.m_pEditCartItem) return;
+  m_Editor.SetZoomFit(m_Editor.ComputeFitZoom(m_Editor.m_pEditCartItem));
+  m_Editor.UpdateFrameRect();
+}
+
+void CKeepsakeEditView::SetControlPos() {
+  const RECT& f = m_Editor.m_rtFrame;
+  CCartItem* page = m_Editor.m_pEditCartItem;
+  if (rect().isEmpty() || IsRectEmpty(f) || !page) {
+    AC_LOG("m_rtFrame is empty");
+    return;
+  }
+  const float z = m_Editor.m_fZoom;
+  const int left = f.left, top = f.top;
+  const int right = left + int(f.Width() * z), bottom = top + int(f.Height() * z);
+  const int coverType = m_Editor.CoverType();
+  const int margin =
+      (coverType == ac::kCoverHard && page->m_PageType == PAGETYPE_FRONT_COVER) ? int(z * kHardCoverMargin + 0.5) : 0;
+  const auto& pages = m_Editor.Pages();
+  const bool first = !pages.empty() && pages.front().get() == page;
+  const bool last = coverType == ac::kCoverHard ? (!pages.empty() && pages.back().get() == page)
+                                                : (!m_Editor.GetLastPage() || m_Editor.GetLastPage() == page);
+  m_rtPageGuide = RECT{left, bottom, left + 326, bottom + 41};
+  const int y = top + ((bottom - top) - 19) / 2;
+  m_btnPrevPage->setGeometry(left - margin - 33, y, 23, 38);
+  m_btnNextPage->setGeometry(right + margin + 10, y, 23, 38);
+  m_btnPrevPage->setVisible(!first);
+  m_btnNextPage->setVisible(!last);
+}
+
+// ---- drawing ----------------------------------------------------------------------
+
+void CKeepsakeEditView::DrawHatchMargin(QPainter& dc, QColor colour, int pageKind, int bookType, int coverType,
+                                        int offset, float scale, const QRect& page) {
+  RECT bleed;
+  GetBleedRect(bookType, pageKind, coverType, scale, &bleed);
+  const QRect inner = page.adjusted(bleed.left, bleed.top, -bleed.right, -bleed.bottom);
+  QPainterPath band;
+  band.addRect(page);
+  QPainterPath hole;
+  hole.addRect(inner);
+  dc.save();
+  dc.setClipPath(band.subtracted(hole), Qt::IntersectClip);
+  dc.setRenderHint(QPainter::Antialiasing, false);
+  dc.setPen(QPen(colour, 1));
+  const int s = std::max(1, bleed.left * 2 / 3);
+  const int w = page.width(), h = page.height();
+  QPoint a(0, offset), b(0, offset);
+  for (;;) {
+    bool moved = false;
+    if (a.x() < w) {
+      a.rx() += s;
+      moved = true;
+    } else if (a.y() < h) {
+      a.ry() += s;
+      moved = true;
+    }
+    if (b.y() < h) {
+      b.ry() += s;
+      moved = true;
+    } else if (b.x() < w) {
+      b.rx() += s;
+      moved = true;
+    }
+    if (!moved) break;
+    dc.drawLine(page.topLeft() + a, page.topLeft() + b);
+  }
+  dc.restore();
+}
+
+void CKeepsakeEditView::DrawPage(QPainter& p, CCartItem* page) {
+  const RECT& f = m_Editor.m_rtFrame;
+  const float z = m_Editor.m_fZoom;
+  const int W = f.Width(), H = f.Height();
+  const QRect onScreen(f.left, f.top, int(W * z), int(H * z));
+  const int coverType = m_Editor.CoverType();
+  const bool cover = page->m_PageType == PAGETYPE_FRONT_COVER;
+  if (coverType == ac::kCoverHard && cover) {
+    const int n = int(std::lround(z * kHardCoverMargin));
+    if (n > 0) {
+      const int L = onScreen.left(), T = onScreen.top(), R = L + onScreen.width(), B = T + onScreen.height();
+      const QPoint pts[] = {{L, T},         {L + n, T - n}, {R - n, T - n}, {R, T},
+                            {R + n, T + n}, {R + n, B - n}, {R, B},         {R - n, B + n},
+                            {L + n, B + n}, {L, B},         {L - n, B - n}, {L - n, T + n}};
+      p.setPen(Qt::NoPen);
+      p.setBrush(Argb(0xFFAEAEAE));
+      p.drawPolygon(pts, 12);
+      p.setBrush(Qt::NoBrush);
+    }
+  }
+  const bool leather = cover && coverType == ac::kCoverLeather;
+  p.save();
+  p.setClipRect(onScreen);
+  p.translate(f.left, f.top);
+  p.scale(z, z);
+  if (leather) {
+    p.fillRect(QRect(0, 0, W, H), Qt::white);
+  } else {
+    const int quality = m_Editor.m_nMouseMode ? 0 : 1;
+    DrawFrame(&m_Editor, page, &p, W, H, quality, DRAW_EDIT, nullptr, m_Editor.m_pEditLayout, 0);
+  }
+  p.restore();
+  if (leather) return;
+  p.save();
+  p.translate(f.left, f.top);
+  DrawFoldLines(p, page);
+  p.restore();
+  const int bookType = m_Editor.BookType();
+  const std::pair<unsigned, int> bands[] = {{0xC0C0C0, -1}, {0x808080, 0}, {0x404040, 1}};
+  for (auto [rgb, offset] : bands)
+    DrawHatchMargin(p, QColor::fromRgb(rgb), page->m_PageType, bookType, coverType, offset, z, onScreen);
+}
+
+void CKeepsakeEditView::DrawFoldLines(QPainter& p, CCartItem* page) {
+  const float z = m_Editor.m_fZoom;
+  const bool cover = page->m_PageType == PAGETYPE_FRONT_COVER;
+  const bool hard = cover && m_Editor.CoverType() == ac::kCoverHard;
+  const int H = m_Editor.m_rtFrame.Height();
+  const double half = m_Editor.PageAreaSize(page).width() * 0.5;
+  const int x = int(half * z);
+  const int d = int(z * kHingeOffset);
+  const int height = int(H * z);
+  const QPen penA(cover ? Argb(0x99828282) : Argb(0x33AAAAAA), 2);
+  QColor b = QColor::fromRgb(0xAAAAAA);
+  b.setAlpha(cover ? 153 : 51);
+  const QPen penB(b, 2);
+  if (hard) {
+    p.setPen(penB);
+    p.drawLine(x - d, 0, x - d, height);
+  }
+  p.setPen(penA);
+  p.drawLine(x, 0, x, height);
+  if (cover && page->m_nBackboneWidthEdit != 0) {
+    const int x2 = int((half + page->m_nBackboneWidthOrg) * z);
+    p.drawLine(x2, 0, x2, height);
+    if (hard) {
+      p.setPen(penB);
+      p.drawLine(x2 + d, 0, x2 + d, height);
+    }
+  }
+  page->SetSnapGuides(m_Editor.PageAreaSize(page).width(), H, cover ? page->m_nBackboneWidthOrg : 0);
+}
+
+void CKeepsakeEditView::DrawLabels(QPainter& p, CCartItem* page) {
+  QString left, right;
+  switch (page->m_PageType) {
+    case PAGETYPE_FRONT_COVER:
+      if (m_Editor.CoverType() != ac::kCoverLeather) {
+        left = QString::fromUtf8("裏カバー");
+        right = QString::fromUtf8("表カバー");
+      }
+      break;
+    case PAGETYPE_INSIDE_FRONT: right = QString::fromUtf8("見返し(表紙)"); break;
+    case PAGETYPE_INSIDE_BACK: left = QString::fromUtf8("見返し(裏表紙)"); break;
+    default: {
+      int i = 0;
+      for (const auto& q : m_Editor.Pages()) {
+        if (q->m_PageType == PAGETYPE_SPREAD) ++i;
+        if (q.get() == page) break;
+      }
+      left = QStringLiteral("%1%2").arg(2 * i - 1).arg(QString::fromUtf8("ページ"));
+      right = QStringLiteral("%1%2").arg(2 * i).arg(QString::fromUtf8("ページ"));
+    }
+  }
+  QFont font(QStringLiteral("MS UI Gothic"));
+  font.setPixelSize(12);
+  font.setBold(true);
+  p.setFont(font);
+  p.setPen(Qt::white);
+  const RECT& f = m_Editor.m_rtFrame;
+  const int top = f.top, height = int(f.Height() * m_Editor.m_fZoom);
+  // Written downwards, one 20-pixel cell a character (two digits share one).
+  auto vertical = [&](const QString& text, int x) {
+    if (text.isEmpty()) return;
+    QStringList cells;
+    for (int i = 0; i < text.size(); ++i) {
+      if (text[i].isDigit() && i + 1 < text.size() && text[i + 1].isDigit()) {
+        cells << text.mid(i, 2);
+        ++i;
+      } else {
+        cells << text.mid(i, 1);
+      }
+    }
+    int y = top + height - 16 * int(cells.size());
+    for (const QString& c : cells) {
+      p.drawText(QRect(x, y, 20, 16), Qt::AlignCenter, c);
+      y += 16;
+    }
+  };
+  vertical(left, m_btnPrevPage->geometry().right() - 20);
+  vertical(right, m_btnNextPage->geometry().left());
+}
+
+QImage CKeepsakeEditView::RenderView() {
+  QImage buffer(size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+  QPainter p(&buffer);
+  p.fillRect(buffer.rect(), m_brWorkArea);
+  p.setPen(QColor(0x42, 0x42, 0x42));
+  p.drawLine(0, buffer.height() - 1, buffer.width() - 1, buffer.height() - 1);
+  CCartItem* page = m_Editor.m_pEditCartItem;
+  if (!page || !m_Editor.m_pDefaultParam) {
+    AC_LOG("m_pEditCartItem is NULL");
+    return buffer;
+  }
+  DrawPage(p, page);
+  const bool leather = page->m_PageType == PAGETYPE_FRONT_COVER && m_Editor.CoverType() == ac::kCoverLeather;
+  DrawLabels(p, page);
+  if (!leather && m_bShowPageGuide && int(m_Editor.m_rtFrame.Width() * m_Editor.m_fZoom) / 2 - 69 > 326)
+    p.drawImage(QRect(m_rtPageGuide.left, m_rtPageGuide.top, 326, 41), ac::art::Image(QStringLiteral("IDR_PNG_EDITTIP")));
+  return buffer;
+}
+
+void CKeepsakeEditView::paintEvent(QPaintEvent*) {
+  const QImage buffer = RenderView();
+  QPainter p(this);
+  p.drawImage(0, 0, buffer);
+}
+
+// ---- thumbnails ---------------------------------------------------------------------
+
+QImage CKeepsakeEditView::RenderThumbnail(CCartItem* page, QSize thumbSize) {
+  if (!page) return {};
+  const QSize area = m_Editor.PageAreaSize(page);
+  const int spine = page->m_nBackboneWidthEdit;
+  const int W = area.width() + spine, H = area.height();
+  if (W <= 0 || H <= 0) return {};
+  QImage thumb(thumbSize, QImage::Format_ARGB32_Premultiplied);
+  thumb.fill(QColor(0xF2, 0xF2, 0xF2));
+  const double srcW = W - spine;
+  const int bookType = m_Editor.BookType();
+  const bool wide = bookType == 0 || bookType == 2 || bookType == 6 || bookType == 9;
+  int tw = 0, th = 0;
+  if (wide) {
+    tw = thumbSize.width() - 4;
+    th = int(std::lround(tw * H / srcW));
+  } else {
+    th = thumbSize.height() - 4;
+    tw = int(std::lround(th * srcW / H));
+  }
+  QPainter p(&thumb);
+  p.setClipRect(0, 0, tw, th);
+  p.scale(tw / srcW, double(th) / H);
+  p.translate(-spine / 2.0, 0);
+  if (page->m_PageType == PAGETYPE_FRONT_COVER && m_Editor.CoverType() == ac::kCoverLeather)
+    p.fillRect(QRect(0, 0, W, H), Qt::white);
+  else if (!DrawFrame(&m_Editor, page, &p, W, H, 0, 0, nullptr))
+    AC_LOG("DrawFrame failed(%d page)", m_Editor.IndexOf(page));
+  return thumb;
+}
+
+void CKeepsakeEditView::SetThumbImage(CCartItem* page, int index, bool insert) {
+  if (!page || index < 0) return;
+  // Thumbnails are drawn after the page on screen: an empty slot now, its
+  // picture once the event loop is idle.
+  if (insert)
+    m_Thumbs.insert(m_Thumbs.begin() + std::min<std::ptrdiff_t>(index, std::ptrdiff_t(m_Thumbs.size())), QImage());
+  QTimer::singleShot(0, this, [this, page] {
+    const int at = m_Editor.ThumbIndexOf(page);
+    if (at < 0 || std::size_t(at) >= m_Thumbs.size()) return;
+    m_Thumbs[std::size_t(at)] = RenderThumbnail(page);
+  });
+}
+
+void CKeepsakeEditView::RemoveThumbItem(int index) {
+  if (index >= 0 && std::size_t(index) < m_Thumbs.size()) m_Thumbs.erase(m_Thumbs.begin() + index);
+}
+
+void CKeepsakeEditView::ShowProgress(const QString& title, const QString& text, int count) {
+  if (m_pParentView) m_pParentView->ShowProgress(this, title, text, count);
+}
+void CKeepsakeEditView::StepProgress(int mode) {
+  if (m_pParentView) m_pParentView->StepProgress(mode == 1);
+}
+void CKeepsakeEditView::CloseProgress() {
+  if (m_pParentView) m_pParentView->CloseProgress();
+}
+
+// ---- closing ------------------------------------------------------------------------
+
+int CKeepsakeEditView::Close() {
+  m_Editor.ReleaseSelect();
+  update();
+  ac::CloseInputs in;
+  in.makeBookDone = m_Editor.m_bMakeBookDone;
+  in.modified = m_Editor.m_bModify;
+  in.runType = m_Editor.m_dwRunType;
+  in.workFolder = GetDataPath(2);
+  in.imagesFolder = GetDataPath(6);
+  ac::CloseHooks hooks;
+  hooks.saveUserData = m_saveUserData;
+  hooks.deleteFolder = [](const QString& folder) {
+    return FolderOperation(folder, QString(), ac::FO_DELETE_KIND, false);
+  };
+  const int result = ac::RunEditorClose(in, hooks);
+  update();
+  return result;
+}

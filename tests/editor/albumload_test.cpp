@@ -1,0 +1,280 @@
+// Album loading without a display: an album file into page units (kinds,
+// objects, rectangles, backgrounds, the once-per-run warnings), hostile file
+// names that must stay below their folders, and the download list of missing
+// files fetched from the stand-in service.
+#include "editor/AlbumLoad.h"
+#include "platform/Prompter.h"
+#include "services/core/StringTable.h"
+#include "services/net/HttpClient.h"
+#include "services/net/ServiceAddress.h"
+#include "tests/support/TestSupport.h"
+#include "tools/standin/StandInService.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ac::test::FixturePath;
+using ac::test::TempFolder;
+using ac::test::WriteFile;
+
+// Queues what the loader asks for; with a service address it fetches them.
+class RecordingQueue : public ac::IDownloadQueue {
+public:
+  std::vector<std::pair<QString, QString>> items;
+  bool fetch = false;
+  std::vector<std::pair<QString, QString>>* copyTo = nullptr;
+  int SetDownLoadList(const QString& url, const QString& localPath) override {
+    items.emplace_back(url, localPath);
+    if (copyTo) copyTo->emplace_back(url, localPath);
+    return 1;
+  }
+  int QueuedCount() const override { return int(items.size()); }
+  int DoModal() override {
+    if (!fetch) return 1;
+    for (const auto& [url, local] : items) {
+      QDir().mkpath(QFileInfo(local).absolutePath());
+      if (DownLoadImage(url, local, 5) != 1) return 2;
+    }
+    return 1;
+  }
+};
+
+class LoadHost : public ac::IAlbumLoadHost {
+public:
+  bool online = false;
+  bool fetch = false;
+  QStringList fonts;
+  std::vector<std::pair<QString, QString>> queued;
+  std::unique_ptr<ac::IDownloadQueue> CreateDownloader() override {
+    auto q = std::make_unique<RecordingQueue>();
+    q->fetch = fetch;
+    q->copyTo = &queued;
+    ++created;
+    return q;
+  }
+  bool IsOnline() const override { return online; }
+  bool IsKnownFont(const QString& face) const override { return fonts.contains(face); }
+  int created = 0;
+};
+
+class AlbumLoad : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ac::SetPrompter(&m_prompter);
+    ac::ResetLoadWarnings();
+    m_param.m_dwBookType = 3;
+    m_param.m_dwCoverType = 0;
+    m_param.m_dwPageMin = 4;
+    m_param.m_dwPageMax = 40;
+    m_editor.m_pDefaultParam = &m_param;
+    m_editor.m_pGuide = &m_guide;
+    m_editor.m_BookSize = {3000, 2250, 3000, 2250};
+    const QString root = m_temp.Path();
+    m_folders.work = root + "/Temp";
+    m_folders.fgimage = root + "/images_src/fgimage";
+    m_folders.bgimage = root + "/images_src/bgimage";
+    m_folders.clipArts = root + "/ClipArts";
+    m_folders.fonts = root + "/fonts";
+    m_folders.xml = root + "/Xml";
+    for (const QString& f : {m_folders.Images(), m_folders.RtfTexts(), m_folders.fgimage, m_folders.bgimage})
+      QDir().mkpath(f);
+  }
+  void TearDown() override { ac::SetPrompter(nullptr); }
+  QStringList Shown() {
+    QStringList texts;
+    for (const auto& m : m_prompter.Messages()) texts << m.text;
+    m_prompter.Clear();
+    return texts;
+  }
+  bool Below(const QString& path, const QString& folder) {
+    return path.isEmpty() || QDir::cleanPath(path).startsWith(QDir::cleanPath(folder) + '/');
+  }
+
+  ac::ScriptedPrompter m_prompter;
+  TempFolder m_temp;
+  _ST_DEFAULT_PARAM m_param;
+  CGuideTables m_guide;
+  ac::EditorState m_editor;
+  ac::AlbumFolders m_folders;
+  LoadHost m_host;
+};
+
+TEST_F(AlbumLoad, FixtureAlbumBecomesPages) {
+  QImage photo(40, 30, QImage::Format_RGB32);
+  photo.fill(Qt::blue);
+  ASSERT_TRUE(photo.save(m_folders.Images() + QString::fromUtf8("/海.jpg")));
+  ASSERT_EQ(ac::LoadXML(m_editor, FixturePath("album/full.xml"), 0, m_folders, m_host), 1);
+  const auto& pages = m_editor.Pages();
+  ASSERT_EQ(pages.size(), 3u);
+  EXPECT_EQ(pages[0]->m_PageType, PAGETYPE_FRONT_COVER);
+  EXPECT_EQ(pages[1]->m_PageType, PAGETYPE_INSIDE_FRONT);
+  EXPECT_EQ(pages[2]->m_PageType, PAGETYPE_SPREAD);
+  EXPECT_EQ(m_editor.m_pEditCartItem, pages[0].get());
+  EXPECT_EQ(m_editor.m_strCoverID, "CV-2041");
+
+  const CCartItem& cover = *pages[0];
+  // Photo, server photo and empty frame; the clip art without its file is dropped.
+  ASSERT_EQ(cover.m_ImageObjList.size(), 3u);
+  EXPECT_EQ(cover.m_ImageObjList[0]->m_rtLayout, (RECT{-47, -47, 2453, 1753}));
+  EXPECT_EQ(cover.m_ImageObjList[2]->m_strPath, QString());
+  for (const auto& clip : cover.m_ClipArtList) EXPECT_FALSE(clip->m_dwImageType == IMAGETYPE_CLIPART);
+  EXPECT_EQ(cover.m_QRCodeList.size(), 1u);
+  EXPECT_EQ(cover.m_TextObjList.size(), 1u) << "the empty text is skipped";
+  EXPECT_EQ(cover.m_TextObjList[0]->m_rtText, (RECT{-30, 200, 1170, 500}));
+  EXPECT_FALSE(cover.m_Title.m_strRTF.isEmpty());
+  EXPECT_EQ(cover.m_Title.m_fAngle, 90.0f);
+  EXPECT_EQ(cover.m_LeftBg.m_crColor, 16777215u);
+  EXPECT_EQ(cover.m_RightBg.m_crColor, 12632256u);
+
+  const CCartItem& spread = *pages[2];
+  ASSERT_EQ(spread.m_ImageObjList.size(), 1u);
+  EXPECT_EQ(spread.m_ImageObjList[0]->m_strPath, m_folders.Images() + QString::fromUtf8("/海.jpg"));
+  EXPECT_EQ(spread.m_ImageObjList[0]->m_nImageWidth, 40u) << "its properties, without its bitmap";
+  EXPECT_FALSE(spread.m_ImageObjList[0]->m_pbmAdjust);
+  EXPECT_EQ(spread.m_LeftBg.m_crColor, 65280u);
+
+  // The missing background warns once per run (the cover's missing photos
+  // are named each time the cover is shown).
+  EXPECT_TRUE(Shown().contains(LoadFormatString(178)));
+  m_editor.DeleteCartItem();
+  ASSERT_EQ(ac::LoadXML(m_editor, FixturePath("album/full.xml"), 0, m_folders, m_host), 1);
+  EXPECT_FALSE(Shown().contains(LoadFormatString(178)));
+}
+
+TEST_F(AlbumLoad, WrongBookTypeLeavesThePagesAlone) {
+  m_param.m_dwBookType = 4;
+  EXPECT_EQ(ac::LoadXML(m_editor, FixturePath("album/full.xml"), 0, m_folders, m_host), 0);
+  EXPECT_TRUE(m_editor.Pages().empty());
+}
+
+TEST_F(AlbumLoad, LeatherCoverAlbumWithoutCoverGainsOne) {
+  m_param.m_dwCoverType = 1;
+  const QByteArray xml =
+      "<TemplateData><BookType>3</BookType><Page PageType=\"0\"><BgImage LeftImage=\"1\" Color=\"0\"/></Page>"
+      "<Page PageType=\"0\"/></TemplateData>";
+  ASSERT_TRUE(WriteFile(m_temp.File("nocover.xml"), xml));
+  ASSERT_EQ(ac::LoadXML(m_editor, m_temp.File("nocover.xml"), 0, m_folders, m_host), 1);
+  ASSERT_EQ(m_editor.Pages().size(), 3u);
+  const CCartItem& cover = *m_editor.Pages()[0];
+  EXPECT_EQ(cover.m_PageType, PAGETYPE_FRONT_COVER);
+  ASSERT_EQ(cover.m_ImageObjList.size(), 2u);
+  EXPECT_EQ(cover.m_ImageObjList[0]->m_rtLayout, (RECT{150, 225, 1350, 2025})) << "80 % of the half, centred";
+}
+
+// Names that try to leave their folders never reach a path outside them, nor
+// the download list.
+TEST_F(AlbumLoad, HostileNamesStayBelowTheirFolders) {
+  const QByteArray xml = R"(<TemplateData><BookType>3</BookType><EditZoom>2</EditZoom>
+    <Page PageType="1">
+      <Image ImageType="1" FileName="\..\..\outside.jpg" Angle="0" ImageRect="0,0,200,100" LayoutRect="0,0,200,100"/>
+      <Image ImageType="2" FileName="..\..\srv.jpg" Angle="0" ImageRect="0,0,200,100" LayoutRect="0,0,200,100"/>
+      <Image ImageType="2" FileName="/etc/passwd" Angle="0" ImageRect="0,0,200,100" LayoutRect="0,0,200,100"/>
+      <ClipArt ImageType="4" FileName="\..\..\clip.png" Angle="0" ImageRect="0,0,10,10" LayoutRect="0,0,10,10"/>
+      <Text Left="0" Top="0" Width="10" Height="10" FileName="..\..\..\secret.rtf"/>
+      <BgImage LeftImage="1" Color="0" FileName="\..\..\bg_h.jpg"/>
+      <BgImage LeftImage="0" Color="0" FileName="C:\Windows\bg.jpg"/>
+    </Page><Page PageType="0"/></TemplateData>)";
+  ASSERT_TRUE(WriteFile(m_temp.File("hostile.xml"), xml));
+  ASSERT_TRUE(WriteFile(m_temp.File("secret.rtf"), "{\\rtf1 secret\\par}"));
+  m_host.online = true;
+  m_param.m_strURL_Image = "http://127.0.0.1:1/images";
+  m_param.m_strURL_ClipArt = "http://127.0.0.1:1/cliparts/list.xml";
+  ASSERT_EQ(ac::LoadXML(m_editor, m_temp.File("hostile.xml"), 0, m_folders, m_host), 1) << Shown().join("|").toStdString();
+  const CCartItem& cover = *m_editor.Pages()[0];
+  EXPECT_EQ(cover.m_ImageObjList[0]->m_rtLayout, (RECT{0, 0, 100, 50})) << "divided by the edit zoom";
+  for (const auto& obj : cover.m_ImageObjList) {
+    EXPECT_TRUE(Below(obj->m_strPath, m_folders.Images()) || Below(obj->m_strPath, m_folders.fgimage))
+        << obj->m_strPath.toStdString();
+    EXPECT_EQ(QDir::cleanPath(obj->m_strPath), obj->m_strPath);
+  }
+  EXPECT_TRUE(cover.m_ClipArtList.empty());
+  EXPECT_TRUE(cover.m_TextObjList.empty()) << "the file outside the work folder is never read";
+  EXPECT_TRUE(Shown().contains(LoadFormatString(177))) << "a damaged text";
+  EXPECT_TRUE(cover.m_LeftBg.m_strPath.isEmpty());
+  EXPECT_TRUE(cover.m_RightBg.m_strPath.isEmpty());
+  ASSERT_EQ(m_host.created, 1);
+  for (const auto& [url, local] : m_host.queued) {
+    SCOPED_TRACE(local.toStdString());
+    EXPECT_TRUE(Below(local, m_folders.fgimage) || Below(local, m_folders.bgimage) ||
+                Below(local, m_folders.clipArts) || Below(local, m_folders.fonts));
+    EXPECT_EQ(QDir::cleanPath(local), local) << "no step out of the folder";
+  }
+}
+
+TEST_F(AlbumLoad, BackgroundNameFollowsTheBookOrientation) {
+  struct Case {
+    const char* name;
+    int bookType;
+    const char* expected;
+  };
+  const Case cases[] = {{"\\bg_v.jpg", 0, "\\bg_h.jpg"}, {"\\bg_h.jpg", 4, "\\bg_r.jpg"},
+                        {"\\bg_r.jpg", 3, "\\bg_v.jpg"}, {"\\bg_r.jpg", 12, "\\bg_r.jpg"},
+                        {"\\bg.png", 0, "\\bg.png"}};
+  for (const Case& c : cases)
+    EXPECT_EQ(ac::BackgroundNameForBook(c.name, c.bookType), QString(c.expected)) << c.name;
+}
+
+// The missing files of an album, fetched from the stand-in into their folders.
+TEST_F(AlbumLoad, DownloadListAgainstTheStandIn) {
+  TempFolder service;
+  ASSERT_TRUE(WriteFile(service.File("images/fgimage/flower.jpg"), "JPEGDATA-flower"));
+  ASSERT_TRUE(WriteFile(service.File("images/bgimage/inside.png"), "PNGDATA-inside"));
+  ASSERT_TRUE(WriteFile(service.File("cliparts/Image/heart.png"), "PNGDATA-heart"));
+  ASSERT_TRUE(WriteFile(service.File("fonts/Rounded.ttf"), "TTF"));
+  ac::standin::StandInService standin(service.Path().toStdString());
+  ASSERT_TRUE(standin.Start());
+  const QString base = QString::fromStdString(standin.BaseUrl());
+  ac::SetServiceBase(base);
+  m_param.m_strURL_Image = base + "/images";
+  m_param.m_strURL_ClipArt = base + "/cliparts/ClipArts.xml";
+
+  _ST_XML_PAGEDATA page;
+  auto server = std::make_unique<_ST_XML_IMAGEDATA>();
+  server->ImageType = 3;
+  server->FileName = "\\flower.jpg";
+  page.ImageList.push_back(std::move(server));
+  auto clip = std::make_unique<_ST_XML_IMAGEDATA>();
+  clip->ImageType = 4;
+  clip->FileName = "heart.png";
+  page.ClipArtList.push_back(std::move(clip));
+  page.RightBg.Image.FileName = "\\inside.png";
+  auto text = std::make_unique<_ST_XML_TEXTDATA>();
+  text->Text = "{\\rtf1{\\fonttbl{\\f0 Rounded;}}\\f0 a\\par}";
+  page.TextList.push_back(std::move(text));
+  m_host.fonts = QStringList{"Rounded"};
+
+  RecordingQueue queue;
+  queue.fetch = true;
+  ASSERT_EQ(ac::SetPageDownLoadList(page, m_param, m_folders, true, queue, m_host), 4);
+  ASSERT_EQ(queue.DoModal(), 1);
+  EXPECT_EQ(ac::test::ReadFile(m_folders.fgimage + "/flower.jpg"), "JPEGDATA-flower");
+  EXPECT_EQ(ac::test::ReadFile(m_folders.bgimage + "/inside.png"), "PNGDATA-inside");
+  EXPECT_EQ(ac::test::ReadFile(m_folders.clipArts + "/heart.png"), "PNGDATA-heart");
+  EXPECT_EQ(ac::test::ReadFile(m_folders.fonts + "/Rounded.ttf"), "TTF");
+
+  // Present files are not asked for again; offline, clip art is not asked for.
+  RecordingQueue again;
+  EXPECT_EQ(ac::SetPageDownLoadList(page, m_param, m_folders, false, again, m_host), 0);
+}
+
+TEST_F(AlbumLoad, DefaultAlbumFromTheParameters) {
+  m_param.m_dwCoverType = 2;
+  m_param.m_dwPageMin = 6;
+  ASSERT_EQ(ac::LoadXMLDefault(m_editor, m_folders), 1);
+  const auto& pages = m_editor.Pages();
+  ASSERT_EQ(pages.size(), 6u);  // cover, inside front, three spreads, inside back
+  EXPECT_EQ(pages[0]->m_PageType, PAGETYPE_FRONT_COVER);
+  EXPECT_EQ(pages[1]->m_PageType, PAGETYPE_INSIDE_FRONT);
+  EXPECT_EQ(pages[5]->m_PageType, PAGETYPE_INSIDE_BACK);
+  EXPECT_EQ(pages[1]->m_ImageObjList.size(), 1u);
+  EXPECT_EQ(pages[2]->m_ImageObjList.size(), 2u);
+  EXPECT_EQ(pages[2]->m_ImageObjList[1]->m_rtLayout, (RECT{1500, 0, 3000, 2250})) << "the full right half";
+  EXPECT_EQ(m_editor.GetPageCount(), 6);
+}
+
+}  // namespace

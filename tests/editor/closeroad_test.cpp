@@ -1,0 +1,74 @@
+// The editor's close road: which answers close the program, and when the work
+// folder (the only copy of unsaved edits) is deleted.
+#include "editor/CloseRoad.h"
+#include "platform/Prompter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(CloseRoad, AnswersAndTheWorkFolder) {
+  struct Case {
+    const char* name;
+    int modified;
+    int makeBookDone;
+    std::vector<int> answers;  // to 333, then 331
+    int saveResult;
+    int closes;
+    bool workDeleted;
+    int questions;
+  };
+  const Case cases[] = {
+      {"unmodified: no question", 0, 0, {}, 1, 1, true, 0},
+      {"order made: no question", 1, 1, {}, 1, 1, true, 0},
+      {"cancel", 1, 0, {ac::IDCANCEL}, 1, 0, false, 1},
+      {"no: edits dropped", 1, 0, {ac::IDNO}, 1, 1, true, 1},
+      {"yes: saved", 1, 0, {ac::IDYES}, 1, 1, true, 1},
+      {"yes: save dialog cancelled", 1, 0, {ac::IDYES}, 2, 0, false, 1},
+      {"save failed, stay", 1, 0, {ac::IDYES, ac::IDNO}, 0, 0, false, 2},
+      {"save failed, close: the work is kept", 1, 0, {ac::IDYES, ac::IDYES}, 0, 1, false, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ac::ScriptedPrompter prompter;
+    ac::SetPrompter(&prompter);
+    for (int a : c.answers) prompter.QueueAnswer(a);
+    QStringList deleted;
+    int event = -1;
+    ac::CloseHooks hooks;
+    hooks.saveUserData = [&] { return c.saveResult; };
+    hooks.deleteFolder = [&](const QString& f) {
+      deleted << f;
+      return true;
+    };
+    hooks.fireCloseEvent = [&](int e) { event = e; };
+    ac::CloseInputs in;
+    in.modified = c.modified;
+    in.makeBookDone = c.makeBookDone;
+    in.workFolder = "/data/Temp";
+    in.imagesFolder = "/data/images";
+    EXPECT_EQ(ac::RunEditorClose(in, hooks), c.closes);
+    EXPECT_EQ(deleted.contains("/data/Temp"), c.workDeleted);
+    EXPECT_EQ(int(prompter.Messages().size()), c.questions);
+    EXPECT_EQ(event, c.closes ? 0 : -1);
+    ac::SetPrompter(nullptr);
+  }
+}
+
+TEST(CloseRoad, CoverOrderModeAsksNothing) {
+  ac::ScriptedPrompter prompter;
+  ac::SetPrompter(&prompter);
+  ac::CloseInputs in;
+  in.modified = 1;
+  in.runType = 8 | 4;
+  in.orderSent = 0;
+  int event = -1;
+  ac::CloseHooks hooks;
+  hooks.fireCloseEvent = [&](int e) { event = e; };
+  EXPECT_EQ(ac::RunEditorClose(in, hooks), 1);
+  EXPECT_TRUE(prompter.Messages().empty());
+  EXPECT_EQ(event, 1);
+  ac::SetPrompter(nullptr);
+}
+
+}  // namespace

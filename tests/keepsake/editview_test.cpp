@@ -1,0 +1,195 @@
+// The album editor view, offscreen: the page drawn on screen with its bleed
+// band, fold line and barcode mark, the page buttons, the thumbnails, and
+// the pages drawn by workers from snapshots while the GUI thread edits.
+#include "editor/PageSnapshot.h"
+#include "keepsake/KeepsakeEditView.h"
+#include "keepsake/KeepsakeView.h"
+#include "model/render/PageDraw.h"
+#include "platform/Prompter.h"
+#include "tests/support/GuiTest.h"
+#include "ui/skin/SkinButton.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPainter>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+class EditView : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ac::SetPrompter(&m_prompter);
+    m_param.m_dwBookType = 0;  // 3600 x 1200
+    m_param.m_dwCoverType = 0;
+    m_param.m_dwPageMin = 4;
+    m_param.m_dwPageMax = 20;
+    m_outer = std::make_unique<CKeepsakeView>(nullptr, nullptr);
+    m_outer->resize(1200, 800);
+    m_outer->show();
+    QApplication::processEvents();
+    m_view = m_outer->EditView();
+    m_view->OnInitialUpdate(&m_param, &m_guide, ac::BookSize{3600, 1200, 3600, 1200}, 0);
+  }
+  void TearDown() override {
+    m_outer.reset();
+    ac::SetPrompter(nullptr);
+  }
+  ac::EditorState& Editor() { return m_view->Editor(); }
+  CCartItem* AddPage(int kind, COLORREF left = 0xFFFFFF, COLORREF right = 0xFFFFFF) {
+    auto page = Editor().NewPage();
+    page->m_PageType = kind;
+    page->SetBgColor(true, left);
+    page->SetBgColor(false, right);
+    CCartItem* raw = page.get();
+    Editor().m_lstCartItem.push_back(std::move(page));
+    return raw;
+  }
+  // Screen position of a page point.
+  QPoint Screen(int x, int y) {
+    const RECT& f = Editor().m_rtFrame;
+    const float z = Editor().m_fZoom;
+    return {f.left + int(x * z), f.top + int(y * z)};
+  }
+
+  ac::ScriptedPrompter m_prompter;
+  _ST_DEFAULT_PARAM m_param;
+  CGuideTables m_guide;
+  std::unique_ptr<CKeepsakeView> m_outer;
+  CKeepsakeEditView* m_view = nullptr;
+};
+
+TEST_F(EditView, PageWithBleedBandAndFoldLine) {
+  AddPage(PAGETYPE_FRONT_COVER);
+  CCartItem* spread = AddPage(PAGETYPE_SPREAD);
+  AddPage(PAGETYPE_SPREAD);
+  ASSERT_EQ(Editor().OnUserSelectPage(spread), 0);
+  const float z = Editor().m_fZoom;
+  ASSERT_NEAR(z, 0.3f, 0.001f);
+  const QImage shot = m_view->RenderView();
+  ac::test::GrabToPng(m_view, ac::test::ShotsFolder(), "editview_spread");
+
+  // The bleed band (4 mm = 47 page pixels) carries the hatch colours; the
+  // page inside it does not.
+  const int band = int(std::lround(47.24409448818898 * z));
+  const QPoint topLeft = Screen(0, 0);
+  const QSet<QRgb> hatch{qRgb(0xC0, 0xC0, 0xC0), qRgb(0x80, 0x80, 0x80), qRgb(0x40, 0x40, 0x40)};
+  int inBand = 0, inside = 0;
+  for (int y = topLeft.y(); y < topLeft.y() + band; ++y)
+    for (int x = topLeft.x() + band; x < topLeft.x() + 400; ++x) inBand += hatch.contains(shot.pixel(x, y) | 0xFF000000);
+  for (int y = topLeft.y() + band + 2; y < topLeft.y() + 200; ++y)
+    for (int x = topLeft.x() + band + 2; x < topLeft.x() + 400; ++x) inside += hatch.contains(shot.pixel(x, y) | 0xFF000000);
+  EXPECT_GT(inBand, 20);
+  EXPECT_EQ(inside, 0);
+
+  // The fold line: two pixels at half the page width, greyer than the page beside it.
+  const int foldX = topLeft.x() + int(1800 * z);
+  const int y = topLeft.y() + 150;
+  const QRgb white = shot.pixel(foldX - 20, y);
+  EXPECT_EQ(white | 0xFF000000, 0xFFFFFFFFu);
+  EXPECT_LT(qRed(shot.pixel(foldX, y)), 0xFF);
+  EXPECT_EQ(shot.pixel(foldX + 5, y) | 0xFF000000, 0xFFFFFFFFu);
+
+  // The page buttons: both shown on a middle spread, beside the page.
+  EXPECT_TRUE(m_view->PrevButton()->isVisibleTo(m_view));
+  EXPECT_TRUE(m_view->NextButton()->isVisibleTo(m_view));
+  EXPECT_EQ(m_view->PrevButton()->geometry().left(), topLeft.x() - 33);
+}
+
+// The barcode mark sits at (W/2 - 559, H - 207) of a soft cover; it is the
+// one difference between the cover and a spread of the same colours there.
+TEST_F(EditView, BarcodeMarkOnTheCover) {
+  CCartItem* cover = AddPage(PAGETYPE_FRONT_COVER);
+  CCartItem* spread = AddPage(PAGETYPE_SPREAD);
+  ASSERT_EQ(Editor().OnUserSelectPage(cover), 0);
+  const QImage coverShot = m_view->RenderView();
+  ac::test::GrabToPng(m_view, ac::test::ShotsFolder(), "editview_cover");
+  ASSERT_EQ(Editor().OnUserSelectPage(spread), 0);
+  const QImage spreadShot = m_view->RenderView();
+  const QPoint from = Screen(1800 - 800, 1200 - 400), to = Screen(1800 - 100, 1200 - 60);
+  QRect diff;
+  for (int y = from.y(); y < to.y(); ++y)
+    for (int x = from.x(); x < to.x(); ++x)
+      if (coverShot.pixel(x, y) != spreadShot.pixel(x, y)) diff |= QRect(x, y, 1, 1);
+  ASSERT_FALSE(diff.isEmpty());
+  const QPoint origin = Screen(1800 - 559, 1200 - 207);
+  EXPECT_NEAR(diff.left(), origin.x(), 1);
+  EXPECT_NEAR(diff.top(), origin.y(), 1);
+  EXPECT_LE(diff.right(), origin.x() + int(339 * Editor().m_fZoom) + 1);
+  EXPECT_LE(diff.bottom(), origin.y() + int(127 * Editor().m_fZoom) + 1);
+}
+
+TEST_F(EditView, ThumbnailsFollowThePages) {
+  AddPage(PAGETYPE_FRONT_COVER, 0x0000FF, 0x0000FF);
+  CCartItem* spread = AddPage(PAGETYPE_SPREAD, 0x00FF00, 0x00FF00);
+  m_view->SetThumbImage(Editor().m_lstCartItem[0].get(), 0, true);
+  m_view->SetThumbImage(spread, 1, true);
+  QApplication::processEvents();
+  ASSERT_EQ(m_view->Thumbnails().size(), 2u);
+  const QImage& thumb = m_view->Thumbnails()[1];
+  ASSERT_FALSE(thumb.isNull());
+  EXPECT_EQ(thumb.pixel(20, 20) | 0xFF000000, qRgb(0, 0xFF, 0)) << "the spread's green";
+  EXPECT_EQ(thumb.pixel(thumb.width() - 1, thumb.height() - 1) | 0xFF000000, qRgb(0xF2, 0xF2, 0xF2));
+  EXPECT_EQ(m_view->Thumbnails()[0].pixel(20, 20) | 0xFF000000, qRgb(0xFF, 0, 0)) << "the cover's red";
+  m_view->RemoveThumbItem(0);
+  EXPECT_EQ(m_view->Thumbnails().size(), 1u);
+}
+
+// Workers draw the pages from snapshots while the GUI thread goes on editing
+// the album: they never read a page the GUI changes (run under
+// ThreadSanitizer in the thread-checking build).
+TEST_F(EditView, WorkersDrawSnapshotsWhileTheGuiEdits) {
+  AddPage(PAGETYPE_FRONT_COVER, 0x0000FF, 0x0000FF);
+  for (int i = 0; i < 4; ++i) {
+    CCartItem* page = AddPage(PAGETYPE_SPREAD, 0x00FF00, 0x00FF00);
+    page->AddDefaultImageObj(3600, 1200);
+    auto text = std::make_unique<CTextObj>();
+    text->m_rtText = RECT{200, 200, 1200, 500};
+    text->m_strRTF = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs48 Page\\par}";
+    page->AddObject(std::move(text));
+  }
+  ASSERT_EQ(Editor().OnUserSelectPage(Editor().m_lstCartItem[1].get()), 0);
+  auto snapshot = std::make_shared<ac::PageSnapshot>(Editor());
+  std::atomic<int> drawn{0};
+  auto work = [snapshot, &drawn](int first) {
+    for (int round = 0; round < 3; ++round)
+      for (std::size_t i = std::size_t(first); i < snapshot->Pages().size(); i += 2) {
+        QImage out(900, 300, QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&out);
+        p.scale(0.25, 0.25);
+        CCartItem* page = snapshot->Pages()[i].get();
+        if (DrawFrame(snapshot.get(), page, &p, 3600, 1200, 1, DRAW_PROGRESS, nullptr) != 1) continue;
+        p.end();
+        if ((out.pixel(100, 150) | 0xFF000000) == qRgb(0, 0xFF, 0)) ++drawn;
+      }
+  };
+  std::thread a(work, 0), b(work, 1);
+  // Meanwhile the GUI thread adds, edits and deletes pages and repaints.
+  for (int k = 0; k < 6; ++k) {
+    Editor().AddPage();
+    for (auto& page : Editor().m_lstCartItem) {
+      page->SetBgColor(true, 0x123456);
+      for (auto& obj : page->m_ImageObjList) obj->m_rtLayout.left += 1;
+    }
+    m_view->RenderView();
+    Editor().m_pEditCartItem = Editor().GetLastPage();
+    Editor().DeletePage();
+  }
+  a.join();
+  b.join();
+  EXPECT_EQ(drawn.load(), 3 * 4) << "every spread of the snapshot, green";
+  // The snapshot still shows the album as it was taken.
+  EXPECT_EQ(snapshot->Pages().size(), 5u);
+  EXPECT_EQ(snapshot->Pages()[1]->m_LeftBg.m_crColor, 0x00FF00u);
+}
+
+TEST_F(EditView, CloseWithUnmodifiedAlbumAsksNothing) {
+  AddPage(PAGETYPE_FRONT_COVER);
+  EXPECT_EQ(m_view->Close(), 1);
+  EXPECT_TRUE(m_prompter.Messages().empty());
+}
+
+}  // namespace
