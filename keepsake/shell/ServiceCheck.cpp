@@ -102,8 +102,9 @@ int GetServiceVersion(ServiceVersion* out) {
 QString AcceptParamURL(const QString& field) {
   const QString f = field.trimmed();
   if (f.isEmpty()) return {};
-  if (f.startsWith(u'/') && !f.startsWith(QLatin1String("//"))) return ServiceUrl(f);
-  if (IsServiceHostUrl(f)) return f;
+  // a path is taken on the service host, as long as it makes a valid address there
+  const QString address = f.startsWith(u'/') && !f.startsWith(QLatin1String("//")) ? ServiceUrl(f) : f;
+  if (IsServiceHostUrl(address)) return address;
   AC_LOG("parameter address refused (not the service host): %s", f);
   return {};
 }

@@ -2,6 +2,8 @@
 // version file's two fields as two arguments, never through a shell; a
 // missing program or a failed copy is a failure, and an old copy is never started.
 #include "keepsake/shell/ServiceCheck.h"
+#include "keepsake/shell/RunParams.h"
+#include "services/net/ServiceAddress.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -79,3 +81,27 @@ TEST(Updater, VersionLines) {
 }
 
 }  // namespace
+
+// The version file's parameter address is taken only on the service host; a
+// path becomes an address there only when it is a valid one.
+TEST(Updater, ParameterAddressStaysOnTheServiceHost) {
+  ac::SetServiceBase(QStringLiteral("http://127.0.0.1:9"));
+  struct Case { QString field, accepted; };
+  const Case cases[] = {
+      {"/photobook/GetNewParameter.php", "http://127.0.0.1:9/photobook/GetNewParameter.php"},
+      {"http://127.0.0.1:9/p.php", "http://127.0.0.1:9/p.php"},
+      {"http://elsewhere.example/p.php", ""},
+      {"//elsewhere.example/p.php", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field.toStdString());
+    EXPECT_EQ(ac::AcceptParamURL(c.field), c.accepted);
+  }
+  // A path that makes no valid address there is refused (bytes a fuzzer found).
+  ac::ServiceVersion v;
+  ASSERT_TRUE(ac::ParseServiceVersion(QByteArray("1.0.0.0,--update,latest,/photobook/GetNe\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFFer.php\n"), &v));
+  const QString accepted = ac::AcceptParamURL(v.paramURL);
+  EXPECT_TRUE(accepted.isEmpty() || ac::IsServiceHostUrl(accepted)) << accepted.toStdString();
+  ac::SetServiceBase(QString());
+}
