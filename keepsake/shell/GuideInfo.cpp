@@ -41,7 +41,7 @@ bool SeedLocalGuideFile() {
   const QString local = LocalGuideFile();
   if (local.isEmpty()) return false;
   if (IsExistFile(local)) return true;
-  QFile seed(QStringLiteral(":/seed/GuideLineHeight_v2.xml"));
+  QFile seed(QStringLiteral(":/seed/spine_table.xml"));
   if (!seed.open(QIODevice::ReadOnly)) {
     AC_LOG("no built-in spine table");
     return false;
