@@ -8,7 +8,7 @@
 // threads last.
 //   compose_bench            4 spreads (a few minutes)
 //   compose_bench --full     20 spreads, the whole book
-#include "bench/BenchJpeg.h"
+#include "bench/BenchSupport.h"
 #include "model/graphics/BitmapResource.h"
 #include "model/page/CartItem.h"
 #include "model/page/PageEditor.h"
@@ -42,15 +42,15 @@ double Seconds(std::chrono::steady_clock::time_point start) {
 }
 
 // One page's share of the reference: its photos decoded, a page encoded.
-void ReferencePage(const std::vector<QString>& photos, const QImage& page) {
+void ReferencePage(const QStringList& photos, const QImage& page) {
   for (const QString& p : photos) {
     std::unique_ptr<unsigned char[]> pixels;
-    bench::DecodeJpegFile(p, &pixels);
+    ac::bench::DecodeJpegFile(p, &pixels);
   }
-  (void)bench::EncodePage(page, 100);
+  (void)ac::bench::EncodePage(page, 100);
 }
 
-std::shared_ptr<CCartItem> MakeUnit(CPageEditorData* editor, int type, const std::vector<QString>& photos,
+std::shared_ptr<CCartItem> MakeUnit(CPageEditorData* editor, int type, const QStringList& photos,
                                     const QString& bg) {
   auto unit = std::make_shared<CCartItem>(editor);
   unit->m_PageType = type;
@@ -81,11 +81,7 @@ int main(int argc, char** argv) {
   const bool full = argc > 1 && std::strcmp(argv[1], "--full") == 0;
   const int spreads = full ? 20 : 4;
   QTemporaryDir dir;
-  std::vector<QString> photos;
-  for (int i = 0; i < 8; ++i) {
-    photos.push_back(dir.filePath(QStringLiteral("photo%1.jpg").arg(i)));
-    bench::MakePhoto(i, kPhotoWidth, kPhotoHeight).save(photos.back(), "JPEG", 92);
-  }
+  const QStringList photos = ac::bench::WritePhotos(dir.path(), 8, kPhotoWidth, kPhotoHeight);
   QImage paper(256, 256, QImage::Format_RGB32);
   paper.fill(qRgb(240, 232, 220));
   const QString bg = dir.filePath(QStringLiteral("paper.png"));

@@ -5,7 +5,7 @@
 // The reference, measured in the same run on one thread like the editor, is
 // what cannot be avoided: decoding the first page's photos at screen size with
 // libjpeg-turbo's DCT scaling. Prints the ratio last.
-#include "bench/BenchPhotos.h"
+#include "bench/BenchSupport.h"
 #include "editor/AlbumLoad.h"
 #include "model/render/PageDraw.h"
 #include "services/image/JpegCodec.h"

@@ -14,6 +14,7 @@
 #include "services/core/WorkerPool.h"
 #include "services/image/CheckList.h"
 #include "services/image/JpegCheck.h"
+#include "bench/BenchSupport.h"
 #include "services/image/JpegCodec.h"
 
 #include <QCoreApplication>
@@ -40,22 +41,10 @@ extern char** environ;
 
 namespace {
 
-// A photo-like picture: gradients with some texture, different per seed.
-QImage photoLike(int w, int h, int seed) {
-  QImage img(w, h, QImage::Format_RGB32);
-  for (int y = 0; y < h; ++y) {
-    auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-    for (int x = 0; x < w; ++x) {
-      const int t = ((x * 7 + y * 13 + seed * 31) ^ (x * y >> 6)) & 31;
-      row[x] = qRgb((x * 255 / w + t) & 255, (y * 255 / h + seed * 40) & 255, ((x + y) * 255 / (w + h) + t * 2) & 255);
-    }
-  }
-  return img;
-}
 
 QStringList makeFiles(const QString& folder, const QString& stem, int count, QSize size, int quality) {
   std::vector<QByteArray> variants;
-  for (int seed = 0; seed < 4; ++seed) variants.push_back(ac::EncodeJpeg(photoLike(size.width(), size.height(), seed), quality));
+  for (int seed = 0; seed < 4; ++seed) variants.push_back(ac::EncodeJpeg(ac::bench::photoLike(size.width(), size.height(), seed), quality));
   QStringList files;
   for (int i = 0; i < count; ++i) {
     const QString path = QStringLiteral("%1/%2_%3.jpg").arg(folder, stem).arg(i, 3, 10, QLatin1Char('0'));
@@ -130,14 +119,6 @@ bool bareCheckDecode(const QString& path) {
   return true;
 }
 
-// Keeps the shortest run; a failed run (-1) poisons the result.
-void keepBest(qint64& best, qint64 t) {
-  if (t < 0 || best == -2) {
-    best = -2;
-    return;
-  }
-  if (best < 0 || t < best) best = t;
-}
 
 }  // namespace
 
@@ -222,14 +203,14 @@ int main(int argc, char** argv) {
   qint64 ourCheck = -1, poolCheck = -1, refCheck = -1, peerCheck = -1;
   qint64 ourThumbs = -1, poolThumbs = -1, refThumbs = -1, peerThumbs = -1;
   for (int run = 0; run < kRuns; ++run) {
-    keepBest(ourCheck, ourCheckRun());
-    keepBest(poolCheck, poolCheckRun());
-    keepBest(refCheck, refCheckRun());
-    keepBest(peerCheck, peerCheckRun());
-    keepBest(ourThumbs, ourThumbsRun());
-    keepBest(poolThumbs, poolThumbsRun());
-    keepBest(refThumbs, refThumbsRun());
-    keepBest(peerThumbs, peerThumbsRun());
+    ac::bench::keepBest(ourCheck, ourCheckRun());
+    ac::bench::keepBest(poolCheck, poolCheckRun());
+    ac::bench::keepBest(refCheck, refCheckRun());
+    ac::bench::keepBest(peerCheck, peerCheckRun());
+    ac::bench::keepBest(ourThumbs, ourThumbsRun());
+    ac::bench::keepBest(poolThumbs, poolThumbsRun());
+    ac::bench::keepBest(refThumbs, refThumbsRun());
+    ac::bench::keepBest(peerThumbs, peerThumbsRun());
   }
   for (qint64 t : {ourCheck, poolCheck, refCheck, peerCheck, ourThumbs, poolThumbs, refThumbs, peerThumbs}) {
     if (t <= 0) {

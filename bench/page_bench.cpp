@@ -19,6 +19,7 @@
 #include "platform/System.h"
 #include "services/core/WorkerPool.h"
 #include "services/image/JpegCodec.h"
+#include "bench/BenchSupport.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -41,52 +42,6 @@ constexpr int kPageWidth = 7204, kPageHeight = 2480;
 constexpr int kPhotoWidth = 4000, kPhotoHeight = 3000;
 constexpr int kQuality = 95;
 
-double Seconds(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// A photo-like picture: smooth gradients with fine detail, so JPEG has work to do.
-QImage MakePhoto(int seed) {
-  QImage image(kPhotoWidth, kPhotoHeight, QImage::Format_RGB32);
-  for (int y = 0; y < kPhotoHeight; ++y) {
-    QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < kPhotoWidth; ++x) {
-      const int n = (x * 7 + y * 13 + seed * 31) ^ (x * y >> 6);
-      line[x] = qRgb((x / 16 + seed * 40 + (n & 15)) & 255, (y / 12 + (n >> 3 & 31)) & 255, ((x + y) / 28 + seed * 17) & 255);
-    }
-  }
-  return image;
-}
-
-// Decodes with the largest DCT reduction that still covers minWidth x minHeight.
-void DecodeJpeg(const QString& path, int minWidth, int minHeight, std::unique_ptr<unsigned char[]>* pixels) {
-  std::FILE* file = std::fopen(path.toLocal8Bit().constData(), "rb");
-  if (!file) return;
-  jpeg_decompress_struct cinfo;
-  jpeg_error_mgr jerr;
-  cinfo.err = jpeg_std_error(&jerr);
-  jpeg_create_decompress(&cinfo);
-  jpeg_stdio_src(&cinfo, file);
-  jpeg_read_header(&cinfo, TRUE);
-  cinfo.out_color_space = JCS_EXT_BGRA;
-  for (int denom = 8; denom >= 1; denom /= 2) {
-    if (int(cinfo.image_width) / denom >= minWidth && int(cinfo.image_height) / denom >= minHeight) {
-      cinfo.scale_num = 1;
-      cinfo.scale_denom = unsigned(denom);
-      break;
-    }
-  }
-  jpeg_start_decompress(&cinfo);
-  pixels->reset(new unsigned char[size_t(cinfo.output_width) * cinfo.output_height * 4]);
-  while (cinfo.output_scanline < cinfo.output_height) {
-    JSAMPROW row = pixels->get() + size_t(cinfo.output_scanline) * cinfo.output_width * 4;
-    jpeg_read_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_decompress(&cinfo);
-  jpeg_destroy_decompress(&cinfo);
-  std::fclose(file);
-}
-
 // The peak resident memory of this process since the last ResetPeakMemory, in MB (VmHWM).
 double PeakMemoryMB() {
   std::FILE* f = std::fopen("/proc/self/status", "r");
@@ -107,32 +62,6 @@ void ResetPeakMemory() {
   }
 }
 
-size_t EncodeJpeg(const QImage& page) {
-  const QImage rgb = page.format() == QImage::Format_RGB888 ? page : page.convertToFormat(QImage::Format_RGB888);
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr jerr;
-  cinfo.err = jpeg_std_error(&jerr);
-  jpeg_create_compress(&cinfo);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &buffer, &size);
-  cinfo.image_width = JDIMENSION(rgb.width());
-  cinfo.image_height = JDIMENSION(rgb.height());
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, kQuality, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row = const_cast<uchar*>(rgb.constScanLine(int(cinfo.next_scanline)));
-    jpeg_write_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  std::free(buffer);
-  return size;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -144,11 +73,7 @@ int main(int argc, char** argv) {
   vips_cache_set_max(0);  // every round decodes afresh, as ours does
   QGuiApplication app(argc, argv);
   QTemporaryDir dir;
-  std::vector<QString> photos;
-  for (int i = 0; i < 8; ++i) {
-    photos.push_back(dir.filePath(QStringLiteral("photo%1.jpg").arg(i)));
-    MakePhoto(i).save(photos.back(), "JPEG", 92);
-  }
+  const QStringList photos = ac::bench::WritePhotos(dir.path(), 8, kPhotoWidth, kPhotoHeight);
   QImage paper(256, 256, QImage::Format_RGB32);
   paper.fill(qRgb(240, 232, 220));
   const QString bgPath = dir.filePath(QStringLiteral("paper.png"));
@@ -204,7 +129,7 @@ int main(int argc, char** argv) {
         }
       }
       *bytes = size_t(ac::EncodeJpeg(drawn, kQuality).size());
-      s = Seconds(start);
+      s = ac::bench::Seconds(start);
     });
     worker.join();
     ac::SetWorkerLimit(0);
@@ -215,10 +140,10 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     for (const QString& path : photos) {
       std::unique_ptr<unsigned char[]> pixels;  // each photo in memory of its own, as the drawing holds it
-      DecodeJpeg(path, fw + 134, fh, &pixels);
+      ac::bench::DecodeJpegFile(path, &pixels, fw + 134, fh);
     }
-    *bytes = EncodeJpeg(drawn);
-    return Seconds(start);
+    *bytes = ac::bench::EncodePage(drawn, kQuality);
+    return ac::bench::Seconds(start);
   };
   // libvips: the same spread composed and saved, on `threads` threads.
   const QByteArray vipsOut = dir.filePath(QStringLiteral("vips.jpg")).toLocal8Bit();
@@ -252,7 +177,7 @@ int main(int argc, char** argv) {
       std::exit(1);
     }
     g_object_unref(canvas);
-    return Seconds(start);
+    return ac::bench::Seconds(start);
   };
 
   const unsigned cores = ac::WorkerCount();
