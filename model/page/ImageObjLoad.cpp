@@ -10,6 +10,7 @@
 #include "platform/Prompter.h"
 #include "services/catalog/BookGeometry.h"
 #include "services/core/StringTable.h"
+#include "services/image/ImageFormat.h"
 #include "services/image/JpegCodec.h"
 
 #include <QFile>
@@ -28,14 +29,12 @@ constexpr unsigned kMsgMissingFile = 143;
 constexpr unsigned kMsgClipFailed = 145;
 constexpr unsigned kMsgLoadFailed = 152;
 
-// Decoder status values as the messages report them.
-constexpr int kStatusGenericError = 1;
-constexpr int kStatusOutOfMemory = 3;
-constexpr int kStatusFileNotFound = 10;
-constexpr int kStatusUnknownFormat = 13;
-
-// Largest picture a decoder may allocate, in megabytes.
-constexpr int kAllocationLimitMB = 1024;
+// Decoder status values and the allocation limit are those of the picture decoders.
+using ac::kImageAllocationLimitMB;
+using ac::kStatusFileNotFound;
+using ac::kStatusGenericError;
+using ac::kStatusOutOfMemory;
+using ac::kStatusUnknownImageFormat;
 
 // Distance of newly placed pictures from the bleed margin, and the step
 // between pictures dropped at the same point.
@@ -64,7 +63,7 @@ void ReportLoadFailure(const QString& path, int status, const QString& reason, u
 }
 
 void ConfigureReader(QImageReader& reader) {
-  reader.setAllocationLimit(kAllocationLimitMB);
+  reader.setAllocationLimit(kImageAllocationLimitMB);
   reader.setAutoTransform(false);  // the rotate type says how the file is turned
 }
 
@@ -127,7 +126,7 @@ BitmapPtr CImageObj::ReadPicture(const QString& path, QUuid* rawFormat, QSize ne
   QImageReader reader(path);
   ConfigureReader(reader);
   if (!reader.canRead()) {
-    const int status = QFileInfo::exists(path) ? kStatusUnknownFormat : kStatusFileNotFound;
+    const int status = QFileInfo::exists(path) ? kStatusUnknownImageFormat : kStatusFileNotFound;
     ReportLoadFailure(path, status, reader.errorString(), kMsgLoadFailed);
     return nullptr;
   }
@@ -270,7 +269,7 @@ void CImageObj::SetImageInfo(const QString& path) {
     format = RawFormatOfReader(reader.format());
   }
   if (size.isEmpty()) {
-    AC_LOG("FilePath : %s\nstatus : %d / GetLastError : %d", path, kStatusUnknownFormat, 0);
+    AC_LOG("FilePath : %s\nstatus : %d / GetLastError : %d", path, kStatusUnknownImageFormat, 0);
     return;
   }
   if (m_nRotateType & 1) size.transpose();
