@@ -1,6 +1,7 @@
 #include "keepsake/KeepsakeEditView.h"
 
 #include "keepsake/KeepsakeView.h"
+#include "keepsake/OrderRoadHost.h"
 #include "model/render/PageDraw.h"
 #include "platform/Art.h"
 #include "platform/Log.h"
@@ -8,6 +9,7 @@
 #include "services/core/DataPath.h"
 #include "services/core/StringTable.h"
 #include "services/files/FileOps.h"
+#include "ui/dialogs/LoginDlg.h"
 #include "ui/skin/SkinButton.h"
 
 #include <QPainter>
@@ -32,6 +34,9 @@ CKeepsakeEditView::CKeepsakeEditView(CKeepsakeView* parent) : QWidget(parent), m
   setAttribute(Qt::WA_OpaquePaintEvent);
   const QImage pattern = ac::art::Bitmap(545);
   m_brWorkArea = pattern.isNull() ? QBrush(QColor(105, 104, 109)) : QBrush(pattern);
+  m_pOrderHost = std::make_unique<CKeepsakeOrderHost>(this);
+  m_pOrderRoad = std::make_unique<ac::OrderRoad>(m_Editor, *m_pOrderHost);
+  m_pOrderHost->m_pRoad = m_pOrderRoad.get();
   m_btnPrevPage = new CxSkinButton(this);
   m_btnNextPage = new CxSkinButton(this);
   m_btnPrevPage->setObjectName(QStringLiteral("PrevPage"));
@@ -354,4 +359,26 @@ int CKeepsakeEditView::Close() {
   const int result = ac::RunEditorClose(in, hooks);
   update();
   return result;
+}
+
+// ---- the order road -------------------------------------------------------------------
+
+void CKeepsakeEditView::MakeBook() {
+  ac::StartupState* app = m_pParentView ? m_pParentView->App() : nullptr;
+  m_pOrderHost->m_pApp = app;
+  ac::OrderRoadContext context;
+  context.runType = m_Editor.m_dwRunType;
+  context.loginDone = LoginAppState().m_bLogin != 0 || m_pOrderHost->m_bLogin != 0;
+  context.loginPass = app && app->m_bLoginPass;
+  context.memberIdArg = app ? app->run.m_strMID : QString();
+  context.workFolder = GetDataPath(2);
+  context.backupFolder = GetDataPath(3);
+  const ac::OrderRoadEnd end = m_pOrderRoad->MakeBook(context);
+  AC_LOG("MakeBook end %d", int(end));
+}
+
+bool CKeepsakeEditView::OnCommand(int id) {
+  if (id != 32793) return false;
+  MakeBook();
+  return true;
 }

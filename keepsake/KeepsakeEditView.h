@@ -7,16 +7,19 @@
 #include "editor/AlbumLoad.h"
 #include "editor/CloseRoad.h"
 #include "editor/EditorState.h"
+#include "editor/OrderRoad.h"
 
 #include <QBrush>
 #include <QImage>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class CKeepsakeView;
 class CxSkinButton;
+class CKeepsakeOrderHost;
 
 class CKeepsakeEditView : public QWidget, public ac::IEditorHost {
 public:
@@ -58,6 +61,15 @@ public:
   void StepProgress(int mode) override;
   void CloseProgress() override;
 
+  // ---- the order road -------------------------------------------------------------
+  // The order (tool bar order button, command 32793): checks, refresh, save,
+  // login, composition and hand-over.
+  void MakeBook();
+  // The editor's commands this view answers; false for any other.
+  bool OnCommand(int id);
+  ac::OrderRoad& Road() { return *m_pOrderRoad; }
+  CKeepsakeOrderHost& OrderHost() { return *m_pOrderHost; }
+
   CxSkinButton* PrevButton() const { return m_btnPrevPage; }
   CxSkinButton* NextButton() const { return m_btnNextPage; }
 
@@ -77,4 +89,7 @@ private:
   QBrush m_brWorkArea;
   std::vector<QImage> m_Thumbs;
   RECT m_rtPageGuide;
+  // The order road and its calls into the program's windows.
+  std::unique_ptr<ac::OrderRoad> m_pOrderRoad;
+  std::unique_ptr<CKeepsakeOrderHost> m_pOrderHost;
 };

@@ -4,6 +4,7 @@
 // clip-art catalogue, book size), runs the start-up initialisation once the
 // main window shows it, and shows the start dialog in a stand-alone start.
 // It hosts the album editor view, which fills it.
+#include "editor/PriceList.h"
 #include "keepsake/shell/OuterInit.h"
 #include "keepsake/shell/StartupChain.h"
 #include "services/catalog/Catalog.h"
@@ -51,6 +52,12 @@ public:
   int m_nCoverWidth = 0;
   int m_nCoverHeight = 0;
   int m_bDataInitialised = 0;
+
+  // The service's price list (book products and prices; price.js for the book chooser).
+  ac::PriceList m_PriceList;
+
+  // The application's start-up state (run parameters, parameter address).
+  ac::StartupState* App() const { return m_pApp; }
 
   // Tests: what the start dialog would do (null: show CStartDlg).
   std::function<int()> m_runStartDialog;

@@ -1,0 +1,278 @@
+#include "editor/BookResize.h"
+
+#include "model/graphics/Geometry.h"
+#include "services/catalog/BookGeometry.h"
+#include "services/files/FileOps.h"
+#include "services/net/UrlEncode.h"
+#include "services/core/StringTable.h"
+#include "platform/Log.h"
+#include "platform/Prompter.h"
+
+#include <QImageReader>
+
+#include <cmath>
+
+namespace ac {
+namespace {
+
+inline constexpr int kDrawTypeDesigned = 4;  // a designed background picture (has variants)
+
+bool HasVariant(const CImageObj& bg) { return bg.m_dwDrawType == kDrawTypeDesigned && !bg.m_strPath.isEmpty(); }
+
+QString FileNameOf(const QString& path) {
+  const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+  return path.mid(cut + 1);
+}
+
+// Everything the conversion changes of one page, to put back on failure.
+struct PageState {
+  CCartItem* page = nullptr;
+  int spineOrg = 0, spineEdit = 0;
+  RECT title;
+  QString bgPath[2];
+  int bgDraw[2] = {0, 0};
+  struct Obj {
+    RECT layout, image, text;
+  };
+  std::vector<Obj> photos, clips, qrs, texts;
+
+  static Obj Of(const CObjControl& o) { return {o.m_rtLayout, o.m_rtImage, o.m_rtText}; }
+  static void Put(CObjControl& o, const Obj& s) {
+    o.m_rtLayout = s.layout;
+    o.m_rtImage = s.image;
+    o.m_rtText = s.text;
+  }
+  template <class List>
+  static void Save(const List& list, std::vector<Obj>& out) {
+    for (const auto& o : list) out.push_back(Of(*o));
+  }
+  template <class List>
+  static void Restore(List& list, const std::vector<Obj>& in) {
+    for (std::size_t i = 0; i < list.size() && i < in.size(); ++i) Put(*list[i], in[i]);
+  }
+};
+
+PageState SaveState(CCartItem* page) {
+  PageState s;
+  s.page = page;
+  s.spineOrg = page->m_nBackboneWidthOrg;
+  s.spineEdit = page->m_nBackboneWidthEdit;
+  s.title = page->m_Title.m_rtText;
+  s.bgPath[0] = page->m_LeftBg.m_strPath;
+  s.bgPath[1] = page->m_RightBg.m_strPath;
+  s.bgDraw[0] = page->m_LeftBg.m_dwDrawType;
+  s.bgDraw[1] = page->m_RightBg.m_dwDrawType;
+  PageState::Save(page->m_ImageObjList, s.photos);
+  PageState::Save(page->m_ClipArtList, s.clips);
+  PageState::Save(page->m_QRCodeList, s.qrs);
+  PageState::Save(page->m_TextObjList, s.texts);
+  return s;
+}
+
+}  // namespace
+
+bool IResizeHost::PictureSize(const CImageObj& photo, unsigned* width, unsigned* height) {
+  if (photo.m_nImageWidth > 0 && photo.m_nImageHeight > 0) {
+    *width = photo.m_nImageWidth;
+    *height = photo.m_nImageHeight;
+  } else {
+    QImageReader reader(photo.m_strPath);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty()) return false;
+    *width = unsigned(size.width());
+    *height = unsigned(size.height());
+  }
+  // A quarter turn of the rotate-flip type swaps the sides.
+  if ((photo.m_dwImageType & (IMAGETYPE_BG_LEFT | IMAGETYPE_BG_RIGHT)) == 0 && (photo.m_nRotateType & 1))
+    std::swap(*width, *height);
+  return true;
+}
+
+bool IResizeHost::SetBackground(CCartItem& page, bool left, const QString& path, int width, int height) {
+  if (!IsExistFile(path)) return false;
+  const RECT half = left ? RECT{0, 0, width / 2, height} : RECT{width / 2, 0, width, height};
+  return page.SetBgImage(path, kDrawTypeDesigned, width, height, half, left) != 0;
+}
+
+int RoundHalfUp(double value) { return static_cast<int>(value + 0.5); }
+
+QString BackgroundSuffix(int bookType) {
+  switch (bookType) {
+    case 0: case 2: case 6: case 9: return QStringLiteral("_h");
+    case 4: case 5: case 8: return QStringLiteral("_r");
+    case 1: case 3: case 7: case 10: case 11: return QStringLiteral("_v");
+    default: return {};
+  }
+}
+
+QString ResizedBackgroundPath(const QString& path, int bookType) {
+  const QString suffix = BackgroundSuffix(bookType);
+  const qsizetype nameStart = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\')) + 1;
+  const qsizetype underscore = path.lastIndexOf(u'_');
+  const qsizetype dot = path.lastIndexOf(u'.');
+  // Only a name of the designed form stem_shape.ext has a variant.
+  if (suffix.isEmpty() || underscore < nameStart || dot < underscore) return path;
+  return path.left(underscore) + suffix + path.mid(dot);
+}
+
+RECT ScaleFrame(const RECT& r, ScalePair s) {
+  RECT out;
+  out.left = RoundHalfUp(double(s.x) * r.left);
+  out.top = RoundHalfUp(double(s.y) * r.top);
+  out.right = out.left + RoundHalfUp(double(s.x) * (r.right - r.left));
+  out.bottom = out.top + RoundHalfUp(double(s.y) * (r.bottom - r.top));
+  return out;
+}
+
+RECT ScaleEdges(const RECT& r, ScalePair s) {
+  return {RoundHalfUp(double(s.x) * r.left), RoundHalfUp(double(s.y) * r.top), RoundHalfUp(double(s.x) * r.right),
+          RoundHalfUp(double(s.y) * r.bottom)};
+}
+
+RECT FitFrameToPicture(const RECT& frame, unsigned pixelW, unsigned pixelH) {
+  if (pixelW == 0 || pixelH == 0) return frame;
+  const unsigned w = unsigned(RoundHalfUp(double(pixelW) / 3.0 * 5.0));
+  const unsigned h = unsigned(RoundHalfUp(double(w) * pixelH / pixelW));
+  RECT out = frame;
+  const int fw = frame.right - frame.left, fh = frame.bottom - frame.top;
+  if (fw > 0 && w < unsigned(fw)) {
+    out.left += (fw - int(w)) / 2;
+    out.right = out.left + int(w);
+  }
+  if (fh > 0 && h < unsigned(fh)) {
+    out.top += (fh - int(h)) / 2;
+    out.bottom = out.top + int(h);
+  }
+  return out;
+}
+
+ResizeOutcome ResizeAllPages(EditorState& ed, ScalePair cover, ScalePair spread, const QString& imageBase,
+                             IResizeHost& host) {
+  ResizeOutcome outcome;
+  const int bookType = ed.BookType();
+  const int coverType = ed.CoverType();
+
+  // 1. The variants to fetch, each address once.
+  std::map<QString, QString> downloads;
+  for (const auto& page : ed.Pages()) {
+    if (!page) {
+      outcome.failure = QStringLiteral("missing page");
+      return outcome;
+    }
+    for (const CImageObj* bg : {&page->m_LeftBg, &page->m_RightBg}) {
+      if (!HasVariant(*bg)) continue;
+      const QString n = ResizedBackgroundPath(bg->m_strPath, bookType);
+      if (n == bg->m_strPath || IsExistFile(n)) continue;
+      downloads[imageBase + QStringLiteral("/bgimage/") + ac::PathSegment(FileNameOf(n))] = n;
+    }
+  }
+  if (!downloads.empty()) host.Download(downloads);
+
+  // 2. Every page converted; the state before is kept to put back.
+  std::vector<PageState> saved;
+  for (const auto& owned : ed.Pages()) saved.push_back(SaveState(owned.get()));
+  auto fail = [&](const QString& why) {
+    AC_LOG("resize stopped: %s", why);
+    for (PageState& s : saved) {
+      CCartItem* page = s.page;
+      page->m_nBackboneWidthOrg = s.spineOrg;
+      page->m_nBackboneWidthEdit = s.spineEdit;
+      page->m_Title.m_rtText = s.title;
+      CImageObj* bgs[2] = {&page->m_LeftBg, &page->m_RightBg};
+      const QSize area = ed.PageAreaSize(page);
+      for (int i = 0; i < 2; ++i) {
+        if (bgs[i]->m_strPath == s.bgPath[i]) continue;
+        if (!s.bgPath[i].isEmpty())
+          host.SetBackground(*page, i == 0, s.bgPath[i], area.width() + page->m_nBackboneWidthEdit, area.height());
+        bgs[i]->m_dwDrawType = s.bgDraw[i];
+      }
+      PageState::Restore(page->m_ImageObjList, s.photos);
+      PageState::Restore(page->m_ClipArtList, s.clips);
+      PageState::Restore(page->m_QRCodeList, s.qrs);
+      PageState::Restore(page->m_TextObjList, s.texts);
+    }
+    outcome.ok = false;
+    outcome.droppedBackgrounds = 0;
+    outcome.failure = why;
+    return outcome;
+  };
+
+  for (const auto& owned : ed.Pages()) {
+    CCartItem* page = owned.get();
+    const ScalePair s = page->m_PageType == PAGETYPE_FRONT_COVER ? cover : spread;
+    if (page->m_PageType == PAGETYPE_FRONT_COVER && coverType != kCoverLeather) {
+      ed.ResetBackboneWidth(-1, page, false);
+      ed.SetFrameRect(page);
+      if (!page->m_Title.m_strRTF.isEmpty() && ed.m_pGuide) {
+        RECT bleed;
+        GetBleedRect(*ed.m_pGuide, bookType, page->m_PageType, coverType, 1.0f, &bleed);
+        RECT& t = page->m_Title.m_rtText;
+        t.left = ed.m_BookSize.nBookWidth / 2;
+        t.top = bleed.top + 47;
+        t.right = t.left + (ed.m_rtFrame.Height() - bleed.top - bleed.bottom - 94);
+        t.bottom = t.top + page->m_nBackboneWidthEdit;
+      }
+    } else {
+      ed.SetFrameRect(page);
+    }
+    const QSize area = ed.PageAreaSize(page);
+    const int W = area.width() + page->m_nBackboneWidthEdit, H = area.height();
+    for (const bool left : {true, false}) {
+      CImageObj& bg = left ? page->m_LeftBg : page->m_RightBg;
+      if (!HasVariant(bg)) continue;
+      const QString n = ResizedBackgroundPath(bg.m_strPath, bookType);
+      if (n == bg.m_strPath) continue;
+      if (!host.SetBackground(*page, left, n, W, H)) {
+        bg.ClearImage();
+        bg.m_dwDrawType = kDrawTypeDesigned;
+        ++outcome.droppedBackgrounds;
+      }
+    }
+    for (auto& photo : page->m_ImageObjList) {
+      if (!photo) return fail(QStringLiteral("missing photo entry"));
+      RECT frame = ScaleFrame(photo->m_rtLayout, s);
+      if (photo->m_strPath.isEmpty()) {
+        photo->m_rtLayout = photo->m_rtImage = frame;
+        continue;
+      }
+      unsigned pw = 0, ph = 0;
+      if (!host.PictureSize(*photo, &pw, &ph) || pw == 0 || ph == 0)
+        return fail(QStringLiteral("FilePath : %1").arg(photo->m_strPath));
+      frame = FitFrameToPicture(frame, pw, ph);
+      photo->m_rtLayout = frame;
+      photo->m_rtImage = GetFillRect(frame.left, frame.top, frame.right, frame.bottom, int(pw), int(ph));
+    }
+    for (auto& clip : page->m_ClipArtList) {
+      if (!clip) return fail(QStringLiteral("missing clip-art entry"));
+      RECT r = ScaleEdges(clip->m_rtImage, s);
+      int nw = 0, nh = 0;
+      clip->GetImageSize(&nw, &nh, r.right - r.left, r.bottom - r.top);
+      if (nw > 0 && r.right - r.left > nw) r.right = r.left + nw;
+      if (nh > 0 && r.bottom - r.top > nh) r.bottom = r.top + nh;
+      clip->m_rtImage = clip->m_rtLayout = r;
+    }
+    for (auto& qr : page->m_QRCodeList) {
+      if (!qr) return fail(QStringLiteral("missing QR entry"));
+      // A QR code keeps its pixel size and only moves.
+      const int w = qr->m_rtLayout.right - qr->m_rtLayout.left, h = qr->m_rtLayout.bottom - qr->m_rtLayout.top;
+      RECT r;
+      r.left = RoundHalfUp(double(s.x) * qr->m_rtLayout.left);
+      r.top = RoundHalfUp(double(s.y) * qr->m_rtLayout.top);
+      r.right = r.left + w;
+      r.bottom = r.top + h;
+      qr->m_rtLayout = qr->m_rtImage = r;
+    }
+    for (auto& text : page->m_TextObjList) {
+      if (!text) return fail(QStringLiteral("missing text entry"));
+      text->m_rtText = ScaleEdges(text->m_rtText, s);
+      host.FitText(*page, *text, ed.m_rtFrame.Width(), ed.m_rtFrame.Height());
+    }
+  }
+  for (const auto& owned : ed.Pages()) ed.Host()->SetThumbImage(owned.get(), ed.ThumbIndexOf(owned.get()), false);
+  ed.UpdateFrameRect();
+  if (outcome.droppedBackgrounds > 0) ShowMessage(LoadFormatString(525), MB_OK);
+  outcome.ok = true;
+  return outcome;
+}
+
+}  // namespace ac

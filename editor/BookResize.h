@@ -1,0 +1,62 @@
+#pragma once
+// Converting every page unit to a new book size: the designed backgrounds
+// exchanged for the variants of the new page shape (fetched first), the
+// cover's spine and spine title recomputed, every photo, clip art, QR code
+// and text rectangle scaled by new size / old size. A conversion that
+// cannot finish puts every page back as it was and reports failure: a book
+// is never left half converted.
+#include "editor/EditorState.h"
+
+#include <QString>
+#include <map>
+
+namespace ac {
+
+struct ScalePair {
+  float x = 1.0f;
+  float y = 1.0f;
+};
+
+// Add 0.5 and cut toward zero.
+int RoundHalfUp(double value);
+// The background suffix of a book type's page shape ("_h", "_r", "_v"); empty outside 0-11.
+QString BackgroundSuffix(int bookType);
+// The variant of a designed background for a book type: the stem up to its
+// last "_", the suffix, the extension. A path without "_" after its folder,
+// or without an extension, names no variant and is kept.
+QString ResizedBackgroundPath(const QString& path, int bookType);
+// A photo frame scaled by its top-left corner and size.
+RECT ScaleFrame(const RECT& frame, ScalePair s);
+// A rectangle scaled edge by edge (clip art, texts).
+RECT ScaleEdges(const RECT& r, ScalePair s);
+// The scaled frame of a photo with a picture of pixelW x pixelH: shrunk,
+// centred, to the picture's on-page size (pixels x 5 / 3) in a dimension
+// where that is smaller.
+RECT FitFrameToPicture(const RECT& frame, unsigned pixelW, unsigned pixelH);
+
+// What the conversion needs from around it.
+class IResizeHost {
+public:
+  virtual ~IResizeHost() = default;
+  // Fetches the missing variants (URL -> local path); the downloader window.
+  virtual void Download(const std::map<QString, QString>& /*urlToPath*/) {}
+  // The picture's pixel size after its rotate-flip; false when it cannot be loaded.
+  virtual bool PictureSize(const CImageObj& photo, unsigned* width, unsigned* height);
+  // Sets a background picture on a half; false when the file is missing or unreadable.
+  virtual bool SetBackground(CCartItem& page, bool left, const QString& path, int width, int height);
+  // Fits a text into the page after its rectangle was scaled.
+  virtual void FitText(CCartItem& /*page*/, CTextObj& /*text*/, int /*width*/, int /*height*/) {}
+};
+
+struct ResizeOutcome {
+  bool ok = false;
+  int droppedBackgrounds = 0;  // backgrounds without a variant, removed (text 525 once)
+  QString failure;             // what stopped the conversion
+};
+
+// Converts every page for the editor's (already new) book type and sizes.
+// imageBase is URL_Image (variants come from <imageBase>/bgimage/<name>).
+ResizeOutcome ResizeAllPages(EditorState& editor, ScalePair cover, ScalePair spread, const QString& imageBase,
+                             IResizeHost& host);
+
+}  // namespace ac

@@ -1,0 +1,458 @@
+#include "editor/OrderRoad.h"
+
+#include "model/graphics/Geometry.h"
+#include "model/text/RichEditCtrlEx.h"
+#include "services/catalog/BookGeometry.h"
+#include "services/catalog/Catalog.h"
+#include "services/core/DataPath.h"
+#include "services/core/OsHelpers.h"
+#include "services/core/StringTable.h"
+#include "services/files/FileOps.h"
+#include "services/net/Connectivity.h"
+#include "services/net/OrderQueries.h"
+#include "services/net/ServiceAddress.h"
+#include "platform/Log.h"
+#include "platform/Prompter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPainterPath>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <optional>
+
+namespace ac {
+
+// ---- the host's defaults ------------------------------------------------------------
+
+bool IOrderRoadHost::Online() { return InternetConnected() != 0; }
+bool IOrderRoadHost::UpdateBookType(const _ST_DEFAULT_PARAM& param) { return CallDBUpdateBookType(param) != 0; }
+bool IOrderRoadHost::SetUploadInfo(const _ST_DEFAULT_PARAM& param, QString* basketUrl) {
+  return ac::SetUploadInfo(param, GetDataPath(12), basketUrl) != 0;
+}
+bool IOrderRoadHost::GetBrowserInfo(_ST_XML_BROWSERINFO* browser) {
+  return ac::GetBrowserInfo(GetDataPath(2), browser) != 0;
+}
+void IOrderRoadHost::OpenUrl(const QString& url, const QString& browserKey) { GotoURL(url, &browserKey); }
+
+namespace {
+
+int Topmost(const QString& text, unsigned icon = 0) {
+  AC_LOG("%s", text);
+  return ShowMessage(text, MB_OK | icon | MB_TOPMOST);
+}
+
+QString FileNameOf(const QString& path) {
+  const qsizetype cut = std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'));
+  return path.mid(cut + 1);
+}
+
+// The head of the page list: the front cover when the book has one.
+CCartItem* HeadPage(const EditorState& ed) { return ed.Pages().empty() ? nullptr : ed.Pages().front().get(); }
+
+std::vector<POINT> RotatedCorners(float angle, const RECT& r, POINT c) {
+  std::vector<POINT> pts{{r.left, r.top}, {r.left, r.bottom}, {r.right, r.bottom}, {r.right, r.top}};
+  for (POINT& p : pts) RotatePoint(angle, c.x, c.y, &p);
+  return pts;
+}
+
+}  // namespace
+
+// ---- rectangle tests -----------------------------------------------------------------
+
+bool IsRectInside(float angle, const RECT& rect, const RECT& area, POINT centre) {
+  if (angle == 0.0f)
+    return rect.left >= area.left && rect.top >= area.top && rect.right <= area.right && rect.bottom <= area.bottom;
+  for (const POINT& p : RotatedCorners(angle, rect, centre))
+    if (!PtInRect(area, p)) return false;
+  return true;
+}
+
+bool IsRectOverlap(float angle, const RECT& rect, const RECT& area, POINT centre) {
+  if (angle == 0.0f)
+    return std::max(rect.left, area.left) < std::min(rect.right, area.right) &&
+           std::max(rect.top, area.top) < std::min(rect.bottom, area.bottom);
+  QPolygonF poly;
+  for (const POINT& p : RotatedCorners(angle, rect, centre)) poly << QPointF(p.x, p.y);
+  QPainterPath path;
+  path.setFillRule(Qt::WindingFill);
+  path.addPolygon(poly);
+  path.closeSubpath();
+  return path.intersects(ToQRectF(area));
+}
+
+// ---- labels ----------------------------------------------------------------------------
+
+QString OrderRoad::PageLabel(const CCartItem* page, int ordinal) {
+  switch (page ? page->m_PageType : PAGETYPE_SPREAD) {
+    case PAGETYPE_FRONT_COVER: return LoadFormatString(282);
+    case PAGETYPE_INSIDE_FRONT: return LoadFormatString(455);
+    case PAGETYPE_INSIDE_BACK: return LoadFormatString(456);
+    default: return QStringLiteral("%1~%2").arg(2 * ordinal - 1).arg(2 * ordinal);
+  }
+}
+
+QString OrderRoad::BackgroundLabel(const CCartItem* page, int ordinal, bool left) {
+  switch (page ? page->m_PageType : PAGETYPE_SPREAD) {
+    case PAGETYPE_FRONT_COVER: return LoadFormatString(left ? 179 : 180);
+    case PAGETYPE_SPREAD: return QString::number(left ? 2 * ordinal - 1 : 2 * ordinal);
+    default: return PageLabel(page, ordinal);
+  }
+}
+
+QString OrderRoad::BlankPagesText(bool coverBlank, const std::vector<std::pair<int, int>>& runs) {
+  QString b;
+  if (coverBlank) b = QStringLiteral("%1 %2").arg(LoadFormatString(283), LoadFormatString(282));
+  for (const auto& [first, last] : runs) {
+    if (b.isEmpty()) b = LoadFormatString(283) + QStringLiteral(" %1~%2").arg(first).arg(last);
+    else b += QStringLiteral(", %1~%2").arg(first).arg(last);
+  }
+  return b;
+}
+
+bool OrderRoad::IsBlankPage(const CCartItem* page) {
+  return page && page->m_ImageObjList.empty() && page->m_ClipArtList.empty() && page->m_TextObjList.empty() &&
+         page->m_LeftBg.m_strPath.isEmpty() && page->m_RightBg.m_strPath.isEmpty();
+}
+
+// ---- the checks of one page -------------------------------------------------------------------
+
+bool OrderRoad::CheckImageObjectListData(ImageObjList* list, const QString& label) {
+  if (!list) {
+    Topmost(LoadFormatString(276));
+    return false;
+  }
+  bool emptyFrame = false;
+  for (auto& entry : *list) {
+    if (!entry) {
+      Topmost(LoadFormatString(280));
+      return false;
+    }
+    CImageObj* obj = static_cast<CImageObj*>(entry.get());
+    if (obj->m_strPath.isEmpty()) {
+      emptyFrame = true;
+      break;
+    }
+    if (!IsExistFile(obj->m_strPath)) {
+      // The photo keeps its reference and shows as broken: the user can put
+      // the file back or replace the photo; nothing is lost without undo.
+      obj->m_bBroken = 1;
+      Topmost(LoadFormatString(336, label, FileNameOf(obj->m_strPath)));
+      return false;
+    }
+  }
+  if (!emptyFrame) return true;
+  Topmost(LoadFormatString(279, label));
+  // Empty frames go to the end of the list, in their order: drawn last, on top.
+  std::stable_partition(list->begin(), list->end(), [](const auto& o) { return !o->m_strPath.isEmpty(); });
+  return false;
+}
+
+bool OrderRoad::CheckTextObjectListData(CCartItem* page, const QString& label, RECT area) {
+  if (!page) {
+    Topmost(LoadFormatString(276));
+    return false;
+  }
+  area.left += 10;
+  area.top += 10;
+  area.right -= 10;
+  area.bottom -= 10;
+  RECT half = area;
+  const int middle = (area.left + area.right) / 2;
+  if (page->m_PageType == PAGETYPE_INSIDE_FRONT) half.left = middle;
+  else if (page->m_PageType == PAGETYPE_INSIDE_BACK) half.right = middle;
+  for (const auto& entry : page->m_TextObjList) {
+    if (!entry) {
+      Topmost(LoadFormatString(280));
+      return false;
+    }
+    const CTextObj& text = *entry;
+    if (IsRectEmpty(text.m_rtText) || text.m_strRTF.isEmpty()) continue;
+    const POINT centre{(text.m_rtText.left + text.m_rtText.right) / 2, (text.m_rtText.top + text.m_rtText.bottom) / 2};
+    if (!IsRectOverlap(text.m_fAngle, text.m_rtText, area, centre)) continue;
+    if (!m_host.TextFits(*page, text, half)) {
+      Topmost(LoadFormatString(421, label));
+      return false;
+    }
+  }
+  return true;
+}
+
+bool OrderRoad::CheckBackground(CImageObj* background, const QString& label) {
+  if (!background) return false;
+  if (background->m_strPath.isEmpty() || IsExistFile(background->m_strPath)) return true;
+  Topmost(LoadFormatString(277, label));
+  return false;
+}
+
+// ---- the whole album --------------------------------------------------------------------------
+
+bool OrderRoad::CheckCartItemData() {
+  const int coverType = m_editor.CoverType();
+  const BookSize& size = m_editor.m_BookSize;
+  int p = 0, ordinal = 0, blankCount = 0;
+  bool coverBlank = false;
+  std::vector<std::pair<int, int>> runs;
+  std::optional<std::pair<int, int>> run;
+  auto closeRun = [&] {
+    if (run) runs.push_back(*run);
+    run.reset();
+  };
+  for (const auto& owned : m_editor.Pages()) {
+    CCartItem* page = owned.get();
+    const int type = page->m_PageType;
+    if (coverType == kCoverLeather && type != PAGETYPE_SPREAD) continue;
+    if (coverType == kCoverSoft && (type == PAGETYPE_INSIDE_FRONT || type == PAGETYPE_INSIDE_BACK)) continue;
+    if (type == PAGETYPE_SPREAD) {
+      p += 2;
+      ++ordinal;
+    }
+    if (type == PAGETYPE_FRONT_COVER || type == PAGETYPE_SPREAD) {
+      if (IsBlankPage(page)) {
+        ++blankCount;
+        if (type == PAGETYPE_FRONT_COVER) coverBlank = true;
+        else if (run) run->second = p;
+        else run = std::make_pair(p - 1, p);
+      } else {
+        closeRun();
+      }
+    }
+    const QString label = PageLabel(page, ordinal);
+    if (!CheckImageObjectListData(&page->m_ImageObjList, label)) {
+      m_host.ShowPage(page);
+      return false;
+    }
+    if (!CheckImageObjectListData(&page->m_ClipArtList, label)) return false;
+    RECT area{0, 0, size.nBookWidth, size.nBookHeight};
+    if (type == PAGETYPE_FRONT_COVER) {
+      if (coverType == kCoverHard) area = RECT{0, 0, size.nCoverWidth, size.nCoverHeight};
+      area.right += page->m_nBackboneWidthEdit;
+    }
+    if (!CheckTextObjectListData(page, label, area)) return false;
+    if (type != PAGETYPE_INSIDE_FRONT && !CheckBackground(&page->m_LeftBg, BackgroundLabel(page, ordinal, true)))
+      return false;
+    if (type != PAGETYPE_INSIDE_BACK && !CheckBackground(&page->m_RightBg, BackgroundLabel(page, ordinal, false)))
+      return false;
+  }
+  if (blankCount > 0) {
+    closeRun();
+    const QString text = LoadFormatString(281, BlankPagesText(coverBlank, runs));
+    AC_LOG("%s", text);
+    if (ShowMessage(text, MB_YESNO | MB_ICONQUESTION | MB_TOPMOST) != IDYES) {
+      m_host.ShowPage(HeadPage(m_editor));
+      return false;
+    }
+  }
+  for (const auto& page : m_editor.Pages())
+    for (const auto& photo : page->m_ImageObjList) {
+      const auto* obj = static_cast<const CImageObj*>(photo.get());
+      if (obj && (obj->m_FaceInfo.bAlarm & 1) && obj->m_fAngle == 0.0f) {
+        Topmost(LoadFormatString(433));
+        return true;
+      }
+    }
+  return true;
+}
+
+bool OrderRoad::CheckMaxPage() {
+  const int n = m_editor.GetPageCount();
+  const int max = m_editor.m_pDefaultParam ? int(m_editor.m_pDefaultParam->m_dwPageMax) : 0;
+  if (n <= max) return true;
+  AC_LOG("MakeBook : %d > %d", n, max);
+  Topmost(LoadFormatString(272, max, n));
+  return false;
+}
+
+int OrderRoad::GetOpenFlag() const {
+  const int n = m_editor.GetPageCount();
+  int photos = 0;
+  for (const auto& page : m_editor.Pages()) {
+    if (!page->m_ClipArtList.empty()) {
+      AC_LOG("%s", LoadFormatString(326));
+      return 1;
+    }
+    if (!page->m_TextObjList.empty()) {
+      AC_LOG("%s", LoadFormatString(328));
+      return 1;
+    }
+    if (page->m_PageType == PAGETYPE_SPREAD) photos += int(page->m_ImageObjList.size());
+  }
+  return (photos == n || photos == 2 * n) ? 0 : 1;
+}
+
+unsigned OrderRoad::GetMaxImageCount() const {
+  std::size_t most = 0;
+  for (const auto& page : m_editor.Pages()) most = std::max(most, page->m_ImageObjList.size());
+  return unsigned(most);
+}
+
+QString OrderRoad::GetBookTitle() const {
+  const CCartItem* first = HeadPage(m_editor);
+  if (!first || first->m_Title.m_strRTF.isEmpty()) return {};
+  CRichEditCtrlEx measure;
+  measure.SetRTF(first->m_Title.m_strRTF);
+  return measure.GetWindowText().left(50);
+}
+
+// ---- the road -----------------------------------------------------------------------------------
+
+void OrderRoad::Stop() { m_host.SetRedraw(true); }
+
+OrderRoadEnd OrderRoad::MakeBook(const OrderRoadContext& context) {
+  EditorState& ed = m_editor;
+  _ST_DEFAULT_PARAM* param = ed.m_pDefaultParam;
+  if (!m_host.Online()) {
+    Topmost(LoadFormatString(359));
+    return OrderRoadEnd::kOffline;
+  }
+  m_host.EndTextEditing();
+  ed.ReleaseSelect();
+  ed.Host()->Invalidate();
+  if (!m_host.IsAct()) {
+    Topmost(LoadFormatString(550));
+    return OrderRoadEnd::kNotSold;
+  }
+  m_host.SetRedraw(false);
+  CCartItem* first = HeadPage(ed);
+  const int coverType = ed.CoverType();
+  const int bookType = ed.BookType();
+
+  // The spine: a book whose spine is wider than its type allows is corrected first.
+  if (param && ed.m_pGuide && first && first->m_PageType == PAGETYPE_FRONT_COVER) {
+    const int s = GetMaxBackboneWidth(*ed.m_pGuide, bookType, param->m_dwPageMax, coverType);
+    if (s == 0 || first->m_nBackboneWidthOrg == 0 || s < first->m_nBackboneWidthOrg) {
+      if (ed.ResetBackboneWidth(ed.GetPageCount(), first, true)) {
+        Prompter().MessageBox(LoadFormatString(552), LoadFormatString(275), MB_OK | MB_ICONWARNING);
+        if (ed.m_pEditCartItem == first) ed.UpdateFrameRect();
+        else m_host.ShowPage(first);
+        ed.SetModifyFlag(1);
+        Stop();
+        return OrderRoadEnd::kSpineCorrected;
+      }
+      AC_LOG("%s", LoadFormatString(553));
+    }
+  }
+  if (ed.m_bPageChanged && (coverType == kCoverSoft || coverType == kCoverHard)) {
+    ed.m_bPageChanged = 0;
+    Prompter().MessageBox(LoadFormatString(274), LoadFormatString(275), MB_OK | MB_ICONWARNING);
+    if (ed.m_pEditCartItem != first) m_host.ShowPage(first);
+    Stop();
+    return OrderRoadEnd::kPagesChanged;
+  }
+  if (!CheckCartItemData()) {
+    AC_LOG("CheckCartItemData Failed");
+    Stop();
+    return OrderRoadEnd::kCheckFailed;
+  }
+  if (!param || bookType > 11 || bookType < 0) {
+    Topmost(LoadFormatString(268));
+    Stop();
+    return OrderRoadEnd::kBadBookType;
+  }
+  const bool plugin = m_host.PluginRunning();
+  if (!plugin && (!m_host.UpdateDefaultParam() || param->m_strNewSessionID.isEmpty())) {
+    AC_LOG("UpdateDefaultParam Failed");
+    Stop();
+    return OrderRoadEnd::kParamFailed;
+  }
+  const bool coverOrder = (context.runType & kRunTypePcid) != 0;
+  if (!coverOrder) {
+    const int n = ed.GetPageCount();
+    if (n < 1) {
+      Topmost(LoadFormatString(270));
+      Stop();
+      return OrderRoadEnd::kNoPages;
+    }
+    if (n < int(param->m_dwPageMin)) {
+      Topmost(LoadFormatString(271, int(param->m_dwPageMin), n));
+      Stop();
+      return OrderRoadEnd::kTooFewPages;
+    }
+    if (n > int(param->m_dwPageMax)) {
+      Topmost(LoadFormatString(272, int(param->m_dwPageMax), n));
+      Stop();
+      return OrderRoadEnd::kTooManyPages;
+    }
+  }
+  if (!m_host.UpdateBookType(*param)) {
+    AC_LOG("%s", LoadFormatString(329));
+    ShowMessage(LoadFormatString(329), MB_OK | MB_ICONWARNING);
+    Stop();
+    return OrderRoadEnd::kBookTypeFailed;
+  }
+  if (!coverOrder && ed.m_bModify) {
+    AC_LOG("Call SaveUserData");
+    const int saved = m_host.SaveUserData();
+    if (saved == 0) {
+      Topmost(LoadFormatString(232));
+      Stop();
+      return OrderRoadEnd::kSaveFailed;
+    }
+    if (saved == 2) {
+      AC_LOG("UserCancel");
+      Stop();
+      return OrderRoadEnd::kSaveCancelled;
+    }
+  }
+  bool needLogin = false;
+  if (context.runType & 1) needLogin = !context.loginDone;
+  else if (context.runType & 2) needLogin = context.memberIdArg.isEmpty();
+  if (context.loginPass) needLogin = false;
+  if (needLogin && !m_host.Login()) {
+    AC_LOG("Login Cancel");
+    Stop();
+    return OrderRoadEnd::kLoginCancelled;
+  }
+  if (!plugin) m_host.SetUploadInfo(*param, &m_strBasketURL);
+
+  _ST_XML_BROWSERINFO browser;
+  DefaultBrowserInfo(&browser);
+  m_host.GetBrowserInfo(&browser);
+
+  const QString folder = QDir(context.workFolder).filePath(QStringLiteral("Composition"));
+  FolderOperation(folder, QString(), FO_DELETE_KIND, false);
+  QDir().mkpath(folder);
+  for (const auto& page : ed.Pages())
+    if (page.get() != ed.m_pEditCartItem) page->FreeImageMemory();
+  AC_LOG("working set before the composition: %llu bytes", static_cast<unsigned long long>(ed.Host()->WorkingSetSize()));
+  const bool composed = m_host.RunComposition(folder);
+  if (composed) {
+    ed.m_bMakeBookDone = 1;
+    AC_LOG("Composition successed");
+  } else {
+    AC_LOG("Composition Cancel");
+  }
+  FolderOperation(folder, QString(), FO_DELETE_KIND, false);
+  if (!composed) {
+    Stop();
+    return OrderRoadEnd::kCompositionCancelled;
+  }
+
+  // The ordered work stays in the backup folder.
+  QFile::remove(QDir(context.workFolder).filePath(QStringLiteral("albumcraft_temp.xml")));
+  if (!context.backupFolder.isEmpty()) {
+    FolderOperation(context.backupFolder, QString(), FO_DELETE_KIND, false);
+    if (!FolderOperation(context.workFolder, context.backupFolder, FO_RENAME_KIND, false))
+      AC_LOG("%s : %s", LoadFormatString(130), context.backupFolder);
+  }
+
+  const bool ie = IsDefaultBrowser(browser);
+  if (ie && plugin) {
+    AC_LOG("SendFireEvent : ALLDONE");
+    m_host.SendOrderDone();
+    return OrderRoadEnd::kSentToPlugin;
+  }
+  if (!ie && m_strBasketURL.isEmpty()) m_host.SetUploadInfo(*param, &m_strBasketURL);
+  Topmost(LoadFormatString(267), ie ? MB_ICONINFORMATION : 0);
+  // Only a basket page on the service host is opened; else the home page.
+  const QString target = !m_strBasketURL.isEmpty() && IsOnServiceHost(m_strBasketURL)
+                             ? m_strBasketURL
+                             : RebaseServiceUrl(LoadFormatString(266));
+  m_host.OpenUrl(target, ie ? QString() : browser.strSubKey);
+  if (!ie) m_host.SetOrderSent();
+  m_host.CloseProgram();
+  return OrderRoadEnd::kSentToBrowser;
+}
+
+}  // namespace ac

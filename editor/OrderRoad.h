@@ -1,0 +1,114 @@
+#pragma once
+// The order road: from the finished album to an order. MakeBook checks the
+// album page by page, refreshes the book's parameters, registers the book
+// type, saves unsaved work, logs the user in when needed, runs the
+// composition and hands the result to the browser plug-in or the user's
+// browser. Everything that needs a window or another part of the program
+// (the login and composition dialogs, the save, the plug-in link, the
+// parameter refresh) is a call of IOrderRoadHost; messages go through the
+// prompter. The small editor operations the composition and the tool bar
+// use (page count limit, open flag, photo count, book title) live here too.
+#include "editor/EditorState.h"
+
+#include <QString>
+
+struct _ST_XML_BROWSERINFO;
+
+namespace ac {
+
+// What the road needs beyond the editor's pages. The defaults reach the
+// service and the file system; the program's view fills in the rest.
+class IOrderRoadHost {
+public:
+  virtual ~IOrderRoadHost() = default;
+  virtual bool Online();
+  // Ends in-place text editing and closes the text, snap and QR tools.
+  virtual void EndTextEditing() {}
+  // Switches the editor's drawing off and on again (repainting it and the dock palette).
+  virtual void SetRedraw(bool /*on*/) {}
+  // Shows a page in the editor (the page list's switch).
+  virtual void ShowPage(CCartItem* /*page*/) {}
+  // The book type is still sold (the price list's act flag).
+  virtual bool IsAct() { return true; }
+  // The browser plug-in's process is alive.
+  virtual bool PluginRunning() { return false; }
+  // The parameter refresh before an order (shows its own messages).
+  virtual bool UpdateDefaultParam() { return false; }
+  virtual bool UpdateBookType(const _ST_DEFAULT_PARAM& param);
+  // 1 saved, 0 failed, 2 cancelled.
+  virtual int SaveUserData() { return 0; }
+  // The modal login dialog; true for OK.
+  virtual bool Login() { return false; }
+  virtual bool SetUploadInfo(const _ST_DEFAULT_PARAM& param, QString* basketUrl);
+  virtual bool GetBrowserInfo(_ST_XML_BROWSERINFO* browser);
+  // The modal composition dialog over folder; true when it ended with OK.
+  virtual bool RunComposition(const QString& /*folder*/) { return false; }
+  // The editor's text fitting test: the text fits its box inside area.
+  virtual bool TextFits(const CCartItem& /*page*/, const CTextObj& /*text*/, const RECT& /*area*/) { return true; }
+  // Opens an address in the user's browser.
+  virtual void OpenUrl(const QString& url, const QString& browserKey);
+  // The order-done event (6) to the plug-in.
+  virtual void SendOrderDone() {}
+  // Marks the order as sent for the program's end.
+  virtual void SetOrderSent() {}
+  // Posts the close of the main window.
+  virtual void CloseProgram() {}
+};
+
+// The program's situation at the order.
+struct OrderRoadContext {
+  std::uint32_t runType = 1;  // 1 stand-alone, 2 with run parameters, 8 bit: one cover
+  bool loginDone = false;     // a login succeeded in this run
+  bool loginPass = false;     // the service notice allows use without login
+  QString memberIdArg;        // the command line's member id
+  QString workFolder;         // the album's work folder
+  QString backupFolder;       // where ordered work is kept
+};
+
+// Where MakeBook ended.
+enum class OrderRoadEnd {
+  kOffline, kNotSold, kSpineCorrected, kPagesChanged, kCheckFailed, kBadBookType, kParamFailed, kNoPages,
+  kTooFewPages, kTooManyPages, kBookTypeFailed, kSaveFailed, kSaveCancelled, kLoginCancelled,
+  kCompositionCancelled, kSentToBrowser, kSentToPlugin,
+};
+
+class OrderRoad {
+public:
+  OrderRoad(EditorState& editor, IOrderRoadHost& host) : m_editor(editor), m_host(host) {}
+
+  OrderRoadEnd MakeBook(const OrderRoadContext& context);
+
+  // The page checks; false stops the road (messages shown inside).
+  bool CheckCartItemData();
+  bool CheckImageObjectListData(ImageObjList* list, const QString& label);
+  bool CheckTextObjectListData(CCartItem* page, const QString& label, RECT area);
+  static bool CheckBackground(CImageObj* background, const QString& label);
+  // Page count against PageMax (text 272 when over).
+  bool CheckMaxPage();
+  int GetOpenFlag() const;
+  unsigned GetMaxImageCount() const;
+  QString GetBookTitle() const;
+
+  // The page's label in messages; ordinal is the spread's number (from 1).
+  static QString PageLabel(const CCartItem* page, int ordinal);
+  // The labels of a page's left and right backgrounds.
+  static QString BackgroundLabel(const CCartItem* page, int ordinal, bool left);
+  // The text of the blank-page question's list, from the blank front cover
+  // and the runs of blank spreads (first page, last page).
+  static QString BlankPagesText(bool coverBlank, const std::vector<std::pair<int, int>>& runs);
+  static bool IsBlankPage(const CCartItem* page);
+
+  // The basket page address the login check found (empty until then).
+  QString m_strBasketURL;
+
+private:
+  void Stop();
+  EditorState& m_editor;
+  IOrderRoadHost& m_host;
+};
+
+// Rectangle tests for an object rotated by angle about centre.
+bool IsRectInside(float angle, const RECT& rect, const RECT& area, POINT centre);
+bool IsRectOverlap(float angle, const RECT& rect, const RECT& area, POINT centre);
+
+}  // namespace ac

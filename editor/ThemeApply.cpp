@@ -1,0 +1,129 @@
+#include "editor/ThemeApply.h"
+
+#include "services/core/StringTable.h"
+#include "platform/Log.h"
+#include "platform/Prompter.h"
+
+namespace ac {
+
+std::vector<ThemeStep> PlanThemeSteps(const std::vector<int>& kinds, int themePages, int coverType, int pageCount) {
+  std::vector<ThemeStep> steps;
+  if (themePages < 2) return steps;  // a theme of its cover alone has no spreads to give
+  int n = std::max(themePages - 1, pageCount / 2);
+  const int initial = int(kinds.size());
+  int t = 1;
+  for (int v = 1; v <= n; ++v) {
+    ThemeStep step;
+    step.position = v;
+    step.create = v >= initial;
+    const int kind = step.create ? PAGETYPE_SPREAD : kinds[std::size_t(v)];
+    if (coverType != kCoverHard && (kind == PAGETYPE_INSIDE_FRONT || kind == PAGETYPE_INSIDE_BACK)) {
+      ++n;  // passed over; the spreads after it still get their turn
+      continue;
+    }
+    step.pageType = kind;
+    if (coverType == kCoverHard) {
+      if (kind == PAGETYPE_INSIDE_BACK) step.pageType = PAGETYPE_SPREAD;
+      if (v == n && initial <= n + 1) step.pageType = PAGETYPE_INSIDE_BACK;
+    }
+    step.theme = t;
+    steps.push_back(step);
+    if (++t >= themePages) t = 1;
+  }
+  return steps;
+}
+
+void ClearUndoHistory(EditorState& editor) {
+  editor.m_Undo.clear();
+  editor.m_Redo.clear();
+}
+
+ThemeEnd LoadTheme(EditorState& ed, const QString& url, IThemeHost& host, _ST_XML_TEMPLATEDATA* theme,
+                   QString* themeUrl) {
+  ed.ReleaseSelect();
+  ed.Host()->CloseObjectTools();
+  ed.Host()->Invalidate();
+  if (url.isEmpty()) {
+    ShowMessage(LoadFormatString(230), MB_OK);
+    return ThemeEnd::kNoUrl;
+  }
+  if (ed.m_bModify && ShowMessage(LoadFormatString(231), MB_YESNO | MB_ICONQUESTION | MB_TOPMOST) == IDYES) {
+    AC_LOG("Call SaveUserData");
+    const int saved = host.SaveUserData();
+    if (saved == 0) {
+      ShowMessage(LoadFormatString(232), MB_OK | MB_TOPMOST);
+      return ThemeEnd::kSaveFailed;
+    }
+    if (saved == 2) return ThemeEnd::kSaveCancelled;
+  }
+  _ST_XML_TEMPLATEDATA read;
+  if (!host.ReadTheme(url, &read)) {
+    // Nothing was changed: the album and its undo history stay as they were.
+    AC_LOG("theme not read: %s", url);
+    return ThemeEnd::kReadFailed;
+  }
+  if (int(read.BookType) != ed.BookType()) {
+    AC_LOG("Invalide BookType (Param : %d / Theme : %d)", ed.BookType(), int(read.BookType));
+    return ThemeEnd::kWrongBookType;
+  }
+  *theme = std::move(read);
+
+  const int W = ed.m_rtFrame.Width() > 0 ? int(ed.m_rtFrame.Width() * ed.m_fZoom) : ed.m_BookSize.nBookWidth;
+  const int H = ed.m_rtFrame.Height() > 0 ? int(ed.m_rtFrame.Height() * ed.m_fZoom) : ed.m_BookSize.nBookHeight;
+  std::vector<int> kinds;
+  for (const auto& page : ed.Pages()) kinds.push_back(page->m_PageType);
+  const std::vector<ThemeStep> steps = PlanThemeSteps(kinds, theme->PageCount(), ed.CoverType(), ed.GetPageCount());
+  if (!steps.empty()) ed.Host()->ShowProgress(LoadFormatString(233), LoadFormatString(234), int(steps.size()));
+  const int spine = ed.m_pEditCartItem ? ed.m_pEditCartItem->m_nBackboneWidthEdit : 0;
+  ThemeEnd end = ThemeEnd::kApplied;
+  for (const ThemeStep& step : steps) {
+    std::unique_ptr<CCartItem> fresh;
+    CCartItem* page = nullptr;
+    if (step.create) {
+      fresh = ed.NewPage();
+      page = fresh.get();
+    } else {
+      page = ed.m_lstCartItem[std::size_t(step.position)].get();
+    }
+    page->m_PageType = step.pageType;
+    ed.Host()->StepProgress(0);
+    if (!page->ReplaceTheme(&theme->Pages[std::size_t(step.theme)], 0, 0, W - spine, H)) {
+      AC_LOG("ReplaceTheme failed (page %d)", step.position);
+      end = ThemeEnd::kPageFailed;
+      break;
+    }
+    if (fresh) {
+      const bool beforeBack = !ed.m_lstCartItem.empty() && ed.m_lstCartItem.back()->m_PageType == PAGETYPE_INSIDE_BACK;
+      const int at = beforeBack ? int(ed.m_lstCartItem.size()) - 1 : int(ed.m_lstCartItem.size());
+      const int thumbs = ed.ThumbCount();
+      ed.m_lstCartItem.insert(ed.m_lstCartItem.begin() + at, std::move(fresh));
+      ed.Host()->SetThumbImage(page, beforeBack ? thumbs - 1 : thumbs, true);
+    } else {
+      ed.Host()->SetThumbImage(page, ed.ThumbIndexOf(page), false);
+    }
+  }
+  CCartItem* head = ed.Pages().empty() ? nullptr : ed.Pages().front().get();
+  if (head && head->m_PageType == PAGETYPE_FRONT_COVER) {
+    ed.ResetBackboneWidth(-1, head, true);
+    if (ed.CoverType() != kCoverLeather && end == ThemeEnd::kApplied && theme->PageCount() > 0) {
+      ed.Host()->StepProgress(0);
+      const bool hard = ed.CoverType() == kCoverHard;
+      const int cw = hard ? ed.m_BookSize.nCoverWidth : ed.m_BookSize.nBookWidth;
+      const int ch = hard ? ed.m_BookSize.nCoverHeight : ed.m_BookSize.nBookHeight;
+      if (!head->ReplaceTheme(&theme->Pages[0], 0, 0, cw + head->m_nBackboneWidthOrg, ch)) end = ThemeEnd::kPageFailed;
+      ed.Host()->SetThumbImage(head, 0, false);
+    }
+  }
+  ed.UpdateFrameRect();
+  ed.Host()->CloseProgress();
+  ed.m_strCoverID.clear();
+  if (themeUrl) *themeUrl = url;
+  // The theme replaced the book: its pages cannot be undone one by one.
+  ClearUndoHistory(ed);
+  ed.Host()->Invalidate();
+  ed.Host()->UpdatePageInfo();
+  ed.SetModifyFlag(1);
+  return end;
+}
+
+}  // namespace ac

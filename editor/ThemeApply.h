@@ -1,0 +1,53 @@
+#pragma once
+// Applying a theme (a template album of the service) to the whole album:
+// each spread keeps its photos and takes a theme spread's backgrounds, clip
+// art and empty frames, in the theme's order and over again; the album grows
+// when the theme has more spreads; the cover takes the theme's cover unless
+// the book has a material cover. The theme replaces the book, so a theme
+// that was applied empties the undo history; a theme that could not be read
+// changes nothing and keeps it.
+#include "editor/EditorState.h"
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+namespace ac {
+
+// One album position the theme loop visits.
+struct ThemeStep {
+  int position = 0;     // index in the page list
+  int theme = 0;        // the theme page record applied
+  bool create = false;  // a new page unit at the end (before an inside back cover)
+  int pageType = PAGETYPE_SPREAD;  // the page's kind afterwards
+};
+
+// The loop over the album: kinds are the page list's kinds in order,
+// themePages the theme's record count (record 0 its cover), pageCount the
+// album's page count. Theme spreads repeat in order, never the theme cover.
+// Inside covers of a book without a hard cover are passed over (the loop
+// runs one position longer, so every spread is themed).
+std::vector<ThemeStep> PlanThemeSteps(const std::vector<int>& kinds, int themePages, int coverType, int pageCount);
+
+// What applying a theme needs from around it.
+class IThemeHost {
+public:
+  virtual ~IThemeHost() = default;
+  // 1 saved, 0 failed, 2 cancelled (asked only with unsaved changes).
+  virtual int SaveUserData() { return 1; }
+  // Reads the theme at url into data and fetches its materials; false when
+  // it cannot be had (offline, unreadable).
+  virtual bool ReadTheme(const QString& url, _ST_XML_TEMPLATEDATA* data) = 0;
+};
+
+enum class ThemeEnd { kApplied, kNoUrl, kSaveFailed, kSaveCancelled, kReadFailed, kWrongBookType, kPageFailed };
+
+// LoadTheme: asks to save unsaved work, reads the theme, applies it. The
+// pages done stay when one page cannot take its theme page.
+ThemeEnd LoadTheme(EditorState& editor, const QString& url, IThemeHost& host, _ST_XML_TEMPLATEDATA* themeData,
+                   QString* themeUrl);
+
+// Empties the undo and redo lists (a change that cannot be undone).
+void ClearUndoHistory(EditorState& editor);
+
+}  // namespace ac

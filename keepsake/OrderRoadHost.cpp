@@ -1,0 +1,83 @@
+#include "keepsake/OrderRoadHost.h"
+
+#include "keepsake/KeepsakeEditView.h"
+#include "keepsake/KeepsakeView.h"
+#include "keepsake/OrderJob.h"
+#include "keepsake/shell/DefaultParams.h"
+#include "keepsake/shell/StartupChain.h"
+#include "order/window/CompositionDlg.h"
+#include "services/core/DataPath.h"
+#include "services/net/OrderQueries.h"
+#include "services/net/ServiceQuery.h"
+#include "platform/Log.h"
+
+#include <QMetaObject>
+
+void CKeepsakeOrderHost::EndTextEditing() { m_pView->Editor().Host()->CloseObjectTools(); }
+
+void CKeepsakeOrderHost::SetRedraw(bool on) {
+  m_pView->setUpdatesEnabled(on);
+  if (on) m_pView->update();
+}
+
+void CKeepsakeOrderHost::ShowPage(CCartItem* page) {
+  if (page) m_pView->Editor().OnUserSelectPage(page);
+  m_pView->update();
+}
+
+bool CKeepsakeOrderHost::IsAct() {
+  ac::EditorState& ed = m_pView->Editor();
+  CKeepsakeView* outer = dynamic_cast<CKeepsakeView*>(m_pView->parentWidget());
+  if (!outer || !ed.m_pDefaultParam) return true;
+  // A price list that cannot be had says nothing about the product: only a
+  // list that is there and does not offer the cover stops the order.
+  if (!outer->m_PriceList.GetPriceInfo() || outer->m_PriceList.m_lstPriceKind.empty()) return true;
+  return outer->m_PriceList.IsAct(*ed.m_pDefaultParam) != 0;
+}
+
+bool CKeepsakeOrderHost::UpdateDefaultParam() {
+  ac::EditorState& ed = m_pView->Editor();
+  if (!m_pApp || !ed.m_pDefaultParam) return false;
+  return ac::UpdateDefaultParam(true, m_pApp->run, &m_pApp->m_strParamURL, ed.m_pDefaultParam) != 0;
+}
+
+int CKeepsakeOrderHost::SaveUserData() { return m_pView->m_saveUserData ? m_pView->m_saveUserData() : 0; }
+
+bool CKeepsakeOrderHost::Login() {
+  CLoginDlg dlg(m_pView);
+  dlg.m_pEditView = this;
+  return dlg.DoModal() == QDialog::Accepted;
+}
+
+_ST_DEFAULT_PARAM* CKeepsakeOrderHost::DefaultParam() { return m_pView->Editor().m_pDefaultParam; }
+
+void CKeepsakeOrderHost::SetBasketURL(const QString& url) {
+  // The login's basket page is kept only on the service host.
+  if (m_pRoad && ac::IsOnServiceHost(url)) m_pRoad->m_strBasketURL = url;
+}
+
+bool CKeepsakeOrderHost::RunComposition(const QString& folder) {
+  if (m_runComposition) return m_runComposition(folder);
+  ac::EditorState& ed = m_pView->Editor();
+  ac::OrderJobInput in;
+  in.editor = &ed;
+  in.road = m_pRoad;
+  in.folder = folder;
+  in.workFolder = GetDataPath(2);
+  in.logFolder = GetDataPath(11);
+  if (CLog* log = GetLog()) in.logPath = log->Path();
+  if (ed.CoverType() == ac::kCoverHard && ed.m_pDefaultParam)
+    in.coverId = GetCoverID(ed.m_pDefaultParam->m_strNewSessionID).trimmed();
+  std::optional<ac::CompositionJob> job = ac::BuildCompositionJob(in);
+  if (!job) {
+    AC_LOG("composition job could not be built");
+    return false;
+  }
+  CCompositionDlg dlg(std::move(*job), m_pView);
+  return dlg.exec() == QDialog::Accepted && dlg.Result().ok;
+}
+
+void CKeepsakeOrderHost::CloseProgram() {
+  QWidget* top = m_pView->window();
+  QMetaObject::invokeMethod(top, [top] { top->close(); }, Qt::QueuedConnection);
+}

@@ -1,0 +1,169 @@
+// Resizing every page to a new book size: background variant names (a name
+// without an underscore kept), the rounding of frames, photos shrunk to their
+// pictures, QR codes keeping their pixel size, variants fetched once, dropped
+// backgrounds told once, and a failed conversion putting the book back.
+#include "editor/BookResize.h"
+#include "tests/editor/BookFixture.h"
+
+#include "platform/Prompter.h"
+#include "services/core/StringTable.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+TEST(BookResizeRules, BackgroundVariants) {
+  struct Case {
+    const char* path;
+    int bookType;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"/d/bgimage/bg_012_h.jpg", 4, "/d/bgimage/bg_012_r.jpg"},
+      {"/d/bgimage/bg_012_h.jpg", 2, "/d/bgimage/bg_012_h.jpg"},
+      {"/d/bgimage/bg_012_h.jpg", 7, "/d/bgimage/bg_012_v.jpg"},
+      {"/d/bgimage/plain.jpg", 4, "/d/bgimage/plain.jpg"},        // no underscore: kept
+      {"/home/a_b/bgimage/plain.jpg", 4, "/home/a_b/bgimage/plain.jpg"},  // the folder's underscore is not the name's
+      {"/d/bgimage/bg_012_h", 4, "/d/bgimage/bg_012_h"},          // no extension: kept
+      {"/d/bgimage/bg_012_h.jpg", 12, "/d/bgimage/bg_012_h.jpg"},  // no such book type
+  };
+  for (const Case& c : cases) EXPECT_EQ(ac::ResizedBackgroundPath(c.path, c.bookType), c.expected) << c.path;
+}
+
+TEST(BookResizeRules, FramesAndPictures) {
+  const RECT scaled = ac::ScaleFrame({10, 10, 110, 60}, {1.5f, 1.5f});
+  EXPECT_EQ(scaled, (RECT{15, 15, 165, 90}));
+  EXPECT_EQ(ac::FitFrameToPicture(scaled, 120, 60), (RECT{15, 15, 165, 90}));
+  EXPECT_EQ(ac::FitFrameToPicture(scaled, 60, 30), (RECT{40, 27, 140, 77}));
+  EXPECT_EQ(ac::ScaleEdges({10, 10, 21, 21}, {0.5f, 0.5f}), (RECT{5, 5, 11, 11}));
+  EXPECT_EQ(ac::RoundHalfUp(2.5), 3);
+  EXPECT_EQ(ac::RoundHalfUp(2.49), 2);
+}
+
+class CountingHost : public ac::IResizeHost {
+public:
+  void Download(const std::map<QString, QString>& list) override {
+    downloads.push_back(list);
+    for (const auto& [url, path] : list)
+      if (!missing.contains(QFileInfo(path).fileName())) {
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly)) f.write("bg");
+      }
+  }
+  bool PictureSize(const CImageObj& photo, unsigned* w, unsigned* h) override {
+    if (photo.m_strPath.contains("broken")) return false;
+    *w = 120;
+    *h = 60;
+    return true;
+  }
+  bool SetBackground(CCartItem& page, bool left, const QString& path, int, int) override {
+    if (!QFile::exists(path)) return false;
+    (left ? page.m_LeftBg : page.m_RightBg).m_strPath = path;
+    return true;
+  }
+  std::vector<std::map<QString, QString>> downloads;
+  QStringList missing;
+};
+
+class BookResize : public ::testing::Test {
+protected:
+  void SetUp() override {
+    m_param.m_dwPageMax = 40;
+    m_param.m_dwBookType = 4;  // the new book type is already stored
+    m_param.m_dwCoverType = ac::kCoverLeather;
+    m_editor.m_BookSize = {3600, 1800, 3600, 1800};
+    m_bg = m_dir.filePath("bg_012_h.jpg");
+    QFile f(m_bg);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("bg");
+  }
+  CCartItem* AddSpread() {
+    CCartItem* page = m_book.AddPage(PAGETYPE_SPREAD);
+    page->m_LeftBg.m_strPath = m_bg;
+    page->m_LeftBg.m_dwDrawType = 4;
+    return page;
+  }
+  ac::test::BookFixture m_book;
+  ac::ScriptedPrompter& m_prompter = m_book.prompter;
+  _ST_DEFAULT_PARAM& m_param = m_book.param;
+  ac::EditorState& m_editor = m_book.editor;
+  QTemporaryDir m_dir;
+  QString m_bg;
+  CountingHost m_host;
+};
+
+TEST_F(BookResize, ConvertsEveryPage) {
+  CCartItem* a = AddSpread();
+  AddSpread();  // the same background: fetched once
+  auto photo = std::make_unique<CImageObj>();
+  photo->m_strPath = "photo.jpg";
+  photo->m_rtLayout = {10, 10, 110, 60};
+  a->m_ImageObjList.push_back(std::move(photo));
+  auto frame = std::make_unique<CImageObj>();
+  frame->m_rtLayout = {10, 10, 110, 60};
+  a->m_ImageObjList.push_back(std::move(frame));
+  auto qr = std::make_unique<CQRCodeObj>();
+  qr->m_rtLayout = qr->m_rtImage = {100, 100, 160, 160};
+  a->m_QRCodeList.push_back(std::move(qr));
+  auto text = std::make_unique<CTextObj>();
+  text->m_rtText = {100, 100, 200, 150};
+  a->m_TextObjList.push_back(std::move(text));
+
+  const ac::ResizeOutcome out = ac::ResizeAllPages(m_editor, {1, 1}, {1.5f, 1.5f}, "http://img.example", m_host);
+  ASSERT_TRUE(out.ok) << out.failure.toStdString();
+  ASSERT_EQ(m_host.downloads.size(), 1u);
+  ASSERT_EQ(m_host.downloads[0].size(), 1u);
+  EXPECT_EQ(m_host.downloads[0].begin()->first, "http://img.example/bgimage/bg_012_r.jpg");
+  EXPECT_EQ(a->m_LeftBg.m_strPath, m_dir.filePath("bg_012_r.jpg"));
+  EXPECT_EQ(a->m_ImageObjList[0]->m_rtLayout, (RECT{15, 15, 165, 90}));
+  EXPECT_EQ(a->m_ImageObjList[1]->m_rtLayout, (RECT{15, 15, 165, 90}));
+  EXPECT_EQ(a->m_ImageObjList[1]->m_rtImage, a->m_ImageObjList[1]->m_rtLayout);
+  EXPECT_EQ(a->m_QRCodeList[0]->m_rtLayout, (RECT{150, 150, 210, 210}));
+  EXPECT_EQ(a->m_TextObjList[0]->m_rtText, (RECT{150, 150, 300, 225}));
+  EXPECT_TRUE(m_prompter.Messages().empty());
+}
+
+TEST_F(BookResize, MissingVariantsAreDroppedAndToldOnce) {
+  AddSpread();
+  AddSpread();
+  m_host.missing << "bg_012_r.jpg";
+  const ac::ResizeOutcome out = ac::ResizeAllPages(m_editor, {1, 1}, {1, 1}, "http://img.example", m_host);
+  ASSERT_TRUE(out.ok);
+  EXPECT_EQ(out.droppedBackgrounds, 2);
+  for (const auto& page : m_editor.Pages()) EXPECT_TRUE(page->m_LeftBg.m_strPath.isEmpty());
+  ASSERT_EQ(m_prompter.Messages().size(), 1u);
+  EXPECT_EQ(m_prompter.Messages()[0].text, LoadFormatString(525));
+}
+
+TEST_F(BookResize, AFailedConversionPutsTheBookBack) {
+  CCartItem* a = AddSpread();
+  CCartItem* b = AddSpread();
+  auto good = std::make_unique<CImageObj>();
+  good->m_strPath = "photo.jpg";
+  good->m_rtLayout = {10, 10, 110, 60};
+  a->m_ImageObjList.push_back(std::move(good));
+  auto text = std::make_unique<CTextObj>();
+  text->m_rtText = {100, 100, 200, 150};
+  a->m_TextObjList.push_back(std::move(text));
+  auto broken = std::make_unique<CImageObj>();
+  broken->m_strPath = "broken.jpg";
+  broken->m_rtLayout = {20, 20, 120, 70};
+  b->m_ImageObjList.push_back(std::move(broken));
+
+  const ac::ResizeOutcome out = ac::ResizeAllPages(m_editor, {1, 1}, {1.5f, 1.5f}, "http://img.example", m_host);
+  EXPECT_FALSE(out.ok);
+  EXPECT_TRUE(out.failure.contains("broken.jpg"));
+  // Nothing half converted: the first page is as it was.
+  EXPECT_EQ(a->m_ImageObjList[0]->m_rtLayout, (RECT{10, 10, 110, 60}));
+  EXPECT_EQ(a->m_TextObjList[0]->m_rtText, (RECT{100, 100, 200, 150}));
+  EXPECT_EQ(a->m_LeftBg.m_strPath, m_bg);
+  EXPECT_EQ(b->m_ImageObjList[0]->m_rtLayout, (RECT{20, 20, 120, 70}));
+  EXPECT_TRUE(m_prompter.Messages().empty());
+}
+
+}  // namespace

@@ -1,0 +1,495 @@
+// The order road without windows: MakeBook's steps with a recording host
+// (each check, limit and message, the three hand-overs), the page checks
+// (blank-page runs, empty frames, missing photos and backgrounds), the
+// rectangle tests, the open flag, and one whole road against the stand-in.
+#include "editor/OrderRoad.h"
+#include "tests/editor/BookFixture.h"
+
+#include "platform/Prompter.h"
+#include "services/catalog/Catalog.h"
+#include "services/core/StringTable.h"
+#include "services/net/Connectivity.h"
+#include "services/net/HttpTransfer.h"
+#include "services/net/OrderQueries.h"
+#include "services/net/ServiceAddress.h"
+#include "tests/support/TestSupport.h"
+#include "tools/standin/StandInService.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using ac::OrderRoad;
+using ac::OrderRoadEnd;
+
+// Records the road's calls; answers as told.
+class FakeHost : public ac::IOrderRoadHost {
+public:
+  std::vector<std::string> calls;
+  bool online = true, act = true, plugin = false, param = true, bookType = true, login = true, composed = true;
+  bool useService = false;  // the service-bound steps go to the real service
+  int save = 1;
+  QString basket, subKey, openedUrl, openedKey;
+  CCartItem* shown = nullptr;
+  _ST_DEFAULT_PARAM* paramRecord = nullptr;
+
+  bool Online() override { return useService ? IOrderRoadHost::Online() : online; }
+  void ShowPage(CCartItem* page) override {
+    shown = page;
+    calls.push_back("show");
+  }
+  bool IsAct() override { return act; }
+  bool PluginRunning() override { return plugin; }
+  bool UpdateDefaultParam() override {
+    calls.push_back("param");
+    if (param && paramRecord && paramRecord->m_strNewSessionID.isEmpty()) paramRecord->m_strNewSessionID = "SID1";
+    return param;
+  }
+  bool UpdateBookType(const _ST_DEFAULT_PARAM& p) override {
+    calls.push_back("booktype");
+    return useService ? IOrderRoadHost::UpdateBookType(p) : bookType;
+  }
+  int SaveUserData() override {
+    calls.push_back("save");
+    return save;
+  }
+  bool Login() override {
+    calls.push_back("login");
+    return login;
+  }
+  bool SetUploadInfo(const _ST_DEFAULT_PARAM& p, QString* url) override {
+    calls.push_back("upload");
+    if (useService) return IOrderRoadHost::SetUploadInfo(p, url);
+    if (!basket.isEmpty()) *url = basket;
+    return !basket.isEmpty();
+  }
+  bool GetBrowserInfo(_ST_XML_BROWSERINFO* b) override {
+    calls.push_back("browser");
+    if (useService) return IOrderRoadHost::GetBrowserInfo(b);
+    if (!subKey.isEmpty()) b->strSubKey = subKey;
+    return true;
+  }
+  bool RunComposition(const QString& folder) override {
+    calls.push_back("compose");
+    composedFolderExisted = QDir(folder).exists();
+    return composed;
+  }
+  void OpenUrl(const QString& url, const QString& key) override {
+    openedUrl = url;
+    openedKey = key;
+    calls.push_back("open");
+  }
+  void SendOrderDone() override { calls.push_back("done6"); }
+  void SetOrderSent() override { calls.push_back("sent"); }
+  void CloseProgram() override { calls.push_back("close"); }
+  bool TextFits(const CCartItem&, const CTextObj& text, const RECT&) override { return !text.m_strRTF.contains("LONG"); }
+  bool composedFolderExisted = false;
+};
+
+class OrderRoadTest : public ::testing::Test {
+public:  // the rows of the step table reach the fixture
+  void SetUp() override {
+    ASSERT_TRUE(m_dir.isValid());
+    m_photo = m_dir.filePath("photo.jpg");
+    QFile f(m_photo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not empty");
+    Reset();
+  }
+  // A fresh road: empty book, default answers, a stand-alone start after a login.
+  void Reset() {
+    m_editor.DeleteCartItem();
+    m_prompter.Clear();
+    m_host = FakeHost();
+    m_host.paramRecord = &m_param;
+    m_param.m_dwPageMax = 8;
+    m_param.m_dwPageMin = 4;
+    m_param.m_dwBookType = 0;
+    m_param.m_strNewSessionID = "SID0";
+    m_editor.m_bModify = 0;
+    m_editor.m_bPageChanged = 0;
+    m_road.m_strBasketURL.clear();
+    m_context = ac::OrderRoadContext();
+    m_context.runType = 1;
+    m_context.loginDone = true;
+    m_context.workFolder = m_dir.filePath("Temp");
+    m_context.backupFolder = m_dir.filePath("Temp_Backup");
+    QDir().mkpath(m_context.workFolder);
+  }
+
+  // A book from page kinds, each page filled with one photo unless blank.
+  void Build(const std::vector<int>& kinds, int coverType, const std::vector<bool>& blank = {}) {
+    m_param.m_dwCoverType = std::uint32_t(coverType);
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+      auto page = m_editor.NewPage();
+      page->m_PageType = kinds[i];
+      if (i >= blank.size() || !blank[i]) AddPhoto(page.get(), m_photo);
+      m_editor.m_lstCartItem.push_back(std::move(page));
+    }
+    CCartItem* first = m_editor.m_lstCartItem.empty() ? nullptr : At(0);
+    if (first && first->m_PageType == PAGETYPE_FRONT_COVER)
+      m_editor.ResetBackboneWidth(m_editor.GetPageCount(), first, false);
+    m_editor.m_pEditCartItem = first;
+  }
+  static CImageObj* AddPhoto(CCartItem* page, const QString& path) {
+    auto obj = std::make_unique<CImageObj>();
+    obj->m_dwImageType = IMAGETYPE_PHOTO;
+    obj->m_strPath = path;
+    obj->m_rtLayout = {10, 10, 100, 100};
+    CImageObj* raw = obj.get();
+    page->m_ImageObjList.push_back(std::move(obj));
+    return raw;
+  }
+  CCartItem* At(int i) const { return m_editor.m_lstCartItem.at(std::size_t(i)).get(); }
+  QStringList Shown() const {
+    QStringList texts;
+    for (const auto& m : m_prompter.Messages()) texts << m.text;
+    return texts;
+  }
+  // A text of the table was shown (its opening words, before any value).
+  bool ShownText(int number) const {
+    const QString head = LoadFormatString(number).left(8);
+    for (const QString& t : Shown())
+      if (t.contains(head)) return true;
+    return false;
+  }
+  OrderRoadEnd Run() { return m_road.MakeBook(m_context); }
+
+  QTemporaryDir m_dir;
+  QString m_photo;
+  ac::test::BookFixture m_book;
+  ac::ScriptedPrompter& m_prompter = m_book.prompter;
+  _ST_DEFAULT_PARAM& m_param = m_book.param;
+  ac::EditorState& m_editor = m_book.editor;
+  FakeHost m_host;
+  OrderRoad m_road{m_editor, m_host};
+  ac::OrderRoadContext m_context;
+};
+
+// The road's stops, one row each: what was set up, where it ended, the text shown.
+TEST_F(OrderRoadTest, StepTable) {
+  struct Case {
+    const char* name;
+    std::function<void(OrderRoadTest&)> setup;
+    OrderRoadEnd end;
+    int text;  // 0: none expected
+    std::vector<std::string> calls;
+  };
+  const std::vector<std::string> toCompose = {"param", "booktype", "upload", "browser", "compose"};
+  const Case cases[] = {
+      {"offline", [](OrderRoadTest& t) { t.m_host.online = false; }, OrderRoadEnd::kOffline, 359, {}},
+      {"type no longer sold", [](OrderRoadTest& t) { t.m_host.act = false; }, OrderRoadEnd::kNotSold, 550, {}},
+      {"pages changed", [](OrderRoadTest& t) { t.m_editor.m_bPageChanged = 1; }, OrderRoadEnd::kPagesChanged, 274, {}},
+      {"book type out of range",
+       [](OrderRoadTest& t) {
+         t.m_editor.DeleteCartItem();
+         t.Build({0, 0}, ac::kCoverLeather);
+         t.m_param.m_dwBookType = 12;
+       },
+       OrderRoadEnd::kBadBookType, 268, {}},
+      {"parameters not refreshed", [](OrderRoadTest& t) { t.m_host.param = false; }, OrderRoadEnd::kParamFailed, 0,
+       {"param"}},
+      {"no session after the refresh",
+       [](OrderRoadTest& t) {
+         t.m_param.m_strNewSessionID.clear();
+         t.m_host.paramRecord = nullptr;
+       },
+       OrderRoadEnd::kParamFailed, 0, {"param"}},
+      {"too few pages", [](OrderRoadTest& t) { t.m_param.m_dwPageMin = 10; }, OrderRoadEnd::kTooFewPages, 271,
+       {"param"}},
+      {"too many pages", [](OrderRoadTest& t) { t.m_param.m_dwPageMax = 2; }, OrderRoadEnd::kTooManyPages, 272,
+       {"param"}},
+      {"book type not registered", [](OrderRoadTest& t) { t.m_host.bookType = false; },
+       OrderRoadEnd::kBookTypeFailed, 329, {"param", "booktype"}},
+      {"save failed",
+       [](OrderRoadTest& t) {
+         t.m_editor.m_bModify = 1;
+         t.m_host.save = 0;
+       },
+       OrderRoadEnd::kSaveFailed, 232, {"param", "booktype", "save"}},
+      {"save cancelled",
+       [](OrderRoadTest& t) {
+         t.m_editor.m_bModify = 1;
+         t.m_host.save = 2;
+       },
+       OrderRoadEnd::kSaveCancelled, 0, {"param", "booktype", "save"}},
+      {"login cancelled",
+       [](OrderRoadTest& t) {
+         t.m_context.loginDone = false;
+         t.m_host.login = false;
+       },
+       OrderRoadEnd::kLoginCancelled, 0, {"param", "booktype", "login"}},
+      {"no login needed when the notice allows it",
+       [](OrderRoadTest& t) {
+         t.m_context.loginDone = false;
+         t.m_context.loginPass = true;
+         t.m_host.composed = false;
+       },
+       OrderRoadEnd::kCompositionCancelled, 0, toCompose},
+      {"a parameter start with a member id needs no login",
+       [](OrderRoadTest& t) {
+         t.m_context.runType = 2;
+         t.m_context.memberIdArg = "M1";
+         t.m_host.composed = false;
+       },
+       OrderRoadEnd::kCompositionCancelled, 0, toCompose},
+      {"composition cancelled", [](OrderRoadTest& t) { t.m_host.composed = false; },
+       OrderRoadEnd::kCompositionCancelled, 0, toCompose},
+      {"cover-order mode skips the limits and the save",
+       [](OrderRoadTest& t) {
+         t.m_context.runType = 10;
+         t.m_context.memberIdArg = "M1";
+         t.m_param.m_dwPageMin = 100;
+         t.m_editor.m_bModify = 1;
+         t.m_host.composed = false;
+       },
+       OrderRoadEnd::kCompositionCancelled, 0, toCompose},
+      {"plug-in running: no refresh and no upload query",
+       [](OrderRoadTest& t) {
+         t.m_host.plugin = true;
+         t.m_host.composed = false;
+       },
+       OrderRoadEnd::kCompositionCancelled, 0, {"booktype", "browser", "compose"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    Build({1, 0, 0}, ac::kCoverSoft);
+    c.setup(*this);
+    EXPECT_EQ(int(Run()), int(c.end));
+    if (c.text) EXPECT_TRUE(ShownText(c.text)) << Shown().join("|").toStdString();
+    else EXPECT_TRUE(Shown().isEmpty()) << Shown().join("|").toStdString();
+    EXPECT_EQ(m_host.calls, c.calls);
+  }
+}
+
+TEST_F(OrderRoadTest, PagesChangedStopsOnceThenGoesOn) {
+  Build({1, 0, 0}, ac::kCoverSoft);
+  m_host.composed = false;
+  m_editor.m_bPageChanged = 1;
+  EXPECT_EQ(Run(), OrderRoadEnd::kPagesChanged);
+  EXPECT_EQ(Run(), OrderRoadEnd::kCompositionCancelled);
+  // A book without a cover is not asked.
+  m_editor.DeleteCartItem();
+  Build({0, 0}, ac::kCoverLeather);
+  m_editor.m_bPageChanged = 1;
+  m_param.m_dwPageMin = 2;
+  EXPECT_EQ(Run(), OrderRoadEnd::kCompositionCancelled);
+}
+
+TEST_F(OrderRoadTest, SpineWiderThanAllowedIsCorrectedFirst) {
+  Build({1, 0, 0}, ac::kCoverSoft);
+  m_host.composed = false;
+  const int right = At(0)->m_nBackboneWidthOrg;
+  At(0)->m_nBackboneWidthOrg = At(0)->m_nBackboneWidthEdit = 500;
+  EXPECT_EQ(Run(), OrderRoadEnd::kSpineCorrected);
+  EXPECT_TRUE(ShownText(552));
+  EXPECT_EQ(At(0)->m_nBackboneWidthOrg, right);
+  EXPECT_EQ(m_editor.m_bModify, 1);
+  m_editor.m_bModify = 0;
+  EXPECT_EQ(Run(), OrderRoadEnd::kCompositionCancelled);
+}
+
+TEST_F(OrderRoadTest, HandOverByBrowser) {
+  struct Case {
+    const char* name;
+    bool plugin;
+    QString subKey;  // empty: the default (the built-in browser)
+    QString basket;
+    OrderRoadEnd end;
+    std::vector<std::string> tail;
+    bool opensBasket;
+  };
+  const QString basket = ac::ServiceUrl("/photobook/basket/index.php?uid=u&mid=m&sid=s");
+  const Case cases[] = {
+      {"another browser", false, "firefox", basket, OrderRoadEnd::kSentToBrowser, {"open", "sent", "close"}, true},
+      {"another browser, basket asked again", false, "firefox", "", OrderRoadEnd::kSentToBrowser,
+       {"upload", "open", "sent", "close"}, false},
+      {"built-in browser with the plug-in", true, "", basket, OrderRoadEnd::kSentToPlugin, {"done6"}, false},
+      {"built-in browser without the plug-in", false, "", basket, OrderRoadEnd::kSentToBrowser, {"open", "close"},
+       true},
+      {"a basket off the service host is never opened", false, "firefox", "http://evil.example/b",
+       OrderRoadEnd::kSentToBrowser, {"open", "sent", "close"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    m_host.plugin = c.plugin;
+    m_host.subKey = c.subKey;
+    m_host.basket = c.basket;
+    QFile autosave(QDir(m_context.workFolder).filePath("albumcraft_temp.xml"));
+    ASSERT_TRUE(autosave.open(QIODevice::WriteOnly));
+    autosave.close();
+    Build({1, 0, 0}, ac::kCoverSoft);
+    EXPECT_EQ(Run(), c.end);
+    EXPECT_TRUE(m_host.composedFolderExisted);
+    EXPECT_EQ(m_editor.m_bMakeBookDone, 1);
+    // The ordered work moved to the backup folder, without its autosave copy.
+    EXPECT_FALSE(QDir(m_context.workFolder).exists());
+    EXPECT_TRUE(QDir(m_context.backupFolder).exists());
+    EXPECT_FALSE(QFile::exists(QDir(m_context.backupFolder).filePath("albumcraft_temp.xml")));
+    EXPECT_FALSE(QDir(QDir(m_context.backupFolder).filePath("Composition")).exists());
+    std::vector<std::string> tail(m_host.calls.end() - std::ptrdiff_t(c.tail.size()), m_host.calls.end());
+    EXPECT_EQ(tail, c.tail);
+    if (c.end == OrderRoadEnd::kSentToBrowser) {
+      EXPECT_TRUE(ShownText(267));
+      EXPECT_EQ(m_host.openedUrl == c.basket, c.opensBasket) << m_host.openedUrl.toStdString();
+      if (!c.opensBasket) EXPECT_TRUE(ac::IsOnServiceHost(m_host.openedUrl)) << m_host.openedUrl.toStdString();
+      EXPECT_EQ(m_host.openedKey, c.subKey);
+    }
+  }
+}
+
+TEST_F(OrderRoadTest, BlankPagesAreListedAndAsked) {
+  // Cover blank, spreads 1-2 filled, 3-4 and 5-6 blank, 7-8 filled, 9-10 blank (open run at the end).
+  Build({1, 0, 0, 0, 0, 0}, ac::kCoverSoft, {true, false, true, true, false, true});
+  // A QR code alone leaves a page blank.
+  At(2)->m_QRCodeList.push_back(std::make_unique<CQRCodeObj>());
+  m_param.m_dwPageMax = 20;
+  m_prompter.QueueAnswer(ac::IDNO);
+  EXPECT_EQ(Run(), OrderRoadEnd::kCheckFailed);
+  ASSERT_EQ(m_prompter.Messages().size(), 1u);
+  const QString expected = LoadFormatString(281, LoadFormatString(283) + " " + LoadFormatString(282) + ", 3~6, 9~10");
+  EXPECT_EQ(m_prompter.Messages()[0].text, expected);
+  EXPECT_EQ(m_host.shown, At(0));
+  EXPECT_EQ(OrderRoad::BlankPagesText(false, {{3, 4}}), LoadFormatString(283) + " 3~4");
+
+  m_prompter.Clear();
+  m_prompter.QueueAnswer(ac::IDYES);
+  m_host.composed = false;
+  EXPECT_EQ(Run(), OrderRoadEnd::kCompositionCancelled);
+}
+
+TEST_F(OrderRoadTest, EmptyFramesAndMissingFiles) {
+  Build({1, 0, 0}, ac::kCoverSoft);
+  CCartItem* spread = At(1);
+  CImageObj* empty = AddPhoto(spread, QString());
+  AddPhoto(spread, m_photo);
+  EXPECT_EQ(Run(), OrderRoadEnd::kCheckFailed);
+  EXPECT_TRUE(ShownText(279));
+  EXPECT_TRUE(Shown().last().endsWith("1~2"));
+  // The empty frame went to the end of the drawing order.
+  EXPECT_EQ(spread->m_ImageObjList.back().get(), empty);
+  EXPECT_EQ(m_host.shown, spread);
+
+  // A missing photo is named and keeps its reference, shown as broken.
+  spread->m_ImageObjList.pop_back();
+  m_prompter.Clear();
+  const QString gone = m_dir.filePath("gone.jpg");
+  CImageObj* missing = AddPhoto(spread, gone);
+  EXPECT_EQ(Run(), OrderRoadEnd::kCheckFailed);
+  ASSERT_EQ(Shown().size(), 1);
+  EXPECT_TRUE(Shown()[0].contains("gone.jpg"));
+  EXPECT_EQ(missing->m_strPath, gone);
+  EXPECT_EQ(missing->m_bBroken, 1);
+
+  // A missing background names its page.
+  spread->m_ImageObjList.pop_back();
+  m_prompter.Clear();
+  spread->m_RightBg.m_strPath = m_dir.filePath("bg_missing.jpg");
+  EXPECT_EQ(Run(), OrderRoadEnd::kCheckFailed);
+  EXPECT_TRUE(ShownText(277));
+  EXPECT_TRUE(Shown()[0].endsWith(" 2"));
+  spread->m_RightBg.m_strPath.clear();
+
+  // A text cut off by its box.
+  m_prompter.Clear();
+  auto text = std::make_unique<CTextObj>();
+  text->m_rtText = {100, 100, 400, 200};
+  text->m_strRTF = "{\\rtf1 LONG}";
+  spread->m_TextObjList.push_back(std::move(text));
+  EXPECT_EQ(Run(), OrderRoadEnd::kCheckFailed);
+  EXPECT_TRUE(ShownText(421));
+}
+
+TEST_F(OrderRoadTest, ReddishPhotoWarnsOnce) {
+  Build({1, 0, 0}, ac::kCoverSoft);
+  static_cast<CImageObj*>(At(1)->m_ImageObjList[0].get())->m_FaceInfo.bAlarm = 1;
+  static_cast<CImageObj*>(At(2)->m_ImageObjList[0].get())->m_FaceInfo.bAlarm = 1;
+  m_host.composed = false;
+  EXPECT_EQ(Run(), OrderRoadEnd::kCompositionCancelled);
+  EXPECT_EQ(Shown().size(), 1);
+  EXPECT_TRUE(ShownText(433));
+}
+
+TEST(OrderRoadRects, InsideAndOverlap) {
+  const RECT area{0, 0, 100, 100};
+  struct Case {
+    float angle;
+    RECT r;
+    bool inside, overlap;
+  };
+  const Case cases[] = {
+      {0, {10, 10, 50, 50}, true, true},  {0, {90, 90, 150, 150}, false, true},
+      {0, {100, 0, 150, 50}, false, false}, {45, {30, 30, 70, 70}, true, true},
+      {45, {80, 80, 120, 120}, false, true}, {45, {0, 0, 100, 100}, false, true},
+      {30, {200, 200, 220, 220}, false, false},
+  };
+  for (const Case& c : cases) {
+    const POINT centre{(c.r.left + c.r.right) / 2, (c.r.top + c.r.bottom) / 2};
+    EXPECT_EQ(ac::IsRectInside(c.angle, c.r, area, centre), c.inside) << c.angle << " " << c.r.left;
+    EXPECT_EQ(ac::IsRectOverlap(c.angle, c.r, area, centre), c.overlap) << c.angle << " " << c.r.left;
+  }
+}
+
+TEST_F(OrderRoadTest, OpenFlagPhotoCountAndLimit) {
+  Build({1, 0, 0}, ac::kCoverSoft);  // 4 pages, one photo on each spread: sum 2
+  EXPECT_EQ(m_road.GetOpenFlag(), 1);
+  AddPhoto(At(1), m_photo);
+  AddPhoto(At(2), m_photo);  // sum 4 == page count
+  EXPECT_EQ(m_road.GetOpenFlag(), 0);
+  for (int i = 0; i < 4; ++i) AddPhoto(At(1 + i % 2), m_photo);  // sum 8 == 2 x pages
+  EXPECT_EQ(m_road.GetOpenFlag(), 0);
+  EXPECT_EQ(m_road.GetMaxImageCount(), 4u);
+  At(2)->m_TextObjList.push_back(std::make_unique<CTextObj>());
+  EXPECT_EQ(m_road.GetOpenFlag(), 1);
+  EXPECT_TRUE(m_road.CheckMaxPage());
+  m_param.m_dwPageMax = 2;
+  EXPECT_FALSE(m_road.CheckMaxPage());
+  EXPECT_TRUE(ShownText(272));
+}
+
+// The whole road with the service-bound steps against the stand-in.
+TEST_F(OrderRoadTest, AgainstTheStandIn) {
+  ac::standin::StandInService service(ac::test::FixturePath("service").toStdString());
+  ASSERT_TRUE(service.Start());
+  qunsetenv("ALBUMCRAFT_SERVICE");
+  ac::SetServiceBase(QString::fromStdString(service.BaseUrl()));
+  ac::ResetConnectivityState();
+  ac::http::SetTimeLimitForTesting(3000);
+  service.SetCanned("/photobook/z_logincheck_xml.php",
+                    {200,
+                     "<Data><ResultCode>0000</ResultCode><MemberID>m</MemberID><BasketURL>photobook/basket/"
+                     "index.php</BasketURL></Data>",
+                     "text/xml"});
+  service.SetCanned("/photobook/browserInfo.php",
+                    {200, "<Parameter><SubKey>firefox</SubKey></Parameter>", "text/xml"});
+  m_param.m_strURL_DBUpdate = QString::fromStdString(service.BaseUrl()) + "/photobook/order/dbupdate.php";
+  m_host.useService = true;
+  Build({1, 0, 0}, ac::kCoverSoft);
+  // The default host writes into the data folders below HOME.
+  const QByteArray home = qgetenv("HOME");
+  qputenv("HOME", m_dir.path().toLocal8Bit());
+  const OrderRoadEnd end = Run();
+  qputenv("HOME", home);
+  EXPECT_EQ(end, OrderRoadEnd::kSentToBrowser);
+  EXPECT_TRUE(m_host.openedUrl.startsWith(QString::fromStdString(service.BaseUrl()) + "/photobook/basket/index.php?"))
+      << m_host.openedUrl.toStdString();
+  EXPECT_EQ(m_host.openedKey, "firefox");
+  bool updated = false;
+  for (const auto& r : service.Requests()) updated |= r.path == "/photobook/order/sUpdate.php";
+  EXPECT_TRUE(updated);
+  ac::http::SetTimeLimitForTesting(0);
+  ac::SetServiceBase(QString());
+  ac::ResetConnectivityState();
+  service.Stop();
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+// Applying a theme: the loop's table (theme spreads repeating, new pages
+// before an inside back cover, hard-cover inside covers), the applied
+// pages, the cover of a material book left alone, and a theme that cannot
+// be read leaving the album and its undo history as they were.
+#include "editor/ThemeApply.h"
+#include "tests/editor/BookFixture.h"
+
+#include "platform/Prompter.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using ac::ThemeStep;
+
+std::vector<int> Themes(const std::vector<ThemeStep>& steps) {
+  std::vector<int> out;
+  for (const ThemeStep& s : steps) out.push_back(s.theme);
+  return out;
+}
+
+TEST(ThemePlan, Table) {
+  struct Case {
+    const char* name;
+    std::vector<int> kinds;
+    int themePages, coverType, pageCount;
+    std::vector<int> positions, themes, types;
+    int created;  // how many steps make a new page
+  };
+  const Case cases[] = {
+      {"3-page theme on 6 spreads", {1, 0, 0, 0, 0, 0, 0}, 3, 0, 12, {1, 2, 3, 4, 5, 6}, {1, 2, 1, 2, 1, 2},
+       {0, 0, 0, 0, 0, 0}, 0},
+      {"more theme spreads than album spreads", {1, 0, 0}, 5, 0, 4, {1, 2, 3, 4}, {1, 2, 3, 4}, {0, 0, 0, 0}, 2},
+      {"hard cover: the old inside back cover becomes a spread, the last new page the inside back cover",
+       {1, 2, 0, 0, 3}, 6, 2, 4, {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}, {2, 0, 0, 0, 3}, 1},
+      {"hard cover without new pages keeps its inside back cover", {1, 2, 0, 3}, 4, 2, 2, {1, 2, 3}, {1, 2, 3},
+       {2, 0, 3}, 0},
+      {"the count follows the album's page count, not its inside covers", {1, 2, 0, 3}, 2, 2, 2, {1}, {1}, {2}, 0},
+      {"inside covers of a soft book are passed over", {1, 2, 0, 0, 3}, 3, 0, 4, {2, 3}, {1, 2}, {0, 0}, 0},
+      {"a theme of its cover alone", {1, 0, 0}, 1, 0, 4, {}, {}, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto steps = ac::PlanThemeSteps(c.kinds, c.themePages, c.coverType, c.pageCount);
+    std::vector<int> positions, types;
+    int created = 0;
+    for (const ThemeStep& s : steps) {
+      positions.push_back(s.position);
+      types.push_back(s.pageType);
+      created += s.create;
+    }
+    EXPECT_EQ(positions, c.positions);
+    EXPECT_EQ(Themes(steps), c.themes);
+    EXPECT_EQ(types, c.types);
+    EXPECT_EQ(created, c.created);
+  }
+}
+
+// A theme of pages records: its cover has colour 0x10, spread i colour 0x10 + i.
+struct ThemeSpec {
+  int pages = 0;  // 0: the theme cannot be read
+  int bookType = 0;
+};
+
+class FakeThemeHost : public ac::IThemeHost {
+public:
+  bool ReadTheme(const QString&, _ST_XML_TEMPLATEDATA* data) override {
+    if (theme.pages == 0) return false;
+    data->BookType = std::uint32_t(theme.bookType);
+    data->Pages.resize(std::size_t(theme.pages));
+    for (int i = 0; i < theme.pages; ++i) {
+      data->Pages[std::size_t(i)].LeftBg.Color = COLORREF(0x10 + i);
+      data->Pages[std::size_t(i)].RightBg.Color = COLORREF(0x10 + i);
+    }
+    return true;
+  }
+  int SaveUserData() override { return save; }
+  ThemeSpec theme;
+  int save = 1;
+};
+
+class ThemeApply : public ::testing::Test {
+protected:
+  void SetUp() override { m_param.m_dwPageMax = 40; }
+  void Build(const std::vector<int>& kinds, int coverType) {
+    m_param.m_dwCoverType = std::uint32_t(coverType);
+    for (int kind : kinds) m_book.AddPage(kind)->m_LeftBg.m_crColor = 0xFF;
+    m_editor.m_pEditCartItem = m_editor.m_lstCartItem.front().get();
+  }
+  std::vector<int> Colours() const {
+    std::vector<int> out;
+    for (const auto& p : m_editor.Pages()) out.push_back(int(p->m_LeftBg.m_crColor));
+    return out;
+  }
+  void AddUndo() {
+    ac::EditorAction a;
+    a.action.nAction = 2;
+    m_editor.m_Undo.push_back(std::move(a));
+  }
+
+  ac::test::BookFixture m_book;
+  ac::ScriptedPrompter& m_prompter = m_book.prompter;
+  _ST_DEFAULT_PARAM& m_param = m_book.param;
+  ac::EditorState& m_editor = m_book.editor;
+  _ST_XML_TEMPLATEDATA m_themeData;
+  QString m_themeUrl;
+  FakeThemeHost m_host;
+};
+
+TEST_F(ThemeApply, SpreadsRepeatTheThemeAndTheCoverTakesItsCover) {
+  Build({1, 0, 0, 0, 0, 0, 0}, ac::kCoverSoft);
+  m_host.theme = {3, 0};
+  AddUndo();
+  EXPECT_EQ(ac::LoadTheme(m_editor, "http://t/theme.xml", m_host, &m_themeData, &m_themeUrl), ac::ThemeEnd::kApplied);
+  EXPECT_EQ(Colours(), (std::vector<int>{0x10, 0x11, 0x12, 0x11, 0x12, 0x11, 0x12}));
+  EXPECT_TRUE(m_editor.m_Undo.empty());  // the theme replaced the book
+  EXPECT_EQ(m_editor.m_bModify, 1);
+  EXPECT_EQ(m_themeUrl, "http://t/theme.xml");
+}
+
+TEST_F(ThemeApply, NewPagesGoBeforeTheInsideBackCover) {
+  Build({1, 2, 0, 3}, ac::kCoverSoft);
+  m_host.theme = {5, 0};
+  EXPECT_EQ(ac::LoadTheme(m_editor, "u", m_host, &m_themeData, &m_themeUrl), ac::ThemeEnd::kApplied);
+  std::vector<int> kinds;
+  for (const auto& p : m_editor.Pages()) kinds.push_back(p->m_PageType);
+  EXPECT_EQ(kinds.back(), PAGETYPE_INSIDE_BACK);
+  EXPECT_EQ(m_editor.Pages().size(), 7u);
+}
+
+TEST_F(ThemeApply, MaterialCoverKeepsItsDesign) {
+  Build({1, 0, 0}, ac::kCoverLeather);
+  m_host.theme = {3, 0};
+  EXPECT_EQ(ac::LoadTheme(m_editor, "u", m_host, &m_themeData, &m_themeUrl), ac::ThemeEnd::kApplied);
+  EXPECT_EQ(Colours(), (std::vector<int>{0xFF, 0x11, 0x12}));
+}
+
+TEST_F(ThemeApply, FailuresChangeNothing) {
+  struct Case {
+    const char* name;
+    ThemeSpec theme;
+    QString url;
+    int modified, answer, save;
+    ac::ThemeEnd end;
+  };
+  const Case cases[] = {
+      {"no address", {3, 0}, "", 0, ac::IDOK, 1, ac::ThemeEnd::kNoUrl},
+      {"theme cannot be read", {0, 0}, "u", 0, ac::IDOK, 1, ac::ThemeEnd::kReadFailed},
+      {"theme of another book type", {3, 5}, "u", 0, ac::IDOK, 1, ac::ThemeEnd::kWrongBookType},
+      {"save failed", {3, 0}, "u", 1, ac::IDYES, 0, ac::ThemeEnd::kSaveFailed},
+      {"save cancelled", {3, 0}, "u", 1, ac::IDYES, 2, ac::ThemeEnd::kSaveCancelled},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_editor.DeleteCartItem();
+    m_editor.m_Undo.clear();
+    Build({1, 0, 0}, ac::kCoverSoft);
+    AddUndo();
+    m_editor.m_bModify = c.modified;
+    m_host.theme = c.theme;
+    m_host.save = c.save;
+    m_prompter.QueueAnswer(c.answer);
+    EXPECT_EQ(ac::LoadTheme(m_editor, c.url, m_host, &m_themeData, &m_themeUrl), c.end);
+    EXPECT_EQ(Colours(), (std::vector<int>{0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(m_editor.m_Undo.size(), 1u);
+    m_prompter.Clear();
+  }
+}
+
+}  // namespace
