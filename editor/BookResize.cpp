@@ -10,6 +10,7 @@
 
 #include <QImageReader>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ac {
@@ -273,6 +274,163 @@ ResizeOutcome ResizeAllPages(EditorState& ed, ScalePair cover, ScalePair spread,
   if (outcome.droppedBackgrounds > 0) ShowMessage(LoadFormatString(525), MB_OK);
   outcome.ok = true;
   return outcome;
+}
+
+}  // namespace ac
+
+namespace ac {
+namespace {
+
+// The frame of a new inside cover: the half shrunk by a tenth on each side.
+RECT InsideCoverFrame(const EditorState& ed) {
+  const int w = ed.m_BookSize.nBookWidth / 2, h = ed.m_BookSize.nBookHeight;
+  return RECT{w / 10, h / 10, w - w / 10, h - h / 10};
+}
+
+std::unique_ptr<CCartItem> NewInsideCover(EditorState& ed, int kind, const RECT& frame) {
+  auto page = ed.NewPage();
+  page->m_PageType = kind;
+  auto photo = std::make_unique<CImageObj>();
+  photo->m_dwImageType = IMAGETYPE_PHOTO;
+  photo->m_rtLayout = photo->m_rtImage = frame;
+  photo->CreateEmptyBrush();
+  page->m_ImageObjList.push_back(std::move(photo));
+  return page;
+}
+
+void RemoveInsideCoverThumbs(EditorState& ed) {
+  for (const int kind : {PAGETYPE_INSIDE_BACK, PAGETYPE_INSIDE_FRONT})
+    for (const auto& page : ed.Pages())
+      if (page->m_PageType == kind) {
+        const int at = ed.ThumbIndexOf(page.get());
+        if (at >= 0) ed.Host()->RemoveThumbItem(at);
+      }
+}
+
+void InsideCoversFor(EditorState& ed, std::uint32_t coverType) {
+  if (coverType == std::uint32_t(kCoverHard)) {
+    if (!InsertEpilogue(ed)) AC_LOG("Insert epilogue page failed");
+    if (!InsertPrologue(ed)) AC_LOG("Insert prologue page failed");
+  } else {
+    RemoveInsideCoverThumbs(ed);
+  }
+}
+
+BookProduct ProductOf(const _ST_DEFAULT_PARAM& p) {
+  return {p.m_dwPageMax, p.m_dwBookType, p.m_dwCoverType, p.m_chCoverCode, p.m_strCoverName, p.m_nColorID};
+}
+
+void Store(_ST_DEFAULT_PARAM& p, const BookProduct& b, bool withPageMax) {
+  if (withPageMax) p.m_dwPageMax = b.pageMax;
+  p.m_dwBookType = b.bookType;
+  p.m_dwCoverType = b.coverType;
+  p.m_chCoverCode = b.mainCode;
+  p.m_strCoverName = b.coverName;
+  p.m_nColorID = b.colorId;
+}
+
+float Ratio(int now, int before) { return before > 0 ? float(now) / float(before) : 1.0f; }
+
+}  // namespace
+
+int InsertEpilogue(EditorState& ed) {
+  for (auto it = ed.m_lstCartItem.rbegin(); it != ed.m_lstCartItem.rend(); ++it)
+    if ((*it)->m_PageType == PAGETYPE_INSIDE_BACK) {
+      ed.Host()->SetThumbImage(it->get(), ed.ThumbIndexOf(it->get()), false);
+      return 1;
+    }
+  auto page = NewInsideCover(ed, PAGETYPE_INSIDE_BACK, InsideCoverFrame(ed));
+  CCartItem* raw = page.get();
+  const int thumbs = ed.ThumbCount();
+  ed.m_lstCartItem.push_back(std::move(page));
+  ed.Host()->SetThumbImage(raw, thumbs, true);
+  return 1;
+}
+
+int InsertPrologue(EditorState& ed) {
+  for (const auto& page : ed.Pages())
+    if (page->m_PageType == PAGETYPE_INSIDE_FRONT) {
+      ed.Host()->SetThumbImage(page.get(), 1, false);
+      return 1;
+    }
+  RECT f = InsideCoverFrame(ed);
+  const CCartItem* head = ed.Pages().empty() ? nullptr : ed.Pages().front().get();
+  const int spine = head ? head->m_nBackboneWidthOrg : 0;
+  const int left = spine + 2 * (ed.m_BookSize.nBookWidth / 2) - f.right;
+  f.right += left - f.left;
+  f.left = left;
+  auto page = NewInsideCover(ed, PAGETYPE_INSIDE_FRONT, f);
+  CCartItem* raw = page.get();
+  ed.m_lstCartItem.insert(ed.m_lstCartItem.begin() + (ed.m_lstCartItem.empty() ? 0 : 1), std::move(page));
+  ed.Host()->SetThumbImage(raw, 1, true);
+  return 1;
+}
+
+int ReplaceBook(EditorState& ed, const BookProduct& product, IReplaceBookHost& host, const QString& imageBase) {
+  if (!ed.m_pDefaultParam) return 0;
+  _ST_DEFAULT_PARAM& param = *ed.m_pDefaultParam;
+  ed.Host()->CloseObjectTools();
+  ed.ReleaseSelect();
+  ed.Host()->Invalidate();
+  const BookProduct old = ProductOf(param);
+  const BookSize oldSize = ed.m_BookSize;
+  const bool coverChanged = old.coverType != product.coverType;
+  std::vector<const CCartItem*> before;
+  for (const auto& page : ed.Pages()) before.push_back(page.get());
+  if (coverChanged) {
+    AC_LOG("%s → %s", old.coverName, product.coverName);
+    InsideCoversFor(ed, product.coverType);
+  }
+  if (old.bookType != product.bookType || old.mainCode != product.mainCode || coverChanged) {
+    AC_LOG("%ld → %ld", long(old.bookType), long(product.bookType));
+    // A failure puts the book back as it was: product, size and inside covers.
+    auto restore = [&] {
+      Store(param, old, true);
+      ed.m_BookSize = host.SetBookSize(int(old.bookType), old.mainCode);
+      // Inside covers made by this switch go again.
+      for (std::size_t i = ed.m_lstCartItem.size(); i-- > 0;) {
+        const CCartItem* page = ed.m_lstCartItem[i].get();
+        if (std::find(before.begin(), before.end(), page) != before.end()) continue;
+        const int at = ed.ThumbIndexOf(page);
+        if (at >= 0) ed.Host()->RemoveThumbItem(at);
+        ed.m_lstCartItem.erase(ed.m_lstCartItem.begin() + std::ptrdiff_t(i));
+      }
+      if (coverChanged && old.coverType == std::uint32_t(kCoverHard)) InsideCoversFor(ed, old.coverType);
+      host.RebuildPageStrip();
+      ed.UpdateFrameRect();
+      return 0;
+    };
+    const BookSize now = host.SetBookSize(int(product.bookType), product.mainCode);
+    ed.m_BookSize = now;
+    param.m_dwBookType = product.bookType;
+    host.ReloadPrices();
+    if (!host.RebuildPageStrip()) {
+      AC_LOG("InitThumbClipshelf Failed");
+      return restore();
+    }
+    const bool hard = product.coverType == std::uint32_t(kCoverHard);
+    const ScalePair spread{Ratio(now.nBookWidth, oldSize.nBookWidth), Ratio(now.nBookHeight, oldSize.nBookHeight)};
+    const ScalePair cover = hard ? ScalePair{Ratio(now.nCoverWidth, oldSize.nCoverWidth),
+                                             Ratio(now.nCoverHeight, oldSize.nCoverHeight)}
+                                 : spread;
+    Store(param, product, true);
+    const ResizeOutcome resized = ResizeAllPages(ed, cover, spread, imageBase, host);
+    if (!resized.ok) return restore();
+  } else {
+    Store(param, product, true);
+  }
+  CCartItem* head = ed.Pages().empty() ? nullptr : ed.Pages().front().get();
+  if (head && head->m_PageType == PAGETYPE_FRONT_COVER) {
+    ed.ResetBackboneWidth(-1, head, true);
+    ed.Host()->SetThumbImage(head, 0, false);
+  }
+  ed.UpdateFrameRect();
+  ed.Host()->SetControlPos();
+  if (head) ed.OnUserSelectPage(head);
+  ed.Host()->UpdatePageInfo();
+  ed.SetModifyFlag(1);
+  ShowMessage(LoadFormatString(269), MB_OK);
+  return 1;
 }
 
 }  // namespace ac

@@ -25,6 +25,17 @@ CKeepsakeView::CKeepsakeView(QWidget* parent, ac::StartupState* app) : QWidget(p
   connect(&m_startTimer, &QTimer::timeout, this, [this] { OnStartTimer(); });
   m_pEditView = new CKeepsakeEditView(this);
   m_pEditView->setGeometry(rect());
+  // The browser plug-in of a start with run parameters connects to us.
+  if (app && (app->run.m_dwRunType & 2)) {
+    m_PluginLink.m_dwRunType = app->run.m_dwRunType;
+    m_PluginLink.m_strCID = app->run.m_strCID;
+    m_PluginLink.m_strMID = app->run.m_strMID;
+    m_PluginLink.m_closeProgram = [this] {
+      QMetaObject::invokeMethod(window(), [w = window()] { w->close(); }, Qt::QueuedConnection);
+    };
+    m_PluginLink.m_clearDataInitialised = [this] { m_bDataInitialised = 0; };
+    m_PluginLink.Listen();
+  }
 }
 
 void CKeepsakeView::resizeEvent(QResizeEvent*) {

@@ -6,6 +6,7 @@
 // It hosts the album editor view, which fills it.
 #include "editor/PriceList.h"
 #include "keepsake/shell/OuterInit.h"
+#include "keepsake/shell/PluginLink.h"
 #include "keepsake/shell/StartupChain.h"
 #include "services/catalog/Catalog.h"
 #include "services/xml/DefaultParam.h"
@@ -55,6 +56,9 @@ public:
 
   // The service's price list (book products and prices; price.js for the book chooser).
   ac::PriceList m_PriceList;
+
+  // The link with the browser plug-in of a start from the service's page.
+  ac::PluginLink m_PluginLink;
 
   // The application's start-up state (run parameters, parameter address).
   ac::StartupState* App() const { return m_pApp; }

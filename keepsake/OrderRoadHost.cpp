@@ -35,6 +35,17 @@ bool CKeepsakeOrderHost::IsAct() {
   return outer->m_PriceList.IsAct(*ed.m_pDefaultParam) != 0;
 }
 
+bool CKeepsakeOrderHost::PluginRunning() {
+  CKeepsakeView* outer = dynamic_cast<CKeepsakeView*>(m_pView->parentWidget());
+  return outer && outer->m_PluginLink.GetProcessStatus() == 1;
+}
+
+void CKeepsakeOrderHost::SendOrderDone() {
+  CKeepsakeView* outer = dynamic_cast<CKeepsakeView*>(m_pView->parentWidget());
+  const _ST_DEFAULT_PARAM* p = m_pView->Editor().m_pDefaultParam;
+  if (outer && p) outer->m_PluginLink.SendFireEvent(6, p->m_strNewSessionID, p->m_dwBookType, p->m_chCoverCode);
+}
+
 bool CKeepsakeOrderHost::UpdateDefaultParam() {
   ac::EditorState& ed = m_pView->Editor();
   if (!m_pApp || !ed.m_pDefaultParam) return false;

@@ -24,6 +24,8 @@ public:
   void SetRedraw(bool on) override;
   void ShowPage(CCartItem* page) override;
   bool IsAct() override;
+  bool PluginRunning() override;
+  void SendOrderDone() override;
   bool UpdateDefaultParam() override;
   int SaveUserData() override;
   bool Login() override;

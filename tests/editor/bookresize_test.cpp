@@ -167,3 +167,77 @@ TEST_F(BookResize, AFailedConversionPutsTheBookBack) {
 }
 
 }  // namespace
+
+namespace {
+
+class BookSwitch : public ::testing::Test {
+protected:
+  class Host : public ac::IReplaceBookHost {
+  public:
+    ac::BookSize SetBookSize(int bookType, QChar) override {
+      sizes.push_back(bookType);
+      return bookType == 4 ? ac::BookSize{2400, 2400, 2600, 2600} : ac::BookSize{3600, 1200, 3800, 1300};
+    }
+    bool PictureSize(const CImageObj& photo, unsigned* w, unsigned* h) override {
+      if (photo.m_strPath.contains("broken")) return false;
+      *w = *h = 3000;
+      return true;
+    }
+    std::vector<int> sizes;
+  };
+  void SetUp() override {
+    m_param.m_dwCoverType = ac::kCoverSoft;
+    m_param.m_chCoverCode = QChar(u'C');
+    m_param.m_strCoverName = "skin1";
+    m_book.AddPage(PAGETYPE_FRONT_COVER);
+    CCartItem* spread = m_book.AddPage(PAGETYPE_SPREAD);
+    auto photo = std::make_unique<CImageObj>();
+    photo->m_strPath = "photo.jpg";
+    photo->m_rtLayout = {300, 300, 900, 900};
+    spread->m_ImageObjList.push_back(std::move(photo));
+    m_book.AddPage(PAGETYPE_SPREAD);
+  }
+  ac::BookProduct Product(std::uint32_t bookType, std::uint32_t coverType) {
+    return {40, bookType, coverType, QChar(coverType == 2 ? u'H' : u'C'), coverType == 2 ? "diy" : "skin1", 0};
+  }
+  int Kinds(int kind) const {
+    int n = 0;
+    for (const auto& p : m_book.editor.Pages()) n += p->m_PageType == kind;
+    return n;
+  }
+  ac::test::BookFixture m_book;
+  _ST_DEFAULT_PARAM& m_param = m_book.param;
+  Host m_host;
+};
+
+TEST_F(BookSwitch, ToAnotherSizeAndToAHardCoverOnce) {
+  ASSERT_EQ(ac::ReplaceBook(m_book.editor, Product(4, 0), m_host, "http://img.example"), 1);
+  EXPECT_EQ(m_param.m_dwBookType, 4u);
+  EXPECT_EQ(m_book.editor.m_BookSize.nBookWidth, 2400);
+  // Width 2400/3600, height 2400/1200.
+  EXPECT_EQ(m_book.editor.Pages()[1]->m_ImageObjList[0]->m_rtLayout, (RECT{200, 600, 600, 1800}));
+  EXPECT_EQ(m_book.prompter.Messages().back().text, LoadFormatString(269));
+
+  ASSERT_EQ(ac::ReplaceBook(m_book.editor, Product(4, 2), m_host, "http://img.example"), 1);
+  ASSERT_EQ(ac::ReplaceBook(m_book.editor, Product(4, 2), m_host, "http://img.example"), 1);
+  EXPECT_EQ(Kinds(PAGETYPE_INSIDE_FRONT), 1);
+  EXPECT_EQ(Kinds(PAGETYPE_INSIDE_BACK), 1);
+  EXPECT_EQ(m_book.editor.Pages()[1]->m_PageType, PAGETYPE_INSIDE_FRONT);
+  EXPECT_EQ(m_book.editor.Pages().back()->m_PageType, PAGETYPE_INSIDE_BACK);
+}
+
+TEST_F(BookSwitch, AFailedResizeRestoresTheBook) {
+  m_book.editor.Pages()[2]->m_ImageObjList.push_back(std::make_unique<CImageObj>());
+  m_book.editor.Pages()[2]->m_ImageObjList.back()->m_strPath = "broken.jpg";
+  const _ST_DEFAULT_PARAM before = m_param;
+  EXPECT_EQ(ac::ReplaceBook(m_book.editor, Product(4, 2), m_host, "http://img.example"), 0);
+  EXPECT_EQ(m_param, before);
+  EXPECT_EQ(m_book.editor.m_BookSize.nBookWidth, 3600);
+  EXPECT_EQ(m_book.editor.Pages()[1]->m_ImageObjList[0]->m_rtLayout, (RECT{300, 300, 900, 900}));
+  EXPECT_EQ(Kinds(PAGETYPE_INSIDE_FRONT), 0);  // the inside covers of the switch went again
+  EXPECT_EQ(Kinds(PAGETYPE_INSIDE_BACK), 0);
+  EXPECT_EQ(m_book.editor.Pages().size(), 3u);
+  EXPECT_TRUE(m_book.prompter.Messages().empty());
+}
+
+}  // namespace
