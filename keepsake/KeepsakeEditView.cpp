@@ -358,6 +358,11 @@ int CKeepsakeEditView::Close() {
   };
   const int result = ac::RunEditorClose(in, hooks);
   update();
+  // The browser plug-in hears of the end: 2 after an order, else 1 (-ocid) or 0.
+  if (result && m_pParentView && m_pParentView->m_PluginLink.GetProcessStatus() == 1) {
+    const int event = m_pOrderHost->m_bOrderSent ? 2 : ((m_Editor.m_dwRunType & 4) ? 1 : 0);
+    m_pParentView->m_PluginLink.SendFireEvent(event);
+  }
   return result;
 }
 

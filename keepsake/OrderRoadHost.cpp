@@ -85,7 +85,14 @@ bool CKeepsakeOrderHost::RunComposition(const QString& folder) {
     return false;
   }
   CCompositionDlg dlg(std::move(*job), m_pView);
-  return dlg.exec() == QDialog::Accepted && dlg.Result().ok;
+  const bool ok = dlg.exec() == QDialog::Accepted && dlg.Result().ok;
+  // The plug-in hears of a failed upload: 4 a local file, 5 the request.
+  const int code = dlg.Result().uploadCode;
+  if (!ok && code != ac::kUploadOk) {
+    if (CKeepsakeView* outer = dynamic_cast<CKeepsakeView*>(m_pView->parentWidget()))
+      outer->m_PluginLink.SendFireEvent(code == ac::kUploadLocalOpen || code == ac::kUploadLocalRead ? 4 : 5);
+  }
+  return ok;
 }
 
 void CKeepsakeOrderHost::CloseProgram() {

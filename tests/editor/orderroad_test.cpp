@@ -475,10 +475,12 @@ TEST_F(OrderRoadTest, AgainstTheStandIn) {
   m_host.useService = true;
   Build({1, 0, 0}, ac::kCoverSoft);
   // The default host writes into the data folders below HOME.
-  const QByteArray home = qgetenv("HOME");
+  const QByteArray home = qgetenv("HOME"), dataHome = qgetenv("XDG_DATA_HOME");
   qputenv("HOME", m_dir.path().toLocal8Bit());
+  qunsetenv("XDG_DATA_HOME");
   const OrderRoadEnd end = Run();
   qputenv("HOME", home);
+  if (!dataHome.isEmpty()) qputenv("XDG_DATA_HOME", dataHome);
   EXPECT_EQ(end, OrderRoadEnd::kSentToBrowser);
   EXPECT_TRUE(m_host.openedUrl.startsWith(QString::fromStdString(service.BaseUrl()) + "/photobook/basket/index.php?"))
       << m_host.openedUrl.toStdString();

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace {
@@ -226,6 +227,64 @@ TEST_F(PricePictures, ScriptFileWrittenWithBom) {
   EXPECT_FALSE(bytes.contains("\r\r"));
   EXPECT_EQ(ac::PriceList::CreatePriceScript({}, m_dir.filePath("Other"), m_dir.filePath("Other/files")), 0);
   EXPECT_FALSE(QFile::exists(m_dir.filePath("Other/price.js")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PricePictures, MaterialCoverNoticeAndPicture) {
+  const QByteArray home = qgetenv("HOME"), dataHome = qgetenv("XDG_DATA_HOME");
+  qputenv("HOME", m_dir.path().toLocal8Bit());
+  qunsetenv("XDG_DATA_HOME");
+  const QString base = QString::fromStdString(m_service.BaseUrl());
+  m_service.SetCanned("/img/oak_thumb.jpg", {200, "THUMB", "image/jpeg"});
+  m_service.SetCanned("/img/oak_full.jpg", {200, "FULLPICTURE", "image/jpeg"});
+  ac::PriceList prices;
+  // kid 16 tells its kinds apart by colour; another kid matches by name alone.
+  _ST_XML_PRICE_KIND* other = AddKind(prices.m_lstPriceKind, u'L', 5, 16, 1, "oak", "Oak 5", "",
+                                      {{1, 1, 0, 0, 0, "A4", u'h', base + "/img/none.jpg", 6}});
+  Put(other->szMessage, QStringLiteral("not this one"));
+  _ST_XML_PRICE_KIND* oak = AddKind(prices.m_lstPriceKind, u'L', 3, 16, 1, "oak", "Oak 3", "",
+                                    {{1, 1, 0, 0, 0, "A4", u'h', base + "/img/oak_full.jpg", 6}});
+  Put(oak->items[0]->szImgThum, base + "/img/oak_thumb.jpg");
+  Put(oak->szMessage, QStringLiteral("Oak takes two weeks"));
+
+  _ST_DEFAULT_PARAM p;
+  p.m_dwCoverType = 1;
+  p.m_strCoverName = "oak";
+  p.m_nColorID = 3;
+  p.m_dwBookType = 6;
+  prices.LeatherCoverUseCheck(p);
+  ASSERT_EQ(m_prompter.Messages().size(), 1u);
+  EXPECT_EQ(m_prompter.Messages()[0].text, "Oak takes two weeks");
+
+  const QString thumb = prices.GetLeatherCoverPath(p, true);
+  const QString full = prices.GetLeatherCoverPath(p, false);
+  ASSERT_FALSE(thumb.isEmpty());
+  ASSERT_FALSE(full.isEmpty());
+  EXPECT_TRUE(thumb.startsWith(m_dir.path()));
+  EXPECT_NE(QFileInfo(thumb).path(), QFileInfo(full).path());  // images and images_src
+  QFile t(thumb), f(full);
+  ASSERT_TRUE(t.open(QIODevice::ReadOnly));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(t.readAll(), "THUMB");
+  EXPECT_EQ(f.readAll(), "FULLPICTURE");
+
+  // Printed and hard covers have no picture; nor has a book type the kind lacks.
+  for (const char* name : {"skin1", "diy"}) {
+    _ST_DEFAULT_PARAM q = p;
+    q.m_strCoverName = name;
+    EXPECT_TRUE(prices.GetLeatherCoverPath(q, true).isEmpty()) << name;
+  }
+  p.m_dwBookType = 2;
+  EXPECT_TRUE(prices.GetLeatherCoverPath(p, true).isEmpty());
+  p.m_dwCoverType = 0;
+  m_prompter.Clear();
+  prices.LeatherCoverUseCheck(p);
+  EXPECT_TRUE(m_prompter.Messages().empty());
+  qputenv("HOME", home);
+  if (!dataHome.isEmpty()) qputenv("XDG_DATA_HOME", dataHome);
 }
 
 }  // namespace

@@ -1,0 +1,101 @@
+#include "keepsake/BookHosts.h"
+
+#include "editor/AlbumLoad.h"
+#include "keepsake/KeepsakeEditView.h"
+#include "keepsake/KeepsakeView.h"
+#include "services/net/Connectivity.h"
+#include "services/xml/XML.h"
+#include "ui/dialogs/DownLoadDlg.h"
+#include "platform/Log.h"
+
+#include <QApplication>
+#include <QCursor>
+
+namespace {
+
+CKeepsakeView* OuterOf(CKeepsakeEditView* view) { return dynamic_cast<CKeepsakeView*>(view->parentWidget()); }
+
+class ViewLoadHost : public ac::IAlbumLoadHost {
+public:
+  explicit ViewLoadHost(QWidget* parent) : m_pParent(parent) {}
+  std::unique_ptr<ac::IDownloadQueue> CreateDownloader() override {
+    return std::make_unique<CDownLoadDlg>(m_pParent, QString(), 1);
+  }
+  bool IsOnline() const override { return InternetConnected() != 0; }
+
+private:
+  QWidget* m_pParent;
+};
+
+class ViewThemeHost : public ac::IThemeHost {
+public:
+  explicit ViewThemeHost(CKeepsakeEditView* view) : m_pView(view) {}
+  int SaveUserData() override { return m_pView->m_saveUserData ? m_pView->m_saveUserData() : 0; }
+  bool ReadTheme(const QString& url, _ST_XML_TEMPLATEDATA* data) override {
+    ac::EditorState& ed = m_pView->Editor();
+    if (!InternetConnected() || !ed.m_pDefaultParam) return false;
+    CXML xml(url, 1);
+    if (!xml.m_bLoadStatus || !xml.GetTemplateData(data, 1)) return false;
+    ViewLoadHost load(m_pView);
+    const ac::AlbumFolders folders = ac::AlbumFolders::FromDataPath();
+    std::unique_ptr<ac::IDownloadQueue> queue = load.CreateDownloader();
+    for (const _ST_XML_PAGEDATA& page : data->Pages)
+      if (ac::SetPageDownLoadList(page, *ed.m_pDefaultParam, folders, true, *queue, load) < 0) return false;
+    if (queue->QueuedCount() > 0) queue->DoModal();
+    return true;
+  }
+
+private:
+  CKeepsakeEditView* m_pView;
+};
+
+class ViewBookHost : public ac::IReplaceBookHost {
+public:
+  explicit ViewBookHost(CKeepsakeEditView* view) : m_pView(view) {}
+  ac::BookSize SetBookSize(int bookType, QChar mainCode) override {
+    CKeepsakeView* outer = OuterOf(m_pView);
+    if (!outer) return m_pView->Editor().m_BookSize;
+    outer->SetBookSize(bookType, mainCode);
+    return {outer->m_nBookWidth, outer->m_nBookHeight, outer->m_nCoverWidth, outer->m_nCoverHeight};
+  }
+  void ReloadPrices() override {
+    if (CKeepsakeView* outer = OuterOf(m_pView)) {
+      outer->m_PriceList.m_lstPriceKind.clear();
+      outer->m_PriceList.GetPriceInfo();
+    }
+  }
+  void Download(const std::map<QString, QString>& list) override {
+    CDownLoadDlg dlg(m_pView, QString(), 1);
+    for (const auto& [url, path] : list) dlg.SetDownLoadList(url, path);
+    if (dlg.QueuedCount() > 0) dlg.DoModal();
+  }
+
+private:
+  CKeepsakeEditView* m_pView;
+};
+
+}  // namespace
+
+ac::ThemeEnd LoadThemeIntoEditor(CKeepsakeEditView* view, const QString& url) {
+  ViewThemeHost host(view);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  ac::EditorState& ed = view->Editor();
+  QString themeUrl = ed.m_stAlbumData.ThemeURL;
+  _ST_XML_TEMPLATEDATA theme;
+  const ac::ThemeEnd end = ac::LoadTheme(ed, url, host, &theme, &themeUrl);
+  ed.m_stAlbumData.ThemeURL = themeUrl;
+  QApplication::restoreOverrideCursor();
+  view->update();
+  return end;
+}
+
+int ReplaceBookOfEditor(CKeepsakeEditView* view, const ac::BookProduct& product) {
+  ViewBookHost host(view);
+  ac::EditorState& ed = view->Editor();
+  view->setUpdatesEnabled(false);
+  const QString imageBase = ed.m_pDefaultParam ? ed.m_pDefaultParam->m_strURL_Image : QString();
+  const int result = ac::ReplaceBook(ed, product, host, imageBase);
+  view->setUpdatesEnabled(true);
+  view->update();
+  return result;
+}
