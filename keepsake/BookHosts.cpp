@@ -15,16 +15,12 @@ namespace {
 
 CKeepsakeView* OuterOf(CKeepsakeEditView* view) { return dynamic_cast<CKeepsakeView*>(view->parentWidget()); }
 
-class ViewLoadHost : public ac::IAlbumLoadHost {
+// What queuing a theme page's files asks of loading: the theme is read only
+// online, and the downloader is the theme host's own.
+class ThemeFilesHost : public ac::IAlbumLoadHost {
 public:
-  explicit ViewLoadHost(QWidget* parent) : m_pParent(parent) {}
-  std::unique_ptr<ac::IDownloadQueue> CreateDownloader() override {
-    return std::make_unique<CDownLoadDlg>(m_pParent, QString(), 1);
-  }
-  bool IsOnline() const override { return InternetConnected() != 0; }
-
-private:
-  QWidget* m_pParent;
+  std::unique_ptr<ac::IDownloadQueue> CreateDownloader() override { return nullptr; }
+  bool IsOnline() const override { return true; }
 };
 
 class ViewThemeHost : public ac::IThemeHost {
@@ -36,12 +32,12 @@ public:
     if (!InternetConnected() || !ed.m_pDefaultParam) return false;
     CXML xml(url, 1);
     if (!xml.m_bLoadStatus || !xml.GetTemplateData(data, 1)) return false;
-    ViewLoadHost load(m_pView);
+    ThemeFilesHost files;
     const ac::AlbumFolders folders = ac::AlbumFolders::FromDataPath();
-    std::unique_ptr<ac::IDownloadQueue> queue = load.CreateDownloader();
+    CDownLoadDlg queue(m_pView, QString(), 1);
     for (const _ST_XML_PAGEDATA& page : data->Pages)
-      if (ac::SetPageDownLoadList(page, *ed.m_pDefaultParam, folders, true, *queue, load) < 0) return false;
-    if (queue->QueuedCount() > 0) queue->DoModal();
+      if (ac::SetPageDownLoadList(page, *ed.m_pDefaultParam, folders, true, queue, files) < 0) return false;
+    if (queue.QueuedCount() > 0) queue.DoModal();
     return true;
   }
 
