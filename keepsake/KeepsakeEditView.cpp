@@ -1,9 +1,12 @@
 #include "keepsake/KeepsakeEditView.h"
 
 #include "keepsake/KeepsakeView.h"
+#include "model/render/HatchMargin.h"
 #include "model/render/PageDraw.h"
 #include "platform/Art.h"
 #include "platform/Log.h"
+#include "platform/Prompter.h"
+#include "preview/window/PreviewDlg.h"
 #include "services/catalog/BookGeometry.h"
 #include "services/core/DataPath.h"
 #include "services/core/StringTable.h"
@@ -92,40 +95,7 @@ void CKeepsakeEditView::SetControlPos() {
 
 void CKeepsakeEditView::DrawHatchMargin(QPainter& dc, QColor colour, int pageKind, int bookType, int coverType,
                                         int offset, float scale, const QRect& page) {
-  RECT bleed;
-  GetBleedRect(bookType, pageKind, coverType, scale, &bleed);
-  const QRect inner = page.adjusted(bleed.left, bleed.top, -bleed.right, -bleed.bottom);
-  QPainterPath band;
-  band.addRect(page);
-  QPainterPath hole;
-  hole.addRect(inner);
-  dc.save();
-  dc.setClipPath(band.subtracted(hole), Qt::IntersectClip);
-  dc.setRenderHint(QPainter::Antialiasing, false);
-  dc.setPen(QPen(colour, 1));
-  const int s = std::max(1, bleed.left * 2 / 3);
-  const int w = page.width(), h = page.height();
-  QPoint a(0, offset), b(0, offset);
-  for (;;) {
-    bool moved = false;
-    if (a.x() < w) {
-      a.rx() += s;
-      moved = true;
-    } else if (a.y() < h) {
-      a.ry() += s;
-      moved = true;
-    }
-    if (b.y() < h) {
-      b.ry() += s;
-      moved = true;
-    } else if (b.x() < w) {
-      b.rx() += s;
-      moved = true;
-    }
-    if (!moved) break;
-    dc.drawLine(page.topLeft() + a, page.topLeft() + b);
-  }
-  dc.restore();
+  ac::DrawHatchMargin(dc, colour, pageKind, bookType, coverType, offset, scale, page);
 }
 
 void CKeepsakeEditView::DrawPage(QPainter& p, CCartItem* page) {
@@ -354,4 +324,17 @@ int CKeepsakeEditView::Close() {
   const int result = ac::RunEditorClose(in, hooks);
   update();
   return result;
+}
+
+// ---- preview ------------------------------------------------------------------------
+
+void CKeepsakeEditView::OnPreview() {
+  CCartItem* page = m_Editor.m_pEditCartItem;
+  if (!page) return;
+  if (m_Editor.CoverType() == ac::kCoverLeather && page->m_PageType == PAGETYPE_FRONT_COVER) {
+    ac::ShowMessage(ac::LoadStringResource(435));
+    return;
+  }
+  CPreviewDlg dlg(&m_Editor, this);
+  dlg.exec();
 }

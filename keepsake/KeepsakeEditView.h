@@ -33,6 +33,9 @@ public:
   void SetControlPos() override;
   // The close road; 1 when the program may close.
   int Close();
+  // The page preview of the current page (modal); refused on the cover of a
+  // cover-type-1 book.
+  void OnPreview();
   // Save of the work, filled by the save road (1 saved, 0 failed, 2 cancelled).
   std::function<int()> m_saveUserData;
 
