@@ -122,6 +122,25 @@ TEST_F(EditView, BarcodeMarkOnTheCover) {
   EXPECT_LE(diff.bottom(), origin.y() + int(127 * Editor().m_fZoom) + 1);
 }
 
+// A cover with a spine: the right background reaches the page's right edge
+// (the spread plus the spine), the spine between the halves included.
+TEST_F(EditView, CoverBackgroundsSpanTheSpine) {
+  CCartItem* cover = AddPage(PAGETYPE_FRONT_COVER, 0xFF0000, 0x0000FF);
+  AddPage(PAGETYPE_SPREAD);
+  cover->m_nBackboneWidthEdit = cover->m_nBackboneWidthOrg = 300;
+  ASSERT_EQ(Editor().OnUserSelectPage(cover), 0);
+  Editor().UpdateFrameRect();
+  const QImage shot = m_view->RenderView();
+  ac::test::GrabToPng(m_view, ac::test::ShotsFolder(), "editview_cover_spine");
+  const int y = Screen(0, 600).y();
+  const QRgb red = qRgb(0xFF, 0, 0), blue = qRgb(0, 0, 0xFF);
+  // COLORREF is 0x00BBGGRR: 0x0000FF is red, 0xFF0000 blue.
+  EXPECT_TRUE(ac::test::SameColour(shot.pixel(Screen(200, 0).x(), y), blue, 8));
+  EXPECT_TRUE(ac::test::SameColour(shot.pixel(Screen(1700, 0).x(), y), blue, 8));
+  EXPECT_TRUE(ac::test::SameColour(shot.pixel(Screen(1800 + 300 + 60, 0).x(), y), red, 8));
+  EXPECT_TRUE(ac::test::SameColour(shot.pixel(Screen(3600 + 300 - 200, 0).x(), y), red, 8));
+}
+
 TEST_F(EditView, ThumbnailsFollowThePages) {
   AddPage(PAGETYPE_FRONT_COVER, 0x0000FF, 0x0000FF);
   CCartItem* spread = AddPage(PAGETYPE_SPREAD, 0x00FF00, 0x00FF00);
