@@ -88,3 +88,48 @@ TEST_F(PreviewPane, InformationDialogShowsTheFields) {
 }
 
 }  // namespace
+
+#include "photos/window/ShellTree.h"
+#include "services/core/Settings.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+
+namespace {
+
+// The folder tree selects the folder used last, or the home folder when that
+// folder is gone; the top item cannot be collapsed.
+TEST(FolderTree, ReopensTheLastFolderOrHome) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir(dir.path()).mkpath("写真/2026"));
+  const QString last = dir.filePath("写真/2026");
+  struct Case {
+    QString stored;
+    QString expected;
+  } cases[] = {{last, last}, {dir.filePath("gone"), QDir::homePath()}, {QString(), QDir::homePath()}};
+  for (const Case& c : cases) {
+    SetINIString("PhotoSelect", "LastDIR", c.stored);
+    CShellTree tree;
+    QString chosen;
+    QObject::connect(&tree, &CShellTree::folderSelected, [&](const QString& p) { chosen = p; });
+    tree.resize(300, 400);
+    tree.show();
+    tree.FillTree();
+    QString path;
+    ASSERT_EQ(tree.GetSelectedPath(&path), 1) << c.stored.toStdString();
+    EXPECT_EQ(QFileInfo(path).canonicalFilePath(), QFileInfo(c.expected).canonicalFilePath()) << c.stored.toStdString();
+    EXPECT_EQ(chosen, path);
+    QString labels;
+    tree.GetSelectedLabelPath(&labels);
+    EXPECT_TRUE(labels.endsWith(QFileInfo(c.expected).fileName())) << labels.toStdString();
+  }
+  CShellTree tree;
+  tree.show();
+  tree.FillTree();
+  const QModelIndex top = tree.model()->index(0, 0);
+  tree.collapse(top);
+  EXPECT_TRUE(tree.isExpanded(top));
+}
+
+}  // namespace
