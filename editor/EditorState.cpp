@@ -120,6 +120,7 @@ void EditorState::DeleteCartItem(const CCartItem* page) {
     TakePage(page);
     return;
   }
+  RemoveAllActions();  // the actions point into the pages
   ReleaseSelect();
   m_pEditCartItem = nullptr;
   m_lstCartItem.clear();

@@ -74,8 +74,6 @@ public:
   virtual bool IsInPlaceEditorVisible() const { return false; }
   // The photo list's use count of the photo changes by delta.
   virtual void UpdatePhotoUse(const CObjControl& /*photo*/, int /*delta*/) {}
-  // Makes the page current (the editor's page switch after undo and redo).
-  virtual void SelectPageAfterUndo(CCartItem* /*page*/) {}
   // The tool windows beside the editor; show is 5 to show, 0 to hide. The QR
   // tool gets the text to show (modify set when it is the object's URL) and
   // the object's frame in editor client pixels.
@@ -149,7 +147,7 @@ public:
   CCartItem* AppendPage(std::unique_ptr<CCartItem> page);
   // Takes the page out of the list (null when not there).
   std::unique_ptr<CCartItem> TakePage(const CCartItem* page);
-  // Empties the list and the selection.
+  // Empties the list, the selection and (for the whole book) the undo lists.
   void DeleteCartItem(const CCartItem* page = nullptr);
 
   CCartItem* GetFirstPage() const;

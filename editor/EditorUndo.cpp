@@ -178,6 +178,7 @@ void EditorState::MarkSaved() {
 
 void EditorState::RemoveAllActions() {
   m_UndoStack.Clear();
+  m_pLastActionPage = nullptr;
   UpdateUndoRedoButton();
 }
 

@@ -76,7 +76,10 @@ void CKeepsakeEditView::keyPressEvent(QKeyEvent* event) {
   if (!m_Editor.m_pDefaultParam || !m_Editor.m_pEditCartItem) return QWidget::keyPressEvent(event);
   if (ac::AcceleratorsEnabled(m_Editor.m_dwRunType, IsInPlaceEditorVisible())) {
     const int command = ac::AcceleratorCommand(event->key(), ctrl, shift, keypad);
-    if (command && OnEditCommand(command)) return event->accept();
+    if (command) {  // a key of the table is taken even where no window answers its command
+      OnEditCommand(command);
+      return event->accept();
+    }
   }
   const ac::EditKey key = ToEditKey(event->key());
   if (m_Editor.m_pEditText || m_Editor.m_pEditLayout) {

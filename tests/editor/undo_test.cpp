@@ -441,3 +441,15 @@ TEST_F(Undo, EmptyPhotoFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Undo, ClearingTheBookDiscardsTheActions) {
+  Move(Add(Page(1), "photo"), 5);
+  m_editor.DeleteCartItem();
+  EXPECT_FALSE(m_editor.CanUndo()) << "no action may point into a freed page";
+  EXPECT_FALSE(m_host.undoEnabled);
+  m_editor.Undo();
+}
+
+}  // namespace
