@@ -335,7 +335,8 @@ bool EditorState::ApplyZOrderAction(UndoAction& action) {
 // ---- the steps ----------------------------------------------------------------------
 
 void EditorState::Undo() {
-  if (m_pHost->IsInPlaceEditorVisible() || m_UndoStack.UndoActions().empty()) return;
+  // A list holding only the saved marker has nothing to undo: the marker stays.
+  if (m_pHost->IsInPlaceEditorVisible() || !CanUndo()) return;
   m_pHost->SetUndoBusy(true);
   ReleaseSelect();
   CCartItem* last = nullptr;
@@ -347,7 +348,7 @@ void EditorState::Undo() {
 }
 
 void EditorState::Redo() {
-  if (m_pHost->IsInPlaceEditorVisible() || m_UndoStack.RedoActions().empty()) return;
+  if (m_pHost->IsInPlaceEditorVisible() || !CanRedo()) return;
   m_pHost->SetUndoBusy(true);
   ReleaseSelect();
   CCartItem* last = nullptr;

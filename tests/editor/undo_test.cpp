@@ -177,6 +177,8 @@ TEST_F(Undo, ButtonsCountTextGroupsButNotTheMarker) {
   m_editor.SetModifyFlag(0);
   EXPECT_FALSE(m_editor.CanUndo());
   EXPECT_FALSE(m_host.undoEnabled);
+  m_editor.Undo();  // Ctrl+Z at the saved state leaves the marker where it is
+  EXPECT_EQ(m_editor.UndoLists().UndoActions().size(), 1u);
   Move(Add(Page(1), "text"), 5, ACTION_TEXT);
   EXPECT_TRUE(m_editor.CanUndo());
   EXPECT_TRUE(m_host.undoEnabled);
