@@ -33,6 +33,7 @@ QColor Argb(unsigned argb) { return QColor::fromRgba(argb); }
 CKeepsakeEditView::CKeepsakeEditView(CKeepsakeView* parent) : QWidget(parent), m_pParentView(parent), m_Editor(this) {
   setObjectName(QStringLiteral("CKeepsakeEditView"));
   setAttribute(Qt::WA_OpaquePaintEvent);
+  setFocusPolicy(Qt::StrongFocus);  // the editor's keys
   const QImage pattern = ac::art::Bitmap(545);
   m_brWorkArea = pattern.isNull() ? QBrush(QColor(105, 104, 109)) : QBrush(pattern);
   m_btnPrevPage = new CxSkinButton(this);

@@ -6,6 +6,7 @@
 // its requests (IEditorHost).
 #include "editor/AlbumLoad.h"
 #include "editor/CloseRoad.h"
+#include "editor/EditKeys.h"
 #include "editor/EditorState.h"
 
 #include <QBrush>
@@ -61,12 +62,25 @@ public:
   void StepProgress(int mode) override;
   void CloseProgress() override;
 
+  // ---- keyboard, context menu and edit commands (KeepsakeEditKeys.cpp) -------------------
+  // Runs an editor command (menu, accelerator, tool bar); false when the
+  // editor has no handler for it (then m_onCommand is asked).
+  bool OnEditCommand(int id);
+  std::function<bool(int)> m_onCommand;
+  // Enter on a text opens the in-place editor, on an empty frame the photo picker.
+  std::function<void()> m_onOpenTextEditor;
+  std::function<void()> m_onOpenPhotoPicker;
+  ac::KeyEditor& Keys() { return m_Keys; }
+
   CxSkinButton* PrevButton() const { return m_btnPrevPage; }
   CxSkinButton* NextButton() const { return m_btnNextPage; }
 
 protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
   void DrawPage(QPainter& p, CCartItem* page);
@@ -80,4 +94,5 @@ private:
   QBrush m_brWorkArea;
   std::vector<QImage> m_Thumbs;
   RECT m_rtPageGuide;
+  ac::KeyEditor m_Keys{m_Editor};
 };
