@@ -9,6 +9,8 @@
 #include "platform/SafePath.h"
 #include "services/core/DataPath.h"
 
+#include <QDir>
+
 void CKeepsakeEditView::SelectThumb(CCartItem* page) {
   if (m_pPanels) m_pPanels->SelectPageThumb(m_Editor.ThumbIndexOf(page));
 }
@@ -167,6 +169,8 @@ void CKeepsakeEditView::SaveRecentlyUsedCliparts() {
       CopyToFixed(entry->szFileName, clip->m_strFilePath);
       list.push_back(std::move(entry));
     }
+  const QString xmlFolder = GetDataPath(12);
+  if (!xmlFolder.isEmpty()) QDir().mkpath(xmlFolder);
   SaveRecentlyClipArtData(&list);
 }
 

@@ -232,7 +232,7 @@ void CSubViewBg::RecalcLayout() {
     m_lblDesign->setGeometry(170, 48, 110, 20);
     m_cmbCategory->setGeometry(170, 68, 110, 20);
     m_lstStrip->setGeometry(290, 11, std::max(0, w - 306), 70);
-    m_lstStrip->setFlow(QListView::TopToBottom);
+    m_lstStrip->setFlow(QListView::LeftToRight);
     m_lstStrip->setWrapping(false);
     m_lstStrip->SetSkinScrollBars(CxSkinListCtrl::kBarHorizontal);
   } else {

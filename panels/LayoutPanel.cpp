@@ -8,6 +8,7 @@
 #include "services/core/DataPath.h"
 #include "services/core/StringTable.h"
 #include "services/net/Connectivity.h"
+#include "services/net/ServiceAddress.h"
 #include "services/xml/DefaultParam.h"
 #include "ui/skin/SkinListCtrl.h"
 
@@ -69,8 +70,9 @@ void CSubViewLayout::LoadTemplateData() {
   m_cmbCount->clear();
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const bool online = m_isOnline ? m_isOnline() : InternetConnected() != 0;
-  const ac::LayoutLoad load =
-      ac::LoadLayoutCatalogue(bookType, m_strCatalogueUrl, m_strLocalCopy, online, &m_templates);
+  // the string table holds the designed host; the request goes to the configured service
+  const QString url = m_strCatalogueUrl.isEmpty() ? QString() : ac::RebaseServiceUrl(m_strCatalogueUrl);
+  const ac::LayoutLoad load = ac::LoadLayoutCatalogue(bookType, url, m_strLocalCopy, online, &m_templates);
   m_lastSource = load.source;
   if (load.source != ac::LayoutSource::None) CreateTemplateImageList();
   QApplication::restoreOverrideCursor();
@@ -151,7 +153,7 @@ void CSubViewLayout::RecalcLayout() {
   m_chkAll->setGeometry(30 + dx, 69, 130, 20);
   if (v) m_lstTemplate->setGeometry(11, 102, 137, std::max(0, height() - 118));
   else m_lstTemplate->setGeometry(171, 11, std::max(0, width() - 187), 70);
-  m_lstTemplate->setFlow(v ? QListView::LeftToRight : QListView::TopToBottom);
+  m_lstTemplate->setFlow(QListView::LeftToRight);
   m_lstTemplate->setWrapping(v);
   m_lstTemplate->SetSkinScrollBars(v ? CxSkinListCtrl::kBarVertical : CxSkinListCtrl::kBarHorizontal);
 }

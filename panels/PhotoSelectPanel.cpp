@@ -276,7 +276,7 @@ void CSubViewPhotoSelect::RecalcLayout() {
     m_cmbSort->setGeometry(21, 45, 121, 18);
     m_btnAddFrame->setGeometry(157, 16, 78, 73);
     m_lstPhoto->setGeometry(242, 11, std::max(0, w - 258), 70);
-    m_lstPhoto->setFlow(QListView::TopToBottom);
+    m_lstPhoto->setFlow(QListView::LeftToRight);
     m_lstPhoto->setWrapping(false);
     m_lstPhoto->SetSkinScrollBars(CxSkinListCtrl::kBarHorizontal);
   }

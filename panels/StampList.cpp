@@ -61,7 +61,7 @@ void CStampListCtrl::RefreshIcons() {
 }
 
 void CStampListCtrl::ReplaceStyle(bool sideColumn) {
-  setFlow(sideColumn ? QListView::LeftToRight : QListView::TopToBottom);
+  setFlow(QListView::LeftToRight);
   setWrapping(sideColumn);
   setGridSize(sideColumn ? QSize(58, 58) : QSize(58, 53 + 5));
   SetSkinScrollBars(sideColumn ? kBarVertical : kBarHorizontal);
