@@ -56,7 +56,7 @@ QWidget* CSubViewFrame::CreateSubView(int index) {
   QWidget* page = nullptr;
   if (const ac::FrameSubPageMaker& make = ac::maker()) page = make(index, this);
   if (!page) {
-    page = new CxSkinView(this, 927);  // empty until the sub-page is built
+    page = new QWidget(this);  // empty until the sub-page is built: the panel's box shows through
     page->setObjectName(index == 0 ? QStringLiteral("CFrameSubViewMask") : QStringLiteral("CFrameSubViewShadow"));
   }
   if (page->parentWidget() != this) page->setParent(this);

@@ -31,7 +31,7 @@ CSubViewPage::CSubViewPage(QWidget* parent) : CxSkinView(parent, 927) {
   m_lstThumb->setFlow(QListView::LeftToRight);
   m_lstThumb->setWrapping(true);
   m_lstThumb->setStyleSheet(QStringLiteral("QListWidget { background: rgb(222,222,222); border: none; }"));
-  m_lstThumb->SetSkinScrollBars(CxSkinListCtrl::kBarHorizontal);
+  m_lstThumb->SetSkinScrollBars(CxSkinListCtrl::kBarVertical);  // the column scrolls up and down
   m_btnPin->SetCheck(1);
   connect(m_btnAdd, &QAbstractButton::clicked, this, [this] { OnAdd(); });
   connect(m_btnDelete, &QAbstractButton::clicked, this, [this] { OnDelete(); });

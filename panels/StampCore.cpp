@@ -90,7 +90,7 @@ QRect fitCell(QSize picture) {
 }
 }  // namespace
 
-std::optional<ThumbResult> BuildStampThumb(const ThumbJob& job, QString* error) {
+std::optional<ThumbResult> BuildStampThumb(const ThumbJob& job, QString* error, const std::atomic<bool>* cancel) {
   auto fail = [error](const QString& why) -> std::optional<ThumbResult> {
     if (error) *error = why;
     return std::nullopt;
@@ -100,7 +100,7 @@ std::optional<ThumbResult> BuildStampThumb(const ThumbJob& job, QString* error) 
       AC_LOG("bConnected : %d / szServerURL : %s", 0, job.url);
       return fail(QStringLiteral("not in the clip-art folder: %1").arg(job.path));
     }
-    if (!DownLoadImage(job.url, job.path, 20)) {
+    if (!DownLoadImage(job.url, job.path, 20, cancel)) {
       AC_LOG("DownLoadImage Failed");
       return fail(QStringLiteral("DownLoadImage Failed: %1").arg(job.url));
     }

@@ -9,6 +9,7 @@
 #include <QPoint>
 #include <QString>
 
+#include <atomic>
 #include <optional>
 #include <vector>
 
@@ -42,8 +43,10 @@ std::optional<ThumbJob> StampJob(const QString& clipArtFolder, const QString& ba
 
 // Builds one stamp cell (53 x 53, the picture fitted on 0xF2F2F2): a metafile
 // through the renderer, any other picture scaled. Downloads a missing file
-// first when the job has an address. Runs on a worker thread.
-std::optional<ThumbResult> BuildStampThumb(const ThumbJob& job, QString* error);
+// first when the job has an address; a set *cancel ends that download at
+// once. Runs on a worker thread.
+std::optional<ThumbResult> BuildStampThumb(const ThumbJob& job, QString* error,
+                                           const std::atomic<bool>* cancel = nullptr);
 
 // Drops stamps at a client point of the editor: nothing (0) when the
 // point is not on the page frame; else each file is handed to the editor,

@@ -13,8 +13,9 @@
 
 CSubViewStamp::CSubViewStamp(QWidget* parent)
     : CxSkinView(parent, 927),
-      m_engine(std::make_unique<ac::CThumbnailEngine>(
-          2, nullptr, [](const ac::ThumbJob& job, QString* error) { return ac::BuildStampThumb(job, error); })) {
+      m_engine(std::make_unique<ac::CThumbnailEngine>(2, nullptr, [cancel = m_cancel](const ac::ThumbJob& job, QString* error) {
+        return ac::BuildStampThumb(job, error, cancel.get());
+      })) {
   setObjectName(QStringLiteral("CSubViewStamp"));
   m_btnAdd = new CxSkinButton(this);
   m_btnAdd->SetSkin(678, 679, 680, 681, 0, 0, 0);
@@ -108,7 +109,11 @@ void CSubViewStamp::OnCategorySelected() {
   RunThread();
 }
 
-void CSubViewStamp::TerminateChangeIconThread() { m_engine->Stop(); }
+void CSubViewStamp::TerminateChangeIconThread() {
+  m_cancel->store(true);
+  m_engine->Stop();
+  m_cancel->store(false);
+}
 
 void CSubViewStamp::RunThread() {
   TerminateChangeIconThread();

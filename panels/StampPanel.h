@@ -67,6 +67,8 @@ private:
   ClipArtFolderList* m_pCategoryList = nullptr;
   QString m_strBaseURL;
   ac::StampCategories m_categories;
+  // set while the build is stopped: a download in progress ends at once
+  std::shared_ptr<std::atomic<bool>> m_cancel = std::make_shared<std::atomic<bool>>(false);
   std::unique_ptr<ac::CThumbnailEngine> m_engine;
   std::vector<int> m_jobItems;  // strip item of each job of the running build
   int m_nBuilt = 0;
