@@ -5,7 +5,6 @@
 #include <QRect>
 
 class QPainter;
-class QWidget;
 
 namespace ac {
 
@@ -19,10 +18,5 @@ void DrawGroupBox(QPainter& p, const QRect& r, QColor line = QColor(217, 217, 21
 // An etched line: grey then white, horizontal at y and y + 1 or vertical at x and x + 1.
 void DrawHorzSeparator(QPainter& p, int x1, int y, int x2);
 void DrawVertSeparator(QPainter& p, int x, int y1, int y2);
-// A control's rectangle in its parent's coordinates.
-inline QRect ChildRect(const QWidget* w);
 
 }  // namespace ac
-
-#include <QWidget>
-inline QRect ac::ChildRect(const QWidget* w) { return w ? w->geometry() : QRect(); }

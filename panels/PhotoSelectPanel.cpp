@@ -57,13 +57,18 @@ CSubViewPhotoSelect::CSubViewPhotoSelect(QWidget* parent)
     t.setSingleShot(true);
     connect(&t, &QTimer::timeout, this, [this, id] { OnTimer(id); });
   }
+  connect(&m_lister, &ac::CFolderLister::Listed, this,
+          [this](const QString&, const std::vector<CPhotoItem>& items) { FillList(items); });
   connect(m_engine.get(), &ac::CThumbnailEngine::ThumbnailReady, this, [this](int index, const QImage& image) {
     if (QListWidgetItem* item = m_lstPhoto->item(index)) item->setIcon(QIcon(QPixmap::fromImage(image)));
   });
   RecalcLayout();
 }
 
-CSubViewPhotoSelect::~CSubViewPhotoSelect() { m_engine->Stop(); }
+CSubViewPhotoSelect::~CSubViewPhotoSelect() {
+  m_lister.Stop();
+  m_engine->Stop();
+}
 
 void CSubViewPhotoSelect::ArmTimer(int id, int ms) {
   if (id >= 1 && id <= 5) m_timers[size_t(id)].start(ms);
@@ -89,7 +94,6 @@ void CSubViewPhotoSelect::OnTimer(int id) {
       const QString last = GetINIString(kSection, QStringLiteral("LastDIR"));
       if (!last.isEmpty()) {
         FillLocal(last);
-        SortStep();
       } else {
         OnBrowse();
       }
@@ -149,10 +153,12 @@ void CSubViewPhotoSelect::OnTimer(int id) {
 
 void CSubViewPhotoSelect::FillLocal(const QString& folder) {
   const int sort = GetINIInt(kSection, QStringLiteral("Sort"), 2);
-  FillList(ac::ListLocalPhotos(folder, std::clamp(sort, 0, 3)));
+  m_cmbSort->setCurrentIndex(std::clamp(sort, 0, 3) + 1);
+  m_lister.Start(folder, std::clamp(sort, 0, 3));  // sorted by the listing; Listed fills the list
 }
 
 void CSubViewPhotoSelect::FillList(std::vector<CPhotoItem> items) {
+  m_lister.Stop();  // a newer fill replaces a listing still under way
   m_engine->Stop();
   m_lstPhoto->clear();
   m_items = std::move(items);

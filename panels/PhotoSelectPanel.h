@@ -7,6 +7,7 @@
 // the use counts the list shows as badges.
 #include "editor/EditCommands.h"
 #include "panels/PhotoSelectCore.h"
+#include "photos/FolderLister.h"
 #include "photos/ThumbnailEngine.h"
 #include "ui/skin/SkinView.h"
 
@@ -55,6 +56,7 @@ public:
   // of the photo picker takes this place; until then a plain thumbnail list).
   CxSkinListCtrl* PhotoList() const { return m_lstPhoto; }
   int LastSource() const { return m_nLastSource; }
+  bool IsListing() const { return m_lister.IsRunning(); }
 
   void RecalcLayout();
 
@@ -79,5 +81,6 @@ private:
   std::vector<CPhotoItem> m_items;
   std::array<QTimer, 6> m_timers;
   std::unique_ptr<ac::CThumbnailEngine> m_engine;
+  ac::CFolderLister m_lister;  // a local folder is listed off the GUI thread
   int m_nLastSource = 0;
 };

@@ -450,6 +450,34 @@ TEST_F(OnlinePanels, PhotoSelectionSwitchesSourcesWithAScriptedLogin) {
   EXPECT_EQ(panel.Items()[1].m_nUseCount, 0);
 }
 
+TEST_F(Panels, PhotoSelectionListsTheLastFolderAndKeepsItsList) {
+  TempFolder photos;
+  for (const char* name : {"b.png", "a.png", "c.png"})
+    ASSERT_TRUE(ac::test::WriteFile(photos.File(QString::fromLatin1(name)), ac::test::PngBytes(Qt::blue, QSize(8, 6))));
+  SetINIString(QStringLiteral("PhotoSelect"), QStringLiteral("LastDIR"), photos.Path());
+  SetINIInt(QStringLiteral("PhotoSelect"), QStringLiteral("Sort"), 0);
+  SetINIInt(QStringLiteral("PhotoSelect"), QStringLiteral("IDEvent"), 2);
+  CSubViewPhotoSelect panel;
+  panel.SetEditCommands(&editor);
+  panel.resize(900, 106);
+  panel.show();
+  panel.OnTimer(1);  // an empty list: the last source again, listed off the GUI thread
+  ASSERT_TRUE(WaitFor([&] { return panel.Items().size() == 3; }));
+  EXPECT_EQ(panel.Items()[0].m_szFileName, QStringLiteral("a.png"));
+  EXPECT_EQ(panel.SortBox()->currentIndex(), 1);
+  // choosing "ファイル名降順" re-sorts at once and stores 1
+  panel.SortBox()->setCurrentIndex(2);
+  emit panel.SortBox()->activated(2);
+  EXPECT_EQ(panel.Items()[0].m_szFileName, QStringLiteral("c.png"));
+  EXPECT_EQ(GetINIInt(QStringLiteral("PhotoSelect"), QStringLiteral("Sort"), 9), 1);
+  // shown again with photos in the list: nothing is listed again
+  ASSERT_TRUE(QFile::remove(photos.File("c.png")));
+  panel.OnTimer(1);
+  EXPECT_FALSE(panel.IsListing());
+  EXPECT_EQ(panel.Items().size(), 3u);
+  SetINIString(QStringLiteral("PhotoSelect"), QStringLiteral("LastDIR"), QString());
+}
+
 TEST_F(OnlinePanels, BackgroundCheckBoxesAndCheckedDownloads) {
   TempFolder bg, xml;
   CSubViewBg panel;
