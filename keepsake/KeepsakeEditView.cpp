@@ -285,15 +285,18 @@ void CKeepsakeEditView::SetThumbImage(CCartItem* page, int index, bool insert) {
   // picture once the event loop is idle.
   if (insert)
     m_Thumbs.insert(m_Thumbs.begin() + std::min<std::ptrdiff_t>(index, std::ptrdiff_t(m_Thumbs.size())), QImage());
+  if (insert && m_pPanels) m_pPanels->SetPageThumb(index, QImage(), true);
   QTimer::singleShot(0, this, [this, page] {
     const int at = m_Editor.ThumbIndexOf(page);
     if (at < 0 || std::size_t(at) >= m_Thumbs.size()) return;
     m_Thumbs[std::size_t(at)] = RenderThumbnail(page);
+    if (m_pPanels) m_pPanels->SetPageThumb(at, m_Thumbs[std::size_t(at)], false);  // the page panel's copy
   });
 }
 
 void CKeepsakeEditView::RemoveThumbItem(int index) {
   if (index >= 0 && std::size_t(index) < m_Thumbs.size()) m_Thumbs.erase(m_Thumbs.begin() + index);
+  if (m_pPanels) m_pPanels->RemovePageThumb(index);
 }
 
 void CKeepsakeEditView::ShowProgress(const QString& title, const QString& text, int count) {

@@ -7,7 +7,10 @@
 #include "editor/AlbumLoad.h"
 #include "editor/CloseRoad.h"
 #include "editor/EditKeys.h"
+#include "editor/CorrectionStep.h"
+#include "editor/EditCommands.h"
 #include "editor/EditorState.h"
+#include "ui/dialogs/LoginDlg.h"
 
 #include <QBrush>
 #include <QImage>
@@ -19,7 +22,7 @@
 class CKeepsakeView;
 class CxSkinButton;
 
-class CKeepsakeEditView : public QWidget, public ac::IEditorHost {
+class CKeepsakeEditView : public QWidget, public ac::IEditorHost, public ac::IEditCommands, public ILoginEditor {
 public:
   explicit CKeepsakeEditView(CKeepsakeView* parent);
   ~CKeepsakeEditView() override;
@@ -55,7 +58,8 @@ public:
   // ---- IEditorHost ----------------------------------------------------------------
   void SetThumbImage(CCartItem* page, int index, bool insert) override;
   void RemoveThumbItem(int index) override;
-  void UpdatePageInfo() override {}
+  void UpdatePageInfo() override { if (m_pPanels) m_pPanels->UpdatePageInfo(); }
+  void SelectThumb(CCartItem* page) override;
   void Invalidate() override { update(); }
   QSize ClientSize() const override { return size(); }
   void ShowProgress(const QString& title, const QString& text, int count) override;
@@ -71,6 +75,55 @@ public:
   std::function<void()> m_onOpenTextEditor;
   std::function<void()> m_onOpenPhotoPicker;
   ac::KeyEditor& Keys() { return m_Keys; }
+  // ---- what the panels call (ac::IEditCommands) ----------------------------------
+  ac::EditorState* State() override { return &m_Editor; }
+  bool IsBookOpen() const override;
+  std::uint32_t RunType() const override { return m_Editor.m_dwRunType; }
+  const _ST_DEFAULT_PARAM* DefaultParam() const override { return m_Editor.m_pDefaultParam; }
+  CImageObj* SelectedPhoto() const override;
+  CCartItem* EditCartItem() const override { return m_Editor.m_pEditCartItem; }
+  int GetPageCount() const override { return m_Editor.GetPageCount(); }
+  std::optional<QPoint> EditorClientPoint(QPoint global) const override;
+  void AddPage() override { m_Editor.AddPage(); }
+  void DeletePage() override { m_Editor.DeletePage(); }
+  void ShowPagePanel(bool show) override { if (m_showPagePanel) m_showPagePanel(show); }
+  void RotateImage() override;
+  void FlipImageH() override;
+  void FlipImageV() override;
+  void Crop() override;
+  int ResizeImage(int width, CObjControl* obj, int height) override;
+  int SetEffect(CImageObj* obj, int effect) override;
+  int SetCorrect(int value, int index, int final) override;
+  int AddAction(PageAction action) override { return m_Editor.AddAction(std::move(action)); }
+  void SetModifyFlag(int modify) override { m_Editor.SetModifyFlag(modify); }
+  void InvalidateEditor() override { update(); }
+  int ReplaceTemplate(int allPages, const _ST_XML_PAGEDATA* page) override;
+  void SetBackGroundImage(CCartItem* page, int left, const QString& path, int wrap) override;
+  void SetBackGroundColor(int left, COLORREF colour, int all) override;
+  void AddClipart() override;
+  int OnUserAddClipArtImage(std::uint32_t point, const _ST_XML_FILE* file, int first) override;
+  void SaveRecentlyUsedCliparts() override;
+  int PhotoSelect(CObjControl* target) override;
+  void AddFrame() override;
+  bool IsLoggedIn() const override { return m_bLogin != 0; }
+  AlbumDataList* SharedAlbums() override { return &m_lstAlbumData; }
+  QString SharedFolderName() const override { return m_strSharedFolder; }
+  void SetSharedFolderName(const QString& name) override { m_strSharedFolder = name; }
+  void SetPhotoSource(int source) override { m_nPhotoSource = source; }
+  ILoginEditor* LoginEditor() override { return this; }
+  // ILoginEditor
+  _ST_DEFAULT_PARAM* DefaultParam() override { return m_Editor.m_pDefaultParam; }
+  void SetLoginFlag(int login) override { m_bLogin = login; }
+  void SetBasketURL(const QString& url) override { m_strBasketURL = url; }
+  // Who hears what the editor tells the panels (the main window); who widens the page column.
+  ac::IPanelNotify* m_pPanels = nullptr;
+  std::function<void(bool)> m_showPagePanel;
+  int m_bLogin = 0;
+  int m_nPhotoSource = 0;
+  QString m_strSharedFolder;
+  AlbumDataList m_lstAlbumData;
+  QString m_strBasketURL;
+  POINT m_ptClipDrop{};  // where the stamps of one drop go
 
   CxSkinButton* PrevButton() const { return m_btnPrevPage; }
   CxSkinButton* NextButton() const { return m_btnNextPage; }
@@ -95,4 +148,5 @@ private:
   std::vector<QImage> m_Thumbs;
   RECT m_rtPageGuide;
   ac::KeyEditor m_Keys{m_Editor};
+  ac::CorrectionStep m_correction;  // the drag of a correction slider
 };

@@ -5,6 +5,8 @@
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/KeepsakeView.h"
 #include "keepsake/TitleView.h"
+#include "panels/PanelCommon.h"
+#include "panels/StampPanel.h"
 #include "platform/Log.h"
 #include "services/core/StringTable.h"
 
@@ -62,6 +64,16 @@ CMainFrame::CMainFrame(ac::StartupState* app) : m_pApp(app) {
   m_pKeepsakeView = new CKeepsakeView(m_wndSubSplitter, app);
   m_wndSubSplitter->SetPane(1, m_pKeepsakeView);
   m_wndSubSplitter->SetPane(2, CreateSubView(Page));
+  // the panels reach the editor, and the editor the panels
+  ac::SetPanelPosition(PanelLayout());
+  m_pPanelHub = std::make_unique<ac::PanelHub>([this](int i) { return i >= 0 && i < SubViewCount ? m_pSubViews[size_t(i)] : nullptr; });
+  if (CKeepsakeEditView* editor = m_pKeepsakeView->EditView()) {
+    m_pPanelHub->SetEditCommands(editor);
+    editor->m_pPanels = m_pPanelHub.get();
+    editor->m_showPagePanel = [this](bool show) { ShowPagePanel(show); };
+  }
+  for (QWidget* panel : m_pSubViews) WirePanel(panel);
+  m_pSubViews[Page]->show();
 
   m_wndSplitter->SetRowInfo(0, kTitleHeight);
   m_wndSplitter->SetRowInfo(1, kToolBarHeight);
@@ -99,10 +111,12 @@ QString CMainFrame::SubViewClassName(int index) {
 QWidget* CMainFrame::CreateSubView(int index) {
   if (index < 0 || index >= SubViewCount) return nullptr;
   if (m_pSubViews[size_t(index)]) return m_pSubViews[size_t(index)];
-  // The panels are placeholders of their designed sizes until their windows are built.
   CFixSplitterWnd* parent = PanelLayout() == 0 ? m_wndSplitter : m_wndSubSplitter;
-  auto* panel = new CEmptyView(parent ? static_cast<QWidget*>(parent) : this, SubViewClassName(index));
+  QWidget* panel = ac::CreatePanel(index, parent ? static_cast<QWidget*>(parent) : this);
+  // A panel not built yet is a placeholder of its designed size.
+  if (!panel) panel = new CEmptyView(parent ? static_cast<QWidget*>(parent) : this, SubViewClassName(index));
   panel->hide();
+  WirePanel(panel);
   m_pSubViews[size_t(index)] = panel;
   return panel;
 }
@@ -136,7 +150,19 @@ QWidget* CMainFrame::SwitchView(int index) {
   }
   splitter->RecalcLayout();
   m_nCurSubView = index;
+  ac::OnPanelShown(panel);
   return panel;
+}
+
+void CMainFrame::WirePanel(QWidget* panel) {
+  if (!panel || !m_pKeepsakeView) return;
+  CKeepsakeEditView* editor = m_pKeepsakeView->EditView();
+  ac::SetPanelEditCommands(panel, editor);
+  if (auto* stamp = qobject_cast<CSubViewStamp*>(panel)) {
+    m_pKeepsakeView->InitClipArt();
+    stamp->SetCategories(&m_pKeepsakeView->m_lstClipArtFolder, m_pKeepsakeView->m_stDefaultParam.m_strURL_ClipArt);
+    stamp->LoadStampData();
+  }
 }
 
 void CMainFrame::ChangePanelLayout(int bookType) {
@@ -164,6 +190,7 @@ void CMainFrame::SwapPanelLayout() {
     m_wndSplitter->SetPane(2, placeholder);
     m_pApp->m_nPanelLayout = 1;
   }
+  ac::SetPanelPosition(m_pApp->m_nPanelLayout);
   m_wndSplitter->RecalcLayout();
   m_wndSubSplitter->RecalcLayout();
 }

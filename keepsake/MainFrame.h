@@ -8,11 +8,13 @@
 // and applies the accelerator table.
 #include "keepsake/shell/Accelerators.h"
 #include "keepsake/shell/StartupChain.h"
+#include "panels/PanelHub.h"
 
 #include <QMainWindow>
 #include <QTimer>
 #include <array>
 #include <functional>
+#include <memory>
 
 class CFixSplitterWnd;
 class CKeepsakeView;
@@ -50,6 +52,7 @@ public:
   CFixSplitterWnd* SubSplitter() const { return m_wndSubSplitter; }
   int PanelLayout() const { return m_pApp ? m_pApp->m_nPanelLayout : 0; }
   int CurrentSubView() const { return m_nCurSubView; }
+  ac::PanelHub* PanelHub() const { return m_pPanelHub.get(); }
 
   // The busy flag: while set, mouse input to the program is dropped.
   void SetBusy(bool busy) { m_bBusy = busy; }
@@ -70,6 +73,8 @@ protected:
 private:
   void OnInitTimer();
   static QString SubViewClassName(int index);
+  // Gives a panel the editor's commands and what it reads of the outer view.
+  void WirePanel(QWidget* panel);
 
   ac::StartupState* m_pApp;
   CFixSplitterWnd* m_wndSplitter = nullptr;     // 4 rows
@@ -85,4 +90,6 @@ private:
   QTimer m_initTimer;
   ac::CAcceleratorTable m_accel;
   std::function<void(int)> m_onCommand;
+  // The editing panels' link with the editor.
+  std::unique_ptr<ac::PanelHub> m_pPanelHub;
 };

@@ -4,6 +4,7 @@
 // Usage: albumcraft-screens <output folder>
 #include "keepsake/MainFrame.h"
 #include "keepsake/shell/StartupChain.h"
+#include "tools/screens/PanelScreens.h"
 #include "platform/Art.h"
 #include "platform/Fonts.h"
 #include "services/core/StringTable.h"
@@ -223,6 +224,9 @@ int main(int argc, char** argv) {
     Settle(300);
     Save(Grab(&frame), "mainframe");
   }
+
+  // The editing panels in the panel row and the side column.
+  ac::screens::ShootPanels([](const QImage& img, const char* name) { Save(img, name); });
 
   Save(ArtSheet(g_sheet), "art");
   return 0;

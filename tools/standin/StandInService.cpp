@@ -119,6 +119,21 @@ Canned memberLogin(const RecordedRequest& rq) {
   return answer;
 }
 
+// A successful album-mode login reply with the demo member's shared folder:
+// one "myalbum" folder whose photos lie below photobook/myalbum/.
+std::string withSharedAlbums(const std::string& reply, const std::string& base) {
+  const std::string end = "</Data>";
+  const size_t at = reply.rfind(end);
+  if (at == std::string::npos || reply.find("<ResultCode>0000</ResultCode>") == std::string::npos ||
+      reply.find("<MemberID></MemberID>") != std::string::npos)
+    return reply;
+  const std::string folder = "<AlbumList Type=\"myalbum\" FolderName=\"demo\" SharedChk=\"1\">"
+                             "<i Src=\"" + base + "/photobook/myalbum/demo1.jpg\" Date=\"2013-04-01 12:30:00\"/>"
+                             "<i Src=\"" + base + "/photobook/myalbum/demo2.jpg\" Date=\"2013-04-02 09:00:00\"/>"
+                             "</AlbumList>";
+  return reply.substr(0, at) + folder + reply.substr(at);
+}
+
 // Where the stand-in keeps a multipart request's type while its body is read:
 // the HTTP library would otherwise parse such a body itself and keep no bytes.
 constexpr const char* kHiddenContentType = "X-Standin-Hidden-Content-Type";
@@ -339,6 +354,8 @@ void StandInService::Handle(const httplib::Request& rq, httplib::Response& rs) {
   } else if (rq.path == "/photobook/z_logincheck_xml.php" || rq.path == "/photobook/z_logincheck_album.php") {
     Canned c = memberLogin(rec);
     body = std::move(c.body); type = c.contentType;
+    // The shared-album login also lists the member's folders (photobook/myalbum/ of the fixtures).
+    if (rq.path == "/photobook/z_logincheck_album.php") body = withSharedAlbums(body, BaseUrl());
   } else if (auto file = fixtureFor(m_root, rq.path, rec.query)) {
     body = readAll(*file);
     type = contentTypeFor(*file);
