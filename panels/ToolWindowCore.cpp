@@ -150,8 +150,8 @@ QImage SnapToolPicture() {
   p.drawText(QRect(12, 90, 200, 18), Qt::AlignLeft | Qt::AlignVCenter, WordAt(words, 4));
   p.setFont(PictureFont(12));
   p.setPen(kInk);
-  p.drawText(QRect(60, 61, 100, 17), Qt::AlignLeft | Qt::AlignVCenter, WordAt(words, 2));
-  p.drawText(QRect(130, 61, 84, 17), Qt::AlignRight | Qt::AlignVCenter, WordAt(words, 3));
+  p.drawText(QRect(60, 61, 150, 17), Qt::AlignLeft | Qt::AlignVCenter, WordAt(words, 2));
+  p.drawText(QRect(150, 44, 118, 16), Qt::AlignRight | Qt::AlignVCenter, WordAt(words, 3));
   p.drawText(QRect(60, 114, 230, 17), Qt::AlignLeft | Qt::AlignVCenter, WordAt(words, 5));
   p.drawText(QRect(60, 141, 230, 17), Qt::AlignLeft | Qt::AlignVCenter, WordAt(words, 6));
   p.drawText(QRect(60, 168, 230, 17), Qt::AlignLeft | Qt::AlignVCenter, WordAt(words, 7));

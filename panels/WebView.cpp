@@ -8,6 +8,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <unistd.h>
+
 #if ALBUMCRAFT_WEBENGINE
 #include <QWebEngineView>
 #endif
@@ -109,8 +111,13 @@ bool WebEngineBuilt() { return ALBUMCRAFT_WEBENGINE != 0; }
 CWebView* CreateWebView(QWidget* parent) {
   if (Factory()) return Factory()(parent);
 #if ALBUMCRAFT_WEBENGINE
-  // ALBUMCRAFT_NO_WEBENGINE=1 keeps pages in the user's browser.
-  if (qEnvironmentVariableIntValue("ALBUMCRAFT_NO_WEBENGINE") == 0) return new CWebEngineView(parent);
+  // ALBUMCRAFT_NO_WEBENGINE=1 keeps pages in the user's browser. The web
+  // engine refuses to start as root unless its sandbox is switched off by
+  // whoever runs it; the program never switches it off itself.
+  const bool rootWithSandbox = geteuid() == 0 && qEnvironmentVariableIntValue("QTWEBENGINE_DISABLE_SANDBOX") == 0 &&
+                               !qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QLatin1String("--no-sandbox"));
+  if (rootWithSandbox) AC_LOG("web pages open in the browser: the web engine does not run as root with its sandbox");
+  if (qEnvironmentVariableIntValue("ALBUMCRAFT_NO_WEBENGINE") == 0 && !rootWithSandbox) return new CWebEngineView(parent);
 #endif
   return new CBrowserLinkView(parent);
 }

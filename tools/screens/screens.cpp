@@ -126,6 +126,8 @@ QImage ArtSheet(const std::vector<unsigned>& numbers) {
 
 int main(int argc, char** argv) {
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  // The pictures are taken under Xvfb, often as root: the web engine then runs without its sandbox and GPU.
+  qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
   QApplication app(argc, argv);
   if (argc != 2) {
     std::fprintf(stderr, "usage: albumcraft-screens <output folder>\n");
@@ -266,9 +268,9 @@ int main(int argc, char** argv) {
 
     CNoticeInfoDlg notice;
     notice.m_strURL = QString::fromStdString(service.BaseUrl()) + QStringLiteral("/photobook/notice.html");
-    notice.m_nWidth = 0;  // the list's size is kept within bounds
-    notice.m_nHeight = 0;
-    QTimer::singleShot(1500, &notice, [&] {
+    notice.m_nWidth = 520;
+    notice.m_nHeight = 360;
+    QTimer::singleShot(6000, &notice, [&] {
       Save(Grab(&notice), "notice");
       notice.accept();
     });
