@@ -15,6 +15,7 @@
 #include "services/net/MultipartPost.h"
 #include "services/net/ServiceAddress.h"
 #include "tests/support/GuiTest.h"
+#include "tests/toolbar/FakeWebView.h"
 #include "tools/standin/StandInService.h"
 
 #include <gtest/gtest.h>
@@ -30,20 +31,6 @@
 namespace {
 
 const std::string kBoundary = "---------------------------0l65b55c016";
-
-// A web view that only records where it was sent.
-class FakeWebView : public CWebView {
-public:
-  explicit FakeWebView(QWidget* parent) : CWebView(parent) {}
-  bool Navigate(const QString& address) override {
-    if (!ac::IsShowableAddress(address)) return false;
-    m_address = address;
-    return true;
-  }
-  QString Address() const override { return m_address; }
-  bool Embedded() const override { return false; }
-  QString m_address;
-};
 
 TEST(GalleryCore, SearchBodyByteForByte) {
   ac::GallerySearch s;

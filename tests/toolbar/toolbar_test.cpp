@@ -1,10 +1,12 @@
 // The main tool bar: its tables, the state of its buttons, and its flows
 // against a scripted program (the book flow with its failing later steps).
+#include "panels/BookDlg.h"
 #include "panels/MainControlCore.h"
 #include "panels/MainControlView.h"
 #include "platform/Prompter.h"
 #include "services/core/StringTable.h"
 #include "tests/support/GuiTest.h"
+#include "tests/toolbar/FakeWebView.h"
 #include "ui/skin/SkinButton.h"
 
 #include <gtest/gtest.h>
@@ -347,6 +349,28 @@ TEST_F(BookFlowTest, PanelRadios) {
   p.refuse = true;
   EXPECT_EQ(ac::RunPanelRadio(p, ac::IDC_RADIO_LAYOUT), -1);
   EXPECT_EQ(p.checked, ac::IDC_RADIO_PHOTOSELECT);  // the still-current panel's radio
+}
+
+TEST(BookChooser, TakesThePagesChoiceAndEndsOnlyForANewOne) {
+  ac::SetWebViewFactory([](QWidget* parent) { return new FakeWebView(parent); });
+  ac::BookChoice open = Choice(u'h', QStringLiteral("4x6"), 0, 14);
+  open.bookOpen = true;
+  {
+    CBookDlg dlg(nullptr, open);
+    auto* page = static_cast<FakeWebView*>(dlg.Browser());
+    EXPECT_TRUE(page->m_address.endsWith(QStringLiteral("/photobook/book.html#14_h_4x6_00")));
+    dlg.OnOK();  // the open book's own choice: no change
+    EXPECT_EQ(dlg.result(), QDialog::Rejected);
+    page->Follow(page->m_address.left(page->m_address.indexOf(u'#')) + QStringLiteral("#5_v_A4_02"));
+    page->Follow(QStringLiteral("http://x.example/book.html#junk"));  // ignored
+    dlg.OnOK();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.m_Choice.letter, u'v');
+    EXPECT_EQ(dlg.m_Choice.size, u"A4");
+    EXPECT_EQ(dlg.m_Choice.kind, 5);
+    EXPECT_EQ(dlg.m_Choice.colorId, 2);
+  }
+  ac::SetWebViewFactory(nullptr);
 }
 
 TEST(ToolBarView, ButtonsFollowTheState) {
