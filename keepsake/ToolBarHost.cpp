@@ -131,6 +131,11 @@ void CMainToolBarHost::ReleaseSelect() {
   if (!Edit()) return;
   Edit()->Editor().ReleaseSelect();
   Edit()->Editor().Host()->CloseObjectTools();
+  // The object tools close with the selection.
+  if (m_pFrame) {
+    m_pFrame->ShowQRCodeToolDlg(0);
+    m_pFrame->ShowSnapToolDlg(0);
+  }
   Edit()->update();
 }
 
