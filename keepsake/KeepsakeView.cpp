@@ -3,6 +3,7 @@
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/MainFrame.h"
 #include "keepsake/StartDlg.h"
+#include "panels/MainControlView.h"
 #include "keepsake/shell/DefaultParams.h"
 #include "platform/Art.h"
 #include "platform/Log.h"
@@ -177,6 +178,9 @@ void CKeepsakeView::OnStartChoice(int choice) {
     // The book flow of the tool bar chooses the book; until it is built the default book stays.
     AC_LOG("SelectBook: new book");
     InitClipArt();
+    // The tool bar's book flow chooses and builds the new book.
+    if (m_pMainFrame && m_pMainFrame->MainControlView() && m_pMainFrame->MainControlView()->OnBnClickedButtonBook(1))
+      return;
     if (!m_bDataInitialised && InitData(false)) m_bDataInitialised = 1;
   } else if (choice == 2) {
     AC_LOG("open saved work: not available in this build");

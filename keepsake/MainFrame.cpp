@@ -7,6 +7,11 @@
 #include "keepsake/TitleView.h"
 #include "panels/PanelCommon.h"
 #include "panels/StampPanel.h"
+#include "keepsake/ToolBarHost.h"
+#include "panels/MainControlView.h"
+#include "panels/PageToolDlg.h"
+#include "panels/QRCodeToolDlg.h"
+#include "panels/SnapToolDlg.h"
 #include "platform/Log.h"
 #include "services/core/StringTable.h"
 
@@ -52,7 +57,8 @@ CMainFrame::CMainFrame(ac::StartupState* app) : m_pApp(app) {
   m_wndSplitter->CreateStatic(4, 1);
   m_pTitleView = new CTitleView(m_wndSplitter);
   m_wndSplitter->SetPane(0, m_pTitleView);
-  m_pMainControlView = new CEmptyView(m_wndSplitter, QStringLiteral("CMainControlView"));
+  m_pToolBar = new CMainControlView(m_wndSplitter);
+  m_pMainControlView = m_pToolBar;
   m_wndSplitter->SetPane(1, m_pMainControlView);
   m_wndSplitter->SetPane(2, CreateSubView(PhotoSelect));
   m_wndSubSplitter = new CFixSplitterWnd(m_wndSplitter);
@@ -84,13 +90,30 @@ CMainFrame::CMainFrame(ac::StartupState* app) : m_pApp(app) {
   m_wndSubSplitter->SetColumnInfo(2, kPageColumnWidth);
   setCentralWidget(m_wndSplitter);
 
+  // The tool bar's commands and the floating tool windows, created hidden.
+  m_pToolBarHost = std::make_unique<CMainToolBarHost>(this, m_pToolBar);
+  m_pToolBar->SetHost(m_pToolBarHost.get());
+  m_pPageToolDlg = new CPageToolDlg(this, m_pToolBarHost.get());
+  AC_LOG("Create PageToolDlg");
+  m_pSnapToolDlg = new CSnapToolDlg(this, m_pToolBarHost.get());
+  AC_LOG("Create SnapToolDlg");
+  m_pQRCodeToolDlg = new CQRCodeToolDlg(this, m_pToolBarHost.get());
+  AC_LOG("Create QRCodeToolDlg");
+
   qApp->installEventFilter(this);
   m_initTimer.setSingleShot(true);
   connect(&m_initTimer, &QTimer::timeout, this, [this] { OnInitTimer(); });
   m_initTimer.start(500);
 }
 
-CMainFrame::~CMainFrame() { qApp->removeEventFilter(this); }
+CMainFrame::~CMainFrame() {
+  qApp->removeEventFilter(this);
+  // The windows go before the host they call.
+  if (m_pToolBar) m_pToolBar->SetHost(nullptr);
+  delete m_pPageToolDlg;
+  delete m_pSnapToolDlg;
+  delete m_pQRCodeToolDlg;
+}
 
 void CMainFrame::ShowMaximisedOnWorkArea() {
   QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
@@ -262,4 +285,45 @@ void CMainFrame::paintEvent(QPaintEvent* event) {
   QPainter p(this);
   p.setPen(QColor(66, 66, 66));
   p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+// ---- the tool bar and the floating tool windows ------------------------------------------
+
+void CMainFrame::HideSubViewPaneForToolBar() {
+  ShowSubViewPane(false);
+  m_nCurSubView = -1;
+}
+
+QRect CMainFrame::WorkArea() const {
+  QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+  return s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+void CMainFrame::ShowPageToolDlg(int mode, const QRect& pageButton) {
+  if (!m_pPageToolDlg) return;
+  if (mode != 5) {
+    m_pPageToolDlg->ShowPageTool(false, mode, 0, 0);
+    return;
+  }
+  const ac::PageToolPlace place = ac::PlacePageTool(pageButton, WorkArea());
+  m_pPageToolDlg->ShowPageTool(place.above, 5, place.pos.x(), place.pos.y());
+}
+
+void CMainFrame::ShowQRCodeToolDlg(int mode, const QRect& object, int qrMode, const QString& address) {
+  if (!m_pQRCodeToolDlg) return;
+  if (mode != 5) {
+    m_pQRCodeToolDlg->hide();
+    return;
+  }
+  m_pQRCodeToolDlg->SetQRCodeData(qrMode, address);
+  m_pQRCodeToolDlg->ShowForObject(object, WorkArea());
+}
+
+void CMainFrame::ShowSnapToolDlg(int mode, const QRect& snapButton, int rowTop, int rowBottom) {
+  if (!m_pSnapToolDlg) return;
+  if (mode != 5) {
+    m_pSnapToolDlg->hide();
+    return;
+  }
+  m_pSnapToolDlg->ShowUnderDock(snapButton, rowTop, rowBottom, WorkArea());
 }
