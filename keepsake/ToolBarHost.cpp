@@ -15,21 +15,6 @@ namespace {
 
 // Commands that the editor grows under their designed names are called once
 // they exist; until then they are reported as not available.
-template <class E>
-void CallUndo(E& editor, bool redo) {
-  if (redo) {
-    if constexpr (requires { editor.Redo(); }) editor.Redo();
-    else ac::LogNotAvailable("Redo");
-  } else {
-    if constexpr (requires { editor.Undo(); }) editor.Undo();
-    else ac::LogNotAvailable("Undo");
-  }
-}
-template <class V>
-void CallPreview(V& view) {
-  if constexpr (requires { view.Preview(); }) view.Preview();
-  else ac::LogNotAvailable("Preview");
-}
 template <class V>
 void CallMakeBook(V& view) {
   if constexpr (requires { view.MakeBook(); }) view.MakeBook();
@@ -147,31 +132,30 @@ int CMainToolBarHost::SaveUserData() {
 
 void CMainToolBarHost::RemoveAllActions() {
   if (!Edit()) return;
-  Edit()->Editor().m_Undo.clear();
-  Edit()->Editor().m_Redo.clear();
+  Edit()->Editor().RemoveAllActions();
 }
 
 void CMainToolBarHost::UpdateUndoRedoButton() {
   if (Edit() && m_pToolBar)
-    m_pToolBar->EnableUndoRedo(!Edit()->Editor().m_Undo.empty(), !Edit()->Editor().m_Redo.empty());
+    m_pToolBar->EnableUndoRedo(Edit()->Editor().CanUndo(), Edit()->Editor().CanRedo());
 }
 
 void CMainToolBarHost::Undo() {
   if (!Edit()) return;
-  CallUndo(Edit()->Editor(), false);
+  Edit()->Editor().Undo();
   UpdateUndoRedoButton();
   Edit()->update();
 }
 
 void CMainToolBarHost::Redo() {
   if (!Edit()) return;
-  CallUndo(Edit()->Editor(), true);
+  Edit()->Editor().Redo();
   UpdateUndoRedoButton();
   Edit()->update();
 }
 
 void CMainToolBarHost::Preview() {
-  if (Edit()) CallPreview(*Edit());
+  if (Edit()) Edit()->OnPreview();
 }
 
 void CMainToolBarHost::MakeBook() {

@@ -102,10 +102,10 @@ TEST_F(StampDrop, StampsLandAtTheDropPointWithOneUndoStep) {
   EXPECT_NEAR(cy, 600, 8);
   // the second stamp goes a step further from the same drop position
   EXPECT_GT(m_page->m_ClipArtList[1]->m_rtLayout.left, first->m_rtLayout.left - 1);
-  ASSERT_EQ(m_view->Editor().m_Undo.size(), 2u);
-  EXPECT_TRUE(m_view->Editor().m_Undo[0].action.bGroupFirst);
-  EXPECT_FALSE(m_view->Editor().m_Undo[1].action.bGroupFirst);
-  EXPECT_EQ(m_view->Editor().m_Undo[0].action.nAction, ACTION_OBJECT_ADDED);
+  ASSERT_EQ(m_view->Editor().UndoLists().UndoActions().size(), 2u);
+  EXPECT_TRUE(m_view->Editor().UndoLists().UndoActions().back()->bGroupFirstItem);
+  EXPECT_FALSE(m_view->Editor().UndoLists().UndoActions().front()->bGroupFirstItem);
+  EXPECT_EQ(m_view->Editor().UndoLists().UndoActions().back()->nAction, ACTION_OBJECT_ADDED);
   EXPECT_TRUE(m_list->selectedItems().isEmpty());
   EXPECT_TRUE(QFile::exists(GetDataPath(12) + QStringLiteral("/RecentlyUsedCliparts.xml")));
   EXPECT_TRUE(m_view->Editor().m_bModify);
@@ -116,6 +116,6 @@ TEST_F(StampDrop, ADropBesideThePagePlacesNothing) {
   const RECT& f = m_view->Editor().m_rtFrame;
   DragTo(QPoint(f.left - 10, f.top + 20));
   EXPECT_TRUE(m_page->m_ClipArtList.empty());
-  EXPECT_TRUE(m_view->Editor().m_Undo.empty());
+  EXPECT_TRUE(m_view->Editor().UndoLists().UndoActions().empty());
   EXPECT_EQ(m_list->selectedItems().size(), 1);  // the selection stays
 }

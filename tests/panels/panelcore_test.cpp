@@ -188,21 +188,21 @@ TEST(PhotoEditCore, OneUndoStepPerDrag) {
 
   ac::CorrectionStep step;
   for (int v : {105, 110, 120}) EXPECT_EQ(step.SetCorrect(editor, v, ac::kCorrectBrightness, 0), 1);
-  EXPECT_TRUE(editor.m_Undo.empty());
+  EXPECT_TRUE(editor.UndoLists().UndoActions().empty());
   EXPECT_EQ(obj->m_nBrightness, 120);  // the picture follows the drag
   EXPECT_EQ(step.SetCorrect(editor, 125, ac::kCorrectBrightness, 1), 1);
-  ASSERT_EQ(editor.m_Undo.size(), 1u);
-  const PageAction& a = editor.m_Undo[0].action;
+  ASSERT_EQ(editor.UndoLists().UndoActions().size(), 1u);
+  const ac::UndoAction& a = *editor.UndoLists().UndoActions().front();
   EXPECT_EQ(a.nAction, ac::ACTION_CORRECT);
-  EXPECT_TRUE(a.bGroupFirst);
-  ASSERT_TRUE(a.pSaved);
-  EXPECT_EQ(a.pSaved->m_nBrightness, 100);  // before the first move
+  EXPECT_TRUE(a.bGroupFirstItem);
+  ASSERT_TRUE(a.pObjectData);
+  EXPECT_EQ(a.pObjectData->m_nBrightness, 100);  // before the first move
   EXPECT_EQ(obj->m_nBrightness, 125);
   // a second drag is a second step, saved from where the first ended
   step.SetCorrect(editor, 130, ac::kCorrectBrightness, 0);
   step.SetCorrect(editor, 90, ac::kCorrectBrightness, 1);
-  ASSERT_EQ(editor.m_Undo.size(), 2u);
-  EXPECT_EQ(editor.m_Undo[1].action.pSaved->m_nBrightness, 125);
+  ASSERT_EQ(editor.UndoLists().UndoActions().size(), 2u);
+  EXPECT_EQ(editor.UndoLists().UndoActions().front()->pObjectData->m_nBrightness, 125);
 
   // nothing selected, an empty frame, clip art: refused and nothing recorded
   editor.m_pEditLayout = nullptr;
@@ -213,7 +213,7 @@ TEST(PhotoEditCore, OneUndoStepPerDrag) {
   obj->m_dwImageType = IMAGETYPE_PHOTO;
   obj->m_pbmSrc.reset();
   EXPECT_EQ(step.SetCorrect(editor, 1, 0, 1), 0);
-  EXPECT_EQ(editor.m_Undo.size(), 2u);
+  EXPECT_EQ(editor.UndoLists().UndoActions().size(), 2u);
 }
 
 TEST(BgCore, ScopeBoxRules) {

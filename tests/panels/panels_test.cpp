@@ -252,9 +252,9 @@ TEST_F(Panels, PhotoEditSliderDragIsOneUndoStep) {
   QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(xFor(128), r.center().y()));
   EXPECT_GT(editor.Count("SetCorrect"), 1);
   EXPECT_EQ(editor.Count("SetCorrect"), editor.Count("SetCorrect") );
-  ASSERT_EQ(editor.state.m_Undo.size(), 1u);  // one step for the whole drag
-  EXPECT_EQ(editor.state.m_Undo[0].action.nAction, ac::ACTION_CORRECT);
-  EXPECT_EQ(editor.state.m_Undo[0].action.pSaved->m_nBrightness, 100);
+  ASSERT_EQ(editor.state.UndoLists().UndoActions().size(), 1u);  // one step for the whole drag
+  EXPECT_EQ(editor.state.UndoLists().UndoActions().front()->nAction, ac::ACTION_CORRECT);
+  EXPECT_EQ(editor.state.UndoLists().UndoActions().front()->pObjectData->m_nBrightness, 100);
   EXPECT_EQ(photo->m_nBrightness, slider->value());
   EXPECT_NE(photo->m_nBrightness, 100);
   EXPECT_EQ(panel.ValueEdit(1066)->text(), QString::number(slider->value()));
@@ -266,12 +266,12 @@ TEST_F(Panels, PhotoEditSliderDragIsOneUndoStep) {
   // the reset button is one more step, back to 100
   QTest::mouseClick(panel.ResetButton(1040), Qt::LeftButton);
   EXPECT_EQ(photo->m_nBrightness, 100);
-  EXPECT_EQ(editor.state.m_Undo.size(), 2u);
+  EXPECT_EQ(editor.state.UndoLists().UndoActions().size(), 2u);
   // arrow keys on a slider do nothing
   slider->setFocus();
   QTest::keyClick(slider, Qt::Key_Right);
   EXPECT_EQ(slider->value(), 100);
-  EXPECT_EQ(editor.state.m_Undo.size(), 2u);
+  EXPECT_EQ(editor.state.UndoLists().UndoActions().size(), 2u);
   ac::test::GrabToPng(&panel, ac::test::ShotsFolder(), "panel_photoedit_row");
 }
 
@@ -291,23 +291,23 @@ TEST_F(Panels, PhotoEditTypedValuesAndSizes) {
   ASSERT_FALSE(Texts().empty());
   EXPECT_EQ(Texts().back(), QStringLiteral("0 から 200 までの整数を入力してください。"));
   EXPECT_EQ(saturation->text(), "100");
-  EXPECT_TRUE(editor.state.m_Undo.empty());
+  EXPECT_TRUE(editor.state.UndoLists().UndoActions().empty());
   saturation->setText("150");
   QTest::keyClick(saturation, Qt::Key_Return);
   EXPECT_EQ(photo->m_nSaturation, 150);
   EXPECT_EQ(panel.Slider(1064)->value(), 150);
-  EXPECT_EQ(editor.state.m_Undo.size(), 1u);
+  EXPECT_EQ(editor.state.UndoLists().UndoActions().size(), 1u);
 
   // Enter in the width moves to the height and resizes; a bad size stops the resize
   panel.WidthEdit()->setText("300");
   QTest::keyClick(panel.WidthEdit(), Qt::Key_Return);
   EXPECT_EQ(editor.calls.back(), QStringLiteral("ResizeImage 300x300"));
-  EXPECT_EQ(editor.state.m_Undo.back().action.nAction, ac::ACTION_RESIZE);
-  const size_t steps = editor.state.m_Undo.size();
+  EXPECT_EQ(editor.state.UndoLists().UndoActions().front()->nAction, ac::ACTION_RESIZE);
+  const size_t steps = editor.state.UndoLists().UndoActions().size();
   panel.HeightEdit()->setText("5");
   QTest::keyClick(panel.HeightEdit(), Qt::Key_Return);
   EXPECT_EQ(editor.Count("ResizeImage"), 1);
-  EXPECT_EQ(editor.state.m_Undo.size(), steps);
+  EXPECT_EQ(editor.state.UndoLists().UndoActions().size(), steps);
   EXPECT_EQ(Texts().back(), QStringLiteral("10 から 9999 までの整数を入力してください。"));
   ac::test::GrabToPng(&panel, ac::test::ShotsFolder(), "panel_photoedit_column");
 

@@ -132,6 +132,8 @@ std::string withSharedAlbums(const std::string& reply, const std::string& base) 
                              "<i Src=\"" + base + "/photobook/myalbum/demo2.jpg\" Date=\"2013-04-02 09:00:00\"/>"
                              "</AlbumList>";
   return reply.substr(0, at) + folder + reply.substr(at);
+}
+
 // The model-album gallery: twelve albums (ids 101..112), four a page. A
 // search page is a form (booktype, keyword, keyfeild, pageindex, maincode,
 // category, sort); the search word "none" finds nothing. The bookmark
