@@ -44,6 +44,7 @@ CKeepsakeEditView::CKeepsakeEditView(CKeepsakeView* parent) : QWidget(parent), m
   m_btnNextPage->hide();
   connect(m_btnPrevPage, &QAbstractButton::clicked, this, [this] { m_Editor.OnPageNavigate(kPrevPage); });
   connect(m_btnNextPage, &QAbstractButton::clicked, this, [this] { m_Editor.OnPageNavigate(kNextPage); });
+  InitMouse();
 }
 
 CKeepsakeEditView::~CKeepsakeEditView() { m_Editor.SetHost(nullptr); }
@@ -64,6 +65,7 @@ void CKeepsakeEditView::resizeEvent(QResizeEvent*) {
 }
 
 void CKeepsakeEditView::SetControlPos() {
+  PlaceToolWindows();
   const RECT& f = m_Editor.m_rtFrame;
   CCartItem* page = m_Editor.m_pEditCartItem;
   if (rect().isEmpty() || IsRectEmpty(f) || !page) {
@@ -262,7 +264,8 @@ QImage CKeepsakeEditView::RenderView() {
     AC_LOG("m_pEditCartItem is NULL");
     return buffer;
   }
-  DrawPage(p, page);
+  PaintSnapped(page, [&] { DrawPage(p, page); });
+  DrawEditOverlay(p, page);
   const bool leather = page->m_PageType == PAGETYPE_FRONT_COVER && m_Editor.CoverType() == ac::kCoverLeather;
   DrawLabels(p, page);
   if (!leather && m_bShowPageGuide && int(m_Editor.m_rtFrame.Width() * m_Editor.m_fZoom) / 2 - 69 > 326)

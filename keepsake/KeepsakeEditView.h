@@ -7,16 +7,21 @@
 #include "editor/AlbumLoad.h"
 #include "editor/CloseRoad.h"
 #include "editor/EditorState.h"
+#include "editor/MouseEdit.h"
 
 #include <QBrush>
 #include <QImage>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class CKeepsakeView;
 class CxSkinButton;
+class CDockDlg;
+class CZoomInfoDlg;
+class QTimer;
 
 class CKeepsakeEditView : public QWidget, public ac::IEditorHost {
 public:
@@ -61,9 +66,30 @@ public:
   CxSkinButton* PrevButton() const { return m_btnPrevPage; }
   CxSkinButton* NextButton() const { return m_btnNextPage; }
 
+  // ---- mouse editing, zoom, the zoom navigator and the dock palette (EditViewMouse.cpp)
+  ac::MouseEdit& Mouse() { return *m_pMouse; }
+  CZoomInfoDlg* ZoomInfo() const { return m_pZoomInfo; }
+  CDockDlg* Dock() const { return m_pDock; }
+  QTimer* HoldTimer() const { return m_pHoldTimer; }
+  void ZoomIn();
+  void ZoomOut();
+  void ResetZoom();
+  // Scrolls by a drag in the navigator (navigator pixels; its thumbnail rectangle).
+  void ScrollByZoomInfo(int dx, int dy, const RECT& image);
+  // Gives the navigator the page's thumbnail and the visible part.
+  void UpdateZoomInfo();
+  // The dock palette's tool buttons: mode 8 or 9 (zoom tools) or 0.
+  void SetZoomTool(int mode);
+  // The last hover tip shown (empty when none).
+  QString HitTip() const { return m_strHitTip; }
+
 protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
 
 private:
   void DrawPage(QPainter& p, CCartItem* page);
@@ -77,4 +103,24 @@ private:
   QBrush m_brWorkArea;
   std::vector<QImage> m_Thumbs;
   RECT m_rtPageGuide;
+
+  // Mouse editing, zoom, navigator and dock palette (EditViewMouse.cpp).
+  class MouseHost;
+  friend class MouseHost;
+  void InitMouse();
+  // Draws the page with the dragged object at its snapped place, then puts it back.
+  void PaintSnapped(CCartItem* page, const std::function<void()>& draw);
+  // Guide lines, grid dots and the zoom marquee over the page.
+  void DrawEditOverlay(QPainter& p, CCartItem* page);
+  // The dock palette at its edge and the navigator at the top-right corner.
+  void PlaceToolWindows();
+  // The dock's zoom buttons and the navigator after a zoom change.
+  void ApplyZoomUi();
+  std::shared_ptr<MouseHost> m_pMouseHost;  // shared: its type is complete only in EditViewMouse.cpp
+  std::unique_ptr<ac::MouseEdit> m_pMouse;
+  QTimer* m_pHoldTimer = nullptr;
+  CZoomInfoDlg* m_pZoomInfo = nullptr;
+  CDockDlg* m_pDock = nullptr;
+  QString m_strHitTip;
+  int m_nHitTip = 0;
 };
