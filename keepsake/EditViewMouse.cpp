@@ -7,6 +7,7 @@
 #include "keepsake/DockDlg.h"
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/ZoomInfoDlg.h"
+#include "model/render/PhotoDraw.h"
 #include "services/catalog/BookGeometry.h"
 #include "ui/dialogs/Cursors.h"
 #include "ui/skin/SkinButton.h"
@@ -225,6 +226,11 @@ void CKeepsakeEditView::DrawEditOverlay(QPainter& p, CCartItem* page) {
     const auto dots = ac::GridDots(f.Width(), f.Height(), z, snap.nSnapValue, bleed);
     p.drawPoints(dots.data(), int(dots.size()));
   }
+  // The buffer of a drag holds neither the guide lines nor the marquee.
+  if (m_nDrawSelectMode == 4) {
+    p.restore();
+    return;
+  }
   if (snap.dwSnapMode & ac::kSnapEdges) {
     p.setPen(QPen(ToQColor(ac::kGuideLineColour), 1));
     for (const QLine& line : ac::SnapGuideLines(page->m_SnapContext, w, h, z)) p.drawLine(line);
@@ -235,4 +241,38 @@ void CKeepsakeEditView::DrawEditOverlay(QPainter& p, CCartItem* page) {
     p.setBrush(Qt::NoBrush);
     p.drawRect(ToQRect(m_pMouse->m_rtTrack));
   }
+}
+
+bool CKeepsakeEditView::PaintDragFrame(QPainter& p) {
+  CCartItem* page = m_Editor.m_pEditCartItem;
+  CImageObj* obj = m_Editor.m_pEditLayout;
+  const bool leather = page && page->m_PageType == PAGETYPE_FRONT_COVER && m_Editor.CoverType() == ac::kCoverLeather;
+  if (m_Editor.m_nMouseMode != ac::kMouseMove || !page || !obj || !m_Editor.m_pDefaultParam || leather) {
+    if (!m_DragBuffer.isNull()) m_DragBuffer = QImage();
+    m_DragKey = DragKey{};
+    return false;
+  }
+  const DragKey key{page, obj, m_Editor.m_rtFrame, m_Editor.m_fZoom, size()};
+  if (m_DragBuffer.isNull() || !(key == m_DragKey)) {
+    m_nDrawSelectMode = 4;
+    m_DragBuffer = RenderView();
+    m_nDrawSelectMode = 0;
+    m_DragKey = key;
+  }
+  p.drawImage(0, 0, m_DragBuffer);
+  const RECT& f = m_Editor.m_rtFrame;
+  const float z = m_Editor.m_fZoom;
+  const int W = f.Width(), H = f.Height();
+  PaintSnapped(page, [&] {
+    p.save();
+    p.setClipRect(QRect(f.left, f.top, int(float(W) * z), int(float(H) * z)));
+    p.translate(f.left, f.top);
+    p.scale(z, z);
+    const bool photo = obj->m_dwImageType & (IMAGETYPE_PHOTO | IMAGETYPE_SERVER);
+    if (photo) DrawAlphaImageObj(*obj, &p);
+    DrawImageObj(*obj, &p, 0, DRAW_EDIT, page->m_PageType, W, H, &m_Editor, photo);
+    p.restore();
+  });
+  DrawEditOverlay(p, page);
+  return true;
 }

@@ -159,7 +159,7 @@ void CKeepsakeEditView::DrawPage(QPainter& p, CCartItem* page) {
     p.fillRect(QRect(0, 0, W, H), Qt::white);
   } else {
     const int quality = m_Editor.m_nMouseMode ? 0 : 1;
-    DrawFrame(&m_Editor, page, &p, W, H, quality, DRAW_EDIT, nullptr, m_Editor.m_pEditLayout, 0);
+    DrawFrame(&m_Editor, page, &p, W, H, quality, DRAW_EDIT, nullptr, m_Editor.m_pEditLayout, m_nDrawSelectMode);
   }
   p.restore();
   if (leather) return;
@@ -274,8 +274,9 @@ QImage CKeepsakeEditView::RenderView() {
 }
 
 void CKeepsakeEditView::paintEvent(QPaintEvent*) {
-  const QImage buffer = RenderView();
   QPainter p(this);
+  if (PaintDragFrame(p)) return;
+  const QImage buffer = RenderView();
   p.drawImage(0, 0, buffer);
 }
 

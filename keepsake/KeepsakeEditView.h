@@ -116,6 +116,20 @@ private:
   void PlaceToolWindows();
   // The dock's zoom buttons and the navigator after a zoom change.
   void ApplyZoomUi();
+  // A frame of a move: the view without the dragged object comes from a
+  // buffer kept for the drag, the object is drawn over it. false when no
+  // move of a picture object runs.
+  bool PaintDragFrame(QPainter& p);
+  int m_nDrawSelectMode = 0;  // 4 while the view is drawn without the dragged object
+  QImage m_DragBuffer;
+  struct DragKey {
+    const void* page = nullptr;
+    const void* obj = nullptr;
+    RECT frame;
+    float zoom = 0;
+    QSize size;
+    bool operator==(const DragKey&) const = default;
+  } m_DragKey;
   std::shared_ptr<MouseHost> m_pMouseHost;  // shared: its type is complete only in EditViewMouse.cpp
   std::unique_ptr<ac::MouseEdit> m_pMouse;
   QTimer* m_pHoldTimer = nullptr;
