@@ -212,10 +212,13 @@ void MouseEdit::Record(int kind, CObjControl* obj, std::unique_ptr<CObjControl> 
 }
 
 void MouseEdit::RecordZOrder(CObjControl* neighbour, CObjControl* photo) {
-  // The action is about the photo; the neighbour it followed is held as the
-  // action's source object.
-  (void)neighbour;
-  Record(mouse_undo::kZOrder, photo, nullptr, nullptr);
+  PageAction action;
+  action.nAction = mouse_undo::kZOrder;
+  action.pPage = Page();
+  action.pObj = photo;
+  action.pPrev = neighbour;
+  action.bGroupFirst = true;
+  if (!m_Editor.AddAction(std::move(action))) AC_LOG("memory allocated failed");
 }
 
 void MouseEdit::RecordState(int kind, CObjControl* obj) {

@@ -86,25 +86,17 @@ public:
 protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void leaveEvent(QEvent* event) override;
 
 private:
   void DrawPage(QPainter& p, CCartItem* page);
   void DrawFoldLines(QPainter& p, CCartItem* page);
   void DrawLabels(QPainter& p, CCartItem* page);
 
-  CKeepsakeView* m_pParentView;
-  ac::EditorState m_Editor;
-  CxSkinButton* m_btnPrevPage = nullptr;
-  CxSkinButton* m_btnNextPage = nullptr;
-  QBrush m_brWorkArea;
-  std::vector<QImage> m_Thumbs;
-  RECT m_rtPageGuide;
-
   // Mouse editing, zoom, navigator and dock palette (EditViewMouse.cpp).
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
   class MouseHost;
   friend class MouseHost;
   void InitMouse();
@@ -137,4 +129,12 @@ private:
   CDockDlg* m_pDock = nullptr;
   QString m_strHitTip;
   int m_nHitTip = 0;
+
+  CKeepsakeView* m_pParentView;
+  ac::EditorState m_Editor;
+  CxSkinButton* m_btnPrevPage = nullptr;
+  CxSkinButton* m_btnNextPage = nullptr;
+  QBrush m_brWorkArea;
+  std::vector<QImage> m_Thumbs;
+  RECT m_rtPageGuide;
 };

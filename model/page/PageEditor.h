@@ -37,6 +37,9 @@ struct PageAction {
   std::unique_ptr<CObjControl> pSaved;       // earlier record (kind 5)
   std::unique_ptr<CObjControl> pOwned;       // the removed object itself (kind 17)
   bool bGroupFirst = false;                  // first action of one user step
+  // Added for the undo engine (see the kinds above).
+  int nIndex = -1;                           // page kinds: thumbnail index; -1 lets the recorder look it up
+  CObjControl* pPrev = nullptr;              // ACTION_ZORDER: the object pObj followed before
 };
 
 // The progress window of a long drawing (composition, page loading).

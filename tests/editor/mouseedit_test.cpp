@@ -26,6 +26,7 @@ public:
     int kind;
     CObjControl* obj;
     bool first;
+    CObjControl* prev;
     RECT savedLayout;
     RECT savedText;
     float savedAngle;
@@ -33,7 +34,7 @@ public:
   };
   std::vector<Recorded> actions;
   int AddAction(PageAction a) override {
-    actions.push_back({a.nAction, a.pObj, a.bGroupFirst, a.pSaved ? a.pSaved->m_rtLayout : RECT{},
+    actions.push_back({a.nAction, a.pObj, a.bGroupFirst, a.pPrev, a.pSaved ? a.pSaved->m_rtLayout : RECT{},
                        a.pSaved ? a.pSaved->m_rtText : RECT{}, a.pSaved ? a.pSaved->m_fAngle : 0.0f, a.pOwned != nullptr});
     return EditorState::AddAction(std::move(a));
   }
@@ -233,12 +234,19 @@ TEST_F(MouseEditTest, ClickIsNoMoveButBringsTheFrameForward) {
   Up(300, 300);
   ASSERT_EQ(Kinds(), std::vector<int>{mouse_undo::kZOrder});
   EXPECT_EQ(m_editor.actions[0].obj, below);
+  EXPECT_EQ(m_editor.actions[0].prev, nullptr) << "it was first: undo puts it back in front";
   EXPECT_EQ(m_editor.m_bModify, 1) << "a drawing-order change is never lost at close";
   // A click on the frame already on top records nothing.
   Press(300, 300);
   Up(300, 300);
   EXPECT_EQ(Kinds().size(), 1u);
-  (void)above;
+  // The other one, now behind and first in the list: brought forward too.
+  Press(1000, 300);
+  Up(1000, 300);
+  ASSERT_EQ(Kinds().size(), 2u);
+  EXPECT_EQ(m_editor.actions[1].obj, above);
+  EXPECT_EQ(m_editor.actions[1].prev, nullptr);
+  EXPECT_EQ(m_page->m_ImageObjList.front().get(), below);
 }
 
 TEST_F(MouseEditTest, ResizeRecordsEvenWithoutMoving) {
