@@ -1,9 +1,10 @@
 // Dragging one photo across a spread of twelve objects (eight photos, two
 // clip arts, two texts) in the album editor at the fit zoom: 200 mouse moves,
-// each with its repaint, offscreen.
+// each followed by the repaint it asks for (the event loop runs it), offscreen.
 // The reference, measured in the same run on the same thread and the same
 // window, is 200 plain repaints of the same spread from a back buffer (a
-// widget that only copies the finished view onto the screen). Editing stays
+// widget that only copies the finished view onto the screen, repainted whole
+// through the same event loop). Editing stays
 // fluid when a drag step costs little more than showing the page. Prints the
 // ratio last.
 #include "bench/BenchSupport.h"
@@ -23,7 +24,7 @@
 namespace {
 
 constexpr int kMoves = 200;
-constexpr int kRuns = 5;
+constexpr int kRuns = 15;
 
 // Shows a finished picture of the view: the plain repaint.
 class BackBuffer : public QWidget {
@@ -131,7 +132,8 @@ int main(int argc, char** argv) {
 
   BackBuffer plain(&outer);
   plain.setGeometry(view->geometry());
-  plain.buffer = view->RenderView();
+  // The plain repaint at its best: an opaque picture, copied as it is.
+  plain.buffer = view->RenderView().convertToFormat(QImage::Format_RGB32);
   plain.hide();
 
   const RECT& f = editor.m_rtFrame;
@@ -144,13 +146,16 @@ int main(int argc, char** argv) {
     view->show();
     QApplication::processEvents();
     Button(view, QEvent::MouseButtonPress, start);
+    QApplication::processEvents();  // the press's own repaint: the selection and the drag's buffer
     view->Mouse().OnHoldTimer();
     auto t0 = std::chrono::steady_clock::now();
     for (int i = 1; i <= kMoves; ++i) {
       Move(view, start + QPoint(i * 4, (i % 40) - 20));
-      view->repaint();
+      QApplication::processEvents();  // the repaint the move asked for
     }
-    const qint64 tOurs = qint64(ac::bench::Seconds(t0) * 1e9);
+    qint64 tOurs = qint64(ac::bench::Seconds(t0) * 1e9);
+    // The photo must have followed the mouse (a failed run poisons the result).
+    if (!editor.m_pEditLayout || editor.m_pEditLayout->m_rtLayout.left < 150 + kMoves * 4 / 2) tOurs = -1;
     Button(view, QEvent::MouseButtonRelease, start + QPoint(kMoves * 4, 0));
     QApplication::processEvents();
     // The photo goes back for the next run.
@@ -162,7 +167,10 @@ int main(int argc, char** argv) {
     plain.show();
     QApplication::processEvents();
     t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < kMoves; ++i) plain.repaint();
+    for (int i = 0; i < kMoves; ++i) {
+      plain.update();
+      QApplication::processEvents();
+    }
     ac::bench::keepBest(reference, qint64(ac::bench::Seconds(t0) * 1e9));
   }
   ac::SetPrompter(nullptr);

@@ -838,7 +838,7 @@ void MouseEdit::ReleaseObject(CImageObj* obj, POINT v, const MouseEventState& st
           m_Editor.SetModifyFlag(1);
         }
       }
-      if ((obj->m_dwImageType & ~IMAGETYPE_SERVER) == IMAGETYPE_QRCODE)
+      if (obj->m_dwImageType == IMAGETYPE_QRCODE)
         m_pHost->ShowQRCodeTool(5);
       else
         m_pHost->UpdateFramePanel();

@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QToolTip>
+#include <QTransform>
 #include <QWindow>
 
 namespace {
@@ -42,7 +43,7 @@ public:
   void SetCursorShape(Qt::CursorShape shape) override { SetClassCursorStd(m_pView, shape); }
   void SetBusyCursor() override { SetClassCursor(m_pView, LoadAniCursor()); }
   void StartHoldTimer(int ms) override { m_pView->m_pHoldTimer->start(ms); }
-  void Repaint() override { m_pView->update(); }
+  void Repaint() override { m_pView->RepaintDrag(); }
   void RepaintRect(const RECT& rc) override { m_pView->update(ToQRect(rc)); }
   void ShowHitTip(int code, POINT client) override {
     const ac::EditorState& e = m_pView->m_Editor;
@@ -98,7 +99,15 @@ void CKeepsakeEditView::InitMouse() {
 }
 
 void CKeepsakeEditView::PlaceToolWindows() {
-  if (m_pDock) m_pDock->KeepDocked();
+  if (m_pDock) {
+    m_pDock->KeepDocked();
+    // Back at the fit zoom (a page switch, a new size): nothing to zoom out.
+    if (m_Editor.m_fZoom == m_Editor.m_fZoomFit) {
+      m_pDock->m_btnZoomOut->SetCheck(0);
+      m_pDock->m_btnZoomOut->setEnabled(false);
+      if (m_Editor.m_nMouseMode != ac::kMouseZoomIn) m_pDock->m_btnZoomIn->SetCheck(0);
+    }
+  }
   if (m_pZoomInfo) {
     const bool zoomed = m_Editor.m_pEditCartItem && m_Editor.m_fZoom != m_Editor.m_fZoomFit;
     if (zoomed && !m_pZoomInfo->isVisible()) m_pZoomInfo->PlaceAtCorner();
@@ -117,6 +126,47 @@ void CKeepsakeEditView::ApplyZoomUi() {
   }
   PlaceToolWindows();
   update();
+}
+
+// A move repaints where the dragged object and the guide lines were and are
+// now; everything else of the view stays as it is on screen.
+void CKeepsakeEditView::RepaintDrag() {
+  CImageObj* obj = m_Editor.m_pEditLayout;
+  CCartItem* page = m_Editor.m_pEditCartItem;
+  if (m_Editor.m_nMouseMode != ac::kMouseMove || !obj || !page || m_DragBuffer.isNull()) {
+    m_DragRegion = QRegion();
+    m_DragLines = QRegion();
+    update();
+    return;
+  }
+  const RECT& f = m_Editor.m_rtFrame;
+  const float z = m_Editor.m_fZoom;
+  // The object's turned outline, with room for its snapped place and handles.
+  const RECT& r = obj->m_rtLayout;
+  const QPointF c((r.left + r.right) / 2.0, (r.top + r.bottom) / 2.0);
+  QTransform turn;
+  turn.translate(c.x(), c.y());
+  turn.rotate(obj->m_fAngle);
+  turn.translate(-c.x(), -c.y());
+  // The picture may show beyond the frame (the translucent whole picture).
+  const RECT& pic = obj->m_rtImage;
+  const QRectF pageBox =
+      turn.mapRect(QRectF(r.left, r.top, r.Width(), r.Height()).united(QRectF(pic.left, pic.top, pic.Width(), pic.Height())));
+  const int margin = int(float(page->m_SnapContext.m_nSnapReach) * z) + 24;
+  QRegion now(QRect(f.left + int(pageBox.left() * z), f.top + int(pageBox.top() * z), int(pageBox.width() * z) + 1,
+                    int(pageBox.height() * z) + 1)
+                  .adjusted(-margin, -margin, margin, margin));
+  // Guide lines only where they appear or go; lines that stay are redrawn
+  // where the object passes over them.
+  const int w = int(float(f.Width()) * z), h = int(float(f.Height()) * z);
+  QRegion lines;
+  for (const QLine& line : ac::SnapGuideLines(page->m_SnapContext, w, h, z))
+    lines += QRect(QPoint(f.left, f.top) + line.p1(), QPoint(f.left, f.top) + line.p2()).normalized().adjusted(-2, -2, 2, 2);
+  QRegion dirty = now + m_DragRegion;
+  if (lines != m_DragLines) dirty += lines + m_DragLines;
+  update(dirty);
+  m_DragRegion = now;
+  m_DragLines = lines;
 }
 
 // ---- mouse events ----------------------------------------------------------------------
@@ -254,8 +304,9 @@ bool CKeepsakeEditView::PaintDragFrame(QPainter& p) {
   }
   const DragKey key{page, obj, m_Editor.m_rtFrame, m_Editor.m_fZoom, size()};
   if (m_DragBuffer.isNull() || !(key == m_DragKey)) {
+    // Opaque, so that each frame copies it as it is.
     m_nDrawSelectMode = 4;
-    m_DragBuffer = RenderView();
+    m_DragBuffer = RenderView().convertToFormat(QImage::Format_RGB32);
     m_nDrawSelectMode = 0;
     m_DragKey = key;
   }

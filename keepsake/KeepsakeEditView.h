@@ -11,6 +11,7 @@
 
 #include <QBrush>
 #include <QImage>
+#include <QRegion>
 #include <QWidget>
 
 #include <functional>
@@ -113,6 +114,10 @@ private:
   // move of a picture object runs.
   bool PaintDragFrame(QPainter& p);
   int m_nDrawSelectMode = 0;  // 4 while the view is drawn without the dragged object
+  // Repaints a move's old and new places (the whole view otherwise).
+  void RepaintDrag();
+  QRegion m_DragRegion;  // the dragged object's last place on screen
+  QRegion m_DragLines;   // the guide lines last shown
   QImage m_DragBuffer;
   struct DragKey {
     const void* page = nullptr;

@@ -425,3 +425,40 @@ TEST_F(MouseEditTest, CoverOfALeatherBookIgnoresTheMouse) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MouseEditTest, MarqueeZoomAndHandTool) {
+  m_editor.m_fZoomFit = m_editor.m_fZoom = 0.3f;
+  m_editor.m_rtFrame = RECT{60, 100, 3660, 1300};
+  m_editor.m_nMouseMode = kMouseZoomIn;
+  Hover(300, 200);
+  EXPECT_EQ(m_host.cursorRes, kCursorZoomIn);
+  Press(300, 200);
+  Drag(500, 300);
+  EXPECT_EQ(m_mouse.m_rtTrack, RECT({300, 200, 500, 300}));
+  Up(500, 300);
+  // The marquee fills the view: clamped at 1, where the tool ends.
+  EXPECT_EQ(m_editor.m_fZoom, 1.0f);
+  EXPECT_EQ(Mode(), kMouseNone);
+  EXPECT_TRUE(IsRectEmpty(m_mouse.m_rtTrack));
+  EXPECT_EQ(m_host.cursorRes, kCursorZoomLimit);
+  // The hand tool drags the page and stops at the view's edge.
+  m_editor.m_nMouseMode = kMouseHand;
+  const int before = m_editor.m_rtFrame.left;
+  Press(600, 400);
+  Drag(550, 400);
+  EXPECT_EQ(m_editor.m_rtFrame.left, ClampPageAxis(before - 50, 3600, 1200));
+  Drag(-5000, 400);
+  EXPECT_EQ(m_editor.m_rtFrame.left, 1200 - 3600);
+  Up(-5000, 400);
+  EXPECT_EQ(Mode(), kMouseNone);
+  // Zoom commands on the leather cover are refused with their message.
+  m_param.m_dwCoverType = kCoverLeather;
+  m_page->m_PageType = PAGETYPE_FRONT_COVER;
+  m_mouse.ZoomOut();
+  EXPECT_EQ(m_editor.m_fZoom, 1.0f);
+  ASSERT_EQ(m_prompter.Messages().size(), 1u);
+}
+
+}  // namespace
