@@ -1000,7 +1000,11 @@ void MouseEdit::Hover(POINT client, const MouseEventState& state) {
   if (!page || CoverLocked()) return;
   if (CObjControl* old = m_Editor.m_pHoverObject) {
     m_Editor.m_pHoverObject = nullptr;
-    RepaintHover(old);
+    // Only an object still on the page is read (another road may have taken it off).
+    if (page->m_SnapContext.Contains(old))
+      RepaintHover(old);
+    else
+      m_pHost->Repaint();
   }
   const float z = m_Editor.m_fZoom;
   const POINT v = ViewPoint(client), p = PagePoint(v);

@@ -9,6 +9,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
+#include <QTimer>
 
 namespace {
 
@@ -94,6 +96,15 @@ void CDockDlg::MoveTo(int x, int y) {
                                             width(), height());
   m_nDockSide = d.side;
   move(d.x, d.y);
+  // The page tool opens below the Page button; without 77 pixels of room its
+  // button's picture turns upside down (a moment after the move).
+  QTimer::singleShot(100, this, [this] {
+    const QScreen* screen = this->screen();
+    if (!screen) return;
+    const int bottom = mapToGlobal(QPoint(0, height())).y();
+    m_btnPage->m_bUpsideDown = screen->availableGeometry().bottom() < bottom + 77;
+    m_btnPage->repaint();
+  });
 }
 
 void CDockDlg::KeepDocked() {
