@@ -48,6 +48,7 @@ CKeepsakeEditView::CKeepsakeEditView(CKeepsakeView* parent) : QWidget(parent), m
   m_btnNextPage->hide();
   connect(m_btnPrevPage, &QAbstractButton::clicked, this, [this] { m_Editor.OnPageNavigate(kPrevPage); });
   connect(m_btnNextPage, &QAbstractButton::clicked, this, [this] { m_Editor.OnPageNavigate(kNextPage); });
+  InitMouse();
 }
 
 CKeepsakeEditView::~CKeepsakeEditView() { m_Editor.SetHost(nullptr); }
@@ -68,6 +69,7 @@ void CKeepsakeEditView::resizeEvent(QResizeEvent*) {
 }
 
 void CKeepsakeEditView::SetControlPos() {
+  PlaceToolWindows();
   const RECT& f = m_Editor.m_rtFrame;
   CCartItem* page = m_Editor.m_pEditCartItem;
   if (rect().isEmpty() || IsRectEmpty(f) || !page) {
@@ -128,7 +130,7 @@ void CKeepsakeEditView::DrawPage(QPainter& p, CCartItem* page) {
     p.fillRect(QRect(0, 0, W, H), Qt::white);
   } else {
     const int quality = m_Editor.m_nMouseMode ? 0 : 1;
-    DrawFrame(&m_Editor, page, &p, W, H, quality, DRAW_EDIT, nullptr, m_Editor.m_pEditLayout, 0);
+    DrawFrame(&m_Editor, page, &p, W, H, quality, DRAW_EDIT, nullptr, m_Editor.m_pEditLayout, m_nDrawSelectMode);
   }
   p.restore();
   if (leather) return;
@@ -233,7 +235,8 @@ QImage CKeepsakeEditView::RenderView() {
     AC_LOG("m_pEditCartItem is NULL");
     return buffer;
   }
-  DrawPage(p, page);
+  PaintSnapped(page, [&] { DrawPage(p, page); });
+  DrawEditOverlay(p, page);
   const bool leather = page->m_PageType == PAGETYPE_FRONT_COVER && m_Editor.CoverType() == ac::kCoverLeather;
   DrawLabels(p, page);
   if (!leather && m_bShowPageGuide && int(m_Editor.m_rtFrame.Width() * m_Editor.m_fZoom) / 2 - 69 > 326)
@@ -242,8 +245,9 @@ QImage CKeepsakeEditView::RenderView() {
 }
 
 void CKeepsakeEditView::paintEvent(QPaintEvent*) {
-  const QImage buffer = RenderView();
   QPainter p(this);
+  if (PaintDragFrame(p)) return;
+  const QImage buffer = RenderView();
   p.drawImage(0, 0, buffer);
 }
 

@@ -11,16 +11,22 @@
 #include "editor/EditCommands.h"
 #include "editor/EditorState.h"
 #include "ui/dialogs/LoginDlg.h"
+#include "editor/MouseEdit.h"
 
 #include <QBrush>
 #include <QImage>
+#include <QRegion>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class CKeepsakeView;
 class CxSkinButton;
+class CDockDlg;
+class CZoomInfoDlg;
+class QTimer;
 
 class CKeepsakeEditView : public QWidget, public ac::IEditorHost, public ac::IEditCommands, public ILoginEditor {
 public:
@@ -128,6 +134,23 @@ public:
   CxSkinButton* PrevButton() const { return m_btnPrevPage; }
   CxSkinButton* NextButton() const { return m_btnNextPage; }
 
+  // ---- mouse editing, zoom, the zoom navigator and the dock palette (EditViewMouse.cpp)
+  ac::MouseEdit& Mouse() { return *m_pMouse; }
+  CZoomInfoDlg* ZoomInfo() const { return m_pZoomInfo; }
+  CDockDlg* Dock() const { return m_pDock; }
+  QTimer* HoldTimer() const { return m_pHoldTimer; }
+  void ZoomIn();
+  void ZoomOut();
+  void ResetZoom();
+  // Scrolls by a drag in the navigator (navigator pixels; its thumbnail rectangle).
+  void ScrollByZoomInfo(int dx, int dy, const RECT& image);
+  // Gives the navigator the page's thumbnail and the visible part.
+  void UpdateZoomInfo();
+  // The dock palette's tool buttons: mode 8 or 9 (zoom tools) or 0.
+  void SetZoomTool(int mode);
+  // The last hover tip shown (empty when none).
+  QString HitTip() const { return m_strHitTip; }
+
 protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -139,6 +162,48 @@ private:
   void DrawPage(QPainter& p, CCartItem* page);
   void DrawFoldLines(QPainter& p, CCartItem* page);
   void DrawLabels(QPainter& p, CCartItem* page);
+
+  // Mouse editing, zoom, navigator and dock palette (EditViewMouse.cpp).
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  class MouseHost;
+  friend class MouseHost;
+  void InitMouse();
+  // Draws the page with the dragged object at its snapped place, then puts it back.
+  void PaintSnapped(CCartItem* page, const std::function<void()>& draw);
+  // Guide lines, grid dots and the zoom marquee over the page.
+  void DrawEditOverlay(QPainter& p, CCartItem* page);
+  // The dock palette at its edge and the navigator at the top-right corner.
+  void PlaceToolWindows();
+  // The dock's zoom buttons and the navigator after a zoom change.
+  void ApplyZoomUi();
+  // A frame of a move: the view without the dragged object comes from a
+  // buffer kept for the drag, the object is drawn over it. false when no
+  // move of a picture object runs.
+  bool PaintDragFrame(QPainter& p);
+  int m_nDrawSelectMode = 0;  // 4 while the view is drawn without the dragged object
+  // Repaints a move's old and new places (the whole view otherwise).
+  void RepaintDrag();
+  QRegion m_DragRegion;  // the dragged object's last place on screen
+  QRegion m_DragLines;   // the guide lines last shown
+  QImage m_DragBuffer;
+  struct DragKey {
+    const void* page = nullptr;
+    const void* obj = nullptr;
+    RECT frame;
+    float zoom = 0;
+    QSize size;
+    bool operator==(const DragKey&) const = default;
+  } m_DragKey;
+  std::shared_ptr<MouseHost> m_pMouseHost;  // shared: its type is complete only in EditViewMouse.cpp
+  std::unique_ptr<ac::MouseEdit> m_pMouse;
+  QTimer* m_pHoldTimer = nullptr;
+  CZoomInfoDlg* m_pZoomInfo = nullptr;
+  CDockDlg* m_pDock = nullptr;
+  QString m_strHitTip;
+  int m_nHitTip = 0;
 
   CKeepsakeView* m_pParentView;
   ac::EditorState m_Editor;
