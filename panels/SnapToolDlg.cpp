@@ -13,17 +13,17 @@ CSnapToolDlg::CSnapToolDlg(QWidget* parent, ac::IToolWindowEditor* editor)
   setObjectName(QStringLiteral("CSnapToolDlg"));
   m_nSnapValue = GetINIInt(ac::ini::kSnapTool, ac::ini::kSnapValue, ac::ini::kSnapValueDefault);
   m_nSnapValue = std::clamp(m_nSnapValue, ac::kSnapStepMin, ac::kSnapStepMax);
-  const ac::SnapState stored = ac::ReadSnapSettings();
+  const ac::SnapState stored = ac::ReadSnapToolState();
   struct Box {
     CxSkinButton** button;
     int control;
     int y;
     bool checked;
   };
-  const Box boxes[] = {{&m_chkGrid, ac::SnapGrid, 61, stored.grid},
-                       {&m_chkDot, ac::SnapDot, 114, (stored.flags & ac::kSnapGridLines) != 0},
-                       {&m_chkObject, ac::SnapObject, 141, (stored.flags & ac::kSnapObjects) != 0},
-                       {&m_chkGuide, ac::SnapGuideLine, 168, (stored.flags & ac::kSnapSpreadCentre) != 0}};
+  const Box boxes[] = {{&m_chkGrid, ac::SnapCtlGrid, 61, stored.grid},
+                       {&m_chkDot, ac::SnapCtlDot, 114, (stored.flags & ac::kSnapGridLines) != 0},
+                       {&m_chkObject, ac::SnapCtlObject, 141, (stored.flags & ac::kSnapToolObjects) != 0},
+                       {&m_chkGuide, ac::SnapCtlGuideLine, 168, (stored.flags & ac::kSnapSpreadCentre) != 0}};
   for (const Box& b : boxes) {
     auto* box = new CxSkinButton(this, CxSkinButton::Check);
     box->setObjectName(QStringLiteral("check%1").arg(b.control));
@@ -46,10 +46,10 @@ CSnapToolDlg::CSnapToolDlg(QWidget* parent, ac::IToolWindowEditor* editor)
 
 CxSkinButton* CSnapToolDlg::Check(int control) const {
   switch (control) {
-    case ac::SnapGrid: return m_chkGrid;
-    case ac::SnapDot: return m_chkDot;
-    case ac::SnapObject: return m_chkObject;
-    case ac::SnapGuideLine: return m_chkGuide;
+    case ac::SnapCtlGrid: return m_chkGrid;
+    case ac::SnapCtlDot: return m_chkDot;
+    case ac::SnapCtlObject: return m_chkObject;
+    case ac::SnapCtlGuideLine: return m_chkGuide;
     default: return nullptr;
   }
 }
@@ -70,7 +70,7 @@ void CSnapToolDlg::OnCheck(int control) {
   const bool checked = box->GetCheck() != 0;
   ac::SnapState state = m_pEditor->Snap();
   const QString key = ac::ApplySnapCheck(state, control, checked);
-  if (control == ac::SnapDot && checked) m_chkGrid->SetCheck(1);
+  if (control == ac::SnapCtlDot && checked) m_chkGrid->SetCheck(1);
   m_pEditor->SetSnap(state);
   if (!key.isEmpty() && !SetINIInt(ac::ini::kSnapTool, key, checked ? 1 : 0)) AC_LOG("SetINIInt Failed(%s)", key);
   m_pEditor->Invalidate();

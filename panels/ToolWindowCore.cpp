@@ -196,11 +196,11 @@ QPoint PlaceUnderDock(const QRect& snapButton, int rowTop, int rowBottom, QSize 
 
 // ---- snap ---------------------------------------------------------------------------
 
-SnapState ReadSnapSettings() {
+SnapState ReadSnapToolState() {
   SnapState s;
   s.grid = GetINIInt(ini::kSnapTool, ini::kGrid, ini::kGridDefault) != 0;
   if (GetINIInt(ini::kSnapTool, ini::kSnapDot, ini::kSnapDotDefault)) s.flags |= kSnapGridLines;
-  if (GetINIInt(ini::kSnapTool, ini::kSnapObject, ini::kSnapObjectDefault)) s.flags |= kSnapObjects;
+  if (GetINIInt(ini::kSnapTool, ini::kSnapObject, ini::kSnapObjectDefault)) s.flags |= kSnapToolObjects;
   if (GetINIInt(ini::kSnapTool, ini::kSnapGuideLine, ini::kSnapGuideLineDefault)) s.flags |= kSnapSpreadCentre;
   s.step = std::clamp(GetINIInt(ini::kSnapTool, ini::kSnapValue, ini::kSnapValueDefault), kSnapStepMin, kSnapStepMax);
   return s;
@@ -209,14 +209,14 @@ SnapState ReadSnapSettings() {
 QString ApplySnapCheck(SnapState& state, int control, bool checked) {
   auto setBit = [&](int bit) { state.flags = checked ? (state.flags | bit) : (state.flags & ~bit); };
   switch (control) {
-    case SnapDot:
+    case SnapCtlDot:
       setBit(kSnapGridLines);
       // Snapping to the grid shows the grid; unchecking leaves it shown.
       if (checked) state.grid = true;
       return ini::kSnapDot;
-    case SnapObject: setBit(kSnapObjects); return ini::kSnapObject;
-    case SnapGuideLine: setBit(kSnapSpreadCentre); return ini::kSnapGuideLine;
-    case SnapGrid: state.grid = checked; return ini::kGrid;
+    case SnapCtlObject: setBit(kSnapToolObjects); return ini::kSnapObject;
+    case SnapCtlGuideLine: setBit(kSnapSpreadCentre); return ini::kSnapGuideLine;
+    case SnapCtlGrid: state.grid = checked; return ini::kGrid;
     default: return {};
   }
 }
@@ -273,7 +273,7 @@ void IToolWindowEditor::AddQRCode(const QString&) { LogNotAvailable("AddQRCode")
 void IToolWindowEditor::ModifyQRCode(const QString&) { LogNotAvailable("ModifyQRCode"); }
 void IToolWindowEditor::DeleteQRCode() { LogNotAvailable("DeleteQRCode"); }
 void IToolWindowEditor::ReleaseSelect() { LogNotAvailable("ReleaseSelect"); }
-SnapState IToolWindowEditor::Snap() const { return ReadSnapSettings(); }
+SnapState IToolWindowEditor::Snap() const { return ReadSnapToolState(); }
 void IToolWindowEditor::SetSnap(const SnapState&) { LogNotAvailable("snap state of the editor"); }
 void IToolWindowEditor::HideSnapTool() {}
 

@@ -49,7 +49,7 @@ QPoint PlaceUnderDock(const QRect& snapButton, int rowTop, int rowBottom, QSize 
 // ---- snap switches ---------------------------------------------------------------------
 
 inline constexpr int kSnapGridLines = 1;
-inline constexpr int kSnapObjects = 2;
+inline constexpr int kSnapToolObjects = 2;
 inline constexpr int kSnapSpreadCentre = 4;
 inline constexpr int kSnapStepMin = 1;
 inline constexpr int kSnapStepMax = 1000;
@@ -60,8 +60,8 @@ struct SnapState {
   int step = 10;       // grid and snap step in pixels
 };
 // The switches of the settings file (section "CSnapToolDlg").
-SnapState ReadSnapSettings();
-enum SnapControl { SnapGrid = 547, SnapStep = 545, SnapDot = 1073, SnapObject = 1020, SnapGuideLine = 1096 };
+SnapState ReadSnapToolState();
+enum SnapControl { SnapCtlGrid = 547, SnapCtlStep = 545, SnapCtlDot = 1073, SnapCtlObject = 1020, SnapCtlGuideLine = 1096 };
 // Applies a check box of the window to the state; returns the settings key
 // to store its check state under.
 QString ApplySnapCheck(SnapState& state, int control, bool checked);

@@ -58,16 +58,16 @@ TEST(ToolWindowCore, Placement) {
 
 TEST(ToolWindowCore, SnapSwitchesAndStep) {
   ac::SnapState s;
-  EXPECT_EQ(ac::ApplySnapCheck(s, ac::SnapDot, true), ac::ini::kSnapDot);
+  EXPECT_EQ(ac::ApplySnapCheck(s, ac::SnapCtlDot, true), ac::ini::kSnapDot);
   EXPECT_TRUE(s.grid);  // snapping to the grid shows it
   EXPECT_EQ(s.flags, ac::kSnapGridLines);
-  ac::ApplySnapCheck(s, ac::SnapDot, false);
+  ac::ApplySnapCheck(s, ac::SnapCtlDot, false);
   EXPECT_TRUE(s.grid);  // and unchecking leaves it shown
   EXPECT_EQ(s.flags, 0);
-  EXPECT_EQ(ac::ApplySnapCheck(s, ac::SnapObject, true), ac::ini::kSnapObject);
-  EXPECT_EQ(ac::ApplySnapCheck(s, ac::SnapGuideLine, true), ac::ini::kSnapGuideLine);
-  EXPECT_EQ(s.flags, ac::kSnapObjects | ac::kSnapSpreadCentre);
-  EXPECT_EQ(ac::ApplySnapCheck(s, ac::SnapGrid, false), ac::ini::kGrid);
+  EXPECT_EQ(ac::ApplySnapCheck(s, ac::SnapCtlObject, true), ac::ini::kSnapObject);
+  EXPECT_EQ(ac::ApplySnapCheck(s, ac::SnapCtlGuideLine, true), ac::ini::kSnapGuideLine);
+  EXPECT_EQ(s.flags, ac::kSnapToolObjects | ac::kSnapSpreadCentre);
+  EXPECT_EQ(ac::ApplySnapCheck(s, ac::SnapCtlGrid, false), ac::ini::kGrid);
   EXPECT_FALSE(s.grid);
   // The step is at least 1.
   const struct {
@@ -163,23 +163,23 @@ TEST(ToolWindows, PageToolButtons) {
 TEST(ToolWindows, SnapSwitchesWriteTheSettings) {
   QFile::remove(GetINIPath());
   RecordingEditor editor;
-  editor.snap = ac::ReadSnapSettings();
-  EXPECT_EQ(editor.snap.flags, ac::kSnapObjects | ac::kSnapSpreadCentre);  // the defaults
+  editor.snap = ac::ReadSnapToolState();
+  EXPECT_EQ(editor.snap.flags, ac::kSnapToolObjects | ac::kSnapSpreadCentre);  // the defaults
   CSnapToolDlg snap(nullptr, &editor);
-  EXPECT_TRUE(snap.Check(ac::SnapObject)->GetCheck());
-  EXPECT_FALSE(snap.Check(ac::SnapDot)->GetCheck());
-  QTest::mouseClick(snap.Check(ac::SnapDot), Qt::LeftButton);
-  EXPECT_TRUE(snap.Check(ac::SnapGrid)->GetCheck());
+  EXPECT_TRUE(snap.Check(ac::SnapCtlObject)->GetCheck());
+  EXPECT_FALSE(snap.Check(ac::SnapCtlDot)->GetCheck());
+  QTest::mouseClick(snap.Check(ac::SnapCtlDot), Qt::LeftButton);
+  EXPECT_TRUE(snap.Check(ac::SnapCtlGrid)->GetCheck());
   EXPECT_TRUE(editor.snap.grid);
   EXPECT_EQ(GetINIInt(ac::ini::kSnapTool, ac::ini::kSnapDot, -1), 1);
   EXPECT_EQ(GetINIInt(ac::ini::kSnapTool, ac::ini::kGrid, -1), -1);  // the grid key is not written
-  QTest::mouseClick(snap.Check(ac::SnapObject), Qt::LeftButton);
+  QTest::mouseClick(snap.Check(ac::SnapCtlObject), Qt::LeftButton);
   EXPECT_EQ(GetINIInt(ac::ini::kSnapTool, ac::ini::kSnapObject, -1), 0);
   EXPECT_EQ(editor.snap.flags, ac::kSnapGridLines | ac::kSnapSpreadCentre);
   // A new window reads the same switches.
   CSnapToolDlg again(nullptr, &editor);
-  EXPECT_TRUE(again.Check(ac::SnapDot)->GetCheck());
-  EXPECT_FALSE(again.Check(ac::SnapObject)->GetCheck());
+  EXPECT_TRUE(again.Check(ac::SnapCtlDot)->GetCheck());
+  EXPECT_FALSE(again.Check(ac::SnapCtlObject)->GetCheck());
   // Typing a step changes the editor at once, never below 1, and is not stored.
   snap.StepEdit()->clear();
   QTest::keyClicks(snap.StepEdit(), QStringLiteral("0"));
