@@ -47,6 +47,7 @@ int EditorState::AddAction(PageAction action) {
   entry.action = std::move(action);
   m_Undo.push_back(std::move(entry));
   m_Redo.clear();
+  if (m_onEdited) m_onEdited();
   return 1;
 }
 

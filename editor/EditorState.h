@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -171,6 +172,10 @@ public:
 
   // ---- flags -----------------------------------------------------------------------
   void SetModifyFlag(int modify);
+
+  // ---- autosave --------------------------------------------------------------------
+  // Called after every recorded edit (AddAction); the view's autosave listens.
+  std::function<void()> m_onEdited;
 
   // The pages and the selection.
   std::vector<std::unique_ptr<CCartItem>> m_lstCartItem;

@@ -5,8 +5,10 @@
 // the editor state of editor/EditorState; this window draws it and answers
 // its requests (IEditorHost).
 #include "editor/AlbumLoad.h"
+#include "editor/Autosave.h"
 #include "editor/CloseRoad.h"
 #include "editor/EditorState.h"
+#include "editor/OpenWork.h"
 
 #include <QBrush>
 #include <QImage>
@@ -58,6 +60,20 @@ public:
   void StepProgress(int mode) override;
   void CloseProgress() override;
 
+  // ---- saving, opening and autosave ---------------------------------------------------
+  // Saves the work (1 saved, 0 failed, 2 cancelled or refused for its size).
+  int SaveUserData();
+  // The save command 32791 (text 232 when the save failed).
+  void OnMenuSave();
+  // The open command 32789: opens other saved work; 1 when it was loaded.
+  int LoadXML();
+  // Carries out the save (32791) and open (32789) commands; false for others.
+  bool OnFileCommand(int id);
+  ac::Autosave& AutosaveOf() { return m_Autosave; }
+  // Tests: what the save and open roads ask of the user and the disk.
+  ac::SaveWorkHooks m_saveHooks;
+  ac::OpenWorkHooks m_openHooks;
+
   CxSkinButton* PrevButton() const { return m_btnPrevPage; }
   CxSkinButton* NextButton() const { return m_btnNextPage; }
 
@@ -77,4 +93,6 @@ private:
   QBrush m_brWorkArea;
   std::vector<QImage> m_Thumbs;
   RECT m_rtPageGuide;
+  // the autosave of the work folder after recorded edits
+  ac::Autosave m_Autosave;
 };

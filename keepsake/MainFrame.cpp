@@ -72,6 +72,11 @@ CMainFrame::CMainFrame(ac::StartupState* app) : m_pApp(app) {
   m_wndSubSplitter->SetColumnInfo(2, kPageColumnWidth);
   setCentralWidget(m_wndSplitter);
 
+  // the editor's save (Ctrl+S) and open (Ctrl+O) commands
+  SetCommandHandler([this](int id) {
+    if (CKeepsakeEditView* editor = m_pKeepsakeView ? m_pKeepsakeView->EditView() : nullptr) editor->OnFileCommand(id);
+  });
+
   qApp->installEventFilter(this);
   m_initTimer.setSingleShot(true);
   connect(&m_initTimer, &QTimer::timeout, this, [this] { OnInitTimer(); });
