@@ -494,6 +494,10 @@ void EditorState::SetZoomFit(float scale) {
   m_pHost->Invalidate();
 }
 
-void EditorState::SetModifyFlag(int modify) { m_bModify = modify; }
+void EditorState::SetModifyFlag(int modify) {
+  m_bModify = modify;
+  // an edit that marks the album changed is autosaved like a recorded one
+  if (modify && m_onEdited) m_onEdited();
+}
 
 }  // namespace ac

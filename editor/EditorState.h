@@ -174,7 +174,8 @@ public:
   void SetModifyFlag(int modify);
 
   // ---- autosave --------------------------------------------------------------------
-  // Called after every recorded edit (AddAction); the view's autosave listens.
+  // Called after every recorded edit (AddAction) and whenever the album is
+  // marked modified; the view's autosave listens.
   std::function<void()> m_onEdited;
 
   // The pages and the selection.

@@ -46,6 +46,7 @@ std::optional<SaveChoice> promptForFile(const QString& folder, const QString& fi
   rq.folder = folder;
   rq.fileName = fileName;
   rq.filter = QtFileFilter(LoadFormatString(353));
+  rq.confirmOverwrite = false;  // the rule below decides, and asks where it must
   for (;;) {
     const QStringList files = Prompter().FileDialog(rq);
     if (files.isEmpty()) return std::nullopt;

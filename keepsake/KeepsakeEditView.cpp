@@ -353,6 +353,7 @@ void CKeepsakeEditView::CloseProgress() {
 // ---- closing ------------------------------------------------------------------------
 
 int CKeepsakeEditView::Close() {
+  m_Autosave.Flush();
   m_Editor.ReleaseSelect();
   update();
   ac::CloseInputs in;
@@ -367,6 +368,8 @@ int CKeepsakeEditView::Close() {
     return FolderOperation(folder, QString(), ac::FO_DELETE_KIND, false);
   };
   const int result = ac::RunEditorClose(in, hooks);
+  // the work folder may be gone: nothing is written into it any more
+  if (result) m_Autosave.SetEnabled(false);
   update();
   return result;
 }

@@ -44,6 +44,19 @@ protected:
     m_name.clear();
     return ac::LoadLocalWorkData(file, h, &m_xml, &m_folder, &m_name, fromAutosave);
   }
+  // The two album files of the work folder with their times (seconds; -1 absent).
+  void PlaceAlbums(int autosave, int saved) {
+    QFile::remove(ac::AutosaveXmlPath(m_work));
+    QFile::remove(ac::SavedXmlPath(m_work));
+    if (autosave >= 0) {
+      ASSERT_EQ(ac::SaveTempData(m_editor, m_work, QString()), 1);
+      Touch(ac::AutosaveXmlPath(m_work), autosave);
+    }
+    if (saved >= 0) {
+      ASSERT_EQ(ac::SaveTempData(m_editor, m_work, "x"), 1);
+      Touch(ac::SavedXmlPath(m_work), saved);
+    }
+  }
   _ST_DEFAULT_PARAM m_running;
   QString m_xml, m_folder, m_name;
   int m_marked = 0;
@@ -67,16 +80,7 @@ TEST_F(OpenWork, RecoveryTakesTheNewerAlbumAndTheAutosaveOnATie) {
   ASSERT_EQ(ac::WriteWorkParameters(m_work, &m_param), 1);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    QFile::remove(ac::AutosaveXmlPath(m_work));
-    QFile::remove(ac::SavedXmlPath(m_work));
-    if (c.autosave >= 0) {
-      ASSERT_EQ(ac::SaveTempData(m_editor, m_work, QString()), 1);
-      Touch(ac::AutosaveXmlPath(m_work), c.autosave);
-    }
-    if (c.saved >= 0) {
-      ASSERT_EQ(ac::SaveTempData(m_editor, m_work, "x"), 1);
-      Touch(ac::SavedXmlPath(m_work), c.saved);
-    }
+    ASSERT_NO_FATAL_FAILURE(PlaceAlbums(c.autosave, c.saved));
     m_running.m_strURL_Template.clear();
     const int result = ac::LoadTempData(m_work, Hooks());
     const QString expected = QString::fromUtf8(c.taken) == "temp"    ? ac::AutosaveXmlPath(m_work)
@@ -127,16 +131,7 @@ TEST_F(OpenWork, TheQuestionsOfTheOpenedAlbums) {
     SCOPED_TRACE(c.name);
     m_prompter.Clear();
     m_marked = 0;
-    QFile::remove(ac::AutosaveXmlPath(m_work));
-    QFile::remove(ac::SavedXmlPath(m_work));
-    if (c.autosave >= 0) {
-      ASSERT_EQ(ac::SaveTempData(m_editor, m_work, QString()), 1);
-      Touch(ac::AutosaveXmlPath(m_work), c.autosave);
-    }
-    if (c.saved >= 0) {
-      ASSERT_EQ(ac::SaveTempData(m_editor, m_work, "x"), 1);
-      Touch(ac::SavedXmlPath(m_work), c.saved);
-    }
+    ASSERT_NO_FATAL_FAILURE(PlaceAlbums(c.autosave, c.saved));
     ASSERT_TRUE(WriteFile(m_work + "/images/left.tmp", "t"));
     for (int a : c.answers) m_prompter.QueueAnswer(a);
     QString xml, folder = m_dest.Path(), name = QStringLiteral("Case");

@@ -88,6 +88,7 @@ TEST_F(SaveWork, FirstSaveWritesAVerifiedArchiveAndClearsWhatItReplaced) {
   // the dialog proposed the default name
   ASSERT_FALSE(m_prompter.FileRequests().empty());
   EXPECT_EQ(m_prompter.FileRequests()[0].fileName, LoadFormatString(243) + ".wqk");
+  EXPECT_FALSE(m_prompter.FileRequests()[0].confirmOverwrite);  // the name rule decides
 }
 
 TEST_F(SaveWork, SavingAgainUnderTheOwnNameGoesThroughTheBackup) {
@@ -120,6 +121,12 @@ TEST_F(SaveWork, FailuresKeepThePreviousArchiveAndTheWork) {
            WriteFile(archive, "half an archive");
            return false;
          };
+       },
+       LoadFormatString(236)},
+      {"the album XML cannot be written",
+       [this](ac::SaveWorkHooks&) {
+         QFile::remove(ac::SavedXmlPath(m_work));
+         WriteFile(ac::SavedXmlPath(m_work) + "/blocker", "x");  // a folder in its place
        },
        LoadFormatString(236)},
       {"zero-byte photo",
@@ -159,6 +166,7 @@ TEST_F(SaveWork, FailuresKeepThePreviousArchiveAndTheWork) {
       for (auto* o : drop) page->RemoveObject(o);
     }
     QFile::remove(m_work + "/images/empty.jpg");
+    if (QFileInfo(ac::SavedXmlPath(m_work)).isDir()) QDir(ac::SavedXmlPath(m_work)).removeRecursively();
     m_prompter.Clear();
   }
 }
@@ -302,6 +310,11 @@ TEST_F(AutosaveTest, RecordedEditsAreWrittenOnceTheStepIsDone) {
   EXPECT_EQ(d.EditZoom, 1.0f);
   EXPECT_EQ(autosave.Flush(), 1);  // nothing pending: nothing written
   EXPECT_EQ(autosave.Writes(), 1);
+  // an edit that only marks the album changed (a page added) is written too
+  m_editor.SetModifyFlag(1);
+  EXPECT_EQ(scheduled, 2);
+  m_editor.SetModifyFlag(0);
+  EXPECT_EQ(scheduled, 2);
 }
 
 TEST_F(AutosaveTest, TextPanelFontAndTypedTextGoIntoTheFile) {

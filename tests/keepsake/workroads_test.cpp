@@ -152,10 +152,12 @@ TEST_F(WorkRoads, TheCloseQuestionSavesThroughTheSaveRoad) {
   EXPECT_TRUE(QFileInfo::exists(ac::AutosaveXmlPath(GetDataPath(2))));
   // Yes, then saved: the work folder goes
   m_prompter.Clear();
+  RecordEdit();  // an autosave still due when the program closes
   m_prompter.QueueAnswer(ac::IDYES);
   m_prompter.QueueFiles({m_dest.File("Closing.wqk")});
   EXPECT_EQ(m_view->Close(), 1);
   EXPECT_TRUE(QFileInfo::exists(m_dest.File("Closing.wqk")));
+  QApplication::processEvents();
   EXPECT_FALSE(QFileInfo::exists(GetDataPath(2)));
 }
 
