@@ -18,6 +18,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -217,6 +218,10 @@ public:
   CImageObj* GetEmptyPhotoFrame();
   // The QR tool with the selection (show 5) or empty (0).
   void ShowQRCodeTool(int show);
+  // ---- autosave --------------------------------------------------------------------
+  // Called after every recorded edit (AddAction) and whenever the album is
+  // marked modified; the view's autosave listens.
+  std::function<void()> m_onEdited;
 
   // The pages and the selection.
   std::vector<std::unique_ptr<CCartItem>> m_lstCartItem;

@@ -159,6 +159,8 @@ void EditorState::CountPagePhotos(const CCartItem* page, int delta) {
 void EditorState::ApplyModifyFlag(int modify) {
   m_bModify = modify;
   m_pHost->EnableSaveButton(modify && !(m_dwRunType & kRunTypePcid));
+  // Every edit, undo and redo reaches the autosave copy.
+  if (m_onEdited) m_onEdited();
 }
 
 void EditorState::SetModifyFlag(int modify) {

@@ -11,8 +11,13 @@
 #include "services/core/DataPath.h"
 #include "services/core/StringTable.h"
 #include "services/files/FileOps.h"
+#include "platform/AtomicFile.h"
+#include "platform/Prompter.h"
 #include "ui/skin/SkinButton.h"
 
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
@@ -25,12 +30,15 @@ constexpr int kPrevPage = 1105;
 constexpr int kNextPage = 1106;
 constexpr double kHardCoverMargin = 82.67716535433071;  // 7 mm at 300 dpi
 constexpr int kHingeOffset = 213;                        // about 18 mm
+constexpr int kSaveCommand = 32791;
+constexpr int kOpenCommand = 32789;
 
 QColor Argb(unsigned argb) { return QColor::fromRgba(argb); }
 
 }  // namespace
 
-CKeepsakeEditView::CKeepsakeEditView(CKeepsakeView* parent) : QWidget(parent), m_pParentView(parent), m_Editor(this) {
+CKeepsakeEditView::CKeepsakeEditView(CKeepsakeView* parent)
+    : QWidget(parent), m_pParentView(parent), m_Editor(this), m_Autosave(m_Editor, GetDataPath(2)) {
   setObjectName(QStringLiteral("CKeepsakeEditView"));
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);  // the editor's keys
@@ -49,9 +57,16 @@ CKeepsakeEditView::CKeepsakeEditView(CKeepsakeView* parent) : QWidget(parent), m
   connect(m_btnPrevPage, &QAbstractButton::clicked, this, [this] { m_Editor.OnPageNavigate(kPrevPage); });
   connect(m_btnNextPage, &QAbstractButton::clicked, this, [this] { m_Editor.OnPageNavigate(kNextPage); });
   InitMouse();
+  // autosave: every recorded edit, written once the event loop is free again
+  m_Editor.m_onEdited = [this] { m_Autosave.OnEdited(); };
+  m_Autosave.SetScheduler([this] { QTimer::singleShot(0, this, [this] { m_Autosave.Flush(); }); });
+  m_saveUserData = [this] { return SaveUserData(); };
 }
 
-CKeepsakeEditView::~CKeepsakeEditView() { m_Editor.SetHost(nullptr); }
+CKeepsakeEditView::~CKeepsakeEditView() {
+  m_Editor.m_onEdited = nullptr;
+  m_Editor.SetHost(nullptr);
+}
 
 void CKeepsakeEditView::OnInitialUpdate(_ST_DEFAULT_PARAM* param, const CGuideTables* guide, const ac::BookSize& size,
                                         std::uint32_t runType) {
@@ -316,6 +331,7 @@ void CKeepsakeEditView::CloseProgress() {
 // ---- closing ------------------------------------------------------------------------
 
 int CKeepsakeEditView::Close() {
+  m_Autosave.Flush();
   m_Editor.ReleaseSelect();
   update();
   ac::CloseInputs in;
@@ -330,6 +346,8 @@ int CKeepsakeEditView::Close() {
     return FolderOperation(folder, QString(), ac::FO_DELETE_KIND, false);
   };
   const int result = ac::RunEditorClose(in, hooks);
+  // the work folder may be gone: nothing is written into it any more
+  if (result) m_Autosave.SetEnabled(false);
   update();
   return result;
 }
@@ -345,4 +363,93 @@ void CKeepsakeEditView::OnPreview() {
   }
   CPreviewDlg dlg(&m_Editor, this);
   dlg.exec();
+// ---- saving and opening -------------------------------------------------------------
+
+int CKeepsakeEditView::SaveUserData() {
+  m_Autosave.Flush();
+  ac::SaveWorkHooks hooks = m_saveHooks;
+  if (!hooks.showProgress)
+    hooks.showProgress = [this](const QString& title, const QString& text, int steps) -> ac::IProgress* {
+      if (!m_pParentView) return nullptr;
+      m_pParentView->ShowProgress(this, title, text, steps);
+      return m_pParentView->ProgressSink();
+    };
+  if (!hooks.closeProgress) hooks.closeProgress = [this] { CloseProgress(); };
+  if (!hooks.busy)
+    hooks.busy = [](bool on) {
+      if (on) QApplication::setOverrideCursor(Qt::BusyCursor);
+      else QApplication::restoreOverrideCursor();
+    };
+  if (!hooks.writeThumbnails)
+    hooks.writeThumbnails = [this](const QString& folder) {
+      FolderOperation(folder, QString(), ac::FO_DELETE_KIND, false);
+      if (!QDir().mkpath(folder)) return;
+      for (std::size_t i = 0; i < m_Thumbs.size(); ++i) {
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        if (!m_Thumbs[i].save(&buffer, "JPEG", 100) ||
+            !ac::WriteFileAtomically(folder + QStringLiteral("/%1.jpg").arg(i), jpeg, nullptr, false))
+          AC_LOG("thumbnail %d not written", int(i));
+      }
+    };
+  ac::WorkLocation location;
+  if (m_pParentView) location = {m_pParentView->m_strWorkFolder, m_pParentView->m_strWorkName};
+  const int result = ac::SaveUserData(m_Editor, GetDataPath(2), location, hooks);
+  if (m_pParentView) {
+    m_pParentView->m_strWorkFolder = location.folder;
+    m_pParentView->m_strWorkName = location.name;
+  }
+  update();
+  return result;
+}
+
+void CKeepsakeEditView::OnMenuSave() {
+  if (!m_Editor.m_pDefaultParam || (m_Editor.m_dwRunType & ac::kRunTypePcid)) return;
+  AC_LOG("Call SaveUserData");
+  if (SaveUserData() == 0) ac::ShowMessage(LoadFormatString(232));
+}
+
+int CKeepsakeEditView::LoadXML() {
+  if (!m_pParentView) return 0;
+  m_Autosave.Flush();
+  ac::OpenCommandHooks hooks;
+  hooks.open = m_pParentView->OpenHooks(m_openHooks);
+  hooks.open.markRecoveredEdits = [this] {
+    m_Editor.m_bMakeBookDone = 0;
+    m_Editor.SetModifyFlag(1);
+  };
+  hooks.saveUserData = [this] { return SaveUserData(); };
+  hooks.loadAlbum = [this](const QString& xml, const ac::WorkLocation& location) {
+    m_Autosave.Discard();
+    m_pParentView->ClearBookData();
+    m_pParentView->m_strWorkFolder = location.folder;
+    m_pParentView->m_strWorkName = location.name;
+    m_pParentView->m_stDefaultParam.m_strURL_Template = xml;
+    return m_pParentView->ReloadWork();
+  };
+  hooks.reloadPrevious = [this] {
+    const auto xml = ac::ChooseRecoveryXml(GetDataPath(2));
+    if (!xml) return;
+    m_pParentView->m_stDefaultParam.m_strURL_Template = *xml;
+    m_pParentView->ReloadWork();
+  };
+  m_Autosave.SetEnabled(false);
+  const int result = ac::OpenSavedWork(m_Editor, hooks);
+  m_Autosave.SetEnabled(true);
+  SetControlPos();
+  update();
+  return result;
+}
+
+bool CKeepsakeEditView::OnFileCommand(int id) {
+  if (id == kSaveCommand) {
+    OnMenuSave();
+    return true;
+  }
+  if (id == kOpenCommand) {
+    LoadXML();
+    return true;
+  }
+  return false;
 }

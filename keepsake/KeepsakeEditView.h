@@ -5,6 +5,7 @@
 // the editor state of editor/EditorState; this window draws it and answers
 // its requests (IEditorHost).
 #include "editor/AlbumLoad.h"
+#include "editor/Autosave.h"
 #include "editor/CloseRoad.h"
 #include "editor/EditKeys.h"
 #include "editor/CorrectionStep.h"
@@ -12,6 +13,7 @@
 #include "editor/EditorState.h"
 #include "ui/dialogs/LoginDlg.h"
 #include "editor/MouseEdit.h"
+#include "editor/OpenWork.h"
 
 #include <QBrush>
 #include <QImage>
@@ -130,6 +132,19 @@ public:
   AlbumDataList m_lstAlbumData;
   QString m_strBasketURL;
   POINT m_ptClipDrop{};  // where the stamps of one drop go
+  // ---- saving, opening and autosave ---------------------------------------------------
+  // Saves the work (1 saved, 0 failed, 2 cancelled or refused for its size).
+  int SaveUserData();
+  // The save command 32791 (text 232 when the save failed).
+  void OnMenuSave();
+  // The open command 32789: opens other saved work; 1 when it was loaded.
+  int LoadXML();
+  // Carries out the save (32791) and open (32789) commands; false for others.
+  bool OnFileCommand(int id);
+  ac::Autosave& AutosaveOf() { return m_Autosave; }
+  // Tests: what the save and open roads ask of the user and the disk.
+  ac::SaveWorkHooks m_saveHooks;
+  ac::OpenWorkHooks m_openHooks;
 
   CxSkinButton* PrevButton() const { return m_btnPrevPage; }
   CxSkinButton* NextButton() const { return m_btnNextPage; }
@@ -214,4 +229,6 @@ private:
   RECT m_rtPageGuide;
   ac::KeyEditor m_Keys{m_Editor};
   ac::CorrectionStep m_correction;  // the drag of a correction slider
+  // the autosave of the work folder after recorded edits
+  ac::Autosave m_Autosave;
 };

@@ -99,6 +99,11 @@ CMainFrame::CMainFrame(ac::StartupState* app) : m_pApp(app) {
   AC_LOG("Create SnapToolDlg");
   m_pQRCodeToolDlg = new CQRCodeToolDlg(this, m_pToolBarHost.get());
   AC_LOG("Create QRCodeToolDlg");
+  // The accelerators: the editor's save (Ctrl+S) and open (Ctrl+O), then its edit commands.
+  SetCommandHandler([this](int id) {
+    CKeepsakeEditView* editor = m_pKeepsakeView ? m_pKeepsakeView->EditView() : nullptr;
+    if (editor && !editor->OnFileCommand(id)) editor->OnEditCommand(id);
+  });
 
   qApp->installEventFilter(this);
   m_initTimer.setSingleShot(true);
