@@ -363,6 +363,8 @@ void CKeepsakeEditView::OnPreview() {
   }
   CPreviewDlg dlg(&m_Editor, this);
   dlg.exec();
+}
+
 // ---- saving and opening -------------------------------------------------------------
 
 int CKeepsakeEditView::SaveUserData() {

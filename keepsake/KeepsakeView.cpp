@@ -225,8 +225,7 @@ ac::IProgress* CKeepsakeView::ProgressSink() {
 void CKeepsakeView::ClearBookData() {
   if (!m_pEditView) return;
   ac::EditorState& editor = m_pEditView->Editor();
-  editor.m_Undo.clear();
-  editor.m_Redo.clear();
+  editor.RemoveAllActions();
   ReleaseTemplateData(&editor.m_stAlbumData);
   editor.DeleteCartItem();
   for (int i = int(m_pEditView->Thumbnails().size()) - 1; i >= 0; --i) m_pEditView->RemoveThumbItem(i);

@@ -291,11 +291,17 @@ TEST_F(AutosaveTest, RecordedEditsAreWrittenOnceTheStepIsDone) {
   int scheduled = 0;
   autosave.SetScheduler([&] { ++scheduled; });
   m_editor.m_onEdited = [&] { autosave.OnEdited(); };
+  CCartItem* page = nullptr;
+  for (const auto& p : m_editor.m_lstCartItem)
+    if (!page && !p->m_ImageObjList.empty()) page = p.get();
+  ASSERT_TRUE(page);
   for (int i = 0; i < 3; ++i) {
     PageAction a;
     a.nAction = 5;
+    a.pPage = page;
+    a.pObj = page->m_ImageObjList.front().get();
     a.bGroupFirst = i == 0;
-    m_editor.AddAction(std::move(a));
+    ASSERT_EQ(m_editor.AddAction(std::move(a)), 1);
   }
   EXPECT_EQ(scheduled, 1);
   EXPECT_TRUE(autosave.Pending());
