@@ -64,6 +64,11 @@ QSize EditorCopyLimits::CoverSizePixels() const {
                                             : QSize(size.nBookWidth, size.nBookHeight);
 }
 
+std::optional<POINT> UnpackDropPoint(std::uint32_t packed) {
+  if (packed == 0) return std::nullopt;
+  return POINT{std::int16_t(packed & 0xFFFF), std::int16_t(packed >> 16)};
+}
+
 int PagePhotoLimit(const CCartItem* page) { return IsInsideCover(page) ? 16 : 32; }
 
 bool SlotPrecedes(const CImageObj& a, const CImageObj& b, int centre) {
@@ -173,11 +178,11 @@ void PhotoPlacer::FillFreeFrames(const std::vector<CIMAGE_INFO>& list, CImageObj
   m_editor.SetModifyFlag(1);
 }
 
-bool PhotoPlacer::PlaceInto(CImageObj* obj, CCartItem* page, const CIMAGE_INFO& info, const POINT* at, int anchor) {
-  POINT drop = at ? *at : POINT{};
+bool PhotoPlacer::PlaceInto(CImageObj* obj, CCartItem* page, const CIMAGE_INFO& info, POINT* at, int anchor) {
   const RECT& frame = m_editor.m_rtFrame;
-  if (obj->SetBitmap(m_editor.BookType(), m_editor.CoverType(), info.m_strDstPath, frame.Width(), frame.Height(),
-                     at ? &drop : nullptr, 0, 1, page->m_PageType, anchor) != 1) {
+  // A free picture moves the point on, so that the next one does not cover it.
+  if (obj->SetBitmap(m_editor.BookType(), m_editor.CoverType(), info.m_strDstPath, frame.Width(), frame.Height(), at,
+                     0, 1, page->m_PageType, anchor) != 1) {
     AC_LOG("SetBitmap is failed");
     return false;
   }
@@ -447,8 +452,7 @@ int PhotoPlacer::AddPhoto(const POINT* clientPoint, const CPhotoItem& item, int 
   fresh->m_dwImageType = ImageTypeOf(info) | IMAGETYPE_NEW_FREE;
   CImageObj* obj = fresh.get();
   m_editor.StepProgress(0);
-  POINT at = m_ptDrop;
-  if (PlaceInto(obj, page, info, &at, anchor)) {
+  if (PlaceInto(obj, page, info, &m_ptDrop, anchor)) {
     page->AddObject(std::move(fresh));
     bool first = groupFirst;
     RecordAction(m_editor, kActionAddImage, page, obj, nullptr, &first);

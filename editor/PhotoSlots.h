@@ -18,6 +18,10 @@
 
 namespace ac {
 
+// The point a WM_USER_ADD_PHOTO message carries: y << 16 | x, each half a
+// signed 16-bit value; 0 is no point (the last drop point is used).
+std::optional<POINT> UnpackDropPoint(std::uint32_t packed);
+
 // Photo limits of a page: an inside cover takes 16, every other page 32.
 int PagePhotoLimit(const CCartItem* page);
 
@@ -91,7 +95,7 @@ public:
 private:
   void ReportFailures(int failed, const QString& text) const;
   void ReportLeftOver(const std::vector<CIMAGE_INFO>& list, std::size_t from) const;
-  bool PlaceInto(CImageObj* obj, CCartItem* page, const CIMAGE_INFO& info, const POINT* at, int anchor);
+  bool PlaceInto(CImageObj* obj, CCartItem* page, const CIMAGE_INFO& info, POINT* at, int anchor);
 
   EditorState& m_editor;
   EditorCopyLimits m_limits;

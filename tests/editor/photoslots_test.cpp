@@ -321,6 +321,12 @@ TEST_F(PhotoSlots, PickerPhotosOnTheCurrentPageOnly) {
   EXPECT_EQ(GroupHeads(), 1);
 }
 
+TEST(DropPoint, PackedHalvesAreSigned) {
+  EXPECT_EQ(ac::UnpackDropPoint(0), std::nullopt);
+  EXPECT_EQ(ac::UnpackDropPoint((200u << 16) | 100u), (POINT{100, 200}));
+  EXPECT_EQ(ac::UnpackDropPoint((0xFFFEu << 16) | 0xFFFFu), (POINT{-1, -2}));
+}
+
 TEST_F(PhotoSlots, FreePictureAtTheDropPoint) {
   Build({0}, 0);
   m_editor.m_pEditCartItem = At(0);
@@ -337,6 +343,13 @@ TEST_F(PhotoSlots, FreePictureAtTheDropPoint) {
   // A point outside the page is refused silently.
   const POINT outside{5000, 5000};
   EXPECT_EQ(m_placer.AddPhoto(&outside, item, 0, true, 0), 0);
+  // Without a point (WM_USER_ADD_PHOTO with 0) the kept drop point is used,
+  // moved on by the last placement so that the pictures cascade.
+  EXPECT_EQ(m_placer.LastDropPoint(), (POINT{1020, 520}));
+  EXPECT_EQ(m_placer.AddPhoto(nullptr, item, 0, true, 0), 1);
+  ASSERT_EQ(At(0)->m_ImageObjList.size(), 2u);
+  const RECT second = At(0)->m_ImageObjList[1]->m_rtLayout;
+  EXPECT_NEAR((second.left + second.right) / 2, 1020, 2);
   // A full page: text 204 with the path, then 207 with 1.
   for (int i = 0; i < 32; ++i) AddFrame(At(0), 10, 10)->m_strPath = QStringLiteral("x.jpg");
   EXPECT_EQ(m_placer.AddPhoto(&at, item, 0, true, 0), 0);

@@ -53,7 +53,10 @@ protected:
     const float z = m_view->Editor().m_fZoom;
     const QPointF at(f.left + x * z, f.top + y * z);
     QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(m_view, &drop);
+    // Straight to the view: without a drag of the window system the
+    // application would not route a drop at all.
+    static_cast<QObject*>(m_view)->event(&drop);
+    EXPECT_TRUE(drop.isAccepted());
   }
 
   ac::test::TempFolder m_tmp;

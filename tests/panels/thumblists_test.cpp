@@ -5,6 +5,7 @@
 // stop while the workers run.
 #include "model/graphics/BitmapResource.h"
 #include "panels/BackgroundImageListCtrl.h"
+#include "panels/ClipInfoDlg.h"
 #include "panels/MaskListCtrl.h"
 #include "services/catalog/Catalog.h"
 #include "services/net/ServiceAddress.h"
@@ -67,6 +68,14 @@ TEST_F(MaskList, BuildsEveryCellAndReportsClicks) {
   QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, r.topLeft() + QPoint(20, 20));
   ASSERT_EQ(chosen.size(), 1);
   EXPECT_EQ(chosen.front().front().value<ac::MaskItem>().nResourceID, 999999);
+  // Resting on a cell shows the mask large beside it; off the cells it hides.
+  const QRect first = list.visualItemRect(list.item(0));
+  QTest::mouseMove(list.viewport(), first.topLeft() + QPoint(20, 20));
+  ASSERT_NE(list.Popup(), nullptr);
+  EXPECT_TRUE(list.Popup()->isVisible());
+  EXPECT_EQ(list.Popup()->size(), QSize(192, 192));
+  QTest::mouseMove(list.viewport(), QPoint(list.viewport()->width() - 2, list.viewport()->height() - 2));
+  EXPECT_FALSE(list.Popup()->isVisible());
   // A list that holds items keeps them.
   const _ST_XML_MASK_GROUP other = MaskGroup({11});
   list.SetMaskFileInfo(&other);
