@@ -8,6 +8,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QImage>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,31 @@ TEST_F(CropDialog, PreviewFadeAndAnswers) {
   dlg.OnOK();
   EXPECT_EQ(dlg.result(), QDialog::Accepted);
   EXPECT_EQ(dlg.m_rtCrop, (RECT{}));
+}
+
+TEST_F(CropDialog, DragFromTheHandleStopsAtTheMinimum) {
+  CCropDlg dlg;
+  dlg.m_strPath = Picture(QSize(1940, 970));  // scale 0.5
+  dlg.m_nFrameWidth = 600;
+  dlg.m_nFrameHeight = 400;
+  ASSERT_EQ(dlg.InitCropImage(), QSize(970, 485));
+  EXPECT_EQ(dlg.Layout().minimum, QSize(180, 120));
+  dlg.show();
+  const RECT h = ac::CropHandleRect(dlg.Box(), dlg.size());
+  const QPoint handle((h.left + h.right) / 2, (h.top + h.bottom) / 2);
+  QTest::mousePress(&dlg, Qt::LeftButton, {}, handle);
+  QTest::mouseMove(&dlg, handle - QPoint(2000, 2000));
+  EXPECT_EQ(dlg.Box(), (ac::CropBox{0, 0, 180, 120}));
+  EXPECT_FALSE(dlg.findChild<QWidget*>(QStringLiteral("IDOK"))->isVisible()) << "hidden while dragging";
+  QTest::mouseRelease(&dlg, Qt::LeftButton, {}, handle - QPoint(2000, 2000));
+  EXPECT_TRUE(dlg.findChild<QWidget*>(QStringLiteral("IDOK"))->isVisible());
+  // Moved by dragging inside the box.
+  QTest::mousePress(&dlg, Qt::LeftButton, {}, QPoint(50, 50));
+  QTest::mouseMove(&dlg, QPoint(150, 80));
+  QTest::mouseRelease(&dlg, Qt::LeftButton, {}, QPoint(150, 80));
+  EXPECT_EQ(dlg.Box(), (ac::CropBox{100, 30, 180, 120}));
+  dlg.OnOK();
+  EXPECT_EQ(dlg.m_rtCrop, (RECT{200, 60, 360, 240})) << "in source pixels";
 }
 
 TEST_F(CropDialog, EmptyPathGivesNoPreview) {
