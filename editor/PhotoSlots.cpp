@@ -347,11 +347,34 @@ void PhotoPlacer::AddImagePath(const std::vector<CIMAGE_INFO>& list) {
   ReportLeftOver(list, next);
 }
 
-void PhotoPlacer::PhotoSelect(CImageObj* drop, const std::vector<CIMAGE_INFO>& list) {
-  if (!list.empty()) FillFreeFrames(list, drop);
-  for (const CIMAGE_INFO& info : list)
+void PhotoPlacer::PhotoSelect(CImageObj* drop, const std::vector<CIMAGE_INFO>* list) {
+  std::vector<CIMAGE_INFO> chosen;
+  bool shown = false;
+  if (list) {
+    chosen = *list;
+    if (!chosen.empty()) FillFreeFrames(chosen, drop);
+  } else if (hooks.runPicker) {
+    PickerRequest request;
+    request.pageCapacity = GetEnableImageCnt(m_editor.m_pEditCartItem, nullptr, &request.pageSlots);
+    request.bookCapacity = GetEnableImageCnt(nullptr, drop, nullptr);
+    request.lastSource = m_nLastSource;
+    if (m_nLastSource == 2) request.lastSharedFolder = m_strLastSharedFolder;
+    PickerResult result = hooks.runPicker(request);
+    shown = true;
+    m_nLastSource = (result.source == 1 && !result.materialsAllowed) ? 0 : result.source;
+    m_strLastSharedFolder = result.sharedFolder;
+    chosen = std::move(result.photos);
+    if (result.ok && !chosen.empty()) {
+      if (result.applyToPage)
+        AddImagePath(chosen);
+      else
+        FillFreeFrames(chosen, drop);
+    }
+  }
+  for (const CIMAGE_INFO& info : chosen)
     if (!info.m_strSrcPath.isEmpty())
       SetINIString(QStringLiteral("PhotoSelect"), QStringLiteral("SelectedFileName"), FileNamePart(info.m_strSrcPath));
+  if (shown && hooks.showPhotoPanel) hooks.showPhotoPanel(m_nLastSource == 0 ? 2 : m_nLastSource == 1 ? 4 : 3);
   m_editor.Host()->Invalidate();
 }
 
@@ -543,7 +566,7 @@ void PhotoPlacer::DropFiles(const QStringList& files, std::optional<POINT> clien
     list.push_back(info);
   }
   m_editor.CloseProgress();
-  if (!list.empty()) PhotoSelect(m_editor.m_pEditLayout, list);
+  if (!list.empty()) PhotoSelect(m_editor.m_pEditLayout, &list);
   if (refused) ShowMessage(LoadFormatString(434), MB_OK | MB_TOPMOST);
 }
 

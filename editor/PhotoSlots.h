@@ -48,8 +48,27 @@ private:
   const EditorState& m_editor;
 };
 
+// What the photo picker is given and what it answers.
+struct PickerRequest {
+  int pageCapacity = 0;   // photos the current page still takes
+  int pageSlots = 0;      // its empty frames
+  int bookCapacity = 0;   // photos the book takes from the drop frame on
+  int lastSource = 0;     // 0 local folders, 1 the service's materials, 2 the shared album folder
+  QString lastSharedFolder;
+};
+struct PickerResult {
+  bool ok = false;
+  int source = 0;
+  bool materialsAllowed = true;  // false: a chosen source 1 is kept as 0
+  QString sharedFolder;
+  bool applyToPage = false;      // the picker's "this page only"
+  std::vector<CIMAGE_INFO> photos;
+};
+
 // What placing needs from around the editor; every member may stay empty.
 struct PlacementHooks {
+  std::function<PickerResult(const PickerRequest&)> runPicker;  // the photo picker, modal
+  std::function<void(int timerId)> showPhotoPanel;  // the selection panel's 100-ms timer (2, 4 or 3 by source)
   std::function<void()> saveTempData;                 // autosave of the work data
   std::function<void(const CImageObj&, int)> useCount;  // the selection panel's use count of a photo
   std::function<void(CCartItem*)> showPage;          // make a page current (WM_USER+62)
@@ -76,8 +95,11 @@ public:
                     bool singlePage, bool groupFirst);
   // Places the photos on the current page only (frames first, then free pictures).
   void AddImagePath(const std::vector<CIMAGE_INFO>& list);
-  // A list handed over without the picker (dropped files): filled from drop on.
-  void PhotoSelect(CImageObj* drop, const std::vector<CIMAGE_INFO>& list);
+  // A list handed over (dropped files) is filled from drop on; without a
+  // list the picker runs and its photos go to the page or the book.
+  void PhotoSelect(CImageObj* drop, const std::vector<CIMAGE_INFO>* list);
+  int LastSource() const { return m_nLastSource; }
+  const QString& LastSharedFolder() const { return m_strLastSharedFolder; }
   // A new empty frame on the current page, cascading.
   void AddFrame();
   // A free picture of item at the client point (null: the last drop point).
@@ -100,6 +122,8 @@ private:
   EditorState& m_editor;
   EditorCopyLimits m_limits;
   POINT m_ptDrop{0, 0};
+  int m_nLastSource = 0;
+  QString m_strLastSharedFolder;
   POINT m_ptNextFrame{0, 0};
   const CCartItem* m_pFramePage = nullptr;
 };

@@ -68,7 +68,7 @@ public:
   ac::MaskEditor& Masks() { return m_Masks; }
   ac::BackgroundEditor& Backgrounds() { return m_Backgrounds; }
   int GetEnableImageCnt(CCartItem* page, CImageObj* drop, int* frames) { return m_Placer.GetEnableImageCnt(page, drop, frames); }
-  void PhotoSelect(CImageObj* drop, const std::vector<CIMAGE_INFO>& list) { m_Placer.PhotoSelect(drop, list); }
+  void PhotoSelect(CImageObj* drop, const std::vector<CIMAGE_INFO>* list) { m_Placer.PhotoSelect(drop, list); }
   void AddFrame() { m_Placer.AddFrame(); }
   int AddPhoto(const POINT* point, const CPhotoItem& item, int a, bool groupFirst, int b) {
     return m_Placer.AddPhoto(point, item, a, groupFirst, b);

@@ -6,6 +6,7 @@
 #include "editor/PhotoActions.h"
 #include "editor/PhotoSlots.h"
 #include "platform/Prompter.h"
+#include "services/core/Settings.h"
 #include "services/core/StringTable.h"
 #include "tests/editor/EditorProbe.h"
 #include "tests/support/TestSupport.h"
@@ -303,6 +304,41 @@ TEST_F(PhotoSlots, NewFramesCascadeAndStopAtTheLimit) {
   m_placer.AddFrame();
   EXPECT_EQ(At(0)->m_ImageObjList.size(), 32u);
   EXPECT_EQ(Shown().back(), LoadFormatString(360, 32));
+}
+
+TEST_F(PhotoSlots, PickerRoads) {
+  Build({0}, 2);
+  m_editor.m_pEditCartItem = At(0);
+  std::vector<ac::PickerRequest> asked;
+  std::vector<int> timers;
+  ac::PickerResult answer;
+  m_placer.hooks.runPicker = [&](const ac::PickerRequest& r) {
+    asked.push_back(r);
+    return answer;
+  };
+  m_placer.hooks.showPhotoPanel = [&](int id) { timers.push_back(id); };
+  // Cancelled on the service's materials without them allowed: kept as local folders.
+  answer.source = 1;
+  answer.materialsAllowed = false;
+  m_placer.PhotoSelect(nullptr, nullptr);
+  EXPECT_EQ(m_placer.LastSource(), 0);
+  EXPECT_EQ(timers, std::vector<int>{2});
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].pageCapacity, 32);
+  EXPECT_EQ(asked[0].pageSlots, 2);
+  EXPECT_EQ(asked[0].bookCapacity, 2 + 18);
+  // Chosen from the shared folder, for the book.
+  answer = ac::PickerResult{};
+  answer.ok = true;
+  answer.source = 2;
+  answer.sharedFolder = QStringLiteral("family");
+  answer.photos = Infos(2);
+  m_placer.PhotoSelect(nullptr, nullptr);
+  EXPECT_EQ(FilledSlots(), 2);
+  EXPECT_EQ(timers.back(), 3);
+  m_placer.PhotoSelect(nullptr, nullptr);
+  EXPECT_EQ(asked.back().lastSharedFolder, QStringLiteral("family"));
+  EXPECT_EQ(GetINIString(QStringLiteral("PhotoSelect"), QStringLiteral("SelectedFileName")), QStringLiteral("p1.jpg"));
 }
 
 TEST_F(PhotoSlots, PickerPhotosOnTheCurrentPageOnly) {
