@@ -28,88 +28,60 @@ std::optional<QPoint> CKeepsakeEditView::EditorClientPoint(QPoint global) const 
   return mapFromGlobal(global);
 }
 
-void CKeepsakeEditView::RotateImage() { AC_LOG("not built yet: RotateImage"); }
-void CKeepsakeEditView::FlipImageH() { AC_LOG("not built yet: FlipImageH"); }
-void CKeepsakeEditView::FlipImageV() { AC_LOG("not built yet: FlipImageV"); }
-void CKeepsakeEditView::Crop() { AC_LOG("not built yet: Crop"); }
+// Photo commands, backgrounds and layouts: the editor's own, with their undo steps.
+void CKeepsakeEditView::RotateImage() {
+  m_PhotoEdit.RotateImage();
+  update();
+}
+void CKeepsakeEditView::FlipImageH() {
+  m_PhotoEdit.FlipImageH();
+  update();
+}
+void CKeepsakeEditView::FlipImageV() {
+  m_PhotoEdit.FlipImageV();
+  update();
+}
+void CKeepsakeEditView::Crop() {
+  m_PhotoEdit.Crop();
+  update();
+}
 
 int CKeepsakeEditView::ResizeImage(int width, CObjControl* obj, int height) {
-  if (!obj) {
+  auto* picture = dynamic_cast<CImageObj*>(obj);
+  if (!picture) {
     AC_LOG("Invalidate Parameter");
     return 0;
   }
-  if (width < 1 || height < 1) {
-    AC_LOG("[Invalidate Parameter] nWidth : %d, nHeight : %d", width, height);
-    return 0;
-  }
-  AC_LOG("not built yet: ResizeImage");
-  return 0;
+  const int result = m_PhotoEdit.ResizeImage(width, height, picture);
+  update();
+  return result;
 }
 
 int CKeepsakeEditView::SetEffect(CImageObj* obj, int effect) {
-  if (!obj) {
-    AC_LOG("not exist selected image");
-    return 0;
-  }
-  if (obj->m_dwImageType & IMAGETYPE_CLIP_OR_BG) {
-    AC_LOG("selected image is cliparts or bgimage");
-    return 0;
-  }
-  obj->m_nEffect = effect;
-  obj->m_FaceInfo.bAlarm = 2;
-  if (obj->m_pbmSrc && !obj->SetAdjustImage(obj->m_pbmAdjust, obj->m_pbmSrc, 1, obj->m_rtImage, obj->m_rtLayout, 1)) {
-    AC_LOG("SetAdjustImage failed");
-    return 0;
-  }
+  const int result = m_PhotoEdit.SetEffect(obj, effect);
   update();
-  return 1;
+  return result;
 }
 
 int CKeepsakeEditView::SetCorrect(int value, int index, int final) {
-  const int result = m_correction.SetCorrect(m_Editor, value, index, final);
+  const int result = m_PhotoEdit.SetCorrect(value, index, final != 0);
   if (result) update();
   return result;
 }
 
 int CKeepsakeEditView::ReplaceTemplate(int allPages, const _ST_XML_PAGEDATA* page) {
-  AC_LOG("not built yet: ReplaceTemplate(%d, %d frames)", allPages, page ? int(page->ImageList.size()) : -1);
-  return 0;
+  const int result = m_Backgrounds.ReplaceLayout(allPages != 0, page);
+  update();
+  return result;
 }
 
 void CKeepsakeEditView::SetBackGroundImage(CCartItem* page, int left, const QString& path, int wrap) {
-  // the picture alone; the undo step of a background comes with background editing
-  auto apply = [&](CCartItem* p) {
-    const QSize size = m_Editor.PageAreaSize(p);
-    const int half = size.width() / 2;
-    const RECT frame = left ? RECT{0, 0, half, size.height()} : RECT{half, 0, size.width(), size.height()};
-    p->SetBgImage(path, wrap, size.width(), size.height(), frame, left != 0);
-    SetThumbImage(p, m_Editor.ThumbIndexOf(p), false);
-  };
-  if (page) {
-    apply(page);
-  } else {
-    for (const auto& p : m_Editor.Pages()) apply(p.get());
-  }
-  m_Editor.SetModifyFlag(1);
+  m_Backgrounds.SetBackGroundImage(page, left != 0, path, wrap);
   update();
 }
 
 void CKeepsakeEditView::SetBackGroundColor(int left, COLORREF colour, int all) {
-  auto apply = [&](CCartItem* p) {
-    if (all) {
-      p->SetBgColor(true, colour);
-      p->SetBgColor(false, colour);
-    } else {
-      p->SetBgColor(left != 0, colour);
-    }
-    SetThumbImage(p, m_Editor.ThumbIndexOf(p), false);
-  };
-  if (all) {
-    for (const auto& p : m_Editor.Pages()) apply(p.get());
-  } else if (m_Editor.m_pEditCartItem) {
-    apply(m_Editor.m_pEditCartItem);
-  }
-  m_Editor.SetModifyFlag(1);
+  m_Backgrounds.SetBackGroundColor(left != 0, colour, all != 0);
   update();
 }
 
@@ -174,9 +146,13 @@ void CKeepsakeEditView::SaveRecentlyUsedCliparts() {
   SaveRecentlyClipArtData(&list);
 }
 
-int CKeepsakeEditView::PhotoSelect(CObjControl* /*target*/) {
-  AC_LOG("not built yet: PhotoSelect");
-  return 0;
+int CKeepsakeEditView::PhotoSelect(CObjControl* target) {
+  m_Placer.PhotoSelect(dynamic_cast<CImageObj*>(target), nullptr);
+  update();
+  return 1;
 }
 
-void CKeepsakeEditView::AddFrame() { AC_LOG("not built yet: AddFrame"); }
+void CKeepsakeEditView::AddFrame() {
+  m_Placer.AddFrame();
+  update();
+}

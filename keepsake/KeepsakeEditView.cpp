@@ -3,6 +3,7 @@
 #include "keepsake/KeepsakeView.h"
 #include "model/render/HatchMargin.h"
 #include "model/render/PageDraw.h"
+#include "panels/CropDlg.h"
 #include "platform/Art.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
@@ -14,10 +15,14 @@
 #include "platform/AtomicFile.h"
 #include "platform/Prompter.h"
 #include "ui/skin/SkinButton.h"
+#include "ui/skin/TransparentDlg.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
@@ -61,6 +66,37 @@ CKeepsakeEditView::CKeepsakeEditView(CKeepsakeView* parent)
   m_Editor.m_onEdited = [this] { m_Autosave.OnEdited(); };
   m_Autosave.SetScheduler([this] { QTimer::singleShot(0, this, [this] { m_Autosave.Flush(); }); });
   m_saveUserData = [this] { return SaveUserData(); };
+  // Photos dropped from the desktop; the crop dialog on its dimming host.
+  setAcceptDrops(true);
+  m_PhotoEdit.runCropDialog = [this](const ac::CropRequest& request) -> std::optional<RECT> {
+    CCropDlg crop;
+    crop.m_strPath = request.path;
+    crop.m_rtCrop = request.crop;
+    crop.m_nFrameWidth = request.frameWidth;
+    crop.m_nFrameHeight = request.frameHeight;
+    const QSize size = crop.InitCropImage();
+    CTransparentDlg host(window());
+    host.m_pChildDlg = &crop;
+    host.m_nChildWidth = size.width();
+    host.m_nChildHeight = size.height();
+    if (host.exec() != QDialog::Accepted) return std::nullopt;
+    return crop.m_rtCrop;
+  };
+}
+
+void CKeepsakeEditView::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void CKeepsakeEditView::dropEvent(QDropEvent* event) {
+  QStringList files;
+  for (const QUrl& url : event->mimeData()->urls())
+    if (url.isLocalFile()) files << url.toLocalFile();
+  if (files.isEmpty()) return;
+  event->acceptProposedAction();
+  const QPoint at = event->position().toPoint();
+  m_Placer.DropFiles(files, POINT{at.x(), at.y()});
+  update();
 }
 
 CKeepsakeEditView::~CKeepsakeEditView() {

@@ -14,6 +14,10 @@
 #include "ui/dialogs/LoginDlg.h"
 #include "editor/MouseEdit.h"
 #include "editor/OpenWork.h"
+#include "editor/Backgrounds.h"
+#include "editor/Masks.h"
+#include "editor/PhotoEdit.h"
+#include "editor/PhotoSlots.h"
 
 #include <QBrush>
 #include <QImage>
@@ -145,6 +149,31 @@ public:
   // Tests: what the save and open roads ask of the user and the disk.
   ac::SaveWorkHooks m_saveHooks;
   ac::OpenWorkHooks m_openHooks;
+  // ---- photos, masks, backgrounds and layouts (editor/PhotoSlots, PhotoEdit, Masks, Backgrounds) ----
+  ac::PhotoPlacer& Placer() { return m_Placer; }
+  ac::PhotoEditor& PhotoEdit() { return m_PhotoEdit; }
+  ac::MaskEditor& Masks() { return m_Masks; }
+  ac::BackgroundEditor& Backgrounds() { return m_Backgrounds; }
+  int GetEnableImageCnt(CCartItem* page, CImageObj* drop, int* frames) { return m_Placer.GetEnableImageCnt(page, drop, frames); }
+  void PhotoSelect(CImageObj* drop, const std::vector<CIMAGE_INFO>* list) { m_Placer.PhotoSelect(drop, list); }
+  int AddPhoto(const POINT* point, const CPhotoItem& item, int a, bool groupFirst, int b) {
+    return m_Placer.AddPhoto(point, item, a, groupFirst, b);
+  }
+  CImageObj* GetEmptyImageSlot(POINT pagePoint) const { return m_Placer.GetEmptyImageSlot(pagePoint); }
+  int ResizeImage(int width, int height, CImageObj* obj) { return m_PhotoEdit.ResizeImage(width, height, obj); }
+  int SetMask(int mask, const QString& type, const RECT& rc) { return m_Masks.SetMask(mask, type, rc); }
+  int SetMaskAll(bool allPages, int mask, const QString& type, const RECT& rc) {
+    return m_Masks.SetMaskAll(allPages, mask, type, rc);
+  }
+  void RotateMask() { m_Masks.RotateMask(); }
+  void FlipMaskH() { m_Masks.FlipMaskH(); }
+  void FlipMaskV() { m_Masks.FlipMaskV(); }
+  int SetOutlineAll(bool record, bool allPages, const ac::OutlineValues& v) { return m_Masks.SetOutlineAll(record, allPages, v); }
+  // WM_USER_REPLACE_TEMPLATE: the layout panel's layout for every page (1) or the current one (0).
+  int OnUserSelectedItemChanged(int allPages, const _ST_XML_PAGEDATA* layout) {
+    m_Backgrounds.ReplaceLayout(allPages != 0, layout);
+    return 0;
+  }
 
   CxSkinButton* PrevButton() const { return m_btnPrevPage; }
   CxSkinButton* NextButton() const { return m_btnNextPage; }
@@ -172,6 +201,9 @@ protected:
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  // Files dropped from the desktop onto the page.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
 private:
   void DrawPage(QPainter& p, CCartItem* page);
@@ -231,4 +263,9 @@ private:
   ac::CorrectionStep m_correction;  // the drag of a correction slider
   // the autosave of the work folder after recorded edits
   ac::Autosave m_Autosave;
+  // Photos, masks, backgrounds and layouts.
+  ac::PhotoPlacer m_Placer{m_Editor};
+  ac::PhotoEditor m_PhotoEdit{m_Editor};
+  ac::MaskEditor m_Masks{m_Editor};
+  ac::BackgroundEditor m_Backgrounds{m_Editor};
 };
