@@ -7,6 +7,7 @@
 //
 // Points are the editor window's client coordinates; page points are page
 // pixels (the frame rectangle and zoom of the editor state convert them).
+#include "editor/PhotoEdit.h"
 #include "model/page/PageEditor.h"
 #include "platform/Rect.h"
 #include "services/catalog/Catalog.h"
@@ -31,13 +32,7 @@ namespace ac {
 
 class EditorState;
 
-// Correction indexes of SetCorrect.
-inline constexpr int kCorrectBrightness = 0;
-inline constexpr int kCorrectContrast = 1;
-inline constexpr int kCorrectColorTemp = 2;
-inline constexpr int kCorrectSaturation = 3;
-inline constexpr int kCorrectTransparency = 4;
-inline constexpr int kCorrectStraighten = 5;
+// Correction indexes of SetCorrect: ac::CorrectKind (editor/PhotoEdit.h).
 // Undo kinds the photo editing panel records.
 inline constexpr int ACTION_RESIZE = 5;
 inline constexpr int ACTION_CORRECT = 6;

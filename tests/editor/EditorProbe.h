@@ -12,13 +12,15 @@ namespace ac::test {
 
 inline std::vector<int> ActionKinds(const EditorState& editor) {
   std::vector<int> kinds;
-  for (const auto& a : editor.m_Undo) kinds.push_back(a.action.nAction);
+  // oldest first
+  const auto& list = editor.UndoLists().UndoActions();
+  for (auto a = list.rbegin(); a != list.rend(); ++a) kinds.push_back((*a)->nAction);
   return kinds;
 }
 
 inline int GroupHeads(const EditorState& editor) {
   int n = 0;
-  for (const auto& a : editor.m_Undo) n += a.action.bGroupFirst ? 1 : 0;
+  for (const auto& a : editor.UndoLists().UndoActions()) n += a->bGroupFirstItem ? 1 : 0;
   return n;
 }
 

@@ -113,11 +113,11 @@ TEST_F(EditCommands, PhotoTurnsAndFlips) {
   edit.FlipImageH();
   edit.FlipImageV();
   EXPECT_EQ(Kinds(), (std::vector<int>{ac::kActionRotate, ac::kActionFlip, ac::kActionFlip}));
-  EXPECT_EQ(m_editor.m_Undo.front().action.pSaved->m_nRotateType, 0);
+  EXPECT_EQ(m_editor.UndoLists().UndoActions().back()->pObjectData->m_nRotateType, 0);
   // A background never turns.
   photo->m_dwImageType = IMAGETYPE_BG_LEFT;
   edit.RotateImage();
-  EXPECT_EQ(m_editor.m_Undo.size(), 3u);
+  EXPECT_EQ(m_editor.UndoLists().UndoActions().size(), 3u);
 }
 
 TEST_F(EditCommands, ResizeLimitsTable) {
@@ -169,10 +169,10 @@ TEST_F(EditCommands, SliderDragRecordsOneCorrection) {
   ac::PhotoEditor edit(m_editor);
   EXPECT_EQ(edit.SetCorrect(110, ac::kCorrectBrightness, false), 1);
   EXPECT_EQ(edit.SetCorrect(120, ac::kCorrectBrightness, false), 1);
-  EXPECT_TRUE(m_editor.m_Undo.empty()) << "live changes record nothing";
+  EXPECT_TRUE(m_editor.UndoLists().UndoActions().empty()) << "live changes record nothing";
   edit.SetCorrect(130, ac::kCorrectBrightness, true);
   ASSERT_EQ(Kinds(), std::vector<int>{ac::kActionCorrect});
-  EXPECT_EQ(m_editor.m_Undo.front().action.pSaved->m_nBrightness, 100) << "the state before the drag";
+  EXPECT_EQ(m_editor.UndoLists().UndoActions().back()->pObjectData->m_nBrightness, 100) << "the state before the drag";
   EXPECT_EQ(photo->m_nBrightness, 130);
   // The straighten slider shows its grid only while it moves.
   edit.SetCorrect(5, ac::kCorrectStraighten, false);
@@ -200,7 +200,7 @@ TEST_F(EditCommands, CropAppliesCancelsAndSurvivesAFailedReload) {
   };
   // Cancelled: nothing changes, the thumbnails are dimmed and restored.
   edit.Crop();
-  EXPECT_TRUE(m_editor.m_Undo.empty());
+  EXPECT_TRUE(m_editor.UndoLists().UndoActions().empty());
   EXPECT_EQ(dims, (std::vector<bool>{true, false}));
   EXPECT_EQ(seen.frameWidth, photo->m_rtLayout.Width());
   // Applied.
@@ -214,7 +214,7 @@ TEST_F(EditCommands, CropAppliesCancelsAndSurvivesAFailedReload) {
   answer = RECT{0, 0, 20, 20};
   edit.Crop();
   EXPECT_EQ(photo->m_rtCrop, (RECT{10, 5, 30, 20}));
-  EXPECT_EQ(m_editor.m_Undo.size(), 1u);
+  EXPECT_EQ(m_editor.UndoLists().UndoActions().size(), 1u);
   EXPECT_TRUE(photo->m_pbmSrc);
   EXPECT_EQ(dims.size(), 6u);
 }
@@ -246,17 +246,17 @@ TEST_F(EditCommands, MaskTable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    m_editor.m_Undo.clear();
+    m_editor.RemoveAllActions();
     CImageObj* obj = AddObj(page, c.type);
     if (c.hadMask) obj->SetMask(std::uint32_t(c.hadMask), QStringLiteral("PNG"), RECT{0, 0, 10, 10});
     obj->m_nLineStyle = 2;
     obj->m_fLineDepth = 50.0f;
     m_editor.m_pEditLayout = obj;
     EXPECT_EQ(masks.SetMask(c.mask, QStringLiteral("PNG"), RECT{1, 2, 3, 4}), 1);
-    EXPECT_EQ(int(m_editor.m_Undo.size()), c.actions);
+    EXPECT_EQ(int(m_editor.UndoLists().UndoActions().size()), c.actions);
     EXPECT_EQ(obj->m_dwMaskIndex, c.maskAfter);
     if (c.actions) {
-      EXPECT_EQ(m_editor.m_Undo.front().action.nAction, ac::kActionFrame);
+      EXPECT_EQ(m_editor.UndoLists().UndoActions().back()->nAction, ac::kActionFrame);
       // The outline goes back to its defaults.
       EXPECT_EQ(obj->m_nLineStyle, 0);
       EXPECT_EQ(obj->m_fLineDepth, 10.0f);
@@ -281,11 +281,11 @@ TEST_F(EditCommands, MaskOnEveryPageIsOneGroup) {
   EXPECT_EQ(GroupHeads(), 1);
   EXPECT_EQ(m_host.thumbs, std::vector<CCartItem*>{a}) << "only the page that changed";
   // Everything already has it: nothing recorded, no thumbnail, yet modified.
-  m_editor.m_Undo.clear();
+  m_editor.RemoveAllActions();
   m_host.thumbs.clear();
   m_editor.m_bModify = 0;
   masks.SetMaskAll(true, 5, QStringLiteral("PNG"), RECT{});
-  EXPECT_TRUE(m_editor.m_Undo.empty());
+  EXPECT_TRUE(m_editor.UndoLists().UndoActions().empty());
   EXPECT_TRUE(m_host.thumbs.empty());
   EXPECT_EQ(m_editor.m_bModify, 1);
 }
@@ -316,7 +316,7 @@ TEST_F(EditCommands, OutlineTable) {
   std::vector<std::unique_ptr<CImageObj>> loose;  // QR records off any page
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    m_editor.m_Undo.clear();
+    m_editor.RemoveAllActions();
     CImageObj* obj = nullptr;
     if (c.type == IMAGETYPE_QRCODE) {
       loose.push_back(std::make_unique<CImageObj>());
@@ -332,7 +332,7 @@ TEST_F(EditCommands, OutlineTable) {
     v.lineDepth = c.depth;
     EXPECT_EQ(masks.SetOutline(obj, true, page, true, v), 1);
     EXPECT_EQ(obj->m_dwMaskIndex != 0, c.keepsMask);
-    EXPECT_EQ(int(m_editor.m_Undo.size()), c.actions);
+    EXPECT_EQ(int(m_editor.UndoLists().UndoActions().size()), c.actions);
     EXPECT_EQ(obj->m_fLineDepth, c.depthAfter);
   }
 }
@@ -350,11 +350,11 @@ TEST_F(EditCommands, OutlineDragRecordsOnceFromTheStateBeforeIt) {
     v.lineDepth = d;
     masks.SetOutline(obj, false, page, true, v);
   }
-  EXPECT_TRUE(m_editor.m_Undo.empty());
+  EXPECT_TRUE(m_editor.UndoLists().UndoActions().empty());
   v.lineDepth = 60.0f;
   masks.SetOutline(obj, true, page, true, v);
-  ASSERT_EQ(m_editor.m_Undo.size(), 1u);
-  EXPECT_EQ(m_editor.m_Undo.front().action.pSaved->m_fLineDepth, 10.0f);
+  ASSERT_EQ(m_editor.UndoLists().UndoActions().size(), 1u);
+  EXPECT_EQ(m_editor.UndoLists().UndoActions().back()->pObjectData->m_fLineDepth, 10.0f);
   // Over every page: each page gets a new thumbnail, photos or not.
   m_host.thumbs.clear();
   masks.SetOutlineAll(true, true, v);
@@ -376,12 +376,12 @@ TEST_F(EditCommands, BackgroundColourOnEveryHalfIsOneGroup) {
   EXPECT_NE(m_editor.m_lstCartItem[3]->m_RightBg.m_crColor, COLORREF(0x00FF00));
   EXPECT_EQ(m_host.thumbs.size(), 4u);
   // One half of the current page: one action, no thumbnail.
-  m_editor.m_Undo.clear();
+  m_editor.RemoveAllActions();
   m_host.thumbs.clear();
   bg.SetBackGroundColor(false, 0x0000FF, false);
   EXPECT_EQ(Kinds(), std::vector<int>{ac::kActionBackground});
-  EXPECT_EQ(m_editor.m_Undo.front().action.pObj, &m_editor.m_pEditCartItem->m_RightBg);
-  EXPECT_EQ(m_editor.m_Undo.front().action.pSaved->m_crColor, COLORREF(0x00FF00));
+  EXPECT_EQ(m_editor.UndoLists().UndoActions().back()->pObjectSrc, &m_editor.m_pEditCartItem->m_RightBg);
+  EXPECT_EQ(m_editor.UndoLists().UndoActions().back()->pObjectData->m_crColor, COLORREF(0x00FF00));
   EXPECT_TRUE(m_host.thumbs.empty());
 }
 
@@ -391,7 +391,7 @@ TEST_F(EditCommands, BackgroundPictureAndItsDrawType) {
   ac::BackgroundEditor bg(m_editor);
   EXPECT_EQ(bg.SetBackGroundImage(page, true, m_tmp.File(QStringLiteral("none.jpg")), 4), 0);
   EXPECT_EQ(bg.SetBackGroundImage(page, true, QString(), 4), 0);
-  EXPECT_TRUE(m_editor.m_Undo.empty());
+  EXPECT_TRUE(m_editor.UndoLists().UndoActions().empty());
   const QString picture = m_tmp.File(QStringLiteral("bg.jpg"));
   QFile::copy(FixturePath(QStringLiteral("drops/rgb.jpg")), picture);
   struct Case {
@@ -441,7 +441,7 @@ TEST_F(EditCommands, LayoutRefusedOnInsideCovers) {
   const auto layout = TwoFrames();
   EXPECT_EQ(bg.ReplaceLayout(false, layout.get()), 0);
   EXPECT_EQ(Shown(), QStringList{LoadFormatString(457, LoadFormatString(465))});
-  EXPECT_TRUE(m_editor.m_Undo.empty());
+  EXPECT_TRUE(m_editor.UndoLists().UndoActions().empty());
 }
 
 TEST_F(EditCommands, FailedLayoutReplacementPutsTheBookBack) {
@@ -473,7 +473,7 @@ TEST_F(EditCommands, FailedLayoutReplacementPutsTheBookBack) {
     EXPECT_EQ(first->m_ImageObjList[i]->m_bReload, 0);
   }
   EXPECT_EQ(last->m_ImageObjList.size(), 1u);
-  EXPECT_TRUE(m_editor.m_Undo.empty()) << "nothing half done to undo";
+  EXPECT_TRUE(m_editor.UndoLists().UndoActions().empty()) << "nothing half done to undo";
   EXPECT_EQ(m_editor.m_bModify, 0);
   EXPECT_EQ(Shown(), QStringList{LoadFormatString(9250)});
   m_editor.m_lstCartItem.erase(m_editor.m_lstCartItem.begin() + 1);

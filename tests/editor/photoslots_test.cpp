@@ -184,7 +184,7 @@ TEST_F(PhotoSlots, FillAddsSpreadsInOneGroup) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     m_editor.m_lstCartItem.clear();
-    m_editor.m_Undo.clear();
+    m_editor.RemoveAllActions();
     m_param.m_dwPageMax = c.pageMax;
     m_param.m_dwPageCnt = 1;
     m_editor.m_dwRunType = c.runType;
@@ -198,7 +198,7 @@ TEST_F(PhotoSlots, FillAddsSpreadsInOneGroup) {
     for (int k = 0; k < c.spreadsAdded; ++k) EXPECT_EQ(kinds.at(std::size_t(k)), ac::kActionInsertPage);
     if (!kinds.empty()) {
       EXPECT_EQ(GroupHeads(), 1) << "one user step";
-      EXPECT_TRUE(m_editor.m_Undo.front().action.bGroupFirst);
+      EXPECT_TRUE(m_editor.UndoLists().UndoActions().back()->bGroupFirstItem);
     }
     EXPECT_EQ(m_editor.m_bModify, 1);
   }
@@ -228,7 +228,7 @@ TEST_F(PhotoSlots, LoadFailuresNameFourThenDots) {
   m_editor.m_dwRunType = 8;
   m_placer.FillFreeFrames(list, nullptr);
   EXPECT_EQ(FilledSlots(), 0);
-  EXPECT_TRUE(m_editor.m_Undo.empty());
+  EXPECT_TRUE(m_editor.UndoLists().UndoActions().empty());
   const QString text = Shown().back();
   EXPECT_TRUE(text.startsWith(LoadFormatString(203, 6, QString()).left(20)));
   EXPECT_TRUE(text.contains(QStringLiteral("p3.jpg")));

@@ -73,8 +73,8 @@ TEST_F(EditDrop, PhotoGoesIntoTheFrameUnderThePoint) {
   Drop({ac::test::FixturePath(QStringLiteral("drops/rgb.jpg"))}, 2600, 600);
   EXPECT_TRUE(m_frames[0]->m_strPath.isEmpty()) << "the frame before the drop frame stays empty";
   EXPECT_FALSE(m_frames[1]->m_strPath.isEmpty());
-  ASSERT_EQ(m_view->Editor().m_Undo.size(), 1u);
-  EXPECT_EQ(m_view->Editor().m_Undo.front().action.nAction, ac::kActionSetPhoto);
+  ASSERT_EQ(m_view->Editor().UndoLists().UndoActions().size(), 1u);
+  EXPECT_EQ(m_view->Editor().UndoLists().UndoActions().back()->nAction, ac::kActionSetPhoto);
 }
 
 TEST_F(EditDrop, GifIsRefused) {
