@@ -129,6 +129,7 @@ private:
   RECT m_rtPageGuide;
   // Texts, QR codes and clip art.
   void OnEditorResize(const QSize& size);
+  ClipArtPick RunClipArtDlg();
   ac::TextEditing m_Texts{m_Editor};
   ac::QrEditing m_QrCodes{m_Editor};
   ac::ClipArtEditing m_ClipArts{m_Editor};

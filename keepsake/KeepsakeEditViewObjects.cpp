@@ -3,6 +3,9 @@
 // in-place text editor over the page.
 #include "keepsake/KeepsakeEditView.h"
 
+#include "keepsake/KeepsakeView.h"
+#include "panels/ClipArtDlg.h"
+
 #include "model/text/InputLimit.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
@@ -178,11 +181,8 @@ void CKeepsakeEditView::AddClipart() {
   }
   EndTextEdit();
   m_Editor.ReleaseSelect();
-  if (!m_runClipArtPicker) {
-    AC_LOG("no clip-art picker");
-    return;
-  }
-  ClipArtPick pick = m_runClipArtPicker(m_ClipArts.m_nClipArtMode, m_ClipArts.m_nClipArtCategory);
+  ClipArtPick pick = m_runClipArtPicker ? m_runClipArtPicker(m_ClipArts.m_nClipArtMode, m_ClipArts.m_nClipArtCategory)
+                                         : RunClipArtDlg();
   if (pick.ok) {
     if (pick.qrPage) AddQRCode(pick.qrUrl);
     else m_ClipArts.AddChosenClipArt(pick.items);
@@ -197,6 +197,21 @@ int CKeepsakeEditView::OnUserAddClipArtImage(const QPoint* point, const QString&
                                    groupFirst);
   update();
   return 0;
+}
+
+CKeepsakeEditView::ClipArtPick CKeepsakeEditView::RunClipArtDlg() {
+  ClipArtPick pick;
+  if (!m_pParentView) return pick;
+  if (m_pParentView->m_lstClipArtFolder.empty()) m_pParentView->InitClipArt();
+  CClipArtDlg dlg(this, &m_pParentView->m_lstClipArtFolder, m_pParentView->m_stDefaultParam.m_strURL_ClipArt,
+                  m_ClipArts.m_nClipArtCategory);
+  dlg.m_nQRPage = m_ClipArts.m_nClipArtMode;
+  pick.ok = dlg.exec() == QDialog::Accepted;
+  pick.qrPage = dlg.m_nQRPage == 1;
+  pick.qrUrl = dlg.m_strQRCodeURL;
+  pick.items = std::move(dlg.m_lstResult);
+  pick.category = dlg.m_nItem;
+  return pick;
 }
 
 void CKeepsakeEditView::SaveRecentlyUsedCliparts() { m_ClipArts.SaveRecentlyUsedCliparts(); }
