@@ -246,6 +246,8 @@ bool FontResources::Register(_ST_FONT_INFO* font, const QString& path) {
 
 bool FontResources::AddResource(bool listing, _ST_FONT_INFO* font) {
   if (!font) return false;
+  // Installed and recently used faces, and service fonts already registered.
+  if (font->nUsed1 && font->nUsed2) return true;
   const QString path = LocalPath(*font);
   if (path.isEmpty()) {
     AC_LOG("refused font file name [%s]", FixedToString(font->szFileName));
