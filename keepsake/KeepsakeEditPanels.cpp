@@ -85,8 +85,6 @@ void CKeepsakeEditView::SetBackGroundColor(int left, COLORREF colour, int all) {
   update();
 }
 
-void CKeepsakeEditView::AddClipart() { AC_LOG("not built yet: AddClipart"); }
-
 int CKeepsakeEditView::OnUserAddClipArtImage(std::uint32_t point, const _ST_XML_FILE* file, int first) {
   CCartItem* page = m_Editor.m_pEditCartItem;
   if (!page || !file || !m_Editor.m_pDefaultParam) return 0;
@@ -128,22 +126,6 @@ int CKeepsakeEditView::OnUserAddClipArtImage(std::uint32_t point, const _ST_XML_
   SetThumbImage(page, m_Editor.ThumbIndexOf(page), false);
   update();
   return 1;
-}
-
-void CKeepsakeEditView::SaveRecentlyUsedCliparts() {
-  ClipDataList list;
-  for (const auto& page : m_Editor.Pages())
-    for (const auto& clip : page->m_ClipArtList) {
-      if (!clip) continue;
-      auto entry = std::make_unique<_ST_CLIP_DATA>();
-      entry->nKind = int(clip->m_dwClipType);
-      CopyToFixed(entry->szFullPath, clip->m_strPath);
-      CopyToFixed(entry->szFileName, clip->m_strFilePath);
-      list.push_back(std::move(entry));
-    }
-  const QString xmlFolder = GetDataPath(12);
-  if (!xmlFolder.isEmpty()) QDir().mkpath(xmlFolder);
-  SaveRecentlyClipArtData(&list);
 }
 
 int CKeepsakeEditView::PhotoSelect(CObjControl* target) {

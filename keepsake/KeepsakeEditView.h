@@ -18,6 +18,9 @@
 #include "editor/Masks.h"
 #include "editor/PhotoEdit.h"
 #include "editor/PhotoSlots.h"
+#include "editor/ClipArt.h"
+#include "editor/QrObjects.h"
+#include "editor/TextObjects.h"
 
 #include <QBrush>
 #include <QImage>
@@ -33,6 +36,7 @@ class CxSkinButton;
 class CDockDlg;
 class CZoomInfoDlg;
 class QTimer;
+class CRichEditCtrlExWnd;
 
 class CKeepsakeEditView : public QWidget, public ac::IEditorHost, public ac::IEditCommands, public ILoginEditor {
 public:
@@ -174,6 +178,49 @@ public:
     m_Backgrounds.ReplaceLayout(allPages != 0, layout);
     return 0;
   }
+  // ---- texts, QR codes and clip art (KeepsakeEditViewObjects.cpp) -------------------------
+  ac::TextEditing& Texts() { return m_Texts; }
+  ac::QrEditing& QrCodes() { return m_QrCodes; }
+  ac::ClipArtEditing& ClipArts() { return m_ClipArts; }
+  // The in-place editor (control 1001), made on first use.
+  CRichEditCtrlExWnd* RichEditInput();
+  bool IsTextEditorVisible() const;
+  void AddText();
+  CTextObj* AddTextObject(const QString& text, const QString& face, int points, int alignment, COLORREF color,
+                          bool bold, bool italic, bool underline, bool shadow);
+  void SetTextColor(COLORREF color);
+  void SetTextBold(bool on);
+  void SetTextItalic(bool on);
+  void SetTextUnderLine(bool on);
+  void SetTextShadow(bool on);
+  void SetTextAlign(int alignment);
+  void SetTextFontSize(int points);
+  void SetTextFontName(const QString& face);
+  void RotateText();
+  void DeleteTextObject();
+  // Opens the in-place editor over the text (the spine title when title is set).
+  void ShowTextEditor(CTextObj* text, bool title = false);
+  // Ends in-place editing: the edited text goes back into the object.
+  void EndTextEdit();
+  CQRCodeObj* AddQRCode(const QString& text);
+  void ModifyQRCode(const QString& text);
+  void DeleteQRCode();
+  // (AddClipart, the stamp panel's add button: the clip-art picker, then its items or QR code.)
+  // A stamp dropped at a view point (null: at the drop point); 0 always.
+  int OnUserAddClipArtImage(const QPoint* point, const QString& fileName, std::uint32_t clipType, bool groupFirst);
+  // The picker run by AddClipart: true on OK with its items or QR address.
+  struct ClipArtPick {
+    bool ok = false;
+    bool qrPage = false;
+    QString qrUrl;
+    ClipDataList items;
+    int category = -1;
+  };
+  std::function<ClipArtPick(int qrMode, int category)> m_runClipArtPicker;
+  // The text panel's side: the format at the in-place editor's caret, and its
+  // text with the caret position to mirror.
+  std::function<void(const ac::TextPanelState&)> m_textPanelState;
+  std::function<void(const QString& rtf, std::uint32_t caret)> m_textPanelMirror;
 
   CxSkinButton* PrevButton() const { return m_btnPrevPage; }
   CxSkinButton* NextButton() const { return m_btnNextPage; }
@@ -268,4 +315,11 @@ private:
   ac::PhotoEditor m_PhotoEdit{m_Editor};
   ac::MaskEditor m_Masks{m_Editor};
   ac::BackgroundEditor m_Backgrounds{m_Editor};
+  // Texts, QR codes and clip art.
+  void OnEditorResize(const QSize& size);
+  ClipArtPick RunClipArtDlg();
+  ac::TextEditing m_Texts{m_Editor};
+  ac::QrEditing m_QrCodes{m_Editor};
+  ac::ClipArtEditing m_ClipArts{m_Editor};
+  CRichEditCtrlExWnd* m_RichEditInput = nullptr;
 };

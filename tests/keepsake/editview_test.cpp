@@ -7,12 +7,14 @@
 #include "model/render/PageDraw.h"
 #include "platform/Prompter.h"
 #include "tests/support/GuiTest.h"
+#include "ui/richedit/RichEditWnd.h"
 #include "ui/skin/SkinButton.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QPainter>
+#include <QTest>
 
 #include <atomic>
 #include <thread>
@@ -209,6 +211,35 @@ TEST_F(EditView, CloseWithUnmodifiedAlbumAsksNothing) {
   AddPage(PAGETYPE_FRONT_COVER);
   EXPECT_EQ(m_view->Close(), 1);
   EXPECT_TRUE(m_prompter.Messages().empty());
+}
+
+// Texts: the in-place editor opens over a text, formats only its selection
+// while open, and on Esc gives the edited text back as one recorded change.
+TEST_F(EditView, InPlaceEditorEditsATextAndRecordsItOnce) {
+  CCartItem* spread = AddPage(PAGETYPE_SPREAD);
+  ASSERT_EQ(Editor().OnUserSelectPage(spread), 0);
+  CTextObj* text = m_view->AddTextObject(QStringLiteral("こんにちは"), QStringLiteral("MS UI Gothic"), 24, PFA_LEFT,
+                                         0, false, false, false, false);
+  ASSERT_NE(text, nullptr);
+  const std::size_t recorded = Editor().m_Undo.size();
+  m_view->ShowTextEditor(text);
+  CRichEditCtrlExWnd* editor = m_view->RichEditInput();
+  ASSERT_TRUE(m_view->IsTextEditorVisible());
+  EXPECT_EQ(editor->geometry().topLeft(), Screen(text->m_rtText.left, text->m_rtText.top));
+  editor->moveCursor(QTextCursor::End);
+  QTest::keyClicks(editor, QStringLiteral("!!"));
+  m_view->SetTextBold(true);  // the editor's selection only: nothing recorded yet
+  EXPECT_EQ(Editor().m_Undo.size(), recorded);
+  QTest::keyClick(editor, Qt::Key_Escape);
+  EXPECT_FALSE(m_view->IsTextEditorVisible());
+  ASSERT_EQ(Editor().m_Undo.size(), recorded + 1);
+  CRichEditCtrlEx rich;
+  rich.SetRTF(text->m_strRTF);
+  EXPECT_EQ(rich.GetWindowText(), QStringLiteral("こんにちは!!"));
+  // Closed, the commands change the selected text and record each change.
+  m_view->RotateText();
+  EXPECT_EQ(text->m_fAngle, 90.0f);
+  EXPECT_EQ(Editor().m_Undo.size(), recorded + 2);
 }
 
 }  // namespace
