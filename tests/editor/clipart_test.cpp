@@ -11,6 +11,8 @@
 #include "services/core/DataPath.h"
 #include "services/xml/XML.h"
 
+#include "tests/editor/EditorProbe.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -76,11 +78,11 @@ TEST_F(ClipArt, ChosenItemsCascadeAsOneStep) {
     EXPECT_EQ(c.m_dwImageType, IMAGETYPE_CLIPART);  // the placement mark is gone
     EXPECT_EQ(c.m_dwClipType, std::uint32_t(0x10 + i));
   }
-  ASSERT_EQ(m_editor.m_Undo.size(), 3u);
-  EXPECT_TRUE(m_editor.m_Undo[0].action.bGroupFirst);
-  EXPECT_FALSE(m_editor.m_Undo[1].action.bGroupFirst);
-  EXPECT_FALSE(m_editor.m_Undo[2].action.bGroupFirst);
-  for (const auto& a : m_editor.m_Undo) EXPECT_EQ(a.action.nAction, ac::ACTION_ADD_CLIPART);
+  ASSERT_EQ(ac::test::Recorded(m_editor).size(), 3u);
+  EXPECT_TRUE(ac::test::Recorded(m_editor)[0].bGroupFirst);
+  EXPECT_FALSE(ac::test::Recorded(m_editor)[1].bGroupFirst);
+  EXPECT_FALSE(ac::test::Recorded(m_editor)[2].bGroupFirst);
+  for (const auto& a : ac::test::Recorded(m_editor)) EXPECT_EQ(a.nAction, ac::ACTION_ADD_CLIPART);
   EXPECT_EQ(m_editor.m_pEditLayout, Clips().back().get());
   EXPECT_EQ(m_editor.m_bModify, 1);
 }
@@ -102,8 +104,8 @@ TEST_F(ClipArt, FailedItemsAreSkippedAndNothingAddedMarksNothing) {
   items.push_back(Item(m_folder + QStringLiteral("/missing.png"), 1));
   items.push_back(Item(Stamp(QStringLiteral("ok.png"), 40, 40), 1));
   ASSERT_EQ(m_clip.AddChosenClipArt(items), 1);
-  ASSERT_EQ(m_editor.m_Undo.size(), 1u);
-  EXPECT_TRUE(m_editor.m_Undo[0].action.bGroupFirst);  // the first one actually added
+  ASSERT_EQ(ac::test::Recorded(m_editor).size(), 1u);
+  EXPECT_TRUE(ac::test::Recorded(m_editor)[0].bGroupFirst);  // the first one actually added
   m_editor.m_bModify = 0;
   ClipDataList bad;
   bad.push_back(Item(m_folder + QStringLiteral("/missing.png"), 1));
@@ -131,8 +133,8 @@ TEST_F(ClipArt, DroppedStampsCascadeFromTheDropPointAndWrap) {
   EXPECT_EQ(first->m_rtLayout.top, 500);
   EXPECT_EQ(second->m_rtLayout.left, 1020);
   EXPECT_EQ(second->m_rtLayout.top, 520);
-  EXPECT_TRUE(m_editor.m_Undo[0].action.bGroupFirst);
-  EXPECT_FALSE(m_editor.m_Undo[1].action.bGroupFirst);
+  EXPECT_TRUE(ac::test::Recorded(m_editor)[0].bGroupFirst);
+  EXPECT_FALSE(ac::test::Recorded(m_editor)[1].bGroupFirst);
   // Near the right and bottom edges the cascade starts over at the safe area's edges.
   ac::ClipDropPoint() = POINT{3590, 1190};
   CImageObj* wrapped = m_clip.OnUserAddClipArtImage(std::nullopt, QStringLiteral("d.png"), 7, true);
@@ -156,7 +158,7 @@ TEST_F(ClipArt, DropsOutsideThePageOrOfForeignNamesChangeNothing) {
     EXPECT_EQ(m_clip.OnUserAddClipArtImage(std::nullopt, QString::fromLatin1(name), 1, true), nullptr);
   }
   EXPECT_TRUE(Clips().empty());
-  EXPECT_TRUE(m_editor.m_Undo.empty());
+  EXPECT_TRUE(ac::test::Recorded(m_editor).empty());
   EXPECT_EQ(m_editor.m_bModify, 0);
 }
 

@@ -8,6 +8,8 @@
 #include "platform/Prompter.h"
 #include "tests/support/QrDecode.h"
 
+#include "tests/editor/EditorProbe.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -48,10 +50,10 @@ TEST_F(QrObjects, CodesCascadeAndRestartOnAnotherPage) {
     EXPECT_EQ(added[size_t(i)]->m_rtLayout, added[size_t(i)]->m_rtImage);
     EXPECT_EQ(added[size_t(i)]->m_rtLayout.Width(), int(added[size_t(i)]->m_nImageWidth));
   }
-  ASSERT_EQ(m_editor.m_Undo.size(), 3u);
-  for (const auto& a : m_editor.m_Undo) {
-    EXPECT_EQ(a.action.nAction, ac::ACTION_ADD_QRCODE);
-    EXPECT_TRUE(a.action.bGroupFirst);
+  ASSERT_EQ(ac::test::Recorded(m_editor).size(), 3u);
+  for (const auto& a : ac::test::Recorded(m_editor)) {
+    EXPECT_EQ(a.nAction, ac::ACTION_ADD_QRCODE);
+    EXPECT_TRUE(a.bGroupFirst);
   }
   EXPECT_EQ(m_editor.m_bModify, 1);
   // The inside front cover: the right half.
@@ -96,9 +98,9 @@ TEST_F(QrObjects, ChangeKeepsTheCornerAndIsOneUndoStep) {
   EXPECT_EQ(m_editor.m_pEditLayout, changed);
   EXPECT_EQ(m_editor.m_bModify, 1);
   // Recorded: the old code off the page (owned by its action), the new one on, one step.
-  ASSERT_EQ(m_editor.m_Undo.size(), 3u);
-  const auto& off = m_editor.m_Undo[1].action;
-  const auto& on = m_editor.m_Undo[2].action;
+  ASSERT_EQ(ac::test::Recorded(m_editor).size(), 3u);
+  const auto off = ac::test::Recorded(m_editor)[1];
+  const auto on = ac::test::Recorded(m_editor)[2];
   EXPECT_EQ(off.nAction, ac::ACTION_DELETE_QRCODE);
   EXPECT_TRUE(off.bGroupFirst);
   ASSERT_TRUE(off.pOwned);
@@ -116,14 +118,14 @@ TEST_F(QrObjects, CodesThatCannotBeMadeAreRefusedWithAMessage) {
   const QString tooLong(4000, QChar(u'x'));
   EXPECT_EQ(m_qr.AddQRCode(tooLong), nullptr);
   EXPECT_TRUE(m_editor.m_pEditCartItem->m_QRCodeList.empty());
-  EXPECT_TRUE(m_editor.m_Undo.empty());
+  EXPECT_TRUE(ac::test::Recorded(m_editor).empty());
   ASSERT_EQ(m_prompter.Messages().size(), 1u);
 
   CQRCodeObj* qr = m_qr.AddQRCode(QStringLiteral("ok"));
   m_editor.m_pEditLayout = qr;
   EXPECT_EQ(m_qr.ModifyQRCode(tooLong), nullptr);
   EXPECT_EQ(qr->m_strURL, QStringLiteral("ok"));
-  EXPECT_EQ(m_editor.m_Undo.size(), 1u);
+  EXPECT_EQ(ac::test::Recorded(m_editor).size(), 1u);
   EXPECT_EQ(m_prompter.Messages().size(), 2u);
   // Nothing happens without a text, a page or a QR selection.
   EXPECT_EQ(m_qr.AddQRCode(QString()), nullptr);
@@ -141,11 +143,11 @@ TEST_F(QrObjects, DeleteHandsTheCodeToItsAction) {
   ASSERT_TRUE(m_qr.DeleteQRCode());
   EXPECT_TRUE(m_editor.m_pEditCartItem->m_QRCodeList.empty());
   EXPECT_EQ(m_editor.m_pEditLayout, nullptr);
-  const auto& a = m_editor.m_Undo.back().action;
+  const auto a = ac::test::Recorded(m_editor).back();
   EXPECT_EQ(a.nAction, ac::ACTION_DELETE_QRCODE);
   ASSERT_TRUE(a.pOwned);
   // The code's picture can be made again from what the action keeps.
-  auto* kept = dynamic_cast<CQRCodeObj*>(a.pOwned.get());
+  auto* kept = dynamic_cast<CQRCodeObj*>(a.pOwned);
   ASSERT_NE(kept, nullptr);
   ASSERT_EQ(kept->CreateQRCode(), 1);
   EXPECT_EQ(ac::test::DecodeQr(*kept->m_pbmAdjust).at(0), QByteArray("https://example.com/"));

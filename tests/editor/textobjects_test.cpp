@@ -10,6 +10,8 @@
 #include "services/xml/XML.h"
 #include "tests/support/TestSupport.h"
 
+#include "tests/editor/EditorProbe.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -41,7 +43,7 @@ protected:
     return m_text.AddTextObject(text, QStringLiteral("MS UI Gothic"), points, align, 0x0000FF, false, false, false,
                                 false);
   }
-  const ac::EditorAction& LastAction() const { return m_editor.m_Undo.back(); }
+  ac::test::RecordedAction LastAction() const { return ac::test::Recorded(m_editor).back(); }
 
   ac::ScriptedPrompter m_prompter;
   Host m_host;
@@ -87,10 +89,10 @@ TEST_F(TextObjects, AddedTextSitsAtTheSafeAreaCornerAndIsRecorded) {
   EXPECT_EQ(t->m_bExtend, 1);
   EXPECT_EQ(m_editor.m_pEditText, t);
   EXPECT_EQ(m_editor.m_bModify, 1);
-  ASSERT_EQ(m_editor.m_Undo.size(), 1u);
-  EXPECT_EQ(LastAction().action.nAction, ac::ACTION_ADD_TEXT);
-  EXPECT_EQ(LastAction().action.pObj, t);
-  EXPECT_TRUE(LastAction().action.bGroupFirst);
+  ASSERT_EQ(ac::test::Recorded(m_editor).size(), 1u);
+  EXPECT_EQ(LastAction().nAction, ac::ACTION_ADD_TEXT);
+  EXPECT_EQ(LastAction().pObj, t);
+  EXPECT_TRUE(LastAction().bGroupFirst);
   // The text went in with its format: read it back through the engine.
   CRichEditCtrlEx rich;
   rich.SetRTF(t->m_strRTF);
@@ -109,7 +111,7 @@ TEST_F(TextObjects, TextsAreRefusedWithoutPageOrOnALeatherFrontCover) {
   EXPECT_EQ(refused, 435);
   m_editor.m_pEditCartItem = nullptr;
   EXPECT_EQ(m_text.CanAddText(), 249);
-  EXPECT_TRUE(m_editor.m_Undo.empty());
+  EXPECT_TRUE(ac::test::Recorded(m_editor).empty());
 }
 
 TEST_F(TextObjects, LongTextIsClippedToTheSafeArea) {
@@ -173,9 +175,9 @@ TEST_F(TextObjects, RotateStepsByQuarterTurnsAndSnapsOddAngles) {
     ASSERT_TRUE(m_text.RotateText());
     EXPECT_EQ(t->m_fAngle, c.after);
     EXPECT_EQ(t->m_rtText, before);  // no refit
-    ASSERT_EQ(LastAction().action.nAction, ac::ACTION_TEXT);
-    ASSERT_TRUE(LastAction().action.pSaved);
-    EXPECT_EQ(LastAction().action.pSaved->m_fAngle, c.before);
+    ASSERT_EQ(LastAction().nAction, ac::ACTION_TEXT);
+    ASSERT_TRUE(LastAction().pSaved);
+    EXPECT_EQ(LastAction().pSaved->m_fAngle, c.before);
   }
 }
 
@@ -183,13 +185,13 @@ TEST_F(TextObjects, BoldRefitsItalicDoesNotAndEachChangeIsOneStep) {
   CTextObj* t = Add(QStringLiteral("Bold makes it wider"));
   ASSERT_NE(t, nullptr);
   const RECT plain = t->m_rtText;
-  const std::size_t n = m_editor.m_Undo.size();
+  const std::size_t n = ac::test::Recorded(m_editor).size();
   ASSERT_TRUE(m_text.SetTextBold(true));
   EXPECT_GT(t->m_rtText.Width(), plain.Width());
-  EXPECT_EQ(m_editor.m_Undo.size(), n + 1);
+  EXPECT_EQ(ac::test::Recorded(m_editor).size(), n + 1);
   {
     CRichEditCtrlEx rich;
-    rich.SetRTF(LastAction().action.pSaved->m_strRTF);
+    rich.SetRTF(LastAction().pSaved->m_strRTF);
     rich.SetSel(0, -1);
     EXPECT_FALSE(rich.GetSelectionCharFormat().dwEffects & CFE_BOLD);
     rich.SetRTF(t->m_strRTF);
@@ -200,8 +202,8 @@ TEST_F(TextObjects, BoldRefitsItalicDoesNotAndEachChangeIsOneStep) {
   ASSERT_TRUE(m_text.SetTextItalic(true));
   EXPECT_EQ(t->m_rtText, bold);
   // The saved state of the second change is the state after the first.
-  EXPECT_EQ(LastAction().action.pSaved->m_rtText, bold);
-  EXPECT_TRUE(LastAction().action.bGroupFirst);
+  EXPECT_EQ(LastAction().pSaved->m_rtText, bold);
+  EXPECT_TRUE(LastAction().bGroupFirst);
   EXPECT_FALSE(m_text.SetTextFontName(QString()));
   m_editor.m_pEditText = nullptr;
   EXPECT_FALSE(m_text.SetTextColor(0));
@@ -213,28 +215,28 @@ TEST_F(TextObjects, DeletingTheSpineTitleEmptiesItAndKeepsIt) {
   m_text.SelectText(&page->m_Title);
   ASSERT_TRUE(m_text.DeleteTextObject());
   EXPECT_TRUE(page->m_Title.m_strRTF.isEmpty());
-  ASSERT_EQ(LastAction().action.nAction, ac::ACTION_TEXT);
-  EXPECT_EQ(LastAction().action.pSaved->m_strRTF, QStringLiteral("{\\rtf1\\ansi title\\par}"));
+  ASSERT_EQ(LastAction().nAction, ac::ACTION_TEXT);
+  EXPECT_EQ(LastAction().pSaved->m_strRTF, QStringLiteral("{\\rtf1\\ansi title\\par}"));
   EXPECT_EQ(m_editor.m_pEditText, nullptr);
 
   CTextObj* t = Add(QStringLiteral("gone"));
   ASSERT_TRUE(m_text.DeleteTextObject());
   EXPECT_TRUE(page->m_TextObjList.empty());
-  ASSERT_EQ(LastAction().action.nAction, ac::ACTION_DELETE_TEXT);
-  EXPECT_EQ(LastAction().action.pOwned.get(), static_cast<CObjControl*>(t));
+  ASSERT_EQ(LastAction().nAction, ac::ACTION_DELETE_TEXT);
+  EXPECT_EQ(LastAction().pOwned, static_cast<CObjControl*>(t));
   EXPECT_FALSE(m_text.DeleteTextObject());
 }
 
 TEST_F(TextObjects, CommittedEditIsRecordedOnlyWhenTheTextChanged) {
   CTextObj* t = Add(QStringLiteral("same"));
-  const std::size_t n = m_editor.m_Undo.size();
+  const std::size_t n = ac::test::Recorded(m_editor).size();
   EXPECT_FALSE(m_text.CommitEditedText(t->m_strRTF));
-  EXPECT_EQ(m_editor.m_Undo.size(), n);
+  EXPECT_EQ(ac::test::Recorded(m_editor).size(), n);
   CRichEditCtrlEx rich;
   rich.SetRTF(t->m_strRTF);
   rich.SetWindowText(QStringLiteral("changed"));
   EXPECT_TRUE(m_text.CommitEditedText(rich.GetRTF()));
-  EXPECT_EQ(m_editor.m_Undo.size(), n + 1);
+  EXPECT_EQ(ac::test::Recorded(m_editor).size(), n + 1);
   rich.SetRTF(t->m_strRTF);
   EXPECT_EQ(rich.GetWindowText(), QStringLiteral("changed"));
 }

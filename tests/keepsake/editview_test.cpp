@@ -10,6 +10,8 @@
 #include "ui/richedit/RichEditWnd.h"
 #include "ui/skin/SkinButton.h"
 
+#include "tests/editor/EditorProbe.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -221,7 +223,7 @@ TEST_F(EditView, InPlaceEditorEditsATextAndRecordsItOnce) {
   CTextObj* text = m_view->AddTextObject(QStringLiteral("こんにちは"), QStringLiteral("MS UI Gothic"), 24, PFA_LEFT,
                                          0, false, false, false, false);
   ASSERT_NE(text, nullptr);
-  const std::size_t recorded = Editor().m_Undo.size();
+  const std::size_t recorded = ac::test::Recorded(Editor()).size();
   m_view->ShowTextEditor(text);
   CRichEditCtrlExWnd* editor = m_view->RichEditInput();
   ASSERT_TRUE(m_view->IsTextEditorVisible());
@@ -229,17 +231,17 @@ TEST_F(EditView, InPlaceEditorEditsATextAndRecordsItOnce) {
   editor->moveCursor(QTextCursor::End);
   QTest::keyClicks(editor, QStringLiteral("!!"));
   m_view->SetTextBold(true);  // the editor's selection only: nothing recorded yet
-  EXPECT_EQ(Editor().m_Undo.size(), recorded);
+  EXPECT_EQ(ac::test::Recorded(Editor()).size(), recorded);
   QTest::keyClick(editor, Qt::Key_Escape);
   EXPECT_FALSE(m_view->IsTextEditorVisible());
-  ASSERT_EQ(Editor().m_Undo.size(), recorded + 1);
+  ASSERT_EQ(ac::test::Recorded(Editor()).size(), recorded + 1);
   CRichEditCtrlEx rich;
   rich.SetRTF(text->m_strRTF);
   EXPECT_EQ(rich.GetWindowText(), QStringLiteral("こんにちは!!"));
   // Closed, the commands change the selected text and record each change.
   m_view->RotateText();
   EXPECT_EQ(text->m_fAngle, 90.0f);
-  EXPECT_EQ(Editor().m_Undo.size(), recorded + 2);
+  EXPECT_EQ(ac::test::Recorded(Editor()).size(), recorded + 2);
 }
 
 }  // namespace
