@@ -289,11 +289,13 @@ void CKeepsakeEditView::SetThumbImage(CCartItem* page, int index, bool insert) {
     const int at = m_Editor.ThumbIndexOf(page);
     if (at < 0 || std::size_t(at) >= m_Thumbs.size()) return;
     m_Thumbs[std::size_t(at)] = RenderThumbnail(page);
+    RefreshThumbList();
   });
 }
 
 void CKeepsakeEditView::RemoveThumbItem(int index) {
   if (index >= 0 && std::size_t(index) < m_Thumbs.size()) m_Thumbs.erase(m_Thumbs.begin() + index);
+  RefreshThumbList();
 }
 
 void CKeepsakeEditView::ShowProgress(const QString& title, const QString& text, int count) {

@@ -8,9 +8,12 @@
 #include "editor/CloseRoad.h"
 #include "editor/EditKeys.h"
 #include "editor/EditorState.h"
+#include "editor/PageClipboard.h"
+#include "keepsake/ThumbListCtrl.h"
 
 #include <QBrush>
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -72,6 +75,20 @@ public:
   std::function<void()> m_onOpenPhotoPicker;
   ac::KeyEditor& Keys() { return m_Keys; }
 
+  // ---- the editor's clipboard and page arrangement (KeepsakeEditPages.cpp) ----------------
+  ac::PageClipboard& Clipboard() { return m_Clipboard; }
+  // Copy, paste, page copy and paste, mirroring and exchanging; false when id is none of them.
+  bool OnPageCommand(int id);
+  // Whether the text panel's rich edit has the keyboard focus (Ctrl+V pastes text there).
+  std::function<bool()> m_textPanelHasFocus;
+  // The work's autosave after a paste, a page move or a duplicate.
+  std::function<void()> m_onAutosave;
+  // The page panel's thumbnail list, kept in step with the thumbnails.
+  void SetThumbList(CThumbListCtrl* list);
+  CThumbListCtrl* ThumbList() const { return m_pThumbList; }
+  void SelectThumb(CCartItem* page) override;
+  void RefreshThumbList();
+
   CxSkinButton* PrevButton() const { return m_btnPrevPage; }
   CxSkinButton* NextButton() const { return m_btnNextPage; }
 
@@ -95,4 +112,6 @@ private:
   std::vector<QImage> m_Thumbs;
   RECT m_rtPageGuide;
   ac::KeyEditor m_Keys{m_Editor};
+  ac::PageClipboard m_Clipboard{m_Editor};  // lives as long as the editor
+  QPointer<CThumbListCtrl> m_pThumbList;
 };
