@@ -59,6 +59,15 @@ int CorrectDropTarget(int target, const std::function<const CCartItem*(int)>& pa
   return target;
 }
 
+std::unique_ptr<CObjControl> CloneObject(const CObjControl& obj) {
+  std::unique_ptr<CObjControl> clone = obj.Clone();
+  const auto* image = dynamic_cast<const CImageObj*>(&obj);
+  if (clone && image && !image->m_pbmAdjust) {  // a page not shown holds only the records and paths
+    CObjControl::Copy(&obj, clone.get(), true);
+  }
+  return clone;
+}
+
 bool IsPhotoSlot(const CObjControl& obj) {
   return obj.m_nObjKind == OBJKIND_IMAGE && !(obj.m_dwImageType & (IMAGETYPE_CLIPART | IMAGETYPE_QRCODE));
 }
@@ -146,7 +155,7 @@ int PageClipboard::CopyObject(bool withSelection) {
       AC_LOG("Empty Image");
       return 0;
     }
-    clone = source->Clone();
+    clone = CloneObject(*source);
     if (!clone) return 0;
   }
   m_pCopyCartItem = ClonePage(*e.m_pEditCartItem);
@@ -204,7 +213,7 @@ int PageClipboard::OnEditPaste(bool textPanelFocus) {
     ShowMessage(LoadFormatString(360, kPagePhotoLimit), MB_OK | MB_TOPMOST);
     return 0;
   }
-  std::unique_ptr<CObjControl> clone = copied.Clone();
+  std::unique_ptr<CObjControl> clone = CloneObject(copied);
   if (!clone) return 0;
   CObjControl* obj = page->AddObject(std::move(clone));
   if (!obj) return 0;

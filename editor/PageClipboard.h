@@ -44,6 +44,8 @@ int CorrectDropTarget(int target, const std::function<const CCartItem*(int)>& pa
 
 // Whether the page can take one more photo or frame.
 bool HasPhotoRoom(const CCartItem& page);
+// A new object like obj; a picture whose bitmaps are not loaded keeps its path.
+std::unique_ptr<CObjControl> CloneObject(const CObjControl& obj);
 // A photo or photo frame: an image that is neither clip art nor a QR code.
 bool IsPhotoSlot(const CObjControl& obj);
 // The page's bleed margins at zoom 1.

@@ -421,6 +421,7 @@ TEST_F(Clipboard, DropOnAnotherPageMovesOrCopies) {
   for (const std::string kind : {"photo", "clip", "qr", "text"}) {
     for (bool copy : {false, true}) {
       m_editor.RemoveAllActions();
+      m_editor.m_pEditCartItem = Page(2);  // an undo shows the page it changed
       CObjControl* obj = Add(Page(2), kind, RECT{300, 200, 700, 500});
       Select(obj);
       auto count = [](const CCartItem* p) {

@@ -36,6 +36,7 @@ protected:
       page->SetBgColor(false, 0xFFFFFF);
       Editor().m_lstCartItem.push_back(std::move(page));
     }
+    for (int i = 0; i < 6; ++i) m_view->SetThumbImage(Page(i), i, true);  // as a loaded book has them
     Editor().m_pEditCartItem = Page(2);
     m_list = std::make_unique<CThumbListCtrl>(m_view);
     m_list->resize(200, 700);
