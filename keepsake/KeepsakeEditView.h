@@ -88,6 +88,13 @@ public:
   CThumbListCtrl* ThumbList() const { return m_pThumbList; }
   void SelectThumb(CCartItem* page) override;
   void RefreshThumbList();
+  // The selected object dragged out of its page (called by the mouse's move
+  // steps and its release): a ghost picture follows the pointer over the
+  // thumbnail list or, with Ctrl, anywhere; true when the step or the release
+  // was taken over. offset: the drag's distance in page pixels.
+  bool TrackDragOut(QPoint client, bool ctrl);
+  bool DropObject(QPoint client, bool ctrl, QPoint offset);
+  const ac::GhostWindow& DragGhost() const { return m_DragGhost; }
 
   CxSkinButton* PrevButton() const { return m_btnPrevPage; }
   CxSkinButton* NextButton() const { return m_btnNextPage; }
@@ -114,4 +121,5 @@ private:
   ac::KeyEditor m_Keys{m_Editor};
   ac::PageClipboard m_Clipboard{m_Editor};  // lives as long as the editor
   QPointer<CThumbListCtrl> m_pThumbList;
+  ac::GhostWindow m_DragGhost;
 };

@@ -189,6 +189,21 @@ void CThumbListCtrl::EndDrag() {
   viewport()->update();
 }
 
+int CThumbListCtrl::DragOverFromEditor(QPoint global) {
+  const QPoint pos = viewport()->mapFromGlobal(global);
+  const int hit = viewport()->rect().contains(pos) ? ItemAt(pos) : -1;
+  if (hit != m_nOldTarget) {
+    m_nOldTarget = hit;
+    viewport()->update();
+  }
+  return hit;
+}
+
+void CThumbListCtrl::EndDragFromEditor() {
+  m_nOldTarget = -1;
+  viewport()->update();
+}
+
 void CThumbListCtrl::mousePressEvent(QMouseEvent* event) {
   if (m_pEditor) {
     ac::EditorState& e = m_pEditor->Editor();

@@ -52,6 +52,10 @@ public:
   int SelectPageItem(const CCartItem* page);
   QRect GetThumbRect(int index) const;
   int DropTarget() const { return m_nOldTarget; }
+  // An object dragged from the editor: the item under the global point, marked
+  // as drop target (-1 none); the end of that drag clears the mark.
+  int DragOverFromEditor(QPoint global);
+  void EndDragFromEditor();
   bool IsDragging() const { return m_bDragging; }
   const ac::GhostWindow& Ghost() const { return m_Ghost; }
 

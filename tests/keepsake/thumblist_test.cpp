@@ -126,4 +126,28 @@ TEST_F(ThumbList, PageCopyAndPasteThroughTheView) {
   EXPECT_EQ(m_list->count(), 7);
 }
 
+// An object dragged out of the editor onto a thumbnail: the ghost follows the
+// pointer over the list, the release moves the object to that page.
+TEST_F(ThumbList, ObjectDraggedOntoAThumbnailMovesThere) {
+  auto photo = std::make_unique<CImageObj>();
+  photo->m_nObjKind = OBJKIND_IMAGE;
+  photo->m_dwImageType = IMAGETYPE_PHOTO;
+  photo->m_rtLayout = photo->m_rtImage = RECT{100, 100, 600, 500};
+  photo->m_strPath = QStringLiteral("/photos/a.jpg");
+  Editor().m_pEditLayout = static_cast<CImageObj*>(Page(2)->AddObject(std::move(photo)));
+  const QPoint over = m_view->mapFromGlobal(m_list->viewport()->mapToGlobal(Centre(4)));
+  ASSERT_TRUE(m_view->TrackDragOut(over, false));
+  EXPECT_TRUE(m_view->DragGhost().isVisible());
+  EXPECT_EQ(m_list->DropTarget(), 4);
+  ASSERT_TRUE(m_view->DropObject(over, false, QPoint()));
+  EXPECT_FALSE(m_view->DragGhost().isVisible());
+  EXPECT_EQ(m_list->DropTarget(), -1);
+  EXPECT_TRUE(Page(2)->m_ImageObjList.empty());
+  ASSERT_EQ(Page(4)->m_ImageObjList.size(), 1u);
+  EXPECT_EQ(Page(4)->m_ImageObjList[0]->m_rtLayout, (RECT{100, 100, 600, 500}));
+  m_view->OnEditCommand(ac::kCmdUndo);
+  EXPECT_EQ(Page(2)->m_ImageObjList.size(), 1u);
+  EXPECT_TRUE(Page(4)->m_ImageObjList.empty());
+}
+
 }  // namespace
