@@ -8,11 +8,18 @@
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/ThumbListCtrl.h"
 
+ac::PageClipboard& CKeepsakeEditView::Clipboard() {
+  if (!m_Clipboard.m_autosave) {
+    m_Clipboard.m_autosave = [this] {
+      if (m_onAutosave) m_onAutosave();
+    };
+  }
+  return m_Clipboard;
+}
+
 bool CKeepsakeEditView::OnPageCommand(int id) {
   ac::EditorState& e = m_Editor;
-  if (!m_Clipboard.m_autosave) m_Clipboard.m_autosave = [this] {
-    if (m_onAutosave) m_onAutosave();
-  };
+  Clipboard();
   switch (id) {
     case ac::kCmdCopy: m_Clipboard.OnEditCopy(); return true;
     case ac::kCmdPageCopy: m_Clipboard.OnEditPageCopy(); return true;

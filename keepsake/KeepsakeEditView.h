@@ -76,7 +76,7 @@ public:
   ac::KeyEditor& Keys() { return m_Keys; }
 
   // ---- the editor's clipboard and page arrangement (KeepsakeEditPages.cpp) ----------------
-  ac::PageClipboard& Clipboard() { return m_Clipboard; }
+  ac::PageClipboard& Clipboard();
   // Copy, paste, page copy and paste, mirroring and exchanging; false when id is none of them.
   bool OnPageCommand(int id);
   // Whether the text panel's rich edit has the keyboard focus (Ctrl+V pastes text there).
