@@ -115,6 +115,7 @@ TEST_F(ThumbList, CoverAndInsideCoversDoNotDrag) {
     Mouse(QEvent::MouseMove, Centre(3), Qt::LeftButton);
     EXPECT_FALSE(m_list->IsDragging()) << item;
     Mouse(QEvent::MouseButtonRelease, Centre(3), Qt::NoButton);
+    EXPECT_EQ(Editor().m_pEditCartItem, Page(item)) << "a click on an item opens its page";
   }
 }
 
