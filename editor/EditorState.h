@@ -258,6 +258,8 @@ private:
   bool ApplyZOrderAction(UndoAction& action);
   void ApplyBackground(UndoAction& action);
   void CountPagePhotos(const CCartItem* page, int delta);
+  // The page a move's other half holds while it is out of the album.
+  std::unique_ptr<CCartItem> TakeMovedPage(const CCartItem* page);
 };
 
 // The spine width in millimetres of a book: the first hard-cover row holding

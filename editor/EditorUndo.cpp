@@ -302,6 +302,10 @@ bool EditorState::ApplyPageAction(UndoAction& action) {
   switch (action.nAction) {
     case ACTION_DELETE_PAGE:
     case ACTION_MOVE_PAGE_REMOVE: {
+      // The two halves of a page move share the page: the half applied
+      // first took it out of the album and holds it.
+      if (!action.pHeldPage && action.nAction == ACTION_MOVE_PAGE_REMOVE)
+        action.pHeldPage = TakeMovedPage(action.pCartItem);
       if (!action.pHeldPage) return false;
       const bool move = action.nAction == ACTION_MOVE_PAGE_REMOVE;
       InsertPageAt(std::move(action.pHeldPage), action.nIndex, move);
@@ -320,6 +324,14 @@ bool EditorState::ApplyPageAction(UndoAction& action) {
     }
     default: return false;
   }
+}
+
+std::unique_ptr<CCartItem> EditorState::TakeMovedPage(const CCartItem* page) {
+  for (const UndoList* list : {&m_UndoStack.UndoActions(), &m_UndoStack.RedoActions()})
+    for (const auto& held : *list)
+      if (held->nAction == ACTION_MOVE_PAGE_REMOVE && held->pCartItem == page && held->pHeldPage)
+        return std::move(held->pHeldPage);
+  return nullptr;
 }
 
 bool EditorState::ApplyZOrderAction(UndoAction& action) {

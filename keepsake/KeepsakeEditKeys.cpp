@@ -65,7 +65,9 @@ bool CKeepsakeEditView::OnEditCommand(int id) {
     case ac::kCmdPageDelete:
       if (allowed) e.DeletePage();
       return true;
-    default: return m_onCommand ? m_onCommand(id) : false;
+    default:
+      if (OnPageCommand(id)) return true;
+      return m_onCommand ? m_onCommand(id) : false;
   }
 }
 
@@ -128,6 +130,9 @@ void CKeepsakeEditView::contextMenuEvent(QContextMenuEvent* event) {
                                           : static_cast<CObjControl*>(e.m_pEditText);
     ac::PageMenuState state;
     state.hasTarget = e.m_pTargetObject != nullptr;
+    state.canPaste = m_Clipboard.CanPasteObject();
+    state.objectCopied = m_Clipboard.CopiedObject() != nullptr;
+    state.pageCopied = m_Clipboard.CopiedPage() != nullptr;
     items = ac::BuildPageMenu(state);
   } else {
     e.ReleaseSelect();

@@ -346,12 +346,14 @@ void CKeepsakeEditView::SetThumbImage(CCartItem* page, int index, bool insert) {
     if (at < 0 || std::size_t(at) >= m_Thumbs.size()) return;
     m_Thumbs[std::size_t(at)] = RenderThumbnail(page);
     if (m_pPanels) m_pPanels->SetPageThumb(at, m_Thumbs[std::size_t(at)], false);  // the page panel's copy
+    RefreshThumbList();
   });
 }
 
 void CKeepsakeEditView::RemoveThumbItem(int index) {
   if (index >= 0 && std::size_t(index) < m_Thumbs.size()) m_Thumbs.erase(m_Thumbs.begin() + index);
   if (m_pPanels) m_pPanels->RemovePageThumb(index);
+  RefreshThumbList();
 }
 
 void CKeepsakeEditView::ShowProgress(const QString& title, const QString& text, int count) {

@@ -25,6 +25,12 @@
 #include <QBrush>
 #include <QImage>
 #include <QRegion>
+#include "editor/PageClipboard.h"
+#include "keepsake/ThumbListCtrl.h"
+
+#include <QBrush>
+#include <QImage>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -222,6 +228,27 @@ public:
   std::function<void(const ac::TextPanelState&)> m_textPanelState;
   std::function<void(const QString& rtf, std::uint32_t caret)> m_textPanelMirror;
 
+  // ---- the editor's clipboard and page arrangement (KeepsakeEditPages.cpp) ----------------
+  ac::PageClipboard& Clipboard();
+  // Copy, paste, page copy and paste, mirroring and exchanging; false when id is none of them.
+  bool OnPageCommand(int id);
+  // Whether the text panel's rich edit has the keyboard focus (Ctrl+V pastes text there).
+  std::function<bool()> m_textPanelHasFocus;
+  // The work's autosave after a paste, a page move or a duplicate.
+  std::function<void()> m_onAutosave;
+  // The page panel's thumbnail list, kept in step with the thumbnails.
+  void SetThumbList(CThumbListCtrl* list);
+  CThumbListCtrl* ThumbList() const { return m_pThumbList; }
+  void SelectThumb(CCartItem* page) override;
+  void RefreshThumbList();
+  // The selected object dragged out of its page (called by the mouse's move
+  // steps and its release): a ghost picture follows the pointer over the
+  // thumbnail list or, with Ctrl, anywhere; true when the step or the release
+  // was taken over. offset: the drag's distance in page pixels.
+  bool TrackDragOut(QPoint client, bool ctrl);
+  bool DropObject(QPoint client, bool ctrl, QPoint offset);
+  const ac::GhostWindow& DragGhost() const { return m_DragGhost; }
+
   CxSkinButton* PrevButton() const { return m_btnPrevPage; }
   CxSkinButton* NextButton() const { return m_btnNextPage; }
 
@@ -322,4 +349,7 @@ private:
   ac::QrEditing m_QrCodes{m_Editor};
   ac::ClipArtEditing m_ClipArts{m_Editor};
   CRichEditCtrlExWnd* m_RichEditInput = nullptr;
+  ac::PageClipboard m_Clipboard{m_Editor};  // lives as long as the editor
+  QPointer<CThumbListCtrl> m_pThumbList;
+  ac::GhostWindow m_DragGhost;
 };
