@@ -40,9 +40,7 @@ void CKeepsakeEditView::RefreshThumbList() {
   if (m_pThumbList) m_pThumbList->Refresh();
 }
 
-void CKeepsakeEditView::SelectThumb(CCartItem* page) {
-  if (m_pThumbList) m_pThumbList->SelectPageItem(page);
-}
+// (SelectThumb, in KeepsakeEditPanels.cpp, selects the page in both the page panel and this list.)
 
 namespace {
 

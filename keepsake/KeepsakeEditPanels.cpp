@@ -13,6 +13,7 @@
 
 void CKeepsakeEditView::SelectThumb(CCartItem* page) {
   if (m_pPanels) m_pPanels->SelectPageThumb(m_Editor.ThumbIndexOf(page));
+  if (m_pThumbList) m_pThumbList->SelectPageItem(page);
 }
 
 bool CKeepsakeEditView::IsBookOpen() const { return m_pParentView && m_pParentView->m_bDataInitialised; }

@@ -239,7 +239,6 @@ public:
   // The page panel's thumbnail list, kept in step with the thumbnails.
   void SetThumbList(CThumbListCtrl* list);
   CThumbListCtrl* ThumbList() const { return m_pThumbList; }
-  void SelectThumb(CCartItem* page) override;
   void RefreshThumbList();
   // The selected object dragged out of its page (called by the mouse's move
   // steps and its release): a ghost picture follows the pointer over the
