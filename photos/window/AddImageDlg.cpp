@@ -63,6 +63,7 @@ CAddImageDlg::CAddImageDlg(QWidget* parent, const QString& materialBaseUrl, int 
     m_headers[source]->SetSkin(314, 313, 0, 314, 0, 0, 0);
     m_headers[source]->setText(QString::fromUtf16(kHeaderCaptions[source]));
     m_headers[source]->setFont(m_boldFont);
+    m_headers[source]->SetTextFormat(Qt::AlignLeft | Qt::AlignVCenter);
     connect(m_headers[source], &QAbstractButton::clicked, this, [this, source] { SwitchSource(source); });
   }
   m_pSort = new QComboBox(this);
