@@ -9,6 +9,7 @@
 #include "platform/Prompter.h"
 #include "services/core/StringTable.h"
 #include "services/net/DownloadQueue.h"
+#include "tests/photos/FakeDownloads.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -241,30 +242,6 @@ TEST(ThumbList, AlbumCoverTakesTheFirstTwoCachedPhotos) {
 // ---- the chosen strip and the apply road ----------------------------------------------------
 
 namespace {
-
-// Downloads with a scripted outcome: writes each queued file, or fails.
-class FakeDownloads : public IDownloadQueue {
-public:
-  int SetDownLoadList(const QString& url, const QString& localPath) override {
-    queue.push_back({url, localPath});
-    return 1;
-  }
-  int QueuedCount() const override { return int(queue.size()); }
-  int DoModal() override {
-    ++runs;
-    if (!succeed) return IDCANCEL;
-    for (const auto& [url, path] : queue) {
-      QDir().mkpath(QFileInfo(path).path());
-      QImage img(8, 8, QImage::Format_RGB32);
-      img.fill(Qt::blue);
-      img.save(path, "JPEG");
-    }
-    return IDOK;
-  }
-  std::vector<std::pair<QString, QString>> queue;
-  bool succeed = true;
-  int runs = 0;
-};
 
 class PickerApply : public ::testing::Test {
 protected:
