@@ -4,6 +4,8 @@
 #include "photos/PhotoChoice.h"
 #include "photos/ThumbnailEngine.h"
 #include "services/core/StringTable.h"
+#include "services/xml/XML.h"
+#include "platform/Constants.h"
 #include "platform/Log.h"
 #include "platform/SafePath.h"
 
@@ -274,6 +276,33 @@ std::vector<CPhotoItem> FreeMaterialItems(const DownloadDataList& records, const
     items.push_back(std::move(item));
   }
   return items;
+}
+
+bool LoadMaterialList(const QString& serviceUrl, bool online, const QString& xmlFolder, int bookType,
+                      DownloadDataList* list) {
+  if (!list || !list->empty()) return false;
+  const QString name = QString::fromUtf16(names::kFgDownLoadListXml);
+  const QString localCopy = QDir(xmlFolder).filePath(name);
+  AC_LOG("dwBookType : %d", bookType);
+  if (online) {
+    CXML xml(QStringLiteral("%1/%2").arg(serviceUrl, name), 1);
+    if (!xml.m_bLoadStatus || !xml.GetDownLoadList(1, list, bookType)) {
+      AC_LOG("ERROR");
+      list->clear();
+      return false;
+    }
+    QDir().mkpath(xmlFolder);
+    xml.SaveXML(localCopy);
+    return true;
+  }
+  if (!QFileInfo::exists(localCopy)) return false;
+  CXML xml(localCopy, 1);
+  if (!xml.m_bLoadStatus || !xml.GetDownLoadList(1, list, bookType)) {
+    AC_LOG("ERROR");
+    list->clear();
+    return false;
+  }
+  return true;
 }
 
 std::vector<CPhotoItem> SharedAlbumFolderItems(const AlbumDataList& albums, const QString& cacheRoot) {

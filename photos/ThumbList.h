@@ -114,6 +114,12 @@ private:
 std::vector<CPhotoItem> FreeMaterialItems(const DownloadDataList& records, const QString& baseUrl,
                                           const QString& cacheFolder);
 
+// Reads the service's free-material list: online from "<serviceUrl>/<name>"
+// (then kept as the local copy in xmlFolder), offline from that local copy.
+// False when no list could be read (list left empty).
+bool LoadMaterialList(const QString& serviceUrl, bool online, const QString& xmlFolder, int bookType,
+                      DownloadDataList* list);
+
 // The shared albums as folder items: every album of the member's own kind
 // with a name, numbered from 0, its cache folder "<cacheRoot>/MyAlbum/%04d".
 std::vector<CPhotoItem> SharedAlbumFolderItems(const AlbumDataList& albums, const QString& cacheRoot);

@@ -117,7 +117,10 @@ bool CAddImageDlg::InitDialog() {
     AC_LOG("SetAlbumListData is failed");
     return false;
   }
-  if (m_pMaterials) m_frames[kSourceMaterial]->SetMaterials(*m_pMaterials, m_strMaterialCache);
+  if (m_pMaterials)
+    m_frames[kSourceMaterial]->SetMaterials(*m_pMaterials, m_strMaterialCache);
+  else if (!m_strMaterialXml.isEmpty())
+    m_frames[kSourceMaterial]->LoadMaterials(m_bOnline, m_strMaterialXml, m_strMaterialCache);
   if (m_pAlbumList) {
     CListCtrlEx* shared = m_frames[kSourceShared]->PhotoList();
     shared->SetMYAlbumFolderInfo(m_pAlbumList, m_strAlbumCacheRoot);

@@ -51,6 +51,11 @@ public:
   // The free materials, read from the service's list by the caller, and
   // the folder their thumbnails are kept in.
   void SetMaterials(const DownloadDataList* records, const QString& cacheFolder);
+  // Or: the frame reads the service's list itself (local copy in xmlFolder).
+  void SetMaterialSource(const QString& xmlFolder, const QString& cacheFolder) {
+    m_strMaterialXml = xmlFolder;
+    m_strMaterialCache = cacheFolder;
+  }
   // The folder the shared albums' photos are kept in.
   void SetAlbumCacheRoot(const QString& folder) { m_strAlbumCacheRoot = folder; }
   // How often the album uses a photo already (the duplicate check).
@@ -113,6 +118,7 @@ private:
   QString m_strAlbumCacheRoot;
   const DownloadDataList* m_pMaterials = nullptr;
   QString m_strMaterialCache;
+  QString m_strMaterialXml;
   const IPhotoCopyLimits* m_pCopyLimits = nullptr;
   std::function<int(const CPhotoItem&)> m_useCount;
   DownloadFactory m_downloadFactory;

@@ -96,6 +96,15 @@ void CBaseFrame::SetMaterials(const DownloadDataList& records, const QString& ca
   m_pPhotoList->SetServerImageInfo(records, m_strServiceUrl, cacheFolder);
 }
 
+bool CBaseFrame::LoadMaterials(bool online, const QString& xmlFolder, const QString& cacheFolder) {
+  if (!(m_nKind & kFreeMaterial)) return false;
+  m_pPhotoList->SetOnline(online);
+  if (m_materials.empty() && !ac::LoadMaterialList(m_strServiceUrl, online, xmlFolder, m_nBookType, &m_materials))
+    return false;
+  SetMaterials(m_materials, cacheFolder);
+  return true;
+}
+
 void CBaseFrame::scrollToRemembered() {
   const QString name = GetINIString(ac::ini::kPhotoSelect, ac::ini::kSelectedFileName);
   if (name.isEmpty() || m_strCurrentFolder.isEmpty()) return;

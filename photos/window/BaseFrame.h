@@ -38,6 +38,9 @@ public:
   void OnSelChanged(const QString& path);
   // The free-material frame fills its list from records read by the caller.
   void SetMaterials(const DownloadDataList& records, const QString& cacheFolder);
+  // The free-material frame reads the service's list itself (once), online
+  // from the service, offline from its local copy in xmlFolder.
+  bool LoadMaterials(bool online, const QString& xmlFolder, const QString& cacheFolder);
 
 private:
   // After a listing: scroll to the photo placed last when it is in this folder.
@@ -54,4 +57,5 @@ private:
   CListCtrlEx* m_pPhotoList = nullptr;
   QString m_strCurrentFolder;
   QString m_strPathLabel;
+  DownloadDataList m_materials;
 };

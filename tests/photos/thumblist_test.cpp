@@ -396,3 +396,21 @@ TEST_F(PickerApply, ServicePhotosOfflineAndDownloadFailures) {
     }
   }
 }
+
+TEST(MaterialList, LocalCopyOfflineAndAServiceThatIsDown) {
+  ScriptedPrompter prompter;
+  SetPrompter(&prompter);
+  TempFolder dir;
+  DownloadDataList list;
+  EXPECT_FALSE(LoadMaterialList("http://127.0.0.1:9", false, dir.Path(), 1, &list));  // no local copy yet
+  ASSERT_TRUE(WriteFile(dir.File("FgDownLoadList.xml"),
+                        "<x><Cover><FileName Label='Sky'>a.jpg</FileName><FileName>b.jpg</FileName></Cover></x>"));
+  ASSERT_TRUE(LoadMaterialList("http://127.0.0.1:9", false, dir.Path(), 1, &list));
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0]->strLabel, "Sky");
+  EXPECT_FALSE(LoadMaterialList("http://127.0.0.1:9", false, dir.Path(), 1, &list));  // read once per list
+  DownloadDataList fresh;
+  EXPECT_FALSE(LoadMaterialList("http://127.0.0.1:9", true, dir.Path(), 1, &fresh));  // online: the service only
+  EXPECT_TRUE(fresh.empty());
+  SetPrompter(nullptr);
+}

@@ -197,3 +197,16 @@ TEST(PickerStrip, PicturesAndCloseMarks) {
   EXPECT_EQ(strip.CloseMarkHit(QPoint(100, 270)), -1);
   GrabToPng(&strip, ShotsFolder(), "picker_selected_strip");
 }
+
+TEST_F(PickerDialog, MaterialsFromTheLocalCopyWhileOffline) {
+  ASSERT_TRUE(WriteFile(dir.File("xml/FgDownLoadList.xml"),
+                        "<x><Cover><FileName Label='Sky'>a.jpg</FileName><FileName>../b.jpg</FileName></Cover></x>"));
+  CAddImageDlg dlg(nullptr, "http://127.0.0.1:9", 1);
+  dlg.SetOnline(false);
+  dlg.SetMaterialSource(dir.File("xml"), dir.File("fgimage"));
+  dlg.m_nCurrentSource = CAddImageDlg::kSourceMaterial;
+  ASSERT_TRUE(dlg.InitDialog());
+  CListCtrlEx* list = dlg.Frame(CAddImageDlg::kSourceMaterial)->PhotoList();
+  ASSERT_EQ(list->GetItemCount(), 1);  // the name leaving its folder is left out
+  EXPECT_EQ(list->GetItem(0)->m_szTitle, "Sky");
+}
