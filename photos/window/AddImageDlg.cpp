@@ -112,8 +112,7 @@ void CAddImageDlg::SetMaterials(const DownloadDataList* records, const QString& 
 
 bool CAddImageDlg::InitDialog() {
   if (m_nCurrentSource < 0 || m_nCurrentSource > 2) m_nCurrentSource = kSourceLocal;
-  if (m_nCurrentSource == kSourceShared && (!m_bOnline || !m_pAlbumList || m_pAlbumList->empty())) {
-    // Shared albums need the albums of a login.
+  if (m_nCurrentSource == kSourceShared && !prepareSharedAlbums()) {
     AC_LOG("SetAlbumListData is failed");
     return false;
   }
@@ -121,16 +120,28 @@ bool CAddImageDlg::InitDialog() {
     m_frames[kSourceMaterial]->SetMaterials(*m_pMaterials, m_strMaterialCache);
   else if (!m_strMaterialXml.isEmpty())
     m_frames[kSourceMaterial]->LoadMaterials(m_bOnline, m_strMaterialXml, m_strMaterialCache);
-  if (m_pAlbumList) {
-    CListCtrlEx* shared = m_frames[kSourceShared]->PhotoList();
-    shared->SetMYAlbumFolderInfo(m_pAlbumList, m_strAlbumCacheRoot);
-    if (!m_strAlbumName.isEmpty() && !shared->OpenAlbumFolder(m_strAlbumName)) m_strAlbumName.clear();
-  }
+  if (m_pAlbumList && m_nCurrentSource != kSourceShared && !m_pAlbumList->empty()) prepareSharedAlbums();
   for (int s = 0; s < 3; ++s) m_headers[s]->SetCheck(s == m_nCurrentSource ? 1 : 0);
   m_headers[kSourceShared]->setVisible(m_pAlbumList != nullptr);
   updateTitle();
   updateButtons();
   layoutControls();
+  return true;
+}
+
+bool CAddImageDlg::prepareSharedAlbums() {
+  if (!m_bOnline || !m_pAlbumList) return false;
+  if (m_pAlbumList->empty()) {
+    AC_LOG("Set MYAlbum Image List");
+    if (!m_login || !m_login()) {
+      AC_LOG("Login Cancel");
+      return false;
+    }
+  }
+  CListCtrlEx* shared = m_frames[kSourceShared]->PhotoList();
+  const QString remembered = m_strAlbumName;
+  shared->SetMYAlbumFolderInfo(m_pAlbumList, m_strAlbumCacheRoot);
+  if (!remembered.isEmpty() && !shared->OpenAlbumFolder(remembered)) m_strAlbumName.clear();
   return true;
 }
 
@@ -163,6 +174,11 @@ bool CAddImageDlg::SwitchSource(int source) {
   if (source == kSourceShared && (!m_bOnline || !m_pAlbumList)) {
     m_headers[m_nCurrentSource]->SetCheck(1);
     ac::ShowMessage(LoadFormatString(kTextOfflineShared), ac::MB_OK | ac::MB_ICONWARNING | ac::MB_TOPMOST);
+    return false;
+  }
+  if (source == kSourceShared && m_frames[kSourceShared]->PhotoList()->GetItemCount() == 0 && !prepareSharedAlbums()) {
+    // The login failed or was cancelled: the previous source stays.
+    m_headers[m_nCurrentSource]->SetCheck(1);
     return false;
   }
   // The chosen photos belong to one source.

@@ -66,6 +66,9 @@ public:
   void SetDownloadFactory(DownloadFactory factory) { m_downloadFactory = std::move(factory); }
   using RemoteSize = std::function<qint64(const QString& url)>;
   void SetRemoteSize(RemoteSize remoteSize) { m_remoteSize = std::move(remoteSize); }
+  // Runs the login that fills the album list (the login dialog or its
+  // thread); false when it failed or was cancelled.
+  void SetLoginHook(std::function<bool()> login) { m_login = std::move(login); }
   // Called with the result when an apply succeeded, before the dialog ends.
   void SetResultHook(ac::PickerResultHook hook) { m_resultHook = std::move(hook); }
 
@@ -124,6 +127,9 @@ private:
   DownloadFactory m_downloadFactory;
   RemoteSize m_remoteSize;
   ac::PickerResultHook m_resultHook;
+  std::function<bool()> m_login;
+  // Shows the member's albums (after a login when there are none yet).
+  bool prepareSharedAlbums();
   ac::CChosenStrip m_strip;
   CListCtrlVertical* m_pStrip;  // hidden: the ordered store of the chosen photos
   QHash<QString, QImage> m_stripPictures;  // by file path

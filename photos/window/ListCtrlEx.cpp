@@ -193,9 +193,10 @@ int CListCtrlEx::OpenAlbumFolder(const QString& albumName) {
   if (!items) return 0;
   RemoveAll(true);
   setItems(std::move(*items));
-  m_openAlbum = m_list.Count() > 1 ? albumName : QString();
+  m_openAlbum = albumName;
   InitPhotoList();
-  emit albumOpened(albumName);
+  // An album without photos is not remembered.
+  emit albumOpened(m_list.Count() > 1 ? albumName : QString());
   emit listFilled();
   return 1;
 }

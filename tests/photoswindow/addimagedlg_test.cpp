@@ -210,3 +210,39 @@ TEST_F(PickerDialog, MaterialsFromTheLocalCopyWhileOffline) {
   ASSERT_EQ(list->GetItemCount(), 1);  // the name leaving its folder is left out
   EXPECT_EQ(list->GetItem(0)->m_szTitle, "Sky");
 }
+
+TEST_F(PickerDialog, RememberedSharedAlbumsWithoutAlbumsRunTheLogin) {
+  AlbumDataList albums;
+  {
+    CAddImageDlg dlg(nullptr, "http://127.0.0.1:9", 1);
+    dlg.m_pAlbumList = &albums;
+    dlg.m_nCurrentSource = CAddImageDlg::kSourceShared;
+    int logins = 0;
+    dlg.SetLoginHook([&] {
+      ++logins;
+      return false;  // cancelled
+    });
+    EXPECT_FALSE(dlg.InitDialog());
+    EXPECT_EQ(logins, 1);
+  }
+  CAddImageDlg dlg(nullptr, "http://127.0.0.1:9", 1);
+  dlg.m_pAlbumList = &albums;
+  dlg.m_nCurrentSource = CAddImageDlg::kSourceShared;
+  dlg.m_strAlbumName = "Trip";
+  dlg.SetAlbumCacheRoot(dir.File("albums"));
+  dlg.SetLoginHook([&] {
+    auto album = std::make_unique<_ST_XML_ALBUMDATA>();
+    album->bMyAlbum = 1;
+    album->strFolderName = "Trip";
+    auto image = std::make_unique<_ST_XML_ALBUMIMAGE>();
+    image->strSrc = "http://127.0.0.1:9/a/p.jpg";
+    album->images.push_back(std::move(image));
+    albums.push_back(std::move(album));
+    return true;
+  });
+  ASSERT_TRUE(dlg.InitDialog());
+  CListCtrlEx* shared = dlg.Frame(CAddImageDlg::kSourceShared)->PhotoList();
+  EXPECT_EQ(shared->OpenAlbumName(), "Trip");  // the remembered album opens at once
+  EXPECT_EQ(dlg.m_strAlbumName, "Trip");
+  EXPECT_EQ(shared->GetItemCount(), 2);
+}
