@@ -353,6 +353,11 @@ void StandInService::SetUploadFolder(const std::string& folder) {
   m_uploadFolder = folder;
 }
 
+void StandInService::SetKeepBodies(bool keep) {
+  std::lock_guard lock(m_mutex);
+  m_keepBodies = keep;
+}
+
 std::optional<Failure> StandInService::TakeFailure(const std::string& path) {
   std::lock_guard lock(m_mutex);
   auto it = m_scripts.find(path);
@@ -376,6 +381,7 @@ void StandInService::Handle(const httplib::Request& rq, httplib::Response& rs) {
   {
     std::lock_guard lock(m_mutex);
     m_requests.push_back(rec);
+    if (!m_keepBodies && rq.method == "POST") m_requests.back().body = std::string();
     if (auto h = m_handlers.find(rq.path); h != m_handlers.end()) handler = h->second;
     if (auto c = m_canned.find(rq.path); c != m_canned.end()) canned = c->second;
     uploadFolder = m_uploadFolder;
