@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace ac {
 
@@ -81,7 +82,7 @@ RECT KeepTextInSafeArea(RECT rc, float angle, const RECT& safe) {
 }  // namespace
 
 float SnapRotationAngle(double radians) {
-  const double degrees = radians * 180.0 / 3.1415927;
+  const double degrees = radians * 180.0 / std::numbers::pi;
   const double m = std::fabs(degrees);
   double snapped = m;
   if (m >= 85.0 && m <= 95.0)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -127,7 +128,7 @@ protected:
 };
 
 TEST(MouseAngle, SnapsOntoQuarterTurns) {
-  const double pi = 3.14159265358979;
+  const double pi = std::numbers::pi;
   struct Case {
     double degrees;
     float want;
