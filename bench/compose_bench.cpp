@@ -93,6 +93,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   service.SetCanned("/photobook/upload.php", {200, "TRANSRES=1"});
+  service.SetKeepBodies(false);  // the service's copies are not the composition's memory
 
   CPageEditorData editor;
   editor.m_PageSize = QSize(kPageWidth, kPageHeight);

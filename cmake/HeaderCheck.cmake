@@ -27,7 +27,7 @@ target_include_directories(albumcraft_header_check PRIVATE ${CMAKE_SOURCE_DIR} $
 # Include folders and definitions of every library, through its usage
 # requirements (an object library links nothing).
 foreach(lib albumcraft_platform albumcraft_services albumcraft_model albumcraft_emf albumcraft_ui
-            albumcraft_skin albumcraft_shell albumcraft_keepsake albumcraft_panels albumcraft_editor albumcraft_order)
+            albumcraft_skin albumcraft_richedit albumcraft_shell albumcraft_keepsake albumcraft_panels albumcraft_preview albumcraft_editor albumcraft_order)
   if(TARGET ${lib})
     target_link_libraries(albumcraft_header_check PRIVATE ${lib})
   endif()

@@ -27,8 +27,8 @@ bool PlainSize(const QString& size) {
 
 QString BookFragment(const BookChoice& c) {
   return QStringLiteral("%1_%2_%3_%4")
-      .arg(c.kid)
-      .arg(c.orientation.isNull() ? QString() : QString(c.orientation))
+      .arg(c.kind)
+      .arg(c.letter.isNull() ? QString() : QString(c.letter))
       .arg(c.size)
       .arg(c.colorId, 2, 10, QLatin1Char('0'));
 }
@@ -44,12 +44,12 @@ bool ApplyBookFragment(const QString& fragment, BookChoice* choice) {
   const QStringList f = fragment.split(u'_');
   bool taken = false;
   if (f.size() > 0)
-    if (const auto kid = Decimal(f[0])) {
-      choice->kid = *kid;
+    if (const auto kind = Decimal(f[0])) {
+      choice->kind = *kind;
       taken = true;
     }
   if (f.size() > 1 && f[1].size() == 1 && f[1][0].isLetter() && f[1][0].unicode() < 0x80) {
-    choice->orientation = f[1][0];
+    choice->letter = f[1][0];
     taken = true;
   }
   // The size comes from the page: only a short plain name is taken.

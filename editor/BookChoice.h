@@ -12,11 +12,14 @@
 
 namespace ac {
 
+// The chooser's exchange fields: the tool bar fills them before the run and
+// reads them after OK.
 struct BookChoice {
-  int kid = 14;         // kind of the cover in the price list
-  QChar orientation;    // 'h', 'v' or 'r'
-  QString size;         // "4x6", "A4", ... (at most 11 characters)
-  int colorId = 0;
+  bool bookOpen = false;     // in: a book is open (the chooser starts on this choice)
+  int kind = 14;             // fragment field 1: kind of the cover in the price list
+  QChar letter = u'h';       // fragment field 2: 'h', 'v' or 'r'
+  QString size = QStringLiteral("4x6");  // fragment field 3: "4x6", "A4", ... (at most 11 characters)
+  int colorId = 0;           // fragment field 4
 };
 
 inline constexpr int kMaxBookSizeChars = 11;

@@ -29,9 +29,9 @@ EditorState::EditorState(IEditorHost* host) : m_pHost(host ? host : &m_NullHost)
 }
 
 EditorState::~EditorState() {
+  m_pHost = &m_NullHost;  // the window may be going away with the editor
   m_pEditCartItem = nullptr;
-  m_Undo.clear();
-  m_Redo.clear();
+  m_UndoStack.Clear();
   ReleaseTemplateData(&m_stAlbumData);
   DeleteCartItem();
 }
@@ -40,14 +40,6 @@ const BookSettings& EditorState::GetBookSettings() const {
   m_BookSettings.nBookType = BookType();
   m_BookSettings.nCoverType = CoverType();
   return m_BookSettings;
-}
-
-int EditorState::AddAction(PageAction action) {
-  EditorAction entry;
-  entry.action = std::move(action);
-  m_Undo.push_back(std::move(entry));
-  m_Redo.clear();
-  return 1;
 }
 
 void EditorState::ShowProgress(const QString& title, const QString& text, int count) {
@@ -128,6 +120,7 @@ void EditorState::DeleteCartItem(const CCartItem* page) {
     TakePage(page);
     return;
   }
+  RemoveAllActions();  // the actions point into the pages
   ReleaseSelect();
   m_pEditCartItem = nullptr;
   m_lstCartItem.clear();
@@ -251,6 +244,11 @@ void EditorState::ReleaseSelect() {
   m_pEditText = nullptr;
   m_pHoverObject = nullptr;
   m_pTargetObject = nullptr;
+  // Text mode ends and the object's tool windows close with the selection.
+  m_pHost->ShowTextEditPanel(0, false);
+  m_pHost->ShowSnapTool(0);
+  ShowQRCodeTool(0);
+  m_pHost->Invalidate();
 }
 
 void EditorState::AddPage() {
@@ -264,11 +262,7 @@ void EditorState::AddPage() {
   action.nAction = ACTION_INSERT_PAGE;
   action.pPage = added;
   action.bGroupFirst = true;
-  EditorAction entry;
-  entry.action = std::move(action);
-  entry.nThumbIndex = ThumbIndexOf(added);
-  m_Undo.push_back(std::move(entry));
-  m_Redo.clear();
+  AddAction(std::move(action));
   m_bPageChanged = 1;
   m_pHost->Invalidate();
   m_pHost->UpdatePageInfo();
@@ -303,14 +297,12 @@ void EditorState::DeletePage() {
   else
     next = m_lstCartItem[std::size_t(i + 1)].get();
   const int thumb = ThumbIndexOf(page);
-  EditorAction entry;
-  entry.action.nAction = ACTION_DELETE_PAGE;
-  entry.action.pPage = page;
-  entry.action.bGroupFirst = true;
-  entry.nThumbIndex = thumb;
-  entry.ownedPage = TakePage(page);
-  m_Undo.push_back(std::move(entry));
-  m_Redo.clear();
+  PageAction action;  // the action takes the page out of the album and keeps it
+  action.nAction = ACTION_DELETE_PAGE;
+  action.pPage = page;
+  action.bGroupFirst = true;
+  action.nIndex = thumb;
+  if (!AddAction(std::move(action))) return;
   m_pHost->RemoveThumbItem(thumb);
   m_pEditCartItem = nullptr;
   OnUserSelectPage(next);
@@ -492,7 +484,5 @@ void EditorState::SetZoomFit(float scale) {
   }
   m_pHost->Invalidate();
 }
-
-void EditorState::SetModifyFlag(int modify) { m_bModify = modify; }
 
 }  // namespace ac

@@ -7,6 +7,7 @@
 // album -- works here and is tested without a display. What the view must do
 // in answer (thumbnails, the page panel, the page buttons, repainting) goes
 // through IEditorHost.
+#include "editor/Undo.h"
 #include "model/page/CartItem.h"
 #include "model/page/PageEditor.h"
 #include "services/catalog/GuideTables.h"
@@ -17,6 +18,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -60,6 +62,26 @@ public:
   virtual void CloseProgress() {}
   // The process working set in bytes.
   virtual std::size_t WorkingSetSize() const;
+
+  // ---- undo, drawing order and the tool windows -----------------------------------
+  // The tool bar's Undo and Redo buttons.
+  virtual void UpdateUndoRedoButton(bool /*canUndo*/, bool /*canRedo*/) {}
+  // The tool bar's Save button (the modified flag, never under run flag 8).
+  virtual void EnableSaveButton(bool /*enable*/) {}
+  // Around an undo or redo step: the main frame's busy flag (mouse input
+  // dropped), the wait cursor and the mouse capture.
+  virtual void SetUndoBusy(bool /*busy*/) {}
+  // Whether the in-place text editor is open; undo and redo wait for it.
+  virtual bool IsInPlaceEditorVisible() const { return false; }
+  // The photo list's use count of the photo changes by delta.
+  virtual void UpdatePhotoUse(const CObjControl& /*photo*/, int /*delta*/) {}
+  // The tool windows beside the editor; show is 5 to show, 0 to hide. The QR
+  // tool gets the text to show (modify set when it is the object's URL) and
+  // the object's frame in editor client pixels.
+  virtual void ShowTextEditPanel(int /*show*/, bool /*spineTitle*/) {}
+  virtual void ShowQRCodeTool(int /*show*/, const QString& /*url*/, bool /*modify*/, const RECT& /*clientFrame*/) {}
+  virtual void ShowPageTool(int /*show*/) {}
+  virtual void ShowSnapTool(int /*show*/) {}
 };
 
 // The book's sizes held by the outer view (page pixels at print size).
@@ -70,18 +92,11 @@ struct BookSize {
   int nCoverHeight = 0;
 };
 
-// One undo step as the editor keeps it. Page insertions and deletions
-// (kinds 12 and 11) hold the page's thumbnail index; a deleted page is owned
-// by its action.
-inline constexpr int ACTION_DELETE_PAGE = 11;
-inline constexpr int ACTION_INSERT_PAGE = 12;
-struct EditorAction {
-  PageAction action;
-  std::unique_ptr<CCartItem> ownedPage;
-  int nThumbIndex = -1;
-};
+// Undo action kinds of page insertions and deletions (model/page/PageEditor.h).
+using ::ACTION_DELETE_PAGE;
+using ::ACTION_INSERT_PAGE;
 
-class EditorState : public IPageEditor {
+class EditorState : public IPageEditor, public IUndoApplier {
 public:
   explicit EditorState(IEditorHost* host = nullptr);
   ~EditorState() override;
@@ -133,7 +148,7 @@ public:
   CCartItem* AppendPage(std::unique_ptr<CCartItem> page);
   // Takes the page out of the list (null when not there).
   std::unique_ptr<CCartItem> TakePage(const CCartItem* page);
-  // Empties the list and the selection.
+  // Empties the list, the selection and (for the whole book) the undo lists.
   void DeleteCartItem(const CCartItem* page = nullptr);
 
   CCartItem* GetFirstPage() const;
@@ -170,7 +185,43 @@ public:
   int GetSenekaWidth() const;
 
   // ---- flags -----------------------------------------------------------------------
+  // Sets the modified flag and the Save button. Clearing it is what the save
+  // road does after a successful save: it also records the saved marker.
   void SetModifyFlag(int modify);
+
+  // ---- undo and redo (editor/EditorUndo.cpp) ------------------------------------------
+  // One step each; nothing while the in-place text editor is open.
+  void Undo();
+  void Redo();
+  bool CanUndo() const { return m_UndoStack.CanUndo(); }
+  bool CanRedo() const { return m_UndoStack.CanRedo(); }
+  // Records the saved marker and clears the modified flag: undoing or redoing
+  // back to this state shows the album as unmodified again.
+  void MarkSaved();
+  // Discards both lists (a new or opened book, a theme, a book-type change).
+  void RemoveAllActions();
+  // Applies one action (the lists call it); true on success.
+  bool ApplyAction(UndoAction& action, bool undo) override;
+  void UpdateUndoRedoButton();
+  const UndoStack& UndoLists() const { return m_UndoStack; }
+  // The page the last applied action concerned (compared by identity only).
+  const CCartItem* m_pLastActionPage = nullptr;
+
+  // ---- drawing order and tool windows (editor/EditorOrder.cpp) --------------------------
+  // Drawing-order commands of clip art: 32821 to the front, 32817 to the
+  // back, 32822 one forward, 32818 one backward. The object is the selection,
+  // else the right-click target; other kinds stay. 1 when the order changed
+  // (recorded as ACTION_ZORDER, modified flag set).
+  int ChangeDrawingOrder(int command);
+  // The object that a placed photo should go to: the selected empty frame,
+  // else (selection cleared) the page's first empty frame, or null.
+  CImageObj* GetEmptyPhotoFrame();
+  // The QR tool with the selection (show 5) or empty (0).
+  void ShowQRCodeTool(int show);
+  // ---- autosave --------------------------------------------------------------------
+  // Called after every recorded edit (AddAction) and whenever the album is
+  // marked modified; the view's autosave listens.
+  std::function<void()> m_onEdited;
 
   // The pages and the selection.
   std::vector<std::unique_ptr<CCartItem>> m_lstCartItem;
@@ -179,8 +230,7 @@ public:
   CTextObj* m_pEditText = nullptr;
   CObjControl* m_pHoverObject = nullptr;
   CObjControl* m_pTargetObject = nullptr;
-  std::vector<EditorAction> m_Undo;
-  std::vector<EditorAction> m_Redo;
+  UndoStack m_UndoStack;
   int m_bModify = 0;
   int m_bPageChanged = 0;
   int m_bBackboneChanged = 0;  // the spine width changed since the order road last looked
@@ -200,6 +250,16 @@ private:
   IEditorHost* m_pHost;
   mutable BookSettings m_BookSettings;
   void AfterPageCountChange();
+  // Sets the flag and the Save button without touching the saved marker.
+  void ApplyModifyFlag(int modify);
+  bool ApplyStateAction(UndoAction& action, bool undo);
+  bool ApplyObjectAction(UndoAction& action);
+  bool ApplyPageAction(UndoAction& action);
+  bool ApplyZOrderAction(UndoAction& action);
+  void ApplyBackground(UndoAction& action);
+  void CountPagePhotos(const CCartItem* page, int delta);
+  // The page a move's other half holds while it is out of the album.
+  std::unique_ptr<CCartItem> TakeMovedPage(const CCartItem* page);
 };
 
 // The spine width in millimetres of a book: the first hard-cover row holding

@@ -33,11 +33,6 @@ std::vector<ThemeStep> PlanThemeSteps(const std::vector<int>& kinds, int themePa
   return steps;
 }
 
-void ClearUndoHistory(EditorState& editor) {
-  editor.m_Undo.clear();
-  editor.m_Redo.clear();
-}
-
 ThemeEnd LoadTheme(EditorState& ed, const QString& url, IThemeHost& host, _ST_XML_TEMPLATEDATA* theme,
                    QString* themeUrl) {
   ed.ReleaseSelect();
@@ -119,7 +114,7 @@ ThemeEnd LoadTheme(EditorState& ed, const QString& url, IThemeHost& host, _ST_XM
   ed.m_strCoverID.clear();
   if (themeUrl) *themeUrl = url;
   // The theme replaced the book: its pages cannot be undone one by one.
-  ClearUndoHistory(ed);
+  ed.RemoveAllActions();
   ed.Host()->Invalidate();
   ed.Host()->UpdatePageInfo();
   ed.SetModifyFlag(1);

@@ -47,7 +47,4 @@ enum class ThemeEnd { kApplied, kNoUrl, kSaveFailed, kSaveCancelled, kReadFailed
 ThemeEnd LoadTheme(EditorState& editor, const QString& url, IThemeHost& host, _ST_XML_TEMPLATEDATA* themeData,
                    QString* themeUrl);
 
-// Empties the undo and redo lists (a change that cannot be undone).
-void ClearUndoHistory(EditorState& editor);
-
 }  // namespace ac

@@ -1,17 +1,29 @@
 #include "keepsake/KeepsakeEditView.h"
 
+#include "editor/EditCommandIds.h"
 #include "keepsake/KeepsakeView.h"
 #include "keepsake/OrderRoadHost.h"
+#include "model/render/HatchMargin.h"
 #include "model/render/PageDraw.h"
+#include "panels/CropDlg.h"
 #include "platform/Art.h"
 #include "platform/Log.h"
+#include "platform/Prompter.h"
+#include "preview/window/PreviewDlg.h"
 #include "services/catalog/BookGeometry.h"
 #include "services/core/DataPath.h"
 #include "services/core/StringTable.h"
 #include "services/files/FileOps.h"
-#include "ui/dialogs/LoginDlg.h"
+#include "platform/AtomicFile.h"
 #include "ui/skin/SkinButton.h"
+#include "ui/skin/TransparentDlg.h"
 
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
@@ -24,14 +36,18 @@ constexpr int kPrevPage = 1105;
 constexpr int kNextPage = 1106;
 constexpr double kHardCoverMargin = 82.67716535433071;  // 7 mm at 300 dpi
 constexpr int kHingeOffset = 213;                        // about 18 mm
+constexpr int kSaveCommand = 32791;
+constexpr int kOpenCommand = 32789;
 
 QColor Argb(unsigned argb) { return QColor::fromRgba(argb); }
 
 }  // namespace
 
-CKeepsakeEditView::CKeepsakeEditView(CKeepsakeView* parent) : QWidget(parent), m_pParentView(parent), m_Editor(this) {
+CKeepsakeEditView::CKeepsakeEditView(CKeepsakeView* parent)
+    : QWidget(parent), m_pParentView(parent), m_Editor(this), m_Autosave(m_Editor, GetDataPath(2)) {
   setObjectName(QStringLiteral("CKeepsakeEditView"));
   setAttribute(Qt::WA_OpaquePaintEvent);
+  setFocusPolicy(Qt::StrongFocus);  // the editor's keys
   const QImage pattern = ac::art::Bitmap(545);
   m_brWorkArea = pattern.isNull() ? QBrush(QColor(105, 104, 109)) : QBrush(pattern);
   m_pOrderHost = std::make_unique<CKeepsakeOrderHost>(this);
@@ -49,9 +65,48 @@ CKeepsakeEditView::CKeepsakeEditView(CKeepsakeView* parent) : QWidget(parent), m
   m_btnNextPage->hide();
   connect(m_btnPrevPage, &QAbstractButton::clicked, this, [this] { m_Editor.OnPageNavigate(kPrevPage); });
   connect(m_btnNextPage, &QAbstractButton::clicked, this, [this] { m_Editor.OnPageNavigate(kNextPage); });
+  InitMouse();
+  // autosave: every recorded edit, written once the event loop is free again
+  m_Editor.m_onEdited = [this] { m_Autosave.OnEdited(); };
+  m_Autosave.SetScheduler([this] { QTimer::singleShot(0, this, [this] { m_Autosave.Flush(); }); });
+  m_saveUserData = [this] { return SaveUserData(); };
+  // Photos dropped from the desktop; the crop dialog on its dimming host.
+  setAcceptDrops(true);
+  m_PhotoEdit.runCropDialog = [this](const ac::CropRequest& request) -> std::optional<RECT> {
+    CCropDlg crop;
+    crop.m_strPath = request.path;
+    crop.m_rtCrop = request.crop;
+    crop.m_nFrameWidth = request.frameWidth;
+    crop.m_nFrameHeight = request.frameHeight;
+    const QSize size = crop.InitCropImage();
+    CTransparentDlg host(window());
+    host.m_pChildDlg = &crop;
+    host.m_nChildWidth = size.width();
+    host.m_nChildHeight = size.height();
+    if (host.exec() != QDialog::Accepted) return std::nullopt;
+    return crop.m_rtCrop;
+  };
 }
 
-CKeepsakeEditView::~CKeepsakeEditView() { m_Editor.SetHost(nullptr); }
+void CKeepsakeEditView::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void CKeepsakeEditView::dropEvent(QDropEvent* event) {
+  QStringList files;
+  for (const QUrl& url : event->mimeData()->urls())
+    if (url.isLocalFile()) files << url.toLocalFile();
+  if (files.isEmpty()) return;
+  event->acceptProposedAction();
+  const QPoint at = event->position().toPoint();
+  m_Placer.DropFiles(files, POINT{at.x(), at.y()});
+  update();
+}
+
+CKeepsakeEditView::~CKeepsakeEditView() {
+  m_Editor.m_onEdited = nullptr;
+  m_Editor.SetHost(nullptr);
+}
 
 void CKeepsakeEditView::OnInitialUpdate(_ST_DEFAULT_PARAM* param, const CGuideTables* guide, const ac::BookSize& size,
                                         std::uint32_t runType) {
@@ -69,6 +124,7 @@ void CKeepsakeEditView::resizeEvent(QResizeEvent*) {
 }
 
 void CKeepsakeEditView::SetControlPos() {
+  PlaceToolWindows();
   const RECT& f = m_Editor.m_rtFrame;
   CCartItem* page = m_Editor.m_pEditCartItem;
   if (rect().isEmpty() || IsRectEmpty(f) || !page) {
@@ -97,40 +153,7 @@ void CKeepsakeEditView::SetControlPos() {
 
 void CKeepsakeEditView::DrawHatchMargin(QPainter& dc, QColor colour, int pageKind, int bookType, int coverType,
                                         int offset, float scale, const QRect& page) {
-  RECT bleed;
-  GetBleedRect(bookType, pageKind, coverType, scale, &bleed);
-  const QRect inner = page.adjusted(bleed.left, bleed.top, -bleed.right, -bleed.bottom);
-  QPainterPath band;
-  band.addRect(page);
-  QPainterPath hole;
-  hole.addRect(inner);
-  dc.save();
-  dc.setClipPath(band.subtracted(hole), Qt::IntersectClip);
-  dc.setRenderHint(QPainter::Antialiasing, false);
-  dc.setPen(QPen(colour, 1));
-  const int s = std::max(1, bleed.left * 2 / 3);
-  const int w = page.width(), h = page.height();
-  QPoint a(0, offset), b(0, offset);
-  for (;;) {
-    bool moved = false;
-    if (a.x() < w) {
-      a.rx() += s;
-      moved = true;
-    } else if (a.y() < h) {
-      a.ry() += s;
-      moved = true;
-    }
-    if (b.y() < h) {
-      b.ry() += s;
-      moved = true;
-    } else if (b.x() < w) {
-      b.rx() += s;
-      moved = true;
-    }
-    if (!moved) break;
-    dc.drawLine(page.topLeft() + a, page.topLeft() + b);
-  }
-  dc.restore();
+  ac::DrawHatchMargin(dc, colour, pageKind, bookType, coverType, offset, scale, page);
 }
 
 void CKeepsakeEditView::DrawPage(QPainter& p, CCartItem* page) {
@@ -162,7 +185,7 @@ void CKeepsakeEditView::DrawPage(QPainter& p, CCartItem* page) {
     p.fillRect(QRect(0, 0, W, H), Qt::white);
   } else {
     const int quality = m_Editor.m_nMouseMode ? 0 : 1;
-    DrawFrame(&m_Editor, page, &p, W, H, quality, DRAW_EDIT, nullptr, m_Editor.m_pEditLayout, 0);
+    DrawFrame(&m_Editor, page, &p, W, H, quality, DRAW_EDIT, nullptr, m_Editor.m_pEditLayout, m_nDrawSelectMode);
   }
   p.restore();
   if (leather) return;
@@ -267,7 +290,8 @@ QImage CKeepsakeEditView::RenderView() {
     AC_LOG("m_pEditCartItem is NULL");
     return buffer;
   }
-  DrawPage(p, page);
+  PaintSnapped(page, [&] { DrawPage(p, page); });
+  DrawEditOverlay(p, page);
   const bool leather = page->m_PageType == PAGETYPE_FRONT_COVER && m_Editor.CoverType() == ac::kCoverLeather;
   DrawLabels(p, page);
   if (!leather && m_bShowPageGuide && int(m_Editor.m_rtFrame.Width() * m_Editor.m_fZoom) / 2 - 69 > 326)
@@ -276,8 +300,9 @@ QImage CKeepsakeEditView::RenderView() {
 }
 
 void CKeepsakeEditView::paintEvent(QPaintEvent*) {
-  const QImage buffer = RenderView();
   QPainter p(this);
+  if (PaintDragFrame(p)) return;
+  const QImage buffer = RenderView();
   p.drawImage(0, 0, buffer);
 }
 
@@ -319,15 +344,20 @@ void CKeepsakeEditView::SetThumbImage(CCartItem* page, int index, bool insert) {
   // picture once the event loop is idle.
   if (insert)
     m_Thumbs.insert(m_Thumbs.begin() + std::min<std::ptrdiff_t>(index, std::ptrdiff_t(m_Thumbs.size())), QImage());
+  if (insert && m_pPanels) m_pPanels->SetPageThumb(index, QImage(), true);
   QTimer::singleShot(0, this, [this, page] {
     const int at = m_Editor.ThumbIndexOf(page);
     if (at < 0 || std::size_t(at) >= m_Thumbs.size()) return;
     m_Thumbs[std::size_t(at)] = RenderThumbnail(page);
+    if (m_pPanels) m_pPanels->SetPageThumb(at, m_Thumbs[std::size_t(at)], false);  // the page panel's copy
+    RefreshThumbList();
   });
 }
 
 void CKeepsakeEditView::RemoveThumbItem(int index) {
   if (index >= 0 && std::size_t(index) < m_Thumbs.size()) m_Thumbs.erase(m_Thumbs.begin() + index);
+  if (m_pPanels) m_pPanels->RemovePageThumb(index);
+  RefreshThumbList();
 }
 
 void CKeepsakeEditView::ShowProgress(const QString& title, const QString& text, int count) {
@@ -343,6 +373,7 @@ void CKeepsakeEditView::CloseProgress() {
 // ---- closing ------------------------------------------------------------------------
 
 int CKeepsakeEditView::Close() {
+  m_Autosave.Flush();
   m_Editor.ReleaseSelect();
   update();
   ac::CloseInputs in;
@@ -357,6 +388,8 @@ int CKeepsakeEditView::Close() {
     return FolderOperation(folder, QString(), ac::FO_DELETE_KIND, false);
   };
   const int result = ac::RunEditorClose(in, hooks);
+  // the work folder may be gone: nothing is written into it any more
+  if (result) m_Autosave.SetEnabled(false);
   update();
   // The browser plug-in hears of the end: 2 after an order, else 1 (-ocid) or 0.
   if (result && m_pParentView && m_pParentView->m_PluginLink.GetProcessStatus() == 1) {
@@ -364,6 +397,110 @@ int CKeepsakeEditView::Close() {
     m_pParentView->m_PluginLink.SendFireEvent(event);
   }
   return result;
+}
+
+// ---- preview ------------------------------------------------------------------------
+
+void CKeepsakeEditView::OnPreview() {
+  CCartItem* page = m_Editor.m_pEditCartItem;
+  if (!page) return;
+  if (m_Editor.CoverType() == ac::kCoverLeather && page->m_PageType == PAGETYPE_FRONT_COVER) {
+    ac::ShowMessage(ac::LoadStringResource(435));
+    return;
+  }
+  CPreviewDlg dlg(&m_Editor, this);
+  dlg.exec();
+}
+
+// ---- saving and opening -------------------------------------------------------------
+
+int CKeepsakeEditView::SaveUserData() {
+  m_Autosave.Flush();
+  ac::SaveWorkHooks hooks = m_saveHooks;
+  if (!hooks.showProgress)
+    hooks.showProgress = [this](const QString& title, const QString& text, int steps) -> ac::IProgress* {
+      if (!m_pParentView) return nullptr;
+      m_pParentView->ShowProgress(this, title, text, steps);
+      return m_pParentView->ProgressSink();
+    };
+  if (!hooks.closeProgress) hooks.closeProgress = [this] { CloseProgress(); };
+  if (!hooks.busy)
+    hooks.busy = [](bool on) {
+      if (on) QApplication::setOverrideCursor(Qt::BusyCursor);
+      else QApplication::restoreOverrideCursor();
+    };
+  if (!hooks.writeThumbnails)
+    hooks.writeThumbnails = [this](const QString& folder) {
+      FolderOperation(folder, QString(), ac::FO_DELETE_KIND, false);
+      if (!QDir().mkpath(folder)) return;
+      for (std::size_t i = 0; i < m_Thumbs.size(); ++i) {
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        if (!m_Thumbs[i].save(&buffer, "JPEG", 100) ||
+            !ac::WriteFileAtomically(folder + QStringLiteral("/%1.jpg").arg(i), jpeg, nullptr, false))
+          AC_LOG("thumbnail %d not written", int(i));
+      }
+    };
+  ac::WorkLocation location;
+  if (m_pParentView) location = {m_pParentView->m_strWorkFolder, m_pParentView->m_strWorkName};
+  const int result = ac::SaveUserData(m_Editor, GetDataPath(2), location, hooks);
+  if (m_pParentView) {
+    m_pParentView->m_strWorkFolder = location.folder;
+    m_pParentView->m_strWorkName = location.name;
+  }
+  update();
+  return result;
+}
+
+void CKeepsakeEditView::OnMenuSave() {
+  if (!m_Editor.m_pDefaultParam || (m_Editor.m_dwRunType & ac::kRunTypePcid)) return;
+  AC_LOG("Call SaveUserData");
+  if (SaveUserData() == 0) ac::ShowMessage(LoadFormatString(232));
+}
+
+int CKeepsakeEditView::LoadXML() {
+  if (!m_pParentView) return 0;
+  m_Autosave.Flush();
+  ac::OpenCommandHooks hooks;
+  hooks.open = m_pParentView->OpenHooks(m_openHooks);
+  hooks.open.markRecoveredEdits = [this] {
+    m_Editor.m_bMakeBookDone = 0;
+    m_Editor.SetModifyFlag(1);
+  };
+  hooks.saveUserData = [this] { return SaveUserData(); };
+  hooks.loadAlbum = [this](const QString& xml, const ac::WorkLocation& location) {
+    m_Autosave.Discard();
+    m_pParentView->ClearBookData();
+    m_pParentView->m_strWorkFolder = location.folder;
+    m_pParentView->m_strWorkName = location.name;
+    m_pParentView->m_stDefaultParam.m_strURL_Template = xml;
+    return m_pParentView->ReloadWork();
+  };
+  hooks.reloadPrevious = [this] {
+    const auto xml = ac::ChooseRecoveryXml(GetDataPath(2));
+    if (!xml) return;
+    m_pParentView->m_stDefaultParam.m_strURL_Template = *xml;
+    m_pParentView->ReloadWork();
+  };
+  m_Autosave.SetEnabled(false);
+  const int result = ac::OpenSavedWork(m_Editor, hooks);
+  m_Autosave.SetEnabled(true);
+  SetControlPos();
+  update();
+  return result;
+}
+
+bool CKeepsakeEditView::OnFileCommand(int id) {
+  if (id == kSaveCommand) {
+    OnMenuSave();
+    return true;
+  }
+  if (id == kOpenCommand) {
+    LoadXML();
+    return true;
+  }
+  return false;
 }
 
 // ---- the order road -------------------------------------------------------------------
@@ -382,8 +519,8 @@ void CKeepsakeEditView::MakeBook() {
   AC_LOG("MakeBook end %d", int(end));
 }
 
-bool CKeepsakeEditView::OnCommand(int id) {
-  if (id != 32793) return false;
+bool CKeepsakeEditView::OnOrderCommand(int id) {
+  if (id != ac::kCmdOrder) return false;
   MakeBook();
   return true;
 }

@@ -3,10 +3,12 @@
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/MainFrame.h"
 #include "keepsake/StartDlg.h"
+#include "panels/MainControlView.h"
 #include "keepsake/shell/DefaultParams.h"
 #include "platform/Art.h"
 #include "platform/Log.h"
 #include "services/net/Connectivity.h"
+#include "services/net/ServiceQuery.h"
 #include "services/xml/XML.h"
 #include "ui/dialogs/DownLoadDlg.h"
 #include "services/core/OsHelpers.h"
@@ -72,8 +74,12 @@ int CKeepsakeView::InitData(bool fromWorkData) {
   const ac::AlbumFolders folders = ac::AlbumFolders::FromDataPath();
   ViewLoadHost host(this);
   int result = 0;
-  if (fromWorkData) {
-    result = ac::LoadXML(editor, folders.work + QStringLiteral("/albumcraft.xml"), 0, folders, host);
+  const bool standAlone = m_pApp && (m_pApp->run.m_dwRunType & ac::kRunStandAlone);
+  const QString& chosen = m_stDefaultParam.m_strURL_Template;
+  if (fromWorkData || (standAlone && !chosen.isEmpty())) {
+    // the work folder's own album: the copy that recovery or opening chose
+    const QString path = chosen.isEmpty() ? ac::SavedXmlPath(folders.work) : chosen;
+    result = ac::LoadXML(editor, path, 0, folders, host);
   } else if (!m_stDefaultParam.m_strURL_Template.isEmpty()) {
     result = ac::LoadXML(editor, m_stDefaultParam.m_strURL_Template, 1, folders, host);
   } else {
@@ -144,16 +150,22 @@ int CKeepsakeView::Init(CMainFrame* frame) {
   state.dataInitialised = m_bDataInitialised;
   ac::OuterInitHooks hooks;
   hooks.getDefaultParam = [this] { return ac::GetDefaultParam(m_pApp->run, &m_stDefaultParam); };
-  hooks.loadTempData = [this](const QString& work) {
-    // The parameters the work was made with; the album itself is loaded by
-    // the book load that follows.
-    CXML param(work + QStringLiteral("/Parameter.xml"), 1);
-    if (param.m_bLoadStatus) param.GetDefaultParam(&m_stDefaultParam, 0);
-    return QFileInfo::exists(work + QStringLiteral("/albumcraft.xml")) ? 1 : 0;
-  };
-  hooks.loadAlbum = [](const QString& file) {
-    AC_LOG("opening saved work is not available in this build: %s", file);
-    return 0;
+  // The parameters and the album the work was left with; the album itself
+  // is loaded by the book load that follows.
+  bool recoveredEdits = false;
+  ac::OpenWorkHooks open = OpenHooks();
+  open.markRecoveredEdits = [&recoveredEdits] { recoveredEdits = true; };
+  hooks.loadTempData = [open](const QString& work) { return ac::LoadTempData(work, open); };
+  hooks.setModified = [&recoveredEdits] { recoveredEdits = true; };
+  hooks.loadAlbum = [this, open](const QString& file) {
+    QString xml, folder, name;
+    const int opened = ac::LoadLocalWorkData(file, open, &xml, &folder, &name);
+    if (opened) {
+      m_stDefaultParam.m_strURL_Template = xml;
+      m_strWorkFolder = folder;
+      m_strWorkName = name;
+    }
+    return opened;
   };
   hooks.armStartDialog = [this] { m_startTimer.start(100); };
   hooks.loadCatalogs = [this] { InitClipArt(); };
@@ -163,6 +175,8 @@ int CKeepsakeView::Init(CMainFrame* frame) {
   hooks.closeFrame = [frame] { QMetaObject::invokeMethod(frame, [frame] { frame->close(); }, Qt::QueuedConnection); };
   const int result = ac::RunOuterInit(state, hooks);
   m_bDataInitialised = state.dataInitialised;
+  // edits taken back from an autosave copy are in no saved work yet
+  if (result && recoveredEdits && m_pEditView) m_pEditView->Editor().SetModifyFlag(1);
   QApplication::restoreOverrideCursor();
   return result;
 }
@@ -188,8 +202,76 @@ void CKeepsakeView::OnStartChoice(int choice) {
     // The book flow of the tool bar chooses the book; until it is built the default book stays.
     AC_LOG("SelectBook: new book");
     InitClipArt();
+    // The tool bar's book flow chooses and builds the new book.
+    if (m_pMainFrame && m_pMainFrame->MainControlView() && m_pMainFrame->MainControlView()->OnBnClickedButtonBook(1))
+      return;
     if (!m_bDataInitialised && InitData(false)) m_bDataInitialised = 1;
   } else if (choice == 2) {
-    AC_LOG("open saved work: not available in this build");
+    if (m_pEditView && m_pEditView->LoadXML() && m_pMainFrame) m_pMainFrame->SwitchView(2);
   }
+}
+
+// ---- opened and saved work --------------------------------------------------------------
+
+namespace {
+
+class ProgressSinkOf : public ac::IProgress {
+public:
+  explicit ProgressSinkOf(CKeepsakeView* view) : m_pView(view) {}
+  void Step(int mode, int value) override {
+    if (CProgressDlg* dlg = m_pView->ProgressDlg()) CProgressDlg::Step(dlg, mode == SetPosition ? 1 : 0, value);
+  }
+
+private:
+  CKeepsakeView* m_pView;
+};
+
+}  // namespace
+
+ac::IProgress* CKeepsakeView::ProgressSink() {
+  if (!m_pProgressSink) m_pProgressSink = std::make_unique<ProgressSinkOf>(this);
+  return m_pProgressSink.get();
+}
+
+void CKeepsakeView::ClearBookData() {
+  if (!m_pEditView) return;
+  ac::EditorState& editor = m_pEditView->Editor();
+  editor.RemoveAllActions();
+  ReleaseTemplateData(&editor.m_stAlbumData);
+  editor.DeleteCartItem();
+  for (int i = int(m_pEditView->Thumbnails().size()) - 1; i >= 0; --i) m_pEditView->RemoveThumbItem(i);
+}
+
+int CKeepsakeView::ReloadWork() {
+  m_bDataInitialised = 0;
+  const int result = InitData(true);
+  m_bDataInitialised = 1;
+  if (m_pEditView) m_pEditView->update();
+  return result;
+}
+
+ac::OpenWorkHooks CKeepsakeView::OpenHooks(const ac::OpenWorkHooks& base) {
+  ac::OpenWorkHooks h = base;
+  h.runType = m_pApp ? m_pApp->run.m_dwRunType : ac::kRunStandAlone;
+  h.param = &m_stDefaultParam;
+  if (!h.replaceParams)
+    h.replaceParams = [this, runType = h.runType](const _ST_DEFAULT_PARAM& read) {
+      SetDefaultParam(read, &m_stDefaultParam, runType);
+      if (!m_pApp || !ac::UpdateDefaultParam(false, m_pApp->run, &m_pApp->m_strParamURL, &m_stDefaultParam))
+        AC_LOG("UpdateDefaultParam Failed");
+    };
+  if (!h.afterParams)
+    h.afterParams = [](_ST_DEFAULT_PARAM& param) {
+      if (!InternetConnected()) return;
+      unsigned maximum = param.m_dwPageMax;
+      GetBookMaximumCount(&maximum, int(param.m_dwBookType), param.m_chCoverCode);
+      param.m_dwPageMax = maximum;
+    };
+  if (!h.showProgress)
+    h.showProgress = [this](const QString& title, const QString& text, int steps) {
+      ShowProgress(nullptr, title, text, steps);
+      return ProgressSink();
+    };
+  if (!h.closeProgress) h.closeProgress = [this] { CloseProgress(); };
+  return h;
 }

@@ -4,6 +4,7 @@
 // clip-art catalogue, book size), runs the start-up initialisation once the
 // main window shows it, and shows the start dialog in a stand-alone start.
 // It hosts the album editor view, which fills it.
+#include "editor/OpenWork.h"
 #include "editor/PriceList.h"
 #include "keepsake/shell/OuterInit.h"
 #include "keepsake/shell/PluginLink.h"
@@ -66,6 +67,21 @@ public:
   // Tests: what the start dialog would do (null: show CStartDlg).
   std::function<int()> m_runStartDialog;
 
+  // ---- opened and saved work ------------------------------------------------------
+  // Folder and name (without extension) of the open work: what the next save proposes.
+  QString m_strWorkFolder;
+  QString m_strWorkName;
+  // Empties the editor before another book is loaded.
+  void ClearBookData();
+  // Loads the album of m_stDefaultParam.m_strURL_Template (a file of the
+  // work folder) into the editor as opened work.
+  int ReloadWork();
+  // What opening saved work takes from this view (parameters, progress),
+  // on top of base.
+  ac::OpenWorkHooks OpenHooks(const ac::OpenWorkHooks& base = {});
+  // The progress window as the file layer steps it.
+  ac::IProgress* ProgressSink();
+
 protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -80,4 +96,5 @@ private:
   QBrush m_brBackground;
   QTimer m_startTimer;
   std::unique_ptr<CProgressDlg> m_pProgressDlg;
+  std::unique_ptr<ac::IProgress> m_pProgressSink;
 };

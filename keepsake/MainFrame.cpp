@@ -5,6 +5,13 @@
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/KeepsakeView.h"
 #include "keepsake/TitleView.h"
+#include "panels/PanelCommon.h"
+#include "panels/StampPanel.h"
+#include "keepsake/ToolBarHost.h"
+#include "panels/MainControlView.h"
+#include "panels/PageToolDlg.h"
+#include "panels/QRCodeToolDlg.h"
+#include "panels/SnapToolDlg.h"
 #include "platform/Log.h"
 #include "services/core/StringTable.h"
 
@@ -50,7 +57,8 @@ CMainFrame::CMainFrame(ac::StartupState* app) : m_pApp(app) {
   m_wndSplitter->CreateStatic(4, 1);
   m_pTitleView = new CTitleView(m_wndSplitter);
   m_wndSplitter->SetPane(0, m_pTitleView);
-  m_pMainControlView = new CEmptyView(m_wndSplitter, QStringLiteral("CMainControlView"));
+  m_pToolBar = new CMainControlView(m_wndSplitter);
+  m_pMainControlView = m_pToolBar;
   m_wndSplitter->SetPane(1, m_pMainControlView);
   m_wndSplitter->SetPane(2, CreateSubView(PhotoSelect));
   m_wndSubSplitter = new CFixSplitterWnd(m_wndSplitter);
@@ -62,6 +70,16 @@ CMainFrame::CMainFrame(ac::StartupState* app) : m_pApp(app) {
   m_pKeepsakeView = new CKeepsakeView(m_wndSubSplitter, app);
   m_wndSubSplitter->SetPane(1, m_pKeepsakeView);
   m_wndSubSplitter->SetPane(2, CreateSubView(Page));
+  // the panels reach the editor, and the editor the panels
+  ac::SetPanelPosition(PanelLayout());
+  m_pPanelHub = std::make_unique<ac::PanelHub>([this](int i) { return i >= 0 && i < SubViewCount ? m_pSubViews[size_t(i)] : nullptr; });
+  if (CKeepsakeEditView* editor = m_pKeepsakeView->EditView()) {
+    m_pPanelHub->SetEditCommands(editor);
+    editor->m_pPanels = m_pPanelHub.get();
+    editor->m_showPagePanel = [this](bool show) { ShowPagePanel(show); };
+  }
+  for (QWidget* panel : m_pSubViews) WirePanel(panel);
+  m_pSubViews[Page]->show();
 
   m_wndSplitter->SetRowInfo(0, kTitleHeight);
   m_wndSplitter->SetRowInfo(1, kToolBarHeight);
@@ -72,13 +90,35 @@ CMainFrame::CMainFrame(ac::StartupState* app) : m_pApp(app) {
   m_wndSubSplitter->SetColumnInfo(2, kPageColumnWidth);
   setCentralWidget(m_wndSplitter);
 
+  // The tool bar's commands and the floating tool windows, created hidden.
+  m_pToolBarHost = std::make_unique<CMainToolBarHost>(this, m_pToolBar);
+  m_pToolBar->SetHost(m_pToolBarHost.get());
+  m_pPageToolDlg = new CPageToolDlg(this, m_pToolBarHost.get());
+  AC_LOG("Create PageToolDlg");
+  m_pSnapToolDlg = new CSnapToolDlg(this, m_pToolBarHost.get());
+  AC_LOG("Create SnapToolDlg");
+  m_pQRCodeToolDlg = new CQRCodeToolDlg(this, m_pToolBarHost.get());
+  AC_LOG("Create QRCodeToolDlg");
+  // The accelerators: the editor's save (Ctrl+S) and open (Ctrl+O), then its edit commands.
+  SetCommandHandler([this](int id) {
+    CKeepsakeEditView* editor = m_pKeepsakeView ? m_pKeepsakeView->EditView() : nullptr;
+    if (editor && !editor->OnFileCommand(id)) editor->OnEditCommand(id);
+  });
+
   qApp->installEventFilter(this);
   m_initTimer.setSingleShot(true);
   connect(&m_initTimer, &QTimer::timeout, this, [this] { OnInitTimer(); });
   m_initTimer.start(500);
 }
 
-CMainFrame::~CMainFrame() { qApp->removeEventFilter(this); }
+CMainFrame::~CMainFrame() {
+  qApp->removeEventFilter(this);
+  // The windows go before the host they call.
+  if (m_pToolBar) m_pToolBar->SetHost(nullptr);
+  delete m_pPageToolDlg;
+  delete m_pSnapToolDlg;
+  delete m_pQRCodeToolDlg;
+}
 
 void CMainFrame::ShowMaximisedOnWorkArea() {
   QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
@@ -99,10 +139,12 @@ QString CMainFrame::SubViewClassName(int index) {
 QWidget* CMainFrame::CreateSubView(int index) {
   if (index < 0 || index >= SubViewCount) return nullptr;
   if (m_pSubViews[size_t(index)]) return m_pSubViews[size_t(index)];
-  // The panels are placeholders of their designed sizes until their windows are built.
   CFixSplitterWnd* parent = PanelLayout() == 0 ? m_wndSplitter : m_wndSubSplitter;
-  auto* panel = new CEmptyView(parent ? static_cast<QWidget*>(parent) : this, SubViewClassName(index));
+  QWidget* panel = ac::CreatePanel(index, parent ? static_cast<QWidget*>(parent) : this);
+  // A panel not built yet is a placeholder of its designed size.
+  if (!panel) panel = new CEmptyView(parent ? static_cast<QWidget*>(parent) : this, SubViewClassName(index));
   panel->hide();
+  WirePanel(panel);
   m_pSubViews[size_t(index)] = panel;
   return panel;
 }
@@ -136,7 +178,19 @@ QWidget* CMainFrame::SwitchView(int index) {
   }
   splitter->RecalcLayout();
   m_nCurSubView = index;
+  ac::OnPanelShown(panel);
   return panel;
+}
+
+void CMainFrame::WirePanel(QWidget* panel) {
+  if (!panel || !m_pKeepsakeView) return;
+  CKeepsakeEditView* editor = m_pKeepsakeView->EditView();
+  ac::SetPanelEditCommands(panel, editor);
+  if (auto* stamp = qobject_cast<CSubViewStamp*>(panel)) {
+    m_pKeepsakeView->InitClipArt();
+    stamp->SetCategories(&m_pKeepsakeView->m_lstClipArtFolder, m_pKeepsakeView->m_stDefaultParam.m_strURL_ClipArt);
+    stamp->LoadStampData();
+  }
 }
 
 void CMainFrame::ChangePanelLayout(int bookType) {
@@ -164,6 +218,7 @@ void CMainFrame::SwapPanelLayout() {
     m_wndSplitter->SetPane(2, placeholder);
     m_pApp->m_nPanelLayout = 1;
   }
+  ac::SetPanelPosition(m_pApp->m_nPanelLayout);
   m_wndSplitter->RecalcLayout();
   m_wndSubSplitter->RecalcLayout();
 }
@@ -235,4 +290,45 @@ void CMainFrame::paintEvent(QPaintEvent* event) {
   QPainter p(this);
   p.setPen(QColor(66, 66, 66));
   p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+// ---- the tool bar and the floating tool windows ------------------------------------------
+
+void CMainFrame::HideSubViewPaneForToolBar() {
+  ShowSubViewPane(false);
+  m_nCurSubView = -1;
+}
+
+QRect CMainFrame::WorkArea() const {
+  QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+  return s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+void CMainFrame::ShowPageToolDlg(int mode, const QRect& pageButton) {
+  if (!m_pPageToolDlg) return;
+  if (mode != 5) {
+    m_pPageToolDlg->ShowPageTool(false, mode, 0, 0);
+    return;
+  }
+  const ac::PageToolPlace place = ac::PlacePageTool(pageButton, WorkArea());
+  m_pPageToolDlg->ShowPageTool(place.above, 5, place.pos.x(), place.pos.y());
+}
+
+void CMainFrame::ShowQRCodeToolDlg(int mode, const QRect& object, int qrMode, const QString& address) {
+  if (!m_pQRCodeToolDlg) return;
+  if (mode != 5) {
+    m_pQRCodeToolDlg->hide();
+    return;
+  }
+  m_pQRCodeToolDlg->SetQRCodeData(qrMode, address);
+  m_pQRCodeToolDlg->ShowForObject(object, WorkArea());
+}
+
+void CMainFrame::ShowSnapToolDlg(int mode, const QRect& snapButton, int rowTop, int rowBottom) {
+  if (!m_pSnapToolDlg) return;
+  if (mode != 5) {
+    m_pSnapToolDlg->hide();
+    return;
+  }
+  m_pSnapToolDlg->ShowUnderDock(snapButton, rowTop, rowBottom, WorkArea());
 }

@@ -8,16 +8,23 @@
 // and applies the accelerator table.
 #include "keepsake/shell/Accelerators.h"
 #include "keepsake/shell/StartupChain.h"
+#include "panels/PanelHub.h"
 
 #include <QMainWindow>
 #include <QTimer>
 #include <array>
 #include <functional>
+#include <memory>
 
 class CFixSplitterWnd;
 class CKeepsakeView;
 class CTitleView;
 class CEmptyView;
+class CMainControlView;
+class CMainToolBarHost;
+class CPageToolDlg;
+class CQRCodeToolDlg;
+class CSnapToolDlg;
 
 class CMainFrame : public QMainWindow {
 public:
@@ -50,6 +57,7 @@ public:
   CFixSplitterWnd* SubSplitter() const { return m_wndSubSplitter; }
   int PanelLayout() const { return m_pApp ? m_pApp->m_nPanelLayout : 0; }
   int CurrentSubView() const { return m_nCurSubView; }
+  ac::PanelHub* PanelHub() const { return m_pPanelHub.get(); }
 
   // The busy flag: while set, mouse input to the program is dropped.
   void SetBusy(bool busy) { m_bBusy = busy; }
@@ -61,6 +69,21 @@ public:
   void StopStartupTimer() { m_initTimer.stop(); }
   bool InitDone() const { return m_bInitDone; }
 
+  // ---- the tool bar and the floating tool windows ----
+  CMainControlView* MainControlView() const { return m_pToolBar; }
+  CMainToolBarHost* ToolBarHost() const { return m_pToolBarHost.get(); }
+  // Hides the panel pane; no panel is current afterwards.
+  void HideSubViewPaneForToolBar();
+  CPageToolDlg* PageToolDlg() const { return m_pPageToolDlg; }
+  CQRCodeToolDlg* QRCodeToolDlg() const { return m_pQRCodeToolDlg; }
+  CSnapToolDlg* SnapToolDlg() const { return m_pSnapToolDlg; }
+  // Mode 5 shows a tool window, any other hides it. The page tool hangs
+  // under the dock's Page button, the QR tool stands beside the object, the
+  // snap tool under the dock's button row (all in screen coordinates).
+  void ShowPageToolDlg(int mode, const QRect& pageButton = {});
+  void ShowQRCodeToolDlg(int mode, const QRect& object = {}, int qrMode = 0, const QString& address = {});
+  void ShowSnapToolDlg(int mode, const QRect& snapButton = {}, int rowTop = 0, int rowBottom = 0);
+
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -70,6 +93,8 @@ protected:
 private:
   void OnInitTimer();
   static QString SubViewClassName(int index);
+  // Gives a panel the editor's commands and what it reads of the outer view.
+  void WirePanel(QWidget* panel);
 
   ac::StartupState* m_pApp;
   CFixSplitterWnd* m_wndSplitter = nullptr;     // 4 rows
@@ -85,4 +110,13 @@ private:
   QTimer m_initTimer;
   ac::CAcceleratorTable m_accel;
   std::function<void(int)> m_onCommand;
+  // The editing panels' link with the editor.
+  std::unique_ptr<ac::PanelHub> m_pPanelHub;
+  // The tool bar and the floating tool windows.
+  CMainControlView* m_pToolBar = nullptr;
+  std::unique_ptr<CMainToolBarHost> m_pToolBarHost;
+  CPageToolDlg* m_pPageToolDlg = nullptr;
+  CQRCodeToolDlg* m_pQRCodeToolDlg = nullptr;
+  CSnapToolDlg* m_pSnapToolDlg = nullptr;
+  QRect WorkArea() const;
 };

@@ -1,31 +1,19 @@
 #include "keepsake/NoticeWnd.h"
 
-#include "services/core/OsHelpers.h"
-#include "services/core/StringTable.h"
 #include "keepsake/shell/RunParams.h"
-
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
+#include "panels/NoticeInfoDlg.h"
+#include "platform/Log.h"
 
 void ShowNoticeWindow(QWidget* parent, const QString& url, int width, int height) {
-  QDialog dlg(parent);
-  dlg.setObjectName(QStringLiteral("CNoticeInfoDlg"));
-  dlg.setWindowTitle(LoadFormatString(57344));
-  dlg.resize(std::clamp(width, 320, 1600), std::clamp(height, 200, 1200));
-  auto* layout = new QVBoxLayout(&dlg);
-  auto* label = new QLabel(url.toHtmlEscaped(), &dlg);
-  label->setWordWrap(true);
-  layout->addWidget(label, 1);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dlg);
-  // Only a page of the service is offered to the browser.
+  CNoticeInfoDlg dlg(parent);
+  // Only a page of the service is shown.
   if (ac::IsServiceHostUrl(url)) {
-    QPushButton* open = buttons->addButton(QStringLiteral("ブラウザで開く"), QDialogButtonBox::ActionRole);
-    QObject::connect(open, &QPushButton::clicked, &dlg, [url] { GotoURL(url); });
+    dlg.m_strURL = url;
+  } else {
+    AC_LOG("notice page not on the service host: %s", url);
+    dlg.m_strURL = QStringLiteral("about:blank");
   }
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
-  layout->addWidget(buttons);
+  dlg.m_nWidth = width;
+  dlg.m_nHeight = height;
   dlg.exec();
 }

@@ -1,7 +1,6 @@
 #pragma once
-// The service notice: a modal window of the notice's size with the notice's
-// page. The page opens in the user's browser from its button, since no web
-// view is built into the program.
+// The service notice: a modal window of the notice's size (kept within the
+// screen) with the notice's page (panels/NoticeInfoDlg).
 #include <QString>
 
 class QWidget;

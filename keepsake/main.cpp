@@ -26,6 +26,8 @@
 
 int main(int argc, char* argv[]) {
   ac::KeepFreedPictureMemory();
+  // Embedded web pages (WebEngine) share the application's GL contexts.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromUtf16(ac::names::kProduct));
   QApplication::setOrganizationName(QString::fromUtf16(ac::names::kCompany));

@@ -1,5 +1,6 @@
 #include "order/CompositionWorker.h"
 
+#include "model/graphics/ImageHelpers.h"
 #include "model/page/CartItem.h"
 #include "model/page/PageEditor.h"
 #include "model/render/PageDraw.h"
@@ -44,16 +45,21 @@ QImage previewOf(const QImage& source) {
 }
 
 // Writes the picture as a JPEG of quality 100 (with the resolution when dpi
-// is set), replacing the file only when complete, then decodes it again.
-bool writeChecked(QImage image, const QString& path, int dpi, QString* error) {
-  if (dpi > 0) {
-    const int dpm = int(std::lround(dpi / 0.0254));
-    image.setDotsPerMeterX(dpm);
-    image.setDotsPerMeterY(dpm);
+// is set), streamed into a temporary file that replaces the file only when
+// complete, then decodes it again. Neither the picture nor the file is
+// copied in memory.
+bool writeChecked(const QImage& image, const QString& path, int dpi, QString* error) {
+  AtomicFile file(path);
+  if (!file.Open()) {
+    if (error) *error = FormatPrintf(QStringLiteral("cannot write %s (%d)"), path, file.Error());
+    return false;
   }
-  const QByteArray bytes = EncodeJpeg(image, 100, error);
-  if (bytes.isEmpty()) return false;
-  if (!WriteFileAtomically(path, bytes, error)) return false;
+  const JpegSink sink = [&file](const char* data, size_t size) { return file.Write(data, size); };
+  if (!EncodeJpeg(image, 100, dpi, sink, error)) return false;
+  if (!file.Commit()) {
+    if (error) *error = FormatPrintf(QStringLiteral("cannot write %s (%d)"), path, file.Error());
+    return false;
+  }
   QString report;
   if (!CheckJpeg(path, &report)) {
     if (error) *error = report;
@@ -254,12 +260,20 @@ QImage DrawIndexSheet(const CompositionJob& job, const QStringList& pageFiles, c
   }
   QPainter p(&sheet);
   p.fillRect(0, 0, w, 465, QColor(176, 224, 230));
+  // The ground's halves, then the marker strips tiled along two edges.
+  const QString png = QStringLiteral("PNG");
   if (layout->vertical) {
     p.fillRect(0, h / 2, 470, h / 2, Qt::black);
     p.fillRect(470, h / 2, w - 470, h / 2, QColor(128, 128, 128));
+    const QString mark = QStringLiteral("IDR_PNG_INDEX_MARK_VERTICAL");
+    DrawStreamRes(&p, png, mark, 0, 0, 60, h, 0);
+    DrawStreamRes(&p, png, mark, w - 60, 0, 60, h, 0);
   } else {
     p.fillRect(w / 2, h - 470, w / 2, 470, Qt::black);
     p.fillRect(w / 2, 0, w / 2, h - 470, QColor(128, 128, 128));
+    const QString mark = QStringLiteral("IDR_PNG_INDEX_MARK");
+    DrawStreamRes(&p, png, mark, 0, 0, w, 60, 0);
+    DrawStreamRes(&p, png, mark, 0, h - 60, w, 60, 0);
   }
   QFont font(QStringLiteral("Sans Serif"));
   font.setStyleHint(QFont::SansSerif);
@@ -445,13 +459,37 @@ bool CompositionWorker::ComposePages(CompositionResult& r) {
   const int units = int(files.size() / 2);
   const int window = std::max(1, m_job.threads > 0 ? m_job.threads
                                                    : std::min(4, int(std::max(1u, std::thread::hardware_concurrency()))));
-  // Draws and writes one unit's slide and page; the canvas lives only here.
-  auto drawUnit = [this, &files](int u) {
+  // Canvases are handed from one unit to the next instead of being mapped,
+  // faulted in and unmapped again for every unit.
+  std::mutex poolMutex;
+  std::vector<QImage> pool;
+  auto takeCanvas = [&](QSize size) {
+    {
+      std::lock_guard lock(poolMutex);
+      for (auto it = pool.begin(); it != pool.end(); ++it) {
+        if (it->size() != size) continue;
+        QImage canvas = std::move(*it);
+        pool.erase(it);
+        return canvas;
+      }
+    }
+    return QImage(size, QImage::Format_RGB32);
+  };
+  auto giveBack = [&](QImage canvas) {
+    std::lock_guard lock(poolMutex);
+    if (!canvas.isNull() && int(pool.size()) < window) pool.push_back(std::move(canvas));
+  };
+  // Draws and writes one unit's slide and page.
+  auto drawUnit = [this, &files, &takeCanvas, &giveBack](int u) {
     DrawnUnit out;
     const PlannedFile& slide = files[size_t(2 * u)];
     const PlannedFile& page = files[size_t(2 * u + 1)];
     if (m_cancel.load()) return out;
-    QImage canvas = newCanvas(page.size, Qt::white);
+    // A 32-bit canvas: painting, scaling and encoding all read it in place,
+    // where a 24-bit one is converted span by span while painting and copied
+    // whole for each scaled picture.
+    QImage canvas = takeCanvas(page.size);
+    if (!canvas.isNull()) canvas.fill(Qt::white);
     if (canvas.isNull()) {
       out.error = QStringLiteral("Bitmap Init Failed");
       return out;
@@ -466,18 +504,21 @@ bool CompositionWorker::ComposePages(CompositionResult& r) {
       }
     }
     const QDir dir(m_job.folder);
+    if (!writeChecked(canvas, dir.filePath(page.name), 0, &out.error)) return out;
     QString error;
     if (!writeChecked(scaledTo(canvas, slide.size), dir.filePath(slide.name), 0, &error))
       logLine("ComposePages", error);  // a slide never stops the order
-    if (!writeChecked(canvas, dir.filePath(page.name), 0, &out.error)) return out;
     out.preview = previewOf(canvas);
     out.ok = true;
+    giveBack(std::move(canvas));
     return out;
   };
   std::vector<std::future<DrawnUnit>> pending;
   pending.resize(size_t(units));
   int launched = 0;
-  // At most `window` units are drawn ahead of the one being uploaded.
+  // `window` units are drawn at once; the next starts as soon as one is
+  // drawn, while that one is uploaded, so no more canvases than drawing
+  // threads ever live.
   auto launch = [&](int upTo) {
     while (launched < units && launched < upTo) {
       pending[size_t(launched)] = std::async(std::launch::async, drawUnit, launched);
@@ -490,6 +531,7 @@ bool CompositionWorker::ComposePages(CompositionResult& r) {
     launch(u + window);
     Step(0);
     DrawnUnit drawn = pending[size_t(u)].get();
+    if (drawn.ok && !m_cancel.load()) launch(u + 1 + window);
     if (m_cancel.load()) break;
     if (!drawn.ok) {
       r.failure = kCompPage;

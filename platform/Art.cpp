@@ -80,6 +80,8 @@ const Entry* Find(const QString& key) {
   return nullptr;
 }
 
+QString FilePath(const QString& key) { return filePath(key); }
+
 bool HasFile(const QString& key) { return !filePath(key).isEmpty(); }
 
 void SetUserArtFolder(const QString& folder) {

@@ -37,6 +37,9 @@ QImage Bitmap(int number);
 QImage Placeholder(const Entry& entry);
 // True when the picture comes from a real file rather than the generator.
 bool HasFile(const QString& key);
+// The real file of a picture (the user folder's first, then the compiled-in
+// one), or empty; for pictures read by other readers (an animation).
+QString FilePath(const QString& key);
 
 // A per-user folder whose pictures (<key>.png, .gif or .bmp) are used before
 // the compiled-in ones: the resource update installs newer pictures there.

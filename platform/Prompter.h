@@ -26,6 +26,9 @@ struct FileDialogRequest {
   QString folder;    // start folder
   QString fileName;  // proposed name
   QString filter;    // Qt filter text, e.g. "Album (*.wqk)"
+  // Save: whether the dialog itself asks before an existing file is chosen
+  // (false where the caller applies its own rule).
+  bool confirmOverwrite = true;
 };
 
 class IPrompter {

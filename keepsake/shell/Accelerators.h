@@ -36,6 +36,9 @@ inline CAcceleratorTable CAcceleratorTable::ProgramTable() {
   t.Add(Qt::CTRL | Qt::Key_V, 57637);
   t.Add(QKeyCombination(Qt::Key_Delete), 57632);
   t.Add(Qt::CTRL | Qt::Key_A, 57642);
+  // open 32789 and save 32791
+  t.Add(Qt::CTRL | Qt::Key_O, 32789);
+  t.Add(Qt::CTRL | Qt::Key_S, 32791);
   return t;
 }
 

@@ -76,6 +76,8 @@ public:
   QRCodeObjList m_QRCodeList;
   CImageObj m_LeftBg;
   CImageObj m_RightBg;
+  // Where the editor's next paste of a copied object goes on this page (page pixels; 0, 0 unset).
+  POINT m_ptPaste;
 
   // ---- objects -----------------------------------------------------------
   // Appends the object to its list (text, QR code, clip art or photo) and to

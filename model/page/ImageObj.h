@@ -163,14 +163,16 @@ public:
   int SetBitmapEdit(const QString& path);
   // Full-resolution load into m_pbmLoad (crop and rotate-flip applied). With
   // a non-empty need (the size the picture is drawn at, after crop and
-  // rotate-flip), a JPEG file is decoded only as large as covers it.
-  int LoadBitmapSrc(const QString& path, QSize need = QSize());
+  // rotate-flip), a JPEG file is decoded only as large as covers it;
+  // *fullSize then receives the size the picture has at full resolution.
+  int LoadBitmapSrc(const QString& path, QSize need = QSize(), QSize* fullSize = nullptr);
   // Full-resolution load of only the frame's part of the picture.
   int LoadBitmapSrcToClipping(const QString& path);
   // The same loads returning the picture and keeping nothing (page drawing,
   // on any thread); *rawFormat receives the file's format once it is known,
   // need is LoadBitmapSrc's. Null on failure (reported as LoadBitmapSrc reports it).
-  BitmapPtr ReadPicture(const QString& path, QUuid* rawFormat, QSize need = QSize()) const;
+  BitmapPtr ReadPicture(const QString& path, QUuid* rawFormat, QSize need = QSize(),
+                        QSize* fullSize = nullptr) const;
   BitmapPtr ReadPictureToClipping(const QString& path) const;
   // Size, raw format and path from the file, without keeping a bitmap.
   void SetImageInfo(const QString& path);

@@ -110,7 +110,7 @@ BitmapPtr CImageObj::CopyScaledBitmap(const QImage& source, int sourceWidth, int
   return bitmap;
 }
 
-BitmapPtr CImageObj::ReadPicture(const QString& path, QUuid* rawFormat, QSize need) const {
+BitmapPtr CImageObj::ReadPicture(const QString& path, QUuid* rawFormat, QSize need, QSize* fullSize) const {
   if (path.isEmpty()) return nullptr;
   if (IsEmfFile(path)) {
     if (rawFormat) *rawFormat = ImageFormat::EMF;
@@ -120,6 +120,7 @@ BitmapPtr CImageObj::ReadPicture(const QString& path, QUuid* rawFormat, QSize ne
       ReportLoadFailure(path, kStatusGenericError, QString(), kMsgLoadFailed);
       return nullptr;
     }
+    if (fullSize) *fullSize = picture.size();
     return std::make_shared<QImage>(picture.convertToFormat(QImage::Format_ARGB32));
   }
 
@@ -136,6 +137,7 @@ BitmapPtr CImageObj::ReadPicture(const QString& path, QUuid* rawFormat, QSize ne
   const bool cropped = m_rtCrop.right >= 1 && m_rtCrop.bottom >= 1;
   QImage picture;
   double scale = 1.0;  // of the decoded picture against the file's pixels
+  QSize full;          // the picture's size at full resolution, before crop and rotate-flip
   if (!need.isEmpty() && format == ImageFormat::JPEG) {
     // Decoded by the codec's DCT scaling to the least size that covers the
     // need, straight into the format the painter takes: no full-size pass.
@@ -161,6 +163,7 @@ BitmapPtr CImageObj::ReadPicture(const QString& path, QUuid* rawFormat, QSize ne
     // The decoder's RGB32 pixels are opaque ARGB32 pixels already.
     picture.reinterpretAsFormat(QImage::Format_ARGB32);
     scale = double(picture.width()) / double(std::max(1, header.width));
+    full = QSize(header.width, header.height);
   } else {
     picture = reader.read();
     if (picture.isNull()) {
@@ -169,6 +172,7 @@ BitmapPtr CImageObj::ReadPicture(const QString& path, QUuid* rawFormat, QSize ne
       return nullptr;
     }
     picture = picture.convertToFormat(QImage::Format_ARGB32);
+    full = picture.size();
   }
   // A crop is x, y, width, height in the file's pixels; a width or height
   // below 1 means the whole file. Parts beyond the picture stay transparent.
@@ -176,20 +180,25 @@ BitmapPtr CImageObj::ReadPicture(const QString& path, QUuid* rawFormat, QSize ne
     const auto at = [scale](int v) { return int(std::lround(double(v) * scale)); };
     picture = picture.copy(at(m_rtCrop.left), at(m_rtCrop.top), std::max(1, at(m_rtCrop.right)),
                            std::max(1, at(m_rtCrop.bottom)));
+    full = QSize(std::max(1, m_rtCrop.right), std::max(1, m_rtCrop.bottom));
   }
-  if (!(m_dwImageType & IMAGETYPE_BACKGROUND)) picture = ::RotateFlipImage(picture, m_nRotateType);
+  if (!(m_dwImageType & IMAGETYPE_BACKGROUND)) {
+    picture = ::RotateFlipImage(picture, m_nRotateType);
+    if (m_nRotateType & 1) full.transpose();
+  }
   if (picture.isNull()) {
     ReportLoadFailure(path, kStatusOutOfMemory, QString(), kMsgLoadFailed);
     return nullptr;
   }
+  if (fullSize) *fullSize = scale == 1.0 ? picture.size() : full;
   return std::make_shared<QImage>(std::move(picture));
 }
 
-int CImageObj::LoadBitmapSrc(const QString& path, QSize need) {
+int CImageObj::LoadBitmapSrc(const QString& path, QSize need, QSize* fullSize) {
   if (path.isEmpty()) return 0;
   m_pbmLoad.reset();
   QUuid format;
-  BitmapPtr picture = ReadPicture(path, &format, need);
+  BitmapPtr picture = ReadPicture(path, &format, need, fullSize);
   if (!format.isNull()) m_guidRawFormat = format;
   m_pbmLoad = std::move(picture);
   return m_pbmLoad ? 1 : 0;
@@ -315,7 +324,13 @@ int CImageObj::SetBitmapEdit(const QString& path) {
     CreateEmptyBrush();
     return 0;
   }
-  if (!LoadBitmapSrc(path)) {
+  // The edit copy is at most about two thirds of the screen: a JPEG file is
+  // decoded by the codec's DCT scaling only as large as covers that.
+  const QSize screen = EditScreenSize();
+  const int limitWidth = (screen.width() / 3) * 2, limitHeight = (screen.height() / 3) * 2;
+  const QSize need = limitWidth > 0 && limitHeight > 0 ? QSize(limitWidth, limitHeight) : QSize();
+  QSize full;
+  if (!LoadBitmapSrc(path, need, &full)) {
     // The path and settings stay, so that the picture comes back once its
     // file is there again; until then the frame shows the missing picture.
     CreateEmptyBrush();
@@ -323,15 +338,16 @@ int CImageObj::SetBitmapEdit(const QString& path) {
   }
   m_hEmptyBrush.reset();
   const QImage& loaded = *m_pbmLoad;
-  m_nImageWidth = std::uint32_t(loaded.width());
-  m_nImageHeight = std::uint32_t(loaded.height());
+  if (full.isEmpty()) full = loaded.size();
+  m_nImageWidth = std::uint32_t(full.width());
+  m_nImageHeight = std::uint32_t(full.height());
   if (m_strPath != path) m_strPath = path;
   m_pbmSrc.reset();
   m_pbmAdjust.reset();
 
-  const QSize screen = EditScreenSize();
-  const int limitWidth = (screen.width() / 3) * 2, limitHeight = (screen.height() / 3) * 2;
-  int width = loaded.width(), height = loaded.height();
+  // The reduction is reckoned on the full-resolution size, so a reduced
+  // decode gives the same edit copy as a full one.
+  int width = full.width(), height = full.height();
   if (width > limitWidth && height > limitHeight) {
     const float scale = GetFitScale(float(width), float(height), float(limitWidth), float(limitHeight), false);
     const int reduced = std::max(1, int(float(width) * scale));

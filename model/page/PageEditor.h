@@ -20,6 +20,42 @@ inline constexpr int ACTION_OBJECT_CHANGED = 5;   // pSaved holds the object's r
 inline constexpr int ACTION_OBJECT_REMOVED = 17;  // pOwned holds the object taken off the page
 inline constexpr int ACTION_OBJECT_ADDED = 18;    // pObj was added to the page
 
+// Every undo action kind of the editor. State kinds (2-10, 19, 20, 21) keep
+// the object's record from before the change: the caller passes the live
+// object as pObj and either its own copy as pSaved or none (the recorder then
+// copies pObj as it is, so record before changing). Add kinds pass the new
+// object on the page as pObj; remove kinds pass the object taken off the page
+// as pOwned. Page kinds pass the page; ACTION_DELETE_PAGE takes the page out
+// of the album into the action. ACTION_ZORDER passes the moved object as pObj
+// and the object it followed before as pPrev (null: it was first).
+inline constexpr int ACTION_MOVE = 2;
+inline constexpr int ACTION_ROTATE = 3;
+inline constexpr int ACTION_FLIP = 4;
+inline constexpr int ACTION_RESIZE = 5;
+inline constexpr int ACTION_CORRECT = 6;
+inline constexpr int ACTION_FRAME = 7;
+inline constexpr int ACTION_TEXT = 8;
+inline constexpr int ACTION_MOVE_PICTURE = 9;
+inline constexpr int ACTION_CROP = 10;
+inline constexpr int ACTION_DELETE_PAGE = 11;
+inline constexpr int ACTION_INSERT_PAGE = 12;
+inline constexpr int ACTION_DELETE_TEXT = 13;
+inline constexpr int ACTION_ADD_TEXT = 14;
+inline constexpr int ACTION_DELETE_CLIPART = 15;
+inline constexpr int ACTION_ADD_CLIPART = 16;
+inline constexpr int ACTION_DELETE_IMAGE = 17;
+inline constexpr int ACTION_ADD_IMAGE = 18;
+inline constexpr int ACTION_CLEAR_PHOTO = 19;
+inline constexpr int ACTION_SET_PHOTO = 20;
+inline constexpr int ACTION_BACKGROUND = 21;
+inline constexpr int ACTION_REPLACE_LAYOUT = 22;
+inline constexpr int ACTION_SAVED = 23;
+inline constexpr int ACTION_MOVE_PAGE_REMOVE = 24;
+inline constexpr int ACTION_MOVE_PAGE_INSERT = 25;
+inline constexpr int ACTION_ZORDER = 26;
+inline constexpr int ACTION_ADD_QRCODE = 27;
+inline constexpr int ACTION_DELETE_QRCODE = 28;
+
 // Message a progress window gets before each object and background is drawn.
 inline constexpr unsigned kWmUserDrawStep = 0x0400 + 33;
 
@@ -37,6 +73,9 @@ struct PageAction {
   std::unique_ptr<CObjControl> pSaved;       // earlier record (kind 5)
   std::unique_ptr<CObjControl> pOwned;       // the removed object itself (kind 17)
   bool bGroupFirst = false;                  // first action of one user step
+  // Added for the undo engine (see the kinds above).
+  int nIndex = -1;                           // page kinds: thumbnail index; -1 lets the recorder look it up
+  CObjControl* pPrev = nullptr;              // ACTION_ZORDER: the object pObj followed before
 };
 
 // The progress window of a long drawing (composition, page loading).

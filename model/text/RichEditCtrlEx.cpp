@@ -86,6 +86,12 @@ bool CRichEditCtrlEx::LoadRTFFile(const QString& path) {
   return true;
 }
 
+void CRichEditCtrlEx::SetDocument(const RichText& doc) {
+  m_doc = doc;
+  m_selStart = std::min(m_selStart, m_doc.Length());
+  m_selEnd = std::min(m_selEnd, m_doc.Length() + 1);
+}
+
 void CRichEditCtrlEx::SetWindowText(const QString& text) {
   m_doc.SetPlainText(text, m_default);
   m_selStart = m_selEnd = 0;

@@ -52,6 +52,9 @@ public:
   QString GetWindowText() const;
   int GetTextLength() const { return m_doc.Length(); }
   const RichText& Document() const { return m_doc; }
+  // Replaces the content with a document (the editing control's copy); the
+  // selection is kept where it still fits.
+  void SetDocument(const RichText& doc);
 
   // Selection [start, end); end -1 selects everything including the final mark.
   void SetSel(int start, int end);

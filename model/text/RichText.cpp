@@ -124,6 +124,11 @@ void RichText::Finish(const CharFormat& endMark, const ParaFormat& lastPara) {
   }
 }
 
+void RichText::FinishDocument(const CharFormat& endMark, const ParaFormat& lastPara) {
+  m_endFmt = std::uint16_t(Intern(endMark));
+  m_paras.back() = lastPara;
+}
+
 RichText RichText::Slice(int first, int last) const {
   const int len = Length();
   first = std::clamp(first, 0, len);

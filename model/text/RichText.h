@@ -108,6 +108,9 @@ public:
   void AppendParagraphEnd(const CharFormat& cf, const ParaFormat& pfOfEnded);
   // The reader's last step: the last paragraph takes pf, the end mark cf.
   void Finish(const CharFormat& endMark, const ParaFormat& lastPara);
+  // The last step of a copy from an editing control's document, whose last
+  // paragraph may be empty: the end mark and last paragraph are set as given.
+  void FinishDocument(const CharFormat& endMark, const ParaFormat& lastPara);
 
   // The range [first, last) as a document of its own (last -1 = to the end).
   RichText Slice(int first, int last) const;

@@ -1,6 +1,7 @@
 #include "order/window/CompositionDlg.h"
 
 #include "order/OrderTexts.h"
+#include "platform/Art.h"
 #include "platform/Prompter.h"
 #include "services/core/StringTable.h"
 #include "ui/skin/SkinButton.h"
@@ -29,14 +30,18 @@ void CCompositionPreview::SetLoadingMovie(const QString& path) {
     return;
   }
   connect(m_pLoading, &QMovie::frameChanged, this, [this] { update(); });
+  // Started frozen: the placeholder's painting thaws it.
   m_pLoading->start();
+  m_pLoading->setPaused(true);
 }
 
 void CCompositionPreview::ShowPreview(int kind, const QImage& image) {
   if (kind == 6) m_cover = image;
   m_image = image;
   m_kind = kind;
-  if (m_pLoading) m_pLoading->stop();  // frozen once a page shows
+  // Gone once a page shows; never brought back.
+  delete m_pLoading;
+  m_pLoading = nullptr;
   update();
 }
 
@@ -45,6 +50,7 @@ void CCompositionPreview::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), QColor(240, 240, 240));
   if (m_kind == 0) {
     if (m_pLoading) {
+      if (m_pLoading->state() == QMovie::Paused) m_pLoading->setPaused(false);
       const QPixmap frame = m_pLoading->currentPixmap();
       p.drawPixmap((width() - frame.width()) / 2, height() / 3, frame);
     } else {
@@ -75,6 +81,7 @@ CCompositionDlg::CCompositionDlg(CompositionJob job, QWidget* parent) : QDialog(
   resize(800, 600);
   auto* layout = new QVBoxLayout(this);
   m_pPreview = new CCompositionPreview(this);
+  m_pPreview->SetLoadingMovie(ac::art::FilePath(QStringLiteral("LOADING")));
   layout->addWidget(m_pPreview, 1);
   auto* band = new QHBoxLayout;
   auto* lines = new QVBoxLayout;

@@ -29,6 +29,8 @@ public:
   void ShowPreview(int kind, const QImage& image);
   int ShownKind() const { return m_kind; }
   bool IsLoading() const { return m_kind == 0; }
+  // The loading animation while it plays (null once a page shows).
+  const QMovie* LoadingMovie() const { return m_pLoading; }
 
 protected:
   void paintEvent(QPaintEvent* event) override;

@@ -141,7 +141,7 @@ void drawButton(QPainter& p, const Entry& e, const QString& themeDir) {
   const bool disabled = e.style == u"disabled";
   const int w = e.size.width(), h = e.size.height();
   p.setPen(ink);
-  if (w <= 24 && h <= 24) {
+  if (w <= 28 && h <= 28) {
     // room for the icon only; the caption is the button's tool tip
     const int px = std::min(w, h) - (std::min(w, h) <= 16 ? 2 : 4);
     const QImage icon = renderIcon(themeDir, e.icon, px, disabled, ink);

@@ -348,6 +348,10 @@ bool TarMemoryMapped::EnumFiles(const QString& folder, const QString& entryPath)
 }
 
 bool TarMemoryMapped::setVectorDataFromFile(const QString& file, const QString& entryPath) {
+  if (m_lstLeftOut.contains(file)) {
+    AC_LOG("Left out(%s)", file);
+    return true;
+  }
   if (m_pPages && !IsUsed(file, m_pPages)) {
     AC_LOG("Not used(%s)", file);
     return true;

@@ -26,6 +26,7 @@
 #include "services/core/Progress.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <vector>
 
@@ -45,6 +46,8 @@ public:
 
   // Files not used by these pages are left out of the archive (null: every file).
   void SetPageList(const ac::IPageList* pages) { m_pPages = pages; }
+  // Files (full paths) left out of the archive whatever the page list says.
+  void SetLeftOut(const QStringList& paths) { m_lstLeftOut = paths; }
 
   // Writes the archive of a folder (or of one file). archiveSize is the size
   // that GetDirectorySize gives in header mode; the archive must come out at
@@ -75,6 +78,7 @@ private:
   bool Extract(int archive, const QString& root, const QString& rel, uint64_t offset, uint64_t size);
 
   const ac::IPageList* m_pPages = nullptr;
+  QStringList m_lstLeftOut;
   QString m_strEmptyFile;
   bool m_bEmptyFile = false;
 

@@ -201,21 +201,56 @@ namespace {
 struct Encoder {
   jpeg_compress_struct cinfo;
   ErrorMgr err;
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
+  jpeg_destination_mgr dest;
+  const JpegSink* sink = nullptr;
+  JOCTET* buffer = nullptr;  // the destination's buffer, kSinkBuffer bytes
   bool created = false;
 };
+
+// The compressed bytes go to the sink in pieces of this size, so no whole
+// file is ever held in memory.
+constexpr size_t kSinkBuffer = 256 * 1024;
+
+Encoder& encoderOf(j_compress_ptr c) { return *static_cast<Encoder*>(c->client_data); }
+
+void sinkInit(j_compress_ptr c) {
+  Encoder& e = encoderOf(c);
+  e.buffer = static_cast<JOCTET*>((*c->mem->alloc_small)(reinterpret_cast<j_common_ptr>(c), JPOOL_IMAGE, kSinkBuffer));
+  c->dest->next_output_byte = e.buffer;
+  c->dest->free_in_buffer = kSinkBuffer;
+}
+
+// Called with the whole buffer pending; the library's own pointer into it
+// may be stale then, so the buffer's start is our own.
+boolean sinkFull(j_compress_ptr c) {
+  Encoder& e = encoderOf(c);
+  if (!(*e.sink)(reinterpret_cast<const char*>(e.buffer), kSinkBuffer)) ERREXIT(c, JERR_FILE_WRITE);
+  c->dest->next_output_byte = e.buffer;
+  c->dest->free_in_buffer = kSinkBuffer;
+  return TRUE;
+}
+
+void sinkTerm(j_compress_ptr c) {
+  Encoder& e = encoderOf(c);
+  const size_t used = kSinkBuffer - c->dest->free_in_buffer;
+  if (used > 0 && !(*e.sink)(reinterpret_cast<const char*>(e.buffer), used)) ERREXIT(c, JERR_FILE_WRITE);
+}
 
 bool encodeRows(Encoder& e, const QImage& img, int quality, int dpiX, int dpiY) {
   if (setjmp(e.err.jump)) return false;
   jpeg_create_compress(&e.cinfo);
   e.created = true;
-  jpeg_mem_dest(&e.cinfo, &e.buffer, &e.size);
+  e.dest.init_destination = sinkInit;
+  e.dest.empty_output_buffer = sinkFull;
+  e.dest.term_destination = sinkTerm;
+  e.cinfo.dest = &e.dest;
+  e.cinfo.client_data = &e;
   const bool grey = img.format() == QImage::Format_Grayscale8;
+  const bool rgb = img.format() == QImage::Format_RGB888;
   e.cinfo.image_width = JDIMENSION(img.width());
   e.cinfo.image_height = JDIMENSION(img.height());
-  e.cinfo.input_components = grey ? 1 : 4;
-  e.cinfo.in_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGRX;
+  e.cinfo.input_components = grey ? 1 : (rgb ? 3 : 4);
+  e.cinfo.in_color_space = grey ? JCS_GRAYSCALE : (rgb ? JCS_EXT_RGB : JCS_EXT_BGRX);
   jpeg_set_defaults(&e.cinfo);
   jpeg_set_quality(&e.cinfo, quality, TRUE);
   e.cinfo.density_unit = 1;
@@ -237,31 +272,42 @@ int toDpi(int dotsPerMeter) {
 
 }  // namespace
 
-QByteArray EncodeJpeg(const QImage& image, int quality, QString* error) {
+bool EncodeJpeg(const QImage& image, int quality, int dpi, const JpegSink& sink, QString* error) {
   if (image.isNull()) {
     if (error) *error = QStringLiteral("no picture");
-    return {};
+    return false;
   }
+  // Grey, 24-bit and 32-bit pictures are read as they are; others are converted.
   QImage img = image;
-  if (img.format() != QImage::Format_Grayscale8 && img.format() != QImage::Format_RGB32) {
+  const QImage::Format f = img.format();
+  if (f != QImage::Format_Grayscale8 && f != QImage::Format_RGB32 && f != QImage::Format_RGB888) {
     if (img.hasAlphaChannel()) img = img.convertToFormat(QImage::Format_ARGB32);
     img = img.convertToFormat(QImage::Format_RGB32);
   }
   if (img.isNull()) {
     if (error) *error = QStringLiteral("not enough memory");
-    return {};
+    return false;
   }
   Encoder e;
+  e.sink = &sink;
   e.cinfo.err = jpeg_std_error(&e.err.pub);
   e.err.pub.error_exit = errorExit;
   e.err.pub.output_message = outputMessage;
   e.err.message[0] = 0;
-  const bool ok = encodeRows(e, img, qBound(0, quality, 100), toDpi(image.dotsPerMeterX()), toDpi(image.dotsPerMeterY()));
-  QByteArray out;
-  if (ok) out = QByteArray(reinterpret_cast<const char*>(e.buffer), qsizetype(e.size));
-  else if (error) *error = message(e.err);
+  const int dpiX = dpi > 0 ? dpi : toDpi(image.dotsPerMeterX()), dpiY = dpi > 0 ? dpi : toDpi(image.dotsPerMeterY());
+  const bool ok = encodeRows(e, img, qBound(0, quality, 100), dpiX, dpiY);
+  if (!ok && error) *error = message(e.err);
   if (e.created) jpeg_destroy_compress(&e.cinfo);
-  free(e.buffer);
+  return ok;
+}
+
+QByteArray EncodeJpeg(const QImage& image, int quality, QString* error) {
+  QByteArray out;
+  const JpegSink sink = [&out](const char* data, size_t size) {
+    out.append(data, qsizetype(size));
+    return true;
+  };
+  if (!EncodeJpeg(image, quality, 0, sink, error)) return {};
   return out;
 }
 

@@ -9,6 +9,9 @@
 #include <QSize>
 #include <QString>
 
+#include <cstddef>
+#include <functional>
+
 namespace ac {
 
 struct JpegHeader {
@@ -37,5 +40,13 @@ QImage DecodeJpeg(const QByteArray& data, QSize minSize = QSize(), int* status =
 // keeping its resolution (dots per metre) as JFIF density in dpi. Alpha is
 // dropped. Empty on failure.
 QByteArray EncodeJpeg(const QImage& image, int quality, QString* error = nullptr);
+
+// Receives the compressed bytes piece by piece; false stops the encoding.
+using JpegSink = std::function<bool(const char* data, size_t size)>;
+// The same, streamed to a sink without holding the file in memory. 24-bit
+// (Format_RGB888), 32-bit and grey pictures are read in place, without a
+// converted copy. dpi > 0 is written as the resolution instead of the
+// picture's own. False (with the library's message) on failure.
+bool EncodeJpeg(const QImage& image, int quality, int dpi, const JpegSink& sink, QString* error = nullptr);
 
 }  // namespace ac

@@ -43,9 +43,9 @@ std::uint32_t TickCount() {
   return std::uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-}  // namespace
-
-bool IsOnServiceHost(const QString& url) {
+// An http(s) address naming the service host on any scheme or port (it is
+// then moved onto the configured scheme and port).
+bool OnServiceHostName(const QString& url) {
   const std::optional<http::Origin> origin = http::OriginOf(url);
   if (!origin) return false;
   const QUrl parsed(url, QUrl::StrictMode);
@@ -54,6 +54,8 @@ bool IsOnServiceHost(const QString& url) {
   return origin->host.compare(service.host, Qt::CaseInsensitive) == 0 &&
          parsed.host().compare(service.host, Qt::CaseInsensitive) == 0;
 }
+
+}  // namespace
 
 QString BasketPageUrl(const QString& basketPath, const QString& uniqueId, const QString& memberId,
                       const QString& sessionId) {
@@ -160,7 +162,7 @@ QString BookTypeUpdateUrl(const QString& dbUpdateUrl, const QString& sessionId, 
   QString base = dbUpdateUrl.left(std::max<qsizetype>(0, dbUpdateUrl.lastIndexOf(u'/')));
   // An address on the service host follows the configured scheme and port.
   if (base.contains(QLatin1String("://"))) {
-    if (IsOnServiceHost(base + u'/')) base = RebaseServiceUrl(base);
+    if (OnServiceHostName(base + u'/')) base = RebaseServiceUrl(base);
   } else {
     base = ServiceUrl(base);
   }

@@ -5,6 +5,7 @@
 // registration for the order. All are plain GETs on the configured service
 // address (its scheme too, so an https service is asked over https); every
 // query value is URL-encoded and the session id never reaches the log.
+#include "services/net/ServiceAddress.h"  // IsOnServiceHost
 #include "services/xml/DefaultParam.h"
 
 #include <QChar>
@@ -20,8 +21,6 @@ namespace ac {
 // on the configured service host (a reply never sends the user elsewhere).
 QString BasketPageUrl(const QString& basketPath, const QString& uniqueId, const QString& memberId,
                       const QString& sessionId);
-// True when url is an http or https address on the configured service host.
-bool IsOnServiceHost(const QString& url);
 
 // The login check (Login.xml in xmlFolder): 1 with *basketUrl set when the
 // service answered with result "0000" and a basket page on the service host;

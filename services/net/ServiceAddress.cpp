@@ -2,6 +2,7 @@
 
 #include "platform/Constants.h"
 #include "platform/Log.h"
+#include "services/net/HttpTransfer.h"
 
 #include <QUrl>
 #include <mutex>
@@ -69,6 +70,19 @@ QString RebaseServiceUrl(const QString& address) {
   if (scheme < 0) return ServiceUrl(address);
   const qsizetype path = address.indexOf(u'/', scheme + 3);
   return ServiceUrl(path < 0 ? QStringLiteral("/") : address.mid(path));
+}
+
+bool IsOnServiceHost(const QString& url) {
+  const QUrl parsed(url, QUrl::StrictMode);
+  if (!parsed.isValid() || parsed.host().isEmpty() || !parsed.userInfo().isEmpty()) return false;
+  const QString scheme = parsed.scheme().toLower();
+  if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) return false;
+  // The transfer layer must read the same host out of it.
+  const std::optional<http::Origin> origin = http::OriginOf(url);
+  const ServiceEndpoint service = GetServiceEndpoint();
+  return origin && origin->host.compare(service.host, Qt::CaseInsensitive) == 0 &&
+         scheme == service.scheme.toLower() && parsed.host().compare(service.host, Qt::CaseInsensitive) == 0 &&
+         parsed.port(scheme == QLatin1String("https") ? 443 : 80) == service.port;
 }
 
 }  // namespace ac

@@ -32,6 +32,10 @@ QString ServiceUrl(const QString& path);
 // host and port are replaced, its path and query kept. A text without a
 // scheme is taken as a path.
 QString RebaseServiceUrl(const QString& address);
+// True when url is an http or https address on the configured service's
+// scheme, host and port, without a user name (where an outside address may
+// be opened or kept only on the service).
+bool IsOnServiceHost(const QString& url);
 // True when text is a usable base address (http/https, a host, no user
 // name, query or fragment).
 bool IsValidServiceBase(const QString& text);

@@ -14,8 +14,8 @@ using ac::BookOk;
 
 BookChoice Start() {
   BookChoice c;
-  c.kid = 14;
-  c.orientation = u'h';
+  c.kind = 14;
+  c.letter = u'h';
   c.size = "4x6";
   c.colorId = 1;
   return c;
@@ -32,8 +32,8 @@ TEST(BookChoiceLogic, StartAddress) {
 TEST(BookChoiceLogic, FragmentTable) {
   struct Case {
     const char* fragment;
-    int kid;
-    char16_t orientation;
+    int kind;
+    char16_t letter;
     const char* size;
     int colour;
     bool taken;
@@ -52,8 +52,8 @@ TEST(BookChoiceLogic, FragmentTable) {
   for (const Case& c : cases) {
     BookChoice b = Start();
     EXPECT_EQ(ac::ApplyBookFragment(QString::fromLatin1(c.fragment), &b), c.taken) << c.fragment;
-    EXPECT_EQ(b.kid, c.kid) << c.fragment;
-    EXPECT_EQ(b.orientation, QChar(c.orientation)) << c.fragment;
+    EXPECT_EQ(b.kind, c.kind) << c.fragment;
+    EXPECT_EQ(b.letter, QChar(c.letter)) << c.fragment;
     EXPECT_EQ(b.size, QString::fromLatin1(c.size)) << c.fragment;
     EXPECT_EQ(b.colorId, c.colour) << c.fragment;
   }

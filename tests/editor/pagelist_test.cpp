@@ -150,8 +150,8 @@ TEST_F(PageList, AddPageGoesAfterTheInsideFrontCoverAndBeforeTheInsideBack) {
   EXPECT_EQ(m_editor.m_pEditCartItem, At(0)) << "the new spread is not made current";
   EXPECT_EQ(At(2)->m_ImageObjList.size(), 2u) << "default frames";
   EXPECT_EQ(m_host.calls.back(), "thumb 2 insert");
-  ASSERT_EQ(m_editor.m_Undo.size(), 1u);
-  EXPECT_EQ(m_editor.m_Undo.back().action.nAction, ac::ACTION_INSERT_PAGE);
+  ASSERT_EQ(m_editor.UndoLists().UndoActions().size(), 1u);
+  EXPECT_EQ(m_editor.UndoLists().UndoActions().front()->nAction, ac::ACTION_INSERT_PAGE);
   EXPECT_TRUE(m_editor.m_bModify);
 
   m_editor.m_pEditCartItem = At(4);  // the inside back cover
@@ -190,9 +190,9 @@ TEST_F(PageList, DeletePageRefusalsAndTheNextCurrentPage) {
   m_editor.m_pEditCartItem = middle;
   m_editor.DeletePage();
   EXPECT_EQ(m_editor.m_pEditCartItem, last) << "the following page";
-  ASSERT_EQ(m_editor.m_Undo.size(), 1u);
-  EXPECT_EQ(m_editor.m_Undo.back().ownedPage.get(), middle) << "the action owns the page";
-  EXPECT_EQ(m_editor.m_Undo.back().nThumbIndex, 2);
+  ASSERT_EQ(m_editor.UndoLists().UndoActions().size(), 1u);
+  EXPECT_EQ(m_editor.UndoLists().UndoActions().front()->pHeldPage.get(), middle) << "the action owns the page";
+  EXPECT_EQ(m_editor.UndoLists().UndoActions().front()->nIndex, 2);
   m_editor.DeletePage();
   EXPECT_EQ(m_editor.m_pEditCartItem, At(1)) << "the last spread: the one before it";
 }

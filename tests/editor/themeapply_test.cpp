@@ -95,9 +95,12 @@ protected:
     return out;
   }
   void AddUndo() {
-    ac::EditorAction a;
-    a.action.nAction = 2;
-    m_editor.m_Undo.push_back(std::move(a));
+    PageAction a;
+    a.nAction = ACTION_INSERT_PAGE;
+    a.bGroupFirst = true;
+    a.pPage = m_editor.m_lstCartItem.front().get();
+    ASSERT_EQ(m_editor.AddAction(std::move(a)), 1);
+    m_editor.m_bModify = 0;  // recorded, yet nothing to save
   }
 
   ac::test::BookFixture m_book;
@@ -115,7 +118,7 @@ TEST_F(ThemeApply, SpreadsRepeatTheThemeAndTheCoverTakesItsCover) {
   AddUndo();
   EXPECT_EQ(ac::LoadTheme(m_editor, "http://t/theme.xml", m_host, &m_themeData, &m_themeUrl), ac::ThemeEnd::kApplied);
   EXPECT_EQ(Colours(), (std::vector<int>{0x10, 0x11, 0x12, 0x11, 0x12, 0x11, 0x12}));
-  EXPECT_TRUE(m_editor.m_Undo.empty());  // the theme replaced the book
+  EXPECT_TRUE(m_editor.UndoLists().UndoActions().empty());  // the theme replaced the book
   EXPECT_EQ(m_editor.m_bModify, 1);
   EXPECT_EQ(m_themeUrl, "http://t/theme.xml");
 }
@@ -155,7 +158,7 @@ TEST_F(ThemeApply, FailuresChangeNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     m_editor.DeleteCartItem();
-    m_editor.m_Undo.clear();
+    m_editor.RemoveAllActions();
     Build({1, 0, 0}, ac::kCoverSoft);
     AddUndo();
     m_editor.m_bModify = c.modified;
@@ -164,7 +167,7 @@ TEST_F(ThemeApply, FailuresChangeNothing) {
     m_prompter.QueueAnswer(c.answer);
     EXPECT_EQ(ac::LoadTheme(m_editor, c.url, m_host, &m_themeData, &m_themeUrl), c.end);
     EXPECT_EQ(Colours(), (std::vector<int>{0xFF, 0xFF, 0xFF}));
-    EXPECT_EQ(m_editor.m_Undo.size(), 1u);
+    EXPECT_EQ(m_editor.UndoLists().UndoActions().size(), 1u);
     m_prompter.Clear();
   }
 }

@@ -1,70 +1,68 @@
-// The book chooser's window with a stand-in page: the start address it
-// loads (book.html written beside price.js), OK's four outcomes, Enter as
-// OK and Escape doing nothing, and the buttons' places.
+// The book chooser's window with a stand-in page shown inside the program:
+// the start address it loads (book.html written beside price.js), OK's four
+// outcomes, Enter as OK and Escape doing nothing, and the buttons' places.
 #include "panels/BookDlg.h"
 
 #include "platform/Prompter.h"
 #include "services/core/StringTable.h"
-#include "ui/dialogs/WebView.h"
+#include "tests/toolbar/FakeWebView.h"
 #include "ui/skin/SkinButton.h"
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
-class FakePage : public ac::IWebPage {
-public:
-  explicit FakePage(QWidget* parent) : m_widget(new QWidget(parent)) {}
-  QWidget* Widget() override { return m_widget; }
-  void Navigate(const QUrl& url) override { location = url; }
-  QUrl Location() const override { return location; }
-  QUrl location;
-
-private:
-  QWidget* m_widget;
-};
+// The page's own moves: a new fragment in the address it shows.
+void PageChose(FakeWebView* page, const char* fragment) {
+  QUrl url(page->m_address);
+  url.setFragment(QString::fromLatin1(fragment));
+  page->m_address = url.toString();
+}
 
 class BookDlgTest : public ::testing::Test {
 protected:
   void SetUp() override {
     ac::SetPrompter(&m_prompter);
-    ac::SetWebPageFactory([this](QWidget* parent) {
-      auto page = std::make_unique<FakePage>(parent);
-      m_page = page.get();
-      return page;
+    ac::SetWebViewFactory([this](QWidget* parent) {
+      m_page = new FakeWebView(parent);
+      m_page->m_embedded = true;
+      return m_page;
     });
   }
   void TearDown() override {
-    ac::SetWebPageFactory(nullptr);
+    ac::SetWebViewFactory(nullptr);
     ac::SetPrompter(nullptr);
   }
   std::unique_ptr<CBookDlg> Open(int changeBook) {
     auto dlg = std::make_unique<CBookDlg>();
     dlg->m_strBookFolder = m_dir.filePath("Book");
     dlg->m_bChangeBook = changeBook;
-    dlg->m_choice = {14, QChar(u'h'), "4x6", 1};
+    dlg->m_Choice = {false, 14, QChar(u'h'), "4x6", 1};
     dlg->show();
     return dlg;
   }
   QTemporaryDir m_dir;
   ac::ScriptedPrompter m_prompter;
-  FakePage* m_page = nullptr;
+  FakeWebView* m_page = nullptr;
 };
 
 TEST_F(BookDlgTest, StartsOnTheLocalPageWithTheChoice) {
   auto dlg = Open(1);
   ASSERT_TRUE(m_page);
-  EXPECT_EQ(m_page->location.toLocalFile(), m_dir.filePath("Book/book.html"));
-  EXPECT_EQ(m_page->location.fragment(), "14_h_4x6_01");
+  const QUrl start(m_page->m_address);
+  EXPECT_EQ(start.toLocalFile(), m_dir.filePath("Book/book.html"));
+  EXPECT_EQ(start.fragment(), "14_h_4x6_01");
+  EXPECT_FALSE(dlg->TypeList()->isVisible());  // the page chooses
   EXPECT_TRUE(QFile::exists(m_dir.filePath("Book/book.html")));
   // The buttons sit at the bottom corners, the page above them.
   EXPECT_EQ(dlg->CancelButton()->geometry(), QRect(10, 545 - 10 - 33, 99, 33));
   EXPECT_EQ(dlg->OkButton()->geometry(), QRect(970 - 10 - 176, 545 - 10 - 33, 176, 33));
-  EXPECT_EQ(m_page->Widget()->geometry(), QRect(10, 10, 950, 545 - 20 - 50));
+  EXPECT_EQ(m_page->geometry(), QRect(10, 10, 950, 545 - 20 - 50));
 }
 
 TEST_F(BookDlgTest, OkOutcomes) {
@@ -77,13 +75,13 @@ TEST_F(BookDlgTest, OkOutcomes) {
   }
   {  // a new choice asks; declining keeps the dialog, the same OK again cancels
     auto dlg = Open(1);
-    m_page->location.setFragment("3_v_A4_07");
+    PageChose(m_page, "3_v_A4_07");
     m_prompter.QueueAnswer(ac::IDCANCEL);
     dlg->OnBnClickedOk();
     EXPECT_TRUE(dlg->isVisible());
     ASSERT_EQ(m_prompter.Messages().size(), 1u);
     EXPECT_EQ(m_prompter.Messages()[0].text, LoadFormatString(518));
-    EXPECT_EQ(dlg->m_choice.size, "A4");
+    EXPECT_EQ(dlg->m_Choice.size, "A4");
     dlg->OnBnClickedOk();
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(dlg->result(), QDialog::Rejected);
@@ -95,11 +93,11 @@ TEST_F(BookDlgTest, OkOutcomes) {
     ASSERT_EQ(m_prompter.Messages().size(), 1u);
     EXPECT_EQ(m_prompter.Messages()[0].text, LoadFormatString(528));
     EXPECT_TRUE(dlg->isVisible());
-    m_page->location.setFragment("5_r_8x8_00");
+    PageChose(m_page, "5_r_8x8_00");
     QTest::keyClick(dlg.get(), Qt::Key_Return);  // Enter is OK
     EXPECT_EQ(dlg->result(), QDialog::Accepted);
-    EXPECT_EQ(dlg->m_choice.kid, 5);
-    EXPECT_EQ(dlg->m_choice.orientation, QChar(u'r'));
+    EXPECT_EQ(dlg->m_Choice.kind, 5);
+    EXPECT_EQ(dlg->m_Choice.letter, QChar(u'r'));
   }
   {  // Escape does nothing
     auto dlg = Open(1);

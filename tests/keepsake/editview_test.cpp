@@ -7,12 +7,16 @@
 #include "model/render/PageDraw.h"
 #include "platform/Prompter.h"
 #include "tests/support/GuiTest.h"
+#include "ui/richedit/RichEditWnd.h"
 #include "ui/skin/SkinButton.h"
+
+#include "tests/editor/EditorProbe.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QPainter>
+#include <QTest>
 
 #include <atomic>
 #include <thread>
@@ -122,6 +126,25 @@ TEST_F(EditView, BarcodeMarkOnTheCover) {
   EXPECT_LE(diff.bottom(), origin.y() + int(127 * Editor().m_fZoom) + 1);
 }
 
+// A cover with a spine: the right background reaches the page's right edge
+// (the spread plus the spine), the spine between the halves included.
+TEST_F(EditView, CoverBackgroundsSpanTheSpine) {
+  CCartItem* cover = AddPage(PAGETYPE_FRONT_COVER, 0xFF0000, 0x0000FF);
+  AddPage(PAGETYPE_SPREAD);
+  cover->m_nBackboneWidthEdit = cover->m_nBackboneWidthOrg = 300;
+  ASSERT_EQ(Editor().OnUserSelectPage(cover), 0);
+  Editor().UpdateFrameRect();
+  const QImage shot = m_view->RenderView();
+  ac::test::GrabToPng(m_view, ac::test::ShotsFolder(), "editview_cover_spine");
+  const int y = Screen(0, 600).y();
+  const QRgb red = qRgb(0xFF, 0, 0), blue = qRgb(0, 0, 0xFF);
+  // COLORREF is 0x00BBGGRR: 0x0000FF is red, 0xFF0000 blue.
+  EXPECT_TRUE(ac::test::SameColour(shot.pixel(Screen(200, 0).x(), y), blue, 8));
+  EXPECT_TRUE(ac::test::SameColour(shot.pixel(Screen(1700, 0).x(), y), blue, 8));
+  EXPECT_TRUE(ac::test::SameColour(shot.pixel(Screen(1800 + 300 + 60, 0).x(), y), red, 8));
+  EXPECT_TRUE(ac::test::SameColour(shot.pixel(Screen(3600 + 300 - 200, 0).x(), y), red, 8));
+}
+
 TEST_F(EditView, ThumbnailsFollowThePages) {
   AddPage(PAGETYPE_FRONT_COVER, 0x0000FF, 0x0000FF);
   CCartItem* spread = AddPage(PAGETYPE_SPREAD, 0x00FF00, 0x00FF00);
@@ -190,6 +213,35 @@ TEST_F(EditView, CloseWithUnmodifiedAlbumAsksNothing) {
   AddPage(PAGETYPE_FRONT_COVER);
   EXPECT_EQ(m_view->Close(), 1);
   EXPECT_TRUE(m_prompter.Messages().empty());
+}
+
+// Texts: the in-place editor opens over a text, formats only its selection
+// while open, and on Esc gives the edited text back as one recorded change.
+TEST_F(EditView, InPlaceEditorEditsATextAndRecordsItOnce) {
+  CCartItem* spread = AddPage(PAGETYPE_SPREAD);
+  ASSERT_EQ(Editor().OnUserSelectPage(spread), 0);
+  CTextObj* text = m_view->AddTextObject(QStringLiteral("こんにちは"), QStringLiteral("MS UI Gothic"), 24, PFA_LEFT,
+                                         0, false, false, false, false);
+  ASSERT_NE(text, nullptr);
+  const std::size_t recorded = ac::test::Recorded(Editor()).size();
+  m_view->ShowTextEditor(text);
+  CRichEditCtrlExWnd* editor = m_view->RichEditInput();
+  ASSERT_TRUE(m_view->IsTextEditorVisible());
+  EXPECT_EQ(editor->geometry().topLeft(), Screen(text->m_rtText.left, text->m_rtText.top));
+  editor->moveCursor(QTextCursor::End);
+  QTest::keyClicks(editor, QStringLiteral("!!"));
+  m_view->SetTextBold(true);  // the editor's selection only: nothing recorded yet
+  EXPECT_EQ(ac::test::Recorded(Editor()).size(), recorded);
+  QTest::keyClick(editor, Qt::Key_Escape);
+  EXPECT_FALSE(m_view->IsTextEditorVisible());
+  ASSERT_EQ(ac::test::Recorded(Editor()).size(), recorded + 1);
+  CRichEditCtrlEx rich;
+  rich.SetRTF(text->m_strRTF);
+  EXPECT_EQ(rich.GetWindowText(), QStringLiteral("こんにちは!!"));
+  // Closed, the commands change the selected text and record each change.
+  m_view->RotateText();
+  EXPECT_EQ(text->m_fAngle, 90.0f);
+  EXPECT_EQ(ac::test::Recorded(Editor()).size(), recorded + 2);
 }
 
 }  // namespace

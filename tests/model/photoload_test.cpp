@@ -236,6 +236,14 @@ TEST_F(PhotoLoad, EditCopyIsReducedForTheScreen) {
   auto strip = Frame(RECT{0, 0, 1000, 100});
   ASSERT_EQ(strip->SetBitmapEdit(Picture("strip.jpg", 600, 60)), 1);
   EXPECT_EQ(strip->m_pbmSrc->size(), QSize(600, 60));
+  // A turned and cropped photo decoded reduced still reports its
+  // full-resolution size, turned.
+  auto turned = Frame(RECT{0, 0, 666, 1000});
+  turned->m_nRotateType = 1;
+  turned->m_rtCrop = RECT{0, 0, 580, 380};
+  ASSERT_EQ(turned->SetBitmapEdit(Picture("big.jpg", 600, 400)), 1);
+  EXPECT_EQ(QSize(int(turned->m_nImageWidth), int(turned->m_nImageHeight)), QSize(380, 580));
+  EXPECT_EQ(turned->m_pbmSrc->size(), QSize(128, 195));
 }
 
 TEST_F(PhotoLoad, MissingFileKeepsThePhotoForLater) {

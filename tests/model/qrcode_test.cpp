@@ -2,39 +2,13 @@
 #include "model/page/CartItem.h"
 #include "model/page/QRCodeObj.h"
 #include "platform/CodePage.h"
+#include "tests/support/QrDecode.h"
 
 #include <gtest/gtest.h>
-#include <zbar.h>
 
 #include <QPainter>
 
-namespace {
-
-// The bytes zbar reads from the image (raw, not converted to text).
-std::vector<QByteArray> Decode(const QImage& symbol) {
-  const QImage grey = symbol.convertToFormat(QImage::Format_Grayscale8);
-  std::vector<unsigned char> pixels;
-  for (int y = 0; y < grey.height(); ++y)
-    pixels.insert(pixels.end(), grey.constScanLine(y), grey.constScanLine(y) + grey.width());
-  zbar::zbar_image_scanner_t* scanner = zbar::zbar_image_scanner_create();
-  zbar::zbar_image_scanner_set_config(scanner, zbar::ZBAR_NONE, zbar::ZBAR_CFG_ENABLE, 0);
-  zbar::zbar_image_scanner_set_config(scanner, zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_ENABLE, 1);
-  zbar::zbar_image_scanner_set_config(scanner, zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_BINARY, 1);
-  zbar::zbar_image_t* image = zbar::zbar_image_create();
-  zbar::zbar_image_set_format(image, zbar_fourcc('Y', '8', '0', '0'));
-  zbar::zbar_image_set_size(image, unsigned(grey.width()), unsigned(grey.height()));
-  zbar::zbar_image_set_data(image, pixels.data(), pixels.size(), nullptr);
-  std::vector<QByteArray> found;
-  if (zbar::zbar_scan_image(scanner, image) > 0) {
-    for (const zbar::zbar_symbol_t* s = zbar::zbar_image_first_symbol(image); s; s = zbar::zbar_symbol_next(s))
-      found.emplace_back(zbar::zbar_symbol_get_data(s), int(zbar::zbar_symbol_get_data_length(s)));
-  }
-  zbar::zbar_image_destroy(image);
-  zbar::zbar_image_scanner_destroy(scanner);
-  return found;
-}
-
-}  // namespace
+using ac::test::DecodeQr;
 
 TEST(QRCode, SymbolSizeFollowsTheTextLength) {
   struct Case {
@@ -78,7 +52,7 @@ TEST(QRCode, DecodesBackToTheTextBytes) {
     ASSERT_EQ(qr.CreateQRCode(), 1) << text.toStdString();
     ASSERT_TRUE(qr.m_pbmAdjust);
     EXPECT_EQ(qr.m_nImageWidth, std::uint32_t(qr.m_pbmAdjust->width()));
-    const std::vector<QByteArray> found = Decode(*qr.m_pbmAdjust);
+    const std::vector<QByteArray> found = DecodeQr(*qr.m_pbmAdjust);
     ASSERT_EQ(found.size(), 1u) << text.toStdString();
     EXPECT_EQ(found[0], QRCodeBytes(text)) << text.toStdString();
   }
@@ -110,7 +84,7 @@ TEST(QRCode, DrawsIntoItsFrame) {
   p.end();
   EXPECT_EQ(page.pixel(20, 20), qRgb(255, 255, 255));  // quiet zone
   EXPECT_EQ(page.pixel(5, 5), QColor(Qt::red).rgb());  // outside the frame
-  const std::vector<QByteArray> found = Decode(page.copy(10, 10, 232, 232));
+  const std::vector<QByteArray> found = DecodeQr(page.copy(10, 10, 232, 232));
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0], QByteArray("https://example.com/"));
 }

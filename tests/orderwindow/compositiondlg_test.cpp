@@ -2,6 +2,7 @@
 // previews, asks before cancelling and ends with the worker's verdict.
 #include "order/window/CompositionDlg.h"
 
+#include "platform/Art.h"
 #include "platform/Prompter.h"
 #include "services/net/HttpTransfer.h"
 #include "tests/support/GuiTest.h"
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QImageReader>
+#include <QMovie>
 #include <QPainter>
 #include <QProgressBar>
 #include <QTest>
@@ -90,6 +93,35 @@ TEST_F(CompositionDlgTest, RunsToTheEndAndShowsTheLastPage) {
   EXPECT_EQ(dlg.PendingPreviews(), 0u);
   EXPECT_EQ(dlg.ProgressBar()->value(), dlg.ProgressBar()->maximum());
   EXPECT_TRUE(m_prompter.Messages().empty());
+}
+
+// The loading picture: a 35 x 35 animation of 8 frames, 100 ms each, playing
+// while no page is ready and gone for good once one shows.
+TEST(LoadingPicture, PlaysUntilAPageShows) {
+  QImageReader reader(ac::art::FilePath(QStringLiteral("LOADING")));
+  ASSERT_TRUE(reader.supportsAnimation());
+  EXPECT_EQ(reader.imageCount(), 8);
+  for (int i = 0; i < 8; ++i) {
+    const QImage frame = reader.read();
+    EXPECT_EQ(frame.size(), QSize(35, 35)) << i;
+    EXPECT_EQ(reader.nextImageDelay(), 100) << i;
+  }
+
+  CCompositionPreview pane;
+  pane.resize(320, 200);
+  pane.SetLoadingMovie(ac::art::FilePath(QStringLiteral("LOADING")));
+  ASSERT_TRUE(pane.LoadingMovie());
+  EXPECT_EQ(pane.LoadingMovie()->state(), QMovie::Paused);  // frozen until painted
+  pane.show();
+  QTRY_COMPARE_WITH_TIMEOUT(pane.LoadingMovie()->state(), QMovie::Running, 5000);
+  const int first = pane.LoadingMovie()->currentFrameNumber();
+  QTRY_VERIFY_WITH_TIMEOUT(pane.LoadingMovie()->currentFrameNumber() != first, 5000);
+  ac::test::GrabToPng(&pane, ac::test::ShotsFolder(), QStringLiteral("composition_loading"));
+  QImage page(60, 40, QImage::Format_RGB32);
+  page.fill(Qt::red);
+  pane.ShowPreview(1, page);
+  EXPECT_FALSE(pane.LoadingMovie());
+  EXPECT_FALSE(pane.IsLoading());
 }
 
 TEST_F(CompositionDlgTest, CancelAsksAndNoCarriesOn) {

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <cmath>
+
 using namespace ac::test;
 
 TEST(JpegCodec, HugeDeclaredPicturesAreRefusedBeforeDecoding) {
@@ -52,4 +55,31 @@ TEST(JpegCodec, PicturesWithinTheLimitStillDecode) {
     EXPECT_EQ(status, ac::kStatusOk);
     EXPECT_EQ(small.size(), QSize(8, 6));
   }
+}
+
+// Order files are encoded from 24-bit canvases streamed to disk: the bytes
+// must be those of the 32-bit copy encoded whole, and a sink that fails
+// (a full disk) must fail the encoding, never end it silently short.
+TEST(JpegCodec, StreamedTwentyFourBitEncodingMatchesTheWholeEncoding) {
+  QImage canvas(1500, 900, QImage::Format_RGB888);
+  for (int y = 0; y < canvas.height(); ++y)
+    for (int x = 0; x < canvas.width(); ++x) canvas.setPixelColor(x, y, QColor((x * 7) & 255, (y * 3) & 255, (x ^ y) & 255));
+  QImage wide = canvas.convertToFormat(QImage::Format_RGB32);
+  const int dpm = int(std::lround(300 / 0.0254));
+  wide.setDotsPerMeterX(dpm);
+  wide.setDotsPerMeterY(dpm);
+  const QByteArray whole = ac::EncodeJpeg(wide, 100);
+  ASSERT_FALSE(whole.isEmpty());
+  QByteArray streamed;
+  int pieces = 0;
+  ASSERT_TRUE(ac::EncodeJpeg(canvas, 100, 300, [&](const char* data, size_t size) {
+    streamed.append(data, qsizetype(size));
+    ++pieces;
+    return true;
+  }));
+  EXPECT_GT(pieces, 1);
+  EXPECT_TRUE(streamed == whole);
+  QString error;
+  EXPECT_FALSE(ac::EncodeJpeg(canvas, 100, 0, [](const char*, size_t) { return false; }, &error));
+  EXPECT_FALSE(error.isEmpty());
 }

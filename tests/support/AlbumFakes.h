@@ -1,6 +1,7 @@
 #pragma once
 // Stand-ins for the album's page list, the progress window and message boxes in tests.
 #include "platform/Prompter.h"
+#include "services/files/FolderSize.h"
 #include "services/files/PageList.h"
 #include "services/core/Progress.h"
 
@@ -46,6 +47,20 @@ public:
 
 private:
   ac::ScriptedPrompter m_p;
+};
+
+// Every disk has a tebibyte free for the life of the object.
+class ScopedLargeDisk {
+public:
+  ScopedLargeDisk() {
+    ac::SetDiskFreeQuery([](const QString&, uint64_t& free) {
+      free = uint64_t(1) << 40;
+      return true;
+    });
+  }
+  ~ScopedLargeDisk() { ac::SetDiskFreeQuery(nullptr); }
+  ScopedLargeDisk(const ScopedLargeDisk&) = delete;
+  ScopedLargeDisk& operator=(const ScopedLargeDisk&) = delete;
 };
 
 }  // namespace ac::test

@@ -3,7 +3,16 @@
 //
 // Usage: albumcraft-screens <output folder>
 #include "keepsake/MainFrame.h"
+#include "panels/NoticeInfoDlg.h"
+#include "panels/OpenAlbumDlg.h"
+#include "panels/OpenAlbumListCtrl.h"
+#include "panels/PageToolDlg.h"
+#include "panels/QRCodeToolDlg.h"
+#include "panels/SnapToolDlg.h"
+#include "services/net/ServiceAddress.h"
+#include "tools/standin/StandInService.h"
 #include "keepsake/shell/StartupChain.h"
+#include "tools/screens/PanelScreens.h"
 #include "platform/Art.h"
 #include "platform/Fonts.h"
 #include "services/core/StringTable.h"
@@ -22,6 +31,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -116,6 +126,9 @@ QImage ArtSheet(const std::vector<unsigned>& numbers) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  // The pictures are taken under Xvfb, often as root: the web engine then runs without its sandbox and GPU.
+  qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
   QApplication app(argc, argv);
   if (argc != 2) {
     std::fprintf(stderr, "usage: albumcraft-screens <output folder>\n");
@@ -222,6 +235,62 @@ int main(int argc, char** argv) {
     frame.show();
     Settle(300);
     Save(Grab(&frame), "mainframe");
+  }
+
+  // The editing panels in the panel row and the side column.
+  ac::screens::ShootPanels([](const QImage& img, const char* name) { Save(img, name); });
+  // The floating tool windows on the screen (their shapes show under X11),
+  // the notice and the model-album gallery against the stand-in service.
+  {
+    ac::standin::StandInService service(ALBUMCRAFT_SERVICE_FIXTURES);
+    if (service.Start()) ac::SetServiceBase(QString::fromStdString(service.BaseUrl()));
+    QWidget desk;
+    desk.setWindowFlags(Qt::FramelessWindowHint);
+    desk.setGeometry(0, 0, 1000, 320);
+    desk.setAutoFillBackground(true);
+    QPalette deskPal;
+    deskPal.setColor(QPalette::Window, QColor(70, 110, 150));
+    desk.setPalette(deskPal);
+    desk.show();
+    CPageToolDlg page(nullptr);
+    page.ShowPageTool(false, 5, 30, 30);
+    CPageToolDlg pageAbove(nullptr);
+    pageAbove.ShowPageTool(true, 5, 30, 150);
+    CQRCodeToolDlg qr(nullptr);
+    qr.SetQRCodeData(1, QStringLiteral("https://example.com/album"));
+    qr.ShowAt(QPoint(200, 30));
+    CSnapToolDlg snap(nullptr);
+    snap.ShowAt(QPoint(480, 30));
+    Settle(500);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) Save(screen->grabWindow(0, 0, 0, 1000, 320).toImage(), "toolwindows");
+    page.hide();
+    pageAbove.hide();
+    qr.hide();
+    snap.hide();
+    desk.hide();
+
+    CNoticeInfoDlg notice;
+    notice.m_strURL = QString::fromStdString(service.BaseUrl()) + QStringLiteral("/photobook/notice.html");
+    notice.m_nWidth = 520;
+    notice.m_nHeight = 360;
+    QTimer::singleShot(6000, &notice, [&] {
+      Save(Grab(&notice), "notice");
+      notice.accept();
+    });
+    notice.exec();
+
+    COpenAlbumDlg gallery(nullptr, 2, u'C', QSize(4500, 1500));
+    QTemporaryDir cache;
+    gallery.List()->SetCacheFolder(cache.filePath(QStringLiteral("Theme")));
+    gallery.m_strXmlFolder = cache.filePath(QStringLiteral("Xml"));
+    gallery.m_strBookmarkFile = cache.filePath(QStringLiteral("bookmarks"));
+    gallery.show();
+    Settle(3000);
+    Save(Grab(&gallery), "gallery");
+    gallery.List()->EndThread();
+    gallery.hide();
+    ac::SetServiceBase({});
+    service.Stop();
   }
 
   Save(ArtSheet(g_sheet), "art");

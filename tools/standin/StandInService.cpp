@@ -119,6 +119,77 @@ Canned memberLogin(const RecordedRequest& rq) {
   return answer;
 }
 
+// A successful album-mode login reply with the demo member's shared folder:
+// one "myalbum" folder whose photos lie below photobook/myalbum/.
+std::string withSharedAlbums(const std::string& reply, const std::string& base) {
+  const std::string end = "</Data>";
+  const size_t at = reply.rfind(end);
+  if (at == std::string::npos || reply.find("<ResultCode>0000</ResultCode>") == std::string::npos ||
+      reply.find("<MemberID></MemberID>") != std::string::npos)
+    return reply;
+  const std::string folder = "<AlbumList Type=\"myalbum\" FolderName=\"demo\" SharedChk=\"1\">"
+                             "<i Src=\"" + base + "/photobook/myalbum/demo1.jpg\" Date=\"2013-04-01 12:30:00\"/>"
+                             "<i Src=\"" + base + "/photobook/myalbum/demo2.jpg\" Date=\"2013-04-02 09:00:00\"/>"
+                             "</AlbumList>";
+  return reply.substr(0, at) + folder + reply.substr(at);
+}
+
+// The model-album gallery: twelve albums (ids 101..112), four a page. A
+// search page is a form (booktype, keyword, keyfeild, pageindex, maincode,
+// category, sort); the search word "none" finds nothing. The bookmark
+// refresh is a form of cid[0..n-1] and answers the known ones among them.
+constexpr int kGalleryAlbums = 12;
+constexpr int kGalleryPerPage = 4;
+
+std::string galleryInfo(int id) {
+  const std::string cid = std::to_string(id);
+  return "<Info cid=\"" + cid + "\" thumb=\"${SERVICE}/photobook/openalbum/thumb/" + cid + ".png\">" +
+         "${SERVICE}/photobook/openalbum/album_" + cid + ".xml</Info>";
+}
+
+std::string galleryReply(int page, int pages, const std::vector<int>& ids) {
+  std::string body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Data><curPage>" + std::to_string(page) +
+                     "</curPage><totalPage>" + std::to_string(pages) + "</totalPage>";
+  for (int id : ids) body += galleryInfo(id);
+  return body + "</Data>\r\n";
+}
+
+Canned galleryPage(const RecordedRequest& rq) {
+  Canned answer;
+  answer.contentType = "text/xml; charset=UTF-8";
+  const auto page = FormField(rq, "pageindex");
+  const auto word = FormField(rq, "keyfeild");
+  if (rq.method != "POST" || !page || !FormField(rq, "booktype") || !FormField(rq, "sort")) {
+    answer.status = 400;
+    answer.body = "bad form";
+    return answer;
+  }
+  if (word && *word == "none") {
+    answer.body = galleryReply(1, 0, {});
+    return answer;
+  }
+  const int pages = kGalleryAlbums / kGalleryPerPage;
+  const int p = std::clamp(std::atoi(page->c_str()), 1, pages);
+  std::vector<int> ids;
+  for (int i = 0; i < kGalleryPerPage; ++i) ids.push_back(101 + (p - 1) * kGalleryPerPage + i);
+  answer.body = galleryReply(p, pages, ids);
+  return answer;
+}
+
+Canned galleryBookmarks(const RecordedRequest& rq) {
+  Canned answer;
+  answer.contentType = "text/xml; charset=UTF-8";
+  std::vector<int> ids;
+  for (int i = 0;; ++i) {
+    const auto cid = FormField(rq, "cid[" + std::to_string(i) + "]");
+    if (!cid) break;
+    const int id = std::atoi(cid->c_str());
+    if (id >= 101 && id < 101 + kGalleryAlbums && std::to_string(id) == *cid) ids.push_back(id);
+  }
+  answer.body = galleryReply(1, 1, ids);
+  return answer;
+}
+
 // Where the stand-in keeps a multipart request's type while its body is read:
 // the HTTP library would otherwise parse such a body itself and keep no bytes.
 constexpr const char* kHiddenContentType = "X-Standin-Hidden-Content-Type";
@@ -282,6 +353,11 @@ void StandInService::SetUploadFolder(const std::string& folder) {
   m_uploadFolder = folder;
 }
 
+void StandInService::SetKeepBodies(bool keep) {
+  std::lock_guard lock(m_mutex);
+  m_keepBodies = keep;
+}
+
 std::optional<Failure> StandInService::TakeFailure(const std::string& path) {
   std::lock_guard lock(m_mutex);
   auto it = m_scripts.find(path);
@@ -305,6 +381,7 @@ void StandInService::Handle(const httplib::Request& rq, httplib::Response& rs) {
   {
     std::lock_guard lock(m_mutex);
     m_requests.push_back(rec);
+    if (!m_keepBodies && rq.method == "POST") m_requests.back().body = std::string();
     if (auto h = m_handlers.find(rq.path); h != m_handlers.end()) handler = h->second;
     if (auto c = m_canned.find(rq.path); c != m_canned.end()) canned = c->second;
     uploadFolder = m_uploadFolder;
@@ -339,6 +416,14 @@ void StandInService::Handle(const httplib::Request& rq, httplib::Response& rs) {
   } else if (rq.path == "/photobook/z_logincheck_xml.php" || rq.path == "/photobook/z_logincheck_album.php") {
     Canned c = memberLogin(rec);
     body = std::move(c.body); type = c.contentType;
+    // The shared-album login also lists the member's folders (photobook/myalbum/ of the fixtures).
+    if (rq.path == "/photobook/z_logincheck_album.php") body = withSharedAlbums(body, BaseUrl());
+  } else if (rq.path == "/photobook/GetOpenAlbumList.php" || rq.path == "/photobook/GetUsedBookmarkList.php") {
+    Canned c = rq.path == "/photobook/GetOpenAlbumList.php" ? galleryPage(rec) : galleryBookmarks(rec);
+    status = c.status; body = std::move(c.body); type = c.contentType;
+    const std::string base = BaseUrl();
+    for (size_t at = body.find("${SERVICE}"); at != std::string::npos; at = body.find("${SERVICE}", at + base.size()))
+      body.replace(at, 10, base);
   } else if (auto file = fixtureFor(m_root, rq.path, rec.query)) {
     body = readAll(*file);
     type = contentTypeFor(*file);

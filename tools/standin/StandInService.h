@@ -92,6 +92,9 @@ public:
   void ClearRequests();
   // Bodies of uploads (POST) written below this folder when set, named by path.
   void SetUploadFolder(const std::string& folder);
+  // False: POST bodies are not kept in the records (a benchmark's uploads of
+  // whole books would otherwise count as the client's memory).
+  void SetKeepBodies(bool keep);
 
 private:
   void Handle(const httplib::Request& rq, httplib::Response& rs);
@@ -110,6 +113,7 @@ private:
   std::map<std::string, Canned> m_canned;
   std::map<std::string, Handler> m_handlers;
   std::string m_uploadFolder;
+  bool m_keepBodies = true;  // guarded by m_mutex
 };
 
 }  // namespace ac::standin

@@ -62,7 +62,9 @@ QStringList WidgetPrompter::FileDialog(const FileDialogRequest& rq) {
     case FileDialogRequest::OpenMany:
       return QFileDialog::getOpenFileNames(m_parent, rq.title, start, rq.filter);
     case FileDialogRequest::Save: {
-      const QString f = QFileDialog::getSaveFileName(m_parent, rq.title, start, rq.filter);
+      const QString f = QFileDialog::getSaveFileName(
+          m_parent, rq.title, start, rq.filter, nullptr,
+          rq.confirmOverwrite ? QFileDialog::Options() : QFileDialog::Options(QFileDialog::DontConfirmOverwrite));
       return f.isEmpty() ? QStringList{} : QStringList{f};
     }
     case FileDialogRequest::Folder: {

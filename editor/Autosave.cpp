@@ -1,0 +1,144 @@
+#include "editor/Autosave.h"
+
+#include "platform/Log.h"
+#include "platform/Prompter.h"
+#include "services/core/StringTable.h"
+#include "services/files/FileOps.h"
+#include "services/net/UrlEncode.h"
+#include "services/xml/XML.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <new>
+
+namespace ac {
+
+QString AutosaveXmlPath(const QString& work) { return work + QStringLiteral("/albumcraft_temp.xml"); }
+QString SavedXmlPath(const QString& work) { return work + QStringLiteral("/albumcraft.xml"); }
+QString ParameterXmlPath(const QString& work) { return work + QStringLiteral("/Parameter.xml"); }
+
+void EditorPageList::ForEachPhoto(const std::function<bool(const PhotoObjectRef&)>& visit) const {
+  for (const auto& page : m_editor.Pages()) {
+    if (!page) continue;
+    for (const auto& obj : page->m_ImageObjList) {
+      if (!obj) continue;
+      if (!visit(PhotoObjectRef{obj->m_strPath, obj->m_strFilePath, obj->m_strFileURL})) return;
+    }
+  }
+}
+
+int GetTemplatePageData(EditorState& editor) {
+  const auto& pages = editor.Pages();
+  if (pages.empty()) return 1;
+  ReleaseTemplateData(&editor.m_stAlbumData);
+  try {
+    editor.m_stAlbumData.Pages.resize(pages.size());
+  } catch (const std::bad_alloc&) {
+    AC_LOG("memory allocated failed");
+    return 0;
+  }
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    if (!CCartItem::GetPageData(&editor.m_stAlbumData.Pages[i], pages[i].get())) {
+      AC_LOG("GetPageData Failed (%d)", int(i));
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int SaveXMLData(EditorState& editor, const QString& path, const AlbumWriteHooks& hooks) {
+  if (editor.m_dwRunType & kRunTypePcid) return 0;
+  if (!GetTemplatePageData(editor)) return 0;
+  std::vector<_ST_XML_PAGEDATA> records;
+  try {
+    records.resize(editor.Pages().size());
+  } catch (const std::bad_alloc&) {
+    AC_LOG("memory allocated failed");
+    return 0;
+  }
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (!editor.Pages()[i]->GetSavePageData(&records[i])) {
+      AC_LOG("GetSavePageData Failed (%d)", int(i));
+      return 0;
+    }
+  }
+  _ST_XML_SAVEDATA save = SaveDataOf(editor.m_stAlbumData, &records);
+  save.BookType = uint32_t(editor.BookType());
+  save.CoverID = editor.m_strCoverID;
+  QString face;
+  uint32_t size = 0;
+  COLORREF colour = 0;
+  if (hooks.panelFont && hooks.panelFont(&face, &size, &colour)) {
+    save.FaceName = face;
+    save.FontSize = size;
+    save.FontColor = colour;
+  }
+  AC_LOG("strXMLPath : %s", path);
+  CXML xml(path, 0);
+  return xml.SaveTemplateData(&save);
+}
+
+int SaveDefaultParam(const QString& path, const _ST_DEFAULT_PARAM* param) {
+  if (path.isEmpty() || !param) return 0;
+  // A temporary file of the designed name that an ended writer left beside
+  // the file is of no use to anyone.
+  const qsizetype dot = path.lastIndexOf(u'.');
+  QString stale = (dot > path.lastIndexOf(u'/') ? path.left(dot) : path) + QStringLiteral(".tmp");
+  if (QFileInfo(stale).isFile()) DeleteTempFile(stale, 0);
+  CXML xml(path, 0);
+  const int written = xml.SaveDefaultParam(param);
+  if (!written) AC_LOG("DefaultParameter info setting fail.");
+  return written;
+}
+
+int WriteWorkParameters(const QString& work, const _ST_DEFAULT_PARAM* param) {
+  if (work.isEmpty() || !param || !QDir().mkpath(work)) return 0;
+  const QString path = ParameterXmlPath(work);
+  SaveDefaultParam(path, param);
+  if (IsExistFile(path)) return 1;
+  // once more, directly
+  CXML xml(path, 0);
+  xml.SaveDefaultParam(param);
+  return IsExistFile(path) ? 1 : 0;
+}
+
+int SaveTempData(EditorState& editor, const QString& work, const QString& name, QString* outPath,
+                 const AlbumWriteHooks& hooks) {
+  if (hooks.commitText) hooks.commitText();
+  if (work.isEmpty()) return 0;
+  WriteWorkParameters(work, editor.m_pDefaultParam);
+  const QString xmlPath = name.isEmpty() ? AutosaveXmlPath(work) : SavedXmlPath(work);
+  AC_LOG("%s", xmlPath);
+  if (outPath) *outPath = xmlPath;
+  return SaveXMLData(editor, xmlPath, hooks);
+}
+
+Autosave::Autosave(EditorState& editor, QString workFolder, AlbumWriteHooks hooks)
+    : m_editor(editor), m_strWork(std::move(workFolder)), m_hooks(std::move(hooks)) {}
+
+void Autosave::OnEdited() {
+  if (!m_bEnabled) return;
+  const bool wasPending = m_bPending;
+  m_bPending = true;
+  if (!wasPending && m_schedule) m_schedule();
+}
+
+int Autosave::Flush() {
+  if (!m_bPending || !m_bEnabled) return 1;
+  m_bPending = false;
+  ++m_nWrites;
+  const int written = SaveTempData(m_editor, m_strWork, QString(), nullptr, m_hooks);
+  // the -pcid start keeps no album XML: only the parameters are written
+  if (written || (m_editor.m_dwRunType & kRunTypePcid)) {
+    m_bFailureShown = false;
+    return 1;
+  }
+  AC_LOG("autosave failed : %s", AutosaveXmlPath(m_strWork));
+  if (!m_bFailureShown) {
+    m_bFailureShown = true;
+    ShowMessage(LoadFormatString(236));
+  }
+  return 0;
+}
+
+}  // namespace ac

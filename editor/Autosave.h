@@ -1,0 +1,92 @@
+#pragma once
+// The album XML and Parameter.xml of the work folder, and the autosave that
+// keeps them up to date after edits. Both files are replaced through the
+// atomic writer (temporary file, flush, rename): at no moment is there only
+// half a file, and a failed write leaves the previous one in place.
+//
+// The autosave copy of the album is "albumcraft_temp.xml", the saved copy
+// "albumcraft.xml"; recovery takes the newer of the two (OpenWork.h).
+#include "editor/EditorState.h"
+#include "services/files/PageList.h"
+
+#include <QString>
+#include <functional>
+
+namespace ac {
+
+// The files of the work folder.
+QString AutosaveXmlPath(const QString& work);   // <work>/albumcraft_temp.xml
+QString SavedXmlPath(const QString& work);      // <work>/albumcraft.xml
+QString ParameterXmlPath(const QString& work);  // <work>/Parameter.xml
+
+// The editor's page list as the file layer sees it (the photo objects).
+class EditorPageList : public IPageList {
+public:
+  explicit EditorPageList(const EditorState& editor) : m_editor(editor) {}
+  void ForEachPhoto(const std::function<bool(const PhotoObjectRef&)>& visit) const override;
+
+private:
+  const EditorState& m_editor;
+};
+
+// What an album write needs from the windows around the editor.
+struct AlbumWriteHooks {
+  // Ends the in-place text editing, committing the text typed so far.
+  std::function<void()> commitText;
+  // The text panel's default font, when the panel exists (false: none).
+  std::function<bool(QString* face, uint32_t* size, COLORREF* colour)> panelFont;
+};
+
+// Rebuilds the album data block's page records from the page list: 1, or 0
+// when a page could not be converted. An empty list leaves the block as it was.
+int GetTemplatePageData(EditorState& editor);
+// Writes the album XML to path: 1 written, 0 not (the -pcid start writes no
+// album; a failure keeps the file that was there).
+int SaveXMLData(EditorState& editor, const QString& path, const AlbumWriteHooks& hooks = {});
+// Writes the default parameters to path: 1 written, 0 not (logged; the old
+// file stays). A designed temporary "<name>.tmp" left beside it is removed.
+int SaveDefaultParam(const QString& path, const _ST_DEFAULT_PARAM* param);
+// Parameter.xml of the work folder, written once more directly when it is
+// then missing or empty. 1 when the folder holds a complete file.
+int WriteWorkParameters(const QString& work, const _ST_DEFAULT_PARAM* param);
+// Parameter.xml and the album XML of the work folder: the autosave copy for
+// an empty name, the saved copy otherwise. outPath receives the album's path.
+int SaveTempData(EditorState& editor, const QString& work, const QString& name, QString* outPath = nullptr,
+                 const AlbumWriteHooks& hooks = {});
+
+// The autosave after edits. Every recorded edit calls OnEdited; the first
+// one after a write asks the scheduler to run Flush (the program does that
+// from its event loop, so that one user step with many recorded actions
+// writes once, after the step is complete). Without a scheduler the edit
+// stays pending until Flush is called.
+class Autosave {
+public:
+  Autosave(EditorState& editor, QString workFolder, AlbumWriteHooks hooks = {});
+
+  void SetScheduler(std::function<void()> schedule) { m_schedule = std::move(schedule); }
+  void SetWorkFolder(const QString& work) { m_strWork = work; }
+  // Stops or resumes autosaving (while an album is being replaced).
+  void SetEnabled(bool enabled) { m_bEnabled = enabled; }
+
+  void OnEdited();
+  bool Pending() const { return m_bPending; }
+  // Writes the work folder's files when an edit is pending: 1 written or
+  // nothing to write, 0 failed. The first failure after a success is shown
+  // (text 236); the next ones are logged until a write succeeds again.
+  int Flush();
+  // Drops a pending write (the album it was for is gone).
+  void Discard() { m_bPending = false; }
+  int Writes() const { return m_nWrites; }
+
+private:
+  EditorState& m_editor;
+  QString m_strWork;
+  AlbumWriteHooks m_hooks;
+  std::function<void()> m_schedule;
+  bool m_bPending = false;
+  bool m_bEnabled = true;
+  bool m_bFailureShown = false;
+  int m_nWrites = 0;
+};
+
+}  // namespace ac

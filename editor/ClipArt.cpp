@@ -1,0 +1,144 @@
+#include "editor/ClipArt.h"
+
+#include "editor/ObjectActions.h"
+#include "model/page/ImageObj.h"
+#include "platform/Log.h"
+#include "platform/SafePath.h"
+#include "services/catalog/BookGeometry.h"
+#include "services/core/DataPath.h"
+
+#include <QDir>
+
+#include <cmath>
+
+namespace ac {
+
+namespace {
+constexpr int kClipArtsFolder = 4;  // GetDataPath index of the ClipArts folder
+}
+
+POINT& ClipDropPoint() {
+  static POINT point{0, 0};
+  return point;
+}
+
+int ClipArtEditing::CanAddClipart() const {
+  if (!m_Editor.m_pEditCartItem || !m_Editor.m_pDefaultParam) return 249;
+  if (m_Editor.m_pEditCartItem->m_PageType == PAGETYPE_FRONT_COVER && m_Editor.CoverType() == kCoverLeather) return 435;
+  return 0;
+}
+
+POINT ClipArtEditing::CascadeStart() const {
+  const CCartItem* page = m_Editor.m_pEditCartItem;
+  RECT bleed;
+  GetBleedRect(m_Editor.BookType(), page ? page->m_PageType : 0, m_Editor.CoverType(), 1.0f, &bleed);
+  POINT at{bleed.left + kSnapBand, bleed.top + kSnapBand};
+  if (page && page->m_PageType == PAGETYPE_INSIDE_FRONT) at.x = m_Editor.m_rtFrame.Width() / 2;
+  return at;
+}
+
+CImageObj* ClipArtEditing::AddOne(const QString& path, std::uint32_t clipType, POINT* at, bool groupFirst) {
+  CCartItem* page = m_Editor.m_pEditCartItem;
+  AC_LOG("Add Cliparts : %s / %d", path, int(clipType));
+  if (path.isEmpty() || !page) {
+    AC_LOG("lParam : %s, CartItem : 0x%08x", path, unsigned(reinterpret_cast<std::uintptr_t>(page)));
+    return nullptr;
+  }
+  auto obj = std::make_unique<CImageObj>();
+  obj->m_rtLayout = RECT{};
+  obj->m_fAngle = 0.0f;
+  obj->m_dwImageType = IMAGETYPE_CLIPART | IMAGETYPE_NEW_FREE;
+  obj->m_dwClipType = clipType;
+  const int ok = obj->SetBitmap(m_Editor.BookType(), m_Editor.CoverType(), path, m_Editor.m_rtFrame.Width(),
+                                m_Editor.m_rtFrame.Height(), at, 0, 0, page->m_PageType, 0);
+  if (!ok || obj->m_strPath.isEmpty()) {
+    AC_LOG("SetBitmap is failed : %s", path);
+    return nullptr;
+  }
+  auto* added = static_cast<CImageObj*>(page->AddObject(std::move(obj)));
+  if (!added) return nullptr;
+  RecordAction(m_Editor, ACTION_ADD_CLIPART, page, added, groupFirst);
+  return added;
+}
+
+int ClipArtEditing::AddChosenClipArt(const ClipDataList& items) {
+  POINT at = CascadeStart();
+  bool groupFirst = true;
+  CImageObj* last = nullptr;
+  int added = 0;
+  for (const auto& item : items) {
+    if (!item) continue;
+    CImageObj* obj = AddOne(FixedToString(item->szFullPath), std::uint32_t(item->nKind), &at, groupFirst);
+    if (!obj) continue;
+    groupFirst = false;
+    last = obj;
+    ++added;
+  }
+  m_Editor.m_pEditLayout = last;
+  m_Editor.Host()->Invalidate();
+  if (added) m_Editor.SetModifyFlag(1);
+  return added;
+}
+
+void ClipArtEditing::PickerClosed(bool qrPage, int category) {
+  if (!qrPage) m_nClipArtCategory = category;
+  m_nClipArtMode = qrPage ? 1 : 0;
+}
+
+CImageObj* ClipArtEditing::OnUserAddClipArtImage(std::optional<QPoint> point, const QString& fileName,
+                                                 std::uint32_t clipType, bool groupFirst) {
+  if (!m_Editor.m_pDefaultParam) return nullptr;
+  POINT& drop = ClipDropPoint();
+  const RECT& f = m_Editor.m_rtFrame;
+  if (point) {
+    const float z = m_Editor.m_fZoom > 0 ? m_Editor.m_fZoom : 1.0f;
+    const POINT p{f.left + int((point->x() - f.left) / z), f.top + int((point->y() - f.top) / z)};
+    if (!(p.x >= f.left && p.x < f.right && p.y >= f.top && p.y < f.bottom)) return nullptr;
+    drop = POINT{p.x - f.left, p.y - f.top};
+  }
+  if (fileName.isEmpty()) return nullptr;
+  // The stamp list's name is one name below the ClipArts folder.
+  const std::optional<QString> path = safeChildPath(GetDataPath(kClipArtsFolder), fileName);
+  if (!path) {
+    AC_LOG("refused clip-art name [%s]", fileName);
+    return nullptr;
+  }
+  CImageObj* added = AddOne(*path, clipType, &drop, groupFirst);
+  if (!added) return nullptr;
+  m_Editor.m_pEditLayout = added;
+  m_Editor.SetModifyFlag(1);
+  m_Editor.Host()->Invalidate();
+  return added;
+}
+
+ClipDataList ClipArtEditing::RecentlyUsedRecords() const {
+  ClipDataList list;
+  for (const auto& page : m_Editor.Pages()) {
+    if (!page) continue;
+    for (const auto& obj : page->m_ClipArtList) {
+      if (!obj || !(obj->m_dwImageType & IMAGETYPE_CLIPART)) continue;
+      // A path the record cannot hold whole would name another file: left out.
+      if (obj->m_strPath.size() >= qsizetype(std::size(_ST_CLIP_DATA{}.szFullPath))) {
+        AC_LOG("clip-art path too long for the recent list : %s", obj->m_strPath);
+        continue;
+      }
+      auto rec = std::make_unique<_ST_CLIP_DATA>();
+      rec->nKind = std::int32_t(obj->m_dwClipType);
+      CopyToFixed(rec->szFullPath, obj->m_strPath);
+      const qsizetype cut = obj->m_strPath.lastIndexOf(u'\\');
+      CopyToFixed(rec->szFileName, cut < 0 ? obj->m_strPath : obj->m_strPath.mid(cut + 1));
+      list.push_back(std::move(rec));
+    }
+  }
+  return list;
+}
+
+void ClipArtEditing::SaveRecentlyUsedCliparts() const {
+  ClipDataList list = RecentlyUsedRecords();
+  // The Xml folder may not exist yet on a fresh start.
+  const QString xmlFolder = GetDataPath(12);
+  if (!list.empty() && !xmlFolder.isEmpty()) QDir().mkpath(xmlFolder);
+  SaveRecentlyClipArtData(&list);
+}
+
+}  // namespace ac

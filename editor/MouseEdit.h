@@ -1,0 +1,209 @@
+#pragma once
+// Mouse editing of the current page without widgets: selecting photo frames,
+// clip art, QR codes, texts and the spine title; moving, resizing and
+// rotating them; panning a photo inside its frame; the buttons of a selected
+// photo; the press-and-hold time before a freshly selected photo or text
+// moves; the hover cursors; the zoom and hand tools. The editor view feeds it
+// the left button's press, moves and release in client coordinates and does
+// what it asks through IMouseHost (cursors, timers, panels, repaints). Each
+// gesture records one undo group at its release through EditorState::AddAction.
+#include "editor/EditorState.h"
+#include "editor/Snap.h"
+#include "editor/Zoom.h"
+
+#include <Qt>
+
+#include <cstdint>
+
+namespace ac {
+
+// Mouse modes (EditorState::m_nMouseMode).
+inline constexpr int kMouseNone = 0;
+inline constexpr int kMouseMove = 1;
+inline constexpr int kMouseResize = 2;
+inline constexpr int kMouseRotate = 3;
+inline constexpr int kMousePan = 4;
+inline constexpr int kMouseTextMove = 5;
+inline constexpr int kMouseTextResize = 6;
+inline constexpr int kMouseTextRotate = 7;
+inline constexpr int kMouseZoomIn = 8;
+inline constexpr int kMouseZoomOut = 9;
+inline constexpr int kMouseHand = 10;
+
+// Cursor resources of the editor.
+inline constexpr int kCursorRotate = 420;
+inline constexpr int kCursorPan = 421;
+inline constexpr int kCursorBackground = 487;
+inline constexpr int kCursorClose = 488;
+inline constexpr int kCursorHand = 948;
+inline constexpr int kCursorZoomLimit = 949;
+inline constexpr int kCursorZoomOut = 950;
+inline constexpr int kCursorZoomIn = 951;
+
+// The press-and-hold time before a freshly selected photo or text moves.
+inline constexpr int kHoldTimeMs = 200;
+// Below this screen height a press outside the page drags the main window.
+inline constexpr int kSmallScreenHeight = 769;
+// Hover tip code of empty page space ("背景変更").
+inline constexpr int kTipBackground = 512;
+
+// The undo action kinds mouse gestures record.
+namespace mouse_undo {
+inline constexpr int kMove = 2;
+inline constexpr int kRotate = 3;
+inline constexpr int kResize = 5;
+inline constexpr int kMovePicture = 9;
+inline constexpr int kDeleteText = 13;
+inline constexpr int kDeleteClipart = 15;
+inline constexpr int kDeleteImage = 17;
+inline constexpr int kClearPhoto = 19;
+inline constexpr int kZOrder = 26;
+}  // namespace mouse_undo
+
+// The modifier and button state of one mouse event.
+struct MouseEventState {
+  bool leftOnly = true;  // exactly the left button is down
+  bool shift = false;
+  bool alt = false;
+};
+
+// What the mouse handling asks of the editor window. Every call has a
+// do-nothing default so that tests override only what they watch.
+class IMouseHost {
+public:
+  virtual ~IMouseHost() = default;
+  virtual void SetCursorRes(int /*resource*/) {}
+  virtual void SetCursorShape(Qt::CursorShape /*shape*/) {}
+  // The animated busy cursor while a quarter turn is baked into a picture.
+  virtual void SetBusyCursor() {}
+  virtual void StartHoldTimer(int /*ms*/) {}
+  virtual void Repaint() {}
+  // Repaints a part of the client area (hover outlines, the marquee).
+  virtual void RepaintRect(const RECT& /*client*/) {}
+  virtual void ShowHitTip(int /*code*/, POINT /*client*/) {}
+  virtual void HideObjectTools() {}  // the snap and QR tool windows
+  virtual void ShowQRCodeTool(int /*show*/) {}
+  virtual void ShowTextEditPanel(int /*show*/, int /*title*/) {}
+  virtual void UpdateFramePanel() {}
+  virtual void UpdateUseCount() {}
+  virtual void PhotoSelect(CImageObj* /*frame*/) {}
+  // The background panel with the page half under the press checked.
+  virtual void ShowBackgroundPanel(bool /*leftHalf*/) {}
+  // The in-place text editor: shown, ended (by a press), opened over a text
+  // (or the spine title), opened empty for a new text at a client rectangle.
+  virtual bool IsTextEditorShown() const { return false; }
+  virtual void EndTextEditor() {}
+  virtual void OpenTextEditor(CTextObj* /*text*/, bool /*title*/) {}
+  virtual void OpenNewTextEditor(const RECT& /*client*/) {}
+  // The page guide picture's close area (the rightmost 30 pixels).
+  virtual bool HitPageGuideClose(POINT /*client*/) const { return false; }
+  virtual void ClosePageGuide() {}
+  // The main window follows the mouse (small screens).
+  virtual void DragMainWindow() {}
+  virtual int ScreenHeight() const { return 1080; }
+  // The zoom changed (dock buttons, navigator).
+  virtual void ZoomChanged() {}
+};
+
+class MouseEdit {
+public:
+  MouseEdit(EditorState& editor, IMouseHost* host);
+  void SetHost(IMouseHost* host);
+
+  void LButtonDown(POINT client, const MouseEventState& state);
+  void MouseMove(POINT client, const MouseEventState& state);
+  void LButtonUp(POINT client, const MouseEventState& state);
+  void MouseLeave();
+  // Timer 3: the hold time is over, moving is allowed.
+  void OnHoldTimer();
+
+  // The client point mapped to zoom 1 about the frame's corner, and to the page.
+  POINT ViewPoint(POINT client) const;
+  POINT PagePoint(POINT view) const;
+  // The editable area of the current page in page points.
+  RECT GetEditArea() const;
+  // The bleed margins of the current page at zoom 1.
+  RECT BleedMargins() const;
+  // The grid origin of snapping: the page centre.
+  POINT GridOrigin() const;
+
+  // Zoom commands of the editor (one step, the marquee, the reset).
+  void ZoomIn();
+  void ZoomOut();
+  void ZoomToRect();
+  void ResetZoom();
+  QSize ClientSize() const;
+  ZoomUi m_ZoomUi;
+
+  // Mouse state.
+  int m_nDragMode = 5;
+  POINT m_ptDown;
+  POINT m_ptLast;
+  CObjControl m_ObjControlOrg;
+  RECT m_rtMouseDown;
+  int m_bMouseRectSame = 0;
+  int m_bTextReclick = 0;
+  int m_bTextEdit = 0;
+  int m_bEditTitle = 0;
+  int m_bHoldElapsed = 1;
+  bool m_bCapture = false;
+  CObjControl* m_pPrevObject = nullptr;
+  RECT m_rtTrack;  // zoom marquee, client coordinates
+  SnapSettings m_Snap;
+
+private:
+  EditorState& m_Editor;
+  IMouseHost m_NullHost;
+  IMouseHost* m_pHost;
+
+  CCartItem* Page() const { return m_Editor.m_pEditCartItem; }
+  bool CoverLocked() const;
+  void Capture();
+  void Release();
+  void TakeOrg(const CObjControl* obj);
+  void PrepareSnap(CObjControl* obj);
+  void ShowGuides(bool move);
+  void FinishSnap(bool move);
+  void Record(int kind, CObjControl* obj, std::unique_ptr<CObjControl> saved, std::unique_ptr<CObjControl> owned);
+  void RecordState(int kind, CObjControl* obj);
+  void RecordZOrder(CObjControl* neighbour, CObjControl* photo);
+  void SelectObject(CImageObj* obj);
+  void SelectText(CTextObj* text);
+  void StartMove(CImageObj* obj, bool cursor);
+  int HandleIndex(const RECT& rc, POINT p) const;
+  Qt::CursorShape ResizeCursor(const CObjControl& obj, const RECT& rc, POINT p) const;
+
+  void PressSelectedObject(int code, POINT p, POINT v, POINT client);
+  void PressSelectedText(POINT p, POINT v);
+  void SelectionWalk(POINT p, POINT v, POINT client);
+  void FillPageHalf(CImageObj* obj, POINT p);
+  void NewText(POINT client);
+  void DragObject(CImageObj* obj, POINT p, POINT v, const MouseEventState& state);
+  void DragText(CTextObj* text, POINT p, POINT v);
+  void ReleaseObject(CImageObj* obj, POINT v, const MouseEventState& state);
+  void ReleaseText(CTextObj* text, POINT v);
+  void Hover(POINT client, const MouseEventState& state);
+  void SetObjectHandleCursor(POINT p, POINT client);
+  void SetTextHandleCursor(CTextObj* text, POINT p, POINT client);
+  void SetHoverObject(CObjControl* obj);
+  void RepaintHover(CObjControl* obj);
+  void ToolPress(POINT client);
+  void ToolMove(POINT client, const MouseEventState& state);
+  void ToolRelease(POINT client, const MouseEventState& state);
+  void ApplyZoom(float zoom);
+  bool ZoomAllowed(const char* function) const;
+};
+
+// The angle of a rotation drag in degrees, snapped onto the quarter turns:
+// within 5 degrees of 0, 90, 180 or 270 it becomes that angle (sign kept).
+float SnapRotationAngle(double radians);
+// The client rectangle of the in-place editor of a new text pressed at a
+// client point: a sixth of the page on screen, kept the bleed margin plus
+// 47 pixels inside the page's edges.
+RECT NewTextEditorRect(POINT client, const RECT& frame, float zoom, const RECT& bleed);
+// The hover tip of a hit code (empty for codes without one). selected is the
+// selected photo frame or clip art (null when none); frameWidth the page
+// frame's width at zoom 1.
+QString HitTipText(int code, const CImageObj* selected, int pageKind, int frameWidth);
+
+}  // namespace ac

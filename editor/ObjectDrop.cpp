@@ -1,0 +1,117 @@
+// Dropping a dragged object onto another page or copying it inside its page.
+#include "editor/ObjectDrop.h"
+
+#include "editor/EditKeys.h"
+#include "editor/EditorState.h"
+#include "editor/PageClipboard.h"
+#include "platform/Prompter.h"
+#include "services/core/StringTable.h"
+
+namespace ac {
+
+namespace {
+
+CObjControl* DraggedObject(const EditorState& e) {
+  if (e.m_pEditText) return e.m_pEditText;
+  return e.m_pEditLayout;
+}
+
+bool RefusedFull(const CCartItem& page, const CObjControl& obj) {
+  if (!IsPhotoSlot(obj) || HasPhotoRoom(page)) return false;
+  ShowMessage(LoadFormatString(360, kPagePhotoLimit), MB_OK | MB_TOPMOST);
+  return true;
+}
+
+// Takes obj off page, recorded as the first action of the group.
+void RecordDeparture(EditorState& e, CCartItem* page, CObjControl* obj) {
+  PageAction action;
+  action.pPage = page;
+  action.bGroupFirst = true;
+  if (obj->m_nObjKind == OBJKIND_TEXT) {
+    action.nAction = ACTION_DELETE_TEXT;
+  } else if (obj->m_dwImageType == IMAGETYPE_QRCODE) {
+    action.nAction = ACTION_DELETE_QRCODE;
+  } else if (obj->m_dwImageType == IMAGETYPE_CLIPART) {
+    action.nAction = ACTION_DELETE_CLIPART;
+  } else {
+    PageAction clear;  // the picture leaves first, then the emptied frame
+    clear.nAction = ACTION_CLEAR_PHOTO;
+    clear.pPage = page;
+    clear.pObj = obj;
+    clear.pSaved = CopyObjectState(*obj);
+    clear.bGroupFirst = true;
+    if (auto* image = dynamic_cast<CImageObj*>(obj)) image->ClearImage();
+    if (clear.pSaved) e.AddAction(std::move(clear));
+    action.nAction = ACTION_DELETE_IMAGE;
+    action.bGroupFirst = false;
+  }
+  page->RemoveObject(obj, &action.pOwned);
+  if (action.pOwned) e.AddAction(std::move(action));
+}
+
+void Place(CCartItem* page, CObjControl* obj, const EditorState& e) {
+  if (auto* image = dynamic_cast<CImageObj*>(obj))
+    page->ReorderImageObj(image, e.m_rtFrame.Width(), e.m_rtFrame.Height());
+}
+
+}  // namespace
+
+DragOut DragStateFor(bool ctrl, bool inFrame, bool overList) {
+  if (ctrl) return inFrame ? DragOut::CopyInPage : DragOut::CopyOut;
+  return overList ? DragOut::OverList : DragOut::InPage;
+}
+
+bool CanReceiveObjects(const EditorState& e, const CCartItem* page) {
+  if (!page) return false;
+  if (page->m_PageType == PAGETYPE_INSIDE_FRONT || page->m_PageType == PAGETYPE_INSIDE_BACK) return false;
+  return !(e.CoverType() == kCoverLeather && page->m_PageType == PAGETYPE_FRONT_COVER);
+}
+
+int DropObjectOnPage(EditorState& e, CCartItem* target, bool copy) {
+  CCartItem* page = e.m_pEditCartItem;
+  if (!page || !e.m_pDefaultParam || !CanReceiveObjects(e, page)) return 0;
+  CObjControl* obj = DraggedObject(e);
+  if (!obj || !target || target == page || e.IndexOf(target) < 0 || !CanReceiveObjects(e, target)) return 0;
+  if (RefusedFull(*target, *obj)) return 1;
+  std::unique_ptr<CObjControl> clone = CloneObject(*obj);
+  if (!clone) return 0;
+  e.ReleaseSelect();
+  if (!copy) RecordDeparture(e, page, obj);
+  CObjControl* added = target->AddObject(std::move(clone));
+  if (!added) return 0;
+  RecordObjectArrival(e, target, added, copy);
+  Place(target, added, e);
+  const int thumb = e.ThumbIndexOf(target);
+  if (thumb >= 0) e.Host()->SetThumbImage(target, thumb, false);
+  e.SetModifyFlag(1);
+  e.Host()->Invalidate();
+  return 1;
+}
+
+int CopyObjectInPage(EditorState& e, QPoint offset) {
+  CCartItem* page = e.m_pEditCartItem;
+  if (!page || !e.m_pDefaultParam || !CanReceiveObjects(e, page)) return 0;
+  CObjControl* obj = DraggedObject(e);
+  if (!obj) return 0;
+  if (obj->m_nObjKind != OBJKIND_TEXT && RefusedFull(*page, *obj)) return 1;
+  std::unique_ptr<CObjControl> clone = CloneObject(*obj);
+  if (!clone) return 0;
+  const RECT area = EditAreaOf(page->m_PageType, e.m_rtFrame.Width(), e.m_rtFrame.Height());
+  const RECT bleed = PageBleed(e, page);
+  if (clone->m_nObjKind == OBJKIND_TEXT) {
+    RECT& rc = clone->m_rtText;
+    rc = RECT{rc.left + offset.x(), rc.top + offset.y(), rc.right + offset.x(), rc.bottom + offset.y()};
+    PushInside(&rc, KeyMoveArea(area, bleed));
+  } else if (auto* image = dynamic_cast<CImageObj*>(clone.get())) {
+    image->MoveObject(0, offset.x(), offset.y(), area, bleed);
+  }
+  CObjControl* added = page->AddObject(std::move(clone));
+  if (!added) return 0;
+  RecordObjectArrival(e, page, added, true);
+  Place(page, added, e);
+  e.ReleaseSelect();
+  e.SetModifyFlag(1);
+  return 1;
+}
+
+}  // namespace ac

@@ -1,0 +1,364 @@
+#include "editor/OpenWork.h"
+
+#include "platform/Log.h"
+#include "platform/Prompter.h"
+#include "platform/SafePath.h"
+#include "services/core/DataPath.h"
+#include "services/core/Settings.h"
+#include "services/core/StringTable.h"
+#include "services/files/FileOps.h"
+#include "services/files/FolderSize.h"
+#include "services/files/TarMemoryMapped.h"
+#include "services/net/ServiceAddress.h"
+#include "services/net/UrlEncode.h"
+#include "services/xml/XML.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace ac {
+
+namespace {
+
+constexpr qint64 kShortestArchive = 512;
+
+QString archiveExtension() { return LoadFormatString(352); }
+
+bool fileExists(const QString& path) { return QFileInfo(path).isFile() && QFileInfo(path).size() > 0; }
+
+void LogIds(const _ST_DEFAULT_PARAM* p) {
+  if (p) AC_LOG("UniqueID : %s, MemberID : %s, SessionID : %s", p->m_strUniqueID, p->m_strMemberID, p->m_strNewSessionID);
+}
+
+// Reads Parameter.xml of a folder (member identifier skipped). 1 read, 0
+// missing or not loadable, -1 the reader failed.
+int ReadParameters(const QString& work, _ST_DEFAULT_PARAM* read) {
+  const QString path = ParameterXmlPath(work);
+  if (!fileExists(path)) return 0;
+  CXML xml(path, 1);
+  if (!xml.m_bLoadStatus) return 0;
+  return xml.GetDefaultParam(read, 1) ? 1 : -1;
+}
+
+// The parameters of opened work taken into the running program's.
+void TakeParameters(const _ST_DEFAULT_PARAM& read, const OpenWorkHooks& h, bool withColour) {
+  _ST_DEFAULT_PARAM* p = h.param;
+  if (!p) return;
+  if (h.runType & 1) {
+    _ST_DEFAULT_PARAM taken = read;
+    KeepServiceAddresses(*p, &taken);
+    if (h.replaceParams) h.replaceParams(taken);
+    else *p = taken;
+    return;
+  }
+  p->m_dwPageMax = read.m_dwPageMax;
+  p->m_dwPageMin = read.m_dwPageMin;
+  p->m_dwBookType = read.m_dwBookType;
+  p->m_strCoverName = read.m_strCoverName;
+  p->m_chCoverCode = read.m_chCoverCode;
+  p->m_dwPageCnt = read.m_dwPageCnt;
+  p->m_strOldSessionID = read.m_strOldSessionID;
+  if (withColour) p->m_nColorID = read.m_nColorID;
+  if (p->m_chCoverCode == u'H') p->m_dwCoverType = 2;
+  else if (!p->m_strCoverName.isEmpty() && p->m_strCoverName != QLatin1String("skin1")) p->m_dwCoverType = 1;
+  else p->m_dwCoverType = 0;
+}
+
+// Deletes the ".tmp" files of a folder (what an ended writer left).
+void DeleteTempFiles(const QString& folder) {
+  for (const FolderEntry& e : ListFolder(folder)) {
+    if (e.folder) continue;
+    QString path = e.path;
+    DeleteTempFile(path, 0);
+  }
+}
+
+QString DefaultOpenDialog(const QString& start);
+
+}  // namespace
+
+int ChooseOpenXml(const QString& work, const OpenWorkHooks& h, QString* xmlPath, QString* folder, QString* name,
+                  bool* fromAutosave) {
+  const QString autosave = AutosaveXmlPath(work);
+  const QString saved = SavedXmlPath(work);
+  const bool hasAutosave = fileExists(autosave);
+  const bool hasSaved = fileExists(saved);
+  if (hasAutosave && hasSaved &&
+      QFileInfo(autosave).lastModified() > QFileInfo(saved).lastModified()) {
+    if (ShowMessage(LoadFormatString(159), MB_YESNO | MB_ICONQUESTION | MB_TOPMOST) == IDYES) {
+      *xmlPath = autosave;
+      if (!folder->isEmpty() && !name->isEmpty()) {
+        if (const auto old = safeChildPath(*folder, *name))
+          FolderOperation(*old + QStringLiteral("/ThumbImages"), QString(), FO_DELETE_KIND, false);
+      }
+      if (fromAutosave) *fromAutosave = true;
+      if (h.markRecoveredEdits) h.markRecoveredEdits();
+    } else {
+      DeleteTempFiles(work + QStringLiteral("/images"));
+      DeleteTempFiles(work + QStringLiteral("/RTFTexts"));
+      FolderOperation(autosave, QString(), FO_DELETE_KIND, false);
+      *xmlPath = saved;
+    }
+  } else if (hasSaved) {
+    *xmlPath = saved;
+  } else if (hasAutosave) {
+    ShowMessage(LoadFormatString(160));
+    *xmlPath = autosave;
+    // the autosave copy holds edits that no saved work has
+    if (fromAutosave) *fromAutosave = true;
+    if (h.markRecoveredEdits) h.markRecoveredEdits();
+  } else {
+    folder->clear();
+    name->clear();
+    ShowMessage(LoadFormatString(161));
+    return 0;
+  }
+  return 1;
+}
+
+namespace {
+
+QString DefaultOpenDialog(const QString& start) {
+  FileDialogRequest rq;
+  rq.kind = FileDialogRequest::Open;
+  rq.folder = start;
+  rq.filter = QtFileFilter(LoadFormatString(154));
+  const QStringList files = Prompter().FileDialog(rq);
+  return files.isEmpty() ? QString() : files.first();
+}
+
+}  // namespace
+
+void KeepServiceAddresses(const _ST_DEFAULT_PARAM& running, _ST_DEFAULT_PARAM* taken) {
+  if (!taken) return;
+  QString _ST_DEFAULT_PARAM::*const fields[] = {
+      &_ST_DEFAULT_PARAM::m_strURL_Server, &_ST_DEFAULT_PARAM::m_strURL_Upload, &_ST_DEFAULT_PARAM::m_strURL_DBUpdate,
+      &_ST_DEFAULT_PARAM::m_strURL_Image,  &_ST_DEFAULT_PARAM::m_strURL_ClipArt, &_ST_DEFAULT_PARAM::m_strURL_Font,
+      &_ST_DEFAULT_PARAM::m_strURL_Mask};
+  for (auto field : fields) {
+    QString& value = taken->*field;
+    if (!(running.*field).isEmpty()) {
+      value = running.*field;
+    } else if (!value.isEmpty() && !IsOnServiceHost(value)) {
+      AC_LOG("address of the opened work not taken (not the service host) : %s", value);
+      value.clear();
+    }
+  }
+}
+
+std::optional<QString> ChooseRecoveryXml(const QString& work) {
+  const QString autosave = AutosaveXmlPath(work);
+  const QString saved = SavedXmlPath(work);
+  const bool hasAutosave = fileExists(autosave);
+  const bool hasSaved = fileExists(saved);
+  if (hasAutosave && hasSaved)
+    return QFileInfo(autosave).lastModified() >= QFileInfo(saved).lastModified() ? autosave : saved;
+  if (hasAutosave) return autosave;
+  if (hasSaved) return saved;
+  return std::nullopt;
+}
+
+int LoadTempData(const QString& work, const OpenWorkHooks& hooks) {
+  if (work.isEmpty()) return 0;
+  AC_LOG("LoadTempData : %s", work);
+  _ST_DEFAULT_PARAM read;
+  const int got = ReadParameters(work, &read);
+  if (got == 0) {
+    AC_LOG("no %s files", ParameterXmlPath(work));
+    return 0;
+  }
+  if (got < 0) {
+    ShowMessage(LoadFormatString(115, QStringLiteral("LoadTempData"), 2047));
+    AC_LOG("fail to load %s", ParameterXmlPath(work));
+    return 0;
+  }
+  TakeParameters(read, hooks, false);
+  const auto xml = ChooseRecoveryXml(work);
+  if (!xml) {
+    AC_LOG("no %s xml files", work);
+    return 0;
+  }
+  AC_LOG("bRet : %d / xmlPath : %s", 1, *xml);
+  if (hooks.param) hooks.param->m_strURL_Template = *xml;
+  return 1;
+}
+
+int LoadLocalWorkData(const QString& file, const OpenWorkHooks& hooks, QString* xmlPath, QString* folder,
+                      QString* name, bool* fromAutosave) {
+  if (!xmlPath || !folder || !name) return 0;
+  if (fromAutosave) *fromAutosave = false;
+  LogIds(hooks.param);
+  QString source = file;
+  if (source.isEmpty()) {
+    QString start = GetINIString(QStringLiteral("Save"), QStringLiteral("SavePath"));
+    if (start.isEmpty() || !QFileInfo(start).isDir()) start = DefaultSaveFolder();
+    source = hooks.chooseFile ? hooks.chooseFile(start) : DefaultOpenDialog(start);
+    if (source.isEmpty()) return 0;
+  }
+  const QFileInfo info(source);
+  *folder = info.absolutePath();
+  const QString fileName = info.fileName();
+  const qsizetype dot = fileName.lastIndexOf(u'.');
+  *name = dot < 0 ? fileName : fileName.left(dot);
+  const QString extension = dot < 0 ? QString() : fileName.mid(dot);
+  SetINIString(QStringLiteral("Save"), QStringLiteral("SavePath"), *folder);
+
+  const QString work = GetDataPath(2);
+  if (work.isEmpty()) return 0;
+  auto progressOn = [&hooks] {
+    return hooks.showProgress ? hooks.showProgress(LoadFormatString(174), LoadFormatString(175), 100) : nullptr;
+  };
+  auto progressOff = [&hooks] {
+    if (hooks.closeProgress) hooks.closeProgress();
+  };
+  const bool archive = extension.compare(archiveExtension(), Qt::CaseInsensitive) == 0;
+  if (archive && info.isFile() && info.size() >= kShortestArchive) {
+    if (CheckFreeDiskSize(source, work, false, nullptr) == DISK_SPACE_IS_NOT_ENOUGH) return 0;
+    AC_LOG("UnTar[%s]", source);
+    IProgress* progress = progressOn();
+    TarMemoryMapped tar;
+    const bool ok = tar.UnTar(source, progress, false, 0);
+    progressOff();
+    if (!ok) {
+      AC_LOG("UnTar Failed");
+      ShowMessage(LoadFormatString(156));
+      return 0;
+    }
+  } else {
+    // older saved work: a folder of the work's name beside the file
+    const QString old = *folder + u'/' + *name;
+    if (name->isEmpty() || !QFileInfo(old).isDir()) {
+      AC_LOG("no saved work folder : %s", old);
+      ShowMessage(LoadFormatString(156));
+      return 0;
+    }
+    IProgress* progress = progressOn();
+    QDir().mkpath(work);
+    const bool ok = CopyDirectory(old, work, progress);
+    progressOff();
+    if (!ok) {
+      AC_LOG("CopyDirectory Failed\n%s to %s", old, work);
+      ShowMessage(LoadFormatString(156));
+      return 0;
+    }
+  }
+
+  if (!QFileInfo(work).isDir()) {
+    ShowMessage(LoadFormatString(156));
+    return 0;
+  }
+  if (!fileExists(ParameterXmlPath(work))) {
+    ShowMessage(LoadFormatString(157));
+    return 0;
+  }
+  _ST_DEFAULT_PARAM read;
+  if (ReadParameters(work, &read) != 1) {
+    ShowMessage(LoadFormatString(115, QStringLiteral("LoadLocalWorkData"), 1825));
+    folder->clear();
+    name->clear();
+    return 0;
+  }
+  TakeParameters(read, hooks, true);
+  if (hooks.afterParams && hooks.param) hooks.afterParams(*hooks.param);
+
+  if (!read.m_strNewSessionID.isEmpty()) {
+    AC_LOG("// Rename File Scrapline_%s.xml to Scrapline.xml", read.m_strNewSessionID);
+    const auto older = safeChildPath(work, QStringLiteral("albumcraft_") + read.m_strNewSessionID + QStringLiteral(".xml"));
+    if (older && fileExists(*older)) FolderOperation(*older, SavedXmlPath(work), FO_RENAME_KIND, false);
+  }
+  if (!ChooseOpenXml(work, hooks, xmlPath, folder, name, fromAutosave)) return 0;
+  LogIds(hooks.param);
+  return 1;
+}
+
+int OpenSavedWork(EditorState& editor, const OpenCommandHooks& hooks) {
+  CCartItem* current = editor.m_pEditCartItem;
+  editor.ReleaseSelect();
+  editor.m_pEditCartItem = nullptr;
+  editor.Host()->CloseObjectTools();
+  editor.Host()->Invalidate();
+  auto keepPage = [&] {
+    if (editor.IndexOf(current) >= 0) editor.m_pEditCartItem = current;
+    editor.Host()->Invalidate();
+  };
+
+  const int wasModified = editor.m_bModify;
+  if (wasModified) {
+    if (ShowMessage(LoadFormatString(231), MB_YESNO | MB_ICONQUESTION | MB_TOPMOST) == IDYES) {
+      AC_LOG("Call SaveUserData");
+      const int saved = hooks.saveUserData ? hooks.saveUserData() : 0;
+      if (saved == 0) ShowMessage(LoadFormatString(232));
+      if (saved != 1) {
+        // a failed or cancelled save leaves the album where it is
+        keepPage();
+        return 0;
+      }
+    }
+  }
+
+  // The work to open is chosen before anything of the open work is touched.
+  QString start = GetINIString(QStringLiteral("Save"), QStringLiteral("SavePath"));
+  if (start.isEmpty() || !QFileInfo(start).isDir()) start = DefaultSaveFolder();
+  const QString file = hooks.open.chooseFile ? hooks.open.chooseFile(start) : DefaultOpenDialog(start);
+  if (file.isEmpty()) {
+    keepPage();
+    return 0;
+  }
+
+  const QString work = GetDataPath(2);
+  const QString backup = GetDataPath(3);
+  if (work.isEmpty() || backup.isEmpty()) {
+    keepPage();
+    return 0;
+  }
+  // The backup is the open work as it stands, edits not yet saved included.
+  if (editor.m_bModify && !editor.Pages().empty()) SaveTempData(editor, work, QString());
+  FolderOperation(backup, QString(), FO_DELETE_KIND, true);
+  bool setAside = false;
+  if (QFileInfo(work).exists()) {
+    setAside = FolderOperation(work, backup, FO_RENAME_KIND, true);
+    if (!setAside) {
+      AC_LOG("work folder not set aside : %s", work);
+      ShowMessage(LoadFormatString(156));
+      keepPage();
+      return 0;
+    }
+  }
+  auto putBack = [&] {
+    if (!setAside) return;
+    FolderOperation(work, QString(), FO_DELETE_KIND, true);
+    if (!FolderOperation(backup, work, FO_RENAME_KIND, true)) AC_LOG("work folder not put back : %s", backup);
+  };
+
+  // the parameters of the open work come back with it on failure
+  const std::optional<_ST_DEFAULT_PARAM> params =
+      hooks.open.param ? std::optional<_ST_DEFAULT_PARAM>(*hooks.open.param) : std::nullopt;
+  auto restoreParams = [&] {
+    if (params) *hooks.open.param = *params;
+  };
+  QString xmlPath;
+  WorkLocation location;
+  bool fromAutosave = false;
+  if (!LoadLocalWorkData(file, hooks.open, &xmlPath, &location.folder, &location.name, &fromAutosave)) {
+    putBack();
+    restoreParams();
+    keepPage();
+    return 0;
+  }
+  const int loaded = hooks.loadAlbum ? hooks.loadAlbum(xmlPath, location) : 0;
+  if (!loaded) {
+    AC_LOG("the opened album did not load : %s", xmlPath);
+    putBack();
+    restoreParams();
+    if (hooks.reloadPrevious) hooks.reloadPrevious();
+    editor.SetModifyFlag(wasModified);
+    return 0;
+  }
+  // Edits taken from an autosave copy are in no saved work yet.
+  editor.SetModifyFlag(fromAutosave ? 1 : 0);
+  FolderOperation(backup, QString(), FO_DELETE_KIND, true);
+  return 1;
+}
+
+}  // namespace ac

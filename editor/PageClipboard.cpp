@@ -1,0 +1,341 @@
+// The editor's clipboard: copy, paste, page paste, page move and page duplicate.
+#include "editor/PageClipboard.h"
+
+#include "editor/EditorState.h"
+#include "platform/Log.h"
+#include "platform/Prompter.h"
+#include "services/catalog/BookGeometry.h"
+#include "services/core/StringTable.h"
+
+#include <QFileInfo>
+
+namespace ac {
+
+namespace {
+
+bool IsInsideCover(const CCartItem* page) {
+  return page && (page->m_PageType == PAGETYPE_INSIDE_FRONT || page->m_PageType == PAGETYPE_INSIDE_BACK);
+}
+
+bool IsQRCode(const CObjControl& obj) {
+  return obj.m_nObjKind == OBJKIND_IMAGE && (obj.m_dwImageType & IMAGETYPE_QRCODE);
+}
+
+// The top-left corner a paste position is measured from.
+POINT CornerOf(const CObjControl& obj) {
+  const RECT& rc = obj.m_nObjKind == OBJKIND_TEXT ? obj.m_rtText : obj.m_rtLayout;
+  return POINT{rc.left, rc.top};
+}
+
+void Offset(RECT* rc, int dx, int dy) { *rc = RECT{rc->left + dx, rc->top + dy, rc->right + dx, rc->bottom + dy}; }
+
+bool RefusedAtPageMax(const EditorState& e) {
+  const int pageMax = e.m_pDefaultParam ? int(e.m_pDefaultParam->m_dwPageMax) : 0;
+  if (e.GetPageCount() < pageMax) return false;
+  ShowMessage(LoadFormatString(208, pageMax), MB_OK | MB_TOPMOST);
+  return true;
+}
+
+PageAction PageStep(int kind, CCartItem* page, bool first, int index = -1) {
+  PageAction a;
+  a.nAction = kind;
+  a.pPage = page;
+  a.bGroupFirst = first;
+  a.nIndex = index;
+  return a;
+}
+
+}  // namespace
+
+int CorrectDropTarget(int target, const std::function<const CCartItem*(int)>& pageAt) {
+  const CCartItem* page = pageAt(target);
+  if (!page) return target;
+  if (page->m_PageType == PAGETYPE_FRONT_COVER) {
+    const CCartItem* next = pageAt(target + 1);
+    if (next && next->m_PageType == PAGETYPE_INSIDE_FRONT) return target + 1;
+  } else if (page->m_PageType == PAGETYPE_INSIDE_BACK) {
+    return target - 1;
+  }
+  return target;
+}
+
+std::unique_ptr<CObjControl> CloneObject(const CObjControl& obj) {
+  std::unique_ptr<CObjControl> clone = obj.Clone();
+  const auto* image = dynamic_cast<const CImageObj*>(&obj);
+  if (clone && image && !image->m_pbmAdjust) {  // a page not shown holds only the records and paths
+    CObjControl::Copy(&obj, clone.get(), true);
+  }
+  return clone;
+}
+
+bool IsPhotoSlot(const CObjControl& obj) {
+  return obj.m_nObjKind == OBJKIND_IMAGE && !(obj.m_dwImageType & (IMAGETYPE_CLIPART | IMAGETYPE_QRCODE));
+}
+
+RECT PageBleed(const EditorState& e, const CCartItem* page) {
+  RECT bleed{};
+  const int kind = page ? page->m_PageType : 0;
+  if (e.m_pGuide)
+    GetBleedRect(*e.m_pGuide, e.BookType(), kind, e.CoverType(), 1.0f, &bleed);
+  else
+    GetBleedRect(e.BookType(), kind, e.CoverType(), 1.0f, &bleed);
+  return bleed;
+}
+
+void RecordObjectArrival(EditorState& e, CCartItem* page, CObjControl* obj, bool first) {
+  PageAction add;
+  add.pPage = page;
+  add.pObj = obj;
+  add.bGroupFirst = first;
+  if (obj->m_nObjKind == OBJKIND_TEXT)
+    add.nAction = ACTION_ADD_TEXT;
+  else if (obj->m_dwImageType & IMAGETYPE_QRCODE)
+    add.nAction = ACTION_ADD_QRCODE;
+  else if (obj->m_dwImageType & IMAGETYPE_CLIPART)
+    add.nAction = ACTION_ADD_CLIPART;
+  else
+    add.nAction = ACTION_ADD_IMAGE;
+  e.AddAction(std::move(add));
+  if (!IsPhotoSlot(*obj)) return;
+  PageAction set;  // the state before: the same frame without its photo
+  set.nAction = ACTION_SET_PHOTO;
+  set.pPage = page;
+  set.pObj = obj;
+  set.pSaved = CopyObjectState(*obj);
+  if (!set.pSaved) return;
+  set.pSaved->m_strPath.clear();
+  e.AddAction(std::move(set));
+}
+
+bool HasPhotoRoom(const CCartItem& page) {
+  int frames = 0;
+  for (const auto& obj : page.m_ImageObjList)
+    if (IsPhotoSlot(*obj)) ++frames;
+  return frames < kPagePhotoLimit;
+}
+
+PageClipboard::PageClipboard(EditorState& editor) : m_Editor(editor) {}
+PageClipboard::~PageClipboard() = default;
+
+void PageClipboard::Autosave() {
+  if (m_autosave) m_autosave();
+}
+
+std::unique_ptr<CCartItem> PageClipboard::ClonePage(const CCartItem& page) const {
+  std::unique_ptr<CCartItem> copy = m_Editor.NewPage();
+  if (!copy || !copy->CopyFrom(&page)) {
+    AC_LOG("CloneCartItem Failed!!!");
+    return nullptr;
+  }
+  return copy;
+}
+
+void PageClipboard::ClearCopyObject() {
+  m_pCopyObject.reset();
+  m_pCopyCartItem.reset();
+  m_bCopied = 0;
+}
+
+int PageClipboard::CopyObject(bool withSelection) {
+  EditorState& e = m_Editor;
+  CObjControl* target = withSelection ? e.m_pTargetObject : nullptr;
+  CObjControl* text = withSelection ? e.m_pEditText : nullptr;
+  CObjControl* photo = withSelection ? e.m_pEditLayout : nullptr;
+  if ((e.m_dwRunType & kRunTypePcid) && !text && !photo && !target) return 0;
+  if (!e.m_pEditCartItem) return 0;
+  ClearCopyObject();
+  const CObjControl* source = text;
+  if (!source && target && target->m_nObjKind == OBJKIND_TEXT) source = target;
+  if (!source) source = photo ? photo : (target && target->m_nObjKind == OBJKIND_IMAGE ? target : nullptr);
+  std::unique_ptr<CObjControl> clone;
+  if (source) {
+    const bool holdsPicture = source->m_nObjKind == OBJKIND_TEXT || !source->m_strPath.isEmpty() ||
+                              (IsQRCode(*source) && !source->m_strURL.isEmpty());
+    if (!holdsPicture) {
+      AC_LOG("Empty Image");
+      return 0;
+    }
+    clone = CloneObject(*source);
+    if (!clone) return 0;
+  }
+  m_pCopyCartItem = ClonePage(*e.m_pEditCartItem);
+  if (!m_pCopyCartItem) return 0;
+  m_pCopyObject = std::move(clone);
+  m_bCopied = 1;
+  if (m_pCopyObject) {
+    const POINT corner = CornerOf(*m_pCopyObject);
+    for (const auto& page : e.m_lstCartItem) page->m_ptPaste = corner;
+    e.m_pEditCartItem->m_ptPaste = POINT{corner.x + kPasteStep, corner.y + kPasteStep};
+  } else {
+    AC_LOG("m_pCopyObject is null");
+  }
+  if (!(e.m_dwRunType & kRunTypePcid)) e.SetModifyFlag(1);
+  return 1;
+}
+
+void PageClipboard::OnEditCopy() {
+  EditorState& e = m_Editor;
+  CCartItem* page = e.m_pEditCartItem;
+  if (!page || !e.m_pDefaultParam || IsInsideCover(page)) return;
+  if (e.CoverType() == kCoverLeather && page->m_PageType == PAGETYPE_FRONT_COVER) return;
+  CopyObject(true);
+}
+
+void PageClipboard::OnEditPageCopy() {
+  EditorState& e = m_Editor;
+  e.ReleaseSelect();
+  e.Host()->CloseObjectTools();
+  e.Host()->Invalidate();
+  CopyObject(false);
+}
+
+bool PageClipboard::CanPasteObject() const {
+  if (!m_bCopied || !m_pCopyObject) return false;
+  const CObjControl& obj = *m_pCopyObject;
+  if (obj.m_nObjKind == OBJKIND_TEXT || IsQRCode(obj)) return true;
+  return m_fileExists ? m_fileExists(obj.m_strPath) : QFileInfo::exists(obj.m_strPath);
+}
+
+int PageClipboard::OnEditPaste(bool textPanelFocus) {
+  EditorState& e = m_Editor;
+  CCartItem* page = e.m_pEditCartItem;
+  if (!page || !m_pCopyCartItem || !m_pCopyObject || !e.m_pDefaultParam || !m_bCopied) return 0;
+  if (IsInsideCover(page) || (e.CoverType() == kCoverLeather && page->m_PageType == PAGETYPE_FRONT_COVER)) return 0;
+  if (textPanelFocus) return 0;
+  e.ReleaseSelect();
+  const CObjControl& copied = *m_pCopyObject;
+  const bool isText = copied.m_nObjKind == OBJKIND_TEXT;
+  if (!isText && !IsQRCode(copied) && !CanPasteObject()) {
+    ClearCopyObject();
+    return 0;
+  }
+  if (IsPhotoSlot(copied) && !HasPhotoRoom(*page)) {
+    ShowMessage(LoadFormatString(360, kPagePhotoLimit), MB_OK | MB_TOPMOST);
+    return 0;
+  }
+  std::unique_ptr<CObjControl> clone = CloneObject(copied);
+  if (!clone) return 0;
+  CObjControl* obj = page->AddObject(std::move(clone));
+  if (!obj) return 0;
+
+  // Where the new object goes: the page's paste position, brought back
+  // inside the page where the object would leave it.
+  if (page->m_ptPaste == POINT{}) page->m_ptPaste = CornerOf(copied);
+  const int inset = int(double(e.m_fZoom) * kPasteInset);
+  const RECT bleed = PageBleed(e, page);
+  const int W = e.m_rtFrame.Width(), H = e.m_rtFrame.Height();
+  POINT& at = page->m_ptPaste;
+  if (isText) {
+    RECT& rc = obj->m_rtText;
+    if (at.x + rc.Width() > W - bleed.left - inset) at.x = bleed.left + inset;
+    if (at.y + rc.Height() > H - bleed.top - inset) at.y = bleed.top + inset;
+    Offset(&rc, at.x - rc.left, at.y - rc.top);
+  } else {
+    RECT& rc = obj->m_rtLayout;
+    if (at.x > W - rc.Width() / 2) at.x = bleed.left + inset;
+    if (at.y > H - rc.Height() / 2) at.y = bleed.top + inset;
+    const int dx = at.x - rc.left, dy = at.y - rc.top;
+    Offset(&rc, dx, dy);
+    if (!IsRectEmpty(obj->m_rtImage)) Offset(&obj->m_rtImage, dx, dy);
+  }
+  at = POINT{at.x + kPasteStep, at.y + kPasteStep};
+
+  RecordObjectArrival(e, page, obj, true);
+  if (auto* image = dynamic_cast<CImageObj*>(obj)) page->ReorderImageObj(image, W, H);
+  Autosave();
+  e.Host()->Invalidate();
+  e.SetModifyFlag(1);
+  return 1;
+}
+
+void PageClipboard::AfterPageCountChange(bool move) {
+  EditorState& e = m_Editor;
+  if (e.m_lstCartItem.empty()) return;
+  CCartItem* first = e.m_lstCartItem.front().get();
+  if (e.ResetBackboneWidth(e.GetPageCount(), first, move)) {
+    if (e.m_pEditCartItem == first) e.UpdateFrameRect();
+    e.m_bBackboneChanged = 1;
+  }
+}
+
+int PageClipboard::PastePage() {
+  EditorState& e = m_Editor;
+  if (!m_bCopied || !m_pCopyCartItem || !e.m_pEditCartItem) return 0;
+  if (RefusedAtPageMax(e)) return 0;
+  std::unique_ptr<CCartItem> copy = ClonePage(*m_pCopyCartItem);
+  if (!copy) return 0;
+  CCartItem* added = copy.get();
+  e.ReleaseSelect();
+  if (!e.InsertAfter(e.m_pEditCartItem, copy)) return 0;  // copy is freed with the failure
+  AfterPageCountChange(true);
+  e.AddAction(PageStep(ACTION_INSERT_PAGE, added, true, e.ThumbIndexOf(added)));
+  e.Host()->Invalidate();
+  e.Host()->UpdatePageInfo();
+  e.Host()->SetControlPos();
+  e.SetModifyFlag(1);
+  return 1;
+}
+
+void PageClipboard::OnEditPagePaste() {
+  EditorState& e = m_Editor;
+  if (!e.m_pEditCartItem || !CanPastePage()) return;
+  if (!PastePage()) {
+    AC_LOG("PastePage Failed!!!");
+    return;
+  }
+  e.Host()->UpdatePageInfo();
+  Autosave();
+  e.Host()->Invalidate();
+  e.SetModifyFlag(1);
+}
+
+int PageClipboard::OnUserPageMove(const PageMoveBlock* block) {
+  EditorState& e = m_Editor;
+  if (m_endTextEditing) m_endTextEditing();
+  if (!block) return -1;
+  CCartItem* page = block->pDragPage;
+  CCartItem* target = block->pTargetPage;
+  if (!page || !target || page == target || block->nDragItem == block->nTargetItem + 1) return 0;
+  if (e.IndexOf(page) < 0 || e.IndexOf(target) < 0) return 0;
+  e.ReleaseSelect();
+  const int from = e.ThumbIndexOf(page);
+  e.AddAction(PageStep(ACTION_MOVE_PAGE_REMOVE, page, true, from));
+  std::unique_ptr<CCartItem> taken = e.TakePage(page);
+  e.Host()->RemoveThumbItem(from);
+  // After the target in book order; the inside covers keep their places.
+  if (!e.InsertAfter(target, taken)) {
+    e.InsertPageAt(std::move(taken), from, true);  // back where it was
+    return 0;
+  }
+  e.Host()->SelectThumb(page);
+  e.AddAction(PageStep(ACTION_MOVE_PAGE_INSERT, page, false, e.ThumbIndexOf(page)));
+  if (!e.m_pEditCartItem) e.m_pEditCartItem = page;
+  e.OnUserSelectPage(page);
+  Autosave();
+  e.SetModifyFlag(1);
+  return 0;
+}
+
+int PageClipboard::OnUserCartitemCopy(const PageMoveBlock* block) {
+  EditorState& e = m_Editor;
+  if (m_endTextEditing) m_endTextEditing();
+  if (!block) return -1;
+  if (!block->pDragPage || !block->pTargetPage) return 0;
+  if (e.IndexOf(block->pDragPage) < 0 || e.IndexOf(block->pTargetPage) < 0) return 0;
+  e.ReleaseSelect();
+  if (RefusedAtPageMax(e)) return 0;
+  std::unique_ptr<CCartItem> copy = ClonePage(*block->pDragPage);
+  if (!copy) return -1;
+  CCartItem* added = copy.get();
+  if (!e.InsertAfter(block->pTargetPage, copy)) return -1;
+  e.OnUserSelectPage(added);
+  AfterPageCountChange(false);
+  // The duplicate is an insertion the user can take back.
+  e.AddAction(PageStep(ACTION_INSERT_PAGE, added, true, e.ThumbIndexOf(added)));
+  e.Host()->UpdatePageInfo();
+  Autosave();
+  e.SetModifyFlag(1);
+  return 0;
+}
+
+}  // namespace ac

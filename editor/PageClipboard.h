@@ -1,0 +1,118 @@
+#pragma once
+// The album editor's own clipboard and its page commands, without widgets:
+// copying an object or the current page, pasting the object again and again
+// in steps of 20 page pixels, pasting a copied page after the current page,
+// and the thumbnail list's page move (drag) and page duplicate (Ctrl-drag).
+//
+// The clipboard owns what it holds: a clone of the copied object and a clone
+// of the page that was current at the copy. Nothing in it points into the
+// album, so replacing or clearing the book can never leave it dangling; a
+// page paste copies the page as it was when it was copied.
+#include "platform/Rect.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class CCartItem;
+class CObjControl;
+
+namespace ac {
+
+class EditorState;
+
+// Page pixels a paste position advances by after each paste.
+inline constexpr int kPasteStep = 20;
+// A page takes at most this many photos and frames.
+inline constexpr int kPagePhotoLimit = 32;
+// The band inside the bleed margins a paste that would leave the page goes back to, at zoom 1.
+inline constexpr double kPasteInset = 47.74409448818898;
+
+// The thumbnail list's page-move block: what was dragged and where it was dropped.
+struct PageMoveBlock {
+  int nDragItem = -1;              // thumbnail index of the dragged page
+  int nTargetItem = -1;            // thumbnail index of the drop target
+  CCartItem* pDragPage = nullptr;  // the dragged page
+  CCartItem* pTargetPage = nullptr;
+};
+
+// The drop target a thumbnail drop on item target really means: the cover
+// stands for the inside front cover after it, an inside back cover for the
+// item before it. pageAt gives the page of an item (null past the ends).
+int CorrectDropTarget(int target, const std::function<const CCartItem*(int)>& pageAt);
+
+// Whether the page can take one more photo or frame.
+bool HasPhotoRoom(const CCartItem& page);
+// A new object like obj; a picture whose bitmaps are not loaded keeps its path.
+std::unique_ptr<CObjControl> CloneObject(const CObjControl& obj);
+// A photo or photo frame: an image that is neither clip art nor a QR code.
+bool IsPhotoSlot(const CObjControl& obj);
+// The page's bleed margins at zoom 1.
+RECT PageBleed(const EditorState& editor, const CCartItem* page);
+// Records an object that just arrived on page (a paste, a drop, a copy): its
+// addition and, for a photo, the photo set into it, in one group (first:
+// the addition starts the group).
+void RecordObjectArrival(EditorState& editor, CCartItem* page, CObjControl* obj, bool first);
+
+class PageClipboard {
+public:
+  explicit PageClipboard(EditorState& editor);
+  ~PageClipboard();
+  PageClipboard(const PageClipboard&) = delete;
+  PageClipboard& operator=(const PageClipboard&) = delete;
+
+  // Whether a picture file exists (a paste of a picture whose file has gone
+  // empties the clipboard). Defaults to the file system.
+  std::function<bool(const QString&)> m_fileExists;
+  // The work's autosave after a paste, a move or a duplicate.
+  std::function<void()> m_autosave;
+  // Ends in-place text editing before a page move or duplicate.
+  std::function<void()> m_endTextEditing;
+
+  // ---- copying -----------------------------------------------------------------------
+  // Fills the clipboard with the current page and, with withSelection, a
+  // clone of the selected (or pointed) text or picture. 1 when something was copied.
+  int CopyObject(bool withSelection);
+  void ClearCopyObject();
+  // Ctrl+C: the selection, refused on inside covers and a leather cover.
+  void OnEditCopy();
+  // Shift+Ctrl+C: the page alone (the selection and its tools are dropped).
+  void OnEditPageCopy();
+
+  // ---- pasting -------------------------------------------------------------------------
+  // Ctrl+V: the copied object onto the current page; nothing while the text
+  // panel's rich edit has the focus (the keystroke pastes text there).
+  // 1 when an object was pasted.
+  int OnEditPaste(bool textPanelFocus = false);
+  // Shift+Ctrl+V: PastePage, then the page information and autosave.
+  void OnEditPagePaste();
+  // A copy of the copied page after the current page (not made current). 1 when pasted.
+  int PastePage();
+
+  // ---- the thumbnail list's drops --------------------------------------------------------
+  // Moves the dragged page after the target: 0 handled, -1 without a block.
+  int OnUserPageMove(const PageMoveBlock* block);
+  // A copy of the dragged page after the target, made current: 0 handled or
+  // refused, -1 without a block or when the copy failed.
+  int OnUserCartitemCopy(const PageMoveBlock* block);
+
+  const CObjControl* CopiedObject() const { return m_pCopyObject.get(); }
+  const CCartItem* CopiedPage() const { return m_pCopyCartItem.get(); }
+  bool IsCopied() const { return m_bCopied != 0; }
+  // The menus' paste items.
+  bool CanPasteObject() const;
+  bool CanPastePage() const { return m_bCopied && m_pCopyCartItem && !m_pCopyObject; }
+
+private:
+  std::unique_ptr<CCartItem> ClonePage(const CCartItem& page) const;
+  void AfterPageCountChange(bool move);
+  void Autosave();
+
+  EditorState& m_Editor;
+  std::unique_ptr<CObjControl> m_pCopyObject;
+  std::unique_ptr<CCartItem> m_pCopyCartItem;
+  int m_bCopied = 0;
+};
+
+}  // namespace ac

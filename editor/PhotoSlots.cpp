@@ -1,0 +1,573 @@
+#include "editor/PhotoSlots.h"
+
+#include "editor/PhotoActions.h"
+#include "model/graphics/DrawUtil.h"
+#include "platform/Log.h"
+#include "platform/Prompter.h"
+#include "platform/SafePath.h"
+#include "services/catalog/BookGeometry.h"
+#include "services/core/DataPath.h"
+#include "services/core/Settings.h"
+#include "services/core/StringTable.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace ac {
+
+namespace {
+
+constexpr int kMaxFailureNames = 4;
+constexpr int kMaxLeftOverNames = 5;
+const char* const kDots = "\t\t.\n\t\t.\n\t\t.\n";
+
+bool IsInsideCover(const CCartItem* page) {
+  return page && (page->m_PageType == PAGETYPE_INSIDE_FRONT || page->m_PageType == PAGETYPE_INSIDE_BACK);
+}
+
+POINT CentreOf(const RECT& rc) { return {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2}; }
+
+bool IsSlot(const CImageObj& obj) { return obj.m_strPath.isEmpty(); }
+
+// The part after the last separator (either kind).
+QString FileNamePart(const QString& path) {
+  const qsizetype sep = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+  return path.mid(sep + 1);
+}
+
+// Where a new slot goes among frames already in reading order.
+void InsertInReadingOrder(std::vector<CImageObj*>& ordered, CImageObj* obj, int centre) {
+  auto at = ordered.begin();
+  for (; at != ordered.end(); ++at) {
+    const CImageObj& e = **at;
+    if (SlotPrecedes(*obj, e, centre)) break;
+    if (SlotPrecedes(e, *obj, centre)) continue;
+    // The same centre point.
+    if (e.m_rtLayout.top < obj->m_rtImage.top) continue;  // right after a frame lying above
+    if (e.m_rtLayout.top == obj->m_rtLayout.top && e.m_rtLayout.left != obj->m_rtLayout.left) break;
+  }
+  ordered.insert(at, obj);
+}
+
+std::uint32_t ImageTypeOf(const CIMAGE_INFO& info) {
+  const std::uint32_t type = info.m_dwFlags & (IMAGETYPE_PHOTO | IMAGETYPE_SERVER | IMAGETYPE_SHARED);
+  return type ? type : IMAGETYPE_PHOTO;
+}
+
+}  // namespace
+
+QSize EditorCopyLimits::CoverSizePixels() const {
+  const BookSize& size = m_editor.m_BookSize;
+  return m_editor.CoverType() == kCoverHard ? QSize(size.nCoverWidth, size.nCoverHeight)
+                                            : QSize(size.nBookWidth, size.nBookHeight);
+}
+
+std::optional<POINT> UnpackDropPoint(std::uint32_t packed) {
+  if (packed == 0) return std::nullopt;
+  return POINT{std::int16_t(packed & 0xFFFF), std::int16_t(packed >> 16)};
+}
+
+int PagePhotoLimit(const CCartItem* page) { return IsInsideCover(page) ? 16 : 32; }
+
+bool SlotPrecedes(const CImageObj& a, const CImageObj& b, int centre) {
+  const POINT ca = CentreOf(a.m_rtLayout), cb = CentreOf(b.m_rtLayout);
+  const bool leftA = ca.x <= centre, leftB = cb.x <= centre;
+  if (leftA != leftB) return leftA;
+  if (ca.y != cb.y) return ca.y < cb.y;
+  return ca.x < cb.x;
+}
+
+std::vector<CImageObj*> SlotsInReadingOrder(const CCartItem& page, int centre, const CImageObj* drop) {
+  std::vector<CImageObj*> ordered;
+  for (const auto& obj : page.m_ImageObjList) {
+    if (!obj || !IsSlot(*obj)) continue;
+    if (drop && obj.get() != drop && SlotPrecedes(*obj, *drop, centre)) continue;
+    InsertInReadingOrder(ordered, obj.get(), centre);
+  }
+  return ordered;
+}
+
+int PhotoPlacer::CentreLine() const {
+  const int spine = m_editor.m_pEditCartItem ? m_editor.m_pEditCartItem->m_nBackboneWidthEdit : 0;
+  return (m_editor.m_rtFrame.Width() - spine) / 2;
+}
+
+int PhotoPlacer::GetEnableImageCnt(const CCartItem* page, const CImageObj* drop, int* frames) const {
+  AC_LOG("CoverType : %d", m_editor.CoverType());
+  if (page) {
+    int photos = 0;
+    for (const auto& obj : page->m_ImageObjList) {
+      if (!obj) continue;
+      if (IsSlot(*obj)) {
+        if (frames) ++*frames;
+      } else {
+        ++photos;
+      }
+    }
+    return PagePhotoLimit(page) - photos;
+  }
+  const CCartItem* current = m_editor.m_pEditCartItem;
+  int free = current ? int(SlotsInReadingOrder(*current, CentreLine(), drop).size()) : 0;
+  if (current && current->m_PageType == PAGETYPE_INSIDE_BACK) return free;
+  const int from = m_editor.IndexOf(current);
+  const auto& pages = m_editor.m_lstCartItem;
+  for (std::size_t i = std::size_t(from + 1); from >= 0 && i < pages.size(); ++i) {
+    const CCartItem* p = pages[i].get();
+    if (!p || (IsInsideCover(p) && m_editor.CoverType() != kCoverHard)) continue;
+    for (const auto& obj : p->m_ImageObjList)
+      if (obj && IsSlot(*obj)) ++free;
+  }
+  if (m_editor.m_dwRunType & kRunTypePcid) return free;
+  const int pageMax = m_editor.m_pDefaultParam ? int(m_editor.m_pDefaultParam->m_dwPageMax) : 0;
+  const int count = m_editor.GetPageCount();
+  return count < pageMax ? free + (pageMax - count) : free;
+}
+
+void PhotoPlacer::FillFreeFrames(const std::vector<CIMAGE_INFO>& list, CImageObj* start) {
+  if (!m_editor.m_pDefaultParam || list.empty()) return;
+  const int coverType = m_editor.CoverType();
+  // 2. The free frames from the start frame on.
+  int free = 0;
+  CCartItem* current = m_editor.m_pEditCartItem;
+  if (current) free = int(SlotsInReadingOrder(*current, CentreLine(), start).size());
+  const int from = m_editor.IndexOf(current);
+  for (std::size_t i = std::size_t(from + 1); from >= 0 && i < m_editor.m_lstCartItem.size(); ++i) {
+    const CCartItem* p = m_editor.m_lstCartItem[i].get();
+    if (!p || (IsInsideCover(p) && coverType != kCoverHard)) continue;
+    for (const auto& obj : p->m_ImageObjList)
+      if (obj && IsSlot(*obj)) ++free;
+  }
+  // 3.-5. Spreads for the photos that find no frame.
+  bool noAdd = false;
+  int added = 0;
+  bool groupFirst = true;
+  if (m_editor.m_dwRunType & kRunTypePcid) {
+    noAdd = coverType != kCoverHard;
+  } else if (int(list.size()) > free) {
+    const int missing = int(list.size()) - free;
+    int spreads = (missing + 1) / 2;
+    const int pageMax = int(m_editor.m_pDefaultParam->m_dwPageMax);
+    const int count = m_editor.GetPageCount();
+    if (count + 2 * spreads > pageMax) spreads = std::max(0, (pageMax - count) / 2);
+    for (int k = 0; k < spreads; ++k) {
+      CCartItem* last = m_editor.GetLastPage();
+      CCartItem* page = last ? m_editor.AddPageInsertAfter(last) : nullptr;
+      if (!page) break;
+      RecordAction(m_editor, kActionInsertPage, page, nullptr, nullptr, &groupFirst);
+      ++added;
+    }
+    if (added > 0) {
+      if (coverType != kCoverLeather && current && current->m_PageType == PAGETYPE_FRONT_COVER)
+        m_editor.UpdateFrameRect();
+      if (!m_editor.m_lstCartItem.empty() &&
+          m_editor.ResetBackboneWidth(-1, m_editor.m_lstCartItem.front().get(), true))
+        m_editor.m_bBackboneChanged = 1;
+      m_editor.Host()->UpdatePageInfo();
+    }
+  }
+  // 6. Placing joins the spreads' undo group.
+  int spreadIndex = 0;
+  for (int i = 0; i < from; ++i)
+    if (m_editor.m_lstCartItem[std::size_t(i)] && m_editor.m_lstCartItem[std::size_t(i)]->m_PageType == PAGETYPE_SPREAD)
+      ++spreadIndex;
+  SetImagePath(list, from, spreadIndex, start, noAdd, added == 0);
+  // 7.
+  if (hooks.saveTempData) hooks.saveTempData();
+  m_editor.SetModifyFlag(1);
+}
+
+bool PhotoPlacer::PlaceInto(CImageObj* obj, CCartItem* page, const CIMAGE_INFO& info, POINT* at, int anchor) {
+  const RECT& frame = m_editor.m_rtFrame;
+  // A free picture moves the point on, so that the next one does not cover it.
+  if (obj->SetBitmap(m_editor.BookType(), m_editor.CoverType(), info.m_strDstPath, frame.Width(), frame.Height(), at,
+                     0, 1, page->m_PageType, anchor) != 1) {
+    AC_LOG("SetBitmap is failed");
+    return false;
+  }
+  obj->m_dwImageType = ImageTypeOf(info);
+  obj->m_strFilePath = info.m_strSrcPath;
+  obj->m_strFileURL = info.m_strURL;
+  return true;
+}
+
+void PhotoPlacer::ReportFailures(int failed, const QString& text) const {
+  if (failed <= 0) return;
+  QString message = LoadFormatString(203, failed, text);
+  if (failed > kMaxFailureNames) message += QString::fromLatin1(kDots);
+  ShowMessage(message, MB_OK | MB_TOPMOST);
+}
+
+void PhotoPlacer::ReportLeftOver(const std::vector<CIMAGE_INFO>& list, std::size_t from) const {
+  if (from >= list.size()) return;
+  QString names;
+  int listed = 0;
+  for (std::size_t k = from; k < list.size() && listed < kMaxLeftOverNames; ++k, ++listed) {
+    const CIMAGE_INFO& info = list[k];
+    names += FileNamePart(info.m_strSrcPath.isEmpty() ? info.m_strDstPath : info.m_strSrcPath) + u'\n';
+  }
+  QString message = LoadFormatString(204, names);
+  if (listed == kMaxLeftOverNames) message += QString::fromLatin1(kDots);
+  message += LoadFormatString(207, int(list.size() - from));
+  AC_LOG("%s", message);
+  ShowMessage(message, MB_OK | MB_TOPMOST);
+}
+
+void PhotoPlacer::SetImagePath(const std::vector<CIMAGE_INFO>& list, int startIndex, int pageNumber,
+                               CImageObj* drop, bool singlePage, bool groupFirst) {
+  auto& pages = m_editor.m_lstCartItem;
+  if (startIndex < 0 || std::size_t(startIndex) >= pages.size()) {
+    AC_LOG("pImageInfoList : 0x%08x", list.size());
+    AC_LOG("posCartItem : 0x%08x", startIndex);
+    ShowMessage(LoadFormatString(201), MB_OK | MB_TOPMOST);
+    return;
+  }
+  const int C = int(list.size());
+  AC_LOG("Called SetImagePath");
+  AC_LOG("nPathCnt : %d", C);
+  struct Record {
+    int number;
+    CCartItem* page;
+    std::vector<CImageObj*> frames;
+  };
+  std::vector<Record> records;
+  int collected = 0;
+  CCartItem* lastLooked = nullptr;
+  const int centre = CentreLine();
+  for (std::size_t i = std::size_t(startIndex); i < pages.size(); ++i) {
+    CCartItem* page = pages[i].get();
+    if (page && !(IsInsideCover(page) && m_editor.CoverType() != kCoverHard)) {
+      lastLooked = page;
+      std::vector<CImageObj*> frames = SlotsInReadingOrder(*page, centre, drop);
+      if (!frames.empty()) {
+        collected += int(frames.size());
+        records.push_back({pageNumber, page, std::move(frames)});
+      }
+    }
+    if (singlePage) break;
+    ++pageNumber;
+    drop = nullptr;
+    if (collected >= C) break;
+  }
+  if (C > 0) m_editor.ShowProgress(LoadFormatString(205), LoadFormatString(202), C);
+  int j = 0, failed = 0;
+  QString failures;
+  bool first = groupFirst;
+  for (Record& record : records) {
+    bool changed = false;
+    for (CImageObj* slot : record.frames) {
+      if (j >= C) break;
+      std::unique_ptr<CImageObj> before = SavedState(*slot);
+      m_editor.StepProgress(0);
+      if (PlaceInto(slot, record.page, list[std::size_t(j)], nullptr, 0)) {
+        RecordAction(m_editor, kActionSetPhoto, record.page, slot, std::move(before), &first);
+        if (hooks.useCount && (slot->m_dwImageType & IMAGETYPE_PHOTO)) hooks.useCount(*slot, 1);
+        changed = true;
+      } else {
+        ++failed;
+        if (failed <= kMaxFailureNames) failures += u'\n' + FileNamePart(list[std::size_t(j)].m_strDstPath);
+      }
+      ++j;
+    }
+    if (changed) m_editor.Host()->SetThumbImage(record.page, m_editor.ThumbIndexOf(record.page), false);
+  }
+  if (C > 0) m_editor.CloseProgress();
+  ReportFailures(failed, failures);
+  ReportLeftOver(list, std::size_t(j));
+  m_editor.Host()->Invalidate();
+  if (!singlePage && lastLooked && lastLooked != m_editor.m_pEditCartItem) {
+    if (hooks.showPage)
+      hooks.showPage(lastLooked);
+    else
+      m_editor.OnUserSelectPage(lastLooked);
+  }
+}
+
+void PhotoPlacer::AddImagePath(const std::vector<CIMAGE_INFO>& list) {
+  if (!m_editor.m_pDefaultParam) return;
+  AC_LOG("Called AddImagePath");
+  const int C = int(list.size());
+  if (C > 0) m_editor.ShowProgress(LoadFormatString(205), LoadFormatString(202), C);
+  std::size_t next = 0;
+  int failed = 0;
+  QString failures;
+  CCartItem* page = m_editor.m_pEditCartItem;
+  if (page) {
+    int room = GetEnableImageCnt(page, nullptr, nullptr);
+    RECT bleed;
+    GetBleedRect(m_editor.BookType(), page->m_PageType, m_editor.CoverType(), 1.0f, &bleed);
+    POINT start{bleed.left + kSnapBand, bleed.top + kSnapBand};
+    if (page->m_PageType == PAGETYPE_INSIDE_FRONT) start.x = m_editor.m_rtFrame.Width() / 2;
+    bool first = true, placed = false;
+    while (room > 0 && next < list.size()) {
+      const CIMAGE_INFO& info = list[next];
+      CImageObj* target = nullptr;
+      if (m_editor.m_pEditLayout && !m_editor.m_pEditLayout->m_pbmSrc && IsSlot(*m_editor.m_pEditLayout)) {
+        target = m_editor.m_pEditLayout;
+      } else {
+        m_editor.m_pEditLayout = nullptr;
+        for (const auto& obj : page->m_ImageObjList)
+          if (obj && !obj->m_pbmSrc && IsSlot(*obj)) {
+            target = obj.get();
+            break;
+          }
+      }
+      std::unique_ptr<CImageObj> fresh;
+      if (!target) {
+        fresh = std::make_unique<CImageObj>();
+        fresh->m_dwImageType = ImageTypeOf(info) | IMAGETYPE_NEW_FREE;
+        target = fresh.get();
+      }
+      m_editor.StepProgress(0);
+      if (!fresh) target->m_rtImage = RECT{};
+      std::unique_ptr<CImageObj> before = SavedState(*target);
+      if (PlaceInto(target, page, info, fresh ? &start : nullptr, 0)) {
+        if (fresh) {
+          page->AddObject(std::move(fresh));
+          RecordAction(m_editor, kActionAddImage, page, target, nullptr, &first);
+          before = SavedState(*target);
+          before->m_strPath.clear();
+        }
+        RecordAction(m_editor, kActionSetPhoto, page, target, std::move(before), &first);
+        if (hooks.useCount && (target->m_dwImageType & IMAGETYPE_PHOTO)) hooks.useCount(*target, 1);
+        placed = true;
+      } else {
+        ++failed;
+        if (failed <= kMaxFailureNames) failures += u'\n' + FileNamePart(info.m_strDstPath);
+      }
+      ++next;
+      --room;
+    }
+    if (placed) m_editor.Host()->SetThumbImage(page, m_editor.ThumbIndexOf(page), false);
+  }
+  if (C > 0) m_editor.CloseProgress();
+  m_editor.Host()->Invalidate();
+  ReportFailures(failed, failures);
+  ReportLeftOver(list, next);
+}
+
+void PhotoPlacer::PhotoSelect(CImageObj* drop, const std::vector<CIMAGE_INFO>* list) {
+  std::vector<CIMAGE_INFO> chosen;
+  bool shown = false;
+  if (list) {
+    chosen = *list;
+    if (!chosen.empty()) FillFreeFrames(chosen, drop);
+  } else if (hooks.runPicker) {
+    PickerRequest request;
+    request.pageCapacity = GetEnableImageCnt(m_editor.m_pEditCartItem, nullptr, &request.pageSlots);
+    request.bookCapacity = GetEnableImageCnt(nullptr, drop, nullptr);
+    request.lastSource = m_nLastSource;
+    if (m_nLastSource == 2) request.lastSharedFolder = m_strLastSharedFolder;
+    PickerResult result = hooks.runPicker(request);
+    shown = true;
+    m_nLastSource = (result.source == 1 && !result.materialsAllowed) ? 0 : result.source;
+    m_strLastSharedFolder = result.sharedFolder;
+    chosen = std::move(result.photos);
+    if (result.ok && !chosen.empty()) {
+      if (result.applyToPage)
+        AddImagePath(chosen);
+      else
+        FillFreeFrames(chosen, drop);
+    }
+  }
+  for (const CIMAGE_INFO& info : chosen)
+    if (!info.m_strSrcPath.isEmpty())
+      SetINIString(QStringLiteral("PhotoSelect"), QStringLiteral("SelectedFileName"), FileNamePart(info.m_strSrcPath));
+  if (shown && hooks.showPhotoPanel) hooks.showPhotoPanel(m_nLastSource == 0 ? 2 : m_nLastSource == 1 ? 4 : 3);
+  m_editor.Host()->Invalidate();
+}
+
+void PhotoPlacer::AddFrame() {
+  CCartItem* page = m_editor.m_pEditCartItem;
+  if (!page || !m_editor.m_pDefaultParam) {
+    AC_LOG("%s", LoadFormatString(249));
+    ShowMessage(LoadFormatString(249), MB_OK | MB_TOPMOST);
+    return;
+  }
+  if (m_editor.CoverType() == kCoverLeather && page->m_PageType == PAGETYPE_FRONT_COVER) {
+    ShowMessage(LoadFormatString(435), MB_OK | MB_TOPMOST);
+    return;
+  }
+  m_editor.ReleaseSelect();
+  const int limit = PagePhotoLimit(page);
+  if (int(page->m_ImageObjList.size()) >= limit) {
+    ShowMessage(LoadFormatString(360, limit), MB_OK);
+    return;
+  }
+  const int W = m_editor.m_rtFrame.Width(), H = m_editor.m_rtFrame.Height();
+  RECT bleed;
+  GetBleedRect(m_editor.BookType(), page->m_PageType, m_editor.CoverType(), 1.0f, &bleed);
+  RECT area{bleed.left + kSnapBand, bleed.top + kSnapBand, W - bleed.right - kSnapBand, H - bleed.bottom - kSnapBand};
+  if (page->m_PageType == PAGETYPE_INSIDE_FRONT) area.left += W / 2;
+  if (page->m_PageType == PAGETYPE_INSIDE_BACK) area.right -= W / 2;
+  if (m_pFramePage != page) m_ptNextFrame = POINT{area.left, area.top};
+  const int w = W / 10, h = H / 5;
+  POINT at = m_ptNextFrame;
+  if (at.x + w > area.right) at.x = area.left;
+  if (at.y + h > area.bottom) at.y = area.top;
+  m_ptNextFrame = POINT{at.x + 20, at.y + 20};
+  auto frame = std::make_unique<CImageObj>();
+  frame->m_dwImageType = IMAGETYPE_PHOTO;
+  frame->m_rtLayout = frame->m_rtImage = RECT{at.x, at.y, at.x + w, at.y + h};
+  frame->CreateEmptyBrush();
+  CObjControl* added = page->AddObject(std::move(frame));
+  bool first = true;
+  RecordAction(m_editor, kActionAddImage, page, added, nullptr, &first);
+  m_pFramePage = page;
+  m_editor.Host()->Invalidate();
+}
+
+std::optional<QString> PhotoPlacer::CopyToWork(const QString& source) const {
+  const QString folder = imagesFolder.isEmpty() ? GetDataPath(2) + QStringLiteral("/images") : imagesFolder;
+  const std::optional<QString> target = safeChildPath(folder, FileNamePart(source));
+  if (!target) {
+    AC_LOG("refused name : %s", source);
+    return std::nullopt;
+  }
+  if (!QDir().mkpath(folder)) {
+    AC_LOG("folder not made : %s", folder);
+    return std::nullopt;
+  }
+  QString dst = *target;
+  if (!FileCopyToResize(source, dst, copyLimits ? copyLimits : &m_limits)) return std::nullopt;
+  return dst;
+}
+
+int PhotoPlacer::AddPhoto(const POINT* clientPoint, const CPhotoItem& item, int a, bool groupFirst, int b) {
+  CCartItem* page = m_editor.m_pEditCartItem;
+  if (!page || !m_editor.m_pDefaultParam) {
+    AC_LOG("%s", LoadFormatString(249));
+    ShowMessage(LoadFormatString(249), MB_OK | MB_TOPMOST);
+    return 0;
+  }
+  if (m_editor.CoverType() == kCoverLeather && page->m_PageType == PAGETYPE_FRONT_COVER) {
+    ShowMessage(LoadFormatString(435), MB_OK | MB_TOPMOST);
+    return 0;
+  }
+  const RECT& frame = m_editor.m_rtFrame;
+  POINT mapped{};
+  if (clientPoint) {
+    mapped = UnscalePoint(*clientPoint, m_editor.m_fZoom, POINT{frame.left, frame.top});
+    if (!PtInRect(frame, mapped)) return 0;
+  }
+  if (!item.m_szFileName.isEmpty())
+    SetINIString(QStringLiteral("PhotoSelect"), QStringLiteral("SelectedFileName"), item.m_szFileName);
+  m_editor.ReleaseSelect();
+  if (GetEnableImageCnt(page, nullptr, nullptr) <= 0) {
+    const QString message = LoadFormatString(204, item.m_szFilePath) + LoadFormatString(207, 1);
+    AC_LOG("%s", message);
+    ShowMessage(message, MB_OK | MB_TOPMOST);
+    return 0;
+  }
+  m_editor.Host()->Invalidate();
+  const std::optional<QString> copy = CopyToWork(item.m_szFilePath);
+  if (!copy) return 0;
+  if (clientPoint) m_ptDrop = POINT{mapped.x - frame.left, mapped.y - frame.top};
+  const int anchor = (a == 0 && b == 0) ? 5 : 0;
+  AC_LOG("Called AddImagePath");
+  CIMAGE_INFO info;
+  info.m_strSrcPath = item.m_szFilePath;
+  info.m_strDstPath = *copy;
+  info.m_dwFlags = item.m_dwFlags;
+  info.m_strURL = item.m_szServerURL;
+  auto fresh = std::make_unique<CImageObj>();
+  fresh->m_dwImageType = ImageTypeOf(info) | IMAGETYPE_NEW_FREE;
+  CImageObj* obj = fresh.get();
+  m_editor.StepProgress(0);
+  if (PlaceInto(obj, page, info, &m_ptDrop, anchor)) {
+    page->AddObject(std::move(fresh));
+    bool first = groupFirst;
+    RecordAction(m_editor, kActionAddImage, page, obj, nullptr, &first);
+    std::unique_ptr<CImageObj> empty = SavedState(*obj);
+    empty->m_strPath.clear();
+    first = false;
+    RecordAction(m_editor, kActionSetPhoto, page, obj, std::move(empty), &first);
+    if (hooks.useCount && (obj->m_dwImageType & IMAGETYPE_PHOTO)) hooks.useCount(*obj, 1);
+    m_editor.Host()->SetThumbImage(page, m_editor.ThumbIndexOf(page), false);
+  } else {
+    ReportFailures(1, u'\n' + FileNamePart(*copy));
+  }
+  m_editor.CloseProgress();
+  m_editor.m_pEditLayout = nullptr;
+  m_editor.Host()->Invalidate();
+  if (hooks.saveTempData) hooks.saveTempData();
+  m_editor.SetModifyFlag(1);
+  return 1;
+}
+
+CImageObj* PhotoPlacer::GetEmptyImageSlot(POINT pagePoint) const {
+  const CCartItem* page = m_editor.m_pEditCartItem;
+  if (!page) return nullptr;
+  for (auto it = page->m_ImageObjList.rbegin(); it != page->m_ImageObjList.rend(); ++it) {
+    CImageObj* obj = it->get();
+    if (!obj || !IsSlot(*obj)) continue;
+    const int hit = obj->HitTest(m_editor.m_fZoom, nullptr, pagePoint.x, pagePoint.y);
+    switch (hit) {
+      case 4: case 8: case 16: case 32: case 128: case 1024: case 2048:
+        return obj;
+      default:
+        break;
+    }
+  }
+  return nullptr;
+}
+
+void PhotoPlacer::DropFiles(const QStringList& files, std::optional<POINT> clientPoint) {
+  const int n = int(files.size());
+  const int capacity = GetEnableImageCnt(nullptr, m_editor.m_pEditLayout, nullptr);
+  if (capacity < n) {
+    ShowMessage(capacity == 0 ? LoadFormatString(524) : LoadFormatString(360, capacity), MB_OK | MB_TOPMOST);
+    return;
+  }
+  if (capacity == 0) {
+    ShowMessage(LoadFormatString(523), MB_OK | MB_TOPMOST);
+    return;
+  }
+  if (n == 0) return;
+  m_editor.ShowProgress(LoadFormatString(257), LoadFormatString(192), n);
+  std::vector<CIMAGE_INFO> list;
+  bool refused = false;
+  for (int k = 0; k < n; ++k) {
+    m_editor.StepProgress(0);
+    CCartItem* page = m_editor.m_pEditCartItem;
+    if (k == 0 && !m_editor.m_pEditLayout && page && clientPoint) {
+      const RECT& frame = m_editor.m_rtFrame;
+      POINT pt = UnscalePoint(*clientPoint, m_editor.m_fZoom, POINT{frame.left, frame.top});
+      pt = POINT{pt.x - frame.left, pt.y - frame.top};
+      for (auto it = page->m_ImageObjList.rbegin(); it != page->m_ImageObjList.rend(); ++it) {
+        const int hit = (*it)->HitTest(1.0f, nullptr, pt.x, pt.y);
+        if (hit == CImageObj::HIT_TRIM || hit == CImageObj::HIT_EMPTY_INNER) {
+          m_editor.m_pEditLayout = it->get();
+          break;
+        }
+      }
+    }
+    const QString& file = files[k];
+    const QString name = FileNamePart(file);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString ext = dot < 0 ? QString() : name.mid(dot).toLower();
+    if (ext == QLatin1String(".jpg") || ext == QLatin1String(".jpeg")) {
+      if (!IsRGB(file)) {
+        refused = true;
+        continue;
+      }
+    } else if (ext != QLatin1String(".png") && ext != QLatin1String(".bmp") && ext != QLatin1String(".emf")) {
+      AC_LOG("%s is not supported", name);
+      refused = true;
+      continue;
+    }
+    const std::optional<QString> copy = CopyToWork(file);
+    if (!copy) continue;
+    CIMAGE_INFO info;
+    info.m_strSrcPath = file;
+    info.m_strDstPath = *copy;
+    info.m_dwFlags = IMAGETYPE_PHOTO;
+    list.push_back(info);
+  }
+  m_editor.CloseProgress();
+  if (!list.empty()) PhotoSelect(m_editor.m_pEditLayout, &list);
+  if (refused) ShowMessage(LoadFormatString(434), MB_OK | MB_TOPMOST);
+}
+
+}  // namespace ac

@@ -1,0 +1,148 @@
+#include "editor/QrObjects.h"
+
+#include "editor/ObjectActions.h"
+#include "platform/Log.h"
+#include "platform/Prompter.h"
+#include "services/catalog/BookGeometry.h"
+#include "services/core/StringTable.h"
+
+namespace ac {
+
+namespace {
+
+constexpr double kInset = 47.74409448818898;
+constexpr int kQrStep = 20;
+constexpr int kQrRefused = 9361;
+
+// The code of the text, or null (logged and told) when none can be made.
+std::unique_ptr<CQRCodeObj> MakeCode(const QString& text) {
+  auto qr = std::make_unique<CQRCodeObj>();
+  qr->m_dwImageType = IMAGETYPE_QRCODE;
+  qr->m_strURL = text;
+  if (!qr->CreateQRCode() || !qr->m_pbmAdjust) {
+    AC_LOG("CreateQRCode failed : %s", text);
+    ShowMessage(LoadFormatString(kQrRefused), MB_OK | MB_TOPMOST);
+    return nullptr;
+  }
+  return qr;
+}
+
+}  // namespace
+
+QrPlacement& QrPlacementState() {
+  static QrPlacement state;
+  return state;
+}
+
+CQRCodeObj* QrEditing::AddQRCode(const QString& text) {
+  CCartItem* page = m_Editor.m_pEditCartItem;
+  if (!page || text.isEmpty()) {
+    AC_LOG("Invalide Parameter");
+    AC_LOG("strURL : %s / m_pEditCartItem : 0x%08x", text, unsigned(reinterpret_cast<std::uintptr_t>(page)));
+    return nullptr;
+  }
+  auto qr = MakeCode(text);
+  if (!qr) return nullptr;
+
+  QrPlacement& st = QrPlacementState();
+  // Page pixels at zoom 1: margins taken at the screen's zoom would put codes
+  // into the bleed band whenever the page is shown reduced.
+  const float z = 1.0f;
+  const CCartItem* marginPage = st.lastPage && m_Editor.IndexOf(st.lastPage) >= 0 ? st.lastPage : page;
+  RECT bleed;
+  GetBleedRect(m_Editor.BookType(), marginPage->m_PageType, m_Editor.CoverType(), z, &bleed);
+  const int a = int(double(z) * kInset);
+  const int W = m_Editor.m_rtFrame.Width(), H = m_Editor.m_rtFrame.Height();
+  const int startX = bleed.left + a + (page->m_PageType == PAGETYPE_INSIDE_FRONT ? W / 2 : 0);
+  if (st.lastPage != page || (st.x == 0 && st.y == 0)) {
+    st.y = bleed.top + a;
+    st.x = startX;
+  }
+  if (st.x + W / 10 > W - bleed.left - a) st.x = startX;
+  if (st.y + H / 5 > H - bleed.top - a) st.y = bleed.top + a;
+  const int x = st.x, y = st.y;
+  st.x += kQrStep;
+  st.y += kQrStep;
+
+  qr->m_rtLayout = qr->m_rtImage = RECT{x, y, x + int(qr->m_nImageWidth), y + int(qr->m_nImageHeight)};
+  auto* added = static_cast<CQRCodeObj*>(page->AddObject(std::move(qr)));
+  st.lastPage = page;
+  if (!added) return nullptr;
+  RecordAction(m_Editor, ACTION_ADD_QRCODE, page, added, true);
+  m_Editor.SetModifyFlag(1);
+  m_Editor.Host()->Invalidate();
+  return added;
+}
+
+CQRCodeObj* QrEditing::ModifyQRCode(const QString& text) {
+  if (text.isEmpty()) {
+    AC_LOG("strURL : %s", text);
+    return nullptr;
+  }
+  CCartItem* page = m_Editor.m_pEditCartItem;
+  CImageObj* selected = m_Editor.m_pEditLayout;
+  if (!page || !selected || selected->m_dwImageType != IMAGETYPE_QRCODE) return nullptr;
+  auto* old = dynamic_cast<CQRCodeObj*>(selected);
+  if (!old) return nullptr;
+  if (old->m_strURL == text) return old;
+  auto qr = MakeCode(text);
+  if (!qr) return nullptr;
+  // The new code keeps the old one's place and turn; its size is its own.
+  CObjControl::Copy(old, qr.get(), false);
+  qr->m_strURL = text;
+  const RECT at = old->m_rtLayout;
+  qr->m_rtLayout = qr->m_rtImage =
+      RECT{at.left, at.top, at.left + int(qr->m_nImageWidth), at.top + int(qr->m_nImageHeight)};
+
+  std::unique_ptr<CObjControl> taken;
+  if (!page->RemoveObject(old, &taken) || !taken) return nullptr;
+  RecordAction(m_Editor, ACTION_DELETE_QRCODE, page, nullptr, true, nullptr, std::move(taken));
+  auto* added = static_cast<CQRCodeObj*>(page->AddObject(std::move(qr)));
+  if (added) RecordAction(m_Editor, ACTION_ADD_QRCODE, page, added, false);
+  m_Editor.m_pEditLayout = added;
+  m_Editor.SetModifyFlag(1);
+  m_Editor.Host()->Invalidate();
+  return added;
+}
+
+bool QrEditing::DeleteQRCode() {
+  CCartItem* page = m_Editor.m_pEditCartItem;
+  CImageObj* selected = m_Editor.m_pEditLayout;
+  if (!page || !selected) {
+    AC_LOG("[Invalidate Parameter] m_pEditCartItem : 0x%08x / m_pEditLayout : 0x%08x",
+           unsigned(reinterpret_cast<std::uintptr_t>(page)), unsigned(reinterpret_cast<std::uintptr_t>(selected)));
+    return false;
+  }
+  if (!(selected->m_dwImageType & IMAGETYPE_QRCODE)) {
+    AC_LOG("[Invalidate Parameter] m_dwImageType : %d", int(selected->m_dwImageType));
+    return false;
+  }
+  std::unique_ptr<CObjControl> taken;
+  if (!page->RemoveObject(selected, &taken) || !taken) return false;
+  RecordAction(m_Editor, ACTION_DELETE_QRCODE, page, nullptr, true, nullptr, std::move(taken));
+  m_Editor.m_pEditLayout = nullptr;
+  m_Editor.SetModifyFlag(1);
+  m_Editor.Host()->Invalidate();
+  return true;
+}
+
+std::optional<QUrl> QrCheckAddress(const QString& text, int* refused) {
+  auto refuse = [&](int n) -> std::optional<QUrl> {
+    if (refused) *refused = n;
+    return std::nullopt;
+  };
+  if (refused) *refused = 0;
+  const QString t = text.trimmed();
+  for (QChar c : t)
+    if (c.unicode() > 0x7E || c.unicode() < 0x21) return refuse(425);
+  if (t.startsWith(QStringLiteral("ftp://"), Qt::CaseInsensitive)) return refuse(427);
+  QString full = t;
+  if (!full.contains(QStringLiteral("://"))) full.prepend(QStringLiteral("http://"));
+  const QUrl url(full, QUrl::StrictMode);
+  const QString scheme = url.scheme().toLower();
+  if (!url.isValid() || (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")) || url.host().isEmpty())
+    return refuse(9362);
+  return url;
+}
+
+}  // namespace ac

@@ -1,0 +1,46 @@
+#pragma once
+// QR codes in the album editor without widgets: adding a code at the next
+// cascade position, changing the selected code's text and deleting it, each
+// recorded for undo, and the address check of the QR tool window.
+#include "editor/EditorState.h"
+#include "model/page/QRCodeObj.h"
+
+#include <QString>
+#include <QUrl>
+#include <optional>
+
+namespace ac {
+
+// Where the next code goes: the page of the last code and the position for
+// the next one (page pixels). One for the whole run of the program.
+struct QrPlacement {
+  const CCartItem* lastPage = nullptr;
+  int x = 0;
+  int y = 0;
+};
+QrPlacement& QrPlacementState();
+
+class QrEditing {
+public:
+  explicit QrEditing(EditorState& editor) : m_Editor(editor) {}
+
+  // Adds a code of the text to the current page at the next cascade position.
+  // A text no symbol can hold is refused with a message; null then.
+  CQRCodeObj* AddQRCode(const QString& text);
+  // Gives the selected code a new text, keeping its top-left corner: the old
+  // code goes off the page and a new one comes on, recorded as one step. A
+  // text no symbol can hold is refused with a message and changes nothing.
+  CQRCodeObj* ModifyQRCode(const QString& text);
+  // Removes the selected code (recorded; undo brings it back).
+  bool DeleteQRCode();
+
+private:
+  EditorState& m_Editor;
+};
+
+// The address the QR tool window opens in the browser for its check: http
+// and https only; a text without a scheme is taken as http. Otherwise the
+// number of the text to show (425 non-ASCII, 427 ftp, 9362 other schemes).
+std::optional<QUrl> QrCheckAddress(const QString& text, int* refused = nullptr);
+
+}  // namespace ac

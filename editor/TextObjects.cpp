@@ -1,0 +1,329 @@
+#include "editor/TextObjects.h"
+
+#include "editor/ObjectActions.h"
+#include "model/render/TextDrawing.h"
+#include "platform/Fonts.h"
+#include "platform/Log.h"
+#include "platform/Prompter.h"
+#include "services/catalog/BookGeometry.h"
+#include "services/core/StringTable.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ac {
+
+int PointsToTwips(int points, int logPixelsY) {
+  if (logPixelsY <= 0) return 0;
+  return int(std::lround(points * 6000.0 / logPixelsY));
+}
+
+int TwipsToPoints(int twips, int logPixelsY) { return int(std::lround(twips * double(logPixelsY) / 6000.0)); }
+
+TextPanelState PanelStateFromFormat(int alignment, const CharFormat& cf, bool shadow) {
+  TextPanelState s;
+  s.faceName = cf.szFaceName;
+  const int points = TwipsToPoints(cf.yHeight);
+  const auto* it = std::find(std::begin(kTextSizeList), std::end(kTextSizeList), points);
+  s.sizeIndex = it == std::end(kTextSizeList) ? -1 : int(it - std::begin(kTextSizeList));
+  s.sizeText = QString::number(points);
+  s.bold = cf.dwEffects & CFE_BOLD;
+  s.italic = cf.dwEffects & CFE_ITALIC;
+  s.underline = cf.dwEffects & CFE_UNDERLINE;
+  s.shadow = shadow;
+  s.alignment = (alignment == PFA_RIGHT || alignment == PFA_CENTER) ? alignment : PFA_LEFT;
+  s.color = cf.crTextColor;
+  s.colorText = QString::asprintf("#%.2x%.2x%.2x", unsigned(cf.crTextColor & 0xFF), unsigned((cf.crTextColor >> 8) & 0xFF),
+                                  unsigned((cf.crTextColor >> 16) & 0xFF));
+  return s;
+}
+
+TextEditing::TextEditing(EditorState& editor) : m_Editor(editor) {
+  m_RichEditInput.InitDefaultCharFormat(CRichEditCtrlEx::kLogPixels);
+  m_RichEditCalc.InitDefaultCharFormat(CRichEditCtrlEx::kLogPixels);
+}
+
+int TextEditing::PageKind() const { return Page() ? Page()->m_PageType : 0; }
+
+QSize TextEditing::FrameSize() const { return {m_Editor.m_rtFrame.Width(), m_Editor.m_rtFrame.Height()}; }
+
+void TextEditing::SelectText(CTextObj* text) {
+  m_Editor.m_pEditText = text;
+  m_pOrgOf = text;
+  if (text) CTextObj::CopyFrom(&m_ObjControlOrg, text);
+}
+
+RECT TextEditing::SafeArea(int pageKind, int w, int h) const {
+  RECT bleed;
+  GetBleedRect(m_Editor.BookType(), pageKind, m_Editor.CoverType(), 1.0f, &bleed);
+  RECT a{bleed.left + kSnapBand, bleed.top + kSnapBand, w - bleed.right - kSnapBand, h - bleed.bottom - kSnapBand};
+  if (pageKind == PAGETYPE_INSIDE_FRONT) a.left = std::max(a.left, w / 2);
+  if (pageKind == PAGETYPE_INSIDE_BACK) a.right = std::min(a.right, w / 2);
+  return a;
+}
+
+int TextEditing::CalcTextRect(RECT* r, CTextObj* obj, int pageKind, bool insideCheck, const RECT& area) {
+  if (!obj) return 1;
+  RECT bleed;
+  GetBleedRect(m_Editor.BookType(), pageKind, m_Editor.CoverType(), 1.0f, &bleed);
+  RECT extent = r ? *r : RECT{};
+  const bool fits = ::CalcTextRect(m_RichEditCalc, *obj, pageKind, bleed, insideCheck, area, &extent);
+  m_nReqWidth = std::max(0, obj->m_nMinWidth - 2);
+  m_nReqHeight = obj->m_nMinHeight;
+  if (r) *r = extent;
+  return fits ? 1 : 0;
+}
+
+void TextEditing::FitTextObject(CTextObj* obj, int w, int h) {
+  if (!obj) return;
+  const RECT area = SafeArea(PageKind(), w, h);
+  RECT r{};
+  CalcTextRect(&r, obj, PageKind(), false, RECT{});
+  if (IsRectEmpty(obj->m_rtText)) {
+    obj->m_rtText = RECT{area.left, area.top, area.left + r.Width(), area.top + r.Height()};
+    // A text larger than its area is clipped to it.
+    obj->m_rtText.right = std::min(obj->m_rtText.right, std::max(area.right, area.left + 1));
+    obj->m_rtText.bottom = std::min(obj->m_rtText.bottom, std::max(area.bottom, area.top + 1));
+    return;
+  }
+  RECT both{std::max(r.left, area.left), std::max(r.top, area.top), std::min(r.right, area.right),
+            std::min(r.bottom, area.bottom)};
+  if (both.left < both.right && both.top < both.bottom) obj->m_rtText = both;
+}
+
+int TextEditing::CanAddText() const {
+  if (!Page() || !m_Editor.m_pDefaultParam) return 249;
+  if (Page()->m_PageType == PAGETYPE_FRONT_COVER && m_Editor.CoverType() == kCoverLeather) return 435;
+  return 0;
+}
+
+CTextObj* TextEditing::AddTextObject(const QString& text, const QString& face, int points, int alignment,
+                                     COLORREF color, bool bold, bool italic, bool underline, bool shadow,
+                                     int* refused) {
+  const int refuse = CanAddText();
+  if (refused) *refused = refuse;
+  if (refuse) {
+    AC_LOG("%s", LoadFormatString(refuse));
+    return nullptr;
+  }
+  auto obj = std::make_unique<CTextObj>();
+  obj->m_strRTF.clear();
+  obj->m_bShadow = 0;
+  obj->m_bExtend = 1;
+  m_Editor.ReleaseSelect();
+  m_Editor.Host()->CloseObjectTools();
+
+  CRichEditCtrlEx& rich = m_RichEditInput;
+  rich.SetWindowText(QString());
+  rich.SetWindowText(text);
+  rich.SetSel(0, -1);
+  rich.SetCharName(face);
+  rich.SetCharSize(CRichEditCtrlEx::kLogPixels, points);
+  rich.SetAlignment(alignment);
+  rich.SetCharColor(color);
+  rich.SetCharEffect(CFE_BOLD, CFM_BOLD, bold);
+  rich.SetCharEffect(CFE_ITALIC, CFM_ITALIC, italic);
+  rich.SetCharEffect(CFE_UNDERLINE, CFM_UNDERLINE, underline);
+  obj->m_strRTF = rich.GetRTF(SF_RTF);
+  obj->m_bShadow = shadow ? 1 : 0;
+  const QSize frame = FrameSize();
+  FitTextObject(obj.get(), frame.width(), frame.height());
+
+  auto* added = static_cast<CTextObj*>(Page()->AddObject(std::move(obj)));
+  if (!added) return nullptr;
+  RecordAction(m_Editor, ACTION_ADD_TEXT, Page(), added, true);
+  SelectText(added);
+  m_Editor.SetModifyFlag(1);
+  m_Editor.Host()->Invalidate();
+  return added;
+}
+
+void TextEditing::RecordTextChange(CTextObj* text) {
+  if (m_pOrgOf != text) {
+    // No state was kept for this text: what it holds now is the best "before".
+    AC_LOG("no state kept for the text; recorded from its current state");
+  }
+  auto saved = std::make_unique<CTextObj>();
+  CTextObj::CopyFrom(saved.get(), &m_ObjControlOrg);
+  RecordAction(m_Editor, ACTION_TEXT, Page(), text, true, std::move(saved));
+  CTextObj::CopyFrom(&m_ObjControlOrg, text);
+  m_pOrgOf = text;
+  m_Editor.Host()->Invalidate();
+  m_Editor.SetModifyFlag(1);
+}
+
+bool TextEditing::ChangeSelected(const std::function<void(CRichEditCtrlEx&)>& change, bool refit) {
+  CTextObj* text = m_Editor.m_pEditText;
+  if (!text) return false;
+  if (m_pOrgOf != text) SelectText(text);
+  m_RichEditInput.SetRTF(text->m_strRTF);
+  m_RichEditInput.SetSel(0, -1);
+  change(m_RichEditInput);
+  text->m_strRTF = m_RichEditInput.GetRTF(SF_RTF);
+  if (refit) {
+    const QSize frame = FrameSize();
+    FitTextObject(text, frame.width(), frame.height());
+  }
+  RecordTextChange(text);
+  return true;
+}
+
+bool TextEditing::SetTextColor(COLORREF color) {
+  return ChangeSelected([&](CRichEditCtrlEx& r) { r.SetCharColor(color); }, false);
+}
+bool TextEditing::SetTextBold(bool on) {
+  return ChangeSelected([&](CRichEditCtrlEx& r) { r.SetCharEffect(CFE_BOLD, CFM_BOLD, on); }, true);
+}
+bool TextEditing::SetTextItalic(bool on) {
+  return ChangeSelected([&](CRichEditCtrlEx& r) { r.SetCharEffect(CFE_ITALIC, CFM_ITALIC, on); }, false);
+}
+bool TextEditing::SetTextUnderLine(bool on) {
+  return ChangeSelected([&](CRichEditCtrlEx& r) { r.SetCharEffect(CFE_UNDERLINE, CFM_UNDERLINE, on); }, false);
+}
+bool TextEditing::SetTextAlign(int alignment) {
+  return ChangeSelected([&](CRichEditCtrlEx& r) { r.SetAlignment(alignment); }, false);
+}
+bool TextEditing::SetTextFontSize(int points) {
+  return ChangeSelected([&](CRichEditCtrlEx& r) { r.SetCharSize(CRichEditCtrlEx::kLogPixels, points); }, true);
+}
+bool TextEditing::SetTextFontName(const QString& face) {
+  if (face.isEmpty()) return false;
+  return ChangeSelected([&](CRichEditCtrlEx& r) { r.SetCharName(face); }, true);
+}
+
+bool TextEditing::SetTextShadow(bool on) {
+  CTextObj* text = m_Editor.m_pEditText;
+  if (!text) return false;
+  if (m_pOrgOf != text) SelectText(text);
+  text->m_bShadow = on ? 1 : 0;
+  RecordTextChange(text);
+  return true;
+}
+
+bool TextEditing::RotateText() {
+  CTextObj* text = m_Editor.m_pEditText;
+  if (!text) return false;
+  if (m_pOrgOf != text) SelectText(text);
+  const int angle = int(text->m_fAngle);
+  if (angle % 90 != 0) {
+    text->m_fAngle = 0.0f;
+  } else {
+    const int next = angle + 90;
+    text->m_fAngle = next >= 360 ? 0.0f : float(next);
+  }
+  RecordTextChange(text);
+  return true;
+}
+
+bool TextEditing::DeleteTextObject() {
+  CTextObj* text = m_Editor.m_pEditText;
+  CCartItem* page = Page();
+  if (!text || !page) return false;
+  if (text == &page->m_Title) {
+    if (m_pOrgOf != text) SelectText(text);
+    text->m_strRTF.clear();
+    RecordTextChange(text);
+  } else {
+    std::unique_ptr<CObjControl> taken;
+    if (!page->RemoveObject(text, &taken) || !taken) return false;
+    RecordAction(m_Editor, ACTION_DELETE_TEXT, page, nullptr, true, nullptr, std::move(taken));
+  }
+  m_Editor.m_pEditText = nullptr;
+  m_pOrgOf = nullptr;
+  m_Editor.Host()->Invalidate();
+  m_Editor.SetModifyFlag(1);
+  return true;
+}
+
+bool TextEditing::CommitEditedText(const QString& rtf) {
+  CTextObj* text = m_bEditTitle && Page() ? &Page()->m_Title : m_Editor.m_pEditText;
+  if (!text) return false;
+  if (m_pOrgOf != text) SelectText(text);
+  // Compare the texts as the engine writes them, not the bytes handed in.
+  m_RichEditInput.SetRTF(text->m_strRTF);
+  const QString before = m_RichEditInput.GetRTF(SF_RTF);
+  m_RichEditInput.SetRTF(rtf);
+  const QString after = m_RichEditInput.GetRTF(SF_RTF);
+  if (after == before) return false;
+  text->m_strRTF = after;
+  if (!m_bEditTitle) {
+    const QSize frame = FrameSize();
+    FitTextObject(text, frame.width(), frame.height());
+  }
+  RecordTextChange(text);
+  return true;
+}
+
+QRect TextEditing::ScreenTextArea() const {
+  const float z = m_Editor.m_fZoom > 0 ? m_Editor.m_fZoom : 1.0f;
+  const RECT& f = m_Editor.m_rtFrame;
+  RECT bleed;
+  GetBleedRect(m_Editor.BookType(), PageKind(), m_Editor.CoverType(), z, &bleed);
+  const int inset = int(double(z) * kTextInset);
+  const int w = int(f.Width() * z), h = int(f.Height() * z);
+  int left = bleed.left + inset, right = w - bleed.right - inset;
+  if (PageKind() == PAGETYPE_INSIDE_FRONT) left = std::max(left, w / 2);
+  if (PageKind() == PAGETYPE_INSIDE_BACK) right = std::min(right, w / 2);
+  return QRect(QPoint(f.left + left, f.top + bleed.top + inset), QPoint(f.left + right - 1, f.top + h - bleed.bottom - inset - 1));
+}
+
+TextEditing::EditorPlacement TextEditing::PlaceTextEditor(CTextObj* obj) {
+  EditorPlacement out;
+  if (!obj) return out;
+  const float z = m_Editor.m_fZoom > 0 ? m_Editor.m_fZoom : 1.0f;
+  const QSize frame = FrameSize();
+  // The area in page pixels: the safe area, or the spine title's own box.
+  RECT area = m_bEditTitle ? obj->m_rtText : SafeArea(PageKind(), frame.width(), frame.height());
+  RECT r{};
+  const int inside = CalcTextRect(&r, obj, PageKind(), m_bEditTitle, area);
+  if (m_bEditTitle && inside) out.full = false;
+  else out.full = !(r.Width() < area.Width() && r.Height() < area.Height());
+  const RECT& t = obj->m_rtText;
+  const RECT& f = m_Editor.m_rtFrame;
+  out.window = QRect(f.left + int(t.left * z), f.top + int(t.top * z), int(t.Width() * z), int(t.Height() * z));
+  out.show = out.window.width() > 0 && out.window.height() > 0;
+  return out;
+}
+
+TextEditing::ResizeAnswer TextEditing::OnEditorRequestResize(const QRect& window, const QSize& requested,
+                                                            bool multiLine, int alignment, bool fullNow) const {
+  ResizeAnswer a;
+  a.full = fullNow;
+  QRect proposal(window.topLeft(), requested);
+  if (multiLine) {
+    if (alignment == PFA_RIGHT) proposal.moveRight(window.right());
+    else if (alignment == PFA_CENTER) proposal.moveLeft(window.left() + (window.width() - requested.width()) / 2);
+  }
+  if (proposal == window) return a;
+  a.changed = true;
+  QRect limit;
+  const float z = m_Editor.m_fZoom > 0 ? m_Editor.m_fZoom : 1.0f;
+  if (!multiLine) {
+    const CTextObj* text = m_Editor.m_pEditText;
+    const RECT t = text ? text->m_rtText : RECT{};
+    limit = QRect(window.topLeft(), QSize(int(t.Width() * 1.2 * z), int(t.Height() * z)));
+    if (proposal.width() < limit.width()) a.full = false;
+    else a.full = true;
+    return a;
+  }
+  limit = ScreenTextArea();
+  if (limit.contains(proposal)) {
+    a.full = false;
+  } else if (proposal.width() < limit.width() && proposal.height() < limit.height()) {
+    if (proposal.left() < limit.left()) proposal.moveLeft(limit.left());
+    if (proposal.right() > limit.right()) proposal.moveRight(limit.right());
+    if (proposal.top() < limit.top()) proposal.moveTop(limit.top());
+    if (proposal.bottom() > limit.bottom()) proposal.moveBottom(limit.bottom());
+    a.full = false;
+  } else {
+    a.full = true;
+  }
+  const bool keep = alignment != PFA_LEFT && window.width() >= proposal.width() && window.height() >= proposal.height();
+  if (!keep) {
+    a.move = true;
+    a.window = proposal.intersected(limit);
+  }
+  return a;
+}
+
+}  // namespace ac

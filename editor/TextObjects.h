@@ -1,0 +1,119 @@
+#pragma once
+// Text objects in the album editor without widgets: adding a text, the
+// formatting commands on the selected text (when the in-place editor is not
+// open), turning, deleting, measuring and fitting, and the geometry of the
+// in-place editor (where it goes, how it grows, when the input limit is
+// reached). The editor view forwards its commands here and shows the editing
+// control where this says.
+#include "editor/EditorState.h"
+#include "model/page/TextObj.h"
+#include "model/text/RichEditCtrlEx.h"
+
+#include <QRect>
+#include <QString>
+#include <functional>
+
+namespace ac {
+
+// The panel's font sizes (points).
+inline constexpr int kTextSizeList[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
+// The inset of the text area from the bleed margins, in page pixels at zoom 1.
+inline constexpr double kTextInset = 47.74409448818898;
+
+// Points to a character height in twips at the screen's resolution, and back.
+int PointsToTwips(int points, int logPixelsY = CRichEditCtrlEx::kLogPixels);
+int TwipsToPoints(int twips, int logPixelsY = CRichEditCtrlEx::kLogPixels);
+
+// What the text panel shows for the format at the in-place editor's caret.
+struct TextPanelState {
+  QString faceName;   // empty: the first entry of the font box
+  int sizeIndex = -1; // index in kTextSizeList, -1 when not listed
+  QString sizeText;   // the size as written into the size box
+  bool bold = false, italic = false, underline = false, shadow = false;
+  int alignment = PFA_LEFT;  // 1 left, 2 right, 3 centre
+  COLORREF color = 0;
+  QString colorText;  // "#rrggbb"
+};
+TextPanelState PanelStateFromFormat(int alignment, const CharFormat& cf, bool shadow);
+
+class TextEditing {
+public:
+  explicit TextEditing(EditorState& editor);
+
+  // The hidden converting and measuring instances.
+  CRichEditCtrlEx m_RichEditInput;
+  CRichEditCtrlEx m_RichEditCalc;
+  // The selected text's state before the next change.
+  CTextObj m_ObjControlOrg;
+  // The in-place editor holds the spine title.
+  bool m_bEditTitle = false;
+  int m_nReqWidth = 0;
+  int m_nReqHeight = 0;
+
+  // Makes the text the selection and keeps its state for the next change.
+  void SelectText(CTextObj* text);
+
+  // The text safe area of a page kind for a page of w x h page pixels.
+  RECT SafeArea(int pageKind, int w, int h) const;
+  // The text's extent in *r; with an area, whether it fits (see the model's CalcTextRect).
+  int CalcTextRect(RECT* r, CTextObj* obj, int pageKind, bool insideCheck, const RECT& area);
+  // Places or clips the text's rectangle to its measured extent within the safe area.
+  void FitTextObject(CTextObj* obj, int w, int h);
+
+  // 0 when a text may be added on the current page, else the message number (249, 435).
+  int CanAddText() const;
+  // A new text on the current page, recorded and selected; null when no text
+  // may be added (the message number in *refused).
+  CTextObj* AddTextObject(const QString& text, const QString& face, int points, int alignment, COLORREF color,
+                          bool bold, bool italic, bool underline, bool shadow, int* refused = nullptr);
+
+  // Commands on the selected text; false when there is none.
+  bool SetTextColor(COLORREF color);
+  bool SetTextBold(bool on);
+  bool SetTextItalic(bool on);
+  bool SetTextUnderLine(bool on);
+  bool SetTextAlign(int alignment);
+  bool SetTextFontSize(int points);
+  bool SetTextFontName(const QString& face);
+  bool SetTextShadow(bool on);
+  bool RotateText();
+  bool DeleteTextObject();
+  // The in-place editor's RTF back into the edited text (the title when
+  // m_bEditTitle); recorded only when the text changed.
+  bool CommitEditedText(const QString& rtf);
+
+  // Where the in-place editor goes over a text (screen pixels of the view),
+  // and whether the text is already past its area.
+  struct EditorPlacement {
+    QRect window;
+    bool show = false;
+    bool full = false;
+  };
+  EditorPlacement PlaceTextEditor(CTextObj* obj);
+  // The in-place editor's answer to its text asking for the size requested
+  // (screen pixels): where the window goes (move) and the input-limit flag.
+  struct ResizeAnswer {
+    bool changed = false;  // the proposal differs from the window
+    bool move = false;
+    QRect window;
+    bool full = false;
+  };
+  ResizeAnswer OnEditorRequestResize(const QRect& window, const QSize& requested, bool multiLine, int alignment,
+                                     bool fullNow) const;
+
+private:
+  // Loads the selected text into the converter, applies the change to all of
+  // it, stores the RTF, refits when asked, records and marks the album.
+  bool ChangeSelected(const std::function<void(CRichEditCtrlEx&)>& change, bool refit);
+  void RecordTextChange(CTextObj* text);
+  CCartItem* Page() const { return m_Editor.m_pEditCartItem; }
+  int PageKind() const;
+  QSize FrameSize() const;
+  // The page on screen less the bleed margins and the inset at the zoom.
+  QRect ScreenTextArea() const;
+
+  EditorState& m_Editor;
+  const CTextObj* m_pOrgOf = nullptr;
+};
+
+}  // namespace ac

@@ -1,0 +1,217 @@
+// The editor view's text, QR-code and clip-art commands: thin forwards to the
+// editor logic (editor/TextObjects, editor/QrObjects, editor/ClipArt) and the
+// in-place text editor over the page.
+#include "keepsake/KeepsakeEditView.h"
+
+#include "keepsake/KeepsakeView.h"
+#include "panels/ClipArtDlg.h"
+
+#include "model/text/InputLimit.h"
+#include "platform/Log.h"
+#include "platform/Prompter.h"
+#include "services/core/StringTable.h"
+#include "ui/richedit/RichEditWnd.h"
+
+namespace {
+constexpr int kInPlaceEditorId = 1001;
+}
+
+CRichEditCtrlExWnd* CKeepsakeEditView::RichEditInput() {
+  if (m_RichEditInput) return m_RichEditInput;
+  m_RichEditInput = new CRichEditCtrlExWnd(this);
+  // Opaque: the page's own drawing of the text stays beneath it.
+  m_RichEditInput->CreateRichEdit(this, false, QRect(), kInPlaceEditorId);
+  m_RichEditInput->InitDefaultCharFormat(CRichEditCtrlEx::kLogPixels);
+  connect(m_RichEditInput, &CRichEditCtrlExWnd::endEditRequested, this, [this] { EndTextEdit(); });
+  connect(m_RichEditInput, &CRichEditCtrlExWnd::requestResize, this, [this](const QSize& s) { OnEditorResize(s); });
+  connect(m_RichEditInput, &CRichEditCtrlExWnd::fontStyleChanged, this, [this](int align, const CharFormat& cf) {
+    const CTextObj* text = m_Editor.m_pEditText;
+    const ac::TextPanelState state = ac::PanelStateFromFormat(align, cf, text && text->m_bShadow);
+    if (m_textPanelState) m_textPanelState(state);
+    else AC_LOG("CSubViewTextEdit is NULL");
+  });
+  connect(m_RichEditInput, &CRichEditCtrlExWnd::textChangedAt, this, [this](std::uint32_t caret) {
+    if (m_textPanelMirror) m_textPanelMirror(m_RichEditInput->GetRTF(SF_RTF), caret);
+  });
+  return m_RichEditInput;
+}
+
+bool CKeepsakeEditView::IsTextEditorVisible() const { return m_RichEditInput && m_RichEditInput->isVisible(); }
+
+void CKeepsakeEditView::AddText() {
+  if (const int refused = m_Texts.CanAddText()) {
+    AC_LOG("%s", LoadFormatString(refused));
+    ac::ShowMessage(LoadFormatString(refused), ac::MB_OK | ac::MB_TOPMOST);
+    return;
+  }
+  m_Editor.m_pEditLayout = nullptr;
+  setCursor(Qt::IBeamCursor);
+  CloseObjectTools();
+  update();
+}
+
+CTextObj* CKeepsakeEditView::AddTextObject(const QString& text, const QString& face, int points, int alignment,
+                                           COLORREF color, bool bold, bool italic, bool underline, bool shadow) {
+  int refused = 0;
+  CTextObj* added =
+      m_Texts.AddTextObject(text, face, points, alignment, color, bold, italic, underline, shadow, &refused);
+  if (refused) ac::ShowMessage(LoadFormatString(refused), ac::MB_OK | ac::MB_TOPMOST);
+  update();
+  return added;
+}
+
+// With the in-place editor open a command formats its selection only (the
+// edit is recorded when it ends); otherwise it changes the selected text.
+void CKeepsakeEditView::SetTextColor(COLORREF color) {
+  if (IsTextEditorVisible()) RichEditInput()->SetCharColor(color);
+  else m_Texts.SetTextColor(color);
+}
+
+void CKeepsakeEditView::SetTextBold(bool on) {
+  if (IsTextEditorVisible()) RichEditInput()->SetCharEffect(CFE_BOLD, CFM_BOLD, on);
+  else m_Texts.SetTextBold(on);
+}
+
+void CKeepsakeEditView::SetTextItalic(bool on) {
+  if (IsTextEditorVisible()) RichEditInput()->SetCharEffect(CFE_ITALIC, CFM_ITALIC, on);
+  else m_Texts.SetTextItalic(on);
+}
+
+void CKeepsakeEditView::SetTextUnderLine(bool on) {
+  if (IsTextEditorVisible()) RichEditInput()->SetCharEffect(CFE_UNDERLINE, CFM_UNDERLINE, on);
+  else m_Texts.SetTextUnderLine(on);
+}
+
+void CKeepsakeEditView::SetTextAlign(int alignment) {
+  if (IsTextEditorVisible()) RichEditInput()->SetAlignment(alignment);
+  else m_Texts.SetTextAlign(alignment);
+}
+
+void CKeepsakeEditView::SetTextFontSize(int points) {
+  if (IsTextEditorVisible()) RichEditInput()->SetCharSize(CRichEditCtrlEx::kLogPixels, points);
+  else m_Texts.SetTextFontSize(points);
+}
+
+void CKeepsakeEditView::SetTextFontName(const QString& face) {
+  if (face.isEmpty()) return;
+  if (IsTextEditorVisible()) RichEditInput()->SetCharName(face);
+  else m_Texts.SetTextFontName(face);
+}
+
+void CKeepsakeEditView::SetTextShadow(bool on) {
+  if (IsTextEditorVisible()) RichEditInput()->setFocus();
+  else m_Texts.SetTextShadow(on);
+}
+
+void CKeepsakeEditView::RotateText() {
+  if (IsTextEditorVisible()) RichEditInput()->setFocus();
+  else m_Texts.RotateText();
+}
+
+void CKeepsakeEditView::DeleteTextObject() {
+  if (!m_Editor.m_pEditText || !m_Editor.m_pEditCartItem) return;
+  if (IsTextEditorVisible()) {
+    RichEditInput()->setFocus();
+    return;
+  }
+  if (m_Texts.DeleteTextObject()) CloseObjectTools();
+}
+
+void CKeepsakeEditView::ShowTextEditor(CTextObj* text, bool title) {
+  if (!text) return;
+  m_Texts.m_bEditTitle = title;
+  m_Texts.SelectText(text);
+  const ac::TextEditing::EditorPlacement place = m_Texts.PlaceTextEditor(text);
+  ac::SetTextInputFull(place.full);
+  CRichEditCtrlExWnd* editor = RichEditInput();
+  editor->m_nTitleMode = title ? 1 : 0;
+  editor->SetZoom(m_Editor.m_fZoom);
+  editor->SetRTF(text->m_strRTF);
+  if (place.show) {
+    editor->setGeometry(place.window);
+    editor->show();
+  }
+  editor->setFocus();
+  update();
+}
+
+void CKeepsakeEditView::EndTextEdit() {
+  if (!IsTextEditorVisible()) return;
+  const QString rtf = m_RichEditInput->GetRTF(SF_RTF);
+  m_RichEditInput->hide();
+  m_Texts.CommitEditedText(rtf);
+  m_Texts.m_bEditTitle = false;
+  ac::SetTextInputFull(false);
+  setFocus();
+  update();
+}
+
+void CKeepsakeEditView::OnEditorResize(const QSize& size) {
+  if (!IsTextEditorVisible()) return;
+  const bool multiLine = !m_Texts.m_bEditTitle;
+  const ac::TextEditing::ResizeAnswer a = m_Texts.OnEditorRequestResize(
+      m_RichEditInput->geometry(), size, multiLine, m_RichEditInput->GetAlignment(), ac::IsTextInputFull());
+  if (!a.changed) return;
+  ac::SetTextInputFull(a.full);
+  if (a.move) m_RichEditInput->setGeometry(a.window);
+  update();
+}
+
+CQRCodeObj* CKeepsakeEditView::AddQRCode(const QString& text) {
+  CQRCodeObj* added = m_QrCodes.AddQRCode(text);
+  repaint();
+  return added;
+}
+
+void CKeepsakeEditView::ModifyQRCode(const QString& text) {
+  m_QrCodes.ModifyQRCode(text);
+  repaint();
+}
+
+void CKeepsakeEditView::DeleteQRCode() {
+  if (m_QrCodes.DeleteQRCode()) CloseObjectTools();
+  update();
+}
+
+void CKeepsakeEditView::AddClipart() {
+  if (const int refused = m_ClipArts.CanAddClipart()) {
+    AC_LOG("%s", LoadFormatString(refused));
+    ac::ShowMessage(LoadFormatString(refused), ac::MB_OK | ac::MB_TOPMOST);
+    return;
+  }
+  EndTextEdit();
+  m_Editor.ReleaseSelect();
+  ClipArtPick pick = m_runClipArtPicker ? m_runClipArtPicker(m_ClipArts.m_nClipArtMode, m_ClipArts.m_nClipArtCategory)
+                                         : RunClipArtDlg();
+  if (pick.ok) {
+    if (pick.qrPage) AddQRCode(pick.qrUrl);
+    else m_ClipArts.AddChosenClipArt(pick.items);
+  }
+  m_ClipArts.PickerClosed(pick.qrPage, pick.category);
+  update();
+}
+
+int CKeepsakeEditView::OnUserAddClipArtImage(const QPoint* point, const QString& fileName, std::uint32_t clipType,
+                                             bool groupFirst) {
+  m_ClipArts.OnUserAddClipArtImage(point ? std::optional<QPoint>(*point) : std::nullopt, fileName, clipType,
+                                   groupFirst);
+  update();
+  return 0;
+}
+
+CKeepsakeEditView::ClipArtPick CKeepsakeEditView::RunClipArtDlg() {
+  ClipArtPick pick;
+  if (!m_pParentView) return pick;
+  if (m_pParentView->m_lstClipArtFolder.empty()) m_pParentView->InitClipArt();
+  CClipArtDlg dlg(this, &m_pParentView->m_lstClipArtFolder, m_pParentView->m_stDefaultParam.m_strURL_ClipArt,
+                  m_ClipArts.m_nClipArtCategory);
+  dlg.m_nQRPage = m_ClipArts.m_nClipArtMode;
+  pick.ok = dlg.exec() == QDialog::Accepted;
+  pick.qrPage = dlg.m_nQRPage == 1;
+  pick.qrUrl = dlg.m_strQRCodeURL;
+  pick.items = std::move(dlg.m_lstResult);
+  pick.category = dlg.m_nItem;
+  return pick;
+}
+
+void CKeepsakeEditView::SaveRecentlyUsedCliparts() { m_ClipArts.SaveRecentlyUsedCliparts(); }

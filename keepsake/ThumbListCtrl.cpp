@@ -1,0 +1,317 @@
+// The page thumbnail list and the ghost picture of its drags.
+#include "keepsake/ThumbListCtrl.h"
+
+#include "editor/EditCommandIds.h"
+#include "editor/EditKeys.h"
+#include "editor/EditMenu.h"
+#include "editor/PageClipboard.h"
+#include "editor/ThumbList.h"
+#include "keepsake/KeepsakeEditView.h"
+#include "platform/Prompter.h"
+#include "services/core/StringTable.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+
+namespace ac {
+
+GhostWindow::GhostWindow() : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setWindowOpacity(0.6);
+}
+
+void GhostWindow::Start(const QImage& picture, QPoint hotSpot, QPoint global) {
+  m_picture = picture;
+  m_hotSpot = hotSpot;
+  resize(picture.size().expandedTo(QSize(1, 1)));
+  MoveTo(global);
+  show();
+}
+
+void GhostWindow::MoveTo(QPoint global) { move(global - m_hotSpot); }
+
+void GhostWindow::Stop() {
+  hide();
+  m_picture = QImage();
+}
+
+void GhostWindow::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  if (!m_picture.isNull()) p.drawImage(0, 0, m_picture);
+}
+
+}  // namespace ac
+
+namespace {
+
+constexpr int kLabelHeight = 20;
+constexpr int kPageRole = Qt::UserRole + 1;
+
+}  // namespace
+
+// Draws an item: the thumbnail, its selection or drop-target frame, and the labels.
+class ThumbDelegate : public QStyledItemDelegate {
+public:
+  explicit ThumbDelegate(CThumbListCtrl* list) : QStyledItemDelegate(list), m_list(list) {}
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+    return {m_list->m_nThumbWidth + 8, m_list->m_nThumbHeight + kLabelHeight + 8};
+  }
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const QRect thumb = ThumbRectIn(option.rect);
+    const QImage image = index.data(Qt::DecorationRole).value<QImage>();
+    p->save();
+    if (!image.isNull())
+      p->drawImage(thumb, image);
+    else
+      p->fillRect(thumb, Qt::white);
+    const bool selected = option.state & QStyle::State_Selected;
+    if (selected || index.row() == m_list->m_nOldTarget) {
+      p->setPen(QPen(selected ? QColor(254, 83, 101) : QColor(0, 0, 255), 1, Qt::DashLine));
+      p->drawRect(thumb.adjusted(0, 0, -1, -1));
+    }
+    QFont font(LoadFormatString(102));
+    font.setPixelSize(12);
+    font.setBold(true);
+    p->setFont(font);
+    p->setPen(option.palette.color(QPalette::Text));
+    const int kind = m_list->GetItemPageType(index.row());
+    const int coverType =
+        m_list->m_pEditor ? m_list->m_pEditor->Editor().CoverType() : 0;
+    const ac::ThumbLabel label = ac::ThumbLabelFor(kind, coverType, index.row());
+    const QRect band(thumb.left(), thumb.bottom() + 1, thumb.width(), kLabelHeight);
+    const QRect left(band.left(), band.top(), band.width() / 2, band.height());
+    const QRect right(left.right() + 1, band.top(), band.width() - left.width(), band.height());
+    if (!label.centre.isEmpty()) p->drawText(band, Qt::AlignCenter | Qt::TextSingleLine, label.centre);
+    if (!label.left.isEmpty()) p->drawText(left, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, label.left);
+    if (!label.right.isEmpty()) p->drawText(right, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, label.right);
+    p->restore();
+  }
+  QRect ThumbRectIn(const QRect& cell) const {
+    return QRect(cell.left() + 4, cell.top() + 4, m_list->m_nThumbWidth, m_list->m_nThumbHeight);
+  }
+
+private:
+  CThumbListCtrl* m_list;
+};
+
+CThumbListCtrl::CThumbListCtrl(CKeepsakeEditView* editor, QWidget* parent) : CxSkinListCtrl(parent), m_pEditor(editor) {
+  setItemDelegate(new ThumbDelegate(this));
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setDragEnabled(false);
+  setUniformItemSizes(true);
+  setMouseTracking(true);
+  connect(this, &QListWidget::currentRowChanged, this, [this](int row) {
+    if (m_bRefreshing || !m_pEditor) return;
+    EndDrag();
+    if (CCartItem* page = GetItemPage(row)) m_pEditor->Editor().OnUserSelectPage(page);
+  });
+}
+
+CThumbListCtrl::~CThumbListCtrl() = default;
+
+void CThumbListCtrl::InitThumbList(int width, int height) {
+  m_nThumbWidth = width;
+  m_nThumbHeight = height;
+  SetSkinScrollBars(kBarVertical);
+  Refresh();
+  show();
+}
+
+void CThumbListCtrl::Refresh() {
+  if (!m_pEditor) return;
+  m_bRefreshing = true;
+  const ac::EditorState& e = m_pEditor->Editor();
+  const auto& thumbs = m_pEditor->Thumbnails();
+  clear();
+  for (int i = 0; i < e.ThumbCount(); ++i) {
+    CCartItem* page = e.PageAtThumb(i);
+    auto* item = new QListWidgetItem(this);
+    item->setData(kPageRole, QVariant::fromValue(static_cast<void*>(page)));
+    if (std::size_t(i) < thumbs.size()) item->setData(Qt::DecorationRole, thumbs[std::size_t(i)]);
+  }
+  const int current = FindItemByPage(e.m_pEditCartItem);
+  if (current >= 0) setCurrentRow(current);
+  m_bRefreshing = false;
+  viewport()->update();
+}
+
+int CThumbListCtrl::FindItemByPage(const CCartItem* page) const {
+  if (!page) return -1;
+  for (int i = count() - 1; i >= 0; --i)
+    if (GetItemPage(i) == page) return i;
+  return -1;
+}
+
+CCartItem* CThumbListCtrl::GetItemPage(int index) const {
+  if (index < 0 || index >= count()) return nullptr;
+  return static_cast<CCartItem*>(item(index)->data(kPageRole).value<void*>());
+}
+
+int CThumbListCtrl::GetItemPageType(int index) const {
+  const CCartItem* page = GetItemPage(index);
+  return page ? page->m_PageType : 0;
+}
+
+int CThumbListCtrl::SelectPageItem(const CCartItem* page) {
+  if (!page) return 0;
+  const int i = FindItemByPage(page);
+  if (i < 0) return 0;
+  m_bRefreshing = true;
+  setCurrentRow(i);
+  m_bRefreshing = false;
+  SetScrollFromIndex(i, GetThumbRect(i));
+  return 1;
+}
+
+QRect CThumbListCtrl::GetThumbRect(int index) const {
+  if (index < 0 || index >= count()) return {};
+  return static_cast<ThumbDelegate*>(itemDelegate())->ThumbRectIn(visualItemRect(item(index)));
+}
+
+int CThumbListCtrl::ItemAt(QPoint pos) const {
+  const QListWidgetItem* hit = itemAt(pos);
+  return hit ? row(hit) : -1;
+}
+
+void CThumbListCtrl::EndDrag() {
+  if (!m_bDragging && m_nOldTarget < 0) return;
+  m_bDragging = false;
+  m_Ghost.Stop();
+  m_nOldTarget = -1;
+  if (QWidget::mouseGrabber() == viewport()) viewport()->releaseMouse();
+  viewport()->update();
+}
+
+int CThumbListCtrl::DragOverFromEditor(QPoint global) {
+  const QPoint pos = viewport()->mapFromGlobal(global);
+  const int hit = viewport()->rect().contains(pos) ? ItemAt(pos) : -1;
+  if (hit != m_nOldTarget) {
+    m_nOldTarget = hit;
+    viewport()->update();
+  }
+  return hit;
+}
+
+void CThumbListCtrl::EndDragFromEditor() {
+  m_nOldTarget = -1;
+  viewport()->update();
+}
+
+void CThumbListCtrl::mousePressEvent(QMouseEvent* event) {
+  if (m_pEditor) {
+    ac::EditorState& e = m_pEditor->Editor();
+    e.ReleaseSelect();
+    e.Host()->CloseObjectTools();
+  }
+  m_bPressed = event->button() == Qt::LeftButton;
+  m_ptPress = event->position().toPoint();
+  m_nDragItem = ItemAt(m_ptPress);
+  setCursor(m_nDragItem >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  CxSkinListCtrl::mousePressEvent(event);
+}
+
+void CThumbListCtrl::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint pos = event->position().toPoint();
+  if (!(event->buttons() & Qt::LeftButton) || !m_bPressed) {
+    EndDrag();
+    setCursor(ItemAt(pos) >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    return;
+  }
+  if (!m_bDragging) {
+    if ((pos - m_ptPress).manhattanLength() < QApplication::startDragDistance()) return;
+    const int coverType = m_pEditor ? m_pEditor->Editor().CoverType() : 0;
+    if (!ac::CanStartPageDrag(m_nDragItem, GetItemPageType(m_nDragItem), coverType)) return;
+    m_pDragPage = GetItemPage(m_nDragItem);
+    const QRect thumb = GetThumbRect(m_nDragItem);
+    QImage picture = item(m_nDragItem)->data(Qt::DecorationRole).value<QImage>();
+    picture = picture.isNull() ? QImage(thumb.size(), QImage::Format_RGB32) : picture.scaled(thumb.size());
+    m_Ghost.Start(picture, m_ptPress - thumb.topLeft(), viewport()->mapToGlobal(pos));
+    m_bDragging = true;
+    viewport()->grabMouse();
+  }
+  m_Ghost.MoveTo(viewport()->mapToGlobal(pos));
+  // Above or below the list: scroll toward the pointer.
+  if (QScrollBar* bar = verticalScrollBar()) {
+    if ((pos.y() < 0 && bar->value() > bar->minimum()) || (pos.y() > viewport()->height() && bar->value() < bar->maximum()))
+      bar->setValue(bar->value() + (pos.y() < 0 ? pos.y() : pos.y() - viewport()->height()));
+  }
+  const int target = ItemAt(pos);
+  if (target != m_nOldTarget) {
+    m_nOldTarget = target;
+    viewport()->update();
+  }
+  const bool ctrl = event->modifiers() & Qt::ControlModifier;
+  setCursor(target < 0 ? Qt::ForbiddenCursor : ctrl ? Qt::DragCopyCursor : Qt::SizeAllCursor);
+}
+
+void CThumbListCtrl::mouseReleaseEvent(QMouseEvent* event) {
+  m_bPressed = false;
+  if (!m_bDragging) return CxSkinListCtrl::mouseReleaseEvent(event);
+  EndDrag();
+  const int hit = ItemAt(event->position().toPoint());
+  if (hit < 0 || !m_pDragPage || !m_pEditor) return;
+  const int target = ac::CorrectDropTarget(hit, [this](int i) -> const CCartItem* { return GetItemPage(i); });
+  ac::PageMoveBlock block{m_nDragItem, target, m_pDragPage, GetItemPage(target)};
+  m_pDragPage = nullptr;
+  // Ctrl at the release decides: held, the page is duplicated.
+  if (event->modifiers() & Qt::ControlModifier)
+    m_pEditor->Clipboard().OnUserCartitemCopy(&block);
+  else
+    m_pEditor->Clipboard().OnUserPageMove(&block);
+  Refresh();
+}
+
+void CThumbListCtrl::contextMenuEvent(QContextMenuEvent* event) {
+  const int hit = ItemAt(event->pos());  // viewport coordinates
+  if (hit < 0 || !m_pEditor) return;
+  const int kind = GetItemPageType(hit);
+  if (kind == PAGETYPE_INSIDE_FRONT || kind == PAGETYPE_INSIDE_BACK) {
+    ac::ShowMessage(LoadFormatString(457, LoadFormatString(465)), ac::MB_OK | ac::MB_TOPMOST);
+    return;
+  }
+  ac::PageClipboard& clip = m_pEditor->Clipboard();
+  ac::PageMenuState state;
+  state.canPaste = clip.CanPasteObject();
+  state.objectCopied = clip.CopiedObject() != nullptr;
+  state.pageCopied = clip.CopiedPage() != nullptr;
+  QMenu menu(this);
+  for (const ac::MenuItem& entry : ac::BuildPageMenu(state)) {
+    if (entry.id == ac::kCmdCopy) continue;  // objects are copied on the page
+    if (entry.IsSeparator()) {
+      menu.addSeparator();
+      continue;
+    }
+    QAction* action = menu.addAction(entry.text);
+    action->setData(entry.id);
+    action->setEnabled(entry.enabled);
+  }
+  if (QAction* chosen = menu.exec(event->globalPos())) m_pEditor->OnEditCommand(chosen->data().toInt());
+  Refresh();
+}
+
+void CThumbListCtrl::keyPressEvent(QKeyEvent* event) {
+  const bool ctrl = event->modifiers() & Qt::ControlModifier;
+  const bool shift = event->modifiers() & Qt::ShiftModifier;
+  const bool keypad = event->modifiers() & Qt::KeypadModifier;
+  const int command = ac::AcceleratorCommand(event->key(), ctrl, shift, keypad);
+  switch (command) {
+    case ac::kCmdPageAdd:
+    case ac::kCmdPageDelete:
+    case ac::kCmdPageCopy:
+    case ac::kCmdPagePaste:
+    case ac::kCmdPaste:
+    case ac::kCmdUndo:
+    case ac::kCmdRedo:
+      if (m_pEditor) m_pEditor->OnEditCommand(command);
+      Refresh();
+      return event->accept();
+    default: CxSkinListCtrl::keyPressEvent(event);
+  }
+}

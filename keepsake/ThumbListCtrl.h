@@ -1,0 +1,85 @@
+#pragma once
+// The page thumbnail list of the page panel: one item per page with a
+// thumbnail, drawn by the editor's page drawing, with the page labels under
+// it. Selecting an item opens its page in the editor; dragging a spread moves
+// it, with Ctrl held at the release it is duplicated. A ghost picture of the
+// thumbnail follows the pointer while dragging. The list holds no album
+// data: each item carries its page, and the pictures are the editor view's.
+#include "ui/skin/SkinListCtrl.h"
+
+#include <QImage>
+#include <QPointer>
+
+class CCartItem;
+class CKeepsakeEditView;
+
+namespace ac {
+
+// A frameless, semi-transparent picture that follows the pointer (the drag
+// image of the thumbnail list and of objects dragged out of the editor). It
+// never takes the mouse.
+class GhostWindow : public QWidget {
+public:
+  GhostWindow();
+  // Shows the picture with its hot spot at the global point.
+  void Start(const QImage& picture, QPoint hotSpot, QPoint global);
+  void MoveTo(QPoint global);
+  void Stop();
+  QPoint HotSpot() const { return m_hotSpot; }
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  QImage m_picture;
+  QPoint m_hotSpot;
+};
+
+}  // namespace ac
+
+class CThumbListCtrl : public CxSkinListCtrl {
+public:
+  CThumbListCtrl(CKeepsakeEditView* editor, QWidget* parent = nullptr);
+  ~CThumbListCtrl() override;
+
+  // Thumbnail size; items are the thumbnail plus 20 pixels for the labels.
+  void InitThumbList(int width, int height);
+  // Rebuilds the items from the editor's pages and thumbnails.
+  void Refresh();
+  int FindItemByPage(const CCartItem* page) const;
+  CCartItem* GetItemPage(int index) const;
+  int GetItemPageType(int index) const;
+  int SelectPageItem(const CCartItem* page);
+  QRect GetThumbRect(int index) const;
+  int DropTarget() const { return m_nOldTarget; }
+  // An object dragged from the editor: the item under the global point, marked
+  // as drop target (-1 none); the end of that drag clears the mark.
+  int DragOverFromEditor(QPoint global);
+  void EndDragFromEditor();
+  bool IsDragging() const { return m_bDragging; }
+  const ac::GhostWindow& Ghost() const { return m_Ghost; }
+
+protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+private:
+  friend class ThumbDelegate;
+  void EndDrag();
+  int ItemAt(QPoint pos) const;
+
+  QPointer<CKeepsakeEditView> m_pEditor;
+  int m_nThumbWidth = 160;
+  int m_nThumbHeight = 80;
+  bool m_bDragging = false;
+  bool m_bPressed = false;
+  QPoint m_ptPress;
+  int m_nOldTarget = -1;
+  int m_nDragItem = -1;
+  CCartItem* m_pDragPage = nullptr;
+  bool m_bRefreshing = false;
+  ac::GhostWindow m_Ghost;
+};

@@ -1,0 +1,221 @@
+#include "keepsake/ToolBarHost.h"
+
+#include "keepsake/KeepsakeEditView.h"
+#include "keepsake/KeepsakeView.h"
+#include "keepsake/MainFrame.h"
+#include "panels/BookDlg.h"
+#include "panels/HelpDlg.h"
+#include "panels/MainControlView.h"
+#include "panels/OpenAlbumDlg.h"
+#include "platform/Log.h"
+#include "services/net/ServiceQuery.h"
+#include "ui/skin/TransparentDlg.h"
+
+namespace {
+
+// Commands that the editor grows under their designed names are called once
+// they exist; until then they are reported as not available.
+template <class V>
+void CallMakeBook(V& view) {
+  if constexpr (requires { view.MakeBook(); }) view.MakeBook();
+  else ac::LogNotAvailable("MakeBook");
+}
+template <class E>
+void CallCheckMaxPage(E& editor) {
+  if constexpr (requires { editor.CheckMaxPage(); }) editor.CheckMaxPage();
+  else ac::LogNotAvailable("CheckMaxPage");
+}
+
+// Runs a dialog in the dimming overlay over the tool bar's window.
+int RunInOverlay(QWidget* parent, QDialog* dialog, unsigned id, int width, int height) {
+  CTransparentDlg overlay(parent);
+  overlay.m_pChildDlg = dialog;
+  overlay.m_nChildID = id;
+  overlay.m_nChildWidth = width;
+  overlay.m_nChildHeight = height;
+  return overlay.exec();
+}
+
+}  // namespace
+
+CMainToolBarHost::CMainToolBarHost(CMainFrame* frame, CMainControlView* toolBar) : m_pFrame(frame), m_pToolBar(toolBar) {}
+
+CKeepsakeView* CMainToolBarHost::Outer() const { return m_pFrame ? m_pFrame->KeepsakeView() : nullptr; }
+CKeepsakeEditView* CMainToolBarHost::Edit() const { return Outer() ? Outer()->EditView() : nullptr; }
+
+int CMainToolBarHost::OverlayHeight() const { return std::max(545, (m_pFrame ? m_pFrame->height() : 0) - 50); }
+
+bool CMainToolBarHost::BookOpen() const { return Outer() && Outer()->m_bDataInitialised; }
+void CMainToolBarHost::SetBookOpen(bool open) {
+  if (Outer()) Outer()->m_bDataInitialised = open ? 1 : 0;
+}
+
+ac::BookParams CMainToolBarHost::Params() const {
+  ac::BookParams p;
+  if (!Outer()) return p;
+  const _ST_DEFAULT_PARAM& d = Outer()->m_stDefaultParam;
+  p.bookType = int(d.m_dwBookType);
+  p.coverName = d.m_strCoverName;
+  p.colorId = d.m_nColorID;
+  p.mainCode = d.m_chCoverCode.isNull() ? QChar(u'C') : d.m_chCoverCode;
+  p.coverType = int(d.m_dwCoverType);
+  p.pageMin = int(d.m_dwPageMin);
+  p.urlFont = d.m_strURL_Font;
+  p.urlTemplate = d.m_strURL_Template;
+  return p;
+}
+
+void CMainToolBarHost::SetParams(const ac::BookParams& p) {
+  if (!Outer()) return;
+  _ST_DEFAULT_PARAM& d = Outer()->m_stDefaultParam;
+  d.m_dwBookType = uint32_t(std::clamp(p.bookType, 0, ac::kBookTypeCount - 1));
+  d.m_strCoverName = p.coverName;
+  d.m_nColorID = p.colorId;
+  d.m_chCoverCode = p.mainCode;
+  d.m_dwCoverType = uint32_t(p.coverType);
+  d.m_strURL_Template = p.urlTemplate;
+}
+
+bool CMainToolBarHost::PcidMode() const { return Edit() && (Edit()->Editor().m_dwRunType & ac::kRunTypePcid); }
+
+bool CMainToolBarHost::RunBookChooser(ac::BookChoice& choice) {
+  CBookDlg dlg(nullptr, choice);
+  const int result = RunInOverlay(m_pToolBar, &dlg, 795, 1000, OverlayHeight());
+  if (result != QDialog::Accepted) return false;
+  choice = dlg.m_Choice;
+  return true;
+}
+
+int CMainToolBarHost::GetBookMaximumCount(unsigned* maximum, int bookType, QChar letter) {
+  return ::GetBookMaximumCount(maximum, bookType, letter);
+}
+
+void CMainToolBarHost::ClearBookData() {
+  if (Edit()) Edit()->Editor().DeleteCartItem();
+}
+
+bool CMainToolBarHost::LoadDefaultData(unsigned, int bookType, int, QChar letter, const QString&) {
+  CKeepsakeView* outer = Outer();
+  if (!outer) return false;
+  outer->SetBookSize(bookType, outer->m_stDefaultParam.m_chCoverCode);
+  Q_UNUSED(letter);
+  return outer->InitData(false) != 0;
+}
+
+bool CMainToolBarHost::EditorExists() const { return Edit() != nullptr; }
+bool CMainToolBarHost::Modified() const { return Edit() && Edit()->Editor().m_bModify; }
+void CMainToolBarHost::SetModified(bool modified) {
+  if (Edit()) Edit()->Editor().SetModifyFlag(modified ? 1 : 0);
+}
+
+void CMainToolBarHost::ResetMouseMode() {
+  if (Edit() && Edit()->Editor().m_pEditCartItem) Edit()->Editor().m_nMouseMode = 0;
+}
+
+void CMainToolBarHost::ReleaseSelect() {
+  if (!Edit()) return;
+  Edit()->Editor().ReleaseSelect();
+  Edit()->Editor().Host()->CloseObjectTools();
+  // The object tools close with the selection.
+  if (m_pFrame) {
+    m_pFrame->ShowQRCodeToolDlg(0);
+    m_pFrame->ShowSnapToolDlg(0);
+  }
+  Edit()->update();
+}
+
+int CMainToolBarHost::SaveUserData() {
+  if (Edit() && Edit()->m_saveUserData) return Edit()->m_saveUserData();
+  ac::LogNotAvailable("SaveUserData");
+  return 0;
+}
+
+void CMainToolBarHost::RemoveAllActions() {
+  if (!Edit()) return;
+  Edit()->Editor().RemoveAllActions();
+}
+
+void CMainToolBarHost::UpdateUndoRedoButton() {
+  if (Edit() && m_pToolBar)
+    m_pToolBar->EnableUndoRedo(Edit()->Editor().CanUndo(), Edit()->Editor().CanRedo());
+}
+
+void CMainToolBarHost::Undo() {
+  if (!Edit()) return;
+  Edit()->Editor().Undo();
+  UpdateUndoRedoButton();
+  Edit()->update();
+}
+
+void CMainToolBarHost::Redo() {
+  if (!Edit()) return;
+  Edit()->Editor().Redo();
+  UpdateUndoRedoButton();
+  Edit()->update();
+}
+
+void CMainToolBarHost::Preview() {
+  if (Edit()) Edit()->OnPreview();
+}
+
+void CMainToolBarHost::MakeBook() {
+  if (Edit()) CallMakeBook(*Edit());
+}
+
+int CMainToolBarHost::GetPageCount() const { return Edit() ? Edit()->Editor().GetPageCount() : 0; }
+
+void CMainToolBarHost::CheckMaxPage() {
+  if (Edit()) CallCheckMaxPage(Edit()->Editor());
+}
+
+void CMainToolBarHost::ChangePanelLayout(int bookType) {
+  if (m_pFrame) m_pFrame->ChangePanelLayout(bookType);
+}
+
+bool CMainToolBarHost::SwitchView(int panel) { return m_pFrame && m_pFrame->SwitchView(panel) != nullptr; }
+
+int CMainToolBarHost::CurrentSubView() const { return m_pFrame ? m_pFrame->CurrentSubView() : -1; }
+
+void CMainToolBarHost::HideSubViewPane() {
+  if (m_pFrame) m_pFrame->HideSubViewPaneForToolBar();
+}
+
+void CMainToolBarHost::PinPagePanel() {
+  if (m_pFrame) m_pFrame->ShowPagePanel(true);
+}
+
+void CMainToolBarHost::SetControlState(bool empty) {
+  if (m_pToolBar) m_pToolBar->SetControlState(empty ? 1 : 0);
+}
+
+void CMainToolBarHost::CheckRadio(int id) {
+  if (m_pToolBar) m_pToolBar->CheckRadio(id);
+}
+
+void CMainToolBarHost::RecalcLayout() {
+  if (m_pToolBar) {
+    m_pToolBar->RecalcLayout();
+    m_pToolBar->update();
+  }
+}
+
+bool CMainToolBarHost::RunGallery(QString* chosenReference) {
+  CKeepsakeView* outer = Outer();
+  if (!outer) return false;
+  const _ST_DEFAULT_PARAM& d = outer->m_stDefaultParam;
+  COpenAlbumDlg dlg(nullptr, int(d.m_dwBookType), d.m_chCoverCode.isNull() ? QChar(u'C') : d.m_chCoverCode,
+                    QSize(outer->m_nBookWidth, outer->m_nBookHeight));
+  const int result = RunInOverlay(m_pToolBar, &dlg, 879, COpenAlbumDlg::kSize.width(), COpenAlbumDlg::kSize.height());
+  if (chosenReference) *chosenReference = dlg.m_strAlbumReference;
+  return result == QDialog::Accepted;
+}
+
+void CMainToolBarHost::ShowHelp(const QString& url) {
+  CHelpDlg dlg;
+  dlg.SetPageAddress(url);
+  RunInOverlay(m_pToolBar, &dlg, 894, 1000, OverlayHeight());
+}
+
+void CMainToolBarHost::Invalidate() {
+  if (Edit()) Edit()->update();
+}

@@ -1,0 +1,64 @@
+#pragma once
+// What the tool bar and the floating tool windows do to the program: the
+// main window, the outer view and the album editor behind the widget-free
+// interfaces of panels/. Commands whose editor side is not in this build
+// log that they are not available (the interfaces' defaults); those that a
+// later editor provides under their designed names are found at compile time.
+#include "panels/MainControlCore.h"
+#include "panels/ToolWindowCore.h"
+
+class CMainFrame;
+class CMainControlView;
+class CKeepsakeEditView;
+class CKeepsakeView;
+
+class CMainToolBarHost : public ac::IToolBarHost, public ac::IToolWindowEditor {
+public:
+  CMainToolBarHost(CMainFrame* frame, CMainControlView* toolBar);
+
+  // ---- IToolBarHost ----
+  bool BookOpen() const override;
+  void SetBookOpen(bool open) override;
+  ac::BookParams Params() const override;
+  void SetParams(const ac::BookParams& params) override;
+  bool PcidMode() const override;
+  bool RunBookChooser(ac::BookChoice& choice) override;
+  int GetBookMaximumCount(unsigned* maximum, int bookType, QChar letter) override;
+  void ClearBookData() override;
+  bool LoadDefaultData(unsigned maximum, int bookType, int coverType, QChar letter, const QString& coverName) override;
+  bool EditorExists() const override;
+  bool Modified() const override;
+  void SetModified(bool modified) override;
+  void ResetMouseMode() override;
+  void ReleaseSelect() override;
+  int SaveUserData() override;
+  void RemoveAllActions() override;
+  void UpdateUndoRedoButton() override;
+  void Undo() override;
+  void Redo() override;
+  void Preview() override;
+  void MakeBook() override;
+  int GetPageCount() const override;
+  void CheckMaxPage() override;
+  void ChangePanelLayout(int bookType) override;
+  bool SwitchView(int panel) override;
+  int CurrentSubView() const override;
+  void HideSubViewPane() override;
+  void PinPagePanel() override;
+  void SetControlState(bool empty) override;
+  void CheckRadio(int id) override;
+  void RecalcLayout() override;
+  bool RunGallery(QString* chosenReference) override;
+  void ShowHelp(const QString& url) override;
+
+  // ---- IToolWindowEditor ----
+  void Invalidate() override;
+
+private:
+  CKeepsakeView* Outer() const;
+  CKeepsakeEditView* Edit() const;
+  int OverlayHeight() const;
+
+  CMainFrame* m_pFrame;
+  CMainControlView* m_pToolBar;
+};

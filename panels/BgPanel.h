@@ -1,0 +1,88 @@
+#pragma once
+// CSubViewBg: the background panel. A single colour or a design picture of
+// the service's background catalogue goes onto the left page, the right
+// page or every page. The chosen picture is fetched when it is missing and
+// checked before the editor gets its path.
+#include "editor/EditCommands.h"
+#include "panels/BgCore.h"
+#include "photos/ThumbnailEngine.h"
+#include "services/catalog/Catalog.h"
+#include "ui/skin/SkinView.h"
+
+#include <QColor>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class CxSkinButton;
+class CxSkinListCtrl;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+
+class CSubViewBg : public CxSkinView {
+  Q_OBJECT
+public:
+  explicit CSubViewBg(QWidget* parent = nullptr);
+  ~CSubViewBg() override;
+
+  void SetEditCommands(ac::IEditCommands* editor) { m_pEditor = editor; }
+  // The first load of the catalogue and the first category (OnInitialUpdate).
+  void OnInitialUpdate();
+  // Timer 1 of the tool bar: the catalogue again for the book type.
+  void ArmReloadTimer() { m_reloadTimer.start(100); }
+  void Reload();
+  // 1 when the catalogue was loaded now.
+  int GetBackgroundData();
+  void ShowCategory(int index);
+  // A strip item was clicked: fetch, check, hand to the editor. 0.
+  int OnUserSetBG(const _ST_XML_BG_ITEM* item);
+  void OnColour();
+  void OnScopeClicked(int id);
+
+  // Tests and the program: the online answer, the download of one picture
+  // (the downloader window when null), the colour dialog.
+  std::function<bool()> m_isOnline;
+  ac::BgDownloader m_download;
+  std::function<std::optional<QColor>()> m_chooseColour;
+  QString m_strBgFolder;     // local background pictures (data folder 8, source tree)
+  QString m_strLocalCopy;    // the catalogue's local copy
+
+  QCheckBox* LeftCheck() const { return m_chkLeft; }
+  QCheckBox* RightCheck() const { return m_chkRight; }
+  QCheckBox* AllCheck() const { return m_chkAll; }
+  QComboBox* CategoryBox() const { return m_cmbCategory; }
+  CxSkinListCtrl* Strip() const { return m_lstStrip; }
+  const std::vector<_ST_XML_BG_GROUP>& Groups() const { return m_groups; }
+  ac::CThumbnailEngine& Engine() { return *m_engine; }
+  // The reason of the last refused picture (empty when it was applied).
+  const QString& LastError() const { return m_strLastError; }
+
+  void RecalcLayout();
+
+protected:
+  void OnDraw(QPainter& p) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+private:
+  ac::BgScope Scope() const;
+  void SetScope(const ac::BgScope& scope);
+
+  ac::IEditCommands* m_pEditor = nullptr;
+  QCheckBox* m_chkLeft = nullptr;
+  QCheckBox* m_chkRight = nullptr;
+  QCheckBox* m_chkAll = nullptr;
+  QLabel* m_lblColour = nullptr;
+  CxSkinButton* m_btnColour = nullptr;
+  QLabel* m_lblDesign = nullptr;
+  QComboBox* m_cmbCategory = nullptr;
+  CxSkinListCtrl* m_lstStrip = nullptr;
+  std::vector<_ST_XML_BG_GROUP> m_groups;
+  int m_nShownGroup = -1;
+  std::unique_ptr<ac::CThumbnailEngine> m_engine;
+  QTimer m_reloadTimer;
+  QString m_strLastError;
+};

@@ -1,0 +1,68 @@
+#pragma once
+// CSubViewFrame: the frame panel. It hosts the mask sub-page (mask shapes
+// and the photo's outline) and holds the two scope boxes that say to which
+// photos a mask or outline applies: the selected photo, every photo of the
+// spread, or every photo of the album.
+#include "editor/EditCommands.h"
+#include "platform/Rect.h"
+#include "ui/skin/SkinView.h"
+
+#include <array>
+#include <functional>
+
+class CxSkinButton;
+class QCheckBox;
+
+namespace ac {
+
+// What the frame panel sets on its mask sub-page when the selection
+// changes: the selected photo's outline.
+class IFrameMaskPage {
+public:
+  virtual ~IFrameMaskPage() = default;
+  virtual void SetLineInfo(float width, float spacing, COLORREF colour, int style, int position) = 0;
+};
+
+// Makes a sub-page of the frame panel (index 0 the mask page, 1 the shadow
+// page) as a child of the panel. The mask sub-page, built with the masks,
+// installs its maker here; until then the panel shows an empty page.
+using FrameSubPageMaker = std::function<QWidget*(int index, QWidget* panel)>;
+void SetFrameSubPageMaker(FrameSubPageMaker maker);
+
+}  // namespace ac
+
+class CSubViewFrame : public CxSkinView {
+  Q_OBJECT
+public:
+  explicit CSubViewFrame(QWidget* parent = nullptr);
+  ~CSubViewFrame() override;
+
+  void SetEditCommands(ac::IEditCommands* editor) { m_pEditor = editor; }
+  // The sub-page of index 0 or 1, made when first asked for; null otherwise.
+  QWidget* CreateSubView(int index);
+  void SwitchView(int index);
+  QWidget* GetSubView();
+  // Shows the object's outline in the mask sub-page.
+  void SetLineInfo(const CImageObj* obj);
+
+  // The scope the mask sub-page reads.
+  bool ScopeAllPages() const;
+  bool ScopeSpread() const;
+  QCheckBox* SpreadCheck() const { return m_chkSpread; }
+  QCheckBox* AllCheck() const { return m_chkAll; }
+  int CurrentSubView() const { return m_nCurSubView; }
+
+  void RecalcLayout();
+
+protected:
+  void OnDraw(QPainter& p) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+private:
+  ac::IEditCommands* m_pEditor = nullptr;
+  int m_nCurSubView = 0;
+  std::array<QWidget*, 2> m_pSubViews{};
+  QCheckBox* m_chkSpread = nullptr;
+  QCheckBox* m_chkAll = nullptr;
+  std::array<CxSkinButton*, 2> m_btnPages{};
+};

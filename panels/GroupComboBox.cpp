@@ -1,0 +1,145 @@
+#include "panels/GroupComboBox.h"
+
+#include "platform/Art.h"
+#include "platform/Fonts.h"
+#include "services/core/StringTable.h"
+
+#include <QAbstractItemView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QWheelEvent>
+
+namespace {
+
+constexpr int kTitleHeight = 35;
+constexpr int kFaceHeight = 20;
+constexpr int kRoleTitle = Qt::UserRole + 1;
+constexpr int kRoleTrueType = Qt::UserRole + 2;
+
+class FontRowDelegate : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return {option.rect.width(), index.data(kRoleTitle).toBool() ? kTitleHeight : kFaceHeight};
+  }
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const QRect r = option.rect;
+    p->fillRect(r, Qt::white);
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (index.data(kRoleTitle).toBool()) {
+      const QImage title = ac::art::Image(text);
+      p->drawImage(QPoint(r.left(), r.top() + 7), title);
+      return;
+    }
+    if (index.data(kRoleTrueType).toBool())
+      p->drawImage(QRect(r.left() + 10, r.top() + (r.height() - 16) / 2, 16, 16), ac::art::Bitmap(731));
+    const bool selected = option.state & QStyle::State_Selected;
+    QFont f;
+    f.setFamilies({ac::ResolveFontFamily(text), QString::fromUtf16(ac::kJapaneseSansFamily)});
+    f.setPixelSize(12);
+    f.setBold(selected);
+    p->setFont(f);
+    p->setPen(selected ? QColor(150, 0, 0) : Qt::black);
+    p->drawText(QRect(r.left() + 30, r.top(), r.width() - 30, r.height()), Qt::AlignVCenter | Qt::AlignLeft, text);
+  }
+};
+
+}  // namespace
+
+CGroupComboBox::CGroupComboBox(QWidget* parent) : QComboBox(parent) {
+  setObjectName(QStringLiteral("1035"));
+  setEditable(true);
+  setInsertPolicy(QComboBox::NoInsert);
+  setItemDelegate(new FontRowDelegate(this));
+  connect(this, qOverload<int>(&QComboBox::currentIndexChanged), this, &CGroupComboBox::OnSelChange);
+  m_groups.mayList = [this](_ST_FONT_INFO* f) { return m_resources.AddResource(true, f); };
+}
+
+void CGroupComboBox::FillFontList(const QString& catalogueUrl) {
+  m_resources.m_strCatalogueUrl = catalogueUrl;
+  FillFrom(ac::LoadRecentlyUsedFonts(), FontTable(), ac::InstalledFaces());
+}
+
+void CGroupComboBox::FillFrom(const FontInfoList& recent, const FontInfoList& table,
+                              const std::vector<ac::InstalledFace>& installed) {
+  m_groups = ac::FontGroups{};
+  m_groups.mayList = [this](_ST_FONT_INFO* f) { return m_resources.AddResource(true, f); };
+  m_groups.Fill(recent, table, installed);
+  Rebuild();
+}
+
+void CGroupComboBox::Rebuild() {
+  m_bRebuilding = true;
+  const QString current = currentText();
+  clear();
+  for (int row = 0; row < m_groups.RowCount(); ++row) {
+    addItem(m_groups.RowText(row));
+    const _ST_FONT_INFO* f = m_groups.GetFontInfoAt(row);
+    setItemData(row, f == nullptr, kRoleTitle);
+    setItemData(row, f && f->dwFontType == 4, kRoleTrueType);
+  }
+  setEditText(current);
+  m_bRebuilding = false;
+}
+
+void CGroupComboBox::OnSelChange(int row) {
+  if (m_bRebuilding || row < 0 || !m_groups.GetGroupAt(row)) return;
+  const int to = m_groups.SkipTitle(row, m_nDirection);
+  if (to != row) setCurrentIndex(to);
+}
+
+bool CGroupComboBox::PickRow(int row) {
+  _ST_FONT_INFO* f = m_groups.GetFontInfoAt(row);
+  if (!f) return false;
+  if (!m_resources.AddResource(false, f)) return false;
+  const _ST_FONT_INFO copy = *f;
+  m_groups.AddRecentlyItem(copy);
+  ac::SaveRecentlyUsedFonts(m_groups.RecentList());
+  Rebuild();
+  setCurrentIndex(1);
+  return true;
+}
+
+void CGroupComboBox::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+      m_nDirection = event->key() == Qt::Key_Up ? -1 : 1;
+      if (!view()->isVisible()) {
+        showPopup();
+        return;
+      }
+      break;
+    case Qt::Key_PageUp:
+    case Qt::Key_End:
+      return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (view()->isVisible()) {
+        hidePopup();
+        const int row = m_groups.FindPrefix(currentText());
+        if (row >= 0) setCurrentIndex(row);
+        emit activated(currentIndex());
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  QComboBox::keyPressEvent(event);
+}
+
+void CGroupComboBox::wheelEvent(QWheelEvent* event) {
+  // A closed box does not change its face under a passing wheel.
+  if (!view()->isVisible()) {
+    event->ignore();
+    return;
+  }
+  QComboBox::wheelEvent(event);
+}
+
+void CGroupComboBox::showPopup() {
+  if (parentWidget()) view()->setMinimumWidth(std::min(2 * width(), parentWidget()->width() - x()));
+  QComboBox::showPopup();
+}

@@ -1,0 +1,73 @@
+#pragma once
+// CSubViewLayout: the layout panel. It shows the page layouts of the book
+// type as schematic thumbnails, filtered by their number of photo frames,
+// and hands the one clicked to the editor for the current page or all pages.
+#include "editor/EditCommands.h"
+#include "panels/LayoutCore.h"
+#include "ui/skin/SkinView.h"
+
+#include <QTimer>
+
+#include <functional>
+
+class CxSkinListCtrl;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+
+class CSubViewLayout : public CxSkinView {
+  Q_OBJECT
+public:
+  explicit CSubViewLayout(QWidget* parent = nullptr);
+  ~CSubViewLayout() override;
+
+  void SetEditCommands(ac::IEditCommands* editor) { m_pEditor = editor; }
+  // The book's page size (outer view), read when the thumbnails are drawn.
+  void SetPageSize(int width, int height) { m_nPageWidth = width; m_nPageHeight = height; }
+  // Timer 2 of the panel switch and the tool bar: (re)load for the album's book type.
+  void ArmLoadTimer() { m_loadTimer.start(100); }
+  // Loads the templates of the book type unless they are loaded already.
+  void LoadTemplateData();
+  void ReleaseLayoutData();
+  // A thumbnail was clicked (item index of the shown list); the editor's result or -1.
+  int OnUserSelectedItemChanged(int item);
+  // The photo-count filter: entry text "全体表示" or a count.
+  void SelectCount(int entry);
+
+  // Where the catalogue comes from and where its local copy lies.
+  QString m_strCatalogueUrl;
+  QString m_strLocalCopy;
+  // Tests: the online answer (null: InternetConnected).
+  std::function<bool()> m_isOnline;
+
+  QComboBox* CountBox() const { return m_cmbCount; }
+  QCheckBox* AllPagesCheck() const { return m_chkAll; }
+  CxSkinListCtrl* TemplateList() const { return m_lstTemplate; }
+  const ac::TemplateThumbs& Thumbs() const { return m_thumbs; }
+  const _ST_XML_TEMPLATEDATA& Templates() const { return m_templates; }
+  ac::LayoutSource LastSource() const { return m_lastSource; }
+
+  void RecalcLayout();
+
+protected:
+  void OnDraw(QPainter& p) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+private:
+  void CreateTemplateImageList();
+  void ShowList(int n);
+
+  ac::IEditCommands* m_pEditor = nullptr;
+  QLabel* m_lblCount = nullptr;
+  QComboBox* m_cmbCount = nullptr;
+  QCheckBox* m_chkAll = nullptr;
+  CxSkinListCtrl* m_lstTemplate = nullptr;
+  _ST_XML_TEMPLATEDATA m_templates;
+  ac::TemplateThumbs m_thumbs;
+  int m_nShown = -1;
+  int m_nPageWidth = 0;
+  int m_nPageHeight = 0;
+  QTimer m_loadTimer;
+  QTimer m_initTimer;
+  ac::LayoutSource m_lastSource = ac::LayoutSource::None;
+};

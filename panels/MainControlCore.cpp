@@ -1,0 +1,475 @@
+#include "panels/MainControlCore.h"
+
+#include "platform/Log.h"
+#include "platform/Prompter.h"
+#include "services/core/StringTable.h"
+#include "services/net/Connectivity.h"
+#include "services/net/ServiceAddress.h"
+
+namespace ac {
+
+// ---- tables ---------------------------------------------------------------------------
+
+namespace {
+
+struct BookTypeRow {
+  char letter;
+  const char* size;
+};
+constexpr BookTypeRow kBookTypes[kBookTypeCount] = {{'h', "4x6"}, {'v', "4x6"}, {'h', "5x7"},   {'v', "5x7"},
+                                                    {'r', "6x6"}, {'r', "8x8"}, {'h', "A4"},    {'v', "A4"},
+                                                    {'r', "10x10"}, {'h', "B5"}, {'v', "B5"}, {'v', "6x8"}};
+// The chooser's size field holds 12 characters with its terminator.
+constexpr int kSizeChars = 11;
+
+}  // namespace
+
+bool BookTypeToLetterSize(int index, QChar* letter, QString* size) {
+  if (!letter || !size) return false;
+  if (index < 0 || index >= kBookTypeCount) return true;
+  *letter = QChar::fromLatin1(kBookTypes[index].letter);
+  *size = QString::fromLatin1(kBookTypes[index].size).left(kSizeChars);
+  return true;
+}
+
+int LetterSizeToBookType(QChar letter, const QString& size) {
+  const bool landscape = letter == u'h';
+  if (size == u"4x6") return landscape ? 0 : 1;
+  if (size == u"5x7") return landscape ? 2 : 3;
+  if (size == u"A4") return landscape ? 6 : 7;
+  if (size == u"B5") return landscape ? 9 : 10;
+  if (size == u"6x6") return 4;
+  if (size == u"8x8") return 5;
+  if (size == u"10x10") return 8;
+  if (size == u"6x8") return 11;
+  return 0;
+}
+
+QChar CoverKindToCode(int kind) {
+  if (kind >= 4 && kind <= 6) return u'S';
+  if (kind >= 7 && kind <= 9) return u'F';
+  if (kind >= 10 && kind <= 14) return u'C';
+  if (kind == 15) return u'H';
+  if (kind == 16) return u'L';
+  return u'C';
+}
+
+QString CoverKindToName(int kind) {
+  switch (kind) {
+    case 4: return QStringLiteral("lime");
+    case 5: return QStringLiteral("black");
+    case 6: return QStringLiteral("brown");
+    case 7: return QStringLiteral("beige");
+    case 8: return QStringLiteral("oakbrown");
+    case 9: return QStringLiteral("gray");
+    case 15: return QStringLiteral("diy");
+    case 16: return QStringLiteral("leather");
+    default: return QStringLiteral("skin1");
+  }
+}
+
+int CoverCodeToType(QChar code) {
+  if (code == u'F' || code == u'L' || code == u'S') return 1;
+  if (code == u'H') return 2;
+  return 0;
+}
+
+int CoverToKind(QChar code, const QString& name) {
+  if (code == u'C') return 14;
+  if (code == u'H') return 15;
+  if (code == u'L') return 16;
+  if (code == u'F') {
+    if (name == u"beige") return 7;
+    if (name == u"oakbrown") return 8;
+    if (name == u"gray") return 9;
+  }
+  if (code == u'S') {
+    if (name == u"lime") return 4;
+    if (name == u"black") return 5;
+    if (name == u"brown") return 6;
+  }
+  return 14;
+}
+
+bool IsSideColumnBookType(int index) {
+  return index == 1 || index == 3 || index == 7 || index == 10 || index == 11;
+}
+
+const std::array<ToolBarButton, 15>& ToolBarButtons() {
+  static const std::array<ToolBarButton, 15> kButtons = {{
+      {IDC_BUTTON_BOOK, false, {424, 423, 425, 422}, 0, 0},
+      {IDC_BUTTON_LOAD, false, {401, 400, 402, 399}, 0, 0},
+      {IDC_BUTTON_TEMPLATE, false, {450, 449, 451, 448}, 0, 0},
+      {IDC_RADIO_LAYOUT, true, {420, 419, 421, 418}, 0, 0},
+      {IDC_RADIO_PHOTOSELECT, true, {462, 461, 463, 460}, 0, 0},
+      {IDC_RADIO_PHOTOEDIT, true, {458, 457, 459, 456}, 0, 0},
+      {IDC_RADIO_FRAME, true, {405, 404, 406, 403}, 0, 0},
+      {IDC_RADIO_STAMP, true, {570, 569, 571, 568}, 0, 0},
+      {IDC_RADIO_TEXTEDIT, true, {664, 663, 665, 662}, 0, 0},
+      {IDC_BUTTON_PREVIEW, false, {487, 485, 488, 484}, 0, 0},
+      {IDC_BUTTON_UNDO, false, {361, 360, 362, 359}, 1, 4},
+      {IDC_BUTTON_REDO, false, {349, 348, 350, 347}, 1, 4},
+      {IDC_BUTTON_HELP, false, {409, 408, 410, 407}, 0, 0},
+      {IDC_BUTTON_SAVE, false, {518, 517, 519, 516}, 0, 0},
+      {IDC_BUTTON_MAKEBOOK, false, {446, 445, 447, 444}, 0, 0},
+  }};
+  return kButtons;
+}
+
+std::array<unsigned, 4> BookFaces(bool empty) {
+  return empty ? std::array<unsigned, 4>{428, 427, 429, 426} : std::array<unsigned, 4>{424, 423, 425, 422};
+}
+
+std::optional<QRect> ToolBarButtonRect(int id, QSize client) {
+  const int W = client.width(), H = client.height();
+  // The row of nine 50 x 61 buttons from x 16, stepping by 55.
+  static constexpr int kRow[] = {IDC_BUTTON_BOOK,     IDC_BUTTON_LOAD,  IDC_BUTTON_TEMPLATE,
+                                 IDC_RADIO_LAYOUT,    IDC_RADIO_PHOTOSELECT, IDC_RADIO_PHOTOEDIT,
+                                 IDC_RADIO_FRAME,     IDC_RADIO_STAMP,  IDC_RADIO_TEXTEDIT,
+                                 IDC_BUTTON_PREVIEW};
+  for (int i = 0; i < int(std::size(kRow)); ++i)
+    if (kRow[i] == id) return QRect(16 + 55 * i, 9, 50, 61);
+  switch (id) {
+    case IDC_BUTTON_UNDO: return QRect(606, (H - 20) / 2, 20, 20);
+    case IDC_BUTTON_REDO: return QRect(631, (H - 20) / 2, 20, 20);
+    case IDC_BUTTON_HELP: return QRect(661, (H - 20) / 2, 20, 20);
+    case IDC_BUTTON_SAVE: return QRect(W - 174, (H - 36) / 2, 54, 36);
+    case IDC_BUTTON_MAKEBOOK: return QRect(W - 115, (H - 36) / 2, 99, 36);
+    default: return std::nullopt;
+  }
+}
+
+int PanelOfRadio(int id) { return id >= IDC_RADIO_LAYOUT && id <= IDC_RADIO_TEXTEDIT ? id - IDC_RADIO_LAYOUT + 1 : -1; }
+int RadioOfPanel(int panel) { return panel >= 1 && panel <= 6 ? IDC_RADIO_LAYOUT + panel - 1 : 0; }
+
+ToolBarButtonState ComputeControlState(const ToolBarStateInput& in) {
+  ToolBarButtonState s;
+  const bool open = !in.empty;
+  s.bookEnabled = true;
+  s.loadEnabled = !in.pcid;
+  s.templateEnabled = open;
+  s.radiosEnabled = open;
+  s.previewEnabled = open;
+  s.undoEnabled = false;
+  s.redoEnabled = false;
+  s.makeBookVisible = open;
+  s.makeBookEnabled = open && in.editorExists && in.pageCount >= in.pageMin;
+  s.saveEnabled = open && !in.pcid;
+  return s;
+}
+
+// ---- the host's defaults ----------------------------------------------------------------
+
+void LogNotAvailable(const char* what) { AC_LOG("%s: not available in this build", QString::fromLatin1(what)); }
+
+int IToolBarHost::Ask(const QString& text, unsigned style) { return Prompter().MessageBox(text, QString(), style); }
+void IToolBarHost::Tell(const QString& text, unsigned style) { ShowMessage(text, style); }
+bool IToolBarHost::BookOpen() const { return false; }
+void IToolBarHost::SetBookOpen(bool) { LogNotAvailable("SetBookOpen"); }
+BookParams IToolBarHost::Params() const { return {}; }
+void IToolBarHost::SetParams(const BookParams&) { LogNotAvailable("SetParams"); }
+void IToolBarHost::GetPriceInfo() { LogNotAvailable("GetPriceInfo"); }
+bool IToolBarHost::HasPriceKinds() const { return false; }
+int IToolBarHost::GetCoverKid() const { return 0; }
+void IToolBarHost::UpdateDefaultParam() { LogNotAvailable("UpdateDefaultParam"); }
+void IToolBarHost::LeatherCoverUseCheck() { LogNotAvailable("LeatherCoverUseCheck"); }
+bool IToolBarHost::Online() const { return InternetConnected() != 0; }
+bool IToolBarHost::PcidMode() const { return false; }
+bool IToolBarHost::RunBookChooser(BookChoice&) {
+  LogNotAvailable("CBookDlg");
+  return false;
+}
+int IToolBarHost::GetBookMaximumCount(unsigned* maximum, int, QChar) {
+  if (maximum) *maximum = 80;
+  return 1;
+}
+bool IToolBarHost::ReplaceBookData(unsigned, int, int, QChar, const QString&, int) {
+  LogNotAvailable("ReplaceBookData");
+  return false;
+}
+void IToolBarHost::ClearBookData() { LogNotAvailable("ClearBookData"); }
+bool IToolBarHost::LoadDefaultData(unsigned, int, int, QChar, const QString&) {
+  LogNotAvailable("LoadDefaultData");
+  return false;
+}
+bool IToolBarHost::EditorExists() const { return false; }
+bool IToolBarHost::Modified() const { return false; }
+void IToolBarHost::SetModified(bool) { LogNotAvailable("SetModifyFlag"); }
+void IToolBarHost::ResetMouseMode() {}
+void IToolBarHost::ReleaseSelect() { LogNotAvailable("ReleaseSelect"); }
+int IToolBarHost::SaveUserData() {
+  LogNotAvailable("SaveUserData");
+  return 0;
+}
+int IToolBarHost::LoadXML() {
+  LogNotAvailable("LoadXML");
+  return 0;
+}
+void IToolBarHost::LoadTheme(const QString&) { LogNotAvailable("LoadTheme"); }
+void IToolBarHost::RemoveAllActions() { LogNotAvailable("RemoveAllAction"); }
+void IToolBarHost::UpdateUndoRedoButton() {}
+void IToolBarHost::Undo() { LogNotAvailable("Undo"); }
+void IToolBarHost::Redo() { LogNotAvailable("Redo"); }
+void IToolBarHost::Preview() { LogNotAvailable("Preview"); }
+void IToolBarHost::MakeBook() { LogNotAvailable("MakeBook"); }
+int IToolBarHost::GetPageCount() const { return 0; }
+void IToolBarHost::CheckMaxPage() { LogNotAvailable("CheckMaxPage"); }
+void IToolBarHost::ReloadFonts(const QString&) { LogNotAvailable("GetFontList"); }
+void IToolBarHost::ChangePanelLayout(int) { LogNotAvailable("ChangePanelLayout"); }
+bool IToolBarHost::SwitchView(int) {
+  LogNotAvailable("SwitchView");
+  return false;
+}
+int IToolBarHost::CurrentSubView() const { return -1; }
+void IToolBarHost::HideSubViewPane() { LogNotAvailable("ShowSubViewPane"); }
+void IToolBarHost::PinPagePanel() { LogNotAvailable("ShowPagePanel"); }
+void IToolBarHost::ArmPanelTimer(int panel, int timer) {
+  AC_LOG("panel %d timer %d: not available in this build", panel, timer);
+}
+void IToolBarHost::RecountUseCounts() { LogNotAvailable("RecountUseCounts"); }
+void IToolBarHost::ShowPanelTip(int) {}
+void IToolBarHost::SetControlState(bool) {}
+void IToolBarHost::CheckRadio(int) {}
+void IToolBarHost::RecalcLayout() {}
+bool IToolBarHost::RunGallery(QString*) {
+  LogNotAvailable("COpenAlbumDlg");
+  return false;
+}
+void IToolBarHost::ShowHelp(const QString&) { LogNotAvailable("CHelpDlg"); }
+
+// ---- flows ----------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kTextSaveQuestion = 231;
+constexpr int kTextSaveFailed = 232;
+constexpr int kTextOffline = 359;
+constexpr int kTextHelpPage = 513;
+constexpr unsigned kPageMaximumDefault = 80;
+
+// Shows the photo-selection panel after a book arrived.
+void ShowPhotoPanel(IToolBarHost& host, bool recount) {
+  if (!host.SwitchView(2)) return;
+  if (recount) host.RecountUseCounts();
+  host.CheckRadio(IDC_RADIO_PHOTOSELECT);
+  host.ShowPanelTip(2);
+}
+
+}  // namespace
+
+int RunBookFlow(IToolBarHost& host, int newBook) {
+  host.ResetMouseMode();
+  host.SetControlState(newBook != 0);
+  host.GetPriceInfo();
+
+  const BookParams before = host.Params();
+  BookChoice choice;
+  BookTypeToLetterSize(before.bookType, &choice.letter, &choice.size);
+  choice.kind = 0;
+  if (host.HasPriceKinds()) {
+    choice.kind = host.GetCoverKid();
+    choice.colorId = before.colorId;
+  }
+  if (choice.kind == 0) choice.kind = CoverToKind(before.mainCode, before.coverName);
+  choice.bookOpen = newBook == 0;
+  if (!host.RunBookChooser(choice)) return 0;
+
+  const QChar code = CoverKindToCode(choice.kind);
+  const QString coverName = CoverKindToName(choice.kind);
+  const int coverType = CoverCodeToType(code);
+  const int index = LetterSizeToBookType(choice.letter, choice.size);
+  const int colorId = choice.colorId;
+
+  // A failed step leaves the parameters as they were before the choice.
+  bool paramsChanged = false;
+  auto restoreParams = [&] {
+    if (!paramsChanged) return;
+    host.SetParams(before);
+    host.UpdateDefaultParam();
+  };
+  if (newBook) {
+    BookParams p = before;
+    p.mainCode = code;
+    p.coverName = coverName;
+    p.coverType = coverType;
+    p.bookType = index;
+    p.colorId = colorId;
+    host.SetParams(p);
+    host.UpdateDefaultParam();
+    paramsChanged = true;
+  }
+  host.ReleaseSelect();
+
+  if (host.Modified()) {
+    if (host.Ask(LoadFormatString(kTextSaveQuestion), MB_YESNO | MB_TOPMOST) == IDYES) {
+      AC_LOG("Call SaveUserData");
+      const int saved = host.SaveUserData();
+      if (saved == 0) {
+        AC_LOG("%s", LoadFormatString(kTextSaveFailed));
+        host.Tell(LoadFormatString(kTextSaveFailed), MB_OK | MB_TOPMOST);
+        restoreParams();
+        return 0;
+      }
+      if (saved == 2) {
+        restoreParams();
+        return 0;
+      }
+    }
+  }
+
+  const bool typeChanged = index != host.Params().bookType;
+  unsigned maximum = kPageMaximumDefault;
+  const int counted = host.GetBookMaximumCount(&maximum, index, choice.letter);
+  if (counted == 0) AC_LOG("GetBookMaximumCount Failed : %ld, %c, %ld", index, choice.letter, maximum);
+  if (counted != 1 || !host.EditorExists()) {
+    restoreParams();
+    return 0;
+  }
+
+  // The book is rebuilt first; the undo history is dropped only once the
+  // new book stands, so a failed conversion leaves the open book usable.
+  host.SetBookOpen(false);
+  host.ChangePanelLayout(index);
+  bool built = false;
+  if (!newBook) {
+    built = host.ReplaceBookData(maximum, index, coverType, code, coverName, colorId);
+    if (!built) AC_LOG("ReplaceBookData Failed");
+  } else {
+    host.ClearBookData();
+    BookParams p = host.Params();
+    p.urlTemplate.clear();
+    host.SetParams(p);
+    built = host.LoadDefaultData(maximum, index, coverType, code, coverName);
+    if (!built) AC_LOG("LoadDefaultData Failed");
+    else host.ArmPanelTimer(2, 5);
+  }
+  if (!built) {
+    restoreParams();
+    host.ChangePanelLayout(before.bookType);
+    if (!newBook) host.SetBookOpen(true);
+    host.SetControlState(newBook != 0);
+    host.RecalcLayout();
+    return 0;
+  }
+  host.RemoveAllActions();
+  host.UpdateUndoRedoButton();
+
+  host.UpdateDefaultParam();
+  host.LeatherCoverUseCheck();
+  host.PinPagePanel();
+  host.ReloadFonts(host.Params().urlFont);
+  host.CheckMaxPage();
+  if (typeChanged) host.ArmPanelTimer(7, 1);
+  host.SetBookOpen(true);
+  host.RecalcLayout();
+  host.SetModified(true);
+  host.SetControlState(false);
+  ShowPhotoPanel(host, false);
+  return 1;
+}
+
+int RunLoadFlow(IToolBarHost& host) {
+  host.ResetMouseMode();
+  if (!host.EditorExists()) return 0;
+  if (host.LoadXML() == 0) return 0;
+  host.SetControlState(false);
+  host.PinPagePanel();
+  host.ArmPanelTimer(1, 2);
+  host.ArmPanelTimer(7, 1);
+  host.RecalcLayout();
+  ShowPhotoPanel(host, true);
+  return 1;
+}
+
+int RunTemplateFlow(IToolBarHost& host) {
+  host.ResetMouseMode();
+  if (!host.BookOpen() || host.PcidMode()) return 0;
+  if (!host.Online()) {
+    host.Tell(LoadFormatString(kTextOffline), MB_OK | MB_TOPMOST);
+    return 0;
+  }
+  QString reference;
+  if (!host.RunGallery(&reference) || !host.EditorExists()) return 0;
+  // An empty choice (an empty list) changes nothing.
+  if (reference.isEmpty()) return 0;
+  host.LoadTheme(reference);
+  return 1;
+}
+
+void RunHelpFlow(IToolBarHost& host) {
+  host.ResetMouseMode();
+  host.ShowHelp(RebaseServiceUrl(LoadFormatString(kTextHelpPage)));
+}
+
+int RunSaveFlow(IToolBarHost& host) {
+  host.ResetMouseMode();
+  if (!host.BookOpen() || !host.EditorExists()) return -1;
+  AC_LOG("Call SaveUserData");
+  const int saved = host.SaveUserData();
+  if (saved == 0) {
+    AC_LOG("%s", LoadFormatString(kTextSaveFailed));
+    host.Tell(LoadFormatString(kTextSaveFailed), MB_OK | MB_TOPMOST);
+  }
+  return saved;
+}
+
+void RunUndoFlow(IToolBarHost& host, bool redo) {
+  host.ResetMouseMode();
+  if (!host.BookOpen() || !host.EditorExists()) return;
+  if (redo) host.Redo();
+  else host.Undo();
+}
+
+void RunPreviewFlow(IToolBarHost& host) {
+  host.ResetMouseMode();
+  if (host.BookOpen() && host.EditorExists()) host.Preview();
+}
+
+void RunMakeBookFlow(IToolBarHost& host) {
+  host.ResetMouseMode();
+  if (host.BookOpen() && host.EditorExists()) host.MakeBook();
+}
+
+int RunPanelRadio(IToolBarHost& host, int id) {
+  const int panel = PanelOfRadio(id);
+  if (panel < 0) return -1;
+  if (panel == host.CurrentSubView()) {
+    host.CheckRadio(0);
+    host.HideSubViewPane();
+    return -1;
+  }
+  if (host.SwitchView(panel)) return panel;
+  host.CheckRadio(RadioOfPanel(host.CurrentSubView()));
+  return -1;
+}
+
+}  // namespace ac
+
+namespace ac {
+
+std::optional<BookChoice> ParseBookChoice(const QString& address) {
+  const qsizetype hash = address.indexOf(u'#');
+  if (hash < 0) return std::nullopt;
+  const QStringList parts = address.mid(hash + 1).split(u'_');
+  if (parts.size() != 4) return std::nullopt;
+  bool kindOk = false, colourOk = false;
+  BookChoice c;
+  c.kind = parts[0].toInt(&kindOk);
+  c.colorId = parts[3].toInt(&colourOk);
+  if (!kindOk || !colourOk || parts[1].size() != 1 || c.kind < 0 || c.colorId < 0) return std::nullopt;
+  c.letter = parts[1][0];
+  if (c.letter != u'h' && c.letter != u'v' && c.letter != u'r') return std::nullopt;
+  c.size = parts[2];
+  // Only the sizes of the book-type table.
+  QChar letter;
+  QString size;
+  bool known = false;
+  for (int i = 0; i < kBookTypeCount; ++i) {
+    BookTypeToLetterSize(i, &letter, &size);
+    if (size == c.size) known = true;
+  }
+  if (!known) return std::nullopt;
+  return c;
+}
+
+}  // namespace ac

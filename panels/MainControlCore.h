@@ -1,0 +1,213 @@
+#pragma once
+// The main tool bar without widgets: the book-type and cover-kind tables, the
+// places and faces of its buttons, the enabled state of each button, and the
+// flows its buttons run (book type, open, template, help, save, undo, redo,
+// preview, order, panel radios). The flows reach the program through
+// IToolBarHost; every call of it has a default that logs that the command is
+// not available in this build and reports failure, so the tool bar works
+// against whatever part of the editor exists.
+#include "editor/BookChoice.h"
+
+#include <QChar>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace ac {
+
+// ---- book types and cover kinds ------------------------------------------------------
+
+inline constexpr int kBookTypeCount = 12;
+// Index to orientation letter ('h', 'v', 'r') and size name ("4x6", ...). An
+// index outside 0-11 leaves both untouched and still succeeds; a missing
+// output fails.
+bool BookTypeToLetterSize(int index, QChar* letter, QString* size);
+// Letter and size name to index; an unknown size gives 0.
+int LetterSizeToBookType(QChar letter, const QString& size);
+// Cover kind to cover code letter ('S', 'F', 'C', 'H', 'L').
+QChar CoverKindToCode(int kind);
+// Cover kind to cover name ("lime", ..., "skin1").
+QString CoverKindToName(int kind);
+// Cover code letter to cover type (0 soft, 1 leather or fabric, 2 hard).
+int CoverCodeToType(QChar code);
+// Cover code letter and cover name to cover kind (14 when the pair is unknown).
+int CoverToKind(QChar code, const QString& name);
+// Portrait book types stand their panels in the side column.
+bool IsSideColumnBookType(int index);
+
+// ---- buttons ---------------------------------------------------------------------------
+
+enum ToolBarId : int {
+  IDC_BUTTON_BOOK = 1132,
+  IDC_BUTTON_LOAD = 1004,
+  IDC_BUTTON_TEMPLATE = 1133,
+  IDC_RADIO_LAYOUT = 1125,
+  IDC_RADIO_PHOTOSELECT = 1126,
+  IDC_RADIO_PHOTOEDIT = 1127,
+  IDC_RADIO_FRAME = 1128,
+  IDC_RADIO_STAMP = 1129,
+  IDC_RADIO_TEXTEDIT = 1130,
+  IDC_BUTTON_PREVIEW = 1011,
+  IDC_BUTTON_UNDO = 1017,
+  IDC_BUTTON_REDO = 1021,
+  IDC_BUTTON_HELP = 1012,
+  IDC_BUTTON_SAVE = 1010,
+  IDC_BUTTON_MAKEBOOK = 1013,
+  IDC_RADIO_PAGE = 1124,
+};
+
+struct ToolBarButton {
+  int id;
+  bool radio;
+  std::array<unsigned, 4> faces;  // normal, pressed, hover, disabled
+  short drawMode;
+  short margin;
+};
+// The fifteen placed buttons in their order (the hidden page radio is not among them).
+const std::array<ToolBarButton, 15>& ToolBarButtons();
+// The Book button's faces: a book is open (change the book) or not (a new book).
+std::array<unsigned, 4> BookFaces(bool empty);
+// The place of a button in a client area of the given size; nullopt for an unknown id.
+std::optional<QRect> ToolBarButtonRect(int id, QSize client);
+// Panel index of a panel radio (1125-1130 give 1-6), or -1.
+int PanelOfRadio(int id);
+int RadioOfPanel(int panel);
+
+// What decides which buttons can be used.
+struct ToolBarStateInput {
+  bool empty = true;          // no book yet
+  bool pcid = false;          // run type bit 8 (one cover order)
+  bool editorExists = false;
+  int pageCount = 0;
+  int pageMin = 0;
+};
+struct ToolBarButtonState {
+  bool bookEnabled = true;
+  bool loadEnabled = true;
+  bool templateEnabled = false;
+  bool radiosEnabled = false;
+  bool previewEnabled = false;
+  bool undoEnabled = false;
+  bool redoEnabled = false;
+  bool saveEnabled = false;
+  bool makeBookVisible = false;
+  bool makeBookEnabled = false;
+};
+ToolBarButtonState ComputeControlState(const ToolBarStateInput& in);
+
+// ---- the program behind the tool bar ---------------------------------------------------
+
+// The default-parameter fields the book flow reads and writes.
+struct BookParams {
+  int bookType = 0;
+  QString coverName;
+  int colorId = 0;
+  QChar mainCode = u'C';
+  int coverType = 0;
+  int pageMin = 0;
+  QString urlFont;
+  QString urlTemplate;
+};
+
+class IToolBarHost {
+public:
+  virtual ~IToolBarHost() = default;
+
+  // Questions and messages (string-table texts).
+  virtual int Ask(const QString& text, unsigned style);
+  virtual void Tell(const QString& text, unsigned style);
+
+  // Outer view and default parameters.
+  virtual bool BookOpen() const;
+  virtual void SetBookOpen(bool open);
+  virtual BookParams Params() const;
+  virtual void SetParams(const BookParams& params);
+  virtual void GetPriceInfo();
+  virtual bool HasPriceKinds() const;
+  virtual int GetCoverKid() const;
+  virtual void UpdateDefaultParam();
+  virtual void LeatherCoverUseCheck();
+  virtual bool Online() const;
+  virtual bool PcidMode() const;
+
+  // The book-size chooser in the overlay: true when closed with OK.
+  virtual bool RunBookChooser(BookChoice& choice);
+  // The page maximum of a book type (always answers; 80 without the service).
+  virtual int GetBookMaximumCount(unsigned* maximum, int bookType, QChar letter);
+  virtual bool ReplaceBookData(unsigned maximum, int bookType, int coverType, QChar letter, const QString& coverName,
+                               int colorId);
+  virtual void ClearBookData();
+  virtual bool LoadDefaultData(unsigned maximum, int bookType, int coverType, QChar letter, const QString& coverName);
+
+  // The editor.
+  virtual bool EditorExists() const;
+  virtual bool Modified() const;
+  virtual void SetModified(bool modified);
+  virtual void ResetMouseMode();
+  virtual void ReleaseSelect();
+  // 1 saved, 0 failed, 2 cancelled.
+  virtual int SaveUserData();
+  // 0: nothing opened.
+  virtual int LoadXML();
+  virtual void LoadTheme(const QString& albumReference);
+  virtual void RemoveAllActions();
+  virtual void UpdateUndoRedoButton();
+  virtual void Undo();
+  virtual void Redo();
+  virtual void Preview();
+  virtual void MakeBook();
+  virtual int GetPageCount() const;
+  virtual void CheckMaxPage();
+  virtual void ReloadFonts(const QString& url);
+
+  // The main frame and its panels.
+  virtual void ChangePanelLayout(int bookType);
+  virtual bool SwitchView(int panel);
+  virtual int CurrentSubView() const;
+  virtual void HideSubViewPane();
+  virtual void PinPagePanel();
+  virtual void ArmPanelTimer(int panel, int timer);
+  virtual void RecountUseCounts();
+  virtual void ShowPanelTip(int panel);
+
+  // The tool bar itself.
+  virtual void SetControlState(bool empty);
+  virtual void CheckRadio(int id);
+  virtual void RecalcLayout();
+  virtual bool RunGallery(QString* chosenReference);
+  virtual void ShowHelp(const QString& url);
+};
+
+// Logs that a command of the editor is not built in this build.
+void LogNotAvailable(const char* what);
+
+// The book-type flow; newBook is 1 when no book is open. 1 when the book was
+// (re)built; 0 when the chooser was closed without OK, the save before the
+// change failed or was cancelled, or a later step failed (then the book, its
+// undo history and the tool bar stay as they were).
+int RunBookFlow(IToolBarHost& host, int newBook);
+// Opening a saved album; 1 when one was opened.
+int RunLoadFlow(IToolBarHost& host);
+// The model-album gallery; 1 when an album was chosen and handed to the editor.
+int RunTemplateFlow(IToolBarHost& host);
+void RunHelpFlow(IToolBarHost& host);
+// 1 saved, 0 failed (the failure was shown), 2 cancelled, -1 not run.
+int RunSaveFlow(IToolBarHost& host);
+void RunUndoFlow(IToolBarHost& host, bool redo);
+void RunPreviewFlow(IToolBarHost& host);
+void RunMakeBookFlow(IToolBarHost& host);
+// A panel radio was clicked: the panel shown, or -1 when the pane was hidden
+// (the radio of the panel already shown) or the switch was refused.
+int RunPanelRadio(IToolBarHost& host, int id);
+
+}  // namespace ac
+
+namespace ac {
+// The choice read back from an address the chooser's page went to; nullopt
+// when its part after '#' is not a whole choice of the book-type table.
+std::optional<BookChoice> ParseBookChoice(const QString& address);
+}  // namespace ac

@@ -1,0 +1,207 @@
+#include "panels/PagePanel.h"
+
+#include "editor/EditorState.h"
+#include "platform/Log.h"
+#include "services/core/StringTable.h"
+#include "ui/skin/SkinButton.h"
+#include "ui/skin/SkinCommon.h"
+#include "ui/skin/SkinListCtrl.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWindow>
+
+CSubViewPage::CSubViewPage(QWidget* parent) : CxSkinView(parent, 927) {
+  setObjectName(QStringLiteral("CSubViewPage"));
+  m_fntInfo = ac::skin::UiFont(12);
+  m_btnPin = new CxSkinButton(this, CxSkinButton::Check);
+  m_btnPin->setObjectName(QStringLiteral("IDC_CHECK_PIN"));
+  m_btnPin->SetSkin(968, 967, 0, 968, 0, 1, 4);
+  m_btnAdd = new CxSkinButton(this);
+  m_btnAdd->setObjectName(QStringLiteral("IDC_BUTTON_ADD"));
+  m_btnAdd->SetSkin(587, 586, 588, 585, 0, 1, 4);
+  m_btnDelete = new CxSkinButton(this);
+  m_btnDelete->setObjectName(QStringLiteral("IDC_BUTTON_DELETE"));
+  m_btnDelete->SetSkin(591, 590, 592, 589, 0, 1, 4);
+  m_lstThumb = new CxSkinListCtrl(this);
+  m_lstThumb->setObjectName(QStringLiteral("IDC_LIST_THUMB"));
+  m_lstThumb->setViewMode(QListView::IconMode);
+  m_lstThumb->setMovement(QListView::Static);
+  m_lstThumb->setResizeMode(QListView::Adjust);
+  m_lstThumb->setFlow(QListView::LeftToRight);
+  m_lstThumb->setWrapping(true);
+  m_lstThumb->setStyleSheet(QStringLiteral("QListWidget { background: rgb(222,222,222); border: none; }"));
+  m_lstThumb->SetSkinScrollBars(CxSkinListCtrl::kBarVertical);  // the column scrolls up and down
+  m_btnPin->SetCheck(1);
+  connect(m_btnAdd, &QAbstractButton::clicked, this, [this] { OnAdd(); });
+  connect(m_btnDelete, &QAbstractButton::clicked, this, [this] { OnDelete(); });
+  connect(m_btnPin, &QAbstractButton::clicked, this, [this] { OnPin(); });
+  connect(m_lstThumb, &QListWidget::currentRowChanged, this, [this](int row) {
+    if (!m_pEditor || row < 0) return;
+    if (ac::EditorState* editor = m_pEditor->State()) {
+      CCartItem* page = editor->PageAtThumb(row);
+      if (page && page != editor->m_pEditCartItem) editor->OnUserSelectPage(page);
+    }
+  });
+  setMouseTracking(true);
+  RecalcLayout();
+}
+
+CSubViewPage::~CSubViewPage() = default;
+
+void CSubViewPage::SetBookType(int bookType) {
+  m_strBookSize = ac::PageBookSizeText(bookType);
+  InvalidateInfo();
+}
+
+void CSubViewPage::SetCoverType(QChar coverCode, const QString& coverName, int bookType, int colorId,
+                                const PriceKindList& kinds) {
+  const ac::CoverTexts texts =
+      ac::CoverTextsFor(coverCode, coverName, bookType, colorId, kinds, ac::CoverTexts{m_strCover, m_strColour});
+  m_strCover = texts.cover;
+  m_strColour = texts.colour;
+  InvalidateInfo();
+}
+
+void CSubViewPage::SetPrice(const QString& coverName, int pageCount, const PriceKindList& kinds, int bookType) {
+  const ac::PriceLine line = ac::PriceLineFor(coverName, pageCount, kinds, bookType, {m_strPrice, m_crPrice});
+  const bool changed = line.text != m_strPrice || line.colour != m_crPrice;
+  m_strPrice = line.text;
+  m_crPrice = line.colour;
+  if (changed) InvalidateInfo();
+}
+
+void CSubViewPage::InvalidateInfo() {
+  const int top = m_lstThumb ? m_lstThumb->geometry().bottom() + 1 : 0;
+  update(QRect(0, top, width(), height() - top));
+}
+
+int CSubViewPage::SetThumbSize(int pageWidth, int bookType, int pageHeight) {
+  if (m_thumbSize.isValid()) return 0;
+  const QSize size = ac::PageThumbSize(pageWidth, pageHeight, bookType, m_lstThumb->viewport()->size());
+  if (size.width() <= 0 || size.height() <= 0) return 0;
+  m_thumbSize = size;
+  m_lstThumb->setIconSize(size);
+  m_lstThumb->setGridSize(size + QSize(8, 8));
+  m_lstThumb->show();
+  return 1;
+}
+
+void CSubViewPage::RemoveAllThumb() {
+  m_lstThumb->clear();
+  m_thumbSize = QSize();
+}
+
+void CSubViewPage::SetThumb(int index, const QImage& image, bool insert) {
+  if (index < 0) return;
+  const QSize size = m_thumbSize.isValid() ? m_thumbSize : QSize(160, 80);
+  const QIcon icon(QPixmap::fromImage(image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+  if (insert || index >= m_lstThumb->count()) {
+    auto* item = new QListWidgetItem(icon, QString());
+    m_lstThumb->insertItem(std::min(index, m_lstThumb->count()), item);
+  } else if (QListWidgetItem* item = m_lstThumb->item(index)) {
+    item->setIcon(icon);
+  }
+}
+
+void CSubViewPage::RemoveThumb(int index) { delete m_lstThumb->takeItem(index); }
+
+void CSubViewPage::SelectThumb(int index) {
+  const QSignalBlocker block(m_lstThumb);
+  m_lstThumb->setCurrentRow(index);
+  if (QListWidgetItem* item = m_lstThumb->item(index)) m_lstThumb->scrollToItem(item);
+}
+
+void CSubViewPage::RecalcLayout() {
+  if (!m_lstThumb) return;
+  const bool fixed = m_pEditor && (m_pEditor->RunType() & ac::kRunTypePcid);
+  m_btnAdd->setEnabled(!fixed);
+  m_btnDelete->setEnabled(!fixed);
+  const int w = width(), h = height();
+  m_btnPin->setGeometry(0, 0, 26, 133);
+  if (m_btnPin->GetCheck()) {
+    const int c = (w - 26) / 2;
+    m_btnAdd->setGeometry(c - 41, 10, 66, 83);
+    m_btnDelete->setGeometry(c + 27, 10, 67, 83);
+  }
+  m_lstThumb->setGeometry(37, 100, 137, std::max(0, h - 200));
+}
+
+void CSubViewPage::resizeEvent(QResizeEvent* event) {
+  CxSkinView::resizeEvent(event);
+  if (width() > 0 && height() > 0) RecalcLayout();
+}
+
+void CSubViewPage::OnAdd() {
+  if (!m_pEditor || (m_pEditor->RunType() & ac::kRunTypePcid) || !m_pEditor->IsBookOpen()) return;
+  m_pEditor->AddPage();
+}
+
+void CSubViewPage::OnDelete() {
+  if (!m_pEditor || (m_pEditor->RunType() & ac::kRunTypePcid) || !m_pEditor->IsBookOpen()) return;
+  m_pEditor->DeletePage();
+}
+
+void CSubViewPage::OnPin() {
+  if (m_pEditor) m_pEditor->ShowPagePanel(m_btnPin->GetCheck() != 0);
+  RecalcLayout();
+}
+
+void CSubViewPage::OnDraw(QPainter& p) {
+  const QRect r = rect();
+  p.fillRect(r, QColor(222, 222, 222));
+  p.fillRect(QRect(0, 0, 26, r.height()), QColor(255, 190, 190));
+  p.setPen(QColor(66, 66, 66));
+  p.drawLine(0, r.height() - 1, r.width() - 1, r.height() - 1);
+  p.drawLine(r.width() - 1, r.height() - 1, r.width() - 1, 0);
+  const QRect add = m_btnAdd->geometry();
+  const QRect box(QPoint(36, add.top() - 1), QPoint(r.width() - 11, add.bottom()));
+  p.fillRect(box, QColor(242, 242, 242));
+  p.setPen(QColor(180, 180, 180));
+  p.drawRect(box.adjusted(0, 0, -1, -1));
+  p.setPen(QColor(198, 198, 198));
+  p.drawLine(add.right() + 1, add.top(), add.right() + 1, add.bottom());
+  p.setPen(Qt::white);
+  p.drawLine(add.right() + 2, add.top(), add.right() + 2, add.bottom());
+  const QRect list = m_lstThumb->geometry();
+  p.setPen(QColor(180, 180, 180));
+  p.drawRect(QRect(QPoint(list.left() - 1, list.top() - 1), QPoint(list.right() + 13, list.bottom())));
+
+  // the order summary
+  QRect text(QPoint(list.left() - 1, list.bottom() + 13), QPoint(list.right() + 13, r.height() - 8));
+  p.setFont(m_fntInfo);
+  p.setPen(Qt::black);
+  int top = text.top();
+  const QFontMetrics fm(m_fntInfo);
+  auto lines = [&](const QString& s) {
+    for (const QString& line : s.split(QLatin1Char('\n'))) {
+      if (top + fm.height() > text.bottom()) return;
+      p.drawText(QRect(text.left(), top, text.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter, line);
+      top += fm.height() + 5;
+    }
+  };
+  if (!m_strBookSize.isEmpty()) lines(LoadFormatString(250, m_strBookSize));
+  if (!m_strCover.isEmpty()) lines(LoadFormatString(113, m_strCover));
+  if (!m_strColour.isEmpty()) lines(LoadFormatString(332, m_strColour));
+  if (m_dwPageCount) lines(LoadFormatString(114, long(m_dwPageCount)));
+  if (!m_strPrice.isEmpty()) {
+    p.setPen(QColor(int(m_crPrice & 0xFF), int((m_crPrice >> 8) & 0xFF), int((m_crPrice >> 16) & 0xFF)));
+    p.drawText(QRect(text.left(), top, text.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               LoadFormatString(251, m_strPrice));
+  }
+}
+
+void CSubViewPage::mouseMoveEvent(QMouseEvent* event) {
+  const bool maximised = window() && window()->isMaximized();
+  setCursor(GripRect().contains(event->position().toPoint()) && !maximised ? Qt::SizeFDiagCursor : Qt::ArrowCursor);
+  CxSkinView::mouseMoveEvent(event);
+}
+
+void CSubViewPage::mousePressEvent(QMouseEvent* event) {
+  const bool maximised = window() && window()->isMaximized();
+  if (event->button() == Qt::LeftButton && !maximised && GripRect().contains(event->position().toPoint())) {
+    if (QWindow* handle = window()->windowHandle()) handle->startSystemResize(Qt::BottomEdge | Qt::RightEdge);
+    return;
+  }
+  CxSkinView::mousePressEvent(event);
+}

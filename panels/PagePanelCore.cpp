@@ -1,0 +1,106 @@
+#include "panels/PagePanelCore.h"
+
+#include "model/graphics/Geometry.h"
+#include "platform/Log.h"
+#include "services/core/StringTable.h"
+
+#include <cmath>
+
+namespace ac {
+
+QString PageBookSizeText(int bookType) {
+  static const unsigned kTexts[12] = {259, 261, 260, 262, 263, 264, 338, 337, 374, 438, 439, 261};
+  if (bookType < 0 || bookType >= 12) return {};
+  const QString text = LoadFormatString(kTexts[bookType]);
+  const qsizetype space = text.indexOf(QChar(0x3000));
+  return space < 0 ? text : text.left(space);
+}
+
+QString PriceSizeKey(int bookType) {
+  static const char* const kKeys[12] = {"4x6", "4x6", "5x7", "5x7", "6x6", "8x8", "A4", "A4", "10x10", "B5", "B5", "6x8"};
+  if (bookType < 0 || bookType >= 12) return {};
+  return QString::fromLatin1(kKeys[bookType]);
+}
+
+CoverTexts CoverTextsFor(QChar coverCode, const QString& coverName, int bookType, int colorId,
+                         const PriceKindList& kinds, const CoverTexts& current) {
+  AC_LOG("chCoverCode : %c", coverCode.unicode() < 128 ? char(coverCode.unicode()) : '?');
+  AC_LOG("strCoverName : %s", coverName);
+  AC_LOG("nColorID : %d", colorId);
+  CoverTexts result = current;
+  const bool own = coverCode == QLatin1Char('C');
+  bool found = false;
+  for (const auto& kind : kinds) {
+    if (!kind || QChar(kind->cMainCode) != coverCode) continue;
+    if (own) {
+      result.cover = FixedToString(kind->szTitle);
+      result.colour.clear();
+      found = true;
+      break;
+    }
+    if (FixedToString(kind->szName) != coverName || kind->nColorID != colorId) continue;
+    for (const auto& item : kind->items) {
+      if (item && int(item->dwBookType) == bookType) {
+        result.cover = FixedToString(kind->szTitle);
+        result.colour = FixedToString(kind->szSubTitle);
+        break;
+      }
+    }
+    break;  // the first kind of that name and colour ends the walk
+  }
+  if (own && (!found || result.cover.isEmpty())) {
+    result.cover = LoadFormatString(429);
+    result.colour.clear();
+  }
+  return result;
+}
+
+std::int64_t PriceHundredths(float value) {
+  if (!std::isfinite(value)) return 0;
+  return std::llround(double(value) * 100.0);
+}
+
+std::int64_t PriceYen(float base, float unit, int pages) {
+  const std::int64_t hundredths = PriceHundredths(base) + PriceHundredths(unit) * std::int64_t(pages);
+  return hundredths / 100;  // toward zero
+}
+
+QString FormatPriceText(std::int64_t yen) {
+  const bool negative = yen < 0;
+  QString digits = QString::number(negative ? -yen : yen);
+  for (qsizetype i = digits.size() - 3; i > 0; i -= 3) digits.insert(i, QLatin1Char(','));
+  return negative ? QLatin1Char('-') + digits : digits;
+}
+
+PriceLine PriceLineFor(const QString& coverName, int pageCount, const PriceKindList& kinds, int bookType,
+                       const PriceLine& current) {
+  if (pageCount == 0) return {QString(), current.colour};
+  const int pages = pageCount < 16 ? 16 : pageCount;
+  const QString key = PriceSizeKey(bookType);
+  AC_LOG("dwBookType : %ld", long(bookType));
+  AC_LOG("strCoverName : %s", coverName);
+  AC_LOG("dwPageCnt : %ld", long(pages));
+  PriceLine result = current;
+  for (const auto& kind : kinds) {
+    if (!kind || FixedToString(kind->szName).compare(coverName, Qt::CaseInsensitive) != 0) continue;
+    for (const auto& item : kind->items) {
+      if (!item || FixedToString(item->szSizeText).compare(key, Qt::CaseInsensitive) != 0) continue;
+      result.text = FormatPriceText(PriceYen(item->fBaseSale, item->fUnitSale, pages));
+      result.colour = item->crSaleTextColor;
+      AC_LOG("%s", result.text);
+      break;
+    }
+  }
+  return result;
+}
+
+QSize PageThumbSize(int pageWidth, int pageHeight, int bookType, QSize listClient) {
+  if (pageWidth <= 0 || pageHeight <= 0) return {};
+  const RECT fit = GetFitRect(0, 0, listClient.width(), listClient.height(), pageWidth, pageHeight);
+  const bool landscape = bookType == 0 || bookType == 2 || bookType == 6 || bookType == 9;
+  const float scale = landscape ? float(fit.right - fit.left - 4) / float(pageWidth)
+                                : float(fit.bottom - fit.top - 4) / float(pageHeight);
+  return {int(float(pageWidth) * scale + 0.5f), int(float(pageHeight) * scale + 0.5f)};
+}
+
+}  // namespace ac

@@ -1,0 +1,107 @@
+#include "panels/PanelHub.h"
+
+#include "editor/EditorState.h"
+#include "panels/BgPanel.h"
+#include "panels/FramePanel.h"
+#include "panels/LayoutPanel.h"
+#include "panels/PagePanel.h"
+#include "panels/PhotoEditPanel.h"
+#include "panels/PhotoSelectPanel.h"
+#include "panels/StampPanel.h"
+#include "services/xml/DefaultParam.h"
+
+namespace ac {
+
+QWidget* CreatePanel(int index, QWidget* parent) {
+  switch (index) {
+    case kPanelPage: return new CSubViewPage(parent);
+    case kPanelLayout: return new CSubViewLayout(parent);
+    case kPanelPhotoSelect: return new CSubViewPhotoSelect(parent);
+    case kPanelPhotoEdit: return new CSubViewPhotoEdit(parent);
+    case kPanelFrame: return new CSubViewFrame(parent);
+    case kPanelStamp: return new CSubViewStamp(parent);
+    case kPanelBg: return new CSubViewBg(parent);
+    default: return nullptr;
+  }
+}
+
+void SetPanelEditCommands(QWidget* panel, IEditCommands* editor) {
+  if (auto* p = qobject_cast<CSubViewPage*>(panel)) p->SetEditCommands(editor);
+  else if (auto* p = qobject_cast<CSubViewLayout*>(panel)) p->SetEditCommands(editor);
+  else if (auto* p = qobject_cast<CSubViewPhotoSelect*>(panel)) p->SetEditCommands(editor);
+  else if (auto* p = qobject_cast<CSubViewPhotoEdit*>(panel)) p->SetEditCommands(editor);
+  else if (auto* p = qobject_cast<CSubViewFrame*>(panel)) p->SetEditCommands(editor);
+  else if (auto* p = qobject_cast<CSubViewStamp*>(panel)) p->SetEditCommands(editor);
+  else if (auto* p = qobject_cast<CSubViewBg*>(panel)) {
+    const bool first = p->Groups().empty();
+    p->SetEditCommands(editor);
+    if (first && editor && editor->DefaultParam()) p->OnInitialUpdate();
+  }
+}
+
+void OnPanelShown(QWidget* panel) {
+  if (auto* p = qobject_cast<CSubViewPhotoSelect*>(panel)) p->ArmTimer(1);
+  else if (auto* p = qobject_cast<CSubViewLayout*>(panel)) p->ArmLoadTimer();
+  else if (auto* p = qobject_cast<CSubViewPhotoEdit*>(panel)) p->ArmShowTimer();
+  else if (auto* p = qobject_cast<CSubViewBg*>(panel)) {
+    if (p->Groups().empty()) p->OnInitialUpdate();
+  }
+}
+
+template <class Panel>
+Panel* PanelHub::panel(int index) const {
+  return m_panelAt ? qobject_cast<Panel*>(m_panelAt(index)) : nullptr;
+}
+
+void PanelHub::SetPageThumb(int index, const QImage& image, bool insert) {
+  auto* page = panel<CSubViewPage>(kPanelPage);
+  if (!page) return;
+  if (!page->ThumbSize().isValid() && m_pEditor && m_pEditor->State()) {
+    const ac::BookSize& size = m_pEditor->State()->m_BookSize;
+    page->SetThumbSize(size.nBookWidth, m_pEditor->State()->BookType(), size.nBookHeight);
+  }
+  page->SetThumb(index, image, insert);
+}
+
+void PanelHub::RemovePageThumb(int index) {
+  if (auto* page = panel<CSubViewPage>(kPanelPage)) page->RemoveThumb(index);
+}
+
+void PanelHub::SelectPageThumb(int index) {
+  if (auto* page = panel<CSubViewPage>(kPanelPage)) page->SelectThumb(index);
+}
+
+void PanelHub::UpdatePageInfo() {
+  auto* page = panel<CSubViewPage>(kPanelPage);
+  const _ST_DEFAULT_PARAM* param = m_pEditor ? m_pEditor->DefaultParam() : nullptr;
+  if (!page || !param) return;
+  static const PriceKindList kNone;
+  const PriceKindList& kinds = m_pPriceKinds ? *m_pPriceKinds : kNone;
+  const int bookType = int(param->m_dwBookType);
+  page->SetBookType(bookType);
+  page->SetCoverType(param->m_chCoverCode, param->m_strCoverName, bookType, param->m_nColorID, kinds);
+  const int pages = m_pEditor->GetPageCount();
+  page->SetPageCount(pages);
+  page->InvalidateInfo();
+  page->SetPrice(param->m_strCoverName, pages, kinds, bookType);
+}
+
+void PanelHub::SetAdjust(CImageObj* obj) {
+  auto* edit = panel<CSubViewPhotoEdit>(kPanelPhotoEdit);
+  if (edit && edit->isVisible()) edit->SetAdjust(obj);
+}
+
+void PanelHub::SetLineInfo(CImageObj* obj) {
+  auto* frame = panel<CSubViewFrame>(kPanelFrame);
+  if (frame && frame->isVisible()) frame->SetLineInfo(obj);
+}
+
+void PanelHub::UpdateUseCount(const CObjControl* obj, bool add) {
+  if (auto* select = panel<CSubViewPhotoSelect>(kPanelPhotoSelect)) select->UpdateUseCount(obj, add);
+}
+
+void PanelHub::RefreshRecentlyList() {
+  if (auto* stamp = panel<CSubViewStamp>(kPanelStamp)) stamp->RefreshRecentlyList();
+}
+
+}  // namespace ac

@@ -1,0 +1,52 @@
+#pragma once
+// The editing panels as the main window holds them: each panel is made by
+// its index, given the editor's commands, and told what the editor reports
+// (thumbnails, the order summary, the selection, use counts). The main
+// window owns the panels' windows; the hub only finds them.
+#include "editor/EditCommands.h"
+#include "services/catalog/Catalog.h"
+
+#include <QWidget>
+
+#include <functional>
+
+namespace ac {
+
+// Panel indexes of the main window.
+enum PanelIndex { kPanelPage = 0, kPanelLayout, kPanelPhotoSelect, kPanelPhotoEdit, kPanelFrame, kPanelStamp,
+                  kPanelText, kPanelBg, kPanelCount };
+
+// Makes the panel of an index (null for a panel not built here: the text panel).
+QWidget* CreatePanel(int index, QWidget* parent);
+// Hands a panel the editor's commands (any panel of this library; others are left alone).
+void SetPanelEditCommands(QWidget* panel, IEditCommands* editor);
+// What a panel does each time it is shown (the panel switch's timers).
+void OnPanelShown(QWidget* panel);
+
+class PanelHub : public IPanelNotify {
+public:
+  // panelAt(index) gives the panel of an index when it exists, else null.
+  explicit PanelHub(std::function<QWidget*(int)> panelAt) : m_panelAt(std::move(panelAt)) {}
+  void SetEditCommands(IEditCommands* editor) { m_pEditor = editor; }
+  // The outer view's price list (not owned; null: none loaded).
+  void SetPriceKinds(const PriceKindList* kinds) { m_pPriceKinds = kinds; }
+
+  void SetPageThumb(int index, const QImage& image, bool insert) override;
+  void RemovePageThumb(int index) override;
+  void SelectPageThumb(int index) override;
+  void UpdatePageInfo() override;
+  void SetAdjust(CImageObj* obj) override;
+  void SetLineInfo(CImageObj* obj) override;
+  void UpdateUseCount(const CObjControl* obj, bool add) override;
+  void RefreshRecentlyList() override;
+
+private:
+  template <class Panel>
+  Panel* panel(int index) const;
+
+  std::function<QWidget*(int)> m_panelAt;
+  IEditCommands* m_pEditor = nullptr;
+  const PriceKindList* m_pPriceKinds = nullptr;
+};
+
+}  // namespace ac

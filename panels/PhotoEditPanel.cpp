@@ -1,0 +1,367 @@
+#include "panels/PhotoEditPanel.h"
+
+#include "editor/EditorState.h"
+#include "model/page/ImageObj.h"
+#include "panels/PanelCommon.h"
+#include "platform/Log.h"
+#include "platform/Prompter.h"
+#include "services/core/StringTable.h"
+#include "ui/skin/SkinButton.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QRadioButton>
+#include <QSlider>
+
+namespace {
+// Titles of the adjustments in Adjustments() order.
+const char16_t* const kTitles[6] = {u"明るさ", u"コントラスト", u"色温度", u"彩度", u"透明度", u"水平"};
+}  // namespace
+
+CSubViewPhotoEdit::CSubViewPhotoEdit(QWidget* parent) : CxSkinView(parent, 927) {
+  setObjectName(QStringLiteral("CSubViewPhotoEdit"));
+  auto label = [this](const QString& text) {
+    auto* l = new QLabel(text, this);
+    return l;
+  };
+  m_lblSize = {label(QStringLiteral("横")), label(QStringLiteral("px")), label(QStringLiteral("縦")),
+               label(QStringLiteral("px"))};
+  m_edWidth = new QLineEdit(this);
+  m_edWidth->setObjectName(QStringLiteral("1074"));
+  m_edHeight = new QLineEdit(this);
+  m_edHeight->setObjectName(QStringLiteral("1075"));
+  m_btnResize = new CxSkinButton(this);
+  m_btnResize->SetSkin(615, 614, 616, 613, 0, 1, 4);
+  m_btnRotate = new CxSkinButton(this);
+  m_btnRotate->SetSkin(611, 610, 612, 0, 0, 1, 4);
+  m_btnFlipH = new CxSkinButton(this);
+  m_btnFlipH->SetSkin(601, 600, 602, 0, 0, 1, 4);
+  m_btnFlipV = new CxSkinButton(this);
+  m_btnFlipV->SetSkin(604, 603, 605, 0, 0, 1, 4);
+  m_btnCrop = new CxSkinButton(this);
+  m_btnCrop->SetSkin(598, 597, 599, 0, 0, 1, 4);
+  const char16_t* const effects[3] = {u"オリジナル", u"白黒", u"セピア"};
+  for (int i = 0; i < 3; ++i) {
+    m_radEffect[size_t(i)] = new QRadioButton(QString::fromUtf16(effects[i]), this);
+    connect(m_radEffect[size_t(i)], &QRadioButton::clicked, this, [this, i] { OnEffect(i); });
+  }
+  m_radEffect[0]->setChecked(true);
+  for (size_t i = 0; i < 6; ++i) {
+    const ac::Adjustment& a = ac::Adjustments()[i];
+    m_titles[i] = label(QString::fromUtf16(kTitles[i]));
+    auto* slider = new QSlider(Qt::Horizontal, this);
+    slider->setObjectName(QString::number(a.slider));
+    slider->setRange(a.minimum, a.maximum);
+    slider->setPageStep(10);
+    slider->setValue(a.reset);
+    slider->installEventFilter(this);
+    m_sliders[i] = slider;
+    auto* edit = new QLineEdit(QString::number(a.reset), this);
+    edit->setObjectName(QString::number(a.edit));
+    edit->installEventFilter(this);
+    m_edits[i] = edit;
+    auto* reset = new CxSkinButton(this);
+    reset->setObjectName(QString::number(a.resetButton));
+    reset->SetSkin(608, 607, 609, 606, 0, 1, 4);
+    m_resets[i] = reset;
+    connect(slider, &QSlider::sliderMoved, this, [this, &a] { ApplySlider(a, false); });
+    connect(slider, &QSlider::sliderReleased, this, [this, &a] { ApplySlider(a, true); });
+    // a step that is not a drag (page click, wheel) is final at once
+    connect(slider, &QSlider::valueChanged, this, [this, &a, slider] {
+      if (!slider->isSliderDown() && !slider->signalsBlocked() && slider->property("programmatic").toBool() == false)
+        ApplySlider(a, true);
+    });
+    connect(reset, &QAbstractButton::clicked, this, [this, &a] { OnReset(a); });
+  }
+  m_edWidth->installEventFilter(this);
+  m_edHeight->installEventFilter(this);
+  for (QWidget* w : std::initializer_list<QWidget*>{m_btnResize, m_btnRotate, m_btnFlipH, m_btnFlipV, m_btnCrop})
+    w->installEventFilter(this);
+  connect(m_btnResize, &QAbstractButton::clicked, this, [this] { OnResize(); });
+  connect(m_btnRotate, &QAbstractButton::clicked, this, [this] { OnPhotoCommand(&ac::IEditCommands::RotateImage); });
+  connect(m_btnFlipH, &QAbstractButton::clicked, this, [this] { OnPhotoCommand(&ac::IEditCommands::FlipImageH); });
+  connect(m_btnFlipV, &QAbstractButton::clicked, this, [this] { OnPhotoCommand(&ac::IEditCommands::FlipImageV); });
+  connect(m_btnCrop, &QAbstractButton::clicked, this, [this] { OnPhotoCommand(&ac::IEditCommands::Crop); });
+  m_showTimer.setSingleShot(true);
+  connect(&m_showTimer, &QTimer::timeout, this, [this] {
+    if (!isVisible()) {
+      m_showTimer.start(100);
+      return;
+    }
+    SetAdjust(nullptr);
+  });
+  m_edWidth->setText(QString::number(m_nWidth));
+  m_edHeight->setText(QString::number(m_nHeight));
+  UpdateResetButtons();
+  RecalcLayout();
+}
+
+CSubViewPhotoEdit::~CSubViewPhotoEdit() = default;
+
+QSlider* CSubViewPhotoEdit::Slider(int id) const {
+  for (size_t i = 0; i < 6; ++i)
+    if (ac::Adjustments()[i].slider == id) return m_sliders[i];
+  return nullptr;
+}
+QLineEdit* CSubViewPhotoEdit::ValueEdit(int id) const {
+  for (size_t i = 0; i < 6; ++i)
+    if (ac::Adjustments()[i].edit == id) return m_edits[i];
+  return nullptr;
+}
+CxSkinButton* CSubViewPhotoEdit::ResetButton(int id) const {
+  for (size_t i = 0; i < 6; ++i)
+    if (ac::Adjustments()[i].resetButton == id) return m_resets[i];
+  return nullptr;
+}
+
+void CSubViewPhotoEdit::SetAdjust(CImageObj* obj) {
+  if (!obj && m_pEditor) obj = m_pEditor->SelectedPhoto();
+  if (!obj) {
+    AC_LOG("Invalidate Parameter");
+    return;
+  }
+  const ac::PhotoValues v = ac::ReadPhotoValues(*obj);
+  m_nWidth = v.width;
+  m_nHeight = v.height;
+  m_nEffect = std::clamp(v.effect, 0, 2);
+  m_edWidth->setText(QString::number(m_nWidth));
+  m_edHeight->setText(QString::number(m_nHeight));
+  m_radEffect[size_t(m_nEffect)]->setChecked(true);
+  for (size_t i = 0; i < 6; ++i) {
+    m_sliders[i]->setProperty("programmatic", true);
+    m_sliders[i]->setValue(v.adjust[i]);
+    m_sliders[i]->setProperty("programmatic", false);
+    m_edits[i]->setText(QString::number(v.adjust[i]));
+  }
+  for (QWidget* w : std::initializer_list<QWidget*>{m_radEffect[0], m_radEffect[1], m_radEffect[2], m_btnRotate,
+                                                    m_btnFlipH, m_btnFlipV, m_btnCrop})
+    w->setEnabled(v.hasPicture);
+  for (QSlider* s : m_sliders) s->setEnabled(v.hasPicture);
+  UpdateResetButtons();
+}
+
+void CSubViewPhotoEdit::UpdateResetButtons() {
+  std::array<int, 6> values{};
+  for (size_t i = 0; i < 6; ++i) values[i] = m_sliders[i]->value();
+  const std::array<bool, 6> live = ac::ResetButtonsEnabled(values);
+  for (size_t i = 0; i < 6; ++i) m_resets[i]->setEnabled(live[i]);
+}
+
+void CSubViewPhotoEdit::ApplySlider(const ac::Adjustment& a, bool final) {
+  if (!m_pEditor) return;
+  QSlider* slider = Slider(a.slider);
+  m_drag.Apply(a, slider->value(), final);
+  UpdateResetButtons();
+  ValueEdit(a.edit)->setText(QString::number(slider->value()));
+  update();
+}
+
+bool CSubViewPhotoEdit::NoSelection() {
+  if (m_pEditor && m_pEditor->SelectedPhoto()) return false;
+  ac::Prompter().MessageBox(LoadFormatString(475), QString(), ac::MB_OK);
+  return true;
+}
+
+void CSubViewPhotoEdit::OnPhotoCommand(void (ac::IEditCommands::*command)()) {
+  if (NoSelection()) return;
+  (m_pEditor->*command)();
+}
+
+void CSubViewPhotoEdit::OnReset(const ac::Adjustment& a) {
+  if (NoSelection()) return;
+  QSlider* slider = Slider(a.slider);
+  slider->setProperty("programmatic", true);
+  slider->setValue(a.reset);
+  slider->setProperty("programmatic", false);
+  ApplySlider(a, true);
+}
+
+void CSubViewPhotoEdit::OnResize() {
+  if (!m_pEditor || !m_pEditor->EditCartItem()) return;
+  // a size that is not a whole number from 10 to 9999 stops the resize
+  const std::optional<int> w = ac::ParseSize(m_edWidth->text());
+  const std::optional<int> h = ac::ParseSize(m_edHeight->text());
+  if (!w || !h) {
+    QLineEdit* bad = !w ? m_edWidth : m_edHeight;
+    ac::Prompter().MessageBox(LoadFormatString(355, 10, 9999), QString(), ac::MB_OK | ac::MB_TOPMOST);
+    bad->setText(QString::number(!w ? m_nWidth : m_nHeight));
+    bad->selectAll();
+    bad->setFocus();
+    return;
+  }
+  if (NoSelection()) return;
+  CImageObj* obj = m_pEditor->SelectedPhoto();
+  auto saved = std::make_unique<CObjControl>();
+  CObjControl::Copy(obj, saved.get(), true);
+  if (!m_pEditor->ResizeImage(*w, obj, *h)) {
+    AC_LOG("Resize Failed");
+    return;
+  }
+  RecordStep(ac::ACTION_RESIZE, obj, std::move(saved));
+  m_nWidth = obj->m_rtLayout.right - obj->m_rtLayout.left;
+  m_nHeight = obj->m_rtLayout.bottom - obj->m_rtLayout.top;
+}
+
+void CSubViewPhotoEdit::RecordStep(int kind, CImageObj* obj, std::unique_ptr<CObjControl> saved) {
+  PageAction action;
+  action.nAction = kind;
+  action.pPage = m_pEditor->EditCartItem();
+  action.pObj = obj;
+  action.pSaved = std::move(saved);
+  action.bGroupFirst = true;
+  m_pEditor->AddAction(std::move(action));
+  m_pEditor->InvalidateEditor();
+  m_pEditor->SetModifyFlag(1);
+}
+
+void CSubViewPhotoEdit::OnEffect(int effect) {
+  if (!m_pEditor || !m_pEditor->EditCartItem()) return;
+  m_nEffect = effect;
+  AC_LOG("m_nEffect : %d", m_nEffect);
+  if (NoSelection()) return;
+  CImageObj* obj = m_pEditor->SelectedPhoto();
+  auto saved = std::make_unique<CObjControl>();
+  CObjControl::Copy(obj, saved.get(), true);
+  if (!m_pEditor->SetEffect(obj, m_nEffect)) {
+    AC_LOG("SetEffect Failed");
+    return;
+  }
+  RecordStep(ac::ACTION_CORRECT, obj, std::move(saved));
+}
+
+void CSubViewPhotoEdit::OnEnterInValueEdit(const ac::Adjustment& a) {
+  QLineEdit* edit = ValueEdit(a.edit);
+  QSlider* slider = Slider(a.slider);
+  bool ok = false;
+  const int value = edit->text().trimmed().toInt(&ok);
+  const std::optional<QString> message = ok ? ac::CheckAdjustValue(a, value) : ac::CheckAdjustValue(a, a.maximum + 1);
+  if (message) {
+    ac::Prompter().MessageBox(*message, QString(), ac::MB_OK | ac::MB_TOPMOST);
+    edit->setText(QString::number(slider->value()));
+    edit->selectAll();
+    edit->setFocus();
+    return;
+  }
+  slider->setProperty("programmatic", true);
+  slider->setValue(value);
+  slider->setProperty("programmatic", false);
+  if (m_pEditor) m_pEditor->SetCorrect(value, a.correction, 1);
+  UpdateResetButtons();
+}
+
+bool CSubViewPhotoEdit::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return CxSkinView::eventFilter(watched, event);
+  auto* key = static_cast<QKeyEvent*>(event);
+  auto* edit = qobject_cast<QLineEdit*>(watched);
+  AC_LOG("nID : %s", watched->objectName());
+  switch (key->key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Escape:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Delete:
+      return edit == nullptr;  // only the edits take them
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (edit == m_edWidth) {
+        m_edHeight->setFocus();
+        m_edHeight->selectAll();
+        OnResize();
+      } else if (edit == m_edHeight) {
+        OnResize();
+      } else if (edit) {
+        if (const ac::Adjustment* a = ac::AdjustmentByEdit(edit->objectName().toInt())) OnEnterInValueEdit(*a);
+      }
+      return true;
+    default:
+      return CxSkinView::eventFilter(watched, event);
+  }
+}
+
+void CSubViewPhotoEdit::RecalcLayout() {
+  if (!m_sliders[5]) return;
+  const int w = width();
+  // index in Adjustments(): 0 brightness, 1 contrast, 2 temperature, 3 saturation, 4 transparency, 5 straighten
+  if (ac::PanelVertical()) {
+    const int a = 11;
+    m_lblSize[0]->setGeometry(26, a + 10, 15, 20);
+    m_edWidth->setGeometry(43, a + 10, 30, 20);
+    m_lblSize[1]->setGeometry(75, a + 10, 15, 20);
+    m_lblSize[2]->setGeometry(26, a + 35, 15, 20);
+    m_edHeight->setGeometry(43, a + 35, 30, 20);
+    m_lblSize[3]->setGeometry(75, a + 35, 15, 20);
+    m_btnResize->setGeometry(99, a + 26, 36, 19);
+    m_btnRotate->setGeometry(26, a + 66, 26, 26);
+    m_btnFlipH->setGeometry(57, a + 66, 26, 26);
+    m_btnFlipV->setGeometry(88, a + 66, 26, 26);
+    m_btnCrop->setGeometry(119, a + 66, 26, 26);
+    m_radEffect[0]->setGeometry(26, a + 112, 82, 20);
+    m_radEffect[1]->setGeometry(26, a + 137, 43, 20);
+    m_radEffect[2]->setGeometry(71, a + 137, 60, 20);
+    const int order[6] = {4, 0, 1, 2, 3, 5};
+    const int rows[6] = {162, 221, 273, 325, 377, 429};
+    for (int k = 0; k < 6; ++k) {
+      const size_t i = size_t(order[k]);
+      const int y = a + rows[k];
+      m_titles[i]->setGeometry(26, y, 55, 20);
+      m_resets[i]->setGeometry(w - 52, y + 2, 36, 17);
+      m_edits[i]->setGeometry(w - 46, y + 22, 30, 17);
+      m_sliders[i]->setGeometry(16, y + 22, w - 62, 17);
+    }
+  } else {
+    const int y0 = 24;
+    const int xs[7] = {26, 43, 75, 95, 112, 144, 168};
+    m_lblSize[0]->setGeometry(xs[0], y0, 15, 20);
+    m_edWidth->setGeometry(xs[1], y0, 30, 20);
+    m_lblSize[1]->setGeometry(xs[2], y0, 15, 20);
+    m_lblSize[2]->setGeometry(xs[3], y0, 15, 20);
+    m_edHeight->setGeometry(xs[4], y0, 30, 20);
+    m_lblSize[3]->setGeometry(xs[5], y0, 15, 20);
+    m_btnResize->setGeometry(xs[6], y0, 36, 19);
+    m_btnRotate->setGeometry(26, y0 + 35, 26, 26);
+    m_btnFlipH->setGeometry(57, y0 + 35, 26, 26);
+    m_btnFlipV->setGeometry(88, y0 + 35, 26, 26);
+    m_btnCrop->setGeometry(119, y0 + 35, 26, 26);
+    m_radEffect[0]->setGeometry(243, 23, 82, 20);
+    m_radEffect[1]->setGeometry(327, 23, 43, 20);
+    m_radEffect[2]->setGeometry(372, 23, 60, 20);
+    auto row = [this](size_t i, int x, int y, int labelWidth) {
+      m_titles[i]->setGeometry(x, y, labelWidth, 20);
+      m_sliders[i]->setGeometry(x + labelWidth, y, 90, 20);
+      m_edits[i]->setGeometry(x + labelWidth + 90, y, 30, 20);
+      m_resets[i]->setGeometry(x + labelWidth + 125, y + 2, 36, 17);
+    };
+    row(4, 243, 58, 40);
+    row(0, 466, 21, 55);
+    row(1, 466, 42, 55);
+    row(2, 466, 63, 55);
+    row(3, 706, 21, 40);
+    row(5, 706, 42, 40);
+  }
+  update();
+}
+
+void CSubViewPhotoEdit::resizeEvent(QResizeEvent* event) {
+  CxSkinView::resizeEvent(event);
+  if (width() > 0 && height() > 0) RecalcLayout();
+}
+
+void CSubViewPhotoEdit::OnDraw(QPainter& p) {
+  CxSkinView::OnDraw(p);
+  const int right = width();
+  if (ac::PanelVertical()) {
+    const QRect rot = m_btnRotate->geometry();
+    ac::DrawGroupBox(p, QRect(QPoint(10, 11), QPoint(right - 11, rot.bottom() + 5)));
+    ac::DrawHorzSeparator(p, 11, rot.top() - 7, right - 12);
+    ac::DrawGroupBox(p, QRect(QPoint(10, m_radEffect[0]->y() - 5), QPoint(right - 11, m_sliders[4]->geometry().bottom() + 5)));
+    ac::DrawGroupBox(p, QRect(QPoint(10, m_titles[0]->y() - 5), QPoint(right - 11, m_sliders[5]->geometry().bottom() + 5)));
+  } else {
+    ac::DrawGroupBox(p, QRect(QPoint(16, 11), QPoint(m_btnResize->geometry().right() + 10, 93)));
+    ac::DrawGroupBox(p, QRect(QPoint(m_radEffect[0]->x() - 10, 11), QPoint(right - 17, 93)));
+    ac::DrawVertSeparator(p, m_resets[4]->geometry().right() + 10, 11, 93);
+  }
+}

@@ -1,0 +1,309 @@
+#include "panels/PhotoSelectPanel.h"
+
+#include "editor/EditorState.h"
+#include "model/page/ImageObj.h"
+#include "panels/PanelCommon.h"
+#include "photos/PhotoList.h"
+#include "platform/Log.h"
+#include "services/core/DataPath.h"
+#include "services/core/Settings.h"
+#include "services/core/StringTable.h"
+#include "services/files/FileOps.h"
+#include "services/net/Connectivity.h"
+#include "services/xml/DefaultParam.h"
+#include "services/xml/XML.h"
+#include "ui/dialogs/LoginDlg.h"
+#include "ui/skin/BalloonMsg.h"
+#include "ui/skin/SkinButton.h"
+#include "ui/skin/SkinListCtrl.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QPainter>
+
+namespace {
+const QString kSection = QStringLiteral("PhotoSelect");
+const QSize kPhotoThumb(60, 60);
+}  // namespace
+
+CSubViewPhotoSelect::CSubViewPhotoSelect(QWidget* parent)
+    : CxSkinView(parent, 927), m_engine(std::make_unique<ac::CThumbnailEngine>(2)) {
+  setObjectName(QStringLiteral("CSubViewPhotoSelect"));
+  m_btnBrowse = new CxSkinButton(this);
+  m_btnBrowse->SetSkin(619, 618, 620, 617, 0, 0, 0);
+  m_btnAddFrame = new CxSkinButton(this);
+  m_btnAddFrame->SetSkin(674, 675, 676, 677, 0, 0, 0);
+  m_cmbSort = new QComboBox(this);
+  for (unsigned text : {522u, 197u, 196u, 195u, 194u}) m_cmbSort->addItem(LoadFormatString(text));
+  m_cmbSort->setCurrentIndex(std::clamp(GetINIInt(kSection, QStringLiteral("Sort"), 2) + 1, 0, 4));
+  // hosting place of the selection panel's photo list
+  m_lstPhoto = new CxSkinListCtrl(this);
+  m_lstPhoto->setObjectName(QStringLiteral("IDC_LIST_PHOTO"));
+  m_lstPhoto->setViewMode(QListView::IconMode);
+  m_lstPhoto->setMovement(QListView::Static);
+  m_lstPhoto->setIconSize(kPhotoThumb);
+  m_lstPhoto->setGridSize(kPhotoThumb + QSize(10, 10));
+  m_lstPhoto->setStyleSheet(QStringLiteral("QListWidget { background: rgb(242,242,242); border: none; }"));
+  m_strImagesFolder = GetDataPath(6);
+  m_strXmlFolder = GetDataPath(12);
+  connect(m_btnBrowse, &QAbstractButton::clicked, this, [this] { OnBrowse(); });
+  connect(m_btnAddFrame, &QAbstractButton::clicked, this, [this] {
+    if (m_pEditor && m_pEditor->IsBookOpen()) m_pEditor->AddFrame();
+  });
+  connect(m_cmbSort, &QComboBox::activated, this, [this](int entry) { OnSort(entry); });
+  for (int id = 1; id <= 5; ++id) {
+    QTimer& t = m_timers[size_t(id)];
+    t.setSingleShot(true);
+    connect(&t, &QTimer::timeout, this, [this, id] { OnTimer(id); });
+  }
+  connect(&m_lister, &ac::CFolderLister::Listed, this,
+          [this](const QString&, const std::vector<CPhotoItem>& items) { FillList(items); });
+  connect(m_engine.get(), &ac::CThumbnailEngine::ThumbnailReady, this, [this](int index, const QImage& image) {
+    if (QListWidgetItem* item = m_lstPhoto->item(index)) item->setIcon(QIcon(QPixmap::fromImage(image)));
+  });
+  RecalcLayout();
+}
+
+CSubViewPhotoSelect::~CSubViewPhotoSelect() {
+  m_lister.Stop();
+  m_engine->Stop();
+}
+
+void CSubViewPhotoSelect::ArmTimer(int id, int ms) {
+  if (id >= 1 && id <= 5) m_timers[size_t(id)].start(ms);
+}
+
+void CSubViewPhotoSelect::OnTimer(int id) {
+  m_timers[size_t(std::clamp(id, 0, 5))].stop();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  struct Restore {
+    bool on = true;
+    ~Restore() {
+      if (on) QApplication::restoreOverrideCursor();
+    }
+  } restore;
+  if (id == 1) {
+    if (!m_items.empty()) return;
+    id = GetINIInt(kSection, QStringLiteral("IDEvent"), 2);
+  }
+  switch (id) {
+    case ac::kSourceTimerLocal: {
+      SetINIInt(kSection, QStringLiteral("IDEvent"), 2);
+      m_nLastSource = 2;
+      const QString last = GetINIString(kSection, QStringLiteral("LastDIR"));
+      if (!last.isEmpty()) {
+        FillLocal(last);
+      } else {
+        OnBrowse();
+      }
+      break;
+    }
+    case ac::kSourceTimerShared: {
+      SetINIInt(kSection, QStringLiteral("IDEvent"), 3);
+      m_nLastSource = 3;
+      if (!m_pEditor) break;
+      const bool identified = LoginAppState().m_bLogin || m_pEditor->IsLoggedIn();
+      if (!identified) {
+        CLoginDlg dlg(this);
+        dlg.m_pEditView = m_pEditor->LoginEditor();
+        dlg.m_pAlbumList = m_pEditor->SharedAlbums();
+        dlg.m_bAlbumMode = 1;
+        const int result = dlg.m_pEditView ? (m_runLogin ? m_runLogin(dlg) : dlg.DoModal()) : QDialog::Rejected;
+        if (result != QDialog::Accepted) {
+          AC_LOG("Login Cancel");
+          ArmTimer(ac::kSourceTimerLocal, 10);
+          break;
+        }
+        const QString name = GetINIString(kSection, QStringLiteral("FolderName"));
+        if (!name.isEmpty()) {
+          m_pEditor->SetSharedFolderName(name);
+          m_pEditor->SetPhotoSource(2);
+        } else if (m_pEditor->SharedFolderName().isEmpty()) {
+          // the first "myalbum" folder of the reply when none was chosen before
+          if (AlbumDataList* albums = m_pEditor->SharedAlbums())
+            for (const auto& a : *albums)
+              if (a && a->bMyAlbum) {
+                m_pEditor->SetSharedFolderName(a->strFolderName);
+                m_pEditor->SetPhotoSource(2);
+                break;
+              }
+        }
+      }
+      SetMYAlbumImageInfo();
+      SortStep();
+      break;
+    }
+    case ac::kSourceTimerService:
+      SetINIInt(kSection, QStringLiteral("IDEvent"), 4);
+      m_nLastSource = 4;
+      if (GetServerImageList()) {
+        const _ST_DEFAULT_PARAM* param = m_pEditor ? m_pEditor->DefaultParam() : nullptr;
+        FillList(ac::ServerMaterialItems(m_lstServerImage, QDir(m_strImagesFolder).filePath(QStringLiteral("fgimage")),
+                                         param ? param->m_strURL_Image : QString()));
+      }
+      break;
+    case 5:
+      for (CPhotoItem& item : m_items) item.m_nUseCount = 0;
+      break;
+    default:
+      break;
+  }
+}
+
+void CSubViewPhotoSelect::FillLocal(const QString& folder) {
+  const int sort = GetINIInt(kSection, QStringLiteral("Sort"), 2);
+  m_cmbSort->setCurrentIndex(std::clamp(sort, 0, 3) + 1);
+  m_lister.Start(folder, std::clamp(sort, 0, 3));  // sorted by the listing; Listed fills the list
+}
+
+void CSubViewPhotoSelect::FillList(std::vector<CPhotoItem> items) {
+  m_lister.Stop();  // a newer fill replaces a listing still under way
+  m_engine->Stop();
+  m_lstPhoto->clear();
+  m_items = std::move(items);
+  std::vector<ac::ThumbJob> jobs;
+  for (const CPhotoItem& item : m_items) {
+    auto* row = new QListWidgetItem(item.m_szTitle.isEmpty() ? item.m_szFileName : item.m_szTitle);
+    m_lstPhoto->addItem(row);
+    ac::ThumbJob job;
+    job.path = item.m_szFilePath;
+    job.url = item.m_szThumbURL.isEmpty() ? item.m_szServerURL : item.m_szThumbURL;
+    job.fallbackUrl = item.m_szServerURL;
+    job.box = kPhotoThumb;
+    jobs.push_back(job);
+  }
+  if (!jobs.empty()) m_engine->Start(std::move(jobs));
+}
+
+int CSubViewPhotoSelect::GetServerImageList() {
+  if (!m_lstServerImage.empty()) return 1;
+  const _ST_DEFAULT_PARAM* param = m_pEditor ? m_pEditor->DefaultParam() : nullptr;
+  const QString url = param ? param->m_strURL_Image : QString();
+  const QString local = QDir(m_strXmlFolder).filePath(LoadFormatString(366));
+  const bool online = m_isOnline ? m_isOnline() : InternetConnected() != 0;
+  if (online && url.isEmpty()) {
+    AC_LOG("strImageURL : %s", url);
+    return 0;
+  }
+  if (!online && (m_strXmlFolder.isEmpty() || !IsExistFile(local))) {
+    AC_LOG("local file is not exist");
+    return 0;
+  }
+  CXML xml(online ? ac::JoinUrl(url, LoadFormatString(366)) : local, 1);
+  if (!xml.m_bLoadStatus) {
+    AC_LOG("xml load failed");
+    return 0;
+  }
+  if (!xml.GetServerImageList(&m_lstServerImage)) {
+    AC_LOG("ERROR");
+    return 0;
+  }
+  if (online && !m_strXmlFolder.isEmpty()) xml.SaveXML(local);
+  return 1;
+}
+
+int CSubViewPhotoSelect::SetMYAlbumImageInfo() {
+  if (!m_pEditor || !m_pEditor->IsBookOpen()) return 0;
+  const QString name = m_pEditor->SharedFolderName();
+  m_engine->Stop();
+  m_lstPhoto->clear();
+  m_items.clear();
+  AlbumDataList* albums = m_pEditor->SharedAlbums();
+  if (albums && !albums->empty() && !name.isEmpty()) {
+    SetINIString(kSection, QStringLiteral("FolderName"), name);
+    ac::SharedAlbumItems shared = ac::SharedAlbumItemsFor(*albums, name, m_strImagesFolder);
+    QDir().mkpath(shared.cacheFolder);
+    FillList(std::move(shared.items));
+  }
+  return 1;
+}
+
+void CSubViewPhotoSelect::UpdateUseCount(const CObjControl* obj, bool add) {
+  if (!obj) return;
+  const int index =
+      ac::UpdateUseCount(m_items, *obj, add, GetINIString(kSection, QStringLiteral("LastDIR")));
+  if (index >= 0) m_lstPhoto->viewport()->update();
+}
+
+int CSubViewPhotoSelect::RecountUseCounts() {
+  ac::EditorState* editor = m_pEditor ? m_pEditor->State() : nullptr;
+  for (CPhotoItem& item : m_items) {
+    item.m_nUseCount = 0;
+    if (!editor) continue;
+    for (const auto& page : editor->Pages())
+      for (const auto& obj : page->m_ImageObjList) {
+        if (!obj) continue;
+        const bool match = item.m_dwFlags == CPhotoItem::kLocal ? obj->m_strFilePath == item.m_szFilePath
+                                                                : obj->m_strFileURL == item.m_szServerURL;
+        if (match && !item.m_szFilePath.isEmpty()) ++item.m_nUseCount;
+      }
+  }
+  return 1;
+}
+
+void CSubViewPhotoSelect::OnBrowse() {
+  if (!m_pEditor || !m_pEditor->IsBookOpen()) return;
+  CImageObj* selected = m_pEditor->SelectedPhoto();
+  CObjControl* target = selected && !selected->m_pbmSrc ? selected : nullptr;
+  m_pEditor->PhotoSelect(target);
+  ShowBalloonMsg(LoadFormatString(527), QStringLiteral("IDC_LIST_PHOTO"), m_lstPhoto, this);
+}
+
+void CSubViewPhotoSelect::OnSort(int entry) {
+  const int sort = entry - 1;
+  SetINIInt(kSection, QStringLiteral("Sort"), sort);
+  if (sort < 0 || sort > 3 || m_items.empty()) return;
+  ac::SortPhotoItems(m_items, sort);
+  FillList(std::move(m_items));
+}
+
+void CSubViewPhotoSelect::SortStep() {
+  if (m_items.size() <= 2) return;
+  const int sort = std::clamp(GetINIInt(kSection, QStringLiteral("Sort"), 2), 0, 3);
+  m_cmbSort->setCurrentIndex(sort + 1);
+  ac::SortPhotoItems(m_items, sort);
+  FillList(std::move(m_items));
+}
+
+void CSubViewPhotoSelect::RecalcLayout() {
+  if (!m_cmbSort || width() <= 0 || height() <= 0) return;
+  const int w = width(), h = height();
+  if (ac::PanelVertical()) {
+    m_btnBrowse->setGeometry((w - 121) / 2, 16, 121, 24);
+    m_cmbSort->setGeometry((w - 121) / 2, 45, 121, 18);
+    m_btnAddFrame->setGeometry((w - 78) / 2, 83, 78, 73);
+    m_lstPhoto->setGeometry(10, 161, std::max(0, w - 33), std::max(0, h - 177));
+    m_lstPhoto->setFlow(QListView::LeftToRight);
+    m_lstPhoto->setWrapping(true);
+    m_lstPhoto->SetSkinScrollBars(CxSkinListCtrl::kBarVertical);
+  } else {
+    m_btnBrowse->setGeometry(21, 16, 121, 24);
+    m_cmbSort->setGeometry(21, 45, 121, 18);
+    m_btnAddFrame->setGeometry(157, 16, 78, 73);
+    m_lstPhoto->setGeometry(242, 11, std::max(0, w - 258), 70);
+    m_lstPhoto->setFlow(QListView::LeftToRight);
+    m_lstPhoto->setWrapping(false);
+    m_lstPhoto->SetSkinScrollBars(CxSkinListCtrl::kBarHorizontal);
+  }
+}
+
+void CSubViewPhotoSelect::resizeEvent(QResizeEvent* event) {
+  CxSkinView::resizeEvent(event);
+  RecalcLayout();
+}
+
+void CSubViewPhotoSelect::OnDraw(QPainter& p) {
+  CxSkinView::OnDraw(p);
+  const QRect list = m_lstPhoto->geometry();
+  if (ac::PanelVertical()) {
+    ac::DrawGroupBox(p, QRect(QPoint(10, 11), QPoint(width() - 11, m_cmbSort->geometry().bottom() + 5)));
+    ac::DrawGroupBox(p, QRect(QPoint(10, m_btnAddFrame->y() - 5), QPoint(width() - 11, list.bottom())));
+    ac::DrawHorzSeparator(p, 10, list.top() - 2, width() - 11);
+  } else {
+    const QRect b = m_btnBrowse->geometry();
+    ac::DrawGroupBox(p, QRect(QPoint(b.left() - 5, list.top() - 1), QPoint(b.right() + 5, list.bottom() + 13)));
+    ac::DrawGroupBox(p, QRect(QPoint(m_btnAddFrame->x() - 5, list.top() - 1), QPoint(list.right(), list.bottom() + 13)));
+    ac::DrawVertSeparator(p, list.left() - 2, list.top() - 1, list.bottom() + 13);
+  }
+}

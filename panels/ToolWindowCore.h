@@ -1,0 +1,103 @@
+#pragma once
+// The small floating tool windows without widgets: their pictures and
+// shapes, where they are placed, what their switches do to the editor's snap
+// state, and the QR-code window's address rules. The windows reach the
+// editor through IToolWindowEditor, whose calls default to a logged "not
+// available" so that the windows work against whatever part of the editor exists.
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QRegion>
+#include <QString>
+
+#include <optional>
+
+namespace ac {
+
+// ---- pictures and shapes -------------------------------------------------------------
+
+// The pixels whose alpha is above zero, gathered row by row in runs.
+QRegion RegionFromAlpha(const QImage& image);
+// The close mark of a picture-shaped window of the given width (client coordinates).
+QRect ToolCloseMark(int width);
+
+// The page tool's picture (121 x 77): the top, centre and bottom pieces, or
+// mirrored top to bottom when the window stands above the dock's button.
+// The pieces' transparent parts are the window's outside.
+QImage PageToolPicture(bool above);
+// The QR-code tool's background (240 x 205) and the snap tool's (300 x 206):
+// the window's body on black, which is the window's outside.
+QImage QrToolPicture();
+QImage SnapToolPicture();
+
+// ---- placement ----------------------------------------------------------------------
+
+inline constexpr QSize kPageToolSize{121, 77};
+struct PageToolPlace {
+  QPoint pos;
+  bool above = false;
+};
+// Under the dock's Page button, moved left to stay inside the work area
+// (never left of 0); above the button when it would pass the bottom.
+PageToolPlace PlacePageTool(const QRect& pageButton, const QRect& workArea);
+// 10 px right of the object, level with its top, kept inside the work area.
+QPoint PlaceBesideObject(const QRect& object, QSize window, const QRect& workArea);
+// At the Snap button's left edge and the bottom of the dock's button row,
+// kept inside the work area (above the row when it would pass the bottom).
+QPoint PlaceUnderDock(const QRect& snapButton, int rowTop, int rowBottom, QSize window, const QRect& workArea);
+
+// ---- snap switches ---------------------------------------------------------------------
+
+inline constexpr int kSnapGridLines = 1;
+inline constexpr int kSnapToolObjects = 2;
+inline constexpr int kSnapSpreadCentre = 4;
+inline constexpr int kSnapStepMin = 1;
+inline constexpr int kSnapStepMax = 1000;
+
+struct SnapState {
+  bool grid = false;   // grid display flag
+  int flags = 0;       // bits 1, 2, 4
+  int step = 10;       // grid and snap step in pixels
+};
+// The switches of the settings file (section "CSnapToolDlg").
+SnapState ReadSnapToolState();
+enum SnapControl { SnapCtlGrid = 547, SnapCtlStep = 545, SnapCtlDot = 1073, SnapCtlObject = 1020, SnapCtlGuideLine = 1096 };
+// Applies a check box of the window to the state; returns the settings key
+// to store its check state under.
+QString ApplySnapCheck(SnapState& state, int control, bool checked);
+// The step typed into the window: digits only, at least 1, at most 1000;
+// nullopt for text that is no step.
+std::optional<int> ParseSnapStep(const QString& text);
+
+// ---- QR-code address -------------------------------------------------------------------
+
+// The address to open in the browser: "http://" is put in front when no
+// scheme is given; nullopt for any scheme but http and https, or no host.
+std::optional<QString> QrBrowsableUrl(const QString& typed);
+// Checks that the address answers 200 over http or https (the HTTP client's
+// IsValideURL). 0 with the reason in *reason otherwise; other schemes are
+// refused without a request.
+int CheckQrAddress(const QString& typed, QString* reason);
+
+// ---- the editor behind the tool windows ------------------------------------------------
+
+class IToolWindowEditor {
+public:
+  virtual ~IToolWindowEditor() = default;
+  // Page tool.
+  virtual void ExchangePage();
+  virtual void ReversePage();
+  // QR-code tool: each an undoable step of the editor.
+  virtual void AddQRCode(const QString& address);
+  virtual void ModifyQRCode(const QString& address);
+  virtual void DeleteQRCode();
+  // Drops the selection and hides the object tools (text panel, QR and snap tools).
+  virtual void ReleaseSelect();
+  // Snap tool.
+  virtual SnapState Snap() const;
+  virtual void SetSnap(const SnapState& state);
+  virtual void HideSnapTool();
+  virtual void Invalidate() {}
+};
+
+}  // namespace ac

@@ -1,0 +1,141 @@
+#include "panels/WebView.h"
+
+#include "platform/Log.h"
+
+#include <QDesktopServices>
+#include <QLabel>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <unistd.h>
+
+#if ALBUMCRAFT_WEBENGINE
+#include <QWebEngineView>
+#endif
+
+namespace ac {
+
+bool IsShowableAddress(const QString& address) {
+  if (address == u"about:blank") return true;
+  const QUrl url(address, QUrl::StrictMode);
+  const QString scheme = url.scheme().toLower();
+  return url.isValid() && !url.host().isEmpty() && (scheme == u"http" || scheme == u"https");
+}
+
+namespace {
+
+WebViewFactory& Factory() {
+  static WebViewFactory factory;
+  return factory;
+}
+
+// Without WebEngine: the page's address and a button that opens it in the
+// user's browser.
+class CBrowserLinkView : public CWebView {
+public:
+  explicit CBrowserLinkView(QWidget* parent) : CWebView(parent) {
+    setObjectName(QStringLiteral("CBrowserLinkView"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    auto* layout = new QVBoxLayout(this);
+    m_label = new QLabel(this);
+    m_label->setWordWrap(true);
+    m_label->setAlignment(Qt::AlignCenter);
+    m_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_open = new QPushButton(QStringLiteral("ブラウザで開く"), this);
+    m_open->setObjectName(QStringLiteral("openInBrowser"));
+    layout->addStretch(1);
+    layout->addWidget(m_label);
+    layout->addWidget(m_open, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    connect(m_open, &QPushButton::clicked, this, [this] {
+      const QUrl url(m_address);
+      if ((IsShowableAddress(m_address) && m_address != u"about:blank") || url.isLocalFile())
+        QDesktopServices::openUrl(url);
+    });
+    m_open->setEnabled(false);
+  }
+  bool Navigate(const QString& address) override {
+    if (!IsShowableAddress(address)) return false;
+    m_address = address;
+    const bool blank = address == u"about:blank";
+    m_label->setText(blank ? QString() : address.toHtmlEscaped());
+    m_open->setEnabled(!blank);
+    return true;
+  }
+  bool NavigateLocal(const QUrl& url) override {
+    if (!url.isLocalFile()) return false;
+    m_address = url.toString();
+    m_label->setText(url.toLocalFile().toHtmlEscaped());
+    m_open->setEnabled(true);
+    return true;
+  }
+  QString Address() const override { return m_address; }
+  bool Embedded() const override { return false; }
+
+private:
+  QLabel* m_label;
+  QPushButton* m_open;
+  QString m_address;
+};
+
+#if ALBUMCRAFT_WEBENGINE
+class CWebEngineView : public CWebView {
+public:
+  explicit CWebEngineView(QWidget* parent) : CWebView(parent) {
+    setObjectName(QStringLiteral("CWebEngineView"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_view = new QWebEngineView(this);
+    layout->addWidget(m_view);
+    connect(m_view, &QWebEngineView::urlChanged, this, [this](const QUrl& url) {
+      m_address = url.toString();
+      emit AddressChanged(m_address);
+    });
+  }
+  bool Navigate(const QString& address) override {
+    if (!IsShowableAddress(address)) return false;
+    m_address = address;
+    m_view->setUrl(QUrl(address));
+    return true;
+  }
+  bool NavigateLocal(const QUrl& url) override {
+    if (!url.isLocalFile()) return false;
+    m_address = url.toString();
+    m_view->setUrl(url);
+    return true;
+  }
+  // Where the page is now: it may have moved within itself (a fragment).
+  QString Address() const override { return m_view->url().isEmpty() ? m_address : m_view->url().toString(); }
+  bool Embedded() const override { return true; }
+
+private:
+  QWebEngineView* m_view;
+  QString m_address;
+};
+#endif
+
+}  // namespace
+
+void SetWebViewFactory(WebViewFactory factory) { Factory() = std::move(factory); }
+
+bool WebEngineBuilt() { return ALBUMCRAFT_WEBENGINE != 0; }
+
+CWebView* CreateWebView(QWidget* parent) {
+  if (Factory()) return Factory()(parent);
+#if ALBUMCRAFT_WEBENGINE
+  // ALBUMCRAFT_NO_WEBENGINE=1 keeps pages in the user's browser. The web
+  // engine refuses to start as root unless its sandbox is switched off by
+  // whoever runs it; the program never switches it off itself.
+  const bool rootWithSandbox = geteuid() == 0 && qEnvironmentVariableIntValue("QTWEBENGINE_DISABLE_SANDBOX") == 0 &&
+                               !qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QLatin1String("--no-sandbox"));
+  if (rootWithSandbox) AC_LOG("web pages open in the browser: the web engine does not run as root with its sandbox");
+  if (qEnvironmentVariableIntValue("ALBUMCRAFT_NO_WEBENGINE") == 0 && !rootWithSandbox) return new CWebEngineView(parent);
+#endif
+  return new CBrowserLinkView(parent);
+}
+
+}  // namespace ac

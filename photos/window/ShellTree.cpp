@@ -1,0 +1,62 @@
+#include "photos/window/ShellTree.h"
+
+#include "services/core/Settings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+
+CShellTree::CShellTree(QWidget* parent) : QTreeView(parent), m_model(new QFileSystemModel(this)) {
+  m_model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+  m_model->setReadOnly(true);
+  m_model->setRootPath(QDir::rootPath());
+  setModel(m_model);
+  for (int c = 1; c < m_model->columnCount(); ++c) hideColumn(c);
+  header()->hide();
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setContextMenuPolicy(Qt::NoContextMenu);  // no shell menu on Linux
+  m_strRootPath = QDir::homePath();
+  // The top item stays open.
+  connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& index) {
+    if (!index.parent().isValid()) expand(index);
+  });
+  connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+    if (current.isValid()) emit folderSelected(m_model->filePath(current));
+  });
+}
+
+bool CShellTree::SelectPath(const QString& path) {
+  const QFileInfo info(path);
+  if (path.isEmpty() || !info.isDir()) return false;
+  const QModelIndex index = m_model->index(info.absoluteFilePath());
+  if (!index.isValid()) return false;
+  for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) expand(up);
+  setCurrentIndex(index);
+  scrollTo(index);
+  return true;
+}
+
+void CShellTree::FillTree() {
+  expand(m_model->index(QDir::rootPath()));
+  const QString last = GetINIString(QStringLiteral("PhotoSelect"), QStringLiteral("LastDIR"));
+  if (last.isEmpty() || last == m_strRootPath || !SelectPath(last)) SelectPath(m_strRootPath);
+}
+
+int CShellTree::GetSelectedPath(QString* path) const {
+  const QModelIndex current = currentIndex();
+  if (!current.isValid()) return 0;
+  if (path) *path = m_model->filePath(current);
+  return 1;
+}
+
+int CShellTree::GetSelectedLabelPath(QString* labels) const {
+  QStringList names;
+  for (QModelIndex i = currentIndex(); i.isValid(); i = i.parent()) {
+    if (!i.parent().isValid() && !names.isEmpty()) break;  // below the top item
+    names.prepend(m_model->fileName(i));
+  }
+  if (labels) *labels = names.join(u'\\');
+  return 1;
+}

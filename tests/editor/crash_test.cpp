@@ -1,0 +1,250 @@
+// A process that edits, autosaves and saves a large work folder over and over
+// is killed (SIGKILL) at random moments. After every kill the archive saved
+// before opens intact, and the work folder gives back every edit the
+// process had finished. The child is a fork of the test; it goes on from
+// what the work folder recovers.
+#include "editor/OpenWork.h"
+#include "editor/SaveWork.h"
+#include "model/page/ImageObj.h"
+#include "platform/Prompter.h"
+#include "services/files/TarMemoryMapped.h"
+#include "services/xml/XML.h"
+#include "tests/editor/WorkFixture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <random>
+#include <set>
+#include <unistd.h>
+
+namespace {
+
+using ac::test::ReadFile;
+using ac::test::TempFolder;
+using ac::test::WriteFile;
+
+constexpr int kPhotos = 16;
+constexpr int kPhotoBytes = 1 << 20;
+
+// The photo names an album file holds (leaf names), empty when unreadable.
+std::optional<QStringList> AlbumNames(const QString& path) {
+  CXML xml(path, 1);
+  _ST_XML_TEMPLATEDATA d;
+  if (!xml.m_bLoadStatus || !xml.GetTemplateData(&d, 0)) return std::nullopt;
+  QStringList names;
+  for (const auto& page : d.Pages)
+    for (const auto& image : page.ImageList) names << image->FileName.mid(image->FileName.lastIndexOf(u'\\') + 1);
+  return names;
+}
+
+// A book of one cover and one spread whose photos are the names given.
+void BuildEditor(ac::EditorState& editor, const QString& work, const QStringList& names) {
+  for (int kind : {1, 0}) {
+    auto page = editor.NewPage();
+    page->m_PageType = kind;
+    editor.m_lstCartItem.push_back(std::move(page));
+  }
+  for (const QString& name : names) {
+    auto obj = std::make_unique<CImageObj>();
+    obj->m_dwImageType = IMAGETYPE_PHOTO;
+    obj->m_strPath = work + QStringLiteral("/images/") + name;
+    obj->m_rtLayout = obj->m_rtImage = RECT{0, 0, 50, 50};
+    editor.m_lstCartItem[1]->AddObject(std::move(obj));
+  }
+  editor.m_pEditCartItem = editor.m_lstCartItem[1].get();
+}
+
+bool Mark(const QString& file, const QByteArray& line) {
+  const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_APPEND | O_CREAT, 0600);
+  if (fd < 0) return false;
+  const QByteArray text = line + '\n';
+  const bool ok = ::write(fd, text.constData(), size_t(text.size())) == ssize_t(text.size());
+  ::close(fd);
+  return ok;
+}
+
+ac::SaveWorkHooks OwnArchive(const QString& dest) {
+  ac::SaveWorkHooks hooks;
+  hooks.chooseFile = [dest](const QString&, const QString&, const ac::WorkLocation&) {
+    return std::optional<ac::SaveChoice>(ac::SaveChoice{dest, QStringLiteral("Work")});
+  };
+  return hooks;
+}
+
+// The child: recovers the album from the work folder, then edits (one new
+// photo each time), autosaves, marks the edit as done and saves, until
+// killed. False when a step fails.
+bool RunChild(const QString& work, const QString& dest, const QString& mark) {
+  ac::ScriptedPrompter prompter;
+  ac::SetPrompter(&prompter);
+  const ac::test::ScopedLargeDisk disk;
+  const auto xml = ac::ChooseRecoveryXml(work);
+  const auto names = xml ? AlbumNames(*xml) : std::nullopt;
+  if (!names) return false;
+  _ST_DEFAULT_PARAM param;
+  ac::EditorState editor;
+  editor.m_pDefaultParam = &param;
+  BuildEditor(editor, work, *names);
+  int next = int(names->filter(QStringLiteral("edit")).size());
+  ac::Autosave autosave(editor, work);
+  editor.m_onEdited = [&] { autosave.OnEdited(); };
+  ac::WorkLocation location{dest, QStringLiteral("Work")};
+  const ac::SaveWorkHooks hooks = OwnArchive(dest);
+  if (!Mark(mark, "ready")) return false;
+  for (int round = 0; round < 400; ++round) {
+    const QString name = QStringLiteral("edit%1.jpg").arg(next);
+    if (!WriteFile(work + QStringLiteral("/images/") + name, QByteArray(8192, char('a' + next % 26)))) return false;
+    auto obj = std::make_unique<CImageObj>();
+    obj->m_dwImageType = IMAGETYPE_PHOTO;
+    obj->m_strPath = work + QStringLiteral("/images/") + name;
+    PageAction action;
+    action.nAction = 17;
+    action.pPage = editor.m_pEditCartItem;
+    action.pObj = editor.m_pEditCartItem->AddObject(std::move(obj));
+    action.bGroupFirst = true;
+    editor.AddAction(std::move(action));
+    if (autosave.Flush() != 1) return false;
+    ++next;
+    if (!Mark(mark, QByteArray::number(next))) return false;
+    if (ac::SaveUserData(editor, work, location, hooks) != 1) return false;
+    prompter.Clear();
+  }
+  return true;
+}
+
+// The entry names of an archive below its folder ("images/a.jpg"), and the
+// data of its album XML.
+std::set<QString> ArchiveEntries(const QString& archive, QByteArray* albumXml) {
+  std::set<QString> names;
+  QFile f(archive);
+  if (!f.open(QIODevice::ReadOnly)) return names;
+  for (qint64 at = 0; at + 512 <= f.size();) {
+    f.seek(at);
+    const QByteArray h = f.read(512);
+    QString path;
+    for (int i = 0; i < 100; ++i) {
+      const qsizetype unit = i < 50 ? 2 * i : 157 + 2 * (i - 50);
+      const char16_t c = char16_t(uchar(h[unit]) | (uchar(h[unit + 1]) << 8));
+      if (!c) break;
+      path += QChar(c);
+    }
+    const qint64 size = QByteArray(h.constData() + 124).toLongLong(nullptr, 8);
+    at += 512;
+    if (h[156] == '5') continue;
+    const QString name = path.mid(path.indexOf(u'\\') + 1).replace(u'\\', u'/');
+    names.insert(name);
+    if (name == QLatin1String("albumcraft.xml")) {
+      f.seek(at);
+      *albumXml = f.read(size);
+    }
+    at += size;
+  }
+  return names;
+}
+
+// The highest count of finished edits the children marked.
+int FinishedEdits(const QString& mark) {
+  int most = 0;
+  for (const QByteArray& line : ReadFile(mark).split('\n')) {
+    bool ok = false;
+    const int n = line.toInt(&ok);
+    if (ok) most = std::max(most, n);
+  }
+  return most;
+}
+
+TEST(Crash, KilledSavesKeepTheArchiveAndTheAutosaveKeepsEveryEdit) {
+  TempFolder root;
+  const QString work = root.File("Temp");
+  const QString dest = root.File("out");
+  const QString mark = root.File("mark.txt");
+  QDir().mkpath(dest);
+  std::mt19937 random(unsigned(std::chrono::steady_clock::now().time_since_epoch().count()));
+  const unsigned seed = random();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  random.seed(seed);
+
+  // the first saved work: photos of 1 MiB each
+  QStringList photos;
+  for (int i = 0; i < kPhotos; ++i) {
+    QByteArray bytes(kPhotoBytes, '\0');
+    QRandomGenerator(random()).fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+    photos << QStringLiteral("photo%1.jpg").arg(i);
+    ASSERT_TRUE(WriteFile(work + "/images/" + photos.back(), bytes));
+  }
+  {
+    ac::ScriptedPrompter prompter;
+    ac::SetPrompter(&prompter);
+    _ST_DEFAULT_PARAM param;
+    ac::EditorState editor;
+    editor.m_pDefaultParam = &param;
+    BuildEditor(editor, work, photos);
+    ac::WorkLocation location;
+    ASSERT_EQ(ac::SaveUserData(editor, work, location, OwnArchive(dest)), 1);
+    ac::SetPrompter(nullptr);
+  }
+  const QString archive = dest + "/Work.wqk";
+  ASSERT_TRUE(QFileInfo::exists(archive));
+
+  // fork needs a process of one thread
+  ASSERT_EQ(QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+  constexpr int kKills = 15;
+  for (int kill = 0; kill < kKills; ++kill) {
+    SCOPED_TRACE("kill " + std::to_string(kill));
+    const int readyBefore = int(ReadFile(mark).count("ready"));
+    // a copy of this process works on; nothing else runs in it, so it may fork
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(RunChild(work, dest, mark) ? 0 : 3);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int status = 0;
+    while (int(ReadFile(mark).count("ready")) == readyBefore) {
+      ASSERT_EQ(::waitpid(child, &status, WNOHANG), 0) << "the child ended early: " << status;
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the child never got ready";
+      QThread::usleep(500);
+    }
+    QThread::usleep(std::uniform_int_distribution<unsigned>(0, 150000)(random));
+    ::kill(child, SIGKILL);
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status)) << "the child failed: " << WEXITSTATUS(status);
+
+    // the archive reads back whole and holds every photo its album names
+    TarMemoryMapped check;
+    ASSERT_TRUE(check.UnTar(archive, nullptr, true, 0));
+    QByteArray albumXml;
+    const auto entries = ArchiveEntries(archive, &albumXml);
+    ASSERT_EQ(entries.count("albumcraft.xml"), 1u);
+    ASSERT_TRUE(WriteFile(root.File("saved.xml"), albumXml));
+    const auto saved = AlbumNames(root.File("saved.xml"));
+    ASSERT_TRUE(saved);
+    for (const QString& name : *saved) EXPECT_EQ(entries.count("images/" + name), 1u) << name.toStdString();
+
+    // the work folder gives back every finished edit
+    const auto recovered = ac::ChooseRecoveryXml(work);
+    ASSERT_TRUE(recovered);
+    const auto names = AlbumNames(*recovered);
+    ASSERT_TRUE(names);
+    const int finished = FinishedEdits(mark);
+    for (int e = 0; e < finished; ++e) {
+      const QString name = QStringLiteral("edit%1.jpg").arg(e);
+      EXPECT_TRUE(names->contains(name)) << name.toStdString();
+      EXPECT_EQ(QFileInfo(work + "/images/" + name).size(), 8192) << name.toStdString();
+    }
+    for (const QString& photo : photos) EXPECT_TRUE(names->contains(photo));
+
+  }
+  EXPECT_GT(FinishedEdits(mark), 0);
+}
+
+}  // namespace

@@ -1,0 +1,216 @@
+// The fonts a text may use: the font table and its lookup, the picker's four
+// groups as rows, the recent group (at most five, most recent first, each
+// once, saved), arrow moves that never stop on a title row, and a service
+// font downloaded from the stand-in, registered for the process and usable.
+#include "editor/FontCatalogue.h"
+#include "platform/Fonts.h"
+#include "platform/Prompter.h"
+#include "services/core/DataPath.h"
+#include "services/net/Connectivity.h"
+#include "services/net/ServiceAddress.h"
+#include "tests/support/TestSupport.h"
+#include "tools/standin/StandInService.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
+
+namespace {
+
+using ac::FontGroups;
+
+std::unique_ptr<_ST_FONT_INFO> Font(const QString& face, const QString& english = {}, const QString& file = {},
+                                    std::uint32_t type = 4) {
+  auto f = std::make_unique<_ST_FONT_INFO>();
+  CopyToFixed(f->szFaceName, face);
+  CopyToFixed(f->szFaceNameEng, english);
+  CopyToFixed(f->szFileName, file);
+  f->dwFontType = type;
+  return f;
+}
+
+QStringList Rows(const FontGroups& g) {
+  QStringList rows;
+  for (int i = 0; i < g.RowCount(); ++i) rows << g.RowText(i);
+  return rows;
+}
+
+class FontCatalogue : public ::testing::Test {
+protected:
+  void SetUp() override { ac::SetPrompter(&m_prompter); }
+  void TearDown() override {
+    ClearFontList();
+    ac::SetSystemConnectionQuery(nullptr);
+    ac::ResetConnectivityState();
+    ac::SetPrompter(nullptr);
+  }
+  ac::ScriptedPrompter m_prompter;
+};
+
+TEST_F(FontCatalogue, FindFontInfoByFaceOrEnglishName) {
+  QString name = QStringLiteral("まるもじ");
+  EXPECT_EQ(FindFontInfo(&name), 0);  // empty table
+  FontTable().push_back(Font(QStringLiteral("まるもじ"), QStringLiteral("Marumoji"), QStringLiteral("maru.ttf")));
+  EXPECT_EQ(FindFontInfo(&name), 1);
+  EXPECT_EQ(FontTable()[0]->nUsed1, 1);
+  EXPECT_EQ(FontTable()[0]->nUsed2, 1);
+  QString english = QStringLiteral("Marumoji");
+  EXPECT_EQ(FindFontInfo(&english), 1);
+  EXPECT_EQ(english, QStringLiteral("まるもじ"));
+  QString other = QStringLiteral("Other");
+  EXPECT_EQ(FindFontInfo(&other), 0);
+  EXPECT_EQ(other, QStringLiteral("Other"));
+}
+
+TEST_F(FontCatalogue, GroupsAndRows) {
+  FontInfoList recent;
+  recent.push_back(Font(QStringLiteral("Recent One")));
+  FontInfoList table;
+  table.push_back(Font(QStringLiteral("Service A"), {}, QStringLiteral("a.ttf")));
+  table.push_back(Font(QStringLiteral("Service B"), {}, QStringLiteral("b.ttf")));
+  FontGroups g;
+  g.mayList = [](_ST_FONT_INFO* f) { return FixedToString(f->szFaceName) != QStringLiteral("Service B"); };
+  g.Fill(recent, table,
+         {{QStringLiteral("Zeta"), true}, {QStringLiteral("Alpha"), true}, {QStringLiteral("Bitmap"), false},
+          {QStringLiteral("Alpha"), true}, {QStringLiteral("@Vertical"), true}});
+  EXPECT_EQ(Rows(g), (QStringList{ac::kFontGroupRecent, "Recent One", ac::kFontGroupService, "Service A",
+                                  ac::kFontGroupHorizontal, "Alpha", "Zeta", "Bitmap", ac::kFontGroupVertical,
+                                  "@Vertical"}));
+  EXPECT_TRUE(g.GetGroupAt(0));
+  EXPECT_FALSE(g.GetFontInfoAt(0));
+  EXPECT_EQ(FixedToString(g.GetFontInfoAt(3)->szFileName), QStringLiteral("a.ttf"));
+  EXPECT_EQ(g.GetFontInfoAt(3)->nUsed1, 0);  // service fonts are not on disk yet
+  EXPECT_EQ(g.GetFontInfoAt(5)->nUsed1, 1);  // installed ones are
+  EXPECT_EQ(g.GetFontInfoAt(7)->dwFontType, 0u);
+  EXPECT_TRUE(g.IsGroupTitle(QString::fromLatin1(ac::kFontGroupVertical)));
+  EXPECT_FALSE(g.IsGroupTitle(QStringLiteral("Alpha")));
+  EXPECT_EQ(g.AddFont(99, QStringLiteral("x"), 4, nullptr), -1);
+  EXPECT_EQ(g.AddFont(0, QString(), 4, nullptr), -1);
+}
+
+TEST_F(FontCatalogue, InstalledFacesHaveNoVerticalGroupOnLinux) {
+  FontGroups g;
+  g.Fill({}, {}, ac::InstalledFaces());
+  ASSERT_GT(g.RowCount(), 1);
+  EXPECT_EQ(g.RowText(0), QString::fromLatin1(ac::kFontGroupHorizontal));
+  for (int row = 0; row < g.RowCount(); ++row) EXPECT_FALSE(g.RowText(row).startsWith(u'@'));
+  // The groups exist but the empty ones have no title row.
+  EXPECT_EQ(g.Groups().size(), 3u);
+}
+
+TEST_F(FontCatalogue, ArrowMovesNeverStopOnTitleRows) {
+  FontInfoList recent;
+  recent.push_back(Font(QStringLiteral("R")));
+  FontGroups g;
+  g.Fill(recent, {}, {{QStringLiteral("H1"), true}, {QStringLiteral("H2"), true}});
+  // Rows: 0 title, 1 R, 2 title, 3 H1, 4 H2.
+  EXPECT_EQ(g.SkipTitle(2, +1), 3);
+  EXPECT_EQ(g.SkipTitle(2, -1), 1);
+  EXPECT_EQ(g.SkipTitle(0, -1), 1);  // nothing above: the nearest face below
+  EXPECT_EQ(g.SkipTitle(0, +1), 1);
+  EXPECT_EQ(g.SkipTitle(4, +1), 4);  // a face row stays
+  EXPECT_EQ(g.FindPrefix(QStringLiteral("h")), 3);
+  EXPECT_EQ(g.FindPrefix(QStringLiteral("x")), -1);
+}
+
+TEST_F(FontCatalogue, RecentGroupKeepsFiveMostRecentFirstEachOnce) {
+  FontGroups g;
+  g.Fill({}, {}, {{QStringLiteral("Installed"), true}});
+  for (const char* face : {"A", "B", "C", "D", "E", "B", "F"}) {
+    ASSERT_EQ(g.AddRecentlyItem(*Font(QString::fromLatin1(face))), 1);
+  }
+  QStringList recent;
+  for (const _ST_FONT_INFO* f : g.RecentList()) recent << FixedToString(f->szFaceName);
+  EXPECT_EQ(recent, (QStringList{"F", "B", "E", "D", "C"}));
+  EXPECT_EQ(g.RowText(1), QStringLiteral("F"));
+  // A face that only starts like another keeps the other.
+  g.AddRecentlyItem(*Font(QStringLiteral("Arial Black")));
+  g.AddRecentlyItem(*Font(QStringLiteral("Arial")));
+  recent.clear();
+  for (const _ST_FONT_INFO* f : g.RecentList()) recent << FixedToString(f->szFaceName);
+  EXPECT_EQ(recent, (QStringList{"Arial", "Arial Black", "F", "B", "E"}));
+  EXPECT_EQ(g.AddRecentlyItem(_ST_FONT_INFO{}), -1);
+  // Saved and read back in the same order.
+  ASSERT_TRUE(ac::SaveRecentlyUsedFonts(g.RecentList()));
+  const FontInfoList back = ac::LoadRecentlyUsedFonts();
+  ASSERT_EQ(back.size(), 5u);
+  EXPECT_EQ(FixedToString(back[0]->szFaceName), QStringLiteral("Arial"));
+  EXPECT_EQ(FixedToString(back[4]->szFaceName), QStringLiteral("E"));
+}
+
+// A service font: listed while online, downloaded when picked, registered and usable.
+TEST_F(FontCatalogue, ServiceFontIsDownloadedAndRegisteredWhenPicked) {
+  const QString system = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  QFile source(system);
+  if (!source.open(QIODevice::ReadOnly)) GTEST_SKIP() << "no font file to serve";
+  ac::test::TempFolder service;
+  ASSERT_TRUE(ac::test::WriteFile(service.File("fonts/Serve.ttf"), source.readAll()));
+  ac::standin::StandInService standin(service.Path().toStdString());
+  ASSERT_TRUE(standin.Start());
+  ac::SetServiceBase(QString::fromStdString(standin.BaseUrl()));
+  ac::ResetConnectivityState();
+
+  ac::FontResources res;
+  res.m_strCatalogueUrl = QString::fromStdString(standin.BaseUrl()) + QStringLiteral("/fonts/Fonts.xml");
+  ac::test::TempFolder local;
+  res.m_strFontsFolder = local.Path();
+  auto font = Font(QStringLiteral("サーブ"), QStringLiteral("Serve Sans"), QStringLiteral("Serve.ttf"));
+  EXPECT_TRUE(res.AddResource(true, font.get()));  // listed, not fetched
+  EXPECT_FALSE(QFile::exists(local.File("Serve.ttf")));
+  ASSERT_TRUE(res.AddResource(false, font.get()));
+  EXPECT_TRUE(QFile::exists(local.File("Serve.ttf")));
+  EXPECT_EQ(font->nUsed1, 1);
+  EXPECT_EQ(font->nUsed2, 1);
+  EXPECT_EQ(res.m_Registered, QStringList{local.File("Serve.ttf")});
+  EXPECT_TRUE(m_prompter.Messages().empty());
+  // Both names now reach the registered family.
+  EXPECT_EQ(ac::ResolveFontFamily(QStringLiteral("サーブ")), QStringLiteral("DejaVu Sans"));
+  EXPECT_EQ(ac::ResolveFontFamily(QStringLiteral("Serve Sans")), QStringLiteral("DejaVu Sans"));
+  // Picked again: nothing fetched again.
+  standin.ClearRequests();
+  EXPECT_TRUE(res.AddResource(false, font.get()));
+  EXPECT_TRUE(standin.Requests().empty());
+
+  // A font the service does not have: the download error, nothing left behind.
+  auto missing = Font(QStringLiteral("ないもの"), {}, QStringLiteral("Missing.ttf"));
+  EXPECT_FALSE(res.AddResource(false, missing.get()));
+  ASSERT_EQ(m_prompter.Messages().size(), 1u);
+  EXPECT_TRUE(m_prompter.Messages()[0].text.startsWith(QStringLiteral("ないもの")));
+  EXPECT_FALSE(QFile::exists(local.File("Missing.ttf")));
+}
+
+TEST_F(FontCatalogue, OfflineServiceFontsAreNotListedAndRefusedWhenPicked) {
+  ac::SetSystemConnectionQuery([](unsigned* flags) {
+    *flags = ac::kConnectionOffline;
+    return true;
+  });
+  ac::ResetConnectivityState();
+  ac::FontResources res;
+  res.m_strCatalogueUrl = QStringLiteral("http://127.0.0.1:9/fonts/Fonts.xml");
+  ac::test::TempFolder local;
+  res.m_strFontsFolder = local.Path();
+  auto font = Font(QStringLiteral("オフ"), {}, QStringLiteral("Off.ttf"));
+  EXPECT_FALSE(res.AddResource(true, font.get()));
+  EXPECT_FALSE(res.AddResource(false, font.get()));
+  ASSERT_EQ(m_prompter.Messages().size(), 1u);
+}
+
+TEST_F(FontCatalogue, FontFileNamesStayInsideTheFontsFolder) {
+  ac::FontResources res;
+  res.m_strCatalogueUrl = QStringLiteral("http://127.0.0.1:9/fonts/Fonts.xml");
+  ac::test::TempFolder local;
+  res.m_strFontsFolder = local.Path();
+  for (const char* name : {"../evil.ttf", "/etc/passwd", "a/../../b.ttf", ""}) {
+    SCOPED_TRACE(name);
+    auto font = Font(QStringLiteral("x"), {}, QString::fromLatin1(name));
+    EXPECT_TRUE(res.LocalPath(*font).isEmpty());
+    EXPECT_TRUE(res.DownloadUrl(*font).isEmpty());
+    EXPECT_FALSE(res.AddResource(false, font.get()));
+  }
+  auto spaced = Font(QStringLiteral("x"), {}, QStringLiteral("My Font#1.ttf"));
+  EXPECT_EQ(res.DownloadUrl(*spaced), QStringLiteral("http://127.0.0.1:9/fonts/My%20Font%231.ttf"));
+}
+
+}  // namespace

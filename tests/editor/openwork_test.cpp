@@ -1,0 +1,326 @@
+// Opening saved work and recovery: which album XML is taken (times
+// controlled), short and old-format work, the questions and their answers,
+// the open command's backup of the work folder on every failure and cancel,
+// and the service addresses an opened file may not bring in.
+#include "editor/OpenWork.h"
+#include "tests/editor/WorkFixture.h"
+
+#include "services/core/Settings.h"
+#include "services/core/StringTable.h"
+#include "services/net/ServiceAddress.h"
+
+namespace {
+
+using ac::test::ReadFile;
+using ac::test::Tree;
+using ac::test::WriteFile;
+
+// Sets a file's modification time to base + seconds.
+void Touch(const QString& path, int seconds) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2024, 5, 1), QTime(12, 0)).addSecs(seconds), QFileDevice::FileModificationTime));
+}
+
+class OpenWork : public ac::test::WorkFixture {
+protected:
+  // Saves the fixture's album as dest/name.wqk.
+  QString SaveArchive(const QString& name = QStringLiteral("Book")) {
+    ac::WorkLocation location;
+    m_prompter.QueueFiles({m_dest.File(name + ".wqk")});
+    EXPECT_EQ(ac::SaveUserData(m_editor, m_work, location), 1);
+    m_prompter.Clear();
+    return m_dest.File(name + ".wqk");
+  }
+  ac::OpenWorkHooks Hooks() {
+    ac::OpenWorkHooks h;
+    h.param = &m_running;
+    h.markRecoveredEdits = [this] { ++m_marked; };
+    return h;
+  }
+  int Open(const QString& file, ac::OpenWorkHooks h, bool* fromAutosave = nullptr) {
+    m_xml.clear();
+    m_folder.clear();
+    m_name.clear();
+    return ac::LoadLocalWorkData(file, h, &m_xml, &m_folder, &m_name, fromAutosave);
+  }
+  // The two album files of the work folder with their times (seconds; -1 absent).
+  void PlaceAlbums(int autosave, int saved) {
+    QFile::remove(ac::AutosaveXmlPath(m_work));
+    QFile::remove(ac::SavedXmlPath(m_work));
+    if (autosave >= 0) {
+      ASSERT_EQ(ac::SaveTempData(m_editor, m_work, QString()), 1);
+      Touch(ac::AutosaveXmlPath(m_work), autosave);
+    }
+    if (saved >= 0) {
+      ASSERT_EQ(ac::SaveTempData(m_editor, m_work, "x"), 1);
+      Touch(ac::SavedXmlPath(m_work), saved);
+    }
+  }
+  _ST_DEFAULT_PARAM m_running;
+  QString m_xml, m_folder, m_name;
+  int m_marked = 0;
+};
+
+TEST_F(OpenWork, RecoveryTakesTheNewerAlbumAndTheAutosaveOnATie) {
+  struct Case {
+    const char* name;
+    int autosave;  // seconds, -1 absent
+    int saved;
+    const char* taken;  // "temp", "saved" or ""
+  };
+  const Case cases[] = {
+      {"both, autosave newer", 10, 5, "temp"},
+      {"both, equal times", 7, 7, "temp"},
+      {"both, saved newer", 5, 10, "saved"},
+      {"only the autosave copy", 3, -1, "temp"},
+      {"only the saved copy", -1, 3, "saved"},
+      {"none", -1, -1, ""},
+  };
+  ASSERT_EQ(ac::WriteWorkParameters(m_work, &m_param), 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(PlaceAlbums(c.autosave, c.saved));
+    m_running.m_strURL_Template.clear();
+    const int result = ac::LoadTempData(m_work, Hooks());
+    const QString expected = QString::fromUtf8(c.taken) == "temp"    ? ac::AutosaveXmlPath(m_work)
+                             : QString::fromUtf8(c.taken) == "saved" ? ac::SavedXmlPath(m_work)
+                                                                     : QString();
+    EXPECT_EQ(result, expected.isEmpty() ? 0 : 1);
+    EXPECT_EQ(m_running.m_strURL_Template, expected);
+  }
+  // without parameters nothing is recovered
+  QFile::remove(ac::ParameterXmlPath(m_work));
+  EXPECT_EQ(ac::LoadTempData(m_work, Hooks()), 0);
+}
+
+TEST_F(OpenWork, ArchiveRoundTrip) {
+  const QString archive = SaveArchive();
+  QDir(m_work).removeRecursively();
+  bool fromAutosave = true;
+  ASSERT_EQ(Open(archive, Hooks(), &fromAutosave), 1);
+  EXPECT_EQ(m_xml, ac::SavedXmlPath(m_work));
+  EXPECT_FALSE(fromAutosave);
+  EXPECT_EQ(m_folder, m_dest.Path());
+  EXPECT_EQ(m_name, QStringLiteral("Book"));
+  EXPECT_EQ(AlbumPhotoNames(m_xml), QStringList{"\\a.jpg"});
+  EXPECT_EQ(ReadFile(m_work + "/images/a.jpg"), QByteArray(3000, 'a'));
+  EXPECT_TRUE(m_prompter.Messages().empty());
+  EXPECT_EQ(GetINIString("Save", "SavePath"), m_dest.Path());
+}
+
+TEST_F(OpenWork, TheQuestionsOfTheOpenedAlbums) {
+  struct Case {
+    const char* name;
+    int autosave;  // seconds, -1 absent
+    int saved;
+    std::vector<int> answers;
+    const char* taken;  // "temp", "saved", ""
+    int question;       // text shown (0 none)
+  };
+  const Case cases[] = {
+      {"saved copy only", -1, 5, {}, "saved", 0},
+      {"autosave newer, taken", 10, 5, {ac::IDYES}, "temp", 159},
+      {"autosave newer, declined", 10, 5, {ac::IDNO}, "saved", 159},
+      {"equal times: the saved copy without a question", 5, 5, {}, "saved", 0},
+      {"saved newer", 3, 5, {}, "saved", 0},
+      {"autosave copy only", 5, -1, {}, "temp", 160},
+      {"no album", -1, -1, {}, "", 161},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_prompter.Clear();
+    m_marked = 0;
+    ASSERT_NO_FATAL_FAILURE(PlaceAlbums(c.autosave, c.saved));
+    ASSERT_TRUE(WriteFile(m_work + "/images/left.tmp", "t"));
+    for (int a : c.answers) m_prompter.QueueAnswer(a);
+    QString xml, folder = m_dest.Path(), name = QStringLiteral("Case");
+    bool fromAutosave = false;
+    const int result = ac::ChooseOpenXml(m_work, Hooks(), &xml, &folder, &name, &fromAutosave);
+    const QString taken = QString::fromUtf8(c.taken);
+    EXPECT_EQ(result, taken.isEmpty() ? 0 : 1);
+    if (taken == "temp") {
+      EXPECT_EQ(xml, ac::AutosaveXmlPath(m_work));
+    } else if (taken == "saved") {
+      EXPECT_EQ(xml, ac::SavedXmlPath(m_work));
+    }
+    EXPECT_EQ(fromAutosave, taken == "temp");
+    EXPECT_EQ(m_marked, taken == "temp" ? 1 : 0);
+    if (c.question) {
+      ASSERT_FALSE(m_prompter.Messages().empty());
+      EXPECT_EQ(m_prompter.Messages()[0].text, LoadFormatString(c.question));
+    } else {
+      EXPECT_TRUE(m_prompter.Messages().empty());
+    }
+    const bool declined = c.question == 159 && taken == "saved";
+    EXPECT_EQ(QFileInfo::exists(m_work + "/images/left.tmp"), !declined);
+    if (declined) {
+      EXPECT_FALSE(QFileInfo::exists(ac::AutosaveXmlPath(m_work)));
+    }
+    EXPECT_EQ(folder.isEmpty(), taken.isEmpty());
+  }
+}
+
+TEST_F(OpenWork, ShortArchivesAndOlderSavedWork) {
+  // an archive below 512 bytes is not read; the folder of its name is
+  ASSERT_TRUE(WriteFile(m_dest.File("Short.wqk"), QByteArray(100, 'x')));
+  QDir(m_work).removeRecursively();
+  EXPECT_EQ(Open(m_dest.File("Short.wqk"), Hooks()), 0);
+  EXPECT_EQ(m_prompter.Messages().back().text, LoadFormatString(156));
+
+  ASSERT_EQ(ac::SaveTempData(m_editor, m_work, "x"), 1);
+  const auto work = Tree(m_work);
+  ASSERT_TRUE(QDir(m_work).rename(m_work, m_dest.File("Short")));
+  m_prompter.Clear();
+  EXPECT_EQ(Open(m_dest.File("Short.wqk"), Hooks()), 1);
+  EXPECT_EQ(m_xml, ac::SavedXmlPath(m_work));
+  EXPECT_EQ(Tree(m_work), work);
+
+  // the older kind of saved work: "name.lumoalbum" beside the folder "name"
+  QDir(m_work).removeRecursively();
+  ASSERT_TRUE(WriteFile(m_dest.File("Short.lumoalbum"), "old"));
+  EXPECT_EQ(Open(m_dest.File("Short.lumoalbum"), Hooks()), 1);
+  EXPECT_EQ(Tree(m_work), work);
+
+  // a broken archive: nothing of it reaches the work folder
+  QByteArray broken = ReadFile(SaveArchive());
+  broken[263] = 'x';
+  ASSERT_TRUE(WriteFile(m_dest.File("Broken.wqk"), broken));
+  const auto before = Tree(m_work);
+  m_prompter.Clear();
+  EXPECT_EQ(Open(m_dest.File("Broken.wqk"), Hooks()), 0);
+  EXPECT_EQ(m_prompter.Messages().back().text, LoadFormatString(156));
+  EXPECT_EQ(Tree(m_work), before);
+
+  // work without its parameters
+  QDir(m_work).removeRecursively();
+  QDir().mkpath(m_dest.File("NoParam/images"));
+  ASSERT_TRUE(WriteFile(m_dest.File("NoParam/albumcraft.xml"), "<TemplateData/>"));
+  EXPECT_EQ(Open(m_dest.File("NoParam.lumoalbum"), Hooks()), 0);
+  EXPECT_EQ(m_prompter.Messages().back().text, LoadFormatString(157));
+}
+
+TEST_F(OpenWork, AnOpenedFileKeepsTheRunningServiceAddresses) {
+  const QString service = ac::GetServiceBase();
+  m_param.m_strURL_Upload = QStringLiteral("http://elsewhere.example/upload.php");
+  m_param.m_strURL_Image = service + QStringLiteral("/photobook/img/");
+  m_param.m_strURL_Mask = QStringLiteral("http://elsewhere.example/mask/");
+  m_param.m_dwBookType = 5;
+  const QString archive = SaveArchive();
+  QDir(m_work).removeRecursively();
+  m_running.m_strURL_Upload = service + QStringLiteral("/photobook/upload.php");
+  ASSERT_EQ(Open(archive, Hooks()), 1);
+  EXPECT_EQ(m_running.m_strURL_Upload, service + QStringLiteral("/photobook/upload.php"));
+  EXPECT_EQ(m_running.m_strURL_Image, service + QStringLiteral("/photobook/img/"));
+  EXPECT_TRUE(m_running.m_strURL_Mask.isEmpty());
+  EXPECT_EQ(m_running.m_dwBookType, 5u);
+
+  // a start with run parameters takes only the book's values
+  _ST_DEFAULT_PARAM before = m_running;
+  ac::OpenWorkHooks h = Hooks();
+  h.runType = 2;
+  m_running.m_dwBookType = 1;
+  m_running.m_strURL_Mask = QStringLiteral("kept");
+  QDir(m_work).removeRecursively();
+  ASSERT_EQ(Open(archive, h), 1);
+  EXPECT_EQ(m_running.m_dwBookType, 5u);
+  EXPECT_EQ(m_running.m_strURL_Mask, QStringLiteral("kept"));
+  EXPECT_EQ(m_running.m_strURL_Upload, before.m_strURL_Upload);
+}
+
+// ---- the open command ------------------------------------------------------------
+
+class OpenCommand : public OpenWork {
+protected:
+  void SetUp() override {
+    OpenWork::SetUp();
+    m_other = SaveArchive(QStringLiteral("Other"));
+    // the open album: changed since, with its autosave copy
+    AddPhoto(1, QStringLiteral("edit.jpg"), QByteArray(800, 'e'));
+    m_editor.SetModifyFlag(1);
+    ASSERT_EQ(ac::SaveTempData(m_editor, m_work, QString()), 1);
+    m_before = Tree(m_work);
+  }
+  int Run(int saveResult, const QString& chosen, int loadResult = 1) {
+    ac::OpenCommandHooks h;
+    h.open = Hooks();
+    h.open.chooseFile = [this, chosen](const QString&) {
+      ++m_dialogs;
+      return chosen;
+    };
+    h.saveUserData = [this, saveResult] {
+      ++m_saves;
+      return saveResult;
+    };
+    h.loadAlbum = [this, loadResult](const QString& xml, const ac::WorkLocation& loc) {
+      m_loaded = xml;
+      m_location = loc;
+      if (loadResult) m_editor.DeleteCartItem();
+      return loadResult;
+    };
+    h.reloadPrevious = [this] { ++m_reloads; };
+    return ac::OpenSavedWork(m_editor, h);
+  }
+  QString m_other;
+  std::map<QString, QByteArray> m_before;
+  int m_dialogs = 0, m_saves = 0, m_reloads = 0;
+  QString m_loaded;
+  ac::WorkLocation m_location;
+};
+
+TEST_F(OpenCommand, EveryCancelAndFailureLeavesTheWorkAsItWas) {
+  CCartItem* page = m_editor.m_pEditCartItem;
+  struct Case {
+    const char* name;
+    std::vector<int> answers;  // to 231
+    int saveResult;
+    bool chooseNothing;
+    bool brokenFile;
+    int loadResult;
+    int dialogs;
+    int saves;
+    int reloads;
+  };
+  const Case cases[] = {
+      {"save cancelled: the open stops", {ac::IDYES}, 2, false, false, 1, 0, 1, 0},
+      {"save failed: the open stops", {ac::IDYES}, 0, false, false, 1, 0, 1, 0},
+      {"open dialog cancelled", {ac::IDNO}, 1, true, false, 1, 1, 0, 0},
+      {"broken file", {ac::IDNO}, 1, false, true, 1, 1, 0, 0},
+      {"the album does not load", {ac::IDNO}, 1, false, false, 0, 1, 0, 1},
+  };
+  ASSERT_TRUE(WriteFile(m_dest.File("Broken.wqk"), QByteArray(4096, 'z')));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_prompter.Clear();
+    m_dialogs = m_saves = m_reloads = 0;
+    for (int a : c.answers) m_prompter.QueueAnswer(a);
+    const QString file = c.chooseNothing ? QString() : c.brokenFile ? m_dest.File("Broken.wqk") : m_other;
+    EXPECT_EQ(Run(c.saveResult, file, c.loadResult), 0);
+    EXPECT_EQ(m_dialogs, c.dialogs);
+    EXPECT_EQ(m_saves, c.saves);
+    EXPECT_EQ(m_reloads, c.reloads);
+    EXPECT_EQ(Tree(m_work), m_before);
+    EXPECT_FALSE(QFileInfo::exists(GetDataPath(3)));
+    EXPECT_EQ(m_editor.m_bModify, 1);
+    if (c.loadResult) {
+      EXPECT_EQ(m_editor.m_pEditCartItem, page);
+    }
+    EXPECT_TRUE(m_running.m_strURL_Template.isEmpty());
+  }
+}
+
+TEST_F(OpenCommand, OpeningReplacesTheWorkFolder) {
+  m_editor.SetModifyFlag(0);
+  EXPECT_EQ(Run(1, m_other), 1);
+  EXPECT_EQ(m_dialogs, 1);
+  EXPECT_EQ(m_saves, 0);
+  EXPECT_EQ(m_loaded, ac::SavedXmlPath(m_work));
+  EXPECT_EQ(m_location.name, QStringLiteral("Other"));
+  EXPECT_FALSE(QFileInfo::exists(GetDataPath(3)));
+  EXPECT_FALSE(QFileInfo::exists(ac::AutosaveXmlPath(m_work)));
+  EXPECT_FALSE(QFileInfo::exists(m_work + "/images/edit.jpg"));
+  EXPECT_EQ(AlbumPhotoNames(m_loaded), QStringList{"\\a.jpg"});
+  EXPECT_EQ(m_editor.m_bModify, 0);
+}
+
+}  // namespace

@@ -1,0 +1,313 @@
+// Text objects in the editor without a display: adding and placing a text,
+// the measured extent per alignment, the formatting commands and what they
+// record for undo, turning, deleting (the spine title only empties), the
+// in-place editor's growth and input limit, the size rule, and texts written
+// and read back through the album file.
+#include "editor/EditorState.h"
+#include "editor/ObjectActions.h"
+#include "editor/TextObjects.h"
+#include "platform/Prompter.h"
+#include "services/xml/XML.h"
+#include "tests/support/TestSupport.h"
+
+#include "tests/editor/EditorProbe.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ac::EditorState;
+using ac::TextEditing;
+
+class Host : public ac::IEditorHost {
+public:
+  QSize ClientSize() const override { return {1600, 1000}; }
+};
+
+class TextObjects : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ac::SetPrompter(&m_prompter);
+    m_param.m_dwBookType = 0;
+    m_param.m_dwCoverType = 0;
+    m_editor.m_pDefaultParam = &m_param;
+    auto page = m_editor.NewPage();
+    page->m_PageType = PAGETYPE_SPREAD;
+    m_editor.m_pEditCartItem = m_editor.AppendPage(std::move(page));
+    m_editor.m_rtFrame = RECT{100, 50, 100 + 3600, 50 + 1200};
+    m_editor.m_fZoom = 0.25f;
+  }
+  void TearDown() override { ac::SetPrompter(nullptr); }
+
+  CTextObj* Add(const QString& text, int align = PFA_LEFT, int points = 24) {
+    return m_text.AddTextObject(text, QStringLiteral("MS UI Gothic"), points, align, 0x0000FF, false, false, false,
+                                false);
+  }
+  ac::test::RecordedAction LastAction() const { return ac::test::Recorded(m_editor).back(); }
+
+  ac::ScriptedPrompter m_prompter;
+  Host m_host;
+  _ST_DEFAULT_PARAM m_param;
+  EditorState m_editor{&m_host};
+  TextEditing m_text{m_editor};
+};
+
+TEST(TextSizeRule, PointsAndTwipsAtTheScreenResolution) {
+  EXPECT_EQ(ac::PointsToTwips(12), 750);
+  EXPECT_EQ(ac::PointsToTwips(12, 120), 600);
+  EXPECT_EQ(ac::TwipsToPoints(750), 12);
+  EXPECT_EQ(ac::TwipsToPoints(600, 120), 12);
+  EXPECT_EQ(ac::PointsToTwips(12, 0), 0);
+}
+
+TEST(TextPanelState, SizesColoursAndAlignments) {
+  CharFormat cf;
+  cf.yHeight = ac::PointsToTwips(15);
+  cf.crTextColor = 0x0080FF;  // orange: red ff, green 80, blue 00
+  cf.dwEffects = CFE_BOLD | CFE_UNDERLINE;
+  cf.szFaceName = QStringLiteral("Noto Sans");
+  ac::TextPanelState s = ac::PanelStateFromFormat(PFA_JUSTIFY, cf, true);
+  EXPECT_EQ(s.sizeIndex, -1);
+  EXPECT_EQ(s.sizeText, QStringLiteral("15"));
+  EXPECT_EQ(s.colorText, QStringLiteral("#ff8000"));
+  EXPECT_TRUE(s.bold && s.underline && !s.italic && s.shadow);
+  EXPECT_EQ(s.alignment, PFA_LEFT);  // justify shows as left
+  cf.yHeight = ac::PointsToTwips(12);
+  s = ac::PanelStateFromFormat(PFA_CENTER, cf, false);
+  EXPECT_EQ(s.sizeIndex, 4);
+  EXPECT_EQ(s.alignment, PFA_CENTER);
+}
+
+TEST_F(TextObjects, AddedTextSitsAtTheSafeAreaCornerAndIsRecorded) {
+  CTextObj* t = Add(QStringLiteral("こんにちは Album"));
+  ASSERT_NE(t, nullptr);
+  const RECT area = m_text.SafeArea(PAGETYPE_SPREAD, 3600, 1200);
+  EXPECT_EQ(area.left, 47 + 47);
+  EXPECT_EQ(t->m_rtText.left, area.left);
+  EXPECT_EQ(t->m_rtText.top, area.top);
+  EXPECT_GT(t->m_rtText.Width(), 100);
+  EXPECT_EQ(t->m_bExtend, 1);
+  EXPECT_EQ(m_editor.m_pEditText, t);
+  EXPECT_EQ(m_editor.m_bModify, 1);
+  ASSERT_EQ(ac::test::Recorded(m_editor).size(), 1u);
+  EXPECT_EQ(LastAction().nAction, ac::ACTION_ADD_TEXT);
+  EXPECT_EQ(LastAction().pObj, t);
+  EXPECT_TRUE(LastAction().bGroupFirst);
+  // The text went in with its format: read it back through the engine.
+  CRichEditCtrlEx rich;
+  rich.SetRTF(t->m_strRTF);
+  EXPECT_EQ(rich.GetWindowText(), QStringLiteral("こんにちは Album"));
+  rich.SetSel(0, -1);
+  const CharFormat cf = rich.GetSelectionCharFormat();
+  EXPECT_EQ(cf.yHeight, ac::PointsToTwips(24));
+  EXPECT_EQ(cf.crTextColor, 0x0000FFu);
+}
+
+TEST_F(TextObjects, TextsAreRefusedWithoutPageOrOnALeatherFrontCover) {
+  m_editor.m_pEditCartItem->m_PageType = PAGETYPE_FRONT_COVER;
+  m_param.m_dwCoverType = ac::kCoverLeather;
+  int refused = 0;
+  EXPECT_EQ(m_text.AddTextObject(QStringLiteral("x"), {}, 12, 1, 0, false, false, false, false, &refused), nullptr);
+  EXPECT_EQ(refused, 435);
+  m_editor.m_pEditCartItem = nullptr;
+  EXPECT_EQ(m_text.CanAddText(), 249);
+  EXPECT_TRUE(ac::test::Recorded(m_editor).empty());
+}
+
+TEST_F(TextObjects, LongTextIsClippedToTheSafeArea) {
+  CTextObj* t = Add(QString(400, QChar(u'W')), PFA_LEFT, 72);
+  ASSERT_NE(t, nullptr);
+  const RECT area = m_text.SafeArea(PAGETYPE_SPREAD, 3600, 1200);
+  EXPECT_EQ(t->m_rtText.right, area.right);
+}
+
+// Two lines, the second wider: each alignment anchors the lines differently.
+TEST_F(TextObjects, ExtentPerAlignment) {
+  struct Case {
+    int align;
+    const char* name;
+  };
+  for (const Case c : {Case{PFA_LEFT, "left"}, Case{PFA_RIGHT, "right"}, Case{PFA_CENTER, "centre"}}) {
+    SCOPED_TRACE(c.name);
+    CTextObj obj;
+    obj.m_bExtend = 1;
+    CRichEditCtrlEx rich;
+    rich.SetWindowText(QStringLiteral("ab\nabcdefghij"));
+    rich.SetSel(0, -1);
+    rich.SetCharSize(96, 24);
+    rich.SetAlignment(c.align);
+    obj.m_strRTF = rich.GetRTF();
+    obj.m_rtText = RECT{1000, 300, 2000, 400};
+    RECT r{};
+    EXPECT_EQ(m_text.CalcTextRect(&r, &obj, PAGETYPE_SPREAD, false, RECT{}), 1);
+    const int wide = rich.RequestSize(3, 13).width() + 2;
+    EXPECT_EQ(r.top, 300);
+    EXPECT_EQ(r.bottom, 300 + obj.m_nMinHeight);
+    EXPECT_NEAR(r.Width(), wide, 1);
+    if (c.align == PFA_LEFT) {
+      EXPECT_EQ(r.left, 1000);
+    } else if (c.align == PFA_RIGHT) {
+      EXPECT_EQ(r.right, 2000);
+    } else {
+      EXPECT_NEAR((r.left + r.right) / 2, 1500, 1);
+    }
+  }
+}
+
+TEST_F(TextObjects, EmptyTextMeasuresNothing) {
+  CTextObj obj;
+  RECT r{1, 2, 3, 4};
+  EXPECT_EQ(m_text.CalcTextRect(&r, &obj, 0, true, RECT{0, 0, 10, 10}), 1);
+  EXPECT_EQ(r, (RECT{1, 2, 3, 4}));
+  EXPECT_EQ(m_text.CalcTextRect(&r, nullptr, 0, true, RECT{}), 1);
+}
+
+TEST_F(TextObjects, RotateStepsByQuarterTurnsAndSnapsOddAngles) {
+  CTextObj* t = Add(QStringLiteral("turn"));
+  ASSERT_NE(t, nullptr);
+  struct Case {
+    float before, after;
+  };
+  for (const Case c : {Case{45.0f, 0.0f}, Case{270.0f, 0.0f}, Case{0.0f, 90.0f}, Case{180.0f, 270.0f}}) {
+    t->m_fAngle = c.before;
+    m_text.SelectText(t);
+    const RECT before = t->m_rtText;
+    ASSERT_TRUE(m_text.RotateText());
+    EXPECT_EQ(t->m_fAngle, c.after);
+    EXPECT_EQ(t->m_rtText, before);  // no refit
+    ASSERT_EQ(LastAction().nAction, ac::ACTION_TEXT);
+    ASSERT_TRUE(LastAction().pSaved);
+    EXPECT_EQ(LastAction().pSaved->m_fAngle, c.before);
+  }
+}
+
+TEST_F(TextObjects, BoldRefitsItalicDoesNotAndEachChangeIsOneStep) {
+  CTextObj* t = Add(QStringLiteral("Bold makes it wider"));
+  ASSERT_NE(t, nullptr);
+  const RECT plain = t->m_rtText;
+  const std::size_t n = ac::test::Recorded(m_editor).size();
+  ASSERT_TRUE(m_text.SetTextBold(true));
+  EXPECT_GT(t->m_rtText.Width(), plain.Width());
+  EXPECT_EQ(ac::test::Recorded(m_editor).size(), n + 1);
+  {
+    CRichEditCtrlEx rich;
+    rich.SetRTF(LastAction().pSaved->m_strRTF);
+    rich.SetSel(0, -1);
+    EXPECT_FALSE(rich.GetSelectionCharFormat().dwEffects & CFE_BOLD);
+    rich.SetRTF(t->m_strRTF);
+    rich.SetSel(0, -1);
+    EXPECT_TRUE(rich.GetSelectionCharFormat().dwEffects & CFE_BOLD);
+  }
+  const RECT bold = t->m_rtText;
+  ASSERT_TRUE(m_text.SetTextItalic(true));
+  EXPECT_EQ(t->m_rtText, bold);
+  // The saved state of the second change is the state after the first.
+  EXPECT_EQ(LastAction().pSaved->m_rtText, bold);
+  EXPECT_TRUE(LastAction().bGroupFirst);
+  EXPECT_FALSE(m_text.SetTextFontName(QString()));
+  m_editor.m_pEditText = nullptr;
+  EXPECT_FALSE(m_text.SetTextColor(0));
+}
+
+TEST_F(TextObjects, DeletingTheSpineTitleEmptiesItAndKeepsIt) {
+  CCartItem* page = m_editor.m_pEditCartItem;
+  page->m_Title.m_strRTF = QStringLiteral("{\\rtf1\\ansi title\\par}");
+  m_text.SelectText(&page->m_Title);
+  ASSERT_TRUE(m_text.DeleteTextObject());
+  EXPECT_TRUE(page->m_Title.m_strRTF.isEmpty());
+  ASSERT_EQ(LastAction().nAction, ac::ACTION_TEXT);
+  EXPECT_EQ(LastAction().pSaved->m_strRTF, QStringLiteral("{\\rtf1\\ansi title\\par}"));
+  EXPECT_EQ(m_editor.m_pEditText, nullptr);
+
+  CTextObj* t = Add(QStringLiteral("gone"));
+  ASSERT_TRUE(m_text.DeleteTextObject());
+  EXPECT_TRUE(page->m_TextObjList.empty());
+  ASSERT_EQ(LastAction().nAction, ac::ACTION_DELETE_TEXT);
+  EXPECT_EQ(LastAction().pOwned, static_cast<CObjControl*>(t));
+  EXPECT_FALSE(m_text.DeleteTextObject());
+}
+
+TEST_F(TextObjects, CommittedEditIsRecordedOnlyWhenTheTextChanged) {
+  CTextObj* t = Add(QStringLiteral("same"));
+  const std::size_t n = ac::test::Recorded(m_editor).size();
+  EXPECT_FALSE(m_text.CommitEditedText(t->m_strRTF));
+  EXPECT_EQ(ac::test::Recorded(m_editor).size(), n);
+  CRichEditCtrlEx rich;
+  rich.SetRTF(t->m_strRTF);
+  rich.SetWindowText(QStringLiteral("changed"));
+  EXPECT_TRUE(m_text.CommitEditedText(rich.GetRTF()));
+  EXPECT_EQ(ac::test::Recorded(m_editor).size(), n + 1);
+  rich.SetRTF(t->m_strRTF);
+  EXPECT_EQ(rich.GetWindowText(), QStringLiteral("changed"));
+}
+
+TEST_F(TextObjects, InPlaceEditorGrowsInsideThePageAndThenLimits) {
+  CTextObj* t = Add(QStringLiteral("grow"));
+  m_editor.m_pEditText = t;
+  const TextEditing::EditorPlacement place = m_text.PlaceTextEditor(t);
+  ASSERT_TRUE(place.show);
+  EXPECT_FALSE(place.full);
+  EXPECT_EQ(place.window.left(), 100 + int(t->m_rtText.left * 0.25f));
+  // Growing a little: inside, not full, the window follows.
+  TextEditing::ResizeAnswer a =
+      m_text.OnEditorRequestResize(place.window, place.window.size() + QSize(30, 0), true, PFA_LEFT, false);
+  EXPECT_TRUE(a.changed);
+  EXPECT_FALSE(a.full);
+  EXPECT_TRUE(a.move);
+  EXPECT_EQ(a.window.width(), place.window.width() + 30);
+  // Larger than the page: full.
+  a = m_text.OnEditorRequestResize(place.window, QSize(5000, 50), true, PFA_LEFT, false);
+  EXPECT_TRUE(a.full);
+  // Right-aligned growth keeps the right edge.
+  a = m_text.OnEditorRequestResize(QRect(800, 200, 100, 40), QSize(140, 40), true, PFA_RIGHT, false);
+  EXPECT_EQ(a.window.right(), QRect(800, 200, 100, 40).right());
+  // The same size: nothing to do.
+  a = m_text.OnEditorRequestResize(place.window, place.window.size(), true, PFA_LEFT, true);
+  EXPECT_FALSE(a.changed);
+  EXPECT_TRUE(a.full);
+}
+
+// A text added here goes into the album file and comes back unchanged.
+TEST_F(TextObjects, TextsSurviveTheAlbumFile) {
+  const QString rtfJapanese =
+      QStringLiteral("{\\rtf1\\ansi\\ansicpg932\\deff0{\\fonttbl{\\f0\\fnil\\fcharset128 MS UI Gothic;}}"
+                     "{\\colortbl ;\\red255\\green0\\blue0;}\\pard\\qc\\cf1\\f0\\fs48 \\'93\\'fa\\'96\\'7b\\u12354?\\par}");
+  CTextObj* t = Add(QStringLiteral("placeholder"));
+  ASSERT_TRUE(m_text.CommitEditedText(rtfJapanese));
+  t->m_fAngle = 90.0f;
+  t->m_bShadow = 1;
+  _ST_XML_PAGEDATA record;
+  ASSERT_EQ(m_editor.m_pEditCartItem->GetSavePageData(&record), 1);
+  ac::test::TempFolder tmp;
+  const QString path = tmp.File("album.xml");
+  std::vector<_ST_XML_PAGEDATA> pages;
+  pages.push_back(std::move(record));
+  {
+    _ST_XML_SAVEDATA save;
+    save.Pages = &pages;
+    CXML xml(path, 0);
+    ASSERT_EQ(xml.SaveTemplateData(&save), 1);
+  }
+  _ST_XML_TEMPLATEDATA read;
+  CXML xml(path, 1);
+  ASSERT_EQ(xml.GetTemplateData(&read, 0), 1);
+  ASSERT_EQ(read.PageCount(), 1);
+  CCartItem back(&m_editor);
+  ASSERT_EQ(back.SetPageData(read.Pages[0], PageFolders{}), 1);
+  ASSERT_EQ(back.m_TextObjList.size(), 1u);
+  const CTextObj& b = *back.m_TextObjList.front();
+  // The album file keeps line ends as XML does; the text and its formats are the same.
+  CRichEditCtrlEx before, after;
+  before.SetRTF(t->m_strRTF);
+  after.SetRTF(b.m_strRTF);
+  EXPECT_EQ(after.GetRTF(), before.GetRTF());
+  EXPECT_TRUE(after.Document() == before.Document());
+  EXPECT_EQ(b.m_rtText, t->m_rtText);
+  EXPECT_EQ(b.m_fAngle, 90.0f);
+  EXPECT_EQ(b.m_bShadow, 1);
+  CRichEditCtrlEx rich;
+  rich.SetRTF(b.m_strRTF);
+  EXPECT_EQ(rich.GetWindowText(), QStringLiteral("日本あ"));
+}
+
+}  // namespace

@@ -1,0 +1,87 @@
+// Files dropped from the desktop onto the editor view: the photo goes into
+// the empty frame under the drop point, a GIF is refused with text 434.
+#include "editor/PhotoActions.h"
+#include "keepsake/KeepsakeEditView.h"
+#include "keepsake/KeepsakeView.h"
+#include "platform/Prompter.h"
+#include "services/core/StringTable.h"
+#include "tests/support/TestSupport.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class EditDrop : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ac::SetPrompter(&m_prompter);
+    m_param.m_dwPageMin = 4;
+    m_param.m_dwPageMax = 4;
+    m_outer = std::make_unique<CKeepsakeView>(nullptr, nullptr);
+    m_outer->resize(1200, 800);
+    m_outer->show();
+    QApplication::processEvents();
+    m_view = m_outer->EditView();
+    m_view->OnInitialUpdate(&m_param, &m_guide, ac::BookSize{3600, 1200, 3600, 1200}, 0);
+    m_view->Placer().imagesFolder = m_tmp.File(QStringLiteral("images"));
+    auto page = m_view->Editor().NewPage();
+    for (int x : {300, 2200}) {
+      auto frame = std::make_unique<CImageObj>();
+      frame->m_dwImageType = IMAGETYPE_PHOTO;
+      frame->m_rtLayout = frame->m_rtImage = RECT{x, 300, x + 800, 900};
+      m_frames.push_back(static_cast<CImageObj*>(page->AddObject(std::move(frame))));
+    }
+    m_view->Editor().m_lstCartItem.push_back(std::move(page));
+    m_view->Editor().OnUserSelectPage(m_view->Editor().m_lstCartItem.front().get());
+  }
+  void TearDown() override {
+    m_outer.reset();
+    ac::SetPrompter(nullptr);
+  }
+  // Drops the files at page point (x, y).
+  void Drop(const QStringList& files, int x, int y) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& f : files) urls << QUrl::fromLocalFile(f);
+    data.setUrls(urls);
+    const RECT& f = m_view->Editor().m_rtFrame;
+    const float z = m_view->Editor().m_fZoom;
+    const QPointF at(f.left + x * z, f.top + y * z);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    // Straight to the view: without a drag of the window system the
+    // application would not route a drop at all.
+    static_cast<QObject*>(m_view)->event(&drop);
+    EXPECT_TRUE(drop.isAccepted());
+  }
+
+  ac::test::TempFolder m_tmp;
+  ac::ScriptedPrompter m_prompter;
+  _ST_DEFAULT_PARAM m_param;
+  CGuideTables m_guide;
+  std::unique_ptr<CKeepsakeView> m_outer;
+  CKeepsakeEditView* m_view = nullptr;
+  std::vector<CImageObj*> m_frames;
+};
+
+TEST_F(EditDrop, PhotoGoesIntoTheFrameUnderThePoint) {
+  EXPECT_TRUE(m_view->acceptDrops());
+  Drop({ac::test::FixturePath(QStringLiteral("drops/rgb.jpg"))}, 2600, 600);
+  EXPECT_TRUE(m_frames[0]->m_strPath.isEmpty()) << "the frame before the drop frame stays empty";
+  EXPECT_FALSE(m_frames[1]->m_strPath.isEmpty());
+  ASSERT_EQ(m_view->Editor().UndoLists().UndoActions().size(), 1u);
+  EXPECT_EQ(m_view->Editor().UndoLists().UndoActions().back()->nAction, ac::kActionSetPhoto);
+}
+
+TEST_F(EditDrop, GifIsRefused) {
+  Drop({ac::test::FixturePath(QStringLiteral("drops/anim.gif"))}, 600, 600);
+  EXPECT_TRUE(m_frames[0]->m_strPath.isEmpty());
+  ASSERT_EQ(m_prompter.Messages().size(), 1u);
+  EXPECT_EQ(m_prompter.Messages().front().text, LoadFormatString(434));
+}
+
+}  // namespace

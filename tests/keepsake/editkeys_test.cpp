@@ -1,0 +1,82 @@
+// The editor view's keys, offscreen: a held arrow key (auto-repeat) moves a
+// text and records one undo step, Ctrl+Z and Ctrl+Y reach undo and redo, and
+// under run flag 8 the accelerators do nothing.
+#include "keepsake/KeepsakeEditView.h"
+#include "keepsake/KeepsakeView.h"
+#include "platform/Prompter.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+
+namespace {
+
+class EditKeys : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ac::SetPrompter(&m_prompter);
+    m_param.m_dwPageMin = 4;
+    m_param.m_dwPageMax = 20;
+    m_outer = std::make_unique<CKeepsakeView>(nullptr, nullptr);
+    m_outer->resize(1200, 800);
+    m_outer->show();
+    QApplication::processEvents();
+    m_view = m_outer->EditView();
+    m_view->OnInitialUpdate(&m_param, &m_guide, ac::BookSize{3600, 1200, 3600, 1200}, 0);
+    ac::EditorState& e = m_view->Editor();
+    CCartItem* page = e.AppendPage(e.NewPage());
+    ASSERT_EQ(e.OnUserSelectPage(page), 0);
+    auto text = std::make_unique<CTextObj>();
+    text->m_nObjKind = OBJKIND_TEXT;
+    text->m_rtText = RECT{1000, 500, 1400, 700};
+    m_text = static_cast<CTextObj*>(page->AddObject(std::move(text)));
+  }
+  void TearDown() override {
+    m_outer.reset();
+    ac::SetPrompter(nullptr);
+  }
+  void Key(QEvent::Type type, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, bool repeat = false) {
+    QKeyEvent event(type, key, mods, QString(), repeat);
+    QApplication::sendEvent(m_view, &event);
+  }
+
+  ac::ScriptedPrompter m_prompter;
+  _ST_DEFAULT_PARAM m_param;
+  CGuideTables m_guide;
+  std::unique_ptr<CKeepsakeView> m_outer;
+  CKeepsakeEditView* m_view = nullptr;
+  CTextObj* m_text = nullptr;
+};
+
+TEST_F(EditKeys, HeldArrowIsOneUndoStepAndCtrlZUndoesIt) {
+  ac::EditorState& e = m_view->Editor();
+  e.m_pEditText = m_text;
+  const int step = ac::ArrowStep(e.m_fZoom, false, false);
+  Key(QEvent::KeyPress, Qt::Key_Right);
+  for (int i = 0; i < 3; ++i) {
+    Key(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier, true);
+    Key(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier, true);
+  }
+  Key(QEvent::KeyRelease, Qt::Key_Right);
+  EXPECT_EQ(m_text->m_rtText.left, 1000 + 4 * step);
+  EXPECT_EQ(e.UndoLists().UndoActions().size(), 1u);
+  Key(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(m_text->m_rtText.left, 1000);
+  Key(QEvent::KeyPress, Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(m_text->m_rtText.left, 1000 + 4 * step);
+}
+
+TEST_F(EditKeys, RunFlag8TurnsTheAcceleratorsOff) {
+  ac::EditorState& e = m_view->Editor();
+  e.m_pEditText = m_text;
+  Key(QEvent::KeyPress, Qt::Key_Left);
+  Key(QEvent::KeyRelease, Qt::Key_Left);
+  const int moved = m_text->m_rtText.left;
+  e.m_dwRunType = ac::kRunTypePcid;
+  Key(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(m_text->m_rtText.left, moved);
+  EXPECT_TRUE(e.CanUndo());
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+// The editor view's mouse, offscreen with QTest over a fixture spread: the
+// press-and-hold time with the real timer, click versus drag, the zoom tool
+// of the dock palette, the zoom navigator (click to reset, drag to scroll)
+// and the palette's grip and edges.
+#include "keepsake/DockDlg.h"
+#include "keepsake/KeepsakeEditView.h"
+#include "keepsake/KeepsakeView.h"
+#include "keepsake/ZoomInfoDlg.h"
+#include "platform/Prompter.h"
+#include "tests/support/GuiTest.h"
+#include "tests/support/TestSupport.h"
+#include "ui/skin/SkinButton.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+class MouseView : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ac::SetPrompter(&m_prompter);
+    m_param.m_dwBookType = 0;
+    m_param.m_dwCoverType = 0;
+    m_param.m_dwPageMin = 4;
+    m_param.m_dwPageMax = 20;
+    m_outer = std::make_unique<CKeepsakeView>(nullptr, nullptr);
+    m_outer->resize(1200, 800);
+    m_outer->show();
+    QApplication::processEvents();
+    m_view = m_outer->EditView();
+    m_view->OnInitialUpdate(&m_param, &m_guide, ac::BookSize{3600, 1200, 3600, 1200}, 0);
+    auto cover = Editor().NewPage();
+    cover->m_PageType = PAGETYPE_FRONT_COVER;
+    Editor().m_lstCartItem.push_back(std::move(cover));
+    auto page = Editor().NewPage();
+    m_page = page.get();
+    m_page->SetBgColor(true, 0xFFFFFF);
+    m_page->SetBgColor(false, 0xFFFFFF);
+    Editor().m_lstCartItem.push_back(std::move(page));
+    m_photo = AddPhoto({300, 300, 1200, 900});
+    AddPhoto({2000, 300, 2900, 900});
+    ASSERT_EQ(Editor().OnUserSelectPage(m_page), 0);
+    m_view->Mouse().m_Snap = ac::SnapSettings{0, false, 10};
+  }
+  void TearDown() override {
+    m_outer.reset();
+    ac::SetPrompter(nullptr);
+  }
+  ac::EditorState& Editor() { return m_view->Editor(); }
+  CImageObj* AddPhoto(RECT frame) {
+    auto photo = std::make_unique<CImageObj>();
+    photo->m_nObjKind = OBJKIND_IMAGE;
+    photo->m_dwImageType = IMAGETYPE_PHOTO;
+    photo->m_rtLayout = photo->m_rtImage = frame;
+    auto img = std::make_shared<QImage>(90, 60, QImage::Format_ARGB32);
+    img->fill(Qt::darkCyan);
+    photo->m_pbmSrc = img;
+    photo->m_pbmAdjust = std::make_shared<QImage>(*img);
+    photo->m_nImageWidth = 3000;
+    photo->m_nImageHeight = 2000;
+    photo->m_strPath = QStringLiteral("photo.jpg");
+    return static_cast<CImageObj*>(m_page->AddObject(std::move(photo)));
+  }
+  QPoint Screen(int x, int y) {
+    const RECT& f = Editor().m_rtFrame;
+    const float z = Editor().m_fZoom;
+    return {f.left + int(float(x) * z), f.top + int(float(y) * z)};
+  }
+  // A move with the left button held, as the window system delivers it.
+  static void DragTo(QWidget* w, QPoint at) {
+    QMouseEvent move(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+  }
+
+  ac::ScriptedPrompter m_prompter;
+  _ST_DEFAULT_PARAM m_param;
+  CGuideTables m_guide;
+  std::unique_ptr<CKeepsakeView> m_outer;
+  CKeepsakeEditView* m_view = nullptr;
+  CCartItem* m_page = nullptr;
+  CImageObj* m_photo = nullptr;
+};
+
+TEST_F(MouseView, HoldTimeThenDrag) {
+  const QPoint at = Screen(700, 600);
+  QTest::mousePress(m_view, Qt::LeftButton, Qt::NoModifier, at);
+  EXPECT_EQ(Editor().m_pEditLayout, m_photo);
+  EXPECT_EQ(Editor().m_nMouseMode, ac::kMouseMove);
+  EXPECT_TRUE(m_view->HoldTimer()->isActive());
+  DragTo(m_view, at + QPoint(30, 0));
+  EXPECT_EQ(m_photo->m_rtLayout.left, 300) << "no move within the hold time";
+  // The hold timer (200 ms) runs on the event loop.
+  QTest::qWait(200);
+  for (int i = 0; i < 200 && m_view->HoldTimer()->isActive(); ++i) QTest::qWait(10);
+  EXPECT_FALSE(m_view->HoldTimer()->isActive());
+  DragTo(m_view, at + QPoint(30, 0));
+  const int moved = int(30 / Editor().m_fZoom);
+  EXPECT_NEAR(m_photo->m_rtLayout.left, 300 + moved, 1);
+  // A frame of the drag (the view from the drag's buffer, the photo over it)
+  // shows what the full drawing shows.
+  const QImage dragFrame = m_view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage full = m_view->RenderView().convertToFormat(QImage::Format_RGB32);
+  EXPECT_LT(ac::test::DiffRatio(dragFrame, full, 8), 0.01);
+  ac::test::GrabToPng(m_view, ac::test::ShotsFolder(), "mouseview_dragging");
+  QTest::mouseRelease(m_view, Qt::LeftButton, Qt::NoModifier, at + QPoint(30, 0));
+  EXPECT_EQ(Editor().m_nMouseMode, ac::kMouseNone);
+  EXPECT_EQ(Editor().m_bModify, 1);
+  ac::test::GrabToPng(m_view, ac::test::ShotsFolder(), "mouseview_moved");
+}
+
+TEST_F(MouseView, ClickSelectsWithoutMoving) {
+  // The photo on the right is the last drawn; a click on it selects it and
+  // changes nothing.
+  CImageObj* top = m_page->m_ImageObjList.back().get();
+  QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, Screen(2400, 600));
+  EXPECT_EQ(Editor().m_pEditLayout, top);
+  EXPECT_EQ(top->m_rtLayout, RECT({2000, 300, 2900, 900}));
+  EXPECT_EQ(Editor().m_bModify, 0);
+  // Empty page space drops the selection.
+  QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, Screen(1700, 1100));
+  EXPECT_EQ(Editor().m_pEditLayout, nullptr);
+}
+
+TEST_F(MouseView, ZoomToolNavigatorAndReset) {
+  const float fit = Editor().m_fZoomFit;
+  CDockDlg* dock = m_view->Dock();
+  ASSERT_NE(dock, nullptr);
+  EXPECT_FALSE(dock->m_btnZoomOut->isEnabled());
+  QTest::mouseClick(dock->m_btnZoomIn, Qt::LeftButton);
+  EXPECT_EQ(Editor().m_nMouseMode, ac::kMouseZoomIn);
+  // A click on the page with the zoom-in tool: centred there, one step in.
+  QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, Screen(900, 600));
+  EXPECT_NEAR(Editor().m_fZoom, fit + 0.2f, 1e-5f);
+  EXPECT_EQ(Editor().m_nMouseMode, ac::kMouseZoomIn) << "the tool stays";
+  EXPECT_TRUE(dock->m_btnZoomOut->isEnabled());
+  CZoomInfoDlg* nav = m_view->ZoomInfo();
+  ASSERT_TRUE(nav->isVisible());
+  ac::test::GrabToPng(m_view, ac::test::ShotsFolder(), "mouseview_zoomed");
+  // Dragging in the navigator's picture scrolls the page the other way.
+  const RECT before = Editor().m_rtFrame;
+  const QPoint inPicture(nav->m_rtImage.left + 10, nav->m_rtImage.top + 5);
+  QTest::mousePress(nav, Qt::LeftButton, Qt::NoModifier, inPicture);
+  DragTo(nav, inPicture + QPoint(4, 0));
+  QTest::mouseRelease(nav, Qt::LeftButton, Qt::NoModifier, inPicture + QPoint(4, 0));
+  EXPECT_LT(Editor().m_rtFrame.left, before.left);
+  EXPECT_EQ(Editor().m_rtFrame.Width(), before.Width());
+  // The "X" goes back to the fit zoom and hides the navigator.
+  QTest::mouseClick(nav, Qt::LeftButton, Qt::NoModifier, QPoint(nav->width() - 10, 10));
+  EXPECT_EQ(Editor().m_fZoom, fit);
+  EXPECT_FALSE(nav->isVisible());
+  EXPECT_EQ(Editor().m_nMouseMode, ac::kMouseNone);
+  EXPECT_FALSE(dock->m_btnZoomIn->GetCheck());
+  EXPECT_FALSE(dock->m_btnZoomOut->isEnabled());
+}
+
+TEST_F(MouseView, ZoomOutToolWithAltZoomsIn) {
+  const float fit = Editor().m_fZoomFit;
+  m_view->SetZoomTool(ac::kMouseZoomOut);
+  QTest::mouseClick(m_view, Qt::LeftButton, Qt::AltModifier, Screen(900, 600));
+  EXPECT_NEAR(Editor().m_fZoom, fit + 0.2f, 1e-5f);
+  QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, Screen(900, 600));
+  EXPECT_EQ(Editor().m_fZoom, fit);
+}
+
+TEST_F(MouseView, DockGripAndEdges) {
+  CDockDlg* dock = m_view->Dock();
+  // First at the top-right corner.
+  EXPECT_EQ(dock->m_nDockSide, 6);
+  EXPECT_EQ(dock->geometry().right(), m_view->width() - 1);
+  EXPECT_EQ(dock->geometry().top(), 0);
+  // A press on the grip drags it; dropped 9 pixels from the left edge it clings.
+  QTest::mousePress(dock, Qt::LeftButton, Qt::NoModifier, QPoint(5, 10));
+  DragTo(dock, dock->mapFromParent(QPoint(9 + 5, 300 + 10)));
+  QTest::mouseRelease(dock, Qt::LeftButton, Qt::NoModifier, QPoint(5, 10));
+  EXPECT_EQ(dock->pos(), QPoint(0, 300));
+  EXPECT_EQ(dock->m_nDockSide, 1);
+  // At x 10 the press is no grip.
+  const QPoint was = dock->pos();
+  QTest::mousePress(dock, Qt::LeftButton, Qt::NoModifier, QPoint(10, 30));
+  DragTo(dock, QPoint(200, 200));
+  QTest::mouseRelease(dock, Qt::LeftButton, Qt::NoModifier, QPoint(200, 200));
+  EXPECT_EQ(dock->pos(), was);
+  // Enter and Escape do nothing.
+  QTest::keyClick(dock, Qt::Key_Escape);
+  EXPECT_TRUE(dock->isVisible());
+}
+
+}  // namespace

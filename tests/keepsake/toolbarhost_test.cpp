@@ -1,0 +1,114 @@
+// The tool bar in the main window: its book flow drives the outer view and
+// the editor through the chooser in the overlay; the tool windows are
+// created hidden and placed by the main window.
+#include "keepsake/KeepsakeEditView.h"
+#include "keepsake/KeepsakeView.h"
+#include "keepsake/MainFrame.h"
+#include "panels/BookDlg.h"
+#include "panels/MainControlView.h"
+#include "panels/PageToolDlg.h"
+#include "panels/QRCodeToolDlg.h"
+#include "panels/SnapToolDlg.h"
+#include "services/net/Connectivity.h"
+#include "tests/support/GuiTest.h"
+#include "tests/toolbar/FakeWebView.h"
+#include "ui/skin/SkinButton.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTimer>
+
+namespace {
+
+class ToolBarHostTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    // Offline: the page maximum stays 80 without asking the service.
+    ac::SetSystemConnectionQuery([](unsigned* flags) {
+      *flags = 0x20;
+      return true;
+    });
+    ac::ResetConnectivityState();
+    ac::SetWebViewFactory([](QWidget* parent) { return new FakeWebView(parent); });
+    m_frame = std::make_unique<CMainFrame>(&m_state);
+    m_frame->StopStartupTimer();
+    m_frame->resize(1280, 800);
+    m_frame->show();
+    QApplication::processEvents();
+  }
+  void TearDown() override {
+    m_frame.reset();
+    ac::SetWebViewFactory(nullptr);
+    ac::SetSystemConnectionQuery(nullptr);
+    ac::ResetConnectivityState();
+  }
+  // Answers the chooser once it is placed in the overlay.
+  void ChooseLater(int bookType, int kindIndex) {
+    QTimer::singleShot(400, [bookType, kindIndex] {
+      for (QWidget* w : QApplication::allWidgets()) {
+        if (auto* dlg = qobject_cast<CBookDlg*>(w)) {
+          dlg->TypeList()->setCurrentIndex(bookType);
+          dlg->KindList()->setCurrentIndex(kindIndex);
+          dlg->OnBnClickedOk();
+          return;
+        }
+      }
+    });
+  }
+  ac::StartupState m_state;
+  std::unique_ptr<CMainFrame> m_frame;
+};
+
+TEST_F(ToolBarHostTest, NewBookThroughTheChooser) {
+  CMainControlView* bar = m_frame->MainControlView();
+  ASSERT_NE(bar, nullptr);
+  CKeepsakeView* outer = m_frame->KeepsakeView();
+  outer->m_stDefaultParam.m_dwPageMin = 10;
+  EXPECT_FALSE(bar->Button(ac::IDC_BUTTON_SAVE)->isEnabled());
+  ChooseLater(7, 2);  // A4 portrait, kind 5 ("S" black)
+  EXPECT_EQ(bar->OnBnClickedButtonBook(1), 1);
+  EXPECT_EQ(outer->m_stDefaultParam.m_dwBookType, 7u);
+  EXPECT_EQ(outer->m_stDefaultParam.m_chCoverCode, u'S');
+  EXPECT_EQ(outer->m_stDefaultParam.m_strCoverName, u"black");
+  EXPECT_EQ(outer->m_bDataInitialised, 1);
+  EXPECT_GT(outer->EditView()->Editor().GetPageCount(), 0);
+  EXPECT_EQ(m_frame->PanelLayout(), 1);  // portrait: the side column
+  EXPECT_TRUE(bar->Button(ac::IDC_BUTTON_SAVE)->isEnabled());
+  EXPECT_TRUE(bar->Button(ac::IDC_BUTTON_MAKEBOOK)->isVisible());
+  EXPECT_EQ(m_frame->CurrentSubView(), 2);
+
+  // Converting the open book is not in this build: the flow reports the
+  // failure and the book stays as it was.
+  const int pages = outer->EditView()->Editor().GetPageCount();
+  ChooseLater(0, 0);
+  EXPECT_EQ(bar->OnBnClickedButtonBook(0), 0);
+  EXPECT_EQ(outer->m_stDefaultParam.m_dwBookType, 7u);
+  EXPECT_EQ(outer->EditView()->Editor().GetPageCount(), pages);
+  EXPECT_EQ(outer->m_bDataInitialised, 1);
+  EXPECT_EQ(m_frame->PanelLayout(), 1);
+  EXPECT_TRUE(bar->Button(ac::IDC_BUTTON_SAVE)->isEnabled());
+}
+
+TEST_F(ToolBarHostTest, ToolWindowsAreCreatedHiddenAndPlaced) {
+  ASSERT_NE(m_frame->PageToolDlg(), nullptr);
+  EXPECT_FALSE(m_frame->PageToolDlg()->isVisible());
+  EXPECT_FALSE(m_frame->QRCodeToolDlg()->isVisible());
+  EXPECT_FALSE(m_frame->SnapToolDlg()->isVisible());
+  m_frame->ShowQRCodeToolDlg(5, QRect(100, 120, 80, 80), 1, QStringLiteral("https://example.com"));
+  EXPECT_TRUE(m_frame->QRCodeToolDlg()->isVisible());
+  EXPECT_EQ(m_frame->QRCodeToolDlg()->pos(), QPoint(190, 120));
+  EXPECT_EQ(m_frame->QRCodeToolDlg()->Mode(), 1);
+  EXPECT_EQ(m_frame->QRCodeToolDlg()->Edit()->text(), u"https://example.com");
+  m_frame->ShowQRCodeToolDlg(0);
+  EXPECT_FALSE(m_frame->QRCodeToolDlg()->isVisible());
+  m_frame->ShowPageToolDlg(5, QRect(300, 300, 40, 30));
+  EXPECT_TRUE(m_frame->PageToolDlg()->isVisible());
+  EXPECT_EQ(m_frame->PageToolDlg()->pos(), QPoint(300, 330));
+  m_frame->ShowPageToolDlg(0);
+  EXPECT_FALSE(m_frame->PageToolDlg()->isVisible());
+}
+
+}  // namespace

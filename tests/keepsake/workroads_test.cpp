@@ -1,0 +1,164 @@
+// The editor view's side of saving, opening and autosave, offscreen: a
+// recorded edit is autosaved once the event loop is free, Ctrl+S reaches the
+// save, the close question saves through the same road, and saved work comes
+// back into the editor through the open command.
+#include "keepsake/KeepsakeEditView.h"
+#include "keepsake/KeepsakeView.h"
+#include "keepsake/MainFrame.h"
+#include "model/page/ImageObj.h"
+#include "platform/Prompter.h"
+#include "services/core/DataPath.h"
+#include "services/core/StringTable.h"
+#include "services/files/FolderSize.h"
+#include "tests/support/GuiTest.h"
+#include "tests/support/AlbumFakes.h"
+#include "tests/support/TestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ac::test::TempFolder;
+using ac::test::WriteFile;
+
+class WorkRoads : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ac::SetPrompter(&m_prompter);
+    QDir(GetDataPath(2)).removeRecursively();
+    QDir(GetDataPath(3)).removeRecursively();
+    m_state.run.m_dwRunType = ac::kRunStandAlone;
+    m_frame = std::make_unique<CMainFrame>(&m_state);
+    m_frame->StopStartupTimer();
+    m_frame->resize(1280, 800);
+    m_frame->show();
+    QApplication::processEvents();
+    m_outer = m_frame->KeepsakeView();
+    m_view = m_outer->EditView();
+    _ST_DEFAULT_PARAM& p = m_outer->m_stDefaultParam;
+    p.m_dwBookType = 0;
+    p.m_dwPageMin = 4;
+    p.m_dwPageMax = 20;
+    m_view->OnInitialUpdate(&p, &m_state.guide, ac::BookSize{3600, 1200, 3600, 1200}, ac::kRunStandAlone);
+    // the opened work's parameters are taken as they are (no service here)
+    m_view->m_openHooks.replaceParams = [this](const _ST_DEFAULT_PARAM& read) { m_outer->m_stDefaultParam = read; };
+    m_view->m_openHooks.afterParams = [](_ST_DEFAULT_PARAM&) {};
+  }
+  void TearDown() override {
+    m_frame.reset();
+    ac::SetPrompter(nullptr);
+  }
+  ac::EditorState& Editor() { return m_view->Editor(); }
+  // A cover and a spread with one photo in the work folder.
+  void BuildAlbum() {
+    const QString work = GetDataPath(2);
+    ASSERT_TRUE(WriteFile(work + "/images/p1.png", ac::test::PngBytes(Qt::blue, QSize(40, 30))));
+    for (int kind : {1, 0}) {
+      auto page = Editor().NewPage();
+      page->m_PageType = kind;
+      Editor().m_lstCartItem.push_back(std::move(page));
+    }
+    auto obj = std::make_unique<CImageObj>();
+    obj->m_dwImageType = IMAGETYPE_PHOTO;
+    obj->m_strPath = work + "/images/p1.png";
+    obj->m_rtLayout = obj->m_rtImage = RECT{100, 100, 500, 400};
+    Editor().m_lstCartItem[1]->AddObject(std::move(obj));
+    Editor().m_pEditCartItem = Editor().m_lstCartItem[1].get();
+  }
+  void RecordEdit() {
+    PageAction a;
+    a.nAction = 5;
+    a.pPage = Editor().m_pEditCartItem;
+    a.bGroupFirst = true;
+    Editor().AddAction(std::move(a));
+    Editor().SetModifyFlag(1);
+  }
+
+  ac::test::ScopedLargeDisk m_disk;
+  ac::ScriptedPrompter m_prompter;
+  ac::StartupState m_state;
+  std::unique_ptr<CMainFrame> m_frame;
+  CKeepsakeView* m_outer = nullptr;
+  CKeepsakeEditView* m_view = nullptr;
+  TempFolder m_dest;
+};
+
+TEST_F(WorkRoads, AnEditIsAutosavedWhenTheEventLoopIsFree) {
+  BuildAlbum();
+  const QString autosave = ac::AutosaveXmlPath(GetDataPath(2));
+  RecordEdit();
+  RecordEdit();
+  EXPECT_FALSE(QFileInfo::exists(autosave));
+  QApplication::processEvents();
+  EXPECT_TRUE(QFileInfo::exists(autosave));
+  EXPECT_TRUE(QFileInfo::exists(ac::ParameterXmlPath(GetDataPath(2))));
+  EXPECT_EQ(m_view->AutosaveOf().Writes(), 1);
+}
+
+TEST_F(WorkRoads, CtrlSSavesAndCtrlOOpens) {
+  BuildAlbum();
+  RecordEdit();
+  // the save dialog is cancelled: nothing is said
+  QTest::keyClick(m_outer, Qt::Key_S, Qt::ControlModifier);
+  ASSERT_EQ(m_prompter.FileRequests().size(), 1u);
+  EXPECT_EQ(m_prompter.FileRequests()[0].kind, ac::FileDialogRequest::Save);
+  EXPECT_TRUE(m_prompter.Messages().empty());
+  EXPECT_EQ(Editor().m_bModify, 1);
+  // saved
+  m_prompter.QueueFiles({m_dest.File("Mine.wqk")});
+  QTest::keyClick(m_outer, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_TRUE(QFileInfo::exists(m_dest.File("Mine.wqk")));
+  EXPECT_EQ(Editor().m_bModify, 0);
+  EXPECT_EQ(m_outer->m_strWorkName, QStringLiteral("Mine"));
+  // the open dialog cancelled: the album stays
+  m_prompter.Clear();
+  QTest::keyClick(m_outer, Qt::Key_O, Qt::ControlModifier);
+  EXPECT_EQ(m_prompter.FileRequests().size(), 1u);
+  EXPECT_EQ(Editor().Pages().size(), 2u);
+}
+
+TEST_F(WorkRoads, SavedWorkComesBackThroughTheOpenCommand) {
+  BuildAlbum();
+  RecordEdit();
+  m_prompter.QueueFiles({m_dest.File("Trip.wqk")});
+  ASSERT_EQ(m_view->SaveUserData(), 1);
+  // another album in the editor, not changed
+  m_outer->ClearBookData();
+  QDir(GetDataPath(2)).removeRecursively();
+  Editor().SetModifyFlag(0);
+  m_prompter.Clear();
+  m_view->m_openHooks.chooseFile = [this](const QString&) { return m_dest.File("Trip.wqk"); };
+  ASSERT_EQ(m_view->LoadXML(), 1);
+  ASSERT_EQ(Editor().Pages().size(), 2u);
+  ASSERT_EQ(Editor().Pages()[1]->m_ImageObjList.size(), 1u);
+  EXPECT_EQ(Editor().Pages()[1]->m_ImageObjList[0]->m_strPath, GetDataPath(2) + "/images/p1.png");
+  EXPECT_EQ(m_outer->m_strWorkName, QStringLiteral("Trip"));
+  EXPECT_EQ(Editor().m_bModify, 0);
+  EXPECT_FALSE(QFileInfo::exists(GetDataPath(3)));
+}
+
+TEST_F(WorkRoads, TheCloseQuestionSavesThroughTheSaveRoad) {
+  BuildAlbum();
+  RecordEdit();
+  QApplication::processEvents();
+  // Yes to the question, then the dialog is cancelled: the program stays, the work too
+  m_prompter.QueueAnswer(ac::IDYES);
+  EXPECT_EQ(m_view->Close(), 0);
+  EXPECT_TRUE(QFileInfo::exists(ac::AutosaveXmlPath(GetDataPath(2))));
+  // Yes, then saved: the work folder goes
+  m_prompter.Clear();
+  RecordEdit();  // an autosave still due when the program closes
+  m_prompter.QueueAnswer(ac::IDYES);
+  m_prompter.QueueFiles({m_dest.File("Closing.wqk")});
+  EXPECT_EQ(m_view->Close(), 1);
+  EXPECT_TRUE(QFileInfo::exists(m_dest.File("Closing.wqk")));
+  QApplication::processEvents();
+  EXPECT_FALSE(QFileInfo::exists(GetDataPath(2)));
+}
+
+}  // namespace

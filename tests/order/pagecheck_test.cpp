@@ -1,0 +1,97 @@
+// The photo check before an order: broken photos marked, and the pages
+// holding them listed as the user reads them (ranges of spreads, covers by
+// name), for each cover type's set of printed pages.
+#include "model/page/CartItem.h"
+#include "order/PageCheck.h"
+#include "tests/support/JpegFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+class PageCheck : public ::testing::Test {
+protected:
+  void SetUp() override {
+    m_good = Write("good.jpg", ac::test::MakeJpeg({}));
+    m_bad = Write("bad.jpg", ac::test::MakeJpeg({}).left(200));
+  }
+  QString Write(const QString& name, const QByteArray& bytes) {
+    const QString path = m_dir.filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return path;
+  }
+  // Pages from a pattern: C cover, F inside front, B inside back, S spread;
+  // a lower-case letter holds a broken photo, an upper-case one a good photo.
+  std::vector<CCartItem*> Book(const std::string& pattern) {
+    m_pages.clear();
+    std::vector<CCartItem*> out;
+    for (char c : pattern) {
+      auto page = std::make_unique<CCartItem>(nullptr);
+      const char k = char(std::toupper(c));
+      page->m_PageType = k == 'C' ? PAGETYPE_FRONT_COVER
+                         : k == 'F' ? PAGETYPE_INSIDE_FRONT
+                         : k == 'B' ? PAGETYPE_INSIDE_BACK
+                                    : PAGETYPE_SPREAD;
+      auto photo = std::make_unique<CImageObj>();
+      photo->m_strPath = std::islower(static_cast<unsigned char>(c)) ? m_bad : m_good;
+      page->AddObject(std::move(photo));
+      page->AddObject(std::make_unique<CImageObj>());  // an empty frame is not checked
+      out.push_back(page.get());
+      m_pages.push_back(std::move(page));
+    }
+    return out;
+  }
+  QTemporaryDir m_dir;
+  QString m_good, m_bad;
+  std::vector<std::unique_ptr<CCartItem>> m_pages;
+};
+
+TEST_F(PageCheck, ListsTheBrokenPages) {
+  const QString intro = "\n下記のページに使われているイメージの情報が壊れているため\n正常に表示されない恐れがあります。\n入れ直してください。\n\n";
+  struct Case {
+    std::string book;
+    int coverType;
+    QString list;  // empty: everything passes
+  } cases[] = {
+      {"CFSSSSB", 0, ""},
+      {"CFSssSb", 2, "ページ番号： 3~6, 見返し(裏表紙)"},
+      {"cFssSSB", 0, "ページ番号： 表カバー, 1~4"},
+      {"CFsSsB", 0, "ページ番号： 1~2, 5~6"},
+      {"CfSSSb", 0, ""},                          // inside covers are not printed for cover type 0
+      {"CfSSSb", 2, "ページ番号： 見返し(表紙), 見返し(裏表紙)"},
+      {"cFSSsB", 1, "ページ番号： 5~6"},           // cover type 1 prints spreads only
+      {"CFSSSs", 0, "ページ番号： 7~8"},            // a range still open at the end
+  };
+  for (const Case& c : cases) {
+    const auto pages = Book(c.book);
+    QString text;
+    const bool ok = ac::CheckCartItem(pages, c.coverType, &text);
+    EXPECT_EQ(ok, c.list.isEmpty()) << c.book;
+    if (!c.list.isEmpty()) EXPECT_EQ(text, intro + c.list) << c.book;
+    // Broken flags follow the checked files, in the printed pages only.
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      const CImageObj& photo = *pages[i]->m_ImageObjList.front();
+      const bool printed = c.coverType == 2 || (c.coverType == 1 ? pages[i]->m_PageType == PAGETYPE_SPREAD
+                                                                  : pages[i]->m_PageType != PAGETYPE_INSIDE_FRONT &&
+                                                                        pages[i]->m_PageType != PAGETYPE_INSIDE_BACK);
+      EXPECT_EQ(photo.m_bBroken, printed && photo.m_strPath == m_bad ? 1 : 0) << c.book << " page " << i;
+    }
+  }
+  // A repaired photo loses its broken mark at the next check.
+  auto pages = Book("CFsB");
+  EXPECT_FALSE(ac::CheckCartItem(pages, 0, nullptr));
+  pages[2]->m_ImageObjList.front()->m_strPath = m_good;
+  EXPECT_TRUE(ac::CheckCartItem(pages, 0, nullptr));
+  EXPECT_EQ(pages[2]->m_ImageObjList.front()->m_bBroken, 0);
+  // A missing page unit is a failure.
+  QString text;
+  EXPECT_FALSE(ac::CheckCartItem({nullptr}, 0, &text));
+  EXPECT_EQ(text, "Invalide Parameter");
+}
+
+}  // namespace

@@ -1,0 +1,248 @@
+// The photo picker dialog, offscreen, with a scripted prompter: ticks of a
+// folder's photos reach the strip, the page limit refuses too many photos,
+// the sort chosen in the combo is the order the editor receives, switching
+// the source drops the chosen photos, the shared albums need a connection.
+#include "photos/window/AddImageDlg.h"
+#include "photos/window/BaseFrame.h"
+#include "photos/window/ListCtrlEx.h"
+#include "photos/window/ListCtrlVertical.h"
+#include "platform/Prompter.h"
+#include "services/core/StringTable.h"
+#include "tests/photos/PhotoFixtures.h"
+#include "tests/support/GuiTest.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace ac;
+using namespace ac::test;
+
+namespace {
+
+class PickerDialog : public ::testing::Test {
+protected:
+  void SetUp() override {
+    SetPrompter(&prompter);
+    // Names against dates: a.jpg newest, c.jpg oldest (modification times are the listing dates of photos without EXIF).
+    for (const char* name : {"c.jpg", "a.jpg", "b.jpg", "d.jpg"}) {
+      JpegShape shape;
+      shape.width = 300;
+      shape.height = 200;
+      ASSERT_TRUE(WriteFile(dir.File(QStringLiteral("photos/") + name), MakeJpeg(shape)));
+    }
+  }
+  void TearDown() override { SetPrompter(nullptr); }
+
+  // The dialog showing the photo folder with its thumbnails built.
+  void open(CAddImageDlg& dlg) {
+    dlg.SetImagesFolder(dir.File("work/images"));
+    ASSERT_TRUE(dlg.InitDialog());
+    dlg.show();
+    CListCtrlEx* list = dlg.Frame(CAddImageDlg::kSourceLocal)->PhotoList();
+    QSignalSpy finished(list, &CListCtrlEx::thumbnailsFinished);
+    dlg.Frame(CAddImageDlg::kSourceLocal)->OnSelChanged(dir.File("photos"));
+    ASSERT_TRUE(finished.wait(20000));
+    ASSERT_EQ(list->GetItemCount(), 4);
+  }
+  int indexOf(CListCtrlEx* list, const QString& name) {
+    for (int i = 0; i < list->GetItemCount(); ++i)
+      if (list->GetItem(i)->m_szFileName == name) return i;
+    return -1;
+  }
+  QStringList names(const std::vector<CIMAGE_INFO>& records) {
+    QStringList out;
+    for (const CIMAGE_INFO& r : records) out << QFileInfo(r.m_strSrcPath).fileName();
+    return out;
+  }
+
+  TempFolder dir;
+  ScriptedPrompter prompter;
+};
+
+}  // namespace
+
+TEST_F(PickerDialog, LimitThenSortedResultThroughTheHook) {
+  CAddImageDlg dlg(nullptr, "http://127.0.0.1:1/img", 1);
+  dlg.m_nPageLimit = 2;
+  dlg.m_nPageFreeFrames = 3;
+  std::vector<ac::PickerResult> handed;
+  dlg.SetResultHook([&](const ac::PickerResult& r) { handed.push_back(r); });
+  open(dlg);
+  CListCtrlEx* list = dlg.Frame(CAddImageDlg::kSourceLocal)->PhotoList();
+  for (const char* name : {"d.jpg", "b.jpg", "a.jpg"}) list->ClickItem(indexOf(list, name), false);
+  EXPECT_EQ(dlg.Strip().Count(), 3);
+  EXPECT_EQ(dlg.Strip().Items()[0].m_szFileName, "d.jpg");  // arrival order
+  EXPECT_FALSE(dlg.AllPagesEnabled());                      // three frames for three photos
+  EXPECT_EQ(dlg.StripWindow()->Count(), 3);
+  GrabToPng(&dlg, ShotsFolder(), "picker_dialog");
+
+  // Three photos for a page that takes two: text 360 with the limit.
+  EXPECT_FALSE(dlg.Apply(1));
+  ASSERT_EQ(prompter.Messages().size(), 1u);
+  EXPECT_EQ(prompter.Messages()[0].text, LoadFormatString(360, 2));
+  EXPECT_TRUE(handed.empty());
+
+  // The strip's close mark drops one and unticks it in the list.
+  dlg.RemoveStripItem(0);
+  EXPECT_FALSE(list->IsTicked(indexOf(list, "d.jpg")));
+  EXPECT_EQ(dlg.Strip().Count(), 2);
+
+  // Name descending chosen in the combo: the editor gets b, a.
+  dlg.SetSortMode(1);
+  EXPECT_EQ(dlg.Strip().Count(), 2);  // a re-sort keeps the chosen photos
+  ASSERT_TRUE(dlg.Apply(1));
+  ASSERT_EQ(handed.size(), 1u);
+  EXPECT_EQ(names(handed[0].records), (QStringList{"b.jpg", "a.jpg"}));
+  EXPECT_EQ(handed[0].applyMode, 1);
+  for (const CIMAGE_INFO& r : dlg.Result().records) EXPECT_GT(QFileInfo(r.m_strDstPath).size(), 0);
+}
+
+TEST_F(PickerDialog, SwitchingSourcesDropsTheChosenPhotos) {
+  CAddImageDlg dlg(nullptr, "http://127.0.0.1:1/img", 1);
+  open(dlg);
+  CListCtrlEx* list = dlg.Frame(CAddImageDlg::kSourceLocal)->PhotoList();
+  dlg.SelectAll();
+  EXPECT_EQ(dlg.Strip().Count(), 4);
+  EXPECT_TRUE(dlg.SwitchSource(CAddImageDlg::kSourceMaterial));
+  EXPECT_EQ(dlg.Strip().Count(), 0);
+  EXPECT_TRUE(list->List().TickedIndices().empty());
+  EXPECT_TRUE(dlg.Frame(CAddImageDlg::kSourceMaterial)->isVisible());
+  EXPECT_FALSE(dlg.Frame(CAddImageDlg::kSourceLocal)->isVisible());
+  EXPECT_FALSE(dlg.windowTitle().contains(u'('));
+  GrabToPng(&dlg, ShotsFolder(), "picker_dialog_materials_offline");
+
+  // Nothing chosen: text 188.
+  prompter.Clear();
+  EXPECT_FALSE(dlg.Apply(0));
+  ASSERT_EQ(prompter.Messages().size(), 1u);
+  EXPECT_EQ(prompter.Messages()[0].text, LoadFormatString(188));
+
+  // Shared albums offline: text 359, the source stays.
+  AlbumDataList albums;
+  dlg.m_pAlbumList = &albums;
+  dlg.SetOnline(false);
+  prompter.Clear();
+  EXPECT_FALSE(dlg.SwitchSource(CAddImageDlg::kSourceShared));
+  EXPECT_EQ(dlg.m_nCurrentSource, CAddImageDlg::kSourceMaterial);
+  ASSERT_EQ(prompter.Messages().size(), 1u);
+  EXPECT_EQ(prompter.Messages()[0].text, LoadFormatString(359));
+}
+
+TEST_F(PickerDialog, SharedAlbumsAsFoldersThenOneAlbum) {
+  AlbumDataList albums;
+  for (const char* name : {"Summer", "Family"}) {
+    auto album = std::make_unique<_ST_XML_ALBUMDATA>();
+    album->bMyAlbum = 1;
+    album->strFolderName = name;
+    album->nSharedChk = album->strFolderName == "Family";
+    auto image = std::make_unique<_ST_XML_ALBUMIMAGE>();
+    image->strSrc = "http://127.0.0.1:9/album/one.jpg";
+    album->images.push_back(std::move(image));
+    albums.push_back(std::move(album));
+  }
+  // One photo of Summer is cached: its folder shows it as the cover.
+  JpegShape shape;
+  shape.width = 200;
+  shape.height = 150;
+  ASSERT_TRUE(WriteFile(dir.File("albums/MyAlbum/0000/one.jpg"), MakeJpeg(shape)));
+
+  CAddImageDlg dlg(nullptr, "http://127.0.0.1:1/img", 1);
+  dlg.m_pAlbumList = &albums;
+  dlg.m_nCurrentSource = CAddImageDlg::kSourceShared;
+  dlg.SetAlbumCacheRoot(dir.File("albums"));
+  dlg.SetImagesFolder(dir.File("work/images"));
+  ASSERT_TRUE(dlg.InitDialog());
+  dlg.show();
+  CListCtrlEx* shared = dlg.Frame(CAddImageDlg::kSourceShared)->PhotoList();
+  ASSERT_EQ(shared->GetItemCount(), 2);
+  EXPECT_TRUE(shared->GetItem(0)->IsFolder());
+  GrabToPng(&dlg, ShotsFolder(), "picker_dialog_shared_albums");
+
+  QSignalSpy finished(shared, &CListCtrlEx::thumbnailsFinished);
+  shared->DoubleClickItem(0);
+  EXPECT_EQ(dlg.m_strAlbumName, "Summer");
+  ASSERT_EQ(shared->GetItemCount(), 2);  // the up entry and the photo
+  ASSERT_TRUE(finished.wait(20000));
+  EXPECT_EQ(shared->GetItem(1)->m_nState, CPhotoItem::kStateReady);
+  shared->DoubleClickItem(0);  // up: the albums again
+  EXPECT_EQ(shared->GetItemCount(), 2);
+  EXPECT_TRUE(dlg.m_strAlbumName.isEmpty());
+}
+
+TEST(PickerStrip, PicturesAndCloseMarks) {
+  QImage thumb(90, 60, QImage::Format_RGB32);
+  thumb.fill(Qt::blue);
+  const QImage used = CListCtrlVertical::MakeStripPicture(thumb, QRect(11, 20, 90, 60), true);
+  const QImage fresh = CListCtrlVertical::MakeStripPicture(thumb, QRect(11, 20, 90, 60), false);
+  ASSERT_EQ(used.size(), QSize(112, 100));
+  EXPECT_TRUE(SameColour(used.pixel(0, 50), qRgb(255, 0, 0), 10));   // red frame on a used photo
+  EXPECT_TRUE(SameColour(fresh.pixel(0, 50), qRgb(0, 0, 0), 10));    // black otherwise
+  EXPECT_TRUE(SameColour(fresh.pixel(50, 50), qRgb(0, 0, 255), 10)); // the thumbnail in its place
+  EXPECT_TRUE(SameColour(fresh.pixel(50, 10), qRgb(255, 255, 255), 10));
+
+  CListCtrlVertical strip;
+  strip.resize(280, 260);
+  strip.SetPictures({fresh, used, fresh});
+  strip.show();
+  QSignalSpy clicked(&strip, &CListCtrlVertical::stripItemClicked);
+  // Item 1 sits at (132, 0), drawn 10 pixels lower: its close box is (222, 15)-(238, 31).
+  QTest::mouseClick(&strip, Qt::LeftButton, {}, QPoint(230, 20));
+  ASSERT_EQ(clicked.count(), 1);
+  EXPECT_EQ(clicked[0][0].toInt(), 1);
+  QTest::mouseClick(&strip, Qt::LeftButton, {}, QPoint(180, 60));  // the picture, not its close mark
+  EXPECT_EQ(clicked.count(), 1);
+  EXPECT_EQ(strip.CloseMarkHit(QPoint(100, 270)), -1);
+  GrabToPng(&strip, ShotsFolder(), "picker_selected_strip");
+}
+
+TEST_F(PickerDialog, MaterialsFromTheLocalCopyWhileOffline) {
+  ASSERT_TRUE(WriteFile(dir.File("xml/FgDownLoadList.xml"),
+                        "<x><Cover><FileName Label='Sky'>a.jpg</FileName><FileName>../b.jpg</FileName></Cover></x>"));
+  CAddImageDlg dlg(nullptr, "http://127.0.0.1:9", 1);
+  dlg.SetOnline(false);
+  dlg.SetMaterialSource(dir.File("xml"), dir.File("fgimage"));
+  dlg.m_nCurrentSource = CAddImageDlg::kSourceMaterial;
+  ASSERT_TRUE(dlg.InitDialog());
+  CListCtrlEx* list = dlg.Frame(CAddImageDlg::kSourceMaterial)->PhotoList();
+  ASSERT_EQ(list->GetItemCount(), 1);  // the name leaving its folder is left out
+  EXPECT_EQ(list->GetItem(0)->m_szTitle, "Sky");
+}
+
+TEST_F(PickerDialog, RememberedSharedAlbumsWithoutAlbumsRunTheLogin) {
+  AlbumDataList albums;
+  {
+    CAddImageDlg dlg(nullptr, "http://127.0.0.1:9", 1);
+    dlg.m_pAlbumList = &albums;
+    dlg.m_nCurrentSource = CAddImageDlg::kSourceShared;
+    int logins = 0;
+    dlg.SetLoginHook([&] {
+      ++logins;
+      return false;  // cancelled
+    });
+    EXPECT_FALSE(dlg.InitDialog());
+    EXPECT_EQ(logins, 1);
+  }
+  CAddImageDlg dlg(nullptr, "http://127.0.0.1:9", 1);
+  dlg.m_pAlbumList = &albums;
+  dlg.m_nCurrentSource = CAddImageDlg::kSourceShared;
+  dlg.m_strAlbumName = "Trip";
+  dlg.SetAlbumCacheRoot(dir.File("albums"));
+  dlg.SetLoginHook([&] {
+    auto album = std::make_unique<_ST_XML_ALBUMDATA>();
+    album->bMyAlbum = 1;
+    album->strFolderName = "Trip";
+    auto image = std::make_unique<_ST_XML_ALBUMIMAGE>();
+    image->strSrc = "http://127.0.0.1:9/a/p.jpg";
+    album->images.push_back(std::move(image));
+    albums.push_back(std::move(album));
+    return true;
+  });
+  ASSERT_TRUE(dlg.InitDialog());
+  CListCtrlEx* shared = dlg.Frame(CAddImageDlg::kSourceShared)->PhotoList();
+  EXPECT_EQ(shared->OpenAlbumName(), "Trip");  // the remembered album opens at once
+  EXPECT_EQ(dlg.m_strAlbumName, "Trip");
+  EXPECT_EQ(shared->GetItemCount(), 2);
+}

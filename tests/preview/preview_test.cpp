@@ -1,0 +1,284 @@
+// The page preview: zoom steps and mapping, page buttons and labels, the
+// pictures drawn at print size with their fold lines, and the window offscreen
+// (a page drawn by the worker, cached while open, gone after close).
+#include "editor/EditorState.h"
+#include "editor/PageSnapshot.h"
+#include "model/page/CartItem.h"
+#include "platform/Prompter.h"
+#include "preview/PreviewModel.h"
+#include "preview/window/PreviewDlg.h"
+#include "tests/support/GuiTest.h"
+#include "ui/skin/SkinButton.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+
+namespace pv = ac::preview;
+
+namespace {
+
+TEST(PreviewZoom, StepsClampsAndFits) {
+  struct Case {
+    float from;
+    bool in;
+    bool moved;
+    float to;
+    int step;
+  } cases[] = {
+      {1.0f, true, false, 1.0f, 6},          // 100 % is the top step
+      {1.0f / 8, false, false, 1.0f / 8, 6},  // 1/8 the bottom one (step untouched)
+      {0.3f, true, true, 1.0f / 3, 3},       {0.3f, false, true, 1.0f / 4, 2},
+      {0.5f, true, true, 2.0f / 3, 5},       {0.06f, true, true, 1.0f / 8, 0},
+  };
+  for (const Case& c : cases) {
+    pv::Zoom z;
+    z.zoom = c.from;
+    const bool moved = c.in ? pv::ZoomIn(z) : pv::ZoomOut(z);
+    EXPECT_EQ(moved, c.moved) << c.from;
+    EXPECT_FLOAT_EQ(z.zoom, c.to) << c.from;
+    EXPECT_EQ(z.step, c.step) << c.from;
+  }
+  EXPECT_FLOAT_EQ(pv::ClampZoom(0.01f), 0.05f);
+  EXPECT_FLOAT_EQ(pv::ClampZoom(3.0f), 1.0f);
+
+  // A picture smaller than the window: 100 %, centred.
+  pv::Zoom small = pv::FitToWindow(QSize(800, 600), QSize(400, 200));
+  EXPECT_FLOAT_EQ(small.zoom, 1.0f);
+  EXPECT_EQ(small.step, 6);
+  EXPECT_EQ(pv::PictureOrigin(QSize(800, 600), QSize(400, 200), small), QPoint(200, 200));
+  // A larger one is fitted, never below 5 %.
+  pv::Zoom big = pv::FitToWindow(QSize(800, 600), QSize(8000, 3000));
+  EXPECT_FLOAT_EQ(big.zoom, 0.1f);
+  EXPECT_EQ(big.step, -1);
+  EXPECT_FLOAT_EQ(pv::FitToWindow(QSize(100, 100), QSize(100000, 1000)).zoom, 0.05f);
+
+  // Zoomed in, the centre stays in the middle without an empty band.
+  pv::Zoom in;
+  in.zoom = 0.5f;
+  in.centre = QPointF(4000, 1500);
+  EXPECT_EQ(pv::ScrollForCentre(QSize(800, 600), QSize(8000, 3000), in), QPoint(1600, 450));
+  in.centre = QPointF(10, 10);  // near the corner: clamped
+  EXPECT_EQ(pv::PictureOrigin(QSize(800, 600), QSize(8000, 3000), in), QPoint(0, 0));
+  in.centre = QPointF(8000, 3000);
+  EXPECT_EQ(pv::PictureOrigin(QSize(800, 600), QSize(8000, 3000), in), QPoint(-3200, -900));
+  const QPointF back = pv::CentreForScroll(QSize(800, 600), QSize(8000, 3000), 0.5f, QPoint(1600, 450));
+  EXPECT_NEAR(back.x(), 4000, 1);
+  EXPECT_NEAR(back.y(), 1500, 1);
+}
+
+TEST(PreviewPages, NamesLabelsAndZoomButtons) {
+  EXPECT_EQ(pv::PreviewFileName("/p", PAGETYPE_FRONT_COVER, 0), "/p/cover.jpg");
+  EXPECT_EQ(pv::PreviewFileName("/p", PAGETYPE_INSIDE_FRONT, 0), "/p/prologue.jpg");
+  EXPECT_EQ(pv::PreviewFileName("/p", PAGETYPE_INSIDE_BACK, 9), "/p/epilogue.jpg");
+  EXPECT_EQ(pv::PreviewFileName("/p", PAGETYPE_SPREAD, 3), "/p/Keepsake3.jpg");
+
+  EXPECT_EQ(pv::PageLabels(PAGETYPE_FRONT_COVER, 0), std::make_pair(QString("裏カバー"), QString("表カバー")));
+  EXPECT_EQ(pv::PageLabels(PAGETYPE_INSIDE_FRONT, 0), std::make_pair(QString(), QString("見返し(表紙)")));
+  EXPECT_EQ(pv::PageLabels(PAGETYPE_INSIDE_BACK, 4), std::make_pair(QString("見返し(裏表紙)"), QString()));
+  EXPECT_EQ(pv::PageLabels(PAGETYPE_SPREAD, 3), std::make_pair(QString("5ページ"), QString("6ページ")));
+
+  EXPECT_FALSE(pv::ZoomInEnabled(6));
+  EXPECT_TRUE(pv::ZoomInEnabled(-1));
+  EXPECT_FALSE(pv::ZoomOutEnabled(0, 0));
+  EXPECT_TRUE(pv::ZoomOutEnabled(1, 0));
+  EXPECT_FALSE(pv::ZoomOutEnabled(1, ac::kCoverLeather));  // 1/6 is the end of the button for cover type 1
+  EXPECT_TRUE(pv::ZoomOutEnabled(-1, ac::kCoverLeather));
+}
+
+class PreviewBook : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ac::SetPrompter(&m_prompter);
+    m_param.m_dwBookType = 0;
+    m_param.m_dwCoverType = 0;
+    m_param.m_dwPageMin = 4;
+    m_param.m_dwPageMax = 20;
+    m_editor.m_pDefaultParam = &m_param;
+    m_editor.m_pGuide = &m_guide;
+    m_editor.m_BookSize = {1200, 400, 1300, 420};
+  }
+  void TearDown() override { ac::SetPrompter(nullptr); }
+  CCartItem* Add(int kind, COLORREF colour = 0xFFFFFF) {
+    auto page = m_editor.NewPage();
+    page->m_PageType = kind;
+    page->SetBgColor(true, colour);
+    page->SetBgColor(false, colour);
+    CCartItem* raw = page.get();
+    m_editor.m_lstCartItem.push_back(std::move(page));
+    return raw;
+  }
+  pv::RenderJob Job(const CCartItem* page, const QString& file) {
+    auto snapshot = std::make_shared<ac::PageSnapshot>(m_editor);
+    pv::RenderJob job;
+    job.page = snapshot->Pages()[std::size_t(m_editor.IndexOf(page))].get();
+    job.owner = snapshot;
+    job.bookType = 0;
+    job.coverType = int(m_param.m_dwCoverType);
+    job.spread = m_editor.GetPageSize();
+    job.cover = m_editor.GetCoverSize();
+    job.spineLimit = 200;
+    job.file = file;
+    job.cancel = snapshot->CancelFlag();
+    return job;
+  }
+  // x positions of the fold lines along the middle row (dark runs on white),
+  // inside the hatched bleed bands at the edges.
+  static std::vector<int> FoldLines(const QImage& picture) {
+    std::vector<int> at;
+    const int y = picture.height() / 2;
+    bool inLine = false;
+    for (int x = 60; x < picture.width() - 60; ++x) {
+      const bool dark = qGray(picture.pixel(x, y)) < 235;
+      if (dark && !inLine) at.push_back(x);
+      inLine = dark;
+    }
+    return at;
+  }
+
+  ac::ScriptedPrompter m_prompter;
+  _ST_DEFAULT_PARAM m_param;
+  CGuideTables m_guide;
+  ac::EditorState m_editor;
+  QTemporaryDir m_dir;
+};
+
+TEST_F(PreviewBook, SpreadHasItsSizeAndOneFoldLine) {
+  Add(PAGETYPE_FRONT_COVER);
+  CCartItem* spread = Add(PAGETYPE_SPREAD);
+  Add(PAGETYPE_SPREAD);
+  const QString file = m_dir.filePath("Keepsake1.jpg");
+  ASSERT_EQ(pv::RenderPreview(Job(spread, file)), pv::RenderResult::Done);
+  const QImage picture(file);
+  ASSERT_EQ(picture.size(), QSize(1200, 400));
+  const auto lines = FoldLines(picture);
+  ASSERT_EQ(lines.size(), 1u) << lines[0] << " " << lines[1];
+  EXPECT_NEAR(lines[0], 600, 3);
+}
+
+TEST_F(PreviewBook, CoverFoldLinesByCoverType) {
+  struct Case {
+    int coverType;
+    int spine;
+    std::vector<int> lines;  // expected x of each line
+    int width;
+  } cases[] = {
+      {0, 40, {600, 640}, 1240},
+      {0, 0, {600}, 1200},
+      {ac::kCoverHard, 40, {650 - 213, 650, 690, 690 + 213}, 1340},
+  };
+  for (const Case& c : cases) {
+    m_editor.m_lstCartItem.clear();
+    m_param.m_dwCoverType = std::uint32_t(c.coverType);
+    CCartItem* cover = Add(PAGETYPE_FRONT_COVER);
+    cover->m_nBackboneWidthEdit = c.spine;
+    cover->m_nBackboneWidthOrg = c.spine;
+    Add(PAGETYPE_SPREAD);
+    const QString file = m_dir.filePath(QStringLiteral("cover%1_%2.jpg").arg(c.coverType).arg(c.spine));
+    ASSERT_EQ(pv::RenderPreview(Job(cover, file)), pv::RenderResult::Done) << c.coverType;
+    const QImage picture(file);
+    // Exactly the page's own spine wider than the cover part.
+    EXPECT_EQ(picture.width(), c.width) << c.coverType;
+    const auto lines = FoldLines(picture);
+    ASSERT_EQ(lines.size(), c.lines.size()) << c.coverType << " spine " << c.spine << " first " << lines[0];
+    for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_NEAR(lines[i], c.lines[i], 3) << c.coverType << " line " << i;
+  }
+}
+
+TEST_F(PreviewBook, CancelledBeforeDrawingWritesNothing) {
+  Add(PAGETYPE_FRONT_COVER);
+  CCartItem* spread = Add(PAGETYPE_SPREAD);
+  const QString file = m_dir.filePath("Keepsake1.jpg");
+  pv::RenderJob job = Job(spread, file);
+  job.cancel->store(true);
+  EXPECT_EQ(pv::RenderPreview(job), pv::RenderResult::Cancelled);
+  EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+// Waits until the view is idle (its worker's picture is in).
+bool WaitIdle(CPageView* view) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < 20000) {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (!view->IsBusy() && view->HasPicture()) return true;
+  }
+  return false;
+}
+
+TEST_F(PreviewBook, WindowShowsCachesAndTurnsPages) {
+  Add(PAGETYPE_FRONT_COVER, 0x3366CC);
+  CCartItem* first = Add(PAGETYPE_SPREAD, 0x33CC66);
+  CCartItem* second = Add(PAGETYPE_SPREAD, 0xCC3366);
+  Add(PAGETYPE_SPREAD);
+  m_editor.m_pEditCartItem = first;
+  const QString folder = m_dir.filePath("Preview");
+  {
+    CPreviewDlg dlg(&m_editor, nullptr, folder);
+    dlg.resize(1000, 700);
+    dlg.show();
+    CPageView* view = dlg.View();
+    ASSERT_TRUE(WaitIdle(view));
+    EXPECT_EQ(view->Page(), first);
+    EXPECT_EQ(view->PageIndex(), 1);
+    EXPECT_TRUE(QFileInfo::exists(folder + "/Keepsake1.jpg"));
+    EXPECT_EQ(view->PictureSize(), QSize(1200, 400));
+    EXPECT_TRUE(dlg.ZoomInButton()->isEnabled());  // fitted below 100 %
+    // The picture shows the page's colour in its middle.
+    const QImage shot = ac::test::GrabWidget(&dlg);
+    ac::test::GrabToPng(&dlg, ac::test::ShotsFolder(), "preview_spread");
+    const QPoint mid = view->geometry().center();
+    EXPECT_TRUE(ac::test::SameColour(shot.pixel(mid.x() + 60, mid.y()), qRgb(0x66, 0xCC, 0x33), 24));
+
+    // Esc does not close the preview.
+    QTest::keyClick(&dlg, Qt::Key_Escape);
+    EXPECT_TRUE(dlg.isVisible());
+
+    // Space turns to the next spread, drawn by a worker.
+    QTest::keyClick(&dlg, Qt::Key_Space);
+    ASSERT_TRUE(WaitIdle(view));
+    EXPECT_EQ(view->Page(), second);
+    EXPECT_EQ(view->PageIndex(), 2);
+    EXPECT_TRUE(dlg.PriorButton()->isEnabled());
+
+    // Back to the first: loaded from the folder, no worker.
+    const QDateTime written = QFileInfo(folder + "/Keepsake1.jpg").lastModified();
+    QTest::keyClick(&dlg, Qt::Key_PageUp);
+    EXPECT_FALSE(view->IsBusy());
+    EXPECT_EQ(view->Page(), first);
+    EXPECT_EQ(QFileInfo(folder + "/Keepsake1.jpg").lastModified(), written);
+
+    // Zoom in by the keypad to 100 %; a further step is refused.
+    view->m_nBeep = 0xFFFF;
+    for (int i = 0; i < 10; ++i) QTest::keyClick(&dlg, Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_FLOAT_EQ(view->ZoomState().zoom, 1.0f);
+    EXPECT_FALSE(dlg.ZoomInButton()->isEnabled());
+    EXPECT_FALSE(view->ZoomIn());
+  }
+  // The cached pictures go with the window.
+  EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
+TEST_F(PreviewBook, ClosingWhileAPageIsDrawnStopsTheWorker) {
+  Add(PAGETYPE_FRONT_COVER);
+  CCartItem* first = Add(PAGETYPE_SPREAD);
+  m_editor.m_BookSize = {7000, 3500, 7000, 3500};  // large enough to be closed mid-way
+  m_editor.m_pEditCartItem = first;
+  const QString folder = m_dir.filePath("Preview");
+  {
+    CPreviewDlg dlg(&m_editor, nullptr, folder);
+    dlg.show();
+    dlg.reject();
+  }
+  EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
+}  // namespace

@@ -1,0 +1,249 @@
+// The rich-text editing control offscreen: RTF in and out without loss
+// (code pages, \'xx and \uN escapes, colour and font tables, alignments), the
+// formats of typed text, zoom, the input-limit key filter, Esc and Enter,
+// input-method text, the clipboard's RTF and plain text, and files that
+// cannot be opened.
+#include "model/text/InputLimit.h"
+#include "tests/support/TestSupport.h"
+#include "ui/richedit/RichEditWnd.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+// RTF as rich-edit controls write it.
+const char* const kFixtures[] = {
+    R"({\rtf1\ansi\ansicpg932\deff0\deflang1033\deflangfe1041{\fonttbl{\f0\fnil\fcharset128 \'82\'6c\'82\'72 \'82\'6f\'83\'53\'83\'56\'83\'62\'83\'4e;}{\f1\fswiss\fcharset0 Arial;}}
+{\colortbl ;\red255\green0\blue0;\red0\green128\blue255;}
+\viewkind4\uc1\pard\qc\cf1\lang1041\f0\fs48\'82\'b1\'82\'f1\'82\'c9\'82\'bf\'82\'cd\par
+\pard\qr\cf2\b\f1\fs24 right \i bold\b0  italic\i0\par
+}
+)",
+    R"({\rtf1\ansi\ansicpg1252\deff0{\fonttbl{\f0\fswiss\fprq2 MS UI Gothic;}}\uc1\pard\f0\fs30 \u12450?\u12523?\u12496?\u12512? and \u-3913?\line second\par})",
+    R"({\rtf1\ansi\deff0{\fonttbl{\f0 Arial;}}\pard\ql\f0\fs20 left\par\pard\qj justified\par\pard\qc\ul centred\ulnone\par\par})",
+    R"({\rtf1\ansi{\fonttbl{\f0 Noto Sans;}}\f0\fs96 big\tab tab})",
+    R"({\rtf1})",
+};
+
+QString EngineRoundTrip(const QString& rtf) {
+  CRichEditCtrlEx engine;
+  engine.SetRTF(rtf);
+  return engine.GetRTF(SF_RTF);
+}
+
+class RichEdit : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ac::SetTextInputFull(false);
+    m_edit.resize(400, 200);
+    m_edit.show();
+    m_edit.setFocus();
+  }
+  void TearDown() override { ac::SetTextInputFull(false); }
+  CharFormat FormatAt(int first, int last) {
+    CRichEditCtrlEx& e = m_edit.Engine();
+    e.SetSel(first, last);
+    return e.GetSelectionCharFormat();
+  }
+
+  CRichEditCtrlExWnd m_edit;
+};
+
+TEST_F(RichEdit, RtfRoundTripsThroughTheControl) {
+  for (const char* fixture : kFixtures) {
+    SCOPED_TRACE(fixture);
+    const QString rtf = QString::fromLatin1(fixture);
+    m_edit.SetRTF(rtf);
+    EXPECT_EQ(m_edit.GetRTF(SF_RTF), EngineRoundTrip(rtf));
+    // Shown at another zoom, the text is still the same text.
+    m_edit.SetZoom(2.5f);
+    EXPECT_EQ(m_edit.GetRTF(SF_RTF), EngineRoundTrip(rtf));
+    m_edit.SetZoom(1.0f);
+  }
+}
+
+TEST_F(RichEdit, ShownTextMatchesTheEngine) {
+  m_edit.SetRTF(QString::fromLatin1(kFixtures[0]));
+  EXPECT_EQ(m_edit.toPlainText(), QStringLiteral("こんにちは\nright bold italic"));
+  EXPECT_EQ(m_edit.GetRTF(SF_TEXT), QStringLiteral("こんにちは\r\nright bold italic"));
+  const CharFormat cf = FormatAt(0, 1);
+  EXPECT_EQ(cf.yHeight, 24 * 20);
+  EXPECT_EQ(cf.crTextColor, 0x0000FFu);
+  EXPECT_EQ(m_edit.Engine().GetAlignment(), PFA_CENTER);
+}
+
+TEST_F(RichEdit, TypedTextTakesTheFormatAtTheCaret) {
+  m_edit.SetRTF(QStringLiteral("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\b\\fs40 ab\\par}"));
+  m_edit.moveCursor(QTextCursor::End);
+  QTest::keyClicks(&m_edit, QStringLiteral("cd"));
+  EXPECT_EQ(m_edit.GetRTF(SF_TEXT), QStringLiteral("abcd"));
+  const CharFormat cf = FormatAt(2, 4);
+  EXPECT_EQ(cf.yHeight, 400);
+  EXPECT_TRUE(cf.dwEffects & CFE_BOLD);
+  EXPECT_EQ(cf.szFaceName, QStringLiteral("Arial"));
+}
+
+TEST_F(RichEdit, FormattingActsOnTheSelection) {
+  m_edit.SetRTF(QStringLiteral("{\\rtf1 hello world}"));
+  QTextCursor c = m_edit.textCursor();
+  c.setPosition(0);
+  c.setPosition(5, QTextCursor::KeepAnchor);
+  m_edit.setTextCursor(c);
+  m_edit.SetCharSize(96, 12);
+  m_edit.SetCharColor(0x00FF00);
+  m_edit.SetCharEffect(CFE_ITALIC, CFM_ITALIC, true);
+  m_edit.SetAlignment(PFA_RIGHT);
+  // The selection is kept.
+  EXPECT_EQ(m_edit.textCursor().selectionStart(), 0);
+  EXPECT_EQ(m_edit.textCursor().selectionEnd(), 5);
+  CharFormat cf = FormatAt(0, 5);
+  EXPECT_EQ(cf.yHeight, 750);
+  EXPECT_EQ(cf.crTextColor, 0x00FF00u);
+  EXPECT_TRUE(cf.dwEffects & CFE_ITALIC);
+  cf = FormatAt(6, 11);
+  EXPECT_NE(cf.yHeight, 750);
+  EXPECT_FALSE(cf.dwEffects & CFE_ITALIC);
+  EXPECT_EQ(m_edit.GetAlignment(), PFA_RIGHT);
+}
+
+TEST_F(RichEdit, InputLimitTakesOnlyDeletingAndMovingKeys) {
+  m_edit.SetRTF(QStringLiteral("{\\rtf1 abc}"));
+  m_edit.moveCursor(QTextCursor::End);
+  ac::SetTextInputFull(true);
+  QTest::keyClicks(&m_edit, QStringLiteral("xyz"));
+  EXPECT_EQ(m_edit.GetRTF(SF_TEXT), QStringLiteral("abc"));
+  QTest::keyClick(&m_edit, Qt::Key_Backspace);
+  EXPECT_EQ(m_edit.GetRTF(SF_TEXT), QStringLiteral("ab"));
+  QTest::keyClick(&m_edit, Qt::Key_Home);
+  QTest::keyClick(&m_edit, Qt::Key_Delete);
+  EXPECT_EQ(m_edit.GetRTF(SF_TEXT), QStringLiteral("b"));
+  // Input-method text is dropped too, and so is a paste.
+  QInputMethodEvent ime(QString(), {});
+  ime.setCommitString(QStringLiteral("日本"));
+  QApplication::sendEvent(&m_edit, &ime);
+  EXPECT_EQ(m_edit.GetRTF(SF_TEXT), QStringLiteral("b"));
+  QApplication::clipboard()->setText(QStringLiteral("pasted"));
+  m_edit.paste();
+  EXPECT_EQ(m_edit.GetRTF(SF_TEXT), QStringLiteral("b"));
+  // Once the limit is lifted, typing works again.
+  ac::SetTextInputFull(false);
+  QTest::keyClicks(&m_edit, QStringLiteral("a"));
+  EXPECT_EQ(m_edit.GetRTF(SF_TEXT), QStringLiteral("ab"));
+}
+
+TEST_F(RichEdit, InputMethodTextIsInsertedAndReported) {
+  m_edit.SetRTF(QStringLiteral("{\\rtf1 }"));
+  QSignalSpy changed(&m_edit, &CRichEditCtrlExWnd::textChangedAt);
+  QInputMethodEvent preedit(QStringLiteral("にほんご"), {});
+  QApplication::sendEvent(&m_edit, &preedit);
+  QInputMethodEvent commit(QString(), {});
+  commit.setCommitString(QStringLiteral("日本語"));
+  QApplication::sendEvent(&m_edit, &commit);
+  EXPECT_EQ(m_edit.GetRTF(SF_TEXT), QStringLiteral("日本語"));
+  ASSERT_GE(changed.count(), 1);
+  EXPECT_EQ(changed.last().at(0).value<std::uint32_t>(), std::uint32_t(3) << 16);
+  // Stored in the ANSI code page's escapes, read back the same.
+  EXPECT_TRUE(m_edit.GetRTF(SF_RTF).contains(QStringLiteral("\\'93\\'fa")));
+}
+
+TEST_F(RichEdit, EscAndEnterEndEditingAsTheModeSays) {
+  m_edit.SetRTF(QStringLiteral("{\\rtf1 ab}"));
+  m_edit.moveCursor(QTextCursor::End);
+  QSignalSpy end(&m_edit, &CRichEditCtrlExWnd::endEditRequested);
+  QTest::keyClick(&m_edit, Qt::Key_Return);
+  EXPECT_EQ(end.count(), 0);
+  EXPECT_EQ(m_edit.GetRTF(SF_TEXT), QStringLiteral("ab\r\n"));
+  QTest::keyClick(&m_edit, Qt::Key_Escape);
+  EXPECT_EQ(end.count(), 1);
+  m_edit.m_nTitleMode = 1;
+  QTest::keyClick(&m_edit, Qt::Key_Return);
+  EXPECT_EQ(end.count(), 2);
+  EXPECT_EQ(m_edit.GetRTF(SF_TEXT), QStringLiteral("ab\r\n"));
+  // Even with the input limit set, Esc ends editing.
+  ac::SetTextInputFull(true);
+  QTest::keyClick(&m_edit, Qt::Key_Escape);
+  EXPECT_EQ(end.count(), 3);
+}
+
+TEST_F(RichEdit, KeyUpReportsFormatAndCaret) {
+  m_edit.SetRTF(QStringLiteral("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\pard\\qc\\f0\\fs30 line one\\par line two}"));
+  QSignalSpy style(&m_edit, &CRichEditCtrlExWnd::fontStyleChanged);
+  QSignalSpy changed(&m_edit, &CRichEditCtrlExWnd::textChangedAt);
+  m_edit.moveCursor(QTextCursor::End);
+  QTest::keyClick(&m_edit, Qt::Key_Left);
+  ASSERT_GE(style.count(), 1);
+  EXPECT_EQ(style.last().at(0).toInt(), PFA_CENTER);
+  ASSERT_GE(changed.count(), 1);
+  EXPECT_EQ(changed.last().at(0).value<std::uint32_t>(), (std::uint32_t(7) << 16) | 1u);
+}
+
+TEST_F(RichEdit, ClipboardCarriesRtfAndPlainText) {
+  m_edit.SetRTF(
+      QStringLiteral("{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\colortbl ;\\red0\\green0\\blue255;}\\f0\\cf1\\b\\fs48 Blue words}"));
+  m_edit.selectAll();
+  m_edit.copy();
+  const QMimeData* data = QApplication::clipboard()->mimeData();
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->text(), QStringLiteral("Blue words"));
+  ASSERT_TRUE(data->hasFormat(QString::fromLatin1(kRtfMimeType)));
+  EXPECT_TRUE(data->data(QString::fromLatin1(kRtfMimeType)).startsWith("{\\rtf1"));
+
+  CRichEditCtrlExWnd other;
+  other.SetRTF(QStringLiteral("{\\rtf1 x}"));
+  other.moveCursor(QTextCursor::End);
+  other.paste();
+  EXPECT_EQ(other.GetRTF(SF_TEXT), QStringLiteral("xBlue words"));
+  CRichEditCtrlEx& e = other.Engine();
+  e.SetSel(1, 5);
+  const CharFormat cf = e.GetSelectionCharFormat();
+  EXPECT_EQ(cf.crTextColor, 0xFF0000u);
+  EXPECT_TRUE(cf.dwEffects & CFE_BOLD);
+
+  // Plain text pasted takes the format at the caret.
+  QApplication::clipboard()->setText(QStringLiteral("plain"));
+  other.moveCursor(QTextCursor::End);
+  other.paste();
+  EXPECT_EQ(other.GetRTF(SF_TEXT), QStringLiteral("xBlue wordsplain"));
+}
+
+TEST_F(RichEdit, FilesThatCannotBeOpenedAreErrors) {
+  m_edit.SetRTF(QStringLiteral("{\\rtf1 kept}"));
+  EXPECT_FALSE(m_edit.LoadRTFFile(QStringLiteral("/nonexistent/text.rtf")));
+  EXPECT_EQ(m_edit.GetRTF(SF_TEXT), QStringLiteral("kept"));
+  ac::test::TempFolder tmp;
+  const QString path = tmp.File("t.rtf");
+  ASSERT_TRUE(ac::test::WriteFile(path, "{\\rtf1\\ansi\\ansicpg932 \\'82\\'a0file}"));
+  EXPECT_TRUE(m_edit.LoadRTFFile(path));
+  EXPECT_EQ(m_edit.GetRTF(SF_TEXT), QStringLiteral("あfile"));
+}
+
+TEST_F(RichEdit, TheTextAsksForItsSizeAtTheZoom) {
+  QSignalSpy resize(&m_edit, &CRichEditCtrlExWnd::requestResize);
+  m_edit.SetRTF(QStringLiteral("{\\rtf1\\fs48 some text}"));
+  ASSERT_GE(resize.count(), 1);
+  const QSize at1 = resize.last().at(0).toSize();
+  m_edit.SetZoom(0.5f);
+  const QSize half = m_edit.RequestedSize();
+  EXPECT_NEAR(half.width(), at1.width() / 2, 2);
+  EXPECT_NEAR(half.height(), at1.height() / 2, 2);
+  // A zoom outside the control's range is refused and the old one stays.
+  m_edit.SetZoom(0.001f);
+  EXPECT_EQ(m_edit.Zoom(), 0.5f);
+}
+
+TEST(RichEditKeys, AllowedWhenFull) {
+  for (int key : {Qt::Key_Backspace, Qt::Key_Return, Qt::Key_Escape, Qt::Key_End, Qt::Key_Home, Qt::Key_Left,
+                  Qt::Key_Up, Qt::Key_Right, Qt::Key_Down, Qt::Key_Delete})
+    EXPECT_TRUE(IsKeyAllowedWhenFull(key)) << key;
+  for (int key : {Qt::Key_A, Qt::Key_Space, Qt::Key_Tab, Qt::Key_PageUp, Qt::Key_V})
+    EXPECT_FALSE(IsKeyAllowedWhenFull(key)) << key;
+}
+
+}  // namespace

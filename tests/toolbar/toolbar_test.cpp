@@ -1,0 +1,406 @@
+// The main tool bar: its tables, the state of its buttons, and its flows
+// against a scripted program (the book flow with its failing later steps).
+#include "panels/BookDlg.h"
+#include "panels/MainControlCore.h"
+#include "panels/MainControlView.h"
+#include "platform/Prompter.h"
+#include "services/core/StringTable.h"
+#include "tests/support/GuiTest.h"
+#include "tests/toolbar/FakeWebView.h"
+#include "ui/skin/SkinButton.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+ac::BookParams StartParams() {
+  ac::BookParams p;
+  p.coverName = QStringLiteral("skin1");
+  p.mainCode = u'C';
+  p.pageMin = 10;
+  return p;
+}
+ac::BookChoice Choice(QChar letter, const QString& size, int colour, int kind) {
+  ac::BookChoice c;
+  c.letter = letter;
+  c.size = size;
+  c.colorId = colour;
+  c.kind = kind;
+  return c;
+}
+
+TEST(ToolBarTables, BookTypeBothWays) {
+  const struct {
+    int index;
+    char letter;
+    const char* size;
+  } rows[] = {{0, 'h', "4x6"}, {1, 'v', "4x6"}, {2, 'h', "5x7"},    {3, 'v', "5x7"}, {4, 'r', "6x6"},
+              {5, 'r', "8x8"}, {6, 'h', "A4"},  {7, 'v', "A4"},     {8, 'r', "10x10"}, {9, 'h', "B5"},
+              {10, 'v', "B5"}, {11, 'v', "6x8"}};
+  for (const auto& r : rows) {
+    QChar letter;
+    QString size;
+    ASSERT_TRUE(ac::BookTypeToLetterSize(r.index, &letter, &size));
+    EXPECT_EQ(letter, QChar::fromLatin1(r.letter)) << r.index;
+    EXPECT_EQ(size, QString::fromLatin1(r.size)) << r.index;
+    EXPECT_EQ(ac::LetterSizeToBookType(letter, size), r.index);
+  }
+  // Outside 0-11: both untouched, still a success; a missing output fails.
+  QChar letter = u'x';
+  QString size = QStringLiteral("keep");
+  EXPECT_TRUE(ac::BookTypeToLetterSize(12, &letter, &size));
+  EXPECT_TRUE(ac::BookTypeToLetterSize(-1, &letter, &size));
+  EXPECT_EQ(letter, u'x');
+  EXPECT_EQ(size, u"keep");
+  EXPECT_FALSE(ac::BookTypeToLetterSize(0, nullptr, &size));
+  // Square sizes ignore the letter; unknown sizes give 0.
+  EXPECT_EQ(ac::LetterSizeToBookType(u'h', QStringLiteral("6x6")), 4);
+  EXPECT_EQ(ac::LetterSizeToBookType(u'v', QStringLiteral("10x10")), 8);
+  EXPECT_EQ(ac::LetterSizeToBookType(u'r', QStringLiteral("4x6")), 1);
+  EXPECT_EQ(ac::LetterSizeToBookType(u'v', QStringLiteral("7x9")), 0);
+  EXPECT_EQ(ac::LetterSizeToBookType(u'v', QString()), 0);
+}
+
+TEST(ToolBarTables, CoverKinds) {
+  const struct {
+    int kind;
+    char code;
+    const char* name;
+    int type;
+  } rows[] = {{4, 'S', "lime", 1},    {5, 'S', "black", 1}, {6, 'S', "brown", 1},  {7, 'F', "beige", 1},
+              {8, 'F', "oakbrown", 1}, {9, 'F', "gray", 1},  {10, 'C', "skin1", 0}, {14, 'C', "skin1", 0},
+              {15, 'H', "diy", 2},     {16, 'L', "leather", 1}, {0, 'C', "skin1", 0}, {99, 'C', "skin1", 0}};
+  for (const auto& r : rows) {
+    EXPECT_EQ(ac::CoverKindToCode(r.kind), QChar::fromLatin1(r.code)) << r.kind;
+    EXPECT_EQ(ac::CoverKindToName(r.kind), QString::fromLatin1(r.name)) << r.kind;
+    EXPECT_EQ(ac::CoverCodeToType(ac::CoverKindToCode(r.kind)), r.type) << r.kind;
+  }
+  EXPECT_EQ(ac::CoverToKind(u'C', QStringLiteral("anything")), 14);
+  EXPECT_EQ(ac::CoverToKind(u'F', QStringLiteral("oakbrown")), 8);
+  EXPECT_EQ(ac::CoverToKind(u'F', QStringLiteral("lime")), 14);
+  EXPECT_EQ(ac::CoverToKind(u'S', QStringLiteral("brown")), 6);
+  EXPECT_EQ(ac::CoverToKind(u'H', QString()), 15);
+  EXPECT_EQ(ac::CoverToKind(u'L', QString()), 16);
+  EXPECT_EQ(ac::CoverToKind(u'X', QStringLiteral("gray")), 14);
+}
+
+TEST(ToolBarTables, ButtonPlacesAndState) {
+  const QSize client(1280, 70);
+  EXPECT_EQ(*ac::ToolBarButtonRect(ac::IDC_BUTTON_BOOK, client), QRect(16, 9, 50, 61));
+  EXPECT_EQ(*ac::ToolBarButtonRect(ac::IDC_BUTTON_PREVIEW, client), QRect(511, 9, 50, 61));
+  EXPECT_EQ(*ac::ToolBarButtonRect(ac::IDC_BUTTON_UNDO, client), QRect(606, 25, 20, 20));
+  EXPECT_EQ(*ac::ToolBarButtonRect(ac::IDC_BUTTON_SAVE, client), QRect(1106, 17, 54, 36));
+  EXPECT_EQ(*ac::ToolBarButtonRect(ac::IDC_BUTTON_MAKEBOOK, client), QRect(1165, 17, 99, 36));
+  EXPECT_FALSE(ac::ToolBarButtonRect(ac::IDC_RADIO_PAGE, client));
+  EXPECT_EQ(ac::PanelOfRadio(ac::IDC_RADIO_LAYOUT), 1);
+  EXPECT_EQ(ac::PanelOfRadio(ac::IDC_RADIO_TEXTEDIT), 6);
+  EXPECT_EQ(ac::PanelOfRadio(ac::IDC_RADIO_PAGE), -1);
+
+  ac::ToolBarStateInput in;
+  in.empty = true;
+  auto s = ac::ComputeControlState(in);
+  EXPECT_TRUE(s.bookEnabled && s.loadEnabled);
+  EXPECT_FALSE(s.templateEnabled || s.radiosEnabled || s.previewEnabled || s.saveEnabled || s.makeBookVisible);
+  in.empty = false;
+  in.editorExists = true;
+  in.pageCount = 9;
+  in.pageMin = 10;
+  s = ac::ComputeControlState(in);
+  EXPECT_TRUE(s.makeBookVisible);
+  EXPECT_FALSE(s.makeBookEnabled);  // below the page minimum
+  in.pageCount = 10;
+  EXPECT_TRUE(ac::ComputeControlState(in).makeBookEnabled);
+  in.pcid = true;
+  s = ac::ComputeControlState(in);
+  EXPECT_TRUE(s.bookEnabled);
+  EXPECT_FALSE(s.loadEnabled || s.saveEnabled);
+}
+
+TEST(ToolBarTables, ChooserAddress) {
+  ac::BookChoice c = Choice(u'v', QStringLiteral("A4"), 3, 7);
+  const QString url = ac::BookStartUrl(QStringLiteral("/data/Book"), true, c).toString();
+  EXPECT_TRUE(url.endsWith(QStringLiteral("book.html#7_v_A4_03"))) << url.toStdString();
+  const auto back = ac::ParseBookChoice(url);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->kind, 7);
+  EXPECT_EQ(back->letter, u'v');
+  EXPECT_EQ(back->size, u"A4");
+  EXPECT_EQ(back->colorId, 3);
+  for (const char* bad : {"book.html", "book.html#7_v_A4", "book.html#x_v_A4_03", "book.html#7_q_A4_03",
+                          "book.html#7_v_../x_03", "book.html#7_v_A4_-1"})
+    EXPECT_FALSE(ac::ParseBookChoice(QString::fromLatin1(bad))) << bad;
+}
+
+// The program as the book flow sees it, with the steps it took.
+class ScriptedHost : public ac::IToolBarHost {
+public:
+  QStringList calls;
+  ac::BookParams params = StartParams();
+  bool bookOpen = true;
+  bool modified = false;
+  bool chooserOk = true;
+  ac::BookChoice chosen = Choice(u'v', QStringLiteral("A4"), 2, 5);
+  ac::BookChoice presented;
+  int saveResult = 1;
+  bool replaceOk = true;
+  bool defaultOk = true;
+  int undoCount = 3;
+  int panelLayout = 0;
+  bool toolBarEmpty = false;
+
+  bool BookOpen() const override { return bookOpen; }
+  void SetBookOpen(bool open) override { bookOpen = open; }
+  ac::BookParams Params() const override { return params; }
+  void SetParams(const ac::BookParams& p) override { params = p; }
+  void GetPriceInfo() override { calls << QStringLiteral("price"); }
+  void UpdateDefaultParam() override { calls << QStringLiteral("update"); }
+  void LeatherCoverUseCheck() override {}
+  bool RunBookChooser(ac::BookChoice& c) override {
+    presented = c;
+    if (chooserOk) c = chosen;
+    return chooserOk;
+  }
+  bool ReplaceBookData(unsigned max, int type, int, QChar, const QString&, int) override {
+    calls << QStringLiteral("replace %1 %2").arg(max).arg(type);
+    if (replaceOk) params.bookType = type;
+    return replaceOk;
+  }
+  void ClearBookData() override { calls << QStringLiteral("clear"); }
+  bool LoadDefaultData(unsigned, int type, int, QChar, const QString&) override {
+    calls << QStringLiteral("default %1").arg(type);
+    return defaultOk;
+  }
+  bool EditorExists() const override { return true; }
+  bool Modified() const override { return modified; }
+  void SetModified(bool m) override { modified = m; }
+  void ReleaseSelect() override {}
+  int SaveUserData() override {
+    calls << QStringLiteral("save");
+    return saveResult;
+  }
+  void RemoveAllActions() override { undoCount = 0; }
+  void CheckMaxPage() override {}
+  void ReloadFonts(const QString&) override {}
+  void ChangePanelLayout(int type) override { panelLayout = ac::IsSideColumnBookType(type) ? 1 : 0; }
+  bool SwitchView(int panel) override {
+    calls << QStringLiteral("switch %1").arg(panel);
+    return true;
+  }
+  void PinPagePanel() override {}
+  void ArmPanelTimer(int panel, int timer) override { calls << QStringLiteral("timer %1/%2").arg(panel).arg(timer); }
+  void SetControlState(bool empty) override { toolBarEmpty = empty; }
+};
+
+class BookFlowTest : public ::testing::Test {
+protected:
+  void SetUp() override { ac::SetPrompter(&m_prompter); }
+  void TearDown() override { ac::SetPrompter(nullptr); }
+  ac::ScriptedPrompter m_prompter;
+  ScriptedHost host;
+};
+
+TEST_F(BookFlowTest, ConvertsTheOpenBook) {
+  host.params.mainCode = u'S';
+  host.params.coverName = QStringLiteral("black");
+  EXPECT_EQ(ac::RunBookFlow(host, 0), 1);
+  // Preset from the parameters: 'h' "4x6", kind from the cover code and name.
+  EXPECT_EQ(host.presented.letter, u'h');
+  EXPECT_EQ(host.presented.size, u"4x6");
+  EXPECT_EQ(host.presented.kind, 5);
+  EXPECT_TRUE(host.presented.bookOpen);
+  EXPECT_TRUE(host.calls.contains(QStringLiteral("replace 80 7")));
+  EXPECT_TRUE(host.calls.contains(QStringLiteral("timer 7/1")));  // the type changed
+  EXPECT_EQ(host.undoCount, 0);
+  EXPECT_TRUE(host.bookOpen);
+  EXPECT_TRUE(host.modified);
+  EXPECT_FALSE(host.toolBarEmpty);
+  EXPECT_EQ(host.panelLayout, 1);
+  EXPECT_EQ(host.calls.last(), u"switch 2");
+}
+
+TEST_F(BookFlowTest, NewBookStoresTheChoiceAndBuildsTheDefaultBook) {
+  host.bookOpen = false;
+  host.params.urlTemplate = QStringLiteral("http://example/t.xml");
+  EXPECT_EQ(ac::RunBookFlow(host, 1), 1);
+  EXPECT_EQ(host.params.bookType, 7);
+  EXPECT_EQ(host.params.mainCode, u'S');
+  EXPECT_EQ(host.params.coverName, u"black");
+  EXPECT_EQ(host.params.coverType, 1);
+  EXPECT_EQ(host.params.colorId, 2);
+  EXPECT_TRUE(host.params.urlTemplate.isEmpty());
+  EXPECT_TRUE(host.calls.contains(QStringLiteral("clear")));
+  EXPECT_TRUE(host.calls.contains(QStringLiteral("default 7")));
+  EXPECT_TRUE(host.calls.contains(QStringLiteral("timer 2/5")));
+  EXPECT_FALSE(host.calls.contains(QStringLiteral("timer 7/1")));  // the choice was stored first
+  EXPECT_TRUE(host.bookOpen);
+}
+
+TEST_F(BookFlowTest, CancelAndSaveAnswersLeaveTheBook) {
+  const struct {
+    const char* name;
+    bool chooserOk;
+    bool modified;
+    int answer;
+    int saveResult;
+    int result;
+    bool saved;
+    bool rebuilt;
+  } cases[] = {
+      {"chooser cancelled", false, true, ac::IDYES, 1, 0, false, false},
+      {"save cancelled", true, true, ac::IDYES, 2, 0, true, false},
+      {"save failed", true, true, ac::IDYES, 0, 0, true, false},
+      {"saved", true, true, ac::IDYES, 1, 1, true, true},
+      {"not saved", true, true, ac::IDNO, 1, 1, false, true},
+      {"unmodified", true, false, ac::IDYES, 1, 1, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedHost h;
+    h.chooserOk = c.chooserOk;
+    h.modified = c.modified;
+    h.saveResult = c.saveResult;
+    m_prompter.Clear();
+    m_prompter.QueueAnswer(c.answer);
+    EXPECT_EQ(ac::RunBookFlow(h, 0), c.result);
+    EXPECT_EQ(h.calls.contains(QStringLiteral("save")), c.saved);
+    EXPECT_EQ(h.calls.contains(QStringLiteral("replace 80 7")), c.rebuilt);
+    EXPECT_EQ(h.undoCount, c.rebuilt ? 0 : 3);
+    EXPECT_EQ(h.params.bookType, c.rebuilt ? 7 : 0);
+    EXPECT_TRUE(h.bookOpen);
+    const bool failedSave = c.saveResult == 0 && c.saved;
+    bool shown232 = false;
+    for (const auto& m : m_prompter.Messages()) shown232 |= m.text == LoadFormatString(232);
+    EXPECT_EQ(shown232, failedSave);
+  }
+}
+
+TEST_F(BookFlowTest, FailedConversionIsNoSuccessAndKeepsTheBook) {
+  host.replaceOk = false;
+  EXPECT_EQ(ac::RunBookFlow(host, 0), 0);
+  // The open book stays usable with its undo history and panels.
+  EXPECT_EQ(host.undoCount, 3);
+  EXPECT_TRUE(host.bookOpen);
+  EXPECT_EQ(host.panelLayout, 0);
+  EXPECT_FALSE(host.toolBarEmpty);
+  EXPECT_EQ(host.params.bookType, 0);
+  EXPECT_FALSE(host.calls.contains(QStringLiteral("switch 2")));
+}
+
+TEST_F(BookFlowTest, FailedDefaultBookRestoresTheParameters) {
+  host.bookOpen = false;
+  host.defaultOk = false;
+  EXPECT_EQ(ac::RunBookFlow(host, 1), 0);
+  EXPECT_EQ(host.params.bookType, 0);
+  EXPECT_EQ(host.params.mainCode, u'C');
+  EXPECT_FALSE(host.bookOpen);
+  EXPECT_TRUE(host.toolBarEmpty);
+  EXPECT_EQ(host.undoCount, 3);
+}
+
+TEST_F(BookFlowTest, OtherButtons) {
+  // Template offline: text 359 and nothing else.
+  struct Offline : ScriptedHost {
+    bool Online() const override { return false; }
+  } offline;
+  EXPECT_EQ(ac::RunTemplateFlow(offline), 0);
+  ASSERT_EQ(m_prompter.Messages().size(), 1u);
+  EXPECT_EQ(m_prompter.Messages()[0].text, LoadFormatString(359));
+  // Save: a failure shows 232, a cancel nothing; no book: not run.
+  m_prompter.Clear();
+  host.saveResult = 2;
+  EXPECT_EQ(ac::RunSaveFlow(host), 2);
+  EXPECT_TRUE(m_prompter.Messages().empty());
+  host.saveResult = 0;
+  EXPECT_EQ(ac::RunSaveFlow(host), 0);
+  EXPECT_EQ(m_prompter.Messages().size(), 1u);
+  host.bookOpen = false;
+  EXPECT_EQ(ac::RunSaveFlow(host), -1);
+  // The default host reports every editor command as not available and fails.
+  ac::IToolBarHost none;
+  EXPECT_EQ(ac::RunLoadFlow(none), 0);
+  EXPECT_EQ(ac::RunBookFlow(none, 1), 0);
+}
+
+TEST_F(BookFlowTest, PanelRadios) {
+  struct Panels : ScriptedHost {
+    int current = 2;
+    bool refuse = false;
+    int checked = -1;
+    bool hidden = false;
+    bool SwitchView(int panel) override {
+      if (refuse) return false;
+      current = panel;
+      return true;
+    }
+    int CurrentSubView() const override { return current; }
+    void HideSubViewPane() override {
+      hidden = true;
+      current = -1;
+    }
+    void CheckRadio(int id) override { checked = id; }
+  } p;
+  EXPECT_EQ(ac::RunPanelRadio(p, ac::IDC_RADIO_PHOTOSELECT), -1);  // the panel shown: hide the pane
+  EXPECT_TRUE(p.hidden);
+  EXPECT_EQ(p.checked, 0);
+  EXPECT_EQ(ac::RunPanelRadio(p, ac::IDC_RADIO_PHOTOSELECT), 2);  // again: shown
+  p.refuse = true;
+  EXPECT_EQ(ac::RunPanelRadio(p, ac::IDC_RADIO_LAYOUT), -1);
+  EXPECT_EQ(p.checked, ac::IDC_RADIO_PHOTOSELECT);  // the still-current panel's radio
+}
+
+TEST(BookChooser, WithoutAnEngineTheListsChooseAndEndOnlyForANewOne) {
+  ac::SetWebViewFactory([](QWidget* parent) { return new FakeWebView(parent); });
+  QTemporaryDir dir;
+  ac::BookChoice open = Choice(u'h', QStringLiteral("4x6"), 0, 14);
+  open.bookOpen = true;
+  {
+    CBookDlg dlg(nullptr, open);
+    dlg.m_strBookFolder = dir.filePath(QStringLiteral("Book"));
+    dlg.show();
+    auto* page = static_cast<FakeWebView*>(dlg.Browser());
+    EXPECT_TRUE(page->m_address.endsWith(QStringLiteral("/Book/book.html#14_h_4x6_00")));
+    EXPECT_TRUE(dlg.TypeList()->isVisible());
+    dlg.OnBnClickedOk();  // the open book's own choice: no change
+    EXPECT_EQ(dlg.result(), QDialog::Rejected);
+    page->Follow(page->m_address.left(page->m_address.indexOf(u'#')) + QStringLiteral("#5_v_A4_02"));
+    page->Follow(QStringLiteral("http://x.example/book.html#junk"));  // ignored
+    dlg.OnBnClickedOk();  // a change is confirmed (the scripted answer is OK)
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.m_Choice.letter, u'v');
+    EXPECT_EQ(dlg.m_Choice.size, u"A4");
+    EXPECT_EQ(dlg.m_Choice.kind, 5);
+    EXPECT_EQ(dlg.m_Choice.colorId, 2);
+  }
+  ac::SetWebViewFactory(nullptr);
+}
+
+TEST(ToolBarView, ButtonsFollowTheState) {
+  ScriptedHost host;
+  CMainControlView bar;
+  bar.SetHost(&host);
+  bar.resize(1280, 70);
+  bar.show();
+  bar.SetControlState(1);
+  EXPECT_FALSE(bar.Button(ac::IDC_BUTTON_MAKEBOOK)->isVisible());
+  EXPECT_FALSE(bar.Button(ac::IDC_BUTTON_SAVE)->isEnabled());
+  EXPECT_TRUE(bar.Button(ac::IDC_BUTTON_BOOK)->isEnabled());
+  bar.SetControlState(0);
+  EXPECT_TRUE(bar.Button(ac::IDC_BUTTON_MAKEBOOK)->isVisible());
+  EXPECT_FALSE(bar.Button(ac::IDC_BUTTON_MAKEBOOK)->isEnabled());  // no pages yet
+  EXPECT_TRUE(bar.Button(ac::IDC_BUTTON_SAVE)->isEnabled());
+  EXPECT_EQ(bar.Button(ac::IDC_BUTTON_SAVE)->geometry(), QRect(1106, 17, 54, 36));
+  EXPECT_EQ(bar.Button(ac::IDC_BUTTON_UNDO)->toolTip(), LoadFormatString(258));
+  EXPECT_TRUE(bar.Button(ac::IDC_RADIO_PHOTOSELECT)->GetCheck());
+  bar.resize(1024, 70);
+  EXPECT_EQ(bar.Button(ac::IDC_BUTTON_MAKEBOOK)->geometry(), QRect(909, 17, 99, 36));
+  // The panel radios reach the host.
+  QTest::mouseClick(bar.Button(ac::IDC_RADIO_LAYOUT), Qt::LeftButton);
+  EXPECT_TRUE(host.calls.contains(QStringLiteral("switch 1")));
+  ac::test::GrabToPng(&bar, ac::test::ShotsFolder(), QStringLiteral("toolbar_open"));
+}
+
+}  // namespace
