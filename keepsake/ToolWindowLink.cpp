@@ -27,17 +27,20 @@ QRect WidgetOnScreen(const QWidget* widget) {
 
 namespace {
 
-// Showing or hiding a tool window gives the keyboard focus back to the widget that had it.
+// Showing or hiding a tool window gives the keyboard focus back to the
+// window and the widget that had it.
 class KeepFocus {
 public:
-  KeepFocus() : m_pFocus(QApplication::focusWidget()) {}
+  KeepFocus() : m_pActive(QApplication::activeWindow()), m_pFocus(QApplication::focusWidget()) {}
   ~KeepFocus() {
+    if (m_pActive && QApplication::activeWindow() != m_pActive) m_pActive->activateWindow();
     if (m_pFocus && QApplication::focusWidget() != m_pFocus) m_pFocus->setFocus();
   }
   KeepFocus(const KeepFocus&) = delete;
   KeepFocus& operator=(const KeepFocus&) = delete;
 
 private:
+  QPointer<QWidget> m_pActive;
   QPointer<QWidget> m_pFocus;
 };
 

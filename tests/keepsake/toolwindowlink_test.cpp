@@ -96,9 +96,15 @@ protected:
 
 TEST_F(ToolWindowLinkTest, QrToolStandsBesideTheSelectedCodeAndGoesWithIt) {
   CQRCodeToolDlg* qr = m_frame->QRCodeToolDlg();
+  m_frame->activateWindow();
+  m_view->setFocus();
+  const bool focused = QApplication::focusWidget() == m_view;
   Click(Client(2600, 600));
   ASSERT_EQ(Editor().m_pEditLayout, m_qr);
   ASSERT_TRUE(qr->isVisible());
+  if (focused) {
+    EXPECT_EQ(QApplication::focusWidget(), m_view) << "the editor keeps the keys";
+  }
   EXPECT_EQ(qr->Mode(), 1);  // it changes the selected code
   EXPECT_EQ(qr->Edit()->text(), m_qr->m_strURL);
   // 10 px right of the code on the screen, level with its top (inside the work area).
