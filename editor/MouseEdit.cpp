@@ -781,6 +781,7 @@ void MouseEdit::DragText(CTextObj* text, POINT p, POINT v) {
         safe = RECT{safe.left + kSnapBand, safe.top + kSnapBand, safe.right - kSnapBand, safe.bottom - kSnapBand};
         rc = KeepTextInSafeArea(Shifted(m_ObjControlOrg.m_rtText, v.x - m_ptDown.x, v.y - m_ptDown.y),
                                 text->m_fAngle, safe);
+        if (text->m_fAngle == 0.0f) rc = MeasuredTextRect(text, rc, safe);
       }
       text->m_rtText = rc;
       if (!(rc == kept)) {

@@ -103,6 +103,10 @@ public:
   virtual int ScreenHeight() const { return 1080; }
   // The zoom changed (dock buttons, navigator).
   virtual void ZoomChanged() {}
+  // Measures the text's content from the top-left of *extent (page points)
+  // against limit: 1 when it fits, 0 when not, -1 when nothing can be
+  // measured (then the moved rectangle stays as it is).
+  virtual int MeasureText(CTextObj* /*text*/, int /*pageKind*/, const RECT& /*limit*/, RECT* /*extent*/) { return -1; }
 };
 
 class MouseEdit {
@@ -126,6 +130,12 @@ public:
   RECT BleedMargins() const;
   // The grid origin of snapping: the page centre.
   POINT GridOrigin() const;
+
+  // The object a right click at the client point concerns, kept as the
+  // editor's target object: the hover-outlined object (made the selection; a
+  // photo is brought forward with a recorded drawing-order step), else the
+  // selection when the point hits it (editor/MouseEditExtras.cpp).
+  CObjControl* GetContextObject(POINT client);
 
   // Zoom commands of the editor (one step, the marquee, the reset).
   void ZoomIn();
@@ -182,6 +192,9 @@ private:
   void DragText(CTextObj* text, POINT p, POINT v);
   void ReleaseObject(CImageObj* obj, POINT v, const MouseEventState& state);
   void ReleaseText(CTextObj* text, POINT v);
+  // An unrotated text moved to rc, grown to its measured content (the part
+  // inside the safe area when it does not fit).
+  RECT MeasuredTextRect(CTextObj* text, const RECT& rc, const RECT& safe);
   void Hover(POINT client, const MouseEventState& state);
   void SetObjectHandleCursor(POINT p, POINT client);
   void SetTextHandleCursor(CTextObj* text, POINT p, POINT client);

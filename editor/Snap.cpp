@@ -77,7 +77,7 @@ std::optional<int> GridShift(int first, int second, int offset, int step, int re
 
 }  // namespace
 
-int ClampSnapStep(int step) { return std::max(1, step); }
+int ClampSnapStep(int step) { return std::clamp(step, 1, kSnapStepMax); }
 
 SnapSettings ReadSnapSettings() {
   using namespace ac::ini;
@@ -98,6 +98,18 @@ void WriteSnapSettings(const SnapSettings& s) {
   SetINIInt(kSnapTool, kSnapGuideLine, (s.dwSnapMode & kSnapGuideLines) ? 1 : 0);
   SetINIInt(kSnapTool, kGrid, s.bGrid ? 1 : 0);
   SetINIInt(kSnapTool, kSnapValue, ClampSnapStep(s.nSnapValue));
+}
+
+bool WriteSnapSwitch(SnapSwitch which, bool on) {
+  using namespace ac::ini;
+  const QString* key = &kGrid;
+  switch (which) {
+    case SnapSwitch::Grid: key = &kGrid; break;
+    case SnapSwitch::SnapDot: key = &kSnapDot; break;
+    case SnapSwitch::SnapObject: key = &kSnapObject; break;
+    case SnapSwitch::SnapGuideLine: key = &kSnapGuideLine; break;
+  }
+  return SetINIInt(kSnapTool, *key, on ? 1 : 0) != 0;
 }
 
 std::optional<RECT> SnapRectOf(const CObjControl& obj) {

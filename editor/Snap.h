@@ -28,14 +28,22 @@ struct SnapSettings {
   int nSnapValue = 10;  // grid step in screen pixels, at least 1
 };
 
+// The largest grid step (screen pixels) the snap tool takes.
+inline constexpr int kSnapStepMax = 1000;
 // A grid step from the settings file or the snap tool: anything below 1 is
-// refused and becomes 1, so that no grid arithmetic divides by zero or loops.
+// refused and becomes 1, so that no grid arithmetic divides by zero or loops;
+// anything above kSnapStepMax becomes kSnapStepMax.
 int ClampSnapStep(int step);
 // The settings from the settings file (section "CSnapToolDlg"); a value
 // counts when its bit 0 is set.
 SnapSettings ReadSnapSettings();
 // Writes each setting under its key.
 void WriteSnapSettings(const SnapSettings& settings);
+// The snap tool's switches, each stored under its own key at once.
+enum class SnapSwitch { Grid, SnapDot, SnapObject, SnapGuideLine };
+// Writes one switch (the other keys and the step stay as they are); false
+// when the settings file could not be written.
+bool WriteSnapSwitch(SnapSwitch which, bool on);
 
 // The rectangle an object snaps with: the frame of a picture, the text
 // rectangle of a text, the line of a guide; for a quarter turn its turned

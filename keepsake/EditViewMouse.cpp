@@ -61,10 +61,12 @@ public:
     QToolTip::showText(m_pView->mapToGlobal(QPoint(client.x, client.y)), text, m_pView);
   }
   void HideObjectTools() override {
-    if (CDockDlg* dock = m_pView->m_pDock) {
-      if (dock->m_showSnapTool) dock->m_showSnapTool(false);
-      dock->m_btnSnap->SetCheck(0);
-    }
+    m_pView->ShowSnapTool(0);
+    m_pView->m_Editor.ShowQRCodeTool(0);
+  }
+  void ShowQRCodeTool(int show) override { m_pView->m_Editor.ShowQRCodeTool(show); }
+  int MeasureText(CTextObj* text, int pageKind, const RECT& limit, RECT* extent) override {
+    return m_pView->m_Texts.CalcTextRect(extent, text, pageKind, true, limit);
   }
   bool HitPageGuideClose(POINT client) const override {
     const RECT& g = m_pView->m_rtPageGuide;
@@ -172,15 +174,18 @@ void CKeepsakeEditView::RepaintDrag() {
 // ---- mouse events ----------------------------------------------------------------------
 
 void CKeepsakeEditView::mousePressEvent(QMouseEvent* event) {
+  if (DropWhileBusy(event)) return;
   if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
   m_pMouse->LButtonDown(ToPOINT(event->position().toPoint()), StateOf(event));
 }
 
 void CKeepsakeEditView::mouseMoveEvent(QMouseEvent* event) {
+  if (DropWhileBusy(event)) return;
   m_pMouse->MouseMove(ToPOINT(event->position().toPoint()), StateOf(event));
 }
 
 void CKeepsakeEditView::mouseReleaseEvent(QMouseEvent* event) {
+  if (DropWhileBusy(event)) return;
   if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
   ac::MouseEventState state = StateOf(event);
   state.leftOnly = true;  // the button being released
@@ -323,6 +328,7 @@ bool CKeepsakeEditView::PaintDragFrame(QPainter& p) {
     if (photo) DrawAlphaImageObj(*obj, &p);
     DrawImageObj(*obj, &p, 0, DRAW_EDIT, page->m_PageType, W, H, &m_Editor, photo);
     p.restore();
+    DrawSelectionOverlay(p, page);
   });
   DrawEditOverlay(p, page);
   return true;

@@ -66,7 +66,7 @@ bool CKeepsakeEditView::OnEditCommand(int id) {
       if (allowed) e.DeletePage();
       return true;
     default:
-      if (OnPageCommand(id) || OnOrderCommand(id)) return true;
+      if (OnPageCommand(id) || OnOrderCommand(id) || OnViewCommand(id)) return true;
       return m_onCommand ? m_onCommand(id) : false;
   }
 }
@@ -76,6 +76,7 @@ void CKeepsakeEditView::keyPressEvent(QKeyEvent* event) {
   const bool shift = event->modifiers() & Qt::ShiftModifier;
   const bool keypad = event->modifiers() & Qt::KeypadModifier;
   if (!m_Editor.m_pDefaultParam || !m_Editor.m_pEditCartItem) return QWidget::keyPressEvent(event);
+  if (HandToolKeyDown(event)) return event->accept();
   if (ac::AcceleratorsEnabled(m_Editor.m_dwRunType, IsInPlaceEditorVisible())) {
     const int command = ac::AcceleratorCommand(event->key(), ctrl, shift, keypad);
     if (command) {  // a key of the table is taken even where no window answers its command
@@ -109,12 +110,14 @@ void CKeepsakeEditView::keyPressEvent(QKeyEvent* event) {
 
 void CKeepsakeEditView::keyReleaseEvent(QKeyEvent* event) {
   if (event->isAutoRepeat()) return event->accept();  // one move action per held key
+  if (HandToolKeyUp()) return event->accept();
   m_Keys.KeyUp();
   QWidget::keyReleaseEvent(event);
 }
 
 void CKeepsakeEditView::contextMenuEvent(QContextMenuEvent* event) {
   ac::EditorState& e = m_Editor;
+  if (IsTextEditorVisible()) EndTextEdit();  // the right button ends in-place editing first
   if (!e.m_pEditCartItem) return;
   const QPoint at = event->pos();
   const ac::ContextMenuKind kind =
@@ -125,9 +128,7 @@ void CKeepsakeEditView::contextMenuEvent(QContextMenuEvent* event) {
   }
   std::vector<ac::MenuItem> items;
   if (kind == ac::ContextMenuKind::Page) {
-    e.m_pTargetObject = e.m_pHoverObject ? e.m_pHoverObject
-                        : e.m_pEditLayout ? static_cast<CObjControl*>(e.m_pEditLayout)
-                                          : static_cast<CObjControl*>(e.m_pEditText);
+    GetContextObject(at);
     ac::PageMenuState state;
     state.hasTarget = e.m_pTargetObject != nullptr;
     state.canPaste = m_Clipboard.CanPasteObject();

@@ -151,11 +151,6 @@ void CKeepsakeEditView::SetControlPos() {
 
 // ---- drawing ----------------------------------------------------------------------
 
-void CKeepsakeEditView::DrawHatchMargin(QPainter& dc, QColor colour, int pageKind, int bookType, int coverType,
-                                        int offset, float scale, const QRect& page) {
-  ac::DrawHatchMargin(dc, colour, pageKind, bookType, coverType, offset, scale, page);
-}
-
 void CKeepsakeEditView::DrawPage(QPainter& p, CCartItem* page) {
   const RECT& f = m_Editor.m_rtFrame;
   const float z = m_Editor.m_fZoom;
@@ -196,7 +191,7 @@ void CKeepsakeEditView::DrawPage(QPainter& p, CCartItem* page) {
   const int bookType = m_Editor.BookType();
   const std::pair<unsigned, int> bands[] = {{0xC0C0C0, -1}, {0x808080, 0}, {0x404040, 1}};
   for (auto [rgb, offset] : bands)
-    DrawHatchMargin(p, QColor::fromRgb(rgb), page->m_PageType, bookType, coverType, offset, z, onScreen);
+    ac::DrawHatchMargin(p, QColor::fromRgb(rgb), page->m_PageType, bookType, coverType, offset, z, onScreen);
 }
 
 void CKeepsakeEditView::DrawFoldLines(QPainter& p, CCartItem* page) {
@@ -290,7 +285,10 @@ QImage CKeepsakeEditView::RenderView() {
     AC_LOG("m_pEditCartItem is NULL");
     return buffer;
   }
-  PaintSnapped(page, [&] { DrawPage(p, page); });
+  PaintSnapped(page, [&] {
+    DrawPage(p, page);
+    DrawSelectionOverlay(p, page);
+  });
   DrawEditOverlay(p, page);
   const bool leather = page->m_PageType == PAGETYPE_FRONT_COVER && m_Editor.CoverType() == ac::kCoverLeather;
   DrawLabels(p, page);

@@ -45,6 +45,7 @@ class CZoomInfoDlg;
 class QTimer;
 class CRichEditCtrlExWnd;
 class CKeepsakeOrderHost;
+class CToolWindowLink;
 
 class CKeepsakeEditView : public QWidget, public ac::IEditorHost, public ac::IEditCommands, public ILoginEditor {
 public:
@@ -70,9 +71,6 @@ public:
   // ---- page drawing ---------------------------------------------------------------
   // The whole editor area as painted: background, page, lines, bleed band.
   QImage RenderView();
-  // Draws the bleed band of a page rectangle (device pixels) in one colour.
-  static void DrawHatchMargin(QPainter& dc, QColor colour, int pageKind, int bookType, int coverType, int offset,
-                              float scale, const QRect& page);
   // The page drawn at its full size without screen decorations, then fitted
   // into a thumbnail (the cover without its spine).
   QImage RenderThumbnail(CCartItem* page, QSize thumbSize = QSize(160, 80));
@@ -279,6 +277,24 @@ public:
   // The last hover tip shown (empty when none).
   QString HitTip() const { return m_strHitTip; }
 
+  // ---- further input and the selection overlays (EditViewInput.cpp) -----------------------
+  // The view's own commands (zoom in 32824, zoom out 32826); false for others.
+  bool OnViewCommand(int id);
+  // The object a right click at the client point concerns (the editor's
+  // target object); a hovered photo is brought forward first.
+  CObjControl* GetContextObject(QPoint client);
+
+  // ---- the main frame's tool windows and busy flag (ToolWindowLink.cpp) -------------------
+  // The link to the page, QR-code and snap tool windows (null: none, as in tests).
+  void SetToolWindowLink(CToolWindowLink* link);
+  void ShowQRCodeTool(int show, const QString& url, bool modify, const RECT& clientFrame) override;
+  void ShowPageTool(int show) override;
+  void ShowSnapTool(int show) override;
+  void CloseObjectTools() override;
+  // Around an undo step: mouse input is dropped, the wait cursor shows.
+  void SetUndoBusy(bool busy) override;
+  bool IsBusy() const { return m_bBusy; }
+
 protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -315,6 +331,13 @@ private:
   // move of a picture object runs.
   bool PaintDragFrame(QPainter& p);
   int m_nDrawSelectMode = 0;  // 4 while the view is drawn without the dragged object
+  // Further input and the overlays (EditViewInput.cpp): mouse input dropped
+  // while busy, Space as the hand tool, the outlines and handles.
+  bool DropWhileBusy(const QEvent* event) const;
+  bool HandToolKeyDown(const QKeyEvent* event);
+  bool HandToolKeyUp();
+  void wheelEvent(QWheelEvent* event) override;
+  void DrawSelectionOverlay(QPainter& p, CCartItem* page);
   // Repaints a move's old and new places (the whole view otherwise).
   void RepaintDrag();
   QRegion m_DragRegion;  // the dragged object's last place on screen
@@ -365,4 +388,7 @@ private:
   // The order road and its calls into the program's windows.
   std::unique_ptr<ac::OrderRoad> m_pOrderRoad;
   std::unique_ptr<CKeepsakeOrderHost> m_pOrderHost;
+  // The tool windows' link and the busy flag (ToolWindowLink.cpp).
+  CToolWindowLink* m_pToolWindowLink = nullptr;
+  bool m_bBusy = false;
 };

@@ -8,6 +8,7 @@
 #include "panels/PanelCommon.h"
 #include "panels/StampPanel.h"
 #include "keepsake/ToolBarHost.h"
+#include "keepsake/ToolWindowLink.h"
 #include "panels/MainControlView.h"
 #include "panels/PageToolDlg.h"
 #include "panels/QRCodeToolDlg.h"
@@ -93,11 +94,13 @@ CMainFrame::CMainFrame(ac::StartupState* app) : m_pApp(app) {
   // The tool bar's commands and the floating tool windows, created hidden.
   m_pToolBarHost = std::make_unique<CMainToolBarHost>(this, m_pToolBar);
   m_pToolBar->SetHost(m_pToolBarHost.get());
-  m_pPageToolDlg = new CPageToolDlg(this, m_pToolBarHost.get());
+  m_pToolWindowLink = std::make_unique<CToolWindowLink>(this, m_pKeepsakeView->EditView());
+  m_pPageToolDlg = new CPageToolDlg(this, m_pToolWindowLink.get());
   AC_LOG("Create PageToolDlg");
-  m_pSnapToolDlg = new CSnapToolDlg(this, m_pToolBarHost.get());
+  m_pSnapToolDlg = new CSnapToolDlg(this, m_pToolWindowLink.get());
+  m_pSnapToolDlg->SetKeyTarget(m_pKeepsakeView->EditView());
   AC_LOG("Create SnapToolDlg");
-  m_pQRCodeToolDlg = new CQRCodeToolDlg(this, m_pToolBarHost.get());
+  m_pQRCodeToolDlg = new CQRCodeToolDlg(this, m_pToolWindowLink.get());
   AC_LOG("Create QRCodeToolDlg");
   // The accelerators: the editor's save (Ctrl+S) and open (Ctrl+O), then its edit commands.
   SetCommandHandler([this](int id) {
@@ -118,6 +121,11 @@ CMainFrame::~CMainFrame() {
   delete m_pPageToolDlg;
   delete m_pSnapToolDlg;
   delete m_pQRCodeToolDlg;
+  m_pPageToolDlg = nullptr;
+  m_pSnapToolDlg = nullptr;
+  m_pQRCodeToolDlg = nullptr;
+  // The editor keeps no link to windows that are gone.
+  m_pToolWindowLink.reset();
 }
 
 void CMainFrame::ShowMaximisedOnWorkArea() {

@@ -25,6 +25,7 @@ class CMainToolBarHost;
 class CPageToolDlg;
 class CQRCodeToolDlg;
 class CSnapToolDlg;
+class CToolWindowLink;
 
 class CMainFrame : public QMainWindow {
 public:
@@ -77,6 +78,7 @@ public:
   CPageToolDlg* PageToolDlg() const { return m_pPageToolDlg; }
   CQRCodeToolDlg* QRCodeToolDlg() const { return m_pQRCodeToolDlg; }
   CSnapToolDlg* SnapToolDlg() const { return m_pSnapToolDlg; }
+  CToolWindowLink* ToolWindowLink() const { return m_pToolWindowLink.get(); }
   // Mode 5 shows a tool window, any other hides it. The page tool hangs
   // under the dock's Page button, the QR tool stands beside the object, the
   // snap tool under the dock's button row (all in screen coordinates).
@@ -119,4 +121,6 @@ private:
   CQRCodeToolDlg* m_pQRCodeToolDlg = nullptr;
   CSnapToolDlg* m_pSnapToolDlg = nullptr;
   QRect WorkArea() const;
+  // The tool windows joined to the editor (they follow its selection).
+  std::unique_ptr<CToolWindowLink> m_pToolWindowLink;
 };

@@ -130,6 +130,8 @@ int CMainToolBarHost::SaveUserData() {
   return 0;
 }
 
+int CMainToolBarHost::LoadXML() { return Edit() ? Edit()->LoadXML() : 0; }
+
 void CMainToolBarHost::RemoveAllActions() {
   if (!Edit()) return;
   Edit()->Editor().RemoveAllActions();
@@ -214,8 +216,4 @@ void CMainToolBarHost::ShowHelp(const QString& url) {
   CHelpDlg dlg;
   dlg.SetPageAddress(url);
   RunInOverlay(m_pToolBar, &dlg, 894, 1000, OverlayHeight());
-}
-
-void CMainToolBarHost::Invalidate() {
-  if (Edit()) Edit()->update();
 }

@@ -1,18 +1,16 @@
 #pragma once
-// What the tool bar and the floating tool windows do to the program: the
-// main window, the outer view and the album editor behind the widget-free
-// interfaces of panels/. Commands whose editor side is not in this build
+// What the tool bar does to the program: the main window, the outer view and
+// the album editor behind the widget-free interface of panels/. Commands whose editor side is not in this build
 // log that they are not available (the interfaces' defaults); those that a
 // later editor provides under their designed names are found at compile time.
 #include "panels/MainControlCore.h"
-#include "panels/ToolWindowCore.h"
 
 class CMainFrame;
 class CMainControlView;
 class CKeepsakeEditView;
 class CKeepsakeView;
 
-class CMainToolBarHost : public ac::IToolBarHost, public ac::IToolWindowEditor {
+class CMainToolBarHost : public ac::IToolBarHost {
 public:
   CMainToolBarHost(CMainFrame* frame, CMainControlView* toolBar);
 
@@ -32,6 +30,8 @@ public:
   void ResetMouseMode() override;
   void ReleaseSelect() override;
   int SaveUserData() override;
+  // The open road of the editor (Ctrl+O's): 1 when other work was opened.
+  int LoadXML() override;
   void RemoveAllActions() override;
   void UpdateUndoRedoButton() override;
   void Undo() override;
@@ -50,9 +50,6 @@ public:
   void RecalcLayout() override;
   bool RunGallery(QString* chosenReference) override;
   void ShowHelp(const QString& url) override;
-
-  // ---- IToolWindowEditor ----
-  void Invalidate() override;
 
 private:
   CKeepsakeView* Outer() const;

@@ -6,6 +6,8 @@
 #include "panels/ToolWindow.h"
 #include "panels/ToolWindowCore.h"
 
+#include <QPointer>
+
 class CxSkinButton;
 class QLineEdit;
 
@@ -21,16 +23,24 @@ public:
   // Shows the window under the dock's button row, inside the work area.
   void ShowUnderDock(const QRect& snapButton, int rowTop, int rowBottom, const QRect& workArea);
 
+  // Where the keys go that reach the window while its step field does not
+  // have the focus (the editor view).
+  void SetKeyTarget(QWidget* target) { m_pKeyTarget = target; }
+
   CxSkinButton* Check(int control) const;
   QLineEdit* StepEdit() const { return m_edtStep; }
 
 protected:
   QRect CloseMark() const override { return ac::ToolCloseMark(width()); }
   void OnCloseMark() override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
   void OnCheck(int control);
   void OnStepChanged(const QString& text);
+  bool ForwardKey(QKeyEvent* event);
+  QPointer<QWidget> m_pKeyTarget;
 
   ac::IToolWindowEditor m_NullEditor;
   ac::IToolWindowEditor* m_pEditor;

@@ -3,7 +3,6 @@
 #include "panels/MainControlCore.h"
 #include "platform/Art.h"
 #include "platform/Log.h"
-#include "services/core/Settings.h"
 #include "services/net/HttpClient.h"
 
 #include <QPainter>
@@ -12,6 +11,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace ac {
@@ -196,35 +196,25 @@ QPoint PlaceUnderDock(const QRect& snapButton, int rowTop, int rowBottom, QSize 
 
 // ---- snap ---------------------------------------------------------------------------
 
-SnapState ReadSnapToolState() {
-  SnapState s;
-  s.grid = GetINIInt(ini::kSnapTool, ini::kGrid, ini::kGridDefault) != 0;
-  if (GetINIInt(ini::kSnapTool, ini::kSnapDot, ini::kSnapDotDefault)) s.flags |= kSnapGridLines;
-  if (GetINIInt(ini::kSnapTool, ini::kSnapObject, ini::kSnapObjectDefault)) s.flags |= kSnapToolObjects;
-  if (GetINIInt(ini::kSnapTool, ini::kSnapGuideLine, ini::kSnapGuideLineDefault)) s.flags |= kSnapSpreadCentre;
-  s.step = std::clamp(GetINIInt(ini::kSnapTool, ini::kSnapValue, ini::kSnapValueDefault), kSnapStepMin, kSnapStepMax);
-  return s;
-}
-
-QString ApplySnapCheck(SnapState& state, int control, bool checked) {
-  auto setBit = [&](int bit) { state.flags = checked ? (state.flags | bit) : (state.flags & ~bit); };
+std::optional<SnapSwitch> ApplySnapCheck(SnapSettings& state, int control, bool checked) {
+  auto setBit = [&](std::uint32_t bit) { state.dwSnapMode = checked ? (state.dwSnapMode | bit) : (state.dwSnapMode & ~bit); };
   switch (control) {
     case SnapCtlDot:
-      setBit(kSnapGridLines);
+      setBit(kSnapGrid);
       // Snapping to the grid shows the grid; unchecking leaves it shown.
-      if (checked) state.grid = true;
-      return ini::kSnapDot;
-    case SnapCtlObject: setBit(kSnapToolObjects); return ini::kSnapObject;
-    case SnapCtlGuideLine: setBit(kSnapSpreadCentre); return ini::kSnapGuideLine;
-    case SnapCtlGrid: state.grid = checked; return ini::kGrid;
-    default: return {};
+      if (checked) state.bGrid = true;
+      return SnapSwitch::SnapDot;
+    case SnapCtlObject: setBit(kSnapObjects); return SnapSwitch::SnapObject;
+    case SnapCtlGuideLine: setBit(kSnapGuideLines); return SnapSwitch::SnapGuideLine;
+    case SnapCtlGrid: state.bGrid = checked; return SnapSwitch::Grid;
+    default: return std::nullopt;
   }
 }
 
 std::optional<int> ParseSnapStep(const QString& text) {
   static const QRegularExpression digits(QStringLiteral("^[0-9]{1,6}$"));
   if (!digits.match(text).hasMatch()) return std::nullopt;
-  return std::clamp(text.toInt(), kSnapStepMin, kSnapStepMax);
+  return ClampSnapStep(text.toInt());
 }
 
 // ---- QR-code address -----------------------------------------------------------------
@@ -273,8 +263,8 @@ void IToolWindowEditor::AddQRCode(const QString&) { LogNotAvailable("AddQRCode")
 void IToolWindowEditor::ModifyQRCode(const QString&) { LogNotAvailable("ModifyQRCode"); }
 void IToolWindowEditor::DeleteQRCode() { LogNotAvailable("DeleteQRCode"); }
 void IToolWindowEditor::ReleaseSelect() { LogNotAvailable("ReleaseSelect"); }
-SnapState IToolWindowEditor::Snap() const { return ReadSnapToolState(); }
-void IToolWindowEditor::SetSnap(const SnapState&) { LogNotAvailable("snap state of the editor"); }
+SnapSettings IToolWindowEditor::Snap() const { return ReadSnapSettings(); }
+void IToolWindowEditor::SetSnap(const SnapSettings&) { LogNotAvailable("snap state of the editor"); }
 void IToolWindowEditor::HideSnapTool() {}
 
 }  // namespace ac

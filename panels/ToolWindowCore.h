@@ -4,6 +4,8 @@
 // state, and the QR-code window's address rules. The windows reach the
 // editor through IToolWindowEditor, whose calls default to a logged "not
 // available" so that the windows work against whatever part of the editor exists.
+#include "editor/Snap.h"
+
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -48,25 +50,15 @@ QPoint PlaceUnderDock(const QRect& snapButton, int rowTop, int rowBottom, QSize 
 
 // ---- snap switches ---------------------------------------------------------------------
 
-inline constexpr int kSnapGridLines = 1;
-inline constexpr int kSnapToolObjects = 2;
-inline constexpr int kSnapSpreadCentre = 4;
-inline constexpr int kSnapStepMin = 1;
-inline constexpr int kSnapStepMax = 1000;
-
-struct SnapState {
-  bool grid = false;   // grid display flag
-  int flags = 0;       // bits 1, 2, 4
-  int step = 10;       // grid and snap step in pixels
-};
-// The switches of the settings file (section "CSnapToolDlg").
-SnapState ReadSnapToolState();
+// The window shows and changes the editor's snap settings (editor/Snap.h):
+// the same bits, the same keys of section "CSnapToolDlg", read and written
+// only through editor/Snap.
 enum SnapControl { SnapCtlGrid = 547, SnapCtlStep = 545, SnapCtlDot = 1073, SnapCtlObject = 1020, SnapCtlGuideLine = 1096 };
-// Applies a check box of the window to the state; returns the settings key
-// to store its check state under.
-QString ApplySnapCheck(SnapState& state, int control, bool checked);
-// The step typed into the window: digits only, at least 1, at most 1000;
-// nullopt for text that is no step.
+// Applies a check box of the window to the settings; returns the switch to
+// store its check state under (nullopt for a control that is no switch).
+std::optional<SnapSwitch> ApplySnapCheck(SnapSettings& state, int control, bool checked);
+// The step typed into the window: digits only, at least 1, at most
+// kSnapStepMax; nullopt for text that is no step.
 std::optional<int> ParseSnapStep(const QString& text);
 
 // ---- QR-code address -------------------------------------------------------------------
@@ -94,8 +86,10 @@ public:
   // Drops the selection and hides the object tools (text panel, QR and snap tools).
   virtual void ReleaseSelect();
   // Snap tool.
-  virtual SnapState Snap() const;
-  virtual void SetSnap(const SnapState& state);
+  // The editor's snap settings (default: those of the settings file); a
+  // change takes effect in the running editor at once.
+  virtual SnapSettings Snap() const;
+  virtual void SetSnap(const SnapSettings& state);
   virtual void HideSnapTool();
   virtual void Invalidate() {}
 };

@@ -67,6 +67,14 @@ public:
   void DragMainWindow() override { calls.push_back("drag window"); }
   int ScreenHeight() const override { return screenHeight; }
   QSize ClientSize() const override { return {1200, 841}; }
+  // The text measuring: the answer and the extent's size (-1: nothing measured).
+  int measureFits = -1;
+  QSize measured;
+  int MeasureText(CTextObj*, int, const RECT&, RECT* extent) override {
+    if (measureFits < 0) return -1;
+    *extent = RECT{extent->left, extent->top, extent->left + measured.width(), extent->top + measured.height()};
+    return measureFits;
+  }
 };
 
 class MouseEditTest : public ::testing::Test {
@@ -223,6 +231,28 @@ TEST_F(MouseEditTest, HoldTimeBeforeAFreshSelectionMoves) {
   Drag(2300, 300);
   EXPECT_EQ(text->m_rtText, RECT({2000, 200, 2600, 400}));
   Up(2310, 300);
+  EXPECT_EQ(Kinds().back(), mouse_undo::kMove);
+}
+
+// A moved text keeps its whole measured content: its rectangle grows to the
+// extent, or only to the part of it inside the safe area when it does not fit.
+TEST_F(MouseEditTest, MovedTextGrowsToItsMeasuredContent) {
+  CTextObj* text = AddText({2000, 200, 2600, 400});
+  m_host.measureFits = 1;
+  m_host.measured = QSize(700, 250);
+  Press(2300, 300);
+  m_mouse.OnHoldTimer();
+  Drag(2200, 400);
+  EXPECT_EQ(text->m_rtText, RECT({1900, 300, 2600, 550}));
+  m_host.measureFits = 0;
+  m_host.measured = QSize(700, 2000);
+  Drag(2200, 410);
+  EXPECT_EQ(text->m_rtText.left, 1900);
+  EXPECT_EQ(text->m_rtText.top, 310);
+  EXPECT_EQ(text->m_rtText.right, 2600);
+  EXPECT_GT(text->m_rtText.bottom, 510);
+  EXPECT_LT(text->m_rtText.bottom, 1200 - kSnapBand) << "only the part inside the safe area";
+  Up(2200, 410);
   EXPECT_EQ(Kinds().back(), mouse_undo::kMove);
 }
 

@@ -54,6 +54,7 @@ TEST_F(Snap, StepAndReachFollowTheZoom) {
   EXPECT_EQ(ClampSnapStep(0), 1);
   EXPECT_EQ(ClampSnapStep(-7), 1);
   EXPECT_EQ(ClampSnapStep(25), 25);
+  EXPECT_EQ(ClampSnapStep(99999), kSnapStepMax);  // a huge step from the file stays drawable
 }
 
 // Grid step 10 at zoom 1: the left and top edges go to the grid line at or

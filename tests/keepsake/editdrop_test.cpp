@@ -6,6 +6,7 @@
 #include "platform/Prompter.h"
 #include "services/core/StringTable.h"
 #include "tests/support/TestSupport.h"
+#include "tests/keepsake/EditViewFixture.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -16,18 +17,11 @@
 
 namespace {
 
-class EditDrop : public ::testing::Test {
+class EditDrop : public ac::test::EditViewFixture {
 protected:
   void SetUp() override {
-    ac::SetPrompter(&m_prompter);
-    m_param.m_dwPageMin = 4;
+    EditViewFixture::SetUp();
     m_param.m_dwPageMax = 4;
-    m_outer = std::make_unique<CKeepsakeView>(nullptr, nullptr);
-    m_outer->resize(1200, 800);
-    m_outer->show();
-    QApplication::processEvents();
-    m_view = m_outer->EditView();
-    m_view->OnInitialUpdate(&m_param, &m_guide, ac::BookSize{3600, 1200, 3600, 1200}, 0);
     m_view->Placer().imagesFolder = m_tmp.File(QStringLiteral("images"));
     auto page = m_view->Editor().NewPage();
     for (int x : {300, 2200}) {
@@ -38,10 +32,6 @@ protected:
     }
     m_view->Editor().m_lstCartItem.push_back(std::move(page));
     m_view->Editor().OnUserSelectPage(m_view->Editor().m_lstCartItem.front().get());
-  }
-  void TearDown() override {
-    m_outer.reset();
-    ac::SetPrompter(nullptr);
   }
   // Drops the files at page point (x, y).
   void Drop(const QStringList& files, int x, int y) {
@@ -60,11 +50,6 @@ protected:
   }
 
   ac::test::TempFolder m_tmp;
-  ac::ScriptedPrompter m_prompter;
-  _ST_DEFAULT_PARAM m_param;
-  CGuideTables m_guide;
-  std::unique_ptr<CKeepsakeView> m_outer;
-  CKeepsakeEditView* m_view = nullptr;
   std::vector<CImageObj*> m_frames;
 };
 

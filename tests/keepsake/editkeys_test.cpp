@@ -4,6 +4,7 @@
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/KeepsakeView.h"
 #include "platform/Prompter.h"
+#include "tests/keepsake/EditViewFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,18 +13,10 @@
 
 namespace {
 
-class EditKeys : public ::testing::Test {
+class EditKeys : public ac::test::EditViewFixture {
 protected:
   void SetUp() override {
-    ac::SetPrompter(&m_prompter);
-    m_param.m_dwPageMin = 4;
-    m_param.m_dwPageMax = 20;
-    m_outer = std::make_unique<CKeepsakeView>(nullptr, nullptr);
-    m_outer->resize(1200, 800);
-    m_outer->show();
-    QApplication::processEvents();
-    m_view = m_outer->EditView();
-    m_view->OnInitialUpdate(&m_param, &m_guide, ac::BookSize{3600, 1200, 3600, 1200}, 0);
+    EditViewFixture::SetUp();
     ac::EditorState& e = m_view->Editor();
     CCartItem* page = e.AppendPage(e.NewPage());
     ASSERT_EQ(e.OnUserSelectPage(page), 0);
@@ -32,20 +25,11 @@ protected:
     text->m_rtText = RECT{1000, 500, 1400, 700};
     m_text = static_cast<CTextObj*>(page->AddObject(std::move(text)));
   }
-  void TearDown() override {
-    m_outer.reset();
-    ac::SetPrompter(nullptr);
-  }
   void Key(QEvent::Type type, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, bool repeat = false) {
     QKeyEvent event(type, key, mods, QString(), repeat);
     QApplication::sendEvent(m_view, &event);
   }
 
-  ac::ScriptedPrompter m_prompter;
-  _ST_DEFAULT_PARAM m_param;
-  CGuideTables m_guide;
-  std::unique_ptr<CKeepsakeView> m_outer;
-  CKeepsakeEditView* m_view = nullptr;
   CTextObj* m_text = nullptr;
 };
 

@@ -11,6 +11,7 @@
 #include "ui/skin/SkinButton.h"
 
 #include "tests/editor/EditorProbe.h"
+#include "tests/keepsake/EditViewFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -23,48 +24,7 @@
 
 namespace {
 
-class EditView : public ::testing::Test {
-protected:
-  void SetUp() override {
-    ac::SetPrompter(&m_prompter);
-    m_param.m_dwBookType = 0;  // 3600 x 1200
-    m_param.m_dwCoverType = 0;
-    m_param.m_dwPageMin = 4;
-    m_param.m_dwPageMax = 20;
-    m_outer = std::make_unique<CKeepsakeView>(nullptr, nullptr);
-    m_outer->resize(1200, 800);
-    m_outer->show();
-    QApplication::processEvents();
-    m_view = m_outer->EditView();
-    m_view->OnInitialUpdate(&m_param, &m_guide, ac::BookSize{3600, 1200, 3600, 1200}, 0);
-  }
-  void TearDown() override {
-    m_outer.reset();
-    ac::SetPrompter(nullptr);
-  }
-  ac::EditorState& Editor() { return m_view->Editor(); }
-  CCartItem* AddPage(int kind, COLORREF left = 0xFFFFFF, COLORREF right = 0xFFFFFF) {
-    auto page = Editor().NewPage();
-    page->m_PageType = kind;
-    page->SetBgColor(true, left);
-    page->SetBgColor(false, right);
-    CCartItem* raw = page.get();
-    Editor().m_lstCartItem.push_back(std::move(page));
-    return raw;
-  }
-  // Screen position of a page point.
-  QPoint Screen(int x, int y) {
-    const RECT& f = Editor().m_rtFrame;
-    const float z = Editor().m_fZoom;
-    return {f.left + int(x * z), f.top + int(y * z)};
-  }
-
-  ac::ScriptedPrompter m_prompter;
-  _ST_DEFAULT_PARAM m_param;
-  CGuideTables m_guide;
-  std::unique_ptr<CKeepsakeView> m_outer;
-  CKeepsakeEditView* m_view = nullptr;
-};
+using EditView = ac::test::EditViewFixture;
 
 TEST_F(EditView, PageWithBleedBandAndFoldLine) {
   AddPage(PAGETYPE_FRONT_COVER);

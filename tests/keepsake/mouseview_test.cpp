@@ -10,6 +10,8 @@
 #include "tests/support/GuiTest.h"
 #include "tests/support/TestSupport.h"
 #include "ui/skin/SkinButton.h"
+#include "tests/keepsake/EditViewFixture.h"
+#include "editor/EditCommandIds.h"
 
 #include <gtest/gtest.h>
 
@@ -17,23 +19,14 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 namespace {
 
-class MouseView : public ::testing::Test {
+class MouseView : public ac::test::EditViewFixture {
 protected:
   void SetUp() override {
-    ac::SetPrompter(&m_prompter);
-    m_param.m_dwBookType = 0;
-    m_param.m_dwCoverType = 0;
-    m_param.m_dwPageMin = 4;
-    m_param.m_dwPageMax = 20;
-    m_outer = std::make_unique<CKeepsakeView>(nullptr, nullptr);
-    m_outer->resize(1200, 800);
-    m_outer->show();
-    QApplication::processEvents();
-    m_view = m_outer->EditView();
-    m_view->OnInitialUpdate(&m_param, &m_guide, ac::BookSize{3600, 1200, 3600, 1200}, 0);
+    EditViewFixture::SetUp();
     auto cover = Editor().NewPage();
     cover->m_PageType = PAGETYPE_FRONT_COVER;
     Editor().m_lstCartItem.push_back(std::move(cover));
@@ -47,11 +40,6 @@ protected:
     ASSERT_EQ(Editor().OnUserSelectPage(m_page), 0);
     m_view->Mouse().m_Snap = ac::SnapSettings{0, false, 10};
   }
-  void TearDown() override {
-    m_outer.reset();
-    ac::SetPrompter(nullptr);
-  }
-  ac::EditorState& Editor() { return m_view->Editor(); }
   CImageObj* AddPhoto(RECT frame) {
     auto photo = std::make_unique<CImageObj>();
     photo->m_nObjKind = OBJKIND_IMAGE;
@@ -66,22 +54,12 @@ protected:
     photo->m_strPath = QStringLiteral("photo.jpg");
     return static_cast<CImageObj*>(m_page->AddObject(std::move(photo)));
   }
-  QPoint Screen(int x, int y) {
-    const RECT& f = Editor().m_rtFrame;
-    const float z = Editor().m_fZoom;
-    return {f.left + int(float(x) * z), f.top + int(float(y) * z)};
-  }
   // A move with the left button held, as the window system delivers it.
   static void DragTo(QWidget* w, QPoint at) {
     QMouseEvent move(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w, &move);
   }
 
-  ac::ScriptedPrompter m_prompter;
-  _ST_DEFAULT_PARAM m_param;
-  CGuideTables m_guide;
-  std::unique_ptr<CKeepsakeView> m_outer;
-  CKeepsakeEditView* m_view = nullptr;
   CCartItem* m_page = nullptr;
   CImageObj* m_photo = nullptr;
 };
@@ -188,6 +166,87 @@ TEST_F(MouseView, DockGripAndEdges) {
   // Enter and Escape do nothing.
   QTest::keyClick(dock, Qt::Key_Escape);
   EXPECT_TRUE(dock->isVisible());
+}
+
+// Pure red pixels on a row of the view between two columns.
+int RedOnRow(const QImage& img, int y, int x0, int x1) {
+  int n = 0;
+  for (int x = x0; x <= x1; ++x) n += img.pixelColor(x, y) == QColor(255, 0, 0) ? 1 : 0;
+  return n;
+}
+
+TEST_F(MouseView, HoverAndSelectionOutlinesAreDrawn) {
+  const QPoint topLeft = Screen(300, 300), topRight = Screen(1200, 300);
+  const int length = topRight.x() - topLeft.x() - 9;
+  const int plain = RedOnRow(m_view->RenderView(), topLeft.y(), topLeft.x() + 5, topRight.x() - 5);
+  // The pointer over the photo: a dotted outline.
+  QMouseEvent hover(QEvent::MouseMove, Screen(700, 600), m_view->mapToGlobal(Screen(700, 600)), Qt::NoButton,
+                    Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(m_view, &hover);
+  ASSERT_EQ(Editor().m_pHoverObject, m_photo);
+  const int dotted = RedOnRow(m_view->RenderView(), topLeft.y(), topLeft.x() + 5, topRight.x() - 5) - plain;
+  EXPECT_GT(dotted, length / 4);
+  EXPECT_LT(dotted, length * 3 / 4);
+  // Selected: a solid outline and the handles.
+  Editor().m_pHoverObject = nullptr;
+  const QImage unselected = m_view->RenderView();
+  Editor().m_pEditLayout = m_photo;
+  const QImage selected = m_view->RenderView();
+  EXPECT_GE(RedOnRow(selected, topLeft.y(), topLeft.x() + 5, topRight.x() - 5) - plain, length - 2);
+  const QPoint corner = Screen(1200, 900) + QPoint(2, 2);  // the resize handle
+  EXPECT_NE(selected.pixelColor(corner), unselected.pixelColor(corner));
+}
+
+TEST_F(MouseView, RightButtonBringsTheHoveredPhotoForward) {
+  // A photo over the first one's right part.
+  CImageObj* upper = AddPhoto({800, 500, 1700, 1000});
+  ASSERT_EQ(m_page->m_ImageObjList.back().get(), upper);
+  QMouseEvent hover(QEvent::MouseMove, Screen(400, 400), m_view->mapToGlobal(Screen(400, 400)), Qt::NoButton,
+                    Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(m_view, &hover);
+  ASSERT_EQ(Editor().m_pHoverObject, m_photo);
+  EXPECT_EQ(m_view->GetContextObject(Screen(400, 400)), m_photo);
+  EXPECT_EQ(Editor().m_pTargetObject, m_photo);
+  EXPECT_EQ(Editor().m_pEditLayout, m_photo);
+  EXPECT_EQ(m_page->m_ImageObjList.back().get(), m_photo) << "drawn on top now";
+  ASSERT_EQ(Editor().UndoLists().UndoActions().size(), 1u);
+  Editor().Undo();
+  EXPECT_EQ(m_page->m_ImageObjList.back().get(), upper);
+  // Without a hovered object only the selection under the point counts.
+  Editor().m_pHoverObject = nullptr;
+  Editor().m_pEditLayout = upper;
+  EXPECT_EQ(m_view->GetContextObject(Screen(1500, 900)), upper);
+  EXPECT_EQ(m_view->GetContextObject(Screen(2500, 1100)), nullptr);
+  EXPECT_EQ(Editor().m_pTargetObject, nullptr);
+}
+
+TEST_F(MouseView, SpaceIsTheHandToolWhileZoomedIn) {
+  // At the fit zoom the navigator is hidden: Space does nothing.
+  QTest::keyPress(m_view, Qt::Key_Space);
+  EXPECT_EQ(Editor().m_nMouseMode, ac::kMouseNone);
+  QTest::keyRelease(m_view, Qt::Key_Space);
+  // Ctrl with the wheel zooms in; the zoom commands step.
+  QWheelEvent wheel(QPointF(600, 400), m_view->mapToGlobal(QPointF(600, 400)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                    Qt::ControlModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(m_view, &wheel);
+  const float fit = Editor().m_fZoomFit;
+  EXPECT_NEAR(Editor().m_fZoom, fit + 0.2f, 1e-5f);
+  EXPECT_TRUE(m_view->OnEditCommand(ac::kCmdZoomIn));
+  EXPECT_NEAR(Editor().m_fZoom, fit + 0.4f, 1e-5f);
+  EXPECT_TRUE(m_view->OnEditCommand(ac::kCmdZoomOut));
+  EXPECT_NEAR(Editor().m_fZoom, fit + 0.2f, 1e-5f);
+  ASSERT_TRUE(m_view->ZoomInfo()->isVisible());
+  // Space held: the hand tool drags the page; released, the mode ends.
+  QTest::keyPress(m_view, Qt::Key_Space);
+  EXPECT_EQ(Editor().m_nMouseMode, ac::kMouseHand);
+  const int left = Editor().m_rtFrame.left;
+  QTest::mousePress(m_view, Qt::LeftButton, Qt::NoModifier, QPoint(600, 400));
+  DragTo(m_view, QPoint(700, 400));
+  QTest::mouseRelease(m_view, Qt::LeftButton, Qt::NoModifier, QPoint(700, 400));
+  EXPECT_GT(Editor().m_rtFrame.left, left);
+  QTest::keyRelease(m_view, Qt::Key_Space);
+  EXPECT_EQ(Editor().m_nMouseMode, ac::kMouseNone);
+  EXPECT_TRUE(m_view->Dock()->m_btnZoomOut->isEnabled());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/Prompter.h"
 #include "services/core/DataPath.h"
 #include "tests/support/TestSupport.h"
+#include "tests/keepsake/EditViewFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,19 +20,10 @@
 
 namespace {
 
-class StampDrop : public ::testing::Test {
+class StampDrop : public ac::test::EditViewFixture {
 protected:
   void SetUp() override {
-    ac::SetPrompter(&m_prompter);
-    m_param.m_dwBookType = 0;  // 3600 x 1200
-    m_param.m_dwPageMin = 4;
-    m_param.m_dwPageMax = 20;
-    m_outer = std::make_unique<CKeepsakeView>(nullptr, nullptr);
-    m_outer->resize(1200, 800);
-    m_outer->show();
-    QApplication::processEvents();
-    m_view = m_outer->EditView();
-    m_view->OnInitialUpdate(&m_param, &m_guide, ac::BookSize{3600, 1200, 3600, 1200}, 0);
+    EditViewFixture::SetUp();
     auto page = m_view->Editor().NewPage();
     page->m_PageType = PAGETYPE_SPREAD;
     m_page = page.get();
@@ -53,8 +45,7 @@ protected:
   }
   void TearDown() override {
     m_list.reset();
-    m_outer.reset();
-    ac::SetPrompter(nullptr);
+    EditViewFixture::TearDown();
   }
   // Presses on the first stamp, drags and releases over the editor's client point.
   void DragTo(QPoint editorClient) {
@@ -74,11 +65,6 @@ protected:
     QApplication::sendEvent(vp, &release);
   }
 
-  ac::ScriptedPrompter m_prompter;
-  _ST_DEFAULT_PARAM m_param;
-  CGuideTables m_guide;
-  std::unique_ptr<CKeepsakeView> m_outer;
-  CKeepsakeEditView* m_view = nullptr;
   CCartItem* m_page = nullptr;
   _ST_XML_FILE m_files[2] = {{QStringLiteral("flower01.emf"), 1, 0}, {QStringLiteral("flower02.emf"), 1, 0}};
   std::unique_ptr<CStampListCtrl> m_list;

@@ -8,6 +8,7 @@
 #include "keepsake/KeepsakeView.h"
 #include "keepsake/ThumbListCtrl.h"
 #include "platform/Prompter.h"
+#include "tests/keepsake/EditViewFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,19 +17,11 @@
 
 namespace {
 
-class ThumbList : public ::testing::Test {
+class ThumbList : public ac::test::EditViewFixture {
 protected:
   void SetUp() override {
-    ac::SetPrompter(&m_prompter);
-    m_param.m_dwBookType = 0;
+    EditViewFixture::SetUp();
     m_param.m_dwCoverType = ac::kCoverHard;
-    m_param.m_dwPageMin = 4;
-    m_param.m_dwPageMax = 20;
-    m_outer = std::make_unique<CKeepsakeView>(nullptr, nullptr);
-    m_outer->resize(1200, 800);
-    m_outer->show();
-    m_view = m_outer->EditView();
-    m_view->OnInitialUpdate(&m_param, &m_guide, ac::BookSize{3600, 1200, 3600, 1200}, 0);
     for (int kind : {1, 2, 0, 0, 0, 3}) {
       auto page = Editor().NewPage();
       page->m_PageType = kind;
@@ -47,10 +40,8 @@ protected:
   void TearDown() override {
     m_view->SetThumbList(nullptr);
     m_list.reset();
-    m_outer.reset();
-    ac::SetPrompter(nullptr);
+    EditViewFixture::TearDown();
   }
-  ac::EditorState& Editor() { return m_view->Editor(); }
   CCartItem* Page(int i) { return Editor().m_lstCartItem.at(std::size_t(i)).get(); }
   std::vector<const CCartItem*> Order() {
     std::vector<const CCartItem*> order;
@@ -78,11 +69,6 @@ protected:
     QApplication::processEvents();
   }
 
-  ac::ScriptedPrompter m_prompter;
-  _ST_DEFAULT_PARAM m_param;
-  CGuideTables m_guide;
-  std::unique_ptr<CKeepsakeView> m_outer;
-  CKeepsakeEditView* m_view = nullptr;
   std::unique_ptr<CThumbListCtrl> m_list;
 };
 

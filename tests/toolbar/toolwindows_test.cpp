@@ -25,15 +25,15 @@ namespace {
 
 struct RecordingEditor : ac::IToolWindowEditor {
   QStringList calls;
-  ac::SnapState snap;
+  ac::SnapSettings snap;
   void ExchangePage() override { calls << QStringLiteral("exchange"); }
   void ReversePage() override { calls << QStringLiteral("reverse"); }
   void AddQRCode(const QString& a) override { calls << QStringLiteral("add ") + a; }
   void ModifyQRCode(const QString& a) override { calls << QStringLiteral("modify ") + a; }
   void DeleteQRCode() override { calls << QStringLiteral("delete"); }
   void ReleaseSelect() override { calls << QStringLiteral("release"); }
-  ac::SnapState Snap() const override { return snap; }
-  void SetSnap(const ac::SnapState& s) override { snap = s; }
+  ac::SnapSettings Snap() const override { return snap; }
+  void SetSnap(const ac::SnapSettings& s) override { snap = s; }
   void HideSnapTool() override { calls << QStringLiteral("hide snap"); }
 };
 
@@ -57,18 +57,20 @@ TEST(ToolWindowCore, Placement) {
 }
 
 TEST(ToolWindowCore, SnapSwitchesAndStep) {
-  ac::SnapState s;
-  EXPECT_EQ(ac::ApplySnapCheck(s, ac::SnapCtlDot, true), ac::ini::kSnapDot);
-  EXPECT_TRUE(s.grid);  // snapping to the grid shows it
-  EXPECT_EQ(s.flags, ac::kSnapGridLines);
+  ac::SnapSettings s;
+  s.dwSnapMode = 0;
+  EXPECT_EQ(ac::ApplySnapCheck(s, ac::SnapCtlDot, true), ac::SnapSwitch::SnapDot);
+  EXPECT_TRUE(s.bGrid);  // snapping to the grid shows it
+  EXPECT_EQ(s.dwSnapMode, ac::kSnapGrid);
   ac::ApplySnapCheck(s, ac::SnapCtlDot, false);
-  EXPECT_TRUE(s.grid);  // and unchecking leaves it shown
-  EXPECT_EQ(s.flags, 0);
-  EXPECT_EQ(ac::ApplySnapCheck(s, ac::SnapCtlObject, true), ac::ini::kSnapObject);
-  EXPECT_EQ(ac::ApplySnapCheck(s, ac::SnapCtlGuideLine, true), ac::ini::kSnapGuideLine);
-  EXPECT_EQ(s.flags, ac::kSnapToolObjects | ac::kSnapSpreadCentre);
-  EXPECT_EQ(ac::ApplySnapCheck(s, ac::SnapCtlGrid, false), ac::ini::kGrid);
-  EXPECT_FALSE(s.grid);
+  EXPECT_TRUE(s.bGrid);  // and unchecking leaves it shown
+  EXPECT_EQ(s.dwSnapMode, 0u);
+  EXPECT_EQ(ac::ApplySnapCheck(s, ac::SnapCtlObject, true), ac::SnapSwitch::SnapObject);
+  EXPECT_EQ(ac::ApplySnapCheck(s, ac::SnapCtlGuideLine, true), ac::SnapSwitch::SnapGuideLine);
+  EXPECT_EQ(s.dwSnapMode, ac::kSnapObjects | ac::kSnapGuideLines);
+  EXPECT_EQ(ac::ApplySnapCheck(s, ac::SnapCtlGrid, false), ac::SnapSwitch::Grid);
+  EXPECT_FALSE(s.bGrid);
+  EXPECT_EQ(ac::ApplySnapCheck(s, ac::SnapCtlStep, true), std::nullopt);
   // The step is at least 1.
   const struct {
     const char* text;
@@ -163,29 +165,30 @@ TEST(ToolWindows, PageToolButtons) {
 TEST(ToolWindows, SnapSwitchesWriteTheSettings) {
   QFile::remove(GetINIPath());
   RecordingEditor editor;
-  editor.snap = ac::ReadSnapToolState();
-  EXPECT_EQ(editor.snap.flags, ac::kSnapToolObjects | ac::kSnapSpreadCentre);  // the defaults
+  editor.snap = ac::ReadSnapSettings();
+  EXPECT_EQ(editor.snap.dwSnapMode, ac::kSnapObjects | ac::kSnapGuideLines);  // the defaults
   CSnapToolDlg snap(nullptr, &editor);
   EXPECT_TRUE(snap.Check(ac::SnapCtlObject)->GetCheck());
   EXPECT_FALSE(snap.Check(ac::SnapCtlDot)->GetCheck());
   QTest::mouseClick(snap.Check(ac::SnapCtlDot), Qt::LeftButton);
   EXPECT_TRUE(snap.Check(ac::SnapCtlGrid)->GetCheck());
-  EXPECT_TRUE(editor.snap.grid);
+  EXPECT_TRUE(editor.snap.bGrid);
   EXPECT_EQ(GetINIInt(ac::ini::kSnapTool, ac::ini::kSnapDot, -1), 1);
   EXPECT_EQ(GetINIInt(ac::ini::kSnapTool, ac::ini::kGrid, -1), -1);  // the grid key is not written
   QTest::mouseClick(snap.Check(ac::SnapCtlObject), Qt::LeftButton);
   EXPECT_EQ(GetINIInt(ac::ini::kSnapTool, ac::ini::kSnapObject, -1), 0);
-  EXPECT_EQ(editor.snap.flags, ac::kSnapGridLines | ac::kSnapSpreadCentre);
-  // A new window reads the same switches.
+  EXPECT_EQ(editor.snap.dwSnapMode, ac::kSnapGrid | ac::kSnapGuideLines);
+  // The editor's reader sees what the window wrote; a new window reads the same switches.
+  EXPECT_EQ(ac::ReadSnapSettings().dwSnapMode, ac::kSnapGrid | ac::kSnapGuideLines);
   CSnapToolDlg again(nullptr, &editor);
   EXPECT_TRUE(again.Check(ac::SnapCtlDot)->GetCheck());
   EXPECT_FALSE(again.Check(ac::SnapCtlObject)->GetCheck());
   // Typing a step changes the editor at once, never below 1, and is not stored.
   snap.StepEdit()->clear();
   QTest::keyClicks(snap.StepEdit(), QStringLiteral("0"));
-  EXPECT_EQ(editor.snap.step, 1);
+  EXPECT_EQ(editor.snap.nSnapValue, 1);
   QTest::keyClicks(snap.StepEdit(), QStringLiteral("5"));
-  EXPECT_EQ(editor.snap.step, 5);
+  EXPECT_EQ(editor.snap.nSnapValue, 5);
   EXPECT_EQ(GetINIInt(ac::ini::kSnapTool, ac::ini::kSnapValue, -1), -1);
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Cursors of the program's windows: pictures from the art registry, the busy
+// Cursors of the program's windows: the editor's drawn cursors, the busy
 // cursor, and the window-class cursor of a widget and its children.
 #include <QCursor>
 #include <optional>
@@ -7,7 +7,9 @@
 class QEvent;
 class QWidget;
 
-// A cursor from the art registry by resource number; none when not listed.
+// A cursor by its cursor resource number (the editor's rotate, pan, page
+// background, close, copy, hand and zoom cursors, drawn in code); none for
+// other numbers. Picture resources of the same numbers are not cursors.
 std::optional<QCursor> LoadCursorFromResource(int resource);
 // The busy cursor (the design's animated cursor 555): the system's wait cursor.
 QCursor LoadAniCursor();
