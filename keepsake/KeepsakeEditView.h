@@ -247,6 +247,11 @@ public:
   bool TrackDragOut(QPoint client, bool ctrl);
   bool DropObject(QPoint client, bool ctrl, QPoint offset);
   const ac::GhostWindow& DragGhost() const { return m_DragGhost; }
+  // The drag-out state (ac::DragOut, 0 none) and the ghost's form (1 icon, 0 full size, -1 none).
+  int DragState() const { return m_nDragState; }
+  int DragImageForm() const { return m_nDragImage; }
+  // The photo editing and frame panels follow the selected photo (KeepsakeEditSelection.cpp).
+  void UpdateFramePanel();
 
   CxSkinButton* PrevButton() const { return m_btnPrevPage; }
   CxSkinButton* NextButton() const { return m_btnNextPage; }
@@ -351,4 +356,9 @@ private:
   ac::PageClipboard m_Clipboard{m_Editor};  // lives as long as the editor
   QPointer<CThumbListCtrl> m_pThumbList;
   ac::GhostWindow m_DragGhost;
+  // The ghost of an object dragged out of its page: shown in its form at the pointer, and put away.
+  void ShowDragImage(bool icon, QPoint global);
+  void EndDragOut();
+  int m_nDragState = 0;
+  int m_nDragImage = -1;
 };

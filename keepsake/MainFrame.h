@@ -95,6 +95,10 @@ private:
   static QString SubViewClassName(int index);
   // Gives a panel the editor's commands and what it reads of the outer view.
   void WirePanel(QWidget* panel);
+  // The page panel with the editor's thumbnail list, and the panel switch the
+  // editor's selection asks for (MainFramePanels.cpp).
+  QWidget* CreatePagePanel(QWidget* parent);
+  void ShowPanelWithRadio(int index);
 
   ac::StartupState* m_pApp;
   CFixSplitterWnd* m_wndSplitter = nullptr;     // 4 rows

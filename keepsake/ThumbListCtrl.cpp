@@ -129,15 +129,26 @@ void CThumbListCtrl::Refresh() {
   m_bRefreshing = true;
   const ac::EditorState& e = m_pEditor->Editor();
   const auto& thumbs = m_pEditor->Thumbnails();
-  clear();
-  for (int i = 0; i < e.ThumbCount(); ++i) {
-    CCartItem* page = e.PageAtThumb(i);
-    auto* item = new QListWidgetItem(this);
-    item->setData(kPageRole, QVariant::fromValue(static_cast<void*>(page)));
-    if (std::size_t(i) < thumbs.size()) item->setData(Qt::DecorationRole, thumbs[std::size_t(i)]);
+  bool samePages = count() == e.ThumbCount();
+  for (int i = 0; samePages && i < count(); ++i) samePages = GetItemPage(i) == e.PageAtThumb(i);
+  if (!samePages) {
+    clear();
+    for (int i = 0; i < e.ThumbCount(); ++i) {
+      auto* item = new QListWidgetItem(this);
+      item->setData(kPageRole, QVariant::fromValue(static_cast<void*>(e.PageAtThumb(i))));
+    }
+  }
+  for (int i = 0; i < count() && std::size_t(i) < thumbs.size(); ++i) {
+    // Only a picture that changed is set (a set picture repaints its cell).
+    const QImage& thumb = thumbs[std::size_t(i)];
+    if (item(i)->data(Qt::DecorationRole).value<QImage>().cacheKey() != thumb.cacheKey())
+      item(i)->setData(Qt::DecorationRole, thumb);
   }
   const int current = FindItemByPage(e.m_pEditCartItem);
-  if (current >= 0) setCurrentRow(current);
+  if (current >= 0 && (current != currentRow() || !samePages)) {
+    setCurrentRow(current);
+    SetScrollFromIndex(current, GetThumbRect(current));
+  }
   m_bRefreshing = false;
   viewport()->update();
 }

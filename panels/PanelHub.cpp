@@ -1,6 +1,7 @@
 #include "panels/PanelHub.h"
 
 #include "editor/EditorState.h"
+#include "model/page/ImageObj.h"
 #include "panels/BgPanel.h"
 #include "panels/FramePanel.h"
 #include "panels/LayoutPanel.h"
@@ -87,6 +88,8 @@ void PanelHub::UpdatePageInfo() {
 }
 
 void PanelHub::SetAdjust(CImageObj* obj) {
+  // Reddish faces found in the photo: its corrections are shown at once.
+  if (obj && (obj->m_FaceInfo.bAlarm & 1) && m_showPanel) m_showPanel(kPanelPhotoEdit);
   auto* edit = panel<CSubViewPhotoEdit>(kPanelPhotoEdit);
   if (edit && edit->isVisible()) edit->SetAdjust(obj);
 }
