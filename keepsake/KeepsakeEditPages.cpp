@@ -152,7 +152,10 @@ bool CKeepsakeEditView::TrackDragOut(QPoint client, bool ctrl) {
   const CObjControl* obj = e.m_pEditText ? static_cast<CObjControl*>(e.m_pEditText) : e.m_pEditLayout;
   if (!CanDragOut(e, obj)) return false;
   // Objects never leave the inside covers.
-  if (!ac::CanReceiveObjects(e, e.m_pEditCartItem)) return false;
+  if (!ac::CanReceiveObjects(e, e.m_pEditCartItem)) {
+    setCursor(Qt::SizeAllCursor);
+    return false;
+  }
   const QPoint global = mapToGlobal(client);
   const RECT& f = e.m_rtFrame;
   const QRect frame(f.left, f.top, int(float(f.Width()) * e.m_fZoom), int(float(f.Height()) * e.m_fZoom));
@@ -162,6 +165,7 @@ bool CKeepsakeEditView::TrackDragOut(QPoint client, bool ctrl) {
   if (state == ac::DragOut::InPage) {
     if (m_nDragImage >= 0 || m_DragGhost.isVisible()) EndDragOut();
     m_nDragState = int(ac::DragOut::InPage);
+    setCursor(Qt::SizeAllCursor);
     return false;
   }
   // Inside the page the copy is shown at its full size, elsewhere as an icon.

@@ -259,7 +259,7 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     if (w && w->window() == this) {
       const auto* key = static_cast<QKeyEvent*>(event);
       if (const auto command = m_accel.Find(key->keyCombination())) {
-        m_onCommand(*command);
+        if (AcceleratorActsOn(watched, *command)) m_onCommand(*command);
         return true;
       }
     }

@@ -99,6 +99,8 @@ private:
   // editor's selection asks for (MainFramePanels.cpp).
   QWidget* CreatePagePanel(QWidget* parent);
   void ShowPanelWithRadio(int index);
+  // Whether an accelerator acts for the focused window (the page thumbnail list takes only its page commands).
+  bool AcceleratorActsOn(QObject* focused, int command) const;
 
   ac::StartupState* m_pApp;
   CFixSplitterWnd* m_wndSplitter = nullptr;     // 4 rows

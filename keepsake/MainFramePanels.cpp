@@ -4,6 +4,7 @@
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/KeepsakeView.h"
 #include "keepsake/MainFrame.h"
+#include "editor/ThumbList.h"
 #include "keepsake/ThumbListCtrl.h"
 #include "panels/MainControlCore.h"
 #include "panels/MainControlView.h"
@@ -22,4 +23,11 @@ QWidget* CMainFrame::CreatePagePanel(QWidget* parent) {
 void CMainFrame::ShowPanelWithRadio(int index) {
   SwitchView(index);
   if (m_pToolBar) m_pToolBar->CheckRadio(ac::RadioOfPanel(index));
+}
+
+bool CMainFrame::AcceleratorActsOn(QObject* focused, int command) const {
+  CKeepsakeEditView* editor = m_pKeepsakeView ? m_pKeepsakeView->EditView() : nullptr;
+  CThumbListCtrl* list = editor ? editor->ThumbList() : nullptr;
+  const bool inList = list && (focused == list || focused == list->viewport());
+  return !inList || ac::IsThumbListCommand(command);
 }

@@ -119,6 +119,7 @@ CThumbListCtrl::~CThumbListCtrl() = default;
 void CThumbListCtrl::InitThumbList(int width, int height) {
   m_nThumbWidth = width;
   m_nThumbHeight = height;
+  scheduleDelayedItemsLayout();  // the cells take the new size
   SetSkinScrollBars(kBarVertical);
   Refresh();
   show();
@@ -312,17 +313,8 @@ void CThumbListCtrl::keyPressEvent(QKeyEvent* event) {
   const bool shift = event->modifiers() & Qt::ShiftModifier;
   const bool keypad = event->modifiers() & Qt::KeypadModifier;
   const int command = ac::AcceleratorCommand(event->key(), ctrl, shift, keypad);
-  switch (command) {
-    case ac::kCmdPageAdd:
-    case ac::kCmdPageDelete:
-    case ac::kCmdPageCopy:
-    case ac::kCmdPagePaste:
-    case ac::kCmdPaste:
-    case ac::kCmdUndo:
-    case ac::kCmdRedo:
-      if (m_pEditor) m_pEditor->OnEditCommand(command);
-      Refresh();
-      return event->accept();
-    default: CxSkinListCtrl::keyPressEvent(event);
-  }
+  if (!ac::IsThumbListCommand(command)) return CxSkinListCtrl::keyPressEvent(event);
+  if (m_pEditor) m_pEditor->OnEditCommand(command);
+  Refresh();
+  event->accept();
 }

@@ -65,7 +65,11 @@ void PanelHub::SetPageThumb(int index, const QImage& image, bool insert) {
 }
 
 void PanelHub::RemovePageThumb(int index) {
-  if (auto* page = panel<CSubViewPage>(kPanelPage)) page->RemoveThumb(index);
+  auto* page = panel<CSubViewPage>(kPanelPage);
+  if (!page) return;
+  page->RemoveThumb(index);
+  // The book was closed: the next one sizes the thumbnails for its pages.
+  if (m_pEditor && m_pEditor->State() && m_pEditor->State()->ThumbCount() == 0) page->RemoveAllThumb();
 }
 
 void PanelHub::SelectPageThumb(int index) {

@@ -175,6 +175,28 @@ TEST_F(PageDrag, ThePanelsListReordersThePages) {
   EXPECT_EQ(m_list->GetItemPage(m_list->currentRow()), Editor().m_pEditCartItem);
 }
 
+// With the keyboard in the list only its page keys act (Ctrl+C, the object
+// copy, does nothing there); in the editor the same key copies the photo.
+TEST_F(PageDrag, TheListTakesOnlyItsPageKeys) {
+  Editor().m_pEditLayout = AddPhoto(Page(2), RECT{300, 300, 1200, 900});
+  m_list->setFocus();
+  QTest::keyClick(m_list, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(m_view->Clipboard().CopiedObject(), nullptr);
+  m_view->setFocus();
+  QTest::keyClick(m_view, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_NE(m_view->Clipboard().CopiedObject(), nullptr);
+}
+
+// A closed book leaves the list empty and the thumbnail size open for the next book's pages.
+TEST_F(PageDrag, ClosingTheBookEmptiesTheList) {
+  auto* panel = qobject_cast<CSubViewPage*>(m_frame->GetSubView(CMainFrame::Page));
+  ASSERT_TRUE(panel && panel->ThumbSize().isValid());
+  m_frame->KeepsakeView()->ClearBookData();
+  QApplication::processEvents();
+  EXPECT_EQ(m_list->count(), 0);
+  EXPECT_FALSE(panel->ThumbSize().isValid());
+}
+
 // A photo dragged out of the page onto another spread's thumbnail: it waits
 // at its place while the ghost travels, then moves (or with Ctrl is copied)
 // to the same place of that spread; one undo step restores.
