@@ -4,6 +4,7 @@
 // time is over, the object waits at its place of the press while the window
 // has the step, and a release the window takes as a drop records no move.
 #include "editor/MouseEdit.h"
+#include "tests/editor/MouseSpread.h"
 
 #include <gtest/gtest.h>
 
@@ -32,16 +33,7 @@ public:
 class DragOutTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    m_editor.m_pDefaultParam = &m_param;
-    m_editor.m_BookSize = {3600, 1200, 3600, 1200};
-    auto page = m_editor.NewPage();
-    m_page = page.get();
-    m_editor.m_lstCartItem.push_back(std::move(page));
-    m_editor.m_pEditCartItem = m_page;
-    m_editor.m_fZoom = m_editor.m_fZoomFit = 1.0f;
-    m_editor.m_rtFrame = RECT{0, 0, 3600, 1200};
-    m_page->SetSnapGuides(3600, 1200, 0);
-    m_mouse.m_Snap = SnapSettings{0, false, 10};
+    m_page = ac::test::OpenMouseSpread(m_editor, m_param, m_mouse);
   }
   CObjControl* AddPhoto() {
     auto photo = std::make_unique<CImageObj>();
