@@ -44,6 +44,12 @@ void CKeepsakeEditView::SetThumbList(CThumbListCtrl* list) {
   RefreshThumbList();
 }
 
+void CKeepsakeEditView::SetThumbnailSize(QSize size) {
+  if (size.isEmpty() || size == m_ThumbSize) return;
+  m_ThumbSize = size;
+  for (int i = 0; i < int(m_Thumbs.size()); ++i) SetThumbImage(m_Editor.PageAtThumb(i), i, false);
+}
+
 void CKeepsakeEditView::RefreshThumbList() {
   if (m_pThumbList) m_pThumbList->Refresh();
 }

@@ -252,6 +252,9 @@ public:
   int DragImageForm() const { return m_nDragImage; }
   // The photo editing and frame panels follow the selected photo (KeepsakeEditSelection.cpp).
   void UpdateFramePanel();
+  // The size the page thumbnails are drawn at (the thumbnail list's); a new size draws them again.
+  void SetThumbnailSize(QSize size);
+  QSize ThumbnailSize() const { return m_ThumbSize; }
 
   CxSkinButton* PrevButton() const { return m_btnPrevPage; }
   CxSkinButton* NextButton() const { return m_btnNextPage; }
@@ -361,4 +364,5 @@ private:
   void EndDragOut();
   int m_nDragState = 0;
   int m_nDragImage = -1;
+  QSize m_ThumbSize{160, 80};
 };

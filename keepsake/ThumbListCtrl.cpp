@@ -120,6 +120,7 @@ void CThumbListCtrl::InitThumbList(int width, int height) {
   m_nThumbWidth = width;
   m_nThumbHeight = height;
   scheduleDelayedItemsLayout();  // the cells take the new size
+  if (m_pEditor) m_pEditor->SetThumbnailSize(QSize(width, height));  // and the pictures
   SetSkinScrollBars(kBarVertical);
   Refresh();
   show();

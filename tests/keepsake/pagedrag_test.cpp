@@ -18,6 +18,7 @@
 #include "panels/PhotoEditPanel.h"
 #include "platform/Prompter.h"
 #include "tests/editor/EditorProbe.h"
+#include "tests/support/GuiTest.h"
 #include "tests/support/TestSupport.h"
 #include "ui/skin/SkinButton.h"
 
@@ -140,14 +141,16 @@ TEST_F(PageDrag, ThePagePanelShowsTheEditorsList) {
   EXPECT_EQ(m_list->count(), 6);
   EXPECT_TRUE(panel->ThumbSize().isValid()) << "the panel sized the thumbnails for the book";
   EXPECT_EQ(m_list->currentRow(), 2);
-  // The list's thumbnails are the editor's page drawings.
-  for (int i = 0; i < 6; ++i) EXPECT_FALSE(m_list->item(i)->data(Qt::DecorationRole).value<QImage>().isNull()) << i;
+  // The list's thumbnails are the editor's page drawings, made at the thumbnail size.
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(m_list->item(i)->data(Qt::DecorationRole).value<QImage>().size(), panel->ThumbSize()) << i;
   // A click on a thumbnail opens its page.
   QTest::mouseClick(m_list->viewport(), Qt::LeftButton, Qt::NoModifier, m_list->GetThumbRect(4).center());
   EXPECT_EQ(Editor().m_pEditCartItem, Page(4));
   // The order summary stays below the list.
   m_view->UpdatePageInfo();
   EXPECT_FALSE(panel->BookSizeText().isEmpty());
+  ac::test::GrabToPng(panel, ac::test::ShotsFolder(), "pagepanel_thumbnails");
 }
 
 TEST_F(PageDrag, ThePanelsListReordersThePages) {
@@ -218,6 +221,7 @@ TEST_F(PageDrag, PhotoDraggedOntoAnotherSpread) {
     EXPECT_EQ(m_view->DragGhost().pos() + m_view->DragGhost().HotSpot(), m_view->mapToGlobal(over));
     EXPECT_EQ(m_list->DropTarget(), 4);
     EXPECT_EQ(photo->m_rtLayout, place) << "the photo waits at its place";
+    ac::test::GrabToPng(m_frame.get(), ac::test::ShotsFolder(), "pagepanel_object_drag");
     Release(over, c.mods);
     EXPECT_FALSE(m_view->DragGhost().isVisible());
     EXPECT_EQ(m_list->DropTarget(), -1);
