@@ -219,9 +219,12 @@ void CThumbListCtrl::EndDragFromEditor() {
 
 void CThumbListCtrl::mousePressEvent(QMouseEvent* event) {
   if (m_pEditor) {
+    // An open in-place text editor ends first, as a press in the editor would end it.
+    if (m_pEditor->IsTextEditorVisible()) m_pEditor->EndTextEdit();
     ac::EditorState& e = m_pEditor->Editor();
     e.ReleaseSelect();
     e.Host()->CloseObjectTools();
+    m_pEditor->update();
   }
   m_bPressed = event->button() == Qt::LeftButton;
   m_ptPress = event->position().toPoint();

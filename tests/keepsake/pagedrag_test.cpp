@@ -29,6 +29,8 @@
 #include <QMouseEvent>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 class PageDrag : public ::testing::Test {
@@ -176,6 +178,29 @@ TEST_F(PageDrag, ThePanelsListReordersThePages) {
   QApplication::processEvents();
   ASSERT_EQ(m_list->count(), 7);
   EXPECT_EQ(m_list->GetItemPage(m_list->currentRow()), Editor().m_pEditCartItem);
+}
+
+// The panel's add and delete buttons change the book, and the list follows.
+TEST_F(PageDrag, AddAndDeleteButtonsReachTheList) {
+  auto* panel = qobject_cast<CSubViewPage*>(m_frame->GetSubView(CMainFrame::Page));
+  ASSERT_TRUE(panel);
+  m_frame->KeepsakeView()->m_bDataInitialised = 1;
+  const auto before = Order();
+  QTest::mouseClick(panel->AddButton(), Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_EQ(m_list->count(), 7);
+  EXPECT_EQ(m_list->GetItemPage(3), Page(3)) << "a spread after the current one";
+  EXPECT_EQ(std::count(before.begin(), before.end(), Page(3)), 0);
+  EXPECT_EQ(m_list->currentRow(), 2) << "the current page stays";
+  // The current spread goes; the list follows the book.
+  QTest::mouseClick(panel->DeleteButton(), Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_EQ(m_list->count(), 6);
+  const auto after = Order();
+  EXPECT_EQ(std::count(after.begin(), after.end(), before[2]), 0);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(m_list->GetItemPage(i), Page(i)) << i;
+  EXPECT_EQ(m_list->GetItemPage(m_list->currentRow()), Editor().m_pEditCartItem);
+  m_frame->KeepsakeView()->m_bDataInitialised = 0;
 }
 
 // With the keyboard in the list only its page keys act (Ctrl+C, the object
