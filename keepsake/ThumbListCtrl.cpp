@@ -188,6 +188,13 @@ QRect CThumbListCtrl::GetThumbRect(int index) const {
   return static_cast<ThumbDelegate*>(itemDelegate())->ThumbRectIn(visualItemRect(item(index)));
 }
 
+void CThumbListCtrl::ScrollTowards(int y) {
+  QScrollBar* bar = verticalScrollBar();
+  if (!bar) return;
+  if ((y < 0 && bar->value() > bar->minimum()) || (y > viewport()->height() && bar->value() < bar->maximum()))
+    bar->setValue(bar->value() + (y < 0 ? y : y - viewport()->height()));
+}
+
 int CThumbListCtrl::ItemAt(QPoint pos) const {
   const QListWidgetItem* hit = itemAt(pos);
   return hit ? row(hit) : -1;
@@ -204,6 +211,8 @@ void CThumbListCtrl::EndDrag() {
 
 int CThumbListCtrl::DragOverFromEditor(QPoint global) {
   const QPoint pos = viewport()->mapFromGlobal(global);
+  // Above or below the list (within its width): scroll toward the pointer.
+  if (pos.x() >= 0 && pos.x() < viewport()->width()) ScrollTowards(pos.y());
   const int hit = viewport()->rect().contains(pos) ? ItemAt(pos) : -1;
   if (hit != m_nOldTarget) {
     m_nOldTarget = hit;
@@ -254,10 +263,7 @@ void CThumbListCtrl::mouseMoveEvent(QMouseEvent* event) {
   }
   m_Ghost.MoveTo(viewport()->mapToGlobal(pos));
   // Above or below the list: scroll toward the pointer.
-  if (QScrollBar* bar = verticalScrollBar()) {
-    if ((pos.y() < 0 && bar->value() > bar->minimum()) || (pos.y() > viewport()->height() && bar->value() < bar->maximum()))
-      bar->setValue(bar->value() + (pos.y() < 0 ? pos.y() : pos.y() - viewport()->height()));
-  }
+  ScrollTowards(pos.y());
   const int target = ItemAt(pos);
   if (target != m_nOldTarget) {
     m_nOldTarget = target;

@@ -73,6 +73,8 @@ private:
   friend class ThumbDelegate;
   void EndDrag();
   int ItemAt(QPoint pos) const;
+  // A drag's pointer at y (viewport) above or below the list scrolls it by as much.
+  void ScrollTowards(int y);
 
   QPointer<CKeepsakeEditView> m_pEditor;
   int m_nThumbWidth = 160;

@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTest>
 
 #include <algorithm>
@@ -285,6 +286,20 @@ TEST_F(PageDrag, TextDraggedOntoAnotherSpreadMoves) {
   Undo();
   EXPECT_EQ(Page(2)->m_TextObjList.size(), 1u);
   EXPECT_TRUE(Page(3)->m_TextObjList.empty());
+}
+
+// A Ctrl drag above the list scrolls it toward the pointer.
+TEST_F(PageDrag, ADragAboveTheListScrollsIt) {
+  AddPhoto(Page(2), RECT{300, 300, 1200, 900});
+  QScrollBar* bar = m_list->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0) << "six spreads do not fit the list";
+  bar->setValue(bar->maximum());
+  const QPoint above = m_view->mapFromGlobal(m_list->viewport()->mapToGlobal(QPoint(20, -30)));
+  PressAndDrag(Screen(700, 600), above, Qt::ControlModifier);
+  EXPECT_EQ(m_view->DragState(), int(ac::DragOut::CopyOut));
+  EXPECT_LT(bar->value(), bar->maximum());
+  Release(above, Qt::ControlModifier);
+  EXPECT_EQ(Page(2)->m_ImageObjList.size(), 1u) << "no page under the pointer: nothing copied";
 }
 
 // Ctrl inside the page: the full-size picture follows the pointer, held where
