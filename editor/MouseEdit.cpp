@@ -691,6 +691,7 @@ void MouseEdit::MouseMove(POINT client, const MouseEventState& state) {
     return;
   }
   const POINT v = ViewPoint(client), p = PagePoint(v);
+  if (DragOutStep(client, state)) return;
   if (CImageObj* obj = m_Editor.m_pEditLayout)
     DragObject(obj, p, v, state);
   else if (CTextObj* text = m_Editor.m_pEditText)
@@ -794,6 +795,31 @@ void MouseEdit::DragText(CTextObj* text, POINT p, POINT v) {
   }
 }
 
+// ---- dragging out of the page -------------------------------------------------------------
+
+bool MouseEdit::DragOutStep(POINT client, const MouseEventState& state) {
+  const int mode = m_Editor.m_nMouseMode;
+  CObjControl* obj = m_Editor.m_pEditLayout;
+  if (mode == kMouseTextMove && !obj) obj = m_Editor.m_pEditText;
+  if ((mode != kMouseMove && mode != kMouseTextMove) || !obj || !m_bHoldElapsed) return false;
+  if (!m_pHost->TrackDragOut(client, state.ctrl)) return false;
+  // The object waits at its place of the press while the ghost travels.
+  const bool moved = !(obj->m_rtLayout == m_ObjControlOrg.m_rtLayout) || !(obj->m_rtImage == m_ObjControlOrg.m_rtImage) ||
+                     !(obj->m_rtText == m_ObjControlOrg.m_rtText);
+  obj->m_rtLayout = m_ObjControlOrg.m_rtLayout;
+  obj->m_rtImage = m_ObjControlOrg.m_rtImage;
+  obj->m_rtText = m_ObjControlOrg.m_rtText;
+  if (moved) m_pHost->Repaint();
+  return true;
+}
+
+bool MouseEdit::DropStep(POINT client, POINT v, const MouseEventState& state) {
+  const int mode = m_Editor.m_nMouseMode;
+  if (mode != kMouseMove && mode != kMouseTextMove) return false;
+  if (!m_Editor.m_pEditLayout && !m_Editor.m_pEditText) return false;
+  return m_pHost->DropObject(client, state.ctrl, POINT{v.x - m_ptDown.x, v.y - m_ptDown.y});
+}
+
 // ---- release ----------------------------------------------------------------------------
 
 void MouseEdit::LButtonUp(POINT client, const MouseEventState& state) {
@@ -806,7 +832,7 @@ void MouseEdit::LButtonUp(POINT client, const MouseEventState& state) {
   const POINT v = ViewPoint(client);
   if (!(m_bCapture || (state.leftOnly && m_Editor.m_pDefaultParam))) return;
   Release();
-  if (Page()) {
+  if (Page() && !DropStep(client, v, state)) {
     if (CImageObj* obj = m_Editor.m_pEditLayout)
       ReleaseObject(obj, v, state);
     else if (CTextObj* text = m_Editor.m_pEditText)

@@ -65,6 +65,7 @@ struct MouseEventState {
   bool leftOnly = true;  // exactly the left button is down
   bool shift = false;
   bool alt = false;
+  bool ctrl = false;
 };
 
 // What the mouse handling asks of the editor window. Every call has a
@@ -107,6 +108,13 @@ public:
   // against limit: 1 when it fits, 0 when not, -1 when nothing can be
   // measured (then the moved rectangle stays as it is).
   virtual int MeasureText(CTextObj* /*text*/, int /*pageKind*/, const RECT& /*limit*/, RECT* /*extent*/) { return -1; }
+  // ---- an object dragged out of its page (moves of photos, clip art, QR codes and texts)
+  // A move step: true when the pointer took the object out of the page (onto
+  // the page thumbnails, or anywhere with ctrl) and the step is the window's.
+  virtual bool TrackDragOut(POINT /*client*/, bool /*ctrl*/) { return false; }
+  // The release: true when it was a drop on another page or a copy inside
+  // the page, or a refused one. offset: the drag's distance in page pixels.
+  virtual bool DropObject(POINT /*client*/, bool /*ctrl*/, POINT /*offset*/) { return false; }
 };
 
 class MouseEdit {
@@ -195,6 +203,10 @@ private:
   // An unrotated text moved to rc, grown to its measured content (the part
   // inside the safe area when it does not fit).
   RECT MeasuredTextRect(CTextObj* text, const RECT& rc, const RECT& safe);
+  // Dragging out of the page: a move step of modes 1 and 5 the host took
+  // over (the object waits at its place of the press), and the drop at the release.
+  bool DragOutStep(POINT client, const MouseEventState& state);
+  bool DropStep(POINT client, POINT v, const MouseEventState& state);
   void Hover(POINT client, const MouseEventState& state);
   void SetObjectHandleCursor(POINT p, POINT client);
   void SetTextHandleCursor(CTextObj* text, POINT p, POINT client);

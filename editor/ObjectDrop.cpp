@@ -11,8 +11,9 @@ namespace ac {
 
 namespace {
 
+// The selected text or object; the spine title never leaves its cover.
 CObjControl* DraggedObject(const EditorState& e) {
-  if (e.m_pEditText) return e.m_pEditText;
+  if (e.m_pEditText) return e.m_pEditCartItem && e.m_pEditText == &e.m_pEditCartItem->m_Title ? nullptr : e.m_pEditText;
   return e.m_pEditLayout;
 }
 

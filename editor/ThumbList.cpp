@@ -1,6 +1,7 @@
 // Page labels and drag permission of the thumbnail list.
 #include "editor/ThumbList.h"
 
+#include "editor/EditCommandIds.h"
 #include "editor/EditorState.h"
 #include "services/core/StringTable.h"
 
@@ -36,6 +37,19 @@ ThumbLabel ThumbLabelFor(int pageKind, int coverType, int item) {
 bool CanStartPageDrag(int item, int pageKind, int coverType) {
   if (item < 0 || (item == 0 && coverType != kCoverLeather)) return false;
   return pageKind == PAGETYPE_SPREAD;
+}
+
+bool IsThumbListCommand(int command) {
+  switch (command) {
+    case kCmdPageAdd:
+    case kCmdPageDelete:
+    case kCmdPageCopy:
+    case kCmdPagePaste:
+    case kCmdPaste:
+    case kCmdUndo:
+    case kCmdRedo: return true;
+    default: return false;
+  }
 }
 
 }  // namespace ac

@@ -20,4 +20,9 @@ ThumbLabel ThumbLabelFor(int pageKind, int coverType, int item);
 // the cover type is 1.
 bool CanStartPageDrag(int item, int pageKind, int coverType);
 
+// Whether an accelerator's command acts while the thumbnail list has the
+// keyboard: page add, delete, copy and paste, paste, undo and redo (the
+// others do nothing there).
+bool IsThumbListCommand(int command);
+
 }  // namespace ac

@@ -31,6 +31,7 @@ ac::MouseEventState StateOf(const QMouseEvent* event) {
   s.leftOnly = event->buttons() == Qt::LeftButton;
   s.shift = event->modifiers() & Qt::ShiftModifier;
   s.alt = event->modifiers() & Qt::AltModifier;
+  s.ctrl = event->modifiers() & Qt::ControlModifier;
   return s;
 }
 
@@ -82,6 +83,12 @@ public:
     return s ? s->geometry().height() : 1080;
   }
   void ZoomChanged() override { m_pView->ApplyZoomUi(); }
+  // An object dragged out of its page (KeepsakeEditPages.cpp); the panels follow the selection.
+  bool TrackDragOut(POINT client, bool ctrl) override { return m_pView->TrackDragOut(QPoint(client.x, client.y), ctrl); }
+  bool DropObject(POINT client, bool ctrl, POINT offset) override {
+    return m_pView->DropObject(QPoint(client.x, client.y), ctrl, QPoint(offset.x, offset.y));
+  }
+  void UpdateFramePanel() override { m_pView->UpdateFramePanel(); }
 
 private:
   CKeepsakeEditView* m_pView;

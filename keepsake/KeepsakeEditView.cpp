@@ -346,7 +346,7 @@ void CKeepsakeEditView::SetThumbImage(CCartItem* page, int index, bool insert) {
   QTimer::singleShot(0, this, [this, page] {
     const int at = m_Editor.ThumbIndexOf(page);
     if (at < 0 || std::size_t(at) >= m_Thumbs.size()) return;
-    m_Thumbs[std::size_t(at)] = RenderThumbnail(page);
+    m_Thumbs[std::size_t(at)] = RenderThumbnail(page, m_ThumbSize);
     if (m_pPanels) m_pPanels->SetPageThumb(at, m_Thumbs[std::size_t(at)], false);  // the page panel's copy
     RefreshThumbList();
   });

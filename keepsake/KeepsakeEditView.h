@@ -247,6 +247,14 @@ public:
   bool TrackDragOut(QPoint client, bool ctrl);
   bool DropObject(QPoint client, bool ctrl, QPoint offset);
   const ac::GhostWindow& DragGhost() const { return m_DragGhost; }
+  // The drag-out state (ac::DragOut, 0 none) and the ghost's form (1 icon, 0 full size, -1 none).
+  int DragState() const { return m_nDragState; }
+  int DragImageForm() const { return m_nDragImage; }
+  // The photo editing and frame panels follow the selected photo (KeepsakeEditSelection.cpp).
+  void UpdateFramePanel();
+  // The size the page thumbnails are drawn at (the thumbnail list's); a new size draws them again.
+  void SetThumbnailSize(QSize size);
+  QSize ThumbnailSize() const { return m_ThumbSize; }
 
   // ---- the order road -------------------------------------------------------------
   // The order (tool bar order button, command 32793): checks, refresh, save,
@@ -391,4 +399,10 @@ private:
   // The tool windows' link and the busy flag (ToolWindowLink.cpp).
   CToolWindowLink* m_pToolWindowLink = nullptr;
   bool m_bBusy = false;
+  // The ghost of an object dragged out of its page: shown in its form at the pointer, and put away.
+  void ShowDragImage(bool icon, QPoint global);
+  void EndDragOut();
+  int m_nDragState = 0;
+  int m_nDragImage = -1;
+  QSize m_ThumbSize{160, 80};
 };

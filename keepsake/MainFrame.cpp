@@ -74,6 +74,7 @@ CMainFrame::CMainFrame(ac::StartupState* app) : m_pApp(app) {
   // the panels reach the editor, and the editor the panels
   ac::SetPanelPosition(PanelLayout());
   m_pPanelHub = std::make_unique<ac::PanelHub>([this](int i) { return i >= 0 && i < SubViewCount ? m_pSubViews[size_t(i)] : nullptr; });
+  m_pPanelHub->SetShowPanel([this](int index) { ShowPanelWithRadio(index); });
   if (CKeepsakeEditView* editor = m_pKeepsakeView->EditView()) {
     m_pPanelHub->SetEditCommands(editor);
     editor->m_pPanels = m_pPanelHub.get();
@@ -148,7 +149,8 @@ QWidget* CMainFrame::CreateSubView(int index) {
   if (index < 0 || index >= SubViewCount) return nullptr;
   if (m_pSubViews[size_t(index)]) return m_pSubViews[size_t(index)];
   CFixSplitterWnd* parent = PanelLayout() == 0 ? m_wndSplitter : m_wndSubSplitter;
-  QWidget* panel = ac::CreatePanel(index, parent ? static_cast<QWidget*>(parent) : this);
+  QWidget* panel = index == Page ? CreatePagePanel(parent ? static_cast<QWidget*>(parent) : this)
+                                 : ac::CreatePanel(index, parent ? static_cast<QWidget*>(parent) : this);
   // A panel not built yet is a placeholder of its designed size.
   if (!panel) panel = new CEmptyView(parent ? static_cast<QWidget*>(parent) : this, SubViewClassName(index));
   panel->hide();
@@ -265,7 +267,7 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     if (w && w->window() == this) {
       const auto* key = static_cast<QKeyEvent*>(event);
       if (const auto command = m_accel.Find(key->keyCombination())) {
-        m_onCommand(*command);
+        if (AcceleratorActsOn(watched, *command)) m_onCommand(*command);
         return true;
       }
     }

@@ -97,6 +97,12 @@ private:
   static QString SubViewClassName(int index);
   // Gives a panel the editor's commands and what it reads of the outer view.
   void WirePanel(QWidget* panel);
+  // The page panel with the editor's thumbnail list, and the panel switch the
+  // editor's selection asks for (MainFramePanels.cpp).
+  QWidget* CreatePagePanel(QWidget* parent);
+  void ShowPanelWithRadio(int index);
+  // Whether an accelerator acts for the focused window (the page thumbnail list takes only its page commands).
+  bool AcceleratorActsOn(QObject* focused, int command) const;
 
   ac::StartupState* m_pApp;
   CFixSplitterWnd* m_wndSplitter = nullptr;     // 4 rows

@@ -119,6 +119,8 @@ CThumbListCtrl::~CThumbListCtrl() = default;
 void CThumbListCtrl::InitThumbList(int width, int height) {
   m_nThumbWidth = width;
   m_nThumbHeight = height;
+  scheduleDelayedItemsLayout();  // the cells take the new size
+  if (m_pEditor) m_pEditor->SetThumbnailSize(QSize(width, height));  // and the pictures
   SetSkinScrollBars(kBarVertical);
   Refresh();
   show();
@@ -129,15 +131,26 @@ void CThumbListCtrl::Refresh() {
   m_bRefreshing = true;
   const ac::EditorState& e = m_pEditor->Editor();
   const auto& thumbs = m_pEditor->Thumbnails();
-  clear();
-  for (int i = 0; i < e.ThumbCount(); ++i) {
-    CCartItem* page = e.PageAtThumb(i);
-    auto* item = new QListWidgetItem(this);
-    item->setData(kPageRole, QVariant::fromValue(static_cast<void*>(page)));
-    if (std::size_t(i) < thumbs.size()) item->setData(Qt::DecorationRole, thumbs[std::size_t(i)]);
+  bool samePages = count() == e.ThumbCount();
+  for (int i = 0; samePages && i < count(); ++i) samePages = GetItemPage(i) == e.PageAtThumb(i);
+  if (!samePages) {
+    clear();
+    for (int i = 0; i < e.ThumbCount(); ++i) {
+      auto* item = new QListWidgetItem(this);
+      item->setData(kPageRole, QVariant::fromValue(static_cast<void*>(e.PageAtThumb(i))));
+    }
+  }
+  for (int i = 0; i < count() && std::size_t(i) < thumbs.size(); ++i) {
+    // Only a picture that changed is set (a set picture repaints its cell).
+    const QImage& thumb = thumbs[std::size_t(i)];
+    if (item(i)->data(Qt::DecorationRole).value<QImage>().cacheKey() != thumb.cacheKey())
+      item(i)->setData(Qt::DecorationRole, thumb);
   }
   const int current = FindItemByPage(e.m_pEditCartItem);
-  if (current >= 0) setCurrentRow(current);
+  if (current >= 0 && (current != currentRow() || !samePages)) {
+    setCurrentRow(current);
+    SetScrollFromIndex(current, GetThumbRect(current));
+  }
   m_bRefreshing = false;
   viewport()->update();
 }
@@ -175,6 +188,13 @@ QRect CThumbListCtrl::GetThumbRect(int index) const {
   return static_cast<ThumbDelegate*>(itemDelegate())->ThumbRectIn(visualItemRect(item(index)));
 }
 
+void CThumbListCtrl::ScrollTowards(int y) {
+  QScrollBar* bar = verticalScrollBar();
+  if (!bar) return;
+  if ((y < 0 && bar->value() > bar->minimum()) || (y > viewport()->height() && bar->value() < bar->maximum()))
+    bar->setValue(bar->value() + (y < 0 ? y : y - viewport()->height()));
+}
+
 int CThumbListCtrl::ItemAt(QPoint pos) const {
   const QListWidgetItem* hit = itemAt(pos);
   return hit ? row(hit) : -1;
@@ -191,6 +211,8 @@ void CThumbListCtrl::EndDrag() {
 
 int CThumbListCtrl::DragOverFromEditor(QPoint global) {
   const QPoint pos = viewport()->mapFromGlobal(global);
+  // Above or below the list (within its width): scroll toward the pointer.
+  if (pos.x() >= 0 && pos.x() < viewport()->width()) ScrollTowards(pos.y());
   const int hit = viewport()->rect().contains(pos) ? ItemAt(pos) : -1;
   if (hit != m_nOldTarget) {
     m_nOldTarget = hit;
@@ -206,9 +228,12 @@ void CThumbListCtrl::EndDragFromEditor() {
 
 void CThumbListCtrl::mousePressEvent(QMouseEvent* event) {
   if (m_pEditor) {
+    // An open in-place text editor ends first, as a press in the editor would end it.
+    if (m_pEditor->IsTextEditorVisible()) m_pEditor->EndTextEdit();
     ac::EditorState& e = m_pEditor->Editor();
     e.ReleaseSelect();
     e.Host()->CloseObjectTools();
+    m_pEditor->update();
   }
   m_bPressed = event->button() == Qt::LeftButton;
   m_ptPress = event->position().toPoint();
@@ -238,10 +263,7 @@ void CThumbListCtrl::mouseMoveEvent(QMouseEvent* event) {
   }
   m_Ghost.MoveTo(viewport()->mapToGlobal(pos));
   // Above or below the list: scroll toward the pointer.
-  if (QScrollBar* bar = verticalScrollBar()) {
-    if ((pos.y() < 0 && bar->value() > bar->minimum()) || (pos.y() > viewport()->height() && bar->value() < bar->maximum()))
-      bar->setValue(bar->value() + (pos.y() < 0 ? pos.y() : pos.y() - viewport()->height()));
-  }
+  ScrollTowards(pos.y());
   const int target = ItemAt(pos);
   if (target != m_nOldTarget) {
     m_nOldTarget = target;
@@ -301,17 +323,8 @@ void CThumbListCtrl::keyPressEvent(QKeyEvent* event) {
   const bool shift = event->modifiers() & Qt::ShiftModifier;
   const bool keypad = event->modifiers() & Qt::KeypadModifier;
   const int command = ac::AcceleratorCommand(event->key(), ctrl, shift, keypad);
-  switch (command) {
-    case ac::kCmdPageAdd:
-    case ac::kCmdPageDelete:
-    case ac::kCmdPageCopy:
-    case ac::kCmdPagePaste:
-    case ac::kCmdPaste:
-    case ac::kCmdUndo:
-    case ac::kCmdRedo:
-      if (m_pEditor) m_pEditor->OnEditCommand(command);
-      Refresh();
-      return event->accept();
-    default: CxSkinListCtrl::keyPressEvent(event);
-  }
+  if (!ac::IsThumbListCommand(command)) return CxSkinListCtrl::keyPressEvent(event);
+  if (m_pEditor) m_pEditor->OnEditCommand(command);
+  Refresh();
+  event->accept();
 }

@@ -5,6 +5,7 @@
 // it, with Ctrl held at the release it is duplicated. A ghost picture of the
 // thumbnail follows the pointer while dragging. The list holds no album
 // data: each item carries its page, and the pictures are the editor view's.
+#include "panels/PageThumbList.h"
 #include "ui/skin/SkinListCtrl.h"
 
 #include <QImage>
@@ -37,14 +38,16 @@ private:
 
 }  // namespace ac
 
-class CThumbListCtrl : public CxSkinListCtrl {
+class CThumbListCtrl : public CxSkinListCtrl, public ac::IPageThumbList {
 public:
   CThumbListCtrl(CKeepsakeEditView* editor, QWidget* parent = nullptr);
   ~CThumbListCtrl() override;
 
   // Thumbnail size; items are the thumbnail plus 20 pixels for the labels.
-  void InitThumbList(int width, int height);
-  // Rebuilds the items from the editor's pages and thumbnails.
+  void InitThumbList(int width, int height) override;
+  // Follows the editor's pages and thumbnails: the items are made again when
+  // the pages changed, else only their pictures are renewed (the list keeps
+  // its scroll position).
   void Refresh();
   int FindItemByPage(const CCartItem* page) const;
   CCartItem* GetItemPage(int index) const;
@@ -70,6 +73,8 @@ private:
   friend class ThumbDelegate;
   void EndDrag();
   int ItemAt(QPoint pos) const;
+  // A drag's pointer at y (viewport) above or below the list scrolls it by as much.
+  void ScrollTowards(int y);
 
   QPointer<CKeepsakeEditView> m_pEditor;
   int m_nThumbWidth = 160;

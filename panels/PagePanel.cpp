@@ -11,7 +11,7 @@
 #include <QPainter>
 #include <QWindow>
 
-CSubViewPage::CSubViewPage(QWidget* parent) : CxSkinView(parent, 927) {
+CSubViewPage::CSubViewPage(QWidget* parent, const ac::PageThumbListMaker& makeList) : CxSkinView(parent, 927) {
   setObjectName(QStringLiteral("CSubViewPage"));
   m_fntInfo = ac::skin::UiFont(12);
   m_btnPin = new CxSkinButton(this, CxSkinButton::Check);
@@ -23,7 +23,9 @@ CSubViewPage::CSubViewPage(QWidget* parent) : CxSkinView(parent, 927) {
   m_btnDelete = new CxSkinButton(this);
   m_btnDelete->setObjectName(QStringLiteral("IDC_BUTTON_DELETE"));
   m_btnDelete->SetSkin(591, 590, 592, 589, 0, 1, 4);
-  m_lstThumb = new CxSkinListCtrl(this);
+  m_lstThumb = makeList ? makeList(this) : nullptr;
+  m_pPageList = dynamic_cast<ac::IPageThumbList*>(m_lstThumb);
+  if (!m_lstThumb) m_lstThumb = new CxSkinListCtrl(this);
   m_lstThumb->setObjectName(QStringLiteral("IDC_LIST_THUMB"));
   m_lstThumb->setViewMode(QListView::IconMode);
   m_lstThumb->setMovement(QListView::Static);
@@ -36,7 +38,8 @@ CSubViewPage::CSubViewPage(QWidget* parent) : CxSkinView(parent, 927) {
   connect(m_btnAdd, &QAbstractButton::clicked, this, [this] { OnAdd(); });
   connect(m_btnDelete, &QAbstractButton::clicked, this, [this] { OnDelete(); });
   connect(m_btnPin, &QAbstractButton::clicked, this, [this] { OnPin(); });
-  connect(m_lstThumb, &QListWidget::currentRowChanged, this, [this](int row) {
+  // The editor's list opens the pages itself.
+  if (!m_pPageList) connect(m_lstThumb, &QListWidget::currentRowChanged, this, [this](int row) {
     if (!m_pEditor || row < 0) return;
     if (ac::EditorState* editor = m_pEditor->State()) {
       CCartItem* page = editor->PageAtThumb(row);
@@ -81,6 +84,10 @@ int CSubViewPage::SetThumbSize(int pageWidth, int bookType, int pageHeight) {
   const QSize size = ac::PageThumbSize(pageWidth, pageHeight, bookType, m_lstThumb->viewport()->size());
   if (size.width() <= 0 || size.height() <= 0) return 0;
   m_thumbSize = size;
+  if (m_pPageList) {
+    m_pPageList->InitThumbList(size.width(), size.height());
+    return 1;
+  }
   m_lstThumb->setIconSize(size);
   m_lstThumb->setGridSize(size + QSize(8, 8));
   m_lstThumb->show();
@@ -88,12 +95,12 @@ int CSubViewPage::SetThumbSize(int pageWidth, int bookType, int pageHeight) {
 }
 
 void CSubViewPage::RemoveAllThumb() {
-  m_lstThumb->clear();
+  if (!m_pPageList) m_lstThumb->clear();
   m_thumbSize = QSize();
 }
 
 void CSubViewPage::SetThumb(int index, const QImage& image, bool insert) {
-  if (index < 0) return;
+  if (index < 0 || m_pPageList) return;
   const QSize size = m_thumbSize.isValid() ? m_thumbSize : QSize(160, 80);
   const QIcon icon(QPixmap::fromImage(image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
   if (insert || index >= m_lstThumb->count()) {
@@ -104,9 +111,12 @@ void CSubViewPage::SetThumb(int index, const QImage& image, bool insert) {
   }
 }
 
-void CSubViewPage::RemoveThumb(int index) { delete m_lstThumb->takeItem(index); }
+void CSubViewPage::RemoveThumb(int index) {
+  if (!m_pPageList) delete m_lstThumb->takeItem(index);
+}
 
 void CSubViewPage::SelectThumb(int index) {
+  if (m_pPageList) return;
   const QSignalBlocker block(m_lstThumb);
   m_lstThumb->setCurrentRow(index);
   if (QListWidgetItem* item = m_lstThumb->item(index)) m_lstThumb->scrollToItem(item);

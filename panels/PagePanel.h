@@ -5,6 +5,7 @@
 // page count, price). Its bottom-right corner is the main window's size grip.
 #include "editor/EditCommands.h"
 #include "panels/PagePanelCore.h"
+#include "panels/PageThumbList.h"
 #include "ui/skin/SkinView.h"
 
 #include <QFont>
@@ -15,7 +16,10 @@ class CxSkinListCtrl;
 class CSubViewPage : public CxSkinView {
   Q_OBJECT
 public:
-  explicit CSubViewPage(QWidget* parent = nullptr);
+  // makeList, when given, makes the thumbnail list (the editor's list, which
+  // keeps itself in step with the pages); else the panel shows its own
+  // list of the thumbnails it is given.
+  explicit CSubViewPage(QWidget* parent = nullptr, const ac::PageThumbListMaker& makeList = {});
   ~CSubViewPage() override;
 
   void SetEditCommands(ac::IEditCommands* editor) { m_pEditor = editor; }
@@ -29,7 +33,7 @@ public:
   // 1 when the thumbnail size was set, 0 when it is set already (RemoveAllThumb first).
   int SetThumbSize(int pageWidth, int bookType, int pageHeight);
   void RemoveAllThumb();
-  // The editor's thumbnails.
+  // The editor's thumbnails (nothing to do for the editor's own list).
   void SetThumb(int index, const QImage& image, bool insert);
   void RemoveThumb(int index);
   void SelectThumb(int index);
@@ -72,5 +76,6 @@ private:
   CxSkinButton* m_btnAdd = nullptr;
   CxSkinButton* m_btnDelete = nullptr;
   CxSkinListCtrl* m_lstThumb = nullptr;
+  ac::IPageThumbList* m_pPageList = nullptr;  // m_lstThumb when it is the editor's list
   QSize m_thumbSize;
 };

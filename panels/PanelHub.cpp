@@ -1,6 +1,7 @@
 #include "panels/PanelHub.h"
 
 #include "editor/EditorState.h"
+#include "model/page/ImageObj.h"
 #include "panels/BgPanel.h"
 #include "panels/FramePanel.h"
 #include "panels/LayoutPanel.h"
@@ -64,7 +65,11 @@ void PanelHub::SetPageThumb(int index, const QImage& image, bool insert) {
 }
 
 void PanelHub::RemovePageThumb(int index) {
-  if (auto* page = panel<CSubViewPage>(kPanelPage)) page->RemoveThumb(index);
+  auto* page = panel<CSubViewPage>(kPanelPage);
+  if (!page) return;
+  page->RemoveThumb(index);
+  // The book was closed: the next one sizes the thumbnails for its pages.
+  if (m_pEditor && m_pEditor->State() && m_pEditor->State()->ThumbCount() == 0) page->RemoveAllThumb();
 }
 
 void PanelHub::SelectPageThumb(int index) {
@@ -87,6 +92,8 @@ void PanelHub::UpdatePageInfo() {
 }
 
 void PanelHub::SetAdjust(CImageObj* obj) {
+  // Reddish faces found in the photo: its corrections are shown at once.
+  if (obj && (obj->m_FaceInfo.bAlarm & 1) && m_showPanel) m_showPanel(kPanelPhotoEdit);
   auto* edit = panel<CSubViewPhotoEdit>(kPanelPhotoEdit);
   if (edit && edit->isVisible()) edit->SetAdjust(obj);
 }

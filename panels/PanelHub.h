@@ -30,6 +30,10 @@ public:
   void SetEditCommands(IEditCommands* editor) { m_pEditor = editor; }
   // The outer view's price list (not owned; null: none loaded).
   void SetPriceKinds(const PriceKindList* kinds) { m_pPriceKinds = kinds; }
+  // Shows a panel by its index with its tool-bar radio checked (the main
+  // window's panel switch): a photo carrying the face warning brings up the
+  // photo editing panel when it is selected.
+  void SetShowPanel(std::function<void(int)> show) { m_showPanel = std::move(show); }
 
   void SetPageThumb(int index, const QImage& image, bool insert) override;
   void RemovePageThumb(int index) override;
@@ -47,6 +51,7 @@ private:
   std::function<QWidget*(int)> m_panelAt;
   IEditCommands* m_pEditor = nullptr;
   const PriceKindList* m_pPriceKinds = nullptr;
+  std::function<void(int)> m_showPanel;
 };
 
 }  // namespace ac

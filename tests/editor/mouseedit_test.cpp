@@ -7,6 +7,7 @@
 
 #include "model/graphics/Geometry.h"
 #include "platform/Prompter.h"
+#include "tests/editor/MouseSpread.h"
 
 #include <gtest/gtest.h>
 
@@ -81,16 +82,7 @@ class MouseEditTest : public ::testing::Test {
 protected:
   void SetUp() override {
     ac::SetPrompter(&m_prompter);
-    m_editor.m_pDefaultParam = &m_param;
-    m_editor.m_BookSize = {3600, 1200, 3600, 1200};
-    auto page = m_editor.NewPage();
-    m_page = page.get();
-    m_editor.m_lstCartItem.push_back(std::move(page));
-    m_editor.m_pEditCartItem = m_page;
-    m_editor.m_fZoom = m_editor.m_fZoomFit = 1.0f;
-    m_editor.m_rtFrame = RECT{0, 0, 3600, 1200};
-    m_page->SetSnapGuides(3600, 1200, 0);
-    m_mouse.m_Snap = SnapSettings{0, false, 10};  // snapping off unless a test turns it on
+    m_page = ac::test::OpenMouseSpread(m_editor, m_param, m_mouse);
   }
   void TearDown() override { ac::SetPrompter(nullptr); }
 

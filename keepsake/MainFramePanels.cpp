@@ -1,0 +1,33 @@
+// The main window's side of the page panel and the editor's selection: the
+// page panel shows the editor's own thumbnail list, and a selected photo
+// that asks for the photo editing panel brings it up with its radio checked.
+#include "keepsake/KeepsakeEditView.h"
+#include "keepsake/KeepsakeView.h"
+#include "keepsake/MainFrame.h"
+#include "editor/ThumbList.h"
+#include "keepsake/ThumbListCtrl.h"
+#include "panels/MainControlCore.h"
+#include "panels/MainControlView.h"
+#include "panels/PagePanel.h"
+
+QWidget* CMainFrame::CreatePagePanel(QWidget* parent) {
+  CKeepsakeEditView* editor = m_pKeepsakeView ? m_pKeepsakeView->EditView() : nullptr;
+  if (!editor) return ac::CreatePanel(Page, parent);
+  auto* panel = new CSubViewPage(parent, [editor](QWidget* host) -> CxSkinListCtrl* {
+    return new CThumbListCtrl(editor, host);
+  });
+  editor->SetThumbList(dynamic_cast<CThumbListCtrl*>(panel->ThumbList()));
+  return panel;
+}
+
+void CMainFrame::ShowPanelWithRadio(int index) {
+  SwitchView(index);
+  if (m_pToolBar) m_pToolBar->CheckRadio(ac::RadioOfPanel(index));
+}
+
+bool CMainFrame::AcceleratorActsOn(QObject* focused, int command) const {
+  CKeepsakeEditView* editor = m_pKeepsakeView ? m_pKeepsakeView->EditView() : nullptr;
+  CThumbListCtrl* list = editor ? editor->ThumbList() : nullptr;
+  const bool inList = list && (focused == list || focused == list->viewport());
+  return !inList || ac::IsThumbListCommand(command);
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The spread the mouse-editing tests work on: one page of 3600 x 1200 at zoom
+// 1 with its corner at the client origin (client point = page point), and
+// snapping off unless a test turns it on.
+#include "editor/MouseEdit.h"
+
+namespace ac::test {
+
+inline CCartItem* OpenMouseSpread(EditorState& editor, _ST_DEFAULT_PARAM& param, MouseEdit& mouse) {
+  editor.m_pDefaultParam = &param;
+  editor.m_BookSize = {3600, 1200, 3600, 1200};
+  auto page = editor.NewPage();
+  CCartItem* spread = page.get();
+  editor.m_lstCartItem.push_back(std::move(page));
+  editor.m_pEditCartItem = spread;
+  editor.m_fZoom = editor.m_fZoomFit = 1.0f;
+  editor.m_rtFrame = RECT{0, 0, 3600, 1200};
+  spread->SetSnapGuides(3600, 1200, 0);
+  mouse.m_Snap = SnapSettings{0, false, 10};
+  return spread;
+}
+
+}  // namespace ac::test

@@ -1,0 +1,404 @@
+// The page pieces in the running main window, offscreen: the page panel
+// shows the editor's thumbnail list, whose drags reorder the book; an object
+// dragged with the mouse out of the editor onto another page's thumbnail
+// moves there (Ctrl: a copy), Ctrl inside the page places a copy, one undo
+// step restores; refusals leave everything in place; the photo editing and
+// frame panels follow the photo the mouse selects.
+#include "editor/EditCommandIds.h"
+#include "editor/ObjectDrop.h"
+#include "editor/PageClipboard.h"
+#include "keepsake/KeepsakeEditView.h"
+#include "keepsake/KeepsakeView.h"
+#include "keepsake/MainFrame.h"
+#include "keepsake/ThumbListCtrl.h"
+#include "panels/FramePanel.h"
+#include "panels/MainControlCore.h"
+#include "panels/MainControlView.h"
+#include "panels/PagePanel.h"
+#include "panels/PhotoEditPanel.h"
+#include "platform/Prompter.h"
+#include "tests/editor/EditorProbe.h"
+#include "tests/support/GuiTest.h"
+#include "tests/support/TestSupport.h"
+#include "ui/skin/SkinButton.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTest>
+
+#include <algorithm>
+
+namespace {
+
+class PageDrag : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ac::SetPrompter(&m_prompter);
+    m_param.m_dwBookType = 0;
+    m_param.m_dwCoverType = ac::kCoverHard;
+    m_param.m_dwPageMin = 4;
+    m_param.m_dwPageMax = 40;
+    m_frame = std::make_unique<CMainFrame>(&m_state);
+    m_frame->StopStartupTimer();
+    m_frame->resize(1280, 800);
+    m_frame->show();
+    QApplication::processEvents();
+    m_view = m_frame->KeepsakeView()->EditView();
+    ASSERT_TRUE(m_view);
+    m_view->OnInitialUpdate(&m_param, &m_guide, ac::BookSize{3600, 1200, 3600, 1200}, 0);
+    for (int kind : {1, 2, 0, 0, 0, 3}) {
+      auto page = Editor().NewPage();
+      page->m_PageType = kind;
+      page->SetBgColor(true, 0xFFFFFF);
+      page->SetBgColor(false, 0xFFFFFF);
+      Editor().m_lstCartItem.push_back(std::move(page));
+    }
+    for (int i = 0; i < 6; ++i) m_view->SetThumbImage(Page(i), i, true);  // as a loaded book has them
+    Editor().OnUserSelectPage(Page(2));
+    m_view->Mouse().m_Snap = ac::SnapSettings{0, false, 10};
+    m_list = m_view->ThumbList();
+    // A copied photo gets its own copy of the picture file.
+    m_photoFile = m_tmp.File(QStringLiteral("photo.png"));
+    ASSERT_TRUE(ac::test::WriteFile(m_photoFile, ac::test::PngBytes(Qt::darkCyan, QSize(90, 60))));
+    QApplication::processEvents();
+  }
+  void TearDown() override {
+    m_frame.reset();
+    ac::SetPrompter(nullptr);
+  }
+  ac::EditorState& Editor() { return m_view->Editor(); }
+  CCartItem* Page(int i) { return Editor().m_lstCartItem.at(std::size_t(i)).get(); }
+  std::vector<const CCartItem*> Order() {
+    std::vector<const CCartItem*> order;
+    for (const auto& p : Editor().m_lstCartItem) order.push_back(p.get());
+    return order;
+  }
+  CImageObj* AddPhoto(CCartItem* page, RECT frame) {
+    auto photo = std::make_unique<CImageObj>();
+    photo->m_nObjKind = OBJKIND_IMAGE;
+    photo->m_dwImageType = IMAGETYPE_PHOTO;
+    photo->m_rtLayout = photo->m_rtImage = frame;
+    auto img = std::make_shared<QImage>(90, 60, QImage::Format_ARGB32);
+    img->fill(Qt::darkCyan);
+    photo->m_pbmSrc = img;
+    photo->m_pbmAdjust = std::make_shared<QImage>(*img);
+    photo->m_nImageWidth = 3000;
+    photo->m_nImageHeight = 2000;
+    photo->m_strPath = m_photoFile;
+    return static_cast<CImageObj*>(page->AddObject(std::move(photo)));
+  }
+  // Editor client point of a page point of the current page.
+  QPoint Screen(int x, int y) {
+    const RECT& f = Editor().m_rtFrame;
+    const float z = Editor().m_fZoom;
+    return {f.left + int(float(x) * z), f.top + int(float(y) * z)};
+  }
+  // Editor client point over the middle of a thumbnail.
+  QPoint OverThumb(int item) {
+    return m_view->mapFromGlobal(m_list->viewport()->mapToGlobal(m_list->GetThumbRect(item).center()));
+  }
+  void Send(QWidget* w, QEvent::Type type, QPoint at, Qt::KeyboardModifiers mods) {
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(at), QPointF(w->mapToGlobal(at)), button, held, mods);
+    QApplication::sendEvent(w, &event);
+  }
+  // Presses on the editor at from, lets the hold time pass and moves to to in steps.
+  void PressAndDrag(QPoint from, QPoint to, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    Send(m_view, QEvent::MouseButtonPress, from, Qt::NoModifier);
+    m_view->HoldTimer()->stop();
+    m_view->Mouse().OnHoldTimer();
+    for (int i = 1; i <= 6; ++i) Send(m_view, QEvent::MouseMove, from + (to - from) * i / 6, mods);
+  }
+  void Release(QPoint at, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    Send(m_view, QEvent::MouseButtonRelease, at, mods);
+    QApplication::processEvents();
+  }
+  void Undo() {
+    m_view->OnEditCommand(ac::kCmdUndo);
+    QApplication::processEvents();
+  }
+
+  ac::ScriptedPrompter m_prompter;
+  ac::test::TempFolder m_tmp;
+  QString m_photoFile;
+  ac::StartupState m_state;
+  _ST_DEFAULT_PARAM m_param;
+  CGuideTables m_guide;
+  std::unique_ptr<CMainFrame> m_frame;
+  CKeepsakeEditView* m_view = nullptr;
+  CThumbListCtrl* m_list = nullptr;
+};
+
+TEST_F(PageDrag, ThePagePanelShowsTheEditorsList) {
+  auto* panel = qobject_cast<CSubViewPage*>(m_frame->GetSubView(CMainFrame::Page));
+  ASSERT_TRUE(panel);
+  ASSERT_TRUE(m_list);
+  EXPECT_EQ(static_cast<QWidget*>(m_list), static_cast<QWidget*>(panel->ThumbList()));
+  EXPECT_EQ(m_list->parentWidget(), panel);
+  EXPECT_EQ(m_list->geometry(), QRect(37, 100, 137, panel->height() - 200));
+  EXPECT_EQ(m_list->count(), 6);
+  EXPECT_TRUE(panel->ThumbSize().isValid()) << "the panel sized the thumbnails for the book";
+  EXPECT_EQ(m_list->currentRow(), 2);
+  // The list's thumbnails are the editor's page drawings, made at the thumbnail size.
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(m_list->item(i)->data(Qt::DecorationRole).value<QImage>().size(), panel->ThumbSize()) << i;
+  // A click on a thumbnail opens its page.
+  QTest::mouseClick(m_list->viewport(), Qt::LeftButton, Qt::NoModifier, m_list->GetThumbRect(4).center());
+  EXPECT_EQ(Editor().m_pEditCartItem, Page(4));
+  // The order summary stays below the list.
+  m_view->UpdatePageInfo();
+  EXPECT_FALSE(panel->BookSizeText().isEmpty());
+  ac::test::GrabToPng(panel, ac::test::ShotsFolder(), "pagepanel_thumbnails");
+}
+
+TEST_F(PageDrag, ThePanelsListReordersThePages) {
+  const auto before = Order();
+  QWidget* vp = m_list->viewport();
+  const QPoint from = m_list->GetThumbRect(2).center(), to = m_list->GetThumbRect(4).center();
+  Send(vp, QEvent::MouseButtonPress, from, Qt::NoModifier);
+  for (int i = 1; i <= 4; ++i) Send(vp, QEvent::MouseMove, from + (to - from) * i / 4, Qt::NoModifier);
+  EXPECT_TRUE(m_list->IsDragging());
+  EXPECT_EQ(m_list->DropTarget(), 4);
+  Send(vp, QEvent::MouseButtonRelease, to, Qt::NoModifier);
+  QApplication::processEvents();
+  EXPECT_EQ(Order(), (std::vector<const CCartItem*>{before[0], before[1], before[3], before[4], before[2], before[5]}));
+  EXPECT_EQ(m_list->GetItemPage(4), before[2]);
+  EXPECT_EQ(m_list->currentRow(), 4) << "the moved page is current and its thumbnail selected";
+  Undo();
+  EXPECT_EQ(Order(), before);
+  EXPECT_EQ(m_list->GetItemPage(2), before[2]);
+  // A page pasted through the list's keys appears in the list and is selected.
+  m_list->setFocus();
+  QTest::keyClick(m_list, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+  QTest::keyClick(m_list, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+  QApplication::processEvents();
+  ASSERT_EQ(m_list->count(), 7);
+  EXPECT_EQ(m_list->GetItemPage(m_list->currentRow()), Editor().m_pEditCartItem);
+}
+
+// The panel's add and delete buttons change the book, and the list follows.
+TEST_F(PageDrag, AddAndDeleteButtonsReachTheList) {
+  auto* panel = qobject_cast<CSubViewPage*>(m_frame->GetSubView(CMainFrame::Page));
+  ASSERT_TRUE(panel);
+  m_frame->KeepsakeView()->m_bDataInitialised = 1;
+  const auto before = Order();
+  QTest::mouseClick(panel->AddButton(), Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_EQ(m_list->count(), 7);
+  EXPECT_EQ(m_list->GetItemPage(3), Page(3)) << "a spread after the current one";
+  EXPECT_EQ(std::count(before.begin(), before.end(), Page(3)), 0);
+  EXPECT_EQ(m_list->currentRow(), 2) << "the current page stays";
+  // The current spread goes; the list follows the book.
+  QTest::mouseClick(panel->DeleteButton(), Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_EQ(m_list->count(), 6);
+  const auto after = Order();
+  EXPECT_EQ(std::count(after.begin(), after.end(), before[2]), 0);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(m_list->GetItemPage(i), Page(i)) << i;
+  EXPECT_EQ(m_list->GetItemPage(m_list->currentRow()), Editor().m_pEditCartItem);
+  m_frame->KeepsakeView()->m_bDataInitialised = 0;
+}
+
+// With the keyboard in the list only its page keys act (Ctrl+C, the object
+// copy, does nothing there); in the editor the same key copies the photo.
+TEST_F(PageDrag, TheListTakesOnlyItsPageKeys) {
+  Editor().m_pEditLayout = AddPhoto(Page(2), RECT{300, 300, 1200, 900});
+  m_list->setFocus();
+  QTest::keyClick(m_list, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(m_view->Clipboard().CopiedObject(), nullptr);
+  m_view->setFocus();
+  QTest::keyClick(m_view, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_NE(m_view->Clipboard().CopiedObject(), nullptr);
+}
+
+// A closed book leaves the list empty and the thumbnail size open for the next book's pages.
+TEST_F(PageDrag, ClosingTheBookEmptiesTheList) {
+  auto* panel = qobject_cast<CSubViewPage*>(m_frame->GetSubView(CMainFrame::Page));
+  ASSERT_TRUE(panel && panel->ThumbSize().isValid());
+  m_frame->KeepsakeView()->ClearBookData();
+  QApplication::processEvents();
+  EXPECT_EQ(m_list->count(), 0);
+  EXPECT_FALSE(panel->ThumbSize().isValid());
+}
+
+// A photo dragged out of the page onto another spread's thumbnail: it waits
+// at its place while the ghost travels, then moves (or with Ctrl is copied)
+// to the same place of that spread; one undo step restores.
+TEST_F(PageDrag, PhotoDraggedOntoAnotherSpread) {
+  struct Case {
+    Qt::KeyboardModifiers mods;
+    size_t sourceAfter;
+  };
+  for (const Case& c : {Case{Qt::NoModifier, 0}, Case{Qt::ControlModifier, 1}}) {
+    SCOPED_TRACE(c.mods == Qt::NoModifier ? "move" : "copy");
+    CImageObj* photo = AddPhoto(Page(2), RECT{300, 300, 1200, 900});
+    const RECT place = photo->m_rtLayout;
+    const QPoint over = OverThumb(4);
+    PressAndDrag(Screen(700, 600), over, c.mods);
+    EXPECT_EQ(m_view->DragState(), int(c.mods ? ac::DragOut::CopyOut : ac::DragOut::OverList));
+    EXPECT_TRUE(m_view->DragGhost().isVisible());
+    EXPECT_EQ(m_view->DragImageForm(), 1) << "an icon over the list";
+    EXPECT_EQ(m_view->DragGhost().size(), QSize(70, 46)) << "90 x 60 in 70 pixels";
+    EXPECT_EQ(m_view->DragGhost().pos() + m_view->DragGhost().HotSpot(), m_view->mapToGlobal(over));
+    EXPECT_EQ(m_list->DropTarget(), 4);
+    EXPECT_EQ(photo->m_rtLayout, place) << "the photo waits at its place";
+    ac::test::GrabToPng(m_frame.get(), ac::test::ShotsFolder(), "pagepanel_object_drag");
+    Release(over, c.mods);
+    EXPECT_FALSE(m_view->DragGhost().isVisible());
+    EXPECT_EQ(m_list->DropTarget(), -1);
+    EXPECT_EQ(Editor().m_nMouseMode, ac::kMouseNone);
+    EXPECT_EQ(Editor().m_pEditCartItem, Page(2)) << "the current page stays";
+    ASSERT_EQ(Page(2)->m_ImageObjList.size(), c.sourceAfter);
+    ASSERT_EQ(Page(4)->m_ImageObjList.size(), 1u);
+    EXPECT_EQ(Page(4)->m_ImageObjList[0]->m_rtLayout, place);
+    EXPECT_EQ(ac::test::GroupHeads(Editor()), 1);
+    Undo();
+    EXPECT_EQ(Page(2)->m_ImageObjList.size(), 1u);
+    EXPECT_TRUE(Page(4)->m_ImageObjList.empty());
+    EXPECT_EQ(Page(2)->m_ImageObjList[0]->m_rtLayout, place);
+    Page(2)->m_ImageObjList.clear();
+    Editor().RemoveAllActions();
+    Editor().ReleaseSelect();
+  }
+}
+
+TEST_F(PageDrag, TextDraggedOntoAnotherSpreadMoves) {
+  auto text = std::make_unique<CTextObj>();
+  text->m_nObjKind = OBJKIND_TEXT;
+  text->m_rtText = RECT{400, 400, 1400, 700};
+  text->m_strRTF = QStringLiteral("{\\rtf1 abc}");
+  CObjControl* added = Page(2)->AddObject(std::move(text));
+  ASSERT_TRUE(added);
+  const QPoint over = OverThumb(3);
+  PressAndDrag(Screen(900, 550), over);
+  ASSERT_EQ(Editor().m_pEditText, added);
+  EXPECT_EQ(m_view->DragState(), int(ac::DragOut::OverList));
+  EXPECT_EQ(m_view->DragGhost().size(), QSize(42, 51));
+  Release(over);
+  EXPECT_TRUE(Page(2)->m_TextObjList.empty());
+  ASSERT_EQ(Page(3)->m_TextObjList.size(), 1u);
+  EXPECT_EQ(Page(3)->m_TextObjList[0]->m_rtText, (RECT{400, 400, 1400, 700}));
+  Undo();
+  EXPECT_EQ(Page(2)->m_TextObjList.size(), 1u);
+  EXPECT_TRUE(Page(3)->m_TextObjList.empty());
+}
+
+// A Ctrl drag above the list scrolls it toward the pointer.
+TEST_F(PageDrag, ADragAboveTheListScrollsIt) {
+  AddPhoto(Page(2), RECT{300, 300, 1200, 900});
+  QScrollBar* bar = m_list->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0) << "six spreads do not fit the list";
+  bar->setValue(bar->maximum());
+  const QPoint above = m_view->mapFromGlobal(m_list->viewport()->mapToGlobal(QPoint(20, -30)));
+  PressAndDrag(Screen(700, 600), above, Qt::ControlModifier);
+  EXPECT_EQ(m_view->DragState(), int(ac::DragOut::CopyOut));
+  EXPECT_LT(bar->value(), bar->maximum());
+  Release(above, Qt::ControlModifier);
+  EXPECT_EQ(Page(2)->m_ImageObjList.size(), 1u) << "no page under the pointer: nothing copied";
+}
+
+// Ctrl inside the page: the full-size picture follows the pointer, held where
+// the photo was pressed; the release places a copy moved by the drag.
+TEST_F(PageDrag, CtrlInsideThePagePlacesACopy) {
+  CImageObj* photo = AddPhoto(Page(2), RECT{300, 300, 1200, 900});
+  const QPoint from = Screen(700, 600), to = Screen(1700, 800);
+  PressAndDrag(from, to, Qt::ControlModifier);
+  EXPECT_EQ(m_view->DragState(), int(ac::DragOut::CopyInPage));
+  EXPECT_EQ(m_view->DragImageForm(), 0);
+  const float z = Editor().m_fZoom;
+  EXPECT_EQ(m_view->DragGhost().size(), QSize(int(900 * z), int(600 * z)));
+  EXPECT_NEAR(m_view->DragGhost().HotSpot().x(), 400 * z, 2);
+  EXPECT_NEAR(m_view->DragGhost().HotSpot().y(), 300 * z, 2);
+  Release(to, Qt::ControlModifier);
+  ASSERT_EQ(Page(2)->m_ImageObjList.size(), 2u);
+  EXPECT_EQ(photo->m_rtLayout, (RECT{300, 300, 1200, 900})) << "the original stays";
+  const RECT copy = Page(2)->m_ImageObjList[1]->m_rtLayout;
+  EXPECT_NEAR(copy.left, 1300, 3);
+  EXPECT_NEAR(copy.top, 500, 3);
+  Undo();
+  ASSERT_EQ(Page(2)->m_ImageObjList.size(), 1u);
+  EXPECT_EQ(Page(2)->m_ImageObjList[0].get(), photo);
+}
+
+// Refusals: a full spread, an inside cover's thumbnail, and objects on an
+// inside cover never leave it.
+TEST_F(PageDrag, RefusedDropsLeaveEverythingInPlace) {
+  CImageObj* photo = AddPhoto(Page(2), RECT{300, 300, 1200, 900});
+  // Onto the inside front cover: no-drop, the release is an ordinary move back.
+  PressAndDrag(Screen(700, 600), OverThumb(1));
+  EXPECT_EQ(m_view->cursor().shape(), Qt::ForbiddenCursor);
+  Release(OverThumb(1));
+  EXPECT_EQ(Page(2)->m_ImageObjList.size(), 1u);
+  EXPECT_TRUE(Page(1)->m_ImageObjList.empty());
+  EXPECT_EQ(photo->m_rtLayout, (RECT{300, 300, 1200, 900}));
+
+  // A spread holding 32 photo frames takes no further photo: text 360 with 32.
+  for (int i = 0; i < ac::kPagePhotoLimit; ++i) AddPhoto(Page(4), RECT{10 * i, 10, 10 * i + 100, 110});
+  m_prompter.Clear();
+  Editor().ReleaseSelect();
+  PressAndDrag(Screen(700, 600), OverThumb(4));
+  Release(OverThumb(4));
+  ASSERT_EQ(m_prompter.Messages().size(), 1u);
+  EXPECT_EQ(m_prompter.Messages()[0].text, QStringLiteral("総32枚イメージが追加できます。"));
+  EXPECT_EQ(Page(2)->m_ImageObjList.size(), 1u);
+  EXPECT_EQ(Page(4)->m_ImageObjList.size(), size_t(ac::kPagePhotoLimit));
+
+  // On the inside front cover the photo only moves inside its page.
+  Editor().OnUserSelectPage(Page(1));
+  QApplication::processEvents();
+  CImageObj* inside = AddPhoto(Page(1), RECT{2000, 300, 2900, 900});
+  PressAndDrag(Screen(2400, 600), OverThumb(3));
+  EXPECT_EQ(m_view->DragState(), 0);
+  EXPECT_FALSE(m_view->DragGhost().isVisible());
+  Release(OverThumb(3));
+  EXPECT_EQ(Page(1)->m_ImageObjList.size(), 1u);
+  EXPECT_EQ(Page(1)->m_ImageObjList[0].get(), inside);
+  EXPECT_TRUE(Page(3)->m_ImageObjList.empty());
+}
+
+// The photo editing panel shows the photo the mouse selects, the frame panel
+// its outline; a photo with reddish faces brings the photo editing panel up.
+TEST_F(PageDrag, PanelsFollowTheSelectedPhoto) {
+  struct MaskPage : QWidget, ac::IFrameMaskPage {
+    using QWidget::QWidget;
+    float width = -1;
+    void SetLineInfo(float w, float, COLORREF, int, int) override { width = w; }
+  };
+  MaskPage* mask = nullptr;
+  ac::SetFrameSubPageMaker([&](int index, QWidget* panel) -> QWidget* {
+    if (index != 0) return nullptr;
+    mask = new MaskPage(panel);
+    return mask;
+  });
+  CImageObj* wide = AddPhoto(Page(2), RECT{300, 300, 1200, 900});
+  CImageObj* narrow = AddPhoto(Page(2), RECT{2000, 300, 2500, 900});
+  narrow->m_fLineDepth = 7.0f;
+  auto* edit = qobject_cast<CSubViewPhotoEdit*>(m_frame->SwitchView(CMainFrame::PhotoEdit));
+  ASSERT_TRUE(edit);
+  QApplication::processEvents();
+  for (auto [photo, at] : {std::pair{wide, Screen(700, 600)}, std::pair{narrow, Screen(2200, 600)}}) {
+    QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_EQ(Editor().m_pEditLayout, photo);
+    EXPECT_EQ(edit->WidthEdit()->text(), QString::number(photo->m_rtLayout.Width()));
+  }
+  ASSERT_TRUE(m_frame->SwitchView(CMainFrame::Frame));
+  QApplication::processEvents();
+  ASSERT_TRUE(mask);
+  QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, Screen(2200, 600));
+  EXPECT_FLOAT_EQ(mask->width, 7.0f);
+  // Reddish faces: the photo editing panel comes up with its radio checked.
+  wide->m_FaceInfo.bAlarm = 1;
+  QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, Screen(700, 600));
+  EXPECT_EQ(m_frame->CurrentSubView(), int(CMainFrame::PhotoEdit));
+  EXPECT_TRUE(edit->isVisible());
+  EXPECT_EQ(edit->WidthEdit()->text(), QStringLiteral("900"));
+  EXPECT_TRUE(m_frame->MainControlView()->Button(ac::IDC_RADIO_PHOTOEDIT)->GetCheck());
+  ac::SetFrameSubPageMaker({});
+}
+
+}  // namespace
