@@ -75,6 +75,7 @@ CMainFrame::CMainFrame(ac::StartupState* app) : m_pApp(app) {
   m_pPanelHub = std::make_unique<ac::PanelHub>([this](int i) { return i >= 0 && i < SubViewCount ? m_pSubViews[size_t(i)] : nullptr; });
   if (CKeepsakeEditView* editor = m_pKeepsakeView->EditView()) {
     m_pPanelHub->SetEditCommands(editor);
+    m_pPanelHub->SetPriceKinds(&m_pKeepsakeView->m_PriceList.m_lstPriceKind);
     editor->m_pPanels = m_pPanelHub.get();
     editor->m_showPagePanel = [this](bool show) { ShowPagePanel(show); };
   }

@@ -2,8 +2,7 @@
 // What the tool bar and the floating tool windows do to the program: the
 // main window, the outer view and the album editor behind the widget-free
 // interfaces of panels/. Commands whose editor side is not in this build
-// log that they are not available (the interfaces' defaults); those that a
-// later editor provides under their designed names are found at compile time.
+// log that they are not available (the interfaces' defaults).
 #include "panels/MainControlCore.h"
 #include "panels/ToolWindowCore.h"
 
@@ -22,6 +21,16 @@ public:
   ac::BookParams Params() const override;
   void SetParams(const ac::BookParams& params) override;
   bool PcidMode() const override;
+  // The outer view's price list; the parameters' refresh; the book switched
+  // to another type (BookResize) and the theme (ThemeApply).
+  void GetPriceInfo() override;
+  bool HasPriceKinds() const override;
+  int GetCoverKid() const override;
+  void LeatherCoverUseCheck() override;
+  void UpdateDefaultParam() override;
+  bool ReplaceBookData(unsigned maximum, int bookType, int coverType, QChar letter, const QString& coverName,
+                       int colorId) override;
+  void LoadTheme(const QString& albumReference) override;
   bool RunBookChooser(ac::BookChoice& choice) override;
   int GetBookMaximumCount(unsigned* maximum, int bookType, QChar letter) override;
   void ClearBookData() override;
