@@ -95,8 +95,6 @@ bool IResizeHost::SetBackground(CCartItem& page, bool left, const QString& path,
   return page.SetBgImage(path, kDrawTypeDesigned, width, height, half, left) != 0;
 }
 
-int RoundHalfUp(double value) { return static_cast<int>(value + 0.5); }
-
 QString BackgroundSuffix(int bookType) {
   switch (bookType) {
     case 0: case 2: case 6: case 9: return QStringLiteral("_h");

@@ -6,6 +6,7 @@
 // cannot finish puts every page back as it was and reports failure: a book
 // is never left half converted.
 #include "editor/EditorState.h"
+#include "model/graphics/Rounding.h"
 
 #include <QString>
 #include <map>
@@ -17,8 +18,6 @@ struct ScalePair {
   float y = 1.0f;
 };
 
-// Add 0.5 and cut toward zero.
-int RoundHalfUp(double value);
 // The background suffix of a book type's page shape ("_h", "_r", "_v"); empty outside 0-11.
 QString BackgroundSuffix(int bookType);
 // The variant of a designed background for a book type: the stem up to its

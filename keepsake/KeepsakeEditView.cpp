@@ -14,6 +14,7 @@
 #include "services/core/DataPath.h"
 #include "services/core/StringTable.h"
 #include "services/files/FileOps.h"
+#include "services/net/OrderQueries.h"
 #include "platform/AtomicFile.h"
 #include "ui/skin/SkinButton.h"
 #include "ui/skin/TransparentDlg.h"
@@ -470,6 +471,7 @@ int CKeepsakeEditView::LoadXML() {
   hooks.loadAlbum = [this](const QString& xml, const ac::WorkLocation& location) {
     m_Autosave.Discard();
     m_pParentView->ClearBookData();
+    m_pParentView->GetPriceInfo();
     m_pParentView->m_strWorkFolder = location.folder;
     m_pParentView->m_strWorkName = location.name;
     m_pParentView->m_stDefaultParam.m_strURL_Template = xml;
@@ -508,7 +510,10 @@ void CKeepsakeEditView::MakeBook() {
   m_pOrderHost->m_pApp = app;
   ac::OrderRoadContext context;
   context.runType = m_Editor.m_dwRunType;
-  context.loginDone = LoginAppState().m_bLogin != 0 || m_pOrderHost->m_bLogin != 0;
+  // a login of the order road, or of the panels (shared albums)
+  context.loginDone = LoginAppState().m_bLogin != 0 || m_pOrderHost->m_bLogin != 0 || m_bLogin != 0;
+  if (m_pOrderRoad->m_strBasketURL.isEmpty() && ac::IsOnServiceHost(m_strBasketURL))
+    m_pOrderRoad->m_strBasketURL = m_strBasketURL;
   context.loginPass = app && app->m_bLoginPass;
   context.memberIdArg = app ? app->run.m_strMID : QString();
   context.workFolder = GetDataPath(2);

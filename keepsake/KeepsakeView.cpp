@@ -168,7 +168,10 @@ int CKeepsakeView::Init(CMainFrame* frame) {
     return opened;
   };
   hooks.armStartDialog = [this] { m_startTimer.start(100); };
-  hooks.loadCatalogs = [this] { InitClipArt(); };
+  hooks.loadCatalogs = [this] {
+    GetPriceInfo();
+    InitClipArt();
+  };
   hooks.initData = [this](bool fromWorkData) { return InitData(fromWorkData); };
   hooks.showPhotoPanel = [frame] { frame->SwitchView(2); };
   hooks.openPage = [](const QString& url) { GotoURL(url); };
@@ -261,7 +264,8 @@ ac::OpenWorkHooks CKeepsakeView::OpenHooks(const ac::OpenWorkHooks& base) {
         AC_LOG("UpdateDefaultParam Failed");
     };
   if (!h.afterParams)
-    h.afterParams = [](_ST_DEFAULT_PARAM& param) {
+    h.afterParams = [this](_ST_DEFAULT_PARAM& param) {
+      m_PriceList.LeatherCoverUseCheck(param);
       if (!InternetConnected()) return;
       unsigned maximum = param.m_dwPageMax;
       GetBookMaximumCount(&maximum, int(param.m_dwBookType), param.m_chCoverCode);

@@ -57,6 +57,12 @@ public:
 
   // The service's price list (book products and prices; price.js for the book chooser).
   ac::PriceList m_PriceList;
+  // ---- the price list of the current book ----
+  // Loads the list once and writes price.js (1 loaded, 0 not to be had).
+  int GetPriceInfo() { return m_PriceList.GetPriceInfo(); }
+  int GetCoverKid() const { return m_PriceList.GetCoverKid(m_stDefaultParam); }
+  // The notice of the chosen material cover, if it has one.
+  void LeatherCoverUseCheck() { m_PriceList.LeatherCoverUseCheck(m_stDefaultParam); }
 
   // The link with the browser plug-in of a start from the service's page.
   ac::PluginLink m_PluginLink;

@@ -77,6 +77,7 @@ CMainFrame::CMainFrame(ac::StartupState* app) : m_pApp(app) {
   m_pPanelHub->SetShowPanel([this](int index) { ShowPanelWithRadio(index); });
   if (CKeepsakeEditView* editor = m_pKeepsakeView->EditView()) {
     m_pPanelHub->SetEditCommands(editor);
+    m_pPanelHub->SetPriceKinds(&m_pKeepsakeView->m_PriceList.m_lstPriceKind);
     editor->m_pPanels = m_pPanelHub.get();
     editor->m_showPagePanel = [this](bool show) { ShowPagePanel(show); };
   }

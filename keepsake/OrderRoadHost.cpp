@@ -5,7 +5,9 @@
 #include "keepsake/OrderJob.h"
 #include "keepsake/shell/DefaultParams.h"
 #include "keepsake/shell/StartupChain.h"
+#include "order/PageCheck.h"
 #include "order/window/CompositionDlg.h"
+#include "platform/Prompter.h"
 #include "services/core/DataPath.h"
 #include "services/net/OrderQueries.h"
 #include "services/net/ServiceQuery.h"
@@ -68,8 +70,19 @@ void CKeepsakeOrderHost::SetBasketURL(const QString& url) {
 }
 
 bool CKeepsakeOrderHost::RunComposition(const QString& folder) {
-  if (m_runComposition) return m_runComposition(folder);
   ac::EditorState& ed = m_pView->Editor();
+  // Every printed photo is checked first: broken ones are marked (the editor
+  // shows them so) and the pages holding them are named; nothing is composed.
+  std::vector<CCartItem*> pages;
+  for (const auto& page : ed.Pages()) pages.push_back(page.get());
+  QString broken;
+  if (!ac::CheckCartItem(pages, int(ed.CoverType()), &broken)) {
+    AC_LOG("%s", broken);
+    m_pView->update();
+    ac::ShowMessage(broken, ac::MB_OK | ac::MB_TOPMOST);
+    return false;
+  }
+  if (m_runComposition) return m_runComposition(folder);
   ac::OrderJobInput in;
   in.editor = &ed;
   in.road = m_pRoad;

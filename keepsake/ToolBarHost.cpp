@@ -1,5 +1,6 @@
 #include "keepsake/ToolBarHost.h"
 
+#include "keepsake/BookHosts.h"
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/KeepsakeView.h"
 #include "keepsake/MainFrame.h"
@@ -7,24 +8,14 @@
 #include "panels/HelpDlg.h"
 #include "panels/MainControlView.h"
 #include "panels/OpenAlbumDlg.h"
+#include "keepsake/shell/DefaultParams.h"
 #include "platform/Log.h"
+#include "platform/Prompter.h"
+#include "services/core/StringTable.h"
 #include "services/net/ServiceQuery.h"
 #include "ui/skin/TransparentDlg.h"
 
 namespace {
-
-// Commands that the editor grows under their designed names are called once
-// they exist; until then they are reported as not available.
-template <class V>
-void CallMakeBook(V& view) {
-  if constexpr (requires { view.MakeBook(); }) view.MakeBook();
-  else ac::LogNotAvailable("MakeBook");
-}
-template <class E>
-void CallCheckMaxPage(E& editor) {
-  if constexpr (requires { editor.CheckMaxPage(); }) editor.CheckMaxPage();
-  else ac::LogNotAvailable("CheckMaxPage");
-}
 
 // Runs a dialog in the dimming overlay over the tool bar's window.
 int RunInOverlay(QWidget* parent, QDialog* dialog, unsigned id, int width, int height) {
@@ -76,6 +67,47 @@ void CMainToolBarHost::SetParams(const ac::BookParams& p) {
   d.m_strURL_Template = p.urlTemplate;
 }
 
+// ---- the price list and the book's parameters ----
+
+void CMainToolBarHost::GetPriceInfo() {
+  if (Outer()) Outer()->GetPriceInfo();
+}
+
+bool CMainToolBarHost::HasPriceKinds() const { return Outer() && !Outer()->m_PriceList.m_lstPriceKind.empty(); }
+
+int CMainToolBarHost::GetCoverKid() const { return Outer() ? Outer()->GetCoverKid() : 0; }
+
+void CMainToolBarHost::LeatherCoverUseCheck() {
+  if (Outer()) Outer()->LeatherCoverUseCheck();
+}
+
+void CMainToolBarHost::UpdateDefaultParam() {
+  CKeepsakeView* outer = Outer();
+  ac::StartupState* app = outer ? outer->App() : nullptr;
+  if (!app || !ac::UpdateDefaultParam(false, app->run, &app->m_strParamURL, &outer->m_stDefaultParam))
+    AC_LOG("UpdateDefaultParam Failed");
+}
+
+bool CMainToolBarHost::ReplaceBookData(unsigned maximum, int bookType, int coverType, QChar letter,
+                                       const QString& coverName, int colorId) {
+  if (!Edit()) return false;
+  ac::BookProduct product;
+  product.pageMax = maximum;
+  product.bookType = std::uint32_t(bookType);
+  product.coverType = std::uint32_t(coverType);
+  product.mainCode = letter;
+  product.coverName = coverName;
+  product.colorId = colorId;
+  if (ReplaceBookOfEditor(Edit(), product) == 1) return true;
+  AC_LOG("ReplaceBook Failed");
+  ac::ShowMessage(LoadFormatString(252), ac::MB_OK | ac::MB_TOPMOST);
+  return false;
+}
+
+void CMainToolBarHost::LoadTheme(const QString& albumReference) {
+  if (Edit()) LoadThemeIntoEditor(Edit(), albumReference);
+}
+
 bool CMainToolBarHost::PcidMode() const { return Edit() && (Edit()->Editor().m_dwRunType & ac::kRunTypePcid); }
 
 bool CMainToolBarHost::RunBookChooser(ac::BookChoice& choice) {
@@ -99,6 +131,7 @@ bool CMainToolBarHost::LoadDefaultData(unsigned, int bookType, int, QChar letter
   if (!outer) return false;
   outer->SetBookSize(bookType, outer->m_stDefaultParam.m_chCoverCode);
   Q_UNUSED(letter);
+  outer->GetPriceInfo();
   return outer->InitData(false) != 0;
 }
 
@@ -161,13 +194,13 @@ void CMainToolBarHost::Preview() {
 }
 
 void CMainToolBarHost::MakeBook() {
-  if (Edit()) CallMakeBook(*Edit());
+  if (Edit()) Edit()->MakeBook();
 }
 
 int CMainToolBarHost::GetPageCount() const { return Edit() ? Edit()->Editor().GetPageCount() : 0; }
 
 void CMainToolBarHost::CheckMaxPage() {
-  if (Edit()) CallCheckMaxPage(Edit()->Editor());
+  if (Edit()) Edit()->Road().CheckMaxPage();
 }
 
 void CMainToolBarHost::ChangePanelLayout(int bookType) {

@@ -1,8 +1,8 @@
 #pragma once
 // What the tool bar does to the program: the main window, the outer view and
-// the album editor behind the widget-free interface of panels/. Commands whose editor side is not in this build
-// log that they are not available (the interfaces' defaults); those that a
-// later editor provides under their designed names are found at compile time.
+// the album editor behind the widget-free interface of panels/. Commands whose
+// editor side is not in this build log that they are not available (the
+// interfaces' defaults).
 #include "panels/MainControlCore.h"
 
 class CMainFrame;
@@ -20,6 +20,16 @@ public:
   ac::BookParams Params() const override;
   void SetParams(const ac::BookParams& params) override;
   bool PcidMode() const override;
+  // The outer view's price list; the parameters' refresh; the book switched
+  // to another type (BookResize) and the theme (ThemeApply).
+  void GetPriceInfo() override;
+  bool HasPriceKinds() const override;
+  int GetCoverKid() const override;
+  void LeatherCoverUseCheck() override;
+  void UpdateDefaultParam() override;
+  bool ReplaceBookData(unsigned maximum, int bookType, int coverType, QChar letter, const QString& coverName,
+                       int colorId) override;
+  void LoadTheme(const QString& albumReference) override;
   bool RunBookChooser(ac::BookChoice& choice) override;
   int GetBookMaximumCount(unsigned* maximum, int bookType, QChar letter) override;
   void ClearBookData() override;

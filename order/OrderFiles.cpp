@@ -28,8 +28,6 @@ bool IsValidSessionId(const QString& id) {
   return true;
 }
 
-int RoundHalfUp(double x) { return int(std::trunc(x + 0.5)); }
-
 QSize CoverCanvasSize(const CoverMargins& m, QSize cover, int spineLimit) {
   return {m.left + cover.width() + m.right + spineLimit, m.top + cover.height() + m.bottom};
 }

@@ -3,6 +3,8 @@
 // Everything here is arithmetic on the book's sizes: the drawing lives in
 // OrderRender.h, so the whole plan of an order can be checked without
 // drawing a pixel.
+#include "model/graphics/Rounding.h"
+
 #include <QPoint>
 #include <QSize>
 #include <QString>
@@ -15,9 +17,6 @@ namespace ac {
 // ASCII letters, digits, '_' and '-', so that it can never leave the
 // composition folder or change a file's extension.
 bool IsValidSessionId(const QString& id);
-
-// x + 0.5 truncated, as every derived picture's height is rounded.
-int RoundHalfUp(double x);
 
 // Page kinds of a page unit.
 enum PageKind : int { kSpread = 0, kCover = 1, kInsideFront = 2, kInsideBack = 3 };

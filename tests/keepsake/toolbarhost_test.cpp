@@ -80,15 +80,18 @@ TEST_F(ToolBarHostTest, NewBookThroughTheChooser) {
   EXPECT_TRUE(bar->Button(ac::IDC_BUTTON_MAKEBOOK)->isVisible());
   EXPECT_EQ(m_frame->CurrentSubView(), 2);
 
-  // Converting the open book is not in this build: the flow reports the
-  // failure and the book stays as it was.
+  // Converting the open book to another type keeps its pages, resized to
+  // the new book; the panels follow the new type.
   const int pages = outer->EditView()->Editor().GetPageCount();
+  outer->EditView()->Editor().SetModifyFlag(0);  // nothing to save first
   ChooseLater(0, 0);
-  EXPECT_EQ(bar->OnBnClickedButtonBook(0), 0);
-  EXPECT_EQ(outer->m_stDefaultParam.m_dwBookType, 7u);
+  EXPECT_EQ(bar->OnBnClickedButtonBook(0), 1);
+  EXPECT_EQ(outer->m_stDefaultParam.m_dwBookType, 0u);
+  EXPECT_EQ(outer->m_stDefaultParam.m_chCoverCode, u'C');
   EXPECT_EQ(outer->EditView()->Editor().GetPageCount(), pages);
+  EXPECT_EQ(outer->EditView()->Editor().m_BookSize.nBookWidth, outer->m_nBookWidth);
   EXPECT_EQ(outer->m_bDataInitialised, 1);
-  EXPECT_EQ(m_frame->PanelLayout(), 1);
+  EXPECT_EQ(m_frame->PanelLayout(), 0);
   EXPECT_TRUE(bar->Button(ac::IDC_BUTTON_SAVE)->isEnabled());
 }
 
