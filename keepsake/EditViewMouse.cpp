@@ -80,6 +80,12 @@ public:
     return s ? s->geometry().height() : 1080;
   }
   void ZoomChanged() override { m_pView->ApplyZoomUi(); }
+  // The text panel and the in-place text editor.
+  void ShowTextEditPanel(int show, int title) override { m_pView->ShowTextEditPanel(show, title != 0); }
+  bool IsTextEditorShown() const override { return m_pView->IsTextEditorVisible(); }
+  void EndTextEditor() override { m_pView->EndTextEdit(); }
+  void OpenTextEditor(CTextObj* text, bool title) override { m_pView->ShowTextEditor(text, title); }
+  void OpenNewTextEditor(const RECT& client) override { m_pView->OpenNewTextEditor(client); }
 
 private:
   CKeepsakeEditView* m_pView;
