@@ -109,3 +109,31 @@ void CKeepsakeEditView::DrawTextEditorFrame(QPainter& p) {
     p.drawImage(QRect(r.left() + 1, r.top() + 1 - 36, 160, 36), ac::art::Image(QStringLiteral("IDR_PNG_WARNING_INPUT")));
   p.restore();
 }
+
+void CKeepsakeEditView::DrawTextSelection(QPainter& p, CCartItem* page) {
+  const CTextObj* text = m_Editor.m_pEditText;
+  if (!text || !page || IsTextEditorVisible() || m_nDrawSelectMode == 4) return;
+  const RECT& f = m_Editor.m_rtFrame;
+  const float z = m_Editor.m_fZoom;
+  const bool spine = text == &page->m_Title;
+  p.save();
+  p.translate(f.left, f.top);
+  if (spine) {
+    // The title runs along the spine: its box turned upright about its centre.
+    if (page->m_PageType == PAGETYPE_FRONT_COVER) {
+      const RECT& t = text->m_rtText;
+      const double cx = (t.left + t.right) / 2.0 * z, cy = (t.top + t.bottom) / 2.0 * z;
+      const double w = t.Height() * z, h = t.Width() * z;
+      p.setPen(QPen(ToQColor(0xFF0000), 1));
+      p.setBrush(Qt::NoBrush);
+      p.drawRect(QRectF(cx - w / 2, cy - h / 2, w, h));
+    }
+  } else {
+    p.save();
+    p.scale(z, z);
+    CObjControl::DrawOutline(text, &p, Qt::SolidLine);
+    p.restore();
+    CTextObj::DrawHandles(text, z, &p);
+  }
+  p.restore();
+}

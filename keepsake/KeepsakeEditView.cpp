@@ -286,7 +286,10 @@ QImage CKeepsakeEditView::RenderView() {
     AC_LOG("m_pEditCartItem is NULL");
     return buffer;
   }
-  PaintSnapped(page, [&] { DrawPage(p, page); });
+  PaintSnapped(page, [&] {
+    DrawPage(p, page);
+    DrawTextSelection(p, page);
+  });
   DrawEditOverlay(p, page);
   const bool leather = page->m_PageType == PAGETYPE_FRONT_COVER && m_Editor.CoverType() == ac::kCoverLeather;
   DrawLabels(p, page);

@@ -120,6 +120,17 @@ TEST_F(TextPanelView, AddedTextIsSelectedAndFormattedFromThePanel) {
   EXPECT_TRUE(m_panel->TextField()->isEnabled());
 }
 
+TEST_F(TextPanelView, TheSelectedTextIsOutlined) {
+  CTextObj* text = AddFromPanel(QStringLiteral("Outline"));
+  ASSERT_NE(text, nullptr);
+  const QRect r = OnScreen(text);
+  const QRect band(r.left() - 2, r.top() - 2, r.width() + 4, 5);  // across the top edge
+  const QImage selected = m_view->RenderView().copy(band);
+  m_view->Editor().ReleaseSelect();
+  const QImage plain = m_view->RenderView().copy(band);
+  EXPECT_NE(selected, plain);
+}
+
 TEST_F(TextPanelView, AnEmptyFieldAddsNothing) {
   EXPECT_EQ(AddFromPanel(QString()), nullptr);
   EXPECT_TRUE(m_view->Editor().UndoLists().UndoActions().empty());
