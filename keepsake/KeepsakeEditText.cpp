@@ -110,6 +110,15 @@ void CKeepsakeEditView::DrawTextEditorFrame(QPainter& p) {
   p.restore();
 }
 
+void CKeepsakeEditView::OpenSelectedTextEditor() {
+  CTextObj* text = m_Editor.m_pEditText;
+  const CCartItem* page = m_Editor.m_pEditCartItem;
+  if (!text || !page) return;
+  const bool title = text == &page->m_Title;
+  ShowTextEditor(text, title);
+  ShowTextEditPanel(5, title);
+}
+
 void CKeepsakeEditView::DrawTextSelection(QPainter& p, CCartItem* page) {
   const CTextObj* text = m_Editor.m_pEditText;
   if (!text || !page || IsTextEditorVisible() || m_nDrawSelectMode == 4) return;

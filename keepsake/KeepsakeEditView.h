@@ -239,6 +239,8 @@ public:
   void OpenNewTextEditor(const RECT& client);
   // The in-place editor's frame and, at the input limit, the warning above it.
   void DrawTextEditorFrame(QPainter& p);
+  // Enter on the selected text: the in-place editor over it (the spine title's own).
+  void OpenSelectedTextEditor();
   // The selected text's outline and handles (the spine title's frame).
   void DrawTextSelection(QPainter& p, CCartItem* page);
 

@@ -12,11 +12,13 @@
 #include "platform/Prompter.h"
 #include "tests/support/TestSupport.h"
 #include "ui/richedit/RichEditWnd.h"
+#include "ui/skin/BalloonMsg.h"
 #include "ui/skin/SkinButton.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -129,6 +131,23 @@ TEST_F(TextPanelView, TheSelectedTextIsOutlined) {
   m_view->Editor().ReleaseSelect();
   const QImage plain = m_view->RenderView().copy(band);
   EXPECT_NE(selected, plain);
+}
+
+TEST_F(TextPanelView, EnterOnTheSelectedTextOpensTheEditorOverIt) {
+  CTextObj* text = AddFromPanel(QStringLiteral("Enter"));
+  ASSERT_NE(text, nullptr);
+  ASSERT_EQ(m_view->Editor().m_pEditText, text);
+  ac::skin::CloseBalloonMsg();  // the tip after the add takes the next key
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+  QApplication::sendEvent(m_view, &enter);
+  ASSERT_TRUE(m_view->IsTextEditorVisible());
+  EXPECT_EQ(m_view->RichEditInput()->geometry(), OnScreen(text));
+  // the panel formats the editor's selection now: delete, shadow and rotate wait
+  EXPECT_TRUE(m_panel->Button(ac::kTextBold)->isEnabled());
+  EXPECT_FALSE(m_panel->Button(ac::kTextDelete)->isEnabled());
+  m_view->EndTextEdit();
+  EXPECT_FALSE(m_view->IsTextEditorVisible());
+  EXPECT_TRUE(m_panel->Button(ac::kTextDelete)->isEnabled());
 }
 
 TEST_F(TextPanelView, AnEmptyFieldAddsNothing) {
