@@ -65,6 +65,8 @@ public:
 
   void SetScheduler(std::function<void()> schedule) { m_schedule = std::move(schedule); }
   void SetWorkFolder(const QString& work) { m_strWork = work; }
+  // What the writes ask of the windows around the editor (the text panel, the in-place editor).
+  void SetHooks(AlbumWriteHooks hooks) { m_hooks = std::move(hooks); }
   // Stops or resumes autosaving (while an album is being replaced).
   void SetEnabled(bool enabled) { m_bEnabled = enabled; }
 

@@ -20,6 +20,7 @@
 #include <optional>
 
 class CCartItem;
+class CTextObj;
 class ILoginEditor;
 class CImageObj;
 class CObjControl;
@@ -31,6 +32,16 @@ struct _ST_XML_PRICE_KIND;
 namespace ac {
 
 class EditorState;
+struct TextPanelState;
+
+// The text panel's current attributes: what a new text takes.
+struct TextAttributes {
+  QString face;
+  int points = 12;
+  int alignment = 1;
+  COLORREF colour = 0;
+  bool bold = false, italic = false, underline = false, shadow = false;
+};
 
 // Correction indexes of SetCorrect: ac::CorrectKind (editor/PhotoEdit.h).
 // Undo kinds the photo editing panel records.
@@ -120,6 +131,34 @@ public:
   virtual void SetPhotoSource(int /*source*/) {}
   // What the login dialog updates of the editor (null: no login possible).
   virtual ILoginEditor* LoginEditor() { return nullptr; }
+
+  // ---- text panel --------------------------------------------------------------------------
+  // A new text on the current page (size in points, alignment 1 left, 2
+  // right, 3 centre); null when the page takes no text (the user was told).
+  virtual CTextObj* AddTextObject(const QString& /*text*/, const QString& /*face*/, int /*points*/,
+                                  int /*alignment*/, COLORREF /*color*/, bool /*bold*/, bool /*italic*/,
+                                  bool /*underline*/, bool /*shadow*/) {
+    return nullptr;
+  }
+  // Formatting of the selected text, or of the in-place editor's selection while it is open.
+  virtual void SetTextColor(COLORREF /*color*/) {}
+  virtual void SetTextBold(bool /*on*/) {}
+  virtual void SetTextItalic(bool /*on*/) {}
+  virtual void SetTextUnderLine(bool /*on*/) {}
+  virtual void SetTextShadow(bool /*on*/) {}
+  virtual void SetTextAlign(int /*alignment*/) {}
+  virtual void SetTextFontSize(int /*points*/) {}
+  virtual void SetTextFontName(const QString& /*face*/) {}
+  virtual void RotateText() {}
+  virtual void DeleteTextObject() {}
+  // The in-place text editor is open; ending it commits what was typed.
+  virtual bool IsTextEditorVisible() const { return false; }
+  virtual void EndTextEdit() {}
+  // A formatted text from the panel: into the open in-place editor, else
+  // as the selected text's content (refitted, one undo step).
+  virtual void SetEditedRichText(const QString& /*rtf*/) {}
+  // Text mode: while on, a press on empty page space opens the in-place editor for a new text.
+  virtual void SetTextMode(bool /*on*/) {}
 };
 
 // What the editor tells the panels (each call reaches a panel only when it
@@ -140,6 +179,23 @@ public:
   virtual void UpdateUseCount(const CObjControl* /*obj*/, bool /*add*/) {}
   // Stamps were added through the picker.
   virtual void RefreshRecentlyList() {}
+
+  // ---- the text panel ----------------------------------------------------------------------
+  // Shows the text panel (checking the tool bar's text button); delete,
+  // shadow and rotate follow whether a text other than the spine title is
+  // selected and the in-place editor is closed. false when it is not shown
+  // (the front cover of a leather book).
+  virtual bool ShowTextPanel(bool /*spineTitle*/, bool /*editorOpen*/) { return false; }
+  // The selected or edited text mirrored into the panel (caret: column << 16 | line).
+  virtual void SetRichText(const QString& /*rtf*/, std::uint32_t /*caret*/) {}
+  // 1: entry state (text field and add on), 0: formatting state.
+  virtual void EnableTextControls(int /*on*/) {}
+  // Empties the panel's text field and its formatted twin.
+  virtual void ClearTextPanel() {}
+  // The format at the in-place editor's caret.
+  virtual void SetTextFontStyle(const TextPanelState& /*state*/) {}
+  // The panel's current attributes, when the panel exists.
+  virtual std::optional<TextAttributes> TextPanelAttributes() const { return std::nullopt; }
 };
 
 }  // namespace ac

@@ -118,6 +118,8 @@ public:
   float GetRequestZoom() const override { return m_fZoom; }
   const BookSettings& GetBookSettings() const override;
   CObjControl* GetEditLayout() const override { return m_pEditLayout; }
+  // The selected text while the in-place editor shows it.
+  const CObjControl* GetInPlaceText() const override;
   int AddAction(PageAction action) override;
   void ShowProgress(const QString& title, const QString& text, int count) override;
   void StepProgress(int mode) override;

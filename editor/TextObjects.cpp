@@ -254,6 +254,43 @@ bool TextEditing::CommitEditedText(const QString& rtf) {
   return true;
 }
 
+CTextObj* TextEditing::CommitNewText(const QString& rtf, const QString& plain, const QRect& window, bool shadow) {
+  CCartItem* page = Page();
+  if (!page || plain.isEmpty() || CanAddText()) return nullptr;
+  const float z = m_Editor.m_fZoom > 0 ? m_Editor.m_fZoom : 1.0f;
+  RECT bleed;
+  GetBleedRect(m_Editor.BookType(), PageKind(), m_Editor.CoverType(), 1.0f, &bleed);
+  const RECT& f = m_Editor.m_rtFrame;
+  const int left = window.left() - f.left, top = window.top() - f.top;
+  const int w = std::max(window.width(), bleed.left + 47), h = std::max(window.height(), bleed.top + 47);
+  auto obj = std::make_unique<CTextObj>();
+  obj->m_strRTF = rtf;
+  obj->m_bExtend = 1;
+  obj->m_bShadow = shadow ? 1 : 0;
+  obj->m_rtText = RECT{int(left / z), int(top / z), int((left + w) / z), int((top + h) / z)};
+  auto* added = static_cast<CTextObj*>(page->AddObject(std::move(obj)));
+  if (!added) return nullptr;
+  RecordAction(m_Editor, ACTION_ADD_TEXT, page, added, true);
+  SelectText(added);
+  m_Editor.SetModifyFlag(1);
+  return added;
+}
+
+bool TextEditing::RemoveEmptiedText() {
+  CTextObj* text = m_Editor.m_pEditText;
+  if (!text || !Page()) return false;
+  if (m_pOrgOf != text) SelectText(text);
+  if (text == &Page()->m_Title) {
+    const bool had = !m_ObjControlOrg.m_strRTF.isEmpty();
+    text->m_strRTF.clear();
+    if (had) RecordTextChange(text);
+    m_Editor.m_pEditText = nullptr;
+    m_pOrgOf = nullptr;
+    return true;
+  }
+  return DeleteTextObject();
+}
+
 QRect TextEditing::ScreenTextArea() const {
   const float z = m_Editor.m_fZoom > 0 ? m_Editor.m_fZoom : 1.0f;
   const RECT& f = m_Editor.m_rtFrame;
@@ -327,3 +364,7 @@ TextEditing::ResizeAnswer TextEditing::OnEditorRequestResize(const QRect& window
 }
 
 }  // namespace ac
+
+const CObjControl* ac::EditorState::GetInPlaceText() const {
+  return m_pHost && m_pHost->IsInPlaceEditorVisible() ? m_pEditText : nullptr;
+}

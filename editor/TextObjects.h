@@ -82,6 +82,14 @@ public:
   // m_bEditTitle); recorded only when the text changed.
   bool CommitEditedText(const QString& rtf);
 
+  // The end of in-place editing of a text the user typed new on the page:
+  // it becomes a text object at the editor's window (client pixels), added,
+  // recorded and selected. Null for an empty text or where no text may go.
+  CTextObj* CommitNewText(const QString& rtf, const QString& plain, const QRect& window, bool shadow);
+  // The in-place editor was emptied: the selected text is removed (one undo
+  // step), the spine title emptied. false when nothing was selected.
+  bool RemoveEmptiedText();
+
   // Where the in-place editor goes over a text (screen pixels of the view),
   // and whether the text is already past its area.
   struct EditorPlacement {

@@ -89,6 +89,12 @@ public:
     return m_pView->DropObject(QPoint(client.x, client.y), ctrl, QPoint(offset.x, offset.y));
   }
   void UpdateFramePanel() override { m_pView->UpdateFramePanel(); }
+  // The text panel and the in-place text editor.
+  void ShowTextEditPanel(int show, int title) override { m_pView->ShowTextEditPanel(show, title != 0); }
+  bool IsTextEditorShown() const override { return m_pView->IsTextEditorVisible(); }
+  void EndTextEditor() override { m_pView->EndTextEdit(); }
+  void OpenTextEditor(CTextObj* text, bool title) override { m_pView->ShowTextEditor(text, title); }
+  void OpenNewTextEditor(const RECT& client) override { m_pView->OpenNewTextEditor(client); }
 
 private:
   CKeepsakeEditView* m_pView;

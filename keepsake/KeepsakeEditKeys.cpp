@@ -91,6 +91,7 @@ void CKeepsakeEditView::keyPressEvent(QKeyEvent* event) {
       case ac::KeyOutcome::Consumed: return event->accept();
       case ac::KeyOutcome::OpenTextEditor:
         if (m_onOpenTextEditor) m_onOpenTextEditor();
+        else OpenSelectedTextEditor();
         return event->accept();
       case ac::KeyOutcome::OpenPhotoPicker:
         if (m_onOpenPhotoPicker) m_onOpenPhotoPicker();

@@ -295,6 +295,7 @@ QImage CKeepsakeEditView::RenderView() {
   DrawLabels(p, page);
   if (!leather && m_bShowPageGuide && int(m_Editor.m_rtFrame.Width() * m_Editor.m_fZoom) / 2 - 69 > 326)
     p.drawImage(QRect(m_rtPageGuide.left, m_rtPageGuide.top, 326, 41), ac::art::Image(QStringLiteral("IDR_PNG_EDITTIP")));
+  DrawTextEditorFrame(p);
   return buffer;
 }
 

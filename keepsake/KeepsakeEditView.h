@@ -227,6 +227,20 @@ public:
   // text with the caret position to mirror.
   std::function<void(const ac::TextPanelState&)> m_textPanelState;
   std::function<void(const QString& rtf, std::uint32_t caret)> m_textPanelMirror;
+  // ---- the text panel's side (KeepsakeEditText.cpp) ----------------------------------------
+  void ShowTextEditPanel(int show, bool spineTitle) override;
+  bool IsInPlaceEditorVisible() const override { return IsTextEditorVisible(); }
+  void SetEditedRichText(const QString& rtf) override;
+  void SetTextMode(bool on) override;
+  // Album writes (autosave and save) end the in-place editing first and take
+  // the text panel's font as the album's default font.
+  void UseTextPanelInWrites();
+  // Opens the in-place editor empty at a client rectangle for a new text, in the panel's format.
+  void OpenNewTextEditor(const RECT& client);
+  // The in-place editor's frame and, at the input limit, the warning above it.
+  void DrawTextEditorFrame(QPainter& p);
+  // Enter on the selected text: the in-place editor over it (the spine title's own).
+  void OpenSelectedTextEditor();
 
   // ---- the editor's clipboard and page arrangement (KeepsakeEditPages.cpp) ----------------
   ac::PageClipboard& Clipboard();

@@ -28,10 +28,12 @@ CRichEditCtrlExWnd* CKeepsakeEditView::RichEditInput() {
     const CTextObj* text = m_Editor.m_pEditText;
     const ac::TextPanelState state = ac::PanelStateFromFormat(align, cf, text && text->m_bShadow);
     if (m_textPanelState) m_textPanelState(state);
+    else if (m_pPanels) m_pPanels->SetTextFontStyle(state);
     else AC_LOG("CSubViewTextEdit is NULL");
   });
   connect(m_RichEditInput, &CRichEditCtrlExWnd::textChangedAt, this, [this](std::uint32_t caret) {
     if (m_textPanelMirror) m_textPanelMirror(m_RichEditInput->GetRTF(SF_RTF), caret);
+    else if (m_pPanels) m_pPanels->SetRichText(m_RichEditInput->GetRTF(SF_RTF), caret);
   });
   return m_RichEditInput;
 }
@@ -47,6 +49,7 @@ void CKeepsakeEditView::AddText() {
   m_Editor.m_pEditLayout = nullptr;
   setCursor(Qt::IBeamCursor);
   CloseObjectTools();
+  ShowTextEditPanel(5, false);
   update();
 }
 
@@ -56,6 +59,7 @@ CTextObj* CKeepsakeEditView::AddTextObject(const QString& text, const QString& f
   CTextObj* added =
       m_Texts.AddTextObject(text, face, points, alignment, color, bold, italic, underline, shadow, &refused);
   if (refused) ac::ShowMessage(LoadFormatString(refused), ac::MB_OK | ac::MB_TOPMOST);
+  if (added) ShowTextEditPanel(5, false);
   update();
   return added;
 }
@@ -114,7 +118,10 @@ void CKeepsakeEditView::DeleteTextObject() {
     RichEditInput()->setFocus();
     return;
   }
-  if (m_Texts.DeleteTextObject()) CloseObjectTools();
+  if (m_Texts.DeleteTextObject()) {
+    CloseObjectTools();
+    ShowTextEditPanel(0, false);
+  }
 }
 
 void CKeepsakeEditView::ShowTextEditor(CTextObj* text, bool title) {
@@ -132,16 +139,40 @@ void CKeepsakeEditView::ShowTextEditor(CTextObj* text, bool title) {
     editor->show();
   }
   editor->setFocus();
+  if (m_pPanels) m_pPanels->ShowTextPanel(title, true);
   update();
 }
 
 void CKeepsakeEditView::EndTextEdit() {
   if (!IsTextEditorVisible()) return;
   const QString rtf = m_RichEditInput->GetRTF(SF_RTF);
+  const QString plain = m_RichEditInput->GetRTF(SF_TEXT);
+  const QRect window = m_RichEditInput->geometry();
   m_RichEditInput->hide();
-  m_Texts.CommitEditedText(rtf);
+  // An emptied text goes; a text typed on empty page space is added; an edited one is recorded.
+  const bool title = m_Texts.m_bEditTitle;
+  if (plain.isEmpty()) {
+    m_Texts.RemoveEmptiedText();
+  } else if (!m_Editor.m_pEditText && !title) {
+    const std::optional<ac::TextAttributes> a = m_pPanels ? m_pPanels->TextPanelAttributes() : std::nullopt;
+    m_Texts.CommitNewText(rtf, plain, window, a && a->shadow);
+  } else {
+    m_Texts.CommitEditedText(rtf);
+  }
   m_Texts.m_bEditTitle = false;
   ac::SetTextInputFull(false);
+  m_RichEditInput->SetZoom(1.0f);
+  if (m_pPanels) {
+    const CTextObj* text = m_Editor.m_pEditText;
+    const bool spine = text && m_Editor.m_pEditCartItem && text == &m_Editor.m_pEditCartItem->m_Title;
+    if (text) {
+      m_pPanels->SetRichText(text->m_strRTF, 0);
+      m_pPanels->ShowTextPanel(spine, false);
+      m_pPanels->EnableTextControls(0);
+    } else {
+      ShowTextEditPanel(0, false);
+    }
+  }
   setFocus();
   update();
 }

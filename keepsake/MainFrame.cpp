@@ -80,6 +80,13 @@ CMainFrame::CMainFrame(ac::StartupState* app) : m_pApp(app) {
     m_pPanelHub->SetPriceKinds(&m_pKeepsakeView->m_PriceList.m_lstPriceKind);
     editor->m_pPanels = m_pPanelHub.get();
     editor->m_showPagePanel = [this](bool show) { ShowPagePanel(show); };
+    // the editor shows the text panel when a text is selected or typed
+    m_pPanelHub->SetSwitchView([this](int index) {
+      QWidget* panel = SwitchView(index);
+      if (panel && m_pToolBar) m_pToolBar->CheckRadio(ac::RadioOfPanel(index));
+      return panel;
+    });
+    editor->UseTextPanelInWrites();
   }
   for (QWidget* panel : m_pSubViews) WirePanel(panel);
   m_pSubViews[Page]->show();

@@ -2,6 +2,7 @@
 
 #include "panels/ListBoxEx.h"
 #include "panels/ListCtrlClipArt.h"
+#include "photos/window/QRCodeView.h"
 #include "platform/Art.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
@@ -15,7 +16,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSplitter>
-#include <QVBoxLayout>
 
 namespace {
 constexpr int kClipArtsFolder = 4;
@@ -54,13 +54,11 @@ CClipArtDlg::CClipArtDlg(QWidget* parent, const ClipArtFolderList* catalogue, co
   m_pSplitter->setStretchFactor(0, 3);
   m_pSplitter->setStretchFactor(1, 1);
   m_pCategory->SetCatalogueList(m_pList);
-  m_pQRPage = new QWidget(this);
-  auto* qrLayout = new QVBoxLayout(m_pQRPage);
-  m_pUrl = new QLineEdit(m_pQRPage);
-  m_pUrl->setPlaceholderText(QStringLiteral("https://"));
-  qrLayout->addWidget(m_pUrl);
-  qrLayout->addStretch();
-  m_pQRPage->hide();
+  // The hover preview stands over the lower part of the category list.
+  m_pList->SetPreviewAnchor(m_pCategory);
+  m_pRecent->SetPreviewAnchor(m_pCategory);
+  m_pQRView = new CQRCodeView(this);
+  m_pQRView->hide();
 
   m_btnClear = new CxSkinButton(this);
   m_btnInsert = new CxSkinButton(this);
@@ -76,7 +74,8 @@ CClipArtDlg::CClipArtDlg(QWidget* parent, const ClipArtFolderList* catalogue, co
   connect(m_btnInsert, &QAbstractButton::clicked, this, [this] { OnBnClickedInsertStamp(); });
   connect(m_btnClear, &QAbstractButton::clicked, this, [this] { OnBnClickedClearSelection(); });
   connect(m_btnQRCode, &QAbstractButton::clicked, this, [this] { OnBnClickedInsertQRCode(); });
-  connect(m_pUrl, &QLineEdit::textChanged, this, [this](const QString& t) { m_btnQRCode->setEnabled(!t.isEmpty()); });
+  // The QR-code page enables its button while an address is typed.
+  m_pQRView->SetOwnerButton(m_btnQRCode);
   connect(m_pList, &CListCtrlClipArt::ticksChanged, this, [this] { OnUserUpdateSelectCount(); });
   connect(m_pRecent, &CListCtrlClipArt::ticksChanged, this, [this] { OnUserUpdateSelectCount(); });
   connect(m_pList, &CListCtrlClipArt::categoryVisible, m_pCategory, &CListBoxEx::FollowCategory);
@@ -119,15 +118,15 @@ void CClipArtDlg::RecalcLayout() {
   m_pCategory->setGeometry(c.left() + 10, c.top() + 49, 200, c.height() - 59);
   const QRect right(c.left() + 217, c.top() + 15, c.width() - 227, c.height() - 65);
   m_pSplitter->setGeometry(right);
-  m_pQRPage->setGeometry(right);
+  m_pQRView->setGeometry(right);
   m_pSplitter->setVisible(m_nQRPage != 1);
-  m_pQRPage->setVisible(m_nQRPage == 1);
+  m_pQRView->setVisible(m_nQRPage == 1);
   if (m_nQRPage == 1) {
     m_btnClear->hide();
     m_btnInsert->hide();
     m_btnQRCode->setGeometry(c.right() - 193, c.bottom() - 39, 183, 30);
     m_btnQRCode->show();
-    m_pUrl->setFocus();
+    m_pQRView->Edit()->setFocus();
   } else {
     m_btnClear->setGeometry(c.right() - 369, c.bottom() - 37, 77, 27);
     m_btnInsert->setGeometry(c.right() - 163, c.bottom() - 37, 153, 27);
@@ -212,11 +211,9 @@ void CClipArtDlg::OnBnClickedClearSelection() {
 }
 
 void CClipArtDlg::OnBnClickedInsertQRCode() {
-  m_strQRCodeURL = m_pUrl->text().trimmed();
-  if (m_strQRCodeURL.isEmpty()) {
-    ac::ShowMessage(LoadFormatString(9364), ac::MB_OK);
-    return;
-  }
+  // An empty address has been asked for by the page already.
+  m_strQRCodeURL = m_pQRView->GetQRCodeURL();
+  if (m_strQRCodeURL.isEmpty()) return;
   QString error;
   if (m_checkUrl && m_checkUrl(m_strQRCodeURL, &error)) {
     accept();

@@ -12,8 +12,8 @@
 
 class CListBoxEx;
 class CListCtrlClipArt;
+class CQRCodeView;
 class CxSkinButton;
-class QLineEdit;
 class QSplitter;
 
 class CClipArtDlg : public QDialog {
@@ -38,6 +38,7 @@ public:
   CListCtrlClipArt* CatalogueList() const { return m_pList; }
   CListCtrlClipArt* RecentList() const { return m_pRecent; }
   CListBoxEx* CategoryList() const { return m_pCategory; }
+  CQRCodeView* QRCodeView() const { return m_pQRView; }
 
   void OnBnClickedInsertStamp();
   void OnBnClickedClearSelection();
@@ -60,8 +61,7 @@ private:
   QSplitter* m_pSplitter = nullptr;
   CListCtrlClipArt* m_pList = nullptr;
   CListCtrlClipArt* m_pRecent = nullptr;
-  QWidget* m_pQRPage = nullptr;
-  QLineEdit* m_pUrl = nullptr;
+  CQRCodeView* m_pQRView = nullptr;  // the QR-code page
   CxSkinButton* m_btnInsert = nullptr;   // 1092
   CxSkinButton* m_btnClear = nullptr;    // 1039
   CxSkinButton* m_btnQRCode = nullptr;   // 1093

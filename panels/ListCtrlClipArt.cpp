@@ -1,5 +1,7 @@
 #include "panels/ListCtrlClipArt.h"
 
+#include "panels/ClipInfoDlg.h"
+
 #include "platform/Art.h"
 #include "platform/Log.h"
 #include "services/catalog/Catalog.h"
@@ -8,7 +10,9 @@
 #include "services/net/Connectivity.h"
 #include "services/xml/XML.h"
 
+#include <QContextMenuEvent>
 #include <QDir>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -31,7 +35,10 @@ CListCtrlClipArt::CListCtrlClipArt(bool usedInBook, QWidget* parent)
   viewport()->setMouseTracking(true);
 }
 
-CListCtrlClipArt::~CListCtrlClipArt() { m_workers.Stop(); }
+CListCtrlClipArt::~CListCtrlClipArt() {
+  m_workers.Stop();
+  delete m_pInfo;
+}
 
 void CListCtrlClipArt::FillCatalogue(const ClipArtFolderList& catalogue, const XmlFileList& bookmarks,
                                      const QString& clipFolder, const QString& baseUrl) {
@@ -297,4 +304,103 @@ void CListCtrlClipArt::scrollContentsBy(int, int) {
     const QString name = VisibleCategory();
     if (!name.isEmpty()) emit categoryVisible(name);
   }
+}
+
+// ---- hover preview and bookmark menu -------------------------------------------------------
+
+void CListCtrlClipArt::ShowClipInfo(int index, QPoint at) {
+  if (index < 0 || index >= int(m_model.Items().size())) return;
+  if (!m_pInfo) {
+    m_pInfo = new CClipInfoDlg(this);
+    m_pInfo->resize(CClipInfoDlg::kSize, CClipInfoDlg::kSize);
+    m_pInfo->CreateSkinImage();
+  }
+  m_pInfo->SetFileItem(m_model.Items()[size_t(index)].localPath, QString());
+  m_pInfo->move(mapToGlobal(at));
+  m_pInfo->show();
+  m_pInfo->repaint();
+  setFocus();
+}
+
+void CListCtrlClipArt::HideClipInfo() {
+  if (!m_pInfo || !m_pInfo->isVisible()) return;
+  m_pInfo->SetFileItem(QString(), QString());
+  m_pInfo->hide();
+  setFocus();
+}
+
+void CListCtrlClipArt::mouseMoveEvent(QMouseEvent* event) {
+  QAbstractScrollArea::mouseMoveEvent(event);
+  const QPoint p = event->position().toPoint();
+  const int index = HitTestThumbnail(p);
+  if (index == m_nHover) return;
+  m_nHover = index;
+  viewport()->update();
+  if (index < 0) {
+    HideClipInfo();
+    return;
+  }
+  QPoint at;
+  if (m_pPreviewAnchor) {
+    const QRect box = m_pPreviewAnchor->geometry();
+    const QPoint corner = m_pPreviewAnchor->parentWidget()
+                              ? m_pPreviewAnchor->parentWidget()->mapToGlobal(QPoint(box.left() + 4, box.bottom() + 1 - 196))
+                              : QPoint(box.left() + 4, box.bottom() + 1 - 196);
+    at = mapFromGlobal(corner);
+  } else {
+    const QRect cell = ItemRect(index).translated(0, -verticalScrollBar()->value());
+    at = viewport()->mapTo(this, QPoint(cell.right() + 1, cell.top()));
+  }
+  ShowClipInfo(index, at);
+}
+
+void CListCtrlClipArt::leaveEvent(QEvent* event) {
+  QAbstractScrollArea::leaveEvent(event);
+  // The mouse on the preview over a thumbnail: the preview hides itself.
+  if (HitTestThumbnail(viewport()->mapFromGlobal(QCursor::pos())) >= 0) return;
+  if (m_nHover >= 0) {
+    m_nHover = -1;
+    viewport()->update();
+  }
+  HideClipInfo();
+}
+
+std::optional<CListCtrlClipArt::BookmarkMenu> CListCtrlClipArt::BookmarkMenuAt(const QPoint& viewportPoint) {
+  m_nHover = -1;
+  m_nContext = -1;
+  if (m_bUsedInBook || !viewport()->rect().contains(viewportPoint)) return std::nullopt;
+  const int index = HitTestThumbnail(viewportPoint);
+  if (index < 0) return std::nullopt;
+  m_nContext = index;
+  const bool marked = m_model.IsBookmarked(index);
+  return BookmarkMenu{!marked, marked};
+}
+
+void CListCtrlClipArt::OnBookmarkCommand(bool add) {
+  const int index = m_nContext;
+  m_nContext = -1;
+  if (index < 0 || index >= int(m_model.Items().size())) return;
+  const bool marked = m_model.IsBookmarked(index);
+  bool changed = false;
+  if (add && !marked) changed = m_model.AddBookmarkItem(index);
+  else if (!add && marked) changed = m_model.ReleaseBookmarkItem(index);
+  if (changed) SaveBookmarkClipArtList();
+  Relayout();
+  emit ticksChanged();
+}
+
+void CListCtrlClipArt::contextMenuEvent(QContextMenuEvent* event) {
+  // The viewport's menu event, in viewport coordinates.
+  const std::optional<BookmarkMenu> menu = BookmarkMenuAt(event->pos());
+  if (!menu) return;
+  HideClipInfo();
+  QMenu popup(this);
+  QAction* add = popup.addAction(LoadFormatString(61741));
+  QAction* remove = popup.addAction(LoadFormatString(61742));
+  add->setEnabled(menu->canAdd);
+  remove->setEnabled(menu->canRemove);
+  QAction* chosen = popup.exec(event->globalPos());
+  if (chosen == add) OnBookmarkCommand(true);
+  else if (chosen == remove) OnBookmarkCommand(false);
+  else m_nContext = -1;
 }

@@ -11,8 +11,12 @@
 
 #include <QAbstractScrollArea>
 #include <QImage>
+#include <QPointer>
+#include <optional>
 #include <map>
 #include <vector>
+
+class CClipInfoDlg;
 
 class CListCtrlClipArt : public QAbstractScrollArea {
   Q_OBJECT
@@ -50,6 +54,21 @@ public:
   // Saves the bookmark group to the bookmark file.
   void SaveBookmarkClipArtList() const;
 
+  // The hover preview: shown over the lower part of this box when there is
+  // one (the picker's category list), else beside the hovered item.
+  void SetPreviewAnchor(QWidget* categoryBox) { m_pPreviewAnchor = categoryBox; }
+  int HoveredItem() const { return m_nHover; }
+  CClipInfoDlg* Preview() const { return m_pInfo; }
+  // The bookmark menu of the catalogue list at a viewport point: its two
+  // items (add, remove) with their states; false beside every thumbnail.
+  struct BookmarkMenu {
+    bool canAdd = false;
+    bool canRemove = false;
+  };
+  std::optional<BookmarkMenu> BookmarkMenuAt(const QPoint& viewportPoint);
+  // The bookmark menu's commands on the item the menu was opened on.
+  void OnBookmarkCommand(bool add);
+
 signals:
   void ticksChanged();
   void categoryVisible(const QString& name);
@@ -59,6 +78,9 @@ protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
 
 private:
@@ -81,4 +103,11 @@ private:
   std::vector<int> m_groupTops;      // per group, header top
   int m_nContentHeight = 0;
   int m_nRangeTop = 0, m_nRangeBottom = 0;
+  // Hover preview and the bookmark menu.
+  void ShowClipInfo(int index, QPoint at);
+  void HideClipInfo();
+  int m_nHover = -1;
+  int m_nContext = -1;
+  CClipInfoDlg* m_pInfo = nullptr;
+  QPointer<QWidget> m_pPreviewAnchor;
 };

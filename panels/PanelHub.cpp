@@ -2,6 +2,7 @@
 
 #include "editor/EditorState.h"
 #include "model/page/ImageObj.h"
+#include "model/page/CartItem.h"
 #include "panels/BgPanel.h"
 #include "panels/FramePanel.h"
 #include "panels/LayoutPanel.h"
@@ -9,6 +10,8 @@
 #include "panels/PhotoEditPanel.h"
 #include "panels/PhotoSelectPanel.h"
 #include "panels/StampPanel.h"
+#include "panels/TextPanel.h"
+#include "platform/Log.h"
 #include "services/xml/DefaultParam.h"
 
 namespace ac {
@@ -22,6 +25,7 @@ QWidget* CreatePanel(int index, QWidget* parent) {
     case kPanelFrame: return new CSubViewFrame(parent);
     case kPanelStamp: return new CSubViewStamp(parent);
     case kPanelBg: return new CSubViewBg(parent);
+    case kPanelText: return new CSubViewTextEdit(parent);
     default: return nullptr;
   }
 }
@@ -33,6 +37,7 @@ void SetPanelEditCommands(QWidget* panel, IEditCommands* editor) {
   else if (auto* p = qobject_cast<CSubViewPhotoEdit*>(panel)) p->SetEditCommands(editor);
   else if (auto* p = qobject_cast<CSubViewFrame*>(panel)) p->SetEditCommands(editor);
   else if (auto* p = qobject_cast<CSubViewStamp*>(panel)) p->SetEditCommands(editor);
+  else if (auto* p = qobject_cast<CSubViewTextEdit*>(panel)) p->SetEditCommands(editor);
   else if (auto* p = qobject_cast<CSubViewBg*>(panel)) {
     const bool first = p->Groups().empty();
     p->SetEditCommands(editor);
@@ -42,6 +47,7 @@ void SetPanelEditCommands(QWidget* panel, IEditCommands* editor) {
 
 void OnPanelShown(QWidget* panel) {
   if (auto* p = qobject_cast<CSubViewPhotoSelect*>(panel)) p->ArmTimer(1);
+  else if (auto* p = qobject_cast<CSubViewTextEdit*>(panel)) p->OnShown();
   else if (auto* p = qobject_cast<CSubViewLayout*>(panel)) p->ArmLoadTimer();
   else if (auto* p = qobject_cast<CSubViewPhotoEdit*>(panel)) p->ArmShowTimer();
   else if (auto* p = qobject_cast<CSubViewBg*>(panel)) {
@@ -109,6 +115,43 @@ void PanelHub::UpdateUseCount(const CObjControl* obj, bool add) {
 
 void PanelHub::RefreshRecentlyList() {
   if (auto* stamp = panel<CSubViewStamp>(kPanelStamp)) stamp->RefreshRecentlyList();
+}
+
+// ---- the text panel ----------------------------------------------------------------------
+
+bool PanelHub::ShowTextPanel(bool spineTitle, bool editorOpen) {
+  if (!m_switchView || !m_pEditor) return false;
+  const CCartItem* page = m_pEditor->EditCartItem();
+  const EditorState* state = m_pEditor->State();
+  if (page && state && page->m_PageType == PAGETYPE_FRONT_COVER && state->CoverType() == kCoverLeather) return false;
+  auto* text = qobject_cast<CSubViewTextEdit*>(m_switchView(kPanelText));
+  if (!text) return false;
+  const bool selected = state && state->m_pEditText;
+  text->EnableObjectButtons(selected && !spineTitle && !editorOpen);
+  return true;
+}
+
+void PanelHub::SetRichText(const QString& rtf, std::uint32_t caret) {
+  if (auto* text = panel<CSubViewTextEdit>(kPanelText)) text->SetRichText(rtf, caret);
+  else AC_LOG("CSubViewTextEdit is NULL");
+}
+
+void PanelHub::EnableTextControls(int on) {
+  if (auto* text = panel<CSubViewTextEdit>(kPanelText)) text->EnableControls(on);
+}
+
+void PanelHub::ClearTextPanel() {
+  if (auto* text = panel<CSubViewTextEdit>(kPanelText)) text->ClearText();
+}
+
+void PanelHub::SetTextFontStyle(const TextPanelState& state) {
+  if (auto* text = panel<CSubViewTextEdit>(kPanelText)) text->SetFontStyle(state);
+  else AC_LOG("CSubViewTextEdit is NULL");
+}
+
+std::optional<TextAttributes> PanelHub::TextPanelAttributes() const {
+  if (auto* text = panel<CSubViewTextEdit>(kPanelText)) return text->Attributes();
+  return std::nullopt;
 }
 
 }  // namespace ac

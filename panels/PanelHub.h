@@ -44,6 +44,15 @@ public:
   void UpdateUseCount(const CObjControl* obj, bool add) override;
   void RefreshRecentlyList() override;
 
+  // The text panel; switchView shows a panel in the panel slot (the main window's).
+  void SetSwitchView(std::function<QWidget*(int)> switchView) { m_switchView = std::move(switchView); }
+  bool ShowTextPanel(bool spineTitle, bool editorOpen) override;
+  void SetRichText(const QString& rtf, std::uint32_t caret) override;
+  void EnableTextControls(int on) override;
+  void ClearTextPanel() override;
+  void SetTextFontStyle(const TextPanelState& state) override;
+  std::optional<TextAttributes> TextPanelAttributes() const override;
+
 private:
   template <class Panel>
   Panel* panel(int index) const;
@@ -52,6 +61,7 @@ private:
   IEditCommands* m_pEditor = nullptr;
   const PriceKindList* m_pPriceKinds = nullptr;
   std::function<void(int)> m_showPanel;
+  std::function<QWidget*(int)> m_switchView;
 };
 
 }  // namespace ac

@@ -23,6 +23,9 @@ public:
   virtual const BookSettings& GetBookSettings() const = 0;
   // The page object being edited, or null.
   virtual CObjControl* GetEditLayout() const = 0;
+  // The text under the open in-place text editor (the editor shows it, the
+  // page leaves it out), or null.
+  virtual const CObjControl* GetInPlaceText() const { return nullptr; }
 };
 
 // Plain values behind the interface.

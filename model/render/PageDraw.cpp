@@ -58,8 +58,13 @@ int DrawPageTexts(const CCartItem& page, QPainter* dc, int width, int height, in
   for (const auto& t : page.m_TextObjList) texts.push_back(t.get());
   const TextLayerContext ctx = TextContext(page, view);
   const CObjControl* selected = view ? view->GetEditLayout() : nullptr;
-  if (DrawTextObjList(texts, dc, width, height, &ThreadEngine(), ctx, flags, selected, false, 0) != 1) return 0;
+  // On the edit screen the text under the open in-place editor is the editor's to show.
+  const CObjControl* editing = (flags & DRAW_EDIT) && view ? view->GetInPlaceText() : nullptr;
+  if (editing) selected = editing;
+  if (DrawTextObjList(texts, dc, width, height, &ThreadEngine(), ctx, flags, selected, editing != nullptr, 0) != 1)
+    return 0;
   if (page.m_PageType != PAGETYPE_FRONT_COVER) return 1;
+  if (editing && editing == &page.m_Title) return 1;
   const float spine = float(page.m_nBackboneWidthOrg);
   const float x = (float(width) - spine) / 2.0f;
   const float y = float(ctx.bleed.top + 47);

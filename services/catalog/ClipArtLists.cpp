@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <set>
+#include <vector>
 
 int CXML::GetBookmarkClipArtData(_ST_XML_CLIPART_FOLDER* folder) {
   if (!Document() || !folder) return 0;
@@ -21,11 +22,15 @@ int CXML::GetBookmarkClipArtData(_ST_XML_CLIPART_FOLDER* folder) {
 
 int CXML::SaveClipArtList(ClipDataList* list) {
   if (!list) return 0;
-  // The records are consumed as their names are taken.
-  std::set<QString> names;
+  // The records are consumed as their names are taken. The user's order
+  // stays (the recently used list is newest first); a name met again is
+  // written once, where it first stood.
+  std::vector<QString> names;
+  std::set<QString> seen;
   for (auto& record : *list) {
     if (!record) continue;
-    names.insert(FixedToString(record->szFileName));
+    const QString name = FixedToString(record->szFileName);
+    if (seen.insert(name).second) names.push_back(name);
     record.reset();
   }
   Node root = BeginListDocument("ClipArts");

@@ -4,6 +4,7 @@
 // the category list keeping the catalogue list inside a category, and the
 // QR-code page with its address check.
 #include "panels/ClipArtDlg.h"
+#include "panels/ClipInfoDlg.h"
 #include "panels/ListBoxEx.h"
 #include "panels/ListCtrlClipArt.h"
 #include "platform/Prompter.h"
@@ -193,6 +194,55 @@ TEST_F(ClipArtDlg, QrPageChecksTheAddress) {
   auto again = Open(1);
   EXPECT_EQ(again->m_nQRPage, 1);
   EXPECT_TRUE(Button(again.get(), "1093")->isVisible());
+}
+
+TEST_F(ClipArtDlg, HoverShowsThePreviewOverTheCategoryList) {
+  auto dlg = Open();
+  CListCtrlClipArt* list = dlg->CatalogueList();
+  list->verticalScrollBar()->setValue(0);
+  const QPoint on = list->ItemRect(2).center();
+  QTest::mouseMove(list->viewport(), on);
+  ASSERT_EQ(list->HoveredItem(), 2);
+  ASSERT_NE(list->Preview(), nullptr);
+  EXPECT_TRUE(list->Preview()->isVisible());
+  EXPECT_EQ(list->Preview()->size(), QSize(CClipInfoDlg::kSize, CClipInfoDlg::kSize));
+  const QRect box = dlg->CategoryList()->geometry();
+  EXPECT_EQ(list->Preview()->pos(), dlg->mapToGlobal(QPoint(box.left() + 4, box.bottom() + 1 - 196)));
+  // beside every thumbnail: hidden again
+  QTest::mouseMove(list->viewport(), QPoint(list->viewport()->width() - 2, 2));
+  EXPECT_EQ(list->HoveredItem(), -1);
+  EXPECT_FALSE(list->Preview()->isVisible());
+}
+
+TEST_F(ClipArtDlg, TheBookmarkMenuAddsAndRemoves) {
+  auto dlg = Open();
+  CListCtrlClipArt* list = dlg->CatalogueList();
+  list->verticalScrollBar()->setValue(0);
+  const int before = int(list->Model().Items().size());
+  auto menu = list->BookmarkMenuAt(list->ItemRect(3).center());
+  ASSERT_TRUE(menu);
+  EXPECT_TRUE(menu->canAdd);
+  EXPECT_FALSE(menu->canRemove);
+  list->OnBookmarkCommand(true);
+  EXPECT_EQ(int(list->Model().Items().size()), before + 1);  // the copy in the bookmark group
+  const QString file = GetDataPath(1) + u'/' + LoadFormatString(446);
+  EXPECT_TRUE(QFile::exists(file));
+  // on the bookmarked original the menu offers only the removal
+  int original = -1;
+  for (int i = 1; i < int(list->Model().Items().size()); ++i)
+    if (list->Model().IsBookmarked(i) && list->Model().Items()[size_t(i)].groupId != list->Model().Items()[0].groupId)
+      original = i;
+  ASSERT_GE(original, 0);
+  list->verticalScrollBar()->setValue(0);
+  menu = list->BookmarkMenuAt(list->ItemRect(original).center() - QPoint(0, list->verticalScrollBar()->value()));
+  ASSERT_TRUE(menu);
+  EXPECT_FALSE(menu->canAdd);
+  EXPECT_TRUE(menu->canRemove);
+  list->OnBookmarkCommand(false);
+  EXPECT_EQ(int(list->Model().Items().size()), before);
+  // beside the thumbnails, and in the lower list, there is no menu
+  EXPECT_FALSE(list->BookmarkMenuAt(QPoint(list->viewport()->width() - 2, 2)));
+  EXPECT_FALSE(dlg->RecentList()->BookmarkMenuAt(QPoint(5, 5)));
 }
 
 }  // namespace

@@ -399,7 +399,8 @@ TEST_F(Catalog, ClipArtListWriterAndReader) {
   _ST_XML_CLIPART_FOLDER folder;
   CXML reader(path, 1);
   EXPECT_EQ(reader.GetBookmarkClipArtData(&folder), 1);
-  EXPECT_EQ(names(folder.files), (QStringList{"", "A.png", "b.png"}));
+  // in the order written, each name once
+  EXPECT_EQ(names(folder.files), (QStringList{"b.png", "A.png", ""}));
   EXPECT_EQ(Load("<r><x><ClipArts><FileName>deep.png</FileName></ClipArts></x></r>")->GetBookmarkClipArtData(&folder), 1);
   EXPECT_EQ(folder.files.back().strName, "deep.png");
 }

@@ -10,12 +10,14 @@
 #include "panels/PhotoEditPanel.h"
 #include "panels/PhotoSelectPanel.h"
 #include "panels/StampPanel.h"
+#include "panels/TextPanel.h"
 #include "services/catalog/Catalog.h"
 
 #include <QApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -170,6 +172,17 @@ void ShootPanels(const std::function<void(const QImage&, const char*)>& save) {
       w.show();
       w.LoadStampData();
       shoot(w, "stamp", 400);
+    }
+    {
+      // The text panel in its entry state, then formatting a selected text.
+      CSubViewTextEdit w;
+      w.SetEditCommands(&editor);
+      w.InitFontControlsFrom({}, {}, ac::InstalledFaces());
+      w.EnableControls(1);
+      w.TextField()->setPlainText(QString::fromUtf8("結婚式の思い出"));
+      shoot(w, "text", 50);
+      w.EnableControls(0);
+      shoot(w, "text_format", 50);
     }
   }
   SetPanelPosition(0);

@@ -1,0 +1,121 @@
+// The editor view and the text panel: text mode on and off, the panel's
+// formatted text coming back, the in-place editor opened for a new text in
+// the panel's format, and the in-place editor's frame on the page.
+#include "keepsake/KeepsakeEditView.h"
+
+#include "model/text/InputLimit.h"
+#include "platform/Art.h"
+#include "platform/Log.h"
+#include "ui/richedit/RichEditWnd.h"
+
+#include <QPainter>
+
+void CKeepsakeEditView::ShowTextEditPanel(int show, bool spineTitle) {
+  if (show == 5) {
+    const bool editorOpen = IsTextEditorVisible();
+    if (m_pPanels) {
+      m_pPanels->ShowTextPanel(spineTitle, editorOpen);
+      if (const CTextObj* text = m_Editor.m_pEditText) {
+        if (!text->m_strRTF.isEmpty()) m_pPanels->SetRichText(text->m_strRTF, 0);
+        m_pPanels->EnableTextControls(0);
+      } else {
+        m_pPanels->EnableTextControls(editorOpen ? 0 : 1);
+      }
+    }
+    if (m_pMouse) m_pMouse->m_bTextEdit = 1;
+    return;
+  }
+  if (m_pMouse) m_pMouse->m_bTextEdit = 0;
+  if (m_pPanels) {
+    m_pPanels->ClearTextPanel();
+    m_pPanels->EnableTextControls(1);
+  }
+}
+
+void CKeepsakeEditView::SetTextMode(bool on) {
+  if (m_pMouse) m_pMouse->m_bTextEdit = on ? 1 : 0;
+}
+
+void CKeepsakeEditView::UseTextPanelInWrites() {
+  ac::AlbumWriteHooks hooks;
+  hooks.commitText = [this] { EndTextEdit(); };
+  hooks.panelFont = [this](QString* face, uint32_t* size, COLORREF* colour) {
+    const std::optional<ac::TextAttributes> a = m_pPanels ? m_pPanels->TextPanelAttributes() : std::nullopt;
+    if (!a) return false;
+    *face = a->face;
+    *size = uint32_t(a->points);
+    *colour = a->colour;
+    return true;
+  };
+  m_Autosave.SetHooks(hooks);
+  m_saveHooks.album = hooks;
+}
+
+void CKeepsakeEditView::SetEditedRichText(const QString& rtf) {
+  if (IsTextEditorVisible()) {
+    RichEditInput()->SetRTF(rtf);
+    return;
+  }
+  if (m_Texts.CommitEditedText(rtf)) update();
+}
+
+void CKeepsakeEditView::OpenNewTextEditor(const RECT& client) {
+  m_Editor.m_pEditText = nullptr;
+  m_Texts.m_bEditTitle = false;
+  CRichEditCtrlExWnd* editor = RichEditInput();
+  editor->m_nTitleMode = 0;
+  editor->SetZoom(m_Editor.m_fZoom);
+  // The new text takes the panel's format: a formatted character, removed
+  // again, leaves its format at the caret.
+  const std::optional<ac::TextAttributes> a = m_pPanels ? m_pPanels->TextPanelAttributes() : std::nullopt;
+  if (a) {
+    CRichEditCtrlEx seed;
+    seed.InitDefaultCharFormat(CRichEditCtrlEx::kLogPixels);
+    seed.SetWindowText(QStringLiteral("x"));
+    seed.SetSel(0, -1);
+    if (!a->face.isEmpty()) seed.SetCharName(a->face);
+    seed.SetCharSize(CRichEditCtrlEx::kLogPixels, a->points);
+    seed.SetAlignment(a->alignment);
+    seed.SetCharColor(a->colour);
+    seed.SetCharEffect(CFE_BOLD, CFM_BOLD, a->bold);
+    seed.SetCharEffect(CFE_ITALIC, CFM_ITALIC, a->italic);
+    seed.SetCharEffect(CFE_UNDERLINE, CFM_UNDERLINE, a->underline);
+    editor->SetRTF(seed.GetRTF(SF_RTF));
+    editor->selectAll();
+    QTextCursor c = editor->textCursor();
+    const QTextCharFormat format = c.charFormat();
+    c.removeSelectedText();
+    c.setCharFormat(format);
+    editor->setTextCursor(c);
+  } else {
+    editor->SetRTF(QString());
+  }
+  ac::SetTextInputFull(false);
+  editor->setGeometry(QRect(client.left, client.top, client.right - client.left, client.bottom - client.top));
+  editor->show();
+  editor->setFocus();
+  update();
+}
+
+void CKeepsakeEditView::DrawTextEditorFrame(QPainter& p) {
+  if (!IsTextEditorVisible()) return;
+  // Around the editor's window, which covers what lies inside it.
+  const QRect r = m_RichEditInput->geometry().adjusted(-1, -1, 0, 0);
+  p.save();
+  p.setPen(QPen(QColor(255, 0, 0), 1));
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(r);
+  if (ac::IsTextInputFull())
+    p.drawImage(QRect(r.left() + 1, r.top() + 1 - 36, 160, 36), ac::art::Image(QStringLiteral("IDR_PNG_WARNING_INPUT")));
+  p.restore();
+}
+
+void CKeepsakeEditView::OpenSelectedTextEditor() {
+  CTextObj* text = m_Editor.m_pEditText;
+  const CCartItem* page = m_Editor.m_pEditCartItem;
+  if (!text || !page) return;
+  const bool title = text == &page->m_Title;
+  ShowTextEditor(text, title);
+  ShowTextEditPanel(5, title);
+}
+

@@ -1,0 +1,209 @@
+// The text panel driving the album editor, offscreen: a text added from the
+// panel lands on the page with one undo step and puts the panel into its
+// formatting state; the panel's buttons format the selected text; a text
+// typed on empty page space takes the panel's format; the page leaves out the
+// text under the open in-place editor, and the input-limit warning shows.
+#include "keepsake/KeepsakeEditView.h"
+#include "keepsake/KeepsakeView.h"
+#include "model/text/InputLimit.h"
+#include "panels/PanelCommon.h"
+#include "panels/PanelHub.h"
+#include "panels/TextPanel.h"
+#include "platform/Prompter.h"
+#include "tests/support/TestSupport.h"
+#include "ui/richedit/RichEditWnd.h"
+#include "ui/skin/BalloonMsg.h"
+#include "ui/skin/SkinButton.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTest>
+
+namespace {
+
+QString PlainOf(const QString& rtf) {
+  CRichEditCtrlEx engine;
+  engine.SetRTF(rtf);
+  return engine.GetRTF(SF_TEXT);
+}
+
+class TextPanelView : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ac::SetPrompter(&m_prompter);
+    ac::SetPanelPosition(0);
+    m_param.m_dwBookType = 0;  // 3600 x 1200
+    m_param.m_dwPageMin = 4;
+    m_param.m_dwPageMax = 20;
+    m_outer = std::make_unique<CKeepsakeView>(nullptr, nullptr);
+    m_outer->resize(1200, 800);
+    m_outer->show();
+    QApplication::processEvents();
+    m_view = m_outer->EditView();
+    m_view->OnInitialUpdate(&m_param, &m_guide, ac::BookSize{3600, 1200, 3600, 1200}, 0);
+    auto page = m_view->Editor().NewPage();
+    page->m_PageType = PAGETYPE_SPREAD;
+    m_page = page.get();
+    m_view->Editor().m_lstCartItem.push_back(std::move(page));
+    ASSERT_EQ(m_view->Editor().OnUserSelectPage(m_page), 0);
+    // the panel as the main window holds it
+    m_panel = std::make_unique<CSubViewTextEdit>();
+    m_panel->resize(1100, 106);
+    m_panel->SetEditCommands(m_view);
+    m_panel->InitFontControlsFrom({}, {}, {{QStringLiteral("Beta Serif"), true}});
+    m_panel->show();
+    m_hub = std::make_unique<ac::PanelHub>([this](int i) { return i == ac::kPanelText ? m_panel.get() : nullptr; });
+    m_hub->SetEditCommands(m_view);
+    m_hub->SetSwitchView([this](int i) { return i == ac::kPanelText ? m_panel.get() : nullptr; });
+    m_view->m_pPanels = m_hub.get();
+  }
+  void TearDown() override {
+    m_view->m_pPanels = nullptr;
+    m_hub.reset();
+    m_panel.reset();
+    m_outer.reset();
+    ac::SetTextInputFull(false);
+    ac::SetPrompter(nullptr);
+  }
+  void Click(int id) {
+    QTest::mouseClick(m_panel->Button(id), Qt::LeftButton);
+    QCoreApplication::processEvents();
+  }
+  CTextObj* AddFromPanel(const QString& text) {
+    m_panel->EnableControls(1);
+    m_panel->TextField()->setPlainText(text);
+    Click(ac::kTextAdd);
+    return m_page->m_TextObjList.empty() ? nullptr : m_page->m_TextObjList.back().get();
+  }
+  // The view's client rectangle of a text.
+  QRect OnScreen(const CTextObj* t) const {
+    const RECT& f = m_view->Editor().m_rtFrame;
+    const float z = m_view->Editor().m_fZoom;
+    const RECT& r = t->m_rtText;
+    return QRect(f.left + int(r.left * z), f.top + int(r.top * z), int(r.Width() * z), int(r.Height() * z));
+  }
+
+  ac::ScriptedPrompter m_prompter;
+  _ST_DEFAULT_PARAM m_param;
+  CGuideTables m_guide;
+  std::unique_ptr<CKeepsakeView> m_outer;
+  CKeepsakeEditView* m_view = nullptr;
+  CCartItem* m_page = nullptr;
+  std::unique_ptr<CSubViewTextEdit> m_panel;
+  std::unique_ptr<ac::PanelHub> m_hub;
+};
+
+}  // namespace
+
+TEST_F(TextPanelView, AddedTextIsSelectedAndFormattedFromThePanel) {
+  CTextObj* text = AddFromPanel(QString::fromUtf8("結婚式の思い出"));
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(PlainOf(text->m_strRTF), QString::fromUtf8("結婚式の思い出"));
+  EXPECT_EQ(m_view->Editor().m_pEditText, text);
+  ASSERT_EQ(m_view->Editor().UndoLists().UndoActions().size(), 1u);
+  EXPECT_EQ(m_view->Editor().UndoLists().UndoActions().front()->nAction, ACTION_ADD_TEXT);
+  // the panel mirrors the text and formats it now
+  EXPECT_FALSE(m_panel->TextField()->isEnabled());
+  EXPECT_EQ(m_panel->TextField()->toPlainText(), QString::fromUtf8("結婚式の思い出"));
+  EXPECT_TRUE(m_panel->Button(ac::kTextBold)->isEnabled());
+  EXPECT_TRUE(m_panel->Button(ac::kTextDelete)->isEnabled());
+  Click(ac::kTextBold);
+  EXPECT_TRUE(text->m_strRTF.contains(QStringLiteral("\\b")));
+  Click(ac::kTextRotate);
+  EXPECT_EQ(text->m_fAngle, 90.0f);
+  EXPECT_EQ(m_view->Editor().UndoLists().UndoActions().size(), 3u);
+  // delete takes it off the page, one more undo step; the panel is back in entry
+  Click(ac::kTextDelete);
+  EXPECT_TRUE(m_page->m_TextObjList.empty());
+  EXPECT_EQ(m_view->Editor().UndoLists().UndoActions().size(), 4u);
+  EXPECT_TRUE(m_panel->TextField()->isEnabled());
+}
+
+TEST_F(TextPanelView, TheSelectedTextIsOutlined) {
+  CTextObj* text = AddFromPanel(QStringLiteral("Outline"));
+  ASSERT_NE(text, nullptr);
+  const QRect r = OnScreen(text);
+  const QRect band(r.left() - 2, r.top() - 2, r.width() + 4, 5);  // across the top edge
+  const QImage selected = m_view->RenderView().copy(band);
+  m_view->Editor().ReleaseSelect();
+  const QImage plain = m_view->RenderView().copy(band);
+  EXPECT_NE(selected, plain);
+}
+
+TEST_F(TextPanelView, EnterOnTheSelectedTextOpensTheEditorOverIt) {
+  CTextObj* text = AddFromPanel(QStringLiteral("Enter"));
+  ASSERT_NE(text, nullptr);
+  ASSERT_EQ(m_view->Editor().m_pEditText, text);
+  ac::skin::CloseBalloonMsg();  // the tip after the add takes the next key
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+  QApplication::sendEvent(m_view, &enter);
+  ASSERT_TRUE(m_view->IsTextEditorVisible());
+  EXPECT_EQ(m_view->RichEditInput()->geometry(), OnScreen(text));
+  // the panel formats the editor's selection now: delete, shadow and rotate wait
+  EXPECT_TRUE(m_panel->Button(ac::kTextBold)->isEnabled());
+  EXPECT_FALSE(m_panel->Button(ac::kTextDelete)->isEnabled());
+  m_view->EndTextEdit();
+  EXPECT_FALSE(m_view->IsTextEditorVisible());
+  EXPECT_TRUE(m_panel->Button(ac::kTextDelete)->isEnabled());
+}
+
+TEST_F(TextPanelView, AnEmptyFieldAddsNothing) {
+  EXPECT_EQ(AddFromPanel(QString()), nullptr);
+  EXPECT_TRUE(m_view->Editor().UndoLists().UndoActions().empty());
+}
+
+TEST_F(TextPanelView, NewTextTypedOnThePageTakesThePanelFormat) {
+  m_panel->Core().m_strFaceName = QStringLiteral("Beta Serif");
+  m_panel->Core().m_nFontSize = 20;
+  m_panel->Core().m_crColor = 0x0000FF;
+  const RECT& f = m_view->Editor().m_rtFrame;
+  m_view->OpenNewTextEditor(RECT{f.left + 100, f.top + 100, f.left + 300, f.top + 160});
+  CRichEditCtrlExWnd* editor = m_view->RichEditInput();
+  ASSERT_TRUE(m_view->IsTextEditorVisible());
+  QTest::keyClicks(editor, QStringLiteral("abc"));
+  m_view->EndTextEdit();
+  ASSERT_EQ(m_page->m_TextObjList.size(), 1u);
+  const CTextObj* text = m_page->m_TextObjList.front().get();
+  EXPECT_EQ(PlainOf(text->m_strRTF), QStringLiteral("abc"));
+  EXPECT_TRUE(text->m_strRTF.contains(QStringLiteral("Beta Serif")));
+  EXPECT_TRUE(text->m_strRTF.contains(QStringLiteral("\\red255\\green0\\blue0")));
+  ASSERT_EQ(m_view->Editor().UndoLists().UndoActions().size(), 1u);
+  EXPECT_EQ(m_view->Editor().UndoLists().UndoActions().front()->nAction, ACTION_ADD_TEXT);
+  EXPECT_EQ(m_view->Editor().m_pEditText, text);
+  // an emptied editor removes the text again
+  m_view->ShowTextEditor(m_page->m_TextObjList.front().get());
+  editor->selectAll();
+  QTest::keyClick(editor, Qt::Key_Delete);
+  m_view->EndTextEdit();
+  EXPECT_TRUE(m_page->m_TextObjList.empty());
+  EXPECT_EQ(m_view->Editor().UndoLists().UndoActions().size(), 2u);
+}
+
+TEST_F(TextPanelView, ThePageLeavesOutTheTextUnderTheInPlaceEditor) {
+  CTextObj* text = AddFromPanel(QStringLiteral("WWWWWWWW"));
+  ASSERT_NE(text, nullptr);
+  const QRect inside = OnScreen(text).adjusted(3, 3, -3, -3);
+  ASSERT_FALSE(inside.isEmpty());
+  const QImage shown = m_view->RenderView().copy(inside);
+  const QString rtf = text->m_strRTF;
+  text->m_strRTF.clear();
+  const QImage without = m_view->RenderView().copy(inside);
+  text->m_strRTF = rtf;
+  ASSERT_NE(shown, without);
+  m_view->ShowTextEditor(text);
+  ASSERT_TRUE(m_view->IsTextEditorVisible());
+  EXPECT_EQ(m_view->RenderView().copy(inside), without);
+  // the warning stands on the editor's top edge while the input is full
+  const QRect editor = m_view->RichEditInput()->geometry();
+  const QPoint above(editor.left() + 80, editor.top() - 10);
+  const QColor quiet = m_view->RenderView().pixelColor(above);
+  ac::SetTextInputFull(true);
+  const QColor warned = m_view->RenderView().pixelColor(above);
+  EXPECT_NE(quiet, warned);
+  m_view->EndTextEdit();
+  EXPECT_FALSE(ac::IsTextInputFull());
+  EXPECT_NE(m_view->RenderView().copy(inside), without);
+}
