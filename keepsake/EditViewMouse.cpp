@@ -80,6 +80,8 @@ public:
     return s ? s->geometry().height() : 1080;
   }
   void ZoomChanged() override { m_pView->ApplyZoomUi(); }
+  // A click released on an empty frame opens the photo picker for it.
+  void PhotoSelect(CImageObj* frame) override { m_pView->PhotoSelect(frame, nullptr); }
 
 private:
   CKeepsakeEditView* m_pView;
