@@ -84,7 +84,9 @@ ac::PickerResult CKeepsakeEditView::RunPhotoPicker(const ac::PickerRequest& requ
   dlg.m_nPageLimit = request.pageCapacity;
   dlg.m_nAlbumLimit = request.bookCapacity;
   dlg.m_strAlbumName = request.lastSharedFolder;
-  dlg.m_pAlbumList = &m_lstAlbumData;
+  // The shared albums are offered unless a repeat order runs without a member logged in.
+  const bool repeatOrder = (m_Editor.m_dwRunType & ac::kRunTypePcid) != 0;
+  dlg.m_pAlbumList = repeatOrder && !m_bLogin ? nullptr : &m_lstAlbumData;
   const QString images =
       m_Placer.imagesFolder.isEmpty() ? GetDataPath(2) + QStringLiteral("/images") : m_Placer.imagesFolder;
   dlg.SetImagesFolder(images);

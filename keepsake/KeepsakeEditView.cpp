@@ -62,7 +62,7 @@ CKeepsakeEditView::CKeepsakeEditView(CKeepsakeView* parent)
   connect(m_btnPrevPage, &QAbstractButton::clicked, this, [this] { m_Editor.OnPageNavigate(kPrevPage); });
   connect(m_btnNextPage, &QAbstractButton::clicked, this, [this] { m_Editor.OnPageNavigate(kNextPage); });
   InitMouse();
-  InitPhotoRoads();  // the photo picker, use counts and the crop's dimming
+  InitPhotoRoads();  // the photo picker's roads and the crop's dimming
   // autosave: every recorded edit, written once the event loop is free again
   m_Editor.m_onEdited = [this] { m_Autosave.OnEdited(); };
   m_Autosave.SetScheduler([this] { QTimer::singleShot(0, this, [this] { m_Autosave.Flush(); }); });

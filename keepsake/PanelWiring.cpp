@@ -10,6 +10,26 @@
 
 namespace ac {
 
+namespace {
+
+// The mask page as the frame panel sets the selected photo's outline on it.
+class FrameMaskPage : public CFrameSubViewMask, public IFrameMaskPage {
+public:
+  using CFrameSubViewMask::CFrameSubViewMask;
+  using CFrameSubViewMask::SetLineInfo;
+  void SetLineInfo(float width, float spacing, COLORREF colour, int style, int position) override {
+    OutlineValues v;
+    v.lineStyle = style;
+    v.linePos = position;
+    v.lineColor = colour;
+    v.lineDepth = width;
+    v.linePadding = spacing;
+    SetLineInfo(v);  // held within the outline bounds there
+  }
+};
+
+}  // namespace
+
 void WirePhotoPanel(QWidget* panel, CKeepsakeEditView* editor) {
   auto* select = qobject_cast<CSubViewPhotoSelect*>(panel);
   if (!select || !editor) return;
@@ -25,7 +45,7 @@ void InstallFrameMaskPage(std::function<CKeepsakeEditView*()> editor) {
       return frame->ScopeAllPages() ? ApplyScope::AllPages : frame->ScopeSpread() ? ApplyScope::Spread
                                                                                   : ApplyScope::Selected;
     };
-    auto* page = new CFrameSubViewMask(panel, &view->MaskPanel(), scope);
+    auto* page = new FrameMaskPage(panel, &view->MaskPanel(), scope);
     page->SetPanelLayout(PanelVertical() ? 1 : 0);
     const _ST_DEFAULT_PARAM* param = view->DefaultParam();
     page->GetMaskData(InternetConnected() != 0, param ? param->m_strURL_Mask : QString());

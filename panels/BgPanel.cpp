@@ -1,6 +1,7 @@
 #include "panels/BgPanel.h"
 
 #include "editor/EditorState.h"
+#include "panels/BackgroundImageListCtrl.h"
 #include "panels/PanelCommon.h"
 #include "panels/PanelUrls.h"
 #include "platform/Log.h"
@@ -13,7 +14,6 @@
 #include "services/xml/XML.h"
 #include "ui/dialogs/DownLoadDlg.h"
 #include "ui/skin/SkinButton.h"
-#include "panels/BackgroundImageListCtrl.h"
 
 #include <QApplication>
 #include <QCheckBox>

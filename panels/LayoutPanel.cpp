@@ -2,6 +2,7 @@
 
 #include "editor/EditorState.h"
 #include "panels/PanelCommon.h"
+#include "panels/TemplateListCtrl.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
 #include "services/catalog/Catalog.h"
@@ -10,7 +11,6 @@
 #include "services/net/Connectivity.h"
 #include "services/net/ServiceAddress.h"
 #include "services/xml/DefaultParam.h"
-#include "panels/TemplateListCtrl.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,11 +1,11 @@
 #include "panels/PhotoSelectPanel.h"
 
 #include "editor/EditorState.h"
-#include "model/page/ImageObj.h"
 #include "editor/PhotoSlots.h"
+#include "model/page/ImageObj.h"
 #include "panels/PanelCommon.h"
-#include "photos/window/PhotoListCtrl.h"
 #include "photos/PhotoList.h"
+#include "photos/window/PhotoListCtrl.h"
 #include "platform/Log.h"
 #include "services/core/DataPath.h"
 #include "services/core/Settings.h"

@@ -1,9 +1,10 @@
 // Files dropped from the desktop onto the editor view: the photo goes into
 // the empty frame under the drop point, a GIF is refused with text 434.
 #include "editor/PhotoActions.h"
+#include "keepsake/KeepsakeEditView.h"
+#include "keepsake/KeepsakeView.h"
 #include "platform/Prompter.h"
 #include "services/core/StringTable.h"
-#include "tests/keepsake/EditViewFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
@@ -15,12 +16,19 @@
 
 namespace {
 
-class EditDrop : public ac::test::EditViewTest {
+class EditDrop : public ::testing::Test {
 protected:
   void SetUp() override {
+    ac::SetPrompter(&m_prompter);
     m_param.m_dwPageMin = 4;
     m_param.m_dwPageMax = 4;
-    OpenView();
+    m_outer = std::make_unique<CKeepsakeView>(nullptr, nullptr);
+    m_outer->resize(1200, 800);
+    m_outer->show();
+    QApplication::processEvents();
+    m_view = m_outer->EditView();
+    m_view->OnInitialUpdate(&m_param, &m_guide, ac::BookSize{3600, 1200, 3600, 1200}, 0);
+    m_view->Placer().imagesFolder = m_tmp.File(QStringLiteral("images"));
     auto page = m_view->Editor().NewPage();
     for (int x : {300, 2200}) {
       auto frame = std::make_unique<CImageObj>();
@@ -30,6 +38,10 @@ protected:
     }
     m_view->Editor().m_lstCartItem.push_back(std::move(page));
     m_view->Editor().OnUserSelectPage(m_view->Editor().m_lstCartItem.front().get());
+  }
+  void TearDown() override {
+    m_outer.reset();
+    ac::SetPrompter(nullptr);
   }
   // Drops the files at page point (x, y).
   void Drop(const QStringList& files, int x, int y) {
@@ -47,6 +59,12 @@ protected:
     EXPECT_TRUE(drop.isAccepted());
   }
 
+  ac::test::TempFolder m_tmp;
+  ac::ScriptedPrompter m_prompter;
+  _ST_DEFAULT_PARAM m_param;
+  CGuideTables m_guide;
+  std::unique_ptr<CKeepsakeView> m_outer;
+  CKeepsakeEditView* m_view = nullptr;
   std::vector<CImageObj*> m_frames;
 };
 

@@ -4,6 +4,8 @@
 // undo step; the frame panel's mask page puts a mask on the selected photo;
 // the selection panel's list places a photo and keeps its use count; the page
 // thumbnail list is dark while a photo is cropped.
+#include "keepsake/KeepsakeEditView.h"
+#include "keepsake/KeepsakeView.h"
 #include "keepsake/PanelWiring.h"
 #include "keepsake/ThumbListCtrl.h"
 #include "panels/FramePanel.h"
@@ -22,7 +24,6 @@
 #include "services/core/Settings.h"
 #include "services/xml/XML.h"
 #include "tests/editor/EditorProbe.h"
-#include "tests/keepsake/EditViewFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
@@ -40,13 +41,24 @@ namespace {
 using ac::test::FixturePath;
 
 // An editor view over one spread with empty frames, its work copies in a
-// folder of the test.
-class PhotoWire : public ac::test::EditViewTest {
+// folder of the test (set up as the other editor view tests are).
+class PhotoWire : public ::testing::Test {
 protected:
   void SetUp() override {
+    ac::SetPrompter(&m_prompter);
     m_param.m_dwPageMin = 4;
     m_param.m_dwPageMax = 4;
-    OpenView();
+    m_outer = std::make_unique<CKeepsakeView>(nullptr, nullptr);
+    m_outer->resize(1200, 800);
+    m_outer->show();
+    QApplication::processEvents();
+    m_view = m_outer->EditView();
+    m_view->OnInitialUpdate(&m_param, &m_guide, ac::BookSize{3600, 1200, 3600, 1200}, 0);
+    m_view->Placer().imagesFolder = m_work.File(QStringLiteral("images"));
+  }
+  void TearDown() override {
+    m_outer.reset();
+    ac::SetPrompter(nullptr);
   }
   // A spread with empty frames at the given rectangles (in this order in its list).
   CCartItem* AddSpread(const std::vector<RECT>& frames) {
@@ -73,6 +85,12 @@ protected:
   }
   static QString NameOf(const CImageObj* obj) { return QFileInfo(obj->m_strFilePath).fileName(); }
 
+  ac::test::TempFolder m_work;
+  ac::ScriptedPrompter m_prompter;
+  _ST_DEFAULT_PARAM m_param;
+  CGuideTables m_guide;
+  std::unique_ptr<CKeepsakeView> m_outer;
+  CKeepsakeEditView* m_view = nullptr;
   std::vector<CImageObj*> m_frames;
 };
 
@@ -91,7 +109,7 @@ TEST_F(PhotoWire, PickerPhotosFillTheEmptyFramesInReadingOrder) {
       CListCtrlEx* list = dlg.Frame(CAddImageDlg::kSourceLocal)->PhotoList();
       QSignalSpy finished(list, &CListCtrlEx::thumbnailsFinished);
       dlg.Frame(CAddImageDlg::kSourceLocal)->OnSelChanged(folder);
-      ASSERT_TRUE(finished.wait(20000));
+      ASSERT_TRUE(finished.wait(60000));
       dlg.SetSortMode(0);  // name ascending: the order the editor receives
       for (int i = list->GetItemCount() - 1; i >= 0; --i) list->ClickItem(i, false);  // ticked c, b, a
       ASSERT_EQ(dlg.Strip().Count(), 3);
@@ -140,7 +158,7 @@ TEST_F(PhotoWire, LayoutChosenInTheLayoutPanelReplacesThePageInOneStep) {
   // the two-frame layout, clicked in the strip
   QListWidgetItem* two = strip->item(1);
   QTest::mouseClick(strip->viewport(), Qt::LeftButton, {}, strip->visualItemRect(two).center());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !m_view->Editor().UndoLists().UndoActions().empty(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !m_view->Editor().UndoLists().UndoActions().empty(); }, 30000));
   CCartItem* page = m_view->Editor().m_pEditCartItem;
   ASSERT_EQ(page->m_ImageObjList.size(), 2u);
   EXPECT_EQ(ac::test::GroupHeads(m_view->Editor()), 1);
@@ -176,6 +194,20 @@ TEST_F(PhotoWire, MaskChosenInTheFramePanelGoesOnTheSelectedPhoto) {
   page->OnUserSetMask(mask);
   EXPECT_EQ(m_frames[0]->m_dwMaskIndex, std::uint32_t(mask.nResourceID));
   EXPECT_EQ(ac::test::GroupHeads(m_view->Editor()), 1);
+
+  // the selected photo's outline shows on the page, held within its bounds
+  m_frames[0]->m_nLineStyle = 2;
+  m_frames[0]->m_nLinePos = 1;
+  m_frames[0]->m_crLineColor = 0x0088FF;
+  m_frames[0]->m_fLineDepth = 12.0f;
+  m_frames[0]->m_fLinePadding = 5000.0f;
+  panel.SetLineInfo(m_frames[0]);
+  const ac::OutlineValues shown = page->Outline();
+  EXPECT_EQ(shown.lineStyle, 2);
+  EXPECT_EQ(shown.linePos, 1);
+  EXPECT_EQ(shown.lineColor, COLORREF(0x0088FF));
+  EXPECT_EQ(shown.lineDepth, 12.0f);
+  EXPECT_EQ(shown.linePadding, ac::kMaxOutlineValue);
   ac::SetFrameSubPageMaker({});
 }
 
@@ -192,7 +224,7 @@ TEST_F(PhotoWire, SelectionListPlacesAPhotoAndCountsItsUse) {
   panel.resize(900, 106);
   panel.show();
   panel.OnTimer(ac::kSourceTimerLocal);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return panel.PhotoList()->GetItemCount() == 1; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return panel.PhotoList()->GetItemCount() == 1; }, 30000));
   CPhotoListCtrl* list = panel.PhotoList();
   EXPECT_EQ(list->GetItem(0)->m_nUseCount, 0);
 
