@@ -95,6 +95,8 @@ public:
   void EndTextEditor() override { m_pView->EndTextEdit(); }
   void OpenTextEditor(CTextObj* text, bool title) override { m_pView->ShowTextEditor(text, title); }
   void OpenNewTextEditor(const RECT& client) override { m_pView->OpenNewTextEditor(client); }
+  // A click released on an empty frame opens the photo picker for it.
+  void PhotoSelect(CImageObj* frame) override { m_pView->PhotoSelect(frame, nullptr); }
 
 private:
   CKeepsakeEditView* m_pView;

@@ -67,6 +67,7 @@ CKeepsakeEditView::CKeepsakeEditView(CKeepsakeView* parent)
   connect(m_btnPrevPage, &QAbstractButton::clicked, this, [this] { m_Editor.OnPageNavigate(kPrevPage); });
   connect(m_btnNextPage, &QAbstractButton::clicked, this, [this] { m_Editor.OnPageNavigate(kNextPage); });
   InitMouse();
+  InitPhotoRoads();  // the photo picker's roads and the crop's dimming
   // autosave: every recorded edit, written once the event loop is free again
   m_Editor.m_onEdited = [this] { m_Autosave.OnEdited(); };
   m_Autosave.SetScheduler([this] { QTimer::singleShot(0, this, [this] { m_Autosave.Flush(); }); });
@@ -90,10 +91,12 @@ CKeepsakeEditView::CKeepsakeEditView(CKeepsakeView* parent)
 }
 
 void CKeepsakeEditView::dragEnterEvent(QDragEnterEvent* event) {
+  if (AcceptPhotoRows(event)) return;
   if (event->mimeData()->hasUrls()) event->acceptProposedAction();
 }
 
 void CKeepsakeEditView::dropEvent(QDropEvent* event) {
+  if (DropPhotoRows(event)) return;
   QStringList files;
   for (const QUrl& url : event->mimeData()->urls())
     if (url.isLocalFile()) files << url.toLocalFile();

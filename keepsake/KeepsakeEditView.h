@@ -22,6 +22,8 @@
 #include "editor/QrObjects.h"
 #include "editor/TextObjects.h"
 #include "editor/OrderRoad.h"
+#include "keepsake/EditorPhotoPort.h"
+#include "panels/MaskPanelLogic.h"
 
 #include <QBrush>
 #include <QImage>
@@ -46,6 +48,8 @@ class QTimer;
 class CRichEditCtrlExWnd;
 class CKeepsakeOrderHost;
 class CToolWindowLink;
+class CAddImageDlg;
+class QDropEvent;
 
 class CKeepsakeEditView : public QWidget, public ac::IEditorHost, public ac::IEditCommands, public ILoginEditor {
 public:
@@ -184,6 +188,27 @@ public:
     m_Backgrounds.ReplaceLayout(allPages != 0, layout);
     return 0;
   }
+  // ---- the photo picker and the selection panel's photo list (KeepsakeEditPhotos.cpp) ----
+  // The modal picker the add-photo roads run (browse button, Enter or a click on an empty frame).
+  ac::PickerResult RunPhotoPicker(const ac::PickerRequest& request);
+  // The editor as the selection panel's photo list places photos into it.
+  ac::IPhotoPlacer& PhotoPort() { return m_PhotoPort; }
+  // The frame panel's mask page reaches the masks through this.
+  ac::IMaskPanelEditor& MaskPanel() { return m_MaskPanel; }
+  // A photo object gained (add) or lost its picture: the selection panel's use count.
+  void UpdatePhotoUseCount(const CObjControl& obj, bool add);
+  // A photo was set into its frame or taken off, by an edit, an undo or a redo (IEditorHost).
+  void UpdatePhotoUse(const CObjControl& photo, int delta) override;
+  // The page thumbnail list dark while the crop dialog is open.
+  void DimThumbList(bool dim);
+  // The selection panel's timer after the picker (2 local, 3 shared album, 4 materials); the main window's.
+  std::function<void(int)> m_armPhotoPanel;
+  // Tests: the picker once it is set up, before it runs; the shared albums' login (null: the dialog, modally).
+  std::function<void(CAddImageDlg&)> m_onPickerShown;
+  std::function<int(CLoginDlg&)> m_runLogin;
+  // Photos of the selection panel's list dropped on the page: true when the drop was theirs.
+  bool AcceptPhotoRows(QDropEvent* event);
+  bool DropPhotoRows(QDropEvent* event);
   // ---- texts, QR codes and clip art (KeepsakeEditViewObjects.cpp) -------------------------
   ac::TextEditing& Texts() { return m_Texts; }
   ac::QrEditing& QrCodes() { return m_QrCodes; }
@@ -397,6 +422,10 @@ private:
   ac::PhotoEditor m_PhotoEdit{m_Editor};
   ac::MaskEditor m_Masks{m_Editor};
   ac::BackgroundEditor m_Backgrounds{m_Editor};
+  // The picker's roads and the photo list's view of the editor (KeepsakeEditPhotos.cpp).
+  void InitPhotoRoads();
+  ac::EditorPhotoPort m_PhotoPort{m_Editor, m_Placer};
+  ac::MaskPanelEditor m_MaskPanel{m_Editor, m_Masks};
   // Texts, QR codes and clip art.
   void OnEditorResize(const QSize& size);
   ClipArtPick RunClipArtDlg();

@@ -4,6 +4,8 @@
 #include "keepsake/FixSplitterWnd.h"
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/KeepsakeView.h"
+#include "keepsake/PanelWiring.h"
+#include "panels/FramePanel.h"
 #include "keepsake/TitleView.h"
 #include "panels/PanelCommon.h"
 #include "panels/StampPanel.h"
@@ -87,7 +89,11 @@ CMainFrame::CMainFrame(ac::StartupState* app) : m_pApp(app) {
       return panel;
     });
     editor->UseTextPanelInWrites();
+    // after the photo picker the selection panel shows the source chosen there
+    editor->m_armPhotoPanel = [this](int id) { ac::ArmPhotoPanelTimer(GetSubView(PhotoSelect), id); };
   }
+  // the frame panel's mask page works on the editor's masks
+  ac::InstallFrameMaskPage([this] { return m_pKeepsakeView ? m_pKeepsakeView->EditView() : nullptr; });
   for (QWidget* panel : m_pSubViews) WirePanel(panel);
   m_pSubViews[Page]->show();
 
@@ -125,6 +131,7 @@ CMainFrame::CMainFrame(ac::StartupState* app) : m_pApp(app) {
 
 CMainFrame::~CMainFrame() {
   qApp->removeEventFilter(this);
+  ac::SetFrameSubPageMaker({});  // the maker reaches this window's editor
   // The windows go before the host they call.
   if (m_pToolBar) m_pToolBar->SetHost(nullptr);
   delete m_pPageToolDlg;
@@ -204,6 +211,7 @@ void CMainFrame::WirePanel(QWidget* panel) {
   if (!panel || !m_pKeepsakeView) return;
   CKeepsakeEditView* editor = m_pKeepsakeView->EditView();
   ac::SetPanelEditCommands(panel, editor);
+  ac::WirePhotoPanel(panel, editor);
   if (auto* stamp = qobject_cast<CSubViewStamp*>(panel)) {
     m_pKeepsakeView->InitClipArt();
     stamp->SetCategories(&m_pKeepsakeView->m_lstClipArtFolder, m_pKeepsakeView->m_stDefaultParam.m_strURL_ClipArt);

@@ -1,6 +1,7 @@
 #include "panels/BgPanel.h"
 
 #include "editor/EditorState.h"
+#include "panels/BackgroundImageListCtrl.h"
 #include "panels/PanelCommon.h"
 #include "panels/PanelUrls.h"
 #include "platform/Log.h"
@@ -13,7 +14,6 @@
 #include "services/xml/XML.h"
 #include "ui/dialogs/DownLoadDlg.h"
 #include "ui/skin/SkinButton.h"
-#include "ui/skin/SkinListCtrl.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,12 +22,7 @@
 #include <QLabel>
 #include <QPainter>
 
-namespace {
-constexpr int kItemRole = Qt::UserRole + 1;
-const QSize kBgThumb(55, 55);
-}  // namespace
-
-CSubViewBg::CSubViewBg(QWidget* parent) : CxSkinView(parent, 927), m_engine(std::make_unique<ac::CThumbnailEngine>(2)) {
+CSubViewBg::CSubViewBg(QWidget* parent) : CxSkinView(parent, 927) {
   setObjectName(QStringLiteral("CSubViewBg"));
   m_chkLeft = new QCheckBox(QStringLiteral("左ページに適用"), this);
   m_chkRight = new QCheckBox(QStringLiteral("右ページに適用"), this);
@@ -37,28 +32,17 @@ CSubViewBg::CSubViewBg(QWidget* parent) : CxSkinView(parent, 927), m_engine(std:
   m_btnColour->SetSkin(643, 642, 644, 643, 0, 1, 4);
   m_lblDesign = new QLabel(QStringLiteral("デザイン背景"), this);
   m_cmbCategory = new QComboBox(this);
-  m_lstStrip = new CxSkinListCtrl(this);
-  m_lstStrip->setViewMode(QListView::IconMode);
-  m_lstStrip->setMovement(QListView::Static);
-  m_lstStrip->setIconSize(kBgThumb);
-  m_lstStrip->setGridSize(QSize(60, 60));
-  m_lstStrip->setStyleSheet(QStringLiteral("QListWidget { background: rgb(242,242,242); border: none; }"));
-  m_lstStrip->SetSkinScrollBars(CxSkinListCtrl::kBarHorizontal);
+  m_lstStrip = new CBackgroundImageListCtrl(this);
   m_chkLeft->setChecked(true);
   connect(m_chkLeft, &QCheckBox::clicked, this, [this] { OnScopeClicked(1166); });
   connect(m_chkRight, &QCheckBox::clicked, this, [this] { OnScopeClicked(1168); });
   connect(m_chkAll, &QCheckBox::clicked, this, [this] { OnScopeClicked(1167); });
   connect(m_btnColour, &QAbstractButton::clicked, this, [this] { OnColour(); });
   connect(m_cmbCategory, &QComboBox::activated, this, [this](int index) { ShowCategory(index); });
-  connect(m_lstStrip, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-    const auto* record = static_cast<const _ST_XML_BG_ITEM*>(item->data(kItemRole).value<const void*>());
+  // WM_USER_SET_BG: posted, so the list has finished its click first
+  connect(m_lstStrip, &CBackgroundImageListCtrl::BackgroundChosen, this, [this](const _ST_XML_BG_ITEM* record) {
     QMetaObject::invokeMethod(this, [this, record] { OnUserSetBG(record); }, Qt::QueuedConnection);
   });
-  connect(m_engine.get(), &ac::CThumbnailEngine::ThumbnailReady, this, [this](int index, const QImage& image) {
-    if (QListWidgetItem* item = m_lstStrip->item(index)) item->setIcon(QIcon(QPixmap::fromImage(image)));
-  });
-  connect(m_engine.get(), &ac::CThumbnailEngine::ThumbnailFailed, this,
-          [](int index, const QString& error) { AC_LOG("background %d : %s", index, error); });
   m_reloadTimer.setSingleShot(true);
   connect(&m_reloadTimer, &QTimer::timeout, this, [this] { Reload(); });
   m_strBgFolder = GetDataPath(8, true);
@@ -67,7 +51,7 @@ CSubViewBg::CSubViewBg(QWidget* parent) : CxSkinView(parent, 927), m_engine(std:
   RecalcLayout();
 }
 
-CSubViewBg::~CSubViewBg() { m_engine->Stop(); }
+CSubViewBg::~CSubViewBg() { m_lstStrip->EndThread(); }
 
 void CSubViewBg::OnInitialUpdate() {
   const int loaded = GetBackgroundData();
@@ -109,32 +93,20 @@ int CSubViewBg::GetBackgroundData() {
 
 void CSubViewBg::ShowCategory(int index) {
   if (index < 0 || size_t(index) >= m_groups.size() || m_groups[size_t(index)].items.empty()) return;
-  m_engine->Stop();  // the workers never see the strip change under them
-  m_lstStrip->clear();
-  const QString imageUrl = m_pEditor && m_pEditor->DefaultParam() ? m_pEditor->DefaultParam()->m_strURL_Image : QString();
-  const bool online = m_isOnline ? m_isOnline() : InternetConnected() != 0;
-  std::vector<ac::ThumbJob> jobs;
-  QPixmap empty(kBgThumb);
-  empty.fill(QColor(0xEC, 0xE9, 0xD8));
-  for (const auto& record : m_groups[size_t(index)].items) {
-    auto* item = new QListWidgetItem(QIcon(empty), QString());
-    item->setData(kItemRole, QVariant::fromValue<const void*>(record.get()));
-    m_lstStrip->addItem(item);
-    ac::ThumbJob job;
-    job.box = kBgThumb;
-    if (const auto place = ac::BgPicturePlaceFor(m_strBgFolder, imageUrl, FixedToString(record->szFileName))) {
-      job.path = place->localPath;
-      if (online) job.url = place->url;
-    }
-    jobs.push_back(job);
-  }
+  // the list's workers are stopped before its cells change
+  m_lstStrip->RemoveAllCells();
+  const _ST_DEFAULT_PARAM* param = m_pEditor ? m_pEditor->DefaultParam() : nullptr;
+  m_lstStrip->m_strBaseURL = param ? param->m_strURL_Image : QString();
+  m_lstStrip->m_bOnline = m_isOnline ? m_isOnline() : InternetConnected() != 0;
+  m_lstStrip->m_strFolder = m_strBgFolder;
+  m_lstStrip->SetBGFileInfo(&m_groups[size_t(index)]);
+  m_lstStrip->ReplaceStyle(ac::PanelVertical() ? 1 : 0);
+  m_lstStrip->InitPhotoList();
   m_nShownGroup = index;
-  m_engine->Start(std::move(jobs));
 }
 
 void CSubViewBg::Reload() {
-  m_engine->Stop();
-  m_lstStrip->clear();
+  m_lstStrip->RemoveAllCells();
   for (auto& g : m_groups) DestroyGroupItems(&g);
   m_groups.clear();
   GetBackgroundData();
@@ -232,9 +204,7 @@ void CSubViewBg::RecalcLayout() {
     m_lblDesign->setGeometry(170, 48, 110, 20);
     m_cmbCategory->setGeometry(170, 68, 110, 20);
     m_lstStrip->setGeometry(290, 11, std::max(0, w - 306), 70);
-    m_lstStrip->setFlow(QListView::LeftToRight);
-    m_lstStrip->setWrapping(false);
-    m_lstStrip->SetSkinScrollBars(CxSkinListCtrl::kBarHorizontal);
+    m_lstStrip->ReplaceStyle(0);
   } else {
     m_chkLeft->setGeometry(20, 16, 130, 20);
     m_chkRight->setGeometry(20, 41, 130, 20);
@@ -244,9 +214,7 @@ void CSubViewBg::RecalcLayout() {
     m_lblDesign->setGeometry(20, 138, 110, 20);
     m_cmbCategory->setGeometry(20, 158, 110, 20);
     m_lstStrip->setGeometry(10, 188, std::max(0, w - 33), std::max(0, h - 204));
-    m_lstStrip->setFlow(QListView::LeftToRight);
-    m_lstStrip->setWrapping(true);
-    m_lstStrip->SetSkinScrollBars(CxSkinListCtrl::kBarVertical);
+    m_lstStrip->ReplaceStyle(1);
   }
 }
 

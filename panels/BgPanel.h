@@ -5,7 +5,6 @@
 // checked before the editor gets its path.
 #include "editor/EditCommands.h"
 #include "panels/BgCore.h"
-#include "photos/ThumbnailEngine.h"
 #include "services/catalog/Catalog.h"
 #include "ui/skin/SkinView.h"
 
@@ -18,7 +17,7 @@
 #include <vector>
 
 class CxSkinButton;
-class CxSkinListCtrl;
+class CBackgroundImageListCtrl;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -55,9 +54,8 @@ public:
   QCheckBox* RightCheck() const { return m_chkRight; }
   QCheckBox* AllCheck() const { return m_chkAll; }
   QComboBox* CategoryBox() const { return m_cmbCategory; }
-  CxSkinListCtrl* Strip() const { return m_lstStrip; }
+  CBackgroundImageListCtrl* Strip() const { return m_lstStrip; }
   const std::vector<_ST_XML_BG_GROUP>& Groups() const { return m_groups; }
-  ac::CThumbnailEngine& Engine() { return *m_engine; }
   // The reason of the last refused picture (empty when it was applied).
   const QString& LastError() const { return m_strLastError; }
 
@@ -79,10 +77,9 @@ private:
   CxSkinButton* m_btnColour = nullptr;
   QLabel* m_lblDesign = nullptr;
   QComboBox* m_cmbCategory = nullptr;
-  CxSkinListCtrl* m_lstStrip = nullptr;
+  CBackgroundImageListCtrl* m_lstStrip = nullptr;
   std::vector<_ST_XML_BG_GROUP> m_groups;
   int m_nShownGroup = -1;
-  std::unique_ptr<ac::CThumbnailEngine> m_engine;
   QTimer m_reloadTimer;
   QString m_strLastError;
 };

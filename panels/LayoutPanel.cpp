@@ -2,6 +2,7 @@
 
 #include "editor/EditorState.h"
 #include "panels/PanelCommon.h"
+#include "panels/TemplateListCtrl.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
 #include "services/catalog/Catalog.h"
@@ -10,7 +11,6 @@
 #include "services/net/Connectivity.h"
 #include "services/net/ServiceAddress.h"
 #include "services/xml/DefaultParam.h"
-#include "ui/skin/SkinListCtrl.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,20 +25,15 @@ CSubViewLayout::CSubViewLayout(QWidget* parent) : CxSkinView(parent, 927) {
   m_cmbCount->setObjectName(QStringLiteral("1097"));
   m_chkAll = new QCheckBox(QStringLiteral("全ページ適用"), this);
   m_chkAll->setObjectName(QStringLiteral("1142"));
-  m_lstTemplate = new CxSkinListCtrl(this);
+  m_lstTemplate = new CTemplateListCtrl(this);
   m_lstTemplate->setObjectName(QStringLiteral("1141"));
-  m_lstTemplate->setViewMode(QListView::IconMode);
-  m_lstTemplate->setMovement(QListView::Static);
-  m_lstTemplate->setResizeMode(QListView::Adjust);
   m_lstTemplate->setStyleSheet(QStringLiteral("QListWidget { background: rgb(242,242,242); border: none; }"));
-  m_lstTemplate->SetSkinScrollBars(CxSkinListCtrl::kBarHorizontal);
   m_strCatalogueUrl = LoadFormatString(471);
   const QString xmlFolder = GetDataPath(12);
   if (!xmlFolder.isEmpty()) m_strLocalCopy = xmlFolder + QStringLiteral("/Layout/") + LoadFormatString(367);
   connect(m_cmbCount, &QComboBox::activated, this, [this](int entry) { SelectCount(entry); });
   // the click arrives after the list's own handling, as the posted notice did
-  connect(m_lstTemplate, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-    const int row = m_lstTemplate->row(item);
+  connect(m_lstTemplate, &CTemplateListCtrl::TemplateClicked, this, [this](int row) {
     QMetaObject::invokeMethod(this, [this, row] { OnUserSelectedItemChanged(row); }, Qt::QueuedConnection);
   });
   m_loadTimer.setSingleShot(true);
@@ -95,16 +90,16 @@ void CSubViewLayout::CreateTemplateImageList() {
   m_cmbCount->addItem(LoadFormatString(210), 0);
   for (int n : m_thumbs.Counts()) m_cmbCount->addItem(QString::number(n), n);
   m_cmbCount->setCurrentIndex(0);
-  m_lstTemplate->setIconSize(m_thumbs.cell);
-  m_lstTemplate->setGridSize(m_thumbs.cell + QSize(6, 6));
   ShowList(0);
 }
 
 void CSubViewLayout::ShowList(int n) {
   if (n < 0 || size_t(n) >= m_thumbs.images.size() || n == m_nShown) return;
   m_lstTemplate->clear();
-  for (const QImage& image : m_thumbs.images[size_t(n)])
-    m_lstTemplate->addItem(new QListWidgetItem(QIcon(QPixmap::fromImage(image)), QString()));
+  const std::vector<QImage>& images = m_thumbs.images[size_t(n)];
+  for (std::size_t i = 0; i < images.size(); ++i) m_lstTemplate->addItem(new QListWidgetItem());
+  const QSize picture = images.empty() || images.front().isNull() ? m_thumbs.cell : images.front().size();
+  m_lstTemplate->SetThumbnails(picture.width(), picture.height(), images);
   m_nShown = n;
 }
 
@@ -153,9 +148,7 @@ void CSubViewLayout::RecalcLayout() {
   m_chkAll->setGeometry(30 + dx, 69, 130, 20);
   if (v) m_lstTemplate->setGeometry(11, 102, 137, std::max(0, height() - 118));
   else m_lstTemplate->setGeometry(171, 11, std::max(0, width() - 187), 70);
-  m_lstTemplate->setFlow(QListView::LeftToRight);
-  m_lstTemplate->setWrapping(v);
-  m_lstTemplate->SetSkinScrollBars(v ? CxSkinListCtrl::kBarVertical : CxSkinListCtrl::kBarHorizontal);
+  m_lstTemplate->ReplaceStyle(v ? 1 : 0);
 }
 
 void CSubViewLayout::resizeEvent(QResizeEvent* event) {

@@ -10,7 +10,7 @@
 
 #include <functional>
 
-class CxSkinListCtrl;
+class CTemplateListCtrl;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -42,7 +42,7 @@ public:
 
   QComboBox* CountBox() const { return m_cmbCount; }
   QCheckBox* AllPagesCheck() const { return m_chkAll; }
-  CxSkinListCtrl* TemplateList() const { return m_lstTemplate; }
+  CTemplateListCtrl* TemplateList() const { return m_lstTemplate; }
   const ac::TemplateThumbs& Thumbs() const { return m_thumbs; }
   const _ST_XML_TEMPLATEDATA& Templates() const { return m_templates; }
   ac::LayoutSource LastSource() const { return m_lastSource; }
@@ -61,7 +61,7 @@ private:
   QLabel* m_lblCount = nullptr;
   QComboBox* m_cmbCount = nullptr;
   QCheckBox* m_chkAll = nullptr;
-  CxSkinListCtrl* m_lstTemplate = nullptr;
+  CTemplateListCtrl* m_lstTemplate = nullptr;
   _ST_XML_TEMPLATEDATA m_templates;
   ac::TemplateThumbs m_thumbs;
   int m_nShown = -1;

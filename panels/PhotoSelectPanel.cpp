@@ -1,9 +1,11 @@
 #include "panels/PhotoSelectPanel.h"
 
 #include "editor/EditorState.h"
+#include "editor/PhotoSlots.h"
 #include "model/page/ImageObj.h"
 #include "panels/PanelCommon.h"
 #include "photos/PhotoList.h"
+#include "photos/window/PhotoListCtrl.h"
 #include "platform/Log.h"
 #include "services/core/DataPath.h"
 #include "services/core/Settings.h"
@@ -12,10 +14,10 @@
 #include "services/net/Connectivity.h"
 #include "services/xml/DefaultParam.h"
 #include "services/xml/XML.h"
+#include "ui/dialogs/DownLoadDlg.h"
 #include "ui/dialogs/LoginDlg.h"
 #include "ui/skin/BalloonMsg.h"
 #include "ui/skin/SkinButton.h"
-#include "ui/skin/SkinListCtrl.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -24,11 +26,10 @@
 
 namespace {
 const QString kSection = QStringLiteral("PhotoSelect");
-const QSize kPhotoThumb(60, 60);
 }  // namespace
 
 CSubViewPhotoSelect::CSubViewPhotoSelect(QWidget* parent)
-    : CxSkinView(parent, 927), m_engine(std::make_unique<ac::CThumbnailEngine>(2)) {
+    : CxSkinView(parent, 927) {
   setObjectName(QStringLiteral("CSubViewPhotoSelect"));
   m_btnBrowse = new CxSkinButton(this);
   m_btnBrowse->SetSkin(619, 618, 620, 617, 0, 0, 0);
@@ -37,14 +38,15 @@ CSubViewPhotoSelect::CSubViewPhotoSelect(QWidget* parent)
   m_cmbSort = new QComboBox(this);
   for (unsigned text : {522u, 197u, 196u, 195u, 194u}) m_cmbSort->addItem(LoadFormatString(text));
   m_cmbSort->setCurrentIndex(std::clamp(GetINIInt(kSection, QStringLiteral("Sort"), 2) + 1, 0, 4));
-  // hosting place of the selection panel's photo list
-  m_lstPhoto = new CxSkinListCtrl(this);
+  // the selection panel's photo list
+  m_lstPhoto = new CPhotoListCtrl(this);
   m_lstPhoto->setObjectName(QStringLiteral("IDC_LIST_PHOTO"));
-  m_lstPhoto->setViewMode(QListView::IconMode);
-  m_lstPhoto->setMovement(QListView::Static);
-  m_lstPhoto->setIconSize(kPhotoThumb);
-  m_lstPhoto->setGridSize(kPhotoThumb + QSize(10, 10));
-  m_lstPhoto->setStyleSheet(QStringLiteral("QListWidget { background: rgb(242,242,242); border: none; }"));
+  m_lstPhoto->SetDestFolder(GetDataPath(2) + QStringLiteral("/images"));
+  m_lstPhoto->SetDownloadFactory([](QWidget* parent) -> std::unique_ptr<ac::IDownloadQueue> {
+    auto downloads = std::make_unique<CDownLoadDlg>(parent, QString(), 1);
+    downloads->SetText(LoadFormatString(257), LoadFormatString(192));
+    return downloads;
+  });
   m_strImagesFolder = GetDataPath(6);
   m_strXmlFolder = GetDataPath(12);
   connect(m_btnBrowse, &QAbstractButton::clicked, this, [this] { OnBrowse(); });
@@ -59,15 +61,19 @@ CSubViewPhotoSelect::CSubViewPhotoSelect(QWidget* parent)
   }
   connect(&m_lister, &ac::CFolderLister::Listed, this,
           [this](const QString&, const std::vector<CPhotoItem>& items) { FillList(items); });
-  connect(m_engine.get(), &ac::CThumbnailEngine::ThumbnailReady, this, [this](int index, const QImage& image) {
-    if (QListWidgetItem* item = m_lstPhoto->item(index)) item->setIcon(QIcon(QPixmap::fromImage(image)));
-  });
   RecalcLayout();
 }
 
 CSubViewPhotoSelect::~CSubViewPhotoSelect() {
   m_lister.Stop();
-  m_engine->Stop();
+  m_lstPhoto->TerminateChangeIconThread();
+}
+
+void CSubViewPhotoSelect::SetPhotoPlacer(ac::IPhotoPlacer* placer) {
+  m_lstPhoto->SetPlacer(placer);
+  ac::EditorState* editor = m_pEditor ? m_pEditor->State() : nullptr;
+  m_copyLimits = editor ? std::make_unique<ac::EditorCopyLimits>(*editor) : nullptr;
+  m_lstPhoto->SetCopyLimits(m_copyLimits.get());
 }
 
 void CSubViewPhotoSelect::ArmTimer(int id, int ms) {
@@ -144,7 +150,10 @@ void CSubViewPhotoSelect::OnTimer(int id) {
       }
       break;
     case 5:
-      for (CPhotoItem& item : m_items) item.m_nUseCount = 0;
+      for (std::size_t i = 0; i < m_items.size(); ++i) {
+        m_items[i].m_nUseCount = 0;
+        m_lstPhoto->SetUseCount(int(i), 0);
+      }
       break;
     default:
       break;
@@ -159,21 +168,15 @@ void CSubViewPhotoSelect::FillLocal(const QString& folder) {
 
 void CSubViewPhotoSelect::FillList(std::vector<CPhotoItem> items) {
   m_lister.Stop();  // a newer fill replaces a listing still under way
-  m_engine->Stop();
-  m_lstPhoto->clear();
+  m_lstPhoto->RemoveAll();
   m_items = std::move(items);
-  std::vector<ac::ThumbJob> jobs;
-  for (const CPhotoItem& item : m_items) {
-    auto* row = new QListWidgetItem(item.m_szTitle.isEmpty() ? item.m_szFileName : item.m_szTitle);
-    m_lstPhoto->addItem(row);
-    ac::ThumbJob job;
-    job.path = item.m_szFilePath;
-    job.url = item.m_szThumbURL.isEmpty() ? item.m_szServerURL : item.m_szThumbURL;
-    job.fallbackUrl = item.m_szServerURL;
-    job.box = kPhotoThumb;
-    jobs.push_back(job);
+  RecountUseCounts();  // the badges of photos the album uses already
+  bool server = false;
+  for (std::size_t i = 0; i < m_items.size(); ++i) {
+    m_lstPhoto->InsertPhotoItem(m_items[i], int(i));
+    server = server || m_items[i].m_dwFlags != CPhotoItem::kLocal;
   }
-  if (!jobs.empty()) m_engine->Start(std::move(jobs));
+  if (!m_items.empty()) m_lstPhoto->InitPhotoList(server ? 1 : 0);
 }
 
 int CSubViewPhotoSelect::GetServerImageList() {
@@ -206,8 +209,7 @@ int CSubViewPhotoSelect::GetServerImageList() {
 int CSubViewPhotoSelect::SetMYAlbumImageInfo() {
   if (!m_pEditor || !m_pEditor->IsBookOpen()) return 0;
   const QString name = m_pEditor->SharedFolderName();
-  m_engine->Stop();
-  m_lstPhoto->clear();
+  m_lstPhoto->RemoveAll();
   m_items.clear();
   AlbumDataList* albums = m_pEditor->SharedAlbums();
   if (albums && !albums->empty() && !name.isEmpty()) {
@@ -223,7 +225,7 @@ void CSubViewPhotoSelect::UpdateUseCount(const CObjControl* obj, bool add) {
   if (!obj) return;
   const int index =
       ac::UpdateUseCount(m_items, *obj, add, GetINIString(kSection, QStringLiteral("LastDIR")));
-  if (index >= 0) m_lstPhoto->viewport()->update();
+  if (index >= 0) m_lstPhoto->SetUseCount(index, m_items[std::size_t(index)].m_nUseCount);
 }
 
 int CSubViewPhotoSelect::RecountUseCounts() {
@@ -239,6 +241,7 @@ int CSubViewPhotoSelect::RecountUseCounts() {
         if (match && !item.m_szFilePath.isEmpty()) ++item.m_nUseCount;
       }
   }
+  for (std::size_t i = 0; i < m_items.size(); ++i) m_lstPhoto->SetUseCount(int(i), m_items[i].m_nUseCount);
   return 1;
 }
 
@@ -274,17 +277,13 @@ void CSubViewPhotoSelect::RecalcLayout() {
     m_cmbSort->setGeometry((w - 121) / 2, 45, 121, 18);
     m_btnAddFrame->setGeometry((w - 78) / 2, 83, 78, 73);
     m_lstPhoto->setGeometry(10, 161, std::max(0, w - 33), std::max(0, h - 177));
-    m_lstPhoto->setFlow(QListView::LeftToRight);
-    m_lstPhoto->setWrapping(true);
-    m_lstPhoto->SetSkinScrollBars(CxSkinListCtrl::kBarVertical);
+    m_lstPhoto->ReplaceStyle(1);
   } else {
     m_btnBrowse->setGeometry(21, 16, 121, 24);
     m_cmbSort->setGeometry(21, 45, 121, 18);
     m_btnAddFrame->setGeometry(157, 16, 78, 73);
     m_lstPhoto->setGeometry(242, 11, std::max(0, w - 258), 70);
-    m_lstPhoto->setFlow(QListView::LeftToRight);
-    m_lstPhoto->setWrapping(false);
-    m_lstPhoto->SetSkinScrollBars(CxSkinListCtrl::kBarHorizontal);
+    m_lstPhoto->ReplaceStyle(0);
   }
 }
 

@@ -8,7 +8,6 @@
 #include "editor/EditCommands.h"
 #include "panels/PhotoSelectCore.h"
 #include "photos/FolderLister.h"
-#include "photos/ThumbnailEngine.h"
 #include "ui/skin/SkinView.h"
 
 #include <QTimer>
@@ -19,9 +18,14 @@
 #include <vector>
 
 class CLoginDlg;
+class CPhotoListCtrl;
 class CxSkinButton;
-class CxSkinListCtrl;
 class QComboBox;
+
+namespace ac {
+class EditorCopyLimits;
+class IPhotoPlacer;
+}  // namespace ac
 
 class CSubViewPhotoSelect : public CxSkinView {
   Q_OBJECT
@@ -30,6 +34,8 @@ public:
   ~CSubViewPhotoSelect() override;
 
   void SetEditCommands(ac::IEditCommands* editor) { m_pEditor = editor; }
+  // Where the list's photos go when dropped on the page or double-clicked.
+  void SetPhotoPlacer(ac::IPhotoPlacer* placer);
   // Arms one of the panel's timers (1 show again, 2 local folder, 3 shared
   // album, 4 service materials, 5 use counts back to 0).
   void ArmTimer(int id, int ms = 100);
@@ -52,9 +58,8 @@ public:
   QComboBox* SortBox() const { return m_cmbSort; }
   CxSkinButton* BrowseButton() const { return m_btnBrowse; }
   CxSkinButton* AddFrameButton() const { return m_btnAddFrame; }
-  // The hosting place of the photo list (the selection panel's photo list
-  // of the photo picker takes this place; until then a plain thumbnail list).
-  CxSkinListCtrl* PhotoList() const { return m_lstPhoto; }
+  // The photo list: thumbnails, use-count badges, drags onto the page.
+  CPhotoListCtrl* PhotoList() const { return m_lstPhoto; }
   int LastSource() const { return m_nLastSource; }
   bool IsListing() const { return m_lister.IsRunning(); }
 
@@ -68,7 +73,7 @@ private:
   void OnBrowse();
   void OnSort(int entry);
   void SortStep();
-  // Puts the items into the hosting list and starts their thumbnails.
+  // Puts the items into the photo list and starts their thumbnails.
   void FillList(std::vector<CPhotoItem> items);
   void FillLocal(const QString& folder);
 
@@ -76,11 +81,11 @@ private:
   CxSkinButton* m_btnBrowse = nullptr;
   CxSkinButton* m_btnAddFrame = nullptr;
   QComboBox* m_cmbSort = nullptr;
-  CxSkinListCtrl* m_lstPhoto = nullptr;
+  CPhotoListCtrl* m_lstPhoto = nullptr;
+  std::unique_ptr<ac::EditorCopyLimits> m_copyLimits;  // the work copies' size, from the editor's album
   ServerImageList m_lstServerImage;
   std::vector<CPhotoItem> m_items;
   std::array<QTimer, 6> m_timers;
-  std::unique_ptr<ac::CThumbnailEngine> m_engine;
   ac::CFolderLister m_lister;  // a local folder is listed off the GUI thread
   int m_nLastSource = 0;
 };

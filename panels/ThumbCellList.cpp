@@ -15,7 +15,7 @@ class CellDelegate : public QStyledItemDelegate {
 public:
   explicit CellDelegate(CThumbCellList* list) : QStyledItemDelegate(list), m_list(list) {}
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    const QRect cell(option.rect.topLeft() + QPoint(2, 2), QSize(ac::kThumbCell, ac::kThumbCell));
+    const QRect cell(option.rect.topLeft() + QPoint(2, 2), QSize(ac::kCellSide, ac::kCellSide));
     const int row = index.row();
     const bool hover = row == m_list->HoverItem(), clicked = row == m_list->ClickedItem();
     p->fillRect(cell, hover ? QColor(195, 203, 230) : clicked ? QColor(254, 195, 165) : QColor(247, 245, 239));
@@ -25,7 +25,7 @@ public:
     p->drawRect(cell.adjusted(0, 0, -1, -1));
   }
   QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
-    return QSize(ac::kThumbCell + 4, ac::kThumbCell + 4);
+    return QSize(ac::kCellSide + 4, ac::kCellSide + 4);
   }
 
 private:
@@ -105,7 +105,7 @@ QImage CThumbCellList::CellImage(int index) const {
 int CThumbCellList::HitTestThumb(QPoint pt) const {
   const QModelIndex index = indexAt(pt);
   if (!index.isValid() || isRowHidden(index.row())) return -1;
-  const QRect cell(visualRect(index).topLeft() + QPoint(2, 2), QSize(ac::kThumbCell, ac::kThumbCell));
+  const QRect cell(visualRect(index).topLeft() + QPoint(2, 2), QSize(ac::kCellSide, ac::kCellSide));
   return cell.contains(pt) ? index.row() : -1;
 }
 

@@ -2,6 +2,7 @@
 
 #include "model/graphics/BitmapResource.h"
 #include "model/graphics/Geometry.h"
+#include "panels/PanelUrls.h"
 #include "platform/SafePath.h"
 #include "services/catalog/Catalog.h"
 #include "services/net/UrlEncode.h"
@@ -19,7 +20,7 @@ namespace {
 const QString kMaskScheme = QStringLiteral("stencil:");
 
 QImage Ground() {
-  QImage cell(kThumbCell, kThumbCell, QImage::Format_ARGB32);
+  QImage cell(kCellSide, kCellSide, QImage::Format_ARGB32);
   cell.fill(QColor::fromRgba(kCellGround));
   return cell;
 }
@@ -41,7 +42,7 @@ std::vector<MaskItem> MaskItems(const _ST_XML_MASK_GROUP& group) {
 ThumbJob MaskJob(const MaskItem& item) {
   ThumbJob job;
   job.path = kMaskScheme + item.strType + u'/' + QString::number(item.nResourceID);
-  job.box = QSize(kThumbCell, kThumbCell);
+  job.box = QSize(kCellSide, kCellSide);
   return job;
 }
 
@@ -58,7 +59,7 @@ std::optional<ThumbResult> BuildMaskCell(const ThumbJob& job, QString* error) {
   }
   QImage cell = Ground();
   const QImage& picture = mask.Image();
-  const RECT fit = GetFitRect(0, 0, kThumbCell, kThumbCell, picture.width(), picture.height());
+  const RECT fit = GetFitRect(0, 0, kCellSide, kCellSide, picture.width(), picture.height());
   QPainter p(&cell);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
   p.drawImage(QRect(fit.left, fit.top, fit.Width(), fit.Height()), picture);
@@ -79,10 +80,11 @@ std::vector<BackgroundJob> BackgroundJobs(const _ST_XML_BG_GROUP& group, const Q
     BackgroundJob b;
     b.item = item.get();
     b.job.path = *local;
-    b.job.box = QSize(kThumbCell, kThumbCell);
+    b.job.box = QSize(kCellSide, kCellSide);
     if (online && !baseUrl.isEmpty()) {
       const QString prefix = item->WrapMode == 4 ? QStringLiteral("thum_") : QStringLiteral("s_");
-      b.job.url = baseUrl + QStringLiteral("/bgimage/") + PathSegment(prefix + name);
+      // the picture address of the default parameters may end in a slash
+      b.job.url = JoinUrl(JoinUrl(baseUrl, QStringLiteral("bgimage")), PathSegment(prefix + name));
     }
     jobs.push_back(std::move(b));
   }
@@ -107,7 +109,7 @@ std::optional<ThumbResult> BuildBackgroundCell(const ThumbJob& job, const std::a
   QImage cell = Ground();
   QPainter p(&cell);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
-  p.drawImage(QRect(0, 0, kThumbCell, kThumbCell), thumb);
+  p.drawImage(QRect(0, 0, kCellSide, kCellSide), thumb);
   p.end();
   return ThumbResult{cell, thumb.size(), {}};
 }

@@ -21,7 +21,7 @@ struct _ST_XML_BG_ITEM;
 
 namespace ac {
 
-inline constexpr int kThumbCell = 55;
+inline constexpr int kCellSide = 55;
 // The cell's ground, RGB(236, 233, 216).
 inline constexpr QRgb kCellGround = 0xFFECE9D8;
 

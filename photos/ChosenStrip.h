@@ -40,11 +40,11 @@ private:
 
 // What the picker hands the editor: the chosen photos in the list's sort
 // order with their work copies, and where they go.
-struct PickerResult {
+struct PickerChoice {
   std::vector<CIMAGE_INFO> records;
   int applyMode = 1;  // 1 the page being edited, 0 all pages
 };
-using PickerResultHook = std::function<void(const PickerResult&)>;
+using PickerChoiceHook = std::function<void(const PickerChoice&)>;
 
 struct ApplyContext {
   ChoiceRequest request;           // strip, sort, limit, folders

@@ -70,13 +70,13 @@ public:
   // thread); false when it failed or was cancelled.
   void SetLoginHook(std::function<bool()> login) { m_login = std::move(login); }
   // Called with the result when an apply succeeded, before the dialog ends.
-  void SetResultHook(ac::PickerResultHook hook) { m_resultHook = std::move(hook); }
+  void SetResultHook(ac::PickerChoiceHook hook) { m_resultHook = std::move(hook); }
 
   // Fills the sources and lays the dialog out; false when the current
   // source cannot be prepared (the dialog then ends with IDCANCEL).
   bool InitDialog();
 
-  const ac::PickerResult& Result() const { return m_result; }
+  const ac::PickerChoice& Result() const { return m_result; }
   const ac::CChosenStrip& Strip() const { return m_strip; }
   CBaseFrame* Frame(int source) const;
   CListCtrlVertical* StripWindow() const { return m_pStrip; }
@@ -126,7 +126,7 @@ private:
   std::function<int(const CPhotoItem&)> m_useCount;
   DownloadFactory m_downloadFactory;
   RemoteSize m_remoteSize;
-  ac::PickerResultHook m_resultHook;
+  ac::PickerChoiceHook m_resultHook;
   std::function<bool()> m_login;
   // Shows the member's albums (after a login when there are none yet).
   bool prepareSharedAlbums();
@@ -134,5 +134,5 @@ private:
   CListCtrlVertical* m_pStrip;  // hidden: the ordered store of the chosen photos
   QHash<QString, QImage> m_stripPictures;  // by file path
   void updateStrip();
-  ac::PickerResult m_result;
+  ac::PickerChoice m_result;
 };

@@ -237,8 +237,11 @@ void CPhotoListCtrl::InitPhotoList(int mode) {
     if (mode != 0) {
       job.url = item.m_szThumbURL.isEmpty() ? item.m_szServerURL : item.m_szThumbURL;
       if (!item.m_szThumbURL.isEmpty()) job.fallbackUrl = item.m_szServerURL;
-      if ((item.m_dwFlags & CPhotoItem::kSharedAlbumPhoto) && item.m_szThumbURL.isEmpty())
+      if ((item.m_dwFlags & CPhotoItem::kSharedAlbumPhoto) && item.m_szThumbURL.isEmpty()) {
+        // the album's own thumbnail, or the photo itself where the album has none
         job.url = ac::SharedAlbumThumbAddress(item.m_szServerURL);
+        job.fallbackUrl = item.m_szServerURL;
+      }
     }
     jobs.push_back(std::move(job));
   }

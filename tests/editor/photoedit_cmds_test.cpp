@@ -70,6 +70,14 @@ protected:
     EXPECT_EQ(obj->SetBitmap(0, 0, path, 2000, 1000, nullptr, 0, 0, page->m_PageType, 0), 1);
     return obj;
   }
+  // A spread made current with one photo on it, selected.
+  CImageObj* SelectedPhotoOnSpread() {
+    CCartItem* page = AddPage(PAGETYPE_SPREAD);
+    m_editor.m_pEditCartItem = page;
+    CImageObj* photo = AddPhoto(page);
+    m_editor.m_pEditLayout = photo;
+    return photo;
+  }
   std::vector<int> Kinds() const { return ac::test::ActionKinds(m_editor); }
   int GroupHeads() const { return ac::test::GroupHeads(m_editor); }
   QStringList Shown() const { return ac::test::ShownTexts(m_prompter); }
@@ -85,11 +93,8 @@ protected:
 // ---- photo commands ---------------------------------------------------------------------
 
 TEST_F(EditCommands, ClipArtTurnsByQuarters) {
-  CCartItem* page = AddPage(PAGETYPE_SPREAD);
-  m_editor.m_pEditCartItem = page;
-  CImageObj* clip = AddPhoto(page);
+  CImageObj* clip = SelectedPhotoOnSpread();
   clip->m_dwImageType = IMAGETYPE_CLIPART;
-  m_editor.m_pEditLayout = clip;
   ac::PhotoEditor edit(m_editor);
   for (int i = 0; i < 4; ++i) edit.RotateImage();
   EXPECT_EQ(clip->m_fAngle, 0.0f);
@@ -101,10 +106,7 @@ TEST_F(EditCommands, ClipArtTurnsByQuarters) {
 }
 
 TEST_F(EditCommands, PhotoTurnsAndFlips) {
-  CCartItem* page = AddPage(PAGETYPE_SPREAD);
-  m_editor.m_pEditCartItem = page;
-  CImageObj* photo = AddPhoto(page);
-  m_editor.m_pEditLayout = photo;
+  CImageObj* photo = SelectedPhotoOnSpread();
   ac::PhotoEditor edit(m_editor);
   const int width = photo->m_pbmSrc->width();
   edit.RotateImage();
@@ -161,11 +163,8 @@ TEST_F(EditCommands, ResizeLimitsTable) {
 }
 
 TEST_F(EditCommands, SliderDragRecordsOneCorrection) {
-  CCartItem* page = AddPage(PAGETYPE_SPREAD);
-  m_editor.m_pEditCartItem = page;
-  CImageObj* photo = AddPhoto(page);
+  CImageObj* photo = SelectedPhotoOnSpread();
   photo->m_nBrightness = 100;
-  m_editor.m_pEditLayout = photo;
   ac::PhotoEditor edit(m_editor);
   EXPECT_EQ(edit.SetCorrect(110, ac::kCorrectBrightness, false), 1);
   EXPECT_EQ(edit.SetCorrect(120, ac::kCorrectBrightness, false), 1);
@@ -185,10 +184,7 @@ TEST_F(EditCommands, SliderDragRecordsOneCorrection) {
 }
 
 TEST_F(EditCommands, CropAppliesCancelsAndSurvivesAFailedReload) {
-  CCartItem* page = AddPage(PAGETYPE_SPREAD);
-  m_editor.m_pEditCartItem = page;
-  CImageObj* photo = AddPhoto(page);
-  m_editor.m_pEditLayout = photo;
+  CImageObj* photo = SelectedPhotoOnSpread();
   ac::PhotoEditor edit(m_editor);
   std::vector<bool> dims;
   edit.dimThumbnails = [&](bool on) { dims.push_back(on); };

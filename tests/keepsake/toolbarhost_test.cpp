@@ -9,6 +9,7 @@
 #include "panels/PageToolDlg.h"
 #include "panels/QRCodeToolDlg.h"
 #include "panels/SnapToolDlg.h"
+#include "photos/window/AddImageDlg.h"
 #include "services/net/Connectivity.h"
 #include "tests/support/GuiTest.h"
 #include "tests/toolbar/FakeWebView.h"
@@ -35,6 +36,11 @@ protected:
     ac::SetWebViewFactory([](QWidget* parent) { return new FakeWebView(parent); });
     m_frame = std::make_unique<CMainFrame>(&m_state);
     m_frame->StopStartupTimer();
+    // A new book's selection panel that knows no photo folder yet opens the
+    // photo picker: closed here as a user would.
+    m_frame->KeepsakeView()->EditView()->m_onPickerShown = [](CAddImageDlg& dlg) {
+      QTimer::singleShot(0, &dlg, [&dlg] { dlg.reject(); });
+    };
     m_frame->resize(1280, 800);
     m_frame->show();
     QApplication::processEvents();

@@ -4,6 +4,7 @@
 #include "editor/CorrectionStep.h"
 #include "editor/EditorState.h"
 #include "model/page/ImageObj.h"
+#include "panels/BackgroundImageListCtrl.h"
 #include "panels/BgPanel.h"
 #include "panels/FramePanel.h"
 #include "panels/LayoutPanel.h"
@@ -13,6 +14,7 @@
 #include "panels/PhotoSelectPanel.h"
 #include "panels/StampList.h"
 #include "panels/StampPanel.h"
+#include "panels/TemplateListCtrl.h"
 #include "platform/Prompter.h"
 #include "services/catalog/Catalog.h"
 #include "services/core/Settings.h"
@@ -492,7 +494,7 @@ TEST_F(OnlinePanels, BackgroundCheckBoxesAndCheckedDownloads) {
   EXPECT_EQ(panel.CategoryBox()->count(), 2);
   EXPECT_EQ(panel.Strip()->count(), 2);
   EXPECT_TRUE(QFile::exists(xml.File("BackgroundList.xml")));
-  EXPECT_TRUE(WaitFor([&] { return QFile::exists(bg.File("s_bloom_h.jpg")) && QFile::exists(bg.File("s_sky_h.jpg")); }));
+  EXPECT_TRUE(WaitFor([&] { return QFile::exists(bg.File("thum_bloom_h.jpg")) && QFile::exists(bg.File("thum_sky_h.jpg")); }));
   ac::test::GrabToPng(&panel, ac::test::ShotsFolder(), "panel_background");
 
   // the boxes: left on at first; unchecking it turns right on; all clears both

@@ -143,7 +143,7 @@ TEST_F(BackgroundList, FetchesMissingThumbnailsAndDropsTheUnfound) {
   Add(QStringLiteral("../escape.jpg"), 4);
   CBackgroundImageListCtrl list(nullptr);
   list.m_strFolder = m_local.Path();
-  list.m_strBaseURL = m_base;
+  list.m_strBaseURL = m_base + QStringLiteral("/");  // as the parameters give it: one slash still joins the names
   list.SetBGFileInfo(&m_group);
   ASSERT_EQ(list.count(), 3) << "a name that would leave the folder is left out";
   QSignalSpy done(&list, &CThumbCellList::ThreadDone);

@@ -68,8 +68,8 @@ TEST_F(PickerDialog, LimitThenSortedResultThroughTheHook) {
   CAddImageDlg dlg(nullptr, "http://127.0.0.1:1/img", 1);
   dlg.m_nPageLimit = 2;
   dlg.m_nPageFreeFrames = 3;
-  std::vector<ac::PickerResult> handed;
-  dlg.SetResultHook([&](const ac::PickerResult& r) { handed.push_back(r); });
+  std::vector<ac::PickerChoice> handed;
+  dlg.SetResultHook([&](const ac::PickerChoice& r) { handed.push_back(r); });
   open(dlg);
   CListCtrlEx* list = dlg.Frame(CAddImageDlg::kSourceLocal)->PhotoList();
   for (const char* name : {"d.jpg", "b.jpg", "a.jpg"}) list->ClickItem(indexOf(list, name), false);

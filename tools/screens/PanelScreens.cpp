@@ -3,7 +3,9 @@
 #include "editor/EditorState.h"
 #include "model/page/ImageObj.h"
 #include "panels/BgPanel.h"
+#include "model/graphics/BitmapResource.h"
 #include "panels/FramePanel.h"
+#include "panels/FrameSubViewMask.h"
 #include "panels/LayoutPanel.h"
 #include "panels/PagePanel.h"
 #include "panels/PanelCommon.h"
@@ -12,6 +14,7 @@
 #include "panels/StampPanel.h"
 #include "panels/TextPanel.h"
 #include "services/catalog/Catalog.h"
+#include "services/xml/XML.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -48,6 +51,19 @@ struct SampleEditor : IEditCommands {
   const _ST_DEFAULT_PARAM* DefaultParam() const override { return &param; }
   CImageObj* SelectedPhoto() const override { return state.m_pEditLayout; }
   CCartItem* EditCartItem() const override { return state.m_pEditCartItem; }
+};
+
+// The mask page's editor: nothing is edited in a picture.
+struct SampleMasks : IMaskPanelEditor {
+  bool HasSelectedPhoto() const override { return true; }
+  int SelectedMaskIndex() const override { return 0; }
+  void SetMask(int, const QString&, const RECT&) override {}
+  void SetMaskAll(bool, int, const QString&, const RECT&) override {}
+  void RotateMask() override {}
+  void FlipMaskH() override {}
+  void FlipMaskV() override {}
+  void SetOutline(bool, const OutlineValues&) override {}
+  void SetOutlineAll(bool, bool, const OutlineValues&) override {}
 };
 
 void settle(int ms) {
@@ -99,9 +115,32 @@ void ShootPanels(const std::function<void(const QImage&, const char*)>& save) {
   SampleEditor editor;
   writeFile(tmp.filePath(QStringLiteral("TemplateList.xml")), kLayouts);
   writeFile(tmp.filePath(QStringLiteral("BackgroundList.xml")), kBackgrounds);
-  picture(tmp.filePath(QStringLiteral("s_a.png")), QColor(244, 194, 194), false);
-  picture(tmp.filePath(QStringLiteral("s_b.png")), QColor(191, 217, 242), false);
-  picture(tmp.filePath(QStringLiteral("s_c.png")), QColor(200, 230, 170), false);
+  // the chosen picture (s_) and the strip's thumbnail (thum_) of each background
+  for (const char* prefix : {"s_", "thum_"}) {
+    const QString p = QString::fromLatin1(prefix);
+    picture(tmp.filePath(p + QStringLiteral("a.png")), QColor(244, 194, 194), false);
+    picture(tmp.filePath(p + QStringLiteral("b.png")), QColor(191, 217, 242), false);
+    picture(tmp.filePath(p + QStringLiteral("c.png")), QColor(200, 230, 170), false);
+  }
+  // the frame panel's mask page with the service's mask catalogue, its pictures from the mask pack
+  const QString pack = QApplication::applicationDirPath() + QStringLiteral("/../keepsake/Stencilpack.rcc");
+  if (QFile::exists(pack)) SetStencilpackPath(pack);
+  SampleMasks masks;
+  std::vector<_ST_XML_MASK_GROUP> maskGroups;
+#ifdef ALBUMCRAFT_SERVICE_FIXTURES
+  {
+    int count = 0;
+    CXML xml(QStringLiteral(ALBUMCRAFT_SERVICE_FIXTURES "/photobook/xml/Stencilpack.xml"), 1);
+    if (xml.m_bLoadStatus) maskGroups = xml.GetMaskData(&count);
+  }
+#endif
+  SetFrameSubPageMaker([&](int index, QWidget* panel) -> QWidget* {
+    if (index != 0) return nullptr;
+    auto* page = new CFrameSubViewMask(panel, &masks, [] { return ApplyScope::Selected; });
+    page->SetPanelLayout(PanelVertical() ? 1 : 0);
+    page->SetMaskGroups(maskGroups);
+    return page;
+  });
   for (const char* n : {"s1.png", "s2.png", "s3.png", "s4.png"})
     picture(tmp.filePath(QString::fromLatin1(n)), QColor::fromHsv((n[1] - '1') * 80, 160, 230), true);
   ClipArtFolderList stamps;
@@ -149,7 +188,7 @@ void ShootPanels(const std::function<void(const QImage&, const char*)>& save) {
     {
       CSubViewFrame w;
       w.SetEditCommands(&editor);
-      shoot(w, "frame", 50);
+      shoot(w, "frame", 400);
     }
     {
       CSubViewBg w;
@@ -185,6 +224,7 @@ void ShootPanels(const std::function<void(const QImage&, const char*)>& save) {
       shoot(w, "text_format", 50);
     }
   }
+  SetFrameSubPageMaker({});
   SetPanelPosition(0);
   {
     CSubViewPage w;

@@ -1,0 +1,60 @@
+#include "keepsake/PanelWiring.h"
+
+#include "keepsake/KeepsakeEditView.h"
+#include "panels/FramePanel.h"
+#include "panels/FrameSubViewMask.h"
+#include "panels/PanelCommon.h"
+#include "panels/PhotoSelectPanel.h"
+#include "services/net/Connectivity.h"
+#include "services/xml/DefaultParam.h"
+
+namespace ac {
+
+namespace {
+
+// The mask page as the frame panel sets the selected photo's outline on it.
+class FrameMaskPage : public CFrameSubViewMask, public IFrameMaskPage {
+public:
+  using CFrameSubViewMask::CFrameSubViewMask;
+  using CFrameSubViewMask::SetLineInfo;
+  void SetLineInfo(float width, float spacing, COLORREF colour, int style, int position) override {
+    OutlineValues v;
+    v.lineStyle = style;
+    v.linePos = position;
+    v.lineColor = colour;
+    v.lineDepth = width;
+    v.linePadding = spacing;
+    SetLineInfo(v);  // held within the outline bounds there
+  }
+};
+
+}  // namespace
+
+void WirePhotoPanel(QWidget* panel, CKeepsakeEditView* editor) {
+  auto* select = qobject_cast<CSubViewPhotoSelect*>(panel);
+  if (!select || !editor) return;
+  select->SetPhotoPlacer(&editor->PhotoPort());
+}
+
+void InstallFrameMaskPage(std::function<CKeepsakeEditView*()> editor) {
+  SetFrameSubPageMaker([editor = std::move(editor)](int index, QWidget* panel) -> QWidget* {
+    CKeepsakeEditView* view = editor ? editor() : nullptr;
+    auto* frame = qobject_cast<CSubViewFrame*>(panel);
+    if (index != 0 || !view || !frame) return nullptr;
+    auto scope = [frame] {
+      return frame->ScopeAllPages() ? ApplyScope::AllPages : frame->ScopeSpread() ? ApplyScope::Spread
+                                                                                  : ApplyScope::Selected;
+    };
+    auto* page = new FrameMaskPage(panel, &view->MaskPanel(), scope);
+    page->SetPanelLayout(PanelVertical() ? 1 : 0);
+    const _ST_DEFAULT_PARAM* param = view->DefaultParam();
+    page->GetMaskData(InternetConnected() != 0, param ? param->m_strURL_Mask : QString());
+    return page;
+  });
+}
+
+void ArmPhotoPanelTimer(QWidget* panel, int id) {
+  if (auto* select = qobject_cast<CSubViewPhotoSelect*>(panel)) select->ArmTimer(id);
+}
+
+}  // namespace ac

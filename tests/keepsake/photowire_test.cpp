@@ -1,0 +1,276 @@
+// The photo pieces joined into the running editor view, offscreen: the
+// picker opened from the editor places its photos into the empty frames in
+// reading order; the layout panel's strip replaces the page's layout in one
+// undo step; the frame panel's mask page puts a mask on the selected photo;
+// the selection panel's list places a photo and keeps its use count; the page
+// thumbnail list is dark while a photo is cropped.
+#include "keepsake/KeepsakeEditView.h"
+#include "keepsake/KeepsakeView.h"
+#include "keepsake/PanelWiring.h"
+#include "keepsake/ThumbListCtrl.h"
+#include "panels/FramePanel.h"
+#include "panels/FrameSubViewMask.h"
+#include "panels/LayoutPanel.h"
+#include "panels/ThumbCells.h"
+#include "panels/PanelHub.h"
+#include "panels/PhotoSelectPanel.h"
+#include "panels/TemplateListCtrl.h"
+#include "photos/window/AddImageDlg.h"
+#include "photos/window/BaseFrame.h"
+#include "photos/window/ListCtrlEx.h"
+#include "photos/window/PhotoListCtrl.h"
+#include "platform/Prompter.h"
+#include "services/catalog/Catalog.h"
+#include "services/core/Settings.h"
+#include "services/xml/XML.h"
+#include "tests/editor/EditorProbe.h"
+#include "tests/support/TestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ac::test::FixturePath;
+
+// An editor view over one spread with empty frames, its work copies in a
+// folder of the test (set up as the other editor view tests are).
+class PhotoWire : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ac::SetPrompter(&m_prompter);
+    m_param.m_dwPageMin = 4;
+    m_param.m_dwPageMax = 4;
+    m_outer = std::make_unique<CKeepsakeView>(nullptr, nullptr);
+    m_outer->resize(1200, 800);
+    m_outer->show();
+    QApplication::processEvents();
+    m_view = m_outer->EditView();
+    m_view->OnInitialUpdate(&m_param, &m_guide, ac::BookSize{3600, 1200, 3600, 1200}, 0);
+    m_view->Placer().imagesFolder = m_work.File(QStringLiteral("images"));
+  }
+  void TearDown() override {
+    m_outer.reset();
+    ac::SetPrompter(nullptr);
+  }
+  // A spread with empty frames at the given rectangles (in this order in its list).
+  CCartItem* AddSpread(const std::vector<RECT>& frames) {
+    auto page = m_view->Editor().NewPage();
+    for (const RECT& rc : frames) {
+      auto frame = std::make_unique<CImageObj>();
+      frame->m_dwImageType = IMAGETYPE_PHOTO;
+      frame->m_rtLayout = frame->m_rtImage = rc;
+      m_frames.push_back(static_cast<CImageObj*>(page->AddObject(std::move(frame))));
+    }
+    CCartItem* raw = page.get();
+    m_view->Editor().m_lstCartItem.push_back(std::move(page));
+    m_view->Editor().OnUserSelectPage(raw);
+    return raw;
+  }
+  // Photos named as given, copies of one RGB fixture, in a folder of their own.
+  QString PhotoFolder(const QStringList& names) {
+    const QString folder = m_work.File(QStringLiteral("photos"));
+    QDir().mkpath(folder);
+    for (const QString& name : names) {
+      EXPECT_TRUE(QFile::copy(FixturePath(QStringLiteral("drops/rgb.jpg")), m_work.File(QStringLiteral("photos/") + name)));
+    }
+    return folder;
+  }
+  static QString NameOf(const CImageObj* obj) { return QFileInfo(obj->m_strFilePath).fileName(); }
+
+  ac::test::TempFolder m_work;
+  ac::ScriptedPrompter m_prompter;
+  _ST_DEFAULT_PARAM m_param;
+  CGuideTables m_guide;
+  std::unique_ptr<CKeepsakeView> m_outer;
+  CKeepsakeEditView* m_view = nullptr;
+  std::vector<CImageObj*> m_frames;
+};
+
+TEST_F(PhotoWire, PickerPhotosFillTheEmptyFramesInReadingOrder) {
+  // Listed right-top, left-bottom, left-top: the reading order is the left
+  // half first, top to bottom, so left-top, left-bottom, right-top.
+  AddSpread({RECT{2200, 200, 2800, 500}, RECT{300, 700, 900, 1000}, RECT{300, 200, 900, 500}});
+  const QString folder = PhotoFolder({QStringLiteral("c.jpg"), QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+  bool shown = false;
+  ac::PickerRequest asked;
+  m_view->m_onPickerShown = [&](CAddImageDlg& dlg) {
+    shown = true;
+    EXPECT_EQ(dlg.m_nPageFreeFrames, 3);
+    EXPECT_EQ(dlg.m_nPageLimit, 32);
+    QTimer::singleShot(0, &dlg, [&dlg, folder] {
+      CListCtrlEx* list = dlg.Frame(CAddImageDlg::kSourceLocal)->PhotoList();
+      QSignalSpy finished(list, &CListCtrlEx::thumbnailsFinished);
+      dlg.Frame(CAddImageDlg::kSourceLocal)->OnSelChanged(folder);
+      ASSERT_TRUE(finished.wait(60000));
+      dlg.SetSortMode(0);  // name ascending: the order the editor receives
+      for (int i = list->GetItemCount() - 1; i >= 0; --i) list->ClickItem(i, false);  // ticked c, b, a
+      ASSERT_EQ(dlg.Strip().Count(), 3);
+      EXPECT_TRUE(dlg.Apply(0));
+    });
+  };
+  int panelTimer = 0;
+  m_view->m_armPhotoPanel = [&](int id) { panelTimer = id; };
+  m_view->PhotoSelect(nullptr, nullptr);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(NameOf(m_frames[2]), QStringLiteral("a.jpg"));
+  EXPECT_EQ(NameOf(m_frames[1]), QStringLiteral("b.jpg"));
+  EXPECT_EQ(NameOf(m_frames[0]), QStringLiteral("c.jpg"));
+  for (const CImageObj* frame : m_frames) {
+    EXPECT_TRUE(frame->m_strPath.startsWith(m_work.File(QStringLiteral("images"))));
+    EXPECT_GT(QFileInfo(frame->m_strPath).size(), 0);
+  }
+  EXPECT_EQ(ac::test::GroupHeads(m_view->Editor()), 1) << "one undo step for the whole choice";
+  EXPECT_EQ(panelTimer, 2) << "the selection panel shows the local folder afterwards";
+  EXPECT_TRUE(m_prompter.Messages().empty());
+}
+
+TEST_F(PhotoWire, CancelledPickerPlacesNothing) {
+  AddSpread({RECT{300, 200, 900, 500}});
+  m_view->m_onPickerShown = [](CAddImageDlg& dlg) { QTimer::singleShot(0, &dlg, [&dlg] { dlg.reject(); }); };
+  m_view->PhotoSelect(nullptr, nullptr);
+  EXPECT_TRUE(m_frames[0]->m_strPath.isEmpty());
+  EXPECT_TRUE(m_view->Editor().UndoLists().UndoActions().empty());
+}
+
+TEST_F(PhotoWire, LayoutChosenInTheLayoutPanelReplacesThePageInOneStep) {
+  AddSpread({RECT{300, 200, 900, 500}});
+  SetLayoutBookType(9999);
+  const QString copy = m_work.File(QStringLiteral("Layout_new.xml"));
+  ASSERT_TRUE(QFile::copy(FixturePath(QStringLiteral("service/photobook/xml/Layout_new.xml")), copy));
+  CSubViewLayout panel;
+  panel.SetEditCommands(m_view);
+  panel.m_isOnline = [] { return false; };
+  panel.m_strLocalCopy = copy;
+  panel.resize(900, 106);
+  panel.show();
+  panel.LoadTemplateData();
+  CTemplateListCtrl* strip = panel.TemplateList();
+  ASSERT_EQ(strip->count(), 3);
+  ASSERT_TRUE(strip->HasPictures());
+  // the two-frame layout, clicked in the strip
+  QListWidgetItem* two = strip->item(1);
+  QTest::mouseClick(strip->viewport(), Qt::LeftButton, {}, strip->visualItemRect(two).center());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !m_view->Editor().UndoLists().UndoActions().empty(); }, 30000));
+  CCartItem* page = m_view->Editor().m_pEditCartItem;
+  ASSERT_EQ(page->m_ImageObjList.size(), 2u);
+  EXPECT_EQ(ac::test::GroupHeads(m_view->Editor()), 1);
+  // undone in one step: the one frame of before
+  m_view->Editor().Undo();
+  EXPECT_EQ(page->m_ImageObjList.size(), 1u);
+  SetLayoutBookType(9999);
+}
+
+TEST_F(PhotoWire, MaskChosenInTheFramePanelGoesOnTheSelectedPhoto) {
+  AddSpread({RECT{300, 200, 900, 500}});
+  ac::InstallFrameMaskPage([this] { return m_view; });
+  CSubViewFrame panel;
+  panel.SetEditCommands(m_view);
+  panel.resize(900, 106);
+  panel.show();
+  auto* page = dynamic_cast<CFrameSubViewMask*>(panel.GetSubView());
+  ASSERT_NE(page, nullptr) << "the frame panel hosts the mask page";
+  CXML xml(FixturePath(QStringLiteral("service/photobook/xml/Stencilpack.xml")), 1);
+  ASSERT_TRUE(xml.m_bLoadStatus);
+  int count = 0;
+  std::vector<_ST_XML_MASK_GROUP> groups = xml.GetMaskData(&count);
+  ASSERT_FALSE(groups.empty());
+  const ac::MaskItem mask = ac::MaskItems(groups[0])[2];
+  page->SetMaskGroups(std::move(groups));
+
+  // without a selected photo nothing changes
+  m_view->Editor().m_pEditLayout = nullptr;
+  page->OnUserSetMask(mask);
+  EXPECT_EQ(m_frames[0]->m_dwMaskIndex, 0u);
+
+  m_view->Editor().m_pEditLayout = m_frames[0];
+  page->OnUserSetMask(mask);
+  EXPECT_EQ(m_frames[0]->m_dwMaskIndex, std::uint32_t(mask.nResourceID));
+  EXPECT_EQ(ac::test::GroupHeads(m_view->Editor()), 1);
+
+  // the selected photo's outline shows on the page, held within its bounds
+  m_frames[0]->m_nLineStyle = 2;
+  m_frames[0]->m_nLinePos = 1;
+  m_frames[0]->m_crLineColor = 0x0088FF;
+  m_frames[0]->m_fLineDepth = 12.0f;
+  m_frames[0]->m_fLinePadding = 5000.0f;
+  panel.SetLineInfo(m_frames[0]);
+  const ac::OutlineValues shown = page->Outline();
+  EXPECT_EQ(shown.lineStyle, 2);
+  EXPECT_EQ(shown.linePos, 1);
+  EXPECT_EQ(shown.lineColor, COLORREF(0x0088FF));
+  EXPECT_EQ(shown.lineDepth, 12.0f);
+  EXPECT_EQ(shown.linePadding, ac::kMaxOutlineValue);
+  ac::SetFrameSubPageMaker({});
+}
+
+TEST_F(PhotoWire, SelectionListPlacesAPhotoAndCountsItsUse) {
+  AddSpread({});
+  const QString folder = PhotoFolder({QStringLiteral("a.jpg")});
+  SetINIString(QStringLiteral("PhotoSelect"), QStringLiteral("LastDIR"), folder);
+  SetINIInt(QStringLiteral("PhotoSelect"), QStringLiteral("Sort"), 0);
+  CSubViewPhotoSelect panel;
+  panel.SetEditCommands(m_view);
+  ac::WirePhotoPanel(&panel, m_view);
+  ac::PanelHub hub([&](int index) -> QWidget* { return index == ac::kPanelPhotoSelect ? &panel : nullptr; });
+  m_view->m_pPanels = &hub;
+  panel.resize(900, 106);
+  panel.show();
+  panel.OnTimer(ac::kSourceTimerLocal);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return panel.PhotoList()->GetItemCount() == 1; }, 30000));
+  CPhotoListCtrl* list = panel.PhotoList();
+  EXPECT_EQ(list->GetItem(0)->m_nUseCount, 0);
+
+  // a double-click hands the photo to the editor: a free picture on the page
+  list->SetSelected(0, true);
+  const ac::PlaceOutcome outcome = list->AddPhoto(std::nullopt);
+  EXPECT_EQ(outcome.added, 1);
+  CCartItem* page = m_view->Editor().m_pEditCartItem;
+  ASSERT_EQ(page->m_ImageObjList.size(), 1u);
+  const CImageObj* placed = page->m_ImageObjList.front().get();
+  EXPECT_EQ(NameOf(placed), QStringLiteral("a.jpg"));
+  EXPECT_EQ(panel.Items()[0].m_nUseCount, 1);
+  EXPECT_EQ(list->GetItem(0)->m_nUseCount, 1) << "the list's badge follows";
+
+  // undone: the photo is off the page again; taken off once more, the count stays at 0
+  CObjControl record;
+  CObjControl::Copy(placed, &record, true);
+  m_view->Editor().Undo();
+  EXPECT_EQ(list->GetItem(0)->m_nUseCount, 0);
+  m_view->UpdatePhotoUseCount(record, false);
+  EXPECT_EQ(list->GetItem(0)->m_nUseCount, 0);
+  EXPECT_EQ(panel.Items()[0].m_nUseCount, 0);
+  m_view->m_pPanels = nullptr;
+  SetINIString(QStringLiteral("PhotoSelect"), QStringLiteral("LastDIR"), QString());
+}
+
+TEST_F(PhotoWire, ThumbnailListIsDarkWhileACropRuns) {
+  AddSpread({RECT{300, 200, 900, 500}});
+  CThumbListCtrl thumbs(m_view);
+  m_view->SetThumbList(&thumbs);
+  CImageObj* photo = m_frames[0];
+  const QString copy = m_work.File(QStringLiteral("photo.jpg"));
+  ASSERT_TRUE(QFile::copy(FixturePath(QStringLiteral("drops/rgb.jpg")), copy));
+  const RECT& f = m_view->Editor().m_rtFrame;
+  ASSERT_EQ(photo->SetBitmap(0, 0, copy, f.Width(), f.Height(), nullptr, 0, 0, 0, 0), 1);
+  m_view->Editor().m_pEditLayout = photo;
+  auto base = [&] { return thumbs.viewport()->palette().brush(QPalette::Base).color(); };
+  QColor during;
+  m_view->PhotoEdit().runCropDialog = [&](const ac::CropRequest&) -> std::optional<RECT> {
+    during = base();
+    return std::nullopt;
+  };
+  m_view->Crop();
+  EXPECT_EQ(during, QColor(6, 6, 6));
+  EXPECT_EQ(base(), QColor(242, 242, 242));
+  m_view->SetThumbList(nullptr);
+}
+
+}  // namespace
