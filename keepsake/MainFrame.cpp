@@ -76,18 +76,13 @@ CMainFrame::CMainFrame(ac::StartupState* app) : m_pApp(app) {
   // the panels reach the editor, and the editor the panels
   ac::SetPanelPosition(PanelLayout());
   m_pPanelHub = std::make_unique<ac::PanelHub>([this](int i) { return i >= 0 && i < SubViewCount ? m_pSubViews[size_t(i)] : nullptr; });
-  m_pPanelHub->SetShowPanel([this](int index) { ShowPanelWithRadio(index); });
   if (CKeepsakeEditView* editor = m_pKeepsakeView->EditView()) {
     m_pPanelHub->SetEditCommands(editor);
     m_pPanelHub->SetPriceKinds(&m_pKeepsakeView->m_PriceList.m_lstPriceKind);
     editor->m_pPanels = m_pPanelHub.get();
     editor->m_showPagePanel = [this](bool show) { ShowPagePanel(show); };
-    // the editor shows the text panel when a text is selected or typed
-    m_pPanelHub->SetSwitchView([this](int index) {
-      QWidget* panel = SwitchView(index);
-      if (panel && m_pToolBar) m_pToolBar->CheckRadio(ac::RadioOfPanel(index));
-      return panel;
-    });
+    // the editor shows the text panel for a text and the photo editing panel for a warned photo
+    m_pPanelHub->SetSwitchView([this](int index) { return ShowPanelWithRadio(index); });
     editor->UseTextPanelInWrites();
     // after the photo picker the selection panel shows the source chosen there
     editor->m_armPhotoPanel = [this](int id) { ac::ArmPhotoPanelTimer(GetSubView(PhotoSelect), id); };

@@ -100,7 +100,7 @@ private:
   // The page panel with the editor's thumbnail list, and the panel switch the
   // editor's selection asks for (MainFramePanels.cpp).
   QWidget* CreatePagePanel(QWidget* parent);
-  void ShowPanelWithRadio(int index);
+  QWidget* ShowPanelWithRadio(int index);
   // Whether an accelerator acts for the focused window (the page thumbnail list takes only its page commands).
   bool AcceleratorActsOn(QObject* focused, int command) const;
 

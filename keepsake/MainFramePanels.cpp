@@ -20,9 +20,10 @@ QWidget* CMainFrame::CreatePagePanel(QWidget* parent) {
   return panel;
 }
 
-void CMainFrame::ShowPanelWithRadio(int index) {
-  SwitchView(index);
-  if (m_pToolBar) m_pToolBar->CheckRadio(ac::RadioOfPanel(index));
+QWidget* CMainFrame::ShowPanelWithRadio(int index) {
+  QWidget* panel = SwitchView(index);
+  if (panel && m_pToolBar) m_pToolBar->CheckRadio(ac::RadioOfPanel(index));
+  return panel;
 }
 
 bool CMainFrame::AcceleratorActsOn(QObject* focused, int command) const {

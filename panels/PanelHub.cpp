@@ -99,7 +99,7 @@ void PanelHub::UpdatePageInfo() {
 
 void PanelHub::SetAdjust(CImageObj* obj) {
   // Reddish faces found in the photo: its corrections are shown at once.
-  if (obj && (obj->m_FaceInfo.bAlarm & 1) && m_showPanel) m_showPanel(kPanelPhotoEdit);
+  if (obj && (obj->m_FaceInfo.bAlarm & 1) && m_switchView) m_switchView(kPanelPhotoEdit);
   auto* edit = panel<CSubViewPhotoEdit>(kPanelPhotoEdit);
   if (edit && edit->isVisible()) edit->SetAdjust(obj);
 }

@@ -30,10 +30,6 @@ public:
   void SetEditCommands(IEditCommands* editor) { m_pEditor = editor; }
   // The outer view's price list (not owned; null: none loaded).
   void SetPriceKinds(const PriceKindList* kinds) { m_pPriceKinds = kinds; }
-  // Shows a panel by its index with its tool-bar radio checked (the main
-  // window's panel switch): a photo carrying the face warning brings up the
-  // photo editing panel when it is selected.
-  void SetShowPanel(std::function<void(int)> show) { m_showPanel = std::move(show); }
 
   void SetPageThumb(int index, const QImage& image, bool insert) override;
   void RemovePageThumb(int index) override;
@@ -44,7 +40,9 @@ public:
   void UpdateUseCount(const CObjControl* obj, bool add) override;
   void RefreshRecentlyList() override;
 
-  // The text panel; switchView shows a panel in the panel slot (the main window's).
+  // switchView shows a panel by its index in the panel slot with its tool-bar
+  // radio checked (the main window's panel switch): the text panel for a
+  // text, the photo editing panel for a photo carrying the face warning.
   void SetSwitchView(std::function<QWidget*(int)> switchView) { m_switchView = std::move(switchView); }
   bool ShowTextPanel(bool spineTitle, bool editorOpen) override;
   void SetRichText(const QString& rtf, std::uint32_t caret) override;
@@ -60,7 +58,6 @@ private:
   std::function<QWidget*(int)> m_panelAt;
   IEditCommands* m_pEditor = nullptr;
   const PriceKindList* m_pPriceKinds = nullptr;
-  std::function<void(int)> m_showPanel;
   std::function<QWidget*(int)> m_switchView;
 };
 
