@@ -77,6 +77,7 @@ bool CKeepsakeOrderHost::RunComposition(const QString& folder) {
   in.workFolder = GetDataPath(2);
   in.logFolder = GetDataPath(11);
   if (CLog* log = GetLog()) in.logPath = log->Path();
+  if (ed.m_pDefaultParam) in.colorId = ed.m_pDefaultParam->m_nColorID;  // the registration's color_id
   if (ed.CoverType() == ac::kCoverHard && ed.m_pDefaultParam)
     in.coverId = GetCoverID(ed.m_pDefaultParam->m_strNewSessionID).trimmed();
   std::optional<ac::CompositionJob> job = ac::BuildCompositionJob(in);

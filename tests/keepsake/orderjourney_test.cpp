@@ -339,9 +339,14 @@ TEST_F(OrderJourney, NewBookSavedReopenedPreviewedAndOrdered) {
   std::vector<const CCartItem*> previewed;
   std::vector<QSize> pictures;
   QString previewFolder;
-  QTimer::singleShot(0, [&] {
-    auto* dlg = qobject_cast<CPreviewDlg*>(QApplication::activeModalWidget());
-    if (!dlg) return;
+  std::function<void()> walk = [&] {
+    CPreviewDlg* dlg = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<CPreviewDlg*>(w); d && d->isVisible()) dlg = d;
+    if (!dlg) {
+      QTimer::singleShot(50, walk);  // not shown yet
+      return;
+    }
     for (std::size_t n = 0; n < Editor().Pages().size() + 1; ++n) {
       CPageView* view = dlg->View();
       if (!WaitIdle(view)) break;
@@ -353,7 +358,8 @@ TEST_F(OrderJourney, NewBookSavedReopenedPreviewedAndOrdered) {
       dlg->OnNextPage();
     }
     dlg->reject();
-  });
+  };
+  QTimer::singleShot(0, walk);
   m_view->OnPreview();
   ASSERT_EQ(previewed.size(), Editor().Pages().size());
   for (std::size_t i = 0; i < previewed.size(); ++i) {
@@ -365,6 +371,7 @@ TEST_F(OrderJourney, NewBookSavedReopenedPreviewedAndOrdered) {
 
   // ---- the order ---------------------------------------------------------------------------------
   BrowserCatcher browser;
+  m_outer->m_stDefaultParam.m_nColorID = 3;  // the book's colour, as the chooser's page gives it
   m_service.ClearRequests();
   m_prompter.Clear();
   // The order road may first turn the user back once (a corrected spine, pages added since the last
@@ -462,6 +469,7 @@ TEST_F(OrderJourney, NewBookSavedReopenedPreviewedAndOrdered) {
   EXPECT_EQ(field("mid"), "standin-member-0001");
   EXPECT_EQ(field("uid"), "standin-unique-0001");
   EXPECT_EQ(field("sid"), s.toStdString());
+  EXPECT_EQ(field("color_id"), "3");
   EXPECT_EQ(field("TransNum"), std::to_string(spreads));
   EXPECT_EQ(field("ImageCnt"), std::to_string(photosTotal));
   EXPECT_EQ(field("max_page_count"), std::to_string(mostPhotos));
