@@ -15,6 +15,7 @@
 #include "model/text/RichEditCtrlEx.h"
 #include "panels/BookDlg.h"
 #include "panels/MainControlView.h"
+#include "platform/Log.h"
 #include "platform/Prompter.h"
 #include "preview/window/PreviewDlg.h"
 #include "services/catalog/BookGeometry.h"
@@ -175,6 +176,11 @@ protected:
     m_service.SetCanned("/photobook/GetNewParameter.php", Canned{200, ParameterXml().toStdString(), "text/xml"});
     m_service.SetCanned("/photobook/upload/upload.php", Canned{200, "TRANSRES=1"});
     ac::SetPrompter(&m_prompter);
+    // The program's log, where its start opens it.
+    m_logPath = GetProgramDataFolder() + QStringLiteral("/albumcraft.log");
+    QDir().mkpath(GetProgramDataFolder());
+    ASSERT_TRUE(m_log.Init(m_logPath));
+    SetLog(&m_log);
     ac::SetWebViewFactory([](QWidget* parent) { return new FakeWebView(parent); });
     QDir(GetDataPath(2)).removeRecursively();
     QDir(GetDataPath(3)).removeRecursively();
@@ -188,6 +194,7 @@ protected:
   }
   void TearDown() override {
     m_frame.reset();
+    SetLog(nullptr);
     ac::SetWebViewFactory(nullptr);
     ac::SetPrompter(nullptr);
     ac::http::SetTimeLimitForTesting(0);
@@ -263,6 +270,8 @@ protected:
   CKeepsakeView* m_outer = nullptr;
   CKeepsakeEditView* m_view = nullptr;
   ac::test::TempFolder m_dir;
+  CLog m_log;
+  QString m_logPath;
 };
 
 TEST_F(OrderJourney, NewBookSavedReopenedPreviewedAndOrdered) {
@@ -454,6 +463,7 @@ TEST_F(OrderJourney, NewBookSavedReopenedPreviewedAndOrdered) {
   // The log that went up names no identifier.
   if (const auto it = uploads.find("albumcraft_" + s.toStdString() + ".log"); it != uploads.end()) {
     const std::string log = UploadedFile(it->second)->second;
+    EXPECT_NE(log.find("MakeBook"), std::string::npos) << "the run's own lines";
     for (const char* id : {"standin-unique-0001", "standin-member-0001", "wedding_2026-0612"})
       EXPECT_EQ(log.find(id), std::string::npos) << id;
   }
@@ -476,6 +486,11 @@ TEST_F(OrderJourney, NewBookSavedReopenedPreviewedAndOrdered) {
   EXPECT_EQ(field("OpenFlag"), "1");  // a text is on the book
   EXPECT_EQ(field("savename"), "Wedding");
 
+  // The program's own log outlives the order and goes on.
+  const qint64 logSize = QFileInfo(m_logPath).size();
+  AC_LOG("after the order");
+  m_log.Flush();
+  EXPECT_GT(QFileInfo(m_logPath).size(), logSize) << "the running log is still written";
   // The order folder is gone; the ordered work stays in the backup folder.
   EXPECT_FALSE(QFileInfo::exists(GetDataPath(2) + "/Composition"));
   EXPECT_TRUE(QFileInfo::exists(GetDataPath(3) + "/albumcraft.xml"));
