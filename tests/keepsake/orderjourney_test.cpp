@@ -424,8 +424,9 @@ TEST_F(OrderJourney, NewBookSavedReopenedPreviewedAndOrdered) {
     const int number = 2 * spreads + 1;
     ++spreads;
     expected["Keepsake" + std::to_string(number) + ".jpg"] = {page, 0, 2, spreads, n};
-    expected["slide_Keepsake" + std::to_string(number) + ".jpg"] = {QSize(810, RoundHalfUp(H * 810.0 / W)), 0, 0, 0,
-                                                                      0};
+    const int unitSpine = unit->m_nBackboneWidthOrg;
+    expected["slide_Keepsake" + std::to_string(number) + ".jpg"] = {
+        QSize(810, RoundHalfUp(H * 810.0 / (W + unitSpine))), 0, 0, 0, 0};
   }
   expected[s.toStdString() + ".jpg"] = {page, 0, 0, 0, 0};  // the index sheet
 
