@@ -118,7 +118,10 @@ std::vector<PageState> StateOf(const ac::EditorState& editor) {
     for (const auto& t : page->m_TextObjList) {
       CRichEditCtrlEx engine;
       engine.SetRTF(t->m_strRTF);
-      s.texts.push_back({t->m_rtText, engine.GetWindowText(), t->m_strRTF});
+      // The album file keeps the RTF with plain line ends, without the one after its closing brace.
+      QString rtf = t->m_strRTF;
+      rtf.remove(u'\r');
+      s.texts.push_back({t->m_rtText, engine.GetWindowText(), rtf.trimmed()});
     }
     out.push_back(std::move(s));
   }
@@ -338,6 +341,19 @@ TEST_F(OrderJourney, NewBookSavedReopenedPreviewedAndOrdered) {
   for (std::size_t i = 0; i < before.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_TRUE(after[i] == before[i]) << "page " << i << " comes back as it was";
+    EXPECT_EQ(after[i].type, before[i].type);
+    ASSERT_EQ(after[i].photos.size(), before[i].photos.size());
+    for (std::size_t k = 0; k < before[i].photos.size(); ++k)
+      EXPECT_TRUE(after[i].photos[k] == before[i].photos[k]) << "photo " << k << " " << before[i].photos[k].file.toStdString();
+    ASSERT_EQ(after[i].texts.size(), before[i].texts.size());
+    for (std::size_t k = 0; k < before[i].texts.size(); ++k) {
+      const TextState& a = after[i].texts[k];
+      const TextState& b = before[i].texts[k];
+      EXPECT_EQ(a.plain, b.plain);
+      EXPECT_EQ(a.rtf, b.rtf);
+      EXPECT_EQ(QRect(a.rect.left, a.rect.top, a.rect.right, a.rect.bottom),
+                QRect(b.rect.left, b.rect.top, b.rect.right, b.rect.bottom));
+    }
     for (const PhotoState& p : after[i].photos) EXPECT_FALSE(p.md5.isEmpty()) << p.file.toStdString();
   }
   ASSERT_EQ(after[1].texts.size(), 1u);
@@ -362,7 +378,8 @@ TEST_F(OrderJourney, NewBookSavedReopenedPreviewedAndOrdered) {
       previewed.push_back(view->Page());
       pictures.push_back(view->PictureSize());
       previewFolder = view->PreviewDir();
-      EXPECT_TRUE(QFileInfo::exists(previewFolder + "/" + view->FileName())) << view->FileName().toStdString();
+      EXPECT_TRUE(QFileInfo::exists(view->FileName())) << view->FileName().toStdString();
+      EXPECT_TRUE(view->FileName().startsWith(previewFolder + "/"));
       if (!dlg->NextButton()->isEnabled()) break;
       dlg->OnNextPage();
     }
@@ -428,7 +445,7 @@ TEST_F(OrderJourney, NewBookSavedReopenedPreviewedAndOrdered) {
     expected["slide_Keepsake" + std::to_string(number) + ".jpg"] = {
         QSize(810, RoundHalfUp(H * 810.0 / (W + unitSpine))), 0, 0, 0, 0};
   }
-  expected[s.toStdString() + ".jpg"] = {page, 0, 0, 0, 0};  // the index sheet
+  expected[s.toStdString() + ".jpg"] = {page.transposed(), 0, 0, 0, 0};  // the index sheet, upright for type 6
 
   // The stand-in holds exactly these pictures, the album XML and the masked log.
   std::map<std::string, RecordedRequest> uploads;
@@ -454,12 +471,14 @@ TEST_F(OrderJourney, NewBookSavedReopenedPreviewedAndOrdered) {
     QImage img;
     ASSERT_TRUE(img.loadFromData(QByteArray::fromStdString(bytes), "JPEG")) << "decodable";
     EXPECT_EQ(img.size(), e.size);
-    if (e.dpi) EXPECT_EQ(RoundHalfUp(img.dotsPerMeterX() * 0.0254), e.dpi);
+    if (e.dpi) {
+      EXPECT_EQ(RoundHalfUp(img.dotsPerMeterX() * 0.0254), e.dpi);
+    }
     const QString query = QString::fromStdString(it->second.query);
-    if (e.kind == 2)
-      EXPECT_EQ(query, QStringLiteral("page=%1&dualChk=2&image_count=%2").arg(e.pageNo).arg(e.images));
-    else
-      EXPECT_EQ(query, QStringLiteral("page=0&dualChk=0"));
+    const QString designed = e.kind == 2
+                                 ? QStringLiteral("page=%1&dualChk=2&image_count=%2").arg(e.pageNo).arg(e.images)
+                                 : QStringLiteral("page=0&dualChk=0");
+    EXPECT_EQ(query, designed);
   }
   // The log that went up names no identifier.
   if (const auto it = uploads.find("albumcraft_" + s.toStdString() + ".log"); it != uploads.end()) {
@@ -469,15 +488,16 @@ TEST_F(OrderJourney, NewBookSavedReopenedPreviewedAndOrdered) {
       EXPECT_EQ(log.find(id), std::string::npos) << id;
   }
   // The album XML went up as it was saved with the work.
-  if (const auto it = uploads.find("albumcraft_" + s.toStdString() + ".xml"); it != uploads.end())
+  if (const auto it = uploads.find("albumcraft_" + s.toStdString() + ".xml"); it != uploads.end()) {
     EXPECT_NE(UploadedFile(it->second)->second.find("<"), std::string::npos);
+  }
 
   // One registration with the right counts.
   const std::vector<RecordedRequest> registrations = Posts("/photobook/order/dbupdate.php");
   ASSERT_EQ(registrations.size(), 1u);
   const RecordedRequest& reg = registrations.front();
   auto field = [&](const char* f) { return ac::standin::FormField(reg, f).value_or("<none>"); };
-  EXPECT_EQ(field("mid"), "standin-member-0001");
+  EXPECT_EQ(field("mid"), param.m_strMemberID.toStdString());  // no login in this run: the parameters' own
   EXPECT_EQ(field("uid"), "standin-unique-0001");
   EXPECT_EQ(field("sid"), s.toStdString());
   EXPECT_EQ(field("color_id"), "3");
