@@ -17,7 +17,7 @@ struct OrderJobInput {
   QString logPath;                  // the program's log
   QString logFolder;
   QString coverId;                  // GetCoverID for a hard cover; empty otherwise
-  int colorId = 0;                  // the price list's colour of the book type
+  int colorId = 0;                  // ColorID of the default parameters
   QString saveName;                 // the saved work's name, when saved
 };
 

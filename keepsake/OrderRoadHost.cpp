@@ -90,6 +90,9 @@ bool CKeepsakeOrderHost::RunComposition(const QString& folder) {
   in.workFolder = GetDataPath(2);
   in.logFolder = GetDataPath(11);
   if (CLog* log = GetLog()) in.logPath = log->Path();
+  if (ed.m_pDefaultParam) in.colorId = ed.m_pDefaultParam->m_nColorID;  // the registration's color_id
+  // The registration's savename: the saved or opened work's name.
+  if (auto* outer = dynamic_cast<CKeepsakeView*>(m_pView->parentWidget())) in.saveName = outer->m_strWorkName;
   if (ed.CoverType() == ac::kCoverHard && ed.m_pDefaultParam)
     in.coverId = GetCoverID(ed.m_pDefaultParam->m_strNewSessionID).trimmed();
   std::optional<ac::CompositionJob> job = ac::BuildCompositionJob(in);

@@ -69,7 +69,10 @@ QString ServerBase(const QString& server) {
 QString UploadUrl(const UploadTarget& target, const UploadFileInfo& info) {
   const QString base = ServerBase(target.server);
   if (base.isEmpty()) return {};
-  QString path = target.uploadPath;
+  QString path = target.uploadPath.trimmed();
+  // The service's parameters may give the upload service as a whole address:
+  // its path is taken, and the file still goes to URL_Server's host only.
+  if (path.contains(QLatin1String("://"))) path = QUrl(path).path(QUrl::FullyEncoded);
   if (!path.startsWith(u'/')) path.prepend(u'/');
   const QString object =
       info.kind == 2 ? FormatPrintf(QStringLiteral("%s?page=%d&dualChk=2&image_count=%d"), path, info.page, info.imageCount)

@@ -66,7 +66,9 @@ bool NoticeSaysStop(const StartupHooks& hooks, StartupState* state) {
 }
 
 void OpenLog(StartupState* state) {
-  const QString folder = GetDataPath(11);
+  // Beside the settings file: the log folder of an order (data folder 11)
+  // is emptied by every composition and would take the running log with it.
+  const QString folder = GetProgramDataFolder();
   if (folder.isEmpty() || !QDir().mkpath(folder)) return;
   auto log = std::make_unique<CLog>();
   if (!log->Init(folder + QStringLiteral("/albumcraft.log"))) return;

@@ -201,6 +201,14 @@ TEST(OrderUpload, ServerAddresses) {
   EXPECT_EQ(ServerBase("https://albumcraft.example:8443/x"), "https://albumcraft.example:8443");
   EXPECT_EQ(ServerBase("ftp://albumcraft.example"), "");
   EXPECT_EQ(ServerBase(""), "");
+  // URL_Upload as a path or as a whole address: the file goes to URL_Server's host.
+  const UploadFileInfo pageInfo{3, 2, 2, QString()};
+  for (const char* upload : {"/photobook/upload/upload.php", "photobook/upload/upload.php",
+                             "http://127.0.0.1:8080/photobook/upload/upload.php",
+                             "http://elsewhere.example/photobook/upload/upload.php"})
+    EXPECT_EQ(UploadUrl({"http://127.0.0.1:8080/photobook/", upload, "U", "M", "S"}, pageInfo),
+              "http://127.0.0.1:8080/photobook/upload/upload.php?page=2&dualChk=2&image_count=3")
+        << upload;
 }
 
 TEST(OrderRegistration, FieldsInOrder) {

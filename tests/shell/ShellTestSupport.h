@@ -49,6 +49,9 @@ public:  // the rows of the decision tables reach the fixture
     if (m_oldHome.isEmpty()) m_oldHome = qgetenv("HOME");
     m_home = std::make_unique<QTemporaryDir>();
     qputenv("HOME", m_home->path().toLocal8Bit());
+    // The settings file and the log of the program: fresh with the home.
+    if (m_oldProgramData.isEmpty()) m_oldProgramData = qgetenv("ALBUMCRAFT_PROGRAM_DATA");
+    qputenv("ALBUMCRAFT_PROGRAM_DATA", (m_home->path() + "/program").toLocal8Bit());
     qunsetenv("ALBUMCRAFT_SERVICE");
     m_service = std::make_unique<standin::StandInService>(FixturePath(QStringLiteral("service")).toStdString());
     ASSERT_TRUE(m_service->Start());
@@ -66,6 +69,7 @@ public:  // the rows of the decision tables reach the fixture
     SetServiceBase(QString());
     ResetConnectivityState();
     qputenv("HOME", m_oldHome);
+    qputenv("ALBUMCRAFT_PROGRAM_DATA", m_oldProgramData);
   }
   QString Base() const { return QString::fromStdString(m_service->BaseUrl()); }
   // The service goes away: every later exchange finds it offline.
@@ -77,6 +81,7 @@ public:  // the rows of the decision tables reach the fixture
 
   std::unique_ptr<QTemporaryDir> m_home;
   QByteArray m_oldHome;
+  QByteArray m_oldProgramData;
   std::unique_ptr<standin::StandInService> m_service;
   ScriptedPrompter m_prompter;
 };

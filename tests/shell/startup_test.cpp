@@ -109,7 +109,8 @@ TEST_F(StartupChain, DecisionTable) {
          EXPECT_EQ(s.m_bLoginPass, 0);
          EXPECT_TRUE(seen.notices.empty());
          EXPECT_EQ(seen.resourceUpdates, 1);
-         EXPECT_TRUE(QFile::exists(GetDataPath(11) + "/albumcraft.log"));
+         EXPECT_TRUE(QFile::exists(GetProgramDataFolder() + "/albumcraft.log"));
+         EXPECT_FALSE(QFile::exists(GetDataPath(11) + "/albumcraft.log")) << "every order empties that folder";
        }},
       {"offline first start: spine table seeded",
        [](StartupChain& t, QStringList&) { t.GoOffline(); }, true, 0, true, StartupEnd::Run, 0, {},
@@ -170,7 +171,7 @@ TEST_F(StartupChain, DecisionTable) {
        [](StartupChain&, const StartupState& s, const Seen&) { EXPECT_TRUE(s.m_strParamURL.isEmpty()); }},
       {"second instance", nullptr, false, 0, true, StartupEnd::SecondInstance, 0, {101},
        [](StartupChain&, const StartupState&, const Seen&) {
-         EXPECT_FALSE(QFileInfo::exists(GetDataPath(11) + "/albumcraft.log"));
+         EXPECT_FALSE(QFileInfo::exists(GetProgramDataFolder() + "/albumcraft.log"));
        }},
       {"second instance still honours a stopping notice",
        [](StartupChain& t, QStringList&) { ServeNotice(t, "0000", "stop"); }, false, 0, true, StartupEnd::NoticeStop,

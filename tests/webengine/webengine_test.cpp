@@ -1,0 +1,132 @@
+// The book chooser's page in the real web engine: book.html with a small
+// price.js, a click on a book card moves the page's fragment and OK takes
+// that choice. The engine runs under Xvfb in a child run of this program
+// (its own display, no sandbox, no GPU). The test is skipped where it cannot
+// mean anything: a build without the engine, a sanitizer build (the engine's
+// own library trips AddressSanitizer), or a machine without xvfb-run.
+#include "panels/BookDlg.h"
+#include "panels/WebView.h"
+#include "tests/support/TestSupport.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+#if ALBUMCRAFT_TEST_WEBENGINE
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#endif
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+constexpr char kChildSwitch[] = "ALBUMCRAFT_WEBENGINE_CHILD";
+
+bool SanitizerBuild() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  return true;
+#else
+  return false;
+#endif
+#else
+  return false;
+#endif
+}
+
+bool WaitFor(const std::function<bool()>& done, int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (!done() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  return done();
+}
+
+TEST(WebEngineSmoke, ChooserPageRunsUnderXvfb) {
+  if (qEnvironmentVariableIsSet(kChildSwitch)) GTEST_SKIP() << "the child run";
+  if (SanitizerBuild()) GTEST_SKIP() << "no web engine under a sanitizer";
+  if (!ac::WebEngineBuilt()) GTEST_SKIP() << "built without Qt WebEngine";
+  const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+  if (xvfb.isEmpty()) GTEST_SKIP() << "xvfb-run is not installed";
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QString::fromLatin1(kChildSwitch), QStringLiteral("1"));
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  env.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QStringLiteral("--no-sandbox --disable-gpu"));
+  env.remove(QStringLiteral("ALBUMCRAFT_NO_WEBENGINE"));
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.start(xvfb, {QStringLiteral("-a"), QCoreApplication::applicationFilePath(),
+                     QStringLiteral("--gtest_filter=WebEngineChild.*")});
+  ASSERT_TRUE(child.waitForStarted(10000));
+  const bool ended = child.waitForFinished(180000);
+  const QByteArray out = child.readAll();
+  if (!ended) {
+    child.kill();
+    child.waitForFinished(5000);
+  }
+  ASSERT_TRUE(ended) << out.toStdString();
+  EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+  EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+}
+
+#if ALBUMCRAFT_TEST_WEBENGINE
+// Runs a script in the page and gives its value (invalid when none came).
+QVariant RunScript(QWebEngineView* view, const QString& script) {
+  QVariant result;
+  bool done = false;
+  view->page()->runJavaScript(script, [&](const QVariant& v) {
+    result = v;
+    done = true;
+  });
+  WaitFor([&] { return done; }, 10000);
+  return result;
+}
+#endif
+
+TEST(WebEngineChild, ChooserTakesTheBookClickedInThePage) {
+  if (!qEnvironmentVariableIsSet(kChildSwitch)) GTEST_SKIP() << "runs only inside the Xvfb child";
+#if !ALBUMCRAFT_TEST_WEBENGINE
+  GTEST_SKIP() << "built without Qt WebEngine";
+#else
+  ac::test::TempFolder folder;
+  // Two books of one kind, as the price list writes them.
+  ASSERT_TRUE(ac::test::WriteFile(
+      folder.File("price.js"),
+      QStringLiteral("var item_arrs = {\"k01\": {"
+                     "\"a\": [14, \"h\", \"4x6\", \"\", \"文庫\", \"1,000円\", \"\", \"ソフトカバー\"],"
+                     "\"b\": [14, \"h\", \"A4\", \"\", \"A4横\", \"3,400円 ～\", \"\", \"ソフトカバー\"]}};\r\n")
+          .toUtf8()));
+  CBookDlg dlg(nullptr, ac::BookChoice{});
+  dlg.m_bChangeBook = 0;
+  dlg.m_strBookFolder = folder.Path();
+  dlg.resize(1000, 700);
+  dlg.show();
+  ASSERT_TRUE(dlg.Browser()->Embedded()) << "the page is shown in the web engine";
+  auto* view = dlg.findChild<QWebEngineView*>();
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(QFile::exists(folder.File("book.html")));
+  // The page read price.js and drew one card a book.
+  ASSERT_TRUE(WaitFor([&] { return RunScript(view, "document.querySelectorAll('.item').length").toInt() == 2; },
+                      60000));
+  EXPECT_EQ(RunScript(view, "document.querySelector('.label').textContent").toString(), QStringLiteral("文庫"));
+  // A click on the second card moves the fragment; OK takes it.
+  RunScript(view, "document.querySelectorAll('.item')[1].click(); 1");
+  ASSERT_TRUE(WaitFor([&] { return dlg.Browser()->Address().endsWith(QStringLiteral("#14_h_A4_01")); }, 10000))
+      << dlg.Browser()->Address().toStdString();
+  dlg.OnBnClickedOk();
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  EXPECT_EQ(dlg.m_Choice.kind, 14);
+  EXPECT_EQ(dlg.m_Choice.letter, u'h');
+  EXPECT_EQ(dlg.m_Choice.size, QStringLiteral("A4"));
+  EXPECT_EQ(dlg.m_Choice.colorId, 1);
+#endif
+}
+
+}  // namespace
