@@ -15,6 +15,7 @@
 #include "model/text/RichEditCtrlEx.h"
 #include "panels/BookDlg.h"
 #include "panels/MainControlView.h"
+#include "photos/window/AddImageDlg.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
 #include "preview/window/PreviewDlg.h"
@@ -230,6 +231,9 @@ protected:
     m_outer = m_frame->KeepsakeView();
     m_view = m_outer->EditView();
     m_outer->m_stDefaultParam.m_dwPageMin = 4;
+    // A new book's selection panel that knows no photo folder yet opens the
+    // photo picker: closed here as a user would (the photos are dropped).
+    m_view->m_onPickerShown = [](CAddImageDlg& dlg) { QTimer::singleShot(0, &dlg, [&dlg] { dlg.reject(); }); };
   }
   ac::EditorState& Editor() { return m_view->Editor(); }
   // Answers the book chooser once the tool bar put it into its overlay.
