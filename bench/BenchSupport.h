@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace ac::bench {
@@ -124,6 +125,33 @@ inline size_t EncodePage(const QImage& page, int quality) {
   jpeg_destroy_compress(&cinfo);
   std::free(buffer);
   return size;
+}
+
+// A line of /proc/self/status such as "VmRSS:" or "VmHWM:" (the peak), in
+// MB; -1 when it cannot be read.
+inline double ResidentMb(const char* field) {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (!status) return -1;
+  char line[256];
+  double mb = -1;
+  const size_t n = std::strlen(field);
+  while (std::fgets(line, sizeof line, status)) {
+    if (std::strncmp(line, field, n) == 0) {
+      mb = std::atof(line + n) / 1024.0;
+      break;
+    }
+  }
+  std::fclose(status);
+  return mb;
+}
+
+// Starts the peak ("VmHWM:") again from the present size, so that a
+// benchmark's own set-up does not count in the peak of the work it measures.
+inline void ResetPeakResident() {
+  if (std::FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", refs);
+    std::fclose(refs);
+  }
 }
 
 }  // namespace ac::bench

@@ -3,25 +3,27 @@
 // written as checked JPEG files and uploaded to the loopback stand-in. The
 // reference, measured in the same run, is the page benchmark's for the same
 // pages: decode each page's photos and encode the page with bare
-// libjpeg-turbo, once on one thread and once on as many threads as the
-// composition draws with. Prints the ratio to the reference of as many
-// threads last.
+// libjpeg-turbo, once on one thread and once on four threads (the
+// composition draws two units at once and decodes their photos on every
+// core). The peak memory counted is what the composition adds to the
+// process (the set-up's own peak is left out). Prints the ratio to the
+// reference of four threads last.
 //   compose_bench            4 spreads (a few minutes)
 //   compose_bench --full     20 spreads, the whole book
+//   compose_bench --spreads N
 #include "bench/BenchSupport.h"
 #include "model/graphics/BitmapResource.h"
 #include "model/page/CartItem.h"
 #include "model/page/PageEditor.h"
 #include "model/render/PageDraw.h"
 #include "order/CompositionWorker.h"
+#include "platform/System.h"
 #include "tools/standin/StandInService.h"
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
-
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -76,10 +78,14 @@ std::shared_ptr<CCartItem> MakeUnit(CPageEditorData* editor, int type, const QSt
 }  // namespace
 
 int main(int argc, char** argv) {
+  ac::KeepFreedPictureMemory();  // as the program does at start
   QGuiApplication app(argc, argv);
   ac::SetStencilpackPath(QStringLiteral(ALBUMCRAFT_BINARY_DIR "/keepsake/Stencilpack.rcc"));
-  const bool full = argc > 1 && std::strcmp(argv[1], "--full") == 0;
-  const int spreads = full ? 20 : 4;
+  int spreads = 4;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--full") == 0) spreads = 20;
+    else if (std::strcmp(argv[i], "--spreads") == 0 && i + 1 < argc) spreads = std::max(1, std::atoi(argv[++i]));
+  }
   QTemporaryDir dir;
   const QStringList photos = ac::bench::WritePhotos(dir.path(), 8, kPhotoWidth, kPhotoHeight);
   QImage paper(256, 256, QImage::Format_RGB32);
@@ -122,8 +128,10 @@ int main(int argc, char** argv) {
   if (xml.open(QIODevice::WriteOnly)) xml.write("<album/>");
   xml.close();
   job.album = std::make_shared<ac::CartItemAlbum>(&editor, units);
-  job.threads = kThreads;
+  job.threads = 0;  // as many units at once as the program draws
 
+  const double beforeMb = ac::bench::ResidentMb("VmRSS:");
+  ac::bench::ResetPeakResident();
   auto start = std::chrono::steady_clock::now();
   ac::CompositionWorker worker(job, {});
   worker.Start();
@@ -134,9 +142,7 @@ int main(int argc, char** argv) {
     std::printf("composition failed: %s\n", result.message.toUtf8().constData());
     return 1;
   }
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  const double peakMb = double(usage.ru_maxrss) / 1024.0;
+  const double peakMb = ac::bench::ResidentMb("VmHWM:");
   const double canvasMb = double(kPageWidth) * kPageHeight * 3 / (1024.0 * 1024.0);
 
   // The reference: one page's photos decoded and a page encoded, per unit.
@@ -163,8 +169,10 @@ int main(int argc, char** argv) {
   }
   const double refThreads = Seconds(start);
 
-  std::printf("%d units composed, checked and uploaded in %.2f s (%d threads)\n", pages, compose, kThreads);
-  std::printf("peak memory %.0f MB (a print-size canvas is %.0f MB)\n", peakMb, canvasMb);
+  std::printf("%d units composed, checked and uploaded in %.2f s\n", pages, compose);
+  std::printf("peak memory %.0f MB, %.0f MB above the %.0f MB before the composition (a print-size canvas is %.0f MB;\n"
+              "goal: at most four)\n",
+              peakMb, peakMb - beforeMb, beforeMb, canvasMb);
   std::printf("reference one thread %.2f s: ratio %.2f (goal 0.6)\n", refSingle, compose / refSingle);
   std::printf("reference %d threads %.2f s\n", kThreads, refThreads);
   std::printf("ratio %.2f\n", compose / refThreads);

@@ -25,6 +25,7 @@ namespace ac {
 namespace {
 
 constexpr int kPreviewWidth = 1200;  // previews are handed on at most this wide
+constexpr int kUnitsDrawnAtOnce = 2;
 
 void logLine(const char* func, const QString& text) {
   if (CLog* log = GetLog()) log->Log(LogSourceName(__FILE__), __LINE__, func, QStringLiteral("%s"), text);
@@ -457,8 +458,7 @@ struct DrawnUnit {
 bool CompositionWorker::ComposePages(CompositionResult& r) {
   const std::vector<PlannedFile> files = PlanPageFiles(m_job.plan);
   const int units = int(files.size() / 2);
-  const int window = std::max(1, m_job.threads > 0 ? m_job.threads
-                                                   : std::min(4, int(std::max(1u, std::thread::hardware_concurrency()))));
+  const int window = m_job.threads > 0 ? m_job.threads : kUnitsDrawnAtOnce;
   // Canvases are handed from one unit to the next instead of being mapped,
   // faulted in and unmapped again for every unit.
   std::mutex poolMutex;

@@ -82,7 +82,10 @@ struct CompositionJob {
   QString logFolder;     // where the masked copy is written
   QStringList secrets;   // identifiers masked in that copy
   std::shared_ptr<const IOrderAlbum> album;
-  int threads = 0;       // pages drawn at once; 0: up to four
+  // Page units drawn at once, each on a print-size canvas of its own; 0:
+  // two. A page's photos are decoded on the worker pool while it is
+  // painted, so two units keep the cores busy; more only add canvases.
+  int threads = 0;
   // When set, the order is registered at the end on the worker (a repeat
   // order after its index copy), with TransNum filled in from the run.
   std::optional<OrderRegistration> registration;

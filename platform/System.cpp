@@ -32,6 +32,11 @@ int64_t WorkingSetBytes() {
 void KeepFreedPictureMemory() {
   mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);  // the largest the allocator accepts
   mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+  // One arena for every thread: a photo decoded on one worker and freed on
+  // another is the next photo of any thread. With an arena per thread each
+  // kept its own freed pictures, and an order's peak memory grew with the
+  // number of threads that ever decoded a photo.
+  mallopt(M_ARENA_MAX, 1);
 }
 
 }  // namespace ac

@@ -16,7 +16,8 @@ int64_t WorkingSetBytes();
 // Lets the allocator keep freed picture-sized blocks (up to 32 MiB each, up
 // to 512 MiB in all) for the next picture instead of handing them back to
 // the kernel: a fresh block is faulted in page by page, which costs more than
-// the pixels written into it. Called once at start, before any thread.
+// the pixels written into it. All threads share the kept blocks (one
+// allocator arena). Called once at start, before any thread.
 void KeepFreedPictureMemory();
 
 }  // namespace ac

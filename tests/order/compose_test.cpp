@@ -5,9 +5,7 @@
 
 #include "platform/Log.h"
 #include "services/image/JpegCodec.h"
-#include "services/net/HttpTransfer.h"
-#include "tests/support/TestSupport.h"
-#include "tools/standin/StandInService.h"
+#include "tests/order/OrderServiceFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +18,9 @@
 using namespace ac;
 using ac::standin::Canned;
 using ac::standin::Failure;
-using ac::standin::StandInService;
-using ac::test::TempFolder;
+using ac::test::kUploadPath;
 
 namespace {
-
-const std::string kUploadPath = "/photobook/upload.php";
 
 // Draws each unit in its own colour, slowly when asked, and counts how many
 // units are drawn at once.
@@ -51,18 +46,16 @@ private:
   mutable std::atomic<int> m_active{0}, m_maxActive{0};
 };
 
-class ComposeTest : public ::testing::Test {
+class ComposeTest : public ac::test::OrderServiceFixture {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(m_service.Start());
-    http::SetTimeLimitForTesting(1000);
-    m_service.SetCanned(kUploadPath, Canned{200, "TRANSRES=1"});
+    OrderServiceFixture::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(ac::test::WriteFile(m_dir.File("albumcraft.xml"), "<album/>"));
     ASSERT_TRUE(ac::test::WriteFile(m_dir.File("albumcraft.log"), "start member M-SECRET-1\nend\n"));
   }
   void TearDown() override {
-    http::SetTimeLimitForTesting(0);
-    m_service.Stop();
+    OrderServiceFixture::TearDown();
     CLog::ClearSecrets();
   }
   // A small book: cover and `spreads` spreads of 240 x 120 pixels.
@@ -87,8 +80,7 @@ protected:
     job.decor.spineRows = {{10, "1,2,3"}, {40, "4,5,6"}};
     job.decor.coverId = coverType == kHardCover ? "C1" : "";
     job.folder = m_dir.File("Composition");
-    job.target = {QString::fromStdString(m_service.BaseUrl()), QString::fromStdString(kUploadPath), "U", "M-SECRET-1",
-                  "S77"};
+    job.target = {BaseUrl(), QString::fromStdString(kUploadPath), "U", "M-SECRET-1", "S77"};
     job.albumXmlPath = m_dir.File("albumcraft.xml");
     job.logPath = m_dir.File("albumcraft.log");
     job.logFolder = m_dir.File("logs");
@@ -99,8 +91,7 @@ protected:
   // The remote names of the uploads, in the order they arrived.
   QStringList Uploaded() const {
     QStringList names;
-    for (const auto& rq : m_service.Requests()) {
-      if (rq.path != kUploadPath) continue;
+    for (const auto& rq : Posts(kUploadPath)) {
       const auto at = rq.body.find("filename=\"");
       if (at == std::string::npos) continue;
       const auto end = rq.body.find('"', at + 10);
@@ -113,9 +104,6 @@ protected:
     EXPECT_TRUE(worker.Wait(60000));
     return worker.Result();
   }
-
-  StandInService m_service;
-  TempFolder m_dir;
 };
 
 // The JFIF density of a file in dpi, 0 when it names none.
@@ -221,11 +209,8 @@ TEST_F(ComposeTest, FaultsStopTheOrderAndRemoveTheFolder) {
   m_service.SetCanned(kUploadPath, Canned{200, "TRANSRES=1"});
   {
     // Refused: nothing listens; the upload is tried twice, then the order stops.
-    StandInService gone;
-    ASSERT_TRUE(gone.Start());
     CompositionJob job = Job(kNoCover, 2);
-    job.target.server = QString::fromStdString(gone.BaseUrl());
-    gone.Stop();
+    job.target.server = RefusingAddress();
     CompositionWorker worker(job, {});
     const CompositionResult r = RunToEnd(worker);
     EXPECT_EQ(r.uploadCode, kUploadRequest);
@@ -297,19 +282,28 @@ TEST_F(ComposeTest, CancelWhilePausedAndDestroyWhileRunning) {
 }
 
 TEST_F(ComposeTest, PagesAreDrawnOnSeveralCoresInOrder) {
-  auto album = std::make_shared<FakeAlbum>(9, 40);
-  CompositionJob job = Job(kSoftCover, 8, album);
-  job.threads = 4;
-  CompositionWorker worker(job, {});
-  ASSERT_TRUE(RunToEnd(worker).ok);
-  EXPECT_GE(album->MaxActive(), 2);
-  EXPECT_LE(album->MaxActive(), 4);
-  const QStringList up = Uploaded();
-  QStringList pages;
-  for (const QString& n : up)
-    if (n.startsWith("Keepsake")) pages << n;
-  EXPECT_EQ(pages, (QStringList{"Keepsake1.jpg", "Keepsake3.jpg", "Keepsake5.jpg", "Keepsake7.jpg", "Keepsake9.jpg",
-                                "Keepsake11.jpg", "Keepsake13.jpg", "Keepsake15.jpg"}));
+  // Each unit drawn holds a print-size canvas: by default two at once, never
+  // more than asked for.
+  struct Case {
+    int threads, least, most;
+  };
+  for (const Case c : {Case{0, 2, 2}, Case{4, 2, 4}}) {
+    SCOPED_TRACE(c.threads);
+    m_service.ClearRequests();
+    auto album = std::make_shared<FakeAlbum>(9, 40);
+    CompositionJob job = Job(kSoftCover, 8, album);
+    job.threads = c.threads;
+    CompositionWorker worker(job, {});
+    ASSERT_TRUE(RunToEnd(worker).ok);
+    EXPECT_GE(album->MaxActive(), c.least);
+    EXPECT_LE(album->MaxActive(), c.most);
+    const QStringList up = Uploaded();
+    QStringList pages;
+    for (const QString& n : up)
+      if (n.startsWith("Keepsake")) pages << n;
+    EXPECT_EQ(pages, (QStringList{"Keepsake1.jpg", "Keepsake3.jpg", "Keepsake5.jpg", "Keepsake7.jpg", "Keepsake9.jpg",
+                                  "Keepsake11.jpg", "Keepsake13.jpg", "Keepsake15.jpg"}));
+  }
 }
 
 TEST(RemainingTimeEstimate, RunningMaximaNeverFallForAFastStep) {
@@ -396,13 +390,9 @@ TEST_F(ComposeTest, RegistrationAtTheEndOffTheGuiThread) {
   ASSERT_TRUE(r.ok);
   ASSERT_TRUE(r.registration);
   EXPECT_EQ(*r.registration, RegistrationOutcome::kRegistered);
-  int posts = 0;
-  for (const auto& rq : m_service.Requests())
-    if (rq.path == "/photobook/dbupdate.php") {
-      ++posts;
-      EXPECT_EQ(standin::FormField(rq, "TransNum").value_or(""), "3");
-    }
-  EXPECT_EQ(posts, 1);
+  const auto posts = Posts("/photobook/dbupdate.php");
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(standin::FormField(posts[0], "TransNum").value_or(""), "3");
 
   // A repeat order whose index copy fails is not registered; its files stay.
   m_service.ClearRequests();
@@ -416,7 +406,7 @@ TEST_F(ComposeTest, RegistrationAtTheEndOffTheGuiThread) {
   const CompositionResult rr = RunToEnd(again);
   ASSERT_TRUE(rr.registration);
   EXPECT_EQ(*rr.registration, RegistrationOutcome::kIndexCopyFailed);
-  for (const auto& rq : m_service.Requests()) EXPECT_NE(rq.path, "/photobook/dbupdate.php");
+  EXPECT_TRUE(Posts("/photobook/dbupdate.php").empty());
   EXPECT_EQ(Uploaded(), (QStringList{"front_cover_S77.jpg", "slide_cover_S77.jpg", "thum_cover_S77.jpg", "cover_S77.jpg"}));
   EXPECT_TRUE(QDir(repeat.folder).exists());
 }

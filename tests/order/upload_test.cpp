@@ -5,9 +5,7 @@
 #include "order/Upload.h"
 
 #include "platform/Log.h"
-#include "services/net/HttpTransfer.h"
-#include "tests/support/TestSupport.h"
-#include "tools/standin/StandInService.h"
+#include "tests/order/OrderServiceFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,45 +14,27 @@
 using namespace ac;
 using ac::standin::Canned;
 using ac::standin::Failure;
-using ac::standin::StandInService;
+using ac::test::kUploadPath;
 using ac::test::TempFolder;
 
 namespace {
 
-const std::string kUploadPath = "/photobook/upload.php";
 const std::string kDbPath = "/photobook/dbupdate.php";
 const std::string kCopyPath = "/photobook/index_copy.php";
 
-class OrderServiceTest : public ::testing::Test {
+class OrderServiceTest : public ac::test::OrderServiceFixture {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(m_service.Start());
-    http::SetTimeLimitForTesting(1000);
-    m_service.SetCanned(kUploadPath, Canned{200, "TRANSRES=1"});
+    OrderServiceFixture::SetUp();
     m_service.SetCanned(kDbPath, Canned{200, "TRANSRES=1"});
     m_service.SetCanned(kCopyPath, Canned{200, "OK"});
   }
-  void TearDown() override {
-    http::SetTimeLimitForTesting(0);
-    m_service.Stop();
-  }
-  UploadTarget Target() const {
-    return {QString::fromStdString(m_service.BaseUrl()), QString::fromStdString(kUploadPath), "U1", "M2", "S3"};
-  }
+  UploadTarget Target() const { return {BaseUrl(), QString::fromStdString(kUploadPath), "U1", "M2", "S3"}; }
   QString MakeFile(const QString& name, const QByteArray& bytes) {
     const QString path = m_dir.File(name);
     EXPECT_TRUE(ac::test::WriteFile(path, bytes));
     return path;
   }
-  std::vector<standin::RecordedRequest> Posts(const std::string& path) const {
-    std::vector<standin::RecordedRequest> out;
-    for (const auto& rq : m_service.Requests())
-      if (rq.path == path) out.push_back(rq);
-    return out;
-  }
-
-  StandInService m_service;
-  TempFolder m_dir;
 };
 
 QByteArray bytesOf(int n) {
@@ -173,11 +153,8 @@ TEST_F(OrderServiceTest, ErrorCodesUnderFaults) {
   m_service.ClearScripts();
 
   // Refused: nothing listens at the address.
-  StandInService gone;
-  ASSERT_TRUE(gone.Start());
   UploadTarget dead = Target();
-  dead.server = QString::fromStdString(gone.BaseUrl());
-  gone.Stop();
+  dead.server = RefusingAddress();
   EXPECT_EQ(UpLoadImage(dead, {1, 1, 2, path}, nullptr).code, kUploadRequest);
 }
 

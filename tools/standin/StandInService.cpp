@@ -374,18 +374,21 @@ void StandInService::Handle(const httplib::Request& rq, httplib::Response& rs) {
   const auto q = rq.target.find('?');
   if (q != std::string::npos) rec.query = rq.target.substr(q + 1);
   for (const auto& [k, v] : rq.headers) rec.headers.emplace(iequals(k, kHiddenContentType) ? "Content-Type" : k, v);
-  rec.body = rq.body;
   Handler handler;
   std::optional<Canned> canned;
   std::string uploadFolder;
   {
     std::lock_guard lock(m_mutex);
+    // A body that is not kept is not copied: a page file is several
+    // megabytes, and the service's copies are not its client's memory.
     m_requests.push_back(rec);
-    if (!m_keepBodies && rq.method == "POST") m_requests.back().body = std::string();
+    if (m_keepBodies || rq.method != "POST") m_requests.back().body = rq.body;
     if (auto h = m_handlers.find(rq.path); h != m_handlers.end()) handler = h->second;
     if (auto c = m_canned.find(rq.path); c != m_canned.end()) canned = c->second;
     uploadFolder = m_uploadFolder;
   }
+  // A canned answer reads nothing of the request; the others may read its body.
+  if (handler || !canned) rec.body = rq.body;
   if (rq.method == "POST" && !uploadFolder.empty()) {
     std::error_code ec;
     fs::create_directories(uploadFolder, ec);
