@@ -56,10 +56,15 @@ protected:
   ac::EditorState& Editor() { return m_view->Editor(); }
   // Appends a page of the kind with its two background colours.
   CCartItem* AddPage(int kind, COLORREF left = 0xFFFFFF, COLORREF right = 0xFFFFFF) {
-    auto page = Editor().NewPage();
-    page->m_PageType = kind;
+    CCartItem* page = AddNewPage(kind);
     page->SetBgColor(true, left);
     page->SetBgColor(false, right);
+    return page;
+  }
+  // Appends a page of the kind as the editor makes it.
+  CCartItem* AddNewPage(int kind) {
+    auto page = Editor().NewPage();
+    page->m_PageType = kind;
     CCartItem* raw = page.get();
     Editor().m_lstCartItem.push_back(std::move(page));
     return raw;

@@ -36,10 +36,7 @@ protected:
   void SetUp() override {
     ac::SetPanelPosition(0);
     EditViewFixture::SetUp();
-    auto page = m_view->Editor().NewPage();
-    page->m_PageType = PAGETYPE_SPREAD;
-    m_page = page.get();
-    m_view->Editor().m_lstCartItem.push_back(std::move(page));
+    m_page = AddNewPage(PAGETYPE_SPREAD);
     ASSERT_EQ(m_view->Editor().OnUserSelectPage(m_page), 0);
     // the panel as the main window holds it
     m_panel = std::make_unique<CSubViewTextEdit>();
