@@ -4,7 +4,7 @@
 // overrun a field, leave the service host or break out of its string.
 #include "editor/BookChoice.h"
 #include "editor/PriceList.h"
-#include "fuzz/FuzzSupport.h"
+#include "fuzz/FuzzService.h"
 #include "keepsake/shell/PluginLink.h"
 #include "services/net/OrderQueries.h"
 #include "services/net/ServiceAddress.h"
@@ -13,13 +13,7 @@
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ready = [] {
-    static ac::fuzz::QuietPrompter prompter;
-    ac::SetPrompter(&prompter);
-    ac::SetServiceBase(QStringLiteral("http://127.0.0.1:9"));
-    return true;
-  }();
-  (void)ready;
+  ac::fuzz::InstallLocalService();
   const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
   const QString text = QString::fromUtf8(bytes);
 

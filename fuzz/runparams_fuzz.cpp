@@ -2,7 +2,7 @@
 // (the packed query of -scheme_param) and the service's version file. A
 // service address is kept only on the service host, and the updater gets at
 // most the two fields as they stand.
-#include "fuzz/FuzzSupport.h"
+#include "fuzz/FuzzService.h"
 #include "keepsake/shell/RunParams.h"
 #include "keepsake/shell/ServiceCheck.h"
 #include "services/net/ServiceAddress.h"
@@ -11,13 +11,7 @@
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ready = [] {
-    static ac::fuzz::QuietPrompter prompter;
-    ac::SetPrompter(&prompter);
-    ac::SetServiceBase(QStringLiteral("http://127.0.0.1:9"));
-    return true;
-  }();
-  (void)ready;
+  ac::fuzz::InstallLocalService();
   const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
   const QString text = QString::fromUtf8(bytes);
   ac::RunParams params;

@@ -40,20 +40,7 @@ protected:
     ASSERT_EQ(Editor().OnUserSelectPage(m_page), 0);
     m_view->Mouse().m_Snap = ac::SnapSettings{0, false, 10};
   }
-  CImageObj* AddPhoto(RECT frame) {
-    auto photo = std::make_unique<CImageObj>();
-    photo->m_nObjKind = OBJKIND_IMAGE;
-    photo->m_dwImageType = IMAGETYPE_PHOTO;
-    photo->m_rtLayout = photo->m_rtImage = frame;
-    auto img = std::make_shared<QImage>(90, 60, QImage::Format_ARGB32);
-    img->fill(Qt::darkCyan);
-    photo->m_pbmSrc = img;
-    photo->m_pbmAdjust = std::make_shared<QImage>(*img);
-    photo->m_nImageWidth = 3000;
-    photo->m_nImageHeight = 2000;
-    photo->m_strPath = QStringLiteral("photo.jpg");
-    return static_cast<CImageObj*>(m_page->AddObject(std::move(photo)));
-  }
+  CImageObj* AddPhoto(RECT frame) { return AddPhotoObj(m_page, frame, QStringLiteral("photo.jpg")); }
   // A move with the left button held, as the window system delivers it.
   static void DragTo(QWidget* w, QPoint at) {
     QMouseEvent move(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);

@@ -5,6 +5,7 @@
 #include "keepsake/KeepsakeView.h"
 #include "keepsake/OrderRoadHost.h"
 #include "platform/Prompter.h"
+#include "tests/keepsake/EditViewFixture.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/TestSupport.h"
 
@@ -18,16 +19,10 @@
 
 namespace {
 
-class OrderHost : public ::testing::Test {
+class OrderHost : public ac::test::EditViewFixture {
 protected:
   void SetUp() override {
-    ac::SetPrompter(&m_prompter);
-    m_param.m_dwBookType = 0;
-    m_param.m_dwCoverType = 0;
-    m_outer = std::make_unique<CKeepsakeView>(nullptr, nullptr);
-    m_outer->resize(1200, 800);
-    m_view = m_outer->EditView();
-    m_view->OnInitialUpdate(&m_param, &m_guide, ac::BookSize{3600, 1200, 3600, 1200}, 0);
+    EditViewFixture::SetUp();
     QImage picture(64, 48, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
     QByteArray jpeg;
@@ -36,10 +31,6 @@ protected:
     ASSERT_TRUE(picture.save(&buffer, "JPEG"));
     m_good = Write("good.jpg", jpeg);
     m_bad = Write("bad.jpg", jpeg.left(200));
-  }
-  void TearDown() override {
-    m_outer.reset();
-    ac::SetPrompter(nullptr);
   }
   QString Write(const QString& name, const QByteArray& bytes) {
     const QString path = m_dir.filePath(name);
@@ -58,11 +49,6 @@ protected:
     return raw;
   }
 
-  ac::ScriptedPrompter m_prompter;
-  _ST_DEFAULT_PARAM m_param;
-  CGuideTables m_guide;
-  std::unique_ptr<CKeepsakeView> m_outer;
-  CKeepsakeEditView* m_view = nullptr;
   QTemporaryDir m_dir;
   QString m_good, m_bad;
 };

@@ -18,6 +18,7 @@
 #include "panels/PhotoEditPanel.h"
 #include "platform/Prompter.h"
 #include "tests/editor/EditorProbe.h"
+#include "tests/keepsake/EditViewFixture.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/TestSupport.h"
 #include "ui/skin/SkinButton.h"
@@ -34,29 +35,16 @@
 
 namespace {
 
-class PageDrag : public ::testing::Test {
+class PageDrag : public ac::test::EditViewFixture {
 protected:
-  void SetUp() override {
-    ac::SetPrompter(&m_prompter);
-    m_param.m_dwBookType = 0;
+  PageDrag() {
+    m_inMainFrame = true;
     m_param.m_dwCoverType = ac::kCoverHard;
-    m_param.m_dwPageMin = 4;
     m_param.m_dwPageMax = 40;
-    m_frame = std::make_unique<CMainFrame>(&m_state);
-    m_frame->StopStartupTimer();
-    m_frame->resize(1280, 800);
-    m_frame->show();
-    QApplication::processEvents();
-    m_view = m_frame->KeepsakeView()->EditView();
-    ASSERT_TRUE(m_view);
-    m_view->OnInitialUpdate(&m_param, &m_guide, ac::BookSize{3600, 1200, 3600, 1200}, 0);
-    for (int kind : {1, 2, 0, 0, 0, 3}) {
-      auto page = Editor().NewPage();
-      page->m_PageType = kind;
-      page->SetBgColor(true, 0xFFFFFF);
-      page->SetBgColor(false, 0xFFFFFF);
-      Editor().m_lstCartItem.push_back(std::move(page));
-    }
+  }
+  void SetUp() override {
+    EditViewFixture::SetUp();
+    for (int kind : {1, 2, 0, 0, 0, 3}) AddPage(kind);
     for (int i = 0; i < 6; ++i) m_view->SetThumbImage(Page(i), i, true);  // as a loaded book has them
     Editor().OnUserSelectPage(Page(2));
     m_view->Mouse().m_Snap = ac::SnapSettings{0, false, 10};
@@ -66,37 +54,13 @@ protected:
     ASSERT_TRUE(ac::test::WriteFile(m_photoFile, ac::test::PngBytes(Qt::darkCyan, QSize(90, 60))));
     QApplication::processEvents();
   }
-  void TearDown() override {
-    m_frame.reset();
-    ac::SetPrompter(nullptr);
-  }
-  ac::EditorState& Editor() { return m_view->Editor(); }
   CCartItem* Page(int i) { return Editor().m_lstCartItem.at(std::size_t(i)).get(); }
   std::vector<const CCartItem*> Order() {
     std::vector<const CCartItem*> order;
     for (const auto& p : Editor().m_lstCartItem) order.push_back(p.get());
     return order;
   }
-  CImageObj* AddPhoto(CCartItem* page, RECT frame) {
-    auto photo = std::make_unique<CImageObj>();
-    photo->m_nObjKind = OBJKIND_IMAGE;
-    photo->m_dwImageType = IMAGETYPE_PHOTO;
-    photo->m_rtLayout = photo->m_rtImage = frame;
-    auto img = std::make_shared<QImage>(90, 60, QImage::Format_ARGB32);
-    img->fill(Qt::darkCyan);
-    photo->m_pbmSrc = img;
-    photo->m_pbmAdjust = std::make_shared<QImage>(*img);
-    photo->m_nImageWidth = 3000;
-    photo->m_nImageHeight = 2000;
-    photo->m_strPath = m_photoFile;
-    return static_cast<CImageObj*>(page->AddObject(std::move(photo)));
-  }
-  // Editor client point of a page point of the current page.
-  QPoint Screen(int x, int y) {
-    const RECT& f = Editor().m_rtFrame;
-    const float z = Editor().m_fZoom;
-    return {f.left + int(float(x) * z), f.top + int(float(y) * z)};
-  }
+  CImageObj* AddPhoto(CCartItem* page, RECT frame) { return AddPhotoObj(page, frame, m_photoFile); }
   // Editor client point over the middle of a thumbnail.
   QPoint OverThumb(int item) {
     return m_view->mapFromGlobal(m_list->viewport()->mapToGlobal(m_list->GetThumbRect(item).center()));
@@ -123,14 +87,8 @@ protected:
     QApplication::processEvents();
   }
 
-  ac::ScriptedPrompter m_prompter;
   ac::test::TempFolder m_tmp;
   QString m_photoFile;
-  ac::StartupState m_state;
-  _ST_DEFAULT_PARAM m_param;
-  CGuideTables m_guide;
-  std::unique_ptr<CMainFrame> m_frame;
-  CKeepsakeEditView* m_view = nullptr;
   CThumbListCtrl* m_list = nullptr;
 };
 

@@ -24,6 +24,7 @@
 #include "services/core/Settings.h"
 #include "services/xml/XML.h"
 #include "tests/editor/EditorProbe.h"
+#include "tests/keepsake/EditViewFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
@@ -42,23 +43,12 @@ using ac::test::FixturePath;
 
 // An editor view over one spread with empty frames, its work copies in a
 // folder of the test (set up as the other editor view tests are).
-class PhotoWire : public ::testing::Test {
+class PhotoWire : public ac::test::EditViewFixture {
 protected:
+  PhotoWire() { m_param.m_dwPageMax = 4; }
   void SetUp() override {
-    ac::SetPrompter(&m_prompter);
-    m_param.m_dwPageMin = 4;
-    m_param.m_dwPageMax = 4;
-    m_outer = std::make_unique<CKeepsakeView>(nullptr, nullptr);
-    m_outer->resize(1200, 800);
-    m_outer->show();
-    QApplication::processEvents();
-    m_view = m_outer->EditView();
-    m_view->OnInitialUpdate(&m_param, &m_guide, ac::BookSize{3600, 1200, 3600, 1200}, 0);
+    EditViewFixture::SetUp();
     m_view->Placer().imagesFolder = m_work.File(QStringLiteral("images"));
-  }
-  void TearDown() override {
-    m_outer.reset();
-    ac::SetPrompter(nullptr);
   }
   // A spread with empty frames at the given rectangles (in this order in its list).
   CCartItem* AddSpread(const std::vector<RECT>& frames) {
@@ -86,11 +76,6 @@ protected:
   static QString NameOf(const CImageObj* obj) { return QFileInfo(obj->m_strFilePath).fileName(); }
 
   ac::test::TempFolder m_work;
-  ac::ScriptedPrompter m_prompter;
-  _ST_DEFAULT_PARAM m_param;
-  CGuideTables m_guide;
-  std::unique_ptr<CKeepsakeView> m_outer;
-  CKeepsakeEditView* m_view = nullptr;
   std::vector<CImageObj*> m_frames;
 };
 

@@ -24,10 +24,7 @@ class StampDrop : public ac::test::EditViewFixture {
 protected:
   void SetUp() override {
     EditViewFixture::SetUp();
-    auto page = m_view->Editor().NewPage();
-    page->m_PageType = PAGETYPE_SPREAD;
-    m_page = page.get();
-    m_view->Editor().m_lstCartItem.push_back(std::move(page));
+    m_page = AddNewPage(PAGETYPE_SPREAD);
     ASSERT_EQ(m_view->Editor().OnUserSelectPage(m_page), 0);
     // the stamps are in the clip-art folder already
     const QString clip = GetDataPath(4);

@@ -10,6 +10,7 @@
 #include "panels/PanelHub.h"
 #include "panels/TextPanel.h"
 #include "platform/Prompter.h"
+#include "tests/keepsake/EditViewFixture.h"
 #include "tests/support/TestSupport.h"
 #include "ui/richedit/RichEditWnd.h"
 #include "ui/skin/BalloonMsg.h"
@@ -30,24 +31,12 @@ QString PlainOf(const QString& rtf) {
   return engine.GetRTF(SF_TEXT);
 }
 
-class TextPanelView : public ::testing::Test {
+class TextPanelView : public ac::test::EditViewFixture {
 protected:
   void SetUp() override {
-    ac::SetPrompter(&m_prompter);
     ac::SetPanelPosition(0);
-    m_param.m_dwBookType = 0;  // 3600 x 1200
-    m_param.m_dwPageMin = 4;
-    m_param.m_dwPageMax = 20;
-    m_outer = std::make_unique<CKeepsakeView>(nullptr, nullptr);
-    m_outer->resize(1200, 800);
-    m_outer->show();
-    QApplication::processEvents();
-    m_view = m_outer->EditView();
-    m_view->OnInitialUpdate(&m_param, &m_guide, ac::BookSize{3600, 1200, 3600, 1200}, 0);
-    auto page = m_view->Editor().NewPage();
-    page->m_PageType = PAGETYPE_SPREAD;
-    m_page = page.get();
-    m_view->Editor().m_lstCartItem.push_back(std::move(page));
+    EditViewFixture::SetUp();
+    m_page = AddNewPage(PAGETYPE_SPREAD);
     ASSERT_EQ(m_view->Editor().OnUserSelectPage(m_page), 0);
     // the panel as the main window holds it
     m_panel = std::make_unique<CSubViewTextEdit>();
@@ -64,9 +53,8 @@ protected:
     m_view->m_pPanels = nullptr;
     m_hub.reset();
     m_panel.reset();
-    m_outer.reset();
+    EditViewFixture::TearDown();
     ac::SetTextInputFull(false);
-    ac::SetPrompter(nullptr);
   }
   void Click(int id) {
     QTest::mouseClick(m_panel->Button(id), Qt::LeftButton);
@@ -86,11 +74,6 @@ protected:
     return QRect(f.left + int(r.left * z), f.top + int(r.top * z), int(r.Width() * z), int(r.Height() * z));
   }
 
-  ac::ScriptedPrompter m_prompter;
-  _ST_DEFAULT_PARAM m_param;
-  CGuideTables m_guide;
-  std::unique_ptr<CKeepsakeView> m_outer;
-  CKeepsakeEditView* m_view = nullptr;
   CCartItem* m_page = nullptr;
   std::unique_ptr<CSubViewTextEdit> m_panel;
   std::unique_ptr<ac::PanelHub> m_hub;

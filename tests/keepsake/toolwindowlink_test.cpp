@@ -17,6 +17,7 @@
 #include "platform/Prompter.h"
 #include "services/core/Settings.h"
 #include "services/net/Connectivity.h"
+#include "tests/keepsake/EditViewFixture.h"
 #include "tests/support/TestSupport.h"
 #include "ui/skin/SkinButton.h"
 
@@ -30,25 +31,17 @@
 
 namespace {
 
-class ToolWindowLinkTest : public ::testing::Test {
+class ToolWindowLinkTest : public ac::test::EditViewFixture {
 protected:
+  ToolWindowLinkTest() { m_inMainFrame = true; }
   void SetUp() override {
     QFile::remove(GetINIPath());
-    ac::SetPrompter(&m_prompter);
     ac::SetSystemConnectionQuery([](unsigned* flags) {
       *flags = 0x20;
       return true;
     });
     ac::ResetConnectivityState();
-    m_param.m_dwPageMin = 4;
-    m_param.m_dwPageMax = 20;
-    m_frame = std::make_unique<CMainFrame>(&m_state);
-    m_frame->StopStartupTimer();
-    m_frame->resize(1280, 800);
-    m_frame->show();
-    QApplication::processEvents();
-    m_view = m_frame->KeepsakeView()->EditView();
-    m_view->OnInitialUpdate(&m_param, &m_guide, ac::BookSize{3600, 1200, 3600, 1200}, 0);
+    EditViewFixture::SetUp();
     auto page = Editor().NewPage();
     m_page = page.get();
     Editor().m_lstCartItem.push_back(std::move(page));
@@ -66,16 +59,9 @@ protected:
     QApplication::processEvents();
   }
   void TearDown() override {
-    m_frame.reset();
+    EditViewFixture::TearDown();
     ac::SetSystemConnectionQuery(nullptr);
     ac::ResetConnectivityState();
-    ac::SetPrompter(nullptr);
-  }
-  ac::EditorState& Editor() { return m_view->Editor(); }
-  QPoint Client(int x, int y) {
-    const RECT& f = Editor().m_rtFrame;
-    const float z = Editor().m_fZoom;
-    return {f.left + int(float(x) * z), f.top + int(float(y) * z)};
   }
   void Click(QPoint client) {
     QTest::mousePress(m_view, Qt::LeftButton, Qt::NoModifier, client);
@@ -83,12 +69,6 @@ protected:
   }
   CDockDlg* Dock() { return m_view->Dock(); }
 
-  ac::ScriptedPrompter m_prompter;
-  ac::StartupState m_state;
-  _ST_DEFAULT_PARAM m_param;
-  CGuideTables m_guide;
-  std::unique_ptr<CMainFrame> m_frame;
-  CKeepsakeEditView* m_view = nullptr;
   CCartItem* m_page = nullptr;
   CQRCodeObj* m_qr = nullptr;
   CImageObj* m_photo = nullptr;
@@ -99,7 +79,7 @@ TEST_F(ToolWindowLinkTest, QrToolStandsBesideTheSelectedCodeAndGoesWithIt) {
   m_frame->activateWindow();
   m_view->setFocus();
   const bool focused = QApplication::focusWidget() == m_view;
-  Click(Client(2600, 600));
+  Click(Screen(2600, 600));
   ASSERT_EQ(Editor().m_pEditLayout, m_qr);
   ASSERT_TRUE(qr->isVisible());
   if (focused) {
@@ -108,24 +88,24 @@ TEST_F(ToolWindowLinkTest, QrToolStandsBesideTheSelectedCodeAndGoesWithIt) {
   EXPECT_EQ(qr->Mode(), 1);  // it changes the selected code
   EXPECT_EQ(qr->Edit()->text(), m_qr->m_strURL);
   // 10 px right of the code on the screen, level with its top (inside the work area).
-  const QPoint topRight = m_view->mapToGlobal(Client(2800, 400));
+  const QPoint topRight = m_view->mapToGlobal(Screen(2800, 400));
   const QRect work = m_frame->screen()->availableGeometry();
   const int x = std::min(topRight.x() + 10, work.right() + 1 - qr->width());
   EXPECT_EQ(qr->pos(), QPoint(std::max(x, work.left()), std::max(std::min(topRight.y(), work.bottom() + 1 - qr->height()), work.top())));
   // A press on empty page space drops the selection and the window.
-  Click(Client(1800, 1000));
+  Click(Screen(1800, 1000));
   EXPECT_EQ(Editor().m_pEditLayout, nullptr);
   EXPECT_FALSE(qr->isVisible());
   EXPECT_EQ(qr->Address(), QString());
   // Escape on the editor after selecting it again hides it too.
-  Click(Client(2600, 600));
+  Click(Screen(2600, 600));
   ASSERT_TRUE(qr->isVisible());
   QTest::keyClick(m_view, Qt::Key_Escape);
   EXPECT_FALSE(qr->isVisible());
 }
 
 TEST_F(ToolWindowLinkTest, QrToolDeleteIsAnUndoableEditorStep) {
-  Click(Client(2600, 600));
+  Click(Screen(2600, 600));
   CQRCodeToolDlg* qr = m_frame->QRCodeToolDlg();
   ASSERT_TRUE(qr->isVisible());
   QTest::mouseClick(qr->DeleteButton(), Qt::LeftButton);
@@ -155,7 +135,7 @@ TEST_F(ToolWindowLinkTest, DockButtonsShowAndHideThePageAndSnapTools) {
   // A press in the page hides an open snap tool as well.
   QTest::mouseClick(Dock()->m_btnSnap, Qt::LeftButton);
   ASSERT_TRUE(snap->isVisible());
-  Click(Client(1800, 1000));
+  Click(Screen(1800, 1000));
   EXPECT_FALSE(snap->isVisible());
   EXPECT_FALSE(Dock()->m_btnSnap->GetCheck());
 }
@@ -221,11 +201,11 @@ TEST_F(ToolWindowLinkTest, MouseInputIsDroppedWhileTheEditorIsBusy) {
   // While busy, a press on the photo's body selects nothing.
   m_view->SetUndoBusy(true);
   EXPECT_TRUE(m_frame->IsBusy());
-  Click(Client(350, 320));
+  Click(Screen(350, 320));
   EXPECT_EQ(Editor().m_pEditLayout, nullptr);
   m_view->SetUndoBusy(false);
   EXPECT_FALSE(m_frame->IsBusy());
-  Click(Client(350, 320));
+  Click(Screen(350, 320));
   EXPECT_EQ(Editor().m_pEditLayout, m_photo);
 }
 
