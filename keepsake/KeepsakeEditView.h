@@ -8,7 +8,6 @@
 #include "editor/Autosave.h"
 #include "editor/CloseRoad.h"
 #include "editor/EditKeys.h"
-#include "editor/CorrectionStep.h"
 #include "editor/EditCommands.h"
 #include "editor/EditorState.h"
 #include "ui/dialogs/LoginDlg.h"
@@ -414,7 +413,6 @@ private:
   std::vector<QImage> m_Thumbs;
   RECT m_rtPageGuide;
   ac::KeyEditor m_Keys{m_Editor};
-  ac::CorrectionStep m_correction;  // the drag of a correction slider
   // the autosave of the work folder after recorded edits
   ac::Autosave m_Autosave;
   // Photos, masks, backgrounds and layouts.
