@@ -17,5 +17,11 @@ case "$kind" in
                  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
   *) echo "unknown build kind: $kind" >&2; exit 2 ;;
 esac
+# ccache (from packages.txt) lets work trees and clean clones of the same
+# machine share compiled objects: paths are taken relative to the checkout.
+if command -v ccache >/dev/null 2>&1; then
+  args+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-30G}"
+fi
 cmake -S "$root" -B "$root/build/$kind" -G Ninja "${args[@]}" >/dev/null
 cmake --build "$root/build/$kind" -j "$jobs"
