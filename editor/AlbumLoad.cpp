@@ -343,17 +343,45 @@ void InitCoverSpine(EditorState& editor, CCartItem& cover) {
 
 }  // namespace
 
+namespace {
+
+// An album file larger than this is no album of this program (sixty pages
+// of photos, texts and clip art take well under a megabyte).
+constexpr qint64 kMaxAlbumXmlBytes = 32LL * 1024 * 1024;
+
+// The page records an album may hold: one a page of the book's maximum (a
+// record holds a spread, two pages) and its covers, or a fixed number when
+// the book's maximum is not known.
+size_t MaxPageRecords(const _ST_DEFAULT_PARAM& param) {
+  constexpr size_t kUnknownPageMax = 200;
+  return (param.m_dwPageMax > 0 ? size_t(param.m_dwPageMax) : kUnknownPageMax) + 3;
+}
+
+}  // namespace
+
 int LoadXML(EditorState& editor, const QString& path, int xmlType, const AlbumFolders& folders, IAlbumLoadHost& host,
             const QString& commandLineCoverID) {
   if (path.isEmpty()) return 0;
   if (!editor.m_pDefaultParam) return 0;
   const std::uint32_t expected = editor.m_pDefaultParam->m_dwBookType;
   ReleaseTemplateData(&editor.m_stAlbumData);
+  // Sizes and counts decide before anything is built from the file.
+  if (const QFileInfo info(path); info.isFile() && info.size() > kMaxAlbumXmlBytes) {
+    AC_LOG("album file too large : %s (%I64d bytes)", path, info.size());
+    ShowMessage(LoadFormatString(156), MB_OK | MB_TOPMOST);
+    return 0;
+  }
   {
     CXML xml(path, 1);
     if (!xml.m_bLoadStatus) {
       AC_LOG("CXML::Load failed");
       AC_LOG("GetTemplateXMLData failed");
+      return 0;
+    }
+    const size_t maxRecords = MaxPageRecords(*editor.m_pDefaultParam);
+    if (const size_t records = xml.CountTemplatePages(maxRecords + 1); records > maxRecords) {
+      AC_LOG("album with more than %d page records refused : %s", int(maxRecords), path);
+      ShowMessage(LoadFormatString(156), MB_OK | MB_TOPMOST);
       return 0;
     }
     if (!xml.GetTemplateData(&editor.m_stAlbumData, xmlType)) {

@@ -9,6 +9,7 @@
 #include "services/files/FileOps.h"
 #include "services/files/FolderSize.h"
 #include "services/files/TarMemoryMapped.h"
+#include "services/files/WorkAside.h"
 #include "services/net/ServiceAddress.h"
 #include "services/net/UrlEncode.h"
 #include "services/xml/XML.h"
@@ -22,6 +23,9 @@ namespace ac {
 namespace {
 
 constexpr qint64 kShortestArchive = 512;
+// A parameters file holds a few dozen short values: anything larger is not
+// read (a crafted one would cost its size many times over in memory).
+constexpr qint64 kMaxParameterXmlBytes = 1024 * 1024;
 
 QString archiveExtension() { return LoadFormatString(352); }
 
@@ -32,10 +36,14 @@ void LogIds(const _ST_DEFAULT_PARAM* p) {
 }
 
 // Reads Parameter.xml of a folder (member identifier skipped). 1 read, 0
-// missing or not loadable, -1 the reader failed.
+// missing or not loadable, -1 the reader failed, -2 too large to read.
 int ReadParameters(const QString& work, _ST_DEFAULT_PARAM* read) {
   const QString path = ParameterXmlPath(work);
   if (!fileExists(path)) return 0;
+  if (QFileInfo(path).size() > kMaxParameterXmlBytes) {
+    AC_LOG("parameters file too large : %s (%I64d bytes)", path, QFileInfo(path).size());
+    return -2;
+  }
   CXML xml(path, 1);
   if (!xml.m_bLoadStatus) return 0;
   return xml.GetDefaultParam(read, 1) ? 1 : -1;
@@ -169,7 +177,7 @@ int LoadTempData(const QString& work, const OpenWorkHooks& hooks) {
     return 0;
   }
   if (got < 0) {
-    ShowMessage(LoadFormatString(115, QStringLiteral("LoadTempData"), 2047));
+    ShowMessage(got == -2 ? LoadFormatString(156) : LoadFormatString(115, QStringLiteral("LoadTempData"), 2047));
     AC_LOG("fail to load %s", ParameterXmlPath(work));
     return 0;
   }
@@ -253,8 +261,8 @@ int LoadLocalWorkData(const QString& file, const OpenWorkHooks& hooks, QString* 
     return 0;
   }
   _ST_DEFAULT_PARAM read;
-  if (ReadParameters(work, &read) != 1) {
-    ShowMessage(LoadFormatString(115, QStringLiteral("LoadLocalWorkData"), 1825));
+  if (const int got = ReadParameters(work, &read); got != 1) {
+    ShowMessage(got == -2 ? LoadFormatString(156) : LoadFormatString(115, QStringLiteral("LoadLocalWorkData"), 1825));
     folder->clear();
     name->clear();
     return 0;
@@ -315,10 +323,13 @@ int OpenSavedWork(EditorState& editor, const OpenCommandHooks& hooks) {
   // The backup is the open work as it stands, edits not yet saved included.
   if (editor.m_bModify && !editor.Pages().empty()) SaveTempData(editor, work, QString());
   FolderOperation(backup, QString(), FO_DELETE_KIND, true);
+  // The work set aside carries a mark until the other work is loaded: an
+  // open that ends abnormally leaves it for the next start to put back.
   bool setAside = false;
   if (QFileInfo(work).exists()) {
-    setAside = FolderOperation(work, backup, FO_RENAME_KIND, true);
+    setAside = MarkOpening(work) && FolderOperation(work, backup, FO_RENAME_KIND, true);
     if (!setAside) {
+      UnmarkOpening(work);
       AC_LOG("work folder not set aside : %s", work);
       ShowMessage(LoadFormatString(156));
       keepPage();
@@ -329,6 +340,7 @@ int OpenSavedWork(EditorState& editor, const OpenCommandHooks& hooks) {
     if (!setAside) return;
     FolderOperation(work, QString(), FO_DELETE_KIND, true);
     if (!FolderOperation(backup, work, FO_RENAME_KIND, true)) AC_LOG("work folder not put back : %s", backup);
+    else UnmarkOpening(work);
   };
 
   // the parameters of the open work come back with it on failure
@@ -357,7 +369,8 @@ int OpenSavedWork(EditorState& editor, const OpenCommandHooks& hooks) {
   }
   // Edits taken from an autosave copy are in no saved work yet.
   editor.SetModifyFlag(fromAutosave ? 1 : 0);
-  FolderOperation(backup, QString(), FO_DELETE_KIND, true);
+  // the mark goes first: a backup half deleted is never put back
+  if (setAside && UnmarkOpening(backup)) FolderOperation(backup, QString(), FO_DELETE_KIND, true);
   return 1;
 }
 

@@ -7,7 +7,9 @@
 //
 // The work folder is the only copy of unsaved edits: opening other work
 // sets it aside as the backup folder only after the user has chosen the
-// work to open, and puts it back whenever the opening fails.
+// work to open, and puts it back whenever the opening fails. While it stands
+// aside it carries the opening mark (services/files/WorkAside.h), so that a
+// start after an open that died half way puts it back and offers it.
 #include "editor/SaveWork.h"
 #include "services/xml/DefaultParam.h"
 

@@ -1,5 +1,6 @@
 #include "photos/PhotoList.h"
 
+#include "services/image/DecodeLimits.h"
 #include "services/image/ExifThumbnail.h"
 #include "services/image/ImageFile.h"
 #include "services/image/Picture.h"
@@ -34,18 +35,20 @@ void SortPhotoItems(std::vector<CPhotoItem>& items, int mode) {
 }
 
 bool ReadJpegRecord(CPhotoItem* item) {
-  QFile file(item->m_szFilePath);
-  if (!file.open(QIODevice::ReadOnly)) {
-    AC_LOG("open failed : %s", item->m_szFilePath);
+  // The header and the EXIF block lie in the head of the file; the whole
+  // file (within the photo file limit) is read only when the frame header
+  // lies further on. A pipe or a device is refused without waiting.
+  qint64 size = 0;
+  QString reason;
+  auto bytes = ReadPhotoFile(item->m_szFilePath, kExifHeadBytes, &size, &reason);
+  if (!bytes) {
+    AC_LOG("open failed : %s (%s)", item->m_szFilePath, reason);
     return true;  // kept; the thumbnail builder reports it
   }
-  // The header and the EXIF block lie in the head of the file; the whole
-  // file is read only when the frame header lies further on.
-  QByteArray bytes = file.read(kExifHeadBytes);
-  CPicture picture = CPicture::FromData(bytes, false);
-  if (!picture.IsOk() && !file.atEnd()) {
-    bytes += file.readAll();
-    picture = CPicture::FromData(bytes, false);
+  CPicture picture = CPicture::FromData(*bytes, false);
+  if (!picture.IsOk() && size > bytes->size() && size <= kMaxPhotoFileBytes) {
+    bytes = ReadPhotoFile(item->m_szFilePath, kMaxPhotoFileBytes, nullptr, &reason);
+    if (bytes) picture = CPicture::FromData(*bytes, false);
   }
   if (!picture.IsOk()) {
     AC_LOG("status : %d / path : %s", picture.Status(), item->m_szFilePath);
@@ -58,7 +61,9 @@ bool ReadJpegRecord(CPhotoItem* item) {
 
 std::vector<CPhotoItem> ListLocalPhotos(const QString& folder, int mode, const std::atomic<bool>* stop) {
   std::vector<CPhotoItem> items;
-  QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+  // Pipes, devices and sockets are no photos (nor links to them): opening a
+  // pipe would wait for a writer forever.
+  QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::NoSort);
   std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return CompareLogical(a, b) < 0; });
   for (const QString& name : names) {
     if (stop && stop->load()) return items;
@@ -67,8 +72,13 @@ std::vector<CPhotoItem> ListLocalPhotos(const QString& folder, int mode, const s
       AC_LOG("%s is not supported", name);
       continue;
     }
+    const QString path = QDir(folder).filePath(name);
+    if (!IsRegularPhotoFile(path)) {
+      AC_LOG("%s is not a regular file", name);
+      continue;
+    }
     CPhotoItem item;
-    item.Init(QDir(folder).filePath(name), name, CPhotoItem::kLocal);
+    item.Init(path, name, CPhotoItem::kLocal);
     item.m_szTitle = name.left(CPhotoItem::kMaxTitle);
     if (kind == PhotoKind::Jpeg && !ReadJpegRecord(&item)) continue;
     items.push_back(std::move(item));

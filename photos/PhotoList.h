@@ -22,7 +22,8 @@ enum PhotoSort : int { kSortNameAscending = 0, kSortNameDescending = 1, kSortDat
 // the list order kept among equal dates); folder entries keep their places.
 void SortPhotoItems(std::vector<CPhotoItem>& items, int mode);
 
-// Lists the photos of one folder (not its sub-folders), in natural name
+// Lists the photos of one folder (not its sub-folders): regular files only,
+// links resolved; never opens a pipe or a device. In natural name
 // order, then sorted by mode. CMYK JPEGs are left out; a JPEG whose header
 // cannot be read stays with a null format and the listing time as date (the
 // thumbnail builder marks it unusable). A set *stop ends the listing early

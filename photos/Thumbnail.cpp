@@ -1,5 +1,6 @@
 #include "photos/Thumbnail.h"
 
+#include "services/image/DecodeLimits.h"
 #include "services/image/ExifThumbnail.h"
 #include "services/image/ImageFormat.h"
 #include "services/image/JpegCodec.h"
@@ -18,6 +19,12 @@ namespace {
 
 // About 1,500 thumbnails of the list's size.
 constexpr qint64 kCacheBytes = 48LL * 1024 * 1024;
+
+// What one thumbnail may decode: a progressive JPEG's coefficient buffer
+// (needed whole whatever the scale), and a PNG's or BMP's pixels with their
+// converted copy. Larger pictures get no thumbnail, with the reason.
+constexpr qint64 kThumbnailCoefficientBytes = 256LL * 1024 * 1024;
+constexpr qint64 kThumbnailPixelBytes = 512LL * 1024 * 1024;
 
 bool sideways(int orientation) { return orientation == 6 || orientation == 8; }
 
@@ -40,11 +47,24 @@ QImage cropToProportions(const QImage& thumb, QSize natural) {
                           want.height()));
 }
 
-std::optional<ThumbResult> jpegThumbnail(QFile& file, QByteArray head, QSize box, QString* error) {
+// The whole file (its head when that is all of it); false with the reason.
+bool readWhole(const QString& path, const QByteArray& head, qint64 fileSize, QByteArray* all, QString* error) {
+  if (head.size() >= fileSize) {
+    *all = head;
+    return true;
+  }
+  const auto bytes = ReadPhotoFile(path, kMaxPhotoFileBytes, nullptr, error);
+  if (!bytes) return false;
+  *all = *bytes;
+  return true;
+}
+
+std::optional<ThumbResult> jpegThumbnail(const QString& path, const QByteArray& head, qint64 fileSize, QSize box,
+                                         QString* error) {
   JpegHeader header;
   QByteArray all;
   if (!ReadJpegHeader(head, &header)) {
-    all = head + file.readAll();
+    if (!readWhole(path, head, fileSize, &all, error)) return std::nullopt;
     if (!ReadJpegHeader(all, &header, error)) return std::nullopt;
   }
   ExifHead exif;
@@ -63,7 +83,12 @@ std::optional<ThumbResult> jpegThumbnail(QFile& file, QByteArray head, QSize box
     }
   }
   if (image.isNull()) {
-    if (all.isEmpty()) all = head + file.readAll();
+    if (header.coefficientBytes > kThumbnailCoefficientBytes) {
+      if (error)
+        *error = QStringLiteral("progressive picture too large for a thumbnail: %1 x %2").arg(header.width).arg(header.height);
+      return std::nullopt;
+    }
+    if (all.isEmpty() && !readWhole(path, head, fileSize, &all, error)) return std::nullopt;
     int status = kStatusOk;
     image = DecodeJpeg(all, fitStored, &status, error);
     if (image.isNull()) return std::nullopt;
@@ -98,15 +123,30 @@ QRect FitThumbRect(QSize picture, QRect box) {
 }
 
 std::optional<ThumbResult> MakeThumbnail(const QString& path, QSize box, QString* error) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    if (error) *error = file.errorString();
+  qint64 fileSize = 0;
+  const auto read = ReadPhotoFile(path, kExifHeadBytes, &fileSize, error);
+  if (!read) return std::nullopt;
+  const QByteArray& head = *read;
+  if (fileSize > kMaxPhotoFileBytes) {
+    if (error) *error = QStringLiteral("file too large for a photo: %1 bytes").arg(fileSize);
     return std::nullopt;
   }
-  const QByteArray head = file.read(kExifHeadBytes);
   const QUuid format = DetectImageRawFormat(head.left(64));
-  if (format == ImageFormat::JPEG) return jpegThumbnail(file, head, box, error);
-  const CPicture picture = CPicture::FromData(head + file.readAll(), true, QSize(), false);
+  if (format == ImageFormat::JPEG) return jpegThumbnail(path, head, fileSize, box, error);
+  QByteArray all;
+  if (!readWhole(path, head, fileSize, &all, error)) return std::nullopt;
+  // the declared size decides before any pixel is decoded
+  const CPicture declared = CPicture::FromData(all, false, QSize(), false);
+  const qint64 need = qint64(declared.Size().width()) * declared.Size().height() * 8;
+  if (declared.IsOk() && need > kThumbnailPixelBytes) {
+    if (error)
+      *error = QStringLiteral("picture too large for a thumbnail: %1 x %2")
+                   .arg(declared.Size().width())
+                   .arg(declared.Size().height());
+    return std::nullopt;
+  }
+  const DecodeReservation reservation(std::max<qint64>(need, 1));
+  const CPicture picture = CPicture::FromData(all, true, QSize(), false);
   if (!picture.IsOk() || picture.Image().isNull()) {
     if (error) *error = picture.Error().isEmpty() ? QStringLiteral("unreadable picture") : picture.Error();
     return std::nullopt;

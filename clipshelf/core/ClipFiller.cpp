@@ -23,9 +23,18 @@ void ClipFolderFiller::Start(const ClipSource& source, const CXMLFolder& folder,
   auto stop = std::make_shared<std::atomic<bool>>(false);
   m_stop = stop;
   m_bBusy = true;
-  // The worker gets copies of everything it reads; it reports through queued
-  // calls that die with this object, which waits for it before it goes.
+  // The worker gets copies of everything it reads. Its reports go into a
+  // list under a mutex, and a queued call (which dies with this object, and
+  // this object waits for the worker before it goes) tells the GUI thread to
+  // take them: nothing the worker made passes through Qt's event queue.
   m_thread = std::thread([this, source, folder, maxItems, stop, generation] {
+    auto report = [this, generation](std::optional<ClipReady> item) {
+      {
+        std::lock_guard<std::mutex> lock(m_reportsMutex);
+        m_reports.push_back(Report{generation, std::move(item)});
+      }
+      QMetaObject::invokeMethod(this, "TakeReports", Qt::QueuedConnection);
+    };
     int found = 0;
     for (const CXMLFile& item : folder.m_listFiles) {
       if (stop->load() || found >= maxItems) break;
@@ -34,11 +43,22 @@ void ClipFolderFiller::Start(const ClipSource& source, const CXMLFolder& folder,
       std::shared_ptr<const ClipPicture> picture = ClipPicture::Load(*path);
       if (!picture) continue;
       ++found;
-      ClipReady ready{*path, item.m_nTypeID, std::move(picture)};
-      QMetaObject::invokeMethod(this, [this, generation, ready] { Deliver(generation, ready); }, Qt::QueuedConnection);
+      report(ClipReady{*path, item.m_nTypeID, std::move(picture)});
     }
-    QMetaObject::invokeMethod(this, [this, generation] { Done(generation); }, Qt::QueuedConnection);
+    report(std::nullopt);
   });
+}
+
+void ClipFolderFiller::TakeReports() {
+  std::vector<Report> reports;
+  {
+    std::lock_guard<std::mutex> lock(m_reportsMutex);
+    reports.swap(m_reports);
+  }
+  for (const Report& r : reports) {
+    if (r.item) Deliver(r.generation, *r.item);
+    else Done(r.generation);
+  }
 }
 
 void ClipFolderFiller::Deliver(quint64 generation, const ClipReady& item) {

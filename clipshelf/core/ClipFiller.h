@@ -15,7 +15,10 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <thread>
+#include <vector>
 
 namespace ac {
 
@@ -48,8 +51,18 @@ signals:
   void Finished();
 
 private:
+  // What the worker hands over: an item, or (none) the end of its fill.
+  struct Report {
+    quint64 generation = 0;
+    std::optional<ClipReady> item;
+  };
+  // On the GUI thread: takes the reports the worker queued under the mutex
+  // (the queued call itself carries nothing).
+  Q_INVOKABLE void TakeReports();
   void Deliver(quint64 generation, const ClipReady& item);
   void Done(quint64 generation);
+  std::mutex m_reportsMutex;
+  std::vector<Report> m_reports;  // guarded by m_reportsMutex
 
   std::thread m_thread;
   std::shared_ptr<std::atomic<bool>> m_stop;

@@ -8,6 +8,7 @@
 #include "services/core/OsHelpers.h"
 #include "services/core/StringTable.h"
 #include "services/files/TarMemoryMapped.h"
+#include "services/files/WorkAside.h"
 #include "services/net/Connectivity.h"
 #include "services/net/HttpTransfer.h"
 
@@ -102,11 +103,14 @@ StartupResult RunStartupChain(const QStringList& arguments, const StartupHooks& 
     if (NoticeSaysStop(hooks, state)) return End(StartupEnd::NoticeStop);
     return End(StartupEnd::SecondInstance);
   }
-  // Whether the work folder was there before anything of this run (the notice lands in it).
-  const QString work = GetDataPath(2);
-  const bool workExisted = !work.isEmpty() && QFileInfo(work).isDir();
   // 2. The log.
   if (hooks.openLog) OpenLog(state);
+  // The work that was open when an open of other work died half way comes
+  // back as the work folder, before anything of this run looks at it.
+  const QString work = GetDataPath(2);
+  if (!work.isEmpty()) RestoreInterruptedOpen(work, GetDataPath(3));
+  // Whether the work folder was there before anything of this run (the notice lands in it).
+  const bool workExisted = !work.isEmpty() && QFileInfo(work).isDir();
   // 3. The transfer library.
   QString reason;
   if (!http::InitTransfers(&reason)) {

@@ -1,7 +1,9 @@
 #include "services/image/JpegCodec.h"
 
+#include "services/image/DecodeLimits.h"
 #include "services/image/ImageFormat.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +37,8 @@ void errorExit(j_common_ptr c) {
 // progressive and multi-scan files) stays within the picture limit; a file
 // that needs more fails with a message instead of allocating it.
 constexpr long kDecoderMemoryLimit = long(kImageAllocationLimitMB) * 1024 * 1024;
+// The decoder's memory besides the coefficient buffer (row buffers, tables).
+constexpr long kDecoderWorkingBytes = 64L * 1024 * 1024;
 
 // Warnings are kept, not printed.
 void outputMessage(j_common_ptr c) {
@@ -114,6 +118,22 @@ unsigned scaleFor(const Decoder& d, QSize minSize) {
   return 8;
 }
 
+// What libjpeg allocates for the whole-picture coefficient arrays (one
+// 64-coefficient block of 16 bits for every block of every component,
+// rounded up to whole MCUs) when the file has more than one scan.
+long long coefficientBytes(const jpeg_decompress_struct& c) {
+  if (!c.progressive_mode && c.comps_in_scan >= c.num_components) return 0;
+  long long total = 0;
+  for (int i = 0; i < c.num_components; ++i) {
+    const jpeg_component_info& comp = c.comp_info[i];
+    const long long h = std::max(1, comp.h_samp_factor), v = std::max(1, comp.v_samp_factor);
+    const long long w = (static_cast<long long>(comp.width_in_blocks) + h - 1) / h * h;
+    const long long rows = (static_cast<long long>(comp.height_in_blocks) + v - 1) / v * v;
+    total += w * rows * static_cast<long long>(sizeof(JBLOCK));
+  }
+  return total;
+}
+
 bool withinLimit(long long w, long long h) {
   return w > 0 && h > 0 && w * h * 4 <= static_cast<long long>(kImageAllocationLimitMB) * 1024 * 1024;
 }
@@ -129,6 +149,7 @@ bool ReadJpegHeader(const QByteArray& data, JpegHeader* header, QString* error) 
     header->components = d.cinfo.num_components;
     header->colorSpace = d.cinfo.jpeg_color_space;
     header->progressive = d.cinfo.progressive_mode;
+    header->coefficientBytes = coefficientBytes(d.cinfo);
   }
   if (!ok && error) *error = message(d.err);
   destroyDecoder(d);
@@ -166,6 +187,18 @@ QImage DecodeJpeg(const QByteArray& data, QSize minSize, int* status, QString* e
     destroyDecoder(d);
     return fail(kStatusOutOfMemory, QStringLiteral("picture too large: %1 x %2").arg(w).arg(h));
   }
+  // The coefficient buffer and the output, held in the budget all threads
+  // share while the picture decodes; the decoder may use no more.
+  const long long coefficients = coefficientBytes(d.cinfo);
+  const DecodeReservation reservation(coefficients + w * h * 4);
+  if (!reservation.ok()) {
+    destroyDecoder(d);
+    return fail(kStatusOutOfMemory, QStringLiteral("picture too large to decode: %1 x %2 (%3 MB of decoder memory)")
+                                        .arg(fullW)
+                                        .arg(fullH)
+                                        .arg((coefficients + w * h * 4) >> 20));
+  }
+  d.cinfo.mem->max_memory_to_use = std::min<long>(kDecoderMemoryLimit, long(coefficients) + kDecoderWorkingBytes);
   QImage image(int(w), int(h), QImage::Format_RGB32);
   if (image.isNull()) {
     destroyDecoder(d);

@@ -20,6 +20,9 @@ struct JpegHeader {
   int components = 0;
   int colorSpace = 0;  // J_COLOR_SPACE of the file
   bool progressive = false;
+  // The decoder's whole-picture coefficient buffer that progressive and
+  // multi-scan files need whatever the output's scale (0 for the others).
+  long long coefficientBytes = 0;
 };
 
 // Reads the header only. False (with the library's message) for a file that
@@ -32,7 +35,9 @@ bool ReadJpegHeader(const QByteArray& data, JpegHeader* header, QString* error =
 // *status is kStatusOutOfMemory when the picture's declared full size, the
 // output or the decoder's own working memory would exceed the allocation
 // limit (checked before anything is decompressed), kStatusGenericError for a
-// broken file. CMYK and YCCK files are
+// broken file. The output and the coefficient buffer are held in the decode
+// budget shared by all threads (services/image/DecodeLimits.h) while the
+// picture decodes. CMYK and YCCK files are
 // converted (inverted-Adobe form, as cameras and editors write them).
 QImage DecodeJpeg(const QByteArray& data, QSize minSize = QSize(), int* status = nullptr, QString* error = nullptr);
 

@@ -256,6 +256,8 @@ public:
 
   // ---- Album data file --------------------------------------------------------
   int GetTemplateData(_ST_XML_TEMPLATEDATA* data, int templateMode);
+  // The Page elements GetTemplateData would read, counted no further than stopAt.
+  size_t CountTemplatePages(size_t stopAt) const;
   int GetAttributeImage(Node page, const char* name, std::vector<std::unique_ptr<_ST_XML_IMAGEDATA>>* list,
                         int templateMode, float zoom);
   int GetAttributeClipArt(Node page, const char* name, std::vector<std::unique_ptr<_ST_XML_IMAGEDATA>>* list,

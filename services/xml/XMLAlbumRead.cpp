@@ -98,7 +98,28 @@ void readLine(const char* const* a, _ST_XML_IMAGEDATA* r) {
   CXML::ReadAttributeFloat(a[klinePadding], &r->linePadding);
 }
 
+// Calls f for every Page element in document order until f returns false.
+template <typename F>
+void forEachPage(const pugi::xml_document& doc, F f) {
+  for (CXML::Node n = doc.first_child(); n;) {
+    if (n.type() == pugi::node_element && sameName(n.name(), "Page") && !f(n)) return;
+    if (n.first_child()) {
+      n = n.first_child();
+      continue;
+    }
+    while (n && !n.next_sibling()) n = n.parent();
+    if (n) n = n.next_sibling();
+  }
+}
+
 }  // namespace
+
+size_t CXML::CountTemplatePages(size_t stopAt) const {
+  if (!Document()) return 0;
+  size_t count = 0;
+  forEachPage(*Document(), [&](Node) { return ++count < stopAt; });
+  return count;
+}
 
 int CXML::GetTemplateData(_ST_XML_TEMPLATEDATA* d, int templateMode) {
   if (!Document() || !d) return 0;
@@ -126,18 +147,11 @@ int CXML::GetTemplateData(_ST_XML_TEMPLATEDATA* d, int templateMode) {
     // "//Page"), and whether any of them is of the older form.
     std::vector<Node> nodes;
     bool olderForm = false;
-    for (Node n = Document()->first_child(); n;) {
-      if (n.type() == pugi::node_element && sameName(n.name(), "Page")) {
-        nodes.push_back(n);
-        olderForm = olderForm || n.attribute("CoverPage");
-      }
-      if (n.first_child()) {
-        n = n.first_child();
-        continue;
-      }
-      while (n && !n.next_sibling()) n = n.parent();
-      if (n) n = n.next_sibling();
-    }
+    forEachPage(*Document(), [&](Node n) {
+      nodes.push_back(n);
+      olderForm = olderForm || n.attribute("CoverPage");
+      return true;
+    });
     d->Pages.clear();
     d->Pages.resize(nodes.size());
 

@@ -3,11 +3,13 @@
 // before opens intact, and the work folder gives back every edit the
 // process had finished. The child is a fork of the test; it goes on from
 // what the work folder recovers.
+#include "editor/Autosave.h"
 #include "editor/OpenWork.h"
 #include "editor/SaveWork.h"
 #include "model/page/ImageObj.h"
 #include "platform/Prompter.h"
 #include "services/files/TarMemoryMapped.h"
+#include "services/files/WorkAside.h"
 #include "services/xml/XML.h"
 #include "tests/editor/WorkFixture.h"
 
@@ -245,6 +247,154 @@ TEST(Crash, KilledSavesKeepTheArchiveAndTheAutosaveKeepsEveryEdit) {
 
   }
   EXPECT_GT(FinishedEdits(mark), 0);
+}
+
+// ---- killed while opening other work ---------------------------------------------
+
+// Photos of random bytes written into the work folder's images folder.
+QStringList WritePhotos(const QString& work, const QString& stem, int count, int bytes, std::mt19937& random) {
+  QStringList names;
+  for (int i = 0; i < count; ++i) {
+    QByteArray data(bytes, '\0');
+    QRandomGenerator(random()).fillRange(reinterpret_cast<quint32*>(data.data()), data.size() / 4);
+    names << QStringLiteral("%1%2.jpg").arg(stem).arg(i);
+    if (!WriteFile(work + "/images/" + names.back(), data)) return {};
+  }
+  return names;
+}
+
+void WriteTree(const QString& folder, const std::map<QString, QByteArray>& tree) {
+  for (const auto& [name, data] : tree) ASSERT_TRUE(WriteFile(folder + u'/' + name, data));
+}
+
+// The child: the open command on the work folder's album with unsaved
+// edits, "no" to saving them first, the other archive chosen and its album
+// read as the editor's load does. Marks "opened" when the open returned.
+bool RunOpenChild(const QString& other, const QString& mark) {
+  ac::ScriptedPrompter prompter;
+  ac::SetPrompter(&prompter);
+  const ac::test::ScopedLargeDisk disk;
+  const QString work = GetDataPath(2);
+  const auto xml = ac::ChooseRecoveryXml(work);
+  const auto names = xml ? AlbumNames(*xml) : std::nullopt;
+  if (!names) return false;
+  _ST_DEFAULT_PARAM param;
+  ac::EditorState editor;
+  editor.m_pDefaultParam = &param;
+  BuildEditor(editor, work, *names);
+  editor.SetModifyFlag(1);
+  prompter.QueueAnswer(ac::IDNO);  // save the current work first?
+  ac::OpenCommandHooks hooks;
+  hooks.open.param = &param;
+  hooks.open.chooseFile = [other](const QString&) { return other; };
+  hooks.loadAlbum = [](const QString& path, const ac::WorkLocation&) { return AlbumNames(path) ? 1 : 0; };
+  if (ac::OpenSavedWork(editor, hooks) != 1) return false;
+  return Mark(mark, "opened");
+}
+
+TEST(Crash, KilledOpensOfOtherWorkLeaveTheOpenWorkToTheNextStart) {
+  TempFolder root;
+  const QString work = GetDataPath(2);
+  const QString backup = GetDataPath(3);
+  const QString mark = root.File("mark.txt");
+  std::mt19937 random(unsigned(std::chrono::steady_clock::now().time_since_epoch().count()));
+  const unsigned seed = random();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  random.seed(seed);
+  ac::ScriptedPrompter prompter;
+  ac::SetPrompter(&prompter);
+  const ac::test::ScopedLargeDisk disk;
+  auto saveAs = [&](const QStringList& photos, const QString& dest) {
+    _ST_DEFAULT_PARAM param;
+    ac::EditorState editor;
+    editor.m_pDefaultParam = &param;
+    BuildEditor(editor, work, photos);
+    ac::WorkLocation location;
+    QDir().mkpath(dest);
+    ASSERT_EQ(ac::SaveUserData(editor, work, location, OwnArchive(dest)), 1);
+  };
+
+  // the other work, saved in an archive
+  QDir(work).removeRecursively();
+  QDir(backup).removeRecursively();
+  const QStringList otherPhotos = WritePhotos(work, "other", 8, 256 << 10, random);
+  ASSERT_FALSE(otherPhotos.isEmpty());
+  saveAs(otherPhotos, root.File("other"));
+  const QString other = root.File("other/Work.wqk");
+  ASSERT_TRUE(QFileInfo::exists(other));
+
+  // the open work: saved once, then edited; the edit is only in its autosave copy
+  QDir(work).removeRecursively();
+  QStringList mine = WritePhotos(work, "mine", 8, 256 << 10, random);
+  ASSERT_FALSE(mine.isEmpty());
+  saveAs(mine, root.File("mine"));
+  ASSERT_TRUE(WriteFile(work + "/images/edit.jpg", QByteArray(8192, 'e')));
+  mine << "edit.jpg";
+  {
+    _ST_DEFAULT_PARAM param;
+    ac::EditorState editor;
+    editor.m_pDefaultParam = &param;
+    BuildEditor(editor, work, mine);
+    editor.SetModifyFlag(1);
+    ASSERT_EQ(ac::SaveTempData(editor, work, QString()), 1);
+  }
+  const auto pristine = ac::test::Tree(work);
+  ac::SetPrompter(nullptr);
+
+  // One open in a child, killed after `delay` (never when negative). The
+  // start that follows must give back the edits, unless the open finished.
+  auto openOnce = [&](std::chrono::microseconds delay) -> std::chrono::microseconds {
+    QDir(work).removeRecursively();
+    QDir(backup).removeRecursively();
+    QFile::remove(mark);
+    WriteTree(work, pristine);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = ::fork();
+    if (child < 0) ADD_FAILURE() << "no fork";
+    if (child <= 0) {
+      if (child == 0) ::_exit(RunOpenChild(other, mark) ? 0 : 3);
+      return {};
+    }
+    int status = 0;
+    if (delay.count() >= 0) {
+      QThread::usleep(unsigned(delay.count()));
+      ::kill(child, SIGKILL);
+    }
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << "the child failed: " << status;
+    const bool opened = ReadFile(mark).contains("opened");
+
+    // the next start
+    ac::RestoreInterruptedOpen(work, backup);
+    EXPECT_FALSE(QFileInfo::exists(ac::OpeningMarkPath(work)));
+    EXPECT_FALSE(QFileInfo::exists(ac::OpeningMarkPath(backup)));
+    const auto xml = ac::ChooseRecoveryXml(work);
+    const auto names = xml ? AlbumNames(*xml) : std::nullopt;
+    if (!names) {
+      ADD_FAILURE() << "no work to recover";
+      return took;
+    }
+    // killed after the open returned but before it said so: the other work, whole, and nothing set aside
+    const bool finished = opened || (!QFileInfo::exists(backup) && *names == otherPhotos);
+    const QStringList& expected = finished ? otherPhotos : mine;
+    EXPECT_EQ(*names, expected) << (finished ? "the opened work" : "the edits of the open work");
+    for (const QString& name : expected) EXPECT_TRUE(QFileInfo(work + "/images/" + name).isFile()) << name.toStdString();
+    return took;
+  };
+
+  // fork needs a process of one thread
+  ASSERT_EQ(QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+  const auto whole = openOnce(std::chrono::microseconds(-1));
+  ASSERT_TRUE(ReadFile(mark).contains("opened"));
+  // kills spread over the whole open, one in each slice of it
+  constexpr int kKills = 16;
+  for (int k = 0; k < kKills; ++k) {
+    const auto slice = whole.count() / kKills;
+    const auto delay = std::chrono::microseconds(slice * k + std::uniform_int_distribution<long>(0, slice)(random));
+    SCOPED_TRACE("kill after " + std::to_string(delay.count()) + " us of " + std::to_string(whole.count()));
+    openOnce(delay);
+  }
 }
 
 }  // namespace

@@ -6,9 +6,12 @@
 #include "services/core/DataPath.h"
 #include "services/files/FolderSize.h"
 #include "services/files/TarMemoryMapped.h"
+#include "services/files/WorkAside.h"
 #include "tests/shell/ShellTestSupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <functional>
 
 using ac::StartupEnd;
@@ -214,6 +217,49 @@ TEST_F(StartupChain, DecisionTable) {
          EXPECT_EQ(s.m_bWorkFolderExisted, 1);
          EXPECT_EQ(s.m_bWorkDataLeft, 0);
          EXPECT_EQ(s.run.m_dwRunType, ac::kRunWithParams | ac::kRunCoverOrder);
+       }},
+      {"an open of other work died after setting the work aside: it comes back and is offered",
+       [](StartupChain&, QStringList&) {
+         ASSERT_TRUE(ac::test::WriteFile(GetDataPath(3) + "/Parameter.xml", "<Parameter/>"));
+         ASSERT_TRUE(ac::test::WriteFile(GetDataPath(3) + "/albumcraft_temp.xml", "<mine/>"));
+         ASSERT_TRUE(ac::MarkOpening(GetDataPath(3)));
+         // the other work, unpacked whole or not
+         ASSERT_TRUE(ac::test::WriteFile(GetDataPath(2) + "/Parameter.xml", "<Parameter/>"));
+         ASSERT_TRUE(ac::test::WriteFile(GetDataPath(2) + "/albumcraft.xml", "<other/>"));
+       },
+       true, 0, true, StartupEnd::Run, 0, {},
+       [](StartupChain&, const StartupState& s, const Seen&) {
+         EXPECT_EQ(s.m_bWorkFolderExisted, 1);
+         EXPECT_EQ(s.m_bWorkDataLeft, 1);
+         EXPECT_EQ(ac::test::ReadFile(GetDataPath(2) + "/albumcraft_temp.xml"), "<mine/>");
+         EXPECT_FALSE(QFile::exists(GetDataPath(2) + "/albumcraft.xml"));
+         EXPECT_FALSE(QFile::exists(ac::OpeningMarkPath(GetDataPath(2))));
+         EXPECT_FALSE(QFileInfo::exists(GetDataPath(3)));
+       }},
+      {"an open died while the work folder was away: it comes back",
+       [](StartupChain&, QStringList&) {
+         ASSERT_TRUE(ac::test::WriteFile(GetDataPath(3) + "/Parameter.xml", "<Parameter/>"));
+         ASSERT_TRUE(ac::test::WriteFile(GetDataPath(3) + "/albumcraft.xml", "<mine/>"));
+         ASSERT_TRUE(ac::MarkOpening(GetDataPath(3)));
+         QDir(GetDataPath(2)).removeRecursively();
+       },
+       true, 0, true, StartupEnd::Run, 0, {},
+       [](StartupChain&, const StartupState& s, const Seen&) {
+         EXPECT_EQ(s.m_bWorkFolderExisted, 1);
+         EXPECT_EQ(s.m_bWorkDataLeft, 1);
+         EXPECT_EQ(ac::test::ReadFile(GetDataPath(2) + "/albumcraft.xml"), "<mine/>");
+       }},
+      {"an open died before setting the work aside: the mark is dropped",
+       [](StartupChain&, QStringList&) {
+         ASSERT_TRUE(ac::test::WriteFile(GetDataPath(2) + "/Parameter.xml", "<Parameter/>"));
+         ASSERT_TRUE(ac::test::WriteFile(GetDataPath(2) + "/albumcraft.xml", "<mine/>"));
+         ASSERT_TRUE(ac::MarkOpening(GetDataPath(2)));
+       },
+       true, 0, true, StartupEnd::Run, 0, {},
+       [](StartupChain&, const StartupState& s, const Seen&) {
+         EXPECT_EQ(s.m_bWorkDataLeft, 1);
+         EXPECT_EQ(ac::test::ReadFile(GetDataPath(2) + "/albumcraft.xml"), "<mine/>");
+         EXPECT_FALSE(QFile::exists(ac::OpeningMarkPath(GetDataPath(2))));
        }},
       {"work folder with parameters only",
        [](StartupChain&, QStringList&) {
