@@ -166,6 +166,33 @@ TEST_F(AlbumLoad, LeatherCoverAlbumWithoutCoverGainsOne) {
   EXPECT_EQ(cover.m_ImageObjList[0]->m_rtLayout, (RECT{150, 225, 1350, 2025})) << "80 % of the half, centred";
 }
 
+// An album of far more page records than the book allows, and one too
+// large to be an album, are refused before any record or page unit is built.
+TEST_F(AlbumLoad, OversizedAlbumsAreRefusedBeforeAnythingIsBuilt) {
+  QByteArray many = "<TemplateData><BookType>3</BookType><Page PageType=\"1\"/>";
+  for (int i = 0; i < 20000; ++i) many += "<Page PageType=\"0\"/>";
+  many += "</TemplateData>";
+  ASSERT_TRUE(WriteFile(m_temp.File("many.xml"), many));
+  QByteArray huge = "<TemplateData><BookType>3</BookType><Page PageType=\"1\"/><!--";
+  huge += QByteArray(33 * 1024 * 1024, 'x');
+  huge += "--></TemplateData>";
+  ASSERT_TRUE(WriteFile(m_temp.File("huge.xml"), huge));
+  for (const char* name : {"many.xml", "huge.xml"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(ac::LoadXML(m_editor, m_temp.File(name), 0, m_folders, m_host), 0);
+    EXPECT_TRUE(m_editor.m_stAlbumData.Pages.empty());
+    EXPECT_TRUE(m_editor.Pages().empty());
+    EXPECT_EQ(Shown(), QStringList{LoadFormatString(156)});
+  }
+  // the book's own maximum still loads: 40 pages, a cover and three more records
+  QByteArray most = "<TemplateData><BookType>3</BookType><Page PageType=\"1\"/>";
+  for (int i = 0; i < 42; ++i) most += "<Page PageType=\"0\"/>";
+  most += "</TemplateData>";
+  ASSERT_TRUE(WriteFile(m_temp.File("most.xml"), most));
+  EXPECT_EQ(ac::LoadXML(m_editor, m_temp.File("most.xml"), 0, m_folders, m_host), 1);
+  EXPECT_EQ(m_editor.Pages().size(), 43u);
+}
+
 // Names that try to leave their folders never reach a path outside them, nor
 // the download list.
 TEST_F(AlbumLoad, HostileNamesStayBelowTheirFolders) {

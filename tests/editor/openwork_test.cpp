@@ -200,6 +200,25 @@ TEST_F(OpenWork, ShortArchivesAndOlderSavedWork) {
   EXPECT_EQ(m_prompter.Messages().back().text, LoadFormatString(157));
 }
 
+// A parameters file far larger than any the program writes (a deeply nested
+// one costs its size many times over once parsed) is refused unread.
+TEST_F(OpenWork, OversizedParametersAreNotRead) {
+  ASSERT_EQ(ac::SaveTempData(m_editor, m_work, "x"), 1);
+  QByteArray nested = "<Parameter>";
+  for (int i = 0; i < 200000; ++i) nested += "<a>";
+  ASSERT_TRUE(WriteFile(ac::ParameterXmlPath(m_work), nested));
+  ASSERT_TRUE(QDir(m_work).rename(m_work, m_dest.File("Nested")));
+  ASSERT_TRUE(WriteFile(m_dest.File("Nested.lumoalbum"), "old"));
+  m_running.m_dwPageMax = 77;
+  EXPECT_EQ(Open(m_dest.File("Nested.lumoalbum"), Hooks()), 0);
+  ASSERT_FALSE(m_prompter.Messages().empty());
+  EXPECT_EQ(m_prompter.Messages().back().text, LoadFormatString(156));
+  EXPECT_EQ(m_running.m_dwPageMax, 77u);
+  m_prompter.Clear();
+  EXPECT_EQ(ac::LoadTempData(m_work, Hooks()), 0);
+  EXPECT_EQ(m_prompter.Messages().back().text, LoadFormatString(156));
+}
+
 TEST_F(OpenWork, AnOpenedFileKeepsTheRunningServiceAddresses) {
   const QString service = ac::GetServiceBase();
   m_param.m_strURL_Upload = QStringLiteral("http://elsewhere.example/upload.php");

@@ -156,6 +156,20 @@ TEST(PhotoList, DateSortsKeepListOrderAmongEqualDatesAndFoldersInPlace) {
   }
 }
 
+// Only regular files (links resolved) are photos: a pipe named like a photo
+// would block the listing forever, a link to a device would be read without end.
+TEST(PhotoList, OnlyRegularFilesAreListed) {
+  TempFolder dir;
+  ASSERT_TRUE(WriteFile(dir.File("a.jpg"), PlainJpeg(8, 8)));
+  ASSERT_TRUE(PatternImage(8, 8).save(dir.File("b.png")));
+  const QStringList pipes{dir.File("pipe.jpg"), dir.File("pipe.png")};
+  for (const QString& pipe : pipes) ASSERT_TRUE(MakeFifo(pipe));
+  ASSERT_TRUE(QFile::link("/dev/zero", dir.File("zero.jpg")));
+  ASSERT_TRUE(QFile::link(dir.File("a.jpg"), dir.File("c.jpg")));
+  const auto items = RunBesidePipes([&] { return ListLocalPhotos(dir.Path(), kSortNameAscending); }, pipes);
+  EXPECT_EQ(names(items), (QStringList{"a.jpg", "b.png", "c.jpg"}));
+}
+
 TEST(PhotoList, StopEndsTheListingEarly) {
   TempFolder dir;
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(WriteFile(dir.File(QString("p%1.jpg").arg(i)), PlainJpeg(8, 8)));

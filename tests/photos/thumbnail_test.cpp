@@ -1,5 +1,6 @@
 #include "photos/ThumbnailEngine.h"
 
+#include "services/image/DecodeLimits.h"
 #include "tests/photos/PhotoFixtures.h"
 #include "tests/support/TestSupport.h"
 
@@ -135,6 +136,94 @@ TEST(Thumbnail, PngBrokenAndMissingFiles) {
   EXPECT_FALSE(MakeThumbnail(dir.File("none.jpg"), QSize(90, 90)));
   ASSERT_TRUE(WriteFile(dir.File("garbage.png"), "garbage"));
   EXPECT_FALSE(MakeThumbnail(dir.File("garbage.png"), QSize(90, 90)));
+}
+
+// Files a customer's folder may hold that are no photos, or too large to be
+// read: each fails with its reason, without blocking or reading it whole.
+TEST(Thumbnail, PipesDevicesAndHugeFilesAreRefused) {
+  TempFolder dir;
+  const QStringList pipes{dir.File("pipe.jpg"), dir.File("pipe.png")};
+  for (const QString& pipe : pipes) ASSERT_TRUE(MakeFifo(pipe));
+  ASSERT_TRUE(QFile::link("/dev/zero", dir.File("zero.jpg")));
+  ASSERT_TRUE(QFile::link("/dev/zero", dir.File("zero.png")));
+  // a JPEG head, then a sparse gigabyte
+  ASSERT_TRUE(WriteFile(dir.File("huge.jpg"), PlainJpeg(64, 48).left(400)));
+  ASSERT_TRUE(QFile::resize(dir.File("huge.jpg"), kMaxPhotoFileBytes + 1));
+  for (const char* name : {"pipe.jpg", "pipe.png", "zero.jpg", "zero.png", "huge.jpg"}) {
+    SCOPED_TRACE(name);
+    QString error;
+    const auto made = RunBesidePipes([&] { return MakeThumbnail(dir.File(name), QSize(90, 90), &error); }, pipes);
+    EXPECT_FALSE(made);
+    EXPECT_FALSE(error.isEmpty());
+  }
+  QString error;
+  EXPECT_FALSE(MakeThumbnail(dir.File("huge.jpg"), QSize(90, 90), &error));
+  EXPECT_TRUE(error.contains("too large")) << error.toStdString();
+}
+
+namespace {
+
+quint32 crc32(const QByteArray& bytes) {
+  quint32 c = 0xFFFFFFFFu;
+  for (const char b : bytes) {
+    c ^= quint8(b);
+    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+  }
+  return ~c;
+}
+
+QByteArray pngChunk(const QByteArray& type, const QByteArray& data) {
+  QByteArray out;
+  auto be32 = [&out](quint32 v) {
+    for (int s = 24; s >= 0; s -= 8) out += char((v >> s) & 0xFF);
+  };
+  be32(quint32(data.size()));
+  out += type + data;
+  be32(crc32(type + data));
+  return out;
+}
+
+// A small PNG whose header declares an RGBA picture of w x h; its data holds
+// the first row only.
+QByteArray declaredPng(quint32 w, quint32 h) {
+  QByteArray ihdr;
+  for (quint32 v : {w, h})
+    for (int s = 24; s >= 0; s -= 8) ihdr += char((v >> s) & 0xFF);
+  ihdr += QByteArray("\x08\x06\x00\x00\x00", 5);  // 8 bits, RGBA, deflate, no filter, not interlaced
+  const QByteArray row = QByteArray(1 + qsizetype(w) * 4, '\0');
+  return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr) + pngChunk("IDAT", qCompress(row).mid(4)) +
+         pngChunk("IEND", {});
+}
+
+}  // namespace
+
+// Pictures whose decode would cost hundreds of megabytes (eight workers at
+// once: gigabytes) get no thumbnail: the header decides, nothing is decoded.
+TEST(Thumbnail, PicturesTooLargeForAThumbnailAreRefusedFromTheirHeaders) {
+  TempFolder dir;
+  // 582 bytes that declare a progressive 16000 x 16000 colour picture: its
+  // coefficient buffer alone takes 768 MB whatever the scale of the output
+  const QByteArray progressive =
+      WithDeclaredSize(MakeJpeg(JpegShape{.width = 16, .height = 16, .progressive = true}), 16000, 16000);
+  ASSERT_LT(progressive.size(), 2000);
+  ASSERT_TRUE(WriteFile(dir.File("progressive.jpg"), progressive));
+  ASSERT_TRUE(WriteFile(dir.File("rgba.png"), declaredPng(16000, 16000)));
+  for (const char* name : {"progressive.jpg", "rgba.png"}) {
+    SCOPED_TRACE(name);
+    QString error;
+    EXPECT_FALSE(MakeThumbnail(dir.File(name), QSize(90, 90), &error));
+    EXPECT_TRUE(error.contains("too large for a thumbnail")) << error.toStdString();
+    EXPECT_EQ(DecodeBytesHeld(), 0);
+  }
+  // pictures of a camera's size still get theirs
+  ASSERT_TRUE(WriteFile(dir.File("small.jpg"), MakeJpeg(JpegShape{.width = 640, .height = 480, .progressive = true})));
+  ASSERT_TRUE(PatternImage(640, 480).convertToFormat(QImage::Format_ARGB32).save(dir.File("small.png")));
+  for (const char* name : {"small.jpg", "small.png"}) {
+    SCOPED_TRACE(name);
+    const auto made = MakeThumbnail(dir.File(name), QSize(90, 90));
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->image.width(), 90);
+  }
 }
 
 TEST(Thumbnail, CacheKeyedByModificationTime) {

@@ -1,5 +1,6 @@
 // JPEG decoding of hostile files: a few hundred bytes that declare a huge
 // picture are refused before the decoder allocates for it, on every road.
+#include "services/image/DecodeLimits.h"
 #include "services/image/ImageFormat.h"
 #include "services/image/JpegCodec.h"
 #include "services/image/Picture.h"
@@ -8,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QThread>
 #include <cmath>
+#include <thread>
 
 using namespace ac::test;
 
@@ -42,6 +45,46 @@ TEST(JpegCodec, HugeDeclaredPicturesAreRefusedBeforeDecoding) {
     const ac::CPicture thumb = ac::CPicture::FromData(bytes, true, QSize(160, 120));
     EXPECT_EQ(thumb.Status(), ac::kStatusOutOfMemory);
   }
+}
+
+// A progressive file's coefficient buffer is needed whole whatever the
+// scale of the output; every decode holds it, with its output, in one budget
+// shared by all threads: a decode waits while others hold the budget, and one
+// that needs more than the whole budget is refused before it allocates.
+TEST(JpegCodec, DecodesShareOneMemoryBudget) {
+  ac::JpegHeader header;
+  const QByteArray declared =
+      WithDeclaredSize(MakeJpeg(JpegShape{.width = 16, .height = 16, .progressive = true}), 16000, 16000);
+  ASSERT_TRUE(ac::ReadJpegHeader(declared, &header));
+  EXPECT_EQ(header.coefficientBytes, 768000000);  // 4:2:0, 128 bytes a block
+  ASSERT_TRUE(ac::ReadJpegHeader(MakeJpeg(JpegShape{}), &header));
+  EXPECT_EQ(header.coefficientBytes, 0);
+
+  struct BudgetGuard {
+    ~BudgetGuard() { ac::SetDecodeBudgetForTesting(0); }
+  } guard;
+  ac::SetDecodeBudgetForTesting(1 << 20);
+  // 256 x 256: 192 KiB of coefficients and 256 KiB of output
+  const QByteArray fits = MakeJpeg(JpegShape{.width = 256, .height = 256, .progressive = true});
+  // 1024 x 1024: 3 MiB of coefficients, more than the whole budget
+  const QByteArray over = MakeJpeg(JpegShape{.width = 1024, .height = 1024, .progressive = true});
+  int status = ac::kStatusOk;
+  EXPECT_TRUE(ac::DecodeJpeg(over, QSize(8, 8), &status).isNull());
+  EXPECT_EQ(status, ac::kStatusOutOfMemory);
+
+  QImage decoded;
+  std::thread worker;
+  {
+    const ac::DecodeReservation held(700 << 10);
+    ASSERT_TRUE(held.ok());
+    worker = std::thread([&] { decoded = ac::DecodeJpeg(fits); });
+    for (int i = 0; i < 60000 && ac::DecodeWaiters() == 0; ++i) QThread::msleep(1);
+    EXPECT_EQ(ac::DecodeWaiters(), 1) << "the decode does not wait for the budget";
+    EXPECT_TRUE(decoded.isNull());
+  }
+  worker.join();
+  EXPECT_EQ(decoded.size(), QSize(256, 256));
+  EXPECT_EQ(ac::DecodeBytesHeld(), 0);
 }
 
 TEST(JpegCodec, PicturesWithinTheLimitStillDecode) {
