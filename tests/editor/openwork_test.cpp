@@ -205,7 +205,7 @@ TEST_F(OpenWork, ShortArchivesAndOlderSavedWork) {
 TEST_F(OpenWork, OversizedParametersAreNotRead) {
   ASSERT_EQ(ac::SaveTempData(m_editor, m_work, "x"), 1);
   QByteArray nested = "<Parameter>";
-  for (int i = 0; i < 200000; ++i) nested += "<a>";
+  for (int i = 0; i < 400000; ++i) nested += "<a>";  // 1.2 MB
   ASSERT_TRUE(WriteFile(ac::ParameterXmlPath(m_work), nested));
   ASSERT_TRUE(QDir(m_work).rename(m_work, m_dest.File("Nested")));
   ASSERT_TRUE(WriteFile(m_dest.File("Nested.lumoalbum"), "old"));
