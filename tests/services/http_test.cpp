@@ -151,6 +151,18 @@ TEST_F(ServiceTest, DownLoadImageMakesNothingOnFailure) {
   EXPECT_EQ(m_service->Requests().back().Header("User-Agent"), "albumcraft");
 }
 
+TEST_F(ServiceTest, DownLoadImageReplacesALinkPlantedAtTheName) {
+  TempFolder outside;
+  const QString victim = outside.File("victim.txt");
+  ASSERT_TRUE(WriteFile(victim, "keep me"));
+  const QString target = m_out.File("linked.jpg");
+  ASSERT_TRUE(QFile::link(victim, target));
+  ASSERT_EQ(DownLoadImage(Url("/img/photo.jpg"), target, 1), 1);
+  EXPECT_EQ(ReadFile(victim), "keep me");
+  EXPECT_FALSE(QFileInfo(target).isSymLink());
+  EXPECT_EQ(ReadFile(target), ReadFile(m_fixtures.File("img/photo.jpg")));
+}
+
 TEST_F(ServiceTest, GetXMLDataReplies) {
   struct Case {
     ::Spoil spoil;
