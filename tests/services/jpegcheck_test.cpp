@@ -218,6 +218,89 @@ TEST(JpegCheck, NamesNeverDecideTheVerdict) {
   }
 }
 
+namespace {
+
+// Where the entropy-coded data of the first scan begins.
+int scanStart(const QByteArray& jpeg) {
+  const int sos = int(jpeg.indexOf(QByteArray("\xFF\xDA", 2)));
+  return sos + 2 + ((static_cast<unsigned char>(jpeg[sos + 2]) << 8) | static_cast<unsigned char>(jpeg[sos + 3]));
+}
+
+// Bytes (no 0xFF among them) put into the middle of the entropy-coded data.
+QByteArray withBytesInsertedMidScan(QByteArray jpeg, int count, int seed) {
+  QByteArray bytes(count, '\0');
+  for (int i = 0; i < count; ++i) bytes[i] = char(((i + seed) * 97 + seed * 31) % 255);
+  const int start = scanStart(jpeg);
+  jpeg.insert(start + (int(jpeg.size()) - 2 - start) / 2, bytes);
+  return jpeg;
+}
+
+// The first file with a single bit flipped in its scan, from `from` on, that
+// makes the decoder finish early and leave a short run of real data before
+// the end marker.
+QByteArray withFlipLeavingStrayData(const QByteArray& jpeg, int from, const QString& path) {
+  const int start = scanStart(jpeg);
+  for (int at = start + from; at < jpeg.size() - 2; at += 37) {
+    if (jpeg[at] == '\xFF' || jpeg[at - 1] == '\xFF') continue;
+    for (int bit = 0; bit < 8; ++bit) {
+      QByteArray damaged = jpeg;
+      damaged[at] = char(damaged[at] ^ (1 << bit));
+      if (damaged[at] == '\xFF') continue;
+      if (!WriteFile(path, damaged)) return {};
+      QString report;
+      CheckJpeg(path, &report);
+      static const QRegularExpression shortRun(QStringLiteral(" (\\d+) extraneous bytes before marker 0xd9  \\[WARNING\\]$"));
+      const auto m = shortRun.match(report);
+      if (m.hasMatch() && m.captured(1).toInt() <= 256 && report.count(QStringLiteral("WARNING")) == 1) return damaged;
+    }
+  }
+  return {};
+}
+
+// Zeros (or another byte) just before the end marker, as some writers pad.
+QByteArray withPadding(QByteArray jpeg, int count, char value = '\0') {
+  jpeg.insert(jpeg.size() - 2, QByteArray(count, value));
+  return jpeg;
+}
+
+}  // namespace
+
+// A short run of stray bytes before the end marker passes only as padding
+// after a clean decode: damage inside the scan that makes the decoder finish
+// early, with nothing else to complain about, leaves real data there.
+TEST(JpegCheck, DamagedScansFailAndPaddingPasses) {
+  TempFolder tmp;
+  const QString probe = tmp.File(QStringLiteral("probe.jpg"));
+  const QByteArray noisy = MakeJpeg({.width = 400, .height = 300, .quality = 90, .noise = true});
+  const QByteArray noisyProgressive = MakeJpeg({.width = 320, .height = 240, .progressive = true, .quality = 90, .noise = true});
+  struct File {
+    const char* name;
+    QByteArray bytes;
+    int result;
+  };
+  const File files[] = {
+      {"bytes inserted mid-scan (3)", withBytesInsertedMidScan(noisy, 3, 1), 0},
+      {"bytes inserted mid-scan (16)", withBytesInsertedMidScan(noisy, 16, 2), 0},
+      {"bytes inserted mid-scan (64)", withBytesInsertedMidScan(noisy, 64, 3), 0},
+      {"bit flipped early in the scan", withFlipLeavingStrayData(noisy, 100, probe), 0},
+      {"bit flipped late in the scan", withFlipLeavingStrayData(noisy, int(noisy.size()) / 2, probe), 0},
+      {"4 KiB of zeros before the end marker", withPadding(noisy, 4096), 1},
+      {"4 KiB of zeros before the end marker, progressive", withPadding(noisyProgressive, 4096), 1},
+      {"one zero before the end marker", withPadding(noisy, 1), 1},
+      {"a run of one value before the end marker", withPadding(baseline(), 300, '\x01'), 1},
+      {"fill bytes and zeros before the end marker", withPadding(withPadding(noisy, 40), 5, '\xFF'), 1},
+  };
+  int n = 0;
+  for (const File& f : files) {
+    SCOPED_TRACE(f.name);
+    ASSERT_FALSE(f.bytes.isEmpty());
+    const QString path = tmp.File(QStringLiteral("file%1.jpg").arg(n++));
+    ASSERT_TRUE(WriteFile(path, f.bytes));
+    QString report;
+    EXPECT_EQ(CheckJpeg(path, &report), f.result) << report.toStdString();
+  }
+}
+
 // Sound files of every common kind pass, whatever their size, sampling,
 // mode or extra blocks.
 TEST(JpegCheck, GoodFilesAlwaysPass) {
