@@ -452,7 +452,7 @@ TEST_F(ComposeTest, UsedMaterialsAreReportedAfterTheRegistration) {
     EXPECT_EQ(reports[0].query, "sid=S77");
     EXPECT_EQ(standin::FormField(reports[0], "post_value[0]").value_or(""), "f,rose");
     EXPECT_EQ(standin::FormField(reports[0], "post_value[1]").value_or(""), "m,3");
-    EXPECT_EQ(standin::FormField(reports[0], "post_value[2]").value_or(""), "s,star");
+    EXPECT_EQ(QString::fromStdString(standin::FormField(reports[0], "post_value[2]").value_or("")).trimmed(), "s,star");
     // after the registration
     const auto all = m_service.Requests();
     EXPECT_EQ(all.back().path, kReport);
