@@ -334,8 +334,9 @@ Result performHop(const Request& rq, const Hop& hop, long timeoutMs, QString* re
     result.message = QStringLiteral("reply larger than %1 bytes").arg(rq.maxBodyBytes);
   } else if (code == CURLE_ABORTED_BY_CALLBACK && cx.stalled) {
     result.error = kErrTimeout;
-    result.message = cx.bodyDelivered ? QStringLiteral("no reply for %1 ms after the request was sent").arg(cx.stallLimit.count())
-                                      : QStringLiteral("no progress for %1 ms").arg(cx.stallLimit.count());
+    result.message = cx.bodyDelivered ? QStringLiteral("no data for %1 ms after the request was sent").arg(cx.stallLimit.count())
+                    : cx.bodied      ? QStringLiteral("the request's body made no progress for %1 ms").arg(cx.stallLimit.count())
+                                     : QStringLiteral("no data for %1 ms").arg(cx.stallLimit.count());
   } else if (code == CURLE_ABORTED_BY_CALLBACK && cx.late) {
     result.error = kErrTimeout;
     result.message = cx.bodyDelivered ? QStringLiteral("no complete reply within %1 ms after the request was sent").arg(timeoutMs)
