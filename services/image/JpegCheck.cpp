@@ -79,8 +79,8 @@ void checkEmitMessage(j_common_ptr c, int level) {
     ++e->refusedWarnings;
   } else if (c->err->msg_code == JWRN_EXTRANEOUS_DATA) {
     e->extraneousBytes += c->err->msg_parm.i[0];
-    // The marker reader has just taken the end marker: where it ends in the
-    // file tells where the skipped bytes lie.
+    // The marker reader has just found the end marker: its place in the file
+    // (past the skipped bytes, or past the marker) tells where they lie.
     const j_decompress_ptr d = reinterpret_cast<j_decompress_ptr>(c);
     const long read = e->file ? std::ftell(e->file) : -1;
     e->endMarkerEnd = read >= 0 && d->src ? read - long(d->src->bytes_in_buffer) : -1;
@@ -88,18 +88,20 @@ void checkEmitMessage(j_common_ptr c, int level) {
 }
 
 // True when the count bytes the marker reader skipped before the end marker
-// ending at `end` are one value repeated (a single byte only when zero).
+// are one value repeated (a single byte only when zero). `end` is where the
+// reader stood in the file: just past the skipped bytes, or past the marker.
 bool skippedBytesArePadding(FILE* file, long end, long count) {
-  if (!file || end < 2 || count <= 0 || count > kMaxPaddingBytes) return false;
-  // The skipped bytes, then the fill bytes (0xFF) and the marker itself.
+  if (!file || end < 1 || count <= 0 || count > kMaxPaddingBytes) return false;
+  // The skipped bytes, then maybe the fill bytes (0xFF) and the marker itself.
   constexpr long kMaxFill = 4096;
   const long start = std::max(0L, end - count - kMaxFill - 2);
   QByteArray window(int(end - start), '\0');
   if (::pread(fileno(file), window.data(), size_t(window.size()), off_t(start)) != ssize_t(window.size())) return false;
-  qsizetype at = window.size() - 1;
-  if (static_cast<unsigned char>(window[at]) != 0xD9) return false;
-  --at;
-  while (at >= 0 && static_cast<unsigned char>(window[at]) == 0xFF) --at;  // the marker's 0xFF and any fill
+  qsizetype at = window.size() - 1;  // the last skipped byte, once past the marker
+  if (at >= 1 && static_cast<unsigned char>(window[at]) == 0xD9 && static_cast<unsigned char>(window[at - 1]) == 0xFF) {
+    --at;
+    while (at >= 0 && static_cast<unsigned char>(window[at]) == 0xFF) --at;  // the marker's 0xFF and any fill
+  }
   if (at + 1 < count) return false;
   const QByteArray run = window.mid(at + 1 - count, count);
   if (count == 1) return run[0] == '\0';
