@@ -93,16 +93,21 @@ struct Context {
   Clock::time_point replyDeadline{};
   Clock::time_point delivered{};
   bool late = false;
+  curl_socket_t socket = CURL_SOCKET_BAD;
 };
 
-// Bytes written to the transfer's socket that the peer has not acknowledged
-// yet (-1 when unknown).
-long unacknowledged(CURL* c) {
-  curl_socket_t sock = CURL_SOCKET_BAD;
-  if (curl_easy_getinfo(c, CURLINFO_ACTIVESOCKET, &sock) != CURLE_OK || sock == CURL_SOCKET_BAD) return -1;
+// Bytes written to the socket that the peer has not acknowledged yet (-1
+// when unknown).
+long unacknowledged(curl_socket_t sock) {
   int pending = 0;
-  if (::ioctl(sock, SIOCOUTQ, &pending) != 0) return -1;
+  if (sock == CURL_SOCKET_BAD || ::ioctl(sock, SIOCOUTQ, &pending) != 0) return -1;
   return pending;
+}
+
+// Notes the transfer's socket (libcurl tells it only once the transfer ended).
+int onSocket(void* user, curl_socket_t sock, curlsocktype purpose) {
+  if (purpose == CURLSOCKTYPE_IPCXN) static_cast<Context*>(user)->socket = sock;
+  return CURL_SOCKOPT_OK;
 }
 
 // The slowest sending of a body that still counts as progress for the outer bound.
@@ -159,7 +164,7 @@ int onProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t u
   curl_easy_getinfo(cx->curl, CURLINFO_PRETRANSFER_TIME_T, &ready);
   long unacked = -1;
   if (cx->bodied && ready != 0) {
-    unacked = unacknowledged(cx->curl);
+    unacked = unacknowledged(cx->socket);
     if (!cx->bodyDelivered && up >= cx->bodySize && unacked <= 0) {
       cx->bodyDelivered = true;
       cx->delivered = now;
@@ -293,6 +298,8 @@ Result performHop(const Request& rq, const Hop& hop, long timeoutMs, QString* re
   curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
   curl_easy_setopt(c, CURLOPT_XFERINFODATA, &cx);
   curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(c, CURLOPT_SOCKOPTFUNCTION, onSocket);
+  curl_easy_setopt(c, CURLOPT_SOCKOPTDATA, &cx);
 
   std::unique_ptr<curl_slist, ListCloser> headers;
   auto addHeader = [&](const char* line) {
