@@ -193,7 +193,7 @@ TEST_F(ComposeTest, FaultsStopTheOrderAndRemoveTheFolder) {
   const Case cases[] = {
       {"dropped", Failure{.dropAfterBytes = 3}, kUploadSend},
       {"slow", Failure{.delayMs = 3000}, kUploadSend},
-      {"server error", Failure{.status = 503}, kUploadSend},
+      {"server error", Failure{.status = 503}, kUploadRefused},  // a page is sent twice, then refused
       {"garbage", Failure{.garbage = true}, kUploadRefused},
   };
   for (const Case& c : cases) {

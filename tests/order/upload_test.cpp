@@ -157,9 +157,10 @@ TEST_F(OrderServiceTest, ErrorCodesUnderFaults) {
   for (int status : {500, 502, 503}) {
     SCOPED_TRACE(status);
     m_service.ClearRequests();
+    m_service.SetCanned(kUploadPath, Canned{200, "TRANSRES=1"});
     m_service.Script(kUploadPath, Failure{.status = status}, 1);
     const UploadResult page = UpLoadImage(Target(), {1, 1, 2, path}, nullptr);
-    EXPECT_TRUE(page.ok);
+    EXPECT_TRUE(page.ok) << page.message.toStdString();
     EXPECT_EQ(page.attempts, 2);
     EXPECT_EQ(Posts(kUploadPath).size(), 2u);
     m_service.Script(kUploadPath, Failure{.status = status}, 1);
