@@ -2,7 +2,7 @@
 
 #include "model/graphics/Geometry.h"
 #include "model/text/RichEditCtrlEx.h"
-#include "platform/Format.h"
+#include "platform/TextCut.h"
 #include "services/catalog/BookGeometry.h"
 #include "services/catalog/Catalog.h"
 #include "services/core/DataPath.h"

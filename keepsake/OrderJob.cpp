@@ -1,7 +1,7 @@
 #include "keepsake/OrderJob.h"
 
 #include "editor/PageSnapshot.h"
-#include "platform/Format.h"
+#include "platform/TextCut.h"
 #include "services/net/MultipartPost.h"
 #include "services/catalog/BookGeometry.h"
 

@@ -4,6 +4,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Constants.h"
 #include "platform/Format.h"
+#include "platform/TextCut.h"
 #include "platform/Log.h"
 #include "services/net/HttpTransfer.h"
 #include "services/net/MultipartPost.h"

@@ -160,8 +160,12 @@ UploadResult UpLoadImage(const UploadTarget& target, const UploadFileInfo& info,
     if (readFailed) return fail(kUploadLocalRead, FormatPrintf(QStringLiteral("%s: %s"), info.localPath, readError));
     if (!reply.ok()) {
       const bool unreachable = reply.status == 0 && offset == 0;
-      return fail(unreachable ? kUploadRequest : kUploadSend,
-                  FormatPrintf(QStringLiteral("(ErrorCode : %d) %s"), reply.error, reply.message));
+      const QString message = FormatPrintf(QStringLiteral("(ErrorCode : %d) %s"), reply.error, reply.message);
+      // A page's send that failed on the way goes once more, as a refused one does.
+      if (unreachable || info.kind != 2 || attempt == 2) return fail(unreachable ? kUploadRequest : kUploadSend, message);
+      if (CLog* log = GetLog())
+        log->Log(LogSourceName(__FILE__), __LINE__, "UpLoadImage", QStringLiteral("%s, sending once more"), message);
+      continue;
     }
     const bool answered = reply.status >= 200 && reply.status <= 299;
     // Any other file needs a 2xx reply; a page unit is judged by its reply

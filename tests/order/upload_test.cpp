@@ -152,18 +152,20 @@ TEST_F(OrderServiceTest, ErrorCodesUnderFaults) {
   }
   m_service.ClearScripts();
 
-  // A page answered with a server error goes up once more; any other file
-  // fails on it at once.
-  for (int status : {500, 502, 503}) {
-    SCOPED_TRACE(status);
+  // A page answered with a server error, or cut off on the way, goes up once
+  // more; any other file fails on it at once.
+  const Failure once[] = {Failure{.status = 500}, Failure{.status = 502}, Failure{.status = 503},
+                          Failure{.dropAfterBytes = 3}};
+  for (const Failure& failure : once) {
+    SCOPED_TRACE(failure.status);
     m_service.ClearRequests();
     m_service.SetCanned(kUploadPath, Canned{200, "TRANSRES=1"});
-    m_service.Script(kUploadPath, Failure{.status = status}, 1);
+    m_service.Script(kUploadPath, failure, 1);
     const UploadResult page = UpLoadImage(Target(), {1, 1, 2, path}, nullptr);
     EXPECT_TRUE(page.ok) << page.message.toStdString();
     EXPECT_EQ(page.attempts, 2);
     EXPECT_EQ(Posts(kUploadPath).size(), 2u);
-    m_service.Script(kUploadPath, Failure{.status = status}, 1);
+    m_service.Script(kUploadPath, failure, 1);
     EXPECT_EQ(UpLoadImage(Target(), {0, 0, 0, path}, nullptr).code, kUploadSend);
     m_service.ClearScripts();
   }
