@@ -2,6 +2,7 @@
 
 #include "model/graphics/Geometry.h"
 #include "model/text/RichEditCtrlEx.h"
+#include "platform/TextCut.h"
 #include "services/catalog/BookGeometry.h"
 #include "services/catalog/Catalog.h"
 #include "services/core/DataPath.h"
@@ -292,7 +293,7 @@ QString OrderRoad::GetBookTitle() const {
   if (!first || first->m_Title.m_strRTF.isEmpty()) return {};
   CRichEditCtrlEx measure;
   measure.SetRTF(first->m_Title.m_strRTF);
-  return measure.GetWindowText().left(50);
+  return LeftWhole(measure.GetWindowText(), 50);
 }
 
 // ---- the road -----------------------------------------------------------------------------------

@@ -1,12 +1,41 @@
 #include "keepsake/OrderJob.h"
 
 #include "editor/PageSnapshot.h"
+#include "platform/TextCut.h"
+#include "services/net/MultipartPost.h"
 #include "services/catalog/BookGeometry.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 namespace ac {
+namespace {
+
+// The used-material report's view of the frozen pages.
+class SnapshotMaterials : public IUsedMaterialAlbum {
+public:
+  SnapshotMaterials(std::shared_ptr<const PageSnapshot> snapshot, QString sessionId)
+      : m_snapshot(std::move(snapshot)), m_sessionId(std::move(sessionId)) {}
+  int PageCount() const override { return int(m_snapshot->Pages().size()); }
+  UsedMaterialPage Page(int index) const override {
+    const CCartItem& page = *m_snapshot->Pages()[size_t(index)];
+    auto either = [](const QString& a, const QString& b) { return a.isEmpty() ? b : a; };
+    UsedMaterialPage out;
+    for (const auto& obj : page.m_ImageObjList)
+      out.photos.push_back({either(obj->m_strFilePath, obj->m_strPath), obj->m_dwImageType, int(obj->m_dwMaskIndex)});
+    for (const auto& clip : page.m_ClipArtList) out.clipArts << either(clip->m_strPath, clip->m_strFilePath);
+    out.leftBackground = either(page.m_LeftBg.m_strPath, page.m_LeftBg.m_strFilePath);
+    out.rightBackground = either(page.m_RightBg.m_strPath, page.m_RightBg.m_strFilePath);
+    return out;
+  }
+  QString NewSessionID() const override { return m_sessionId; }
+
+private:
+  std::shared_ptr<const PageSnapshot> m_snapshot;
+  QString m_sessionId;
+};
+
+}  // namespace
 
 std::optional<CompositionJob> BuildCompositionJob(const OrderJobInput& in) {
   if (!in.editor || !in.editor->m_pDefaultParam || !in.editor->m_pGuide) return std::nullopt;
@@ -77,7 +106,8 @@ std::optional<CompositionJob> BuildCompositionJob(const OrderJobInput& in) {
     rec.title = in.road->GetBookTitle();
   }
   rec.coverId = in.coverId;
-  rec.saveName = in.saveName.left(50);
+  rec.saveName = LeftWhole(in.saveName, 50);
+  reg.usedMaterials = std::make_shared<SnapshotMaterials>(snapshot, param.m_strNewSessionID);
   job.registration = reg;
   return job;
 }

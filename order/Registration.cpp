@@ -4,6 +4,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Constants.h"
 #include "platform/Format.h"
+#include "platform/TextCut.h"
 #include "platform/Log.h"
 #include "services/net/HttpTransfer.h"
 #include "services/net/MultipartPost.h"
@@ -42,8 +43,8 @@ QList<QPair<QString, QString>> RegistrationFields(const RegistrationRecord& r) {
       {QStringLiteral("OpenFlag"), r.openFlag ? QStringLiteral("1") : QStringLiteral("0")},
   };
   if (!r.coverId.isEmpty()) f.append({QStringLiteral("cid"), r.coverId});
-  if (!r.saveName.isEmpty()) f.append({QStringLiteral("savename"), r.saveName.left(50)});
-  if (!r.title.isEmpty()) f.append({QStringLiteral("title"), r.title.left(50)});
+  if (!r.saveName.isEmpty()) f.append({QStringLiteral("savename"), LeftWhole(r.saveName, 50)});
+  if (!r.title.isEmpty()) f.append({QStringLiteral("title"), LeftWhole(r.title, 50)});
   return f;
 }
 
@@ -124,16 +125,18 @@ ServiceCallResult CallIndexCopy(const QString& server, const QString& uniqueId, 
 
 RegistrationOutcome RegisterOrder(const OrderRegistration& order, QString* message) {
   if (order.repeatOrder) {
+    // The earlier order's index sheet is the service's to copy: without the
+    // copy the order is still registered, never lost after its upload.
     const ServiceCallResult copy =
         CallIndexCopy(order.server, order.record.uniqueId, order.oldSessionId, order.record.newSessionId);
-    if (!copy.ok) {
-      if (message) *message = copy.message;
-      return RegistrationOutcome::kIndexCopyFailed;
-    }
+    if (!copy.ok) logLine("RegisterOrder", QStringLiteral("index copy failed, registering anyway: ") + copy.message);
   }
   const ServiceCallResult reg = CallDBUpdate(order.dbUpdateUrl, order.record);
   if (message) *message = reg.message;
-  return reg.ok ? RegistrationOutcome::kRegistered : RegistrationOutcome::kRefused;
+  if (!reg.ok) return RegistrationOutcome::kRefused;
+  if (order.usedMaterials)
+    logLine("RegisterOrder", FormatPrintf(QStringLiteral("PostInfo : %d"), PostInfo(order.usedMaterials.get())));
+  return RegistrationOutcome::kRegistered;
 }
 
 bool WriteMaskedLogCopy(const QString& logPath, const QString& target, const QStringList& identifiers, QString* error) {

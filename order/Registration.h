@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <memory>
 
 namespace ac {
 
@@ -47,16 +48,21 @@ QString IndexCopyUrl(const QString& server, const QString& uniqueId, const QStri
 ServiceCallResult CallIndexCopy(const QString& server, const QString& uniqueId, const QString& oldSessionId,
                                 const QString& newSessionId);
 
-// A repeat order first copies its index sheet and is not registered
-// without it.
+class IUsedMaterialAlbum;
+
+// A repeat order first asks for the copy of its index sheet; the order is
+// registered whatever that answer (a failed copy is logged). After a
+// registration the service accepted, the album's used materials are reported
+// (PostInfo); that report's answer changes nothing.
 struct OrderRegistration {
   bool repeatOrder = false;
   QString server;       // URL_Server
   QString dbUpdateUrl;  // URL_DBUpdate
   QString oldSessionId;
   RegistrationRecord record;
+  std::shared_ptr<const IUsedMaterialAlbum> usedMaterials;  // null: nothing to report
 };
-enum class RegistrationOutcome { kRegistered, kIndexCopyFailed, kRefused };
+enum class RegistrationOutcome { kRegistered, kRefused };
 RegistrationOutcome RegisterOrder(const OrderRegistration& order, QString* message);
 
 // Writes a copy of the log at logPath to target with every registered

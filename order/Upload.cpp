@@ -102,6 +102,7 @@ UploadResult UpLoadImage(const UploadTarget& target, const UploadFileInfo& info,
   const QString remote = RemoteFileName(info.localPath, target.newSessionId);
   const bool image = IsImageFileName(remote);
 
+  long lastStatus = 0;
   for (int attempt = 1; attempt <= 2; ++attempt) {
     result.attempts = attempt;
     QFile file(info.localPath);
@@ -159,22 +160,31 @@ UploadResult UpLoadImage(const UploadTarget& target, const UploadFileInfo& info,
     if (readFailed) return fail(kUploadLocalRead, FormatPrintf(QStringLiteral("%s: %s"), info.localPath, readError));
     if (!reply.ok()) {
       const bool unreachable = reply.status == 0 && offset == 0;
-      return fail(unreachable ? kUploadRequest : kUploadSend,
-                  FormatPrintf(QStringLiteral("(ErrorCode : %d) %s"), reply.error, reply.message));
+      const QString message = FormatPrintf(QStringLiteral("(ErrorCode : %d) %s"), reply.error, reply.message);
+      // A page's send that failed on the way goes once more, as a refused one does.
+      if (unreachable || info.kind != 2 || attempt == 2) return fail(unreachable ? kUploadRequest : kUploadSend, message);
+      if (CLog* log = GetLog())
+        log->Log(LogSourceName(__FILE__), __LINE__, "UpLoadImage", QStringLiteral("%s, sending once more"), message);
+      continue;
     }
-    if (reply.status < 200 || reply.status > 299)
+    const bool answered = reply.status >= 200 && reply.status <= 299;
+    // Any other file needs a 2xx reply; a page unit is judged by its reply
+    // text, and an error status is a refusal like any other: sent once more.
+    if (!answered && info.kind != 2)
       return fail(kUploadSend, FormatPrintf(QStringLiteral("(ErrorCode : %d) HTTP %d"), int(reply.status), int(reply.status)));
-    if (info.kind != 2 || TransResAccepted(QString::fromUtf8(reply.body))) {
+    if (answered && (info.kind != 2 || TransResAccepted(QString::fromUtf8(reply.body)))) {
       result.ok = true;
       result.code = kUploadOk;
       if (status) status->end = nowSeconds();
       return result;
     }
     if (CLog* log = GetLog())
-      log->Log(LogSourceName(__FILE__), __LINE__, "UpLoadImage", QStringLiteral("strResult[%s]"),
-               QString::fromUtf8(reply.body.left(200)));
+      log->Log(LogSourceName(__FILE__), __LINE__, "UpLoadImage", QStringLiteral("HTTP %d strResult[%s]"),
+               int(reply.status), QString::fromUtf8(reply.body.left(200)));
+    lastStatus = reply.status;
   }
-  return fail(kUploadRefused, FormatPrintf(QStringLiteral("refused twice: %s"), RemoteFileName(info.localPath, {})));
+  return fail(kUploadRefused, FormatPrintf(QStringLiteral("refused twice (HTTP %d): %s"), int(lastStatus),
+                                           RemoteFileName(info.localPath, {})));
 }
 
 }  // namespace ac

@@ -2,8 +2,9 @@
 // Sending one order file to the print service: a multipart POST whose body
 // is built byte for byte (fixed boundary, the three identifiers, the size,
 // then the file streamed in 8 KiB reads and the closing line). A page
-// unit's upload is accepted only when the reply says TRANSRES 1, and a
-// refused page goes up once more.
+// unit's upload is accepted only when the reply says TRANSRES 1 with a 2xx
+// status; a page refused, answered with an error status or cut off on the
+// way goes up once more.
 #include <QByteArray>
 #include <QString>
 #include <atomic>

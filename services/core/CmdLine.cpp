@@ -13,29 +13,35 @@ const QStringList& secretOptions() {
   return names;
 }
 
-// Registers identifier values with the log's masking: the values of the
-// identifier options and the sid/mid/uid pairs of a -scheme_param or -url query,
-// option names and keys in any case (masking too much is harmless).
-void maskIdentifiers(const QStringList& entries) {
+// Registers an option's value with the log's masking: the value of an
+// identifier option and the sid/mid/uid pairs of a -scheme_param or -url
+// query, option names and keys in any case (masking too much is harmless).
+void maskValue(const QString& option, const QString& value) {
+  if (secretOptions().contains(option, Qt::CaseInsensitive)) {
+    CLog::AddSecret(value);
+    CLog::AddSecret(value.trimmed());  // as GetOptionString gives it
+  } else if (option.compare(QLatin1String("-scheme_param"), Qt::CaseInsensitive) == 0 ||
+             option.compare(QLatin1String("-url"), Qt::CaseInsensitive) == 0) {
+    const qsizetype q = value.indexOf(u'?');
+    for (const QString& pair : value.mid(q + 1).split(u'&')) {
+      const qsizetype eq = pair.indexOf(u'=');
+      if (eq <= 0) continue;
+      const QString key = pair.left(eq).trimmed().toLower();
+      if (key.endsWith(QLatin1String("sid")) || key.endsWith(QLatin1String("mid")) || key.endsWith(QLatin1String("uid")))
+        CLog::AddSecret(pair.mid(eq + 1));
+    }
+  }
+}
+
+// Masks the parsed values and, by position, every word that follows an
+// identifier option, even one the parsing drops because it looks like an
+// option itself ("-sid -X"): the raw command line is logged too.
+void maskIdentifiers(const QStringList& arguments, const QStringList& entries) {
+  for (qsizetype i = 0; i + 1 < arguments.size(); ++i)
+    if (isOption(arguments[i])) maskValue(arguments[i], arguments[i + 1]);
   for (const QString& entry : entries) {
     const qsizetype colon = entry.indexOf(u':');
-    if (colon <= 0) continue;
-    const QString option = entry.left(colon);
-    const QString value = entry.mid(colon + 1);
-    if (secretOptions().contains(option, Qt::CaseInsensitive)) {
-      CLog::AddSecret(value);
-      CLog::AddSecret(value.trimmed());  // as GetOptionString gives it
-    } else if (option.compare(QLatin1String("-scheme_param"), Qt::CaseInsensitive) == 0 ||
-               option.compare(QLatin1String("-url"), Qt::CaseInsensitive) == 0) {
-      const qsizetype q = value.indexOf(u'?');
-      for (const QString& pair : value.mid(q + 1).split(u'&')) {
-        const qsizetype eq = pair.indexOf(u'=');
-        if (eq <= 0) continue;
-        const QString key = pair.left(eq).trimmed().toLower();
-        if (key.endsWith(QLatin1String("sid")) || key.endsWith(QLatin1String("mid")) || key.endsWith(QLatin1String("uid")))
-          CLog::AddSecret(pair.mid(eq + 1));
-      }
-    }
+    if (colon > 0) maskValue(entry.left(colon), entry.mid(colon + 1));
   }
 }
 
@@ -60,7 +66,7 @@ std::optional<QStringList> GetCmdLine(const QStringList& arguments) {
     if (entries.isEmpty()) entries.append(arg);
     else entries.back() += u' ' + arg;
   }
-  maskIdentifiers(entries);
+  maskIdentifiers(arguments, entries);
   AC_LOG("cmdLine: %s", arguments.join(u' '));
   for (qsizetype i = 0; i < entries.size(); ++i) AC_LOG("%d : %s", int(i), entries[i]);
   return entries;

@@ -9,9 +9,11 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -30,6 +32,8 @@ struct CheckErrorMgr {
   int warnings;             // warnings of any kind
   int refusedWarnings;      // warnings that fail the file
   long extraneousBytes;     // bytes skipped before the end marker, in all
+  FILE* file;               // the file being decoded
+  long endMarkerEnd;        // file offset just past the end marker whose bytes were skipped; -1 when unknown
 };
 
 constexpr int kMessageBuffer = 200;
@@ -37,10 +41,12 @@ constexpr int kRowBuffers = 255;
 // Bounds the coefficient buffers of progressive files (the library has no
 // backing store, so a larger need fails with a message instead of eating memory).
 constexpr long kMaxDecoderMemory = 1024L * 1024 * 1024;
-// Stray bytes before the end marker are writers' padding when they are few
-// and every line was decoded; a longer run can be image data the decoder
-// never reached (a damaged entropy segment ends its scan early).
-constexpr long kMaxPaddingBytes = 256;
+// Stray bytes before the end marker are writers' padding when every line was
+// decoded cleanly and the bytes are one value repeated (zeros, as a rule).
+// Bytes of any other make-up are image data the decoder never reached: a
+// damaged entropy segment (bytes inserted, a flipped bit) makes the decoder
+// finish its lines early, with no other complaint, and leave the rest.
+constexpr long kMaxPaddingBytes = 64 * 1024;
 
 void checkOutputMessage(j_common_ptr c) {
   auto* e = reinterpret_cast<CheckErrorMgr*>(c->err);
@@ -69,10 +75,37 @@ void checkEmitMessage(j_common_ptr c, int level) {
   if (e->warnings == 0) (*c->err->output_message)(c);
   ++e->warnings;
   ++c->err->num_warnings;
-  if (!tolerated(*c->err, c->is_decompressor && reinterpret_cast<j_decompress_ptr>(c)->progressive_mode))
+  if (!tolerated(*c->err, c->is_decompressor && reinterpret_cast<j_decompress_ptr>(c)->progressive_mode)) {
     ++e->refusedWarnings;
-  else if (c->err->msg_code == JWRN_EXTRANEOUS_DATA)
+  } else if (c->err->msg_code == JWRN_EXTRANEOUS_DATA) {
     e->extraneousBytes += c->err->msg_parm.i[0];
+    // The marker reader has just found the end marker: its place in the file
+    // (past the skipped bytes, or past the marker) tells where they lie.
+    const j_decompress_ptr d = reinterpret_cast<j_decompress_ptr>(c);
+    const long read = e->file ? std::ftell(e->file) : -1;
+    e->endMarkerEnd = read >= 0 && d->src ? read - long(d->src->bytes_in_buffer) : -1;
+  }
+}
+
+// True when the count bytes the marker reader skipped before the end marker
+// are one value repeated (a single byte only when zero). `end` is where the
+// reader stood in the file: just past the skipped bytes, or past the marker.
+bool skippedBytesArePadding(FILE* file, long end, long count) {
+  if (!file || end < 1 || count <= 0 || count > kMaxPaddingBytes) return false;
+  // The skipped bytes, then maybe the fill bytes (0xFF) and the marker itself.
+  constexpr long kMaxFill = 4096;
+  const long start = std::max(0L, end - count - kMaxFill - 2);
+  QByteArray window(int(end - start), '\0');
+  if (::pread(fileno(file), window.data(), size_t(window.size()), off_t(start)) != ssize_t(window.size())) return false;
+  qsizetype at = window.size() - 1;  // the last skipped byte, once past the marker
+  if (at >= 1 && static_cast<unsigned char>(window[at]) == 0xD9 && static_cast<unsigned char>(window[at - 1]) == 0xFF) {
+    --at;
+    while (at >= 0 && static_cast<unsigned char>(window[at]) == 0xFF) --at;  // the marker's 0xFF and any fill
+  }
+  if (at + 1 < count) return false;
+  const QByteArray run = window.mid(at + 1 - count, count);
+  if (count == 1) return run[0] == '\0';
+  return run.count(run[0]) == run.size();
 }
 
 void checkErrorExit(j_common_ptr c) {
@@ -173,7 +206,8 @@ bool createDecompressor(CheckState& s) {
 // the end marker are a short run after a complete picture.
 bool soundAfterWarnings(const CheckState& s) {
   if (s.err.refusedWarnings > 0) return false;
-  if (s.err.extraneousBytes > 0) return s.allRows && s.err.extraneousBytes <= kMaxPaddingBytes;
+  if (s.err.extraneousBytes > 0)
+    return s.allRows && skippedBytesArePadding(s.file, s.err.endMarkerEnd, s.err.extraneousBytes);
   return true;
 }
 
@@ -204,6 +238,8 @@ int CheckJpeg(const QString& path, QString* report, int size) {
   s.err.pub.output_message = checkOutputMessage;
   s.err.pub.emit_message = checkEmitMessage;
   s.err.buffer = s.message;
+  s.err.file = file;
+  s.err.endMarkerEnd = -1;
   long fileSize = 0;
   if (std::fseek(file, 0, SEEK_END) == 0) fileSize = std::ftell(file);
   std::fseek(file, 0, SEEK_SET);

@@ -7,10 +7,10 @@
 #include "platform/AtomicFile.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
+#include "platform/System.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <curl/curl.h>
@@ -23,51 +23,6 @@ namespace ac {
 namespace {
 
 QString limited(const QString& text, int max) { return text.left(max); }
-
-// A file that becomes visible under its name only when Commit succeeds.
-class PendingFile {
-public:
-  explicit PendingFile(const QString& path) : m_path(path) {}
-
-  bool Open() {
-    if (m_file) return true;
-    if (!QDir().mkpath(QFileInfo(m_path).absolutePath())) {
-      m_error = QStringLiteral("cannot create the folder of %1").arg(m_path);
-      return false;
-    }
-    m_file = std::make_unique<QSaveFile>(m_path);
-    if (!m_file->open(QIODevice::WriteOnly)) {
-      m_error = m_file->errorString();
-      m_file.reset();
-      return false;
-    }
-    return true;
-  }
-  bool Write(const char* data, qint64 size) {
-    if (!Open()) return false;
-    if (m_file->write(data, size) != size) {
-      m_error = m_file->errorString();
-      return false;
-    }
-    return true;
-  }
-  bool Commit() {
-    if (!Open()) return false;
-    if (!m_file->flush() || ::fsync(m_file->handle()) != 0 || !m_file->commit()) {
-      m_error = m_file->errorString();
-      m_file.reset();
-      return false;
-    }
-    m_file.reset();
-    return true;
-  }
-  QString Error() const { return m_error; }
-
-private:
-  QString m_path;
-  std::unique_ptr<QSaveFile> m_file;  // dropped uncommitted: the temporary file goes
-  QString m_error;
-};
 
 bool startsWithScheme(const QString& url) {
   return url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
@@ -112,6 +67,43 @@ int StoreXmlReply(const http::Result& reply, const QString& localPath, int codeP
   }
   return 1;
 }
+
+PendingFile::PendingFile(const QString& path) : m_path(path) {}
+PendingFile::~PendingFile() = default;
+
+bool PendingFile::Open() {
+  if (m_file) return true;
+  if (!QDir().mkpath(QFileInfo(m_path).absolutePath())) {
+    m_error = QStringLiteral("cannot create the folder of %1").arg(m_path);
+    return false;
+  }
+  auto file = std::make_unique<AtomicFile>(m_path);
+  if (!file->Open()) {
+    m_error = QStringLiteral("%1: %2").arg(m_path, ErrorText(file->Error()));
+    return false;
+  }
+  m_file = std::move(file);
+  return true;
+}
+
+bool PendingFile::Write(const char* data, qint64 size) {
+  if (!Open()) return false;
+  if (!m_file->Write(data, size_t(size))) {
+    m_error = QStringLiteral("%1: %2").arg(m_path, ErrorText(m_file->Error()));
+    return false;
+  }
+  return true;
+}
+
+bool PendingFile::Commit() {
+  if (!Open()) return false;
+  const bool ok = m_file->Commit();
+  if (!ok) m_error = QStringLiteral("%1: %2").arg(m_path, ErrorText(m_file->Error()));
+  m_file.reset();
+  return ok;
+}
+
+void PendingFile::Cancel() { m_file.reset(); }
 
 bool ReplaceFileContents(const QString& path, const QByteArray& bytes, QString* error) {
   if (!QDir().mkpath(QFileInfo(path).absolutePath())) {

@@ -8,6 +8,7 @@
 #include <QString>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 // Copies the body of url (http or https) into localPath. 1 when the server
 // answered 200 and the whole (non-empty) body was stored, else 0. Redirects are not
@@ -48,4 +49,29 @@ int StoreXmlReply(const http::Result& reply, const QString& localPath, int codeP
 // renames it over path. The folder is created. False (and path untouched)
 // on any failure; *error gets the reason.
 bool ReplaceFileContents(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+class AtomicFile;
+// A download that becomes visible under its name only when Commit succeeds:
+// the bytes go to a temporary file beside it (created on the first write,
+// with its folder), which is renamed over the name. A link planted at the
+// name is replaced, never followed. Dropped or cancelled uncommitted, the
+// temporary file goes and the name keeps what it held.
+class PendingFile {
+public:
+  explicit PendingFile(const QString& path);
+  ~PendingFile();
+  PendingFile(const PendingFile&) = delete;
+  PendingFile& operator=(const PendingFile&) = delete;
+  bool Open();
+  bool Write(const char* data, qint64 size);
+  bool Commit();
+  void Cancel();
+  bool IsOpen() const { return bool(m_file); }
+  QString Error() const { return m_error; }
+
+private:
+  QString m_path;
+  std::unique_ptr<AtomicFile> m_file;
+  QString m_error;
+};
 }  // namespace ac

@@ -7,6 +7,8 @@
 #include "platform/Log.h"
 
 #include <curl/curl.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 
 #include <algorithm>
 #include <array>
@@ -77,7 +79,39 @@ struct Context {
   curl_off_t lastDown = 0, lastUp = 0;
   bool stalled = false;
   int64_t sent = 0;  // bytes taken from the request's bodySource
+  // A request with a body is timed in two parts. While the body goes out,
+  // only a stall ends it (progress counts bytes the peer acknowledged, not
+  // bytes handed to the socket, whose buffer may take a whole page at once),
+  // with a floor rate as the outer bound. Once the peer has every byte, the
+  // reply has its own deadline.
+  bool bodied = false;
+  int64_t bodySize = 0;
+  long lastUnacked = -1;
+  bool bodyDelivered = false;
+  Clock::time_point sendDeadline{};   // the floor rate's bound of the sending
+  std::chrono::milliseconds replyLimit{0};  // the reply's deadline, from delivery; 0: none
+  Clock::time_point replyDeadline{};
+  Clock::time_point delivered{};
+  bool late = false;
+  curl_socket_t socket = CURL_SOCKET_BAD;
 };
+
+// Bytes written to the socket that the peer has not acknowledged yet (-1
+// when unknown).
+long unacknowledged(curl_socket_t sock) {
+  int pending = 0;
+  if (sock == CURL_SOCKET_BAD || ::ioctl(sock, SIOCOUTQ, &pending) != 0) return -1;
+  return pending;
+}
+
+// Notes the transfer's socket (libcurl tells it only once the transfer ended).
+int onSocket(void* user, curl_socket_t sock, curlsocktype purpose) {
+  if (purpose == CURLSOCKTYPE_IPCXN) static_cast<Context*>(user)->socket = sock;
+  return CURL_SOCKOPT_OK;
+}
+
+// The slowest sending of a body that still counts as progress for the outer bound.
+constexpr int64_t kFloorBytesPerSecond = 1024;
 
 size_t onWrite(char* data, size_t size, size_t count, void* user) {
   auto* cx = static_cast<Context*>(user);
@@ -128,10 +162,24 @@ int onProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t u
   const Clock::time_point now = Clock::now();
   curl_off_t ready = 0;  // time until the request could go out (connect and TLS done)
   curl_easy_getinfo(cx->curl, CURLINFO_PRETRANSFER_TIME_T, &ready);
-  if (ready == 0 || down != cx->lastDown || up != cx->lastUp) {
+  long unacked = -1;
+  if (cx->bodied && ready != 0) {
+    unacked = unacknowledged(cx->socket);
+    if (!cx->bodyDelivered && up >= cx->bodySize && unacked <= 0) {
+      cx->bodyDelivered = true;
+      cx->delivered = now;
+      cx->replyDeadline = now + cx->replyLimit;
+    }
+    if (cx->replyLimit.count() > 0 && (cx->bodyDelivered ? now >= cx->replyDeadline : now >= cx->sendDeadline)) {
+      cx->late = true;
+      return 1;
+    }
+  }
+  if (ready == 0 || down != cx->lastDown || up != cx->lastUp || unacked != cx->lastUnacked) {
     cx->lastActivity = now;
     cx->lastDown = down;
     cx->lastUp = up;
+    cx->lastUnacked = unacked;
     return 0;
   }
   if (now - cx->lastActivity >= cx->stallLimit) {
@@ -198,8 +246,10 @@ struct Hop {
 };
 
 // One request and its reply. *redirect gets the address to go on to when
-// the reply is a redirect the caller lets us follow.
-Result performHop(const Request& rq, const Hop& hop, long timeoutMs, QString* redirect) {
+// the reply is a redirect the caller lets us follow. timeoutMs bounds the
+// exchange; for a request with a body it bounds the reply from the moment
+// the peer has the whole body, and *sending gets how long that took.
+Result performHop(const Request& rq, const Hop& hop, long timeoutMs, QString* redirect, Clock::duration* sending) {
   Result result;
   Share* sh = share();
   std::unique_ptr<CURL, EasyCloser> curl(curl_easy_init());
@@ -229,7 +279,17 @@ Result performHop(const Request& rq, const Hop& hop, long timeoutMs, QString* re
   if (!rq.userAgent.isEmpty()) curl_easy_setopt(c, CURLOPT_USERAGENT, rq.userAgent.constData());
   const int connectMs = ApplyTimeLimit(rq.connectTimeoutMs);
   if (connectMs > 0) curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(connectMs));
-  if (timeoutMs > 0) curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, timeoutMs);
+  const bool bodied = hop.method == "POST" && hop.withBody && (rq.bodySource ? rq.bodySize > 0 : !rq.body.isEmpty());
+  const Clock::time_point hopStart = Clock::now();
+  if (bodied) {
+    cx.bodied = true;
+    cx.bodySize = rq.bodySource ? rq.bodySize : int64_t(rq.body.size());
+    cx.replyLimit = std::chrono::milliseconds(timeoutMs);
+    cx.sendDeadline = hopStart + std::chrono::milliseconds(timeoutMs) +
+                      std::chrono::milliseconds(cx.bodySize * 1000 / kFloorBytesPerSecond);
+  } else if (timeoutMs > 0) {
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, timeoutMs);
+  }
   // An announced length above the limit is refused before any byte is taken.
   curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(rq.maxBodyBytes));
   cx.stallLimit = std::chrono::milliseconds(ApplyTimeLimit(rq.receiveTimeoutMs));
@@ -238,6 +298,8 @@ Result performHop(const Request& rq, const Hop& hop, long timeoutMs, QString* re
   curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
   curl_easy_setopt(c, CURLOPT_XFERINFODATA, &cx);
   curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(c, CURLOPT_SOCKOPTFUNCTION, onSocket);
+  curl_easy_setopt(c, CURLOPT_SOCKOPTDATA, &cx);
 
   std::unique_ptr<curl_slist, ListCloser> headers;
   auto addHeader = [&](const char* line) {
@@ -279,7 +341,13 @@ Result performHop(const Request& rq, const Hop& hop, long timeoutMs, QString* re
     result.message = QStringLiteral("reply larger than %1 bytes").arg(rq.maxBodyBytes);
   } else if (code == CURLE_ABORTED_BY_CALLBACK && cx.stalled) {
     result.error = kErrTimeout;
-    result.message = QStringLiteral("no data for %1 ms").arg(cx.stallLimit.count());
+    result.message = cx.bodyDelivered ? QStringLiteral("no data for %1 ms after the request was sent").arg(cx.stallLimit.count())
+                    : cx.bodied      ? QStringLiteral("the request's body made no progress for %1 ms").arg(cx.stallLimit.count())
+                                     : QStringLiteral("no data for %1 ms").arg(cx.stallLimit.count());
+  } else if (code == CURLE_ABORTED_BY_CALLBACK && cx.late) {
+    result.error = kErrTimeout;
+    result.message = cx.bodyDelivered ? QStringLiteral("no complete reply within %1 ms after the request was sent").arg(timeoutMs)
+                                      : QStringLiteral("the request was sent slower than %1 bytes a second").arg(kFloorBytesPerSecond);
   } else {
     result.error = mapError(code);
     if (code != CURLE_OK)
@@ -291,6 +359,7 @@ Result performHop(const Request& rq, const Hop& hop, long timeoutMs, QString* re
     result.error = kErrConnectionAborted;
     result.message = QStringLiteral("reply ended after %1 of %2 bytes").arg(result.received).arg(result.contentLength);
   }
+  if (sending) *sending = cx.bodied ? (cx.bodyDelivered ? cx.delivered : Clock::now()) - hopStart : Clock::duration{};
   if (result.ok() && cx.discard) {
     char* location = nullptr;
     if (curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location && *location)
@@ -307,7 +376,7 @@ QString originText(const QString& url) {
 }  // namespace
 
 Result Perform(const Request& rq) {
-  const Clock::time_point start = Clock::now();
+  Clock::time_point start = Clock::now();
   const int totalMs = ApplyTimeLimit(rq.totalTimeoutMs > 0 ? rq.totalTimeoutMs
                                                            : std::max(0, rq.connectTimeoutMs) + std::max(0, rq.receiveTimeoutMs));
   Hop hop{rq.url, rq.method, rq.method == "POST"};
@@ -324,7 +393,9 @@ Result Perform(const Request& rq) {
       }
     }
     QString next;
-    Result result = performHop(rq, hop, remainingMs, &next);
+    Clock::duration sending{};
+    Result result = performHop(rq, hop, remainingMs, &next, &sending);
+    start += sending;  // the deadline is the reply's: the time a body took to go out does not count
     if (next.isEmpty()) return result;
     if (!RedirectAllowed(hop.url, next, rq.redirectToOtherHosts)) {
       AC_LOG("redirect not followed: %s to %s", originText(hop.url), originText(next));

@@ -3,10 +3,15 @@
 // service. Each call uses its own easy handle (nothing is kept between calls
 // but the cookie store, which all calls of the run share). Time-outs map to
 // libcurl's connect time-out, a stall limit checked in the progress callback
-// (no byte in either direction for the receive time-out ends the transfer)
-// and an overall deadline for the whole exchange, redirects included, so a
-// reply trickling in a few bytes a second cannot hold a caller past it; a
-// caller's stop flag cancels through the same callback. Every body has a
+// (no byte in either direction for the receive time-out ends the transfer;
+// a body going out counts the bytes the peer acknowledged, so a page that
+// the socket's buffer took at once is not taken for a stall while the peer
+// still reads it) and an overall deadline for the exchange, redirects
+// included, so a reply trickling in a few bytes a second cannot hold a
+// caller past it. For a request with a body the deadline runs from the
+// moment the peer has the whole body: an upload that keeps making progress
+// is never cut for its length (only a floor rate of 1 KiB a second bounds
+// it). A caller's stop flag cancels through the same callback. Every body has a
 // size limit (TransferLimits.h).
 //
 // Redirects are followed by our own loop, never by libcurl: only where the
@@ -59,7 +64,7 @@ struct Request {
   bool redirectToOtherHosts = false;  // with followRedirects: any http/https host, never https to http
   int connectTimeoutMs = 20000;
   int receiveTimeoutMs = 60000;     // longest wait for the next byte, either direction
-  int totalTimeoutMs = 0;           // the whole exchange; 0: connect plus receive time-out
+  int totalTimeoutMs = 0;           // the whole exchange (with a body: the reply, once the body is through); 0: connect plus receive time-out
   const std::atomic<bool>* cancel = nullptr;
   // Gets the body as it arrives with the reply's status; returning false
   // stops the transfer (Result::stoppedBySink). Without it the body is

@@ -5,6 +5,9 @@
 
 #include "platform/Log.h"
 #include "services/image/JpegCodec.h"
+#include "services/net/Connectivity.h"
+#include "services/net/MultipartPost.h"
+#include "services/net/ServiceAddress.h"
 #include "tests/order/OrderServiceFixture.h"
 
 #include <gtest/gtest.h>
@@ -190,7 +193,7 @@ TEST_F(ComposeTest, FaultsStopTheOrderAndRemoveTheFolder) {
   const Case cases[] = {
       {"dropped", Failure{.dropAfterBytes = 3}, kUploadSend},
       {"slow", Failure{.delayMs = 3000}, kUploadSend},
-      {"server error", Failure{.status = 503}, kUploadSend},
+      {"server error", Failure{.status = 503}, kUploadRefused},  // a page is sent twice, then refused
       {"garbage", Failure{.garbage = true}, kUploadRefused},
   };
   for (const Case& c : cases) {
@@ -394,19 +397,66 @@ TEST_F(ComposeTest, RegistrationAtTheEndOffTheGuiThread) {
   ASSERT_EQ(posts.size(), 1u);
   EXPECT_EQ(standin::FormField(posts[0], "TransNum").value_or(""), "3");
 
-  // A repeat order whose index copy fails is not registered; its files stay.
-  m_service.ClearRequests();
-  m_service.SetCanned("/photobook/index_copy.php", Canned{500, "no"});
-  CompositionJob repeat = Job(kSoftCover, 3);
-  repeat.plan.repeatOrder = true;
-  reg.repeatOrder = true;
-  reg.oldSessionId = "OLD";
-  repeat.registration = reg;
-  CompositionWorker again(repeat, {});
-  const CompositionResult rr = RunToEnd(again);
-  ASSERT_TRUE(rr.registration);
-  EXPECT_EQ(*rr.registration, RegistrationOutcome::kIndexCopyFailed);
-  EXPECT_TRUE(Posts("/photobook/dbupdate.php").empty());
-  EXPECT_EQ(Uploaded(), (QStringList{"front_cover_S77.jpg", "slide_cover_S77.jpg", "thum_cover_S77.jpg", "cover_S77.jpg"}));
-  EXPECT_TRUE(QDir(repeat.folder).exists());
+  // A repeat order whose index copy fails is registered all the same.
+  for (int status : {404, 500}) {
+    SCOPED_TRACE(status);
+    m_service.ClearRequests();
+    m_service.SetCanned("/photobook/index_copy.php", Canned{status, "no"});
+    CompositionJob repeat = Job(kSoftCover, 3);
+    repeat.plan.repeatOrder = true;
+    reg.repeatOrder = true;
+    reg.oldSessionId = "OLD";
+    repeat.registration = reg;
+    CompositionWorker again(repeat, {});
+    const CompositionResult rr = RunToEnd(again);
+    ASSERT_TRUE(rr.registration);
+    EXPECT_EQ(*rr.registration, RegistrationOutcome::kRegistered);
+    EXPECT_TRUE(rr.ok);
+    EXPECT_EQ(Posts("/photobook/index_copy.php").size(), 1u);
+    EXPECT_EQ(Posts("/photobook/dbupdate.php").size(), 1u);
+    EXPECT_EQ(Uploaded(), (QStringList{"front_cover_S77.jpg", "slide_cover_S77.jpg", "thum_cover_S77.jpg", "cover_S77.jpg"}));
+    EXPECT_TRUE(QDir(repeat.folder).exists());
+  }
+}
+
+// The used-material report goes to the service once the registration was
+// accepted, and never after a refused one.
+TEST_F(ComposeTest, UsedMaterialsAreReportedAfterTheRegistration) {
+  struct Materials : IUsedMaterialAlbum {
+    int PageCount() const override { return 1; }
+    UsedMaterialPage Page(int) const override { return {{{"frame_rose.png", kImageTypeServerMaterial, 3}}, {"a/star.emf"}, {}, {}}; }
+    QString NewSessionID() const override { return "S77"; }
+  };
+  SetServiceBase(BaseUrl());
+  ResetConnectivityState();
+  const std::string kReport = "/photobook/basket/sticker_used_list.php";
+  OrderRegistration reg;
+  reg.server = BaseUrl();
+  reg.dbUpdateUrl = BaseUrl() + "/photobook/dbupdate.php";
+  reg.record = {"M", "U", "S77", 1, 0, 24, 8, false, {}, {}, {}};
+  reg.usedMaterials = std::make_shared<Materials>();
+  for (const char* reply : {"TRANSRES=1", "TRANSRES=0"}) {
+    SCOPED_TRACE(reply);
+    m_service.ClearRequests();
+    m_service.SetCanned("/photobook/dbupdate.php", Canned{200, reply});
+    CompositionJob job = Job(kSoftCover, 1);
+    job.registration = reg;
+    CompositionWorker worker(job, {});
+    const CompositionResult r = RunToEnd(worker);
+    ASSERT_TRUE(r.registration);
+    const bool accepted = *r.registration == RegistrationOutcome::kRegistered;
+    EXPECT_EQ(accepted, reply[9] == '1');
+    const auto reports = Posts(kReport);
+    ASSERT_EQ(reports.size(), accepted ? 1u : 0u);
+    if (!accepted) continue;
+    EXPECT_EQ(reports[0].query, "sid=S77");
+    EXPECT_EQ(standin::FormField(reports[0], "post_value[0]").value_or(""), "f,rose");
+    EXPECT_EQ(standin::FormField(reports[0], "post_value[1]").value_or(""), "m,3");
+    EXPECT_EQ(QString::fromStdString(standin::FormField(reports[0], "post_value[2]").value_or("")).trimmed(), "s,star");
+    // after the registration
+    const auto all = m_service.Requests();
+    EXPECT_EQ(all.back().path, kReport);
+  }
+  SetServiceBase({});
+  ResetConnectivityState();
 }

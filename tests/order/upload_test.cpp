@@ -138,7 +138,7 @@ TEST_F(OrderServiceTest, ErrorCodesUnderFaults) {
   const Case cases[] = {
       {"dropped", Failure{.dropAfterBytes = 3}, kUploadSend},
       {"slow", Failure{.delayMs = 3000}, kUploadSend},
-      {"server error", Failure{.status = 500}, kUploadSend},
+      {"server error", Failure{.status = 500}, kUploadRefused},  // sent twice, then refused
       {"garbage", Failure{.garbage = true}, kUploadRefused},
   };
   for (const Case& c : cases) {
@@ -151,6 +151,24 @@ TEST_F(OrderServiceTest, ErrorCodesUnderFaults) {
     EXPECT_FALSE(r.message.isEmpty());
   }
   m_service.ClearScripts();
+
+  // A page answered with a server error, or cut off on the way, goes up once
+  // more; any other file fails on it at once.
+  const Failure once[] = {Failure{.status = 500}, Failure{.status = 502}, Failure{.status = 503},
+                          Failure{.dropAfterBytes = 3}};
+  for (const Failure& failure : once) {
+    SCOPED_TRACE(failure.status);
+    m_service.ClearRequests();
+    m_service.SetCanned(kUploadPath, Canned{200, "TRANSRES=1"});
+    m_service.Script(kUploadPath, failure, 1);
+    const UploadResult page = UpLoadImage(Target(), {1, 1, 2, path}, nullptr);
+    EXPECT_TRUE(page.ok) << page.message.toStdString();
+    EXPECT_EQ(page.attempts, 2);
+    EXPECT_EQ(Posts(kUploadPath).size(), 2u);
+    m_service.Script(kUploadPath, failure, 1);
+    EXPECT_EQ(UpLoadImage(Target(), {0, 0, 0, path}, nullptr).code, kUploadSend);
+    m_service.ClearScripts();
+  }
 
   // Refused: nothing listens at the address.
   UploadTarget dead = Target();
@@ -207,6 +225,27 @@ TEST(OrderRegistration, FieldsInOrder) {
                               "Content-Disposition: form-data; name=\"mid\"\r\n\r\nM\r\n"));
   EXPECT_TRUE(body.endsWith("\r\n-----------------------------0l65b55c016--\r\n"));
   EXPECT_TRUE(body.contains(QStringLiteral("結婚式").toUtf8()));
+
+  // The 50-character cut never splits a surrogate pair.
+  const QString emoji = QStringLiteral("\U0001F338");  // two UTF-16 units
+  struct Cut {
+    QString text, sent;
+  };
+  const Cut cuts[] = {
+      {QString(49, u'a') + emoji + "b", QString(49, u'a')},
+      {QString(48, u'a') + emoji + "b", QString(48, u'a') + emoji},
+      {QString(25, u'あ') + emoji.repeated(20), QString(25, u'あ') + emoji.repeated(12)},
+      {emoji.repeated(30), emoji.repeated(25)},
+  };
+  for (const Cut& c : cuts) {
+    r.saveName = c.text;
+    r.title = c.text;
+    const auto cut = RegistrationFields(r);
+    EXPECT_EQ(cut[9].second, c.sent);
+    EXPECT_EQ(cut[10].second, c.sent);
+    EXPECT_FALSE(BuildRegistrationBody(r).contains('?'));
+    EXPECT_TRUE(BuildRegistrationBody(r).contains(c.sent.toUtf8()));
+  }
 }
 
 TEST_F(OrderServiceTest, RegistrationOnTheService) {
@@ -228,7 +267,7 @@ TEST_F(OrderServiceTest, RegistrationOnTheService) {
   EXPECT_TRUE(CallDBUpdate(url, r).ok);
 }
 
-TEST_F(OrderServiceTest, IndexCopyIsEncodedAndGatesARepeatOrder) {
+TEST_F(OrderServiceTest, IndexCopyIsEncodedAndComesBeforeTheRegistration) {
   const QString base = QString::fromStdString(m_service.BaseUrl());
   EXPECT_EQ(IndexCopyUrl("host:81", "a b&c", "o=1", "n#2"),
             "http://host:81/photobook/index_copy.php?uid=a%20b%26c&osession=o%3D1&nsession=n%232");
@@ -244,12 +283,17 @@ TEST_F(OrderServiceTest, IndexCopyIsEncodedAndGatesARepeatOrder) {
   order.oldSessionId = "OLD";
   order.record = {"M", "U", "NEW", 0, 0, 0, 0, false, {}, {}, {}};
   QString message;
-  m_service.Script(kCopyPath, Failure{.status = 500}, 1);
-  EXPECT_EQ(RegisterOrder(order, &message), RegistrationOutcome::kIndexCopyFailed);
-  EXPECT_FALSE(message.isEmpty());
-  EXPECT_TRUE(Posts(kDbPath).empty());
-  EXPECT_EQ(RegisterOrder(order, &message), RegistrationOutcome::kRegistered);
-  EXPECT_EQ(Posts(kDbPath).size(), 1u);
+  // The copy's answer does not decide the registration: the order is
+  // registered after a 404 or 500 as after a success.
+  for (int status : {404, 500, 0}) {
+    SCOPED_TRACE(status);
+    m_service.ClearRequests();
+    if (status) m_service.Script(kCopyPath, Failure{.status = status}, 1);
+    EXPECT_EQ(RegisterOrder(order, &message), RegistrationOutcome::kRegistered);
+    ASSERT_EQ(m_service.Requests().size(), 2u);
+    EXPECT_EQ(m_service.Requests()[0].path, kCopyPath);  // the copy is asked for first
+    EXPECT_EQ(m_service.Requests()[1].path, kDbPath);
+  }
   m_service.SetCanned(kDbPath, Canned{200, "TRANSRES=0"});
   EXPECT_EQ(RegisterOrder(order, &message), RegistrationOutcome::kRefused);
 }

@@ -23,6 +23,13 @@
 #include <optional>
 #include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <cstring>
+
 using ac::standin::Canned;
 using ac::standin::Failure;
 using ac::standin::StandInService;
@@ -149,6 +156,18 @@ TEST_F(ServiceTest, DownLoadImageMakesNothingOnFailure) {
   // The designed agent.
   ASSERT_EQ(DownLoadImage(Url("/img/photo.jpg"), target, 1), 1);
   EXPECT_EQ(m_service->Requests().back().Header("User-Agent"), "albumcraft");
+}
+
+TEST_F(ServiceTest, DownLoadImageReplacesALinkPlantedAtTheName) {
+  TempFolder outside;
+  const QString victim = outside.File("victim.txt");
+  ASSERT_TRUE(WriteFile(victim, "keep me"));
+  const QString target = m_out.File("linked.jpg");
+  ASSERT_TRUE(QFile::link(victim, target));
+  ASSERT_EQ(DownLoadImage(Url("/img/photo.jpg"), target, 1), 1);
+  EXPECT_EQ(ReadFile(victim), "keep me");
+  EXPECT_FALSE(QFileInfo(target).isSymLink());
+  EXPECT_EQ(ReadFile(target), ReadFile(m_fixtures.File("img/photo.jpg")));
 }
 
 TEST_F(ServiceTest, GetXMLDataReplies) {
@@ -809,3 +828,134 @@ TEST_F(ServiceTest, RedirectsStayOnTheService) {
 }
 
 }  // namespace
+
+namespace {
+
+// A peer that takes a request's body at its own pace: its receive buffer is
+// small, so the client's socket buffer holds what it has not read yet.
+class ThrottledPeer {
+public:
+  enum Mode { kSteady, kStallsAfterHeaders, kSilentAfterBody };
+  ThrottledPeer(Mode mode, int chunk, int pauseMs) : m_mode(mode), m_chunk(chunk), m_pauseMs(pauseMs) {
+    m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int small = 4096;
+    ::setsockopt(m_listen, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (::bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(m_listen, 1) == 0 &&
+        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+      m_port = ntohs(a.sin_port);
+    m_thread = std::thread([this] { Serve(); });
+  }
+  ~ThrottledPeer() {
+    m_stop = true;
+    ::shutdown(m_listen, SHUT_RDWR);
+    m_thread.join();
+    ::close(m_listen);
+  }
+  QString Url() const { return QStringLiteral("http://127.0.0.1:%1/photobook/upload.php").arg(m_port); }
+  int64_t BodyBytesRead() const { return m_read.load(); }
+
+private:
+  void Serve() {
+    const int fd = ::accept(m_listen, nullptr, nullptr);
+    if (fd < 0) return;
+    std::string head;
+    char buf[65536];
+    int64_t length = -1, body = 0;
+    while (!m_stop) {
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, 50) <= 0) continue;
+      const ssize_t n = ::recv(fd, buf, length < 0 ? 1 : size_t(m_chunk), 0);
+      if (n <= 0) break;
+      if (length < 0) {
+        head.append(buf, size_t(n));
+        const size_t end = head.find("\r\n\r\n");
+        if (end == std::string::npos) continue;
+        const size_t at = head.find("Content-Length: ");
+        length = at == std::string::npos ? 0 : std::stoll(head.substr(at + 16));
+        if (m_mode == kStallsAfterHeaders) break;
+      } else {
+        body += n;
+        m_read = body;
+      }
+      if (length >= 0 && body >= length) break;
+      if (length >= 0) std::this_thread::sleep_for(std::chrono::milliseconds(m_pauseMs));
+    }
+    if (m_mode == kSteady && length >= 0 && body >= length) {
+      const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 10\r\nConnection: close\r\n\r\nTRANSRES=1";
+      (void)!::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+    }
+    // Holds the connection, reading nothing more, until the client gives up.
+    while (!m_stop) {
+      pollfd p{fd, POLLRDHUP, 0};
+      if (::poll(&p, 1, 50) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR))) break;
+    }
+    ::close(fd);
+  }
+
+  Mode m_mode;
+  int m_chunk, m_pauseMs;
+  int m_listen = -1;
+  int m_port = 0;
+  std::atomic<bool> m_stop{false};
+  std::atomic<int64_t> m_read{0};
+  std::thread m_thread;
+};
+
+ac::http::Result postThrough(const ThrottledPeer& peer, int64_t size) {
+  ac::http::Request rq;
+  rq.url = peer.Url();
+  rq.method = "POST";
+  rq.bodySize = size;
+  int64_t offset = 0;
+  rq.bodySource = [&](char* buf, size_t max) -> int64_t {
+    const int64_t n = std::min<int64_t>(int64_t(max), std::min<int64_t>(8192, size - offset));
+    std::memset(buf, 'p', size_t(n));
+    offset += n;
+    return n;
+  };
+  return ac::http::Perform(rq);
+}
+
+}  // namespace
+
+// An upload that keeps making progress is never cut, however long it takes
+// against the time limits (all cut to 1 s here), even when the socket's
+// buffer took the whole body at once; a peer that stops reading, or sends no
+// reply once it has the body, ends it.
+TEST(UploadProgress, ProgressIsMeasuredByWhatThePeerTook) {
+  ac::http::SetTimeLimitForTesting(1000);
+  {
+    SCOPED_TRACE("steady");
+    ThrottledPeer peer(ThrottledPeer::kSteady, 4096, 40);  // about 100 KiB a second
+    const int64_t size = 300 * 1024;                       // about 3 s
+    QElapsedTimer clock;
+    clock.start();
+    const ac::http::Result r = postThrough(peer, size);
+    EXPECT_TRUE(r.ok()) << r.message.toStdString();
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.body, "TRANSRES=1");
+    EXPECT_EQ(peer.BodyBytesRead(), size);
+    EXPECT_GT(clock.elapsed(), 1500);  // well past every limit
+  }
+  {
+    SCOPED_TRACE("stalled");
+    ThrottledPeer peer(ThrottledPeer::kStallsAfterHeaders, 4096, 0);
+    QElapsedTimer clock;
+    clock.start();
+    const ac::http::Result r = postThrough(peer, 4 * 1024 * 1024);
+    EXPECT_EQ(r.error, ac::http::kErrTimeout) << r.message.toStdString();
+    EXPECT_LT(clock.elapsed(), 30000);
+  }
+  {
+    SCOPED_TRACE("no reply");
+    ThrottledPeer peer(ThrottledPeer::kSilentAfterBody, 65536, 0);
+    const ac::http::Result r = postThrough(peer, 64 * 1024);
+    EXPECT_EQ(r.error, ac::http::kErrTimeout) << r.message.toStdString();
+    EXPECT_EQ(peer.BodyBytesRead(), 64 * 1024);
+  }
+  ac::http::SetTimeLimitForTesting(0);
+}

@@ -218,6 +218,103 @@ TEST(JpegCheck, NamesNeverDecideTheVerdict) {
   }
 }
 
+namespace {
+
+// Where the entropy-coded data of the first (or the last) scan begins.
+int scanStart(const QByteArray& jpeg, bool last = false) {
+  const QByteArray marker("\xFF\xDA", 2);
+  const int sos = int(last ? jpeg.lastIndexOf(marker) : jpeg.indexOf(marker));
+  return sos + 2 + ((static_cast<unsigned char>(jpeg[sos + 2]) << 8) | static_cast<unsigned char>(jpeg[sos + 3]));
+}
+
+// Bytes (no 0xFF among them) put into the last scan's data, at `permille`
+// of its length from its start (variant i: 1 to 8 bytes, from the middle on).
+QByteArray withBytesInsertedInScan(QByteArray jpeg, int i) {
+  const int count = 1 + i % 8, permille = 500 + (i / 8) * 10;
+  if (permille >= 1000) return {};
+  QByteArray bytes(count, '\0');
+  for (int k = 0; k < count; ++k) bytes[k] = char(((k + i) * 97 + i * 31) % 255);
+  const int start = scanStart(jpeg, true);
+  jpeg.insert(start + int(int64_t(jpeg.size() - 2 - start) * permille / 1000), bytes);
+  return jpeg;
+}
+
+// Whether the check's report says the decoder, with nothing else to complain
+// about, left a short run of bytes before the end marker.
+bool leavesShortRun(const QByteArray& jpeg, const QString& path) {
+  if (jpeg.isEmpty() || !WriteFile(path, jpeg)) return false;
+  QString report;
+  CheckJpeg(path, &report);
+  static const QRegularExpression shortRun(QStringLiteral(" (\\d+) extraneous bytes before marker 0xd9  \\[WARNING\\]$"));
+  const auto m = shortRun.match(report);
+  return m.hasMatch() && m.captured(1).toInt() <= 256;
+}
+
+// The first of the damaged variants 0, 1, 2, ... that leaves a short run.
+QByteArray firstLeavingShortRun(const std::function<QByteArray(int)>& variant, const QString& path) {
+  for (int i = 0; i < 400; ++i) {
+    const QByteArray damaged = variant(i);
+    if (damaged.isEmpty()) break;
+    if (leavesShortRun(damaged, path)) return damaged;
+  }
+  return {};
+}
+
+// A single bit flipped in the scan, from `from` on (variant i).
+QByteArray withFlippedBit(const QByteArray& jpeg, int from, int i) {
+  const int at = scanStart(jpeg) + from + (i / 8) * 37;
+  if (at >= jpeg.size() - 2) return {};
+  QByteArray damaged = jpeg;
+  damaged[at] = char(damaged[at] ^ (1 << (i % 8)));
+  if (jpeg[at] == '\xFF' || jpeg[at - 1] == '\xFF' || damaged[at] == '\xFF') damaged[at] = jpeg[at];  // no marker made or broken
+  return damaged;
+}
+
+// Zeros (or another byte) just before the end marker, as some writers pad.
+QByteArray withPadding(QByteArray jpeg, int count, char value = '\0') {
+  jpeg.insert(jpeg.size() - 2, QByteArray(count, value));
+  return jpeg;
+}
+
+}  // namespace
+
+// A short run of stray bytes before the end marker passes only as padding
+// after a clean decode: damage inside the scan that makes the decoder finish
+// early, with nothing else to complain about, leaves real data there.
+TEST(JpegCheck, DamagedScansFailAndPaddingPasses) {
+  TempFolder tmp;
+  const QString probe = tmp.File(QStringLiteral("probe.jpg"));
+  const QByteArray photo = MakeJpeg({.width = 400, .height = 300, .quality = 90, .photo = true});
+  const QByteArray photoProgressive = MakeJpeg({.width = 320, .height = 240, .progressive = true, .quality = 90, .photo = true});
+  struct File {
+    const char* name;
+    QByteArray bytes;
+    int result;
+  };
+  const File files[] = {
+      {"bytes inserted in the scan", firstLeavingShortRun([&](int i) { return withBytesInsertedInScan(photo, i); }, probe), 0},
+      {"bytes inserted in the last scan, progressive",
+       firstLeavingShortRun([&](int i) { return withBytesInsertedInScan(photoProgressive, i); }, probe), 0},
+      {"bit flipped early in the scan", firstLeavingShortRun([&](int i) { return withFlippedBit(photo, 100, i); }, probe), 0},
+      {"bit flipped late in the scan",
+       firstLeavingShortRun([&](int i) { return withFlippedBit(photo, int(photo.size()) / 2, i); }, probe), 0},
+      {"4 KiB of zeros before the end marker", withPadding(photo, 4096), 1},
+      {"4 KiB of zeros before the end marker, progressive", withPadding(photoProgressive, 4096), 1},
+      {"one zero before the end marker", withPadding(photo, 1), 1},
+      {"a run of one value before the end marker", withPadding(baseline(), 300, '\x01'), 1},
+      {"fill bytes and zeros before the end marker", withPadding(withPadding(photo, 40), 5, '\xFF'), 1},
+  };
+  int n = 0;
+  for (const File& f : files) {
+    SCOPED_TRACE(f.name);
+    ASSERT_FALSE(f.bytes.isEmpty());
+    const QString path = tmp.File(QStringLiteral("file%1.jpg").arg(n++));
+    ASSERT_TRUE(WriteFile(path, f.bytes));
+    QString report;
+    EXPECT_EQ(CheckJpeg(path, &report), f.result) << report.toStdString();
+  }
+}
+
 // Sound files of every common kind pass, whatever their size, sampling,
 // mode or extra blocks.
 TEST(JpegCheck, GoodFilesAlwaysPass) {

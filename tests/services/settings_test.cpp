@@ -237,14 +237,14 @@ TEST(CmdLine, IdentifiersAreMaskedInTheLog) {
   const auto entries = GetCmdLine({"program", "-sid", "SESSION-123", "-mid", "MEMBER-456", "-uid", "UNIQUE-789",
                                    "-scheme_param", "app://x?ocid=1&sid=QSESSION&mid=QMEMBER&UID=QUNIQUE", "-pcid",
                                    "COVER-1", "-SID", "UPPER-SESSION", "-Mid", "MIXED-MEMBER", "-url",
-                                   "http://h/param.php?sid=URL-SESSION"});
+                                   "http://h/param.php?sid=URL-SESSION", "-sid", "-DASH-SESSION", "-uid", "-DASH-UNIQUE"});
   ASSERT_TRUE(entries);
   EXPECT_EQ(GetOptionString(*entries, "-sid"), "SESSION-123");
   log.Flush();
   SetLog(nullptr);
   const QByteArray text = ReadFile(tmp.File("albumcraft.log"));
   for (const char* secret : {"SESSION-123", "MEMBER-456", "UNIQUE-789", "QSESSION", "QMEMBER", "QUNIQUE", "UPPER-SESSION",
-                             "MIXED-MEMBER", "URL-SESSION"})
+                             "MIXED-MEMBER", "URL-SESSION", "DASH-SESSION", "DASH-UNIQUE"})
     EXPECT_FALSE(text.contains(secret)) << secret;
   EXPECT_TRUE(text.contains("COVER-1"));
   EXPECT_TRUE(text.contains("cmdLine: "));

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <algorithm>
+#include <cmath>
 #include <QString>
 
 #include <csetjmp>
@@ -25,6 +27,7 @@ struct JpegShape {
   int quality = 90;
   int restartRows = 0;  // restart markers every so many MCU rows
   bool noise = false;   // random pixels instead of the quadrants (large, hard-to-compress data)
+  bool photo = false;   // smooth waves with a little grain, compressed as a camera photo is
 };
 
 // Pixel colour of the test pattern: four quadrants red, green, blue, white.
@@ -60,6 +63,11 @@ inline QByteArray MakeJpeg(const JpegShape& shape) {
     for (int x = 0; x < shape.width; ++x) {
       QColor c = PatternColor(x, y, shape.width, shape.height);
       if (shape.noise) c = QColor::fromRgb(static_cast<QRgb>((x * 2654435761u) ^ (y * 40503u) ^ (x * y * 97u)));
+      if (shape.photo) {
+        const int grain = int(((x * 2654435761u) ^ (y * 40503u)) % 41u) - 20;
+        c = QColor(std::clamp(int(127 + 100 * std::sin(x / 17.0)) + grain, 0, 255),
+                   std::clamp(int(127 + 100 * std::cos(y / 13.0)) - grain, 0, 255), (x * y) % 256);
+      }
       unsigned char* p = &pixels[(size_t(y) * shape.width + x) * comps];
       if (grey) {
         p[0] = static_cast<unsigned char>(qGray(c.rgb()));

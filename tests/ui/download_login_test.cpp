@@ -105,6 +105,21 @@ TEST_F(Downloader, ManyFilesFourWorkersEachOnce) {
   EXPECT_TRUE(QDir(out.File("sub")).entryList({"*.tmp", "*.*~"}, QDir::Files).isEmpty());
 }
 
+TEST_F(Downloader, ALinkPlantedAtTheNameIsReplacedNotFollowed) {
+  ASSERT_TRUE(WriteFile(fixtures.File("m/a.png"), QByteArray(3000, 'a')));
+  TempFolder outside;
+  const QString victim = outside.File("victim.txt");
+  ASSERT_TRUE(WriteFile(victim, "keep me"));
+  const QString target = out.File("a.png");
+  ASSERT_TRUE(QFile::link(victim, target));
+  CDownLoadDlg dlg(nullptr, QString(), 1);
+  ASSERT_EQ(dlg.SetDownLoadList(Url("/m/a.png"), target), 1);
+  EXPECT_EQ(dlg.DoModal(), ac::IDOK);
+  EXPECT_EQ(ReadFile(victim), "keep me");
+  EXPECT_FALSE(QFileInfo(target).isSymLink());
+  EXPECT_EQ(ReadFile(target), QByteArray(3000, 'a'));
+}
+
 TEST_F(Downloader, OneFileCountsEightKilobyteBlocks) {
   ASSERT_TRUE(WriteFile(fixtures.File("big.jpg"), QByteArray(65536, 'x')));
   CDownLoadDlg dlg(nullptr, QString(), 1);

@@ -21,7 +21,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QSaveFile>
 #include <QThread>
 #include <thread>
 
@@ -205,7 +204,7 @@ void CDownLoadDlg::DownLoadImage(std::shared_ptr<Shared> shared, int index, QPoi
   AC_LOG("Called thread nThreadID : %d", index);
   CDownLoadInfo item;
   while (takeNext(*shared, &item)) {
-    QSaveFile file(item.m_strLocalPath);
+    ac::PendingFile file(item.m_strLocalPath);
     QString fileError;
     int64_t pending = 0;  // bytes not yet reported as whole blocks
     ac::http::Request rq;
@@ -219,15 +218,8 @@ void CDownLoadDlg::DownLoadImage(std::shared_ptr<Shared> shared, int index, QPoi
     rq.cancel = &shared->stop;
     rq.sink = [&](long status, const char* data, size_t size) {
       if (status != 200) return false;
-      if (!file.isOpen()) {
-        QDir().mkpath(QFileInfo(item.m_strLocalPath).absolutePath());
-        if (!file.open(QIODevice::WriteOnly)) {
-          fileError = file.errorString();
-          return false;
-        }
-      }
-      if (file.write(data, qint64(size)) != qint64(size)) {
-        fileError = file.errorString();
+      if (!file.Write(data, qint64(size))) {
+        fileError = file.Error();
         return false;
       }
       if (shared->sizeUnits.load() > 0) {
@@ -246,29 +238,29 @@ void CDownLoadDlg::DownLoadImage(std::shared_ptr<Shared> shared, int index, QPoi
     const ac::http::Result r = ac::http::Perform(rq);
     if (r.status == 404) {
       AC_LOG("Not exist server file : %s", item.m_strURL);
-      file.cancelWriting();
+      file.Cancel();
       continue;
     }
     if (shared->stop.load()) {
-      file.cancelWriting();
+      file.Cancel();
       break;
     }
     if (!fileError.isEmpty()) {
       AC_LOG("Create local file failed. : %s\n%s", item.m_strLocalPath, fileError);
-      file.cancelWriting();
+      file.Cancel();
       setErrorOnce(*shared, LoadFormatString(116, item.m_strLocalPath));
       break;
     }
     if (!r.ok() || r.status != 200 || r.received == 0 || (r.contentLength >= 0 && r.received != r.contentLength)) {
       AC_LOG("%s\nError : %s", item.m_strURL.mid(item.m_strURL.lastIndexOf(u'/') + 1),
              QStringLiteral("%1 %2 (%3)").arg(r.status).arg(r.message).arg(r.error));
-      file.cancelWriting();
+      file.Cancel();
       AC_LOG("%s", LoadFormatString(168));
       setErrorOnce(*shared, LoadFormatString(168));
       break;
     }
-    if (!file.commit()) {
-      AC_LOG("Create local file failed. : %s\n%s", item.m_strLocalPath, file.errorString());
+    if (!file.Commit()) {
+      AC_LOG("Create local file failed. : %s\n%s", item.m_strLocalPath, file.Error());
       setErrorOnce(*shared, LoadFormatString(116, item.m_strLocalPath));
       break;
     }
