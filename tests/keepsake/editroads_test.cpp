@@ -5,7 +5,8 @@
 // press on the handle that changes nothing records nothing; the spine title
 // of a new book opens its in-place editor and takes what is typed; a text
 // added from the text panel and turned by its rotate button stays inside the
-// page's safe area; the order button follows the page count at once when a
+// page's safe area, and the text panel's font box offers vertical writing
+// through the "@" faces the engine draws; the order button follows the page count at once when a
 // spread is deleted below the fewest pages that may be ordered, and back.
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/KeepsakeView.h"
@@ -13,6 +14,7 @@
 #include "model/page/ImageObj.h"
 #include "model/text/RichEditCtrlEx.h"
 #include "panels/CropDlg.h"
+#include "panels/GroupComboBox.h"
 #include "panels/MainControlView.h"
 #include "panels/PagePanel.h"
 #include "panels/PhotoEditPanel.h"
@@ -252,6 +254,30 @@ TEST_F(EditRoads, ATextTurnedNearTheEdgeStaysInsideThePage) {
   Editor().Undo();
   EXPECT_EQ(text->m_fAngle, 0.0f);
   EXPECT_EQ(text->m_rtText, before);
+}
+
+TEST_F(EditRoads, TheFontBoxOffersVerticalFacesForTheSelectedText) {
+  auto* panel = dynamic_cast<CSubViewTextEdit*>(m_frame->SwitchView(CMainFrame::TextEdit));
+  ASSERT_TRUE(panel);
+  QApplication::processEvents();
+  panel->EnableControls(1);
+  panel->TextField()->setPlainText(QStringLiteral("縦書きの題"));
+  QTest::mouseClick(panel->Button(ac::kTextAdd), Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_EQ(m_page->m_TextObjList.size(), 1u);
+  CTextObj* text = m_page->m_TextObjList.back().get();
+  CGroupComboBox* fonts = panel->FontCombo();
+  int vertical = -1;
+  for (int row = 0; row < fonts->count() && vertical < 0; ++row)
+    if (fonts->itemText(row).startsWith(u'@')) vertical = row;
+  ASSERT_GE(vertical, 0) << "no face for vertical writing in the font box";
+  const QString face = fonts->itemText(vertical);
+  emit fonts->activated(vertical);
+  QApplication::processEvents();
+  CRichEditCtrlEx engine;
+  engine.SetRTF(text->m_strRTF);
+  engine.SetSel(0, -1);
+  EXPECT_EQ(engine.GetSelectionCharFormat().szFaceName, face);
 }
 
 TEST_F(EditRoads, TheOrderButtonFollowsThePageCountAtADeletion) {
