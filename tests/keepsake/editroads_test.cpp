@@ -80,6 +80,20 @@ protected:
     QApplication::processEvents();
   }
   size_t UndoCount() { return Editor().UndoLists().UndoActions().size(); }
+  // The main window's text panel, shown.
+  CSubViewTextEdit* TextPanel() {
+    auto* panel = dynamic_cast<CSubViewTextEdit*>(m_frame->SwitchView(CMainFrame::TextEdit));
+    QApplication::processEvents();
+    return panel;
+  }
+  // A text typed into the panel's field and added with its button; null when none was added.
+  CTextObj* AddFromPanel(CSubViewTextEdit* panel, const QString& typed) {
+    panel->EnableControls(1);
+    panel->TextField()->setPlainText(typed);
+    QTest::mouseClick(panel->Button(ac::kTextAdd), Qt::LeftButton);
+    QApplication::processEvents();
+    return m_page->m_TextObjList.size() == 1 ? m_page->m_TextObjList.back().get() : nullptr;
+  }
 
   ac::test::TempFolder m_work;
   CCartItem* m_page = nullptr;
@@ -221,15 +235,10 @@ TEST_F(EditRoads, SpineTitleOfANewBookOpensItsEditorAndTakesTheTyping) {
 }
 
 TEST_F(EditRoads, ATextTurnedNearTheEdgeStaysInsideThePage) {
-  auto* panel = dynamic_cast<CSubViewTextEdit*>(m_frame->SwitchView(CMainFrame::TextEdit));
+  CSubViewTextEdit* panel = TextPanel();
   ASSERT_TRUE(panel);
-  QApplication::processEvents();
-  panel->EnableControls(1);
-  panel->TextField()->setPlainText(QStringLiteral("A long line of text for the page"));
-  QTest::mouseClick(panel->Button(ac::kTextAdd), Qt::LeftButton);
-  QApplication::processEvents();
-  ASSERT_EQ(m_page->m_TextObjList.size(), 1u);
-  CTextObj* text = m_page->m_TextObjList.back().get();
+  CTextObj* text = AddFromPanel(panel, QStringLiteral("A long line of text for the page"));
+  ASSERT_TRUE(text);
   ASSERT_EQ(Editor().m_pEditText, text);
   // the safe area: 47 inside the bleed
   RECT bleed;
@@ -257,15 +266,10 @@ TEST_F(EditRoads, ATextTurnedNearTheEdgeStaysInsideThePage) {
 }
 
 TEST_F(EditRoads, TheFontBoxOffersVerticalFacesForTheSelectedText) {
-  auto* panel = dynamic_cast<CSubViewTextEdit*>(m_frame->SwitchView(CMainFrame::TextEdit));
+  CSubViewTextEdit* panel = TextPanel();
   ASSERT_TRUE(panel);
-  QApplication::processEvents();
-  panel->EnableControls(1);
-  panel->TextField()->setPlainText(QStringLiteral("縦書きの題"));
-  QTest::mouseClick(panel->Button(ac::kTextAdd), Qt::LeftButton);
-  QApplication::processEvents();
-  ASSERT_EQ(m_page->m_TextObjList.size(), 1u);
-  CTextObj* text = m_page->m_TextObjList.back().get();
+  CTextObj* text = AddFromPanel(panel, QStringLiteral("縦書きの題"));
+  ASSERT_TRUE(text);
   CGroupComboBox* fonts = panel->FontCombo();
   int vertical = -1;
   for (int row = 0; row < fonts->count() && vertical < 0; ++row)
