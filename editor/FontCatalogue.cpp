@@ -75,10 +75,17 @@ namespace ac {
 
 std::vector<InstalledFace> InstalledFaces() {
   std::vector<InstalledFace> out;
+  std::vector<InstalledFace> vertical;
   for (const QString& family : QFontDatabase::families()) {
-    if (family.isEmpty()) continue;
-    out.push_back({family, QFontDatabase::isScalable(family)});
+    if (family.isEmpty() || family.startsWith(u'@')) continue;
+    const bool scalable = QFontDatabase::isScalable(family);
+    out.push_back({family, scalable});
+    // Linux has no "@" fonts: the text engine writes any Japanese face
+    // vertically under its "@" name, so each one is offered that way too.
+    if (QFontDatabase::writingSystems(family).contains(QFontDatabase::Japanese))
+      vertical.push_back({QLatin1Char('@') + family, scalable});
   }
+  out.insert(out.end(), vertical.begin(), vertical.end());
   return out;
 }
 

@@ -33,7 +33,8 @@ struct InstalledFace {
   QString name;
   bool trueType = false;
 };
-// The installed faces (QFontDatabase), each once, scalable ones as TrueType.
+// The installed faces (QFontDatabase), each once, scalable ones as TrueType,
+// and an "@" face (vertical writing, drawn by the text engine) for each Japanese one.
 std::vector<InstalledFace> InstalledFaces();
 
 // The picker's rows: per group that has fonts, its title row and one row per font.

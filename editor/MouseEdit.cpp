@@ -182,6 +182,11 @@ void MouseEdit::Release() { m_bCapture = false; }
 
 void MouseEdit::TakeOrg(const CObjControl* obj) { CObjControl::Copy(obj, &m_ObjControlOrg, true); }
 
+bool MouseEdit::GeometryChanged(const CObjControl* obj) const {
+  return !(obj->m_rtLayout == m_ObjControlOrg.m_rtLayout) || !(obj->m_rtImage == m_ObjControlOrg.m_rtImage) ||
+         !(obj->m_rtText == m_ObjControlOrg.m_rtText) || obj->m_fAngle != m_ObjControlOrg.m_fAngle;
+}
+
 void MouseEdit::PrepareSnap(CObjControl* obj) {
   if (!m_Snap.dwSnapMode || !Page()) return;
   SnapContext& ctx = Page()->m_SnapContext;
@@ -872,6 +877,14 @@ void MouseEdit::ReleaseObject(CImageObj* obj, POINT v, const MouseEventState& st
         m_pHost->UpdateFramePanel();
       return;
     case kMouseResize: {
+      if (!moved) {
+        // A press on the handle without a drag leaves the object as it is.
+        FinishSnap(false);
+        obj->m_rtLayout = m_ObjControlOrg.m_rtLayout;
+        obj->m_rtImage = m_ObjControlOrg.m_rtImage;
+        m_pHost->UpdateFramePanel();
+        return;
+      }
       FinishSnap(false);
       if (obj->m_fAngle == 0.0f) {
         const RECT area = GetEditArea(), bleed = BleedMargins();
@@ -887,9 +900,13 @@ void MouseEdit::ReleaseObject(CImageObj* obj, POINT v, const MouseEventState& st
         }
       }
       RebuildAdjusted(obj);
-      RecordState(mouse_undo::kResize, obj);
-      page->ReorderImageObj(obj, W, H);
-      m_Editor.SetModifyFlag(1);
+      // A drag that could not change the frame (a picture at the most it may
+      // be enlarged, the least size) is no step to undo.
+      if (GeometryChanged(obj)) {
+        RecordState(mouse_undo::kResize, obj);
+        page->ReorderImageObj(obj, W, H);
+        m_Editor.SetModifyFlag(1);
+      }
       m_pHost->UpdateFramePanel();
       return;
     }
@@ -942,7 +959,7 @@ void MouseEdit::ReleaseText(CTextObj* text, POINT v) {
       return;
     case kMouseTextResize:
     case kMouseTextRotate:
-      if (moved) {
+      if (moved && GeometryChanged(text)) {
         RecordState(m_Editor.m_nMouseMode == kMouseTextResize ? mouse_undo::kResize : mouse_undo::kRotate, text);
         m_Editor.SetModifyFlag(1);
       }

@@ -179,6 +179,8 @@ private:
   void Capture();
   void Release();
   void TakeOrg(const CObjControl* obj);
+  // Whether the object's rectangles or angle differ from the state taken at the press.
+  bool GeometryChanged(const CObjControl* obj) const;
   void PrepareSnap(CObjControl* obj);
   void ShowGuides(bool move);
   void FinishSnap(bool move);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace ac {
 
@@ -51,6 +52,24 @@ void TextEditing::SelectText(CTextObj* text) {
   m_Editor.m_pEditText = text;
   m_pOrgOf = text;
   if (text) CTextObj::CopyFrom(&m_ObjControlOrg, text);
+}
+
+RECT KeepTurnedBoxInArea(const RECT& rc, float angle, const RECT& area) {
+  const double w = rc.Width(), h = rc.Height();
+  const double a = double(angle) * std::numbers::pi / 180.0;
+  const double c = std::fabs(std::cos(a)), s = std::fabs(std::sin(a));
+  // The turned box's half extents about the rectangle's centre.
+  const double hw = (w * c + h * s) / 2.0, hh = (w * s + h * c) / 2.0;
+  const double cx = (rc.left + rc.right) / 2.0, cy = (rc.top + rc.bottom) / 2.0;
+  auto shift = [](double centre, double half, int lo, int hi) {
+    if (2.0 * half >= double(hi - lo)) return (lo + hi) / 2.0 - centre;  // larger than the area: centred on it
+    if (centre - half < lo) return lo - (centre - half);
+    if (centre + half > hi) return hi - (centre + half);
+    return 0.0;
+  };
+  const int dx = int(std::lround(shift(cx, hw, area.left, area.right)));
+  const int dy = int(std::lround(shift(cy, hh, area.top, area.bottom)));
+  return RECT{rc.left + dx, rc.top + dy, rc.right + dx, rc.bottom + dy};
 }
 
 RECT TextEditing::SafeArea(int pageKind, int w, int h) const {
@@ -211,6 +230,10 @@ bool TextEditing::RotateText() {
     const int next = angle + 90;
     text->m_fAngle = next >= 360 ? 0.0f : float(next);
   }
+  // Turned about its centre, a text near an edge would reach past the page:
+  // it moves back so that its turned box lies in the safe area.
+  const QSize frame = FrameSize();
+  text->m_rtText = KeepTurnedBoxInArea(text->m_rtText, text->m_fAngle, SafeArea(PageKind(), frame.width(), frame.height()));
   RecordTextChange(text);
   return true;
 }
@@ -304,11 +327,28 @@ QRect TextEditing::ScreenTextArea() const {
   return QRect(QPoint(f.left + left, f.top + bleed.top + inset), QPoint(f.left + right - 1, f.top + h - bleed.bottom - inset - 1));
 }
 
+RECT TextEditing::SpineTitleBox() const {
+  const CCartItem* page = Page();
+  if (!page) return RECT{};
+  const QSize frame = FrameSize();
+  RECT bleed;
+  GetBleedRect(m_Editor.BookType(), PageKind(), m_Editor.CoverType(), 1.0f, &bleed);
+  const int spine = page->m_nBackboneWidthOrg;
+  const int x = (frame.width() - spine) / 2;
+  const int y = bleed.top + kSnapBand;
+  const int length = frame.height() - (bleed.top + bleed.bottom + 2 * kSnapBand);
+  return RECT{x, y, x + std::max(0, length), y + std::max(0, spine)};
+}
+
 TextEditing::EditorPlacement TextEditing::PlaceTextEditor(CTextObj* obj) {
   EditorPlacement out;
   if (!obj) return out;
   const float z = m_Editor.m_fZoom > 0 ? m_Editor.m_fZoom : 1.0f;
   const QSize frame = FrameSize();
+  const bool title = m_bEditTitle && Page() && obj == &Page()->m_Title;
+  // The spine title takes the box the page draws it in (a new book's title
+  // has none yet): its length limits the typing.
+  if (title) obj->m_rtText = SpineTitleBox();
   // The area in page pixels: the safe area, or the spine title's own box.
   RECT area = m_bEditTitle ? obj->m_rtText : SafeArea(PageKind(), frame.width(), frame.height());
   RECT r{};
@@ -317,7 +357,14 @@ TextEditing::EditorPlacement TextEditing::PlaceTextEditor(CTextObj* obj) {
   else out.full = !(r.Width() < area.Width() && r.Height() < area.Height());
   const RECT& t = obj->m_rtText;
   const RECT& f = m_Editor.m_rtFrame;
-  out.window = QRect(f.left + int(t.left * z), f.top + int(t.top * z), int(t.Width() * z), int(t.Height() * z));
+  if (title) {
+    // Down the spine: as wide as the spine (at least a character), as long as the title's box.
+    const int width = std::max(int(float(t.Height()) * z), kTitleEditorMinWidth);
+    const int centre = f.left + int(float(t.left + t.Height() / 2) * z);
+    out.window = QRect(centre - width / 2, f.top + int(float(t.top) * z), width, int(float(t.Width()) * z));
+  } else {
+    out.window = QRect(f.left + int(t.left * z), f.top + int(t.top * z), int(t.Width() * z), int(t.Height() * z));
+  }
   out.show = out.window.width() > 0 && out.window.height() > 0;
   return out;
 }

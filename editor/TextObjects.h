@@ -19,6 +19,13 @@ namespace ac {
 inline constexpr int kTextSizeList[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
 // The inset of the text area from the bleed margins, in page pixels at zoom 1.
 inline constexpr double kTextInset = 47.74409448818898;
+// The in-place editor over the spine title is at least this wide (screen pixels).
+inline constexpr int kTitleEditorMinWidth = 24;
+
+// The rectangle moved (size kept) so that, turned by the angle about its
+// centre, it lies inside the area; centred on the area along an axis where it
+// is larger.
+RECT KeepTurnedBoxInArea(const RECT& rc, float angle, const RECT& area);
 
 // Points to a character height in twips at the screen's resolution, and back.
 int PointsToTwips(int points, int logPixelsY = CRichEditCtrlEx::kLogPixels);
@@ -98,6 +105,10 @@ public:
     bool full = false;
   };
   EditorPlacement PlaceTextEditor(CTextObj* obj);
+  // The spine title's box on the current cover in page pixels, as the page
+  // draws it: (x, y, x + length, y + thickness), the length running down the
+  // spine from 47 below the top bleed to 47 above the bottom one.
+  RECT SpineTitleBox() const;
   // The in-place editor's answer to its text asking for the size requested
   // (screen pixels): where the window goes (move) and the input-limit flag.
   struct ResizeAnswer {

@@ -4,6 +4,9 @@
 #include "keepsake/KeepsakeEditView.h"
 
 #include "keepsake/KeepsakeView.h"
+#include "keepsake/MainFrame.h"
+#include "panels/MainControlView.h"
+#include "ui/skin/SkinButton.h"
 #include "model/page/ImageObj.h"
 #include "platform/Log.h"
 #include "platform/SafePath.h"
@@ -14,6 +17,18 @@
 void CKeepsakeEditView::SelectThumb(CCartItem* page) {
   if (m_pPanels) m_pPanels->SelectPageThumb(m_Editor.ThumbIndexOf(page));
   if (m_pThumbList) m_pThumbList->SelectPageItem(page);
+}
+
+void CKeepsakeEditView::UpdatePageInfo() {
+  if (m_pPanels) m_pPanels->UpdatePageInfo();
+  // A book below the fewest pages that may be ordered cannot be ordered: the
+  // order button follows every change of the page count at once.
+  const _ST_DEFAULT_PARAM* param = m_Editor.m_pDefaultParam;
+  auto* frame = dynamic_cast<CMainFrame*>(window());
+  CMainControlView* bar = frame ? frame->MainControlView() : nullptr;
+  if (!param || !bar) return;
+  if (CxSkinButton* order = bar->Button(ac::IDC_BUTTON_MAKEBOOK))
+    order->setEnabled(m_Editor.GetPageCount() >= int(param->m_dwPageMin));
 }
 
 bool CKeepsakeEditView::IsBookOpen() const { return m_pParentView && m_pParentView->m_bDataInitialised; }

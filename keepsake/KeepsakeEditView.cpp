@@ -83,6 +83,7 @@ CKeepsakeEditView::CKeepsakeEditView(CKeepsakeView* parent)
     const QSize size = crop.InitCropImage();
     CTransparentDlg host(window());
     host.m_pChildDlg = &crop;
+    host.m_nChildID = CCropDlg::IDD;
     host.m_nChildWidth = size.width();
     host.m_nChildHeight = size.height();
     if (host.exec() != QDialog::Accepted) return std::nullopt;

@@ -83,7 +83,8 @@ public:
   // ---- IEditorHost ----------------------------------------------------------------
   void SetThumbImage(CCartItem* page, int index, bool insert) override;
   void RemoveThumbItem(int index) override;
-  void UpdatePageInfo() override { if (m_pPanels) m_pPanels->UpdatePageInfo(); }
+  // The page panel's summary, and the tool bar's order button by the page count.
+  void UpdatePageInfo() override;
   void SelectThumb(CCartItem* page) override;
   void Invalidate() override { update(); }
   QSize ClientSize() const override { return size(); }

@@ -132,6 +132,9 @@ void CKeepsakeEditView::ShowTextEditor(CTextObj* text, bool title) {
   ac::SetTextInputFull(place.full);
   CRichEditCtrlExWnd* editor = RichEditInput();
   editor->m_nTitleMode = title ? 1 : 0;
+  // The spine title is typed down the narrow spine: its characters wrap one under another.
+  editor->setLineWrapMode(title ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+  editor->setWordWrapMode(title ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
   editor->SetZoom(m_Editor.m_fZoom);
   editor->SetRTF(text->m_strRTF);
   if (place.show) {

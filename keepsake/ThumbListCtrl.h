@@ -6,6 +6,7 @@
 // thumbnail follows the pointer while dragging. The list holds no album
 // data: each item carries its page, and the pictures are the editor view's.
 #include "panels/PageThumbList.h"
+#include "ui/skin/GhostWindow.h"
 #include "ui/skin/SkinListCtrl.h"
 
 #include <QImage>
@@ -13,30 +14,6 @@
 
 class CCartItem;
 class CKeepsakeEditView;
-
-namespace ac {
-
-// A frameless, semi-transparent picture that follows the pointer (the drag
-// image of the thumbnail list and of objects dragged out of the editor). It
-// never takes the mouse.
-class GhostWindow : public QWidget {
-public:
-  GhostWindow();
-  // Shows the picture with its hot spot at the global point.
-  void Start(const QImage& picture, QPoint hotSpot, QPoint global);
-  void MoveTo(QPoint global);
-  void Stop();
-  QPoint HotSpot() const { return m_hotSpot; }
-
-protected:
-  void paintEvent(QPaintEvent* event) override;
-
-private:
-  QImage m_picture;
-  QPoint m_hotSpot;
-};
-
-}  // namespace ac
 
 class CThumbListCtrl : public CxSkinListCtrl, public ac::IPageThumbList {
 public:

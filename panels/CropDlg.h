@@ -17,6 +17,9 @@ public:
   explicit CCropDlg(QWidget* parent = nullptr);
   ~CCropDlg() override;
 
+  // Its dialog number, by which the dimming host knows it has a dialog to show.
+  static constexpr unsigned IDD = 692;
+
   // Set by the caller before InitCropImage.
   QString m_strPath;
   RECT m_rtCrop;  // x, y, width, height in source pixels; after "適用" the chosen crop (all 0: none)

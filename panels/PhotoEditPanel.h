@@ -38,6 +38,7 @@ public:
   CxSkinButton* ResizeButton() const { return m_btnResize; }
   QRadioButton* EffectRadio(int effect) const { return m_radEffect[size_t(effect)]; }
   CxSkinButton* RotateButton() const { return m_btnRotate; }
+  CxSkinButton* CropButton() const { return m_btnCrop; }
 
   void RecalcLayout();
 

@@ -6,7 +6,8 @@
 #include "services/core/StringTable.h"
 
 #include <QApplication>
-#include <QLabel>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -23,10 +24,14 @@ CStampListCtrl::CStampListCtrl(QWidget* parent) : CxSkinListCtrl(parent) {
   setMouseTracking(true);
   setStyleSheet(QStringLiteral("QListWidget { background: rgb(242,242,242); border: none; }"));
   connect(this, &QListWidget::itemSelectionChanged, this, [this] { RefreshIcons(); });
+  // The program losing the focus ends a drag without a drop.
+  connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+    if (state != Qt::ApplicationActive) EndDrag();
+  });
   ReplaceStyle(false);
 }
 
-CStampListCtrl::~CStampListCtrl() { delete m_pDragImage; }
+CStampListCtrl::~CStampListCtrl() = default;
 
 void CStampListCtrl::InsertStamp(int position, const _ST_XML_FILE* file) {
   auto* item = new QListWidgetItem(QString());
@@ -83,14 +88,7 @@ void CStampListCtrl::mouseMoveEvent(QMouseEvent* event) {
   if (!m_bDragging) {
     if ((event->buttons() & Qt::LeftButton) && m_bPressedOnItem && !selectedItems().isEmpty() &&
         (pos - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
-      m_bDragging = true;
-      grabMouse(Qt::SizeAllCursor);
-      const int dragged = row(itemAt(m_pressPos));
-      m_pDragImage = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
-      m_pDragImage->setAttribute(Qt::WA_TransparentForMouseEvents);
-      m_pDragImage->setPixmap(QPixmap::fromImage(CellImage(dragged)));
-      m_pDragImage->move(event->globalPosition().toPoint() + QPoint(8, 8));
-      m_pDragImage->show();
+      StartDrag(event->globalPosition().toPoint());
       return;
     }
     setCursor(itemAt(pos) ? Qt::PointingHandCursor : Qt::ArrowCursor);
@@ -102,7 +100,7 @@ void CStampListCtrl::mouseMoveEvent(QMouseEvent* event) {
     return;
   }
   const QPoint global = event->globalPosition().toPoint();
-  if (m_pDragImage) m_pDragImage->move(global + QPoint(8, 8));
+  m_Ghost.MoveTo(global);
   bool onPage = false;
   if (m_pEditor) {
     if (const std::optional<QPoint> client = m_pEditor->EditorClientPoint(global)) {
@@ -112,7 +110,7 @@ void CStampListCtrl::mouseMoveEvent(QMouseEvent* event) {
       }
     }
   }
-  grabMouse(onPage ? Qt::DragCopyCursor : Qt::ForbiddenCursor);
+  viewport()->grabMouse(onPage ? Qt::DragCopyCursor : Qt::ForbiddenCursor);
 }
 
 void CStampListCtrl::mouseReleaseEvent(QMouseEvent* event) {
@@ -122,14 +120,50 @@ void CStampListCtrl::mouseReleaseEvent(QMouseEvent* event) {
     return;
   }
   EndDrag();
-  Drop(event->globalPosition().toPoint());
+  if (event->button() == Qt::LeftButton) Drop(event->globalPosition().toPoint());
+}
+
+void CStampListCtrl::keyPressEvent(QKeyEvent* event) {
+  if (m_bDragging) {
+    // The keyboard is held while dragging: Esc drops nothing, other keys do nothing.
+    if (event->key() == Qt::Key_Escape) EndDrag();
+    event->accept();
+    return;
+  }
+  CxSkinListCtrl::keyPressEvent(event);
+}
+
+bool CStampListCtrl::event(QEvent* event) {
+  // Another window taking the focus ends a drag without a drop.
+  if (m_bDragging && (event->type() == QEvent::WindowDeactivate || event->type() == QEvent::FocusOut)) EndDrag();
+  return CxSkinListCtrl::event(event);
+}
+
+// The mouse goes to the viewport, where the list's mouse handlers see it:
+// the list itself would pass a held mouse's events on to its parent.
+void CStampListCtrl::StartDrag(QPoint global) {
+  m_bDragging = true;
+  m_bPressedOnItem = false;
+  const QListWidgetItem* dragged = itemAt(m_pressPos);
+  const QRect cell = dragged ? visualItemRect(dragged) : QRect(m_pressPos, QSize(1, 1));
+  QImage picture(ac::kStampCell, ac::kStampCell, QImage::Format_RGB32);
+  picture.fill(Qt::white);
+  const int index = dragged ? row(dragged) : -1;
+  if (index >= 0 && size_t(index) < m_thumbs.size() && !m_thumbs[size_t(index)].isNull()) {
+    QPainter p(&picture);
+    p.drawImage(0, 0, m_thumbs[size_t(index)]);
+  }
+  m_Ghost.Start(picture, m_pressPos - cell.topLeft(), global);
+  viewport()->grabMouse(Qt::SizeAllCursor);
+  grabKeyboard();
 }
 
 void CStampListCtrl::EndDrag() {
+  if (!m_bDragging) return;
   m_bDragging = false;
-  releaseMouse();
-  delete m_pDragImage;
-  m_pDragImage = nullptr;
+  m_Ghost.Stop();
+  if (QWidget::mouseGrabber() == viewport()) viewport()->releaseMouse();
+  if (QWidget::keyboardGrabber() == this) releaseKeyboard();
 }
 
 void CStampListCtrl::Drop(QPoint global) {

@@ -1,8 +1,12 @@
 #pragma once
 // CStampListCtrl: the stamp strip of the stamp panel: 53 x 53 cells drawn by
 // the list, several may be selected, and a drag with the left button carries
-// the selected stamps onto the editor's page, where they are placed.
+// the selected stamps onto the editor's page, where they are placed. The drag
+// holds the mouse and the keyboard (a ghost of the cell follows the pointer);
+// it ends at the release wherever that is, and Esc or the program losing the
+// focus cancels it.
 #include "editor/EditCommands.h"
+#include "ui/skin/GhostWindow.h"
 #include "ui/skin/SkinListCtrl.h"
 
 #include <QImage>
@@ -11,7 +15,6 @@
 #include <vector>
 
 struct _ST_XML_FILE;
-class QLabel;
 
 class CStampListCtrl : public CxSkinListCtrl {
   Q_OBJECT
@@ -27,6 +30,7 @@ public:
   void ReplaceStyle(bool sideColumn);
   const _ST_XML_FILE* FileAt(int index) const;
   bool IsDragging() const { return m_bDragging; }
+  const ac::GhostWindow& DragGhost() const { return m_Ghost; }
   // The cell as drawn (selection colours and frame).
   QImage CellImage(int index) const;
 
@@ -34,8 +38,11 @@ protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool event(QEvent* event) override;
 
 private:
+  void StartDrag(QPoint global);
   void EndDrag();
   void Drop(QPoint global);
   void RefreshIcons();
@@ -45,5 +52,5 @@ private:
   bool m_bDragging = false;
   QPoint m_pressPos;
   bool m_bPressedOnItem = false;
-  QLabel* m_pDragImage = nullptr;
+  ac::GhostWindow m_Ghost;
 };

@@ -90,14 +90,26 @@ TEST_F(FontCatalogue, GroupsAndRows) {
   EXPECT_EQ(g.AddFont(0, QString(), 4, nullptr), -1);
 }
 
-TEST_F(FontCatalogue, InstalledFacesHaveNoVerticalGroupOnLinux) {
+TEST_F(FontCatalogue, InstalledJapaneseFacesAreOfferedForVerticalWriting) {
   FontGroups g;
   g.Fill({}, {}, ac::InstalledFaces());
   ASSERT_GT(g.RowCount(), 1);
   EXPECT_EQ(g.RowText(0), QString::fromLatin1(ac::kFontGroupHorizontal));
-  for (int row = 0; row < g.RowCount(); ++row) EXPECT_FALSE(g.RowText(row).startsWith(u'@'));
-  // The groups exist but the empty ones have no title row.
-  EXPECT_EQ(g.Groups().size(), 3u);
+  // Linux has no "@" fonts of its own: every installed Japanese face comes
+  // again in the vertical group under its "@" name, which the engine draws.
+  int vertical = -1;
+  for (int row = 0; row < g.RowCount(); ++row)
+    if (g.RowText(row) == QString::fromLatin1(ac::kFontGroupVertical)) vertical = row;
+  ASSERT_GT(vertical, 0);
+  int offered = 0;
+  for (int row = vertical + 1; row < g.RowCount(); ++row) {
+    const QString face = g.RowText(row);
+    ASSERT_TRUE(face.startsWith(u'@')) << face.toStdString();
+    EXPECT_TRUE(QFontDatabase::writingSystems(face.mid(1)).contains(QFontDatabase::Japanese)) << face.toStdString();
+    ++offered;
+  }
+  EXPECT_GT(offered, 0);  // the Noto CJK faces at least
+  for (int row = 0; row < vertical; ++row) EXPECT_FALSE(g.RowText(row).startsWith(u'@'));
 }
 
 TEST_F(FontCatalogue, ArrowMovesNeverStopOnTitleRows) {

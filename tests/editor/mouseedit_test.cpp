@@ -272,14 +272,16 @@ TEST_F(MouseEditTest, ClickIsNoMoveButBringsTheFrameForward) {
   EXPECT_EQ(m_page->m_ImageObjList.front().get(), below);
 }
 
-TEST_F(MouseEditTest, ResizeRecordsEvenWithoutMoving) {
+TEST_F(MouseEditTest, ResizeRecordsOnlyAChange) {
   CImageObj* photo = AddPhoto({100, 100, 700, 500});
   Press(400, 300);
   Up(400, 300);
   m_editor.actions.clear();
+  // a press on the handle without a drag: nothing changes, nothing is recorded
   Press(700, 500);
   Up(700, 500);
-  EXPECT_EQ(Kinds(), std::vector<int>{mouse_undo::kResize});
+  EXPECT_TRUE(Kinds().empty());
+  EXPECT_EQ(photo->m_rtLayout, RECT({100, 100, 700, 500}));
   Press(700, 500);
   Drag(800, 560);
   EXPECT_GT(photo->m_rtLayout.right, 700);

@@ -174,10 +174,30 @@ TEST_F(TextObjects, RotateStepsByQuarterTurnsAndSnapsOddAngles) {
     const RECT before = t->m_rtText;
     ASSERT_TRUE(m_text.RotateText());
     EXPECT_EQ(t->m_fAngle, c.after);
-    EXPECT_EQ(t->m_rtText, before);  // no refit
+    EXPECT_EQ(t->m_rtText.Width(), before.Width());  // no refit: moved at most
+    EXPECT_EQ(t->m_rtText.Height(), before.Height());
     ASSERT_EQ(LastAction().nAction, ac::ACTION_TEXT);
     ASSERT_TRUE(LastAction().pSaved);
     EXPECT_EQ(LastAction().pSaved->m_fAngle, c.before);
+  }
+}
+
+TEST(TurnedTextBox, MovesBackIntoTheAreaOrCentresWhenLarger) {
+  const RECT area{100, 100, 1100, 700};
+  struct Case {
+    RECT rc;
+    float angle;
+    RECT want;
+  };
+  for (const Case& c : {
+           Case{{200, 200, 400, 250}, 0.0f, {200, 200, 400, 250}},     // inside: stays
+           Case{{100, 100, 500, 150}, 90.0f, {100, 275, 500, 325}},    // turned at the top: down into the area
+           Case{{100, 100, 500, 150}, 0.0f, {100, 100, 500, 150}},     // unturned there: fits
+           Case{{800, 600, 1100, 700}, 180.0f, {800, 600, 1100, 700}}, // a half turn keeps its box
+           Case{{100, 100, 1000, 150}, 90.0f, {100, 375, 1000, 425}},  // longer than the area is high: centred
+       }) {
+    EXPECT_EQ(ac::KeepTurnedBoxInArea(c.rc, c.angle, area), c.want)
+        << c.rc.left << "," << c.rc.top << " @" << c.angle;
   }
 }
 

@@ -1,11 +1,16 @@
 // Stamps dragged from the stamp panel's strip onto the album editor,
 // offscreen: the stamp lands on the page at the drop point as clip art with
 // one undo step, the used-stamp list is written, and a drop beside the page
-// places nothing.
+// places nothing. In the whole main window, with the mouse and keys going
+// through the window system as a user's do: the drag ends at the release over
+// the editor (its ghost gone, the window taking the mouse again), and Esc or
+// the program losing the focus ends it without placing anything.
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/KeepsakeView.h"
+#include "keepsake/MainFrame.h"
 #include "model/page/ImageObj.h"
 #include "panels/StampList.h"
+#include "panels/StampPanel.h"
 #include "platform/Prompter.h"
 #include "services/core/DataPath.h"
 #include "tests/support/TestSupport.h"
@@ -17,8 +22,23 @@
 #include <QDir>
 #include <QFile>
 #include <QMouseEvent>
+#include <QTest>
+#include <qpa/qwindowsysteminterface.h>
 
 namespace {
+
+// The two stamps of the tests, put in the clip-art folder as if used before.
+bool CopyStampsToClipArtFolder() {
+  const QString clip = GetDataPath(4);
+  QDir().mkpath(clip);
+  for (const char* name : {"flower01.emf", "flower02.emf"}) {
+    QFile::remove(clip + QLatin1Char('/') + QLatin1String(name));
+    if (!QFile::copy(ac::test::FixturePath(QStringLiteral("service/photobook/xml/Image/") + QLatin1String(name)),
+                     clip + QLatin1Char('/') + QLatin1String(name)))
+      return false;
+  }
+  return true;
+}
 
 class StampDrop : public ac::test::EditViewFixture {
 protected:
@@ -26,14 +46,7 @@ protected:
     EditViewFixture::SetUp();
     m_page = AddNewPage(PAGETYPE_SPREAD);
     ASSERT_EQ(m_view->Editor().OnUserSelectPage(m_page), 0);
-    // the stamps are in the clip-art folder already
-    const QString clip = GetDataPath(4);
-    QDir().mkpath(clip);
-    for (const char* name : {"flower01.emf", "flower02.emf"}) {
-      QFile::remove(clip + QLatin1Char('/') + QLatin1String(name));
-      ASSERT_TRUE(QFile::copy(ac::test::FixturePath(QStringLiteral("service/photobook/xml/Image/") + QLatin1String(name)),
-                              clip + QLatin1Char('/') + QLatin1String(name)));
-    }
+    ASSERT_TRUE(CopyStampsToClipArtFolder());
     m_list = std::make_unique<CStampListCtrl>();
     m_list->SetEditCommands(m_view);
     for (auto& f : m_files) m_list->InsertStamp(m_list->count(), &f);
@@ -101,4 +114,86 @@ TEST_F(StampDrop, ADropBesideThePagePlacesNothing) {
   EXPECT_TRUE(m_page->m_ClipArtList.empty());
   EXPECT_TRUE(m_view->Editor().UndoLists().UndoActions().empty());
   EXPECT_EQ(m_list->selectedItems().size(), 1);  // the selection stays
+}
+
+namespace {
+
+// The stamp panel of the main window, its strip holding the two stamps.
+class StampDragInWindow : public ac::test::EditViewFixture {
+protected:
+  StampDragInWindow() { m_inMainFrame = true; }
+  void SetUp() override {
+    EditViewFixture::SetUp();
+    m_page = AddNewPage(PAGETYPE_SPREAD);
+    ASSERT_EQ(Editor().OnUserSelectPage(m_page), 0);
+    ASSERT_TRUE(CopyStampsToClipArtFolder());
+    auto* panel = qobject_cast<CSubViewStamp*>(m_frame->SwitchView(CMainFrame::Stamp));
+    ASSERT_TRUE(panel);
+    m_strip = panel->Strip();
+    m_strip->clear();
+    for (auto& f : m_files) m_strip->InsertStamp(m_strip->count(), &f);
+    QApplication::processEvents();
+    ASSERT_TRUE(m_strip->isVisible());
+  }
+  QWindow* Window() { return m_frame->windowHandle(); }
+  QPoint InWindow(QWidget* w, QPoint p) { return w->mapTo(m_frame.get(), p); }
+  // Presses on the first stamp and drags (the button held) to the editor's client point.
+  void PressAndDragTo(QPoint editorClient) {
+    m_strip->item(0)->setSelected(true);
+    QWidget* vp = m_strip->viewport();
+    const QPoint start = InWindow(vp, m_strip->visualItemRect(m_strip->item(0)).center());
+    const QPoint end = InWindow(m_view, editorClient);
+    QTest::mousePress(Window(), Qt::LeftButton, Qt::NoModifier, start);
+    for (int i = 1; i <= 6; ++i) QTest::mouseMove(Window(), start + (end - start) * i / 6);
+    QApplication::processEvents();
+  }
+  QPoint OnPage() { return Screen(900, 600); }
+
+  CCartItem* m_page = nullptr;
+  _ST_XML_FILE m_files[2] = {{QStringLiteral("flower01.emf"), 1, 0}, {QStringLiteral("flower02.emf"), 1, 0}};
+  CStampListCtrl* m_strip = nullptr;
+};
+
+}  // namespace
+
+TEST_F(StampDragInWindow, TheDragEndsAtTheReleaseOverThePage) {
+  PressAndDragTo(OnPage());
+  ASSERT_TRUE(m_strip->IsDragging());
+  EXPECT_TRUE(m_strip->DragGhost().isVisible());
+  QTest::mouseRelease(Window(), Qt::LeftButton, Qt::NoModifier, InWindow(m_view, OnPage()));
+  QApplication::processEvents();
+  EXPECT_FALSE(m_strip->IsDragging());
+  EXPECT_FALSE(m_strip->DragGhost().isVisible());
+  EXPECT_EQ(QWidget::mouseGrabber(), nullptr);  // the window takes the mouse again
+  ASSERT_EQ(m_page->m_ClipArtList.size(), 1u);
+  EXPECT_EQ(Editor().UndoLists().UndoActions().size(), 1u);
+  // and the editor answers the mouse: a click selects the stamp just placed
+  const RECT& r = m_page->m_ClipArtList[0]->m_rtLayout;
+  QTest::mouseClick(Window(), Qt::LeftButton, Qt::NoModifier,
+                    InWindow(m_view, Screen((r.left + r.right) / 2, (r.top + r.bottom) / 2)));
+  QApplication::processEvents();
+  EXPECT_EQ(Editor().m_pEditLayout, m_page->m_ClipArtList[0].get());
+}
+
+TEST_F(StampDragInWindow, EscOrLosingTheFocusEndsTheDragWithoutADrop) {
+  PressAndDragTo(OnPage());
+  ASSERT_TRUE(m_strip->IsDragging());
+  QTest::keyClick(Window(), Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_FALSE(m_strip->IsDragging());
+  EXPECT_FALSE(m_strip->DragGhost().isVisible());
+  QTest::mouseRelease(Window(), Qt::LeftButton, Qt::NoModifier, InWindow(m_view, OnPage()));
+  EXPECT_TRUE(m_page->m_ClipArtList.empty());
+
+  PressAndDragTo(OnPage());
+  ASSERT_TRUE(m_strip->IsDragging());
+  QWindowSystemInterface::handleApplicationStateChanged(Qt::ApplicationInactive);
+  QApplication::processEvents();
+  EXPECT_FALSE(m_strip->IsDragging());
+  EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+  QWindowSystemInterface::handleApplicationStateChanged(Qt::ApplicationActive);
+  QTest::mouseRelease(Window(), Qt::LeftButton, Qt::NoModifier, InWindow(m_view, OnPage()));
+  QApplication::processEvents();
+  EXPECT_TRUE(m_page->m_ClipArtList.empty());
+  EXPECT_TRUE(Editor().UndoLists().UndoActions().empty());
 }

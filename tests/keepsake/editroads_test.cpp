@@ -1,0 +1,307 @@
+// Editing roads walked in the whole main window, offscreen, with the mouse
+// and keyboard: the crop dialog opened from the photo editing panel shows on
+// its dimming host and its box comes back as the photo's crop; a photo
+// resized by its corner handle takes the new size with one undo step, and a
+// press on the handle that changes nothing records nothing; the spine title
+// of a new book opens its in-place editor and takes what is typed; a text
+// added from the text panel and turned by its rotate button stays inside the
+// page's safe area, and the text panel's font box offers vertical writing
+// through the "@" faces the engine draws; the order button follows the page count at once when a
+// spread is deleted below the fewest pages that may be ordered, and back.
+#include "keepsake/KeepsakeEditView.h"
+#include "keepsake/KeepsakeView.h"
+#include "keepsake/MainFrame.h"
+#include "model/page/ImageObj.h"
+#include "model/text/RichEditCtrlEx.h"
+#include "panels/CropDlg.h"
+#include "panels/GroupComboBox.h"
+#include "panels/MainControlView.h"
+#include "panels/PagePanel.h"
+#include "panels/PhotoEditPanel.h"
+#include "panels/TextPanel.h"
+#include "panels/TextPanelCore.h"
+#include "services/catalog/BookGeometry.h"
+#include "tests/keepsake/EditViewFixture.h"
+#include "tests/support/TestSupport.h"
+#include "ui/richedit/RichEditWnd.h"
+#include "ui/skin/SkinButton.h"
+#include "ui/skin/TransparentDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+class EditRoads : public ac::test::EditViewFixture {
+protected:
+  EditRoads() { m_inMainFrame = true; }
+  void SetUp() override {
+    EditViewFixture::SetUp();
+    m_page = AddNewPage(PAGETYPE_SPREAD);
+    ASSERT_EQ(Editor().OnUserSelectPage(m_page), 0);
+  }
+  // A photo of 1800 x 1200 pixels (3000 x 2000 on the page) in the frame,
+  // its picture loaded as the editor loads it.
+  CImageObj* AddLoadedPhoto(RECT frame) {
+    const QString copy = m_work.File(QStringLiteral("photo.jpg"));
+    if (!QFile::exists(copy)) {
+      QImage picture(1800, 1200, QImage::Format_RGB32);
+      for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, qRgb(x * 255 / 1800, y * 255 / 1200, 128));
+      EXPECT_TRUE(picture.save(copy, "JPG"));
+    }
+    auto photo = std::make_unique<CImageObj>();
+    photo->m_dwImageType = IMAGETYPE_PHOTO;
+    photo->m_rtLayout = photo->m_rtImage = frame;
+    CImageObj* raw = static_cast<CImageObj*>(m_page->AddObject(std::move(photo)));
+    const RECT& f = Editor().m_rtFrame;
+    EXPECT_EQ(raw->SetBitmap(0, 0, copy, f.Width(), f.Height(), nullptr, 0, 0, m_page->m_PageType, 0), 1);
+    raw->FitPictureToFrame(1, frame, RECT{0, 0, f.Width(), f.Height()});
+    return raw;
+  }
+  QWidget* Client() { return m_view; }
+  void Click(QPoint at) {
+    QTest::mouseClick(Client(), Qt::LeftButton, Qt::NoModifier, at);
+    QApplication::processEvents();
+  }
+  // Press, a few moves with the button held, release.
+  void Drag(QPoint from, QPoint to, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QTest::mousePress(Client(), Qt::LeftButton, mods, from);
+    for (int i = 1; i <= 4; ++i) QTest::mouseMove(Client(), from + (to - from) * i / 4);
+    QTest::mouseRelease(Client(), Qt::LeftButton, mods, to);
+    QApplication::processEvents();
+  }
+  size_t UndoCount() { return Editor().UndoLists().UndoActions().size(); }
+  // The main window's text panel, shown.
+  CSubViewTextEdit* TextPanel() {
+    auto* panel = dynamic_cast<CSubViewTextEdit*>(m_frame->SwitchView(CMainFrame::TextEdit));
+    QApplication::processEvents();
+    return panel;
+  }
+  // A text typed into the panel's field and added with its button; null when none was added.
+  CTextObj* AddFromPanel(CSubViewTextEdit* panel, const QString& typed) {
+    panel->EnableControls(1);
+    panel->TextField()->setPlainText(typed);
+    QTest::mouseClick(panel->Button(ac::kTextAdd), Qt::LeftButton);
+    QApplication::processEvents();
+    return m_page->m_TextObjList.size() == 1 ? m_page->m_TextObjList.back().get() : nullptr;
+  }
+
+  ac::test::TempFolder m_work;
+  CCartItem* m_page = nullptr;
+};
+
+// Waits (in the modal loop of whoever runs) until `ready` answers, then acts;
+// a run that never gets ready is ended by `giveUp` after a few seconds.
+void WhenReady(std::function<bool()> ready, std::function<void()> act, std::function<void()> giveUp) {
+  auto* poll = new QTimer;
+  auto* clock = new QElapsedTimer;
+  clock->start();
+  QObject::connect(poll, &QTimer::timeout, poll, [=] {
+    if (ready()) {
+      poll->stop();
+      act();
+    } else if (clock->elapsed() > 8000) {
+      poll->stop();
+      giveUp();
+    } else {
+      return;
+    }
+    poll->deleteLater();
+    delete clock;
+  });
+  poll->start(20);
+}
+
+CTransparentDlg* OpenOverlay() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* overlay = qobject_cast<CTransparentDlg*>(w); overlay && overlay->isVisible()) return overlay;
+  return nullptr;
+}
+
+}  // namespace
+
+TEST_F(EditRoads, CropDialogShowsOnItsHostAndItsBoxBecomesTheCrop) {
+  CImageObj* photo = AddLoadedPhoto(RECT{300, 200, 1500, 1000});
+  Click(Screen(900, 600));  // selects the photo
+  ASSERT_EQ(Editor().m_pEditLayout, photo);
+  auto* panel = dynamic_cast<CSubViewPhotoEdit*>(m_frame->SwitchView(CMainFrame::PhotoEdit));
+  ASSERT_TRUE(panel);
+  QApplication::processEvents();
+  bool shown = false;
+  QSize hosted;
+  WhenReady(
+      [&] {
+        CTransparentDlg* overlay = OpenOverlay();
+        auto* crop = overlay ? overlay->findChild<CCropDlg*>() : nullptr;
+        return crop && crop->isVisible();
+      },
+      [&] {
+        auto* crop = OpenOverlay()->findChild<CCropDlg*>();
+        shown = true;
+        hosted = crop->size();
+        // the box starts as the whole preview: its handle is drawn 10 pixels inside the corner
+        const QRect box(crop->Box().x, crop->Box().y, crop->Box().width, crop->Box().height);
+        const QPoint handle(std::min(box.right() + 1, crop->width() - 10), std::min(box.bottom() + 1, crop->height() - 10));
+        QTest::mousePress(crop, Qt::LeftButton, Qt::NoModifier, handle);
+        for (int i = 1; i <= 4; ++i) QTest::mouseMove(crop, handle - QPoint(40, 30) * i / 4);
+        QTest::mouseRelease(crop, Qt::LeftButton, Qt::NoModifier, handle - QPoint(40, 30));
+        auto* ok = crop->findChild<CxSkinButton*>(QStringLiteral("IDOK"));
+        ASSERT_TRUE(ok);
+        QTest::mouseClick(ok, Qt::LeftButton);
+      },
+      [] {
+        if (CTransparentDlg* overlay = OpenOverlay()) overlay->done(QDialog::Rejected);
+      });
+  QTest::mouseClick(panel->CropButton(), Qt::LeftButton);
+  EXPECT_TRUE(shown);
+  EXPECT_GT(hosted.width(), 0);
+  EXPECT_FALSE(OpenOverlay());
+  // the chosen part of the picture (x, y, width, height), smaller than the whole
+  EXPECT_GT(photo->m_rtCrop.right, 0);
+  EXPECT_LT(photo->m_rtCrop.right, 1800);
+  EXPECT_LT(photo->m_rtCrop.bottom, 1200);
+  ASSERT_EQ(UndoCount(), 1u);
+  EXPECT_EQ(Editor().UndoLists().UndoActions().back()->nAction, ACTION_CROP);
+}
+
+TEST_F(EditRoads, CornerHandleResizesThePhotoAndANoOpRecordsNothing) {
+  CImageObj* photo = AddLoadedPhoto(RECT{600, 300, 1800, 1100});
+  Click(Screen(1200, 700));
+  ASSERT_EQ(Editor().m_pEditLayout, photo);
+  const size_t before = UndoCount();
+  const RECT start = photo->m_rtLayout;
+  // the resize handle sits on the frame's bottom-right corner
+  const QPoint corner = Screen(start.right, start.bottom) - QPoint(2, 2);
+  // a press and release on the handle without moving changes nothing and records nothing
+  Drag(corner, corner);
+  EXPECT_EQ(photo->m_rtLayout, start);
+  EXPECT_EQ(UndoCount(), before);
+  // dragged inwards: a smaller frame, one resize step
+  Drag(corner, corner - QPoint(60, 40));
+  EXPECT_LT(photo->m_rtLayout.Width(), start.Width());
+  EXPECT_LT(photo->m_rtLayout.Height(), start.Height());
+  EXPECT_EQ(photo->m_rtLayout.left, start.left);
+  EXPECT_EQ(photo->m_rtLayout.top, start.top);
+  ASSERT_EQ(UndoCount(), before + 1);
+  EXPECT_EQ(Editor().UndoLists().UndoActions().back()->nAction, ACTION_RESIZE);
+  // and back out again
+  const RECT smaller = photo->m_rtLayout;
+  const QPoint corner2 = Screen(smaller.right, smaller.bottom) - QPoint(2, 2);
+  Drag(corner2, corner2 + QPoint(30, 20));
+  EXPECT_GT(photo->m_rtLayout.Width(), smaller.Width());
+  EXPECT_EQ(UndoCount(), before + 2);
+  Editor().Undo();
+  EXPECT_EQ(photo->m_rtLayout, smaller);
+}
+
+TEST_F(EditRoads, SpineTitleOfANewBookOpensItsEditorAndTakesTheTyping) {
+  CCartItem* cover = AddNewPage(PAGETYPE_FRONT_COVER);
+  auto owned = std::move(Editor().m_lstCartItem.back());  // the cover goes first
+  Editor().m_lstCartItem.pop_back();
+  Editor().m_lstCartItem.insert(Editor().m_lstCartItem.begin(), std::move(owned));
+  cover->m_nBackboneWidthEdit = cover->m_nBackboneWidthOrg = 120;
+  ASSERT_TRUE(IsRectEmpty(cover->m_Title.m_rtText));  // a new book's title has no box yet
+  ASSERT_EQ(Editor().OnUserSelectPage(cover), 0);
+  const int W = Editor().m_rtFrame.Width(), H = Editor().m_rtFrame.Height();
+  Click(Screen(W / 2, H / 2));  // on the spine
+  ASSERT_EQ(Editor().m_pEditText, &cover->m_Title);
+  CRichEditCtrlExWnd* input = m_view->RichEditInput();
+  ASSERT_TRUE(m_view->IsTextEditorVisible());
+  // over the spine strip, within the page's height
+  const QRect box = input->geometry();
+  EXPECT_GT(box.width(), 0);
+  EXPECT_GT(box.height(), 0);
+  EXPECT_TRUE(box.contains(Screen(W / 2, H / 2)));
+  QTest::keyClicks(input, QStringLiteral("Spine"));
+  QTest::keyClick(input, Qt::Key_Return);  // Enter ends the title
+  QApplication::processEvents();
+  EXPECT_FALSE(m_view->IsTextEditorVisible());
+  CRichEditCtrlEx engine;
+  engine.SetRTF(cover->m_Title.m_strRTF);
+  EXPECT_EQ(engine.GetRTF(SF_TEXT), QStringLiteral("Spine"));
+  EXPECT_FALSE(IsRectEmpty(cover->m_Title.m_rtText));
+  ASSERT_GE(UndoCount(), 1u);
+  Editor().Undo();
+  EXPECT_TRUE(cover->m_Title.m_strRTF.isEmpty());
+}
+
+TEST_F(EditRoads, ATextTurnedNearTheEdgeStaysInsideThePage) {
+  CSubViewTextEdit* panel = TextPanel();
+  ASSERT_TRUE(panel);
+  CTextObj* text = AddFromPanel(panel, QStringLiteral("A long line of text for the page"));
+  ASSERT_TRUE(text);
+  ASSERT_EQ(Editor().m_pEditText, text);
+  // the safe area: 47 inside the bleed
+  RECT bleed;
+  GetBleedRect(0, PAGETYPE_SPREAD, 0, 1.0f, &bleed);
+  const RECT& f = Editor().m_rtFrame;
+  const RECT safe{bleed.left + 47, bleed.top + 47, f.Width() - bleed.right - 47, f.Height() - bleed.bottom - 47};
+  EXPECT_EQ(text->m_rtText.left, safe.left);  // a new text starts at the safe area's top-left
+  EXPECT_EQ(text->m_rtText.top, safe.top);
+  const RECT before = text->m_rtText;
+  ASSERT_GT(before.Width(), before.Height());
+  QTest::mouseClick(panel->Button(ac::kTextRotate), Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_EQ(text->m_fAngle, 90.0f);
+  // turned a quarter about its centre, the text's box is its rectangle with the sides exchanged
+  const int cx = (text->m_rtText.left + text->m_rtText.right) / 2, cy = (text->m_rtText.top + text->m_rtText.bottom) / 2;
+  const int w = text->m_rtText.Width(), h = text->m_rtText.Height();
+  EXPECT_EQ(w, before.Width());  // moved, not resized
+  EXPECT_GE(cx - h / 2, safe.left - 1);
+  EXPECT_GE(cy - w / 2, safe.top - 1);
+  EXPECT_LE(cy + w / 2, safe.bottom + 1);
+  // one undo step takes back the turn and the move together
+  Editor().Undo();
+  EXPECT_EQ(text->m_fAngle, 0.0f);
+  EXPECT_EQ(text->m_rtText, before);
+}
+
+TEST_F(EditRoads, TheFontBoxOffersVerticalFacesForTheSelectedText) {
+  CSubViewTextEdit* panel = TextPanel();
+  ASSERT_TRUE(panel);
+  CTextObj* text = AddFromPanel(panel, QStringLiteral("縦書きの題"));
+  ASSERT_TRUE(text);
+  CGroupComboBox* fonts = panel->FontCombo();
+  int vertical = -1;
+  for (int row = 0; row < fonts->count() && vertical < 0; ++row)
+    if (fonts->itemText(row).startsWith(u'@')) vertical = row;
+  ASSERT_GE(vertical, 0) << "no face for vertical writing in the font box";
+  const QString face = fonts->itemText(vertical);
+  emit fonts->activated(vertical);
+  QApplication::processEvents();
+  CRichEditCtrlEx engine;
+  engine.SetRTF(text->m_strRTF);
+  engine.SetSel(0, -1);
+  EXPECT_EQ(engine.GetSelectionCharFormat().szFaceName, face);
+}
+
+TEST_F(EditRoads, TheOrderButtonFollowsThePageCountAtADeletion) {
+  m_param.m_dwPageMin = 6;
+  AddNewPage(PAGETYPE_SPREAD);
+  AddNewPage(PAGETYPE_SPREAD);  // 3 spreads: 6 pages
+  m_frame->KeepsakeView()->m_bDataInitialised = 1;
+  CMainControlView* bar = m_frame->MainControlView();
+  bar->SetControlState(0);
+  CxSkinButton* order = bar->Button(ac::IDC_BUTTON_MAKEBOOK);
+  auto* pages = dynamic_cast<CSubViewPage*>(m_frame->GetSubView(CMainFrame::Page));
+  ASSERT_TRUE(pages);
+  ASSERT_EQ(Editor().GetPageCount(), 6);
+  order->setEnabled(true);
+  QTest::mouseClick(pages->DeleteButton(), Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_EQ(Editor().GetPageCount(), 4);
+  EXPECT_FALSE(order->isEnabled());  // below the minimum: the book cannot be ordered
+  QTest::mouseClick(pages->AddButton(), Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_EQ(Editor().GetPageCount(), 6);
+  EXPECT_TRUE(order->isEnabled());
+}
