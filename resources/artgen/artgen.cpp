@@ -256,6 +256,15 @@ void drawPart(QPainter& p, const Entry& e, QImage& img) {
     p.setPen(QPen(c.darker(220), 1.8, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(mark + QPointF(-4, -4), mark + QPointF(4, 4));
     p.drawLine(mark + QPointF(4, -4), mark + QPointF(-4, 4));
+  } else if (e.style == u"marks") {
+    // the index sheet's marker strip: black bars across a white strip, one tile of the row
+    img.fill(Qt::white);
+    const bool across = w >= h;
+    const int length = across ? w : h, depth = across ? h : w;
+    for (int at = 5; at + 15 <= length; at += 23) {
+      const QRect bar = across ? QRect(at, depth / 4, 15, depth / 2) : QRect(depth / 4, at, depth / 2, 15);
+      p.fillRect(bar, QColor(30, 30, 30));
+    }
   } else if (e.style == u"close") {
     img.fill(Qt::transparent);
     const qreal m = std::max(1.5, std::min(w, h) * 0.18);
