@@ -325,7 +325,10 @@ void EditorState::InsertPageAt(std::unique_ptr<CCartItem> page, int index, bool 
   }
   CCartItem* raw = page.get();
   m_lstCartItem.insert(m_lstCartItem.begin() + std::ptrdiff_t(at), std::move(page));
-  m_pHost->SetThumbImage(raw, index, true);
+  // The thumbnail slot is where the page went, which differs from the asked
+  // index at the ends (after the cover, before a hard cover's inside back).
+  const int thumb = ThumbIndexOf(raw);
+  if (thumb >= 0) m_pHost->SetThumbImage(raw, thumb, true);
   if (pageMove) {
     if (!m_pEditCartItem) {
       m_pEditCartItem = raw;

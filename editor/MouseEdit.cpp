@@ -17,6 +17,15 @@ namespace {
 
 constexpr int kStrMemoryError = 249;
 constexpr int kStrCoverLocked = 435;
+constexpr int kStrTooSmallToEnlarge = 146;
+
+// The picture file is smaller than the rectangle a button wanted it to fill:
+// the button did what it could, and the user is told why the photo stays small.
+bool SmallerThan(CImageObj* obj, const RECT& wanted, const RECT& area) {
+  int w = 0, h = 0;
+  obj->GetImageSize(&w, &h, area.Width(), area.Height());
+  return w > 0 && h > 0 && w < wanted.Width() && h < wanted.Height();
+}
 
 bool IsQR(const CObjControl* obj) { return obj && (obj->m_dwImageType & IMAGETYPE_QRCODE); }
 bool IsClipArt(const CObjControl* obj) { return obj && (obj->m_dwImageType & IMAGETYPE_CLIPART); }
@@ -555,6 +564,7 @@ void MouseEdit::PressSelectedObject(int code, POINT p, POINT v, POINT client) {
         m_pHost->SetCursorRes(kCursorPan);
       return;
     case CImageObj::HIT_MIDDLE_BUTTON: {
+      bool tooSmall = false;
       TakeOrg(obj);
       obj->m_rtLayout = obj->m_rtImage;
       if (obj->m_fAngle == 0.0f && m_Editor.m_pDefaultParam) {
@@ -563,7 +573,9 @@ void MouseEdit::PressSelectedObject(int code, POINT p, POINT v, POINT client) {
         obj->SnapFrameRect(&rc, area, bleed.left, bleed.top, bleed.right, bleed.bottom);
         CObjControl::SnapMove(&rc, obj, area, bleed);
         obj->m_rtLayout = rc;
-        if (HasPicture(obj) && !IsClipArt(obj) && obj->FitPictureToFrame(obj->m_bEnlargeLimit, rc, area))
+        const bool photo = HasPicture(obj) && !IsClipArt(obj);
+        tooSmall = photo && SmallerThan(obj, rc, area);
+        if (photo && obj->FitPictureToFrame(obj->m_bEnlargeLimit, rc, area))
           obj->m_rtLayout = obj->m_rtImage;
       }
       RebuildAdjusted(obj);
@@ -571,6 +583,7 @@ void MouseEdit::PressSelectedObject(int code, POINT p, POINT v, POINT client) {
       page->ReorderImageObj(obj, f.Width(), f.Height());
       m_Editor.SetModifyFlag(1);
       m_pHost->Repaint();
+      if (tooSmall) ShowMessage(LoadFormatString(kStrTooSmallToEnlarge), MB_OK | MB_ICONINFORMATION);
       return;
     }
     case CImageObj::HIT_BOTTOM_BUTTON:
@@ -661,6 +674,9 @@ void MouseEdit::FillPageHalf(CImageObj* obj, POINT p) {
   m_pHost->Repaint();
   m_Editor.SetModifyFlag(1);
   m_pHost->UpdateFramePanel();
+  // A picture smaller than the half in both directions is centred at its own size.
+  if (w < half.Width() && h < half.Height())
+    ShowMessage(LoadFormatString(kStrTooSmallToEnlarge), MB_OK | MB_ICONINFORMATION);
 }
 
 void MouseEdit::NewText(POINT client) {

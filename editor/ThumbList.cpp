@@ -29,6 +29,7 @@ ThumbLabel ThumbLabelFor(int pageKind, int coverType, int item) {
       const int first = coverType == kCoverHard ? 2 * item - 3 : 2 * item - 1;
       label.left = QString::number(first);
       label.right = QString::number(first + 1);
+      label.centredInHalves = true;
       return label;
     }
   }

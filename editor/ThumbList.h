@@ -6,11 +6,14 @@
 namespace ac {
 
 // The labels under a thumbnail: a centred one, or a left and a right one
-// (the left one stands right-aligned in the left half).
+// (the left one stands right-aligned in the left half, the right one
+// left-aligned in the right half; a spread's page numbers stand centred under
+// their halves, so that "11" and "12" never run together as "1112").
 struct ThumbLabel {
   QString centre;
   QString left;
   QString right;
+  bool centredInHalves = false;
 };
 
 // The labels of item for a page of pageKind in a book of coverType.

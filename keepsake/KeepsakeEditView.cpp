@@ -344,6 +344,16 @@ QImage CKeepsakeEditView::RenderThumbnail(CCartItem* page, QSize thumbSize) {
 
 void CKeepsakeEditView::SetThumbImage(CCartItem* page, int index, bool insert) {
   if (!page || index < 0) return;
+  // The slot of a page already in the list is where the list has it, whatever
+  // index the caller counted: a slot put elsewhere would shift every picture
+  // between the two places onto its neighbour's spread.
+  if (insert) {
+    const int real = m_Editor.ThumbIndexOf(page);
+    if (real >= 0 && real != index) {
+      AC_LOG("thumbnail slot %d corrected to %d", index, real);
+      index = real;
+    }
+  }
   // Thumbnails are drawn after the page on screen: an empty slot now, its
   // picture once the event loop is idle.
   if (insert)

@@ -59,8 +59,10 @@ public:
     const QRect left(band.left(), band.top(), band.width() / 2, band.height());
     const QRect right(left.right() + 1, band.top(), band.width() - left.width(), band.height());
     if (!label.centre.isEmpty()) p->drawText(band, Qt::AlignCenter | Qt::TextSingleLine, label.centre);
-    if (!label.left.isEmpty()) p->drawText(left, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, label.left);
-    if (!label.right.isEmpty()) p->drawText(right, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, label.right);
+    const Qt::Alignment leftAlign = label.centredInHalves ? Qt::AlignHCenter : Qt::AlignRight;
+    const Qt::Alignment rightAlign = label.centredInHalves ? Qt::AlignHCenter : Qt::AlignLeft;
+    if (!label.left.isEmpty()) p->drawText(left, leftAlign | Qt::AlignVCenter | Qt::TextSingleLine, label.left);
+    if (!label.right.isEmpty()) p->drawText(right, rightAlign | Qt::AlignVCenter | Qt::TextSingleLine, label.right);
     p->restore();
   }
   QRect ThumbRectIn(const QRect& cell) const {

@@ -26,9 +26,9 @@ CTitleView::CTitleView(QWidget* parent) : QWidget(parent), m_strTitle(LoadFormat
   m_font = QFont(LoadFormatString(102));
   m_font.setPixelSize(11);
   m_font.setBold(true);
-  m_btnClose = captionButton(this, 1176, QStringLiteral("Close"));
-  m_btnMax = captionButton(this, 1175, QStringLiteral("Maximize"));
-  m_btnMin = captionButton(this, 1174, QStringLiteral("Minimize"));
+  m_btnClose = captionButton(this, 1176, LoadFormatString(63531));
+  m_btnMax = captionButton(this, 1175, LoadFormatString(63532));
+  m_btnMin = captionButton(this, 1174, LoadFormatString(63533));
   m_btnClose->SetSkin(912, 911, 913, 910, 0, 1, 4);
   m_btnMax->SetSkin(916, 915, 917, 914, 0, 1, 4);
   m_btnMin->SetSkin(920, 919, 921, 918, 0, 1, 4);

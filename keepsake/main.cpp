@@ -17,6 +17,7 @@
 #include "services/net/Connectivity.h"
 #include "services/net/ServiceAddress.h"
 #include "ui/dialogs/DownLoadDlg.h"
+#include "ui/dialogs/Translations.h"
 #include "ui/dialogs/WidgetPrompter.h"
 #include "ui/skin/BalloonMsg.h"
 #include "ui/skin/SkinCommon.h"
@@ -33,6 +34,8 @@ int main(int argc, char* argv[]) {
   QApplication::setOrganizationName(QString::fromUtf16(ac::names::kCompany));
   QApplication::setApplicationDisplayName(LoadFormatString(57344));
   QApplication::setDesktopFileName(QString::fromUtf16(ac::names::kApplicationId));
+  // Qt's own dialogs and buttons speak Japanese, as the program does.
+  ac::InstallJapaneseTranslations(&app);
   ac::InstallFontSubstitutions();
   // the skinned controls read the string table and keep the tips' switches in the settings file
   ac::skin::SetSkinTextSource(&ac::LoadStringResource);

@@ -234,8 +234,11 @@ QImage DrawCoverCanvas(const CompositionJob& job, QImage* artwork, QString* erro
     p.drawImage(in.margins.left, in.margins.top, drawn);
   }
   if (artwork) *artwork = drawn;
+  // The canvas is as wide as the widest spine the book can have; the
+  // artwork's edges are stretched over the margins and the spine room the
+  // book does not use, so no black ground reaches the print.
+  edgeStrips(canvas, job, spine);
   if (in.coverType == kHardCover) {
-    edgeStrips(canvas, job, spine);
     QPainter p(&canvas);
     hardCoverBands(p, job, spine, canvas.height());
   } else {

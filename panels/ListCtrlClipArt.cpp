@@ -264,9 +264,8 @@ void CListCtrlClipArt::paintEvent(QPaintEvent*) {
     if (item.checked) p.drawImage(tick.adjusted(2, 0, 0, 0), ac::art::Image(QStringLiteral("IDR_PNG_CHECK")));
     if (!m_bUsedInBook && item.thumbState == 2)
       p.drawImage(QRect(box.left() + 2, box.top() + 2, 16, 16), (item.type & ac::kClipBookmarked) ? starOn : starOff);
-    p.setPen(Qt::black);
-    p.drawText(QRect(cell.left() + 2, box.bottom() + 2, cell.width() - 4, 18), Qt::AlignCenter,
-               p.fontMetrics().elidedText(item.name, Qt::ElideMiddle, cell.width() - 4));
+    // No caption: the file name means nothing to the user; the group header
+    // names the category and hovering shows the stamp large.
   }
 }
 

@@ -87,11 +87,13 @@ CPreviewDlg::CPreviewDlg(QWidget* parent, const QString& imagePath, const QStrin
 
 CPreviewDlg::~CPreviewDlg() { qApp->removeEventFilter(this); }
 
-CxSkinButton* CPreviewDlg::AddButton(int id, const QString& label, QRect rect, bool toggle) {
+CxSkinButton* CPreviewDlg::AddButton(int id, Label label, QRect rect, bool toggle) {
   auto* button = new CxSkinButton(this, toggle);
   button->setObjectName(QString::number(id));
   button->setGeometry(rect);
-  button->SetSkin(MakeButtonFaces(label, rect.size()));
+  const QImage icon = ToolIcon(RetoucherIconName(label));
+  button->SetSkin(MakeButtonFaces(RetoucherGlyph(label), rect.size(), icon));
+  if (!icon.isNull()) button->setToolTip(RetoucherLabel(label));
   m_controls[id] = button;
   return button;
 }
@@ -155,10 +157,10 @@ bool CPreviewDlg::Create() {
                {IDC_BOTTOM, Label::Bottom, {266, 50, 24, 22}},    {IDC_TEXTCOLOR, Label::TextColour, {298, 74, 24, 22}},
                {IDC_RED, Label::Red, {303, 74, 24, 22}},          {IDC_WHITE, Label::White, {327, 74, 24, 22}},
                {IDC_BLACK, Label::Black, {351, 74, 24, 22}}};
-  for (const auto& t : tools) AddButton(t.id, RetoucherGlyph(t.label), t.rect);
-  AddButton(IDC_BOLD, RetoucherLabel(Label::Bold), {322, 74, 24, 22}, true);
-  AddButton(IDC_ITALIC, RetoucherLabel(Label::Italic), {346, 74, 24, 22}, true);
-  AddButton(IDC_ULINE, RetoucherLabel(Label::Underline), {368, 74, 24, 22}, true);
+  for (const auto& t : tools) AddButton(t.id, t.label, t.rect);
+  AddButton(IDC_BOLD, Label::Bold, {322, 74, 24, 22}, true);
+  AddButton(IDC_ITALIC, Label::Italic, {346, 74, 24, 22}, true);
+  AddButton(IDC_ULINE, Label::Underline, {368, 74, 24, 22}, true);
   for (int id : {IDC_VFLIP, IDC_ROTFLIP}) m_controls[id]->setEnabled(false);
   for (int id : {IDC_VFLIP, IDC_ROTFLIP, IDC_SAVE, IDC_APPLY, IDC_INIT, IDC_TOP, IDC_VCENTER, IDC_BOTTOM})
     m_controls[id]->hide();

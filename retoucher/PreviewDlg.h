@@ -4,6 +4,8 @@
 // the active tool, and Save As and Close. Enter applies the active tool and
 // Esc cancels it; neither closes the dialog. The result is 1 after a save,
 // 2 after Close or the close box.
+#include "retoucher/RetouchTexts.h"
+
 #include <QDialog>
 #include <QImage>
 #include <QString>
@@ -75,7 +77,7 @@ protected:
   void reject() override;
 
 private:
-  ac::retouch::CxSkinButton* AddButton(int id, const QString& label, QRect rect, bool toggle = false);
+  ac::retouch::CxSkinButton* AddButton(int id, ac::retouch::Label label, QRect rect, bool toggle = false);
   void SetupSlider();
   void HandleKey(int key);
   bool WritePhoto(const QString& path);

@@ -5,10 +5,16 @@
 #include <QStyleOptionSlider>
 #include <QToolTip>
 
+#include <algorithm>
+
+// The icons live in this static library's own resource object, which only a
+// call keeps in the shared library; Q_INIT_RESOURCE cannot stand in a namespace.
+static void InitRetoucherArt() { Q_INIT_RESOURCE(albumcraft_retoucher_art); }
+
 namespace ac::retouch {
 
-ButtonFaces MakeButtonFaces(const QString& label, QSize size) {
-  auto face = [&](QColor top, QColor bottom, QColor text, QColor border) {
+ButtonFaces MakeButtonFaces(const QString& label, QSize size, const QImage& icon) {
+  auto face = [&](QColor top, QColor bottom, QColor text, QColor border, bool faded, QPoint shift) {
     QImage img(size, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     QPainter p(&img);
@@ -19,6 +25,13 @@ ButtonFaces MakeButtonFaces(const QString& label, QSize size) {
     p.setBrush(g);
     p.setPen(border);
     p.drawRoundedRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1), 3, 3);
+    if (!icon.isNull()) {
+      const int px = std::min({icon.width(), size.width() - 4, size.height() - 4});
+      const QRect box(QPoint((size.width() - px) / 2, (size.height() - px) / 2) + shift, QSize(px, px));
+      if (faded) p.setOpacity(0.35);
+      p.drawImage(box, icon);
+      return img;
+    }
     QFont font(QStringLiteral("MS UI Gothic"));
     font.setPixelSize(std::max(8, std::min(12, size.height() - 8)));
     p.setFont(font);
@@ -26,10 +39,17 @@ ButtonFaces MakeButtonFaces(const QString& label, QSize size) {
     p.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter, label);
     return img;
   };
-  return {face(QColor(252, 252, 252), QColor(214, 214, 214), QColor(40, 40, 40), QColor(150, 150, 150)),
-          face(QColor(190, 200, 215), QColor(225, 230, 240), QColor(20, 20, 20), QColor(90, 110, 140)),
-          face(QColor(255, 255, 255), QColor(222, 232, 246), QColor(20, 40, 90), QColor(90, 130, 190)),
-          face(QColor(240, 240, 240), QColor(228, 228, 228), QColor(160, 160, 160), QColor(200, 200, 200))};
+  return {face(QColor(252, 252, 252), QColor(214, 214, 214), QColor(40, 40, 40), QColor(150, 150, 150), false, {}),
+          face(QColor(190, 200, 215), QColor(225, 230, 240), QColor(20, 20, 20), QColor(90, 110, 140), false, {1, 1}),
+          face(QColor(255, 255, 255), QColor(222, 232, 246), QColor(20, 40, 90), QColor(90, 130, 190), false, {}),
+          face(QColor(240, 240, 240), QColor(228, 228, 228), QColor(160, 160, 160), QColor(200, 200, 200), true, {})};
+}
+
+QImage ToolIcon(const QString& name) {
+  if (name.isEmpty()) return {};
+  static const bool registered = (InitRetoucherArt(), true);
+  (void)registered;
+  return QImage(QStringLiteral(":/retoucher-art/") + name + QStringLiteral(".png"));
 }
 
 CxSkinButton::CxSkinButton(QWidget* parent, bool toggle) : QAbstractButton(parent) {

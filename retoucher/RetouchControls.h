@@ -9,11 +9,14 @@
 
 namespace ac::retouch {
 
-// Faces of a button generated at its size with its label painted on them.
+// Faces of a button generated at its size with its icon, or else its label,
+// painted on them.
 struct ButtonFaces {
   QImage normal, down, over, disabled;
 };
-ButtonFaces MakeButtonFaces(const QString& label, QSize size);
+ButtonFaces MakeButtonFaces(const QString& label, QSize size, const QImage& icon = QImage());
+// A tool icon compiled into the library (:/retoucher-art/<name>.png); null when missing.
+QImage ToolIcon(const QString& name);
 
 class CxSkinButton : public QAbstractButton {
   Q_OBJECT

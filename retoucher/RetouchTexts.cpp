@@ -89,4 +89,31 @@ QString RetoucherGlyph(Label label) {
   }
 }
 
+QString RetoucherIconName(Label label) {
+  switch (label) {
+    case Label::Trim: return QStringLiteral("retouch-trim");
+    case Label::Color: return QStringLiteral("retouch-color");
+    case Label::Text: return QStringLiteral("retouch-text");
+    case Label::RedEye: return QStringLiteral("retouch-redeye");
+    case Label::Straight: return QStringLiteral("retouch-straight");
+    case Label::RotLeft: return QStringLiteral("retouch-rotleft");
+    case Label::RotRight: return QStringLiteral("retouch-rotright");
+    case Label::ZoomIn: return QStringLiteral("retouch-zoomin");
+    case Label::ZoomOut: return QStringLiteral("retouch-zoomout");
+    case Label::VFlip: return QStringLiteral("retouch-vflip");
+    case Label::RotFlip: return QStringLiteral("retouch-rotflip");
+    case Label::Left: return QStringLiteral("retouch-left");
+    case Label::Center: return QStringLiteral("retouch-center");
+    case Label::Right: return QStringLiteral("retouch-right");
+    case Label::Top: return QStringLiteral("retouch-top");
+    case Label::VCenter: return QStringLiteral("retouch-vcenter");
+    case Label::Bottom: return QStringLiteral("retouch-bottom");
+    case Label::TextColour: return QStringLiteral("retouch-textcolour");
+    case Label::Bold: return QStringLiteral("retouch-bold");
+    case Label::Italic: return QStringLiteral("retouch-italic");
+    case Label::Underline: return QStringLiteral("retouch-underline");
+    default: return {};
+  }
+}
+
 }  // namespace ac::retouch

@@ -40,5 +40,8 @@ enum class Label {
 QString RetoucherLabel(Label label);
 // The short mark on a small top-row button (its full name is painted under it).
 QString RetoucherGlyph(Label label);
+// The resource name of a button's icon (:/retoucher-art/<name>.png), empty for a
+// button that shows its words.
+QString RetoucherIconName(Label label);
 
 }  // namespace ac::retouch

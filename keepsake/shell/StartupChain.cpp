@@ -1,6 +1,7 @@
 #include "keepsake/shell/StartupChain.h"
 
 #include "keepsake/shell/GuideInfo.h"
+#include "keepsake/shell/UntarPhotos.h"
 #include "keepsake/shell/WorkFolder.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
@@ -81,6 +82,8 @@ StartupResult Extract(const StartupHooks& hooks, const StartupState& state) {
   std::unique_ptr<IStartupProgress> progress = hooks.makeProgress ? hooks.makeProgress() : nullptr;
   if (progress) progress->SetText(LoadFormatString(104), LoadFormatString(379), 100);
   TarMemoryMapped tar;
+  std::vector<TarMemoryMapped::DataFile> albumFiles;
+  tar.CollectDataFiles(&albumFiles);
   const bool ok = tar.UnTar(state.run.m_strUnTar, progress.get(), false,
                             TarMemoryMapped::PicturesOnly | TarMemoryMapped::BesideArchive);
   if (!ok) {
@@ -89,7 +92,12 @@ StartupResult Extract(const StartupHooks& hooks, const StartupState& state) {
     ShowMessage(LoadFormatString(388));
     return End(StartupEnd::ExtractFailed);
   }
-  ShowMessage(LoadFormatString(389));
+  // The photos get back their own names, and the user is told where they are.
+  const QString folder = TarMemoryMapped::BesideArchiveFolder(state.run.m_strUnTar);
+  const UntarNaming naming = NameExtractedPhotos(folder, albumFiles);
+  AC_LOG("UnTar : %s (%d named, %d copies left out)", folder, naming.renamed, naming.duplicates);
+  progress.reset();
+  ShowMessage(LoadFormatString(389) + u'\n' + QDir::toNativeSeparators(folder));
   return End(StartupEnd::Extracted);
 }
 

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHash>
 #include <QPainter>
@@ -77,8 +78,15 @@ QImage FaceAlarmArt() {
   p.setPen(QColor(0x40, 0x40, 0x40));
   p.setFont(ArtFont(10, false));
   p.drawText(QRectF(8, 29, 186, 20), Qt::AlignRight | Qt::AlignVCenter, LoadFormatString(kTextCorrect));
+  // The link word starts where the link's hit area does and may run on to
+  // the balloon's edge; its font shrinks until the whole word fits there.
   p.setPen(QColor(0x10, 0x50, 0xC0));
-  p.drawText(QRectF(195, 29, 40, 20), Qt::AlignLeft | Qt::AlignVCenter, LoadFormatString(kTextClick));
+  const QString click = LoadFormatString(kTextClick);
+  const QRectF link(195, 29, 256 - 195 - 3, 20);
+  int px = 10;
+  while (px > 7 && QFontMetricsF(ArtFont(px, false)).horizontalAdvance(click) > link.width()) --px;
+  p.setFont(ArtFont(px, false));
+  p.drawText(link, Qt::AlignLeft | Qt::AlignVCenter, click);
   DrawCross(p, QRectF(243, 5, 8, 8), QColor(0x80, 0x80, 0x80), 2);
   return image;
 }

@@ -5,9 +5,10 @@
 // parts share one calm palette. A real picture beside the lists
 // (<key>.png, .gif or .bmp) is left alone: it replaces the drawn one.
 //
-// Usage: artgen <lists folder> <icon theme folder> <output folder>
+// Usage: artgen <lists folder> <icon theme folder> <output folder> [prefix]
 // Writes <output>/<key>.png and <output>/art_generated.qrc (prefix
-// /art-generated). No picture holds pure red (255, 0, 0): bitmap drawing
+// /art-generated unless another is given; the retouching library draws its
+// own icons with it). No picture holds pure red (255, 0, 0): bitmap drawing
 // treats that colour as transparent.
 #include "platform/ArtList.h"
 
@@ -152,6 +153,22 @@ void drawButton(QPainter& p, const Entry& e, const QString& themeDir) {
     }
     return;
   }
+  if (w <= 28 && h >= 48 && !e.label.isEmpty()) {
+    // tall narrow face: the caption written downwards, one character a
+    // line, under the icon when both fit
+    const qsizetype n = e.label.size();
+    const int iconPx = std::min(w - 8, 18);
+    const QImage icon = renderIcon(themeDir, e.icon, iconPx, disabled);
+    const bool withIcon = !icon.isNull() && (h - 12 - iconPx) / n >= 10;
+    const int top = withIcon ? 4 + iconPx + 4 : 4;
+    const int px = int(std::min<qsizetype>(w - 8, (h - top - 4) / n));
+    if (withIcon) p.drawImage(QPointF((w - iconPx) / 2.0, 4) + shift, icon);
+    p.setFont(labelFont(px, true));
+    const qreal y0 = top + ((h - top - 4) - qreal(px) * n) / 2;
+    for (qsizetype i = 0; i < n; ++i)
+      p.drawText(QRectF(0, y0 + qreal(px) * i, w, px).translated(shift), Qt::AlignCenter, e.label.mid(i, 1));
+    return;
+  }
   if (h >= 48) {
     // tall face: icon above, caption below
     const int px = std::min(w - 12, h / 2 - 4);
@@ -226,6 +243,28 @@ void drawPart(QPainter& p, const Entry& e, QImage& img) {
     g.setColorAt(0, c.lighter(104));
     g.setColorAt(1, c.darker(103));
     p.fillRect(img.rect(), g);
+  } else if (e.style == u"tip") {
+    // a hint under the page: the caption on a quiet note, a close mark in its right 30 pixels
+    img.fill(Qt::transparent);
+    p.setPen(QPen(c.darker(140), 1));
+    p.setBrush(c);
+    p.drawRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), 4, 4);
+    p.setPen(kInk);
+    p.setFont(fittingFont(e.label, w - 30 - 12, std::min(13, h - 8)));
+    p.drawText(QRectF(8, 0, w - 30 - 12, h), Qt::AlignVCenter | Qt::AlignLeft, e.label);
+    const QPointF mark(w - 15, h / 2.0);
+    p.setPen(QPen(c.darker(220), 1.8, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(mark + QPointF(-4, -4), mark + QPointF(4, 4));
+    p.drawLine(mark + QPointF(4, -4), mark + QPointF(-4, 4));
+  } else if (e.style == u"marks") {
+    // the index sheet's marker strip: black bars across a white strip, one tile of the row
+    img.fill(Qt::white);
+    const bool across = w >= h;
+    const int length = across ? w : h, depth = across ? h : w;
+    for (int at = 5; at + 15 <= length; at += 23) {
+      const QRect bar = across ? QRect(at, depth / 4, 15, depth / 2) : QRect(depth / 4, at, depth / 2, 15);
+      p.fillRect(bar, QColor(30, 30, 30));
+    }
   } else if (e.style == u"close") {
     img.fill(Qt::transparent);
     const qreal m = std::max(1.5, std::min(w, h) * 0.18);
@@ -247,6 +286,13 @@ void drawPart(QPainter& p, const Entry& e, QImage& img) {
       p.drawText(QRect(0, 0, w, h), Qt::AlignCenter, e.label);
     }
   }
+}
+
+// The named icon alone on a clear ground, for faces a library draws itself.
+void drawIcon(QPainter& p, const Entry& e, const QString& themeDir) {
+  const int px = std::min(e.size.width(), e.size.height());
+  const QImage icon = renderIcon(themeDir, e.icon, px, false);
+  if (!icon.isNull()) p.drawImage(QPointF((e.size.width() - px) / 2.0, (e.size.height() - px) / 2.0), icon);
 }
 
 bool isButtonStyle(const QString& style) {
@@ -272,15 +318,16 @@ bool hasRealPicture(const QString& folder, const QString& key) {
 
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: artgen <lists folder> <icon theme folder> <output folder>\n");
+  if (argc != 4 && argc != 5) {
+    std::fprintf(stderr, "usage: artgen <lists folder> <icon theme folder> <output folder> [resource prefix]\n");
     return 2;
   }
   const QString lists = QString::fromLocal8Bit(argv[1]);
   const QString theme = QString::fromLocal8Bit(argv[2]);
   const QString out = QString::fromLocal8Bit(argv[3]);
   if (!QDir().mkpath(out)) return 1;
-  QString qrc = QStringLiteral("<RCC>\n<qresource prefix=\"/art-generated\">\n");
+  const QString prefix = argc == 5 ? QString::fromLocal8Bit(argv[4]) : QStringLiteral("/art-generated");
+  QString qrc = QStringLiteral("<RCC>\n<qresource prefix=\"%1\">\n").arg(prefix.toHtmlEscaped());
   int drawn = 0;
   for (const Entry& e : readLists(lists)) {
     if (hasRealPicture(lists, e.key)) continue;
@@ -289,6 +336,7 @@ int main(int argc, char** argv) {
     {
       QPainter p(&img);
       if (isButtonStyle(e.style)) drawButton(p, e, theme);
+      else if (e.style == u"icon") drawIcon(p, e, theme);
       else drawPart(p, e, img);
     }
     avoidColourKey(img);

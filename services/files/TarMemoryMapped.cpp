@@ -459,17 +459,21 @@ bool TarMemoryMapped::FlushChunk() {
   return true;
 }
 
+QString TarMemoryMapped::BesideArchiveFolder(const QString& archive) {
+  // the archive's own path without its extension
+  const QFileInfo info(archive);
+  const QString name = info.fileName();
+  const qsizetype dot = name.lastIndexOf(u'.');
+  return info.absolutePath() + u'/' + (dot > 0 ? name.left(dot) : name);
+}
+
 bool TarMemoryMapped::UnTar(const QString& archive, ac::IProgress* progress, bool checkOnly, unsigned mode) {
   m_strEmptyFile.clear();
   m_bEmptyFile = false;
   QString target;
   if (!checkOnly) {
     if (mode & BesideArchive) {
-      // the archive's own path without its extension
-      const QFileInfo info(archive);
-      const QString name = info.fileName();
-      const qsizetype dot = name.lastIndexOf(u'.');
-      target = info.absolutePath() + u'/' + (dot > 0 ? name.left(dot) : name);
+      target = BesideArchiveFolder(archive);
     } else {
       target = GetDataPath(2);
     }
@@ -551,6 +555,12 @@ bool TarMemoryMapped::UnTar(const QString& archive, ac::IProgress* progress, boo
         if (header->size > archiveSize - p || stored > archiveSize - p) {
           AC_LOG("FileSize Error");
           return false;
+        }
+        if (root.isEmpty() && m_pDataFiles && !checkOnly && !name.isEmpty() && header->size <= kMaxDataFile &&
+            name.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive)) {
+          QByteArray bytes(qsizetype(header->size), Qt::Uninitialized);
+          if (readFully(fd, bytes.data(), size_t(header->size), p))
+            m_pDataFiles->push_back({QString(name).replace(u'\\', u'/'), bytes});
         }
         if (!root.isEmpty() && !dest.isEmpty() && !Extract(fd, root, dest, p, header->size)) {
           const QString error = FormatWin32Error(errno);

@@ -25,6 +25,7 @@
 #include "services/files/PageList.h"
 #include "services/core/Progress.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -61,6 +62,19 @@ public:
   // without its extension. PicturesOnly extracts only the files below the
   // archived folder's "images" folder, without that folder level.
   bool UnTar(const QString& archive, ac::IProgress* progress, bool checkOnly, unsigned mode);
+  // The folder BesideArchive extracts into: the archive's path without its extension.
+  static QString BesideArchiveFolder(const QString& archive);
+
+  // The album's own data files: during the next UnTar every file entry named
+  // *.xml of at most kMaxDataFile bytes is also read into `out` (its name
+  // without the archived folder's own name, '/'-separated), whatever the mode
+  // extracts. Null stops the collecting.
+  static constexpr uint64_t kMaxDataFile = 8u << 20;
+  struct DataFile {
+    QString name;
+    QByteArray bytes;
+  };
+  void CollectDataFiles(std::vector<DataFile>* out) { m_pDataFiles = out; }
 
   // Set when the last write stopped at an empty file, with that file's name.
   bool EmptyFileStop() const { return m_bEmptyFile; }
@@ -81,6 +95,7 @@ private:
   QStringList m_lstLeftOut;
   QString m_strEmptyFile;
   bool m_bEmptyFile = false;
+  std::vector<DataFile>* m_pDataFiles = nullptr;
 
   // writing state
   std::vector<char> m_chunk;

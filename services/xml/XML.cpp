@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include <cstring>
@@ -56,6 +57,26 @@ bool IsXmlUrl(const QString& path) {
 
 }  // namespace ac
 
+namespace {
+
+// The last part of a path or an address, as the user knows the file.
+QString fileNameOf(const QString& path) {
+  const QString name = path.section(u'/', -1);
+  return name.isEmpty() ? path : name;
+}
+
+// What a failed load was, in the user's words: not received from the service,
+// not opened, or not readable as a data file.
+QString loadFailureText(const QString& path) {
+  const QString name = fileNameOf(path);
+  if (ac::IsXmlUrl(path)) return LoadFormatString(63511, name);
+  const QFileInfo info(path);
+  if (path.isEmpty() || !info.isFile() || !info.isReadable()) return LoadFormatString(63512, name);
+  return LoadFormatString(63513, name);
+}
+
+}  // namespace
+
 CXML::CXML(const QString& path, int load) : m_strPath(path) {
   try {
     Init(load);
@@ -84,7 +105,8 @@ int CXML::Init(int load) {
   // A failed load leaves no half document behind for the readers.
   m_pDoc->reset();
   AC_LOG("[Failed to load]\n[%s]\n\n%s", m_strPath, reason);
-  ShowXmlMessage(LoadFormatString(335, reason));
+  // The user reads what failed in words; the library's own reason stays in the log.
+  ShowXmlMessage(LoadFormatString(335, loadFailureText(m_strPath)));
   m_bLoadStatus = 0;
   return 0;
 }
@@ -175,7 +197,8 @@ int CXML::Save() {
       reason = QStringLiteral("not enough memory");
     }
   }
-  ShowXmlMessage(ac::FormatPrintf(QStringLiteral("Failed to save %s:\n%s\n"), m_strPath, reason));
+  AC_LOG("Failed to save %s:\n%s", m_strPath, reason);
+  ShowXmlMessage(LoadFormatString(63514, fileNameOf(m_strPath)));
   return 1;
 }
 

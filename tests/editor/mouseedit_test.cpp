@@ -7,6 +7,7 @@
 
 #include "model/graphics/Geometry.h"
 #include "platform/Prompter.h"
+#include "services/core/StringTable.h"
 #include "tests/editor/MouseSpread.h"
 
 #include <gtest/gtest.h>
@@ -487,3 +488,27 @@ TEST_F(MouseEditTest, MarqueeZoomAndHandTool) {
 }
 
 }  // namespace
+
+// The fill-the-half button (at 5, 59 in the frame) on a photo whose file is too small to
+// fill the half: the photo is centred at its own size and the user is told why it stays
+// small, instead of nothing seeming to happen.
+TEST_F(MouseEditTest, FillButtonSaysWhyASmallPhotoStaysSmall) {
+  struct Case {
+    int x, naturalWidth, naturalHeight;
+    bool told;
+  } cases[] = {{100, 300, 200, true}, {1000, 3000, 2000, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.naturalWidth);
+    m_prompter.Clear();
+    CImageObj* photo = AddPhoto({c.x, 100, c.x + 300, 300});
+    photo->m_nImageWidth = c.naturalWidth;
+    photo->m_nImageHeight = c.naturalHeight;
+    Press(c.x + 150, 200);  // select it
+    Up(c.x + 150, 200);
+    ASSERT_EQ(m_editor.m_pEditLayout, photo);
+    Press(c.x + 5 + 8, 100 + 59 + 8);
+    Up(c.x + 5 + 8, 100 + 59 + 8);
+    ASSERT_EQ(m_prompter.Messages().size(), c.told ? 1u : 0u);
+    if (c.told) EXPECT_EQ(m_prompter.Messages()[0].text, LoadFormatString(146));
+  }
+}

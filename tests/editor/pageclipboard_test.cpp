@@ -497,6 +497,8 @@ TEST(ThumbLabels, PerCoverType) {
     EXPECT_EQ(label.centre, c.centre) << c.kind << "/" << c.coverType << "/" << c.item;
     EXPECT_EQ(label.left, c.left) << c.kind << "/" << c.coverType << "/" << c.item;
     EXPECT_EQ(label.right, c.right) << c.kind << "/" << c.coverType << "/" << c.item;
+    // a spread's two numbers stand apart, each centred under its page
+    EXPECT_EQ(label.centredInHalves, c.kind == 0) << c.kind << "/" << c.coverType << "/" << c.item;
   }
   EXPECT_FALSE(ac::CanStartPageDrag(0, 0, 0));
   EXPECT_FALSE(ac::CanStartPageDrag(0, 1, 1)) << "the leather cover is no spread";

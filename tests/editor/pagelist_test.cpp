@@ -208,6 +208,28 @@ TEST_F(PageList, RemoveAndInsertAtRestoreThePage) {
   EXPECT_EQ(At(2), second);
 }
 
+// A page put back at either end gets the thumbnail slot where it went: after the cover,
+// and before a hard cover's inside back, so no other spread's picture shifts onto it.
+TEST_F(PageList, InsertAtTheEndsUsesTheSlotThePageTook) {
+  struct Case {
+    std::vector<int> kinds;
+    int coverType, index;
+    int slot;  // the page's thumbnail index afterwards
+  } cases[] = {{{1, 0, 0, 0}, 0, 0, 1}, {{1, 2, 0, 0, 3}, 2, 99, 4}, {{1, 2, 0, 0, 3}, 2, 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    m_editor.m_lstCartItem.clear();
+    Build(c.kinds, c.coverType);
+    m_host.calls.clear();
+    auto page = m_editor.NewPage();
+    CCartItem* raw = page.get();
+    m_editor.InsertPageAt(std::move(page), c.index, false);
+    ASSERT_EQ(m_editor.ThumbIndexOf(raw), c.slot);
+    ASSERT_FALSE(m_host.calls.empty());
+    EXPECT_EQ(m_host.calls.front(), "thumb " + std::to_string(c.slot) + " insert");
+  }
+}
+
 // Above 500 MB of working set a page switch frees the pictures of every other page.
 TEST_F(PageList, PageSwitchFreesOtherPagesAboveTheMemoryLimit) {
   Build({1, 0, 0}, 0);

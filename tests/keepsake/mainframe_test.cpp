@@ -142,6 +142,10 @@ TEST_F(MainFrameTest, CaptionBarButtons) {
   auto* min = title->findChild<QAbstractButton*>("caption1174");
   auto* close = title->findChild<QAbstractButton*>("caption1176");
   ASSERT_TRUE(max && min && close);
+  // their tips say in Japanese what they do
+  EXPECT_EQ(close->toolTip(), QStringLiteral("閉じる"));
+  EXPECT_EQ(max->toolTip(), QStringLiteral("最大化"));
+  EXPECT_EQ(min->toolTip(), QStringLiteral("最小化"));
   EXPECT_EQ(close->geometry(), QRect(title->width() - 30, 3, 13, 13));
   EXPECT_EQ(max->x(), title->width() - 56);
   EXPECT_EQ(min->x(), title->width() - 82);

@@ -1,6 +1,7 @@
 #include "model/page/EditorView.h"
 #include "model/page/FaceCheck.h"
 #include "model/page/ImageObj.h"
+#include "model/page/PhotoServices.h"
 #include "tests/support/PrintRect.h"
 
 #include <QFileInfo>
@@ -195,4 +196,19 @@ TEST(FaceCheck, BalloonPlacementAndAreas) {
     EXPECT_FALSE(obj.m_pToolTip) << state;
     view.m_pEditLayout = nullptr;
   }
+}
+
+TEST(FaceCheck, BalloonShowsTheWholeClickWord) {
+  // The link word 「クリック」 starts at the link's hit area (x 195) and is written
+  // to its closing bracket, inside the 256-pixel balloon.
+  const QImage balloon = PhotoArt(QStringLiteral("IDR_PNG_FACE_ALARM")).convertToFormat(QImage::Format_ARGB32);
+  ASSERT_EQ(balloon.size(), QSize(256, 54));
+  auto isLink = [](QRgb c) { return qAlpha(c) > 128 && qBlue(c) > 120 && qRed(c) < 110 && qBlue(c) - qRed(c) > 60; };
+  int first = 256, last = -1;
+  for (int y = 27; y < 54; ++y)
+    for (int x = 0; x < 256; ++x)
+      if (isLink(balloon.pixel(x, y))) first = std::min(first, x), last = std::max(last, x);
+  EXPECT_GE(first, 195);
+  EXPECT_GT(last, 236);  // past the old 40-pixel box that cut it at 「クリッ
+  EXPECT_LT(last, 254);
 }

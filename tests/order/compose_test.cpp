@@ -346,7 +346,11 @@ TEST_F(ComposeTest, CoverBandsSpineAndLabel) {
     ASSERT_FALSE(canvas.isNull()) << error.toStdString();
     EXPECT_EQ(canvas.size(), QSize(6 + 240 + 10 + 20, 8 + 120 + 12));
     EXPECT_EQ(art.size(), QSize(252, 120));
-    EXPECT_EQ(canvas.pixelColor(canvas.width() - 1, canvas.height() - 1), QColor(Qt::black));  // margins stay black
+    // No black ground left: not in the margins, not in the spine room the book does not use.
+    for (int x = 0; x < canvas.width(); ++x)
+      ASSERT_EQ(canvas.pixelColor(x, canvas.height() / 2), QColor(Qt::white)) << x;
+    for (int y = 0; y < canvas.height(); ++y)
+      ASSERT_EQ(canvas.pixelColor(canvas.width() - 1, y), QColor(Qt::white)) << y;
     EXPECT_EQ(canvas.pixelColor(6 + 125, 8 + 10), QColor(10, 20, 30));  // the spine part of the top band
     EXPECT_EQ(canvas.pixelColor(6 + 125, 8 + 30), QColor(Qt::white));   // below the band: the artwork
     job.decor.color.clear();

@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QTest>
 
@@ -246,3 +247,18 @@ TEST_F(ClipArtDlg, TheBookmarkMenuAddsAndRemoves) {
 }
 
 }  // namespace
+
+TEST_F(ClipArtDlg, CellsShowTheStampNotItsFileName) {
+  auto dlg = Open();
+  CListCtrlClipArt* list = dlg->CatalogueList();
+  ASSERT_GT(list->ThumbnailCount(), 0);
+  list->verticalScrollBar()->setValue(0);
+  const QImage shot = list->viewport()->grab().toImage();
+  // Below each thumbnail box (70 x 90 from 6 pixels down the cell) nothing is written.
+  const QRect cell = list->ItemRect(0);
+  const QRect below(cell.left() + 2, cell.top() + 6 + 90 + 1, cell.width() - 4, cell.bottom() - (cell.top() + 6 + 90 + 1));
+  int dark = 0;
+  for (int y = below.top(); y <= below.bottom() && y < shot.height(); ++y)
+    for (int x = below.left(); x <= below.right() && x < shot.width(); ++x) dark += qGray(shot.pixel(x, y)) < 128;
+  EXPECT_EQ(dark, 0);
+}

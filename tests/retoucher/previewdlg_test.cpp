@@ -9,6 +9,7 @@
 #include "retoucher/RetoucherView.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/JpegFixtures.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -369,4 +370,39 @@ TEST_F(PreviewDlgTest, ScreenshotOfTheDialog) {
   static_cast<QSlider*>(dlg->Control(CPreviewDlg::IDC_SLIDER))->setValue(60);
   EXPECT_TRUE(dlg->IsPending());
   EXPECT_TRUE(ac::test::GrabToPng(dlg.get(), ac::test::ShotsFolder(), QStringLiteral("retoucher_straighten")));
+}
+
+TEST_F(PreviewDlgTest, ToolButtonsShowIconsAndSayWhatTheyDo) {
+  auto dlg = Open(Photo(QStringLiteral("a.jpg"), {800, 600}));
+  struct Case {
+    int id;
+    Label label;
+  };
+  const Case cases[] = {{CPreviewDlg::IDC_TRIM, Label::Trim},         {CPreviewDlg::IDC_COLOR, Label::Color},
+                        {CPreviewDlg::IDC_TEXT, Label::Text},         {CPreviewDlg::IDC_REDEYE, Label::RedEye},
+                        {CPreviewDlg::IDC_STRAIGHT, Label::Straight}, {CPreviewDlg::IDC_ROTLEFT, Label::RotLeft},
+                        {CPreviewDlg::IDC_ROTRIGHT, Label::RotRight}, {CPreviewDlg::IDC_ZOOMIN, Label::ZoomIn},
+                        {CPreviewDlg::IDC_ZOOMOUT, Label::ZoomOut},   {CPreviewDlg::IDC_LEFT, Label::Left},
+                        {CPreviewDlg::IDC_BOLD, Label::Bold}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    // the icon is compiled into the library, drawn from the icon theme
+    const QImage icon = ToolIcon(RetoucherIconName(c.label));
+    ASSERT_FALSE(icon.isNull());
+    int inked = 0;
+    for (int y = 0; y < icon.height(); ++y)
+      for (int x = 0; x < icon.width(); ++x) inked += qAlpha(icon.pixel(x, y)) > 128;
+    EXPECT_GT(inked, icon.width() * icon.height() / 10);
+    // the button's face carries it, not the letter, and its tip names the tool
+    QWidget* button = dlg->Control(c.id);
+    const QImage face = MakeButtonFaces(RetoucherGlyph(c.label), button->size(), icon).normal;
+    const QImage letter = MakeButtonFaces(RetoucherGlyph(c.label), button->size()).normal;
+    if (button->isVisible()) {
+      const QPoint mid(button->width() / 2, button->height() / 2);
+      EXPECT_EQ(ac::test::GrabWidget(button).convertToFormat(QImage::Format_RGB32).pixel(mid),
+                face.convertToFormat(QImage::Format_RGB32).pixel(mid));
+    }
+    EXPECT_GT(ac::test::DiffRatio(face, letter, 8), 0.05);
+    EXPECT_EQ(button->toolTip(), RetoucherLabel(c.label));
+  }
 }

@@ -249,16 +249,15 @@ TEST_F(XmlTest, LoadFailuresShowTheReasonAndLeaveNoDocument) {
     ASSERT_EQ(prompter.Messages().size(), 1u) << c.name;
     EXPECT_FALSE(xml->SelectRoot("TemplateData", "test")) << c.name;
     EXPECT_EQ(prompter.Messages()[0].style & ac::MB_TOPMOST, unsigned(ac::MB_TOPMOST));
+    EXPECT_TRUE(prompter.Messages()[0].text.contains(QStringLiteral("の内容を読み取れませんでした"))) << c.name;
   }
 
   prompter.Clear();
   CXML missing(tmp.File("missing.xml"), 1);
   EXPECT_EQ(missing.m_bLoadStatus, 0);
   ASSERT_EQ(prompter.Messages().size(), 1u);
-  if (!ac::LoadStringResource(335).isEmpty()) {
-    EXPECT_TRUE(prompter.Messages()[0].text.startsWith(QStringLiteral("Error249")));
-    EXPECT_TRUE(prompter.Messages()[0].text.contains(QStringLiteral("missing.xml")));
-  }
+  EXPECT_TRUE(prompter.Messages()[0].text.startsWith(QStringLiteral("Error249")));
+  EXPECT_TRUE(prompter.Messages()[0].text.contains(QStringLiteral("「missing.xml」を開けませんでした")));
 
   prompter.Clear();
   CXML fresh(tmp.File("missing.xml"), 0);
@@ -329,9 +328,10 @@ TEST_F(XmlTest, UrlsLoadThroughTheFetcher) {
   CXML down("HTTPS://127.0.0.1:8080/down.xml", 1);
   EXPECT_EQ(down.m_bLoadStatus, 0);
   ASSERT_EQ(prompter.Messages().size(), 1u);
-  if (!ac::LoadStringResource(335).isEmpty()) {
-    EXPECT_TRUE(prompter.Messages()[0].text.contains("connection refused"));
-  }
+  // The user reads Japanese words; the transfer library's English reason stays in the log.
+  EXPECT_TRUE(prompter.Messages()[0].text.contains(QStringLiteral("サーバーから「down.xml」を受け取れませんでした")));
+  EXPECT_FALSE(prompter.Messages()[0].text.contains("connection refused"));
+  EXPECT_FALSE(prompter.Messages()[0].text.contains("Failed to load"));
   EXPECT_EQ(asked, (QStringList{"http://127.0.0.1:8080/photobook/param.xml", "HTTPS://127.0.0.1:8080/down.xml"}));
 
   ac::SetXmlUrlFetcher({});
@@ -399,7 +399,7 @@ TEST_F(XmlTest, AFailedSaveKeepsTheOldFile) {
   xml.Document()->append_child("Root");
   EXPECT_NE(xml.Save(), 0);
   ASSERT_EQ(prompter.Messages().size(), 1u);
-  EXPECT_TRUE(prompter.Messages()[0].text.startsWith("Failed to save " + folder + ":\n"));
+  EXPECT_EQ(prompter.Messages()[0].text, QStringLiteral("「taken」を保存できませんでした。\n編集中の内容はそのまま残っています。"));
   EXPECT_TRUE(QFileInfo(folder + "/inside").isDir());
   EXPECT_EQ(QDir(tmp.Path()).entryList(QDir::Files), QStringList{});
 }

@@ -63,13 +63,42 @@ public:
     const QString source = Home() + QStringLiteral("/src/Temp");
     EXPECT_TRUE(ac::test::WriteFile(source + QStringLiteral("/images/a.jpg"), QByteArray(3000, 'j')));
     EXPECT_TRUE(ac::test::WriteFile(source + QStringLiteral("/albumcraft.xml"), "<x/>"));
+    return Pack(source, QStringLiteral("work.wqk"));
+  }
+  // The saved work of the folder source, as saved/<name>.
+  QString Pack(const QString& source, const QString& name) {
     uint64_t size = 0;
     EXPECT_TRUE(GetDirectorySize(source, size, true, nullptr));
-    const QString archive = Home() + QStringLiteral("/saved/work.wqk");
+    const QString archive = Home() + QStringLiteral("/saved/") + name;
     QDir().mkpath(Home() + QStringLiteral("/saved"));
     TarMemoryMapped tar;
     EXPECT_TRUE(tar.CreateTarFile(source, archive, nullptr, size, false));
     return archive;
+  }
+  // A saved work whose photos are numbered copies: two copies of one source, two sources
+  // of the same name from different folders, and a picture the album does not name.
+  QString MakeNumberedArchive() {
+    const QString source = Home() + QStringLiteral("/src2/Temp");
+    const QString images = source + QStringLiteral("/images/");
+    EXPECT_TRUE(ac::test::WriteFile(images + "111.jpg", QByteArray(3000, '1')));
+    EXPECT_TRUE(ac::test::WriteFile(images + "222.jpg", QByteArray(3000, '1')));
+    EXPECT_TRUE(ac::test::WriteFile(images + "333.jpg", QByteArray(3000, '3')));
+    EXPECT_TRUE(ac::test::WriteFile(images + "444.jpg", QByteArray(3000, '4')));
+    EXPECT_TRUE(ac::test::WriteFile(images + "555.jpg", QByteArray(3000, '5')));
+    const QString work = QStringLiteral("C:\\Users\\u\\Temp\\images\\");
+    auto image = [&](const QString& from, const char* copy) {
+      return QStringLiteral("<Image ImageType=\"1\" FilePath=\"") + from + QStringLiteral("\" FileName=\"") + work +
+             QString::fromLatin1(copy) + QStringLiteral("\"/>");
+    };
+    EXPECT_TRUE(ac::test::WriteFile(
+        source + QStringLiteral("/albumcraft.xml"),
+        (QStringLiteral("<TemplateData><Page>") +
+         image(QStringLiteral("C:\\photos\\beach.jpg"), "111.jpg") +
+         image(QStringLiteral("C:\\photos\\beach.jpg"), "222.jpg") +
+         image(QStringLiteral("/home/u/trip/beach.jpg"), "333.jpg") + image(QStringLiteral("/home/u/trip/海.jpg"), "444.jpg") +
+         image(QStringLiteral("../../escape.jpg/.."), "555.jpg") + QStringLiteral("</Page></TemplateData>"))
+            .toUtf8()));
+    return Pack(source, QStringLiteral("trip.wqk"));
   }
 };
 
@@ -189,6 +218,19 @@ TEST_F(StartupChain, DecisionTable) {
          EXPECT_EQ(seen.progress->m_steps, 100);
          EXPECT_EQ(seen.progress->m_title, LoadFormatString(104));
          EXPECT_EQ(seen.resourceUpdates, 0);
+       }},
+      {"untar gives the photos their own names and says where they are",
+       [](StartupChain& t, QStringList& args) { args << "-untar" << t.MakeNumberedArchive(); }, true, 0, true,
+       StartupEnd::Extracted, 0, {389},
+       [](StartupChain& t, const StartupState&, const Seen&) {
+         const QString folder = t.Home() + "/saved/trip";
+         QStringList names = QDir(folder).entryList(QDir::Files);
+         names.sort();
+         // one picture per source, under its own name; the refused name keeps the copy's
+         EXPECT_EQ(names, (QStringList{"555.jpg", "beach (2).jpg", "beach.jpg", QStringLiteral("海.jpg")}));
+         EXPECT_EQ(ac::test::ReadFile(folder + "/beach.jpg"), QByteArray(3000, '1'));
+         EXPECT_EQ(ac::test::ReadFile(folder + "/beach (2).jpg"), QByteArray(3000, '3'));
+         EXPECT_TRUE(t.m_prompter.Messages().back().text.contains(folder));
        }},
       {"untar of a broken archive",
        [](StartupChain& t, QStringList& args) {

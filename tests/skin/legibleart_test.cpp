@@ -39,11 +39,13 @@ TEST(LegibleArt, EveryPictureHasItsSizeAndNoColourKey) {
 }
 
 TEST(LegibleArt, ButtonFacesCarryTheirCaptionAndDifferByState) {
-  // the tool bar's Save (normal, pressed, hover, disabled) and Undo faces
+  // the tool bar's Save (normal, pressed, hover, disabled) and Undo faces, the dock palette's toggles
   struct Set {
     int normal, pressed, hover, disabled;
   };
-  for (const Set s : {Set{518, 517, 519, 516}, Set{446, 445, 447, 444}, Set{462, 461, 463, 460}, Set{361, 360, 362, 359}}) {
+  for (const Set s : {Set{518, 517, 519, 516}, Set{446, 445, 447, 444}, Set{462, 461, 463, 460}, Set{361, 360, 362, 359},
+                     // the dock palette's page, snap, zoom-in and zoom-out toggles
+                     Set{977, 976, 978, 975}, Set{357, 356, 358, 355}, Set{931, 930, 932, 929}, Set{935, 934, 936, 933}}) {
     const QImage n = art::Bitmap(s.normal), p = art::Bitmap(s.pressed), h = art::Bitmap(s.hover),
                  d = art::Bitmap(s.disabled);
     EXPECT_GT(Marked(n), 0.04) << s.normal;  // a caption or an icon, not a bare plate
@@ -68,4 +70,27 @@ TEST(LegibleArt, SkinPartsHaveTheirDesignedSizes) {
   const QImage close = art::Image(QStringLiteral("IDR_PNG_CLOSE_WHITE"));
   EXPECT_EQ(qAlpha(close.pixel(0, close.height() / 2)), 0);
   EXPECT_GT(qGray(close.pixel(close.width() / 2, close.height() / 2)), 200);
+}
+
+TEST(LegibleArt, TallNarrowFacesWriteTheirCaptionDownwards) {
+  // The stamp panel's picker button in the row layout (26 x 75): 「スタンプ一覧」 written
+  // down the face, not an icon alone on an empty plate.
+  for (int number : {678, 679, 680, 681}) {
+    const QImage face = art::Bitmap(number).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(face.size(), QSize(26, 75)) << number;
+    const QImage lower = face.copy(QRect(3, 40, 20, 32));
+    EXPECT_GT(Marked(lower), 0.05) << number;
+  }
+}
+
+TEST(LegibleArt, EditTipIsANoteWithWordsAndACloseMark) {
+  // Under the page: the tip's words at the left and a close mark in its right 30 pixels,
+  // not a bare coloured block.
+  const QImage tip = art::Image(QStringLiteral("IDR_PNG_EDITTIP")).convertToFormat(QImage::Format_ARGB32);
+  ASSERT_EQ(tip.size(), QSize(326, 41));
+  EXPECT_GT(Marked(tip.copy(QRect(4, 4, 200, 33))), 0.05);
+  EXPECT_GT(Marked(tip.copy(QRect(326 - 28, 8, 24, 25))), 0.03);
+  const art::Entry* e = art::Find(QStringLiteral("IDR_PNG_EDITTIP"));
+  ASSERT_NE(e, nullptr);
+  EXPECT_GT(test::DiffRatio(tip, art::Placeholder(*e), 8), 0.05);
 }

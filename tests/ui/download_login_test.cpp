@@ -23,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QKeyEvent>
@@ -532,6 +533,8 @@ TEST_F(Login, DialogChecksItsFieldsAndRemembersTheID) {
     dlg.PasswordEdit()->setText("right-pass");
     dlg.OkButton()->click();
     EXPECT_FALSE(dlg.OkButton()->isEnabled());
+    // the status while the login runs is in Japanese
+    EXPECT_TRUE(dlg.ConnectingLabel()->text().startsWith(QStringLiteral("接続中..."))) << dlg.ConnectingLabel()->text().toStdString();
     checked = true;
   });
   EXPECT_EQ(dlg.DoModal(), QDialog::Accepted);

@@ -135,7 +135,7 @@ CLoginDlg::CLoginDlg(QWidget* parent) : QDialog(parent), m_pAlive(std::make_shar
   m_pLower = new QTextEdit(this);
   m_pLower->setReadOnly(true);
   m_pRadioGuest = new QRadioButton(QStringLiteral("非会員で注文する"), this);
-  m_pConnecting = new QLabel(QStringLiteral("Connecting..."), this);
+  m_pConnecting = new QLabel(LoadFormatString(63508) + QStringLiteral("..."), this);
   m_pConnecting->hide();
   m_pOk = new QPushButton(QStringLiteral("確認"), this);
   m_pOk->setDefault(true);

@@ -1,5 +1,8 @@
 #include "ui/dialogs/WidgetPrompter.h"
 
+#include "services/core/StringTable.h"
+
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -9,6 +12,18 @@ namespace ac {
 namespace {
 bool onGuiThread() { return !qApp || QThread::currentThread() == qApp->thread(); }
 }  // namespace
+
+QString MessageButtonText(int id) {
+  switch (id) {
+    case IDYES: return LoadFormatString(63501);
+    case IDNO: return LoadFormatString(63502);
+    case IDCANCEL: return LoadFormatString(63503);
+    case IDABORT: return LoadFormatString(63505);
+    case IDRETRY: return LoadFormatString(63506);
+    case IDIGNORE: return LoadFormatString(63507);
+    default: return LoadFormatString(63504);
+  }
+}
 
 int WidgetPrompter::MessageBox(const QString& text, const QString& caption, unsigned style) {
   if (!onGuiThread()) {
@@ -40,6 +55,10 @@ int WidgetPrompter::MessageBox(const QString& text, const QString& caption, unsi
   QMessageBox::StandardButtons set;
   for (const auto& b : buttons) set |= b.b;
   box.setStandardButtons(set);
+  // The buttons read as the messages name them (「はい」「いいえ」), whatever
+  // the system's language.
+  for (const auto& b : buttons)
+    if (QAbstractButton* button = box.button(b.b)) button->setText(MessageButtonText(b.id));
   const int r = box.exec();
   for (const auto& b : buttons)
     if (r == b.b) return b.id;

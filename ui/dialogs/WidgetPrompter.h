@@ -7,6 +7,9 @@ class QWidget;
 
 namespace ac {
 
+// The words of a message box's button by its answer (IDYES: 「はい」 and so on).
+QString MessageButtonText(int id);
+
 class WidgetPrompter : public IPrompter {
 public:
   explicit WidgetPrompter(QWidget* parent = nullptr) : m_parent(parent) {}
