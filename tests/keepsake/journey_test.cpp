@@ -32,6 +32,7 @@
 #include "panels/PagePanel.h"
 #include "panels/CropDlg.h"
 #include "panels/StampList.h"
+#include "photos/window/QRCodeView.h"
 #include "panels/ThumbCellList.h"
 #include "panels/MainControlCore.h"
 #include "panels/MainControlView.h"
@@ -63,6 +64,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QDesktopServices>
@@ -151,6 +153,13 @@ QString WritePhoto(const QString& folder, int n, QSize size) {
   return img.save(path, "JPEG", 90) ? path : QString();
 }
 
+// Japanese typed as an input method delivers it: the converted words committed at once.
+void TypeJapanese(QWidget* field, const QString& words) {
+  QInputMethodEvent commit;
+  commit.setCommitString(words);
+  QApplication::sendEvent(field, &commit);
+}
+
 // Catches the addresses the program opens in the desktop's browser.
 class BrowserCatcher : public QObject {
   Q_OBJECT
@@ -195,11 +204,8 @@ protected:
     m_answers = std::make_unique<DialogAnswers>();
     // The customer's photos, where the picker's folder tree starts (the home folder).
     m_photos = QDir::homePath() + QStringLiteral("/Pictures/Journey");
-    QDir(m_photos).removeRecursively();
-    QDir().mkpath(m_photos);
-    // Small photos for the many frames, two of camera size.
-    for (int i = 0; i < 40; ++i)
-      ASSERT_FALSE(WritePhoto(m_photos, i, i < 2 ? QSize(2400, 1600) : QSize(480, 320)).isEmpty());
+    // A customer who never ran the program: no settings (so no photo folder known yet), no work.
+    QFile::remove(GetINIPath());
     QDir(GetDataPath(2)).removeRecursively();
     QDir(GetDataPath(3)).removeRecursively();
   }
@@ -270,7 +276,7 @@ protected:
     int filled = 0, all = 0;
     for (const auto& p : Editor().Pages())
       for (const auto& o : p->m_ImageObjList) {
-        if (o->m_dwImageType != IMAGETYPE_PHOTO) continue;
+        if (o->m_dwImageType & (IMAGETYPE_CLIPART | IMAGETYPE_QRCODE)) continue;  // a photo or an empty frame
         ++all;
         filled += !o->m_strPath.isEmpty();
       }
@@ -308,6 +314,10 @@ protected:
   // The photo picker: the photo folder chosen in its folder tree, every photo ticked, applied to all pages.
   void AnswerPicker() {
     m_answers->WhenShown<CAddImageDlg>("the photo picker", [this](CAddImageDlg* dlg) {
+      // As many photos as the new book has frames: small ones, two of camera size.
+      int frames = 0;
+      FramesFilled(&frames);
+      WritePhotos(std::max(frames, 4));
       CBaseFrame* local = dlg->Frame(CAddImageDlg::kSourceLocal);
       ASSERT_NE(local, nullptr);
       ASSERT_TRUE(local->FolderTree()->SelectPath(m_photos)) << m_photos.toStdString();
@@ -320,6 +330,13 @@ protected:
       m_screens.Shot(QStringLiteral("photos_chosen"));
       Click(ac::test::ChildNamed(dlg, QStringLiteral("applyAll")));
     });
+  }
+  // The photo folder with n photos.
+  void WritePhotos(int n) {
+    QDir(m_photos).removeRecursively();
+    QDir().mkpath(m_photos);
+    for (int i = 0; i < n; ++i)
+      ASSERT_FALSE(WritePhoto(m_photos, i, i < 2 ? QSize(2400, 1600) : QSize(480, 320)).isEmpty());
   }
   // A new book through the start dialog, the book chooser and the picker; the photos placed.
   void NewBookFromTheStartDialog(int type = 0, int kind = 0) {
@@ -400,6 +417,8 @@ protected:
 void Journey::OrderAndCheckUploads(const char* where) {
   SCOPED_TRACE(where);
   m_service.ClearRequests();
+  // Work not saved yet is saved on the way (the save dialog chooses this file).
+  m_prompter.QueueFiles({m_dir.File(QStringLiteral("Ordered.wqk"))});
   // The order road may turn the user back once (a corrected spine); the designed answer is to order again.
   for (int attempt = 0; attempt < 3 && !Editor().m_bMakeBookDone; ++attempt) {
     Click(ToolButton(ac::IDC_BUTTON_MAKEBOOK));
@@ -422,7 +441,8 @@ void Journey::OrderAndCheckUploads(const char* where) {
   const QSize page(Editor().m_BookSize.nBookWidth, Editor().m_BookSize.nBookHeight);
   int spreads = 0, photos = 0;
   for (const auto& unit : Editor().Pages()) {
-    for (const auto& o : unit->m_ImageObjList) photos += o->m_dwImageType == IMAGETYPE_PHOTO && !o->m_strPath.isEmpty();
+    for (const auto& o : unit->m_ImageObjList)
+      photos += !(o->m_dwImageType & (IMAGETYPE_CLIPART | IMAGETYPE_QRCODE)) && !o->m_strPath.isEmpty();
     if (unit->m_PageType != PAGETYPE_SPREAD) continue;
     const std::string name = "Keepsake" + std::to_string(2 * spreads + 1) + ".jpg";
     ++spreads;
@@ -528,7 +548,7 @@ TEST_F(Journey, TextTypedAndStyled) {
   ASSERT_TRUE(WaitFor([&] { return panel->isVisible() && panel->TextField()->isEnabled(); }));
   const QString words = QStringLiteral("夏の思い出");
   panel->TextField()->setFocus();
-  QTest::keyClicks(panel->TextField(), words);
+  TypeJapanese(panel->TextField(), words);
   EXPECT_EQ(panel->TextField()->toPlainText(), words);
   const std::size_t texts = page->m_TextObjList.size();
   Click(panel->Button(ac::kTextAdd));
@@ -777,10 +797,15 @@ TEST_F(Journey, QrCodeAdded) {
   ASSERT_TRUE(WaitFor([&] { return panel && panel->isVisible(); }));
   const QString address = m_base + QStringLiteral("/photobook/notice.html");
   m_answers->WhenShown<CClipArtDlg>("the stamp list", [this, address](CClipArtDlg* dlg) {
+    // the QR page: the last row of the category list
     CListBoxEx* box = dlg->CategoryList();
     const int h = box->RowHeight();
-    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(50, 3 * h + h / 2));  // the QR page
-    auto* url = dlg->findChild<QLineEdit*>();
+    QPoint last;
+    for (int y = h / 2; y < box->height(); y += h)
+      if (box->HitTestItem(QPoint(50, y)) >= 0) last = QPoint(50, y);
+    ASSERT_FALSE(last.isNull());
+    QTest::mouseClick(box, Qt::LeftButton, {}, last);
+    QLineEdit* url = dlg->QRCodeView()->Edit();
     ASSERT_NE(url, nullptr);
     ASSERT_TRUE(WaitFor([&] { return url->isVisible(); }, 10000));
     url->setFocus();
@@ -894,7 +919,7 @@ TEST_F(Journey, SpineTitleEntered) {
   ASSERT_TRUE(WaitFor([&] { return View()->IsTextEditorVisible(); }, 10000)) << "the title's editor opened";
   QWidget* editor = View()->RichEditInput();
   ASSERT_NE(editor, nullptr);
-  QTest::keyClicks(editor, QStringLiteral("夏休み2026"));
+  TypeJapanese(editor, QStringLiteral("夏休み2026"));
   m_screens.Shot(QStringLiteral("spine_title_typed"));
   View()->setFocus();
   QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
