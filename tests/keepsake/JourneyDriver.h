@@ -199,6 +199,9 @@ inline void DialogAnswers::Poll() {
   }
   // A modal window that nobody answers is closed after a while, with a failure that names it.
   QWidget* modal = QApplication::activeModalWidget();
+  if (!modal)
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && w->isModal()) modal = w;
   if (modal != m_modal) {
     m_modal = modal;
     m_modalSince.start();

@@ -60,10 +60,13 @@
 #include "ui/skin/SkinCommon.h"
 #include "services/core/Settings.h"
 #include "ui/skin/SkinButton.h"
+#include "ui/dialogs/LoginDlg.h"
 #include "ui/dialogs/WidgetPrompter.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -113,6 +116,7 @@ constexpr PendingStep kPendingSteps[] = {
     {"layout-after-size", "the layout panel shows Error212 after a size change", false},
     {"delete-spread", "deleting a spread with photos asks nothing and passes the minimum page count", false},
     {"japanese-buttons", "message boxes show English buttons", false},
+    {"demo-upload", "the demo service answers 404 to the page uploads, so every order ends in Error39", false},
     {"mask", "the demo answers 404 to the mask list, so the frame panel lists no masks", false},
 };
 
@@ -419,11 +423,22 @@ void Journey::OrderAndCheckUploads(const char* where) {
   m_service.ClearRequests();
   // Work not saved yet is saved on the way (the save dialog chooses this file).
   m_prompter.QueueFiles({m_dir.File(QStringLiteral("Ordered.wqk"))});
+  // The order's login: the demo member's address and password, then ログイン.
+  m_answers->WhenShown<CLoginDlg>("the order's login", [this](CLoginDlg* dlg) {
+    if (dlg->MemberRadio() && dlg->MemberRadio()->isVisible()) Click(dlg->MemberRadio());
+    dlg->LoginIDEdit()->setFocus();
+    QTest::keyClicks(dlg->LoginIDEdit(), QStringLiteral("demo@example.com"));
+    dlg->PasswordEdit()->setFocus();
+    QTest::keyClicks(dlg->PasswordEdit(), QStringLiteral("demo-pass"));
+    m_screens.Shot(QStringLiteral("order_login"));
+    Click(dlg->OkButton());
+  });
   // The order road may turn the user back once (a corrected spine); the designed answer is to order again.
   for (int attempt = 0; attempt < 3 && !Editor().m_bMakeBookDone; ++attempt) {
     Click(ToolButton(ac::IDC_BUTTON_MAKEBOOK));
     WaitFor([&] { return !QApplication::activeModalWidget(); });
   }
+  m_answers->TakePending();  // a login already made is not asked again
   ASSERT_EQ(Editor().m_bMakeBookDone, 1) << m_prompter.Transcript();
   m_screens.Shot(QStringLiteral("ordered"));
   const _ST_DEFAULT_PARAM& param = Outer()->m_stDefaultParam;
@@ -584,6 +599,7 @@ TEST_F(Journey, UndoAndRedoThroughTheToolBar) {
 TEST_F(Journey, NewBookOrdered) {
   NewBookFromTheStartDialog();
   ExpectBookState("new book");
+  JOURNEY_PENDING("demo-upload");
   m_prompter.Clear();
   OrderAndCheckUploads("new book");
 }
@@ -623,6 +639,7 @@ TEST_F(Journey, SavedClosedReopenedAndOrdered) {
     EXPECT_TRUE(requests.back().filter.contains(QStringLiteral("*.wqk"))) << requests.back().filter.toStdString();
     EXPECT_FALSE(requests.back().filter.contains(u',')) << requests.back().filter.toStdString();
   }
+  JOURNEY_PENDING("demo-upload");
   m_prompter.Clear();
   OrderAndCheckUploads("reopened");
 }
@@ -651,6 +668,7 @@ TEST_F(Journey, CrashRecoveryOffersTheWorkBack) {
   EXPECT_EQ(Editor().Pages().size(), pages);
   EXPECT_EQ(FramesFilled(), filled);
   ExpectBookState("recovered");
+  JOURNEY_PENDING("demo-upload");
   m_prompter.Clear();
   OrderAndCheckUploads("recovered");
 }
@@ -842,6 +860,7 @@ TEST_F(Journey, BookChangeThenOrderNamesTheNewProduct) {
     AnswerPicker();
     Click(ToolButton(ac::IDC_RADIO_PHOTOSELECT));
   }
+  JOURNEY_PENDING("demo-upload");
   m_prompter.Clear();
   OrderAndCheckUploads("after a book change");
   bool named = false;

@@ -26,11 +26,16 @@ int main(int argc, char** argv) {
   QTemporaryDir home(QDir::tempPath() + QStringLiteral("/albumcraft-home-XXXXXX"));
   setenv("HOME", home.path().toLocal8Bit().constData(), 1);
   for (const char* v : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR"}) unsetenv(v);
-  // The runtime folder must belong to the user alone (Qt checks its mode).
+  // The runtime folder must belong to the user alone (Qt checks its mode). A
+  // test program started by a test (a second instance) shares its parent's.
   // TMPDIR moves only after the home folder was made in the old one.
-  const QString runtime = home.path() + QStringLiteral("/runtime");
-  QDir().mkpath(runtime);
-  QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  QString runtime = qEnvironmentVariable("ALBUMCRAFT_TEST_RUNTIME");
+  if (runtime.isEmpty() || !QDir(runtime).exists()) {
+    runtime = home.path() + QStringLiteral("/runtime");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    setenv("ALBUMCRAFT_TEST_RUNTIME", runtime.toLocal8Bit().constData(), 1);
+  }
   setenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit().constData(), 1);
   const QString tmp = home.path() + QStringLiteral("/tmp");
   QDir().mkpath(tmp);
