@@ -966,6 +966,9 @@ TEST_F(Journey, ModelAlbumOpenedFromTheGallery) {
   ASSERT_TRUE(WaitFor([&] { return m_answers->AllAnswered() && BookBuilt(); })) << m_prompter.Transcript();
   m_screens.Shot(QStringLiteral("model_album"));
   for (const auto& m : m_prompter.Messages()) EXPECT_FALSE(m.text.contains(QStringLiteral("Error"))) << m.text.toStdString();
+  bool asked = false;
+  for (const RecordedRequest& r : m_service.Requests()) asked |= r.path.rfind("/photobook/openalbum/album_", 0) == 0;
+  EXPECT_TRUE(asked) << "the chosen model album was fetched from the service";
   EXPECT_GT(FramesFilled(), 0) << "the model album's photos";
 }
 
