@@ -999,9 +999,17 @@ TEST_F(Journey, DeletingASpreadAsksAndKeepsTheMinimum) {
 TEST_F(Journey, MessageBoxButtonsAreJapanese) {
   JOURNEY_PENDING("japanese-buttons");
   NewBookFromTheStartDialog();
+  // a change, so that ブック変更 asks whether to save it first
+  CImageObj* photo = FirstSpreadPhoto();
+  ASSERT_NE(photo, nullptr);
+  const QPoint centre = Screen((photo->m_rtLayout.left + photo->m_rtLayout.right) / 2,
+                              (photo->m_rtLayout.top + photo->m_rtLayout.bottom) / 2);
+  Drag(View(), centre, centre + QPoint(30, 0));
+  ASSERT_EQ(Editor().m_bModify, 1);
   ac::WidgetPrompter real(m_frame.get());
   ac::SetPrompter(&real);
   QStringList buttons;
+  // (answers run in the order their windows show)
   m_answers->WhenShown<QMessageBox>("the save question", [&](QMessageBox* box) {
     for (QAbstractButton* b : box->buttons()) buttons << b->text().remove(u'&');
     m_screens.Shot(QStringLiteral("question"));
@@ -1012,6 +1020,7 @@ TEST_F(Journey, MessageBoxButtonsAreJapanese) {
       }
     box->reject();
   });
+  AnswerBookChooser(1, 0);  // the question follows the choice of another book
   Click(ToolButton(ac::IDC_BUTTON_BOOK));
   WaitFor([&] { return m_answers->AllAnswered() && !QApplication::activeModalWidget(); });
   ac::SetPrompter(&m_prompter);
