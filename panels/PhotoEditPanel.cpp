@@ -41,6 +41,7 @@ CSubViewPhotoEdit::CSubViewPhotoEdit(QWidget* parent) : CxSkinView(parent, 927) 
   m_btnFlipV = new CxSkinButton(this);
   m_btnFlipV->SetSkin(604, 603, 605, 0, 0, 1, 4);
   m_btnCrop = new CxSkinButton(this);
+  m_btnCrop->setObjectName(QStringLiteral("crop"));
   m_btnCrop->SetSkin(598, 597, 599, 0, 0, 1, 4);
   const char16_t* const effects[3] = {u"オリジナル", u"白黒", u"セピア"};
   for (int i = 0; i < 3; ++i) {

@@ -18,6 +18,7 @@ CSubViewStamp::CSubViewStamp(QWidget* parent)
       })) {
   setObjectName(QStringLiteral("CSubViewStamp"));
   m_btnAdd = new CxSkinButton(this);
+  m_btnAdd->setObjectName(QStringLiteral("stampList"));
   m_btnAdd->SetSkin(678, 679, 680, 681, 0, 0, 0);
   m_btnFavorites = new CxSkinButton(this, CxSkinButton::Check);
   m_btnFavorites->SetSkin(682, 683, 684, 685, 0, 0, 0);

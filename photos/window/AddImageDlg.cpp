@@ -80,6 +80,10 @@ CAddImageDlg::CAddImageDlg(QWidget* parent, const QString& materialBaseUrl, int 
   m_btnDeselectAll = button(303, 302, 304, 301);
   m_btnApplyPage = button(307, 306, 308, 305);
   m_btnApplyAll = button(961, 960, 962, 959);
+  m_btnSelectAll->setObjectName(QStringLiteral("selectAll"));
+  m_btnDeselectAll->setObjectName(QStringLiteral("deselectAll"));
+  m_btnApplyPage->setObjectName(QStringLiteral("applyPage"));
+  m_btnApplyAll->setObjectName(QStringLiteral("applyAll"));
   m_btnApplyPage->setToolTip(LoadFormatString(kTextTipPage));
   m_btnApplyAll->setToolTip(LoadFormatString(kTextTipAll));
   connect(m_btnSelectAll, &QAbstractButton::clicked, this, &CAddImageDlg::SelectAll);

@@ -236,17 +236,32 @@ protected:
     m_view->m_onPickerShown = [](CAddImageDlg& dlg) { QTimer::singleShot(0, &dlg, [&dlg] { dlg.reject(); }); };
   }
   ac::EditorState& Editor() { return m_view->Editor(); }
-  // Answers the book chooser once the tool bar put it into its overlay.
+  // Answers the book chooser once the tool bar put it into its overlay. The
+  // chooser shows only after the price list came (slow on a loaded machine):
+  // looked for until it shows, and if it never does the overlay is closed
+  // with a failure instead of waiting for ever.
   void ChooseLater(int bookType, int kindIndex) {
-    QTimer::singleShot(300, [bookType, kindIndex] {
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    auto look = std::make_shared<std::function<void()>>();
+    *look = [bookType, kindIndex, clock, look] {
       for (QWidget* w : QApplication::allWidgets())
-        if (auto* dlg = qobject_cast<CBookDlg*>(w)) {
+        if (auto* dlg = qobject_cast<CBookDlg*>(w); dlg && dlg->isVisible()) {
           dlg->TypeList()->setCurrentIndex(bookType);
           dlg->KindList()->setCurrentIndex(kindIndex);
           dlg->OnBnClickedOk();
+          *look = nullptr;
           return;
         }
-    });
+      if (clock->elapsed() > 180000) {
+        ADD_FAILURE() << "the book chooser never showed";
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+        *look = nullptr;
+        return;
+      }
+      QTimer::singleShot(50, *look);
+    };
+    QTimer::singleShot(50, *look);
   }
   // Drops files from the desktop at a page point of the current page.
   void Drop(const QStringList& files, POINT at) {

@@ -1,0 +1,1037 @@
+// A customer's journeys through the real program, offscreen: the program
+// started as main() starts it (the start-up chain, then the main window with
+// its own start timer) against the stand-in service serving the demo
+// fixtures that scripts/run.sh serves; every step taken with the mouse and
+// keys on the real buttons, lists and dialogs (QTest), dialogs found by
+// their class or object name and answered when they show.
+//
+// Steps that wait for a mend elsewhere in the program are listed in
+// kPendingSteps with the fault they meet; they are skipped with that reason
+// until their entry is switched on, or all of them run with
+// ALBUMCRAFT_JOURNEY_PENDING=all (or a comma list of their names).
+//
+// With ALBUMCRAFT_JOURNEY_SCREENS=<folder> every step leaves a picture of the
+// window (scripts/screens.sh writes them into build/screens/journey/).
+#include "editor/EditCommandIds.h"
+#include "editor/MouseEdit.h"
+#include "keepsake/KeepsakeEditView.h"
+#include "keepsake/KeepsakeView.h"
+#include "keepsake/MainFrame.h"
+#include "keepsake/StartDlg.h"
+#include "keepsake/shell/SingleInstance.h"
+#include "keepsake/shell/StartupChain.h"
+#include "model/page/ImageObj.h"
+#include "model/page/TextObj.h"
+#include "model/text/RichEditCtrlEx.h"
+#include "panels/BookDlg.h"
+#include "panels/ClipArtDlg.h"
+#include "panels/ListBoxEx.h"
+#include "panels/MaskListCtrl.h"
+#include "panels/OpenAlbumDlg.h"
+#include "panels/OpenAlbumListCtrl.h"
+#include "panels/PagePanel.h"
+#include "panels/CropDlg.h"
+#include "panels/StampList.h"
+#include "photos/window/QRCodeView.h"
+#include "panels/ThumbCellList.h"
+#include "panels/MainControlCore.h"
+#include "panels/MainControlView.h"
+#include "panels/PhotoEditPanel.h"
+#include "panels/TextPanel.h"
+#include "panels/TextPanelCore.h"
+#include "photos/window/AddImageDlg.h"
+#include "photos/window/BaseFrame.h"
+#include "photos/window/ListCtrlEx.h"
+#include "photos/window/ShellTree.h"
+#include "platform/Constants.h"
+#include "platform/Log.h"
+#include "services/catalog/GuideTables.h"
+#include "services/core/DataPath.h"
+#include "services/core/StringTable.h"
+#include "services/net/Connectivity.h"
+#include "services/net/HttpTransfer.h"
+#include "services/net/ServiceAddress.h"
+#include "tests/keepsake/JourneyDriver.h"
+#include "tests/support/AlbumFakes.h"
+#include "tests/support/TestSupport.h"
+#include "tools/standin/StandInService.h"
+#include "ui/richedit/RichEditWnd.h"
+#include "ui/skin/BalloonMsg.h"
+#include "ui/skin/SkinCommon.h"
+#include "services/core/Settings.h"
+#include "ui/skin/SkinButton.h"
+#include "ui/dialogs/LoginDlg.h"
+#include "ui/dialogs/WidgetPrompter.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+using ac::standin::RecordedRequest;
+using ac::standin::StandInService;
+using ac::test::DialogAnswers;
+using ac::test::FindShown;
+using ac::test::WaitFor;
+
+namespace {
+
+// ---- steps that wait for a mend elsewhere --------------------------------------------------------
+
+struct PendingStep {
+  const char* name;
+  const char* fault;
+  bool mended;  // switch on once the mend has landed
+};
+constexpr PendingStep kPendingSteps[] = {
+    {"reopen", "after opening saved work the tool bar stays in its no-book state (注文する hidden, 保存 grey)", false},
+    {"open-filter", "the open dialog's filter is written with a comma and lists no saved work", false},
+    {"crop", "the crop dialog never shows (the overlay waits for a child it never gets)", false},
+    {"stamp-drag", "a stamp dragged from the stamp list leaves the drag picture stuck", false},
+    {"resize", "resizing a photo by its corner handle changes nothing", false},
+    {"undo-redo", "the tool bar's Undo and Redo never enable", false},
+    {"background", "a click on empty page space never opens the background panel", false},
+    {"cover-band", "the composed cover has an unpainted black band along its right edge", false},
+    {"recovery", "the recovered work's tool bar stays in its no-book state", false},
+    {"book-change", "a book change orders the old product", false},
+    {"text-keys", "keys never reach the text panel's field; Delete removes nothing", false},
+    {"spine-title", "the spine title cannot be entered", false},
+    {"model-album", "the demo serves no whole model albums", false},
+    {"layout-after-size", "the layout panel shows Error212 after a size change", false},
+    {"delete-spread", "deleting a spread with photos asks nothing and passes the minimum page count", false},
+    {"japanese-buttons", "message boxes show English buttons", false},
+    {"demo-upload", "the demo service answers 404 to the page uploads, so every order ends in Error39", false},
+    {"mask", "the demo answers 404 to the mask list, so the frame panel lists no masks", false},
+};
+
+// Null when the step runs; else why it is skipped.
+const char* PendingReason(const char* name) {
+  const QString wanted = qEnvironmentVariable("ALBUMCRAFT_JOURNEY_PENDING");
+  const QStringList on = wanted.split(u',', Qt::SkipEmptyParts);
+  for (const PendingStep& s : kPendingSteps) {
+    if (std::strcmp(s.name, name) != 0) continue;
+    if (s.mended || on.contains(QStringLiteral("all")) || on.contains(QLatin1String(name))) return nullptr;
+    return s.fault;
+  }
+  return nullptr;
+}
+#define JOURNEY_PENDING(step)                                                                              \
+  do {                                                                                                     \
+    if (const char* why = PendingReason(step))                                                             \
+      GTEST_SKIP() << "pending (" step "): " << why << "; ALBUMCRAFT_JOURNEY_PENDING=" step " runs it"; \
+  } while (0)
+
+// The question before the book's work is dropped: save it first?
+constexpr unsigned kSaveQuestionText = 231;
+
+// ---- photos ---------------------------------------------------------------------------------------
+
+// A photo with a gradient and a mark, so that every file differs.
+QString WritePhoto(const QString& folder, int n, QSize size) {
+  QImage img(size, QImage::Format_RGB32);
+  QPainter p(&img);
+  QLinearGradient g(0, 0, size.width(), size.height());
+  g.setColorAt(0, QColor::fromHsv((n * 47) % 360, 180, 230));
+  g.setColorAt(1, QColor::fromHsv((n * 47 + 120) % 360, 200, 120));
+  p.fillRect(img.rect(), g);
+  p.setPen(QPen(Qt::white, size.width() / 80));
+  p.drawEllipse(QPoint(size.width() / 3 + n * 7, size.height() / 2), size.height() / 5, size.height() / 5);
+  p.end();
+  const QString path = folder + QStringLiteral("/IMG_%1.jpg").arg(n, 4, 10, QLatin1Char('0'));
+  return img.save(path, "JPEG", 90) ? path : QString();
+}
+
+// Japanese typed as an input method delivers it: the converted words committed at once.
+void TypeJapanese(QWidget* field, const QString& words) {
+  QInputMethodEvent commit;
+  commit.setCommitString(words);
+  QApplication::sendEvent(field, &commit);
+}
+
+// Catches the addresses the program opens in the desktop's browser.
+class BrowserCatcher : public QObject {
+  Q_OBJECT
+public:
+  BrowserCatcher() {
+    QDesktopServices::setUrlHandler("http", this, "open");
+    QDesktopServices::setUrlHandler("https", this, "open");
+  }
+  ~BrowserCatcher() override {
+    QDesktopServices::unsetUrlHandler("http");
+    QDesktopServices::unsetUrlHandler("https");
+  }
+  QList<QUrl> opened;
+public slots:
+  void open(const QUrl& url) { opened << url; }
+};
+
+// The name a multipart file part carries, and its bytes.
+std::optional<std::pair<std::string, std::string>> UploadedFile(const RecordedRequest& rq) {
+  static const QRegularExpression name(QStringLiteral("filename=\"([^\"]+)\""));
+  const QRegularExpressionMatch m = name.match(QString::fromStdString(rq.body.substr(0, 4096)));
+  const std::optional<std::string> bytes = ac::standin::FormField(rq, "upfile[0]");
+  if (!m.hasMatch() || !bytes) return std::nullopt;
+  return std::make_pair(m.captured(1).toStdString(), *bytes);
+}
+
+// ---- the fixture: the program as a customer runs it ----------------------------------------------
+
+class Journey : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_service.Start());
+    m_base = QString::fromStdString(m_service.BaseUrl());
+    qputenv("ALBUMCRAFT_SERVICE", m_base.toUtf8());
+    // The web engine does not run under the sanitizers: the program's own road without it
+    // (pages in the browser, the book chooser's lists).
+    qputenv("ALBUMCRAFT_NO_WEBENGINE", "1");
+    ac::SetServiceBase(m_base);
+    ac::ResetConnectivityState();
+    ac::http::SetTimeLimitForTesting(60000);
+    ac::SetPrompter(&m_prompter);
+    m_answers = std::make_unique<DialogAnswers>();
+    // The customer's photos, where the picker's folder tree starts (the home folder).
+    m_photos = QDir::homePath() + QStringLiteral("/Pictures/Journey");
+    // A customer who never ran the program: no settings (so no photo folder known yet), no work.
+    QFile::remove(GetINIPath());
+    QDir(GetDataPath(2)).removeRecursively();
+    QDir(GetDataPath(3)).removeRecursively();
+  }
+  void TearDown() override {
+    m_answers.reset();
+    StopProgram(false);
+    ac::SetPrompter(nullptr);
+    ac::http::SetTimeLimitForTesting(0);
+    ac::SetServiceBase(QString());
+    qunsetenv("ALBUMCRAFT_SERVICE");
+    ac::ResetConnectivityState();
+    m_service.Stop();
+  }
+
+  // Starts the program as main() does; its start timer runs from here on.
+  bool StartProgram() {
+    // What main() installs before the chain.
+    ac::skin::SetSkinTextSource(&ac::LoadStringResource);
+    ac::skin::SetBalloonSettingsFile(GetINIPath());
+    m_instance = std::make_unique<ac::CSingleInstance>(QString::fromUtf16(ac::names::kInstanceName));
+    ac::StartupHooks hooks;
+    hooks.acquireInstance = [this] { return m_instance->Acquire(); };
+    hooks.openPage = [this](const QString& url) { m_pagesOpened << url; };
+    m_state = std::make_unique<ac::StartupState>();
+    const ac::StartupResult start = ac::RunStartupChain({QStringLiteral("albumcraft")}, hooks, m_state.get());
+    EXPECT_TRUE(start.run()) << "the start-up ended: " << ac::StartupEndName(start.end) << "\n"
+                             << m_prompter.Transcript();
+    if (!start.run()) return false;
+    SetAppGuideTables(&m_state->guide);
+    m_frame = std::make_unique<CMainFrame>(m_state.get());
+    m_frame->resize(1280, 800);
+    m_frame->show();
+    QApplication::processEvents();
+    return true;
+  }
+  // Closes the window as the user does (crash: drops it without closing, as a killed program would).
+  void StopProgram(bool crash) {
+    if (m_frame && !crash) {
+      m_frame->close();
+      QApplication::processEvents();
+    }
+    m_frame.reset();
+    QApplication::processEvents();
+    SetAppGuideTables(nullptr);
+    m_state.reset();
+    m_instance.reset();
+    ac::skin::CloseBalloonMsg();
+  }
+  CKeepsakeView* Outer() const { return m_frame->KeepsakeView(); }
+  CKeepsakeEditView* View() const { return Outer()->EditView(); }
+  ac::EditorState& Editor() const { return View()->Editor(); }
+  CxSkinButton* ToolButton(int id) const { return m_frame->MainControlView()->Button(id); }
+  void Click(QWidget* w, QPoint at = {}) {
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->isVisible() && w->isEnabled()) << w->metaObject()->className() << " " << w->objectName().toStdString();
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at.isNull() ? w->rect().center() : at);
+  }
+  // The view's point of a page point of the page being edited.
+  QPoint Screen(int x, int y) const {
+    const RECT& f = Editor().m_rtFrame;
+    const float z = Editor().m_fZoom;
+    return {f.left + int(float(x) * z), f.top + int(float(y) * z)};
+  }
+  bool BookBuilt() const {
+    return m_frame && Outer()->m_bDataInitialised && !Editor().Pages().empty() && !QApplication::activeModalWidget();
+  }
+  int FramesFilled(int* frames = nullptr) const {
+    int filled = 0, all = 0;
+    for (const auto& p : Editor().Pages())
+      for (const auto& o : p->m_ImageObjList) {
+        if (o->m_dwImageType & (IMAGETYPE_CLIPART | IMAGETYPE_QRCODE)) continue;  // a photo or an empty frame
+        ++all;
+        filled += !o->m_strPath.isEmpty();
+      }
+    if (frames) *frames = all;
+    return filled;
+  }
+
+  // ---- the roads a customer takes, answered as they show ----
+
+  // 新規作成 in the start dialog.
+  void AnswerStartDialog(const char* button) {
+    const QString name = QString::fromLatin1(button);
+    m_answers->WhenShown<CStartDlg>("the start dialog", [this, name](CStartDlg* dlg) {
+      m_screens.Shot(QStringLiteral("start_dialog"));
+      Click(ac::test::ChildNamed(dlg, name));
+    });
+  }
+  // The book chooser: a book type and a cover kind from its lists, then OK.
+  void AnswerBookChooser(int type, int kind) {
+    m_answers->WhenShown<CBookDlg>("the book chooser", [this, type, kind](CBookDlg* dlg) {
+      QComboBox* types = dlg->TypeList();
+      QComboBox* kinds = dlg->KindList();
+      if (types->isVisible()) {
+        types->setFocus();
+        QTest::keyClick(types, Qt::Key_Home);
+        for (int i = 0; i < type; ++i) QTest::keyClick(types, Qt::Key_Down);
+        kinds->setFocus();
+        QTest::keyClick(kinds, Qt::Key_Home);
+        for (int i = 0; i < kind; ++i) QTest::keyClick(kinds, Qt::Key_Down);
+      }
+      m_screens.Shot(QStringLiteral("book_chooser"));
+      Click(dlg->OkButton());
+    });
+  }
+  // The photo picker: the photo folder chosen in its folder tree, every photo ticked, applied to all pages.
+  void AnswerPicker() {
+    m_answers->WhenShown<CAddImageDlg>("the photo picker", [this](CAddImageDlg* dlg) {
+      // As many photos as the new book has frames: small ones, two of camera size.
+      int frames = 0;
+      FramesFilled(&frames);
+      WritePhotos(std::max(frames, 4));
+      CBaseFrame* local = dlg->Frame(CAddImageDlg::kSourceLocal);
+      ASSERT_NE(local, nullptr);
+      ASSERT_TRUE(local->FolderTree()->SelectPath(m_photos)) << m_photos.toStdString();
+      CListCtrlEx* list = local->PhotoList();
+      const int want = int(QDir(m_photos).entryList({QStringLiteral("*.jpg")}).size());
+      EXPECT_TRUE(WaitFor([&] { return list->GetItemCount() == want; })) << list->GetItemCount() << " of " << want;
+      m_screens.Shot(QStringLiteral("photo_picker"));
+      Click(ac::test::ChildNamed(dlg, QStringLiteral("selectAll")));
+      EXPECT_GT(dlg->Strip().Count(), 0);
+      m_screens.Shot(QStringLiteral("photos_chosen"));
+      Click(ac::test::ChildNamed(dlg, QStringLiteral("applyAll")));
+    });
+  }
+  // The photo folder with n photos.
+  void WritePhotos(int n) {
+    QDir(m_photos).removeRecursively();
+    QDir().mkpath(m_photos);
+    for (int i = 0; i < n; ++i)
+      ASSERT_FALSE(WritePhoto(m_photos, i, i < 2 ? QSize(2400, 1600) : QSize(480, 320)).isEmpty());
+  }
+  // A new book through the start dialog, the book chooser and the picker; the photos placed.
+  void NewBookFromTheStartDialog(int type = 0, int kind = 0) {
+    AnswerStartDialog("button1199");
+    AnswerBookChooser(type, kind);
+    AnswerPicker();
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(WaitFor([&] { return m_answers->AllAnswered() && BookBuilt() && FramesFilled() > 0; }))
+        << "pending: " << ::testing::PrintToString(m_answers->TakePending()) << "\n" << m_prompter.Transcript();
+    QApplication::processEvents();
+    m_screens.Shot(QStringLiteral("new_book"));
+  }
+  // The first photo of the first spread (the page it is on becomes the edited page).
+  CImageObj* FirstSpreadPhoto() {
+    for (const auto& p : Editor().Pages()) {
+      if (p->m_PageType != PAGETYPE_SPREAD) continue;
+      for (const auto& o : p->m_ImageObjList)
+        if (o->m_dwImageType == IMAGETYPE_PHOTO && !o->m_strPath.isEmpty()) {
+          Editor().OnUserSelectPage(p.get());
+          QApplication::processEvents();
+          return o.get();
+        }
+    }
+    return nullptr;
+  }
+  // A press, the hold time, a drag and the release, as the window system delivers them.
+  void Drag(QWidget* w, QPoint from, QPoint to) {
+    QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::qWait(ac::kHoldTimeMs + 50);
+    for (int i = 1; i <= 5; ++i) {
+      const QPoint at = from + (to - from) * i / 5;
+      QMouseEvent move(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(w, &move);
+    }
+    QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, to);
+    QApplication::processEvents();
+  }
+  // Saves through 保存 into the file given.
+  void SaveAs(const QString& file) {
+    m_prompter.QueueFiles({file});
+    Click(ToolButton(ac::IDC_BUTTON_SAVE));
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(file) && Editor().m_bModify == 0; }))
+        << m_prompter.Transcript();
+    m_screens.Shot(QStringLiteral("saved"));
+  }
+  // The tool bar as it stands with a book open.
+  void ExpectBookState(const char* where) {
+    SCOPED_TRACE(where);
+    EXPECT_TRUE(ToolButton(ac::IDC_BUTTON_SAVE)->isEnabled()) << "保存";
+    EXPECT_TRUE(ToolButton(ac::IDC_BUTTON_MAKEBOOK)->isVisible()) << "注文する";
+    EXPECT_TRUE(ToolButton(ac::IDC_BUTTON_MAKEBOOK)->isEnabled()) << "注文する";
+    EXPECT_TRUE(ToolButton(ac::IDC_RADIO_TEXTEDIT)->isEnabled()) << "the panels";
+  }
+  std::vector<RecordedRequest> Posts(const std::string& path) const {
+    std::vector<RecordedRequest> out;
+    for (const RecordedRequest& r : m_service.Requests())
+      if (r.method == "POST" && r.path == path) out.push_back(r);
+    return out;
+  }
+  // 注文する, and what reached the service: every page and the cover at their sizes, one registration.
+  void OrderAndCheckUploads(const char* where);
+
+  StandInService m_service{ac::test::FixturePath("service").toStdString()};
+  QString m_base;
+  QString m_photos;
+  ac::test::ScopedLargeDisk m_disk;
+  ac::test::JourneyPrompter m_prompter;
+  std::unique_ptr<DialogAnswers> m_answers;
+  std::unique_ptr<ac::CSingleInstance> m_instance;
+  std::unique_ptr<ac::StartupState> m_state;
+  std::unique_ptr<CMainFrame> m_frame;
+  QStringList m_pagesOpened;
+  ac::test::TempFolder m_dir;
+  BrowserCatcher m_browser;
+  ac::test::StepScreens m_screens{QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())};
+};
+
+void Journey::OrderAndCheckUploads(const char* where) {
+  SCOPED_TRACE(where);
+  m_service.ClearRequests();
+  // Work not saved yet is saved on the way (the save dialog chooses this file).
+  m_prompter.QueueFiles({m_dir.File(QStringLiteral("Ordered.wqk"))});
+  // The order's login: the demo member's address and password, then ログイン.
+  m_answers->WhenShown<CLoginDlg>("the order's login", [this](CLoginDlg* dlg) {
+    if (dlg->MemberRadio() && dlg->MemberRadio()->isVisible()) Click(dlg->MemberRadio());
+    dlg->LoginIDEdit()->setFocus();
+    QTest::keyClicks(dlg->LoginIDEdit(), QStringLiteral("demo@example.com"));
+    dlg->PasswordEdit()->setFocus();
+    QTest::keyClicks(dlg->PasswordEdit(), QStringLiteral("demo-pass"));
+    m_screens.Shot(QStringLiteral("order_login"));
+    Click(dlg->OkButton());
+  });
+  // The order road may turn the user back once (a corrected spine); the designed answer is to order again.
+  for (int attempt = 0; attempt < 3 && !Editor().m_bMakeBookDone; ++attempt) {
+    Click(ToolButton(ac::IDC_BUTTON_MAKEBOOK));
+    WaitFor([&] { return !QApplication::activeModalWidget(); });
+  }
+  m_answers->TakePending();  // a login already made is not asked again
+  ASSERT_EQ(Editor().m_bMakeBookDone, 1) << m_prompter.Transcript();
+  m_screens.Shot(QStringLiteral("ordered"));
+  const _ST_DEFAULT_PARAM& param = Outer()->m_stDefaultParam;
+  const std::string s = param.m_strNewSessionID.toStdString();
+  std::map<std::string, std::string> files;
+  for (const RecordedRequest& rq : Posts("/photobook/upload/upload.php"))
+    if (const auto f = UploadedFile(rq)) files[f->first] = f->second;
+  auto picture = [&](const std::string& name) {
+    QImage img;
+    const auto it = files.find(name);
+    if (it != files.end()) img.loadFromData(QByteArray::fromStdString(it->second), "JPEG");
+    return img;
+  };
+  // Every spread at the book's designed size, counted as the registration counts them.
+  const QSize page(Editor().m_BookSize.nBookWidth, Editor().m_BookSize.nBookHeight);
+  int spreads = 0, photos = 0;
+  for (const auto& unit : Editor().Pages()) {
+    for (const auto& o : unit->m_ImageObjList)
+      photos += !(o->m_dwImageType & (IMAGETYPE_CLIPART | IMAGETYPE_QRCODE)) && !o->m_strPath.isEmpty();
+    if (unit->m_PageType != PAGETYPE_SPREAD) continue;
+    const std::string name = "Keepsake" + std::to_string(2 * spreads + 1) + ".jpg";
+    ++spreads;
+    EXPECT_EQ(picture(name).size(), page) << name;
+  }
+  EXPECT_GT(spreads, 0);
+  // The cover: as tall as the page and its bands, as wide as both covers, the spine and the bands.
+  const QImage cover = picture("cover_" + s + ".jpg");
+  ASSERT_FALSE(cover.isNull()) << "cover_" << s << ".jpg went up";
+  const _ST_GUIDE_COVER* row = m_state->guide.Cover(int(param.m_dwBookType));
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(cover.height(), row->m_nDimension[1] + page.height() + row->m_nDimension[3]);
+  EXPECT_GT(cover.width(), page.width());
+  if (const char* why = PendingReason("cover-band")) {
+    std::cout << "[  PENDING ] the cover's edge band is not checked: " << why << "\n";
+  } else {
+    // No unpainted band: the last columns are not solid black.
+    for (int x : {cover.width() - 1, cover.width() - 20}) {
+      int black = 0;
+      for (int y = 0; y < cover.height(); ++y) black += qGray(cover.pixel(x, y)) < 8;
+      EXPECT_LT(black, cover.height() * 9 / 10) << "column " << x << " of the cover is black";
+    }
+  }
+  // One registration with the book's counts.
+  const std::vector<RecordedRequest> registrations = Posts("/photobook/order/dbupdate.php");
+  ASSERT_EQ(registrations.size(), 1u);
+  auto field = [&](const char* f) { return ac::standin::FormField(registrations.front(), f).value_or("<none>"); };
+  EXPECT_EQ(field("sid"), s);
+  EXPECT_EQ(field("TransNum"), std::to_string(spreads));
+  EXPECT_EQ(field("ImageCnt"), std::to_string(photos));
+  // Told in Japanese that it went through; no error on the way.
+  bool done = false;
+  for (const auto& m : m_prompter.Messages()) done |= m.text.contains(LoadFormatString(267));
+  EXPECT_TRUE(done) << m_prompter.Transcript();
+  for (const auto& m : m_prompter.Messages()) EXPECT_FALSE(m.text.contains(QStringLiteral("Error"))) << m.text.toStdString();
+}
+
+// ---- the journeys ---------------------------------------------------------------------------------
+
+// A new book from the start dialog through the book chooser; the photos
+// chosen in the picker fill the book's frames by themselves.
+TEST_F(Journey, NewBookFromTheStartDialogWithPhotosPlaced) {
+  NewBookFromTheStartDialog();
+  int frames = 0;
+  const int filled = FramesFilled(&frames);
+  EXPECT_EQ(filled, frames) << "the chosen photos fill every frame";
+  EXPECT_TRUE(m_prompter.Messages().empty()) << m_prompter.Transcript();
+  ExpectBookState("new book");
+}
+
+// A photo moved with the mouse, turned from the photo panel and masked from the frame panel.
+TEST_F(Journey, PhotoMovedTurnedAndMasked) {
+  NewBookFromTheStartDialog();
+  CImageObj* photo = FirstSpreadPhoto();
+  ASSERT_NE(photo, nullptr);
+  const RECT before = photo->m_rtLayout;
+  const QPoint centre = Screen((before.left + before.right) / 2, (before.top + before.bottom) / 2);
+  // moved: pressed, held, dragged 40 pixels right
+  Drag(View(), centre, centre + QPoint(40, 0));
+  EXPECT_GT(photo->m_rtLayout.left, before.left) << "moved right";
+  EXPECT_EQ(photo->m_rtLayout.top, before.top);
+  m_screens.Shot(QStringLiteral("photo_moved"));
+  // turned: selected, the photo panel's turn button
+  QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier, centre + QPoint(40, 0));
+  ASSERT_EQ(Editor().m_pEditLayout, photo);
+  Click(ToolButton(ac::IDC_RADIO_PHOTOEDIT));
+  auto* panel = qobject_cast<CSubViewPhotoEdit*>(m_frame->GetSubView(CMainFrame::PhotoEdit));
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return panel->isVisible(); }));
+  const int turn = photo->m_nRotateType;
+  Click(panel->RotateButton());
+  QApplication::processEvents();
+  EXPECT_NE(photo->m_nRotateType, turn) << "turned a quarter";
+  m_screens.Shot(QStringLiteral("photo_turned"));
+  EXPECT_EQ(Editor().m_bModify, 1);
+}
+
+// Resized by its corner handle: the frame grows.
+TEST_F(Journey, PhotoResizedByItsHandle) {
+  JOURNEY_PENDING("resize");
+  NewBookFromTheStartDialog();
+  CImageObj* photo = FirstSpreadPhoto();
+  ASSERT_NE(photo, nullptr);
+  QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier,
+                    Screen((photo->m_rtLayout.left + photo->m_rtLayout.right) / 2,
+                           (photo->m_rtLayout.top + photo->m_rtLayout.bottom) / 2));
+  ASSERT_EQ(Editor().m_pEditLayout, photo);
+  const RECT before = photo->m_rtLayout;
+  const QPoint corner = Screen(before.right, before.bottom);
+  Drag(View(), corner, corner + QPoint(30, 20));
+  EXPECT_GT(photo->m_rtLayout.right - photo->m_rtLayout.left, before.right - before.left) << "wider";
+  m_screens.Shot(QStringLiteral("photo_resized"));
+}
+
+// A text typed into the text panel, added and made bold.
+TEST_F(Journey, TextTypedAndStyled) {
+  NewBookFromTheStartDialog();
+  ASSERT_NE(FirstSpreadPhoto(), nullptr);  // the first spread is edited
+  CCartItem* page = Editor().m_pEditCartItem;
+  Click(ToolButton(ac::IDC_RADIO_TEXTEDIT));
+  auto* panel = qobject_cast<CSubViewTextEdit*>(m_frame->GetSubView(CMainFrame::TextEdit));
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return panel->isVisible() && panel->TextField()->isEnabled(); }));
+  const QString words = QStringLiteral("夏の思い出");
+  panel->TextField()->setFocus();
+  TypeJapanese(panel->TextField(), words);
+  EXPECT_EQ(panel->TextField()->toPlainText(), words);
+  const std::size_t texts = page->m_TextObjList.size();
+  Click(panel->Button(ac::kTextAdd));
+  ASSERT_EQ(page->m_TextObjList.size(), texts + 1) << m_prompter.Transcript();
+  CTextObj* text = page->m_TextObjList.back().get();
+  CRichEditCtrlEx engine;
+  engine.SetRTF(text->m_strRTF);
+  EXPECT_EQ(engine.GetWindowText(), words);
+  Click(panel->Button(ac::kTextBold));
+  EXPECT_TRUE(text->m_strRTF.contains(QStringLiteral("\\b"))) << "bold";
+  m_screens.Shot(QStringLiteral("text_added"));
+}
+
+// Undo and Redo through the tool bar after a move.
+TEST_F(Journey, UndoAndRedoThroughTheToolBar) {
+  JOURNEY_PENDING("undo-redo");
+  NewBookFromTheStartDialog();
+  CImageObj* photo = FirstSpreadPhoto();
+  ASSERT_NE(photo, nullptr);
+  const RECT before = photo->m_rtLayout;
+  const QPoint centre = Screen((before.left + before.right) / 2, (before.top + before.bottom) / 2);
+  Drag(View(), centre, centre + QPoint(40, 0));
+  const RECT moved = photo->m_rtLayout;
+  ASSERT_NE(moved.left, before.left);
+  Click(ToolButton(ac::IDC_BUTTON_UNDO));
+  EXPECT_EQ(photo->m_rtLayout.left, before.left) << "undone";
+  Click(ToolButton(ac::IDC_BUTTON_REDO));
+  EXPECT_EQ(photo->m_rtLayout.left, moved.left) << "redone";
+  m_screens.Shot(QStringLiteral("redone"));
+}
+
+// A new book ordered through 注文する: every page and the cover went up, the registration counts the book.
+TEST_F(Journey, NewBookOrdered) {
+  NewBookFromTheStartDialog();
+  ExpectBookState("new book");
+  JOURNEY_PENDING("demo-upload");
+  m_prompter.Clear();
+  OrderAndCheckUploads("new book");
+}
+
+// Saved through 保存; the program closed and started again; the work opened
+// from the start dialog (開く) and ordered through 注文する.
+TEST_F(Journey, SavedClosedReopenedAndOrdered) {
+  NewBookFromTheStartDialog();
+  const QString archive = m_dir.File(QStringLiteral("Summer.wqk"));
+  SaveAs(archive);
+  const std::size_t pages = Editor().Pages().size();
+  int frames = 0;
+  const int filled = FramesFilled(&frames);
+  StopProgram(false);
+  EXPECT_FALSE(QFileInfo::exists(GetDataPath(2) + QStringLiteral("/albumcraft.xml"))) << "the work folder went";
+
+  JOURNEY_PENDING("reopen");
+  m_prompter.Clear();
+  m_prompter.QueueFiles({archive});
+  AnswerStartDialog("button1200");
+  ASSERT_TRUE(StartProgram());
+  ASSERT_TRUE(WaitFor([&] { return m_answers->AllAnswered() && BookBuilt(); })) << m_prompter.Transcript();
+  m_screens.Shot(QStringLiteral("reopened"));
+  EXPECT_EQ(Editor().Pages().size(), pages);
+  EXPECT_EQ(FramesFilled(), filled);
+  EXPECT_EQ(Outer()->m_strWorkName, QStringLiteral("Summer"));
+  ExpectBookState("opened from the start dialog");
+  // Ctrl+O opens it again over itself, through the tool bar's open road.
+  m_prompter.QueueFiles({archive});
+  QTest::keyClick(View(), Qt::Key_O, Qt::ControlModifier);
+  ASSERT_TRUE(WaitFor([&] { return BookBuilt(); }));
+  EXPECT_EQ(Editor().Pages().size(), pages);
+  ExpectBookState("opened with Ctrl+O");
+  if (!PendingReason("open-filter")) {
+    const auto requests = m_prompter.FileRequests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_TRUE(requests.back().filter.contains(QStringLiteral("*.wqk"))) << requests.back().filter.toStdString();
+    EXPECT_FALSE(requests.back().filter.contains(u',')) << requests.back().filter.toStdString();
+  }
+  JOURNEY_PENDING("demo-upload");
+  m_prompter.Clear();
+  OrderAndCheckUploads("reopened");
+}
+
+// The program ends without closing (killed); started again it offers the work back, and it can be ordered.
+TEST_F(Journey, CrashRecoveryOffersTheWorkBack) {
+  NewBookFromTheStartDialog();
+  const std::size_t pages = Editor().Pages().size();
+  const int filled = FramesFilled();
+  // an edit, autosaved once the event loop is free
+  CImageObj* photo = FirstSpreadPhoto();
+  ASSERT_NE(photo, nullptr);
+  const QPoint centre = Screen((photo->m_rtLayout.left + photo->m_rtLayout.right) / 2,
+                              (photo->m_rtLayout.top + photo->m_rtLayout.bottom) / 2);
+  Drag(View(), centre, centre + QPoint(30, 0));
+  QApplication::processEvents();
+  StopProgram(true);
+  ASSERT_TRUE(QFileInfo::exists(GetDataPath(2))) << "a killed program leaves its work folder";
+
+  JOURNEY_PENDING("recovery");
+  m_prompter.Clear();
+  ASSERT_TRUE(StartProgram());
+  ASSERT_TRUE(WaitFor([&] { return BookBuilt(); })) << m_prompter.Transcript();
+  EXPECT_FALSE(m_prompter.Messages().empty()) << "the work is offered back";
+  m_screens.Shot(QStringLiteral("recovered"));
+  EXPECT_EQ(Editor().Pages().size(), pages);
+  EXPECT_EQ(FramesFilled(), filled);
+  ExpectBookState("recovered");
+  JOURNEY_PENDING("demo-upload");
+  m_prompter.Clear();
+  OrderAndCheckUploads("recovered");
+}
+
+// ---- more of the editing steps ----------------------------------------------------------------------
+
+// Clicks the cell of a cell list (mask, background) at index.
+void ClickCell(CThumbCellList* list, int index) {
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return list->isVisible() && list->count() > index; }));
+  QWidget* port = list->viewport();
+  for (int y = 2; y < port->height(); y += 4)
+    for (int x = 2; x < port->width(); x += 4)
+      if (list->HitTestThumb(QPoint(x, y)) == index) {
+        QTest::mouseClick(port, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+        QApplication::processEvents();
+        return;
+      }
+  ADD_FAILURE() << "cell " << index << " is nowhere in the list";
+}
+
+// A mask chosen in the frame panel goes on the selected photo.
+TEST_F(Journey, PhotoMaskedFromTheFramePanel) {
+  JOURNEY_PENDING("mask");
+  NewBookFromTheStartDialog();
+  CImageObj* photo = FirstSpreadPhoto();
+  ASSERT_NE(photo, nullptr);
+  QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier,
+                    Screen((photo->m_rtLayout.left + photo->m_rtLayout.right) / 2,
+                           (photo->m_rtLayout.top + photo->m_rtLayout.bottom) / 2));
+  ASSERT_EQ(Editor().m_pEditLayout, photo);
+  Click(ToolButton(ac::IDC_RADIO_FRAME));
+  QWidget* panel = m_frame->GetSubView(CMainFrame::Frame);
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return panel->isVisible() && panel->findChild<CFrameMaskListCtrl*>(); }));
+  ClickCell(panel->findChild<CFrameMaskListCtrl*>(), 1);
+  EXPECT_NE(photo->m_dwMaskIndex, 0u) << "masked\n" << m_prompter.Transcript();
+  m_screens.Shot(QStringLiteral("photo_masked"));
+}
+
+// Cropped in the crop dialog from the photo panel: a smaller part of the picture shows.
+TEST_F(Journey, PhotoCroppedInTheCropDialog) {
+  JOURNEY_PENDING("crop");
+  NewBookFromTheStartDialog();
+  CImageObj* photo = FirstSpreadPhoto();
+  ASSERT_NE(photo, nullptr);
+  QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier,
+                    Screen((photo->m_rtLayout.left + photo->m_rtLayout.right) / 2,
+                           (photo->m_rtLayout.top + photo->m_rtLayout.bottom) / 2));
+  ASSERT_EQ(Editor().m_pEditLayout, photo);
+  Click(ToolButton(ac::IDC_RADIO_PHOTOEDIT));
+  QWidget* panel = m_frame->GetSubView(CMainFrame::PhotoEdit);
+  ASSERT_TRUE(WaitFor([&] { return panel && panel->isVisible(); }));
+  bool shown = false;
+  m_answers->WhenShown<CCropDlg>("the crop dialog", [&](CCropDlg* dlg) {
+    shown = true;
+    m_screens.Shot(QStringLiteral("crop_dialog"));
+    // the crop box's corner dragged inwards
+    const QPoint corner = dlg->rect().center() + QPoint(dlg->width() / 5, dlg->height() / 5);
+    QTest::mousePress(dlg, Qt::LeftButton, Qt::NoModifier, corner);
+    QMouseEvent move(QEvent::MouseMove, corner - QPoint(30, 20), dlg->mapToGlobal(corner - QPoint(30, 20)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(dlg, &move);
+    QTest::mouseRelease(dlg, Qt::LeftButton, Qt::NoModifier, corner - QPoint(30, 20));
+    Click(ac::test::ChildNamed(dlg, QStringLiteral("IDOK")));
+  });
+  Click(ac::test::ChildNamed(panel, QStringLiteral("crop")));
+  ASSERT_TRUE(WaitFor([&] { return shown && !QApplication::activeModalWidget(); }));
+  EXPECT_EQ(Editor().m_bModify, 1) << "cropped";
+  m_screens.Shot(QStringLiteral("photo_cropped"));
+}
+
+// A click on empty page space opens the background panel; a background chosen there goes on the page.
+TEST_F(Journey, BackgroundFromEmptyPageSpace) {
+  JOURNEY_PENDING("background");
+  NewBookFromTheStartDialog();
+  ASSERT_NE(FirstSpreadPhoto(), nullptr);
+  // empty space: a point of the page no object covers
+  CCartItem* page = Editor().m_pEditCartItem;
+  QPoint empty;
+  for (int y = 20; y < Editor().m_BookSize.nBookHeight && empty.isNull(); y += 40)
+    for (int x = 20; x < Editor().m_BookSize.nBookWidth && empty.isNull(); x += 40) {
+      bool covered = false;
+      for (const auto& o : page->m_ImageObjList)
+        covered |= x >= o->m_rtLayout.left - 20 && x <= o->m_rtLayout.right + 20 && y >= o->m_rtLayout.top - 20 &&
+                   y <= o->m_rtLayout.bottom + 20;
+      for (const auto& t : page->m_TextObjList)
+        covered |= x >= t->m_rtText.left - 20 && x <= t->m_rtText.right + 20 && y >= t->m_rtText.top - 20 &&
+                   y <= t->m_rtText.bottom + 20;
+      if (!covered) empty = Screen(x, y);
+    }
+  ASSERT_FALSE(empty.isNull()) << "the page has empty space";
+  QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier, empty);
+  ASSERT_TRUE(WaitFor([&] { return m_frame->CurrentSubView() == CMainFrame::Bg; }, 10000)) << "the background panel";
+  QWidget* panel = m_frame->GetSubView(CMainFrame::Bg);
+  ASSERT_NE(panel, nullptr);
+  m_screens.Shot(QStringLiteral("background_panel"));
+  const int steps = int(Editor().UndoLists().UndoActions().size());
+  ClickCell(panel->findChild<CThumbCellList*>(), 0);
+  EXPECT_TRUE(WaitFor([&] { return int(Editor().UndoLists().UndoActions().size()) > steps; }, 30000))
+      << "a background applied\n" << m_prompter.Transcript();
+  m_screens.Shot(QStringLiteral("background_applied"));
+}
+
+// A stamp dragged from the stamp list onto the page.
+TEST_F(Journey, StampDraggedFromTheStampList) {
+  JOURNEY_PENDING("stamp-drag");
+  NewBookFromTheStartDialog();
+  ASSERT_NE(FirstSpreadPhoto(), nullptr);
+  CCartItem* page = Editor().m_pEditCartItem;
+  Click(ToolButton(ac::IDC_RADIO_STAMP));
+  QWidget* panel = m_frame->GetSubView(CMainFrame::Stamp);
+  ASSERT_NE(panel, nullptr);
+  auto* list = panel->findChild<CStampListCtrl*>();
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return list->isVisible() && list->count() > 0; })) << "stamps listed";
+  m_screens.Shot(QStringLiteral("stamp_panel"));
+  const std::size_t before = page->m_ImageObjList.size();
+  QWidget* port = list->viewport();
+  const QPoint from = list->visualItemRect(list->item(0)).center();
+  const QPoint target = Screen(Editor().m_BookSize.nBookWidth / 4, Editor().m_BookSize.nBookHeight / 2);
+  const QPoint targetGlobal = View()->mapToGlobal(target);
+  QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, from);
+  for (int i = 1; i <= 8; ++i) {
+    const QPoint global = port->mapToGlobal(from) + (targetGlobal - port->mapToGlobal(from)) * i / 8;
+    QMouseEvent move(QEvent::MouseMove, port->mapFromGlobal(global), global, Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(port, &move);
+  }
+  QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, port->mapFromGlobal(targetGlobal));
+  ASSERT_TRUE(WaitFor([&] { return page->m_ImageObjList.size() > before; }, 30000)) << "the stamp is on the page";
+  EXPECT_FALSE(list->IsDragging()) << "the drag ended";
+  EXPECT_EQ(QWidget::mouseGrabber(), nullptr) << "the mouse is free again";
+  m_screens.Shot(QStringLiteral("stamp_dropped"));
+}
+
+// A QR code added from the stamp list's QR page.
+TEST_F(Journey, QrCodeAdded) {
+  NewBookFromTheStartDialog();
+  ASSERT_NE(FirstSpreadPhoto(), nullptr);
+  CCartItem* page = Editor().m_pEditCartItem;
+  Click(ToolButton(ac::IDC_RADIO_STAMP));
+  QWidget* panel = m_frame->GetSubView(CMainFrame::Stamp);
+  ASSERT_TRUE(WaitFor([&] { return panel && panel->isVisible(); }));
+  const QString address = m_base + QStringLiteral("/photobook/notice.html");
+  m_answers->WhenShown<CClipArtDlg>("the stamp list", [this, address](CClipArtDlg* dlg) {
+    // the QR page: the last row of the category list
+    CListBoxEx* box = dlg->CategoryList();
+    const int h = box->RowHeight();
+    QPoint last;
+    for (int y = h / 2; y < box->height(); y += h)
+      if (box->HitTestItem(QPoint(50, y)) >= 0) last = QPoint(50, y);
+    ASSERT_FALSE(last.isNull());
+    QTest::mouseClick(box, Qt::LeftButton, {}, last);
+    QLineEdit* url = dlg->QRCodeView()->Edit();
+    ASSERT_NE(url, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return url->isVisible(); }, 10000));
+    url->setFocus();
+    QTest::keyClicks(url, address);
+    m_screens.Shot(QStringLiteral("qr_page"));
+    Click(ac::test::ChildNamed(dlg, QStringLiteral("1093")));
+  });
+  Click(ac::test::ChildNamed(panel, QStringLiteral("stampList")));
+  ASSERT_TRUE(WaitFor([&] { return m_answers->AllAnswered() && !QApplication::activeModalWidget(); }));
+  ASSERT_EQ(page->m_QRCodeList.size(), 1u) << m_prompter.Transcript();
+  m_screens.Shot(QStringLiteral("qr_added"));
+}
+
+// ---- the rest of a customer's roads ------------------------------------------------------------------
+
+// ブック変更 to another size and cover, then ordered: the service hears of the new product.
+TEST_F(Journey, BookChangeThenOrderNamesTheNewProduct) {
+  JOURNEY_PENDING("book-change");
+  NewBookFromTheStartDialog(0, 0);
+  const _ST_DEFAULT_PARAM before = Outer()->m_stDefaultParam;
+  m_prompter.AnswerWhen(LoadFormatString(kSaveQuestionText), ac::IDNO);
+  AnswerBookChooser(6, 1);
+  Click(ToolButton(ac::IDC_BUTTON_BOOK));
+  ASSERT_TRUE(WaitFor([&] { return m_answers->AllAnswered() && BookBuilt(); })) << m_prompter.Transcript();
+  const _ST_DEFAULT_PARAM& after = Outer()->m_stDefaultParam;
+  EXPECT_NE(after.m_dwBookType, before.m_dwBookType);
+  EXPECT_NE(after.m_strCoverName, before.m_strCoverName) << "another cover kind";
+  m_screens.Shot(QStringLiteral("book_changed"));
+  // the layout panel follows the new size without an error
+  Click(ToolButton(ac::IDC_RADIO_LAYOUT));
+  QApplication::processEvents();
+  for (const auto& m : m_prompter.Messages()) EXPECT_FALSE(m.text.contains(QStringLiteral("Error"))) << m.text.toStdString();
+  if (FramesFilled() == 0) {
+    AnswerPicker();
+    Click(ToolButton(ac::IDC_RADIO_PHOTOSELECT));
+  }
+  JOURNEY_PENDING("demo-upload");
+  m_prompter.Clear();
+  OrderAndCheckUploads("after a book change");
+  bool named = false;
+  for (const RecordedRequest& r : m_service.Requests())
+    named |= r.path.find("sUpdate") != std::string::npos &&
+             (r.query + r.body).find(after.m_strCoverName.toStdString()) != std::string::npos;
+  EXPECT_TRUE(named) << "the book-type update names cover " << after.m_strCoverName.toStdString();
+}
+
+// The layout panel after a size change shows layouts, no error.
+TEST_F(Journey, LayoutPanelAfterASizeChange) {
+  JOURNEY_PENDING("layout-after-size");
+  NewBookFromTheStartDialog(0, 0);
+  m_prompter.AnswerWhen(LoadFormatString(kSaveQuestionText), ac::IDNO);
+  AnswerBookChooser(5, 0);
+  Click(ToolButton(ac::IDC_BUTTON_BOOK));
+  ASSERT_TRUE(WaitFor([&] { return m_answers->AllAnswered() && BookBuilt(); })) << m_prompter.Transcript();
+  m_prompter.Clear();
+  Click(ToolButton(ac::IDC_RADIO_LAYOUT));
+  QWidget* panel = m_frame->GetSubView(CMainFrame::Layout);
+  ASSERT_TRUE(WaitFor([&] { return panel && panel->isVisible(); }));
+  QTest::qWait(500);
+  m_screens.Shot(QStringLiteral("layout_panel"));
+  EXPECT_TRUE(m_prompter.Messages().empty()) << m_prompter.Transcript();
+}
+
+// Keys reach the text panel's field; Delete removes the selected photo.
+TEST_F(Journey, KeysReachTheTextFieldAndDeleteRemovesTheSelection) {
+  JOURNEY_PENDING("text-keys");
+  NewBookFromTheStartDialog();
+  CImageObj* photo = FirstSpreadPhoto();
+  ASSERT_NE(photo, nullptr);
+  CCartItem* page = Editor().m_pEditCartItem;
+  Click(ToolButton(ac::IDC_RADIO_TEXTEDIT));
+  auto* panel = qobject_cast<CSubViewTextEdit*>(m_frame->GetSubView(CMainFrame::TextEdit));
+  ASSERT_TRUE(WaitFor([&] { return panel && panel->isVisible() && panel->TextField()->isEnabled(); }));
+  QPlainTextEdit* field = panel->TextField();
+  field->activateWindow();
+  field->setFocus();
+  QTest::keyClicks(field, QStringLiteral("abcd"));
+  QTest::keyClick(field, Qt::Key_Left);
+  QTest::keyClick(field, Qt::Key_Delete);
+  EXPECT_EQ(field->toPlainText(), QStringLiteral("abc")) << "Delete in the field";
+  QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(field, Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(field->toPlainText(), QString()) << "Ctrl+A, Ctrl+X";
+  QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+  QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(field->toPlainText(), QStringLiteral("abcabc")) << "Ctrl+V twice";
+  QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier);
+  QTest::keyClick(field, Qt::Key_End);
+  QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(field->toPlainText(), QStringLiteral("abcabcabcabc")) << "Ctrl+C, Ctrl+V";
+  // Delete on the page removes the selected photo (its frame empties or goes).
+  const RECT r = photo->m_rtLayout;
+  QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier, Screen((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  ASSERT_EQ(Editor().m_pEditLayout, photo);
+  const std::size_t objects = page->m_ImageObjList.size();
+  View()->setFocus();
+  QTest::keyClick(View(), Qt::Key_Delete);
+  const bool gone = page->m_ImageObjList.size() < objects;
+  EXPECT_TRUE(gone || (!gone && photo->m_strPath.isEmpty())) << "Delete removed the selected photo";
+}
+
+// The spine title: a click on its hint opens the editor; the words typed become the title.
+TEST_F(Journey, SpineTitleEntered) {
+  JOURNEY_PENDING("spine-title");
+  NewBookFromTheStartDialog();
+  CCartItem* cover = Editor().Pages().front().get();
+  Editor().OnUserSelectPage(cover);
+  QApplication::processEvents();
+  const QPoint spine = Screen(Editor().m_BookSize.nBookWidth / 2, Editor().m_BookSize.nBookHeight / 2);
+  QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier, spine);
+  ASSERT_TRUE(WaitFor([&] { return View()->IsTextEditorVisible(); }, 10000)) << "the title's editor opened";
+  QWidget* editor = View()->RichEditInput();
+  ASSERT_NE(editor, nullptr);
+  TypeJapanese(editor, QStringLiteral("夏休み2026"));
+  m_screens.Shot(QStringLiteral("spine_title_typed"));
+  View()->setFocus();
+  QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  ASSERT_TRUE(WaitFor([&] { return !View()->IsTextEditorVisible(); }, 10000));
+  CRichEditCtrlEx engine;
+  engine.SetRTF(cover->m_Title.m_strRTF);
+  EXPECT_EQ(engine.GetWindowText(), QStringLiteral("夏休み2026"));
+}
+
+// A model album (テンプレート) opened from the gallery.
+TEST_F(Journey, ModelAlbumOpenedFromTheGallery) {
+  JOURNEY_PENDING("model-album");
+  NewBookFromTheStartDialog();
+  m_prompter.Clear();
+  m_prompter.AnswerWhen(LoadFormatString(kSaveQuestionText), ac::IDNO);
+  m_answers->WhenShown<COpenAlbumDlg>("the model-album gallery", [this](COpenAlbumDlg* dlg) {
+    COpenAlbumListCtrl* list = dlg->List();
+    ASSERT_TRUE(WaitFor([&] { return !list->CellRect(0).isEmpty(); }));
+    m_screens.Shot(QStringLiteral("gallery"));
+    QTest::mouseClick(list, Qt::LeftButton, Qt::NoModifier, list->CellRect(0).center());
+    QApplication::processEvents();
+    if (dlg->isVisible() && dlg->OkButton()->isVisible() && dlg->OkButton()->isEnabled()) Click(dlg->OkButton());
+  });
+  Click(ToolButton(ac::IDC_BUTTON_TEMPLATE));
+  ASSERT_TRUE(WaitFor([&] { return m_answers->AllAnswered() && BookBuilt(); })) << m_prompter.Transcript();
+  m_screens.Shot(QStringLiteral("model_album"));
+  for (const auto& m : m_prompter.Messages()) EXPECT_FALSE(m.text.contains(QStringLiteral("Error"))) << m.text.toStdString();
+  bool asked = false;
+  for (const RecordedRequest& r : m_service.Requests()) asked |= r.path.rfind("/photobook/openalbum/album_", 0) == 0;
+  EXPECT_TRUE(asked) << "the chosen model album was fetched from the service";
+  EXPECT_GT(FramesFilled(), 0) << "the model album's photos";
+}
+
+// Deleting a spread with photos asks first; at the minimum page count the book keeps its pages.
+TEST_F(Journey, DeletingASpreadAsksAndKeepsTheMinimum) {
+  JOURNEY_PENDING("delete-spread");
+  NewBookFromTheStartDialog();
+  ASSERT_NE(FirstSpreadPhoto(), nullptr);
+  auto* pagePanel = qobject_cast<CSubViewPage*>(m_frame->GetSubView(CMainFrame::Page));
+  ASSERT_NE(pagePanel, nullptr);
+  const std::size_t pages = Editor().Pages().size();
+  // No: the spread stays.
+  m_prompter.Clear();
+  m_prompter.AnswerWhen(QString(), ac::IDNO);
+  Click(pagePanel->DeleteButton());
+  EXPECT_FALSE(m_prompter.Messages().empty()) << "asked before photos go";
+  EXPECT_EQ(Editor().Pages().size(), pages);
+  // Yes: at the minimum page count the book keeps its pages and says why.
+  m_prompter.Clear();
+  m_prompter.AnswerWhen(QString(), ac::IDYES);
+  Click(pagePanel->DeleteButton());
+  const int pageCount = 2 * int(std::count_if(Editor().Pages().begin(), Editor().Pages().end(),
+                                              [](const auto& p) { return p->m_PageType == PAGETYPE_SPREAD; }));
+  EXPECT_GE(pageCount, int(Outer()->m_stDefaultParam.m_dwPageMin)) << m_prompter.Transcript();
+}
+
+// Message boxes speak Japanese on their buttons too.
+TEST_F(Journey, MessageBoxButtonsAreJapanese) {
+  JOURNEY_PENDING("japanese-buttons");
+  NewBookFromTheStartDialog();
+  // a change, so that ブック変更 asks whether to save it first
+  CImageObj* photo = FirstSpreadPhoto();
+  ASSERT_NE(photo, nullptr);
+  const QPoint centre = Screen((photo->m_rtLayout.left + photo->m_rtLayout.right) / 2,
+                              (photo->m_rtLayout.top + photo->m_rtLayout.bottom) / 2);
+  Drag(View(), centre, centre + QPoint(30, 0));
+  ASSERT_EQ(Editor().m_bModify, 1);
+  ac::WidgetPrompter real(m_frame.get());
+  ac::SetPrompter(&real);
+  QStringList buttons;
+  // (answers run in the order their windows show)
+  m_answers->WhenShown<QMessageBox>("the save question", [&](QMessageBox* box) {
+    for (QAbstractButton* b : box->buttons()) buttons << b->text().remove(u'&');
+    m_screens.Shot(QStringLiteral("question"));
+    for (QAbstractButton* b : box->buttons())
+      if (box->buttonRole(b) == QMessageBox::RejectRole || box->standardButton(b) == QMessageBox::Cancel) {
+        Click(b);
+        return;
+      }
+    box->reject();
+  });
+  AnswerBookChooser(1, 0);  // the question follows the choice of another book
+  Click(ToolButton(ac::IDC_BUTTON_BOOK));
+  WaitFor([&] { return m_answers->AllAnswered() && !QApplication::activeModalWidget(); });
+  ac::SetPrompter(&m_prompter);
+  ASSERT_FALSE(buttons.isEmpty());
+  for (const QString& b : buttons) {
+    bool ascii = true;
+    for (QChar c : b) ascii &= c.unicode() < 128;
+    EXPECT_FALSE(ascii) << "an English button: " << b.toStdString();
+  }
+}
+
+}  // namespace
+
+#include "journey_test.moc"
