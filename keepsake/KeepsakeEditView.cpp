@@ -1,9 +1,12 @@
 #include "keepsake/KeepsakeEditView.h"
 
 #include "editor/EditCommandIds.h"
+#include "keepsake/DockDlg.h"
 #include "keepsake/KeepsakeView.h"
+#include "keepsake/ZoomInfoDlg.h"
 #include "keepsake/OrderRoadHost.h"
 #include "model/render/HatchMargin.h"
+#include "model/page/PhotoServices.h"
 #include "model/render/PageDraw.h"
 #include "panels/CropDlg.h"
 #include "platform/Art.h"
@@ -27,6 +30,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QTimer>
 
 #include <cmath>
@@ -72,6 +76,8 @@ CKeepsakeEditView::CKeepsakeEditView(CKeepsakeView* parent)
   m_Editor.m_onEdited = [this] { m_Autosave.OnEdited(); };
   m_Autosave.SetScheduler([this] { QTimer::singleShot(0, this, [this] { m_Autosave.Flush(); }); });
   m_saveUserData = [this] { return SaveUserData(); };
+  // The photos' screen copies are made at this view's zoom.
+  SetCurrentEditorView(&m_Editor);
   // Photos dropped from the desktop; the crop dialog on its dimming host.
   setAcceptDrops(true);
   m_PhotoEdit.runCropDialog = [this](const ac::CropRequest& request) -> std::optional<RECT> {
@@ -108,6 +114,7 @@ void CKeepsakeEditView::dropEvent(QDropEvent* event) {
 }
 
 CKeepsakeEditView::~CKeepsakeEditView() {
+  if (CurrentEditorView() == &m_Editor) SetCurrentEditorView(nullptr);
   m_Editor.m_onEdited = nullptr;
   m_Editor.SetHost(nullptr);
 }
@@ -118,6 +125,8 @@ void CKeepsakeEditView::OnInitialUpdate(_ST_DEFAULT_PARAM* param, const CGuideTa
   m_Editor.m_pGuide = guide;
   m_Editor.m_BookSize = size;
   m_Editor.m_dwRunType = runType;
+  // Working copies of photos are reduced for the screen the editor shows them on.
+  if (QScreen* shown = screen()) SetEditScreenSize(shown->size());
   SetControlPos();
 }
 
@@ -146,11 +155,47 @@ void CKeepsakeEditView::SetControlPos() {
   const bool last = coverType == ac::kCoverHard ? (!pages.empty() && pages.back().get() == page)
                                                 : (!m_Editor.GetLastPage() || m_Editor.GetLastPage() == page);
   m_rtPageGuide = RECT{left, bottom, left + 326, bottom + 41};
-  const int y = top + ((bottom - top) - 19) / 2;
-  m_btnPrevPage->setGeometry(left - margin - 33, y, 23, 38);
-  m_btnNextPage->setGeometry(right + margin + 10, y, 23, 38);
-  m_btnPrevPage->setVisible(!first);
-  m_btnNextPage->setVisible(!last);
+  // While the zoom navigator shows, the page buttons stand at the bottom
+  // centre (the labels as tabs beside them), disabled where there is no page.
+  const bool navigator = NavigatorShown();
+  if (navigator != m_bNavigatorButtons) {
+    m_bNavigatorButtons = navigator;
+    if (navigator) {
+      m_btnPrevPage->SetSkin(560, 559, 561, 558, 0, 1, 4);
+      m_btnNextPage->SetSkin(548, 547, 549, 546, 0, 1, 4);
+    } else {
+      m_btnPrevPage->SetSkin(972, 973, 973, 0, 0, 1, 4);
+      m_btnNextPage->SetSkin(970, 971, 971, 0, 0, 1, 4);
+    }
+  }
+  if (navigator) {
+    const int centre = width() / 2, y = height() - 34;
+    m_btnPrevPage->setGeometry(centre - 129, y, 19, 19);
+    m_btnNextPage->setGeometry(centre + 10, y, 19, 19);
+    m_btnPrevPage->setVisible(true);
+    m_btnNextPage->setVisible(true);
+    m_btnPrevPage->setEnabled(!first);
+    m_btnNextPage->setEnabled(!last);
+  } else {
+    const int y = top + ((bottom - top) - 19) / 2;
+    m_btnPrevPage->setGeometry(left - margin - 33, y, 23, 38);
+    m_btnNextPage->setGeometry(right + margin + 10, y, 23, 38);
+    m_btnPrevPage->setVisible(!first);
+    m_btnNextPage->setVisible(!last);
+    m_btnPrevPage->setEnabled(true);
+    m_btnNextPage->setEnabled(true);
+  }
+  EnablePageToolButton();
+}
+
+bool CKeepsakeEditView::NavigatorShown() const { return m_pZoomInfo && !m_pZoomInfo->isHidden(); }
+
+void CKeepsakeEditView::EnablePageToolButton() {
+  if (!m_pDock || !m_pDock->m_btnPage) return;
+  const CCartItem* page = m_Editor.m_pEditCartItem;
+  const bool endPaper = page && (page->m_PageType == PAGETYPE_INSIDE_FRONT || page->m_PageType == PAGETYPE_INSIDE_BACK);
+  const bool leather = page && page->m_PageType == PAGETYPE_FRONT_COVER && m_Editor.CoverType() == ac::kCoverLeather;
+  m_pDock->m_btnPage->setEnabled(!endPaper && !leather);
 }
 
 // ---- drawing ----------------------------------------------------------------------
@@ -274,6 +319,28 @@ void CKeepsakeEditView::DrawLabels(QPainter& p, CCartItem* page) {
       y += 16;
     }
   };
+  if (NavigatorShown()) {
+    // Tabs around the page buttons at the bottom centre.
+    const QRect prev = m_btnPrevPage->geometry(), next = m_btnNextPage->geometry();
+    const int tabTop = prev.top() - 5, tabHeight = prev.height() + 10;
+    auto tab = [&](const QRect& box, const QRect& textBox, int align, const QString& text) {
+      p.fillRect(box, m_brWorkArea);
+      p.setPen(QColor(0x83, 0x83, 0x83));
+      p.drawRect(box.adjusted(0, 0, -1, -1));
+      p.setPen(Qt::white);
+      p.drawText(textBox, align | Qt::AlignVCenter, text);
+    };
+    if (page->m_PageType == PAGETYPE_INSIDE_FRONT || page->m_PageType == PAGETYPE_INSIDE_BACK) {
+      const QRect box(prev.left() - 10, tabTop, next.right() + 10 - (prev.left() - 10) + 1, tabHeight);
+      tab(box, box, Qt::AlignHCenter, left.isEmpty() ? right : left);
+    } else {
+      const QRect leftBox(prev.left() - 10, tabTop, 86, tabHeight);
+      tab(leftBox, QRect(prev.right() + 13, tabTop, leftBox.right() - prev.right() - 13, tabHeight), Qt::AlignLeft, left);
+      const QRect rightBox(next.right() + 10 - 85, tabTop, 86, tabHeight);
+      tab(rightBox, QRect(rightBox.left(), tabTop, next.left() - 13 - rightBox.left(), tabHeight), Qt::AlignRight, right);
+    }
+    return;
+  }
   vertical(left, m_btnPrevPage->geometry().right() - 20);
   vertical(right, m_btnNextPage->geometry().left());
 }
@@ -528,6 +595,12 @@ void CKeepsakeEditView::MakeBook() {
 
 bool CKeepsakeEditView::OnOrderCommand(int id) {
   if (id != ac::kCmdOrder) return false;
-  MakeBook();
+  // The menu and Ctrl+M follow the tool bar's order button: while it is
+  // disabled the book is not ready to order and the user is told why.
+  if (!m_orderButtonEnabled) return true;
+  if (m_orderButtonEnabled())
+    MakeBook();
+  else
+    ac::Prompter().MessageBox(LoadFormatString(334), QGuiApplication::applicationDisplayName(), ac::MB_OK);
   return true;
 }

@@ -298,11 +298,17 @@ public:
   // The order (tool bar order button, command 32793): checks, refresh, save,
   // login, composition and hand-over.
   void MakeBook();
-  // The order command (32793); false for any other.
+  // The order command (32793); false for any other. It orders only while the
+  // tool bar's order button is enabled (m_orderButtonEnabled, set by the main window).
   bool OnOrderCommand(int id);
+  std::function<bool()> m_orderButtonEnabled;
   ac::OrderRoad& Road() { return *m_pOrderRoad; }
   CKeepsakeOrderHost& OrderHost() { return *m_pOrderHost; }
 
+  // The dock's Page button: not on end papers, nor on the cover of a leather book.
+  void EnablePageToolButton();
+  // Whether the zoom navigator is up (the page buttons then stand at the bottom centre).
+  bool NavigatorShown() const;
   CxSkinButton* PrevButton() const { return m_btnPrevPage; }
   CxSkinButton* NextButton() const { return m_btnNextPage; }
 
@@ -401,6 +407,7 @@ private:
   std::unique_ptr<ac::MouseEdit> m_pMouse;
   QTimer* m_pHoldTimer = nullptr;
   CZoomInfoDlg* m_pZoomInfo = nullptr;
+  bool m_bNavigatorButtons = false;  // the page buttons wear their bottom-centre skins
   CDockDlg* m_pDock = nullptr;
   QString m_strHitTip;
   int m_nHitTip = 0;

@@ -4,6 +4,7 @@
 #include "editor/PageSnapshot.h"
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/KeepsakeView.h"
+#include "model/page/PhotoServices.h"
 #include "model/render/PageDraw.h"
 #include "platform/Prompter.h"
 #include "tests/support/GuiTest.h"
@@ -61,6 +62,21 @@ TEST_F(EditView, PageWithBleedBandAndFoldLine) {
   EXPECT_TRUE(m_view->PrevButton()->isVisibleTo(m_view));
   EXPECT_TRUE(m_view->NextButton()->isVisibleTo(m_view));
   EXPECT_EQ(m_view->PrevButton()->geometry().left(), topLeft.x() - 33);
+}
+
+// A photo's screen copy is made at the editor's zoom, not at print size, and
+// working copies are reduced for the screen the editor is on.
+TEST_F(EditView, PhotoScreenCopiesFollowTheZoom) {
+  AddPage(PAGETYPE_FRONT_COVER);
+  CCartItem* spread = AddPage(PAGETYPE_SPREAD);
+  ASSERT_EQ(Editor().OnUserSelectPage(spread), 0);
+  CImageObj* photo = AddPhotoObj(spread, RECT{100, 100, 1100, 700}, QString());
+  const float z = Editor().m_fZoom;
+  ASSERT_LT(z, 0.5f);
+  ASSERT_EQ(m_view->SetEffect(photo, 1), 1);
+  ASSERT_TRUE(photo->m_pbmAdjust);
+  EXPECT_EQ(photo->m_pbmAdjust->size(), QSize(int(1000 * z), int(600 * z)));
+  EXPECT_EQ(EditScreenSize(), m_view->screen()->size());
 }
 
 // The barcode mark sits at (W/2 - 559, H - 207) of a soft cover; it is the
