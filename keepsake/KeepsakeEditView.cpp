@@ -6,6 +6,7 @@
 #include "keepsake/ZoomInfoDlg.h"
 #include "keepsake/OrderRoadHost.h"
 #include "model/render/HatchMargin.h"
+#include "model/graphics/Geometry.h"
 #include "model/page/PhotoServices.h"
 #include "model/render/PageDraw.h"
 #include "panels/CropDlg.h"
@@ -226,7 +227,7 @@ void CKeepsakeEditView::DrawPage(QPainter& p, CCartItem* page) {
   p.translate(f.left, f.top);
   p.scale(z, z);
   if (leather) {
-    p.fillRect(QRect(0, 0, W, H), Qt::white);
+    DrawLeatherCover(p, page, 0, QRect(0, 0, W, H));
   } else {
     const int quality = m_Editor.m_nMouseMode ? 0 : 1;
     DrawFrame(&m_Editor, page, &p, W, H, quality, DRAW_EDIT, nullptr, m_Editor.m_pEditLayout, m_nDrawSelectMode);
@@ -401,11 +402,51 @@ QImage CKeepsakeEditView::RenderThumbnail(CCartItem* page, QSize thumbSize) {
   p.setClipRect(0, 0, tw, th);
   p.scale(tw / srcW, double(th) / H);
   p.translate(-spine / 2.0, 0);
-  if (page->m_PageType == PAGETYPE_FRONT_COVER && m_Editor.CoverType() == ac::kCoverLeather)
-    p.fillRect(QRect(0, 0, W, H), Qt::white);
-  else if (!DrawFrame(&m_Editor, page, &p, W, H, 0, 0, nullptr))
+  if (DrawLeatherCover(p, page, 1, QRect(0, 0, W, H)) == 0 && !DrawFrame(&m_Editor, page, &p, W, H, 0, 0, nullptr))
     AC_LOG("DrawFrame failed(%d page)", m_Editor.IndexOf(page));
   return thumb;
+}
+
+int CKeepsakeEditView::DrawLeatherCover(QPainter& p, const CCartItem* page, int choice, const QRect& rect) {
+  if (m_Editor.CoverType() != ac::kCoverLeather || !page || page->m_PageType != PAGETYPE_FRONT_COVER) return 0;
+  p.fillRect(rect, Qt::white);
+  const QImage& picture = LeatherPicture(choice);
+  if (!picture.isNull()) {
+    const RECT fit = GetFitRect(rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height(),
+                                picture.width(), picture.height());
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(QRect(fit.left, fit.top, fit.Width(), fit.Height()), picture);
+    p.restore();
+  }
+  p.save();
+  QPen frame(Qt::black);
+  frame.setCosmetic(true);
+  p.setPen(frame);
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(rect.adjusted(0, 0, -1, -1));
+  p.restore();
+  return 1;
+}
+
+const QImage& CKeepsakeEditView::LeatherPicture(int choice) {
+  LeatherCache& cache = m_leather[choice == 1 ? 1 : 0];
+  const _ST_DEFAULT_PARAM* param = m_Editor.m_pDefaultParam;
+  if (!param || !m_pParentView) {
+    cache = {};
+    return cache.picture;
+  }
+  // The material, its colour and the book size decide the picture; it is fetched once for them.
+  const QString key = QStringLiteral("%1|%2|%3").arg(param->m_strCoverName).arg(param->m_nColorID).arg(param->m_dwBookType);
+  if (cache.key != key) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QString path = m_pParentView->m_PriceList.GetLeatherCoverPath(*param, choice == 1);
+    QApplication::restoreOverrideCursor();
+    cache.key = key;
+    cache.picture = path.isEmpty() ? QImage() : QImage(path);
+    if (!path.isEmpty() && cache.picture.isNull()) AC_LOG("leather cover picture unreadable: %s", path);
+  }
+  return cache.picture;
 }
 
 void CKeepsakeEditView::SetThumbImage(CCartItem* page, int index, bool insert) {

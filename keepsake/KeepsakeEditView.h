@@ -309,6 +309,10 @@ public:
   void EnablePageToolButton();
   // Whether the zoom navigator is up (the page buttons then stand at the bottom centre).
   bool NavigatorShown() const;
+  // The front cover of a leather book: its material picture (choice 0 for
+  // the screen, 1 for thumbnails) fitted into rect on white, framed; 0 for
+  // any other page or book, which is drawn as usual.
+  int DrawLeatherCover(QPainter& p, const CCartItem* page, int choice, const QRect& rect);
   CxSkinButton* PrevButton() const { return m_btnPrevPage; }
   CxSkinButton* NextButton() const { return m_btnNextPage; }
 
@@ -408,6 +412,13 @@ private:
   QTimer* m_pHoldTimer = nullptr;
   CZoomInfoDlg* m_pZoomInfo = nullptr;
   bool m_bNavigatorButtons = false;  // the page buttons wear their bottom-centre skins
+  // The material pictures of the leather cover (screen, thumbnail), fetched once per cover and size.
+  struct LeatherCache {
+    QString key;
+    QImage picture;
+  };
+  LeatherCache m_leather[2];
+  const QImage& LeatherPicture(int choice);
   CDockDlg* m_pDock = nullptr;
   QString m_strHitTip;
   int m_nHitTip = 0;
