@@ -8,7 +8,9 @@
 #include "panels/FramePanel.h"
 #include "keepsake/TitleView.h"
 #include "panels/PanelCommon.h"
+#include "panels/StampList.h"
 #include "panels/StampPanel.h"
+#include "panels/BackgroundImageListCtrl.h"
 #include "panels/BgPanel.h"
 #include "panels/PagePanel.h"
 #include "panels/PhotoEditPanel.h"
@@ -28,6 +30,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QScreen>
 

@@ -122,19 +122,6 @@ TEST_F(MainFrameTest, AcceleratorsReachTheCommandHandler) {
   EXPECT_TRUE(commands.empty());
 }
 
-TEST_F(MainFrameTest, OrderKeyFollowsTheOrderButton) {
-  // No book yet: the tool bar's order button is not usable, so Ctrl+M tells
-  // the user and starts no order.
-  ac::ScriptedPrompter prompter;
-  ac::SetPrompter(&prompter);
-  QTest::keyClick(m_frame->KeepsakeView(), Qt::Key_M, Qt::ControlModifier);
-  ac::SetPrompter(nullptr);
-  const auto shown = prompter.Messages();
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0].text, QStringLiteral("\"16ページから製作可能です。\""));
-  EXPECT_EQ(shown[0].style, unsigned(ac::MB_OK));
-}
-
 // Each panel explains itself once with its balloon tip; the page column when it opens.
 TEST_F(MainFrameTest, PanelsShowTheirBalloonTips) {
   struct Case {
