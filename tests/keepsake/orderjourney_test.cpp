@@ -556,6 +556,7 @@ TEST_F(OrderJourney, AFailedUploadIsAnErrorEventForThePlugin) {
   p.m_strURL_Upload = QStringLiteral("/photobook/upload/upload.php");
   p.m_strURL_DBUpdate = m_base + QStringLiteral("/photobook/order/dbupdate.php");
   ASSERT_NE(m_outer->InitData(false), 0);
+  m_outer->m_bDataInitialised = 1;  // as the start that loads it marks it
   CCartItem* cover = Editor().Pages().front().get();
   Editor().OnUserSelectPage(cover);
   QApplication::processEvents();

@@ -175,7 +175,7 @@ void CRichEditCtrlExWnd::SetZoom(float scale) {
     AC_LOG("fScale : %0.3f", double(scale));
     return;
   }
-  const double thousandths = std::trunc(double(scale) * 1000.0);
+  const double thousandths = std::trunc(scale * 1000.0f);  // in single precision, as the zoom is kept
   if (thousandths / 1000.0 <= 1.0 / 64.0 || thousandths / 1000.0 >= 64.0) AC_LOG("fScale : %0.3f", double(scale));
   if (thousandths < 1.0 || thousandths > 1.0e6) return;  // no size to show the text at: the previous zoom stays
   const float zoom = scale == 1.0f ? 1.0f : float(thousandths / 1000.0);
