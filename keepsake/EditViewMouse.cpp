@@ -141,7 +141,7 @@ void CKeepsakeEditView::ApplyZoomUi() {
     if (!ui.zoomInChecked) m_pDock->m_btnZoomIn->SetCheck(0);
     if (!ui.zoomOutChecked) m_pDock->m_btnZoomOut->SetCheck(0);
   }
-  PlaceToolWindows();
+  SetControlPos();  // the navigator, and the page buttons that follow it
   update();
 }
 
@@ -229,7 +229,7 @@ void CKeepsakeEditView::ZoomOut() {
 void CKeepsakeEditView::ResetZoom() {
   m_pMouse->ResetZoom();
   if (m_pDock) m_pDock->UpdateDock(m_pMouse->m_ZoomUi.zoomInEnabled);
-  PlaceToolWindows();
+  SetControlPos();
   update();
 }
 

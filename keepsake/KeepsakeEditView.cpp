@@ -1,9 +1,13 @@
 #include "keepsake/KeepsakeEditView.h"
 
 #include "editor/EditCommandIds.h"
+#include "keepsake/DockDlg.h"
 #include "keepsake/KeepsakeView.h"
+#include "keepsake/ZoomInfoDlg.h"
 #include "keepsake/OrderRoadHost.h"
 #include "model/render/HatchMargin.h"
+#include "model/graphics/Geometry.h"
+#include "model/page/PhotoServices.h"
 #include "model/render/PageDraw.h"
 #include "panels/CropDlg.h"
 #include "platform/Art.h"
@@ -27,6 +31,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QTimer>
 
 #include <cmath>
@@ -72,6 +77,8 @@ CKeepsakeEditView::CKeepsakeEditView(CKeepsakeView* parent)
   m_Editor.m_onEdited = [this] { m_Autosave.OnEdited(); };
   m_Autosave.SetScheduler([this] { QTimer::singleShot(0, this, [this] { m_Autosave.Flush(); }); });
   m_saveUserData = [this] { return SaveUserData(); };
+  // The photos' screen copies are made at this view's zoom.
+  SetCurrentEditorView(&m_Editor);
   // Photos dropped from the desktop; the crop dialog on its dimming host.
   setAcceptDrops(true);
   m_PhotoEdit.runCropDialog = [this](const ac::CropRequest& request) -> std::optional<RECT> {
@@ -109,6 +116,7 @@ void CKeepsakeEditView::dropEvent(QDropEvent* event) {
 }
 
 CKeepsakeEditView::~CKeepsakeEditView() {
+  if (CurrentEditorView() == &m_Editor) SetCurrentEditorView(nullptr);
   m_Editor.m_onEdited = nullptr;
   m_Editor.SetHost(nullptr);
 }
@@ -119,6 +127,8 @@ void CKeepsakeEditView::OnInitialUpdate(_ST_DEFAULT_PARAM* param, const CGuideTa
   m_Editor.m_pGuide = guide;
   m_Editor.m_BookSize = size;
   m_Editor.m_dwRunType = runType;
+  // Working copies of photos are reduced for the screen the editor shows them on.
+  if (QScreen* shown = screen()) SetEditScreenSize(shown->size());
   SetControlPos();
 }
 
@@ -147,11 +157,47 @@ void CKeepsakeEditView::SetControlPos() {
   const bool last = coverType == ac::kCoverHard ? (!pages.empty() && pages.back().get() == page)
                                                 : (!m_Editor.GetLastPage() || m_Editor.GetLastPage() == page);
   m_rtPageGuide = RECT{left, bottom, left + 326, bottom + 41};
-  const int y = top + ((bottom - top) - 19) / 2;
-  m_btnPrevPage->setGeometry(left - margin - 33, y, 23, 38);
-  m_btnNextPage->setGeometry(right + margin + 10, y, 23, 38);
-  m_btnPrevPage->setVisible(!first);
-  m_btnNextPage->setVisible(!last);
+  // While the zoom navigator shows, the page buttons stand at the bottom
+  // centre (the labels as tabs beside them), disabled where there is no page.
+  const bool navigator = NavigatorShown();
+  if (navigator != m_bNavigatorButtons) {
+    m_bNavigatorButtons = navigator;
+    if (navigator) {
+      m_btnPrevPage->SetSkin(560, 559, 561, 558, 0, 1, 4);
+      m_btnNextPage->SetSkin(548, 547, 549, 546, 0, 1, 4);
+    } else {
+      m_btnPrevPage->SetSkin(972, 973, 973, 0, 0, 1, 4);
+      m_btnNextPage->SetSkin(970, 971, 971, 0, 0, 1, 4);
+    }
+  }
+  if (navigator) {
+    const int centre = width() / 2, y = height() - 34;
+    m_btnPrevPage->setGeometry(centre - 129, y, 19, 19);
+    m_btnNextPage->setGeometry(centre + 10, y, 19, 19);
+    m_btnPrevPage->setVisible(true);
+    m_btnNextPage->setVisible(true);
+    m_btnPrevPage->setEnabled(!first);
+    m_btnNextPage->setEnabled(!last);
+  } else {
+    const int y = top + ((bottom - top) - 19) / 2;
+    m_btnPrevPage->setGeometry(left - margin - 33, y, 23, 38);
+    m_btnNextPage->setGeometry(right + margin + 10, y, 23, 38);
+    m_btnPrevPage->setVisible(!first);
+    m_btnNextPage->setVisible(!last);
+    m_btnPrevPage->setEnabled(true);
+    m_btnNextPage->setEnabled(true);
+  }
+  EnablePageToolButton();
+}
+
+bool CKeepsakeEditView::NavigatorShown() const { return m_pZoomInfo && !m_pZoomInfo->isHidden(); }
+
+void CKeepsakeEditView::EnablePageToolButton() {
+  if (!m_pDock || !m_pDock->m_btnPage) return;
+  const CCartItem* page = m_Editor.m_pEditCartItem;
+  const bool endPaper = page && (page->m_PageType == PAGETYPE_INSIDE_FRONT || page->m_PageType == PAGETYPE_INSIDE_BACK);
+  const bool leather = page && page->m_PageType == PAGETYPE_FRONT_COVER && m_Editor.CoverType() == ac::kCoverLeather;
+  m_pDock->m_btnPage->setEnabled(!endPaper && !leather);
 }
 
 // ---- drawing ----------------------------------------------------------------------
@@ -182,7 +228,7 @@ void CKeepsakeEditView::DrawPage(QPainter& p, CCartItem* page) {
   p.translate(f.left, f.top);
   p.scale(z, z);
   if (leather) {
-    p.fillRect(QRect(0, 0, W, H), Qt::white);
+    DrawLeatherCover(p, page, 0, QRect(0, 0, W, H));
   } else {
     const int quality = m_Editor.m_nMouseMode ? 0 : 1;
     DrawFrame(&m_Editor, page, &p, W, H, quality, DRAW_EDIT, nullptr, m_Editor.m_pEditLayout, m_nDrawSelectMode);
@@ -275,6 +321,28 @@ void CKeepsakeEditView::DrawLabels(QPainter& p, CCartItem* page) {
       y += 16;
     }
   };
+  if (NavigatorShown()) {
+    // Tabs around the page buttons at the bottom centre.
+    const QRect prev = m_btnPrevPage->geometry(), next = m_btnNextPage->geometry();
+    const int tabTop = prev.top() - 5, tabHeight = prev.height() + 10;
+    auto tab = [&](const QRect& box, const QRect& textBox, int align, const QString& text) {
+      p.fillRect(box, m_brWorkArea);
+      p.setPen(QColor(0x83, 0x83, 0x83));
+      p.drawRect(box.adjusted(0, 0, -1, -1));
+      p.setPen(Qt::white);
+      p.drawText(textBox, align | Qt::AlignVCenter, text);
+    };
+    if (page->m_PageType == PAGETYPE_INSIDE_FRONT || page->m_PageType == PAGETYPE_INSIDE_BACK) {
+      const QRect box(prev.left() - 10, tabTop, next.right() + 10 - (prev.left() - 10) + 1, tabHeight);
+      tab(box, box, Qt::AlignHCenter, left.isEmpty() ? right : left);
+    } else {
+      const QRect leftBox(prev.left() - 10, tabTop, 86, tabHeight);
+      tab(leftBox, QRect(prev.right() + 13, tabTop, leftBox.right() - prev.right() - 13, tabHeight), Qt::AlignLeft, left);
+      const QRect rightBox(next.right() + 10 - 85, tabTop, 86, tabHeight);
+      tab(rightBox, QRect(rightBox.left(), tabTop, next.left() - 13 - rightBox.left(), tabHeight), Qt::AlignRight, right);
+    }
+    return;
+  }
   vertical(left, m_btnPrevPage->geometry().right() - 20);
   vertical(right, m_btnNextPage->geometry().left());
 }
@@ -335,11 +403,51 @@ QImage CKeepsakeEditView::RenderThumbnail(CCartItem* page, QSize thumbSize) {
   p.setClipRect(0, 0, tw, th);
   p.scale(tw / srcW, double(th) / H);
   p.translate(-spine / 2.0, 0);
-  if (page->m_PageType == PAGETYPE_FRONT_COVER && m_Editor.CoverType() == ac::kCoverLeather)
-    p.fillRect(QRect(0, 0, W, H), Qt::white);
-  else if (!DrawFrame(&m_Editor, page, &p, W, H, 0, 0, nullptr))
+  if (DrawLeatherCover(p, page, 1, QRect(0, 0, W, H)) == 0 && !DrawFrame(&m_Editor, page, &p, W, H, 0, 0, nullptr))
     AC_LOG("DrawFrame failed(%d page)", m_Editor.IndexOf(page));
   return thumb;
+}
+
+int CKeepsakeEditView::DrawLeatherCover(QPainter& p, const CCartItem* page, int choice, const QRect& rect) {
+  if (m_Editor.CoverType() != ac::kCoverLeather || !page || page->m_PageType != PAGETYPE_FRONT_COVER) return 0;
+  p.fillRect(rect, Qt::white);
+  const QImage& picture = LeatherPicture(choice);
+  if (!picture.isNull()) {
+    const RECT fit = GetFitRect(rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height(),
+                                picture.width(), picture.height());
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(QRect(fit.left, fit.top, fit.Width(), fit.Height()), picture);
+    p.restore();
+  }
+  p.save();
+  QPen frame(Qt::black);
+  frame.setCosmetic(true);
+  p.setPen(frame);
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(rect.adjusted(0, 0, -1, -1));
+  p.restore();
+  return 1;
+}
+
+const QImage& CKeepsakeEditView::LeatherPicture(int choice) {
+  LeatherCache& cache = m_leather[choice == 1 ? 1 : 0];
+  const _ST_DEFAULT_PARAM* param = m_Editor.m_pDefaultParam;
+  if (!param || !m_pParentView) {
+    cache = {};
+    return cache.picture;
+  }
+  // The material, its colour and the book size decide the picture; it is fetched once for them.
+  const QString key = QStringLiteral("%1|%2|%3").arg(param->m_strCoverName).arg(param->m_nColorID).arg(param->m_dwBookType);
+  if (cache.key != key) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QString path = m_pParentView->m_PriceList.GetLeatherCoverPath(*param, choice == 1);
+    QApplication::restoreOverrideCursor();
+    cache.key = key;
+    cache.picture = path.isEmpty() ? QImage() : QImage(path);
+    if (!path.isEmpty() && cache.picture.isNull()) AC_LOG("leather cover picture unreadable: %s", path);
+  }
+  return cache.picture;
 }
 
 void CKeepsakeEditView::SetThumbImage(CCartItem* page, int index, bool insert) {
@@ -539,6 +647,12 @@ void CKeepsakeEditView::MakeBook() {
 
 bool CKeepsakeEditView::OnOrderCommand(int id) {
   if (id != ac::kCmdOrder) return false;
-  MakeBook();
+  // The menu and Ctrl+M follow the tool bar's order button: while it is
+  // disabled the book is not ready to order and the user is told why.
+  if (!m_orderButtonEnabled) return true;
+  if (m_orderButtonEnabled())
+    MakeBook();
+  else
+    ac::Prompter().MessageBox(LoadFormatString(334), QGuiApplication::applicationDisplayName(), ac::MB_OK);
   return true;
 }

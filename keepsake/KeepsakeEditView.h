@@ -299,11 +299,21 @@ public:
   // The order (tool bar order button, command 32793): checks, refresh, save,
   // login, composition and hand-over.
   void MakeBook();
-  // The order command (32793); false for any other.
+  // The order command (32793); false for any other. It orders only while the
+  // tool bar's order button is enabled (m_orderButtonEnabled, set by the main window).
   bool OnOrderCommand(int id);
+  std::function<bool()> m_orderButtonEnabled;
   ac::OrderRoad& Road() { return *m_pOrderRoad; }
   CKeepsakeOrderHost& OrderHost() { return *m_pOrderHost; }
 
+  // The dock's Page button: not on end papers, nor on the cover of a leather book.
+  void EnablePageToolButton();
+  // Whether the zoom navigator is up (the page buttons then stand at the bottom centre).
+  bool NavigatorShown() const;
+  // The front cover of a leather book: its material picture (choice 0 for
+  // the screen, 1 for thumbnails) fitted into rect on white, framed; 0 for
+  // any other page or book, which is drawn as usual.
+  int DrawLeatherCover(QPainter& p, const CCartItem* page, int choice, const QRect& rect);
   CxSkinButton* PrevButton() const { return m_btnPrevPage; }
   CxSkinButton* NextButton() const { return m_btnNextPage; }
 
@@ -402,6 +412,14 @@ private:
   std::unique_ptr<ac::MouseEdit> m_pMouse;
   QTimer* m_pHoldTimer = nullptr;
   CZoomInfoDlg* m_pZoomInfo = nullptr;
+  bool m_bNavigatorButtons = false;  // the page buttons wear their bottom-centre skins
+  // The material pictures of the leather cover (screen, thumbnail), fetched once per cover and size.
+  struct LeatherCache {
+    QString key;
+    QImage picture;
+  };
+  LeatherCache m_leather[2];
+  const QImage& LeatherPicture(int choice);
   CDockDlg* m_pDock = nullptr;
   QString m_strHitTip;
   int m_nHitTip = 0;

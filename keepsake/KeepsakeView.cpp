@@ -7,6 +7,8 @@
 #include "keepsake/shell/DefaultParams.h"
 #include "platform/Art.h"
 #include "platform/Log.h"
+#include "platform/Prompter.h"
+#include "services/core/StringTable.h"
 #include "services/net/Connectivity.h"
 #include "services/net/ServiceQuery.h"
 #include "services/xml/XML.h"
@@ -74,18 +76,30 @@ int CKeepsakeView::InitData(bool fromWorkData) {
   const ac::AlbumFolders folders = ac::AlbumFolders::FromDataPath();
   ViewLoadHost host(this);
   int result = 0;
-  const bool standAlone = m_pApp && (m_pApp->run.m_dwRunType & ac::kRunStandAlone);
+  const std::uint32_t runType = m_pApp ? m_pApp->run.m_dwRunType : 0;
+  const bool standAlone = runType & ac::kRunStandAlone;
+  const bool withParams = runType & ac::kRunWithParams;
   const QString& chosen = m_stDefaultParam.m_strURL_Template;
+  // What the user is told when the load fails; a service album that cannot be
+  // had is left to the start's own end (the plug-in is told), without a message.
+  unsigned failureText = 0;
   if (fromWorkData || (standAlone && !chosen.isEmpty())) {
     // the work folder's own album: the copy that recovery or opening chose
     const QString path = chosen.isEmpty() ? ac::SavedXmlPath(folders.work) : chosen;
     result = ac::LoadXML(editor, path, 0, folders, host);
+    if (!withParams) failureText = 170;
+    if (!result) AC_LOG("LoadXML Failed");
   } else if (!m_stDefaultParam.m_strURL_Template.isEmpty()) {
     result = ac::LoadXML(editor, m_stDefaultParam.m_strURL_Template, 1, folders, host);
+    if (!withParams) failureText = 170;
+    if (!result) AC_LOG("LoadXML Failed");
   } else {
     result = ac::LoadXMLDefault(editor, folders);
+    failureText = (runType & ac::kRunCoverOrder) || !withParams ? 169 : 172;
+    if (!result) AC_LOG("LoadXMLDefault Failed");
   }
   AC_LOG("InitData : %d (pages %d)", result, int(editor.Pages().size()));
+  if (!result && failureText) ac::ShowMessage(LoadFormatString(failureText));
   m_pEditView->update();
   return result;
 }
@@ -175,6 +189,8 @@ int CKeepsakeView::Init(CMainFrame* frame) {
   hooks.initData = [this](bool fromWorkData) { return InitData(fromWorkData); };
   hooks.showPhotoPanel = [frame] { frame->SwitchView(2); };
   hooks.openPage = [](const QString& url) { GotoURL(url); };
+  // A start from the service's page that fails tells the plug-in it ends.
+  hooks.fireCloseEvent = [this](int id) { m_PluginLink.SendFireEvent(id); };
   hooks.closeFrame = [frame] { QMetaObject::invokeMethod(frame, [frame] { frame->close(); }, Qt::QueuedConnection); };
   const int result = ac::RunOuterInit(state, hooks);
   m_bDataInitialised = state.dataInitialised;

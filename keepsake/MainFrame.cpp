@@ -8,10 +8,19 @@
 #include "panels/FramePanel.h"
 #include "keepsake/TitleView.h"
 #include "panels/PanelCommon.h"
+#include "panels/StampList.h"
 #include "panels/StampPanel.h"
+#include "panels/BackgroundImageListCtrl.h"
+#include "panels/BgPanel.h"
+#include "panels/PagePanel.h"
+#include "panels/PhotoEditPanel.h"
+#include "model/page/CartItem.h"
+#include "platform/Prompter.h"
+#include "ui/skin/BalloonMsg.h"
 #include "keepsake/ToolBarHost.h"
 #include "keepsake/ToolWindowLink.h"
 #include "panels/MainControlView.h"
+#include "ui/skin/SkinButton.h"
 #include "panels/PageToolDlg.h"
 #include "panels/QRCodeToolDlg.h"
 #include "panels/SnapToolDlg.h"
@@ -21,6 +30,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QScreen>
 
@@ -81,6 +91,12 @@ CMainFrame::CMainFrame(ac::StartupState* app) : m_pApp(app) {
     m_pPanelHub->SetPriceKinds(&m_pKeepsakeView->m_PriceList.m_lstPriceKind);
     editor->m_pPanels = m_pPanelHub.get();
     editor->m_showPagePanel = [this](bool show) { ShowPagePanel(show); };
+    editor->m_orderButtonEnabled = [this] {
+      // The button as the book stands now: pages may have come or gone since the tool bar last looked.
+      m_pToolBar->SetControlState(m_pKeepsakeView && m_pKeepsakeView->m_bDataInitialised ? 0 : 1);
+      const CxSkinButton* order = m_pToolBar->Button(ac::IDC_BUTTON_MAKEBOOK);
+      return order && !order->isHidden() && order->isEnabled();
+    };
     // the editor shows the text panel for a text and the photo editing panel for a warned photo
     m_pPanelHub->SetSwitchView([this](int index) { return ShowPanelWithRadio(index); });
     editor->UseTextPanelInWrites();
@@ -181,6 +197,14 @@ QWidget* CMainFrame::GetSubView(int index) {
 
 QWidget* CMainFrame::SwitchView(int index) {
   ShowSubViewPane(true);
+  // Layouts are not for end papers: the user is told at once, and the panel shown stays.
+  CKeepsakeEditView* editor = m_pKeepsakeView ? m_pKeepsakeView->EditView() : nullptr;
+  const CCartItem* current = editor ? editor->Editor().m_pEditCartItem : nullptr;
+  if (index == Layout && current &&
+      (current->m_PageType == PAGETYPE_INSIDE_FRONT || current->m_PageType == PAGETYPE_INSIDE_BACK)) {
+    ac::ShowMessage(LoadFormatString(457, LoadFormatString(465)), ac::MB_OK | ac::MB_TOPMOST);
+    return nullptr;
+  }
   const bool bottom = PanelLayout() == 0;
   CFixSplitterWnd* splitter = bottom ? m_wndSplitter : m_wndSubSplitter;
   const int slot = bottom ? 2 : 0;
@@ -199,7 +223,47 @@ QWidget* CMainFrame::SwitchView(int index) {
   splitter->RecalcLayout();
   m_nCurSubView = index;
   ac::OnPanelShown(panel);
+  ShowToolTip(index, panel);
   return panel;
+}
+
+void CMainFrame::ShowToolTip(int index, QWidget* panel) {
+  if (!panel) {
+    AC_LOG("Invalidate parameter");
+    return;
+  }
+  QWidget* control = nullptr;
+  unsigned text = 0;
+  QString name;
+  switch (index) {
+    case Page:
+      if (m_pApp && (m_pApp->run.m_dwRunType & ac::kRunCoverOrder)) return;
+      if (auto* page = qobject_cast<CSubViewPage*>(panel)) control = page->ThumbList();
+      text = 529;
+      name = QStringLiteral("IDC_LIST_THUMB");
+      break;
+    case PhotoEdit:
+      if (auto* edit = qobject_cast<CSubViewPhotoEdit*>(panel)) control = edit->SliderTitle(PanelLayout() == 0 ? 2 : 1);
+      text = 531;
+      name = QStringLiteral("IDC_STATIC_COLORTEMP");
+      break;
+    case Stamp:
+      if (auto* stamp = qobject_cast<CSubViewStamp*>(panel)) control = stamp->Strip();
+      text = 527;
+      name = QStringLiteral("IDC_LIST_STAMP");
+      break;
+    case Bg:
+      if (auto* bg = qobject_cast<CSubViewBg*>(panel)) control = bg->Strip();
+      text = 532;
+      name = QStringLiteral("IDC_LIST_BG");
+      break;
+    default: return;  // the photo and text panels show their own
+  }
+  if (!control) {
+    AC_LOG("hCtrl is NULL");
+    return;
+  }
+  ShowBalloonMsg(LoadFormatString(text), name, control, panel);
 }
 
 void CMainFrame::WirePanel(QWidget* panel) {
@@ -254,6 +318,8 @@ void CMainFrame::ShowSubViewPane(bool show) {
 void CMainFrame::ShowPagePanel(bool show) {
   m_wndSubSplitter->SetColumnInfo(2, show ? kPageColumnWidth : kPageStripWidth);
   m_wndSubSplitter->RecalcLayout();
+  // The opened page column explains its thumbnails once.
+  if (show && m_pSubViews[Page] && m_pSubViews[Page]->isVisible()) ShowToolTip(Page, m_pSubViews[Page]);
 }
 
 void CMainFrame::OnInitTimer() {

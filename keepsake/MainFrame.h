@@ -47,6 +47,8 @@ public:
   QWidget* CreateSubView(int index);
   QWidget* GetSubView(int index);
   QWidget* SwitchView(int index);
+  // The once-only balloon tip of a panel (page thumbnails, photo editing, stamps, backgrounds).
+  void ShowToolTip(int index, QWidget* panel);
   void ChangePanelLayout(int bookType);
   void SwapPanelLayout();
   void ShowSubViewPane(bool show);

@@ -11,6 +11,7 @@
 #include "platform/Prompter.h"
 #include "platform/System.h"
 #include "services/catalog/GuideTables.h"
+#include "services/core/DataPath.h"
 #include "services/core/OsHelpers.h"
 #include "services/core/Settings.h"
 #include "services/core/StringTable.h"
@@ -57,9 +58,10 @@ int main(int argc, char* argv[]) {
     frame->activateWindow();
   });
 
-  // The outside updater is not installed with this build: a differing version
-  // shows its message and the service's page instead.
+  // A differing version hands over to the updater installed beside the program.
+  ac::ProgramUpdaterLauncher updater(GetProgramPath(true));
   ac::StartupHooks hooks;
+  hooks.updater = &updater;
   hooks.acquireInstance = [&instance] { return instance.Acquire(); };
   hooks.showNotice = [](const QString& url, int w, int h) { ShowNoticeWindow(nullptr, url, w, h); };
   hooks.openPage = [](const QString& url) { GotoURL(url); };

@@ -39,6 +39,8 @@ public:
   QRadioButton* EffectRadio(int effect) const { return m_radEffect[size_t(effect)]; }
   CxSkinButton* RotateButton() const { return m_btnRotate; }
   CxSkinButton* CropButton() const { return m_btnCrop; }
+  // A slider's title (0 brightness, 1 contrast, 2 colour temperature, 3 saturation, 4 transparency, 5 level).
+  QLabel* SliderTitle(int i) const { return i >= 0 && i < 6 ? m_titles[size_t(i)] : nullptr; }
 
   void RecalcLayout();
 

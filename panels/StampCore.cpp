@@ -11,6 +11,7 @@
 #include "services/net/UrlEncode.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 
@@ -71,6 +72,11 @@ std::optional<ThumbJob> StampJob(const QString& clipArtFolder, const QString& ba
   ThumbJob job;
   job.path = *local;
   if (online && !baseUrl.isEmpty()) job.url = baseUrl + QStringLiteral("/Image/") + PathSegment(fileName);
+  // A picture neither here nor to be fetched: the stamp is left out.
+  if (job.url.isEmpty() && !QFileInfo::exists(job.path)) {
+    AC_LOG("bConnected : %d / szServerURL : %s", int(online), baseUrl);
+    return std::nullopt;
+  }
   job.box = QSize(kStampCell, kStampCell);
   return job;
 }

@@ -48,6 +48,13 @@ void CStampListCtrl::SetStampImage(int index, const QImage& image) {
   if (QListWidgetItem* it = item(index)) it->setIcon(QIcon(QPixmap::fromImage(CellImage(index))));
 }
 
+void CStampListCtrl::RemoveStamp(int index) {
+  if (index < 0 || index >= count()) return;
+  delete takeItem(index);
+  if (size_t(index) < m_thumbs.size()) m_thumbs.erase(m_thumbs.begin() + index);
+  RefreshIcons();
+}
+
 QImage CStampListCtrl::CellImage(int index) const {
   QImage cell(ac::kStampCell, ac::kStampCell, QImage::Format_RGB32);
   const QListWidgetItem* it = item(index);

@@ -27,6 +27,8 @@ public:
   void InsertStamp(int position, const _ST_XML_FILE* file);
   // The cell picture of an item (an empty framed cell until it is built).
   void SetStampImage(int index, const QImage& image);
+  // Takes a stamp out of the strip (its picture could not be had).
+  void RemoveStamp(int index);
   void ReplaceStyle(bool sideColumn);
   const _ST_XML_FILE* FileAt(int index) const;
   bool IsDragging() const { return m_bDragging; }

@@ -34,12 +34,20 @@ CSubViewStamp::CSubViewStamp(QWidget* parent)
   connect(m_btnUsed, &QAbstractButton::clicked, this, [this] { OnUsed(); });
   connect(m_cmbCategory, &QComboBox::activated, this, [this] { OnCategorySelected(); });
   connect(m_engine.get(), &ac::CThumbnailEngine::ThumbnailReady, this, [this](int job, const QImage& image) {
-    if (job >= 0 && size_t(job) < m_jobItems.size()) m_lstStamp->SetStampImage(m_jobItems[size_t(job)], image);
+    if (job >= 0 && size_t(job) < m_jobItems.size() && m_jobItems[size_t(job)] >= 0)
+      m_lstStamp->SetStampImage(m_jobItems[size_t(job)], image);
     ++m_nBuilt;
   });
   connect(m_engine.get(), &ac::CThumbnailEngine::ThumbnailFailed, this, [this](int job, const QString& error) {
     AC_LOG("stamp %d : %s", job, error);
     ++m_nFailed;
+    // A stamp without its picture is left out: no blank cell to drag.
+    if (job < 0 || size_t(job) >= m_jobItems.size() || m_jobItems[size_t(job)] < 0) return;
+    const int row = m_jobItems[size_t(job)];
+    m_lstStamp->RemoveStamp(row);
+    m_jobItems[size_t(job)] = -1;
+    for (int& r : m_jobItems)
+      if (r > row) --r;
   });
   RecalcLayout();
 }

@@ -1,5 +1,6 @@
 #include "order/window/CompositionDlg.h"
 
+#include "model/graphics/PreviewAnimation.h"
 #include "order/OrderTexts.h"
 #include "platform/Art.h"
 #include "platform/Prompter.h"
@@ -13,6 +14,8 @@
 #include <QProgressBar>
 #include <QTimerEvent>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 using namespace ac;
 
@@ -35,45 +38,107 @@ void CCompositionPreview::SetLoadingMovie(const QString& path) {
   m_pLoading->setPaused(true);
 }
 
+void CCompositionPreview::SetBook(int spineWidth, int coverWidth, bool repeatOrder) {
+  m_nSpine = std::max(0, spineWidth);
+  m_nCoverWidth = std::max(0, coverWidth);
+  m_bRepeat = repeatOrder;
+}
+
 void CCompositionPreview::ShowPreview(int kind, const QImage& image) {
-  if (kind == 6) m_cover = image;
-  m_image = image;
-  m_kind = kind;
-  // Gone once a page shows; never brought back.
+  m_queue.emplace_back(kind, image);
+  update();
+}
+
+void CCompositionPreview::Flush() {
+  while (TakeNext()) {
+  }
+}
+
+void CCompositionPreview::StopLoadingPicture() {
+  if (!m_pLoading) return;
+  m_pLoading->stop();
   delete m_pLoading;
   m_pLoading = nullptr;
-  update();
+}
+
+bool CCompositionPreview::TakeNext() {
+  if (m_queue.empty() || width() <= 0 || height() <= 0) return false;
+  const QRect area = rect();
+  if (m_bRepeat) {
+    auto [kind, picture] = std::move(m_queue.front());
+    m_queue.pop_front();
+    if (picture.isNull()) return false;
+    StopLoadingPicture();
+    QImage screen(size(), QImage::Format_RGB32);
+    screen.fill(Qt::black);
+    QPainter p(&screen);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRect to = area.adjusted(0, 0, 0, -10);
+    const QSize s = picture.size().scaled(to.size(), Qt::KeepAspectRatio);
+    p.drawImage(QRect(QPoint(to.left() + (to.width() - s.width()) / 2, to.top() + (to.height() - s.height()) / 2), s),
+                picture);
+    p.end();
+    m_screen = std::move(screen);
+    m_kind = kind;
+    return true;
+  }
+  const int kind = m_queue.front().first;
+  const QImage& picture = m_queue.front().second;
+  StopLoadingPicture();
+  const QImage* second = nullptr;
+  if (kind == kPreviewKindLastPage)
+    second = m_cover.isNull() ? nullptr : &m_cover;
+  else if (!(kind == kPreviewKindCover && !m_bCoverShown) && m_queue.size() > 1)
+    second = &m_queue[1].second;
+  if (picture.isNull()) return false;
+  // The spine in the preview's pixels: the cover picture is the whole cover spread scaled down.
+  int spine = 0;
+  if (m_nSpine > 0 && m_nCoverWidth > 0) {
+    const QImage& cover = kind == kPreviewKindCover ? picture : m_cover;
+    if (!cover.isNull()) spine = int(std::lround(double(m_nSpine) * cover.width() / double(m_nCoverWidth + m_nSpine)));
+  }
+  QImage screen(size(), QImage::Format_RGB32);
+  screen.fill(Qt::black);
+  QPainter p(&screen);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  DrawPreviewImage(p, second, &picture, kind, spine, !m_bCoverShown, area);
+  p.end();
+  m_screen = std::move(screen);
+  m_kind = kind;
+  if (!m_bCoverShown && kind == kPreviewKindCover) {
+    m_bCoverShown = true;  // the cover alone first; it stays to be paired with the first unit
+    return true;
+  }
+  if (!second) return false;  // this unit waits for the next one
+  if (kind == kPreviewKindCover) m_cover = picture;
+  m_queue.pop_front();
+  return true;
+}
+
+void CCompositionPreview::DrawNotice(QPainter& p) {
+  p.fillRect(rect(), Qt::black);
+  QFont f = font();
+  f.setBold(true);
+  f.setPixelSize(16);
+  p.setFont(f);
+  p.setPen(Qt::white);
+  const QString text = LoadStringResource(381);
+  const int textHeight = p.boundingRect(rect(), Qt::AlignHCenter | Qt::AlignTop, text).height();
+  p.drawText(rect().translated(0, (height() - textHeight) / 2), Qt::AlignHCenter | Qt::AlignTop, text);
+  if (m_pLoading) {
+    if (m_pLoading->state() == QMovie::Paused) m_pLoading->setPaused(false);
+    p.drawPixmap((width() - 35) / 2, height() / 3, m_pLoading->currentPixmap());
+  }
 }
 
 void CCompositionPreview::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.fillRect(rect(), QColor(240, 240, 240));
-  if (m_kind == 0) {
-    if (m_pLoading) {
-      if (m_pLoading->state() == QMovie::Paused) m_pLoading->setPaused(false);
-      const QPixmap frame = m_pLoading->currentPixmap();
-      p.drawPixmap((width() - frame.width()) / 2, height() / 3, frame);
-    } else {
-      QFont f = font();
-      f.setBold(true);
-      f.setPixelSize(16);
-      p.setFont(f);
-      p.setPen(QColor(96, 96, 96));
-      p.drawText(rect(), Qt::AlignCenter, QStringLiteral("LOADING..."));
-    }
-    return;
-  }
-  // The cover (once composed) in the upper part, the newest page below it.
-  QRect area = rect().adjusted(10, 10, -10, -10);
-  if (!m_cover.isNull() && m_kind != 6) {
-    const QRect top(area.left(), area.top(), area.width(), area.height() / 3);
-    const QSize s = m_cover.size().scaled(top.size(), Qt::KeepAspectRatio);
-    p.drawImage(QRect(QPoint(top.center().x() - s.width() / 2, top.top()), s), m_cover);
-    area.setTop(top.bottom() + 10);
-  }
-  const QSize s = m_image.size().scaled(area.size(), Qt::KeepAspectRatio);
+  // One step a paint; while more have arrived than were shown, another paint follows.
+  if (TakeNext() && m_queue.size() > 1) update();
+  if (m_screen.isNull()) return DrawNotice(p);
+  StopLoadingPicture();
   p.setRenderHint(QPainter::SmoothPixmapTransform);
-  p.drawImage(QRect(QPoint(area.center().x() - s.width() / 2, area.center().y() - s.height() / 2), s), m_image);
+  p.drawImage(rect(), m_screen);
 }
 
 CCompositionDlg::CCompositionDlg(CompositionJob job, QWidget* parent) : QDialog(parent), m_job(std::move(job)) {
@@ -82,6 +147,9 @@ CCompositionDlg::CCompositionDlg(CompositionJob job, QWidget* parent) : QDialog(
   auto* layout = new QVBoxLayout(this);
   m_pPreview = new CCompositionPreview(this);
   m_pPreview->SetLoadingMovie(ac::art::FilePath(QStringLiteral("LOADING")));
+  const OrderPlanInput& plan = m_job.plan;
+  const int spine = plan.coverType == kNoCover || plan.units.empty() ? 0 : plan.units.front().spineWidth;
+  m_pPreview->SetBook(spine, plan.cover.width(), plan.repeatOrder);
   layout->addWidget(m_pPreview, 1);
   auto* band = new QHBoxLayout;
   auto* lines = new QVBoxLayout;
@@ -149,17 +217,12 @@ void CCompositionDlg::OnProgress(const CompositionProgress& p) {
 }
 
 void CCompositionDlg::OnPreviewQueued() {
-  std::pair<int, QImage> newest;
-  bool any = false;
+  std::deque<std::pair<int, QImage>> arrived;
   {
     std::lock_guard lock(m_previewMutex);
-    while (!m_lstPreview.empty()) {  // only the newest is worth a paint
-      newest = std::move(m_lstPreview.front());
-      m_lstPreview.pop_front();
-      any = true;
-    }
+    arrived.swap(m_lstPreview);
   }
-  if (any) m_pPreview->ShowPreview(newest.first, newest.second);
+  for (auto& [kind, image] : arrived) m_pPreview->ShowPreview(kind, image);
 }
 
 size_t CCompositionDlg::PendingPreviews() const {
@@ -193,6 +256,8 @@ void CCompositionDlg::OnFinished(const CompositionResult& r) {
     return done(QDialog::Rejected);
   }
   m_pCancel->setEnabled(false);
+  OnPreviewQueued();
+  m_pPreview->Flush();  // the last page is shown before the window ends
   done(QDialog::Accepted);
 }
 

@@ -18,17 +18,27 @@ class QLabel;
 class QMovie;
 class QProgressBar;
 
-// The preview pane: the newest composed unit scaled into the pane, or the
-// loading animation until the first one arrives.
+// The preview pane: each composed unit drawn as an open book, paired with
+// the unit after it (the last one with the cover), or, for a repeat order,
+// each composed picture fitted into the pane. Before the first one arrives
+// it shows the notice to check every page and the loading animation.
 class CCompositionPreview : public QWidget {
   Q_OBJECT
 public:
   explicit CCompositionPreview(QWidget* parent = nullptr);
-  // The loading picture (an animated GIF); without one a still text stands in.
+  // The loading picture (an animated GIF), played over the notice.
   void SetLoadingMovie(const QString& path);
+  // The cover's spine and the cover's width without it, in print pixels
+  // (no spine: 0); a repeat order shows each picture alone.
+  void SetBook(int spineWidth, int coverWidth, bool repeatOrder);
+  // Queues a composed picture; the pane takes it up as it paints.
   void ShowPreview(int kind, const QImage& image);
+  // Takes up the queue as far as it goes without painting (a hidden window).
+  void Flush();
+  // The kind of the picture shown last (0 before any).
   int ShownKind() const { return m_kind; }
   bool IsLoading() const { return m_kind == 0; }
+  size_t QueuedPreviews() const { return m_queue.size(); }
   // The loading animation while it plays (null once a page shows).
   const QMovie* LoadingMovie() const { return m_pLoading; }
 
@@ -36,10 +46,20 @@ protected:
   void paintEvent(QPaintEvent* event) override;
 
 private:
+  // One step of the queue: true when a new picture of the pane was made.
+  bool TakeNext();
+  void StopLoadingPicture();
+  void DrawNotice(QPainter& p);
+
   QMovie* m_pLoading = nullptr;
-  QImage m_image;
-  QImage m_cover;  // the cover stays beside the pages once shown
+  std::deque<std::pair<int, QImage>> m_queue;
+  QImage m_cover;          // the cover once its entry left the queue: paired with the last unit
+  bool m_bCoverShown = false;
+  QImage m_screen;         // the pane as last drawn with a preview
   int m_kind = 0;
+  int m_nSpine = 0;
+  int m_nCoverWidth = 0;
+  bool m_bRepeat = false;
 };
 
 class CCompositionDlg : public QDialog {

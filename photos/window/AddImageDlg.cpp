@@ -30,11 +30,7 @@ constexpr unsigned kBmpCount = 332;
 const QColor kBackground(240, 240, 240);
 
 // The source of each header, top to bottom: local, shared, materials.
-const char16_t* const kHeaderCaptions[3] = {
-    u"    Myパソコンから写真選択（写真が入っているフォルダをクリックしてください）",
-    u"    Corvela提供フリー素材から選択する",
-    u"    ファミリーフォルダから選択する",
-};
+constexpr unsigned kTextHeaderCaptions[3] = {9401, 9402, 9403};
 
 }  // namespace
 
@@ -61,7 +57,7 @@ CAddImageDlg::CAddImageDlg(QWidget* parent, const QString& materialBaseUrl, int 
 
     m_headers[source] = new CxSkinButton(this);
     m_headers[source]->SetSkin(314, 313, 0, 314, 0, 0, 0);
-    m_headers[source]->setText(QString::fromUtf16(kHeaderCaptions[source]));
+    m_headers[source]->setText(LoadFormatString(kTextHeaderCaptions[source]));
     m_headers[source]->setFont(m_boldFont);
     m_headers[source]->SetTextFormat(Qt::AlignLeft | Qt::AlignVCenter);
     connect(m_headers[source], &QAbstractButton::clicked, this, [this, source] { SwitchSource(source); });

@@ -15,12 +15,12 @@ CEditPreView::CEditPreView(QWidget* parent) : QWidget(parent) {
   m_font.setPixelSize(12);
   m_btnInfo = new CxSkinButton(this);
   m_btnInfo->SetSkin(328, 327, 329, 326, 0, 1, 0);
-  m_btnInfo->setToolTip(QStringLiteral("撮影情報"));
-  m_btnInfo->setAccessibleName(QStringLiteral("情報"));
+  m_btnInfo->setToolTip(LoadFormatString(9410));
+  m_btnInfo->setAccessibleName(LoadFormatString(9423));
   m_btnEdit = new CxSkinButton(this);
   m_btnEdit->SetSkin(324, 323, 325, 322, 0, 1, 0);
-  m_btnEdit->setToolTip(QStringLiteral("写真を編集"));
-  m_btnEdit->setAccessibleName(QStringLiteral("編集"));
+  m_btnEdit->setToolTip(LoadFormatString(9422));
+  m_btnEdit->setAccessibleName(LoadFormatString(9424));
   connect(m_btnInfo, &QAbstractButton::clicked, this, &CEditPreView::OnInfo);
   connect(m_btnEdit, &QAbstractButton::clicked, this, &CEditPreView::OnEdit);
 }

@@ -10,25 +10,24 @@
 
 CImageInfoDlg::CImageInfoDlg(const QString& name, const QString& path, QWidget* parent)
     : QDialog(parent), m_info(ac::ReadPhotoInfo(path, name)) {
-  setWindowTitle(QStringLiteral("撮影情報"));
+  setWindowTitle(LoadFormatString(9410));
   QFont font(ac::LoadStringResource(102));
   font.setPixelSize(12);
   setFont(font);
   auto* form = new QFormLayout;
   form->setLabelAlignment(Qt::AlignRight);
-  const std::pair<const char*, const QString*> rows[] = {
-      {"ファイル名 :", &m_info.fileName},       {"ファイル容量 :", &m_info.fileSize}, {"カメラ :", &m_info.camera},
-      {"撮影日時 :", &m_info.date},             {"解像度 :", &m_info.resolution},     {"シャッター速度 :", &m_info.shutter},
-      {"レンズF値 :", &m_info.fNumber},         {"ISO感度 :", &m_info.iso},           {"焦点距離 :", &m_info.focal},
-      {"フラッシュ :", &m_info.flash},
+  const std::pair<unsigned, const QString*> rows[] = {
+      {9411, &m_info.fileName}, {9412, &m_info.fileSize}, {9413, &m_info.camera},  {9414, &m_info.date},
+      {9415, &m_info.resolution}, {9416, &m_info.shutter}, {9417, &m_info.fNumber}, {9418, &m_info.iso},
+      {9419, &m_info.focal},    {9420, &m_info.flash},
   };
   for (const auto& [label, value] : rows) {
     auto* text = new QLabel(*value);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    form->addRow(QString::fromUtf8(label), text);
+    form->addRow(LoadFormatString(label), text);
   }
   auto* buttons = new QDialogButtonBox;
-  QPushButton* ok = buttons->addButton(QStringLiteral("確認"), QDialogButtonBox::AcceptRole);
+  QPushButton* ok = buttons->addButton(LoadFormatString(9421), QDialogButtonBox::AcceptRole);
   ok->setDefault(true);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   auto* layout = new QVBoxLayout(this);

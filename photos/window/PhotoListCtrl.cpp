@@ -9,6 +9,7 @@
 #include "platform/Art.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
+#include "ui/skin/ScrollThumb.h"
 #include "ui/skin/SkinCommon.h"
 
 #include <QApplication>
@@ -75,17 +76,75 @@ CPhotoListCtrl::CPhotoListCtrl(QWidget* parent)
 }
 
 CPhotoListCtrl::~CPhotoListCtrl() {
+  delete m_pBar.data();
   m_lister->Stop();
   m_engine->Stop();
 }
 
 int CPhotoListCtrl::ReplaceStyle(int vertical) {
   m_bVertical = vertical != 0;
-  setHorizontalScrollBarPolicy(m_bVertical ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
-  setVerticalScrollBarPolicy(m_bVertical ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  // The view's own bars stay hidden (they keep range and position); the
+  // skinned bar beside the list shows and drives them.
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  if (parentWidget() && (!m_pBar || m_pBar->IsHorizontal() == m_bVertical)) {
+    delete m_pBar.data();
+    m_pBar = new CSkinScrollbar(this, !m_bVertical, parentWidget());
+    m_pBar->setVisible(isVisible());
+  }
   updateScrollBars();
+  placeBar();
   viewport()->update();
   return 1;
+}
+
+void CPhotoListCtrl::placeBar() {
+  if (!m_pBar) return;
+  const QRect r = geometry();  // in the parent's coordinates
+  if (m_bVertical)
+    m_pBar->setGeometry(r.right() + 1, r.top(), ac::skin::kBarThickness, r.height());
+  else
+    m_pBar->setGeometry(r.left(), r.bottom() + 1, r.width(), ac::skin::kBarThickness);
+  m_pBar->UpdateThumbPosition();
+}
+
+bool CPhotoListCtrl::event(QEvent* e) {
+  switch (e->type()) {
+    case QEvent::Move:
+    case QEvent::Resize: placeBar(); break;
+    case QEvent::Show:
+    case QEvent::Hide:
+      if (m_pBar) m_pBar->setVisible(e->type() == QEvent::Show);
+      placeBar();
+      break;
+    default: break;
+  }
+  return QAbstractScrollArea::event(e);
+}
+
+int CPhotoListCtrl::ScrollPos(bool horizontal) const {
+  return (horizontal ? horizontalScrollBar() : verticalScrollBar())->value();
+}
+
+int CPhotoListCtrl::ScrollLimit(bool horizontal) const {
+  return (horizontal ? horizontalScrollBar() : verticalScrollBar())->maximum();
+}
+
+void CPhotoListCtrl::SendScroll(bool horizontal, bool page, bool up) {
+  if (horizontal == m_bVertical) return;  // the list scrolls one way only
+  QScrollBar* bar = horizontal ? horizontalScrollBar() : verticalScrollBar();
+  using A = QAbstractSlider::SliderAction;
+  bar->triggerAction(page ? (up ? A::SliderPageStepSub : A::SliderPageStepAdd)
+                          : (up ? A::SliderSingleStepSub : A::SliderSingleStepAdd));
+}
+
+void CPhotoListCtrl::ScrollBy(int dx, int dy) {
+  if (dx) horizontalScrollBar()->setValue(horizontalScrollBar()->value() + dx);
+  if (dy) verticalScrollBar()->setValue(verticalScrollBar()->value() + dy);
+}
+
+bool CPhotoListCtrl::ContentExceeds(bool horizontal) const {
+  return horizontal != m_bVertical && ScrollLimit(horizontal) > 0;
 }
 
 QSize CPhotoListCtrl::spacing() const { return m_bVertical ? kVerticalSpacing : kHorizontalSpacing; }
@@ -134,10 +193,15 @@ void CPhotoListCtrl::updateScrollBars() {
   if (m_bVertical) {
     verticalScrollBar()->setRange(0, std::max(0, lines * s.height() - viewport()->height()));
     verticalScrollBar()->setPageStep(viewport()->height());
+    verticalScrollBar()->setSingleStep(s.height());
+    horizontalScrollBar()->setRange(0, 0);
   } else {
     horizontalScrollBar()->setRange(0, std::max(0, lines * s.width() - viewport()->width()));
     horizontalScrollBar()->setPageStep(viewport()->width());
+    horizontalScrollBar()->setSingleStep(s.width());
+    verticalScrollBar()->setRange(0, 0);
   }
+  if (m_pBar) m_pBar->UpdateThumbPosition();
 }
 
 void CPhotoListCtrl::resizeEvent(QResizeEvent* event) {
@@ -147,6 +211,7 @@ void CPhotoListCtrl::resizeEvent(QResizeEvent* event) {
 
 void CPhotoListCtrl::scrollContentsBy(int, int) {
   viewport()->update();
+  if (m_pBar) m_pBar->UpdateThumbPosition();
   m_engine->SetFirstVisible(firstVisible());
 }
 

@@ -6,10 +6,12 @@
 // the editor when they are dropped on the page or double-clicked
 // (ac::PlaceSelectedPhotos through ac::IPhotoPlacer).
 #include "photos/PhotoPlacing.h"
+#include "ui/skin/SkinScrollbar.h"
 
 #include <QAbstractScrollArea>
 #include <QFont>
 #include <QImage>
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -22,7 +24,7 @@ class CThumbnailEngine;
 class IDownloadQueue;
 }  // namespace ac
 
-class CPhotoListCtrl : public QAbstractScrollArea {
+class CPhotoListCtrl : public QAbstractScrollArea, public ISkinScrollTarget {
   Q_OBJECT
 public:
   // The mime type of a drag out of the list (the dragged rows, as text).
@@ -68,6 +70,19 @@ public:
   QRect CellRect(int index) const;  // viewport coordinates
   int ItemAt(QPoint viewportPoint) const;
 
+  // The skinned scroll bar beside the list (under it, or right of it in rows),
+  // a sibling in the parent: the parent leaves 13 pixels free for it.
+  CSkinScrollbar* SkinBar() const { return m_pBar.data(); }
+  QWidget* ScrollWidget() override { return this; }
+  bool IsNoScroll() const override { return false; }
+  bool HasItems() const override { return GetItemCount() > 0; }
+  int ScrollPos(bool horizontal) const override;
+  int ScrollLimit(bool horizontal) const override;
+  void SendScroll(bool horizontal, bool page, bool up) override;
+  void ScrollBy(int dx, int dy) override;
+  bool ContentExceeds(bool horizontal) const override;
+  int OnUserOpenAlbumScroll() override { return 0; }  // every photo is listed already
+
   // Drop on the editor window at point, or (no point) a double-click.
   ac::PlaceOutcome AddPhoto(std::optional<QPoint> editorPoint);
   QLabel* Popup() const { return m_pPopup; }
@@ -87,8 +102,10 @@ protected:
   void leaveEvent(QEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
   bool viewportEvent(QEvent* event) override;
+  bool event(QEvent* event) override;
 
 private:
+  void placeBar();
   void setItems(std::vector<CPhotoItem> items);
   void updateScrollBars();
   QSize spacing() const;
@@ -118,4 +135,5 @@ private:
   QString m_strDestFolder;
   const IPhotoCopyLimits* m_pCopyLimits = nullptr;
   DownloadFactory m_downloadFactory;
+  QPointer<CSkinScrollbar> m_pBar;  // a sibling: the parent may delete it first
 };

@@ -2,6 +2,7 @@
 
 #include "platform/Log.h"
 #include "platform/Prompter.h"
+#include "services/core/StringTable.h"
 #include "retoucher/RetoucherApi.h"
 
 #include <QCoreApplication>
@@ -43,7 +44,7 @@ void SetRetoucherLibraryPath(const QString& path) { g_libraryPath = path; }
 int ShowRetoucher(QWidget* parent, const QString& path, const QString& name) {
   const ShowRetoucherDialogFn fn = Resolve();
   if (!fn) {
-    ShowMessage(QStringLiteral("写真編集の機能を読み込めませんでした。写真はそのままです。"));
+    ShowMessage(LoadFormatString(9425));
     return 0;
   }
   const QByteArray p = path.toUtf8(), n = name.toUtf8();

@@ -63,4 +63,26 @@ TEST_F(EditKeys, RunFlag8TurnsTheAcceleratorsOff) {
   EXPECT_TRUE(e.CanUndo());
 }
 
+// Ctrl+M in the whole window follows the tool bar's order button: while it
+// cannot be used (no book made with the tool bar yet) the user is told why
+// and no order starts.
+class OrderKey : public ac::test::EditViewFixture {
+protected:
+  OrderKey() { m_inMainFrame = true; }
+};
+
+TEST_F(OrderKey, FollowsTheOrderButton) {
+  ac::EditorState& e = m_view->Editor();
+  CCartItem* page = e.AppendPage(e.NewPage());
+  ASSERT_EQ(e.OnUserSelectPage(page), 0);
+  m_prompter.Clear();
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_M, Qt::ControlModifier);
+  QApplication::sendEvent(m_view, &press);
+  const auto shown = m_prompter.Messages();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, QStringLiteral("\"16ページから製作可能です。\""));
+  EXPECT_EQ(shown[0].style, unsigned(ac::MB_OK));
+  EXPECT_EQ(e.m_bMakeBookDone, 0);
+}
+
 }  // namespace

@@ -4,8 +4,13 @@
 #include "editor/PageSnapshot.h"
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/KeepsakeView.h"
+#include "model/page/PhotoServices.h"
 #include "model/render/PageDraw.h"
 #include "platform/Prompter.h"
+#include "services/catalog/Catalog.h"
+#include "services/net/ServiceAddress.h"
+#include "tests/support/TestSupport.h"
+#include "tools/standin/StandInService.h"
 #include "tests/support/GuiTest.h"
 #include "ui/richedit/RichEditWnd.h"
 #include "ui/skin/SkinButton.h"
@@ -61,6 +66,71 @@ TEST_F(EditView, PageWithBleedBandAndFoldLine) {
   EXPECT_TRUE(m_view->PrevButton()->isVisibleTo(m_view));
   EXPECT_TRUE(m_view->NextButton()->isVisibleTo(m_view));
   EXPECT_EQ(m_view->PrevButton()->geometry().left(), topLeft.x() - 33);
+}
+
+// The front cover of a leather book shows the material's picture from the
+// service's price list, on screen and in its thumbnail, instead of white.
+TEST_F(EditView, LeatherCoverShowsItsMaterial) {
+  ac::standin::StandInService service;
+  const QByteArray brown = ac::test::PngBytes(QColor(120, 70, 30), QSize(360, 120));
+  const QByteArray small = ac::test::PngBytes(QColor(120, 70, 30), QSize(90, 30));
+  service.SetCanned("/photobook/images/cover/leather_3_info.png",
+                    ac::standin::Canned{200, brown.toStdString(), "image/png"});
+  service.SetCanned("/photobook/images/cover/leather_3_thum.png",
+                    ac::standin::Canned{200, small.toStdString(), "image/png"});
+  ASSERT_TRUE(service.Start());
+  const QString base = QString::fromStdString(service.BaseUrl());
+  ac::SetServiceBase(base);
+  m_param.m_dwCoverType = 1;
+  m_param.m_chCoverCode = u'L';
+  m_param.m_strCoverName = QStringLiteral("leather");
+  m_param.m_nColorID = 3;
+  auto kind = std::make_unique<_ST_XML_PRICE_KIND>();
+  CopyToFixed(kind->szName, QStringLiteral("leather"));
+  kind->cMainCode = u'L';
+  kind->nKindID = 16;
+  kind->nColorID = 3;
+  auto item = std::make_unique<_ST_XML_PRICE>();
+  item->dwBookType = 0;
+  CopyToFixed(item->szImgInfo, base + "/photobook/images/cover/leather_3_info.png");
+  CopyToFixed(item->szImgThum, base + "/photobook/images/cover/leather_3_thum.png");
+  kind->items.push_back(std::move(item));
+  m_outer->m_PriceList.m_lstPriceKind.push_back(std::move(kind));
+
+  CCartItem* cover = AddPage(PAGETYPE_FRONT_COVER);
+  AddPage(PAGETYPE_SPREAD);
+  ASSERT_EQ(Editor().OnUserSelectPage(cover), 0);
+  const QImage shot = m_view->RenderView();
+  const RECT& f = Editor().m_rtFrame;
+  const float z = Editor().m_fZoom;
+  const QPoint centre(f.left + int(f.Width() * z / 2), f.top + int(f.Height() * z / 2));
+  EXPECT_TRUE(ac::test::SameColour(shot.pixel(centre), qRgb(120, 70, 30), 8));
+  m_view->SetThumbImage(cover, 0, true);
+  QApplication::processEvents();
+  ASSERT_FALSE(m_view->Thumbnails().empty());
+  const QImage& thumb = m_view->Thumbnails()[0];
+  EXPECT_TRUE(ac::test::SameColour(thumb.pixel(thumb.width() / 2, thumb.height() / 4), qRgb(120, 70, 30), 8));
+  // the service was asked once for each picture, not at every paint
+  m_view->RenderView();
+  int asked = 0;
+  for (const auto& r : service.Requests()) asked += r.path == "/photobook/images/cover/leather_3_info.png" && r.method == "GET";
+  EXPECT_EQ(asked, 1);
+  ac::SetServiceBase(QString());
+}
+
+// A photo's screen copy is made at the editor's zoom, not at print size, and
+// working copies are reduced for the screen the editor is on.
+TEST_F(EditView, PhotoScreenCopiesFollowTheZoom) {
+  AddPage(PAGETYPE_FRONT_COVER);
+  CCartItem* spread = AddPage(PAGETYPE_SPREAD);
+  ASSERT_EQ(Editor().OnUserSelectPage(spread), 0);
+  CImageObj* photo = AddPhotoObj(spread, RECT{100, 100, 1100, 700}, QString());
+  const float z = Editor().m_fZoom;
+  ASSERT_LT(z, 0.5f);
+  ASSERT_EQ(m_view->SetEffect(photo, 1), 1);
+  ASSERT_TRUE(photo->m_pbmAdjust);
+  EXPECT_EQ(photo->m_pbmAdjust->size(), QSize(int(1000 * z), int(600 * z)));
+  EXPECT_EQ(EditScreenSize(), m_view->screen()->size());
 }
 
 // The barcode mark sits at (W/2 - 559, H - 207) of a soft cover; it is the

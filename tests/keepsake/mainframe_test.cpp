@@ -5,7 +5,12 @@
 #include "keepsake/KeepsakeView.h"
 #include "keepsake/MainFrame.h"
 #include "keepsake/StartDlg.h"
+#include "keepsake/KeepsakeEditView.h"
 #include "keepsake/TitleView.h"
+#include "model/page/CartItem.h"
+#include "services/core/StringTable.h"
+#include "ui/skin/BalloonMsg.h"
+#include "platform/Prompter.h"
 #include "ui/skin/ProgressDlg.h"
 #include "tests/support/TestSupport.h"
 
@@ -115,6 +120,46 @@ TEST_F(MainFrameTest, AcceleratorsReachTheCommandHandler) {
   m_state.run.m_dwRunType = ac::kRunWithParams | ac::kRunCoverOrder;  // cover-order mode: none
   QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_TRUE(commands.empty());
+}
+
+// Each panel explains itself once with its balloon tip; the page column when it opens.
+TEST_F(MainFrameTest, PanelsShowTheirBalloonTips) {
+  struct Case {
+    int index;
+    unsigned text;
+  } cases[] = {{CMainFrame::Stamp, 527}, {CMainFrame::PhotoEdit, 531}, {CMainFrame::Bg, 532}, {CMainFrame::Page, 529}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    if (c.index == CMainFrame::Page)
+      m_frame->ShowPagePanel(true);
+    else
+      ASSERT_TRUE(m_frame->SwitchView(c.index));
+    QWidget* tip = ac::skin::CurrentBalloon();
+    ASSERT_TRUE(tip);
+    EXPECT_EQ(tip->accessibleName(), LoadFormatString(c.text));
+    ac::skin::CloseBalloonMsg();
+  }
+}
+
+// The layout panel does not open on an end paper: the user is told why and
+// the panel shown stays.
+TEST_F(MainFrameTest, NoLayoutPanelOnEndPapers) {
+  ac::EditorState& editor = m_frame->KeepsakeView()->EditView()->Editor();
+  auto page = editor.NewPage();
+  page->m_PageType = PAGETYPE_INSIDE_FRONT;
+  editor.m_pEditCartItem = page.get();
+  editor.m_lstCartItem.push_back(std::move(page));
+  ASSERT_TRUE(m_frame->SwitchView(CMainFrame::Stamp));
+  ac::skin::CloseBalloonMsg();
+  ac::ScriptedPrompter prompter;
+  ac::SetPrompter(&prompter);
+  EXPECT_EQ(m_frame->SwitchView(CMainFrame::Layout), nullptr);
+  ac::SetPrompter(nullptr);
+  ASSERT_EQ(prompter.Messages().size(), 1u);
+  EXPECT_EQ(prompter.Messages()[0].text, QStringLiteral("見返しページでは該当機能をご利用頂けません"));
+  EXPECT_EQ(m_frame->CurrentSubView(), CMainFrame::Stamp);
+  editor.m_pEditCartItem = nullptr;
+  editor.m_lstCartItem.clear();
 }
 
 TEST_F(MainFrameTest, BookSizes) {

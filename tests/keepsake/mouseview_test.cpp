@@ -106,6 +106,15 @@ TEST_F(MouseView, ZoomToolNavigatorAndReset) {
   CZoomInfoDlg* nav = m_view->ZoomInfo();
   ASSERT_TRUE(nav->isVisible());
   ac::test::GrabToPng(m_view, ac::test::ShotsFolder(), "mouseview_zoomed");
+  // The page buttons moved to the bottom centre, 139 pixels apart; on the
+  // last spread the next one is there but disabled.
+  CxSkinButton* prev = m_view->PrevButton();
+  CxSkinButton* next = m_view->NextButton();
+  EXPECT_EQ(prev->geometry(), QRect(m_view->width() / 2 - 129, m_view->height() - 34, 19, 19));
+  EXPECT_EQ(next->geometry(), QRect(m_view->width() / 2 + 10, m_view->height() - 34, 19, 19));
+  EXPECT_TRUE(prev->isVisibleTo(m_view) && prev->isEnabled());
+  EXPECT_TRUE(next->isVisibleTo(m_view));
+  EXPECT_FALSE(next->isEnabled());
   // Dragging in the navigator's picture scrolls the page the other way.
   const RECT before = Editor().m_rtFrame;
   const QPoint inPicture(nav->m_rtImage.left + 10, nav->m_rtImage.top + 5);
@@ -121,6 +130,33 @@ TEST_F(MouseView, ZoomToolNavigatorAndReset) {
   EXPECT_EQ(Editor().m_nMouseMode, ac::kMouseNone);
   EXPECT_FALSE(dock->m_btnZoomIn->GetCheck());
   EXPECT_FALSE(dock->m_btnZoomOut->isEnabled());
+  // Back beside the page, enabled; the next one hidden on the last spread.
+  EXPECT_EQ(prev->size(), QSize(23, 38));
+  EXPECT_TRUE(prev->isEnabled());
+  EXPECT_FALSE(next->isVisibleTo(m_view));
+}
+
+// The dock's Page button is for ordinary pages: not on an end paper, nor on
+// the cover of a leather book.
+TEST_F(MouseView, PageToolButtonFollowsThePage) {
+  CDockDlg* dock = m_view->Dock();
+  auto endPaper = Editor().NewPage();
+  endPaper->m_PageType = PAGETYPE_INSIDE_FRONT;
+  CCartItem* inside = endPaper.get();
+  Editor().m_lstCartItem.insert(Editor().m_lstCartItem.begin() + 1, std::move(endPaper));
+  CCartItem* cover = Editor().m_lstCartItem.front().get();
+  struct Case {
+    CCartItem* page;
+    int coverType;
+    bool enabled;
+  } cases[] = {{m_page, 0, true}, {inside, 0, false}, {cover, 0, true}, {cover, 1, false}, {m_page, 1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page->m_PageType * 10 + c.coverType);
+    m_param.m_dwCoverType = c.coverType;
+    Editor().OnUserSelectPage(c.page);
+    m_view->SetControlPos();
+    EXPECT_EQ(dock->m_btnPage->isEnabled(), c.enabled);
+  }
 }
 
 TEST_F(MouseView, ZoomOutToolWithAltZoomsIn) {

@@ -571,6 +571,7 @@ TEST_F(OrderJourney, AFailedUploadIsAnErrorEventForThePlugin) {
   p.m_strURL_Upload = QStringLiteral("/photobook/upload/upload.php");
   p.m_strURL_DBUpdate = m_base + QStringLiteral("/photobook/order/dbupdate.php");
   ASSERT_NE(m_outer->InitData(false), 0);
+  m_outer->m_bDataInitialised = 1;  // as the start that loads it marks it
   CCartItem* cover = Editor().Pages().front().get();
   Editor().OnUserSelectPage(cover);
   QApplication::processEvents();
@@ -599,6 +600,40 @@ TEST_F(OrderJourney, AFailedUploadIsAnErrorEventForThePlugin) {
   EXPECT_TRUE(m_frame->isVisible()) << "an upload error never closes the program";
   EXPECT_FALSE(QFileInfo::exists(GetDataPath(2) + "/Composition"));
   EXPECT_FALSE(QFileInfo::exists(GetDataPath(3))) << "the work is not set aside as ordered";
+
+  m_frame.reset();
+  peer.kill();
+  peer.waitForFinished(3000);
+  if (runtime.isEmpty()) qunsetenv("XDG_RUNTIME_DIR");
+  else qputenv("XDG_RUNTIME_DIR", runtime);
+}
+
+// Started by the service with its plug-in running: when the book's
+// parameters cannot be had the user is told and the plug-in hears the
+// closing event, so the service's page does not wait for a program that ends.
+TEST_F(OrderJourney, AFailedServiceStartTellsThePlugin) {
+  m_frame.reset();
+  const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+  qputenv("XDG_RUNTIME_DIR", m_dir.Path().toLocal8Bit());
+  m_state.run.m_dwRunType = ac::kRunWithParams;
+  m_service.SetCanned("/photobook/GetNewParameter.php", Canned{500, "down"});
+  OpenFrame();
+  QProcess peer;
+  peer.start(QStringLiteral(ALBUMCRAFT_PLUGINPEER),
+             {"--socket", m_dir.File("albumcraft-plugin"), "--events-out", m_dir.File("events.txt")});
+  ASSERT_TRUE(peer.waitForStarted(5000));
+  ASSERT_TRUE(WaitFor([&] { return m_outer->m_PluginLink.GetProcessStatus() == 1; }));
+  m_prompter.Clear();
+  EXPECT_EQ(m_outer->Init(m_frame.get()), 0);
+  ASSERT_TRUE(WaitFor([&] {
+    QFile f(m_dir.File("events.txt"));
+    return f.open(QIODevice::ReadOnly) && f.readAll().contains('\n');
+  }));
+  QFile events(m_dir.File("events.txt"));
+  ASSERT_TRUE(events.open(QIODevice::ReadOnly));
+  EXPECT_EQ(events.readAll(), QByteArray("0\n"));
+  ASSERT_FALSE(m_prompter.Messages().empty());
+  EXPECT_EQ(m_prompter.Messages().front().text, LoadFormatString(120));
 
   m_frame.reset();
   peer.kill();

@@ -88,6 +88,18 @@ protected:
   TempFolder m_dest;
 };
 
+// Opened work whose album cannot be loaded says so (text 170).
+TEST_F(WorkRoads, AFailedBookLoadIsShown) {
+  m_outer->m_stDefaultParam.m_strURL_Template = m_dest.File("gone/albumcraft.xml");
+  m_prompter.Clear();
+  EXPECT_EQ(m_outer->InitData(false), 0);
+  const QString text = LoadFormatString(170);
+  EXPECT_TRUE(text.startsWith("Error207"));
+  bool shown = false;
+  for (const auto& m : m_prompter.Messages()) shown |= m.text == text;
+  EXPECT_TRUE(shown);
+}
+
 TEST_F(WorkRoads, AnEditIsAutosavedWhenTheEventLoopIsFree) {
   BuildAlbum();
   const QString autosave = ac::AutosaveXmlPath(GetDataPath(2));

@@ -4,6 +4,7 @@
 
 #include "platform/Art.h"
 #include "platform/Prompter.h"
+#include "services/core/StringTable.h"
 #include "services/net/HttpTransfer.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/TestSupport.h"
@@ -120,8 +121,57 @@ TEST(LoadingPicture, PlaysUntilAPageShows) {
   QImage page(60, 40, QImage::Format_RGB32);
   page.fill(Qt::red);
   pane.ShowPreview(1, page);
+  pane.Flush();
   EXPECT_FALSE(pane.LoadingMovie());
   EXPECT_FALSE(pane.IsLoading());
+}
+
+// The pane pairs each unit with the next one: the cover alone first, then
+// cover and first unit, each unit once the next has come, the last unit with
+// the kept cover. Before any picture: black, with the notice in white.
+TEST(CompositionPreviewPane, PairsUnitsIntoTheBook) {
+  CCompositionPreview pane;
+  pane.resize(400, 300);
+  pane.SetBook(20, 400, false);
+  pane.show();
+  const QImage notice = ac::test::GrabWidget(&pane);
+  int white = 0, black = 0;
+  for (int y = 0; y < notice.height(); ++y)
+    for (int x = 0; x < notice.width(); ++x) {
+      const QRgb c = notice.pixel(x, y) | 0xFF000000;
+      white += c == 0xFFFFFFFFu;
+      black += c == 0xFF000000u;
+    }
+  EXPECT_GT(white, 100) << "the notice to check every page";
+  EXPECT_GT(black, notice.width() * notice.height() / 2);
+  EXPECT_FALSE(LoadStringResource(381).isEmpty());
+
+  auto plain = [](QSize size, QColor colour) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+  };
+  struct Step {
+    int kind;
+    QColor colour;
+    int shownKind;
+    size_t queued;
+  } steps[] = {
+      {6, Qt::blue, 6, 1},    // the cover alone; it waits for the first unit
+      {5, Qt::green, 5, 1},   // cover and first unit; the first unit waits
+      {1, Qt::yellow, 1, 1},  // first and second unit; the second waits
+      {10, Qt::red, 10, 0},   // second and last unit, then the last with the cover
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.kind);
+    pane.ShowPreview(st.kind, plain(st.kind == 6 ? QSize(420, 100) : QSize(200, 100), st.colour));
+    pane.Flush();
+    EXPECT_EQ(pane.ShownKind(), st.shownKind);
+    EXPECT_EQ(pane.QueuedPreviews(), st.queued);
+  }
+  const QImage last = ac::test::GrabWidget(&pane);
+  EXPECT_EQ(last.pixel(300, 150) | 0xFF000000, QColor(Qt::red).rgb());
+  EXPECT_EQ(last.pixel(2, 2) | 0xFF000000, 0xFF000000u) << "black outside the book";
 }
 
 TEST_F(CompositionDlgTest, CancelAsksAndNoCarriesOn) {

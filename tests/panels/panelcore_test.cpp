@@ -301,7 +301,13 @@ TEST(StampCore, CategoriesAndInitialEntry) {
   const auto job = ac::StampJob(QStringLiteral("/tmp/c"), QStringLiteral("http://h/x"), QStringLiteral("a b.emf"), true);
   ASSERT_TRUE(job);
   EXPECT_EQ(job->url, QStringLiteral("http://h/x/Image/a%20b.emf"));
-  EXPECT_TRUE(ac::StampJob(QStringLiteral("/tmp/c"), QStringLiteral("http://h/x"), QStringLiteral("a.emf"), false)->url.isEmpty());
+  // Offline, a picture that is not in the clip-art folder cannot be had: no job, the stamp is left out.
+  EXPECT_FALSE(ac::StampJob(QStringLiteral("/tmp/c"), QStringLiteral("http://h/x"), QStringLiteral("a.emf"), false));
+  TempFolder here;
+  ASSERT_TRUE(WriteFile(here.File("a.emf"), "x"));
+  const auto offline = ac::StampJob(here.Path(), QStringLiteral("http://h/x"), QStringLiteral("a.emf"), false);
+  ASSERT_TRUE(offline);
+  EXPECT_TRUE(offline->url.isEmpty());
 }
 
 TEST(StampCore, ThumbnailsOfGoodAndBrokenPictures) {
@@ -314,7 +320,7 @@ TEST(StampCore, ThumbnailsOfGoodAndBrokenPictures) {
   ASSERT_TRUE(WriteFile(clip.File("broken.png"), QByteArrayLiteral("\x89PNG\r\n\x1a\n garbage")));
 
   struct Row { const char* name; bool ok; };
-  const Row rows[] = {{"good.emf", true}, {"good.png", true}, {"broken.emf", false}, {"broken.png", false}, {"missing.emf", false}};
+  const Row rows[] = {{"good.emf", true}, {"good.png", true}, {"broken.emf", false}, {"broken.png", false}};
   for (const Row& r : rows) {
     const auto job = ac::StampJob(clip.Path(), QString(), QString::fromLatin1(r.name), false);
     ASSERT_TRUE(job);

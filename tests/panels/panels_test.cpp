@@ -574,7 +574,18 @@ TEST_F(OnlinePanels, OneBrokenStampAmongGoodOnes) {
   EXPECT_EQ(panel.BuiltCount(), 3);  // the good ones after the broken one are built too
   EXPECT_EQ(panel.FailedCount(), 2);
   EXPECT_TRUE(QFile::exists(clip.File("animal01.emf")));
+  // the two without a picture are left out of the strip: no blank cell to drag
+  ASSERT_EQ(panel.Strip()->count(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_NE(panel.Strip()->FileAt(i)->strName, QStringLiteral("nowhere.emf"));
   ac::test::GrabToPng(&panel, ac::test::ShotsFolder(), "panel_stamp");
+
+  // offline, a stamp whose picture is not here is not even listed
+  panel.m_isOnline = [] { return false; };
+  panel.OnCategorySelected();
+  EXPECT_LE(panel.Strip()->count(), 4);
+  for (int i = 0; i < panel.Strip()->count(); ++i)
+    EXPECT_NE(panel.Strip()->FileAt(i)->strName, QStringLiteral("nowhere.emf"));
+  panel.m_isOnline = nullptr;
 
   // switching categories stops the build first; the used list shows what was read
   panel.CategoryBox()->setCurrentIndex(panel.CategoryBox()->findText(QStringLiteral("花")));

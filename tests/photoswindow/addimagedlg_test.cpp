@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
@@ -113,6 +114,13 @@ TEST_F(PickerDialog, SwitchingSourcesDropsTheChosenPhotos) {
   EXPECT_FALSE(dlg.Frame(CAddImageDlg::kSourceLocal)->isVisible());
   EXPECT_FALSE(dlg.windowTitle().contains(u'('));
   GrabToPng(&dlg, ShotsFolder(), "picker_dialog_materials_offline");
+  // The source headers' captions are texts of the string table.
+  QStringList captions;
+  for (const QAbstractButton* b : dlg.findChildren<QAbstractButton*>()) captions << b->text();
+  for (unsigned n : {9401u, 9402u, 9403u}) {
+    EXPECT_TRUE(LoadStringResource(n).startsWith("    ")) << n;
+    EXPECT_TRUE(captions.contains(LoadStringResource(n))) << n;
+  }
 
   // Nothing chosen: text 188.
   prompter.Clear();

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -110,4 +111,38 @@ TEST(PanelPhotoList, ServicePhotosThatCannotBeFetchedAreShownFailed) {
   for (int i = 0; i < 2; ++i) EXPECT_EQ(list.GetItem(i)->m_nState, CPhotoItem::kStateUnusable);
   list.SetSelected(0, true);
   EXPECT_FALSE(list.IsSelected(0));
+}
+
+// The list scrolls with the skinned bar beside it, never with the view's own
+// bars: under the list in columns, right of it in rows.
+TEST(PanelPhotoList, SkinnedScrollBar) {
+  TempFolder dir;
+  for (int i = 0; i < 8; ++i) ASSERT_TRUE(WriteFile(dir.File(QStringLiteral("p%1.jpg").arg(i)), MakeJpeg(JpegShape{})));
+  QWidget host;
+  host.resize(400, 200);
+  auto* list = new CPhotoListCtrl(&host);
+  list->ReplaceStyle(0);
+  list->setGeometry(10, 10, 200, 70);
+  host.show();
+  QSignalSpy filled(list, &CPhotoListCtrl::listFilled);
+  list->SetLocalFileInfo(dir.Path());
+  ASSERT_TRUE(filled.wait(20000));
+  CSkinScrollbar* bar = list->SkinBar();
+  ASSERT_TRUE(bar);
+  EXPECT_TRUE(bar->IsHorizontal());
+  EXPECT_EQ(bar->geometry(), QRect(10, 80, 200, 13));
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_TRUE(bar->ThumbShown());
+  EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+  EXPECT_FALSE(list->verticalScrollBar()->isVisible());
+  // The bar's end arrow steps the list one column on.
+  QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 3, 6));
+  EXPECT_GT(list->ScrollPos(true), 0);
+  const QRect first = list->CellRect(0);
+  EXPECT_LT(first.left(), 0);
+
+  list->ReplaceStyle(1);
+  ASSERT_TRUE(list->SkinBar());
+  EXPECT_FALSE(list->SkinBar()->IsHorizontal());
+  EXPECT_EQ(list->SkinBar()->geometry(), QRect(210, 10, 13, 70));
 }

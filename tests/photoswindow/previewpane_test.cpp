@@ -4,6 +4,7 @@
 // information dialog's fields.
 #include "photos/window/EditPreView.h"
 #include "photos/window/ImageInfoDlg.h"
+#include "services/core/StringTable.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/JpegFixtures.h"
 #include "ui/skin/SkinButton.h"
@@ -85,6 +86,11 @@ TEST_F(PreviewPane, InformationDialogShowsTheFields) {
   EXPECT_TRUE(shown.contains("PhotoCam 7"));
   EXPECT_TRUE(shown.contains("64 x 48"));
   EXPECT_TRUE(shown.contains("情報がありません。"));  // no shutter speed in the file
+  // Every label is a text of the string table.
+  for (unsigned n = 9411; n <= 9420; ++n) {
+    EXPECT_TRUE(ac::LoadStringResource(n).endsWith(" :")) << n;
+    EXPECT_TRUE(shown.contains(ac::LoadStringResource(n))) << n;
+  }
 }
 
 }  // namespace

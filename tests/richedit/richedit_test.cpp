@@ -233,9 +233,19 @@ TEST_F(RichEdit, TheTextAsksForItsSizeAtTheZoom) {
   const QSize half = m_edit.RequestedSize();
   EXPECT_NEAR(half.width(), at1.width() / 2, 2);
   EXPECT_NEAR(half.height(), at1.height() / 2, 2);
-  // A zoom outside the control's range is refused and the old one stays.
-  m_edit.SetZoom(0.001f);
-  EXPECT_EQ(m_edit.Zoom(), 0.5f);
+  // The zoom is kept in thousandths, truncated, even far below the usual range;
+  // the stored sizes survive a round through a tiny zoom.
+  const QString rtf = m_edit.GetRTF();
+  struct Case {
+    float scale, kept;
+  } cases[] = {{0.01f, 0.01f}, {1.5f, 1.5f}, {0.1239f, 0.123f}, {1.0f, 1.0f}, {0.0004f, 1.0f}};
+  for (const Case& c : cases) {
+    m_edit.SetZoom(c.scale);
+    EXPECT_FLOAT_EQ(m_edit.Zoom(), c.kept) << c.scale;
+  }
+  m_edit.SetZoom(0.01f);
+  m_edit.SetZoom(1.0f);
+  EXPECT_EQ(m_edit.GetRTF(), rtf);
 }
 
 TEST(RichEditKeys, AllowedWhenFull) {

@@ -4,12 +4,14 @@
 #include "keepsake/shell/ServiceCheck.h"
 #include "keepsake/shell/RunParams.h"
 #include "services/net/ServiceAddress.h"
+#include "tests/shell/ShellTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QThread>
 
 namespace {
@@ -104,4 +106,51 @@ TEST(Updater, ParameterAddressStaysOnTheServiceHost) {
   const QString accepted = ac::AcceptParamURL(v.paramURL);
   EXPECT_TRUE(accepted.isEmpty() || ac::IsServiceHostUrl(accepted)) << accepted.toStdString();
   ac::SetServiceBase(QString());
+}
+
+// End to end: the service's version file names another version; the program's
+// launcher copies the installed updater to "Update" and starts it with the two
+// fields, and the updater opens the service's page for making a book, where
+// the new version is had, in the user's browser.
+class UpdaterHandOver : public ac::test::ShellTest {};
+
+TEST_F(UpdaterHandOver, TheInstalledUpdaterOpensTheServicePage) {
+  // The stand-in on a fixture root of this test's own, announcing version 9.
+  ac::test::TempFolder root;
+  ASSERT_TRUE(ac::test::WriteFile(root.File("ksake/ver_chk.txt"),
+                                  "9.0.0.0,--update,9.0.0.0,${SERVICE}/photobook/GetNewParameter.php\r\n"));
+  m_service->Stop();
+  m_service = std::make_unique<ac::standin::StandInService>(root.Path().toStdString());
+  ASSERT_TRUE(m_service->Start());
+  ac::SetServiceBase(Base());
+  ac::ResetConnectivityState();
+  const QByteArray oldService = qgetenv("ALBUMCRAFT_SERVICE"), oldBrowser = qgetenv("BROWSER");
+  qputenv("ALBUMCRAFT_SERVICE", Base().toLocal8Bit());
+
+  // The program folder with the updater installed, and a browser that notes what it is asked to open.
+  ac::test::TempFolder program;
+  ASSERT_TRUE(QFile::copy(QStringLiteral(ALBUMCRAFT_UPDATER), program.File("albumcraftUpdate")));
+  ASSERT_TRUE(ac::test::WriteFile(program.File("browser"), "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/opened.txt\"\n"));
+  QFile::setPermissions(program.File("browser"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  qputenv("BROWSER", program.File("browser").toLocal8Bit());
+
+  ac::ProgramUpdaterLauncher launcher(program.Path());
+  std::vector<QString> pages;
+  const ac::VersionCheck check =
+      ac::RunVersionStep(QStringLiteral("1.0.0.0"), &launcher, [&](const QString& url) { pages.push_back(url); });
+  EXPECT_EQ(check.step, ac::VersionStep::HandedOver);
+  EXPECT_TRUE(pages.empty());
+  EXPECT_TRUE(m_prompter.Messages().empty()) << "no text 109: the updater took over";
+  EXPECT_TRUE(QFile::exists(program.File("Update")));
+  EXPECT_EQ(WaitForFile(program.File("opened.txt")), (Base() + "/photobook/create_num.php\n").toUtf8());
+
+  // Anything but an update request is refused by the updater itself.
+  QProcess wrong;
+  wrong.start(program.File("Update"), {"--remove", "all"});
+  ASSERT_TRUE(wrong.waitForFinished(20000));
+  EXPECT_EQ(wrong.exitCode(), 2);
+
+  qputenv("ALBUMCRAFT_SERVICE", oldService);
+  if (oldBrowser.isEmpty()) qunsetenv("BROWSER");
+  else qputenv("BROWSER", oldBrowser);
 }

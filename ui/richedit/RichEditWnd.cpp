@@ -170,13 +170,18 @@ void CRichEditCtrlExWnd::ScaleCharSize(float oldScale, float newScale) {
 }
 
 void CRichEditCtrlExWnd::SetZoom(float scale) {
-  if (!(scale > 1.0f / 64.0f && scale < 64.0f)) {
+  // A zoom is kept in thousandths, truncated; exactly 1 turns it off.
+  if (!std::isfinite(scale)) {
     AC_LOG("fScale : %0.3f", double(scale));
-    return;  // outside the range a zoom may take: the previous one stays
+    return;
   }
-  if (scale == m_fZoom) return;
+  const double thousandths = std::trunc(scale * 1000.0f);  // in single precision, as the zoom is kept
+  if (thousandths / 1000.0 <= 1.0 / 64.0 || thousandths / 1000.0 >= 64.0) AC_LOG("fScale : %0.3f", double(scale));
+  if (thousandths < 1.0 || thousandths > 1.0e6) return;  // no size to show the text at: the previous zoom stays
+  const float zoom = scale == 1.0f ? 1.0f : float(thousandths / 1000.0);
+  if (zoom == m_fZoom) return;
   ToEngine();
-  m_fZoom = scale;
+  m_fZoom = zoom;
   FromEngine();
 }
 

@@ -60,6 +60,7 @@ public:
       : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint), m_message(message), m_key(key), m_owner(owner) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_DeleteOnClose);
+    setAccessibleName(message);
     setFont(UiFont(12));
     const QFontMetrics fm(font());
     const QRect text = fm.boundingRect(QRect(), 0, m_message);

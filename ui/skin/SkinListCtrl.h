@@ -9,7 +9,7 @@
 #include <QListWidget>
 #include <QPointer>
 
-class CxSkinListCtrl : public QListWidget {
+class CxSkinListCtrl : public QListWidget, public ISkinScrollTarget {
   Q_OBJECT
 public:
   // Bar modes.
@@ -28,7 +28,7 @@ public:
 
   // A list that never scrolls (the designed LVS_NOSCROLL style).
   void SetNoScroll(bool noScroll);
-  bool IsNoScroll() const { return m_bNoScroll; }
+  bool IsNoScroll() const override { return m_bNoScroll; }
 
   // Scrolls so that the item with that rectangle (viewport coordinates, as
   // visualItemRect gives) becomes visible; indexes outside the list are ignored.
@@ -39,16 +39,18 @@ public:
 
   // What the bars use of the list: the hidden bar's position and limit, the
   // designed line and page steps, direct scrolling while a thumb is dragged.
-  int ScrollPos(bool horizontal) const;
-  int ScrollLimit(bool horizontal) const;
-  void SendScroll(bool horizontal, bool page, bool up);
-  void ScrollBy(int dx, int dy);
+  QWidget* ScrollWidget() override { return this; }
+  bool HasItems() const override { return count() > 0; }
+  int ScrollPos(bool horizontal) const override;
+  int ScrollLimit(bool horizontal) const override;
+  void SendScroll(bool horizontal, bool page, bool up) override;
+  void ScrollBy(int dx, int dy) override;
   // True when the items do not fit the client area in that direction.
-  bool ContentExceeds(bool horizontal) const;
+  bool ContentExceeds(bool horizontal) const override;
 
   // A thumb drag reached the end of the range. A list that fetches more items
-  // answers 1 to end the drag; the base answers 0.
-  virtual int OnUserOpenAlbumScroll() { return 0; }
+  // answers 1 to end the drag; a list that has all its items answers 0.
+  int OnUserOpenAlbumScroll() override { return 0; }
 
   void UpdateThumbs();
 

@@ -2,7 +2,6 @@
 
 #include "ui/skin/ScrollThumb.h"
 #include "ui/skin/SkinCommon.h"
-#include "ui/skin/SkinListCtrl.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -20,7 +19,7 @@ constexpr int kRepeatMs = 50;
 
 using namespace ac::skin;
 
-CSkinScrollbar::CSkinScrollbar(CxSkinListCtrl* list, bool horizontal, QWidget* parent)
+CSkinScrollbar::CSkinScrollbar(ISkinScrollTarget* list, bool horizontal, QWidget* parent)
     : QWidget(parent), m_bHorizontal(horizontal), m_pList(list) {
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -30,7 +29,7 @@ bool CSkinScrollbar::OnStartArrow(int along) const { return along >= 0 && along 
 bool CSkinScrollbar::OnEndArrow(int along) const { return along >= Length() - kArrowLength && along < Length(); }
 
 bool CSkinScrollbar::ThumbShown() const {
-  if (!m_pList || m_pList->IsNoScroll() || m_pList->count() == 0) return false;
+  if (!m_pList || m_pList->IsNoScroll() || !m_pList->HasItems()) return false;
   if (m_pList->ScrollLimit(m_bHorizontal) == 0) return false;
   return m_pList->ContentExceeds(m_bHorizontal);
 }
@@ -94,14 +93,14 @@ void CSkinScrollbar::mouseReleaseEvent(QMouseEvent* event) {
   else if (m_bPagePending) PageStep(m_bPageUp);
   m_bPagePending = false;
   m_bStartArrowHeld = m_bEndArrowHeld = m_bDragging = false;
-  if (m_pList) m_pList->setFocus();
+  if (m_pList) m_pList->ScrollWidget()->setFocus();
 }
 
 void CSkinScrollbar::mouseMoveEvent(QMouseEvent* event) {
   if (!m_pList || m_pList->IsNoScroll()) return;
   if (!m_bTracking) {
     m_bTracking = true;
-    m_pList->setFocus();
+    m_pList->ScrollWidget()->setFocus();
   }
   if (!m_bDragging) return;
   const int thumb = Along(event->position().toPoint()) - kThumbGrip;

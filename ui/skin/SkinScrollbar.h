@@ -6,17 +6,34 @@
 // after 250 ms every 50 ms. A press on the track steps one page towards the
 // press on release; held, it repeats page steps the same way. Dragging the
 // thumb scrolls the list directly; a drag that reaches the end of the range
-// asks the list for more (CxSkinListCtrl::OnUserOpenAlbumScroll).
+// asks the list for more (OnUserOpenAlbumScroll).
 #include <QBasicTimer>
 #include <QPoint>
 #include <QWidget>
 
-class CxSkinListCtrl;
+// What a bar drives: a list that keeps its scroll range and position in its
+// own hidden scroll bars (the skinned thumbnail lists, the photo list).
+class ISkinScrollTarget {
+public:
+  virtual ~ISkinScrollTarget() = default;
+  virtual QWidget* ScrollWidget() = 0;
+  virtual bool IsNoScroll() const = 0;
+  virtual bool HasItems() const = 0;
+  virtual int ScrollPos(bool horizontal) const = 0;
+  virtual int ScrollLimit(bool horizontal) const = 0;
+  // One line or page step of the hidden bar.
+  virtual void SendScroll(bool horizontal, bool page, bool up) = 0;
+  virtual void ScrollBy(int dx, int dy) = 0;
+  // True when the items do not fit the client area in that direction.
+  virtual bool ContentExceeds(bool horizontal) const = 0;
+  // A thumb drag reached the end of the range: 1 ends the drag (more items are fetched).
+  virtual int OnUserOpenAlbumScroll() = 0;
+};
 
 class CSkinScrollbar : public QWidget {
   Q_OBJECT
 public:
-  CSkinScrollbar(CxSkinListCtrl* list, bool horizontal, QWidget* parent);
+  CSkinScrollbar(ISkinScrollTarget* list, bool horizontal, QWidget* parent);
 
   bool IsHorizontal() const { return m_bHorizontal; }
   int ThumbPosition() const { return m_nThumbLeft; }
@@ -52,7 +69,7 @@ private:
   int m_nThumbLeft = 14;
   QPoint m_ptPress;
   bool m_bHorizontal = true;
-  CxSkinListCtrl* m_pList = nullptr;
+  ISkinScrollTarget* m_pList = nullptr;
   bool m_bTracking = false;
   QBasicTimer m_timerRepeat;  // every 50 ms while held
   QBasicTimer m_timerDelay;   // 250 ms before the repeat starts
