@@ -47,6 +47,12 @@ public:
   QWidget* CreateSubView(int index);
   QWidget* GetSubView(int index);
   QWidget* SwitchView(int index);
+  // The panel of an index when it was made already, else null (never makes one).
+  QWidget* ExistingSubView(int index) const {
+    return index >= 0 && index < SubViewCount ? m_pSubViews[size_t(index)] : nullptr;
+  }
+  // The once-only balloon tip of a shown panel (page list, photo list, background list).
+  void ShowToolTip(int index);
   void ChangePanelLayout(int bookType);
   void SwapPanelLayout();
   void ShowSubViewPane(bool show);

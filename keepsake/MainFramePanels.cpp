@@ -8,7 +8,15 @@
 #include "keepsake/ThumbListCtrl.h"
 #include "panels/MainControlCore.h"
 #include "panels/MainControlView.h"
+#include "panels/BackgroundImageListCtrl.h"
+#include "panels/BgPanel.h"
 #include "panels/PagePanel.h"
+#include "panels/PhotoSelectPanel.h"
+#include "photos/window/PhotoListCtrl.h"
+#include "platform/Log.h"
+#include "services/core/Settings.h"
+#include "services/core/StringTable.h"
+#include "ui/skin/BalloonMsg.h"
 
 QWidget* CMainFrame::CreatePagePanel(QWidget* parent) {
   CKeepsakeEditView* editor = m_pKeepsakeView ? m_pKeepsakeView->EditView() : nullptr;
@@ -31,4 +39,22 @@ bool CMainFrame::AcceleratorActsOn(QObject* focused, int command) const {
   CThumbListCtrl* list = editor ? editor->ThumbList() : nullptr;
   const bool inList = list && (focused == list || focused == list->viewport());
   return !inList || ac::IsThumbListCommand(command);
+}
+
+void CMainFrame::ShowToolTip(int index) {
+  QWidget* panel = ExistingSubView(index);
+  if (!panel || !panel->isVisible()) {
+    AC_LOG("Invalidate parameter");
+    return;
+  }
+  if (auto* page = qobject_cast<CSubViewPage*>(panel)) {
+    if (m_pApp && (m_pApp->run.m_dwRunType & ac::kRunCoverOrder)) return;
+    ShowBalloonMsg(LoadFormatString(529), QStringLiteral("IDC_LIST_THUMB"), page->ThumbList(), page);
+  } else if (auto* photos = qobject_cast<CSubViewPhotoSelect*>(panel)) {
+    // only once photos are listed from a folder chosen before
+    if (photos->Items().empty() || GetINIString(QStringLiteral("PhotoSelect"), QStringLiteral("LastDIR")).isEmpty()) return;
+    ShowBalloonMsg(LoadFormatString(527), QStringLiteral("IDC_LIST_PHOTO"), photos->PhotoList(), photos);
+  } else if (auto* bg = qobject_cast<CSubViewBg*>(panel)) {
+    ShowBalloonMsg(LoadFormatString(532), QStringLiteral("IDC_LIST_BG"), bg->Strip(), bg);
+  }
 }
