@@ -2,6 +2,7 @@
 // folder's photos reach the strip, the page limit refuses too many photos,
 // the sort chosen in the combo is the order the editor receives, switching
 // the source drops the chosen photos, the shared albums need a connection.
+#include "photos/PhotoList.h"
 #include "photos/window/AddImageDlg.h"
 #include "photos/window/BaseFrame.h"
 #include "photos/window/ListCtrlEx.h"
