@@ -53,6 +53,7 @@ class NoDownloads : public ac::IAlbumLoadHost {
 public:
   std::unique_ptr<ac::IDownloadQueue> CreateDownloader() override { return nullptr; }
   bool IsOnline() const override { return false; }
+  bool IsKnownFont(const QString&) const override { return false; }
 };
 
 }  // namespace
@@ -98,7 +99,7 @@ int main(int argc, char** argv) {
   param.m_dwPageMin = 16;
   param.m_dwPageMax = 100;
   CGuideTables guide;
-  class Host : public ac::IEditorHost {
+  class Host : public ac::NoWindowEditorHost {
   public:
     QSize ClientSize() const override { return kClient; }
   } host;

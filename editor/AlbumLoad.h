@@ -35,7 +35,7 @@ public:
   virtual std::unique_ptr<IDownloadQueue> CreateDownloader() = 0;
   virtual bool IsOnline() const = 0;
   // Whether the font catalogue offers the face for download.
-  virtual bool IsKnownFont(const QString& /*face*/) const { return false; }
+  virtual bool IsKnownFont(const QString& face) const = 0;
 };
 
 // Template types of LoadXML: 0 the user's album in the work folder, 1 a

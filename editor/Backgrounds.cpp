@@ -29,6 +29,7 @@ public:
   float GetRequestZoom() const override { return m_editor.GetRequestZoom(); }
   const BookSettings& GetBookSettings() const override { return m_editor.GetBookSettings(); }
   CObjControl* GetEditLayout() const override { return m_editor.GetEditLayout(); }
+  const CObjControl* GetInPlaceText() const override { return m_editor.GetInPlaceText(); }
   int AddAction(PageAction action) override {
     actions.push_back(std::move(action));
     return 1;

@@ -4,6 +4,8 @@
 namespace ac {
 
 inline constexpr int kCmdNew = 57600;
+inline constexpr int kCmdClear = 57632;  // Delete: the selected object
+inline constexpr int kCmdSelectAll = 57642;
 inline constexpr int kCmdCopy = 57634;
 inline constexpr int kCmdCut = 57635;
 inline constexpr int kCmdPaste = 57637;

@@ -1,9 +1,9 @@
 #pragma once
 // What the editing panels call on the album editor. The panels (panels/)
 // hold an IEditCommands* and never include the editor's window; the editor
-// view (keepsake/KeepsakeEditView) implements it. Every call has a default
-// that does nothing and reports failure, so a test double overrides only
-// what it watches, and a panel made before the editor exists stays quiet.
+// view (keepsake/KeepsakeEditView) implements every call. A panel made before
+// the editor exists holds none; panels shown without any editor (the screen
+// shots, the panels' own tests) hold NoEditorCommands.
 //
 // Points are the editor window's client coordinates; page points are page
 // pixels (the frame rectangle and zoom of the editor state convert them).
@@ -54,111 +54,167 @@ public:
 
   // ---- what the panels read ---------------------------------------------------
   // The editor's state (pages, current page, selection, zoom, frame), or null.
-  virtual EditorState* State() { return nullptr; }
+  virtual EditorState* State() = 0;
   // An album is open in the editor (the outer view's book-open flag).
-  virtual bool IsBookOpen() const { return false; }
-  virtual std::uint32_t RunType() const { return 0; }
-  virtual const _ST_DEFAULT_PARAM* DefaultParam() const { return nullptr; }
+  virtual bool IsBookOpen() const = 0;
+  virtual std::uint32_t RunType() const = 0;
+  virtual const _ST_DEFAULT_PARAM* DefaultParam() const = 0;
   // The selected photo object (photo frames, not clip art or backgrounds), or null.
-  virtual CImageObj* SelectedPhoto() const { return nullptr; }
+  virtual CImageObj* SelectedPhoto() const = 0;
   // The page being edited, or null.
-  virtual CCartItem* EditCartItem() const { return nullptr; }
-  virtual int GetPageCount() const { return 0; }
+  virtual CCartItem* EditCartItem() const = 0;
+  virtual int GetPageCount() const = 0;
   // The editor window's client point under a global (screen) point, and
   // whether that window is visible at all.
-  virtual std::optional<QPoint> EditorClientPoint(QPoint /*global*/) const { return std::nullopt; }
+  virtual std::optional<QPoint> EditorClientPoint(QPoint global) const = 0;
 
   // ---- page panel ---------------------------------------------------------------
-  virtual void AddPage() {}
-  virtual void DeletePage() {}
+  virtual void AddPage() = 0;
+  virtual void DeletePage() = 0;
   // Widens (true) or narrows the page column of the main window.
-  virtual void ShowPagePanel(bool /*show*/) {}
+  virtual void ShowPagePanel(bool show) = 0;
 
   // ---- photo editing panel -------------------------------------------------------
-  virtual void RotateImage() {}
-  virtual void FlipImageH() {}
-  virtual void FlipImageV() {}
-  virtual void Crop() {}
+  virtual void RotateImage() = 0;
+  virtual void FlipImageH() = 0;
+  virtual void FlipImageV() = 0;
+  virtual void Crop() = 0;
   // Resizes the object's frame to width x height page pixels; non-zero on success.
-  virtual int ResizeImage(int /*width*/, CObjControl* /*obj*/, int /*height*/) { return 0; }
+  virtual int ResizeImage(int width, CObjControl* obj, int height) = 0;
   // Colour effect 0 none, 1 monochrome, 2 sepia; 1 on success.
-  virtual int SetEffect(CImageObj* /*obj*/, int /*effect*/) { return 0; }
+  virtual int SetEffect(CImageObj* obj, int effect) = 0;
   // One correction of the selected photo (kCorrect...). While final is 0 the
   // picture follows the value without an undo step; with final 1 the editor
   // records one ACTION_CORRECT from its snapshot taken before the first move.
-  virtual int SetCorrect(int /*value*/, int /*index*/, int /*final*/) { return 0; }
+  virtual int SetCorrect(int value, int index, int final) = 0;
   // Records an undo action (EditorState::AddAction); 1 when kept.
-  virtual int AddAction(PageAction /*action*/) { return 0; }
-  virtual void SetModifyFlag(int /*modify*/) {}
-  virtual void InvalidateEditor() {}
+  virtual int AddAction(PageAction action) = 0;
+  virtual void SetModifyFlag(int modify) = 0;
+  virtual void InvalidateEditor() = 0;
 
   // ---- layout panel ----------------------------------------------------------------
   // The layout chosen in the layout panel, for the current page (allPages 0)
   // or every page (1); the editor's result.
-  virtual int ReplaceTemplate(int /*allPages*/, const _ST_XML_PAGEDATA* /*page*/) { return 0; }
+  virtual int ReplaceTemplate(int allPages, const _ST_XML_PAGEDATA* page) = 0;
 
   // ---- background panel ---------------------------------------------------------------
   // page null: every page. left 1 the left half, 0 the right half. The path
   // names an existing local picture.
-  virtual void SetBackGroundImage(CCartItem* /*page*/, int /*left*/, const QString& /*path*/, int /*wrap*/) {}
-  virtual void SetBackGroundColor(int /*left*/, COLORREF /*colour*/, int /*all*/) {}
+  virtual void SetBackGroundImage(CCartItem* page, int left, const QString& path, int wrap) = 0;
+  virtual void SetBackGroundColor(int left, COLORREF colour, int all) = 0;
 
   // ---- stamp panel ------------------------------------------------------------------------
   // Opens the clip-art picker and places what the user chooses.
-  virtual void AddClipart() {}
+  virtual void AddClipart() = 0;
   // Places one stamp: point packed y << 16 | x in client coordinates (0 for
   // the drop position of the call before), first 1 for the first of a drop.
   // 0 when nothing was placed.
-  virtual int OnUserAddClipArtImage(std::uint32_t /*point*/, const _ST_XML_FILE* /*file*/, int /*first*/) {
-    return 0;
-  }
+  virtual int OnUserAddClipArtImage(std::uint32_t point, const _ST_XML_FILE* file, int first) = 0;
   // Writes every clip-art object of the album into the used-stamp list.
-  virtual void SaveRecentlyUsedCliparts() {}
+  virtual void SaveRecentlyUsedCliparts() = 0;
 
   // ---- photo selection panel -------------------------------------------------------------
   // Opens the photo picker (no list) and places what the user chose;
   // target is an empty photo frame to fill first, or null.
-  virtual int PhotoSelect(CObjControl* /*target*/) { return 0; }
+  virtual int PhotoSelect(CObjControl* target) = 0;
   // Adds an empty photo frame to the current page.
-  virtual void AddFrame() {}
+  virtual void AddFrame() = 0;
   // The member is logged in (the editor's logged-in flag).
-  virtual bool IsLoggedIn() const { return false; }
+  virtual bool IsLoggedIn() const = 0;
   // The member's shared album folders (filled by the login), the folder
   // shown and the photo source (0 local folder, 1 service materials, 2 shared album).
-  virtual AlbumDataList* SharedAlbums() { return nullptr; }
-  virtual QString SharedFolderName() const { return {}; }
-  virtual void SetSharedFolderName(const QString& /*name*/) {}
-  virtual void SetPhotoSource(int /*source*/) {}
+  virtual AlbumDataList* SharedAlbums() = 0;
+  virtual QString SharedFolderName() const = 0;
+  virtual void SetSharedFolderName(const QString& name) = 0;
+  virtual void SetPhotoSource(int source) = 0;
   // What the login dialog updates of the editor (null: no login possible).
-  virtual ILoginEditor* LoginEditor() { return nullptr; }
+  virtual ILoginEditor* LoginEditor() = 0;
 
   // ---- text panel --------------------------------------------------------------------------
   // A new text on the current page (size in points, alignment 1 left, 2
   // right, 3 centre); null when the page takes no text (the user was told).
-  virtual CTextObj* AddTextObject(const QString& /*text*/, const QString& /*face*/, int /*points*/,
-                                  int /*alignment*/, COLORREF /*color*/, bool /*bold*/, bool /*italic*/,
-                                  bool /*underline*/, bool /*shadow*/) {
-    return nullptr;
-  }
+  virtual CTextObj* AddTextObject(const QString& text, const QString& face, int points, int alignment,
+                                  COLORREF color, bool bold, bool italic, bool underline, bool shadow) = 0;
   // Formatting of the selected text, or of the in-place editor's selection while it is open.
-  virtual void SetTextColor(COLORREF /*color*/) {}
-  virtual void SetTextBold(bool /*on*/) {}
-  virtual void SetTextItalic(bool /*on*/) {}
-  virtual void SetTextUnderLine(bool /*on*/) {}
-  virtual void SetTextShadow(bool /*on*/) {}
-  virtual void SetTextAlign(int /*alignment*/) {}
-  virtual void SetTextFontSize(int /*points*/) {}
-  virtual void SetTextFontName(const QString& /*face*/) {}
-  virtual void RotateText() {}
-  virtual void DeleteTextObject() {}
+  virtual void SetTextColor(COLORREF color) = 0;
+  virtual void SetTextBold(bool on) = 0;
+  virtual void SetTextItalic(bool on) = 0;
+  virtual void SetTextUnderLine(bool on) = 0;
+  virtual void SetTextShadow(bool on) = 0;
+  virtual void SetTextAlign(int alignment) = 0;
+  virtual void SetTextFontSize(int points) = 0;
+  virtual void SetTextFontName(const QString& face) = 0;
+  virtual void RotateText() = 0;
+  virtual void DeleteTextObject() = 0;
   // The in-place text editor is open; ending it commits what was typed.
-  virtual bool IsTextEditorVisible() const { return false; }
-  virtual void EndTextEdit() {}
+  virtual bool IsTextEditorVisible() const = 0;
+  virtual void EndTextEdit() = 0;
   // A formatted text from the panel: into the open in-place editor, else
   // as the selected text's content (refitted, one undo step).
-  virtual void SetEditedRichText(const QString& /*rtf*/) {}
+  virtual void SetEditedRichText(const QString& rtf) = 0;
   // Text mode: while on, a press on empty page space opens the in-place editor for a new text.
-  virtual void SetTextMode(bool /*on*/) {}
+  virtual void SetTextMode(bool on) = 0;
+};
+
+// The commands of no editor: every call does nothing and reports failure.
+class NoEditorCommands : public IEditCommands {
+public:
+  EditorState* State() override { return nullptr; }
+  bool IsBookOpen() const override { return false; }
+  std::uint32_t RunType() const override { return 0; }
+  const _ST_DEFAULT_PARAM* DefaultParam() const override { return nullptr; }
+  CImageObj* SelectedPhoto() const override { return nullptr; }
+  CCartItem* EditCartItem() const override { return nullptr; }
+  int GetPageCount() const override { return 0; }
+  std::optional<QPoint> EditorClientPoint(QPoint /*global*/) const override { return std::nullopt; }
+  void AddPage() override {}
+  void DeletePage() override {}
+  void ShowPagePanel(bool /*show*/) override {}
+  void RotateImage() override {}
+  void FlipImageH() override {}
+  void FlipImageV() override {}
+  void Crop() override {}
+  int ResizeImage(int /*width*/, CObjControl* /*obj*/, int /*height*/) override { return 0; }
+  int SetEffect(CImageObj* /*obj*/, int /*effect*/) override { return 0; }
+  int SetCorrect(int /*value*/, int /*index*/, int /*final*/) override { return 0; }
+  int AddAction(PageAction /*action*/) override { return 0; }
+  void SetModifyFlag(int /*modify*/) override {}
+  void InvalidateEditor() override {}
+  int ReplaceTemplate(int /*allPages*/, const _ST_XML_PAGEDATA* /*page*/) override { return 0; }
+  void SetBackGroundImage(CCartItem* /*page*/, int /*left*/, const QString& /*path*/, int /*wrap*/) override {}
+  void SetBackGroundColor(int /*left*/, COLORREF /*colour*/, int /*all*/) override {}
+  void AddClipart() override {}
+  void SaveRecentlyUsedCliparts() override {}
+  int PhotoSelect(CObjControl* /*target*/) override { return 0; }
+  void AddFrame() override {}
+  bool IsLoggedIn() const override { return false; }
+  AlbumDataList* SharedAlbums() override { return nullptr; }
+  void SetSharedFolderName(const QString& /*name*/) override {}
+  void SetPhotoSource(int /*source*/) override {}
+  ILoginEditor* LoginEditor() override { return nullptr; }
+  void SetTextColor(COLORREF /*color*/) override {}
+  void SetTextBold(bool /*on*/) override {}
+  void SetTextItalic(bool /*on*/) override {}
+  void SetTextUnderLine(bool /*on*/) override {}
+  void SetTextShadow(bool /*on*/) override {}
+  void SetTextAlign(int /*alignment*/) override {}
+  void SetTextFontSize(int /*points*/) override {}
+  void SetTextFontName(const QString& /*face*/) override {}
+  void RotateText() override {}
+  void DeleteTextObject() override {}
+  bool IsTextEditorVisible() const override { return false; }
+  void EndTextEdit() override {}
+  void SetEditedRichText(const QString& /*rtf*/) override {}
+  void SetTextMode(bool /*on*/) override {}
+  int OnUserAddClipArtImage(std::uint32_t /*point*/, const _ST_XML_FILE* /*file*/, int /*first*/) override {
+    return 0;
+  }
+  QString SharedFolderName() const override { return {}; }
+  CTextObj* AddTextObject(const QString& /*text*/, const QString& /*face*/, int /*points*/, int /*alignment*/,
+                          COLORREF /*color*/, bool /*bold*/, bool /*italic*/, bool /*underline*/,
+                          bool /*shadow*/) override {
+    return nullptr;
+  }
 };
 
 // What the editor tells the panels (each call reaches a panel only when it
@@ -167,35 +223,41 @@ class IPanelNotify {
 public:
   virtual ~IPanelNotify() = default;
   // The page panel's thumbnail item index (insert puts a new item there).
-  virtual void SetPageThumb(int /*index*/, const QImage& /*image*/, bool /*insert*/) {}
-  virtual void RemovePageThumb(int /*index*/) {}
-  virtual void SelectPageThumb(int /*index*/) {}
+  virtual void SetPageThumb(int index, const QImage& image, bool insert) = 0;
+  virtual void RemovePageThumb(int index) = 0;
+  virtual void SelectPageThumb(int index) = 0;
   // The page panel's order summary (book type, cover, page count, price).
-  virtual void UpdatePageInfo() {}
+  virtual void UpdatePageInfo() = 0;
   // The selection changed: the photo editing panel's values, the frame panel's outline.
-  virtual void SetAdjust(CImageObj* /*obj*/) {}
-  virtual void SetLineInfo(CImageObj* /*obj*/) {}
+  virtual void SetAdjust(CImageObj* obj) = 0;
+  virtual void SetLineInfo(CImageObj* obj) = 0;
   // A photo object gained (add) or lost its picture.
-  virtual void UpdateUseCount(const CObjControl* /*obj*/, bool /*add*/) {}
+  virtual void UpdateUseCount(const CObjControl* obj, bool add) = 0;
+  // Every photo's use count again from the album (a picture left its frame
+  // by a way that no longer knows which one).
+  virtual void RecountUseCounts() = 0;
   // Stamps were added through the picker.
-  virtual void RefreshRecentlyList() {}
+  virtual void RefreshRecentlyList() = 0;
+  // A press on empty page space with nothing selected: the background panel
+  // with the half under the pointer checked (the left page when leftHalf).
+  virtual void ShowBackgroundPanel(bool leftHalf) = 0;
 
   // ---- the text panel ----------------------------------------------------------------------
   // Shows the text panel (checking the tool bar's text button); delete,
   // shadow and rotate follow whether a text other than the spine title is
   // selected and the in-place editor is closed. false when it is not shown
   // (the front cover of a leather book).
-  virtual bool ShowTextPanel(bool /*spineTitle*/, bool /*editorOpen*/) { return false; }
+  virtual bool ShowTextPanel(bool spineTitle, bool editorOpen) = 0;
   // The selected or edited text mirrored into the panel (caret: column << 16 | line).
-  virtual void SetRichText(const QString& /*rtf*/, std::uint32_t /*caret*/) {}
+  virtual void SetRichText(const QString& rtf, std::uint32_t caret) = 0;
   // 1: entry state (text field and add on), 0: formatting state.
-  virtual void EnableTextControls(int /*on*/) {}
+  virtual void EnableTextControls(int on) = 0;
   // Empties the panel's text field and its formatted twin.
-  virtual void ClearTextPanel() {}
+  virtual void ClearTextPanel() = 0;
   // The format at the in-place editor's caret.
-  virtual void SetTextFontStyle(const TextPanelState& /*state*/) {}
+  virtual void SetTextFontStyle(const TextPanelState& state) = 0;
   // The panel's current attributes, when the panel exists.
-  virtual std::optional<TextAttributes> TextPanelAttributes() const { return std::nullopt; }
+  virtual std::optional<TextAttributes> TextPanelAttributes() const = 0;
 };
 
 }  // namespace ac

@@ -35,53 +35,80 @@ inline constexpr int kCoverHard = 2;
 // Height of the band under the page that holds the page buttons.
 inline constexpr int kPageButtonBand = 41;
 
-// What the editor state asks of its window. Every call has a do-nothing
-// default so that tests override only what they watch.
+// What the editor state asks of its window. A window implements every call;
+// an editor without a window (tests, the composition) has NoWindowEditorHost.
 class IEditorHost {
 public:
   virtual ~IEditorHost() = default;
   // The page's thumbnail at index; insert puts a new item there.
-  virtual void SetThumbImage(CCartItem* /*page*/, int /*index*/, bool /*insert*/) {}
+  virtual void SetThumbImage(CCartItem* page, int index, bool insert) = 0;
   // Removes thumbnail item index (and its picture).
-  virtual void RemoveThumbItem(int /*index*/) {}
+  virtual void RemoveThumbItem(int index) = 0;
   // Selects the page's thumbnail item and scrolls it into view.
-  virtual void SelectThumb(CCartItem* /*page*/) {}
+  virtual void SelectThumb(CCartItem* page) = 0;
   // The page panel's book information and the order button.
-  virtual void UpdatePageInfo() {}
+  virtual void UpdatePageInfo() = 0;
   // Places the page buttons beside the page and the dock palette.
-  virtual void SetControlPos() {}
+  virtual void SetControlPos() = 0;
   // Repaints the editor.
-  virtual void Invalidate() {}
+  virtual void Invalidate() = 0;
   // Closes the text-edit panel, the snap tool and the QR tool.
-  virtual void CloseObjectTools() {}
+  virtual void CloseObjectTools() = 0;
   // The editor window's client size.
-  virtual QSize ClientSize() const { return {}; }
+  virtual QSize ClientSize() const = 0;
   // The outer view's progress window.
-  virtual void ShowProgress(const QString& /*title*/, const QString& /*text*/, int /*count*/) {}
-  virtual void StepProgress(int /*mode*/) {}
-  virtual void CloseProgress() {}
+  virtual void ShowProgress(const QString& title, const QString& text, int count) = 0;
+  virtual void StepProgress(int mode) = 0;
+  virtual void CloseProgress() = 0;
   // The process working set in bytes.
   virtual std::size_t WorkingSetSize() const;
 
   // ---- undo, drawing order and the tool windows -----------------------------------
   // The tool bar's Undo and Redo buttons.
-  virtual void UpdateUndoRedoButton(bool /*canUndo*/, bool /*canRedo*/) {}
+  virtual void UpdateUndoRedoButton(bool canUndo, bool canRedo) = 0;
   // The tool bar's Save button (the modified flag, never under run flag 8).
-  virtual void EnableSaveButton(bool /*enable*/) {}
+  virtual void EnableSaveButton(bool enable) = 0;
   // Around an undo or redo step: the main frame's busy flag (mouse input
   // dropped), the wait cursor and the mouse capture.
-  virtual void SetUndoBusy(bool /*busy*/) {}
+  virtual void SetUndoBusy(bool busy) = 0;
   // Whether the in-place text editor is open; undo and redo wait for it.
-  virtual bool IsInPlaceEditorVisible() const { return false; }
+  virtual bool IsInPlaceEditorVisible() const = 0;
   // The photo list's use count of the photo changes by delta.
-  virtual void UpdatePhotoUse(const CObjControl& /*photo*/, int /*delta*/) {}
+  virtual void UpdatePhotoUse(const CObjControl& photo, int delta) = 0;
   // The tool windows beside the editor; show is 5 to show, 0 to hide. The QR
   // tool gets the text to show (modify set when it is the object's URL) and
   // the object's frame in editor client pixels.
-  virtual void ShowTextEditPanel(int /*show*/, bool /*spineTitle*/) {}
-  virtual void ShowQRCodeTool(int /*show*/, const QString& /*url*/, bool /*modify*/, const RECT& /*clientFrame*/) {}
-  virtual void ShowPageTool(int /*show*/) {}
-  virtual void ShowSnapTool(int /*show*/) {}
+  virtual void ShowTextEditPanel(int show, bool spineTitle) = 0;
+  virtual void ShowQRCodeTool(int show, const QString& url, bool modify, const RECT& clientFrame) = 0;
+  virtual void ShowPageTool(int show) = 0;
+  virtual void ShowSnapTool(int show) = 0;
+};
+
+// The host of an editor without a window (the tests of the editor's logic,
+// an album loaded for the composition only): nothing is shown, nothing asked.
+// A window implements IEditorHost itself.
+class NoWindowEditorHost : public IEditorHost {
+public:
+  void SetThumbImage(CCartItem* /*page*/, int /*index*/, bool /*insert*/) override {}
+  void RemoveThumbItem(int /*index*/) override {}
+  void SelectThumb(CCartItem* /*page*/) override {}
+  void UpdatePageInfo() override {}
+  void SetControlPos() override {}
+  void Invalidate() override {}
+  void CloseObjectTools() override {}
+  QSize ClientSize() const override { return {}; }
+  void ShowProgress(const QString& /*title*/, const QString& /*text*/, int /*count*/) override {}
+  void StepProgress(int /*mode*/) override {}
+  void CloseProgress() override {}
+  void UpdateUndoRedoButton(bool /*canUndo*/, bool /*canRedo*/) override {}
+  void EnableSaveButton(bool /*enable*/) override {}
+  void SetUndoBusy(bool /*busy*/) override {}
+  bool IsInPlaceEditorVisible() const override { return false; }
+  void UpdatePhotoUse(const CObjControl& /*photo*/, int /*delta*/) override {}
+  void ShowTextEditPanel(int /*show*/, bool /*spineTitle*/) override {}
+  void ShowQRCodeTool(int /*show*/, const QString& /*url*/, bool /*modify*/, const RECT& /*clientFrame*/) override {}
+  void ShowPageTool(int /*show*/) override {}
+  void ShowSnapTool(int /*show*/) override {}
 };
 
 // The book's sizes held by the outer view (page pixels at print size).
@@ -248,7 +275,7 @@ public:
   std::atomic<bool> m_bCompositionCancel{false};
 
 private:
-  IEditorHost m_NullHost;
+  NoWindowEditorHost m_NullHost;
   IEditorHost* m_pHost;
   mutable BookSettings m_BookSettings;
   void AfterPageCountChange();

@@ -55,6 +55,11 @@ void GetFontList(const QString& catalogueUrl) {
   });
 }
 
+bool IsCatalogueFont(const QString& faceName) {
+  QString face = faceName;
+  return FindFontInfo(&face) == 1;
+}
+
 int FindFontInfo(QString* faceName) {
   if (!faceName || FontTable().empty()) return 0;
   for (const auto& f : FontTable()) {

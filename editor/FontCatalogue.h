@@ -18,6 +18,8 @@ void GetFontList(const QString& catalogueUrl);
 // 1 when the table holds the face (by face name, then English name); sets the
 // entry's flags, and an English match replaces *faceName by the face name.
 int FindFontInfo(QString* faceName);
+// Whether the loaded font table (the service's catalogue) offers the face.
+bool IsCatalogueFont(const QString& faceName);
 
 namespace ac {
 

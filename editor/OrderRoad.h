@@ -16,43 +16,44 @@ struct _ST_XML_BROWSERINFO;
 
 namespace ac {
 
-// What the road needs beyond the editor's pages. The defaults reach the
-// service and the file system; the program's view fills in the rest.
+// What the road needs beyond the editor's pages. The service calls have
+// bodies that reach the service and the file system; the program's view
+// implements the window calls.
 class IOrderRoadHost {
 public:
   virtual ~IOrderRoadHost() = default;
   virtual bool Online();
   // Ends in-place text editing and closes the text, snap and QR tools.
-  virtual void EndTextEditing() {}
+  virtual void EndTextEditing() = 0;
   // Switches the editor's drawing off and on again (repainting it and the dock palette).
-  virtual void SetRedraw(bool /*on*/) {}
+  virtual void SetRedraw(bool on) = 0;
   // Shows a page in the editor (the page list's switch).
-  virtual void ShowPage(CCartItem* /*page*/) {}
+  virtual void ShowPage(CCartItem* page) = 0;
   // The book type is still sold (the price list's act flag).
-  virtual bool IsAct() { return true; }
+  virtual bool IsAct() = 0;
   // The browser plug-in's process is alive.
-  virtual bool PluginRunning() { return false; }
+  virtual bool PluginRunning() = 0;
   // The parameter refresh before an order (shows its own messages).
-  virtual bool UpdateDefaultParam() { return false; }
+  virtual bool UpdateDefaultParam() = 0;
   virtual bool UpdateBookType(const _ST_DEFAULT_PARAM& param);
   // 1 saved, 0 failed, 2 cancelled.
-  virtual int SaveUserData() { return 0; }
+  virtual int SaveUserData() = 0;
   // The modal login dialog; true for OK.
-  virtual bool Login() { return false; }
+  virtual bool Login() = 0;
   virtual bool SetUploadInfo(const _ST_DEFAULT_PARAM& param, QString* basketUrl);
   virtual bool GetBrowserInfo(_ST_XML_BROWSERINFO* browser);
   // The modal composition dialog over folder; true when it ended with OK.
-  virtual bool RunComposition(const QString& /*folder*/) { return false; }
+  virtual bool RunComposition(const QString& folder) = 0;
   // The editor's text fitting test: the text fits its box inside area.
   virtual bool TextFits(const CCartItem& /*page*/, const CTextObj& /*text*/, const RECT& /*area*/) { return true; }
   // Opens an address in the user's browser.
   virtual void OpenUrl(const QString& url, const QString& browserKey);
   // The order-done event (6) to the plug-in.
-  virtual void SendOrderDone() {}
+  virtual void SendOrderDone() = 0;
   // Marks the order as sent for the program's end.
-  virtual void SetOrderSent() {}
+  virtual void SetOrderSent() = 0;
   // Posts the close of the main window.
-  virtual void CloseProgram() {}
+  virtual void CloseProgram() = 0;
 };
 
 // The program's situation at the order.

@@ -27,6 +27,8 @@ const QString kSavePathKey = QStringLiteral("SavePath");
 
 // The new text of the save dialog's own overwrite question.
 constexpr int kOverwriteQuestion = 62001;
+// The report after a save: the saved file's path and how it is opened again.
+constexpr int kSavedReport = 62002;
 
 QString archiveExtension() { return LoadFormatString(352); }
 
@@ -181,8 +183,13 @@ QString QtFileFilter(const QString& designed) {
   const QStringList parts = designed.split(u'|', Qt::SkipEmptyParts);
   QStringList filters;
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-    const QString& desc = parts[i];
-    filters << (desc.contains(u'(') ? desc : desc + QStringLiteral(" (") + QString(parts[i + 1]).replace(u';', u' ') + u')');
+    // The dialog matches by the patterns in the last brackets, separated by
+    // spaces: the description's own list ("(*.a,*.b)") is replaced by the
+    // pattern field ("*.a;*.b"), which is what the files are matched by.
+    QString desc = parts[i];
+    const qsizetype open = desc.lastIndexOf(u'(');
+    if (open >= 0 && desc.endsWith(u')')) desc.truncate(open);
+    filters << desc.trimmed() + QStringLiteral(" (") + QString(parts[i + 1]).replace(u';', u' ').simplified() + u')';
   }
   return filters.join(QStringLiteral(";;"));
 }
@@ -311,7 +318,7 @@ int SaveUserData(EditorState& editor, const QString& work, WorkLocation& remembe
   FolderOperation(AutosaveXmlPath(work), QString(), FO_DELETE_KIND, false);
   for (const auto& page : editor.Pages()) page->ReplaceObjPath(work);
   if (hadArchive && !QFile::remove(backup)) AC_LOG("backup not removed : %s", backup);
-  ShowMessage(LoadFormatString(235, folder, name, name), MB_OK | MB_ICONINFORMATION | MB_TOPMOST);
+  ShowMessage(LoadFormatString(kSavedReport, QDir::toNativeSeparators(archive)), MB_OK | MB_ICONINFORMATION | MB_TOPMOST);
   editor.SetModifyFlag(0);
   AC_LOG("Save [%s]", name);
   RefreshDesktop(folder);

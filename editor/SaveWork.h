@@ -71,7 +71,8 @@ int SaveUserData(EditorState& editor, const QString& work, WorkLocation& remembe
 // when nothing was done).
 int OnMenuSave(EditorState& editor, const QString& work, WorkLocation& remembered, const SaveWorkHooks& hooks = {});
 
-// A designed "desc|pattern|...||" filter as a Qt filter ("desc;;desc").
+// A designed "desc|pattern|...||" filter as a Qt filter ("desc (pattern pattern);;..."):
+// the files are matched by the pattern field, never by the description's text.
 QString QtFileFilter(const QString& designed);
 
 // The default folder of saved work (documents + Corvela/albumcraft), created.

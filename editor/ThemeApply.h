@@ -34,7 +34,7 @@ class IThemeHost {
 public:
   virtual ~IThemeHost() = default;
   // 1 saved, 0 failed, 2 cancelled (asked only with unsaved changes).
-  virtual int SaveUserData() { return 1; }
+  virtual int SaveUserData() = 0;
   // Reads the theme at url into data and fetches its materials; false when
   // it cannot be had (offline, unreadable).
   virtual bool ReadTheme(const QString& url, _ST_XML_TEMPLATEDATA* data) = 0;

@@ -1,6 +1,7 @@
 #include "keepsake/BookHosts.h"
 
 #include "editor/AlbumLoad.h"
+#include "editor/FontCatalogue.h"
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/KeepsakeView.h"
 #include "services/net/Connectivity.h"
@@ -21,6 +22,7 @@ class ThemeFilesHost : public ac::IAlbumLoadHost {
 public:
   std::unique_ptr<ac::IDownloadQueue> CreateDownloader() override { return nullptr; }
   bool IsOnline() const override { return true; }
+  bool IsKnownFont(const QString& face) const override { return IsCatalogueFont(face); }
 };
 
 class ViewThemeHost : public ac::IThemeHost {

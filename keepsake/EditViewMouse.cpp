@@ -89,6 +89,13 @@ public:
     return m_pView->DropObject(QPoint(client.x, client.y), ctrl, QPoint(offset.x, offset.y));
   }
   void UpdateFramePanel() override { m_pView->UpdateFramePanel(); }
+  // A picture left its frame by the close box: the selection panel's badges follow.
+  void UpdateUseCount() override {
+    if (m_pView->m_pPanels) m_pView->m_pPanels->RecountUseCounts();
+  }
+  void ShowBackgroundPanel(bool leftHalf) override {
+    if (m_pView->m_pPanels) m_pView->m_pPanels->ShowBackgroundPanel(leftHalf);
+  }
   // The text panel and the in-place text editor.
   void ShowTextEditPanel(int show, int title) override { m_pView->ShowTextEditPanel(show, title != 0); }
   bool IsTextEditorShown() const override { return m_pView->IsTextEditorVisible(); }

@@ -65,10 +65,26 @@ bool CKeepsakeEditView::OnEditCommand(int id) {
     case ac::kCmdPageDelete:
       if (allowed) e.DeletePage();
       return true;
+    case ac::kCmdClear: DeleteSelection(); return true;
+    case ac::kCmdCut:
+      // the selected object onto the clipboard, then off the page (a photo leaves its frame)
+      if (!e.m_pEditText && !e.m_pEditLayout) return true;
+      Clipboard().OnEditCopy();
+      if (Clipboard().CopiedObject()) DeleteSelection();
+      return true;
     default:
-      if (OnPageCommand(id) || OnOrderCommand(id) || OnViewCommand(id)) return true;
+      if (OnPageCommand(id) || OnOrderCommand(id) || OnViewCommand(id) || OnFileCommand(id)) return true;
       return m_onCommand ? m_onCommand(id) : false;
   }
+}
+
+bool CKeepsakeEditView::DeleteSelection() {
+  if (!m_Editor.m_pEditCartItem || (!m_Editor.m_pEditText && !m_Editor.m_pEditLayout)) return false;
+  if (IsTextEditorVisible()) return false;  // the in-place editor takes its own Delete
+  const bool deleted = m_Keys.KeyDown(ac::EditKey::Delete, false, false) == ac::KeyOutcome::Consumed;
+  m_Keys.KeyUp();  // one key, one step: no key-up may follow when the key came through the main window
+  update();
+  return deleted;
 }
 
 void CKeepsakeEditView::keyPressEvent(QKeyEvent* event) {

@@ -492,6 +492,14 @@ void CKeepsakeEditView::CloseProgress() {
   if (m_pParentView) m_pParentView->CloseProgress();
 }
 
+void CKeepsakeEditView::UpdateUndoRedoButton(bool canUndo, bool canRedo) {
+  if (m_enableUndoRedo) m_enableUndoRedo(canUndo, canRedo);
+}
+
+void CKeepsakeEditView::EnableSaveButton(bool enable) {
+  if (m_enableSave) m_enableSave(enable);
+}
+
 // ---- closing ------------------------------------------------------------------------
 
 int CKeepsakeEditView::Close() {
@@ -620,7 +628,9 @@ bool CKeepsakeEditView::OnFileCommand(int id) {
     return true;
   }
   if (id == kOpenCommand) {
-    LoadXML();
+    if (!m_Editor.m_pDefaultParam || (m_Editor.m_dwRunType & ac::kRunTypePcid)) return true;
+    if (m_onMenuOpen) m_onMenuOpen();
+    else LoadXML();
     return true;
   }
   return false;

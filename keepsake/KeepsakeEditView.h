@@ -91,11 +91,21 @@ public:
   void ShowProgress(const QString& title, const QString& text, int count) override;
   void StepProgress(int mode) override;
   void CloseProgress() override;
+  // The tool bar's Undo, Redo and Save buttons follow the album, through
+  // what the main window sets here.
+  void UpdateUndoRedoButton(bool canUndo, bool canRedo) override;
+  void EnableSaveButton(bool enable) override;
+  std::function<void(bool canUndo, bool canRedo)> m_enableUndoRedo;
+  std::function<void(bool enable)> m_enableSave;
 
   // ---- keyboard, context menu and edit commands (KeepsakeEditKeys.cpp) -------------------
   // Runs an editor command (menu, accelerator, tool bar); false when the
   // editor has no handler for it (then m_onCommand is asked).
   bool OnEditCommand(int id);
+  // Delete on the selected object (command 57632, the Delete key): a text, a
+  // clip art, a QR code or an empty frame leaves the page, a photo its frame.
+  // False when nothing was selected.
+  bool DeleteSelection();
   std::function<bool(int)> m_onCommand;
   // Enter on a text opens the in-place editor, on an empty frame the photo picker.
   std::function<void()> m_onOpenTextEditor;
@@ -158,7 +168,10 @@ public:
   // The open command 32789: opens other saved work; 1 when it was loaded.
   int LoadXML();
   // Carries out the save (32791) and open (32789) commands; false for others.
+  // Open runs m_onMenuOpen, the tool bar's Load flow, which the main window
+  // sets (without a main window: LoadXML alone).
   bool OnFileCommand(int id);
+  std::function<void()> m_onMenuOpen;
   ac::Autosave& AutosaveOf() { return m_Autosave; }
   // Tests: what the save and open roads ask of the user and the disk.
   ac::SaveWorkHooks m_saveHooks;

@@ -1,8 +1,10 @@
 #include "keepsake/KeepsakeView.h"
 
+#include "editor/FontCatalogue.h"
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/MainFrame.h"
 #include "keepsake/StartDlg.h"
+#include "keepsake/ToolBarHost.h"
 #include "panels/MainControlView.h"
 #include "keepsake/shell/DefaultParams.h"
 #include "platform/Art.h"
@@ -57,6 +59,8 @@ public:
     return std::make_unique<CDownLoadDlg>(m_pParent, QString(), 1);
   }
   bool IsOnline() const override { return InternetConnected() != 0; }
+  // an album's service fonts are fetched when the catalogue offers them
+  bool IsKnownFont(const QString& face) const override { return IsCatalogueFont(face); }
 
 private:
   QWidget* m_pParent;
@@ -196,6 +200,8 @@ int CKeepsakeView::Init(CMainFrame* frame) {
   m_bDataInitialised = state.dataInitialised;
   // edits taken back from an autosave copy are in no saved work yet
   if (result && recoveredEdits && m_pEditView) m_pEditView->Editor().SetModifyFlag(1);
+  // a book recovered or named on the command line: the tool bar as after its own Load
+  if (result && m_bDataInitialised && frame->ToolBarHost()) ac::RunOpenedBookFlow(*frame->ToolBarHost());
   QApplication::restoreOverrideCursor();
   return result;
 }
@@ -205,6 +211,8 @@ void CKeepsakeView::OnStartTimer() {
     m_startTimer.start(100);
     return;
   }
+  // until a book is chosen or opened the tool bar offers only Book and Load
+  if (m_pMainFrame->MainControlView()) m_pMainFrame->MainControlView()->SetControlState(1);
   int choice = 0;
   if (m_runStartDialog) {
     choice = m_runStartDialog();
@@ -226,7 +234,8 @@ void CKeepsakeView::OnStartChoice(int choice) {
       return;
     if (!m_bDataInitialised && InitData(false)) m_bDataInitialised = 1;
   } else if (choice == 2) {
-    if (m_pEditView && m_pEditView->LoadXML() && m_pMainFrame) m_pMainFrame->SwitchView(2);
+    // The tool bar's Load flow opens the work and puts the tool bar and the panels into the open-book state.
+    if (m_pMainFrame && m_pMainFrame->MainControlView()) m_pMainFrame->MainControlView()->OnBnClickedButtonLoad();
   }
 }
 

@@ -1,5 +1,6 @@
 #include "keepsake/MainFrame.h"
 
+#include "editor/EditCommandIds.h"
 #include "keepsake/EmptyView.h"
 #include "keepsake/FixSplitterWnd.h"
 #include "keepsake/KeepsakeEditView.h"
@@ -14,6 +15,8 @@
 #include "panels/BgPanel.h"
 #include "panels/PagePanel.h"
 #include "panels/PhotoEditPanel.h"
+#include "panels/PhotoSelectPanel.h"
+#include "services/core/Settings.h"
 #include "model/page/CartItem.h"
 #include "platform/Prompter.h"
 #include "ui/skin/BalloonMsg.h"
@@ -26,11 +29,16 @@
 #include "panels/SnapToolDlg.h"
 #include "platform/Log.h"
 #include "services/core/StringTable.h"
+#include "ui/skin/SkinButton.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QAbstractSpinBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPainter>
 #include <QScreen>
 
@@ -47,6 +55,21 @@ bool isMouseInput(QEvent::Type t) {
     default:
       return false;
   }
+}
+
+// A focused field that edits text takes its own editing keys (Delete, Ctrl+A,
+// Ctrl+C/V/X/Z/Y); only open and save stay the main window's there.
+bool takesTextKeys(QObject* watched, int command) {
+  if (command == ac::kCmdOpen || command == ac::kCmdSave) return false;
+  if (auto* line = qobject_cast<QLineEdit*>(watched)) return !line->isReadOnly();
+  if (auto* text = qobject_cast<QTextEdit*>(watched)) return !text->isReadOnly();
+  if (auto* plain = qobject_cast<QPlainTextEdit*>(watched)) return !plain->isReadOnly();
+  if (qobject_cast<QAbstractSpinBox*>(watched)) return true;
+  // a text box's keys arrive at its viewport
+  if (auto* viewport = qobject_cast<QWidget*>(watched); viewport && viewport->parentWidget())
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(viewport->parentWidget()); area && area->viewport() == viewport)
+      return takesTextKeys(area, command);
+  return false;
 }
 
 // Book types whose panels stand in the side column.
@@ -120,6 +143,15 @@ CMainFrame::CMainFrame(ac::StartupState* app) : m_pApp(app) {
   // The tool bar's commands and the floating tool windows, created hidden.
   m_pToolBarHost = std::make_unique<CMainToolBarHost>(this, m_pToolBar);
   m_pToolBar->SetHost(m_pToolBarHost.get());
+  // The editor's open command (Ctrl+O, its menu) runs the tool bar's Load flow.
+  if (CKeepsakeEditView* editor = m_pKeepsakeView->EditView()) {
+    editor->m_onMenuOpen = [this] { m_pToolBar->OnBnClickedButtonLoad(); };
+    // the editor enables Undo, Redo and Save as the album changes
+    editor->m_enableUndoRedo = [this](bool undo, bool redo) { m_pToolBar->EnableUndoRedo(undo, redo); };
+    editor->m_enableSave = [this](bool enable) {
+      if (QWidget* save = m_pToolBar->Button(ac::IDC_BUTTON_SAVE)) save->setEnabled(enable);
+    };
+  }
   m_pToolWindowLink = std::make_unique<CToolWindowLink>(this, m_pKeepsakeView->EditView());
   m_pPageToolDlg = new CPageToolDlg(this, m_pToolWindowLink.get());
   AC_LOG("Create PageToolDlg");
@@ -143,8 +175,13 @@ CMainFrame::CMainFrame(ac::StartupState* app) : m_pApp(app) {
 CMainFrame::~CMainFrame() {
   qApp->removeEventFilter(this);
   ac::SetFrameSubPageMaker({});  // the maker reaches this window's editor
-  // The windows go before the host they call.
+  // The windows go before the host they call; the editor outlives the tool bar.
   if (m_pToolBar) m_pToolBar->SetHost(nullptr);
+  if (CKeepsakeEditView* editor = m_pKeepsakeView ? m_pKeepsakeView->EditView() : nullptr) {
+    editor->m_onMenuOpen = {};
+    editor->m_enableUndoRedo = {};
+    editor->m_enableSave = {};
+  }
   delete m_pPageToolDlg;
   delete m_pSnapToolDlg;
   delete m_pQRCodeToolDlg;
@@ -242,6 +279,16 @@ void CMainFrame::ShowToolTip(int index, QWidget* panel) {
       text = 529;
       name = QStringLiteral("IDC_LIST_THUMB");
       break;
+    case PhotoSelect:
+      if (auto* photos = qobject_cast<CSubViewPhotoSelect*>(panel)) {
+        // only once photos are listed from a folder chosen before
+        if (photos->Items().empty() || GetINIString(QStringLiteral("PhotoSelect"), QStringLiteral("LastDIR")).isEmpty())
+          return;
+        control = photos->PhotoList();
+      }
+      text = 527;
+      name = QStringLiteral("IDC_LIST_PHOTO");
+      break;
     case PhotoEdit:
       if (auto* edit = qobject_cast<CSubViewPhotoEdit*>(panel)) control = edit->SliderTitle(PanelLayout() == 0 ? 2 : 1);
       text = 531;
@@ -257,7 +304,7 @@ void CMainFrame::ShowToolTip(int index, QWidget* panel) {
       text = 532;
       name = QStringLiteral("IDC_LIST_BG");
       break;
-    default: return;  // the photo and text panels show their own
+    default: return;  // the text panel shows its own
   }
   if (!control) {
     AC_LOG("hCtrl is NULL");
@@ -344,6 +391,7 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     if (w && w->window() == this) {
       const auto* key = static_cast<QKeyEvent*>(event);
       if (const auto command = m_accel.Find(key->keyCombination())) {
+        if (takesTextKeys(watched, *command)) return QMainWindow::eventFilter(watched, event);
         if (AcceleratorActsOn(watched, *command)) m_onCommand(*command);
         return true;
       }

@@ -49,6 +49,12 @@ public:
   QWidget* SwitchView(int index);
   // The once-only balloon tip of a panel (page thumbnails, photo editing, stamps, backgrounds).
   void ShowToolTip(int index, QWidget* panel);
+  // The panel of an index when it was made already, else null (never makes one).
+  QWidget* ExistingSubView(int index) const {
+    return index >= 0 && index < SubViewCount ? m_pSubViews[size_t(index)] : nullptr;
+  }
+  // The same for the panel of an index when it is shown.
+  void ShowToolTip(int index);
   void ChangePanelLayout(int bookType);
   void SwapPanelLayout();
   void ShowSubViewPane(bool show);

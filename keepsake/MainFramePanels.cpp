@@ -8,7 +8,15 @@
 #include "keepsake/ThumbListCtrl.h"
 #include "panels/MainControlCore.h"
 #include "panels/MainControlView.h"
+#include "panels/BackgroundImageListCtrl.h"
+#include "panels/BgPanel.h"
 #include "panels/PagePanel.h"
+#include "panels/PhotoSelectPanel.h"
+#include "photos/window/PhotoListCtrl.h"
+#include "platform/Log.h"
+#include "services/core/Settings.h"
+#include "services/core/StringTable.h"
+#include "ui/skin/BalloonMsg.h"
 
 QWidget* CMainFrame::CreatePagePanel(QWidget* parent) {
   CKeepsakeEditView* editor = m_pKeepsakeView ? m_pKeepsakeView->EditView() : nullptr;
@@ -31,4 +39,13 @@ bool CMainFrame::AcceleratorActsOn(QObject* focused, int command) const {
   CThumbListCtrl* list = editor ? editor->ThumbList() : nullptr;
   const bool inList = list && (focused == list || focused == list->viewport());
   return !inList || ac::IsThumbListCommand(command);
+}
+
+void CMainFrame::ShowToolTip(int index) {
+  QWidget* panel = ExistingSubView(index);
+  if (!panel || !panel->isVisible()) {
+    AC_LOG("Invalidate parameter");
+    return;
+  }
+  ShowToolTip(index, panel);
 }

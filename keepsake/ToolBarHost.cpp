@@ -4,7 +4,12 @@
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/KeepsakeView.h"
 #include "keepsake/MainFrame.h"
+#include "editor/FontCatalogue.h"
+#include "panels/BgPanel.h"
 #include "panels/BookDlg.h"
+#include "panels/LayoutPanel.h"
+#include "panels/PagePanel.h"
+#include "panels/PhotoSelectPanel.h"
 #include "panels/HelpDlg.h"
 #include "panels/MainControlView.h"
 #include "panels/OpenAlbumDlg.h"
@@ -12,7 +17,9 @@
 #include "platform/Log.h"
 #include "platform/Prompter.h"
 #include "services/core/StringTable.h"
+#include "services/net/Connectivity.h"
 #include "services/net/ServiceQuery.h"
+#include "ui/skin/SkinButton.h"
 #include "ui/skin/TransparentDlg.h"
 
 namespace {
@@ -35,6 +42,10 @@ CKeepsakeView* CMainToolBarHost::Outer() const { return m_pFrame ? m_pFrame->Kee
 CKeepsakeEditView* CMainToolBarHost::Edit() const { return Outer() ? Outer()->EditView() : nullptr; }
 
 int CMainToolBarHost::OverlayHeight() const { return std::max(545, (m_pFrame ? m_pFrame->height() : 0) - 50); }
+
+int CMainToolBarHost::Ask(const QString& text, unsigned style) { return ac::Prompter().MessageBox(text, QString(), style); }
+void CMainToolBarHost::Tell(const QString& text, unsigned style) { ac::ShowMessage(text, style); }
+bool CMainToolBarHost::Online() const { return InternetConnected() != 0; }
 
 bool CMainToolBarHost::BookOpen() const { return Outer() && Outer()->m_bDataInitialised; }
 void CMainToolBarHost::SetBookOpen(bool open) {
@@ -159,7 +170,7 @@ void CMainToolBarHost::ReleaseSelect() {
 
 int CMainToolBarHost::SaveUserData() {
   if (Edit() && Edit()->m_saveUserData) return Edit()->m_saveUserData();
-  ac::LogNotAvailable("SaveUserData");
+  AC_LOG("SaveUserData: no editor");
   return 0;
 }
 
@@ -203,6 +214,14 @@ void CMainToolBarHost::CheckMaxPage() {
   if (Edit()) Edit()->Road().CheckMaxPage();
 }
 
+void CMainToolBarHost::ReloadFonts(const QString& url) {
+  if (url.isEmpty()) {
+    AC_LOG("ReloadFonts: no catalogue address");
+    return;
+  }
+  GetFontList(url);
+}
+
 void CMainToolBarHost::ChangePanelLayout(int bookType) {
   if (m_pFrame) m_pFrame->ChangePanelLayout(bookType);
 }
@@ -216,7 +235,31 @@ void CMainToolBarHost::HideSubViewPane() {
 }
 
 void CMainToolBarHost::PinPagePanel() {
-  if (m_pFrame) m_pFrame->ShowPagePanel(true);
+  if (!m_pFrame) return;
+  // the pin box shows what the column does
+  if (auto* page = qobject_cast<CSubViewPage*>(m_pFrame->ExistingSubView(0)); page && !page->PinButton()->GetCheck()) {
+    page->PinButton()->SetCheck(1);
+    page->RecalcLayout();
+  }
+  m_pFrame->ShowPagePanel(true);
+}
+
+void CMainToolBarHost::ArmPanelTimer(int panel, int timer) {
+  QWidget* view = m_pFrame ? m_pFrame->ExistingSubView(panel) : nullptr;
+  if (!view) return;
+  if (auto* layout = qobject_cast<CSubViewLayout*>(view); layout && timer == 2) layout->ArmLoadTimer();
+  else if (auto* photos = qobject_cast<CSubViewPhotoSelect*>(view)) photos->ArmTimer(timer);
+  else if (auto* bg = qobject_cast<CSubViewBg*>(view); bg && timer == 1) bg->ArmReloadTimer();
+  else AC_LOG("panel %d has no timer %d", panel, timer);
+}
+
+void CMainToolBarHost::RecountUseCounts() {
+  if (auto* photos = qobject_cast<CSubViewPhotoSelect*>(m_pFrame ? m_pFrame->ExistingSubView(2) : nullptr))
+    photos->RecountUseCounts();
+}
+
+void CMainToolBarHost::ShowPanelTip(int panel) {
+  if (m_pFrame) m_pFrame->ShowToolTip(panel);
 }
 
 void CMainToolBarHost::SetControlState(bool empty) {

@@ -1,8 +1,6 @@
 #pragma once
-// What the tool bar does to the program: the main window, the outer view and
-// the album editor behind the widget-free interface of panels/. Commands whose
-// editor side is not in this build log that they are not available (the
-// interfaces' defaults).
+// What the tool bar does to the program: the main window, the outer view, the
+// panels and the album editor behind the widget-free interface of panels/.
 #include "panels/MainControlCore.h"
 
 class CMainFrame;
@@ -15,6 +13,9 @@ public:
   CMainToolBarHost(CMainFrame* frame, CMainControlView* toolBar);
 
   // ---- IToolBarHost ----
+  int Ask(const QString& text, unsigned style) override;
+  void Tell(const QString& text, unsigned style) override;
+  bool Online() const override;
   bool BookOpen() const override;
   void SetBookOpen(bool open) override;
   ac::BookParams Params() const override;
@@ -50,11 +51,21 @@ public:
   void MakeBook() override;
   int GetPageCount() const override;
   void CheckMaxPage() override;
+  // The font catalogue again (the text panel lists the reloaded table).
+  void ReloadFonts(const QString& url) override;
   void ChangePanelLayout(int bookType) override;
   bool SwitchView(int panel) override;
   int CurrentSubView() const override;
   void HideSubViewPane() override;
   void PinPagePanel() override;
+  // Timers of existing panels: layout 2 (its templates for the book type),
+  // photo selection 5 (every use count back to 0), background 1 (its
+  // catalogue for the book type). A panel not made yet loads when first shown.
+  void ArmPanelTimer(int panel, int timer) override;
+  // The selection panel's "used" badges counted again from the album.
+  void RecountUseCounts() override;
+  // The once-only balloon tip of a panel.
+  void ShowPanelTip(int panel) override;
   void SetControlState(bool empty) override;
   void CheckRadio(int id) override;
   void RecalcLayout() override;

@@ -41,6 +41,8 @@ public:
   int OnUserSetBG(const _ST_XML_BG_ITEM* item);
   void OnColour();
   void OnScopeClicked(int id);
+  // The editor opened the panel for one page half: that half checked alone.
+  void CheckHalf(bool left) { SetScope(ac::BgScope{left, !left, false}); }
 
   // Tests and the program: the online answer, the download of one picture
   // (the downloader window when null), the colour dialog.

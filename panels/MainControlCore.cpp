@@ -3,7 +3,6 @@
 #include "platform/Log.h"
 #include "platform/Prompter.h"
 #include "services/core/StringTable.h"
-#include "services/net/Connectivity.h"
 #include "services/net/ServiceAddress.h"
 
 namespace ac {
@@ -158,85 +157,6 @@ ToolBarButtonState ComputeControlState(const ToolBarStateInput& in) {
   return s;
 }
 
-// ---- the host's defaults ----------------------------------------------------------------
-
-void LogNotAvailable(const char* what) { AC_LOG("%s: not available in this build", QString::fromLatin1(what)); }
-
-int IToolBarHost::Ask(const QString& text, unsigned style) { return Prompter().MessageBox(text, QString(), style); }
-void IToolBarHost::Tell(const QString& text, unsigned style) { ShowMessage(text, style); }
-bool IToolBarHost::BookOpen() const { return false; }
-void IToolBarHost::SetBookOpen(bool) { LogNotAvailable("SetBookOpen"); }
-BookParams IToolBarHost::Params() const { return {}; }
-void IToolBarHost::SetParams(const BookParams&) { LogNotAvailable("SetParams"); }
-void IToolBarHost::GetPriceInfo() { LogNotAvailable("GetPriceInfo"); }
-bool IToolBarHost::HasPriceKinds() const { return false; }
-int IToolBarHost::GetCoverKid() const { return 0; }
-void IToolBarHost::UpdateDefaultParam() { LogNotAvailable("UpdateDefaultParam"); }
-void IToolBarHost::LeatherCoverUseCheck() { LogNotAvailable("LeatherCoverUseCheck"); }
-bool IToolBarHost::Online() const { return InternetConnected() != 0; }
-bool IToolBarHost::PcidMode() const { return false; }
-bool IToolBarHost::RunBookChooser(BookChoice&) {
-  LogNotAvailable("CBookDlg");
-  return false;
-}
-int IToolBarHost::GetBookMaximumCount(unsigned* maximum, int, QChar) {
-  if (maximum) *maximum = 80;
-  return 1;
-}
-bool IToolBarHost::ReplaceBookData(unsigned, int, int, QChar, const QString&, int) {
-  LogNotAvailable("ReplaceBookData");
-  return false;
-}
-void IToolBarHost::ClearBookData() { LogNotAvailable("ClearBookData"); }
-bool IToolBarHost::LoadDefaultData(unsigned, int, int, QChar, const QString&) {
-  LogNotAvailable("LoadDefaultData");
-  return false;
-}
-bool IToolBarHost::EditorExists() const { return false; }
-bool IToolBarHost::Modified() const { return false; }
-void IToolBarHost::SetModified(bool) { LogNotAvailable("SetModifyFlag"); }
-void IToolBarHost::ResetMouseMode() {}
-void IToolBarHost::ReleaseSelect() { LogNotAvailable("ReleaseSelect"); }
-int IToolBarHost::SaveUserData() {
-  LogNotAvailable("SaveUserData");
-  return 0;
-}
-int IToolBarHost::LoadXML() {
-  LogNotAvailable("LoadXML");
-  return 0;
-}
-void IToolBarHost::LoadTheme(const QString&) { LogNotAvailable("LoadTheme"); }
-void IToolBarHost::RemoveAllActions() { LogNotAvailable("RemoveAllAction"); }
-void IToolBarHost::UpdateUndoRedoButton() {}
-void IToolBarHost::Undo() { LogNotAvailable("Undo"); }
-void IToolBarHost::Redo() { LogNotAvailable("Redo"); }
-void IToolBarHost::Preview() { LogNotAvailable("Preview"); }
-void IToolBarHost::MakeBook() { LogNotAvailable("MakeBook"); }
-int IToolBarHost::GetPageCount() const { return 0; }
-void IToolBarHost::CheckMaxPage() { LogNotAvailable("CheckMaxPage"); }
-void IToolBarHost::ReloadFonts(const QString&) { LogNotAvailable("GetFontList"); }
-void IToolBarHost::ChangePanelLayout(int) { LogNotAvailable("ChangePanelLayout"); }
-bool IToolBarHost::SwitchView(int) {
-  LogNotAvailable("SwitchView");
-  return false;
-}
-int IToolBarHost::CurrentSubView() const { return -1; }
-void IToolBarHost::HideSubViewPane() { LogNotAvailable("ShowSubViewPane"); }
-void IToolBarHost::PinPagePanel() { LogNotAvailable("ShowPagePanel"); }
-void IToolBarHost::ArmPanelTimer(int panel, int timer) {
-  AC_LOG("panel %d timer %d: not available in this build", panel, timer);
-}
-void IToolBarHost::RecountUseCounts() { LogNotAvailable("RecountUseCounts"); }
-void IToolBarHost::ShowPanelTip(int) {}
-void IToolBarHost::SetControlState(bool) {}
-void IToolBarHost::CheckRadio(int) {}
-void IToolBarHost::RecalcLayout() {}
-bool IToolBarHost::RunGallery(QString*) {
-  LogNotAvailable("COpenAlbumDlg");
-  return false;
-}
-void IToolBarHost::ShowHelp(const QString&) { LogNotAvailable("CHelpDlg"); }
-
 // ---- flows ----------------------------------------------------------------------------
 
 namespace {
@@ -372,13 +292,17 @@ int RunLoadFlow(IToolBarHost& host) {
   host.ResetMouseMode();
   if (!host.EditorExists()) return 0;
   if (host.LoadXML() == 0) return 0;
+  RunOpenedBookFlow(host);
+  return 1;
+}
+
+void RunOpenedBookFlow(IToolBarHost& host) {
   host.SetControlState(false);
   host.PinPagePanel();
   host.ArmPanelTimer(1, 2);
   host.ArmPanelTimer(7, 1);
   host.RecalcLayout();
   ShowPhotoPanel(host, true);
-  return 1;
 }
 
 int RunTemplateFlow(IToolBarHost& host) {

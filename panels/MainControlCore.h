@@ -3,9 +3,7 @@
 // places and faces of its buttons, the enabled state of each button, and the
 // flows its buttons run (book type, open, template, help, save, undo, redo,
 // preview, order, panel radios). The flows reach the program through
-// IToolBarHost; every call of it has a default that logs that the command is
-// not available in this build and reports failure, so the tool bar works
-// against whatever part of the editor exists.
+// IToolBarHost, which the main window implements whole.
 #include "editor/BookChoice.h"
 
 #include <QChar>
@@ -118,72 +116,69 @@ public:
   virtual ~IToolBarHost() = default;
 
   // Questions and messages (string-table texts).
-  virtual int Ask(const QString& text, unsigned style);
-  virtual void Tell(const QString& text, unsigned style);
+  virtual int Ask(const QString& text, unsigned style) = 0;
+  virtual void Tell(const QString& text, unsigned style) = 0;
 
   // Outer view and default parameters.
-  virtual bool BookOpen() const;
-  virtual void SetBookOpen(bool open);
-  virtual BookParams Params() const;
-  virtual void SetParams(const BookParams& params);
-  virtual void GetPriceInfo();
-  virtual bool HasPriceKinds() const;
-  virtual int GetCoverKid() const;
-  virtual void UpdateDefaultParam();
-  virtual void LeatherCoverUseCheck();
-  virtual bool Online() const;
-  virtual bool PcidMode() const;
+  virtual bool BookOpen() const = 0;
+  virtual void SetBookOpen(bool open) = 0;
+  virtual BookParams Params() const = 0;
+  virtual void SetParams(const BookParams& params) = 0;
+  virtual void GetPriceInfo() = 0;
+  virtual bool HasPriceKinds() const = 0;
+  virtual int GetCoverKid() const = 0;
+  virtual void UpdateDefaultParam() = 0;
+  virtual void LeatherCoverUseCheck() = 0;
+  virtual bool Online() const = 0;
+  virtual bool PcidMode() const = 0;
 
   // The book-size chooser in the overlay: true when closed with OK.
-  virtual bool RunBookChooser(BookChoice& choice);
+  virtual bool RunBookChooser(BookChoice& choice) = 0;
   // The page maximum of a book type (always answers; 80 without the service).
-  virtual int GetBookMaximumCount(unsigned* maximum, int bookType, QChar letter);
+  virtual int GetBookMaximumCount(unsigned* maximum, int bookType, QChar letter) = 0;
   virtual bool ReplaceBookData(unsigned maximum, int bookType, int coverType, QChar letter, const QString& coverName,
-                               int colorId);
-  virtual void ClearBookData();
-  virtual bool LoadDefaultData(unsigned maximum, int bookType, int coverType, QChar letter, const QString& coverName);
+                               int colorId) = 0;
+  virtual void ClearBookData() = 0;
+  virtual bool LoadDefaultData(unsigned maximum, int bookType, int coverType, QChar letter, const QString& coverName) = 0;
 
   // The editor.
-  virtual bool EditorExists() const;
-  virtual bool Modified() const;
-  virtual void SetModified(bool modified);
-  virtual void ResetMouseMode();
-  virtual void ReleaseSelect();
+  virtual bool EditorExists() const = 0;
+  virtual bool Modified() const = 0;
+  virtual void SetModified(bool modified) = 0;
+  virtual void ResetMouseMode() = 0;
+  virtual void ReleaseSelect() = 0;
   // 1 saved, 0 failed, 2 cancelled.
-  virtual int SaveUserData();
+  virtual int SaveUserData() = 0;
   // 0: nothing opened.
-  virtual int LoadXML();
-  virtual void LoadTheme(const QString& albumReference);
-  virtual void RemoveAllActions();
-  virtual void UpdateUndoRedoButton();
-  virtual void Undo();
-  virtual void Redo();
-  virtual void Preview();
-  virtual void MakeBook();
-  virtual int GetPageCount() const;
-  virtual void CheckMaxPage();
-  virtual void ReloadFonts(const QString& url);
+  virtual int LoadXML() = 0;
+  virtual void LoadTheme(const QString& albumReference) = 0;
+  virtual void RemoveAllActions() = 0;
+  virtual void UpdateUndoRedoButton() = 0;
+  virtual void Undo() = 0;
+  virtual void Redo() = 0;
+  virtual void Preview() = 0;
+  virtual void MakeBook() = 0;
+  virtual int GetPageCount() const = 0;
+  virtual void CheckMaxPage() = 0;
+  virtual void ReloadFonts(const QString& url) = 0;
 
   // The main frame and its panels.
-  virtual void ChangePanelLayout(int bookType);
-  virtual bool SwitchView(int panel);
-  virtual int CurrentSubView() const;
-  virtual void HideSubViewPane();
-  virtual void PinPagePanel();
-  virtual void ArmPanelTimer(int panel, int timer);
-  virtual void RecountUseCounts();
-  virtual void ShowPanelTip(int panel);
+  virtual void ChangePanelLayout(int bookType) = 0;
+  virtual bool SwitchView(int panel) = 0;
+  virtual int CurrentSubView() const = 0;
+  virtual void HideSubViewPane() = 0;
+  virtual void PinPagePanel() = 0;
+  virtual void ArmPanelTimer(int panel, int timer) = 0;
+  virtual void RecountUseCounts() = 0;
+  virtual void ShowPanelTip(int panel) = 0;
 
   // The tool bar itself.
-  virtual void SetControlState(bool empty);
-  virtual void CheckRadio(int id);
-  virtual void RecalcLayout();
-  virtual bool RunGallery(QString* chosenReference);
-  virtual void ShowHelp(const QString& url);
+  virtual void SetControlState(bool empty) = 0;
+  virtual void CheckRadio(int id) = 0;
+  virtual void RecalcLayout() = 0;
+  virtual bool RunGallery(QString* chosenReference) = 0;
+  virtual void ShowHelp(const QString& url) = 0;
 };
-
-// Logs that a command of the editor is not built in this build.
-void LogNotAvailable(const char* what);
 
 // The book-type flow; newBook is 1 when no book is open. 1 when the book was
 // (re)built; 0 when the chooser was closed without OK, the save before the
@@ -192,6 +187,11 @@ void LogNotAvailable(const char* what);
 int RunBookFlow(IToolBarHost& host, int newBook);
 // Opening a saved album; 1 when one was opened.
 int RunLoadFlow(IToolBarHost& host);
+// A saved book arrived without the Load button (the start dialog's open,
+// crash recovery, an album named on the command line): the tool bar in its
+// open-book state, the page column pinned, the layout and background panels
+// reloading, the photo panel shown with its use counts recounted and its tip.
+void RunOpenedBookFlow(IToolBarHost& host);
 // The model-album gallery; 1 when an album was chosen and handed to the editor.
 int RunTemplateFlow(IToolBarHost& host);
 void RunHelpFlow(IToolBarHost& host);

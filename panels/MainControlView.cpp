@@ -34,7 +34,7 @@ CMainControlView::CMainControlView(QWidget* parent) : CxSkinView(parent, kToolBa
 
 CMainControlView::~CMainControlView() = default;
 
-void CMainControlView::SetHost(ac::IToolBarHost* host) { m_pHost = host ? host : &m_DefaultHost; }
+void CMainControlView::SetHost(ac::IToolBarHost* host) { m_pHost = host; }
 
 CxSkinButton* CMainControlView::Button(int id) const {
   if (id == ac::IDC_RADIO_PAGE) return m_pPageRadio;
@@ -56,7 +56,7 @@ void CMainControlView::OnInitialUpdate() {
 
 void CMainControlView::RecalcLayout() {
   if (rect().isEmpty() || !Button(ac::IDC_BUTTON_BOOK)) return;
-  const bool pcid = m_pHost->PcidMode();
+  const bool pcid = m_pHost && m_pHost->PcidMode();
   if (pcid) {
     for (int id : {ac::IDC_BUTTON_BOOK, ac::IDC_BUTTON_LOAD, ac::IDC_BUTTON_TEMPLATE, ac::IDC_BUTTON_SAVE})
       Button(id)->setEnabled(false);
@@ -74,10 +74,12 @@ void CMainControlView::SetControlState(int empty) {
   bookButton->repaint();
   ac::ToolBarStateInput in;
   in.empty = empty != 0;
-  in.pcid = m_pHost->PcidMode();
-  in.editorExists = m_pHost->EditorExists();
-  in.pageCount = m_pHost->GetPageCount();
-  in.pageMin = m_pHost->Params().pageMin;
+  if (m_pHost) {
+    in.pcid = m_pHost->PcidMode();
+    in.editorExists = m_pHost->EditorExists();
+    in.pageCount = m_pHost->GetPageCount();
+    in.pageMin = m_pHost->Params().pageMin;
+  }
   const ac::ToolBarButtonState s = ac::ComputeControlState(in);
   bookButton->setEnabled(s.bookEnabled);
   Button(ac::IDC_BUTTON_LOAD)->setEnabled(s.loadEnabled);
@@ -104,12 +106,18 @@ void CMainControlView::EnableUndoRedo(bool undo, bool redo) {
   Button(ac::IDC_BUTTON_REDO)->setEnabled(redo);
 }
 
-int CMainControlView::OnBnClickedButtonBook(int newBook) { return ac::RunBookFlow(*m_pHost, newBook); }
+int CMainControlView::OnBnClickedButtonBook(int newBook) { return m_pHost ? ac::RunBookFlow(*m_pHost, newBook) : 0; }
 
-void CMainControlView::OnBnClickedButtonLoad() { ac::RunLoadFlow(*m_pHost); }
+void CMainControlView::OnBnClickedButtonLoad() {
+  if (m_pHost) ac::RunLoadFlow(*m_pHost);
+}
 
 void CMainControlView::OnClicked(int id) {
   AC_LOG("tool bar button %d", id);
+  if (!m_pHost) {
+    AC_LOG("tool bar without its program: button %d ignored", id);
+    return;
+  }
   switch (id) {
     case ac::IDC_BUTTON_BOOK: OnBnClickedButtonBook(m_pHost->BookOpen() ? 0 : 1); break;
     case ac::IDC_BUTTON_LOAD: OnBnClickedButtonLoad(); break;
@@ -132,7 +140,7 @@ void CMainControlView::resizeEvent(QResizeEvent*) {
 
 bool CMainControlView::event(QEvent* e) {
   // A press anywhere on the tool bar ends the editor's move, resize or turn.
-  if (e->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
+  if (m_pHost && e->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
     m_pHost->ResetMouseMode();
   return CxSkinView::event(e);
 }

@@ -17,7 +17,7 @@ public:
   explicit CMainControlView(QWidget* parent = nullptr);
   ~CMainControlView() override;
 
-  // Not owned; null: the host defaults (every command reported as not available).
+  // Not owned; null: no program behind the tool bar (its clicks are logged and ignored).
   void SetHost(ac::IToolBarHost* host);
   ac::IToolBarHost* Host() const { return m_pHost; }
 
@@ -42,8 +42,7 @@ private:
   void OnInitialUpdate();
   void OnClicked(int id);
 
-  ac::IToolBarHost m_DefaultHost;
-  ac::IToolBarHost* m_pHost = &m_DefaultHost;
+  ac::IToolBarHost* m_pHost = nullptr;
   std::map<int, CxSkinButton*> m_Buttons;
   CxSkinButton* m_pPageRadio = nullptr;  // 1124, hidden
 };

@@ -22,7 +22,7 @@ public:
   CxSkinButton* ReverseButton() const { return m_btnReverse; }
 
 private:
-  ac::IToolWindowEditor m_NullEditor;
+  ac::NoToolWindowEditor m_NullEditor;
   ac::IToolWindowEditor* m_pEditor;
   bool m_bAbove = false;
   CxSkinButton* m_btnExchange = nullptr;  // 1197

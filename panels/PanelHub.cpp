@@ -113,8 +113,19 @@ void PanelHub::UpdateUseCount(const CObjControl* obj, bool add) {
   if (auto* select = panel<CSubViewPhotoSelect>(kPanelPhotoSelect)) select->UpdateUseCount(obj, add);
 }
 
+void PanelHub::RecountUseCounts() {
+  if (auto* photos = panel<CSubViewPhotoSelect>(kPanelPhotoSelect)) photos->RecountUseCounts();
+}
+
 void PanelHub::RefreshRecentlyList() {
   if (auto* stamp = panel<CSubViewStamp>(kPanelStamp)) stamp->RefreshRecentlyList();
+}
+
+void PanelHub::ShowBackgroundPanel(bool leftHalf) {
+  // the background panel has no radio of its own: the switch unchecks the panel radios
+  QWidget* shown = m_switchView ? m_switchView(kPanelBg) : nullptr;
+  if (auto* bg = qobject_cast<CSubViewBg*>(shown)) bg->CheckHalf(leftHalf);
+  else AC_LOG("background panel not shown");
 }
 
 // ---- the text panel ----------------------------------------------------------------------

@@ -38,7 +38,9 @@ public:
   void SetAdjust(CImageObj* obj) override;
   void SetLineInfo(CImageObj* obj) override;
   void UpdateUseCount(const CObjControl* obj, bool add) override;
+  void RecountUseCounts() override;
   void RefreshRecentlyList() override;
+  void ShowBackgroundPanel(bool leftHalf) override;
 
   // switchView shows a panel by its index in the panel slot with its tool-bar
   // radio checked (the main window's panel switch): the text panel for a

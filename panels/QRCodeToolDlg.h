@@ -44,7 +44,7 @@ private:
   void OnCheck();
   void OnEditChanged(const QString& text);
 
-  ac::IToolWindowEditor m_NullEditor;
+  ac::NoToolWindowEditor m_NullEditor;
   ac::IToolWindowEditor* m_pEditor;
   int m_nMode = 0;
   QString m_strURL;

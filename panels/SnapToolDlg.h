@@ -42,7 +42,7 @@ private:
   bool ForwardKey(QKeyEvent* event);
   QPointer<QWidget> m_pKeyTarget;
 
-  ac::IToolWindowEditor m_NullEditor;
+  ac::NoToolWindowEditor m_NullEditor;
   ac::IToolWindowEditor* m_pEditor;
   int m_nSnapValue = 10;
   QLineEdit* m_edtStep = nullptr;  // 545

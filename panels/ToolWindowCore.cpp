@@ -255,16 +255,8 @@ int CheckQrAddress(const QString& typed, QString* reason) {
   return IsValideURL(typed.trimmed(), reason);
 }
 
-// ---- editor defaults ------------------------------------------------------------------
+// ---- no editor -------------------------------------------------------------------------
 
-void IToolWindowEditor::ExchangePage() { LogNotAvailable("ExchangePage"); }
-void IToolWindowEditor::ReversePage() { LogNotAvailable("ReversePage"); }
-void IToolWindowEditor::AddQRCode(const QString&) { LogNotAvailable("AddQRCode"); }
-void IToolWindowEditor::ModifyQRCode(const QString&) { LogNotAvailable("ModifyQRCode"); }
-void IToolWindowEditor::DeleteQRCode() { LogNotAvailable("DeleteQRCode"); }
-void IToolWindowEditor::ReleaseSelect() { LogNotAvailable("ReleaseSelect"); }
-SnapSettings IToolWindowEditor::Snap() const { return ReadSnapSettings(); }
-void IToolWindowEditor::SetSnap(const SnapSettings&) { LogNotAvailable("snap state of the editor"); }
-void IToolWindowEditor::HideSnapTool() {}
+SnapSettings NoToolWindowEditor::Snap() const { return ReadSnapSettings(); }
 
 }  // namespace ac

@@ -77,21 +77,36 @@ class IToolWindowEditor {
 public:
   virtual ~IToolWindowEditor() = default;
   // Page tool.
-  virtual void ExchangePage();
-  virtual void ReversePage();
+  virtual void ExchangePage() = 0;
+  virtual void ReversePage() = 0;
   // QR-code tool: each an undoable step of the editor.
-  virtual void AddQRCode(const QString& address);
-  virtual void ModifyQRCode(const QString& address);
-  virtual void DeleteQRCode();
+  virtual void AddQRCode(const QString& address) = 0;
+  virtual void ModifyQRCode(const QString& address) = 0;
+  virtual void DeleteQRCode() = 0;
   // Drops the selection and hides the object tools (text panel, QR and snap tools).
-  virtual void ReleaseSelect();
+  virtual void ReleaseSelect() = 0;
   // Snap tool.
-  // The editor's snap settings (default: those of the settings file); a
-  // change takes effect in the running editor at once.
-  virtual SnapSettings Snap() const;
-  virtual void SetSnap(const SnapSettings& state);
-  virtual void HideSnapTool();
-  virtual void Invalidate() {}
+  // The editor's snap settings; a change takes effect in the running editor at once.
+  virtual SnapSettings Snap() const = 0;
+  virtual void SetSnap(const SnapSettings& state) = 0;
+  virtual void HideSnapTool() = 0;
+  virtual void Invalidate() = 0;
+};
+
+// The tool windows before an editor is given to them: nothing happens; the
+// snap settings are those of the settings file.
+class NoToolWindowEditor : public IToolWindowEditor {
+public:
+  void ExchangePage() override {}
+  void ReversePage() override {}
+  void AddQRCode(const QString& /*address*/) override {}
+  void ModifyQRCode(const QString& /*address*/) override {}
+  void DeleteQRCode() override {}
+  void ReleaseSelect() override {}
+  SnapSettings Snap() const override;
+  void SetSnap(const SnapSettings& /*state*/) override {}
+  void HideSnapTool() override {}
+  void Invalidate() override {}
 };
 
 }  // namespace ac

@@ -1,6 +1,7 @@
 #include "photos/PhotoList.h"
 
 #include "services/image/DecodeLimits.h"
+#include "services/core/Settings.h"
 #include "services/image/ExifThumbnail.h"
 #include "services/image/ImageFile.h"
 #include "services/image/Picture.h"
@@ -32,6 +33,11 @@ void SortPhotoItems(std::vector<CPhotoItem>& items, int mode) {
   std::stable_sort(photos.begin(), photos.end(),
                    [mode](const CPhotoItem& a, const CPhotoItem& b) { return ComparePhotoItem(&b, &a, mode) == 1; });
   for (size_t k = 0; k < places.size(); ++k) items[places[k]] = std::move(photos[k]);
+}
+
+int StoredPhotoSortMode() {
+  const int mode = GetINIInt(ini::kPhotoSelect, ini::kSort, ini::kSortDefault);
+  return mode >= 0 && mode <= 3 ? mode : ini::kSortDefault;
 }
 
 bool ReadJpegRecord(CPhotoItem* item) {

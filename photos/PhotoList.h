@@ -21,6 +21,9 @@ enum PhotoSort : int { kSortNameAscending = 0, kSortNameDescending = 1, kSortDat
 // Sorts the photos stably by the mode (names in natural order, dates with
 // the list order kept among equal dates); folder entries keep their places.
 void SortPhotoItems(std::vector<CPhotoItem>& items, int mode);
+// The photo lists' sort mode as the settings keep it ([PhotoSelect] Sort):
+// 0-3, the date order (2) when it is unset or not one of them.
+int StoredPhotoSortMode();
 
 // Lists the photos of one folder (not its sub-folders): regular files only,
 // links resolved; never opens a pipe or a device. In natural name

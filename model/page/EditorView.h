@@ -25,7 +25,7 @@ public:
   virtual CObjControl* GetEditLayout() const = 0;
   // The text under the open in-place text editor (the editor shows it, the
   // page leaves it out), or null.
-  virtual const CObjControl* GetInPlaceText() const { return nullptr; }
+  virtual const CObjControl* GetInPlaceText() const = 0;
 };
 
 // Plain values behind the interface.
@@ -42,6 +42,7 @@ public:
   float GetRequestZoom() const override { return m_fRequestZoom; }
   const BookSettings& GetBookSettings() const override { return m_BookSettings; }
   CObjControl* GetEditLayout() const override { return m_pEditLayout; }
+  const CObjControl* GetInPlaceText() const override { return nullptr; }  // no in-place editor here
 };
 
 // The page zoom of a view; 1 where there is no view.

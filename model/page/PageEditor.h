@@ -121,6 +121,7 @@ public:
   float GetRequestZoom() const override { return m_fZoom; }
   const BookSettings& GetBookSettings() const override { return m_BookSettings; }
   CObjControl* GetEditLayout() const override { return m_pEditLayout; }
+  const CObjControl* GetInPlaceText() const override { return nullptr; }
   int AddAction(PageAction action) override {
     m_Undo.push_back(std::move(action));
     return 1;

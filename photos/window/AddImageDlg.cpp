@@ -39,8 +39,7 @@ CAddImageDlg::CAddImageDlg(QWidget* parent, const QString& materialBaseUrl, int 
       m_boldFont(ac::skin::UiFont(12, QFont::Bold)),
       m_countFont(ac::skin::UiFont(14, QFont::Bold)),
       m_strMaterialBaseUrl(materialBaseUrl) {
-  m_nSortMode = GetINIInt(ac::ini::kPhotoSelect, ac::ini::kSort, 2);
-  if (m_nSortMode < 0 || m_nSortMode > 3) m_nSortMode = 2;
+  m_nSortMode = ac::StoredPhotoSortMode();
   static constexpr int kKinds[3] = {CBaseFrame::kLocal, CBaseFrame::kFreeMaterial, CBaseFrame::kSharedAlbum};
   for (int source = 0; source < 3; ++source) {
     m_frames[source] = new CBaseFrame(this, kKinds[source], materialBaseUrl, bookType);

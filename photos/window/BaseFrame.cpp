@@ -1,5 +1,6 @@
 #include "photos/window/BaseFrame.h"
 
+#include "photos/PhotoList.h"
 #include "photos/window/EditPreView.h"
 #include "photos/window/ListCtrlEx.h"
 #include "photos/window/ShellTree.h"
@@ -64,6 +65,8 @@ CBaseFrame::CBaseFrame(QWidget* owner, int kind, const QString& serviceUrl, int 
       if (!m_strCurrentFolder.isEmpty()) m_pPhotoList->SetLocalFileInfo(m_strCurrentFolder);
     });
     connect(m_pPhotoList, &CListCtrlEx::listFilled, this, &CBaseFrame::scrollToRemembered);
+    // the remembered folder is listed as the tree selects it: in the remembered order
+    m_pPhotoList->SetSortMode(ac::StoredPhotoSortMode());
     m_pFolderTree->FillTree();
   } else {
     layout->addWidget(m_pPhotoList);

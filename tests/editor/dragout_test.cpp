@@ -15,7 +15,7 @@ namespace {
 using namespace ac;
 
 // Takes every step right of x = 3000 (the "thumbnail list"), and the drop there when it accepts drops.
-class DragHost : public IMouseHost {
+class DragHost : public NoWindowMouseHost {
 public:
   bool acceptDrop = true;
   int asked = 0;

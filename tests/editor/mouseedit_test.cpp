@@ -43,7 +43,7 @@ public:
   }
 };
 
-class Host : public IMouseHost, public IEditorHost {
+class Host : public NoWindowMouseHost, public NoWindowEditorHost {
 public:
   std::vector<std::string> calls;
   int cursorRes = 0;

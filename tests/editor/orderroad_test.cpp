@@ -41,6 +41,8 @@ public:
   _ST_DEFAULT_PARAM* paramRecord = nullptr;
 
   bool Online() override { return useService ? IOrderRoadHost::Online() : online; }
+  void EndTextEditing() override {}
+  void SetRedraw(bool) override {}
   void ShowPage(CCartItem* page) override {
     shown = page;
     calls.push_back("show");

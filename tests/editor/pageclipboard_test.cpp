@@ -24,7 +24,7 @@ namespace {
 using ac::EditorState;
 using ac::PageClipboard;
 
-class ThumbHost : public ac::IEditorHost {
+class ThumbHost : public ac::NoWindowEditorHost {
 public:
   QSize ClientSize() const override { return {1200, 800}; }
   std::size_t WorkingSetSize() const override { return 0; }

@@ -17,7 +17,7 @@ namespace {
 using ac::EditorState;
 
 // Records what the editor asks of its window.
-class RecordingHost : public ac::IEditorHost {
+class RecordingHost : public ac::NoWindowEditorHost {
 public:
   std::vector<std::string> calls;
   void SetThumbImage(CCartItem*, int index, bool insert) override {

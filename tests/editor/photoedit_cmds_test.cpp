@@ -24,7 +24,7 @@ namespace {
 using ac::EditorState;
 using ac::test::FixturePath;
 
-class Host : public ac::IEditorHost {
+class Host : public ac::NoWindowEditorHost {
 public:
   QSize ClientSize() const override { return {2400, 1400}; }
   void SetThumbImage(CCartItem* page, int, bool) override { thumbs.push_back(page); }

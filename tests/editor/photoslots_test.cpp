@@ -22,7 +22,7 @@ using ac::EditorState;
 using ac::PhotoPlacer;
 using ac::test::FixturePath;
 
-class Host : public ac::IEditorHost {
+class Host : public ac::NoWindowEditorHost {
 public:
   QSize ClientSize() const override { return {2400, 1400}; }
   void SetThumbImage(CCartItem*, int index, bool insert) override {

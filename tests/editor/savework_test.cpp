@@ -8,6 +8,8 @@
 #include "services/files/FileOps.h"
 #include "services/core/StringTable.h"
 
+#include <QDir>
+
 
 namespace {
 
@@ -46,7 +48,10 @@ TEST(SaveName, TheDialogsOwnTest) {
     EXPECT_EQ(ac::JudgeSaveName(c.remembered, QString::fromUtf8(c.folder), QString::fromUtf8(c.typed), exists),
               c.verdict);
   }
-  EXPECT_EQ(ac::QtFileFilter(LoadFormatString(353)), QStringLiteral("フォトブック Data File(*.wqk)"));
+  // The open dialog's filter: its description lists the patterns with a comma, which matches nothing.
+  EXPECT_EQ(ac::QtFileFilter(LoadFormatString(353)), QStringLiteral("フォトブック Data File (*.wqk)"));
+  EXPECT_EQ(ac::QtFileFilter(LoadFormatString(154)), QStringLiteral("フォトブック Data Files (*.lumoalbum *.wqk)"));
+  EXPECT_EQ(ac::QtFileFilter(QStringLiteral("All|*.*||")), QStringLiteral("All (*.*)"));
 }
 
 class SaveWork : public ac::test::WorkFixture {
@@ -84,7 +89,9 @@ TEST_F(SaveWork, FirstSaveWritesAVerifiedArchiveAndClearsWhatItReplaced) {
   EXPECT_EQ(m_location.folder, m_dest.Path());
   EXPECT_EQ(m_location.name, QStringLiteral("Book"));
   EXPECT_EQ(GetINIString("Save", "SavePath"), m_dest.Path());
-  EXPECT_TRUE(LastMessage().contains(QStringLiteral("Book")));
+  // the report names the saved file where it is, and no desktop icon (none is made)
+  EXPECT_TRUE(LastMessage().contains(QDir::toNativeSeparators(Archive()))) << LastMessage().toStdString();
+  EXPECT_FALSE(LastMessage().contains(QStringLiteral("デスクトップ")));
   // the dialog proposed the default name
   ASSERT_FALSE(m_prompter.FileRequests().empty());
   EXPECT_EQ(m_prompter.FileRequests()[0].fileName, LoadFormatString(243) + ".wqk");

@@ -19,7 +19,7 @@ namespace {
 using ac::EditorState;
 using ac::TextEditing;
 
-class Host : public ac::IEditorHost {
+class Host : public ac::NoWindowEditorHost {
 public:
   QSize ClientSize() const override { return {1600, 1000}; }
 };

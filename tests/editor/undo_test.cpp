@@ -21,7 +21,7 @@ namespace {
 
 using ac::EditorState;
 
-class UndoHost : public ac::IEditorHost {
+class UndoHost : public ac::NoWindowEditorHost {
 public:
   QSize ClientSize() const override { return {1200, 800}; }
   std::size_t WorkingSetSize() const override { return 0; }

@@ -10,7 +10,7 @@ namespace {
 
 using namespace ac;
 
-class Host : public IEditorHost {
+class Host : public NoWindowEditorHost {
 public:
   QSize ClientSize() const override { return {1200, 841}; }
 };

@@ -2,9 +2,14 @@
 // recorded edit is autosaved once the event loop is free, Ctrl+S reaches the
 // save, the close question saves through the same road, and saved work comes
 // back into the editor through the open command.
+#include "keepsake/FixSplitterWnd.h"
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/KeepsakeView.h"
 #include "keepsake/MainFrame.h"
+#include "panels/MainControlView.h"
+#include "panels/PagePanel.h"
+#include "services/net/Connectivity.h"
+#include "ui/skin/SkinButton.h"
 #include "model/page/ImageObj.h"
 #include "platform/Prompter.h"
 #include "services/core/DataPath.h"
@@ -16,6 +21,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <functional>
 #include <QFileInfo>
 #include <QTest>
 
@@ -171,6 +178,95 @@ TEST_F(WorkRoads, TheCloseQuestionSavesThroughTheSaveRoad) {
   EXPECT_TRUE(QFileInfo::exists(m_dest.File("Closing.wqk")));
   QApplication::processEvents();
   EXPECT_FALSE(QFileInfo::exists(GetDataPath(2)));
+}
+
+// Saved work opened by each road (the start dialog's open, Ctrl+O, an album
+// named on the command line, crash recovery) leaves the tool bar in its
+// open-book state: Save and the panels usable, the order button shown, the
+// photo selection panel up with its radio checked, the page column pinned.
+TEST_F(WorkRoads, EveryOpenRoadLeavesTheToolBarInItsBookState) {
+  // offline: the catalogues and the price list are not asked for
+  ac::SetSystemConnectionQuery([](unsigned* flags) {
+    *flags = 0x20;
+    return true;
+  });
+  ac::ResetConnectivityState();
+  BuildAlbum();
+  RecordEdit();
+  m_prompter.QueueFiles({m_dest.File("Trip.wqk")});
+  ASSERT_EQ(m_view->SaveUserData(), 1);
+  m_view->m_openHooks.chooseFile = [this](const QString&) { return m_dest.File("Trip.wqk"); };
+  CMainControlView* bar = m_frame->MainControlView();
+  auto* page = qobject_cast<CSubViewPage*>(m_frame->GetSubView(CMainFrame::Page));
+  ASSERT_TRUE(page);
+  auto waitFor = [](const std::function<bool()>& done) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  };
+  struct Road {
+    const char* name;
+    std::function<void()> open;
+  };
+  const Road roads[] = {
+      {"Ctrl+O", [&] { QTest::keyClick(m_outer, Qt::Key_O, Qt::ControlModifier); }},
+      {"start dialog",
+       [&] {
+         m_outer->m_runStartDialog = [] { return 2; };
+         ASSERT_EQ(m_outer->Init(m_frame.get()), 1);
+         // the dialog comes from a timer and puts the tool bar into its empty state first
+         waitFor([&] { return bar->Button(ac::IDC_BUTTON_SAVE)->isEnabled(); });
+       }},
+      {"-fname",
+       [&] {
+         m_state.run.m_strFName = m_dest.File("Trip.wqk");
+         EXPECT_EQ(m_outer->Init(m_frame.get()), 1);
+         m_state.run.m_strFName.clear();
+       }},
+      {"recovery",
+       [&] {
+         m_state.m_bWorkFolderExisted = m_state.m_bWorkDataLeft = 1;
+         m_prompter.QueueAnswer(ac::IDYES);  // the work left behind is taken back
+         EXPECT_EQ(m_outer->Init(m_frame.get()), 1);
+         m_state.m_bWorkFolderExisted = m_state.m_bWorkDataLeft = 0;
+       }},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    // no book: the empty tool bar, another panel, the page column folded
+    m_outer->m_bDataInitialised = 0;
+    Editor().SetModifyFlag(0);
+    bar->SetControlState(1);
+    m_frame->SwitchView(CMainFrame::Stamp);
+    page->PinButton()->SetCheck(0);
+    m_frame->ShowPagePanel(false);
+    // recovery takes back what the work folder holds: an edit left unsaved
+    if (std::string(road.name) == "recovery") {
+      RecordEdit();
+      QApplication::processEvents();
+    }
+    road.open();
+    ASSERT_GE(Editor().Pages().size(), 2u);
+    EXPECT_TRUE(bar->Button(ac::IDC_BUTTON_SAVE)->isEnabled());
+    EXPECT_TRUE(bar->Button(ac::IDC_BUTTON_TEMPLATE)->isEnabled());
+    EXPECT_TRUE(bar->Button(ac::IDC_RADIO_LAYOUT)->isEnabled());
+    EXPECT_TRUE(bar->Button(ac::IDC_BUTTON_MAKEBOOK)->isVisibleTo(bar));
+    EXPECT_EQ(m_frame->CurrentSubView(), CMainFrame::PhotoSelect);
+    EXPECT_TRUE(bar->Button(ac::IDC_RADIO_PHOTOSELECT)->GetCheck());
+    EXPECT_TRUE(page->PinButton()->GetCheck());
+    EXPECT_EQ(m_frame->SubSplitter()->Pane(2)->width(), CMainFrame::kPageColumnWidth);
+  }
+  ac::SetSystemConnectionQuery(nullptr);
+  ac::ResetConnectivityState();
+}
+
+// The open dialog lists saved work: its filter is made of the patterns.
+TEST_F(WorkRoads, TheOpenDialogMatchesSavedWork) {
+  BuildAlbum();
+  QTest::keyClick(m_outer, Qt::Key_O, Qt::ControlModifier);
+  ASSERT_EQ(m_prompter.FileRequests().size(), 1u);
+  const QString filter = m_prompter.FileRequests()[0].filter;
+  EXPECT_TRUE(filter.endsWith(QStringLiteral("(*.lumoalbum *.wqk)"))) << filter.toStdString();
 }
 
 }  // namespace

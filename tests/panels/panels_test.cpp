@@ -53,7 +53,7 @@ bool WaitFor(Pred pred, int ms = 10000) {
 }
 
 // The editor as the panels see it: a real editor state, and a record of the calls.
-struct FakeEditor : ac::IEditCommands, ILoginEditor {
+struct FakeEditor : ac::NoEditorCommands, ILoginEditor {
   ac::EditorState state;
   ac::CorrectionStep correction;
   _ST_DEFAULT_PARAM param;

@@ -84,7 +84,7 @@ TEST(TextPanelCore, StatesAlignmentsAndScrolling) {
 }
 
 // What the panel asks of the editor.
-class RecordingEditor : public ac::IEditCommands {
+class RecordingEditor : public ac::NoEditorCommands {
 public:
   std::vector<QString> calls;
   bool inPlace = false;

@@ -2,11 +2,13 @@
 // folder's photos reach the strip, the page limit refuses too many photos,
 // the sort chosen in the combo is the order the editor receives, switching
 // the source drops the chosen photos, the shared albums need a connection.
+#include "photos/PhotoList.h"
 #include "photos/window/AddImageDlg.h"
 #include "photos/window/BaseFrame.h"
 #include "photos/window/ListCtrlEx.h"
 #include "photos/window/ListCtrlVertical.h"
 #include "platform/Prompter.h"
+#include "services/core/Settings.h"
 #include "services/core/StringTable.h"
 #include "tests/photos/PhotoFixtures.h"
 #include "tests/support/GuiTest.h"
@@ -14,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
@@ -253,4 +257,24 @@ TEST_F(PickerDialog, RememberedSharedAlbumsWithoutAlbumsRunTheLogin) {
   EXPECT_EQ(shared->OpenAlbumName(), "Trip");  // the remembered album opens at once
   EXPECT_EQ(dlg.m_strAlbumName, "Trip");
   EXPECT_EQ(shared->GetItemCount(), 2);
+}
+
+// After a restart the picker lists the remembered folder in the remembered
+// order, the one its sort box shows (the folder is listed while the dialog is
+// being made).
+TEST_F(PickerDialog, TheRememberedFolderIsListedInTheRememberedOrder) {
+  SetINIString(QStringLiteral("PhotoSelect"), QStringLiteral("LastDIR"), dir.File("photos"));
+  SetINIInt(QStringLiteral("PhotoSelect"), QStringLiteral("Sort"), kSortNameDescending);
+  CAddImageDlg dlg(nullptr, "http://127.0.0.1:1/img", 1);
+  CListCtrlEx* list = dlg.Frame(CAddImageDlg::kSourceLocal)->PhotoList();
+  EXPECT_EQ(list->SortMode(), kSortNameDescending);
+  QElapsedTimer t;
+  t.start();
+  while (list->GetItemCount() < 4 && t.elapsed() < 20000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_EQ(list->GetItemCount(), 4);
+  QStringList order;
+  for (int i = 0; i < 4; ++i) order << list->GetItem(i)->m_szFileName;
+  EXPECT_EQ(order, (QStringList{"d.jpg", "c.jpg", "b.jpg", "a.jpg"}));
+  SetINIString(QStringLiteral("PhotoSelect"), QStringLiteral("LastDIR"), QString());
+  SetINIInt(QStringLiteral("PhotoSelect"), QStringLiteral("Sort"), kSortDateAscending);
 }

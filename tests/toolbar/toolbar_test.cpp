@@ -151,7 +151,15 @@ public:
   int undoCount = 3;
   int panelLayout = 0;
   bool toolBarEmpty = false;
+  bool editorExists = true;
+  int loadResult = 1;
 
+  int Ask(const QString& text, unsigned style) override { return ac::Prompter().MessageBox(text, QString(), style); }
+  void Tell(const QString& text, unsigned style) override { ac::ShowMessage(text, style); }
+  bool Online() const override { return true; }
+  bool PcidMode() const override { return false; }
+  bool HasPriceKinds() const override { return false; }
+  int GetCoverKid() const override { return 0; }
   bool BookOpen() const override { return bookOpen; }
   void SetBookOpen(bool open) override { bookOpen = open; }
   ac::BookParams Params() const override { return params; }
@@ -169,12 +177,28 @@ public:
     if (replaceOk) params.bookType = type;
     return replaceOk;
   }
+  int GetBookMaximumCount(unsigned* maximum, int, QChar) override {
+    *maximum = 80;
+    return 1;
+  }
   void ClearBookData() override { calls << QStringLiteral("clear"); }
   bool LoadDefaultData(unsigned, int type, int, QChar, const QString&) override {
     calls << QStringLiteral("default %1").arg(type);
     return defaultOk;
   }
-  bool EditorExists() const override { return true; }
+  bool EditorExists() const override { return editorExists; }
+  void ResetMouseMode() override {}
+  int LoadXML() override {
+    calls << QStringLiteral("load");
+    return loadResult;
+  }
+  void LoadTheme(const QString& reference) override { calls << QStringLiteral("theme ") + reference; }
+  void UpdateUndoRedoButton() override {}
+  void Undo() override { calls << QStringLiteral("undo"); }
+  void Redo() override { calls << QStringLiteral("redo"); }
+  void Preview() override { calls << QStringLiteral("preview"); }
+  void MakeBook() override { calls << QStringLiteral("makebook"); }
+  int GetPageCount() const override { return 0; }
   bool Modified() const override { return modified; }
   void SetModified(bool m) override { modified = m; }
   void ReleaseSelect() override {}
@@ -190,9 +214,17 @@ public:
     calls << QStringLiteral("switch %1").arg(panel);
     return true;
   }
-  void PinPagePanel() override {}
+  int CurrentSubView() const override { return -1; }
+  void HideSubViewPane() override {}
+  void PinPagePanel() override { calls << QStringLiteral("pin"); }
   void ArmPanelTimer(int panel, int timer) override { calls << QStringLiteral("timer %1/%2").arg(panel).arg(timer); }
+  void RecountUseCounts() override { calls << QStringLiteral("recount"); }
+  void ShowPanelTip(int panel) override { calls << QStringLiteral("tip %1").arg(panel); }
   void SetControlState(bool empty) override { toolBarEmpty = empty; }
+  void CheckRadio(int) override {}
+  void RecalcLayout() override {}
+  bool RunGallery(QString*) override { return false; }
+  void ShowHelp(const QString&) override {}
 };
 
 class BookFlowTest : public ::testing::Test {
@@ -219,7 +251,7 @@ TEST_F(BookFlowTest, ConvertsTheOpenBook) {
   EXPECT_TRUE(host.modified);
   EXPECT_FALSE(host.toolBarEmpty);
   EXPECT_EQ(host.panelLayout, 1);
-  EXPECT_EQ(host.calls.last(), u"switch 2");
+  EXPECT_EQ(host.calls.mid(host.calls.size() - 2), (QStringList{QStringLiteral("switch 2"), QStringLiteral("tip 2")}));
 }
 
 TEST_F(BookFlowTest, NewBookStoresTheChoiceAndBuildsTheDefaultBook) {
@@ -319,10 +351,37 @@ TEST_F(BookFlowTest, OtherButtons) {
   EXPECT_EQ(m_prompter.Messages().size(), 1u);
   host.bookOpen = false;
   EXPECT_EQ(ac::RunSaveFlow(host), -1);
-  // The default host reports every editor command as not available and fails.
-  ac::IToolBarHost none;
-  EXPECT_EQ(ac::RunLoadFlow(none), 0);
-  EXPECT_EQ(ac::RunBookFlow(none, 1), 0);
+}
+
+// Opening saved work: after the album is read, the tool bar and the panels
+// are put into the open-book state; nothing happens when nothing was opened.
+TEST_F(BookFlowTest, LoadFlow) {
+  host.toolBarEmpty = true;
+  host.loadResult = 0;
+  EXPECT_EQ(ac::RunLoadFlow(host), 0);
+  EXPECT_EQ(host.calls, QStringList{QStringLiteral("load")});
+  EXPECT_TRUE(host.toolBarEmpty);
+  host.calls.clear();
+  host.loadResult = 1;
+  EXPECT_EQ(ac::RunLoadFlow(host), 1);
+  EXPECT_FALSE(host.toolBarEmpty);
+  EXPECT_EQ(host.calls, (QStringList{QStringLiteral("load"), QStringLiteral("pin"), QStringLiteral("timer 1/2"),
+                                     QStringLiteral("timer 7/1"), QStringLiteral("switch 2"), QStringLiteral("recount"),
+                                     QStringLiteral("tip 2")}));
+  host.calls.clear();
+  host.editorExists = false;
+  EXPECT_EQ(ac::RunLoadFlow(host), 0);
+  EXPECT_TRUE(host.calls.isEmpty());
+}
+
+// A tool bar without its program ignores its buttons.
+TEST(ToolBarView, WithoutAHostClicksAreIgnored) {
+  CMainControlView bar;
+  bar.resize(1280, 70);
+  bar.show();
+  bar.SetControlState(1);
+  QTest::mouseClick(bar.Button(ac::IDC_BUTTON_LOAD), Qt::LeftButton);
+  EXPECT_EQ(bar.OnBnClickedButtonBook(1), 0);
 }
 
 TEST_F(BookFlowTest, PanelRadios) {

@@ -35,6 +35,7 @@ struct RecordingEditor : ac::IToolWindowEditor {
   ac::SnapSettings Snap() const override { return snap; }
   void SetSnap(const ac::SnapSettings& s) override { snap = s; }
   void HideSnapTool() override { calls << QStringLiteral("hide snap"); }
+  void Invalidate() override {}
 };
 
 TEST(ToolWindowCore, Placement) {

@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QRadioButton>
 #include <QThread>
 #include <QTimer>
@@ -550,3 +551,22 @@ TEST_F(Login, DialogChecksItsFieldsAndRemembersTheID) {
   EXPECT_FALSE(QString::fromUtf16(reinterpret_cast<const char16_t*>(ini.constData()), ini.size() / 2).contains("right-pass"));
 }
 
+// "ID保存" shows whole, beside the reissue link, in both forms of the dialog.
+TEST_F(Login, SaveIDBoxAndReissueLinkDoNotOverlap) {
+  for (int albumMode : {0, 1}) {
+    SCOPED_TRACE(albumMode);
+    CLoginDlg dlg;
+    dlg.m_bAlbumMode = albumMode;
+    bool checked = false;
+    QTimer::singleShot(0, &dlg, [&] {
+      const QCheckBox* box = dlg.SaveIDCheck();
+      EXPECT_GE(box->width(), box->sizeHint().width());
+      EXPECT_FALSE(box->geometry().intersects(dlg.ReissueLink()->geometry()));
+      EXPECT_LE(dlg.ReissueLink()->geometry().right(), dlg.width());
+      checked = true;
+      dlg.reject();
+    });
+    dlg.DoModal();
+    EXPECT_TRUE(checked);
+  }
+}

@@ -28,7 +28,7 @@ namespace ac::screens {
 
 namespace {
 
-struct SampleEditor : IEditCommands {
+struct SampleEditor : NoEditorCommands {
   EditorState state;
   _ST_DEFAULT_PARAM param;
   SampleEditor() {

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextEdit>
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -195,6 +196,14 @@ void CLoginDlg::OnInitDialog() {
       p.w->show();
     }
   }
+  // The designed box is narrower than its words in our fonts: it takes the
+  // width its text needs and the reissue link moves right of it, inside the group.
+  const int saveWidth = std::max(m_pCheckSave->width(), m_pCheckSave->sizeHint().width());
+  m_pCheckSave->resize(saveWidth, m_pCheckSave->height());
+  const int linkLeft = std::max(m_pLink->x(), m_pCheckSave->geometry().right() + 9);
+  const int linkRight = group->geometry().right() - 4;
+  m_pLink->setGeometry(linkLeft, m_pLink->y(), std::max(m_pLink->sizeHint().width(), linkRight - linkLeft + 1),
+                       m_pLink->height());
   group->lower();
   if (m_bAlbumMode) {
     setWindowTitle(LoadFormatString(546));

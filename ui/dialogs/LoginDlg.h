@@ -89,6 +89,7 @@ public:
   QRadioButton* MemberRadio() const { return m_pRadioMember; }
   QRadioButton* GuestRadio() const { return m_pRadioGuest; }
   QCheckBox* SaveIDCheck() const { return m_pCheckSave; }
+  QLabel* ReissueLink() const { return m_pLink; }
   QPushButton* OkButton() const { return m_pOk; }
   QLabel* ConnectingLabel() const { return m_pConnecting; }
 
