@@ -16,6 +16,7 @@
 #include "panels/PagePanel.h"
 #include "panels/PhotoEditPanel.h"
 #include "panels/PhotoSelectPanel.h"
+#include "photos/window/PhotoListCtrl.h"
 #include "services/core/Settings.h"
 #include "model/page/CartItem.h"
 #include "platform/Prompter.h"
