@@ -5,9 +5,10 @@
 //
 // Answers, first match wins: a handler or canned answer a test set for the
 // path; the service's own logic for the endpoints that compute their reply
-// (the used-material report, the member login); the fixture file "<path>@<query>" (a reply for
-// one exact query, e.g. "photobook/sMaximum.php@booktype=3&maincode=H"); the
-// fixture file "<path>"; else 404. In text fixtures "${SERVICE}" stands for
+// (the used-material report, the member login, the model-album gallery and its
+// albums); the fixture file "<path>@<query>" (a reply for one exact query, e.g.
+// "photobook/sMaximum.php@booktype=3&maincode=H"); the fixture file "<path>";
+// the file of this machine a fixture "<path>.link" names (a system font); else 404. In text fixtures "${SERVICE}" stands for
 // the stand-in's own base address. A scripted failure then spoils the answer.
 #include <atomic>
 #include <chrono>
@@ -90,7 +91,9 @@ public:
 
   std::vector<RecordedRequest> Requests() const;
   void ClearRequests();
-  // Bodies of uploads (POST) written below this folder when set, named by path.
+  // What POSTs send is kept below this folder when set: uploaded files as
+  // "<session>/<file name>", other forms as "<session>/<endpoint>.txt" (one
+  // field a line), other bodies as "<path>.<n>".
   void SetUploadFolder(const std::string& folder);
   // False: POST bodies are not kept in the records (a benchmark's uploads of
   // whole books would otherwise count as the client's memory).
