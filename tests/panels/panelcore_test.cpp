@@ -411,7 +411,7 @@ TEST_F(LayoutCatalogue, ServiceCopyIsKeptAndAFailedLoadFallsBackToIt) {
   _ST_XML_TEMPLATEDATA t;
   ac::LayoutLoad load = ac::LoadLayoutCatalogue(0, Url(), copy, true, &t);
   EXPECT_EQ(load.source, ac::LayoutSource::Service);
-  EXPECT_EQ(t.Pages.size(), 3u);
+  EXPECT_EQ(t.Pages.size(), 6u);
   EXPECT_TRUE(QFile::exists(copy));
   // the same book type again: nothing is fetched
   const size_t before = service->Requests().size();
@@ -424,7 +424,7 @@ TEST_F(LayoutCatalogue, ServiceCopyIsKeptAndAFailedLoadFallsBackToIt) {
   service->Script("/photobook/xml/Layout_new.xml", f);
   load = ac::LoadLayoutCatalogue(1, Url(), copy, true, &t);
   EXPECT_EQ(load.source, ac::LayoutSource::LocalCopy);
-  EXPECT_EQ(t.Pages.size(), 1u);
+  EXPECT_EQ(t.Pages.size(), 6u);
   // offline without a copy: empty, no message
   _ST_XML_TEMPLATEDATA none;
   SetLayoutBookType(9999);
@@ -438,10 +438,10 @@ TEST_F(LayoutCatalogue, ThumbnailsPerPhotoCount) {
   _ST_XML_TEMPLATEDATA t;
   ASSERT_EQ(ac::LoadLayoutCatalogue(0, Url(), local.File("c.xml"), true, &t).source, ac::LayoutSource::Service);
   const ac::TemplateThumbs thumbs = ac::BuildTemplateThumbs(t, 3600, 1200, 0, QSize(300, 70), false);
-  EXPECT_EQ(thumbs.Counts(), (std::vector<int>{1, 2, 4}));
-  EXPECT_EQ(thumbs.images[0].size(), 3u);
+  EXPECT_EQ(thumbs.Counts(), (std::vector<int>{1, 2, 3, 4, 5, 8}));
+  EXPECT_EQ(thumbs.images[0].size(), 6u);
   EXPECT_EQ(thumbs.index[4], (std::vector<int>{2}));
-  EXPECT_EQ(thumbs.images[3].size(), 0u);
+  EXPECT_EQ(thumbs.images[6].size(), 0u);
   // a frame is a grey box inside the page outline
   const QImage& one = thumbs.images[1][0];
   const QPoint centre(thumbs.cell.width() / 2 - thumbs.thumb.width() / 4, thumbs.cell.height() / 2);

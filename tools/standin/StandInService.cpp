@@ -182,7 +182,7 @@ std::string galleryReply(int page, int pages, const std::vector<int>& ids, int b
 // nullopt for any other path. Its answer is the fixture
 // "photobook/openalbum/model_<n>.xml" of the book type n the query names (a
 // whole album of that book type) with ${ALBUM} standing for the id.
-std::optional<std::string> modelAlbumId(const std::string& path, const std::string& query) {
+std::optional<std::string> modelAlbumId(const std::string& path) {
   static const std::string head = "/photobook/openalbum/album_";
   if (path.rfind(head, 0) != 0 || path.size() <= head.size() + 4 || path.compare(path.size() - 4, 4, ".xml") != 0)
     return std::nullopt;
