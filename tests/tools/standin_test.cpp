@@ -19,6 +19,7 @@ TEST(StandIn, ServesFixturesAndRecords) {
   ac::test::TempFolder root;
   ASSERT_TRUE(ac::test::WriteFile(root.File("photobook/xml/a.xml"), "<a/>"));
   StandInService svc(root.Path().toStdString());
+  svc.SetAccessLog(root.File("access.log").toStdString());
   ASSERT_TRUE(svc.Start());
   httplib::Client cli("127.0.0.1", svc.Port());
   auto r = cli.Get("/photobook/xml/a.xml?sid=1");
@@ -38,6 +39,11 @@ TEST(StandIn, ServesFixturesAndRecords) {
   EXPECT_EQ(rq[0].query, "sid=1");
   EXPECT_EQ(rq[3].method, "POST");
   EXPECT_EQ(rq[3].body, "body-bytes");
+  // Each record and the access log name the status answered.
+  EXPECT_EQ(rq[0].status, 200);
+  EXPECT_EQ(rq[1].status, 404);
+  EXPECT_EQ(ac::test::ReadFile(root.File("access.log")).toStdString(),
+            "200 GET /photobook/xml/a.xml?sid=1\n404 GET /nope\n404 GET /../etc/passwd\n404 POST /up\n");
 }
 
 TEST(StandIn, ScriptedFailures) {
@@ -363,8 +369,8 @@ TEST_F(DemoService, EveryRoadOfADemoSessionIsServed) {
     Expect("/photobook/xml/" + font, Kind::Font);
   for (const std::string& name : AllOf(docs["/photobook/images/FgDownLoadList.xml"], ">([^<>]+\\.jpg)<"))
     for (const char* prefix : {"", "thum_", "m_"}) Expect("/photobook/images/fgimage/" + std::string(prefix) + name, Kind::Jpeg);
-  for (const std::string& bg : {"s_sky_h.jpg", "s_sky_v.jpg", "s_sky_r.jpg", "s_bloom_h.jpg", "s_check.jpg", "thum_sky_h.jpg"})
-    Expect("/photobook/images/bgimage/" + bg, Kind::Jpeg);
+  for (const char* bg : {"s_sky_h.jpg", "s_sky_v.jpg", "s_sky_r.jpg", "s_bloom_h.jpg", "s_check.jpg", "thum_sky_h.jpg"})
+    Expect(std::string("/photobook/images/bgimage/") + bg, Kind::Jpeg);
 }
 
 TEST_F(DemoService, TheGalleryServesWholeModelAlbumsOfTheAskedBookType) {

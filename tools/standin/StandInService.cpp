@@ -453,6 +453,11 @@ void StandInService::SetUploadFolder(const std::string& folder) {
   m_uploadFolder = folder;
 }
 
+void StandInService::SetAccessLog(const std::string& path) {
+  std::lock_guard lock(m_mutex);
+  m_accessLog = path;
+}
+
 void StandInService::SetKeepBodies(bool keep) {
   std::lock_guard lock(m_mutex);
   m_keepBodies = keep;
@@ -468,6 +473,20 @@ std::optional<Failure> StandInService::TakeFailure(const std::string& path) {
 }
 
 void StandInService::Handle(const httplib::Request& rq, httplib::Response& rs) {
+  const size_t serial = Answer(rq, rs);
+  std::lock_guard lock(m_mutex);
+  for (auto it = m_requests.rbegin(); it != m_requests.rend(); ++it)
+    if (it->serial == serial) {
+      it->status = rs.status;
+      break;
+    }
+  if (!m_accessLog.empty()) {
+    std::ofstream log(m_accessLog, std::ios::app);
+    log << rs.status << ' ' << rq.method << ' ' << rq.target << '\n';
+  }
+}
+
+size_t StandInService::Answer(const httplib::Request& rq, httplib::Response& rs) {
   RecordedRequest rec;
   rec.method = rq.method;
   rec.path = rq.path;
@@ -482,8 +501,9 @@ void StandInService::Handle(const httplib::Request& rq, httplib::Response& rs) {
     std::lock_guard lock(m_mutex);
     // A body that is not kept is not copied: a page file is several
     // megabytes, and the service's copies are not its client's memory.
+    serial = ++m_answered;
     m_requests.push_back(rec);
-    serial = m_requests.size();
+    m_requests.back().serial = serial;
     if (m_keepBodies || rq.method != "POST") m_requests.back().body = rq.body;
     if (auto h = m_handlers.find(rq.path); h != m_handlers.end()) handler = h->second;
     if (auto c = m_canned.find(rq.path); c != m_canned.end()) canned = c->second;
@@ -562,13 +582,13 @@ void StandInService::Handle(const httplib::Request& rq, httplib::Response& rs) {
       rs.set_content_provider(
           1 << 20, "application/octet-stream",
           [](size_t, size_t, httplib::DataSink&) { return false; });
-      return;
+      return serial;
     }
     if (!failure->redirectTo.empty()) {
       rs.status = failure->redirectStatus;
       rs.set_header("Location", failure->redirectTo);
       rs.set_content("<html><body>moved</body></html>", "text/html");
-      return;
+      return serial;
     }
     if (failure->endless) {
       // No length, no end: only the client (or stopping the service) ends it.
@@ -578,7 +598,7 @@ void StandInService::Handle(const httplib::Request& rq, httplib::Response& rs) {
         static const std::string block(16384, 'z');
         return !*stopping && sink.write(block.data(), block.size());
       });
-      return;
+      return serial;
     }
     if (failure->status) {
       status = failure->status;
@@ -615,12 +635,13 @@ void StandInService::Handle(const httplib::Request& rq, httplib::Response& rs) {
             return sink.write(shared->data() + offset, n);
           });
       for (const auto& [k, v] : headers) rs.set_header(k, v);
-      return;
+      return serial;
     }
   }
   rs.status = status;
   for (const auto& [k, v] : headers) rs.set_header(k, v);
   rs.set_content(body, type);
+  return serial;
 }
 
 }  // namespace ac::standin

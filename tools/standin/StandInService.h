@@ -31,6 +31,8 @@ struct RecordedRequest {
   std::string query;   // raw query text after '?', empty when none
   std::multimap<std::string, std::string> headers;
   std::string body;
+  int status = 0;      // the status answered (0 while the answer is being made)
+  size_t serial = 0;   // the request's number since the service started
   std::string Header(const std::string& name) const;  // case-insensitive, first value
 };
 
@@ -98,9 +100,13 @@ public:
   // False: POST bodies are not kept in the records (a benchmark's uploads of
   // whole books would otherwise count as the client's memory).
   void SetKeepBodies(bool keep);
+  // Writes one line a request, "<status> <method> <path>[?<query>]", to this
+  // file (appended) when set: the demo's access log.
+  void SetAccessLog(const std::string& path);
 
 private:
   void Handle(const httplib::Request& rq, httplib::Response& rs);
+  size_t Answer(const httplib::Request& rq, httplib::Response& rs);  // the request's serial
   std::optional<Failure> TakeFailure(const std::string& path);
 
   std::string m_root;
@@ -117,6 +123,8 @@ private:
   std::map<std::string, Handler> m_handlers;
   std::string m_uploadFolder;
   bool m_keepBodies = true;  // guarded by m_mutex
+  std::string m_accessLog;   // guarded by m_mutex
+  size_t m_answered = 0;     // guarded by m_mutex
 };
 
 }  // namespace ac::standin
