@@ -171,8 +171,11 @@ TEST_F(ThemeApply, FailuresChangeNothing) {
     EXPECT_EQ(Colours(), (std::vector<int>{0xFF, 0xFF, 0xFF}));
     EXPECT_EQ(m_editor.UndoLists().UndoActions().size(), 1u);
     // The save question lets the user back out.
-    for (const auto& shown : m_prompter.Messages())
-      if (shown.text == LoadFormatString(231)) EXPECT_EQ(shown.style & 0xF, unsigned(ac::MB_YESNOCANCEL));
+    for (const auto& shown : m_prompter.Messages()) {
+      if (shown.text == LoadFormatString(231)) {
+        EXPECT_EQ(shown.style & 0xF, unsigned(ac::MB_YESNOCANCEL));
+      }
+    }
     m_prompter.Clear();
   }
 }

@@ -2,7 +2,7 @@
 // the demo service's own price list (tests/fixtures/service), a new A5 book
 // from the tool bar's chooser, then ブック変更 to the SQ21 hard cover. The page
 // panel shows SQ21's price and cover, and the order tells the service SQ21's
-// book type, cover and colour.
+// book type, cover code and colour.
 #include "editor/EditCommandIds.h"
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/KeepsakeView.h"
@@ -11,6 +11,7 @@
 #include "model/page/ImageObj.h"
 #include "panels/BookDlg.h"
 #include "panels/MainControlView.h"
+#include "panels/OpenAlbumDlg.h"
 #include "panels/PagePanel.h"
 #include "photos/window/AddImageDlg.h"
 #include "platform/Log.h"
@@ -19,21 +20,29 @@
 #include "services/net/Connectivity.h"
 #include "services/net/HttpTransfer.h"
 #include "services/net/ServiceAddress.h"
+#include "tests/support/AlbumFakes.h"
+#include "tests/support/GuiTest.h"
 #include "tests/support/TestSupport.h"
 #include "tests/toolbar/FakeWebView.h"
 #include "tools/standin/StandInService.h"
+#include "ui/skin/SkinButton.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QMimeData>
 #include <QPainter>
 #include <QTimer>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
 
 using ac::standin::Canned;
 using ac::standin::RecordedRequest;
@@ -69,6 +78,11 @@ protected:
     ac::ResetConnectivityState();
     ac::http::SetTimeLimitForTesting(20000);
     ac::SetPrompter(&m_prompter);
+    // The program's log, where its start opens it: a failed step shows its end.
+    m_logPath = GetProgramDataFolder() + QStringLiteral("/albumcraft.log");
+    QDir().mkpath(GetProgramDataFolder());
+    ASSERT_TRUE(m_log.Init(m_logPath));
+    SetLog(&m_log);
     ac::SetWebViewFactory([](QWidget* parent) { return new FakeWebView(parent); });
     QDir(GetDataPath(2)).removeRecursively();
     QDir(GetDataPath(3)).removeRecursively();
@@ -90,6 +104,7 @@ protected:
   }
   void TearDown() override {
     m_frame.reset();
+    SetLog(nullptr);
     ac::SetWebViewFactory(nullptr);
     ac::SetPrompter(nullptr);
     ac::http::SetTimeLimitForTesting(0);
@@ -99,16 +114,19 @@ protected:
   }
   // The chooser's lists, as a user picks them, once the tool bar shows it.
   void ChooseLater(int bookType, int kind) {
-    QTimer::singleShot(300, [bookType, kind] {
+    m_choose = [this, bookType, kind] {
       for (QWidget* w : QApplication::allWidgets())
-        if (auto* dlg = qobject_cast<CBookDlg*>(w)) {
+        if (auto* dlg = qobject_cast<CBookDlg*>(w); dlg && dlg->isVisible()) {
           dlg->TypeList()->setCurrentIndex(bookType);
           dlg->KindList()->setCurrentIndex(dlg->KindList()->findData(kind));
           dlg->OnBnClickedOk();
           return;
         }
-    });
+      QTimer::singleShot(100, m_choose);  // the chooser is not shown yet
+    };
+    QTimer::singleShot(100, m_choose);
   }
+  std::function<void()> m_choose;
   CSubViewPage* PagePanel() const { return m_frame->findChild<CSubViewPage*>(); }
   ac::EditorState& Editor() { return m_view->Editor(); }
 
@@ -121,6 +139,16 @@ protected:
   CKeepsakeView* m_outer = nullptr;
   CKeepsakeEditView* m_view = nullptr;
   ac::test::TempFolder m_dir;
+  CLog m_log;
+  QString m_logPath;
+  // The end of the program's log.
+  std::string LogTail() {
+    m_log.Flush();
+    const QList<QByteArray> lines = ac::test::ReadFile(m_logPath).split('\n');
+    std::string tail;
+    for (qsizetype i = std::max<qsizetype>(0, lines.size() - 40); i < lines.size(); ++i) tail += lines[i].toStdString() + "\n";
+    return tail;
+  }
 };
 
 TEST_F(BookChange, AnA5BookChangedToSQ21HardCoverOrdersSQ21) {
@@ -164,15 +192,17 @@ TEST_F(BookChange, AnA5BookChangedToSQ21HardCoverOrdersSQ21) {
   static_cast<QObject*>(m_view)->event(&drop);
 
   BrowserCatcher browser;
+  m_service.SetUploadFolder(m_dir.File("uploads").toStdString());
   m_service.ClearRequests();
   m_prompter.Clear();
+  m_prompter.QueueFiles({m_dir.File("SQ21.wqk")});  // the order saves the work first
   for (int attempt = 0; attempt < 3 && !Editor().m_bMakeBookDone; ++attempt) {
     ASSERT_TRUE(m_view->OnOrderCommand(ac::kCmdOrder));
     QApplication::processEvents();
   }
   std::string shown;
   for (const auto& m : m_prompter.Messages()) shown += m.text.toStdString() + "\n";
-  ASSERT_EQ(Editor().m_bMakeBookDone, 1) << shown;
+  ASSERT_EQ(Editor().m_bMakeBookDone, 1) << shown << LogTail();
 
   // The service hears SQ21 with the hard cover, never the A5 print cover.
   int updates = 0, registrations = 0;
@@ -181,8 +211,8 @@ TEST_F(BookChange, AnA5BookChangedToSQ21HardCoverOrdersSQ21) {
       ++updates;
       const QUrlQuery q(QString::fromStdString(rq.query));
       EXPECT_EQ(q.queryItemValue("booktype"), QStringLiteral("5"));
-      EXPECT_EQ(q.queryItemValue("covername"), QStringLiteral("diy"));
       EXPECT_EQ(q.queryItemValue("maincode"), QStringLiteral("H"));
+      EXPECT_TRUE(q.queryItemValue("covername").isEmpty());  // named for material covers only
     }
     if (rq.path == "/photobook/order/dbupdate.php" && rq.method == "POST") {
       ++registrations;
@@ -191,6 +221,66 @@ TEST_F(BookChange, AnA5BookChangedToSQ21HardCoverOrdersSQ21) {
   }
   EXPECT_EQ(updates, 1);
   EXPECT_EQ(registrations, 1);
+
+  // The demo service kept the order by session: the cover, the pages, the
+  // index sheet (written beside the test pictures for a look) and the registration.
+  const QString session = m_dir.File("uploads/" + m_outer->m_stDefaultParam.m_strNewSessionID);
+  EXPECT_TRUE(QFile::exists(session + "/cover_" + m_outer->m_stDefaultParam.m_strNewSessionID + ".jpg"));
+  EXPECT_TRUE(QFile::exists(session + "/dbupdate.php.txt"));
+  const QString sheet = session + "/" + m_outer->m_stDefaultParam.m_strNewSessionID + ".jpg";
+  ASSERT_TRUE(QFile::exists(sheet));
+  QDir().mkpath(ac::test::ShotsFolder());
+  QFile::remove(ac::test::ShotsFolder() + "/bookchange_index_sheet.jpg");
+  QFile::copy(sheet, ac::test::ShotsFolder() + "/bookchange_index_sheet.jpg");
+}
+
+// The demo service answers every road of a session in the real window: a
+// new A4 leather book, each panel shown (layouts, photos and free materials,
+// masks, stamps, fonts, backgrounds), a model album from the gallery.
+TEST_F(BookChange, ADemoSessionMeetsNoMissingAddress) {
+  CMainControlView* bar = m_frame->MainControlView();
+  ChooseLater(6, 16);
+  ASSERT_EQ(bar->OnBnClickedButtonBook(1), 1);
+  ASSERT_EQ(m_outer->m_stDefaultParam.m_strCoverName, QStringLiteral("leather"));
+  auto settle = [](int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  };
+  for (int panel = 1; panel < 8; ++panel) {
+    m_frame->SwitchView(panel);
+    settle(700);
+  }
+  // テンプレート: the first model album of the gallery.
+  bool chosen = false;
+  std::function<void()> pick = [&] {
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* dlg = qobject_cast<COpenAlbumDlg*>(w); dlg && dlg->isVisible() && !dlg->Albums().entries.empty()) {
+        chosen = true;
+        dlg->OkButton()->click();
+        return;
+      }
+    QTimer::singleShot(100, pick);
+  };
+  QTimer::singleShot(100, pick);
+  m_prompter.QueueAnswer(ac::IDNO);  // the new book is not saved before the model album
+  bar->Button(ac::IDC_BUTTON_TEMPLATE)->click();
+  settle(500);
+  EXPECT_TRUE(chosen);
+
+  std::set<std::string> asked, missing;
+  for (const RecordedRequest& rq : m_service.Requests()) {
+    asked.insert(rq.path);
+    if (rq.status != 200) missing.insert(std::to_string(rq.status) + " " + rq.path + "?" + rq.query);
+  }
+  std::string all;
+  for (const auto& a : asked) all += a + "\n";
+  EXPECT_TRUE(missing.empty()) << [&] { std::string m; for (const auto& x : missing) m += x + "\n"; return m; }()
+                               << "asked:\n" << all;
+  for (const char* road : {"/photobook/basket/cover_list_editor_v2.php", "/photobook/images/book/leather_6.jpg",
+                           "/photobook/xml/Layout_new.xml", "/photobook/openalbum/album_101.xml",
+                           "/photobook/images/bgimage/s_sky_h.jpg", "/photobook/xml/Stencilpack.xml", "/photobook/xml/Fonts.xml"})
+    EXPECT_TRUE(asked.count(road)) << road << " not asked; asked:\n" << all << LogTail();
 }
 
 }  // namespace
