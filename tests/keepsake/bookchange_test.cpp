@@ -17,6 +17,7 @@
 #include "platform/Log.h"
 #include "platform/Prompter.h"
 #include "services/core/DataPath.h"
+#include "services/core/Settings.h"
 #include "services/net/Connectivity.h"
 #include "services/net/HttpTransfer.h"
 #include "services/net/ServiceAddress.h"
@@ -235,10 +236,12 @@ TEST_F(BookChange, AnA5BookChangedToSQ21HardCoverOrdersSQ21) {
 }
 
 // The demo service answers every road of a session in the real window: a
-// new A4 leather book, each panel shown (layouts, photos and free materials,
-// masks, stamps, fonts, backgrounds), a model album from the gallery.
+// new A4 leather book, each panel shown (layouts, the service's free
+// materials, masks, stamps, fonts, backgrounds), a model album from the gallery.
 TEST_F(BookChange, ADemoSessionMeetsNoMissingAddress) {
   CMainControlView* bar = m_frame->MainControlView();
+  // The photo panel opens on the service's free materials, as last time.
+  SetINIInt(QStringLiteral("PhotoSelect"), QStringLiteral("IDEvent"), 4);
   ChooseLater(6, 16);
   ASSERT_EQ(bar->OnBnClickedButtonBook(1), 1);
   ASSERT_EQ(m_outer->m_stDefaultParam.m_strCoverName, QStringLiteral("leather"));
@@ -279,7 +282,8 @@ TEST_F(BookChange, ADemoSessionMeetsNoMissingAddress) {
                                << "asked:\n" << all;
   for (const char* road : {"/photobook/basket/cover_list_editor_v2.php", "/photobook/images/book/leather_6.jpg",
                            "/photobook/xml/Layout_new.xml", "/photobook/openalbum/album_101.xml",
-                           "/photobook/images/bgimage/s_sky_h.jpg", "/photobook/xml/Stencilpack.xml", "/photobook/xml/Fonts.xml"})
+                           "/photobook/images/bgimage/s_sky_h.jpg", "/photobook/xml/Stencilpack.xml", "/photobook/xml/Fonts.xml",
+                           "/photobook/images/FgDownLoadList.xml", "/photobook/images/fgimage/leaf.jpg"})
     EXPECT_TRUE(asked.count(road)) << road << " not asked; asked:\n" << all << LogTail();
 }
 

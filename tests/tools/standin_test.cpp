@@ -376,8 +376,12 @@ TEST_F(DemoService, EveryRoadOfADemoSessionIsServed) {
 TEST_F(DemoService, TheGalleryServesWholeModelAlbumsOfTheAskedBookType) {
   for (int bookType = 0; bookType < 12; ++bookType) {
     SCOPED_TRACE("book type " + std::to_string(bookType));
+    // The search form counts book types from 1, the bookmark query from 0.
     const std::string list = Post("/photobook/GetOpenAlbumList.php",
-                                  Form({{"booktype", std::to_string(bookType)}, {"sort", "0"}, {"pageindex", "1"}}));
+                                  Form({{"booktype", std::to_string(bookType + 1)}, {"sort", "1"}, {"pageindex", "1"}}));
+    const std::string marks = Post("/photobook/GetUsedBookmarkList.php?booktype=" + std::to_string(bookType),
+                                   Form({{"cid[0]", "103"}}));
+    EXPECT_NE(marks.find("album_103.xml?booktype=" + std::to_string(bookType) + "<"), std::string::npos) << marks;
     const std::vector<std::string> albums = AllOf(list, ">([^<>]+album_[0-9]+\\.xml[^<>]*)</Info>");
     ASSERT_EQ(albums.size(), 4u) << list;
     for (const std::string& thumb : AllOf(list, "thumb=\"([^\"]+)\"")) Expect(Local(thumb), Kind::Png);

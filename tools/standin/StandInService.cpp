@@ -203,7 +203,8 @@ Canned galleryPage(const RecordedRequest& rq) {
     answer.body = "bad form";
     return answer;
   }
-  const int bookType = bookTypeOf(FormField(rq, "booktype"));
+  // The search form counts book types from 1 (the bookmark query from 0).
+  const int bookType = std::max(0, bookTypeOf(FormField(rq, "booktype")) - 1);
   if (word && *word == "none") {
     answer.body = galleryReply(1, 0, {}, bookType);
     return answer;
