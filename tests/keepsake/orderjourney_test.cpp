@@ -237,17 +237,21 @@ protected:
   }
   ac::EditorState& Editor() { return m_view->Editor(); }
   // Answers the book chooser once the tool bar put it into its overlay.
+  // (The chooser shows once the price list's card pictures are fetched.)
   void ChooseLater(int bookType, int kindIndex) {
-    QTimer::singleShot(300, [bookType, kindIndex] {
+    m_choose = [this, bookType, kindIndex] {
       for (QWidget* w : QApplication::allWidgets())
-        if (auto* dlg = qobject_cast<CBookDlg*>(w)) {
+        if (auto* dlg = qobject_cast<CBookDlg*>(w); dlg && dlg->isVisible()) {
           dlg->TypeList()->setCurrentIndex(bookType);
           dlg->KindList()->setCurrentIndex(kindIndex);
           dlg->OnBnClickedOk();
           return;
         }
-    });
+      QTimer::singleShot(100, m_choose);
+    };
+    QTimer::singleShot(300, m_choose);
   }
+  std::function<void()> m_choose;
   // Drops files from the desktop at a page point of the current page.
   void Drop(const QStringList& files, POINT at) {
     QMimeData data;
