@@ -42,7 +42,11 @@ ThemeEnd LoadTheme(EditorState& ed, const QString& url, IThemeHost& host, _ST_XM
     ShowMessage(LoadFormatString(230), MB_OK);
     return ThemeEnd::kNoUrl;
   }
-  if (ed.m_bModify && ShowMessage(LoadFormatString(231), MB_YESNO | MB_ICONQUESTION | MB_TOPMOST) == IDYES) {
+  // The theme replaces every spread and empties the undo history: the
+  // question offers Cancel, which leaves the book as it was.
+  const int answer = ed.m_bModify ? ShowMessage(LoadFormatString(231), MB_YESNOCANCEL | MB_ICONQUESTION | MB_TOPMOST) : IDNO;
+  if (answer == IDCANCEL) return ThemeEnd::kSaveCancelled;
+  if (answer == IDYES) {
     AC_LOG("Call SaveUserData");
     const int saved = host.SaveUserData();
     if (saved == 0) {

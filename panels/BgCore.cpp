@@ -1,6 +1,5 @@
 #include "panels/BgCore.h"
 
-#include "panels/PanelUrls.h"
 #include "platform/Log.h"
 #include "platform/SafePath.h"
 #include "services/files/FileOps.h"

@@ -3,7 +3,7 @@
 #include "editor/EditorState.h"
 #include "panels/BackgroundImageListCtrl.h"
 #include "panels/PanelCommon.h"
-#include "panels/PanelUrls.h"
+#include "services/net/UrlEncode.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
 #include "services/core/DataPath.h"

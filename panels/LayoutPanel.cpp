@@ -18,6 +18,11 @@
 #include <QLabel>
 #include <QPainter>
 
+namespace {
+// The layouts of the book's size cannot be had (Error212).
+constexpr int kTextNoLayouts = 9410;
+}  // namespace
+
 CSubViewLayout::CSubViewLayout(QWidget* parent) : CxSkinView(parent, 927) {
   setObjectName(QStringLiteral("CSubViewLayout"));
   m_lblCount = new QLabel(QStringLiteral("写真カット数選択"), this);
@@ -72,7 +77,7 @@ void CSubViewLayout::LoadTemplateData() {
   if (load.source != ac::LayoutSource::None) CreateTemplateImageList();
   QApplication::restoreOverrideCursor();
   if (load.source == ac::LayoutSource::None && load.readFailed)
-    ac::ShowMessage(LoadFormatString(173), ac::MB_OK | ac::MB_TOPMOST);
+    ac::ShowMessage(LoadFormatString(kTextNoLayouts), ac::MB_OK | ac::MB_TOPMOST);
 }
 
 void CSubViewLayout::CreateTemplateImageList() {

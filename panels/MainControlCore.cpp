@@ -53,6 +53,8 @@ QChar CoverKindToCode(int kind) {
   return u'C';
 }
 
+bool IsKnownCoverKind(int kind) { return kind >= 4 && kind <= 16; }
+
 QString CoverKindToName(int kind) {
   switch (kind) {
     case 4: return QStringLiteral("lime");
@@ -165,6 +167,7 @@ constexpr int kTextSaveQuestion = 231;
 constexpr int kTextSaveFailed = 232;
 constexpr int kTextOffline = 359;
 constexpr int kTextHelpPage = 513;
+constexpr int kTextUnknownCoverKind = 9411;
 constexpr unsigned kPageMaximumDefault = 80;
 
 // Shows the photo-selection panel after a book arrived.
@@ -193,6 +196,13 @@ int RunBookFlow(IToolBarHost& host, int newBook) {
   if (choice.kind == 0) choice.kind = CoverToKind(before.mainCode, before.coverName);
   choice.bookOpen = newBook == 0;
   if (!host.RunBookChooser(choice)) return 0;
+  // A kind outside the designed ones would be ordered as the print cover:
+  // it is refused and the book stays as it was.
+  if (!IsKnownCoverKind(choice.kind)) {
+    AC_LOG("unknown cover kind %d refused", choice.kind);
+    host.Tell(LoadFormatString(kTextUnknownCoverKind, choice.kind), MB_OK | MB_TOPMOST);
+    return 0;
+  }
 
   const QChar code = CoverKindToCode(choice.kind);
   const QString coverName = CoverKindToName(choice.kind);

@@ -26,6 +26,8 @@ inline constexpr int kBookTypeCount = 12;
 bool BookTypeToLetterSize(int index, QChar* letter, QString* size);
 // Letter and size name to index; an unknown size gives 0.
 int LetterSizeToBookType(QChar letter, const QString& size);
+// The cover kinds the book chooser may report (4-16); any other is refused.
+bool IsKnownCoverKind(int kind);
 // Cover kind to cover code letter ('S', 'F', 'C', 'H', 'L').
 QChar CoverKindToCode(int kind);
 // Cover kind to cover name ("lime", ..., "skin1").

@@ -60,7 +60,7 @@ void CSubViewPage::SetBookType(int bookType) {
 void CSubViewPage::SetCoverType(QChar coverCode, const QString& coverName, int bookType, int colorId,
                                 const PriceKindList& kinds) {
   const ac::CoverTexts texts =
-      ac::CoverTextsFor(coverCode, coverName, bookType, colorId, kinds, ac::CoverTexts{m_strCover, m_strColour});
+      ac::CoverTextsFor(coverCode, coverName, bookType, colorId, kinds);
   m_strCover = texts.cover;
   m_strColour = texts.colour;
   InvalidateInfo();

@@ -23,11 +23,13 @@ QString PriceSizeKey(int bookType) {
 }
 
 CoverTexts CoverTextsFor(QChar coverCode, const QString& coverName, int bookType, int colorId,
-                         const PriceKindList& kinds, const CoverTexts& current) {
+                         const PriceKindList& kinds) {
   AC_LOG("chCoverCode : %c", coverCode.unicode() < 128 ? char(coverCode.unicode()) : '?');
   AC_LOG("strCoverName : %s", coverName);
   AC_LOG("nColorID : %d", colorId);
-  CoverTexts result = current;
+  // A cover the price list does not know shows no texts: the texts of the
+  // book before a change would name another product.
+  CoverTexts result;
   const bool own = coverCode == QLatin1Char('C');
   bool found = false;
   for (const auto& kind : kinds) {
@@ -80,7 +82,9 @@ PriceLine PriceLineFor(const QString& coverName, int pageCount, const PriceKindL
   AC_LOG("dwBookType : %ld", long(bookType));
   AC_LOG("strCoverName : %s", coverName);
   AC_LOG("dwPageCnt : %ld", long(pages));
-  PriceLine result = current;
+  // Without a matching item the line is empty: the price of the book before
+  // a change would be another product's.
+  PriceLine result{QString(), current.colour};
   for (const auto& kind : kinds) {
     if (!kind || FixedToString(kind->szName).compare(coverName, Qt::CaseInsensitive) != 0) continue;
     for (const auto& item : kind->items) {

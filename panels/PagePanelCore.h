@@ -24,9 +24,9 @@ struct CoverTexts {
   QString colour;
 };
 // The cover and colour texts for a cover code, name, book type and colour
-// id; `current` is kept when nothing in the list matches.
+// id; both empty when nothing in the list matches.
 CoverTexts CoverTextsFor(QChar coverCode, const QString& coverName, int bookType, int colorId,
-                         const PriceKindList& kinds, const CoverTexts& current);
+                         const PriceKindList& kinds);
 
 // A price of the list as whole hundredths (the stored single-precision
 // value rounded to two decimals, which is how the list writes prices).
@@ -41,7 +41,7 @@ struct PriceLine {
   std::uint32_t colour = 0; // COLORREF of the price line
 };
 // The price line for a cover name and page count (below 16 counts as 16);
-// `current` is kept when no kind and size match.
+// an empty text (the colour of `current`) when no kind and size match.
 PriceLine PriceLineFor(const QString& coverName, int pageCount, const PriceKindList& kinds, int bookType,
                        const PriceLine& current);
 

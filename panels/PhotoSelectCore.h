@@ -3,7 +3,7 @@
 // each photo source (a shared album folder, the service's free materials)
 // and the use counts the list shows as badges.
 #include "services/catalog/Catalog.h"
-#include "panels/PanelUrls.h"
+#include "services/net/UrlEncode.h"
 #include "services/image/PhotoItem.h"
 
 #include <QString>

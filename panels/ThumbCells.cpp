@@ -2,7 +2,6 @@
 
 #include "model/graphics/BitmapResource.h"
 #include "model/graphics/Geometry.h"
-#include "panels/PanelUrls.h"
 #include "platform/SafePath.h"
 #include "services/catalog/Catalog.h"
 #include "services/net/UrlEncode.h"

@@ -4,6 +4,7 @@
 #include "services/core/StringTable.h"
 #include "services/files/FileOps.h"
 #include "services/net/DownloadQueue.h"
+#include "services/net/UrlEncode.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
 #include "platform/SafePath.h"
@@ -107,8 +108,9 @@ std::vector<CPhotoItem> PanelMaterialItems(const DownloadDataList& records, cons
     CPhotoItem item;
     item.Init(*path, name, CPhotoItem::kFreeMaterial);
     item.m_szTitle = record->strLabel.left(CPhotoItem::kMaxTitle);
-    item.m_szThumbURL = QStringLiteral("%1/fgimage/thum_%2").arg(baseUrl, encoded).left(CPhotoItem::kMaxUrl);
-    item.m_szServerURL = QStringLiteral("%1/fgimage/m_%2").arg(baseUrl, encoded).left(CPhotoItem::kMaxUrl);
+    const QString folder = JoinUrl(baseUrl, QStringLiteral("fgimage"));
+    item.m_szThumbURL = JoinUrl(folder, QStringLiteral("thum_") + encoded).left(CPhotoItem::kMaxUrl);
+    item.m_szServerURL = JoinUrl(folder, QStringLiteral("m_") + encoded).left(CPhotoItem::kMaxUrl);
     items.push_back(std::move(item));
   }
   return items;

@@ -4,6 +4,7 @@
 #include "photos/PhotoChoice.h"
 #include "photos/ThumbnailEngine.h"
 #include "services/core/StringTable.h"
+#include "services/net/UrlEncode.h"
 #include "services/xml/XML.h"
 #include "platform/Constants.h"
 #include "platform/Log.h"
@@ -269,7 +270,7 @@ std::vector<CPhotoItem> FreeMaterialItems(const DownloadDataList& records, const
     }
     CPhotoItem item;
     item.Init(*path, name, CPhotoItem::kFreeMaterial);
-    item.m_szServerURL = QStringLiteral("%1/fgimage/%2").arg(baseUrl, QString::fromUtf8(QUrl::toPercentEncoding(name)))
+    item.m_szServerURL = JoinUrl(JoinUrl(baseUrl, QStringLiteral("fgimage")), QString::fromUtf8(QUrl::toPercentEncoding(name)))
                              .left(CPhotoItem::kMaxUrl);
     item.m_szTitle = record->strLabel.left(CPhotoItem::kMaxTitle);
     item.m_nWrapMode = int32_t(record->dwWarpMode);

@@ -10,7 +10,7 @@ bin="$root/build/release"
 if [ -z "${ALBUMCRAFT_SERVICE:-}" ]; then
   port="${ALBUMCRAFT_STANDIN_PORT:-18080}"
   "$bin/tools/albumcraft-standin" --port "$port" --root "$root/tests/fixtures/service" \
-      --uploads "${TMPDIR:-/tmp}/albumcraft-uploads" &
+      --uploads "${TMPDIR:-/tmp}/albumcraft-uploads" --log "${TMPDIR:-/tmp}/albumcraft-standin.log" &
   standin=$!
   trap 'kill $standin 2>/dev/null || true' EXIT
   export ALBUMCRAFT_SERVICE="http://127.0.0.1:$port"

@@ -31,6 +31,16 @@ namespace ac {
 // all but letters, digits and "-._~", so that blanks, '/', '#', '?' and '%'
 // stay part of the name.
 QString PathSegment(const QString& name);
+
+// Joins an address and a name with one "/" whatever the address ends with
+// (the images address of the parameters ends with one) or the name starts with.
+inline QString JoinUrl(const QString& base, const QString& name) {
+  QString b = base;
+  while (b.endsWith(QLatin1Char('/'))) b.chop(1);
+  QString n = name;
+  while (n.startsWith(QLatin1Char('/'))) n.remove(0, 1);
+  return b + QLatin1Char('/') + n;
+}
 }  // namespace ac
 
 // Base64 (RFC 4648, with padding, no line breaks) of the low byte of each

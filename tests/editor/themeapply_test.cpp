@@ -6,6 +6,7 @@
 #include "tests/editor/BookFixture.h"
 
 #include "platform/Prompter.h"
+#include "services/core/StringTable.h"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +155,7 @@ TEST_F(ThemeApply, FailuresChangeNothing) {
       {"theme of another book type", {3, 5}, "u", 0, ac::IDOK, 1, ac::ThemeEnd::kWrongBookType},
       {"save failed", {3, 0}, "u", 1, ac::IDYES, 0, ac::ThemeEnd::kSaveFailed},
       {"save cancelled", {3, 0}, "u", 1, ac::IDYES, 2, ac::ThemeEnd::kSaveCancelled},
+      {"question cancelled", {3, 0}, "u", 1, ac::IDCANCEL, 1, ac::ThemeEnd::kSaveCancelled},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -168,6 +170,12 @@ TEST_F(ThemeApply, FailuresChangeNothing) {
     EXPECT_EQ(ac::LoadTheme(m_editor, c.url, m_host, &m_themeData, &m_themeUrl), c.end);
     EXPECT_EQ(Colours(), (std::vector<int>{0xFF, 0xFF, 0xFF}));
     EXPECT_EQ(m_editor.UndoLists().UndoActions().size(), 1u);
+    // The save question lets the user back out.
+    for (const auto& shown : m_prompter.Messages()) {
+      if (shown.text == LoadFormatString(231)) {
+        EXPECT_EQ(shown.style & 0xF, unsigned(ac::MB_YESNOCANCEL));
+      }
+    }
     m_prompter.Clear();
   }
 }

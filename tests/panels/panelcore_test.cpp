@@ -97,8 +97,8 @@ TEST(PagePanelCore, PriceLineTable) {
       {"Soft", 20, 4, "3,000", 0x00FF00},   // case ignored for the name and the size key
       {"soft", 16, 5, "2,800", 0xFF0000},
       {"soft", 0, 0, "", 7},                // no pages: no price line
-      {"hard", 16, 0, "keep", 7},           // no kind: the line stays
-      {"soft", 16, 9, "keep", 7},           // no size: the line stays
+      {"hard", 16, 0, "", 7},               // no kind: no line, never the book before a change
+      {"soft", 16, 9, "", 7},               // no size: likewise
   };
   for (const Row& r : rows) {
     const ac::PriceLine line = ac::PriceLineFor(QString::fromLatin1(r.cover), r.pages, kinds, r.type, none);
@@ -114,23 +114,23 @@ TEST(PagePanelCore, CoverTable) {
   kinds.push_back(Kind("soft", u'S', 2, "二番目", "無視"));
   AddItem(kinds.back().get(), 1, "4x6", 1, 1);
   kinds.push_back(Kind("own", u'C', 0, "自分のデザイン", "x"));
-  const ac::CoverTexts old{QStringLiteral("前"), QStringLiteral("前色")};
 
   struct Row { char16_t code; const char* name; int type; int colour; const char* cover; const char* col; };
   const Row rows[] = {
       {u'S', "soft", 0, 2, "ソフトカバー", "ピンク"},
-      {u'S', "soft", 1, 2, "前", "前色"},         // the first kind of that name ends the walk
-      {u'S', "Soft", 0, 2, "前", "前色"},         // the name is compared with its case
-      {u'S', "soft", 0, 3, "前", "前色"},         // another colour
+      // nothing matches: no texts, never those of the book before a change
+      {u'S', "soft", 1, 2, "", ""},               // the first kind of that name ends the walk
+      {u'S', "Soft", 0, 2, "", ""},               // the name is compared with its case
+      {u'S', "soft", 0, 3, "", ""},               // another colour
       {u'C', "", 0, 0, "自分のデザイン", ""},
   };
   for (const Row& r : rows) {
-    const ac::CoverTexts t = ac::CoverTextsFor(QChar(r.code), QString::fromUtf8(r.name), r.type, r.colour, kinds, old);
+    const ac::CoverTexts t = ac::CoverTextsFor(QChar(r.code), QString::fromUtf8(r.name), r.type, r.colour, kinds);
     EXPECT_EQ(t.cover, QString::fromUtf8(r.cover)) << r.name << r.type << r.colour;
     EXPECT_EQ(t.colour, QString::fromUtf8(r.col)) << r.name << r.type << r.colour;
   }
   PriceKindList noOwn;
-  const ac::CoverTexts own = ac::CoverTextsFor(QChar(u'C'), QString(), 0, 0, noOwn, old);
+  const ac::CoverTexts own = ac::CoverTextsFor(QChar(u'C'), QString(), 0, 0, noOwn);
   EXPECT_EQ(own.cover, QStringLiteral("MYデザインカバー"));
   EXPECT_TRUE(own.colour.isEmpty());
 }
@@ -417,7 +417,7 @@ TEST_F(LayoutCatalogue, ServiceCopyIsKeptAndAFailedLoadFallsBackToIt) {
   _ST_XML_TEMPLATEDATA t;
   ac::LayoutLoad load = ac::LoadLayoutCatalogue(0, Url(), copy, true, &t);
   EXPECT_EQ(load.source, ac::LayoutSource::Service);
-  EXPECT_EQ(t.Pages.size(), 3u);
+  EXPECT_EQ(t.Pages.size(), 6u);
   EXPECT_TRUE(QFile::exists(copy));
   // the same book type again: nothing is fetched
   const size_t before = service->Requests().size();
@@ -430,7 +430,7 @@ TEST_F(LayoutCatalogue, ServiceCopyIsKeptAndAFailedLoadFallsBackToIt) {
   service->Script("/photobook/xml/Layout_new.xml", f);
   load = ac::LoadLayoutCatalogue(1, Url(), copy, true, &t);
   EXPECT_EQ(load.source, ac::LayoutSource::LocalCopy);
-  EXPECT_EQ(t.Pages.size(), 1u);
+  EXPECT_EQ(t.Pages.size(), 6u);
   // offline without a copy: empty, no message
   _ST_XML_TEMPLATEDATA none;
   SetLayoutBookType(9999);
@@ -444,10 +444,10 @@ TEST_F(LayoutCatalogue, ThumbnailsPerPhotoCount) {
   _ST_XML_TEMPLATEDATA t;
   ASSERT_EQ(ac::LoadLayoutCatalogue(0, Url(), local.File("c.xml"), true, &t).source, ac::LayoutSource::Service);
   const ac::TemplateThumbs thumbs = ac::BuildTemplateThumbs(t, 3600, 1200, 0, QSize(300, 70), false);
-  EXPECT_EQ(thumbs.Counts(), (std::vector<int>{1, 2, 4}));
-  EXPECT_EQ(thumbs.images[0].size(), 3u);
+  EXPECT_EQ(thumbs.Counts(), (std::vector<int>{1, 2, 3, 4, 5, 8}));
+  EXPECT_EQ(thumbs.images[0].size(), 6u);
   EXPECT_EQ(thumbs.index[4], (std::vector<int>{2}));
-  EXPECT_EQ(thumbs.images[3].size(), 0u);
+  EXPECT_EQ(thumbs.images[6].size(), 0u);
   // a frame is a grey box inside the page outline
   const QImage& one = thumbs.images[1][0];
   const QPoint centre(thumbs.cell.width() / 2 - thumbs.thumb.width() / 4, thumbs.cell.height() / 2);

@@ -339,10 +339,10 @@ TEST_F(OnlinePanels, LayoutPanelLoadsFiltersAndHandsTheLayoutOn) {
   panel.show();
   panel.LoadTemplateData();
   EXPECT_EQ(panel.LastSource(), ac::LayoutSource::Service);
-  ASSERT_EQ(panel.CountBox()->count(), 4);  // all, 1, 2, 4
+  ASSERT_EQ(panel.CountBox()->count(), 7);  // all, 1, 2, 3, 4, 5, 8
   EXPECT_EQ(panel.CountBox()->itemText(0), QStringLiteral("全体表示"));
-  EXPECT_EQ(panel.CountBox()->itemText(3), QStringLiteral("4"));
-  EXPECT_EQ(panel.TemplateList()->count(), 3);
+  EXPECT_EQ(panel.CountBox()->itemText(4), QStringLiteral("4"));
+  EXPECT_EQ(panel.TemplateList()->count(), 6);
   ac::test::GrabToPng(&panel, ac::test::ShotsFolder(), "panel_layout");
   panel.CountBox()->setCurrentIndex(2);
   panel.SelectCount(2);
@@ -380,7 +380,7 @@ TEST_F(OnlinePanels, LayoutPanelLoadsFiltersAndHandsTheLayoutOn) {
   editor.param.m_dwBookType = 1;
   panel.LoadTemplateData();
   EXPECT_EQ(panel.LastSource(), ac::LayoutSource::LocalCopy);
-  EXPECT_EQ(panel.Templates().Pages.size(), 1u);
+  EXPECT_EQ(panel.Templates().Pages.size(), 6u);
   SetLayoutBookType(9999);
 }
 
@@ -397,7 +397,7 @@ TEST_F(OnlinePanels, PhotoSelectionSwitchesSourcesWithAScriptedLogin) {
 
   // the service's free materials
   panel.OnTimer(ac::kSourceTimerService);
-  ASSERT_EQ(panel.Items().size(), 1u);
+  ASSERT_EQ(panel.Items().size(), 3u);
   EXPECT_EQ(panel.Items()[0].m_szServerURL, Base() + QStringLiteral("/photobook/images/fgimage/leaf.jpg"));
   EXPECT_EQ(panel.Items()[0].m_szTitle, QStringLiteral("葉"));
   EXPECT_EQ(GetINIInt(QStringLiteral("PhotoSelect"), QStringLiteral("IDEvent"), 0), 4);

@@ -3,6 +3,7 @@
 // service photos offline or failing to download (shown, never placed), the
 // slot target's copies, hover texts and hostile material names.
 #include "photos/PhotoPlacing.h"
+#include "photos/ThumbList.h"
 
 #include "platform/Prompter.h"
 #include "services/core/StringTable.h"
@@ -238,4 +239,23 @@ TEST_F(Placing, HostileMaterialNamesAreLeftOut) {
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].m_szFilePath, dir.File("t/thum_ok.jpg"));
   EXPECT_EQ(items[0].m_szThumbURL, "http://127.0.0.1:1/fgimage/thum_ok.jpg");
+}
+
+// The images address of the service's parameters ends with "/": the material
+// addresses of both lists must not get a second one (the service answers 404).
+TEST(MaterialAddresses, OneSlashWhateverTheImagesAddressEndsWith) {
+  DownloadDataList records;
+  auto r = std::make_unique<_ST_XML_DOWNLOADDATA>();
+  r->strFileName = "leaf 1.jpg";
+  records.push_back(std::move(r));
+  TempFolder dir;
+  for (const char* base : {"http://127.0.0.1:1/photobook/images/", "http://127.0.0.1:1/photobook/images"}) {
+    const std::vector<CPhotoItem> panel = PanelMaterialItems(records, base, dir.File("t"));
+    ASSERT_EQ(panel.size(), 1u) << base;
+    EXPECT_EQ(panel[0].m_szThumbURL, "http://127.0.0.1:1/photobook/images/fgimage/thum_leaf%201.jpg") << base;
+    EXPECT_EQ(panel[0].m_szServerURL, "http://127.0.0.1:1/photobook/images/fgimage/m_leaf%201.jpg") << base;
+    const std::vector<CPhotoItem> picker = FreeMaterialItems(records, base, dir.File("fg"));
+    ASSERT_EQ(picker.size(), 1u) << base;
+    EXPECT_EQ(picker[0].m_szServerURL, "http://127.0.0.1:1/photobook/images/fgimage/thum_leaf%201.jpg") << base;
+  }
 }

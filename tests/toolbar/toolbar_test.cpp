@@ -310,6 +310,28 @@ TEST_F(BookFlowTest, CancelAndSaveAnswersLeaveTheBook) {
   }
 }
 
+// A kind the program does not know (the demo's price list once spoke 1-3)
+// would be ordered as the print cover: the choice is refused aloud and the
+// book stays the product it was.
+TEST_F(BookFlowTest, UnknownCoverKindIsRefused) {
+  for (const int kind : {0, 1, 2, 3, 17, 99}) {
+    SCOPED_TRACE(kind);
+    for (const int newBook : {0, 1}) {
+      ScriptedHost h;
+      h.bookOpen = newBook == 0;
+      h.chosen = Choice(u'r', QStringLiteral("8x8"), 0, kind);
+      m_prompter.Clear();
+      EXPECT_EQ(ac::RunBookFlow(h, newBook), 0);
+      EXPECT_EQ(h.params.bookType, 0);
+      EXPECT_EQ(h.params.mainCode, u'C');
+      EXPECT_FALSE(h.calls.contains(QStringLiteral("replace 80 5")));
+      bool told = false;
+      for (const auto& m : m_prompter.Messages()) told |= m.text == LoadFormatString(9411, kind);
+      EXPECT_TRUE(told);
+    }
+  }
+}
+
 TEST_F(BookFlowTest, FailedConversionIsNoSuccessAndKeepsTheBook) {
   host.replaceOk = false;
   EXPECT_EQ(ac::RunBookFlow(host, 0), 0);

@@ -4,8 +4,13 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <QFile>
 #include <QProcess>
+#include <map>
+#include <memory>
 #include <optional>
+#include <regex>
+#include <set>
 
 using ac::standin::Failure;
 using ac::standin::StandInService;
@@ -14,6 +19,7 @@ TEST(StandIn, ServesFixturesAndRecords) {
   ac::test::TempFolder root;
   ASSERT_TRUE(ac::test::WriteFile(root.File("photobook/xml/a.xml"), "<a/>"));
   StandInService svc(root.Path().toStdString());
+  svc.SetAccessLog(root.File("access.log").toStdString());
   ASSERT_TRUE(svc.Start());
   httplib::Client cli("127.0.0.1", svc.Port());
   auto r = cli.Get("/photobook/xml/a.xml?sid=1");
@@ -33,6 +39,11 @@ TEST(StandIn, ServesFixturesAndRecords) {
   EXPECT_EQ(rq[0].query, "sid=1");
   EXPECT_EQ(rq[3].method, "POST");
   EXPECT_EQ(rq[3].body, "body-bytes");
+  // Each record and the access log name the status answered.
+  EXPECT_EQ(rq[0].status, 200);
+  EXPECT_EQ(rq[1].status, 404);
+  EXPECT_EQ(ac::test::ReadFile(root.File("access.log")).toStdString(),
+            "200 GET /photobook/xml/a.xml?sid=1\n404 GET /nope\n404 GET /../etc/passwd\n404 POST /up\n");
 }
 
 TEST(StandIn, ScriptedFailures) {
@@ -217,20 +228,193 @@ TEST(StandIn, NamesItsOwnAddressInTextFixtures) {
   EXPECT_EQ(cli.Get("/pic.jpg")->body, "${SERVICE}");  // pictures are served as they are
 }
 
-TEST(StandIn, EveryRequestOfTheStartHasAFixture) {
-  ac::standin::StandInService svc(ac::test::FixturePath("service").toStdString());
-  ASSERT_TRUE(svc.Start());
-  httplib::Client cli("127.0.0.1", svc.Port());
-  for (const char* path :
-       {"/ksake/ver_chk.txt", "/ksake/ResourceUpdate.xml", "/photobook/notice_chk.php",
-        "/photobook/xml/GuideLineHeight_v2.xml", "/photobook/GetNewParameter.php?std=4x6&type=H&covername=skin1&maincode=C",
-        "/photobook/GetParameter.php?sid=1&cid=2&uid=3&mid=4", "/photobook/basket/cover_list_editor_v2.php",
-        "/photobook/z_logincheck_xml.php", "/photobook/getIPAddress.php?uip=1", "/photobook/browserInfo.php?uip=1",
-        "/photobook/order/sUpdate.php?sid=1", "/photobook/create_num.php", "/photobook/xml/ClipArts.xml"}) {
-    SCOPED_TRACE(path);
-    auto r = cli.Get(path);
-    ASSERT_TRUE(r);
-    EXPECT_EQ(r->status, 200);
-    EXPECT_EQ(r->body.find("${SERVICE}"), std::string::npos);
+// ---- The demo service: every road the program takes in a demo session ----------
+
+namespace {
+
+// What an answer must be: a document with this root element, or a picture,
+// a font or a reply text of that kind.
+enum class Kind { Xml, Jpeg, Png, Emf, Font, Html, Text };
+
+bool IsKind(const std::string& body, Kind kind, const std::string& detail) {
+  switch (kind) {
+    case Kind::Xml: return body.find("<?xml") != std::string::npos && body.find("<" + detail) != std::string::npos;
+    case Kind::Jpeg: return body.size() > 100 && body.compare(0, 3, "\xFF\xD8\xFF") == 0;
+    case Kind::Png: return body.size() > 50 && body.compare(0, 4, "\x89PNG") == 0;
+    case Kind::Emf: return body.size() > 44 && body.compare(40, 4, " EMF") == 0;
+    case Kind::Font: return body.size() > 10000 && (body.compare(0, 4, std::string("\0\1\0\0", 4)) == 0 || body.compare(0, 4, "OTTO") == 0);
+    case Kind::Html: return body.find("<html") != std::string::npos || body.find("<!DOCTYPE") != std::string::npos;
+    case Kind::Text: return body.find(detail) != std::string::npos;
   }
+  return false;
+}
+
+// Every value of an attribute (or element text, with a closing tag) in a document.
+std::vector<std::string> AllOf(const std::string& text, const std::string& pattern) {
+  std::vector<std::string> out;
+  const std::regex re(pattern);
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator(); ++it)
+    out.push_back((*it)[1].str());
+  return out;
+}
+
+std::string Form(const std::vector<std::pair<std::string, std::string>>& fields, const std::string& file = {},
+                 const std::string& fileName = {}) {
+  std::string body = "\r\n";
+  for (const auto& [name, value] : fields)
+    body += "--B\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value + "\r\n";
+  if (!fileName.empty())
+    body += "--B\r\nContent-Disposition: form-data; name=\"upfile[0]\"; filename=\"" + fileName +
+            "\"\r\nContent-Type: image/jpeg\r\n\r\n" + file + "\r\n";
+  return body + "--B--\r\n";
+}
+
+class DemoService : public ::testing::Test {
+protected:
+  void SetUp() override {
+    m_svc.SetUploadFolder(m_uploads.Path().toStdString());
+    ASSERT_TRUE(m_svc.Start());
+    m_cli = std::make_unique<httplib::Client>("127.0.0.1", m_svc.Port());
+  }
+  // The path of one of the service's own addresses.
+  std::string Local(const std::string& url) const {
+    const std::string base = m_svc.BaseUrl();
+    return url.rfind(base, 0) == 0 ? url.substr(base.size()) : "<elsewhere> " + url;
+  }
+  // Fetches the path and checks the answer; returns the body.
+  std::string Expect(const std::string& path, Kind kind, const std::string& detail = {}) {
+    SCOPED_TRACE(path);
+    auto r = m_cli->Get(path);
+    if (!r) {
+      ADD_FAILURE() << "no answer";
+      return {};
+    }
+    EXPECT_EQ(r->status, 200);
+    EXPECT_TRUE(IsKind(r->body, kind, detail)) << r->body.substr(0, 200);
+    EXPECT_EQ(r->body.find("${SERVICE}"), std::string::npos);
+    return r->body;
+  }
+  std::string Post(const std::string& path, const std::string& body) {
+    auto r = m_cli->Post(path, body, "multipart/form-data; boundary=B");
+    EXPECT_TRUE(r && r->status == 200) << path;
+    return r ? r->body : std::string();
+  }
+
+  StandInService m_svc{ac::test::FixturePath("service").toStdString()};
+  std::unique_ptr<httplib::Client> m_cli;
+  ac::test::TempFolder m_uploads;
+};
+
+}  // namespace
+
+TEST_F(DemoService, EveryRoadOfADemoSessionIsServed) {
+  // Start, parameters, notices, price list, catalogues of the panels, help.
+  const struct { const char* path; Kind kind; const char* detail; } roads[] = {
+      {"/ksake/ver_chk.txt", Kind::Text, "http"},
+      {"/ksake/ResourceUpdate.xml", Kind::Xml, ""},
+      {"/photobook/notice_chk.php", Kind::Xml, ""},
+      {"/photobook/xml/GuideLineHeight_v2.xml", Kind::Xml, ""},
+      {"/photobook/GetNewParameter.php?std=4x6&type=H&covername=skin1&maincode=C", Kind::Xml, "Parameter"},
+      {"/photobook/GetParameter.php?sid=1&cid=2&uid=3&mid=4", Kind::Xml, "Parameter"},
+      {"/photobook/basket/cover_list_editor_v2.php", Kind::Xml, "result"},
+      {"/photobook/getIPAddress.php?uip=1", Kind::Xml, ""},
+      {"/photobook/browserInfo.php?uip=1", Kind::Xml, ""},
+      {"/photobook/order/sUpdate.php?sid=1", Kind::Text, "TRANSRES=1"},
+      {"/photobook/create_num.php", Kind::Text, ""},
+      {"/photobook/sMaximum.php?booktype=0&maincode=C", Kind::Text, "TRANSRES="},
+      {"/photobook/xml/Layout_new.xml", Kind::Xml, "TemplateData"},
+      {"/photobook/xml/Stencilpack.xml", Kind::Xml, ""},
+      {"/photobook/xml/ClipArts.xml", Kind::Xml, "ClipArts"},
+      {"/photobook/xml/Fonts.xml", Kind::Xml, "Fonts"},
+      {"/photobook/images/BackgroundList.xml", Kind::Xml, "Data"},
+      {"/photobook/images/FgDownLoadList.xml", Kind::Xml, "Data"},
+      {"/photobook/notice.html", Kind::Html, ""},
+      {"/photobook/book.html", Kind::Html, ""},
+      {"/photobook/inner_editor.html", Kind::Html, ""},
+      {"/photobook/help/html/editor_help1.html", Kind::Html, ""},
+  };
+  std::map<std::string, std::string> docs;
+  for (const auto& r : roads) docs[r.path] = Expect(r.path, r.kind, r.detail);
+
+  // The parameters name the catalogues themselves, on this service.
+  const std::string& params = docs["/photobook/GetNewParameter.php?std=4x6&type=H&covername=skin1&maincode=C"];
+  for (const char* element : {"URL_ClipArt", "URL_Font", "URL_Mask"})
+    for (const std::string& url : AllOf(params, std::string("<") + element + ">([^<]*)<")) Expect(Local(url), Kind::Xml);
+
+  // The book chooser: one card per book type and kind, each with its picture;
+  // leather covers with their pictures; every product has layouts.
+  const std::string& prices = docs["/photobook/basket/cover_list_editor_v2.php"];
+  for (const std::string& kid : AllOf(prices, "kid=\"([0-9]+)\"")) {
+    SCOPED_TRACE("kind " + kid);
+    EXPECT_TRUE(std::stoi(kid) >= 4 && std::stoi(kid) <= 16) << "the program knows the kinds 4-16 only";
+  }
+  std::set<std::string> cards;
+  for (const std::string& item : AllOf(prices, "(<item [^>]*>)")) {
+    const std::string card = AllOf(item, "size_text=\"([^\"]*)\"").at(0) + AllOf(item, "direction=\"([^\"]*)\"").at(0) +
+                             AllOf(prices.substr(0, prices.find(item)), "name=\"([^\"]*)\" title").back();
+    EXPECT_TRUE(cards.insert(card).second) << "a second card " << card;
+    EXPECT_NE(std::string("hvr").find(AllOf(item, "direction=\"([^\"]*)\"").at(0)), std::string::npos) << item;
+    for (const char* picture : {"img_item", "img_info", "img_thum"})
+      for (const std::string& url : AllOf(item, std::string(picture) + "=\"([^\"]+)\"")) Expect(Local(url), Kind::Jpeg);
+    const std::string type = AllOf(item, "book_type=\"([0-9]+)\"").at(0);
+    EXPECT_NE(docs["/photobook/xml/Layout_new.xml"].find("<info booktype=\"" + type + "\">"), std::string::npos)
+        << "no layouts for book type " << type;
+  }
+  EXPECT_FALSE(AllOf(prices, "img_info=\"([^\"]+)\"").empty()) << "the leather covers have their pictures";
+
+  // Stamps, fonts, free materials, backgrounds.
+  for (const std::string& stamp : AllOf(docs["/photobook/xml/ClipArts.xml"], ">([^<>]+\\.emf)<"))
+    Expect("/photobook/xml/Image/" + stamp, Kind::Emf);
+  for (const std::string& font : AllOf(docs["/photobook/xml/Fonts.xml"], "filename=\"([^\"]+)\""))
+    Expect("/photobook/xml/" + font, Kind::Font);
+  for (const std::string& name : AllOf(docs["/photobook/images/FgDownLoadList.xml"], ">([^<>]+\\.jpg)<"))
+    for (const char* prefix : {"", "thum_", "m_"}) Expect("/photobook/images/fgimage/" + std::string(prefix) + name, Kind::Jpeg);
+  for (const char* bg : {"s_sky_h.jpg", "s_sky_v.jpg", "s_sky_r.jpg", "s_bloom_h.jpg", "s_check.jpg", "thum_sky_h.jpg"})
+    Expect(std::string("/photobook/images/bgimage/") + bg, Kind::Jpeg);
+}
+
+TEST_F(DemoService, TheGalleryServesWholeModelAlbumsOfTheAskedBookType) {
+  for (int bookType = 0; bookType < 12; ++bookType) {
+    SCOPED_TRACE("book type " + std::to_string(bookType));
+    // The search form counts book types from 1, the bookmark query from 0.
+    const std::string list = Post("/photobook/GetOpenAlbumList.php",
+                                  Form({{"booktype", std::to_string(bookType + 1)}, {"sort", "1"}, {"pageindex", "1"}}));
+    const std::string marks = Post("/photobook/GetUsedBookmarkList.php?booktype=" + std::to_string(bookType),
+                                   Form({{"cid[0]", "103"}}));
+    EXPECT_NE(marks.find("album_103.xml?booktype=" + std::to_string(bookType) + "<"), std::string::npos) << marks;
+    const std::vector<std::string> albums = AllOf(list, ">([^<>]+album_[0-9]+\\.xml[^<>]*)</Info>");
+    ASSERT_EQ(albums.size(), 4u) << list;
+    for (const std::string& thumb : AllOf(list, "thumb=\"([^\"]+)\"")) Expect(Local(thumb), Kind::Png);
+    const std::string album = Expect(Local(albums[0]), Kind::Xml, "TemplateData");
+    EXPECT_NE(album.find("<BookType>" + std::to_string(bookType) + "</BookType>"), std::string::npos);
+    EXPECT_EQ(album.find("${ALBUM}"), std::string::npos);
+    EXPECT_GE(AllOf(album, "(<Page )").size(), 2u) << "a cover and spreads";
+    for (const std::string& bg : AllOf(album, "<BgImage [^>]*FileName=\"([^\"]+)\""))
+      Expect("/photobook/images/bgimage/" + bg, Kind::Jpeg);
+    for (const std::string& stamp : AllOf(album, "<ClipArt [^>]*FileName=\"([^\"]+)\""))
+      Expect("/photobook/xml/Image/" + stamp, Kind::Emf);
+  }
+  // An album the gallery does not list is no album.
+  auto none = m_cli->Get("/photobook/openalbum/album_999.xml?booktype=0");
+  ASSERT_TRUE(none);
+  EXPECT_EQ(none->status, 404);
+}
+
+TEST_F(DemoService, KeepsTheUploadsAndTheRegistrationOfAnOrder) {
+  const std::string page(20000, '\xAB');
+  const std::string reply = Post("/photobook/upload/upload.php?page=1&dualChk=2&image_count=3",
+                                 Form({{"post_value[0]", "u"}, {"post_value[1]", "m"}, {"post_value[2]", "S-1"},
+                                       {"img_filesize", std::to_string(page.size())}},
+                                      page, "S-1_001.jpg"));
+  EXPECT_EQ(reply, "TRANSRES=1");
+  EXPECT_EQ(Post("/photobook/order/dbupdate.php", Form({{"sid", "S-1"}, {"booktype", "5"}, {"color_id", "0"}})),
+            "TRANSRES=1\n");
+  // A name from the request never leaves the uploads folder.
+  Post("/photobook/upload/upload.php?page=2&dualChk=0",
+       Form({{"post_value[2]", "../../x"}}, "bytes", "../../escape.jpg"));
+  EXPECT_EQ(ac::test::ReadFile(m_uploads.File("S-1/S-1_001.jpg")).toStdString(), page);
+  const QByteArray fields = ac::test::ReadFile(m_uploads.File("S-1/dbupdate.php.txt"));
+  EXPECT_TRUE(fields.contains("booktype=5\n")) << fields.toStdString();
+  EXPECT_TRUE(QFile::exists(m_uploads.File(".._.._x/escape.jpg")));
+  EXPECT_FALSE(QFile::exists(m_uploads.File("../escape.jpg")));
 }

@@ -29,8 +29,25 @@ std::string contentTypeFor(const fs::path& p) {
   return "text/plain; charset=UTF-8";
 }
 
-// The fixture file for a request: "<path>@<query>" first, then "<path>";
-// never anything outside the root.
+// A fixture "<name>.link" stands for a file of this machine that is not kept
+// with the fixtures (a font of a Debian package): its first line names it.
+// Only files below the system's font folders are served this way.
+template <class Inside>
+std::optional<fs::path> linkedFile(const fs::path& link, Inside inside) {
+  if (!inside(link)) return std::nullopt;
+  std::ifstream in(link);
+  std::string target;
+  std::getline(in, target);
+  while (!target.empty() && (target.back() == '\r' || target.back() == ' ')) target.pop_back();
+  std::error_code ec;
+  const fs::path real = fs::weakly_canonical(fs::path(target), ec);
+  const std::string text = real.string();
+  if (ec || text.rfind("/usr/share/fonts/", 0) != 0 || !fs::is_regular_file(real, ec)) return std::nullopt;
+  return real;
+}
+
+// The fixture file for a request: "<path>@<query>" first, then "<path>",
+// then "<path>.link"; never anything outside the root (and the font folders).
 std::optional<fs::path> fixtureFor(const std::string& root, const std::string& path, const std::string& query) {
   if (root.empty() || path.find("..") != std::string::npos) return std::nullopt;
   std::string rel = path;
@@ -51,7 +68,7 @@ std::optional<fs::path> fixtureFor(const std::string& root, const std::string& p
   }
   fs::path p = fs::path(root) / rel;
   if (inside(p)) return p;
-  return std::nullopt;
+  return linkedFile(fs::path(root) / (rel + ".link"), inside);
 }
 
 // A query parameter's raw value, or nullopt.
@@ -141,17 +158,39 @@ std::string withSharedAlbums(const std::string& reply, const std::string& base) 
 constexpr int kGalleryAlbums = 12;
 constexpr int kGalleryPerPage = 4;
 
-std::string galleryInfo(int id) {
-  const std::string cid = std::to_string(id);
-  return "<Info cid=\"" + cid + "\" thumb=\"${SERVICE}/photobook/openalbum/thumb/" + cid + ".png\">" +
-         "${SERVICE}/photobook/openalbum/album_" + cid + ".xml</Info>";
+// A book type as the forms and queries give it: a small decimal number, else 0.
+int bookTypeOf(const std::optional<std::string>& text) {
+  if (!text || text->empty() || text->size() > 2 || !std::all_of(text->begin(), text->end(), ::isdigit)) return 0;
+  return std::atoi(text->c_str());
 }
 
-std::string galleryReply(int page, int pages, const std::vector<int>& ids) {
+// An album's entry names the album of the book type the gallery was asked for.
+std::string galleryInfo(int id, int bookType) {
+  const std::string cid = std::to_string(id);
+  return "<Info cid=\"" + cid + "\" thumb=\"${SERVICE}/photobook/openalbum/thumb/" + cid + ".png\">" +
+         "${SERVICE}/photobook/openalbum/album_" + cid + ".xml?booktype=" + std::to_string(bookType) + "</Info>";
+}
+
+std::string galleryReply(int page, int pages, const std::vector<int>& ids, int bookType) {
   std::string body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Data><curPage>" + std::to_string(page) +
                      "</curPage><totalPage>" + std::to_string(pages) + "</totalPage>";
-  for (int id : ids) body += galleryInfo(id);
+  for (int id : ids) body += galleryInfo(id, bookType);
   return body + "</Data>\r\n";
+}
+
+// The id of a model album of the gallery, "photobook/openalbum/album_<id>.xml";
+// nullopt for any other path. Its answer is the fixture
+// "photobook/openalbum/model_<n>.xml" of the book type n the query names (a
+// whole album of that book type) with ${ALBUM} standing for the id.
+std::optional<std::string> modelAlbumId(const std::string& path) {
+  static const std::string head = "/photobook/openalbum/album_";
+  if (path.rfind(head, 0) != 0 || path.size() <= head.size() + 4 || path.compare(path.size() - 4, 4, ".xml") != 0)
+    return std::nullopt;
+  const std::string id = path.substr(head.size(), path.size() - head.size() - 4);
+  if (id.empty() || id.size() > 4 || !std::all_of(id.begin(), id.end(), ::isdigit)) return std::nullopt;
+  const int n = std::atoi(id.c_str());
+  if (n < 101 || n >= 101 + kGalleryAlbums) return std::nullopt;
+  return id;
 }
 
 Canned galleryPage(const RecordedRequest& rq) {
@@ -164,15 +203,17 @@ Canned galleryPage(const RecordedRequest& rq) {
     answer.body = "bad form";
     return answer;
   }
+  // The search form counts book types from 1 (the bookmark query from 0).
+  const int bookType = std::max(0, bookTypeOf(FormField(rq, "booktype")) - 1);
   if (word && *word == "none") {
-    answer.body = galleryReply(1, 0, {});
+    answer.body = galleryReply(1, 0, {}, bookType);
     return answer;
   }
   const int pages = kGalleryAlbums / kGalleryPerPage;
   const int p = std::clamp(std::atoi(page->c_str()), 1, pages);
   std::vector<int> ids;
   for (int i = 0; i < kGalleryPerPage; ++i) ids.push_back(101 + (p - 1) * kGalleryPerPage + i);
-  answer.body = galleryReply(p, pages, ids);
+  answer.body = galleryReply(p, pages, ids, bookType);
   return answer;
 }
 
@@ -186,13 +227,73 @@ Canned galleryBookmarks(const RecordedRequest& rq) {
     const int id = std::atoi(cid->c_str());
     if (id >= 101 && id < 101 + kGalleryAlbums && std::to_string(id) == *cid) ids.push_back(id);
   }
-  answer.body = galleryReply(1, 1, ids);
+  answer.body = galleryReply(1, 1, ids, bookTypeOf(queryValue(rq.query, "booktype")));
   return answer;
 }
 
 // Where the stand-in keeps a multipart request's type while its body is read:
 // the HTTP library would otherwise parse such a body itself and keep no bytes.
 constexpr const char* kHiddenContentType = "X-Standin-Hidden-Content-Type";
+
+// A name from a request made safe as one file name of the uploads folder.
+std::string safeName(const std::string& name) {
+  std::string out;
+  for (unsigned char c : name.substr(0, 120)) out += (std::isalnum(c) || c == '.' || c == '-' || c == '_' || c >= 0x80) ? char(c) : '_';
+  if (out.empty() || out.find_first_not_of('.') == std::string::npos) out = "_" + out;
+  return out;
+}
+
+// The file name of a form's file field, or empty.
+std::string formFileName(const std::string& body, const std::string& field) {
+  const std::string key = "name=\"" + field + "\"; filename=\"";
+  const size_t at = body.find(key);
+  if (at == std::string::npos || at > 65536) return {};
+  const size_t end = body.find('"', at + key.size());
+  return end == std::string::npos ? std::string() : body.substr(at + key.size(), end - at - key.size());
+}
+
+// Replaces a file as a whole: a reader never sees half of it.
+void writeWhole(const fs::path& file, const std::string& bytes) {
+  std::error_code ec;
+  fs::create_directories(file.parent_path(), ec);
+  const fs::path part = file.string() + ".part";
+  {
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    if (!out) return;
+  }
+  fs::rename(part, file, ec);
+}
+
+// Keeps what an order sends below the uploads folder, by session:
+// "<session>/<file name>" for each uploaded file (the page and cover JPEGs,
+// the index sheet, the album XML) and "<session>/<endpoint>.txt" with the
+// fields of any other form (the registration). Other bodies are kept as
+// "<path>.<n>".
+void keepPost(const fs::path& folder, const std::string& path, const std::string& contentType,
+              const std::string& body, size_t serial) {
+  const auto fields = ParseMultipartForm(body, MultipartBoundary(contentType));
+  if (!fields) {
+    std::string name = path;
+    std::replace(name.begin(), name.end(), '/', '_');
+    writeWhole(folder / (safeName(name) + "." + std::to_string(serial)), body);
+    return;
+  }
+  std::string session;
+  for (const char* key : {"post_value[2]", "sid"})
+    for (const auto& [k, v] : *fields)
+      if (session.empty() && k == key) session = v;
+  const fs::path dir = folder / safeName(session.empty() ? "no-session" : session);
+  const std::string file = formFileName(body, "upfile[0]");
+  if (!file.empty()) {
+    for (const auto& [k, v] : *fields)
+      if (k == "upfile[0]") writeWhole(dir / safeName(fs::path(file).filename().string()), v);
+    return;
+  }
+  std::string text;
+  for (const auto& [k, v] : *fields) text += k + "=" + v + "\n";
+  writeWhole(dir / (safeName(fs::path(path).filename().string()) + ".txt"), text);
+}
 
 std::string readAll(const fs::path& p) {
   std::ifstream in(p, std::ios::binary | std::ios::ate);
@@ -353,6 +454,11 @@ void StandInService::SetUploadFolder(const std::string& folder) {
   m_uploadFolder = folder;
 }
 
+void StandInService::SetAccessLog(const std::string& path) {
+  std::lock_guard lock(m_mutex);
+  m_accessLog = path;
+}
+
 void StandInService::SetKeepBodies(bool keep) {
   std::lock_guard lock(m_mutex);
   m_keepBodies = keep;
@@ -368,6 +474,20 @@ std::optional<Failure> StandInService::TakeFailure(const std::string& path) {
 }
 
 void StandInService::Handle(const httplib::Request& rq, httplib::Response& rs) {
+  const size_t serial = Answer(rq, rs);
+  std::lock_guard lock(m_mutex);
+  for (auto it = m_requests.rbegin(); it != m_requests.rend(); ++it)
+    if (it->serial == serial) {
+      it->status = rs.status;
+      break;
+    }
+  if (!m_accessLog.empty()) {
+    std::ofstream log(m_accessLog, std::ios::app);
+    log << rs.status << ' ' << rq.method << ' ' << rq.target << '\n';
+  }
+}
+
+size_t StandInService::Answer(const httplib::Request& rq, httplib::Response& rs) {
   RecordedRequest rec;
   rec.method = rq.method;
   rec.path = rq.path;
@@ -377,11 +497,14 @@ void StandInService::Handle(const httplib::Request& rq, httplib::Response& rs) {
   Handler handler;
   std::optional<Canned> canned;
   std::string uploadFolder;
+  size_t serial = 0;
   {
     std::lock_guard lock(m_mutex);
     // A body that is not kept is not copied: a page file is several
     // megabytes, and the service's copies are not its client's memory.
+    serial = ++m_answered;
     m_requests.push_back(rec);
+    m_requests.back().serial = serial;
     if (m_keepBodies || rq.method != "POST") m_requests.back().body = rq.body;
     if (auto h = m_handlers.find(rq.path); h != m_handlers.end()) handler = h->second;
     if (auto c = m_canned.find(rq.path); c != m_canned.end()) canned = c->second;
@@ -390,11 +513,7 @@ void StandInService::Handle(const httplib::Request& rq, httplib::Response& rs) {
   // A canned answer reads nothing of the request; the others may read its body.
   if (handler || !canned) rec.body = rq.body;
   if (rq.method == "POST" && !uploadFolder.empty()) {
-    std::error_code ec;
-    fs::create_directories(uploadFolder, ec);
-    std::string name = rq.path;
-    std::replace(name.begin(), name.end(), '/', '_');
-    std::ofstream(fs::path(uploadFolder) / (name + "." + std::to_string(m_requests.size())), std::ios::binary) << rq.body;
+    keepPost(uploadFolder, rq.path, rec.Header("Content-Type"), rq.body, serial);
   }
 
   const std::optional<Failure> failure = TakeFailure(rq.path);
@@ -427,6 +546,21 @@ void StandInService::Handle(const httplib::Request& rq, httplib::Response& rs) {
     const std::string base = BaseUrl();
     for (size_t at = body.find("${SERVICE}"); at != std::string::npos; at = body.find("${SERVICE}", at + base.size()))
       body.replace(at, 10, base);
+  } else if (const auto album = modelAlbumId(rq.path)) {
+    const std::string model =
+        "/photobook/openalbum/model_" + std::to_string(bookTypeOf(queryValue(rec.query, "booktype"))) + ".xml";
+    if (const auto file = fixtureFor(m_root, model, {})) {
+      body = readAll(*file);
+      type = contentTypeFor(*file);
+      for (size_t at = body.find("${ALBUM}"); at != std::string::npos; at = body.find("${ALBUM}", at + album->size()))
+        body.replace(at, 8, *album);
+      const std::string base = BaseUrl();
+      for (size_t at = body.find("${SERVICE}"); at != std::string::npos; at = body.find("${SERVICE}", at + base.size()))
+        body.replace(at, 10, base);
+    } else {
+      status = 404;
+      body = "Not Found";
+    }
   } else if (auto file = fixtureFor(m_root, rq.path, rec.query)) {
     body = readAll(*file);
     type = contentTypeFor(*file);
@@ -449,13 +583,13 @@ void StandInService::Handle(const httplib::Request& rq, httplib::Response& rs) {
       rs.set_content_provider(
           1 << 20, "application/octet-stream",
           [](size_t, size_t, httplib::DataSink&) { return false; });
-      return;
+      return serial;
     }
     if (!failure->redirectTo.empty()) {
       rs.status = failure->redirectStatus;
       rs.set_header("Location", failure->redirectTo);
       rs.set_content("<html><body>moved</body></html>", "text/html");
-      return;
+      return serial;
     }
     if (failure->endless) {
       // No length, no end: only the client (or stopping the service) ends it.
@@ -465,7 +599,7 @@ void StandInService::Handle(const httplib::Request& rq, httplib::Response& rs) {
         static const std::string block(16384, 'z');
         return !*stopping && sink.write(block.data(), block.size());
       });
-      return;
+      return serial;
     }
     if (failure->status) {
       status = failure->status;
@@ -502,12 +636,13 @@ void StandInService::Handle(const httplib::Request& rq, httplib::Response& rs) {
             return sink.write(shared->data() + offset, n);
           });
       for (const auto& [k, v] : headers) rs.set_header(k, v);
-      return;
+      return serial;
     }
   }
   rs.status = status;
   for (const auto& [k, v] : headers) rs.set_header(k, v);
   rs.set_content(body, type);
+  return serial;
 }
 
 }  // namespace ac::standin

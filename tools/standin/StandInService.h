@@ -5,9 +5,10 @@
 //
 // Answers, first match wins: a handler or canned answer a test set for the
 // path; the service's own logic for the endpoints that compute their reply
-// (the used-material report, the member login); the fixture file "<path>@<query>" (a reply for
-// one exact query, e.g. "photobook/sMaximum.php@booktype=3&maincode=H"); the
-// fixture file "<path>"; else 404. In text fixtures "${SERVICE}" stands for
+// (the used-material report, the member login, the model-album gallery and its
+// albums); the fixture file "<path>@<query>" (a reply for one exact query, e.g.
+// "photobook/sMaximum.php@booktype=3&maincode=H"); the fixture file "<path>";
+// the file of this machine a fixture "<path>.link" names (a system font); else 404. In text fixtures "${SERVICE}" stands for
 // the stand-in's own base address. A scripted failure then spoils the answer.
 #include <atomic>
 #include <chrono>
@@ -30,6 +31,8 @@ struct RecordedRequest {
   std::string query;   // raw query text after '?', empty when none
   std::multimap<std::string, std::string> headers;
   std::string body;
+  int status = 0;      // the status answered (0 while the answer is being made)
+  size_t serial = 0;   // the request's number since the service started
   std::string Header(const std::string& name) const;  // case-insensitive, first value
 };
 
@@ -90,14 +93,20 @@ public:
 
   std::vector<RecordedRequest> Requests() const;
   void ClearRequests();
-  // Bodies of uploads (POST) written below this folder when set, named by path.
+  // What POSTs send is kept below this folder when set: uploaded files as
+  // "<session>/<file name>", other forms as "<session>/<endpoint>.txt" (one
+  // field a line), other bodies as "<path>.<n>".
   void SetUploadFolder(const std::string& folder);
   // False: POST bodies are not kept in the records (a benchmark's uploads of
   // whole books would otherwise count as the client's memory).
   void SetKeepBodies(bool keep);
+  // Writes one line a request, "<status> <method> <path>[?<query>]", to this
+  // file (appended) when set: the demo's access log.
+  void SetAccessLog(const std::string& path);
 
 private:
   void Handle(const httplib::Request& rq, httplib::Response& rs);
+  size_t Answer(const httplib::Request& rq, httplib::Response& rs);  // the request's serial
   std::optional<Failure> TakeFailure(const std::string& path);
 
   std::string m_root;
@@ -114,6 +123,8 @@ private:
   std::map<std::string, Handler> m_handlers;
   std::string m_uploadFolder;
   bool m_keepBodies = true;  // guarded by m_mutex
+  std::string m_accessLog;   // guarded by m_mutex
+  size_t m_answered = 0;     // guarded by m_mutex
 };
 
 }  // namespace ac::standin

@@ -1,6 +1,8 @@
 // Runs the stand-in print service by hand:
 //   albumcraft-standin --port 8080 --root tests/fixtures/service [--uploads DIR]
-//                      [--fail PATH=STATUS]... [--slow PATH=MS]...
+//                      [--log FILE] [--fail PATH=STATUS]... [--slow PATH=MS]...
+// --uploads keeps what each order sends, --log appends one line a request
+// ("<status> <method> <target>").
 // --fail answers every request to PATH with that HTTP status (0: a garbled
 // 200 answer), --slow delays it, so that the program's failure roads can be
 // seen by hand.
@@ -24,6 +26,7 @@ int main(int argc, char** argv) {
   std::string root = "tests/fixtures/service";
   std::string host = "127.0.0.1";
   std::string uploads;
+  std::string accessLog;
   std::vector<std::pair<std::string, ac::standin::Failure>> failures;
   auto pathValue = [](const std::string& v, int* number) {
     const size_t eq = v.rfind('=');
@@ -39,6 +42,7 @@ int main(int argc, char** argv) {
     if (a == "--port") port = std::atoi(value().c_str());
     else if (a == "--root") root = value();
     else if (a == "--uploads") uploads = value();
+    else if (a == "--log") accessLog = value();
     else if (a == "--fail" || a == "--slow") {
       int n = 0;
       const std::string path = pathValue(value(), &n);
@@ -49,12 +53,13 @@ int main(int argc, char** argv) {
       failures.emplace_back(path, f);
     }
     else if (a == "--help" || a == "-h") {
-      std::cout << "usage: albumcraft-standin [--port N] [--root FIXTURES] [--uploads DIR] [--fail PATH=STATUS] [--slow PATH=MS]\n";
+      std::cout << "usage: albumcraft-standin [--port N] [--root FIXTURES] [--uploads DIR] [--log FILE] [--fail PATH=STATUS] [--slow PATH=MS]\n";
       return 0;
     } else { std::cerr << "unknown option " << a << "\n"; return 2; }
   }
   ac::standin::StandInService service(root);
   if (!uploads.empty()) service.SetUploadFolder(uploads);
+  if (!accessLog.empty()) service.SetAccessLog(accessLog);
   for (const auto& [path, f] : failures) service.Script(path, f);
   if (!service.Start(port, host)) {
     std::cerr << "cannot listen on " << host << ":" << port << "\n";

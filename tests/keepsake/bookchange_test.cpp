@@ -1,0 +1,292 @@
+// A change of book in the running program orders the new product: against
+// the demo service's own price list (tests/fixtures/service), a new A5 book
+// from the tool bar's chooser, then ブック変更 to the SQ21 hard cover. The page
+// panel shows SQ21's price and cover, and the order tells the service SQ21's
+// book type, cover code and colour.
+#include "editor/EditCommandIds.h"
+#include "keepsake/KeepsakeEditView.h"
+#include "keepsake/KeepsakeView.h"
+#include "keepsake/MainFrame.h"
+#include "keepsake/shell/GuideInfo.h"
+#include "model/page/ImageObj.h"
+#include "panels/BookDlg.h"
+#include "panels/MainControlView.h"
+#include "panels/OpenAlbumDlg.h"
+#include "panels/PagePanel.h"
+#include "photos/window/AddImageDlg.h"
+#include "platform/Log.h"
+#include "platform/Prompter.h"
+#include "services/core/DataPath.h"
+#include "services/core/Settings.h"
+#include "services/net/Connectivity.h"
+#include "services/net/HttpTransfer.h"
+#include "services/net/ServiceAddress.h"
+#include "tests/support/AlbumFakes.h"
+#include "tests/support/GuiTest.h"
+#include "tests/support/TestSupport.h"
+#include "tests/toolbar/FakeWebView.h"
+#include "tools/standin/StandInService.h"
+#include "ui/skin/SkinButton.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QMimeData>
+#include <QPainter>
+#include <QTimer>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+
+using ac::standin::Canned;
+using ac::standin::RecordedRequest;
+using ac::standin::StandInService;
+
+namespace {
+
+// The order ends by opening the service's basket page in the desktop's browser.
+class BrowserCatcher : public QObject {
+  Q_OBJECT
+public:
+  BrowserCatcher() { QDesktopServices::setUrlHandler("http", this, "open"); }
+  ~BrowserCatcher() override { QDesktopServices::unsetUrlHandler("http"); }
+public slots:
+  void open(const QUrl&) {}
+};
+
+QString WritePhoto(const QString& folder, int n) {
+  QImage img(900, 900, QImage::Format_RGB32);
+  img.fill(QColor::fromHsv((n * 53) % 360, 160, 220));
+  QPainter(&img).drawEllipse(QPoint(450, 450), 200, 200);
+  const QString path = folder + QStringLiteral("/IMG%1.jpg").arg(n);
+  return img.save(path, "JPEG", 90) ? path : QString();
+}
+
+class BookChange : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_service.Start());
+    m_base = QString::fromStdString(m_service.BaseUrl());
+    qunsetenv("ALBUMCRAFT_SERVICE");
+    ac::SetServiceBase(m_base);
+    ac::ResetConnectivityState();
+    ac::http::SetTimeLimitForTesting(20000);
+    ac::SetPrompter(&m_prompter);
+    // The program's log, where its start opens it: a failed step shows its end.
+    m_logPath = GetProgramDataFolder() + QStringLiteral("/albumcraft.log");
+    QDir().mkpath(GetProgramDataFolder());
+    ASSERT_TRUE(m_log.Init(m_logPath));
+    SetLog(&m_log);
+    ac::SetWebViewFactory([](QWidget* parent) { return new FakeWebView(parent); });
+    QDir(GetDataPath(2)).removeRecursively();
+    QDir(GetDataPath(3)).removeRecursively();
+    m_state.run.m_dwRunType = ac::kRunStandAlone;
+    m_state.m_strParamURL = m_base + QStringLiteral("/photobook/GetNewParameter.php");
+    m_state.m_bLoginPass = 1;
+    ac::InitGuideInfo(&m_state.guide);
+    ASSERT_TRUE(ac::GetGuideInfo(&m_state.guide, true));
+    SetAppGuideTables(&m_state.guide);
+    m_frame = std::make_unique<CMainFrame>(&m_state);
+    m_frame->StopStartupTimer();
+    m_frame->resize(1280, 800);
+    m_frame->show();
+    QApplication::processEvents();
+    m_outer = m_frame->KeepsakeView();
+    m_view = m_outer->EditView();
+    m_outer->m_stDefaultParam.m_dwPageMin = 4;  // a short book keeps the order quick
+    m_view->m_onPickerShown = [](CAddImageDlg& dlg) { QTimer::singleShot(0, &dlg, [&dlg] { dlg.reject(); }); };
+  }
+  void TearDown() override {
+    m_frame.reset();
+    SetLog(nullptr);
+    ac::SetWebViewFactory(nullptr);
+    ac::SetPrompter(nullptr);
+    ac::http::SetTimeLimitForTesting(0);
+    ac::SetServiceBase(QString());
+    ac::ResetConnectivityState();
+    m_service.Stop();
+  }
+  // The chooser's lists, as a user picks them, once the tool bar shows it.
+  void ChooseLater(int bookType, int kind) {
+    m_choose = [this, bookType, kind] {
+      for (QWidget* w : QApplication::allWidgets())
+        if (auto* dlg = qobject_cast<CBookDlg*>(w); dlg && dlg->isVisible()) {
+          dlg->TypeList()->setCurrentIndex(bookType);
+          dlg->KindList()->setCurrentIndex(dlg->KindList()->findData(kind));
+          dlg->OnBnClickedOk();
+          return;
+        }
+      QTimer::singleShot(100, m_choose);  // the chooser is not shown yet
+    };
+    QTimer::singleShot(100, m_choose);
+  }
+  std::function<void()> m_choose;
+  CSubViewPage* PagePanel() const { return m_frame->findChild<CSubViewPage*>(); }
+  ac::EditorState& Editor() { return m_view->Editor(); }
+
+  StandInService m_service{ac::test::FixturePath("service").toStdString()};
+  QString m_base;
+  ac::test::ScopedLargeDisk m_disk;
+  ac::ScriptedPrompter m_prompter;
+  ac::StartupState m_state;
+  std::unique_ptr<CMainFrame> m_frame;
+  CKeepsakeView* m_outer = nullptr;
+  CKeepsakeEditView* m_view = nullptr;
+  ac::test::TempFolder m_dir;
+  CLog m_log;
+  QString m_logPath;
+  // The end of the program's log.
+  std::string LogTail() {
+    m_log.Flush();
+    const QList<QByteArray> lines = ac::test::ReadFile(m_logPath).split('\n');
+    std::string tail;
+    for (qsizetype i = std::max<qsizetype>(0, lines.size() - 40); i < lines.size(); ++i) tail += lines[i].toStdString() + "\n";
+    return tail;
+  }
+};
+
+TEST_F(BookChange, AnA5BookChangedToSQ21HardCoverOrdersSQ21) {
+  CMainControlView* bar = m_frame->MainControlView();
+  ChooseLater(1, 14);  // A5 portrait, print cover
+  ASSERT_EQ(bar->OnBnClickedButtonBook(1), 1);
+  const _ST_DEFAULT_PARAM& param = m_outer->m_stDefaultParam;
+  ASSERT_EQ(param.m_dwBookType, 1u);
+  ASSERT_NE(PagePanel(), nullptr);
+  EXPECT_EQ(PagePanel()->PriceText(), QStringLiteral("4,780"));  // 2,860 + 16 x 120
+  EXPECT_EQ(PagePanel()->CoverText(), QStringLiteral("プリント表紙"));
+
+  // ブック変更: SQ21 with the hard cover; the question before the relayout is answered OK.
+  Editor().SetModifyFlag(0);
+  ChooseLater(5, 15);
+  ASSERT_EQ(bar->OnBnClickedButtonBook(0), 1);
+  EXPECT_EQ(param.m_dwBookType, 5u);
+  EXPECT_EQ(param.m_chCoverCode, u'H');
+  EXPECT_EQ(param.m_strCoverName, QStringLiteral("diy"));
+  EXPECT_EQ(param.m_nColorID, 0);
+  EXPECT_EQ(PagePanel()->PriceText(), QStringLiteral("8,380"));  // 5,180 + 16 x 200
+  EXPECT_EQ(PagePanel()->CoverText(), QStringLiteral("ハードカバー"));
+
+  // Every frame gets a photo, then the order.
+  QStringList photos;
+  int frames = 0;
+  for (const auto& p : Editor().Pages()) frames += int(p->m_ImageObjList.size());
+  for (int i = 0; i < frames; ++i) photos << WritePhoto(m_dir.Path(), i);
+  CCartItem* cover = Editor().Pages().front().get();
+  Editor().OnUserSelectPage(cover);
+  QApplication::processEvents();
+  const RECT first = cover->m_ImageObjList.front()->m_rtLayout;
+  QMimeData data;
+  QList<QUrl> urls;
+  for (const QString& f : photos) urls << QUrl::fromLocalFile(f);
+  data.setUrls(urls);
+  const RECT& frame = Editor().m_rtFrame;
+  const float z = Editor().m_fZoom;
+  QDropEvent drop(QPointF(frame.left + (first.left + first.right) / 2 * z, frame.top + (first.top + first.bottom) / 2 * z),
+                  Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  static_cast<QObject*>(m_view)->event(&drop);
+
+  BrowserCatcher browser;
+  m_service.SetUploadFolder(m_dir.File("uploads").toStdString());
+  m_service.ClearRequests();
+  m_prompter.Clear();
+  m_prompter.QueueFiles({m_dir.File("SQ21.wqk")});  // the order saves the work first
+  for (int attempt = 0; attempt < 3 && !Editor().m_bMakeBookDone; ++attempt) {
+    ASSERT_TRUE(m_view->OnOrderCommand(ac::kCmdOrder));
+    QApplication::processEvents();
+  }
+  std::string shown;
+  for (const auto& m : m_prompter.Messages()) shown += m.text.toStdString() + "\n";
+  ASSERT_EQ(Editor().m_bMakeBookDone, 1) << shown << LogTail();
+
+  // The service hears SQ21 with the hard cover, never the A5 print cover.
+  int updates = 0, registrations = 0;
+  for (const RecordedRequest& rq : m_service.Requests()) {
+    if (rq.path == "/photobook/order/sUpdate.php") {
+      ++updates;
+      const QUrlQuery q(QString::fromStdString(rq.query));
+      EXPECT_EQ(q.queryItemValue("booktype"), QStringLiteral("5"));
+      EXPECT_EQ(q.queryItemValue("maincode"), QStringLiteral("H"));
+      EXPECT_TRUE(q.queryItemValue("covername").isEmpty());  // named for material covers only
+    }
+    if (rq.path == "/photobook/order/dbupdate.php" && rq.method == "POST") {
+      ++registrations;
+      EXPECT_EQ(ac::standin::FormField(rq, "color_id").value_or("<none>"), "0");
+    }
+  }
+  EXPECT_EQ(updates, 1);
+  EXPECT_EQ(registrations, 1);
+
+  // The demo service kept the order by session: the cover, the pages, the
+  // index sheet (written beside the test pictures for a look) and the registration.
+  const QString session = m_dir.File("uploads/" + m_outer->m_stDefaultParam.m_strNewSessionID);
+  EXPECT_TRUE(QFile::exists(session + "/cover_" + m_outer->m_stDefaultParam.m_strNewSessionID + ".jpg"));
+  EXPECT_TRUE(QFile::exists(session + "/dbupdate.php.txt"));
+  const QString sheet = session + "/" + m_outer->m_stDefaultParam.m_strNewSessionID + ".jpg";
+  ASSERT_TRUE(QFile::exists(sheet));
+  QDir().mkpath(ac::test::ShotsFolder());
+  QFile::remove(ac::test::ShotsFolder() + "/bookchange_index_sheet.jpg");
+  QFile::copy(sheet, ac::test::ShotsFolder() + "/bookchange_index_sheet.jpg");
+}
+
+// The demo service answers every road of a session in the real window: a
+// new A4 leather book, each panel shown (layouts, the service's free
+// materials, masks, stamps, fonts, backgrounds), a model album from the gallery.
+TEST_F(BookChange, ADemoSessionMeetsNoMissingAddress) {
+  CMainControlView* bar = m_frame->MainControlView();
+  // The photo panel opens on the service's free materials, as last time.
+  SetINIInt(QStringLiteral("PhotoSelect"), QStringLiteral("IDEvent"), 4);
+  ChooseLater(6, 16);
+  ASSERT_EQ(bar->OnBnClickedButtonBook(1), 1);
+  ASSERT_EQ(m_outer->m_stDefaultParam.m_strCoverName, QStringLiteral("leather"));
+  auto settle = [](int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  };
+  for (int panel = 1; panel < 8; ++panel) {
+    m_frame->SwitchView(panel);
+    settle(700);
+  }
+  // テンプレート: the first model album of the gallery.
+  bool chosen = false;
+  std::function<void()> pick = [&] {
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* dlg = qobject_cast<COpenAlbumDlg*>(w); dlg && dlg->isVisible() && !dlg->Albums().entries.empty()) {
+        chosen = true;
+        dlg->OkButton()->click();
+        return;
+      }
+    QTimer::singleShot(100, pick);
+  };
+  QTimer::singleShot(100, pick);
+  m_prompter.QueueAnswer(ac::IDNO);  // the new book is not saved before the model album
+  bar->Button(ac::IDC_BUTTON_TEMPLATE)->click();
+  settle(500);
+  EXPECT_TRUE(chosen);
+
+  std::set<std::string> asked, missing;
+  for (const RecordedRequest& rq : m_service.Requests()) {
+    asked.insert(rq.path);
+    if (rq.status != 200) missing.insert(std::to_string(rq.status) + " " + rq.path + "?" + rq.query);
+  }
+  std::string all;
+  for (const auto& a : asked) all += a + "\n";
+  EXPECT_TRUE(missing.empty()) << [&] { std::string m; for (const auto& x : missing) m += x + "\n"; return m; }()
+                               << "asked:\n" << all;
+  for (const char* road : {"/photobook/basket/cover_list_editor_v2.php", "/photobook/images/book/leather_6.jpg",
+                           "/photobook/xml/Layout_new.xml", "/photobook/openalbum/album_101.xml",
+                           "/photobook/images/bgimage/s_sky_h.jpg", "/photobook/xml/Stencilpack.xml", "/photobook/xml/Fonts.xml",
+                           "/photobook/images/FgDownLoadList.xml", "/photobook/images/fgimage/leaf.jpg"})
+    EXPECT_TRUE(asked.count(road)) << road << " not asked; asked:\n" << all << LogTail();
+}
+
+}  // namespace
+
+#include "bookchange_test.moc"
