@@ -20,7 +20,7 @@
 
 namespace {
 // The layouts of the book's size cannot be had (Error212).
-constexpr int kTextNoLayouts = 9410;
+constexpr int kTextNoLayouts = 9430;
 }  // namespace
 
 CSubViewLayout::CSubViewLayout(QWidget* parent) : CxSkinView(parent, 927) {

@@ -167,7 +167,7 @@ constexpr int kTextSaveQuestion = 231;
 constexpr int kTextSaveFailed = 232;
 constexpr int kTextOffline = 359;
 constexpr int kTextHelpPage = 513;
-constexpr int kTextUnknownCoverKind = 9411;
+constexpr int kTextUnknownCoverKind = 9431;
 constexpr unsigned kPageMaximumDefault = 80;
 
 // Shows the photo-selection panel after a book arrived.

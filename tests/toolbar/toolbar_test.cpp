@@ -326,7 +326,7 @@ TEST_F(BookFlowTest, UnknownCoverKindIsRefused) {
       EXPECT_EQ(h.params.mainCode, u'C');
       EXPECT_FALSE(h.calls.contains(QStringLiteral("replace 80 5")));
       bool told = false;
-      for (const auto& m : m_prompter.Messages()) told |= m.text == LoadFormatString(9411, kind);
+      for (const auto& m : m_prompter.Messages()) told |= m.text == LoadFormatString(9431, kind);
       EXPECT_TRUE(told);
     }
   }
