@@ -216,7 +216,7 @@ protected:
         "<PageMax>60</PageMax><PageMin>4</PageMin><BookType>6</BookType>"
         "<URL_Image>${SERVICE}/photobook/images/</URL_Image>"
         "<URL_ClipArt>${SERVICE}/photobook/xml/ClipArts.xml</URL_ClipArt>"
-        "<URL_Font>${SERVICE}/photobook/xml/Fonts.xml</URL_Font><URL_Mask>${SERVICE}/photobook/xml/</URL_Mask>"
+        "<URL_Font>${SERVICE}/photobook/xml/Fonts.xml</URL_Font><URL_Mask>${SERVICE}/photobook/xml/Stencilpack.xml</URL_Mask>"
         "<CoverName>skin1</CoverName><ColorID>0</ColorID><MainCode>C</MainCode><PageCnt>0</PageCnt>"
         "<OldSessionID></OldSessionID><LogPeriod>5</LogPeriod><MemberID>standin-member-0001</MemberID>"
         "<URL_Template></URL_Template></Parameter>\n");
