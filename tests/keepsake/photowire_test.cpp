@@ -138,7 +138,7 @@ TEST_F(PhotoWire, LayoutChosenInTheLayoutPanelReplacesThePageInOneStep) {
   panel.show();
   panel.LoadTemplateData();
   CTemplateListCtrl* strip = panel.TemplateList();
-  ASSERT_EQ(strip->count(), 3);
+  ASSERT_EQ(strip->count(), 6);
   ASSERT_TRUE(strip->HasPictures());
   // the two-frame layout, clicked in the strip
   QListWidgetItem* two = strip->item(1);
