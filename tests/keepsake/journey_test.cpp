@@ -100,24 +100,24 @@ struct PendingStep {
   bool mended;  // switch on once the mend has landed
 };
 constexpr PendingStep kPendingSteps[] = {
-    {"reopen", "after opening saved work the tool bar stays in its no-book state (注文する hidden, 保存 grey)", false},
-    {"open-filter", "the open dialog's filter is written with a comma and lists no saved work", false},
-    {"crop", "the crop dialog never shows (the overlay waits for a child it never gets)", false},
+    {"reopen", "after opening saved work the tool bar stays in its no-book state (注文する hidden, 保存 grey)", true},
+    {"open-filter", "the open dialog's filter is written with a comma and lists no saved work", true},
+    {"crop", "the crop dialog never shows (the overlay waits for a child it never gets)", true},
     {"stamp-drag", "a stamp dragged from the stamp list leaves the drag picture stuck", false},
     {"resize", "resizing a photo by its corner handle changes nothing", false},
-    {"undo-redo", "the tool bar's Undo and Redo never enable", false},
-    {"background", "a click on empty page space never opens the background panel", false},
-    {"cover-band", "the composed cover has an unpainted black band along its right edge", false},
-    {"recovery", "the recovered work's tool bar stays in its no-book state", false},
+    {"undo-redo", "the tool bar's Undo and Redo never enable", true},
+    {"background", "a click on empty page space never opens the background panel", true},
+    {"cover-band", "the composed cover has an unpainted black band along its right edge", true},
+    {"recovery", "the recovered work's tool bar stays in its no-book state", true},
     {"book-change", "a book change orders the old product", false},
     {"text-keys", "keys never reach the text panel's field; Delete removes nothing", false},
     {"spine-title", "the spine title cannot be entered", false},
     {"model-album", "the demo serves no whole model albums", false},
-    {"layout-after-size", "the layout panel shows Error212 after a size change", false},
+    {"layout-after-size", "the layout panel shows Error212 after a size change", true},
     {"delete-spread", "deleting a spread with photos asks nothing and passes the minimum page count", false},
     {"japanese-buttons", "message boxes show English buttons", false},
-    {"demo-upload", "the demo service answers 404 to the page uploads, so every order ends in Error39", false},
-    {"mask", "the demo answers 404 to the mask list, so the frame panel lists no masks", false},
+    {"demo-upload", "the demo service answers 404 to the page uploads, so every order ends in Error39", true},
+    {"mask", "the demo answers 404 to the mask list, so the frame panel lists no masks", true},
 };
 
 // Null when the step runs; else why it is skipped.
