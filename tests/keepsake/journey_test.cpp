@@ -109,7 +109,7 @@ constexpr PendingStep kPendingSteps[] = {
     {"background", "a click on empty page space never opens the background panel", true},
     {"cover-band", "the composed cover has an unpainted black band along its right edge", true},
     {"recovery", "the recovered work's tool bar stays in its no-book state", true},
-    {"book-change", "a book change orders the old product", false},
+    {"book-change", "after the change to a hard cover the new inside covers hold empty frames, which the journey does not fill yet (the order refuses them with Error226)", false},
     {"text-keys", "keys never reach the text panel's field; Delete removes nothing", false},
     {"spine-title", "the spine title cannot be entered", false},
     {"model-album", "the demo serves no whole model albums", false},
@@ -299,8 +299,9 @@ protected:
     });
   }
   // The book chooser: a book type and a cover kind from its lists, then OK.
-  void AnswerBookChooser(int type, int kind) {
-    m_answers->WhenShown<CBookDlg>("the book chooser", [this, type, kind](CBookDlg* dlg) {
+  // kind is the position in the kind list, or with byKind the cover kind itself.
+  void AnswerBookChooser(int type, int kind, bool byKind = false) {
+    m_answers->WhenShown<CBookDlg>("the book chooser", [this, type, kind, byKind](CBookDlg* dlg) {
       QComboBox* types = dlg->TypeList();
       QComboBox* kinds = dlg->KindList();
       if (types->isVisible()) {
@@ -309,7 +310,11 @@ protected:
         for (int i = 0; i < type; ++i) QTest::keyClick(types, Qt::Key_Down);
         kinds->setFocus();
         QTest::keyClick(kinds, Qt::Key_Home);
-        for (int i = 0; i < kind; ++i) QTest::keyClick(kinds, Qt::Key_Down);
+        if (byKind)
+          for (int i = 0; i < kinds->count() && kinds->currentData().toInt() != kind; ++i)
+            QTest::keyClick(kinds, Qt::Key_Down);
+        else
+          for (int i = 0; i < kind; ++i) QTest::keyClick(kinds, Qt::Key_Down);
       }
       m_screens.Shot(QStringLiteral("book_chooser"));
       Click(dlg->OkButton());
@@ -845,7 +850,7 @@ TEST_F(Journey, BookChangeThenOrderNamesTheNewProduct) {
   NewBookFromTheStartDialog(0, 0);
   const _ST_DEFAULT_PARAM before = Outer()->m_stDefaultParam;
   m_prompter.AnswerWhen(LoadFormatString(kSaveQuestionText), ac::IDNO);
-  AnswerBookChooser(6, 1);
+  AnswerBookChooser(5, 15, true);  // SQ21, hard cover
   Click(ToolButton(ac::IDC_BUTTON_BOOK));
   ASSERT_TRUE(WaitFor([&] { return m_answers->AllAnswered() && BookBuilt(); })) << m_prompter.Transcript();
   const _ST_DEFAULT_PARAM& after = Outer()->m_stDefaultParam;
@@ -863,11 +868,13 @@ TEST_F(Journey, BookChangeThenOrderNamesTheNewProduct) {
   JOURNEY_PENDING("demo-upload");
   m_prompter.Clear();
   OrderAndCheckUploads("after a book change");
+  // The book-type update names the new product (a cover name goes only with material covers).
   bool named = false;
   for (const RecordedRequest& r : m_service.Requests())
     named |= r.path.find("sUpdate") != std::string::npos &&
-             (r.query + r.body).find(after.m_strCoverName.toStdString()) != std::string::npos;
-  EXPECT_TRUE(named) << "the book-type update names cover " << after.m_strCoverName.toStdString();
+             (r.query + r.body).find("booktype=" + std::to_string(after.m_dwBookType)) != std::string::npos &&
+             (r.query + r.body).find("maincode=" + QString(after.m_chCoverCode).toStdString()) != std::string::npos;
+  EXPECT_TRUE(named) << "the book-type update names book type " << after.m_dwBookType;
 }
 
 // The layout panel after a size change shows layouts, no error.
