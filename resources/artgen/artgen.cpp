@@ -142,8 +142,9 @@ void drawButton(QPainter& p, const Entry& e, const QString& themeDir) {
   const bool disabled = e.style == u"disabled";
   const int w = e.size.width(), h = e.size.height();
   p.setPen(ink);
-  if (w <= 28 && h <= 28) {
-    // room for the icon only; the caption is the button's tool tip
+  if ((w <= 28 && h <= 28) || (e.label.isEmpty() && !e.icon.isEmpty() && w <= 48 && h <= 48)) {
+    // room for the icon only (or a small face without a caption); the
+    // caption is the button's tool tip
     const int px = std::min(w, h) - (std::min(w, h) <= 16 ? 2 : 4);
     const QImage icon = renderIcon(themeDir, e.icon, px, disabled, ink);
     if (!icon.isNull()) p.drawImage(QPointF((w - px) / 2.0, (h - px) / 2.0) + shift, icon);

@@ -364,6 +364,9 @@ TEST(Crash, KilledOpensOfOtherWorkLeaveTheOpenWorkToTheNextStart) {
     const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
     EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << "the child failed: " << status;
     const bool opened = ReadFile(mark).contains("opened");
+    // A set-aside work folder without its mark: the open had committed (the
+    // mark goes first) and was killed while deleting the old work.
+    const bool committed = QFileInfo::exists(backup) && !QFileInfo::exists(ac::OpeningMarkPath(backup));
 
     // the next start
     ac::RestoreInterruptedOpen(work, backup);
@@ -375,8 +378,8 @@ TEST(Crash, KilledOpensOfOtherWorkLeaveTheOpenWorkToTheNextStart) {
       ADD_FAILURE() << "no work to recover";
       return took;
     }
-    // killed after the open returned but before it said so: the other work, whole, and nothing set aside
-    const bool finished = opened || (!QFileInfo::exists(backup) && *names == otherPhotos);
+    // killed after the open committed but before it said so: the other work, whole
+    const bool finished = opened || committed || (!QFileInfo::exists(backup) && *names == otherPhotos);
     const QStringList& expected = finished ? otherPhotos : mine;
     EXPECT_EQ(*names, expected) << (finished ? "the opened work" : "the edits of the open work");
     for (const QString& name : expected) EXPECT_TRUE(QFileInfo(work + "/images/" + name).isFile()) << name.toStdString();
