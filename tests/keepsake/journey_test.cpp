@@ -273,6 +273,16 @@ protected:
     const float z = Editor().m_fZoom;
     return {f.left + int(float(x) * z), f.top + int(float(y) * z)};
   }
+  // The centre of a photo's frame on the screen.
+  QPoint CentreOf(const CImageObj* photo) const {
+    return Screen((photo->m_rtLayout.left + photo->m_rtLayout.right) / 2,
+                  (photo->m_rtLayout.top + photo->m_rtLayout.bottom) / 2);
+  }
+  // Selects a photo with a click on its centre.
+  void ClickToSelect(CImageObj* photo) {
+    QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier, CentreOf(photo));
+    ASSERT_EQ(Editor().m_pEditLayout, photo);
+  }
   bool BookBuilt() const {
     return m_frame && Outer()->m_bDataInitialised && !Editor().Pages().empty() && !QApplication::activeModalWidget();
   }
@@ -546,10 +556,7 @@ TEST_F(Journey, PhotoResizedByItsHandle) {
   NewBookFromTheStartDialog();
   CImageObj* photo = FirstSpreadPhoto();
   ASSERT_NE(photo, nullptr);
-  QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier,
-                    Screen((photo->m_rtLayout.left + photo->m_rtLayout.right) / 2,
-                           (photo->m_rtLayout.top + photo->m_rtLayout.bottom) / 2));
-  ASSERT_EQ(Editor().m_pEditLayout, photo);
+  ASSERT_NO_FATAL_FAILURE(ClickToSelect(photo));
   const RECT before = photo->m_rtLayout;
   const QPoint corner = Screen(before.right, before.bottom);
   Drag(View(), corner, corner + QPoint(30, 20));
@@ -657,8 +664,7 @@ TEST_F(Journey, CrashRecoveryOffersTheWorkBack) {
   // an edit, autosaved once the event loop is free
   CImageObj* photo = FirstSpreadPhoto();
   ASSERT_NE(photo, nullptr);
-  const QPoint centre = Screen((photo->m_rtLayout.left + photo->m_rtLayout.right) / 2,
-                              (photo->m_rtLayout.top + photo->m_rtLayout.bottom) / 2);
+  const QPoint centre = CentreOf(photo);
   Drag(View(), centre, centre + QPoint(30, 0));
   QApplication::processEvents();
   StopProgram(true);
@@ -701,10 +707,7 @@ TEST_F(Journey, PhotoMaskedFromTheFramePanel) {
   NewBookFromTheStartDialog();
   CImageObj* photo = FirstSpreadPhoto();
   ASSERT_NE(photo, nullptr);
-  QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier,
-                    Screen((photo->m_rtLayout.left + photo->m_rtLayout.right) / 2,
-                           (photo->m_rtLayout.top + photo->m_rtLayout.bottom) / 2));
-  ASSERT_EQ(Editor().m_pEditLayout, photo);
+  ASSERT_NO_FATAL_FAILURE(ClickToSelect(photo));
   Click(ToolButton(ac::IDC_RADIO_FRAME));
   QWidget* panel = m_frame->GetSubView(CMainFrame::Frame);
   ASSERT_NE(panel, nullptr);
@@ -720,10 +723,7 @@ TEST_F(Journey, PhotoCroppedInTheCropDialog) {
   NewBookFromTheStartDialog();
   CImageObj* photo = FirstSpreadPhoto();
   ASSERT_NE(photo, nullptr);
-  QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier,
-                    Screen((photo->m_rtLayout.left + photo->m_rtLayout.right) / 2,
-                           (photo->m_rtLayout.top + photo->m_rtLayout.bottom) / 2));
-  ASSERT_EQ(Editor().m_pEditLayout, photo);
+  ASSERT_NO_FATAL_FAILURE(ClickToSelect(photo));
   Click(ToolButton(ac::IDC_RADIO_PHOTOEDIT));
   QWidget* panel = m_frame->GetSubView(CMainFrame::PhotoEdit);
   ASSERT_TRUE(WaitFor([&] { return panel && panel->isVisible(); }));
@@ -923,9 +923,7 @@ TEST_F(Journey, KeysReachTheTextFieldAndDeleteRemovesTheSelection) {
   QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(field->toPlainText(), QStringLiteral("abcabcabcabc")) << "Ctrl+C, Ctrl+V";
   // Delete on the page removes the selected photo (its frame empties or goes).
-  const RECT r = photo->m_rtLayout;
-  QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier, Screen((r.left + r.right) / 2, (r.top + r.bottom) / 2));
-  ASSERT_EQ(Editor().m_pEditLayout, photo);
+  ASSERT_NO_FATAL_FAILURE(ClickToSelect(photo));
   const std::size_t objects = page->m_ImageObjList.size();
   View()->setFocus();
   QTest::keyClick(View(), Qt::Key_Delete);
@@ -1009,8 +1007,7 @@ TEST_F(Journey, MessageBoxButtonsAreJapanese) {
   // a change, so that ブック変更 asks whether to save it first
   CImageObj* photo = FirstSpreadPhoto();
   ASSERT_NE(photo, nullptr);
-  const QPoint centre = Screen((photo->m_rtLayout.left + photo->m_rtLayout.right) / 2,
-                              (photo->m_rtLayout.top + photo->m_rtLayout.bottom) / 2);
+  const QPoint centre = CentreOf(photo);
   Drag(View(), centre, centre + QPoint(30, 0));
   ASSERT_EQ(Editor().m_bModify, 1);
   ac::WidgetPrompter real(m_frame.get());
