@@ -23,8 +23,8 @@ const QString kRtf = QStringLiteral(
     "\\'83\\'56\\'83\\'62\\'83\\'4e;}}{\\colortbl ;\\red255\\green0\\blue0;}\\viewkind4\\uc1\\pard\\qc\\cf1\\f0"
     "\\fs48 \\u22799?\\u20241?\\u12415? 2012\\par}");
 
-std::unique_ptr<_ST_XML_IMAGEDATA> photo(int page, int n) {
-  auto r = std::make_unique<_ST_XML_IMAGEDATA>();
+std::unique_ptr<ST_XML_IMAGEDATA> photo(int page, int n) {
+  auto r = std::make_unique<ST_XML_IMAGEDATA>();
   r->ImageType = 1;
   r->ClipType = 0;
   r->FilePath = QStringLiteral("C:\\Users\\hanako\\Pictures\\2012\\旅行_%1_%2.jpg").arg(page).arg(n);
@@ -42,14 +42,14 @@ std::unique_ptr<_ST_XML_IMAGEDATA> photo(int page, int n) {
   return r;
 }
 
-std::vector<_ST_XML_PAGEDATA> makeAlbum() {
-  std::vector<_ST_XML_PAGEDATA> pages(80);
+std::vector<ST_XML_PAGEDATA> makeAlbum() {
+  std::vector<ST_XML_PAGEDATA> pages(80);
   for (int p = 0; p < 80; ++p) {
-    _ST_XML_PAGEDATA& page = pages[size_t(p)];
+    ST_XML_PAGEDATA& page = pages[size_t(p)];
     page.PageType = p == 0 ? 1 : 0;
     for (int n = 0; n < 6; ++n) page.ImageList.push_back(photo(p, n));
     for (int n = 0; n < 3; ++n) {
-      auto clip = std::make_unique<_ST_XML_IMAGEDATA>();
+      auto clip = std::make_unique<ST_XML_IMAGEDATA>();
       clip->ImageType = 4;
       clip->ClipType = 1;
       clip->FileName = QStringLiteral("stamp_%1.emf").arg(n);
@@ -57,12 +57,12 @@ std::vector<_ST_XML_PAGEDATA> makeAlbum() {
       clip->Angle = 10;
       page.ClipArtList.push_back(std::move(clip));
     }
-    auto qr = std::make_unique<_ST_XML_QRCODEDATA>();
+    auto qr = std::make_unique<ST_XML_QRCODEDATA>();
     qr->URL = QStringLiteral("https://example.com/album/%1").arg(p);
     qr->LayoutRect = {5000, 2000, 5400, 2400};
     page.QRCodeList.push_back(std::move(qr));
     for (int n = 0; n < 2; ++n) {
-      auto text = std::make_unique<_ST_XML_TEXTDATA>();
+      auto text = std::make_unique<ST_XML_TEXTDATA>();
       text->Left = -20 + 1000 * n;
       text->Top = 3000;
       text->Width = 900;
@@ -71,7 +71,7 @@ std::vector<_ST_XML_PAGEDATA> makeAlbum() {
       page.TextList.push_back(std::move(text));
     }
     if (p == 0) {
-      page.Title = std::make_unique<_ST_XML_TEXTDATA>();
+      page.Title = std::make_unique<ST_XML_TEXTDATA>();
       page.Title->Text = kRtf;
     }
     page.LeftBg.Image.FileName = QStringLiteral("\\bg_%1.jpg").arg(p);
@@ -105,8 +105,8 @@ int main(int argc, char** argv) {
   ac::SetPrompter(&prompter);
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("albumcraft.xml"));
-  std::vector<_ST_XML_PAGEDATA> pages = makeAlbum();
-  _ST_XML_SAVEDATA save;
+  std::vector<ST_XML_PAGEDATA> pages = makeAlbum();
+  ST_XML_SAVEDATA save;
   save.Pages = &pages;
   save.BookType = 3;
   save.CoverID = QStringLiteral("CV-1");
@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
   size_t objects = 0;
   auto readAlbum = [&] {
     CXML xml(path, 1);
-    _ST_XML_TEMPLATEDATA data;
+    ST_XML_TEMPLATEDATA data;
     if (!xml.m_bLoadStatus || !xml.GetTemplateData(&data, 0)) std::abort();
     objects = 0;
     for (const auto& p : data.Pages) objects += p.ImageList.size() + p.ClipArtList.size() + p.QRCodeList.size() + p.TextList.size();

@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
   ac::ScriptedPrompter prompter;
   ac::SetPrompter(&prompter);
 
-  _ST_DEFAULT_PARAM param;
+  ST_DEFAULT_PARAM param;
   param.m_dwBookType = 0;  // 3600 x 1200 spreads
   param.m_dwPageMin = 4;
   param.m_dwPageMax = 20;

@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
     f.write(xml.toUtf8());
   }
 
-  _ST_DEFAULT_PARAM param;
+  ST_DEFAULT_PARAM param;
   param.m_dwBookType = 3;
   param.m_dwCoverType = 0;
   param.m_dwPageMin = 16;

@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "could not build the work folder\n");
     return 1;
   }
-  _ST_DEFAULT_PARAM param;
+  ST_DEFAULT_PARAM param;
   param.m_dwBookType = 0;
   param.m_dwPageMax = 80;
   ac::EditorState editor;

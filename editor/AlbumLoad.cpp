@@ -116,7 +116,7 @@ QString BackgroundNameForBook(const QString& name, int bookType) {
   return name;
 }
 
-int SetPageDownLoadList(const _ST_XML_PAGEDATA& page, const _ST_DEFAULT_PARAM& param, const AlbumFolders& folders,
+int SetPageDownLoadList(const ST_XML_PAGEDATA& page, const ST_DEFAULT_PARAM& param, const AlbumFolders& folders,
                         bool online, IDownloadQueue& queue, const IAlbumLoadHost& host) {
   int queued = 0;
   for (const auto& r : page.ImageList) {
@@ -139,7 +139,7 @@ int SetPageDownLoadList(const _ST_XML_PAGEDATA& page, const _ST_DEFAULT_PARAM& p
       if (queue.SetDownLoadList(base + QStringLiteral("/Image/") + segments.join(u'/'), local)) ++queued;
     }
   }
-  for (const _ST_XML_BG_ITEM* bg : {&page.LeftBg, &page.RightBg})
+  for (const ST_XML_BG_ITEM* bg : {&page.LeftBg, &page.RightBg})
     if (!bg->Image.FileName.isEmpty())
       QueueService(queue, folders.bgimage, QStringLiteral("bgimage"), bg->Image.FileName, param.m_strURL_Image,
                    queued);
@@ -175,7 +175,7 @@ int XMLDataDownLoad(EditorState& editor, const AlbumFolders& folders, IAlbumLoad
   if (!host.IsOnline() || !editor.m_pDefaultParam) return 1;
   std::unique_ptr<IDownloadQueue> queue = host.CreateDownloader();
   if (!queue) return 1;
-  for (const _ST_XML_PAGEDATA& page : editor.m_stAlbumData.Pages) {
+  for (const ST_XML_PAGEDATA& page : editor.m_stAlbumData.Pages) {
     if (SetPageDownLoadList(page, *editor.m_pDefaultParam, folders, true, *queue, host) < 0) {
       AC_LOG("XMLDataDownLoad failed");
       return 0;
@@ -211,24 +211,24 @@ void ClearBackgrounds(CCartItem& page) {
 
 // The photo, clip-art and QR objects of a page record. Photos keep only their
 // file's properties until the page is shown.
-void AddPictures(EditorState& editor, CCartItem& page, const _ST_XML_PAGEDATA& record, const AlbumFolders& folders) {
+void AddPictures(EditorState& editor, CCartItem& page, const ST_XML_PAGEDATA& record, const AlbumFolders& folders) {
   // The records' own fields are taken over by the page model; the editor
   // decides which folder each picture comes from and which records stay.
-  _ST_XML_PAGEDATA fields;
+  ST_XML_PAGEDATA fields;
   for (const auto& r : record.QRCodeList)
-    if (r) fields.QRCodeList.push_back(std::make_unique<_ST_XML_QRCODEDATA>(*r));
+    if (r) fields.QRCodeList.push_back(std::make_unique<ST_XML_QRCODEDATA>(*r));
   fields.PageType = record.PageType;
   CCartItem scratch(&editor);
   auto copyList = [](const ImageDataList& from, ImageDataList& to) {
     for (const auto& r : from)
-      if (r) to.push_back(std::make_unique<_ST_XML_IMAGEDATA>(*r));
+      if (r) to.push_back(std::make_unique<ST_XML_IMAGEDATA>(*r));
   };
   copyList(record.ImageList, fields.ImageList);
   copyList(record.ClipArtList, fields.ClipArtList);
   PageFolders none;
   scratch.SetPageData(fields, none);
 
-  auto place = [&](std::unique_ptr<CImageObj> obj, const _ST_XML_IMAGEDATA& r) {
+  auto place = [&](std::unique_ptr<CImageObj> obj, const ST_XML_IMAGEDATA& r) {
     const std::uint32_t type = r.ImageType;
     QString path;
     if (type & IMAGETYPE_PHOTO) {
@@ -295,7 +295,7 @@ bool AddTexts(CCartItem& page, const TextDataList& list, bool fromService, float
   return true;
 }
 
-void SetTitle(CCartItem& page, const _ST_XML_TEXTDATA& r, bool fromService, float zoom, const AlbumFolders& folders,
+void SetTitle(CCartItem& page, const ST_XML_TEXTDATA& r, bool fromService, float zoom, const AlbumFolders& folders,
               CRichEditCtrlEx& engine) {
   QString rtf = r.Text;
   if (rtf.isEmpty()) rtf = ReadRtfFile(Below(folders.RtfTexts(), QStringLiteral("Title.rtf")));
@@ -311,7 +311,7 @@ void SetTitle(CCartItem& page, const _ST_XML_TEXTDATA& r, bool fromService, floa
   }
 }
 
-void SetBackground(EditorState& editor, CCartItem& page, const _ST_XML_BG_ITEM& r, bool left,
+void SetBackground(EditorState& editor, CCartItem& page, const ST_XML_BG_ITEM& r, bool left,
                    const AlbumFolders& folders) {
   CImageObj& bg = left ? page.m_LeftBg : page.m_RightBg;
   page.SetBgColor(left, r.Color);
@@ -352,7 +352,7 @@ constexpr qint64 kMaxAlbumXmlBytes = 32LL * 1024 * 1024;
 // The page records an album may hold: one a page of the book's maximum (a
 // record holds a spread, two pages) and its covers, or a fixed number when
 // the book's maximum is not known.
-size_t MaxPageRecords(const _ST_DEFAULT_PARAM& param) {
+size_t MaxPageRecords(const ST_DEFAULT_PARAM& param) {
   constexpr size_t kUnknownPageMax = 200;
   return (param.m_dwPageMax > 0 ? size_t(param.m_dwPageMax) : kUnknownPageMax) + 3;
 }
@@ -400,7 +400,7 @@ int LoadXML(EditorState& editor, const QString& path, int xmlType, const AlbumFo
 
 int LoadAlbumData(EditorState& editor, int xmlType, const AlbumFolders& folders, IAlbumLoadHost& host,
                   const QString& commandLineCoverID) {
-  _ST_XML_TEMPLATEDATA& data = editor.m_stAlbumData;
+  ST_XML_TEMPLATEDATA& data = editor.m_stAlbumData;
   const bool fromService = xmlType != 0 && host.IsOnline();
   const int coverType = editor.CoverType();
   bool haveCover = false;
@@ -423,7 +423,7 @@ int LoadAlbumData(EditorState& editor, int xmlType, const AlbumFolders& folders,
   editor.ShowProgress(LoadFormatString(174), LoadFormatString(358), data.PageCount() + 1);
   CRichEditCtrlEx engine;
   int t = 0;
-  for (const _ST_XML_PAGEDATA& record : data.Pages) {
+  for (const ST_XML_PAGEDATA& record : data.Pages) {
     editor.StepProgress(0);
     auto page = editor.NewPage();
     page->m_PageType = record.PageType;

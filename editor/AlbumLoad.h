@@ -54,7 +54,7 @@ int LoadXMLDefault(EditorState& editor, const AlbumFolders& folders);
 // clip art, backgrounds (bgimage) and the fonts of its texts. Names that
 // would leave their folder are refused and logged. Returns the number queued,
 // or -1 when the record or a parameter is missing.
-int SetPageDownLoadList(const _ST_XML_PAGEDATA& page, const _ST_DEFAULT_PARAM& param, const AlbumFolders& folders,
+int SetPageDownLoadList(const ST_XML_PAGEDATA& page, const ST_DEFAULT_PARAM& param, const AlbumFolders& folders,
                         bool online, IDownloadQueue& queue, const IAlbumLoadHost& host);
 
 // The background file name for a book type's orientation ("_h", "_r", "_v").

@@ -49,7 +49,7 @@ int GetTemplatePageData(EditorState& editor) {
 int SaveXMLData(EditorState& editor, const QString& path, const AlbumWriteHooks& hooks) {
   if (editor.m_dwRunType & kRunTypePcid) return 0;
   if (!GetTemplatePageData(editor)) return 0;
-  std::vector<_ST_XML_PAGEDATA> records;
+  std::vector<ST_XML_PAGEDATA> records;
   try {
     records.resize(editor.Pages().size());
   } catch (const std::bad_alloc&) {
@@ -62,7 +62,7 @@ int SaveXMLData(EditorState& editor, const QString& path, const AlbumWriteHooks&
       return 0;
     }
   }
-  _ST_XML_SAVEDATA save = SaveDataOf(editor.m_stAlbumData, &records);
+  ST_XML_SAVEDATA save = SaveDataOf(editor.m_stAlbumData, &records);
   save.BookType = uint32_t(editor.BookType());
   save.CoverID = editor.m_strCoverID;
   QString face;
@@ -78,7 +78,7 @@ int SaveXMLData(EditorState& editor, const QString& path, const AlbumWriteHooks&
   return xml.SaveTemplateData(&save);
 }
 
-int SaveDefaultParam(const QString& path, const _ST_DEFAULT_PARAM* param) {
+int SaveDefaultParam(const QString& path, const ST_DEFAULT_PARAM* param) {
   if (path.isEmpty() || !param) return 0;
   // A temporary file of the designed name that an ended writer left beside
   // the file is of no use to anyone.
@@ -91,7 +91,7 @@ int SaveDefaultParam(const QString& path, const _ST_DEFAULT_PARAM* param) {
   return written;
 }
 
-int WriteWorkParameters(const QString& work, const _ST_DEFAULT_PARAM* param) {
+int WriteWorkParameters(const QString& work, const ST_DEFAULT_PARAM* param) {
   if (work.isEmpty() || !param || !QDir().mkpath(work)) return 0;
   const QString path = ParameterXmlPath(work);
   SaveDefaultParam(path, param);

@@ -45,10 +45,10 @@ int GetTemplatePageData(EditorState& editor);
 int SaveXMLData(EditorState& editor, const QString& path, const AlbumWriteHooks& hooks = {});
 // Writes the default parameters to path: 1 written, 0 not (logged; the old
 // file stays). A designed temporary "<name>.tmp" left beside it is removed.
-int SaveDefaultParam(const QString& path, const _ST_DEFAULT_PARAM* param);
+int SaveDefaultParam(const QString& path, const ST_DEFAULT_PARAM* param);
 // Parameter.xml of the work folder, written once more directly when it is
 // then missing or empty. 1 when the folder holds a complete file.
-int WriteWorkParameters(const QString& work, const _ST_DEFAULT_PARAM* param);
+int WriteWorkParameters(const QString& work, const ST_DEFAULT_PARAM* param);
 // Parameter.xml and the album XML of the work folder: the autosave copy for
 // an empty name, the saved copy otherwise. outPath receives the album's path.
 int SaveTempData(EditorState& editor, const QString& work, const QString& name, QString* outPath = nullptr,

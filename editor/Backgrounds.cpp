@@ -173,7 +173,7 @@ int BackgroundEditor::SetBackGroundImage(CCartItem* target, bool left, const QSt
   return 1;
 }
 
-int BackgroundEditor::ReplaceLayout(bool allPages, const _ST_XML_PAGEDATA* layout) {
+int BackgroundEditor::ReplaceLayout(bool allPages, const ST_XML_PAGEDATA* layout) {
   if (dataInitialised && !dataInitialised()) return 0;
   const int coverType = m_editor.CoverType();
   const int W = m_editor.m_rtFrame.Width(), H = m_editor.m_rtFrame.Height();

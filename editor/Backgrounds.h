@@ -9,7 +9,7 @@
 
 #include <functional>
 
-struct _ST_XML_PAGEDATA;
+struct ST_XML_PAGEDATA;
 
 namespace ac {
 
@@ -25,7 +25,7 @@ public:
   int SetBackGroundImage(CCartItem* page, bool left, const QString& path, int drawType);
   // The layout for every page (allPages) or the current page. 1 when the
   // layout was applied, 0 when nothing changed (a failure restored the pages).
-  int ReplaceLayout(bool allPages, const _ST_XML_PAGEDATA* layout);
+  int ReplaceLayout(bool allPages, const ST_XML_PAGEDATA* layout);
 
 private:
   EditorState& m_editor;

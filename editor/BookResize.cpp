@@ -314,11 +314,11 @@ void InsideCoversFor(EditorState& ed, std::uint32_t coverType) {
   }
 }
 
-BookProduct ProductOf(const _ST_DEFAULT_PARAM& p) {
+BookProduct ProductOf(const ST_DEFAULT_PARAM& p) {
   return {p.m_dwPageMax, p.m_dwBookType, p.m_dwCoverType, p.m_chCoverCode, p.m_strCoverName, p.m_nColorID};
 }
 
-void Store(_ST_DEFAULT_PARAM& p, const BookProduct& b, bool withPageMax) {
+void Store(ST_DEFAULT_PARAM& p, const BookProduct& b, bool withPageMax) {
   if (withPageMax) p.m_dwPageMax = b.pageMax;
   p.m_dwBookType = b.bookType;
   p.m_dwCoverType = b.coverType;
@@ -366,7 +366,7 @@ int InsertPrologue(EditorState& ed) {
 
 int ReplaceBook(EditorState& ed, const BookProduct& product, IReplaceBookHost& host, const QString& imageBase) {
   if (!ed.m_pDefaultParam) return 0;
-  _ST_DEFAULT_PARAM& param = *ed.m_pDefaultParam;
+  ST_DEFAULT_PARAM& param = *ed.m_pDefaultParam;
   ed.Host()->CloseObjectTools();
   ed.ReleaseSelect();
   ed.Host()->Invalidate();

@@ -118,11 +118,11 @@ ClipDataList ClipArtEditing::RecentlyUsedRecords() const {
     for (const auto& obj : page->m_ClipArtList) {
       if (!obj || !(obj->m_dwImageType & IMAGETYPE_CLIPART)) continue;
       // A path the record cannot hold whole would name another file: left out.
-      if (obj->m_strPath.size() >= qsizetype(std::size(_ST_CLIP_DATA{}.szFullPath))) {
+      if (obj->m_strPath.size() >= qsizetype(std::size(ST_CLIP_DATA{}.szFullPath))) {
         AC_LOG("clip-art path too long for the recent list : %s", obj->m_strPath);
         continue;
       }
-      auto rec = std::make_unique<_ST_CLIP_DATA>();
+      auto rec = std::make_unique<ST_CLIP_DATA>();
       rec->nKind = std::int32_t(obj->m_dwClipType);
       CopyToFixed(rec->szFullPath, obj->m_strPath);
       const qsizetype cut = obj->m_strPath.lastIndexOf(u'\\');

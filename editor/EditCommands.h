@@ -24,10 +24,10 @@ class CTextObj;
 class ILoginEditor;
 class CImageObj;
 class CObjControl;
-struct _ST_DEFAULT_PARAM;
-struct _ST_XML_FILE;
-struct _ST_XML_PAGEDATA;
-struct _ST_XML_PRICE_KIND;
+struct ST_DEFAULT_PARAM;
+struct ST_XML_FILE;
+struct ST_XML_PAGEDATA;
+struct ST_XML_PRICE_KIND;
 
 namespace ac {
 
@@ -58,7 +58,7 @@ public:
   // An album is open in the editor (the outer view's book-open flag).
   virtual bool IsBookOpen() const = 0;
   virtual std::uint32_t RunType() const = 0;
-  virtual const _ST_DEFAULT_PARAM* DefaultParam() const = 0;
+  virtual const ST_DEFAULT_PARAM* DefaultParam() const = 0;
   // The selected photo object (photo frames, not clip art or backgrounds), or null.
   virtual CImageObj* SelectedPhoto() const = 0;
   // The page being edited, or null.
@@ -95,7 +95,7 @@ public:
   // ---- layout panel ----------------------------------------------------------------
   // The layout chosen in the layout panel, for the current page (allPages 0)
   // or every page (1); the editor's result.
-  virtual int ReplaceTemplate(int allPages, const _ST_XML_PAGEDATA* page) = 0;
+  virtual int ReplaceTemplate(int allPages, const ST_XML_PAGEDATA* page) = 0;
 
   // ---- background panel ---------------------------------------------------------------
   // page null: every page. left 1 the left half, 0 the right half. The path
@@ -109,7 +109,7 @@ public:
   // Places one stamp: point packed y << 16 | x in client coordinates (0 for
   // the drop position of the call before), first 1 for the first of a drop.
   // 0 when nothing was placed.
-  virtual int OnUserAddClipArtImage(std::uint32_t point, const _ST_XML_FILE* file, int first) = 0;
+  virtual int OnUserAddClipArtImage(std::uint32_t point, const ST_XML_FILE* file, int first) = 0;
   // Writes every clip-art object of the album into the used-stamp list.
   virtual void SaveRecentlyUsedCliparts() = 0;
 
@@ -162,7 +162,7 @@ public:
   EditorState* State() override { return nullptr; }
   bool IsBookOpen() const override { return false; }
   std::uint32_t RunType() const override { return 0; }
-  const _ST_DEFAULT_PARAM* DefaultParam() const override { return nullptr; }
+  const ST_DEFAULT_PARAM* DefaultParam() const override { return nullptr; }
   CImageObj* SelectedPhoto() const override { return nullptr; }
   CCartItem* EditCartItem() const override { return nullptr; }
   int GetPageCount() const override { return 0; }
@@ -180,7 +180,7 @@ public:
   int AddAction(PageAction /*action*/) override { return 0; }
   void SetModifyFlag(int /*modify*/) override {}
   void InvalidateEditor() override {}
-  int ReplaceTemplate(int /*allPages*/, const _ST_XML_PAGEDATA* /*page*/) override { return 0; }
+  int ReplaceTemplate(int /*allPages*/, const ST_XML_PAGEDATA* /*page*/) override { return 0; }
   void SetBackGroundImage(CCartItem* /*page*/, int /*left*/, const QString& /*path*/, int /*wrap*/) override {}
   void SetBackGroundColor(int /*left*/, COLORREF /*colour*/, int /*all*/) override {}
   void AddClipart() override {}
@@ -206,7 +206,7 @@ public:
   void EndTextEdit() override {}
   void SetEditedRichText(const QString& /*rtf*/) override {}
   void SetTextMode(bool /*on*/) override {}
-  int OnUserAddClipArtImage(std::uint32_t /*point*/, const _ST_XML_FILE* /*file*/, int /*first*/) override {
+  int OnUserAddClipArtImage(std::uint32_t /*point*/, const ST_XML_FILE* /*file*/, int /*first*/) override {
     return 0;
   }
   QString SharedFolderName() const override { return {}; }

@@ -134,7 +134,7 @@ public:
   void SetHost(IEditorHost* host) { m_pHost = host ? host : &m_NullHost; }
   IEditorHost* Host() const { return m_pHost; }
   // Not owned; the outer view's default parameters and guide tables.
-  _ST_DEFAULT_PARAM* m_pDefaultParam = nullptr;
+  ST_DEFAULT_PARAM* m_pDefaultParam = nullptr;
   const CGuideTables* m_pGuide = nullptr;
   BookSize m_BookSize;
   std::uint32_t m_dwRunType = 0;
@@ -268,7 +268,7 @@ public:
   float m_fZoomFit = 1.0f;
   int m_nMouseMode = 0;
   RECT m_rtFrame;
-  _ST_XML_TEMPLATEDATA m_stAlbumData;
+  ST_XML_TEMPLATEDATA m_stAlbumData;
   QString m_strCoverID;
   // Set from the GUI thread when the user cancels an order's composition;
   // composition workers read it between layers.

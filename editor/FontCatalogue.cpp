@@ -114,10 +114,10 @@ int FontGroups::GroupStart(int group) const {
   return row;
 }
 
-int FontGroups::AddFont(int group, const QString& face, std::uint32_t type, const _ST_FONT_INFO* source) {
+int FontGroups::AddFont(int group, const QString& face, std::uint32_t type, const ST_FONT_INFO* source) {
   if (face.isEmpty() || group < 0 || group >= int(m_groups.size())) return -1;
   const int rows = GroupStart(group) + GroupRows(group);
-  auto font = std::make_unique<_ST_FONT_INFO>();
+  auto font = std::make_unique<ST_FONT_INFO>();
   if (source) {
     std::copy(std::begin(source->szFileName), std::end(source->szFileName), std::begin(font->szFileName));
     std::copy(std::begin(source->szFaceNameEng), std::end(source->szFaceNameEng), std::begin(font->szFaceNameEng));
@@ -160,7 +160,7 @@ void FontGroups::Fill(const FontInfoList& recent, const FontInfoList& table,
 
 int FontGroups::RowCount() const { return GroupStart(int(m_groups.size())); }
 
-_ST_FONT_INFO* FontGroups::GetFontInfoAt(int row) const {
+ST_FONT_INFO* FontGroups::GetFontInfoAt(int row) const {
   for (int g = 0, start = 0; g < int(m_groups.size()); start += GroupRows(g), ++g) {
     const int rows = GroupRows(g);
     if (row > start && row < start + rows) return m_groups[size_t(g)].fonts[size_t(row - start - 1)].get();
@@ -176,7 +176,7 @@ const FontGroups::Group* FontGroups::GetGroupAt(int row) const {
 
 QString FontGroups::RowText(int row) const {
   if (const Group* g = GetGroupAt(row)) return g->title;
-  if (const _ST_FONT_INFO* f = GetFontInfoAt(row)) return FixedToString(f->szFaceName);
+  if (const ST_FONT_INFO* f = GetFontInfoAt(row)) return FixedToString(f->szFaceName);
   return {};
 }
 
@@ -204,14 +204,14 @@ int FontGroups::FindPrefix(const QString& text, int from) const {
   return -1;
 }
 
-int FontGroups::AddRecentlyItem(const _ST_FONT_INFO& font) {
+int FontGroups::AddRecentlyItem(const ST_FONT_INFO& font) {
   const QString face = FixedToString(font.szFaceName);
   if (face.isEmpty()) {
     AC_LOG("Invalide Parameter");
     return -1;
   }
   if (m_groups.empty()) AddGroup(QLatin1String(kFontGroupRecent));
-  auto copy = std::make_unique<_ST_FONT_INFO>(font);
+  auto copy = std::make_unique<ST_FONT_INFO>(font);
   Group& recent = m_groups.front();
   // The face once: an earlier entry of it goes (exact names, not prefixes,
   // so that "Arial" does not take "Arial Black" with it).
@@ -223,8 +223,8 @@ int FontGroups::AddRecentlyItem(const _ST_FONT_INFO& font) {
   return 1;
 }
 
-std::vector<_ST_FONT_INFO*> FontGroups::RecentList() const {
-  std::vector<_ST_FONT_INFO*> out;
+std::vector<ST_FONT_INFO*> FontGroups::RecentList() const {
+  std::vector<ST_FONT_INFO*> out;
   if (m_groups.empty()) return out;
   for (const auto& f : m_groups.front().fonts) out.push_back(f.get());
   return out;
@@ -232,20 +232,20 @@ std::vector<_ST_FONT_INFO*> FontGroups::RecentList() const {
 
 // ---- service fonts ------------------------------------------------------------------
 
-QString FontResources::DownloadUrl(const _ST_FONT_INFO& font) const {
+QString FontResources::DownloadUrl(const ST_FONT_INFO& font) const {
   const QString name = FixedToString(font.szFileName);
   const qsizetype cut = m_strCatalogueUrl.lastIndexOf(u'/');
   if (name.isEmpty() || cut < 0 || !safeRelativeName(name)) return {};
   return m_strCatalogueUrl.left(cut) + u'/' + PathSegment(name);
 }
 
-QString FontResources::LocalPath(const _ST_FONT_INFO& font) const {
+QString FontResources::LocalPath(const ST_FONT_INFO& font) const {
   const QString folder = m_strFontsFolder.isEmpty() ? GetDataPath(kFontsFolder) : m_strFontsFolder;
   if (folder.isEmpty()) return {};
   return safeChildPath(folder, FixedToString(font.szFileName)).value_or(QString());
 }
 
-bool FontResources::Register(_ST_FONT_INFO* font, const QString& path) {
+bool FontResources::Register(ST_FONT_INFO* font, const QString& path) {
   const QString family = RegisterFontFile(path, FixedToString(font->szFaceName), FixedToString(font->szFaceNameEng));
   if (family.isEmpty()) {
     AC_LOG("AddFontResourceEx Failed : %s", path);
@@ -256,7 +256,7 @@ bool FontResources::Register(_ST_FONT_INFO* font, const QString& path) {
   return true;
 }
 
-bool FontResources::AddResource(bool listing, _ST_FONT_INFO* font) {
+bool FontResources::AddResource(bool listing, ST_FONT_INFO* font) {
   if (!font) return false;
   // Installed and recently used faces, and service fonts already registered.
   if (font->nUsed1 && font->nUsed2) return true;
@@ -299,7 +299,7 @@ FontInfoList LoadRecentlyUsedFonts() {
   return list;
 }
 
-bool SaveRecentlyUsedFonts(const std::vector<_ST_FONT_INFO*>& list) {
+bool SaveRecentlyUsedFonts(const std::vector<ST_FONT_INFO*>& list) {
   const QString path = XmlFile(names::kRecentlyUsedFontsXml);
   if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).path())) return false;
   CXML xml(path, 0);

@@ -44,20 +44,20 @@ class FontGroups {
 public:
   struct Group {
     QString title;
-    std::vector<std::unique_ptr<_ST_FONT_INFO>> fonts;
+    std::vector<std::unique_ptr<ST_FONT_INFO>> fonts;
   };
   // Whether a service font may be listed (AddResource's listing answer).
-  std::function<bool(_ST_FONT_INFO*)> mayList = [](_ST_FONT_INFO*) { return true; };
+  std::function<bool(ST_FONT_INFO*)> mayList = [](ST_FONT_INFO*) { return true; };
 
   int AddGroup(const QString& title);
   // Appends a font to a group; the row after the inserted rows, or -1.
-  int AddFont(int group, const QString& face, std::uint32_t type, const _ST_FONT_INFO* source);
+  int AddFont(int group, const QString& face, std::uint32_t type, const ST_FONT_INFO* source);
   // Fills every group: recent records, the font table, the installed faces.
   void Fill(const FontInfoList& recent, const FontInfoList& table, const std::vector<InstalledFace>& installed);
 
   int RowCount() const;
   QString RowText(int row) const;
-  _ST_FONT_INFO* GetFontInfoAt(int row) const;
+  ST_FONT_INFO* GetFontInfoAt(int row) const;
   const Group* GetGroupAt(int row) const;
   bool IsGroupTitle(const QString& text) const;
   // The face row a move onto row lands on: a title row moves on in the direction.
@@ -67,8 +67,8 @@ public:
 
   // Puts the face at the top of the recent group (at most five, each once);
   // returns its row (1). The recent records to save follow from RecentList.
-  int AddRecentlyItem(const _ST_FONT_INFO& font);
-  std::vector<_ST_FONT_INFO*> RecentList() const;
+  int AddRecentlyItem(const ST_FONT_INFO& font);
+  std::vector<ST_FONT_INFO*> RecentList() const;
   const std::vector<Group>& Groups() const { return m_groups; }
 
 private:
@@ -87,18 +87,18 @@ public:
   QStringList m_Registered;
   // listing: whether the font may be listed; otherwise download when needed
   // and register (messages 359 and 447 on failure).
-  bool AddResource(bool listing, _ST_FONT_INFO* font);
+  bool AddResource(bool listing, ST_FONT_INFO* font);
   // Where a font of the table is downloaded from, and its local file; empty
   // when the name is refused.
-  QString DownloadUrl(const _ST_FONT_INFO& font) const;
-  QString LocalPath(const _ST_FONT_INFO& font) const;
+  QString DownloadUrl(const ST_FONT_INFO& font) const;
+  QString LocalPath(const ST_FONT_INFO& font) const;
 
 private:
-  bool Register(_ST_FONT_INFO* font, const QString& path);
+  bool Register(ST_FONT_INFO* font, const QString& path);
 };
 
 // Reads and writes RecentlyUsedFonts.xml in the Xml folder.
 FontInfoList LoadRecentlyUsedFonts();
-bool SaveRecentlyUsedFonts(const std::vector<_ST_FONT_INFO*>& list);
+bool SaveRecentlyUsedFonts(const std::vector<ST_FONT_INFO*>& list);
 
 }  // namespace ac

@@ -31,13 +31,13 @@ QString archiveExtension() { return LoadFormatString(352); }
 
 bool fileExists(const QString& path) { return QFileInfo(path).isFile() && QFileInfo(path).size() > 0; }
 
-void LogIds(const _ST_DEFAULT_PARAM* p) {
+void LogIds(const ST_DEFAULT_PARAM* p) {
   if (p) AC_LOG("UniqueID : %s, MemberID : %s, SessionID : %s", p->m_strUniqueID, p->m_strMemberID, p->m_strNewSessionID);
 }
 
 // Reads Parameter.xml of a folder (member identifier skipped). 1 read, 0
 // missing or not loadable, -1 the reader failed, -2 too large to read.
-int ReadParameters(const QString& work, _ST_DEFAULT_PARAM* read) {
+int ReadParameters(const QString& work, ST_DEFAULT_PARAM* read) {
   const QString path = ParameterXmlPath(work);
   if (!fileExists(path)) return 0;
   if (QFileInfo(path).size() > kMaxParameterXmlBytes) {
@@ -50,11 +50,11 @@ int ReadParameters(const QString& work, _ST_DEFAULT_PARAM* read) {
 }
 
 // The parameters of opened work taken into the running program's.
-void TakeParameters(const _ST_DEFAULT_PARAM& read, const OpenWorkHooks& h, bool withColour) {
-  _ST_DEFAULT_PARAM* p = h.param;
+void TakeParameters(const ST_DEFAULT_PARAM& read, const OpenWorkHooks& h, bool withColour) {
+  ST_DEFAULT_PARAM* p = h.param;
   if (!p) return;
   if (h.runType & 1) {
-    _ST_DEFAULT_PARAM taken = read;
+    ST_DEFAULT_PARAM taken = read;
     KeepServiceAddresses(*p, &taken);
     if (h.replaceParams) h.replaceParams(taken);
     else *p = taken;
@@ -138,12 +138,12 @@ QString DefaultOpenDialog(const QString& start) {
 
 }  // namespace
 
-void KeepServiceAddresses(const _ST_DEFAULT_PARAM& running, _ST_DEFAULT_PARAM* taken) {
+void KeepServiceAddresses(const ST_DEFAULT_PARAM& running, ST_DEFAULT_PARAM* taken) {
   if (!taken) return;
-  QString _ST_DEFAULT_PARAM::*const fields[] = {
-      &_ST_DEFAULT_PARAM::m_strURL_Server, &_ST_DEFAULT_PARAM::m_strURL_Upload, &_ST_DEFAULT_PARAM::m_strURL_DBUpdate,
-      &_ST_DEFAULT_PARAM::m_strURL_Image,  &_ST_DEFAULT_PARAM::m_strURL_ClipArt, &_ST_DEFAULT_PARAM::m_strURL_Font,
-      &_ST_DEFAULT_PARAM::m_strURL_Mask};
+  QString ST_DEFAULT_PARAM::*const fields[] = {
+      &ST_DEFAULT_PARAM::m_strURL_Server, &ST_DEFAULT_PARAM::m_strURL_Upload, &ST_DEFAULT_PARAM::m_strURL_DBUpdate,
+      &ST_DEFAULT_PARAM::m_strURL_Image,  &ST_DEFAULT_PARAM::m_strURL_ClipArt, &ST_DEFAULT_PARAM::m_strURL_Font,
+      &ST_DEFAULT_PARAM::m_strURL_Mask};
   for (auto field : fields) {
     QString& value = taken->*field;
     if (!(running.*field).isEmpty()) {
@@ -170,7 +170,7 @@ std::optional<QString> ChooseRecoveryXml(const QString& work) {
 int LoadTempData(const QString& work, const OpenWorkHooks& hooks) {
   if (work.isEmpty()) return 0;
   AC_LOG("LoadTempData : %s", work);
-  _ST_DEFAULT_PARAM read;
+  ST_DEFAULT_PARAM read;
   const int got = ReadParameters(work, &read);
   if (got == 0) {
     AC_LOG("no %s files", ParameterXmlPath(work));
@@ -260,7 +260,7 @@ int LoadLocalWorkData(const QString& file, const OpenWorkHooks& hooks, QString* 
     ShowMessage(LoadFormatString(157));
     return 0;
   }
-  _ST_DEFAULT_PARAM read;
+  ST_DEFAULT_PARAM read;
   if (const int got = ReadParameters(work, &read); got != 1) {
     ShowMessage(got == -2 ? LoadFormatString(156) : LoadFormatString(115, QStringLiteral("LoadLocalWorkData"), 1825));
     folder->clear();
@@ -344,8 +344,8 @@ int OpenSavedWork(EditorState& editor, const OpenCommandHooks& hooks) {
   };
 
   // the parameters of the open work come back with it on failure
-  const std::optional<_ST_DEFAULT_PARAM> params =
-      hooks.open.param ? std::optional<_ST_DEFAULT_PARAM>(*hooks.open.param) : std::nullopt;
+  const std::optional<ST_DEFAULT_PARAM> params =
+      hooks.open.param ? std::optional<ST_DEFAULT_PARAM>(*hooks.open.param) : std::nullopt;
   auto restoreParams = [&] {
     if (params) *hooks.open.param = *params;
   };

@@ -30,14 +30,14 @@ struct OpenWorkHooks {
   // The run type of the program (bit 1: plain start or -fname).
   uint32_t runType = 1;
   // The running program's parameters, which opened work is taken into.
-  _ST_DEFAULT_PARAM* param = nullptr;
+  ST_DEFAULT_PARAM* param = nullptr;
   // Run type bit 1: the record read replaces the running parameters (the
   // program's own rules, then fresh values for the book are fetched).
   // Default: every field copied.
-  std::function<void(const _ST_DEFAULT_PARAM& read)> replaceParams;
+  std::function<void(const ST_DEFAULT_PARAM& read)> replaceParams;
   // After the parameters: the price list's leather check and the book's
   // page maximum from the service; may be empty.
-  std::function<void(_ST_DEFAULT_PARAM& param)> afterParams;
+  std::function<void(ST_DEFAULT_PARAM& param)> afterParams;
   // The open dialog (default: the prompter's open dialog); an empty text
   // means cancelled.
   std::function<QString(const QString& folder)> chooseFile;
@@ -87,6 +87,6 @@ int OpenSavedWork(EditorState& editor, const OpenCommandHooks& hooks);
 // The addresses a record read from opened work may bring: those of the
 // running program stay; a read address is taken only where the running
 // program has none and it lies on the configured service host.
-void KeepServiceAddresses(const _ST_DEFAULT_PARAM& running, _ST_DEFAULT_PARAM* taken);
+void KeepServiceAddresses(const ST_DEFAULT_PARAM& running, ST_DEFAULT_PARAM* taken);
 
 }  // namespace ac

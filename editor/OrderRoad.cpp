@@ -28,11 +28,11 @@ namespace ac {
 // ---- the host's defaults ------------------------------------------------------------
 
 bool IOrderRoadHost::Online() { return InternetConnected() != 0; }
-bool IOrderRoadHost::UpdateBookType(const _ST_DEFAULT_PARAM& param) { return CallDBUpdateBookType(param) != 0; }
-bool IOrderRoadHost::SetUploadInfo(const _ST_DEFAULT_PARAM& param, QString* basketUrl) {
+bool IOrderRoadHost::UpdateBookType(const ST_DEFAULT_PARAM& param) { return CallDBUpdateBookType(param) != 0; }
+bool IOrderRoadHost::SetUploadInfo(const ST_DEFAULT_PARAM& param, QString* basketUrl) {
   return ac::SetUploadInfo(param, GetDataPath(12), basketUrl) != 0;
 }
-bool IOrderRoadHost::GetBrowserInfo(_ST_XML_BROWSERINFO* browser) {
+bool IOrderRoadHost::GetBrowserInfo(ST_XML_BROWSERINFO* browser) {
   return ac::GetBrowserInfo(GetDataPath(2), browser) != 0;
 }
 void IOrderRoadHost::OpenUrl(const QString& url, const QString& browserKey) { GotoURL(url, &browserKey); }
@@ -302,7 +302,7 @@ void OrderRoad::Stop() { m_host.SetRedraw(true); }
 
 OrderRoadEnd OrderRoad::MakeBook(const OrderRoadContext& context) {
   EditorState& ed = m_editor;
-  _ST_DEFAULT_PARAM* param = ed.m_pDefaultParam;
+  ST_DEFAULT_PARAM* param = ed.m_pDefaultParam;
   if (!m_host.Online()) {
     Topmost(LoadFormatString(359));
     return OrderRoadEnd::kOffline;
@@ -407,7 +407,7 @@ OrderRoadEnd OrderRoad::MakeBook(const OrderRoadContext& context) {
   }
   if (!plugin) m_host.SetUploadInfo(*param, &m_strBasketURL);
 
-  _ST_XML_BROWSERINFO browser;
+  ST_XML_BROWSERINFO browser;
   DefaultBrowserInfo(&browser);
   m_host.GetBrowserInfo(&browser);
 

@@ -12,7 +12,7 @@
 
 #include <QString>
 
-struct _ST_XML_BROWSERINFO;
+struct ST_XML_BROWSERINFO;
 
 namespace ac {
 
@@ -35,13 +35,13 @@ public:
   virtual bool PluginRunning() = 0;
   // The parameter refresh before an order (shows its own messages).
   virtual bool UpdateDefaultParam() = 0;
-  virtual bool UpdateBookType(const _ST_DEFAULT_PARAM& param);
+  virtual bool UpdateBookType(const ST_DEFAULT_PARAM& param);
   // 1 saved, 0 failed, 2 cancelled.
   virtual int SaveUserData() = 0;
   // The modal login dialog; true for OK.
   virtual bool Login() = 0;
-  virtual bool SetUploadInfo(const _ST_DEFAULT_PARAM& param, QString* basketUrl);
-  virtual bool GetBrowserInfo(_ST_XML_BROWSERINFO* browser);
+  virtual bool SetUploadInfo(const ST_DEFAULT_PARAM& param, QString* basketUrl);
+  virtual bool GetBrowserInfo(ST_XML_BROWSERINFO* browser);
   // The modal composition dialog over folder; true when it ended with OK.
   virtual bool RunComposition(const QString& folder) = 0;
   // The editor's text fitting test: the text fits its box inside area.

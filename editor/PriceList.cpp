@@ -50,7 +50,7 @@ bool RefreshLocalCopy(const QString& url, const QString& path) {
   return true;
 }
 
-const _ST_XML_PRICE_KIND* FindKind(const PriceKindList& list, const _ST_DEFAULT_PARAM& p, bool printedAny) {
+const ST_XML_PRICE_KIND* FindKind(const PriceKindList& list, const ST_DEFAULT_PARAM& p, bool printedAny) {
   for (const auto& kind : list) {
     if (!kind) break;
     const QChar code(kind->cMainCode);
@@ -116,7 +116,7 @@ QByteArray BuildPriceScript(const PriceKindList& list, const PicturePathFor& pic
   int index = 0;
   for (const auto& kindPtr : list) {
     if (!kindPtr) break;
-    const _ST_XML_PRICE_KIND& kind = *kindPtr;
+    const ST_XML_PRICE_KIND& kind = *kindPtr;
     const QString key = JsStringLiteral(QString(QChar(kind.cMainCode))) +
                         QStringLiteral("%1").arg(kind.nColorID, 2, 10, QLatin1Char('0'));
     if (kind.nActive != 0 && header != std::make_pair(kind.cMainCode, kind.nColorID)) {
@@ -126,7 +126,7 @@ QByteArray BuildPriceScript(const PriceKindList& list, const PicturePathFor& pic
     }
     for (const auto& itemPtr : kind.items) {
       if (!itemPtr) continue;
-      const _ST_XML_PRICE& item = *itemPtr;
+      const ST_XML_PRICE& item = *itemPtr;
       if (item.fBase == 0 || item.fUnit == 0) continue;
       const QString a = FormatPriceNumber(ItemPrice(item.fBase, item.fUnit));
       const QString b = FormatPriceNumber(ItemPrice(item.fBaseSale, item.fUnitSale));
@@ -199,20 +199,20 @@ int PriceList::GetPriceInfo() {
   return 1;
 }
 
-int PriceList::IsAct(const _ST_DEFAULT_PARAM& p) const {
+int PriceList::IsAct(const ST_DEFAULT_PARAM& p) const {
   if (m_lstPriceKind.empty()) return 0;
   AC_LOG("CoverCode : %s", QString(p.m_chCoverCode));
   AC_LOG("CoverName : %s", p.m_strCoverName);
-  const _ST_XML_PRICE_KIND* kind = FindKind(m_lstPriceKind, p, true);
+  const ST_XML_PRICE_KIND* kind = FindKind(m_lstPriceKind, p, true);
   return kind ? kind->nActive : 0;
 }
 
-int PriceList::GetCoverKid(const _ST_DEFAULT_PARAM& p) const {
-  const _ST_XML_PRICE_KIND* kind = FindKind(m_lstPriceKind, p, false);
+int PriceList::GetCoverKid(const ST_DEFAULT_PARAM& p) const {
+  const ST_XML_PRICE_KIND* kind = FindKind(m_lstPriceKind, p, false);
   return kind ? kind->nKindID : 0;
 }
 
-void PriceList::LeatherCoverUseCheck(const _ST_DEFAULT_PARAM& p) {
+void PriceList::LeatherCoverUseCheck(const ST_DEFAULT_PARAM& p) {
   if (p.m_dwCoverType != 1) return;
   if (m_lstPriceKind.empty()) GetPriceInfo();
   for (const auto& kind : m_lstPriceKind) {
@@ -226,9 +226,9 @@ void PriceList::LeatherCoverUseCheck(const _ST_DEFAULT_PARAM& p) {
   AC_LOG("Invalide Parameter");
 }
 
-QString PriceList::GetLeatherCoverPath(const _ST_DEFAULT_PARAM& p, bool thumb) {
+QString PriceList::GetLeatherCoverPath(const ST_DEFAULT_PARAM& p, bool thumb) {
   if (p.m_dwCoverType != 1 || p.m_strCoverName == u"skin1" || p.m_strCoverName == u"diy") return {};
-  const _ST_XML_PRICE_KIND* found = nullptr;
+  const ST_XML_PRICE_KIND* found = nullptr;
   for (const auto& kind : m_lstPriceKind) {
     if (!kind || FixedToString(kind->szName) != p.m_strCoverName) continue;
     if (kind->nKindID == 16 && kind->nColorID != p.m_nColorID) continue;

@@ -45,14 +45,14 @@ public:
   static int CreatePriceScript(const PriceKindList& list, const QString& bookFolder, const QString& filesFolder);
 
   // The act value of the current cover's kind; 0 when none.
-  int IsAct(const _ST_DEFAULT_PARAM& param) const;
+  int IsAct(const ST_DEFAULT_PARAM& param) const;
   // The kid of the current cover's kind; 0 when none.
-  int GetCoverKid(const _ST_DEFAULT_PARAM& param) const;
+  int GetCoverKid(const ST_DEFAULT_PARAM& param) const;
   // The notice of the current material cover, if it has one (a plain box).
-  void LeatherCoverUseCheck(const _ST_DEFAULT_PARAM& param);
+  void LeatherCoverUseCheck(const ST_DEFAULT_PARAM& param);
   // The local picture of the current material cover for its book type,
   // downloaded when needed; empty when there is none.
-  QString GetLeatherCoverPath(const _ST_DEFAULT_PARAM& param, bool thumb);
+  QString GetLeatherCoverPath(const ST_DEFAULT_PARAM& param, bool thumb);
 
   PriceKindList m_lstPriceKind;
 };

@@ -14,14 +14,14 @@ double SpineWidthMm(const CGuideTables& tables, int bookType, int coverType, int
   long long n = std::max<long long>(pages, pageMin);
   if (coverType == kCoverHard) {
     n = std::min<long long>(n, pageMax);
-    const _ST_GUIDE_HARDCOVER* row = tables.HardCover(bookType);
+    const ST_GUIDE_HARDCOVER* row = tables.HardCover(bookType);
     if (!row) return 0.0;
-    for (const _ST_GUIDE_BACKBONE& b : row->m_lstBackbone)
+    for (const ST_GUIDE_BACKBONE& b : row->m_lstBackbone)
       if (b.m_dwPage >= n) return printed ? b.m_fSeneka : b.m_fBackbone;
     return 0.0;
   }
   if (printed) return 0.0;
-  const _ST_GUIDE_COVER* row = tables.Cover(bookType);
+  const ST_GUIDE_COVER* row = tables.Cover(bookType);
   if (!row) return 0.0;
   AC_LOG("dwBookType : %d", bookType);
   AC_LOG("m_fAvr : %f", double(row->m_fAvr));

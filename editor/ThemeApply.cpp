@@ -33,7 +33,7 @@ std::vector<ThemeStep> PlanThemeSteps(const std::vector<int>& kinds, int themePa
   return steps;
 }
 
-ThemeEnd LoadTheme(EditorState& ed, const QString& url, IThemeHost& host, _ST_XML_TEMPLATEDATA* theme,
+ThemeEnd LoadTheme(EditorState& ed, const QString& url, IThemeHost& host, ST_XML_TEMPLATEDATA* theme,
                    QString* themeUrl) {
   ed.ReleaseSelect();
   ed.Host()->CloseObjectTools();
@@ -55,7 +55,7 @@ ThemeEnd LoadTheme(EditorState& ed, const QString& url, IThemeHost& host, _ST_XM
     }
     if (saved == 2) return ThemeEnd::kSaveCancelled;
   }
-  _ST_XML_TEMPLATEDATA read;
+  ST_XML_TEMPLATEDATA read;
   if (!host.ReadTheme(url, &read)) {
     // Nothing was changed: the album and its undo history stay as they were.
     AC_LOG("theme not read: %s", url);

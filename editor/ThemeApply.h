@@ -37,14 +37,14 @@ public:
   virtual int SaveUserData() = 0;
   // Reads the theme at url into data and fetches its materials; false when
   // it cannot be had (offline, unreadable).
-  virtual bool ReadTheme(const QString& url, _ST_XML_TEMPLATEDATA* data) = 0;
+  virtual bool ReadTheme(const QString& url, ST_XML_TEMPLATEDATA* data) = 0;
 };
 
 enum class ThemeEnd { kApplied, kNoUrl, kSaveFailed, kSaveCancelled, kReadFailed, kWrongBookType, kPageFailed };
 
 // LoadTheme: asks to save unsaved work, reads the theme, applies it. The
 // pages done stay when one page cannot take its theme page.
-ThemeEnd LoadTheme(EditorState& editor, const QString& url, IThemeHost& host, _ST_XML_TEMPLATEDATA* themeData,
+ThemeEnd LoadTheme(EditorState& editor, const QString& url, IThemeHost& host, ST_XML_TEMPLATEDATA* themeData,
                    QString* themeUrl);
 
 }  // namespace ac

@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CXML xml(QStringLiteral("http://fuzz.invalid/albumcraft.xml"), 1);
   if (!xml.m_bLoadStatus) return 0;
 
-  _ST_DEFAULT_PARAM param;
+  ST_DEFAULT_PARAM param;
   xml.GetDefaultParam(&param, 0);
   XmlFileList files, hot, fresh;
   CXML::GetClipArtFileList(xml.SelectRoot("ClipArtList", "fuzz"), &files, &hot, &fresh);
@@ -66,18 +66,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (CXML::Node child : root.children()) exerciseAttributes(child);
   }
 
-  _ST_XML_TEMPLATEDATA theme;
+  ST_XML_TEMPLATEDATA theme;
   xml.GetTemplateData(&theme, 1);
-  _ST_XML_TEMPLATEDATA album;
+  ST_XML_TEMPLATEDATA album;
   if (!xml.GetTemplateData(&album, 0)) return 0;
 
-  _ST_XML_SAVEDATA save = SaveDataOf(album, &album.Pages);
+  ST_XML_SAVEDATA save = SaveDataOf(album, &album.Pages);
   {
     CXML writer(g_outPath, 0);
     if (!writer.SaveTemplateData(&save)) std::abort();
   }
   CXML back(g_outPath, 1);
-  _ST_XML_TEMPLATEDATA again;
+  ST_XML_TEMPLATEDATA again;
   if (!back.m_bLoadStatus || back.GetTemplateData(&again, 0) != 1 || again.PageCount() != album.PageCount())
     std::abort();  // what the writer wrote must read again
   QFile::remove(g_outPath);

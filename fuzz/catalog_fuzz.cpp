@@ -31,10 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   xml.GetGuideInfoData();
-  _ST_XML_NOTICEINFO notice;
+  ST_XML_NOTICEINFO notice;
   xml.GetNoticeInfo(&notice);
   xml.GetIPAddress();
-  _ST_XML_BROWSERINFO browser;
+  ST_XML_BROWSERINFO browser;
   xml.GetBrowserInfo(&browser);
   int masks = 0;
   xml.GetMaskData(&masks);
@@ -44,20 +44,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ClearFontList();
   FontInfoList recent;
   xml.GetRecentlyUsedFonts(&recent);
-  _ST_XML_LOGINRESULT login;
+  ST_XML_LOGINRESULT login;
   AlbumDataList albums;
   xml.GetLoginResult(&login, &albums);
   for (auto& a : albums) SortAlbumImages(&a->images, 1);
   PriceKindList prices;
   xml.GetPriceInfo(&prices);
-  _ST_XML_CLIPART_FOLDER bookmark;
+  ST_XML_CLIPART_FOLDER bookmark;
   xml.GetBookmarkClipArtData(&bookmark);
   for (int bt : {0, 1, 9999}) {
     SetLayoutBookType(bt);
-    _ST_XML_TEMPLATEDATA templates;
+    ST_XML_TEMPLATEDATA templates;
     xml.GetLayoutData(&templates);
   }
-  _ST_XML_OPENALBUM_LIST gallery;
+  ST_XML_OPENALBUM_LIST gallery;
   xml.GetOpenAlbumList(&gallery, 0);
   xml.GetOpenAlbumList(&gallery, 1);
   ServerImageList server;

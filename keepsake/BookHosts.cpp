@@ -29,7 +29,7 @@ class ViewThemeHost : public ac::IThemeHost {
 public:
   explicit ViewThemeHost(CKeepsakeEditView* view) : m_pView(view) {}
   int SaveUserData() override { return m_pView->m_saveUserData ? m_pView->m_saveUserData() : 0; }
-  bool ReadTheme(const QString& url, _ST_XML_TEMPLATEDATA* data) override {
+  bool ReadTheme(const QString& url, ST_XML_TEMPLATEDATA* data) override {
     ac::EditorState& ed = m_pView->Editor();
     if (!InternetConnected() || !ed.m_pDefaultParam) return false;
     CXML xml(url, 1);
@@ -37,7 +37,7 @@ public:
     ThemeFilesHost files;
     const ac::AlbumFolders folders = ac::AlbumFolders::FromDataPath();
     CDownLoadDlg queue(m_pView, QString(), 1);
-    for (const _ST_XML_PAGEDATA& page : data->Pages)
+    for (const ST_XML_PAGEDATA& page : data->Pages)
       if (ac::SetPageDownLoadList(page, *ed.m_pDefaultParam, folders, true, queue, files) < 0) return false;
     if (queue.QueuedCount() > 0) queue.DoModal();
     return true;
@@ -79,7 +79,7 @@ ac::ThemeEnd LoadThemeIntoEditor(CKeepsakeEditView* view, const QString& url) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   ac::EditorState& ed = view->Editor();
   QString themeUrl = ed.m_stAlbumData.ThemeURL;
-  _ST_XML_TEMPLATEDATA theme;
+  ST_XML_TEMPLATEDATA theme;
   const ac::ThemeEnd end = ac::LoadTheme(ed, url, host, &theme, &themeUrl);
   ed.m_stAlbumData.ThemeURL = themeUrl;
   QApplication::restoreOverrideCursor();

@@ -23,7 +23,7 @@ void CKeepsakeEditView::UpdatePageInfo() {
   if (m_pPanels) m_pPanels->UpdatePageInfo();
   // A book below the fewest pages that may be ordered cannot be ordered: the
   // order button follows every change of the page count at once.
-  const _ST_DEFAULT_PARAM* param = m_Editor.m_pDefaultParam;
+  const ST_DEFAULT_PARAM* param = m_Editor.m_pDefaultParam;
   auto* frame = dynamic_cast<CMainFrame*>(window());
   CMainControlView* bar = frame ? frame->MainControlView() : nullptr;
   if (!param || !bar) return;
@@ -85,7 +85,7 @@ int CKeepsakeEditView::SetCorrect(int value, int index, int final) {
   return result;
 }
 
-int CKeepsakeEditView::ReplaceTemplate(int allPages, const _ST_XML_PAGEDATA* page) {
+int CKeepsakeEditView::ReplaceTemplate(int allPages, const ST_XML_PAGEDATA* page) {
   const int result = m_Backgrounds.ReplaceLayout(allPages != 0, page);
   update();
   return result;
@@ -101,7 +101,7 @@ void CKeepsakeEditView::SetBackGroundColor(int left, COLORREF colour, int all) {
   update();
 }
 
-int CKeepsakeEditView::OnUserAddClipArtImage(std::uint32_t point, const _ST_XML_FILE* file, int first) {
+int CKeepsakeEditView::OnUserAddClipArtImage(std::uint32_t point, const ST_XML_FILE* file, int first) {
   CCartItem* page = m_Editor.m_pEditCartItem;
   if (!page || !file || !m_Editor.m_pDefaultParam) return 0;
   if (point) {

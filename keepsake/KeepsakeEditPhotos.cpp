@@ -77,7 +77,7 @@ ac::PickerResult CKeepsakeEditView::RunPhotoPicker(const ac::PickerRequest& requ
   ac::PickerResult result;
   result.source = request.lastSource;
   result.sharedFolder = request.lastSharedFolder;
-  const _ST_DEFAULT_PARAM* param = m_Editor.m_pDefaultParam;
+  const ST_DEFAULT_PARAM* param = m_Editor.m_pDefaultParam;
   CAddImageDlg dlg(this, param ? param->m_strURL_Image : QString(), m_Editor.BookType());
   dlg.m_nCurrentSource = request.lastSource;
   dlg.m_nPageFreeFrames = request.pageSlots;

@@ -121,7 +121,7 @@ CKeepsakeEditView::~CKeepsakeEditView() {
   m_Editor.SetHost(nullptr);
 }
 
-void CKeepsakeEditView::OnInitialUpdate(_ST_DEFAULT_PARAM* param, const CGuideTables* guide, const ac::BookSize& size,
+void CKeepsakeEditView::OnInitialUpdate(ST_DEFAULT_PARAM* param, const CGuideTables* guide, const ac::BookSize& size,
                                         std::uint32_t runType) {
   m_Editor.m_pDefaultParam = param;
   m_Editor.m_pGuide = guide;
@@ -432,7 +432,7 @@ int CKeepsakeEditView::DrawLeatherCover(QPainter& p, const CCartItem* page, int 
 
 const QImage& CKeepsakeEditView::LeatherPicture(int choice) {
   LeatherCache& cache = m_leather[choice == 1 ? 1 : 0];
-  const _ST_DEFAULT_PARAM* param = m_Editor.m_pDefaultParam;
+  const ST_DEFAULT_PARAM* param = m_Editor.m_pDefaultParam;
   if (!param || !m_pParentView) {
     cache = {};
     return cache.picture;

@@ -58,7 +58,7 @@ public:
   // The editor state; its default parameters and book size are the outer view's.
   ac::EditorState& Editor() { return m_Editor; }
   // Takes the outer view's parameters, guide tables and book size.
-  void OnInitialUpdate(_ST_DEFAULT_PARAM* param, const CGuideTables* guide, const ac::BookSize& size,
+  void OnInitialUpdate(ST_DEFAULT_PARAM* param, const CGuideTables* guide, const ac::BookSize& size,
                        std::uint32_t runType);
 
   // Places the page buttons beside the page (or hides them where no page follows).
@@ -115,7 +115,7 @@ public:
   ac::EditorState* State() override { return &m_Editor; }
   bool IsBookOpen() const override;
   std::uint32_t RunType() const override { return m_Editor.m_dwRunType; }
-  const _ST_DEFAULT_PARAM* DefaultParam() const override { return m_Editor.m_pDefaultParam; }
+  const ST_DEFAULT_PARAM* DefaultParam() const override { return m_Editor.m_pDefaultParam; }
   CImageObj* SelectedPhoto() const override;
   CCartItem* EditCartItem() const override { return m_Editor.m_pEditCartItem; }
   int GetPageCount() const override { return m_Editor.GetPageCount(); }
@@ -133,11 +133,11 @@ public:
   int AddAction(PageAction action) override { return m_Editor.AddAction(std::move(action)); }
   void SetModifyFlag(int modify) override { m_Editor.SetModifyFlag(modify); }
   void InvalidateEditor() override { update(); }
-  int ReplaceTemplate(int allPages, const _ST_XML_PAGEDATA* page) override;
+  int ReplaceTemplate(int allPages, const ST_XML_PAGEDATA* page) override;
   void SetBackGroundImage(CCartItem* page, int left, const QString& path, int wrap) override;
   void SetBackGroundColor(int left, COLORREF colour, int all) override;
   void AddClipart() override;
-  int OnUserAddClipArtImage(std::uint32_t point, const _ST_XML_FILE* file, int first) override;
+  int OnUserAddClipArtImage(std::uint32_t point, const ST_XML_FILE* file, int first) override;
   void SaveRecentlyUsedCliparts() override;
   int PhotoSelect(CObjControl* target) override;
   void AddFrame() override;
@@ -148,7 +148,7 @@ public:
   void SetPhotoSource(int source) override { m_nPhotoSource = source; }
   ILoginEditor* LoginEditor() override { return this; }
   // ILoginEditor
-  _ST_DEFAULT_PARAM* DefaultParam() override { return m_Editor.m_pDefaultParam; }
+  ST_DEFAULT_PARAM* DefaultParam() override { return m_Editor.m_pDefaultParam; }
   void SetLoginFlag(int login) override { m_bLogin = login; }
   void SetBasketURL(const QString& url) override { m_strBasketURL = url; }
   // Who hears what the editor tells the panels (the main window); who widens the page column.
@@ -197,7 +197,7 @@ public:
   void FlipMaskV() { m_Masks.FlipMaskV(); }
   int SetOutlineAll(bool record, bool allPages, const ac::OutlineValues& v) { return m_Masks.SetOutlineAll(record, allPages, v); }
   // WM_USER_REPLACE_TEMPLATE: the layout panel's layout for every page (1) or the current one (0).
-  int OnUserSelectedItemChanged(int allPages, const _ST_XML_PAGEDATA* layout) {
+  int OnUserSelectedItemChanged(int allPages, const ST_XML_PAGEDATA* layout) {
     m_Backgrounds.ReplaceLayout(allPages != 0, layout);
     return 0;
   }

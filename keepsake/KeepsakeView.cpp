@@ -145,7 +145,7 @@ void CKeepsakeView::SetBookSize(int bookType, QChar coverCode) {
   m_nCoverWidth = m_nBookWidth;
   m_nCoverHeight = m_nBookHeight;
   if (coverCode == u'H' && m_pApp) {
-    const _ST_GUIDE_HARDCOVER& h = m_pApp->guide.m_HardCover[size_t(bookType)];
+    const ST_GUIDE_HARDCOVER& h = m_pApp->guide.m_HardCover[size_t(bookType)];
     m_nCoverWidth = h.m_nWidth;
     m_nCoverHeight = h.m_nHeight;
   }
@@ -283,13 +283,13 @@ ac::OpenWorkHooks CKeepsakeView::OpenHooks(const ac::OpenWorkHooks& base) {
   h.runType = m_pApp ? m_pApp->run.m_dwRunType : ac::kRunStandAlone;
   h.param = &m_stDefaultParam;
   if (!h.replaceParams)
-    h.replaceParams = [this, runType = h.runType](const _ST_DEFAULT_PARAM& read) {
+    h.replaceParams = [this, runType = h.runType](const ST_DEFAULT_PARAM& read) {
       SetDefaultParam(read, &m_stDefaultParam, runType);
       if (!m_pApp || !ac::UpdateDefaultParam(false, m_pApp->run, &m_pApp->m_strParamURL, &m_stDefaultParam))
         AC_LOG("UpdateDefaultParam Failed");
     };
   if (!h.afterParams)
-    h.afterParams = [this](_ST_DEFAULT_PARAM& param) {
+    h.afterParams = [this](ST_DEFAULT_PARAM& param) {
       m_PriceList.LeatherCoverUseCheck(param);
       if (!InternetConnected()) return;
       unsigned maximum = param.m_dwPageMax;

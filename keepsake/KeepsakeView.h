@@ -47,7 +47,7 @@ public:
   // album of the parameters' template address, or a new book of empty pages.
   int InitData(bool fromWorkData);
 
-  _ST_DEFAULT_PARAM m_stDefaultParam;
+  ST_DEFAULT_PARAM m_stDefaultParam;
   ClipArtFolderList m_lstClipArtFolder;
   int m_nBookWidth = 0;
   int m_nBookHeight = 0;

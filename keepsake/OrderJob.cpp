@@ -40,12 +40,12 @@ private:
 std::optional<CompositionJob> BuildCompositionJob(const OrderJobInput& in) {
   if (!in.editor || !in.editor->m_pDefaultParam || !in.editor->m_pGuide) return std::nullopt;
   const EditorState& ed = *in.editor;
-  const _ST_DEFAULT_PARAM& param = *ed.m_pDefaultParam;
+  const ST_DEFAULT_PARAM& param = *ed.m_pDefaultParam;
   const CGuideTables& guide = *ed.m_pGuide;
   const int bookType = ed.BookType();
   const int coverType = ed.CoverType();
-  const _ST_GUIDE_COVER* cover = guide.Cover(bookType);
-  const _ST_GUIDE_HARDCOVER* hard = guide.HardCover(bookType);
+  const ST_GUIDE_COVER* cover = guide.Cover(bookType);
+  const ST_GUIDE_HARDCOVER* hard = guide.HardCover(bookType);
   if (!cover || !hard) return std::nullopt;
 
   CompositionJob job;
@@ -75,7 +75,7 @@ std::optional<CompositionJob> BuildCompositionJob(const OrderJobInput& in) {
   decor.topMm = coverType == kCoverHard ? hard->m_fTop : cover->m_fTop;
   decor.bottomMm = coverType == kCoverHard ? hard->m_fBottom : cover->m_fBottom;
   decor.color = cover->m_strColor;
-  for (const _ST_GUIDE_BACKBONE& row : hard->m_lstBackbone) decor.spineRows.push_back({int(row.m_dwPage), row.m_strColor});
+  for (const ST_GUIDE_BACKBONE& row : hard->m_lstBackbone) decor.spineRows.push_back({int(row.m_dwPage), row.m_strColor});
   decor.pageCount = ed.GetPageCount();
   decor.senekaWidth = ed.GetSenekaWidth();
   decor.coverId = in.coverId;

@@ -44,7 +44,7 @@ bool CKeepsakeOrderHost::PluginRunning() {
 
 void CKeepsakeOrderHost::SendOrderDone() {
   CKeepsakeView* outer = dynamic_cast<CKeepsakeView*>(m_pView->parentWidget());
-  const _ST_DEFAULT_PARAM* p = m_pView->Editor().m_pDefaultParam;
+  const ST_DEFAULT_PARAM* p = m_pView->Editor().m_pDefaultParam;
   if (outer && p) outer->m_PluginLink.SendFireEvent(6, p->m_strNewSessionID, p->m_dwBookType, p->m_chCoverCode);
 }
 
@@ -62,7 +62,7 @@ bool CKeepsakeOrderHost::Login() {
   return dlg.DoModal() == QDialog::Accepted;
 }
 
-_ST_DEFAULT_PARAM* CKeepsakeOrderHost::DefaultParam() { return m_pView->Editor().m_pDefaultParam; }
+ST_DEFAULT_PARAM* CKeepsakeOrderHost::DefaultParam() { return m_pView->Editor().m_pDefaultParam; }
 
 void CKeepsakeOrderHost::SetBasketURL(const QString& url) {
   // The login's basket page is kept only on the service host.

@@ -34,7 +34,7 @@ public:
   void CloseProgram() override;
 
   // ILoginEditor
-  _ST_DEFAULT_PARAM* DefaultParam() override;
+  ST_DEFAULT_PARAM* DefaultParam() override;
   void SetLoginFlag(int login) override { m_bLogin = login; }
   void SetBasketURL(const QString& url) override;
 

@@ -55,7 +55,7 @@ void CMainToolBarHost::SetBookOpen(bool open) {
 ac::BookParams CMainToolBarHost::Params() const {
   ac::BookParams p;
   if (!Outer()) return p;
-  const _ST_DEFAULT_PARAM& d = Outer()->m_stDefaultParam;
+  const ST_DEFAULT_PARAM& d = Outer()->m_stDefaultParam;
   p.bookType = int(d.m_dwBookType);
   p.coverName = d.m_strCoverName;
   p.colorId = d.m_nColorID;
@@ -69,7 +69,7 @@ ac::BookParams CMainToolBarHost::Params() const {
 
 void CMainToolBarHost::SetParams(const ac::BookParams& p) {
   if (!Outer()) return;
-  _ST_DEFAULT_PARAM& d = Outer()->m_stDefaultParam;
+  ST_DEFAULT_PARAM& d = Outer()->m_stDefaultParam;
   d.m_dwBookType = uint32_t(std::clamp(p.bookType, 0, ac::kBookTypeCount - 1));
   d.m_strCoverName = p.coverName;
   d.m_nColorID = p.colorId;
@@ -280,7 +280,7 @@ void CMainToolBarHost::RecalcLayout() {
 bool CMainToolBarHost::RunGallery(QString* chosenReference) {
   CKeepsakeView* outer = Outer();
   if (!outer) return false;
-  const _ST_DEFAULT_PARAM& d = outer->m_stDefaultParam;
+  const ST_DEFAULT_PARAM& d = outer->m_stDefaultParam;
   COpenAlbumDlg dlg(nullptr, int(d.m_dwBookType), d.m_chCoverCode.isNull() ? QChar(u'C') : d.m_chCoverCode,
                     QSize(outer->m_nBookWidth, outer->m_nBookHeight));
   const int result = RunInOverlay(m_pToolBar, &dlg, 879, COpenAlbumDlg::kSize.width(), COpenAlbumDlg::kSize.height());

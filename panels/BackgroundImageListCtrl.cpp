@@ -10,13 +10,13 @@ CBackgroundImageListCtrl::CBackgroundImageListCtrl(QWidget* parent)
       }) {
   setObjectName(QStringLiteral("CBackgroundImageListCtrl"));
   connect(this, &CThumbCellList::CellClicked, this, [this](int index) {
-    if (const _ST_XML_BG_ITEM* item = ItemAt(index)) emit BackgroundChosen(item);
+    if (const ST_XML_BG_ITEM* item = ItemAt(index)) emit BackgroundChosen(item);
   });
 }
 
 CBackgroundImageListCtrl::~CBackgroundImageListCtrl() { EndThread(); }
 
-void CBackgroundImageListCtrl::SetBGFileInfo(const _ST_XML_BG_GROUP* group) {
+void CBackgroundImageListCtrl::SetBGFileInfo(const ST_XML_BG_GROUP* group) {
   if (!group) {
     AC_LOG("pData is NULL");
     return;
@@ -40,7 +40,7 @@ void CBackgroundImageListCtrl::SetBGFileInfo(const _ST_XML_BG_GROUP* group) {
   SetJobs(std::move(jobs));
 }
 
-const _ST_XML_BG_ITEM* CBackgroundImageListCtrl::ItemAt(int index) const {
+const ST_XML_BG_ITEM* CBackgroundImageListCtrl::ItemAt(int index) const {
   return index >= 0 && std::size_t(index) < m_items.size() && !isRowHidden(index) ? m_items[std::size_t(index)]
                                                                                   : nullptr;
 }

@@ -21,18 +21,18 @@ public:
   QString m_strFolder;
 
   // Fills the list with the group's backgrounds; a list that holds items keeps them.
-  void SetBGFileInfo(const _ST_XML_BG_GROUP* group);
-  const _ST_XML_BG_ITEM* ItemAt(int index) const;
+  void SetBGFileInfo(const ST_XML_BG_GROUP* group);
+  const ST_XML_BG_ITEM* ItemAt(int index) const;
   // The items still shown.
   int ShownCount() const;
 
 signals:
   // WM_USER_SET_BG to the background panel (the record stays the panel's).
-  void BackgroundChosen(const _ST_XML_BG_ITEM* item);
+  void BackgroundChosen(const ST_XML_BG_ITEM* item);
 
 protected:
   void OnCellFailed(int index, const QString& error) override;
 
 private:
-  std::vector<const _ST_XML_BG_ITEM*> m_items;
+  std::vector<const ST_XML_BG_ITEM*> m_items;
 };

@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-struct _ST_XML_BG_ITEM;
+struct ST_XML_BG_ITEM;
 
 namespace ac {
 

@@ -40,7 +40,7 @@ CSubViewBg::CSubViewBg(QWidget* parent) : CxSkinView(parent, 927) {
   connect(m_btnColour, &QAbstractButton::clicked, this, [this] { OnColour(); });
   connect(m_cmbCategory, &QComboBox::activated, this, [this](int index) { ShowCategory(index); });
   // WM_USER_SET_BG: posted, so the list has finished its click first
-  connect(m_lstStrip, &CBackgroundImageListCtrl::BackgroundChosen, this, [this](const _ST_XML_BG_ITEM* record) {
+  connect(m_lstStrip, &CBackgroundImageListCtrl::BackgroundChosen, this, [this](const ST_XML_BG_ITEM* record) {
     QMetaObject::invokeMethod(this, [this, record] { OnUserSetBG(record); }, Qt::QueuedConnection);
   });
   m_reloadTimer.setSingleShot(true);
@@ -56,14 +56,14 @@ CSubViewBg::~CSubViewBg() { m_lstStrip->EndThread(); }
 void CSubViewBg::OnInitialUpdate() {
   const int loaded = GetBackgroundData();
   m_cmbCategory->clear();
-  for (const _ST_XML_BG_GROUP& g : m_groups) m_cmbCategory->addItem(FixedToString(g.szTitle));
+  for (const ST_XML_BG_GROUP& g : m_groups) m_cmbCategory->addItem(FixedToString(g.szTitle));
   if (m_cmbCategory->count()) m_cmbCategory->setCurrentIndex(0);
   if (loaded) ShowCategory(0);
 }
 
 int CSubViewBg::GetBackgroundData() {
   if (!m_groups.empty()) return 0;
-  const _ST_DEFAULT_PARAM* param = m_pEditor ? m_pEditor->DefaultParam() : nullptr;
+  const ST_DEFAULT_PARAM* param = m_pEditor ? m_pEditor->DefaultParam() : nullptr;
   if (!param) return 0;
   const int bookType = int(param->m_dwBookType);
   AC_LOG("dwBookType : %d", bookType);
@@ -95,7 +95,7 @@ void CSubViewBg::ShowCategory(int index) {
   if (index < 0 || size_t(index) >= m_groups.size() || m_groups[size_t(index)].items.empty()) return;
   // the list's workers are stopped before its cells change
   m_lstStrip->RemoveAllCells();
-  const _ST_DEFAULT_PARAM* param = m_pEditor ? m_pEditor->DefaultParam() : nullptr;
+  const ST_DEFAULT_PARAM* param = m_pEditor ? m_pEditor->DefaultParam() : nullptr;
   m_lstStrip->m_strBaseURL = param ? param->m_strURL_Image : QString();
   m_lstStrip->m_bOnline = m_isOnline ? m_isOnline() : InternetConnected() != 0;
   m_lstStrip->m_strFolder = m_strBgFolder;
@@ -125,7 +125,7 @@ void CSubViewBg::SetScope(const ac::BgScope& s) {
 
 void CSubViewBg::OnScopeClicked(int id) { SetScope(ac::ApplyBgScopeClick(Scope(), id)); }
 
-int CSubViewBg::OnUserSetBG(const _ST_XML_BG_ITEM* item) {
+int CSubViewBg::OnUserSetBG(const ST_XML_BG_ITEM* item) {
   m_strLastError.clear();
   if (!item || !m_pEditor) return 0;
   const QString imageUrl = m_pEditor->DefaultParam() ? m_pEditor->DefaultParam()->m_strURL_Image : QString();

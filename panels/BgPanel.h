@@ -38,7 +38,7 @@ public:
   int GetBackgroundData();
   void ShowCategory(int index);
   // A strip item was clicked: fetch, check, hand to the editor. 0.
-  int OnUserSetBG(const _ST_XML_BG_ITEM* item);
+  int OnUserSetBG(const ST_XML_BG_ITEM* item);
   void OnColour();
   void OnScopeClicked(int id);
   // The editor opened the panel for one page half: that half checked alone.
@@ -57,7 +57,7 @@ public:
   QCheckBox* AllCheck() const { return m_chkAll; }
   QComboBox* CategoryBox() const { return m_cmbCategory; }
   CBackgroundImageListCtrl* Strip() const { return m_lstStrip; }
-  const std::vector<_ST_XML_BG_GROUP>& Groups() const { return m_groups; }
+  const std::vector<ST_XML_BG_GROUP>& Groups() const { return m_groups; }
   // The reason of the last refused picture (empty when it was applied).
   const QString& LastError() const { return m_strLastError; }
 
@@ -80,7 +80,7 @@ private:
   QLabel* m_lblDesign = nullptr;
   QComboBox* m_cmbCategory = nullptr;
   CBackgroundImageListCtrl* m_lstStrip = nullptr;
-  std::vector<_ST_XML_BG_GROUP> m_groups;
+  std::vector<ST_XML_BG_GROUP> m_groups;
   int m_nShownGroup = -1;
   QTimer m_reloadTimer;
   QString m_strLastError;

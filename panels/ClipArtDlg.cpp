@@ -31,7 +31,7 @@ XmlFileList BookmarkEntries(const ClipArtFolderList& catalogue) {
 }
 
 XmlFileList RecentEntries() {
-  _ST_XML_CLIPART_FOLDER folder;
+  ST_XML_CLIPART_FOLDER folder;
   GetRecentlyClipArtData(&folder);
   return folder.files;
 }

@@ -113,7 +113,7 @@ void ClipListModel::RemoveAll() {
 
 void ClipListModel::SetBookmarkClipArtList(const XmlFileList& bookmarks) {
   const int g = InsertGroupHeader(BookmarkTitle(), kBookmarkGroup);
-  for (const _ST_XML_FILE& f : bookmarks) {
+  for (const ST_XML_FILE& f : bookmarks) {
     ClipListItem item;
     if (!MakeItem(f.strName, f.dwType | kClipBookmarked, &item)) continue;
     AddItem(-1, kBookmarkGroup, std::move(item), true);
@@ -133,7 +133,7 @@ void ClipListModel::SetClipArtFileInfo(const ClipArtFolderList& catalogue) {
     const int groupId = id++;
     InsertGroupHeader(QStringLiteral("%1(%2)").arg(folder->strCategory).arg(folder->files.size()), groupId);
     if (folder->files.empty()) AC_LOG("%s Categort is no items", folder->strCategory);
-    for (const _ST_XML_FILE& f : folder->files) {
+    for (const ST_XML_FILE& f : folder->files) {
       ClipListItem item;
       if (!MakeItem(f.strName, f.dwType, &item)) continue;
       AddItem(-1, groupId, std::move(item), true);
@@ -144,7 +144,7 @@ void ClipListModel::SetClipArtFileInfo(const ClipArtFolderList& catalogue) {
 void ClipListModel::SetRecentlyClipArtList(const XmlFileList& recent) {
   const int g = InsertGroupHeader(UsedInBookTitle(), 0);
   m_recent.insert(m_recent.end(), recent.begin(), recent.end());
-  for (const _ST_XML_FILE& f : recent) {
+  for (const ST_XML_FILE& f : recent) {
     ClipListItem item;
     if (!MakeItem(f.strName, f.dwType | kClipUsedInBook, &item)) continue;
     AddItem(-1, 0, std::move(item), true);
@@ -241,8 +241,8 @@ int ClipListModel::GetBookmarkCount() const {
 }
 
 namespace {
-std::unique_ptr<_ST_CLIP_DATA> Record(std::uint32_t type, const QString& path, const QString& name) {
-  auto d = std::make_unique<_ST_CLIP_DATA>();
+std::unique_ptr<ST_CLIP_DATA> Record(std::uint32_t type, const QString& path, const QString& name) {
+  auto d = std::make_unique<ST_CLIP_DATA>();
   d->nKind = std::int32_t(type);
   CopyToFixed(d->szFullPath, path);
   CopyToFixed(d->szFileName, name);
@@ -266,7 +266,7 @@ ClipDataList ClipListModel::RecentRecords(const ClipDataList& chosen) const {
   if (!m_bUsedInBook) return list;
   for (const auto& c : chosen)
     if (c) list.push_back(Record(0, QString(), FixedToString(c->szFileName)));
-  for (const _ST_XML_FILE& f : m_recent) list.push_back(Record(0, QString(), f.strName));
+  for (const ST_XML_FILE& f : m_recent) list.push_back(Record(0, QString(), f.strName));
   return list;
 }
 

@@ -174,7 +174,7 @@ int CFrameSubViewMask::GetMaskData(bool online, const QString& urlMask) {
   return 1;
 }
 
-void CFrameSubViewMask::SetMaskGroups(std::vector<_ST_XML_MASK_GROUP> groups) {
+void CFrameSubViewMask::SetMaskGroups(std::vector<ST_XML_MASK_GROUP> groups) {
   m_groups = std::move(groups);
   m_pGroup->clear();
   for (const auto& g : m_groups) m_pGroup->addItem(QString::fromUtf16(g.szTitle));

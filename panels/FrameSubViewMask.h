@@ -51,7 +51,7 @@ public:
   int GetMaskData(bool online, const QString& urlMask);
   // The catalogue's groups; the
   // group box gets their titles and "枠線" last.
-  void SetMaskGroups(std::vector<_ST_XML_MASK_GROUP> groups);
+  void SetMaskGroups(std::vector<ST_XML_MASK_GROUP> groups);
   // Shows group index in the list (stops the list's worker first).
   void SetMaskImageList(int group);
   // Panel positions: side column (1) or bottom row (0).
@@ -90,7 +90,7 @@ private:
 
   ac::IMaskPanelEditor* m_pEditor;
   std::function<ac::ApplyScope()> m_scope;
-  std::vector<_ST_XML_MASK_GROUP> m_groups;
+  std::vector<ST_XML_MASK_GROUP> m_groups;
   int m_nSide = 1;
   int m_nLastMask = 0;
   int m_linePos = 0;

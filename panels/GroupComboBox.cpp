@@ -53,7 +53,7 @@ CGroupComboBox::CGroupComboBox(QWidget* parent) : QComboBox(parent) {
   setInsertPolicy(QComboBox::NoInsert);
   setItemDelegate(new FontRowDelegate(this));
   connect(this, qOverload<int>(&QComboBox::currentIndexChanged), this, &CGroupComboBox::OnSelChange);
-  m_groups.mayList = [this](_ST_FONT_INFO* f) { return m_resources.AddResource(true, f); };
+  m_groups.mayList = [this](ST_FONT_INFO* f) { return m_resources.AddResource(true, f); };
 }
 
 void CGroupComboBox::FillFontList(const QString& catalogueUrl) {
@@ -64,7 +64,7 @@ void CGroupComboBox::FillFontList(const QString& catalogueUrl) {
 void CGroupComboBox::FillFrom(const FontInfoList& recent, const FontInfoList& table,
                               const std::vector<ac::InstalledFace>& installed) {
   m_groups = ac::FontGroups{};
-  m_groups.mayList = [this](_ST_FONT_INFO* f) { return m_resources.AddResource(true, f); };
+  m_groups.mayList = [this](ST_FONT_INFO* f) { return m_resources.AddResource(true, f); };
   m_groups.Fill(recent, table, installed);
   Rebuild();
 }
@@ -75,7 +75,7 @@ void CGroupComboBox::Rebuild() {
   clear();
   for (int row = 0; row < m_groups.RowCount(); ++row) {
     addItem(m_groups.RowText(row));
-    const _ST_FONT_INFO* f = m_groups.GetFontInfoAt(row);
+    const ST_FONT_INFO* f = m_groups.GetFontInfoAt(row);
     setItemData(row, f == nullptr, kRoleTitle);
     setItemData(row, f && f->dwFontType == 4, kRoleTrueType);
   }
@@ -90,10 +90,10 @@ void CGroupComboBox::OnSelChange(int row) {
 }
 
 bool CGroupComboBox::PickRow(int row) {
-  _ST_FONT_INFO* f = m_groups.GetFontInfoAt(row);
+  ST_FONT_INFO* f = m_groups.GetFontInfoAt(row);
   if (!f) return false;
   if (!m_resources.AddResource(false, f)) return false;
-  const _ST_FONT_INFO copy = *f;
+  const ST_FONT_INFO copy = *f;
   m_groups.AddRecentlyItem(copy);
   ac::SaveRecentlyUsedFonts(m_groups.RecentList());
   Rebuild();

@@ -22,7 +22,7 @@ public:
   // Makes the face of a row usable and puts it first in the recent group
   // (saved); false when a service font could not be fetched or registered.
   bool PickRow(int row);
-  _ST_FONT_INFO* GetFontInfoAt(int row) const { return m_groups.GetFontInfoAt(row); }
+  ST_FONT_INFO* GetFontInfoAt(int row) const { return m_groups.GetFontInfoAt(row); }
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;

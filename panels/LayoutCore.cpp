@@ -16,12 +16,12 @@
 namespace ac {
 
 namespace {
-bool isFrame(const _ST_XML_IMAGEDATA& r) {
+bool isFrame(const ST_XML_IMAGEDATA& r) {
   return r.LayoutRect.right > r.LayoutRect.left && r.LayoutRect.bottom > r.LayoutRect.top;
 }
 
 // Reads the book type's templates from a loaded catalogue.
-bool readTemplates(int bookType, CXML& xml, _ST_XML_TEMPLATEDATA* templates) {
+bool readTemplates(int bookType, CXML& xml, ST_XML_TEMPLATEDATA* templates) {
   if (!xml.m_bLoadStatus) return false;
   SetLayoutBookType(bookType);
   ReleaseTemplateData(templates);
@@ -29,13 +29,13 @@ bool readTemplates(int bookType, CXML& xml, _ST_XML_TEMPLATEDATA* templates) {
 }
 }  // namespace
 
-int FrameCount(const _ST_XML_PAGEDATA& page) {
+int FrameCount(const ST_XML_PAGEDATA& page) {
   return int(std::count_if(page.ImageList.begin(), page.ImageList.end(),
                            [](const auto& r) { return r && isFrame(*r); }));
 }
 
 LayoutLoad LoadLayoutCatalogue(int bookType, const QString& url, const QString& localCopy, bool online,
-                               _ST_XML_TEMPLATEDATA* templates) {
+                               ST_XML_TEMPLATEDATA* templates) {
   LayoutLoad result;
   if (!templates) return result;
   if (bookType == GetLayoutBookType()) {
@@ -76,7 +76,7 @@ std::vector<int> TemplateThumbs::Counts() const {
   return counts;
 }
 
-TemplateThumbs BuildTemplateThumbs(const _ST_XML_TEMPLATEDATA& templates, int pageWidth, int pageHeight,
+TemplateThumbs BuildTemplateThumbs(const ST_XML_TEMPLATEDATA& templates, int pageWidth, int pageHeight,
                                    int bookType, QSize listClient, bool vertical) {
   TemplateThumbs out;
   if (pageWidth <= 0 || pageHeight <= 0) return out;
@@ -109,7 +109,7 @@ TemplateThumbs BuildTemplateThumbs(const _ST_XML_TEMPLATEDATA& templates, int pa
   const int oy = (ch - th) / 2;
 
   for (size_t k = 0; k < templates.Pages.size(); ++k) {
-    const _ST_XML_PAGEDATA& page = templates.Pages[k];
+    const ST_XML_PAGEDATA& page = templates.Pages[k];
     QImage cell(cw, ch, QImage::Format_RGB32);
     cell.fill(QColor(242, 242, 242));
     QPainter p(&cell);

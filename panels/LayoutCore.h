@@ -26,10 +26,10 @@ struct LayoutLoad {
 // catalogue (url) is read and saved as localCopy; when it cannot be loaded
 // or read, the local copy is read instead. Offline only the local copy.
 LayoutLoad LoadLayoutCatalogue(int bookType, const QString& url, const QString& localCopy, bool online,
-                               _ST_XML_TEMPLATEDATA* templates);
+                               ST_XML_TEMPLATEDATA* templates);
 
 // The number of photo frames of a template (non-empty image records).
-int FrameCount(const _ST_XML_PAGEDATA& page);
+int FrameCount(const ST_XML_PAGEDATA& page);
 
 // The templates' thumbnails: list 0 holds every template with frames, list n
 // those with n frames; index[n][i] is the template of thumbnail i of list n.
@@ -43,7 +43,7 @@ struct TemplateThumbs {
 };
 // Draws each template's page outline with one grey box per frame, turned by
 // its angle, into cells of the list's client size less the scroll bar.
-TemplateThumbs BuildTemplateThumbs(const _ST_XML_TEMPLATEDATA& templates, int pageWidth, int pageHeight,
+TemplateThumbs BuildTemplateThumbs(const ST_XML_TEMPLATEDATA& templates, int pageWidth, int pageHeight,
                                    int bookType, QSize listClient, bool vertical);
 
 }  // namespace ac

@@ -62,7 +62,7 @@ void CSubViewLayout::ReleaseLayoutData() {
 }
 
 void CSubViewLayout::LoadTemplateData() {
-  const _ST_DEFAULT_PARAM* param = m_pEditor ? m_pEditor->DefaultParam() : nullptr;
+  const ST_DEFAULT_PARAM* param = m_pEditor ? m_pEditor->DefaultParam() : nullptr;
   if (!param) return;
   const int bookType = int(param->m_dwBookType);
   if (bookType == GetLayoutBookType()) return;
@@ -121,7 +121,7 @@ int CSubViewLayout::OnUserSelectedItemChanged(int item) {
   if (item < 0 || size_t(item) >= index.size()) return -1;
   const int k = index[size_t(item)];
   if (k < 0 || size_t(k) >= m_templates.Pages.size()) return -1;
-  const _ST_XML_PAGEDATA& page = m_templates.Pages[size_t(k)];
+  const ST_XML_PAGEDATA& page = m_templates.Pages[size_t(k)];
   const bool all = m_chkAll->isChecked();
   if (all) {
     const QString text = LoadFormatString(183);

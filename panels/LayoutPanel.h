@@ -44,7 +44,7 @@ public:
   QCheckBox* AllPagesCheck() const { return m_chkAll; }
   CTemplateListCtrl* TemplateList() const { return m_lstTemplate; }
   const ac::TemplateThumbs& Thumbs() const { return m_thumbs; }
-  const _ST_XML_TEMPLATEDATA& Templates() const { return m_templates; }
+  const ST_XML_TEMPLATEDATA& Templates() const { return m_templates; }
   ac::LayoutSource LastSource() const { return m_lastSource; }
 
   void RecalcLayout();
@@ -62,7 +62,7 @@ private:
   QComboBox* m_cmbCount = nullptr;
   QCheckBox* m_chkAll = nullptr;
   CTemplateListCtrl* m_lstTemplate = nullptr;
-  _ST_XML_TEMPLATEDATA m_templates;
+  ST_XML_TEMPLATEDATA m_templates;
   ac::TemplateThumbs m_thumbs;
   int m_nShown = -1;
   int m_nPageWidth = 0;

@@ -16,7 +16,7 @@ CFrameMaskListCtrl::CFrameMaskListCtrl(QWidget* parent)
 
 CFrameMaskListCtrl::~CFrameMaskListCtrl() { EndThread(); }
 
-void CFrameMaskListCtrl::SetMaskFileInfo(const _ST_XML_MASK_GROUP* group) {
+void CFrameMaskListCtrl::SetMaskFileInfo(const ST_XML_MASK_GROUP* group) {
   if (!group) {
     AC_LOG("pData is NULL");
     return;

@@ -14,7 +14,7 @@ public:
   ~CFrameMaskListCtrl() override;
 
   // Fills the list with the group's masks; a list that holds items keeps them.
-  void SetMaskFileInfo(const _ST_XML_MASK_GROUP* group);
+  void SetMaskFileInfo(const ST_XML_MASK_GROUP* group);
   void RemoveAll();
   const ac::MaskItem* ItemAt(int index) const;
   CClipInfoDlg* Popup() const { return m_pPopup; }

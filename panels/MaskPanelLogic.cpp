@@ -36,9 +36,9 @@ std::optional<float> ParseOutlineNumber(const QString& text) {
   return float(std::clamp(value, double(kMinOutlineValue), double(kMaxOutlineValue)));
 }
 
-std::vector<_ST_XML_MASK_GROUP> LoadMaskGroups(bool online, const QString& urlMask, const QString& localCopy) {
+std::vector<ST_XML_MASK_GROUP> LoadMaskGroups(bool online, const QString& urlMask, const QString& localCopy) {
   auto read = [](CXML& xml, const char* failure) {
-    std::vector<_ST_XML_MASK_GROUP> groups;
+    std::vector<ST_XML_MASK_GROUP> groups;
     if (!xml.m_bLoadStatus) {
       AC_LOG("%s", failure);
       return groups;
@@ -52,7 +52,7 @@ std::vector<_ST_XML_MASK_GROUP> LoadMaskGroups(bool online, const QString& urlMa
     AC_LOG("m_strURL_Mask : %s", urlMask);
     if (urlMask.isEmpty()) return {};
     CXML xml(urlMask, 1);
-    std::vector<_ST_XML_MASK_GROUP> groups = read(xml, "Load Failed RemoteMaskData");
+    std::vector<ST_XML_MASK_GROUP> groups = read(xml, "Load Failed RemoteMaskData");
     if (!groups.empty()) xml.SaveXML(localCopy);
     return groups;
   }

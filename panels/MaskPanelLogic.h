@@ -25,7 +25,7 @@ std::optional<float> ParseOutlineNumber(const QString& text);
 // the address is set, its copy then kept in localCopy; offline from that
 // copy. An empty address online loads nothing. A catalogue without a group
 // shows text 404 ("ERROR! GetMaskData").
-std::vector<_ST_XML_MASK_GROUP> LoadMaskGroups(bool online, const QString& urlMask, const QString& localCopy);
+std::vector<ST_XML_MASK_GROUP> LoadMaskGroups(bool online, const QString& urlMask, const QString& localCopy);
 
 // Which controls of the panel are enabled.
 struct MaskPanelState {

@@ -96,7 +96,7 @@ QString BookmarkFilePath() {
   return documents + u'/' + LoadFormatString(kTextBookmarkFile);
 }
 
-bool ReadAlbumList(const QString& path, int bookmarked, _ST_XML_OPENALBUM_LIST& list) {
+bool ReadAlbumList(const QString& path, int bookmarked, ST_XML_OPENALBUM_LIST& list) {
   if (path.isEmpty() || !QFileInfo::exists(path)) return false;
   CXML xml(path, 1);
   if (!xml.m_bLoadStatus) {
@@ -110,11 +110,11 @@ bool ReadAlbumList(const QString& path, int bookmarked, _ST_XML_OPENALBUM_LIST& 
   return true;
 }
 
-bool WriteBookmarks(const QString& path, const std::vector<const _ST_XML_OPENALBUM_DATA*>& entries) {
+bool WriteBookmarks(const QString& path, const std::vector<const ST_XML_OPENALBUM_DATA*>& entries) {
   if (path.isEmpty()) return false;
-  std::vector<std::unique_ptr<_ST_XML_OPENALBUM_DATA>> copy;
-  for (const _ST_XML_OPENALBUM_DATA* e : entries)
-    if (e) copy.push_back(std::make_unique<_ST_XML_OPENALBUM_DATA>(*e));
+  std::vector<std::unique_ptr<ST_XML_OPENALBUM_DATA>> copy;
+  for (const ST_XML_OPENALBUM_DATA* e : entries)
+    if (e) copy.push_back(std::make_unique<ST_XML_OPENALBUM_DATA>(*e));
   QDir().mkpath(QFileInfo(path).absolutePath());
   CXML xml(path, 0);
   return xml.SaveOpenAlbumList(&copy) == 1;

@@ -52,8 +52,8 @@ QString BookmarkFilePath();
 
 // Reads a reply or the bookmark file into the list (bookmark flag 1: only
 // album ids). False when the file is missing or cannot be read.
-bool ReadAlbumList(const QString& path, int bookmarked, _ST_XML_OPENALBUM_LIST& list);
+bool ReadAlbumList(const QString& path, int bookmarked, ST_XML_OPENALBUM_LIST& list);
 // Writes the bookmark file: one entry for each distinct album id whose flag is set.
-bool WriteBookmarks(const QString& path, const std::vector<const _ST_XML_OPENALBUM_DATA*>& entries);
+bool WriteBookmarks(const QString& path, const std::vector<const ST_XML_OPENALBUM_DATA*>& entries);
 
 }  // namespace ac

@@ -125,7 +125,7 @@ void COpenAlbumDlg::RefreshAlbumList(bool withBookmarks) {
   m_stAlbums.nCurPage = 1;
   m_stAlbums.nPageCount = 0;
   if (withBookmarks) {
-    _ST_XML_OPENALBUM_LIST marks;
+    ST_XML_OPENALBUM_LIST marks;
     if (ac::ReadAlbumList(m_strBookmarkFile, 1, marks) && !marks.entries.empty()) {
       m_stAlbums.entries = std::move(marks.entries);
       RequestBookmarkList();
@@ -157,7 +157,7 @@ bool COpenAlbumDlg::RequestAlbumPage() {
   } else {
     const QString reply = m_strXmlFolder + QStringLiteral("/OpenAlbumData.xml");
     if (GetXMLDataToPost(ac::AlbumPageUrl(), reply, *body, CP_UTF8, kTimeoutSeconds) == 1) {
-      _ST_XML_OPENALBUM_LIST page;
+      ST_XML_OPENALBUM_LIST page;
       page.nCurPage = m_stAlbums.nCurPage;
       page.nPageCount = m_stAlbums.nPageCount;
       if (ac::ReadAlbumList(reply, 0, page)) {
@@ -187,7 +187,7 @@ void COpenAlbumDlg::RequestBookmarkList() {
     ac::ReadAlbumList(reply, 0, m_stAlbums);
 }
 
-void COpenAlbumDlg::OnUserSetOpenalbumData(_ST_XML_OPENALBUM_DATA* entry) {
+void COpenAlbumDlg::OnUserSetOpenalbumData(ST_XML_OPENALBUM_DATA* entry) {
   if (entry && entry->strAlbumID.isEmpty()) return;
   const QString address = ac::PreviewUrl(entry ? entry->strAlbumID : QString());
   AC_LOG("%s", address);
@@ -199,7 +199,7 @@ void COpenAlbumDlg::OnUserSetOpenalbumData(_ST_XML_OPENALBUM_DATA* entry) {
 
 void COpenAlbumDlg::OnUserSaveBookmark() {
   if (m_stAlbums.entries.empty()) return;
-  std::vector<const _ST_XML_OPENALBUM_DATA*> all;
+  std::vector<const ST_XML_OPENALBUM_DATA*> all;
   for (const auto& e : m_stAlbums.entries) all.push_back(e.get());
   if (!ac::WriteBookmarks(m_strBookmarkFile, all)) AC_LOG("bookmark file not written: %s", m_strBookmarkFile);
 }
@@ -227,7 +227,7 @@ void COpenAlbumDlg::OnSearch() {
 void COpenAlbumDlg::OnOK() {
   AC_LOG("OnBnClickedOk");
   m_pList->EndThread();
-  if (const _ST_XML_OPENALBUM_DATA* e = m_pList->Entry(m_pList->SelectedIndex())) m_strAlbumReference = e->strPictureURL;
+  if (const ST_XML_OPENALBUM_DATA* e = m_pList->Entry(m_pList->SelectedIndex())) m_strAlbumReference = e->strPictureURL;
   accept();
 }
 

@@ -45,7 +45,7 @@ public:
   CxSkinButton* SearchButton() const { return m_btnSearch; }
   CxSkinButton* OkButton() const { return m_btnOK; }
   CxSkinButton* CancelButton() const { return m_btnCancel; }
-  const _ST_XML_OPENALBUM_LIST& Albums() const { return m_stAlbums; }
+  const ST_XML_OPENALBUM_LIST& Albums() const { return m_stAlbums; }
   // Folders (tests: temporary ones).
   QString m_strXmlFolder;
   QString m_strBookmarkFile;
@@ -60,7 +60,7 @@ private:
   void ApplyWordRule(bool focus);
   bool RequestAlbumPage();
   void RequestBookmarkList();
-  void OnUserSetOpenalbumData(_ST_XML_OPENALBUM_DATA* entry);
+  void OnUserSetOpenalbumData(ST_XML_OPENALBUM_DATA* entry);
   void OnUserSaveBookmark();
   void OnOK();
   void OnCancel();
@@ -69,7 +69,7 @@ private:
   int m_nBookType;
   QChar m_chMainCode;
   QSize m_szPage;
-  _ST_XML_OPENALBUM_LIST m_stAlbums;
+  ST_XML_OPENALBUM_LIST m_stAlbums;
   QImage m_bmpBack;
   COpenAlbumListCtrl* m_pList = nullptr;
   CWebView* m_pPreview = nullptr;

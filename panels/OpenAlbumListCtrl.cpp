@@ -66,7 +66,7 @@ public:
     const QRect cell(option.rect.topLeft() + ac::kAlbumCellOffset, ac::kAlbumCell);
     p->save();
     p->fillRect(cell, QColor::fromRgb(c.fill));
-    const auto* entry = reinterpret_cast<_ST_XML_OPENALBUM_DATA*>(index.data(kEntryRole).value<quintptr>());
+    const auto* entry = reinterpret_cast<ST_XML_OPENALBUM_DATA*>(index.data(kEntryRole).value<quintptr>());
     const QImage thumb = index.data(kThumbRole).value<QImage>();
     if (entry && !thumb.isNull()) {
       const QRect box = m_pList->m_rtThumb.translated(cell.topLeft());
@@ -121,9 +121,9 @@ COpenAlbumListCtrl::COpenAlbumListCtrl(QWidget* parent, int workers)
 
 COpenAlbumListCtrl::~COpenAlbumListCtrl() { EndThread(); }
 
-_ST_XML_OPENALBUM_DATA* COpenAlbumListCtrl::Entry(int row) const {
+ST_XML_OPENALBUM_DATA* COpenAlbumListCtrl::Entry(int row) const {
   const QListWidgetItem* it = item(row);
-  return it ? reinterpret_cast<_ST_XML_OPENALBUM_DATA*>(it->data(kEntryRole).value<quintptr>()) : nullptr;
+  return it ? reinterpret_cast<ST_XML_OPENALBUM_DATA*>(it->data(kEntryRole).value<quintptr>()) : nullptr;
 }
 
 bool COpenAlbumListCtrl::HasThumb(int row) const {
@@ -131,13 +131,13 @@ bool COpenAlbumListCtrl::HasThumb(int row) const {
   return it && !it->data(kThumbRole).value<QImage>().isNull();
 }
 
-int COpenAlbumListCtrl::RowOfEntry(const _ST_XML_OPENALBUM_DATA* entry) const {
+int COpenAlbumListCtrl::RowOfEntry(const ST_XML_OPENALBUM_DATA* entry) const {
   for (int r = 0; r < count(); ++r)
     if (Entry(r) == entry) return r;
   return -1;
 }
 
-void COpenAlbumListCtrl::RemoveEntryItem(const _ST_XML_OPENALBUM_DATA* entry) {
+void COpenAlbumListCtrl::RemoveEntryItem(const ST_XML_OPENALBUM_DATA* entry) {
   const int row = RowOfEntry(entry);
   if (row < 0) return;
   delete takeItem(row);
@@ -145,7 +145,7 @@ void COpenAlbumListCtrl::RemoveEntryItem(const _ST_XML_OPENALBUM_DATA* entry) {
   if (m_nHover == row) m_nHover = -1;
 }
 
-void COpenAlbumListCtrl::SetOpenAlbumFileInfo(_ST_XML_OPENALBUM_LIST* data, int bookmarked) {
+void COpenAlbumListCtrl::SetOpenAlbumFileInfo(ST_XML_OPENALBUM_LIST* data, int bookmarked) {
   if (!data) {
     AC_LOG("pData is NULL");
     return;
@@ -184,13 +184,13 @@ void COpenAlbumListCtrl::InitPhotoList() {
   std::vector<ac::ThumbJob> jobs;
   m_jobEntries.clear();
   for (int r = 0; r < count(); ++r) {
-    _ST_XML_OPENALBUM_DATA* e = Entry(r);
+    ST_XML_OPENALBUM_DATA* e = Entry(r);
     if (!e || HasThumb(r)) continue;
     m_jobEntries.push_back(e);
   }
   // Entries whose cache name is refused, or that have no address, leave the list.
-  std::vector<_ST_XML_OPENALBUM_DATA*> usable;
-  for (_ST_XML_OPENALBUM_DATA* e : m_jobEntries) {
+  std::vector<ST_XML_OPENALBUM_DATA*> usable;
+  for (ST_XML_OPENALBUM_DATA* e : m_jobEntries) {
     const auto path = ac::GalleryThumbPath(m_strCache, e->strAlbumID, e->strThumb);
     if (!path || (e->strThumb.isEmpty() && !QFileInfo::exists(*path))) {
       AC_LOG("URL : %s)", e->strThumb);
@@ -245,7 +245,7 @@ void COpenAlbumListCtrl::mousePressEvent(QMouseEvent* event) {
     AC_LOG("no hit items");
     return;
   }
-  _ST_XML_OPENALBUM_DATA* entry = Entry(r);
+  ST_XML_OPENALBUM_DATA* entry = Entry(r);
   if (!entry) return;
   if (ac::BookmarkHitArea(visualItemRect(item(r))).contains(pos)) {
     entry->nBookmarked = entry->nBookmarked ? 0 : 1;

@@ -38,7 +38,7 @@ public:
   ~COpenAlbumListCtrl() override;
 
   // Appends the entries not listed yet (by album id), each with the bookmark flag.
-  void SetOpenAlbumFileInfo(_ST_XML_OPENALBUM_LIST* data, int bookmarked);
+  void SetOpenAlbumFileInfo(ST_XML_OPENALBUM_LIST* data, int bookmarked);
   // Fits the thumbnail rectangle to the page proportions and starts over empty.
   int SetIcon(int pageWidth, int pageHeight);
   // Starts building the thumbnails of the items that have none.
@@ -49,7 +49,7 @@ public:
   // Removes every item and resets hover and selection.
   void RemoveAll();
 
-  _ST_XML_OPENALBUM_DATA* Entry(int row) const;
+  ST_XML_OPENALBUM_DATA* Entry(int row) const;
   bool HasThumb(int row) const;
   int HoverIndex() const { return m_nHover; }
   int SelectedIndex() const { return m_nSelected; }
@@ -60,8 +60,8 @@ public:
   int OnUserOpenAlbumScroll() override;
 
 signals:
-  void AlbumClicked(_ST_XML_OPENALBUM_DATA* entry);   // WM_USER+121
-  void BookmarkToggled(_ST_XML_OPENALBUM_DATA* entry);  // WM_USER+123
+  void AlbumClicked(ST_XML_OPENALBUM_DATA* entry);   // WM_USER+121
+  void BookmarkToggled(ST_XML_OPENALBUM_DATA* entry);  // WM_USER+123
   void NextPage();                                    // WM_USER+125
   void ThreadDone();                                  // WM_USER+122
 
@@ -74,11 +74,11 @@ protected:
 private:
   friend class COpenAlbumCellDelegate;
   int HitTest(const QPoint& pos) const;
-  int RowOfEntry(const _ST_XML_OPENALBUM_DATA* entry) const;
-  void RemoveEntryItem(const _ST_XML_OPENALBUM_DATA* entry);
+  int RowOfEntry(const ST_XML_OPENALBUM_DATA* entry) const;
+  void RemoveEntryItem(const ST_XML_OPENALBUM_DATA* entry);
 
   std::unique_ptr<ac::CThumbnailEngine> m_pEngine;
-  std::vector<_ST_XML_OPENALBUM_DATA*> m_jobEntries;  // the run's entries by job index
+  std::vector<ST_XML_OPENALBUM_DATA*> m_jobEntries;  // the run's entries by job index
   QRect m_rtThumb{0, 0, 125, 80};
   QString m_strCache;
   int m_nHover = -1;

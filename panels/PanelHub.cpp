@@ -84,7 +84,7 @@ void PanelHub::SelectPageThumb(int index) {
 
 void PanelHub::UpdatePageInfo() {
   auto* page = panel<CSubViewPage>(kPanelPage);
-  const _ST_DEFAULT_PARAM* param = m_pEditor ? m_pEditor->DefaultParam() : nullptr;
+  const ST_DEFAULT_PARAM* param = m_pEditor ? m_pEditor->DefaultParam() : nullptr;
   if (!page || !param) return;
   static const PriceKindList kNone;
   const PriceKindList& kinds = m_pPriceKinds ? *m_pPriceKinds : kNone;

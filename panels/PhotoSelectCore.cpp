@@ -14,7 +14,7 @@ SharedAlbumItems SharedAlbumItemsFor(const AlbumDataList& albums, const QString&
   SharedAlbumItems out;
   if (albums.empty() || folderName.isEmpty()) return out;
   int n = 0;
-  const _ST_XML_ALBUMDATA* folder = nullptr;
+  const ST_XML_ALBUMDATA* folder = nullptr;
   for (const auto& album : albums) {
     if (!album || !album->bMyAlbum) continue;
     if (album->strFolderName == folderName) {

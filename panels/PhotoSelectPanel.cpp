@@ -144,7 +144,7 @@ void CSubViewPhotoSelect::OnTimer(int id) {
       SetINIInt(kSection, QStringLiteral("IDEvent"), 4);
       m_nLastSource = 4;
       if (GetServerImageList()) {
-        const _ST_DEFAULT_PARAM* param = m_pEditor ? m_pEditor->DefaultParam() : nullptr;
+        const ST_DEFAULT_PARAM* param = m_pEditor ? m_pEditor->DefaultParam() : nullptr;
         FillList(ac::ServerMaterialItems(m_lstServerImage, QDir(m_strImagesFolder).filePath(QStringLiteral("fgimage")),
                                          param ? param->m_strURL_Image : QString()));
       }
@@ -181,7 +181,7 @@ void CSubViewPhotoSelect::FillList(std::vector<CPhotoItem> items) {
 
 int CSubViewPhotoSelect::GetServerImageList() {
   if (!m_lstServerImage.empty()) return 1;
-  const _ST_DEFAULT_PARAM* param = m_pEditor ? m_pEditor->DefaultParam() : nullptr;
+  const ST_DEFAULT_PARAM* param = m_pEditor ? m_pEditor->DefaultParam() : nullptr;
   const QString url = param ? param->m_strURL_Image : QString();
   const QString local = QDir(m_strXmlFolder).filePath(LoadFormatString(366));
   const bool online = m_isOnline ? m_isOnline() : InternetConnected() != 0;

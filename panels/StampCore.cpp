@@ -44,7 +44,7 @@ StampCategories BuildStampCategories(ClipArtFolderList& folders) {
   return c;
 }
 
-const _ST_XML_CLIPART_FOLDER* FindStampFolder(const ClipArtFolderList& folders, const _ST_XML_CLIPART_FOLDER& used,
+const ST_XML_CLIPART_FOLDER* FindStampFolder(const ClipArtFolderList& folders, const ST_XML_CLIPART_FOLDER& used,
                                               const QString& entry) {
   if (entry.isEmpty()) {
     AC_LOG("no select category");
@@ -144,14 +144,14 @@ std::optional<ThumbResult> BuildStampThumb(const ThumbJob& job, QString* error, 
   return result;
 }
 
-int DropStamps(IEditCommands& editor, QPoint client, const std::vector<const _ST_XML_FILE*>& files) {
+int DropStamps(IEditCommands& editor, QPoint client, const std::vector<const ST_XML_FILE*>& files) {
   EditorState* state = editor.State();
   if (!state || files.empty()) return 0;
   const RECT& f = state->m_rtFrame;
   if (client.x() < f.left || client.x() >= f.right || client.y() < f.top || client.y() >= f.bottom) return 0;
   int placed = 0;
   bool first = true;
-  for (const _ST_XML_FILE* file : files) {
+  for (const ST_XML_FILE* file : files) {
     const std::uint32_t point = first ? (std::uint32_t(client.y()) << 16) | std::uint32_t(client.x() & 0xFFFF) : 0;
     placed += editor.OnUserAddClipArtImage(point, file, first ? 1 : 0) ? 1 : 0;
     first = false;

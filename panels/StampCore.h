@@ -29,7 +29,7 @@ StampCategories BuildStampCategories(ClipArtFolderList& folders);
 
 // The folder an entry's text names: the used list for text 462, else the
 // first folder of exactly that name; null when none.
-const _ST_XML_CLIPART_FOLDER* FindStampFolder(const ClipArtFolderList& folders, const _ST_XML_CLIPART_FOLDER& used,
+const ST_XML_CLIPART_FOLDER* FindStampFolder(const ClipArtFolderList& folders, const ST_XML_CLIPART_FOLDER& used,
                                               const QString& entry);
 
 // The catalogue's folder on the service: the clip-art address up to its last "/".
@@ -53,6 +53,6 @@ std::optional<ThumbResult> BuildStampThumb(const ThumbJob& job, QString* error,
 // the first with the point, the rest at the same drop position, and the
 // used-stamp list is written once. Returns how many the editor placed.
 class IEditCommands;
-int DropStamps(IEditCommands& editor, QPoint client, const std::vector<const _ST_XML_FILE*>& files);
+int DropStamps(IEditCommands& editor, QPoint client, const std::vector<const ST_XML_FILE*>& files);
 
 }  // namespace ac

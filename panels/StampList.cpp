@@ -33,7 +33,7 @@ CStampListCtrl::CStampListCtrl(QWidget* parent) : CxSkinListCtrl(parent) {
 
 CStampListCtrl::~CStampListCtrl() = default;
 
-void CStampListCtrl::InsertStamp(int position, const _ST_XML_FILE* file) {
+void CStampListCtrl::InsertStamp(int position, const ST_XML_FILE* file) {
   auto* item = new QListWidgetItem(QString());
   item->setData(kFileRole, QVariant::fromValue<const void*>(file));
   item->setToolTip(LoadFormatString(512));
@@ -79,9 +79,9 @@ void CStampListCtrl::ReplaceStyle(bool sideColumn) {
   SetSkinScrollBars(sideColumn ? kBarVertical : kBarHorizontal);
 }
 
-const _ST_XML_FILE* CStampListCtrl::FileAt(int index) const {
+const ST_XML_FILE* CStampListCtrl::FileAt(int index) const {
   const QListWidgetItem* it = item(index);
-  return it ? static_cast<const _ST_XML_FILE*>(it->data(kFileRole).value<const void*>()) : nullptr;
+  return it ? static_cast<const ST_XML_FILE*>(it->data(kFileRole).value<const void*>()) : nullptr;
 }
 
 void CStampListCtrl::mousePressEvent(QMouseEvent* event) {
@@ -177,7 +177,7 @@ void CStampListCtrl::Drop(QPoint global) {
   if (!m_pEditor) return;
   const std::optional<QPoint> client = m_pEditor->EditorClientPoint(global);
   if (!client) return;
-  std::vector<const _ST_XML_FILE*> files;
+  std::vector<const ST_XML_FILE*> files;
   std::vector<QListWidgetItem*> items;
   for (int i = 0; i < count(); ++i) {
     QListWidgetItem* it = item(i);

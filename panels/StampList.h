@@ -14,7 +14,7 @@
 
 #include <vector>
 
-struct _ST_XML_FILE;
+struct ST_XML_FILE;
 
 class CStampListCtrl : public CxSkinListCtrl {
   Q_OBJECT
@@ -24,13 +24,13 @@ public:
 
   void SetEditCommands(ac::IEditCommands* editor) { m_pEditor = editor; }
   // Appends a stamp (its entry stays owned by the catalogue or the used list).
-  void InsertStamp(int position, const _ST_XML_FILE* file);
+  void InsertStamp(int position, const ST_XML_FILE* file);
   // The cell picture of an item (an empty framed cell until it is built).
   void SetStampImage(int index, const QImage& image);
   // Takes a stamp out of the strip (its picture could not be had).
   void RemoveStamp(int index);
   void ReplaceStyle(bool sideColumn);
-  const _ST_XML_FILE* FileAt(int index) const;
+  const ST_XML_FILE* FileAt(int index) const;
   bool IsDragging() const { return m_bDragging; }
   const ac::GhostWindow& DragGhost() const { return m_Ghost; }
   // The cell as drawn (selection colours and frame).

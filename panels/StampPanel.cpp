@@ -130,12 +130,12 @@ void CSubViewStamp::RunThread() {
   m_jobItems.clear();
   m_nBuilt = m_nFailed = 0;
   if (!m_pCategoryList) return;
-  const _ST_XML_CLIPART_FOLDER* folder =
+  const ST_XML_CLIPART_FOLDER* folder =
       ac::FindStampFolder(*m_pCategoryList, m_usedCategory, m_cmbCategory->currentText());
   if (!folder) return;
   const bool online = m_isOnline ? m_isOnline() : InternetConnected() != 0;
   std::vector<ac::ThumbJob> jobs;
-  for (const _ST_XML_FILE& file : folder->files) {
+  for (const ST_XML_FILE& file : folder->files) {
     if (file.strName.isEmpty()) continue;
     const std::optional<ac::ThumbJob> job = ac::StampJob(m_strClipArtFolder, m_strBaseURL, file.strName, online);
     if (!job) continue;

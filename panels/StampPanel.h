@@ -46,7 +46,7 @@ public:
   CxSkinButton* UsedToggle() const { return m_btnUsed; }
   ac::CThumbnailEngine& Engine() { return *m_engine; }
   const ac::StampCategories& Categories() const { return m_categories; }
-  _ST_XML_CLIPART_FOLDER& UsedCategory() { return m_usedCategory; }
+  ST_XML_CLIPART_FOLDER& UsedCategory() { return m_usedCategory; }
   int BuiltCount() const { return m_nBuilt; }
   int FailedCount() const { return m_nFailed; }
 
@@ -63,7 +63,7 @@ private:
   CxSkinButton* m_btnUsed = nullptr;
   QComboBox* m_cmbCategory = nullptr;
   CStampListCtrl* m_lstStamp = nullptr;
-  _ST_XML_CLIPART_FOLDER m_usedCategory;
+  ST_XML_CLIPART_FOLDER m_usedCategory;
   ClipArtFolderList* m_pCategoryList = nullptr;
   QString m_strBaseURL;
   ac::StampCategories m_categories;

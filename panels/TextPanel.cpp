@@ -193,7 +193,7 @@ void CSubViewTextEdit::InitFontControls(const QString& catalogueUrl) {
 void CSubViewTextEdit::OnShown() {
   ac::IEditCommands* editor = m_core.Editor();
   if (!m_core.m_bFontInit) {
-    const _ST_DEFAULT_PARAM* param = editor ? editor->DefaultParam() : nullptr;
+    const ST_DEFAULT_PARAM* param = editor ? editor->DefaultParam() : nullptr;
     const QString url = param ? param->m_strURL_Font : QString();
     if (FontTable().empty() && !url.isEmpty()) GetFontList(url);
     InitFontControls(url);

@@ -26,9 +26,9 @@ QImage Ground() {
 
 }  // namespace
 
-std::vector<MaskItem> MaskItems(const _ST_XML_MASK_GROUP& group) {
+std::vector<MaskItem> MaskItems(const ST_XML_MASK_GROUP& group) {
   std::vector<MaskItem> items;
-  for (const _ST_XML_MASK& mask : group.masks) {
+  for (const ST_XML_MASK& mask : group.masks) {
     MaskItem item;
     item.nResourceID = int(mask.nResourceID);
     item.strType = QString::fromUtf16(mask.szType);
@@ -66,7 +66,7 @@ std::optional<ThumbResult> BuildMaskCell(const ThumbJob& job, QString* error) {
   return ThumbResult{cell, picture.size(), {}};
 }
 
-std::vector<BackgroundJob> BackgroundJobs(const _ST_XML_BG_GROUP& group, const QString& folder, const QString& baseUrl,
+std::vector<BackgroundJob> BackgroundJobs(const ST_XML_BG_GROUP& group, const QString& folder, const QString& baseUrl,
                                           bool online) {
   std::vector<BackgroundJob> jobs;
   for (const auto& item : group.items) {

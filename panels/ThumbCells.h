@@ -15,9 +15,9 @@
 #include <optional>
 #include <vector>
 
-struct _ST_XML_MASK_GROUP;
-struct _ST_XML_BG_GROUP;
-struct _ST_XML_BG_ITEM;
+struct ST_XML_MASK_GROUP;
+struct ST_XML_BG_GROUP;
+struct ST_XML_BG_ITEM;
 
 namespace ac {
 
@@ -31,7 +31,7 @@ struct MaskItem {
   QString strType;
   RECT rtMask;
 };
-std::vector<MaskItem> MaskItems(const _ST_XML_MASK_GROUP& group);
+std::vector<MaskItem> MaskItems(const ST_XML_MASK_GROUP& group);
 // A mask job names the picture of the mask pack.
 ThumbJob MaskJob(const MaskItem& item);
 // The mask fitted and centred on the cell ground; nullopt when the pack lacks it.
@@ -40,14 +40,14 @@ std::optional<ThumbResult> BuildMaskCell(const ThumbJob& job, QString* error);
 // One background of a group: its catalogue record (owned by the panel), the
 // thumbnail file and its address.
 struct BackgroundJob {
-  const _ST_XML_BG_ITEM* item = nullptr;
+  const ST_XML_BG_ITEM* item = nullptr;
   ThumbJob job;
 };
 // The jobs of a group: "<folder>/thum_<name>", fetched from
 // "<base>/bgimage/thum_<name>" (WarpMode 4) or "<base>/bgimage/s_<name>".
 // A name that would leave the folder is left out; offline or without a base
 // address no address is given.
-std::vector<BackgroundJob> BackgroundJobs(const _ST_XML_BG_GROUP& group, const QString& folder, const QString& baseUrl,
+std::vector<BackgroundJob> BackgroundJobs(const ST_XML_BG_GROUP& group, const QString& folder, const QString& baseUrl,
                                           bool online);
 // The thumbnail file (fetched when missing and an address is given) stretched over the cell.
 std::optional<ThumbResult> BuildBackgroundCell(const ThumbJob& job, const std::atomic<bool>& stop, QString* error);

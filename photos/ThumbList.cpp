@@ -27,13 +27,13 @@ constexpr int kRowHeight = 140;
 
 QString photoKey(const CPhotoItem& item) { return item.m_szFilePath + u'\n' + item.m_szFileName; }
 
-bool isOwnAlbum(const _ST_XML_ALBUMDATA& album) { return album.bMyAlbum == 1 && !album.strFolderName.isEmpty(); }
+bool isOwnAlbum(const ST_XML_ALBUMDATA& album) { return album.bMyAlbum == 1 && !album.strFolderName.isEmpty(); }
 
 QString albumFolder(const QString& cacheRoot, int number) {
   return QDir(cacheRoot).filePath(QStringLiteral("MyAlbum/%1").arg(number, 4, 10, QChar(u'0')));
 }
 
-const _ST_XML_ALBUMDATA* findAlbum(const AlbumDataList& albums, const QString& name, int* number) {
+const ST_XML_ALBUMDATA* findAlbum(const AlbumDataList& albums, const QString& name, int* number) {
   int n = 0;
   for (const auto& album : albums) {
     if (!album || !isOwnAlbum(*album)) continue;
@@ -47,7 +47,7 @@ const _ST_XML_ALBUMDATA* findAlbum(const AlbumDataList& albums, const QString& n
 }
 
 // The album's photos in the list's order, as records in its cache folder.
-std::vector<CPhotoItem> albumPhotos(const _ST_XML_ALBUMDATA& album, const QString& folder) {
+std::vector<CPhotoItem> albumPhotos(const ST_XML_ALBUMDATA& album, const QString& folder) {
   std::vector<CPhotoItem> items;
   for (const auto& image : album.images) {
     if (!image) continue;
@@ -326,7 +326,7 @@ std::vector<CPhotoItem> SharedAlbumFolderItems(const AlbumDataList& albums, cons
 std::optional<std::vector<CPhotoItem>> SharedAlbumPhotoItems(const AlbumDataList& albums, const QString& albumName,
                                                              const QString& cacheRoot, int sortMode) {
   int number = -1;
-  const _ST_XML_ALBUMDATA* album = findAlbum(albums, albumName, &number);
+  const ST_XML_ALBUMDATA* album = findAlbum(albums, albumName, &number);
   if (!album) return std::nullopt;
   const QString folder = albumFolder(cacheRoot, number);
   QDir().mkpath(folder);
@@ -350,7 +350,7 @@ int SharedAlbumNumber(const AlbumDataList& albums, const QString& albumName) {
 std::vector<QString> SharedAlbumCoverFiles(const AlbumDataList& albums, const QString& albumName,
                                            const QString& cacheRoot, int sortMode) {
   int number = -1;
-  const _ST_XML_ALBUMDATA* album = findAlbum(albums, albumName, &number);
+  const ST_XML_ALBUMDATA* album = findAlbum(albums, albumName, &number);
   if (!album) return {};
   std::vector<CPhotoItem> photos = albumPhotos(*album, albumFolder(cacheRoot, number));
   SortPhotoItems(photos, sortMode);

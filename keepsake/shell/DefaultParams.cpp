@@ -14,9 +14,9 @@
 
 #include <QDir>
 
-void ReleaseDefaultParam(_ST_DEFAULT_PARAM* p) {
+void ReleaseDefaultParam(ST_DEFAULT_PARAM* p) {
   if (!p) return;
-  *p = _ST_DEFAULT_PARAM{};
+  *p = ST_DEFAULT_PARAM{};
   p->m_dwPageMax = 60;
   p->m_dwPageMin = 16;
   p->m_strCoverName = QStringLiteral("skin1");
@@ -24,7 +24,7 @@ void ReleaseDefaultParam(_ST_DEFAULT_PARAM* p) {
   p->m_dwLogPeriod = 5;
 }
 
-bool CheckDefaultParam(const _ST_DEFAULT_PARAM& p) {
+bool CheckDefaultParam(const ST_DEFAULT_PARAM& p) {
   return !p.m_strNewSessionID.isEmpty() && !p.m_strURL_Server.isEmpty() && !p.m_strURL_Upload.isEmpty() &&
          !p.m_strURL_DBUpdate.isEmpty();
 }
@@ -48,7 +48,7 @@ QString BookTypeQuery(int bookType) {
 
 }  // namespace ac
 
-void SetDefaultParam(const _ST_DEFAULT_PARAM& r, _ST_DEFAULT_PARAM* d, uint32_t runType) {
+void SetDefaultParam(const ST_DEFAULT_PARAM& r, ST_DEFAULT_PARAM* d, uint32_t runType) {
   if (!d) return;
   const QString unique = r.m_strUniqueID.isEmpty() ? d->m_strUniqueID : r.m_strUniqueID;
   *d = r;
@@ -81,7 +81,7 @@ namespace ac {
 
 namespace {
 
-void LogIds(const _ST_DEFAULT_PARAM& p) {
+void LogIds(const ST_DEFAULT_PARAM& p) {
   AC_LOG("UniqueID : %s, MemberID : %s, NewSessionID : %s", p.m_strUniqueID, p.m_strMemberID, p.m_strNewSessionID);
 }
 
@@ -94,7 +94,7 @@ QString FetchedParameterFile() {
 
 }  // namespace
 
-int GetDefaultParam(const RunParams& run, _ST_DEFAULT_PARAM* dest) {
+int GetDefaultParam(const RunParams& run, ST_DEFAULT_PARAM* dest) {
   if (!dest) return 0;
   if (!InternetConnected()) {
     ShowMessage(LoadFormatString(359));
@@ -113,7 +113,7 @@ int GetDefaultParam(const RunParams& run, _ST_DEFAULT_PARAM* dest) {
   }
   CXML xml(file, 1);
   if (!xml.m_bLoadStatus) return 0;
-  _ST_DEFAULT_PARAM read;
+  ST_DEFAULT_PARAM read;
   ReleaseDefaultParam(&read);
   if (!xml.GetDefaultParam(&read, 0)) {
     ShowMessage(LoadFormatString(115, QStringLiteral("GetDefaultParam"), 1));
@@ -125,7 +125,7 @@ int GetDefaultParam(const RunParams& run, _ST_DEFAULT_PARAM* dest) {
   return 1;
 }
 
-int UpdateDefaultParam(bool showOffline, const RunParams& run, QString* paramURL, _ST_DEFAULT_PARAM* dest) {
+int UpdateDefaultParam(bool showOffline, const RunParams& run, QString* paramURL, ST_DEFAULT_PARAM* dest) {
   if (!dest) return 0;
   if (!InternetConnected()) {
     if (showOffline) ShowMessage(LoadFormatString(359));
@@ -154,7 +154,7 @@ int UpdateDefaultParam(bool showOffline, const RunParams& run, QString* paramURL
   if (file.isEmpty() || !GetXMLData(file, 65001, 20, url)) return fail(1);
   CXML xml(file, 1);
   if (!xml.m_bLoadStatus) return fail(2);
-  _ST_DEFAULT_PARAM read;
+  ST_DEFAULT_PARAM read;
   ReleaseDefaultParam(&read);
   if (!xml.GetDefaultParam(&read, 0)) return fail(3);
   if (!CheckDefaultParam(read)) return fail(4);

@@ -1,5 +1,5 @@
 #pragma once
-// The default parameters of the book being made (_ST_DEFAULT_PARAM,
+// The default parameters of the book being made (ST_DEFAULT_PARAM,
 // services/xml/DefaultParam.h): their defaults, how the service's reply is
 // taken over, how the cover type and code follow from the cover, the fetch at
 // a start with run parameters and the refresh before an order.
@@ -11,12 +11,12 @@
 
 // Every field to its default (page maximum 60, minimum 16, cover "skin1"
 // with code 'C', log period 5, everything else empty or 0).
-void ReleaseDefaultParam(_ST_DEFAULT_PARAM* param);
+void ReleaseDefaultParam(ST_DEFAULT_PARAM* param);
 // Takes a record read from a file over into dest and derives its cover type
 // and cover code. runType is the application's m_dwRunType.
-void SetDefaultParam(const _ST_DEFAULT_PARAM& read, _ST_DEFAULT_PARAM* dest, uint32_t runType);
+void SetDefaultParam(const ST_DEFAULT_PARAM& read, ST_DEFAULT_PARAM* dest, uint32_t runType);
 // True when the session and the server, upload and registration addresses are all set.
-bool CheckDefaultParam(const _ST_DEFAULT_PARAM& param);
+bool CheckDefaultParam(const ST_DEFAULT_PARAM& param);
 
 namespace ac {
 
@@ -31,12 +31,12 @@ QString BookTypeQuery(int bookType);
 // 1 on success; 0 offline (text 359), without a session and cover or without
 // a service address (no message), on a failed fetch (text 116) or an
 // unreadable reply (text 115). dest is untouched on failure.
-int GetDefaultParam(const RunParams& run, _ST_DEFAULT_PARAM* dest);
+int GetDefaultParam(const RunParams& run, ST_DEFAULT_PARAM* dest);
 
 // The refresh before an order: the service-dependent fields for the book
 // type and cover of dest are fetched again and the record is written to the
 // work folder's Parameter.xml. paramURL is the application's m_strParamURL
 // (filled from the version file when empty). 1 on success.
-int UpdateDefaultParam(bool showOffline, const RunParams& run, QString* paramURL, _ST_DEFAULT_PARAM* dest);
+int UpdateDefaultParam(bool showOffline, const RunParams& run, QString* paramURL, ST_DEFAULT_PARAM* dest);
 
 }  // namespace ac

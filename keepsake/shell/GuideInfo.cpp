@@ -16,7 +16,7 @@ namespace ac {
 void InitGuideInfo(CGuideTables* t) {
   if (!t) return;
   for (auto& c : t->m_Cover) {
-    c = _ST_GUIDE_COVER{};
+    c = ST_GUIDE_COVER{};
     c.m_fTop = 2.0f;
     c.m_fBottom = 2.0f;
     c.m_fAvr = 0.275f;
@@ -26,7 +26,7 @@ void InitGuideInfo(CGuideTables* t) {
     c.m_strColor = QStringLiteral("54,255,255");
   }
   for (auto& h : t->m_HardCover) {
-    h = _ST_GUIDE_HARDCOVER{};
+    h = ST_GUIDE_HARDCOVER{};
     h.m_fTop = 5.0f;
     h.m_fBottom = 5.0f;
   }
@@ -74,8 +74,8 @@ bool GetGuideInfo(CGuideTables* t, bool online) {
   }
   CGuideTables& read = xml.GuideTables();
   for (int i = 0; i < kGuideBookTypes; ++i) {
-    const _ST_GUIDE_COVER& c = read.m_Cover[size_t(i)];
-    _ST_GUIDE_COVER& a = t->m_Cover[size_t(i)];
+    const ST_GUIDE_COVER& c = read.m_Cover[size_t(i)];
+    ST_GUIDE_COVER& a = t->m_Cover[size_t(i)];
     a.m_fTop = c.m_fTop;
     a.m_fBottom = c.m_fBottom;
     a.m_nDimension = c.m_nDimension;
@@ -86,10 +86,10 @@ bool GetGuideInfo(CGuideTables* t, bool online) {
       a.m_fAdjustMax = c.m_fAdjustMax;
     }
     if (!c.m_strColor.isEmpty()) a.m_strColor = c.m_strColor;
-    _ST_GUIDE_HARDCOVER& h = t->m_HardCover[size_t(i)];
+    ST_GUIDE_HARDCOVER& h = t->m_HardCover[size_t(i)];
     h = std::move(read.m_HardCover[size_t(i)]);
     read.m_HardCover[size_t(i)].m_lstBackbone.clear();
-    for (const _ST_GUIDE_BACKBONE& b : h.m_lstBackbone)
+    for (const ST_GUIDE_BACKBONE& b : h.m_lstBackbone)
       AC_LOG("nIndex : %.2d, m_dwPage : %.2d, m_fBackbone : %.5f, m_strColor : %s", i, int(b.m_dwPage),
              double(b.m_fBackbone), b.m_strColor);
     AC_LOG("nIndex : %.2d, m_fAvr : %.5f, m_fSpace : %.5f, m_fAdjustMin : %.5f, m_fAdjustMax : %.5f, m_strColor : %s",

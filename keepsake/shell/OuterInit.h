@@ -31,7 +31,7 @@ struct OuterInitState {
   QString fname;                // -fname
   int workFolderExisted = 0;
   int workDataLeft = 0;
-  _ST_DEFAULT_PARAM* param = nullptr;
+  ST_DEFAULT_PARAM* param = nullptr;
   int dataInitialised = 0;      // set to 1 when the book was loaded
 };
 

@@ -41,7 +41,7 @@ NoticeResult CheckNotice(const NoticeWindow& showNotice) {
   out.result = 1;
   CXML xml(file, 1);
   if (!xml.m_bLoadStatus) return out;
-  _ST_XML_NOTICEINFO notice;
+  ST_XML_NOTICEINFO notice;
   xml.GetNoticeInfo(&notice);
   const bool trusted = GetServiceEndpoint().scheme.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 &&
                        IsServiceHostUrl(url);

@@ -13,10 +13,10 @@
 #include <memory>
 #include <vector>
 
-struct _ST_XML_PAGEDATA;
-struct _ST_XML_IMAGEDATA;
-struct _ST_XML_TEXTDATA;
-struct _ST_XML_QRCODEDATA;
+struct ST_XML_PAGEDATA;
+struct ST_XML_IMAGEDATA;
+struct ST_XML_TEXTDATA;
+struct ST_XML_QRCODEDATA;
 class QPainter;
 
 // m_PageType
@@ -114,19 +114,19 @@ public:
   void SetSnapGuides(int width, int height, int spine);
 
   // ---- layouts and themes --------------------------------------------------
-  int ReplaceTemplate(const _ST_XML_PAGEDATA* layout);
-  int ReplaceTheme(const _ST_XML_PAGEDATA* theme, int left, int top, int right, int bottom);
+  int ReplaceTemplate(const ST_XML_PAGEDATA* layout);
+  int ReplaceTheme(const ST_XML_PAGEDATA* theme, int left, int top, int right, int bottom);
   int ResetImage(int width, int height);
 
   // ---- page records ----------------------------------------------------------
   // The page's records as the album editor keeps them after a save.
-  static int GetPageData(_ST_XML_PAGEDATA* record, const CCartItem* page);
-  static int GetTextData(const CTextObj* text, _ST_XML_TEXTDATA* record);
-  static int GetTextDataList(const TextObjList* list, std::vector<std::unique_ptr<_ST_XML_TEXTDATA>>* records);
+  static int GetPageData(ST_XML_PAGEDATA* record, const CCartItem* page);
+  static int GetTextData(const CTextObj* text, ST_XML_TEXTDATA* record);
+  static int GetTextDataList(const TextObjList* list, std::vector<std::unique_ptr<ST_XML_TEXTDATA>>* records);
   // Every value the album file holds of the page (for the album writer).
-  int GetSavePageData(_ST_XML_PAGEDATA* record) const;
+  int GetSavePageData(ST_XML_PAGEDATA* record) const;
   // Fills an empty page from an album file's page record; pictures are not loaded.
-  int SetPageData(const _ST_XML_PAGEDATA& record, const PageFolders& folders);
+  int SetPageData(const ST_XML_PAGEDATA& record, const PageFolders& folders);
 
   // ---- drawing (reads the page only) ---------------------------------------------
   int DrawBgColor(QPainter* dc, bool left, int flags, int width, int height) const;
@@ -145,9 +145,9 @@ private:
   ImageObjList* ListFor(const CObjControl* obj);
 };
 
-int GetQRCodeDataList(const QRCodeObjList* list, std::vector<std::unique_ptr<_ST_XML_QRCODEDATA>>* records);
-int GetImageDataList(const ImageObjList* list, std::vector<std::unique_ptr<_ST_XML_IMAGEDATA>>* records);
-int GetBgData(_ST_XML_IMAGEDATA* record, const CImageObj* bg);
+int GetQRCodeDataList(const QRCodeObjList* list, std::vector<std::unique_ptr<ST_XML_QRCODEDATA>>* records);
+int GetImageDataList(const ImageObjList* list, std::vector<std::unique_ptr<ST_XML_IMAGEDATA>>* records);
+int GetBgData(ST_XML_IMAGEDATA* record, const CImageObj* bg);
 
 // The QR placeholder of an inside back cover: its picture and rectangle.
 struct QRPlaceholder {

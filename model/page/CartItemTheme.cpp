@@ -90,7 +90,7 @@ std::unique_ptr<CImageObj> NewEmptyFrame() {
 
 }  // namespace
 
-int CCartItem::ReplaceTemplate(const _ST_XML_PAGEDATA* layout) {
+int CCartItem::ReplaceTemplate(const ST_XML_PAGEDATA* layout) {
   if (!layout || !m_pOwner) return 0;
   bool first = true;
   // 1. Empty frames leave the page; their undo actions keep them.
@@ -122,7 +122,7 @@ int CCartItem::ReplaceTemplate(const _ST_XML_PAGEDATA* layout) {
     CObjControl::Copy(obj, saved.get(), true);
     obj->m_bReload = 1;
     if (i < frames && layout->ImageList[i]) {
-      const _ST_XML_IMAGEDATA& frame = *layout->ImageList[i];
+      const ST_XML_IMAGEDATA& frame = *layout->ImageList[i];
       RECT r = frame.LayoutRect;
       if (f.scaleToCover) r = ScaleToCover(r, f.fx, f.fy);
       if (m_PageType == PAGETYPE_FRONT_COVER) {
@@ -157,7 +157,7 @@ int CCartItem::ReplaceTemplate(const _ST_XML_PAGEDATA* layout) {
   return 1;
 }
 
-int CCartItem::ReplaceTheme(const _ST_XML_PAGEDATA* theme, int left, int top, int right, int bottom) {
+int CCartItem::ReplaceTheme(const ST_XML_PAGEDATA* theme, int left, int top, int right, int bottom) {
   if (!theme || !m_pOwner) return 0;
   const int W = right - left, H = bottom - top;
   const BookSettings& book = m_pOwner->GetBookSettings();
@@ -228,7 +228,7 @@ int CCartItem::ReplaceTheme(const _ST_XML_PAGEDATA* theme, int left, int top, in
     CImageObj* obj = m_ImageObjList[i].get();
     obj->m_bReload = 1;
     if (i < theme->ImageList.size() && theme->ImageList[i]) {
-      const _ST_XML_IMAGEDATA& rec = *theme->ImageList[i];
+      const ST_XML_IMAGEDATA& rec = *theme->ImageList[i];
       RECT r = themeRect(rec.LayoutRect);
       if (r.right > W2 + S - mr - kSnapBand) {
         const int shift = r.right - (W2 + S);

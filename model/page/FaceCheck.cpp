@@ -23,7 +23,7 @@ constexpr int kDetectSide = 600;     // the detector works on at most 600 x 600
 constexpr int kCountedFaces = 3;     // only the largest faces count
 constexpr char16_t kOpenCvDataFolder[] = u"/usr/share/opencv4/haarcascades";
 
-void Fail(_ST_FACE_INFO* info, const QString& text) {
+void Fail(ST_FACE_INFO* info, const QString& text) {
   if (info) info->strError = text;
 }
 
@@ -104,7 +104,7 @@ bool IsReddishFace(const QImage& image, const QRect& face) {
   return float(sumGreen) * 1.37f < float(sumRed);
 }
 
-void AnalyseFaces(const QImage& image, std::vector<QRect> faces, _ST_FACE_INFO* info) {
+void AnalyseFaces(const QImage& image, std::vector<QRect> faces, ST_FACE_INFO* info) {
   if (!info) return;
   if (faces.size() > 1)
     std::stable_sort(faces.begin(), faces.end(), [](const QRect& a, const QRect& b) { return CompareFaceArea(a, b) < 0; });
@@ -127,7 +127,7 @@ void AnalyseFaces(const QImage& image, std::vector<QRect> faces, _ST_FACE_INFO* 
   info->nAlarmFaces = reddishCount;
 }
 
-int FaceDetect(const QImage* bitmap, _ST_FACE_INFO* info) {
+int FaceDetect(const QImage* bitmap, ST_FACE_INFO* info) {
   if (!bitmap || bitmap->isNull()) {
     AC_LOG("ERROR:pbm is null");
     Fail(info, QStringLiteral("ERROR:pbm is null"));
@@ -188,7 +188,7 @@ int FaceDetect(const QImage* bitmap, _ST_FACE_INFO* info) {
 
 void CImageObj::CheckImageColor(const BitmapPtr& bitmap) {
   AC_LOG("%s", m_strPath);
-  m_FaceInfo = _ST_FACE_INFO{};
+  m_FaceInfo = ST_FACE_INFO{};
   FaceDetect(bitmap.get(), &m_FaceInfo);
 }
 

@@ -41,13 +41,13 @@ public:
 
 // Runs the check on the bitmap into *info. 1 when the check ran (also when
 // no face was found), 0 when it could not run (strError tells why, where known).
-int FaceDetect(const QImage* bitmap, _ST_FACE_INFO* info);
+int FaceDetect(const QImage* bitmap, ST_FACE_INFO* info);
 // The picture the detector works on: RGB, fitted into 600 x 600.
 QImage FaceImageFromBitmap(const QImage& bitmap);
 // Sort order of faces: the second's area minus the first's (largest first).
 int CompareFaceArea(const QRect& a, const QRect& b);
 // The redness rules over faces found in image (RGB picture of the detector):
 // sets nFaces, nAlarmFaces and bAlarm. Only the three largest faces count.
-void AnalyseFaces(const QImage& image, std::vector<QRect> faces, _ST_FACE_INFO* info);
+void AnalyseFaces(const QImage& image, std::vector<QRect> faces, ST_FACE_INFO* info);
 // Whether one face rectangle of image looks reddish.
 bool IsReddishFace(const QImage& image, const QRect& face);

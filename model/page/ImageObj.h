@@ -23,7 +23,7 @@ struct ColorMatrix;
 using BitmapPtr = std::shared_ptr<QImage>;
 
 // Result of the face-colour check.
-struct _ST_FACE_INFO {
+struct ST_FACE_INFO {
   int nFaces = 0;       // faces found
   int nAlarmFaces = 0;  // reddish faces among the three largest
   QString strError;     // empty, or the error text
@@ -46,7 +46,7 @@ public:
   int m_bEnlargeLimit = 0;  // the picture cannot be enlarged further
   std::optional<QBrush> m_hEmptyBrush;  // fills an empty photo frame
   int m_bBroken = 0;        // the picture file failed the check made before an order
-  _ST_FACE_INFO m_FaceInfo;
+  ST_FACE_INFO m_FaceInfo;
   std::shared_ptr<CToolTipObj> m_pToolTip;  // the face-alarm balloon, made when first drawn
   int m_bGrid = 0;          // draw the guide grid over the frame
   BitmapPtr m_pbmLoad;      // transient full-resolution load (32-bit ARGB)

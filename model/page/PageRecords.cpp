@@ -9,12 +9,12 @@
 namespace {
 
 // The colour fields of an album file's picture record.
-PhotoColour RecordColour(const _ST_XML_IMAGEDATA& r) {
+PhotoColour RecordColour(const ST_XML_IMAGEDATA& r) {
   return PhotoColour{int(r.Effect),     int(r.Contrast),   int(r.Transparancy), int(r.Brightness),
                      int(r.Saturation), int(r.ColorTemp), int(r.Straight)};
 }
 
-void SetRecordColour(_ST_XML_IMAGEDATA* r, const PhotoColour& c) {
+void SetRecordColour(ST_XML_IMAGEDATA* r, const PhotoColour& c) {
   r->Effect = std::uint32_t(c.nEffect);
   r->Contrast = std::uint32_t(c.nContrast);
   r->Transparancy = std::uint32_t(c.nTransparancy);
@@ -25,7 +25,7 @@ void SetRecordColour(_ST_XML_IMAGEDATA* r, const PhotoColour& c) {
 }
 
 // The five fields the editor keeps of a picture.
-void FillImageBasics(_ST_XML_IMAGEDATA* r, const CImageObj& obj) {
+void FillImageBasics(ST_XML_IMAGEDATA* r, const CImageObj& obj) {
   r->ImageRect = obj.m_rtImage;
   r->LayoutRect = obj.m_rtLayout;
   r->CropRect = obj.m_rtCrop;
@@ -34,7 +34,7 @@ void FillImageBasics(_ST_XML_IMAGEDATA* r, const CImageObj& obj) {
 }
 
 // Every field the album file holds of a picture.
-void FillImageRecord(_ST_XML_IMAGEDATA* r, const CImageObj& obj) {
+void FillImageRecord(ST_XML_IMAGEDATA* r, const CImageObj& obj) {
   FillImageBasics(r, obj);
   r->ImageType = obj.m_dwImageType;
   r->ClipType = obj.m_dwClipType;
@@ -65,7 +65,7 @@ std::optional<QString> PicturePath(const QString& folder, const QString& storedN
 }
 
 // An album file's picture record into a photo, clip art or background.
-void SetImageRecord(CImageObj& obj, const _ST_XML_IMAGEDATA& r, const QString& folder) {
+void SetImageRecord(CImageObj& obj, const ST_XML_IMAGEDATA& r, const QString& folder) {
   obj.m_dwImageType = r.ImageType;
   obj.m_dwClipType = r.ClipType;
   obj.m_rtImage = r.ImageRect;
@@ -94,7 +94,7 @@ void SetImageRecord(CImageObj& obj, const _ST_XML_IMAGEDATA& r, const QString& f
   if (obj.m_strPath.isEmpty() && !(obj.m_dwImageType & IMAGETYPE_NOT_PHOTO)) obj.CreateEmptyBrush();
 }
 
-void FillTextRecord(_ST_XML_TEXTDATA* r, const CTextObj& text) {
+void FillTextRecord(ST_XML_TEXTDATA* r, const CTextObj& text) {
   r->Left = text.m_rtText.left;
   r->Top = text.m_rtText.top;
   r->Width = std::uint32_t(text.m_rtText.Width());
@@ -105,7 +105,7 @@ void FillTextRecord(_ST_XML_TEXTDATA* r, const CTextObj& text) {
   r->Extend = text.m_bExtend;
 }
 
-void SetTextRecord(CTextObj& text, const _ST_XML_TEXTDATA& r) {
+void SetTextRecord(CTextObj& text, const ST_XML_TEXTDATA& r) {
   text.m_rtText = RECT{r.Left, r.Top, r.Left + int(r.Width), r.Top + int(r.Height)};
   text.m_strRTF = r.Text;
   text.m_fAngle = r.Angle;
@@ -119,7 +119,7 @@ int FillImageList(const ImageObjList* list, ImageDataList* records, Fill fill) {
   for (const auto& obj : *list) {
     if (!obj) return 0;
     if (!records) continue;
-    auto r = std::unique_ptr<_ST_XML_IMAGEDATA>(new (std::nothrow) _ST_XML_IMAGEDATA);
+    auto r = std::unique_ptr<ST_XML_IMAGEDATA>(new (std::nothrow) ST_XML_IMAGEDATA);
     if (!r) return 0;
     fill(r.get(), *obj);
     records->push_back(std::move(r));
@@ -128,8 +128,8 @@ int FillImageList(const ImageObjList* list, ImageDataList* records, Fill fill) {
 }
 
 // A record as freshly constructed: numbers zero, strings empty.
-void ZeroImageRecord(_ST_XML_IMAGEDATA* r) {
-  *r = _ST_XML_IMAGEDATA{};
+void ZeroImageRecord(ST_XML_IMAGEDATA* r) {
+  *r = ST_XML_IMAGEDATA{};
   SetRecordColour(r, PhotoColour{0, 0, 0, 0, 0, 0, 0});
   r->lineColor = 0;
   r->lineDepth = r->linePadding = 0.0f;
@@ -137,14 +137,14 @@ void ZeroImageRecord(_ST_XML_IMAGEDATA* r) {
 
 }  // namespace
 
-int GetBgData(_ST_XML_IMAGEDATA* record, const CImageObj* bg) {
+int GetBgData(ST_XML_IMAGEDATA* record, const CImageObj* bg) {
   if (!record || !bg) return 1;
   FillImageBasics(record, *bg);
   return 1;
 }
 
 int GetImageDataList(const ImageObjList* list, ImageDataList* records) {
-  return FillImageList(list, records, [](_ST_XML_IMAGEDATA* r, const CImageObj& obj) {
+  return FillImageList(list, records, [](ST_XML_IMAGEDATA* r, const CImageObj& obj) {
     ZeroImageRecord(r);
     FillImageBasics(r, obj);
   });
@@ -155,7 +155,7 @@ int GetQRCodeDataList(const QRCodeObjList* list, QRCodeDataList* records) {
   for (const auto& obj : *list) {
     if (!obj) return 0;
     if (!records) continue;
-    auto r = std::unique_ptr<_ST_XML_QRCODEDATA>(new (std::nothrow) _ST_XML_QRCODEDATA);
+    auto r = std::unique_ptr<ST_XML_QRCODEDATA>(new (std::nothrow) ST_XML_QRCODEDATA);
     if (!r) return 0;
     r->ImageType = IMAGETYPE_QRCODE;
     r->LayoutRect = obj->m_rtLayout;
@@ -165,7 +165,7 @@ int GetQRCodeDataList(const QRCodeObjList* list, QRCodeDataList* records) {
   return 1;
 }
 
-int CCartItem::GetTextData(const CTextObj* text, _ST_XML_TEXTDATA* record) {
+int CCartItem::GetTextData(const CTextObj* text, ST_XML_TEXTDATA* record) {
   if (!text || text->m_strRTF.isEmpty()) return 0;
   if (record) FillTextRecord(record, *text);
   return 1;
@@ -176,7 +176,7 @@ int CCartItem::GetTextDataList(const TextObjList* list, TextDataList* records) {
   for (const auto& text : *list) {
     if (!text) return 0;
     if (!records) continue;
-    auto r = std::unique_ptr<_ST_XML_TEXTDATA>(new (std::nothrow) _ST_XML_TEXTDATA);
+    auto r = std::unique_ptr<ST_XML_TEXTDATA>(new (std::nothrow) ST_XML_TEXTDATA);
     if (!r) return 0;
     GetTextData(text.get(), r.get());
     records->push_back(std::move(r));
@@ -184,7 +184,7 @@ int CCartItem::GetTextDataList(const TextObjList* list, TextDataList* records) {
   return 1;
 }
 
-int CCartItem::GetPageData(_ST_XML_PAGEDATA* record, const CCartItem* page) {
+int CCartItem::GetPageData(ST_XML_PAGEDATA* record, const CCartItem* page) {
   if (!record || !page) return 1;
   record->PageType = page->m_PageType;
   GetQRCodeDataList(&page->m_QRCodeList, &record->QRCodeList);
@@ -192,7 +192,7 @@ int CCartItem::GetPageData(_ST_XML_PAGEDATA* record, const CCartItem* page) {
   GetImageDataList(&page->m_ClipArtList, &record->ClipArtList);
   record->Title.reset();
   if (page->m_PageType == PAGETYPE_FRONT_COVER && !page->m_Title.m_strRTF.isEmpty()) {
-    record->Title = std::make_unique<_ST_XML_TEXTDATA>();
+    record->Title = std::make_unique<ST_XML_TEXTDATA>();
     GetTextData(&page->m_Title, record->Title.get());
   }
   GetTextDataList(&page->m_TextObjList, &record->TextList);
@@ -204,7 +204,7 @@ int CCartItem::GetPageData(_ST_XML_PAGEDATA* record, const CCartItem* page) {
   return 1;
 }
 
-int CCartItem::GetSavePageData(_ST_XML_PAGEDATA* record) const {
+int CCartItem::GetSavePageData(ST_XML_PAGEDATA* record) const {
   if (!record) return 0;
   InitPageData(record);
   record->PageType = m_PageType;
@@ -212,11 +212,11 @@ int CCartItem::GetSavePageData(_ST_XML_PAGEDATA* record) const {
   if (!FillImageList(&m_ImageObjList, &record->ImageList, FillImageRecord)) return 0;
   if (!FillImageList(&m_ClipArtList, &record->ClipArtList, FillImageRecord)) return 0;
   if (!m_Title.m_strRTF.isEmpty()) {
-    record->Title = std::make_unique<_ST_XML_TEXTDATA>();
+    record->Title = std::make_unique<ST_XML_TEXTDATA>();
     GetTextData(&m_Title, record->Title.get());
   }
   for (const auto& text : m_TextObjList) {
-    auto r = std::make_unique<_ST_XML_TEXTDATA>();
+    auto r = std::make_unique<ST_XML_TEXTDATA>();
     FillTextRecord(r.get(), *text);  // an empty text is kept too
     record->TextList.push_back(std::move(r));
   }
@@ -228,7 +228,7 @@ int CCartItem::GetSavePageData(_ST_XML_PAGEDATA* record) const {
   return 1;
 }
 
-int CCartItem::SetPageData(const _ST_XML_PAGEDATA& record, const PageFolders& folders) {
+int CCartItem::SetPageData(const ST_XML_PAGEDATA& record, const PageFolders& folders) {
   m_PageType = record.PageType;
   for (const auto& r : record.QRCodeList) {
     if (!r) continue;

@@ -26,8 +26,8 @@ int GetMaxBackboneWidth(const CGuideTables& tables, int bookType, std::uint32_t 
   AC_LOG("dwBookType : %d", bookType);
   AC_LOG("dwPageMax : %d", int(pageMax));
   AC_LOG("dwCoverType : %d", coverType);
-  const _ST_GUIDE_COVER* cover = tables.Cover(bookType);
-  const _ST_GUIDE_HARDCOVER* hard = tables.HardCover(bookType);
+  const ST_GUIDE_COVER* cover = tables.Cover(bookType);
+  const ST_GUIDE_HARDCOVER* hard = tables.HardCover(bookType);
   if (!cover || !hard) {
     AC_LOG("dwBookType : %d", bookType);
     return 0;
@@ -40,7 +40,7 @@ int GetMaxBackboneWidth(const CGuideTables& tables, int bookType, std::uint32_t 
     return RoundPositive(mm * 1200.0f / 102.0f);
   }
   AC_LOG("m_lstBackbone Count : %d", int(hard->m_lstBackbone.size()));
-  for (const _ST_GUIDE_BACKBONE& row : hard->m_lstBackbone) {
+  for (const ST_GUIDE_BACKBONE& row : hard->m_lstBackbone) {
     if (row.m_dwPage >= pageMax) {
       AC_LOG("pData->m_fBackbone : %d", int(row.m_fBackbone));
       return RoundPositive(row.m_fBackbone * 1200.0f / 102.0f);
@@ -55,7 +55,7 @@ int GetMaxBackboneWidth(int bookType, std::uint32_t pageMax, int coverType) {
 
 void GetBleedRect(const CGuideTables& tables, int bookType, int pageType, int coverType, float zoom, RECT* out) {
   if (!out) return;
-  const _ST_GUIDE_HARDCOVER* hard = tables.HardCover(bookType);
+  const ST_GUIDE_HARDCOVER* hard = tables.HardCover(bookType);
   if (coverType == kCoverTypeHard && pageType == kPageTypeFrontCover && hard) {
     auto side = [&](float mm) { return RoundPositive(double(mm) * 3000.0 / 254.0 * double(zoom)); };
     *out = RECT{side(hard->m_fGuideLine[0]), side(hard->m_fGuideLine[1]), side(hard->m_fGuideLine[2]),

@@ -17,31 +17,31 @@
 // ---- Clip-art catalogue -------------------------------------------------------
 
 // One folder (tab) of the clip-art and stamp pickers.
-struct _ST_XML_CLIPART_FOLDER {
+struct ST_XML_CLIPART_FOLDER {
   QString strCategory;
   XmlFileList files;
   uint32_t dwKind = 0;  // 0 catalogue folder, 1 popular, 2 new, 3 favourites
 };
-using ClipArtFolderList = std::vector<std::unique_ptr<_ST_XML_CLIPART_FOLDER>>;
+using ClipArtFolderList = std::vector<std::unique_ptr<ST_XML_CLIPART_FOLDER>>;
 
 enum : uint32_t { CLIPART_KIND_CATALOGUE = 0, CLIPART_KIND_HOT = 1, CLIPART_KIND_NEW = 2, CLIPART_KIND_FAVORITE = 3 };
 
 // One chosen or placed stamp or clip art.
-struct _ST_CLIP_DATA {
+struct ST_CLIP_DATA {
   int32_t nKind = 0;
   char16_t szFullPath[516] = {};
   char16_t szFileName[256] = {};
 };
-using ClipDataList = std::vector<std::unique_ptr<_ST_CLIP_DATA>>;
+using ClipDataList = std::vector<std::unique_ptr<ST_CLIP_DATA>>;
 
 // ---- Picture download list ----------------------------------------------------
 
-struct _ST_XML_DOWNLOADDATA {
+struct ST_XML_DOWNLOADDATA {
   QString strFileName;
   QString strLabel;
   uint32_t dwWarpMode = 0;
 };
-using DownloadDataList = std::vector<std::unique_ptr<_ST_XML_DOWNLOADDATA>>;
+using DownloadDataList = std::vector<std::unique_ptr<ST_XML_DOWNLOADDATA>>;
 
 // Shape class of a book type (0 "_h"/horizon, 1 "_v"/vertical, 2 "_r"/rectangle);
 // -1 outside book types 0..11.
@@ -49,7 +49,7 @@ int BookTypeShapeClass(int bookType);
 
 // ---- Service replies ------------------------------------------------------------
 
-struct _ST_XML_NOTICEINFO {
+struct ST_XML_NOTICEINFO {
   int nLoginPass = 0;
   QString strShowDisplay;
   QString strURL;
@@ -58,7 +58,7 @@ struct _ST_XML_NOTICEINFO {
   uint32_t dwHeight = 0;
 };
 
-struct _ST_XML_BROWSERINFO {
+struct ST_XML_BROWSERINFO {
   QString strIPAddress;
   QString strAgent;
   QString strProgID;
@@ -67,29 +67,29 @@ struct _ST_XML_BROWSERINFO {
 
 // ---- Mask list --------------------------------------------------------------------
 
-struct _ST_XML_MASK {
+struct ST_XML_MASK {
   uint32_t nResourceID = 0;
   char16_t szType[8] = {};
   RECT rect;
 };
 
-struct _ST_XML_MASK_GROUP {
+struct ST_XML_MASK_GROUP {
   char16_t szTitle[32] = {};
-  std::vector<_ST_XML_MASK> masks;
+  std::vector<ST_XML_MASK> masks;
 };
 
 // ---- Resource-update list -----------------------------------------------------------
 
-struct _ST_XML_RESOURCEINFO {
+struct ST_XML_RESOURCEINFO {
   QString strName;
   QString strVersion;
   QString strURL;
 };
-using ResourceInfoList = std::vector<std::unique_ptr<_ST_XML_RESOURCEINFO>>;
+using ResourceInfoList = std::vector<std::unique_ptr<ST_XML_RESOURCEINFO>>;
 
 // ---- Fonts ----------------------------------------------------------------------------
 
-struct _ST_FONT_INFO {
+struct ST_FONT_INFO {
   char16_t szFileName[256] = {};
   char16_t szFaceName[32] = {};
   char16_t szFaceNameEng[32] = {};
@@ -97,7 +97,7 @@ struct _ST_FONT_INFO {
   int nUsed1 = 0;
   int nUsed2 = 0;
 };
-using FontInfoList = std::vector<std::unique_ptr<_ST_FONT_INFO>>;
+using FontInfoList = std::vector<std::unique_ptr<ST_FONT_INFO>>;
 
 // The program-wide font table that the font catalogue fills.
 FontInfoList& FontTable();
@@ -106,35 +106,35 @@ void ClearFontList();
 
 // ---- Login reply and shared albums --------------------------------------------------
 
-struct _ST_XML_LOGINRESULT {
+struct ST_XML_LOGINRESULT {
   QString strResultCode;
   QString strMemberID;
   QString strBasketURL;
 };
 
-struct _ST_XML_ALBUMIMAGE {
+struct ST_XML_ALBUMIMAGE {
   QString strSrc;
   QString strLocalPath;
   int64_t tDate = 0;
 };
 
-struct _ST_XML_ALBUMDATA {
+struct ST_XML_ALBUMDATA {
   int bMyAlbum = 0;
   QString strFolderName;
   int nSharedChk = 0;
-  std::vector<std::unique_ptr<_ST_XML_ALBUMIMAGE>> images;
+  std::vector<std::unique_ptr<ST_XML_ALBUMIMAGE>> images;
 };
-using AlbumDataList = std::vector<std::unique_ptr<_ST_XML_ALBUMDATA>>;
+using AlbumDataList = std::vector<std::unique_ptr<ST_XML_ALBUMDATA>>;
 
 // Frees every folder with its images and empties the list; 1, or 0 without a list.
 int FreeAlbumList(AlbumDataList* list);
 // Orders one folder's images: 1 name descending, 2 date ascending, 3 date
 // descending, anything else name ascending (names in logical order). Stable.
-void SortAlbumImages(std::vector<std::unique_ptr<_ST_XML_ALBUMIMAGE>>* images, int order);
+void SortAlbumImages(std::vector<std::unique_ptr<ST_XML_ALBUMIMAGE>>* images, int order);
 
 // ---- Price list --------------------------------------------------------------------------
 
-struct _ST_XML_PRICE {
+struct ST_XML_PRICE {
   uint32_t dwBookType = 0;
   char16_t szSizeText[16] = {};
   float fBase = 0;
@@ -149,7 +149,7 @@ struct _ST_XML_PRICE {
   char16_t szImgThum[256] = {};
 };
 
-struct _ST_XML_PRICE_KIND {
+struct ST_XML_PRICE_KIND {
   char16_t szTitle[64] = {};
   char16_t szSubTitle[64] = {};
   char16_t szName[64] = {};
@@ -158,9 +158,9 @@ struct _ST_XML_PRICE_KIND {
   int32_t nKindID = 0;
   int32_t nActive = 0;
   char16_t szMessage[4096] = {};
-  std::vector<std::unique_ptr<_ST_XML_PRICE>> items;
+  std::vector<std::unique_ptr<ST_XML_PRICE>> items;
 };
-using PriceKindList = std::vector<std::unique_ptr<_ST_XML_PRICE_KIND>>;
+using PriceKindList = std::vector<std::unique_ptr<ST_XML_PRICE_KIND>>;
 
 // ---- Layout templates ---------------------------------------------------------------------
 
@@ -172,23 +172,23 @@ void SetLayoutBookType(int bookType);
 // (also when the read then fails, so a failing file is not read again until
 // the book type changes), the previous templates are freed and the templates
 // are read from xml. 0 when there is no document or the read fails.
-int LoadTemplateData(int albumBookType, _ST_XML_TEMPLATEDATA* templates, CXML* xml);
+int LoadTemplateData(int albumBookType, ST_XML_TEMPLATEDATA* templates, CXML* xml);
 
 // ---- Backgrounds ----------------------------------------------------------------------------
 
-struct _ST_XML_BG_GROUP {
+struct ST_XML_BG_GROUP {
   char16_t szTitle[32] = {};
-  std::vector<std::unique_ptr<_ST_XML_BG_ITEM>> items;
+  std::vector<std::unique_ptr<ST_XML_BG_ITEM>> items;
 };
 
 // Frees one background item (the list reader uses it to undo a partial read).
-void FreeBgItem(std::unique_ptr<_ST_XML_BG_ITEM> item);
+void FreeBgItem(std::unique_ptr<ST_XML_BG_ITEM> item);
 // Frees the item list of one group.
-void DestroyGroupItems(_ST_XML_BG_GROUP* group);
+void DestroyGroupItems(ST_XML_BG_GROUP* group);
 
 // ---- Model-album gallery ---------------------------------------------------------------------
 
-struct _ST_XML_OPENALBUM_DATA {
+struct ST_XML_OPENALBUM_DATA {
   QString strPictureURL;
   QString strThumb;
   QString strAlbumID;
@@ -196,28 +196,28 @@ struct _ST_XML_OPENALBUM_DATA {
   int32_t nListed = 0;
 };
 
-struct _ST_XML_OPENALBUM_LIST {
+struct ST_XML_OPENALBUM_LIST {
   int32_t nCurPage = 1;
   int32_t nPageCount = 0;
-  std::vector<std::unique_ptr<_ST_XML_OPENALBUM_DATA>> entries;
+  std::vector<std::unique_ptr<ST_XML_OPENALBUM_DATA>> entries;
 };
 
-void FreeOpenAlbumData(std::unique_ptr<_ST_XML_OPENALBUM_DATA> entry);
+void FreeOpenAlbumData(std::unique_ptr<ST_XML_OPENALBUM_DATA> entry);
 
 // ---- Server picture list -----------------------------------------------------------------------
 
-struct _ST_XML_SERVER_IMAGE_DATA {
+struct ST_XML_SERVER_IMAGE_DATA {
   char16_t szLabel[256] = {};
   char16_t szFileName[256] = {};
 };
-using ServerImageList = std::vector<std::unique_ptr<_ST_XML_SERVER_IMAGE_DATA>>;
+using ServerImageList = std::vector<std::unique_ptr<ST_XML_SERVER_IMAGE_DATA>>;
 
 // ---- The program's clip-art list files --------------------------------------------------------
 
 // Loads the bookmarked-stamp list into a favourites folder (kind 3 only).
-void GetBookmarkClipArtData(_ST_XML_CLIPART_FOLDER* folder);
+void GetBookmarkClipArtData(ST_XML_CLIPART_FOLDER* folder);
 // Appends the recently used clip art to the folder.
-void GetRecentlyClipArtData(_ST_XML_CLIPART_FOLDER* folder);
+void GetRecentlyClipArtData(ST_XML_CLIPART_FOLDER* folder);
 // Writes the recently used list (its records are consumed), or deletes the file for an empty list.
 void SaveRecentlyClipArtData(ClipDataList* list);
 

@@ -13,7 +13,7 @@
 #include <set>
 #include <vector>
 
-int CXML::GetBookmarkClipArtData(_ST_XML_CLIPART_FOLDER* folder) {
+int CXML::GetBookmarkClipArtData(ST_XML_CLIPART_FOLDER* folder) {
   if (!Document() || !folder) return 0;
   Node root = SelectRoot("ClipArts", "GetBookmarkClipArtData");
   if (!root) return 0;
@@ -52,7 +52,7 @@ bool existsNotEmpty(const QString& path) {
   const QFileInfo info(path);
   return !path.isEmpty() && info.isFile() && info.size() > 0;
 }
-void loadInto(const QString& path, _ST_XML_CLIPART_FOLDER* folder, const char* function) {
+void loadInto(const QString& path, ST_XML_CLIPART_FOLDER* folder, const char* function) {
   CXML xml(path, 1);
   if (!xml.m_bLoadStatus) return;
   if (!xml.GetBookmarkClipArtData(folder)) {
@@ -61,7 +61,7 @@ void loadInto(const QString& path, _ST_XML_CLIPART_FOLDER* folder, const char* f
 }
 }  // namespace
 
-void GetBookmarkClipArtData(_ST_XML_CLIPART_FOLDER* folder) {
+void GetBookmarkClipArtData(ST_XML_CLIPART_FOLDER* folder) {
   if (!folder || folder->dwKind != CLIPART_KIND_FAVORITE) return;
   const QString path = bookmarkFile();
   if (!existsNotEmpty(path)) return;
@@ -69,7 +69,7 @@ void GetBookmarkClipArtData(_ST_XML_CLIPART_FOLDER* folder) {
   loadInto(path, folder, "GetBookmarkClipArtData");
 }
 
-void GetRecentlyClipArtData(_ST_XML_CLIPART_FOLDER* folder) {
+void GetRecentlyClipArtData(ST_XML_CLIPART_FOLDER* folder) {
   if (!folder) return;
   const QString path = recentFile();
   if (!existsNotEmpty(path)) return;

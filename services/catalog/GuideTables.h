@@ -12,7 +12,7 @@ inline constexpr int kGuideBookTypes = 12;
 
 // One spine entry of a hard cover: the spine width for books of up to
 // m_dwPage pages.
-struct _ST_GUIDE_BACKBONE {
+struct ST_GUIDE_BACKBONE {
   std::uint32_t m_dwPage = 0;  // "cnt"
   float m_fBackbone = 0.0f;    // "size": spine width, mm
   float m_fSeneka = 0.0f;      // "seneka": second spine value (kept, not used for the width)
@@ -20,7 +20,7 @@ struct _ST_GUIDE_BACKBONE {
 };
 
 // Cover-guide row of one book type.
-struct _ST_GUIDE_COVER {
+struct ST_GUIDE_COVER {
   float m_fTop = 0.0f;
   float m_fBottom = 0.0f;
   std::array<int, 4> m_nDimension{};
@@ -32,24 +32,24 @@ struct _ST_GUIDE_COVER {
 };
 
 // Hard-cover row of one book type.
-struct _ST_GUIDE_HARDCOVER {
+struct ST_GUIDE_HARDCOVER {
   float m_fTop = 0.0f;
   float m_fBottom = 0.0f;
   std::array<int, 4> m_nDimension{};
   std::array<float, 4> m_fGuideLine{};  // mm: left, top, right and bottom bleed of the front cover spread
-  std::vector<_ST_GUIDE_BACKBONE> m_lstBackbone;  // spine rows in file order
+  std::vector<ST_GUIDE_BACKBONE> m_lstBackbone;  // spine rows in file order
   int m_nWidth = 0;   // "Size", first value
   int m_nHeight = 0;  // "Size", second value
 };
 
 struct CGuideTables {
-  std::array<_ST_GUIDE_COVER, kGuideBookTypes> m_Cover{};
-  std::array<_ST_GUIDE_HARDCOVER, kGuideBookTypes> m_HardCover{};
+  std::array<ST_GUIDE_COVER, kGuideBookTypes> m_Cover{};
+  std::array<ST_GUIDE_HARDCOVER, kGuideBookTypes> m_HardCover{};
 
-  const _ST_GUIDE_COVER* Cover(int bookType) const {
+  const ST_GUIDE_COVER* Cover(int bookType) const {
     return bookType >= 0 && bookType < kGuideBookTypes ? &m_Cover[std::size_t(bookType)] : nullptr;
   }
-  const _ST_GUIDE_HARDCOVER* HardCover(int bookType) const {
+  const ST_GUIDE_HARDCOVER* HardCover(int bookType) const {
     return bookType >= 0 && bookType < kGuideBookTypes ? &m_HardCover[std::size_t(bookType)] : nullptr;
   }
 };

@@ -104,13 +104,13 @@ int CXML::GetClipArtData(ClipArtFolderList* list) {
   const std::vector<Node> folders = selectBelow(Document(), "ClipArts", "Folder");
   AC_LOG("nFolderCnt : %d", int(folders.size()));
 
-  auto favourites = std::make_unique<_ST_XML_CLIPART_FOLDER>();
+  auto favourites = std::make_unique<ST_XML_CLIPART_FOLDER>();
   favourites->strCategory = LoadFormatString(464);
   favourites->dwKind = CLIPART_KIND_FAVORITE;
-  auto hot = std::make_unique<_ST_XML_CLIPART_FOLDER>();
+  auto hot = std::make_unique<ST_XML_CLIPART_FOLDER>();
   hot->strCategory = LoadFormatString(407);
   hot->dwKind = CLIPART_KIND_HOT;
-  auto fresh = std::make_unique<_ST_XML_CLIPART_FOLDER>();
+  auto fresh = std::make_unique<ST_XML_CLIPART_FOLDER>();
   fresh->strCategory = LoadFormatString(408);
   fresh->dwKind = CLIPART_KIND_NEW;
   XmlFileList* hotFiles = &hot->files;
@@ -121,7 +121,7 @@ int CXML::GetClipArtData(ClipArtFolderList* list) {
 
   int result = 0;
   for (Node folderNode : folders) {
-    auto folder = std::make_unique<_ST_XML_CLIPART_FOLDER>();
+    auto folder = std::make_unique<ST_XML_CLIPART_FOLDER>();
     folder->dwKind = CLIPART_KIND_CATALOGUE;
     const bool hasCategory = GetAttributeData(folderNode, "Category", &folder->strCategory) && !folder->strCategory.isEmpty();
     if (!hasCategory) {
@@ -149,7 +149,7 @@ int CXML::GetDownLoadList(int mode, DownloadDataList* list, int bookType) {
   for (size_t i = 0; i < names.size(); ++i) {
     Node node = names[i];
     if (mode == 1) {
-      auto rec = std::make_unique<_ST_XML_DOWNLOADDATA>();
+      auto rec = std::make_unique<ST_XML_DOWNLOADDATA>();
       rec->strFileName = NodeText(node);
       QString label;
       if (GetAttributeData(node, "Label", &label))
@@ -161,7 +161,7 @@ int CXML::GetDownLoadList(int mode, DownloadDataList* list, int bookType) {
       uint32_t warp = 4;
       QString fileName;
       if (!readPictureEntry(node, bookType, &warp, &fileName)) continue;
-      auto rec = std::make_unique<_ST_XML_DOWNLOADDATA>();
+      auto rec = std::make_unique<ST_XML_DOWNLOADDATA>();
       rec->dwWarpMode = warp;
       rec->strFileName = fileName;
       list->push_back(std::move(rec));
@@ -172,7 +172,7 @@ int CXML::GetDownLoadList(int mode, DownloadDataList* list, int bookType) {
 
 // ---- Service replies ----------------------------------------------------------------------
 
-int CXML::GetNoticeInfo(_ST_XML_NOTICEINFO* notice) {
+int CXML::GetNoticeInfo(ST_XML_NOTICEINFO* notice) {
   if (!Document() || !notice) {
     AC_LOG("Invalidate Parameter");
     return 0;
@@ -212,7 +212,7 @@ QString CXML::GetIPAddress() {
   return ip;
 }
 
-int CXML::GetBrowserInfo(_ST_XML_BROWSERINFO* browser) {
+int CXML::GetBrowserInfo(ST_XML_BROWSERINFO* browser) {
   if (!Document() || !browser) {
     AC_LOG("Invalidate Parameter");
     return 0;
@@ -235,8 +235,8 @@ int CXML::GetBrowserInfo(_ST_XML_BROWSERINFO* browser) {
 
 // ---- Mask list -----------------------------------------------------------------------------
 
-std::vector<_ST_XML_MASK_GROUP> CXML::GetMaskData(int* count) {
-  std::vector<_ST_XML_MASK_GROUP> groups;
+std::vector<ST_XML_MASK_GROUP> CXML::GetMaskData(int* count) {
+  std::vector<ST_XML_MASK_GROUP> groups;
   if (count) *count = 0;
   if (!Document()) {
     AC_LOG("Invalidate Parameter");
@@ -252,11 +252,11 @@ std::vector<_ST_XML_MASK_GROUP> CXML::GetMaskData(int* count) {
   if (nodes.empty()) return groups;
   groups.resize(nodes.size());
   for (size_t g = 0; g < nodes.size(); ++g) {
-    _ST_XML_MASK_GROUP& group = groups[g];
+    ST_XML_MASK_GROUP& group = groups[g];
     GetAttributeData(nodes[g], "title", group.szTitle, 31);
     for (Node child = nodes[g].first_child(); child; child = child.next_sibling()) {
       if (!isElement(child, "Info")) continue;
-      _ST_XML_MASK mask;
+      ST_XML_MASK mask;
       GetAttributeUInt(child, "ResourceID", &mask.nResourceID);
       GetAttributeData(child, "Type", mask.szType, 7);
       if (FixedToString(mask.szType) == QLatin1String("PNG"))
@@ -286,7 +286,7 @@ int CXML::GetResourceInfo(ResourceInfoList* list) {
       return 0;
     }
     if (product != QLatin1String("1")) continue;
-    auto rec = std::make_unique<_ST_XML_RESOURCEINFO>();
+    auto rec = std::make_unique<ST_XML_RESOURCEINFO>();
     GetAttributeData(child, "name", &rec->strName);
     GetAttributeData(child, "version", &rec->strVersion);
     GetAttributeData(child, "url", &rec->strURL);
@@ -303,7 +303,7 @@ int CXML::GetPriceInfo(PriceKindList* list) {
   if (!root) return 0;
   for (Node kindNode = root.first_child(); kindNode; kindNode = kindNode.next_sibling()) {
     if (!isElement(kindNode, "items")) continue;
-    std::unique_ptr<_ST_XML_PRICE_KIND> kind(new (std::nothrow) _ST_XML_PRICE_KIND());
+    std::unique_ptr<ST_XML_PRICE_KIND> kind(new (std::nothrow) ST_XML_PRICE_KIND());
     if (!kind) {
       AC_LOG("pKind is NULL");
       break;
@@ -317,7 +317,7 @@ int CXML::GetPriceInfo(PriceKindList* list) {
     GetAttributeInt(kindNode, "act", &kind->nActive);
     GetAttributeData(kindNode, "message", kind->szMessage, 4095);
     for (Node itemNode = kindNode.first_child(); itemNode; itemNode = itemNode.next_sibling()) {
-      std::unique_ptr<_ST_XML_PRICE> item(new (std::nothrow) _ST_XML_PRICE());
+      std::unique_ptr<ST_XML_PRICE> item(new (std::nothrow) ST_XML_PRICE());
       if (!item) continue;
       GetAttributeFloat(itemNode, "base", &item->fBase);
       GetAttributeFloat(itemNode, "unit", &item->fUnit);
@@ -346,14 +346,14 @@ int CXML::GetPriceInfo(PriceKindList* list) {
 
 // ---- Backgrounds --------------------------------------------------------------------------------
 
-void FreeBgItem(std::unique_ptr<_ST_XML_BG_ITEM> item) { item.reset(); }
+void FreeBgItem(std::unique_ptr<ST_XML_BG_ITEM> item) { item.reset(); }
 
-void DestroyGroupItems(_ST_XML_BG_GROUP* group) {
+void DestroyGroupItems(ST_XML_BG_GROUP* group) {
   if (group) group->items.clear();
 }
 
-std::vector<_ST_XML_BG_GROUP> CXML::GetBackgroundData(int bookType, int* count) {
-  std::vector<_ST_XML_BG_GROUP> groups;
+std::vector<ST_XML_BG_GROUP> CXML::GetBackgroundData(int bookType, int* count) {
+  std::vector<ST_XML_BG_GROUP> groups;
   if (!Document()) return groups;
   if (!SelectRoot("Data", "GetBackgroundData")) return groups;
   const std::vector<Node> nodes = selectBelow(Document(), "Data", "Group");
@@ -362,13 +362,13 @@ std::vector<_ST_XML_BG_GROUP> CXML::GetBackgroundData(int bookType, int* count) 
   try {
     groups.resize(nodes.size());
     for (size_t g = 0; g < nodes.size(); ++g) {
-      _ST_XML_BG_GROUP& group = groups[g];
+      ST_XML_BG_GROUP& group = groups[g];
       GetAttributeData(nodes[g], "title", group.szTitle, 31);
       for (Node child = nodes[g].first_child(); child; child = child.next_sibling()) {
         uint32_t warp = 4;
         QString fileName;
         if (!readPictureEntry(child, bookType, &warp, &fileName)) continue;
-        auto item = std::make_unique<_ST_XML_BG_ITEM>();
+        auto item = std::make_unique<ST_XML_BG_ITEM>();
         InitImageData(&item->Image);
         item->WrapMode = warp;
         // A name that would not fit its field is dropped rather than cut:
@@ -397,7 +397,7 @@ int CXML::GetServerImageList(ServerImageList* list) {
   if (!SelectRoot("Cover", "GetServerImageList")) return 0;
   const std::vector<Node> names = selectBelow(Document(), "Cover", "FileName");
   for (Node node : names) {
-    std::unique_ptr<_ST_XML_SERVER_IMAGE_DATA> entry(new (std::nothrow) _ST_XML_SERVER_IMAGE_DATA());
+    std::unique_ptr<ST_XML_SERVER_IMAGE_DATA> entry(new (std::nothrow) ST_XML_SERVER_IMAGE_DATA());
     if (!entry) {
       AC_LOG("memory allocated failed");
       list->clear();
@@ -412,16 +412,16 @@ int CXML::GetServerImageList(ServerImageList* list) {
 
 // ---- Model-album gallery ------------------------------------------------------------------------------
 
-void FreeOpenAlbumData(std::unique_ptr<_ST_XML_OPENALBUM_DATA> entry) { entry.reset(); }
+void FreeOpenAlbumData(std::unique_ptr<ST_XML_OPENALBUM_DATA> entry) { entry.reset(); }
 
-int CXML::GetOpenAlbumList(_ST_XML_OPENALBUM_LIST* list, int mode) {
+int CXML::GetOpenAlbumList(ST_XML_OPENALBUM_LIST* list, int mode) {
   if (!Document() || !list) return 0;
   Node root = SelectRoot("Data", "GetOpenAlbumList");
   if (!root) return 0;
   if (Node cur = root.child("curPage")) list->nCurPage = ac::XmlToInt(NodeText(cur).toUtf8().constData());
   if (Node total = root.child("totalPage")) list->nPageCount = ac::XmlToInt(NodeText(total).toUtf8().constData());
   for (Node info : selectBelow(Document(), "Data", "Info")) {
-    auto entry = std::make_unique<_ST_XML_OPENALBUM_DATA>();
+    auto entry = std::make_unique<ST_XML_OPENALBUM_DATA>();
     entry->nBookmarked = mode;
     const bool hasId = GetAttributeData(info, "cid", &entry->strAlbumID);
     bool accepted = hasId;
@@ -441,7 +441,7 @@ int CXML::GetOpenAlbumList(_ST_XML_OPENALBUM_LIST* list, int mode) {
   return 1;
 }
 
-int CXML::SaveOpenAlbumList(const std::vector<std::unique_ptr<_ST_XML_OPENALBUM_DATA>>* list) {
+int CXML::SaveOpenAlbumList(const std::vector<std::unique_ptr<ST_XML_OPENALBUM_DATA>>* list) {
   if (!list) return 0;
   std::set<QString> ids;
   for (const auto& e : *list)

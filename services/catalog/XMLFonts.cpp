@@ -75,7 +75,7 @@ int CXML::GetFontData(const QString& fontsFolder) {
     uint32_t act = 0;
     GetAttributeUInt(node, "act", &act);
     if (act != 1) continue;
-    auto entry = std::make_unique<_ST_FONT_INFO>();
+    auto entry = std::make_unique<ST_FONT_INFO>();
     GetAttributeData(node, "facename", entry->szFaceName, 32);
     GetAttributeData(node, "facenameEng", entry->szFaceNameEng, 32);
     GetAttributeData(node, "filename", entry->szFileName, 256);
@@ -97,11 +97,11 @@ int CXML::GetFontData(const QString& fontsFolder) {
   return 1;
 }
 
-int CXML::SaveRecentlyUsedFonts(const std::vector<_ST_FONT_INFO*>* list) {
+int CXML::SaveRecentlyUsedFonts(const std::vector<ST_FONT_INFO*>* list) {
   if (!list) return 0;
   Node root = BeginListDocument("Fonts");
   if (!root) return 0;
-  for (const _ST_FONT_INFO* font : *list) {
+  for (const ST_FONT_INFO* font : *list) {
     if (!font) continue;
     Node info = root.append_child("Info");
     SetAttributeText(info, "facename", FixedToString(font->szFaceName));
@@ -116,7 +116,7 @@ int CXML::GetRecentlyUsedFonts(FontInfoList* list) {
   Node root = SelectRoot("Fonts", "GetRecentlyUsedFonts");
   if (!root) return 0;
   for (Node node = root.first_child(); node; node = node.next_sibling()) {
-    auto entry = std::make_unique<_ST_FONT_INFO>();
+    auto entry = std::make_unique<ST_FONT_INFO>();
     GetAttributeData(node, "facename", entry->szFaceName, 32);
     GetAttributeData(node, "filename", entry->szFileName, 256);
     GetAttributeUInt(node, "fonttype", &entry->dwFontType);

@@ -67,7 +67,7 @@ int CXML::GetGuideInfoCover(Node guideData) {
     uint32_t bookType = std::numeric_limits<uint32_t>::max();
     GetAttributeUInt(node, "BookType", &bookType);
     if (bookType >= uint32_t(kGuideBookTypes)) continue;
-    _ST_GUIDE_COVER& row = m_Guide.m_Cover[bookType];
+    ST_GUIDE_COVER& row = m_Guide.m_Cover[bookType];
     auto margin = [&](const char* name) {
       float v = 0;
       return GetAttributeFloat(node, name, &v) && v >= 0.0f && v <= 4.0f ? v : 2.0f;
@@ -107,7 +107,7 @@ int CXML::GetGuideInfoCover(Node guideData) {
   return rows == kGuideBookTypes ? 1 : 0;
 }
 
-int CXML::GetHardCoverInfo(Node cover, _ST_GUIDE_HARDCOVER* row) {
+int CXML::GetHardCoverInfo(Node cover, ST_GUIDE_HARDCOVER* row) {
   if (!Document() || !cover || !row) return 0;
   row->m_fTop = 2.0f;
   row->m_fBottom = 2.0f;
@@ -134,7 +134,7 @@ int CXML::GetHardCoverInfo(Node cover, _ST_GUIDE_HARDCOVER* row) {
     row->m_nHeight = size.second;
   }
   for (Node node = hard.first_child(); node; node = node.next_sibling()) {
-    _ST_GUIDE_BACKBONE b;
+    ST_GUIDE_BACKBONE b;
     GetAttributeUInt(node, "cnt", &b.m_dwPage);
     GetAttributeFloat(node, "size", &b.m_fBackbone);
     GetAttributeFloat(node, "seneka", &b.m_fSeneka);

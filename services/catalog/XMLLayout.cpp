@@ -13,7 +13,7 @@ int g_layoutBookType = 9999;
 int GetLayoutBookType() { return g_layoutBookType; }
 void SetLayoutBookType(int bookType) { g_layoutBookType = bookType; }
 
-int LoadTemplateData(int albumBookType, _ST_XML_TEMPLATEDATA* templates, CXML* xml) {
+int LoadTemplateData(int albumBookType, ST_XML_TEMPLATEDATA* templates, CXML* xml) {
   if (!templates) return 0;
   if (albumBookType == g_layoutBookType) return 1;
   g_layoutBookType = albumBookType;
@@ -22,7 +22,7 @@ int LoadTemplateData(int albumBookType, _ST_XML_TEMPLATEDATA* templates, CXML* x
   return xml->GetLayoutData(templates) ? 1 : 0;
 }
 
-int CXML::GetLayoutData(_ST_XML_TEMPLATEDATA* data) {
+int CXML::GetLayoutData(ST_XML_TEMPLATEDATA* data) {
   if (!Document() || !data) return 0;
   const std::string info = "//TemplateData//info[@booktype=" + std::to_string(g_layoutBookType) + "]";
   pugi::xpath_node first;
@@ -40,7 +40,7 @@ int CXML::GetLayoutData(_ST_XML_TEMPLATEDATA* data) {
   data->Pages.resize(pages.size());
   int result = 1;
   for (size_t i = 0; i < pages.size(); ++i) {
-    _ST_XML_PAGEDATA& page = data->Pages[i];
+    ST_XML_PAGEDATA& page = data->Pages[i];
     InitPageData(&page);
     Node node = pages[i].node();
     if (!node) {

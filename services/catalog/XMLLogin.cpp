@@ -18,9 +18,9 @@ int FreeAlbumList(AlbumDataList* list) {
   return 1;
 }
 
-void SortAlbumImages(std::vector<std::unique_ptr<_ST_XML_ALBUMIMAGE>>* images, int order) {
+void SortAlbumImages(std::vector<std::unique_ptr<ST_XML_ALBUMIMAGE>>* images, int order) {
   if (!images) return;
-  auto before = [order](const std::unique_ptr<_ST_XML_ALBUMIMAGE>& x, const std::unique_ptr<_ST_XML_ALBUMIMAGE>& y) {
+  auto before = [order](const std::unique_ptr<ST_XML_ALBUMIMAGE>& x, const std::unique_ptr<ST_XML_ALBUMIMAGE>& y) {
     switch (order) {
       case 1: return CompareLogical(fileNameOf(x->strSrc), fileNameOf(y->strSrc)) > 0;
       case 2: return x->tDate < y->tDate;
@@ -31,7 +31,7 @@ void SortAlbumImages(std::vector<std::unique_ptr<_ST_XML_ALBUMIMAGE>>* images, i
   std::stable_sort(images->begin(), images->end(), before);
 }
 
-int CXML::GetLoginResult(_ST_XML_LOGINRESULT* result, AlbumDataList* albums) {
+int CXML::GetLoginResult(ST_XML_LOGINRESULT* result, AlbumDataList* albums) {
   if (!Document() || !result) return 0;
   Node data = SelectRoot("Data", "GetLoginResult");
   if (!data) return 0;
@@ -50,7 +50,7 @@ int CXML::GetLoginResult(_ST_XML_LOGINRESULT* result, AlbumDataList* albums) {
   }
   for (const auto& x : folders) {
     Node node = x.node();
-    auto folder = std::make_unique<_ST_XML_ALBUMDATA>();
+    auto folder = std::make_unique<ST_XML_ALBUMDATA>();
     QString type;
     GetAttributeData(node, "Type", &type);
     folder->bMyAlbum = type.compare(QLatin1String("myalbum"), Qt::CaseInsensitive) == 0 ? 1 : 0;
@@ -62,7 +62,7 @@ int CXML::GetLoginResult(_ST_XML_LOGINRESULT* result, AlbumDataList* albums) {
       folder->nSharedChk = shared;
     }
     for (Node child = node.first_child(); child; child = child.next_sibling()) {
-      auto image = std::make_unique<_ST_XML_ALBUMIMAGE>();
+      auto image = std::make_unique<ST_XML_ALBUMIMAGE>();
       GetAttributeData(child, "Src", &image->strSrc);
       GetAttributeDate(child, "Date", &image->tDate);
       folder->images.push_back(std::move(image));

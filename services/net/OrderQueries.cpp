@@ -76,7 +76,7 @@ QString BasketPageUrl(const QString& basketPath, const QString& uniqueId, const 
   return IsOnServiceHost(url) ? url : QString();
 }
 
-int SetUploadInfo(const _ST_DEFAULT_PARAM& param, const QString& xmlFolder, QString* basketUrl) {
+int SetUploadInfo(const ST_DEFAULT_PARAM& param, const QString& xmlFolder, QString* basketUrl) {
   if (!InternetConnected()) return 0;
   const QString url = RebaseServiceUrl(LoadFormatString(294, QString()));
   AC_LOG("%s", url);
@@ -90,7 +90,7 @@ int SetUploadInfo(const _ST_DEFAULT_PARAM& param, const QString& xmlFolder, QStr
     AC_LOG("XML Load Failed");
     return 0;
   }
-  _ST_XML_LOGINRESULT result;
+  ST_XML_LOGINRESULT result;
   if (!xml.GetLoginResult(&result, nullptr)) {
     AC_LOG("%s", LoadFormatString(115, QStringLiteral("SetUploadInfo")));
     return 0;
@@ -141,7 +141,7 @@ QString GetIPAddress(const QString& workFolder) {
   return address;
 }
 
-int GetBrowserInfo(const QString& workFolder, _ST_XML_BROWSERINFO* browser) {
+int GetBrowserInfo(const QString& workFolder, ST_XML_BROWSERINFO* browser) {
   if (!browser || !InternetConnected()) return 0;
   const QString address = GetIPAddress(workFolder);
   if (address.isEmpty()) return 0;
@@ -151,7 +151,7 @@ int GetBrowserInfo(const QString& workFolder, _ST_XML_BROWSERINFO* browser) {
   CXML xml(local, 1);
   if (!xml.m_bLoadStatus) return 0;
   // The reader overwrites only the elements it finds.
-  _ST_XML_BROWSERINFO read = *browser;
+  ST_XML_BROWSERINFO read = *browser;
   if (!xml.GetBrowserInfo(&read)) return 0;
   *browser = read;
   return 1;
@@ -178,7 +178,7 @@ bool BookTypeUpdateAccepted(const QString& reply) {
   return TransResAccepted(UpperReply(reply));
 }
 
-int CallDBUpdateBookType(const _ST_DEFAULT_PARAM& param) {
+int CallDBUpdateBookType(const ST_DEFAULT_PARAM& param) {
   if (!InternetConnected()) return 0;
   const QString coverName = param.m_dwCoverType == 1 ? param.m_strCoverName : QString();
   http::MaskIdentifier(param.m_strNewSessionID);
@@ -204,7 +204,7 @@ int CallDBUpdateBookType(const _ST_DEFAULT_PARAM& param) {
   return 1;
 }
 
-void DefaultBrowserInfo(_ST_XML_BROWSERINFO* browser) {
+void DefaultBrowserInfo(ST_XML_BROWSERINFO* browser) {
   if (!browser) return;
   browser->strIPAddress.clear();
   browser->strAgent = QStringLiteral("IE");
@@ -212,6 +212,6 @@ void DefaultBrowserInfo(_ST_XML_BROWSERINFO* browser) {
   browser->strSubKey = kDefaultSubKey;
 }
 
-bool IsDefaultBrowser(const _ST_XML_BROWSERINFO& browser) { return browser.strSubKey == kDefaultSubKey; }
+bool IsDefaultBrowser(const ST_XML_BROWSERINFO& browser) { return browser.strSubKey == kDefaultSubKey; }
 
 }  // namespace ac

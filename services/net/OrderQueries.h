@@ -12,7 +12,7 @@
 #include <QString>
 #include <cstdint>
 
-struct _ST_XML_BROWSERINFO;
+struct ST_XML_BROWSERINFO;
 
 namespace ac {
 
@@ -25,7 +25,7 @@ QString BasketPageUrl(const QString& basketPath, const QString& uniqueId, const 
 // The login check (Login.xml in xmlFolder): 1 with *basketUrl set when the
 // service answered with result "0000" and a basket page on the service host;
 // else 0 and *basketUrl untouched. A failed fetch shows text 116.
-int SetUploadInfo(const _ST_DEFAULT_PARAM& param, const QString& xmlFolder, QString* basketUrl);
+int SetUploadInfo(const ST_DEFAULT_PARAM& param, const QString& xmlFolder, QString* basketUrl);
 
 // The first address of this computer's host name in dotted form, empty when
 // the name does not resolve.
@@ -35,7 +35,7 @@ QString LocalIPAddress();
 QString GetIPAddress(const QString& workFolder);
 // Fills browser from the service (BrowserInfo.xml in workFolder); 1 when the
 // reply was read. Fields the reply leaves out keep the caller's values.
-int GetBrowserInfo(const QString& workFolder, _ST_XML_BROWSERINFO* browser);
+int GetBrowserInfo(const QString& workFolder, ST_XML_BROWSERINFO* browser);
 
 // The book-type update address: the folder of URL_DBUpdate (moved onto the
 // configured scheme when it names the service host), then the query with each
@@ -46,12 +46,12 @@ QString BookTypeUpdateUrl(const QString& dbUpdateUrl, const QString& sessionId, 
 bool BookTypeUpdateAccepted(const QString& reply);
 // Registers the book type for the order (30-second time-out). The cover name
 // is sent only for a material cover (cover type 1). 1 when the service confirmed.
-int CallDBUpdateBookType(const _ST_DEFAULT_PARAM& param);
+int CallDBUpdateBookType(const ST_DEFAULT_PARAM& param);
 
 // The fixed browser record of the order road before the service's answer.
-void DefaultBrowserInfo(_ST_XML_BROWSERINFO* browser);
+void DefaultBrowserInfo(ST_XML_BROWSERINFO* browser);
 // The order road treats the browser as the built-in one exactly when the
 // record's key is still the default.
-bool IsDefaultBrowser(const _ST_XML_BROWSERINFO& browser);
+bool IsDefaultBrowser(const ST_XML_BROWSERINFO& browser);
 
 }  // namespace ac

@@ -21,37 +21,37 @@ bool sameList(const std::vector<std::unique_ptr<T>>& a, const std::vector<std::u
 
 }  // namespace
 
-bool operator==(const _ST_XML_PAGEDATA& a, const _ST_XML_PAGEDATA& b) {
+bool operator==(const ST_XML_PAGEDATA& a, const ST_XML_PAGEDATA& b) {
   const bool sameTitle = (!a.Title && !b.Title) || (a.Title && b.Title && *a.Title == *b.Title);
   return a.PageType == b.PageType && sameTitle && sameList(a.QRCodeList, b.QRCodeList) &&
          sameList(a.ImageList, b.ImageList) && sameList(a.ClipArtList, b.ClipArtList) &&
          sameList(a.TextList, b.TextList) && a.LeftBg == b.LeftBg && a.RightBg == b.RightBg;
 }
 
-int InitPageData(_ST_XML_PAGEDATA* page) {
+int InitPageData(ST_XML_PAGEDATA* page) {
   if (!page) return 0;
-  *page = _ST_XML_PAGEDATA();
+  *page = ST_XML_PAGEDATA();
   return 1;
 }
 
-int InitImageData(_ST_XML_IMAGEDATA* image) {
+int InitImageData(ST_XML_IMAGEDATA* image) {
   if (!image) return 0;
-  *image = _ST_XML_IMAGEDATA();
+  *image = ST_XML_IMAGEDATA();
   return 1;
 }
 
-int InitTextData(_ST_XML_TEXTDATA* text) {
+int InitTextData(ST_XML_TEXTDATA* text) {
   if (!text) return 0;
-  *text = _ST_XML_TEXTDATA();
+  *text = ST_XML_TEXTDATA();
   return 1;
 }
 
-void ReleaseTemplateData(_ST_XML_TEMPLATEDATA* data) {
+void ReleaseTemplateData(ST_XML_TEMPLATEDATA* data) {
   if (data) data->Pages.clear();
 }
 
-_ST_XML_SAVEDATA SaveDataOf(const _ST_XML_TEMPLATEDATA& album, std::vector<_ST_XML_PAGEDATA>* pages) {
-  _ST_XML_SAVEDATA save;
+ST_XML_SAVEDATA SaveDataOf(const ST_XML_TEMPLATEDATA& album, std::vector<ST_XML_PAGEDATA>* pages) {
+  ST_XML_SAVEDATA save;
   save.BookType = album.BookType;
   save.Pages = pages;
   save.ThemeURL = album.ThemeURL;

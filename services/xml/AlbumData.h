@@ -25,7 +25,7 @@
 
 // One Image (photo or photo frame) or ClipArt (clip art or stamp); fields
 // named after their attributes, defaults as a fresh record has them.
-struct _ST_XML_IMAGEDATA {
+struct ST_XML_IMAGEDATA {
   uint32_t ImageType = 0;
   uint32_t ClipType = 0;
   RECT ImageRect;
@@ -57,12 +57,12 @@ struct _ST_XML_IMAGEDATA {
   float lineDepth = 10.0f;
   float linePadding = 20.0f;
 
-  bool operator==(const _ST_XML_IMAGEDATA&) const = default;
+  bool operator==(const ST_XML_IMAGEDATA&) const = default;
 };
 
 // One Text, or the spine Title. Left, Top, Width and Height are the text
 // rectangle's corner and size.
-struct _ST_XML_TEXTDATA {
+struct ST_XML_TEXTDATA {
   int32_t Left = 0;
   int32_t Top = 0;
   uint32_t Width = 0;
@@ -73,52 +73,52 @@ struct _ST_XML_TEXTDATA {
   int32_t Shadow = 0;
   int32_t Extend = 0;
 
-  bool operator==(const _ST_XML_TEXTDATA&) const = default;
+  bool operator==(const ST_XML_TEXTDATA&) const = default;
 };
 
 // One QRCode.
-struct _ST_XML_QRCODEDATA {
+struct ST_XML_QRCODEDATA {
   uint32_t ImageType = 0x100;  // the QR-code type bit
   RECT LayoutRect;
   QString URL;  // the encoded text
 
-  bool operator==(const _ST_XML_QRCODEDATA&) const = default;
+  bool operator==(const ST_XML_QRCODEDATA&) const = default;
 };
 
 // One background half (BgImage); the background list file uses the same record.
-struct _ST_XML_BG_ITEM {
+struct ST_XML_BG_ITEM {
   COLORREF Color = 0xFFFFFF;
   uint32_t WrapMode = 4;            // 4 stretch, else a wrap mode
   char16_t szFileName[256] = {};    // used by the background list, not by the album file
-  _ST_XML_IMAGEDATA Image;          // Image.FileName holds the album file's FileName
+  ST_XML_IMAGEDATA Image;          // Image.FileName holds the album file's FileName
 
-  bool operator==(const _ST_XML_BG_ITEM&) const = default;
+  bool operator==(const ST_XML_BG_ITEM&) const = default;
 };
 
-using ImageDataList = std::vector<std::unique_ptr<_ST_XML_IMAGEDATA>>;
-using TextDataList = std::vector<std::unique_ptr<_ST_XML_TEXTDATA>>;
-using QRCodeDataList = std::vector<std::unique_ptr<_ST_XML_QRCODEDATA>>;
+using ImageDataList = std::vector<std::unique_ptr<ST_XML_IMAGEDATA>>;
+using TextDataList = std::vector<std::unique_ptr<ST_XML_TEXTDATA>>;
+using QRCodeDataList = std::vector<std::unique_ptr<ST_XML_QRCODEDATA>>;
 
 // One Page.
-struct _ST_XML_PAGEDATA {
+struct ST_XML_PAGEDATA {
   int32_t PageType = 0;  // 0 spread, 1 front cover with spine, 2 inside front cover, 3 inside back cover
   QRCodeDataList QRCodeList;
   ImageDataList ImageList;
   ImageDataList ClipArtList;
   TextDataList TextList;
-  std::unique_ptr<_ST_XML_TEXTDATA> Title;  // the spine title, or null
-  _ST_XML_BG_ITEM LeftBg;
-  _ST_XML_BG_ITEM RightBg;
+  std::unique_ptr<ST_XML_TEXTDATA> Title;  // the spine title, or null
+  ST_XML_BG_ITEM LeftBg;
+  ST_XML_BG_ITEM RightBg;
 };
 // Same page: equal values, lists compared record by record.
-bool operator==(const _ST_XML_PAGEDATA& a, const _ST_XML_PAGEDATA& b);
+bool operator==(const ST_XML_PAGEDATA& a, const ST_XML_PAGEDATA& b);
 
 // A whole album as read from a file.
-struct _ST_XML_TEMPLATEDATA {
+struct ST_XML_TEMPLATEDATA {
   uint32_t BookType = 0;
   QString CoverID;
   QString ThemeURL;
-  std::vector<_ST_XML_PAGEDATA> Pages;  // one per Page element
+  std::vector<ST_XML_PAGEDATA> Pages;  // one per Page element
   float EditZoom = 1.0f;
   QString FaceName;  // DefaultFont
   uint32_t FontSize = 12;
@@ -130,9 +130,9 @@ struct _ST_XML_TEMPLATEDATA {
 // What the album writer takes. Pages are the album's pages in album order,
 // built from the page units; the writer may correct a record (a rotate type
 // above 7 becomes 0, as it is written).
-struct _ST_XML_SAVEDATA {
+struct ST_XML_SAVEDATA {
   uint32_t BookType = 0;
-  std::vector<_ST_XML_PAGEDATA>* Pages = nullptr;
+  std::vector<ST_XML_PAGEDATA>* Pages = nullptr;
   QString ThemeURL;
   QString CoverID;
   QString FaceName;
@@ -142,14 +142,14 @@ struct _ST_XML_SAVEDATA {
 
 // Reset a record to its defaults; 1, or 0 without a record. Resetting a page
 // frees what its lists held.
-int InitPageData(_ST_XML_PAGEDATA* page);
-int InitImageData(_ST_XML_IMAGEDATA* image);
-int InitTextData(_ST_XML_TEXTDATA* text);
+int InitPageData(ST_XML_PAGEDATA* page);
+int InitImageData(ST_XML_IMAGEDATA* image);
+int InitTextData(ST_XML_TEXTDATA* text);
 // Frees every page and everything the pages hold; the page count becomes 0.
-void ReleaseTemplateData(_ST_XML_TEMPLATEDATA* data);
+void ReleaseTemplateData(ST_XML_TEMPLATEDATA* data);
 // What the album writer takes for an album: its book values (book type,
 // cover, theme, default font) and the pages given, which stay the caller's.
-_ST_XML_SAVEDATA SaveDataOf(const _ST_XML_TEMPLATEDATA& album, std::vector<_ST_XML_PAGEDATA>* pages);
+ST_XML_SAVEDATA SaveDataOf(const ST_XML_TEMPLATEDATA& album, std::vector<ST_XML_PAGEDATA>* pages);
 
 // The file name a ClipArt element's FileName stands for: the part after its
 // last backslash; the one old stamp name of text 387 maps to "quilt04.png".

@@ -12,7 +12,7 @@
 #include <QString>
 #include <cstdint>
 
-struct _ST_DEFAULT_PARAM {
+struct ST_DEFAULT_PARAM {
   QString m_strUniqueID;       // UniqueID
   QString m_strNewSessionID;   // NewSessionID
   QString m_strURL_Server;     // URL_Server
@@ -35,5 +35,5 @@ struct _ST_DEFAULT_PARAM {
   QString m_strMemberID;       // MemberID: read with the member flag 0 only, never written
   QString m_strURL_Template;   // URL_Template
 
-  bool operator==(const _ST_DEFAULT_PARAM&) const = default;
+  bool operator==(const ST_DEFAULT_PARAM&) const = default;
 };

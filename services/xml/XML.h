@@ -89,48 +89,48 @@ private:
 }  // namespace ac
 
 // One entry of a clip-art file list.
-struct _ST_XML_FILE {
+struct ST_XML_FILE {
   QString strName;      // the element's text
   uint32_t dwType = 0;  // TypeID, plus 0x10 for a "hot" entry and 0x20 for a "new" one
   int32_t nHotRank = 0; // the hot value, 0 when not hot
 };
-using XmlFileList = std::vector<_ST_XML_FILE>;
+using XmlFileList = std::vector<ST_XML_FILE>;
 
 // Appends a copy of the entry unless an entry of the same name (exact
 // comparison) is in the list. 1 in both cases, 0 when no entry is given.
-int AddUniqueFile(XmlFileList* list, const _ST_XML_FILE* entry);
+int AddUniqueFile(XmlFileList* list, const ST_XML_FILE* entry);
 
-struct _ST_DEFAULT_PARAM;
-struct _ST_XML_TEMPLATEDATA;
-struct _ST_XML_PAGEDATA;
-struct _ST_XML_IMAGEDATA;
-struct _ST_XML_TEXTDATA;
-struct _ST_XML_QRCODEDATA;
-struct _ST_XML_BG_ITEM;
-struct _ST_XML_SAVEDATA;
-struct _ST_XML_CLIPART_FOLDER;
-struct _ST_XML_DOWNLOADDATA;
-struct _ST_XML_NOTICEINFO;
-struct _ST_XML_BROWSERINFO;
-struct _ST_XML_MASK_GROUP;
-struct _ST_XML_RESOURCEINFO;
-struct _ST_FONT_INFO;
-struct _ST_XML_LOGINRESULT;
-struct _ST_XML_ALBUMDATA;
-struct _ST_XML_PRICE_KIND;
-struct _ST_XML_BG_GROUP;
-struct _ST_XML_OPENALBUM_LIST;
-struct _ST_XML_OPENALBUM_DATA;
-struct _ST_XML_SERVER_IMAGE_DATA;
-struct _ST_CLIP_DATA;
-using ClipArtFolderList = std::vector<std::unique_ptr<_ST_XML_CLIPART_FOLDER>>;
-using DownloadDataList = std::vector<std::unique_ptr<_ST_XML_DOWNLOADDATA>>;
-using ResourceInfoList = std::vector<std::unique_ptr<_ST_XML_RESOURCEINFO>>;
-using FontInfoList = std::vector<std::unique_ptr<_ST_FONT_INFO>>;
-using AlbumDataList = std::vector<std::unique_ptr<_ST_XML_ALBUMDATA>>;
-using PriceKindList = std::vector<std::unique_ptr<_ST_XML_PRICE_KIND>>;
-using ServerImageList = std::vector<std::unique_ptr<_ST_XML_SERVER_IMAGE_DATA>>;
-using ClipDataList = std::vector<std::unique_ptr<_ST_CLIP_DATA>>;
+struct ST_DEFAULT_PARAM;
+struct ST_XML_TEMPLATEDATA;
+struct ST_XML_PAGEDATA;
+struct ST_XML_IMAGEDATA;
+struct ST_XML_TEXTDATA;
+struct ST_XML_QRCODEDATA;
+struct ST_XML_BG_ITEM;
+struct ST_XML_SAVEDATA;
+struct ST_XML_CLIPART_FOLDER;
+struct ST_XML_DOWNLOADDATA;
+struct ST_XML_NOTICEINFO;
+struct ST_XML_BROWSERINFO;
+struct ST_XML_MASK_GROUP;
+struct ST_XML_RESOURCEINFO;
+struct ST_FONT_INFO;
+struct ST_XML_LOGINRESULT;
+struct ST_XML_ALBUMDATA;
+struct ST_XML_PRICE_KIND;
+struct ST_XML_BG_GROUP;
+struct ST_XML_OPENALBUM_LIST;
+struct ST_XML_OPENALBUM_DATA;
+struct ST_XML_SERVER_IMAGE_DATA;
+struct ST_CLIP_DATA;
+using ClipArtFolderList = std::vector<std::unique_ptr<ST_XML_CLIPART_FOLDER>>;
+using DownloadDataList = std::vector<std::unique_ptr<ST_XML_DOWNLOADDATA>>;
+using ResourceInfoList = std::vector<std::unique_ptr<ST_XML_RESOURCEINFO>>;
+using FontInfoList = std::vector<std::unique_ptr<ST_FONT_INFO>>;
+using AlbumDataList = std::vector<std::unique_ptr<ST_XML_ALBUMDATA>>;
+using PriceKindList = std::vector<std::unique_ptr<ST_XML_PRICE_KIND>>;
+using ServerImageList = std::vector<std::unique_ptr<ST_XML_SERVER_IMAGE_DATA>>;
+using ClipDataList = std::vector<std::unique_ptr<ST_CLIP_DATA>>;
 
 class CXML {
 public:
@@ -251,61 +251,61 @@ public:
   static int GetClipArtFileList(Node node, XmlFileList* files, XmlFileList* hot, XmlFileList* newList);
 
   // ---- Default parameters file (Parameter.xml) -------------------------------
-  int GetDefaultParam(_ST_DEFAULT_PARAM* param, int memberFlag);
-  int SaveDefaultParam(const _ST_DEFAULT_PARAM* param);
+  int GetDefaultParam(ST_DEFAULT_PARAM* param, int memberFlag);
+  int SaveDefaultParam(const ST_DEFAULT_PARAM* param);
 
   // ---- Album data file --------------------------------------------------------
-  int GetTemplateData(_ST_XML_TEMPLATEDATA* data, int templateMode);
+  int GetTemplateData(ST_XML_TEMPLATEDATA* data, int templateMode);
   // The Page elements GetTemplateData would read, counted no further than stopAt.
   size_t CountTemplatePages(size_t stopAt) const;
-  int GetAttributeImage(Node page, const char* name, std::vector<std::unique_ptr<_ST_XML_IMAGEDATA>>* list,
+  int GetAttributeImage(Node page, const char* name, std::vector<std::unique_ptr<ST_XML_IMAGEDATA>>* list,
                         int templateMode, float zoom);
-  int GetAttributeClipArt(Node page, const char* name, std::vector<std::unique_ptr<_ST_XML_IMAGEDATA>>* list,
+  int GetAttributeClipArt(Node page, const char* name, std::vector<std::unique_ptr<ST_XML_IMAGEDATA>>* list,
                           float zoom);
-  int GetAttributeQRCode(Node page, const char* name, std::vector<std::unique_ptr<_ST_XML_QRCODEDATA>>* list,
+  int GetAttributeQRCode(Node page, const char* name, std::vector<std::unique_ptr<ST_XML_QRCODEDATA>>* list,
                          float zoom);
-  int GetAttributeText(Node page, const char* name, std::vector<std::unique_ptr<_ST_XML_TEXTDATA>>* list,
+  int GetAttributeText(Node page, const char* name, std::vector<std::unique_ptr<ST_XML_TEXTDATA>>* list,
                        float zoom);
   // The spine title of the album: the first Title below a Page whose
   // attribute (PageType or, in older files, CoverPage) is 1.
-  int GetCoverTitle(_ST_XML_TEXTDATA* title, const char* pageAttribute);
-  int GetAttributeBgImage(Node page, const char* name, _ST_XML_BG_ITEM* block, int half);
+  int GetCoverTitle(ST_XML_TEXTDATA* title, const char* pageAttribute);
+  int GetAttributeBgImage(Node page, const char* name, ST_XML_BG_ITEM* block, int half);
 
-  int SaveTemplateData(_ST_XML_SAVEDATA* data);
+  int SaveTemplateData(ST_XML_SAVEDATA* data);
   Node AddDefaultFontElement(Node parent, const QString& faceName, uint32_t size, uint32_t color);
-  int SaveTemplatePages(Node parent, std::vector<_ST_XML_PAGEDATA>* pages);
+  int SaveTemplatePages(Node parent, std::vector<ST_XML_PAGEDATA>* pages);
   Node AddPageElement(Node parent, int32_t pageType);
-  int SavePageData(Node page, _ST_XML_PAGEDATA* data);
-  Node AddImageElement(const char* name, Node parent, _ST_XML_IMAGEDATA* image);
-  Node AddQRCodeElement(const char* name, Node parent, const _ST_XML_QRCODEDATA* qrcode);
-  Node AddTitleElement(const _ST_XML_TEXTDATA* title, const char* name, Node parent);
-  Node AddTextDataElement(const _ST_XML_TEXTDATA* text, Node parent, const char* name);
-  Node AddBgImageElement(const char* name, Node parent, const _ST_XML_BG_ITEM* background, int half);
+  int SavePageData(Node page, ST_XML_PAGEDATA* data);
+  Node AddImageElement(const char* name, Node parent, ST_XML_IMAGEDATA* image);
+  Node AddQRCodeElement(const char* name, Node parent, const ST_XML_QRCODEDATA* qrcode);
+  Node AddTitleElement(const ST_XML_TEXTDATA* title, const char* name, Node parent);
+  Node AddTextDataElement(const ST_XML_TEXTDATA* text, Node parent, const char* name);
+  Node AddBgImageElement(const char* name, Node parent, const ST_XML_BG_ITEM* background, int half);
 
   // ---- Catalogue, list and reply files (XMLCatalog*.cpp) -----------------------
   int GetClipArtData(ClipArtFolderList* list);
   int GetDownLoadList(int mode, DownloadDataList* list, int bookType);
   int GetGuideInfoData();
   int GetGuideInfoCover(Node guideData);
-  int GetHardCoverInfo(Node cover, _ST_GUIDE_HARDCOVER* row);
+  int GetHardCoverInfo(Node cover, ST_GUIDE_HARDCOVER* row);
   const CGuideTables& GuideTables() const { return m_Guide; }
   CGuideTables& GuideTables() { return m_Guide; }
-  int GetNoticeInfo(_ST_XML_NOTICEINFO* notice);
+  int GetNoticeInfo(ST_XML_NOTICEINFO* notice);
   QString GetIPAddress();
-  int GetBrowserInfo(_ST_XML_BROWSERINFO* browser);
-  std::vector<_ST_XML_MASK_GROUP> GetMaskData(int* count);
+  int GetBrowserInfo(ST_XML_BROWSERINFO* browser);
+  std::vector<ST_XML_MASK_GROUP> GetMaskData(int* count);
   int GetResourceInfo(ResourceInfoList* list);
   int GetFontData(const QString& fontsFolder);
-  int SaveRecentlyUsedFonts(const std::vector<_ST_FONT_INFO*>* list);
+  int SaveRecentlyUsedFonts(const std::vector<ST_FONT_INFO*>* list);
   int GetRecentlyUsedFonts(FontInfoList* list);
-  int GetLoginResult(_ST_XML_LOGINRESULT* result, AlbumDataList* albums);
+  int GetLoginResult(ST_XML_LOGINRESULT* result, AlbumDataList* albums);
   int GetPriceInfo(PriceKindList* list);
-  int GetBookmarkClipArtData(_ST_XML_CLIPART_FOLDER* folder);
+  int GetBookmarkClipArtData(ST_XML_CLIPART_FOLDER* folder);
   int SaveClipArtList(ClipDataList* list);
-  int GetLayoutData(_ST_XML_TEMPLATEDATA* data);
-  std::vector<_ST_XML_BG_GROUP> GetBackgroundData(int bookType, int* count);
-  int GetOpenAlbumList(_ST_XML_OPENALBUM_LIST* list, int mode);
-  int SaveOpenAlbumList(const std::vector<std::unique_ptr<_ST_XML_OPENALBUM_DATA>>* list);
+  int GetLayoutData(ST_XML_TEMPLATEDATA* data);
+  std::vector<ST_XML_BG_GROUP> GetBackgroundData(int bookType, int* count);
+  int GetOpenAlbumList(ST_XML_OPENALBUM_LIST* list, int mode);
+  int SaveOpenAlbumList(const std::vector<std::unique_ptr<ST_XML_OPENALBUM_DATA>>* list);
   int GetServerImageList(ServerImageList* list);
 
 private:

@@ -89,7 +89,7 @@ CXML::Node nextNamed(CXML::Node n, const char* name) {
 }
 
 // The outline attributes of an Image.
-void readLine(const char* const* a, _ST_XML_IMAGEDATA* r) {
+void readLine(const char* const* a, ST_XML_IMAGEDATA* r) {
   uint32_t value = 0;
   if (CXML::ReadAttributeUInt(a[klineStyle], &value)) r->lineStyle = int32_t(value);
   if (CXML::ReadAttributeUInt(a[klinePos], &value)) r->linePos = int32_t(value);
@@ -121,7 +121,7 @@ size_t CXML::CountTemplatePages(size_t stopAt) const {
   return count;
 }
 
-int CXML::GetTemplateData(_ST_XML_TEMPLATEDATA* d, int templateMode) {
+int CXML::GetTemplateData(ST_XML_TEMPLATEDATA* d, int templateMode) {
   if (!Document() || !d) return 0;
   try {
     const Node root = SelectRoot("TemplateData", "GetTemplateData");
@@ -157,7 +157,7 @@ int CXML::GetTemplateData(_ST_XML_TEMPLATEDATA* d, int templateMode) {
 
     bool coverMet = false;
     for (size_t i = 0; i < nodes.size(); ++i) {
-      _ST_XML_PAGEDATA& page = d->Pages[i];
+      ST_XML_PAGEDATA& page = d->Pages[i];
       InitPageData(&page);
       const Node node = nodes[i];
       if (!node) {
@@ -187,7 +187,7 @@ int CXML::GetTemplateData(_ST_XML_TEMPLATEDATA* d, int templateMode) {
 
       page.Title.reset();
       if (status && page.PageType == 1) {
-        auto title = std::make_unique<_ST_XML_TEXTDATA>();
+        auto title = std::make_unique<ST_XML_TEXTDATA>();
         // Without any CoverPage attribute the first selection cannot match.
         if ((olderForm && GetCoverTitle(title.get(), "CoverPage")) || GetCoverTitle(title.get(), "PageType")) {
           page.Title = std::move(title);
@@ -222,7 +222,7 @@ int CXML::GetAttributeImage(Node page, const char* name, ImageDataList* list, in
   const char* a[kImageAttributeCount];
   for (Node e = nextNamed(page.first_child(), name); e; e = nextNamed(e.next_sibling(), name)) {
     kImageAttributes.Collect(e, a);
-    auto r = std::make_unique<_ST_XML_IMAGEDATA>();
+    auto r = std::make_unique<ST_XML_IMAGEDATA>();
     if (!ReadAttributeUInt(a[kImageType], &r->ImageType)) return fail("GetImageType Error");
     ReadAttributeUInt(a[kClipType], &r->ClipType);
     if (templateMode == 1) {
@@ -297,7 +297,7 @@ int CXML::GetAttributeClipArt(Node page, const char* name, ImageDataList* list, 
   const char* a[kImageAttributeCount];
   for (Node e = nextNamed(page.first_child(), name); e; e = nextNamed(e.next_sibling(), name)) {
     kImageAttributes.Collect(e, a);
-    auto r = std::make_unique<_ST_XML_IMAGEDATA>();
+    auto r = std::make_unique<ST_XML_IMAGEDATA>();
     if (!ReadAttributeUInt(a[kImageType], &r->ImageType)) return fail("GetImageType Error");
     ReadAttributeUInt(a[kClipType], &r->ClipType);
     if (!ReadAttributeData(a[kFileName], &r->FileName)) return fail("GetFileName Error");
@@ -323,7 +323,7 @@ int CXML::GetAttributeQRCode(Node page, const char* name, QRCodeDataList* list, 
   for (Node e = nextNamed(page.first_child(), name); e; e = nextNamed(e.next_sibling(), name)) {
     const char* a[kQRCodeAttributeCount];
     kQRCodeAttributes.Collect(e, a);
-    auto r = std::make_unique<_ST_XML_QRCODEDATA>();
+    auto r = std::make_unique<ST_XML_QRCODEDATA>();
     if (!ReadAttributeData(a[kURL], &r->URL)) return fail("GetFileName Error");
     if (!ReadAttributeRect(a[kQRLayoutRect], &r->LayoutRect, zoom)) return fail("GetLayoutRect Error");
     list->push_back(std::move(r));
@@ -336,7 +336,7 @@ int CXML::GetAttributeText(Node page, const char* name, TextDataList* list, floa
   const char* a[kTextAttributeCount];
   for (Node e = nextNamed(page.first_child(), name); e; e = nextNamed(e.next_sibling(), name)) {
     kTextAttributes.Collect(e, a);
-    auto r = std::make_unique<_ST_XML_TEXTDATA>();
+    auto r = std::make_unique<ST_XML_TEXTDATA>();
     r->Text = NodeText(e);
     if (r->Text.isEmpty()) {
       ReadAttributeData(a[kTextFileName], &r->FileName);
@@ -377,7 +377,7 @@ bool isNamed(CXML::Node n, const char* name) {
 }
 }  // namespace
 
-int CXML::GetCoverTitle(_ST_XML_TEXTDATA* title, const char* pageAttribute) {
+int CXML::GetCoverTitle(ST_XML_TEXTDATA* title, const char* pageAttribute) {
   if (!title || !Document() || !pageAttribute) return 0;
   // The first Title, in document order, below a Page whose attribute is 1 that
   // lies below a TemplateData element: the selection
@@ -397,7 +397,7 @@ int CXML::GetCoverTitle(_ST_XML_TEXTDATA* title, const char* pageAttribute) {
   return 1;
 }
 
-int CXML::GetAttributeBgImage(Node page, const char* name, _ST_XML_BG_ITEM* block, int half) {
+int CXML::GetAttributeBgImage(Node page, const char* name, ST_XML_BG_ITEM* block, int half) {
   if (!page || !name || !block) return 0;
   for (Node e = nextNamed(page.first_child(), name); e; e = nextNamed(e.next_sibling(), name)) {
     const char* a[kBgAttributeCount];

@@ -29,7 +29,7 @@ bool setText(CXML::Node element, const QString& text) {
   return text.isEmpty() || element.text().set(text.toUtf8().constData());
 }
 
-bool addMaskAndLine(CXML::Node e, const _ST_XML_IMAGEDATA& r) {
+bool addMaskAndLine(CXML::Node e, const ST_XML_IMAGEDATA& r) {
   return CXML::SetAttributeUInt(e, "MaskIndex", r.MaskIndex) && CXML::SetAttributeText(e, "MaskType", r.MaskType) &&
          CXML::SetAttributeRect(e, "MaskRect", r.MaskRect) &&
          CXML::SetAttributeUInt(e, "MaskRotateType", r.MaskRotateType) &&
@@ -40,7 +40,7 @@ bool addMaskAndLine(CXML::Node e, const _ST_XML_IMAGEDATA& r) {
 
 }  // namespace
 
-int CXML::SaveTemplateData(_ST_XML_SAVEDATA* d) {
+int CXML::SaveTemplateData(ST_XML_SAVEDATA* d) {
   if (!d || !d->Pages) return 0;
   bool ok = false;
   uint32_t code = ac::kXmlFail;
@@ -74,7 +74,7 @@ CXML::Node CXML::AddDefaultFontElement(Node parent, const QString& faceName, uin
   return e;
 }
 
-int CXML::SaveTemplatePages(Node parent, std::vector<_ST_XML_PAGEDATA>* pages) {
+int CXML::SaveTemplatePages(Node parent, std::vector<ST_XML_PAGEDATA>* pages) {
   if (!parent || !pages) return 0;
   for (size_t i = 0; i < pages->size(); ++i) {
     const Node page = AddPageElement(parent, (*pages)[i].PageType);
@@ -94,7 +94,7 @@ CXML::Node CXML::AddPageElement(Node parent, int32_t pageType) {
   return e;
 }
 
-int CXML::SavePageData(Node page, _ST_XML_PAGEDATA* d) {
+int CXML::SavePageData(Node page, ST_XML_PAGEDATA* d) {
   if (!page || !d) return 0;
   for (const auto& image : d->ImageList)
     if (image && !AddImageElement("Image", page, image.get())) return 0;
@@ -110,7 +110,7 @@ int CXML::SavePageData(Node page, _ST_XML_PAGEDATA* d) {
   return 1;
 }
 
-CXML::Node CXML::AddImageElement(const char* name, Node parent, _ST_XML_IMAGEDATA* r) {
+CXML::Node CXML::AddImageElement(const char* name, Node parent, ST_XML_IMAGEDATA* r) {
   if (!Document() || !name || !*name || !parent || !r) return {};
   Node e = parent.append_child(name);
   if (!e) return {};
@@ -146,7 +146,7 @@ CXML::Node CXML::AddImageElement(const char* name, Node parent, _ST_XML_IMAGEDAT
   return ok ? e : dropped(parent, e);
 }
 
-CXML::Node CXML::AddQRCodeElement(const char* name, Node parent, const _ST_XML_QRCODEDATA* r) {
+CXML::Node CXML::AddQRCodeElement(const char* name, Node parent, const ST_XML_QRCODEDATA* r) {
   if (!Document() || !name || !*name || !parent || !r) return {};
   Node e = parent.append_child(name);
   if (!e) return {};
@@ -155,7 +155,7 @@ CXML::Node CXML::AddQRCodeElement(const char* name, Node parent, const _ST_XML_Q
   return e;
 }
 
-CXML::Node CXML::AddTitleElement(const _ST_XML_TEXTDATA* r, const char* name, Node parent) {
+CXML::Node CXML::AddTitleElement(const ST_XML_TEXTDATA* r, const char* name, Node parent) {
   if (!Document() || !name || !*name || !parent || !r) return {};
   Node e = parent.append_child(name);
   if (!e) return {};
@@ -163,7 +163,7 @@ CXML::Node CXML::AddTitleElement(const _ST_XML_TEXTDATA* r, const char* name, No
   return e;
 }
 
-CXML::Node CXML::AddTextDataElement(const _ST_XML_TEXTDATA* r, Node parent, const char* name) {
+CXML::Node CXML::AddTextDataElement(const ST_XML_TEXTDATA* r, Node parent, const char* name) {
   if (!Document() || !name || !*name || !parent || !r) return {};
   Node e = parent.append_child(name);
   if (!e) return {};
@@ -174,7 +174,7 @@ CXML::Node CXML::AddTextDataElement(const _ST_XML_TEXTDATA* r, Node parent, cons
   return ok ? e : dropped(parent, e);
 }
 
-CXML::Node CXML::AddBgImageElement(const char* name, Node parent, const _ST_XML_BG_ITEM* r, int half) {
+CXML::Node CXML::AddBgImageElement(const char* name, Node parent, const ST_XML_BG_ITEM* r, int half) {
   if (!Document() || !name || !*name || !parent || !r) return {};
   Node e = parent.append_child(name);
   if (!e) return {};

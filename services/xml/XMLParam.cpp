@@ -7,7 +7,7 @@
 
 #include <new>
 
-int CXML::GetDefaultParam(_ST_DEFAULT_PARAM* p, int memberFlag) {
+int CXML::GetDefaultParam(ST_DEFAULT_PARAM* p, int memberFlag) {
   if (!Document() || !p) return 0;
   const Node root = SelectRoot("Parameter", "GetDefaultParam");
   if (!root) return 0;
@@ -43,7 +43,7 @@ int CXML::GetDefaultParam(_ST_DEFAULT_PARAM* p, int memberFlag) {
   return 1;
 }
 
-int CXML::SaveDefaultParam(const _ST_DEFAULT_PARAM* p) {
+int CXML::SaveDefaultParam(const ST_DEFAULT_PARAM* p) {
   if (!p) return 0;
   bool ok = false;
   uint32_t code = ac::kXmlFail;

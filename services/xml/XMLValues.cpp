@@ -180,9 +180,9 @@ QByteArray XmlFromFloat(float value) {
 
 }  // namespace ac
 
-int AddUniqueFile(XmlFileList* list, const _ST_XML_FILE* entry) {
+int AddUniqueFile(XmlFileList* list, const ST_XML_FILE* entry) {
   if (!list || !entry) return 0;
-  for (const _ST_XML_FILE& f : *list)
+  for (const ST_XML_FILE& f : *list)
     if (f.strName == entry->strName) return 1;
   try {
     list->push_back(*entry);
@@ -477,7 +477,7 @@ int CXML::GetClipArtFileList(Node node, XmlFileList* files, XmlFileList* hot, Xm
     return 0;
   }
   for (Node child = node.first_child(); child; child = child.next_sibling()) {
-    _ST_XML_FILE entry;
+    ST_XML_FILE entry;
     entry.strName = NodeText(child);
     GetAttributeUInt(child, "TypeID", &entry.dwType);
     int32_t value = 0;
@@ -494,6 +494,6 @@ int CXML::GetClipArtFileList(Node node, XmlFileList* files, XmlFileList* hot, Xm
   }
   if (hot)
     std::stable_sort(hot->begin(), hot->end(),
-                     [](const _ST_XML_FILE& a, const _ST_XML_FILE& b) { return a.nHotRank > b.nHotRank; });
+                     [](const ST_XML_FILE& a, const ST_XML_FILE& b) { return a.nHotRank > b.nHotRank; });
   return 1;
 }

@@ -15,7 +15,7 @@ struct BookFixture {
     editor.m_pDefaultParam = &param;
     editor.m_pGuide = &guide;
     editor.m_BookSize = {3600, 1200, 3800, 1300};
-    _ST_GUIDE_COVER& row = guide.m_Cover[0];
+    ST_GUIDE_COVER& row = guide.m_Cover[0];
     row.m_fAvr = 0.1f;
     row.m_fSpace = 2.0f;
     row.m_fAdjustMin = 0.5f;
@@ -35,7 +35,7 @@ struct BookFixture {
   }
 
   ScriptedPrompter prompter;
-  _ST_DEFAULT_PARAM param;
+  ST_DEFAULT_PARAM param;
   CGuideTables guide;
   EditorState editor;
 };

@@ -6,7 +6,7 @@
 
 namespace ac::test {
 
-inline CCartItem* OpenMouseSpread(EditorState& editor, _ST_DEFAULT_PARAM& param, MouseEdit& mouse) {
+inline CCartItem* OpenMouseSpread(EditorState& editor, ST_DEFAULT_PARAM& param, MouseEdit& mouse) {
   editor.m_pDefaultParam = &param;
   editor.m_BookSize = {3600, 1200, 3600, 1200};
   auto page = editor.NewPage();

@@ -91,7 +91,7 @@ protected:
   // The photo file names the album XML at path holds.
   static QStringList AlbumPhotoNames(const QString& path) {
     CXML xml(path, 1);
-    _ST_XML_TEMPLATEDATA d;
+    ST_XML_TEMPLATEDATA d;
     QStringList names;
     if (!xml.m_bLoadStatus || !xml.GetTemplateData(&d, 0)) return names;
     for (const auto& page : d.Pages)
@@ -110,7 +110,7 @@ protected:
 
   ScopedLargeDisk m_disk;
   ScriptedPrompter m_prompter;
-  _ST_DEFAULT_PARAM m_param;
+  ST_DEFAULT_PARAM m_param;
   EditorState m_editor;
   QString m_work;
   TempFolder m_dest;

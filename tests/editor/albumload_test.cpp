@@ -97,7 +97,7 @@ protected:
 
   ac::ScriptedPrompter m_prompter;
   TempFolder m_temp;
-  _ST_DEFAULT_PARAM m_param;
+  ST_DEFAULT_PARAM m_param;
   CGuideTables m_guide;
   ac::EditorState m_editor;
   ac::AlbumFolders m_folders;
@@ -260,17 +260,17 @@ TEST_F(AlbumLoad, DownloadListAgainstTheStandIn) {
   m_param.m_strURL_Image = base + "/images";
   m_param.m_strURL_ClipArt = base + "/cliparts/ClipArts.xml";
 
-  _ST_XML_PAGEDATA page;
-  auto server = std::make_unique<_ST_XML_IMAGEDATA>();
+  ST_XML_PAGEDATA page;
+  auto server = std::make_unique<ST_XML_IMAGEDATA>();
   server->ImageType = 3;
   server->FileName = "\\flower.jpg";
   page.ImageList.push_back(std::move(server));
-  auto clip = std::make_unique<_ST_XML_IMAGEDATA>();
+  auto clip = std::make_unique<ST_XML_IMAGEDATA>();
   clip->ImageType = 4;
   clip->FileName = "heart.png";
   page.ClipArtList.push_back(std::move(clip));
   page.RightBg.Image.FileName = "\\inside.png";
-  auto text = std::make_unique<_ST_XML_TEXTDATA>();
+  auto text = std::make_unique<ST_XML_TEXTDATA>();
   text->Text = "{\\rtf1{\\fonttbl{\\f0 Rounded;}}\\f0 a\\par}";
   page.TextList.push_back(std::move(text));
   m_host.fonts = QStringList{"Rounded"};

@@ -90,7 +90,7 @@ protected:
   }
   ac::test::BookFixture m_book;
   ac::ScriptedPrompter& m_prompter = m_book.prompter;
-  _ST_DEFAULT_PARAM& m_param = m_book.param;
+  ST_DEFAULT_PARAM& m_param = m_book.param;
   ac::EditorState& m_editor = m_book.editor;
   QTemporaryDir m_dir;
   QString m_bg;
@@ -206,7 +206,7 @@ protected:
     return n;
   }
   ac::test::BookFixture m_book;
-  _ST_DEFAULT_PARAM& m_param = m_book.param;
+  ST_DEFAULT_PARAM& m_param = m_book.param;
   Host m_host;
 };
 
@@ -229,7 +229,7 @@ TEST_F(BookSwitch, ToAnotherSizeAndToAHardCoverOnce) {
 TEST_F(BookSwitch, AFailedResizeRestoresTheBook) {
   m_book.editor.Pages()[2]->m_ImageObjList.push_back(std::make_unique<CImageObj>());
   m_book.editor.Pages()[2]->m_ImageObjList.back()->m_strPath = "broken.jpg";
-  const _ST_DEFAULT_PARAM before = m_param;
+  const ST_DEFAULT_PARAM before = m_param;
   EXPECT_EQ(ac::ReplaceBook(m_book.editor, Product(4, 2), m_host, "http://img.example"), 0);
   EXPECT_EQ(m_param, before);
   EXPECT_EQ(m_book.editor.m_BookSize.nBookWidth, 3600);

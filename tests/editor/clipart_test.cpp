@@ -48,8 +48,8 @@ protected:
     EXPECT_TRUE(img.save(path, "PNG"));
     return path;
   }
-  static std::unique_ptr<_ST_CLIP_DATA> Item(const QString& path, int type) {
-    auto d = std::make_unique<_ST_CLIP_DATA>();
+  static std::unique_ptr<ST_CLIP_DATA> Item(const QString& path, int type) {
+    auto d = std::make_unique<ST_CLIP_DATA>();
     d->nKind = type;
     CopyToFixed(d->szFullPath, path);
     CopyToFixed(d->szFileName, path.mid(path.lastIndexOf(u'/') + 1));
@@ -58,7 +58,7 @@ protected:
   ImageObjList& Clips() { return m_editor.m_pEditCartItem->m_ClipArtList; }
 
   ac::ScriptedPrompter m_prompter;
-  _ST_DEFAULT_PARAM m_param;
+  ST_DEFAULT_PARAM m_param;
   ac::EditorState m_editor;
   ac::ClipArtEditing m_clip{m_editor};
   QString m_folder;

@@ -42,7 +42,7 @@ constexpr int kPhotoBytes = 1 << 20;
 // The photo names an album file holds (leaf names), empty when unreadable.
 std::optional<QStringList> AlbumNames(const QString& path) {
   CXML xml(path, 1);
-  _ST_XML_TEMPLATEDATA d;
+  ST_XML_TEMPLATEDATA d;
   if (!xml.m_bLoadStatus || !xml.GetTemplateData(&d, 0)) return std::nullopt;
   QStringList names;
   for (const auto& page : d.Pages)
@@ -94,7 +94,7 @@ bool RunChild(const QString& work, const QString& dest, const QString& mark) {
   const auto xml = ac::ChooseRecoveryXml(work);
   const auto names = xml ? AlbumNames(*xml) : std::nullopt;
   if (!names) return false;
-  _ST_DEFAULT_PARAM param;
+  ST_DEFAULT_PARAM param;
   ac::EditorState editor;
   editor.m_pDefaultParam = &param;
   BuildEditor(editor, work, *names);
@@ -188,7 +188,7 @@ TEST(Crash, KilledSavesKeepTheArchiveAndTheAutosaveKeepsEveryEdit) {
   {
     ac::ScriptedPrompter prompter;
     ac::SetPrompter(&prompter);
-    _ST_DEFAULT_PARAM param;
+    ST_DEFAULT_PARAM param;
     ac::EditorState editor;
     editor.m_pDefaultParam = &param;
     BuildEditor(editor, work, photos);
@@ -278,7 +278,7 @@ bool RunOpenChild(const QString& other, const QString& mark) {
   const auto xml = ac::ChooseRecoveryXml(work);
   const auto names = xml ? AlbumNames(*xml) : std::nullopt;
   if (!names) return false;
-  _ST_DEFAULT_PARAM param;
+  ST_DEFAULT_PARAM param;
   ac::EditorState editor;
   editor.m_pDefaultParam = &param;
   BuildEditor(editor, work, *names);
@@ -305,7 +305,7 @@ TEST(Crash, KilledOpensOfOtherWorkLeaveTheOpenWorkToTheNextStart) {
   ac::SetPrompter(&prompter);
   const ac::test::ScopedLargeDisk disk;
   auto saveAs = [&](const QStringList& photos, const QString& dest) {
-    _ST_DEFAULT_PARAM param;
+    ST_DEFAULT_PARAM param;
     ac::EditorState editor;
     editor.m_pDefaultParam = &param;
     BuildEditor(editor, work, photos);
@@ -331,7 +331,7 @@ TEST(Crash, KilledOpensOfOtherWorkLeaveTheOpenWorkToTheNextStart) {
   ASSERT_TRUE(WriteFile(work + "/images/edit.jpg", QByteArray(8192, 'e')));
   mine << "edit.jpg";
   {
-    _ST_DEFAULT_PARAM param;
+    ST_DEFAULT_PARAM param;
     ac::EditorState editor;
     editor.m_pDefaultParam = &param;
     BuildEditor(editor, work, mine);

@@ -62,7 +62,7 @@ protected:
   void Move(POINT at) { m_mouse.MouseMove(at, MouseEventState{}); }
   size_t Recorded() const { return m_editor.UndoLists().UndoActions().size(); }
 
-  _ST_DEFAULT_PARAM m_param;
+  ST_DEFAULT_PARAM m_param;
   EditorState m_editor;
   DragHost m_host;
   MouseEdit m_mouse{m_editor, &m_host};

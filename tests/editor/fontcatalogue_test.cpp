@@ -21,9 +21,9 @@ namespace {
 
 using ac::FontGroups;
 
-std::unique_ptr<_ST_FONT_INFO> Font(const QString& face, const QString& english = {}, const QString& file = {},
+std::unique_ptr<ST_FONT_INFO> Font(const QString& face, const QString& english = {}, const QString& file = {},
                                     std::uint32_t type = 4) {
-  auto f = std::make_unique<_ST_FONT_INFO>();
+  auto f = std::make_unique<ST_FONT_INFO>();
   CopyToFixed(f->szFaceName, face);
   CopyToFixed(f->szFaceNameEng, english);
   CopyToFixed(f->szFileName, file);
@@ -71,7 +71,7 @@ TEST_F(FontCatalogue, GroupsAndRows) {
   table.push_back(Font(QStringLiteral("Service A"), {}, QStringLiteral("a.ttf")));
   table.push_back(Font(QStringLiteral("Service B"), {}, QStringLiteral("b.ttf")));
   FontGroups g;
-  g.mayList = [](_ST_FONT_INFO* f) { return FixedToString(f->szFaceName) != QStringLiteral("Service B"); };
+  g.mayList = [](ST_FONT_INFO* f) { return FixedToString(f->szFaceName) != QStringLiteral("Service B"); };
   g.Fill(recent, table,
          {{QStringLiteral("Zeta"), true}, {QStringLiteral("Alpha"), true}, {QStringLiteral("Bitmap"), false},
           {QStringLiteral("Alpha"), true}, {QStringLiteral("@Vertical"), true}});
@@ -134,16 +134,16 @@ TEST_F(FontCatalogue, RecentGroupKeepsFiveMostRecentFirstEachOnce) {
     ASSERT_EQ(g.AddRecentlyItem(*Font(QString::fromLatin1(face))), 1);
   }
   QStringList recent;
-  for (const _ST_FONT_INFO* f : g.RecentList()) recent << FixedToString(f->szFaceName);
+  for (const ST_FONT_INFO* f : g.RecentList()) recent << FixedToString(f->szFaceName);
   EXPECT_EQ(recent, (QStringList{"F", "B", "E", "D", "C"}));
   EXPECT_EQ(g.RowText(1), QStringLiteral("F"));
   // A face that only starts like another keeps the other.
   g.AddRecentlyItem(*Font(QStringLiteral("Arial Black")));
   g.AddRecentlyItem(*Font(QStringLiteral("Arial")));
   recent.clear();
-  for (const _ST_FONT_INFO* f : g.RecentList()) recent << FixedToString(f->szFaceName);
+  for (const ST_FONT_INFO* f : g.RecentList()) recent << FixedToString(f->szFaceName);
   EXPECT_EQ(recent, (QStringList{"Arial", "Arial Black", "F", "B", "E"}));
-  EXPECT_EQ(g.AddRecentlyItem(_ST_FONT_INFO{}), -1);
+  EXPECT_EQ(g.AddRecentlyItem(ST_FONT_INFO{}), -1);
   // Saved and read back in the same order.
   ASSERT_TRUE(ac::SaveRecentlyUsedFonts(g.RecentList()));
   const FontInfoList back = ac::LoadRecentlyUsedFonts();

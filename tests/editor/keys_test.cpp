@@ -158,7 +158,7 @@ protected:
   }
 
   ScriptedPrompter m_prompter;
-  _ST_DEFAULT_PARAM m_param;
+  ST_DEFAULT_PARAM m_param;
   CGuideTables m_guide;
   EditorState m_editor;
   CCartItem* m_page = nullptr;

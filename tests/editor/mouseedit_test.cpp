@@ -121,7 +121,7 @@ protected:
   }
 
   ac::ScriptedPrompter m_prompter;
-  _ST_DEFAULT_PARAM m_param;
+  ST_DEFAULT_PARAM m_param;
   Host m_host;
   RecordingEditor m_editor{&m_host};
   MouseEdit m_mouse{m_editor, &m_host};

@@ -57,7 +57,7 @@ protected:
       Touch(ac::SavedXmlPath(m_work), saved);
     }
   }
-  _ST_DEFAULT_PARAM m_running;
+  ST_DEFAULT_PARAM m_running;
   QString m_xml, m_folder, m_name;
   int m_marked = 0;
 };
@@ -235,7 +235,7 @@ TEST_F(OpenWork, AnOpenedFileKeepsTheRunningServiceAddresses) {
   EXPECT_EQ(m_running.m_dwBookType, 5u);
 
   // a start with run parameters takes only the book's values
-  _ST_DEFAULT_PARAM before = m_running;
+  ST_DEFAULT_PARAM before = m_running;
   ac::OpenWorkHooks h = Hooks();
   h.runType = 2;
   m_running.m_dwBookType = 1;

@@ -38,7 +38,7 @@ public:
   int save = 1;
   QString basket, subKey, openedUrl, openedKey;
   CCartItem* shown = nullptr;
-  _ST_DEFAULT_PARAM* paramRecord = nullptr;
+  ST_DEFAULT_PARAM* paramRecord = nullptr;
 
   bool Online() override { return useService ? IOrderRoadHost::Online() : online; }
   void EndTextEditing() override {}
@@ -54,7 +54,7 @@ public:
     if (param && paramRecord && paramRecord->m_strNewSessionID.isEmpty()) paramRecord->m_strNewSessionID = "SID1";
     return param;
   }
-  bool UpdateBookType(const _ST_DEFAULT_PARAM& p) override {
+  bool UpdateBookType(const ST_DEFAULT_PARAM& p) override {
     calls.push_back("booktype");
     return useService ? IOrderRoadHost::UpdateBookType(p) : bookType;
   }
@@ -66,13 +66,13 @@ public:
     calls.push_back("login");
     return login;
   }
-  bool SetUploadInfo(const _ST_DEFAULT_PARAM& p, QString* url) override {
+  bool SetUploadInfo(const ST_DEFAULT_PARAM& p, QString* url) override {
     calls.push_back("upload");
     if (useService) return IOrderRoadHost::SetUploadInfo(p, url);
     if (!basket.isEmpty()) *url = basket;
     return !basket.isEmpty();
   }
-  bool GetBrowserInfo(_ST_XML_BROWSERINFO* b) override {
+  bool GetBrowserInfo(ST_XML_BROWSERINFO* b) override {
     calls.push_back("browser");
     if (useService) return IOrderRoadHost::GetBrowserInfo(b);
     if (!subKey.isEmpty()) b->strSubKey = subKey;
@@ -168,7 +168,7 @@ public:  // the rows of the step table reach the fixture
   QString m_photo;
   ac::test::BookFixture m_book;
   ac::ScriptedPrompter& m_prompter = m_book.prompter;
-  _ST_DEFAULT_PARAM& m_param = m_book.param;
+  ST_DEFAULT_PARAM& m_param = m_book.param;
   ac::EditorState& m_editor = m_book.editor;
   FakeHost m_host;
   OrderRoad m_road{m_editor, m_host};

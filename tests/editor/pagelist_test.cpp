@@ -39,7 +39,7 @@ protected:
     m_editor.m_pDefaultParam = &m_param;
     m_editor.m_pGuide = &m_guide;
     m_editor.m_BookSize = {3600, 1200, 3800, 1300};
-    _ST_GUIDE_COVER& row = m_guide.m_Cover[0];
+    ST_GUIDE_COVER& row = m_guide.m_Cover[0];
     row.m_fAvr = 0.1f;
     row.m_fSpace = 2.0f;
     row.m_fAdjustMin = 0.5f;
@@ -66,7 +66,7 @@ protected:
 
   ac::ScriptedPrompter m_prompter;
   RecordingHost m_host;
-  _ST_DEFAULT_PARAM m_param;
+  ST_DEFAULT_PARAM m_param;
   CGuideTables m_guide;
   EditorState m_editor{&m_host};
 };

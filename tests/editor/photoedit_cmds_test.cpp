@@ -85,7 +85,7 @@ protected:
   ac::test::TempFolder m_tmp;
   ac::ScriptedPrompter m_prompter;
   Host m_host;
-  _ST_DEFAULT_PARAM m_param;
+  ST_DEFAULT_PARAM m_param;
   EditorState m_editor{&m_host};
   int m_photos = 0;
 };
@@ -404,10 +404,10 @@ TEST_F(EditCommands, BackgroundPictureAndItsDrawType) {
 }
 
 // A layout of two frames.
-std::unique_ptr<_ST_XML_PAGEDATA> TwoFrames() {
-  auto layout = std::make_unique<_ST_XML_PAGEDATA>();
+std::unique_ptr<ST_XML_PAGEDATA> TwoFrames() {
+  auto layout = std::make_unique<ST_XML_PAGEDATA>();
   for (RECT r : {RECT{200, 200, 800, 800}, RECT{1200, 200, 1800, 800}}) {
-    auto frame = std::make_unique<_ST_XML_IMAGEDATA>();
+    auto frame = std::make_unique<ST_XML_IMAGEDATA>();
     frame->LayoutRect = r;
     layout->ImageList.push_back(std::move(frame));
   }

@@ -91,7 +91,7 @@ protected:
   ac::test::TempFolder m_tmp;
   ac::ScriptedPrompter m_prompter;
   Host m_host;
-  _ST_DEFAULT_PARAM m_param;
+  ST_DEFAULT_PARAM m_param;
   EditorState m_editor{&m_host};
   PhotoPlacer m_placer{m_editor};
 };

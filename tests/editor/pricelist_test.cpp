@@ -37,9 +37,9 @@ struct ItemSpec {
   int bookType;
 };
 
-_ST_XML_PRICE_KIND* AddKind(PriceKindList& list, char16_t code, int color, int kid, int act, const QString& name,
+ST_XML_PRICE_KIND* AddKind(PriceKindList& list, char16_t code, int color, int kid, int act, const QString& name,
                             const QString& title, const QString& subtitle, const std::vector<ItemSpec>& items) {
-  auto kind = std::make_unique<_ST_XML_PRICE_KIND>();
+  auto kind = std::make_unique<ST_XML_PRICE_KIND>();
   kind->cMainCode = code;
   kind->nColorID = color;
   kind->nKindID = kid;
@@ -48,7 +48,7 @@ _ST_XML_PRICE_KIND* AddKind(PriceKindList& list, char16_t code, int color, int k
   Put(kind->szTitle, title);
   Put(kind->szSubTitle, subtitle);
   for (const ItemSpec& s : items) {
-    auto item = std::make_unique<_ST_XML_PRICE>();
+    auto item = std::make_unique<ST_XML_PRICE>();
     item->fBase = s.base;
     item->fUnit = s.unit;
     item->fBaseSale = s.baseSale;
@@ -153,14 +153,14 @@ TEST(PriceList, CoverLookups) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    _ST_DEFAULT_PARAM p;
+    ST_DEFAULT_PARAM p;
     p.m_chCoverCode = QChar(c.code);
     p.m_strCoverName = c.cover;
     EXPECT_EQ(prices.IsAct(p), c.act);
     EXPECT_EQ(prices.GetCoverKid(p), c.kid);
   }
   ac::PriceList empty;
-  _ST_DEFAULT_PARAM p;
+  ST_DEFAULT_PARAM p;
   p.m_chCoverCode = QChar(u'C');
   EXPECT_EQ(empty.IsAct(p), 0);
 }
@@ -242,15 +242,15 @@ TEST_F(PricePictures, MaterialCoverNoticeAndPicture) {
   m_service.SetCanned("/img/oak_full.jpg", {200, "FULLPICTURE", "image/jpeg"});
   ac::PriceList prices;
   // kid 16 tells its kinds apart by colour; another kid matches by name alone.
-  _ST_XML_PRICE_KIND* other = AddKind(prices.m_lstPriceKind, u'L', 5, 16, 1, "oak", "Oak 5", "",
+  ST_XML_PRICE_KIND* other = AddKind(prices.m_lstPriceKind, u'L', 5, 16, 1, "oak", "Oak 5", "",
                                       {{1, 1, 0, 0, 0, "A4", u'h', base + "/img/none.jpg", 6}});
   Put(other->szMessage, QStringLiteral("not this one"));
-  _ST_XML_PRICE_KIND* oak = AddKind(prices.m_lstPriceKind, u'L', 3, 16, 1, "oak", "Oak 3", "",
+  ST_XML_PRICE_KIND* oak = AddKind(prices.m_lstPriceKind, u'L', 3, 16, 1, "oak", "Oak 3", "",
                                     {{1, 1, 0, 0, 0, "A4", u'h', base + "/img/oak_full.jpg", 6}});
   Put(oak->items[0]->szImgThum, base + "/img/oak_thumb.jpg");
   Put(oak->szMessage, QStringLiteral("Oak takes two weeks"));
 
-  _ST_DEFAULT_PARAM p;
+  ST_DEFAULT_PARAM p;
   p.m_dwCoverType = 1;
   p.m_strCoverName = "oak";
   p.m_nColorID = 3;
@@ -273,7 +273,7 @@ TEST_F(PricePictures, MaterialCoverNoticeAndPicture) {
 
   // Printed and hard covers have no picture; nor has a book type the kind lacks.
   for (const char* name : {"skin1", "diy"}) {
-    _ST_DEFAULT_PARAM q = p;
+    ST_DEFAULT_PARAM q = p;
     q.m_strCoverName = name;
     EXPECT_TRUE(prices.GetLeatherCoverPath(q, true).isEmpty()) << name;
   }

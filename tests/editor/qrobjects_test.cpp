@@ -32,7 +32,7 @@ protected:
   void TearDown() override { ac::SetPrompter(nullptr); }
 
   ac::ScriptedPrompter m_prompter;
-  _ST_DEFAULT_PARAM m_param;
+  ST_DEFAULT_PARAM m_param;
   ac::EditorState m_editor;
   ac::QrEditing m_qr{m_editor};
 };

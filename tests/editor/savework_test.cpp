@@ -318,7 +318,7 @@ TEST_F(AutosaveTest, RecordedEditsAreWrittenOnceTheStepIsDone) {
   EXPECT_EQ(AlbumPhotoNames(ac::AutosaveXmlPath(m_work)), QStringList{"\\a.jpg"});
   EXPECT_TRUE(IsExistFile(ac::ParameterXmlPath(m_work)));
   CXML xml(ac::AutosaveXmlPath(m_work), 1);
-  _ST_XML_TEMPLATEDATA d;
+  ST_XML_TEMPLATEDATA d;
   ASSERT_EQ(xml.GetTemplateData(&d, 0), 1);
   EXPECT_EQ(d.EditZoom, 1.0f);
   EXPECT_EQ(autosave.Flush(), 1);  // nothing pending: nothing written
@@ -343,7 +343,7 @@ TEST_F(AutosaveTest, TextPanelFontAndTypedTextGoIntoTheFile) {
   ASSERT_EQ(ac::SaveTempData(m_editor, m_work, QString(), nullptr, hooks), 1);
   EXPECT_TRUE(committed);
   CXML xml(ac::AutosaveXmlPath(m_work), 1);
-  _ST_XML_TEMPLATEDATA d;
+  ST_XML_TEMPLATEDATA d;
   ASSERT_EQ(xml.GetTemplateData(&d, 0), 1);
   EXPECT_EQ(d.FaceName, QStringLiteral("Panel Face"));
   EXPECT_EQ(d.FontSize, 21u);

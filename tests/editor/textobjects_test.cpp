@@ -47,7 +47,7 @@ protected:
 
   ac::ScriptedPrompter m_prompter;
   Host m_host;
-  _ST_DEFAULT_PARAM m_param;
+  ST_DEFAULT_PARAM m_param;
   EditorState m_editor{&m_host};
   TextEditing m_text{m_editor};
 };
@@ -296,19 +296,19 @@ TEST_F(TextObjects, TextsSurviveTheAlbumFile) {
   ASSERT_TRUE(m_text.CommitEditedText(rtfJapanese));
   t->m_fAngle = 90.0f;
   t->m_bShadow = 1;
-  _ST_XML_PAGEDATA record;
+  ST_XML_PAGEDATA record;
   ASSERT_EQ(m_editor.m_pEditCartItem->GetSavePageData(&record), 1);
   ac::test::TempFolder tmp;
   const QString path = tmp.File("album.xml");
-  std::vector<_ST_XML_PAGEDATA> pages;
+  std::vector<ST_XML_PAGEDATA> pages;
   pages.push_back(std::move(record));
   {
-    _ST_XML_SAVEDATA save;
+    ST_XML_SAVEDATA save;
     save.Pages = &pages;
     CXML xml(path, 0);
     ASSERT_EQ(xml.SaveTemplateData(&save), 1);
   }
-  _ST_XML_TEMPLATEDATA read;
+  ST_XML_TEMPLATEDATA read;
   CXML xml(path, 1);
   ASSERT_EQ(xml.GetTemplateData(&read, 0), 1);
   ASSERT_EQ(read.PageCount(), 1);

@@ -67,7 +67,7 @@ struct ThemeSpec {
 
 class FakeThemeHost : public ac::IThemeHost {
 public:
-  bool ReadTheme(const QString&, _ST_XML_TEMPLATEDATA* data) override {
+  bool ReadTheme(const QString&, ST_XML_TEMPLATEDATA* data) override {
     if (theme.pages == 0) return false;
     data->BookType = std::uint32_t(theme.bookType);
     data->Pages.resize(std::size_t(theme.pages));
@@ -106,9 +106,9 @@ protected:
 
   ac::test::BookFixture m_book;
   ac::ScriptedPrompter& m_prompter = m_book.prompter;
-  _ST_DEFAULT_PARAM& m_param = m_book.param;
+  ST_DEFAULT_PARAM& m_param = m_book.param;
   ac::EditorState& m_editor = m_book.editor;
-  _ST_XML_TEMPLATEDATA m_themeData;
+  ST_XML_TEMPLATEDATA m_themeData;
   QString m_themeUrl;
   FakeThemeHost m_host;
 };

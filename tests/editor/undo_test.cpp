@@ -100,7 +100,7 @@ protected:
 
   ac::ScriptedPrompter m_prompter;
   UndoHost m_host;
-  _ST_DEFAULT_PARAM m_param;
+  ST_DEFAULT_PARAM m_param;
   CGuideTables m_guide;
   EditorState m_editor{&m_host};
 };

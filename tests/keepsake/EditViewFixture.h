@@ -93,7 +93,7 @@ protected:
   }
 
   ac::ScriptedPrompter m_prompter;
-  _ST_DEFAULT_PARAM m_param;
+  ST_DEFAULT_PARAM m_param;
   CGuideTables m_guide;
   std::unique_ptr<CKeepsakeView> m_outer;
   bool m_inMainFrame = false;

@@ -156,7 +156,7 @@ TEST_F(BookChange, AnA5BookChangedToSQ21HardCoverOrdersSQ21) {
   CMainControlView* bar = m_frame->MainControlView();
   ChooseLater(1, 14);  // A5 portrait, print cover
   ASSERT_EQ(bar->OnBnClickedButtonBook(1), 1);
-  const _ST_DEFAULT_PARAM& param = m_outer->m_stDefaultParam;
+  const ST_DEFAULT_PARAM& param = m_outer->m_stDefaultParam;
   ASSERT_EQ(param.m_dwBookType, 1u);
   ASSERT_NE(PagePanel(), nullptr);
   EXPECT_EQ(PagePanel()->PriceText(), QStringLiteral("4,780"));  // 2,860 + 16 x 120

@@ -85,12 +85,12 @@ TEST_F(EditView, LeatherCoverShowsItsMaterial) {
   m_param.m_chCoverCode = u'L';
   m_param.m_strCoverName = QStringLiteral("leather");
   m_param.m_nColorID = 3;
-  auto kind = std::make_unique<_ST_XML_PRICE_KIND>();
+  auto kind = std::make_unique<ST_XML_PRICE_KIND>();
   CopyToFixed(kind->szName, QStringLiteral("leather"));
   kind->cMainCode = u'L';
   kind->nKindID = 16;
   kind->nColorID = 3;
-  auto item = std::make_unique<_ST_XML_PRICE>();
+  auto item = std::make_unique<ST_XML_PRICE>();
   item->dwBookType = 0;
   CopyToFixed(item->szImgInfo, base + "/photobook/images/cover/leather_3_info.png");
   CopyToFixed(item->szImgThum, base + "/photobook/images/cover/leather_3_thum.png");

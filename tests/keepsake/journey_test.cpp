@@ -456,7 +456,7 @@ void Journey::OrderAndCheckUploads(const char* where) {
   m_answers->TakePending();  // a login already made is not asked again
   ASSERT_EQ(Editor().m_bMakeBookDone, 1) << m_prompter.Transcript();
   m_screens.Shot(QStringLiteral("ordered"));
-  const _ST_DEFAULT_PARAM& param = Outer()->m_stDefaultParam;
+  const ST_DEFAULT_PARAM& param = Outer()->m_stDefaultParam;
   const std::string s = param.m_strNewSessionID.toStdString();
   std::map<std::string, std::string> files;
   for (const RecordedRequest& rq : Posts("/photobook/upload/upload.php"))
@@ -482,7 +482,7 @@ void Journey::OrderAndCheckUploads(const char* where) {
   // The cover: as tall as the page and its bands, as wide as both covers, the spine and the bands.
   const QImage cover = picture("cover_" + s + ".jpg");
   ASSERT_FALSE(cover.isNull()) << "cover_" << s << ".jpg went up";
-  const _ST_GUIDE_COVER* row = m_state->guide.Cover(int(param.m_dwBookType));
+  const ST_GUIDE_COVER* row = m_state->guide.Cover(int(param.m_dwBookType));
   ASSERT_NE(row, nullptr);
   EXPECT_EQ(cover.height(), row->m_nDimension[1] + page.height() + row->m_nDimension[3]);
   EXPECT_GT(cover.width(), page.width());
@@ -848,12 +848,12 @@ TEST_F(Journey, QrCodeAdded) {
 TEST_F(Journey, BookChangeThenOrderNamesTheNewProduct) {
   JOURNEY_PENDING("book-change");
   NewBookFromTheStartDialog(0, 0);
-  const _ST_DEFAULT_PARAM before = Outer()->m_stDefaultParam;
+  const ST_DEFAULT_PARAM before = Outer()->m_stDefaultParam;
   m_prompter.AnswerWhen(LoadFormatString(kSaveQuestionText), ac::IDNO);
   AnswerBookChooser(5, 15, true);  // SQ21, hard cover
   Click(ToolButton(ac::IDC_BUTTON_BOOK));
   ASSERT_TRUE(WaitFor([&] { return m_answers->AllAnswered() && BookBuilt(); })) << m_prompter.Transcript();
-  const _ST_DEFAULT_PARAM& after = Outer()->m_stDefaultParam;
+  const ST_DEFAULT_PARAM& after = Outer()->m_stDefaultParam;
   EXPECT_NE(after.m_dwBookType, before.m_dwBookType);
   EXPECT_NE(after.m_strCoverName, before.m_strCoverName) << "another cover kind";
   m_screens.Shot(QStringLiteral("book_changed"));

@@ -429,12 +429,12 @@ TEST_F(OrderJourney, NewBookSavedReopenedPreviewedAndOrdered) {
   for (const auto& m : m_prompter.Messages()) shown += m.text.toStdString() + "\n";
   ASSERT_EQ(Editor().m_bMakeBookDone, 1) << shown;
 
-  const _ST_DEFAULT_PARAM& param = m_outer->m_stDefaultParam;
+  const ST_DEFAULT_PARAM& param = m_outer->m_stDefaultParam;
   const QString s = param.m_strNewSessionID;
   EXPECT_EQ(s, QStringLiteral("wedding_2026-0612"));
 
   // What the designed plan says: names, sizes and resolutions of every file.
-  const _ST_GUIDE_COVER* row = m_state.guide.Cover(6);
+  const ST_GUIDE_COVER* row = m_state.guide.Cover(6);
   ASSERT_NE(row, nullptr);
   const int L = row->m_nDimension[0], T = row->m_nDimension[1], R = row->m_nDimension[2], B = row->m_nDimension[3];
   const int spineLimit = GetMaxBackboneWidth(m_state.guide, 6, param.m_dwPageMax, ac::kCoverSoft);
@@ -558,7 +558,7 @@ TEST_F(OrderJourney, AFailedUploadIsAnErrorEventForThePlugin) {
   ASSERT_TRUE(WaitFor([&] { return m_outer->m_PluginLink.GetProcessStatus() == 1; }));
 
   // The service's book (as its parameters gave it), photos in its frames.
-  _ST_DEFAULT_PARAM& p = m_outer->m_stDefaultParam;
+  ST_DEFAULT_PARAM& p = m_outer->m_stDefaultParam;
   p.m_dwBookType = 6;
   p.m_chCoverCode = u'C';
   p.m_strCoverName = QStringLiteral("skin1");

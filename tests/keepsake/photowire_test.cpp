@@ -165,7 +165,7 @@ TEST_F(PhotoWire, MaskChosenInTheFramePanelGoesOnTheSelectedPhoto) {
   CXML xml(FixturePath(QStringLiteral("service/photobook/xml/Stencilpack.xml")), 1);
   ASSERT_TRUE(xml.m_bLoadStatus);
   int count = 0;
-  std::vector<_ST_XML_MASK_GROUP> groups = xml.GetMaskData(&count);
+  std::vector<ST_XML_MASK_GROUP> groups = xml.GetMaskData(&count);
   ASSERT_FALSE(groups.empty());
   const ac::MaskItem mask = ac::MaskItems(groups[0])[2];
   page->SetMaskGroups(std::move(groups));

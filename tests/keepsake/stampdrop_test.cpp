@@ -76,7 +76,7 @@ protected:
   }
 
   CCartItem* m_page = nullptr;
-  _ST_XML_FILE m_files[2] = {{QStringLiteral("flower01.emf"), 1, 0}, {QStringLiteral("flower02.emf"), 1, 0}};
+  ST_XML_FILE m_files[2] = {{QStringLiteral("flower01.emf"), 1, 0}, {QStringLiteral("flower02.emf"), 1, 0}};
   std::unique_ptr<CStampListCtrl> m_list;
 };
 
@@ -150,7 +150,7 @@ protected:
   QPoint OnPage() { return Screen(900, 600); }
 
   CCartItem* m_page = nullptr;
-  _ST_XML_FILE m_files[2] = {{QStringLiteral("flower01.emf"), 1, 0}, {QStringLiteral("flower02.emf"), 1, 0}};
+  ST_XML_FILE m_files[2] = {{QStringLiteral("flower01.emf"), 1, 0}, {QStringLiteral("flower02.emf"), 1, 0}};
   CStampListCtrl* m_strip = nullptr;
 };
 

@@ -47,14 +47,14 @@ protected:
     QApplication::processEvents();
     m_outer = m_frame->KeepsakeView();
     m_view = m_outer->EditView();
-    _ST_DEFAULT_PARAM& p = m_outer->m_stDefaultParam;
+    ST_DEFAULT_PARAM& p = m_outer->m_stDefaultParam;
     p.m_dwBookType = 0;
     p.m_dwPageMin = 4;
     p.m_dwPageMax = 20;
     m_view->OnInitialUpdate(&p, &m_state.guide, ac::BookSize{3600, 1200, 3600, 1200}, ac::kRunStandAlone);
     // the opened work's parameters are taken as they are (no service here)
-    m_view->m_openHooks.replaceParams = [this](const _ST_DEFAULT_PARAM& read) { m_outer->m_stDefaultParam = read; };
-    m_view->m_openHooks.afterParams = [](_ST_DEFAULT_PARAM&) {};
+    m_view->m_openHooks.replaceParams = [this](const ST_DEFAULT_PARAM& read) { m_outer->m_stDefaultParam = read; };
+    m_view->m_openHooks.afterParams = [](ST_DEFAULT_PARAM&) {};
   }
   void TearDown() override {
     m_frame.reset();

@@ -69,7 +69,7 @@ TEST(FaceCheck, RednessRules) {
       {"face reaching past the picture", {{{380, 280, 60, 60}, kReddish}}, 1, 0, 0},
   };
   for (const Case& c : cases) {
-    _ST_FACE_INFO info;
+    ST_FACE_INFO info;
     info.bAlarm = 7;
     AnalyseFaces(Painted(c.faces), Rects(c.faces), &info);
     EXPECT_EQ(info.nFaces, c.nFaces) << c.name;
@@ -109,14 +109,14 @@ TEST(FaceCheck, DetectorPictureSizeAndOrder) {
 }
 
 TEST(FaceCheck, RefusesMissingInput) {
-  _ST_FACE_INFO info;
+  ST_FACE_INFO info;
   EXPECT_EQ(FaceDetect(nullptr, &info), 0);
   EXPECT_EQ(info.strError, QStringLiteral("ERROR:pbm is null"));
   const QImage picture(10, 10, QImage::Format_ARGB32);
   EXPECT_EQ(FaceDetect(&picture, nullptr), 0);
   // The check of a photo object starts from a clean result.
   CImageObj obj;
-  obj.m_FaceInfo = _ST_FACE_INFO{3, 2, QStringLiteral("old"), 1};
+  obj.m_FaceInfo = ST_FACE_INFO{3, 2, QStringLiteral("old"), 1};
   obj.CheckImageColor(nullptr);
   EXPECT_EQ(obj.m_FaceInfo.nFaces, 0);
   EXPECT_EQ(obj.m_FaceInfo.bAlarm, 0);
@@ -133,14 +133,14 @@ TEST(FaceCheck, DetectsARealFace) {
   const QImage full(photo);
   ASSERT_FALSE(full.isNull());
   const QImage picture = full.copy(150, 20, 200, 200).scaled(600, 600, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  _ST_FACE_INFO info;
+  ST_FACE_INFO info;
   ASSERT_EQ(FaceDetect(&picture, &info), 1) << info.strError.toStdString();
   EXPECT_GE(info.nFaces, 1);
   EXPECT_TRUE(info.strError.isEmpty());
   // A plain picture has no face and no alarm.
   QImage plain(640, 480, QImage::Format_ARGB32);
   plain.fill(qRgb(120, 160, 200));
-  _ST_FACE_INFO none;
+  ST_FACE_INFO none;
   ASSERT_EQ(FaceDetect(&plain, &none), 1);
   EXPECT_EQ(none.nFaces, 0);
   EXPECT_EQ(none.bAlarm, 0);

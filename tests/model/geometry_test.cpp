@@ -222,7 +222,7 @@ CGuideTables SampleTables() {
   t.m_Cover[3].m_fAdjustMax = 1.0f;
   auto& hard = t.m_HardCover[6];
   for (auto [pages, mm] : {std::pair{40u, 10.0f}, {60u, 12.0f}, {80u, 14.0f}})
-    hard.m_lstBackbone.push_back(_ST_GUIDE_BACKBONE{pages, mm, 0.0f, {}});
+    hard.m_lstBackbone.push_back(ST_GUIDE_BACKBONE{pages, mm, 0.0f, {}});
   hard.m_fGuideLine = {3.0f, 5.0f, 3.0f, 5.0f};
   return t;
 }

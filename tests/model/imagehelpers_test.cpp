@@ -195,11 +195,11 @@ TEST_F(MaskPack, ListMatchesPack) {
   // window is the whole picture.
   CXML xml(FixturePath(QStringLiteral("service/photobook/xml/Stencilpack.xml")), 1);
   int count = 0;
-  const std::vector<_ST_XML_MASK_GROUP> groups = xml.GetMaskData(&count);
+  const std::vector<ST_XML_MASK_GROUP> groups = xml.GetMaskData(&count);
   ASSERT_EQ(count, 2);
   int masks = 0;
-  for (const _ST_XML_MASK_GROUP& group : groups) {
-    for (const _ST_XML_MASK& mask : group.masks) {
+  for (const ST_XML_MASK_GROUP& group : groups) {
+    for (const ST_XML_MASK& mask : group.masks) {
       EXPECT_EQ(QString::fromUtf16(mask.szType), QStringLiteral("PNG"));
       for (uint32_t n : {mask.nResourceID, mask.nResourceID + 1000}) {
         CGdiPlusBitmapResource res;

@@ -14,15 +14,15 @@ struct PrompterScope {
   ~PrompterScope() { ac::SetPrompter(nullptr); }
 };
 
-int Read(const QString& path, _ST_XML_TEMPLATEDATA* d) {
+int Read(const QString& path, ST_XML_TEMPLATEDATA* d) {
   CXML xml(path, 1);
   return xml.m_bLoadStatus == 1 ? xml.GetTemplateData(d, 0) : 0;
 }
 
 // Pages built from the album's records, and the records the writer gets back from them.
-std::vector<_ST_XML_PAGEDATA> ThroughPages(IPageEditor* editor, const _ST_XML_TEMPLATEDATA& album,
+std::vector<ST_XML_PAGEDATA> ThroughPages(IPageEditor* editor, const ST_XML_TEMPLATEDATA& album,
                                            const PageFolders& folders) {
-  std::vector<_ST_XML_PAGEDATA> records(album.Pages.size());
+  std::vector<ST_XML_PAGEDATA> records(album.Pages.size());
   for (size_t i = 0; i < album.Pages.size(); ++i) {
     CCartItem page(editor);
     EXPECT_EQ(page.SetPageData(album.Pages[i], folders), 1);
@@ -31,8 +31,8 @@ std::vector<_ST_XML_PAGEDATA> ThroughPages(IPageEditor* editor, const _ST_XML_TE
   return records;
 }
 
-int Write(std::vector<_ST_XML_PAGEDATA>* pages, const _ST_XML_TEMPLATEDATA& album, const QString& path) {
-  _ST_XML_SAVEDATA save = SaveDataOf(album, pages);
+int Write(std::vector<ST_XML_PAGEDATA>* pages, const ST_XML_TEMPLATEDATA& album, const QString& path) {
+  ST_XML_SAVEDATA save = SaveDataOf(album, pages);
   CXML xml(path, 0);
   return xml.SaveTemplateData(&save);
 }
@@ -44,13 +44,13 @@ TEST(PageRecords, AlbumFileThroughPagesAndBack) {
   ac::test::TempFolder tmp;
   const PageFolders folders{tmp.File("images"), tmp.File("clip"), tmp.File("bg")};
   CPageEditorData editor;
-  _ST_XML_TEMPLATEDATA first;
+  ST_XML_TEMPLATEDATA first;
   ASSERT_EQ(Read(ac::test::FixturePath("album/full.xml"), &first), 1);
 
-  std::vector<_ST_XML_PAGEDATA> records = ThroughPages(&editor, first, folders);
+  std::vector<ST_XML_PAGEDATA> records = ThroughPages(&editor, first, folders);
   const QString path = tmp.File("albumcraft.xml");
   ASSERT_EQ(Write(&records, first, path), 1);
-  _ST_XML_TEMPLATEDATA second;
+  ST_XML_TEMPLATEDATA second;
   ASSERT_EQ(Read(path, &second), 1);
 
   // A face alarm shown when the album was saved comes back as restored (4);
@@ -62,7 +62,7 @@ TEST(PageRecords, AlbumFileThroughPagesAndBack) {
   for (size_t i = 0; i < first.Pages.size(); ++i) EXPECT_TRUE(second.Pages[i] == first.Pages[i]) << "page " << i;
 
   // A second trip through the pages writes the same bytes.
-  std::vector<_ST_XML_PAGEDATA> again = ThroughPages(&editor, second, folders);
+  std::vector<ST_XML_PAGEDATA> again = ThroughPages(&editor, second, folders);
   const QString path2 = tmp.File("again.xml");
   ASSERT_EQ(Write(&again, second, path2), 1);
   EXPECT_EQ(ac::test::ReadFile(path2), ac::test::ReadFile(path));
@@ -71,16 +71,16 @@ TEST(PageRecords, AlbumFileThroughPagesAndBack) {
 
 TEST(PageRecords, PicturesFoundInTheirFoldersAndNamesThatLeaveThemRefused) {
   const PageFolders folders{QStringLiteral("/w/images"), QStringLiteral("/clip"), QStringLiteral("/bg")};
-  _ST_XML_PAGEDATA record;
+  ST_XML_PAGEDATA record;
   for (const char* name : {"\\a.jpg", "\\..\\..\\etc\\passwd"}) {
-    auto image = std::make_unique<_ST_XML_IMAGEDATA>();
+    auto image = std::make_unique<ST_XML_IMAGEDATA>();
     image->ImageType = 1;
     image->FileName = QString::fromLatin1(name);
     record.ImageList.push_back(std::move(image));
   }
   record.LeftBg.Image.FileName = QStringLiteral("\\paper.jpg");
   record.LeftBg.WrapMode = 0;
-  auto qr = std::make_unique<_ST_XML_QRCODEDATA>();
+  auto qr = std::make_unique<ST_XML_QRCODEDATA>();
   qr->URL = QStringLiteral("https://example.com/");
   qr->LayoutRect = RECT{10, 20, 110, 120};
   record.QRCodeList.push_back(std::move(qr));
@@ -117,13 +117,13 @@ TEST(PageRecords, KeptRecordsHoldOnlyTheEditorsFields) {
   cover.m_LeftBg.m_strPath = QStringLiteral("/bg/x.jpg");
   cover.m_LeftBg.m_dwDrawType = 0;
 
-  _ST_XML_PAGEDATA record;
+  ST_XML_PAGEDATA record;
   ASSERT_EQ(CCartItem::GetPageData(&record, &cover), 1);
   EXPECT_EQ(record.PageType, PAGETYPE_FRONT_COVER);
   EXPECT_TRUE(record.QRCodeList.empty());
   EXPECT_FALSE(record.Title);  // the spine title is empty
   ASSERT_EQ(record.ImageList.size(), 1u);
-  const _ST_XML_IMAGEDATA& r = *record.ImageList[0];
+  const ST_XML_IMAGEDATA& r = *record.ImageList[0];
   EXPECT_EQ(r.ImageRect, (RECT{-10, -10, 510, 310}));
   EXPECT_EQ(r.LayoutRect, (RECT{0, 0, 500, 300}));
   EXPECT_EQ(r.CropRect, (RECT{1, 2, 3, 4}));
@@ -143,7 +143,7 @@ TEST(PageRecords, KeptRecordsHoldOnlyTheEditorsFields) {
   cover.m_Title.m_strRTF = QStringLiteral("{\\rtf1 title}");
   cover.m_Title.m_rtText = RECT{3500, 100, 3700, 3000};
   cover.m_Title.m_fAngle = 90.0f;
-  _ST_XML_PAGEDATA withTitle;
+  ST_XML_PAGEDATA withTitle;
   ASSERT_EQ(CCartItem::GetPageData(&withTitle, &cover), 1);
   ASSERT_TRUE(withTitle.Title);
   EXPECT_EQ(withTitle.Title->Width, 200u);

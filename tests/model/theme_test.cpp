@@ -33,10 +33,10 @@ struct Fixture {
   }
 };
 
-_ST_XML_PAGEDATA Layout(std::initializer_list<RECT> frames) {
-  _ST_XML_PAGEDATA layout;
+ST_XML_PAGEDATA Layout(std::initializer_list<RECT> frames) {
+  ST_XML_PAGEDATA layout;
   for (const RECT& f : frames) {
-    auto r = std::make_unique<_ST_XML_IMAGEDATA>();
+    auto r = std::make_unique<ST_XML_IMAGEDATA>();
     r->LayoutRect = RECT{f.left, f.top, f.right, f.bottom};
     layout.ImageList.push_back(std::move(r));
   }
@@ -73,7 +73,7 @@ TEST(Layout, FramesBleedOrKeepTheSafetyBand) {
   for (const Case& c : cases) {
     Fixture f;
     CImageObj* photo = f.AddPhoto({0, 0, 10, 10});
-    const _ST_XML_PAGEDATA layout = Layout({c.frame});
+    const ST_XML_PAGEDATA layout = Layout({c.frame});
     ASSERT_EQ(f.page.ReplaceTemplate(&layout), 1) << c.name;
     EXPECT_EQ(photo->m_rtLayout, c.placed) << c.name;
     EXPECT_EQ(photo->m_bReload, 1) << c.name;
@@ -85,7 +85,7 @@ TEST(Layout, PhotosBeyondTheFramesCascade) {
   CImageObj* first = f.AddPhoto({0, 0, 10, 10});
   CImageObj* second = f.AddPhoto({0, 0, 10, 10}, QStringLiteral("/w/images/b.jpg"), 600, 400);
   CImageObj* third = f.AddPhoto({0, 0, 10, 10}, QStringLiteral("/w/images/c.jpg"), 2400, 1200);
-  const _ST_XML_PAGEDATA layout = Layout({{500, 500, 3000, 3000}});
+  const ST_XML_PAGEDATA layout = Layout({{500, 500, 3000, 3000}});
   ASSERT_EQ(f.page.ReplaceTemplate(&layout), 1);
   EXPECT_EQ(first->m_rtLayout, (RECT{500, 500, 3000, 3000}));
   EXPECT_EQ(second->m_rtLayout, (RECT{M + M, M + M, M + M + 600, M + M + 400}));
@@ -98,12 +98,12 @@ TEST(Layout, OneFullFrameCoversBothCoversAndTheSpine) {
   f.page.m_PageType = PAGETYPE_FRONT_COVER;
   f.page.m_nBackboneWidthOrg = 200;
   CImageObj* photo = f.AddPhoto({0, 0, 10, 10});
-  const _ST_XML_PAGEDATA full = Layout({{0, 0, W, H}});
+  const ST_XML_PAGEDATA full = Layout({{0, 0, W, H}});
   ASSERT_EQ(f.page.ReplaceTemplate(&full), 1);
   EXPECT_EQ(photo->m_rtLayout, (RECT{0, 0, W + 200, H}));
 
   // A frame on the right half moves right by the spine.
-  const _ST_XML_PAGEDATA right = Layout({{4000, 500, 6000, 3000}});
+  const ST_XML_PAGEDATA right = Layout({{4000, 500, 6000, 3000}});
   ASSERT_EQ(f.page.ReplaceTemplate(&right), 1);
   EXPECT_EQ(photo->m_rtLayout, (RECT{4200, 500, 6200, 3000}));
 }
@@ -112,7 +112,7 @@ TEST(Layout, UndoRestoresThePage) {
   Fixture f;
   CImageObj* empty = f.AddPhoto({100, 100, 200, 200}, QString());
   CImageObj* photo = f.AddPhoto({300, 300, 900, 700});
-  const _ST_XML_PAGEDATA layout = Layout({{500, 500, 1000, 1000}, {1500, 500, 2000, 1000}, {2500, 500, 3000, 1000}});
+  const ST_XML_PAGEDATA layout = Layout({{500, 500, 1000, 1000}, {1500, 500, 2000, 1000}, {2500, 500, 3000, 1000}});
   ASSERT_EQ(f.page.ReplaceTemplate(&layout), 1);
   std::vector<int> kinds;
   for (const PageAction& a : f.editor.m_Undo) kinds.push_back(a.nAction);
@@ -153,10 +153,10 @@ TEST(Theme, ReplacesBackgroundsClipArtFramesAndTexts) {
   f.AddPhoto({0, 0, 10, 10}, QString());  // an empty frame goes
   CImageObj* photo = f.AddPhoto({0, 0, 10, 10}, photoPath, 900, 600);
 
-  _ST_XML_PAGEDATA theme;
+  ST_XML_PAGEDATA theme;
   theme.LeftBg.Color = 0x112233;
   theme.RightBg.Color = 0x445566;
-  auto frame = std::make_unique<_ST_XML_IMAGEDATA>();
+  auto frame = std::make_unique<ST_XML_IMAGEDATA>();
   frame->LayoutRect = RECT{500, 500, 1500, 1500};
   frame->MaskIndex = 5;
   frame->MaskType = QStringLiteral("PNG");
@@ -164,7 +164,7 @@ TEST(Theme, ReplacesBackgroundsClipArtFramesAndTexts) {
   frame->lineStyle = 2;
   theme.ImageList.push_back(std::move(frame));
   for (const char* name : {"star.png", "missing.png"}) {
-    auto clip = std::make_unique<_ST_XML_IMAGEDATA>();
+    auto clip = std::make_unique<ST_XML_IMAGEDATA>();
     clip->FileName = QString::fromLatin1(name);
     clip->LayoutRect = RECT{100, 100, 400, 300};
     clip->ClipType = 3;

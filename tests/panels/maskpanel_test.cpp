@@ -178,10 +178,10 @@ TEST_F(MaskPanel, WhereAMaskGoes) {
 }
 
 TEST_F(MaskPanel, GroupsAndTheOutlinePage) {
-  std::vector<_ST_XML_MASK_GROUP> groups(1);
+  std::vector<ST_XML_MASK_GROUP> groups(1);
   const QString title = QStringLiteral("ベーシック");
   std::copy(title.utf16(), title.utf16() + title.size(), groups[0].szTitle);
-  groups[0].masks.push_back(_ST_XML_MASK{1, {u'P', u'N', u'G'}, RECT{0, 0, 400, 400}});
+  groups[0].masks.push_back(ST_XML_MASK{1, {u'P', u'N', u'G'}, RECT{0, 0, 400, 400}});
   m_panel.resize(198, 400);
   m_panel.show();
   m_panel.SetMaskGroups(groups);

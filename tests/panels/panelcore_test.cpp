@@ -28,9 +28,9 @@ using ac::test::WriteFile;
 
 namespace {
 
-std::unique_ptr<_ST_XML_PRICE_KIND> Kind(const char* name, char16_t code, int colorId, const char* title,
+std::unique_ptr<ST_XML_PRICE_KIND> Kind(const char* name, char16_t code, int colorId, const char* title,
                                          const char* subtitle) {
-  auto k = std::make_unique<_ST_XML_PRICE_KIND>();
+  auto k = std::make_unique<ST_XML_PRICE_KIND>();
   CopyToFixed(k->szName, QString::fromUtf8(name));
   CopyToFixed(k->szTitle, QString::fromUtf8(title));
   CopyToFixed(k->szSubTitle, QString::fromUtf8(subtitle));
@@ -38,8 +38,8 @@ std::unique_ptr<_ST_XML_PRICE_KIND> Kind(const char* name, char16_t code, int co
   k->nColorID = colorId;
   return k;
 }
-void AddItem(_ST_XML_PRICE_KIND* k, int bookType, const char* size, float base, float unit, uint32_t colour = 0) {
-  auto item = std::make_unique<_ST_XML_PRICE>();
+void AddItem(ST_XML_PRICE_KIND* k, int bookType, const char* size, float base, float unit, uint32_t colour = 0) {
+  auto item = std::make_unique<ST_XML_PRICE>();
   item->dwBookType = uint32_t(bookType);
   CopyToFixed(item->szSizeText, QString::fromLatin1(size));
   item->fBaseSale = base;
@@ -263,10 +263,10 @@ TEST(BgCore, PlacesAndCheckedDownloads) {
 
 TEST(StampCore, CategoriesAndInitialEntry) {
   auto folder = [](const char* name, uint32_t kind, int files) {
-    auto f = std::make_unique<_ST_XML_CLIPART_FOLDER>();
+    auto f = std::make_unique<ST_XML_CLIPART_FOLDER>();
     f->strCategory = QString::fromUtf8(name);
     f->dwKind = kind;
-    for (int i = 0; i < files; ++i) f->files.push_back(_ST_XML_FILE{QStringLiteral("f%1.emf").arg(i), 1, 0});
+    for (int i = 0; i < files; ++i) f->files.push_back(ST_XML_FILE{QStringLiteral("f%1.emf").arg(i), 1, 0});
     return f;
   };
   {
@@ -283,7 +283,7 @@ TEST(StampCore, CategoriesAndInitialEntry) {
     EXPECT_EQ(c.entries[2], QStringLiteral("人気スタンプ"));
     EXPECT_EQ(c.entries[3], QStringLiteral("花"));
     EXPECT_EQ(c.initial, 2);
-    _ST_XML_CLIPART_FOLDER used;
+    ST_XML_CLIPART_FOLDER used;
     EXPECT_EQ(ac::FindStampFolder(list, used, c.entries[1]), &used);
     EXPECT_EQ(ac::FindStampFolder(list, used, QStringLiteral("花")), list[3].get());
     EXPECT_EQ(ac::FindStampFolder(list, used, QStringLiteral("無い")), nullptr);
@@ -338,11 +338,11 @@ TEST(StampCore, ThumbnailsOfGoodAndBrokenPictures) {
 TEST(PhotoSelectCore, SharedAlbumItemsAndUseCounts) {
   AlbumDataList albums;
   auto folder = [](int mine, const char* name, std::initializer_list<const char*> srcs) {
-    auto a = std::make_unique<_ST_XML_ALBUMDATA>();
+    auto a = std::make_unique<ST_XML_ALBUMDATA>();
     a->bMyAlbum = mine;
     a->strFolderName = QString::fromUtf8(name);
     for (const char* s : srcs) {
-      auto i = std::make_unique<_ST_XML_ALBUMIMAGE>();
+      auto i = std::make_unique<ST_XML_ALBUMIMAGE>();
       i->strSrc = QString::fromLatin1(s);
       i->tDate = 1000;
       a->images.push_back(std::move(i));
@@ -414,7 +414,7 @@ protected:
 
 TEST_F(LayoutCatalogue, ServiceCopyIsKeptAndAFailedLoadFallsBackToIt) {
   const QString copy = local.File("Layout/TemplateList.xml");
-  _ST_XML_TEMPLATEDATA t;
+  ST_XML_TEMPLATEDATA t;
   ac::LayoutLoad load = ac::LoadLayoutCatalogue(0, Url(), copy, true, &t);
   EXPECT_EQ(load.source, ac::LayoutSource::Service);
   EXPECT_EQ(t.Pages.size(), 6u);
@@ -432,7 +432,7 @@ TEST_F(LayoutCatalogue, ServiceCopyIsKeptAndAFailedLoadFallsBackToIt) {
   EXPECT_EQ(load.source, ac::LayoutSource::LocalCopy);
   EXPECT_EQ(t.Pages.size(), 6u);
   // offline without a copy: empty, no message
-  _ST_XML_TEMPLATEDATA none;
+  ST_XML_TEMPLATEDATA none;
   SetLayoutBookType(9999);
   load = ac::LoadLayoutCatalogue(0, Url(), local.File("nowhere.xml"), false, &none);
   EXPECT_EQ(load.source, ac::LayoutSource::None);
@@ -441,7 +441,7 @@ TEST_F(LayoutCatalogue, ServiceCopyIsKeptAndAFailedLoadFallsBackToIt) {
 }
 
 TEST_F(LayoutCatalogue, ThumbnailsPerPhotoCount) {
-  _ST_XML_TEMPLATEDATA t;
+  ST_XML_TEMPLATEDATA t;
   ASSERT_EQ(ac::LoadLayoutCatalogue(0, Url(), local.File("c.xml"), true, &t).source, ac::LayoutSource::Service);
   const ac::TemplateThumbs thumbs = ac::BuildTemplateThumbs(t, 3600, 1200, 0, QSize(300, 70), false);
   EXPECT_EQ(thumbs.Counts(), (std::vector<int>{1, 2, 3, 4, 5, 8}));

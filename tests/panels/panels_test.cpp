@@ -56,7 +56,7 @@ bool WaitFor(Pred pred, int ms = 10000) {
 struct FakeEditor : ac::NoEditorCommands, ILoginEditor {
   ac::EditorState state;
   ac::CorrectionStep correction;
-  _ST_DEFAULT_PARAM param;
+  ST_DEFAULT_PARAM param;
   std::uint32_t runType = 0;
   bool bookOpen = true;
   std::vector<QString> calls;
@@ -72,7 +72,7 @@ struct FakeEditor : ac::NoEditorCommands, ILoginEditor {
   ac::EditorState* State() override { return &state; }
   bool IsBookOpen() const override { return bookOpen; }
   std::uint32_t RunType() const override { return runType; }
-  const _ST_DEFAULT_PARAM* DefaultParam() const override { return &param; }
+  const ST_DEFAULT_PARAM* DefaultParam() const override { return &param; }
   CImageObj* SelectedPhoto() const override { return state.m_pEditLayout; }
   CCartItem* EditCartItem() const override { return state.m_pEditCartItem; }
   std::optional<QPoint> EditorClientPoint(QPoint) const override { return client; }
@@ -91,7 +91,7 @@ struct FakeEditor : ac::NoEditorCommands, ILoginEditor {
     return correction.SetCorrect(state, value, index, final);
   }
   int AddAction(PageAction action) override { return state.AddAction(std::move(action)); }
-  int ReplaceTemplate(int all, const _ST_XML_PAGEDATA* page) override {
+  int ReplaceTemplate(int all, const ST_XML_PAGEDATA* page) override {
     calls.push_back(QStringLiteral("ReplaceTemplate %1 %2").arg(all).arg(page ? int(page->ImageList.size()) : -1));
     return 1;
   }
@@ -101,7 +101,7 @@ struct FakeEditor : ac::NoEditorCommands, ILoginEditor {
   void SetBackGroundColor(int left, COLORREF colour, int all) override {
     calls.push_back(QStringLiteral("SetBackGroundColor %1 %2 %3").arg(left).arg(colour, 6, 16, QLatin1Char('0')).arg(all));
   }
-  int OnUserAddClipArtImage(std::uint32_t point, const _ST_XML_FILE* file, int first) override {
+  int OnUserAddClipArtImage(std::uint32_t point, const ST_XML_FILE* file, int first) override {
     calls.push_back(QStringLiteral("AddClipArt %1 %2 %3").arg(point).arg(file ? file->strName : QString()).arg(first));
     return 1;
   }
@@ -111,7 +111,7 @@ struct FakeEditor : ac::NoEditorCommands, ILoginEditor {
   QString SharedFolderName() const override { return folder; }
   void SetSharedFolderName(const QString& name) override { folder = name; }
   ILoginEditor* LoginEditor() override { return this; }
-  _ST_DEFAULT_PARAM* DefaultParam() override { return &param; }
+  ST_DEFAULT_PARAM* DefaultParam() override { return &param; }
   void SetLoginFlag(int l) override { login = l; }
   void SetBasketURL(const QString&) override {}
 
@@ -184,12 +184,12 @@ TEST_F(Panels, PagePanelSummaryButtonsAndPin) {
   page.resize(198, 600);
   page.show();
   PriceKindList kinds;
-  auto kind = std::make_unique<_ST_XML_PRICE_KIND>();
+  auto kind = std::make_unique<ST_XML_PRICE_KIND>();
   CopyToFixed(kind->szName, QStringLiteral("soft"));
   CopyToFixed(kind->szTitle, QStringLiteral("ソフト"));
   CopyToFixed(kind->szSubTitle, QStringLiteral("白"));
   kind->cMainCode = u'S';
-  auto item = std::make_unique<_ST_XML_PRICE>();
+  auto item = std::make_unique<ST_XML_PRICE>();
   CopyToFixed(item->szSizeText, QStringLiteral("4x6"));
   item->fBaseSale = 1980.5f;
   kind->items.push_back(std::move(item));
@@ -514,7 +514,7 @@ TEST_F(OnlinePanels, BackgroundCheckBoxesAndCheckedDownloads) {
   // a picture the service does not have (the downloader window skips the 404
   // and ends with OK): reported, the editor gets nothing
   panel.ShowCategory(1);
-  const _ST_XML_BG_ITEM* missing = panel.Groups()[1].items[1].get();
+  const ST_XML_BG_ITEM* missing = panel.Groups()[1].items[1].get();
   panel.OnUserSetBG(missing);
   EXPECT_EQ(editor.Count("SetBackGroundImage"), 0);
   EXPECT_FALSE(panel.LastError().isEmpty());
@@ -522,7 +522,7 @@ TEST_F(OnlinePanels, BackgroundCheckBoxesAndCheckedDownloads) {
   EXPECT_TRUE(Texts().back().startsWith(QStringLiteral("Error311")));
   EXPECT_FALSE(QFile::exists(bg.File("s_missing.jpg")));
   // a good one: both halves of the current page
-  const _ST_XML_BG_ITEM* check = panel.Groups()[1].items[0].get();
+  const ST_XML_BG_ITEM* check = panel.Groups()[1].items[0].get();
   panel.OnUserSetBG(check);
   ASSERT_EQ(editor.Count("SetBackGroundImage"), 2);
   EXPECT_EQ(editor.calls[editor.calls.size() - 2], QStringLiteral("SetBackGroundImage page 1 %1 0").arg(bg.File("s_check.jpg")));
@@ -549,15 +549,15 @@ TEST_F(OnlinePanels, OneBrokenStampAmongGoodOnes) {
   broken.contentType = "application/octet-stream";
   service->SetCanned("/photobook/xml/Image/broken.emf", broken);
   ClipArtFolderList categories;
-  auto hot = std::make_unique<_ST_XML_CLIPART_FOLDER>();
+  auto hot = std::make_unique<ST_XML_CLIPART_FOLDER>();
   hot->strCategory = QStringLiteral("人気スタンプ");
   hot->dwKind = CLIPART_KIND_HOT;
   for (const char* name : {"flower01.emf", "broken.emf", "flower02.emf", "nowhere.emf", "animal01.emf"})
-    hot->files.push_back(_ST_XML_FILE{QString::fromLatin1(name), 1, 0});
+    hot->files.push_back(ST_XML_FILE{QString::fromLatin1(name), 1, 0});
   categories.push_back(std::move(hot));
-  auto flowers = std::make_unique<_ST_XML_CLIPART_FOLDER>();
+  auto flowers = std::make_unique<ST_XML_CLIPART_FOLDER>();
   flowers->strCategory = QStringLiteral("花");
-  flowers->files.push_back(_ST_XML_FILE{QStringLiteral("flower02.emf"), 1, 0});
+  flowers->files.push_back(ST_XML_FILE{QStringLiteral("flower02.emf"), 1, 0});
   categories.push_back(std::move(flowers));
 
   CSubViewStamp panel;
@@ -599,7 +599,7 @@ TEST_F(OnlinePanels, OneBrokenStampAmongGoodOnes) {
 
 TEST_F(Panels, StampDropPlacesTheSelectionOnceOnThePage) {
   ClipArtFolderList none;
-  _ST_XML_FILE files[3] = {{QStringLiteral("a.emf"), 1, 0}, {QStringLiteral("b.emf"), 1, 0}, {QStringLiteral("c.emf"), 1, 0}};
+  ST_XML_FILE files[3] = {{QStringLiteral("a.emf"), 1, 0}, {QStringLiteral("b.emf"), 1, 0}, {QStringLiteral("c.emf"), 1, 0}};
   CStampListCtrl list;
   list.SetEditCommands(&editor);
   for (auto& f : files) list.InsertStamp(list.count(), &f);

@@ -31,9 +31,9 @@ void SetText(char16_t* out, std::size_t capacity, const QString& text) {
   out[n] = 0;
 }
 
-_ST_XML_MASK_GROUP MaskGroup(std::initializer_list<unsigned> ids) {
-  _ST_XML_MASK_GROUP group;
-  for (unsigned id : ids) group.masks.push_back(_ST_XML_MASK{id, {u'P', u'N', u'G'}, RECT{0, 0, 400, 400}});
+ST_XML_MASK_GROUP MaskGroup(std::initializer_list<unsigned> ids) {
+  ST_XML_MASK_GROUP group;
+  for (unsigned id : ids) group.masks.push_back(ST_XML_MASK{id, {u'P', u'N', u'G'}, RECT{0, 0, 400, 400}});
   return group;
 }
 
@@ -48,7 +48,7 @@ protected:
 TEST_F(MaskList, BuildsEveryCellAndReportsClicks) {
   CFrameMaskListCtrl list(nullptr);
   list.resize(400, 200);
-  const _ST_XML_MASK_GROUP group = MaskGroup({1, 2, 7, 3, 999999});
+  const ST_XML_MASK_GROUP group = MaskGroup({1, 2, 7, 3, 999999});
   list.SetMaskFileInfo(&group);
   ASSERT_EQ(list.count(), 5);
   QSignalSpy done(&list, &CThumbCellList::ThreadDone);
@@ -77,7 +77,7 @@ TEST_F(MaskList, BuildsEveryCellAndReportsClicks) {
   QTest::mouseMove(list.viewport(), QPoint(list.viewport()->width() - 2, list.viewport()->height() - 2));
   EXPECT_FALSE(list.Popup()->isVisible());
   // A list that holds items keeps them.
-  const _ST_XML_MASK_GROUP other = MaskGroup({11});
+  const ST_XML_MASK_GROUP other = MaskGroup({11});
   list.SetMaskFileInfo(&other);
   EXPECT_EQ(list.count(), 5);
 }
@@ -85,16 +85,16 @@ TEST_F(MaskList, BuildsEveryCellAndReportsClicks) {
 TEST_F(MaskList, GroupChangeWhileBuilding) {
   CFrameMaskListCtrl list(nullptr);
   std::vector<unsigned> many;
-  _ST_XML_MASK_GROUP big;
+  ST_XML_MASK_GROUP big;
   for (int round = 0; round < 30; ++round)
     for (unsigned id : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 11u, 12u, 13u, 14u})
-      big.masks.push_back(_ST_XML_MASK{id, {u'P', u'N', u'G'}, RECT{0, 0, 400, 400}});
+      big.masks.push_back(ST_XML_MASK{id, {u'P', u'N', u'G'}, RECT{0, 0, 400, 400}});
   list.SetMaskFileInfo(&big);
   list.InitPhotoList();
   EXPECT_TRUE(list.IsBuilding());
   list.RemoveAll();  // stops the workers first
   EXPECT_FALSE(list.IsBuilding());
-  const _ST_XML_MASK_GROUP small = MaskGroup({11, 12});
+  const ST_XML_MASK_GROUP small = MaskGroup({11, 12});
   list.SetMaskFileInfo(&small);
   QSignalSpy done(&list, &CThumbCellList::ThreadDone);
   list.InitPhotoList();
@@ -117,7 +117,7 @@ protected:
   void TearDown() override { ac::SetServiceBase({}); }
 
   void Add(const QString& name, int warp) {
-    auto item = std::make_unique<_ST_XML_BG_ITEM>();
+    auto item = std::make_unique<ST_XML_BG_ITEM>();
     SetText(item->szFileName, 256, name);
     item->WrapMode = std::uint32_t(warp);
     m_group.items.push_back(std::move(item));
@@ -133,7 +133,7 @@ protected:
   TempFolder m_local;
   ac::standin::StandInService m_standin{m_service.Path().toStdString()};
   QString m_base;
-  _ST_XML_BG_GROUP m_group;
+  ST_XML_BG_GROUP m_group;
 };
 
 TEST_F(BackgroundList, FetchesMissingThumbnailsAndDropsTheUnfound) {
@@ -165,7 +165,7 @@ TEST_F(BackgroundList, FetchesMissingThumbnailsAndDropsTheUnfound) {
   QSignalSpy chosen(&list, &CBackgroundImageListCtrl::BackgroundChosen);
   QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(2)).topLeft() + QPoint(20, 20));
   ASSERT_EQ(chosen.size(), 1);
-  EXPECT_EQ(chosen.front().front().value<const _ST_XML_BG_ITEM*>(), m_group.items[2].get());
+  EXPECT_EQ(chosen.front().front().value<const ST_XML_BG_ITEM*>(), m_group.items[2].get());
 }
 
 TEST_F(BackgroundList, OfflineWithoutFilesEndsEmpty) {

@@ -69,7 +69,7 @@ protected:
   }
   CPhotoItem material(const QString& name) {
     DownloadDataList records;
-    auto r = std::make_unique<_ST_XML_DOWNLOADDATA>();
+    auto r = std::make_unique<ST_XML_DOWNLOADDATA>();
     r->strFileName = name;
     records.push_back(std::move(r));
     std::vector<CPhotoItem> items = PanelMaterialItems(records, "http://127.0.0.1:1/img", dir.File("thumbs"));
@@ -231,7 +231,7 @@ TEST_F(Placing, SlotTargetGetsCopiesOfSameNamedPhotos) {
 TEST_F(Placing, HostileMaterialNamesAreLeftOut) {
   DownloadDataList records;
   for (const char* name : {"ok.jpg", "../x.jpg", "a\\..\\..\\b.jpg", "", "sub/c.jpg"}) {
-    auto r = std::make_unique<_ST_XML_DOWNLOADDATA>();
+    auto r = std::make_unique<ST_XML_DOWNLOADDATA>();
     r->strFileName = name;
     records.push_back(std::move(r));
   }
@@ -245,7 +245,7 @@ TEST_F(Placing, HostileMaterialNamesAreLeftOut) {
 // addresses of both lists must not get a second one (the service answers 404).
 TEST(MaterialAddresses, OneSlashWhateverTheImagesAddressEndsWith) {
   DownloadDataList records;
-  auto r = std::make_unique<_ST_XML_DOWNLOADDATA>();
+  auto r = std::make_unique<ST_XML_DOWNLOADDATA>();
   r->strFileName = "leaf 1.jpg";
   records.push_back(std::move(r));
   TempFolder dir;

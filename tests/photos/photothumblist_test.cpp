@@ -149,7 +149,7 @@ TEST(ThumbList, TipsAndTitles) {
 
   DownloadDataList records;
   for (const char* title : {"", "花", ""}) {
-    auto r = std::make_unique<_ST_XML_DOWNLOADDATA>();
+    auto r = std::make_unique<ST_XML_DOWNLOADDATA>();
     r->strFileName = QStringLiteral("m%1.jpg").arg(records.size());
     r->strLabel = QString::fromUtf8(title);
     records.push_back(std::move(r));
@@ -173,7 +173,7 @@ TEST(ThumbList, HostileServerNamesStayInTheirFolders) {
   TempFolder dir;
   DownloadDataList records;
   for (const char* name : {"ok.jpg", "../../etc/passwd", "a/../../x.jpg", "..\\evil.jpg", "sub/x.jpg", "\x01.jpg"}) {
-    auto r = std::make_unique<_ST_XML_DOWNLOADDATA>();
+    auto r = std::make_unique<ST_XML_DOWNLOADDATA>();
     r->strFileName = QString::fromUtf8(name);
     records.push_back(std::move(r));
   }
@@ -182,18 +182,18 @@ TEST(ThumbList, HostileServerNamesStayInTheirFolders) {
   EXPECT_EQ(materials[0].m_szFileName, "thum_ok.jpg");
 
   AlbumDataList albums;
-  auto album = std::make_unique<_ST_XML_ALBUMDATA>();
+  auto album = std::make_unique<ST_XML_ALBUMDATA>();
   album->bMyAlbum = 1;
   album->strFolderName = QString::fromUtf8("旅行");
   album->nSharedChk = 1;
   for (const char* url : {"http://127.0.0.1:1/a/b.jpg", "http://127.0.0.1:1/a/..", "http://127.0.0.1:1/a/%2e%2e",
                           "http://127.0.0.1:1/a/x\\..\\..\\y.jpg", "http://127.0.0.1:1/a/c.jpg?x=../../z"}) {
-    auto image = std::make_unique<_ST_XML_ALBUMIMAGE>();
+    auto image = std::make_unique<ST_XML_ALBUMIMAGE>();
     image->strSrc = QString::fromUtf8(url);
     album->images.push_back(std::move(image));
   }
   albums.push_back(std::move(album));
-  auto other = std::make_unique<_ST_XML_ALBUMDATA>();
+  auto other = std::make_unique<ST_XML_ALBUMDATA>();
   other->bMyAlbum = 0;  // not the member's own kind: not listed
   other->strFolderName = "other";
   albums.push_back(std::move(other));
@@ -220,11 +220,11 @@ TEST(ThumbList, HostileServerNamesStayInTheirFolders) {
 TEST(ThumbList, AlbumCoverTakesTheFirstTwoCachedPhotos) {
   TempFolder dir;
   AlbumDataList albums;
-  auto album = std::make_unique<_ST_XML_ALBUMDATA>();
+  auto album = std::make_unique<ST_XML_ALBUMDATA>();
   album->bMyAlbum = 1;
   album->strFolderName = "A";
   for (const char* name : {"c.jpg", "a.jpg", "b.jpg"}) {
-    auto image = std::make_unique<_ST_XML_ALBUMIMAGE>();
+    auto image = std::make_unique<ST_XML_ALBUMIMAGE>();
     image->strSrc = QStringLiteral("http://127.0.0.1:1/x/") + name;
     album->images.push_back(std::move(image));
   }

@@ -146,11 +146,11 @@ TEST_F(PickerDialog, SwitchingSourcesDropsTheChosenPhotos) {
 TEST_F(PickerDialog, SharedAlbumsAsFoldersThenOneAlbum) {
   AlbumDataList albums;
   for (const char* name : {"Summer", "Family"}) {
-    auto album = std::make_unique<_ST_XML_ALBUMDATA>();
+    auto album = std::make_unique<ST_XML_ALBUMDATA>();
     album->bMyAlbum = 1;
     album->strFolderName = name;
     album->nSharedChk = album->strFolderName == "Family";
-    auto image = std::make_unique<_ST_XML_ALBUMIMAGE>();
+    auto image = std::make_unique<ST_XML_ALBUMIMAGE>();
     image->strSrc = "http://127.0.0.1:9/album/one.jpg";
     album->images.push_back(std::move(image));
     albums.push_back(std::move(album));
@@ -243,10 +243,10 @@ TEST_F(PickerDialog, RememberedSharedAlbumsWithoutAlbumsRunTheLogin) {
   dlg.m_strAlbumName = "Trip";
   dlg.SetAlbumCacheRoot(dir.File("albums"));
   dlg.SetLoginHook([&] {
-    auto album = std::make_unique<_ST_XML_ALBUMDATA>();
+    auto album = std::make_unique<ST_XML_ALBUMDATA>();
     album->bMyAlbum = 1;
     album->strFolderName = "Trip";
-    auto image = std::make_unique<_ST_XML_ALBUMIMAGE>();
+    auto image = std::make_unique<ST_XML_ALBUMIMAGE>();
     image->strSrc = "http://127.0.0.1:9/a/p.jpg";
     album->images.push_back(std::move(image));
     albums.push_back(std::move(album));

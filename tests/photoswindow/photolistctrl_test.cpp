@@ -95,7 +95,7 @@ TEST(PanelPhotoList, ServicePhotosThatCannotBeFetchedAreShownFailed) {
   TempFolder dir;
   DownloadDataList records;
   for (int i = 0; i < 2; ++i) {
-    auto r = std::make_unique<_ST_XML_DOWNLOADDATA>();
+    auto r = std::make_unique<ST_XML_DOWNLOADDATA>();
     r->strFileName = QStringLiteral("m%1.jpg").arg(i);
     records.push_back(std::move(r));
   }

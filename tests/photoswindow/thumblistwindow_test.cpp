@@ -158,7 +158,7 @@ TEST_F(ThumbListWindow, EmptyOfflineAndMaterialPictures) {
   // marked unusable, titles numbered when missing.
   DownloadDataList records;
   for (int i = 0; i < 3; ++i) {
-    auto r = std::make_unique<_ST_XML_DOWNLOADDATA>();
+    auto r = std::make_unique<ST_XML_DOWNLOADDATA>();
     r->strFileName = QStringLiteral("m%1.jpg").arg(i);
     r->strLabel = i == 1 ? QStringLiteral("Sky") : QString();
     records.push_back(std::move(r));

@@ -35,21 +35,21 @@ protected:
     QFile::remove(GetDataPath(12) + QStringLiteral("/RecentlyUsedCliparts.xml"));
     QFile::remove(GetDataPath(1) + u'/' + LoadFormatString(446));
     auto add = [&](const QString& category, int count, const char* prefix) {
-      auto f = std::make_unique<_ST_XML_CLIPART_FOLDER>();
+      auto f = std::make_unique<ST_XML_CLIPART_FOLDER>();
       f->strCategory = category;
       for (int i = 0; i < count; ++i) {
         const QString name = QStringLiteral("%1%2.png").arg(QString::fromLatin1(prefix)).arg(i);
         QImage img(30 + i, 40, QImage::Format_ARGB32);
         img.fill(QColor(30, 100 + i, 200));
         img.save(folder + u'/' + name, "PNG");
-        _ST_XML_FILE file;
+        ST_XML_FILE file;
         file.strName = name;
         file.dwType = 3;
         f->files.push_back(file);
       }
       m_catalogue.push_back(std::move(f));
     };
-    auto bookmarks = std::make_unique<_ST_XML_CLIPART_FOLDER>();
+    auto bookmarks = std::make_unique<ST_XML_CLIPART_FOLDER>();
     bookmarks->strCategory = LoadFormatString(464);
     bookmarks->dwKind = CLIPART_KIND_FAVORITE;
     m_catalogue.push_back(std::move(bookmarks));

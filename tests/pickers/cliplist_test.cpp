@@ -26,15 +26,15 @@ namespace {
 using ac::ClipListItem;
 using ac::ClipListModel;
 
-_ST_XML_FILE File(const char* name, std::uint32_t type = 1) {
-  _ST_XML_FILE f;
+ST_XML_FILE File(const char* name, std::uint32_t type = 1) {
+  ST_XML_FILE f;
   f.strName = QString::fromLatin1(name);
   f.dwType = type;
   return f;
 }
 
-std::unique_ptr<_ST_XML_CLIPART_FOLDER> Folder(const QString& name, std::vector<const char*> files) {
-  auto f = std::make_unique<_ST_XML_CLIPART_FOLDER>();
+std::unique_ptr<ST_XML_CLIPART_FOLDER> Folder(const QString& name, std::vector<const char*> files) {
+  auto f = std::make_unique<ST_XML_CLIPART_FOLDER>();
   f->strCategory = name;
   for (const char* n : files) f->files.push_back(File(n));
   return f;
@@ -172,7 +172,7 @@ TEST(ClipListUsedInBook, RecentGroupAndItsRecords) {
   EXPECT_EQ(model.Items().size(), 3u);
   EXPECT_EQ(model.GetBookmarkCount(), 1);
   ClipDataList chosen;
-  auto c = std::make_unique<_ST_CLIP_DATA>();
+  auto c = std::make_unique<ST_CLIP_DATA>();
   CopyToFixed(c->szFileName, QStringLiteral("new.png"));
   chosen.push_back(std::move(c));
   const ClipDataList records = model.RecentRecords(chosen);

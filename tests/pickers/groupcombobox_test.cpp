@@ -11,8 +11,8 @@
 
 namespace {
 
-std::unique_ptr<_ST_FONT_INFO> Font(const QString& face) {
-  auto f = std::make_unique<_ST_FONT_INFO>();
+std::unique_ptr<ST_FONT_INFO> Font(const QString& face) {
+  auto f = std::make_unique<ST_FONT_INFO>();
   CopyToFixed(f->szFaceName, face);
   f->dwFontType = 4;
   return f;

@@ -145,7 +145,7 @@ protected:
   }
 
   ac::ScriptedPrompter m_prompter;
-  _ST_DEFAULT_PARAM m_param;
+  ST_DEFAULT_PARAM m_param;
   CGuideTables m_guide;
   ac::EditorState m_editor;
   QTemporaryDir m_dir;

@@ -27,20 +27,20 @@ protected:
 
   // Reads an album document given as text; the result of the reader, or -1
   // when the text did not load.
-  int Read(const QByteArray& text, _ST_XML_TEMPLATEDATA* d, int templateMode = 0) {
+  int Read(const QByteArray& text, ST_XML_TEMPLATEDATA* d, int templateMode = 0) {
     const QString path = tmp.File("in.xml");
     EXPECT_TRUE(ac::test::WriteFile(path, text));
     CXML xml(path, 1);
     if (!xml.m_bLoadStatus) return -1;
     return xml.GetTemplateData(d, templateMode);
   }
-  int ReadPage(const QByteArray& pageBody, _ST_XML_TEMPLATEDATA* d, int templateMode = 0) {
+  int ReadPage(const QByteArray& pageBody, ST_XML_TEMPLATEDATA* d, int templateMode = 0) {
     return Read("<TemplateData><Page PageType=\"0\">" + pageBody + "</Page></TemplateData>", d, templateMode);
   }
   // Writes the pages with the writer; 1 when saved.
-  int Write(std::vector<_ST_XML_PAGEDATA>* pages, const QString& path, const _ST_XML_TEMPLATEDATA* values = nullptr) {
-    const _ST_XML_TEMPLATEDATA defaults;
-    _ST_XML_SAVEDATA save = SaveDataOf(values ? *values : defaults, pages);
+  int Write(std::vector<ST_XML_PAGEDATA>* pages, const QString& path, const ST_XML_TEMPLATEDATA* values = nullptr) {
+    const ST_XML_TEMPLATEDATA defaults;
+    ST_XML_SAVEDATA save = SaveDataOf(values ? *values : defaults, pages);
     CXML xml(path, 0);
     return xml.SaveTemplateData(&save);
   }
@@ -61,8 +61,8 @@ QStringList ChildNames(pugi::xml_node e) {
   return names;
 }
 
-std::unique_ptr<_ST_XML_IMAGEDATA> Image(uint32_t type, const QString& path) {
-  auto r = std::make_unique<_ST_XML_IMAGEDATA>();
+std::unique_ptr<ST_XML_IMAGEDATA> Image(uint32_t type, const QString& path) {
+  auto r = std::make_unique<ST_XML_IMAGEDATA>();
   r->ImageType = type;
   r->FileName = path;
   r->LayoutRect = {0, 0, 100, 100};
@@ -78,7 +78,7 @@ const QStringList kMaskAndLine = {"MaskIndex", "MaskType", "MaskRect", "MaskRota
 TEST_F(AlbumTest, FullAlbumReadsEveryValue) {
   CXML xml(ac::test::FixturePath("album/full.xml"), 1);
   ASSERT_EQ(xml.m_bLoadStatus, 1);
-  _ST_XML_TEMPLATEDATA d;
+  ST_XML_TEMPLATEDATA d;
   ASSERT_EQ(xml.GetTemplateData(&d, 0), 1);
   EXPECT_EQ(d.BookType, 3u);
   EXPECT_EQ(d.CoverID, "CV-2041");
@@ -89,10 +89,10 @@ TEST_F(AlbumTest, FullAlbumReadsEveryValue) {
   EXPECT_EQ(d.FontColor, 255u);
   ASSERT_EQ(d.PageCount(), 3);
 
-  const _ST_XML_PAGEDATA& cover = d.Pages[0];
+  const ST_XML_PAGEDATA& cover = d.Pages[0];
   EXPECT_EQ(cover.PageType, 1);
   ASSERT_EQ(cover.ImageList.size(), 3u);
-  _ST_XML_IMAGEDATA photo;
+  ST_XML_IMAGEDATA photo;
   photo.ImageType = 1;
   photo.ClipType = 2;
   photo.FilePath = QStringLiteral("C:\\Users\\花子\\Pictures\\旅行 2012.jpg");
@@ -124,7 +124,7 @@ TEST_F(AlbumTest, FullAlbumReadsEveryValue) {
   photo.nTotal = 3;
   EXPECT_EQ(*cover.ImageList[0], photo);
 
-  const _ST_XML_IMAGEDATA& server = *cover.ImageList[1];
+  const ST_XML_IMAGEDATA& server = *cover.ImageList[1];
   EXPECT_EQ(server.FileURL, "http://albumcraft.corvela.example/images/fg/flower.jpg");
   EXPECT_EQ(server.FileName, "\\flower.jpg");
   EXPECT_EQ(server.RotateType, 1u);
@@ -134,7 +134,7 @@ TEST_F(AlbumTest, FullAlbumReadsEveryValue) {
   EXPECT_EQ(server.lineDepth, 0.0f);
   EXPECT_EQ(server.ShowAlarm, 0u);
 
-  _ST_XML_IMAGEDATA frame;
+  ST_XML_IMAGEDATA frame;
   frame.LayoutRect = {4200, 100, 5000, 900};
   frame.lineDepth = 0.0f;
   frame.linePadding = 0.0f;
@@ -159,7 +159,7 @@ TEST_F(AlbumTest, FullAlbumReadsEveryValue) {
   EXPECT_TRUE(cover.Title->Text.endsWith(QStringLiteral("私たちの旅\\par}")));
 
   ASSERT_EQ(cover.TextList.size(), 1u);  // the empty text is skipped
-  const _ST_XML_TEXTDATA& text = *cover.TextList[0];
+  const ST_XML_TEXTDATA& text = *cover.TextList[0];
   EXPECT_EQ(text.Left, -30);
   EXPECT_EQ(text.Top, 200);
   EXPECT_EQ(text.Width, 1200u);
@@ -181,7 +181,7 @@ TEST_F(AlbumTest, FullAlbumReadsEveryValue) {
   EXPECT_EQ(d.Pages[1].LeftBg.Color, 0u);
   EXPECT_EQ(d.Pages[1].RightBg.Image.FileName, "\\inside.png");
 
-  const _ST_XML_PAGEDATA& spread = d.Pages[2];
+  const ST_XML_PAGEDATA& spread = d.Pages[2];
   EXPECT_EQ(spread.PageType, 0);
   ASSERT_EQ(spread.TextList.size(), 1u);
   EXPECT_EQ(spread.TextList[0]->Text, "{\\rtf1 plain <text> & more\\par}");
@@ -195,12 +195,12 @@ TEST_F(AlbumTest, FullAlbumReadsEveryValue) {
 
 TEST_F(AlbumTest, ReadWriteReadGivesTheSameAlbum) {
   CXML xml(ac::test::FixturePath("album/full.xml"), 1);
-  _ST_XML_TEMPLATEDATA first;
+  ST_XML_TEMPLATEDATA first;
   ASSERT_EQ(xml.GetTemplateData(&first, 0), 1);
 
   const QString path = tmp.File("albumcraft.xml");
   ASSERT_EQ(Write(&first.Pages, path, &first), 1);
-  _ST_XML_TEMPLATEDATA second;
+  ST_XML_TEMPLATEDATA second;
   {
     CXML back(path, 1);
     ASSERT_EQ(back.m_bLoadStatus, 1);
@@ -224,26 +224,26 @@ TEST_F(AlbumTest, ReadWriteReadGivesTheSameAlbum) {
 }
 
 TEST_F(AlbumTest, WriterElementsAndAttributesInTheirOrder) {
-  std::vector<_ST_XML_PAGEDATA> pages(2);
-  _ST_XML_PAGEDATA& cover = pages[0];
+  std::vector<ST_XML_PAGEDATA> pages(2);
+  ST_XML_PAGEDATA& cover = pages[0];
   cover.PageType = 1;
   auto photo = Image(1, "/home/user/.local/share/Corvela/albumcraft/Temp/images/p.jpg");
   photo->RotateType = 9;
-  _ST_XML_IMAGEDATA* photoRecord = photo.get();
+  ST_XML_IMAGEDATA* photoRecord = photo.get();
   cover.ImageList.push_back(std::move(photo));
-  cover.Title = std::make_unique<_ST_XML_TEXTDATA>();
+  cover.Title = std::make_unique<ST_XML_TEXTDATA>();
   cover.Title->Text = "{\\rtf1 title}";
   cover.LeftBg.Image.FileName = "\\bg.jpg";
 
-  _ST_XML_PAGEDATA& spread = pages[1];
+  ST_XML_PAGEDATA& spread = pages[1];
   spread.ImageList.push_back(Image(0, ""));                // an empty frame
   spread.ImageList.push_back(Image(3, ""));                // a frame of a service picture type
   spread.ClipArtList.push_back(Image(4, "\\stamp.png"));   // clip art with a picture
-  spread.QRCodeList.push_back(std::make_unique<_ST_XML_QRCODEDATA>());  // no text: not written
-  spread.QRCodeList.push_back(std::make_unique<_ST_XML_QRCODEDATA>());
+  spread.QRCodeList.push_back(std::make_unique<ST_XML_QRCODEDATA>());  // no text: not written
+  spread.QRCodeList.push_back(std::make_unique<ST_XML_QRCODEDATA>());
   spread.QRCodeList.back()->URL = "https://example.com/";
-  spread.TextList.push_back(std::make_unique<_ST_XML_TEXTDATA>());       // written, though empty
-  spread.Title = std::make_unique<_ST_XML_TEXTDATA>();                  // empty title: not written
+  spread.TextList.push_back(std::make_unique<ST_XML_TEXTDATA>());       // written, though empty
+  spread.Title = std::make_unique<ST_XML_TEXTDATA>();                  // empty title: not written
 
   const QString path = tmp.File("order.xml");
   ASSERT_EQ(Write(&pages, path), 1);
@@ -284,13 +284,13 @@ TEST_F(AlbumTest, WriterElementsAndAttributesInTheirOrder) {
             (QStringList{"Angle", "Shadow", "Extend", "Left", "Top", "Width", "Height"}));
 
   // The empty text vanishes on reading.
-  _ST_XML_TEMPLATEDATA back;
+  ST_XML_TEMPLATEDATA back;
   CXML xml(path, 1);
   ASSERT_EQ(xml.GetTemplateData(&back, 0), 1);
   EXPECT_TRUE(back.Pages[1].TextList.empty());
   EXPECT_EQ(back.Pages[1].QRCodeList.size(), 1u);
 
-  _ST_XML_SAVEDATA none;
+  ST_XML_SAVEDATA none;
   CXML empty(tmp.File("none.xml"), 0);
   EXPECT_EQ(empty.SaveTemplateData(&none), 0);
   EXPECT_FALSE(QFile::exists(tmp.File("none.xml")));
@@ -302,22 +302,22 @@ TEST_F(AlbumTest, ReaderRules) {
     const char* name;
     QByteArray page;
     int result;
-    std::function<void(const _ST_XML_PAGEDATA&)> check;
+    std::function<void(const ST_XML_PAGEDATA&)> check;
   };
   const Case cases[] = {
       {"frame without ImageRect", R"(<Image ImageType="0" FileName="" Angle="0" LayoutRect="1,2,3,4"/>)", 1,
-       [](const _ST_XML_PAGEDATA& p) { ASSERT_EQ(p.ImageList.size(), 1u); EXPECT_EQ(p.ImageList[0]->ImageRect, RECT{}); }},
+       [](const ST_XML_PAGEDATA& p) { ASSERT_EQ(p.ImageList.size(), 1u); EXPECT_EQ(p.ImageList[0]->ImageRect, RECT{}); }},
       {"picture without ImageRect ends the image list only",
        R"(<Image ImageType="1" FileName="\a.jpg" Angle="0" LayoutRect="1,2,3,4"/><Image ImageType="0" FileName="" Angle="0" LayoutRect="1,2,3,4"/><ClipArt ImageType="4" FileName="" Angle="0" LayoutRect="1,1,2,2"/>)",
-       1, [](const _ST_XML_PAGEDATA& p) { EXPECT_TRUE(p.ImageList.empty()); EXPECT_EQ(p.ClipArtList.size(), 1u); }},
+       1, [](const ST_XML_PAGEDATA& p) { EXPECT_TRUE(p.ImageList.empty()); EXPECT_EQ(p.ClipArtList.size(), 1u); }},
       {"image without ImageType", R"(<Image FileName="" Angle="0" LayoutRect="1,2,3,4"/>)", 1,
-       [](const _ST_XML_PAGEDATA& p) { EXPECT_TRUE(p.ImageList.empty()); }},
+       [](const ST_XML_PAGEDATA& p) { EXPECT_TRUE(p.ImageList.empty()); }},
       {"image without FileName", R"(<Image ImageType="0" Angle="0" LayoutRect="1,2,3,4"/>)", 1,
-       [](const _ST_XML_PAGEDATA& p) { EXPECT_TRUE(p.ImageList.empty()); }},
+       [](const ST_XML_PAGEDATA& p) { EXPECT_TRUE(p.ImageList.empty()); }},
       {"image without Angle", R"(<Image ImageType="0" FileName="" LayoutRect="1,2,3,4"/>)", 1,
-       [](const _ST_XML_PAGEDATA& p) { EXPECT_TRUE(p.ImageList.empty()); }},
+       [](const ST_XML_PAGEDATA& p) { EXPECT_TRUE(p.ImageList.empty()); }},
       {"picture defaults", R"(<Image ImageType="1" FileName="\a.jpg" Angle="0" LayoutRect="1,2,3,4" ImageRect="1,2,3,4"/>)", 1,
-       [](const _ST_XML_PAGEDATA& p) {
+       [](const ST_XML_PAGEDATA& p) {
          const auto& r = *p.ImageList.at(0);
          EXPECT_EQ(r.Contrast, 100u); EXPECT_EQ(r.Brightness, 100u); EXPECT_EQ(r.Saturation, 100u);
          EXPECT_EQ(r.lineColor, 0x8186F4u); EXPECT_EQ(r.lineDepth, 0.0f); EXPECT_EQ(r.CropRect, RECT{});
@@ -325,17 +325,17 @@ TEST_F(AlbumTest, ReaderRules) {
        }},
       {"corrections are kept in range",
        R"(<Image ImageType="1" FileName="\a.jpg" Angle="0" LayoutRect="1,2,3,4" ImageRect="1,2,3,4" ColorTemp="500" Straight="-99999999999"/>)",
-       1, [](const _ST_XML_PAGEDATA& p) { EXPECT_EQ(p.ImageList.at(0)->ColorTemp, 100); EXPECT_EQ(p.ImageList.at(0)->Straight, -100); }},
+       1, [](const ST_XML_PAGEDATA& p) { EXPECT_EQ(p.ImageList.at(0)->ColorTemp, 100); EXPECT_EQ(p.ImageList.at(0)->Straight, -100); }},
       {"mask turned with an older RotateType",
        R"(<Image ImageType="1" FileName="\a.jpg" Angle="0" LayoutRect="0,0,1,1" ImageRect="0,0,1,1" RotateType="3" MaskRotateType="1"/><Image ImageType="1" FileName="\b.jpg" Angle="0" LayoutRect="0,0,1,1" ImageRect="0,0,1,1" RotateType="4" MaskRotateType="4" ImageRotateType="6"/><Image ImageType="1" FileName="\c.jpg" Angle="0" LayoutRect="0,0,1,1" ImageRect="0,0,1,1" ImageRotateType="6" MaskRotateType="5"/>)",
-       1, [](const _ST_XML_PAGEDATA& p) {
+       1, [](const ST_XML_PAGEDATA& p) {
          ASSERT_EQ(p.ImageList.size(), 3u);
          EXPECT_EQ(p.ImageList[0]->RotateType, 3u); EXPECT_EQ(p.ImageList[0]->MaskRotateType, 0u);
          EXPECT_EQ(p.ImageList[1]->RotateType, 4u); EXPECT_EQ(p.ImageList[1]->MaskRotateType, 0u);
          EXPECT_EQ(p.ImageList[2]->RotateType, 6u); EXPECT_EQ(p.ImageList[2]->MaskRotateType, 5u);
        }},
       {"clip art names", R"(<ClipArt ImageType="4" FileName="\Stamp\a.png" Angle="0" LayoutRect="0,0,1,1" ImageRect="0,0,1,1"/><ClipArt ImageType="4" FileName="b.png" Angle="0" LayoutRect="0,0,1,1" ImageRect="0,0,1,1"/><ClipArt ImageType="4" FileName="\モノ03\quilt01.png" Angle="0" LayoutRect="0,0,1,1" ImageRect="0,0,1,1"/>)",
-       1, [](const _ST_XML_PAGEDATA& p) {
+       1, [](const ST_XML_PAGEDATA& p) {
          EXPECT_EQ(p.ClipArtList.at(0)->FileName, "a.png"); EXPECT_EQ(p.ClipArtList.at(1)->FileName, "b.png");
          EXPECT_EQ(p.ClipArtList.at(2)->FileName, "quilt04.png");  // the renamed old stamp
        }},
@@ -345,24 +345,24 @@ TEST_F(AlbumTest, ReaderRules) {
       {"QR code without LayoutRect", R"(<QRCode URL="x"/>)", 0, nullptr},
       {"texts without text are skipped, also the last",
        R"(<Text Left="1" Top="2" Width="3" Height="4">x</Text><Text Left="1" Top="2" Width="3" Height="4"/>)", 1,
-       [](const _ST_XML_PAGEDATA& p) { EXPECT_EQ(p.TextList.size(), 1u); }},
+       [](const ST_XML_PAGEDATA& p) { EXPECT_EQ(p.TextList.size(), 1u); }},
       {"older text file", R"(<Text FileName="\t1.rtf" Left="1" Top="2" Width="3" Height="4"/>)", 1,
-       [](const _ST_XML_PAGEDATA& p) { ASSERT_EQ(p.TextList.size(), 1u); EXPECT_EQ(p.TextList[0]->FileName, "\\t1.rtf"); }},
+       [](const ST_XML_PAGEDATA& p) { ASSERT_EQ(p.TextList.size(), 1u); EXPECT_EQ(p.TextList[0]->FileName, "\\t1.rtf"); }},
       {"text without Left", R"(<Text Top="2" Width="3" Height="4">x</Text>)", 0, nullptr},
       {"text with empty Top", R"(<Text Left="1" Top="" Width="3" Height="4">x</Text>)", 0, nullptr},
       {"text without Height", R"(<Text Left="1" Top="2" Width="3">x</Text>)", 0, nullptr},
       {"one background half", R"(<BgImage LeftImage="0" Color="5" FileName="\r.jpg"/>)", 1,
-       [](const _ST_XML_PAGEDATA& p) {
+       [](const ST_XML_PAGEDATA& p) {
          EXPECT_EQ(p.LeftBg.Color, 0xFFFFFFu); EXPECT_EQ(p.LeftBg.Image.FileName, "");
          EXPECT_EQ(p.RightBg.Color, 5u); EXPECT_EQ(p.RightBg.WrapMode, 4u);
        }},
       {"the last of a half wins", R"(<BgImage LeftImage="1" Color="5"/><BgImage LeftImage="1" Color="6" WrapMode="2"/>)", 1,
-       [](const _ST_XML_PAGEDATA& p) { EXPECT_EQ(p.LeftBg.Color, 6u); EXPECT_EQ(p.LeftBg.WrapMode, 2u); }},
+       [](const ST_XML_PAGEDATA& p) { EXPECT_EQ(p.LeftBg.Color, 6u); EXPECT_EQ(p.LeftBg.WrapMode, 2u); }},
       {"background without Color", R"(<BgImage LeftImage="1"/>)", 0, nullptr},
       {"background without LeftImage", R"(<BgImage Color="1"/>)", 0, nullptr},
       {"huge numbers",
        R"(<Image ImageType="99999999999" FileName="" Angle="1e999" LayoutRect="-99999999999,0,99999999999,1"/><Text Left="99999999999" Top="-5" Width="-1" Height="99999999999">x</Text>)",
-       1, [](const _ST_XML_PAGEDATA& p) {
+       1, [](const ST_XML_PAGEDATA& p) {
          const auto& r = *p.ImageList.at(0);
          EXPECT_EQ(r.ImageType, 4294967295u); EXPECT_EQ(r.Angle, FLT_MAX);
          EXPECT_EQ(r.LayoutRect, (RECT{-kMax, 0, kMax, 1}));
@@ -371,13 +371,13 @@ TEST_F(AlbumTest, ReaderRules) {
        }},
       {"of equal attributes the first counts",
        R"(<Image ImageType="0" ImageType="4" FileName="" Angle="3" Angle="4" LayoutRect="1,2,3,4" Image="9"/>)", 1,
-       [](const _ST_XML_PAGEDATA& p) { EXPECT_EQ(p.ImageList.at(0)->ImageType, 0u); EXPECT_EQ(p.ImageList.at(0)->Angle, 3.0f); }},
+       [](const ST_XML_PAGEDATA& p) { EXPECT_EQ(p.ImageList.at(0)->ImageType, 0u); EXPECT_EQ(p.ImageList.at(0)->Angle, 3.0f); }},
       {"unknown children and attributes", R"(<Sticker/><Image ImageType="0" FileName="" Angle="0" LayoutRect="1,2,3,4" Extra="1"><Note/></Image>)", 1,
-       [](const _ST_XML_PAGEDATA& p) { EXPECT_EQ(p.ImageList.size(), 1u); }},
+       [](const ST_XML_PAGEDATA& p) { EXPECT_EQ(p.ImageList.size(), 1u); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    _ST_XML_TEMPLATEDATA d;
+    ST_XML_TEMPLATEDATA d;
     EXPECT_EQ(ReadPage(c.page, &d), c.result);
     ASSERT_EQ(d.PageCount(), 1);
     if (c.check) c.check(d.Pages[0]);
@@ -385,7 +385,7 @@ TEST_F(AlbumTest, ReaderRules) {
 }
 
 TEST_F(AlbumTest, ZoomCoverPagesAndTemplateMode) {
-  _ST_XML_TEMPLATEDATA d;
+  ST_XML_TEMPLATEDATA d;
   ASSERT_EQ(Read(R"(<TemplateData><EditZoom>2.0</EditZoom><Page PageType="0">
       <Image ImageType="1" FileName="\a.jpg" Angle="0" LayoutRect="100,50,300,250" ImageRect="100,50,300,250" CropRect="10,10,20,20" MaskRect="4,4,8,8"/>
       <Text Left="-5" Top="10" Width="100" Height="41">x</Text></Page></TemplateData>)", &d), 1);
@@ -401,14 +401,14 @@ TEST_F(AlbumTest, ZoomCoverPagesAndTemplateMode) {
   EXPECT_EQ(text.Height, 21u);
 
   for (const char* zoom : {"0", "-2", "abc"}) {
-    _ST_XML_TEMPLATEDATA z;
+    ST_XML_TEMPLATEDATA z;
     ASSERT_EQ(Read(QByteArray("<TemplateData><EditZoom>") + zoom +
                        R"(</EditZoom><Page><QRCode URL="x" LayoutRect="10,10,20,20"/></Page></TemplateData>)", &z), 1);
     EXPECT_EQ(z.EditZoom, 1.0f) << zoom;
     EXPECT_EQ(z.Pages[0].QRCodeList.at(0)->LayoutRect, (RECT{10, 10, 20, 20})) << zoom;
   }
 
-  _ST_XML_TEMPLATEDATA covers;
+  ST_XML_TEMPLATEDATA covers;
   ASSERT_EQ(Read(R"(<TemplateData><Page PageType="3"/><Page CoverPage="1" PageType="0"><Title Shadow="1">t</Title></Page>
       <Page PageType="2"/></TemplateData>)", &covers), 1);
   ASSERT_EQ(covers.PageCount(), 3);
@@ -420,14 +420,14 @@ TEST_F(AlbumTest, ZoomCoverPagesAndTemplateMode) {
   EXPECT_EQ(covers.FaceName, "MS UI Gothic");
   EXPECT_EQ(covers.FontSize, 12u);
 
-  _ST_XML_TEMPLATEDATA noTitle;
+  ST_XML_TEMPLATEDATA noTitle;
   ASSERT_EQ(Read(R"(<TemplateData><DefaultFont FontColor="9"/><Page PageType="1"/></TemplateData>)", &noTitle), 1);
   EXPECT_FALSE(noTitle.Pages[0].Title);
   EXPECT_EQ(noTitle.FaceName, "");
   EXPECT_EQ(noTitle.FontSize, 12u);
   EXPECT_EQ(noTitle.FontColor, 9u);
 
-  _ST_XML_TEMPLATEDATA theme;
+  ST_XML_TEMPLATEDATA theme;
   CXML xml(ac::test::FixturePath("album/full.xml"), 1);
   ASSERT_EQ(xml.GetTemplateData(&theme, 1), 1);
   const auto& photo = *theme.Pages[0].ImageList.at(0);
@@ -458,12 +458,12 @@ TEST_F(AlbumTest, BrokenFilesFailWithoutHarm) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    _ST_XML_TEMPLATEDATA d;
+    ST_XML_TEMPLATEDATA d;
     EXPECT_EQ(Read(c.text, &d), c.result);
     EXPECT_EQ(d.PageCount(), c.pages);
   }
   CXML empty(tmp.File("none.xml"), 0);
-  _ST_XML_TEMPLATEDATA d;
+  ST_XML_TEMPLATEDATA d;
   EXPECT_EQ(empty.GetTemplateData(&d, 0), 0);
   EXPECT_EQ(empty.GetTemplateData(nullptr, 0), 0);
 }
@@ -496,7 +496,7 @@ TEST_F(AlbumTest, StoredNamesStayInsideTheWorkFolder) {
     }
   }
   // Hostile names are read as they stand (they are refused only where used).
-  _ST_XML_TEMPLATEDATA d;
+  ST_XML_TEMPLATEDATA d;
   ASSERT_EQ(ReadPage(R"(<Image ImageType="1" FileName="\..\..\etc\passwd" Angle="0" LayoutRect="0,0,1,1" ImageRect="0,0,1,1"/>)"
                      R"(<BgImage LeftImage="1" Color="0" FileName="C:\boot.ini"/>)", &d), 1);
   EXPECT_FALSE(ResolveAlbumFileName(folder, d.Pages[0].ImageList.at(0)->FileName));
@@ -524,10 +524,10 @@ struct RefuseOneAllocation {
 
 TEST_F(AlbumTest, AWriterThatCannotBuildEverythingSavesNothing) {
   // A large album, so that the document needs many allocations.
-  _ST_XML_TEMPLATEDATA album;
+  ST_XML_TEMPLATEDATA album;
   for (int copy = 0; copy < 40; ++copy) {
     CXML xml(ac::test::FixturePath("album/full.xml"), 1);
-    _ST_XML_TEMPLATEDATA part;
+    ST_XML_TEMPLATEDATA part;
     ASSERT_EQ(xml.GetTemplateData(&part, 0), 1);
     for (auto& page : part.Pages) album.Pages.push_back(std::move(page));
   }
@@ -557,7 +557,7 @@ TEST_F(AlbumTest, AWriterThatCannotBuildEverythingSavesNothing) {
   }
 
   prompter.Clear();
-  _ST_DEFAULT_PARAM param;
+  ST_DEFAULT_PARAM param;
   const QString paramPath = tmp.File("Parameter.xml");
   ASSERT_TRUE(ac::test::WriteFile(paramPath, "previous parameters"));
   {

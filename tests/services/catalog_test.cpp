@@ -133,7 +133,7 @@ TEST_F(Catalog, GuideTables) {
   EXPECT_FLOAT_EQ(t.m_Cover[1].m_fBottom, 2.0f);
   EXPECT_FLOAT_EQ(t.m_Cover[1].m_fAvr, 0.0f);
   EXPECT_TRUE(t.m_Cover[4].m_strColor.isEmpty());
-  const _ST_GUIDE_HARDCOVER& h = t.m_HardCover[4];
+  const ST_GUIDE_HARDCOVER& h = t.m_HardCover[4];
   EXPECT_FLOAT_EQ(h.m_fTop, 2.0f);
   EXPECT_FLOAT_EQ(h.m_fBottom, 0.0f);
   EXPECT_EQ(h.m_nDimension, (std::array<int, 4>{1, 2, 3, 0}));
@@ -153,11 +153,11 @@ TEST_F(Catalog, GuideTables) {
 }
 
 TEST_F(Catalog, ServiceReplies) {
-  _ST_XML_NOTICEINFO notice;
+  ST_XML_NOTICEINFO notice;
   EXPECT_EQ(Load("<r><Information><LoginPass>2</LoginPass></Information></r>")->GetNoticeInfo(&notice), 1);
   EXPECT_EQ(notice.nLoginPass, 1);
   EXPECT_TRUE(notice.strShowDisplay.isEmpty());
-  _ST_XML_NOTICEINFO full;
+  ST_XML_NOTICEINFO full;
   EXPECT_EQ(Load("<r><Information><LoginPass>0</LoginPass></Information><Notice><ShowDisplay>0000</ShowDisplay>"
                  "<URL>http://x/n.html</URL><Run>STOP</Run><Width>640</Width><Height>480</Height></Notice></r>")
                 ->GetNoticeInfo(&full),
@@ -170,7 +170,7 @@ TEST_F(Catalog, ServiceReplies) {
 
   EXPECT_EQ(Load("<Parameter><IPAddress>10.1.2.3</IPAddress></Parameter>")->GetIPAddress(), "10.1.2.3");
   EXPECT_EQ(Load("<x/>")->GetIPAddress(), "");
-  _ST_XML_BROWSERINFO browser;
+  ST_XML_BROWSERINFO browser;
   EXPECT_EQ(Load("<Parameter><IPAddress>1</IPAddress><Agent>IE</Agent><ProgID>p</ProgID></Parameter>")->GetBrowserInfo(&browser), 1);
   EXPECT_EQ(browser.strAgent, "IE");
   EXPECT_TRUE(browser.strSubKey.isEmpty());
@@ -283,13 +283,13 @@ TEST_F(Catalog, FontCleanUpNeverDeletesThroughLinks) {
 }
 
 TEST_F(Catalog, RecentFontsRoundTrip) {
-  _ST_FONT_INFO a, b;
+  ST_FONT_INFO a, b;
   CopyToFixed(a.szFaceName, QStringLiteral("ＭＳ ゴシック"));
   CopyToFixed(a.szFileName, QStringLiteral("msgothic.ttc"));
   a.dwFontType = 4;
   CopyToFixed(b.szFaceName, QStringLiteral("Noto"));
   CopyToFixed(b.szFileName, QStringLiteral("noto.otf"));
-  std::vector<_ST_FONT_INFO*> list{&a, nullptr, &b};
+  std::vector<ST_FONT_INFO*> list{&a, nullptr, &b};
   const QString path = tmp.File("RecentlyUsedFonts.xml");
   {
     CXML writer(path, 0);
@@ -311,7 +311,7 @@ TEST_F(Catalog, LoginReplyAndSharedAlbums) {
       "<AlbumList Type='MyAlbum' FolderName='自分' SharedChk='1'><i Src='http://h/a/img10.jpg' Date='2013-04-01 12:30:00'/>"
       "<i Src='http://h/a/img2.jpg'/><i Src='http://h/a/IMG1.jpg' Date='20130401123000'/></AlbumList>"
       "<AlbumList Type='friend' FolderName='友達' SharedChk='1'/></Data>";
-  _ST_XML_LOGINRESULT result;
+  ST_XML_LOGINRESULT result;
   AlbumDataList albums;
   const int64_t before = QDateTime::currentSecsSinceEpoch();
   EXPECT_EQ(Load(ok)->GetLoginResult(&result, &albums), 1);
@@ -338,7 +338,7 @@ TEST_F(Catalog, LoginReplyAndSharedAlbums) {
   EXPECT_EQ(FreeAlbumList(&albums), 1);
   EXPECT_TRUE(albums.empty());
 
-  _ST_XML_LOGINRESULT refused;
+  ST_XML_LOGINRESULT refused;
   AlbumDataList untouched;
   EXPECT_EQ(Load("<Data><ResultCode>4444</ResultCode><MemberID>m</MemberID></Data>")->GetLoginResult(&refused, &untouched), 1);
   EXPECT_EQ(refused.strResultCode, "4444");
@@ -385,7 +385,7 @@ TEST_F(Catalog, ClipArtListWriterAndReader) {
   const QString path = tmp.File("list.xml");
   ClipDataList records;
   for (const char* name : {"b.png", "A.png", "b.png", ""}) {
-    auto r = std::make_unique<_ST_CLIP_DATA>();
+    auto r = std::make_unique<ST_CLIP_DATA>();
     CopyToFixed(r->szFileName, QString::fromUtf8(name));
     records.push_back(std::move(r));
   }
@@ -396,7 +396,7 @@ TEST_F(Catalog, ClipArtListWriterAndReader) {
   }
   ASSERT_EQ(records.size(), 5u);
   for (const auto& r : records) EXPECT_EQ(r, nullptr);  // consumed by the writer
-  _ST_XML_CLIPART_FOLDER folder;
+  ST_XML_CLIPART_FOLDER folder;
   CXML reader(path, 1);
   EXPECT_EQ(reader.GetBookmarkClipArtData(&folder), 1);
   // in the order written, each name once
@@ -410,12 +410,12 @@ TEST_F(Catalog, BookmarkAndRecentFiles) {
   const QString recent = GetDataPath(12) + "/RecentlyUsedCliparts.xml";
   QDir().mkpath(GetDataPath(12));
   ClipDataList list;
-  auto r = std::make_unique<_ST_CLIP_DATA>();
+  auto r = std::make_unique<ST_CLIP_DATA>();
   CopyToFixed(r->szFileName, QStringLiteral("star.emf"));
   list.push_back(std::move(r));
   SaveRecentlyClipArtData(&list);
   ASSERT_TRUE(QFile::exists(recent));
-  _ST_XML_CLIPART_FOLDER folder;
+  ST_XML_CLIPART_FOLDER folder;
   folder.files.push_back({"kept", 0, 0});
   GetRecentlyClipArtData(&folder);
   EXPECT_EQ(names(folder.files), (QStringList{"kept", "star.emf"}));
@@ -426,11 +426,11 @@ TEST_F(Catalog, BookmarkAndRecentFiles) {
 
   const QString bookmarks = GetDataPath(1) + u'/' + LoadFormatString(446);
   ASSERT_TRUE(ac::test::WriteFile(bookmarks, "<ClipArts><FileName>fav.emf</FileName></ClipArts>"));
-  _ST_XML_CLIPART_FOLDER notFavourites;
+  ST_XML_CLIPART_FOLDER notFavourites;
   notFavourites.dwKind = 2;
   GetBookmarkClipArtData(&notFavourites);
   EXPECT_TRUE(notFavourites.files.empty());
-  _ST_XML_CLIPART_FOLDER favourites;
+  ST_XML_CLIPART_FOLDER favourites;
   favourites.dwKind = 3;
   favourites.files.push_back({"old", 0, 0});
   GetBookmarkClipArtData(&favourites);
@@ -451,7 +451,7 @@ TEST_F(Catalog, LayoutTemplates) {
       "<info booktype='4'><Page><Image ImageType='1' FileName=''/></Page></info>"
       "</TemplateData>";
   auto xml = Load(doc);
-  _ST_XML_TEMPLATEDATA data;
+  ST_XML_TEMPLATEDATA data;
   SetLayoutBookType(9999);
   EXPECT_EQ(xml->GetLayoutData(&data), 0);
   SetLayoutBookType(1);
@@ -469,7 +469,7 @@ TEST_F(Catalog, LayoutTemplates) {
 
   // the panel's loading: once per book type, a failing read not retried
   SetLayoutBookType(9999);
-  _ST_XML_TEMPLATEDATA panel;
+  ST_XML_TEMPLATEDATA panel;
   EXPECT_EQ(LoadTemplateData(1, &panel, xml.get()), 1);
   EXPECT_EQ(panel.PageCount(), 3);
   EXPECT_EQ(LoadTemplateData(1, &panel, nullptr), 1);
@@ -509,7 +509,7 @@ TEST_F(Catalog, BackgroundGroups) {
 }
 
 TEST_F(Catalog, GalleryLists) {
-  _ST_XML_OPENALBUM_LIST list;
+  ST_XML_OPENALBUM_LIST list;
   EXPECT_EQ(Load("<Data><curPage>2</curPage><totalPage>5</totalPage><Info cid='10' thumb='t'>http://h/10.jpg</Info>"
                  "<Info cid='11' thumb='t'></Info><Info cid='12' thumb='t'>http://h/12.jpg</Info></Data>")
                 ->GetOpenAlbumList(&list, 0),
@@ -520,9 +520,9 @@ TEST_F(Catalog, GalleryLists) {
   EXPECT_EQ(list.entries[0]->strPictureURL, "http://h/10.jpg");
   EXPECT_EQ(list.entries[0]->nBookmarked, 0);
 
-  std::vector<std::unique_ptr<_ST_XML_OPENALBUM_DATA>> marks;
+  std::vector<std::unique_ptr<ST_XML_OPENALBUM_DATA>> marks;
   for (auto [id, marked] : {std::pair{"20", 1}, {"100", 1}, {"20", 1}, {"7", 0}}) {
-    auto e = std::make_unique<_ST_XML_OPENALBUM_DATA>();
+    auto e = std::make_unique<ST_XML_OPENALBUM_DATA>();
     e->strAlbumID = id;
     e->nBookmarked = marked;
     marks.push_back(std::move(e));
@@ -532,7 +532,7 @@ TEST_F(Catalog, GalleryLists) {
     CXML writer(path, 0);
     EXPECT_EQ(writer.SaveOpenAlbumList(&marks), 1);
   }
-  _ST_XML_OPENALBUM_LIST back;
+  ST_XML_OPENALBUM_LIST back;
   CXML reader(path, 1);
   EXPECT_EQ(reader.GetOpenAlbumList(&back, 1), 1);
   ASSERT_EQ(back.entries.size(), 2u);

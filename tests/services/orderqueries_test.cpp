@@ -16,8 +16,8 @@ namespace {
 
 class OrderQueries : public ac::test::ShellTest {
 protected:
-  _ST_DEFAULT_PARAM Param() {
-    _ST_DEFAULT_PARAM p;
+  ST_DEFAULT_PARAM Param() {
+    ST_DEFAULT_PARAM p;
     p.m_strUniqueID = QStringLiteral("U 1&2");
     p.m_strMemberID = QStringLiteral("M#7");
     p.m_strNewSessionID = QStringLiteral("SESSION-4711");
@@ -115,7 +115,7 @@ TEST_F(OrderQueries, AddressAndBrowserQueries) {
 
   // The browser query sends the address the service reported; fields the
   // reply leaves out keep the defaults.
-  _ST_XML_BROWSERINFO browser;
+  ST_XML_BROWSERINFO browser;
   ac::DefaultBrowserInfo(&browser);
   EXPECT_TRUE(ac::IsDefaultBrowser(browser));
   EXPECT_EQ(ac::GetBrowserInfo(Home(), &browser), 1);
@@ -132,9 +132,9 @@ TEST_F(OrderQueries, AddressAndBrowserQueries) {
   EXPECT_FALSE(ac::IsDefaultBrowser(browser));
 
   // A garbage reply leaves the record as it was.
-  _ST_XML_BROWSERINFO before;
+  ST_XML_BROWSERINFO before;
   ac::DefaultBrowserInfo(&before);
-  _ST_XML_BROWSERINFO after = before;
+  ST_XML_BROWSERINFO after = before;
   m_service->Script("/photobook/browserInfo.php", Failure{.garbage = true});
   EXPECT_EQ(ac::GetBrowserInfo(Home(), &after), 0);
   EXPECT_EQ(after.strSubKey, before.strSubKey);
@@ -170,7 +170,7 @@ TEST_F(OrderQueries, BookTypeUpdateReplyRule) {
 }
 
 TEST_F(OrderQueries, BookTypeUpdateAgainstTheService) {
-  _ST_DEFAULT_PARAM p = Param();
+  ST_DEFAULT_PARAM p = Param();
   EXPECT_EQ(ac::CallDBUpdateBookType(p), 1);
   auto asked = RequestsTo("/photobook/order/sUpdate.php");
   ASSERT_EQ(asked.size(), 1u);

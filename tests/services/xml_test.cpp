@@ -428,7 +428,7 @@ TEST_F(XmlTest, ClipArtFileLists) {
 TEST_F(XmlTest, DefaultParametersReadWithAndWithoutTheMember) {
   CXML xml(ac::test::FixturePath("album/Parameter.xml"), 1);
   ASSERT_EQ(xml.m_bLoadStatus, 1);
-  _ST_DEFAULT_PARAM p;
+  ST_DEFAULT_PARAM p;
   p.m_dwCoverType = 1;
   ASSERT_EQ(xml.GetDefaultParam(&p, 0), 1);
   EXPECT_EQ(p.m_strUniqueID, "U-77aa");
@@ -447,15 +447,15 @@ TEST_F(XmlTest, DefaultParametersReadWithAndWithoutTheMember) {
   EXPECT_EQ(p.m_dwLogPeriod, 7u);
   EXPECT_EQ(p.m_strURL_Template, "http://albumcraft.corvela.example/templates/");
 
-  _ST_DEFAULT_PARAM restored;
+  ST_DEFAULT_PARAM restored;
   restored.m_strMemberID = "logged-in";
   ASSERT_EQ(xml.GetDefaultParam(&restored, 1), 1);
   EXPECT_EQ(restored.m_strMemberID, "logged-in");
 
   auto only = Load("<Parameter><UniqueID>x</UniqueID></Parameter>");
-  _ST_DEFAULT_PARAM kept = p;
+  ST_DEFAULT_PARAM kept = p;
   ASSERT_EQ(only->GetDefaultParam(&kept, 0), 1);
-  _ST_DEFAULT_PARAM expect = p;
+  ST_DEFAULT_PARAM expect = p;
   expect.m_strUniqueID = "x";
   expect.m_nColorID = 0;
   EXPECT_EQ(kept, expect);
@@ -470,7 +470,7 @@ TEST_F(XmlTest, DefaultParameterIdentifiersAreMaskedInTheLog) {
   CLog::ClearSecrets();
   auto xml = Load("<Parameter><UniqueID>U-unique-1</UniqueID><NewSessionID>S new/1</NewSessionID>"
                   "<OldSessionID>S-old-1</OldSessionID><MemberID>M-member-1</MemberID></Parameter>");
-  _ST_DEFAULT_PARAM p;
+  ST_DEFAULT_PARAM p;
   ASSERT_EQ(xml->GetDefaultParam(&p, 0), 1);
   const QString line = CLog::Redact(QStringLiteral("basket?uid=U-unique-1&mid=M-member-1&sid=S%20new%2F1 old S-old-1 S new/1"));
   for (const char* id : {"U-unique-1", "M-member-1", "S-old-1", "S new/1", "S%20new%2F1"})
@@ -479,7 +479,7 @@ TEST_F(XmlTest, DefaultParameterIdentifiersAreMaskedInTheLog) {
 }
 
 TEST_F(XmlTest, DefaultParametersRoundTrip) {
-  _ST_DEFAULT_PARAM p;
+  ST_DEFAULT_PARAM p;
   p.m_strUniqueID = "u";
   p.m_strNewSessionID = "s";
   p.m_strURL_Server = "http://127.0.0.1:1/";
@@ -507,9 +507,9 @@ TEST_F(XmlTest, DefaultParametersRoundTrip) {
   EXPECT_FALSE(bytes.contains("MemberID"));
 
   CXML back(path, 1);
-  _ST_DEFAULT_PARAM q;
+  ST_DEFAULT_PARAM q;
   ASSERT_EQ(back.GetDefaultParam(&q, 0), 1);
-  _ST_DEFAULT_PARAM expect = p;
+  ST_DEFAULT_PARAM expect = p;
   expect.m_dwCoverType = 0;    // written, not read
   expect.m_strMemberID = "";  // read, never written
   EXPECT_EQ(q, expect);

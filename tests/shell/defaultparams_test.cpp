@@ -13,14 +13,14 @@ using ac::standin::Failure;
 
 namespace {
 
-_ST_DEFAULT_PARAM Fresh() {
-  _ST_DEFAULT_PARAM p;
+ST_DEFAULT_PARAM Fresh() {
+  ST_DEFAULT_PARAM p;
   ReleaseDefaultParam(&p);
   return p;
 }
 
 TEST(DefaultParamsRecord, Defaults) {
-  const _ST_DEFAULT_PARAM p = Fresh();
+  const ST_DEFAULT_PARAM p = Fresh();
   EXPECT_EQ(p.m_dwPageMax, 60u);
   EXPECT_EQ(p.m_dwPageMin, 16u);
   EXPECT_EQ(p.m_strCoverName, "skin1");
@@ -53,11 +53,11 @@ TEST(DefaultParamsRecord, CoverDerivation) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    _ST_DEFAULT_PARAM read = Fresh();
+    ST_DEFAULT_PARAM read = Fresh();
     read.m_strCoverName = c.cover;
     read.m_chCoverCode = QChar(c.code);
     read.m_dwCoverType = c.fileType;
-    _ST_DEFAULT_PARAM d = Fresh();
+    ST_DEFAULT_PARAM d = Fresh();
     d.m_strUniqueID = "kept";
     SetDefaultParam(read, &d, c.runType);
     EXPECT_EQ(d.m_dwCoverType, c.type);
@@ -90,7 +90,7 @@ protected:
 };
 
 TEST_F(DefaultParamsFetch, StartFetch) {
-  _ST_DEFAULT_PARAM d = Fresh();
+  ST_DEFAULT_PARAM d = Fresh();
   ASSERT_EQ(ac::GetDefaultParam(Run(), &d), 1);
   EXPECT_EQ(d.m_strNewSessionID, "standin-session-start");
   EXPECT_EQ(d.m_dwBookType, 6u);
@@ -132,7 +132,7 @@ TEST_F(DefaultParamsFetch, StartFetchRefusals) {
     SetUp();
     ac::RunParams r = Run();
     c.setup(*this, r);
-    _ST_DEFAULT_PARAM d = Fresh();
+    ST_DEFAULT_PARAM d = Fresh();
     d.m_strNewSessionID = "before";
     EXPECT_EQ(ac::GetDefaultParam(r, &d), 0);
     EXPECT_EQ(d.m_strNewSessionID, "before");
@@ -141,7 +141,7 @@ TEST_F(DefaultParamsFetch, StartFetchRefusals) {
 }
 
 TEST_F(DefaultParamsFetch, RefreshTakesOverOnlyServiceFields) {
-  _ST_DEFAULT_PARAM d = Fresh();
+  ST_DEFAULT_PARAM d = Fresh();
   d.m_dwBookType = 6;
   d.m_strCoverName = "leather";
   d.m_chCoverCode = u'L';
@@ -162,7 +162,7 @@ TEST_F(DefaultParamsFetch, RefreshTakesOverOnlyServiceFields) {
   EXPECT_EQ(d.m_dwPageCnt, 3u);
   EXPECT_EQ(QString::fromStdString(m_service->Requests().back().query), "std=A4&type=H&covername=leather&maincode=L");
   CXML written(GetDataPath(2) + "/Parameter.xml", 1);
-  _ST_DEFAULT_PARAM back = Fresh();
+  ST_DEFAULT_PARAM back = Fresh();
   ASSERT_EQ(written.GetDefaultParam(&back, 1), 1);
   EXPECT_EQ(back.m_strNewSessionID, "standin-session-0001");
 
@@ -181,7 +181,7 @@ TEST_F(DefaultParamsFetch, RefreshRefusals) {
     body.remove(a, body.indexOf('<', a) - a);
     m_service->SetCanned("/photobook/GetNewParameter.php", Canned{200, body.toStdString(), "text/xml"});
     m_prompter.Clear();
-    _ST_DEFAULT_PARAM d = Fresh();
+    ST_DEFAULT_PARAM d = Fresh();
     d.m_strNewSessionID = "before";
     QString paramURL;  // from the version file
     ac::RunParams run;
@@ -190,7 +190,7 @@ TEST_F(DefaultParamsFetch, RefreshRefusals) {
     EXPECT_EQ(paramURL, Base() + "/photobook/GetNewParameter.php");
     EXPECT_EQ(ac::test::ShownTexts(m_prompter, {115}), std::vector<int>{115});
   }
-  _ST_DEFAULT_PARAM outside = Fresh();
+  ST_DEFAULT_PARAM outside = Fresh();
   outside.m_dwBookType = 12;
   QString paramURL = Base() + "/photobook/GetNewParameter.php";
   EXPECT_EQ(ac::UpdateDefaultParam(true, ac::RunParams{}, &paramURL, &outside), 0);

@@ -135,7 +135,7 @@ TEST_F(OuterInit, DecisionTable) {
     if (row.work != New) MakeWork(GetDataPath(2), row.work == WithWork);
     if (row.backupHoldsWork) MakeWork(GetDataPath(3), true);
     for (int a : row.answers) m_prompter.QueueAnswer(a);
-    _ST_DEFAULT_PARAM param;
+    ST_DEFAULT_PARAM param;
     param.m_dwPageCnt = row.pageCnt;
     ac::OuterInitState state;
     state.runType = row.runType;

@@ -96,14 +96,14 @@ TEST(GalleryCore, AddressesAndCacheNames) {
 TEST(GalleryCore, BookmarkFileRoundTrip) {
   ac::test::TempFolder tmp;
   const QString path = tmp.File("docs/オマカセ");
-  _ST_XML_OPENALBUM_DATA a, b, c;
+  ST_XML_OPENALBUM_DATA a, b, c;
   a.strAlbumID = QStringLiteral("20");
   a.nBookmarked = 1;
   b.strAlbumID = QStringLiteral("7");
   c.strAlbumID = QStringLiteral("20");
   c.nBookmarked = 1;
   ASSERT_TRUE(ac::WriteBookmarks(path, {&a, &b, &c}));
-  _ST_XML_OPENALBUM_LIST list;
+  ST_XML_OPENALBUM_LIST list;
   ASSERT_TRUE(ac::ReadAlbumList(path, 1, list));
   ASSERT_EQ(list.entries.size(), 1u);
   EXPECT_EQ(list.entries[0]->strAlbumID, u"20");
@@ -160,10 +160,10 @@ protected:
 };
 
 TEST_F(GalleryTest, ThumbnailsArriveAndAStopWhileLoadingEndsAtOnce) {
-  _ST_XML_OPENALBUM_LIST list;
+  ST_XML_OPENALBUM_LIST list;
   const QString base = QString::fromStdString(m_service->BaseUrl());
   for (const char* id : {"101", "102", "103", "bad/../id", "104"}) {
-    auto e = std::make_unique<_ST_XML_OPENALBUM_DATA>();
+    auto e = std::make_unique<ST_XML_OPENALBUM_DATA>();
     e->strAlbumID = QString::fromLatin1(id);
     e->strThumb = base + QStringLiteral("/photobook/openalbum/thumb/%1.png").arg(QString::fromLatin1(id));
     e->strPictureURL = QStringLiteral("ref");
@@ -194,9 +194,9 @@ TEST_F(GalleryTest, ThumbnailsArriveAndAStopWhileLoadingEndsAtOnce) {
   m_service->Script("/photobook/openalbum/thumb/102.png", ac::standin::Failure{.delayMs = 3000});
   COpenAlbumListCtrl slow(nullptr, 2);
   slow.SetCacheFolder(m_tmp.File("Theme"));
-  _ST_XML_OPENALBUM_LIST two;
+  ST_XML_OPENALBUM_LIST two;
   for (int i = 0; i < 2; ++i) {
-    two.entries.push_back(std::make_unique<_ST_XML_OPENALBUM_DATA>(*list.entries[size_t(i)]));
+    two.entries.push_back(std::make_unique<ST_XML_OPENALBUM_DATA>(*list.entries[size_t(i)]));
     two.entries.back()->nListed = 0;
   }
   slow.SetOpenAlbumFileInfo(&two, 0);
@@ -215,7 +215,7 @@ TEST_F(GalleryTest, ThumbnailsArriveAndAStopWhileLoadingEndsAtOnce) {
 
 TEST_F(GalleryTest, DialogSearchesPagesAndBookmarks) {
   const QString bookmarks = m_tmp.File("docs/bookmarks");
-  _ST_XML_OPENALBUM_DATA marked;
+  ST_XML_OPENALBUM_DATA marked;
   marked.strAlbumID = QStringLiteral("110");
   marked.nBookmarked = 1;
   ASSERT_TRUE(ac::WriteBookmarks(bookmarks, {&marked}));
@@ -259,7 +259,7 @@ TEST_F(GalleryTest, DialogSearchesPagesAndBookmarks) {
   // A bookmark toggle rewrites the file at once.
   const QRect cell = dlg.List()->visualItemRect(dlg.List()->item(1));
   QTest::mouseClick(dlg.List()->viewport(), Qt::LeftButton, {}, ac::BookmarkHitArea(cell).center());
-  _ST_XML_OPENALBUM_LIST back;
+  ST_XML_OPENALBUM_LIST back;
   ASSERT_TRUE(ac::ReadAlbumList(bookmarks, 1, back));
   ASSERT_EQ(back.entries.size(), 2u);
   EXPECT_EQ(dlg.List()->SelectedIndex(), 0);  // the selection stays

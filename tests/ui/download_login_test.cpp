@@ -313,10 +313,10 @@ TEST(ResourceUpdateVersions, Comparison) {
 namespace {
 
 struct Editor : ILoginEditor {
-  _ST_DEFAULT_PARAM param;
+  ST_DEFAULT_PARAM param;
   int login = 0;
   QString basket;
-  _ST_DEFAULT_PARAM* DefaultParam() override { return &param; }
+  ST_DEFAULT_PARAM* DefaultParam() override { return &param; }
   void SetLoginFlag(int l) override { login = l; }
   void SetBasketURL(const QString& u) override { basket = u; }
 };
@@ -467,7 +467,7 @@ TEST_F(Login, FailuresReportTheirTexts) {
   for (const auto& c : cases) {
     Notify n;
     AlbumDataList albums;
-    auto keep = std::make_unique<_ST_XML_ALBUMDATA>();
+    auto keep = std::make_unique<ST_XML_ALBUMDATA>();
     albums.push_back(std::move(keep));
     CLoginDlg dlg;
     dlg.m_pEditView = &editor;

@@ -30,7 +30,7 @@ namespace {
 
 struct SampleEditor : NoEditorCommands {
   EditorState state;
-  _ST_DEFAULT_PARAM param;
+  ST_DEFAULT_PARAM param;
   SampleEditor() {
     state.m_pDefaultParam = &param;
     state.m_BookSize = BookSize{3600, 1200, 3600, 1200};
@@ -48,7 +48,7 @@ struct SampleEditor : NoEditorCommands {
   }
   EditorState* State() override { return &state; }
   bool IsBookOpen() const override { return true; }
-  const _ST_DEFAULT_PARAM* DefaultParam() const override { return &param; }
+  const ST_DEFAULT_PARAM* DefaultParam() const override { return &param; }
   CImageObj* SelectedPhoto() const override { return state.m_pEditLayout; }
   CCartItem* EditCartItem() const override { return state.m_pEditCartItem; }
 };
@@ -126,7 +126,7 @@ void ShootPanels(const std::function<void(const QImage&, const char*)>& save) {
   const QString pack = QApplication::applicationDirPath() + QStringLiteral("/../keepsake/Stencilpack.rcc");
   if (QFile::exists(pack)) SetStencilpackPath(pack);
   SampleMasks masks;
-  std::vector<_ST_XML_MASK_GROUP> maskGroups;
+  std::vector<ST_XML_MASK_GROUP> maskGroups;
 #ifdef ALBUMCRAFT_SERVICE_FIXTURES
   {
     int count = 0;
@@ -144,10 +144,10 @@ void ShootPanels(const std::function<void(const QImage&, const char*)>& save) {
   for (const char* n : {"s1.png", "s2.png", "s3.png", "s4.png"})
     picture(tmp.filePath(QString::fromLatin1(n)), QColor::fromHsv((n[1] - '1') * 80, 160, 230), true);
   ClipArtFolderList stamps;
-  auto hot = std::make_unique<_ST_XML_CLIPART_FOLDER>();
+  auto hot = std::make_unique<ST_XML_CLIPART_FOLDER>();
   hot->strCategory = QStringLiteral("人気スタンプ");
   hot->dwKind = CLIPART_KIND_HOT;
-  for (const char* n : {"s1.png", "s2.png", "s3.png", "s4.png"}) hot->files.push_back(_ST_XML_FILE{QString::fromLatin1(n), 1, 0});
+  for (const char* n : {"s1.png", "s2.png", "s3.png", "s4.png"}) hot->files.push_back(ST_XML_FILE{QString::fromLatin1(n), 1, 0});
   stamps.push_back(std::move(hot));
 
   for (int position : {0, 1}) {

@@ -86,7 +86,7 @@ CLoginDlg::Outcome runLogin(const Request& rq) {
     AC_LOG("XML Load Failed");
     return out;
   }
-  _ST_XML_LOGINRESULT result;
+  ST_XML_LOGINRESULT result;
   out.albumsTouched = rq.wantAlbums;
   if (!xml.GetLoginResult(&result, rq.wantAlbums ? &out.albums : nullptr)) {
     out.albums.clear();
@@ -259,7 +259,7 @@ int CLoginDlg::OpenThread() {
   Request rq;
   rq.loginID = m_strLoginID;
   rq.password = m_strPassword;
-  const _ST_DEFAULT_PARAM* param = m_pEditView->DefaultParam();
+  const ST_DEFAULT_PARAM* param = m_pEditView->DefaultParam();
   rq.memberID = param->m_strMemberID;
   rq.uniqueID = param->m_strUniqueID;
   rq.sessionID = param->m_strNewSessionID;

@@ -38,7 +38,7 @@ inline constexpr int WM_USER_LOGIN_CHKSTATUS = 0x400 + 41;
 class ILoginEditor {
 public:
   virtual ~ILoginEditor() = default;
-  virtual _ST_DEFAULT_PARAM* DefaultParam() = 0;  // UniqueID, NewSessionID, MemberID
+  virtual ST_DEFAULT_PARAM* DefaultParam() = 0;  // UniqueID, NewSessionID, MemberID
   virtual void SetLoginFlag(int login) = 0;       // the editor's m_bLogin
   virtual void SetBasketURL(const QString& url) = 0;
 };
