@@ -1,0 +1,77 @@
+#!/usr/bin/env python3
+"""The layer check refuses each kind of breach and passes the real tree.
+
+  layer_check_test.py SCRIPT SOURCE_ROOT QT_WIDGETS_DIR LINKS_FILE
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+script, source_root, widgets_dir, links_file = sys.argv[1:5]
+
+
+def run(root, links=None):
+    cmd = [sys.executable, script, "--root", root, "--widgets", widgets_dir]
+    if links:
+        cmd += ["--links", links]
+    return subprocess.run(cmd, capture_output=True, text=True)
+
+
+def tree(files):
+    root = tempfile.mkdtemp(prefix="layers-")
+    for path, text in files.items():
+        full = os.path.join(root, path)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, "w", encoding="utf-8") as f:
+            f.write(text)
+    return root
+
+
+CLEAN = {
+    "platform/Log.h": "#pragma once\n",
+    "services/core/Folders.h": '#include "platform/Log.h"\n',
+    "model/page/Page.h": '#include "services/core/Folders.h"\n#include <QImage>\n',
+    "editor/Doc.h": '#include "model/page/Page.h"\n',
+    "ui/skin/Button.h": "#include <QWidget>\n",
+    "panels/Panel.h": '#include "editor/Doc.h"\n#include "ui/skin/Button.h"\n',
+}
+
+# (what, extra files, links rows, the words the report must hold)
+BREACHES = [
+    ("upward include", {"model/page/Bad.h": '#include "editor/Doc.h"\n'}, None, 'upward include "editor/Doc.h"'),
+    ("sideways include", {"model/text/Rtf.h": "#pragma once\n", "model/graphics/Bad.h": '#include "model/text/Rtf.h"\n'},
+     None, "sideways include"),
+    ("widget header below ui", {"editor/Bad.cpp": "#include <QLabel>\n"}, None, "widget header <QLabel>"),
+    ("widget module below ui", {"services/core/Bad.cpp": "#include <QtWidgets/QDialog>\n"}, None, "widget header"),
+    ("folder without a layer", {"gadgets/Thing.h": "#pragma once\n"}, None, "belongs to no layer"),
+    ("link to a higher layer", {}, "lib_model\t{root}/model/page\tlib_editor\nlib_editor\t{root}/editor\tlib_model\n",
+     "a library of a higher layer"),
+    ("Qt Widgets linked below ui", {}, "lib_editor\t{root}/editor\tQt6::Core;$<LINK_ONLY:Qt6::Widgets>\n",
+     "links Qt6::Widgets below ui/"),
+]
+
+failures = []
+clean_root = tree(CLEAN)
+result = run(clean_root)
+if result.returncode != 0:
+    failures.append(f"a clean tree was refused:\n{result.stdout}")
+
+for what, extra, links, words in BREACHES:
+    root = tree({**CLEAN, **extra})
+    links_path = None
+    if links:
+        links_path = os.path.join(root, "links.txt")
+        with open(links_path, "w", encoding="utf-8") as f:
+            f.write(links.format(root=root))
+    result = run(root, links_path)
+    if result.returncode == 0 or words not in result.stdout:
+        failures.append(f"{what}: not refused as expected (exit {result.returncode}):\n{result.stdout}")
+
+result = run(source_root, links_file)
+if result.returncode != 0:
+    failures.append(f"the project's own tree breaks the layer rules:\n{result.stdout}")
+
+for f in failures:
+    print("FAIL:", f)
+sys.exit(1 if failures else 0)
