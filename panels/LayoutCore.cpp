@@ -2,6 +2,7 @@
 
 #include "model/graphics/Geometry.h"
 #include "platform/Log.h"
+#include "services/catalog/BookGeometry.h"
 #include "services/catalog/Catalog.h"
 #include "services/files/FileOps.h"
 #include "services/xml/XML.h"
@@ -92,7 +93,7 @@ TemplateThumbs BuildTemplateThumbs(const ST_XML_TEMPLATEDATA& templates, int pag
   out.images.resize(size_t(most) + 1);
   out.index.resize(size_t(most) + 1);
 
-  const bool landscape = bookType == 0 || bookType == 2 || bookType == 6 || bookType == 9;
+  const bool landscape = IsLandscapeBook(bookType);
   int tw = 0, th = 0;
   double s = 0;
   if (landscape) {

@@ -2,6 +2,7 @@
 
 #include "model/graphics/Geometry.h"
 #include "platform/Log.h"
+#include "services/catalog/BookGeometry.h"
 #include "services/core/StringTable.h"
 
 #include <cmath>
@@ -101,7 +102,7 @@ PriceLine PriceLineFor(const QString& coverName, int pageCount, const PriceKindL
 QSize PageThumbSize(int pageWidth, int pageHeight, int bookType, QSize listClient) {
   if (pageWidth <= 0 || pageHeight <= 0) return {};
   const RECT fit = GetFitRect(0, 0, listClient.width(), listClient.height(), pageWidth, pageHeight);
-  const bool landscape = bookType == 0 || bookType == 2 || bookType == 6 || bookType == 9;
+  const bool landscape = IsLandscapeBook(bookType);
   const float scale = landscape ? float(fit.right - fit.left - 4) / float(pageWidth)
                                 : float(fit.bottom - fit.top - 4) / float(pageHeight);
   return {int(float(pageWidth) * scale + 0.5f), int(float(pageHeight) * scale + 0.5f)};
