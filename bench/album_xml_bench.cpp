@@ -3,6 +3,7 @@
 // pugixml parse of the same file in this process; the goal is at most 3.
 #include "platform/Prompter.h"
 #include "services/xml/AlbumData.h"
+#include "services/xml/AlbumFile.h"
 #include "services/xml/XML.h"
 
 #include <QCoreApplication>
@@ -113,14 +114,14 @@ int main(int argc, char** argv) {
 
   const double write = bestSeconds(3, 5, [&] {
     CXML xml(path, 0);
-    if (!xml.SaveTemplateData(&save)) std::abort();
+    if (!SaveTemplateData(xml, &save)) std::abort();
   });
 
   size_t objects = 0;
   auto readAlbum = [&] {
     CXML xml(path, 1);
     ST_XML_TEMPLATEDATA data;
-    if (!xml.m_bLoadStatus || !xml.GetTemplateData(&data, 0)) std::abort();
+    if (!xml.m_bLoadStatus || !GetTemplateData(xml, &data, 0)) std::abort();
     objects = 0;
     for (const auto& p : data.Pages) objects += p.ImageList.size() + p.ClipArtList.size() + p.QRCodeList.size() + p.TextList.size();
   };

@@ -88,7 +88,7 @@ bool CClipshelfDlg::LoadClipArtList(const QString& url, QWidget* host, int& coun
   auto outcome = std::make_shared<Outcome>();
   QEventLoop loop;
   std::thread worker([url, outcome, &loop] {
-    CXML xml(url, 1);
+    CClipXML xml(url, 1);
     outcome->loaded = xml.GetLoadStatus();
     outcome->error = xml.ErrorText();
     if (outcome->loaded) outcome->read = xml.GetClipArtData(outcome->count, outcome->folders);

@@ -11,6 +11,7 @@
 #include "services/files/FileOps.h"
 #include "services/image/ImageFile.h"
 #include "services/net/UrlEncode.h"
+#include "services/xml/AlbumFile.h"
 #include "services/xml/XML.h"
 
 #include <QDir>
@@ -379,12 +380,12 @@ int LoadXML(EditorState& editor, const QString& path, int xmlType, const AlbumFo
       return 0;
     }
     const size_t maxRecords = MaxPageRecords(*editor.m_pDefaultParam);
-    if (const size_t records = xml.CountTemplatePages(maxRecords + 1); records > maxRecords) {
+    if (const size_t records = CountTemplatePages(xml, maxRecords + 1); records > maxRecords) {
       AC_LOG("album with more than %d page records refused : %s", int(maxRecords), path);
       ShowMessage(LoadFormatString(156), MB_OK | MB_TOPMOST);
       return 0;
     }
-    if (!xml.GetTemplateData(&editor.m_stAlbumData, xmlType)) {
+    if (!GetTemplateData(xml, &editor.m_stAlbumData, xmlType)) {
       AC_LOG("CXML::GetTemplateData failed");
       ShowMessage(LoadFormatString(173), MB_OK | MB_TOPMOST);
       AC_LOG("GetTemplateXMLData failed");

@@ -5,6 +5,8 @@
 #include "services/core/StringTable.h"
 #include "services/files/FileOps.h"
 #include "services/net/UrlEncode.h"
+#include "services/xml/AlbumFile.h"
+#include "services/xml/ParamFile.h"
 #include "services/xml/XML.h"
 
 #include <QDir>
@@ -75,7 +77,7 @@ int SaveXMLData(EditorState& editor, const QString& path, const AlbumWriteHooks&
   }
   AC_LOG("strXMLPath : %s", path);
   CXML xml(path, 0);
-  return xml.SaveTemplateData(&save);
+  return SaveTemplateData(xml, &save);
 }
 
 int SaveDefaultParam(const QString& path, const ST_DEFAULT_PARAM* param) {
@@ -86,7 +88,7 @@ int SaveDefaultParam(const QString& path, const ST_DEFAULT_PARAM* param) {
   QString stale = (dot > path.lastIndexOf(u'/') ? path.left(dot) : path) + QStringLiteral(".tmp");
   if (QFileInfo(stale).isFile()) DeleteTempFile(stale, 0);
   CXML xml(path, 0);
-  const int written = xml.SaveDefaultParam(param);
+  const int written = SaveDefaultParam(xml, param);
   if (!written) AC_LOG("DefaultParameter info setting fail.");
   return written;
 }
@@ -98,7 +100,7 @@ int WriteWorkParameters(const QString& work, const ST_DEFAULT_PARAM* param) {
   if (IsExistFile(path)) return 1;
   // once more, directly
   CXML xml(path, 0);
-  xml.SaveDefaultParam(param);
+  SaveDefaultParam(xml, param);
   return IsExistFile(path) ? 1 : 0;
 }
 

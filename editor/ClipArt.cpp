@@ -5,6 +5,7 @@
 #include "platform/Log.h"
 #include "platform/SafePath.h"
 #include "services/catalog/BookGeometry.h"
+#include "services/catalog/ClipArtListFiles.h"
 #include "services/core/DataPath.h"
 
 #include <QDir>

@@ -5,6 +5,7 @@
 #include "platform/Log.h"
 #include "platform/Prompter.h"
 #include "platform/SafePath.h"
+#include "services/catalog/FontFiles.h"
 #include "services/core/DataPath.h"
 #include "services/core/StringTable.h"
 #include "services/net/Connectivity.h"
@@ -37,14 +38,14 @@ void GetFontList(const QString& catalogueUrl) {
   if (InternetConnected() && !catalogueUrl.isEmpty()) {
     CXML xml(catalogueUrl, 1);
     if (!xml.m_bLoadStatus) return;
-    if (xml.GetFontData(GetDataPath(kFontsFolder))) {
+    if (GetFontData(xml, GetDataPath(kFontsFolder))) {
       if (!local.isEmpty() && QDir().mkpath(QFileInfo(local).path())) xml.SaveXML(local);
     } else {
       AC_LOG("GetFontData Failed");
     }
   } else if (!local.isEmpty() && QFileInfo::exists(local)) {
     CXML xml(local, 1);
-    if (!xml.m_bLoadStatus || !xml.GetFontData(QString())) AC_LOG("GetFontData Failed");
+    if (!xml.m_bLoadStatus || !GetFontData(xml, QString())) AC_LOG("GetFontData Failed");
   }
   // The face-name conversion reads the table.
   ac::SetFontTableSource([] {
@@ -295,7 +296,7 @@ FontInfoList LoadRecentlyUsedFonts() {
   const QString path = XmlFile(names::kRecentlyUsedFontsXml);
   if (path.isEmpty() || !QFileInfo::exists(path)) return list;
   CXML xml(path, 1);
-  if (xml.m_bLoadStatus) xml.GetRecentlyUsedFonts(&list);
+  if (xml.m_bLoadStatus) GetRecentlyUsedFonts(xml, &list);
   return list;
 }
 
@@ -303,7 +304,7 @@ bool SaveRecentlyUsedFonts(const std::vector<ST_FONT_INFO*>& list) {
   const QString path = XmlFile(names::kRecentlyUsedFontsXml);
   if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).path())) return false;
   CXML xml(path, 0);
-  return xml.SaveRecentlyUsedFonts(&list) == 1;
+  return SaveRecentlyUsedFonts(xml, &list) == 1;
 }
 
 }  // namespace ac

@@ -12,6 +12,7 @@
 #include "services/files/WorkAside.h"
 #include "services/net/ServiceAddress.h"
 #include "services/net/UrlEncode.h"
+#include "services/xml/ParamFile.h"
 #include "services/xml/XML.h"
 
 #include <QDir>
@@ -46,7 +47,7 @@ int ReadParameters(const QString& work, ST_DEFAULT_PARAM* read) {
   }
   CXML xml(path, 1);
   if (!xml.m_bLoadStatus) return 0;
-  return xml.GetDefaultParam(read, 1) ? 1 : -1;
+  return GetDefaultParam(xml, read, 1) ? 1 : -1;
 }
 
 // The parameters of opened work taken into the running program's.

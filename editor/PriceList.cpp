@@ -12,6 +12,7 @@
 #include "platform/Log.h"
 #include "platform/Prompter.h"
 #include "platform/SafePath.h"
+#include "services/catalog/PriceFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -191,7 +192,7 @@ int PriceList::GetPriceInfo() {
   }
   CXML xml(file, 1);
   if (!xml.m_bLoadStatus) return 0;
-  if (!xml.GetPriceInfo(&m_lstPriceKind)) {
+  if (!::GetPriceInfo(xml, &m_lstPriceKind)) {
     AC_LOG("GetPriceInfo failed");
     ShowMessage(QStringLiteral("ERROR! GetPriceInfo"), MB_OK | MB_TOPMOST);
   }

@@ -4,8 +4,12 @@
 #include "fuzz/FuzzSupport.h"
 #include "platform/Prompter.h"
 #include "services/xml/AlbumData.h"
+#include "services/xml/AlbumFile.h"
+#include "services/xml/ClipArtFileList.h"
 #include "services/xml/DefaultParam.h"
+#include "services/xml/ParamFile.h"
 #include "services/xml/XML.h"
+#include "services/xml/XmlValues.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,16 +34,16 @@ void exerciseAttributes(CXML::Node element) {
     RECT r;
     int64_t t = 0;
     std::pair<int32_t, int32_t> pair;
-    CXML::GetAttributeData(element, a.name(), &text);
-    CXML::GetAttributeData(element, a.name(), buffer, sizeof buffer / sizeof buffer[0]);
-    CXML::GetAttributeData(element, a.name(), buffer, 1);
-    CXML::GetAttributeInt(element, a.name(), &i);
-    CXML::GetAttributeUInt(element, a.name(), &u);
-    CXML::GetAttributeFloat(element, a.name(), &f);
-    CXML::GetAttributeRect(element, a.name(), &r, f);
-    CXML::GetAttributeCropRect(element, a.name(), &r, f);
-    CXML::GetAttributeDate(element, a.name(), &t);
-    CXML::GetAttributePair(element, a.name(), &pair);
+    ac::xml::GetAttributeData(element, a.name(), &text);
+    ac::xml::GetAttributeData(element, a.name(), buffer, sizeof buffer / sizeof buffer[0]);
+    ac::xml::GetAttributeData(element, a.name(), buffer, 1);
+    ac::xml::GetAttributeInt(element, a.name(), &i);
+    ac::xml::GetAttributeUInt(element, a.name(), &u);
+    ac::xml::GetAttributeFloat(element, a.name(), &f);
+    ac::xml::GetAttributeRect(element, a.name(), &r, f);
+    ac::xml::GetAttributeCropRect(element, a.name(), &r, f);
+    ac::xml::GetAttributeDate(element, a.name(), &t);
+    ac::xml::GetAttributePair(element, a.name(), &pair);
   }
 }
 
@@ -58,27 +62,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!xml.m_bLoadStatus) return 0;
 
   ST_DEFAULT_PARAM param;
-  xml.GetDefaultParam(&param, 0);
+  GetDefaultParam(xml, &param, 0);
   XmlFileList files, hot, fresh;
-  CXML::GetClipArtFileList(xml.SelectRoot("ClipArtList", "fuzz"), &files, &hot, &fresh);
+  GetClipArtFileList(xml.SelectRoot("ClipArtList", "fuzz"), &files, &hot, &fresh);
   if (const CXML::Node root = xml.Document()->document_element()) {
     exerciseAttributes(root);
     for (CXML::Node child : root.children()) exerciseAttributes(child);
   }
 
   ST_XML_TEMPLATEDATA theme;
-  xml.GetTemplateData(&theme, 1);
+  GetTemplateData(xml, &theme, 1);
   ST_XML_TEMPLATEDATA album;
-  if (!xml.GetTemplateData(&album, 0)) return 0;
+  if (!GetTemplateData(xml, &album, 0)) return 0;
 
   ST_XML_SAVEDATA save = SaveDataOf(album, &album.Pages);
   {
     CXML writer(g_outPath, 0);
-    if (!writer.SaveTemplateData(&save)) std::abort();
+    if (!SaveTemplateData(writer, &save)) std::abort();
   }
   CXML back(g_outPath, 1);
   ST_XML_TEMPLATEDATA again;
-  if (!back.m_bLoadStatus || back.GetTemplateData(&again, 0) != 1 || again.PageCount() != album.PageCount())
+  if (!back.m_bLoadStatus || GetTemplateData(back, &again, 0) != 1 || again.PageCount() != album.PageCount())
     std::abort();  // what the writer wrote must read again
   QFile::remove(g_outPath);
   return 0;

@@ -2,7 +2,22 @@
 // arbitrary documents: none may crash, overflow a field or leak.
 #include "fuzz/FuzzSupport.h"
 #include "platform/Prompter.h"
+#include "services/catalog/BackgroundList.h"
+#include "services/catalog/BrowserInfoFile.h"
 #include "services/catalog/Catalog.h"
+#include "services/catalog/ClipArtCatalogue.h"
+#include "services/catalog/ClipArtListFiles.h"
+#include "services/catalog/DownloadList.h"
+#include "services/catalog/FontFiles.h"
+#include "services/catalog/GuideFile.h"
+#include "services/catalog/LayoutFile.h"
+#include "services/catalog/LoginReply.h"
+#include "services/catalog/MaskList.h"
+#include "services/catalog/NoticeFile.h"
+#include "services/catalog/OpenAlbumList.h"
+#include "services/catalog/PriceFile.h"
+#include "services/catalog/ResourceList.h"
+#include "services/catalog/ServerImageList.h"
 #include "services/xml/XML.h"
 
 #include <cstdint>
@@ -21,46 +36,46 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CXML xml(QStringLiteral("http://127.0.0.1/catalog.xml"), 1);
   if (!xml.m_bLoadStatus) return 0;
   ClipArtFolderList folders;
-  xml.GetClipArtData(&folders);
+  GetClipArtData(xml, &folders);
   for (int mode : {1, 2}) {
     for (int bookType : {-1, 0, 1, 4, 12}) {
       DownloadDataList list;
-      xml.GetDownLoadList(mode, &list, bookType);
+      GetDownLoadList(xml, mode, &list, bookType);
       int count = 0;
-      xml.GetBackgroundData(bookType, &count);
+      GetBackgroundData(xml, bookType, &count);
     }
   }
-  xml.GetGuideInfoData();
+  CGuideTables guide;
+  GetGuideInfoData(xml, &guide);
   ST_XML_NOTICEINFO notice;
-  xml.GetNoticeInfo(&notice);
-  xml.GetIPAddress();
+  GetNoticeInfo(xml, &notice);
+  GetIPAddress(xml);
   ST_XML_BROWSERINFO browser;
-  xml.GetBrowserInfo(&browser);
+  GetBrowserInfo(xml, &browser);
   int masks = 0;
-  xml.GetMaskData(&masks);
+  GetMaskData(xml, &masks);
   ResourceInfoList resources;
-  xml.GetResourceInfo(&resources);
-  xml.GetFontData(QString());
+  GetResourceInfo(xml, &resources);
+  GetFontData(xml, QString());
   ClearFontList();
   FontInfoList recent;
-  xml.GetRecentlyUsedFonts(&recent);
+  GetRecentlyUsedFonts(xml, &recent);
   ST_XML_LOGINRESULT login;
   AlbumDataList albums;
-  xml.GetLoginResult(&login, &albums);
+  GetLoginResult(xml, &login, &albums);
   for (auto& a : albums) SortAlbumImages(&a->images, 1);
   PriceKindList prices;
-  xml.GetPriceInfo(&prices);
+  GetPriceInfo(xml, &prices);
   ST_XML_CLIPART_FOLDER bookmark;
-  xml.GetBookmarkClipArtData(&bookmark);
+  GetBookmarkClipArtData(xml, &bookmark);
   for (int bt : {0, 1, 9999}) {
-    SetLayoutBookType(bt);
     ST_XML_TEMPLATEDATA templates;
-    xml.GetLayoutData(&templates);
+    GetLayoutData(xml, bt, &templates);
   }
   ST_XML_OPENALBUM_LIST gallery;
-  xml.GetOpenAlbumList(&gallery, 0);
-  xml.GetOpenAlbumList(&gallery, 1);
+  GetOpenAlbumList(xml, &gallery, 0);
+  GetOpenAlbumList(xml, &gallery, 1);
   ServerImageList server;
-  xml.GetServerImageList(&server);
+  GetServerImageList(xml, &server);
   return 0;
 }

@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  CXML xml(QString(), 0);
+  CClipXML xml(QString(), 0);
   if (!xml.LoadFromBytes(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)))) return 0;
   int count = 0;
   std::vector<CXMLFolder> folders;

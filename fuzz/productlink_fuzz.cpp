@@ -6,7 +6,7 @@
 #include "editor/PriceList.h"
 #include "fuzz/FuzzService.h"
 #include "keepsake/shell/PluginLink.h"
-#include "services/net/OrderQueries.h"
+#include "services/queries/OrderQueries.h"
 #include "services/net/ServiceAddress.h"
 
 #include <cstddef>

@@ -8,6 +8,7 @@
 #include "services/xml/XML.h"
 #include "ui/dialogs/DownLoadDlg.h"
 #include "platform/Log.h"
+#include "services/xml/AlbumFile.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -33,7 +34,7 @@ public:
     ac::EditorState& ed = m_pView->Editor();
     if (!InternetConnected() || !ed.m_pDefaultParam) return false;
     CXML xml(url, 1);
-    if (!xml.m_bLoadStatus || !xml.GetTemplateData(data, 1)) return false;
+    if (!xml.m_bLoadStatus || !GetTemplateData(xml, data, 1)) return false;
     ThemeFilesHost files;
     const ac::AlbumFolders folders = ac::AlbumFolders::FromDataPath();
     CDownLoadDlg queue(m_pView, QString(), 1);

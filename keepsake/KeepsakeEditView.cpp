@@ -18,7 +18,7 @@
 #include "services/core/DataPath.h"
 #include "services/core/StringTable.h"
 #include "services/files/FileOps.h"
-#include "services/net/OrderQueries.h"
+#include "services/queries/OrderQueries.h"
 #include "platform/AtomicFile.h"
 #include "ui/skin/SkinButton.h"
 #include "ui/skin/TransparentDlg.h"

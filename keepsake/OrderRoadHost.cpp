@@ -9,7 +9,7 @@
 #include "order/window/CompositionDlg.h"
 #include "platform/Prompter.h"
 #include "services/core/DataPath.h"
-#include "services/net/OrderQueries.h"
+#include "services/queries/OrderQueries.h"
 #include "services/net/ServiceQuery.h"
 #include "platform/Log.h"
 

@@ -6,6 +6,7 @@
 #include "services/net/UrlEncode.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
+#include "services/catalog/BackgroundList.h"
 #include "services/core/DataPath.h"
 #include "services/core/StringTable.h"
 #include "services/files/FileOps.h"
@@ -82,7 +83,7 @@ int CSubViewBg::GetBackgroundData() {
     return 0;
   }
   int count = 0;
-  m_groups = xml.GetBackgroundData(bookType, &count);
+  m_groups = ::GetBackgroundData(xml, bookType, &count);
   if (m_groups.empty()) {
     AC_LOG("ERROR");
     return 0;

@@ -6,6 +6,7 @@
 #include "platform/Art.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
+#include "services/catalog/ClipArtListFiles.h"
 #include "services/core/DataPath.h"
 #include "services/core/StringTable.h"
 #include "services/net/HttpClient.h"

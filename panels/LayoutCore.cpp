@@ -4,6 +4,7 @@
 #include "platform/Log.h"
 #include "services/catalog/BookGeometry.h"
 #include "services/catalog/Catalog.h"
+#include "services/catalog/LayoutFile.h"
 #include "services/files/FileOps.h"
 #include "services/xml/XML.h"
 
@@ -24,9 +25,8 @@ bool isFrame(const ST_XML_IMAGEDATA& r) {
 // Reads the book type's templates from a loaded catalogue.
 bool readTemplates(int bookType, CXML& xml, ST_XML_TEMPLATEDATA* templates) {
   if (!xml.m_bLoadStatus) return false;
-  SetLayoutBookType(bookType);
   ReleaseTemplateData(templates);
-  return xml.GetLayoutData(templates) != 0 && !templates->Pages.empty();
+  return GetLayoutData(xml, bookType, templates) != 0 && !templates->Pages.empty();
 }
 }  // namespace
 
@@ -35,16 +35,16 @@ int FrameCount(const ST_XML_PAGEDATA& page) {
                            [](const auto& r) { return r && isFrame(*r); }));
 }
 
-LayoutLoad LoadLayoutCatalogue(int bookType, const QString& url, const QString& localCopy, bool online,
-                               ST_XML_TEMPLATEDATA* templates) {
+LayoutLoad LoadLayoutCatalogue(int bookType, int* loadedBookType, const QString& url, const QString& localCopy,
+                               bool online, ST_XML_TEMPLATEDATA* templates) {
   LayoutLoad result;
-  if (!templates) return result;
-  if (bookType == GetLayoutBookType()) {
+  if (!templates || !loadedBookType) return result;
+  if (bookType == *loadedBookType) {
     result.unchanged = true;
     return result;
   }
   // Taken before loading, so a failing catalogue is not read again until the book type changes.
-  SetLayoutBookType(bookType);
+  *loadedBookType = bookType;
   ReleaseTemplateData(templates);
   if (online && !url.isEmpty()) {
     CXML xml(url, 1);

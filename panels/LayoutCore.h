@@ -22,11 +22,15 @@ struct LayoutLoad {
   bool unchanged = false;   // the book type's templates were loaded already
 };
 
-// Loads the templates of bookType into templates. Online, the service's
-// catalogue (url) is read and saved as localCopy; when it cannot be loaded
-// or read, the local copy is read instead. Offline only the local copy.
-LayoutLoad LoadLayoutCatalogue(int bookType, const QString& url, const QString& localCopy, bool online,
-                               ST_XML_TEMPLATEDATA* templates);
+// Loads the templates of bookType into templates. loadedBookType is the
+// caller's record of the book type whose templates it holds (9999 before
+// any): the same book type is left unchanged; otherwise it is recorded before
+// loading, so a failing catalogue is not read again until the book type
+// changes. Online, the service's catalogue (url) is read and saved as
+// localCopy; when it cannot be loaded or read, the local copy is read instead.
+// Offline only the local copy.
+LayoutLoad LoadLayoutCatalogue(int bookType, int* loadedBookType, const QString& url, const QString& localCopy,
+                               bool online, ST_XML_TEMPLATEDATA* templates);
 
 // The number of photo frames of a template (non-empty image records).
 int FrameCount(const ST_XML_PAGEDATA& page);

@@ -65,14 +65,14 @@ void CSubViewLayout::LoadTemplateData() {
   const ST_DEFAULT_PARAM* param = m_pEditor ? m_pEditor->DefaultParam() : nullptr;
   if (!param) return;
   const int bookType = int(param->m_dwBookType);
-  if (bookType == GetLayoutBookType()) return;
+  if (bookType == m_nLoadedBookType) return;
   ReleaseLayoutData();
   m_cmbCount->clear();
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const bool online = m_isOnline ? m_isOnline() : InternetConnected() != 0;
   // the string table holds the designed host; the request goes to the configured service
   const QString url = m_strCatalogueUrl.isEmpty() ? QString() : ac::RebaseServiceUrl(m_strCatalogueUrl);
-  const ac::LayoutLoad load = ac::LoadLayoutCatalogue(bookType, url, m_strLocalCopy, online, &m_templates);
+  const ac::LayoutLoad load = ac::LoadLayoutCatalogue(bookType, &m_nLoadedBookType, url, m_strLocalCopy, online, &m_templates);
   m_lastSource = load.source;
   if (load.source != ac::LayoutSource::None) CreateTemplateImageList();
   QApplication::restoreOverrideCursor();

@@ -63,6 +63,7 @@ private:
   QCheckBox* m_chkAll = nullptr;
   CTemplateListCtrl* m_lstTemplate = nullptr;
   ST_XML_TEMPLATEDATA m_templates;
+  int m_nLoadedBookType = 9999;  // the book type whose templates are held (9999: none yet)
   ac::TemplateThumbs m_thumbs;
   int m_nShown = -1;
   int m_nPageWidth = 0;

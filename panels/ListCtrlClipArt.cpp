@@ -5,6 +5,7 @@
 #include "platform/Art.h"
 #include "platform/Log.h"
 #include "services/catalog/Catalog.h"
+#include "services/catalog/ClipArtListFiles.h"
 #include "services/core/DataPath.h"
 #include "services/core/StringTable.h"
 #include "services/net/Connectivity.h"
@@ -212,7 +213,7 @@ void CListCtrlClipArt::SaveBookmarkClipArtList() const {
   if (base.isEmpty() || !QDir().mkpath(base)) return;
   ClipDataList records = m_model.BookmarkRecords();
   CXML xml(base + u'/' + LoadFormatString(446), 0);
-  xml.SaveClipArtList(&records);
+  SaveClipArtList(xml, &records);
 }
 
 void CListCtrlClipArt::paintEvent(QPaintEvent*) {

@@ -2,6 +2,7 @@
 
 #include "platform/Log.h"
 #include "platform/Prompter.h"
+#include "services/catalog/MaskList.h"
 #include "services/core/StringTable.h"
 #include "services/xml/XML.h"
 
@@ -44,7 +45,7 @@ std::vector<ST_XML_MASK_GROUP> LoadMaskGroups(bool online, const QString& urlMas
       return groups;
     }
     int count = 0;
-    groups = xml.GetMaskData(&count);
+    groups = GetMaskData(xml, &count);
     if (groups.empty()) ShowMessage(LoadFormatString(404), MB_OK | MB_TOPMOST);
     return groups;
   };

@@ -3,6 +3,7 @@
 #include "platform/Format.h"
 #include "platform/Log.h"
 #include "platform/SafePath.h"
+#include "services/catalog/OpenAlbumList.h"
 #include "services/core/DataPath.h"
 #include "services/core/StringTable.h"
 #include "services/net/MultipartPost.h"
@@ -103,7 +104,7 @@ bool ReadAlbumList(const QString& path, int bookmarked, ST_XML_OPENALBUM_LIST& l
     AC_LOG("XML Load Failed");
     return false;
   }
-  if (!xml.GetOpenAlbumList(&list, bookmarked)) {
+  if (!GetOpenAlbumList(xml, &list, bookmarked)) {
     AC_LOG("%s", LoadFormatString(115, QStringLiteral("GetAlbumList"), __LINE__));
     return false;
   }
@@ -117,7 +118,7 @@ bool WriteBookmarks(const QString& path, const std::vector<const ST_XML_OPENALBU
     if (e) copy.push_back(std::make_unique<ST_XML_OPENALBUM_DATA>(*e));
   QDir().mkpath(QFileInfo(path).absolutePath());
   CXML xml(path, 0);
-  return xml.SaveOpenAlbumList(&copy) == 1;
+  return SaveOpenAlbumList(xml, &copy) == 1;
 }
 
 }  // namespace ac

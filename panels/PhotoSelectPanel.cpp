@@ -7,6 +7,7 @@
 #include "photos/PhotoList.h"
 #include "photos/window/PhotoListCtrl.h"
 #include "platform/Log.h"
+#include "services/catalog/ServerImageList.h"
 #include "services/core/DataPath.h"
 #include "services/core/Settings.h"
 #include "services/core/StringTable.h"
@@ -198,7 +199,7 @@ int CSubViewPhotoSelect::GetServerImageList() {
     AC_LOG("xml load failed");
     return 0;
   }
-  if (!xml.GetServerImageList(&m_lstServerImage)) {
+  if (!::GetServerImageList(xml, &m_lstServerImage)) {
     AC_LOG("ERROR");
     return 0;
   }

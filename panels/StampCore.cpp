@@ -5,6 +5,7 @@
 #include "model/emf/DrawEMF.h"
 #include "platform/Log.h"
 #include "platform/SafePath.h"
+#include "services/catalog/ClipArtListFiles.h"
 #include "services/core/StringTable.h"
 #include "services/files/FileOps.h"
 #include "services/net/HttpClient.h"

@@ -3,6 +3,7 @@
 #include "panels/PanelCommon.h"
 #include "panels/StampList.h"
 #include "platform/Log.h"
+#include "services/catalog/ClipArtListFiles.h"
 #include "services/core/DataPath.h"
 #include "services/core/StringTable.h"
 #include "services/net/Connectivity.h"

@@ -9,6 +9,7 @@
 #include "platform/Constants.h"
 #include "platform/Log.h"
 #include "platform/SafePath.h"
+#include "services/catalog/DownloadList.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -287,7 +288,7 @@ bool LoadMaterialList(const QString& serviceUrl, bool online, const QString& xml
   AC_LOG("dwBookType : %d", bookType);
   if (online) {
     CXML xml(QStringLiteral("%1/%2").arg(serviceUrl, name), 1);
-    if (!xml.m_bLoadStatus || !xml.GetDownLoadList(1, list, bookType)) {
+    if (!xml.m_bLoadStatus || !GetDownLoadList(xml, 1, list, bookType)) {
       AC_LOG("ERROR");
       list->clear();
       return false;
@@ -298,7 +299,7 @@ bool LoadMaterialList(const QString& serviceUrl, bool online, const QString& xml
   }
   if (!QFileInfo::exists(localCopy)) return false;
   CXML xml(localCopy, 1);
-  if (!xml.m_bLoadStatus || !xml.GetDownLoadList(1, list, bookType)) {
+  if (!xml.m_bLoadStatus || !GetDownLoadList(xml, 1, list, bookType)) {
     AC_LOG("ERROR");
     list->clear();
     return false;

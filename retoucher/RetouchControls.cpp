@@ -52,18 +52,18 @@ QImage ToolIcon(const QString& name) {
   return QImage(QStringLiteral(":/retoucher-art/") + name + QStringLiteral(".png"));
 }
 
-CxSkinButton::CxSkinButton(QWidget* parent, bool toggle) : QAbstractButton(parent) {
+CRetouchButton::CRetouchButton(QWidget* parent, bool toggle) : QAbstractButton(parent) {
   setCheckable(toggle);
   setFocusPolicy(Qt::NoFocus);
   setAttribute(Qt::WA_Hover);
 }
 
-void CxSkinButton::SetSkin(const ButtonFaces& faces) {
+void CRetouchButton::SetSkin(const ButtonFaces& faces) {
   m_faces = faces;
   update();
 }
 
-void CxSkinButton::paintEvent(QPaintEvent*) {
+void CRetouchButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const QImage* img = &m_faces.normal;
   if (!isEnabled()) img = m_faces.disabled.isNull() ? &m_faces.normal : &m_faces.disabled;
@@ -72,13 +72,13 @@ void CxSkinButton::paintEvent(QPaintEvent*) {
   if (!img->isNull()) p.drawImage(rect(), *img);
 }
 
-void CxSkinButton::enterEvent(QEnterEvent* event) {
+void CRetouchButton::enterEvent(QEnterEvent* event) {
   m_bHover = true;
   update();
   QAbstractButton::enterEvent(event);
 }
 
-void CxSkinButton::leaveEvent(QEvent* event) {
+void CRetouchButton::leaveEvent(QEvent* event) {
   m_bHover = false;
   update();
   QAbstractButton::leaveEvent(event);

@@ -18,10 +18,10 @@ ButtonFaces MakeButtonFaces(const QString& label, QSize size, const QImage& icon
 // A tool icon compiled into the library (:/retoucher-art/<name>.png); null when missing.
 QImage ToolIcon(const QString& name);
 
-class CxSkinButton : public QAbstractButton {
+class CRetouchButton : public QAbstractButton {
   Q_OBJECT
 public:
-  explicit CxSkinButton(QWidget* parent = nullptr, bool toggle = false);
+  explicit CRetouchButton(QWidget* parent = nullptr, bool toggle = false);
   // A null disabled face uses the normal one.
   void SetSkin(const ButtonFaces& faces);
   bool IsToggle() const { return isCheckable(); }

@@ -1,5 +1,5 @@
 // The library's only exported symbol; everything else is hidden.
-#include "retoucher/PreviewDlg.h"
+#include "retoucher/RetouchPreviewDlg.h"
 #include "retoucher/RetoucherApi.h"
 
 #include <QString>
@@ -7,7 +7,7 @@
 extern "C" __attribute__((visibility("default"))) int ShowRetoucherDialog(QWidget* parent, const char* imagePath,
                                                                           const char* imageName) {
   if (!imagePath || !imageName) return -1;
-  CPreviewDlg dlg(parent, QString::fromUtf8(imagePath), QString::fromUtf8(imageName));
+  CRetouchPreviewDlg dlg(parent, QString::fromUtf8(imagePath), QString::fromUtf8(imageName));
   if (!dlg.Create()) return -1;
   return dlg.exec();
 }

@@ -1,6 +1,6 @@
 #include "retoucher/RetoucherView.h"
 
-#include "retoucher/PreviewDlg.h"
+#include "retoucher/RetouchPreviewDlg.h"
 #include "retoucher/RetouchPrompts.h"
 #include "retoucher/RetouchTexts.h"
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 class QLineEdit;
-class CPreviewDlg;
+class CRetouchPreviewDlg;
 
 namespace ac::retouch {
 
@@ -46,7 +46,7 @@ public:
   explicit CRetoucherView(QWidget* parent = nullptr);
   ~CRetoucherView() override;
 
-  void SetDialog(CPreviewDlg* dlg) { m_pDlg = dlg; }
+  void SetDialog(CRetouchPreviewDlg* dlg) { m_pDlg = dlg; }
   bool LoadPicture(const QString& path);
   bool HasPhoto() const { return m_photo.IsLoaded(); }
 
@@ -135,7 +135,7 @@ private:
   void DrawTrimFrame(QPainter& p) const;
   void DrawStraightenGrid(QPainter& p) const;
 
-  CPreviewDlg* m_pDlg = nullptr;
+  CRetouchPreviewDlg* m_pDlg = nullptr;
   ac::retouch::CRetouchPhoto m_photo;
   QImage m_display, m_colourSource, m_dimmed;
   ac::retouch::Fit m_fit;

@@ -83,7 +83,7 @@ bool FetchCatalogue(const QString& path, QByteArray* bytes, QString* reason) {
 
 }  // namespace ac
 
-CXML::CXML(const QString& path, int load) : m_strPath(path) {
+CClipXML::CClipXML(const QString& path, int load) : m_strPath(path) {
   try {
     m_pDoc = std::make_unique<pugi::xml_document>();
   } catch (const std::bad_alloc&) {
@@ -94,11 +94,11 @@ CXML::CXML(const QString& path, int load) : m_strPath(path) {
   if (load) Load(nullptr);
 }
 
-CXML::~CXML() = default;
+CClipXML::~CClipXML() = default;
 
-int CXML::LoadFromBytes(const QByteArray& bytes) { return m_pDoc ? Load(&bytes) : 0; }
+int CClipXML::LoadFromBytes(const QByteArray& bytes) { return m_pDoc ? Load(&bytes) : 0; }
 
-int CXML::Load(const QByteArray* given) {
+int CClipXML::Load(const QByteArray* given) {
   QString reason;
   bool loaded = false;
   try {
@@ -119,7 +119,7 @@ int CXML::Load(const QByteArray* given) {
   return 0;
 }
 
-bool CXML::Parse(QByteArray bytes, QString* reason) {
+bool CClipXML::Parse(QByteArray bytes, QString* reason) {
   if (ac::IsShiftJisEncoding(ac::XmlDeclaredEncoding(bytes))) bytes = ac::FromCodePage(bytes).toUtf8();
   // Default parsing: the DOCTYPE is skipped, entities other than the five
   // predefined ones and character references are left as text.
@@ -136,7 +136,7 @@ bool CXML::Parse(QByteArray bytes, QString* reason) {
   return false;
 }
 
-int CXML::GetClipArtData(int& count, std::vector<CXMLFolder>& folders) {
+int CClipXML::GetClipArtData(int& count, std::vector<CXMLFolder>& folders) {
   if (!m_pDoc || !m_pDoc->document_element()) return 0;
   try {
     const pugi::xpath_node_set list = m_pDoc->select_nodes("//Folder");

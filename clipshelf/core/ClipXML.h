@@ -30,14 +30,14 @@ struct CXMLFolder {
   std::vector<CXMLFile> m_listFiles;
 };
 
-class CXML {
+class CClipXML {
 public:
   // Reads the document at path (an http or https address or a local file)
   // when load is non-zero.
-  CXML(const QString& path, int load);
-  virtual ~CXML();
-  CXML(const CXML&) = delete;
-  CXML& operator=(const CXML&) = delete;
+  CClipXML(const QString& path, int load);
+  virtual ~CClipXML();
+  CClipXML(const CClipXML&) = delete;
+  CClipXML& operator=(const CClipXML&) = delete;
 
   // 1 after construction, 0 when the document could not be made or loaded.
   int GetLoadStatus() const { return m_bLoadStatus; }

@@ -10,6 +10,7 @@
 #include "services/net/HttpClient.h"
 #include "services/net/ServiceAddress.h"
 #include "services/net/UrlEncode.h"
+#include "services/xml/ParamFile.h"
 #include "services/xml/XML.h"
 
 #include <QDir>
@@ -115,7 +116,7 @@ int GetDefaultParam(const RunParams& run, ST_DEFAULT_PARAM* dest) {
   if (!xml.m_bLoadStatus) return 0;
   ST_DEFAULT_PARAM read;
   ReleaseDefaultParam(&read);
-  if (!xml.GetDefaultParam(&read, 0)) {
+  if (!GetDefaultParam(xml, &read, 0)) {
     ShowMessage(LoadFormatString(115, QStringLiteral("GetDefaultParam"), 1));
     return 0;
   }
@@ -156,7 +157,7 @@ int UpdateDefaultParam(bool showOffline, const RunParams& run, QString* paramURL
   if (!xml.m_bLoadStatus) return fail(2);
   ST_DEFAULT_PARAM read;
   ReleaseDefaultParam(&read);
-  if (!xml.GetDefaultParam(&read, 0)) return fail(3);
+  if (!GetDefaultParam(xml, &read, 0)) return fail(3);
   if (!CheckDefaultParam(read)) return fail(4);
   if (!read.m_strUniqueID.isEmpty() && (run.m_dwRunType & kRunStandAlone)) dest->m_strUniqueID = read.m_strUniqueID;
   dest->m_strNewSessionID = read.m_strNewSessionID;
@@ -172,7 +173,7 @@ int UpdateDefaultParam(bool showOffline, const RunParams& run, QString* paramURL
   const QString work = GetDataPath(2);
   if (work.isEmpty() || !QDir().mkpath(work)) return 0;
   CXML out(work + QStringLiteral("/Parameter.xml"), 0);
-  const int written = out.SaveDefaultParam(dest);
+  const int written = SaveDefaultParam(out, dest);
   LogIds(*dest);
   return written;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Log.h"
+#include "services/catalog/GuideFile.h"
 #include "services/core/DataPath.h"
 #include "services/core/StringTable.h"
 #include "services/files/FileOps.h"
@@ -68,11 +69,11 @@ bool GetGuideInfo(CGuideTables* t, bool online) {
   AC_LOG("GuideInfo : %s", source);
   if (source.isEmpty()) return false;
   CXML xml(source, 1);
-  if (!xml.m_bLoadStatus || xml.GetGuideInfoData() != 1) {
+  CGuideTables read;
+  if (!xml.m_bLoadStatus || GetGuideInfoData(xml, &read) != 1) {
     AC_LOG("xml.m_bLoadStatus : %d", xml.m_bLoadStatus);
     return false;
   }
-  CGuideTables& read = xml.GuideTables();
   for (int i = 0; i < kGuideBookTypes; ++i) {
     const ST_GUIDE_COVER& c = read.m_Cover[size_t(i)];
     ST_GUIDE_COVER& a = t->m_Cover[size_t(i)];

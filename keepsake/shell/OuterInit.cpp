@@ -4,6 +4,7 @@
 #include "keepsake/shell/WorkFolder.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
+#include "services/catalog/ClipArtCatalogue.h"
 #include "services/core/DataPath.h"
 #include "services/core/StringTable.h"
 #include "services/files/FileOps.h"
@@ -119,7 +120,7 @@ int InitClipArt(ClipArtFolderList* list, const QString& url) {
     list->clear();
     CXML xml(url, 1);
     if (!xml.m_bLoadStatus) return 0;
-    read = xml.GetClipArtData(list);
+    read = GetClipArtData(xml, list);
     if (read) {
       if (!folder.isEmpty() && QDir().mkpath(folder)) xml.SaveXML(copy);
       return 1;
@@ -130,7 +131,7 @@ int InitClipArt(ClipArtFolderList* list, const QString& url) {
     list->clear();
     CXML xml(copy, 1);
     if (!xml.m_bLoadStatus) return 0;
-    if (xml.GetClipArtData(list)) return 1;
+    if (GetClipArtData(xml, list)) return 1;
   }
   list->clear();  // a later call tries again
   ShowMessage(LoadFormatString(162));

@@ -4,6 +4,7 @@
 #include "platform/Log.h"
 #include "platform/Prompter.h"
 #include "services/catalog/Catalog.h"
+#include "services/catalog/NoticeFile.h"
 #include "services/core/DataPath.h"
 #include "services/core/StringTable.h"
 #include "services/net/Connectivity.h"
@@ -42,7 +43,7 @@ NoticeResult CheckNotice(const NoticeWindow& showNotice) {
   CXML xml(file, 1);
   if (!xml.m_bLoadStatus) return out;
   ST_XML_NOTICEINFO notice;
-  xml.GetNoticeInfo(&notice);
+  GetNoticeInfo(xml, &notice);
   const bool trusted = GetServiceEndpoint().scheme.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 &&
                        IsServiceHostUrl(url);
   out.loginPass = notice.nLoginPass && trusted ? 1 : 0;

@@ -3,11 +3,11 @@
 // resource updates, fonts, login replies, prices, backgrounds, model albums,
 // server pictures) and of the program's own lists (bookmarks, recently used).
 //
-// The readers are CXML methods (XMLCatalog*.cpp); the records are plain
-// values, held by owning containers. Fixed-size texts keep their designed
-// capacities: a reader never stores more than the capacity less one.
+// Each file has its own header with its reader (and writer), on a CXML
+// document; the records are plain values, held by owning containers.
+// Fixed-size texts keep their designed capacities: a reader never stores more than the capacity less one.
 #include "services/xml/AlbumData.h"
-#include "services/xml/XML.h"
+#include "services/xml/ClipArtFileList.h"
 
 #include <QString>
 #include <cstdint>
@@ -162,18 +162,6 @@ struct ST_XML_PRICE_KIND {
 };
 using PriceKindList = std::vector<std::unique_ptr<ST_XML_PRICE_KIND>>;
 
-// ---- Layout templates ---------------------------------------------------------------------
-
-// The book type whose templates are loaded; 9999 until the layout panel loads any.
-int GetLayoutBookType();
-void SetLayoutBookType(int bookType);
-// The layout panel's template loading: nothing to do (1) when the album's book
-// type is the loaded one; otherwise the book type is taken as the loaded one
-// (also when the read then fails, so a failing file is not read again until
-// the book type changes), the previous templates are freed and the templates
-// are read from xml. 0 when there is no document or the read fails.
-int LoadTemplateData(int albumBookType, ST_XML_TEMPLATEDATA* templates, CXML* xml);
-
 // ---- Backgrounds ----------------------------------------------------------------------------
 
 struct ST_XML_BG_GROUP {
@@ -211,15 +199,6 @@ struct ST_XML_SERVER_IMAGE_DATA {
   char16_t szFileName[256] = {};
 };
 using ServerImageList = std::vector<std::unique_ptr<ST_XML_SERVER_IMAGE_DATA>>;
-
-// ---- The program's clip-art list files --------------------------------------------------------
-
-// Loads the bookmarked-stamp list into a favourites folder (kind 3 only).
-void GetBookmarkClipArtData(ST_XML_CLIPART_FOLDER* folder);
-// Appends the recently used clip art to the folder.
-void GetRecentlyClipArtData(ST_XML_CLIPART_FOLDER* folder);
-// Writes the recently used list (its records are consumed), or deletes the file for an empty list.
-void SaveRecentlyClipArtData(ClipDataList* list);
 
 // Copies a text into a fixed buffer of count characters (terminator included), cut to fit.
 void CopyToFixed(char16_t* buffer, size_t count, const QString& text);

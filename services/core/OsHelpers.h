@@ -49,3 +49,6 @@ std::size_t GetWorkingSetSize();
 // long operations on the GUI thread keep painting. The message numbers of the
 // design have no counterpart and are ignored.
 void PumpMessages(unsigned message = 0, unsigned stopMessage = 0);
+
+// Names in the shell's logical order: digit runs by value, case ignored. <0, 0, >0.
+int CompareLogical(const QString& a, const QString& b);

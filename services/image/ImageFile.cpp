@@ -175,39 +175,6 @@ bool RotateImage(CPicture* image, int orientation) {
   return true;
 }
 
-int CompareLogical(const QString& a, const QString& b) {
-  const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
-  qsizetype i = 0, j = 0;
-  while (i < a.size() && j < b.size()) {
-    if (isDigit(a[i]) && isDigit(b[j])) {
-      qsizetype ei = i, ej = j;
-      while (ei < a.size() && isDigit(a[ei])) ++ei;
-      while (ej < b.size() && isDigit(b[ej])) ++ej;
-      // Compare by value: skip leading zeros, then length, then digits.
-      qsizetype si = i, sj = j;
-      while (si < ei - 1 && a[si] == u'0') ++si;
-      while (sj < ej - 1 && b[sj] == u'0') ++sj;
-      if (ei - si != ej - sj) return ei - si < ej - sj ? -1 : 1;
-      for (qsizetype k = 0; k < ei - si; ++k) {
-        if (a[si + k] != b[sj + k]) return a[si + k] < b[sj + k] ? -1 : 1;
-      }
-      i = ei;
-      j = ej;
-      continue;
-    }
-    const QChar ca = a[i].toCaseFolded(), cb = b[j].toCaseFolded();
-    if (ca != cb) {
-      if (isDigit(ca) != isDigit(cb)) return isDigit(ca) ? -1 : 1;  // digits before other characters
-      return ca < cb ? -1 : 1;
-    }
-    ++i;
-    ++j;
-  }
-  if (i < a.size()) return 1;
-  if (j < b.size()) return -1;
-  return 0;
-}
-
 int ComparePhotoItem(const CPhotoItem* a, const CPhotoItem* b, int mode) {
   if (!a || !b || (a->m_dwFlags & CPhotoItem::kFolder) || (b->m_dwFlags & CPhotoItem::kFolder)) return 0;
   switch (mode) {

@@ -3,8 +3,9 @@
 // builders and the editor: which pictures are accepted, the EXIF shooting
 // date and orientation, the list sort, and the downsized, upright work copy
 // of a photo in the album's work folder.
-#include "services/image/Picture.h"
+#include "services/core/OsHelpers.h"
 #include "services/image/PhotoItem.h"
+#include "services/image/Picture.h"
 
 #include <QSize>
 #include <cstdint>
@@ -42,8 +43,6 @@ bool RotateImage(ac::CPicture* image, int orientation);
 // entries never move.
 int ComparePhotoItem(const CPhotoItem* a, const CPhotoItem* b, int mode);
 int CompareItemIndex(long long a, long long b);
-// Names in the shell's logical order: digit runs by value, case ignored. <0, 0, >0.
-int CompareLogical(const QString& a, const QString& b);
 
 // Copies a photo into the work folder under a new unique name in the folder
 // of dst (dst's extension kept; dst is updated), downsized to what the

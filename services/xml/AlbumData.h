@@ -15,7 +15,7 @@
 // File names read from album files (FileName of pictures, backgrounds and
 // older rich-text files) are kept as written, with their leading backslash;
 // they reach the file system only through ResolveAlbumFileName.
-#include "services/xml/XML.h"
+#include "platform/Rect.h"
 
 #include <QString>
 #include <cstdint>

@@ -24,7 +24,7 @@ Read ReadCatalogue(const QByteArray& xml) {
   const QString path = dir.File("ClipArtList.xml");
   EXPECT_TRUE(ac::test::WriteFile(path, xml));
   Read r;
-  CXML reader(path, 1);
+  CClipXML reader(path, 1);
   r.loaded = reader.GetLoadStatus();
   r.error = reader.ErrorText();
   r.result = reader.GetClipArtData(r.count, r.folders);
@@ -102,7 +102,7 @@ TEST(ClipXml, BrokenOrMissingDocumentsFailWithTheirReason) {
     EXPECT_TRUE(r.error.startsWith(u"[Failed to load]\n")) << r.error.toStdString();
     EXPECT_EQ(0, r.result);
   }
-  CXML missing(QStringLiteral("/nonexistent/ClipArtList.xml"), 1);
+  CClipXML missing(QStringLiteral("/nonexistent/ClipArtList.xml"), 1);
   EXPECT_EQ(0, missing.GetLoadStatus());
   EXPECT_TRUE(missing.ErrorText().contains(u"/nonexistent/ClipArtList.xml"));
 }
@@ -149,14 +149,14 @@ TEST(ClipXml, LoadsFromTheService) {
   service.SetCanned("/clip/ClipArtList.xml",
                     {200, R"(<ClipArts><Folder Name="n" Title="T"><File TypeID="3">a.png</File></Folder></ClipArts>)",
                      "text/xml"});
-  CXML ok(QString::fromStdString(service.BaseUrl() + "/clip/ClipArtList.xml"), 1);
+  CClipXML ok(QString::fromStdString(service.BaseUrl() + "/clip/ClipArtList.xml"), 1);
   int count = 0;
   std::vector<CXMLFolder> folders;
   ASSERT_EQ(1, ok.GetLoadStatus());
   ASSERT_EQ(1, ok.GetClipArtData(count, folders));
   EXPECT_EQ(3, folders[0].m_listFiles[0].m_nTypeID);
 
-  CXML missing(QString::fromStdString(service.BaseUrl() + "/clip/Missing.xml"), 1);
+  CClipXML missing(QString::fromStdString(service.BaseUrl() + "/clip/Missing.xml"), 1);
   EXPECT_EQ(0, missing.GetLoadStatus());
   EXPECT_TRUE(missing.ErrorText().contains(u"404"));
   EXPECT_EQ(0, missing.GetClipArtData(count, folders));
@@ -167,7 +167,7 @@ TEST(ClipXml, LoadsFromTheService) {
 namespace {
 
 TEST(ClipXml, ReadsFromMemoryToo) {
-  CXML xml(QString(), 0);
+  CClipXML xml(QString(), 0);
   ASSERT_EQ(1, xml.LoadFromBytes(R"(<ClipArts><Folder Name="n" Title="T"><File TypeID="4">a.png</File></Folder></ClipArts>)"));
   int count = 0;
   std::vector<CXMLFolder> folders;

@@ -9,6 +9,7 @@
 #include "services/core/DataPath.h"
 #include "services/files/FolderSize.h"
 #include "services/files/TarMemoryMapped.h"
+#include "services/xml/AlbumFile.h"
 #include "services/xml/XML.h"
 #include "tests/support/AlbumFakes.h"
 #include "tests/support/TestSupport.h"
@@ -93,7 +94,7 @@ protected:
     CXML xml(path, 1);
     ST_XML_TEMPLATEDATA d;
     QStringList names;
-    if (!xml.m_bLoadStatus || !xml.GetTemplateData(&d, 0)) return names;
+    if (!xml.m_bLoadStatus || !GetTemplateData(xml, &d, 0)) return names;
     for (const auto& page : d.Pages)
       for (const auto& image : page.ImageList) names << image->FileName;
     return names;

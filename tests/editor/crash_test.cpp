@@ -10,6 +10,7 @@
 #include "platform/Prompter.h"
 #include "services/files/TarMemoryMapped.h"
 #include "services/files/WorkAside.h"
+#include "services/xml/AlbumFile.h"
 #include "services/xml/XML.h"
 #include "tests/editor/WorkFixture.h"
 
@@ -43,7 +44,7 @@ constexpr int kPhotoBytes = 1 << 20;
 std::optional<QStringList> AlbumNames(const QString& path) {
   CXML xml(path, 1);
   ST_XML_TEMPLATEDATA d;
-  if (!xml.m_bLoadStatus || !xml.GetTemplateData(&d, 0)) return std::nullopt;
+  if (!xml.m_bLoadStatus || !GetTemplateData(xml, &d, 0)) return std::nullopt;
   QStringList names;
   for (const auto& page : d.Pages)
     for (const auto& image : page.ImageList) names << image->FileName.mid(image->FileName.lastIndexOf(u'\\') + 1);

@@ -10,7 +10,7 @@
 #include "services/core/StringTable.h"
 #include "services/net/Connectivity.h"
 #include "services/net/HttpTransfer.h"
-#include "services/net/OrderQueries.h"
+#include "services/queries/OrderQueries.h"
 #include "services/net/ServiceAddress.h"
 #include "tests/support/TestSupport.h"
 #include "tools/standin/StandInService.h"

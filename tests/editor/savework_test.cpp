@@ -7,6 +7,7 @@
 #include "services/core/Settings.h"
 #include "services/files/FileOps.h"
 #include "services/core/StringTable.h"
+#include "services/xml/AlbumFile.h"
 
 #include <QDir>
 
@@ -319,7 +320,7 @@ TEST_F(AutosaveTest, RecordedEditsAreWrittenOnceTheStepIsDone) {
   EXPECT_TRUE(IsExistFile(ac::ParameterXmlPath(m_work)));
   CXML xml(ac::AutosaveXmlPath(m_work), 1);
   ST_XML_TEMPLATEDATA d;
-  ASSERT_EQ(xml.GetTemplateData(&d, 0), 1);
+  ASSERT_EQ(GetTemplateData(xml, &d, 0), 1);
   EXPECT_EQ(d.EditZoom, 1.0f);
   EXPECT_EQ(autosave.Flush(), 1);  // nothing pending: nothing written
   EXPECT_EQ(autosave.Writes(), 1);
@@ -344,7 +345,7 @@ TEST_F(AutosaveTest, TextPanelFontAndTypedTextGoIntoTheFile) {
   EXPECT_TRUE(committed);
   CXML xml(ac::AutosaveXmlPath(m_work), 1);
   ST_XML_TEMPLATEDATA d;
-  ASSERT_EQ(xml.GetTemplateData(&d, 0), 1);
+  ASSERT_EQ(GetTemplateData(xml, &d, 0), 1);
   EXPECT_EQ(d.FaceName, QStringLiteral("Panel Face"));
   EXPECT_EQ(d.FontSize, 21u);
   EXPECT_EQ(d.FontColor, 0x123456u);

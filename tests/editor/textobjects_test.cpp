@@ -7,6 +7,7 @@
 #include "editor/ObjectActions.h"
 #include "editor/TextObjects.h"
 #include "platform/Prompter.h"
+#include "services/xml/AlbumFile.h"
 #include "services/xml/XML.h"
 #include "tests/support/TestSupport.h"
 
@@ -306,11 +307,11 @@ TEST_F(TextObjects, TextsSurviveTheAlbumFile) {
     ST_XML_SAVEDATA save;
     save.Pages = &pages;
     CXML xml(path, 0);
-    ASSERT_EQ(xml.SaveTemplateData(&save), 1);
+    ASSERT_EQ(SaveTemplateData(xml, &save), 1);
   }
   ST_XML_TEMPLATEDATA read;
   CXML xml(path, 1);
-  ASSERT_EQ(xml.GetTemplateData(&read, 0), 1);
+  ASSERT_EQ(GetTemplateData(xml, &read, 0), 1);
   ASSERT_EQ(read.PageCount(), 1);
   CCartItem back(&m_editor);
   ASSERT_EQ(back.SetPageData(read.Pages[0], PageFolders{}), 1);

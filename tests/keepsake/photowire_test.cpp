@@ -21,6 +21,7 @@
 #include "photos/window/PhotoListCtrl.h"
 #include "platform/Prompter.h"
 #include "services/catalog/Catalog.h"
+#include "services/catalog/MaskList.h"
 #include "services/core/Settings.h"
 #include "services/xml/XML.h"
 #include "tests/editor/EditorProbe.h"
@@ -127,7 +128,6 @@ TEST_F(PhotoWire, CancelledPickerPlacesNothing) {
 
 TEST_F(PhotoWire, LayoutChosenInTheLayoutPanelReplacesThePageInOneStep) {
   AddSpread({RECT{300, 200, 900, 500}});
-  SetLayoutBookType(9999);
   const QString copy = m_work.File(QStringLiteral("Layout_new.xml"));
   ASSERT_TRUE(QFile::copy(FixturePath(QStringLiteral("service/photobook/xml/Layout_new.xml")), copy));
   CSubViewLayout panel;
@@ -150,7 +150,6 @@ TEST_F(PhotoWire, LayoutChosenInTheLayoutPanelReplacesThePageInOneStep) {
   // undone in one step: the one frame of before
   m_view->Editor().Undo();
   EXPECT_EQ(page->m_ImageObjList.size(), 1u);
-  SetLayoutBookType(9999);
 }
 
 TEST_F(PhotoWire, MaskChosenInTheFramePanelGoesOnTheSelectedPhoto) {
@@ -165,7 +164,7 @@ TEST_F(PhotoWire, MaskChosenInTheFramePanelGoesOnTheSelectedPhoto) {
   CXML xml(FixturePath(QStringLiteral("service/photobook/xml/Stencilpack.xml")), 1);
   ASSERT_TRUE(xml.m_bLoadStatus);
   int count = 0;
-  std::vector<ST_XML_MASK_GROUP> groups = xml.GetMaskData(&count);
+  std::vector<ST_XML_MASK_GROUP> groups = GetMaskData(xml, &count);
   ASSERT_FALSE(groups.empty());
   const ac::MaskItem mask = ac::MaskItems(groups[0])[2];
   page->SetMaskGroups(std::move(groups));

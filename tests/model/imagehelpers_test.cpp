@@ -7,6 +7,7 @@
 #include "model/graphics/ThumbList.h"
 #include "services/image/Picture.h"
 #include "services/catalog/Catalog.h"
+#include "services/catalog/MaskList.h"
 #include "services/xml/XML.h"
 #include "tests/support/JpegFixtures.h"
 #include "tests/support/TestSupport.h"
@@ -195,7 +196,7 @@ TEST_F(MaskPack, ListMatchesPack) {
   // window is the whole picture.
   CXML xml(FixturePath(QStringLiteral("service/photobook/xml/Stencilpack.xml")), 1);
   int count = 0;
-  const std::vector<ST_XML_MASK_GROUP> groups = xml.GetMaskData(&count);
+  const std::vector<ST_XML_MASK_GROUP> groups = GetMaskData(xml, &count);
   ASSERT_EQ(count, 2);
   int masks = 0;
   for (const ST_XML_MASK_GROUP& group : groups) {

@@ -2,6 +2,7 @@
 #include "model/page/CartItem.h"
 #include "platform/Prompter.h"
 #include "services/xml/AlbumData.h"
+#include "services/xml/AlbumFile.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ struct PrompterScope {
 
 int Read(const QString& path, ST_XML_TEMPLATEDATA* d) {
   CXML xml(path, 1);
-  return xml.m_bLoadStatus == 1 ? xml.GetTemplateData(d, 0) : 0;
+  return xml.m_bLoadStatus == 1 ? GetTemplateData(xml, d, 0) : 0;
 }
 
 // Pages built from the album's records, and the records the writer gets back from them.
@@ -34,7 +35,7 @@ std::vector<ST_XML_PAGEDATA> ThroughPages(IPageEditor* editor, const ST_XML_TEMP
 int Write(std::vector<ST_XML_PAGEDATA>* pages, const ST_XML_TEMPLATEDATA& album, const QString& path) {
   ST_XML_SAVEDATA save = SaveDataOf(album, pages);
   CXML xml(path, 0);
-  return xml.SaveTemplateData(&save);
+  return SaveTemplateData(xml, &save);
 }
 
 }  // namespace

@@ -395,46 +395,45 @@ protected:
     ASSERT_TRUE(service->Start());
     ac::SetServiceBase(QString::fromStdString(service->BaseUrl()));
     ac::ResetConnectivityState();
-    SetLayoutBookType(9999);
   }
   void TearDown() override {
     service->Stop();
     ac::SetServiceBase(QString());
     ac::ResetConnectivityState();
     ac::SetPrompter(nullptr);
-    SetLayoutBookType(9999);
   }
   QString Url() const { return QString::fromStdString(service->BaseUrl()) + QStringLiteral("/photobook/xml/Layout_new.xml"); }
 
   ac::ScriptedPrompter prompter;
   std::unique_ptr<ac::standin::StandInService> service;
   TempFolder local;
+  int loaded = 9999;  // the book type whose templates are held, as the layout panel keeps it
 };
 }  // namespace
 
 TEST_F(LayoutCatalogue, ServiceCopyIsKeptAndAFailedLoadFallsBackToIt) {
   const QString copy = local.File("Layout/TemplateList.xml");
   ST_XML_TEMPLATEDATA t;
-  ac::LayoutLoad load = ac::LoadLayoutCatalogue(0, Url(), copy, true, &t);
+  ac::LayoutLoad load = ac::LoadLayoutCatalogue(0, &loaded, Url(), copy, true, &t);
   EXPECT_EQ(load.source, ac::LayoutSource::Service);
   EXPECT_EQ(t.Pages.size(), 6u);
   EXPECT_TRUE(QFile::exists(copy));
   // the same book type again: nothing is fetched
   const size_t before = service->Requests().size();
-  EXPECT_TRUE(ac::LoadLayoutCatalogue(0, Url(), copy, true, &t).unchanged);
+  EXPECT_TRUE(ac::LoadLayoutCatalogue(0, &loaded, Url(), copy, true, &t).unchanged);
   EXPECT_EQ(service->Requests().size(), before);
 
   // the service fails: the kept copy is read
   ac::standin::Failure f;
   f.status = 503;
   service->Script("/photobook/xml/Layout_new.xml", f);
-  load = ac::LoadLayoutCatalogue(1, Url(), copy, true, &t);
+  load = ac::LoadLayoutCatalogue(1, &loaded, Url(), copy, true, &t);
   EXPECT_EQ(load.source, ac::LayoutSource::LocalCopy);
   EXPECT_EQ(t.Pages.size(), 6u);
   // offline without a copy: empty, no message
   ST_XML_TEMPLATEDATA none;
-  SetLayoutBookType(9999);
-  load = ac::LoadLayoutCatalogue(0, Url(), local.File("nowhere.xml"), false, &none);
+  loaded = 9999;
+  load = ac::LoadLayoutCatalogue(0, &loaded, Url(), local.File("nowhere.xml"), false, &none);
   EXPECT_EQ(load.source, ac::LayoutSource::None);
   EXPECT_FALSE(load.readFailed);
   EXPECT_TRUE(none.Pages.empty());
@@ -442,7 +441,7 @@ TEST_F(LayoutCatalogue, ServiceCopyIsKeptAndAFailedLoadFallsBackToIt) {
 
 TEST_F(LayoutCatalogue, ThumbnailsPerPhotoCount) {
   ST_XML_TEMPLATEDATA t;
-  ASSERT_EQ(ac::LoadLayoutCatalogue(0, Url(), local.File("c.xml"), true, &t).source, ac::LayoutSource::Service);
+  ASSERT_EQ(ac::LoadLayoutCatalogue(0, &loaded, Url(), local.File("c.xml"), true, &t).source, ac::LayoutSource::Service);
   const ac::TemplateThumbs thumbs = ac::BuildTemplateThumbs(t, 3600, 1200, 0, QSize(300, 70), false);
   EXPECT_EQ(thumbs.Counts(), (std::vector<int>{1, 2, 3, 4, 5, 8}));
   EXPECT_EQ(thumbs.images[0].size(), 6u);

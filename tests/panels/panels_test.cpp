@@ -331,7 +331,6 @@ TEST_F(Panels, PhotoEditTypedValuesAndSizes) {
 
 TEST_F(OnlinePanels, LayoutPanelLoadsFiltersAndHandsTheLayoutOn) {
   TempFolder local;
-  SetLayoutBookType(9999);
   CSubViewLayout panel;
   panel.SetEditCommands(&editor);
   panel.m_strLocalCopy = local.File("Layout/TemplateList.xml");
@@ -381,7 +380,6 @@ TEST_F(OnlinePanels, LayoutPanelLoadsFiltersAndHandsTheLayoutOn) {
   panel.LoadTemplateData();
   EXPECT_EQ(panel.LastSource(), ac::LayoutSource::LocalCopy);
   EXPECT_EQ(panel.Templates().Pages.size(), 6u);
-  SetLayoutBookType(9999);
 }
 
 TEST_F(OnlinePanels, PhotoSelectionSwitchesSourcesWithAScriptedLogin) {

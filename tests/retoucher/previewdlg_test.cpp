@@ -1,7 +1,7 @@
 // The retouching dialog offscreen: its layout by screen height, the option
 // rows of each tool, the keys that never close it, the trim frame that crops
 // only when it was touched, and the saves in place and under a new name.
-#include "retoucher/PreviewDlg.h"
+#include "retoucher/RetouchPreviewDlg.h"
 #include "retoucher/RetouchControls.h"
 #include "retoucher/RetouchPhoto.h"
 #include "retoucher/RetouchPrompts.h"
@@ -52,8 +52,8 @@ protected:
     EXPECT_TRUE(ac::test::WriteFile(path, jpeg));
     return path;
   }
-  std::unique_ptr<CPreviewDlg> Open(const QString& path, int screenHeight = 1080) {
-    auto dlg = std::make_unique<CPreviewDlg>(nullptr, path, QFileInfo(path).fileName(), screenHeight);
+  std::unique_ptr<CRetouchPreviewDlg> Open(const QString& path, int screenHeight = 1080) {
+    auto dlg = std::make_unique<CRetouchPreviewDlg>(nullptr, path, QFileInfo(path).fileName(), screenHeight);
     EXPECT_TRUE(dlg->Create());
     dlg->show();
     return dlg;
@@ -101,16 +101,16 @@ TEST_F(PreviewDlgTest, EachToolShowsItsOptionRow) {
     std::vector<int> shown, hidden;
   };
   const Case cases[] = {
-      {CPreviewDlg::IDC_TRIM, 3, {CPreviewDlg::IDC_PRINTSIZE, CPreviewDlg::IDC_TRIMHINT}, {CPreviewDlg::IDC_SLIDER}},
-      {CPreviewDlg::IDC_TEXT, 4,
-       {CPreviewDlg::IDC_FACE, CPreviewDlg::IDC_SIZE, CPreviewDlg::IDC_BOLD, CPreviewDlg::IDC_LEFT, CPreviewDlg::IDC_TEXTCOLOR},
-       {CPreviewDlg::IDC_PRINTSIZE, CPreviewDlg::IDC_DATEPICKER, CPreviewDlg::IDC_TOP}},
-      {CPreviewDlg::IDC_DATE, 5, {CPreviewDlg::IDC_DATEPICKER, CPreviewDlg::IDC_FACE, CPreviewDlg::IDC_RED, CPreviewDlg::IDC_BLACK},
-       {CPreviewDlg::IDC_BOLD}},
-      {CPreviewDlg::IDC_COLOR, 6, {CPreviewDlg::IDC_SLIDER, CPreviewDlg::IDC_TICKS, CPreviewDlg::IDC_WARMER, CPreviewDlg::IDC_COOLER},
-       {CPreviewDlg::IDC_FACE}},
-      {CPreviewDlg::IDC_STRAIGHT, 7, {CPreviewDlg::IDC_SLIDER, CPreviewDlg::IDC_TICKS}, {CPreviewDlg::IDC_WARMER}},
-      {CPreviewDlg::IDC_ZOOMIN, 0, {}, {CPreviewDlg::IDC_SLIDER, CPreviewDlg::IDC_PRINTSIZE}},
+      {CRetouchPreviewDlg::IDC_TRIM, 3, {CRetouchPreviewDlg::IDC_PRINTSIZE, CRetouchPreviewDlg::IDC_TRIMHINT}, {CRetouchPreviewDlg::IDC_SLIDER}},
+      {CRetouchPreviewDlg::IDC_TEXT, 4,
+       {CRetouchPreviewDlg::IDC_FACE, CRetouchPreviewDlg::IDC_SIZE, CRetouchPreviewDlg::IDC_BOLD, CRetouchPreviewDlg::IDC_LEFT, CRetouchPreviewDlg::IDC_TEXTCOLOR},
+       {CRetouchPreviewDlg::IDC_PRINTSIZE, CRetouchPreviewDlg::IDC_DATEPICKER, CRetouchPreviewDlg::IDC_TOP}},
+      {CRetouchPreviewDlg::IDC_DATE, 5, {CRetouchPreviewDlg::IDC_DATEPICKER, CRetouchPreviewDlg::IDC_FACE, CRetouchPreviewDlg::IDC_RED, CRetouchPreviewDlg::IDC_BLACK},
+       {CRetouchPreviewDlg::IDC_BOLD}},
+      {CRetouchPreviewDlg::IDC_COLOR, 6, {CRetouchPreviewDlg::IDC_SLIDER, CRetouchPreviewDlg::IDC_TICKS, CRetouchPreviewDlg::IDC_WARMER, CRetouchPreviewDlg::IDC_COOLER},
+       {CRetouchPreviewDlg::IDC_FACE}},
+      {CRetouchPreviewDlg::IDC_STRAIGHT, 7, {CRetouchPreviewDlg::IDC_SLIDER, CRetouchPreviewDlg::IDC_TICKS}, {CRetouchPreviewDlg::IDC_WARMER}},
+      {CRetouchPreviewDlg::IDC_ZOOMIN, 0, {}, {CRetouchPreviewDlg::IDC_SLIDER, CRetouchPreviewDlg::IDC_PRINTSIZE}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tool);
@@ -125,8 +125,8 @@ TEST_F(PreviewDlgTest, EachToolShowsItsOptionRow) {
     EXPECT_TRUE(dlg->Control(c.tool)->isEnabled());
   }
   // In the date row the colour buttons move right.
-  dlg->OnTool(CPreviewDlg::IDC_DATE);
-  EXPECT_EQ(dlg->Control(CPreviewDlg::IDC_RED)->pos(), QPoint(363, 74));
+  dlg->OnTool(CRetouchPreviewDlg::IDC_DATE);
+  EXPECT_EQ(dlg->Control(CRetouchPreviewDlg::IDC_RED)->pos(), QPoint(363, 74));
   EXPECT_EQ(dlg->View()->TextObjects().size(), 1u);
   EXPECT_EQ(dlg->View()->TextObjects().front()->text, QStringLiteral("2012-05-31"));
   Key(dlg->View(), Qt::Key_Escape);
@@ -135,8 +135,8 @@ TEST_F(PreviewDlgTest, EachToolShowsItsOptionRow) {
 
 TEST_F(PreviewDlgTest, EnterAndEscapeNeverCloseTheDialog) {
   auto dlg = Open(Photo(QStringLiteral("a.jpg"), {800, 600}));
-  dlg->OnTool(CPreviewDlg::IDC_COLOR);
-  dlg->Control(CPreviewDlg::IDC_SLIDER)->setFocus();
+  dlg->OnTool(CRetouchPreviewDlg::IDC_COLOR);
+  dlg->Control(CRetouchPreviewDlg::IDC_SLIDER)->setFocus();
   for (int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
     Key(QApplication::focusWidget() ? QApplication::focusWidget() : dlg.get(), key);
     Key(dlg.get(), key);
@@ -151,13 +151,13 @@ TEST_F(PreviewDlgTest, EnterAndEscapeNeverCloseTheDialog) {
 TEST_F(PreviewDlgTest, ColourNoteEachTimeAndDateNeedsAnExifDate) {
   auto dlg = Open(Photo(QStringLiteral("a.jpg"), {800, 600}, nullptr));
   EXPECT_FALSE(dlg->HasDate());
-  dlg->OnTool(CPreviewDlg::IDC_DATE);
+  dlg->OnTool(CRetouchPreviewDlg::IDC_DATE);
   EXPECT_EQ(messages, QStringList{RetoucherText(kTextNoExifDate)});
   EXPECT_EQ(dlg->View()->Mode(), kNone);
   messages.clear();
-  dlg->OnTool(CPreviewDlg::IDC_COLOR);
+  dlg->OnTool(CRetouchPreviewDlg::IDC_COLOR);
   Key(dlg->View(), Qt::Key_Escape);
-  dlg->OnTool(CPreviewDlg::IDC_COLOR);
+  dlg->OnTool(CRetouchPreviewDlg::IDC_COLOR);
   EXPECT_EQ(messages, (QStringList{RetoucherText(kTextMonitorNote), RetoucherText(kTextMonitorNote)}));
 }
 
@@ -165,24 +165,24 @@ TEST_F(PreviewDlgTest, TrimCropsOnlyWhenTheFrameWasTouched) {
   auto dlg = Open(Photo(QStringLiteral("a.jpg"), {1600, 1200}));
   CRetoucherView* view = dlg->View();
   // Opened and left untouched: another tool does not crop.
-  dlg->OnTool(CPreviewDlg::IDC_TRIM);
+  dlg->OnTool(CRetouchPreviewDlg::IDC_TRIM);
   EXPECT_FALSE(dlg->IsPending());
-  dlg->OnTool(CPreviewDlg::IDC_TEXT);
+  dlg->OnTool(CRetouchPreviewDlg::IDC_TEXT);
   EXPECT_EQ(view->Photo().Width(), 1600);
   EXPECT_EQ(view->Photo().Height(), 1200);
   EXPECT_FALSE(dlg->IsModified());
   Key(view, Qt::Key_Escape);
   // Another print size chosen: leaving the tool crops to it.
-  dlg->OnTool(CPreviewDlg::IDC_TRIM);
+  dlg->OnTool(CRetouchPreviewDlg::IDC_TRIM);
   dlg->OnPrintSize(2);  // SQ15
   EXPECT_TRUE(dlg->IsPending());
-  dlg->OnTool(CPreviewDlg::IDC_ZOOMIN);
+  dlg->OnTool(CRetouchPreviewDlg::IDC_ZOOMIN);
   EXPECT_EQ(view->Photo().Width(), 1200);
   EXPECT_EQ(view->Photo().Height(), 1200);
   EXPECT_TRUE(dlg->IsModified());
   Key(view, Qt::Key_Escape);
   // The frame dragged: Enter crops to it, inside the photo.
-  dlg->OnTool(CPreviewDlg::IDC_TRIM);
+  dlg->OnTool(CRetouchPreviewDlg::IDC_TRIM);
   dlg->OnPrintSize(kFreeSize);
   const RECT frame = view->TrimRect();
   const QPoint origin((view->viewport()->width() - view->FitInfo().viewWidth) / 2,
@@ -201,7 +201,7 @@ TEST_F(PreviewDlgTest, TrimCropsOnlyWhenTheFrameWasTouched) {
 TEST_F(PreviewDlgTest, CaptionTypedAndBurntIn) {
   auto dlg = Open(Photo(QStringLiteral("a.jpg"), {1600, 1200}));
   CRetoucherView* view = dlg->View();
-  dlg->OnTool(CPreviewDlg::IDC_TEXT);
+  dlg->OnTool(CRetouchPreviewDlg::IDC_TEXT);
   const QPoint origin((view->viewport()->width() - view->FitInfo().viewWidth) / 2,
                       (view->viewport()->height() - view->FitInfo().viewHeight) / 2);
   // The white quadrant at the bottom right, where black text shows.
@@ -231,7 +231,7 @@ TEST_F(PreviewDlgTest, CaptionTypedAndBurntIn) {
 TEST_F(PreviewDlgTest, ZoomClicksAndSpace) {
   auto dlg = Open(Photo(QStringLiteral("a.jpg"), {1600, 1200}));
   CRetoucherView* view = dlg->View();
-  dlg->OnTool(CPreviewDlg::IDC_ZOOMIN);
+  dlg->OnTool(CRetouchPreviewDlg::IDC_ZOOMIN);
   const QPoint centre = view->viewport()->rect().center();
   // With Space held a click does nothing.
   Key(view, Qt::Key_Space);
@@ -245,7 +245,7 @@ TEST_F(PreviewDlgTest, ZoomClicksAndSpace) {
   EXPECT_FLOAT_EQ(view->Zoom(), 2.0f / 3.0f);
   EXPECT_GT(view->horizontalScrollBar()->maximum(), 0);
   // Leaving the zoom leaves no scroll bars.
-  dlg->OnRotate(CPreviewDlg::IDC_ROTRIGHT);
+  dlg->OnRotate(CRetouchPreviewDlg::IDC_ROTRIGHT);
   EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0);
   EXPECT_EQ(view->verticalScrollBar()->maximum(), 0);
 }
@@ -253,12 +253,12 @@ TEST_F(PreviewDlgTest, ZoomClicksAndSpace) {
 TEST_F(PreviewDlgTest, RotationIsPendingUntilAppliedAndEscRestoresIt) {
   auto dlg = Open(Photo(QStringLiteral("a.jpg"), {800, 600}));
   CRetoucherView* view = dlg->View();
-  dlg->OnRotate(CPreviewDlg::IDC_ROTRIGHT);
+  dlg->OnRotate(CRetouchPreviewDlg::IDC_ROTRIGHT);
   EXPECT_EQ(view->Photo().Working().size(), QSize(600, 800));
   EXPECT_EQ(view->Photo().Base().size(), QSize(800, 600));
   Key(view, Qt::Key_Escape);
   EXPECT_EQ(view->Photo().Working().size(), QSize(800, 600));
-  for (int i = 0; i < 4; ++i) dlg->OnRotate(CPreviewDlg::IDC_ROTRIGHT);
+  for (int i = 0; i < 4; ++i) dlg->OnRotate(CRetouchPreviewDlg::IDC_ROTRIGHT);
   Key(view, Qt::Key_Return);
   EXPECT_EQ(view->Photo().Base().size(), QSize(800, 600));
   EXPECT_TRUE(dlg->IsModified());
@@ -267,7 +267,7 @@ TEST_F(PreviewDlgTest, RotationIsPendingUntilAppliedAndEscRestoresIt) {
 TEST_F(PreviewDlgTest, StraightenAndColourApplyAtFullSize) {
   auto dlg = Open(Photo(QStringLiteral("a.jpg"), {1600, 1200}));
   CRetoucherView* view = dlg->View();
-  dlg->OnTool(CPreviewDlg::IDC_STRAIGHT);
+  dlg->OnTool(CRetouchPreviewDlg::IDC_STRAIGHT);
   dlg->OnSlider(100);
   EXPECT_TRUE(dlg->IsPending());
   dlg->OnSlider(0);
@@ -277,10 +277,10 @@ TEST_F(PreviewDlgTest, StraightenAndColourApplyAtFullSize) {
   const RECT crop = StraightenCrop(1600, 1200, StraightenFor(640, 480, 5.0f).scale);
   EXPECT_EQ(view->Photo().Width(), crop.right - crop.left);
   EXPECT_EQ(view->Photo().Height(), crop.bottom - crop.top);
-  dlg->OnTool(CPreviewDlg::IDC_COLOR);
+  dlg->OnTool(CRetouchPreviewDlg::IDC_COLOR);
   dlg->OnSlider(-100);
   const QRgb before = view->Photo().Base().pixel(100, 100);
-  dlg->OnTool(CPreviewDlg::IDC_TRIM);  // leaving the colour tool applies it
+  dlg->OnTool(CRetouchPreviewDlg::IDC_TRIM);  // leaving the colour tool applies it
   const QRgb after = view->Photo().Base().pixel(100, 100);
   EXPECT_EQ(qRed(after), std::min(255, int(qRed(before) * ColourGainsFor(-100).main)));
 }
@@ -291,7 +291,7 @@ TEST_F(PreviewDlgTest, SaveInPlaceReplacesThePhotoOrKeepsIt) {
   {
     // Interrupted just before the replacement: the original stays and the user is told.
     auto dlg = Open(path);
-    dlg->OnRotate(CPreviewDlg::IDC_ROTRIGHT);
+    dlg->OnRotate(CRetouchPreviewDlg::IDC_ROTRIGHT);
     CurrentPrompts().beforeReplace = [] { return false; };
     dlg->OnSave();
     EXPECT_EQ(ac::test::ReadFile(path), original);
@@ -303,7 +303,7 @@ TEST_F(PreviewDlgTest, SaveInPlaceReplacesThePhotoOrKeepsIt) {
   CurrentPrompts().beforeReplace = {};
   messages.clear();
   auto dlg = Open(path);
-  dlg->OnRotate(CPreviewDlg::IDC_ROTRIGHT);
+  dlg->OnRotate(CRetouchPreviewDlg::IDC_ROTRIGHT);
   answer = QStringLiteral("IMG_0001.JPG");  // Save As onto the photo itself: the in-place save
   dlg->OnSaveAs();
   EXPECT_EQ(proposals, QStringList{QStringLiteral("IMG_0001_1.JPG")});
@@ -319,7 +319,7 @@ TEST_F(PreviewDlgTest, SaveAsWritesANewPhotoBeside) {
   ASSERT_TRUE(ac::test::WriteFile(m_dir.filePath(QStringLiteral("IMG_0001_1.JPG")), "taken"));
   const QByteArray original = ac::test::ReadFile(path);
   auto dlg = Open(path);
-  dlg->OnRotate(CPreviewDlg::IDC_ROTLEFT);
+  dlg->OnRotate(CRetouchPreviewDlg::IDC_ROTLEFT);
   // The same name in another letter case is another file on this system.
   answer = QStringLiteral("img_0001.jpg");
   dlg->OnSaveAs();
@@ -330,7 +330,7 @@ TEST_F(PreviewDlgTest, SaveAsWritesANewPhotoBeside) {
   EXPECT_EQ(dlg->windowTitle(), QStringLiteral("img_0001.jpg"));
   // Cancelling the file dialog does nothing.
   auto again = Open(path);
-  again->OnRotate(CPreviewDlg::IDC_ROTLEFT);
+  again->OnRotate(CRetouchPreviewDlg::IDC_ROTLEFT);
   answer.clear();
   again->OnSaveAs();
   EXPECT_EQ(again->result(), 0);
@@ -343,7 +343,7 @@ TEST_F(PreviewDlgTest, PhotoWithoutFolderIsSavedWhereItIs) {
   {
     auto dlg = Open(QStringLiteral("b.jpg"));
     EXPECT_EQ(dlg->Folder(), QString());
-    dlg->OnRotate(CPreviewDlg::IDC_ROTRIGHT);
+    dlg->OnRotate(CRetouchPreviewDlg::IDC_ROTRIGHT);
     dlg->OnSave();
     EXPECT_EQ(dlg->result(), 1);
   }
@@ -353,7 +353,7 @@ TEST_F(PreviewDlgTest, PhotoWithoutFolderIsSavedWhereItIs) {
 
 TEST_F(PreviewDlgTest, ScreenshotOfTheDialog) {
   auto dlg = Open(Photo(QStringLiteral("a.jpg"), {800, 600}));
-  dlg->OnTool(CPreviewDlg::IDC_TRIM);
+  dlg->OnTool(CRetouchPreviewDlg::IDC_TRIM);
   dlg->OnPrintSize(2);
   EXPECT_TRUE(ac::test::GrabToPng(dlg.get(), ac::test::ShotsFolder(), QStringLiteral("retoucher_trim")));
   const QImage shot = ac::test::GrabWidget(dlg.get());
@@ -363,11 +363,11 @@ TEST_F(PreviewDlgTest, ScreenshotOfTheDialog) {
   const QRgb dimmed = shot.pixel(viewTopLeft + QPoint(40, 100));
   EXPECT_EQ(qRed(dimmed), qGreen(dimmed));
   Key(dlg->View(), Qt::Key_Escape);
-  dlg->OnTool(CPreviewDlg::IDC_DATE);
+  dlg->OnTool(CRetouchPreviewDlg::IDC_DATE);
   EXPECT_TRUE(ac::test::GrabToPng(dlg.get(), ac::test::ShotsFolder(), QStringLiteral("retoucher_date")));
   Key(dlg->View(), Qt::Key_Escape);
-  dlg->OnTool(CPreviewDlg::IDC_STRAIGHT);
-  static_cast<QSlider*>(dlg->Control(CPreviewDlg::IDC_SLIDER))->setValue(60);
+  dlg->OnTool(CRetouchPreviewDlg::IDC_STRAIGHT);
+  static_cast<QSlider*>(dlg->Control(CRetouchPreviewDlg::IDC_SLIDER))->setValue(60);
   EXPECT_TRUE(dlg->IsPending());
   EXPECT_TRUE(ac::test::GrabToPng(dlg.get(), ac::test::ShotsFolder(), QStringLiteral("retoucher_straighten")));
 }
@@ -378,12 +378,12 @@ TEST_F(PreviewDlgTest, ToolButtonsShowIconsAndSayWhatTheyDo) {
     int id;
     Label label;
   };
-  const Case cases[] = {{CPreviewDlg::IDC_TRIM, Label::Trim},         {CPreviewDlg::IDC_COLOR, Label::Color},
-                        {CPreviewDlg::IDC_TEXT, Label::Text},         {CPreviewDlg::IDC_REDEYE, Label::RedEye},
-                        {CPreviewDlg::IDC_STRAIGHT, Label::Straight}, {CPreviewDlg::IDC_ROTLEFT, Label::RotLeft},
-                        {CPreviewDlg::IDC_ROTRIGHT, Label::RotRight}, {CPreviewDlg::IDC_ZOOMIN, Label::ZoomIn},
-                        {CPreviewDlg::IDC_ZOOMOUT, Label::ZoomOut},   {CPreviewDlg::IDC_LEFT, Label::Left},
-                        {CPreviewDlg::IDC_BOLD, Label::Bold}};
+  const Case cases[] = {{CRetouchPreviewDlg::IDC_TRIM, Label::Trim},         {CRetouchPreviewDlg::IDC_COLOR, Label::Color},
+                        {CRetouchPreviewDlg::IDC_TEXT, Label::Text},         {CRetouchPreviewDlg::IDC_REDEYE, Label::RedEye},
+                        {CRetouchPreviewDlg::IDC_STRAIGHT, Label::Straight}, {CRetouchPreviewDlg::IDC_ROTLEFT, Label::RotLeft},
+                        {CRetouchPreviewDlg::IDC_ROTRIGHT, Label::RotRight}, {CRetouchPreviewDlg::IDC_ZOOMIN, Label::ZoomIn},
+                        {CRetouchPreviewDlg::IDC_ZOOMOUT, Label::ZoomOut},   {CRetouchPreviewDlg::IDC_LEFT, Label::Left},
+                        {CRetouchPreviewDlg::IDC_BOLD, Label::Bold}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     // the icon is compiled into the library, drawn from the icon theme

@@ -59,7 +59,7 @@ TEST(RetoucherLibrary, ExportsOnlyTheDialogFunction) {
   ASSERT_NE(lib.handle, nullptr) << dlerror();
   EXPECT_NE(lib.Export(), nullptr);
   // The library's own classes stay inside it.
-  EXPECT_EQ(dlsym(lib.handle, "_ZN11CPreviewDlg6CreateEv"), nullptr);
+  EXPECT_EQ(dlsym(lib.handle, "_ZN18CRetouchPreviewDlg6CreateEv"), nullptr);
 }
 
 TEST(RetoucherLibrary, CloseReturnsTwoAndKeysNeverClose) {

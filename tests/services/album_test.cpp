@@ -1,8 +1,10 @@
 // The album data file: reader, writer and their round trip.
 #include "platform/Prompter.h"
-#include "services/xml/AlbumData.h"
-#include "services/xml/DefaultParam.h"
 #include "services/core/StringTable.h"
+#include "services/xml/AlbumData.h"
+#include "services/xml/AlbumFile.h"
+#include "services/xml/DefaultParam.h"
+#include "services/xml/ParamFile.h"
 #include "services/xml/XML.h"
 #include "tests/support/TestSupport.h"
 
@@ -32,7 +34,7 @@ protected:
     EXPECT_TRUE(ac::test::WriteFile(path, text));
     CXML xml(path, 1);
     if (!xml.m_bLoadStatus) return -1;
-    return xml.GetTemplateData(d, templateMode);
+    return GetTemplateData(xml, d, templateMode);
   }
   int ReadPage(const QByteArray& pageBody, ST_XML_TEMPLATEDATA* d, int templateMode = 0) {
     return Read("<TemplateData><Page PageType=\"0\">" + pageBody + "</Page></TemplateData>", d, templateMode);
@@ -42,7 +44,7 @@ protected:
     const ST_XML_TEMPLATEDATA defaults;
     ST_XML_SAVEDATA save = SaveDataOf(values ? *values : defaults, pages);
     CXML xml(path, 0);
-    return xml.SaveTemplateData(&save);
+    return SaveTemplateData(xml, &save);
   }
 
   ac::ScriptedPrompter prompter;
@@ -79,7 +81,7 @@ TEST_F(AlbumTest, FullAlbumReadsEveryValue) {
   CXML xml(ac::test::FixturePath("album/full.xml"), 1);
   ASSERT_EQ(xml.m_bLoadStatus, 1);
   ST_XML_TEMPLATEDATA d;
-  ASSERT_EQ(xml.GetTemplateData(&d, 0), 1);
+  ASSERT_EQ(GetTemplateData(xml, &d, 0), 1);
   EXPECT_EQ(d.BookType, 3u);
   EXPECT_EQ(d.CoverID, "CV-2041");
   EXPECT_EQ(d.ThemeURL, QStringLiteral("http://albumcraft.corvela.example/photobook/theme/桜.xml"));
@@ -196,7 +198,7 @@ TEST_F(AlbumTest, FullAlbumReadsEveryValue) {
 TEST_F(AlbumTest, ReadWriteReadGivesTheSameAlbum) {
   CXML xml(ac::test::FixturePath("album/full.xml"), 1);
   ST_XML_TEMPLATEDATA first;
-  ASSERT_EQ(xml.GetTemplateData(&first, 0), 1);
+  ASSERT_EQ(GetTemplateData(xml, &first, 0), 1);
 
   const QString path = tmp.File("albumcraft.xml");
   ASSERT_EQ(Write(&first.Pages, path, &first), 1);
@@ -204,7 +206,7 @@ TEST_F(AlbumTest, ReadWriteReadGivesTheSameAlbum) {
   {
     CXML back(path, 1);
     ASSERT_EQ(back.m_bLoadStatus, 1);
-    ASSERT_EQ(back.GetTemplateData(&second, 0), 1);
+    ASSERT_EQ(GetTemplateData(back, &second, 0), 1);
   }
   EXPECT_EQ(second.BookType, first.BookType);
   EXPECT_EQ(second.CoverID, first.CoverID);
@@ -286,13 +288,13 @@ TEST_F(AlbumTest, WriterElementsAndAttributesInTheirOrder) {
   // The empty text vanishes on reading.
   ST_XML_TEMPLATEDATA back;
   CXML xml(path, 1);
-  ASSERT_EQ(xml.GetTemplateData(&back, 0), 1);
+  ASSERT_EQ(GetTemplateData(xml, &back, 0), 1);
   EXPECT_TRUE(back.Pages[1].TextList.empty());
   EXPECT_EQ(back.Pages[1].QRCodeList.size(), 1u);
 
   ST_XML_SAVEDATA none;
   CXML empty(tmp.File("none.xml"), 0);
-  EXPECT_EQ(empty.SaveTemplateData(&none), 0);
+  EXPECT_EQ(SaveTemplateData(empty, &none), 0);
   EXPECT_FALSE(QFile::exists(tmp.File("none.xml")));
   EXPECT_TRUE(prompter.Messages().empty());
 }
@@ -429,7 +431,7 @@ TEST_F(AlbumTest, ZoomCoverPagesAndTemplateMode) {
 
   ST_XML_TEMPLATEDATA theme;
   CXML xml(ac::test::FixturePath("album/full.xml"), 1);
-  ASSERT_EQ(xml.GetTemplateData(&theme, 1), 1);
+  ASSERT_EQ(GetTemplateData(xml, &theme, 1), 1);
   const auto& photo = *theme.Pages[0].ImageList.at(0);
   EXPECT_EQ(photo.FileName, "");
   EXPECT_EQ(photo.FilePath, "");
@@ -464,8 +466,8 @@ TEST_F(AlbumTest, BrokenFilesFailWithoutHarm) {
   }
   CXML empty(tmp.File("none.xml"), 0);
   ST_XML_TEMPLATEDATA d;
-  EXPECT_EQ(empty.GetTemplateData(&d, 0), 0);
-  EXPECT_EQ(empty.GetTemplateData(nullptr, 0), 0);
+  EXPECT_EQ(GetTemplateData(empty, &d, 0), 0);
+  EXPECT_EQ(GetTemplateData(empty, nullptr, 0), 0);
 }
 
 TEST_F(AlbumTest, StoredNamesStayInsideTheWorkFolder) {
@@ -528,7 +530,7 @@ TEST_F(AlbumTest, AWriterThatCannotBuildEverythingSavesNothing) {
   for (int copy = 0; copy < 40; ++copy) {
     CXML xml(ac::test::FixturePath("album/full.xml"), 1);
     ST_XML_TEMPLATEDATA part;
-    ASSERT_EQ(xml.GetTemplateData(&part, 0), 1);
+    ASSERT_EQ(GetTemplateData(xml, &part, 0), 1);
     for (auto& page : part.Pages) album.Pages.push_back(std::move(page));
   }
   const QString path = tmp.File("albumcraft.xml");
@@ -563,7 +565,7 @@ TEST_F(AlbumTest, AWriterThatCannotBuildEverythingSavesNothing) {
   {
     RefuseOneAllocation refuse(1);
     CXML writer(paramPath, 0);
-    EXPECT_EQ(writer.SaveDefaultParam(&param), 0);
+    EXPECT_EQ(SaveDefaultParam(writer, &param), 0);
   }
   EXPECT_EQ(ac::test::ReadFile(paramPath), "previous parameters");
   EXPECT_EQ(prompter.Messages().size(), 1u);

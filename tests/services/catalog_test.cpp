@@ -1,5 +1,20 @@
 // Catalogue, list and reply files of the service and the program's own lists.
+#include "services/catalog/BackgroundList.h"
+#include "services/catalog/BrowserInfoFile.h"
 #include "services/catalog/Catalog.h"
+#include "services/catalog/ClipArtCatalogue.h"
+#include "services/catalog/ClipArtListFiles.h"
+#include "services/catalog/DownloadList.h"
+#include "services/catalog/FontFiles.h"
+#include "services/catalog/GuideFile.h"
+#include "services/catalog/LayoutFile.h"
+#include "services/catalog/LoginReply.h"
+#include "services/catalog/MaskList.h"
+#include "services/catalog/NoticeFile.h"
+#include "services/catalog/OpenAlbumList.h"
+#include "services/catalog/PriceFile.h"
+#include "services/catalog/ResourceList.h"
+#include "services/catalog/ServerImageList.h"
 #include "services/core/DataPath.h"
 #include "services/core/StringTable.h"
 #include "services/xml/XML.h"
@@ -49,7 +64,7 @@ TEST_F(Catalog, ClipArtFoldersWithOwnFolders) {
       "<Folder Category='動物'><File hot='7'>c.emf</File><File hot='9'>a.emf</File></Folder>"
       "</ClipArts></r>");
   ClipArtFolderList list;
-  EXPECT_EQ(xml->GetClipArtData(&list), 1);
+  EXPECT_EQ(GetClipArtData(*xml, &list), 1);
   ASSERT_EQ(list.size(), 5u);
   EXPECT_EQ(list[0]->dwKind, 3u);
   EXPECT_EQ(list[0]->strCategory, LoadFormatString(464));
@@ -64,20 +79,20 @@ TEST_F(Catalog, ClipArtFoldersWithOwnFolders) {
 
 TEST_F(Catalog, ClipArtFailures) {
   ClipArtFolderList empty;
-  EXPECT_EQ(Load("<ClipArts/>")->GetClipArtData(&empty), 0);
+  EXPECT_EQ(GetClipArtData(*Load("<ClipArts/>"), &empty), 0);
   EXPECT_EQ(empty.size(), 3u);  // the program's own folders are there anyway
   ClipArtFolderList lastBad;
-  EXPECT_EQ(Load("<ClipArts><Folder Category='x'><f>a</f></Folder><Folder><f>b</f></Folder></ClipArts>")->GetClipArtData(&lastBad), 0);
+  EXPECT_EQ(GetClipArtData(*Load("<ClipArts><Folder Category='x'><f>a</f></Folder><Folder><f>b</f></Folder></ClipArts>"), &lastBad), 0);
   EXPECT_EQ(lastBad.size(), 4u);
   ClipArtFolderList none;
-  EXPECT_EQ(Load("<Other/>")->GetClipArtData(&none), 0);
+  EXPECT_EQ(GetClipArtData(*Load("<Other/>"), &none), 0);
   EXPECT_TRUE(none.empty());
 }
 
 TEST_F(Catalog, DownloadListModes) {
   auto labels = Load("<x><Cover><FileName Label='L1'>p1.jpg</FileName><FileName>p2.jpg</FileName><FileName>p3.jpg</FileName></Cover></x>");
   DownloadDataList list;
-  EXPECT_EQ(labels->GetDownLoadList(1, &list, 0), 1);
+  EXPECT_EQ(GetDownLoadList(*labels, 1, &list, 0), 1);
   ASSERT_EQ(list.size(), 3u);
   EXPECT_EQ(list[0]->strLabel, "L1");
   EXPECT_EQ(list[2]->strLabel, "lumo_003");
@@ -95,7 +110,7 @@ TEST_F(Catalog, DownloadListModes) {
   };
   for (const auto& c : cases) {
     DownloadDataList bg;
-    EXPECT_EQ(Load(QByteArray("<Cover>") + c.entry + "</Cover>")->GetDownLoadList(2, &bg, c.bookType), 1);
+    EXPECT_EQ(GetDownLoadList(*Load(QByteArray("<Cover>") + c.entry + "</Cover>"), 2, &bg, c.bookType), 1);
     if (!c.expect) {
       EXPECT_TRUE(bg.empty()) << c.entry;
     } else {
@@ -104,7 +119,7 @@ TEST_F(Catalog, DownloadListModes) {
     }
   }
   DownloadDataList none;
-  EXPECT_EQ(Load("<x/>")->GetDownLoadList(1, &none, 0), 0);
+  EXPECT_EQ(GetDownLoadList(*Load("<x/>"), 1, &none, 0), 0);
 }
 
 TEST_F(Catalog, GuideTables) {
@@ -119,8 +134,8 @@ TEST_F(Catalog, GuideTables) {
   doc += "</Cover></GuideData>";
   auto xml = Load(doc);
   // 3 + 9 counted rows (12 is skipped, repeats count): 12 in all
-  EXPECT_EQ(xml->GetGuideInfoData(), 1);
-  const CGuideTables& t = xml->GuideTables();
+  CGuideTables t;
+  EXPECT_EQ(GetGuideInfoData(*xml, &t), 1);
   EXPECT_FLOAT_EQ(t.m_Cover[0].m_fTop, 2.0f);
   EXPECT_FLOAT_EQ(t.m_Cover[0].m_fBottom, 0.0f);
   EXPECT_EQ(t.m_Cover[0].m_nDimension, (std::array<int, 4>{10, 20, 0, 0}));
@@ -148,40 +163,38 @@ TEST_F(Catalog, GuideTables) {
 
   QByteArray thirteen = "<GuideData><Backbone/><Cover>";
   for (int i = 0; i < 13; ++i) thirteen += "<c BookType='" + QByteArray::number(i % 12) + "'/>";
-  EXPECT_EQ(Load(thirteen + "</Cover></GuideData>")->GetGuideInfoData(), 0);
-  EXPECT_EQ(Load("<GuideData><Cover/></GuideData>")->GetGuideInfoData(), 0);
+  EXPECT_EQ(GetGuideInfoData(*Load(thirteen + "</Cover></GuideData>"), &t), 0);
+  EXPECT_EQ(GetGuideInfoData(*Load("<GuideData><Cover/></GuideData>"), &t), 0);
 }
 
 TEST_F(Catalog, ServiceReplies) {
   ST_XML_NOTICEINFO notice;
-  EXPECT_EQ(Load("<r><Information><LoginPass>2</LoginPass></Information></r>")->GetNoticeInfo(&notice), 1);
+  EXPECT_EQ(GetNoticeInfo(*Load("<r><Information><LoginPass>2</LoginPass></Information></r>"), &notice), 1);
   EXPECT_EQ(notice.nLoginPass, 1);
   EXPECT_TRUE(notice.strShowDisplay.isEmpty());
   ST_XML_NOTICEINFO full;
-  EXPECT_EQ(Load("<r><Information><LoginPass>0</LoginPass></Information><Notice><ShowDisplay>0000</ShowDisplay>"
-                 "<URL>http://x/n.html</URL><Run>STOP</Run><Width>640</Width><Height>480</Height></Notice></r>")
-                ->GetNoticeInfo(&full),
+  EXPECT_EQ(GetNoticeInfo(*Load("<r><Information><LoginPass>0</LoginPass></Information><Notice><ShowDisplay>0000</ShowDisplay>"
+                 "<URL>http://x/n.html</URL><Run>STOP</Run><Width>640</Width><Height>480</Height></Notice></r>"), &full),
             1);
   EXPECT_EQ(full.nLoginPass, 0);
   EXPECT_EQ(full.strShowDisplay, "0000");
   EXPECT_EQ(full.strRun, "STOP");
   EXPECT_EQ(full.dwWidth, 640u);
-  EXPECT_EQ(Load("<Notice/>")->GetNoticeInfo(&full), 0);
+  EXPECT_EQ(GetNoticeInfo(*Load("<Notice/>"), &full), 0);
 
-  EXPECT_EQ(Load("<Parameter><IPAddress>10.1.2.3</IPAddress></Parameter>")->GetIPAddress(), "10.1.2.3");
-  EXPECT_EQ(Load("<x/>")->GetIPAddress(), "");
+  EXPECT_EQ(GetIPAddress(*Load("<Parameter><IPAddress>10.1.2.3</IPAddress></Parameter>")), "10.1.2.3");
+  EXPECT_EQ(GetIPAddress(*Load("<x/>")), "");
   ST_XML_BROWSERINFO browser;
-  EXPECT_EQ(Load("<Parameter><IPAddress>1</IPAddress><Agent>IE</Agent><ProgID>p</ProgID></Parameter>")->GetBrowserInfo(&browser), 1);
+  EXPECT_EQ(GetBrowserInfo(*Load("<Parameter><IPAddress>1</IPAddress><Agent>IE</Agent><ProgID>p</ProgID></Parameter>"), &browser), 1);
   EXPECT_EQ(browser.strAgent, "IE");
   EXPECT_TRUE(browser.strSubKey.isEmpty());
 }
 
 TEST_F(Catalog, MaskGroups) {
   int count = -1;
-  auto groups = Load("<Mask><Group title='ハート形のマスクのグループ名がとても長い場合でも三十文字で切られます'>"
+  auto groups = GetMaskData(*Load("<Mask><Group title='ハート形のマスクのグループ名がとても長い場合でも三十文字で切られます'>"
                      "<Info ResourceID='101' Type='PNG' Rect='1,2,30,40'/><!-- note --><Info Type='BMP' Rect='1,1,2,2'/>"
-                     "<Info ResourceID='5' Type='PNGPNGPNG'/><Other ResourceID='9'/></Group><Group title='b'/></Mask>")
-                    ->GetMaskData(&count);
+                     "<Info ResourceID='5' Type='PNGPNGPNG'/><Other ResourceID='9'/></Group><Group title='b'/></Mask>"), &count);
   EXPECT_EQ(count, 2);
   ASSERT_EQ(groups.size(), 2u);
   EXPECT_EQ(FixedToString(groups[0].szTitle).size(), 30);
@@ -192,24 +205,23 @@ TEST_F(Catalog, MaskGroups) {
   EXPECT_EQ(groups[0].masks[1].rect, RECT{});
   EXPECT_EQ(FixedToString(groups[0].masks[2].szType), "PNGPNG");
   EXPECT_TRUE(groups[1].masks.empty());
-  EXPECT_TRUE(Load("<Mask/>")->GetMaskData(&count).empty());
+  EXPECT_TRUE(GetMaskData(*Load("<Mask/>"), &count).empty());
   EXPECT_EQ(count, 0);
 }
 
 TEST_F(Catalog, ResourceUpdateList) {
   ResourceInfoList list;
-  EXPECT_EQ(Load("<setup><f folivan='1' name='a.png' version='2' url='http://h/r'/><f folivan='0' name='b'/>"
-                 "<f folivan='1' name='c.xml' version='1'/></setup>")
-                ->GetResourceInfo(&list),
+  EXPECT_EQ(GetResourceInfo(*Load("<setup><f folivan='1' name='a.png' version='2' url='http://h/r'/><f folivan='0' name='b'/>"
+                 "<f folivan='1' name='c.xml' version='1'/></setup>"), &list),
             1);
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0]->strName, "a.png");
   EXPECT_EQ(list[1]->strURL, "");
   ResourceInfoList partial;
-  EXPECT_EQ(Load("<setup><f folivan='1' name='a'/><f name='b'/><f folivan='1' name='c'/></setup>")->GetResourceInfo(&partial), 0);
+  EXPECT_EQ(GetResourceInfo(*Load("<setup><f folivan='1' name='a'/><f name='b'/><f folivan='1' name='c'/></setup>"), &partial), 0);
   EXPECT_EQ(partial.size(), 1u);
   ResourceInfoList empty;
-  EXPECT_EQ(Load("<setup/>")->GetResourceInfo(&empty), 1);
+  EXPECT_EQ(GetResourceInfo(*Load("<setup/>"), &empty), 1);
 }
 
 TEST_F(Catalog, FontCatalogueDeletesOnlyOutdatedDownloads) {
@@ -236,7 +248,7 @@ TEST_F(Catalog, FontCatalogueDeletesOnlyOutdatedDownloads) {
       "<f act='1' facename='x' filename='../outside.ttf' lastupdate='2099-04-01 12:30:00'/>"
       "<f act='0' facename='off' filename='off.ttf'/><f facename='none'/>"
       "</Fonts>");
-  ASSERT_EQ(xml->GetFontData(fonts), 1);
+  ASSERT_EQ(GetFontData(*xml, fonts), 1);
   ASSERT_EQ(FontTable().size(), 4u);
   EXPECT_EQ(FixedToString(FontTable()[0]->szFaceName), QStringLiteral("ゴシック"));
   EXPECT_EQ(FontTable()[0]->dwFontType, 4u);
@@ -252,7 +264,7 @@ TEST_F(Catalog, FontCatalogueDeletesOnlyOutdatedDownloads) {
 
   // an empty folder never deletes
   const QString again = makeFont("again.ttf", "font", 0);
-  ASSERT_EQ(Load("<Fonts><f act='1' filename='again.ttf' lastupdate='2013-04-01 12:30:00'/></Fonts>")->GetFontData(QString()), 1);
+  ASSERT_EQ(GetFontData(*Load("<Fonts><f act='1' filename='again.ttf' lastupdate='2013-04-01 12:30:00'/></Fonts>"), QString()), 1);
   EXPECT_TRUE(QFile::exists(again));
   ClearFontList();
 }
@@ -274,7 +286,7 @@ TEST_F(Catalog, FontCleanUpNeverDeletesThroughLinks) {
       "<f act='1' facename='c' filename='leaf.ttf' lastupdate='2099-04-01 12:30:00'/>"
       "<f act='1' facename='d' filename='own/outdated.ttf' lastupdate='2099-04-01 12:30:00'/>"
       "</Fonts>");
-  ASSERT_EQ(xml->GetFontData(fonts), 1);
+  ASSERT_EQ(GetFontData(*xml, fonts), 1);
   EXPECT_EQ(FontTable().size(), 4u);
   EXPECT_TRUE(QFile::exists(elsewhere + "/victim.ttf"));
   EXPECT_TRUE(QFileInfo(fonts + "/leaf.ttf").isSymLink());
@@ -293,12 +305,12 @@ TEST_F(Catalog, RecentFontsRoundTrip) {
   const QString path = tmp.File("RecentlyUsedFonts.xml");
   {
     CXML writer(path, 0);
-    EXPECT_EQ(writer.SaveRecentlyUsedFonts(&list), 1);
+    EXPECT_EQ(SaveRecentlyUsedFonts(writer, &list), 1);
   }
   EXPECT_TRUE(ac::test::ReadFile(path).startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
   CXML reader(path, 1);
   FontInfoList back;
-  EXPECT_EQ(reader.GetRecentlyUsedFonts(&back), 1);
+  EXPECT_EQ(GetRecentlyUsedFonts(reader, &back), 1);
   ASSERT_EQ(back.size(), 2u);
   EXPECT_EQ(FixedToString(back[0]->szFaceName), QStringLiteral("ＭＳ ゴシック"));
   EXPECT_EQ(back[0]->dwFontType, 4u);
@@ -314,7 +326,7 @@ TEST_F(Catalog, LoginReplyAndSharedAlbums) {
   ST_XML_LOGINRESULT result;
   AlbumDataList albums;
   const int64_t before = QDateTime::currentSecsSinceEpoch();
-  EXPECT_EQ(Load(ok)->GetLoginResult(&result, &albums), 1);
+  EXPECT_EQ(GetLoginResult(*Load(ok), &result, &albums), 1);
   EXPECT_EQ(result.strMemberID, "m1");
   ASSERT_EQ(albums.size(), 2u);
   EXPECT_EQ(albums[0]->bMyAlbum, 1);
@@ -340,10 +352,10 @@ TEST_F(Catalog, LoginReplyAndSharedAlbums) {
 
   ST_XML_LOGINRESULT refused;
   AlbumDataList untouched;
-  EXPECT_EQ(Load("<Data><ResultCode>4444</ResultCode><MemberID>m</MemberID></Data>")->GetLoginResult(&refused, &untouched), 1);
+  EXPECT_EQ(GetLoginResult(*Load("<Data><ResultCode>4444</ResultCode><MemberID>m</MemberID></Data>"), &refused, &untouched), 1);
   EXPECT_EQ(refused.strResultCode, "4444");
   EXPECT_TRUE(refused.strMemberID.isEmpty());
-  EXPECT_EQ(Load("<x/>")->GetLoginResult(&refused, nullptr), 0);
+  EXPECT_EQ(GetLoginResult(*Load("<x/>"), &refused, nullptr), 0);
 }
 
 TEST_F(Catalog, PriceList) {
@@ -354,7 +366,7 @@ TEST_F(Catalog, PriceList) {
       "<!-- comment --><item sale_text_color='300,0,255'/><item sale_text_color='12,34'/></items>"
       "<Items name='skipped'/><items/></result><result><items/></result></root>");
   PriceKindList kinds;
-  EXPECT_NE(xml->GetPriceInfo(&kinds), 0);
+  EXPECT_NE(GetPriceInfo(*xml, &kinds), 0);
   ASSERT_EQ(kinds.size(), 2u);
   const auto& k = *kinds[0];
   EXPECT_EQ(FixedToString(k.szTitle), QStringLiteral("タイトル"));
@@ -373,12 +385,12 @@ TEST_F(Catalog, PriceList) {
 
   QByteArray longText(5000, 'x');
   PriceKindList cut;
-  Load("<result><items message='" + longText + "' title='" + QByteArray(100, 'y') + "'/></result>")->GetPriceInfo(&cut);
+  GetPriceInfo(*Load("<result><items message='" + longText + "' title='" + QByteArray(100, 'y') + "'/></result>"), &cut);
   ASSERT_EQ(cut.size(), 1u);
   EXPECT_EQ(FixedToString(cut[0]->szMessage).size(), 4094);
   EXPECT_EQ(FixedToString(cut[0]->szTitle).size(), 62);
   PriceKindList none;
-  EXPECT_EQ(Load("<x/>")->GetPriceInfo(&none), 0);
+  EXPECT_EQ(GetPriceInfo(*Load("<x/>"), &none), 0);
 }
 
 TEST_F(Catalog, ClipArtListWriterAndReader) {
@@ -392,16 +404,16 @@ TEST_F(Catalog, ClipArtListWriterAndReader) {
   records.push_back(nullptr);
   {
     CXML writer(path, 0);
-    EXPECT_EQ(writer.SaveClipArtList(&records), 1);
+    EXPECT_EQ(SaveClipArtList(writer, &records), 1);
   }
   ASSERT_EQ(records.size(), 5u);
   for (const auto& r : records) EXPECT_EQ(r, nullptr);  // consumed by the writer
   ST_XML_CLIPART_FOLDER folder;
   CXML reader(path, 1);
-  EXPECT_EQ(reader.GetBookmarkClipArtData(&folder), 1);
+  EXPECT_EQ(GetBookmarkClipArtData(reader, &folder), 1);
   // in the order written, each name once
   EXPECT_EQ(names(folder.files), (QStringList{"b.png", "A.png", ""}));
-  EXPECT_EQ(Load("<r><x><ClipArts><FileName>deep.png</FileName></ClipArts></x></r>")->GetBookmarkClipArtData(&folder), 1);
+  EXPECT_EQ(GetBookmarkClipArtData(*Load("<r><x><ClipArts><FileName>deep.png</FileName></ClipArts></x></r>"), &folder), 1);
   EXPECT_EQ(folder.files.back().strName, "deep.png");
 }
 
@@ -452,32 +464,27 @@ TEST_F(Catalog, LayoutTemplates) {
       "</TemplateData>";
   auto xml = Load(doc);
   ST_XML_TEMPLATEDATA data;
-  SetLayoutBookType(9999);
-  EXPECT_EQ(xml->GetLayoutData(&data), 0);
-  SetLayoutBookType(1);
-  EXPECT_NE(xml->GetLayoutData(&data), 0);
+  EXPECT_EQ(GetLayoutData(*xml, 9999, &data), 0);
+  EXPECT_NE(GetLayoutData(*xml, 1, &data), 0);
   ASSERT_EQ(data.PageCount(), 3);
   EXPECT_EQ(data.Pages[0].ImageList.size(), 2u);
   EXPECT_TRUE(data.Pages[0].ClipArtList.empty());
   EXPECT_TRUE(data.Pages[1].ImageList.empty());
   EXPECT_EQ(data.Pages[2].ImageList[0]->LayoutRect, (RECT{5, 5, 6, 6}));
-  SetLayoutBookType(3);
-  EXPECT_NE(xml->GetLayoutData(&data), 0);
+  EXPECT_NE(GetLayoutData(*xml, 3, &data), 0);
   EXPECT_EQ(data.PageCount(), 0);
-  SetLayoutBookType(4);
-  EXPECT_EQ(xml->GetLayoutData(&data), 0);  // a frame without its required attributes
+  EXPECT_EQ(GetLayoutData(*xml, 4, &data), 0);  // a frame without its required attributes
 
   // the panel's loading: once per book type, a failing read not retried
-  SetLayoutBookType(9999);
+  int loaded = 9999;
   ST_XML_TEMPLATEDATA panel;
-  EXPECT_EQ(LoadTemplateData(1, &panel, xml.get()), 1);
+  EXPECT_EQ(LoadTemplateData(1, &loaded, &panel, xml.get()), 1);
   EXPECT_EQ(panel.PageCount(), 3);
-  EXPECT_EQ(LoadTemplateData(1, &panel, nullptr), 1);
+  EXPECT_EQ(LoadTemplateData(1, &loaded, &panel, nullptr), 1);
   EXPECT_EQ(panel.PageCount(), 3);
-  EXPECT_EQ(LoadTemplateData(4, &panel, xml.get()), 0);
-  EXPECT_EQ(GetLayoutBookType(), 4);
-  EXPECT_EQ(LoadTemplateData(4, &panel, xml.get()), 1);
-  SetLayoutBookType(9999);
+  EXPECT_EQ(LoadTemplateData(4, &loaded, &panel, xml.get()), 0);
+  EXPECT_EQ(loaded, 4);
+  EXPECT_EQ(LoadTemplateData(4, &loaded, &panel, xml.get()), 1);
 }
 
 TEST_F(Catalog, BackgroundGroups) {
@@ -488,7 +495,7 @@ TEST_F(Catalog, BackgroundGroups) {
       "<Pic use='1' vertical='1' rectangle='1' WarpMode='2' Ext='png'>bg03</Pic>"
       "<FileName vertical='1' Ext='jpg'>bg04</FileName></Group><Group title='empty'/></Cover></Data>";
   int count = -1;
-  auto groups = Load(doc)->GetBackgroundData(1, &count);
+  auto groups = GetBackgroundData(*Load(doc), 1, &count);
   EXPECT_EQ(count, 2);
   ASSERT_EQ(groups.size(), 2u);
   EXPECT_EQ(FixedToString(groups[0].szTitle), QStringLiteral("春"));
@@ -497,22 +504,21 @@ TEST_F(Catalog, BackgroundGroups) {
   EXPECT_EQ(FixedToString(groups[0].items[1]->szFileName), "bg03.png");
   EXPECT_EQ(groups[0].items[1]->WrapMode, 2u);
   EXPECT_TRUE(groups[1].items.empty());
-  auto noShape = Load(doc)->GetBackgroundData(9999, &count);
+  auto noShape = GetBackgroundData(*Load(doc), 9999, &count);
   ASSERT_EQ(noShape[0].items.size(), 3u);
   EXPECT_EQ(FixedToString(noShape[0].items[1]->szFileName), "bg02.jpg");
   int zero = -1;
-  EXPECT_TRUE(Load("<Data/>")->GetBackgroundData(1, &zero).empty());
+  EXPECT_TRUE(GetBackgroundData(*Load("<Data/>"), 1, &zero).empty());
   EXPECT_EQ(zero, 0);
   // a name too long for its field is dropped, not cut
-  auto longName = Load("<Data><Group><F use='1' Ext='jpg'>" + QByteArray(300, 'n') + "</F></Group></Data>")->GetBackgroundData(99, &count);
+  auto longName = GetBackgroundData(*Load("<Data><Group><F use='1' Ext='jpg'>" + QByteArray(300, 'n') + "</F></Group></Data>"), 99, &count);
   EXPECT_TRUE(longName[0].items.empty());
 }
 
 TEST_F(Catalog, GalleryLists) {
   ST_XML_OPENALBUM_LIST list;
-  EXPECT_EQ(Load("<Data><curPage>2</curPage><totalPage>5</totalPage><Info cid='10' thumb='t'>http://h/10.jpg</Info>"
-                 "<Info cid='11' thumb='t'></Info><Info cid='12' thumb='t'>http://h/12.jpg</Info></Data>")
-                ->GetOpenAlbumList(&list, 0),
+  EXPECT_EQ(GetOpenAlbumList(*Load("<Data><curPage>2</curPage><totalPage>5</totalPage><Info cid='10' thumb='t'>http://h/10.jpg</Info>"
+                 "<Info cid='11' thumb='t'></Info><Info cid='12' thumb='t'>http://h/12.jpg</Info></Data>"), &list, 0),
             0);
   EXPECT_EQ(list.nCurPage, 2);
   EXPECT_EQ(list.nPageCount, 5);
@@ -530,11 +536,11 @@ TEST_F(Catalog, GalleryLists) {
   const QString path = tmp.File("bookmarks");
   {
     CXML writer(path, 0);
-    EXPECT_EQ(writer.SaveOpenAlbumList(&marks), 1);
+    EXPECT_EQ(SaveOpenAlbumList(writer, &marks), 1);
   }
   ST_XML_OPENALBUM_LIST back;
   CXML reader(path, 1);
-  EXPECT_EQ(reader.GetOpenAlbumList(&back, 1), 1);
+  EXPECT_EQ(GetOpenAlbumList(reader, &back, 1), 1);
   ASSERT_EQ(back.entries.size(), 2u);
   EXPECT_EQ(back.entries[0]->strAlbumID, "100");
   EXPECT_EQ(back.entries[1]->strAlbumID, "20");
@@ -545,15 +551,14 @@ TEST_F(Catalog, GalleryLists) {
 
 TEST_F(Catalog, ServerImageList) {
   ServerImageList list;
-  EXPECT_EQ(Load("<r><Cover><FileName Label='ラベル'>a.jpg</FileName><FileName>b.jpg</FileName></Cover>"
-                 "<Cover><FileName>c.jpg</FileName></Cover></r>")
-                ->GetServerImageList(&list),
+  EXPECT_EQ(GetServerImageList(*Load("<r><Cover><FileName Label='ラベル'>a.jpg</FileName><FileName>b.jpg</FileName></Cover>"
+                 "<Cover><FileName>c.jpg</FileName></Cover></r>"), &list),
             1);
   ASSERT_EQ(list.size(), 3u);
   EXPECT_EQ(FixedToString(list[0]->szLabel), QStringLiteral("ラベル"));
   EXPECT_TRUE(FixedToString(list[1]->szLabel).isEmpty());
   EXPECT_EQ(FixedToString(list[2]->szFileName), "c.jpg");
   ServerImageList none;
-  EXPECT_EQ(Load("<x/>")->GetServerImageList(&none), 0);
+  EXPECT_EQ(GetServerImageList(*Load("<x/>"), &none), 0);
   EXPECT_TRUE(none.empty());
 }

@@ -1,7 +1,7 @@
 // The order's exchanges with the service host against the stand-in: the
 // login check and its basket page, the address and browser queries, the
 // book-type update with its reply rule, URL encoding and the https rule.
-#include "services/net/OrderQueries.h"
+#include "services/queries/OrderQueries.h"
 
 #include "services/catalog/Catalog.h"
 #include "services/core/DataPath.h"

@@ -1,11 +1,11 @@
 // The resource update's files in the user's resource folder, against the
 // stand-in service on 127.0.0.1.
+#include "platform/Prompter.h"
 #include "services/core/DataPath.h"
 #include "services/net/Connectivity.h"
 #include "services/net/DownloadQueue.h"
-#include "services/net/ResourceUpdate.h"
 #include "services/net/ServiceAddress.h"
-#include "platform/Prompter.h"
+#include "services/queries/ResourceUpdate.h"
 #include "tests/support/TestSupport.h"
 #include "tools/standin/StandInService.h"
 

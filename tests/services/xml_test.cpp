@@ -2,9 +2,12 @@
 // the default parameters file.
 #include "platform/Log.h"
 #include "platform/Prompter.h"
-#include "services/xml/DefaultParam.h"
 #include "services/core/StringTable.h"
+#include "services/xml/ClipArtFileList.h"
+#include "services/xml/DefaultParam.h"
+#include "services/xml/ParamFile.h"
 #include "services/xml/XML.h"
+#include "services/xml/XmlValues.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -76,38 +79,38 @@ TEST_F(XmlTest, AttributeReaders) {
   const CXML::Node e = First(*xml, "e");
 
   QString s = "preset";
-  EXPECT_EQ(CXML::GetAttributeData(e, "s", &s), 1);
+  EXPECT_EQ(ac::xml::GetAttributeData(e, "s", &s), 1);
   EXPECT_EQ(s, QStringLiteral("文字"));
   s = "preset";
-  EXPECT_EQ(CXML::GetAttributeData(e, "empty", &s), 1);
+  EXPECT_EQ(ac::xml::GetAttributeData(e, "empty", &s), 1);
   EXPECT_EQ(s, "");
   s = "preset";
-  EXPECT_EQ(CXML::GetAttributeData(e, "none", &s), 0);
+  EXPECT_EQ(ac::xml::GetAttributeData(e, "none", &s), 0);
   EXPECT_EQ(s, "");
   s = "preset";
-  EXPECT_EQ(CXML::GetAttributeData(CXML::Node(), "s", &s), 0);
+  EXPECT_EQ(ac::xml::GetAttributeData(CXML::Node(), "s", &s), 0);
   EXPECT_EQ(s, "preset");
 
   int32_t i = 5;
-  EXPECT_EQ(CXML::GetAttributeInt(e, "n", &i), 1);
+  EXPECT_EQ(ac::xml::GetAttributeInt(e, "n", &i), 1);
   EXPECT_EQ(i, -7);
   i = 5;
-  EXPECT_EQ(CXML::GetAttributeInt(e, "empty", &i), 0);
+  EXPECT_EQ(ac::xml::GetAttributeInt(e, "empty", &i), 0);
   EXPECT_EQ(i, 0);
-  EXPECT_EQ(CXML::GetAttributeInt(e, "big", &i), 1);
+  EXPECT_EQ(ac::xml::GetAttributeInt(e, "big", &i), 1);
   EXPECT_EQ(i, INT_MAX);
 
   uint32_t u = 9;
-  EXPECT_EQ(CXML::GetAttributeUInt(e, "empty", &u), 1);
+  EXPECT_EQ(ac::xml::GetAttributeUInt(e, "empty", &u), 1);
   EXPECT_EQ(u, 0u);
   u = 9;
-  EXPECT_EQ(CXML::GetAttributeUInt(e, "none", &u), 0);
+  EXPECT_EQ(ac::xml::GetAttributeUInt(e, "none", &u), 0);
   EXPECT_EQ(u, 9u);
 
   float f = 3.0f;
-  EXPECT_EQ(CXML::GetAttributeFloat(e, "f", &f), 1);
+  EXPECT_EQ(ac::xml::GetAttributeFloat(e, "f", &f), 1);
   EXPECT_EQ(f, 0.5f);
-  EXPECT_EQ(CXML::GetAttributeFloat(e, "none", &f), 0);
+  EXPECT_EQ(ac::xml::GetAttributeFloat(e, "none", &f), 0);
   EXPECT_EQ(f, 0.0f);
 }
 
@@ -127,12 +130,12 @@ TEST_F(XmlTest, RectanglesRoundHalfAwayFromZero) {
   for (const Case& c : cases) {
     auto xml = Load(QByteArray("<r v=\"") + c.value + "\"/>");
     RECT r{7, 7, 7, 7};
-    EXPECT_EQ(CXML::GetAttributeRect(First(*xml, "r"), "v", &r, c.zoom), c.result) << c.value;
+    EXPECT_EQ(ac::xml::GetAttributeRect(First(*xml, "r"), "v", &r, c.zoom), c.result) << c.value;
     EXPECT_EQ(r, c.rect) << c.value;
   }
   auto xml = Load("<r/>");
   RECT r{7, 7, 7, 7};
-  EXPECT_EQ(CXML::GetAttributeRect(First(*xml, "r"), "v", &r, 1.0f), 0);
+  EXPECT_EQ(ac::xml::GetAttributeRect(First(*xml, "r"), "v", &r, 1.0f), 0);
   EXPECT_EQ(r, RECT{});
 }
 
@@ -140,18 +143,18 @@ TEST_F(XmlTest, CropRectAndPair) {
   auto xml = Load(R"(<r c="10,-21,30" full="1,2,3,4" empty="" p1="120,80" p2="120" p3="x,7" p4="" p5="1,2,3"/>)");
   const CXML::Node r = First(*xml, "r");
   RECT crop{1, 1, 1, 1};
-  EXPECT_EQ(CXML::GetAttributeCropRect(r, "c", &crop, 1.0f), 1);
+  EXPECT_EQ(ac::xml::GetAttributeCropRect(r, "c", &crop, 1.0f), 1);
   EXPECT_EQ(crop, (RECT{10, -21, 30, 1}));  // a missing piece keeps its value
-  EXPECT_EQ(CXML::GetAttributeCropRect(r, "full", &crop, 2.0f), 1);
+  EXPECT_EQ(ac::xml::GetAttributeCropRect(r, "full", &crop, 2.0f), 1);
   EXPECT_EQ(crop, (RECT{1, 1, 2, 2}));
-  EXPECT_EQ(CXML::GetAttributeCropRect(r, "empty", &crop, 1.0f), 0);
+  EXPECT_EQ(ac::xml::GetAttributeCropRect(r, "empty", &crop, 1.0f), 0);
   EXPECT_EQ(crop, RECT{});
 
   struct PairCase { const char* name; int result; std::pair<int32_t, int32_t> value; };
   for (const PairCase& c : {PairCase{"p1", 1, {120, 80}}, {"p2", 1, {120, 0}}, {"p3", 1, {0, 7}}, {"p4", 0, {0, 0}},
                             {"none", 0, {0, 0}}, {"p5", 1, {1, 2}}}) {
     std::pair<int32_t, int32_t> p{9, 9};
-    EXPECT_EQ(CXML::GetAttributePair(r, c.name, &p), c.result) << c.name;
+    EXPECT_EQ(ac::xml::GetAttributePair(r, c.name, &p), c.result) << c.name;
     EXPECT_EQ(p, c.value) << c.name;
   }
 }
@@ -160,22 +163,22 @@ TEST_F(XmlTest, FixedBufferNeverOverflows) {
   auto xml = Load(R"(<r two="AB" empty="" long="abcdefgh" pair="abc😀"/>)");
   const CXML::Node r = First(*xml, "r");
   char16_t one[1] = {u'z'};
-  EXPECT_EQ(CXML::GetAttributeData(r, "two", one, 1), 1);
+  EXPECT_EQ(ac::xml::GetAttributeData(r, "two", one, 1), 1);
   EXPECT_EQ(one[0], u'A');
-  EXPECT_EQ(CXML::GetAttributeData(r, "empty", one, 1), 1);
+  EXPECT_EQ(ac::xml::GetAttributeData(r, "empty", one, 1), 1);
   EXPECT_EQ(one[0], u'\0');
   one[0] = u'z';
-  EXPECT_EQ(CXML::GetAttributeData(r, "none", one, 1), 0);
+  EXPECT_EQ(ac::xml::GetAttributeData(r, "none", one, 1), 0);
   EXPECT_EQ(one[0], u'z');
 
   char16_t buf[6];
   std::fill(std::begin(buf), std::end(buf), u'#');
-  EXPECT_EQ(CXML::GetAttributeData(r, "long", buf, 5), 1);
+  EXPECT_EQ(ac::xml::GetAttributeData(r, "long", buf, 5), 1);
   EXPECT_EQ(QString::fromUtf16(buf), "abcd");
   EXPECT_EQ(buf[5], u'#');
-  EXPECT_EQ(CXML::GetAttributeData(r, "pair", buf, 5), 1);  // the emoji needs two units: not split
+  EXPECT_EQ(ac::xml::GetAttributeData(r, "pair", buf, 5), 1);  // the emoji needs two units: not split
   EXPECT_EQ(QString::fromUtf16(buf), "abc");
-  EXPECT_EQ(CXML::GetAttributeData(r, "two", buf, 0), 0);
+  EXPECT_EQ(ac::xml::GetAttributeData(r, "two", buf, 0), 0);
 }
 
 TEST_F(XmlTest, DatesAreLocalTimeOrNow) {
@@ -188,15 +191,15 @@ TEST_F(XmlTest, DatesAreLocalTimeOrNow) {
     return int64_t(std::mktime(&tm));
   };
   int64_t t = 0;
-  EXPECT_EQ(CXML::GetAttributeDate(r, "a", &t), 1);
+  EXPECT_EQ(ac::xml::GetAttributeDate(r, "a", &t), 1);
   EXPECT_EQ(t, local(2012, 3, 4, 5, 6, 7));
-  CXML::GetAttributeDate(r, "b", &t);
+  ac::xml::GetAttributeDate(r, "b", &t);
   EXPECT_EQ(t, local(2012, 3, 4, 0, 0, 0));
-  CXML::GetAttributeDate(r, "e", &t);
+  ac::xml::GetAttributeDate(r, "e", &t);
   EXPECT_EQ(t, local(2012, 3, 4, 0, 0, 0));
   for (const char* name : {"c", "d", "f", "none"}) {
     const int64_t before = std::time(nullptr);
-    EXPECT_EQ(CXML::GetAttributeDate(r, name, &t), 1);
+    EXPECT_EQ(ac::xml::GetAttributeDate(r, name, &t), 1);
     EXPECT_GE(t, before) << name;
     EXPECT_LE(t, int64_t(std::time(nullptr))) << name;
   }
@@ -209,28 +212,28 @@ TEST_F(XmlTest, ElementTextIsDescendantTextTrimmed) {
   struct Case { const char* child; QString text; };
   for (const Case& c : {Case{"a", "x"}, {"b", "onetwo three"}, {"c", "<raw> &"}, {"d", QStringLiteral("　全角　")}, {"e", ""}}) {
     QString s;
-    EXPECT_EQ(CXML::GetElementText(r, c.child, &s), 1) << c.child;
+    EXPECT_EQ(ac::xml::GetElementText(r, c.child, &s), 1) << c.child;
     EXPECT_EQ(s, c.text) << c.child;
   }
   int32_t i = 0;
-  EXPECT_EQ(CXML::GetElementInt(r, "n", &i), 1);
+  EXPECT_EQ(ac::xml::GetElementInt(r, "n", &i), 1);
   EXPECT_EQ(i, -12);
   uint32_t u = 0;
-  EXPECT_EQ(CXML::GetElementUInt(r, "n", &u), 1);
+  EXPECT_EQ(ac::xml::GetElementUInt(r, "n", &u), 1);
   EXPECT_EQ(u, uint32_t(-12));
   float f = 0;
-  EXPECT_EQ(CXML::GetElementFloat(r, "f", &f), 1);
+  EXPECT_EQ(ac::xml::GetElementFloat(r, "f", &f), 1);
   EXPECT_EQ(f, 2.5f);
   QChar ch = u'q';
-  EXPECT_EQ(CXML::GetElementChar(r, "m", &ch), 1);
+  EXPECT_EQ(ac::xml::GetElementChar(r, "m", &ch), 1);
   EXPECT_EQ(ch, u'S');
-  EXPECT_EQ(CXML::GetElementChar(r, "e", &ch), 1);
+  EXPECT_EQ(ac::xml::GetElementChar(r, "e", &ch), 1);
   EXPECT_EQ(ch, QChar(0));
   ch = u'q';
-  EXPECT_EQ(CXML::GetElementChar(r, "none", &ch), 0);
+  EXPECT_EQ(ac::xml::GetElementChar(r, "none", &ch), 0);
   EXPECT_EQ(ch, u'q');
   QString s = "kept";
-  EXPECT_EQ(CXML::GetElementText(r, "none", &s), 0);
+  EXPECT_EQ(ac::xml::GetElementText(r, "none", &s), 0);
   EXPECT_EQ(s, "kept");
 }
 
@@ -271,8 +274,8 @@ TEST_F(XmlTest, NoDtdOrEntityIsProcessed) {
                   "<r a=\"&e;\">&x;&amp;&#x41;</r>");
   ASSERT_EQ(xml->m_bLoadStatus, 1);
   QString text, attr;
-  CXML::GetAttributeData(First(*xml, "r"), "a", &attr);
-  text = CXML::NodeText(First(*xml, "r"));
+  ac::xml::GetAttributeData(First(*xml, "r"), "a", &attr);
+  text = ac::xml::NodeText(First(*xml, "r"));
   EXPECT_FALSE(attr.contains("boom"));
   EXPECT_FALSE(text.contains("root:"));
   EXPECT_TRUE(text.endsWith("&A"));
@@ -293,7 +296,7 @@ TEST_F(XmlTest, EncodingsOfServiceFiles) {
   for (const Case& c : cases) {
     auto xml = Load(c.bytes);
     ASSERT_EQ(xml->m_bLoadStatus, 1) << c.name;
-    EXPECT_EQ(CXML::NodeText(First(*xml, "r")), expect) << c.name;
+    EXPECT_EQ(ac::xml::NodeText(First(*xml, "r")), expect) << c.name;
   }
 }
 
@@ -311,7 +314,7 @@ TEST_F(XmlTest, UrlsLoadThroughTheFetcher) {
   CXML ok("http://127.0.0.1:8080/photobook/param.xml", 1);
   ASSERT_EQ(ok.m_bLoadStatus, 1);
   QString id;
-  CXML::GetElementText(ok.SelectRoot("Parameter", "test"), "UniqueID", &id);
+  ac::xml::GetElementText(ok.SelectRoot("Parameter", "test"), "UniqueID", &id);
   EXPECT_EQ(id, "from-service");
   EXPECT_TRUE(prompter.Messages().empty());
 
@@ -360,16 +363,16 @@ TEST_F(XmlTest, WritersSaveUtf8WithTheDeclaration) {
   CXML xml(path, 0);
   ASSERT_TRUE(xml.AppendDeclaration());
   CXML::Node root = xml.Document()->append_child("Root");
-  EXPECT_TRUE(xml.AddElementText("Name", root, QStringLiteral("日本語 <&> \"q\"")));
-  EXPECT_TRUE(xml.AddElementText("Empty", root, QString()));
-  EXPECT_TRUE(xml.AddElementUInt("U", root, 4294967295u));
-  EXPECT_TRUE(xml.AddElementInt("I", root, -4));
-  EXPECT_TRUE(xml.AddElementChar("MainCode", root, u'B'));
-  EXPECT_TRUE(xml.AddElementChar("NoCode", root, QChar(0)));
-  EXPECT_FALSE(xml.AddElementText("", root, "x"));
-  EXPECT_FALSE(xml.AddElementText("X", CXML::Node(), "x"));
-  EXPECT_TRUE(CXML::SetAttributeFloat(root, "f", -0.125f));
-  EXPECT_TRUE(CXML::SetAttributeRect(root, "r", {-1, 2, 3, 4}));
+  EXPECT_TRUE(ac::xml::AddElementText("Name", root, QStringLiteral("日本語 <&> \"q\"")));
+  EXPECT_TRUE(ac::xml::AddElementText("Empty", root, QString()));
+  EXPECT_TRUE(ac::xml::AddElementUInt("U", root, 4294967295u));
+  EXPECT_TRUE(ac::xml::AddElementInt("I", root, -4));
+  EXPECT_TRUE(ac::xml::AddElementChar("MainCode", root, u'B'));
+  EXPECT_TRUE(ac::xml::AddElementChar("NoCode", root, QChar(0)));
+  EXPECT_FALSE(ac::xml::AddElementText("", root, "x"));
+  EXPECT_FALSE(ac::xml::AddElementText("X", CXML::Node(), "x"));
+  EXPECT_TRUE(ac::xml::SetAttributeFloat(root, "f", -0.125f));
+  EXPECT_TRUE(ac::xml::SetAttributeRect(root, "r", {-1, 2, 3, 4}));
   EXPECT_EQ(xml.Save(), 0);
 
   const QByteArray bytes = ac::test::ReadFile(path);
@@ -384,8 +387,8 @@ TEST_F(XmlTest, WritersSaveUtf8WithTheDeclaration) {
   const CXML::Node r = back.SelectRoot("Root", "test");
   QString name;
   QChar code;
-  CXML::GetElementText(r, "Name", &name);
-  CXML::GetElementChar(r, "NoCode", &code);
+  ac::xml::GetElementText(r, "Name", &name);
+  ac::xml::GetElementChar(r, "NoCode", &code);
   EXPECT_EQ(name, QStringLiteral("日本語 <&> \"q\""));
   EXPECT_EQ(code, QChar(0));
   EXPECT_EQ(QFileInfo(path).dir().entryList(QDir::Files), QStringList{"out.xml"});  // no temporary left behind
@@ -408,7 +411,7 @@ TEST_F(XmlTest, ClipArtFileLists) {
   auto xml = Load(R"(<List><File TypeID="2" hot="3">a.emf</File><File hot="7" new="1">b.emf</File>)"
                   R"(<File>c.emf</File><File TypeID="1" new="1">b.emf</File></List>)");
   XmlFileList files, hot, fresh;
-  ASSERT_EQ(CXML::GetClipArtFileList(First(*xml, "List"), &files, &hot, &fresh), 1);
+  ASSERT_EQ(GetClipArtFileList(First(*xml, "List"), &files, &hot, &fresh), 1);
   ASSERT_EQ(files.size(), 4u);
   EXPECT_EQ(files[0].dwType, 0x12u);
   EXPECT_EQ(files[1].dwType, 0x30u);
@@ -420,8 +423,8 @@ TEST_F(XmlTest, ClipArtFileLists) {
   EXPECT_EQ(hot[1].strName, "a.emf");
   ASSERT_EQ(fresh.size(), 1u);  // the second b.emf is a double
   EXPECT_EQ(fresh[0].dwType, 0x30u);
-  EXPECT_EQ(CXML::GetClipArtFileList(CXML::Node(), &files, nullptr, nullptr), 0);
-  EXPECT_EQ(CXML::GetClipArtFileList(First(*xml, "List"), nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(GetClipArtFileList(CXML::Node(), &files, nullptr, nullptr), 0);
+  EXPECT_EQ(GetClipArtFileList(First(*xml, "List"), nullptr, nullptr, nullptr), 0);
   EXPECT_EQ(AddUniqueFile(&files, nullptr), 0);
 }
 
@@ -430,7 +433,7 @@ TEST_F(XmlTest, DefaultParametersReadWithAndWithoutTheMember) {
   ASSERT_EQ(xml.m_bLoadStatus, 1);
   ST_DEFAULT_PARAM p;
   p.m_dwCoverType = 1;
-  ASSERT_EQ(xml.GetDefaultParam(&p, 0), 1);
+  ASSERT_EQ(GetDefaultParam(xml, &p, 0), 1);
   EXPECT_EQ(p.m_strUniqueID, "U-77aa");
   EXPECT_EQ(p.m_strNewSessionID, "S-2012-0001");
   EXPECT_EQ(p.m_strURL_Upload, "http://albumcraft.corvela.example/photobook/upload.php");
@@ -449,21 +452,21 @@ TEST_F(XmlTest, DefaultParametersReadWithAndWithoutTheMember) {
 
   ST_DEFAULT_PARAM restored;
   restored.m_strMemberID = "logged-in";
-  ASSERT_EQ(xml.GetDefaultParam(&restored, 1), 1);
+  ASSERT_EQ(GetDefaultParam(xml, &restored, 1), 1);
   EXPECT_EQ(restored.m_strMemberID, "logged-in");
 
   auto only = Load("<Parameter><UniqueID>x</UniqueID></Parameter>");
   ST_DEFAULT_PARAM kept = p;
-  ASSERT_EQ(only->GetDefaultParam(&kept, 0), 1);
+  ASSERT_EQ(GetDefaultParam(*only, &kept, 0), 1);
   ST_DEFAULT_PARAM expect = p;
   expect.m_strUniqueID = "x";
   expect.m_nColorID = 0;
   EXPECT_EQ(kept, expect);
 
   auto page = Load("<html><body>Service unavailable</body></html>");
-  EXPECT_EQ(page->GetDefaultParam(&kept, 0), 0);
+  EXPECT_EQ(GetDefaultParam(*page, &kept, 0), 0);
   EXPECT_EQ(kept, expect);
-  EXPECT_EQ(page->GetDefaultParam(nullptr, 0), 0);
+  EXPECT_EQ(GetDefaultParam(*page, nullptr, 0), 0);
 }
 
 TEST_F(XmlTest, DefaultParameterIdentifiersAreMaskedInTheLog) {
@@ -471,7 +474,7 @@ TEST_F(XmlTest, DefaultParameterIdentifiersAreMaskedInTheLog) {
   auto xml = Load("<Parameter><UniqueID>U-unique-1</UniqueID><NewSessionID>S new/1</NewSessionID>"
                   "<OldSessionID>S-old-1</OldSessionID><MemberID>M-member-1</MemberID></Parameter>");
   ST_DEFAULT_PARAM p;
-  ASSERT_EQ(xml->GetDefaultParam(&p, 0), 1);
+  ASSERT_EQ(GetDefaultParam(*xml, &p, 0), 1);
   const QString line = CLog::Redact(QStringLiteral("basket?uid=U-unique-1&mid=M-member-1&sid=S%20new%2F1 old S-old-1 S new/1"));
   for (const char* id : {"U-unique-1", "M-member-1", "S-old-1", "S new/1", "S%20new%2F1"})
     EXPECT_FALSE(line.contains(QLatin1String(id))) << id << " in " << line.toStdString();
@@ -497,8 +500,8 @@ TEST_F(XmlTest, DefaultParametersRoundTrip) {
   const QString path = tmp.File("Parameter.xml");
   {
     CXML xml(path, 0);
-    ASSERT_EQ(xml.SaveDefaultParam(&p), 1);
-    EXPECT_EQ(xml.SaveDefaultParam(nullptr), 0);
+    ASSERT_EQ(SaveDefaultParam(xml, &p), 1);
+    EXPECT_EQ(SaveDefaultParam(xml, nullptr), 0);
   }
   const QByteArray bytes = ac::test::ReadFile(path);
   EXPECT_TRUE(bytes.contains("<ColorID>-12</ColorID>"));
@@ -508,7 +511,7 @@ TEST_F(XmlTest, DefaultParametersRoundTrip) {
 
   CXML back(path, 1);
   ST_DEFAULT_PARAM q;
-  ASSERT_EQ(back.GetDefaultParam(&q, 0), 1);
+  ASSERT_EQ(GetDefaultParam(back, &q, 0), 1);
   ST_DEFAULT_PARAM expect = p;
   expect.m_dwCoverType = 0;    // written, not read
   expect.m_strMemberID = "";  // read, never written

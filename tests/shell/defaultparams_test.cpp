@@ -2,6 +2,7 @@
 // parameters and the refresh before an order, with their refusals.
 #include "keepsake/shell/DefaultParams.h"
 #include "services/core/DataPath.h"
+#include "services/xml/ParamFile.h"
 #include "services/xml/XML.h"
 #include "tests/shell/ShellTestSupport.h"
 
@@ -163,7 +164,7 @@ TEST_F(DefaultParamsFetch, RefreshTakesOverOnlyServiceFields) {
   EXPECT_EQ(QString::fromStdString(m_service->Requests().back().query), "std=A4&type=H&covername=leather&maincode=L");
   CXML written(GetDataPath(2) + "/Parameter.xml", 1);
   ST_DEFAULT_PARAM back = Fresh();
-  ASSERT_EQ(written.GetDefaultParam(&back, 1), 1);
+  ASSERT_EQ(GetDefaultParam(written, &back, 1), 1);
   EXPECT_EQ(back.m_strNewSessionID, "standin-session-0001");
 
   run.m_dwRunType = ac::kRunStandAlone;

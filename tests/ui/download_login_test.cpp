@@ -5,7 +5,7 @@
 #include "ui/dialogs/DownLoadDlg.h"
 #include "services/net/HttpTransfer.h"
 #include "ui/dialogs/LoginDlg.h"
-#include "services/net/ResourceUpdate.h"
+#include "services/queries/ResourceUpdate.h"
 #include "services/net/ServiceAddress.h"
 #include "services/net/TransferLimits.h"
 #include "services/core/Settings.h"

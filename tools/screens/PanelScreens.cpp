@@ -14,6 +14,7 @@
 #include "panels/StampPanel.h"
 #include "panels/TextPanel.h"
 #include "services/catalog/Catalog.h"
+#include "services/catalog/MaskList.h"
 #include "services/xml/XML.h"
 
 #include <QApplication>
@@ -131,7 +132,7 @@ void ShootPanels(const std::function<void(const QImage&, const char*)>& save) {
   {
     int count = 0;
     CXML xml(QStringLiteral(ALBUMCRAFT_SERVICE_FIXTURES "/photobook/xml/Stencilpack.xml"), 1);
-    if (xml.m_bLoadStatus) maskGroups = xml.GetMaskData(&count);
+    if (xml.m_bLoadStatus) maskGroups = GetMaskData(xml, &count);
   }
 #endif
   SetFrameSubPageMaker([&](int index, QWidget* panel) -> QWidget* {
@@ -174,7 +175,6 @@ void ShootPanels(const std::function<void(const QImage&, const char*)>& save) {
       shoot(w, "photoedit", 50);
     }
     {
-      SetLayoutBookType(9999);
       CSubViewLayout w;
       w.SetEditCommands(&editor);
       w.m_isOnline = [] { return false; };

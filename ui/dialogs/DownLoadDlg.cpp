@@ -4,7 +4,7 @@
 #include "services/core/DataPath.h"
 #include "services/net/HttpClient.h"
 #include "services/net/HttpTransfer.h"
-#include "services/net/ResourceUpdate.h"
+#include "services/queries/ResourceUpdate.h"
 #include "services/core/StringTable.h"
 #include "services/net/UrlEncode.h"
 

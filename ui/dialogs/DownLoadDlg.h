@@ -109,6 +109,6 @@ private:
   int m_nResult = 2;
 };
 
-// The resource update at start-up (services/net/ResourceUpdate.h), its
+// The resource update at start-up (services/queries/ResourceUpdate.h), its
 // downloads shown in a downloader window.
 int UpdateResource();

@@ -11,10 +11,11 @@
 #include "services/core/StringTable.h"
 #include "services/net/UrlEncode.h"
 #include "services/xml/XML.h"
-
 #include "platform/Constants.h"
+
 #include "platform/Log.h"
 #include "platform/Prompter.h"
+#include "services/catalog/LoginReply.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -88,7 +89,7 @@ CLoginDlg::Outcome runLogin(const Request& rq) {
   }
   ST_XML_LOGINRESULT result;
   out.albumsTouched = rq.wantAlbums;
-  if (!xml.GetLoginResult(&result, rq.wantAlbums ? &out.albums : nullptr)) {
+  if (!GetLoginResult(xml, &result, rq.wantAlbums ? &out.albums : nullptr)) {
     out.albums.clear();
     AC_LOG("%s", LoadFormatString(115, QStringLiteral("LoginThread"), __LINE__));
     out.message = QStringLiteral("LoginThread Failed");

@@ -1,4 +1,4 @@
-#include "services/net/ResourceUpdate.h"
+#include "services/queries/ResourceUpdate.h"
 
 #include "services/catalog/Catalog.h"
 #include "services/net/Connectivity.h"
@@ -7,6 +7,8 @@
 #include "services/net/ServiceAddress.h"
 #include "services/net/UrlEncode.h"
 #include "services/xml/XML.h"
+#include "services/catalog/ResourceList.h"
+#include "services/xml/XmlValues.h"
 
 #include "platform/Art.h"
 #include "platform/Log.h"
@@ -32,8 +34,8 @@ std::map<QString, QString> readVersions(const QString& folder) {
   CXML::Node root = xml.SelectRoot("Resources", "UpdateResource");
   for (CXML::Node f = root.child("File"); f; f = f.next_sibling("File")) {
     QString name, version;
-    CXML::GetAttributeData(f, "name", &name);
-    CXML::GetAttributeData(f, "version", &version);
+    ac::xml::GetAttributeData(f, "name", &name);
+    ac::xml::GetAttributeData(f, "version", &version);
     if (!name.isEmpty()) out[name] = version;
   }
   return out;
@@ -45,8 +47,8 @@ bool writeVersions(const QString& folder, const std::map<QString, QString>& vers
   CXML::Node root = xml.Document()->append_child("Resources");
   for (const auto& [name, version] : versions) {
     CXML::Node f = root.append_child("File");
-    CXML::SetAttributeText(f, "name", name);
-    CXML::SetAttributeText(f, "version", version);
+    ac::xml::SetAttributeText(f, "name", name);
+    ac::xml::SetAttributeText(f, "version", version);
   }
   return xml.Save() == 0;
 }
@@ -106,7 +108,7 @@ int ac::UpdateResourceWith(IDownloadQueue& download) {
     return 0;
   }
   ResourceInfoList entries;
-  int outcome = xml.GetResourceInfo(&entries);
+  int outcome = GetResourceInfo(xml, &entries);
   std::map<QString, QString> versions = readVersions(folder);
   std::map<QString, QString> queued;  // name -> listed version
   for (const auto& entry : entries) {

@@ -1,7 +1,8 @@
 // The font catalogue (Fonts.xml) and the recently used fonts
 // (RecentlyUsedFonts.xml).
-#include "services/catalog/Catalog.h"
+#include "services/catalog/FontFiles.h"
 #include "services/xml/XML.h"
+#include "services/xml/XmlValues.h"
 
 #include "platform/Log.h"
 #include "platform/SafePath.h"
@@ -12,6 +13,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+using namespace ac::xml;
 
 FontInfoList& FontTable() {
   static FontInfoList table;
@@ -64,9 +67,9 @@ void removeOutdatedFont(const QString& fontsFolder, const QString& fileName, con
 
 }  // namespace
 
-int CXML::GetFontData(const QString& fontsFolder) {
-  if (!Document()) return 0;
-  Node root = Document()->find_node([](Node n) { return n.type() == pugi::node_element && std::strcmp(n.name(), "Fonts") == 0; });
+int GetFontData(CXML& xml, const QString& fontsFolder) {
+  if (!xml.Document()) return 0;
+  Node root = xml.Document()->find_node([](Node n) { return n.type() == pugi::node_element && std::strcmp(n.name(), "Fonts") == 0; });
   if (!root) {
     AC_LOG("Fonts tag is nothing");
     return 0;
@@ -97,9 +100,9 @@ int CXML::GetFontData(const QString& fontsFolder) {
   return 1;
 }
 
-int CXML::SaveRecentlyUsedFonts(const std::vector<ST_FONT_INFO*>* list) {
+int SaveRecentlyUsedFonts(CXML& xml, const std::vector<ST_FONT_INFO*>* list) {
   if (!list) return 0;
-  Node root = BeginListDocument("Fonts");
+  Node root = xml.BeginListDocument("Fonts");
   if (!root) return 0;
   for (const ST_FONT_INFO* font : *list) {
     if (!font) continue;
@@ -108,12 +111,12 @@ int CXML::SaveRecentlyUsedFonts(const std::vector<ST_FONT_INFO*>* list) {
     SetAttributeText(info, "filename", FixedToString(font->szFileName));
     SetAttributeUInt(info, "fonttype", font->dwFontType);
   }
-  return Save() == 0 ? 1 : 0;
+  return xml.Save() == 0 ? 1 : 0;
 }
 
-int CXML::GetRecentlyUsedFonts(FontInfoList* list) {
-  if (!Document() || !list) return 0;
-  Node root = SelectRoot("Fonts", "GetRecentlyUsedFonts");
+int GetRecentlyUsedFonts(CXML& xml, FontInfoList* list) {
+  if (!xml.Document() || !list) return 0;
+  Node root = xml.SelectRoot("Fonts", "GetRecentlyUsedFonts");
   if (!root) return 0;
   for (Node node = root.first_child(); node; node = node.next_sibling()) {
     auto entry = std::make_unique<ST_FONT_INFO>();

@@ -1,35 +1,33 @@
 // The layout template file (TemplateList.xml): for each book type, template
 // pages whose Image elements are the photo frames.
-#include "services/xml/AlbumData.h"
-#include "services/catalog/Catalog.h"
-#include "services/xml/XML.h"
+#include "services/catalog/LayoutFile.h"
+#include "services/xml/XmlValues.h"
+
+#include "services/xml/AlbumFile.h"
 
 #include "platform/Log.h"
 
-namespace {
-int g_layoutBookType = 9999;
-}
+#include <string>
 
-int GetLayoutBookType() { return g_layoutBookType; }
-void SetLayoutBookType(int bookType) { g_layoutBookType = bookType; }
+using namespace ac::xml;
 
-int LoadTemplateData(int albumBookType, ST_XML_TEMPLATEDATA* templates, CXML* xml) {
-  if (!templates) return 0;
-  if (albumBookType == g_layoutBookType) return 1;
-  g_layoutBookType = albumBookType;
+int LoadTemplateData(int albumBookType, int* loadedBookType, ST_XML_TEMPLATEDATA* templates, CXML* xml) {
+  if (!templates || !loadedBookType) return 0;
+  if (albumBookType == *loadedBookType) return 1;
+  *loadedBookType = albumBookType;
   ReleaseTemplateData(templates);
   if (!xml || !xml->m_bLoadStatus) return 0;
-  return xml->GetLayoutData(templates) ? 1 : 0;
+  return GetLayoutData(*xml, albumBookType, templates) ? 1 : 0;
 }
 
-int CXML::GetLayoutData(ST_XML_TEMPLATEDATA* data) {
-  if (!Document() || !data) return 0;
-  const std::string info = "//TemplateData//info[@booktype=" + std::to_string(g_layoutBookType) + "]";
+int GetLayoutData(CXML& xml, int bookType, ST_XML_TEMPLATEDATA* data) {
+  if (!xml.Document() || !data) return 0;
+  const std::string info = "//TemplateData//info[@booktype=" + std::to_string(bookType) + "]";
   pugi::xpath_node first;
   pugi::xpath_node_set pages;
   try {
-    first = Document()->select_node(info.c_str());
-    if (first) pages = Document()->select_nodes((info + "//Page").c_str());
+    first = xml.Document()->select_node(info.c_str());
+    if (first) pages = xml.Document()->select_nodes((info + "//Page").c_str());
   } catch (const pugi::xpath_exception&) {
   }
   if (!first) {

@@ -1,4 +1,4 @@
-#include "services/net/OrderQueries.h"
+#include "services/queries/OrderQueries.h"
 
 #include "services/catalog/Catalog.h"
 #include "services/core/StringTable.h"
@@ -9,6 +9,8 @@
 #include "services/net/ServiceReply.h"
 #include "services/net/UrlEncode.h"
 #include "services/xml/XML.h"
+#include "services/catalog/BrowserInfoFile.h"
+#include "services/catalog/LoginReply.h"
 #include "platform/CodePage.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
@@ -91,7 +93,7 @@ int SetUploadInfo(const ST_DEFAULT_PARAM& param, const QString& xmlFolder, QStri
     return 0;
   }
   ST_XML_LOGINRESULT result;
-  if (!xml.GetLoginResult(&result, nullptr)) {
+  if (!GetLoginResult(xml, &result, nullptr)) {
     AC_LOG("%s", LoadFormatString(115, QStringLiteral("SetUploadInfo")));
     return 0;
   }
@@ -135,7 +137,7 @@ QString GetIPAddress(const QString& workFolder) {
   if (!GetXMLData(local, CP_UTF8, kXmlTimeoutSeconds, url)) return {};
   CXML xml(local, 1);
   if (xml.m_bLoadStatus) {
-    const QString reported = xml.GetIPAddress();
+    const QString reported = GetIPAddress(xml);
     if (!reported.isEmpty()) address = reported;
   }
   return address;
@@ -152,7 +154,7 @@ int GetBrowserInfo(const QString& workFolder, ST_XML_BROWSERINFO* browser) {
   if (!xml.m_bLoadStatus) return 0;
   // The reader overwrites only the elements it finds.
   ST_XML_BROWSERINFO read = *browser;
-  if (!xml.GetBrowserInfo(&read)) return 0;
+  if (!GetBrowserInfo(xml, &read)) return 0;
   *browser = read;
   return 1;
 }

@@ -1,15 +1,18 @@
 // Parameter.xml: the default parameters file.
-#include "services/xml/DefaultParam.h"
-#include "services/xml/XML.h"
 #include "services/net/HttpTransfer.h"
+#include "services/xml/ParamFile.h"
+#include "services/xml/XML.h"
+#include "services/xml/XmlValues.h"
 
 #include "platform/Log.h"
 
 #include <new>
 
-int CXML::GetDefaultParam(ST_DEFAULT_PARAM* p, int memberFlag) {
-  if (!Document() || !p) return 0;
-  const Node root = SelectRoot("Parameter", "GetDefaultParam");
+using namespace ac::xml;
+
+int GetDefaultParam(CXML& xml, ST_DEFAULT_PARAM* p, int memberFlag) {
+  if (!xml.Document() || !p) return 0;
+  const Node root = xml.SelectRoot("Parameter", "GetDefaultParam");
   if (!root) return 0;
   try {
     GetElementText(root, "UniqueID", &p->m_strUniqueID);
@@ -43,13 +46,13 @@ int CXML::GetDefaultParam(ST_DEFAULT_PARAM* p, int memberFlag) {
   return 1;
 }
 
-int CXML::SaveDefaultParam(const ST_DEFAULT_PARAM* p) {
+int SaveDefaultParam(CXML& xml, const ST_DEFAULT_PARAM* p) {
   if (!p) return 0;
   bool ok = false;
   uint32_t code = ac::kXmlFail;
   try {
-    ok = AppendDeclaration();
-    Node root = ok ? Document()->append_child("Parameter") : Node();
+    ok = xml.AppendDeclaration();
+    Node root = ok ? xml.Document()->append_child("Parameter") : Node();
     ok = ok && root;
     ok = ok && AddElementText("UniqueID", root, p->m_strUniqueID);
     ok = ok && AddElementText("NewSessionID", root, p->m_strNewSessionID);
@@ -77,8 +80,8 @@ int CXML::SaveDefaultParam(const ST_DEFAULT_PARAM* p) {
   }
   if (!ok) {
     // Nothing is saved: the file on disk stays as it was.
-    ShowWriteError(code, QStringLiteral("the parameters could not be built"));
+    CXML::ShowWriteError(code, QStringLiteral("the parameters could not be built"));
     return 0;
   }
-  return Save() == 0 ? 1 : 0;
+  return xml.Save() == 0 ? 1 : 0;
 }

@@ -1,6 +1,7 @@
 // The album data file reader.
-#include "services/xml/AlbumData.h"
+#include "services/xml/AlbumFile.h"
 #include "services/xml/XML.h"
+#include "services/xml/XmlValues.h"
 
 #include "platform/Log.h"
 #include "services/core/StringTable.h"
@@ -9,6 +10,14 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+
+using namespace ac::xml;
+
+// The readers and writers of the elements of a page.
+static int GetAttributeClipArt(Node page, const char* name, ImageDataList* list, float zoom);
+static int GetAttributeQRCode(Node page, const char* name, QRCodeDataList* list, float zoom);
+static int GetAttributeText(Node page, const char* name, TextDataList* list, float zoom);
+static int GetAttributeBgImage(Node page, const char* name, ST_XML_BG_ITEM* block, int half);
 
 namespace {
 
@@ -91,11 +100,11 @@ CXML::Node nextNamed(CXML::Node n, const char* name) {
 // The outline attributes of an Image.
 void readLine(const char* const* a, ST_XML_IMAGEDATA* r) {
   uint32_t value = 0;
-  if (CXML::ReadAttributeUInt(a[klineStyle], &value)) r->lineStyle = int32_t(value);
-  if (CXML::ReadAttributeUInt(a[klinePos], &value)) r->linePos = int32_t(value);
-  CXML::ReadAttributeUInt(a[klineColor], &r->lineColor);
-  CXML::ReadAttributeFloat(a[klineDepth], &r->lineDepth);
-  CXML::ReadAttributeFloat(a[klinePadding], &r->linePadding);
+  if (ReadAttributeUInt(a[klineStyle], &value)) r->lineStyle = int32_t(value);
+  if (ReadAttributeUInt(a[klinePos], &value)) r->linePos = int32_t(value);
+  ReadAttributeUInt(a[klineColor], &r->lineColor);
+  ReadAttributeFloat(a[klineDepth], &r->lineDepth);
+  ReadAttributeFloat(a[klinePadding], &r->linePadding);
 }
 
 // Calls f for every Page element in document order until f returns false.
@@ -114,17 +123,17 @@ void forEachPage(const pugi::xml_document& doc, F f) {
 
 }  // namespace
 
-size_t CXML::CountTemplatePages(size_t stopAt) const {
-  if (!Document()) return 0;
+size_t CountTemplatePages(const CXML& xml, size_t stopAt) {
+  if (!xml.Document()) return 0;
   size_t count = 0;
-  forEachPage(*Document(), [&](Node) { return ++count < stopAt; });
+  forEachPage(*xml.Document(), [&](Node) { return ++count < stopAt; });
   return count;
 }
 
-int CXML::GetTemplateData(ST_XML_TEMPLATEDATA* d, int templateMode) {
-  if (!Document() || !d) return 0;
+int GetTemplateData(CXML& xml, ST_XML_TEMPLATEDATA* d, int templateMode) {
+  if (!xml.Document() || !d) return 0;
   try {
-    const Node root = SelectRoot("TemplateData", "GetTemplateData");
+    const Node root = xml.SelectRoot("TemplateData", "GetTemplateData");
     if (!root) return 0;
     GetElementUInt(root, "BookType", &d->BookType);
     GetElementText(root, "CoverID", &d->CoverID);
@@ -147,7 +156,7 @@ int CXML::GetTemplateData(ST_XML_TEMPLATEDATA* d, int templateMode) {
     // "//Page"), and whether any of them is of the older form.
     std::vector<Node> nodes;
     bool olderForm = false;
-    forEachPage(*Document(), [&](Node n) {
+    forEachPage(*xml.Document(), [&](Node n) {
       nodes.push_back(n);
       olderForm = olderForm || n.attribute("CoverPage");
       return true;
@@ -189,7 +198,7 @@ int CXML::GetTemplateData(ST_XML_TEMPLATEDATA* d, int templateMode) {
       if (status && page.PageType == 1) {
         auto title = std::make_unique<ST_XML_TEXTDATA>();
         // Without any CoverPage attribute the first selection cannot match.
-        if ((olderForm && GetCoverTitle(title.get(), "CoverPage")) || GetCoverTitle(title.get(), "PageType")) {
+        if ((olderForm && GetCoverTitle(xml, title.get(), "CoverPage")) || GetCoverTitle(xml, title.get(), "PageType")) {
           page.Title = std::move(title);
         } else {
           AC_LOG("Index : %d", int(i));
@@ -212,7 +221,7 @@ int CXML::GetTemplateData(ST_XML_TEMPLATEDATA* d, int templateMode) {
   }
 }
 
-int CXML::GetAttributeImage(Node page, const char* name, ImageDataList* list, int templateMode, float zoom) {
+int GetAttributeImage(Node page, const char* name, ImageDataList* list, int templateMode, float zoom) {
   if (!page || !name || !list) return 0;
   auto fail = [](const char* text) {
     logUnder("GetAttributeImage", text);
@@ -288,7 +297,7 @@ int CXML::GetAttributeImage(Node page, const char* name, ImageDataList* list, in
   return 1;
 }
 
-int CXML::GetAttributeClipArt(Node page, const char* name, ImageDataList* list, float zoom) {
+static int GetAttributeClipArt(Node page, const char* name, ImageDataList* list, float zoom) {
   if (!page || !name || !list) return 0;
   auto fail = [](const char* text) {
     logUnder("GetAttributeClipArt", text);
@@ -314,7 +323,7 @@ int CXML::GetAttributeClipArt(Node page, const char* name, ImageDataList* list, 
   return 1;
 }
 
-int CXML::GetAttributeQRCode(Node page, const char* name, QRCodeDataList* list, float zoom) {
+static int GetAttributeQRCode(Node page, const char* name, QRCodeDataList* list, float zoom) {
   if (!page || !name || !list) return 0;
   auto fail = [](const char* text) {
     logUnder("GetAttributeQRCode", text);
@@ -331,7 +340,7 @@ int CXML::GetAttributeQRCode(Node page, const char* name, QRCodeDataList* list, 
   return 1;
 }
 
-int CXML::GetAttributeText(Node page, const char* name, TextDataList* list, float zoom) {
+static int GetAttributeText(Node page, const char* name, TextDataList* list, float zoom) {
   if (!page || !name || !list) return 0;
   const char* a[kTextAttributeCount];
   for (Node e = nextNamed(page.first_child(), name); e; e = nextNamed(e.next_sibling(), name)) {
@@ -377,12 +386,12 @@ bool isNamed(CXML::Node n, const char* name) {
 }
 }  // namespace
 
-int CXML::GetCoverTitle(ST_XML_TEXTDATA* title, const char* pageAttribute) {
-  if (!title || !Document() || !pageAttribute) return 0;
+int GetCoverTitle(CXML& xml, ST_XML_TEXTDATA* title, const char* pageAttribute) {
+  if (!title || !xml.Document() || !pageAttribute) return 0;
   // The first Title, in document order, below a Page whose attribute is 1 that
   // lies below a TemplateData element: the selection
   // "//TemplateData//Page[@attribute=1]//Title", walked once.
-  const Node node = Document()->find_node([pageAttribute](Node n) {
+  const Node node = xml.Document()->find_node([pageAttribute](Node n) {
     if (!isNamed(n, "Title")) return false;
     for (Node p = n.parent(); p; p = p.parent()) {
       if (!isNamed(p, "Page") || !attributeIsOne(p, pageAttribute)) continue;
@@ -397,7 +406,7 @@ int CXML::GetCoverTitle(ST_XML_TEXTDATA* title, const char* pageAttribute) {
   return 1;
 }
 
-int CXML::GetAttributeBgImage(Node page, const char* name, ST_XML_BG_ITEM* block, int half) {
+static int GetAttributeBgImage(Node page, const char* name, ST_XML_BG_ITEM* block, int half) {
   if (!page || !name || !block) return 0;
   for (Node e = nextNamed(page.first_child(), name); e; e = nextNamed(e.next_sibling(), name)) {
     const char* a[kBgAttributeCount];

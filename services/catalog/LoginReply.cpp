@@ -1,12 +1,15 @@
 // The login reply (Login.xml) with the member's shared album folders.
-#include "services/catalog/Catalog.h"
-#include "services/image/ImageFile.h"
+#include "services/catalog/LoginReply.h"
+#include "services/core/OsHelpers.h"
 #include "services/xml/XML.h"
+#include "services/xml/XmlValues.h"
 
 #include "platform/Log.h"
 
 #include <algorithm>
 #include <cstring>
+
+using namespace ac::xml;
 
 namespace {
 QString fileNameOf(const QString& src) { return src.mid(src.lastIndexOf(u'/') + 1); }
@@ -31,9 +34,9 @@ void SortAlbumImages(std::vector<std::unique_ptr<ST_XML_ALBUMIMAGE>>* images, in
   std::stable_sort(images->begin(), images->end(), before);
 }
 
-int CXML::GetLoginResult(ST_XML_LOGINRESULT* result, AlbumDataList* albums) {
-  if (!Document() || !result) return 0;
-  Node data = SelectRoot("Data", "GetLoginResult");
+int GetLoginResult(CXML& xml, ST_XML_LOGINRESULT* result, AlbumDataList* albums) {
+  if (!xml.Document() || !result) return 0;
+  Node data = xml.SelectRoot("Data", "GetLoginResult");
   if (!data) return 0;
   GetElementText(data, "ResultCode", &result->strResultCode);
   if (result->strResultCode != QLatin1String("0000")) {
@@ -45,7 +48,7 @@ int CXML::GetLoginResult(ST_XML_LOGINRESULT* result, AlbumDataList* albums) {
   if (!albums) return 1;
   pugi::xpath_node_set folders;
   try {
-    folders = Document()->select_nodes("//Data//AlbumList");
+    folders = xml.Document()->select_nodes("//Data//AlbumList");
   } catch (const pugi::xpath_exception&) {
   }
   for (const auto& x : folders) {

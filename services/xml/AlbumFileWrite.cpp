@@ -1,13 +1,27 @@
 // The album data file writer. The album is written completely or not at all:
 // an element that cannot be built fails the save, and the file on disk is
 // then left as it was.
-#include "services/xml/AlbumData.h"
+#include "services/xml/AlbumFile.h"
 #include "services/xml/XML.h"
+#include "services/xml/XmlValues.h"
 
 #include "platform/Log.h"
 
 #include <algorithm>
 #include <new>
+
+using namespace ac::xml;
+
+// The readers and writers of the elements of a page.
+static Node AddDefaultFontElement(Node parent, const QString& faceName, uint32_t size, uint32_t color);
+static int SaveTemplatePages(Node parent, std::vector<ST_XML_PAGEDATA>* pages);
+static Node AddPageElement(Node parent, int32_t pageType);
+static int SavePageData(Node page, ST_XML_PAGEDATA* d);
+static Node AddImageElement(const char* name, Node parent, ST_XML_IMAGEDATA* r);
+static Node AddQRCodeElement(const char* name, Node parent, const ST_XML_QRCODEDATA* r);
+static Node AddTitleElement(const ST_XML_TEXTDATA* r, const char* name, Node parent);
+static Node AddTextDataElement(const ST_XML_TEXTDATA* r, Node parent, const char* name);
+static Node AddBgImageElement(const char* name, Node parent, const ST_XML_BG_ITEM* r, int half);
 
 namespace {
 
@@ -30,23 +44,23 @@ bool setText(CXML::Node element, const QString& text) {
 }
 
 bool addMaskAndLine(CXML::Node e, const ST_XML_IMAGEDATA& r) {
-  return CXML::SetAttributeUInt(e, "MaskIndex", r.MaskIndex) && CXML::SetAttributeText(e, "MaskType", r.MaskType) &&
-         CXML::SetAttributeRect(e, "MaskRect", r.MaskRect) &&
-         CXML::SetAttributeUInt(e, "MaskRotateType", r.MaskRotateType) &&
-         CXML::SetAttributeInt(e, "lineStyle", r.lineStyle) && CXML::SetAttributeInt(e, "linePos", r.linePos) &&
-         CXML::SetAttributeUInt(e, "lineColor", r.lineColor) && CXML::SetAttributeFloat(e, "lineDepth", r.lineDepth) &&
-         CXML::SetAttributeFloat(e, "linePadding", r.linePadding);
+  return SetAttributeUInt(e, "MaskIndex", r.MaskIndex) && SetAttributeText(e, "MaskType", r.MaskType) &&
+         SetAttributeRect(e, "MaskRect", r.MaskRect) &&
+         SetAttributeUInt(e, "MaskRotateType", r.MaskRotateType) &&
+         SetAttributeInt(e, "lineStyle", r.lineStyle) && SetAttributeInt(e, "linePos", r.linePos) &&
+         SetAttributeUInt(e, "lineColor", r.lineColor) && SetAttributeFloat(e, "lineDepth", r.lineDepth) &&
+         SetAttributeFloat(e, "linePadding", r.linePadding);
 }
 
 }  // namespace
 
-int CXML::SaveTemplateData(ST_XML_SAVEDATA* d) {
+int SaveTemplateData(CXML& xml, ST_XML_SAVEDATA* d) {
   if (!d || !d->Pages) return 0;
   bool ok = false;
   uint32_t code = ac::kXmlFail;
   try {
-    ok = AppendDeclaration();
-    Node root = ok ? Document()->append_child("TemplateData") : Node();
+    ok = xml.AppendDeclaration();
+    Node root = ok ? xml.Document()->append_child("TemplateData") : Node();
     ok = ok && root;
     ok = ok && AddElementUInt("BookType", root, d->BookType);
     ok = ok && AddElementText("CoverID", root, d->CoverID);
@@ -58,14 +72,14 @@ int CXML::SaveTemplateData(ST_XML_SAVEDATA* d) {
     code = ac::kXmlOutOfMemory;
   }
   if (!ok) {
-    ShowWriteError(code, QStringLiteral("the album could not be built"));
+    CXML::ShowWriteError(code, QStringLiteral("the album could not be built"));
     return 0;
   }
-  return Save() == 0 ? 1 : 0;
+  return xml.Save() == 0 ? 1 : 0;
 }
 
-CXML::Node CXML::AddDefaultFontElement(Node parent, const QString& faceName, uint32_t size, uint32_t color) {
-  if (!Document() || !parent) return {};
+static Node AddDefaultFontElement(Node parent, const QString& faceName, uint32_t size, uint32_t color) {
+  if (!parent) return {};
   Node e = parent.append_child("DefaultFont");
   if (!e) return {};
   if (!SetAttributeText(e, "FaceName", faceName) || !SetAttributeUInt(e, "FontSize", size) ||
@@ -74,7 +88,7 @@ CXML::Node CXML::AddDefaultFontElement(Node parent, const QString& faceName, uin
   return e;
 }
 
-int CXML::SaveTemplatePages(Node parent, std::vector<ST_XML_PAGEDATA>* pages) {
+static int SaveTemplatePages(Node parent, std::vector<ST_XML_PAGEDATA>* pages) {
   if (!parent || !pages) return 0;
   for (size_t i = 0; i < pages->size(); ++i) {
     const Node page = AddPageElement(parent, (*pages)[i].PageType);
@@ -86,15 +100,15 @@ int CXML::SaveTemplatePages(Node parent, std::vector<ST_XML_PAGEDATA>* pages) {
   return 1;
 }
 
-CXML::Node CXML::AddPageElement(Node parent, int32_t pageType) {
-  if (!Document() || !parent) return {};
+static Node AddPageElement(Node parent, int32_t pageType) {
+  if (!parent) return {};
   Node e = parent.append_child("Page");
   if (!e) return {};
   if (!SetAttributeInt(e, "PageType", pageType)) return dropped(parent, e);
   return e;
 }
 
-int CXML::SavePageData(Node page, ST_XML_PAGEDATA* d) {
+static int SavePageData(Node page, ST_XML_PAGEDATA* d) {
   if (!page || !d) return 0;
   for (const auto& image : d->ImageList)
     if (image && !AddImageElement("Image", page, image.get())) return 0;
@@ -110,8 +124,8 @@ int CXML::SavePageData(Node page, ST_XML_PAGEDATA* d) {
   return 1;
 }
 
-CXML::Node CXML::AddImageElement(const char* name, Node parent, ST_XML_IMAGEDATA* r) {
-  if (!Document() || !name || !*name || !parent || !r) return {};
+static Node AddImageElement(const char* name, Node parent, ST_XML_IMAGEDATA* r) {
+  if (!name || !*name || !parent || !r) return {};
   Node e = parent.append_child(name);
   if (!e) return {};
   bool ok = SetAttributeUInt(e, "ImageType", r->ImageType);
@@ -146,8 +160,8 @@ CXML::Node CXML::AddImageElement(const char* name, Node parent, ST_XML_IMAGEDATA
   return ok ? e : dropped(parent, e);
 }
 
-CXML::Node CXML::AddQRCodeElement(const char* name, Node parent, const ST_XML_QRCODEDATA* r) {
-  if (!Document() || !name || !*name || !parent || !r) return {};
+static Node AddQRCodeElement(const char* name, Node parent, const ST_XML_QRCODEDATA* r) {
+  if (!name || !*name || !parent || !r) return {};
   Node e = parent.append_child(name);
   if (!e) return {};
   if (!SetAttributeText(e, "URL", r->URL) || !SetAttributeRect(e, "LayoutRect", r->LayoutRect))
@@ -155,16 +169,16 @@ CXML::Node CXML::AddQRCodeElement(const char* name, Node parent, const ST_XML_QR
   return e;
 }
 
-CXML::Node CXML::AddTitleElement(const ST_XML_TEXTDATA* r, const char* name, Node parent) {
-  if (!Document() || !name || !*name || !parent || !r) return {};
+static Node AddTitleElement(const ST_XML_TEXTDATA* r, const char* name, Node parent) {
+  if (!name || !*name || !parent || !r) return {};
   Node e = parent.append_child(name);
   if (!e) return {};
   if (!SetAttributeInt(e, "Shadow", r->Shadow) || !setText(e, r->Text)) return dropped(parent, e);
   return e;
 }
 
-CXML::Node CXML::AddTextDataElement(const ST_XML_TEXTDATA* r, Node parent, const char* name) {
-  if (!Document() || !name || !*name || !parent || !r) return {};
+static Node AddTextDataElement(const ST_XML_TEXTDATA* r, Node parent, const char* name) {
+  if (!name || !*name || !parent || !r) return {};
   Node e = parent.append_child(name);
   if (!e) return {};
   const bool ok = SetAttributeFloat(e, "Angle", r->Angle) && SetAttributeInt(e, "Shadow", r->Shadow) &&
@@ -174,8 +188,8 @@ CXML::Node CXML::AddTextDataElement(const ST_XML_TEXTDATA* r, Node parent, const
   return ok ? e : dropped(parent, e);
 }
 
-CXML::Node CXML::AddBgImageElement(const char* name, Node parent, const ST_XML_BG_ITEM* r, int half) {
-  if (!Document() || !name || !*name || !parent || !r) return {};
+static Node AddBgImageElement(const char* name, Node parent, const ST_XML_BG_ITEM* r, int half) {
+  if (!name || !*name || !parent || !r) return {};
   Node e = parent.append_child(name);
   if (!e) return {};
   bool ok = SetAttributeInt(e, "LeftImage", half) && SetAttributeUInt(e, "Color", r->Color);

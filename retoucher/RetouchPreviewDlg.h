@@ -1,5 +1,5 @@
 #pragma once
-// CPreviewDlg: the modal retouching dialog for one JPEG photo. A strip of
+// CRetouchPreviewDlg: the modal retouching dialog for one JPEG photo. A strip of
 // tool buttons above the canvas, a row of tool options that changes with
 // the active tool, and Save As and Close. Enter applies the active tool and
 // Esc cancels it; neither closes the dialog. The result is 1 after a save,
@@ -19,10 +19,10 @@ class QLabel;
 
 namespace ac::retouch {
 class CCustomDrawSliderCtrl;
-class CxSkinButton;
+class CRetouchButton;
 }  // namespace ac::retouch
 
-class CPreviewDlg : public QDialog {
+class CRetouchPreviewDlg : public QDialog {
   Q_OBJECT
 public:
   // Control ids of the dialog.
@@ -38,8 +38,8 @@ public:
   };
 
   // screenHeight 0: the height of the screen the dialog shows on.
-  CPreviewDlg(QWidget* parent, const QString& imagePath, const QString& imageName, int screenHeight = 0);
-  ~CPreviewDlg() override;
+  CRetouchPreviewDlg(QWidget* parent, const QString& imagePath, const QString& imageName, int screenHeight = 0);
+  ~CRetouchPreviewDlg() override;
 
   // Builds the host frame, the canvas and the controls and loads the photo.
   // False when the dialog cannot be made (the export then returns -1).
@@ -77,7 +77,7 @@ protected:
   void reject() override;
 
 private:
-  ac::retouch::CxSkinButton* AddButton(int id, ac::retouch::Label label, QRect rect, bool toggle = false);
+  ac::retouch::CRetouchButton* AddButton(int id, ac::retouch::Label label, QRect rect, bool toggle = false);
   void SetupSlider();
   void HandleKey(int key);
   bool WritePhoto(const QString& path);

@@ -1,5 +1,5 @@
-// Typed readers and writers of the XML wrapper, and the clip-art file list.
-#include "services/xml/XML.h"
+// Typed values of the XML data files: number conversions, readers and writers.
+#include "services/xml/XmlValues.h"
 
 #include "platform/Log.h"
 
@@ -180,21 +180,11 @@ QByteArray XmlFromFloat(float value) {
 
 }  // namespace ac
 
-int AddUniqueFile(XmlFileList* list, const ST_XML_FILE* entry) {
-  if (!list || !entry) return 0;
-  for (const ST_XML_FILE& f : *list)
-    if (f.strName == entry->strName) return 1;
-  try {
-    list->push_back(*entry);
-  } catch (const std::bad_alloc&) {
-    return 0;
-  }
-  return 1;
-}
+namespace ac::xml {
 
 // ---- Element text and child elements ------------------------------------------
 
-QString CXML::NodeText(Node node) {
+QString NodeText(Node node) {
   if (!node) return {};
   if (ac::isText(node)) return ac::trimmedUtf8(node.value(), node.value() + std::strlen(node.value()));
   const Node only = node.first_child();
@@ -219,42 +209,42 @@ QString CXML::NodeText(Node node) {
 namespace {
 // The text of element's first child named child, converted into target.
 template <class T, class Convert>
-int readChild(CXML::Node element, const char* child, T* target, Convert convert) {
-  const CXML::Node c = element && child ? element.child(child) : CXML::Node();
+int readChild(Node element, const char* child, T* target, Convert convert) {
+  const Node c = element && child ? element.child(child) : Node();
   if (!c || !target) return 0;
-  *target = convert(CXML::NodeText(c));
+  *target = convert(NodeText(c));
   return 1;
 }
 }  // namespace
 
-int CXML::GetElementText(Node element, const char* child, QString* target) {
+int GetElementText(Node element, const char* child, QString* target) {
   return readChild(element, child, target, [](const QString& text) { return text; });
 }
 
-int CXML::GetElementFloat(Node element, const char* child, float* target) {
+int GetElementFloat(Node element, const char* child, float* target) {
   return readChild(element, child, target, [](const QString& text) { return ac::XmlToFloat(text.toUtf8().constData()); });
 }
 
-int CXML::GetElementUInt(Node element, const char* child, uint32_t* target) {
+int GetElementUInt(Node element, const char* child, uint32_t* target) {
   return readChild(element, child, target, [](const QString& text) { return ac::XmlToUInt(text.toUtf8().constData()); });
 }
 
-int CXML::GetElementInt(Node element, const char* child, int32_t* target) {
+int GetElementInt(Node element, const char* child, int32_t* target) {
   return readChild(element, child, target, [](const QString& text) { return ac::XmlToInt(text.toUtf8().constData()); });
 }
 
-int CXML::GetElementChar(Node element, const char* child, QChar* target) {
+int GetElementChar(Node element, const char* child, QChar* target) {
   return readChild(element, child, target, [](const QString& text) { return text.isEmpty() ? QChar(0) : text.front(); });
 }
 
 // ---- Attributes ---------------------------------------------------------------------
 
-int CXML::GetAttributeData(Node element, const char* name, QString* target) {
+int GetAttributeData(Node element, const char* name, QString* target) {
   if (!element || !target) return 0;
   return ReadAttributeData(ac::attributeText(element, name), target);
 }
 
-int CXML::ReadAttributeData(const char* text, QString* target) {
+int ReadAttributeData(const char* text, QString* target) {
   if (!target) return 0;
   if (!text) {
     target->clear();
@@ -264,7 +254,7 @@ int CXML::ReadAttributeData(const char* text, QString* target) {
   return 1;
 }
 
-int CXML::GetAttributeData(Node element, const char* name, char16_t* buffer, size_t count) {
+int GetAttributeData(Node element, const char* name, char16_t* buffer, size_t count) {
   if (!element || !buffer || count == 0) return 0;
   const char* text = ac::attributeText(element, name);
   if (!text) return 0;
@@ -281,11 +271,11 @@ int CXML::GetAttributeData(Node element, const char* name, char16_t* buffer, siz
   return 1;
 }
 
-int CXML::GetAttributeInt(Node element, const char* name, int32_t* target) {
+int GetAttributeInt(Node element, const char* name, int32_t* target) {
   return ReadAttributeInt(ac::attributeText(element, name), target);
 }
 
-int CXML::ReadAttributeInt(const char* text, int32_t* target) {
+int ReadAttributeInt(const char* text, int32_t* target) {
   if (!target) return 0;
   if (!text || !*text) {
     *target = 0;
@@ -295,21 +285,21 @@ int CXML::ReadAttributeInt(const char* text, int32_t* target) {
   return 1;
 }
 
-int CXML::GetAttributeUInt(Node element, const char* name, uint32_t* target) {
+int GetAttributeUInt(Node element, const char* name, uint32_t* target) {
   return ReadAttributeUInt(ac::attributeText(element, name), target);
 }
 
-int CXML::ReadAttributeUInt(const char* text, uint32_t* target) {
+int ReadAttributeUInt(const char* text, uint32_t* target) {
   if (!target || !text) return 0;
   *target = ac::XmlToUInt(text);
   return 1;
 }
 
-int CXML::GetAttributeFloat(Node element, const char* name, float* target) {
+int GetAttributeFloat(Node element, const char* name, float* target) {
   return ReadAttributeFloat(ac::attributeText(element, name), target);
 }
 
-int CXML::ReadAttributeFloat(const char* text, float* target) {
+int ReadAttributeFloat(const char* text, float* target) {
   if (!target) return 0;
   if (!text) {
     *target = 0.0f;
@@ -319,11 +309,11 @@ int CXML::ReadAttributeFloat(const char* text, float* target) {
   return 1;
 }
 
-int CXML::GetAttributeRect(Node element, const char* name, RECT* target, float zoom) {
+int GetAttributeRect(Node element, const char* name, RECT* target, float zoom) {
   return ReadAttributeRect(ac::attributeText(element, name), target, zoom);
 }
 
-int CXML::ReadAttributeRect(const char* a, RECT* target, float zoom) {
+int ReadAttributeRect(const char* a, RECT* target, float zoom) {
   if (!target) return 0;
   if (!a || !*a) {
     *target = {};
@@ -343,11 +333,11 @@ int CXML::ReadAttributeRect(const char* a, RECT* target, float zoom) {
   return 1;
 }
 
-int CXML::GetAttributeCropRect(Node element, const char* name, RECT* target, float factor) {
+int GetAttributeCropRect(Node element, const char* name, RECT* target, float factor) {
   return ReadAttributeCropRect(ac::attributeText(element, name), target, factor);
 }
 
-int CXML::ReadAttributeCropRect(const char* p, RECT* target, float factor) {
+int ReadAttributeCropRect(const char* p, RECT* target, float factor) {
   if (!target) return 0;
   if (!p || !*p) {
     *target = {};
@@ -363,7 +353,7 @@ int CXML::ReadAttributeCropRect(const char* p, RECT* target, float factor) {
   return 1;
 }
 
-int CXML::GetAttributeDate(Node element, const char* name, int64_t* target) {
+int GetAttributeDate(Node element, const char* name, int64_t* target) {
   if (!target) return 1;
   *target = int64_t(std::time(nullptr));
   const char* text = ac::attributeText(element, name);
@@ -396,7 +386,7 @@ int CXML::GetAttributeDate(Node element, const char* name, int64_t* target) {
   return 1;
 }
 
-int CXML::GetAttributePair(Node element, const char* name, std::pair<int32_t, int32_t>* target) {
+int GetAttributePair(Node element, const char* name, std::pair<int32_t, int32_t>* target) {
   if (!target) return 0;
   const char* text = ac::attributeText(element, name);
   if (!text || !*text) {
@@ -410,8 +400,8 @@ int CXML::GetAttributePair(Node element, const char* name, std::pair<int32_t, in
 
 // ---- Writers -------------------------------------------------------------------------
 
-bool CXML::AddElementText(const char* name, Node parent, const QString& value) {
-  if (!m_pDoc || !parent || !name || !*name) return false;
+bool AddElementText(const char* name, Node parent, const QString& value) {
+  if (!parent || !name || !*name) return false;
   try {
     Node e = parent.append_child(name);
     if (!e) return false;
@@ -421,19 +411,19 @@ bool CXML::AddElementText(const char* name, Node parent, const QString& value) {
   }
 }
 
-bool CXML::AddElementUInt(const char* name, Node parent, uint32_t value) {
+bool AddElementUInt(const char* name, Node parent, uint32_t value) {
   return AddElementText(name, parent, QString::number(value));
 }
 
-bool CXML::AddElementInt(const char* name, Node parent, int32_t value) {
+bool AddElementInt(const char* name, Node parent, int32_t value) {
   return AddElementText(name, parent, QString::number(value));
 }
 
-bool CXML::AddElementChar(const char* name, Node parent, QChar value) {
+bool AddElementChar(const char* name, Node parent, QChar value) {
   return AddElementText(name, parent, value.isNull() ? QString() : QString(value));
 }
 
-bool CXML::SetAttributeText(Node element, const char* name, const QString& value) {
+bool SetAttributeText(Node element, const char* name, const QString& value) {
   if (!element || !name || !*name) return false;
   try {
     pugi::xml_attribute a = element.append_attribute(name);
@@ -443,25 +433,25 @@ bool CXML::SetAttributeText(Node element, const char* name, const QString& value
   }
 }
 
-bool CXML::SetAttributeUInt(Node element, const char* name, uint32_t value) {
+bool SetAttributeUInt(Node element, const char* name, uint32_t value) {
   if (!element || !name || !*name) return false;
   pugi::xml_attribute a = element.append_attribute(name);
   return a && a.set_value(static_cast<unsigned int>(value));
 }
 
-bool CXML::SetAttributeInt(Node element, const char* name, int32_t value) {
+bool SetAttributeInt(Node element, const char* name, int32_t value) {
   if (!element || !name || !*name) return false;
   pugi::xml_attribute a = element.append_attribute(name);
   return a && a.set_value(static_cast<int>(value));
 }
 
-bool CXML::SetAttributeFloat(Node element, const char* name, float value) {
+bool SetAttributeFloat(Node element, const char* name, float value) {
   if (!element || !name || !*name) return false;
   pugi::xml_attribute a = element.append_attribute(name);
   return a && a.set_value(ac::XmlFromFloat(value).constData());
 }
 
-bool CXML::SetAttributeRect(Node element, const char* name, const RECT& r) {
+bool SetAttributeRect(Node element, const char* name, const RECT& r) {
   if (!element || !name || !*name) return false;
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%d,%d,%d,%d", int(r.left), int(r.top), int(r.right), int(r.bottom));
@@ -469,31 +459,4 @@ bool CXML::SetAttributeRect(Node element, const char* name, const RECT& r) {
   return a && a.set_value(buffer);
 }
 
-// ---- Clip-art file list ----------------------------------------------------------------
-
-int CXML::GetClipArtFileList(Node node, XmlFileList* files, XmlFileList* hot, XmlFileList* newList) {
-  if (!node || !files) {
-    AC_LOG("InvalidateParameter");
-    return 0;
-  }
-  for (Node child = node.first_child(); child; child = child.next_sibling()) {
-    ST_XML_FILE entry;
-    entry.strName = NodeText(child);
-    GetAttributeUInt(child, "TypeID", &entry.dwType);
-    int32_t value = 0;
-    GetAttributeInt(child, "hot", &value);
-    if (value != 0) {
-      entry.dwType |= 0x10;
-      entry.nHotRank = value;
-    }
-    GetAttributeInt(child, "new", &value);
-    if (value != 0) entry.dwType |= 0x20;
-    files->push_back(entry);
-    if (hot && (entry.dwType & 0x10)) AddUniqueFile(hot, &entry);
-    if (newList && (entry.dwType & 0x20)) AddUniqueFile(newList, &entry);
-  }
-  if (hot)
-    std::stable_sort(hot->begin(), hot->end(),
-                     [](const ST_XML_FILE& a, const ST_XML_FILE& b) { return a.nHotRank > b.nHotRank; });
-  return 1;
-}
+}  // namespace ac::xml

@@ -1,9 +1,10 @@
 // The program's own clip-art lists: the bookmarked stamps and the recently
 // used clip art. One format for both: <ClipArts><FileName>name</FileName>...
-#include "services/catalog/Catalog.h"
+#include "services/catalog/ClipArtListFiles.h"
 #include "services/core/DataPath.h"
 #include "services/core/StringTable.h"
 #include "services/xml/XML.h"
+#include "services/xml/XmlValues.h"
 
 #include "platform/Constants.h"
 #include "platform/Log.h"
@@ -13,14 +14,16 @@
 #include <set>
 #include <vector>
 
-int CXML::GetBookmarkClipArtData(ST_XML_CLIPART_FOLDER* folder) {
-  if (!Document() || !folder) return 0;
-  Node root = SelectRoot("ClipArts", "GetBookmarkClipArtData");
+using namespace ac::xml;
+
+int GetBookmarkClipArtData(CXML& xml, ST_XML_CLIPART_FOLDER* folder) {
+  if (!xml.Document() || !folder) return 0;
+  Node root = xml.SelectRoot("ClipArts", "GetBookmarkClipArtData");
   if (!root) return 0;
   return GetClipArtFileList(root, &folder->files, nullptr, nullptr);
 }
 
-int CXML::SaveClipArtList(ClipDataList* list) {
+int SaveClipArtList(CXML& xml, ClipDataList* list) {
   if (!list) return 0;
   // The records are consumed as their names are taken. The user's order
   // stays (the recently used list is newest first); a name met again is
@@ -33,10 +36,10 @@ int CXML::SaveClipArtList(ClipDataList* list) {
     if (seen.insert(name).second) names.push_back(name);
     record.reset();
   }
-  Node root = BeginListDocument("ClipArts");
+  Node root = xml.BeginListDocument("ClipArts");
   if (!root) return 0;
   for (const QString& name : names) AddElementText("FileName", root, name);
-  return Save() == 0 ? 1 : 0;
+  return xml.Save() == 0 ? 1 : 0;
 }
 
 namespace {
@@ -55,7 +58,7 @@ bool existsNotEmpty(const QString& path) {
 void loadInto(const QString& path, ST_XML_CLIPART_FOLDER* folder, const char* function) {
   CXML xml(path, 1);
   if (!xml.m_bLoadStatus) return;
-  if (!xml.GetBookmarkClipArtData(folder)) {
+  if (!GetBookmarkClipArtData(xml, folder)) {
     if (CLog* log = GetLog()) log->Log("Common", __LINE__, function, QStringLiteral("%s Load Failed"), path);
   }
 }
@@ -85,5 +88,5 @@ void SaveRecentlyClipArtData(ClipDataList* list) {
     return;
   }
   CXML xml(path, 0);
-  xml.SaveClipArtList(list);
+  SaveClipArtList(xml, list);
 }

@@ -1,4 +1,4 @@
-#include "retoucher/PreviewDlg.h"
+#include "retoucher/RetouchPreviewDlg.h"
 
 #include "retoucher/RetouchControls.h"
 #include "retoucher/RetouchPhoto.h"
@@ -77,7 +77,7 @@ QLabel* PictureLabel(QWidget* parent, QRect rect, const QImage& img) {
 }
 }  // namespace
 
-CPreviewDlg::CPreviewDlg(QWidget* parent, const QString& imagePath, const QString& imageName, int screenHeight)
+CRetouchPreviewDlg::CRetouchPreviewDlg(QWidget* parent, const QString& imagePath, const QString& imageName, int screenHeight)
     : QDialog(parent), m_strFolder(FolderOfPath(imagePath)), m_strName(imageName), m_strPath(imagePath),
       m_nScreenHeight(screenHeight) {
   setModal(true);
@@ -85,10 +85,10 @@ CPreviewDlg::CPreviewDlg(QWidget* parent, const QString& imagePath, const QStrin
   QFont::insertSubstitution(RetoucherText(kTextDefaultFace), QStringLiteral("Noto Sans CJK JP"));
 }
 
-CPreviewDlg::~CPreviewDlg() { qApp->removeEventFilter(this); }
+CRetouchPreviewDlg::~CRetouchPreviewDlg() { qApp->removeEventFilter(this); }
 
-CxSkinButton* CPreviewDlg::AddButton(int id, Label label, QRect rect, bool toggle) {
-  auto* button = new CxSkinButton(this, toggle);
+CRetouchButton* CRetouchPreviewDlg::AddButton(int id, Label label, QRect rect, bool toggle) {
+  auto* button = new CRetouchButton(this, toggle);
   button->setObjectName(QString::number(id));
   button->setGeometry(rect);
   const QImage icon = ToolIcon(RetoucherIconName(label));
@@ -98,7 +98,7 @@ CxSkinButton* CPreviewDlg::AddButton(int id, Label label, QRect rect, bool toggl
   return button;
 }
 
-bool CPreviewDlg::Create() {
+bool CRetouchPreviewDlg::Create() {
   m_bmpBackground = MakeBackground();
   if (m_bmpBackground.isNull()) return false;
 
@@ -135,7 +135,7 @@ bool CPreviewDlg::Create() {
     m_pPrintSize->addItem(RetoucherText(id));
   m_pPrintSize->setGeometry(17, 74, 80, 22);
   m_controls[IDC_PRINTSIZE] = m_pPrintSize;
-  connect(m_pPrintSize, &QComboBox::activated, this, &CPreviewDlg::OnPrintSize);
+  connect(m_pPrintSize, &QComboBox::activated, this, &CRetouchPreviewDlg::OnPrintSize);
   m_controls[IDC_TRIMHINT] = PictureLabel(this, QRect(104, 77, 546, 15), MakePicture(QSize(546, 15), RetoucherLabel(Label::TrimHint)));
 
   // Top row.
@@ -168,11 +168,11 @@ bool CPreviewDlg::Create() {
   m_controls[IDC_RED]->setEnabled(false);
 
   for (int id : {IDC_TRIM, IDC_COLOR, IDC_DATE, IDC_TEXT, IDC_REDEYE, IDC_STRAIGHT, IDC_ZOOMIN, IDC_ZOOMOUT})
-    connect(static_cast<CxSkinButton*>(m_controls[id]), &QAbstractButton::clicked, this, [this, id] { OnTool(id); });
+    connect(static_cast<CRetouchButton*>(m_controls[id]), &QAbstractButton::clicked, this, [this, id] { OnTool(id); });
   for (int id : {IDC_ROTLEFT, IDC_ROTRIGHT, IDC_VFLIP, IDC_ROTFLIP})
-    connect(static_cast<CxSkinButton*>(m_controls[id]), &QAbstractButton::clicked, this, [this, id] { OnRotate(id); });
+    connect(static_cast<CRetouchButton*>(m_controls[id]), &QAbstractButton::clicked, this, [this, id] { OnRotate(id); });
   auto onClick = [this](int id, auto fn) {
-    connect(static_cast<CxSkinButton*>(m_controls[id]), &QAbstractButton::clicked, this, fn);
+    connect(static_cast<CRetouchButton*>(m_controls[id]), &QAbstractButton::clicked, this, fn);
   };
   onClick(IDC_APPLY, [this] { OnApply(); });
   onClick(IDC_INIT, [this] { OnInit(); });
@@ -185,9 +185,9 @@ bool CPreviewDlg::Create() {
   onClick(IDC_TOP, [this] { m_pView->SetTextAlign(3); });
   onClick(IDC_VCENTER, [this] { m_pView->SetTextAlign(4); });
   onClick(IDC_BOTTOM, [this] { m_pView->SetTextAlign(5); });
-  onClick(IDC_BOLD, [this] { m_pView->SetTextBold(static_cast<CxSkinButton*>(m_controls[IDC_BOLD])->isChecked()); });
-  onClick(IDC_ITALIC, [this] { m_pView->SetTextItalic(static_cast<CxSkinButton*>(m_controls[IDC_ITALIC])->isChecked()); });
-  onClick(IDC_ULINE, [this] { m_pView->SetTextUnderline(static_cast<CxSkinButton*>(m_controls[IDC_ULINE])->isChecked()); });
+  onClick(IDC_BOLD, [this] { m_pView->SetTextBold(static_cast<CRetouchButton*>(m_controls[IDC_BOLD])->isChecked()); });
+  onClick(IDC_ITALIC, [this] { m_pView->SetTextItalic(static_cast<CRetouchButton*>(m_controls[IDC_ITALIC])->isChecked()); });
+  onClick(IDC_ULINE, [this] { m_pView->SetTextUnderline(static_cast<CRetouchButton*>(m_controls[IDC_ULINE])->isChecked()); });
   onClick(IDC_TEXTCOLOR, [this] {
     const QColor c = QColorDialog::getColor(m_pView->TextColour(), this);
     if (c.isValid()) m_pView->SetTextColor(c);
@@ -226,7 +226,7 @@ bool CPreviewDlg::Create() {
   m_pSlider->setObjectName(QString::number(IDC_SLIDER));
   m_pSlider->setGeometry(126, 70, 398, 26);
   m_controls[IDC_SLIDER] = m_pSlider;
-  connect(m_pSlider, &QSlider::valueChanged, this, &CPreviewDlg::OnSlider);
+  connect(m_pSlider, &QSlider::valueChanged, this, &CRetouchPreviewDlg::OnSlider);
   m_pBuddy = new QLabel(QStringLiteral("0"), this);
   m_pBuddy->setObjectName(QString::number(IDC_BUDDY));
   m_pBuddy->setGeometry(528, 74, 30, 16);
@@ -244,19 +244,19 @@ bool CPreviewDlg::Create() {
   return true;
 }
 
-QWidget* CPreviewDlg::Control(int id) const {
+QWidget* CRetouchPreviewDlg::Control(int id) const {
   const auto it = m_controls.find(id);
   return it == m_controls.end() ? nullptr : it->second;
 }
 
-void CPreviewDlg::SetModified(bool modified) {
+void CRetouchPreviewDlg::SetModified(bool modified) {
   if (modified == m_bModified) return;
   m_bModified = modified;
   m_controls[IDC_SAVE]->setEnabled(modified);
   m_controls[IDC_SAVEAS]->setEnabled(modified);
 }
 
-void CPreviewDlg::SetToolPanel(int state) {
+void CRetouchPreviewDlg::SetToolPanel(int state) {
   for (int id : {IDC_PRINTSIZE, IDC_TRIMHINT, IDC_FACE, IDC_SIZE, IDC_BOLD, IDC_ITALIC, IDC_ULINE, IDC_TEXTCOLOR,
                  IDC_LEFT, IDC_CENTER, IDC_RIGHT, IDC_TOP, IDC_VCENTER, IDC_BOTTOM, IDC_DATEPICKER, IDC_BLACK,
                  IDC_RED, IDC_WHITE, IDC_SLIDER, IDC_TICKS, IDC_COOLER, IDC_WARMER})
@@ -305,7 +305,7 @@ void CPreviewDlg::SetToolPanel(int state) {
   }
 }
 
-void CPreviewDlg::SetupSlider() {
+void CRetouchPreviewDlg::SetupSlider() {
   const QSignalBlocker block(m_pSlider);
   m_pSlider->setRange(-100, 100);
   m_pSlider->setPageStep(5);
@@ -315,7 +315,7 @@ void CPreviewDlg::SetupSlider() {
   m_pBuddy->setText(QStringLiteral("0"));
 }
 
-void CPreviewDlg::OnTool(int id) {
+void CRetouchPreviewDlg::OnTool(int id) {
   static const std::map<int, std::pair<int, int>> modes = {
       {IDC_TRIM, {kTrim, 3}},      {IDC_ZOOMIN, {kZoomIn, 0}}, {IDC_ZOOMOUT, {kZoomOut, 0}},
       {IDC_DRAG, {kDrag, 0}},      {IDC_REDEYE, {kRedEye, 0}}, {IDC_TEXT, {kText, 4}},
@@ -349,7 +349,7 @@ void CPreviewDlg::OnTool(int id) {
   QApplication::restoreOverrideCursor();
 }
 
-void CPreviewDlg::OnRotate(int id) {
+void CRetouchPreviewDlg::OnRotate(int id) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   if (m_pView->SetToolMode(kNone) == kNone) {
     const int type = id == IDC_ROTRIGHT ? 1 : id == IDC_ROTLEFT ? 3 : id == IDC_ROTFLIP ? 4 : 6;
@@ -359,20 +359,20 @@ void CPreviewDlg::OnRotate(int id) {
   QApplication::restoreOverrideCursor();
 }
 
-void CPreviewDlg::OnApply() {
+void CRetouchPreviewDlg::OnApply() {
   if (m_pView->ApplyTool()) {
     SetPending(false);
     SetToolPanel(0);
   }
 }
 
-void CPreviewDlg::OnCancelTool() {
+void CRetouchPreviewDlg::OnCancelTool() {
   m_pView->CancelTool();
   SetPending(false);
   SetToolPanel(0);
 }
 
-void CPreviewDlg::OnInit() {
+void CRetouchPreviewDlg::OnInit() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   m_pView->CancelTool();
   SetToolPanel(0);
@@ -383,18 +383,18 @@ void CPreviewDlg::OnInit() {
   QApplication::restoreOverrideCursor();
 }
 
-void CPreviewDlg::OnPrintSize(int index) {
+void CRetouchPreviewDlg::OnPrintSize(int index) {
   m_pPrintSize->setCurrentIndex(index);
   m_pView->SetPrintSize(index, true);
   m_pView->PlaceTrimFrame();
 }
 
-void CPreviewDlg::OnSlider(int value) {
+void CRetouchPreviewDlg::OnSlider(int value) {
   m_pBuddy->setText(QString::number(value));
   m_pView->OnAdjust(value);
 }
 
-bool CPreviewDlg::WritePhoto(const QString& path) {
+bool CRetouchPreviewDlg::WritePhoto(const QString& path) {
   QString reason;
   const QByteArray jpeg = m_pView->EncodePhoto(&reason);
   if (jpeg.isEmpty() || !ReplaceFileContents(path, jpeg, &reason, CurrentPrompts().beforeReplace)) {
@@ -406,7 +406,7 @@ bool CPreviewDlg::WritePhoto(const QString& path) {
   return true;
 }
 
-void CPreviewDlg::OnSave() {
+void CRetouchPreviewDlg::OnSave() {
   if (!m_pView->ApplyTool()) return;
   const QString path = JoinFolderName(m_strFolder, m_strName);
   const QFileInfo info(path);
@@ -429,7 +429,7 @@ void CPreviewDlg::OnSave() {
   done(1);
 }
 
-void CPreviewDlg::OnSaveAs() {
+void CRetouchPreviewDlg::OnSaveAs() {
   if (!m_pView->ApplyTool()) return;
   SetPending(false);
   SetToolPanel(0);
@@ -458,20 +458,20 @@ void CPreviewDlg::OnSaveAs() {
   done(1);
 }
 
-void CPreviewDlg::paintEvent(QPaintEvent*) {
+void CRetouchPreviewDlg::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), kBackground);
   p.drawImage(0, 0, m_bmpBackground);
 }
 
-void CPreviewDlg::HandleKey(int key) {
+void CRetouchPreviewDlg::HandleKey(int key) {
   if (key == Qt::Key_Escape) m_pView->CancelTool();
   else if (!m_pView->ApplyTool()) return;
   SetPending(false);
   SetToolPanel(0);
 }
 
-bool CPreviewDlg::eventFilter(QObject* watched, QEvent* event) {
+bool CRetouchPreviewDlg::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
     auto* widget = qobject_cast<QWidget*>(watched);
     const int key = static_cast<QKeyEvent*>(event)->key();
@@ -485,4 +485,4 @@ bool CPreviewDlg::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-void CPreviewDlg::reject() { done(2); }
+void CRetouchPreviewDlg::reject() { done(2); }

@@ -1,8 +1,9 @@
 // The guide tables file (GuideLineHeight_v2.xml): per book type the cover
 // margins, dimensions and spine growth, and for hard covers their own guide
 // values with a table of spine widths by page count.
-#include "services/catalog/GuideTables.h"
+#include "services/catalog/GuideFile.h"
 #include "services/xml/XML.h"
+#include "services/xml/XmlValues.h"
 
 #include "platform/Log.h"
 
@@ -10,8 +11,13 @@
 #include <cstring>
 #include <limits>
 
+using namespace ac::xml;
+
+// The readers of the file's parts.
+static int GetGuideInfoCover(Node guideData, CGuideTables* tables);
+static int GetHardCoverInfo(Node cover, ST_GUIDE_HARDCOVER* row);
+
 namespace {
-using Node = CXML::Node;
 
 struct Backbone {
   QString id;
@@ -29,19 +35,19 @@ void splitInto(const QString& text, T* values, int count, Convert convert) {
 
 float nonNegative(Node node, const char* name) {
   float v = 0;
-  if (!CXML::GetAttributeFloat(node, name, &v) || v < 0) return 0.0f;
+  if (!GetAttributeFloat(node, name, &v) || v < 0) return 0.0f;
   return v;
 }
 }  // namespace
 
-int CXML::GetGuideInfoData() {
-  if (!Document()) return 0;
-  Node root = SelectRoot("GuideData", "GetGuideInfoData");
+int GetGuideInfoData(CXML& xml, CGuideTables* tables) {
+  if (!xml.Document() || !tables) return 0;
+  Node root = xml.SelectRoot("GuideData", "GetGuideInfoData");
   if (!root) return 0;
-  return GetGuideInfoCover(root);
+  return GetGuideInfoCover(root, tables);
 }
 
-int CXML::GetGuideInfoCover(Node guideData) {
+static int GetGuideInfoCover(Node guideData, CGuideTables* tables) {
   Node backboneNode = guideData.child("Backbone");
   if (!backboneNode) {
     AC_LOG("pCurrent is NULL");
@@ -67,7 +73,7 @@ int CXML::GetGuideInfoCover(Node guideData) {
     uint32_t bookType = std::numeric_limits<uint32_t>::max();
     GetAttributeUInt(node, "BookType", &bookType);
     if (bookType >= uint32_t(kGuideBookTypes)) continue;
-    ST_GUIDE_COVER& row = m_Guide.m_Cover[bookType];
+    ST_GUIDE_COVER& row = tables->m_Cover[bookType];
     auto margin = [&](const char* name) {
       float v = 0;
       return GetAttributeFloat(node, name, &v) && v >= 0.0f && v <= 4.0f ? v : 2.0f;
@@ -97,7 +103,7 @@ int CXML::GetGuideInfoCover(Node guideData) {
     }
     switch (bookType) {
       case 4: case 5: case 6: case 7: case 8: case 10: case 11:
-        if (!GetHardCoverInfo(node, &m_Guide.m_HardCover[bookType])) AC_LOG("GetHardCoverInfo Failed");
+        if (!GetHardCoverInfo(node, &tables->m_HardCover[bookType])) AC_LOG("GetHardCoverInfo Failed");
         break;
       default:
         break;
@@ -107,8 +113,8 @@ int CXML::GetGuideInfoCover(Node guideData) {
   return rows == kGuideBookTypes ? 1 : 0;
 }
 
-int CXML::GetHardCoverInfo(Node cover, ST_GUIDE_HARDCOVER* row) {
-  if (!Document() || !cover || !row) return 0;
+static int GetHardCoverInfo(Node cover, ST_GUIDE_HARDCOVER* row) {
+  if (!cover || !row) return 0;
   row->m_fTop = 2.0f;
   row->m_fBottom = 2.0f;
   row->m_nDimension = {0, 0, 0, 0};
