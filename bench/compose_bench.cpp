@@ -175,7 +175,8 @@ int main(int argc, char** argv) {
   QStringList pageFiles;
   const auto ours = [&]() -> double {
     const auto start = std::chrono::steady_clock::now();
-    ac::CompositionWorker worker(job, {});
+    // previews are made as for the composition window, which shows them
+    ac::CompositionWorker worker(job, {nullptr, [](int, const QImage&) {}, nullptr});
     worker.Start();
     worker.Wait();
     const double s = ac::bench::Seconds(start);

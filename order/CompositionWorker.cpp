@@ -564,15 +564,15 @@ bool CompositionWorker::ComposePages(CompositionResult& r) {
           return out;
         }
       }
-      // The slide and the preview are scaled on a core of their own while
+      // The slide and the preview are scaled on cores of their own while
       // the page is encoded on the others.
       const QImage& drawn = canvas;
-      auto reduced = std::async(std::launch::async, [&drawn, &slide, &out] {
-        out.preview = previewOf(drawn);
-        return scaledTo(drawn, slide.size);
-      });
+      auto reduced = std::async(std::launch::async, [&drawn, &slide] { return scaledTo(drawn, slide.size); });
+      std::future<QImage> preview;
+      if (m_cb.preview) preview = std::async(std::launch::async, [&drawn] { return previewOf(drawn); });
       const bool written = writeJpeg(canvas, dir.filePath(page.name), 0, &out.error);
       slideImage = reduced.get();
+      if (preview.valid()) out.preview = preview.get();
       if (!written) return out;
     }
     if (!checkWritten(dir.filePath(page.name), &out.error)) return out;

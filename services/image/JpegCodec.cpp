@@ -388,7 +388,7 @@ int bandRows(const QImage& img) {
   // grey files have 8x8 MCUs: up to 2 * ceil(width / 8) of them per 16 rows
   const long mcusPer16Rows = 2L * ((img.width() + 7) / 8);
   const long maxMcuRows = 65535 / std::max(1L, mcusPer16Rows);
-  if (maxMcuRows < 1 || mcuRows < 8) return 0;
+  if (maxMcuRows < 1 || mcuRows < 8 || height > 65535 || img.width() > 65535) return 0;
   const long wanted = long(WorkerCount()) * 2;
   long perBand = std::max(4L, (mcuRows + wanted - 1) / wanted);
   perBand = std::min(perBand, maxMcuRows);
