@@ -1,16 +1,24 @@
-// A whole book composed for an order: the cover and spreads of book type 6
-// (7204 x 2480) with eight camera-sized photos each, drawn at print size,
-// written as checked JPEG files and uploaded to the loopback stand-in. The
-// reference, measured in the same run, is the page benchmark's for the same
-// pages: decode each page's photos and encode the page with bare
-// libjpeg-turbo, once on one thread and once on four threads (the
-// composition draws two units at once and decodes their photos on every
-// core). The peak memory counted is what the composition adds to the
-// process (the set-up's own peak is left out). Prints the ratio to the
-// reference of four threads last.
-//   compose_bench            4 spreads (a few minutes)
-//   compose_bench --full     20 spreads, the whole book
-//   compose_bench --spreads N
+// A whole book composed for an order against the libjpeg-turbo floor of the
+// same files, on the same number of threads, timed in alternation.
+//
+// The book: a cover and 40 spreads of book type 6 (7204 x 2480), six photos
+// a spread in frames of three sizes, 210 distinct camera photos (12 MP,
+// about 4.5 MB, written once into the build folder). Ours: the composition
+// worker as an order runs it: every unit drawn at print size, its files
+// written, checked and uploaded to the loopback stand-in, then the index
+// sheet. The floor, on as many threads as the worker pool has: each photo
+// decoded at the size its frame needs (DCT scaling), every file the order
+// writes encoded at the same size, quality (100) and sampling, from a page
+// that ours drew (so both encode the same pictures), and the index sheet's
+// reduced pages decoded and the sheet encoded. No drawing, no check, no
+// upload.
+//
+// Peak memory: the composition's peak above the process's size before it,
+// in print-size canvases (a 32-bit 7204 x 2480 canvas is 68 MiB).
+// Prints the median of alternating rounds, and last the ratio of ours to
+// the floor (goal <= 1.3).
+//   compose_bench              40 spreads, 3 rounds
+//   compose_bench --spreads N  --rounds N
 #include "bench/BenchSupport.h"
 #include "model/graphics/BitmapResource.h"
 #include "model/page/CartItem.h"
@@ -18,55 +26,69 @@
 #include "model/render/PageDraw.h"
 #include "order/CompositionWorker.h"
 #include "platform/System.h"
+#include "services/core/WorkerPool.h"
+#include "services/image/JpegCodec.h"
 #include "tools/standin/StandInService.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
-#include <QPainter>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <future>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
 
 constexpr int kPageWidth = 7204, kPageHeight = 2480;
 constexpr int kPhotoWidth = 4000, kPhotoHeight = 3000;
-constexpr int kThreads = 4;
+constexpr int kDistinctPhotos = 210;
+constexpr int kPhotosPerUnit = 6;
+constexpr int kQuality = 100;  // the order's files
 
-double Seconds(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+struct Frame {
+  QRect layout;  // the frame on the spread
+  QRect image;   // the photo's drawn rectangle (covers the frame, 4:3)
+};
 
-// One page's share of the reference: its photos decoded, a page encoded.
-void ReferencePage(const QStringList& photos, const QImage& page) {
-  for (const QString& p : photos) {
-    std::unique_ptr<unsigned char[]> pixels;
-    ac::bench::DecodeJpegFile(p, &pixels);
+// Three frames a page: a large one and two small ones, mirrored on the right page.
+std::vector<Frame> Frames() {
+  std::vector<Frame> frames;
+  const QRect page[3] = {QRect(150, 200, 2000, 1500), QRect(2300, 200, 1150, 800), QRect(2300, 1150, 1150, 1100)};
+  for (int side = 0; side < 2; ++side) {
+    for (const QRect& r : page) {
+      const QRect layout = r.translated(side * kPageWidth / 2, 0);
+      // the photo covers the frame at 4:3, centred
+      int w = layout.width(), h = layout.width() * 3 / 4;
+      if (h < layout.height()) {
+        h = layout.height();
+        w = h * 4 / 3;
+      }
+      frames.push_back({layout, QRect(layout.center().x() - w / 2, layout.center().y() - h / 2, w, h)});
+    }
   }
-  (void)ac::bench::EncodePage(page, 100);
+  return frames;
 }
 
-std::shared_ptr<CCartItem> MakeUnit(CPageEditorData* editor, int type, const QStringList& photos,
-                                    const QString& bg) {
+std::shared_ptr<CCartItem> MakeUnit(CPageEditorData* editor, int type, const QStringList& photos, const QString& bg) {
   auto unit = std::make_shared<CCartItem>(editor);
   unit->m_PageType = type;
   if (type == PAGETYPE_FRONT_COVER) unit->m_nBackboneWidthOrg = 120;
   unit->SetBgImage(bg, 0, kPageWidth, kPageHeight, RECT{0, 0, kPageWidth / 2, kPageHeight}, true);
   unit->SetBgColor(false, 0xF0F0F0);
-  const int fw = 1600, fh = 1100;
-  for (int i = 0; i < 8; ++i) {
+  const std::vector<Frame> frames = Frames();
+  for (size_t i = 0; i < frames.size(); ++i) {
+    const Frame& f = frames[i];
     auto photo = std::make_unique<CImageObj>();
-    const int x = 100 + (i / 4) * (kPageWidth / 2) + (i % 2) * (fw + 100);
-    const int y = 100 + ((i / 2) % 2) * (fh + 80);
-    photo->m_rtLayout = RECT{x, y, x + fw, y + fh};
-    photo->m_rtImage = RECT{x - 67, y, x + fw + 67, y + fh};
-    photo->m_strPath = photos[size_t(i)];
+    photo->m_rtLayout = RECT{f.layout.left(), f.layout.top(), f.layout.right() + 1, f.layout.bottom() + 1};
+    photo->m_rtImage = RECT{f.image.left(), f.image.top(), f.image.right() + 1, f.image.bottom() + 1};
+    photo->m_strPath = photos[qsizetype(i)];
     photo->m_dwImageType = IMAGETYPE_PHOTO;
     photo->m_nImageWidth = kPhotoWidth;
     photo->m_nImageHeight = kPhotoHeight;
@@ -75,19 +97,30 @@ std::shared_ptr<CCartItem> MakeUnit(CPageEditorData* editor, int type, const QSt
   return unit;
 }
 
+QImage Load(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? ac::DecodeJpeg(f.readAll()).convertToFormat(QImage::Format_RGB32) : QImage();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   ac::KeepFreedPictureMemory();  // as the program does at start
   QGuiApplication app(argc, argv);
   ac::SetStencilpackPath(QStringLiteral(ALBUMCRAFT_BINARY_DIR "/keepsake/Stencilpack.rcc"));
-  int spreads = 4;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--full") == 0) spreads = 20;
-    else if (std::strcmp(argv[i], "--spreads") == 0 && i + 1 < argc) spreads = std::max(1, std::atoi(argv[++i]));
+  int spreads = 40, rounds = 3;
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], "--spreads") == 0) spreads = std::max(1, std::atoi(argv[++i]));
+    else if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[++i]));
+  }
+  std::printf("writing or reusing %d camera photos in the build folder\n", kDistinctPhotos);
+  std::fflush(stdout);
+  const QStringList camera = ac::bench::CameraPhotos(kDistinctPhotos);
+  if (camera.isEmpty()) {
+    std::printf("the photos could not be written\n");
+    return 1;
   }
   QTemporaryDir dir;
-  const QStringList photos = ac::bench::WritePhotos(dir.path(), 8, kPhotoWidth, kPhotoHeight);
   QImage paper(256, 256, QImage::Format_RGB32);
   paper.fill(qRgb(240, 232, 220));
   const QString bg = dir.filePath(QStringLiteral("paper.png"));
@@ -105,6 +138,7 @@ int main(int argc, char** argv) {
   editor.m_PageSize = QSize(kPageWidth, kPageHeight);
   editor.m_CoverSize = editor.m_PageSize;
   std::vector<std::shared_ptr<const CCartItem>> units;
+  std::vector<QStringList> unitPhotos;
   ac::CompositionJob job;
   ac::OrderPlanInput& in = job.plan;
   in.bookType = 6;
@@ -113,12 +147,20 @@ int main(int argc, char** argv) {
   in.page = in.cover = QSize(kPageWidth, kPageHeight);
   in.margins = {118, 118, 118, 118};
   in.spineLimit = 200;
-  units.push_back(MakeUnit(&editor, PAGETYPE_FRONT_COVER, photos, bg));
-  in.units.push_back({ac::kCover, 8, 120});
+  int next = 0;
+  auto photosOfUnit = [&] {
+    QStringList list;
+    for (int k = 0; k < kPhotosPerUnit; ++k) list << camera[next++ % kDistinctPhotos];
+    unitPhotos.push_back(list);
+    return list;
+  };
+  units.push_back(MakeUnit(&editor, PAGETYPE_FRONT_COVER, photosOfUnit(), bg));
+  in.units.push_back({ac::kCover, kPhotosPerUnit, 120});
   for (int s = 0; s < spreads; ++s) {
-    units.push_back(MakeUnit(&editor, PAGETYPE_SPREAD, photos, bg));
-    in.units.push_back({ac::kSpread, 8, 0});
+    units.push_back(MakeUnit(&editor, PAGETYPE_SPREAD, photosOfUnit(), bg));
+    in.units.push_back({ac::kSpread, kPhotosPerUnit, 0});
   }
+  const int distinct = std::min(next, kDistinctPhotos);
   job.decor = {10, 10, QStringLiteral("200,40,40"), {}, 2 * spreads, 0, {}};
   job.folder = dir.filePath(QStringLiteral("Composition"));
   job.target = {QString::fromStdString(service.BaseUrl()), QStringLiteral("/photobook/upload.php"), QStringLiteral("U"),
@@ -130,51 +172,92 @@ int main(int argc, char** argv) {
   job.album = std::make_shared<ac::CartItemAlbum>(&editor, units);
   job.threads = 0;  // as many units at once as the program draws
 
+  QStringList pageFiles;
+  const auto ours = [&]() -> double {
+    const auto start = std::chrono::steady_clock::now();
+    // previews are made as for the composition window, which shows them
+    ac::CompositionWorker worker(job, {nullptr, [](int, const QImage&) {}, nullptr});
+    worker.Start();
+    worker.Wait();
+    const double s = ac::bench::Seconds(start);
+    const ac::CompositionResult result = worker.Result();
+    if (!result.ok) {
+      std::printf("composition failed: %s\n", result.message.toUtf8().constData());
+      return -1;
+    }
+    pageFiles = result.pageFiles;
+    return s;
+  };
+
+  // The first composition gives the peak memory (nothing else has run yet).
   const double beforeMb = ac::bench::ResidentMb("VmRSS:");
   ac::bench::ResetPeakResident();
-  auto start = std::chrono::steady_clock::now();
-  ac::CompositionWorker worker(job, {});
-  worker.Start();
-  worker.Wait();
-  const double compose = Seconds(start);
-  const ac::CompositionResult result = worker.Result();
-  if (!result.ok) {
-    std::printf("composition failed: %s\n", result.message.toUtf8().constData());
+  const double first = ours();
+  const double peakMb = ac::bench::ResidentMb("VmHWM:");
+  if (first < 0 || pageFiles.isEmpty()) return 1;
+
+  // What the floor encodes: pictures ours drew, at the files' sizes.
+  const std::vector<ac::PlannedFile> coverFiles = ac::PlanCoverFiles(in);
+  const std::vector<ac::PlannedFile> plannedPages = ac::PlanPageFiles(in);
+  const QImage spread = Load(pageFiles.front());
+  const QImage slide = Load(QDir(job.folder).filePath(plannedPages.front().name));
+  std::vector<QImage> coverImages;
+  for (const ac::PlannedFile& f : coverFiles) coverImages.push_back(Load(QDir(job.folder).filePath(f.name)));
+  std::vector<QString> pageNames(pageFiles.begin(), pageFiles.end());
+  const auto sheet = ac::LayoutIndexSheet(in.bookType, in.coverType, in.page, pageNames);
+  if (spread.isNull() || slide.isNull() || !sheet) {
+    std::printf("the composed files could not be read back\n");
     return 1;
   }
-  const double peakMb = ac::bench::ResidentMb("VmHWM:");
-  const double canvasMb = double(kPageWidth) * kPageHeight * 3 / (1024.0 * 1024.0);
+  QImage sheetImage(sheet->sheet, QImage::Format_RGB32);
+  sheetImage.fill(qRgb(128, 128, 128));
+  const std::vector<Frame> frames = Frames();
+  const unsigned threads = ac::WorkerCount();
+  const int tasks = int(units.size()) + 1;  // every unit, then the index sheet
+  const auto floor = [&]() -> double {
+    const auto start = std::chrono::steady_clock::now();
+    std::atomic<int> nextTask{0};
+    std::vector<std::thread> running;
+    for (unsigned t = 0; t < threads; ++t) {
+      running.emplace_back([&] {
+        for (int task = nextTask++; task < tasks; task = nextTask++) {
+          if (task == tasks - 1) {
+            for (size_t i = 0; i < sheet->places.size(); ++i) {
+              std::unique_ptr<unsigned char[]> pixels;
+              ac::bench::DecodeJpegFile(pageNames[size_t(sheet->drawn[i])], &pixels, sheet->thumb.width(),
+                                        sheet->thumb.height());
+            }
+            (void)ac::bench::EncodePage(sheetImage, kQuality);
+            continue;
+          }
+          for (int k = 0; k < kPhotosPerUnit; ++k) {
+            std::unique_ptr<unsigned char[]> pixels;  // each photo in memory of its own, as the drawing holds it
+            ac::bench::DecodeJpegFile(unitPhotos[size_t(task)][k], &pixels, frames[size_t(k)].image.width(),
+                                      frames[size_t(k)].image.height());
+          }
+          if (task == 0) {
+            for (const QImage& image : coverImages) (void)ac::bench::EncodePage(image, kQuality);
+          } else {
+            (void)ac::bench::EncodePage(spread, kQuality);
+            (void)ac::bench::EncodePage(slide, kQuality);
+          }
+        }
+      });
+    }
+    for (auto& t : running) t.join();
+    return ac::bench::Seconds(start);
+  };
 
-  // The reference: one page's photos decoded and a page encoded, per unit.
-  QImage page(kPageWidth, kPageHeight, QImage::Format_RGB888);
-  page.fill(Qt::gray);
-  {
-    QPainter p(&page);
-    QImage photo;
-    photo.load(photos[0]);
-    p.drawImage(QRect(100, 100, 3000, 2200), photo);
-  }
-  const int pages = spreads + 1;
-  start = std::chrono::steady_clock::now();
-  for (int i = 0; i < pages; ++i) ReferencePage(photos, page);
-  const double refSingle = Seconds(start);
-  start = std::chrono::steady_clock::now();
-  {
-    std::vector<std::future<void>> running;
-    for (int t = 0; t < kThreads; ++t)
-      running.push_back(std::async(std::launch::async, [&, t] {
-        for (int i = t; i < pages; i += kThreads) ReferencePage(photos, page);
-      }));
-    for (auto& f : running) f.wait();
-  }
-  const double refThreads = Seconds(start);
-
-  std::printf("%d units composed, checked and uploaded in %.2f s\n", pages, compose);
-  std::printf("peak memory %.0f MB, %.0f MB above the %.0f MB before the composition (a print-size canvas is %.0f MB;\n"
-              "goal: at most four)\n",
-              peakMb, peakMb - beforeMb, beforeMb, canvasMb);
-  std::printf("reference one thread %.2f s: ratio %.2f (goal 0.6)\n", refSingle, compose / refSingle);
-  std::printf("reference %d threads %.2f s\n", kThreads, refThreads);
-  std::printf("ratio %.2f\n", compose / refThreads);
+  const std::vector<double> medians = ac::bench::AlternatingMedians(rounds, {ours, floor});
+  if (medians[0] < 0) return 1;
+  const double canvasMb = double(kPageWidth) * kPageHeight * 4 / (1024.0 * 1024.0);
+  std::printf("%d units (%d distinct photos of %d x %d), %d rounds, %u threads\n", int(units.size()), distinct,
+              kPhotoWidth, kPhotoHeight, rounds, threads);
+  std::printf("ours: composed, checked and uploaded in %.2f s (median; first run %.2f s), %.3f s a unit\n", medians[0],
+              first, medians[0] / units.size());
+  std::printf("floor: decode at the needed size + encode every file, %u threads: %.2f s\n", threads, medians[1]);
+  std::printf("peak memory %.0f MB above the %.0f MB before the composition: %.2f canvases of %.0f MB (goal <= 4)\n",
+              peakMb - beforeMb, beforeMb, (peakMb - beforeMb) / canvasMb, canvasMb);
+  std::printf("ratio %.2f (ours / floor; goal <= 1.3)\n", medians[0] / medians[1]);
   return 0;
 }

@@ -10,8 +10,8 @@
 //   - libvips composing the same spread (photos shrunk on load and cropped
 //     into their frames, laid on the paper, saved as JPEG) on one thread and
 //     on every core.
-// Ours runs on one thread and on every core. Prints the peak memory, every
-// ratio, and last the ratio against libvips on every core.
+// Ours runs on one thread and on every core. Medians of alternating rounds.
+// Prints the peak memory, every ratio, and last the ratio to the floor.
 #include <vips/vips.h>  // before Qt, whose keyword macros clash with GLib's headers
 
 #include "model/page/CartItem.h"
@@ -188,23 +188,22 @@ int main(int argc, char** argv) {
   ours(0, &firstBytes);
   const double oursPeak = PeakMemoryMB();
 
-  double oursOne = 1e9, oursAll = 1e9, floorBest = 1e9, vipsOne = 1e9, vipsAll = 1e9;
   size_t encoded = 0, floorBytes = 0;
-  // All sides alternate, so that all meet the same load of the machine.
-  for (int round = 0; round < 5; ++round) {
-    oursOne = std::min(oursOne, ours(1, &encoded));
-    oursAll = std::min(oursAll, ours(0, &encoded));
-    floorBest = std::min(floorBest, floor(&floorBytes));
-    vipsOne = std::min(vipsOne, vips(1));
-    vipsAll = std::min(vipsAll, vips(int(cores)));
-  }
+  // All sides alternate, so that all meet the same load of the machine; the
+  // median of each counts.
+  const std::vector<double> m = ac::bench::AlternatingMedians(
+      5, {[&] { return ours(1, &encoded); }, [&] { return ours(0, &encoded); }, [&] { return floor(&floorBytes); },
+          [&] { return vips(1); }, [&] { return vips(int(cores)); }});
+  const double oursOne = m[0], oursAll = m[1], floorTime = m[2], vipsOne = m[3], vipsAll = m[4];
   std::printf("ours, draw + encode: one thread %.3f s, %u threads %.3f s (%zu bytes)\n", oursOne, cores, oursAll, encoded);
-  std::printf("decode 8 photos at the needed size + encode page, bare libjpeg-turbo, one thread: %.3f s\n", floorBest);
+  std::printf("decode 8 photos at the needed size + encode the page in place, bare libjpeg-turbo, one thread: %.3f s "
+              "(%zu bytes)\n",
+              floorTime, floorBytes);
   std::printf("libvips composing the spread: one thread %.3f s, %u threads %.3f s\n", vipsOne, cores, vipsAll);
   std::printf("peak memory of this process while drawing and encoding: %.1f MB (%.1f MB before; goal < 250)\n",
               oursPeak, before);
-  std::printf("ratio to the libjpeg-turbo floor, one thread: %.2f (goal <= 1.3)\n", oursOne / floorBest);
   std::printf("ratio to libvips, one thread: %.2f\n", oursOne / vipsOne);
   std::printf("ratio to libvips, %u threads: %.2f (goal <= 1.0)\n", cores, oursAll / vipsAll);
+  std::printf("ratio %.2f (to the libjpeg-turbo floor, one thread; goal <= 1.3)\n", oursOne / floorTime);
   return 0;
 }

@@ -10,12 +10,14 @@
 // the open road's unpacking into an empty work folder (checked first, then
 // written into a new folder that takes the work folder's place). Reference:
 // `tar -b 2048 -cf` with `sync` of the archive (our save flushes too) and
-// `tar -b 2048 -xf` into an empty folder. Three alternating runs, the best of
-// each counts. Prints the ratio (ours / tar; at most 1.2 is the goal) last.
+// `tar -b 2048 -xf` into an empty folder. Five alternating rounds, the
+// median of each side counts. Prints the flushes to disk of one save and
+// open, and last the ratio (ours / tar; at most 1.2 is the goal).
 #include "bench/BenchSupport.h"
 #include "editor/OpenWork.h"
 #include "editor/SaveWork.h"
 #include "model/page/ImageObj.h"
+#include "platform/AtomicFile.h"
 #include "platform/Prompter.h"
 #include "services/core/DataPath.h"
 
@@ -126,16 +128,21 @@ int main(int argc, char** argv) {
   const QString tarFile = base + QStringLiteral("/album.tar");
   const QString tarOut = base + QStringLiteral("/tar-out");
 
-  double ours = 1e18, theirs = 1e18, saveBest = 1e18, openBest = 1e18;
   bool ok = true;
-  for (int round = 0; round < 3 && ok; ++round) {
+  std::vector<double> saves, opens;
+  uint64_t syncs = 0;
+  const auto tarSide = [&]() -> double {
     double t = timed([&] { return tar({"-b", "2048", "-cf", tarFile, "-C", GetDataPath(0), "Temp"}) &&
                                   QProcess::execute(QStringLiteral("sync"), {tarFile}) == 0; }, &ok);
     QDir(tarOut).removeRecursively();
     QDir().mkpath(tarOut);
     t += timed([&] { return tar({"-b", "2048", "-xf", tarFile, "-C", tarOut}); }, &ok);
-    theirs = std::min(theirs, t);
-
+    std::printf("tar %.3f s\n", t);
+    std::fflush(stdout);
+    return ok ? t : -1;
+  };
+  const auto oursSide = [&]() -> double {
+    const uint64_t before = ac::DiskSyncCount();
     ac::WorkLocation location;
     const double s = timed([&] { return ac::SaveUserData(editor, work, location, save) == 1; }, &ok);
     // the open road unpacks into an empty work folder: the saved one waits aside
@@ -143,22 +150,26 @@ int main(int argc, char** argv) {
     if (!QDir().rename(work, aside)) ok = false;
     QString xml, folder, name;
     const double o = timed([&] { return ac::LoadLocalWorkData(archive, open, &xml, &folder, &name) == 1; }, &ok);
+    syncs = ac::DiskSyncCount() - before;
     QDir(work).removeRecursively();
     if (!QDir().rename(aside, work)) ok = false;
-    saveBest = std::min(saveBest, s);
-    openBest = std::min(openBest, o);
-    ours = std::min(ours, s + o);
-    std::printf("round %d: tar %.3f s, save %.3f s + open %.3f s\n", round + 1, t, s, o);
+    saves.push_back(s);
+    opens.push_back(o);
+    std::printf("save %.3f s + open %.3f s\n", s, o);
     std::fflush(stdout);
-  }
+    return ok ? s + o : -1;
+  };
+  const std::vector<double> m = ac::bench::AlternatingMedians(5, {tarSide, oursSide});
+  const double theirs = m[0], ours = m[1];
   ac::SetPrompter(nullptr);
   if (!ok) {
     std::fprintf(stderr, "a run failed\n");
     for (const auto& m : prompter.Messages()) std::fprintf(stderr, "  shown: %s\n", qPrintable(m.text));
     return 1;
   }
-  std::printf("best: save %.3f s, open %.3f s, ours %.3f s, tar cf+sync+xf %.3f s\n", saveBest, openBest, ours,
-              theirs);
-  std::printf("ratio %.3f\n", ours / theirs);
+  std::printf("medians: save %.3f s, open %.3f s, ours %.3f s, tar cf+sync+xf %.3f s\n", ac::bench::Median(saves),
+              ac::bench::Median(opens), ours, theirs);
+  std::printf("flushes to disk in one save + open: %llu (tar: one)\n", static_cast<unsigned long long>(syncs));
+  std::printf("ratio %.3f (ours / tar; goal <= 1.2)\n", ours / theirs);
   return 0;
 }

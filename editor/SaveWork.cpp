@@ -1,5 +1,6 @@
 #include "editor/SaveWork.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
 #include "platform/SafePath.h"
@@ -229,7 +230,10 @@ int SaveUserData(EditorState& editor, const QString& work, WorkLocation& remembe
     }
     ShowMessage(LoadFormatString(391, folder, name), MB_OK);
   }
-  SetINIString(kSaveSection, kSavePathKey, folder);
+  {
+    const DeferDiskSyncs preference;  // a preference: the replacement alone is enough
+    SetINIString(kSaveSection, kSavePathKey, folder);
+  }
 
   const EditorPageList pages(editor);
   const int space = CheckFreeDiskSize(work, folder, false, &pages);
@@ -247,20 +251,25 @@ int SaveUserData(EditorState& editor, const QString& work, WorkLocation& remembe
     if (hooks.busy) hooks.busy(false);
   });
 
-  WriteWorkParameters(work, editor.m_pDefaultParam);
-  const bool gathered = GatherPictures(editor, work);
-  remembered = WorkLocation{folder, name};
-  if (!gathered) {
-    ShowMessage(LoadFormatString(238));
-    return 0;
-  }
-  if (hooks.writeThumbnails) hooks.writeThumbnails(work + QStringLiteral("/ThumbImages"));
+  {
+    // What goes into the work folder now is made durable by the archive's
+    // own flush below: one flush to disk for the whole save, not one per file.
+    const DeferDiskSyncs oneFlush;
+    WriteWorkParameters(work, editor.m_pDefaultParam);
+    const bool gathered = GatherPictures(editor, work);
+    remembered = WorkLocation{folder, name};
+    if (!gathered) {
+      ShowMessage(LoadFormatString(238));
+      return 0;
+    }
+    if (hooks.writeThumbnails) hooks.writeThumbnails(work + QStringLiteral("/ThumbImages"));
 
-  const QString savedXml = SavedXmlPath(work);
-  AC_LOG("SaveXML : %s", savedXml);
-  if (!SaveXMLData(editor, savedXml, hooks.album)) {
-    ShowMessage(LoadFormatString(236));
-    return 0;
+    const QString savedXml = SavedXmlPath(work);
+    AC_LOG("SaveXML : %s", savedXml);
+    if (!SaveXMLData(editor, savedXml, hooks.album)) {
+      ShowMessage(LoadFormatString(236));
+      return 0;
+    }
   }
   uint64_t size = 0;
   if (!GetDirectorySize(work, size, true, &pages)) {

@@ -10,6 +10,7 @@
 #include "platform/Log.h"
 #include "services/image/JpegCheck.h"
 #include "services/image/JpegCodec.h"
+#include "services/core/WorkerPool.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -26,13 +27,18 @@ namespace {
 
 constexpr int kPreviewWidth = 1200;  // previews are handed on at most this wide
 constexpr int kUnitsDrawnAtOnce = 2;
+// Units that check their written files meanwhile, each without a canvas.
+constexpr int kUnitsCheckedAtOnce = 2;
 
 void logLine(const char* func, const QString& text) {
   if (CLog* log = GetLog()) log->Log(LogSourceName(__FILE__), __LINE__, func, QStringLiteral("%s"), text);
 }
 
+// 32-bit: painting, scaling and encoding all read it in place, where a
+// 24-bit one is converted span by span while painting and copied whole for
+// each scaled picture.
 QImage newCanvas(QSize size, QColor fill) {
-  QImage canvas(size, QImage::Format_RGB888);
+  QImage canvas(size, QImage::Format_RGB32);
   if (!canvas.isNull()) canvas.fill(fill);
   return canvas;
 }
@@ -46,28 +52,51 @@ QImage previewOf(const QImage& source) {
 }
 
 // Writes the picture as a JPEG of quality 100 (with the resolution when dpi
-// is set), streamed into a temporary file that replaces the file only when
-// complete, then decodes it again. Neither the picture nor the file is
-// copied in memory.
-bool writeChecked(const QImage& image, const QString& path, int dpi, QString* error) {
+// is set), encoded in bands on every core and streamed into a temporary
+// file that replaces the file only when complete. The picture is not copied.
+bool writeJpeg(const QImage& image, const QString& path, int dpi, QString* error) {
   AtomicFile file(path);
   if (!file.Open()) {
     if (error) *error = FormatPrintf(QStringLiteral("cannot write %s (%d)"), path, file.Error());
     return false;
   }
   const JpegSink sink = [&file](const char* data, size_t size) { return file.Write(data, size); };
-  if (!EncodeJpeg(image, 100, dpi, sink, error)) return false;
+  if (!EncodeJpegInBands(image, 100, dpi, sink, error)) return false;
   if (!file.Commit()) {
     if (error) *error = FormatPrintf(QStringLiteral("cannot write %s (%d)"), path, file.Error());
     return false;
   }
+  return true;
+}
+
+// Decodes a written file again: it goes up only when it reads back whole.
+bool checkWritten(const QString& path, QString* error) {
   QString report;
   if (!CheckJpeg(path, &report)) {
     if (error) *error = report;
     return false;
   }
-  logLine("writeChecked", report);
+  logLine("checkWritten", report);
   return true;
+}
+
+bool writeChecked(const QImage& image, const QString& path, int dpi, QString* error) {
+  return writeJpeg(image, path, dpi, error) && checkWritten(path, error);
+}
+
+// Runs f when it goes out of scope.
+template <class F>
+struct AtEnd {
+  F f;
+  ~AtEnd() { f(); }
+};
+
+// The part of a picture inside rect, sharing the picture's memory (no copy).
+QImage viewOf(const QImage& source, const QRect& rect) {
+  const QRect r = rect.intersected(source.rect());
+  if (r.isEmpty() || source.depth() % 8 != 0) return source.copy(rect);
+  return QImage(source.constBits() + qsizetype(r.y()) * source.bytesPerLine() + qsizetype(r.x()) * (source.depth() / 8),
+                r.width(), r.height(), source.bytesPerLine(), source.format());
 }
 
 // "R,G,B" as a colour; nullopt unless exactly three integers.
@@ -421,25 +450,37 @@ bool CompositionWorker::ComposeCover(CompositionResult& r) {
   if (!CheckPoint()) return true;
   const int spine = m_job.plan.units.front().spineWidth;
   const QSize c = m_job.plan.cover;
-  if (m_cb.preview) m_cb.preview(6, previewOf(artwork));
-  for (const PlannedFile& f : files) {
+  // The reduced pictures are scaled from the drawn artwork at once, on the
+  // worker pool; the front one only from the front half.
+  std::vector<QImage> images(files.size());
+  std::vector<int> scaled;
+  for (size_t i = 0; i < files.size(); ++i)
+    if (files[i].dpi != 300) scaled.push_back(int(i));
+  QImage preview;
+  ParallelFor(int(scaled.size()) + 1, [&](int k) {
+    if (k == int(scaled.size())) {
+      if (m_cb.preview) preview = previewOf(artwork);
+      return;
+    }
+    const PlannedFile& f = files[size_t(scaled[size_t(k)])];
+    images[size_t(scaled[size_t(k)])] = f.name.startsWith(QLatin1String("front_"))
+        ? scaledTo(viewOf(artwork, QRect(spine + c.width() / 2, 0, c.width() / 2, c.height())), f.size)
+        : scaledTo(artwork, f.size);
+  });
+  artwork = QImage();
+  if (m_cb.preview) m_cb.preview(6, preview);
+  for (size_t i = 0; i < files.size(); ++i) {
+    const PlannedFile& f = files[i];
     if (!CheckPoint()) return true;
     const QString path = QDir(m_job.folder).filePath(f.name);
-    QImage image;
-    if (f.dpi == 300) {
-      image = canvas;
-    } else if (f.name.startsWith(QLatin1String("front_"))) {
-      Step(0);
-      image = scaledTo(artwork.copy(spine + c.width() / 2, 0, c.width() / 2, c.height()), f.size);
-    } else {
-      Step(0);
-      image = scaledTo(artwork, f.size);
-    }
+    if (f.dpi != 300) Step(0);
+    const QImage& image = f.dpi == 300 ? canvas : images[i];
     if (!writeChecked(image, path, f.dpi, &error)) {
       if (f.reportErrors) return fail(error);
       logLine("ComposeCover", error);
       continue;
     }
+    images[i] = QImage();
     const UploadResult up = Send(f, path);
     if (up.stopped) return true;
     if (!up.ok && f.reportErrors) {
@@ -461,67 +502,92 @@ struct DrawnUnit {
 bool CompositionWorker::ComposePages(CompositionResult& r) {
   const std::vector<PlannedFile> files = PlanPageFiles(m_job.plan);
   const int units = int(files.size() / 2);
-  const int window = m_job.threads > 0 ? m_job.threads : kUnitsDrawnAtOnce;
+  // Canvases (units drawn at once) and units in flight: a unit gives its
+  // canvas back once its files are encoded, and checks them while the next
+  // unit draws on it.
+  const int canvases = m_job.threads > 0 ? m_job.threads : kUnitsDrawnAtOnce;
+  const int window = canvases + kUnitsCheckedAtOnce;
   // Canvases are handed from one unit to the next instead of being mapped,
   // faulted in and unmapped again for every unit.
   std::mutex poolMutex;
+  std::condition_variable poolFreed;
   std::vector<QImage> pool;
-  auto takeCanvas = [&](QSize size) {
-    {
-      std::lock_guard lock(poolMutex);
-      for (auto it = pool.begin(); it != pool.end(); ++it) {
-        if (it->size() != size) continue;
-        QImage canvas = std::move(*it);
-        pool.erase(it);
-        return canvas;
-      }
+  int lent = 0, nextToDraw = 0;
+  // Units take canvases in album order, so the unit uploaded next is never
+  // kept waiting by those after it.
+  auto takeCanvas = [&](int unit, QSize size) {
+    std::unique_lock lock(poolMutex);
+    poolFreed.wait(lock, [&] { return lent < canvases && nextToDraw == unit; });
+    ++lent;
+    ++nextToDraw;
+    for (auto it = pool.begin(); it != pool.end(); ++it) {
+      if (it->size() != size) continue;
+      QImage canvas = std::move(*it);
+      pool.erase(it);
+      return canvas;
     }
+    lock.unlock();
     return QImage(size, QImage::Format_RGB32);
   };
   auto giveBack = [&](QImage canvas) {
-    std::lock_guard lock(poolMutex);
-    if (!canvas.isNull() && int(pool.size()) < window) pool.push_back(std::move(canvas));
+    {
+      std::lock_guard lock(poolMutex);
+      --lent;
+      if (!canvas.isNull() && int(pool.size()) < canvases) pool.push_back(std::move(canvas));
+    }
+    poolFreed.notify_all();
   };
   // Draws and writes one unit's slide and page.
   auto drawUnit = [this, &files, &takeCanvas, &giveBack](int u) {
     DrawnUnit out;
     const PlannedFile& slide = files[size_t(2 * u)];
     const PlannedFile& page = files[size_t(2 * u + 1)];
-    if (m_cancel.load()) return out;
-    // A 32-bit canvas: painting, scaling and encoding all read it in place,
-    // where a 24-bit one is converted span by span while painting and copied
-    // whole for each scaled picture.
-    QImage canvas = takeCanvas(page.size);
-    if (!canvas.isNull()) canvas.fill(Qt::white);
-    if (canvas.isNull()) {
-      out.error = QStringLiteral("Bitmap Init Failed");
-      return out;
-    }
+    const QDir dir(m_job.folder);
+    QImage slideImage;
     {
-      QPainter p(&canvas);
-      p.setRenderHint(QPainter::Antialiasing);
-      p.setRenderHint(QPainter::SmoothPixmapTransform);
-      if (!m_job.album->DrawUnit(page.unit, p, page.size)) {
-        out.error = FormatPrintf(QStringLiteral("DrawFrame is Failed (nIndex : %d)"), page.unit);
+      // Taken even after a cancel: the units after this one wait for its turn.
+      QImage canvas = takeCanvas(u, page.size);
+      // the canvas goes back on every road out of this block
+      const AtEnd lend{[&] { giveBack(std::move(canvas)); }};
+      if (m_cancel.load()) return out;
+      if (!canvas.isNull()) canvas.fill(Qt::white);
+      if (canvas.isNull()) {
+        out.error = QStringLiteral("Bitmap Init Failed");
         return out;
       }
+      {
+        QPainter p(&canvas);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        if (!m_job.album->DrawUnit(page.unit, p, page.size)) {
+          out.error = FormatPrintf(QStringLiteral("DrawFrame is Failed (nIndex : %d)"), page.unit);
+          return out;
+        }
+      }
+      // The slide and the preview are scaled on cores of their own while
+      // the page is encoded on the others.
+      const QImage& drawn = canvas;
+      auto reduced = std::async(std::launch::async, [&drawn, &slide] { return scaledTo(drawn, slide.size); });
+      std::future<QImage> preview;
+      if (m_cb.preview) preview = std::async(std::launch::async, [&drawn] { return previewOf(drawn); });
+      const bool written = writeJpeg(canvas, dir.filePath(page.name), 0, &out.error);
+      slideImage = reduced.get();
+      if (preview.valid()) out.preview = preview.get();
+      if (!written) return out;
     }
-    const QDir dir(m_job.folder);
-    if (!writeChecked(canvas, dir.filePath(page.name), 0, &out.error)) return out;
+    if (!checkWritten(dir.filePath(page.name), &out.error)) return out;
     QString error;
-    if (!writeChecked(scaledTo(canvas, slide.size), dir.filePath(slide.name), 0, &error))
+    if (!writeChecked(slideImage, dir.filePath(slide.name), 0, &error))
       logLine("ComposePages", error);  // a slide never stops the order
-    out.preview = previewOf(canvas);
     out.ok = true;
-    giveBack(std::move(canvas));
     return out;
   };
   std::vector<std::future<DrawnUnit>> pending;
   pending.resize(size_t(units));
   int launched = 0;
-  // `window` units are drawn at once; the next starts as soon as one is
-  // drawn, while that one is uploaded, so no more canvases than drawing
-  // threads ever live.
+  // `window` units are under way at once (drawing, or checking without a
+  // canvas); the next starts as soon as one is done, while that one is
+  // uploaded. No more than `canvases` canvases ever live.
   auto launch = [&](int upTo) {
     while (launched < units && launched < upTo) {
       pending[size_t(launched)] = std::async(std::launch::async, drawUnit, launched);

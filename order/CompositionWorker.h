@@ -83,8 +83,9 @@ struct CompositionJob {
   QStringList secrets;   // identifiers masked in that copy
   std::shared_ptr<const IOrderAlbum> album;
   // Page units drawn at once, each on a print-size canvas of its own; 0:
-  // two. A page's photos are decoded on the worker pool while it is
-  // painted, so two units keep the cores busy; more only add canvases.
+  // two. A page's photos are decoded and its files encoded on the worker
+  // pool, and a unit checks its written files after giving its canvas to
+  // the next one, so two canvases keep the cores busy; more only add memory.
   int threads = 0;
   // When set, the order is registered at the end on the worker (a repeat
   // order after its index copy), with TransNum filled in from the run.

@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,16 @@ namespace ac {
 namespace {
 
 constexpr uint64_t kCopyBuffer = 1u << 20;
+
+std::atomic<uint64_t> g_syncs{0};
+thread_local int t_deferred = 0;  // DeferDiskSyncs alive on this thread
+
+bool syncsDeferred() { return t_deferred > 0; }
+
+int countedSync(int fd) {
+  g_syncs.fetch_add(1, std::memory_order_relaxed);
+  return ::fsync(fd);
+}
 
 QByteArray native(const QString& path) { return QFile::encodeName(path); }
 
@@ -142,7 +153,8 @@ bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* r
     ::unlink(temp.constData());
     return fail(reason, QStringLiteral("cannot write ") + path, err);
   }
-  if (durable && ::fsync(fd) != 0) {
+  durable = durable && !syncsDeferred();
+  if (durable && countedSync(fd) != 0) {
     const int err = errno;
     ::close(fd);
     ::unlink(temp.constData());
@@ -193,7 +205,8 @@ bool AtomicFile::Commit() {
     m_nError = EBADF;
     return false;
   }
-  if (::fsync(m_fd) != 0) {
+  const bool durable = !syncsDeferred();
+  if (durable && countedSync(m_fd) != 0) {
     m_nError = errno;
     Abandon();
     return false;
@@ -210,7 +223,7 @@ bool AtomicFile::Commit() {
     ::unlink(native(m_strTemp).constData());
     return false;
   }
-  SyncFolder(QFileInfo(m_strPath).absolutePath());
+  if (durable) SyncFolder(QFileInfo(m_strPath).absolutePath());
   return true;
 }
 
@@ -224,10 +237,16 @@ void AtomicFile::Abandon() {
 bool SyncFolder(const QString& folder) {
   const int fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
-  const bool ok = ::fsync(fd) == 0;
+  const bool ok = countedSync(fd) == 0;
   ::close(fd);
   return ok;
 }
+
+DeferDiskSyncs::DeferDiskSyncs() { ++t_deferred; }
+
+DeferDiskSyncs::~DeferDiskSyncs() { --t_deferred; }
+
+uint64_t DiskSyncCount() { return g_syncs.load(std::memory_order_relaxed); }
 
 int CreateUniqueTemp(const QString& path, QString* tempPath) {
   const QString folder = folderOf(path);

@@ -57,6 +57,23 @@ private:
 // Flushes a folder's entries (after a rename into it). False on failure.
 bool SyncFolder(const QString& folder);
 
+// While one of these lives on a thread, the files replaced there (by
+// WriteFileAtomically and AtomicFile) skip their flushes to disk and keep
+// only the all-or-nothing replacement. For a save whose files all go into
+// one archive: the archive itself is written outside the scope and flushed
+// once (the file and its folder), which makes the whole save durable.
+class DeferDiskSyncs {
+public:
+  DeferDiskSyncs();
+  ~DeferDiskSyncs();
+  DeferDiskSyncs(const DeferDiskSyncs&) = delete;
+  DeferDiskSyncs& operator=(const DeferDiskSyncs&) = delete;
+};
+
+// Flushes to disk (of files and folders) made by the writers here since the
+// program started, all threads together.
+uint64_t DiskSyncCount();
+
 // Creates a temporary file beside path exclusively (mode 0666 less the
 // umask) and returns its descriptor, or -1 with errno set. *tempPath
 // receives its full path.

@@ -2,12 +2,14 @@
 
 #include "services/image/DecodeLimits.h"
 #include "services/image/ImageFormat.h"
+#include "services/core/WorkerPool.h"
 
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include <jpeglib.h>
@@ -269,7 +271,10 @@ void sinkTerm(j_compress_ptr c) {
   if (used > 0 && !(*e.sink)(reinterpret_cast<const char*>(e.buffer), used)) ERREXIT(c, JERR_FILE_WRITE);
 }
 
-bool encodeRows(Encoder& e, const QImage& img, int quality, int dpiX, int dpiY) {
+// Encodes `rows` rows of the picture from firstRow (all when rows <= 0) as
+// a file of its own. *mcus receives the number of MCUs the scan holds.
+bool encodeRows(Encoder& e, const QImage& img, int quality, int dpiX, int dpiY, int firstRow = 0, int rows = 0,
+                long* mcus = nullptr) {
   if (setjmp(e.err.jump)) return false;
   jpeg_create_compress(&e.cinfo);
   e.created = true;
@@ -281,7 +286,8 @@ bool encodeRows(Encoder& e, const QImage& img, int quality, int dpiX, int dpiY) 
   const bool grey = img.format() == QImage::Format_Grayscale8;
   const bool rgb = img.format() == QImage::Format_RGB888;
   e.cinfo.image_width = JDIMENSION(img.width());
-  e.cinfo.image_height = JDIMENSION(img.height());
+  if (rows <= 0) rows = img.height() - firstRow;
+  e.cinfo.image_height = JDIMENSION(rows);
   e.cinfo.input_components = grey ? 1 : (rgb ? 3 : 4);
   e.cinfo.in_color_space = grey ? JCS_GRAYSCALE : (rgb ? JCS_EXT_RGB : JCS_EXT_BGRX);
   jpeg_set_defaults(&e.cinfo);
@@ -290,8 +296,9 @@ bool encodeRows(Encoder& e, const QImage& img, int quality, int dpiX, int dpiY) 
   e.cinfo.X_density = UINT16(dpiX);
   e.cinfo.Y_density = UINT16(dpiY);
   jpeg_start_compress(&e.cinfo, TRUE);
+  if (mcus) *mcus = long(e.cinfo.MCUs_per_row) * long(e.cinfo.MCU_rows_in_scan);
   while (e.cinfo.next_scanline < e.cinfo.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(img.constScanLine(int(e.cinfo.next_scanline)));
+    JSAMPROW row = const_cast<JSAMPROW>(img.constScanLine(firstRow + int(e.cinfo.next_scanline)));
     jpeg_write_scanlines(&e.cinfo, &row, 1);
   }
   jpeg_finish_compress(&e.cinfo);
@@ -332,6 +339,149 @@ bool EncodeJpeg(const QImage& image, int quality, int dpi, const JpegSink& sink,
   if (!ok && error) *error = message(e.err);
   if (e.created) jpeg_destroy_compress(&e.cinfo);
   return ok;
+}
+
+namespace {
+
+// Where the pieces of a baseline file written by the encoder above are:
+// the frame's height field, the scan header and the entropy-coded data.
+struct ScanParts {
+  qsizetype heightAt = -1;  // the two bytes of the frame header's height
+  qsizetype scanHeader = -1;  // the SOS marker
+  qsizetype dataStart = -1;   // the first byte after the scan header
+  qsizetype dataEnd = -1;     // the EOI marker
+};
+
+int be16(const QByteArray& b, qsizetype at) { return (uchar(b[at]) << 8) | uchar(b[at + 1]); }
+
+std::optional<ScanParts> findScan(const QByteArray& file) {
+  ScanParts parts;
+  const qsizetype n = file.size();
+  if (n < 4 || uchar(file[0]) != 0xFF || uchar(file[1]) != 0xD8) return std::nullopt;
+  if (uchar(file[n - 2]) != 0xFF || uchar(file[n - 1]) != 0xD9) return std::nullopt;
+  qsizetype at = 2;
+  while (at + 4 <= n) {
+    if (uchar(file[at]) != 0xFF) return std::nullopt;
+    const int marker = uchar(file[at + 1]);
+    const int length = be16(file, at + 2);
+    if (length < 2 || at + 2 + length > n) return std::nullopt;
+    if (marker == 0xC0 && length >= 8) parts.heightAt = at + 5;
+    if (marker == 0xDA) {
+      parts.scanHeader = at;
+      parts.dataStart = at + 2 + length;
+      parts.dataEnd = n - 2;
+      if (parts.heightAt < 0) return std::nullopt;
+      return parts;
+    }
+    at += 2 + length;
+  }
+  return std::nullopt;
+}
+
+// Rows per band: whole MCU rows (16 pixels covers every sampling the encoder
+// uses), enough bands to keep every worker busy, and few enough MCUs in a
+// band for the 16-bit restart interval. 0 when the picture is better
+// encoded in one piece.
+int bandRows(const QImage& img) {
+  const int height = img.height();
+  const long mcuRows = (height + 15) / 16;
+  // grey files have 8x8 MCUs: up to 2 * ceil(width / 8) of them per 16 rows
+  const long mcusPer16Rows = 2L * ((img.width() + 7) / 8);
+  const long maxMcuRows = 65535 / std::max(1L, mcusPer16Rows);
+  if (maxMcuRows < 1 || mcuRows < 8 || height > 65535 || img.width() > 65535) return 0;
+  const long wanted = long(WorkerCount()) * 2;
+  long perBand = std::max(4L, (mcuRows + wanted - 1) / wanted);
+  perBand = std::min(perBand, maxMcuRows);
+  if (perBand >= mcuRows) return 0;
+  return int(perBand * 16);
+}
+
+}  // namespace
+
+bool EncodeJpegInBands(const QImage& image, int quality, int dpi, const JpegSink& sink, QString* error) {
+  if (image.isNull()) {
+    if (error) *error = QStringLiteral("no picture");
+    return false;
+  }
+  QImage img = image;
+  const QImage::Format f = img.format();
+  if (f != QImage::Format_Grayscale8 && f != QImage::Format_RGB32 && f != QImage::Format_RGB888) {
+    if (img.hasAlphaChannel()) img = img.convertToFormat(QImage::Format_ARGB32);
+    img = img.convertToFormat(QImage::Format_RGB32);
+  }
+  const int rows = img.isNull() ? 0 : bandRows(img);
+  if (rows <= 0) return EncodeJpeg(image, quality, dpi, sink, error);
+  const int dpiX = dpi > 0 ? dpi : toDpi(image.dotsPerMeterX()), dpiY = dpi > 0 ? dpi : toDpi(image.dotsPerMeterY());
+  const int count = (img.height() + rows - 1) / rows;
+  struct Band {
+    QByteArray file;
+    long mcus = 0;
+    bool ok = false;
+    QString error;
+  };
+  std::vector<Band> bands(static_cast<size_t>(count));
+  ParallelFor(count, [&](int i) {
+    Band& band = bands[size_t(i)];
+    const JpegSink collect = [&band](const char* data, size_t size) {
+      band.file.append(data, qsizetype(size));
+      return true;
+    };
+    Encoder e;
+    e.sink = &collect;
+    e.cinfo.err = jpeg_std_error(&e.err.pub);
+    e.err.pub.error_exit = errorExit;
+    e.err.pub.output_message = outputMessage;
+    e.err.message[0] = 0;
+    const int first = i * rows;
+    band.ok = encodeRows(e, img, qBound(0, quality, 100), dpiX, dpiY, first, std::min(rows, img.height() - first),
+                         &band.mcus);
+    if (!band.ok) band.error = message(e.err);
+    if (e.created) jpeg_destroy_compress(&e.cinfo);
+  });
+  for (const Band& band : bands) {
+    if (!band.ok) {
+      if (error) *error = band.error;
+      return false;
+    }
+  }
+  // Each band is a file whose scan starts as a restart does (no DC history,
+  // byte-aligned), so the first band's headers with the whole height and a
+  // restart interval of one band, the bands' scans separated by restart
+  // markers, decode to exactly the pixels of a file written in one piece.
+  const long interval = bands.front().mcus;
+  std::vector<ScanParts> parts;
+  for (int i = 0; i < count; ++i) {
+    const auto p = findScan(bands[size_t(i)].file);
+    if (!p || (i + 1 < count && bands[size_t(i)].mcus != interval) || interval > 65535) {
+      if (error) *error = QStringLiteral("a band of the picture could not be joined");
+      return false;
+    }
+    parts.push_back(*p);
+  }
+  QByteArray head = bands.front().file.left(parts.front().scanHeader);
+  head[parts.front().heightAt] = char(img.height() >> 8 & 0xFF);
+  head[parts.front().heightAt + 1] = char(img.height() & 0xFF);
+  const char restart[] = {char(0xFF), char(0xDD), 0, 4, char(interval >> 8 & 0xFF), char(interval & 0xFF)};
+  head.append(restart, sizeof restart);
+  head.append(bands.front().file.constData() + parts.front().scanHeader,
+              parts.front().dataStart - parts.front().scanHeader);
+  if (!sink(head.constData(), size_t(head.size()))) {
+    if (error) *error = QStringLiteral("the picture could not be written");
+    return false;
+  }
+  for (int i = 0; i < count; ++i) {
+    QByteArray& file = bands[size_t(i)].file;
+    const ScanParts& p = parts[size_t(i)];
+    bool ok = sink(file.constData() + p.dataStart, size_t(p.dataEnd - p.dataStart));
+    const char marker[] = {char(0xFF), char(i + 1 < count ? 0xD0 + (i % 8) : 0xD9)};
+    ok = ok && sink(marker, sizeof marker);
+    file = QByteArray();  // a written band's memory goes at once
+    if (!ok) {
+      if (error) *error = QStringLiteral("the picture could not be written");
+      return false;
+    }
+  }
+  return true;
 }
 
 QByteArray EncodeJpeg(const QImage& image, int quality, QString* error) {

@@ -53,5 +53,11 @@ using JpegSink = std::function<bool(const char* data, size_t size)>;
 // converted copy. dpi > 0 is written as the resolution instead of the
 // picture's own. False (with the library's message) on failure.
 bool EncodeJpeg(const QImage& image, int quality, int dpi, const JpegSink& sink, QString* error = nullptr);
+// The same on every core: the picture is cut into bands of rows, encoded at
+// once on the worker pool (services/core/WorkerPool.h) and joined with
+// restart markers. The file decodes to exactly the pixels of the one above;
+// only its bytes differ (the markers). The compressed bands are held in
+// memory until they are handed to the sink in order.
+bool EncodeJpegInBands(const QImage& image, int quality, int dpi, const JpegSink& sink, QString* error = nullptr);
 
 }  // namespace ac

@@ -4,6 +4,7 @@
 // the album XML written after edits.
 #include "tests/editor/WorkFixture.h"
 
+#include "platform/AtomicFile.h"
 #include "services/core/Settings.h"
 #include "services/files/FileOps.h"
 #include "services/core/StringTable.h"
@@ -109,6 +110,23 @@ TEST_F(SaveWork, SavingAgainUnderTheOwnNameGoesThroughTheBackup) {
   EXPECT_EQ(ArchiveContent(Archive()).count("images/b.jpg"), 1u);
   EXPECT_FALSE(QFileInfo::exists(m_dest.File("Book.bak")));
   EXPECT_FALSE(Shown(LoadFormatString(240)));
+}
+
+// A save flushes to disk once: the archive and the folder that holds its
+// name. The files it writes into the work folder on the way are carried by
+// that archive and are not flushed one by one.
+TEST_F(SaveWork, ASaveFlushesOnlyTheArchiveAndItsFolder) {
+  const QByteArray before = MakePreviousArchive();
+  AddPhoto(1, QStringLiteral("b.jpg"), QByteArray(5000, 'b'));
+  QueueFile(Archive());
+  const uint64_t syncs = ac::DiskSyncCount();
+  EXPECT_EQ(Save(), 1);
+  EXPECT_EQ(ac::DiskSyncCount() - syncs, 2u);
+  EXPECT_NE(ReadFile(Archive()), before);
+  // outside a save, a replaced file is flushed with its folder as before
+  const uint64_t single = ac::DiskSyncCount();
+  ASSERT_TRUE(ac::WriteFileAtomically(m_dest.File("note.txt"), "x"));
+  EXPECT_EQ(ac::DiskSyncCount() - single, 2u);
 }
 
 // Every failure keeps the previous archive, the autosave copy, the objects'

@@ -126,3 +126,46 @@ TEST(JpegCodec, StreamedTwentyFourBitEncodingMatchesTheWholeEncoding) {
   EXPECT_FALSE(ac::EncodeJpeg(canvas, 100, 0, [](const char*, size_t) { return false; }, &error));
   EXPECT_FALSE(error.isEmpty());
 }
+
+// Large order files are encoded in bands on every core and joined with
+// restart markers: whatever the picture's format and size (a last band of a
+// few rows, a width that is no whole number of blocks), the file decodes to
+// exactly the pixels of the file encoded in one piece, and a sink that fails
+// still fails the encoding.
+TEST(JpegCodec, BandedEncodingDecodesToThePixelsOfTheWholeEncoding) {
+  struct Case {
+    const char* name;
+    QSize size;
+    QImage::Format format;
+  };
+  const Case cases[] = {
+      {"32-bit, odd sizes", {1001, 517}, QImage::Format_RGB32},
+      {"24-bit", {640, 400}, QImage::Format_RGB888},
+      {"grey", {700, 300}, QImage::Format_Grayscale8},
+      {"with alpha", {333, 260}, QImage::Format_ARGB32},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QImage picture(c.size, c.format);
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x)
+        picture.setPixelColor(x, y, QColor((x * 7 + y) & 255, (y * 3) & 255, (x ^ y) & 255, 200));
+    QByteArray whole, banded;
+    ASSERT_TRUE(ac::EncodeJpeg(picture, 100, 300, [&](const char* d, size_t n) {
+      whole.append(d, qsizetype(n));
+      return true;
+    }));
+    ASSERT_TRUE(ac::EncodeJpegInBands(picture, 100, 300, [&](const char* d, size_t n) {
+      banded.append(d, qsizetype(n));
+      return true;
+    }));
+    EXPECT_TRUE(banded.contains(QByteArray("\xFF\xDD", 2))) << "no restart interval: not encoded in bands";
+    const QImage a = ac::DecodeJpeg(whole), b = ac::DecodeJpeg(banded);
+    ASSERT_FALSE(b.isNull());
+    EXPECT_EQ(b.size(), c.size);
+    EXPECT_TRUE(a == b);
+    QString error;
+    EXPECT_FALSE(ac::EncodeJpegInBands(picture, 100, 0, [](const char*, size_t) { return false; }, &error));
+    EXPECT_FALSE(error.isEmpty());
+  }
+}
