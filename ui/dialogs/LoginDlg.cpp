@@ -28,6 +28,8 @@
 #include <QTextEdit>
 #include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 CLoginAppState& LoginAppState() {
@@ -112,6 +114,12 @@ CLoginDlg::Outcome runLogin(const Request& rq) {
   out.rebuiltBasket = true;
   return out;
 }
+
+// One exchange's outcome on its way from the worker to the GUI thread.
+struct OutcomeHandOff {
+  std::mutex mutex;
+  std::optional<CLoginDlg::Outcome> outcome;
+};
 
 }  // namespace
 
@@ -270,13 +278,27 @@ int CLoginDlg::OpenThread() {
   m_bThread = true;
   QPointer<CLoginDlg> self(this);
   std::shared_ptr<std::atomic<bool>> alive = m_pAlive;
+  // The outcome goes to the GUI thread through this box, made here and
+  // guarded by its mutex: the queued call only says that it is filled, so
+  // the outcome is never handed over by Qt's event queue alone, whichever
+  // thread lets go of the box last.
+  auto handOff = std::make_shared<OutcomeHandOff>();
   try {
-    std::thread([rq, self, alive] {
-      auto outcome = std::make_shared<CLoginDlg::Outcome>(runLogin(rq));
+    std::thread([rq, self, alive, handOff] {
+      CLoginDlg::Outcome outcome = runLogin(rq);
       if (!*alive) return;  // the dialog is gone: its result goes nowhere
+      {
+        std::lock_guard lock(handOff->mutex);
+        handOff->outcome = std::move(outcome);
+      }
       QMetaObject::invokeMethod(
-          qApp, [self, outcome] {
-            if (self) self->Apply(*outcome);
+          qApp, [self, handOff] {
+            std::optional<CLoginDlg::Outcome> taken;
+            {
+              std::lock_guard lock(handOff->mutex);
+              taken.swap(handOff->outcome);
+            }
+            if (self && taken) self->Apply(*taken);
           },
           Qt::QueuedConnection);
     }).detach();
