@@ -29,11 +29,14 @@ UNITS = [
     ("resources/artgen", 1, False),
     ("resources/stencil", 1, False),
     ("platform", 0, False),
+    # The folders of services/ build on each other in this order.
     ("services/core", 2, False),
     ("services/files", 3, False),
-    # net, xml, catalog and image still include each other; they are one unit
-    # until each file format has a reader of its own.
-    ("services", 4, False),
+    ("services/net", 4, False),
+    ("services/xml", 5, False),
+    ("services/catalog", 6, False),
+    ("services/image", 7, False),
+    ("services/queries", 8, False),
     ("model/emf", 9, False),
     ("model/graphics", 10, False),
     ("model/text", 10, False),

@@ -40,6 +40,9 @@ CLEAN = {
 # (what, extra files, links rows, the words the report must hold)
 BREACHES = [
     ("upward include", {"model/page/Bad.h": '#include "editor/Doc.h"\n'}, None, 'upward include "editor/Doc.h"'),
+    ("services folder reaching up", {"services/xml/Doc.h": "#pragma once\n",
+                                     "services/core/Bad.cpp": '#include "services/xml/Doc.h"\n'},
+     None, "services/core may not include services/xml"),
     ("sideways include", {"model/text/Rtf.h": "#pragma once\n", "model/graphics/Bad.h": '#include "model/text/Rtf.h"\n'},
      None, "sideways include"),
     ("widget header below ui", {"editor/Bad.cpp": "#include <QLabel>\n"}, None, "widget header <QLabel>"),
