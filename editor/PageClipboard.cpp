@@ -61,7 +61,9 @@ int CorrectDropTarget(int target, const std::function<const CCartItem*(int)>& pa
 
 std::unique_ptr<CObjControl> CloneObject(const CObjControl& obj, IWorkCopies& copies) {
   const auto* image = dynamic_cast<const CImageObj*>(&obj);
-  std::unique_ptr<CObjControl> clone = image ? image->CloneWith(&copies) : obj.Clone();
+  // a QR code is a picture object of its own kind, cloned as itself
+  const bool picture = image && !dynamic_cast<const CQRCodeObj*>(&obj);
+  std::unique_ptr<CObjControl> clone = picture ? image->CloneWith(&copies) : obj.Clone();
   if (clone && image && !image->m_pbmAdjust) {  // a page not shown holds only the records and paths
     CObjControl::Copy(&obj, clone.get(), true);
   }
