@@ -111,12 +111,12 @@ int main(int argc, char** argv) {
   ac::EditorState& editor = view->Editor();
   auto cover = editor.NewPage();
   cover->m_PageType = PAGETYPE_FRONT_COVER;
-  editor.m_lstCartItem.push_back(std::move(cover));
+  editor.PutPage(editor.Pages().size(), std::move(cover));
   auto spread = editor.NewPage();
   CCartItem* page = spread.get();
   page->SetBgColor(true, 0xF4F0E8);
   page->SetBgColor(false, 0xF4F0E8);
-  editor.m_lstCartItem.push_back(std::move(spread));
+  editor.PutPage(editor.Pages().size(), std::move(spread));
   for (int k = 0; k < 8; ++k) {
     const int col = k % 4, row = k / 4;
     const int left = 150 + col * 850, top = 150 + row * 480;

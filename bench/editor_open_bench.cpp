@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
       state.m_pGuide = &guide;
       state.m_BookSize = {kBookWidth, kBookHeight, kBookWidth, kBookHeight};
       const auto start = std::chrono::steady_clock::now();
-      if (ac::LoadXML(state, albumPath, 0, folders, loads) != 1) {
+      if (ac::OpenAlbum(state, albumPath, 0, folders, loads) != 1) {
         std::printf("the album did not load\n");
         return 1;
       }

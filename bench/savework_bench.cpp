@@ -108,16 +108,16 @@ int main(int argc, char** argv) {
   for (int i = 0; i <= kSpreads; ++i) {
     auto page = editor.NewPage();
     page->m_PageType = i == 0 ? 1 : 0;
-    editor.m_lstCartItem.push_back(std::move(page));
+    editor.PutPage(editor.Pages().size(), std::move(page));
   }
   for (int i = 0; i < names.size(); ++i) {
     auto obj = std::make_unique<CImageObj>();
     obj->m_dwImageType = IMAGETYPE_PHOTO;
     obj->m_strPath = work + QStringLiteral("/images/") + names[i];
     obj->m_rtLayout = obj->m_rtImage = RECT{100 * (i % 8), 100, 100 * (i % 8) + 90, 190};
-    editor.m_lstCartItem[std::size_t(1 + i % kSpreads)]->AddObject(std::move(obj));
+    editor.Pages()[std::size_t(1 + i % kSpreads)]->AddObject(std::move(obj));
   }
-  editor.m_pEditCartItem = editor.m_lstCartItem[1].get();
+  editor.m_pEditCartItem = editor.Pages()[1].get();
   ac::SaveWorkHooks save;
   save.chooseFile = [dest](const QString&, const QString&, const ac::WorkLocation&) {
     return std::optional<ac::SaveChoice>(ac::SaveChoice{dest, QStringLiteral("Album")});

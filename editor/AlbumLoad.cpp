@@ -172,11 +172,12 @@ int SetPageDownLoadList(const ST_XML_PAGEDATA& page, const ST_DEFAULT_PARAM& par
 
 namespace {
 
-int XMLDataDownLoad(EditorState& editor, const AlbumFolders& folders, IAlbumLoadHost& host) {
+int XMLDataDownLoad(const EditorState& editor, const ST_XML_TEMPLATEDATA& album, const AlbumFolders& folders,
+                    IAlbumLoadHost& host) {
   if (!host.IsOnline() || !editor.m_pDefaultParam) return 1;
   std::unique_ptr<IDownloadQueue> queue = host.CreateDownloader();
   if (!queue) return 1;
-  for (const ST_XML_PAGEDATA& page : editor.m_stAlbumData.Pages) {
+  for (const ST_XML_PAGEDATA& page : album.Pages) {
     if (SetPageDownLoadList(page, *editor.m_pDefaultParam, folders, true, *queue, host) < 0) {
       AC_LOG("XMLDataDownLoad failed");
       return 0;
@@ -210,67 +211,52 @@ void ClearBackgrounds(CCartItem& page) {
   for (bool left : {true, false}) page.SetBgColor(left, 0xFFFFFF);
 }
 
-// The photo, clip-art and QR objects of a page record. Photos keep only their
-// file's properties until the page is shown.
-void AddPictures(EditorState& editor, CCartItem& page, const ST_XML_PAGEDATA& record, const AlbumFolders& folders) {
-  // The records' own fields are taken over by the page model; the editor
-  // decides which folder each picture comes from and which records stay.
-  ST_XML_PAGEDATA fields;
-  for (const auto& r : record.QRCodeList)
-    if (r) fields.QRCodeList.push_back(std::make_unique<ST_XML_QRCODEDATA>(*r));
-  fields.PageType = record.PageType;
-  CCartItem scratch(&editor);
-  auto copyList = [](const ImageDataList& from, ImageDataList& to) {
-    for (const auto& r : from)
-      if (r) to.push_back(std::make_unique<ST_XML_IMAGEDATA>(*r));
-  };
-  copyList(record.ImageList, fields.ImageList);
-  copyList(record.ClipArtList, fields.ClipArtList);
-  PageFolders none;
-  scratch.SetPageData(fields, none);
+// The file of a photo record: its work copy in the images folder. A work
+// copy that is missing is made again from the photo's source file, under the
+// name the album records, so that the album and its folder agree again and
+// the next open finds it.
+QString PhotoPath(const ST_XML_IMAGEDATA& r, const AlbumFolders& folders) {
+  const QString path = Below(folders.Images(), r.FileName);
+  if (path.isEmpty() || IsExistFile(path) || r.FilePath.isEmpty() || !IsExistFile(r.FilePath)) return path;
+  if (const std::optional<QString> copy = AlbumDocument::RestoreWorkCopy(r.FilePath, path)) return *copy;
+  return path;
+}
 
-  auto place = [&](std::unique_ptr<CImageObj> obj, const ST_XML_IMAGEDATA& r) {
-    const std::uint32_t type = r.ImageType;
-    QString path;
-    if (type & IMAGETYPE_PHOTO) {
-      path = Below(folders.Images(), r.FileName);
-      if (!path.isEmpty() && !IsExistFile(path) && !r.FilePath.isEmpty() && IsExistFile(r.FilePath)) {
-        QString copy = path;
-        if (::FileCopyToResize(r.FilePath, copy, nullptr)) path = copy;
-      }
-    } else if (type & IMAGETYPE_SERVER) {
-      path = Below(folders.fgimage, r.FileName);
-    } else if (type & IMAGETYPE_CLIPART) {
-      path = Below(folders.clipArts, r.FileName);
-      if (path.isEmpty() || !IsExistFile(path)) return;  // a clip art without its file is dropped
-    } else if (type != 0) {
-      return;  // a kind the editor does not know
-    }
-    obj->m_strPath = path;
-    obj->m_pbmAdjust.reset();
-    obj->m_pbmSrc.reset();
-    if (!path.isEmpty() && IsExistFile(path)) obj->SetImageInfo(path);
-    if (path.isEmpty() && !(type & IMAGETYPE_NOT_PHOTO)) obj->CreateEmptyBrush();
-    page.AddObject(std::move(obj));
-  };
-  auto takeList = [&](ImageObjList& objects, const ImageDataList& records) {
-    for (const auto& r : records) {
-      if (!r) continue;
-      if (objects.empty()) break;
-      CObjControl* raw = objects.front().get();
-      std::unique_ptr<CObjControl> taken;
-      scratch.RemoveObject(raw, &taken);
-      std::unique_ptr<CImageObj> obj(static_cast<CImageObj*>(taken.release()));
-      place(std::move(obj), *r);
-    }
-  };
-  while (!scratch.m_QRCodeList.empty()) {
-    std::unique_ptr<CObjControl> qr;
-    scratch.RemoveObject(scratch.m_QRCodeList.front().get(), &qr);
-    page.AddObject(std::move(qr));
+// One picture object of a page record, or null when it is left out (a clip
+// art without its file, a kind the editor does not know). Photos keep only
+// their file's properties until the page is shown.
+std::unique_ptr<CImageObj> PictureOf(const ST_XML_IMAGEDATA& r, bool clipArt, const AlbumFolders& folders) {
+  const std::uint32_t type = r.ImageType;
+  QString path;
+  if (type & IMAGETYPE_PHOTO) {
+    path = PhotoPath(r, folders);
+  } else if (type & IMAGETYPE_SERVER) {
+    path = Below(folders.fgimage, r.FileName);
+  } else if (type & IMAGETYPE_CLIPART) {
+    path = Below(folders.clipArts, r.FileName);
+    if (path.isEmpty() || !IsExistFile(path)) return nullptr;
+  } else if (type != 0) {
+    return nullptr;
   }
-  takeList(scratch.m_ImageObjList, record.ImageList);
-  takeList(scratch.m_ClipArtList, record.ClipArtList);
+  auto obj = std::make_unique<CImageObj>();
+  SetImageRecord(*obj, r, QString());
+  if (clipArt) obj->m_dwImageType |= IMAGETYPE_CLIPART;
+  obj->m_strPath = path;
+  if (!path.isEmpty() && IsExistFile(path)) obj->SetImageInfo(path);
+  if (path.isEmpty() && !(type & IMAGETYPE_NOT_PHOTO)) obj->CreateEmptyBrush();
+  return obj;
+}
+
+// The QR-code, photo and clip-art objects of a page record.
+void AddPictures(CCartItem& page, const ST_XML_PAGEDATA& record, const AlbumFolders& folders) {
+  for (const auto& r : record.QRCodeList)
+    if (r) page.AddObject(QRCodeFromRecord(*r));
+  for (const auto& r : record.ImageList)
+    if (r)
+      if (auto obj = PictureOf(*r, false, folders)) page.AddObject(std::move(obj));
+  for (const auto& r : record.ClipArtList)
+    if (r)
+      if (auto obj = PictureOf(*r, true, folders)) page.AddObject(std::move(obj));
 }
 
 bool AddTexts(CCartItem& page, const TextDataList& list, bool fromService, float zoom, const AlbumFolders& folders,
@@ -312,7 +298,7 @@ void SetTitle(CCartItem& page, const ST_XML_TEXTDATA& r, bool fromService, float
   }
 }
 
-void SetBackground(EditorState& editor, CCartItem& page, const ST_XML_BG_ITEM& r, bool left,
+void SetBackground(const EditorState& editor, CCartItem& page, const ST_XML_BG_ITEM& r, bool left,
                    const AlbumFolders& folders) {
   CImageObj& bg = left ? page.m_LeftBg : page.m_RightBg;
   page.SetBgColor(left, r.Color);
@@ -335,16 +321,18 @@ void SetBackground(EditorState& editor, CCartItem& page, const ST_XML_BG_ITEM& r
   bg.m_dwDrawType = int(r.WrapMode);
 }
 
-// The spine width of a cover built or read before the page list is complete.
-void InitCoverSpine(EditorState& editor, CCartItem& cover) {
-  const int count = editor.m_stAlbumData.PageCount();
+// The spine width of a cover built before the page list is complete.
+void InitCoverSpine(EditorState& editor, const ST_XML_TEMPLATEDATA& album, CCartItem& cover) {
+  const int count = album.PageCount();
   const int pages = editor.CoverType() == kCoverHard ? 2 * count - 6 : 2 * count - 2;
+  if (pages < 1 && !(editor.m_dwRunType & kRunTypePcid)) {
+    // An album of covers only: no spread, whatever the open album holds
+    // (ResetBackboneWidth would count the open album's pages).
+    cover.m_nBackboneWidthOrg = cover.m_nBackboneWidthEdit = editor.CreateCoverImage(0);
+    return;
+  }
   editor.ResetBackboneWidth(pages, &cover, false);
 }
-
-}  // namespace
-
-namespace {
 
 // An album file larger than this is no album of this program (sixty pages
 // of photos, texts and clip art take well under a megabyte).
@@ -358,112 +346,127 @@ size_t MaxPageRecords(const ST_DEFAULT_PARAM& param) {
   return (param.m_dwPageMax > 0 ? size_t(param.m_dwPageMax) : kUnknownPageMax) + 3;
 }
 
-}  // namespace
-
-int LoadXML(EditorState& editor, const QString& path, int xmlType, const AlbumFolders& folders, IAlbumLoadHost& host,
-            const QString& commandLineCoverID) {
-  if (path.isEmpty()) return 0;
-  if (!editor.m_pDefaultParam) return 0;
-  const std::uint32_t expected = editor.m_pDefaultParam->m_dwBookType;
-  ReleaseTemplateData(&editor.m_stAlbumData);
+// Reads the album file into record: 1, or 0 (the user was told where the
+// design says so).
+int ReadAlbumFile(const QString& path, int xmlType, const ST_DEFAULT_PARAM& param, ST_XML_TEMPLATEDATA* record) {
   // Sizes and counts decide before anything is built from the file.
   if (const QFileInfo info(path); info.isFile() && info.size() > kMaxAlbumXmlBytes) {
     AC_LOG("album file too large : %s (%I64d bytes)", path, info.size());
     ShowMessage(LoadFormatString(156), MB_OK | MB_TOPMOST);
     return 0;
   }
-  {
-    CXML xml(path, 1);
-    if (!xml.m_bLoadStatus) {
-      AC_LOG("CXML::Load failed");
-      AC_LOG("GetTemplateXMLData failed");
-      return 0;
-    }
-    const size_t maxRecords = MaxPageRecords(*editor.m_pDefaultParam);
-    if (const size_t records = CountTemplatePages(xml, maxRecords + 1); records > maxRecords) {
-      AC_LOG("album with more than %d page records refused : %s", int(maxRecords), path);
-      ShowMessage(LoadFormatString(156), MB_OK | MB_TOPMOST);
-      return 0;
-    }
-    if (!GetTemplateData(xml, &editor.m_stAlbumData, xmlType)) {
-      AC_LOG("CXML::GetTemplateData failed");
-      ShowMessage(LoadFormatString(173), MB_OK | MB_TOPMOST);
-      AC_LOG("GetTemplateXMLData failed");
-      return 0;
-    }
-  }
-  if (editor.m_stAlbumData.BookType != expected) {
-    AC_LOG("BookType is defference(%d/%d)", int(editor.m_stAlbumData.BookType), int(expected));
+  CXML xml(path, 1);
+  if (!xml.m_bLoadStatus) {
+    AC_LOG("CXML::Load failed");
+    AC_LOG("GetTemplateXMLData failed");
     return 0;
   }
-  return LoadAlbumData(editor, xmlType, folders, host, commandLineCoverID);
+  const size_t maxRecords = MaxPageRecords(param);
+  if (const size_t records = CountTemplatePages(xml, maxRecords + 1); records > maxRecords) {
+    AC_LOG("album with more than %d page records refused : %s", int(maxRecords), path);
+    ShowMessage(LoadFormatString(156), MB_OK | MB_TOPMOST);
+    return 0;
+  }
+  if (!GetTemplateData(xml, record, xmlType)) {
+    AC_LOG("CXML::GetTemplateData failed");
+    ShowMessage(LoadFormatString(173), MB_OK | MB_TOPMOST);
+    AC_LOG("GetTemplateXMLData failed");
+    return 0;
+  }
+  return 1;
 }
 
-int LoadAlbumData(EditorState& editor, int xmlType, const AlbumFolders& folders, IAlbumLoadHost& host,
-                  const QString& commandLineCoverID) {
-  ST_XML_TEMPLATEDATA& data = editor.m_stAlbumData;
+// Builds the page units of the album read into next's record, into next:
+// 1 when the album stands, 0 when it cannot be opened (the user was told).
+int BuildPages(EditorState& editor, AlbumDocument& next, int xmlType, const AlbumFolders& folders,
+               IAlbumLoadHost& host, const QString& commandLineCoverID) {
+  const ST_XML_TEMPLATEDATA& data = next.Record();
   const bool fromService = xmlType != 0 && host.IsOnline();
   const int coverType = editor.CoverType();
   bool haveCover = false;
-  int shift = 0;
   if (coverType == kCoverLeather && !data.Pages.empty() && data.Pages.front().PageType != PAGETYPE_FRONT_COVER) {
     auto cover = editor.NewPage();
     cover->m_PageType = PAGETYPE_FRONT_COVER;
     ClearBackgrounds(*cover);
-    InitCoverSpine(editor, *cover);
+    InitCoverSpine(editor, data, *cover);
     AddCoverFrames(*cover, editor.m_BookSize.nBookWidth, editor.m_BookSize.nBookHeight);
-    CCartItem* raw = editor.AppendPage(std::move(cover));
-    editor.Host()->SetThumbImage(raw, 0, true);
+    next.InsertPage(0, std::move(cover));
     haveCover = true;
-    shift = 1;
   }
-  if (!XMLDataDownLoad(editor, folders, host) || data.Pages.empty()) {
+  if (!XMLDataDownLoad(editor, data, folders, host) || data.Pages.empty()) {
     AC_LOG("No Datas");
     return 0;
   }
   editor.ShowProgress(LoadFormatString(174), LoadFormatString(358), data.PageCount() + 1);
   CRichEditCtrlEx engine;
-  int t = 0;
   for (const ST_XML_PAGEDATA& record : data.Pages) {
     editor.StepProgress(0);
     auto page = editor.NewPage();
     page->m_PageType = record.PageType;
     if (record.PageType == PAGETYPE_FRONT_COVER) {
-      if (!haveCover) InitCoverSpine(editor, *page);
+      if (!haveCover) InitCoverSpine(editor, data, *page);
       haveCover = true;
       if (record.Title) SetTitle(*page, *record.Title, fromService, data.EditZoom, folders, engine);
     }
-    const bool thumbless = !editor.HasThumbnail(page.get());
-    if (thumbless) --t;
-    AddPictures(editor, *page, record, folders);
+    AddPictures(*page, record, folders);
     AddTexts(*page, record.TextList, fromService, data.EditZoom, folders, engine);
     SetBackground(editor, *page, record.LeftBg, true, folders);
     SetBackground(editor, *page, record.RightBg, false, folders);
-    CCartItem* raw = editor.AppendPage(std::move(page));
-    if (!thumbless) editor.Host()->SetThumbImage(raw, t + shift, true);
-    ++t;
+    // a cover goes to the head of the list, every other page to its end
+    const std::size_t at = page->m_PageType == PAGETYPE_FRONT_COVER ? 0 : next.PageCount();
+    next.InsertPage(at, std::move(page));
   }
-  editor.m_strCoverID = (xmlType & 2) ? commandLineCoverID : data.CoverID;
-  AC_LOG("XMLType : %d / CoverID : %s", xmlType, editor.m_strCoverID);
+  next.SetCoverID((xmlType & 2) ? commandLineCoverID : data.CoverID);
+  AC_LOG("XMLType : %d / CoverID : %s", xmlType, next.CoverID());
   editor.CloseProgress();
   if (!haveCover && coverType != kCoverLeather) {
     ShowMessage(LoadFormatString(171), MB_OK | MB_TOPMOST);
     return 0;
   }
-  // The first page of the list becomes current; only it holds its pictures.
-  CCartItem* first = editor.m_lstCartItem.front().get();
-  if (first->AllocatedImageMemory()) editor.m_pEditCartItem = first;
-  editor.ResetZoom();
-  editor.Host()->UpdatePageInfo();
   return 1;
 }
 
-int LoadXMLDefault(EditorState& editor, const AlbumFolders& folders) {
+// The album built beside the open one takes its place; the first page of
+// the list becomes current (an opened album's first page only when its
+// pictures could be loaded: only it holds them).
+void TakeAlbum(EditorState& editor, AlbumDocument& next, bool loadFirstPage) {
+  editor.ReplaceAlbum(next);
+  CCartItem* first = editor.Pages().front().get();
+  if (!loadFirstPage || first->AllocatedImageMemory()) editor.m_pEditCartItem = first;
+  editor.ResetZoom();
+  editor.Host()->UpdatePageInfo();
+}
+
+}  // namespace
+
+int OpenAlbum(EditorState& editor, const QString& path, int xmlType, const AlbumFolders& folders,
+              IAlbumLoadHost& host, const QString& commandLineCoverID) {
+  if (path.isEmpty()) return 0;
+  if (!editor.m_pDefaultParam) return 0;
+  // The album is read into a record and pages of its own: the open album,
+  // its record included, stays as it is until the new one stands.
+  AlbumDocument next;
+  if (!ReadAlbumFile(path, xmlType, *editor.m_pDefaultParam, &next.Record())) return 0;
+  const std::uint32_t expected = editor.m_pDefaultParam->m_dwBookType;
+  if (next.Record().BookType != expected) {
+    AC_LOG("BookType is defference(%d/%d)", int(next.Record().BookType), int(expected));
+    return 0;
+  }
+  if (!BuildPages(editor, next, xmlType, folders, host, commandLineCoverID)) return 0;
+  next.SetFilePath(path);
+  TakeAlbum(editor, next, true);
+  return 1;
+}
+
+int OpenDefaultAlbum(EditorState& editor, const AlbumFolders& folders) {
   if (!editor.m_pDefaultParam) return 0;
   const int coverType = editor.CoverType();
   const int pageMin = int(editor.m_pDefaultParam->m_dwPageMin);
   const int units = coverType == kCoverHard ? pageMin / 2 + 3 : pageMin / 2 + 1;
   const bool pcid = editor.m_dwRunType & kRunTypePcid;
+  AlbumDocument next;
+  next.Record().FaceName = editor.Document().Record().FaceName;
+  next.Record().FontSize = editor.Document().Record().FontSize;
   for (int i = 0; i < units; ++i) {
     int type = PAGETYPE_SPREAD;
     if (i == 0) type = PAGETYPE_FRONT_COVER;
@@ -500,17 +503,95 @@ int LoadXMLDefault(EditorState& editor, const AlbumFolders& folders) {
       frame->CreateEmptyBrush();
       page->AddObject(std::move(frame));
     }
-    const int index = pcid ? editor.ThumbCount() : i;
-    CCartItem* raw = editor.AppendPage(std::move(page));
-    if (editor.HasThumbnail(raw)) editor.Host()->SetThumbImage(raw, index, true);
+    const std::size_t at = type == PAGETYPE_FRONT_COVER ? 0 : next.PageCount();
+    next.InsertPage(at, std::move(page));
   }
   if (const std::optional<QString> recent = safeChildPath(folders.xml, QStringLiteral("RecentlyUsedCliparts.xml")))
     QFile::remove(*recent);
-  if (editor.m_lstCartItem.empty()) return 0;
-  editor.m_pEditCartItem = editor.m_lstCartItem.front().get();
-  editor.ResetZoom();
-  editor.Host()->UpdatePageInfo();
+  if (next.Empty()) return 0;
+  TakeAlbum(editor, next, false);
   return 1;
+}
+
+// ---- saving: the mirror of opening ---------------------------------------------------------
+
+namespace {
+
+// A text as the album reader gives it back: every line end a line feed, no
+// white space (space, tab, line end) at either end. The rich-text engine
+// writes Windows line ends and a line end after the closing brace, which a
+// reader turns into line feeds and trims; written as they are, an album
+// saved, opened and saved again would differ from itself. Rich text takes
+// all of these alike.
+void ReadableLineEnds(QString& text) {
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  text.replace(u'\r', u'\n');
+  auto space = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\n'; };
+  qsizetype begin = 0, end = text.size();
+  while (begin < end && space(text[begin])) ++begin;
+  while (end > begin && space(text[end - 1])) --end;
+  if (begin > 0 || end < text.size()) text = text.mid(begin, end - begin);
+}
+
+void ReadableLineEnds(ST_XML_PAGEDATA& record) {
+  if (record.Title) ReadableLineEnds(record.Title->Text);
+  for (const auto& text : record.TextList)
+    if (text) ReadableLineEnds(text->Text);
+}
+
+}  // namespace
+
+int GetTemplatePageData(EditorState& editor) {
+  const auto& pages = editor.Pages();
+  if (pages.empty()) return 1;
+  ST_XML_TEMPLATEDATA& record = editor.Document().Record();
+  ReleaseTemplateData(&record);
+  try {
+    record.Pages.resize(pages.size());
+  } catch (const std::bad_alloc&) {
+    AC_LOG("memory allocated failed");
+    return 0;
+  }
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    if (!CCartItem::GetPageData(&record.Pages[i], pages[i].get())) {
+      AC_LOG("GetPageData Failed (%d)", int(i));
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int SaveAlbum(EditorState& editor, const QString& path, const AlbumWriteHooks& hooks) {
+  if (editor.m_dwRunType & kRunTypePcid) return 0;
+  if (!GetTemplatePageData(editor)) return 0;
+  std::vector<ST_XML_PAGEDATA> records;
+  try {
+    records.resize(editor.Pages().size());
+  } catch (const std::bad_alloc&) {
+    AC_LOG("memory allocated failed");
+    return 0;
+  }
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (!editor.Pages()[i]->GetSavePageData(&records[i])) {
+      AC_LOG("GetSavePageData Failed (%d)", int(i));
+      return 0;
+    }
+    ReadableLineEnds(records[i]);
+  }
+  ST_XML_SAVEDATA save = SaveDataOf(editor.Document().Record(), &records);
+  save.BookType = uint32_t(editor.BookType());
+  save.CoverID = editor.Document().CoverID();
+  QString face;
+  uint32_t size = 0;
+  COLORREF colour = 0;
+  if (hooks.panelFont && hooks.panelFont(&face, &size, &colour)) {
+    save.FaceName = face;
+    save.FontSize = size;
+    save.FontColor = colour;
+  }
+  AC_LOG("strXMLPath : %s", path);
+  CXML xml(path, 0);
+  return SaveTemplateData(xml, &save);
 }
 
 }  // namespace ac

@@ -1,13 +1,18 @@
 #pragma once
-// Loading an album or template file into the editor's page units: the file
-// read into the album data block, the missing photos, clip art, backgrounds
-// and fonts fetched through the downloader, then one page unit per page
-// record. Every file name read from the album reaches the file system only
-// below its own folder (ResolveAlbumFileName, ac::safeChildPath).
+// Opening and saving an album, as one mirrored pair. Opening reads an album
+// or template file into a record of its own, fetches the missing photos,
+// clip art, backgrounds and fonts through the downloader, and builds one page
+// unit per page record straight from the records into a document beside the
+// open one; only when the new album stands does it take the open album's
+// place (a failed open leaves the open album, its record included, as it
+// was). Saving rebuilds the record from the page units and writes it. Every
+// file name read from the album reaches the file system only below its own
+// folder (ResolveAlbumFileName, ac::safeChildPath).
 #include "editor/EditorState.h"
 #include "services/net/DownloadQueue.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace ac {
@@ -38,17 +43,31 @@ public:
   virtual bool IsKnownFont(const QString& face) const = 0;
 };
 
-// Template types of LoadXML: 0 the user's album in the work folder, 1 a
+// What an album write needs from the windows around the editor.
+struct AlbumWriteHooks {
+  // Ends the in-place text editing, committing the text typed so far.
+  std::function<void()> commitText;
+  // The text panel's default font, when the panel exists (false: none).
+  std::function<bool(QString* face, uint32_t* size, COLORREF* colour)> panelFont;
+};
+
+// Template types of OpenAlbum: 0 the user's album in the work folder, 1 a
 // template of the service, 2 a template that must come from the service;
 // bit value 2 also takes the cover identifier from the command line.
-// 1 when the album is loaded, 0 on failure (texts shown as designed).
-int LoadXML(EditorState& editor, const QString& path, int xmlType, const AlbumFolders& folders, IAlbumLoadHost& host,
-            const QString& commandLineCoverID = QString());
-// The second half of LoadXML: the album data block already read.
-int LoadAlbumData(EditorState& editor, int xmlType, const AlbumFolders& folders, IAlbumLoadHost& host,
-                  const QString& commandLineCoverID = QString());
-// A new album of empty pages from the default parameters.
-int LoadXMLDefault(EditorState& editor, const AlbumFolders& folders);
+// 1 when the album at path is open (the document's file path is path), 0 on
+// failure (texts shown as designed; the open album stays as it was).
+int OpenAlbum(EditorState& editor, const QString& path, int xmlType, const AlbumFolders& folders,
+              IAlbumLoadHost& host, const QString& commandLineCoverID = QString());
+// A new album of empty pages from the default parameters in place of the
+// open one: 1, or 0 when the parameters give no page.
+int OpenDefaultAlbum(EditorState& editor, const AlbumFolders& folders);
+
+// Rebuilds the album record's page records from the page list: 1, or 0
+// when a page could not be converted. An empty list leaves the record as it was.
+int GetTemplatePageData(EditorState& editor);
+// Writes the album to the album file at path: 1 written, 0 not (the -pcid
+// start writes no album; a failure keeps the file that was there).
+int SaveAlbum(EditorState& editor, const QString& path, const AlbumWriteHooks& hooks = {});
 
 // Queues every missing file of one page record: server photos (fgimage),
 // clip art, backgrounds (bgimage) and the fonts of its texts. Names that

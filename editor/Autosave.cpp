@@ -29,57 +29,6 @@ void EditorPageList::ForEachPhoto(const std::function<bool(const PhotoObjectRef&
   }
 }
 
-int GetTemplatePageData(EditorState& editor) {
-  const auto& pages = editor.Pages();
-  if (pages.empty()) return 1;
-  ReleaseTemplateData(&editor.m_stAlbumData);
-  try {
-    editor.m_stAlbumData.Pages.resize(pages.size());
-  } catch (const std::bad_alloc&) {
-    AC_LOG("memory allocated failed");
-    return 0;
-  }
-  for (std::size_t i = 0; i < pages.size(); ++i) {
-    if (!CCartItem::GetPageData(&editor.m_stAlbumData.Pages[i], pages[i].get())) {
-      AC_LOG("GetPageData Failed (%d)", int(i));
-      return 0;
-    }
-  }
-  return 1;
-}
-
-int SaveXMLData(EditorState& editor, const QString& path, const AlbumWriteHooks& hooks) {
-  if (editor.m_dwRunType & kRunTypePcid) return 0;
-  if (!GetTemplatePageData(editor)) return 0;
-  std::vector<ST_XML_PAGEDATA> records;
-  try {
-    records.resize(editor.Pages().size());
-  } catch (const std::bad_alloc&) {
-    AC_LOG("memory allocated failed");
-    return 0;
-  }
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    if (!editor.Pages()[i]->GetSavePageData(&records[i])) {
-      AC_LOG("GetSavePageData Failed (%d)", int(i));
-      return 0;
-    }
-  }
-  ST_XML_SAVEDATA save = SaveDataOf(editor.m_stAlbumData, &records);
-  save.BookType = uint32_t(editor.BookType());
-  save.CoverID = editor.m_strCoverID;
-  QString face;
-  uint32_t size = 0;
-  COLORREF colour = 0;
-  if (hooks.panelFont && hooks.panelFont(&face, &size, &colour)) {
-    save.FaceName = face;
-    save.FontSize = size;
-    save.FontColor = colour;
-  }
-  AC_LOG("strXMLPath : %s", path);
-  CXML xml(path, 0);
-  return SaveTemplateData(xml, &save);
-}
-
 int SaveDefaultParam(const QString& path, const ST_DEFAULT_PARAM* param) {
   if (path.isEmpty() || !param) return 0;
   // A temporary file of the designed name that an ended writer left beside
@@ -112,7 +61,7 @@ int SaveTempData(EditorState& editor, const QString& work, const QString& name, 
   const QString xmlPath = name.isEmpty() ? AutosaveXmlPath(work) : SavedXmlPath(work);
   AC_LOG("%s", xmlPath);
   if (outPath) *outPath = xmlPath;
-  return SaveXMLData(editor, xmlPath, hooks);
+  return SaveAlbum(editor, xmlPath, hooks);
 }
 
 Autosave::Autosave(EditorState& editor, QString workFolder, AlbumWriteHooks hooks)

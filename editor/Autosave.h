@@ -6,6 +6,7 @@
 //
 // The autosave copy of the album is "albumcraft_temp.xml", the saved copy
 // "albumcraft.xml"; recovery takes the newer of the two (OpenWork.h).
+#include "editor/AlbumLoad.h"
 #include "editor/EditorState.h"
 #include "services/files/PageList.h"
 
@@ -29,20 +30,6 @@ private:
   const EditorState& m_editor;
 };
 
-// What an album write needs from the windows around the editor.
-struct AlbumWriteHooks {
-  // Ends the in-place text editing, committing the text typed so far.
-  std::function<void()> commitText;
-  // The text panel's default font, when the panel exists (false: none).
-  std::function<bool(QString* face, uint32_t* size, COLORREF* colour)> panelFont;
-};
-
-// Rebuilds the album data block's page records from the page list: 1, or 0
-// when a page could not be converted. An empty list leaves the block as it was.
-int GetTemplatePageData(EditorState& editor);
-// Writes the album XML to path: 1 written, 0 not (the -pcid start writes no
-// album; a failure keeps the file that was there).
-int SaveXMLData(EditorState& editor, const QString& path, const AlbumWriteHooks& hooks = {});
 // Writes the default parameters to path: 1 written, 0 not (logged; the old
 // file stays). A designed temporary "<name>.tmp" left beside it is removed.
 int SaveDefaultParam(const QString& path, const ST_DEFAULT_PARAM* param);

@@ -89,9 +89,9 @@ int BackgroundEditor::SetBackGroundColor(bool left, COLORREF colour, bool allPag
   if (!m_editor.m_pEditCartItem) return 0;
   bool first = true;
   if (allPages) {
-    if (!m_editor.m_lstCartItem.empty()) {
-      m_editor.ShowProgress(LoadFormatString(221), LoadFormatString(222), int(m_editor.m_lstCartItem.size()));
-      for (const auto& page : m_editor.m_lstCartItem) {
+    if (!m_editor.Pages().empty()) {
+      m_editor.ShowProgress(LoadFormatString(221), LoadFormatString(222), int(m_editor.Pages().size()));
+      for (const auto& page : m_editor.Pages()) {
         if (!page) continue;
         m_editor.StepProgress(0);
         for (CImageObj* bg : {&page->m_LeftBg, &page->m_RightBg}) {
@@ -136,10 +136,10 @@ int BackgroundEditor::SetBackGroundImage(CCartItem* target, bool left, const QSt
   const int S = current->m_nBackboneWidthEdit;
   bool first = true;
   if (!target) {
-    if (!m_editor.m_lstCartItem.empty()) {
-      m_editor.ShowProgress(LoadFormatString(221), LoadFormatString(222), int(m_editor.m_lstCartItem.size()));
+    if (!m_editor.Pages().empty()) {
+      m_editor.ShowProgress(LoadFormatString(221), LoadFormatString(222), int(m_editor.Pages().size()));
       int leftWidth = 0;
-      for (const auto& page : m_editor.m_lstCartItem) {
+      for (const auto& page : m_editor.Pages()) {
         if (!page) continue;
         m_editor.StepProgress(0);
         const int s = page->m_nBackboneWidthEdit;
@@ -202,7 +202,7 @@ int BackgroundEditor::ReplaceLayout(bool allPages, const ST_XML_PAGEDATA* layout
 
   if (allPages) {
     int thumb = 0;
-    for (const auto& entry : m_editor.m_lstCartItem) {
+    for (const auto& entry : m_editor.Pages()) {
       CCartItem* page = entry.get();
       if (!page) {
         AC_LOG("Invalidate Parameter");

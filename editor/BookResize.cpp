@@ -332,7 +332,7 @@ float Ratio(int now, int before) { return before > 0 ? float(now) / float(before
 }  // namespace
 
 int InsertEpilogue(EditorState& ed) {
-  for (auto it = ed.m_lstCartItem.rbegin(); it != ed.m_lstCartItem.rend(); ++it)
+  for (auto it = ed.Pages().rbegin(); it != ed.Pages().rend(); ++it)
     if ((*it)->m_PageType == PAGETYPE_INSIDE_BACK) {
       ed.Host()->SetThumbImage(it->get(), ed.ThumbIndexOf(it->get()), false);
       return 1;
@@ -340,7 +340,7 @@ int InsertEpilogue(EditorState& ed) {
   auto page = NewInsideCover(ed, PAGETYPE_INSIDE_BACK, InsideCoverFrame(ed));
   CCartItem* raw = page.get();
   const int thumbs = ed.ThumbCount();
-  ed.m_lstCartItem.push_back(std::move(page));
+  ed.PutPage(ed.Pages().size(), std::move(page));
   ed.Host()->SetThumbImage(raw, thumbs, true);
   return 1;
 }
@@ -359,7 +359,7 @@ int InsertPrologue(EditorState& ed) {
   f.left = left;
   auto page = NewInsideCover(ed, PAGETYPE_INSIDE_FRONT, f);
   CCartItem* raw = page.get();
-  ed.m_lstCartItem.insert(ed.m_lstCartItem.begin() + (ed.m_lstCartItem.empty() ? 0 : 1), std::move(page));
+  ed.PutPage(ed.Pages().empty() ? 0 : 1, std::move(page));
   ed.Host()->SetThumbImage(raw, 1, true);
   return 1;
 }
@@ -386,12 +386,12 @@ int ReplaceBook(EditorState& ed, const BookProduct& product, IReplaceBookHost& h
       Store(param, old, true);
       ed.m_BookSize = host.SetBookSize(int(old.bookType), old.mainCode);
       // Inside covers made by this switch go again.
-      for (std::size_t i = ed.m_lstCartItem.size(); i-- > 0;) {
-        const CCartItem* page = ed.m_lstCartItem[i].get();
+      for (std::size_t i = ed.Pages().size(); i-- > 0;) {
+        const CCartItem* page = ed.Pages()[i].get();
         if (std::find(before.begin(), before.end(), page) != before.end()) continue;
         const int at = ed.ThumbIndexOf(page);
         if (at >= 0) ed.Host()->RemoveThumbItem(at);
-        ed.m_lstCartItem.erase(ed.m_lstCartItem.begin() + std::ptrdiff_t(i));
+        ed.TakePageAt(i);
       }
       if (coverChanged && old.coverType == std::uint32_t(kCoverHard)) InsideCoversFor(ed, old.coverType);
       host.RebuildPageStrip();

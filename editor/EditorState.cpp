@@ -24,16 +24,36 @@ bool IsInsideCover(const CCartItem* page) {
 std::size_t IEditorHost::WorkingSetSize() const { return GetWorkingSetSize(); }
 
 EditorState::EditorState(IEditorHost* host) : m_pHost(host ? host : &m_NullHost) {
-  m_stAlbumData.FaceName = LoadFormatString(102);
-  m_stAlbumData.FontSize = 12;
+  m_Document.Record().FaceName = LoadFormatString(102);
+  m_Document.Record().FontSize = 12;
 }
 
 EditorState::~EditorState() {
   m_pHost = &m_NullHost;  // the window may be going away with the editor
+  m_Document.ForgetListeners();
   m_pEditCartItem = nullptr;
   m_UndoStack.Clear();
-  ReleaseTemplateData(&m_stAlbumData);
   DeleteCartItem();
+}
+
+void EditorState::ReplaceAlbum(AlbumDocument& next) {
+  RemoveAllActions();  // the actions point into the pages that go
+  ReleaseSelect();
+  m_pEditCartItem = nullptr;
+  m_pLastActionPage = nullptr;
+  m_Document.SwapAlbum(next);
+}
+
+CCartItem* EditorState::PutPage(std::size_t index, std::unique_ptr<CCartItem> page) {
+  CCartItem* raw = m_Document.InsertPage(index, std::move(page));
+  m_Document.NotifyPagesChanged();
+  return raw;
+}
+
+std::unique_ptr<CCartItem> EditorState::TakePageAt(std::size_t index) {
+  std::unique_ptr<CCartItem> taken = m_Document.TakePageAt(index);
+  if (taken) m_Document.NotifyPagesChanged();
+  return taken;
 }
 
 const BookSettings& EditorState::GetBookSettings() const {
@@ -58,8 +78,8 @@ QSize EditorState::PageAreaSize(const CCartItem* page) const {
 
 int EditorState::IndexOf(const CCartItem* page) const {
   if (!page) return -1;
-  for (std::size_t i = 0; i < m_lstCartItem.size(); ++i)
-    if (m_lstCartItem[i].get() == page) return int(i);
+  for (std::size_t i = 0; i < Pages().size(); ++i)
+    if (Pages()[i].get() == page) return int(i);
   return -1;
 }
 
@@ -70,7 +90,7 @@ bool EditorState::HasThumbnail(const CCartItem* page) const {
 int EditorState::ThumbIndexOf(const CCartItem* page) const {
   if (!HasThumbnail(page)) return -1;
   int t = 0;
-  for (const auto& p : m_lstCartItem) {
+  for (const auto& p : Pages()) {
     if (p.get() == page) return t;
     if (HasThumbnail(p.get())) ++t;
   }
@@ -78,13 +98,13 @@ int EditorState::ThumbIndexOf(const CCartItem* page) const {
 }
 
 int EditorState::ThumbCount() const {
-  return int(std::count_if(m_lstCartItem.begin(), m_lstCartItem.end(),
+  return int(std::count_if(Pages().begin(), Pages().end(),
                            [this](const auto& p) { return HasThumbnail(p.get()); }));
 }
 
 CCartItem* EditorState::PageAtThumb(int index) const {
   int t = 0;
-  for (const auto& p : m_lstCartItem) {
+  for (const auto& p : Pages()) {
     if (!HasThumbnail(p.get())) continue;
     if (t++ == index) return p.get();
   }
@@ -96,19 +116,15 @@ std::unique_ptr<CCartItem> EditorState::NewPage() { return std::make_unique<CCar
 CCartItem* EditorState::AppendPage(std::unique_ptr<CCartItem> page) {
   if (!page) return nullptr;
   CCartItem* raw = page.get();
-  if (page->m_PageType == PAGETYPE_FRONT_COVER)
-    m_lstCartItem.insert(m_lstCartItem.begin(), std::move(page));
-  else
-    m_lstCartItem.push_back(std::move(page));
+  const std::size_t at = page->m_PageType == PAGETYPE_FRONT_COVER ? 0 : m_Document.PageCount();
+  PutPage(at, std::move(page));
   return raw;
 }
 
 std::unique_ptr<CCartItem> EditorState::TakePage(const CCartItem* page) {
   const int i = IndexOf(page);
   if (i < 0) return nullptr;
-  std::unique_ptr<CCartItem> taken = std::move(m_lstCartItem[std::size_t(i)]);
-  m_lstCartItem.erase(m_lstCartItem.begin() + i);
-  return taken;
+  return TakePageAt(std::size_t(i));
 }
 
 void EditorState::DeleteCartItem(const CCartItem* page) {
@@ -123,44 +139,44 @@ void EditorState::DeleteCartItem(const CCartItem* page) {
   RemoveAllActions();  // the actions point into the pages
   ReleaseSelect();
   m_pEditCartItem = nullptr;
-  m_lstCartItem.clear();
+  m_Document.ClearPages();
 }
 
 CCartItem* EditorState::GetFirstPage() const {
-  for (const auto& p : m_lstCartItem)
+  for (const auto& p : Pages())
     if (p->m_PageType == PAGETYPE_SPREAD) return p.get();
   return nullptr;
 }
 
 CCartItem* EditorState::GetLastPage() const {
-  for (auto it = m_lstCartItem.rbegin(); it != m_lstCartItem.rend(); ++it)
+  for (auto it = Pages().rbegin(); it != Pages().rend(); ++it)
     if ((*it)->m_PageType == PAGETYPE_SPREAD) return it->get();
   return nullptr;
 }
 
 int EditorState::GetPageCount() const {
   if ((m_dwRunType & kRunTypePcid) && m_pDefaultParam) return 2 * int(m_pDefaultParam->m_dwPageCnt);
-  return 2 * int(std::count_if(m_lstCartItem.begin(), m_lstCartItem.end(),
+  return 2 * int(std::count_if(Pages().begin(), Pages().end(),
                                [](const auto& p) { return p->m_PageType == PAGETYPE_SPREAD; }));
 }
 
 CCartItem* EditorState::GetPrevPage(const CCartItem* page) const {
   const int i = IndexOf(page);
   if (i <= 0) return nullptr;
-  CCartItem* prev = m_lstCartItem[std::size_t(i - 1)].get();
+  CCartItem* prev = Pages()[std::size_t(i - 1)].get();
   if (CoverType() == kCoverHard) return prev;
-  if (prev->m_PageType == PAGETYPE_INSIDE_FRONT && i - 2 >= 0) prev = m_lstCartItem[std::size_t(i - 2)].get();
+  if (prev->m_PageType == PAGETYPE_INSIDE_FRONT && i - 2 >= 0) prev = Pages()[std::size_t(i - 2)].get();
   if (CoverType() == kCoverLeather && prev->m_PageType == PAGETYPE_FRONT_COVER) return nullptr;
   return prev;
 }
 
 CCartItem* EditorState::GetNextPage(const CCartItem* page) const {
   const int i = IndexOf(page);
-  if (i < 0 || std::size_t(i) + 1 >= m_lstCartItem.size()) return nullptr;
-  CCartItem* next = m_lstCartItem[std::size_t(i + 1)].get();
+  if (i < 0 || std::size_t(i) + 1 >= Pages().size()) return nullptr;
+  CCartItem* next = Pages()[std::size_t(i + 1)].get();
   if (CoverType() == kCoverHard) return next;
-  if (next->m_PageType == PAGETYPE_INSIDE_FRONT && std::size_t(i) + 2 < m_lstCartItem.size())
-    next = m_lstCartItem[std::size_t(i + 2)].get();
+  if (next->m_PageType == PAGETYPE_INSIDE_FRONT && std::size_t(i) + 2 < Pages().size())
+    next = Pages()[std::size_t(i + 2)].get();
   if (next->m_PageType == PAGETYPE_INSIDE_BACK) return nullptr;
   return next;
 }
@@ -193,7 +209,7 @@ CCartItem* EditorState::AddPageInsertAfter(CCartItem* page) {
   auto fresh = NewPage();
   fresh->AddDefaultImageObj(m_BookSize.nBookWidth, m_BookSize.nBookHeight);
   CCartItem* raw = fresh.get();
-  m_lstCartItem.insert(m_lstCartItem.begin() + i + 1, std::move(fresh));
+  PutPage(std::size_t(i) + 1, std::move(fresh));
   m_pHost->SetThumbImage(raw, ThumbIndexOf(page) + 1, true);
   return raw;
 }
@@ -212,12 +228,12 @@ int EditorState::InsertAfter(CCartItem* page, std::unique_ptr<CCartItem>& newPag
   if (t < 0) {  // an inside cover without a thumbnail: count the items before it
     t = 0;
     for (int k = 0; k < i; ++k)
-      if (HasThumbnail(m_lstCartItem[std::size_t(k)].get())) ++t;
+      if (HasThumbnail(Pages()[std::size_t(k)].get())) ++t;
     --t;
   }
   std::size_t at = std::size_t(i) + 1;
   if (page->m_PageType == PAGETYPE_FRONT_COVER) {
-    if (at < m_lstCartItem.size() && m_lstCartItem[at]->m_PageType == PAGETYPE_INSIDE_FRONT) {
+    if (at < Pages().size() && Pages()[at]->m_PageType == PAGETYPE_INSIDE_FRONT) {
       ++at;
       if (CoverType() == kCoverHard) ++t;
     }
@@ -226,15 +242,15 @@ int EditorState::InsertAfter(CCartItem* page, std::unique_ptr<CCartItem>& newPag
     --t;
   }
   CCartItem* raw = newPage.get();
-  m_lstCartItem.insert(m_lstCartItem.begin() + std::ptrdiff_t(at), std::move(newPage));
+  PutPage(at, std::move(newPage));
   m_pHost->SetThumbImage(raw, t + 1, true);
   return 1;
 }
 
 void EditorState::AfterPageCountChange() {
-  if (m_lstCartItem.empty()) return;
-  if (ResetBackboneWidth(GetPageCount(), m_lstCartItem.front().get(), true)) {
-    if (m_pEditCartItem == m_lstCartItem.front().get()) UpdateFrameRect();
+  if (Pages().empty()) return;
+  if (ResetBackboneWidth(GetPageCount(), Pages().front().get(), true)) {
+    if (m_pEditCartItem == Pages().front().get()) UpdateFrameRect();
     m_bBackboneChanged = 1;
   }
 }
@@ -291,11 +307,11 @@ void EditorState::DeletePage() {
   if (i < 0) return;
   CCartItem* page = m_pEditCartItem;
   CCartItem* next = nullptr;
-  const bool hasFollower = std::size_t(i) + 1 < m_lstCartItem.size();
+  const bool hasFollower = std::size_t(i) + 1 < Pages().size();
   if (page == GetLastPage() || !hasFollower)
-    next = i > 0 ? m_lstCartItem[std::size_t(i - 1)].get() : nullptr;
+    next = i > 0 ? Pages()[std::size_t(i - 1)].get() : nullptr;
   else
-    next = m_lstCartItem[std::size_t(i + 1)].get();
+    next = Pages()[std::size_t(i + 1)].get();
   const int thumb = ThumbIndexOf(page);
   PageAction action;  // the action takes the page out of the album and keeps it
   action.nAction = ACTION_DELETE_PAGE;
@@ -317,14 +333,14 @@ void EditorState::InsertPageAt(std::unique_ptr<CCartItem> page, int index, bool 
   std::size_t at = 0;
   if (index >= ThumbCount()) {
     const int last = IndexOf(GetLastPage());
-    at = last < 0 ? m_lstCartItem.size() : std::size_t(last) + 1;
+    at = last < 0 ? Pages().size() : std::size_t(last) + 1;
   } else if (index <= 0) {
-    at = m_lstCartItem.empty() ? 0 : 1;
+    at = Pages().empty() ? 0 : 1;
   } else {
     at = std::size_t(IndexOf(PageAtThumb(index - 1))) + 1;
   }
   CCartItem* raw = page.get();
-  m_lstCartItem.insert(m_lstCartItem.begin() + std::ptrdiff_t(at), std::move(page));
+  PutPage(at, std::move(page));
   // The thumbnail slot is where the page went, which differs from the asked
   // index at the ends (after the cover, before a hard cover's inside back).
   const int thumb = ThumbIndexOf(raw);
@@ -383,7 +399,7 @@ int EditorState::OnUserSelectPage(CCartItem* page) {
   m_pEditCartItem = page;
   m_pHost->SetControlPos();
   if (m_pHost->WorkingSetSize() > kWorkingSetLimit) {
-    for (auto& p : m_lstCartItem)
+    for (auto& p : Pages())
       if (p.get() != page) p->FreeImageMemory();
   }
   m_pHost->SelectThumb(page);
@@ -399,16 +415,16 @@ void EditorState::OnPageNavigate(int id) {
   if (id == 1105) {
     if (i == 0) return;
     int k = i - 1;
-    if (CoverType() != kCoverHard && m_lstCartItem[std::size_t(k)]->m_PageType == PAGETYPE_INSIDE_FRONT && k > 0) --k;
-    target = m_lstCartItem[std::size_t(k)].get();
+    if (CoverType() != kCoverHard && Pages()[std::size_t(k)]->m_PageType == PAGETYPE_INSIDE_FRONT && k > 0) --k;
+    target = Pages()[std::size_t(k)].get();
   } else if (id == 1106) {
     std::size_t k = std::size_t(i) + 1;
-    if (k >= m_lstCartItem.size()) return;
+    if (k >= Pages().size()) return;
     if (CoverType() != kCoverHard) {
-      if (m_lstCartItem[k]->m_PageType == PAGETYPE_INSIDE_FRONT) ++k;
-      if (k >= m_lstCartItem.size() || m_lstCartItem[k]->m_PageType == PAGETYPE_INSIDE_BACK) return;
+      if (Pages()[k]->m_PageType == PAGETYPE_INSIDE_FRONT) ++k;
+      if (k >= Pages().size() || Pages()[k]->m_PageType == PAGETYPE_INSIDE_BACK) return;
     }
-    target = m_lstCartItem[k].get();
+    target = Pages()[k].get();
   }
   if (target) OnUserSelectPage(target);
 }

@@ -1,12 +1,14 @@
 #pragma once
-// The album editor's state without widgets: the page units of the open album
-// in book order, the current page, the selection, the zoom and page frame,
-// the undo list and the flags the order road reads. The editor view
+// The album editor's state without widgets: the open album (its document:
+// pages, record, cover and file), the current page, the selection, the zoom
+// and page frame, the mouse mode, the undo list and the flags the order road
+// reads. The editor view
 // (keepsake/KeepsakeEditView) draws it and takes input; everything else --
 // page walking, adding and deleting spreads, the spine width, loading an
 // album -- works here and is tested without a display. What the view must do
 // in answer (thumbnails, the page panel, the page buttons, repainting) goes
 // through IEditorHost.
+#include "editor/AlbumDocument.h"
 #include "editor/Undo.h"
 #include "model/page/CartItem.h"
 #include "model/page/PageEditor.h"
@@ -161,8 +163,21 @@ public:
   // the front cover of a hard-cover book, else the spread size.
   QSize PageAreaSize(const CCartItem* page) const;
 
+  // ---- the album document ----------------------------------------------------------
+  AlbumDocument& Document() { return m_Document; }
+  const AlbumDocument& Document() const { return m_Document; }
+  // The album that was built beside the open one (editor/AlbumLoad) takes
+  // its place: the selection, the current page and the undo lists go, and
+  // the document's listeners are told. next receives the album that was open.
+  void ReplaceAlbum(AlbumDocument& next);
+
   // ---- the page list -------------------------------------------------------------
-  const std::vector<std::unique_ptr<CCartItem>>& Pages() const { return m_lstCartItem; }
+  const PageUnits& Pages() const { return m_Document.Pages(); }
+  // Puts the page at index of the list (clamped to its end) and tells the
+  // document's listeners; no thumbnail is made.
+  CCartItem* PutPage(std::size_t index, std::unique_ptr<CCartItem> page);
+  // Takes the page at index out of the list (null past the end).
+  std::unique_ptr<CCartItem> TakePageAt(std::size_t index);
   int IndexOf(const CCartItem* page) const;  // -1 when not in the list
   // Whether the page has an item in the thumbnail list.
   bool HasThumbnail(const CCartItem* page) const;
@@ -252,8 +267,7 @@ public:
   // marked modified; the view's autosave listens.
   std::function<void()> m_onEdited;
 
-  // The pages and the selection.
-  std::vector<std::unique_ptr<CCartItem>> m_lstCartItem;
+  // The selection.
   CCartItem* m_pEditCartItem = nullptr;
   CImageObj* m_pEditLayout = nullptr;
   CTextObj* m_pEditText = nullptr;
@@ -268,13 +282,12 @@ public:
   float m_fZoomFit = 1.0f;
   int m_nMouseMode = 0;
   RECT m_rtFrame;
-  ST_XML_TEMPLATEDATA m_stAlbumData;
-  QString m_strCoverID;
   // Set from the GUI thread when the user cancels an order's composition;
   // composition workers read it between layers.
   std::atomic<bool> m_bCompositionCancel{false};
 
 private:
+  AlbumDocument m_Document;
   NoWindowEditorHost m_NullHost;
   IEditorHost* m_pHost;
   mutable BookSettings m_BookSettings;

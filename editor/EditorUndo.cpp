@@ -209,7 +209,7 @@ bool EditorState::ApplyAction(UndoAction& action, bool undo) {
   if (action.pCartItem != m_pLastActionPage) {
     const int i = IndexOf(m_pLastActionPage);
     if (i >= 0) {
-      CCartItem* last = m_lstCartItem[std::size_t(i)].get();
+      CCartItem* last = Pages()[std::size_t(i)].get();
       const int thumb = ThumbIndexOf(last);
       if (thumb != -1) m_pHost->SetThumbImage(last, thumb, false);
     }

@@ -89,7 +89,7 @@ int MaskEditor::SetMask(int mask, CImageObj* obj, CCartItem* page, bool groupFir
 
 int MaskEditor::SetMaskAll(bool allPages, int mask, const QString& type, const RECT& rc) {
   bool first = true;
-  auto& pages = m_editor.m_lstCartItem;
+  const auto& pages = m_editor.Pages();
   const int count = int(pages.size());
   if (allPages) {
     if (count > 0) {
@@ -188,7 +188,7 @@ int MaskEditor::SetOutline(CCartItem* page, bool groupFirst, bool record, const 
 int MaskEditor::SetOutlineAll(bool record, bool allPages, const OutlineValues& values) {
   bool first = true;
   if (allPages) {
-    for (const auto& page : m_editor.m_lstCartItem) {
+    for (const auto& page : m_editor.Pages()) {
       if (!page) continue;
       OutlinePage(page.get(), &first, record, values);
       m_editor.Host()->SetThumbImage(page.get(), m_editor.ThumbIndexOf(page.get()), false);

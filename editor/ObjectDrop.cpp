@@ -74,7 +74,7 @@ int DropObjectOnPage(EditorState& e, CCartItem* target, bool copy) {
   CObjControl* obj = DraggedObject(e);
   if (!obj || !target || target == page || e.IndexOf(target) < 0 || !CanReceiveObjects(e, target)) return 0;
   if (RefusedFull(*target, *obj)) return 1;
-  std::unique_ptr<CObjControl> clone = CloneObject(*obj);
+  std::unique_ptr<CObjControl> clone = CloneObject(*obj, e.Document());
   if (!clone) return 0;
   e.ReleaseSelect();
   if (!copy) RecordDeparture(e, page, obj);
@@ -95,7 +95,7 @@ int CopyObjectInPage(EditorState& e, QPoint offset) {
   CObjControl* obj = DraggedObject(e);
   if (!obj) return 0;
   if (obj->m_nObjKind != OBJKIND_TEXT && RefusedFull(*page, *obj)) return 1;
-  std::unique_ptr<CObjControl> clone = CloneObject(*obj);
+  std::unique_ptr<CObjControl> clone = CloneObject(*obj, e.Document());
   if (!clone) return 0;
   const RECT area = EditAreaOf(page->m_PageType, e.m_rtFrame.Width(), e.m_rtFrame.Height());
   const RECT bleed = PageBleed(e, page);

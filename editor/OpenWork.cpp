@@ -168,7 +168,7 @@ std::optional<QString> ChooseRecoveryXml(const QString& work) {
   return std::nullopt;
 }
 
-int LoadTempData(const QString& work, const OpenWorkHooks& hooks) {
+int LoadTempData(const QString& work, const OpenWorkHooks& hooks, QString* albumPath) {
   if (work.isEmpty()) return 0;
   AC_LOG("LoadTempData : %s", work);
   ST_DEFAULT_PARAM read;
@@ -189,7 +189,7 @@ int LoadTempData(const QString& work, const OpenWorkHooks& hooks) {
     return 0;
   }
   AC_LOG("bRet : %d / xmlPath : %s", 1, *xml);
-  if (hooks.param) hooks.param->m_strURL_Template = *xml;
+  if (albumPath) *albumPath = *xml;
   return 1;
 }
 

@@ -49,8 +49,8 @@ struct OpenWorkHooks {
 };
 
 // Restores the parameters and the album XML of a work folder left by an
-// abnormal end: 1 with param->m_strURL_Template set to the album to load.
-int LoadTempData(const QString& work, const OpenWorkHooks& hooks);
+// abnormal end: 1 with albumPath set to the album file to open.
+int LoadTempData(const QString& work, const OpenWorkHooks& hooks, QString* albumPath);
 
 // Which album XML of the opened work in the work folder is loaded: the
 // saved copy, unless the autosave copy is strictly newer and the user takes

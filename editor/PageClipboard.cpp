@@ -59,9 +59,11 @@ int CorrectDropTarget(int target, const std::function<const CCartItem*(int)>& pa
   return target;
 }
 
-std::unique_ptr<CObjControl> CloneObject(const CObjControl& obj) {
-  std::unique_ptr<CObjControl> clone = obj.Clone();
+std::unique_ptr<CObjControl> CloneObject(const CObjControl& obj, IWorkCopies& copies) {
   const auto* image = dynamic_cast<const CImageObj*>(&obj);
+  // a QR code is a picture object of its own kind, cloned as itself
+  const bool picture = image && !dynamic_cast<const CQRCodeObj*>(&obj);
+  std::unique_ptr<CObjControl> clone = picture ? image->CloneWith(&copies) : obj.Clone();
   if (clone && image && !image->m_pbmAdjust) {  // a page not shown holds only the records and paths
     CObjControl::Copy(&obj, clone.get(), true);
   }
@@ -123,7 +125,7 @@ void PageClipboard::Autosave() {
 
 std::unique_ptr<CCartItem> PageClipboard::ClonePage(const CCartItem& page) const {
   std::unique_ptr<CCartItem> copy = m_Editor.NewPage();
-  if (!copy || !copy->CopyFrom(&page)) {
+  if (!copy || !copy->CopyFrom(&page, &m_Editor.Document())) {
     AC_LOG("CloneCartItem Failed!!!");
     return nullptr;
   }
@@ -155,7 +157,7 @@ int PageClipboard::CopyObject(bool withSelection) {
       AC_LOG("Empty Image");
       return 0;
     }
-    clone = CloneObject(*source);
+    clone = CloneObject(*source, m_Editor.Document());
     if (!clone) return 0;
   }
   m_pCopyCartItem = ClonePage(*e.m_pEditCartItem);
@@ -164,7 +166,7 @@ int PageClipboard::CopyObject(bool withSelection) {
   m_bCopied = 1;
   if (m_pCopyObject) {
     const POINT corner = CornerOf(*m_pCopyObject);
-    for (const auto& page : e.m_lstCartItem) page->m_ptPaste = corner;
+    for (const auto& page : e.Pages()) page->m_ptPaste = corner;
     e.m_pEditCartItem->m_ptPaste = POINT{corner.x + kPasteStep, corner.y + kPasteStep};
   } else {
     AC_LOG("m_pCopyObject is null");
@@ -213,7 +215,7 @@ int PageClipboard::OnEditPaste(bool textPanelFocus) {
     ShowMessage(LoadFormatString(360, kPagePhotoLimit), MB_OK | MB_TOPMOST);
     return 0;
   }
-  std::unique_ptr<CObjControl> clone = CloneObject(copied);
+  std::unique_ptr<CObjControl> clone = CloneObject(copied, m_Editor.Document());
   if (!clone) return 0;
   CObjControl* obj = page->AddObject(std::move(clone));
   if (!obj) return 0;
@@ -250,8 +252,8 @@ int PageClipboard::OnEditPaste(bool textPanelFocus) {
 
 void PageClipboard::AfterPageCountChange(bool move) {
   EditorState& e = m_Editor;
-  if (e.m_lstCartItem.empty()) return;
-  CCartItem* first = e.m_lstCartItem.front().get();
+  if (e.Pages().empty()) return;
+  CCartItem* first = e.Pages().front().get();
   if (e.ResetBackboneWidth(e.GetPageCount(), first, move)) {
     if (e.m_pEditCartItem == first) e.UpdateFrameRect();
     e.m_bBackboneChanged = 1;

@@ -17,6 +17,7 @@
 
 class CCartItem;
 class CObjControl;
+class IWorkCopies;
 
 namespace ac {
 
@@ -44,8 +45,9 @@ int CorrectDropTarget(int target, const std::function<const CCartItem*(int)>& pa
 
 // Whether the page can take one more photo or frame.
 bool HasPhotoRoom(const CCartItem& page);
-// A new object like obj; a picture whose bitmaps are not loaded keeps its path.
-std::unique_ptr<CObjControl> CloneObject(const CObjControl& obj);
+// A new object like obj; a photo gets its own work copy of the picture file
+// from copies, and a picture whose bitmaps are not loaded keeps its path.
+std::unique_ptr<CObjControl> CloneObject(const CObjControl& obj, IWorkCopies& copies);
 // A photo or photo frame: an image that is neither clip art nor a QR code.
 bool IsPhotoSlot(const CObjControl& obj);
 // The page's bleed margins at zoom 1.

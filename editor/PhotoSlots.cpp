@@ -112,7 +112,7 @@ int PhotoPlacer::GetEnableImageCnt(const CCartItem* page, const CImageObj* drop,
   int free = current ? int(SlotsInReadingOrder(*current, CentreLine(), drop).size()) : 0;
   if (current && current->m_PageType == PAGETYPE_INSIDE_BACK) return free;
   const int from = m_editor.IndexOf(current);
-  const auto& pages = m_editor.m_lstCartItem;
+  const auto& pages = m_editor.Pages();
   for (std::size_t i = std::size_t(from + 1); from >= 0 && i < pages.size(); ++i) {
     const CCartItem* p = pages[i].get();
     if (!p || (IsInsideCover(p) && m_editor.CoverType() != kCoverHard)) continue;
@@ -133,8 +133,8 @@ void PhotoPlacer::FillFreeFrames(const std::vector<CIMAGE_INFO>& list, CImageObj
   CCartItem* current = m_editor.m_pEditCartItem;
   if (current) free = int(SlotsInReadingOrder(*current, CentreLine(), start).size());
   const int from = m_editor.IndexOf(current);
-  for (std::size_t i = std::size_t(from + 1); from >= 0 && i < m_editor.m_lstCartItem.size(); ++i) {
-    const CCartItem* p = m_editor.m_lstCartItem[i].get();
+  for (std::size_t i = std::size_t(from + 1); from >= 0 && i < m_editor.Pages().size(); ++i) {
+    const CCartItem* p = m_editor.Pages()[i].get();
     if (!p || (IsInsideCover(p) && coverType != kCoverHard)) continue;
     for (const auto& obj : p->m_ImageObjList)
       if (obj && IsSlot(*obj)) ++free;
@@ -161,8 +161,8 @@ void PhotoPlacer::FillFreeFrames(const std::vector<CIMAGE_INFO>& list, CImageObj
     if (added > 0) {
       if (coverType != kCoverLeather && current && current->m_PageType == PAGETYPE_FRONT_COVER)
         m_editor.UpdateFrameRect();
-      if (!m_editor.m_lstCartItem.empty() &&
-          m_editor.ResetBackboneWidth(-1, m_editor.m_lstCartItem.front().get(), true))
+      if (!m_editor.Pages().empty() &&
+          m_editor.ResetBackboneWidth(-1, m_editor.Pages().front().get(), true))
         m_editor.m_bBackboneChanged = 1;
       m_editor.Host()->UpdatePageInfo();
     }
@@ -170,7 +170,7 @@ void PhotoPlacer::FillFreeFrames(const std::vector<CIMAGE_INFO>& list, CImageObj
   // 6. Placing joins the spreads' undo group.
   int spreadIndex = 0;
   for (int i = 0; i < from; ++i)
-    if (m_editor.m_lstCartItem[std::size_t(i)] && m_editor.m_lstCartItem[std::size_t(i)]->m_PageType == PAGETYPE_SPREAD)
+    if (m_editor.Pages()[std::size_t(i)] && m_editor.Pages()[std::size_t(i)]->m_PageType == PAGETYPE_SPREAD)
       ++spreadIndex;
   SetImagePath(list, from, spreadIndex, start, noAdd, added == 0);
   // 7.
@@ -216,7 +216,7 @@ void PhotoPlacer::ReportLeftOver(const std::vector<CIMAGE_INFO>& list, std::size
 
 void PhotoPlacer::SetImagePath(const std::vector<CIMAGE_INFO>& list, int startIndex, int pageNumber,
                                CImageObj* drop, bool singlePage, bool groupFirst) {
-  auto& pages = m_editor.m_lstCartItem;
+  const auto& pages = m_editor.Pages();
   if (startIndex < 0 || std::size_t(startIndex) >= pages.size()) {
     AC_LOG("pImageInfoList : 0x%08x", list.size());
     AC_LOG("posCartItem : 0x%08x", startIndex);
@@ -425,13 +425,7 @@ std::optional<QString> PhotoPlacer::CopyToWork(const QString& source) const {
     AC_LOG("refused name : %s", source);
     return std::nullopt;
   }
-  if (!QDir().mkpath(folder)) {
-    AC_LOG("folder not made : %s", folder);
-    return std::nullopt;
-  }
-  QString dst = *target;
-  if (!FileCopyToResize(source, dst, copyLimits ? copyLimits : &m_limits)) return std::nullopt;
-  return dst;
+  return AlbumDocument::MakeWorkCopy(source, *target, copyLimits ? copyLimits : &m_limits);
 }
 
 int PhotoPlacer::AddPhoto(const POINT* clientPoint, const CPhotoItem& item, int a, bool groupFirst, int b) {

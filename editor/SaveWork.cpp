@@ -266,7 +266,7 @@ int SaveUserData(EditorState& editor, const QString& work, WorkLocation& remembe
 
     const QString savedXml = SavedXmlPath(work);
     AC_LOG("SaveXML : %s", savedXml);
-    if (!SaveXMLData(editor, savedXml, hooks.album)) {
+    if (!SaveAlbum(editor, savedXml, hooks.album)) {
       ShowMessage(LoadFormatString(236));
       return 0;
     }

@@ -82,7 +82,7 @@ ThemeEnd LoadTheme(EditorState& ed, const QString& url, IThemeHost& host, ST_XML
       fresh = ed.NewPage();
       page = fresh.get();
     } else {
-      page = ed.m_lstCartItem[std::size_t(step.position)].get();
+      page = ed.Pages()[std::size_t(step.position)].get();
     }
     page->m_PageType = step.pageType;
     ed.Host()->StepProgress(0);
@@ -92,10 +92,10 @@ ThemeEnd LoadTheme(EditorState& ed, const QString& url, IThemeHost& host, ST_XML
       break;
     }
     if (fresh) {
-      const bool beforeBack = !ed.m_lstCartItem.empty() && ed.m_lstCartItem.back()->m_PageType == PAGETYPE_INSIDE_BACK;
-      const int at = beforeBack ? int(ed.m_lstCartItem.size()) - 1 : int(ed.m_lstCartItem.size());
+      const bool beforeBack = !ed.Pages().empty() && ed.Pages().back()->m_PageType == PAGETYPE_INSIDE_BACK;
+      const int at = beforeBack ? int(ed.Pages().size()) - 1 : int(ed.Pages().size());
       const int thumbs = ed.ThumbCount();
-      ed.m_lstCartItem.insert(ed.m_lstCartItem.begin() + at, std::move(fresh));
+      ed.PutPage(std::size_t(at), std::move(fresh));
       ed.Host()->SetThumbImage(page, beforeBack ? thumbs - 1 : thumbs, true);
     } else {
       ed.Host()->SetThumbImage(page, ed.ThumbIndexOf(page), false);
@@ -115,7 +115,7 @@ ThemeEnd LoadTheme(EditorState& ed, const QString& url, IThemeHost& host, ST_XML
   }
   ed.UpdateFrameRect();
   ed.Host()->CloseProgress();
-  ed.m_strCoverID.clear();
+  ed.Document().SetCoverID(QString());
   if (themeUrl) *themeUrl = url;
   // The theme replaced the book: its pages cannot be undone one by one.
   ed.RemoveAllActions();

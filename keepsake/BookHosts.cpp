@@ -79,10 +79,10 @@ ac::ThemeEnd LoadThemeIntoEditor(CKeepsakeEditView* view, const QString& url) {
   ViewThemeHost host(view);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   ac::EditorState& ed = view->Editor();
-  QString themeUrl = ed.m_stAlbumData.ThemeURL;
+  QString themeUrl = ed.Document().Record().ThemeURL;
   ST_XML_TEMPLATEDATA theme;
   const ac::ThemeEnd end = ac::LoadTheme(ed, url, host, &theme, &themeUrl);
-  ed.m_stAlbumData.ThemeURL = themeUrl;
+  ed.Document().Record().ThemeURL = themeUrl;
   QApplication::restoreOverrideCursor();
   view->update();
   return end;

@@ -10,6 +10,7 @@
 #include "model/render/PhotoDraw.h"
 #include "model/render/TextDrawing.h"
 #include "platform/Art.h"
+#include "platform/Log.h"
 #include "services/catalog/BookGeometry.h"
 
 #include <QPainter>
@@ -52,6 +53,21 @@ void CKeepsakeEditView::SetThumbnailSize(QSize size) {
 
 void CKeepsakeEditView::RefreshThumbList() {
   if (m_pThumbList) m_pThumbList->Refresh();
+}
+
+void CKeepsakeEditView::OnAlbumReplaced() {
+  // Not one slot of the strip may stay with a page of the album that went.
+  for (int i = int(m_Thumbs.size()) - 1; i >= 0; --i) RemoveThumbItem(i);
+  for (int i = 0; i < m_Editor.ThumbCount(); ++i) SetThumbImage(m_Editor.PageAtThumb(i), i, true);
+  RefreshThumbList();
+  update();
+}
+
+void CKeepsakeEditView::OnPagesChanged() { update(); }
+
+void CKeepsakeEditView::OnFilePathChanged(const QString& path) {
+  AC_LOG("album file : %s", path);
+  update();
 }
 
 // (SelectThumb, in KeepsakeEditPanels.cpp, selects the page in both the page panel and this list.)

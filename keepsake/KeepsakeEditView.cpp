@@ -52,6 +52,7 @@ QColor Argb(unsigned argb) { return QColor::fromRgba(argb); }
 CKeepsakeEditView::CKeepsakeEditView(CKeepsakeView* parent)
     : QWidget(parent), m_pParentView(parent), m_Editor(this), m_Autosave(m_Editor, GetDataPath(2)) {
   setObjectName(QStringLiteral("CKeepsakeEditView"));
+  m_Editor.Document().AddListener(this);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);  // the editor's keys
   const QImage pattern = ac::art::Bitmap(545);
@@ -118,6 +119,7 @@ void CKeepsakeEditView::dropEvent(QDropEvent* event) {
 CKeepsakeEditView::~CKeepsakeEditView() {
   if (CurrentEditorView() == &m_Editor) SetCurrentEditorView(nullptr);
   m_Editor.m_onEdited = nullptr;
+  m_Editor.Document().RemoveListener(this);
   m_Editor.SetHost(nullptr);
 }
 
@@ -605,13 +607,13 @@ int CKeepsakeEditView::LoadXML() {
     m_pParentView->GetPriceInfo();
     m_pParentView->m_strWorkFolder = location.folder;
     m_pParentView->m_strWorkName = location.name;
-    m_pParentView->m_stDefaultParam.m_strURL_Template = xml;
+    m_pParentView->m_strAlbumToOpen = xml;
     return m_pParentView->ReloadWork();
   };
   hooks.reloadPrevious = [this] {
     const auto xml = ac::ChooseRecoveryXml(GetDataPath(2));
     if (!xml) return;
-    m_pParentView->m_stDefaultParam.m_strURL_Template = *xml;
+    m_pParentView->m_strAlbumToOpen = *xml;
     m_pParentView->ReloadWork();
   };
   m_Autosave.SetEnabled(false);

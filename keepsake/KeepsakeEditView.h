@@ -50,7 +50,11 @@ class CToolWindowLink;
 class CAddImageDlg;
 class QDropEvent;
 
-class CKeepsakeEditView : public QWidget, public ac::IEditorHost, public ac::IEditCommands, public ILoginEditor {
+class CKeepsakeEditView : public QWidget,
+                          public ac::IEditorHost,
+                          public ac::IEditCommands,
+                          public ILoginEditor,
+                          public ac::IAlbumDocumentListener {
 public:
   explicit CKeepsakeEditView(CKeepsakeView* parent);
   ~CKeepsakeEditView() override;
@@ -83,6 +87,11 @@ public:
   // ---- IEditorHost ----------------------------------------------------------------
   void SetThumbImage(CCartItem* page, int index, bool insert) override;
   void RemoveThumbItem(int index) override;
+  // The album document: another album rebuilds the page strip from its
+  // pages; changed pages and another file repaint.
+  void OnAlbumReplaced() override;
+  void OnPagesChanged() override;
+  void OnFilePathChanged(const QString& path) override;
   // The page panel's summary, and the tool bar's order button by the page count.
   void UpdatePageInfo() override;
   void SelectThumb(CCartItem* page) override;

@@ -83,22 +83,24 @@ int CKeepsakeView::InitData(bool fromWorkData) {
   const std::uint32_t runType = m_pApp ? m_pApp->run.m_dwRunType : 0;
   const bool standAlone = runType & ac::kRunStandAlone;
   const bool withParams = runType & ac::kRunWithParams;
-  const QString& chosen = m_stDefaultParam.m_strURL_Template;
+  // The album opening or recovery chose; a stand-alone start may name one in its parameters.
+  const QString chosen =
+      !m_strAlbumToOpen.isEmpty() || !standAlone ? m_strAlbumToOpen : m_stDefaultParam.m_strURL_Template;
   // What the user is told when the load fails; a service album that cannot be
   // had is left to the start's own end (the plug-in is told), without a message.
   unsigned failureText = 0;
   if (fromWorkData || (standAlone && !chosen.isEmpty())) {
     // the work folder's own album: the copy that recovery or opening chose
     const QString path = chosen.isEmpty() ? ac::SavedXmlPath(folders.work) : chosen;
-    result = ac::LoadXML(editor, path, 0, folders, host);
+    result = ac::OpenAlbum(editor, path, 0, folders, host);
     if (!withParams) failureText = 170;
     if (!result) AC_LOG("LoadXML Failed");
   } else if (!m_stDefaultParam.m_strURL_Template.isEmpty()) {
-    result = ac::LoadXML(editor, m_stDefaultParam.m_strURL_Template, 1, folders, host);
+    result = ac::OpenAlbum(editor, m_stDefaultParam.m_strURL_Template, 1, folders, host);
     if (!withParams) failureText = 170;
     if (!result) AC_LOG("LoadXML Failed");
   } else {
-    result = ac::LoadXMLDefault(editor, folders);
+    result = ac::OpenDefaultAlbum(editor, folders);
     failureText = (runType & ac::kRunCoverOrder) || !withParams ? 169 : 172;
     if (!result) AC_LOG("LoadXMLDefault Failed");
   }
@@ -173,13 +175,13 @@ int CKeepsakeView::Init(CMainFrame* frame) {
   bool recoveredEdits = false;
   ac::OpenWorkHooks open = OpenHooks();
   open.markRecoveredEdits = [&recoveredEdits] { recoveredEdits = true; };
-  hooks.loadTempData = [open](const QString& work) { return ac::LoadTempData(work, open); };
+  hooks.loadTempData = [this, open](const QString& work) { return ac::LoadTempData(work, open, &m_strAlbumToOpen); };
   hooks.setModified = [&recoveredEdits] { recoveredEdits = true; };
   hooks.loadAlbum = [this, open](const QString& file) {
     QString xml, folder, name;
     const int opened = ac::LoadLocalWorkData(file, open, &xml, &folder, &name);
     if (opened) {
-      m_stDefaultParam.m_strURL_Template = xml;
+      m_strAlbumToOpen = xml;
       m_strWorkFolder = folder;
       m_strWorkName = name;
     }
@@ -265,9 +267,8 @@ void CKeepsakeView::ClearBookData() {
   if (!m_pEditView) return;
   ac::EditorState& editor = m_pEditView->Editor();
   editor.RemoveAllActions();
-  ReleaseTemplateData(&editor.m_stAlbumData);
-  editor.DeleteCartItem();
-  for (int i = int(m_pEditView->Thumbnails().size()) - 1; i >= 0; --i) m_pEditView->RemoveThumbItem(i);
+  ReleaseTemplateData(&editor.Document().Record());
+  editor.DeleteCartItem();  // the editor view, told of no album, empties the page strip
 }
 
 int CKeepsakeView::ReloadWork() {

@@ -77,10 +77,13 @@ public:
   // Folder and name (without extension) of the open work: what the next save proposes.
   QString m_strWorkFolder;
   QString m_strWorkName;
+  // The album file the next book load opens as the work folder's album (the
+  // copy that recovery or opening chose); empty: the saved copy.
+  QString m_strAlbumToOpen;
   // Empties the editor before another book is loaded.
   void ClearBookData();
-  // Loads the album of m_stDefaultParam.m_strURL_Template (a file of the
-  // work folder) into the editor as opened work.
+  // Opens the album of m_strAlbumToOpen (a file of the work folder) in the
+  // editor as opened work.
   int ReloadWork();
   // What opening saved work takes from this view (parameters, progress),
   // on top of base.

@@ -1,5 +1,6 @@
 #include "photos/PhotoChoice.h"
 
+#include "editor/AlbumDocument.h"
 #include "photos/PhotoList.h"
 #include "services/core/StringTable.h"
 #include "services/files/FileOps.h"
@@ -173,13 +174,14 @@ std::vector<CIMAGE_INFO> CompleteChoiceRecords(std::vector<CIMAGE_INFO> records,
   for (CIMAGE_INFO& info : records) {
     const QString shown = QFileInfo(info.m_strSrcPath.isEmpty() ? info.m_strURL : info.m_strSrcPath).fileName();
     if (!info.m_strSrcPath.isEmpty()) {
-      QDir().mkpath(QFileInfo(info.m_strDstPath).path());
       // A new unique name in the images folder: same-named photos of two
       // folders each keep their own copy.
-      if (!FileCopyToResize(info.m_strSrcPath, info.m_strDstPath, limits)) {
+      const std::optional<QString> copy = ac::AlbumDocument::MakeWorkCopy(info.m_strSrcPath, info.m_strDstPath, limits);
+      if (!copy) {
         if (failed) *failed << shown;
         continue;
       }
+      info.m_strDstPath = *copy;
     } else if (info.m_dwFlags & CPhotoItem::kSharedAlbumPhoto) {
       info.m_dwFlags |= CIMAGE_INFO::kDownloaded;
     }

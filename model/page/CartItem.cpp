@@ -4,7 +4,7 @@
 #include "platform/Log.h"
 #include "platform/Prompter.h"
 #include "services/files/FileOps.h"
-#include "services/image/ImageFile.h"
+#include "model/page/WorkCopies.h"
 #include "services/core/StringTable.h"
 
 #include <QFileInfo>
@@ -74,26 +74,27 @@ bool HasMask(const CImageObj& obj) {
   return obj.m_dwMaskIndex != 0 && !obj.m_strMaskType.isEmpty() && !IsRectEmpty(obj.m_rtMask);
 }
 
-// A copy of a photo or clip art for a page copy; a photo with copyFile gets
-// its own working file. A page that is not shown holds no pictures, so its
-// objects are copied from their records and files rather than their bitmaps.
-std::unique_ptr<CImageObj> CopyPicture(const CImageObj& src, bool copyFile) {
+// A copy of a photo or clip art for a page copy; a photo with copies gets
+// its own work copy of the picture file (without, it becomes an empty frame).
+// A page that is not shown holds no pictures, so its objects are copied from
+// their records and files rather than their bitmaps.
+std::unique_ptr<CImageObj> CopyPicture(const CImageObj& src, IWorkCopies* copies, bool photo) {
   auto copy = std::make_unique<CImageObj>();
   if (src.m_pbmAdjust || src.m_strPath.isEmpty()) {
-    copy->CopyImage(copyFile ? 1 : 0, &src);
+    copy->CopyImage(photo ? copies : nullptr, &src);
     return copy;
   }
   CObjControl::Copy(&src, copy.get(), true);
   copy->m_FaceInfo = src.m_FaceInfo;
-  if (!copyFile) return copy;
-  QString destination = src.m_strPath;
-  if (!FileExists(src.m_strPath) || !::FileCopyToResize(src.m_strPath, destination, nullptr)) {
-    AC_LOG("FileCopyToResize Failed : %s", src.m_strPath);
+  if (!photo) return copy;
+  const std::optional<QString> work = copies ? copies->CopyPhotoFile(src.m_strPath) : std::nullopt;
+  if (!work) {
+    AC_LOG("no work copy of : %s", src.m_strPath);
     copy->m_strPath.clear();  // the original's file stays the original's
     copy->ClearImage();
     return copy;
   }
-  copy->m_strPath = destination;
+  copy->m_strPath = *work;
   return copy;
 }
 
@@ -225,7 +226,7 @@ int CCartItem::SetBgColor(bool left, COLORREF color) {
 
 // ---- page operations -------------------------------------------------------------------
 
-int CCartItem::CopyFrom(const CCartItem* other) {
+int CCartItem::CopyFrom(const CCartItem* other, IWorkCopies* copies) {
   if (!other) return 0;
   for (auto [dst, src] : {std::pair{&m_LeftBg, &other->m_LeftBg}, std::pair{&m_RightBg, &other->m_RightBg}}) {
     if (!src->m_strPath.isEmpty()) {
@@ -244,8 +245,8 @@ int CCartItem::CopyFrom(const CCartItem* other) {
     qr->m_strURL = src->m_strURL;
     AddObject(std::move(qr));
   }
-  for (const auto& src : other->m_ClipArtList) AddObject(CopyPicture(*src, false));
-  for (const auto& src : other->m_ImageObjList) AddObject(CopyPicture(*src, true));
+  for (const auto& src : other->m_ClipArtList) AddObject(CopyPicture(*src, nullptr, false));
+  for (const auto& src : other->m_ImageObjList) AddObject(CopyPicture(*src, copies, true));
   for (const auto& src : other->m_TextObjList) {
     auto text = std::make_unique<CTextObj>();
     CTextObj::CopyFrom(text.get(), src.get());

@@ -18,6 +18,7 @@ struct ST_XML_IMAGEDATA;
 struct ST_XML_TEXTDATA;
 struct ST_XML_QRCODEDATA;
 class QPainter;
+class IWorkCopies;
 
 // m_PageType
 inline constexpr int PAGETYPE_SPREAD = 0;
@@ -55,6 +56,13 @@ struct PageFolders {
   QString strClipArt;      // clip art and stamps
   QString strBackgrounds;  // background pictures
 };
+
+// An album file's picture record into a photo, clip art or background: every
+// value of the record, and the path of its file name below folder (refused
+// names and an empty folder give none; an empty photo frame gets its pattern).
+void SetImageRecord(CImageObj& obj, const ST_XML_IMAGEDATA& r, const QString& folder);
+// An album file's QR-code record as a QR-code object with its symbol.
+std::unique_ptr<CQRCodeObj> QRCodeFromRecord(const ST_XML_QRCODEDATA& r);
 
 class CCartItem {
 public:
@@ -100,7 +108,9 @@ public:
   int SetBgColor(bool left, COLORREF color);
 
   // ---- page operations -----------------------------------------------------
-  int CopyFrom(const CCartItem* other);
+  // Copies the objects and backgrounds of other onto this page; its photos
+  // get work copies of their own from copies (without: empty frames).
+  int CopyFrom(const CCartItem* other, IWorkCopies* copies);
   int AddDefaultImageObj(int width, int height);
   int ReplaceObjPath(const QString& workFolder);
   int AllocatedImageMemory();

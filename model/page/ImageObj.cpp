@@ -1,7 +1,7 @@
 #include "model/page/ImageObj.h"
 
 #include "services/files/FileOps.h"
-#include "services/image/ImageFile.h"
+#include "model/page/WorkCopies.h"
 
 #include "model/graphics/Geometry.h"
 #include "platform/Log.h"
@@ -59,9 +59,11 @@ QImage CImageObj::EmptyFramePattern() {
   return pattern;
 }
 
-std::unique_ptr<CObjControl> CImageObj::Clone() const {
+std::unique_ptr<CObjControl> CImageObj::Clone() const { return CloneWith(nullptr); }
+
+std::unique_ptr<CImageObj> CImageObj::CloneWith(IWorkCopies* copies) const {
   auto copy = std::make_unique<CImageObj>();
-  if (!copy->CopyImage(1, this)) return nullptr;
+  if (!copy->CopyImage(copies, this)) return nullptr;
   return copy;
 }
 
@@ -101,7 +103,7 @@ void CImageObj::ClearImage() {
   }
 }
 
-int CImageObj::CopyImage(int copyFile, const CImageObj* src) {
+int CImageObj::CopyImage(IWorkCopies* copies, const CImageObj* src) {
   if (!src) return 0;
   if (src == this) return 1;
   CObjControl::Copy(src, this, false);
@@ -134,15 +136,13 @@ int CImageObj::CopyImage(int copyFile, const CImageObj* src) {
     // A photo keeps the source's mask and outline: the record copy above has
     // already taken them.
     bool copied = false;
-    if (copyFile) {
-      QString destination = src->m_strPath;
-      if (!::IsExistFile(src->m_strPath)) {
-        AC_LOG("Not Exist File : %s", src->m_strPath);
-        result = 0;
-      } else if (!::FileCopyToResize(src->m_strPath, destination, nullptr)) {
-        AC_LOG("FileCopyToResize Failed : %s", src->m_strPath);
+    if (copies) {
+      const std::optional<QString> work = copies->CopyPhotoFile(src->m_strPath);
+      if (!work) {
+        AC_LOG("no work copy of : %s", src->m_strPath);
         result = 0;
       } else {
+        const QString& destination = *work;
         m_strFilePath = src->m_strFilePath;
         m_strFileURL = src->m_strFileURL;
         m_dwImageType = src->m_dwImageType;

@@ -14,6 +14,7 @@
 #include <optional>
 
 class CToolTipObj;  // the face-alarm balloon
+class IWorkCopies;
 class IEditorView;
 class QPainter;
 struct ColorMatrix;
@@ -34,9 +35,12 @@ class CImageObj : public CObjControl {
 public:
   CImageObj();
   ~CImageObj() override;
-  // A copy with its own bitmaps; a photo also gets its own copy of the
-  // picture file (null when that copy fails).
+  // A copy with its own bitmaps. A photo's copy is an empty frame: only
+  // CloneWith gives it a picture file of its own.
   std::unique_ptr<CObjControl> Clone() const override;
+  // A copy with its own bitmaps; a photo also gets its own work copy of the
+  // picture file from copies (null when that copy fails).
+  std::unique_ptr<CImageObj> CloneWith(IWorkCopies* copies) const;
 
   BitmapPtr m_pbmAdjust;  // the adjusted picture the edit screen draws
   BitmapPtr m_pbmSrc;     // working copy: cropped, rotate-flipped, reduced for the screen
@@ -59,10 +63,10 @@ public:
   int CreateEmptyBrush();
   // Turns the object back into an empty frame; a masked frame keeps its type and mask.
   void ClearImage();
-  // Copies the picture of src into this object; with copyFile a photo gets its
-  // own copy of the picture file. 0 for no src or a failed file copy (this
-  // object is then an empty frame).
-  int CopyImage(int copyFile, const CImageObj* src);
+  // Copies the picture of src into this object; with copies a photo gets its
+  // own work copy of the picture file (without, it becomes an empty frame).
+  // 0 for no src or a failed file copy (this object is then an empty frame).
+  int CopyImage(IWorkCopies* copies, const CImageObj* src);
   // Applies a rotate-flip step to the picture and composes m_nRotateType.
   int RotateFlipImage(int step);
   // Applies a rotate-flip step to the mask and composes m_nMaskRotateType.

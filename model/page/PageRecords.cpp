@@ -64,7 +64,16 @@ std::optional<QString> PicturePath(const QString& folder, const QString& storedN
   return path;
 }
 
-// An album file's picture record into a photo, clip art or background.
+}  // namespace
+
+std::unique_ptr<CQRCodeObj> QRCodeFromRecord(const ST_XML_QRCODEDATA& r) {
+  auto qr = std::make_unique<CQRCodeObj>();
+  qr->m_rtLayout = qr->m_rtImage = r.LayoutRect;
+  qr->m_strURL = r.URL;
+  if (!qr->m_strURL.isEmpty()) qr->CreateQRCode();
+  return qr;
+}
+
 void SetImageRecord(CImageObj& obj, const ST_XML_IMAGEDATA& r, const QString& folder) {
   obj.m_dwImageType = r.ImageType;
   obj.m_dwClipType = r.ClipType;
@@ -93,6 +102,9 @@ void SetImageRecord(CImageObj& obj, const ST_XML_IMAGEDATA& r, const QString& fo
   obj.m_fLinePadding = r.linePadding;
   if (obj.m_strPath.isEmpty() && !(obj.m_dwImageType & IMAGETYPE_NOT_PHOTO)) obj.CreateEmptyBrush();
 }
+
+namespace {
+
 
 void FillTextRecord(ST_XML_TEXTDATA* r, const CTextObj& text) {
   r->Left = text.m_rtText.left;
@@ -230,14 +242,8 @@ int CCartItem::GetSavePageData(ST_XML_PAGEDATA* record) const {
 
 int CCartItem::SetPageData(const ST_XML_PAGEDATA& record, const PageFolders& folders) {
   m_PageType = record.PageType;
-  for (const auto& r : record.QRCodeList) {
-    if (!r) continue;
-    auto qr = std::make_unique<CQRCodeObj>();
-    qr->m_rtLayout = qr->m_rtImage = r->LayoutRect;
-    qr->m_strURL = r->URL;
-    if (!qr->m_strURL.isEmpty()) qr->CreateQRCode();
-    AddObject(std::move(qr));
-  }
+  for (const auto& r : record.QRCodeList)
+    if (r) AddObject(QRCodeFromRecord(*r));
   for (const auto& r : record.ImageList) {
     if (!r) continue;
     auto photo = std::make_unique<CImageObj>();

@@ -30,8 +30,8 @@ struct BookFixture {
   CCartItem* AddPage(int kind) {
     auto page = editor.NewPage();
     page->m_PageType = kind;
-    editor.m_lstCartItem.push_back(std::move(page));
-    return editor.m_lstCartItem.back().get();
+    editor.PutPage(editor.Pages().size(), std::move(page));
+    return editor.Pages().back().get();
   }
 
   ScriptedPrompter prompter;

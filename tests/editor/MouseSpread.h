@@ -11,7 +11,7 @@ inline CCartItem* OpenMouseSpread(EditorState& editor, ST_DEFAULT_PARAM& param, 
   editor.m_BookSize = {3600, 1200, 3600, 1200};
   auto page = editor.NewPage();
   CCartItem* spread = page.get();
-  editor.m_lstCartItem.push_back(std::move(page));
+  editor.PutPage(editor.Pages().size(), std::move(page));
   editor.m_pEditCartItem = spread;
   editor.m_fZoom = editor.m_fZoomFit = 1.0f;
   editor.m_rtFrame = RECT{0, 0, 3600, 1200};

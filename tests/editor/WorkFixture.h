@@ -64,7 +64,7 @@ protected:
     AddPage(1);
     AddPage(0);
     AddPhoto(1, QStringLiteral("a.jpg"), QByteArray(3000, 'a'));
-    m_editor.m_pEditCartItem = m_editor.m_lstCartItem[1].get();
+    m_editor.m_pEditCartItem = m_editor.Pages()[1].get();
   }
   void TearDown() override {
     ac::SetPrompter(nullptr);
@@ -73,8 +73,8 @@ protected:
   CCartItem* AddPage(int kind) {
     auto page = m_editor.NewPage();
     page->m_PageType = kind;
-    m_editor.m_lstCartItem.push_back(std::move(page));
-    return m_editor.m_lstCartItem.back().get();
+    m_editor.PutPage(m_editor.Pages().size(), std::move(page));
+    return m_editor.Pages().back().get();
   }
   // A photo object on page index whose picture lies in the work folder's
   // images folder (or at path when given).
@@ -86,7 +86,7 @@ protected:
     obj->m_strPath = path;
     obj->m_rtLayout = obj->m_rtImage = RECT{10, 10, 110, 110};
     auto* raw = obj.get();
-    m_editor.m_lstCartItem[std::size_t(pageIndex)]->AddObject(std::move(obj));
+    m_editor.Pages()[std::size_t(pageIndex)]->AddObject(std::move(obj));
     return raw;
   }
   // The photo file names the album XML at path holds.

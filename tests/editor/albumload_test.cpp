@@ -1,7 +1,9 @@
-// Album loading without a display: an album file into page units (kinds,
-// objects, rectangles, backgrounds, the once-per-run warnings), hostile file
-// names that must stay below their folders, and the download list of missing
-// files fetched from the stand-in service.
+// Opening and saving an album without a display: an album file into page
+// units (kinds, objects, rectangles, backgrounds, the once-per-run warnings),
+// saving and opening again byte for byte, failed opens that leave the open
+// album as it was, missing work copies made again under their recorded
+// names, hostile file names that must stay below their folders, and the
+// download list of missing files fetched from the stand-in service.
 #include "editor/AlbumLoad.h"
 #include "platform/Prompter.h"
 #include "services/core/StringTable.h"
@@ -108,14 +110,14 @@ TEST_F(AlbumLoad, FixtureAlbumBecomesPages) {
   QImage photo(40, 30, QImage::Format_RGB32);
   photo.fill(Qt::blue);
   ASSERT_TRUE(photo.save(m_folders.Images() + QString::fromUtf8("/海.jpg")));
-  ASSERT_EQ(ac::LoadXML(m_editor, FixturePath("album/full.xml"), 0, m_folders, m_host), 1);
+  ASSERT_EQ(ac::OpenAlbum(m_editor, FixturePath("album/full.xml"), 0, m_folders, m_host), 1);
   const auto& pages = m_editor.Pages();
   ASSERT_EQ(pages.size(), 3u);
   EXPECT_EQ(pages[0]->m_PageType, PAGETYPE_FRONT_COVER);
   EXPECT_EQ(pages[1]->m_PageType, PAGETYPE_INSIDE_FRONT);
   EXPECT_EQ(pages[2]->m_PageType, PAGETYPE_SPREAD);
   EXPECT_EQ(m_editor.m_pEditCartItem, pages[0].get());
-  EXPECT_EQ(m_editor.m_strCoverID, "CV-2041");
+  EXPECT_EQ(m_editor.Document().CoverID(), "CV-2041");
 
   const CCartItem& cover = *pages[0];
   // Photo, server photo and empty frame; the clip art without its file is dropped.
@@ -142,13 +144,13 @@ TEST_F(AlbumLoad, FixtureAlbumBecomesPages) {
   // are named each time the cover is shown).
   EXPECT_TRUE(Shown().contains(LoadFormatString(178)));
   m_editor.DeleteCartItem();
-  ASSERT_EQ(ac::LoadXML(m_editor, FixturePath("album/full.xml"), 0, m_folders, m_host), 1);
+  ASSERT_EQ(ac::OpenAlbum(m_editor, FixturePath("album/full.xml"), 0, m_folders, m_host), 1);
   EXPECT_FALSE(Shown().contains(LoadFormatString(178)));
 }
 
 TEST_F(AlbumLoad, WrongBookTypeLeavesThePagesAlone) {
   m_param.m_dwBookType = 4;
-  EXPECT_EQ(ac::LoadXML(m_editor, FixturePath("album/full.xml"), 0, m_folders, m_host), 0);
+  EXPECT_EQ(ac::OpenAlbum(m_editor, FixturePath("album/full.xml"), 0, m_folders, m_host), 0);
   EXPECT_TRUE(m_editor.Pages().empty());
 }
 
@@ -158,7 +160,7 @@ TEST_F(AlbumLoad, LeatherCoverAlbumWithoutCoverGainsOne) {
       "<TemplateData><BookType>3</BookType><Page PageType=\"0\"><BgImage LeftImage=\"1\" Color=\"0\"/></Page>"
       "<Page PageType=\"0\"/></TemplateData>";
   ASSERT_TRUE(WriteFile(m_temp.File("nocover.xml"), xml));
-  ASSERT_EQ(ac::LoadXML(m_editor, m_temp.File("nocover.xml"), 0, m_folders, m_host), 1);
+  ASSERT_EQ(ac::OpenAlbum(m_editor, m_temp.File("nocover.xml"), 0, m_folders, m_host), 1);
   ASSERT_EQ(m_editor.Pages().size(), 3u);
   const CCartItem& cover = *m_editor.Pages()[0];
   EXPECT_EQ(cover.m_PageType, PAGETYPE_FRONT_COVER);
@@ -179,8 +181,8 @@ TEST_F(AlbumLoad, OversizedAlbumsAreRefusedBeforeAnythingIsBuilt) {
   ASSERT_TRUE(WriteFile(m_temp.File("huge.xml"), huge));
   for (const char* name : {"many.xml", "huge.xml"}) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(ac::LoadXML(m_editor, m_temp.File(name), 0, m_folders, m_host), 0);
-    EXPECT_TRUE(m_editor.m_stAlbumData.Pages.empty());
+    EXPECT_EQ(ac::OpenAlbum(m_editor, m_temp.File(name), 0, m_folders, m_host), 0);
+    EXPECT_TRUE(m_editor.Document().Record().Pages.empty());
     EXPECT_TRUE(m_editor.Pages().empty());
     EXPECT_EQ(Shown(), QStringList{LoadFormatString(156)});
   }
@@ -189,7 +191,7 @@ TEST_F(AlbumLoad, OversizedAlbumsAreRefusedBeforeAnythingIsBuilt) {
   for (int i = 0; i < 42; ++i) most += "<Page PageType=\"0\"/>";
   most += "</TemplateData>";
   ASSERT_TRUE(WriteFile(m_temp.File("most.xml"), most));
-  EXPECT_EQ(ac::LoadXML(m_editor, m_temp.File("most.xml"), 0, m_folders, m_host), 1);
+  EXPECT_EQ(ac::OpenAlbum(m_editor, m_temp.File("most.xml"), 0, m_folders, m_host), 1);
   EXPECT_EQ(m_editor.Pages().size(), 43u);
 }
 
@@ -211,7 +213,7 @@ TEST_F(AlbumLoad, HostileNamesStayBelowTheirFolders) {
   m_host.online = true;
   m_param.m_strURL_Image = "http://127.0.0.1:1/images";
   m_param.m_strURL_ClipArt = "http://127.0.0.1:1/cliparts/list.xml";
-  ASSERT_EQ(ac::LoadXML(m_editor, m_temp.File("hostile.xml"), 0, m_folders, m_host), 1) << Shown().join("|").toStdString();
+  ASSERT_EQ(ac::OpenAlbum(m_editor, m_temp.File("hostile.xml"), 0, m_folders, m_host), 1) << Shown().join("|").toStdString();
   const CCartItem& cover = *m_editor.Pages()[0];
   EXPECT_EQ(cover.m_ImageObjList[0]->m_rtLayout, (RECT{0, 0, 100, 50})) << "divided by the edit zoom";
   for (const auto& obj : cover.m_ImageObjList) {
@@ -292,7 +294,7 @@ TEST_F(AlbumLoad, DownloadListAgainstTheStandIn) {
 TEST_F(AlbumLoad, DefaultAlbumFromTheParameters) {
   m_param.m_dwCoverType = 2;
   m_param.m_dwPageMin = 6;
-  ASSERT_EQ(ac::LoadXMLDefault(m_editor, m_folders), 1);
+  ASSERT_EQ(ac::OpenDefaultAlbum(m_editor, m_folders), 1);
   const auto& pages = m_editor.Pages();
   ASSERT_EQ(pages.size(), 6u);  // cover, inside front, three spreads, inside back
   EXPECT_EQ(pages[0]->m_PageType, PAGETYPE_FRONT_COVER);
@@ -302,6 +304,177 @@ TEST_F(AlbumLoad, DefaultAlbumFromTheParameters) {
   EXPECT_EQ(pages[2]->m_ImageObjList.size(), 2u);
   EXPECT_EQ(pages[2]->m_ImageObjList[1]->m_rtLayout, (RECT{1500, 0, 3000, 2250})) << "the full right half";
   EXPECT_EQ(m_editor.GetPageCount(), 6);
+}
+
+// Counts what the document tells those who show it.
+class CountingListener : public ac::IAlbumDocumentListener {
+public:
+  int replaced = 0;
+  int pagesChanged = 0;
+  QStringList paths;
+  void OnAlbumReplaced() override { ++replaced; }
+  void OnPagesChanged() override { ++pagesChanged; }
+  void OnFilePathChanged(const QString& path) override { paths << path; }
+};
+
+// A plain album: a soft cover with a spine title, two spreads, texts whose
+// rich text has Windows line ends (as the text control writes them), photos,
+// a server photo, a QR code and backgrounds by colour.
+const QByteArray kPlainAlbum =
+    "<TemplateData><BookType>3</BookType><CoverID>CV-7</CoverID>\r\n"
+    "<Page PageType=\"1\">"
+    "<Image ImageType=\"1\" FileName=\"\\a.jpg\" Angle=\"0\" ImageRect=\"10,10,910,610\" LayoutRect=\"10,10,910,610\"/>"
+    "<QRCode URL=\"https://example.com/?a=1&amp;b=2\" LayoutRect=\"2000,100,2200,300\"/>"
+    "<Title Shadow=\"0\">{\\rtf1\\ansi{\\fonttbl{\\f0 Serif;}}\r\n\\f0 Title\\par\r\n}</Title>"
+    "<Text Left=\"100\" Top=\"900\" Width=\"800\" Height=\"200\">{\\rtf1\\ansi\r\n{\\fonttbl{\\f0 Serif;}}\r\n"
+    "\\f0 first line\\par\r\nsecond line\\par\r\n}</Text>"
+    "<BgImage LeftImage=\"1\" Color=\"255\"/><BgImage LeftImage=\"0\" Color=\"65280\"/></Page>"
+    "<Page PageType=\"0\">"
+    "<Image ImageType=\"3\" FileURL=\"http://example.com/fg/f.jpg\" FileName=\"\\f.jpg\" Angle=\"90\" "
+    "ImageRect=\"0,0,400,300\" LayoutRect=\"0,0,400,300\"/>"
+    "<Image ImageType=\"0\" FileName=\"\" Angle=\"0\" LayoutRect=\"1500,0,3000,2250\"/>"
+    "<BgImage LeftImage=\"1\" Color=\"0\"/><BgImage LeftImage=\"0\" Color=\"16777215\"/></Page>"
+    "<Page PageType=\"0\"><Text Left=\"0\" Top=\"0\" Width=\"300\" Height=\"100\">{\\rtf1 only\\par}</Text>"
+    "<BgImage LeftImage=\"1\" Color=\"1\"/><BgImage LeftImage=\"0\" Color=\"2\"/></Page>"
+    "</TemplateData>\r\n";
+
+// A saved album opens again and saves to the same bytes; the second round
+// changes nothing either.
+TEST_F(AlbumLoad, SavedAlbumsOpenAndSaveAgainByteForByte) {
+  QImage photo(40, 30, QImage::Format_RGB32);
+  photo.fill(Qt::red);
+  ASSERT_TRUE(photo.save(m_folders.Images() + "/a.jpg"));
+  ASSERT_TRUE(photo.save(m_folders.Images() + QString::fromUtf8("/海.jpg")));
+  ASSERT_TRUE(WriteFile(m_temp.File("plain.xml"), kPlainAlbum));
+  QByteArray leather = kPlainAlbum;
+  leather.replace("<Page PageType=\"1\">", "<Page PageType=\"0\">");
+  ASSERT_TRUE(WriteFile(m_temp.File("leather.xml"), leather));
+  // an album edited at another zoom: its texts pass through the rich-text
+  // engine on opening, which writes Windows line ends
+  QByteArray zoomed = kPlainAlbum;
+  zoomed.replace("<CoverID>", "<EditZoom>2</EditZoom><CoverID>");
+  ASSERT_TRUE(WriteFile(m_temp.File("zoomed.xml"), zoomed));
+  struct Case {
+    const char* name;
+    QString file;
+    int coverType;
+    std::size_t pages;
+  };
+  const Case cases[] = {
+      {"every object kind", FixturePath("album/full.xml"), 0, 3},
+      {"plain, Windows line ends in its texts", m_temp.File("plain.xml"), 0, 3},
+      {"leather cover gained on opening", m_temp.File("leather.xml"), 1, 4},
+      {"texts rescaled from another zoom", m_temp.File("zoomed.xml"), 0, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_param.m_dwCoverType = std::uint32_t(c.coverType);
+    ASSERT_EQ(ac::OpenAlbum(m_editor, c.file, 0, m_folders, m_host), 1);
+    ASSERT_EQ(m_editor.Pages().size(), c.pages);
+    EXPECT_EQ(m_editor.Document().FilePath(), c.file);
+    const QString first = m_temp.File("first.xml"), second = m_temp.File("second.xml"),
+                  third = m_temp.File("third.xml");
+    ASSERT_EQ(ac::SaveAlbum(m_editor, first), 1);
+    ASSERT_EQ(ac::OpenAlbum(m_editor, first, 0, m_folders, m_host), 1);
+    ASSERT_EQ(m_editor.Pages().size(), c.pages);
+    ASSERT_EQ(ac::SaveAlbum(m_editor, second), 1);
+    const QByteArray saved = ac::test::ReadFile(first);
+    ASSERT_FALSE(saved.isEmpty());
+    EXPECT_EQ(ac::test::ReadFile(second), saved);
+    ASSERT_EQ(ac::OpenAlbum(m_editor, second, 0, m_folders, m_host), 1);
+    ASSERT_EQ(ac::SaveAlbum(m_editor, third), 1);
+    EXPECT_EQ(ac::test::ReadFile(third), saved);
+  }
+}
+
+// An open that fails -- whatever the reason -- leaves the open album as it
+// was: the same page units, current page, record, cover, file and what a
+// save writes; those who show the album are not told of another one.
+TEST_F(AlbumLoad, FailedOpensLeaveTheOpenAlbumAsItWas) {
+  ASSERT_EQ(ac::OpenAlbum(m_editor, FixturePath("album/full.xml"), 0, m_folders, m_host), 1);
+  CountingListener listener;
+  m_editor.Document().AddListener(&listener);
+  const QString before = m_temp.File("before.xml");
+  ASSERT_EQ(ac::SaveAlbum(m_editor, before), 1);
+  std::vector<const CCartItem*> pages;
+  for (const auto& p : m_editor.Pages()) pages.push_back(p.get());
+  const CCartItem* current = m_editor.m_pEditCartItem;
+  const int records = m_editor.Document().Record().PageCount();
+
+  QByteArray many = "<TemplateData><BookType>3</BookType><Page PageType=\"1\"/>";
+  for (int i = 0; i < 60; ++i) many += "<Page PageType=\"0\"/>";
+  many += "</TemplateData>";
+  struct Case {
+    const char* name;
+    QByteArray bytes;  // null: no file at all
+    QString shown;     // the text the user is shown, or nothing
+  };
+  const Case cases[] = {
+      {"no file", QByteArray(), QString()},
+      {"no XML", "this is no album", QString()},
+      {"cut short", "<TemplateData><BookType>3</BookType><Page PageType=\"1\"><Image ", QString()},
+      {"another book type", "<TemplateData><BookType>4</BookType><Page PageType=\"1\"/></TemplateData>", QString()},
+      {"too many pages", many, LoadFormatString(156)},
+      {"no pages", "<TemplateData><BookType>3</BookType></TemplateData>", QString()},
+      {"pages without a cover",
+       "<TemplateData><BookType>3</BookType><Page PageType=\"0\"><Text Left=\"0\" Top=\"0\" Width=\"9\" "
+       "Height=\"9\">{\\rtf1 x\\par}</Text></Page><Page PageType=\"0\"/></TemplateData>",
+       LoadFormatString(171)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString file = m_temp.File("broken.xml");
+    QFile::remove(file);
+    if (!c.bytes.isNull()) ASSERT_TRUE(WriteFile(file, c.bytes));
+    Shown();
+    EXPECT_EQ(ac::OpenAlbum(m_editor, file, 0, m_folders, m_host), 0);
+    if (!c.shown.isEmpty()) EXPECT_TRUE(Shown().contains(c.shown));
+    ASSERT_EQ(m_editor.Pages().size(), pages.size());
+    for (std::size_t i = 0; i < pages.size(); ++i) EXPECT_EQ(m_editor.Pages()[i].get(), pages[i]);
+    EXPECT_EQ(m_editor.m_pEditCartItem, current);
+    EXPECT_EQ(m_editor.Document().Record().PageCount(), records);
+    EXPECT_EQ(m_editor.Document().CoverID(), "CV-2041");
+    EXPECT_EQ(m_editor.Document().FilePath(), FixturePath("album/full.xml"));
+    const QString after = m_temp.File("after.xml");
+    ASSERT_EQ(ac::SaveAlbum(m_editor, after), 1);
+    EXPECT_EQ(ac::test::ReadFile(after), ac::test::ReadFile(before));
+  }
+  EXPECT_EQ(listener.replaced, 0);
+  EXPECT_TRUE(listener.paths.isEmpty());
+
+  // a good open replaces the album once and names its file
+  ASSERT_EQ(ac::OpenAlbum(m_editor, before, 0, m_folders, m_host), 1);
+  EXPECT_EQ(listener.replaced, 1);
+  EXPECT_EQ(listener.paths, QStringList{before});
+  m_editor.Document().RemoveListener(&listener);
+}
+
+// A photo whose work copy has gone is copied again from its source under the
+// name the album records: once, however often the album is opened.
+TEST_F(AlbumLoad, AMissingWorkCopyIsMadeAgainUnderItsRecordedName) {
+  QImage photo(40, 30, QImage::Format_RGB32);
+  photo.fill(Qt::green);
+  const QString source = m_temp.File("camera/IMG_0001.jpg");
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(source).path()));
+  ASSERT_TRUE(photo.save(source));
+  const QByteArray xml = "<TemplateData><BookType>3</BookType><Page PageType=\"1\">"
+                         "<Image ImageType=\"1\" FilePath=\"" + source.toUtf8() + "\" FileName=\"\\1700000000.jpg\" "
+                         "Angle=\"0\" ImageRect=\"0,0,400,300\" LayoutRect=\"0,0,400,300\"/></Page>"
+                         "<Page PageType=\"0\"/></TemplateData>";
+  ASSERT_TRUE(WriteFile(m_temp.File("album.xml"), xml));
+  const QString recorded = m_folders.Images() + "/1700000000.jpg";
+  for (int open = 0; open < 3; ++open) {
+    SCOPED_TRACE(open);
+    ASSERT_EQ(ac::OpenAlbum(m_editor, m_temp.File("album.xml"), 0, m_folders, m_host), 1);
+    EXPECT_EQ(m_editor.Pages()[0]->m_ImageObjList[0]->m_strPath, recorded);
+    EXPECT_EQ(QDir(m_folders.Images()).entryList(QDir::Files), QStringList{"1700000000.jpg"});
+  }
+  EXPECT_EQ(QImage(recorded).size(), QSize(40, 30));
+  // without its source it stays missing, and nothing is made
+  QFile::remove(recorded);
+  QFile::remove(source);
+  ASSERT_EQ(ac::OpenAlbum(m_editor, m_temp.File("album.xml"), 0, m_folders, m_host), 1);
+  EXPECT_TRUE(QDir(m_folders.Images()).entryList(QDir::Files).isEmpty());
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ protected:
       page->m_PageType = kind;
       m_editor.AppendPage(std::move(page));
     }
-    m_editor.m_pEditCartItem = m_editor.m_lstCartItem[0].get();
+    m_editor.m_pEditCartItem = m_editor.Pages()[0].get();
     m_editor.m_rtFrame = RECT{200, 100, 200 + 3600, 100 + 1200};
     m_editor.m_fZoom = 0.25f;
     m_folder = GetDataPath(4);
@@ -115,7 +115,7 @@ TEST_F(ClipArt, FailedItemsAreSkippedAndNothingAddedMarksNothing) {
 }
 
 TEST_F(ClipArt, InsideFrontCoverStartsInTheRightHalf) {
-  m_editor.m_pEditCartItem = m_editor.m_lstCartItem[1].get();
+  m_editor.m_pEditCartItem = m_editor.Pages()[1].get();
   ClipDataList items;
   items.push_back(Item(Stamp(QStringLiteral("r.png"), 40, 40), 1));
   ASSERT_EQ(m_clip.AddChosenClipArt(items), 1);
@@ -176,7 +176,7 @@ TEST_F(ClipArt, RecentListHoldsEveryStampOfTheBookInOrder) {
   Stamp(QStringLiteral("b.png"), 40, 40);
   m_clip.OnUserAddClipArtImage(std::nullopt, QStringLiteral("a.png"), 1, true);
   m_clip.OnUserAddClipArtImage(std::nullopt, QStringLiteral("b.png"), 2, true);
-  m_editor.m_pEditCartItem = m_editor.m_lstCartItem[1].get();
+  m_editor.m_pEditCartItem = m_editor.Pages()[1].get();
   m_clip.OnUserAddClipArtImage(std::nullopt, QStringLiteral("a.png"), 1, true);
   const ClipDataList list = m_clip.RecentlyUsedRecords();
   ASSERT_EQ(list.size(), 3u);

@@ -56,16 +56,16 @@ void BuildEditor(ac::EditorState& editor, const QString& work, const QStringList
   for (int kind : {1, 0}) {
     auto page = editor.NewPage();
     page->m_PageType = kind;
-    editor.m_lstCartItem.push_back(std::move(page));
+    editor.PutPage(editor.Pages().size(), std::move(page));
   }
   for (const QString& name : names) {
     auto obj = std::make_unique<CImageObj>();
     obj->m_dwImageType = IMAGETYPE_PHOTO;
     obj->m_strPath = work + QStringLiteral("/images/") + name;
     obj->m_rtLayout = obj->m_rtImage = RECT{0, 0, 50, 50};
-    editor.m_lstCartItem[1]->AddObject(std::move(obj));
+    editor.Pages()[1]->AddObject(std::move(obj));
   }
-  editor.m_pEditCartItem = editor.m_lstCartItem[1].get();
+  editor.m_pEditCartItem = editor.Pages()[1].get();
 }
 
 bool Mark(const QString& file, const QByteArray& line) {

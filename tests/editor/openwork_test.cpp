@@ -81,17 +81,18 @@ TEST_F(OpenWork, RecoveryTakesTheNewerAlbumAndTheAutosaveOnATie) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_NO_FATAL_FAILURE(PlaceAlbums(c.autosave, c.saved));
-    m_running.m_strURL_Template.clear();
-    const int result = ac::LoadTempData(m_work, Hooks());
+    QString taken = QStringLiteral("unchanged");
+    const int result = ac::LoadTempData(m_work, Hooks(), &taken);
     const QString expected = QString::fromUtf8(c.taken) == "temp"    ? ac::AutosaveXmlPath(m_work)
                              : QString::fromUtf8(c.taken) == "saved" ? ac::SavedXmlPath(m_work)
                                                                      : QString();
     EXPECT_EQ(result, expected.isEmpty() ? 0 : 1);
-    EXPECT_EQ(m_running.m_strURL_Template, expected);
+    EXPECT_EQ(taken, expected.isEmpty() ? QStringLiteral("unchanged") : expected);
+    EXPECT_TRUE(m_running.m_strURL_Template.isEmpty()) << "the album's path stays out of the parameters";
   }
   // without parameters nothing is recovered
   QFile::remove(ac::ParameterXmlPath(m_work));
-  EXPECT_EQ(ac::LoadTempData(m_work, Hooks()), 0);
+  EXPECT_EQ(ac::LoadTempData(m_work, Hooks(), nullptr), 0);
 }
 
 TEST_F(OpenWork, ArchiveRoundTrip) {
@@ -215,7 +216,7 @@ TEST_F(OpenWork, OversizedParametersAreNotRead) {
   EXPECT_EQ(m_prompter.Messages().back().text, LoadFormatString(156));
   EXPECT_EQ(m_running.m_dwPageMax, 77u);
   m_prompter.Clear();
-  EXPECT_EQ(ac::LoadTempData(m_work, Hooks()), 0);
+  EXPECT_EQ(ac::LoadTempData(m_work, Hooks(), nullptr), 0);
   EXPECT_EQ(m_prompter.Messages().back().text, LoadFormatString(156));
 }
 

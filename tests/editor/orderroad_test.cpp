@@ -133,9 +133,9 @@ public:  // the rows of the step table reach the fixture
       auto page = m_editor.NewPage();
       page->m_PageType = kinds[i];
       if (i >= blank.size() || !blank[i]) AddPhoto(page.get(), m_photo);
-      m_editor.m_lstCartItem.push_back(std::move(page));
+      m_editor.PutPage(m_editor.Pages().size(), std::move(page));
     }
-    CCartItem* first = m_editor.m_lstCartItem.empty() ? nullptr : At(0);
+    CCartItem* first = m_editor.Pages().empty() ? nullptr : At(0);
     if (first && first->m_PageType == PAGETYPE_FRONT_COVER)
       m_editor.ResetBackboneWidth(m_editor.GetPageCount(), first, false);
     m_editor.m_pEditCartItem = first;
@@ -149,7 +149,7 @@ public:  // the rows of the step table reach the fixture
     page->m_ImageObjList.push_back(std::move(obj));
     return raw;
   }
-  CCartItem* At(int i) const { return m_editor.m_lstCartItem.at(std::size_t(i)).get(); }
+  CCartItem* At(int i) const { return m_editor.Pages().at(std::size_t(i)).get(); }
   QStringList Shown() const {
     QStringList texts;
     for (const auto& m : m_prompter.Messages()) texts << m.text;

@@ -56,13 +56,13 @@ protected:
     for (int kind : kinds) {
       auto page = m_editor.NewPage();
       page->m_PageType = kind;
-      m_editor.m_lstCartItem.push_back(std::move(page));
+      m_editor.PutPage(m_editor.Pages().size(), std::move(page));
     }
   }
-  CCartItem* Page(int i) const { return m_editor.m_lstCartItem.at(std::size_t(i)).get(); }
+  CCartItem* Page(int i) const { return m_editor.Pages().at(std::size_t(i)).get(); }
   std::vector<const CCartItem*> Order() const {
     std::vector<const CCartItem*> order;
-    for (const auto& p : m_editor.m_lstCartItem) order.push_back(p.get());
+    for (const auto& p : m_editor.Pages()) order.push_back(p.get());
     return order;
   }
   std::vector<int> UndoKinds() const {
@@ -212,7 +212,7 @@ TEST_F(Clipboard, CasesThatPasteNothing) {
   EXPECT_EQ(m_clip.OnEditPaste(), 0) << "inside cover";
   m_editor.m_pEditCartItem = Page(2);
   m_clip.OnEditPagePaste();
-  EXPECT_EQ(m_editor.m_lstCartItem.size(), 6u) << "a page paste needs a page copy";
+  EXPECT_EQ(m_editor.Pages().size(), 6u) << "a page paste needs a page copy";
   EXPECT_EQ(Page(2)->m_ImageObjList.size(), before);
 
   m_gone = photo->m_strPath;  // the copied picture's file has gone
@@ -274,12 +274,12 @@ TEST_F(Clipboard, PagePasteInsertsACopyAfterTheCurrentPage) {
   ASSERT_TRUE(m_clip.CanPastePage());
   CCartItem* current = Page(2);
   m_clip.OnEditPagePaste();
-  ASSERT_EQ(m_editor.m_lstCartItem.size(), 7u);
+  ASSERT_EQ(m_editor.Pages().size(), 7u);
   EXPECT_EQ(Page(3)->m_ImageObjList.size(), 1u);
   EXPECT_EQ(m_editor.m_pEditCartItem, current) << "the pasted page is not made current";
   EXPECT_EQ(UndoKinds(), (std::vector<int>{ACTION_INSERT_PAGE, -1}));
   m_editor.Undo();
-  EXPECT_EQ(m_editor.m_lstCartItem.size(), 6u);
+  EXPECT_EQ(m_editor.Pages().size(), 6u);
 }
 
 TEST_F(Clipboard, PageMaxRefusesPasteAndDuplicate) {
@@ -288,7 +288,7 @@ TEST_F(Clipboard, PageMaxRefusesPasteAndDuplicate) {
   EXPECT_EQ(m_clip.PastePage(), 0);
   ac::PageMoveBlock block{2, 3, Page(2), Page(3)};
   EXPECT_EQ(m_clip.OnUserCartitemCopy(&block), 0);
-  EXPECT_EQ(m_editor.m_lstCartItem.size(), 6u);
+  EXPECT_EQ(m_editor.Pages().size(), 6u);
   EXPECT_EQ(Shown(), (QStringList{LoadFormatString(208, 6), LoadFormatString(208, 6)}));
   EXPECT_TRUE(m_editor.UndoLists().UndoActions().empty());
 }
@@ -327,12 +327,12 @@ TEST_F(Clipboard, DuplicateIsCurrentAndUndoable) {
   Add(Page(2), "frame");
   ac::PageMoveBlock block{2, 4, Page(2), Page(4)};
   ASSERT_EQ(m_clip.OnUserCartitemCopy(&block), 0);
-  ASSERT_EQ(m_editor.m_lstCartItem.size(), 7u);
+  ASSERT_EQ(m_editor.Pages().size(), 7u);
   EXPECT_EQ(m_editor.m_pEditCartItem, Page(5));
   EXPECT_EQ(Page(5)->m_ImageObjList.size(), 1u);
   EXPECT_EQ(UndoKinds(), (std::vector<int>{ACTION_INSERT_PAGE, -1}));
   m_editor.Undo();
-  EXPECT_EQ(m_editor.m_lstCartItem.size(), 6u);
+  EXPECT_EQ(m_editor.Pages().size(), 6u);
 }
 
 // The clipboard holds its own copy: clearing the book and loading another
@@ -345,7 +345,7 @@ TEST_F(Clipboard, PasteAfterTheBookWasReplaced) {
   Build({1, 2, 0, 0, 3});
   m_editor.m_pEditCartItem = Page(2);
   ASSERT_EQ(m_clip.PastePage(), 1);
-  ASSERT_EQ(m_editor.m_lstCartItem.size(), 6u);
+  ASSERT_EQ(m_editor.Pages().size(), 6u);
   ASSERT_EQ(Page(3)->m_ImageObjList.size(), 1u);
   EXPECT_EQ(Page(3)->m_ImageObjList[0]->m_rtLayout, (RECT{10, 20, 110, 120}));
   EXPECT_EQ(Page(3)->m_TextObjList.size(), 1u);

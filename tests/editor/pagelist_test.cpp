@@ -53,10 +53,10 @@ protected:
     for (int kind : kinds) {
       auto page = m_editor.NewPage();
       page->m_PageType = kind;
-      m_editor.m_lstCartItem.push_back(std::move(page));
+      m_editor.PutPage(m_editor.Pages().size(), std::move(page));
     }
   }
-  CCartItem* At(int i) const { return m_editor.m_lstCartItem.at(std::size_t(i)).get(); }
+  CCartItem* At(int i) const { return m_editor.Pages().at(std::size_t(i)).get(); }
   int IndexOf(const CCartItem* p) const { return m_editor.IndexOf(p); }
   QStringList Shown() const {
     QStringList texts;
@@ -144,7 +144,7 @@ TEST_F(PageList, AddPageGoesAfterTheInsideFrontCoverAndBeforeTheInsideBack) {
   Build({1, 2, 0, 3}, 2);
   m_editor.m_pEditCartItem = At(0);
   m_editor.AddPage();
-  ASSERT_EQ(m_editor.m_lstCartItem.size(), 5u);
+  ASSERT_EQ(m_editor.Pages().size(), 5u);
   EXPECT_EQ(At(2)->m_PageType, PAGETYPE_SPREAD);
   EXPECT_EQ(At(1)->m_PageType, PAGETYPE_INSIDE_FRONT);
   EXPECT_EQ(m_editor.m_pEditCartItem, At(0)) << "the new spread is not made current";
@@ -156,7 +156,7 @@ TEST_F(PageList, AddPageGoesAfterTheInsideFrontCoverAndBeforeTheInsideBack) {
 
   m_editor.m_pEditCartItem = At(4);  // the inside back cover
   m_editor.AddPage();
-  ASSERT_EQ(m_editor.m_lstCartItem.size(), 6u);
+  ASSERT_EQ(m_editor.Pages().size(), 6u);
   EXPECT_EQ(At(4)->m_PageType, PAGETYPE_SPREAD);
   EXPECT_EQ(At(5)->m_PageType, PAGETYPE_INSIDE_BACK);
 }
@@ -165,11 +165,11 @@ TEST_F(PageList, AddPageStopsAtPageMax) {
   Build({1, 0, 0, 0, 0}, 0);  // 8 pages = PageMax
   m_editor.m_pEditCartItem = At(1);
   m_editor.AddPage();
-  EXPECT_EQ(m_editor.m_lstCartItem.size(), 5u);
+  EXPECT_EQ(m_editor.Pages().size(), 5u);
   EXPECT_EQ(Shown(), QStringList{LoadFormatString(208, 8)});
   m_param.m_dwPageMax = 6;  // a smaller book: above the limit
   m_editor.AddPage();
-  EXPECT_EQ(m_editor.m_lstCartItem.size(), 5u);
+  EXPECT_EQ(m_editor.Pages().size(), 5u);
   EXPECT_EQ(m_editor.AddPageInsertAfter(At(4)), nullptr);
 }
 
@@ -181,7 +181,7 @@ TEST_F(PageList, DeletePageRefusalsAndTheNextCurrentPage) {
   m_editor.m_pEditCartItem = At(1);
   m_editor.DeletePage();  // the only spread
   EXPECT_EQ(Shown(), (QStringList{LoadFormatString(244), LoadFormatString(245), LoadFormatString(246)}));
-  EXPECT_EQ(m_editor.m_lstCartItem.size(), 2u);
+  EXPECT_EQ(m_editor.Pages().size(), 2u);
 
   m_editor.DeleteCartItem();
   Build({1, 0, 0, 0}, 0);
@@ -218,7 +218,7 @@ TEST_F(PageList, InsertAtTheEndsUsesTheSlotThePageTook) {
   } cases[] = {{{1, 0, 0, 0}, 0, 0, 1}, {{1, 2, 0, 0, 3}, 2, 99, 4}, {{1, 2, 0, 0, 3}, 2, 0, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.index);
-    m_editor.m_lstCartItem.clear();
+    m_editor.DeleteCartItem();
     Build(c.kinds, c.coverType);
     m_host.calls.clear();
     auto page = m_editor.NewPage();

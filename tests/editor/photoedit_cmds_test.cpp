@@ -46,7 +46,7 @@ protected:
     auto page = m_editor.NewPage();
     page->m_PageType = kind;
     CCartItem* raw = page.get();
-    m_editor.m_lstCartItem.push_back(std::move(page));
+    m_editor.PutPage(m_editor.Pages().size(), std::move(page));
     return raw;
   }
   CImageObj* AddObj(CCartItem* page, std::uint32_t type, RECT rc = RECT{100, 100, 700, 500}) {
@@ -361,15 +361,15 @@ TEST_F(EditCommands, OutlineDragRecordsOnceFromTheStateBeforeIt) {
 
 TEST_F(EditCommands, BackgroundColourOnEveryHalfIsOneGroup) {
   for (int kind : {PAGETYPE_FRONT_COVER, PAGETYPE_INSIDE_FRONT, PAGETYPE_SPREAD, PAGETYPE_INSIDE_BACK}) AddPage(kind);
-  m_editor.m_pEditCartItem = m_editor.m_lstCartItem[2].get();
+  m_editor.m_pEditCartItem = m_editor.Pages()[2].get();
   ac::BackgroundEditor bg(m_editor);
   EXPECT_EQ(bg.SetBackGroundColor(true, 0x00FF00, true), 1);
   // Cover 2, inside front cover its right half, spread 2, inside back cover its left half.
   EXPECT_EQ(Kinds(), std::vector<int>(6, ac::kActionBackground));
   EXPECT_EQ(GroupHeads(), 1);
-  EXPECT_NE(m_editor.m_lstCartItem[1]->m_LeftBg.m_crColor, COLORREF(0x00FF00));
-  EXPECT_EQ(m_editor.m_lstCartItem[1]->m_RightBg.m_crColor, COLORREF(0x00FF00));
-  EXPECT_NE(m_editor.m_lstCartItem[3]->m_RightBg.m_crColor, COLORREF(0x00FF00));
+  EXPECT_NE(m_editor.Pages()[1]->m_LeftBg.m_crColor, COLORREF(0x00FF00));
+  EXPECT_EQ(m_editor.Pages()[1]->m_RightBg.m_crColor, COLORREF(0x00FF00));
+  EXPECT_NE(m_editor.Pages()[3]->m_RightBg.m_crColor, COLORREF(0x00FF00));
   EXPECT_EQ(m_host.thumbs.size(), 4u);
   // One half of the current page: one action, no thumbnail.
   m_editor.RemoveAllActions();
@@ -445,7 +445,7 @@ TEST_F(EditCommands, FailedLayoutReplacementPutsTheBookBack) {
   for (int i = 0; i < 3; ++i) AddPhoto(first, RECT{100 + 300 * i, 100, 350 + 300 * i, 300});
   AddObj(first, IMAGETYPE_PHOTO, RECT{1500, 600, 1700, 900});
   // The second entry of the list is broken: the replacement stops there.
-  m_editor.m_lstCartItem.push_back(nullptr);
+  m_editor.PutPage(m_editor.Pages().size(), nullptr);
   CCartItem* last = AddPage(PAGETYPE_SPREAD);
   AddObj(last, IMAGETYPE_PHOTO);
   m_editor.m_pEditCartItem = first;
@@ -472,7 +472,7 @@ TEST_F(EditCommands, FailedLayoutReplacementPutsTheBookBack) {
   EXPECT_TRUE(m_editor.UndoLists().UndoActions().empty()) << "nothing half done to undo";
   EXPECT_EQ(m_editor.m_bModify, 0);
   EXPECT_EQ(Shown(), QStringList{LoadFormatString(9250)});
-  m_editor.m_lstCartItem.erase(m_editor.m_lstCartItem.begin() + 1);
+  m_editor.TakePageAt(1);
 }
 
 }  // namespace

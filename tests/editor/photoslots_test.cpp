@@ -51,7 +51,7 @@ protected:
       auto page = m_editor.NewPage();
       page->m_PageType = kind;
       for (int k = 0; k < frames && kind == PAGETYPE_SPREAD; ++k) AddFrame(page.get(), 100 + 900 * k, 100);
-      m_editor.m_lstCartItem.push_back(std::move(page));
+      m_editor.PutPage(m_editor.Pages().size(), std::move(page));
     }
   }
   static CImageObj* AddFrame(CCartItem* page, int x, int y, int w = 300, int h = 300) {
@@ -60,7 +60,7 @@ protected:
     obj->m_rtLayout = obj->m_rtImage = RECT{x, y, x + w, y + h};
     return static_cast<CImageObj*>(page->AddObject(std::move(obj)));
   }
-  CCartItem* At(int i) const { return m_editor.m_lstCartItem.at(std::size_t(i)).get(); }
+  CCartItem* At(int i) const { return m_editor.Pages().at(std::size_t(i)).get(); }
   // A photo file (a copy of the RGB fixture) in the work folder.
   QString Photo(const QString& name) {
     const QString path = m_tmp.File(name);
@@ -80,7 +80,7 @@ protected:
   }
   int FilledSlots() const {
     int n = 0;
-    for (const auto& p : m_editor.m_lstCartItem)
+    for (const auto& p : m_editor.Pages())
       for (const auto& o : p->m_ImageObjList) n += o->m_strPath.isEmpty() ? 0 : 1;
     return n;
   }
@@ -145,7 +145,7 @@ TEST_F(PhotoSlots, EnableCountTable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    m_editor.m_lstCartItem.clear();
+    m_editor.DeleteCartItem();
     m_param.m_dwCoverType = std::uint32_t(c.coverType);
     m_param.m_dwPageMax = c.pageMax;
     m_param.m_dwPageCnt = 2;
@@ -155,7 +155,7 @@ TEST_F(PhotoSlots, EnableCountTable) {
     EXPECT_EQ(m_placer.GetEnableImageCnt(nullptr, nullptr, nullptr), c.expected);
   }
   // A page's own count: its limit less its photos; slots go to the out count.
-  m_editor.m_lstCartItem.clear();
+  m_editor.DeleteCartItem();
   m_editor.m_dwRunType = 0;
   Build({0, 2});
   At(0)->m_ImageObjList[0]->m_strPath = QStringLiteral("a.jpg");
@@ -183,7 +183,7 @@ TEST_F(PhotoSlots, FillAddsSpreadsInOneGroup) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    m_editor.m_lstCartItem.clear();
+    m_editor.DeleteCartItem();
     m_editor.RemoveAllActions();
     m_param.m_dwPageMax = c.pageMax;
     m_param.m_dwPageCnt = 1;
@@ -191,9 +191,9 @@ TEST_F(PhotoSlots, FillAddsSpreadsInOneGroup) {
     Build({0}, c.framesHere);
     m_editor.m_pEditCartItem = At(0);
     CImageObj* start = c.startAtSecond ? At(0)->m_ImageObjList[1].get() : nullptr;
-    const std::size_t before = m_editor.m_lstCartItem.size();
+    const std::size_t before = m_editor.Pages().size();
     m_placer.FillFreeFrames(Infos(c.photos), start);
-    EXPECT_EQ(int(m_editor.m_lstCartItem.size() - before), c.spreadsAdded);
+    EXPECT_EQ(int(m_editor.Pages().size() - before), c.spreadsAdded);
     const std::vector<int> kinds = Kinds();
     for (int k = 0; k < c.spreadsAdded; ++k) EXPECT_EQ(kinds.at(std::size_t(k)), ac::kActionInsertPage);
     if (!kinds.empty()) {
@@ -245,7 +245,7 @@ TEST_F(PhotoSlots, DroppedFiles) {
   QStringList files;
   for (int i = 0; i < 5; ++i) files << Photo(QStringLiteral("drop%1.JPG").arg(i));
   m_placer.DropFiles(files, std::nullopt);
-  EXPECT_EQ(m_editor.m_lstCartItem.size(), 2u);
+  EXPECT_EQ(m_editor.Pages().size(), 2u);
   EXPECT_EQ(FilledSlots(), 5);
   EXPECT_EQ(GroupHeads(), 1);
   EXPECT_TRUE(Shown().isEmpty()) << Shown().join(u'|').toStdString();

@@ -25,7 +25,7 @@ protected:
       page->m_PageType = kind;
       m_editor.AppendPage(std::move(page));
     }
-    m_editor.m_pEditCartItem = m_editor.m_lstCartItem[0].get();
+    m_editor.m_pEditCartItem = m_editor.Pages()[0].get();
     m_editor.m_rtFrame = RECT{0, 0, 3600, 1200};
     m_editor.m_fZoom = 0.3f;
   }
@@ -57,7 +57,7 @@ TEST_F(QrObjects, CodesCascadeAndRestartOnAnotherPage) {
   }
   EXPECT_EQ(m_editor.m_bModify, 1);
   // The inside front cover: the right half.
-  m_editor.m_pEditCartItem = m_editor.m_lstCartItem[1].get();
+  m_editor.m_pEditCartItem = m_editor.Pages()[1].get();
   CQRCodeObj* other = m_qr.AddQRCode(QStringLiteral("https://example.com/d"));
   ASSERT_NE(other, nullptr);
   EXPECT_EQ(other->m_rtLayout.left, kStart + 1800);

@@ -185,7 +185,7 @@ TEST_F(SaveWork, FailuresKeepThePreviousArchiveAndTheWork) {
     EXPECT_EQ(moved->m_strPath, outside);
     EXPECT_EQ(m_editor.m_bModify, 1);
     // clean up the case's objects
-    for (auto& page : m_editor.m_lstCartItem) {
+    for (auto& page : m_editor.Pages()) {
       std::vector<CObjControl*> drop;
       for (auto& o : page->m_ImageObjList)
         if (!o->m_strPath.endsWith("a.jpg")) drop.push_back(o.get());
@@ -216,7 +216,7 @@ TEST_F(SaveWork, WorkOfFourGiBIsRefused) {
   }
   auto obj = std::make_unique<CImageObj>();
   obj->m_strPath = big;
-  m_editor.m_lstCartItem[1]->AddObject(std::move(obj));
+  m_editor.Pages()[1]->AddObject(std::move(obj));
   QueueFile(Archive());
   EXPECT_EQ(Save(), 2);
   EXPECT_TRUE(Shown(LoadFormatString(554, FormatByteSize(uint64_t(1) << 32)).left(10)));
@@ -318,7 +318,7 @@ TEST_F(AutosaveTest, RecordedEditsAreWrittenOnceTheStepIsDone) {
   autosave.SetScheduler([&] { ++scheduled; });
   m_editor.m_onEdited = [&] { autosave.OnEdited(); };
   CCartItem* page = nullptr;
-  for (const auto& p : m_editor.m_lstCartItem)
+  for (const auto& p : m_editor.Pages())
     if (!page && !p->m_ImageObjList.empty()) page = p.get();
   ASSERT_TRUE(page);
   for (int i = 0; i < 3; ++i) {

@@ -88,7 +88,7 @@ protected:
   void Build(const std::vector<int>& kinds, int coverType) {
     m_param.m_dwCoverType = std::uint32_t(coverType);
     for (int kind : kinds) m_book.AddPage(kind)->m_LeftBg.m_crColor = 0xFF;
-    m_editor.m_pEditCartItem = m_editor.m_lstCartItem.front().get();
+    m_editor.m_pEditCartItem = m_editor.Pages().front().get();
   }
   std::vector<int> Colours() const {
     std::vector<int> out;
@@ -99,7 +99,7 @@ protected:
     PageAction a;
     a.nAction = ACTION_INSERT_PAGE;
     a.bGroupFirst = true;
-    a.pPage = m_editor.m_lstCartItem.front().get();
+    a.pPage = m_editor.Pages().front().get();
     ASSERT_EQ(m_editor.AddAction(std::move(a)), 1);
     m_editor.m_bModify = 0;  // recorded, yet nothing to save
   }

@@ -66,13 +66,13 @@ protected:
     for (int kind : {1, 0, 0, 0}) {
       auto page = m_editor.NewPage();
       page->m_PageType = kind;
-      m_editor.m_lstCartItem.push_back(std::move(page));
+      m_editor.PutPage(m_editor.Pages().size(), std::move(page));
     }
     m_editor.m_pEditCartItem = Page(1);
   }
   void TearDown() override { ac::SetPrompter(nullptr); }
 
-  CCartItem* Page(int i) const { return m_editor.m_lstCartItem.at(std::size_t(i)).get(); }
+  CCartItem* Page(int i) const { return m_editor.Pages().at(std::size_t(i)).get(); }
 
   // An object of the given kind on the page: "photo", "frame", "clip", "qr", "text".
   CObjControl* Add(CCartItem* page, const std::string& kind, const QString& path = {}) {

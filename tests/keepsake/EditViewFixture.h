@@ -66,7 +66,7 @@ protected:
     auto page = Editor().NewPage();
     page->m_PageType = kind;
     CCartItem* raw = page.get();
-    Editor().m_lstCartItem.push_back(std::move(page));
+    Editor().PutPage(Editor().Pages().size(), std::move(page));
     return raw;
   }
   // Adds to the page a photo of 3000 x 2000 in the frame, its picture loaded

@@ -30,8 +30,8 @@ protected:
       frame->m_rtLayout = frame->m_rtImage = RECT{x, 300, x + 800, 900};
       m_frames.push_back(static_cast<CImageObj*>(page->AddObject(std::move(frame))));
     }
-    m_view->Editor().m_lstCartItem.push_back(std::move(page));
-    m_view->Editor().OnUserSelectPage(m_view->Editor().m_lstCartItem.front().get());
+    m_view->Editor().PutPage(m_view->Editor().Pages().size(), std::move(page));
+    m_view->Editor().OnUserSelectPage(m_view->Editor().Pages().front().get());
   }
   // Drops the files at page point (x, y).
   void Drop(const QStringList& files, int x, int y) {

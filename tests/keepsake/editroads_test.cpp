@@ -205,9 +205,8 @@ TEST_F(EditRoads, CornerHandleResizesThePhotoAndANoOpRecordsNothing) {
 
 TEST_F(EditRoads, SpineTitleOfANewBookOpensItsEditorAndTakesTheTyping) {
   CCartItem* cover = AddNewPage(PAGETYPE_FRONT_COVER);
-  auto owned = std::move(Editor().m_lstCartItem.back());  // the cover goes first
-  Editor().m_lstCartItem.pop_back();
-  Editor().m_lstCartItem.insert(Editor().m_lstCartItem.begin(), std::move(owned));
+  auto owned = Editor().TakePageAt(Editor().Pages().size() - 1);  // the cover goes first
+  Editor().PutPage(0, std::move(owned));
   cover->m_nBackboneWidthEdit = cover->m_nBackboneWidthOrg = 120;
   ASSERT_TRUE(IsRectEmpty(cover->m_Title.m_rtText));  // a new book's title has no box yet
   ASSERT_EQ(Editor().OnUserSelectPage(cover), 0);

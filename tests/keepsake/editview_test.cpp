@@ -178,7 +178,7 @@ TEST_F(EditView, CoverBackgroundsSpanTheSpine) {
 TEST_F(EditView, ThumbnailsFollowThePages) {
   AddPage(PAGETYPE_FRONT_COVER, 0x0000FF, 0x0000FF);
   CCartItem* spread = AddPage(PAGETYPE_SPREAD, 0x00FF00, 0x00FF00);
-  m_view->SetThumbImage(Editor().m_lstCartItem[0].get(), 0, true);
+  m_view->SetThumbImage(Editor().Pages()[0].get(), 0, true);
   m_view->SetThumbImage(spread, 1, true);
   QApplication::processEvents();
   ASSERT_EQ(m_view->Thumbnails().size(), 2u);
@@ -204,7 +204,7 @@ TEST_F(EditView, WorkersDrawSnapshotsWhileTheGuiEdits) {
     text->m_strRTF = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs48 Page\\par}";
     page->AddObject(std::move(text));
   }
-  ASSERT_EQ(Editor().OnUserSelectPage(Editor().m_lstCartItem[1].get()), 0);
+  ASSERT_EQ(Editor().OnUserSelectPage(Editor().Pages()[1].get()), 0);
   auto snapshot = std::make_shared<ac::PageSnapshot>(Editor());
   std::atomic<int> drawn{0};
   auto work = [snapshot, &drawn](int first) {
@@ -223,7 +223,7 @@ TEST_F(EditView, WorkersDrawSnapshotsWhileTheGuiEdits) {
   // Meanwhile the GUI thread adds, edits and deletes pages and repaints.
   for (int k = 0; k < 6; ++k) {
     Editor().AddPage();
-    for (auto& page : Editor().m_lstCartItem) {
+    for (auto& page : Editor().Pages()) {
       page->SetBgColor(true, 0x123456);
       for (auto& obj : page->m_ImageObjList) obj->m_rtLayout.left += 1;
     }

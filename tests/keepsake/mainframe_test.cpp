@@ -148,7 +148,7 @@ TEST_F(MainFrameTest, NoLayoutPanelOnEndPapers) {
   auto page = editor.NewPage();
   page->m_PageType = PAGETYPE_INSIDE_FRONT;
   editor.m_pEditCartItem = page.get();
-  editor.m_lstCartItem.push_back(std::move(page));
+  editor.PutPage(editor.Pages().size(), std::move(page));
   ASSERT_TRUE(m_frame->SwitchView(CMainFrame::Stamp));
   ac::skin::CloseBalloonMsg();
   ac::ScriptedPrompter prompter;
@@ -159,7 +159,7 @@ TEST_F(MainFrameTest, NoLayoutPanelOnEndPapers) {
   EXPECT_EQ(prompter.Messages()[0].text, QStringLiteral("見返しページでは該当機能をご利用頂けません"));
   EXPECT_EQ(m_frame->CurrentSubView(), CMainFrame::Stamp);
   editor.m_pEditCartItem = nullptr;
-  editor.m_lstCartItem.clear();
+  editor.DeleteCartItem();
 }
 
 TEST_F(MainFrameTest, BookSizes) {

@@ -29,12 +29,12 @@ protected:
     EditViewFixture::SetUp();
     auto cover = Editor().NewPage();
     cover->m_PageType = PAGETYPE_FRONT_COVER;
-    Editor().m_lstCartItem.push_back(std::move(cover));
+    Editor().PutPage(Editor().Pages().size(), std::move(cover));
     auto page = Editor().NewPage();
     m_page = page.get();
     m_page->SetBgColor(true, 0xFFFFFF);
     m_page->SetBgColor(false, 0xFFFFFF);
-    Editor().m_lstCartItem.push_back(std::move(page));
+    Editor().PutPage(Editor().Pages().size(), std::move(page));
     m_photo = AddPhoto({300, 300, 1200, 900});
     AddPhoto({2000, 300, 2900, 900});
     ASSERT_EQ(Editor().OnUserSelectPage(m_page), 0);
@@ -143,8 +143,8 @@ TEST_F(MouseView, PageToolButtonFollowsThePage) {
   auto endPaper = Editor().NewPage();
   endPaper->m_PageType = PAGETYPE_INSIDE_FRONT;
   CCartItem* inside = endPaper.get();
-  Editor().m_lstCartItem.insert(Editor().m_lstCartItem.begin() + 1, std::move(endPaper));
-  CCartItem* cover = Editor().m_lstCartItem.front().get();
+  Editor().PutPage(1, std::move(endPaper));
+  CCartItem* cover = Editor().Pages().front().get();
   struct Case {
     CCartItem* page;
     int coverType;

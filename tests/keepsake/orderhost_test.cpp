@@ -45,7 +45,7 @@ protected:
     photo->m_strPath = path;
     CImageObj* raw = photo.get();
     page->AddObject(std::move(photo));
-    ed.m_lstCartItem.push_back(std::move(page));
+    ed.PutPage(ed.Pages().size(), std::move(page));
     return raw;
   }
 

@@ -54,10 +54,10 @@ protected:
     ASSERT_TRUE(ac::test::WriteFile(m_photoFile, ac::test::PngBytes(Qt::darkCyan, QSize(90, 60))));
     QApplication::processEvents();
   }
-  CCartItem* Page(int i) { return Editor().m_lstCartItem.at(std::size_t(i)).get(); }
+  CCartItem* Page(int i) { return Editor().Pages().at(std::size_t(i)).get(); }
   std::vector<const CCartItem*> Order() {
     std::vector<const CCartItem*> order;
-    for (const auto& p : Editor().m_lstCartItem) order.push_back(p.get());
+    for (const auto& p : Editor().Pages()) order.push_back(p.get());
     return order;
   }
   CImageObj* AddPhoto(CCartItem* page, RECT frame) { return AddPhotoObj(page, frame, m_photoFile); }

@@ -61,7 +61,7 @@ protected:
       m_frames.push_back(static_cast<CImageObj*>(page->AddObject(std::move(frame))));
     }
     CCartItem* raw = page.get();
-    m_view->Editor().m_lstCartItem.push_back(std::move(page));
+    m_view->Editor().PutPage(m_view->Editor().Pages().size(), std::move(page));
     m_view->Editor().OnUserSelectPage(raw);
     return raw;
   }

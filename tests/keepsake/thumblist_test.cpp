@@ -27,7 +27,7 @@ protected:
       page->m_PageType = kind;
       page->SetBgColor(true, 0xFFFFFF);
       page->SetBgColor(false, 0xFFFFFF);
-      Editor().m_lstCartItem.push_back(std::move(page));
+      Editor().PutPage(Editor().Pages().size(), std::move(page));
     }
     for (int i = 0; i < 6; ++i) m_view->SetThumbImage(Page(i), i, true);  // as a loaded book has them
     Editor().m_pEditCartItem = Page(2);
@@ -42,10 +42,10 @@ protected:
     m_list.reset();
     EditViewFixture::TearDown();
   }
-  CCartItem* Page(int i) { return Editor().m_lstCartItem.at(std::size_t(i)).get(); }
+  CCartItem* Page(int i) { return Editor().Pages().at(std::size_t(i)).get(); }
   std::vector<const CCartItem*> Order() {
     std::vector<const CCartItem*> order;
-    for (const auto& p : Editor().m_lstCartItem) order.push_back(p.get());
+    for (const auto& p : Editor().Pages()) order.push_back(p.get());
     return order;
   }
   QPoint Centre(int item) { return m_list->GetThumbRect(item).center(); }
@@ -83,7 +83,7 @@ TEST_F(ThumbList, DragMovesCtrlReleaseDuplicates) {
   EXPECT_EQ(Order(), before);
 
   Drag(3, 4, Qt::ControlModifier);
-  ASSERT_EQ(Editor().m_lstCartItem.size(), 7u);
+  ASSERT_EQ(Editor().Pages().size(), 7u);
   EXPECT_EQ(Order()[5], Editor().m_pEditCartItem) << "the duplicate after the target becomes current";
   EXPECT_EQ(m_list->count(), 7);
 }
@@ -109,7 +109,7 @@ TEST_F(ThumbList, PageCopyAndPasteThroughTheView) {
   m_view->OnEditCommand(ac::kCmdPageCopy);
   m_view->OnEditCommand(ac::kCmdPagePaste);
   QApplication::processEvents();
-  EXPECT_EQ(Editor().m_lstCartItem.size(), 7u);
+  EXPECT_EQ(Editor().Pages().size(), 7u);
   EXPECT_EQ(m_list->count(), 7);
 }
 

@@ -44,7 +44,7 @@ protected:
     EditViewFixture::SetUp();
     auto page = Editor().NewPage();
     m_page = page.get();
-    Editor().m_lstCartItem.push_back(std::move(page));
+    Editor().PutPage(Editor().Pages().size(), std::move(page));
     auto qr = std::make_unique<CQRCodeObj>();
     qr->m_dwImageType = IMAGETYPE_QRCODE;
     qr->m_strURL = QStringLiteral("https://example.invalid/album");

@@ -6,6 +6,7 @@
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/KeepsakeView.h"
 #include "keepsake/MainFrame.h"
+#include "keepsake/ThumbListCtrl.h"
 #include "panels/MainControlView.h"
 #include "panels/PagePanel.h"
 #include "services/net/Connectivity.h"
@@ -68,14 +69,14 @@ protected:
     for (int kind : {1, 0}) {
       auto page = Editor().NewPage();
       page->m_PageType = kind;
-      Editor().m_lstCartItem.push_back(std::move(page));
+      Editor().PutPage(Editor().Pages().size(), std::move(page));
     }
     auto obj = std::make_unique<CImageObj>();
     obj->m_dwImageType = IMAGETYPE_PHOTO;
     obj->m_strPath = work + "/images/p1.png";
     obj->m_rtLayout = obj->m_rtImage = RECT{100, 100, 500, 400};
-    Editor().m_lstCartItem[1]->AddObject(std::move(obj));
-    Editor().m_pEditCartItem = Editor().m_lstCartItem[1].get();
+    Editor().Pages()[1]->AddObject(std::move(obj));
+    Editor().m_pEditCartItem = Editor().Pages()[1].get();
   }
   void RecordEdit() {
     PageAction a;
@@ -97,7 +98,7 @@ protected:
 
 // Opened work whose album cannot be loaded says so (text 170).
 TEST_F(WorkRoads, AFailedBookLoadIsShown) {
-  m_outer->m_stDefaultParam.m_strURL_Template = m_dest.File("gone/albumcraft.xml");
+  m_outer->m_strAlbumToOpen = m_dest.File("gone/albumcraft.xml");
   m_prompter.Clear();
   EXPECT_EQ(m_outer->InitData(false), 0);
   const QString text = LoadFormatString(170);
@@ -105,6 +106,30 @@ TEST_F(WorkRoads, AFailedBookLoadIsShown) {
   bool shown = false;
   for (const auto& m : m_prompter.Messages()) shown |= m.text == text;
   EXPECT_TRUE(shown);
+}
+
+// Every book load leaves the page strip with the pages of the album now
+// open and no slot of one that went, also when the load fails.
+TEST_F(WorkRoads, EachBookLoadRebuildsThePageStrip) {
+  ASSERT_TRUE(m_frame->SwitchView(CMainFrame::Page));
+  auto stripMatches = [this] {
+    QApplication::processEvents();
+    EXPECT_EQ(int(m_view->Thumbnails().size()), Editor().ThumbCount());
+    CThumbListCtrl* list = m_view->ThumbList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), Editor().ThumbCount());
+    for (int i = 0; i < list->count(); ++i) EXPECT_EQ(list->GetItemPage(i), Editor().PageAtThumb(i)) << i;
+  };
+  for (int load = 0; load < 2; ++load) {
+    SCOPED_TRACE(load);
+    ASSERT_EQ(m_outer->InitData(false), 1);  // a new book of the parameters' pages
+    ASSERT_GT(Editor().ThumbCount(), 0);
+    stripMatches();
+  }
+  m_outer->m_strAlbumToOpen = m_dest.File("gone/albumcraft.xml");
+  EXPECT_EQ(m_outer->InitData(false), 0);
+  EXPECT_TRUE(Editor().Pages().empty());
+  stripMatches();
 }
 
 TEST_F(WorkRoads, AnEditIsAutosavedWhenTheEventLoopIsFree) {

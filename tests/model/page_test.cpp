@@ -3,6 +3,7 @@
 #include "model/page/CartItem.h"
 #include "platform/Prompter.h"
 #include "services/core/StringTable.h"
+#include "tests/model/WorkCopiesForTests.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -228,8 +229,8 @@ TEST(PageUnit, CopyOfAPage) {
   text->m_bShadow = 1;
   page.AddObject(std::move(text));
   CCartItem copy(&editor);
-  EXPECT_EQ(copy.CopyFrom(nullptr), 0);
-  ASSERT_EQ(copy.CopyFrom(&page), 1);
+  EXPECT_EQ(copy.CopyFrom(nullptr, nullptr), 0);
+  ASSERT_EQ(copy.CopyFrom(&page, nullptr), 1);
   EXPECT_EQ(copy.m_LeftBg.m_crColor, 0x123456u);
   EXPECT_EQ(copy.m_RightBg.m_strPath, QStringLiteral("/bg/paper.jpg"));
   EXPECT_EQ(copy.m_RightBg.m_dwDrawType, 0);
@@ -247,7 +248,7 @@ TEST(PageUnit, CopyOfAPage) {
   // becomes an empty frame of its own; the original keeps its file.
   page.AddObject(Photo({0, 0, 10, 10}, QStringLiteral("/w/images/p.tmp")));
   CCartItem second(&editor);
-  ASSERT_EQ(second.CopyFrom(&page), 1);
+  ASSERT_EQ(second.CopyFrom(&page, nullptr), 1);
   ASSERT_EQ(second.m_ImageObjList.size(), 2u);
   EXPECT_TRUE(second.m_ImageObjList[1]->m_strPath.isEmpty());
   EXPECT_EQ(second.m_ImageObjList[1]->m_rtLayout, (RECT{0, 0, 10, 10}));
@@ -372,7 +373,9 @@ TEST(PageUnit, CopiedPhotosGetTheirOwnFiles) {
   photo->m_nEffect = 2;
   photo->m_strFilePath = QStringLiteral("C:\\a.jpg");
   CCartItem copy(&editor);  // the page is not shown: no bitmaps
-  ASSERT_EQ(copy.CopyFrom(&page), 1);
+  ac::test::FileWorkCopies copies;
+  ASSERT_EQ(copy.CopyFrom(&page, &copies), 1);
+  EXPECT_EQ(copies.calls, 1);
   ASSERT_EQ(copy.m_ImageObjList.size(), 1u);
   const CImageObj& c = *copy.m_ImageObjList[0];
   EXPECT_NE(c.m_strPath, original);

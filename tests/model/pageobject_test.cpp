@@ -2,6 +2,7 @@
 #include "model/page/ObjControl.h"
 #include "model/page/QRCodeObj.h"
 #include "model/page/TextObj.h"
+#include "tests/model/WorkCopiesForTests.h"
 #include "tests/support/PrintRect.h"
 #include "tests/support/TestSupport.h"
 
@@ -208,7 +209,9 @@ TEST(PageObject, ClonedPhotoCarriesItsFieldsAndOwnsAFileCopy) {
   photo.m_strPath = file;
   photo.m_pbmSrc = Bitmap(4, 3, qRgb(10, 20, 30));
   photo.m_pbmAdjust = Bitmap(4, 3, qRgb(40, 50, 60));
-  auto clone = photo.Clone();
+  ac::test::FileWorkCopies copies;
+  EXPECT_TRUE(photo.Clone()->m_strPath.isEmpty()) << "without work copies: an empty frame";
+  auto clone = photo.CloneWith(&copies);
   ASSERT_NE(clone, nullptr);
   auto* copy = dynamic_cast<CImageObj*>(clone.get());
   ASSERT_NE(copy, nullptr);
@@ -227,7 +230,7 @@ TEST(PageObject, ClonedPhotoCarriesItsFieldsAndOwnsAFileCopy) {
 
   // A file that is no picture cannot be copied: no clone.
   ASSERT_TRUE(ac::test::WriteFile(file, "no picture"));
-  EXPECT_EQ(photo.Clone(), nullptr);
+  EXPECT_EQ(photo.CloneWith(&copies), nullptr);
 }
 
 TEST(PageObject, HandlePointsRectsAndCursors) {
@@ -399,7 +402,8 @@ TEST(PhotoObject, CopyImageByKindOfSource) {
   const QString file = tmp.File("images/p.jpg");
   WriteJpeg(file);
 
-  EXPECT_EQ(CImageObj().CopyImage(1, nullptr), 0);
+  ac::test::FileWorkCopies copies;
+  EXPECT_EQ(CImageObj().CopyImage(&copies, nullptr), 0);
 
   // A QR code: size, text and a copy of its symbol.
   CImageObj qr;
@@ -456,7 +460,7 @@ TEST(PhotoObject, CopyImageByKindOfSource) {
   EXPECT_FALSE(frame.m_pbmSrc || frame.m_pbmAdjust || frame.m_pbmAlpha);
 
   CImageObj withFile;
-  EXPECT_EQ(withFile.CopyImage(1, &photo), 1);
+  EXPECT_EQ(withFile.CopyImage(&copies, &photo), 1);
   EXPECT_EQ(withFile.m_dwImageType, IMAGETYPE_PHOTO);
   EXPECT_EQ(withFile.m_nEffect, 4);
   EXPECT_TRUE(QFileInfo::exists(withFile.m_strPath));
@@ -465,7 +469,7 @@ TEST(PhotoObject, CopyImageByKindOfSource) {
 
   QFile::remove(file);  // the source file has gone: an empty frame and 0
   CImageObj missing;
-  EXPECT_EQ(missing.CopyImage(1, &photo), 0);
+  EXPECT_EQ(missing.CopyImage(&copies, &photo), 0);
   EXPECT_TRUE(missing.m_strPath.isEmpty());
   EXPECT_EQ(missing.m_dwImageType, 0u);
   EXPECT_TRUE(missing.m_hEmptyBrush);
@@ -474,7 +478,7 @@ TEST(PhotoObject, CopyImageByKindOfSource) {
   noPicture.m_rtLayout = RECT{1, 2, 3, 4};
   CImageObj target;
   target.m_strPath = "/keep.jpg";
-  EXPECT_EQ(target.CopyImage(1, &noPicture), 1);
+  EXPECT_EQ(target.CopyImage(&copies, &noPicture), 1);
   EXPECT_EQ(target.m_rtLayout, (RECT{1, 2, 3, 4}));
   EXPECT_EQ(target.m_strPath, "/keep.jpg");
 }

@@ -102,7 +102,7 @@ TEST(QRCode, KeepsItsSymbolWhenThePageIsLeftAndCopied) {
   EXPECT_TRUE(page.m_QRCodeList[0]->m_pbmAdjust);
 
   CCartItem copy(&editor);
-  ASSERT_EQ(copy.CopyFrom(&page), 1);
+  ASSERT_EQ(copy.CopyFrom(&page, nullptr), 1);
   ASSERT_EQ(copy.m_QRCodeList.size(), 1u);
   EXPECT_EQ(copy.m_QRCodeList[0]->m_strURL, QStringLiteral("https://example.com/"));
   ASSERT_TRUE(copy.m_QRCodeList[0]->m_pbmAdjust);

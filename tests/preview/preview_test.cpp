@@ -113,7 +113,7 @@ protected:
     page->SetBgColor(true, colour);
     page->SetBgColor(false, colour);
     CCartItem* raw = page.get();
-    m_editor.m_lstCartItem.push_back(std::move(page));
+    m_editor.PutPage(m_editor.Pages().size(), std::move(page));
     return raw;
   }
   pv::RenderJob Job(const CCartItem* page, const QString& file) {
@@ -176,7 +176,7 @@ TEST_F(PreviewBook, CoverFoldLinesByCoverType) {
       {ac::kCoverHard, 40, {650 - 213, 650, 690, 690 + 213}, 1340},
   };
   for (const Case& c : cases) {
-    m_editor.m_lstCartItem.clear();
+    m_editor.DeleteCartItem();
     m_param.m_dwCoverType = std::uint32_t(c.coverType);
     CCartItem* cover = Add(PAGETYPE_FRONT_COVER);
     cover->m_nBackboneWidthEdit = c.spine;
