@@ -334,6 +334,19 @@ void SetBackground(EditorState& editor, CCartItem& page, const ST_XML_BG_ITEM& r
   bg.m_dwDrawType = int(r.WrapMode);
 }
 
+// Holds the page strip's pictures while the pages are built: the items go
+// in at once, the pictures are drawn off the GUI thread after the load.
+class ThumbnailHold {
+public:
+  explicit ThumbnailHold(IEditorHost* host) : m_pHost(host) { m_pHost->HoldThumbnails(true); }
+  ~ThumbnailHold() { m_pHost->HoldThumbnails(false); }
+  ThumbnailHold(const ThumbnailHold&) = delete;
+  ThumbnailHold& operator=(const ThumbnailHold&) = delete;
+
+private:
+  IEditorHost* m_pHost;
+};
+
 // The spine width of a cover built or read before the page list is complete.
 void InitCoverSpine(EditorState& editor, CCartItem& cover) {
   const int count = editor.m_stAlbumData.PageCount();
@@ -400,6 +413,7 @@ int LoadXML(EditorState& editor, const QString& path, int xmlType, const AlbumFo
 
 int LoadAlbumData(EditorState& editor, int xmlType, const AlbumFolders& folders, IAlbumLoadHost& host,
                   const QString& commandLineCoverID) {
+  const ThumbnailHold hold(editor.Host());
   ST_XML_TEMPLATEDATA& data = editor.m_stAlbumData;
   const bool fromService = xmlType != 0 && host.IsOnline();
   const int coverType = editor.CoverType();
@@ -459,6 +473,7 @@ int LoadAlbumData(EditorState& editor, int xmlType, const AlbumFolders& folders,
 
 int LoadXMLDefault(EditorState& editor, const AlbumFolders& folders) {
   if (!editor.m_pDefaultParam) return 0;
+  const ThumbnailHold hold(editor.Host());
   const int coverType = editor.CoverType();
   const int pageMin = int(editor.m_pDefaultParam->m_dwPageMin);
   const int units = coverType == kCoverHard ? pageMin / 2 + 3 : pageMin / 2 + 1;
