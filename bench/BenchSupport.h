@@ -10,11 +10,19 @@
 
 #include <jpeglib.h>
 
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace ac::bench {
 
@@ -125,6 +133,75 @@ inline size_t EncodePage(const QImage& page, int quality) {
   jpeg_destroy_compress(&cinfo);
   std::free(buffer);
   return size;
+}
+
+// The median of a side's round times (-1 when a round failed or none ran).
+inline double Median(std::vector<double> times) {
+  if (times.empty()) return -1;
+  for (double t : times)
+    if (t < 0) return -1;
+  std::sort(times.begin(), times.end());
+  const size_t n = times.size();
+  return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+}
+
+// Runs every side once per round, the sides in turn (the first side goes
+// first in odd rounds, last in even ones), so that all meet the same load of
+// a shared machine; each side returns its time in seconds (< 0: failed).
+// Returns the sides' medians.
+inline std::vector<double> AlternatingMedians(int rounds, const std::vector<std::function<double()>>& sides) {
+  std::vector<std::vector<double>> times(sides.size());
+  for (int round = 0; round < rounds; ++round) {
+    for (size_t k = 0; k < sides.size(); ++k) {
+      const size_t i = round % 2 ? sides.size() - 1 - k : k;
+      times[i].push_back(sides[i]());
+    }
+  }
+  std::vector<double> medians;
+  for (auto& t : times) medians.push_back(Median(t));
+  return medians;
+}
+
+// Camera-like photos of 4000 x 3000 (12 MP) at about 4.5 MB each, as a
+// camera writes them (quality 95, 4:2:0): gradients, edges and sensor noise.
+// Written once into the build folder (bench-photos/) and reused by later
+// runs; the paths of `count` distinct photos, empty on failure.
+inline QStringList CameraPhotos(int count) {
+  const QString folder = QStringLiteral(ALBUMCRAFT_BINARY_DIR "/bench-photos");
+  QDir().mkpath(folder);
+  QStringList paths;
+  for (int i = 0; i < count; ++i) paths << QDir(folder).filePath(QStringLiteral("camera%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
+  std::atomic<int> next{0};
+  std::atomic<bool> failed{false};
+  auto work = [&] {
+    for (int i = next++; i < count; i = next++) {
+      const QString& path = paths[i];
+      if (QFileInfo(path).size() > 1000000) continue;
+      constexpr int w = 4000, h = 3000;
+      QImage photo(w, h, QImage::Format_RGB32);
+      uint32_t noise = 2463534242u + uint32_t(i) * 7919u;
+      for (int y = 0; y < h; ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(photo.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+          noise ^= noise << 13;
+          noise ^= noise >> 17;
+          noise ^= noise << 5;
+          const int n = int(noise % 13) - 6;
+          const int band = ((x / (40 + i % 23)) + (y / (30 + i % 17))) & 1;  // edges
+          const int r = (x * 200 / w + i * 37) % 200 + band * 30 + n;
+          const int g = (y * 180 / h + i * 53) % 180 + (x * y >> 15 & 31) + n;
+          const int b = ((x + y) * 160 / (w + h) + i * 11) % 160 + band * 50 + n;
+          line[x] = qRgb(qBound(0, r, 255), qBound(0, g, 255), qBound(0, b, 255));
+        }
+      }
+      const QString temp = path + QStringLiteral(".part");
+      if (!photo.save(temp, "JPEG", 95) || !QFile::rename(temp, path)) failed = true;
+    }
+  };
+  std::vector<std::thread> threads;
+  for (unsigned t = 0; t < std::max(1u, std::thread::hardware_concurrency()); ++t) threads.emplace_back(work);
+  for (auto& t : threads) t.join();
+  return failed ? QStringList() : paths;
 }
 
 // A line of /proc/self/status such as "VmRSS:" or "VmHWM:" (the peak), in
