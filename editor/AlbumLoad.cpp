@@ -321,6 +321,19 @@ void SetBackground(const EditorState& editor, CCartItem& page, const ST_XML_BG_I
   bg.m_dwDrawType = int(r.WrapMode);
 }
 
+// Holds the page strip's pictures while the pages are built: the items go
+// in at once, the pictures are drawn off the GUI thread after the load.
+class ThumbnailHold {
+public:
+  explicit ThumbnailHold(IEditorHost* host) : m_pHost(host) { m_pHost->HoldThumbnails(true); }
+  ~ThumbnailHold() { m_pHost->HoldThumbnails(false); }
+  ThumbnailHold(const ThumbnailHold&) = delete;
+  ThumbnailHold& operator=(const ThumbnailHold&) = delete;
+
+private:
+  IEditorHost* m_pHost;
+};
+
 // The spine width of a cover built before the page list is complete.
 void InitCoverSpine(EditorState& editor, const ST_XML_TEMPLATEDATA& album, CCartItem& cover) {
   const int count = album.PageCount();
@@ -445,6 +458,7 @@ int OpenAlbum(EditorState& editor, const QString& path, int xmlType, const Album
   if (!editor.m_pDefaultParam) return 0;
   // The album is read into a record and pages of its own: the open album,
   // its record included, stays as it is until the new one stands.
+  const ThumbnailHold hold(editor.Host());
   AlbumDocument next;
   if (!ReadAlbumFile(path, xmlType, *editor.m_pDefaultParam, &next.Record())) return 0;
   const std::uint32_t expected = editor.m_pDefaultParam->m_dwBookType;
@@ -460,6 +474,7 @@ int OpenAlbum(EditorState& editor, const QString& path, int xmlType, const Album
 
 int OpenDefaultAlbum(EditorState& editor, const AlbumFolders& folders) {
   if (!editor.m_pDefaultParam) return 0;
+  const ThumbnailHold hold(editor.Host());
   const int coverType = editor.CoverType();
   const int pageMin = int(editor.m_pDefaultParam->m_dwPageMin);
   const int units = coverType == kCoverHard ? pageMin / 2 + 3 : pageMin / 2 + 1;

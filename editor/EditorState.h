@@ -46,6 +46,9 @@ public:
   virtual void SetThumbImage(CCartItem* page, int index, bool insert) = 0;
   // Removes thumbnail item index (and its picture).
   virtual void RemoveThumbItem(int index) = 0;
+  // While held (around loading a whole album), SetThumbImage only puts the
+  // items in; their pictures are asked for when the hold ends.
+  virtual void HoldThumbnails(bool hold) = 0;
   // Selects the page's thumbnail item and scrolls it into view.
   virtual void SelectThumb(CCartItem* page) = 0;
   // The page panel's book information and the order button.
@@ -93,6 +96,7 @@ class NoWindowEditorHost : public IEditorHost {
 public:
   void SetThumbImage(CCartItem* /*page*/, int /*index*/, bool /*insert*/) override {}
   void RemoveThumbItem(int /*index*/) override {}
+  void HoldThumbnails(bool /*hold*/) override {}
   void SelectThumb(CCartItem* /*page*/) override {}
   void UpdatePageInfo() override {}
   void SetControlPos() override {}

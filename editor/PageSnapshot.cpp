@@ -56,6 +56,15 @@ PageSnapshot::PageSnapshot(const EditorState& editor)
   for (const auto& page : editor.Pages()) m_Pages.push_back(CopyPageRecords(*page, this));
 }
 
+PageSnapshot::PageSnapshot(const EditorState& editor, const std::vector<const CCartItem*>& pages)
+    : m_Book(editor.GetBookSettings()),
+      m_PageSize(editor.GetPageSize()),
+      m_CoverSize(editor.GetCoverSize()),
+      m_pCancel(std::make_shared<std::atomic<bool>>(false)) {
+  m_Pages.reserve(pages.size());
+  for (const CCartItem* page : pages) m_Pages.push_back(CopyPageRecords(*page, this));
+}
+
 PageSnapshot::~PageSnapshot() { m_Pages.clear(); }
 
 }  // namespace ac

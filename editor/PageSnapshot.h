@@ -17,6 +17,8 @@ class PageSnapshot : public IPageEditor {
 public:
   // Copies every page of the editor (on the GUI thread).
   explicit PageSnapshot(const EditorState& editor);
+  // Copies only the given pages of the editor, in the order given.
+  PageSnapshot(const EditorState& editor, const std::vector<const CCartItem*>& pages);
   ~PageSnapshot() override;
 
   const std::vector<std::unique_ptr<CCartItem>>& Pages() const { return m_Pages; }

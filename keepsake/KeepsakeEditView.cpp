@@ -58,6 +58,10 @@ CKeepsakeEditView::CKeepsakeEditView(CKeepsakeView* parent)
   const QImage pattern = ac::art::Bitmap(545);
   m_brWorkArea = pattern.isNull() ? QBrush(QColor(105, 104, 109)) : QBrush(pattern);
   m_pOrderHost = std::make_unique<CKeepsakeOrderHost>(this);
+  // Finished thumbnails come to the GUI thread by a queued call; the worker
+  // that finished them never waits for it.
+  m_pThumbnailer = std::make_unique<ac::PageThumbnailer>(
+      [this] { QMetaObject::invokeMethod(this, [this] { PutFinishedThumbnails(); }, Qt::QueuedConnection); });
   m_pOrderRoad = std::make_unique<ac::OrderRoad>(m_Editor, *m_pOrderHost);
   m_pOrderHost->m_pRoad = m_pOrderRoad.get();
   m_btnPrevPage = new CxSkinButton(this);
@@ -117,6 +121,7 @@ void CKeepsakeEditView::dropEvent(QDropEvent* event) {
 }
 
 CKeepsakeEditView::~CKeepsakeEditView() {
+  m_pThumbnailer.reset();  // its workers end before anything they post to
   if (CurrentEditorView() == &m_Editor) SetCurrentEditorView(nullptr);
   m_Editor.m_onEdited = nullptr;
   m_Editor.Document().RemoveListener(this);
@@ -384,27 +389,15 @@ void CKeepsakeEditView::paintEvent(QPaintEvent*) {
 
 QImage CKeepsakeEditView::RenderThumbnail(CCartItem* page, QSize thumbSize) {
   if (!page) return {};
-  const QSize area = m_Editor.PageAreaSize(page);
-  const int spine = page->m_nBackboneWidthEdit;
-  const int W = area.width() + spine, H = area.height();
-  if (W <= 0 || H <= 0) return {};
+  const ac::PageThumbLayout layout = ac::ThumbLayoutOf(m_Editor, *page, thumbSize);
+  if (layout.pageWidth <= 0 || layout.pageHeight <= 0) return {};
   QImage thumb(thumbSize, QImage::Format_ARGB32_Premultiplied);
-  thumb.fill(QColor(0xF2, 0xF2, 0xF2));
-  const double srcW = W - spine;
-  const int bookType = m_Editor.BookType();
-  const bool wide = bookType == 0 || bookType == 2 || bookType == 6 || bookType == 9;
-  int tw = 0, th = 0;
-  if (wide) {
-    tw = thumbSize.width() - 4;
-    th = int(std::lround(tw * H / srcW));
-  } else {
-    th = thumbSize.height() - 4;
-    tw = int(std::lround(th * srcW / H));
-  }
+  thumb.fill(ac::kThumbBackground);
+  const int W = layout.pageWidth, H = layout.pageHeight;
   QPainter p(&thumb);
-  p.setClipRect(0, 0, tw, th);
-  p.scale(tw / srcW, double(th) / H);
-  p.translate(-spine / 2.0, 0);
+  p.setClipRect(0, 0, layout.width, layout.height);
+  p.scale(layout.ScaleX(), layout.ScaleY());
+  p.translate(-layout.spine / 2.0, 0);
   if (DrawLeatherCover(p, page, 1, QRect(0, 0, W, H)) == 0 && !DrawFrame(&m_Editor, page, &p, W, H, 0, 0, nullptr))
     AC_LOG("DrawFrame failed(%d page)", m_Editor.IndexOf(page));
   return thumb;
@@ -465,22 +458,79 @@ void CKeepsakeEditView::SetThumbImage(CCartItem* page, int index, bool insert) {
     }
   }
   // Thumbnails are drawn after the page on screen: an empty slot now, its
-  // picture once the event loop is idle.
+  // picture once it is drawn.
   if (insert)
     m_Thumbs.insert(m_Thumbs.begin() + std::min<std::ptrdiff_t>(index, std::ptrdiff_t(m_Thumbs.size())), QImage());
   if (insert && m_pPanels) m_pPanels->SetPageThumb(index, QImage(), true);
-  QTimer::singleShot(0, this, [this, page] {
-    const int at = m_Editor.ThumbIndexOf(page);
-    if (at < 0 || std::size_t(at) >= m_Thumbs.size()) return;
-    m_Thumbs[std::size_t(at)] = RenderThumbnail(page, m_ThumbSize);
+  if (insert) RefreshThumbList();  // the strip shows the new page at once
+  // A picture drawn before this change is not put in.
+  m_pThumbnailer->Forget(page);
+  if (m_Editor.CoverType() == ac::kCoverLeather && page->m_PageType == PAGETYPE_FRONT_COVER) {
+    // The leather cover is its material's picture, drawn here.
+    QTimer::singleShot(0, this, [this, page] {
+      const int at = m_Editor.ThumbIndexOf(page);
+      if (at < 0 || std::size_t(at) >= m_Thumbs.size()) return;
+      m_Thumbs[std::size_t(at)] = RenderThumbnail(page, m_ThumbSize);
+      if (m_pPanels) m_pPanels->SetPageThumb(at, m_Thumbs[std::size_t(at)], false);  // the page panel's copy
+      RefreshThumbList();
+    });
+    return;
+  }
+  if (std::find(m_thumbWanted.begin(), m_thumbWanted.end(), page) == m_thumbWanted.end())
+    m_thumbWanted.push_back(page);
+  // Asked for once the change is complete (several calls make one request).
+  if (m_thumbHold == 0 && !m_thumbAskQueued) {
+    m_thumbAskQueued = true;
+    QTimer::singleShot(0, this, [this] {
+      m_thumbAskQueued = false;
+      if (m_thumbHold == 0) AskWantedThumbnails();
+    });
+  }
+}
+
+void CKeepsakeEditView::HoldThumbnails(bool hold) {
+  m_thumbHold = std::max(0, m_thumbHold + (hold ? 1 : -1));
+  if (!hold && m_thumbHold == 0) AskWantedThumbnails();
+}
+
+void CKeepsakeEditView::AskWantedThumbnails() {
+  std::vector<const CCartItem*> pages;
+  for (const CCartItem* page : m_thumbWanted)
+    if (m_Editor.ThumbIndexOf(page) >= 0) pages.push_back(page);  // compared, never read, when gone
+  m_thumbWanted.clear();
+  m_pThumbnailer->Request(m_Editor, pages, m_ThumbSize);
+}
+
+void CKeepsakeEditView::PutFinishedThumbnails() {
+  bool changed = false;
+  for (ac::PageThumbnailer::Finished& done : m_pThumbnailer->TakeFinished()) {
+    const int at = m_Editor.ThumbIndexOf(done.page);
+    if (at < 0 || std::size_t(at) >= m_Thumbs.size()) continue;
+    m_Thumbs[std::size_t(at)] = std::move(done.image);
     if (m_pPanels) m_pPanels->SetPageThumb(at, m_Thumbs[std::size_t(at)], false);  // the page panel's copy
-    RefreshThumbList();
-  });
+    changed = true;
+  }
+  if (changed) RefreshThumbList();
+}
+
+void CKeepsakeEditView::FinishThumbnails() {
+  if (m_thumbHold == 0) AskWantedThumbnails();
+  m_pThumbnailer->WaitIdle();
+  PutFinishedThumbnails();
+  for (std::size_t i = 0; i < m_Thumbs.size(); ++i) {
+    if (!m_Thumbs[i].isNull()) continue;
+    CCartItem* page = m_Editor.PageAtThumb(int(i));
+    if (!page) continue;
+    m_Thumbs[i] = RenderThumbnail(page, m_ThumbSize);
+    if (m_pPanels) m_pPanels->SetPageThumb(int(i), m_Thumbs[i], false);
+  }
 }
 
 void CKeepsakeEditView::RemoveThumbItem(int index) {
   if (index >= 0 && std::size_t(index) < m_Thumbs.size()) m_Thumbs.erase(m_Thumbs.begin() + index);
   if (m_pPanels) m_pPanels->RemovePageThumb(index);
+  // The pictures of pages that left the album are dropped.
+  m_pThumbnailer->KeepOnly(m_Editor);
   RefreshThumbList();
 }
 
@@ -563,6 +613,7 @@ int CKeepsakeEditView::SaveUserData() {
     };
   if (!hooks.writeThumbnails)
     hooks.writeThumbnails = [this](const QString& folder) {
+      FinishThumbnails();  // none is written empty
       FolderOperation(folder, QString(), ac::FO_DELETE_KIND, false);
       if (!QDir().mkpath(folder)) return;
       for (std::size_t i = 0; i < m_Thumbs.size(); ++i) {

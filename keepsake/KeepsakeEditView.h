@@ -21,6 +21,7 @@
 #include "editor/QrObjects.h"
 #include "editor/TextObjects.h"
 #include "editor/OrderRoad.h"
+#include "editor/PageThumbnails.h"
 #include "keepsake/EditorPhotoPort.h"
 #include "panels/MaskPanelLogic.h"
 
@@ -82,11 +83,15 @@ public:
   // into a thumbnail (the cover without its spine).
   QImage RenderThumbnail(CCartItem* page, QSize thumbSize = QSize(160, 80));
   const std::vector<QImage>& Thumbnails() const { return m_Thumbs; }
+  // Waits for every page thumbnail asked for and puts it in (saving writes
+  // them); a picture still missing then is drawn here.
+  void FinishThumbnails();
   int m_bShowPageGuide = 1;
 
   // ---- IEditorHost ----------------------------------------------------------------
   void SetThumbImage(CCartItem* page, int index, bool insert) override;
   void RemoveThumbItem(int index) override;
+  void HoldThumbnails(bool hold) override;
   // The album document: another album rebuilds the page strip from its
   // pages; changed pages and another file repaint.
   void OnAlbumReplaced() override;
@@ -452,6 +457,15 @@ private:
   CxSkinButton* m_btnNextPage = nullptr;
   QBrush m_brWorkArea;
   std::vector<QImage> m_Thumbs;
+  // The page thumbnails' pictures are drawn by the thumbnailer's workers:
+  // pages waiting to be asked for (in the order they came), the hold of a
+  // whole album's load, and the finished pictures put into m_Thumbs.
+  std::vector<const CCartItem*> m_thumbWanted;
+  int m_thumbHold = 0;
+  bool m_thumbAskQueued = false;
+  void AskWantedThumbnails();
+  void PutFinishedThumbnails();
+  std::unique_ptr<ac::PageThumbnailer> m_pThumbnailer;
   RECT m_rtPageGuide;
   ac::KeyEditor m_Keys{m_Editor};
   // the autosave of the work folder after recorded edits

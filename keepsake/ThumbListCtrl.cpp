@@ -136,7 +136,11 @@ int CThumbListCtrl::FindItemByPage(const CCartItem* page) const {
 
 CCartItem* CThumbListCtrl::GetItemPage(int index) const {
   if (index < 0 || index >= count()) return nullptr;
-  return static_cast<CCartItem*>(item(index)->data(kPageRole).value<void*>());
+  auto* page = static_cast<CCartItem*>(item(index)->data(kPageRole).value<void*>());
+  // An item left from pages the album no longer holds (emptied for another
+  // album, not yet refreshed) is never read through.
+  if (page && m_pEditor && m_pEditor->Editor().IndexOf(page) < 0) return nullptr;
+  return page;
 }
 
 int CThumbListCtrl::GetItemPageType(int index) const {

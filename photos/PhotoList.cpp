@@ -2,6 +2,7 @@
 
 #include "services/image/DecodeLimits.h"
 #include "services/core/Settings.h"
+#include "services/core/WorkerPool.h"
 #include "services/image/ExifThumbnail.h"
 #include "services/image/ImageFile.h"
 #include "services/image/Picture.h"
@@ -66,13 +67,14 @@ bool ReadJpegRecord(CPhotoItem* item) {
 }
 
 std::vector<CPhotoItem> ListLocalPhotos(const QString& folder, int mode, const std::atomic<bool>* stop) {
-  std::vector<CPhotoItem> items;
   // Pipes, devices and sockets are no photos (nor links to them): opening a
   // pipe would wait for a writer forever.
   QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::NoSort);
   std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return CompareLogical(a, b) < 0; });
+  std::vector<CPhotoItem> candidates;
+  std::vector<char> jpeg;
   for (const QString& name : names) {
-    if (stop && stop->load()) return items;
+    if (stop && stop->load()) return {};
     const PhotoKind kind = ClassifyPhotoName(name);
     if (kind == PhotoKind::Unsupported) {
       AC_LOG("%s is not supported", name);
@@ -86,9 +88,20 @@ std::vector<CPhotoItem> ListLocalPhotos(const QString& folder, int mode, const s
     CPhotoItem item;
     item.Init(path, name, CPhotoItem::kLocal);
     item.m_szTitle = name.left(CPhotoItem::kMaxTitle);
-    if (kind == PhotoKind::Jpeg && !ReadJpegRecord(&item)) continue;
-    items.push_back(std::move(item));
+    candidates.push_back(std::move(item));
+    jpeg.push_back(kind == PhotoKind::Jpeg ? 1 : 0);
   }
+  // The JPEGs' records (format, shooting date) are read on every core: the
+  // list's sort needs them all before the first thumbnail is asked for.
+  std::vector<char> keep(candidates.size(), 1);
+  ParallelFor(int(candidates.size()), [&](int i) {
+    if (jpeg[size_t(i)] && !(stop && stop->load())) keep[size_t(i)] = ReadJpegRecord(&candidates[size_t(i)]) ? 1 : 0;
+  });
+  if (stop && stop->load()) return {};
+  std::vector<CPhotoItem> items;
+  items.reserve(candidates.size());
+  for (size_t i = 0; i < candidates.size(); ++i)
+    if (keep[i]) items.push_back(std::move(candidates[i]));
   if (items.size() > 1) SortPhotoItems(items, mode);
   return items;
 }

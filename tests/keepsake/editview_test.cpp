@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QTest>
 
@@ -180,8 +181,12 @@ TEST_F(EditView, ThumbnailsFollowThePages) {
   CCartItem* spread = AddPage(PAGETYPE_SPREAD, 0x00FF00, 0x00FF00);
   m_view->SetThumbImage(Editor().Pages()[0].get(), 0, true);
   m_view->SetThumbImage(spread, 1, true);
-  QApplication::processEvents();
   ASSERT_EQ(m_view->Thumbnails().size(), 2u);
+  // the pictures are drawn by workers and put in by the event loop
+  QElapsedTimer waited;
+  waited.start();
+  while ((m_view->Thumbnails()[0].isNull() || m_view->Thumbnails()[1].isNull()) && waited.elapsed() < 10000)
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
   const QImage& thumb = m_view->Thumbnails()[1];
   ASSERT_FALSE(thumb.isNull());
   EXPECT_EQ(thumb.pixel(20, 20) | 0xFF000000, qRgb(0, 0xFF, 0)) << "the spread's green";

@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -102,7 +103,16 @@ TEST_F(PageDrag, ThePagePanelShowsTheEditorsList) {
   EXPECT_EQ(m_list->count(), 6);
   EXPECT_TRUE(panel->ThumbSize().isValid()) << "the panel sized the thumbnails for the book";
   EXPECT_EQ(m_list->currentRow(), 2);
-  // The list's thumbnails are the editor's page drawings, made at the thumbnail size.
+  // The list's thumbnails are the editor's page drawings, made at the thumbnail size
+  // (by workers; the event loop puts them in).
+  QElapsedTimer waited;
+  waited.start();
+  const auto drawn = [&] {
+    for (int i = 0; i < 6; ++i)
+      if (m_list->item(i)->data(Qt::DecorationRole).value<QImage>().isNull()) return false;
+    return true;
+  };
+  while (!drawn() && waited.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 20);
   for (int i = 0; i < 6; ++i)
     EXPECT_EQ(m_list->item(i)->data(Qt::DecorationRole).value<QImage>().size(), panel->ThumbSize()) << i;
   // A click on a thumbnail opens its page.

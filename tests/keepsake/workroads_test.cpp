@@ -16,6 +16,7 @@
 #include "services/core/DataPath.h"
 #include "services/core/StringTable.h"
 #include "services/files/FolderSize.h"
+#include "services/image/JpegCodec.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/AlbumFakes.h"
 #include "tests/support/TestSupport.h"
@@ -283,6 +284,73 @@ TEST_F(WorkRoads, EveryOpenRoadLeavesTheToolBarInItsBookState) {
   }
   ac::SetSystemConnectionQuery(nullptr);
   ac::ResetConnectivityState();
+}
+
+// Saved work of a cover and three spreads opens with every page in the strip
+// at once and the pages' pictures still to come: the workers draw them after
+// the open, and each arrives with its own photo's colour. Saving at once
+// after an open waits for them: no thumbnail file is written empty.
+TEST_F(WorkRoads, OpenedWorkShowsItsPagesAtOnceAndTheirPicturesAfter) {
+  const QString work = GetDataPath(2);
+  const QColor colours[] = {Qt::red, Qt::green, Qt::blue, QColor(200, 150, 40)};
+  for (int i = 0; i < 4; ++i) {
+    QImage picture(1600, 1200, QImage::Format_RGB32);
+    picture.fill(colours[i]);
+    const QString path = work + QStringLiteral("/images/s%1.jpg").arg(i);
+    ASSERT_TRUE(WriteFile(path, ac::EncodeJpeg(picture, 90)));
+    auto page = Editor().NewPage();
+    page->m_PageType = i == 0 ? PAGETYPE_FRONT_COVER : PAGETYPE_SPREAD;
+    auto obj = std::make_unique<CImageObj>();
+    obj->m_dwImageType = IMAGETYPE_PHOTO;
+    obj->m_strPath = path;
+    obj->m_rtLayout = obj->m_rtImage = RECT{0, 0, 1800, 1200};
+    page->AddObject(std::move(obj));
+    Editor().PutPage(Editor().Pages().size(), std::move(page));
+  }
+  Editor().m_pEditCartItem = Editor().Pages()[1].get();
+  RecordEdit();
+  m_prompter.QueueFiles({m_dest.File("Colours.wqk")});
+  ASSERT_EQ(m_view->SaveUserData(), 1);
+  m_view->m_openHooks.chooseFile = [this](const QString&) { return m_dest.File("Colours.wqk"); };
+  // The colour in the middle of a thumbnail's left half (the spread fills its width).
+  const auto leftHalf = [](const QImage& thumb) { return QColor(thumb.pixel(156 / 4, 52 / 2)); };
+  const auto near = [](QColor a, QColor b) {
+    return std::abs(a.red() - b.red()) <= 16 && std::abs(a.green() - b.green()) <= 16 &&
+           std::abs(a.blue() - b.blue()) <= 16;
+  };
+  const auto reopen = [&] {
+    m_outer->ClearBookData();
+    QDir(work).removeRecursively();
+    Editor().SetModifyFlag(0);
+    ASSERT_EQ(m_view->LoadXML(), 1);
+    ASSERT_EQ(Editor().Pages().size(), 4u);
+  };
+
+  reopen();
+  ASSERT_EQ(m_view->Thumbnails().size(), 4u) << "every page in the strip at once";
+  for (const QImage& thumb : m_view->Thumbnails()) EXPECT_TRUE(thumb.isNull()) << "drawn after the open";
+  QElapsedTimer t;
+  t.start();
+  const auto arrived = [&] {
+    for (const QImage& thumb : m_view->Thumbnails())
+      if (thumb.isNull()) return false;
+    return true;
+  };
+  while (!arrived() && t.elapsed() < 20000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_TRUE(arrived());
+  for (int i = 0; i < 4; ++i)
+    EXPECT_TRUE(near(leftHalf(m_view->Thumbnails()[size_t(i)]), colours[i]))
+        << i << ": " << leftHalf(m_view->Thumbnails()[size_t(i)]).name().toStdString();
+
+  reopen();
+  m_prompter.QueueFiles({m_dest.File("Colours.wqk")});
+  RecordEdit();
+  ASSERT_EQ(m_view->SaveUserData(), 1);
+  for (int i = 0; i < 4; ++i) {
+    const QImage written(work + QStringLiteral("/ThumbImages/%1.jpg").arg(i));
+    ASSERT_FALSE(written.isNull()) << i;
+    EXPECT_TRUE(near(leftHalf(written), colours[i])) << i << ": " << leftHalf(written).name().toStdString();
+  }
 }
 
 // The open dialog lists saved work: its filter is made of the patterns.
