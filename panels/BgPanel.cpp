@@ -30,6 +30,7 @@ CSubViewBg::CSubViewBg(QWidget* parent) : CxSkinView(parent, 927) {
   m_chkAll = new QCheckBox(QStringLiteral("全ページに適用"), this);
   m_lblColour = new QLabel(QStringLiteral("単色背景"), this);
   m_btnColour = new CxSkinButton(this);
+  m_btnColour->setObjectName(QStringLiteral("colour"));
   m_btnColour->SetSkin(643, 642, 644, 643, 0, 1, 4);
   m_lblDesign = new QLabel(QStringLiteral("デザイン背景"), this);
   m_cmbCategory = new QComboBox(this);

@@ -79,6 +79,10 @@ void CStampListCtrl::ReplaceStyle(bool sideColumn) {
   SetSkinScrollBars(sideColumn ? kBarVertical : kBarHorizontal);
 }
 
+bool CStampListCtrl::HasPicture(int index) const {
+  return index >= 0 && size_t(index) < m_thumbs.size() && !m_thumbs[size_t(index)].isNull();
+}
+
 const ST_XML_FILE* CStampListCtrl::FileAt(int index) const {
   const QListWidgetItem* it = item(index);
   return it ? static_cast<const ST_XML_FILE*>(it->data(kFileRole).value<const void*>()) : nullptr;
@@ -93,7 +97,10 @@ void CStampListCtrl::mousePressEvent(QMouseEvent* event) {
 void CStampListCtrl::mouseMoveEvent(QMouseEvent* event) {
   const QPoint pos = event->position().toPoint();
   if (!m_bDragging) {
-    if ((event->buttons() & Qt::LeftButton) && m_bPressedOnItem && !selectedItems().isEmpty() &&
+    // Only a stamp whose picture has arrived is dragged: before that its file
+    // may still be on its way, and a drop would place nothing.
+    const QListWidgetItem* pressed = m_bPressedOnItem ? itemAt(m_pressPos) : nullptr;
+    if ((event->buttons() & Qt::LeftButton) && pressed && HasPicture(row(pressed)) && !selectedItems().isEmpty() &&
         (pos - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
       StartDrag(event->globalPosition().toPoint());
       return;
@@ -181,7 +188,7 @@ void CStampListCtrl::Drop(QPoint global) {
   std::vector<QListWidgetItem*> items;
   for (int i = 0; i < count(); ++i) {
     QListWidgetItem* it = item(i);
-    if (it->isSelected() && FileAt(i)) {
+    if (it->isSelected() && FileAt(i) && HasPicture(i)) {
       files.push_back(FileAt(i));
       items.push_back(it);
     }

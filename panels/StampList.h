@@ -1,7 +1,8 @@
 #pragma once
 // CStampListCtrl: the stamp strip of the stamp panel: 53 x 53 cells drawn by
 // the list, several may be selected, and a drag with the left button carries
-// the selected stamps onto the editor's page, where they are placed. The drag
+// the selected stamps whose pictures have arrived onto the editor's page,
+// where they are placed. The drag
 // holds the mouse and the keyboard (a ghost of the cell follows the pointer);
 // it ends at the release wherever that is, and Esc or the program losing the
 // focus cancels it.
@@ -31,6 +32,8 @@ public:
   void RemoveStamp(int index);
   void ReplaceStyle(bool sideColumn);
   const ST_XML_FILE* FileAt(int index) const;
+  // Whether the stamp's picture has arrived (only then it can be dragged).
+  bool HasPicture(int index) const;
   bool IsDragging() const { return m_bDragging; }
   const ac::GhostWindow& DragGhost() const { return m_Ghost; }
   // The cell as drawn (selection colours and frame).

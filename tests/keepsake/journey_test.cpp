@@ -47,6 +47,7 @@
 #include "platform/Log.h"
 #include "services/catalog/GuideTables.h"
 #include "services/core/DataPath.h"
+#include "ui/dialogs/Translations.h"
 #include "services/core/StringTable.h"
 #include "services/net/Connectivity.h"
 #include "services/net/HttpTransfer.h"
@@ -60,11 +61,14 @@
 #include "ui/skin/SkinCommon.h"
 #include "services/core/Settings.h"
 #include "ui/skin/SkinButton.h"
+#include "ui/skin/TransparentDlg.h"
 #include "ui/dialogs/LoginDlg.h"
 #include "ui/dialogs/WidgetPrompter.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QInputMethodEvent>
@@ -78,6 +82,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QUrl>
+#include <QUrlQuery>
 
 #include <gtest/gtest.h>
 
@@ -103,19 +108,19 @@ constexpr PendingStep kPendingSteps[] = {
     {"reopen", "after opening saved work the tool bar stays in its no-book state (注文する hidden, 保存 grey)", true},
     {"open-filter", "the open dialog's filter is written with a comma and lists no saved work", true},
     {"crop", "the crop dialog never shows (the overlay waits for a child it never gets)", true},
-    {"stamp-drag", "a stamp dragged from the stamp list leaves the drag picture stuck", false},
-    {"resize", "resizing a photo by its corner handle changes nothing", false},
+    {"stamp-drag", "a stamp dragged from the stamp list leaves the drag picture stuck, or places nothing while its picture is on its way", true},
+    {"resize", "resizing a photo by its corner handle changes nothing", true},
     {"undo-redo", "the tool bar's Undo and Redo never enable", true},
     {"background", "a click on empty page space never opens the background panel", true},
     {"cover-band", "the composed cover has an unpainted black band along its right edge", true},
     {"recovery", "the recovered work's tool bar stays in its no-book state", true},
-    {"book-change", "after the change to a hard cover the new inside covers hold empty frames, which the journey does not fill yet (the order refuses them with Error226)", false},
-    {"text-keys", "keys never reach the text panel's field; Delete removes nothing", false},
+    {"book-change", "a book change ordered the old product", true},
+    {"text-keys", "keys never reach the text panel's field; Delete removes nothing", true},
     {"spine-title", "the spine title cannot be entered", false},
-    {"model-album", "the demo serves no whole model albums", false},
+    {"model-album", "the demo serves no whole model albums; a click inside the gallery closed it", true},
     {"layout-after-size", "the layout panel shows Error212 after a size change", true},
-    {"delete-spread", "deleting a spread with photos asks nothing and passes the minimum page count", false},
-    {"japanese-buttons", "message boxes show English buttons", false},
+    {"delete-spread", "the order button did not follow the page count at a spread's deletion", true},
+    {"japanese-buttons", "message boxes show English buttons", true},
     {"demo-upload", "the demo service answers 404 to the page uploads, so every order ends in Error39", true},
     {"mask", "the demo answers 404 to the mask list, so the frame panel lists no masks", true},
 };
@@ -226,7 +231,9 @@ protected:
 
   // Starts the program as main() does; its start timer runs from here on.
   bool StartProgram() {
-    // What main() installs before the chain.
+    // What main() installs before the chain (Qt's own Japanese words once for the process).
+    static const bool japanese = ac::InstallJapaneseTranslations(qApp);
+    EXPECT_TRUE(japanese) << "Qt's Japanese translations";
     ac::skin::SetSkinTextSource(&ac::LoadStringResource);
     ac::skin::SetBalloonSettingsFile(GetINIPath());
     m_instance = std::make_unique<ac::CSingleInstance>(QString::fromUtf16(ac::names::kInstanceName));
@@ -331,12 +338,13 @@ protected:
     });
   }
   // The photo picker: the photo folder chosen in its folder tree, every photo ticked, applied to all pages.
-  void AnswerPicker() {
-    m_answers->WhenShown<CAddImageDlg>("the photo picker", [this](CAddImageDlg* dlg) {
+  // (fresh: the photo folder written anew with as many photos as the book has frames)
+  void AnswerPicker(bool fresh = true) {
+    m_answers->WhenShown<CAddImageDlg>("the photo picker", [this, fresh](CAddImageDlg* dlg) {
       // As many photos as the new book has frames: small ones, two of camera size.
       int frames = 0;
       FramesFilled(&frames);
-      WritePhotos(std::max(frames, 4));
+      if (fresh || !QFileInfo::exists(m_photos)) WritePhotos(std::max(frames, 4));
       CBaseFrame* local = dlg->Frame(CAddImageDlg::kSourceLocal);
       ASSERT_NE(local, nullptr);
       ASSERT_TRUE(local->FolderTree()->SelectPath(m_photos)) << m_photos.toStdString();
@@ -417,6 +425,8 @@ protected:
   }
   // 注文する, and what reached the service: every page and the cover at their sizes, one registration.
   void OrderAndCheckUploads(const char* where);
+  // The background panel, opened from empty page space (null, with a failure, when it does not open).
+  QWidget* OpenBackgroundPanel();
 
   StandInService m_service{ac::test::FixturePath("service").toStdString()};
   QString m_base;
@@ -467,24 +477,34 @@ void Journey::OrderAndCheckUploads(const char* where) {
     if (it != files.end()) img.loadFromData(QByteArray::fromStdString(it->second), "JPEG");
     return img;
   };
-  // Every spread at the book's designed size, counted as the registration counts them.
+  // Every spread at the book's designed size, counted as the registration counts them
+  // (a hard cover's inside covers are pages of their own).
+  const bool hard = Editor().CoverType() == ac::kCoverHard;
   const QSize page(Editor().m_BookSize.nBookWidth, Editor().m_BookSize.nBookHeight);
-  int spreads = 0, photos = 0;
+  int spreads = 0, units = 0, photos = 0;
   for (const auto& unit : Editor().Pages()) {
     for (const auto& o : unit->m_ImageObjList)
       photos += !(o->m_dwImageType & (IMAGETYPE_CLIPART | IMAGETYPE_QRCODE)) && !o->m_strPath.isEmpty();
+    if (hard && (unit->m_PageType == PAGETYPE_INSIDE_FRONT || unit->m_PageType == PAGETYPE_INSIDE_BACK)) {
+      const std::string name = (unit->m_PageType == PAGETYPE_INSIDE_FRONT ? "prologue_" : "epilogue_") + s + ".jpg";
+      ++units;
+      EXPECT_EQ(picture(name).size(), page) << name;
+    }
     if (unit->m_PageType != PAGETYPE_SPREAD) continue;
     const std::string name = "Keepsake" + std::to_string(2 * spreads + 1) + ".jpg";
     ++spreads;
+    ++units;
     EXPECT_EQ(picture(name).size(), page) << name;
   }
   EXPECT_GT(spreads, 0);
-  // The cover: as tall as the page and its bands, as wide as both covers, the spine and the bands.
+  // The cover: as tall as the cover artwork and its bands, wider than a spread.
   const QImage cover = picture("cover_" + s + ".jpg");
   ASSERT_FALSE(cover.isNull()) << "cover_" << s << ".jpg went up";
   const ST_GUIDE_COVER* row = m_state->guide.Cover(int(param.m_dwBookType));
-  ASSERT_NE(row, nullptr);
-  EXPECT_EQ(cover.height(), row->m_nDimension[1] + page.height() + row->m_nDimension[3]);
+  const ST_GUIDE_HARDCOVER* hardRow = m_state->guide.HardCover(int(param.m_dwBookType));
+  ASSERT_TRUE(row && hardRow);
+  const std::array<int, 4>& bands = hard ? hardRow->m_nDimension : row->m_nDimension;
+  EXPECT_EQ(cover.height(), bands[1] + Editor().m_BookSize.nCoverHeight + bands[3]);
   EXPECT_GT(cover.width(), page.width());
   if (const char* why = PendingReason("cover-band")) {
     std::cout << "[  PENDING ] the cover's edge band is not checked: " << why << "\n";
@@ -501,7 +521,7 @@ void Journey::OrderAndCheckUploads(const char* where) {
   ASSERT_EQ(registrations.size(), 1u);
   auto field = [&](const char* f) { return ac::standin::FormField(registrations.front(), f).value_or("<none>"); };
   EXPECT_EQ(field("sid"), s);
-  EXPECT_EQ(field("TransNum"), std::to_string(spreads));
+  EXPECT_EQ(field("TransNum"), std::to_string(units));
   EXPECT_EQ(field("ImageCnt"), std::to_string(photos));
   // Told in Japanese that it went through; no error on the way.
   bool done = false;
@@ -550,18 +570,42 @@ TEST_F(Journey, PhotoMovedTurnedAndMasked) {
   EXPECT_EQ(Editor().m_bModify, 1);
 }
 
-// Resized by its corner handle: the frame grows.
+// Resized by its corner handle: the frame shrinks, grows back and stops at
+// the photo's largest print size; a drag that changes nothing is no undo step.
 TEST_F(Journey, PhotoResizedByItsHandle) {
   JOURNEY_PENDING("resize");
   NewBookFromTheStartDialog();
   CImageObj* photo = FirstSpreadPhoto();
   ASSERT_NE(photo, nullptr);
   ASSERT_NO_FATAL_FAILURE(ClickToSelect(photo));
-  const RECT before = photo->m_rtLayout;
-  const QPoint corner = Screen(before.right, before.bottom);
-  Drag(View(), corner, corner + QPoint(30, 20));
-  EXPECT_GT(photo->m_rtLayout.right - photo->m_rtLayout.left, before.right - before.left) << "wider";
+  auto width = [photo] { return photo->m_rtLayout.right - photo->m_rtLayout.left; };
+  auto height = [photo] { return photo->m_rtLayout.bottom - photo->m_rtLayout.top; };
+  auto steps = [this] { return Editor().UndoLists().UndoActions().size(); };
+  auto dragCorner = [&](QPoint by) {
+    const QPoint corner = Screen(photo->m_rtLayout.right, photo->m_rtLayout.bottom);
+    Drag(View(), corner, corner + by);
+  };
+  const int w0 = width(), h0 = height();
+  const std::size_t s0 = steps();
+  // smaller: the corner dragged inwards
+  dragCorner(QPoint(-60, -40));
+  const int w1 = width(), h1 = height();
+  EXPECT_LT(w1, w0) << "narrower";
+  EXPECT_LT(h1, h0) << "lower";
+  EXPECT_EQ(steps(), s0 + 1) << "one undo step";
+  m_screens.Shot(QStringLiteral("photo_shrunk"));
+  // larger again, far outwards: it grows until its largest print size
+  dragCorner(QPoint(400, 300));
+  const int w2 = width(), h2 = height();
+  EXPECT_GT(w2, w1) << "wider again";
+  EXPECT_GT(h2, h1) << "higher again";
+  EXPECT_EQ(steps(), s0 + 2) << "one undo step";
   m_screens.Shot(QStringLiteral("photo_resized"));
+  // further out: the frame stays at that size and no undo step is added
+  dragCorner(QPoint(200, 150));
+  EXPECT_EQ(width(), w2) << "no wider than its largest print size";
+  EXPECT_EQ(height(), h2);
+  EXPECT_EQ(steps(), s0 + 2) << "a drag that changed nothing is no undo step";
 }
 
 // A text typed into the text panel, added and made bold.
@@ -751,6 +795,18 @@ TEST_F(Journey, BackgroundFromEmptyPageSpace) {
   JOURNEY_PENDING("background");
   NewBookFromTheStartDialog();
   ASSERT_NE(FirstSpreadPhoto(), nullptr);
+  QWidget* panel = OpenBackgroundPanel();
+  ASSERT_NE(panel, nullptr);
+  m_screens.Shot(QStringLiteral("background_panel"));
+  const int steps = int(Editor().UndoLists().UndoActions().size());
+  ClickCell(panel->findChild<CThumbCellList*>(), 0);
+  EXPECT_TRUE(WaitFor([&] { return int(Editor().UndoLists().UndoActions().size()) > steps; }, 30000))
+      << "a background applied\n" << m_prompter.Transcript();
+  m_screens.Shot(QStringLiteral("background_applied"));
+}
+
+// The background panel, opened with a click on empty space of the page being edited.
+QWidget* Journey::OpenBackgroundPanel() {
   // empty space: a point of the page no object covers
   CCartItem* page = Editor().m_pEditCartItem;
   QPoint empty;
@@ -765,17 +821,18 @@ TEST_F(Journey, BackgroundFromEmptyPageSpace) {
                    y <= t->m_rtText.bottom + 20;
       if (!covered) empty = Screen(x, y);
     }
-  ASSERT_FALSE(empty.isNull()) << "the page has empty space";
+  if (empty.isNull()) {
+    ADD_FAILURE() << "the page has empty space";
+    return nullptr;
+  }
   QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier, empty);
-  ASSERT_TRUE(WaitFor([&] { return m_frame->CurrentSubView() == CMainFrame::Bg; }, 10000)) << "the background panel";
+  if (!WaitFor([&] { return m_frame->CurrentSubView() == CMainFrame::Bg; }, 10000)) {
+    ADD_FAILURE() << "the background panel did not open";
+    return nullptr;
+  }
   QWidget* panel = m_frame->GetSubView(CMainFrame::Bg);
-  ASSERT_NE(panel, nullptr);
-  m_screens.Shot(QStringLiteral("background_panel"));
-  const int steps = int(Editor().UndoLists().UndoActions().size());
-  ClickCell(panel->findChild<CThumbCellList*>(), 0);
-  EXPECT_TRUE(WaitFor([&] { return int(Editor().UndoLists().UndoActions().size()) > steps; }, 30000))
-      << "a background applied\n" << m_prompter.Transcript();
-  m_screens.Shot(QStringLiteral("background_applied"));
+  EXPECT_NE(panel, nullptr);
+  return panel;
 }
 
 // A stamp dragged from the stamp list onto the page.
@@ -789,9 +846,12 @@ TEST_F(Journey, StampDraggedFromTheStampList) {
   ASSERT_NE(panel, nullptr);
   auto* list = panel->findChild<CStampListCtrl*>();
   ASSERT_NE(list, nullptr);
-  ASSERT_TRUE(WaitFor([&] { return list->isVisible() && list->count() > 0; })) << "stamps listed";
+  // (a stamp is dragged once its picture has arrived)
+  ASSERT_TRUE(WaitFor([&] { return list->isVisible() && list->count() > 0 && list->HasPicture(0); }))
+      << "stamps listed";
   m_screens.Shot(QStringLiteral("stamp_panel"));
-  const std::size_t before = page->m_ImageObjList.size();
+  const std::size_t photos = page->m_ImageObjList.size();
+  const std::size_t before = page->m_ClipArtList.size();
   QWidget* port = list->viewport();
   const QPoint from = list->visualItemRect(list->item(0)).center();
   const QPoint target = Screen(Editor().m_BookSize.nBookWidth / 4, Editor().m_BookSize.nBookHeight / 2);
@@ -804,7 +864,13 @@ TEST_F(Journey, StampDraggedFromTheStampList) {
     QApplication::sendEvent(port, &move);
   }
   QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, port->mapFromGlobal(targetGlobal));
-  ASSERT_TRUE(WaitFor([&] { return page->m_ImageObjList.size() > before; }, 30000)) << "the stamp is on the page";
+  ASSERT_TRUE(WaitFor([&] { return page->m_ClipArtList.size() > before; }, 30000)) << "the stamp is on the page";
+  EXPECT_EQ(page->m_ImageObjList.size(), photos) << "a stamp goes among the clip art";
+  // centred on the drop point (within a screen pixel's worth of page units)
+  const RECT& r = page->m_ClipArtList.back()->m_rtLayout;
+  const int slack = int(2.0f / Editor().m_fZoom) + 4;
+  EXPECT_NEAR((r.left + r.right) / 2, Editor().m_BookSize.nBookWidth / 4, slack);
+  EXPECT_NEAR((r.top + r.bottom) / 2, Editor().m_BookSize.nBookHeight / 2, slack);
   EXPECT_FALSE(list->IsDragging()) << "the drag ended";
   EXPECT_EQ(QWidget::mouseGrabber(), nullptr) << "the mouse is free again";
   m_screens.Shot(QStringLiteral("stamp_dropped"));
@@ -861,20 +927,49 @@ TEST_F(Journey, BookChangeThenOrderNamesTheNewProduct) {
   Click(ToolButton(ac::IDC_RADIO_LAYOUT));
   QApplication::processEvents();
   for (const auto& m : m_prompter.Messages()) EXPECT_FALSE(m.text.contains(QStringLiteral("Error"))) << m.text.toStdString();
-  if (FramesFilled() == 0) {
-    AnswerPicker();
-    Click(ToolButton(ac::IDC_RADIO_PHOTOSELECT));
+  // The hard cover's new inside covers hold empty frames: a click on each opens the picker.
+  Click(ToolButton(ac::IDC_RADIO_PHOTOEDIT));
+  for (int round = 0; round < 4; ++round) {
+    CImageObj* frame = nullptr;
+    for (const auto& p : Editor().Pages()) {
+      for (const auto& o : p->m_ImageObjList)
+        if (!(o->m_dwImageType & (IMAGETYPE_CLIPART | IMAGETYPE_QRCODE)) && o->m_strPath.isEmpty()) {
+          frame = o.get();
+          Editor().OnUserSelectPage(p.get());
+          QApplication::processEvents();
+          break;
+        }
+      if (frame) break;
+    }
+    if (!frame) break;
+    AnswerPicker(false);
+    QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier, CentreOf(frame));
+    ASSERT_TRUE(WaitFor([&] { return m_answers->AllAnswered() && !QApplication::activeModalWidget(); }))
+        << "the picker from an empty frame\n" << ::testing::PrintToString(m_answers->TakePending());
+    QApplication::processEvents();
   }
+  int frames = 0;
+  EXPECT_EQ(FramesFilled(&frames), frames) << "every frame filled";
+  m_screens.Shot(QStringLiteral("inside_covers_filled"));
   JOURNEY_PENDING("demo-upload");
   m_prompter.Clear();
   OrderAndCheckUploads("after a book change");
-  // The book-type update names the new product (a cover name goes only with material covers).
-  bool named = false;
-  for (const RecordedRequest& r : m_service.Requests())
-    named |= r.path.find("sUpdate") != std::string::npos &&
-             (r.query + r.body).find("booktype=" + std::to_string(after.m_dwBookType)) != std::string::npos &&
-             (r.query + r.body).find("maincode=" + QString(after.m_chCoverCode).toStdString()) != std::string::npos;
-  EXPECT_TRUE(named) << "the book-type update names book type " << after.m_dwBookType;
+  // The book-type update and the registration name the new product.
+  int updates = 0, registrations = 0;
+  for (const RecordedRequest& r : m_service.Requests()) {
+    if (r.path == "/photobook/order/sUpdate.php") {
+      ++updates;
+      const QUrlQuery q(QString::fromStdString(r.query));
+      EXPECT_EQ(q.queryItemValue(QStringLiteral("booktype")).toStdString(), std::to_string(after.m_dwBookType));
+      EXPECT_EQ(q.queryItemValue(QStringLiteral("maincode")), QString(after.m_chCoverCode));
+    }
+    if (r.path == "/photobook/order/dbupdate.php" && r.method == "POST") {
+      ++registrations;
+      EXPECT_EQ(ac::standin::FormField(r, "color_id").value_or("<none>"), std::to_string(after.m_nColorID));
+    }
+  }
+  EXPECT_EQ(updates, 1) << "one book-type update";
+  EXPECT_EQ(registrations, 1);
 }
 
 // The layout panel after a size change shows layouts, no error.
@@ -894,7 +989,10 @@ TEST_F(Journey, LayoutPanelAfterASizeChange) {
   EXPECT_TRUE(m_prompter.Messages().empty()) << m_prompter.Transcript();
 }
 
-// Keys reach the text panel's field; Delete removes the selected photo.
+// Keys reach the text panel's field (Delete, Ctrl+A/C/V/X); on the page,
+// with the photo panel chosen, Delete takes the picture out of its frame and
+// a second Delete the empty frame; Ctrl+X cuts a photo and Ctrl+V pastes it.
+// (With the text panel chosen a press on the page starts a new text.)
 TEST_F(Journey, KeysReachTheTextFieldAndDeleteRemovesTheSelection) {
   JOURNEY_PENDING("text-keys");
   NewBookFromTheStartDialog();
@@ -922,13 +1020,40 @@ TEST_F(Journey, KeysReachTheTextFieldAndDeleteRemovesTheSelection) {
   QTest::keyClick(field, Qt::Key_End);
   QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(field->toPlainText(), QStringLiteral("abcabcabcabc")) << "Ctrl+C, Ctrl+V";
-  // Delete on the page removes the selected photo (its frame empties or goes).
+  EXPECT_EQ(photo->m_strPath.isEmpty(), false) << "the keys in the field left the page alone";
+  m_screens.Shot(QStringLiteral("text_field_keys"));
+
+  // On the page, with the photo panel chosen.
+  Click(ToolButton(ac::IDC_RADIO_PHOTOEDIT));
+  ASSERT_TRUE(WaitFor([&] { return m_frame->CurrentSubView() == CMainFrame::PhotoEdit; }));
+  const std::size_t frames = page->m_ImageObjList.size();
   ASSERT_NO_FATAL_FAILURE(ClickToSelect(photo));
-  const std::size_t objects = page->m_ImageObjList.size();
-  View()->setFocus();
   QTest::keyClick(View(), Qt::Key_Delete);
-  const bool gone = page->m_ImageObjList.size() < objects;
-  EXPECT_TRUE(gone || (!gone && photo->m_strPath.isEmpty())) << "Delete removed the selected photo";
+  ASSERT_EQ(page->m_ImageObjList.size(), frames) << "the frame stays";
+  EXPECT_TRUE(photo->m_strPath.isEmpty()) << "Delete took the picture out of its frame";
+  m_screens.Shot(QStringLiteral("picture_deleted"));
+  // (the empty frame stays selected; a click on it would open the picker)
+  ASSERT_EQ(Editor().m_pEditLayout, photo);
+  QTest::keyClick(View(), Qt::Key_Delete);
+  EXPECT_EQ(page->m_ImageObjList.size(), frames - 1) << "a second Delete took the empty frame";
+  m_screens.Shot(QStringLiteral("frame_deleted"));
+  // Ctrl+X cuts another photo, Ctrl+V puts it back on the page (a copy of its picture).
+  CImageObj* other = nullptr;
+  for (const auto& o : page->m_ImageObjList)
+    if (o->m_dwImageType == IMAGETYPE_PHOTO && !o->m_strPath.isEmpty()) other = o.get();
+  ASSERT_NE(other, nullptr);
+  auto pictures = [&] {
+    int n = 0;
+    for (const auto& o : page->m_ImageObjList) n += !o->m_strPath.isEmpty();
+    return n;
+  };
+  const int shown = pictures();
+  ASSERT_NO_FATAL_FAILURE(ClickToSelect(other));
+  QTest::keyClick(View(), Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(pictures(), shown - 1) << "Ctrl+X took the photo off the page";
+  QTest::keyClick(View(), Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(pictures(), shown) << "Ctrl+V put it back\n" << m_prompter.Transcript();
+  m_screens.Shot(QStringLiteral("photo_cut_and_pasted"));
 }
 
 // The spine title: a click on its hint opens the editor; the words typed become the title.
@@ -953,58 +1078,116 @@ TEST_F(Journey, SpineTitleEntered) {
   EXPECT_EQ(engine.GetWindowText(), QStringLiteral("夏休み2026"));
 }
 
-// A model album (テンプレート) opened from the gallery.
+// A model album (テンプレート) opened from the gallery: the save question
+// offers Cancel, the model's pages replace the book's and its stamps arrive.
 TEST_F(Journey, ModelAlbumOpenedFromTheGallery) {
   JOURNEY_PENDING("model-album");
   NewBookFromTheStartDialog();
+  // a change, so that the save question is asked
+  CImageObj* photo = FirstSpreadPhoto();
+  ASSERT_NE(photo, nullptr);
+  const QPoint centre = CentreOf(photo);
+  Drag(View(), centre, centre + QPoint(30, 0));
+  ASSERT_EQ(Editor().m_bModify, 1);
   m_prompter.Clear();
   m_prompter.AnswerWhen(LoadFormatString(kSaveQuestionText), ac::IDNO);
   m_answers->WhenShown<COpenAlbumDlg>("the model-album gallery", [this](COpenAlbumDlg* dlg) {
     COpenAlbumListCtrl* list = dlg->List();
     ASSERT_TRUE(WaitFor([&] { return !list->CellRect(0).isEmpty(); }));
     m_screens.Shot(QStringLiteral("gallery"));
+    // a click on the gallery's own background keeps it open
+    QTest::mouseClick(dlg, Qt::LeftButton, Qt::NoModifier, QPoint(dlg->width() / 2, 4));
+    QApplication::processEvents();
+    ASSERT_TRUE(dlg->isVisible()) << "the gallery stays after a click on its background";
     QTest::mouseClick(list, Qt::LeftButton, Qt::NoModifier, list->CellRect(0).center());
     QApplication::processEvents();
     if (dlg->isVisible() && dlg->OkButton()->isVisible() && dlg->OkButton()->isEnabled()) Click(dlg->OkButton());
   });
   Click(ToolButton(ac::IDC_BUTTON_TEMPLATE));
-  ASSERT_TRUE(WaitFor([&] { return m_answers->AllAnswered() && BookBuilt(); })) << m_prompter.Transcript();
-  m_screens.Shot(QStringLiteral("model_album"));
+  ASSERT_TRUE(WaitFor([&] { return m_answers->AllAnswered() && BookBuilt(); }))
+      << m_prompter.Transcript();
+  bool cancel = false;
+  for (const auto& m : m_prompter.Messages())
+    cancel |= m.text.contains(LoadFormatString(kSaveQuestionText)) && (m.style & 0xf) == ac::MB_YESNOCANCEL;
+  EXPECT_TRUE(cancel) << "the save question offers Cancel\n" << m_prompter.Transcript();
   for (const auto& m : m_prompter.Messages()) EXPECT_FALSE(m.text.contains(QStringLiteral("Error"))) << m.text.toStdString();
   bool asked = false;
   for (const RecordedRequest& r : m_service.Requests()) asked |= r.path.rfind("/photobook/openalbum/album_", 0) == 0;
   EXPECT_TRUE(asked) << "the chosen model album was fetched from the service";
-  EXPECT_GT(FramesFilled(), 0) << "the model album's photos";
+  // The model's stamps arrive with their pictures.
+  auto stamps = [this] {
+    int n = 0;
+    for (const auto& p : Editor().Pages())
+      for (const auto& c : p->m_ClipArtList) n += c->m_pbmAdjust != nullptr;
+    return n;
+  };
+  EXPECT_TRUE(WaitFor([&] { return stamps() > 0; }, 30000)) << "the model album's stamps";
+  int frames = 0;
+  FramesFilled(&frames);
+  EXPECT_GT(frames, 0) << "the model album's frames";
+  m_screens.Shot(QStringLiteral("model_album"));
 }
 
-// Deleting a spread with photos asks first; at the minimum page count the book keeps its pages.
-TEST_F(Journey, DeletingASpreadAsksAndKeepsTheMinimum) {
+// Spreads deleted from the page panel (no question: a deletion is undone
+// with Undo): 注文する is enabled exactly while the book has its fewest pages
+// or more, the last spread cannot be deleted, and spreads added back make the
+// book orderable again.
+TEST_F(Journey, DeletingSpreadsFollowsTheMinimumPageCount) {
   JOURNEY_PENDING("delete-spread");
   NewBookFromTheStartDialog();
   ASSERT_NE(FirstSpreadPhoto(), nullptr);
   auto* pagePanel = qobject_cast<CSubViewPage*>(m_frame->GetSubView(CMainFrame::Page));
   ASSERT_NE(pagePanel, nullptr);
-  const std::size_t pages = Editor().Pages().size();
-  // No: the spread stays.
+  const int pageMin = int(Outer()->m_stDefaultParam.m_dwPageMin);
+  CxSkinButton* order = ToolButton(ac::IDC_BUTTON_MAKEBOOK);
+  ASSERT_GE(Editor().GetPageCount(), pageMin);
+  EXPECT_TRUE(order->isEnabled());
+  // a spread is the page being edited
+  auto editSpread = [this] {
+    if (Editor().m_pEditCartItem && Editor().m_pEditCartItem->m_PageType == PAGETYPE_SPREAD) return;
+    for (const auto& p : Editor().Pages())
+      if (p->m_PageType == PAGETYPE_SPREAD) {
+        Editor().OnUserSelectPage(p.get());
+        QApplication::processEvents();
+        return;
+      }
+  };
   m_prompter.Clear();
-  m_prompter.AnswerWhen(QString(), ac::IDNO);
+  while (Editor().GetPageCount() > 2) {
+    const int before = Editor().GetPageCount();
+    editSpread();
+    Click(pagePanel->DeleteButton());
+    ASSERT_EQ(Editor().GetPageCount(), before - 2) << m_prompter.Transcript();
+    EXPECT_EQ(order->isEnabled(), Editor().GetPageCount() >= pageMin) << Editor().GetPageCount() << " pages";
+  }
+  EXPECT_TRUE(m_prompter.Messages().empty()) << "deleting spreads asks nothing\n" << m_prompter.Transcript();
+  m_screens.Shot(QStringLiteral("one_spread_left"));
+  // the last spread stays, and the user is told why
+  editSpread();
   Click(pagePanel->DeleteButton());
-  EXPECT_FALSE(m_prompter.Messages().empty()) << "asked before photos go";
-  EXPECT_EQ(Editor().Pages().size(), pages);
-  // Yes: at the minimum page count the book keeps its pages and says why.
-  m_prompter.Clear();
-  m_prompter.AnswerWhen(QString(), ac::IDYES);
-  Click(pagePanel->DeleteButton());
-  const int pageCount = 2 * int(std::count_if(Editor().Pages().begin(), Editor().Pages().end(),
-                                              [](const auto& p) { return p->m_PageType == PAGETYPE_SPREAD; }));
-  EXPECT_GE(pageCount, int(Outer()->m_stDefaultParam.m_dwPageMin)) << m_prompter.Transcript();
+  EXPECT_EQ(Editor().GetPageCount(), 2);
+  bool told = false;
+  for (const auto& m : m_prompter.Messages()) told |= m.text == LoadFormatString(246);
+  EXPECT_TRUE(told) << m_prompter.Transcript();
+  EXPECT_FALSE(order->isEnabled());
+  // spreads added back: orderable again at the fewest pages
+  while (Editor().GetPageCount() < pageMin) {
+    const int before = Editor().GetPageCount();
+    editSpread();
+    Click(pagePanel->AddButton());
+    ASSERT_EQ(Editor().GetPageCount(), before + 2) << m_prompter.Transcript();
+    EXPECT_EQ(order->isEnabled(), Editor().GetPageCount() >= pageMin) << Editor().GetPageCount() << " pages";
+  }
+  EXPECT_TRUE(order->isEnabled());
+  m_screens.Shot(QStringLiteral("spreads_added_back"));
 }
 
-// Message boxes speak Japanese on their buttons too.
-TEST_F(Journey, MessageBoxButtonsAreJapanese) {
+// Every message box reads はい/いいえ/キャンセル/OK, and the save and colour
+// dialogs (Qt's own) speak Japanese.
+TEST_F(Journey, MessageBoxButtonsAndDialogsAreJapanese) {
   JOURNEY_PENDING("japanese-buttons");
   NewBookFromTheStartDialog();
-  // a change, so that ブック変更 asks whether to save it first
+  // a change, so that choosing another book asks whether to save it first
   CImageObj* photo = FirstSpreadPhoto();
   ASSERT_NE(photo, nullptr);
   const QPoint centre = CentreOf(photo);
@@ -1012,28 +1195,81 @@ TEST_F(Journey, MessageBoxButtonsAreJapanese) {
   ASSERT_EQ(Editor().m_bModify, 1);
   ac::WidgetPrompter real(m_frame.get());
   ac::SetPrompter(&real);
+  const QStringList designed{QStringLiteral("はい"), QStringLiteral("いいえ"), QStringLiteral("キャンセル"),
+                             QStringLiteral("OK")};
   QStringList buttons;
-  // (answers run in the order their windows show)
-  m_answers->WhenShown<QMessageBox>("the save question", [&](QMessageBox* box) {
-    for (QAbstractButton* b : box->buttons()) buttons << b->text().remove(u'&');
-    m_screens.Shot(QStringLiteral("question"));
-    for (QAbstractButton* b : box->buttons())
-      if (box->buttonRole(b) == QMessageBox::RejectRole || box->standardButton(b) == QMessageBox::Cancel) {
-        Click(b);
-        return;
+  // Each message box on the way: its buttons read, the one named pressed.
+  auto answerBox = [&](const std::string& what, const QString& press) {
+    m_answers->WhenShown<QMessageBox>(what, [&, what, press](QMessageBox* box) {
+      QAbstractButton* chosen = nullptr;
+      for (QAbstractButton* b : box->buttons()) {
+        const QString text = b->text().remove(u'&');
+        buttons << text;
+        if (text == press) chosen = b;
       }
-    box->reject();
-  });
-  AnswerBookChooser(1, 0);  // the question follows the choice of another book
+      m_screens.Shot(QString::fromStdString(what).replace(u' ', u'_'));
+      if (chosen) Click(chosen);
+      else {
+        ADD_FAILURE() << what << ": no button " << press.toStdString();
+        box->reject();
+      }
+    });
+  };
+  // (answers run in the order their windows show: the chooser, its relayout
+  // question while it is open, the save question, the notice of the new size)
+  AnswerBookChooser(5, 0);
+  answerBox("the relayout question", QStringLiteral("OK"));
+  answerBox("the save question", QStringLiteral("いいえ"));
+  answerBox("the size-changed notice", QStringLiteral("OK"));
   Click(ToolButton(ac::IDC_BUTTON_BOOK));
-  WaitFor([&] { return m_answers->AllAnswered() && !QApplication::activeModalWidget(); });
-  ac::SetPrompter(&m_prompter);
+  EXPECT_TRUE(WaitFor([&] { return m_answers->AllAnswered() && !QApplication::activeModalWidget() && BookBuilt(); }))
+      << ::testing::PrintToString(m_answers->TakePending());
+  EXPECT_EQ(Outer()->m_stDefaultParam.m_dwBookType, 5u) << "the other book";
   ASSERT_FALSE(buttons.isEmpty());
-  for (const QString& b : buttons) {
-    bool ascii = true;
-    for (QChar c : b) ascii &= c.unicode() < 128;
-    EXPECT_FALSE(ascii) << "an English button: " << b.toStdString();
-  }
+  for (const QString& b : buttons) EXPECT_TRUE(designed.contains(b)) << "a button reads " << b.toStdString();
+
+  // Qt's own dialogs: no English button.
+  auto english = [](QWidget* dialog) {
+    QStringList found;
+    for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>()) {
+      const QString text = b->text().remove(u'&');
+      bool ascii = true;
+      int letters = 0;
+      for (QChar c : text) {
+        ascii &= c.unicode() < 128;
+        letters += c.isLetter();
+      }
+      if (ascii && letters > 2 && b->isVisible()) found << text;
+    }
+    return found;
+  };
+  QStringList saveWords, colourWords;
+  bool saveShown = false, colourShown = false;
+  m_answers->WhenShown<QFileDialog>("the save dialog", [&](QFileDialog* dlg) {
+    saveShown = true;
+    saveWords = english(dlg);
+    m_screens.Shot(QStringLiteral("save_dialog"));
+    dlg->reject();
+  });
+  Click(ToolButton(ac::IDC_BUTTON_SAVE));
+  EXPECT_TRUE(WaitFor([&] { return m_answers->AllAnswered() && !QApplication::activeModalWidget(); }));
+  EXPECT_TRUE(saveShown);
+  EXPECT_TRUE(saveWords.isEmpty()) << "English in the save dialog: " << saveWords.join(u',').toStdString();
+
+  // the colour dialog of the background panel's plain colour
+  QWidget* panel = OpenBackgroundPanel();
+  ASSERT_NE(panel, nullptr);
+  m_answers->WhenShown<QColorDialog>("the colour dialog", [&](QColorDialog* dlg) {
+    colourShown = true;
+    colourWords = english(dlg);
+    m_screens.Shot(QStringLiteral("colour_dialog"));
+    dlg->reject();
+  });
+  Click(ac::test::ChildNamed(panel, QStringLiteral("colour")));
+  EXPECT_TRUE(WaitFor([&] { return m_answers->AllAnswered() && !QApplication::activeModalWidget(); }));
+  ac::SetPrompter(&m_prompter);
+  EXPECT_TRUE(colourShown);
+  EXPECT_TRUE(colourWords.isEmpty()) << "English in the colour dialog: " << colourWords.join(u',').toStdString();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "keepsake/KeepsakeView.h"
 #include "keepsake/MainFrame.h"
 #include "model/page/ImageObj.h"
+#include "panels/StampCore.h"
 #include "panels/StampList.h"
 #include "panels/StampPanel.h"
 #include "platform/Prompter.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QMouseEvent>
 #include <QTest>
 #include <qpa/qwindowsysteminterface.h>
@@ -40,6 +42,13 @@ bool CopyStampsToClipArtFolder() {
   return true;
 }
 
+// A stamp's cell picture, as the panel sets it once the stamp has arrived.
+QImage StampPicture() {
+  QImage picture(ac::kStampCell, ac::kStampCell, QImage::Format_RGB32);
+  picture.fill(QColor(200, 80, 80));
+  return picture;
+}
+
 class StampDrop : public ac::test::EditViewFixture {
 protected:
   void SetUp() override {
@@ -49,7 +58,10 @@ protected:
     ASSERT_TRUE(CopyStampsToClipArtFolder());
     m_list = std::make_unique<CStampListCtrl>();
     m_list->SetEditCommands(m_view);
-    for (auto& f : m_files) m_list->InsertStamp(m_list->count(), &f);
+    for (auto& f : m_files) {
+      m_list->InsertStamp(m_list->count(), &f);
+      m_list->SetStampImage(m_list->count() - 1, StampPicture());
+    }
     m_list->resize(300, 70);
     m_list->show();
   }
@@ -116,6 +128,27 @@ TEST_F(StampDrop, ADropBesideThePagePlacesNothing) {
   EXPECT_EQ(m_list->selectedItems().size(), 1);  // the selection stays
 }
 
+// A stamp whose picture is still on its way cannot be dragged: no drag, nothing placed.
+TEST_F(StampDrop, AStampWithoutItsPictureIsNotDragged) {
+  ST_XML_FILE arriving{QStringLiteral("flower02.emf"), 1, 0};
+  m_list->InsertStamp(0, &arriving);
+  ASSERT_FALSE(m_list->HasPicture(0));
+  m_list->item(0)->setSelected(true);
+  const RECT& f = m_view->Editor().m_rtFrame;
+  const float z = m_view->Editor().m_fZoom;
+  DragTo(QPoint(f.left + int(900 * z), f.top + int(600 * z)));
+  EXPECT_FALSE(m_list->IsDragging());
+  EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+  EXPECT_TRUE(m_page->m_ClipArtList.empty());
+  EXPECT_TRUE(m_view->Editor().UndoLists().UndoActions().empty());
+  // once its picture is there, the same drag places it
+  m_list->SetStampImage(0, StampPicture());
+  m_list->clearSelection();
+  m_list->item(0)->setSelected(true);
+  DragTo(QPoint(f.left + int(900 * z), f.top + int(600 * z)));
+  EXPECT_EQ(m_page->m_ClipArtList.size(), 1u);
+}
+
 namespace {
 
 // The stamp panel of the main window, its strip holding the two stamps.
@@ -131,7 +164,10 @@ protected:
     ASSERT_TRUE(panel);
     m_strip = panel->Strip();
     m_strip->clear();
-    for (auto& f : m_files) m_strip->InsertStamp(m_strip->count(), &f);
+    for (auto& f : m_files) {
+      m_strip->InsertStamp(m_strip->count(), &f);
+      m_strip->SetStampImage(m_strip->count() - 1, StampPicture());
+    }
     QApplication::processEvents();
     ASSERT_TRUE(m_strip->isVisible());
   }

@@ -12,6 +12,7 @@
 #include "panels/PanelCommon.h"
 #include "panels/PhotoEditPanel.h"
 #include "panels/PhotoSelectPanel.h"
+#include "panels/StampCore.h"
 #include "panels/StampList.h"
 #include "panels/StampPanel.h"
 #include "panels/TemplateListCtrl.h"
@@ -32,6 +33,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -600,7 +602,12 @@ TEST_F(Panels, StampDropPlacesTheSelectionOnceOnThePage) {
   ST_XML_FILE files[3] = {{QStringLiteral("a.emf"), 1, 0}, {QStringLiteral("b.emf"), 1, 0}, {QStringLiteral("c.emf"), 1, 0}};
   CStampListCtrl list;
   list.SetEditCommands(&editor);
-  for (auto& f : files) list.InsertStamp(list.count(), &f);
+  QImage picture(ac::kStampCell, ac::kStampCell, QImage::Format_RGB32);
+  picture.fill(Qt::darkGreen);
+  for (auto& f : files) {
+    list.InsertStamp(list.count(), &f);
+    list.SetStampImage(list.count() - 1, picture);  // the stamps' pictures have arrived
+  }
   list.resize(300, 70);
   list.show();
   editor.state.m_rtFrame = RECT{50, 50, 650, 250};

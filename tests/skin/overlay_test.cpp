@@ -2,6 +2,8 @@
 
 #include "tests/support/GuiTest.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -123,4 +125,25 @@ TEST(Overlay, LargerDialogIsCentredAllTheSame) {
     EXPECT_EQ(hosted.geometry().center(), overlay.rect().center());
     hosted.reject();
   });
+}
+
+// A press on the hosted dialog's own background (a press it does not take
+// itself) or on one of its labels leaves the dialog open.
+TEST(Overlay, ClicksInsideTheHostedDialogDoNotCancel) {
+  OverlayBench bench;
+  QDialog hosted;
+  auto* label = new QLabel(QStringLiteral("label"), &hosted);
+  label->setGeometry(10, 10, 100, 20);
+  CTransparentDlg overlay(&bench.main);
+  Host(overlay, &hosted, 879, 400, 300);
+  bool open = false;
+  const int result = RunOverlay(overlay, [&] {
+    QTest::mouseClick(&hosted, Qt::LeftButton, {}, QPoint(200, 200));
+    QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(5, 5));
+    QApplication::processEvents();
+    open = overlay.isVisible() && hosted.isVisible();
+    hosted.accept();
+  });
+  EXPECT_TRUE(open) << "the overlay and its dialog stay after clicks inside the dialog";
+  EXPECT_EQ(result, QDialog::Accepted);
 }

@@ -71,6 +71,13 @@ void CTransparentDlg::paintEvent(QPaintEvent*) {
 }
 
 void CTransparentDlg::mousePressEvent(QMouseEvent* event) {
+  // A press the hosted dialog left unhandled (on its own background or a
+  // label) reaches us through it: that is no click on the layer.
+  if (m_pChildDlg && m_pChildDlg->parentWidget() == this && m_pChildDlg->isVisible() &&
+      m_pChildDlg->geometry().contains(event->position().toPoint())) {
+    event->accept();
+    return;
+  }
   if (event->button() == Qt::LeftButton) {
     if (m_pChildDlg) m_pChildDlg->hide();
     reject();

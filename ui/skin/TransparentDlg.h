@@ -3,7 +3,7 @@
 // black layer at alpha 204 covers the whole parent window; 100 ms after it
 // shows, the hosted dialog is put on it at its given size, centred, with a
 // small white close mark above its top-right corner. A click anywhere on
-// the layer (the close mark included) cancels; the hosted dialog ends the
+// the layer outside the hosted dialog (the close mark included) cancels; the hosted dialog ends the
 // overlay by accepting or rejecting itself. The caller owns the hosted
 // dialog and reads its outcome after the run.
 #include <QBasicTimer>
