@@ -167,6 +167,15 @@ int FinishedEdits(const QString& mark) {
   return most;
 }
 
+// A kill lands at random within this time after the child is ready: room
+// for a few edits, so that kills fall before, within and after them. Code
+// built with ThreadSanitizer runs many times slower and gets a wider window.
+#if defined(__SANITIZE_THREAD__)
+constexpr unsigned kKillWindowUs = 1500000;
+#else
+constexpr unsigned kKillWindowUs = 150000;
+#endif
+
 TEST(Crash, KilledSavesKeepTheArchiveAndTheAutosaveKeepsEveryEdit) {
   TempFolder root;
   const QString work = root.File("Temp");
@@ -217,7 +226,7 @@ TEST(Crash, KilledSavesKeepTheArchiveAndTheAutosaveKeepsEveryEdit) {
       ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the child never got ready";
       QThread::usleep(500);
     }
-    QThread::usleep(std::uniform_int_distribution<unsigned>(0, 150000)(random));
+    QThread::usleep(std::uniform_int_distribution<unsigned>(0, kKillWindowUs)(random));
     ::kill(child, SIGKILL);
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFSIGNALED(status)) << "the child failed: " << WEXITSTATUS(status);

@@ -42,7 +42,7 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QPainter>
-#include <QProcess>
+#include <csignal>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
@@ -551,10 +551,9 @@ TEST_F(OrderJourney, AFailedUploadIsAnErrorEventForThePlugin) {
   m_state.run.m_dwRunType = ac::kRunWithParams;
   m_state.run.m_strMID = QStringLiteral("standin-member-0001");
   OpenFrame();
-  QProcess peer;
-  peer.start(QStringLiteral(ALBUMCRAFT_PLUGINPEER),
-             {"--socket", m_dir.File("albumcraft-plugin"), "--events-out", m_dir.File("events.txt")});
-  ASSERT_TRUE(peer.waitForStarted(5000));
+  ac::test::ChildProgram peer;
+  ASSERT_TRUE(peer.Start(QStringLiteral(ALBUMCRAFT_PLUGINPEER),
+                         {"--socket", m_dir.File("albumcraft-plugin"), "--events-out", m_dir.File("events.txt")}));
   ASSERT_TRUE(WaitFor([&] { return m_outer->m_PluginLink.GetProcessStatus() == 1; }));
 
   // The service's book (as its parameters gave it), photos in its frames.
@@ -602,8 +601,8 @@ TEST_F(OrderJourney, AFailedUploadIsAnErrorEventForThePlugin) {
   EXPECT_FALSE(QFileInfo::exists(GetDataPath(3))) << "the work is not set aside as ordered";
 
   m_frame.reset();
-  peer.kill();
-  peer.waitForFinished(3000);
+  peer.Signal(SIGKILL);
+  peer.Wait(3000);
   if (runtime.isEmpty()) qunsetenv("XDG_RUNTIME_DIR");
   else qputenv("XDG_RUNTIME_DIR", runtime);
 }
@@ -618,10 +617,9 @@ TEST_F(OrderJourney, AFailedServiceStartTellsThePlugin) {
   m_state.run.m_dwRunType = ac::kRunWithParams;
   m_service.SetCanned("/photobook/GetNewParameter.php", Canned{500, "down"});
   OpenFrame();
-  QProcess peer;
-  peer.start(QStringLiteral(ALBUMCRAFT_PLUGINPEER),
-             {"--socket", m_dir.File("albumcraft-plugin"), "--events-out", m_dir.File("events.txt")});
-  ASSERT_TRUE(peer.waitForStarted(5000));
+  ac::test::ChildProgram peer;
+  ASSERT_TRUE(peer.Start(QStringLiteral(ALBUMCRAFT_PLUGINPEER),
+                         {"--socket", m_dir.File("albumcraft-plugin"), "--events-out", m_dir.File("events.txt")}));
   ASSERT_TRUE(WaitFor([&] { return m_outer->m_PluginLink.GetProcessStatus() == 1; }));
   m_prompter.Clear();
   EXPECT_EQ(m_outer->Init(m_frame.get()), 0);
@@ -636,8 +634,8 @@ TEST_F(OrderJourney, AFailedServiceStartTellsThePlugin) {
   EXPECT_EQ(m_prompter.Messages().front().text, LoadFormatString(120));
 
   m_frame.reset();
-  peer.kill();
-  peer.waitForFinished(3000);
+  peer.Signal(SIGKILL);
+  peer.Wait(3000);
   if (runtime.isEmpty()) qunsetenv("XDG_RUNTIME_DIR");
   else qputenv("XDG_RUNTIME_DIR", runtime);
 }

@@ -6,6 +6,14 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cstdlib>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <chrono>
+#include <thread>
+#include <vector>
 
 namespace ac::test {
 
@@ -68,6 +76,77 @@ double DiffRatio(const QImage& a0, const QImage& b0, int tolerance) {
   }
   const long total = long(a.width()) * a.height();
   return total ? double(bad) / double(total) : 0.0;
+}
+
+ChildProgram::~ChildProgram() {
+  if (m_pid > 0 && !m_ended) {
+    ::kill(m_pid, SIGKILL);
+    Wait(5000);
+  }
+  if (m_output >= 0) ::close(m_output);
+}
+
+bool ChildProgram::Start(const QString& program, const QStringList& args, bool captureOutput) {
+  // Everything the child needs is made before the fork: between fork and
+  // exec it only calls what is safe in a copy of a process of many threads.
+  std::vector<QByteArray> bytes{QFile::encodeName(program)};
+  for (const QString& a : args) bytes.push_back(a.toLocal8Bit());
+  std::vector<char*> argv;
+  for (QByteArray& b : bytes) argv.push_back(b.data());
+  argv.push_back(nullptr);
+  int pipeFds[2] = {-1, -1};
+  if (captureOutput && ::pipe2(pipeFds, O_CLOEXEC) != 0) return false;
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    if (captureOutput) {
+      ::close(pipeFds[0]);
+      ::close(pipeFds[1]);
+    }
+    return false;
+  }
+  if (pid == 0) {
+    if (captureOutput) ::dup2(pipeFds[1], STDOUT_FILENO);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  if (captureOutput) {
+    ::close(pipeFds[1]);
+    m_output = pipeFds[0];
+  }
+  m_pid = pid;
+  m_ended = false;
+  return true;
+}
+
+bool ChildProgram::Running() {
+  if (m_pid <= 0 || m_ended) return false;
+  if (::waitpid(m_pid, &m_status, WNOHANG) == m_pid) m_ended = true;
+  return !m_ended;
+}
+
+QByteArray ChildProgram::ReadOutput(int timeoutMs) {
+  QByteArray out;
+  if (m_output < 0) return out;
+  pollfd p{m_output, POLLIN, 0};
+  if (::poll(&p, 1, timeoutMs) <= 0) return out;
+  char buffer[4096];
+  const ssize_t n = ::read(m_output, buffer, sizeof buffer);
+  if (n > 0) out.append(buffer, n);
+  return out;
+}
+
+void ChildProgram::Signal(int signal) {
+  if (m_pid > 0 && !m_ended) ::kill(m_pid, signal);
+}
+
+int ChildProgram::Wait(int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (Running()) {
+    if (std::chrono::steady_clock::now() >= deadline) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (m_pid <= 0) return -1;
+  return WIFEXITED(m_status) ? WEXITSTATUS(m_status) : -2;
 }
 
 }  // namespace ac::test

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 #include <ostream>
@@ -31,6 +32,35 @@ QByteArray PngBytes(const QColor& colour, const QSize& size);
 
 // Largest difference of any channel over all pixels (images of one size), or
 // 256 when the sizes differ.
+// Another program run by a test, started with fork and exec. QProcess of
+// Qt 6.4 starts its child with a clone that shares this process's memory
+// until the exec, which ThreadSanitizer takes for a fork of a process of
+// many threads: it then refuses every later thread of the test.
+class ChildProgram {
+public:
+  ChildProgram() = default;
+  ChildProgram(const ChildProgram&) = delete;
+  ChildProgram& operator=(const ChildProgram&) = delete;
+  ~ChildProgram();  // kills the child if it still runs
+
+  // Starts program with args; its standard output comes to ReadOutput when
+  // captureOutput is set. False when it could not be started.
+  bool Start(const QString& program, const QStringList& args, bool captureOutput = false);
+  bool Running();
+  // What the child has written so far, waiting up to timeoutMs for more.
+  QByteArray ReadOutput(int timeoutMs);
+  void Signal(int signal);
+  // The exit code once the child has ended within timeoutMs; -1 when it
+  // did not end in time, -2 when it ended through a signal.
+  int Wait(int timeoutMs);
+
+private:
+  int m_pid = -1;
+  int m_output = -1;
+  int m_status = 0;
+  bool m_ended = false;
+};
+
 int MaxChannelDiff(const QImage& a, const QImage& b);
 // Share of pixels (0..1) whose channels differ by more than tolerance.
 double DiffRatio(const QImage& a, const QImage& b, int tolerance);

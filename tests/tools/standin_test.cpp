@@ -5,7 +5,7 @@
 #include <httplib.h>
 
 #include <QFile>
-#include <QProcess>
+#include <csignal>
 #include <map>
 #include <memory>
 #include <optional>
@@ -197,13 +197,13 @@ TEST(StandIn, TakesTheLoginAsAPostFormOnly) {
 }
 
 TEST(StandIn, StartsByHand) {
-  QProcess proc;
-  proc.start(QStringLiteral(ALBUMCRAFT_BINARY_DIR "/tools/albumcraft-standin"),
-             {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--root"),
-              ac::test::FixturePath(QStringLiteral("service"))});
-  ASSERT_TRUE(proc.waitForStarted(10000));
+  ac::test::ChildProgram proc;
+  ASSERT_TRUE(proc.Start(QStringLiteral(ALBUMCRAFT_BINARY_DIR "/tools/albumcraft-standin"),
+                         {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--root"),
+                          ac::test::FixturePath(QStringLiteral("service"))},
+                         true));
   QByteArray out;
-  while (!out.contains('\n') && proc.waitForReadyRead(10000)) out += proc.readAllStandardOutput();
+  for (QByteArray more; !out.contains('\n') && !(more = proc.ReadOutput(10000)).isEmpty();) out += more;
   const auto at = out.indexOf("http://127.0.0.1:");
   ASSERT_GE(at, 0) << out.toStdString();
   const int port = out.mid(at + 17).split(' ').first().toInt();
@@ -212,9 +212,8 @@ TEST(StandIn, StartsByHand) {
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 200);
   EXPECT_NE(r->body.find("TRANSRES="), std::string::npos);
-  proc.terminate();
-  EXPECT_TRUE(proc.waitForFinished(10000));
-  EXPECT_EQ(proc.exitCode(), 0);
+  proc.Signal(SIGTERM);
+  EXPECT_EQ(proc.Wait(10000), 0);
 }
 
 TEST(StandIn, NamesItsOwnAddressInTextFixtures) {
