@@ -93,11 +93,12 @@ int TextEditing::CalcTextRect(RECT* r, CTextObj* obj, int pageKind, bool insideC
   return fits ? 1 : 0;
 }
 
-void TextEditing::FitTextObject(CTextObj* obj, int w, int h) {
+void TextEditing::FitTextObject(CTextObj* obj, const CCartItem* page, int w, int h) {
   if (!obj) return;
-  const RECT area = SafeArea(PageKind(), w, h);
+  const int kind = page ? page->m_PageType : PageKind();
+  const RECT area = SafeArea(kind, w, h);
   RECT r{};
-  CalcTextRect(&r, obj, PageKind(), false, RECT{});
+  CalcTextRect(&r, obj, kind, false, RECT{});
   if (IsRectEmpty(obj->m_rtText)) {
     obj->m_rtText = RECT{area.left, area.top, area.left + r.Width(), area.top + r.Height()};
     // A text larger than its area is clipped to it.
@@ -108,6 +109,13 @@ void TextEditing::FitTextObject(CTextObj* obj, int w, int h) {
   RECT both{std::max(r.left, area.left), std::max(r.top, area.top), std::min(r.right, area.right),
             std::min(r.bottom, area.bottom)};
   if (both.left < both.right && both.top < both.bottom) obj->m_rtText = both;
+}
+
+bool TextEditing::TextFits(const CCartItem& page, const CTextObj& text, const RECT& area) {
+  // Measured on a copy: the measurement keeps its smallest size with the object.
+  CTextObj probe;
+  CTextObj::CopyFrom(&probe, &text);
+  return CalcTextRect(nullptr, &probe, page.m_PageType, false, area) != 0;
 }
 
 int TextEditing::CanAddText() const {
@@ -146,7 +154,7 @@ CTextObj* TextEditing::AddTextObject(const QString& text, const QString& face, i
   obj->m_strRTF = rich.GetRTF(SF_RTF);
   obj->m_bShadow = shadow ? 1 : 0;
   const QSize frame = FrameSize();
-  FitTextObject(obj.get(), frame.width(), frame.height());
+  FitTextObject(obj.get(), Page(), frame.width(), frame.height());
 
   auto* added = static_cast<CTextObj*>(Page()->AddObject(std::move(obj)));
   if (!added) return nullptr;
@@ -181,7 +189,7 @@ bool TextEditing::ChangeSelected(const std::function<void(CRichEditCtrlEx&)>& ch
   text->m_strRTF = m_RichEditInput.GetRTF(SF_RTF);
   if (refit) {
     const QSize frame = FrameSize();
-    FitTextObject(text, frame.width(), frame.height());
+    FitTextObject(text, Page(), frame.width(), frame.height());
   }
   RecordTextChange(text);
   return true;
@@ -271,7 +279,7 @@ bool TextEditing::CommitEditedText(const QString& rtf) {
   text->m_strRTF = after;
   if (!m_bEditTitle) {
     const QSize frame = FrameSize();
-    FitTextObject(text, frame.width(), frame.height());
+    FitTextObject(text, Page(), frame.width(), frame.height());
   }
   RecordTextChange(text);
   return true;

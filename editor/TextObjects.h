@@ -64,8 +64,12 @@ public:
   RECT SafeArea(int pageKind, int w, int h) const;
   // The text's extent in *r; with an area, whether it fits (see the model's CalcTextRect).
   int CalcTextRect(RECT* r, CTextObj* obj, int pageKind, bool insideCheck, const RECT& area);
-  // Places or clips the text's rectangle to its measured extent within the safe area.
-  void FitTextObject(CTextObj* obj, int w, int h);
+  // Places or clips the text's rectangle to its measured extent within the
+  // safe area of the page it is on (w x h page pixels); a page of null is the current one.
+  void FitTextObject(CTextObj* obj, const CCartItem* page, int w, int h);
+  // The order's check of a text on its page: measured, turned by its angle,
+  // it lies inside area less the page's bleed margins.
+  bool TextFits(const CCartItem& page, const CTextObj& text, const RECT& area);
 
   // 0 when a text may be added on the current page, else the message number (249, 435).
   int CanAddText() const;

@@ -10,6 +10,7 @@
 #include "model/render/PhotoDraw.h"
 #include "model/render/TextDrawing.h"
 #include "platform/Art.h"
+#include "platform/Log.h"
 #include "services/catalog/BookGeometry.h"
 
 #include <QPainter>
@@ -48,6 +49,16 @@ void CKeepsakeEditView::SetThumbnailSize(QSize size) {
   if (size.isEmpty() || size == m_ThumbSize) return;
   m_ThumbSize = size;
   for (int i = 0; i < int(m_Thumbs.size()); ++i) SetThumbImage(m_Editor.PageAtThumb(i), i, false);
+}
+
+bool CKeepsakeEditView::RebuildPageStrip() {
+  if (m_pPanels && !m_pPanels->RebuildPageStrip()) {
+    AC_LOG("InitThumbClipshelf Failed");
+    return false;
+  }
+  for (int i = 0; i < int(m_Thumbs.size()); ++i) SetThumbImage(m_Editor.PageAtThumb(i), i, false);
+  RefreshThumbList();
+  return true;
 }
 
 void CKeepsakeEditView::RefreshThumbList() {

@@ -463,11 +463,13 @@ void CKeepsakeEditView::SetThumbImage(CCartItem* page, int index, bool insert) {
     }
   }
   // Thumbnails are drawn after the page on screen: an empty slot now, its
-  // picture once the event loop is idle.
+  // picture once the event loop is idle (once, however often it was asked for).
   if (insert)
     m_Thumbs.insert(m_Thumbs.begin() + std::min<std::ptrdiff_t>(index, std::ptrdiff_t(m_Thumbs.size())), QImage());
   if (insert && m_pPanels) m_pPanels->SetPageThumb(index, QImage(), true);
+  if (!m_ThumbsPending.insert(page).second) return;
   QTimer::singleShot(0, this, [this, page] {
+    m_ThumbsPending.erase(page);
     const int at = m_Editor.ThumbIndexOf(page);
     if (at < 0 || std::size_t(at) >= m_Thumbs.size()) return;
     m_Thumbs[std::size_t(at)] = RenderThumbnail(page, m_ThumbSize);
