@@ -19,7 +19,8 @@ namespace ac {
 inline constexpr int kTextSizeList[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
 // The inset of the text area from the bleed margins, in page pixels at zoom 1.
 inline constexpr double kTextInset = 47.74409448818898;
-// The in-place editor over the spine title is at least this wide (screen pixels).
+// The in-place editor over the spine title is at least this wide (screen
+// pixels); a spine thinner than this on the screen is edited magnified to it.
 inline constexpr int kTitleEditorMinWidth = 24;
 
 // The rectangle moved (size kept) so that, turned by the angle about its
@@ -56,6 +57,9 @@ public:
   bool m_bEditTitle = false;
   int m_nReqWidth = 0;
   int m_nReqHeight = 0;
+  // The scale of the last placed in-place editor: the editor's zoom, or more
+  // for a spine title on a thin spine.
+  float m_fEditorZoom = 1.0f;
 
   // Makes the text the selection and keeps its state for the next change.
   void SelectText(CTextObj* text);
@@ -107,6 +111,7 @@ public:
     QRect window;
     bool show = false;
     bool full = false;
+    float zoom = 1.0f;  // the scale the editor shows the text at (page pixels to screen pixels)
   };
   EditorPlacement PlaceTextEditor(CTextObj* obj);
   // The spine title's box on the current cover in page pixels, as the page
@@ -114,7 +119,8 @@ public:
   // spine from 47 below the top bleed to 47 above the bottom one.
   RECT SpineTitleBox() const;
   // The in-place editor's answer to its text asking for the size requested
-  // (screen pixels): where the window goes (move) and the input-limit flag.
+  // (screen pixels, at the editor's scale): where the window goes (move) and
+  // the input-limit flag.
   struct ResizeAnswer {
     bool changed = false;  // the proposal differs from the window
     bool move = false;

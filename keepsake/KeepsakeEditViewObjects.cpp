@@ -135,7 +135,7 @@ void CKeepsakeEditView::ShowTextEditor(CTextObj* text, bool title) {
   // The spine title is typed down the narrow spine: its characters wrap one under another.
   editor->setLineWrapMode(title ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
   editor->setWordWrapMode(title ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
-  editor->SetZoom(m_Editor.m_fZoom);
+  editor->SetZoom(place.zoom);  // a title on a thin spine is shown magnified
   editor->SetRTF(text->m_strRTF);
   if (place.show) {
     editor->setGeometry(place.window);
