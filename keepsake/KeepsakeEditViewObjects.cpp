@@ -172,6 +172,8 @@ void CKeepsakeEditView::EndTextEdit() {
       m_pPanels->SetRichText(text->m_strRTF, 0);
       m_pPanels->ShowTextPanel(spine, false);
       m_pPanels->EnableTextControls(0);
+      // The formatting state enables the object buttons; the spine title takes none of them.
+      if (spine) m_pPanels->ShowTextPanel(spine, false);
     } else {
       ShowTextEditPanel(0, false);
     }

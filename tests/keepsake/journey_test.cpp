@@ -954,8 +954,9 @@ TEST_F(Journey, SpineTitleEntered) {
   EXPECT_TRUE(window.contains(spine)) << "the editor stands on the spine";
   EXPECT_NEAR(window.center().x(), spine.x(), 2);
   EXPECT_GE(window.width(), ac::kTitleEditorMinWidth);
-  if (float(box.Height()) * z < float(ac::kTitleEditorMinWidth))
+  if (float(box.Height()) * z < float(ac::kTitleEditorMinWidth)) {
     EXPECT_GT(editor->Zoom(), z) << "a thin spine's title is edited magnified";
+  }
   const QString words = QStringLiteral("夏休み2026");
   TypeJapanese(editor, words);
   EXPECT_EQ(editor->GetRTF(SF_TEXT), words);
@@ -973,6 +974,10 @@ TEST_F(Journey, SpineTitleEntered) {
   engine.SetRTF(cover->m_Title.m_strRTF);
   EXPECT_EQ(engine.GetWindowText(), words);
   ASSERT_EQ(Editor().m_pEditText, &cover->m_Title) << "the title stays selected";
+  auto* panel = qobject_cast<CSubViewTextEdit*>(m_frame->GetSubView(CMainFrame::TextEdit));
+  ASSERT_NE(panel, nullptr);
+  for (int id : {ac::kTextDelete, ac::kTextRotate, ac::kTextShadow})
+    EXPECT_FALSE(panel->Button(id)->isEnabled()) << id << ": the spine title is not deleted, turned or shadowed from the panel";
 
   // Drawn: the spine shows the title instead of the hint, and the selected
   // title's red frame runs down the spine's left edge.
