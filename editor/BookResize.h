@@ -38,13 +38,14 @@ class IResizeHost {
 public:
   virtual ~IResizeHost() = default;
   // Fetches the missing variants (URL -> local path); the downloader window.
-  virtual void Download(const std::map<QString, QString>& /*urlToPath*/) {}
+  virtual void Download(const std::map<QString, QString>& urlToPath) = 0;
   // The picture's pixel size after its rotate-flip; false when it cannot be loaded.
   virtual bool PictureSize(const CImageObj& photo, unsigned* width, unsigned* height);
   // Sets a background picture on a half; false when the file is missing or unreadable.
   virtual bool SetBackground(CCartItem& page, bool left, const QString& path, int width, int height);
-  // Fits a text into the page after its rectangle was scaled.
-  virtual void FitText(CCartItem& /*page*/, CTextObj& /*text*/, int /*width*/, int /*height*/) {}
+  // Fits a text into its page (width x height page pixels) after its
+  // rectangle was scaled: measured again and kept inside the page's safe area.
+  virtual void FitText(CCartItem& page, CTextObj& text, int width, int height) = 0;
 };
 
 struct ResizeOutcome {
@@ -74,9 +75,10 @@ public:
   // The outer view's book size for a book type and cover code; returns it.
   virtual BookSize SetBookSize(int bookType, QChar mainCode) = 0;
   // The price list again, for the new book.
-  virtual void ReloadPrices() {}
-  // The page strip for the new book's thumbnail size; false when it cannot be made.
-  virtual bool RebuildPageStrip() { return true; }
+  virtual void ReloadPrices() = 0;
+  // The page strip again at the new book's thumbnail size, every page's
+  // thumbnail drawn anew; false when it cannot be made.
+  virtual bool RebuildPageStrip() = 0;
 };
 
 // Adds the inside back cover (kind 3) when there is none: one empty frame

@@ -226,6 +226,9 @@ public:
   virtual void SetPageThumb(int index, const QImage& image, bool insert) = 0;
   virtual void RemovePageThumb(int index) = 0;
   virtual void SelectPageThumb(int index) = 0;
+  // The book changed its size: the page panel's strip drops its items and
+  // takes the thumbnail size of the new book. false without a page panel.
+  virtual bool RebuildPageStrip() = 0;
   // The page panel's order summary (book type, cover, page count, price).
   virtual void UpdatePageInfo() = 0;
   // The selection changed: the photo editing panel's values, the frame panel's outline.

@@ -44,8 +44,9 @@ public:
   virtual bool GetBrowserInfo(ST_XML_BROWSERINFO* browser);
   // The modal composition dialog over folder; true when it ended with OK.
   virtual bool RunComposition(const QString& folder) = 0;
-  // The editor's text fitting test: the text fits its box inside area.
-  virtual bool TextFits(const CCartItem& /*page*/, const CTextObj& /*text*/, const RECT& /*area*/) { return true; }
+  // The editor's text fitting test: the text, measured on its page and
+  // turned by its angle, lies inside area less the page's bleed margins.
+  virtual bool TextFits(const CCartItem& page, const CTextObj& text, const RECT& area) = 0;
   // Opens an address in the user's browser.
   virtual void OpenUrl(const QString& url, const QString& browserKey);
   // The order-done event (6) to the plug-in.

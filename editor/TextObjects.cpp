@@ -93,11 +93,12 @@ int TextEditing::CalcTextRect(RECT* r, CTextObj* obj, int pageKind, bool insideC
   return fits ? 1 : 0;
 }
 
-void TextEditing::FitTextObject(CTextObj* obj, int w, int h) {
+void TextEditing::FitTextObject(CTextObj* obj, const CCartItem* page, int w, int h) {
   if (!obj) return;
-  const RECT area = SafeArea(PageKind(), w, h);
+  const int kind = page ? page->m_PageType : PageKind();
+  const RECT area = SafeArea(kind, w, h);
   RECT r{};
-  CalcTextRect(&r, obj, PageKind(), false, RECT{});
+  CalcTextRect(&r, obj, kind, false, RECT{});
   if (IsRectEmpty(obj->m_rtText)) {
     obj->m_rtText = RECT{area.left, area.top, area.left + r.Width(), area.top + r.Height()};
     // A text larger than its area is clipped to it.
@@ -108,6 +109,13 @@ void TextEditing::FitTextObject(CTextObj* obj, int w, int h) {
   RECT both{std::max(r.left, area.left), std::max(r.top, area.top), std::min(r.right, area.right),
             std::min(r.bottom, area.bottom)};
   if (both.left < both.right && both.top < both.bottom) obj->m_rtText = both;
+}
+
+bool TextEditing::TextFits(const CCartItem& page, const CTextObj& text, const RECT& area) {
+  // Measured on a copy: the measurement keeps its smallest size with the object.
+  CTextObj probe;
+  CTextObj::CopyFrom(&probe, &text);
+  return CalcTextRect(nullptr, &probe, page.m_PageType, false, area) != 0;
 }
 
 int TextEditing::CanAddText() const {
@@ -146,7 +154,7 @@ CTextObj* TextEditing::AddTextObject(const QString& text, const QString& face, i
   obj->m_strRTF = rich.GetRTF(SF_RTF);
   obj->m_bShadow = shadow ? 1 : 0;
   const QSize frame = FrameSize();
-  FitTextObject(obj.get(), frame.width(), frame.height());
+  FitTextObject(obj.get(), Page(), frame.width(), frame.height());
 
   auto* added = static_cast<CTextObj*>(Page()->AddObject(std::move(obj)));
   if (!added) return nullptr;
@@ -181,7 +189,7 @@ bool TextEditing::ChangeSelected(const std::function<void(CRichEditCtrlEx&)>& ch
   text->m_strRTF = m_RichEditInput.GetRTF(SF_RTF);
   if (refit) {
     const QSize frame = FrameSize();
-    FitTextObject(text, frame.width(), frame.height());
+    FitTextObject(text, Page(), frame.width(), frame.height());
   }
   RecordTextChange(text);
   return true;
@@ -271,7 +279,7 @@ bool TextEditing::CommitEditedText(const QString& rtf) {
   text->m_strRTF = after;
   if (!m_bEditTitle) {
     const QSize frame = FrameSize();
-    FitTextObject(text, frame.width(), frame.height());
+    FitTextObject(text, Page(), frame.width(), frame.height());
   }
   RecordTextChange(text);
   return true;
@@ -357,15 +365,28 @@ TextEditing::EditorPlacement TextEditing::PlaceTextEditor(CTextObj* obj) {
   else out.full = !(r.Width() < area.Width() && r.Height() < area.Height());
   const RECT& t = obj->m_rtText;
   const RECT& f = m_Editor.m_rtFrame;
+  out.zoom = z;
   if (title) {
-    // Down the spine: as wide as the spine (at least a character), as long as the title's box.
-    const int width = std::max(int(float(t.Height()) * z), kTitleEditorMinWidth);
-    const int centre = f.left + int(float(t.left + t.Height() / 2) * z);
-    out.window = QRect(centre - width / 2, f.top + int(float(t.top) * z), width, int(float(t.Width()) * z));
+    // Down the spine: as wide as the spine, as long as the title's box. A
+    // spine thinner on the screen than a legible character is edited
+    // magnified: the editor's scale makes it kTitleEditorMinWidth wide.
+    const float spine = float(t.Height()) * z;
+    if (t.Height() > 0 && spine < float(kTitleEditorMinWidth)) out.zoom = float(kTitleEditorMinWidth) / float(t.Height());
+    const int width = std::max(int(float(t.Height()) * out.zoom), kTitleEditorMinWidth);
+    const int centre = f.left + int((float(t.left) + float(t.Height()) / 2.0f) * z);
+    const int top = f.top + int(float(t.top) * z);
+    int length = int(float(t.Width()) * out.zoom);
+    // A magnified title runs no further than the view's bottom edge (the editor scrolls).
+    if (out.zoom > z && m_Editor.Host()) {
+      const int room = m_Editor.Host()->ClientSize().height() - top;
+      if (room > width) length = std::min(length, room);
+    }
+    out.window = QRect(centre - width / 2, top, width, length);
   } else {
     out.window = QRect(f.left + int(t.left * z), f.top + int(t.top * z), int(t.Width() * z), int(t.Height() * z));
   }
   out.show = out.window.width() > 0 && out.window.height() > 0;
+  m_fEditorZoom = out.zoom;
   return out;
 }
 
@@ -383,9 +404,12 @@ TextEditing::ResizeAnswer TextEditing::OnEditorRequestResize(const QRect& window
   QRect limit;
   const float z = m_Editor.m_fZoom > 0 ? m_Editor.m_fZoom : 1.0f;
   if (!multiLine) {
+    // The title's length grown by a fifth, at the scale the editor shows the
+    // text at (the request is measured at that scale).
+    const float ez = m_fEditorZoom > 0 ? m_fEditorZoom : z;
     const CTextObj* text = m_Editor.m_pEditText;
     const RECT t = text ? text->m_rtText : RECT{};
-    limit = QRect(window.topLeft(), QSize(int(t.Width() * 1.2 * z), int(t.Height() * z)));
+    limit = QRect(window.topLeft(), QSize(int(t.Width() * 1.2 * ez), int(t.Height() * ez)));
     if (proposal.width() < limit.width()) a.full = false;
     else a.full = true;
     return a;

@@ -19,7 +19,8 @@ namespace ac {
 inline constexpr int kTextSizeList[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
 // The inset of the text area from the bleed margins, in page pixels at zoom 1.
 inline constexpr double kTextInset = 47.74409448818898;
-// The in-place editor over the spine title is at least this wide (screen pixels).
+// The in-place editor over the spine title is at least this wide (screen
+// pixels); a spine thinner than this on the screen is edited magnified to it.
 inline constexpr int kTitleEditorMinWidth = 24;
 
 // The rectangle moved (size kept) so that, turned by the angle about its
@@ -56,6 +57,9 @@ public:
   bool m_bEditTitle = false;
   int m_nReqWidth = 0;
   int m_nReqHeight = 0;
+  // The scale of the last placed in-place editor: the editor's zoom, or more
+  // for a spine title on a thin spine.
+  float m_fEditorZoom = 1.0f;
 
   // Makes the text the selection and keeps its state for the next change.
   void SelectText(CTextObj* text);
@@ -64,8 +68,12 @@ public:
   RECT SafeArea(int pageKind, int w, int h) const;
   // The text's extent in *r; with an area, whether it fits (see the model's CalcTextRect).
   int CalcTextRect(RECT* r, CTextObj* obj, int pageKind, bool insideCheck, const RECT& area);
-  // Places or clips the text's rectangle to its measured extent within the safe area.
-  void FitTextObject(CTextObj* obj, int w, int h);
+  // Places or clips the text's rectangle to its measured extent within the
+  // safe area of the page it is on (w x h page pixels); a page of null is the current one.
+  void FitTextObject(CTextObj* obj, const CCartItem* page, int w, int h);
+  // The order's check of a text on its page: measured, turned by its angle,
+  // it lies inside area less the page's bleed margins.
+  bool TextFits(const CCartItem& page, const CTextObj& text, const RECT& area);
 
   // 0 when a text may be added on the current page, else the message number (249, 435).
   int CanAddText() const;
@@ -103,6 +111,7 @@ public:
     QRect window;
     bool show = false;
     bool full = false;
+    float zoom = 1.0f;  // the scale the editor shows the text at (page pixels to screen pixels)
   };
   EditorPlacement PlaceTextEditor(CTextObj* obj);
   // The spine title's box on the current cover in page pixels, as the page
@@ -110,7 +119,8 @@ public:
   // spine from 47 below the top bleed to 47 above the bottom one.
   RECT SpineTitleBox() const;
   // The in-place editor's answer to its text asking for the size requested
-  // (screen pixels): where the window goes (move) and the input-limit flag.
+  // (screen pixels, at the editor's scale): where the window goes (move) and
+  // the input-limit flag.
   struct ResizeAnswer {
     bool changed = false;  // the proposal differs from the window
     bool move = false;

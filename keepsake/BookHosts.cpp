@@ -68,6 +68,11 @@ public:
     for (const auto& [url, path] : list) dlg.SetDownLoadList(url, path);
     if (dlg.QueuedCount() > 0) dlg.DoModal();
   }
+  // The text measured again on the page it is on, inside that page's safe area.
+  void FitText(CCartItem& page, CTextObj& text, int width, int height) override {
+    m_pView->Texts().FitTextObject(&text, &page, width, height);
+  }
+  bool RebuildPageStrip() override { return m_pView->RebuildPageStrip(); }
 
 private:
   CKeepsakeEditView* m_pView;

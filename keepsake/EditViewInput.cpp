@@ -102,10 +102,10 @@ void CKeepsakeEditView::DrawSelectionOverlay(QPainter& p, CCartItem* page) {
     obj->DrawSelectHandles(&p, e.m_nMouseMode ? 0 : 1, e.m_nMouseMode == ac::kMouseResize ? 1 : 0, z);
   } else if (CTextObj* text = e.m_pEditText; text && !editorShown) {
     if (text == &page->m_Title && page->m_PageType == PAGETYPE_FRONT_COVER) {
-      // The title runs along the spine: its frame stands upright.
-      const RECT& t = text->m_rtText;
-      const POINT c{(t.left + t.right) / 2, (t.top + t.bottom) / 2};
-      const RECT upright{c.x - t.Height() / 2, c.y - t.Width() / 2, c.x + t.Height() / 2, c.y + t.Width() / 2};
+      // The title runs down the spine from the top of the box the page draws
+      // it in: its frame is that box with width and height exchanged.
+      const RECT t = m_Texts.SpineTitleBox();
+      const RECT upright{t.left, t.top, t.left + t.Height(), t.top + t.Width()};
       const RECT r = Zoomed(upright, z);
       p.setPen(QPen(QColor(255, 0, 0), 1));
       p.setBrush(Qt::NoBrush);

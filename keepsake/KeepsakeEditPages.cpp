@@ -51,6 +51,16 @@ void CKeepsakeEditView::SetThumbnailSize(QSize size) {
   for (int i = 0; i < int(m_Thumbs.size()); ++i) SetThumbImage(m_Editor.PageAtThumb(i), i, false);
 }
 
+bool CKeepsakeEditView::RebuildPageStrip() {
+  if (m_pPanels && !m_pPanels->RebuildPageStrip()) {
+    AC_LOG("InitThumbClipshelf Failed");
+    return false;
+  }
+  for (int i = 0; i < int(m_Thumbs.size()); ++i) SetThumbImage(m_Editor.PageAtThumb(i), i, false);
+  RefreshThumbList();
+  return true;
+}
+
 void CKeepsakeEditView::RefreshThumbList() {
   if (m_pThumbList) m_pThumbList->Refresh();
 }

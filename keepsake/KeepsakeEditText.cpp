@@ -21,6 +21,8 @@ void CKeepsakeEditView::ShowTextEditPanel(int show, bool spineTitle) {
       } else {
         m_pPanels->EnableTextControls(editorOpen ? 0 : 1);
       }
+      // The formatting state enables the object buttons; the spine title takes none of them.
+      if (spineTitle) m_pPanels->ShowTextPanel(spineTitle, editorOpen);
     }
     if (m_pMouse) m_pMouse->m_bTextEdit = 1;
     return;

@@ -38,6 +38,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 class CKeepsakeView;
@@ -321,6 +322,10 @@ public:
   // The size the page thumbnails are drawn at (the thumbnail list's); a new size draws them again.
   void SetThumbnailSize(QSize size);
   QSize ThumbnailSize() const { return m_ThumbSize; }
+  // After a change of book: the page panel's strip takes the new book's
+  // thumbnail size and every page's thumbnail is drawn again. false when the
+  // main window has no page panel.
+  bool RebuildPageStrip();
 
   // ---- the order road -------------------------------------------------------------
   // The order (tool bar order button, command 32793): checks, refresh, save,

@@ -135,7 +135,7 @@ void CKeepsakeEditView::ShowTextEditor(CTextObj* text, bool title) {
   // The spine title is typed down the narrow spine: its characters wrap one under another.
   editor->setLineWrapMode(title ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
   editor->setWordWrapMode(title ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
-  editor->SetZoom(m_Editor.m_fZoom);
+  editor->SetZoom(place.zoom);  // a title on a thin spine is shown magnified
   editor->SetRTF(text->m_strRTF);
   if (place.show) {
     editor->setGeometry(place.window);
@@ -172,6 +172,8 @@ void CKeepsakeEditView::EndTextEdit() {
       m_pPanels->SetRichText(text->m_strRTF, 0);
       m_pPanels->ShowTextPanel(spine, false);
       m_pPanels->EnableTextControls(0);
+      // The formatting state enables the object buttons; the spine title takes none of them.
+      if (spine) m_pPanels->ShowTextPanel(spine, false);
     } else {
       ShowTextEditPanel(0, false);
     }

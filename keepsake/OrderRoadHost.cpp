@@ -111,6 +111,10 @@ bool CKeepsakeOrderHost::RunComposition(const QString& folder) {
   return ok;
 }
 
+bool CKeepsakeOrderHost::TextFits(const CCartItem& page, const CTextObj& text, const RECT& area) {
+  return m_pView->Texts().TextFits(page, text, area);
+}
+
 void CKeepsakeOrderHost::CloseProgram() {
   QWidget* top = m_pView->window();
   QMetaObject::invokeMethod(top, [top] { top->close(); }, Qt::QueuedConnection);

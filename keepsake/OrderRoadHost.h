@@ -30,6 +30,8 @@ public:
   int SaveUserData() override;
   bool Login() override;
   bool RunComposition(const QString& folder) override;
+  // The editor's measurement of the text on its page (a text past the edge stops the order).
+  bool TextFits(const CCartItem& page, const CTextObj& text, const RECT& area) override;
   void SetOrderSent() override { m_bOrderSent = true; }
   void CloseProgram() override;
 

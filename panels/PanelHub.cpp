@@ -78,6 +78,18 @@ void PanelHub::RemovePageThumb(int index) {
   if (m_pEditor && m_pEditor->State() && m_pEditor->State()->ThumbCount() == 0) page->RemoveAllThumb();
 }
 
+bool PanelHub::RebuildPageStrip() {
+  auto* page = panel<CSubViewPage>(kPanelPage);
+  if (!page) return false;
+  page->RemoveAllThumb();
+  // The new book's size now; a list without room yet takes it with the next thumbnail.
+  if (m_pEditor && m_pEditor->State()) {
+    const ac::BookSize& size = m_pEditor->State()->m_BookSize;
+    page->SetThumbSize(size.nBookWidth, m_pEditor->State()->BookType(), size.nBookHeight);
+  }
+  return true;
+}
+
 void PanelHub::SelectPageThumb(int index) {
   if (auto* page = panel<CSubViewPage>(kPanelPage)) page->SelectThumb(index);
 }

@@ -34,6 +34,7 @@ public:
   void SetPageThumb(int index, const QImage& image, bool insert) override;
   void RemovePageThumb(int index) override;
   void SelectPageThumb(int index) override;
+  bool RebuildPageStrip() override;
   void UpdatePageInfo() override;
   void SetAdjust(CImageObj* obj) override;
   void SetLineInfo(CImageObj* obj) override;

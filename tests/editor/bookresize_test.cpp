@@ -15,6 +15,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 TEST(BookResizeRules, BackgroundVariants) {
@@ -66,7 +69,9 @@ public:
     (left ? page.m_LeftBg : page.m_RightBg).m_strPath = path;
     return true;
   }
+  void FitText(CCartItem& page, CTextObj& text, int, int) override { fitted.emplace_back(&page, &text); }
   std::vector<std::map<QString, QString>> downloads;
+  std::vector<std::pair<const CCartItem*, const CTextObj*>> fitted;
   QStringList missing;
 };
 
@@ -125,6 +130,10 @@ TEST_F(BookResize, ConvertsEveryPage) {
   EXPECT_EQ(a->m_ImageObjList[1]->m_rtImage, a->m_ImageObjList[1]->m_rtLayout);
   EXPECT_EQ(a->m_QRCodeList[0]->m_rtLayout, (RECT{150, 150, 210, 210}));
   EXPECT_EQ(a->m_TextObjList[0]->m_rtText, (RECT{150, 150, 300, 225}));
+  // the scaled text is fitted on the page it is on
+  ASSERT_EQ(m_host.fitted.size(), 1u);
+  EXPECT_EQ(m_host.fitted[0].first, a);
+  EXPECT_EQ(m_host.fitted[0].second, a->m_TextObjList[0].get());
   EXPECT_TRUE(m_prompter.Messages().empty());
 }
 
@@ -183,7 +192,16 @@ protected:
       *w = *h = 3000;
       return true;
     }
+    void Download(const std::map<QString, QString>&) override { calls.push_back("download"); }
+    void FitText(CCartItem&, CTextObj&, int, int) override {}
+    void ReloadPrices() override { calls.push_back("prices"); }
+    bool RebuildPageStrip() override {
+      calls.push_back("strip " + std::to_string(sizes.empty() ? -1 : sizes.back()));
+      return stripMade;
+    }
     std::vector<int> sizes;
+    std::vector<std::string> calls;
+    bool stripMade = true;
   };
   void SetUp() override {
     m_param.m_dwCoverType = ac::kCoverSoft;
@@ -224,6 +242,31 @@ TEST_F(BookSwitch, ToAnotherSizeAndToAHardCoverOnce) {
   EXPECT_EQ(Kinds(PAGETYPE_INSIDE_BACK), 1);
   EXPECT_EQ(m_book.editor.Pages()[1]->m_PageType, PAGETYPE_INSIDE_FRONT);
   EXPECT_EQ(m_book.editor.Pages().back()->m_PageType, PAGETYPE_INSIDE_BACK);
+}
+
+TEST_F(BookSwitch, PricesAndPageStripFollowTheNewBook) {
+  ASSERT_EQ(ac::ReplaceBook(m_book.editor, Product(4, 0), m_host, "http://img.example"), 1);
+  EXPECT_EQ(m_host.calls, (std::vector<std::string>{"prices", "strip 4"}));
+  // A cover name of the same book changes nothing that needs a new strip.
+  m_host.calls.clear();
+  ac::BookProduct renamed = Product(4, 0);
+  renamed.colorId = 3;
+  ASSERT_EQ(ac::ReplaceBook(m_book.editor, renamed, m_host, "http://img.example"), 1);
+  EXPECT_TRUE(m_host.calls.empty());
+  EXPECT_EQ(m_param.m_nColorID, 3);
+}
+
+TEST_F(BookSwitch, APageStripThatCannotBeMadeKeepsTheOldBook) {
+  m_host.stripMade = false;
+  const ST_DEFAULT_PARAM before = m_param;
+  EXPECT_EQ(ac::ReplaceBook(m_book.editor, Product(4, 2), m_host, "http://img.example"), 0);
+  EXPECT_EQ(m_param, before);
+  EXPECT_EQ(m_book.editor.m_BookSize.nBookWidth, 3600);
+  EXPECT_EQ(m_book.editor.Pages()[1]->m_ImageObjList[0]->m_rtLayout, (RECT{300, 300, 900, 900}));
+  EXPECT_EQ(Kinds(PAGETYPE_INSIDE_FRONT), 0);
+  // the strip is asked for the new book, then again for the old one
+  EXPECT_EQ(m_host.calls, (std::vector<std::string>{"prices", "strip 4", "strip 0"}));
+  EXPECT_TRUE(m_book.prompter.Messages().empty());
 }
 
 TEST_F(BookSwitch, AFailedResizeRestoresTheBook) {

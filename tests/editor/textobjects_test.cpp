@@ -1,8 +1,8 @@
 // Text objects in the editor without a display: adding and placing a text,
 // the measured extent per alignment, the formatting commands and what they
 // record for undo, turning, deleting (the spine title only empties), the
-// in-place editor's growth and input limit, the size rule, and texts written
-// and read back through the album file.
+// in-place editor's growth and input limit, the spine title's editor on thin
+// spines, the size rule, and texts written and read back through the album file.
 #include "editor/EditorState.h"
 #include "editor/ObjectActions.h"
 #include "editor/TextObjects.h"
@@ -286,6 +286,48 @@ TEST_F(TextObjects, InPlaceEditorGrowsInsideThePageAndThenLimits) {
   a = m_text.OnEditorRequestResize(place.window, place.window.size(), true, PFA_LEFT, true);
   EXPECT_FALSE(a.changed);
   EXPECT_TRUE(a.full);
+}
+
+// The spine title's editor stands on the spine; a spine thinner than a
+// legible character on the screen is edited magnified, and the title's length
+// limit is measured at the editor's scale.
+TEST_F(TextObjects, ATitleOnAThinSpineIsEditedMagnified) {
+  struct Case {
+    int spine;         // page pixels
+    float editorZoom;  // at the view's zoom of 0.25
+    int width;         // the editor's width on the screen
+  };
+  const Case cases[] = {
+      {40, 24.0f / 40.0f, 24},  // 10 screen pixels: magnified to 24
+      {120, 0.25f, 30},         // 30 screen pixels: as it is
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.spine);
+    auto page = m_editor.NewPage();
+    page->m_PageType = PAGETYPE_FRONT_COVER;
+    page->m_nBackboneWidthOrg = page->m_nBackboneWidthEdit = c.spine;
+    CCartItem* cover = m_editor.AppendPage(std::move(page));
+    m_editor.m_pEditCartItem = cover;
+    m_editor.m_rtFrame = RECT{100, 50, 100 + 3600 + c.spine, 50 + 1200};
+    m_text.m_bEditTitle = true;
+    m_text.SelectText(&cover->m_Title);
+    const TextEditing::EditorPlacement place = m_text.PlaceTextEditor(&cover->m_Title);
+    ASSERT_TRUE(place.show);
+    EXPECT_FLOAT_EQ(place.zoom, c.editorZoom);
+    EXPECT_EQ(place.window.width(), c.width);
+    const RECT box = m_text.SpineTitleBox();
+    EXPECT_EQ(cover->m_Title.m_rtText, box);
+    // centred on the spine where the page shows it, from the title's top down
+    EXPECT_NEAR(place.window.left() + place.window.width() / 2.0, 100 + (box.left + c.spine / 2.0) * 0.25, 1.0);
+    EXPECT_EQ(place.window.top(), 50 + int(float(box.top) * 0.25f));
+    EXPECT_EQ(place.window.height(), int(float(box.Width()) * c.editorZoom));
+    // typing may run to the title's length and a fifth, at the editor's scale
+    const int limit = int(box.Width() * 1.2 * c.editorZoom);
+    TextEditing::ResizeAnswer a = m_text.OnEditorRequestResize(place.window, QSize(limit - 5, c.width), false, PFA_LEFT, false);
+    EXPECT_FALSE(a.full);
+    a = m_text.OnEditorRequestResize(place.window, QSize(limit + 1, c.width), false, PFA_LEFT, false);
+    EXPECT_TRUE(a.full);
+  }
 }
 
 // A text added here goes into the album file and comes back unchanged.

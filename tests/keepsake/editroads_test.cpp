@@ -7,7 +7,9 @@
 // added from the text panel and turned by its rotate button stays inside the
 // page's safe area, and the text panel's font box offers vertical writing
 // through the "@" faces the engine draws; the order button follows the page count at once when a
-// spread is deleted below the fewest pages that may be ordered, and back.
+// spread is deleted below the fewest pages that may be ordered, and back; a
+// change of book size gives the page strip the new book's thumbnail size.
+#include "keepsake/BookHosts.h"
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/KeepsakeView.h"
 #include "keepsake/MainFrame.h"
@@ -17,6 +19,7 @@
 #include "panels/GroupComboBox.h"
 #include "panels/MainControlView.h"
 #include "panels/PagePanel.h"
+#include "panels/PagePanelCore.h"
 #include "panels/PhotoEditPanel.h"
 #include "panels/TextPanel.h"
 #include "panels/TextPanelCore.h"
@@ -125,6 +128,29 @@ CTransparentDlg* OpenOverlay() {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (auto* overlay = qobject_cast<CTransparentDlg*>(w); overlay && overlay->isVisible()) return overlay;
   return nullptr;
+}
+
+// A change of book size rebuilds the page panel's strip: its cells and the
+// pages' thumbnails take the size the new book's pages want.
+TEST_F(EditRoads, ABookOfAnotherSizeGetsItsPageStripAnew) {
+  AddNewPage(PAGETYPE_SPREAD);
+  for (std::size_t i = 0; i < Editor().Pages().size(); ++i) m_view->SetThumbImage(Editor().Pages()[i].get(), int(i), true);
+  QApplication::processEvents();
+  auto* pages = dynamic_cast<CSubViewPage*>(m_frame->GetSubView(CMainFrame::Page));
+  ASSERT_TRUE(pages);
+  const QSize before = pages->ThumbSize();
+  ASSERT_TRUE(before.isValid());
+  ASSERT_EQ(m_view->ThumbnailSize(), before);
+
+  // book type 4: 3600 x 1800 (square pages)
+  ASSERT_EQ(ReplaceBookOfEditor(m_view, ac::BookProduct{20, 4, 0, QChar(u'C'), QStringLiteral("skin1"), 0}), 1);
+  QApplication::processEvents();
+  const QSize after = ac::PageThumbSize(3600, 1800, 4, pages->ThumbList()->viewport()->size());
+  ASSERT_NE(after, before);
+  EXPECT_EQ(pages->ThumbSize(), after);
+  EXPECT_EQ(m_view->ThumbnailSize(), after);
+  ASSERT_EQ(m_view->Thumbnails().size(), Editor().Pages().size());
+  for (const QImage& thumb : m_view->Thumbnails()) EXPECT_EQ(thumb.size(), after);
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ constexpr PendingStep kPendingSteps[] = {
     {"recovery", "the recovered work's tool bar stays in its no-book state", true},
     {"book-change", "a book change ordered the old product", true},
     {"text-keys", "keys never reach the text panel's field; Delete removes nothing", true},
-    {"spine-title", "the spine title cannot be entered", false},
+    {"spine-title", "the spine title cannot be entered", true},
     {"model-album", "the demo serves no whole model albums; a click inside the gallery closed it", true},
     {"layout-after-size", "the layout panel shows Error212 after a size change", true},
     {"delete-spread", "the order button did not follow the page count at a spread's deletion", true},
@@ -1056,26 +1056,78 @@ TEST_F(Journey, KeysReachTheTextFieldAndDeleteRemovesTheSelection) {
   m_screens.Shot(QStringLiteral("photo_cut_and_pasted"));
 }
 
-// The spine title: a click on its hint opens the editor; the words typed become the title.
+// The spine title: a click on its hint opens the editor on the spine (a thin
+// spine is edited magnified); the words typed, cut and pasted back become the
+// title, drawn on the spine with its frame there; Enter opens it again.
 TEST_F(Journey, SpineTitleEntered) {
   JOURNEY_PENDING("spine-title");
   NewBookFromTheStartDialog();
   CCartItem* cover = Editor().Pages().front().get();
+  ASSERT_EQ(cover->m_PageType, PAGETYPE_FRONT_COVER);
   Editor().OnUserSelectPage(cover);
   QApplication::processEvents();
-  const QPoint spine = Screen(Editor().m_BookSize.nBookWidth / 2, Editor().m_BookSize.nBookHeight / 2);
+  const float z = Editor().m_fZoom;
+  const RECT box = View()->Texts().SpineTitleBox();  // where the page draws the title: its length runs down the spine
+  const int spineLeft = Screen(box.left, 0).x(), spineRight = Screen(box.left + box.Height(), 0).x();
+  const QPoint spine((spineLeft + spineRight) / 2, Screen(0, (box.top + box.top + box.Width()) / 2).y());
+  const QImage hint = View()->grab().toImage();
   QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier, spine);
   ASSERT_TRUE(WaitFor([&] { return View()->IsTextEditorVisible(); }, 10000)) << "the title's editor opened";
-  QWidget* editor = View()->RichEditInput();
+  CRichEditCtrlExWnd* editor = View()->RichEditInput();
   ASSERT_NE(editor, nullptr);
-  TypeJapanese(editor, QStringLiteral("夏休み2026"));
+  const QRect window = editor->geometry();
+  EXPECT_TRUE(window.contains(spine)) << "the editor stands on the spine";
+  EXPECT_NEAR(window.center().x(), spine.x(), 2);
+  EXPECT_GE(window.width(), ac::kTitleEditorMinWidth);
+  if (float(box.Height()) * z < float(ac::kTitleEditorMinWidth)) {
+    EXPECT_GT(editor->Zoom(), z) << "a thin spine's title is edited magnified";
+  }
+  const QString words = QStringLiteral("夏休み2026");
+  TypeJapanese(editor, words);
+  EXPECT_EQ(editor->GetRTF(SF_TEXT), words);
+  // Ctrl+A, Ctrl+X empty it; Ctrl+V brings the words back.
+  QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(editor, Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(editor->GetRTF(SF_TEXT), QString()) << "Ctrl+A, Ctrl+X";
+  QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(editor->GetRTF(SF_TEXT), words) << "Ctrl+V";
   m_screens.Shot(QStringLiteral("spine_title_typed"));
-  View()->setFocus();
-  QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  // Enter ends the title's editing.
+  QTest::keyClick(editor, Qt::Key_Return);
   ASSERT_TRUE(WaitFor([&] { return !View()->IsTextEditorVisible(); }, 10000));
   CRichEditCtrlEx engine;
   engine.SetRTF(cover->m_Title.m_strRTF);
-  EXPECT_EQ(engine.GetWindowText(), QStringLiteral("夏休み2026"));
+  EXPECT_EQ(engine.GetWindowText(), words);
+  ASSERT_EQ(Editor().m_pEditText, &cover->m_Title) << "the title stays selected";
+  auto* panel = qobject_cast<CSubViewTextEdit*>(m_frame->GetSubView(CMainFrame::TextEdit));
+  ASSERT_NE(panel, nullptr);
+  for (int id : {ac::kTextDelete, ac::kTextRotate, ac::kTextShadow})
+    EXPECT_FALSE(panel->Button(id)->isEnabled()) << id << ": the spine title is not deleted, turned or shadowed from the panel";
+
+  // Drawn: the spine shows the title instead of the hint, and the selected
+  // title's red frame runs down the spine's left edge.
+  View()->repaint();
+  const QImage shown = View()->grab().toImage();
+  m_screens.Shot(QStringLiteral("spine_title_drawn"));
+  const int top = Screen(0, box.top).y(), bottom = Screen(0, box.top + box.Width()).y();
+  int changed = 0, framed = 0;
+  for (int y = top + 2; y < bottom - 2; ++y) {
+    for (int x = spineLeft + 1; x < spineRight - 1; ++x) changed += hint.pixel(x, y) != shown.pixel(x, y);
+    framed += shown.pixel(spineLeft, y) == qRgb(255, 0, 0) || shown.pixel(spineLeft - 1, y) == qRgb(255, 0, 0);
+  }
+  EXPECT_GT(changed, 0) << "the title is drawn on the spine";
+  EXPECT_GT(framed, (bottom - top) * 3 / 4) << "the title's frame stands on the spine";
+
+  // Enter on the selected title opens its editor again with the words.
+  View()->setFocus();
+  QTest::keyClick(View(), Qt::Key_Return);
+  ASSERT_TRUE(WaitFor([&] { return View()->IsTextEditorVisible(); }, 10000)) << "Enter opened the title again";
+  EXPECT_EQ(View()->RichEditInput()->GetRTF(SF_TEXT), words);
+  EXPECT_EQ(View()->RichEditInput()->geometry(), window);
+  QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  ASSERT_TRUE(WaitFor([&] { return !View()->IsTextEditorVisible(); }, 10000));
+  engine.SetRTF(cover->m_Title.m_strRTF);
+  EXPECT_EQ(engine.GetWindowText(), words);
 }
 
 // A model album (テンプレート) opened from the gallery: the save question

@@ -1,10 +1,14 @@
 // The order road's host in the program: the printed photos are checked
 // before anything is composed; a broken one is marked, its pages are named
-// to the user and the composition does not start.
+// to the user and the composition does not start. A text past its page's
+// edge stops the order with the page named.
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/KeepsakeView.h"
 #include "keepsake/OrderRoadHost.h"
+#include "model/page/TextObj.h"
+#include "model/text/RichEditCtrlEx.h"
 #include "platform/Prompter.h"
+#include "services/core/StringTable.h"
 #include "tests/keepsake/EditViewFixture.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/TestSupport.h"
@@ -75,6 +79,53 @@ TEST_F(OrderHost, ABrokenPhotoStopsTheOrderBeforeTheComposition) {
   EXPECT_TRUE(host.RunComposition(m_dir.filePath("Composition")));
   EXPECT_EQ(composed, 1);
   EXPECT_EQ(photo->m_bBroken, 0);
+}
+
+// The order's text check measures each text on its page through the editor:
+// a text running past the page's edge, straight or turned, stops the order
+// with text 421 naming the page; one that fits lets it go on.
+TEST_F(OrderHost, ATextPastItsPageEdgeStopsTheOrderNamingThePage) {
+  struct Case {
+    const char* what;
+    RECT box;
+    float angle;
+    bool fits;
+  };
+  const Case cases[] = {
+      {"inside the page", {300, 300, 975, 350}, 0.0f, true},
+      {"near the bottom, straight", {300, 900, 975, 950}, 0.0f, true},
+      {"the same turned a quarter: past the bottom", {300, 900, 975, 950}, 90.0f, false},
+      {"running past the right edge", {3300, 300, 3500, 350}, 0.0f, false},
+  };
+  CRichEditCtrlEx engine;
+  engine.InitDefaultCharFormat(CRichEditCtrlEx::kLogPixels);
+  engine.SetWindowText(QStringLiteral("A line of words on the page"));
+  engine.SetSel(0, -1);
+  engine.SetCharSize(CRichEditCtrlEx::kLogPixels, 12);
+  const QString rtf = engine.GetRTF(SF_RTF);
+  ac::EditorState& ed = m_view->Editor();
+  for (const Case& c : cases) {
+    ed.DeleteCartItem();
+    m_prompter.Clear();
+    auto page = ed.NewPage();
+    page->m_PageType = PAGETYPE_SPREAD;
+    CCartItem* spread = page.get();
+    ed.m_lstCartItem.push_back(std::move(page));
+    auto text = std::make_unique<CTextObj>();
+    text->m_strRTF = rtf;
+    text->m_bExtend = 1;
+    text->m_rtText = c.box;
+    text->m_fAngle = c.angle;
+    spread->AddObject(std::move(text));
+
+    EXPECT_EQ(m_view->Road().CheckCartItemData(), c.fits) << c.what;
+    if (c.fits) {
+      EXPECT_TRUE(m_prompter.Messages().empty()) << c.what;
+    } else {
+      ASSERT_EQ(m_prompter.Messages().size(), 1u) << c.what;
+      EXPECT_EQ(m_prompter.Messages()[0].text, LoadFormatString(421, ac::OrderRoad::PageLabel(spread, 1))) << c.what;
+    }
+  }
 }
 
 }  // namespace

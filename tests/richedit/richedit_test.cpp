@@ -213,6 +213,54 @@ TEST_F(RichEdit, ClipboardCarriesRtfAndPlainText) {
   EXPECT_EQ(other.GetRTF(SF_TEXT), QStringLiteral("xBlue wordsplain"));
 }
 
+// At the input limit the text may still be selected and cut away; a paste stays refused.
+TEST_F(RichEdit, AtTheLimitSelectAllAndCutStillAct) {
+  m_edit.SetRTF(QStringLiteral("{\\rtf1 full}"));
+  ac::SetTextInputFull(true);
+  QTest::keyClick(&m_edit, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(&m_edit, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("full"));
+  QTest::keyClick(&m_edit, Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(m_edit.GetRTF(SF_TEXT), QString());
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("full"));
+  QTest::keyClick(&m_edit, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(m_edit.GetRTF(SF_TEXT), QString());
+}
+
+// Text copied from an editor shown at one zoom and pasted into one shown at
+// another keeps its character sizes on the page: the clipboard carries them
+// at page scale.
+TEST_F(RichEdit, ClipboardKeepsCharacterSizesAcrossZooms) {
+  struct Case {
+    float from, to;
+  };
+  for (const Case c : {Case{2.0f, 0.5f}, Case{0.25f, 1.0f}, Case{0.5f, 0.5f}}) {
+    SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);
+    CRichEditCtrlExWnd source;
+    source.SetZoom(c.from);
+    source.SetRTF(QStringLiteral("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs48 big\\fs20 small}"));
+    source.selectAll();
+    source.copy();
+    CRichEditCtrlExWnd target;
+    target.SetZoom(c.to);
+    target.SetRTF(QStringLiteral("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs30 x}"));
+    target.moveCursor(QTextCursor::End);
+    target.paste();
+    ASSERT_EQ(target.GetRTF(SF_TEXT), QStringLiteral("xbigsmall"));
+    CRichEditCtrlEx& e = target.Engine();
+    e.SetSel(1, 4);
+    const int big = e.GetSelectionCharFormat().yHeight;
+    e.SetSel(4, 9);
+    const int small = e.GetSelectionCharFormat().yHeight;
+    e.SetSel(0, 1);
+    const int x = e.GetSelectionCharFormat().yHeight;
+    // as written: 24 pt, 10 pt and 15 pt (half-points in the file)
+    EXPECT_EQ(big, 24 * 20);
+    EXPECT_EQ(small, 10 * 20);
+    EXPECT_EQ(x, 15 * 20);
+  }
+}
+
 TEST_F(RichEdit, FilesThatCannotBeOpenedAreErrors) {
   m_edit.SetRTF(QStringLiteral("{\\rtf1 kept}"));
   EXPECT_FALSE(m_edit.LoadRTFFile(QStringLiteral("/nonexistent/text.rtf")));

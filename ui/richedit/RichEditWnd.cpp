@@ -225,7 +225,9 @@ void CRichEditCtrlExWnd::OnContentsChanged() {
 
 void CRichEditCtrlExWnd::keyPressEvent(QKeyEvent* e) {
   const int key = e->key();
-  if (ac::IsTextInputFull() && !IsKeyAllowedWhenFull(key)) {
+  // At the limit the text may still be selected, copied and cut away.
+  const bool shrinks = e->matches(QKeySequence::SelectAll) || e->matches(QKeySequence::Copy) || e->matches(QKeySequence::Cut);
+  if (ac::IsTextInputFull() && !IsKeyAllowedWhenFull(key) && !shrinks) {
     QApplication::beep();
     e->accept();
     return;
