@@ -38,7 +38,6 @@
 
 #include <functional>
 #include <memory>
-#include <set>
 #include <vector>
 
 class CKeepsakeView;
