@@ -1,5 +1,7 @@
 #include "editor/commands/Recording.h"
 
+#include "editor/commands/StateCommands.h"
+
 namespace ac {
 
 namespace {
@@ -15,6 +17,7 @@ bool TakeFirst(bool* groupFirst) {
 std::unique_ptr<CImageObj> SavedState(const CObjControl& obj) {
   auto saved = std::make_unique<CImageObj>();
   CObjControl::Copy(&obj, saved.get(), true);
+  KeepFaceCheck(obj, saved.get());
   return saved;
 }
 

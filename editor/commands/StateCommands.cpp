@@ -2,6 +2,8 @@
 
 #include "model/page/CartItem.h"
 
+#include <utility>
+
 namespace ac {
 
 namespace {
@@ -51,7 +53,14 @@ std::unique_ptr<CObjControl> CopyObjectState(const CObjControl& obj) {
     return nullptr;
   }
   CObjControl::Copy(&obj, copy.get(), true);
+  KeepFaceCheck(obj, copy.get());
   return copy;
+}
+
+void KeepFaceCheck(const CObjControl& from, CObjControl* to) {
+  const auto* source = dynamic_cast<const CImageObj*>(&from);
+  auto* target = dynamic_cast<CImageObj*>(to);
+  if (source && target) target->m_FaceInfo = source->m_FaceInfo;
 }
 
 // ---- the exchange -------------------------------------------------------------------
@@ -76,6 +85,11 @@ bool StateCommand::Exchange(IUndoContext& context, bool undo) {
   PhotoOrder now;
   if (m_pPage) now = PhotoOrderOf(*m_pPage);
   if (!CObjControl::Swap(m_pLive, m_pKept.get())) return false;
+  // The face check's state (shown in the album file) is not part of the
+  // record's copy; a correction changes it, so it goes back with the record.
+  auto* liveImage = dynamic_cast<CImageObj*>(m_pLive);
+  auto* keptImage = dynamic_cast<CImageObj*>(m_pKept.get());
+  if (liveImage && keptImage) std::swap(liveImage->m_FaceInfo, keptImage->m_FaceInfo);
   AfterExchange(context, undo);
   CImageObj* image = LiveImage();
   if (m_pPage) {

@@ -106,6 +106,10 @@ std::unique_ptr<StateCommand> MakeStateCommand(CommandId id, CCartItem* page, CO
 // Null for an object of no page kind.
 std::unique_ptr<CObjControl> CopyObjectState(const CObjControl& obj);
 
+// Gives to the face check's state of from (both pictures): the record's copy
+// leaves it out, yet the album file shows it.
+void KeepFaceCheck(const CObjControl& from, CObjControl* to);
+
 // Whether the object is a photo frame holding a photo.
 bool CarriesPhoto(const CObjControl* obj);
 

@@ -74,7 +74,7 @@ public:  // the cases of the tables reach the album through the fixture
   }
   QString Picture(const char* format) {
     const QString path = m_tmp.File(QStringLiteral("p%1.%2").arg(m_pictures++).arg(QString::fromLatin1(format)));
-    QImage picture(120, 80, QImage::Format_RGB32);
+    QImage picture(1200, 800, QImage::Format_RGB32);
     picture.fill(QColor(40 * m_pictures % 255, 120, 200));
     EXPECT_TRUE(picture.save(path, format));
     return path;
