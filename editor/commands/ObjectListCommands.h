@@ -2,6 +2,7 @@
 // The commands that change which objects a page holds or in which order it
 // draws them.
 #include "editor/commands/UndoCommand.h"
+#include "model/page/ObjControl.h"
 
 #include <memory>
 

@@ -9,6 +9,7 @@
 // command notes the order when it is recorded (before the change) and again
 // at each step, so undo restores the order before and redo the order after.
 #include "editor/commands/UndoCommand.h"
+#include "model/page/ObjControl.h"
 
 #include <memory>
 
