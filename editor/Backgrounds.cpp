@@ -1,6 +1,7 @@
 #include "editor/Backgrounds.h"
 
-#include "editor/PhotoActions.h"
+#include "editor/commands/PageCommands.h"
+#include "editor/commands/Recording.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
 #include "services/core/StringTable.h"
@@ -16,72 +17,6 @@ namespace {
 
 // The text shown when a layout could not be applied and the pages were put back.
 constexpr int kTextLayoutRestored = 9250;
-
-// Passes everything to the editor but keeps the undo actions a page records,
-// so that a replacement can be put back before anything reaches the undo list.
-class CollectingEditor : public IPageEditor {
-public:
-  explicit CollectingEditor(IPageEditor& editor) : m_editor(editor) {}
-  std::vector<PageAction> actions;
-
-  float GetZoom() const override { return m_editor.GetZoom(); }
-  float GetFitZoom() const override { return m_editor.GetFitZoom(); }
-  float GetRequestZoom() const override { return m_editor.GetRequestZoom(); }
-  const BookSettings& GetBookSettings() const override { return m_editor.GetBookSettings(); }
-  CObjControl* GetEditLayout() const override { return m_editor.GetEditLayout(); }
-  const CObjControl* GetInPlaceText() const override { return m_editor.GetInPlaceText(); }
-  int AddAction(PageAction action) override {
-    actions.push_back(std::move(action));
-    return 1;
-  }
-  void ShowProgress(const QString& title, const QString& text, int count) override {
-    m_editor.ShowProgress(title, text, count);
-  }
-  void StepProgress(int mode) override { m_editor.StepProgress(mode); }
-  void CloseProgress() override { m_editor.CloseProgress(); }
-  QSize GetPageSize() const override { return m_editor.GetPageSize(); }
-  QSize GetCoverSize() const override { return m_editor.GetCoverSize(); }
-  bool IsCancelRequested() const override { return m_editor.IsCancelRequested(); }
-
-private:
-  IPageEditor& m_editor;
-};
-
-// What a page was before a replacement: its photo objects in order.
-struct PageBefore {
-  CCartItem* page = nullptr;
-  std::vector<const CImageObj*> order;
-};
-
-// Undoes the collected actions of the pages in reverse and restores each
-// page's drawing order.
-void PutBack(std::vector<PageAction>& actions, const std::vector<PageBefore>& pages) {
-  for (auto it = actions.rbegin(); it != actions.rend(); ++it) {
-    PageAction& a = *it;
-    if (!a.pPage) continue;
-    if (a.nAction == ACTION_OBJECT_CHANGED && a.pObj && a.pSaved) {
-      CObjControl::Copy(a.pSaved.get(), a.pObj, true);
-      if (auto* photo = dynamic_cast<CImageObj*>(a.pObj)) {
-        photo->m_bReload = 0;
-        if (photo->m_pbmSrc)
-          photo->SetAdjustImage(photo->m_pbmAdjust, photo->m_pbmSrc, 1, photo->m_rtImage, photo->m_rtLayout, 1);
-      }
-    } else if (a.nAction == ACTION_OBJECT_ADDED && a.pObj) {
-      a.pPage->RemoveObject(a.pObj);
-    } else if (a.nAction == ACTION_OBJECT_REMOVED && a.pOwned) {
-      a.pPage->AddObject(std::move(a.pOwned));
-    }
-  }
-  for (const PageBefore& before : pages) {
-    auto& list = before.page->m_ImageObjList;
-    auto rank = [&](const std::unique_ptr<CImageObj>& obj) {
-      const auto at = std::find(before.order.begin(), before.order.end(), obj.get());
-      return at - before.order.begin();
-    };
-    std::stable_sort(list.begin(), list.end(), [&](const auto& a, const auto& b) { return rank(a) < rank(b); });
-  }
-  actions.clear();
-}
 
 }  // namespace
 
@@ -102,7 +37,7 @@ int BackgroundEditor::SetBackGroundColor(bool left, COLORREF colour, bool allPag
           bg->ClearImage();
           bg->m_dwDrawType = DRAWTYPE_STRETCH;
           bg->m_crColor = colour;
-          RecordAction(m_editor, kActionBackground, page.get(), bg, std::move(before), &first);
+          RecordChange(m_editor, CommandId::Background, page.get(), bg, std::move(before), &first);
         }
         m_editor.Host()->SetThumbImage(page.get(), m_editor.ThumbIndexOf(page.get()), false);
       }
@@ -114,7 +49,7 @@ int BackgroundEditor::SetBackGroundColor(bool left, COLORREF colour, bool allPag
     CImageObj* bg = left ? &page->m_LeftBg : &page->m_RightBg;
     std::unique_ptr<CObjControl> before = SavedState(*bg);
     page->SetBgColor(left, colour);
-    RecordAction(m_editor, kActionBackground, page, bg, std::move(before), &first);
+    RecordChange(m_editor, CommandId::Background, page, bg, std::move(before), &first);
     m_editor.Host()->Invalidate();
   }
   m_editor.SetModifyFlag(1);
@@ -148,12 +83,12 @@ int BackgroundEditor::SetBackGroundImage(CCartItem* target, bool left, const QSt
           const RECT rc{0, 0, (W - S) / 2, H};
           leftWidth = rc.Width();
           page->SetBgImage(path, drawType, W - S + s, H, rc, true);
-          RecordAction(m_editor, kActionBackground, page.get(), &page->m_LeftBg, std::move(before), &first);
+          RecordChange(m_editor, CommandId::Background, page.get(), &page->m_LeftBg, std::move(before), &first);
         }
         if (page->m_PageType != PAGETYPE_INSIDE_BACK) {
           std::unique_ptr<CObjControl> before = SavedState(page->m_RightBg);
           page->SetBgImage(path, drawType, W - S + s, H, RECT{leftWidth, 0, W - S + s, H}, false);
-          RecordAction(m_editor, kActionBackground, page.get(), &page->m_RightBg, std::move(before), &first);
+          RecordChange(m_editor, CommandId::Background, page.get(), &page->m_RightBg, std::move(before), &first);
         }
         m_editor.Host()->SetThumbImage(page.get(), m_editor.ThumbIndexOf(page.get()), false);
       }
@@ -166,7 +101,7 @@ int BackgroundEditor::SetBackGroundImage(CCartItem* target, bool left, const QSt
     const RECT rc = left ? RECT{0, 0, (W - S) / 2, H} : RECT{0, 0, W - S + s, H};
     std::unique_ptr<CObjControl> before = SavedState(*bg);
     target->SetBgImage(path, drawType, W, H, rc, left);
-    RecordAction(m_editor, kActionBackground, target, bg, std::move(before), &first);
+    RecordChange(m_editor, CommandId::Background, target, bg, std::move(before), &first);
     m_editor.Host()->Invalidate();
   }
   m_editor.SetModifyFlag(1);
@@ -177,26 +112,26 @@ int BackgroundEditor::ReplaceLayout(bool allPages, const ST_XML_PAGEDATA* layout
   if (dataInitialised && !dataInitialised()) return 0;
   const int coverType = m_editor.CoverType();
   const int W = m_editor.m_rtFrame.Width(), H = m_editor.m_rtFrame.Height();
-  CollectingEditor collector(m_editor);
-  std::vector<PageBefore> touched;
+  // The changes of every page go into one command: recorded as one step
+  // when all pages took the layout, taken back when one failed.
+  auto command = std::make_unique<LayoutCommand>();
+  std::vector<CCartItem*> touched;
   std::vector<std::pair<CCartItem*, int>> thumbnails;
   bool failed = false;
 
   auto replace = [&](CCartItem* page) {
-    PageBefore before{page, {}};
-    for (const auto& obj : page->m_ImageObjList) before.order.push_back(obj.get());
-    touched.push_back(std::move(before));
-    IPageEditor* owner = page->m_pOwner;
-    page->m_pOwner = &collector;
+    touched.push_back(page);
+    PhotoOrder before = PhotoOrderOf(*page);
+    std::vector<PageObjectChange> changes;
     bool ok = true;
-    if (!page->ReplaceTemplate(layout)) {
+    if (!page->ReplaceTemplate(layout, &changes)) {
       AC_LOG("ReplaceTemplate Failed");
       ok = false;
     } else if (!page->ResetImage(W, H)) {
       AC_LOG("ReplaceLayout Failed");
       ok = false;
     }
-    page->m_pOwner = owner;
+    command->AddPage(*page, std::move(before), std::move(changes));
     return ok;
   };
 
@@ -244,20 +179,15 @@ int BackgroundEditor::ReplaceLayout(bool allPages, const ST_XML_PAGEDATA* layout
   if (failed) {
     // Nothing half done: every page goes back to what it was and the undo
     // list is left as it was.
-    PutBack(collector.actions, touched);
-    for (const PageBefore& before : touched)
-      m_editor.Host()->SetThumbImage(before.page, m_editor.ThumbIndexOf(before.page), false);
+    command->Undo(m_editor);
+    for (CCartItem* page : touched) m_editor.Host()->SetThumbImage(page, m_editor.ThumbIndexOf(page), false);
     m_editor.Host()->Invalidate();
     ShowMessage(LoadFormatString(kTextLayoutRestored), MB_OK | MB_TOPMOST);
     return 0;
   }
   if (touched.empty()) return 0;
-  bool first = true;
-  RecordAction(m_editor, kActionReplaceLayout, nullptr, nullptr, nullptr, &first);
-  for (PageAction& action : collector.actions) {
-    action.bGroupFirst = false;
-    m_editor.AddAction(std::move(action));
-  }
+  command->SetGroupFirst(true);
+  m_editor.RecordCommand(std::move(command));
   for (const auto& [page, thumb] : thumbnails) m_editor.Host()->SetThumbImage(page, thumb, false);
   m_editor.ReleaseSelect();
   m_editor.Host()->Invalidate();

@@ -1,6 +1,6 @@
 #include "editor/ClipArt.h"
 
-#include "editor/ObjectActions.h"
+#include "editor/commands/Recording.h"
 #include "model/page/ImageObj.h"
 #include "platform/Log.h"
 #include "platform/SafePath.h"
@@ -58,8 +58,19 @@ CImageObj* ClipArtEditing::AddOne(const QString& path, std::uint32_t clipType, P
   }
   auto* added = static_cast<CImageObj*>(page->AddObject(std::move(obj)));
   if (!added) return nullptr;
-  RecordAction(m_Editor, ACTION_ADD_CLIPART, page, added, groupFirst);
+  bool first = groupFirst;
+  RecordAdded(m_Editor, CommandId::AddClipArt, page, added, &first);
   return added;
+}
+
+CObjControl* ClipArtEditing::PlaceStamp(CCartItem* page, std::unique_ptr<CImageObj> stamp, bool groupFirst) {
+  if (!page || !stamp) return nullptr;
+  CObjControl* placed = page->AddObject(std::move(stamp));
+  if (!placed) return nullptr;
+  bool first = groupFirst;
+  RecordAdded(m_Editor, CommandId::AddClipArt, page, placed, &first);
+  m_Editor.SetModifyFlag(1);
+  return placed;
 }
 
 int ClipArtEditing::AddChosenClipArt(const ClipDataList& items) {

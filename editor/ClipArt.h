@@ -37,6 +37,9 @@ public:
   // folder. Returns the added object, or null (nothing changed, nothing marked).
   CImageObj* OnUserAddClipArtImage(std::optional<QPoint> point, const QString& fileName, std::uint32_t clipType,
                                    bool groupFirst);
+  // Puts a stamp the view has prepared onto the page as one undo step (the
+  // first of a drop, or a follower of it); the placed object, or null.
+  CObjControl* PlaceStamp(CCartItem* page, std::unique_ptr<CImageObj> stamp, bool groupFirst);
   // Rewrites the recently-used clip-art file from the book's clip art.
   void SaveRecentlyUsedCliparts() const;
   // One record per clip art of the book, in book order.

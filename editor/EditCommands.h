@@ -44,9 +44,6 @@ struct TextAttributes {
 };
 
 // Correction indexes of SetCorrect: ac::CorrectKind (editor/PhotoEdit.h).
-// Undo kinds the photo editing panel records.
-inline constexpr int ACTION_RESIZE = 5;
-inline constexpr int ACTION_CORRECT = 6;
 
 class IEditCommands {
 public:
@@ -79,16 +76,15 @@ public:
   virtual void FlipImageH() = 0;
   virtual void FlipImageV() = 0;
   virtual void Crop() = 0;
-  // Resizes the object's frame to width x height page pixels; non-zero on success.
+  // Resizes the object's frame to width x height page pixels as one undo
+  // step; non-zero on success.
   virtual int ResizeImage(int width, CObjControl* obj, int height) = 0;
-  // Colour effect 0 none, 1 monochrome, 2 sepia; 1 on success.
+  // Colour effect 0 none, 1 monochrome, 2 sepia, as one undo step; 1 on success.
   virtual int SetEffect(CImageObj* obj, int effect) = 0;
-  // One correction of the selected photo (kCorrect...). While final is 0 the
-  // picture follows the value without an undo step; with final 1 the editor
-  // records one ACTION_CORRECT from its snapshot taken before the first move.
+  // One correction of the selected photo (kCorrect...). The picture follows
+  // the value at once; the calls of one slider drag, up to the one with
+  // final 1, are one undo step back to the photo before the drag.
   virtual int SetCorrect(int value, int index, int final) = 0;
-  // Records an undo action (EditorState::AddAction); 1 when kept.
-  virtual int AddAction(PageAction action) = 0;
   virtual void SetModifyFlag(int modify) = 0;
   virtual void InvalidateEditor() = 0;
 
@@ -177,7 +173,6 @@ public:
   int ResizeImage(int /*width*/, CObjControl* /*obj*/, int /*height*/) override { return 0; }
   int SetEffect(CImageObj* /*obj*/, int /*effect*/) override { return 0; }
   int SetCorrect(int /*value*/, int /*index*/, int /*final*/) override { return 0; }
-  int AddAction(PageAction /*action*/) override { return 0; }
   void SetModifyFlag(int /*modify*/) override {}
   void InvalidateEditor() override {}
   int ReplaceTemplate(int /*allPages*/, const ST_XML_PAGEDATA* /*page*/) override { return 0; }

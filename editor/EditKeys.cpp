@@ -2,6 +2,8 @@
 
 #include "editor/EditCommandIds.h"
 #include "editor/EditorState.h"
+#include "editor/commands/Recording.h"
+#include "editor/commands/StateCommands.h"
 #include "model/graphics/Geometry.h"
 #include "services/catalog/BookGeometry.h"
 
@@ -150,11 +152,11 @@ bool AcceleratorsEnabled(std::uint32_t runType, bool inPlaceEditorVisible) {
   return !(runType & kRunTypePcid) && !inPlaceEditorVisible;
 }
 
-int DeleteActionKind(const CObjControl& obj) {
-  if (obj.m_dwImageType & IMAGETYPE_QRCODE) return ACTION_DELETE_QRCODE;
-  if (obj.m_dwImageType & IMAGETYPE_CLIPART) return ACTION_DELETE_CLIPART;
-  if (obj.m_strPath.isEmpty()) return ACTION_DELETE_IMAGE;
-  return ACTION_CLEAR_PHOTO;
+CommandId DeleteActionKind(const CObjControl& obj) {
+  if (obj.m_dwImageType & IMAGETYPE_QRCODE) return CommandId::DeleteQrCode;
+  if (obj.m_dwImageType & IMAGETYPE_CLIPART) return CommandId::DeleteClipArt;
+  if (obj.m_strPath.isEmpty()) return CommandId::DeleteImage;
+  return CommandId::ClearPhoto;
 }
 
 // ---- the keys on a selected object ----------------------------------------------------
@@ -177,8 +179,18 @@ RECT KeyEditor::Bleed() const {
   return bleed;
 }
 
-void KeyEditor::KeepOriginal(const CObjControl& obj) {
-  if (!m_bKeyMove) m_ObjControlOrg = CopyObjectState(obj);
+void KeyEditor::KeepOriginal(const CObjControl& obj) { m_ObjControlOrg = CopyObjectState(obj); }
+
+void KeyEditor::RecordKeyStep(CObjControl* obj) {
+  std::unique_ptr<CObjControl> before = std::move(m_ObjControlOrg);
+  if (!before || !obj) return;
+  const bool moved = obj->m_nObjKind == OBJKIND_TEXT
+                         ? !(before->m_rtText == obj->m_rtText)
+                         : !(before->m_rtLayout == obj->m_rtLayout && before->m_rtImage == obj->m_rtImage);
+  if (!moved) return;
+  // The steps of one hold merge into the first; the release ends the gesture.
+  if (RecordGestureStep(m_Editor, CommandId::Move, m_Editor.m_pEditCartItem, obj, std::move(before), true))
+    m_bStepRecorded = true;
 }
 
 KeyOutcome KeyEditor::Tail(bool modified) {
@@ -204,6 +216,7 @@ KeyOutcome KeyEditor::TextKey(EditKey key, bool ctrl, bool shift, bool textPanel
     text->m_rtText.top += offset->y();
     text->m_rtText.bottom += offset->y();
     PushInside(&text->m_rtText, KeyMoveArea(EditArea(), Bleed()));
+    RecordKeyStep(text);
     return Tail(true);
   }
   switch (key) {
@@ -214,10 +227,11 @@ KeyOutcome KeyEditor::TextKey(EditKey key, bool ctrl, bool shift, bool textPanel
       return Tail(false);
     case EditKey::Delete: {
       if (textPanelFocus) return Tail(false);
-      PageAction action;
-      action.nAction = ACTION_DELETE_TEXT;
+      CommandRequest action;
+      action.id = CommandId::DeleteText;
       action.pPage = m_Editor.m_pEditCartItem;
       action.bGroupFirst = true;
+      action.nPosition = m_Editor.m_pEditCartItem->PositionOf(text);
       m_Editor.m_pEditCartItem->RemoveObject(text, &action.pOwned);
       m_Editor.m_pEditText = nullptr;
       m_Editor.m_pHoverObject = nullptr;
@@ -234,6 +248,7 @@ KeyOutcome KeyEditor::PictureKey(EditKey key, bool ctrl, bool shift) {
   if (ctrl && shift && !(obj->m_dwImageType & IMAGETYPE_QRCODE)) return ResizeKey(key);
   if (const auto offset = ArrowOffset(key, ArrowStep(m_Editor.m_fZoom, ctrl, shift))) {
     if (!obj->MoveObject(0, offset->x(), offset->y(), EditArea(), Bleed())) return KeyOutcome::Consumed;
+    RecordKeyStep(obj);
     return Tail(true);
   }
   switch (key) {
@@ -272,24 +287,26 @@ KeyOutcome KeyEditor::ResizeKey(EditKey key) {
   } else if (obj->m_strPath.isEmpty() || !obj->FitPictureToFrame(0, *resized, area)) {
     obj->m_rtLayout = *resized;
   }
+  RecordKeyStep(obj);
   return Tail(true);
 }
 
 void KeyEditor::DeletePicture() {
   CImageObj* obj = m_Editor.m_pEditLayout;
   CCartItem* page = m_Editor.m_pEditCartItem;
-  PageAction action;
-  action.nAction = DeleteActionKind(*obj);
+  CommandRequest action;
+  action.id = DeleteActionKind(*obj);
   action.pPage = page;
   action.bGroupFirst = true;
-  if (action.nAction == ACTION_CLEAR_PHOTO) {  // only the picture leaves; the frame stays selected
+  if (action.id == CommandId::ClearPhoto) {  // only the picture leaves; the frame stays selected
     action.pSaved = CopyObjectState(*obj);
     action.pObj = obj;
     obj->ClearImage();
     m_Editor.AddAction(std::move(action));
     return;
   }
-  const bool qr = action.nAction == ACTION_DELETE_QRCODE;
+  const bool qr = action.id == CommandId::DeleteQrCode;
+  action.nPosition = page->PositionOf(obj);
   page->RemoveObject(obj, &action.pOwned);
   m_Editor.m_pEditLayout = nullptr;
   m_Editor.m_pHoverObject = nullptr;
@@ -300,27 +317,16 @@ void KeyEditor::DeletePicture() {
 void KeyEditor::KeyUp() {
   if (!m_bKeyMove) return;
   m_bKeyMove = false;
-  std::unique_ptr<CObjControl> before = std::move(m_ObjControlOrg);
-  PageAction action;
-  action.nAction = ACTION_MOVE;
-  action.pPage = m_Editor.m_pEditCartItem;
-  action.bGroupFirst = true;
-  if (CTextObj* text = m_Editor.m_pEditText) {
-    if (before && before->m_nObjKind == OBJKIND_TEXT && !(before->m_rtText == text->m_rtText)) {
-      action.pObj = text;
-      action.pSaved = std::move(before);
-      m_Editor.AddAction(std::move(action));
-    }
-  } else if (CImageObj* obj = m_Editor.m_pEditLayout) {
-    if (before && !(before->m_rtLayout == obj->m_rtLayout && before->m_rtImage == obj->m_rtImage)) {
+  m_ObjControlOrg.reset();
+  if (m_bStepRecorded) {
+    m_bStepRecorded = false;
+    if (CImageObj* obj = m_Editor.m_pEditLayout; obj && !m_Editor.m_pEditText) {
       obj->MoveObject(0, 0, 0, EditArea(), Bleed());  // settles it inside the edit area
-      action.pObj = obj;
-      action.pSaved = std::move(before);
-      m_Editor.AddAction(std::move(action));
       if (m_Editor.m_pEditCartItem)
         m_Editor.m_pEditCartItem->ReorderImageObj(obj, m_Editor.m_rtFrame.Width(), m_Editor.m_rtFrame.Height());
-      m_Editor.SetModifyFlag(1);
     }
+    m_Editor.EndGesture();
+    m_Editor.SetModifyFlag(1);
   }
   m_Editor.Host()->Invalidate();
 }

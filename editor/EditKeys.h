@@ -6,6 +6,7 @@
 // times but records one move action, at the key's release. The editor view
 // turns its key events into EditKey values and carries out what KeyDown
 // answers (open the in-place editor or the photo picker).
+#include "editor/commands/CommandId.h"
 #include "platform/Rect.h"
 
 #include <QPoint>
@@ -61,7 +62,7 @@ bool AcceleratorsEnabled(std::uint32_t runType, bool inPlaceEditorVisible);
 
 // The undo action kind that the Delete key records for the object:
 // QR code, clip art, an empty photo frame, or a photo taken out of its frame.
-int DeleteActionKind(const CObjControl& obj);
+CommandId DeleteActionKind(const CObjControl& obj);
 
 // What the view does after a key press.
 enum class KeyOutcome {
@@ -81,7 +82,9 @@ public:
   // A key press with an object selected (steps for texts and pictures);
   // textPanelFocus: the text panel's rich edit has the keyboard focus.
   KeyOutcome KeyDown(EditKey key, bool ctrl, bool shift, bool textPanelFocus = false);
-  // The key's release: records the keyboard move as one ACTION_MOVE.
+  // Each step of an arrow key held down is recorded as it happens and merged
+  // into the first (one undo step for the whole hold); the key's release
+  // ends the gesture and settles the object.
   void KeyUp();
   bool IsMoving() const { return m_bKeyMove; }
 
@@ -91,13 +94,17 @@ private:
   KeyOutcome ResizeKey(EditKey key);
   void DeletePicture();
   void KeepOriginal(const CObjControl& obj);
+  // Records the step just made on obj (moved or resized by a key) as an open
+  // step of the key's gesture; nothing when it did not change.
+  void RecordKeyStep(CObjControl* obj);
   KeyOutcome Tail(bool modified);
   RECT EditArea() const;
   RECT Bleed() const;
 
   EditorState& m_Editor;
   bool m_bKeyMove = false;
-  std::unique_ptr<CObjControl> m_ObjControlOrg;  // the object's record before the keyboard move
+  bool m_bStepRecorded = false;                  // a step of the running key gesture was recorded
+  std::unique_ptr<CObjControl> m_ObjControlOrg;  // the object's record before this key step
 };
 
 }  // namespace ac

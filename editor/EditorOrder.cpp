@@ -30,8 +30,8 @@ int EditorState::ChangeDrawingOrder(int command) {
   int changed = 0;
   if (to != from) {
     // The change is recorded so that it can be undone and is never lost at close.
-    PageAction action;
-    action.nAction = ACTION_ZORDER;
+    CommandRequest action;
+    action.id = CommandId::ZOrder;
     action.pPage = m_pEditCartItem;
     action.pObj = obj;
     action.pPrev = from == 0 ? nullptr : list[std::size_t(from - 1)].get();

@@ -274,8 +274,8 @@ void EditorState::AddPage() {
   CCartItem* added = AddNewPageAfter(m_pEditCartItem);
   if (!added) return;
   AfterPageCountChange();
-  PageAction action;
-  action.nAction = ACTION_INSERT_PAGE;
+  CommandRequest action;
+  action.id = CommandId::InsertPage;
   action.pPage = added;
   action.bGroupFirst = true;
   AddAction(std::move(action));
@@ -313,8 +313,8 @@ void EditorState::DeletePage() {
   else
     next = Pages()[std::size_t(i + 1)].get();
   const int thumb = ThumbIndexOf(page);
-  PageAction action;  // the action takes the page out of the album and keeps it
-  action.nAction = ACTION_DELETE_PAGE;
+  CommandRequest action;  // the command takes the page out of the album and keeps it
+  action.id = CommandId::DeletePage;
   action.pPage = page;
   action.bGroupFirst = true;
   action.nIndex = thumb;

@@ -9,7 +9,8 @@
 // in answer (thumbnails, the page panel, the page buttons, repainting) goes
 // through IEditorHost.
 #include "editor/AlbumDocument.h"
-#include "editor/Undo.h"
+#include "editor/commands/CommandRequest.h"
+#include "editor/commands/UndoStack.h"
 #include "model/page/CartItem.h"
 #include "model/page/PageEditor.h"
 #include "services/catalog/GuideTables.h"
@@ -125,11 +126,7 @@ struct BookSize {
   int nCoverHeight = 0;
 };
 
-// Undo action kinds of page insertions and deletions (model/page/PageEditor.h).
-using ::ACTION_DELETE_PAGE;
-using ::ACTION_INSERT_PAGE;
-
-class EditorState : public IPageEditor, public IUndoApplier {
+class EditorState : public IPageEditor, public IUndoApplier, public IUndoContext {
 public:
   explicit EditorState(IEditorHost* host = nullptr);
   ~EditorState() override;
@@ -153,7 +150,6 @@ public:
   CObjControl* GetEditLayout() const override { return m_pEditLayout; }
   // The selected text while the in-place editor shows it.
   const CObjControl* GetInPlaceText() const override;
-  int AddAction(PageAction action) override;
   void ShowProgress(const QString& title, const QString& text, int count) override;
   void StepProgress(int mode) override;
   void CloseProgress() override;
@@ -161,11 +157,11 @@ public:
   QSize GetCoverSize() const override { return {m_BookSize.nCoverWidth, m_BookSize.nCoverHeight}; }
   bool IsCancelRequested() const override { return m_bCompositionCancel.load(); }
 
-  int CoverType() const { return m_pDefaultParam ? int(m_pDefaultParam->m_dwCoverType) : 0; }
-  int BookType() const { return m_pDefaultParam ? int(m_pDefaultParam->m_dwBookType) : 0; }
+  int CoverType() const override { return m_pDefaultParam ? int(m_pDefaultParam->m_dwCoverType) : 0; }
+  int BookType() const override { return m_pDefaultParam ? int(m_pDefaultParam->m_dwBookType) : 0; }
   // The page size of a page unit before its spine: the hard-cover size for
   // the front cover of a hard-cover book, else the spread size.
-  QSize PageAreaSize(const CCartItem* page) const;
+  QSize PageAreaSize(const CCartItem* page) const override;
 
   // ---- the album document ----------------------------------------------------------
   AlbumDocument& Document() { return m_Document; }
@@ -186,7 +182,7 @@ public:
   // Whether the page has an item in the thumbnail list.
   bool HasThumbnail(const CCartItem* page) const;
   // The page's thumbnail index (-1 when it has none or is not in the list).
-  int ThumbIndexOf(const CCartItem* page) const;
+  int ThumbIndexOf(const CCartItem* page) const override;
   int ThumbCount() const;
   // The page of thumbnail item index, or null.
   CCartItem* PageAtThumb(int index) const;
@@ -207,8 +203,8 @@ public:
   CCartItem* AddNewPageAfter(CCartItem* page);
   CCartItem* AddPageInsertAfter(CCartItem* page);
   int InsertAfter(CCartItem* page, std::unique_ptr<CCartItem>& newPage);
-  void InsertPageAt(std::unique_ptr<CCartItem> page, int index, bool pageMove);
-  std::unique_ptr<CCartItem> RemovePageAt(CCartItem* page, int index, bool pageMove);
+  void InsertPageAt(std::unique_ptr<CCartItem> page, int index, bool pageMove) override;
+  std::unique_ptr<CCartItem> RemovePageAt(CCartItem* page, int index, bool pageMove) override;
   void AddPage();
   void DeletePage();
   // Makes the page current: 0 when it became current, -1 otherwise.
@@ -237,7 +233,15 @@ public:
   // road does after a successful save: it also records the saved marker.
   void SetModifyFlag(int modify);
 
-  // ---- undo and redo (editor/EditorUndo.cpp) ------------------------------------------
+  // ---- undo and redo (editor/EditorUndo.cpp, the commands in editor/commands/) ---------
+  // Records one change the caller has made: builds the command of the
+  // request's kind and keeps it; 1 when kept (also when merged into the
+  // running gesture's step), 0 when refused (logged).
+  virtual int AddAction(CommandRequest request);
+  // Keeps a command the caller built (a page move, a layout); 1 when kept.
+  int RecordCommand(std::unique_ptr<UndoCommand> command);
+  // The running gesture (slider drag, held arrow key) has ended.
+  void EndGesture();
   // One step each; nothing while the in-place text editor is open.
   void Undo();
   void Redo();
@@ -248,8 +252,13 @@ public:
   void MarkSaved();
   // Discards both lists (a new or opened book, a theme, a book-type change).
   void RemoveAllActions();
-  // Applies one action (the lists call it); true on success.
-  bool ApplyAction(UndoAction& action, bool undo) override;
+  // Applies one command (the lists call it) with what goes with it: the
+  // modified flag and the thumbnail of the page left behind; true on success.
+  bool ApplyCommand(UndoCommand& command, bool undo) override;
+  // ---- IUndoContext ----
+  QSize FrameSize() const override;
+  void UpdatePhotoUse(const CObjControl& photo, int delta) override;
+  void CountPagePhotos(const CCartItem* page, int delta) override;
   void UpdateUndoRedoButton();
   const UndoStack& UndoLists() const { return m_UndoStack; }
   // The page the last applied action concerned (compared by identity only).
@@ -259,7 +268,7 @@ public:
   // Drawing-order commands of clip art: 32821 to the front, 32817 to the
   // back, 32822 one forward, 32818 one backward. The object is the selection,
   // else the right-click target; other kinds stay. 1 when the order changed
-  // (recorded as ACTION_ZORDER, modified flag set).
+  // (recorded as a drawing-order step, modified flag set).
   int ChangeDrawingOrder(int command);
   // The object that a placed photo should go to: the selected empty frame,
   // else (selection cleared) the page's first empty frame, or null.
@@ -298,14 +307,6 @@ private:
   void AfterPageCountChange();
   // Sets the flag and the Save button without touching the saved marker.
   void ApplyModifyFlag(int modify);
-  bool ApplyStateAction(UndoAction& action, bool undo);
-  bool ApplyObjectAction(UndoAction& action);
-  bool ApplyPageAction(UndoAction& action);
-  bool ApplyZOrderAction(UndoAction& action);
-  void ApplyBackground(UndoAction& action);
-  void CountPagePhotos(const CCartItem* page, int delta);
-  // The page a move's other half holds while it is out of the album.
-  std::unique_ptr<CCartItem> TakeMovedPage(const CCartItem* page);
 };
 
 // The spine width in millimetres of a book: the first hard-cover row holding

@@ -1,6 +1,6 @@
 #include "editor/Masks.h"
 
-#include "editor/PhotoActions.h"
+#include "editor/commands/Recording.h"
 #include "platform/Log.h"
 #include "services/core/StringTable.h"
 
@@ -57,9 +57,9 @@ int MaskEditor::SetMask(int mask, const QString& type, const RECT& rc) {
   if (obj->m_dwImageType & kNoMaskTypes) return 1;
   std::unique_ptr<CObjControl> before = SavedState(*obj);
   ApplyMask(obj, mask, type, rc);
-  page->ReorderImageObj(obj, m_editor.m_rtFrame.Width(), m_editor.m_rtFrame.Height());
   bool first = true;
-  RecordAction(m_editor, kActionFrame, page, obj, std::move(before), &first);
+  RecordChange(m_editor, CommandId::Frame, page, obj, std::move(before), &first);  // notes the drawing order before
+  page->ReorderImageObj(obj, m_editor.m_rtFrame.Width(), m_editor.m_rtFrame.Height());
   m_editor.Host()->Invalidate();
   m_editor.SetModifyFlag(1);
   return 1;
@@ -83,7 +83,7 @@ int MaskEditor::SetMask(int mask, CImageObj* obj, CCartItem* page, bool groupFir
   std::unique_ptr<CObjControl> before = SavedState(*obj);
   ApplyMask(obj, mask, type, rc);
   bool first = groupFirst;
-  RecordAction(m_editor, kActionFrame, page, obj, std::move(before), &first);
+  RecordChange(m_editor, CommandId::Frame, page, obj, std::move(before), &first);
   return 1;
 }
 
@@ -125,14 +125,14 @@ int MaskEditor::SetMaskAll(bool allPages, int mask, const QString& type, const R
   return 1;
 }
 
-void MaskEditor::TurnMask(int step, int kind) {
+void MaskEditor::TurnMask(int step, CommandId kind) {
   CImageObj* obj = m_editor.m_pEditLayout;
   if (!obj || obj->m_strMaskType.isEmpty()) return;
   std::unique_ptr<CObjControl> before = SavedState(*obj);
   obj->RotateFlipMask(step);
   if (obj->m_pbmSrc) obj->SetAdjustImage(obj->m_pbmAdjust, obj->m_pbmSrc, 1, obj->m_rtImage, obj->m_rtLayout, 1);
   bool first = true;
-  RecordAction(m_editor, kind, m_editor.m_pEditCartItem, obj, std::move(before), &first);
+  RecordChange(m_editor, kind, m_editor.m_pEditCartItem, obj, std::move(before), &first);
   if (CCartItem* page = m_editor.m_pEditCartItem)
     page->ReorderImageObj(obj, m_editor.m_rtFrame.Width(), m_editor.m_rtFrame.Height());
   m_editor.Host()->Invalidate();
@@ -167,7 +167,7 @@ int MaskEditor::OutlineObject(CImageObj* obj, bool record, CCartItem* page, bool
   if (!record) return 1;
   std::unique_ptr<CObjControl> before = std::move(origin);
   m_LiveOrigins.erase(obj);
-  RecordAction(m_editor, kActionFrame, page, obj, std::move(before), first);
+  RecordChange(m_editor, CommandId::Frame, page, obj, std::move(before), first);
   return 1;
 }
 

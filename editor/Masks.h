@@ -39,9 +39,9 @@ public:
   // One object; 1 when it changed.
   int SetMask(int mask, CImageObj* obj, CCartItem* page, bool groupFirst, const QString& type, const RECT& rc);
   int SetMaskAll(bool allPages, int mask, const QString& type, const RECT& rc);
-  void RotateMask() { TurnMask(1, 3); }
-  void FlipMaskH() { TurnMask(4, 4); }
-  void FlipMaskV() { TurnMask(6, 4); }
+  void RotateMask() { TurnMask(1, CommandId::Rotate); }
+  void FlipMaskH() { TurnMask(4, CommandId::Flip); }
+  void FlipMaskV() { TurnMask(6, CommandId::Flip); }
   // One object; record false stores the values without undo (a slider drag).
   int SetOutline(CImageObj* obj, bool record, CCartItem* page, bool groupFirst, const OutlineValues& values);
   int SetOutline(CCartItem* page, bool groupFirst, bool record, const OutlineValues& values);
@@ -49,7 +49,7 @@ public:
 
 private:
   bool ApplyMask(CImageObj* obj, int mask, const QString& type, const RECT& rc);
-  void TurnMask(int step, int kind);
+  void TurnMask(int step, CommandId kind);
   int OutlineObject(CImageObj* obj, bool record, CCartItem* page, bool* first, const OutlineValues& values);
   int OutlinePage(CCartItem* page, bool* first, bool record, const OutlineValues& values);
 

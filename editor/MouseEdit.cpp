@@ -214,10 +214,11 @@ void MouseEdit::FinishSnap(bool move) {
   SnapEnd(Page()->m_SnapContext, m_Snap.dwSnapMode, move, o.x, o.y);
 }
 
-void MouseEdit::Record(int kind, CObjControl* obj, std::unique_ptr<CObjControl> saved,
-                       std::unique_ptr<CObjControl> owned) {
-  PageAction action;
-  action.nAction = kind;
+void MouseEdit::Record(CommandId kind, CObjControl* obj, std::unique_ptr<CObjControl> saved,
+                       std::unique_ptr<CObjControl> owned, int position) {
+  CommandRequest action;
+  action.id = kind;
+  action.nPosition = position;
   action.pPage = Page();
   action.pObj = obj;
   action.pSaved = std::move(saved);
@@ -227,8 +228,8 @@ void MouseEdit::Record(int kind, CObjControl* obj, std::unique_ptr<CObjControl> 
 }
 
 void MouseEdit::RecordZOrder(CObjControl* neighbour, CObjControl* photo) {
-  PageAction action;
-  action.nAction = mouse_undo::kZOrder;
+  CommandRequest action;
+  action.id = CommandId::ZOrder;
   action.pPage = Page();
   action.pObj = photo;
   action.pPrev = neighbour;
@@ -236,7 +237,7 @@ void MouseEdit::RecordZOrder(CObjControl* neighbour, CObjControl* photo) {
   if (!m_Editor.AddAction(std::move(action))) AC_LOG("memory allocated failed");
 }
 
-void MouseEdit::RecordState(int kind, CObjControl* obj) {
+void MouseEdit::RecordState(CommandId kind, CObjControl* obj) {
   auto saved = BlankOfKind(obj);
   CObjControl::Copy(&m_ObjControlOrg, saved.get(), true);
   Record(kind, obj, std::move(saved), nullptr);
@@ -519,15 +520,16 @@ void MouseEdit::PressSelectedObject(int code, POINT p, POINT v, POINT client) {
       if (HasPicture(obj) && !(obj->m_dwImageType & (IMAGETYPE_CLIPART | IMAGETYPE_QRCODE))) {
         TakeOrg(obj);
         obj->ClearImage();
-        RecordState(mouse_undo::kClearPhoto, obj);
+        RecordState(CommandId::ClearPhoto, obj);
         m_pHost->UpdateUseCount();
       } else {
-        const int kind = IsClipArt(obj) ? mouse_undo::kDeleteClipart : mouse_undo::kDeleteImage;
+        const CommandId kind = IsClipArt(obj) ? CommandId::DeleteClipArt : CommandId::DeleteImage;
         std::unique_ptr<CObjControl> taken;
         m_Editor.m_pEditLayout = nullptr;
         if (m_Editor.m_pHoverObject == obj) m_Editor.m_pHoverObject = nullptr;
+        const int position = page->PositionOf(obj);
         page->RemoveObject(obj, &taken);
-        Record(kind, obj, nullptr, std::move(taken));
+        Record(kind, obj, nullptr, std::move(taken), position);
       }
       m_Editor.SetModifyFlag(1);
       m_pHost->Repaint();
@@ -544,7 +546,7 @@ void MouseEdit::PressSelectedObject(int code, POINT p, POINT v, POINT client) {
                                   int(obj->m_nImageHeight));
       obj->m_rtLayout = obj->m_rtImage;
       RebuildAdjusted(obj);
-      RecordState(mouse_undo::kResize, obj);
+      RecordState(CommandId::Resize, obj);
       page->ReorderImageObj(obj, f.Width(), f.Height());
       m_Editor.SetModifyFlag(1);
       m_pHost->Repaint();
@@ -579,7 +581,7 @@ void MouseEdit::PressSelectedObject(int code, POINT p, POINT v, POINT client) {
           obj->m_rtLayout = obj->m_rtImage;
       }
       RebuildAdjusted(obj);
-      RecordState(mouse_undo::kResize, obj);
+      RecordState(CommandId::Resize, obj);
       page->ReorderImageObj(obj, f.Width(), f.Height());
       m_Editor.SetModifyFlag(1);
       m_pHost->Repaint();
@@ -619,8 +621,9 @@ void MouseEdit::PressSelectedText(POINT p, POINT v) {
       std::unique_ptr<CObjControl> taken;
       m_Editor.m_pEditText = nullptr;
       if (m_Editor.m_pHoverObject == text) m_Editor.m_pHoverObject = nullptr;
+      const int position = page->PositionOf(text);
       page->RemoveObject(text, &taken);
-      Record(mouse_undo::kDeleteText, text, nullptr, std::move(taken));
+      Record(CommandId::DeleteText, text, nullptr, std::move(taken), position);
       m_pHost->ShowTextEditPanel(0, 0);
       m_Editor.SetModifyFlag(1);
       m_pHost->Repaint();
@@ -669,7 +672,7 @@ void MouseEdit::FillPageHalf(CImageObj* obj, POINT p) {
   if (!obj->FitPictureToFrame(obj->m_bEnlargeLimit, target, GetEditArea())) return;
   obj->m_fAngle = 0.0f;
   RebuildAdjusted(obj);
-  RecordState(mouse_undo::kRotate, obj);
+  RecordState(CommandId::Rotate, obj);
   page->ReorderImageObj(obj, W, H);
   m_pHost->Repaint();
   m_Editor.SetModifyFlag(1);
@@ -875,7 +878,7 @@ void MouseEdit::ReleaseObject(CImageObj* obj, POINT v, const MouseEventState& st
       if (moved) {
         FinishSnap(true);
         if (obj->MoveObject(1, 0, 0, GetEditArea(), BleedMargins())) m_pHost->Repaint();
-        RecordState(mouse_undo::kMove, obj);
+        RecordState(CommandId::Move, obj);
         m_Editor.SetModifyFlag(1);
         page->ReorderImageObj(obj, W, H);
       } else if (!(obj->m_dwImageType & IMAGETYPE_NOT_PHOTO)) {
@@ -919,7 +922,7 @@ void MouseEdit::ReleaseObject(CImageObj* obj, POINT v, const MouseEventState& st
       // A drag that could not change the frame (a picture at the most it may
       // be enlarged, the least size) is no step to undo.
       if (GeometryChanged(obj)) {
-        RecordState(mouse_undo::kResize, obj);
+        RecordState(CommandId::Resize, obj);
         page->ReorderImageObj(obj, W, H);
         m_Editor.SetModifyFlag(1);
       }
@@ -934,7 +937,7 @@ void MouseEdit::ReleaseObject(CImageObj* obj, POINT v, const MouseEventState& st
           obj->RotateImageFile();
           RebuildAdjusted(obj);
         }
-        RecordState(mouse_undo::kRotate, obj);
+        RecordState(CommandId::Rotate, obj);
         page->ReorderImageObj(obj, W, H);
         m_Editor.SetModifyFlag(1);
       }
@@ -945,7 +948,7 @@ void MouseEdit::ReleaseObject(CImageObj* obj, POINT v, const MouseEventState& st
         m_pHost->PhotoSelect(obj);
       } else if (moved) {
         RebuildAdjusted(obj);
-        RecordState(mouse_undo::kMovePicture, obj);
+        RecordState(CommandId::MovePicture, obj);
         page->ReorderImageObj(obj, W, H);
         m_Editor.SetModifyFlag(1);
       } else {
@@ -970,13 +973,13 @@ void MouseEdit::ReleaseText(CTextObj* text, POINT v) {
         return;
       }
       FinishSnap(true);
-      RecordState(mouse_undo::kMove, text);
+      RecordState(CommandId::Move, text);
       m_Editor.SetModifyFlag(1);
       return;
     case kMouseTextResize:
     case kMouseTextRotate:
       if (moved && GeometryChanged(text)) {
-        RecordState(m_Editor.m_nMouseMode == kMouseTextResize ? mouse_undo::kResize : mouse_undo::kRotate, text);
+        RecordState(m_Editor.m_nMouseMode == kMouseTextResize ? CommandId::Resize : CommandId::Rotate, text);
         m_Editor.SetModifyFlag(1);
       }
       return;

@@ -47,19 +47,6 @@ inline constexpr int kSmallScreenHeight = 769;
 // Hover tip code of empty page space ("背景変更").
 inline constexpr int kTipBackground = 512;
 
-// The undo action kinds mouse gestures record.
-namespace mouse_undo {
-inline constexpr int kMove = 2;
-inline constexpr int kRotate = 3;
-inline constexpr int kResize = 5;
-inline constexpr int kMovePicture = 9;
-inline constexpr int kDeleteText = 13;
-inline constexpr int kDeleteClipart = 15;
-inline constexpr int kDeleteImage = 17;
-inline constexpr int kClearPhoto = 19;
-inline constexpr int kZOrder = 26;
-}  // namespace mouse_undo
-
 // The modifier and button state of one mouse event.
 struct MouseEventState {
   bool leftOnly = true;  // exactly the left button is down
@@ -216,8 +203,10 @@ private:
   void PrepareSnap(CObjControl* obj);
   void ShowGuides(bool move);
   void FinishSnap(bool move);
-  void Record(int kind, CObjControl* obj, std::unique_ptr<CObjControl> saved, std::unique_ptr<CObjControl> owned);
-  void RecordState(int kind, CObjControl* obj);
+  // One undo step of the gesture; a removal passes its object's former place in its list.
+  void Record(CommandId kind, CObjControl* obj, std::unique_ptr<CObjControl> saved, std::unique_ptr<CObjControl> owned,
+              int position = -1);
+  void RecordState(CommandId kind, CObjControl* obj);
   void RecordZOrder(CObjControl* neighbour, CObjControl* photo);
   void SelectObject(CImageObj* obj);
   void SelectText(CTextObj* text);

@@ -4,6 +4,7 @@
 #include "editor/EditKeys.h"
 #include "editor/EditorState.h"
 #include "editor/PageClipboard.h"
+#include "editor/commands/StateCommands.h"
 #include "platform/Prompter.h"
 #include "services/core/StringTable.h"
 
@@ -25,27 +26,28 @@ bool RefusedFull(const CCartItem& page, const CObjControl& obj) {
 
 // Takes obj off page, recorded as the first action of the group.
 void RecordDeparture(EditorState& e, CCartItem* page, CObjControl* obj) {
-  PageAction action;
+  CommandRequest action;
   action.pPage = page;
   action.bGroupFirst = true;
   if (obj->m_nObjKind == OBJKIND_TEXT) {
-    action.nAction = ACTION_DELETE_TEXT;
+    action.id = CommandId::DeleteText;
   } else if (obj->m_dwImageType == IMAGETYPE_QRCODE) {
-    action.nAction = ACTION_DELETE_QRCODE;
+    action.id = CommandId::DeleteQrCode;
   } else if (obj->m_dwImageType == IMAGETYPE_CLIPART) {
-    action.nAction = ACTION_DELETE_CLIPART;
+    action.id = CommandId::DeleteClipArt;
   } else {
-    PageAction clear;  // the picture leaves first, then the emptied frame
-    clear.nAction = ACTION_CLEAR_PHOTO;
+    CommandRequest clear;  // the picture leaves first, then the emptied frame
+    clear.id = CommandId::ClearPhoto;
     clear.pPage = page;
     clear.pObj = obj;
     clear.pSaved = CopyObjectState(*obj);
     clear.bGroupFirst = true;
     if (auto* image = dynamic_cast<CImageObj*>(obj)) image->ClearImage();
     if (clear.pSaved) e.AddAction(std::move(clear));
-    action.nAction = ACTION_DELETE_IMAGE;
+    action.id = CommandId::DeleteImage;
     action.bGroupFirst = false;
   }
+  action.nPosition = page->PositionOf(obj);
   page->RemoveObject(obj, &action.pOwned);
   if (action.pOwned) e.AddAction(std::move(action));
 }

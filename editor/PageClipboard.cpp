@@ -2,6 +2,8 @@
 #include "editor/PageClipboard.h"
 
 #include "editor/EditorState.h"
+#include "editor/commands/PageCommands.h"
+#include "editor/commands/StateCommands.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
 #include "services/catalog/BookGeometry.h"
@@ -36,9 +38,9 @@ bool RefusedAtPageMax(const EditorState& e) {
   return true;
 }
 
-PageAction PageStep(int kind, CCartItem* page, bool first, int index = -1) {
-  PageAction a;
-  a.nAction = kind;
+CommandRequest PageStep(CommandId kind, CCartItem* page, bool first, int index = -1) {
+  CommandRequest a;
+  a.id = kind;
   a.pPage = page;
   a.bGroupFirst = first;
   a.nIndex = index;
@@ -85,22 +87,22 @@ RECT PageBleed(const EditorState& e, const CCartItem* page) {
 }
 
 void RecordObjectArrival(EditorState& e, CCartItem* page, CObjControl* obj, bool first) {
-  PageAction add;
+  CommandRequest add;
   add.pPage = page;
   add.pObj = obj;
   add.bGroupFirst = first;
   if (obj->m_nObjKind == OBJKIND_TEXT)
-    add.nAction = ACTION_ADD_TEXT;
+    add.id = CommandId::AddText;
   else if (obj->m_dwImageType & IMAGETYPE_QRCODE)
-    add.nAction = ACTION_ADD_QRCODE;
+    add.id = CommandId::AddQrCode;
   else if (obj->m_dwImageType & IMAGETYPE_CLIPART)
-    add.nAction = ACTION_ADD_CLIPART;
+    add.id = CommandId::AddClipArt;
   else
-    add.nAction = ACTION_ADD_IMAGE;
+    add.id = CommandId::AddImage;
   e.AddAction(std::move(add));
   if (!IsPhotoSlot(*obj)) return;
-  PageAction set;  // the state before: the same frame without its photo
-  set.nAction = ACTION_SET_PHOTO;
+  CommandRequest set;  // the state before: the same frame without its photo
+  set.id = CommandId::SetPhoto;
   set.pPage = page;
   set.pObj = obj;
   set.pSaved = CopyObjectState(*obj);
@@ -270,7 +272,7 @@ int PageClipboard::PastePage() {
   e.ReleaseSelect();
   if (!e.InsertAfter(e.m_pEditCartItem, copy)) return 0;  // copy is freed with the failure
   AfterPageCountChange(true);
-  e.AddAction(PageStep(ACTION_INSERT_PAGE, added, true, e.ThumbIndexOf(added)));
+  e.AddAction(PageStep(CommandId::InsertPage, added, true, e.ThumbIndexOf(added)));
   e.Host()->Invalidate();
   e.Host()->UpdatePageInfo();
   e.Host()->SetControlPos();
@@ -301,16 +303,18 @@ int PageClipboard::OnUserPageMove(const PageMoveBlock* block) {
   if (e.IndexOf(page) < 0 || e.IndexOf(target) < 0) return 0;
   e.ReleaseSelect();
   const int from = e.ThumbIndexOf(page);
-  e.AddAction(PageStep(ACTION_MOVE_PAGE_REMOVE, page, true, from));
   std::unique_ptr<CCartItem> taken = e.TakePage(page);
   e.Host()->RemoveThumbItem(from);
   // After the target in book order; the inside covers keep their places.
   if (!e.InsertAfter(target, taken)) {
-    e.InsertPageAt(std::move(taken), from, true);  // back where it was
+    e.InsertPageAt(std::move(taken), from, true);  // back where it was, and nothing recorded
     return 0;
   }
   e.Host()->SelectThumb(page);
-  e.AddAction(PageStep(ACTION_MOVE_PAGE_INSERT, page, false, e.ThumbIndexOf(page)));
+  // One step for the whole move, recorded once it has succeeded.
+  auto move = std::make_unique<PageMoveCommand>(page, from, e.ThumbIndexOf(page));
+  move->SetGroupFirst(true);
+  e.RecordCommand(std::move(move));
   if (!e.m_pEditCartItem) e.m_pEditCartItem = page;
   e.OnUserSelectPage(page);
   Autosave();
@@ -333,7 +337,7 @@ int PageClipboard::OnUserCartitemCopy(const PageMoveBlock* block) {
   e.OnUserSelectPage(added);
   AfterPageCountChange(false);
   // The duplicate is an insertion the user can take back.
-  e.AddAction(PageStep(ACTION_INSERT_PAGE, added, true, e.ThumbIndexOf(added)));
+  e.AddAction(PageStep(CommandId::InsertPage, added, true, e.ThumbIndexOf(added)));
   e.Host()->UpdatePageInfo();
   Autosave();
   e.SetModifyFlag(1);

@@ -3,6 +3,7 @@
 
 #include "editor/EditorState.h"
 #include "editor/PageClipboard.h"
+#include "editor/commands/StateCommands.h"
 
 #include <functional>
 
@@ -20,8 +21,8 @@ CCartItem* RearrangeablePage(EditorState& e) {
 // its state before (the first of the group for the left one).
 void TakeBackground(EditorState& e, CCartItem* page, CImageObj& bg, std::uint32_t type, COLORREF colour,
                     int drawType, const QString& path, bool first) {
-  PageAction action;
-  action.nAction = ACTION_BACKGROUND;
+  CommandRequest action;
+  action.id = CommandId::Background;
   action.pPage = page;
   action.pObj = &bg;
   action.pSaved = CopyObjectState(bg);
@@ -63,8 +64,8 @@ void RecordMove(EditorState& e, CCartItem* page, CObjControl& obj, const std::fu
   const int dx = move();
   if (obj.m_nObjKind != OBJKIND_TEXT && !IsRectEmpty(obj.m_rtImage)) Shift(&obj.m_rtImage, dx);
   if (!saved) return;
-  PageAction action;
-  action.nAction = ACTION_MOVE;
+  CommandRequest action;
+  action.id = CommandId::Move;
   action.pPage = page;
   action.pObj = &obj;
   action.pSaved = std::move(saved);

@@ -31,7 +31,6 @@ public:
   const BookSettings& GetBookSettings() const override { return m_Book; }
   CObjControl* GetEditLayout() const override { return nullptr; }
   const CObjControl* GetInPlaceText() const override { return nullptr; }  // a copy has no in-place editor
-  int AddAction(PageAction) override { return 0; }
   void ShowProgress(const QString&, const QString&, int) override {}
   void StepProgress(int) override {}
   void CloseProgress() override {}

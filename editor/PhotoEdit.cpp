@@ -1,6 +1,6 @@
 #include "editor/PhotoEdit.h"
 
-#include "editor/PhotoActions.h"
+#include "editor/commands/Recording.h"
 #include "model/graphics/Geometry.h"
 #include "platform/Log.h"
 
@@ -27,9 +27,9 @@ bool PhotoEditor::CanTurn(const CImageObj* obj) const {
   return obj && obj->m_pbmSrc && !obj->m_strPath.isEmpty() && !(obj->m_dwImageType & IMAGETYPE_BACKGROUND);
 }
 
-void PhotoEditor::Finish(int kind, CImageObj* obj, std::unique_ptr<CObjControl> before, bool reorder) {
+void PhotoEditor::Finish(CommandId kind, CImageObj* obj, std::unique_ptr<CObjControl> before, bool reorder) {
   bool first = true;
-  RecordAction(m_editor, kind, m_editor.m_pEditCartItem, obj, std::move(before), &first);
+  RecordChange(m_editor, kind, m_editor.m_pEditCartItem, obj, std::move(before), &first);
   if (reorder && m_editor.m_pEditCartItem)
     m_editor.m_pEditCartItem->ReorderImageObj(obj, m_editor.m_rtFrame.Width(), m_editor.m_rtFrame.Height());
   m_editor.Host()->Invalidate();
@@ -48,7 +48,7 @@ void PhotoEditor::RotateImage() {
       obj->m_fAngle = float(angle + 90);
       if (obj->m_fAngle >= 360.0f) obj->m_fAngle = 0.0f;
     }
-    Finish(kActionRotate, obj, std::move(before), false);
+    Finish(CommandId::Rotate, obj, std::move(before), false);
     return;
   }
   if (!obj->RotateFlipImage(1)) return;
@@ -61,7 +61,7 @@ void PhotoEditor::RotateImage() {
   obj->m_rtImage = RECT{x, y, x + w, y + h};
   if (!obj->FitPictureToFrame(0, obj->m_rtLayout, area)) return;
   if (!obj->SetAdjustImage(obj->m_pbmAdjust, obj->m_pbmSrc, 1, obj->m_rtImage, obj->m_rtLayout, 1)) return;
-  Finish(kActionRotate, obj, std::move(before), true);
+  Finish(CommandId::Rotate, obj, std::move(before), true);
 }
 
 void PhotoEditor::Flip(int step) {
@@ -71,7 +71,7 @@ void PhotoEditor::Flip(int step) {
   if (!obj->RotateFlipImage(step)) return;
   if (!obj->m_strMaskType.isEmpty())
     obj->SetAdjustImage(obj->m_pbmAdjust, obj->m_pbmSrc, 1, obj->m_rtImage, obj->m_rtLayout, 1);
-  Finish(kActionFlip, obj, std::move(before), false);
+  Finish(CommandId::Flip, obj, std::move(before), false);
 }
 
 int PhotoEditor::SetEffect(CImageObj* obj, int effect) {
@@ -106,11 +106,10 @@ int PhotoEditor::SetCorrect(int value, int kind, bool record) {
     AC_LOG("selected image is cliparts or bgimage");
     return 0;
   }
-  // The state before the first live change of this object is the one undo restores.
-  if (m_pLiveObj != obj || !m_pLiveOrigin) {
-    m_pLiveObj = obj;
-    m_pLiveOrigin = SavedState(*obj);
-  }
+  // Each step that changes the photo is recorded as an open step of the
+  // slider's gesture; the steps merge into the first, whose record is the
+  // photo before the drag, and the final call ends the gesture.
+  std::unique_ptr<CObjControl> before = SavedState(*obj);
   int* field = nullptr;
   switch (kind) {
     case kCorrectBrightness: field = &obj->m_nBrightness; break;
@@ -131,15 +130,8 @@ int PhotoEditor::SetCorrect(int value, int kind, bool record) {
   } else if (kind == kCorrectStraighten && record) {
     m_editor.Host()->Invalidate();
   }
-  if (record) {
-    const bool differs = !(m_pLiveOrigin->GetColour() == obj->GetColour());
-    if (differs || changed) {
-      bool first = true;
-      RecordAction(m_editor, kActionCorrect, m_editor.m_pEditCartItem, obj, std::move(m_pLiveOrigin), &first);
-    }
-    m_pLiveOrigin.reset();
-    m_pLiveObj = nullptr;
-  }
+  if (changed) RecordGestureStep(m_editor, CommandId::Correct, m_editor.m_pEditCartItem, obj, std::move(before), !record);
+  if (record) m_editor.EndGesture();
   if (!changed) return 0;
   obj->m_FaceInfo.bAlarm = 2;
   AC_LOG("dwCorrect : %d / nPos : %d", kind, value);
@@ -216,6 +208,29 @@ int PhotoEditor::ResizeImage(int width, int height, CImageObj* obj) {
   return 1;
 }
 
+void PhotoEditor::RecordStep(CommandId kind, CImageObj* obj, std::unique_ptr<CObjControl> before) {
+  bool first = true;
+  RecordChange(m_editor, kind, m_editor.m_pEditCartItem, obj, std::move(before), &first);
+  m_editor.Host()->Invalidate();
+  m_editor.SetModifyFlag(1);
+}
+
+int PhotoEditor::ResizeImageStep(int width, int height, CImageObj* obj) {
+  if (!obj) return 0;
+  std::unique_ptr<CObjControl> before = SavedState(*obj);
+  if (!ResizeImage(width, height, obj)) return 0;
+  RecordStep(CommandId::Resize, obj, std::move(before));
+  return 1;
+}
+
+int PhotoEditor::SetEffectStep(CImageObj* obj, int effect) {
+  if (!obj) return 0;
+  std::unique_ptr<CObjControl> before = SavedState(*obj);
+  if (!SetEffect(obj, effect)) return 0;
+  RecordStep(CommandId::Correct, obj, std::move(before));
+  return 1;
+}
+
 void PhotoEditor::Crop() {
   CImageObj* obj = m_editor.m_pEditLayout;
   if (!obj || !obj->m_pbmSrc || obj->m_strPath.isEmpty() || !m_editor.m_pDefaultParam ||
@@ -239,7 +254,7 @@ void PhotoEditor::Crop() {
     if (obj->SetBitmap(m_editor.BookType(), m_editor.CoverType(), obj->m_strPath, frame.Width(), frame.Height(),
                        nullptr, 0, 0, page ? page->m_PageType : 0, 0) == 1) {
       bool first = true;
-      RecordAction(m_editor, kActionCrop, m_editor.m_pEditCartItem, obj, std::move(before), &first);
+      RecordChange(m_editor, CommandId::Crop, m_editor.m_pEditCartItem, obj, std::move(before), &first);
       m_editor.SetModifyFlag(1);
     } else {
       // The picture could not be read with the new crop: the old crop and

@@ -1,7 +1,7 @@
 #pragma once
 // The photo panel's commands on the selected photo: quarter turns, mirroring,
-// colour effect and corrections (live while a slider moves, one undo action
-// when it is let go), resizing to a typed size and cropping through the crop
+// colour effect and corrections (live while a slider moves, one undo step
+// for the whole drag), resizing to a typed size and cropping through the crop
 // dialog. The picture file is never changed; each command changes the
 // object's record and rebuilds its picture. No widgets: the crop dialog is
 // reached through a callback.
@@ -50,10 +50,16 @@ public:
   void FlipImageH() { Flip(4); }
   void FlipImageV() { Flip(6); }
   int SetEffect(CImageObj* obj, int effect);
-  // Live change without record; with record one undo action whose saved
-  // state is the object before the first live change.
+  // One step of a correction slider: the photo follows the value at once and
+  // the step is recorded as part of the slider's gesture, which record (the
+  // slider let go, a typed value) ends; the gesture undoes as one step to
+  // the photo before its first move.
   int SetCorrect(int value, int kind, bool record);
   int ResizeImage(int width, int height, CImageObj* obj);
+  // The photo panel's resize button and effect choice: the change and its
+  // undo step (the modified flag set, the editor repainted).
+  int ResizeImageStep(int width, int height, CImageObj* obj);
+  int SetEffectStep(CImageObj* obj, int effect);
   void Crop();
 
   // The area a frame's centre must stay in (the page frame at zoom 1).
@@ -62,12 +68,10 @@ public:
 private:
   bool CanTurn(const CImageObj* obj) const;
   void Flip(int step);
-  void Finish(int kind, CImageObj* obj, std::unique_ptr<CObjControl> before, bool reorder);
+  void Finish(CommandId kind, CImageObj* obj, std::unique_ptr<CObjControl> before, bool reorder);
+  void RecordStep(CommandId kind, CImageObj* obj, std::unique_ptr<CObjControl> before);
 
   EditorState& m_editor;
-  // The record of the object a live slider change started from.
-  const CImageObj* m_pLiveObj = nullptr;
-  std::unique_ptr<CObjControl> m_pLiveOrigin;
 };
 
 }  // namespace ac

@@ -1,6 +1,6 @@
 #include "editor/PhotoSlots.h"
 
-#include "editor/PhotoActions.h"
+#include "editor/commands/Recording.h"
 #include "model/graphics/DrawUtil.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
@@ -155,7 +155,12 @@ void PhotoPlacer::FillFreeFrames(const std::vector<CIMAGE_INFO>& list, CImageObj
       CCartItem* last = m_editor.GetLastPage();
       CCartItem* page = last ? m_editor.AddPageInsertAfter(last) : nullptr;
       if (!page) break;
-      RecordAction(m_editor, kActionInsertPage, page, nullptr, nullptr, &groupFirst);
+      CommandRequest request;
+      request.id = CommandId::InsertPage;
+      request.pPage = page;
+      request.bGroupFirst = groupFirst;
+      groupFirst = false;
+      m_editor.AddAction(std::move(request));
       ++added;
     }
     if (added > 0) {
@@ -261,7 +266,7 @@ void PhotoPlacer::SetImagePath(const std::vector<CIMAGE_INFO>& list, int startIn
       std::unique_ptr<CImageObj> before = SavedState(*slot);
       m_editor.StepProgress(0);
       if (PlaceInto(slot, record.page, list[std::size_t(j)], nullptr, 0)) {
-        RecordAction(m_editor, kActionSetPhoto, record.page, slot, std::move(before), &first);
+        RecordChange(m_editor, CommandId::SetPhoto, record.page, slot, std::move(before), &first);
         if (hooks.useCount && (slot->m_dwImageType & IMAGETYPE_PHOTO)) hooks.useCount(*slot, 1);
         changed = true;
       } else {
@@ -325,11 +330,11 @@ void PhotoPlacer::AddImagePath(const std::vector<CIMAGE_INFO>& list) {
       if (PlaceInto(target, page, info, fresh ? &start : nullptr, 0)) {
         if (fresh) {
           page->AddObject(std::move(fresh));
-          RecordAction(m_editor, kActionAddImage, page, target, nullptr, &first);
+          RecordAdded(m_editor, CommandId::AddImage, page, target, &first);
           before = SavedState(*target);
           before->m_strPath.clear();
         }
-        RecordAction(m_editor, kActionSetPhoto, page, target, std::move(before), &first);
+        RecordChange(m_editor, CommandId::SetPhoto, page, target, std::move(before), &first);
         if (hooks.useCount && (target->m_dwImageType & IMAGETYPE_PHOTO)) hooks.useCount(*target, 1);
         placed = true;
       } else {
@@ -413,7 +418,7 @@ void PhotoPlacer::AddFrame() {
   frame->CreateEmptyBrush();
   CObjControl* added = page->AddObject(std::move(frame));
   bool first = true;
-  RecordAction(m_editor, kActionAddImage, page, added, nullptr, &first);
+  RecordAdded(m_editor, CommandId::AddImage, page, added, &first);
   m_pFramePage = page;
   m_editor.Host()->Invalidate();
 }
@@ -472,11 +477,11 @@ int PhotoPlacer::AddPhoto(const POINT* clientPoint, const CPhotoItem& item, int 
   if (PlaceInto(obj, page, info, &m_ptDrop, anchor)) {
     page->AddObject(std::move(fresh));
     bool first = groupFirst;
-    RecordAction(m_editor, kActionAddImage, page, obj, nullptr, &first);
+    RecordAdded(m_editor, CommandId::AddImage, page, obj, &first);
     std::unique_ptr<CImageObj> empty = SavedState(*obj);
     empty->m_strPath.clear();
     first = false;
-    RecordAction(m_editor, kActionSetPhoto, page, obj, std::move(empty), &first);
+    RecordChange(m_editor, CommandId::SetPhoto, page, obj, std::move(empty), &first);
     if (hooks.useCount && (obj->m_dwImageType & IMAGETYPE_PHOTO)) hooks.useCount(*obj, 1);
     m_editor.Host()->SetThumbImage(page, m_editor.ThumbIndexOf(page), false);
   } else {

@@ -1,6 +1,6 @@
 #include "editor/QrObjects.h"
 
-#include "editor/ObjectActions.h"
+#include "editor/commands/Recording.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
 #include "services/catalog/BookGeometry.h"
@@ -68,7 +68,8 @@ CQRCodeObj* QrEditing::AddQRCode(const QString& text) {
   auto* added = static_cast<CQRCodeObj*>(page->AddObject(std::move(qr)));
   st.lastPage = page;
   if (!added) return nullptr;
-  RecordAction(m_Editor, ACTION_ADD_QRCODE, page, added, true);
+  bool first = true;
+  RecordAdded(m_Editor, CommandId::AddQrCode, page, added, &first);
   m_Editor.SetModifyFlag(1);
   m_Editor.Host()->Invalidate();
   return added;
@@ -95,10 +96,12 @@ CQRCodeObj* QrEditing::ModifyQRCode(const QString& text) {
       RECT{at.left, at.top, at.left + int(qr->m_nImageWidth), at.top + int(qr->m_nImageHeight)};
 
   std::unique_ptr<CObjControl> taken;
+  const int position = page->PositionOf(old);
   if (!page->RemoveObject(old, &taken) || !taken) return nullptr;
-  RecordAction(m_Editor, ACTION_DELETE_QRCODE, page, nullptr, true, nullptr, std::move(taken));
-  auto* added = static_cast<CQRCodeObj*>(page->AddObject(std::move(qr)));
-  if (added) RecordAction(m_Editor, ACTION_ADD_QRCODE, page, added, false);
+  bool first = true;
+  RecordRemoved(m_Editor, CommandId::DeleteQrCode, page, std::move(taken), position, &first);
+  auto* added = static_cast<CQRCodeObj*>(page->AddObjectAt(std::move(qr), position));
+  if (added) RecordAdded(m_Editor, CommandId::AddQrCode, page, added, &first);
   m_Editor.m_pEditLayout = added;
   m_Editor.SetModifyFlag(1);
   m_Editor.Host()->Invalidate();
@@ -118,8 +121,10 @@ bool QrEditing::DeleteQRCode() {
     return false;
   }
   std::unique_ptr<CObjControl> taken;
+  const int position = page->PositionOf(selected);
   if (!page->RemoveObject(selected, &taken) || !taken) return false;
-  RecordAction(m_Editor, ACTION_DELETE_QRCODE, page, nullptr, true, nullptr, std::move(taken));
+  bool first = true;
+  RecordRemoved(m_Editor, CommandId::DeleteQrCode, page, std::move(taken), position, &first);
   m_Editor.m_pEditLayout = nullptr;
   m_Editor.SetModifyFlag(1);
   m_Editor.Host()->Invalidate();

@@ -1,6 +1,6 @@
 #include "editor/TextObjects.h"
 
-#include "editor/ObjectActions.h"
+#include "editor/commands/Recording.h"
 #include "model/render/TextDrawing.h"
 #include "platform/Fonts.h"
 #include "platform/Log.h"
@@ -158,7 +158,8 @@ CTextObj* TextEditing::AddTextObject(const QString& text, const QString& face, i
 
   auto* added = static_cast<CTextObj*>(Page()->AddObject(std::move(obj)));
   if (!added) return nullptr;
-  RecordAction(m_Editor, ACTION_ADD_TEXT, Page(), added, true);
+  bool first = true;
+  RecordAdded(m_Editor, CommandId::AddText, Page(), added, &first);
   SelectText(added);
   m_Editor.SetModifyFlag(1);
   m_Editor.Host()->Invalidate();
@@ -172,7 +173,8 @@ void TextEditing::RecordTextChange(CTextObj* text) {
   }
   auto saved = std::make_unique<CTextObj>();
   CTextObj::CopyFrom(saved.get(), &m_ObjControlOrg);
-  RecordAction(m_Editor, ACTION_TEXT, Page(), text, true, std::move(saved));
+  bool first = true;
+  RecordChange(m_Editor, CommandId::Text, Page(), text, std::move(saved), &first);
   CTextObj::CopyFrom(&m_ObjControlOrg, text);
   m_pOrgOf = text;
   m_Editor.Host()->Invalidate();
@@ -256,8 +258,10 @@ bool TextEditing::DeleteTextObject() {
     RecordTextChange(text);
   } else {
     std::unique_ptr<CObjControl> taken;
+    const int position = page->PositionOf(text);
     if (!page->RemoveObject(text, &taken) || !taken) return false;
-    RecordAction(m_Editor, ACTION_DELETE_TEXT, page, nullptr, true, nullptr, std::move(taken));
+    bool first = true;
+    RecordRemoved(m_Editor, CommandId::DeleteText, page, std::move(taken), position, &first);
   }
   m_Editor.m_pEditText = nullptr;
   m_pOrgOf = nullptr;
@@ -301,7 +305,8 @@ CTextObj* TextEditing::CommitNewText(const QString& rtf, const QString& plain, c
   obj->m_rtText = RECT{int(left / z), int(top / z), int((left + w) / z), int((top + h) / z)};
   auto* added = static_cast<CTextObj*>(page->AddObject(std::move(obj)));
   if (!added) return nullptr;
-  RecordAction(m_Editor, ACTION_ADD_TEXT, page, added, true);
+  bool first = true;
+  RecordAdded(m_Editor, CommandId::AddText, page, added, &first);
   SelectText(added);
   m_Editor.SetModifyFlag(1);
   return added;

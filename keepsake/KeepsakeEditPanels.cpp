@@ -68,13 +68,13 @@ int CKeepsakeEditView::ResizeImage(int width, CObjControl* obj, int height) {
     AC_LOG("Invalidate Parameter");
     return 0;
   }
-  const int result = m_PhotoEdit.ResizeImage(width, height, picture);
+  const int result = m_PhotoEdit.ResizeImageStep(width, height, picture);
   update();
   return result;
 }
 
 int CKeepsakeEditView::SetEffect(CImageObj* obj, int effect) {
-  const int result = m_PhotoEdit.SetEffect(obj, effect);
+  const int result = m_PhotoEdit.SetEffectStep(obj, effect);
   update();
   return result;
 }
@@ -130,15 +130,7 @@ int CKeepsakeEditView::OnUserAddClipArtImage(std::uint32_t point, const ST_XML_F
     return 0;
   }
   m_ptClipDrop = drop;  // the next stamp of the drop a step further
-  CObjControl* placed = page->AddObject(std::move(obj));
-  if (!placed) return 0;
-  PageAction action;
-  action.nAction = ACTION_OBJECT_ADDED;
-  action.pPage = page;
-  action.pObj = placed;
-  action.bGroupFirst = first != 0;
-  m_Editor.AddAction(std::move(action));
-  m_Editor.SetModifyFlag(1);
+  if (!m_ClipArts.PlaceStamp(page, std::move(obj), first != 0)) return 0;
   SetThumbImage(page, m_Editor.ThumbIndexOf(page), false);
   update();
   return 1;

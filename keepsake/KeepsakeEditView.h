@@ -144,7 +144,6 @@ public:
   int ResizeImage(int width, CObjControl* obj, int height) override;
   int SetEffect(CImageObj* obj, int effect) override;
   int SetCorrect(int value, int index, int final) override;
-  int AddAction(PageAction action) override { return m_Editor.AddAction(std::move(action)); }
   void SetModifyFlag(int modify) override { m_Editor.SetModifyFlag(modify); }
   void InvalidateEditor() override { update(); }
   int ReplaceTemplate(int allPages, const ST_XML_PAGEDATA* page) override;

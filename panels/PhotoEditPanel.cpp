@@ -194,27 +194,12 @@ void CSubViewPhotoEdit::OnResize() {
   }
   if (NoSelection()) return;
   CImageObj* obj = m_pEditor->SelectedPhoto();
-  auto saved = std::make_unique<CObjControl>();
-  CObjControl::Copy(obj, saved.get(), true);
-  if (!m_pEditor->ResizeImage(*w, obj, *h)) {
+  if (!m_pEditor->ResizeImage(*w, obj, *h)) {  // the editor records the step
     AC_LOG("Resize Failed");
     return;
   }
-  RecordStep(ac::ACTION_RESIZE, obj, std::move(saved));
   m_nWidth = obj->m_rtLayout.right - obj->m_rtLayout.left;
   m_nHeight = obj->m_rtLayout.bottom - obj->m_rtLayout.top;
-}
-
-void CSubViewPhotoEdit::RecordStep(int kind, CImageObj* obj, std::unique_ptr<CObjControl> saved) {
-  PageAction action;
-  action.nAction = kind;
-  action.pPage = m_pEditor->EditCartItem();
-  action.pObj = obj;
-  action.pSaved = std::move(saved);
-  action.bGroupFirst = true;
-  m_pEditor->AddAction(std::move(action));
-  m_pEditor->InvalidateEditor();
-  m_pEditor->SetModifyFlag(1);
 }
 
 void CSubViewPhotoEdit::OnEffect(int effect) {
@@ -223,13 +208,10 @@ void CSubViewPhotoEdit::OnEffect(int effect) {
   AC_LOG("m_nEffect : %d", m_nEffect);
   if (NoSelection()) return;
   CImageObj* obj = m_pEditor->SelectedPhoto();
-  auto saved = std::make_unique<CObjControl>();
-  CObjControl::Copy(obj, saved.get(), true);
-  if (!m_pEditor->SetEffect(obj, m_nEffect)) {
+  if (!m_pEditor->SetEffect(obj, m_nEffect)) {  // the editor records the step
     AC_LOG("SetEffect Failed");
     return;
   }
-  RecordStep(ac::ACTION_CORRECT, obj, std::move(saved));
 }
 
 void CSubViewPhotoEdit::OnEnterInValueEdit(const ac::Adjustment& a) {

@@ -58,8 +58,6 @@ private:
   void OnPhotoCommand(void (ac::IEditCommands::*command)());
   void OnEnterInValueEdit(const ac::Adjustment& a);
   bool NoSelection();
-  // One undo step of the photo with its record from before the change; marks the album changed.
-  void RecordStep(int kind, CImageObj* obj, std::unique_ptr<CObjControl> saved);
 
   ac::IEditCommands* m_pEditor = nullptr;
   ac::SliderDrag m_drag{nullptr};

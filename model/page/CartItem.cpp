@@ -151,6 +151,33 @@ CObjControl* CCartItem::AddObject(std::unique_ptr<CObjControl> obj) {
   return raw;
 }
 
+int CCartItem::PositionOf(const CObjControl* obj) const {
+  if (!obj) return -1;
+  auto find = [obj](const auto& list) {
+    for (std::size_t i = 0; i < list.size(); ++i)
+      if (list[i].get() == obj) return int(i);
+    return -1;
+  };
+  for (int at : {find(m_ImageObjList), find(m_ClipArtList), find(m_TextObjList), find(m_QRCodeList)})
+    if (at >= 0) return at;
+  return -1;
+}
+
+CObjControl* CCartItem::AddObjectAt(std::unique_ptr<CObjControl> obj, int position) {
+  CObjControl* added = AddObject(std::move(obj));
+  if (!added || position < 0) return added;
+  auto place = [&](auto& list) {
+    if (list.empty() || list.back().get() != added) return;
+    const std::size_t at = std::min(std::size_t(position), list.size() - 1);
+    std::rotate(list.begin() + std::ptrdiff_t(at), list.end() - 1, list.end());
+  };
+  place(m_ImageObjList);
+  place(m_ClipArtList);
+  place(m_TextObjList);
+  place(m_QRCodeList);
+  return added;
+}
+
 int CCartItem::RemoveObject(CObjControl* obj, std::unique_ptr<CObjControl>* taken) {
   if (!obj) return 0;
   std::unique_ptr<CObjControl> removed;

@@ -50,6 +50,17 @@ using ImageObjList = std::vector<std::unique_ptr<CImageObj>>;
 using TextObjList = std::vector<std::unique_ptr<CTextObj>>;
 using QRCodeObjList = std::vector<std::unique_ptr<CQRCodeObj>>;
 
+// One change a page operation made to its objects (a layout replacement).
+// The page model only reports it; recording it for undo is the editor's.
+struct PageObjectChange {
+  enum Kind { Changed, Removed, Added };
+  Kind kind = Changed;
+  CObjControl* obj = nullptr;             // the object on the page (Changed, Added)
+  std::unique_ptr<CObjControl> saved;     // Changed: the object's record before
+  std::unique_ptr<CObjControl> taken;     // Removed: the object taken off the page
+  int position = -1;                      // Removed: its place in its list before
+};
+
 // Where the pictures named in an album file are.
 struct PageFolders {
   QString strImages;       // the work folder's images folder (photos)
@@ -95,6 +106,11 @@ public:
   // leaves the snap context. The object goes to *taken (destroyed when taken
   // is null). 0 for a null object.
   int RemoveObject(CObjControl* obj, std::unique_ptr<CObjControl>* taken = nullptr);
+  // The object's place in its own list (0 first drawn), -1 when not on the page.
+  int PositionOf(const CObjControl* obj) const;
+  // AddObject at a place in its list (clamped; -1 appends): an object taken
+  // off and put back keeps its place in the drawing order.
+  CObjControl* AddObjectAt(std::unique_ptr<CObjControl> obj, int position);
   template <class List>
   int AddListToSnapContext(const List* list);
   template <class List>
@@ -124,7 +140,10 @@ public:
   void SetSnapGuides(int width, int height, int spine);
 
   // ---- layouts and themes --------------------------------------------------
-  int ReplaceTemplate(const ST_XML_PAGEDATA* layout);
+  // Rearranges the photo frames to the layout. What changed is appended to
+  // *changes (when given) in the order it happened, so that the editor can
+  // record it for undo or put it back.
+  int ReplaceTemplate(const ST_XML_PAGEDATA* layout, std::vector<PageObjectChange>* changes = nullptr);
   int ReplaceTheme(const ST_XML_PAGEDATA* theme, int left, int top, int right, int bottom);
   int ResetImage(int width, int height);
 

@@ -69,17 +69,16 @@ void LimitSize(int* w, int* h, int maxW, int maxH) {
   }
 }
 
-void Record(IPageEditor* owner, bool* first, int kind, CCartItem* page, CObjControl* obj,
-            std::unique_ptr<CObjControl> saved, std::unique_ptr<CObjControl> owned) {
-  PageAction action;
-  action.nAction = kind;
-  action.pPage = page;
-  action.pObj = obj;
-  action.pSaved = std::move(saved);
-  action.pOwned = std::move(owned);
-  action.bGroupFirst = *first;
-  *first = false;
-  owner->AddAction(std::move(action));  // the editor's recorder logs each action
+void Note(std::vector<PageObjectChange>* changes, PageObjectChange::Kind kind, CObjControl* obj,
+          std::unique_ptr<CObjControl> saved, std::unique_ptr<CObjControl> taken, int position = -1) {
+  if (!changes) return;
+  PageObjectChange change;
+  change.kind = kind;
+  change.obj = obj;
+  change.saved = std::move(saved);
+  change.taken = std::move(taken);
+  change.position = position;
+  changes->push_back(std::move(change));
 }
 
 std::unique_ptr<CImageObj> NewEmptyFrame() {
@@ -90,10 +89,9 @@ std::unique_ptr<CImageObj> NewEmptyFrame() {
 
 }  // namespace
 
-int CCartItem::ReplaceTemplate(const ST_XML_PAGEDATA* layout) {
+int CCartItem::ReplaceTemplate(const ST_XML_PAGEDATA* layout, std::vector<PageObjectChange>* changes) {
   if (!layout || !m_pOwner) return 0;
-  bool first = true;
-  // 1. Empty frames leave the page; their undo actions keep them.
+  // 1. Empty frames leave the page; the change list keeps them.
   for (size_t i = 0; i < m_ImageObjList.size();) {
     CImageObj* obj = m_ImageObjList[i].get();
     if (!obj->m_strPath.isEmpty()) {
@@ -101,14 +99,15 @@ int CCartItem::ReplaceTemplate(const ST_XML_PAGEDATA* layout) {
       continue;
     }
     std::unique_ptr<CObjControl> taken;
+    const int position = int(i);
     RemoveObject(obj, &taken);
-    Record(m_pOwner, &first, ACTION_OBJECT_REMOVED, this, obj, nullptr, std::move(taken));
+    Note(changes, PageObjectChange::Removed, obj, nullptr, std::move(taken), position);
   }
   // 2. As many frames as the layout has.
   const size_t frames = layout->ImageList.size();
   while (m_ImageObjList.size() < frames) {
     CObjControl* added = AddObject(NewEmptyFrame());
-    Record(m_pOwner, &first, ACTION_OBJECT_ADDED, this, added, nullptr, nullptr);
+    Note(changes, PageObjectChange::Added, added, nullptr, nullptr);
   }
   // 3.
   const PageFrame f = FrameOf(*this);
@@ -152,7 +151,7 @@ int CCartItem::ReplaceTemplate(const ST_XML_PAGEDATA* layout) {
       obj->m_rtLayout = RECT{cascade.x, cascade.y, cascade.x + w, cascade.y + h};
       cascade = POINT{cascade.x + kCascadeStep, cascade.y + kCascadeStep};
     }
-    Record(m_pOwner, &first, ACTION_OBJECT_CHANGED, this, obj, std::move(saved), nullptr);
+    Note(changes, PageObjectChange::Changed, obj, std::move(saved), nullptr);
   }
   return 1;
 }

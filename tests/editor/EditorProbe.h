@@ -10,45 +10,46 @@
 
 namespace ac::test {
 
-inline std::vector<int> ActionKinds(const EditorState& editor) {
-  std::vector<int> kinds;
+inline std::vector<CommandId> ActionKinds(const EditorState& editor) {
+  std::vector<CommandId> kinds;
   // oldest first
   const auto& list = editor.UndoLists().UndoActions();
-  for (auto a = list.rbegin(); a != list.rend(); ++a) kinds.push_back((*a)->nAction);
+  for (auto a = list.rbegin(); a != list.rend(); ++a) kinds.push_back((*a)->Id());
   return kinds;
 }
 
 inline int GroupHeads(const EditorState& editor) {
   int n = 0;
-  for (const auto& a : editor.UndoLists().UndoActions()) n += a->bGroupFirstItem ? 1 : 0;
+  for (const auto& a : editor.UndoLists().UndoActions()) n += a->GroupFirst() ? 1 : 0;
   return n;
 }
 
-// One recorded undo action, with the names the recording entry takes.
+// One recorded undo command, with the names the recording entry takes.
 struct RecordedAction {
-  int nAction = 0;
+  CommandId nAction{};
   bool bGroupFirst = false;
   CCartItem* pPage = nullptr;
-  CObjControl* pObj = nullptr;     // the live object (the moved one of a drawing-order change)
+  CObjControl* pObj = nullptr;           // the live object (the moved one of a drawing-order change)
   CObjControl* pSaved = nullptr;   // the saved record of a state change
-  CObjControl* pOwned = nullptr;   // an object held off the page
+  CObjControl* pOwned = nullptr;   // an object held off the page (a test may rebuild its picture)
 };
 
-// The undo list's actions, oldest first.
+// The undo list's commands, oldest first.
 inline std::vector<RecordedAction> Recorded(const EditorState& editor) {
   std::vector<RecordedAction> out;
   const auto& list = editor.UndoLists().UndoActions();
   for (auto it = list.rbegin(); it != list.rend(); ++it) {
-    const UndoAction& u = **it;
+    const UndoCommand& u = **it;
     RecordedAction r;
-    r.nAction = u.nAction;
-    r.bGroupFirst = u.bGroupFirstItem;
-    r.pPage = u.pCartItem;
-    r.pObj = u.pZOrderObject ? u.pZOrderObject : u.pObjectSrc;
-    if (u.pObjectSrc)
-      r.pSaved = u.pObjectData.get();
+    r.nAction = u.Id();
+    r.bGroupFirst = u.GroupFirst();
+    r.pPage = u.Page();
+    r.pObj = u.Object();
+    auto* kept = const_cast<CObjControl*>(u.Kept());
+    if (IsStateKind(u.Id()))
+      r.pSaved = kept;
     else
-      r.pOwned = u.pObjectData.get();
+      r.pOwned = kept;
     out.push_back(r);
   }
   return out;

@@ -5,7 +5,7 @@
 // recently-used list built from the whole book.
 #include "editor/ClipArt.h"
 #include "editor/EditorState.h"
-#include "editor/ObjectActions.h"
+#include "editor/commands/CommandId.h"
 #include "model/page/ImageObj.h"
 #include "platform/Prompter.h"
 #include "services/core/DataPath.h"
@@ -82,7 +82,7 @@ TEST_F(ClipArt, ChosenItemsCascadeAsOneStep) {
   EXPECT_TRUE(ac::test::Recorded(m_editor)[0].bGroupFirst);
   EXPECT_FALSE(ac::test::Recorded(m_editor)[1].bGroupFirst);
   EXPECT_FALSE(ac::test::Recorded(m_editor)[2].bGroupFirst);
-  for (const auto& a : ac::test::Recorded(m_editor)) EXPECT_EQ(a.nAction, ac::ACTION_ADD_CLIPART);
+  for (const auto& a : ac::test::Recorded(m_editor)) EXPECT_EQ(a.nAction, ac::CommandId::AddClipArt);
   EXPECT_EQ(m_editor.m_pEditLayout, Clips().back().get());
   EXPECT_EQ(m_editor.m_bModify, 1);
 }

@@ -111,8 +111,8 @@ bool RunChild(const QString& work, const QString& dest, const QString& mark) {
     auto obj = std::make_unique<CImageObj>();
     obj->m_dwImageType = IMAGETYPE_PHOTO;
     obj->m_strPath = work + QStringLiteral("/images/") + name;
-    PageAction action;
-    action.nAction = 17;
+    ac::CommandRequest action;
+    action.id = ac::CommandId::DeleteImage;
     action.pPage = editor.m_pEditCartItem;
     action.pObj = editor.m_pEditCartItem->AddObject(std::move(obj));
     action.bGroupFirst = true;

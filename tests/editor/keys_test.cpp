@@ -118,11 +118,11 @@ TEST(Keys, DeleteKindByObject) {
   struct Case {
     std::uint32_t type;
     const char* path;
-    int kind;
-  } cases[] = {{IMAGETYPE_QRCODE, "", ACTION_DELETE_QRCODE},
-               {IMAGETYPE_CLIPART, "c.emf", ACTION_DELETE_CLIPART},
-               {IMAGETYPE_PHOTO, "", ACTION_DELETE_IMAGE},
-               {IMAGETYPE_PHOTO, "p.jpg", ACTION_CLEAR_PHOTO}};
+    ac::CommandId kind;
+  } cases[] = {{IMAGETYPE_QRCODE, "", ac::CommandId::DeleteQrCode},
+               {IMAGETYPE_CLIPART, "c.emf", ac::CommandId::DeleteClipArt},
+               {IMAGETYPE_PHOTO, "", ac::CommandId::DeleteImage},
+               {IMAGETYPE_PHOTO, "p.jpg", ac::CommandId::ClearPhoto}};
   for (const Case& c : cases) {
     obj.m_dwImageType = c.type;
     obj.m_strPath = c.path;
@@ -172,10 +172,10 @@ TEST_F(KeyEditing, HeldArrowRecordsOneMove) {
   for (int i = 0; i < 5; ++i) EXPECT_EQ(m_keys.KeyDown(EditKey::Right, false, false), KeyOutcome::Consumed);
   EXPECT_EQ(text->m_rtText.left, 1050) << "5 presses of 10 page pixels at half zoom";
   EXPECT_TRUE(m_editor.m_bModify);
-  EXPECT_TRUE(m_editor.UndoLists().UndoActions().empty()) << "nothing is recorded before the release";
+  EXPECT_EQ(m_editor.UndoLists().UndoActions().size(), 1u) << "the steps of the hold merge into one";
   m_keys.KeyUp();
   ASSERT_EQ(m_editor.UndoLists().UndoActions().size(), 1u);
-  EXPECT_EQ(m_editor.UndoLists().UndoActions().front()->nAction, ACTION_MOVE);
+  EXPECT_EQ(m_editor.UndoLists().UndoActions().front()->Id(), ac::CommandId::Move);
   m_editor.Undo();
   EXPECT_EQ(text->m_rtText.left, 1000);
   // A release without a move records nothing.

@@ -26,7 +26,7 @@ class RecordingEditor : public EditorState {
 public:
   using EditorState::EditorState;
   struct Recorded {
-    int kind;
+    ac::CommandId kind;
     CObjControl* obj;
     bool first;
     CObjControl* prev;
@@ -36,8 +36,8 @@ public:
     bool owned;
   };
   std::vector<Recorded> actions;
-  int AddAction(PageAction a) override {
-    actions.push_back({a.nAction, a.pObj, a.bGroupFirst, a.pPrev, a.pSaved ? a.pSaved->m_rtLayout : RECT{},
+  int AddAction(ac::CommandRequest a) override {
+    actions.push_back({a.id, a.pObj, a.bGroupFirst, a.pPrev, a.pSaved ? a.pSaved->m_rtLayout : RECT{},
                        a.pSaved ? a.pSaved->m_rtText : RECT{}, a.pSaved ? a.pSaved->m_fAngle : 0.0f, a.pOwned != nullptr});
     return EditorState::AddAction(std::move(a));
   }
@@ -114,8 +114,8 @@ protected:
   void Hover(int x, int y) { m_mouse.MouseMove(POINT{x, y}, MouseEventState{false, false, false}); }
   void Up(int x, int y, bool shift = false) { m_mouse.LButtonUp(POINT{x, y}, MouseEventState{true, shift, false}); }
   int Mode() const { return m_editor.m_nMouseMode; }
-  std::vector<int> Kinds() const {
-    std::vector<int> k;
+  std::vector<ac::CommandId> Kinds() const {
+    std::vector<ac::CommandId> k;
     for (const auto& a : m_editor.actions) k.push_back(a.kind);
     return k;
   }
@@ -203,7 +203,7 @@ TEST_F(MouseEditTest, HoldTimeBeforeAFreshSelectionMoves) {
   EXPECT_EQ(photo->m_rtLayout, RECT({150, 130, 750, 530}));
   EXPECT_EQ(photo->m_rtImage, RECT({150, 130, 750, 530}));
   Up(450, 330);
-  ASSERT_EQ(Kinds(), std::vector<int>{mouse_undo::kMove});
+  ASSERT_EQ(Kinds(), std::vector<ac::CommandId>{ac::CommandId::Move});
   EXPECT_TRUE(m_editor.actions[0].first);
   EXPECT_EQ(m_editor.actions[0].savedLayout, RECT({100, 100, 700, 500}));
   EXPECT_EQ(m_editor.m_bModify, 1);
@@ -224,7 +224,7 @@ TEST_F(MouseEditTest, HoldTimeBeforeAFreshSelectionMoves) {
   Drag(2300, 300);
   EXPECT_EQ(text->m_rtText, RECT({2000, 200, 2600, 400}));
   Up(2310, 300);
-  EXPECT_EQ(Kinds().back(), mouse_undo::kMove);
+  EXPECT_EQ(Kinds().back(), ac::CommandId::Move);
 }
 
 // A moved text keeps its whole measured content: its rectangle grows to the
@@ -246,7 +246,7 @@ TEST_F(MouseEditTest, MovedTextGrowsToItsMeasuredContent) {
   EXPECT_GT(text->m_rtText.bottom, 510);
   EXPECT_LT(text->m_rtText.bottom, 1200 - kSnapBand) << "only the part inside the safe area";
   Up(2200, 410);
-  EXPECT_EQ(Kinds().back(), mouse_undo::kMove);
+  EXPECT_EQ(Kinds().back(), ac::CommandId::Move);
 }
 
 TEST_F(MouseEditTest, ClickIsNoMoveButBringsTheFrameForward) {
@@ -256,7 +256,7 @@ TEST_F(MouseEditTest, ClickIsNoMoveButBringsTheFrameForward) {
   Press(300, 300);
   EXPECT_EQ(m_page->m_ImageObjList.back().get(), below);
   Up(300, 300);
-  ASSERT_EQ(Kinds(), std::vector<int>{mouse_undo::kZOrder});
+  ASSERT_EQ(Kinds(), std::vector<ac::CommandId>{ac::CommandId::ZOrder});
   EXPECT_EQ(m_editor.actions[0].obj, below);
   EXPECT_EQ(m_editor.actions[0].prev, nullptr) << "it was first: undo puts it back in front";
   EXPECT_EQ(m_editor.m_bModify, 1) << "a drawing-order change is never lost at close";
@@ -287,7 +287,7 @@ TEST_F(MouseEditTest, ResizeRecordsOnlyAChange) {
   Drag(800, 560);
   EXPECT_GT(photo->m_rtLayout.right, 700);
   Up(800, 560);
-  EXPECT_EQ(Kinds().back(), mouse_undo::kResize);
+  EXPECT_EQ(Kinds().back(), ac::CommandId::Resize);
   EXPECT_EQ(m_editor.actions.back().savedLayout, RECT({100, 100, 700, 500}));
 }
 
@@ -308,7 +308,7 @@ TEST_F(MouseEditTest, RotationSnapsAndBakesAQuarterTurn) {
   EXPECT_NEAR(photo->m_fAngle, 37.0f, 0.5f);
   Up(at.x, at.y);
   EXPECT_NEAR(photo->m_fAngle, 37.0f, 0.5f);
-  EXPECT_EQ(Kinds(), std::vector<int>{mouse_undo::kRotate});
+  EXPECT_EQ(Kinds(), std::vector<ac::CommandId>{ac::CommandId::Rotate});
   // Back to the unturned frame and then 88 degrees: exactly 90, baked into
   // the picture at the release (the frame turns, the angle goes back to 0).
   photo->m_fAngle = 0.0f;
@@ -332,7 +332,7 @@ TEST_F(MouseEditTest, RotationSnapsAndBakesAQuarterTurn) {
   Drag(zero.x, zero.y);
   EXPECT_EQ(photo->m_fAngle, 0.0f);
   Up(zero.x, zero.y);
-  EXPECT_EQ(Kinds(), std::vector<int>{mouse_undo::kRotate});
+  EXPECT_EQ(Kinds(), std::vector<ac::CommandId>{ac::CommandId::Rotate});
   EXPECT_NEAR(m_editor.actions.back().savedAngle, 37.0f, 0.01f);
 }
 
@@ -349,7 +349,7 @@ TEST_F(MouseEditTest, PanInsideTheFrame) {
   Drag(400, 200);  // stops where the picture's bottom meets the frame's
   EXPECT_EQ(photo->m_rtImage, RECT({100, 0, 700, 500}));
   Up(400, 200);
-  EXPECT_EQ(Kinds(), std::vector<int>{mouse_undo::kMovePicture});
+  EXPECT_EQ(Kinds(), std::vector<ac::CommandId>{ac::CommandId::MovePicture});
 }
 
 TEST_F(MouseEditTest, CloseBoxEmptiesOrRemoves) {
@@ -360,7 +360,7 @@ TEST_F(MouseEditTest, CloseBoxEmptiesOrRemoves) {
   m_editor.actions.clear();
   const RECT close = GetCloseMarkRect(100, 700, 1.0f);
   Press((close.left + close.right) / 2, (close.top + close.bottom) / 2);
-  EXPECT_EQ(Kinds(), std::vector<int>{mouse_undo::kClearPhoto});
+  EXPECT_EQ(Kinds(), std::vector<ac::CommandId>{ac::CommandId::ClearPhoto});
   EXPECT_EQ(m_page->m_ImageObjList.size(), 2u) << "the slot stays";
   EXPECT_FALSE(filled->m_pbmAdjust && !filled->m_pbmAdjust->isNull());
   // The empty frame: its centre opens the photo picker on a click...
@@ -371,7 +371,7 @@ TEST_F(MouseEditTest, CloseBoxEmptiesOrRemoves) {
   // ...and its close box takes it off the page, owned by the action.
   const RECT close2 = GetCloseMarkRect(100, 1600, 1.0f);
   Press((close2.left + close2.right) / 2, (close2.top + close2.bottom) / 2);
-  EXPECT_EQ(Kinds().back(), mouse_undo::kDeleteImage);
+  EXPECT_EQ(Kinds().back(), ac::CommandId::DeleteImage);
   EXPECT_TRUE(m_editor.actions.back().owned);
   EXPECT_EQ(m_page->m_ImageObjList.size(), 1u);
   EXPECT_EQ(m_editor.m_pEditLayout, nullptr);

@@ -68,8 +68,8 @@ protected:
   std::vector<int> UndoKinds() const {
     std::vector<int> kinds;  // newest first, with a '|' (-1) after each group's first action
     for (const auto& a : m_editor.UndoLists().UndoActions()) {
-      kinds.push_back(a->nAction);
-      if (a->bGroupFirstItem) kinds.push_back(-1);
+      kinds.push_back(int(a->Id()));
+      if (a->GroupFirst()) kinds.push_back(-1);
     }
     return kinds;
   }
@@ -105,7 +105,7 @@ protected:
     return POINT{rc.left, rc.top};
   }
   // The object the last paste added (the head of the undo list points at it).
-  const CObjControl* Pasted() const { return m_editor.UndoLists().UndoActions().front()->pObjectSrc; }
+  const CObjControl* Pasted() const { return m_editor.UndoLists().UndoActions().front()->Object(); }
   QStringList Shown() const {
     QStringList texts;
     for (const auto& m : m_prompter.Messages()) texts << m.text;
@@ -246,10 +246,10 @@ TEST_F(Clipboard, PasteIsOneUndoGroup) {
     const char* kind;
     std::vector<int> kinds;
   } cases[] = {
-      {"photo", {ACTION_SET_PHOTO, ACTION_ADD_IMAGE, -1}},
-      {"clip", {ACTION_ADD_CLIPART, -1}},
-      {"qr", {ACTION_ADD_QRCODE, -1}},
-      {"text", {ACTION_ADD_TEXT, -1}},
+      {"photo", {int(ac::CommandId::SetPhoto), int(ac::CommandId::AddImage), -1}},
+      {"clip", {int(ac::CommandId::AddClipArt), -1}},
+      {"qr", {int(ac::CommandId::AddQrCode), -1}},
+      {"text", {int(ac::CommandId::AddText), -1}},
   };
   for (const Case& c : cases) {
     m_editor.RemoveAllActions();
@@ -277,7 +277,7 @@ TEST_F(Clipboard, PagePasteInsertsACopyAfterTheCurrentPage) {
   ASSERT_EQ(m_editor.Pages().size(), 7u);
   EXPECT_EQ(Page(3)->m_ImageObjList.size(), 1u);
   EXPECT_EQ(m_editor.m_pEditCartItem, current) << "the pasted page is not made current";
-  EXPECT_EQ(UndoKinds(), (std::vector<int>{ACTION_INSERT_PAGE, -1}));
+  EXPECT_EQ(UndoKinds(), (std::vector<int>{int(ac::CommandId::InsertPage), -1}));
   m_editor.Undo();
   EXPECT_EQ(m_editor.Pages().size(), 6u);
 }
@@ -307,7 +307,7 @@ TEST_F(Clipboard, MovingAPageIsOneUndoGroup) {
   const std::vector<const CCartItem*> moved{before[0], before[1], before[3], before[4], before[2], before[5]};
   EXPECT_EQ(Order(), moved);
   EXPECT_EQ(m_editor.m_pEditCartItem, first);
-  EXPECT_EQ(UndoKinds(), (std::vector<int>{ACTION_MOVE_PAGE_INSERT, ACTION_MOVE_PAGE_REMOVE, -1}));
+  EXPECT_EQ(UndoKinds(), (std::vector<int>{int(ac::CommandId::MovePageInsert), -1})) << "one command for the whole move";
   m_editor.Undo();
   EXPECT_EQ(Order(), before);
   m_editor.Redo();
@@ -330,7 +330,7 @@ TEST_F(Clipboard, DuplicateIsCurrentAndUndoable) {
   ASSERT_EQ(m_editor.Pages().size(), 7u);
   EXPECT_EQ(m_editor.m_pEditCartItem, Page(5));
   EXPECT_EQ(Page(5)->m_ImageObjList.size(), 1u);
-  EXPECT_EQ(UndoKinds(), (std::vector<int>{ACTION_INSERT_PAGE, -1}));
+  EXPECT_EQ(UndoKinds(), (std::vector<int>{int(ac::CommandId::InsertPage), -1}));
   m_editor.Undo();
   EXPECT_EQ(m_editor.Pages().size(), 6u);
 }

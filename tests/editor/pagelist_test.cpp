@@ -151,7 +151,7 @@ TEST_F(PageList, AddPageGoesAfterTheInsideFrontCoverAndBeforeTheInsideBack) {
   EXPECT_EQ(At(2)->m_ImageObjList.size(), 2u) << "default frames";
   EXPECT_EQ(m_host.calls.back(), "thumb 2 insert");
   ASSERT_EQ(m_editor.UndoLists().UndoActions().size(), 1u);
-  EXPECT_EQ(m_editor.UndoLists().UndoActions().front()->nAction, ac::ACTION_INSERT_PAGE);
+  EXPECT_EQ(m_editor.UndoLists().UndoActions().front()->Id(), ac::CommandId::InsertPage);
   EXPECT_TRUE(m_editor.m_bModify);
 
   m_editor.m_pEditCartItem = At(4);  // the inside back cover
@@ -191,8 +191,8 @@ TEST_F(PageList, DeletePageRefusalsAndTheNextCurrentPage) {
   m_editor.DeletePage();
   EXPECT_EQ(m_editor.m_pEditCartItem, last) << "the following page";
   ASSERT_EQ(m_editor.UndoLists().UndoActions().size(), 1u);
-  EXPECT_EQ(m_editor.UndoLists().UndoActions().front()->pHeldPage.get(), middle) << "the action owns the page";
-  EXPECT_EQ(m_editor.UndoLists().UndoActions().front()->nIndex, 2);
+  EXPECT_EQ(m_editor.UndoLists().UndoActions().front()->HeldPage(), middle) << "the action owns the page";
+  EXPECT_EQ(m_editor.UndoLists().UndoActions().front()->ThumbIndex(), 2);
   m_editor.DeletePage();
   EXPECT_EQ(m_editor.m_pEditCartItem, At(1)) << "the last spread: the one before it";
 }

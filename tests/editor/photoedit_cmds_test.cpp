@@ -5,7 +5,8 @@
 #include "editor/Backgrounds.h"
 #include "editor/EditorState.h"
 #include "editor/Masks.h"
-#include "editor/PhotoActions.h"
+#include "editor/commands/PageCommands.h"
+#include "editor/commands/Recording.h"
 #include "editor/PhotoEdit.h"
 #include "platform/Prompter.h"
 #include "services/core/StringTable.h"
@@ -78,7 +79,7 @@ protected:
     m_editor.m_pEditLayout = photo;
     return photo;
   }
-  std::vector<int> Kinds() const { return ac::test::ActionKinds(m_editor); }
+  std::vector<ac::CommandId> Kinds() const { return ac::test::ActionKinds(m_editor); }
   int GroupHeads() const { return ac::test::GroupHeads(m_editor); }
   QStringList Shown() const { return ac::test::ShownTexts(m_prompter); }
 
@@ -101,7 +102,7 @@ TEST_F(EditCommands, ClipArtTurnsByQuarters) {
   clip->m_fAngle = 30.0f;
   edit.RotateImage();
   EXPECT_EQ(clip->m_fAngle, 0.0f);
-  EXPECT_EQ(Kinds(), std::vector<int>(5, ac::kActionRotate));
+  EXPECT_EQ(Kinds(), std::vector<ac::CommandId>(5, ac::CommandId::Rotate));
   EXPECT_EQ(GroupHeads(), 5);
 }
 
@@ -114,8 +115,8 @@ TEST_F(EditCommands, PhotoTurnsAndFlips) {
   EXPECT_EQ(photo->m_nRotateType, 1);
   edit.FlipImageH();
   edit.FlipImageV();
-  EXPECT_EQ(Kinds(), (std::vector<int>{ac::kActionRotate, ac::kActionFlip, ac::kActionFlip}));
-  EXPECT_EQ(m_editor.UndoLists().UndoActions().back()->pObjectData->m_nRotateType, 0);
+  EXPECT_EQ(Kinds(), (std::vector<ac::CommandId>{ac::CommandId::Rotate, ac::CommandId::Flip, ac::CommandId::Flip}));
+  EXPECT_EQ(m_editor.UndoLists().UndoActions().back()->Kept()->m_nRotateType, 0);
   // A background never turns.
   photo->m_dwImageType = IMAGETYPE_BG_LEFT;
   edit.RotateImage();
@@ -168,10 +169,12 @@ TEST_F(EditCommands, SliderDragRecordsOneCorrection) {
   ac::PhotoEditor edit(m_editor);
   EXPECT_EQ(edit.SetCorrect(110, ac::kCorrectBrightness, false), 1);
   EXPECT_EQ(edit.SetCorrect(120, ac::kCorrectBrightness, false), 1);
-  EXPECT_TRUE(m_editor.UndoLists().UndoActions().empty()) << "live changes record nothing";
+  ASSERT_EQ(Kinds(), std::vector<ac::CommandId>{ac::CommandId::Correct}) << "the live steps merge into one";
+  EXPECT_TRUE(m_editor.UndoLists().UndoActions().front()->IsOpen()) << "the drag goes on";
   edit.SetCorrect(130, ac::kCorrectBrightness, true);
-  ASSERT_EQ(Kinds(), std::vector<int>{ac::kActionCorrect});
-  EXPECT_EQ(m_editor.UndoLists().UndoActions().back()->pObjectData->m_nBrightness, 100) << "the state before the drag";
+  EXPECT_FALSE(m_editor.UndoLists().UndoActions().front()->IsOpen()) << "letting go ends the drag";
+  ASSERT_EQ(Kinds(), std::vector<ac::CommandId>{ac::CommandId::Correct});
+  EXPECT_EQ(m_editor.UndoLists().UndoActions().back()->Kept()->m_nBrightness, 100) << "the state before the drag";
   EXPECT_EQ(photo->m_nBrightness, 130);
   // The straighten slider shows its grid only while it moves.
   edit.SetCorrect(5, ac::kCorrectStraighten, false);
@@ -202,7 +205,7 @@ TEST_F(EditCommands, CropAppliesCancelsAndSurvivesAFailedReload) {
   // Applied.
   answer = RECT{10, 5, 30, 20};
   edit.Crop();
-  EXPECT_EQ(Kinds(), std::vector<int>{ac::kActionCrop});
+  EXPECT_EQ(Kinds(), std::vector<ac::CommandId>{ac::CommandId::Crop});
   EXPECT_EQ(photo->m_rtCrop, (RECT{10, 5, 30, 20}));
   EXPECT_EQ(photo->m_nImageWidth, 30u);
   // The picture file gone: the old crop stays and nothing is recorded.
@@ -252,7 +255,7 @@ TEST_F(EditCommands, MaskTable) {
     EXPECT_EQ(int(m_editor.UndoLists().UndoActions().size()), c.actions);
     EXPECT_EQ(obj->m_dwMaskIndex, c.maskAfter);
     if (c.actions) {
-      EXPECT_EQ(m_editor.UndoLists().UndoActions().back()->nAction, ac::kActionFrame);
+      EXPECT_EQ(m_editor.UndoLists().UndoActions().back()->Id(), ac::CommandId::Frame);
       // The outline goes back to its defaults.
       EXPECT_EQ(obj->m_nLineStyle, 0);
       EXPECT_EQ(obj->m_fLineDepth, 10.0f);
@@ -273,7 +276,7 @@ TEST_F(EditCommands, MaskOnEveryPageIsOneGroup) {
   m_editor.m_pEditCartItem = a;
   ac::MaskEditor masks(m_editor);
   masks.SetMaskAll(true, 5, QStringLiteral("PNG"), RECT{});
-  EXPECT_EQ(Kinds(), std::vector<int>(2, ac::kActionFrame));
+  EXPECT_EQ(Kinds(), std::vector<ac::CommandId>(2, ac::CommandId::Frame));
   EXPECT_EQ(GroupHeads(), 1);
   EXPECT_EQ(m_host.thumbs, std::vector<CCartItem*>{a}) << "only the page that changed";
   // Everything already has it: nothing recorded, no thumbnail, yet modified.
@@ -350,7 +353,7 @@ TEST_F(EditCommands, OutlineDragRecordsOnceFromTheStateBeforeIt) {
   v.lineDepth = 60.0f;
   masks.SetOutline(obj, true, page, true, v);
   ASSERT_EQ(m_editor.UndoLists().UndoActions().size(), 1u);
-  EXPECT_EQ(m_editor.UndoLists().UndoActions().back()->pObjectData->m_fLineDepth, 10.0f);
+  EXPECT_EQ(m_editor.UndoLists().UndoActions().back()->Kept()->m_fLineDepth, 10.0f);
   // Over every page: each page gets a new thumbnail, photos or not.
   m_host.thumbs.clear();
   masks.SetOutlineAll(true, true, v);
@@ -365,7 +368,7 @@ TEST_F(EditCommands, BackgroundColourOnEveryHalfIsOneGroup) {
   ac::BackgroundEditor bg(m_editor);
   EXPECT_EQ(bg.SetBackGroundColor(true, 0x00FF00, true), 1);
   // Cover 2, inside front cover its right half, spread 2, inside back cover its left half.
-  EXPECT_EQ(Kinds(), std::vector<int>(6, ac::kActionBackground));
+  EXPECT_EQ(Kinds(), std::vector<ac::CommandId>(6, ac::CommandId::Background));
   EXPECT_EQ(GroupHeads(), 1);
   EXPECT_NE(m_editor.Pages()[1]->m_LeftBg.m_crColor, COLORREF(0x00FF00));
   EXPECT_EQ(m_editor.Pages()[1]->m_RightBg.m_crColor, COLORREF(0x00FF00));
@@ -375,9 +378,9 @@ TEST_F(EditCommands, BackgroundColourOnEveryHalfIsOneGroup) {
   m_editor.RemoveAllActions();
   m_host.thumbs.clear();
   bg.SetBackGroundColor(false, 0x0000FF, false);
-  EXPECT_EQ(Kinds(), std::vector<int>{ac::kActionBackground});
-  EXPECT_EQ(m_editor.UndoLists().UndoActions().back()->pObjectSrc, &m_editor.m_pEditCartItem->m_RightBg);
-  EXPECT_EQ(m_editor.UndoLists().UndoActions().back()->pObjectData->m_crColor, COLORREF(0x00FF00));
+  EXPECT_EQ(Kinds(), std::vector<ac::CommandId>{ac::CommandId::Background});
+  EXPECT_EQ(m_editor.UndoLists().UndoActions().back()->Object(), &m_editor.m_pEditCartItem->m_RightBg);
+  EXPECT_EQ(m_editor.UndoLists().UndoActions().back()->Kept()->m_crColor, COLORREF(0x00FF00));
   EXPECT_TRUE(m_host.thumbs.empty());
 }
 
@@ -400,7 +403,7 @@ TEST_F(EditCommands, BackgroundPictureAndItsDrawType) {
     EXPECT_EQ(half.m_dwDrawType, c.warp);
     EXPECT_EQ(half.m_dwImageType, c.left ? IMAGETYPE_BG_LEFT : IMAGETYPE_BG_RIGHT);
   }
-  EXPECT_EQ(Kinds(), std::vector<int>(2, ac::kActionBackground));
+  EXPECT_EQ(Kinds(), std::vector<ac::CommandId>(2, ac::CommandId::Background));
 }
 
 // A layout of two frames.
@@ -425,8 +428,10 @@ TEST_F(EditCommands, LayoutReplacementIsOneGroup) {
   const auto layout = TwoFrames();
   EXPECT_EQ(bg.ReplaceLayout(false, layout.get()), 1);
   EXPECT_EQ(page->m_ImageObjList.size(), 3u);
-  EXPECT_EQ(Kinds(), (std::vector<int>{ac::kActionReplaceLayout, ac::kActionDeleteImage, ac::kActionDeleteImage,
-                                       ac::kActionResize, ac::kActionResize, ac::kActionResize}));
+  EXPECT_EQ(Kinds(), std::vector<ac::CommandId>{ac::CommandId::ReplaceLayout});
+  const auto* command = dynamic_cast<const ac::LayoutCommand*>(m_editor.UndoLists().UndoActions().front().get());
+  ASSERT_TRUE(command);
+  EXPECT_EQ(command->Changes(), 5) << "two empty frames taken off, three photos moved into the frames";
   EXPECT_EQ(GroupHeads(), 1);
   EXPECT_EQ(m_editor.m_pEditLayout, nullptr);
 }

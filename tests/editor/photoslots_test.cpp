@@ -3,7 +3,7 @@
 // undo group), files dropped onto the editor (CMYK, upper-case extensions,
 // GIF), the failure and left-over texts, new frames and free pictures.
 #include "editor/EditorState.h"
-#include "editor/PhotoActions.h"
+#include "editor/commands/Recording.h"
 #include "editor/PhotoSlots.h"
 #include "platform/Prompter.h"
 #include "services/core/Settings.h"
@@ -84,7 +84,7 @@ protected:
       for (const auto& o : p->m_ImageObjList) n += o->m_strPath.isEmpty() ? 0 : 1;
     return n;
   }
-  std::vector<int> Kinds() const { return ac::test::ActionKinds(m_editor); }
+  std::vector<ac::CommandId> Kinds() const { return ac::test::ActionKinds(m_editor); }
   int GroupHeads() const { return ac::test::GroupHeads(m_editor); }
   QStringList Shown() const { return ac::test::ShownTexts(m_prompter); }
 
@@ -194,11 +194,11 @@ TEST_F(PhotoSlots, FillAddsSpreadsInOneGroup) {
     const std::size_t before = m_editor.Pages().size();
     m_placer.FillFreeFrames(Infos(c.photos), start);
     EXPECT_EQ(int(m_editor.Pages().size() - before), c.spreadsAdded);
-    const std::vector<int> kinds = Kinds();
-    for (int k = 0; k < c.spreadsAdded; ++k) EXPECT_EQ(kinds.at(std::size_t(k)), ac::kActionInsertPage);
+    const std::vector<ac::CommandId> kinds = Kinds();
+    for (int k = 0; k < c.spreadsAdded; ++k) EXPECT_EQ(kinds.at(std::size_t(k)), ac::CommandId::InsertPage);
     if (!kinds.empty()) {
       EXPECT_EQ(GroupHeads(), 1) << "one user step";
-      EXPECT_TRUE(m_editor.UndoLists().UndoActions().back()->bGroupFirstItem);
+      EXPECT_TRUE(m_editor.UndoLists().UndoActions().back()->GroupFirst());
     }
     EXPECT_EQ(m_editor.m_bModify, 1);
   }
@@ -210,7 +210,7 @@ TEST_F(PhotoSlots, PlacesInReadingOrderAndReportsLeftOvers) {
   m_editor.m_dwRunType = 8;  // nothing may be added: 7 photos, 2 frames
   m_placer.FillFreeFrames(Infos(7), nullptr);
   EXPECT_EQ(FilledSlots(), 2);
-  EXPECT_EQ(Kinds(), (std::vector<int>{ac::kActionSetPhoto, ac::kActionSetPhoto}));
+  EXPECT_EQ(Kinds(), (std::vector<ac::CommandId>{ac::CommandId::SetPhoto, ac::CommandId::SetPhoto}));
   EXPECT_EQ(At(0)->m_ImageObjList[0]->m_strFilePath, QStringLiteral("/home/user/Pictures/p0.jpg"));
   ASSERT_FALSE(Shown().isEmpty());
   const QString text = Shown().back();
@@ -292,7 +292,7 @@ TEST_F(PhotoSlots, NewFramesCascadeAndStopAtTheLimit) {
   EXPECT_EQ(b.top - a.top, 20);
   EXPECT_EQ(a.Width(), 200);
   EXPECT_EQ(a.Height(), 200);
-  EXPECT_EQ(Kinds(), (std::vector<int>{ac::kActionAddImage, ac::kActionAddImage}));
+  EXPECT_EQ(Kinds(), (std::vector<ac::CommandId>{ac::CommandId::AddImage, ac::CommandId::AddImage}));
   // An inside back cover: only its left half, and the corner again on another page.
   m_editor.m_pEditCartItem = At(1);
   m_placer.AddFrame();
@@ -352,8 +352,8 @@ TEST_F(PhotoSlots, PickerPhotosOnTheCurrentPageOnly) {
     EXPECT_EQ(obj->m_dwImageType, IMAGETYPE_PHOTO) << "the placing bit is gone";
   }
   EXPECT_TRUE(At(1)->m_ImageObjList[0]->m_strPath.isEmpty());
-  EXPECT_EQ(Kinds(), (std::vector<int>{ac::kActionSetPhoto, ac::kActionAddImage, ac::kActionSetPhoto,
-                                       ac::kActionAddImage, ac::kActionSetPhoto}));
+  EXPECT_EQ(Kinds(), (std::vector<ac::CommandId>{ac::CommandId::SetPhoto, ac::CommandId::AddImage, ac::CommandId::SetPhoto,
+                                       ac::CommandId::AddImage, ac::CommandId::SetPhoto}));
   EXPECT_EQ(GroupHeads(), 1);
 }
 
@@ -374,7 +374,7 @@ TEST_F(PhotoSlots, FreePictureAtTheDropPoint) {
   const CImageObj& obj = *At(0)->m_ImageObjList[0];
   EXPECT_EQ(obj.m_dwImageType, IMAGETYPE_PHOTO);
   EXPECT_NEAR((obj.m_rtLayout.left + obj.m_rtLayout.right) / 2, 1000, 2) << "centred on the point";
-  EXPECT_EQ(Kinds(), (std::vector<int>{ac::kActionAddImage, ac::kActionSetPhoto}));
+  EXPECT_EQ(Kinds(), (std::vector<ac::CommandId>{ac::CommandId::AddImage, ac::CommandId::SetPhoto}));
   EXPECT_EQ(GroupHeads(), 1);
   // A point outside the page is refused silently.
   const POINT outside{5000, 5000};

@@ -3,7 +3,7 @@
 // action, refusals with a message, the symbols read back with zbar, and the
 // address check of the QR tool window.
 #include "editor/EditorState.h"
-#include "editor/ObjectActions.h"
+#include "editor/commands/CommandId.h"
 #include "editor/QrObjects.h"
 #include "platform/Prompter.h"
 #include "tests/support/QrDecode.h"
@@ -52,7 +52,7 @@ TEST_F(QrObjects, CodesCascadeAndRestartOnAnotherPage) {
   }
   ASSERT_EQ(ac::test::Recorded(m_editor).size(), 3u);
   for (const auto& a : ac::test::Recorded(m_editor)) {
-    EXPECT_EQ(a.nAction, ac::ACTION_ADD_QRCODE);
+    EXPECT_EQ(a.nAction, ac::CommandId::AddQrCode);
     EXPECT_TRUE(a.bGroupFirst);
   }
   EXPECT_EQ(m_editor.m_bModify, 1);
@@ -101,11 +101,11 @@ TEST_F(QrObjects, ChangeKeepsTheCornerAndIsOneUndoStep) {
   ASSERT_EQ(ac::test::Recorded(m_editor).size(), 3u);
   const auto off = ac::test::Recorded(m_editor)[1];
   const auto on = ac::test::Recorded(m_editor)[2];
-  EXPECT_EQ(off.nAction, ac::ACTION_DELETE_QRCODE);
+  EXPECT_EQ(off.nAction, ac::CommandId::DeleteQrCode);
   EXPECT_TRUE(off.bGroupFirst);
   ASSERT_TRUE(off.pOwned);
   EXPECT_EQ(off.pOwned->m_strURL, QStringLiteral("short"));
-  EXPECT_EQ(on.nAction, ac::ACTION_ADD_QRCODE);
+  EXPECT_EQ(on.nAction, ac::CommandId::AddQrCode);
   EXPECT_FALSE(on.bGroupFirst);
   EXPECT_EQ(on.pObj, changed);
   ASSERT_EQ(m_editor.m_pEditCartItem->m_QRCodeList.size(), 1u);
@@ -144,7 +144,7 @@ TEST_F(QrObjects, DeleteHandsTheCodeToItsAction) {
   EXPECT_TRUE(m_editor.m_pEditCartItem->m_QRCodeList.empty());
   EXPECT_EQ(m_editor.m_pEditLayout, nullptr);
   const auto a = ac::test::Recorded(m_editor).back();
-  EXPECT_EQ(a.nAction, ac::ACTION_DELETE_QRCODE);
+  EXPECT_EQ(a.nAction, ac::CommandId::DeleteQrCode);
   ASSERT_TRUE(a.pOwned);
   // The code's picture can be made again from what the action keeps.
   auto* kept = dynamic_cast<CQRCodeObj*>(a.pOwned);

@@ -322,8 +322,8 @@ TEST_F(AutosaveTest, RecordedEditsAreWrittenOnceTheStepIsDone) {
     if (!page && !p->m_ImageObjList.empty()) page = p.get();
   ASSERT_TRUE(page);
   for (int i = 0; i < 3; ++i) {
-    PageAction a;
-    a.nAction = 5;
+    ac::CommandRequest a;
+    a.id = ac::CommandId::Resize;
     a.pPage = page;
     a.pObj = page->m_ImageObjList.front().get();
     a.bGroupFirst = i == 0;

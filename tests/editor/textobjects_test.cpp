@@ -4,7 +4,7 @@
 // in-place editor's growth and input limit, the spine title's editor on thin
 // spines, the size rule, and texts written and read back through the album file.
 #include "editor/EditorState.h"
-#include "editor/ObjectActions.h"
+#include "editor/commands/CommandId.h"
 #include "editor/TextObjects.h"
 #include "platform/Prompter.h"
 #include "services/xml/AlbumFile.h"
@@ -91,7 +91,7 @@ TEST_F(TextObjects, AddedTextSitsAtTheSafeAreaCornerAndIsRecorded) {
   EXPECT_EQ(m_editor.m_pEditText, t);
   EXPECT_EQ(m_editor.m_bModify, 1);
   ASSERT_EQ(ac::test::Recorded(m_editor).size(), 1u);
-  EXPECT_EQ(LastAction().nAction, ac::ACTION_ADD_TEXT);
+  EXPECT_EQ(LastAction().nAction, ac::CommandId::AddText);
   EXPECT_EQ(LastAction().pObj, t);
   EXPECT_TRUE(LastAction().bGroupFirst);
   // The text went in with its format: read it back through the engine.
@@ -177,7 +177,7 @@ TEST_F(TextObjects, RotateStepsByQuarterTurnsAndSnapsOddAngles) {
     EXPECT_EQ(t->m_fAngle, c.after);
     EXPECT_EQ(t->m_rtText.Width(), before.Width());  // no refit: moved at most
     EXPECT_EQ(t->m_rtText.Height(), before.Height());
-    ASSERT_EQ(LastAction().nAction, ac::ACTION_TEXT);
+    ASSERT_EQ(LastAction().nAction, ac::CommandId::Text);
     ASSERT_TRUE(LastAction().pSaved);
     EXPECT_EQ(LastAction().pSaved->m_fAngle, c.before);
   }
@@ -236,14 +236,14 @@ TEST_F(TextObjects, DeletingTheSpineTitleEmptiesItAndKeepsIt) {
   m_text.SelectText(&page->m_Title);
   ASSERT_TRUE(m_text.DeleteTextObject());
   EXPECT_TRUE(page->m_Title.m_strRTF.isEmpty());
-  ASSERT_EQ(LastAction().nAction, ac::ACTION_TEXT);
+  ASSERT_EQ(LastAction().nAction, ac::CommandId::Text);
   EXPECT_EQ(LastAction().pSaved->m_strRTF, QStringLiteral("{\\rtf1\\ansi title\\par}"));
   EXPECT_EQ(m_editor.m_pEditText, nullptr);
 
   CTextObj* t = Add(QStringLiteral("gone"));
   ASSERT_TRUE(m_text.DeleteTextObject());
   EXPECT_TRUE(page->m_TextObjList.empty());
-  ASSERT_EQ(LastAction().nAction, ac::ACTION_DELETE_TEXT);
+  ASSERT_EQ(LastAction().nAction, ac::CommandId::DeleteText);
   EXPECT_EQ(LastAction().pOwned, static_cast<CObjControl*>(t));
   EXPECT_FALSE(m_text.DeleteTextObject());
 }

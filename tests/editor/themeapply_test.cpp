@@ -96,8 +96,8 @@ protected:
     return out;
   }
   void AddUndo() {
-    PageAction a;
-    a.nAction = ACTION_INSERT_PAGE;
+    ac::CommandRequest a;
+    a.id = ac::CommandId::InsertPage;
     a.bGroupFirst = true;
     a.pPage = m_editor.Pages().front().get();
     ASSERT_EQ(m_editor.AddAction(std::move(a)), 1);

@@ -6,6 +6,7 @@
 // freed exactly once.
 #include "editor/EditCommandIds.h"
 #include "editor/EditorState.h"
+#include "editor/commands/StateCommands.h"
 #include "platform/Prompter.h"
 
 #include <QImage>
@@ -45,9 +46,9 @@ public:
 
 int Left(const CObjControl* obj) { return obj->m_rtLayout.left; }
 
-PageAction Action(int kind, CCartItem* page, CObjControl* obj, bool first = true) {
-  PageAction a;
-  a.nAction = kind;
+ac::CommandRequest Action(ac::CommandId kind, CCartItem* page, CObjControl* obj, bool first = true) {
+  ac::CommandRequest a;
+  a.id = kind;
   a.pPage = page;
   a.pObj = obj;
   a.bGroupFirst = first;
@@ -92,7 +93,7 @@ protected:
   }
 
   // One user step: a move of obj by dx recorded before the change.
-  void Move(CObjControl* obj, int dx, int kind = ACTION_MOVE) {
+  void Move(CObjControl* obj, int dx, ac::CommandId kind = ac::CommandId::Move) {
     ASSERT_EQ(m_editor.AddAction(Action(kind, m_editor.m_pEditCartItem, obj)), 1);
     obj->m_rtLayout.left += dx;
     obj->m_rtLayout.right += dx;
@@ -121,14 +122,14 @@ TEST_F(Undo, ElevenMovesKeepTenGroupsWhileTextGroupsDoNotCount) {
   EXPECT_EQ(Left(photo), 210);
 
   CObjControl* text = Add(Page(1), "text");
-  for (int i = 0; i < 11; ++i) Move(text, 10, ACTION_TEXT);
+  for (int i = 0; i < 11; ++i) Move(text, 10, ac::CommandId::Text);
   for (int i = 0; i < 11; ++i) m_editor.Undo();
   EXPECT_EQ(Left(text), 0) << "text groups stay undoable beyond ten";
 }
 
 TEST_F(Undo, UncountedGroupsAreBounded) {
   CObjControl* text = Add(Page(1), "text");
-  for (int i = 0; i < 3 * ac::kUndoTotalGroupLimit; ++i) Move(text, 1, ACTION_TEXT);
+  for (int i = 0; i < 3 * ac::kUndoTotalGroupLimit; ++i) Move(text, 1, ac::CommandId::Text);
   EXPECT_EQ(ac::UndoStack::Groups(m_editor.UndoLists().UndoActions()), ac::kUndoTotalGroupLimit);
 }
 
@@ -157,7 +158,7 @@ TEST_F(Undo, SavedMarkerClearsTheModifiedFlagAtTheSavedState) {
     for (const std::string& step : c.steps) {
       if (step == "save") editor.SetModifyFlag(0);
       if (step == "edit") {
-        editor.AddAction(Action(ACTION_MOVE, p, photo));
+        editor.AddAction(Action(ac::CommandId::Move, p, photo));
         photo->m_rtLayout.left += 5;
       }
       if (step == "undo") editor.Undo();
@@ -168,7 +169,7 @@ TEST_F(Undo, SavedMarkerClearsTheModifiedFlagAtTheSavedState) {
     EXPECT_EQ(got, c.modified) << c.name;
     int markers = 0;
     for (const auto* list : {&editor.UndoLists().UndoActions(), &editor.UndoLists().RedoActions()})
-      for (const auto& a : *list) markers += a->nAction == ACTION_SAVED;
+      for (const auto& a : *list) markers += a->Id() == ac::CommandId::Saved;
     EXPECT_LE(markers, 1) << c.name;
   }
 }
@@ -179,7 +180,7 @@ TEST_F(Undo, ButtonsCountTextGroupsButNotTheMarker) {
   EXPECT_FALSE(m_host.undoEnabled);
   m_editor.Undo();  // Ctrl+Z at the saved state leaves the marker where it is
   EXPECT_EQ(m_editor.UndoLists().UndoActions().size(), 1u);
-  Move(Add(Page(1), "text"), 5, ACTION_TEXT);
+  Move(Add(Page(1), "text"), 5, ac::CommandId::Text);
   EXPECT_TRUE(m_editor.CanUndo());
   EXPECT_TRUE(m_host.undoEnabled);
   m_editor.Undo();
@@ -197,10 +198,10 @@ TEST_F(Undo, SaveButtonStaysOffUnderRunFlag8) {
 TEST_F(Undo, GroupIsUndoneInReverseAndRedoneInOrder) {
   CObjControl* a = Add(Page(1), "photo");
   CObjControl* b = Add(Page(1), "clip");
-  m_editor.AddAction(Action(ACTION_BACKGROUND, Page(1), &Page(1)->m_LeftBg));
+  m_editor.AddAction(Action(ac::CommandId::Background, Page(1), &Page(1)->m_LeftBg));
   Page(1)->m_LeftBg.m_crColor = 0x123456;
   for (CObjControl* obj : {a, b}) {
-    m_editor.AddAction(Action(ACTION_MOVE, Page(1), obj, false));
+    m_editor.AddAction(Action(ac::CommandId::Move, Page(1), obj, false));
     obj->m_rtLayout.left = 900;
   }
   m_editor.Undo();
@@ -231,8 +232,8 @@ TEST_F(Undo, DeletedPageAlternatesBetweenDeleteAndInsert) {
   ASSERT_EQ(m_editor.IndexOf(middle), -1);
   const auto& undo = m_editor.UndoLists().UndoActions();
   ASSERT_EQ(undo.size(), 1u);
-  EXPECT_EQ(undo.front()->nAction, ACTION_DELETE_PAGE);
-  EXPECT_EQ(undo.front()->pHeldPage.get(), middle) << "the action owns the deleted page";
+  EXPECT_EQ(undo.front()->Id(), ac::CommandId::DeletePage);
+  EXPECT_EQ(undo.front()->HeldPage(), middle) << "the action owns the deleted page";
   EXPECT_EQ(m_host.use[path.toStdString()], -1);
 
   m_editor.Undo();
@@ -241,13 +242,13 @@ TEST_F(Undo, DeletedPageAlternatesBetweenDeleteAndInsert) {
   EXPECT_EQ(m_host.use[path.toStdString()], 0);
   const auto& redo = m_editor.UndoLists().RedoActions();
   ASSERT_EQ(redo.size(), 1u);
-  EXPECT_EQ(redo.front()->nAction, ACTION_INSERT_PAGE);
-  EXPECT_FALSE(redo.front()->pHeldPage);
+  EXPECT_EQ(redo.front()->Id(), ac::CommandId::InsertPage);
+  EXPECT_FALSE(redo.front()->HeldPage());
 
   m_editor.Redo();
   EXPECT_EQ(m_editor.IndexOf(middle), -1);
   EXPECT_EQ(m_host.use[path.toStdString()], -1);
-  EXPECT_EQ(m_editor.UndoLists().UndoActions().front()->nAction, ACTION_DELETE_PAGE);
+  EXPECT_EQ(m_editor.UndoLists().UndoActions().front()->Id(), ac::CommandId::DeletePage);
   // Discarding the action while it holds the page frees the page (AddressSanitizer
   // reports a leak or a second free otherwise).
   m_editor.RemoveAllActions();
@@ -258,8 +259,8 @@ TEST_F(Undo, InsertedPageStaysWhenItsActionIsDiscarded) {
   m_editor.AddPage();
   const auto& undo = m_editor.UndoLists().UndoActions();
   ASSERT_EQ(undo.size(), 1u);
-  CCartItem* added = undo.front()->pCartItem;
-  EXPECT_EQ(undo.front()->nAction, ACTION_INSERT_PAGE);
+  CCartItem* added = undo.front()->Page();
+  EXPECT_EQ(undo.front()->Id(), ac::CommandId::InsertPage);
   m_editor.Undo();
   EXPECT_EQ(m_editor.IndexOf(added), -1);
   m_editor.Redo();
@@ -272,10 +273,10 @@ TEST_F(Undo, InsertedPageStaysWhenItsActionIsDiscarded) {
 TEST_F(Undo, AddedAndRemovedObjectsAreHeldByTheirAction) {
   CCartItem* page = Page(1);
   CObjControl* clip = Add(page, "clip");
-  m_editor.AddAction(Action(ACTION_ADD_CLIPART, page, clip));
+  m_editor.AddAction(Action(ac::CommandId::AddClipArt, page, clip));
   m_editor.Undo();
   EXPECT_TRUE(page->m_ClipArtList.empty());
-  EXPECT_EQ(m_editor.UndoLists().RedoActions().front()->pObjectData.get(), clip) << "kept by the action";
+  EXPECT_EQ(m_editor.UndoLists().RedoActions().front()->Kept(), clip) << "kept by the action";
   m_editor.Redo();
   ASSERT_EQ(page->m_ClipArtList.size(), 1u);
   EXPECT_EQ(page->m_ClipArtList.front().get(), clip) << "the same object comes back";
@@ -286,8 +287,8 @@ TEST_F(Undo, AddedAndRemovedObjectsAreHeldByTheirAction) {
   // A removal: the object taken off the page is handed to the recorder.
   CObjControl* qr = Add(page, "qr");
   qr->m_strURL = "https://example.invalid/a";
-  PageAction del;
-  del.nAction = ACTION_DELETE_QRCODE;
+  ac::CommandRequest del;
+  del.id = ac::CommandId::DeleteQrCode;
   del.pPage = page;
   page->RemoveObject(qr, &del.pOwned);
   del.bGroupFirst = true;
@@ -304,7 +305,7 @@ TEST_F(Undo, PhotoSetAndClearAdjustUseCounts) {
   CObjControl* slot = Add(page, "frame");
   auto before = ac::CopyObjectState(*slot);
   slot->m_strPath = "p.jpg";
-  PageAction set = Action(ACTION_SET_PHOTO, page, slot);
+  ac::CommandRequest set = Action(ac::CommandId::SetPhoto, page, slot);
   set.pSaved = std::move(before);
   m_editor.AddAction(std::move(set));
   EXPECT_EQ(m_host.use["p.jpg"], 1);
@@ -319,10 +320,10 @@ TEST_F(Undo, PhotoSetAndClearAdjustUseCounts) {
 TEST_F(Undo, RefusedRecordingsChangeNothing) {
   struct Case {
     const char* name;
-    int kind;
+    ac::CommandId kind;
     bool withObject;
-  } cases[] = {{"kind 1", 1, true}, {"kind 29", 29, true}, {"move without object", ACTION_MOVE, false},
-               {"zorder without object", ACTION_ZORDER, false}};
+  } cases[] = {{"kind 1", ac::CommandId(1), true}, {"kind 29", ac::CommandId(29), true}, {"move without object", ac::CommandId::Move, false},
+               {"zorder without object", ac::CommandId::ZOrder, false}};
   CObjControl* photo = Add(Page(1), "photo");
   for (const Case& c : cases) {
     EXPECT_EQ(m_editor.AddAction(Action(c.kind, Page(1), c.withObject ? photo : nullptr)), 0) << c.name;
@@ -409,7 +410,7 @@ TEST_F(Undo, PhotoBroughtForwardIsPutBackByUndo) {
   auto taken = std::move(page->m_ImageObjList.front());
   page->m_ImageObjList.erase(page->m_ImageObjList.begin());
   page->m_ImageObjList.push_back(std::move(taken));
-  m_editor.AddAction(Action(ACTION_ZORDER, page, a));  // pPrev null: a was first
+  m_editor.AddAction(Action(ac::CommandId::ZOrder, page, a));  // pPrev null: a was first
   m_editor.Undo();
   EXPECT_EQ(page->m_ImageObjList.front().get(), a);
   EXPECT_EQ(page->m_ImageObjList.back().get(), b);

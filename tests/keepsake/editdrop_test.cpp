@@ -1,6 +1,6 @@
 // Files dropped from the desktop onto the editor view: the photo goes into
 // the empty frame under the drop point, a GIF is refused with text 434.
-#include "editor/PhotoActions.h"
+#include "editor/commands/Recording.h"
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/KeepsakeView.h"
 #include "platform/Prompter.h"
@@ -59,7 +59,7 @@ TEST_F(EditDrop, PhotoGoesIntoTheFrameUnderThePoint) {
   EXPECT_TRUE(m_frames[0]->m_strPath.isEmpty()) << "the frame before the drop frame stays empty";
   EXPECT_FALSE(m_frames[1]->m_strPath.isEmpty());
   ASSERT_EQ(m_view->Editor().UndoLists().UndoActions().size(), 1u);
-  EXPECT_EQ(m_view->Editor().UndoLists().UndoActions().back()->nAction, ac::kActionSetPhoto);
+  EXPECT_EQ(m_view->Editor().UndoLists().UndoActions().back()->Id(), ac::CommandId::SetPhoto);
 }
 
 TEST_F(EditDrop, GifIsRefused) {

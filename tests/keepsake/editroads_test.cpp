@@ -196,7 +196,7 @@ TEST_F(EditRoads, CropDialogShowsOnItsHostAndItsBoxBecomesTheCrop) {
   EXPECT_LT(photo->m_rtCrop.right, 1800);
   EXPECT_LT(photo->m_rtCrop.bottom, 1200);
   ASSERT_EQ(UndoCount(), 1u);
-  EXPECT_EQ(Editor().UndoLists().UndoActions().back()->nAction, ACTION_CROP);
+  EXPECT_EQ(Editor().UndoLists().UndoActions().back()->Id(), ac::CommandId::Crop);
 }
 
 TEST_F(EditRoads, CornerHandleResizesThePhotoAndANoOpRecordsNothing) {
@@ -218,7 +218,7 @@ TEST_F(EditRoads, CornerHandleResizesThePhotoAndANoOpRecordsNothing) {
   EXPECT_EQ(photo->m_rtLayout.left, start.left);
   EXPECT_EQ(photo->m_rtLayout.top, start.top);
   ASSERT_EQ(UndoCount(), before + 1);
-  EXPECT_EQ(Editor().UndoLists().UndoActions().back()->nAction, ACTION_RESIZE);
+  EXPECT_EQ(Editor().UndoLists().UndoActions().back()->Id(), ac::CommandId::Resize);
   // and back out again
   const RECT smaller = photo->m_rtLayout;
   const QPoint corner2 = Screen(smaller.right, smaller.bottom) - QPoint(2, 2);

@@ -110,7 +110,7 @@ TEST_F(OrderHost, ATextPastItsPageEdgeStopsTheOrderNamingThePage) {
     auto page = ed.NewPage();
     page->m_PageType = PAGETYPE_SPREAD;
     CCartItem* spread = page.get();
-    ed.m_lstCartItem.push_back(std::move(page));
+    ed.PutPage(ed.Pages().size(), std::move(page));
     auto text = std::make_unique<CTextObj>();
     text->m_strRTF = rtf;
     text->m_bExtend = 1;

@@ -111,9 +111,9 @@ TEST_F(StampDrop, StampsLandAtTheDropPointWithOneUndoStep) {
   // the second stamp goes a step further from the same drop position
   EXPECT_GT(m_page->m_ClipArtList[1]->m_rtLayout.left, first->m_rtLayout.left - 1);
   ASSERT_EQ(m_view->Editor().UndoLists().UndoActions().size(), 2u);
-  EXPECT_TRUE(m_view->Editor().UndoLists().UndoActions().back()->bGroupFirstItem);
-  EXPECT_FALSE(m_view->Editor().UndoLists().UndoActions().front()->bGroupFirstItem);
-  EXPECT_EQ(m_view->Editor().UndoLists().UndoActions().back()->nAction, ACTION_OBJECT_ADDED);
+  EXPECT_TRUE(m_view->Editor().UndoLists().UndoActions().back()->GroupFirst());
+  EXPECT_FALSE(m_view->Editor().UndoLists().UndoActions().front()->GroupFirst());
+  EXPECT_EQ(m_view->Editor().UndoLists().UndoActions().back()->Id(), ac::CommandId::AddClipArt) << "a stamp is recorded as clip art";
   EXPECT_TRUE(m_list->selectedItems().isEmpty());
   EXPECT_TRUE(QFile::exists(GetDataPath(12) + QStringLiteral("/RecentlyUsedCliparts.xml")));
   EXPECT_TRUE(m_view->Editor().m_bModify);

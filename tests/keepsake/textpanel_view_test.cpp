@@ -87,7 +87,7 @@ TEST_F(TextPanelView, AddedTextIsSelectedAndFormattedFromThePanel) {
   EXPECT_EQ(PlainOf(text->m_strRTF), QString::fromUtf8("結婚式の思い出"));
   EXPECT_EQ(m_view->Editor().m_pEditText, text);
   ASSERT_EQ(m_view->Editor().UndoLists().UndoActions().size(), 1u);
-  EXPECT_EQ(m_view->Editor().UndoLists().UndoActions().front()->nAction, ACTION_ADD_TEXT);
+  EXPECT_EQ(m_view->Editor().UndoLists().UndoActions().front()->Id(), ac::CommandId::AddText);
   // the panel mirrors the text and formats it now
   EXPECT_FALSE(m_panel->TextField()->isEnabled());
   EXPECT_EQ(m_panel->TextField()->toPlainText(), QString::fromUtf8("結婚式の思い出"));
@@ -154,7 +154,7 @@ TEST_F(TextPanelView, NewTextTypedOnThePageTakesThePanelFormat) {
   EXPECT_TRUE(text->m_strRTF.contains(QStringLiteral("Beta Serif")));
   EXPECT_TRUE(text->m_strRTF.contains(QStringLiteral("\\red255\\green0\\blue0")));
   ASSERT_EQ(m_view->Editor().UndoLists().UndoActions().size(), 1u);
-  EXPECT_EQ(m_view->Editor().UndoLists().UndoActions().front()->nAction, ACTION_ADD_TEXT);
+  EXPECT_EQ(m_view->Editor().UndoLists().UndoActions().front()->Id(), ac::CommandId::AddText);
   EXPECT_EQ(m_view->Editor().m_pEditText, text);
   // an emptied editor removes the text again
   m_view->ShowTextEditor(m_page->m_TextObjList.front().get());

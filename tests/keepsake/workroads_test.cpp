@@ -80,8 +80,8 @@ protected:
     Editor().m_pEditCartItem = Editor().Pages()[1].get();
   }
   void RecordEdit() {
-    PageAction a;
-    a.nAction = 5;
+    ac::CommandRequest a;
+    a.id = ac::CommandId::Resize;
     a.pPage = Editor().m_pEditCartItem;
     a.bGroupFirst = true;
     Editor().AddAction(std::move(a));

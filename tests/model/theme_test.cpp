@@ -1,4 +1,4 @@
-// Layouts and themes applied to a page, and their undo records.
+// Layouts and themes applied to a page, and the changes a layout reports.
 #include "model/page/CartItem.h"
 #include "services/xml/AlbumData.h"
 #include "services/core/DataPath.h"
@@ -43,17 +43,16 @@ ST_XML_PAGEDATA Layout(std::initializer_list<RECT> frames) {
   return layout;
 }
 
-// What the editor's undo does with the recorded actions, newest first.
-void Undo(CCartItem& page, std::vector<PageAction>& actions) {
-  for (auto it = actions.rbegin(); it != actions.rend(); ++it) {
-    switch (it->nAction) {
-      case ACTION_OBJECT_CHANGED: CObjControl::Copy(it->pSaved.get(), it->pObj, true); break;
-      case ACTION_OBJECT_REMOVED: page.AddObject(std::move(it->pOwned)); break;
-      case ACTION_OBJECT_ADDED: page.RemoveObject(it->pObj); break;
-      default: FAIL() << "unexpected action " << it->nAction;
+// What the editor's undo does with the reported changes, newest first.
+void Undo(CCartItem& page, std::vector<PageObjectChange>& changes) {
+  for (auto it = changes.rbegin(); it != changes.rend(); ++it) {
+    switch (it->kind) {
+      case PageObjectChange::Changed: CObjControl::Copy(it->saved.get(), it->obj, true); break;
+      case PageObjectChange::Removed: page.AddObjectAt(std::move(it->taken), it->position); break;
+      case PageObjectChange::Added: page.RemoveObject(it->obj); break;
     }
   }
-  actions.clear();
+  changes.clear();
 }
 
 }  // namespace
@@ -113,17 +112,20 @@ TEST(Layout, UndoRestoresThePage) {
   CImageObj* empty = f.AddPhoto({100, 100, 200, 200}, QString());
   CImageObj* photo = f.AddPhoto({300, 300, 900, 700});
   const ST_XML_PAGEDATA layout = Layout({{500, 500, 1000, 1000}, {1500, 500, 2000, 1000}, {2500, 500, 3000, 1000}});
-  ASSERT_EQ(f.page.ReplaceTemplate(&layout), 1);
-  std::vector<int> kinds;
-  for (const PageAction& a : f.editor.m_Undo) kinds.push_back(a.nAction);
-  EXPECT_EQ(kinds, (std::vector<int>{17, 18, 18, 5, 5, 5}));
-  EXPECT_TRUE(f.editor.m_Undo.front().bGroupFirst);
-  EXPECT_FALSE(f.editor.m_Undo.back().bGroupFirst);
+  std::vector<PageObjectChange> changes;
+  ASSERT_EQ(f.page.ReplaceTemplate(&layout, &changes), 1);
+  std::vector<PageObjectChange::Kind> kinds;
+  for (const PageObjectChange& c : changes) kinds.push_back(c.kind);
+  using C = PageObjectChange;
+  EXPECT_EQ(kinds, (std::vector<C::Kind>{C::Removed, C::Added, C::Added, C::Changed, C::Changed, C::Changed}));
+  EXPECT_EQ(changes.front().taken.get(), empty) << "the empty frame taken off is handed over";
+  EXPECT_EQ(changes.front().position, 0);
   ASSERT_EQ(f.page.m_ImageObjList.size(), 3u);
   EXPECT_FALSE(f.page.m_SnapContext.Contains(empty));
 
-  Undo(f.page, f.editor.m_Undo);
+  Undo(f.page, changes);
   ASSERT_EQ(f.page.m_ImageObjList.size(), 2u);
+  EXPECT_EQ(f.page.m_ImageObjList.front().get(), empty) << "back at its place";
   EXPECT_EQ(photo->m_rtLayout, (RECT{300, 300, 900, 700}));
   EXPECT_EQ(empty->m_rtLayout, (RECT{100, 100, 200, 200}));
   EXPECT_TRUE(f.page.m_SnapContext.Contains(empty));

@@ -8,7 +8,7 @@
 #include "panels/PhotoEditCore.h"
 #include "panels/PhotoSelectCore.h"
 #include "panels/StampCore.h"
-#include "editor/CorrectionStep.h"
+#include "editor/PhotoEdit.h"
 #include "model/page/ImageObj.h"
 #include "platform/Prompter.h"
 #include "services/catalog/Catalog.h"
@@ -186,33 +186,33 @@ TEST(PhotoEditCore, OneUndoStepPerDrag) {
   raw->AddObject(std::move(photo));
   editor.m_pEditLayout = obj;
 
-  ac::CorrectionStep step;
-  for (int v : {105, 110, 120}) EXPECT_EQ(step.SetCorrect(editor, v, ac::kCorrectBrightness, 0), 1);
-  EXPECT_TRUE(editor.UndoLists().UndoActions().empty());
+  ac::PhotoEditor step(editor);
+  for (int v : {105, 110, 120}) EXPECT_EQ(step.SetCorrect(v, ac::kCorrectBrightness, false), 1);
+  EXPECT_EQ(editor.UndoLists().UndoActions().size(), 1u);  // the drag's steps merge into one
   EXPECT_EQ(obj->m_nBrightness, 120);  // the picture follows the drag
-  EXPECT_EQ(step.SetCorrect(editor, 125, ac::kCorrectBrightness, 1), 1);
+  EXPECT_EQ(step.SetCorrect(125, ac::kCorrectBrightness, true), 1);
   ASSERT_EQ(editor.UndoLists().UndoActions().size(), 1u);
-  const ac::UndoAction& a = *editor.UndoLists().UndoActions().front();
-  EXPECT_EQ(a.nAction, ac::ACTION_CORRECT);
-  EXPECT_TRUE(a.bGroupFirstItem);
-  ASSERT_TRUE(a.pObjectData);
-  EXPECT_EQ(a.pObjectData->m_nBrightness, 100);  // before the first move
+  const ac::UndoCommand& a = *editor.UndoLists().UndoActions().front();
+  EXPECT_EQ(a.Id(), ac::CommandId::Correct);
+  EXPECT_TRUE(a.GroupFirst());
+  ASSERT_TRUE(a.Kept());
+  EXPECT_EQ(a.Kept()->m_nBrightness, 100);  // before the first move
   EXPECT_EQ(obj->m_nBrightness, 125);
   // a second drag is a second step, saved from where the first ended
-  step.SetCorrect(editor, 130, ac::kCorrectBrightness, 0);
-  step.SetCorrect(editor, 90, ac::kCorrectBrightness, 1);
+  step.SetCorrect(130, ac::kCorrectBrightness, false);
+  step.SetCorrect(90, ac::kCorrectBrightness, true);
   ASSERT_EQ(editor.UndoLists().UndoActions().size(), 2u);
-  EXPECT_EQ(editor.UndoLists().UndoActions().front()->pObjectData->m_nBrightness, 125);
+  EXPECT_EQ(editor.UndoLists().UndoActions().front()->Kept()->m_nBrightness, 125);
 
   // nothing selected, an empty frame, clip art: refused and nothing recorded
   editor.m_pEditLayout = nullptr;
-  EXPECT_EQ(step.SetCorrect(editor, 1, 0, 1), 0);
+  EXPECT_EQ(step.SetCorrect(1, 0, true), 0);
   editor.m_pEditLayout = obj;
   obj->m_dwImageType = IMAGETYPE_CLIPART;
-  EXPECT_EQ(step.SetCorrect(editor, 1, 0, 1), 0);
+  EXPECT_EQ(step.SetCorrect(1, 0, true), 0);
   obj->m_dwImageType = IMAGETYPE_PHOTO;
   obj->m_pbmSrc.reset();
-  EXPECT_EQ(step.SetCorrect(editor, 1, 0, 1), 0);
+  EXPECT_EQ(step.SetCorrect(1, 0, true), 0);
   EXPECT_EQ(editor.UndoLists().UndoActions().size(), 2u);
 }
 

@@ -1,7 +1,8 @@
 // The editing panels offscreen, driven the way a user drives them, against
 // an editor double that records what the panels ask of it and, where the
 // stand-in print service is needed, against the stand-in.
-#include "editor/CorrectionStep.h"
+#include "editor/PhotoEdit.h"
+#include "editor/commands/Recording.h"
 #include "editor/EditorState.h"
 #include "model/page/ImageObj.h"
 #include "panels/BackgroundImageListCtrl.h"
@@ -57,7 +58,7 @@ bool WaitFor(Pred pred, int ms = 10000) {
 // The editor as the panels see it: a real editor state, and a record of the calls.
 struct FakeEditor : ac::NoEditorCommands, ILoginEditor {
   ac::EditorState state;
-  ac::CorrectionStep correction;
+  ac::PhotoEditor photoEdit{state};
   ST_DEFAULT_PARAM param;
   std::uint32_t runType = 0;
   bool bookOpen = true;
@@ -84,15 +85,17 @@ struct FakeEditor : ac::NoEditorCommands, ILoginEditor {
   void RotateImage() override { calls.push_back("RotateImage"); }
   int ResizeImage(int w, CObjControl* obj, int h) override {
     calls.push_back(QStringLiteral("ResizeImage %1x%2").arg(w).arg(h));
+    auto before = ac::SavedState(*obj);
     obj->m_rtLayout.right = obj->m_rtLayout.left + w;
     obj->m_rtLayout.bottom = obj->m_rtLayout.top + h;
+    bool first = true;  // the editor records the resize as one step
+    ac::RecordChange(state, ac::CommandId::Resize, state.m_pEditCartItem, obj, std::move(before), &first);
     return 1;
   }
   int SetCorrect(int value, int index, int final) override {
     calls.push_back(QStringLiteral("SetCorrect %1 %2 %3").arg(value).arg(index).arg(final));
-    return correction.SetCorrect(state, value, index, final);
+    return photoEdit.SetCorrect(value, index, final != 0);
   }
-  int AddAction(PageAction action) override { return state.AddAction(std::move(action)); }
   int ReplaceTemplate(int all, const ST_XML_PAGEDATA* page) override {
     calls.push_back(QStringLiteral("ReplaceTemplate %1 %2").arg(all).arg(page ? int(page->ImageList.size()) : -1));
     return 1;
@@ -257,8 +260,8 @@ TEST_F(Panels, PhotoEditSliderDragIsOneUndoStep) {
   EXPECT_GT(editor.Count("SetCorrect"), 1);
   EXPECT_EQ(editor.Count("SetCorrect"), editor.Count("SetCorrect") );
   ASSERT_EQ(editor.state.UndoLists().UndoActions().size(), 1u);  // one step for the whole drag
-  EXPECT_EQ(editor.state.UndoLists().UndoActions().front()->nAction, ac::ACTION_CORRECT);
-  EXPECT_EQ(editor.state.UndoLists().UndoActions().front()->pObjectData->m_nBrightness, 100);
+  EXPECT_EQ(editor.state.UndoLists().UndoActions().front()->Id(), ac::CommandId::Correct);
+  EXPECT_EQ(editor.state.UndoLists().UndoActions().front()->Kept()->m_nBrightness, 100);
   EXPECT_EQ(photo->m_nBrightness, slider->value());
   EXPECT_NE(photo->m_nBrightness, 100);
   EXPECT_EQ(panel.ValueEdit(1066)->text(), QString::number(slider->value()));
@@ -306,7 +309,7 @@ TEST_F(Panels, PhotoEditTypedValuesAndSizes) {
   panel.WidthEdit()->setText("300");
   QTest::keyClick(panel.WidthEdit(), Qt::Key_Return);
   EXPECT_EQ(editor.calls.back(), QStringLiteral("ResizeImage 300x300"));
-  EXPECT_EQ(editor.state.UndoLists().UndoActions().front()->nAction, ac::ACTION_RESIZE);
+  EXPECT_EQ(editor.state.UndoLists().UndoActions().front()->Id(), ac::CommandId::Resize);
   const size_t steps = editor.state.UndoLists().UndoActions().size();
   panel.HeightEdit()->setText("5");
   QTest::keyClick(panel.HeightEdit(), Qt::Key_Return);

@@ -1,0 +1,107 @@
+#include "editor/commands/PageCommands.h"
+
+#include "editor/commands/StateCommands.h"
+#include "platform/Log.h"
+
+namespace ac {
+
+// ---- a spread added or deleted --------------------------------------------------------
+
+PageCommand::PageCommand(CCartItem* page, int thumbIndex)
+    : UndoCommand(CommandId::InsertPage, page), m_nIndex(thumbIndex) {}
+
+PageCommand::PageCommand(std::unique_ptr<CCartItem> held, int thumbIndex)
+    : UndoCommand(CommandId::DeletePage, held.get()), m_pHeld(std::move(held)), m_nIndex(thumbIndex) {}
+
+PageCommand::~PageCommand() = default;
+
+bool PageCommand::Toggle(IUndoContext& context) {
+  if (m_pHeld) {
+    context.InsertPageAt(std::move(m_pHeld), m_nIndex, false);
+    context.CountPagePhotos(m_pPage, 1);
+    m_id = CommandId::InsertPage;
+    return true;
+  }
+  m_pHeld = context.RemovePageAt(m_pPage, m_nIndex, false);
+  if (!m_pHeld) return false;
+  context.CountPagePhotos(m_pPage, -1);
+  m_id = CommandId::DeletePage;
+  return true;
+}
+
+// ---- a spread moved -----------------------------------------------------------------------
+
+bool PageMoveCommand::MoveTo(IUndoContext& context, int thumb, CommandId after) {
+  const int now = context.ThumbIndexOf(m_pPage);
+  if (now < 0) return false;
+  std::unique_ptr<CCartItem> taken = context.RemovePageAt(m_pPage, now, true);
+  if (!taken) return false;
+  context.InsertPageAt(std::move(taken), thumb, true);
+  m_id = after;
+  return true;
+}
+
+// ---- a layout -------------------------------------------------------------------------------
+
+LayoutCommand::~LayoutCommand() = default;
+
+void LayoutCommand::AddPage(CCartItem& page, PhotoOrder before, std::vector<PageObjectChange> changes) {
+  PageChanges entry;
+  entry.page = &page;
+  entry.before = std::move(before);
+  entry.after = PhotoOrderOf(page);
+  entry.changes = std::move(changes);
+  m_pages.push_back(std::move(entry));
+}
+
+int LayoutCommand::Changes() const {
+  int n = 0;
+  for (const PageChanges& p : m_pages) n += int(p.changes.size());
+  return n;
+}
+
+void LayoutCommand::Apply(PageChanges& entry, bool undo) {
+  CCartItem& page = *entry.page;
+  auto onPage = [&](PageObjectChange& c) {  // an object the layout took off comes back, or an added one again
+    c.obj = page.AddObjectAt(std::move(c.taken), c.position);
+    if (c.obj && c.obj->m_nObjKind == OBJKIND_IMAGE) ReloadPicture(dynamic_cast<CImageObj*>(c.obj));
+  };
+  auto offPage = [&](PageObjectChange& c) {
+    c.position = page.PositionOf(c.obj);
+    page.RemoveObject(c.obj, &c.taken);
+  };
+  auto change = [&](PageObjectChange& c) {
+    if (!c.obj || !c.saved || c.taken) return;
+    CObjControl::Swap(c.obj, c.saved.get());
+    if (auto* photo = dynamic_cast<CImageObj*>(c.obj); photo && photo->m_pbmSrc)
+      photo->SetAdjustImage(photo->m_pbmAdjust, photo->m_pbmSrc, 1, photo->m_rtImage, photo->m_rtLayout, 1);
+  };
+  auto step = [&](PageObjectChange& c) {
+    switch (c.kind) {
+      case PageObjectChange::Changed: change(c); break;
+      case PageObjectChange::Added: undo ? offPage(c) : onPage(c); break;
+      case PageObjectChange::Removed: undo ? onPage(c) : offPage(c); break;
+    }
+  };
+  if (undo) {
+    for (auto it = entry.changes.rbegin(); it != entry.changes.rend(); ++it) step(*it);
+  } else {
+    for (PageObjectChange& c : entry.changes) step(c);
+  }
+  if (!RestorePhotoOrder(page, undo ? entry.before : entry.after)) AC_LOG("the photo order could not be restored");
+}
+
+bool LayoutCommand::Undo(IUndoContext& /*context*/) {
+  for (auto it = m_pages.rbegin(); it != m_pages.rend(); ++it) {
+    it->after = PhotoOrderOf(*it->page);
+    Apply(*it, true);
+  }
+  return true;
+}
+
+bool LayoutCommand::Redo(IUndoContext& /*context*/) {
+  for (PageChanges& p : m_pages) Apply(p, false);
+  return true;
+}
+
+}  // namespace ac
