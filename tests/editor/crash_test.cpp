@@ -227,6 +227,14 @@ TEST(Crash, KilledSavesKeepTheArchiveAndTheAutosaveKeepsEveryEdit) {
       QThread::usleep(500);
     }
     QThread::usleep(std::uniform_int_distribution<unsigned>(0, kKillWindowUs)(random));
+    // On a busy machine every kill may fall before the first edit ends; the
+    // last child then works until one has, so the recovery of finished edits
+    // is checked at least once.
+    while (kill == kKills - 1 && FinishedEdits(mark) == 0) {
+      ASSERT_EQ(::waitpid(child, &status, WNOHANG), 0) << "the child ended early: " << status;
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the child finished no edit";
+      QThread::usleep(500);
+    }
     ::kill(child, SIGKILL);
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFSIGNALED(status)) << "the child failed: " << WEXITSTATUS(status);
