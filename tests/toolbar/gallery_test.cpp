@@ -205,7 +205,9 @@ TEST_F(GalleryTest, ThumbnailsArriveAndAStopWhileLoadingEndsAtOnce) {
   QElapsedTimer t;
   t.start();
   slow.EndThread();
-  EXPECT_LT(t.elapsed(), 1000);
+  // The replies are held 3 s: a stop that waited for them would take 2.8 s
+  // or more; the margin below that is for a busy machine.
+  EXPECT_LT(t.elapsed(), 2000);
   EXPECT_FALSE(slow.ThreadRunning());
   QTest::qWait(100);
   EXPECT_FALSE(slow.HasThumb(0));
