@@ -3,6 +3,7 @@
 // undo the album file is byte for byte the one saved before the change, after
 // the redo the one saved after it. Then the merging of a gesture's steps and
 // the limits of the lists.
+#include "editor/AlbumLoad.h"
 #include "editor/Autosave.h"
 #include "editor/Backgrounds.h"
 #include "editor/ClipArt.h"
@@ -93,7 +94,7 @@ public:  // the cases of the tables reach the album through the fixture
   // The album file as the editor writes it now.
   QByteArray Saved() {
     const QString path = m_tmp.File(QStringLiteral("album%1.xml").arg(m_saves++));
-    EXPECT_EQ(ac::SaveXMLData(m_editor, path), 1);
+    EXPECT_EQ(ac::SaveAlbum(m_editor, path), 1);
     return ac::test::ReadFile(path);
   }
   void Select(CImageObj* obj) {
