@@ -1,12 +1,13 @@
 // Dragging one photo across a spread of twelve objects (eight photos, two
 // clip arts, two texts) in the album editor at the fit zoom: 200 mouse moves,
 // each followed by the repaint it asks for (the event loop runs it), offscreen.
-// The reference, measured in the same run on the same thread and the same
-// window, is 200 plain repaints of the same spread from a back buffer (a
-// widget that only copies the finished view onto the screen, repainted whole
-// through the same event loop). Editing stays
-// fluid when a drag step costs little more than showing the page. Prints the
-// ratio last.
+// The reference, measured in the same run on the same window, is 200 plain
+// repaints of the same page at the same zoom (the view asked to repaint
+// itself whole, with nothing being dragged, through the same event loop).
+// Both run in turn in every round; the medians count. Editing stays fluid
+// when a drag step costs little more than showing the page. Also shown: the
+// same number of copies of the finished view from a back buffer, the least a
+// repaint can cost. Prints the ratio and the goal last.
 #include "bench/BenchSupport.h"
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/KeepsakeView.h"
@@ -24,7 +25,8 @@
 namespace {
 
 constexpr int kMoves = 200;
-constexpr int kRuns = 15;
+constexpr int kRounds = 15;
+constexpr double kGoal = 1.5;
 
 // Shows a finished picture of the view: the plain repaint.
 class BackBuffer : public QWidget {
@@ -48,7 +50,13 @@ void AddPicture(CCartItem* page, RECT frame, std::uint32_t type, int seed) {
   obj->m_nObjKind = OBJKIND_IMAGE;
   obj->m_dwImageType = type;
   obj->m_rtLayout = obj->m_rtImage = frame;
-  const int w = frame.Width() * 3 / 10, h = frame.Height() * 3 / 10;  // the screen copy at the fit zoom
+  if (type & IMAGETYPE_PHOTO) {
+    // A 4:3 camera photo fills its frame: the picture overhangs it above and below.
+    const int over = (frame.Width() * 3 / 4 - frame.Height()) / 2;
+    obj->m_rtImage = RECT{frame.left, frame.top - over, frame.right, frame.bottom + over};
+  }
+  const RECT& pic = obj->m_rtImage;
+  const int w = pic.Width() * 3 / 10, h = pic.Height() * 3 / 10;  // the screen copy at the fit zoom
   obj->m_pbmSrc = Picture(w, h, seed);
   if (type & IMAGETYPE_CLIPART) {
     // Clip art: a round stamp on transparency.
@@ -136,46 +144,68 @@ int main(int argc, char** argv) {
   plain.buffer = view->RenderView().convertToFormat(QImage::Format_RGB32);
   plain.hide();
 
+  CImageObj* first = page->m_ImageObjList.front().get();
+  const RECT kFirstFrame = first->m_rtLayout;
+  const RECT kFirstPicture = first->m_rtImage;
   const RECT& f = editor.m_rtFrame;
   const float z = editor.m_fZoom;
   const QPoint start(f.left + int(530 * z), f.top + int(360 * z));  // the first photo's middle
-  qint64 ours = -1, reference = -1;
-  for (int run = 0; run < kRuns; ++run) {
-    // Ours: press, the hold time over, 200 moves each with its repaint, release.
+  // Ours: press, the hold time over, 200 moves each with its repaint, release.
+  auto drag = [&]() -> double {
     plain.hide();
     view->show();
+    editor.ReleaseSelect();  // every round presses a photo not yet selected
     QApplication::processEvents();
     Button(view, QEvent::MouseButtonPress, start);
     QApplication::processEvents();  // the press's own repaint: the selection and the drag's buffer
     view->Mouse().OnHoldTimer();
-    auto t0 = std::chrono::steady_clock::now();
+    const auto t0 = std::chrono::steady_clock::now();
     for (int i = 1; i <= kMoves; ++i) {
       Move(view, start + QPoint(i * 4, (i % 40) - 20));
       QApplication::processEvents();  // the repaint the move asked for
     }
-    qint64 tOurs = qint64(ac::bench::Seconds(t0) * 1e9);
+    double t = ac::bench::Seconds(t0);
     // The photo must have followed the mouse (a failed run poisons the result).
-    if (!editor.m_pEditLayout || editor.m_pEditLayout->m_rtLayout.left < 150 + kMoves * 4 / 2) tOurs = -1;
+    if (editor.m_pEditLayout != first || first->m_rtLayout.left < kFirstFrame.left + kMoves * 4 / 2) t = -1;
     Button(view, QEvent::MouseButtonRelease, start + QPoint(kMoves * 4, 0));
     QApplication::processEvents();
-    // The photo goes back for the next run.
-    editor.m_pEditLayout->m_rtLayout = editor.m_pEditLayout->m_rtImage = RECT{150, 150, 910, 570};
-    ac::bench::keepBest(ours, tOurs);
-
-    // The reference: the same window, plain repaints from a back buffer.
+    // The photo goes back for the next round.
+    first->m_rtLayout = kFirstFrame;
+    first->m_rtImage = kFirstPicture;
+    return t;
+  };
+  // The reference: the same view repainting the same page, nothing dragged.
+  auto repaints = [&]() -> double {
+    plain.hide();
+    view->show();
+    QApplication::processEvents();
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < kMoves; ++i) {
+      view->update();
+      QApplication::processEvents();
+    }
+    return ac::bench::Seconds(t0);
+  };
+  // The least a repaint costs: the finished view copied from a back buffer.
+  auto copies = [&]() -> double {
     view->hide();
     plain.show();
     QApplication::processEvents();
-    t0 = std::chrono::steady_clock::now();
+    const auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < kMoves; ++i) {
       plain.update();
       QApplication::processEvents();
     }
-    ac::bench::keepBest(reference, qint64(ac::bench::Seconds(t0) * 1e9));
-  }
+    return ac::bench::Seconds(t0);
+  };
+  const std::vector<double> medians = ac::bench::AlternatingMedians(kRounds, {drag, repaints, copies});
+  const double ours = medians[0], reference = medians[1], copied = medians[2];
   ac::SetPrompter(nullptr);
-  std::printf("drag of one photo, %d moves with repaint: %.2f ms\n", kMoves, double(ours) / 1e6);
-  std::printf("plain repaints from a back buffer, %d: %.2f ms\n", kMoves, double(reference) / 1e6);
-  std::printf("ratio: %.2f\n", reference > 0 ? double(ours) / double(reference) : -1.0);
+  std::printf("drag of one photo, %d moves with repaint: %.2f ms (median of %d rounds)\n", kMoves, ours * 1e3, kRounds);
+  std::printf("copies of the finished view from a back buffer, %d: %.2f ms (drag / copies %.2f)\n", kMoves,
+              copied * 1e3, copied > 0 ? ours / copied : -1.0);
+  std::printf("plain repaints of the same page at the same zoom, %d: %.2f ms\n", kMoves, reference * 1e3);
+  std::printf("drag / plain repaint ratio: %.2f (goal <= %.1f)\n", ours > 0 && reference > 0 ? ours / reference : -1.0,
+              kGoal);
   return 0;
 }

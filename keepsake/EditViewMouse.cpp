@@ -347,6 +347,9 @@ bool CKeepsakeEditView::PaintDragFrame(QPainter& p) {
     p.translate(f.left, f.top);
     p.scale(z, z);
     const bool photo = obj->m_dwImageType & (IMAGETYPE_PHOTO | IMAGETYPE_SERVER);
+    // The translucent whole picture is made once for the drag, not at every
+    // step (a change of the picture drops it, and the next step makes it again).
+    if (photo && !obj->m_pbmAlpha && !(obj->m_rtImage == obj->m_rtLayout)) CreateAlphaImageObj(*obj);
     if (photo) DrawAlphaImageObj(*obj, &p);
     DrawImageObj(*obj, &p, 0, DRAW_EDIT, page->m_PageType, W, H, &m_Editor, photo);
     p.restore();

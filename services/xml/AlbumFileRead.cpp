@@ -60,21 +60,23 @@ void logUnder(const char* function, const char* text) {
   if (CLog* log = GetLog()) log->Log(LogSourceName(__FILE__), __LINE__, function, QString::fromLatin1(text));
 }
 
-// The attributes of an Image or ClipArt element, in the order of the set below.
+// The attributes of an Image or ClipArt element, in the order the writer
+// writes them (of RotateType and ImageRotateType older files hold the first,
+// of FilePath and FileURL a file holds one).
 enum ImageAttribute {
-  kImageType, kClipType, kFilePath, kFileURL, kFileName, kLayoutRect, kImageRect, kCropRect, kRotateType,
-  kImageRotateType, kEffect, kContrast, kBrightness, kSaturation, kColorTemp, kStraight, kTransparancy,
+  kImageType, kClipType, kFilePath, kFileURL, kFileName, kAngle, kImageRect, kCropRect, kRotateType,
+  kImageRotateType, kEffect, kContrast, kTransparancy, kBrightness, kSaturation, kColorTemp, kStraight,
   kMaskIndex, kMaskType, kMaskRect, kMaskRotateType, klineStyle, klinePos, klineColor, klineDepth,
-  klinePadding, kAngle, kImageAttributeCount
+  klinePadding, kLayoutRect, kImageAttributeCount
 };
 const ac::XmlAttributeSet kImageAttributes{
-    "ImageType", "ClipType", "FilePath", "FileURL", "FileName", "LayoutRect", "ImageRect", "CropRect", "RotateType",
-    "ImageRotateType", "Effect", "Contrast", "Brightness", "Saturation", "ColorTemp", "Straight", "Transparancy",
+    "ImageType", "ClipType", "FilePath", "FileURL", "FileName", "Angle", "ImageRect", "CropRect", "RotateType",
+    "ImageRotateType", "Effect", "Contrast", "Transparancy", "Brightness", "Saturation", "ColorTemp", "Straight",
     "MaskIndex", "MaskType", "MaskRect", "MaskRotateType", "lineStyle", "linePos", "lineColor", "lineDepth",
-    "linePadding", "Angle"};
+    "linePadding", "LayoutRect"};
 
-enum TextAttribute { kTextFileName, kLeft, kTop, kWidth, kHeight, kTextAngle, kShadow, kExtend, kTextAttributeCount };
-const ac::XmlAttributeSet kTextAttributes{"FileName", "Left", "Top", "Width", "Height", "Angle", "Shadow", "Extend"};
+enum TextAttribute { kTextAngle, kShadow, kExtend, kLeft, kTop, kWidth, kHeight, kTextFileName, kTextAttributeCount };
+const ac::XmlAttributeSet kTextAttributes{"Angle", "Shadow", "Extend", "Left", "Top", "Width", "Height", "FileName"};
 
 enum PageAttribute { kPageType, kCoverPage, kPageAttributeCount };
 const ac::XmlAttributeSet kPageAttributes{"PageType", "CoverPage"};
@@ -106,6 +108,28 @@ void readLine(const char* const* a, ST_XML_IMAGEDATA* r) {
   ReadAttributeFloat(a[klineDepth], &r->lineDepth);
   ReadAttributeFloat(a[klinePadding], &r->linePadding);
 }
+
+// The short texts that repeat from element to element (a mask type, a face
+// check's result): a text equal to the last one read shares its string.
+class RepeatedText {
+public:
+  int Read(const char* text, QString* target) {
+    if (text && m_text && sameName(text, m_text)) {
+      *target = m_value;
+      return 1;
+    }
+    const int read = ReadAttributeData(text, target);
+    if (read) {
+      m_text = text;
+      m_value = *target;
+    }
+    return read;
+  }
+
+private:
+  const char* m_text = nullptr;  // in the document, which outlives the reader
+  QString m_value;
+};
 
 // Calls f for every Page element in document order until f returns false.
 template <typename F>
@@ -229,6 +253,7 @@ int GetAttributeImage(Node page, const char* name, ImageDataList* list, int temp
   };
   static_assert(kImageAttributeCount == 27);
   const char* a[kImageAttributeCount];
+  RepeatedText maskTypes, errors;
   for (Node e = nextNamed(page.first_child(), name); e; e = nextNamed(e.next_sibling(), name)) {
     kImageAttributes.Collect(e, a);
     auto r = std::make_unique<ST_XML_IMAGEDATA>();
@@ -263,7 +288,7 @@ int GetAttributeImage(Node page, const char* name, ImageDataList* list, int temp
       r->Straight = clampCorrection(r->Straight);
       ReadAttributeUInt(a[kTransparancy], &r->Transparancy);
       ReadAttributeUInt(a[kMaskIndex], &r->MaskIndex);
-      ReadAttributeData(a[kMaskType], &r->MaskType);
+      maskTypes.Read(a[kMaskType], &r->MaskType);
       ReadAttributeRect(a[kMaskRect], &r->MaskRect, 1.0f);
       uint32_t mask = 0;
       if (ReadAttributeUInt(a[kMaskRotateType], &mask)) {
@@ -275,7 +300,7 @@ int GetAttributeImage(Node page, const char* name, ImageDataList* list, int temp
       ReadAttributeUInt(a[kEffect], &r->Effect);
       ReadAttributeUInt(a[kTransparancy], &r->Transparancy);
       ReadAttributeUInt(a[kMaskIndex], &r->MaskIndex);
-      ReadAttributeData(a[kMaskType], &r->MaskType);
+      maskTypes.Read(a[kMaskType], &r->MaskType);
       ReadAttributeRect(a[kMaskRect], &r->MaskRect, 1.0f);
       ReadAttributeUInt(a[kMaskRotateType], &r->MaskRotateType);
       readLine(a, r.get());
@@ -287,7 +312,7 @@ int GetAttributeImage(Node page, const char* name, ImageDataList* list, int temp
         const char* fa[kFaceAttributeCount];
         kFaceAttributes.Collect(face, fa);
         ReadAttributeUInt(fa[kShowAlarm], &r->ShowAlarm);
-        ReadAttributeData(fa[kError], &r->Error);
+        errors.Read(fa[kError], &r->Error);
         ReadAttributeInt(fa[knAlarm], &r->nAlarm);
         ReadAttributeInt(fa[knTotal], &r->nTotal);
       }

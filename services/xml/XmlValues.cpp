@@ -70,19 +70,35 @@ XmlAttributeSet::XmlAttributeSet(std::initializer_list<const char*> names) : m_n
   }
 }
 
+namespace {
+bool sameText(const char* a, const char* b) {
+  while (*a && *a == *b) ++a, ++b;
+  return *a == *b;
+}
+}  // namespace
+
 void XmlAttributeSet::Collect(pugi::xml_node element, const char** texts) const {
-  std::fill_n(texts, m_names.size(), nullptr);
+  const size_t count = m_names.size();
+  std::fill_n(texts, count, nullptr);
+  // Files written by the program hold the attributes in the order of the
+  // set: the name after the last one found is tried first.
+  size_t expected = 0;
   for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
     const char* name = a.name();
-    for (uint8_t i = m_first[uint8_t(name[0])]; i != kNone; i = m_next[i]) {
-      const char* wanted = m_names[i];
-      size_t k = 1;
-      while (wanted[k] && wanted[k] == name[k]) ++k;
-      if (wanted[k] == name[k]) {
-        if (!texts[i]) texts[i] = a.value();
-        break;
+    size_t found = count;
+    if (expected < count && sameText(m_names[expected], name)) {
+      found = expected;
+    } else {
+      for (uint8_t i = m_first[uint8_t(name[0])]; i != kNone; i = m_next[i]) {
+        if (sameText(m_names[i] + 1, name + 1)) {
+          found = i;
+          break;
+        }
       }
     }
+    if (found == count) continue;
+    if (!texts[found]) texts[found] = a.value();
+    expected = found + 1;
   }
 }
 
@@ -324,6 +340,17 @@ int ReadAttributeRect(const char* a, RECT* target, float zoom) {
   const char* d = ac::nextPiece(c);
   const double z = ac::usableZoom(zoom);
   const double va = ac::XmlToInt(a), vb = ac::XmlToInt(b), vc = ac::XmlToInt(c), vd = ac::XmlToInt(d);
+  if (z == 1.0) {
+    // Whole numbers need no rounding: only the limits apply.
+    constexpr double limit = double(1 << 30);
+    auto coord = [limit](double v) { return int32_t(std::clamp(v, -limit, limit)); };
+    const int32_t left = coord(va), top = coord(vb);
+    target->left = left;
+    target->top = top;
+    target->right = coord((vc - va) + left);
+    target->bottom = coord((vd - vb) + top);
+    return 1;
+  }
   const int32_t left = ac::XmlRoundCoord(va / z);
   const int32_t top = ac::XmlRoundCoord(vb / z);
   target->left = left;

@@ -386,6 +386,29 @@ TEST_F(AlbumTest, ReaderRules) {
   }
 }
 
+// Photos of one page whose mask types and face results repeat, change and
+// are missing each read their own.
+TEST_F(AlbumTest, RepeatedShortTextsReadPerPhoto) {
+  const QByteArray photo = R"(<Image ImageType="1" FileName="\a.jpg" Angle="0" LayoutRect="1,2,3,4" ImageRect="1,2,3,4")";
+  const QByteArray page = photo + R"( MaskType="PNG"><FaceDetect Error="0"/></Image>)" +  //
+                          photo + R"( MaskType="PNG"><FaceDetect Error="0"/></Image>)" +  //
+                          photo + R"( MaskType=""><FaceDetect Error="1"/></Image>)" +     //
+                          photo + R"(><FaceDetect/></Image>)" +                           //
+                          photo + R"( MaskType="PNG"><FaceDetect Error="0"/></Image>)";
+  ST_XML_TEMPLATEDATA d;
+  ASSERT_EQ(ReadPage(page, &d), 1);
+  ASSERT_EQ(d.Pages.size(), 1u);
+  const auto& list = d.Pages[0].ImageList;
+  ASSERT_EQ(list.size(), 5u);
+  const QString maskTypes[] = {"PNG", "PNG", "", "", "PNG"};
+  const QString errors[] = {"0", "0", "1", "", "0"};
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(list[i]->MaskType, maskTypes[i]) << i;
+    EXPECT_EQ(list[i]->Error, errors[i]) << i;
+  }
+  EXPECT_TRUE(list[3]->MaskType.isNull());  // missing: emptied, as a photo without the attribute always was
+}
+
 TEST_F(AlbumTest, ZoomCoverPagesAndTemplateMode) {
   ST_XML_TEMPLATEDATA d;
   ASSERT_EQ(Read(R"(<TemplateData><EditZoom>2.0</EditZoom><Page PageType="0">

@@ -139,6 +139,37 @@ TEST_F(XmlTest, RectanglesRoundHalfAwayFromZero) {
   EXPECT_EQ(r, RECT{});
 }
 
+// A set of names finds in one pass what a lookup by each name finds: the
+// first attribute of that name, whatever the order of the attributes.
+TEST_F(XmlTest, AttributeSetFindsWhatLookupsByNameFind) {
+  const ac::XmlAttributeSet set{"ImageType", "ImageRect", "ImageRotateType", "linePos", "linePadding", "Angle", "A"};
+  const char* names[] = {"ImageType", "ImageRect", "ImageRotateType", "linePos", "linePadding", "Angle", "A"};
+  const char* elements[] = {
+      R"(<e ImageType="1" ImageRect="2" ImageRotateType="3" linePos="4" linePadding="5" Angle="6" A="7"/>)",  // in order
+      R"(<e A="7" Angle="6" linePadding="5" linePos="4" ImageRotateType="3" ImageRect="2" ImageType="1"/>)",  // reversed
+      R"(<e ImageRect="2" Other="x" linePosX="n" linePo="n" Image="n" ImageType="1" Angle="6"/>)",  // near names, gaps
+      R"(<e ImageType="1" ImageType="9"/>)",                       // the first of equal names counts
+      R"(<e ImageType="1" ImageRect="2" ImageRect="8" Angle=""/>)",  // repeated after a found name, an empty text
+      R"(<e/>)",
+  };
+  for (const char* text : elements) {
+    auto xml = Load(text);
+    const CXML::Node e = First(*xml, "e");
+    ASSERT_TRUE(e) << text;
+    const char* found[7];
+    set.Collect(e, found);
+    for (size_t i = 0; i < 7; ++i) {
+      const pugi::xml_attribute a = e.attribute(names[i]);
+      if (!a) {
+        EXPECT_EQ(found[i], nullptr) << text << " " << names[i];
+      } else {
+        ASSERT_NE(found[i], nullptr) << text << " " << names[i];
+        EXPECT_STREQ(found[i], a.value()) << text << " " << names[i];
+      }
+    }
+  }
+}
+
 TEST_F(XmlTest, CropRectAndPair) {
   auto xml = Load(R"(<r c="10,-21,30" full="1,2,3,4" empty="" p1="120,80" p2="120" p3="x,7" p4="" p5="1,2,3"/>)");
   const CXML::Node r = First(*xml, "r");
