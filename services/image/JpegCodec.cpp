@@ -305,6 +305,16 @@ bool encodeRows(Encoder& e, const QImage& img, int quality, int dpiX, int dpiY, 
   return true;
 }
 
+// Grey, 24-bit and 32-bit pictures are read as they are; others are
+// converted to 32 bits (null when there is no memory for it).
+QImage EncodableImage(const QImage& image) {
+  const QImage::Format f = image.format();
+  if (f == QImage::Format_Grayscale8 || f == QImage::Format_RGB32 || f == QImage::Format_RGB888) return image;
+  QImage img = image;
+  if (img.hasAlphaChannel()) img = img.convertToFormat(QImage::Format_ARGB32);
+  return img.convertToFormat(QImage::Format_RGB32);
+}
+
 int toDpi(int dotsPerMeter) {
   const int dpi = qRound(dotsPerMeter * 0.0254);
   return dpi < 1 ? 96 : (dpi > 65535 ? 65535 : dpi);
@@ -317,13 +327,7 @@ bool EncodeJpeg(const QImage& image, int quality, int dpi, const JpegSink& sink,
     if (error) *error = QStringLiteral("no picture");
     return false;
   }
-  // Grey, 24-bit and 32-bit pictures are read as they are; others are converted.
-  QImage img = image;
-  const QImage::Format f = img.format();
-  if (f != QImage::Format_Grayscale8 && f != QImage::Format_RGB32 && f != QImage::Format_RGB888) {
-    if (img.hasAlphaChannel()) img = img.convertToFormat(QImage::Format_ARGB32);
-    img = img.convertToFormat(QImage::Format_RGB32);
-  }
+  const QImage img = EncodableImage(image);
   if (img.isNull()) {
     if (error) *error = QStringLiteral("not enough memory");
     return false;
@@ -403,12 +407,7 @@ bool EncodeJpegInBands(const QImage& image, int quality, int dpi, const JpegSink
     if (error) *error = QStringLiteral("no picture");
     return false;
   }
-  QImage img = image;
-  const QImage::Format f = img.format();
-  if (f != QImage::Format_Grayscale8 && f != QImage::Format_RGB32 && f != QImage::Format_RGB888) {
-    if (img.hasAlphaChannel()) img = img.convertToFormat(QImage::Format_ARGB32);
-    img = img.convertToFormat(QImage::Format_RGB32);
-  }
+  const QImage img = EncodableImage(image);
   const int rows = img.isNull() ? 0 : bandRows(img);
   if (rows <= 0) return EncodeJpeg(image, quality, dpi, sink, error);
   const int dpiX = dpi > 0 ? dpi : toDpi(image.dotsPerMeterX()), dpiY = dpi > 0 ? dpi : toDpi(image.dotsPerMeterY());
