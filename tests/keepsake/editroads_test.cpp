@@ -150,6 +150,12 @@ TEST_F(EditRoads, ABookOfAnotherSizeGetsItsPageStripAnew) {
   EXPECT_EQ(pages->ThumbSize(), after);
   EXPECT_EQ(m_view->ThumbnailSize(), after);
   ASSERT_EQ(m_view->Thumbnails().size(), Editor().Pages().size());
+  // The pictures are drawn again on the workers and arrive at the new size.
+  QTest::qWaitFor([&] {
+    for (const QImage& thumb : m_view->Thumbnails())
+      if (thumb.size() != after) return false;
+    return true;
+  }, 10000);
   for (const QImage& thumb : m_view->Thumbnails()) EXPECT_EQ(thumb.size(), after);
 }
 
