@@ -10,14 +10,10 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <memory>
+#include <optional>
 
 using namespace ac::xml;
-
-// The readers and writers of the elements of a page.
-static int GetAttributeClipArt(Node page, const char* name, ImageDataList* list, float zoom);
-static int GetAttributeQRCode(Node page, const char* name, QRCodeDataList* list, float zoom);
-static int GetAttributeText(Node page, const char* name, TextDataList* list, float zoom);
-static int GetAttributeBgImage(Node page, const char* name, ST_XML_BG_ITEM* block, int half);
 
 namespace {
 
@@ -135,14 +131,337 @@ private:
 template <typename F>
 void forEachPage(const pugi::xml_document& doc, F f) {
   for (CXML::Node n = doc.first_child(); n;) {
-    if (n.type() == pugi::node_element && sameName(n.name(), "Page") && !f(n)) return;
-    if (n.first_child()) {
-      n = n.first_child();
-      continue;
+    // Only elements hold children (text, comments and instructions do not).
+    if (n.type() == pugi::node_element) {
+      if (sameName(n.name(), "Page") && !f(n)) return;
+      if (const CXML::Node child = n.first_child()) {
+        n = child;
+        continue;
+      }
     }
-    while (n && !n.next_sibling()) n = n.parent();
-    if (n) n = n.next_sibling();
+    CXML::Node next = n.next_sibling();
+    while (!next) {
+      n = n.parent();
+      if (!n) return;
+      next = n.next_sibling();
+    }
+    n = next;
   }
+}
+
+// ---- One element of each kind ---------------------------------------------
+// Each reader fills a fresh record from one element and says whether it could;
+// the page readers below decide what a failure means for the page.
+
+// An Image element (a photo or a photo frame): null, or the reason it cannot be read.
+const char* readImage(Node e, ST_XML_IMAGEDATA* r, int templateMode, float zoom, RepeatedText& maskTypes,
+                      RepeatedText& errors) {
+  static_assert(kImageAttributeCount == 27);
+  const char* a[kImageAttributeCount];
+  kImageAttributes.Collect(e, a);
+  if (!ReadAttributeUInt(a[kImageType], &r->ImageType)) return "GetImageType Error";
+  ReadAttributeUInt(a[kClipType], &r->ClipType);
+  if (templateMode == 1) {
+    r->FilePath.clear();
+    r->FileName.clear();
+    r->RotateType = 0;
+  } else {
+    ReadAttributeData(a[kFilePath], &r->FilePath);
+    ReadAttributeData(a[kFileURL], &r->FileURL);
+    if (!ReadAttributeData(a[kFileName], &r->FileName)) return "GetFileName Error";
+  }
+  if (!ReadAttributeRect(a[kLayoutRect], &r->LayoutRect, zoom)) return "GetLayoutRect Error";
+
+  if (!r->FileName.isEmpty()) {
+    if (!ReadAttributeRect(a[kImageRect], &r->ImageRect, zoom)) return "GetImageRect Error";
+    ReadAttributeCropRect(a[kCropRect], &r->CropRect, 1.0f);
+    if (ReadAttributeUInt(a[kRotateType], &r->RotateType)) {
+      r->MaskRotateType = r->RotateType;
+    } else if (!ReadAttributeUInt(a[kImageRotateType], &r->RotateType)) {
+      r->RotateType = 0;
+    }
+    ReadAttributeUInt(a[kEffect], &r->Effect);
+    ReadAttributeUInt(a[kContrast], &r->Contrast);
+    ReadAttributeUInt(a[kBrightness], &r->Brightness);
+    ReadAttributeUInt(a[kSaturation], &r->Saturation);
+    ReadAttributeInt(a[kColorTemp], &r->ColorTemp);
+    ReadAttributeInt(a[kStraight], &r->Straight);
+    r->ColorTemp = clampCorrection(r->ColorTemp);
+    r->Straight = clampCorrection(r->Straight);
+    ReadAttributeUInt(a[kTransparancy], &r->Transparancy);
+    ReadAttributeUInt(a[kMaskIndex], &r->MaskIndex);
+    maskTypes.Read(a[kMaskType], &r->MaskType);
+    ReadAttributeRect(a[kMaskRect], &r->MaskRect, 1.0f);
+    uint32_t mask = 0;
+    if (ReadAttributeUInt(a[kMaskRotateType], &mask)) {
+      const uint32_t held = r->MaskRotateType;
+      r->MaskRotateType = mask < 4 ? composeRotateFlip(mask, held) : composeRotateFlip(held, mask);
+    }
+    readLine(a, r);
+  } else {
+    ReadAttributeUInt(a[kEffect], &r->Effect);
+    ReadAttributeUInt(a[kTransparancy], &r->Transparancy);
+    ReadAttributeUInt(a[kMaskIndex], &r->MaskIndex);
+    maskTypes.Read(a[kMaskType], &r->MaskType);
+    ReadAttributeRect(a[kMaskRect], &r->MaskRect, 1.0f);
+    ReadAttributeUInt(a[kMaskRotateType], &r->MaskRotateType);
+    readLine(a, r);
+  }
+
+  if (!ReadAttributeFloat(a[kAngle], &r->Angle)) return "GetAngle Error";
+  if (r->ImageType == 1 && templateMode == 0) {
+    if (const Node face = nextNamed(e.first_child(), "FaceDetect")) {
+      const char* fa[kFaceAttributeCount];
+      kFaceAttributes.Collect(face, fa);
+      ReadAttributeUInt(fa[kShowAlarm], &r->ShowAlarm);
+      errors.Read(fa[kError], &r->Error);
+      ReadAttributeInt(fa[knAlarm], &r->nAlarm);
+      ReadAttributeInt(fa[knTotal], &r->nTotal);
+    }
+  }
+  return nullptr;
+}
+
+// A ClipArt element (clip art or a stamp): null, or the reason it cannot be read.
+const char* readClipArt(Node e, ST_XML_IMAGEDATA* r, float zoom) {
+  const char* a[kImageAttributeCount];
+  kImageAttributes.Collect(e, a);
+  if (!ReadAttributeUInt(a[kImageType], &r->ImageType)) return "GetImageType Error";
+  ReadAttributeUInt(a[kClipType], &r->ClipType);
+  if (!ReadAttributeData(a[kFileName], &r->FileName)) return "GetFileName Error";
+  if (!r->FileName.isEmpty()) r->FileName = NormalizeClipArtFileName(r->FileName);
+  if (!ReadAttributeRect(a[kLayoutRect], &r->LayoutRect, zoom)) return "GetLayoutRect Error";
+  if (!r->FileName.isEmpty()) {
+    if (!ReadAttributeRect(a[kImageRect], &r->ImageRect, zoom)) return "GetImageRect Error";
+    if (!ReadAttributeUInt(a[kRotateType], &r->RotateType) && !ReadAttributeUInt(a[kImageRotateType], &r->RotateType))
+      r->RotateType = 0;
+  }
+  if (!ReadAttributeFloat(a[kAngle], &r->Angle)) return "GetAngle Error";
+  return nullptr;
+}
+
+// A QRCode element: null, or the reason it cannot be read.
+const char* readQRCode(Node e, ST_XML_QRCODEDATA* r, float zoom) {
+  const char* a[kQRCodeAttributeCount];
+  kQRCodeAttributes.Collect(e, a);
+  if (!ReadAttributeData(a[kURL], &r->URL)) return "GetFileName Error";
+  if (!ReadAttributeRect(a[kQRLayoutRect], &r->LayoutRect, zoom)) return "GetLayoutRect Error";
+  return nullptr;
+}
+
+enum class TextRead { kRead, kNoText, kFailed };
+
+// A Text element. One with neither text nor a file name is left out of the page.
+TextRead readText(Node e, ST_XML_TEXTDATA* r, float zoom) {
+  const char* a[kTextAttributeCount];
+  kTextAttributes.Collect(e, a);
+  r->Text = NodeText(e);
+  if (r->Text.isEmpty()) {
+    ReadAttributeData(a[kTextFileName], &r->FileName);
+    if (r->FileName.isEmpty()) return TextRead::kNoText;
+  }
+  if (!ReadAttributeInt(a[kLeft], &r->Left) || !ReadAttributeInt(a[kTop], &r->Top) ||
+      !ReadAttributeUInt(a[kWidth], &r->Width) || !ReadAttributeUInt(a[kHeight], &r->Height))
+    return TextRead::kFailed;
+  if (zoom != 0.0f) {
+    r->Left = ac::XmlRoundCoord(r->Left / double(zoom));
+    r->Top = ac::XmlRoundCoord(r->Top / double(zoom));
+    r->Width = roundSize(r->Width / double(zoom));
+    r->Height = roundSize(r->Height / double(zoom));
+  }
+  ReadAttributeFloat(a[kTextAngle], &r->Angle);
+  ReadAttributeInt(a[kShadow], &r->Shadow);
+  ReadAttributeInt(a[kExtend], &r->Extend);
+  return TextRead::kRead;
+}
+
+// The half a BgImage element stands for (LeftImage: 1 left, 0 right); false
+// when it names none.
+bool readBgHalf(const char* const* a, int32_t* half) { return ReadAttributeInt(a[kLeftImage], half); }
+
+// A BgImage element into the background of its half; false without a Color.
+bool readBgImage(const char* const* a, ST_XML_BG_ITEM* block) {
+  block->Image.RotateType = 0;
+  if (!ReadAttributeUInt(a[kColor], &block->Color)) return false;
+  ReadAttributeData(a[kBgFileName], &block->Image.FileName);
+  block->WrapMode = 4;
+  ReadAttributeUInt(a[kWrapMode], &block->WrapMode);
+  return true;
+}
+
+// ---- The elements of one kind ------------------------------------------------
+
+// The elements named name below page, read into list in document order until
+// one cannot be read: its reason is logged under function and the result is 0.
+template <class Record, class Read>
+int readEach(Node page, const char* name, std::vector<std::unique_ptr<Record>>* list, const char* function, Read read) {
+  for (Node e = nextNamed(page.first_child(), name); e; e = nextNamed(e.next_sibling(), name)) {
+    auto r = std::make_unique<Record>();
+    if (const char* error = read(e, r.get())) {
+      logUnder(function, error);
+      return 0;
+    }
+    list->push_back(std::move(r));
+  }
+  return 1;
+}
+
+int readClipArts(Node page, ImageDataList* list, float zoom) {
+  return readEach(page, "ClipArt", list, "GetAttributeClipArt",
+                  [zoom](Node e, ST_XML_IMAGEDATA* r) { return readClipArt(e, r, zoom); });
+}
+
+int readQRCodes(Node page, QRCodeDataList* list, float zoom) {
+  return readEach(page, "QRCode", list, "GetAttributeQRCode",
+                  [zoom](Node e, ST_XML_QRCODEDATA* r) { return readQRCode(e, r, zoom); });
+}
+
+void logNoText() { logUnder("GetAttributeText", "No Text Data"); }
+
+int readTexts(Node page, TextDataList* list, float zoom) {
+  for (Node e = nextNamed(page.first_child(), "Text"); e; e = nextNamed(e.next_sibling(), "Text")) {
+    auto r = std::make_unique<ST_XML_TEXTDATA>();
+    switch (readText(e, r.get(), zoom)) {
+      case TextRead::kRead: list->push_back(std::move(r)); break;
+      case TextRead::kNoText: logNoText(); break;
+      case TextRead::kFailed: return 0;
+    }
+  }
+  return 1;
+}
+
+// The background of one half: every BgImage of that half in turn, the last
+// one's values standing. Fails on a BgImage of no half or, of this half, without a Color.
+int readBackground(Node page, ST_XML_BG_ITEM* block, int32_t half) {
+  for (Node e = nextNamed(page.first_child(), "BgImage"); e; e = nextNamed(e.next_sibling(), "BgImage")) {
+    const char* a[kBgAttributeCount];
+    kBgAttributes.Collect(e, a);
+    int32_t left = 0;
+    if (!readBgHalf(a, &left)) return 0;
+    if (left != half) continue;
+    if (!readBgImage(a, block)) return 0;
+  }
+  return 1;
+}
+
+// ---- Pages ---------------------------------------------------------------------
+
+// The spine title every cover page gets: looked up in the document once, on
+// the first cover page that asks for it.
+class CoverTitle {
+public:
+  CoverTitle(CXML& xml, bool olderForm) : m_xml(xml), m_olderForm(olderForm) {}
+  // A copy of the title, or null when the document has none.
+  std::unique_ptr<ST_XML_TEXTDATA> Copy() {
+    if (!m_lookedUp) {
+      m_lookedUp = true;
+      ST_XML_TEXTDATA title;
+      // Without any CoverPage attribute the first selection cannot match.
+      if ((m_olderForm && GetCoverTitle(m_xml, &title, "CoverPage")) || GetCoverTitle(m_xml, &title, "PageType"))
+        m_title = std::move(title);
+    }
+    return m_title ? std::make_unique<ST_XML_TEXTDATA>(*m_title) : nullptr;
+  }
+
+private:
+  CXML& m_xml;
+  bool m_olderForm;
+  bool m_lookedUp = false;
+  std::optional<ST_XML_TEXTDATA> m_title;
+};
+
+// A cover page's spine title; logged under the page's index when there is none.
+void setCoverTitle(ST_XML_PAGEDATA* page, CoverTitle& title, size_t index) {
+  if (page->PageType != 1) return;
+  page->Title = title.Copy();
+  if (!page->Title) AC_LOG("Index : %d", int(index));
+}
+
+// Reads a page's children kind by kind in the reader's order: the photos
+// (a photo that cannot be read ends the photos only), clip art, QR codes
+// (not of a template), the spine title, texts and the two background halves;
+// a failing kind ends the page and leaves the kinds after it unread. 1 read, 0 not.
+int readPageByKind(Node node, ST_XML_PAGEDATA* page, int templateMode, float zoom, CoverTitle& title, size_t index) {
+  if (!GetAttributeImage(node, "Image", &page->ImageList, templateMode, zoom)) AC_LOG("Index : %d", int(index));
+  int status = readClipArts(node, &page->ClipArtList, zoom);
+  if (status && templateMode == 0) status = readQRCodes(node, &page->QRCodeList, zoom);
+  if (!status) {
+    AC_LOG("Index : %d", int(index));
+    return 0;
+  }
+  setCoverTitle(page, title, index);
+  status = readTexts(node, &page->TextList, zoom);
+  if (status) status = readBackground(node, &page->LeftBg, 1);
+  if (status) status = readBackground(node, &page->RightBg, 0);
+  if (!status) AC_LOG("Index : %d", int(index));
+  return status;
+}
+
+// Appends a record to a page's list; the first one makes room for a page's
+// usual count, sparing the list's growth step by step.
+template <class T>
+void pushRecord(std::vector<std::unique_ptr<T>>* list, std::unique_ptr<T> record) {
+  if (list->capacity() == 0) list->reserve(8);
+  list->push_back(std::move(record));
+}
+
+// Reads a page's children in one walk, each by its name. The records of a
+// kind keep their document order, as kind by kind; kinds do not depend on
+// each other, so a page whose every child reads gets the same records. At the
+// first child that cannot be read this gives up with false, and the page is
+// then read kind by kind, which decides how much of it stands and reports
+// it. noTexts counts the texts left out for having no text.
+bool readPageInOneWalk(Node node, ST_XML_PAGEDATA* page, int templateMode, float zoom, int* noTexts) {
+  RepeatedText maskTypes, errors;
+  for (Node e = node.first_child(); e; e = e.next_sibling()) {
+    if (e.type() != pugi::node_element) continue;
+    const char* name = e.name();
+    switch (name[0]) {
+      case 'I':
+        if (sameName(name, "Image")) {
+          auto r = std::make_unique<ST_XML_IMAGEDATA>();
+          if (readImage(e, r.get(), templateMode, zoom, maskTypes, errors)) return false;
+          pushRecord(&page->ImageList, std::move(r));
+        }
+        break;
+      case 'C':
+        if (sameName(name, "ClipArt")) {
+          auto r = std::make_unique<ST_XML_IMAGEDATA>();
+          if (readClipArt(e, r.get(), zoom)) return false;
+          pushRecord(&page->ClipArtList, std::move(r));
+        }
+        break;
+      case 'Q':
+        if (templateMode == 0 && sameName(name, "QRCode")) {
+          auto r = std::make_unique<ST_XML_QRCODEDATA>();
+          if (readQRCode(e, r.get(), zoom)) return false;
+          pushRecord(&page->QRCodeList, std::move(r));
+        }
+        break;
+      case 'T':
+        if (sameName(name, "Text")) {
+          auto r = std::make_unique<ST_XML_TEXTDATA>();
+          switch (readText(e, r.get(), zoom)) {
+            case TextRead::kRead: pushRecord(&page->TextList, std::move(r)); break;
+            case TextRead::kNoText: ++*noTexts; break;
+            case TextRead::kFailed: return false;
+          }
+        }
+        break;
+      case 'B':
+        if (sameName(name, "BgImage")) {
+          const char* a[kBgAttributeCount];
+          kBgAttributes.Collect(e, a);
+          int32_t half = 0;
+          if (!readBgHalf(a, &half)) return false;
+          if (half == 1 && !readBgImage(a, &page->LeftBg)) return false;
+          if (half == 0 && !readBgImage(a, &page->RightBg)) return false;
+        }
+        break;
+      default: break;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -188,10 +507,10 @@ int GetTemplateData(CXML& xml, ST_XML_TEMPLATEDATA* d, int templateMode) {
     d->Pages.clear();
     d->Pages.resize(nodes.size());
 
+    CoverTitle title(xml, olderForm);
     bool coverMet = false;
     for (size_t i = 0; i < nodes.size(); ++i) {
       ST_XML_PAGEDATA& page = d->Pages[i];
-      InitPageData(&page);
       const Node node = nodes[i];
       if (!node) {
         AC_LOG("Index : %d", int(i));
@@ -210,32 +529,17 @@ int GetTemplateData(CXML& xml, ST_XML_TEMPLATEDATA* d, int templateMode) {
         page.PageType = 0;
       }
 
-      if (!GetAttributeImage(node, "Image", &page.ImageList, templateMode, zoom)) AC_LOG("Index : %d", int(i));
-      int status = GetAttributeClipArt(node, "ClipArt", &page.ClipArtList, zoom);
-      if (!status) AC_LOG("Index : %d", int(i));
-      if (status && templateMode == 0) {
-        status = GetAttributeQRCode(node, "QRCode", &page.QRCodeList, zoom);
-        if (!status) AC_LOG("Index : %d", int(i));
+      int noTexts = 0;
+      if (readPageInOneWalk(node, &page, templateMode, zoom, &noTexts)) {
+        setCoverTitle(&page, title, i);
+        for (int n = 0; n < noTexts; ++n) logNoText();
+      } else {
+        // Something on the page cannot be read: start the page again kind by kind.
+        const int32_t pageType = page.PageType;
+        InitPageData(&page);
+        page.PageType = pageType;
+        if (!readPageByKind(node, &page, templateMode, zoom, title, i)) return 0;
       }
-
-      page.Title.reset();
-      if (status && page.PageType == 1) {
-        auto title = std::make_unique<ST_XML_TEXTDATA>();
-        // Without any CoverPage attribute the first selection cannot match.
-        if ((olderForm && GetCoverTitle(xml, title.get(), "CoverPage")) || GetCoverTitle(xml, title.get(), "PageType")) {
-          page.Title = std::move(title);
-        } else {
-          AC_LOG("Index : %d", int(i));
-        }
-      }
-
-      if (status) {
-        status = GetAttributeText(node, "Text", &page.TextList, zoom);
-        if (status) status = GetAttributeBgImage(node, "BgImage", &page.LeftBg, 1);
-        if (status) status = GetAttributeBgImage(node, "BgImage", &page.RightBg, 0);
-        if (!status) AC_LOG("Index : %d", int(i));
-      }
-      if (!status) return 0;
     }
     return 1;
   } catch (const std::exception& e) {
@@ -247,153 +551,10 @@ int GetTemplateData(CXML& xml, ST_XML_TEMPLATEDATA* d, int templateMode) {
 
 int GetAttributeImage(Node page, const char* name, ImageDataList* list, int templateMode, float zoom) {
   if (!page || !name || !list) return 0;
-  auto fail = [](const char* text) {
-    logUnder("GetAttributeImage", text);
-    return 0;
-  };
-  static_assert(kImageAttributeCount == 27);
-  const char* a[kImageAttributeCount];
   RepeatedText maskTypes, errors;
-  for (Node e = nextNamed(page.first_child(), name); e; e = nextNamed(e.next_sibling(), name)) {
-    kImageAttributes.Collect(e, a);
-    auto r = std::make_unique<ST_XML_IMAGEDATA>();
-    if (!ReadAttributeUInt(a[kImageType], &r->ImageType)) return fail("GetImageType Error");
-    ReadAttributeUInt(a[kClipType], &r->ClipType);
-    if (templateMode == 1) {
-      r->FilePath.clear();
-      r->FileName.clear();
-      r->RotateType = 0;
-    } else {
-      ReadAttributeData(a[kFilePath], &r->FilePath);
-      ReadAttributeData(a[kFileURL], &r->FileURL);
-      if (!ReadAttributeData(a[kFileName], &r->FileName)) return fail("GetFileName Error");
-    }
-    if (!ReadAttributeRect(a[kLayoutRect], &r->LayoutRect, zoom)) return fail("GetLayoutRect Error");
-
-    if (!r->FileName.isEmpty()) {
-      if (!ReadAttributeRect(a[kImageRect], &r->ImageRect, zoom)) return fail("GetImageRect Error");
-      ReadAttributeCropRect(a[kCropRect], &r->CropRect, 1.0f);
-      if (ReadAttributeUInt(a[kRotateType], &r->RotateType)) {
-        r->MaskRotateType = r->RotateType;
-      } else if (!ReadAttributeUInt(a[kImageRotateType], &r->RotateType)) {
-        r->RotateType = 0;
-      }
-      ReadAttributeUInt(a[kEffect], &r->Effect);
-      ReadAttributeUInt(a[kContrast], &r->Contrast);
-      ReadAttributeUInt(a[kBrightness], &r->Brightness);
-      ReadAttributeUInt(a[kSaturation], &r->Saturation);
-      ReadAttributeInt(a[kColorTemp], &r->ColorTemp);
-      ReadAttributeInt(a[kStraight], &r->Straight);
-      r->ColorTemp = clampCorrection(r->ColorTemp);
-      r->Straight = clampCorrection(r->Straight);
-      ReadAttributeUInt(a[kTransparancy], &r->Transparancy);
-      ReadAttributeUInt(a[kMaskIndex], &r->MaskIndex);
-      maskTypes.Read(a[kMaskType], &r->MaskType);
-      ReadAttributeRect(a[kMaskRect], &r->MaskRect, 1.0f);
-      uint32_t mask = 0;
-      if (ReadAttributeUInt(a[kMaskRotateType], &mask)) {
-        const uint32_t held = r->MaskRotateType;
-        r->MaskRotateType = mask < 4 ? composeRotateFlip(mask, held) : composeRotateFlip(held, mask);
-      }
-      readLine(a, r.get());
-    } else {
-      ReadAttributeUInt(a[kEffect], &r->Effect);
-      ReadAttributeUInt(a[kTransparancy], &r->Transparancy);
-      ReadAttributeUInt(a[kMaskIndex], &r->MaskIndex);
-      maskTypes.Read(a[kMaskType], &r->MaskType);
-      ReadAttributeRect(a[kMaskRect], &r->MaskRect, 1.0f);
-      ReadAttributeUInt(a[kMaskRotateType], &r->MaskRotateType);
-      readLine(a, r.get());
-    }
-
-    if (!ReadAttributeFloat(a[kAngle], &r->Angle)) return fail("GetAngle Error");
-    if (r->ImageType == 1 && templateMode == 0) {
-      if (const Node face = nextNamed(e.first_child(), "FaceDetect")) {
-        const char* fa[kFaceAttributeCount];
-        kFaceAttributes.Collect(face, fa);
-        ReadAttributeUInt(fa[kShowAlarm], &r->ShowAlarm);
-        errors.Read(fa[kError], &r->Error);
-        ReadAttributeInt(fa[knAlarm], &r->nAlarm);
-        ReadAttributeInt(fa[knTotal], &r->nTotal);
-      }
-    }
-    list->push_back(std::move(r));
-  }
-  return 1;
-}
-
-static int GetAttributeClipArt(Node page, const char* name, ImageDataList* list, float zoom) {
-  if (!page || !name || !list) return 0;
-  auto fail = [](const char* text) {
-    logUnder("GetAttributeClipArt", text);
-    return 0;
-  };
-  const char* a[kImageAttributeCount];
-  for (Node e = nextNamed(page.first_child(), name); e; e = nextNamed(e.next_sibling(), name)) {
-    kImageAttributes.Collect(e, a);
-    auto r = std::make_unique<ST_XML_IMAGEDATA>();
-    if (!ReadAttributeUInt(a[kImageType], &r->ImageType)) return fail("GetImageType Error");
-    ReadAttributeUInt(a[kClipType], &r->ClipType);
-    if (!ReadAttributeData(a[kFileName], &r->FileName)) return fail("GetFileName Error");
-    if (!r->FileName.isEmpty()) r->FileName = NormalizeClipArtFileName(r->FileName);
-    if (!ReadAttributeRect(a[kLayoutRect], &r->LayoutRect, zoom)) return fail("GetLayoutRect Error");
-    if (!r->FileName.isEmpty()) {
-      if (!ReadAttributeRect(a[kImageRect], &r->ImageRect, zoom)) return fail("GetImageRect Error");
-      if (!ReadAttributeUInt(a[kRotateType], &r->RotateType) && !ReadAttributeUInt(a[kImageRotateType], &r->RotateType))
-        r->RotateType = 0;
-    }
-    if (!ReadAttributeFloat(a[kAngle], &r->Angle)) return fail("GetAngle Error");
-    list->push_back(std::move(r));
-  }
-  return 1;
-}
-
-static int GetAttributeQRCode(Node page, const char* name, QRCodeDataList* list, float zoom) {
-  if (!page || !name || !list) return 0;
-  auto fail = [](const char* text) {
-    logUnder("GetAttributeQRCode", text);
-    return 0;
-  };
-  for (Node e = nextNamed(page.first_child(), name); e; e = nextNamed(e.next_sibling(), name)) {
-    const char* a[kQRCodeAttributeCount];
-    kQRCodeAttributes.Collect(e, a);
-    auto r = std::make_unique<ST_XML_QRCODEDATA>();
-    if (!ReadAttributeData(a[kURL], &r->URL)) return fail("GetFileName Error");
-    if (!ReadAttributeRect(a[kQRLayoutRect], &r->LayoutRect, zoom)) return fail("GetLayoutRect Error");
-    list->push_back(std::move(r));
-  }
-  return 1;
-}
-
-static int GetAttributeText(Node page, const char* name, TextDataList* list, float zoom) {
-  if (!page || !name || !list) return 0;
-  const char* a[kTextAttributeCount];
-  for (Node e = nextNamed(page.first_child(), name); e; e = nextNamed(e.next_sibling(), name)) {
-    kTextAttributes.Collect(e, a);
-    auto r = std::make_unique<ST_XML_TEXTDATA>();
-    r->Text = NodeText(e);
-    if (r->Text.isEmpty()) {
-      ReadAttributeData(a[kTextFileName], &r->FileName);
-      if (r->FileName.isEmpty()) {
-        logUnder("GetAttributeText", "No Text Data");
-        continue;
-      }
-    }
-    if (!ReadAttributeInt(a[kLeft], &r->Left) || !ReadAttributeInt(a[kTop], &r->Top) ||
-        !ReadAttributeUInt(a[kWidth], &r->Width) || !ReadAttributeUInt(a[kHeight], &r->Height))
-      return 0;
-    if (zoom != 0.0f) {
-      r->Left = ac::XmlRoundCoord(r->Left / double(zoom));
-      r->Top = ac::XmlRoundCoord(r->Top / double(zoom));
-      r->Width = roundSize(r->Width / double(zoom));
-      r->Height = roundSize(r->Height / double(zoom));
-    }
-    ReadAttributeFloat(a[kTextAngle], &r->Angle);
-    ReadAttributeInt(a[kShadow], &r->Shadow);
-    ReadAttributeInt(a[kExtend], &r->Extend);
-    list->push_back(std::move(r));
-  }
-  return 1;
+  return readEach(page, name, list, "GetAttributeImage", [&](Node e, ST_XML_IMAGEDATA* r) {
+    return readImage(e, r, templateMode, zoom, maskTypes, errors);
+  });
 }
 
 namespace {
@@ -428,22 +589,5 @@ int GetCoverTitle(CXML& xml, ST_XML_TEXTDATA* title, const char* pageAttribute) 
   if (!node) return 0;
   title->Text = NodeText(node);
   GetAttributeInt(node, "Shadow", &title->Shadow);
-  return 1;
-}
-
-static int GetAttributeBgImage(Node page, const char* name, ST_XML_BG_ITEM* block, int half) {
-  if (!page || !name || !block) return 0;
-  for (Node e = nextNamed(page.first_child(), name); e; e = nextNamed(e.next_sibling(), name)) {
-    const char* a[kBgAttributeCount];
-    kBgAttributes.Collect(e, a);
-    int32_t left = 0;
-    if (!ReadAttributeInt(a[kLeftImage], &left)) return 0;
-    if (left != half) continue;
-    block->Image.RotateType = 0;
-    if (!ReadAttributeUInt(a[kColor], &block->Color)) return 0;
-    ReadAttributeData(a[kBgFileName], &block->Image.FileName);
-    block->WrapMode = 4;
-    ReadAttributeUInt(a[kWrapMode], &block->WrapMode);
-  }
   return 1;
 }

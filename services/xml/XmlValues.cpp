@@ -62,6 +62,7 @@ bool isText(pugi::xml_node n) { return n.type() == pugi::node_pcdata || n.type()
 XmlAttributeSet::XmlAttributeSet(std::initializer_list<const char*> names) : m_names(names) {
   std::fill(std::begin(m_first), std::end(m_first), kNone);
   m_next.assign(m_names.size(), kNone);
+  for (const char* name : m_names) m_lengths.push_back(uint8_t(std::strlen(name)));
   // Chains of the names by first byte, each in the order of the list.
   for (size_t i = m_names.size(); i-- > 0;) {
     const uint8_t c = uint8_t(m_names[i][0]);
@@ -71,9 +72,11 @@ XmlAttributeSet::XmlAttributeSet(std::initializer_list<const char*> names) : m_n
 }
 
 namespace {
-bool sameText(const char* a, const char* b) {
-  while (*a && *a == *b) ++a, ++b;
-  return *a == *b;
+// Whether text is the name of length n (text is read no further than its end).
+bool isName(const char* name, size_t n, const char* text) {
+  size_t i = 0;
+  while (i < n && text[i] == name[i]) ++i;
+  return i == n && text[n] == 0;
 }
 }  // namespace
 
@@ -83,14 +86,20 @@ void XmlAttributeSet::Collect(pugi::xml_node element, const char** texts) const 
   // Files written by the program hold the attributes in the order of the
   // set: the name after the last one found is tried first.
   size_t expected = 0;
-  for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
+  for (pugi::xml_attribute a = element.first_attribute();; a = a.next_attribute()) {
+    // The name of no attribute is empty: the one test per attribute of the
+    // walk's end (an empty name of a real attribute matches no name of the set).
     const char* name = a.name();
+    if (!*name) {
+      if (!a) break;
+      continue;
+    }
     size_t found = count;
-    if (expected < count && sameText(m_names[expected], name)) {
+    if (expected < count && isName(m_names[expected], m_lengths[expected], name)) {
       found = expected;
     } else {
       for (uint8_t i = m_first[uint8_t(name[0])]; i != kNone; i = m_next[i]) {
-        if (sameText(m_names[i] + 1, name + 1)) {
+        if (isName(m_names[i] + 1, m_lengths[i] - 1u, name + 1)) {
           found = i;
           break;
         }
@@ -102,8 +111,9 @@ void XmlAttributeSet::Collect(pugi::xml_node element, const char** texts) const 
   }
 }
 
-int32_t XmlToInt(const char* text) {
-  if (!text) return 0;
+namespace {
+// XmlToInt of text, and where its number ends (*end).
+int32_t toInt(const char* text, const char** end) {
   bool negative = false;
   const char* p = skipSign(text, &negative);
   int64_t v = 0;
@@ -111,8 +121,25 @@ int32_t XmlToInt(const char* text) {
     v = v * 10 + (*p - '0');
     if (v > int64_t(INT_MAX) + 1) v = int64_t(INT_MAX) + 1;
   }
+  *end = p;
   if (negative) return int32_t(-v);
   return int32_t(std::min<int64_t>(v, INT_MAX));
+}
+
+// The number of a piece of a comma-separated list, and the next piece (null
+// after the last). A number holds no comma, so the comma is looked for after it.
+int32_t toIntPiece(const char* piece, const char** next) {
+  const char* end = piece;
+  const int32_t v = toInt(piece, &end);
+  *next = *end == ',' ? end + 1 : nextPiece(end);
+  return v;
+}
+}  // namespace
+
+int32_t XmlToInt(const char* text) {
+  if (!text) return 0;
+  const char* end = text;
+  return toInt(text, &end);
 }
 
 uint32_t XmlToUInt(const char* text) {
@@ -266,7 +293,11 @@ int ReadAttributeData(const char* text, QString* target) {
     target->clear();
     return 0;
   }
-  *target = QString::fromUtf8(text);
+  // Most texts are ASCII (numbers, names of the service's files): those are
+  // widened as they stand, without the decoder.
+  const char* p = text;
+  while (uint8_t(*p) - 1u < 0x7Fu) ++p;
+  *target = *p || p == text ? QString::fromUtf8(text) : QString::fromLatin1(text, p - text);
   return 1;
 }
 
@@ -335,11 +366,16 @@ int ReadAttributeRect(const char* a, RECT* target, float zoom) {
     *target = {};
     return 0;
   }
-  const char* b = ac::nextPiece(a);
-  const char* c = ac::nextPiece(b);
-  const char* d = ac::nextPiece(c);
+  // Each piece read once; a missing piece reads as 0.
+  const char* b = nullptr;
+  const char* c = nullptr;
+  const char* d = nullptr;
+  const char* after = nullptr;
+  const double va = ac::toIntPiece(a, &b);
+  const double vb = b ? ac::toIntPiece(b, &c) : 0.0;
+  const double vc = c ? ac::toIntPiece(c, &d) : 0.0;
+  const double vd = d ? ac::toIntPiece(d, &after) : 0.0;
   const double z = ac::usableZoom(zoom);
-  const double va = ac::XmlToInt(a), vb = ac::XmlToInt(b), vc = ac::XmlToInt(c), vd = ac::XmlToInt(d);
   if (z == 1.0) {
     // Whole numbers need no rounding: only the limits apply.
     constexpr double limit = double(1 << 30);
@@ -374,8 +410,7 @@ int ReadAttributeCropRect(const char* p, RECT* target, float factor) {
   int32_t* parts[] = {&target->left, &target->top, &target->right, &target->bottom};
   for (int32_t* part : parts) {
     if (!p) break;  // a missing piece leaves its component as it was
-    *part = ac::XmlRoundCoord(ac::XmlToInt(p) / f);
-    p = ac::nextPiece(p);
+    *part = ac::XmlRoundCoord(ac::toIntPiece(p, &p) / f);
   }
   return 1;
 }

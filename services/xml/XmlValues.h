@@ -42,7 +42,7 @@ QByteArray XmlFromFloat(float value);   // shortest form that reads back the sam
 // attributes of many elements use it instead of a lookup per attribute.
 class XmlAttributeSet {
 public:
-  // At most 254 names, none empty.
+  // At most 254 names, none empty, each shorter than 256 bytes.
   XmlAttributeSet(std::initializer_list<const char*> names);
   size_t Size() const { return m_names.size(); }
   // texts[i] becomes the text of the i-th name, or null when the element has
@@ -52,6 +52,7 @@ public:
 private:
   static constexpr uint8_t kNone = 0xFF;
   std::vector<const char*> m_names;
+  std::vector<uint8_t> m_lengths;  // of each name
   std::vector<uint8_t> m_next;  // the next name with the same first byte
   uint8_t m_first[256];         // the first name starting with a byte
 };

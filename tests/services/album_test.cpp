@@ -15,7 +15,10 @@
 #include <cfloat>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <sstream>
+#include <vector>
 
 
 namespace {
@@ -463,6 +466,153 @@ TEST_F(AlbumTest, ZoomCoverPagesAndTemplateMode) {
   EXPECT_EQ(photo.MaskIndex, 3u);
   EXPECT_EQ(photo.ShowAlarm, 0u);
   EXPECT_TRUE(theme.Pages[0].QRCodeList.empty());
+}
+
+namespace {
+
+// The document text with every page's children moved into one order of
+// kinds (the order the writer uses), each kind keeping its own order.
+QByteArray GroupedByKind(const QByteArray& text) {
+  pugi::xml_document doc;
+  EXPECT_TRUE(doc.load_buffer(text.constData(), size_t(text.size()), pugi::parse_default | pugi::parse_comments));
+  for (pugi::xml_node page : doc.child("TemplateData").children("Page")) {
+    std::vector<pugi::xml_node> children;
+    for (pugi::xml_node c : page.children()) children.push_back(c);
+    for (const char* kind : {"Image", "ClipArt", "QRCode", "Title", "Text", "BgImage"})
+      for (pugi::xml_node c : children)
+        if (std::strcmp(c.name(), kind) == 0) page.append_move(c);
+  }
+  std::ostringstream out;
+  doc.save(out);
+  return QByteArray::fromStdString(out.str());
+}
+
+// The document text with one more child appended to every page.
+QByteArray WithLastChild(const QByteArray& text, const char* child) {
+  QByteArray out = text;
+  return out.replace("</Page>", QByteArray(child) + "</Page>");
+}
+
+QStringList FileNames(const ImageDataList& list) {
+  QStringList names;
+  for (const auto& r : list) names << r->FileName;
+  return names;
+}
+
+}  // namespace
+
+TEST_F(AlbumTest, ObjectsOfMixedKindsKeepTheirOrderPerKind) {
+  const QByteArray mixed = ac::test::ReadFile(ac::test::FixturePath("album/mixed.xml"));
+  ASSERT_FALSE(mixed.isEmpty());
+  ST_XML_TEMPLATEDATA d;
+  ASSERT_EQ(Read(mixed, &d), 1);
+  ASSERT_EQ(d.PageCount(), 3);
+
+  const ST_XML_PAGEDATA& cover = d.Pages[0];
+  EXPECT_EQ(FileNames(cover.ImageList), (QStringList{"\\a.jpg", "", "\\b.jpg"}));
+  EXPECT_EQ(cover.ImageList[0]->Error, "0");
+  EXPECT_EQ(cover.ImageList[1]->MaskIndex, 2u);
+  EXPECT_EQ(cover.ImageList[2]->Error, "1");
+  EXPECT_EQ(cover.ImageList[2]->MaskType, "PNG");
+  EXPECT_EQ(FileNames(cover.ClipArtList), (QStringList{QStringLiteral("星.png"), ""}));
+  ASSERT_EQ(cover.QRCodeList.size(), 2u);
+  EXPECT_EQ(cover.QRCodeList[0]->URL, "https://example.com/1");
+  EXPECT_EQ(cover.QRCodeList[1]->URL, "https://example.com/2");
+  ASSERT_EQ(cover.TextList.size(), 2u);  // the empty one is left out
+  EXPECT_EQ(cover.TextList[0]->Text, "{\\rtf1 first\\par}");
+  EXPECT_EQ(cover.TextList[0]->Left, 5);  // divided by the zoom
+  EXPECT_EQ(cover.TextList[1]->Text, "{\\rtf1 second <b>\\par}");
+  EXPECT_EQ(cover.TextList[1]->Angle, 15.0f);
+  ASSERT_TRUE(cover.Title);
+  EXPECT_EQ(cover.Title->Text, QStringLiteral("{\\rtf1 背表紙\\par}"));
+  EXPECT_EQ(cover.LeftBg.Color, 16777215u);
+  EXPECT_EQ(cover.LeftBg.Image.FileName, QStringLiteral("\\左.jpg"));
+  EXPECT_EQ(cover.LeftBg.WrapMode, 1u);
+  EXPECT_EQ(cover.RightBg.Color, 12632256u);
+  EXPECT_EQ(cover.RightBg.Image.FileName, QStringLiteral("\\右.jpg"));
+
+  const ST_XML_PAGEDATA& spread = d.Pages[1];
+  EXPECT_EQ(FileNames(spread.ImageList), (QStringList{"\\fg.jpg", "\\c.jpg"}));
+  EXPECT_EQ(spread.ClipArtList.at(0)->RotateType, 3u);
+  EXPECT_EQ(spread.LeftBg.Color, 2u);  // the last of a half wins
+  EXPECT_EQ(spread.LeftBg.WrapMode, 3u);
+  EXPECT_EQ(spread.RightBg.Color, 3u);
+  EXPECT_FALSE(spread.Title);
+  EXPECT_EQ(d.Pages[2].QRCodeList.size(), 1u);
+
+  // The same album with each page's objects grouped by kind, and the same
+  // album with a last photo on every page that cannot be read (it ends the
+  // photos, after all the others), read as albums and as templates, give
+  // the same records.
+  const QByteArray grouped = GroupedByKind(mixed);
+  ASSERT_NE(grouped, mixed);
+  const QByteArray badLastPhoto = WithLastChild(mixed, R"(<Image FileName="" Angle="0" LayoutRect="0,0,1,1"/>)");
+  for (int templateMode : {0, 1}) {
+    for (const QByteArray& other : {grouped, badLastPhoto}) {
+      SCOPED_TRACE(templateMode);
+      ST_XML_TEMPLATEDATA a, b;
+      ASSERT_EQ(Read(mixed, &a, templateMode), 1);
+      ASSERT_EQ(Read(other, &b, templateMode), 1);
+      ASSERT_EQ(a.PageCount(), b.PageCount());
+      for (size_t i = 0; i < a.Pages.size(); ++i) EXPECT_TRUE(a.Pages[i] == b.Pages[i]) << "page " << i;
+      EXPECT_EQ(a.Pages[2].QRCodeList.size(), templateMode == 0 ? 1u : 0u);
+    }
+  }
+  EXPECT_TRUE(prompter.Messages().empty());
+}
+
+// A page with an object that cannot be read: which objects of the page still
+// stand, whatever order the kinds come in. A photo ends the photos only (those
+// before it stand); clip art, a QR code, a text or a background ends the page:
+// its kind keeps the objects before it, the kinds after it in the reader's
+// order (photos, clip art, QR codes, texts, left and right background) stay
+// empty, the kinds before it are read whole.
+TEST_F(AlbumTest, AnObjectThatCannotBeReadEndsItsKindOrThePage) {
+  const QByteArray photo = R"(<Image ImageType="0" FileName="" Angle="0" LayoutRect="1,2,3,4"/>)";
+  const QByteArray badPhoto = R"(<Image FileName="" Angle="0" LayoutRect="1,2,3,4"/>)";
+  const QByteArray clip = R"(<ClipArt ImageType="4" FileName="" Angle="0" LayoutRect="1,1,2,2"/>)";
+  const QByteArray badClip = R"(<ClipArt ImageType="4" FileName="" Angle="0"/>)";
+  const QByteArray qr = R"(<QRCode URL="x" LayoutRect="0,0,1,1"/>)";
+  const QByteArray badQr = R"(<QRCode LayoutRect="0,0,1,1"/>)";
+  const QByteArray text = R"(<Text Left="1" Top="2" Width="3" Height="4">x</Text>)";
+  const QByteArray badText = R"(<Text Top="2" Width="3" Height="4">x</Text>)";
+  const QByteArray left = R"(<BgImage LeftImage="1" Color="7"/>)";
+  const QByteArray right = R"(<BgImage LeftImage="0" Color="8"/>)";
+  constexpr uint32_t kWhite = 0xFFFFFF;
+  struct Case {
+    const char* name;
+    QByteArray page;
+    int templateMode;
+    int result;
+    size_t photos, clips, qrs, texts;
+    uint32_t leftColor, rightColor;
+  };
+  const Case cases[] = {
+      {"a bad photo between others", photo + qr + badPhoto + text + photo + clip + left + right, 0, 1, 1, 1, 1, 1, 7, 8},
+      {"a bad clip art after other kinds", qr + text + photo + clip + badClip + photo + clip + left, 0, 0, 2, 1, 0, 0, kWhite, kWhite},
+      {"a bad QR code", clip + text + qr + badQr + qr + left, 0, 0, 0, 1, 1, 0, kWhite, kWhite},
+      {"a bad QR code of a template is not read", clip + badQr + text, 1, 1, 0, 1, 0, 1, kWhite, kWhite},
+      {"a bad text after the backgrounds", left + right + text + badText + text + qr, 0, 0, 0, 0, 1, 1, kWhite, kWhite},
+      {"a right half without Color before a left half",
+       text + R"(<BgImage LeftImage="0"/>)" + left + photo, 0, 0, 1, 0, 0, 1, 7, kWhite},
+      {"a left half without Color after a right half", right + R"(<BgImage LeftImage="1"/>)" + text, 0, 0, 0, 0, 0, 1, kWhite, kWhite},
+      {"a background of no half after a left half", left + R"(<BgImage Color="9"/>)" + right, 0, 0, 0, 0, 0, 0, 7, kWhite},
+      {"a background of another half is passed over", R"(<BgImage LeftImage="2"/>)" + left + right, 0, 1, 0, 0, 0, 0, 7, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ST_XML_TEMPLATEDATA d;
+    EXPECT_EQ(ReadPage(c.page, &d, c.templateMode), c.result);
+    ASSERT_EQ(d.PageCount(), 1);
+    const ST_XML_PAGEDATA& p = d.Pages[0];
+    EXPECT_EQ(p.ImageList.size(), c.photos);
+    EXPECT_EQ(p.ClipArtList.size(), c.clips);
+    EXPECT_EQ(p.QRCodeList.size(), c.qrs);
+    EXPECT_EQ(p.TextList.size(), c.texts);
+    EXPECT_EQ(p.LeftBg.Color, c.leftColor);
+    EXPECT_EQ(p.RightBg.Color, c.rightColor);
+  }
+  EXPECT_TRUE(prompter.Messages().empty());
 }
 
 TEST_F(AlbumTest, BrokenFilesFailWithoutHarm) {
