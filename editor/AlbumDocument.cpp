@@ -115,4 +115,13 @@ std::optional<QString> AlbumDocument::CopyPhotoFile(const QString& path) {
   return MakeWorkCopy(path, path, nullptr);
 }
 
+bool AlbumDocument::PhotoFileExists(const QString& path) { return ::IsExistFile(path); }
+
+bool AlbumDocument::ReleasePhotoFile(const QString& path) {
+  if (QFileInfo(path).suffix().toLower() != QStringLiteral("tmp") || !::IsExistFile(path)) return true;
+  if (::FolderOperation(path, QString(), FO_DELETE_KIND, true)) return true;
+  AC_LOG("FolderOperation Failed : %s", path);
+  return false;
+}
+
 }  // namespace ac

@@ -7,7 +7,9 @@
 // Every work copy of a photo (the picture file below the work folder's
 // images folder that the album's photo objects use) is made here: placing,
 // opening, copies of pages and objects, and the photo picker all go through
-// MakeWorkCopy.
+// MakeWorkCopy. The page model's other file questions come here too (see
+// IWorkCopies): whether a photo file is there, and which picture file goes
+// when a photo's picture is cleared.
 #include "model/page/CartItem.h"
 #include "model/page/WorkCopies.h"
 #include "services/image/ImageFile.h"
@@ -94,6 +96,13 @@ public:
   static std::optional<QString> RestoreWorkCopy(const QString& source, const QString& target);
   // IWorkCopies: a copy beside the photo, for copies of pages and objects.
   std::optional<QString> CopyPhotoFile(const QString& path) override;
+  // IWorkCopies: a photo file is there when it is a folder or a file of at
+  // least one byte.
+  bool PhotoFileExists(const QString& path) override;
+  // IWorkCopies: a temporary picture (extension ".tmp", in any case) belongs
+  // to its frame alone and is deleted (retried once when it is in use);
+  // every other picture file stays.
+  bool ReleasePhotoFile(const QString& path) override;
 
 private:
   PageUnits m_pages;

@@ -445,7 +445,7 @@ int BuildPages(EditorState& editor, AlbumDocument& next, int xmlType, const Albu
 void TakeAlbum(EditorState& editor, AlbumDocument& next, bool loadFirstPage) {
   editor.ReplaceAlbum(next);
   CCartItem* first = editor.Pages().front().get();
-  if (!loadFirstPage || first->AllocatedImageMemory()) editor.m_pEditCartItem = first;
+  if (!loadFirstPage || first->AllocatedImageMemory(editor.Document())) editor.m_pEditCartItem = first;
   editor.ResetZoom();
   editor.Host()->UpdatePageInfo();
 }

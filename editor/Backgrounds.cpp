@@ -34,7 +34,7 @@ int BackgroundEditor::SetBackGroundColor(bool left, COLORREF colour, bool allPag
           if (isLeft && page->m_PageType == PAGETYPE_INSIDE_FRONT) continue;
           if (!isLeft && page->m_PageType == PAGETYPE_INSIDE_BACK) continue;
           std::unique_ptr<CObjControl> before = SavedState(*bg);
-          bg->ClearImage();
+          bg->ClearImageKeepFile();
           bg->m_dwDrawType = DRAWTYPE_STRETCH;
           bg->m_crColor = colour;
           RecordChange(m_editor, CommandId::Background, page.get(), bg, std::move(before), &first);

@@ -222,7 +222,7 @@ ResizeOutcome ResizeAllPages(EditorState& ed, ScalePair cover, ScalePair spread,
       const QString n = ResizedBackgroundPath(bg.m_strPath, bookType);
       if (n == bg.m_strPath) continue;
       if (!host.SetBackground(*page, left, n, W, H)) {
-        bg.ClearImage();
+        bg.ClearImageKeepFile();
         bg.m_dwDrawType = kDrawTypeDesigned;
         ++outcome.droppedBackgrounds;
       }

@@ -301,7 +301,7 @@ void KeyEditor::DeletePicture() {
   if (action.id == CommandId::ClearPhoto) {  // only the picture leaves; the frame stays selected
     action.pSaved = CopyObjectState(*obj);
     action.pObj = obj;
-    obj->ClearImage();
+    obj->ClearImage(m_Editor.Document());
     m_Editor.AddAction(std::move(action));
     return;
   }

@@ -390,7 +390,7 @@ int EditorState::OnUserSelectPage(CCartItem* page) {
     m_pHost->Invalidate();
     return -1;
   }
-  if (!page->AllocatedImageMemory()) {
+  if (!page->AllocatedImageMemory(Document())) {
     ShowMessage(LoadFormatString(247), MB_OK | MB_TOPMOST);
     m_pHost->SetControlPos();
     m_pHost->Invalidate();

@@ -519,7 +519,7 @@ void MouseEdit::PressSelectedObject(int code, POINT p, POINT v, POINT client) {
     case CImageObj::HIT_CLOSE:
       if (HasPicture(obj) && !(obj->m_dwImageType & (IMAGETYPE_CLIPART | IMAGETYPE_QRCODE))) {
         TakeOrg(obj);
-        obj->ClearImage();
+        obj->ClearImage(m_Editor.Document());
         RecordState(CommandId::ClearPhoto, obj);
         m_pHost->UpdateUseCount();
       } else {

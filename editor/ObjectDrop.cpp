@@ -42,7 +42,7 @@ void RecordDeparture(EditorState& e, CCartItem* page, CObjControl* obj) {
     clear.pObj = obj;
     clear.pSaved = CopyObjectState(*obj);
     clear.bGroupFirst = true;
-    if (auto* image = dynamic_cast<CImageObj*>(obj)) image->ClearImage();
+    if (auto* image = dynamic_cast<CImageObj*>(obj)) image->ClearImage(e.Document());
     if (clear.pSaved) e.AddAction(std::move(clear));
     action.id = CommandId::DeleteImage;
     action.bGroupFirst = false;

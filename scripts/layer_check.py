@@ -10,7 +10,9 @@ rank only: an include of a higher or equal rank in another unit is an upward
 header. With --links (written by cmake/LayerCheck.cmake: one line a target,
 "target<TAB>source folder<TAB>linked libraries separated by ;"), a library
 may link only libraries of its own or a lower rank, and a library without
-widgets may not link Qt6::Widgets.
+widgets may not link Qt6::Widgets. The page model (model/) changes no file:
+it names none of the calls that write, copy, move or delete files (the
+editor does that work for it).
 
 Prints one line a breach and exits 1 when there is any; writes the stamp
 file (the build target's output) when the tree is clean.
@@ -66,6 +68,15 @@ UNITS = [
 SKIPPED = ("tests", "bench", "fuzz", "build", "cmake", "scripts", "docs", ".git", ".ci")
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
+
+# The calls that write, copy, move or delete files (the program's file layer,
+# Qt's and the standard library's), which the page model never names.
+NO_FILE_CHANGES = ("model",)
+FILE_CHANGE = re.compile(
+    r"\b(?:FolderOperation|FileCopyToResize|RemoveUseShellSinceVista|RenamePathFile|BackupDirectory|"
+    r"AtomicFile|QSaveFile|QDir|QTemporaryFile)\b|QFile::(?:remove|rename|copy|link)\b|std::filesystem\b|"
+    r"::(?:unlink|rename)\s*\(")
+COMMENT = re.compile(r"//[^\n]*|/\*.*?\*/", re.S)
 
 
 def unit_of(folder):
@@ -123,6 +134,11 @@ def check_sources(root, widget_names):
                 continue
             with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
                 text = f.read()
+            if unit[0].split("/")[0] in NO_FILE_CHANGES:
+                code = COMMENT.sub(lambda c: "\n" * c.group(0).count("\n"), text)
+                for m in FILE_CHANGE.finditer(code):
+                    line = code.count("\n", 0, m.start()) + 1
+                    breaches.append(f"{path}:{line}: file change {m.group(0).strip()} in {unit[0]} (the editor changes files)")
             for m in INCLUDE.finditer(text):
                 kind, target = m.group(1), m.group(2)
                 line = text.count("\n", 0, m.start()) + 1

@@ -3,11 +3,9 @@
 #include "model/graphics/Geometry.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
-#include "services/files/FileOps.h"
 #include "model/page/WorkCopies.h"
 #include "services/core/StringTable.h"
 
-#include <QFileInfo>
 #include <QPolygon>
 
 #include <algorithm>
@@ -68,8 +66,6 @@ QString PathLeaf(const QString& path) {
   return cut < 0 ? path : path.mid(cut + 1);
 }
 
-bool FileExists(const QString& path) { return ::IsExistFile(path); }
-
 bool HasMask(const CImageObj& obj) {
   return obj.m_dwMaskIndex != 0 && !obj.m_strMaskType.isEmpty() && !IsRectEmpty(obj.m_rtMask);
 }
@@ -91,7 +87,7 @@ std::unique_ptr<CImageObj> CopyPicture(const CImageObj& src, IWorkCopies* copies
   if (!work) {
     AC_LOG("no work copy of : %s", src.m_strPath);
     copy->m_strPath.clear();  // the original's file stays the original's
-    copy->ClearImage();
+    copy->ClearImageKeepFile();
     return copy;
   }
   copy->m_strPath = *work;
@@ -109,13 +105,13 @@ CCartItem::CCartItem(IPageEditor* owner) : m_pOwner(owner) {
 CCartItem::~CCartItem() {
   m_SnapContext.RemoveObject(&m_Guide[0]);
   m_SnapContext.RemoveObject(&m_Guide[1]);
-  DeleteImageObjList(m_ImageObjList, false);
-  DeleteImageObjList(m_ClipArtList, false);
+  DeleteImageObjList(m_ImageObjList);
+  DeleteImageObjList(m_ClipArtList);
   DeleteQRCodeObjList(m_QRCodeList);
   DeleteTextObjList(m_TextObjList);
-  m_LeftBg.ClearImage();
+  m_LeftBg.ClearImageKeepFile();
   m_LeftBg.m_dwDrawType = DRAWTYPE_STRETCH;
-  m_RightBg.ClearImage();
+  m_RightBg.ClearImageKeepFile();
   m_RightBg.m_dwDrawType = DRAWTYPE_STRETCH;
   m_SnapContext.Free();
 }
@@ -197,11 +193,8 @@ int CCartItem::RemoveObject(CObjControl* obj, std::unique_ptr<CObjControl>* take
   return 1;
 }
 
-void CCartItem::DeleteImageObjList(ImageObjList& list, bool freeFiles) {
-  for (auto& obj : list) {
-    m_SnapContext.RemoveObject(obj.get());
-    if (freeFiles && !obj->m_strPath.isEmpty()) obj->ClearImage();
-  }
+void CCartItem::DeleteImageObjList(ImageObjList& list) {
+  for (auto& obj : list) m_SnapContext.RemoveObject(obj.get());
   list.clear();
 }
 
@@ -219,7 +212,7 @@ void CCartItem::DeleteTextObjList(TextObjList& list) {
 
 int CCartItem::SetBgImage(const QString& path, int drawType, int width, int height, const RECT& frame, bool left) {
   CImageObj& bg = left ? m_LeftBg : m_RightBg;
-  bg.ClearImage();
+  bg.ClearImageKeepFile();
   bg.m_rtLayout = frame;
   bg.m_dwDrawType = DRAWTYPE_STRETCH;
   bg.m_dwImageType = left ? IMAGETYPE_BG_LEFT : IMAGETYPE_BG_RIGHT;
@@ -244,7 +237,7 @@ RECT CCartItem::BgPictureRect(bool left, int flags, int width, int height) const
 
 int CCartItem::SetBgColor(bool left, COLORREF color) {
   CImageObj& bg = left ? m_LeftBg : m_RightBg;
-  bg.ClearImage();
+  bg.ClearImageKeepFile();
   bg.m_dwImageType = left ? IMAGETYPE_BG_LEFT : IMAGETYPE_BG_RIGHT;
   bg.m_crColor = color;
   bg.m_dwDrawType = DRAWTYPE_STRETCH;
@@ -306,20 +299,20 @@ int CCartItem::ReplaceObjPath(const QString& workFolder) {
   return 1;
 }
 
-int CCartItem::AllocatedImageMemory() {
+int CCartItem::AllocatedImageMemory(IWorkCopies& files) {
   QString missing = LoadFormatString(132);
   int names = 0;
   int count = 0;
   auto waiting = [](const CImageObj& obj) { return !obj.m_strPath.isEmpty() && !obj.m_pbmAdjust; };
   for (auto& obj : m_ImageObjList) {
     if (!waiting(*obj)) continue;
-    if (FileExists(obj->m_strPath)) {
+    if (files.PhotoFileExists(obj->m_strPath)) {
       ++count;
       continue;
     }
     if (names++) missing += QStringLiteral("\n\t");
     missing += PathLeaf(obj->m_strFilePath.isEmpty() ? obj->m_strPath : obj->m_strFilePath);
-    obj->ClearImage();
+    obj->ClearImage(files);
   }
   for (auto& obj : m_ClipArtList)
     if (waiting(*obj)) ++count;

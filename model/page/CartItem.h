@@ -115,7 +115,8 @@ public:
   int AddListToSnapContext(const List* list);
   template <class List>
   int RemoveListFromSnapContext(const List* list);
-  void DeleteImageObjList(ImageObjList& list, bool freeFiles);
+  // Drops the objects of the list; their picture files stay where they are.
+  void DeleteImageObjList(ImageObjList& list);
   void DeleteQRCodeObjList(QRCodeObjList& list);
   void DeleteTextObjList(TextObjList& list);
 
@@ -129,7 +130,11 @@ public:
   int CopyFrom(const CCartItem* other, IWorkCopies* copies);
   int AddDefaultImageObj(int width, int height);
   int ReplaceObjPath(const QString& workFolder);
-  int AllocatedImageMemory();
+  // Loads the pictures of the page's objects for the edit screen (the page
+  // becomes the shown one). A photo whose file files says is missing is
+  // named in one message and becomes an empty frame. 0 when a picture could
+  // not be loaded.
+  int AllocatedImageMemory(IWorkCopies& files);
   int FreeImageMemory();
   // Whether object 2 lies entirely inside object 1 (corners of 2 clamped to the page).
   static int IntersectObject(float angle1, float angle2, int width, int height, const RECT& rc1, const RECT& rc2);

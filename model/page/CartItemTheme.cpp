@@ -193,7 +193,7 @@ int CCartItem::ReplaceTheme(const ST_XML_PAGEDATA* theme, int left, int top, int
     return r;
   };
   // 4. Clip art.
-  DeleteImageObjList(m_ClipArtList, true);
+  DeleteImageObjList(m_ClipArtList);
   const QString clipFolder = GetDataPath(kClipArtFolder);
   for (const auto& rec : theme->ClipArtList) {
     if (!rec) continue;

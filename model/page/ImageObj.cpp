@@ -1,21 +1,15 @@
 #include "model/page/ImageObj.h"
 
-#include "services/files/FileOps.h"
 #include "model/page/WorkCopies.h"
 
 #include "model/graphics/Geometry.h"
 #include "platform/Log.h"
-
-#include <QFileInfo>
 
 namespace {
 
 constexpr COLORREF kDefaultLineColor = 0x8186F4;
 
 BitmapPtr CopyBitmap(const BitmapPtr& bitmap) { return bitmap ? std::make_shared<QImage>(bitmap->copy()) : nullptr; }
-
-// Deletes a picture file, retrying once when it is in use.
-bool DeletePictureFile(const QString& path) { return ::FolderOperation(path, QString(), ac::FO_DELETE_KIND, true); }
 
 }  // namespace
 
@@ -73,19 +67,19 @@ int CImageObj::CreateEmptyBrush() {
   return 1;
 }
 
-void CImageObj::ClearImage() {
+void CImageObj::ClearImage(IWorkCopies& files) {
+  // The editor lets go of the photo's picture file; one it could not delete
+  // keeps its path, so that the file is not lost track of.
+  const bool keepPath = (m_dwImageType & IMAGETYPE_PHOTO) && !m_strPath.isEmpty() && !files.ReleasePhotoFile(m_strPath);
+  ClearPicture(keepPath);
+}
+
+void CImageObj::ClearImageKeepFile() { ClearPicture(false); }
+
+void CImageObj::ClearPicture(bool keepPath) {
   ReleaseBitmaps();
-  bool keepPath = false;
   if (m_dwImageType & IMAGETYPE_PHOTO) {
     m_bBroken = 0;
-    if (!m_strPath.isEmpty() && QFileInfo(m_strPath).suffix().toLower() == QStringLiteral("tmp")) {
-      // A temporary picture belongs to this frame alone; a failed delete keeps
-      // the path so that the file is not lost track of.
-      if (::IsExistFile(m_strPath) && !DeletePictureFile(m_strPath)) {
-        AC_LOG("FolderOperation Failed : %s", m_strPath);
-        keepPath = true;
-      }
-    }
     CreateEmptyBrush();
   }
   if (!keepPath) m_strPath.clear();

@@ -61,8 +61,15 @@ public:
   void ReleaseDisplayBitmaps();
   // Makes the empty-frame brush (not for clip art, backgrounds and QR codes).
   int CreateEmptyBrush();
-  // Turns the object back into an empty frame; a masked frame keeps its type and mask.
-  void ClearImage();
+  // Turns the object back into an empty frame; a masked frame keeps its type
+  // and mask. A photo lets go of its picture file through files (the editor
+  // deletes a file that was the frame's alone); a file that could not be
+  // deleted keeps its path in the object.
+  void ClearImage(IWorkCopies& files);
+  // The same without letting go of any file: for clip art and backgrounds
+  // (their files are the catalogue's) and for a photo whose path was already
+  // taken out of it.
+  void ClearImageKeepFile();
   // Copies the picture of src into this object; with copies a photo gets its
   // own work copy of the picture file (without, it becomes an empty frame).
   // 0 for no src or a failed file copy (this object is then an empty frame).
@@ -188,6 +195,9 @@ public:
   // A new ARGB32 bitmap of width x height holding the whole source, smoothly scaled.
   static BitmapPtr CopyScaledBitmap(const QImage& source, int sourceWidth, int sourceHeight, int x, int y, int width,
                                     int height);
+
+private:
+  void ClearPicture(bool keepPath);
 };
 
 // Draws src into dest (width x height) turned by m_nStraight / 20 degrees

@@ -4,7 +4,6 @@
 #include "platform/Log.h"
 #include "services/core/StringTable.h"
 
-#include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>

@@ -1,13 +1,15 @@
 // The editor's keyboard without widgets: arrow steps by zoom and modifiers,
 // the accelerator table and run flag 8, keyboard resizing limits, the main
 // window on small screens, Delete by kind, and one move action for a held
-// arrow key.
+// arrow key, and the temporary picture file that goes with a photo taken out.
 #include "editor/EditCommandIds.h"
 #include "editor/EditKeys.h"
 #include "editor/EditorState.h"
 #include "platform/Prompter.h"
 #include "services/catalog/BookGeometry.h"
+#include "tests/support/TestSupport.h"
 
+#include <QFileInfo>
 #include <Qt>
 
 #include <gtest/gtest.h>
@@ -223,6 +225,39 @@ TEST_F(KeyEditing, DeleteByKindWithUndo) {
   m_keys.KeyUp();
   m_keys.KeyDown(EditKey::Delete, false, false);
   EXPECT_TRUE(m_page->m_TextObjList.empty());
+}
+
+// The first Delete takes a photo's picture out of its frame; the album
+// document deletes the picture file when it was a temporary one (the frame's
+// alone) and keeps every other. A file it cannot delete stays named in the
+// frame, so that it is not lost track of.
+TEST_F(KeyEditing, DeleteTakesATemporaryPictureFileAlong) {
+  ac::test::TempFolder tmp;
+  // Paths this long are refused by the file layer's delete.
+  QString deep = tmp.Path();
+  while (deep.size() < 300) deep += QStringLiteral("/deep-folder");
+  struct Case {
+    const char* name;
+    QString path;
+    bool deleted;
+    bool pathKept;
+  } cases[] = {
+      {"temporary picture", tmp.File("images/a.tmp"), true, false},
+      {"temporary picture in capitals", tmp.File("images/b.TMP"), true, false},
+      {"work copy", tmp.File("images/c.jpg"), false, false},
+      {"not temporary", tmp.File("images/d.tmp.jpg"), false, false},
+      {"temporary picture that cannot be deleted", deep + QStringLiteral("/e.tmp"), false, true},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(ac::test::WriteFile(c.path, "x")) << c.name;
+    CImageObj* photo = AddPicture(IMAGETYPE_PHOTO, c.path);
+    m_editor.m_pEditLayout = photo;
+    m_keys.KeyDown(EditKey::Delete, false, false);
+    m_keys.KeyUp();
+    EXPECT_EQ(!QFileInfo::exists(c.path), c.deleted) << c.name;
+    EXPECT_EQ(photo->m_strPath == c.path, c.pathKept) << c.name;
+    EXPECT_EQ(m_editor.UndoLists().UndoActions().back()->Id(), ac::CommandId::ClearPhoto) << c.name;
+  }
 }
 
 TEST_F(KeyEditing, EnterAndEscape) {

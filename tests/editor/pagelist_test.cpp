@@ -1,11 +1,16 @@
 // The editor's page list without a display: walking the pages per cover type,
 // adding and deleting spreads within the book's limits, the current page
 // after a deletion, the spine width table and the moving of the cover's
-// objects when the spine grows.
+// objects when the spine grows, and the missing photos named when a page is
+// switched to.
 #include "editor/EditorState.h"
 #include "editor/PageSnapshot.h"
 #include "platform/Prompter.h"
 #include "services/core/StringTable.h"
+#include "tests/support/TestSupport.h"
+
+#include <QFileInfo>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -251,6 +256,38 @@ TEST_F(PageList, PageSwitchFreesOtherPagesAboveTheMemoryLimit) {
   EXPECT_TRUE(first->m_pbmAdjust) << "the page shown keeps its pictures";
   EXPECT_FALSE(second->m_pbmAdjust);
   EXPECT_EQ(m_editor.OnUserSelectPage(At(1)), -1) << "already current";
+}
+
+// A page switched to names its photos whose files are gone in one message
+// and empties their frames. The album document says which files are there:
+// an empty file counts as missing, and it is left on the disk.
+TEST_F(PageList, SwitchingToAPageNamesItsMissingPhotos) {
+  ac::test::TempFolder dir;
+  Build({1, 0, 0}, 0);
+  QImage red(40, 20, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  const QString present = dir.File("images/present.png"), empty = dir.File("images/empty.tmp");
+  ASSERT_TRUE(ac::test::WriteFile(empty, QByteArray()));
+  ASSERT_TRUE(red.save(present));
+  auto photo = [this](const QString& path) {
+    auto p = std::make_unique<CImageObj>();
+    p->m_dwImageType = IMAGETYPE_PHOTO;
+    p->m_rtLayout = p->m_rtImage = RECT{0, 0, 400, 200};
+    p->m_strPath = path;
+    return static_cast<CImageObj*>(At(2)->AddObject(std::move(p)));
+  };
+  CImageObj* gone = photo(dir.File("images/gone.jpg"));
+  CImageObj* blank = photo(empty);
+  CImageObj* shown = photo(present);
+  m_editor.m_pEditCartItem = At(1);
+  ASSERT_EQ(m_editor.OnUserSelectPage(At(2)), 0);
+  ASSERT_EQ(Shown().size(), 1);
+  EXPECT_EQ(Shown()[0], LoadFormatString(132) + "gone.jpg\n\tempty.tmp");
+  EXPECT_TRUE(gone->m_strPath.isEmpty());
+  EXPECT_TRUE(blank->m_strPath.isEmpty());
+  EXPECT_TRUE(QFileInfo::exists(empty));
+  EXPECT_TRUE(shown->m_pbmAdjust);
+  EXPECT_EQ(m_editor.m_pEditCartItem, At(2));
 }
 
 // The spine formula: soft covers from the cover-guide row, hard covers from

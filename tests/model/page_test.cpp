@@ -156,13 +156,22 @@ TEST(PageUnit, PictureMemoryOfTheShownPage) {
   second->m_strFilePath = QStringLiteral("C:\\Users\\花子\\旅行.jpg");
   page.AddObject(std::move(second));
   page.AddObject(Photo({0, 0, 10, 10}, present));
+  // Whether a photo file is there is the editor's answer, not the disk's:
+  // a file it calls missing is missing even when it lies on the disk.
+  const QString gone1 = dir.File(QStringLiteral("gone1.jpg")), x = dir.File(QStringLiteral("x.jpg"));
+  ASSERT_TRUE(red.save(gone1, "PNG"));
+  ac::test::FileWorkCopies files;
+  files.missing = QStringList{gone1, x};
 
-  ASSERT_EQ(page.AllocatedImageMemory(), 1);
+  ASSERT_EQ(page.AllocatedImageMemory(files), 1);
   const auto shown = prompts.prompter.Messages();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_TRUE(shown[0].text.endsWith(QStringLiteral("【ファイル名】:gone1.jpg\n\t旅行.jpg"))) << shown[0].text.toStdString();
   EXPECT_TRUE(page.m_ImageObjList[0]->m_strPath.isEmpty());
   EXPECT_TRUE(page.m_ImageObjList[1]->m_strPath.isEmpty());
+  EXPECT_EQ(files.asked, (QStringList{gone1, x, present}));
+  EXPECT_EQ(files.released, (QStringList{gone1, x})) << "the emptied frames let go of their files";
+  EXPECT_TRUE(QFileInfo::exists(gone1)) << "through the editor only";
   ASSERT_TRUE(page.m_ImageObjList[2]->m_pbmAdjust);
   EXPECT_EQ(editor.m_Progress.front(), QStringLiteral("show ページ生成中|%1|1").arg(ac::LoadStringResource(141)));
   EXPECT_EQ(editor.m_Progress.back(), QStringLiteral("close"));
@@ -170,13 +179,15 @@ TEST(PageUnit, PictureMemoryOfTheShownPage) {
   page.FreeImageMemory();
   EXPECT_FALSE(page.m_ImageObjList[2]->m_pbmAdjust);
   editor.m_Progress.clear();
-  EXPECT_EQ(page.AllocatedImageMemory(), 1);
+  files.asked.clear();
+  EXPECT_EQ(page.AllocatedImageMemory(files), 1);
+  EXPECT_EQ(files.asked, QStringList{present});
   EXPECT_TRUE(page.m_ImageObjList[2]->m_pbmAdjust);
   EXPECT_EQ(prompts.prompter.Messages().size(), 1u);  // nothing missing any more
 
   // Nothing to load: no progress window.
   editor.m_Progress.clear();
-  EXPECT_EQ(page.AllocatedImageMemory(), 1);
+  EXPECT_EQ(page.AllocatedImageMemory(files), 1);
   EXPECT_TRUE(editor.m_Progress.empty());
 }
 

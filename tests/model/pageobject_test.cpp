@@ -103,14 +103,6 @@ QByteArray WriteJpeg(const QString& path) {
 
 // A file the file layer refuses to delete: its path is longer than the file
 // operations take (folders nested below root until it is).
-QString UndeletableFile(const QString& root, const QString& name) {
-  QString folder = root;
-  while (folder.size() + name.size() < 300) folder += QStringLiteral("/deep-folder");
-  const QString path = folder + u'/' + name;
-  EXPECT_TRUE(ac::test::WriteFile(path, "x"));
-  return path;
-}
-
 BitmapPtr Bitmap(int w, int h, QRgb colour) {
   auto img = std::make_shared<QImage>(w, h, QImage::Format_ARGB32);
   img->fill(colour);
@@ -334,30 +326,37 @@ TEST(PhotoObject, ConstructionDefaults) {
   EXPECT_EQ(o.m_FaceInfo.bAlarm, 0);
 }
 
+// Clearing asks the editor to let go of a photo's picture file and touches
+// no file itself: the files stay on the disk whatever the editor answers.
 TEST(PhotoObject, ClearImageKeepsAMaskedFrame) {
   ac::test::TempFolder tmp;
   struct Case {
     const char* name;
     std::uint32_t type;
     std::uint32_t mask;
-    const char* file;  // created in the temporary folder when set
-    bool failDelete;   // where the file layer refuses to delete it
+    const char* file;  // written into the temporary folder; none: no path
+    bool undeletable;  // the editor answers that it could not delete the file
+    bool keepFile;     // cleared by ClearImageKeepFile
     std::uint32_t typeAfter;
-    bool deleted;
+    bool released;     // the editor was asked to let go of the file
     bool pathKept;
     bool brush;
   };
   const Case cases[] = {
-      {"unmasked photo", IMAGETYPE_PHOTO, 0, "a.jpg", false, 0, false, false, true},
-      {"masked photo", IMAGETYPE_PHOTO, 12, "b.jpg", false, IMAGETYPE_PHOTO, false, false, true},
-      {"temporary picture", IMAGETYPE_PHOTO, 0, "c.TMP", false, 0, true, false, true},
-      {"not temporary", IMAGETYPE_PHOTO, 0, "d.tmp.jpg", false, 0, false, false, true},
-      {"undeletable temporary", IMAGETYPE_PHOTO, 0, "e.tmp", true, 0, false, true, true},
-      {"clip art", IMAGETYPE_CLIPART, 0, "f.tmp", false, 0, false, false, false},
+      {"unmasked photo", IMAGETYPE_PHOTO, 0, "a.jpg", false, false, 0, true, false, true},
+      {"masked photo", IMAGETYPE_PHOTO, 12, "b.jpg", false, false, IMAGETYPE_PHOTO, true, false, true},
+      {"temporary picture", IMAGETYPE_PHOTO, 0, "c.TMP", false, false, 0, true, false, true},
+      {"file the editor could not delete", IMAGETYPE_PHOTO, 0, "e.tmp", true, false, 0, true, true, true},
+      {"photo without a picture", IMAGETYPE_PHOTO, 0, nullptr, false, false, 0, false, false, true},
+      {"clip art", IMAGETYPE_CLIPART, 0, "f.tmp", false, false, 0, false, false, false},
+      {"background", IMAGETYPE_BG_LEFT, 0, "g.jpg", false, false, 0, false, false, false},
+      {"photo cleared keeping its file", IMAGETYPE_PHOTO, 0, "h.tmp", false, true, 0, false, false, true},
   };
   for (const Case& c : cases) {
-    const QString path = c.failDelete ? UndeletableFile(tmp.Path(), c.file) : tmp.File(c.file);
-    ASSERT_TRUE(c.failDelete || ac::test::WriteFile(path, "x"));
+    const QString path = c.file ? tmp.File(c.file) : QString();
+    ASSERT_TRUE(!c.file || ac::test::WriteFile(path, "x"));
+    ac::test::FileWorkCopies files;
+    if (c.undeletable) files.undeletable.append(path);
     CImageObj o;
     o.m_dwImageType = c.type;
     o.SetMask(c.mask, c.mask ? "PNG" : "", c.mask ? RECT{1, 2, 3, 4} : RECT{});
@@ -375,12 +374,17 @@ TEST(PhotoObject, ClearImageKeepsAMaskedFrame) {
     o.m_bBroken = 1;
     o.m_pbmSrc = o.m_pbmAdjust = Bitmap(2, 2, 0);
     o.m_pbmLoad = Bitmap(2, 2, 0);
-    o.ClearImage();
+    if (c.keepFile)
+      o.ClearImageKeepFile();
+    else
+      o.ClearImage(files);
     EXPECT_EQ(o.m_dwImageType, c.typeAfter) << c.name;
     EXPECT_EQ(o.m_strMaskType.isEmpty(), c.mask == 0) << c.name;
     EXPECT_EQ(o.m_nMaskRotateType, c.mask ? 3 : 0) << c.name;
-    EXPECT_EQ(!QFileInfo::exists(path), c.deleted) << c.name;
-    EXPECT_EQ(o.m_strPath == path, c.pathKept) << c.name;
+    EXPECT_EQ(files.released, c.released ? QStringList{path} : QStringList{}) << c.name;
+    EXPECT_TRUE(files.asked.isEmpty()) << c.name;
+    EXPECT_TRUE(!c.file || QFileInfo::exists(path)) << c.name << ": the page model deletes no file";
+    EXPECT_EQ(!path.isEmpty() && o.m_strPath == path, c.pathKept) << c.name;
     EXPECT_EQ(o.m_hEmptyBrush.has_value(), c.brush) << c.name;
     EXPECT_TRUE(o.m_strFilePath.isEmpty() && o.m_strFileURL.isEmpty()) << c.name;
     EXPECT_EQ(o.m_nEffect, 0);
