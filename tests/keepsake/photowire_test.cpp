@@ -243,7 +243,7 @@ TEST_F(PhotoWire, ThumbnailListIsDarkWhileACropRuns) {
   const QString copy = m_work.File(QStringLiteral("photo.jpg"));
   ASSERT_TRUE(QFile::copy(FixturePath(QStringLiteral("drops/rgb.jpg")), copy));
   const RECT& f = m_view->Editor().m_rtFrame;
-  ASSERT_EQ(photo->SetBitmap(0, 0, copy, f.Width(), f.Height(), nullptr, 0, 0, 0, 0), 1);
+  ASSERT_EQ(photo->SetBitmap(&m_view->Editor(), 0, 0, copy, f.Width(), f.Height(), nullptr, 0, 0, 0, 0), 1);
   m_view->Editor().m_pEditLayout = photo;
   auto base = [&] { return thumbs.viewport()->palette().brush(QPalette::Base).color(); };
   QColor during;
