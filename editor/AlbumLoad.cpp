@@ -18,19 +18,15 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <atomic>
-
 namespace ac {
 
 namespace {
 
-std::atomic<bool> g_warnedTexts{false};
-std::atomic<bool> g_warnedTitle{false};
-std::atomic<bool> g_warnedBackground{false};
-
-// Shows text n once per run.
-void WarnOnce(std::atomic<bool>& flag, unsigned n) {
-  if (!flag.exchange(true)) ShowMessage(LoadFormatString(n), MB_OK | MB_TOPMOST);
+// Shows text n unless the editor has shown it already.
+void WarnOnce(bool& shown, unsigned n) {
+  if (shown) return;
+  shown = true;
+  ShowMessage(LoadFormatString(n), MB_OK | MB_TOPMOST);
 }
 
 QString StripBackslashes(QString name) { return name.remove(u'\\'); }
@@ -94,12 +90,6 @@ AlbumFolders AlbumFolders::FromDataPath() {
   f.fonts = GetDataPath(5);
   f.xml = GetDataPath(12);
   return f;
-}
-
-void ResetLoadWarnings() {
-  g_warnedTexts = false;
-  g_warnedTitle = false;
-  g_warnedBackground = false;
 }
 
 QString BackgroundNameForBook(const QString& name, int bookType) {
@@ -260,7 +250,7 @@ void AddPictures(CCartItem& page, const ST_XML_PAGEDATA& record, const AlbumFold
 }
 
 bool AddTexts(CCartItem& page, const TextDataList& list, bool fromService, float zoom, const AlbumFolders& folders,
-              CRichEditCtrlEx& engine) {
+              CRichEditCtrlEx& engine, EditorState::LoadWarnings& warned) {
   bool damaged = false;
   for (const auto& r : list) {
     if (!r) continue;
@@ -278,12 +268,12 @@ bool AddTexts(CCartItem& page, const TextDataList& list, bool fromService, float
     text->m_bExtend = r->Extend;
     page.AddObject(std::move(text));
   }
-  if (damaged && !fromService) WarnOnce(g_warnedTexts, 177);
+  if (damaged && !fromService) WarnOnce(warned.texts, 177);
   return true;
 }
 
 void SetTitle(CCartItem& page, const ST_XML_TEXTDATA& r, bool fromService, float zoom, const AlbumFolders& folders,
-              CRichEditCtrlEx& engine) {
+              CRichEditCtrlEx& engine, EditorState::LoadWarnings& warned) {
   QString rtf = r.Text;
   if (rtf.isEmpty()) rtf = ReadRtfFile(Below(folders.RtfTexts(), QStringLiteral("Title.rtf")));
   rtf = Rescaled(engine, rtf, zoom);
@@ -294,11 +284,11 @@ void SetTitle(CCartItem& page, const ST_XML_TEXTDATA& r, bool fromService, float
     page.m_Title.m_bShadow = r.Shadow;
     page.m_Title.m_bExtend = r.Extend;
   } else if (!fromService) {
-    WarnOnce(g_warnedTitle, 176);
+    WarnOnce(warned.title, 176);
   }
 }
 
-void SetBackground(const EditorState& editor, CCartItem& page, const ST_XML_BG_ITEM& r, bool left,
+void SetBackground(EditorState& editor, CCartItem& page, const ST_XML_BG_ITEM& r, bool left,
                    const AlbumFolders& folders) {
   CImageObj& bg = left ? page.m_LeftBg : page.m_RightBg;
   page.SetBgColor(left, r.Color);
@@ -308,7 +298,7 @@ void SetBackground(const EditorState& editor, CCartItem& page, const ST_XML_BG_I
   const QString path = Below(folders.bgimage, name);
   if (path.isEmpty() || !IsExistFile(path)) {
     AC_LOG("Not Find File : %s", name);
-    WarnOnce(g_warnedBackground, 178);
+    WarnOnce(editor.m_LoadWarned.background, 178);
     return;
   }
   const QSize area = editor.PageAreaSize(&page);
@@ -419,10 +409,10 @@ int BuildPages(EditorState& editor, AlbumDocument& next, int xmlType, const Albu
     if (record.PageType == PAGETYPE_FRONT_COVER) {
       if (!haveCover) InitCoverSpine(editor, data, *page);
       haveCover = true;
-      if (record.Title) SetTitle(*page, *record.Title, fromService, data.EditZoom, folders, engine);
+      if (record.Title) SetTitle(*page, *record.Title, fromService, data.EditZoom, folders, engine, editor.m_LoadWarned);
     }
     AddPictures(*page, record, folders);
-    AddTexts(*page, record.TextList, fromService, data.EditZoom, folders, engine);
+    AddTexts(*page, record.TextList, fromService, data.EditZoom, folders, engine, editor.m_LoadWarned);
     SetBackground(editor, *page, record.LeftBg, true, folders);
     SetBackground(editor, *page, record.RightBg, false, folders);
     // a cover goes to the head of the list, every other page to its end

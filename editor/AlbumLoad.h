@@ -79,7 +79,4 @@ int SetPageDownLoadList(const ST_XML_PAGEDATA& page, const ST_DEFAULT_PARAM& par
 // The background file name for a book type's orientation ("_h", "_r", "_v").
 QString BackgroundNameForBook(const QString& name, int bookType);
 
-// The once-per-run warnings of loading (damaged texts, spine title, backgrounds).
-void ResetLoadWarnings();
-
 }  // namespace ac

@@ -18,11 +18,6 @@ namespace {
 constexpr int kClipArtsFolder = 4;  // GetDataPath index of the ClipArts folder
 }
 
-POINT& ClipDropPoint() {
-  static POINT point{0, 0};
-  return point;
-}
-
 int ClipArtEditing::CanAddClipart() const {
   if (!m_Editor.m_pEditCartItem || !m_Editor.m_pDefaultParam) return 249;
   if (m_Editor.m_pEditCartItem->m_PageType == PAGETYPE_FRONT_COVER && m_Editor.CoverType() == kCoverLeather) return 435;
@@ -50,7 +45,7 @@ CImageObj* ClipArtEditing::AddOne(const QString& path, std::uint32_t clipType, P
   obj->m_fAngle = 0.0f;
   obj->m_dwImageType = IMAGETYPE_CLIPART | IMAGETYPE_NEW_FREE;
   obj->m_dwClipType = clipType;
-  const int ok = obj->SetBitmap(m_Editor.BookType(), m_Editor.CoverType(), path, m_Editor.m_rtFrame.Width(),
+  const int ok = obj->SetBitmap(&m_Editor, m_Editor.BookType(), m_Editor.CoverType(), path, m_Editor.m_rtFrame.Width(),
                                 m_Editor.m_rtFrame.Height(), at, 0, 0, page->m_PageType, 0);
   if (!ok || obj->m_strPath.isEmpty()) {
     AC_LOG("SetBitmap is failed : %s", path);
@@ -100,7 +95,7 @@ void ClipArtEditing::PickerClosed(bool qrPage, int category) {
 CImageObj* ClipArtEditing::OnUserAddClipArtImage(std::optional<QPoint> point, const QString& fileName,
                                                  std::uint32_t clipType, bool groupFirst) {
   if (!m_Editor.m_pDefaultParam) return nullptr;
-  POINT& drop = ClipDropPoint();
+  POINT& drop = m_DropPoint;
   const RECT& f = m_Editor.m_rtFrame;
   if (point) {
     const float z = m_Editor.m_fZoom > 0 ? m_Editor.m_fZoom : 1.0f;

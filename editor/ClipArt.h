@@ -11,10 +11,6 @@
 
 namespace ac {
 
-// Where the next dropped stamp goes (page pixels from the page's top-left),
-// kept for the whole run of the program; (0, 0) at start.
-POINT& ClipDropPoint();
-
 class ClipArtEditing {
 public:
   explicit ClipArtEditing(EditorState& editor) : m_Editor(editor) {}
@@ -22,6 +18,9 @@ public:
   // The picker's QR page flag at its last closing, and its remembered catalogue item.
   int m_nClipArtMode = 0;
   int m_nClipArtCategory = -1;
+  // Where the next dropped stamp goes (page pixels from the page's top-left),
+  // kept for as long as the editor lives; (0, 0) at start.
+  POINT m_DropPoint{0, 0};
 
   // 0 when clip art may be added on the current page, else the message number (249, 435).
   int CanAddClipart() const;

@@ -141,6 +141,14 @@ public:
   const CGuideTables* m_pGuide = nullptr;
   BookSize m_BookSize;
   std::uint32_t m_dwRunType = 0;
+  // The warnings of opening an album that this editor has shown: each is shown
+  // once for as long as the editor lives.
+  struct LoadWarnings {
+    bool texts = false;       // a damaged text
+    bool title = false;       // a missing spine title
+    bool background = false;  // a missing background picture
+  };
+  LoadWarnings m_LoadWarned;
 
   // ---- IEditorView / IPageEditor -------------------------------------------------
   float GetZoom() const override { return m_fZoom; }
@@ -158,6 +166,7 @@ public:
   bool IsCancelRequested() const override { return m_bCompositionCancel.load(); }
 
   int CoverType() const override { return m_pDefaultParam ? int(m_pDefaultParam->m_dwCoverType) : 0; }
+  const IEditorView* ScreenView() const override { return this; }
   int BookType() const override { return m_pDefaultParam ? int(m_pDefaultParam->m_dwBookType) : 0; }
   // The page size of a page unit before its spine: the hard-cover size for
   // the front cover of a hard-cover book, else the spread size.

@@ -35,7 +35,7 @@ bool MaskEditor::ApplyMask(CImageObj* obj, int mask, const QString& type, const 
     obj->SetMask(std::uint32_t(mask), type, type == QLatin1String("PNG") ? rc : RECT{});
   else
     obj->SetMask(0, QString(), RECT{});
-  if (obj->m_pbmSrc) obj->SetAdjustImage(obj->m_pbmAdjust, obj->m_pbmSrc, 1, obj->m_rtImage, obj->m_rtLayout, set ? 1 : 0);
+  if (obj->m_pbmSrc) obj->SetAdjustImage(&m_editor, obj->m_pbmAdjust, obj->m_pbmSrc, 1, obj->m_rtImage, obj->m_rtLayout, set ? 1 : 0);
   return true;
 }
 
@@ -130,7 +130,7 @@ void MaskEditor::TurnMask(int step, CommandId kind) {
   if (!obj || obj->m_strMaskType.isEmpty()) return;
   std::unique_ptr<CObjControl> before = SavedState(*obj);
   obj->RotateFlipMask(step);
-  if (obj->m_pbmSrc) obj->SetAdjustImage(obj->m_pbmAdjust, obj->m_pbmSrc, 1, obj->m_rtImage, obj->m_rtLayout, 1);
+  if (obj->m_pbmSrc) obj->SetAdjustImage(&m_editor, obj->m_pbmAdjust, obj->m_pbmSrc, 1, obj->m_rtImage, obj->m_rtLayout, 1);
   bool first = true;
   RecordChange(m_editor, kind, m_editor.m_pEditCartItem, obj, std::move(before), &first);
   if (CCartItem* page = m_editor.m_pEditCartItem)
@@ -157,7 +157,7 @@ int MaskEditor::OutlineObject(CImageObj* obj, bool record, CCartItem* page, bool
   if (!origin) origin = SavedState(*obj);
   if (values.lineStyle != 0 && obj->m_dwMaskIndex != 0 && !obj->m_strMaskType.isEmpty()) {
     obj->SetMask(0, QString(), RECT{});
-    if (obj->m_pbmSrc) obj->SetAdjustImage(obj->m_pbmAdjust, obj->m_pbmSrc, 1, obj->m_rtImage, obj->m_rtLayout, 0);
+    if (obj->m_pbmSrc) obj->SetAdjustImage(&m_editor, obj->m_pbmAdjust, obj->m_pbmSrc, 1, obj->m_rtImage, obj->m_rtLayout, 0);
   }
   obj->m_fLineDepth = values.lineDepth;
   obj->m_fLinePadding = values.linePadding;

@@ -32,10 +32,10 @@ bool IsClipArt(const CObjControl* obj) { return obj && (obj->m_dwImageType & IMA
 bool HasPicture(const CImageObj* obj) { return obj && obj->m_pbmAdjust && !obj->m_pbmAdjust->isNull(); }
 bool HasMask(const CImageObj* obj) { return obj->m_dwMaskIndex != 0 && !obj->m_strMaskType.isEmpty(); }
 // The hit code of a picture object without its buttons; 0 when it shows no picture.
-int PlainHit(const CImageObj* obj, float zoom, POINT p) {
+int PlainHit(const IEditorView* view, const CImageObj* obj, float zoom, POINT p) {
   if (!HasPicture(obj)) return 0;
   int pictureMode = 0;
-  return obj->HitTest(zoom, &pictureMode, p.x, p.y);
+  return obj->HitTest(view, zoom, &pictureMode, p.x, p.y);
 }
 POINT CentreOf(const RECT& rc) { return POINT{rc.left + rc.Width() / 2, rc.top + rc.Height() / 2}; }
 RECT Shifted(const RECT& rc, int dx, int dy) { return RECT{rc.left + dx, rc.top + dy, rc.right + dx, rc.bottom + dy}; }
@@ -57,9 +57,9 @@ CObjControl* Predecessor(const List& list, const CObjControl* obj) {
 }
 
 // Rebuilds the picture the edit screen shows for the current rectangles.
-void RebuildAdjusted(CImageObj* obj) {
+void RebuildAdjusted(const IEditorView* view, CImageObj* obj) {
   if (!obj || !obj->m_pbmSrc) return;
-  obj->SetAdjustImage(obj->m_pbmAdjust, obj->m_pbmSrc, 1, obj->m_rtImage, obj->m_rtLayout, 1);
+  obj->SetAdjustImage(view, obj->m_pbmAdjust, obj->m_pbmSrc, 1, obj->m_rtImage, obj->m_rtLayout, 1);
 }
 
 // A text rectangle moved to candidate, kept in the safe area.
@@ -321,7 +321,7 @@ void MouseEdit::LButtonDown(POINT client, const MouseEventState& state) {
   m_pPrevObject = nullptr;
   if (!m_Editor.m_pEditText && m_Editor.m_pEditLayout) {
     int pictureMode = 1;
-    const int code = m_Editor.m_pEditLayout->HitTest(z, &pictureMode, p.x, p.y);
+    const int code = m_Editor.m_pEditLayout->HitTest(&m_Editor, z, &pictureMode, p.x, p.y);
     switch (code) {
       case 1: case 2: case 4: case 16: case 32: case 256: case 1024: case 2048:
         PressSelectedObject(code, p, v, client);
@@ -374,7 +374,7 @@ void MouseEdit::SelectionWalk(POINT p, POINT v, POINT client) {
   // QR codes, topmost first.
   for (auto it = page->m_QRCodeList.rbegin(); it != page->m_QRCodeList.rend(); ++it) {
     CQRCodeObj* qr = it->get();
-    const int code = PlainHit(qr, z, p);
+    const int code = PlainHit(&m_Editor, qr, z, p);
     if (code && qr == m_Editor.m_pEditLayout) {
       PressSelectedObject(code, p, v, client);
       return;
@@ -420,7 +420,7 @@ void MouseEdit::SelectionWalk(POINT p, POINT v, POINT client) {
   // Clip art, topmost first; a transparent pixel lets the press through.
   for (auto it = page->m_ClipArtList.rbegin(); it != page->m_ClipArtList.rend(); ++it) {
     CImageObj* clip = it->get();
-    const int code = PlainHit(clip, z, p);
+    const int code = PlainHit(&m_Editor, clip, z, p);
     if (code && code != CImageObj::HIT_TRANSPARENT && clip == m_Editor.m_pEditLayout) {
       PressSelectedObject(code, p, v, client);
       return;
@@ -438,7 +438,7 @@ void MouseEdit::SelectionWalk(POINT p, POINT v, POINT client) {
   for (auto it = page->m_ImageObjList.rbegin(); it != page->m_ImageObjList.rend(); ++it) {
     CImageObj* photo = it->get();
     int pictureMode = 0;
-    const int code = photo->HitTest(z, &pictureMode, p.x, p.y);
+    const int code = photo->HitTest(&m_Editor, z, &pictureMode, p.x, p.y);
     if (code && photo == m_Editor.m_pEditLayout) {
       PressSelectedObject(code, p, v, client);
       return;
@@ -503,7 +503,7 @@ void MouseEdit::PressSelectedObject(int code, POINT p, POINT v, POINT client) {
       m_rtMouseDown = obj->m_rtLayout;
       m_bMouseRectSame = obj->m_rtImage == obj->m_rtLayout;
       PrepareSnap(obj);
-      if (HasMask(obj)) RebuildAdjusted(obj);
+      if (HasMask(obj)) RebuildAdjusted(&m_Editor, obj);
       TakeOrg(obj);
       Capture();
       m_pHost->ShowHitTip(1, client);
@@ -545,7 +545,7 @@ void MouseEdit::PressSelectedObject(int code, POINT p, POINT v, POINT client) {
       obj->m_rtImage = GetFitRect(fr.left, fr.top, fr.right, fr.bottom, int(obj->m_nImageWidth),
                                   int(obj->m_nImageHeight));
       obj->m_rtLayout = obj->m_rtImage;
-      RebuildAdjusted(obj);
+      RebuildAdjusted(&m_Editor, obj);
       RecordState(CommandId::Resize, obj);
       page->ReorderImageObj(obj, f.Width(), f.Height());
       m_Editor.SetModifyFlag(1);
@@ -557,7 +557,7 @@ void MouseEdit::PressSelectedObject(int code, POINT p, POINT v, POINT client) {
     case CImageObj::HIT_EMPTY_INNER:
       m_Editor.m_nMouseMode = kMousePan;
       m_ptDown = v;
-      if (HasMask(obj)) RebuildAdjusted(obj);
+      if (HasMask(obj)) RebuildAdjusted(&m_Editor, obj);
       TakeOrg(obj);
       Capture();
       if (code == CImageObj::HIT_EMPTY_INNER)
@@ -580,7 +580,7 @@ void MouseEdit::PressSelectedObject(int code, POINT p, POINT v, POINT client) {
         if (photo && obj->FitPictureToFrame(obj->m_bEnlargeLimit, rc, area))
           obj->m_rtLayout = obj->m_rtImage;
       }
-      RebuildAdjusted(obj);
+      RebuildAdjusted(&m_Editor, obj);
       RecordState(CommandId::Resize, obj);
       page->ReorderImageObj(obj, f.Width(), f.Height());
       m_Editor.SetModifyFlag(1);
@@ -646,7 +646,7 @@ void MouseEdit::FillPageHalf(CImageObj* obj, POINT p) {
   CCartItem* page = Page();
   if (!HasPicture(obj) || obj->m_strPath.isEmpty() || (obj->m_dwImageType & IMAGETYPE_NOT_PHOTO)) return;
   int pictureMode = 1;
-  switch (obj->HitTest(m_Editor.m_fZoom, &pictureMode, p.x, p.y)) {
+  switch (obj->HitTest(&m_Editor, m_Editor.m_fZoom, &pictureMode, p.x, p.y)) {
     case 1: case 2: case 4: case 16: case 1024: return;
     default: break;
   }
@@ -671,7 +671,7 @@ void MouseEdit::FillPageHalf(CImageObj* obj, POINT p) {
   }
   if (!obj->FitPictureToFrame(obj->m_bEnlargeLimit, target, GetEditArea())) return;
   obj->m_fAngle = 0.0f;
-  RebuildAdjusted(obj);
+  RebuildAdjusted(&m_Editor, obj);
   RecordState(CommandId::Rotate, obj);
   page->ReorderImageObj(obj, W, H);
   m_pHost->Repaint();
@@ -741,7 +741,7 @@ void MouseEdit::DragObject(CImageObj* obj, POINT p, POINT v, const MouseEventSta
       if (obj->ResizeFrame(m_nDragMode, state.shift, m_bMouseRectSame, p.x, p.y, GetEditArea(), m_rtMouseDown) == 1) {
         if (!state.shift) ShowGuides(false);
         m_pHost->ShowHitTip(1, POINT{f.left + int(float(p.x) * m_Editor.m_fZoom), f.top + int(float(p.y) * m_Editor.m_fZoom)});
-        if (IsClipArt(obj)) RebuildAdjusted(obj);
+        if (IsClipArt(obj)) RebuildAdjusted(&m_Editor, obj);
         m_pHost->Repaint();
       }
       return;
@@ -918,7 +918,7 @@ void MouseEdit::ReleaseObject(CImageObj* obj, POINT v, const MouseEventState& st
           if (state.shift && !m_Snap.dwSnapMode && m_bMouseRectSame) obj->m_rtLayout = obj->m_rtImage;
         }
       }
-      RebuildAdjusted(obj);
+      RebuildAdjusted(&m_Editor, obj);
       // A drag that could not change the frame (a picture at the most it may
       // be enlarged, the least size) is no step to undo.
       if (GeometryChanged(obj)) {
@@ -935,7 +935,7 @@ void MouseEdit::ReleaseObject(CImageObj* obj, POINT v, const MouseEventState& st
         if (obj->m_fAngle != 0.0f) {
           m_pHost->SetBusyCursor();
           obj->RotateImageFile();
-          RebuildAdjusted(obj);
+          RebuildAdjusted(&m_Editor, obj);
         }
         RecordState(CommandId::Rotate, obj);
         page->ReorderImageObj(obj, W, H);
@@ -947,12 +947,12 @@ void MouseEdit::ReleaseObject(CImageObj* obj, POINT v, const MouseEventState& st
       if (!HasPicture(obj) && !moved) {
         m_pHost->PhotoSelect(obj);
       } else if (moved) {
-        RebuildAdjusted(obj);
+        RebuildAdjusted(&m_Editor, obj);
         RecordState(CommandId::MovePicture, obj);
         page->ReorderImageObj(obj, W, H);
         m_Editor.SetModifyFlag(1);
       } else {
-        RebuildAdjusted(obj);
+        RebuildAdjusted(&m_Editor, obj);
       }
       return;
     default: return;
@@ -1020,7 +1020,7 @@ void MouseEdit::SetHoverObject(CObjControl* obj) {
 void MouseEdit::SetObjectHandleCursor(POINT p, POINT client) {
   CImageObj* obj = m_Editor.m_pEditLayout;
   int pictureMode = 1;
-  const int code = obj->HitTest(m_Editor.m_fZoom, &pictureMode, p.x, p.y);
+  const int code = obj->HitTest(&m_Editor, m_Editor.m_fZoom, &pictureMode, p.x, p.y);
   m_pHost->ShowHitTip(code, client);
   switch (code) {
     case 1: m_pHost->SetCursorShape(ResizeCursor(*obj, obj->m_rtLayout, p)); break;
@@ -1080,7 +1080,7 @@ void MouseEdit::Hover(POINT client, const MouseEventState& state) {
     if (code == 4) return m_pHost->SetCursorRes(kCursorClose);
   } else if (CImageObj* obj = m_Editor.m_pEditLayout) {
     int pictureMode = 1;
-    const int code = obj->HitTest(z, &pictureMode, p.x, p.y);
+    const int code = obj->HitTest(&m_Editor, z, &pictureMode, p.x, p.y);
     m_pHost->ShowHitTip(code, client);
     switch (code) {
       case 1: return m_pHost->SetCursorShape(ResizeCursor(*obj, obj->m_rtLayout, p));
@@ -1115,7 +1115,7 @@ void MouseEdit::Hover(POINT client, const MouseEventState& state) {
   };
   for (auto it = page->m_QRCodeList.rbegin(); it != page->m_QRCodeList.rend(); ++it) {
     CQRCodeObj* qr = it->get();
-    if (PlainHit(qr, z, p) != CImageObj::HIT_BODY) continue;
+    if (PlainHit(&m_Editor, qr, z, p) != CImageObj::HIT_BODY) continue;
     if (qr == m_Editor.m_pEditLayout) return SetObjectHandleCursor(p, client);
     return hoverHand(qr);
   }
@@ -1129,7 +1129,7 @@ void MouseEdit::Hover(POINT client, const MouseEventState& state) {
   if (m_bTextEdit) return m_pHost->SetCursorShape(Qt::IBeamCursor);
   for (auto it = page->m_ClipArtList.rbegin(); it != page->m_ClipArtList.rend(); ++it) {
     CImageObj* clip = it->get();
-    const int code = PlainHit(clip, z, p);
+    const int code = PlainHit(&m_Editor, clip, z, p);
     if (!code || code == CImageObj::HIT_TRANSPARENT) continue;
     if (clip == m_Editor.m_pEditLayout) return SetObjectHandleCursor(p, client);
     if (code == 4 || code == 8) return hoverHand(clip);
@@ -1137,7 +1137,7 @@ void MouseEdit::Hover(POINT client, const MouseEventState& state) {
   for (auto it = page->m_ImageObjList.rbegin(); it != page->m_ImageObjList.rend(); ++it) {
     CImageObj* photo = it->get();
     int pictureMode = 0;
-    const int code = photo->HitTest(z, &pictureMode, p.x, p.y);
+    const int code = photo->HitTest(&m_Editor, z, &pictureMode, p.x, p.y);
     if (!code) continue;
     if (photo == m_Editor.m_pEditLayout) return SetObjectHandleCursor(p, client);
     switch (code) {

@@ -79,7 +79,7 @@ CObjControl* MouseEdit::GetContextObject(POINT client) {
                   int(float(client.y - e.m_rtFrame.top) / e.m_fZoom)};
     if (CImageObj* obj = e.m_pEditLayout) {
       int pictureMode = 1;
-      if (CountsForContext(*obj, obj->HitTest(1.0f, &pictureMode, p.x, p.y))) target = obj;
+      if (CountsForContext(*obj, obj->HitTest(&e, 1.0f, &pictureMode, p.x, p.y))) target = obj;
     } else if (CTextObj* text = e.m_pEditText) {
       const int code = CTextObj::HitTestHandle(text, 1.0f, p.x, p.y);
       if (code == 4 || code == 8) target = text;

@@ -32,7 +32,7 @@ void TakeBackground(EditorState& e, CCartItem* page, CImageObj& bg, std::uint32_
   bg.m_crColor = colour;
   bg.m_dwDrawType = drawType;
   bg.m_strPath = path;
-  if (!path.isEmpty()) bg.SetBitmapEdit(path);
+  if (!path.isEmpty()) bg.SetBitmapEdit(&e, path);
   if (action.pSaved) e.AddAction(std::move(action));
 }
 

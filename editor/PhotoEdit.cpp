@@ -60,7 +60,7 @@ void PhotoEditor::RotateImage() {
   const int y = h < frame.Height() ? frame.top + (frame.Height() - h) / 2 : frame.top;
   obj->m_rtImage = RECT{x, y, x + w, y + h};
   if (!obj->FitPictureToFrame(0, obj->m_rtLayout, area)) return;
-  if (!obj->SetAdjustImage(obj->m_pbmAdjust, obj->m_pbmSrc, 1, obj->m_rtImage, obj->m_rtLayout, 1)) return;
+  if (!obj->SetAdjustImage(&m_editor, obj->m_pbmAdjust, obj->m_pbmSrc, 1, obj->m_rtImage, obj->m_rtLayout, 1)) return;
   Finish(CommandId::Rotate, obj, std::move(before), true);
 }
 
@@ -70,7 +70,7 @@ void PhotoEditor::Flip(int step) {
   std::unique_ptr<CObjControl> before = SavedState(*obj);
   if (!obj->RotateFlipImage(step)) return;
   if (!obj->m_strMaskType.isEmpty())
-    obj->SetAdjustImage(obj->m_pbmAdjust, obj->m_pbmSrc, 1, obj->m_rtImage, obj->m_rtLayout, 1);
+    obj->SetAdjustImage(&m_editor, obj->m_pbmAdjust, obj->m_pbmSrc, 1, obj->m_rtImage, obj->m_rtLayout, 1);
   Finish(CommandId::Flip, obj, std::move(before), false);
 }
 
@@ -85,7 +85,7 @@ int PhotoEditor::SetEffect(CImageObj* obj, int effect) {
   }
   obj->m_nEffect = effect;
   obj->m_FaceInfo.bAlarm = 2;
-  if (!obj->SetAdjustImage(obj->m_pbmAdjust, obj->m_pbmSrc, 1, obj->m_rtImage, obj->m_rtLayout, 1)) {
+  if (!obj->SetAdjustImage(&m_editor, obj->m_pbmAdjust, obj->m_pbmSrc, 1, obj->m_rtImage, obj->m_rtLayout, 1)) {
     AC_LOG("SetAdjustImage failed");
     return 0;
   }
@@ -135,7 +135,7 @@ int PhotoEditor::SetCorrect(int value, int kind, bool record) {
   if (!changed) return 0;
   obj->m_FaceInfo.bAlarm = 2;
   AC_LOG("dwCorrect : %d / nPos : %d", kind, value);
-  if (!obj->SetAdjustImage(obj->m_pbmAdjust, obj->m_pbmSrc, 1, obj->m_rtImage, obj->m_rtLayout, 1)) {
+  if (!obj->SetAdjustImage(&m_editor, obj->m_pbmAdjust, obj->m_pbmSrc, 1, obj->m_rtImage, obj->m_rtLayout, 1)) {
     AC_LOG("SetAdjustImage failed");
     return 0;
   }
@@ -201,7 +201,7 @@ int PhotoEditor::ResizeImage(int width, int height, CImageObj* obj) {
     obj->m_rtImage = rc;
   }
   if (!IsClipArt(*obj) && obj->m_pbmAdjust &&
-      !obj->SetAdjustImage(obj->m_pbmAdjust, obj->m_pbmSrc, 1, obj->m_rtImage, obj->m_rtLayout, 1)) {
+      !obj->SetAdjustImage(&m_editor, obj->m_pbmAdjust, obj->m_pbmSrc, 1, obj->m_rtImage, obj->m_rtLayout, 1)) {
     AC_LOG("MoveHandleToEx Failed");
     return 0;
   }
@@ -251,7 +251,7 @@ void PhotoEditor::Crop() {
     obj->m_rtCrop = *chosen;
     const RECT& frame = m_editor.m_rtFrame;
     const CCartItem* page = m_editor.m_pEditCartItem;
-    if (obj->SetBitmap(m_editor.BookType(), m_editor.CoverType(), obj->m_strPath, frame.Width(), frame.Height(),
+    if (obj->SetBitmap(&m_editor, m_editor.BookType(), m_editor.CoverType(), obj->m_strPath, frame.Width(), frame.Height(),
                        nullptr, 0, 0, page ? page->m_PageType : 0, 0) == 1) {
       bool first = true;
       RecordChange(m_editor, CommandId::Crop, m_editor.m_pEditCartItem, obj, std::move(before), &first);

@@ -186,7 +186,7 @@ void PhotoPlacer::FillFreeFrames(const std::vector<CIMAGE_INFO>& list, CImageObj
 bool PhotoPlacer::PlaceInto(CImageObj* obj, CCartItem* page, const CIMAGE_INFO& info, POINT* at, int anchor) {
   const RECT& frame = m_editor.m_rtFrame;
   // A free picture moves the point on, so that the next one does not cover it.
-  if (obj->SetBitmap(m_editor.BookType(), m_editor.CoverType(), info.m_strDstPath, frame.Width(), frame.Height(), at,
+  if (obj->SetBitmap(&m_editor, m_editor.BookType(), m_editor.CoverType(), info.m_strDstPath, frame.Width(), frame.Height(), at,
                      0, 1, page->m_PageType, anchor) != 1) {
     AC_LOG("SetBitmap is failed");
     return false;
@@ -501,7 +501,7 @@ CImageObj* PhotoPlacer::GetEmptyImageSlot(POINT pagePoint) const {
   for (auto it = page->m_ImageObjList.rbegin(); it != page->m_ImageObjList.rend(); ++it) {
     CImageObj* obj = it->get();
     if (!obj || !IsSlot(*obj)) continue;
-    const int hit = obj->HitTest(m_editor.m_fZoom, nullptr, pagePoint.x, pagePoint.y);
+    const int hit = obj->HitTest(&m_editor, m_editor.m_fZoom, nullptr, pagePoint.x, pagePoint.y);
     switch (hit) {
       case 4: case 8: case 16: case 32: case 128: case 1024: case 2048:
         return obj;
@@ -535,7 +535,7 @@ void PhotoPlacer::DropFiles(const QStringList& files, std::optional<POINT> clien
       POINT pt = UnscalePoint(*clientPoint, m_editor.m_fZoom, POINT{frame.left, frame.top});
       pt = POINT{pt.x - frame.left, pt.y - frame.top};
       for (auto it = page->m_ImageObjList.rbegin(); it != page->m_ImageObjList.rend(); ++it) {
-        const int hit = (*it)->HitTest(1.0f, nullptr, pt.x, pt.y);
+        const int hit = (*it)->HitTest(&m_editor, 1.0f, nullptr, pt.x, pt.y);
         if (hit == CImageObj::HIT_TRIM || hit == CImageObj::HIT_EMPTY_INNER) {
           m_editor.m_pEditLayout = it->get();
           break;

@@ -29,11 +29,6 @@ std::unique_ptr<CQRCodeObj> MakeCode(const QString& text) {
 
 }  // namespace
 
-QrPlacement& QrPlacementState() {
-  static QrPlacement state;
-  return state;
-}
-
 CQRCodeObj* QrEditing::AddQRCode(const QString& text) {
   CCartItem* page = m_Editor.m_pEditCartItem;
   if (!page || text.isEmpty()) {
@@ -44,7 +39,7 @@ CQRCodeObj* QrEditing::AddQRCode(const QString& text) {
   auto qr = MakeCode(text);
   if (!qr) return nullptr;
 
-  QrPlacement& st = QrPlacementState();
+  QrPlacement& st = m_Placement;
   // Page pixels at zoom 1: margins taken at the screen's zoom would put codes
   // into the bleed band whenever the page is shown reduced.
   const float z = 1.0f;

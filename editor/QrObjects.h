@@ -12,13 +12,12 @@
 namespace ac {
 
 // Where the next code goes: the page of the last code and the position for
-// the next one (page pixels). One for the whole run of the program.
+// the next one (page pixels). Each editor keeps its own for as long as it lives.
 struct QrPlacement {
   const CCartItem* lastPage = nullptr;
   int x = 0;
   int y = 0;
 };
-QrPlacement& QrPlacementState();
 
 class QrEditing {
 public:
@@ -33,6 +32,9 @@ public:
   CQRCodeObj* ModifyQRCode(const QString& text);
   // Removes the selected code (recorded; undo brings it back).
   bool DeleteQRCode();
+
+  // The cascade of the codes added so far.
+  QrPlacement m_Placement;
 
 private:
   EditorState& m_Editor;

@@ -3,7 +3,6 @@
 // the panel's format, and the in-place editor's frame on the page.
 #include "keepsake/KeepsakeEditView.h"
 
-#include "model/text/InputLimit.h"
 #include "platform/Art.h"
 #include "platform/Log.h"
 #include "ui/richedit/RichEditWnd.h"
@@ -92,7 +91,7 @@ void CKeepsakeEditView::OpenNewTextEditor(const RECT& client) {
   } else {
     editor->SetRTF(QString());
   }
-  ac::SetTextInputFull(false);
+  editor->SetInputFull(false);
   editor->setGeometry(QRect(client.left, client.top, client.right - client.left, client.bottom - client.top));
   editor->show();
   editor->setFocus();
@@ -107,7 +106,7 @@ void CKeepsakeEditView::DrawTextEditorFrame(QPainter& p) {
   p.setPen(QPen(QColor(255, 0, 0), 1));
   p.setBrush(Qt::NoBrush);
   p.drawRect(r);
-  if (ac::IsTextInputFull())
+  if (m_RichEditInput->IsInputFull())
     p.drawImage(QRect(r.left() + 1, r.top() + 1 - 36, 160, 36), ac::art::Image(QStringLiteral("IDR_PNG_WARNING_INPUT")));
   p.restore();
 }

@@ -82,8 +82,6 @@ CKeepsakeEditView::CKeepsakeEditView(CKeepsakeView* parent)
   m_Editor.m_onEdited = [this] { m_Autosave.OnEdited(); };
   m_Autosave.SetScheduler([this] { QTimer::singleShot(0, this, [this] { m_Autosave.Flush(); }); });
   m_saveUserData = [this] { return SaveUserData(); };
-  // The photos' screen copies are made at this view's zoom.
-  SetCurrentEditorView(&m_Editor);
   // Photos dropped from the desktop; the crop dialog on its dimming host.
   setAcceptDrops(true);
   m_PhotoEdit.runCropDialog = [this](const ac::CropRequest& request) -> std::optional<RECT> {
@@ -122,7 +120,6 @@ void CKeepsakeEditView::dropEvent(QDropEvent* event) {
 
 CKeepsakeEditView::~CKeepsakeEditView() {
   m_pThumbnailer.reset();  // its workers end before anything they post to
-  if (CurrentEditorView() == &m_Editor) SetCurrentEditorView(nullptr);
   m_Editor.m_onEdited = nullptr;
   m_Editor.Document().RemoveListener(this);
   m_Editor.SetHost(nullptr);

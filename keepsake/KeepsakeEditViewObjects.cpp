@@ -6,7 +6,6 @@
 #include "keepsake/KeepsakeView.h"
 #include "panels/ClipArtDlg.h"
 
-#include "model/text/InputLimit.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
 #include "services/core/StringTable.h"
@@ -129,8 +128,8 @@ void CKeepsakeEditView::ShowTextEditor(CTextObj* text, bool title) {
   m_Texts.m_bEditTitle = title;
   m_Texts.SelectText(text);
   const ac::TextEditing::EditorPlacement place = m_Texts.PlaceTextEditor(text);
-  ac::SetTextInputFull(place.full);
   CRichEditCtrlExWnd* editor = RichEditInput();
+  editor->SetInputFull(place.full);
   editor->m_nTitleMode = title ? 1 : 0;
   // The spine title is typed down the narrow spine: its characters wrap one under another.
   editor->setLineWrapMode(title ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
@@ -163,7 +162,7 @@ void CKeepsakeEditView::EndTextEdit() {
     m_Texts.CommitEditedText(rtf);
   }
   m_Texts.m_bEditTitle = false;
-  ac::SetTextInputFull(false);
+  m_RichEditInput->SetInputFull(false);
   m_RichEditInput->SetZoom(1.0f);
   if (m_pPanels) {
     const CTextObj* text = m_Editor.m_pEditText;
@@ -186,9 +185,9 @@ void CKeepsakeEditView::OnEditorResize(const QSize& size) {
   if (!IsTextEditorVisible()) return;
   const bool multiLine = !m_Texts.m_bEditTitle;
   const ac::TextEditing::ResizeAnswer a = m_Texts.OnEditorRequestResize(
-      m_RichEditInput->geometry(), size, multiLine, m_RichEditInput->GetAlignment(), ac::IsTextInputFull());
+      m_RichEditInput->geometry(), size, multiLine, m_RichEditInput->GetAlignment(), m_RichEditInput->IsInputFull());
   if (!a.changed) return;
-  ac::SetTextInputFull(a.full);
+  m_RichEditInput->SetInputFull(a.full);
   if (a.move) m_RichEditInput->setGeometry(a.window);
   update();
 }

@@ -127,8 +127,6 @@ CMainFrame::CMainFrame(ac::StartupState* app) : m_pApp(app) {
     // after the photo picker the selection panel shows the source chosen there
     editor->m_armPhotoPanel = [this](int id) { ac::ArmPhotoPanelTimer(GetSubView(PhotoSelect), id); };
   }
-  // the frame panel's mask page works on the editor's masks
-  ac::InstallFrameMaskPage([this] { return m_pKeepsakeView ? m_pKeepsakeView->EditView() : nullptr; });
   for (QWidget* panel : m_pSubViews) WirePanel(panel);
   m_pSubViews[Page]->show();
 
@@ -175,7 +173,6 @@ CMainFrame::CMainFrame(ac::StartupState* app) : m_pApp(app) {
 
 CMainFrame::~CMainFrame() {
   qApp->removeEventFilter(this);
-  ac::SetFrameSubPageMaker({});  // the maker reaches this window's editor
   // The windows go before the host they call; the editor outlives the tool bar.
   if (m_pToolBar) m_pToolBar->SetHost(nullptr);
   if (CKeepsakeEditView* editor = m_pKeepsakeView ? m_pKeepsakeView->EditView() : nullptr) {
@@ -311,7 +308,7 @@ void CMainFrame::ShowToolTip(int index, QWidget* panel) {
     AC_LOG("hCtrl is NULL");
     return;
   }
-  ShowBalloonMsg(LoadFormatString(text), name, control, panel);
+  ShowBalloonMsg(LoadFormatString(text), name, control, panel, ac::PanelVertical());
 }
 
 void CMainFrame::WirePanel(QWidget* panel) {
@@ -319,6 +316,8 @@ void CMainFrame::WirePanel(QWidget* panel) {
   CKeepsakeEditView* editor = m_pKeepsakeView->EditView();
   ac::SetPanelEditCommands(panel, editor);
   ac::WirePhotoPanel(panel, editor);
+  // the frame panel's mask page works on the editor's masks
+  ac::WireFramePanel(panel, [this] { return m_pKeepsakeView ? m_pKeepsakeView->EditView() : nullptr; });
   if (auto* stamp = qobject_cast<CSubViewStamp*>(panel)) {
     m_pKeepsakeView->InitClipArt();
     stamp->SetCategories(&m_pKeepsakeView->m_lstClipArtFolder, m_pKeepsakeView->m_stDefaultParam.m_strURL_ClipArt);

@@ -36,8 +36,10 @@ void WirePhotoPanel(QWidget* panel, CKeepsakeEditView* editor) {
   select->SetPhotoPlacer(&editor->PhotoPort());
 }
 
-void InstallFrameMaskPage(std::function<CKeepsakeEditView*()> editor) {
-  SetFrameSubPageMaker([editor = std::move(editor)](int index, QWidget* panel) -> QWidget* {
+void WireFramePanel(QWidget* panel, std::function<CKeepsakeEditView*()> editor) {
+  auto* framePanel = qobject_cast<CSubViewFrame*>(panel);
+  if (!framePanel) return;
+  framePanel->SetSubPageMaker([editor = std::move(editor)](int index, QWidget* panel) -> QWidget* {
     CKeepsakeEditView* view = editor ? editor() : nullptr;
     auto* frame = qobject_cast<CSubViewFrame*>(panel);
     if (index != 0 || !view || !frame) return nullptr;

@@ -13,10 +13,10 @@ namespace ac {
 // The selection panel's photo list places its photos through the editor
 // (any other panel is left alone).
 void WirePhotoPanel(QWidget* panel, CKeepsakeEditView* editor);
-// Installs the frame panel's mask page maker: the page reaches the masks of
+// Gives the frame panel its mask page maker: the page reaches the masks of
 // the editor that editor() gives when the page is made. Until then, or when
-// it gives none, the panel keeps its empty page.
-void InstallFrameMaskPage(std::function<CKeepsakeEditView*()> editor);
+// it gives none, the panel keeps its empty page (any other panel is left alone).
+void WireFramePanel(QWidget* panel, std::function<CKeepsakeEditView*()> editor);
 // Arms timer id (2 local folder, 3 shared album, 4 service materials) on the selection panel.
 void ArmPhotoPanelTimer(QWidget* panel, int id);
 

@@ -10,16 +10,6 @@
 #include <QCheckBox>
 #include <QPainter>
 
-namespace ac {
-namespace {
-FrameSubPageMaker& maker() {
-  static FrameSubPageMaker m;
-  return m;
-}
-}  // namespace
-void SetFrameSubPageMaker(FrameSubPageMaker m) { maker() = std::move(m); }
-}  // namespace ac
-
 CSubViewFrame::CSubViewFrame(QWidget* parent) : CxSkinView(parent, 927) {
   setObjectName(QStringLiteral("CSubViewFrame"));
   m_chkSpread = new QCheckBox(QStringLiteral("見開きに適用"), this);
@@ -53,8 +43,8 @@ QWidget* CSubViewFrame::CreateSubView(int index) {
   if (index < 0 || index > 1) return nullptr;
   if (m_pSubViews[size_t(index)]) return m_pSubViews[size_t(index)];
   // ---- hosting place of the mask sub-page (child 2000) and the shadow page (2001) ----
-  QWidget* page = nullptr;
-  if (const ac::FrameSubPageMaker& make = ac::maker()) page = make(index, this);
+  QWidget* page = m_maker ? m_maker(index, this) : nullptr;
+  m_bEmptyPage[size_t(index)] = !page;
   if (!page) {
     page = new QWidget(this);  // empty until the sub-page is built: the panel's box shows through
     page->setObjectName(index == 0 ? QStringLiteral("CFrameSubViewMask") : QStringLiteral("CFrameSubViewShadow"));
@@ -64,6 +54,25 @@ QWidget* CSubViewFrame::CreateSubView(int index) {
   page->hide();
   m_pSubViews[size_t(index)] = page;
   return page;
+}
+
+void CSubViewFrame::SetSubPageMaker(ac::FrameSubPageMaker maker) {
+  m_maker = std::move(maker);
+  for (size_t i = 0; i < m_pSubViews.size(); ++i) {
+    QWidget* empty = m_pSubViews[i];
+    if (!empty || !m_bEmptyPage[i] || !m_maker) continue;
+    m_pSubViews[i] = nullptr;
+    QWidget* page = CreateSubView(int(i));
+    if (m_bEmptyPage[i]) {  // the maker made none: the first empty page stays
+      delete page;
+      m_pSubViews[i] = empty;
+      continue;
+    }
+    page->setGeometry(empty->geometry());
+    page->setVisible(!empty->isHidden());
+    delete empty;
+  }
+  RecalcLayout();
 }
 
 void CSubViewFrame::SwitchView(int index) {

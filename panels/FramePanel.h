@@ -24,10 +24,8 @@ public:
 };
 
 // Makes a sub-page of the frame panel (index 0 the mask page, 1 the shadow
-// page) as a child of the panel. The mask sub-page, built with the masks,
-// installs its maker here; until then the panel shows an empty page.
+// page) as a child of the panel; null leaves the panel its empty page.
 using FrameSubPageMaker = std::function<QWidget*(int index, QWidget* panel)>;
-void SetFrameSubPageMaker(FrameSubPageMaker maker);
 
 }  // namespace ac
 
@@ -38,6 +36,10 @@ public:
   ~CSubViewFrame() override;
 
   void SetEditCommands(ac::IEditCommands* editor) { m_pEditor = editor; }
+  // Who makes the sub-pages (the mask page over the editor's masks); until
+  // one is given the panel shows empty pages, and an empty page made before
+  // gives way to the maker's page.
+  void SetSubPageMaker(ac::FrameSubPageMaker maker);
   // The sub-page of index 0 or 1, made when first asked for; null otherwise.
   QWidget* CreateSubView(int index);
   void SwitchView(int index);
@@ -62,6 +64,8 @@ private:
   ac::IEditCommands* m_pEditor = nullptr;
   int m_nCurSubView = 0;
   std::array<QWidget*, 2> m_pSubViews{};
+  std::array<bool, 2> m_bEmptyPage{};  // the sub-page is the empty stand-in
+  ac::FrameSubPageMaker m_maker;
   QCheckBox* m_chkSpread = nullptr;
   QCheckBox* m_chkAll = nullptr;
   std::array<CxSkinButton*, 2> m_btnPages{};

@@ -251,7 +251,7 @@ void CSubViewPhotoSelect::OnBrowse() {
   CImageObj* selected = m_pEditor->SelectedPhoto();
   CObjControl* target = selected && !selected->m_pbmSrc ? selected : nullptr;
   m_pEditor->PhotoSelect(target);
-  ShowBalloonMsg(LoadFormatString(527), QStringLiteral("IDC_LIST_PHOTO"), m_lstPhoto, this);
+  ShowBalloonMsg(LoadFormatString(527), QStringLiteral("IDC_LIST_PHOTO"), m_lstPhoto, this, ac::PanelVertical());
 }
 
 void CSubViewPhotoSelect::OnSort(int entry) {

@@ -356,7 +356,7 @@ void CSubViewTextEdit::OnAdd() {
     m_edText->setFocus();
     return;
   }
-  ShowBalloonMsg(LoadFormatString(530), QStringLiteral("IDC_CHECK_BOLD"), m_btnBold, this);
+  ShowBalloonMsg(LoadFormatString(530), QStringLiteral("IDC_CHECK_BOLD"), m_btnBold, this, ac::PanelVertical());
 }
 
 void CSubViewTextEdit::OnColourButton() {

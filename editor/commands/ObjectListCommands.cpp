@@ -18,7 +18,7 @@ ObjectListCommand::ObjectListCommand(CommandId id, CCartItem* page, std::unique_
 
 ObjectListCommand::~ObjectListCommand() = default;
 
-bool ObjectListCommand::Toggle() {
+bool ObjectListCommand::Toggle(const IUndoContext& context) {
   CCartItem* page = m_pPage;
   if (!page) return true;
   if (m_pOnPage) {
@@ -37,7 +37,7 @@ bool ObjectListCommand::Toggle() {
   CObjControl* added = page->AddObjectAt(std::move(m_pHeld), m_position);
   if (!added) return false;
   m_pOnPage = added;
-  if (added->m_nObjKind == OBJKIND_IMAGE) ReloadPicture(dynamic_cast<CImageObj*>(added));
+  if (added->m_nObjKind == OBJKIND_IMAGE) ReloadPicture(context, dynamic_cast<CImageObj*>(added));
   return true;
 }
 

@@ -21,14 +21,14 @@ public:
   ObjectListCommand(CommandId id, CCartItem* page, std::unique_ptr<CObjControl> taken, int position);
   ~ObjectListCommand() override;
 
-  bool Undo(IUndoContext& /*context*/) override { return Toggle(); }
-  bool Redo(IUndoContext& /*context*/) override { return Toggle(); }
+  bool Undo(IUndoContext& context) override { return Toggle(context); }
+  bool Redo(IUndoContext& context) override { return Toggle(context); }
 
   CObjControl* Object() const override { return m_pOnPage; }
   const CObjControl* Kept() const override { return m_pHeld.get(); }
 
 private:
-  bool Toggle();
+  bool Toggle(const IUndoContext& context);
   CObjControl* m_pOnPage = nullptr;
   std::unique_ptr<CObjControl> m_pHeld;
   int m_position = -1;

@@ -60,11 +60,11 @@ int LayoutCommand::Changes() const {
   return n;
 }
 
-void LayoutCommand::Apply(PageChanges& entry, bool undo) {
+void LayoutCommand::Apply(const IUndoContext& context, PageChanges& entry, bool undo) {
   CCartItem& page = *entry.page;
   auto onPage = [&](PageObjectChange& c) {  // an object the layout took off comes back, or an added one again
     c.obj = page.AddObjectAt(std::move(c.taken), c.position);
-    if (c.obj && c.obj->m_nObjKind == OBJKIND_IMAGE) ReloadPicture(dynamic_cast<CImageObj*>(c.obj));
+    if (c.obj && c.obj->m_nObjKind == OBJKIND_IMAGE) ReloadPicture(context, dynamic_cast<CImageObj*>(c.obj));
   };
   auto offPage = [&](PageObjectChange& c) {
     c.position = page.PositionOf(c.obj);
@@ -74,7 +74,7 @@ void LayoutCommand::Apply(PageChanges& entry, bool undo) {
     if (!c.obj || !c.saved || c.taken) return;
     CObjControl::Swap(c.obj, c.saved.get());
     if (auto* photo = dynamic_cast<CImageObj*>(c.obj); photo && photo->m_pbmSrc)
-      photo->SetAdjustImage(photo->m_pbmAdjust, photo->m_pbmSrc, 1, photo->m_rtImage, photo->m_rtLayout, 1);
+      photo->SetAdjustImage(context.ScreenView(), photo->m_pbmAdjust, photo->m_pbmSrc, 1, photo->m_rtImage, photo->m_rtLayout, 1);
   };
   auto step = [&](PageObjectChange& c) {
     switch (c.kind) {
@@ -91,16 +91,16 @@ void LayoutCommand::Apply(PageChanges& entry, bool undo) {
   if (!RestorePhotoOrder(page, undo ? entry.before : entry.after)) AC_LOG("the photo order could not be restored");
 }
 
-bool LayoutCommand::Undo(IUndoContext& /*context*/) {
+bool LayoutCommand::Undo(IUndoContext& context) {
   for (auto it = m_pages.rbegin(); it != m_pages.rend(); ++it) {
     it->after = PhotoOrderOf(*it->page);
-    Apply(*it, true);
+    Apply(context, *it, true);
   }
   return true;
 }
 
-bool LayoutCommand::Redo(IUndoContext& /*context*/) {
-  for (PageChanges& p : m_pages) Apply(p, false);
+bool LayoutCommand::Redo(IUndoContext& context) {
+  for (PageChanges& p : m_pages) Apply(context, p, false);
   return true;
 }
 

@@ -77,7 +77,7 @@ private:
     PhotoOrder after;
     std::vector<PageObjectChange> changes;
   };
-  static void Apply(PageChanges& page, bool undo);
+  static void Apply(const IUndoContext& context, PageChanges& page, bool undo);
   std::vector<PageChanges> m_pages;
 };
 

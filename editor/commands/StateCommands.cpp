@@ -13,9 +13,9 @@ CImageObj* AsImage(CObjControl* obj) {
 }
 
 // Rebuilds the adjusted picture from the kept source picture (no file read).
-void ReadjustPicture(CImageObj* image) {
+void ReadjustPicture(const IUndoContext& context, CImageObj* image) {
   if (image && image->m_pbmSrc)
-    image->SetAdjustImage(image->m_pbmAdjust, image->m_pbmSrc, 1, image->m_rtImage, image->m_rtLayout, 1);
+    image->SetAdjustImage(context.ScreenView(), image->m_pbmAdjust, image->m_pbmSrc, 1, image->m_rtImage, image->m_rtLayout, 1);
 }
 
 }  // namespace
@@ -24,7 +24,7 @@ bool CarriesPhoto(const CObjControl* obj) {
   return obj && obj->m_nObjKind == OBJKIND_IMAGE && (obj->m_dwImageType & IMAGETYPE_PHOTO) && !obj->m_strPath.isEmpty();
 }
 
-void ReloadPicture(CImageObj* image) {
+void ReloadPicture(const IUndoContext& context, CImageObj* image) {
   if (!image) return;
   if (auto* qr = dynamic_cast<CQRCodeObj*>(image)) {
     qr->CreateQRCode();
@@ -32,7 +32,7 @@ void ReloadPicture(CImageObj* image) {
     image->ReleaseDisplayBitmaps();
     image->CreateEmptyBrush();
   } else {
-    image->SetBitmapEdit(image->m_strPath);
+    image->SetBitmapEdit(context.ScreenView(), image->m_strPath);
   }
 }
 
@@ -112,12 +112,12 @@ void ObjectChangeCommand::AfterExchange(IUndoContext& context, bool /*undo*/) {
     case CommandId::Rotate:
     case CommandId::Flip:
     case CommandId::Frame:
-    case CommandId::MovePicture: ReloadPicture(image); break;
-    case CommandId::Resize: ReadjustPicture(image); break;
+    case CommandId::MovePicture: ReloadPicture(context, image); break;
+    case CommandId::Resize: ReadjustPicture(context, image); break;
     case CommandId::Crop:
       if (image && !image->m_strPath.isEmpty()) {
         const QSize frame = context.FrameSize();
-        image->SetBitmap(context.BookType(), context.CoverType(), image->m_strPath, frame.width(), frame.height(),
+        image->SetBitmap(context.ScreenView(), context.BookType(), context.CoverType(), image->m_strPath, frame.width(), frame.height(),
                          nullptr, 1, 0, m_pPage ? m_pPage->m_PageType : 0, 0);
       }
       break;
@@ -125,10 +125,10 @@ void ObjectChangeCommand::AfterExchange(IUndoContext& context, bool /*undo*/) {
   }
 }
 
-void CorrectionCommand::AfterExchange(IUndoContext& /*context*/, bool /*undo*/) { ReadjustPicture(LiveImage()); }
+void CorrectionCommand::AfterExchange(IUndoContext& context, bool /*undo*/) { ReadjustPicture(context, LiveImage()); }
 
 void PhotoSlotCommand::AfterExchange(IUndoContext& context, bool undo) {
-  ReloadPicture(LiveImage());
+  ReloadPicture(context, LiveImage());
   // Undoing a set or redoing a clear takes the photo out of the slot.
   const bool taken = (m_id == CommandId::SetPhoto) == undo;
   const CObjControl* carrier = taken ? m_pKept.get() : m_pLive;

@@ -117,6 +117,6 @@ bool CarriesPhoto(const CObjControl* obj);
 // Builds the picture of an object whose record was just exchanged or that
 // came back onto its page: a QR code its symbol, an empty frame its brush,
 // any other picture from its file.
-void ReloadPicture(CImageObj* image);
+void ReloadPicture(const IUndoContext& context, CImageObj* image);
 
 }  // namespace ac

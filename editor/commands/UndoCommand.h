@@ -20,6 +20,7 @@
 class CCartItem;
 class CImageObj;
 class CObjControl;
+class IEditorView;
 
 namespace ac {
 
@@ -31,6 +32,8 @@ public:
   virtual QSize FrameSize() const = 0;
   virtual int BookType() const = 0;
   virtual int CoverType() const = 0;
+  // The view whose zoom the screen copies of pictures are made at.
+  virtual const IEditorView* ScreenView() const = 0;
   // The page size before its spine (the hard-cover size for a hard front cover).
   virtual QSize PageAreaSize(const CCartItem* page) const = 0;
   // The photo list's use count of the photo changes by delta.

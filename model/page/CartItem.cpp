@@ -217,7 +217,7 @@ int CCartItem::SetBgImage(const QString& path, int drawType, int width, int heig
   bg.m_dwDrawType = DRAWTYPE_STRETCH;
   bg.m_dwImageType = left ? IMAGETYPE_BG_LEFT : IMAGETYPE_BG_RIGHT;
   const BookSettings book = m_pOwner ? m_pOwner->GetBookSettings() : BookSettings{};
-  if (bg.SetBitmap(book.nBookType, book.nCoverType, path, width, height, nullptr, 0, 0, m_PageType, 0) == 1) {
+  if (bg.SetBitmap(m_pOwner, book.nBookType, book.nCoverType, path, width, height, nullptr, 0, 0, m_PageType, 0) == 1) {
     bg.m_dwDrawType = drawType;
     // Where the edit screen shows it; drawing places it anew for its own width.
     bg.m_rtImage = BgPictureRect(left, DRAW_EDIT, width, height);
@@ -329,7 +329,7 @@ int CCartItem::AllocatedImageMemory(IWorkCopies& files) {
     for (auto& obj : list) {
       if (!waiting(*obj)) continue;
       if (m_pOwner) m_pOwner->StepProgress(0);
-      if (obj->SetBitmapEdit(obj->m_strPath) != 1) {
+      if (obj->SetBitmapEdit(m_pOwner, obj->m_strPath) != 1) {
         AC_LOG("SetBitmapEdit Failed : %s", obj->m_strPath);
         result = 0;
         return;
@@ -341,7 +341,7 @@ int CCartItem::AllocatedImageMemory(IWorkCopies& files) {
   for (CImageObj* bg : {&m_LeftBg, &m_RightBg}) {
     if (!waiting(*bg)) continue;
     if (m_pOwner) m_pOwner->StepProgress(0);
-    if (bg->SetBitmapEdit(bg->m_strPath) != 1) {
+    if (bg->SetBitmapEdit(m_pOwner, bg->m_strPath) != 1) {
       AC_LOG("SetBitmapEdit Failed : %s", bg->m_strPath);
       result = 0;
     }
@@ -415,7 +415,7 @@ int CCartItem::ReorderImageObj(CImageObj* obj, int width, int height) {
 int CCartItem::IsOnObjectHandle(int width, int height, float zoom, const RECT& area, POINT pt) const {
   auto hit = [&](const CImageObj& obj) {
     int pictureMode = 0;
-    return obj.HitTest(zoom, &pictureMode, pt.x, pt.y);
+    return obj.HitTest(m_pOwner, zoom, &pictureMode, pt.x, pt.y);
   };
   for (const auto& qr : m_QRCodeList)
     if (hit(*qr) & (4 | 8)) return 1;

@@ -205,7 +205,7 @@ int CCartItem::ReplaceTheme(const ST_XML_PAGEDATA* theme, int left, int top, int
     clip->m_dwClipType = rec->ClipType;
     clip->m_nRotateType = int(rec->RotateType);
     clip->m_fAngle = rec->Angle;
-    if (clip->SetBitmap(book.nBookType, book.nCoverType, *path, W + m_nBackboneWidthEdit, H, nullptr, 1, 0,
+    if (clip->SetBitmap(m_pOwner, book.nBookType, book.nCoverType, *path, W + m_nBackboneWidthEdit, H, nullptr, 1, 0,
                         m_PageType, 0) == 1 &&
         !clip->m_strPath.isEmpty())
       AddObject(std::move(clip));
@@ -281,7 +281,7 @@ int CCartItem::ResetImage(int width, int height) {
     if (!obj->m_bReload) continue;
     obj->m_bReload = 0;
     if (obj->m_strPath.isEmpty()) continue;
-    if (obj->SetBitmap(book.nBookType, book.nCoverType, obj->m_strPath, width, height, nullptr, 0, 0, m_PageType, 0) != 1)
+    if (obj->SetBitmap(m_pOwner, book.nBookType, book.nCoverType, obj->m_strPath, width, height, nullptr, 0, 0, m_PageType, 0) != 1)
       AC_LOG("SetBitmap is failed");
   }
   return 1;

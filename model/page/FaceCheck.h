@@ -26,10 +26,10 @@ QString FindFaceCascade();
 // and the view it was drawn for.
 class CToolTipObj {
 public:
-  explicit CToolTipObj(IEditorView* view) : m_pView(view) {}
+  explicit CToolTipObj(const IEditorView* view) : m_pView(view) {}
   virtual ~CToolTipObj() = default;
 
-  IEditorView* m_pView = nullptr;
+  const IEditorView* m_pView = nullptr;
   RECT m_rect;  // empty until drawn
 
   // The "click" link and the close box at the zoom (page pixels).

@@ -91,17 +91,18 @@ public:
   // (picture rectangle times the editor's zoom) or at the source's size,
   // with the colour effect, contrast, brightness, saturation, straightening,
   // colour temperature and transparency, and with mask set the frame's mask.
-  // The source is never changed. 1 on success, 0 on failure.
-  int SetAdjustImage(BitmapPtr& pbmDest, const BitmapPtr& pbmSrc, int screen, const RECT& rtImage,
-                     const RECT& rtLayout, int mask);
+  // The screen's zoom is the view's (1 without a view). The source is never
+  // changed. 1 on success, 0 on failure.
+  int SetAdjustImage(const IEditorView* view, BitmapPtr& pbmDest, const BitmapPtr& pbmSrc, int screen,
+                     const RECT& rtImage, const RECT& rtLayout, int mask);
   // Cuts the target to the frame's mask (rectangles in target pixels). 0 for
   // clip art and backgrounds, else 1 (a failed cut leaves it unmasked).
   int ResetMaskImage(BitmapPtr& pbmDest, const RECT& rtImage, const RECT& rtLayout);
   // What SetAdjustImage and ResetMaskImage build, without touching the
   // object: the mask picture's natural size goes to *maskSize (unchanged when
   // nothing was cut). Page drawing uses these; any thread may call them.
-  int MakeAdjustedImage(BitmapPtr& pbmDest, const BitmapPtr& pbmSrc, int screen, const RECT& rtImage,
-                        const RECT& rtLayout, int mask, QSize* maskSize) const;
+  int MakeAdjustedImage(const IEditorView* view, BitmapPtr& pbmDest, const BitmapPtr& pbmSrc, int screen,
+                        const RECT& rtImage, const RECT& rtLayout, int mask, QSize* maskSize) const;
   int CutToMask(BitmapPtr& pbmDest, const RECT& rtImage, const RECT& rtLayout, QSize* maskSize) const;
 
   // --- Mask overlay --------------------------------------------------------
@@ -145,7 +146,9 @@ public:
     HIT_BALLOON_CLOSE = 0x100C,
     HIT_BALLOON_LINK = 0x3008,
   };
-  int HitTest(float zoom, int* pictureMode, int x, int y) const;
+  // view: the editor the page is shown in; where no balloon was drawn yet,
+  // the face-alarm balloon is looked for where that view's drawing shows it.
+  int HitTest(const IEditorView* view, float zoom, int* pictureMode, int x, int y) const;
   // Resizes the frame by a handle (1..8) to the point; 1 when it changed.
   int ResizeFrame(int handle, int keepAspect, int frameFollowsPicture, int x, int y, const RECT& rtArea,
                   const RECT& rtStart);
@@ -168,10 +171,11 @@ public:
 
   // --- Loading and placement -------------------------------------------------
   // Puts a picture file into the object and places it (see the .cpp).
-  int SetBitmap(int bookType, int coverType, const QString& path, int pageWidth, int pageHeight, POINT* drop,
+  int SetBitmap(const IEditorView* view, int bookType, int coverType, const QString& path, int pageWidth, int pageHeight, POINT* drop,
                 int keepGeometry, int checkColor, int pageKind, int dropAnchor);
-  // Loads the picture reduced for the edit screen and builds the adjusted copy.
-  int SetBitmapEdit(const QString& path);
+  // Loads the picture reduced for the edit screen and builds the adjusted copy
+  // at the view's zoom (1 without a view).
+  int SetBitmapEdit(const IEditorView* view, const QString& path);
   // Full-resolution load into m_pbmLoad (crop and rotate-flip applied). With
   // a non-empty need (the size the picture is drawn at, after crop and
   // rotate-flip), a JPEG file is decoded only as large as covers it;

@@ -115,8 +115,8 @@ int DrawStraightened(const ColorMatrix* attributes, const CImageObj* obj, int wi
   return 1;
 }
 
-int CImageObj::SetAdjustImage(BitmapPtr& pbmDest, const BitmapPtr& pbmSrc, int screen, const RECT& rtImage,
-                              const RECT& rtLayout, int mask) {
+int CImageObj::SetAdjustImage(const IEditorView* view, BitmapPtr& pbmDest, const BitmapPtr& pbmSrc, int screen,
+                              const RECT& rtImage, const RECT& rtLayout, int mask) {
   if (!pbmSrc || pbmSrc->isNull()) {
     AC_LOG("pbmSrc : 0x%08x / st : %d", quintptr(pbmSrc.get()), 2);
     return 0;
@@ -124,7 +124,7 @@ int CImageObj::SetAdjustImage(BitmapPtr& pbmDest, const BitmapPtr& pbmSrc, int s
   m_pbmAlpha.reset();
   m_pbmMask.reset();
   QSize maskSize(m_nMaskWidth, m_nMaskHeight);
-  const int result = MakeAdjustedImage(pbmDest, pbmSrc, screen, rtImage, rtLayout, mask, &maskSize);
+  const int result = MakeAdjustedImage(view, pbmDest, pbmSrc, screen, rtImage, rtLayout, mask, &maskSize);
   m_nMaskWidth = maskSize.width();
   m_nMaskHeight = maskSize.height();
   // The edit screen shows the mask's overlay from a prepared copy.
@@ -132,8 +132,8 @@ int CImageObj::SetAdjustImage(BitmapPtr& pbmDest, const BitmapPtr& pbmSrc, int s
   return result;
 }
 
-int CImageObj::MakeAdjustedImage(BitmapPtr& pbmDest, const BitmapPtr& pbmSrc, int screen, const RECT& rtImage,
-                                 const RECT& rtLayout, int mask, QSize* maskSize) const {
+int CImageObj::MakeAdjustedImage(const IEditorView* view, BitmapPtr& pbmDest, const BitmapPtr& pbmSrc, int screen,
+                                 const RECT& rtImage, const RECT& rtLayout, int mask, QSize* maskSize) const {
   const BitmapPtr src = pbmSrc;  // pbmDest may be the same slot
   if (!src || src->isNull()) {
     AC_LOG("pbmSrc : 0x%08x / st : %d", quintptr(src.get()), 2);
@@ -149,7 +149,7 @@ int CImageObj::MakeAdjustedImage(BitmapPtr& pbmDest, const BitmapPtr& pbmSrc, in
   int width = src->width(), height = src->height();
   float zoom = 1.0f;
   if (screen && !IsRectEmpty(rtImage)) {
-    zoom = PageZoom(CurrentEditorView());
+    zoom = PageZoom(view);
     width = TruncMul(rtImage.Width(), zoom);
     height = TruncMul(rtImage.Height(), zoom);
     if (width < 1 || height < 1) {

@@ -56,7 +56,7 @@ RECT CImageObj::GetTrimButtonRect(const RECT& rtFrame, float zoom) {
   return RECT{left, top, left + side, top + side};
 }
 
-int CImageObj::HitTest(float zoom, int* pictureMode, int x, int y) const {
+int CImageObj::HitTest(const IEditorView* view, float zoom, int* pictureMode, int x, int y) const {
   const POINT pt{x, y};
   const RECT& frame = m_rtLayout;
   const POINT centre = Centre(frame);
@@ -100,12 +100,12 @@ int CImageObj::HitTest(float zoom, int* pictureMode, int x, int y) const {
   if (!picMode && (m_FaceInfo.bAlarm & 1) && m_fAngle == 0.0f) {
     // The balloon where DrawFaceAlarm put it, or where the page drawing shows
     // it for the current view.
-    IEditorView* view = m_pToolTip ? m_pToolTip->m_pView : CurrentEditorView();
-    CToolTipObj tip(view);
+    const IEditorView* shown = m_pToolTip ? m_pToolTip->m_pView : view;
+    CToolTipObj tip(shown);
     if (m_pToolTip && !IsRectEmpty(m_pToolTip->m_rect))
       tip.m_rect = m_pToolTip->m_rect;
-    else if (view && view->GetEditLayout() != this)
-      tip.m_rect = FaceAlarmRect(view, 0, frame);
+    else if (shown && shown->GetEditLayout() != this)
+      tip.m_rect = FaceAlarmRect(shown, 0, frame);
     if (!IsRectEmpty(tip.m_rect) && PtInRect(tip.m_rect, pt)) {
       const float z = tip.m_pView ? tip.m_pView->GetRequestZoom() : zoom;
       if (tip.HitLink(z, pt)) return HIT_BALLOON_LINK;

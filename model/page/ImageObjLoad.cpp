@@ -318,7 +318,7 @@ RECT CImageObj::GetPlacedSize(int pictureWidth, int pictureHeight, int frameWidt
   return RECT{0, 0, int((long long)pictureWidth * frameHeight / pictureHeight), frameHeight};
 }
 
-int CImageObj::SetBitmapEdit(const QString& path) {
+int CImageObj::SetBitmapEdit(const IEditorView* view, const QString& path) {
   if (path.isEmpty()) {
     ReleaseDisplayBitmaps();
     CreateEmptyBrush();
@@ -355,12 +355,12 @@ int CImageObj::SetBitmapEdit(const QString& path) {
     width = reduced;
   }
   m_pbmSrc = CopyScaledBitmap(loaded, loaded.width(), loaded.height(), 0, 0, width, height);
-  const int result = m_pbmSrc ? SetAdjustImage(m_pbmAdjust, m_pbmSrc, 1, m_rtImage, m_rtLayout, 1) : 0;
+  const int result = m_pbmSrc ? SetAdjustImage(view, m_pbmAdjust, m_pbmSrc, 1, m_rtImage, m_rtLayout, 1) : 0;
   m_pbmLoad.reset();
   return result;
 }
 
-int CImageObj::SetBitmap(int bookType, int coverType, const QString& path, int pageWidth, int pageHeight, POINT* drop,
+int CImageObj::SetBitmap(const IEditorView* view, int bookType, int coverType, const QString& path, int pageWidth, int pageHeight, POINT* drop,
                          int keepGeometry, int checkColor, int pageKind, int dropAnchor) {
   if (path.isEmpty()) {
     ac::ShowMessage(LoadFormatString(kMsgNoPath, m_strPath));
@@ -371,7 +371,7 @@ int CImageObj::SetBitmap(int bookType, int coverType, const QString& path, int p
     ac::ShowMessage(LoadFormatString(kMsgMissingFile, m_strFilePath.isEmpty() ? path : m_strFilePath));
     return 0;
   }
-  if (!SetBitmapEdit(path)) return 0;
+  if (!SetBitmapEdit(view, path)) return 0;
   if (keepGeometry && !(m_dwImageType & IMAGETYPE_BACKGROUND)) return 1;
 
   int naturalWidth = 0, naturalHeight = 0;
@@ -433,5 +433,5 @@ int CImageObj::SetBitmap(int bookType, int coverType, const QString& path, int p
   m_rtImage = pic;
   m_rtLayout = frame;
   if (checkColor) CheckImageColor(m_pbmSrc);
-  return SetAdjustImage(m_pbmAdjust, m_pbmSrc, 1, m_rtImage, m_rtLayout, 1);
+  return SetAdjustImage(view, m_pbmAdjust, m_pbmSrc, 1, m_rtImage, m_rtLayout, 1);
 }

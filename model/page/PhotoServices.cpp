@@ -19,8 +19,6 @@
 
 namespace {
 
-IEditorView* g_view = nullptr;
-
 // Texts of the reddish-face balloon.
 constexpr unsigned kTextReddish = 60001;
 constexpr unsigned kTextCorrect = 60002;
@@ -165,9 +163,6 @@ QImage MakeArt(const QString& key) {
 }
 
 }  // namespace
-
-IEditorView* CurrentEditorView() { return g_view; }
-void SetCurrentEditorView(IEditorView* view) { g_view = view; }
 
 QSize EditScreenSize() {
   if (!g_screenSize.isEmpty()) return g_screenSize;

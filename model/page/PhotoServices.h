@@ -1,6 +1,6 @@
 #pragma once
-// What the photo object takes from around it: the editor view that sets the
-// screen zoom, the screen size that bounds working copies, the metafile
+// What the photo object takes from around it: the screen size that bounds
+// working copies, the metafile
 // header check and the pictures of its decoration (balloon, handles,
 // buttons, texture). Masks are cut and placed by the image helpers and
 // metafiles rasterized by the metafile renderer, called directly.
@@ -14,13 +14,6 @@
 #include <QUuid>
 
 #include <cstdint>
-
-class IEditorView;
-
-// The editor view whose zoom sizes the screen copies of pictures; null
-// without a view (zoom 1). Set and read on the GUI thread.
-IEditorView* CurrentEditorView();
-void SetCurrentEditorView(IEditorView* view);
 
 // Size of the screen the edit copies are reduced for (the primary screen, or
 // the size given to SetEditScreenSize; an empty size returns to the screen).

@@ -178,7 +178,7 @@ DrawBitmap LoadDrawBitmap(const CImageObj& obj, const RECT* picture) {
   if (clipped) made.pic = frame;
   if (!clipOrBg) {
     BitmapPtr adjusted;
-    const int adjustedOk = obj.MakeAdjustedImage(adjusted, bitmap, 0, obj.m_rtImage, obj.m_rtLayout, 1, nullptr);
+    const int adjustedOk = obj.MakeAdjustedImage(nullptr, adjusted, bitmap, 0, obj.m_rtImage, obj.m_rtLayout, 1, nullptr);
     bitmap = adjustedOk ? adjusted : nullptr;
     if (!bitmap || bitmap->isNull()) {
       AC_LOG("SetAdjustImage failed");

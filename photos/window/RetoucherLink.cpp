@@ -13,13 +13,10 @@ namespace ac {
 
 namespace {
 
-QString g_libraryPath;
-
 ShowRetoucherDialogFn Resolve() {
   static ShowRetoucherDialogFn fn = nullptr;
   if (fn) return fn;
   QStringList candidates;
-  if (!g_libraryPath.isEmpty()) candidates << g_libraryPath;
   const QString dir = QCoreApplication::applicationDirPath();
   // Installed beside the program, or in the build tree's library folder.
   candidates << dir + QStringLiteral("/libRetoucher.so") << dir + QStringLiteral("/../retoucher/libRetoucher.so");
@@ -38,8 +35,6 @@ ShowRetoucherDialogFn Resolve() {
 }
 
 }  // namespace
-
-void SetRetoucherLibraryPath(const QString& path) { g_libraryPath = path; }
 
 int ShowRetoucher(QWidget* parent, const QString& path, const QString& name) {
   const ShowRetoucherDialogFn fn = Resolve();

@@ -10,7 +10,5 @@ namespace ac {
 // otherwise. A library that cannot be loaded is reported to the user and
 // gives 0.
 int ShowRetoucher(QWidget* parent, const QString& path, const QString& name);
-// The library file tried first (tests point it at the built library).
-void SetRetoucherLibraryPath(const QString& path);
 
 }  // namespace ac

@@ -22,8 +22,6 @@ bool GetWindowsVersion(unsigned& major, unsigned& minor, int& servicePack) {
   return true;
 }
 
-void SetMessageFilter() {}
-
 int ReadRegistryDefault(QString& value, const QString&) {
   value.clear();
   return 2;

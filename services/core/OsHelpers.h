@@ -15,10 +15,6 @@ int GetWindowsType();
 // Always succeeds with the version of the newest release (10.0, no service pack).
 bool GetWindowsVersion(unsigned& major, unsigned& minor, int& servicePack);
 
-// Lets the browser plug-in's messages through the privilege filter. Nothing to
-// do here: the plug-in link runs over a local socket of the same user.
-void SetMessageFilter();
-
 // The default value of a registry key. There is no registry: always
 // ERROR_FILE_NOT_FOUND (2) with an empty text.
 int ReadRegistryDefault(QString& value, const QString& keyPath);

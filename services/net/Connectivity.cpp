@@ -24,6 +24,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// How long the probe's connect may take.
+constexpr std::chrono::milliseconds kProbeTimeout{5000};
+
 struct State {
   std::mutex mutex;
   SystemConnectionQuery query;
@@ -33,7 +36,6 @@ struct State {
   QString probeBase;
   bool flagsLogged = false;
   std::chrono::milliseconds lifetime{60000};
-  std::chrono::milliseconds probeTimeout{5000};
   int probes = 0;
   ConnectivityListener listener;
 };
@@ -94,11 +96,6 @@ void SetProbeLifetime(std::chrono::milliseconds lifetime) {
   state().lifetime = lifetime;
 }
 
-void SetProbeTimeout(std::chrono::milliseconds timeout) {
-  std::lock_guard lock(state().mutex);
-  state().probeTimeout = timeout;
-}
-
 int ProbeCount() {
   std::lock_guard lock(state().mutex);
   return state().probes;
@@ -118,11 +115,7 @@ QString ConnectionTitle(int online) {
 
 int PingConnective(QString& message) {
   using namespace ac;
-  std::chrono::milliseconds timeout;
-  {
-    std::lock_guard lock(state().mutex);
-    timeout = state().probeTimeout;
-  }
+  const std::chrono::milliseconds timeout = kProbeTimeout;
   const ServiceEndpoint ep = GetServiceEndpoint();
   char buffer[256] = "NOOP";
 

@@ -35,8 +35,6 @@ void SetSystemConnectionQuery(SystemConnectionQuery query);  // null: default
 void ResetConnectivityState();
 // How long a successful probe is trusted (default one minute).
 void SetProbeLifetime(std::chrono::milliseconds lifetime);
-// How long the probe's connect may take (default 5 s).
-void SetProbeTimeout(std::chrono::milliseconds timeout);
 // How many probes InternetConnected has made (tests).
 int ProbeCount();
 

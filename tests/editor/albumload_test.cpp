@@ -68,7 +68,6 @@ class AlbumLoad : public ::testing::Test {
 protected:
   void SetUp() override {
     ac::SetPrompter(&m_prompter);
-    ac::ResetLoadWarnings();
     m_param.m_dwBookType = 3;
     m_param.m_dwCoverType = 0;
     m_param.m_dwPageMin = 4;
@@ -140,7 +139,7 @@ TEST_F(AlbumLoad, FixtureAlbumBecomesPages) {
   EXPECT_FALSE(spread.m_ImageObjList[0]->m_pbmAdjust);
   EXPECT_EQ(spread.m_LeftBg.m_crColor, 65280u);
 
-  // The missing background warns once per run (the cover's missing photos
+  // The missing background warns once per editor (the cover's missing photos
   // are named each time the cover is shown).
   EXPECT_TRUE(Shown().contains(LoadFormatString(178)));
   m_editor.DeleteCartItem();

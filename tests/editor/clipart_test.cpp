@@ -24,21 +24,25 @@ class ClipArt : public ::testing::Test {
 protected:
   void SetUp() override {
     ac::SetPrompter(&m_prompter);
-    ac::ClipDropPoint() = POINT{0, 0};
-    m_editor.m_pDefaultParam = &m_param;
-    for (int kind : {PAGETYPE_SPREAD, PAGETYPE_INSIDE_FRONT}) {
-      auto page = m_editor.NewPage();
-      page->m_PageType = kind;
-      m_editor.AppendPage(std::move(page));
-    }
-    m_editor.m_pEditCartItem = m_editor.Pages()[0].get();
-    m_editor.m_rtFrame = RECT{200, 100, 200 + 3600, 100 + 1200};
-    m_editor.m_fZoom = 0.25f;
+    Prepare(m_editor);
     m_folder = GetDataPath(4);
     ASSERT_FALSE(m_folder.isEmpty());
     QDir().mkpath(m_folder);
   }
   void TearDown() override { ac::SetPrompter(nullptr); }
+
+  // An editor on a spread and an inside front cover, the spread shown at zoom 0.25.
+  void Prepare(ac::EditorState& editor) {
+    editor.m_pDefaultParam = &m_param;
+    for (int kind : {PAGETYPE_SPREAD, PAGETYPE_INSIDE_FRONT}) {
+      auto page = editor.NewPage();
+      page->m_PageType = kind;
+      editor.AppendPage(std::move(page));
+    }
+    editor.m_pEditCartItem = editor.Pages()[0].get();
+    editor.m_rtFrame = RECT{200, 100, 200 + 3600, 100 + 1200};
+    editor.m_fZoom = 0.25f;
+  }
 
   // A PNG stamp of w x h pixels in the ClipArts folder; its full path.
   QString Stamp(const QString& name, int w, int h) {
@@ -136,23 +140,42 @@ TEST_F(ClipArt, DroppedStampsCascadeFromTheDropPointAndWrap) {
   EXPECT_TRUE(ac::test::Recorded(m_editor)[0].bGroupFirst);
   EXPECT_FALSE(ac::test::Recorded(m_editor)[1].bGroupFirst);
   // Near the right and bottom edges the cascade starts over at the safe area's edges.
-  ac::ClipDropPoint() = POINT{3590, 1190};
+  m_clip.m_DropPoint = POINT{3590, 1190};
   CImageObj* wrapped = m_clip.OnUserAddClipArtImage(std::nullopt, QStringLiteral("d.png"), 7, true);
   ASSERT_TRUE(wrapped);
   EXPECT_EQ(wrapped->m_rtLayout.left, kCorner);
   EXPECT_EQ(wrapped->m_rtLayout.top, kCorner);
   // The stored drop point starts at the corner when it is (0, 0).
-  ac::ClipDropPoint() = POINT{0, 0};
+  m_clip.m_DropPoint = POINT{0, 0};
   CImageObj* corner = m_clip.OnUserAddClipArtImage(std::nullopt, QStringLiteral("d.png"), 7, true);
   ASSERT_TRUE(corner);
   EXPECT_EQ(corner->m_rtLayout.left, kCorner);
 }
 
+// Two editors in one program: a stamp dropped in one does not move where the
+// other's next stamp goes.
+TEST_F(ClipArt, EachEditorKeepsItsOwnDropPoint) {
+  Stamp(QStringLiteral("d.png"), 40, 40);
+  ac::EditorState other;
+  Prepare(other);
+  ac::ClipArtEditing otherClip{other};
+  CImageObj* dropped = m_clip.OnUserAddClipArtImage(QPoint(200 + 1000 / 4, 100 + 500 / 4), QStringLiteral("d.png"), 7, true);
+  ASSERT_TRUE(dropped);
+  EXPECT_EQ(dropped->m_rtLayout.left, 1000);
+  CImageObj* there = otherClip.OnUserAddClipArtImage(std::nullopt, QStringLiteral("d.png"), 7, true);
+  ASSERT_TRUE(there);
+  EXPECT_EQ(there->m_rtLayout.left, kCorner);
+  EXPECT_EQ(there->m_rtLayout.top, kCorner);
+  CImageObj* next = m_clip.OnUserAddClipArtImage(std::nullopt, QStringLiteral("d.png"), 7, true);
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->m_rtLayout.left, 1020);
+}
+
 TEST_F(ClipArt, DropsOutsideThePageOrOfForeignNamesChangeNothing) {
   Stamp(QStringLiteral("d.png"), 40, 40);
-  const POINT before = ac::ClipDropPoint();
+  const POINT before = m_clip.m_DropPoint;
   EXPECT_EQ(m_clip.OnUserAddClipArtImage(QPoint(10, 10), QStringLiteral("d.png"), 1, true), nullptr);
-  EXPECT_EQ(ac::ClipDropPoint(), before);
+  EXPECT_EQ(m_clip.m_DropPoint, before);
   for (const char* name : {"../d.png", "/etc/passwd", "sub/../../x.png", "..", ""}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(m_clip.OnUserAddClipArtImage(std::nullopt, QString::fromLatin1(name), 1, true), nullptr);

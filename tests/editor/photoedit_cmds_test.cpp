@@ -68,7 +68,7 @@ protected:
     } else {
       QFile::copy(FixturePath(QStringLiteral("drops/rgb.jpg")), path);
     }
-    EXPECT_EQ(obj->SetBitmap(0, 0, path, 2000, 1000, nullptr, 0, 0, page->m_PageType, 0), 1);
+    EXPECT_EQ(obj->SetBitmap(nullptr, 0, 0, path, 2000, 1000, nullptr, 0, 0, page->m_PageType, 0), 1);
     return obj;
   }
   // A spread made current with one photo on it, selected.

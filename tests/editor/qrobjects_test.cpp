@@ -18,7 +18,6 @@ class QrObjects : public ::testing::Test {
 protected:
   void SetUp() override {
     ac::SetPrompter(&m_prompter);
-    ac::QrPlacementState() = {};
     m_editor.m_pDefaultParam = &m_param;
     for (int kind : {PAGETYPE_SPREAD, PAGETYPE_INSIDE_FRONT}) {
       auto page = m_editor.NewPage();
@@ -65,7 +64,7 @@ TEST_F(QrObjects, CodesCascadeAndRestartOnAnotherPage) {
 }
 
 TEST_F(QrObjects, CascadeWrapsAtTheRightAndBottomEdges) {
-  ac::QrPlacementState() = {m_editor.m_pEditCartItem, 3600 - 300, 1200 - 200};
+  m_qr.m_Placement = {m_editor.m_pEditCartItem, 3600 - 300, 1200 - 200};
   CQRCodeObj* qr = m_qr.AddQRCode(QStringLiteral("https://example.com/"));
   ASSERT_NE(qr, nullptr);
   EXPECT_EQ(qr->m_rtLayout.left, kStart);

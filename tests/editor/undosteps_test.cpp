@@ -82,13 +82,13 @@ public:  // the cases of the tables reach the album through the fixture
   }
   CImageObj* AddPhoto(CCartItem* page, RECT rc) {
     CImageObj* obj = AddObject(page, IMAGETYPE_PHOTO, rc);
-    EXPECT_EQ(obj->SetBitmap(0, 0, Picture("jpg"), 3600, 1200, nullptr, 0, 0, page->m_PageType, 0), 1);
+    EXPECT_EQ(obj->SetBitmap(nullptr, 0, 0, Picture("jpg"), 3600, 1200, nullptr, 0, 0, page->m_PageType, 0), 1);
     return obj;
   }
   CImageObj* AddClipArt(CCartItem* page, RECT rc) {
     CImageObj* obj = AddObject(page, IMAGETYPE_CLIPART, rc);
     obj->m_strPath = Picture("png");
-    obj->SetBitmapEdit(obj->m_strPath);
+    obj->SetBitmapEdit(nullptr, obj->m_strPath);
     return obj;
   }
   // The album file as the editor writes it now.
@@ -182,7 +182,7 @@ TEST_F(UndoSteps, EveryFamilyRoundTripsTheAlbumFile) {
       {"photo set into the empty frame", CommandId::SetPhoto,
        [](UndoSteps& t) {
          auto before = ac::SavedState(*t.frame);
-         t.frame->SetBitmap(0, 0, t.Picture("jpg"), 3600, 1200, nullptr, 0, 0, PAGETYPE_SPREAD, 0);
+         t.frame->SetBitmap(nullptr, 0, 0, t.Picture("jpg"), 3600, 1200, nullptr, 0, 0, PAGETYPE_SPREAD, 0);
          bool first = true;
          ac::RecordChange(t.m_editor, CommandId::SetPhoto, t.Page(1), t.frame, std::move(before), &first);
        }},

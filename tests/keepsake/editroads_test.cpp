@@ -66,7 +66,7 @@ protected:
     photo->m_rtLayout = photo->m_rtImage = frame;
     CImageObj* raw = static_cast<CImageObj*>(m_page->AddObject(std::move(photo)));
     const RECT& f = Editor().m_rtFrame;
-    EXPECT_EQ(raw->SetBitmap(0, 0, copy, f.Width(), f.Height(), nullptr, 0, 0, m_page->m_PageType, 0), 1);
+    EXPECT_EQ(raw->SetBitmap(&Editor(), 0, 0, copy, f.Width(), f.Height(), nullptr, 0, 0, m_page->m_PageType, 0), 1);
     raw->FitPictureToFrame(1, frame, RECT{0, 0, f.Width(), f.Height()});
     return raw;
   }

@@ -12,6 +12,7 @@
 #include "keepsake/MainFrame.h"
 #include "keepsake/ThumbListCtrl.h"
 #include "panels/FramePanel.h"
+#include "panels/FrameSubViewMask.h"
 #include "panels/MainControlCore.h"
 #include "panels/MainControlView.h"
 #include "panels/PagePanel.h"
@@ -332,17 +333,6 @@ TEST_F(PageDrag, RefusedDropsLeaveEverythingInPlace) {
 // The photo editing panel shows the photo the mouse selects, the frame panel
 // its outline; a photo with reddish faces brings the photo editing panel up.
 TEST_F(PageDrag, PanelsFollowTheSelectedPhoto) {
-  struct MaskPage : QWidget, ac::IFrameMaskPage {
-    using QWidget::QWidget;
-    float width = -1;
-    void SetLineInfo(float w, float, COLORREF, int, int) override { width = w; }
-  };
-  MaskPage* mask = nullptr;
-  ac::SetFrameSubPageMaker([&](int index, QWidget* panel) -> QWidget* {
-    if (index != 0) return nullptr;
-    mask = new MaskPage(panel);
-    return mask;
-  });
   CImageObj* wide = AddPhoto(Page(2), RECT{300, 300, 1200, 900});
   CImageObj* narrow = AddPhoto(Page(2), RECT{2000, 300, 2500, 900});
   narrow->m_fLineDepth = 7.0f;
@@ -354,11 +344,13 @@ TEST_F(PageDrag, PanelsFollowTheSelectedPhoto) {
     ASSERT_EQ(Editor().m_pEditLayout, photo);
     EXPECT_EQ(edit->WidthEdit()->text(), QString::number(photo->m_rtLayout.Width()));
   }
-  ASSERT_TRUE(m_frame->SwitchView(CMainFrame::Frame));
+  auto* framePanel = qobject_cast<CSubViewFrame*>(m_frame->SwitchView(CMainFrame::Frame));
+  ASSERT_TRUE(framePanel);
   QApplication::processEvents();
-  ASSERT_TRUE(mask);
+  auto* mask = dynamic_cast<CFrameSubViewMask*>(framePanel->GetSubView());
+  ASSERT_TRUE(mask) << "the main window gives the frame panel its mask page";
   QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, Screen(2200, 600));
-  EXPECT_FLOAT_EQ(mask->width, 7.0f);
+  EXPECT_FLOAT_EQ(mask->Outline().lineDepth, 7.0f);
   // Reddish faces: the photo editing panel comes up with its radio checked.
   wide->m_FaceInfo.bAlarm = 1;
   QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, Screen(700, 600));
@@ -366,7 +358,6 @@ TEST_F(PageDrag, PanelsFollowTheSelectedPhoto) {
   EXPECT_TRUE(edit->isVisible());
   EXPECT_EQ(edit->WidthEdit()->text(), QStringLiteral("900"));
   EXPECT_TRUE(m_frame->MainControlView()->Button(ac::IDC_RADIO_PHOTOEDIT)->GetCheck());
-  ac::SetFrameSubPageMaker({});
 }
 
 }  // namespace

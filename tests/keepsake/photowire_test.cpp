@@ -154,9 +154,9 @@ TEST_F(PhotoWire, LayoutChosenInTheLayoutPanelReplacesThePageInOneStep) {
 
 TEST_F(PhotoWire, MaskChosenInTheFramePanelGoesOnTheSelectedPhoto) {
   AddSpread({RECT{300, 200, 900, 500}});
-  ac::InstallFrameMaskPage([this] { return m_view; });
   CSubViewFrame panel;
   panel.SetEditCommands(m_view);
+  ac::WireFramePanel(&panel, [this] { return m_view; });
   panel.resize(900, 106);
   panel.show();
   auto* page = dynamic_cast<CFrameSubViewMask*>(panel.GetSubView());
@@ -192,7 +192,6 @@ TEST_F(PhotoWire, MaskChosenInTheFramePanelGoesOnTheSelectedPhoto) {
   EXPECT_EQ(shown.lineColor, COLORREF(0x0088FF));
   EXPECT_EQ(shown.lineDepth, 12.0f);
   EXPECT_EQ(shown.linePadding, ac::kMaxOutlineValue);
-  ac::SetFrameSubPageMaker({});
 }
 
 TEST_F(PhotoWire, SelectionListPlacesAPhotoAndCountsItsUse) {
@@ -243,7 +242,7 @@ TEST_F(PhotoWire, ThumbnailListIsDarkWhileACropRuns) {
   const QString copy = m_work.File(QStringLiteral("photo.jpg"));
   ASSERT_TRUE(QFile::copy(FixturePath(QStringLiteral("drops/rgb.jpg")), copy));
   const RECT& f = m_view->Editor().m_rtFrame;
-  ASSERT_EQ(photo->SetBitmap(0, 0, copy, f.Width(), f.Height(), nullptr, 0, 0, 0, 0), 1);
+  ASSERT_EQ(photo->SetBitmap(&m_view->Editor(), 0, 0, copy, f.Width(), f.Height(), nullptr, 0, 0, 0, 0), 1);
   m_view->Editor().m_pEditLayout = photo;
   auto base = [&] { return thumbs.viewport()->palette().brush(QPalette::Base).color(); };
   QColor during;

@@ -5,7 +5,6 @@
 // text under the open in-place editor, and the input-limit warning shows.
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/KeepsakeView.h"
-#include "model/text/InputLimit.h"
 #include "panels/PanelCommon.h"
 #include "panels/PanelHub.h"
 #include "panels/TextPanel.h"
@@ -54,7 +53,6 @@ protected:
     m_hub.reset();
     m_panel.reset();
     EditViewFixture::TearDown();
-    ac::SetTextInputFull(false);
   }
   void Click(int id) {
     QTest::mouseClick(m_panel->Button(id), Qt::LeftButton);
@@ -183,10 +181,10 @@ TEST_F(TextPanelView, ThePageLeavesOutTheTextUnderTheInPlaceEditor) {
   const QRect editor = m_view->RichEditInput()->geometry();
   const QPoint above(editor.left() + 80, editor.top() - 10);
   const QColor quiet = m_view->RenderView().pixelColor(above);
-  ac::SetTextInputFull(true);
+  m_view->RichEditInput()->SetInputFull(true);
   const QColor warned = m_view->RenderView().pixelColor(above);
   EXPECT_NE(quiet, warned);
   m_view->EndTextEdit();
-  EXPECT_FALSE(ac::IsTextInputFull());
+  EXPECT_FALSE(m_view->RichEditInput()->IsInputFull());
   EXPECT_NE(m_view->RenderView().copy(inside), without);
 }

@@ -44,7 +44,7 @@ QRgb Adjusted(QRgb in, const Settings& s) {
   obj.m_dwImageType = IMAGETYPE_PHOTO;
   Apply(obj, s);
   auto src = std::make_shared<QImage>(Filled(4, 4, in));
-  EXPECT_EQ(obj.SetAdjustImage(obj.m_pbmAdjust, src, 0, RECT{}, RECT{}, 0), 1);
+  EXPECT_EQ(obj.SetAdjustImage(nullptr, obj.m_pbmAdjust, src, 0, RECT{}, RECT{}, 0), 1);
   return obj.m_pbmAdjust ? obj.m_pbmAdjust->pixel(1, 1) : 0;
 }
 
@@ -259,10 +259,25 @@ TEST(ColourAdjust, LargePicturesInBandsMatchOnePass) {
   }
 }
 
+// Two editors shown at different zooms in one program: each photo's screen
+// copy is made at the zoom of the editor that asks for it.
+TEST(ColourAdjust, ScreenCopyTakesTheZoomOfItsOwnEditor) {
+  CEditorViewData small, large;
+  small.m_fZoom = 0.25f;
+  large.m_fZoom = 0.5f;
+  auto src = std::make_shared<QImage>(Filled(80, 40, qRgb(200, 100, 50)));
+  const RECT picture{0, 0, 400, 200};
+  CImageObj a, b;
+  a.m_dwImageType = b.m_dwImageType = IMAGETYPE_PHOTO;
+  ASSERT_EQ(a.SetAdjustImage(&small, a.m_pbmAdjust, src, 1, picture, picture, 0), 1);
+  ASSERT_EQ(b.SetAdjustImage(&large, b.m_pbmAdjust, src, 1, picture, picture, 0), 1);
+  EXPECT_EQ(a.m_pbmAdjust->size(), QSize(100, 50));
+  EXPECT_EQ(b.m_pbmAdjust->size(), QSize(200, 100));
+}
+
 TEST(ColourAdjust, TargetsByKindAndSize) {
   CEditorViewData view;
   view.m_fZoom = 0.25f;
-  SetCurrentEditorView(&view);
   auto src = std::make_shared<QImage>(Filled(80, 40, qRgb(200, 100, 50)));
   struct Case {
     const char* name;
@@ -285,21 +300,20 @@ TEST(ColourAdjust, TargetsByKindAndSize) {
     obj.m_dwImageType = c.type;
     obj.m_nBrightness = 50;  // visible on photos, never on clip art
     obj.m_pbmAlpha = std::make_shared<QImage>(Filled(2, 2, 0));
-    ASSERT_EQ(obj.SetAdjustImage(obj.m_pbmAdjust, src, c.screen, c.picture, c.picture, 0), 1) << c.name;
+    ASSERT_EQ(obj.SetAdjustImage(&view, obj.m_pbmAdjust, src, c.screen, c.picture, c.picture, 0), 1) << c.name;
     EXPECT_EQ(obj.m_pbmAdjust->size(), c.size) << c.name;
     EXPECT_EQ(obj.m_pbmAdjust == src, c.sharesSource) << c.name;
     EXPECT_FALSE(obj.m_pbmAlpha) << c.name;
     const QRgb px = obj.m_pbmAdjust->pixel(0, 0);
     EXPECT_EQ(qRed(px) < 150, c.type == IMAGETYPE_PHOTO) << c.name;
   }
-  SetCurrentEditorView(nullptr);
 
   CImageObj obj;
-  EXPECT_EQ(obj.SetAdjustImage(obj.m_pbmAdjust, nullptr, 0, RECT{}, RECT{}, 0), 0);
+  EXPECT_EQ(obj.SetAdjustImage(nullptr, obj.m_pbmAdjust, nullptr, 0, RECT{}, RECT{}, 0), 0);
   // The slot may be the source itself: the source survives.
   obj.m_pbmAdjust = src;
   obj.m_nBrightness = 50;
-  ASSERT_EQ(obj.SetAdjustImage(obj.m_pbmAdjust, obj.m_pbmAdjust, 0, RECT{}, RECT{}, 0), 1);
+  ASSERT_EQ(obj.SetAdjustImage(nullptr, obj.m_pbmAdjust, obj.m_pbmAdjust, 0, RECT{}, RECT{}, 0), 1);
   EXPECT_EQ(src->pixel(0, 0), qRgb(200, 100, 50));
 }
 
@@ -314,7 +328,7 @@ TEST(ColourAdjust, PaperAndOutlineEffects) {
   obj.m_dwImageType = IMAGETYPE_PHOTO;
   obj.m_nEffect = 7;
   auto src = std::make_shared<QImage>(Filled(4, 4, qRgb(200, 200, 200)));
-  ASSERT_EQ(obj.SetAdjustImage(obj.m_pbmAdjust, src, 0, RECT{}, RECT{}, 0), 1);
+  ASSERT_EQ(obj.SetAdjustImage(nullptr, obj.m_pbmAdjust, src, 0, RECT{}, RECT{}, 0), 1);
   EXPECT_EQ(qAlpha(obj.m_pbmAdjust->pixel(2, 2)), 0);
   EXPECT_EQ(obj.m_pbmAdjust->pixel(0, 2), qRgba(255, 255, 255, 255));
   EXPECT_EQ(obj.m_pbmAdjust->pixel(2, 0), qRgba(255, 255, 255, 255));
@@ -332,7 +346,7 @@ TEST(ColourAdjust, StraighteningTurnsAndHidesCorners) {
     CImageObj obj;
     obj.m_dwImageType = IMAGETYPE_PHOTO;
     obj.m_nStraight = straight;
-    ASSERT_EQ(obj.SetAdjustImage(obj.m_pbmAdjust, src, 0, RECT{}, RECT{}, 0), 1);
+    ASSERT_EQ(obj.SetAdjustImage(nullptr, obj.m_pbmAdjust, src, 0, RECT{}, RECT{}, 0), 1);
     const QImage& out = *obj.m_pbmAdjust;
     for (QPoint corner : {QPoint(0, 0), QPoint(199, 0), QPoint(0, 99), QPoint(199, 99)})
       EXPECT_EQ(qAlpha(out.pixel(corner)), 255) << straight;
@@ -356,7 +370,6 @@ TEST(ColourAdjust, MaskCutUsesZoomedRectangles) {
   ac::SetStencilpackPath(QStringLiteral(ALBUMCRAFT_BINARY_DIR "/keepsake/Stencilpack.rcc"));
   CEditorViewData view;
   view.m_fZoom = 0.5f;
-  SetCurrentEditorView(&view);
   auto src = std::make_shared<QImage>(Filled(50, 50, qRgb(9, 9, 9)));
   // Picture 200 x 200 at (101, 51), frame (151, 0)-(251, 200): at zoom 0.5 the
   // screen picture is 100 x 100 and the frame's part of it x 25..75, y 0..75.
@@ -371,7 +384,7 @@ TEST(ColourAdjust, MaskCutUsesZoomedRectangles) {
     obj.m_dwImageType = IMAGETYPE_PHOTO;
     obj.SetMask(c.index, QStringLiteral("PNG"), RECT{0, 0, 400, 400});
     const RECT picture{101, 51, 301, 251}, frame{151, 0, 251, 200};
-    ASSERT_EQ(obj.SetAdjustImage(obj.m_pbmAdjust, src, 1, picture, frame, 1), 1) << c.name;
+    ASSERT_EQ(obj.SetAdjustImage(&view, obj.m_pbmAdjust, src, 1, picture, frame, 1), 1) << c.name;
     const QImage& out = *obj.m_pbmAdjust;
     ASSERT_EQ(out.size(), QSize(100, 100)) << c.name;
     EXPECT_EQ(qAlpha(out.pixel(50, 37)), 255) << c.name;       // the circle's middle
@@ -384,19 +397,18 @@ TEST(ColourAdjust, MaskCutUsesZoomedRectangles) {
   // No mask: nothing to cut.
   CImageObj plain;
   plain.m_dwImageType = IMAGETYPE_PHOTO;
-  ASSERT_EQ(plain.SetAdjustImage(plain.m_pbmAdjust, src, 1, RECT{0, 0, 10, 10}, RECT{0, 0, 10, 10}, 1), 1);
+  ASSERT_EQ(plain.SetAdjustImage(&view, plain.m_pbmAdjust, src, 1, RECT{0, 0, 10, 10}, RECT{0, 0, 10, 10}, 1), 1);
   EXPECT_EQ(plain.m_pbmAdjust->pixel(0, 0), qRgb(9, 9, 9));
   EXPECT_EQ(plain.m_nMaskWidth, 0);
   // A failed cut leaves the picture as it was; clip art is never cut.
   CImageObj masked;
   masked.m_dwImageType = IMAGETYPE_PHOTO;
   masked.SetMask(99, QStringLiteral("PNG"), RECT{1, 2, 3, 4});
-  ASSERT_EQ(masked.SetAdjustImage(masked.m_pbmAdjust, src, 1, RECT{0, 0, 10, 10}, RECT{0, 0, 10, 10}, 0), 1);
+  ASSERT_EQ(masked.SetAdjustImage(&view, masked.m_pbmAdjust, src, 1, RECT{0, 0, 10, 10}, RECT{0, 0, 10, 10}, 0), 1);
   EXPECT_EQ(masked.ResetMaskImage(masked.m_pbmAdjust, RECT{0, 0, 5, 5}, RECT{0, 0, 5, 5}), 1);
   EXPECT_EQ(masked.m_pbmAdjust->pixel(0, 0), qRgb(9, 9, 9));
   masked.m_dwImageType = IMAGETYPE_CLIPART;
   EXPECT_EQ(masked.ResetMaskImage(masked.m_pbmAdjust, RECT{}, RECT{}), 0);
-  SetCurrentEditorView(nullptr);
 }
 
 TEST(ColourAdjust, StraightenedDrawingThroughAMatrix) {

@@ -61,8 +61,8 @@ struct Page {
   // Loads the screen pictures, as the editor does for the shown page.
   void Show() {
     for (auto& p : page.m_ImageObjList)
-      if (!p->m_strPath.isEmpty()) p->SetBitmapEdit(p->m_strPath);
-    for (auto& p : page.m_ClipArtList) p->SetBitmapEdit(p->m_strPath);
+      if (!p->m_strPath.isEmpty()) p->SetBitmapEdit(nullptr, p->m_strPath);
+    for (auto& p : page.m_ClipArtList) p->SetBitmapEdit(nullptr, p->m_strPath);
   }
   QImage Render(int w, int h, int flags, float zoom = 1.0f, int* result = nullptr, const CObjControl* selected = nullptr,
                int selectMode = 0, IProgressWindow* progress = nullptr) {

@@ -148,11 +148,11 @@ struct BusyPage {
   // The edit screen's pictures, as the editor loads them for the shown page.
   void Show() {
     for (auto& p : page.m_ImageObjList) {
-      ASSERT_EQ(p->SetBitmapEdit(p->m_strPath), 1);
+      ASSERT_EQ(p->SetBitmapEdit(nullptr, p->m_strPath), 1);
     }
     for (auto& p : page.m_ClipArtList) {
       if (p->m_guidRawFormat == ImageFormat::EMF) continue;  // metafiles are played, not loaded
-      ASSERT_EQ(p->SetBitmapEdit(p->m_strPath), 1);
+      ASSERT_EQ(p->SetBitmapEdit(nullptr, p->m_strPath), 1);
     }
   }
 

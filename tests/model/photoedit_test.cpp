@@ -29,9 +29,9 @@ std::unique_ptr<CImageObj> Photo(RECT frame, RECT picture, int w = 3000, int h =
   return obj;
 }
 
-int Hit(CImageObj& obj, int x, int y, int mode = 0, int* modeAfter = nullptr) {
+int Hit(CImageObj& obj, int x, int y, int mode = 0, int* modeAfter = nullptr, const IEditorView* view = nullptr) {
   int m = mode;
-  const int code = obj.HitTest(1.0f, &m, x, y);
+  const int code = obj.HitTest(view, 1.0f, &m, x, y);
   if (modeAfter) *modeAfter = m;
   return code;
 }
@@ -173,13 +173,11 @@ TEST(PhotoHit, FaceAlarmBalloon) {
   auto drawnByThePage = Photo(RECT{100, 100, 700, 500}, RECT{100, 100, 700, 500});
   drawnByThePage->m_FaceInfo.bAlarm = 1;
   EXPECT_EQ(Hit(*drawnByThePage, b.left + 200, b.top + 40), 8);  // no view: no balloon
-  SetCurrentEditorView(&view);
-  EXPECT_EQ(Hit(*drawnByThePage, b.left + 200, b.top + 40), 0x3008);
-  EXPECT_EQ(Hit(*drawnByThePage, b.right - 5, b.top + 5), 0x100C);
+  EXPECT_EQ(Hit(*drawnByThePage, b.left + 200, b.top + 40, 0, nullptr, &view), 0x3008);
+  EXPECT_EQ(Hit(*drawnByThePage, b.right - 5, b.top + 5, 0, nullptr, &view), 0x100C);
   view.m_pEditLayout = drawnByThePage.get();  // the photo being edited shows none
-  EXPECT_EQ(Hit(*drawnByThePage, b.left + 200, b.top + 40), 8);
+  EXPECT_EQ(Hit(*drawnByThePage, b.left + 200, b.top + 40, 0, nullptr, &view), 8);
   view.m_pEditLayout = nullptr;
-  SetCurrentEditorView(nullptr);
 }
 
 TEST(PhotoHit, MaskedPhotoOutsideItsFrame) {

@@ -116,7 +116,7 @@ TEST_F(PhotoLoad, NaturalOnPageSizeByFormat) {
   };
   for (const Case& c : cases) {
     auto obj = Frame(RECT{0, 0, 100, 100});
-    ASSERT_EQ(obj->SetBitmapEdit(c.path), 1) << c.name;
+    ASSERT_EQ(obj->SetBitmapEdit(nullptr, c.path), 1) << c.name;
     int w = 0, h = 0;
     EXPECT_EQ(obj->GetImageSize(&w, &h, 7000, 3500), 1);
     EXPECT_EQ(QSize(w, h), QSize(c.w, c.h)) << c.name;
@@ -156,7 +156,7 @@ TEST_F(PhotoLoad, PhotosOfEachShapeIntoFramesOfEachShape) {
   for (const QString& file : files)
     for (const RECT& frame : frames) {
       auto obj = Frame(frame);
-      ASSERT_EQ(obj->SetBitmap(0, 0, file, 7000, 3500, nullptr, 0, 0, 0, 0), 1);
+      ASSERT_EQ(obj->SetBitmap(nullptr, 0, 0, file, 7000, 3500, nullptr, 0, 0, 0, 0), 1);
       const RECT& pic = obj->m_rtImage;
       const RECT& placed = obj->m_rtLayout;
       const QString where = file + QStringLiteral(" in %1x%2").arg(frame.Width()).arg(frame.Height());
@@ -172,20 +172,20 @@ TEST_F(PhotoLoad, PhotosOfEachShapeIntoFramesOfEachShape) {
     }
   // A frame larger than the natural size shrinks to the picture.
   auto big = Frame(RECT{0, 0, 3000, 3000});
-  ASSERT_EQ(big->SetBitmap(0, 0, files[0], 7000, 3500, nullptr, 0, 0, 0, 0), 1);
+  ASSERT_EQ(big->SetBitmap(nullptr, 0, 0, files[0], 7000, 3500, nullptr, 0, 0, 0, 0), 1);
   EXPECT_EQ(big->m_rtImage, (RECT{1000, 1167, 2000, 1833}));
   EXPECT_EQ(big->m_rtLayout, big->m_rtImage);
   // Backgrounds: a left one ends at the frame's width, a right one starts at its left.
   auto left = Frame(RECT{0, 0, 3500, 3500}, IMAGETYPE_BG_LEFT);
-  ASSERT_EQ(left->SetBitmap(0, 0, files[0], 7000, 3500, nullptr, 0, 0, 0, 0), 1);
+  ASSERT_EQ(left->SetBitmap(nullptr, 0, 0, files[0], 7000, 3500, nullptr, 0, 0, 0, 0), 1);
   EXPECT_EQ(left->m_rtImage.right, 3500);
   EXPECT_EQ(left->m_pbmAdjust, left->m_pbmSrc);
   auto right = Frame(RECT{3500, 0, 7000, 3500}, IMAGETYPE_BG_RIGHT);
-  ASSERT_EQ(right->SetBitmap(0, 0, files[0], 7000, 3500, nullptr, 0, 0, 0, 0), 1);
+  ASSERT_EQ(right->SetBitmap(nullptr, 0, 0, files[0], 7000, 3500, nullptr, 0, 0, 0, 0), 1);
   EXPECT_EQ(right->m_rtImage.left, 3500);
   // Keeping the geometry keeps the rectangles.
   auto keep = Frame(RECT{100, 100, 400, 400});
-  ASSERT_EQ(keep->SetBitmap(0, 0, files[1], 7000, 3500, nullptr, 1, 0, 0, 0), 1);
+  ASSERT_EQ(keep->SetBitmap(nullptr, 0, 0, files[1], 7000, 3500, nullptr, 1, 0, 0, 0), 1);
   EXPECT_EQ(keep->m_rtImage, (RECT{100, 100, 400, 400}));
 }
 
@@ -210,7 +210,7 @@ TEST_F(PhotoLoad, NewFreePicturesAreSizedAndPlaced) {
     auto obj = Frame(RECT{}, IMAGETYPE_PHOTO | IMAGETYPE_NEW_FREE);
     POINT drop = c.drop;
     POINT* dropPtr = c.drop.x < 0 ? nullptr : &drop;
-    ASSERT_EQ(obj->SetBitmap(0, 0, file, 7000, 3500, dropPtr, 0, 0, c.pageKind, c.anchor), 1) << c.name;
+    ASSERT_EQ(obj->SetBitmap(nullptr, 0, 0, file, 7000, 3500, dropPtr, 0, 0, c.pageKind, c.anchor), 1) << c.name;
     EXPECT_EQ(obj->m_rtLayout, c.want) << c.name;
     EXPECT_EQ(obj->m_rtImage, c.want) << c.name;
     EXPECT_FALSE(obj->m_dwImageType & IMAGETYPE_NEW_FREE) << c.name;
@@ -220,28 +220,28 @@ TEST_F(PhotoLoad, NewFreePicturesAreSizedAndPlaced) {
   }
   // A tall picture is held to a third of the page height.
   auto tall = Frame(RECT{}, IMAGETYPE_PHOTO | IMAGETYPE_NEW_FREE);
-  ASSERT_EQ(tall->SetBitmap(0, 0, Picture("tall.jpg", 300, 1800), 7000, 3500, nullptr, 0, 0, 0, 0), 1);
+  ASSERT_EQ(tall->SetBitmap(nullptr, 0, 0, Picture("tall.jpg", 300, 1800), 7000, 3500, nullptr, 0, 0, 0, 0), 1);
   EXPECT_EQ(tall->m_rtLayout, (RECT{0, 0, 194, 1166}));
 }
 
 TEST_F(PhotoLoad, EditCopyIsReducedForTheScreen) {
   SetEditScreenSize(QSize(192, 108));  // limits 128 x 72
   auto obj = Frame(RECT{0, 0, 1000, 666});
-  ASSERT_EQ(obj->SetBitmapEdit(Picture("big.jpg", 600, 400)), 1);
+  ASSERT_EQ(obj->SetBitmapEdit(nullptr, Picture("big.jpg", 600, 400)), 1);
   EXPECT_EQ(obj->m_pbmSrc->size(), QSize(128, 85));
   EXPECT_EQ(QSize(int(obj->m_nImageWidth), int(obj->m_nImageHeight)), QSize(600, 400));
   EXPECT_FALSE(obj->m_pbmLoad);
   EXPECT_FALSE(obj->m_hEmptyBrush);
   // Only taller and wider pictures are reduced.
   auto strip = Frame(RECT{0, 0, 1000, 100});
-  ASSERT_EQ(strip->SetBitmapEdit(Picture("strip.jpg", 600, 60)), 1);
+  ASSERT_EQ(strip->SetBitmapEdit(nullptr, Picture("strip.jpg", 600, 60)), 1);
   EXPECT_EQ(strip->m_pbmSrc->size(), QSize(600, 60));
   // A turned and cropped photo decoded reduced still reports its
   // full-resolution size, turned.
   auto turned = Frame(RECT{0, 0, 666, 1000});
   turned->m_nRotateType = 1;
   turned->m_rtCrop = RECT{0, 0, 580, 380};
-  ASSERT_EQ(turned->SetBitmapEdit(Picture("big.jpg", 600, 400)), 1);
+  ASSERT_EQ(turned->SetBitmapEdit(nullptr, Picture("big.jpg", 600, 400)), 1);
   EXPECT_EQ(QSize(int(turned->m_nImageWidth), int(turned->m_nImageHeight)), QSize(380, 580));
   EXPECT_EQ(turned->m_pbmSrc->size(), QSize(128, 195));
 }
@@ -249,14 +249,14 @@ TEST_F(PhotoLoad, EditCopyIsReducedForTheScreen) {
 TEST_F(PhotoLoad, MissingFileKeepsThePhotoForLater) {
   const QString file = Picture("gone.jpg", 60, 40);
   auto obj = Frame(RECT{100, 100, 400, 300});
-  ASSERT_EQ(obj->SetBitmap(0, 0, file, 7000, 3500, nullptr, 0, 0, 0, 0), 1);
+  ASSERT_EQ(obj->SetBitmap(nullptr, 0, 0, file, 7000, 3500, nullptr, 0, 0, 0, 0), 1);
   obj->m_nEffect = 2;
   obj->m_strFilePath = QStringLiteral("C:\\Users\\me\\gone.jpg");
   const RECT picture = obj->m_rtImage, frame = obj->m_rtLayout;
   obj->ReleaseDisplayBitmaps();  // the page left the screen
   ASSERT_TRUE(QFile::remove(file));
 
-  EXPECT_EQ(obj->SetBitmapEdit(file), 0);
+  EXPECT_EQ(obj->SetBitmapEdit(nullptr, file), 0);
   EXPECT_EQ(obj->m_strPath, file);
   EXPECT_EQ(obj->m_nEffect, 2);
   EXPECT_EQ(obj->m_rtImage, picture);
@@ -264,7 +264,7 @@ TEST_F(PhotoLoad, MissingFileKeepsThePhotoForLater) {
   EXPECT_FALSE(obj->m_pbmAdjust);
 
   m_prompter.Clear();
-  EXPECT_EQ(obj->SetBitmap(0, 0, file, 7000, 3500, nullptr, 1, 0, 0, 0), 0);
+  EXPECT_EQ(obj->SetBitmap(nullptr, 0, 0, file, 7000, 3500, nullptr, 1, 0, 0, 0), 0);
   ASSERT_EQ(m_prompter.Messages().size(), 1u);
   EXPECT_TRUE(m_prompter.Messages()[0].text.startsWith(QStringLiteral("Error201")));
   EXPECT_TRUE(m_prompter.Messages()[0].text.contains(obj->m_strFilePath));
@@ -272,15 +272,15 @@ TEST_F(PhotoLoad, MissingFileKeepsThePhotoForLater) {
 
   // The file comes back: the photo shows again with its settings.
   Picture("gone.jpg", 60, 40);
-  EXPECT_EQ(obj->SetBitmapEdit(file), 1);
+  EXPECT_EQ(obj->SetBitmapEdit(nullptr, file), 1);
   EXPECT_EQ(obj->m_nEffect, 2);
 
   // Clip art and backgrounds are silent; an empty path names the old one.
   m_prompter.Clear();
   auto clip = Frame(RECT{0, 0, 10, 10}, IMAGETYPE_CLIPART);
-  EXPECT_EQ(clip->SetBitmap(0, 0, m_folder.File("none.emf"), 7000, 3500, nullptr, 0, 0, 0, 0), 0);
+  EXPECT_EQ(clip->SetBitmap(nullptr, 0, 0, m_folder.File("none.emf"), 7000, 3500, nullptr, 0, 0, 0, 0), 0);
   EXPECT_TRUE(m_prompter.Messages().empty());
-  EXPECT_EQ(obj->SetBitmap(0, 0, QString(), 7000, 3500, nullptr, 0, 0, 0, 0), 0);
+  EXPECT_EQ(obj->SetBitmap(nullptr, 0, 0, QString(), 7000, 3500, nullptr, 0, 0, 0, 0), 0);
   ASSERT_EQ(m_prompter.Messages().size(), 1u);
   EXPECT_TRUE(m_prompter.Messages()[0].text.startsWith(QStringLiteral("Error200")));
 }

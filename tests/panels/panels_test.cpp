@@ -657,16 +657,22 @@ TEST_F(Panels, FrameScopeBoxesAndTheMaskPageHost) {
     void SetLineInfo(float w, float, COLORREF c, int, int) override { width = w, colour = c; }
   };
   MaskPage* made = nullptr;
-  ac::SetFrameSubPageMaker([&](int index, QWidget* panel) -> QWidget* {
-    if (index != 0) return nullptr;
-    made = new MaskPage(panel);
-    return made;
-  });
   {
     CSubViewFrame panel;
     panel.resize(900, 106);
     panel.show();
+    // the empty page the panel starts with gives way to the maker's page
+    QWidget* empty = panel.GetSubView();
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->isVisible());
+    panel.SetSubPageMaker([&](int index, QWidget* host) -> QWidget* {
+      if (index != 0) return nullptr;
+      made = new MaskPage(host);
+      return made;
+    });
     ASSERT_TRUE(made);
+    EXPECT_EQ(panel.GetSubView(), made);
+    EXPECT_TRUE(made->isVisible());
     EXPECT_EQ(made->property("controlId").toInt(), 2000);
     EXPECT_EQ(made->geometry(), QRect(166, 11, 900 - 183, 83));
     QTest::mouseClick(panel.AllCheck(), Qt::LeftButton);
@@ -687,5 +693,4 @@ TEST_F(Panels, FrameScopeBoxesAndTheMaskPageHost) {
     EXPECT_EQ(made->colour, 0x8186F4u);
     ac::test::GrabToPng(&panel, ac::test::ShotsFolder(), "panel_frame");
   }
-  ac::SetFrameSubPageMaker({});
 }

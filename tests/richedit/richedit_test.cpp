@@ -3,7 +3,6 @@
 // formats of typed text, zoom, the input-limit key filter, Esc and Enter,
 // input-method text, the clipboard's RTF and plain text, and files that
 // cannot be opened.
-#include "model/text/InputLimit.h"
 #include "tests/support/TestSupport.h"
 #include "ui/richedit/RichEditWnd.h"
 
@@ -41,12 +40,10 @@ QString EngineRoundTrip(const QString& rtf) {
 class RichEdit : public ::testing::Test {
 protected:
   void SetUp() override {
-    ac::SetTextInputFull(false);
     m_edit.resize(400, 200);
     m_edit.show();
     m_edit.setFocus();
   }
-  void TearDown() override { ac::SetTextInputFull(false); }
   CharFormat FormatAt(int first, int last) {
     CRichEditCtrlEx& e = m_edit.Engine();
     e.SetSel(first, last);
@@ -116,7 +113,7 @@ TEST_F(RichEdit, FormattingActsOnTheSelection) {
 TEST_F(RichEdit, InputLimitTakesOnlyDeletingAndMovingKeys) {
   m_edit.SetRTF(QStringLiteral("{\\rtf1 abc}"));
   m_edit.moveCursor(QTextCursor::End);
-  ac::SetTextInputFull(true);
+  m_edit.SetInputFull(true);
   QTest::keyClicks(&m_edit, QStringLiteral("xyz"));
   EXPECT_EQ(m_edit.GetRTF(SF_TEXT), QStringLiteral("abc"));
   QTest::keyClick(&m_edit, Qt::Key_Backspace);
@@ -133,9 +130,24 @@ TEST_F(RichEdit, InputLimitTakesOnlyDeletingAndMovingKeys) {
   m_edit.paste();
   EXPECT_EQ(m_edit.GetRTF(SF_TEXT), QStringLiteral("b"));
   // Once the limit is lifted, typing works again.
-  ac::SetTextInputFull(false);
+  m_edit.SetInputFull(false);
   QTest::keyClicks(&m_edit, QStringLiteral("a"));
   EXPECT_EQ(m_edit.GetRTF(SF_TEXT), QStringLiteral("ab"));
+}
+
+// The limit is the control's own: a full in-place editor does not stop typing
+// in another control of the program (a second editor, the text panel's).
+TEST_F(RichEdit, InputLimitBelongsToOneControl) {
+  CRichEditCtrlExWnd other;
+  other.resize(400, 200);
+  other.show();
+  other.SetRTF(QStringLiteral("{\\rtf1 }"));
+  m_edit.SetInputFull(true);
+  QTest::keyClicks(&other, QStringLiteral("xy"));
+  EXPECT_EQ(other.GetRTF(SF_TEXT), QStringLiteral("xy"));
+  EXPECT_FALSE(other.IsInputFull());
+  QTest::keyClicks(&m_edit, QStringLiteral("z"));
+  EXPECT_EQ(m_edit.GetRTF(SF_TEXT), QString());
 }
 
 TEST_F(RichEdit, InputMethodTextIsInsertedAndReported) {
@@ -167,7 +179,7 @@ TEST_F(RichEdit, EscAndEnterEndEditingAsTheModeSays) {
   EXPECT_EQ(end.count(), 2);
   EXPECT_EQ(m_edit.GetRTF(SF_TEXT), QStringLiteral("ab\r\n"));
   // Even with the input limit set, Esc ends editing.
-  ac::SetTextInputFull(true);
+  m_edit.SetInputFull(true);
   QTest::keyClick(&m_edit, Qt::Key_Escape);
   EXPECT_EQ(end.count(), 3);
 }
@@ -216,7 +228,7 @@ TEST_F(RichEdit, ClipboardCarriesRtfAndPlainText) {
 // At the input limit the text may still be selected and cut away; a paste stays refused.
 TEST_F(RichEdit, AtTheLimitSelectAllAndCutStillAct) {
   m_edit.SetRTF(QStringLiteral("{\\rtf1 full}"));
-  ac::SetTextInputFull(true);
+  m_edit.SetInputFull(true);
   QTest::keyClick(&m_edit, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClick(&m_edit, Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("full"));

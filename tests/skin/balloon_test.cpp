@@ -76,8 +76,8 @@ protected:
   }
 };
 
-QPoint ShownPosition(QWidget* anchor) {
-  return TipPosition(QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size()), true, false);
+QPoint ShownPosition(QWidget* anchor, bool sideColumn = false) {
+  return TipPosition(QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size()), true, sideColumn);
 }
 
 const QString kPhotoTip = QStringLiteral("ドラッグドロップで挿入できます。\nShift+クリックで複数選択できます。\n□再表示なし");
@@ -103,7 +103,9 @@ struct TipBench {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     SetBalloonSettingsFile(QString());
   }
-  QWidget* Show(const QString& key = QStringLiteral("IDC_LIST_PHOTO")) { return ShowBalloonMsg(kPhotoTip, key, edit, &panel); }
+  QWidget* Show(const QString& key = QStringLiteral("IDC_LIST_PHOTO"), bool sideColumn = false) {
+    return ShowBalloonMsg(kPhotoTip, key, edit, &panel, sideColumn);
+  }
 };
 
 }  // namespace
@@ -127,6 +129,17 @@ TEST(BalloonTip, KeysCloseItAsDesigned) {
     EXPECT_EQ(CurrentBalloon() != nullptr, c.stays) << c.key;
     EXPECT_EQ(bench.edit->text(), c.text) << c.key;
     EXPECT_EQ(bench.edit->escapes, c.escapes) << c.key;
+  }
+}
+
+// The caller tells where the panels stand: in the side column the tip stands
+// near the anchor's top, in the panel row near its bottom.
+TEST(BalloonTip, StandsWhereThePanelPositionPutsIt) {
+  for (bool sideColumn : {false, true}) {
+    TipBench bench;
+    QWidget* tip = bench.Show(QStringLiteral("IDC_LIST_PHOTO"), sideColumn);
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->pos(), ShownPosition(bench.edit, sideColumn)) << sideColumn;
   }
 }
 
@@ -185,8 +198,8 @@ TEST(BalloonTip, OneTipAtATimeAndParentActivityClosesIt) {
 
 TEST(BalloonTip, NothingWithoutWindowsOrText) {
   TipBench bench;
-  EXPECT_EQ(ShowBalloonMsg(kPhotoTip, QStringLiteral("K"), nullptr, &bench.panel), nullptr);
-  EXPECT_EQ(ShowBalloonMsg(kPhotoTip, QStringLiteral("K"), bench.edit, nullptr), nullptr);
-  EXPECT_EQ(ShowBalloonMsg(QString(), QStringLiteral("K"), bench.edit, &bench.panel), nullptr);
+  EXPECT_EQ(ShowBalloonMsg(kPhotoTip, QStringLiteral("K"), nullptr, &bench.panel, false), nullptr);
+  EXPECT_EQ(ShowBalloonMsg(kPhotoTip, QStringLiteral("K"), bench.edit, nullptr, false), nullptr);
+  EXPECT_EQ(ShowBalloonMsg(QString(), QStringLiteral("K"), bench.edit, &bench.panel, false), nullptr);
   EXPECT_EQ(CurrentBalloon(), nullptr);
 }

@@ -135,13 +135,13 @@ void ShootPanels(const std::function<void(const QImage&, const char*)>& save) {
     if (xml.m_bLoadStatus) maskGroups = GetMaskData(xml, &count);
   }
 #endif
-  SetFrameSubPageMaker([&](int index, QWidget* panel) -> QWidget* {
+  const FrameSubPageMaker maskPage = [&](int index, QWidget* panel) -> QWidget* {
     if (index != 0) return nullptr;
     auto* page = new CFrameSubViewMask(panel, &masks, [] { return ApplyScope::Selected; });
     page->SetPanelLayout(PanelVertical() ? 1 : 0);
     page->SetMaskGroups(maskGroups);
     return page;
-  });
+  };
   for (const char* n : {"s1.png", "s2.png", "s3.png", "s4.png"})
     picture(tmp.filePath(QString::fromLatin1(n)), QColor::fromHsv((n[1] - '1') * 80, 160, 230), true);
   ClipArtFolderList stamps;
@@ -188,6 +188,7 @@ void ShootPanels(const std::function<void(const QImage&, const char*)>& save) {
     {
       CSubViewFrame w;
       w.SetEditCommands(&editor);
+      w.SetSubPageMaker(maskPage);
       shoot(w, "frame", 400);
     }
     {
@@ -224,7 +225,6 @@ void ShootPanels(const std::function<void(const QImage&, const char*)>& save) {
       shoot(w, "text_format", 50);
     }
   }
-  SetFrameSubPageMaker({});
   SetPanelPosition(0);
   {
     CSubViewPage w;

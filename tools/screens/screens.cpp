@@ -184,7 +184,7 @@ int main(int argc, char** argv) {
   Save(Grab(panel), "panel");
 
   // A balloon tip on the list, drawn over the panel.
-  QWidget* tip = ShowBalloonMsg(LoadFormatString(527), QStringLiteral("IDC_LIST_PHOTO"), list, panel);
+  QWidget* tip = ShowBalloonMsg(LoadFormatString(527), QStringLiteral("IDC_LIST_PHOTO"), list, panel, false);
   Settle(100);
   if (tip) {
     QImage shot = Grab(&main).copy(0, 0, 440, 460);

@@ -1,6 +1,5 @@
 #include "ui/richedit/RichEditWnd.h"
 
-#include "model/text/InputLimit.h"
 #include "model/text/RichTextDocument.h"
 #include "platform/CodePage.h"
 #include "platform/Fonts.h"
@@ -227,7 +226,7 @@ void CRichEditCtrlExWnd::keyPressEvent(QKeyEvent* e) {
   const int key = e->key();
   // At the limit the text may still be selected, copied and cut away.
   const bool shrinks = e->matches(QKeySequence::SelectAll) || e->matches(QKeySequence::Copy) || e->matches(QKeySequence::Cut);
-  if (ac::IsTextInputFull() && !IsKeyAllowedWhenFull(key) && !shrinks) {
+  if (m_bInputFull && !IsKeyAllowedWhenFull(key) && !shrinks) {
     QApplication::beep();
     e->accept();
     return;
@@ -264,7 +263,7 @@ void CRichEditCtrlExWnd::keyReleaseEvent(QKeyEvent* e) {
 
 void CRichEditCtrlExWnd::inputMethodEvent(QInputMethodEvent* e) {
   m_bImeNotified = true;
-  if (ac::IsTextInputFull() && !e->commitString().isEmpty()) {
+  if (m_bInputFull && !e->commitString().isEmpty()) {
     // The composition is dropped: nothing more may be typed.
     QApplication::beep();
     QInputMethodEvent empty;
@@ -319,7 +318,7 @@ bool CRichEditCtrlExWnd::canInsertFromMimeData(const QMimeData* source) const {
 
 void CRichEditCtrlExWnd::insertFromMimeData(const QMimeData* source) {
   if (!source) return;
-  if (ac::IsTextInputFull()) {
+  if (m_bInputFull) {
     QApplication::beep();
     return;
   }

@@ -6,8 +6,8 @@
 // control tells its owner through signals what the designed window messages
 // carried: the format at the caret, focus changes, text changes with the
 // caret position, the end of editing (Esc, or Enter on a spine title) and the
-// size its text asks for. While the program-wide input-limit flag is set it
-// takes only deleting and moving keys.
+// size its text asks for. While its input limit is set (the text fills its
+// area) it takes only deleting and moving keys.
 #include "model/text/RichEditCtrlEx.h"
 
 #include <QTextEdit>
@@ -46,6 +46,11 @@ public:
   // Shows the text at the scale (page pixels to screen pixels).
   void SetZoom(float scale);
   float Zoom() const { return m_fZoom; }
+  // The input limit: while set, only deleting and moving keys, selecting,
+  // copying and cutting act; typed, composed and pasted text is refused. The
+  // owner sets it as the text grows past its area and clears it when editing ends.
+  void SetInputFull(bool full) { m_bInputFull = full; }
+  bool IsInputFull() const { return m_bInputFull; }
   // Sends fontStyleChanged with the selection's format (face name local).
   void NotifyCharFormat();
 
@@ -86,6 +91,7 @@ private:
   CRichEditCtrlEx m_engine;
   float m_fZoom = 1.0f;
   bool m_bLoading = false;
+  bool m_bInputFull = false;
   bool m_bComposing = false;  // an input-method composition is open
   bool m_bImeNotified = false;
   QSize m_lastRequest;

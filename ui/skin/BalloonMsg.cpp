@@ -21,8 +21,6 @@ constexpr int kKeyLength = 30;
 
 std::mutex g_fileMutex;
 QString g_settingsFile;
-bool g_sideColumn = false;
-bool g_settingOn = true;
 
 int readSwitch(const QString& key) {
   QString path;
@@ -177,8 +175,6 @@ void SetBalloonSettingsFile(const QString& path) {
 }
 
 bool BalloonSwitchedOn(const QString& name) { return readSwitch(TipKey(name)) != 0; }
-void SetBalloonSideColumn(bool sideColumn) { g_sideColumn = sideColumn; }
-void SetBalloonSettingOn(bool on) { g_settingOn = on; }
 
 QWidget* CurrentBalloon() { return g_tip.data(); }
 
@@ -197,7 +193,8 @@ void CloseBalloonMsg() {
 
 }  // namespace ac::skin
 
-QWidget* ShowBalloonMsg(const QString& message, const QString& key, QWidget* anchor, QWidget* parent) {
+QWidget* ShowBalloonMsg(const QString& message, const QString& key, QWidget* anchor, QWidget* parent,
+                        bool sideColumn) {
   using namespace ac::skin;
   if (!anchor || !parent) return nullptr;
   const QString tipKey = TipKey(key);
@@ -206,7 +203,7 @@ QWidget* ShowBalloonMsg(const QString& message, const QString& key, QWidget* anc
   if (message.isEmpty()) return nullptr;
   auto* tip = new CBalloonTip(message, tipKey, parent->window(), parent);
   const QRect a(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
-  tip->move(TipPosition(a, g_settingOn, g_sideColumn));
+  tip->move(TipPosition(a, true, sideColumn));
   g_tip = tip;
   g_watch = new CBalloonWatch;
   qApp->installEventFilter(g_watch);

@@ -30,7 +30,8 @@ inline constexpr int kSwitchOffLineHeight = 25;
 // Where the tip stands for an anchor control (global rectangle): with the
 // user's balloon setting on, inside the anchor near its bottom-left corner
 // (near its top-left while the panels stand in the side column); otherwise
-// at the anchor's bottom-left corner.
+// at the anchor's bottom-left corner. The desktop has no switch for that
+// setting, so the program's tips take it as on.
 QPoint TipPosition(const QRect& anchor, bool balloonSettingOn, bool sideColumn);
 
 // The settings-file key of a tip: the first 30 characters of its name.
@@ -41,10 +42,6 @@ QString TipKey(const QString& name);
 void SetBalloonSettingsFile(const QString& path);
 // True when the tip of that name is still switched on.
 bool BalloonSwitchedOn(const QString& name);
-// Whether the panels stand in the side column (the program's panel position).
-void SetBalloonSideColumn(bool sideColumn);
-// The user's setting for balloon placement; on unless set otherwise.
-void SetBalloonSettingOn(bool on);
 
 // The tip shown now, or null.
 QWidget* CurrentBalloon();
@@ -53,6 +50,9 @@ void CloseBalloonMsg();
 }  // namespace ac::skin
 
 // Shows the tip with the message next to the anchor control, owned by the
-// parent window, unless its key is switched off or the message is empty.
-// A tip that is shown is closed first. Returns the tip window or null.
-QWidget* ShowBalloonMsg(const QString& message, const QString& key, QWidget* anchor, QWidget* parent);
+// parent window, unless its key is switched off or the message is empty;
+// sideColumn tells whether the panels stand in the side column (the program's
+// panel position). A tip that is shown is closed first. Returns the tip
+// window or null.
+QWidget* ShowBalloonMsg(const QString& message, const QString& key, QWidget* anchor, QWidget* parent,
+                        bool sideColumn);
