@@ -32,7 +32,7 @@ struct ST_XML_PRICE_KIND;
 namespace ac {
 
 class EditorState;
-struct TextPanelState;
+class ITextObserver;
 
 // The text panel's current attributes: what a new text takes.
 struct TextAttributes {
@@ -145,9 +145,10 @@ public:
   // The in-place text editor is open; ending it commits what was typed.
   virtual bool IsTextEditorVisible() const = 0;
   virtual void EndTextEdit() = 0;
-  // A formatted text from the panel: into the open in-place editor, else
-  // as the selected text's content (refitted, one undo step).
-  virtual void SetEditedRichText(const QString& rtf) = 0;
+  // Whoever shows the edited or selected text (the text panel) observes it
+  // (editor/TextChange.h) from its add until its remove.
+  virtual void AddTextObserver(ITextObserver* observer) = 0;
+  virtual void RemoveTextObserver(ITextObserver* observer) = 0;
   // Text mode: while on, a press on empty page space opens the in-place editor for a new text.
   virtual void SetTextMode(bool on) = 0;
 };
@@ -199,7 +200,8 @@ public:
   void DeleteTextObject() override {}
   bool IsTextEditorVisible() const override { return false; }
   void EndTextEdit() override {}
-  void SetEditedRichText(const QString& /*rtf*/) override {}
+  void AddTextObserver(ITextObserver* /*observer*/) override {}
+  void RemoveTextObserver(ITextObserver* /*observer*/) override {}
   void SetTextMode(bool /*on*/) override {}
   int OnUserAddClipArtImage(std::uint32_t /*point*/, const ST_XML_FILE* /*file*/, int /*first*/) override {
     return 0;
@@ -246,14 +248,10 @@ public:
   // selected and the in-place editor is closed. false when it is not shown
   // (the front cover of a leather book).
   virtual bool ShowTextPanel(bool spineTitle, bool editorOpen) = 0;
-  // The selected or edited text mirrored into the panel (caret: column << 16 | line).
-  virtual void SetRichText(const QString& rtf, std::uint32_t caret) = 0;
   // 1: entry state (text field and add on), 0: formatting state.
   virtual void EnableTextControls(int on) = 0;
-  // Empties the panel's text field and its formatted twin.
+  // Empties the panel's text field.
   virtual void ClearTextPanel() = 0;
-  // The format at the in-place editor's caret.
-  virtual void SetTextFontStyle(const TextPanelState& state) = 0;
   // The panel's current attributes, when the panel exists.
   virtual std::optional<TextAttributes> TextPanelAttributes() const = 0;
 };

@@ -274,12 +274,21 @@ bool TextEditing::CommitEditedText(const QString& rtf) {
   CTextObj* text = m_bEditTitle && Page() ? &Page()->m_Title : m_Editor.m_pEditText;
   if (!text) return false;
   if (m_pOrgOf != text) SelectText(text);
+  const QString original = text->m_strRTF;
+  text->m_strRTF = rtf;
+  return CommitText(text, original);
+}
+
+bool TextEditing::CommitText(CTextObj* text, const QString& original) {
   // Compare the texts as the engine writes them, not the bytes handed in.
-  m_RichEditInput.SetRTF(text->m_strRTF);
+  m_RichEditInput.SetRTF(original);
   const QString before = m_RichEditInput.GetRTF(SF_RTF);
-  m_RichEditInput.SetRTF(rtf);
+  m_RichEditInput.SetRTF(text->m_strRTF);
   const QString after = m_RichEditInput.GetRTF(SF_RTF);
-  if (after == before) return false;
+  if (after == before) {
+    text->m_strRTF = original;
+    return false;
+  }
   text->m_strRTF = after;
   if (!m_bEditTitle) {
     const QSize frame = FrameSize();
@@ -287,6 +296,105 @@ bool TextEditing::CommitEditedText(const QString& rtf) {
   }
   RecordTextChange(text);
   return true;
+}
+
+// ---- the in-place edit ---------------------------------------------------------------------
+
+void TextEditing::BeginEdit(CTextObj* text, bool title) {
+  m_bEditTitle = title;
+  SelectText(text);
+  m_pEditing = text;
+  m_strEditOrg = text ? text->m_strRTF : QString();
+}
+
+void TextEditing::BeginNewText() {
+  m_Editor.m_pEditText = nullptr;
+  m_pOrgOf = nullptr;
+  m_bEditTitle = false;
+  CTextObj blank;
+  CTextObj::CopyFrom(&m_NewText, &blank);
+  m_pEditing = &m_NewText;
+  m_strEditOrg.clear();
+}
+
+QString TextEditing::PlainOf(const QString& rtf) {
+  m_RichEditInput.SetRTF(rtf);
+  return m_RichEditInput.GetRTF(SF_TEXT);
+}
+
+void TextEditing::TellObservers(const std::function<void(ITextObserver&)>& tell) {
+  // Over a copy: an observer may come or go while one is told.
+  const std::vector<ITextObserver*> observers = m_observers;
+  for (ITextObserver* o : observers)
+    if (std::find(m_observers.begin(), m_observers.end(), o) != m_observers.end()) tell(*o);
+}
+
+void TextEditing::Notify(const CTextObj& text, const QString& plain, std::uint32_t caret) {
+  TellObservers([&](ITextObserver& o) { o.OnTextChanged(text, plain, caret); });
+}
+
+CTextObj* TextEditing::LiveEditedText() const {
+  // A text that lost the selection meanwhile (its page gone, say) is no longer edited.
+  if (m_pEditing == &m_NewText || (m_pEditing && m_pEditing == m_Editor.m_pEditText)) return m_pEditing;
+  return nullptr;
+}
+
+void TextEditing::ApplyChange(const TextChange& change) {
+  CTextObj* text = LiveEditedText();
+  if (!text) {
+    AC_LOG("no text is being edited");
+    return;
+  }
+  m_RichEditInput.SetDocument(change.content);
+  text->m_strRTF = m_RichEditInput.GetRTF(SF_RTF);
+  Notify(*text, m_RichEditInput.GetRTF(SF_TEXT), change.caret);
+  m_Editor.Host()->Invalidate();
+}
+
+void TextEditing::ApplyCaretFormat(int alignment, const CharFormat& format) {
+  const CTextObj* text = m_Editor.m_pEditText;
+  const TextPanelState state = PanelStateFromFormat(alignment, format, text && text->m_bShadow);
+  TellObservers([&](ITextObserver& o) { o.OnCaretFormat(state); });
+}
+
+void TextEditing::EndEdit(const QRect& window, bool newTextShadow) {
+  CTextObj* text = LiveEditedText();
+  const bool isNew = text == &m_NewText;
+  const QString original = m_strEditOrg;
+  m_pEditing = nullptr;
+  m_strEditOrg.clear();
+  if (text) {
+    const QString plain = PlainOf(text->m_strRTF);
+    if (plain.isEmpty()) {
+      // An emptied text goes as it was before the edit (its undo brings that back).
+      if (!isNew) {
+        text->m_strRTF = original;
+        RemoveEmptiedText();
+      }
+    } else if (isNew) {
+      CommitNewText(text->m_strRTF, plain, window, newTextShadow);
+    } else {
+      CommitText(text, original);
+    }
+  }
+  m_NewText.m_strRTF.clear();
+  m_bEditTitle = false;
+  if (const CTextObj* selected = m_Editor.m_pEditText) Notify(*selected, PlainOf(selected->m_strRTF), 0);
+}
+
+void TextEditing::ShowSelectedText() {
+  const CTextObj* text = m_Editor.m_pEditText;
+  if (!text || text->m_strRTF.isEmpty()) return;
+  Notify(*text, PlainOf(text->m_strRTF), 0);
+}
+
+void TextEditing::AddObserver(ITextObserver* observer) {
+  if (observer && std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end())
+    m_observers.push_back(observer);
+}
+
+void TextEditing::RemoveObserver(ITextObserver* observer) {
+  m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer), m_observers.end());
 }
 
 CTextObj* TextEditing::CommitNewText(const QString& rtf, const QString& plain, const QRect& window, bool shadow) {

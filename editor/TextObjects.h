@@ -4,14 +4,17 @@
 // open), turning, deleting, measuring and fitting, and the geometry of the
 // in-place editor (where it goes, how it grows, when the input limit is
 // reached). The editor view forwards its commands here and shows the editing
-// control where this says.
+// control where this says. An in-place edit reaches the one text object here
+// as changes (editor/TextChange.h); whoever shows the text observes it.
 #include "editor/EditorState.h"
+#include "editor/TextChange.h"
 #include "model/page/TextObj.h"
 #include "model/text/RichEditCtrlEx.h"
 
 #include <QRect>
 #include <QString>
 #include <functional>
+#include <vector>
 
 namespace ac {
 
@@ -93,9 +96,35 @@ public:
   bool SetTextShadow(bool on);
   bool RotateText();
   bool DeleteTextObject();
-  // The in-place editor's RTF back into the edited text (the title when
-  // m_bEditTitle); recorded only when the text changed.
+  // A whole text handed in as RTF becomes the edited text (the title when
+  // m_bEditTitle, else the selected text): refitted and recorded only when
+  // the text changed.
   bool CommitEditedText(const QString& rtf);
+
+  // ---- the in-place edit: the control changes the one text object ---------------
+  // The in-place editor opens over a text (the spine title when title): the
+  // text is selected and its state kept for the edit's one undo step.
+  void BeginEdit(CTextObj* text, bool title);
+  // The in-place editor opens empty for a new text on empty page space; the
+  // new text is not on the page until the edit ends.
+  void BeginNewText();
+  // The text the open edit changes; null outside an edit.
+  const CTextObj* EditedText() const { return m_pEditing; }
+  // An edit in the control: the edited text takes the content (its RTF, the
+  // stored form, written here once); nothing is recorded until the edit
+  // ends. The observers hear of it and the view is repainted once.
+  void ApplyChange(const TextChange& change);
+  // The format at the control's caret, for the observers.
+  void ApplyCaretFormat(int alignment, const CharFormat& format);
+  // The end of the edit, after the control's last change: an emptied text
+  // goes (RemoveEmptiedText), a new text becomes a text object at the
+  // editor's window, client pixels (CommitNewText), an edited text is
+  // recorded when it changed. The observers then hear of the selected text.
+  void EndEdit(const QRect& window, bool newTextShadow);
+  // The observers hear of the selected text (caret 0) when it holds any.
+  void ShowSelectedText();
+  void AddObserver(ITextObserver* observer);
+  void RemoveObserver(ITextObserver* observer);
 
   // The end of in-place editing of a text the user typed new on the page:
   // it becomes a text object at the editor's window (client pixels), added,
@@ -135,6 +164,16 @@ private:
   // it, stores the RTF, refits when asked, records and marks the album.
   bool ChangeSelected(const std::function<void(CRichEditCtrlEx&)>& change, bool refit);
   void RecordTextChange(CTextObj* text);
+  // The text's RTF (set by the caller) against its original, as the engine
+  // writes both: refitted (not the spine title) and recorded when they differ,
+  // else the original bytes are put back. true when recorded.
+  bool CommitText(CTextObj* text, const QString& original);
+  void TellObservers(const std::function<void(ITextObserver&)>& tell);
+  void Notify(const CTextObj& text, const QString& plain, std::uint32_t caret);
+  // The edited text while it is still the one the edit began on, else null.
+  CTextObj* LiveEditedText() const;
+  // The plain text of an RTF, read by the converting instance.
+  QString PlainOf(const QString& rtf);
   CCartItem* Page() const { return m_Editor.m_pEditCartItem; }
   int PageKind() const;
   QSize FrameSize() const;
@@ -143,6 +182,12 @@ private:
 
   EditorState& m_Editor;
   const CTextObj* m_pOrgOf = nullptr;
+  // The open in-place edit: its text, the new text typed on the page, and
+  // the edited text's RTF when the edit began.
+  CTextObj* m_pEditing = nullptr;
+  CTextObj m_NewText;
+  QString m_strEditOrg;
+  std::vector<ITextObserver*> m_observers;
 };
 
 }  // namespace ac

@@ -14,8 +14,8 @@ void CKeepsakeEditView::ShowTextEditPanel(int show, bool spineTitle) {
     const bool editorOpen = IsTextEditorVisible();
     if (m_pPanels) {
       m_pPanels->ShowTextPanel(spineTitle, editorOpen);
-      if (const CTextObj* text = m_Editor.m_pEditText) {
-        if (!text->m_strRTF.isEmpty()) m_pPanels->SetRichText(text->m_strRTF, 0);
+      if (m_Editor.m_pEditText) {
+        m_Texts.ShowSelectedText();
         m_pPanels->EnableTextControls(0);
       } else {
         m_pPanels->EnableTextControls(editorOpen ? 0 : 1);
@@ -52,17 +52,12 @@ void CKeepsakeEditView::UseTextPanelInWrites() {
   m_saveHooks.album = hooks;
 }
 
-void CKeepsakeEditView::SetEditedRichText(const QString& rtf) {
-  if (IsTextEditorVisible()) {
-    RichEditInput()->SetRTF(rtf);
-    return;
-  }
-  if (m_Texts.CommitEditedText(rtf)) update();
-}
+void CKeepsakeEditView::AddTextObserver(ac::ITextObserver* observer) { m_Texts.AddObserver(observer); }
+
+void CKeepsakeEditView::RemoveTextObserver(ac::ITextObserver* observer) { m_Texts.RemoveObserver(observer); }
 
 void CKeepsakeEditView::OpenNewTextEditor(const RECT& client) {
-  m_Editor.m_pEditText = nullptr;
-  m_Texts.m_bEditTitle = false;
+  m_Texts.BeginNewText();
   CRichEditCtrlExWnd* editor = RichEditInput();
   editor->m_nTitleMode = 0;
   editor->SetZoom(m_Editor.m_fZoom);

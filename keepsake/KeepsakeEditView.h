@@ -274,14 +274,11 @@ public:
     int category = -1;
   };
   std::function<ClipArtPick(int qrMode, int category)> m_runClipArtPicker;
-  // The text panel's side: the format at the in-place editor's caret, and its
-  // text with the caret position to mirror.
-  std::function<void(const ac::TextPanelState&)> m_textPanelState;
-  std::function<void(const QString& rtf, std::uint32_t caret)> m_textPanelMirror;
   // ---- the text panel's side (KeepsakeEditText.cpp) ----------------------------------------
   void ShowTextEditPanel(int show, bool spineTitle) override;
   bool IsInPlaceEditorVisible() const override { return IsTextEditorVisible(); }
-  void SetEditedRichText(const QString& rtf) override;
+  void AddTextObserver(ac::ITextObserver* observer) override;
+  void RemoveTextObserver(ac::ITextObserver* observer) override;
   void SetTextMode(bool on) override;
   // Album writes (autosave and save) end the in-place editing first and take
   // the text panel's font as the album's default font.

@@ -23,16 +23,11 @@ CRichEditCtrlExWnd* CKeepsakeEditView::RichEditInput() {
   m_RichEditInput->InitDefaultCharFormat(CRichEditCtrlEx::kLogPixels);
   connect(m_RichEditInput, &CRichEditCtrlExWnd::endEditRequested, this, [this] { EndTextEdit(); });
   connect(m_RichEditInput, &CRichEditCtrlExWnd::requestResize, this, [this](const QSize& s) { OnEditorResize(s); });
-  connect(m_RichEditInput, &CRichEditCtrlExWnd::fontStyleChanged, this, [this](int align, const CharFormat& cf) {
-    const CTextObj* text = m_Editor.m_pEditText;
-    const ac::TextPanelState state = ac::PanelStateFromFormat(align, cf, text && text->m_bShadow);
-    if (m_textPanelState) m_textPanelState(state);
-    else if (m_pPanels) m_pPanels->SetTextFontStyle(state);
-    else AC_LOG("CSubViewTextEdit is NULL");
-  });
+  // Each edit goes to the text being edited; the panel and the view observe it there.
+  connect(m_RichEditInput, &CRichEditCtrlExWnd::fontStyleChanged, this,
+          [this](int align, const CharFormat& cf) { m_Texts.ApplyCaretFormat(align, cf); });
   connect(m_RichEditInput, &CRichEditCtrlExWnd::textChangedAt, this, [this](std::uint32_t caret) {
-    if (m_textPanelMirror) m_textPanelMirror(m_RichEditInput->GetRTF(SF_RTF), caret);
-    else if (m_pPanels) m_pPanels->SetRichText(m_RichEditInput->GetRTF(SF_RTF), caret);
+    m_Texts.ApplyChange({m_RichEditInput->Engine().Document(), caret});
   });
   return m_RichEditInput;
 }
@@ -125,8 +120,7 @@ void CKeepsakeEditView::DeleteTextObject() {
 
 void CKeepsakeEditView::ShowTextEditor(CTextObj* text, bool title) {
   if (!text) return;
-  m_Texts.m_bEditTitle = title;
-  m_Texts.SelectText(text);
+  m_Texts.BeginEdit(text, title);
   const ac::TextEditing::EditorPlacement place = m_Texts.PlaceTextEditor(text);
   CRichEditCtrlExWnd* editor = RichEditInput();
   editor->SetInputFull(place.full);
@@ -147,28 +141,19 @@ void CKeepsakeEditView::ShowTextEditor(CTextObj* text, bool title) {
 
 void CKeepsakeEditView::EndTextEdit() {
   if (!IsTextEditorVisible()) return;
-  const QString rtf = m_RichEditInput->GetRTF(SF_RTF);
-  const QString plain = m_RichEditInput->GetRTF(SF_TEXT);
+  // The control as it ends (formatting from the panel included) is the edit's last change.
+  m_Texts.ApplyChange({m_RichEditInput->Engine().Document(), m_RichEditInput->CaretPosition()});
   const QRect window = m_RichEditInput->geometry();
   m_RichEditInput->hide();
   // An emptied text goes; a text typed on empty page space is added; an edited one is recorded.
-  const bool title = m_Texts.m_bEditTitle;
-  if (plain.isEmpty()) {
-    m_Texts.RemoveEmptiedText();
-  } else if (!m_Editor.m_pEditText && !title) {
-    const std::optional<ac::TextAttributes> a = m_pPanels ? m_pPanels->TextPanelAttributes() : std::nullopt;
-    m_Texts.CommitNewText(rtf, plain, window, a && a->shadow);
-  } else {
-    m_Texts.CommitEditedText(rtf);
-  }
-  m_Texts.m_bEditTitle = false;
+  const std::optional<ac::TextAttributes> a = m_pPanels ? m_pPanels->TextPanelAttributes() : std::nullopt;
+  m_Texts.EndEdit(window, a && a->shadow);
   m_RichEditInput->SetInputFull(false);
   m_RichEditInput->SetZoom(1.0f);
   if (m_pPanels) {
     const CTextObj* text = m_Editor.m_pEditText;
     const bool spine = text && m_Editor.m_pEditCartItem && text == &m_Editor.m_pEditCartItem->m_Title;
     if (text) {
-      m_pPanels->SetRichText(text->m_strRTF, 0);
       m_pPanels->ShowTextPanel(spine, false);
       m_pPanels->EnableTextControls(0);
       // The formatting state enables the object buttons; the spine title takes none of them.

@@ -154,22 +154,12 @@ bool PanelHub::ShowTextPanel(bool spineTitle, bool editorOpen) {
   return true;
 }
 
-void PanelHub::SetRichText(const QString& rtf, std::uint32_t caret) {
-  if (auto* text = panel<CSubViewTextEdit>(kPanelText)) text->SetRichText(rtf, caret);
-  else AC_LOG("CSubViewTextEdit is NULL");
-}
-
 void PanelHub::EnableTextControls(int on) {
   if (auto* text = panel<CSubViewTextEdit>(kPanelText)) text->EnableControls(on);
 }
 
 void PanelHub::ClearTextPanel() {
   if (auto* text = panel<CSubViewTextEdit>(kPanelText)) text->ClearText();
-}
-
-void PanelHub::SetTextFontStyle(const TextPanelState& state) {
-  if (auto* text = panel<CSubViewTextEdit>(kPanelText)) text->SetFontStyle(state);
-  else AC_LOG("CSubViewTextEdit is NULL");
 }
 
 std::optional<TextAttributes> PanelHub::TextPanelAttributes() const {

@@ -48,10 +48,8 @@ public:
   // text, the photo editing panel for a photo carrying the face warning.
   void SetSwitchView(std::function<QWidget*(int)> switchView) { m_switchView = std::move(switchView); }
   bool ShowTextPanel(bool spineTitle, bool editorOpen) override;
-  void SetRichText(const QString& rtf, std::uint32_t caret) override;
   void EnableTextControls(int on) override;
   void ClearTextPanel() override;
-  void SetTextFontStyle(const TextPanelState& state) override;
   std::optional<TextAttributes> TextPanelAttributes() const override;
 
 private:

@@ -5,8 +5,8 @@
 #include "panels/PanelCommon.h"
 #include "platform/Log.h"
 #include "services/core/StringTable.h"
+#include "model/text/RichEditCtrlEx.h"
 #include "services/xml/DefaultParam.h"
-#include "ui/richedit/RichEditWnd.h"
 #include "ui/skin/BalloonMsg.h"
 #include "ui/skin/SkinButton.h"
 
@@ -113,9 +113,6 @@ CSubViewTextEdit::CSubViewTextEdit(QWidget* parent) : CxSkinView(parent, 927) {
   m_edText = new QPlainTextEdit(this);
   m_edText->setObjectName(QString::number(ac::kTextField));
   m_edText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  m_pRichEdit = new CRichEditCtrlExWnd(this);
-  m_pRichEdit->CreateRichEdit(this, false, QRect(), ac::kTextHiddenEditor);
-  m_pRichEdit->InitDefaultCharFormat(CRichEditCtrlEx::kLogPixels);
 
   connect(m_btnRotate, &QAbstractButton::clicked, this, [this] { m_core.Rotate(); });
   connect(m_btnDelete, &QAbstractButton::clicked, this, [this] {
@@ -148,13 +145,6 @@ CSubViewTextEdit::CSubViewTextEdit(QWidget* parent) : CxSkinView(parent, 927) {
     }
   });
   m_edColour->installEventFilter(this);
-  connect(m_pRichEdit, &CRichEditCtrlExWnd::textChangedAt, this, [this] {
-    m_core.HiddenEditorChanged(m_pRichEdit->GetRTF(SF_RTF), m_pRichEdit->GetRTF(SF_TEXT));
-  });
-  connect(m_pRichEdit, &CRichEditCtrlExWnd::focusGained, this, [this] {
-    ac::IEditCommands* editor = m_core.Editor();
-    if (editor && editor->IsTextEditorVisible()) editor->EndTextEdit();
-  });
   m_chooseColour = [this](COLORREF initial) -> std::optional<COLORREF> {
     const QColor c = QColorDialog::getColor(ToQColor(initial), this, QString(), QColorDialog::DontUseNativeDialog);
     if (!c.isValid()) return std::nullopt;
@@ -164,12 +154,18 @@ CSubViewTextEdit::CSubViewTextEdit(QWidget* parent) : CxSkinView(parent, 927) {
   RecalcLayout();
 }
 
-CSubViewTextEdit::~CSubViewTextEdit() = default;
+CSubViewTextEdit::~CSubViewTextEdit() {
+  if (EditorAlive()) m_core.Editor()->RemoveTextObserver(this);
+}
+
+bool CSubViewTextEdit::EditorAlive() const { return m_core.Editor() && (!m_bEditorIsObject || m_pEditorObject); }
 
 void CSubViewTextEdit::SetEditCommands(ac::IEditCommands* editor) {
+  if (EditorAlive()) m_core.Editor()->RemoveTextObserver(this);
   m_core.SetEditCommands(editor);
   m_pEditorObject = dynamic_cast<QObject*>(editor);
   m_bEditorIsObject = m_pEditorObject != nullptr;
+  if (editor) editor->AddTextObserver(this);
 }
 
 QWidget* CSubViewTextEdit::Control(int id) const {
@@ -256,28 +252,25 @@ void CSubViewTextEdit::InitControl() {
   m_cbSize->setCurrentIndex(sizeIndex >= 0 ? sizeIndex : 4);
   m_core.m_nAlignment = 1;
   ClearText();
-  m_pRichEdit->selectAll();
-  m_pRichEdit->SetCharName(m_core.m_strFaceName);
-  m_pRichEdit->SetCharSize(CRichEditCtrlEx::kLogPixels, m_core.m_nFontSize);
-  m_pRichEdit->SetAlignment(m_core.m_nAlignment);
-  m_pRichEdit->SetCharColor(m_core.m_crColor);
-  m_pRichEdit->SetCharEffect(CFE_BOLD, CFM_BOLD, false);
-  m_pRichEdit->SetCharEffect(CFE_ITALIC, CFM_ITALIC, false);
-  m_pRichEdit->SetCharEffect(CFE_UNDERLINE, CFM_UNDERLINE, false);
 }
 
-void CSubViewTextEdit::ClearText() {
-  m_edText->clear();
-  const QSignalBlocker block(m_pRichEdit);
-  m_pRichEdit->SetRTF(QString());
-}
+void CSubViewTextEdit::ClearText() { m_edText->clear(); }
 
 void CSubViewTextEdit::SetRichText(const QString& rtf, std::uint32_t caret) {
-  {
-    const QSignalBlocker block(m_pRichEdit);
-    m_pRichEdit->SetRTF(rtf);
-  }
-  m_edText->setPlainText(m_pRichEdit->GetRTF(SF_TEXT));
+  CRichEditCtrlEx engine;
+  engine.InitDefaultCharFormat(CRichEditCtrlEx::kLogPixels);
+  engine.SetRTF(rtf);
+  ShowPlainText(engine.GetRTF(SF_TEXT), caret);
+}
+
+void CSubViewTextEdit::OnTextChanged(const CTextObj& /*text*/, const QString& plain, std::uint32_t caret) {
+  ShowPlainText(plain, caret);
+}
+
+void CSubViewTextEdit::OnCaretFormat(const ac::TextPanelState& state) { SetFontStyle(state); }
+
+void CSubViewTextEdit::ShowPlainText(const QString& plain, std::uint32_t caret) {
+  m_edText->setPlainText(plain);
   const int line = ac::MirrorScrollLine(caret, m_edText->blockCount());
   m_edText->verticalScrollBar()->setValue(line);
   m_edText->viewport()->repaint();
@@ -435,8 +428,7 @@ bool CSubViewTextEdit::eventFilter(QObject* watched, QEvent* event) {
 void CSubViewTextEdit::hideEvent(QHideEvent* event) {
   CxSkinView::hideEvent(event);
   // Another panel took the slot: text mode ends.
-  const bool alive = !m_bEditorIsObject || m_pEditorObject;
-  if (!event->spontaneous() && alive && m_core.Editor()) m_core.Editor()->SetTextMode(false);
+  if (!event->spontaneous() && EditorAlive()) m_core.Editor()->SetTextMode(false);
 }
 
 void CSubViewTextEdit::resizeEvent(QResizeEvent* event) {
@@ -483,8 +475,6 @@ void CSubViewTextEdit::RecalcLayout() {
   }
   m_edText->setGeometry(field);
   m_edText->show();
-  m_pRichEdit->setGeometry(field);
-  m_pRichEdit->hide();
   update();
 }
 

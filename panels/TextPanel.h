@@ -3,9 +3,12 @@
 // new text into its field, picks face, size, colour, effects and alignment
 // and adds it to the page; with a text selected (or the in-place editor
 // open) the field shows that text and every formatting control applies at
-// once through the editor. The logic is ac::TextPanelCore (panels/TextPanelCore).
+// once through the editor. The panel observes the text the editor edits
+// (ac::ITextObserver): the field and the font controls follow it; the panel
+// keeps no copy of its own. The logic is ac::TextPanelCore (panels/TextPanelCore).
 #include "editor/EditCommands.h"
 #include "editor/FontCatalogue.h"
+#include "editor/TextChange.h"
 #include "editor/TextObjects.h"
 #include "panels/TextPanelCore.h"
 #include "ui/skin/SkinView.h"
@@ -17,7 +20,6 @@
 #include <functional>
 
 class CGroupComboBox;
-class CRichEditCtrlExWnd;
 class CxSkinButton;
 class QLabel;
 class QLineEdit;
@@ -40,7 +42,7 @@ private:
   bool OnEnter();
 };
 
-class CSubViewTextEdit : public CxSkinView {
+class CSubViewTextEdit : public CxSkinView, public ac::ITextObserver {
   Q_OBJECT
 public:
   explicit CSubViewTextEdit(QWidget* parent = nullptr);
@@ -60,12 +62,15 @@ public:
   void OnShown();
   // Resets effects and alignment and the text to the current attributes.
   void InitControl();
-  // Mirrors a text: its RTF into the hidden twin, its plain text into the
-  // field, scrolled to the caret's line.
+  // Shows a text: its plain text in the field, scrolled to the caret's line.
   void SetRichText(const QString& rtf, std::uint32_t caret);
+  void ShowPlainText(const QString& plain, std::uint32_t caret);
+  // The edited or selected text changed; the format at the in-place editor's caret.
+  void OnTextChanged(const CTextObj& text, const QString& plain, std::uint32_t caret) override;
+  void OnCaretFormat(const ac::TextPanelState& state) override;
   // 1: entry state, 0: formatting state (see ac::EnableStates).
   void EnableControls(int on);
-  // Empties the field and its twin.
+  // Empties the field.
   void ClearText();
   // The format at the in-place editor's caret.
   void SetFontStyle(const ac::TextPanelState& state);
@@ -84,7 +89,6 @@ public:
   CxComboBox* SizeCombo() const { return m_cbSize; }
   QLineEdit* ColourEdit() const { return m_edColour; }
   QPlainTextEdit* TextField() const { return m_edText; }
-  CRichEditCtrlExWnd* HiddenEditor() const { return m_pRichEdit; }
   // The rows of the font box last accepted.
   int LastFontRow() const { return m_nLastFontRow; }
 
@@ -107,6 +111,8 @@ private:
   void SelectFace(const QString& face);
   void SelectSize(int points);
   bool MakeFontAvailable(int row);
+  // The editor is there to be called (an editor object not yet destroyed).
+  bool EditorAlive() const;
 
   ac::TextPanelCore m_core;
   CxSkinButton* m_btnRotate = nullptr;
@@ -124,7 +130,6 @@ private:
   QLabel* m_lblColour = nullptr;
   QLineEdit* m_edColour = nullptr;
   QPlainTextEdit* m_edText = nullptr;
-  CRichEditCtrlExWnd* m_pRichEdit = nullptr;
   int m_nLastFontRow = -1;
   bool m_bFilling = false;
   // The editor as an object, when it is one: gone once it is destroyed.

@@ -191,13 +191,4 @@ bool TextPanelCore::FaceTyped(const QString& text, const FontGroups& groups,
   return taken;
 }
 
-void TextPanelCore::HiddenEditorChanged(const QString& rtf, const QString& plain) {
-  if (!m_pEditor) return;
-  if (m_pEditor->IsTextEditorVisible()) {
-    m_pEditor->SetEditedRichText(rtf);
-    return;
-  }
-  if (!plain.isEmpty()) m_pEditor->SetEditedRichText(rtf);
-}
-
 }  // namespace ac

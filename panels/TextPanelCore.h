@@ -23,8 +23,7 @@ enum TextPanelId {
   kTextBold = 1027, kTextItalic = 1028, kTextUnderline = 1029, kTextShadow = 1030,
   kTextAlignLeft = 1031, kTextAlignRight = 1032, kTextAlignCentre = 1033,
   kTextFontCombo = 1035, kTextSizeCombo = 1036, kTextAdd = 1138, kTextDelete = 1154, kTextRotate = 1155,
-  kTextColour = 1156, kTextColourValue = 1157, kTextColourLabel = 1158, kTextField = 1159, kTextSizeLabel = 1160,
-  kTextHiddenEditor = 1202
+  kTextColour = 1156, kTextColourValue = 1157, kTextColourLabel = 1158, kTextField = 1159, kTextSizeLabel = 1160
 };
 
 // The leading integer of a text as _wtoi reads it (blanks, a sign, digits;
@@ -54,7 +53,7 @@ struct TextPanelEnable {
 };
 TextPanelEnable EnableStates(bool entry, bool inPlaceEditorOpen);
 
-// The first line of the text field after a mirrored text: the caret's line
+// The first line of the text field after a shown text: the caret's line
 // (the low word, signed) when it is 0 to lineCount, else 0.
 int MirrorScrollLine(std::uint32_t caret, int lineCount);
 
@@ -108,10 +107,6 @@ public:
   // selects it in the box). The editor gets the current face whenever a row
   // was found. true when the face was taken.
   bool FaceTyped(const QString& text, const FontGroups& groups, const std::function<bool(int)>& makeAvailable);
-
-  // The hidden editor's text changed: with the in-place editor open its RTF
-  // goes there, else into the selected text (when the text is not empty).
-  void HiddenEditorChanged(const QString& rtf, const QString& plain);
 
 private:
   IEditCommands* m_pEditor = nullptr;

@@ -23,7 +23,38 @@ using ac::TextEditing;
 class Host : public ac::NoWindowEditorHost {
 public:
   QSize ClientSize() const override { return {1600, 1000}; }
+  void Invalidate() override { ++invalidated; }
+  int invalidated = 0;
 };
+
+// What an observer of the edited text heard.
+struct Heard : ac::ITextObserver {
+  struct Change {
+    const CTextObj* text;
+    QString plain;
+    std::uint32_t caret;
+  };
+  std::vector<Change> changes;
+  std::vector<ac::TextPanelState> formats;
+  void OnTextChanged(const CTextObj& text, const QString& plain, std::uint32_t caret) override {
+    changes.push_back({&text, plain, caret});
+  }
+  void OnCaretFormat(const ac::TextPanelState& state) override { formats.push_back(state); }
+};
+
+// The content an editing control would hold: plain text in the engine's default format.
+RichText Typed(const QString& plain) {
+  CRichEditCtrlEx rich;
+  rich.InitDefaultCharFormat(CRichEditCtrlEx::kLogPixels);
+  rich.SetWindowText(plain);
+  return rich.Document();
+}
+
+QString PlainOf(const QString& rtf) {
+  CRichEditCtrlEx rich;
+  rich.SetRTF(rtf);
+  return rich.GetWindowText();
+}
 
 class TextObjects : public ::testing::Test {
 protected:
@@ -45,6 +76,7 @@ protected:
                                 false);
   }
   ac::test::RecordedAction LastAction() const { return ac::test::Recorded(m_editor).back(); }
+  std::size_t RecordedCount() const { return ac::test::Recorded(m_editor).size(); }
 
   ac::ScriptedPrompter m_prompter;
   Host m_host;
@@ -371,6 +403,147 @@ TEST_F(TextObjects, TextsSurviveTheAlbumFile) {
   CRichEditCtrlEx rich;
   rich.SetRTF(b.m_strRTF);
   EXPECT_EQ(rich.GetWindowText(), QStringLiteral("日本あ"));
+}
+
+// An in-place edit changes the one text object as it goes; the observers and
+// the view hear of each change once; the edit is one undo step when it ends,
+// of the kind the end gives it, and undo brings back the text's bytes.
+TEST_F(TextObjects, AnInPlaceEditChangesTheOneTextAndIsOneUndoStep) {
+  struct Case {
+    const char* name;
+    bool title;
+    QString typed;
+    ac::CommandId kind;  // what the end records
+  };
+  const Case cases[] = {
+      {"edited text", false, QStringLiteral("after"), ac::CommandId::Text},
+      {"emptied text", false, QString(), ac::CommandId::DeleteText},
+      {"spine title", true, QStringLiteral("new title"), ac::CommandId::Text},
+      {"emptied spine title", true, QString(), ac::CommandId::Text},
+  };
+  CCartItem* page = m_editor.m_pEditCartItem;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CTextObj* text = nullptr;
+    if (c.title) {
+      page->m_Title.m_strRTF = Add(QStringLiteral("title"))->m_strRTF;
+      ASSERT_TRUE(m_text.DeleteTextObject());
+      text = &page->m_Title;
+    } else {
+      text = Add(QStringLiteral("before"));
+    }
+    ASSERT_NE(text, nullptr);
+    const QString original = text->m_strRTF;
+    const RECT box = text->m_rtText;
+    const std::size_t steps = RecordedCount();
+    const std::size_t onPage = page->m_TextObjList.size();
+    Heard heard;
+    m_text.AddObserver(&heard);
+    m_host.invalidated = 0;
+
+    m_text.BeginEdit(text, c.title);
+    m_text.ApplyChange({Typed(c.typed), 7});
+    EXPECT_EQ(m_text.EditedText(), text);
+    EXPECT_EQ(PlainOf(text->m_strRTF), c.typed) << "the object holds the edit at once";
+    ASSERT_EQ(heard.changes.size(), 1u);
+    EXPECT_EQ(heard.changes[0].text, text);
+    EXPECT_EQ(heard.changes[0].plain, c.typed);
+    EXPECT_EQ(heard.changes[0].caret, 7u);
+    EXPECT_EQ(m_host.invalidated, 1);
+    EXPECT_EQ(RecordedCount(), steps) << "nothing recorded before the end";
+
+    m_text.EndEdit(QRect(), false);
+    EXPECT_EQ(m_text.EditedText(), nullptr);
+    ASSERT_EQ(RecordedCount(), steps + 1);
+    EXPECT_EQ(LastAction().nAction, c.kind);
+    if (c.kind == ac::CommandId::Text) {
+      EXPECT_EQ(LastAction().pSaved->m_strRTF, original);
+    }
+    const QString after = c.kind == ac::CommandId::DeleteText ? QString() : text->m_strRTF;
+
+    m_editor.Undo();
+    const CTextObj* back = c.title ? &page->m_Title : page->m_TextObjList.back().get();
+    EXPECT_EQ(back->m_strRTF, original) << "undo brings back the bytes";
+    EXPECT_EQ(back->m_rtText, box);
+    m_editor.Redo();
+    if (c.kind == ac::CommandId::DeleteText) {
+      EXPECT_EQ(page->m_TextObjList.size(), onPage - 1);
+    } else {
+      EXPECT_EQ(text->m_strRTF, after);
+    }
+    m_text.RemoveObserver(&heard);
+  }
+}
+
+// An edit that changes nothing keeps the text's bytes as they were and records nothing.
+TEST_F(TextObjects, AnEditThatChangesNothingKeepsTheBytes) {
+  CTextObj* text = Add(QStringLiteral("same"));
+  const QString original = text->m_strRTF;
+  const std::size_t steps = RecordedCount();
+  m_text.BeginEdit(text, false);
+  CRichEditCtrlEx rich;
+  rich.InitDefaultCharFormat(CRichEditCtrlEx::kLogPixels);
+  rich.SetRTF(original);
+  m_text.ApplyChange({rich.Document(), 0});
+  m_text.EndEdit(QRect(), false);
+  EXPECT_EQ(text->m_strRTF, original);
+  EXPECT_EQ(RecordedCount(), steps);
+}
+
+// A text typed on empty page space is the edited text while it is typed and
+// goes on the page, one AddText step, when the edit ends; an empty one adds nothing.
+TEST_F(TextObjects, ANewTextGoesOnThePageWhenItsEditEnds) {
+  CCartItem* page = m_editor.m_pEditCartItem;
+  Heard heard;
+  m_text.AddObserver(&heard);
+  m_text.BeginNewText();
+  m_text.ApplyChange({Typed(QStringLiteral("new")), 3});
+  ASSERT_EQ(heard.changes.size(), 1u);
+  EXPECT_EQ(heard.changes[0].text, m_text.EditedText());
+  EXPECT_EQ(heard.changes[0].plain, QStringLiteral("new"));
+  EXPECT_TRUE(page->m_TextObjList.empty()) << "not on the page while it is typed";
+  const QString typedRtf = m_text.EditedText()->m_strRTF;
+  m_text.EndEdit(QRect(200, 150, 300, 80), true);
+  ASSERT_EQ(page->m_TextObjList.size(), 1u);
+  const CTextObj* added = page->m_TextObjList.front().get();
+  EXPECT_EQ(added->m_strRTF, typedRtf);
+  EXPECT_EQ(added->m_bShadow, 1);
+  EXPECT_EQ(m_editor.m_pEditText, added);
+  ASSERT_EQ(RecordedCount(), 1u);
+  EXPECT_EQ(LastAction().nAction, ac::CommandId::AddText);
+  ASSERT_EQ(heard.changes.size(), 2u) << "the observers hear of the added text";
+  EXPECT_EQ(heard.changes[1].text, added);
+
+  m_text.BeginNewText();
+  m_text.ApplyChange({Typed(QString()), 0});
+  m_text.EndEdit(QRect(200, 150, 300, 80), false);
+  EXPECT_EQ(page->m_TextObjList.size(), 1u);
+  EXPECT_EQ(RecordedCount(), 1u);
+  // Without an open edit a change goes nowhere.
+  const std::size_t told = heard.changes.size();
+  m_text.ApplyChange({Typed(QStringLiteral("lost")), 0});
+  EXPECT_EQ(PlainOf(added->m_strRTF), QStringLiteral("new"));
+  EXPECT_EQ(heard.changes.size(), told);
+  m_text.RemoveObserver(&heard);
+}
+
+// The format at the caret reaches the observers with the selected text's shadow.
+TEST_F(TextObjects, TheCaretFormatReachesTheObservers) {
+  CTextObj* text = Add(QStringLiteral("shade"));
+  text->m_bShadow = 1;
+  Heard heard;
+  m_text.AddObserver(&heard);
+  CharFormat cf;
+  cf.yHeight = ac::PointsToTwips(20);
+  cf.dwEffects = CFE_ITALIC;
+  m_text.ApplyCaretFormat(PFA_CENTER, cf);
+  ASSERT_EQ(heard.formats.size(), 1u);
+  EXPECT_EQ(heard.formats[0].sizeText, QStringLiteral("20"));
+  EXPECT_TRUE(heard.formats[0].italic && heard.formats[0].shadow);
+  EXPECT_EQ(heard.formats[0].alignment, PFA_CENTER);
+  m_text.RemoveObserver(&heard);
+  m_text.ApplyCaretFormat(PFA_LEFT, cf);
+  EXPECT_EQ(heard.formats.size(), 1u);
 }
 
 }  // namespace

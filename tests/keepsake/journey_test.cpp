@@ -1063,7 +1063,8 @@ TEST_F(Journey, KeysReachTheTextFieldAndDeleteRemovesTheSelection) {
 
 // The spine title: a click on its hint opens the editor on the spine (a thin
 // spine is edited magnified); the words typed, cut and pasted back become the
-// title, drawn on the spine with its frame there; Enter opens it again.
+// title (the text panel's field follows them), drawn on the spine with its
+// frame there; Enter opens it again.
 TEST_F(Journey, SpineTitleEntered) {
   JOURNEY_PENDING("spine-title");
   NewBookFromTheStartDialog();
@@ -1096,6 +1097,9 @@ TEST_F(Journey, SpineTitleEntered) {
   EXPECT_EQ(editor->GetRTF(SF_TEXT), QString()) << "Ctrl+A, Ctrl+X";
   QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(editor->GetRTF(SF_TEXT), words) << "Ctrl+V";
+  auto* textPanel = qobject_cast<CSubViewTextEdit*>(m_frame->GetSubView(CMainFrame::TextEdit));
+  ASSERT_NE(textPanel, nullptr);
+  EXPECT_EQ(textPanel->TextField()->toPlainText(), words) << "the text panel shows the title as it is typed";
   m_screens.Shot(QStringLiteral("spine_title_typed"));
   // Enter ends the title's editing.
   QTest::keyClick(editor, Qt::Key_Return);

@@ -2,13 +2,17 @@
 // panel lands on the page with one undo step and puts the panel into its
 // formatting state; the panel's buttons format the selected text; a text
 // typed on empty page space takes the panel's format; the page leaves out the
-// text under the open in-place editor, and the input-limit warning shows.
+// text under the open in-place editor, and the input-limit warning shows. A
+// text typed in the in-place editor reaches the text object at once and the
+// panel's field from there; its end is one undo step, stored as before.
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/KeepsakeView.h"
 #include "panels/PanelCommon.h"
 #include "panels/PanelHub.h"
 #include "panels/TextPanel.h"
 #include "platform/Prompter.h"
+#include "services/xml/AlbumFile.h"
+#include "services/xml/XML.h"
 #include "tests/keepsake/EditViewFixture.h"
 #include "tests/support/TestSupport.h"
 #include "ui/richedit/RichEditWnd.h"
@@ -18,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -29,6 +34,45 @@ QString PlainOf(const QString& rtf) {
   engine.SetRTF(rtf);
   return engine.GetRTF(SF_TEXT);
 }
+
+// An RTF as the engine writes it again.
+QString Rewritten(const QString& rtf) {
+  CRichEditCtrlEx engine;
+  engine.SetRTF(rtf);
+  return engine.GetRTF(SF_RTF);
+}
+
+// The album file of one page, as saved.
+QByteArray SavedAlbum(CCartItem* page) {
+  ST_XML_PAGEDATA record;
+  EXPECT_EQ(page->GetSavePageData(&record), 1);
+  std::vector<ST_XML_PAGEDATA> pages;
+  pages.push_back(std::move(record));
+  ac::test::TempFolder tmp;
+  const QString path = tmp.File("album.xml");
+  {
+    ST_XML_SAVEDATA save;
+    save.Pages = &pages;
+    CXML xml(path, 0);
+    EXPECT_EQ(SaveTemplateData(xml, &save), 1);
+  }
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+  return file.readAll();
+}
+
+// Counts a widget's paint events.
+class PaintCount : public QObject {
+public:
+  explicit PaintCount(QWidget* w) { w->installEventFilter(this); }
+  int count = 0;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++count;
+    return QObject::eventFilter(watched, event);
+  }
+};
 
 class TextPanelView : public ac::test::EditViewFixture {
 protected:
@@ -136,6 +180,83 @@ TEST_F(TextPanelView, AnEmptyFieldAddsNothing) {
   EXPECT_TRUE(m_view->Editor().UndoLists().UndoActions().empty());
 }
 
+// Each key typed in the in-place editor changes the text object at once; the
+// panel's field follows it and the page is drawn once; nothing is recorded
+// until the edit ends, which is one undo step and stores the bytes the
+// control's whole text would have given (the saved album is the same); undo
+// and redo bring back each. The spine title (Enter ends it) goes the same way.
+TEST_F(TextPanelView, TypedTextReachesTheObjectThePanelAndThePageOnce) {
+  struct Case {
+    const char* name;
+    bool title;
+  };
+  for (const Case c : {Case{"text", false}, Case{"spine title", true}}) {
+    SCOPED_TRACE(c.name);
+    CCartItem* page = m_page;
+    CTextObj* text = nullptr;
+    if (c.title) {
+      page = AddNewPage(PAGETYPE_FRONT_COVER);
+      page->m_nBackboneWidthOrg = page->m_nBackboneWidthEdit = 160;
+      ASSERT_EQ(m_view->Editor().OnUserSelectPage(page), 0);
+      CRichEditCtrlEx engine;
+      engine.InitDefaultCharFormat(CRichEditCtrlEx::kLogPixels);
+      engine.SetWindowText(QStringLiteral("Title"));
+      page->m_Title.m_strRTF = engine.GetRTF(SF_RTF);
+      text = &page->m_Title;
+    } else {
+      text = AddFromPanel(QStringLiteral("Hello"));
+      ac::skin::CloseBalloonMsg();
+    }
+    ASSERT_NE(text, nullptr);
+    const QString start = PlainOf(text->m_strRTF);
+    const QString original = text->m_strRTF;
+    const QByteArray savedBefore = SavedAlbum(page);
+    const std::size_t steps = m_view->Editor().UndoLists().UndoActions().size();
+
+    m_view->ShowTextEditor(text, c.title);
+    CRichEditCtrlExWnd* editor = m_view->RichEditInput();
+    ASSERT_TRUE(m_view->IsTextEditorVisible());
+    QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    PaintCount paints(m_view);
+    QString typed = start;
+    for (QChar ch : QStringLiteral("xyz")) {
+      paints.count = 0;
+      QTest::keyClick(editor, ch.toLatin1());
+      QCoreApplication::processEvents();
+      typed += ch;
+      EXPECT_EQ(PlainOf(text->m_strRTF), typed) << "the object holds the key at once";
+      EXPECT_EQ(m_panel->TextField()->toPlainText(), typed) << "the panel shows it from the object";
+      EXPECT_EQ(paints.count, 1) << "the page is drawn once";
+    }
+    EXPECT_EQ(m_view->Editor().UndoLists().UndoActions().size(), steps) << "nothing recorded while typing";
+    // What the control's whole text, committed, stored.
+    const QString controlWhole = editor->GetRTF(SF_RTF);
+
+    if (c.title) QTest::keyClick(editor, Qt::Key_Return);
+    else m_view->EndTextEdit();
+    ASSERT_FALSE(m_view->IsTextEditorVisible());
+    EXPECT_EQ(text->m_strRTF, Rewritten(controlWhole));
+    EXPECT_EQ(m_panel->TextField()->toPlainText(), typed);
+    ASSERT_EQ(m_view->Editor().UndoLists().UndoActions().size(), steps + 1);
+    EXPECT_EQ(m_view->Editor().UndoLists().UndoActions().front()->Id(), ac::CommandId::Text);  // the newest
+    const QByteArray savedEdited = SavedAlbum(page);
+
+    m_view->Editor().Undo();
+    EXPECT_EQ(text->m_strRTF, original);
+    EXPECT_EQ(SavedAlbum(page), savedBefore) << "undo gives back the saved album byte for byte";
+    m_view->Editor().Redo();
+    EXPECT_EQ(SavedAlbum(page), savedEdited);
+    // The same edit handed in as the control's whole text saves the same album.
+    m_view->Editor().Undo();
+    m_view->Texts().m_bEditTitle = c.title;
+    m_view->Texts().SelectText(text);
+    ASSERT_TRUE(m_view->Texts().CommitEditedText(controlWhole));
+    m_view->Texts().m_bEditTitle = false;
+    EXPECT_EQ(SavedAlbum(page), savedEdited) << "byte for byte";
+  }
+}
+
 TEST_F(TextPanelView, NewTextTypedOnThePageTakesThePanelFormat) {
   m_panel->Core().m_strFaceName = QStringLiteral("Beta Serif");
   m_panel->Core().m_nFontSize = 20;
@@ -145,9 +266,13 @@ TEST_F(TextPanelView, NewTextTypedOnThePageTakesThePanelFormat) {
   CRichEditCtrlExWnd* editor = m_view->RichEditInput();
   ASSERT_TRUE(m_view->IsTextEditorVisible());
   QTest::keyClicks(editor, QStringLiteral("abc"));
+  EXPECT_EQ(m_panel->TextField()->toPlainText(), QStringLiteral("abc")) << "the panel follows the new text";
+  EXPECT_TRUE(m_page->m_TextObjList.empty()) << "on the page when the edit ends";
+  const QString typedRtf = editor->GetRTF(SF_RTF);
   m_view->EndTextEdit();
   ASSERT_EQ(m_page->m_TextObjList.size(), 1u);
   const CTextObj* text = m_page->m_TextObjList.front().get();
+  EXPECT_EQ(text->m_strRTF, typedRtf) << "stored as the control holds it";
   EXPECT_EQ(PlainOf(text->m_strRTF), QStringLiteral("abc"));
   EXPECT_TRUE(text->m_strRTF.contains(QStringLiteral("Beta Serif")));
   EXPECT_TRUE(text->m_strRTF.contains(QStringLiteral("\\red255\\green0\\blue0")));

@@ -112,6 +112,9 @@ public:
   void RotateText() override { calls.push_back(QStringLiteral("rotate")); }
   void DeleteTextObject() override { calls.push_back(QStringLiteral("delete")); }
   bool IsTextEditorVisible() const override { return inPlace; }
+  std::vector<ac::ITextObserver*> observers;
+  void AddTextObserver(ac::ITextObserver* o) override { observers.push_back(o); }
+  void RemoveTextObserver(ac::ITextObserver* o) override { std::erase(observers, o); }
 };
 
 class TextPanelTest : public ::testing::Test {
@@ -340,11 +343,41 @@ TEST_F(TextPanelTest, MirroredTextAndItsFormat) {
   EXPECT_EQ(panel.FontCombo()->currentText(), QStringLiteral("Nowhere Gothic"));
 }
 
+// The panel observes the text the editor edits: the field and the font
+// controls show what it hears; a panel given another editor or gone stops.
+TEST_F(TextPanelTest, ThePanelObservesTheEditedText) {
+  ASSERT_EQ(editor.observers, std::vector<ac::ITextObserver*>{&panel});
+  const CTextObj text;
+  panel.EnableControls(0);
+  editor.observers.front()->OnTextChanged(text, QStringLiteral("one\ntwo"), 1);
+  EXPECT_EQ(panel.TextField()->toPlainText(), QStringLiteral("one\ntwo"));
+  ac::TextPanelState s;
+  s.faceName = QStringLiteral("Beta Serif");
+  s.sizeText = QStringLiteral("15");
+  s.italic = true;
+  s.alignment = 2;
+  editor.observers.front()->OnCaretFormat(s);
+  EXPECT_EQ(panel.FontCombo()->currentText(), QStringLiteral("Beta Serif"));
+  EXPECT_EQ(panel.SizeCombo()->currentText(), QStringLiteral("15"));
+  EXPECT_EQ(Button(ac::kTextItalic)->GetCheck(), 1);
+  EXPECT_EQ(Button(ac::kTextAlignRight)->GetCheck(), 1);
+  RecordingEditor other;
+  {
+    CSubViewTextEdit second;
+    second.SetEditCommands(&editor);
+    EXPECT_EQ(editor.observers.size(), 2u);
+    second.SetEditCommands(&other);
+    EXPECT_EQ(editor.observers.size(), 1u);
+    EXPECT_EQ(other.observers, std::vector<ac::ITextObserver*>{&second});
+  }
+  EXPECT_TRUE(other.observers.empty());
+  EXPECT_EQ(editor.observers, std::vector<ac::ITextObserver*>{&panel});
+}
+
 TEST_F(TextPanelTest, LayoutFollowsThePanelPosition) {
   EXPECT_EQ(Button(ac::kTextRotate)->geometry(), QRect(16, 11, 66, 33));
   EXPECT_EQ(panel.TextField()->geometry(), QRect(166, 19, 340, 65));
   EXPECT_EQ(panel.ColourEdit()->geometry(), QRect(925, 23, 65, 20));
-  EXPECT_FALSE(panel.HiddenEditor()->isVisible());
   ac::SetPanelPosition(1);
   panel.resize(198, 600);
   panel.RecalcLayout();

@@ -1,0 +1,41 @@
+#pragma once
+// An edit of a text as the editing control reports it, and the observers of
+// the text being edited.
+//
+// The in-place editor over the page hands each edit to ac::TextEditing
+// (editor/TextObjects) as a TextChange; the edited text object takes it (its
+// RTF is written there, the one stored form) and whoever shows that text (the
+// text panel's field, the view) hears of it through ITextObserver. Nothing is
+// sent back to the control that made the change, and no one but the text
+// object keeps a copy of the text.
+#include "model/text/RichText.h"
+
+#include <QString>
+
+#include <cstdint>
+
+class CTextObj;
+
+namespace ac {
+
+struct TextPanelState;
+
+struct TextChange {
+  // The edited text's content after the edit, as the control holds it.
+  RichText content;
+  // Where the caret stands: column << 16 | line.
+  std::uint32_t caret = 0;
+};
+
+class ITextObserver {
+public:
+  virtual ~ITextObserver() = default;
+  // The text being edited or shown changed (text: the object; a new text
+  // typed on empty page space is not on the page until the edit ends), with
+  // its plain text and the caret (column << 16 | line; 0 outside an edit).
+  virtual void OnTextChanged(const CTextObj& text, const QString& plain, std::uint32_t caret) = 0;
+  // The format at the in-place editor's caret.
+  virtual void OnCaretFormat(const TextPanelState& state) = 0;
+};
+
+}  // namespace ac
