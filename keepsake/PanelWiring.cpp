@@ -47,7 +47,7 @@ void InstallFrameMaskPage(std::function<CKeepsakeEditView*()> editor) {
     };
     auto* page = new FrameMaskPage(panel, &view->MaskPanel(), scope);
     page->SetPanelLayout(PanelVertical() ? 1 : 0);
-    const ST_DEFAULT_PARAM* param = view->DefaultParam();
+    const ST_DEFAULT_PARAM* param = view->Session().DefaultParam();
     page->GetMaskData(InternetConnected() != 0, param ? param->m_strURL_Mask : QString());
     return page;
   });
