@@ -131,7 +131,7 @@ TEST_F(PhotoWire, LayoutChosenInTheLayoutPanelReplacesThePageInOneStep) {
   const QString copy = m_work.File(QStringLiteral("Layout_new.xml"));
   ASSERT_TRUE(QFile::copy(FixturePath(QStringLiteral("service/photobook/xml/Layout_new.xml")), copy));
   CSubViewLayout panel;
-  panel.SetEditCommands(m_view);
+  panel.SetEditCommands(&m_view->Session());
   panel.m_isOnline = [] { return false; };
   panel.m_strLocalCopy = copy;
   panel.resize(900, 106);
@@ -156,7 +156,7 @@ TEST_F(PhotoWire, MaskChosenInTheFramePanelGoesOnTheSelectedPhoto) {
   AddSpread({RECT{300, 200, 900, 500}});
   ac::InstallFrameMaskPage([this] { return m_view; });
   CSubViewFrame panel;
-  panel.SetEditCommands(m_view);
+  panel.SetEditCommands(&m_view->Session());
   panel.resize(900, 106);
   panel.show();
   auto* page = dynamic_cast<CFrameSubViewMask*>(panel.GetSubView());
@@ -201,7 +201,7 @@ TEST_F(PhotoWire, SelectionListPlacesAPhotoAndCountsItsUse) {
   SetINIString(QStringLiteral("PhotoSelect"), QStringLiteral("LastDIR"), folder);
   SetINIInt(QStringLiteral("PhotoSelect"), QStringLiteral("Sort"), 0);
   CSubViewPhotoSelect panel;
-  panel.SetEditCommands(m_view);
+  panel.SetEditCommands(&m_view->Session());
   ac::WirePhotoPanel(&panel, m_view);
   ac::PanelHub hub([&](int index) -> QWidget* { return index == ac::kPanelPhotoSelect ? &panel : nullptr; });
   m_view->Session().m_pPanels = &hub;

@@ -57,7 +57,7 @@ protected:
     ASSERT_EQ(m_view->Session().Editor().OnUserSelectPage(m_page), 0);
     ASSERT_TRUE(CopyStampsToClipArtFolder());
     m_list = std::make_unique<CStampListCtrl>();
-    m_list->SetEditCommands(m_view);
+    m_list->SetEditCommands(&m_view->Session());
     for (auto& f : m_files) {
       m_list->InsertStamp(m_list->count(), &f);
       m_list->SetStampImage(m_list->count() - 1, StampPicture());

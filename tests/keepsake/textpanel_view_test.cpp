@@ -41,11 +41,11 @@ protected:
     // the panel as the main window holds it
     m_panel = std::make_unique<CSubViewTextEdit>();
     m_panel->resize(1100, 106);
-    m_panel->SetEditCommands(m_view);
+    m_panel->SetEditCommands(&m_view->Session());
     m_panel->InitFontControlsFrom({}, {}, {{QStringLiteral("Beta Serif"), true}});
     m_panel->show();
     m_hub = std::make_unique<ac::PanelHub>([this](int i) { return i == ac::kPanelText ? m_panel.get() : nullptr; });
-    m_hub->SetEditCommands(m_view);
+    m_hub->SetEditCommands(&m_view->Session());
     m_hub->SetSwitchView([this](int i) { return i == ac::kPanelText ? m_panel.get() : nullptr; });
     m_view->Session().m_pPanels = m_hub.get();
   }
