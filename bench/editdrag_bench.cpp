@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
   QApplication::processEvents();
   CKeepsakeEditView* view = outer.EditView();
   view->OnInitialUpdate(&param, &guide, ac::BookSize{3600, 1200, 3600, 1200}, 0);
-  ac::EditorState& editor = view->Editor();
+  ac::EditorState& editor = view->Session().Editor();
   auto cover = editor.NewPage();
   cover->m_PageType = PAGETYPE_FRONT_COVER;
   editor.PutPage(editor.Pages().size(), std::move(cover));
@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
   AddText(page, RECT{200, 1050, 1200, 1150}, "Our wedding day");
   AddText(page, RECT{2400, 1050, 3400, 1150}, "June 2026");
   editor.OnUserSelectPage(page);
-  view->Mouse().m_Snap = ac::SnapSettings{ac::kSnapObjects | ac::kSnapGuideLines, false, 10};
+  view->Session().Mouse().m_Snap = ac::SnapSettings{ac::kSnapObjects | ac::kSnapGuideLines, false, 10};
   QApplication::processEvents();
 
   BackBuffer plain(&outer);
@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     Button(view, QEvent::MouseButtonPress, start);
     QApplication::processEvents();  // the press's own repaint: the selection and the drag's buffer
-    view->Mouse().OnHoldTimer();
+    view->Session().Mouse().OnHoldTimer();
     const auto t0 = std::chrono::steady_clock::now();
     for (int i = 1; i <= kMoves; ++i) {
       Move(view, start + QPoint(i * 4, (i % 40) - 20));

@@ -1,9 +1,11 @@
 #pragma once
 // What the editing panels call on the album editor. The panels (panels/)
 // hold an IEditCommands* and never include the editor's window; the editor
-// view (keepsake/KeepsakeEditView) implements every call. A panel made before
+// session (editor/EditSession) implements every call. A panel made before
 // the editor exists holds none; panels shown without any editor (the screen
-// shots, the panels' own tests) hold NoEditorCommands.
+// shots, the panels' own tests) hold a stand-in of their own. The panels read
+// what they show through the narrow queries below and never reach the
+// editor's state itself.
 //
 // Points are the editor window's client coordinates; page points are page
 // pixels (the frame rectangle and zoom of the editor state convert them).
@@ -21,6 +23,7 @@
 
 class CCartItem;
 class CTextObj;
+class IPhotoCopyLimits;
 class ILoginEditor;
 class CImageObj;
 class CObjControl;
@@ -31,7 +34,6 @@ struct ST_XML_PRICE_KIND;
 
 namespace ac {
 
-class EditorState;
 class ITextObserver;
 
 // The text panel's current attributes: what a new text takes.
@@ -50,8 +52,8 @@ public:
   virtual ~IEditCommands() = default;
 
   // ---- what the panels read ---------------------------------------------------
-  // The editor's state (pages, current page, selection, zoom, frame), or null.
-  virtual EditorState* State() = 0;
+  // Whether these are the commands of an editor at all (false: a stand-in without one).
+  virtual bool IsEditor() const = 0;
   // An album is open in the editor (the outer view's book-open flag).
   virtual bool IsBookOpen() const = 0;
   virtual std::uint32_t RunType() const = 0;
@@ -64,8 +66,25 @@ public:
   // The editor window's client point under a global (screen) point, and
   // whether that window is visible at all.
   virtual std::optional<QPoint> EditorClientPoint(QPoint global) const = 0;
+  // The current page's frame in editor client coordinates (empty without a page).
+  virtual RECT PageFrame() const = 0;
+  // The selected text object, or null.
+  virtual const CTextObj* SelectedText() const = 0;
+  // The book's page size in page pixels (a spread without the spine), its type and cover type.
+  virtual QSize BookPageSize() const = 0;
+  virtual int BookType() const = 0;
+  virtual int CoverType() const = 0;
+  // The number of items of the page thumbnail list.
+  virtual int ThumbCount() const = 0;
+  // How many photo objects of the album hold a photo: a local one by its
+  // file path (local), a service photo by its address.
+  virtual int PhotoUseCount(bool local, const QString& key) const = 0;
+  // The size limits of the album's photo work copies (null: none).
+  virtual const IPhotoCopyLimits* CopyLimits() const = 0;
 
   // ---- page panel ---------------------------------------------------------------
+  // Makes the page of thumbnail item index current (nothing when it is already).
+  virtual void ShowThumbPage(int index) = 0;
   virtual void AddPage() = 0;
   virtual void DeletePage() = 0;
   // Widens (true) or narrows the page column of the main window.
@@ -151,67 +170,6 @@ public:
   virtual void RemoveTextObserver(ITextObserver* observer) = 0;
   // Text mode: while on, a press on empty page space opens the in-place editor for a new text.
   virtual void SetTextMode(bool on) = 0;
-};
-
-// The commands of no editor: every call does nothing and reports failure.
-class NoEditorCommands : public IEditCommands {
-public:
-  EditorState* State() override { return nullptr; }
-  bool IsBookOpen() const override { return false; }
-  std::uint32_t RunType() const override { return 0; }
-  const ST_DEFAULT_PARAM* DefaultParam() const override { return nullptr; }
-  CImageObj* SelectedPhoto() const override { return nullptr; }
-  CCartItem* EditCartItem() const override { return nullptr; }
-  int GetPageCount() const override { return 0; }
-  std::optional<QPoint> EditorClientPoint(QPoint /*global*/) const override { return std::nullopt; }
-  void AddPage() override {}
-  void DeletePage() override {}
-  void ShowPagePanel(bool /*show*/) override {}
-  void RotateImage() override {}
-  void FlipImageH() override {}
-  void FlipImageV() override {}
-  void Crop() override {}
-  int ResizeImage(int /*width*/, CObjControl* /*obj*/, int /*height*/) override { return 0; }
-  int SetEffect(CImageObj* /*obj*/, int /*effect*/) override { return 0; }
-  int SetCorrect(int /*value*/, int /*index*/, int /*final*/) override { return 0; }
-  void SetModifyFlag(int /*modify*/) override {}
-  void InvalidateEditor() override {}
-  int ReplaceTemplate(int /*allPages*/, const ST_XML_PAGEDATA* /*page*/) override { return 0; }
-  void SetBackGroundImage(CCartItem* /*page*/, int /*left*/, const QString& /*path*/, int /*wrap*/) override {}
-  void SetBackGroundColor(int /*left*/, COLORREF /*colour*/, int /*all*/) override {}
-  void AddClipart() override {}
-  void SaveRecentlyUsedCliparts() override {}
-  int PhotoSelect(CObjControl* /*target*/) override { return 0; }
-  void AddFrame() override {}
-  bool IsLoggedIn() const override { return false; }
-  AlbumDataList* SharedAlbums() override { return nullptr; }
-  void SetSharedFolderName(const QString& /*name*/) override {}
-  void SetPhotoSource(int /*source*/) override {}
-  ILoginEditor* LoginEditor() override { return nullptr; }
-  void SetTextColor(COLORREF /*color*/) override {}
-  void SetTextBold(bool /*on*/) override {}
-  void SetTextItalic(bool /*on*/) override {}
-  void SetTextUnderLine(bool /*on*/) override {}
-  void SetTextShadow(bool /*on*/) override {}
-  void SetTextAlign(int /*alignment*/) override {}
-  void SetTextFontSize(int /*points*/) override {}
-  void SetTextFontName(const QString& /*face*/) override {}
-  void RotateText() override {}
-  void DeleteTextObject() override {}
-  bool IsTextEditorVisible() const override { return false; }
-  void EndTextEdit() override {}
-  void AddTextObserver(ITextObserver* /*observer*/) override {}
-  void RemoveTextObserver(ITextObserver* /*observer*/) override {}
-  void SetTextMode(bool /*on*/) override {}
-  int OnUserAddClipArtImage(std::uint32_t /*point*/, const ST_XML_FILE* /*file*/, int /*first*/) override {
-    return 0;
-  }
-  QString SharedFolderName() const override { return {}; }
-  CTextObj* AddTextObject(const QString& /*text*/, const QString& /*face*/, int /*points*/, int /*alignment*/,
-                          COLORREF /*color*/, bool /*bold*/, bool /*italic*/, bool /*underline*/,
-                          bool /*shadow*/) override {
-    return nullptr;
-  }
 };
 
 // What the editor tells the panels (each call reaches a panel only when it

@@ -29,9 +29,9 @@ public:
 class ViewThemeHost : public ac::IThemeHost {
 public:
   explicit ViewThemeHost(CKeepsakeEditView* view) : m_pView(view) {}
-  int SaveUserData() override { return m_pView->m_saveUserData ? m_pView->m_saveUserData() : 0; }
+  int SaveUserData() override { return m_pView->Session().m_saveUserData ? m_pView->Session().m_saveUserData() : 0; }
   bool ReadTheme(const QString& url, ST_XML_TEMPLATEDATA* data) override {
-    ac::EditorState& ed = m_pView->Editor();
+    ac::EditorState& ed = m_pView->Session().Editor();
     if (!InternetConnected() || !ed.m_pDefaultParam) return false;
     CXML xml(url, 1);
     if (!xml.m_bLoadStatus || !GetTemplateData(xml, data, 1)) return false;
@@ -53,7 +53,7 @@ public:
   explicit ViewBookHost(CKeepsakeEditView* view) : m_pView(view) {}
   ac::BookSize SetBookSize(int bookType, QChar mainCode) override {
     CKeepsakeView* outer = OuterOf(m_pView);
-    if (!outer) return m_pView->Editor().m_BookSize;
+    if (!outer) return m_pView->Session().Editor().m_BookSize;
     outer->SetBookSize(bookType, mainCode);
     return {outer->m_nBookWidth, outer->m_nBookHeight, outer->m_nCoverWidth, outer->m_nCoverHeight};
   }
@@ -70,9 +70,9 @@ public:
   }
   // The text measured again on the page it is on, inside that page's safe area.
   void FitText(CCartItem& page, CTextObj& text, int width, int height) override {
-    m_pView->Texts().FitTextObject(&text, &page, width, height);
+    m_pView->Session().Texts().FitTextObject(&text, &page, width, height);
   }
-  bool RebuildPageStrip() override { return m_pView->RebuildPageStrip(); }
+  bool RebuildPageStrip() override { return m_pView->Session().RebuildPageStrip(); }
 
 private:
   CKeepsakeEditView* m_pView;
@@ -83,7 +83,7 @@ private:
 ac::ThemeEnd LoadThemeIntoEditor(CKeepsakeEditView* view, const QString& url) {
   ViewThemeHost host(view);
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  ac::EditorState& ed = view->Editor();
+  ac::EditorState& ed = view->Session().Editor();
   QString themeUrl = ed.Document().Record().ThemeURL;
   ST_XML_TEMPLATEDATA theme;
   const ac::ThemeEnd end = ac::LoadTheme(ed, url, host, &theme, &themeUrl);
@@ -95,7 +95,7 @@ ac::ThemeEnd LoadThemeIntoEditor(CKeepsakeEditView* view, const QString& url) {
 
 int ReplaceBookOfEditor(CKeepsakeEditView* view, const ac::BookProduct& product) {
   ViewBookHost host(view);
-  ac::EditorState& ed = view->Editor();
+  ac::EditorState& ed = view->Session().Editor();
   view->setUpdatesEnabled(false);
   const QString imageBase = ed.m_pDefaultParam ? ed.m_pDefaultParam->m_strURL_Image : QString();
   const int result = ac::ReplaceBook(ed, product, host, imageBase);

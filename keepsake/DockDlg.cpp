@@ -37,13 +37,13 @@ CDockDlg::CDockDlg(CKeepsakeEditView* view) : QWidget(view), m_pEditView(view) {
   m_btnZoomOut = MakeButton(this, "ZoomOut", 935, 545);
   m_btnZoomOut->setEnabled(false);
   connect(m_btnPage, &QAbstractButton::clicked, this, [this] {
-    if (m_pEditView) m_pEditView->Editor().m_nMouseMode = 0;
+    if (m_pEditView) m_pEditView->Session().Editor().m_nMouseMode = 0;
     if (m_showSnapTool) m_showSnapTool(false);
     m_btnSnap->SetCheck(0);
     if (m_showPageTool) m_showPageTool(m_btnPage->GetCheck() != 0);
   });
   connect(m_btnSnap, &QAbstractButton::clicked, this, [this] {
-    if (m_pEditView) m_pEditView->Editor().m_nMouseMode = 0;
+    if (m_pEditView) m_pEditView->Session().Editor().m_nMouseMode = 0;
     if (m_showPageTool) m_showPageTool(false);
     m_btnPage->SetCheck(0);
     if (m_showSnapTool) m_showSnapTool(m_btnSnap->GetCheck() != 0);
@@ -69,15 +69,15 @@ void CDockDlg::HideTools() {
 }
 
 void CDockDlg::OnZoom(bool in) {
-  if (!m_pEditView || !m_pEditView->Editor().m_pEditCartItem) return;
+  if (!m_pEditView || !m_pEditView->Session().Editor().m_pEditCartItem) return;
   HideTools();
   CxSkinButton* self = in ? m_btnZoomIn : m_btnZoomOut;
   CxSkinButton* other = in ? m_btnZoomOut : m_btnZoomIn;
   if (self->GetCheck()) {
     other->SetCheck(0);
-    m_pEditView->SetZoomTool(in ? 8 : 9);
+    m_pEditView->Session().SetZoomTool(in ? 8 : 9);
   } else {
-    m_pEditView->SetZoomTool(0);
+    m_pEditView->Session().SetZoomTool(0);
   }
 }
 

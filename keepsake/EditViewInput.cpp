@@ -1,9 +1,8 @@
-// The album editor view's further input and its selection overlays: the
-// zoom commands, Space as the hand tool, Ctrl with the wheel, mouse input
+// The album editor view's further input and its selection overlays: Space
+// as the hand tool, Ctrl with the wheel, mouse input
 // dropped while the editor is busy, the right button's object before the
 // edit menu, and the outlines and handles of the hovered and selected
 // objects drawn over the page.
-#include "editor/EditCommandIds.h"
 #include "keepsake/DockDlg.h"
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/ZoomInfoDlg.h"
@@ -33,14 +32,6 @@ void Outline(QPainter& p, const CObjControl* obj, float zoom, Qt::PenStyle style
 
 }  // namespace
 
-bool CKeepsakeEditView::OnViewCommand(int id) {
-  switch (id) {
-    case ac::kCmdZoomIn: ZoomIn(); return true;
-    case ac::kCmdZoomOut: ZoomOut(); return true;
-    default: return false;
-  }
-}
-
 bool CKeepsakeEditView::DropWhileBusy(const QEvent* event) const {
   if (!m_bBusy) return false;
   AC_LOG("Skip Message : 0x%08x", int(event->type()));
@@ -50,7 +41,7 @@ bool CKeepsakeEditView::DropWhileBusy(const QEvent* event) const {
 bool CKeepsakeEditView::HandToolKeyDown(const QKeyEvent* event) {
   if (event->key() != Qt::Key_Space || IsTextEditorVisible() || !m_pZoomInfo || !m_pZoomInfo->isVisible()) return false;
   if (m_Editor.m_nMouseMode == ac::kMouseHand) return true;  // held: the key repeats
-  if (m_pMouse && m_pMouse->m_bCapture) return false;        // a gesture of the mouse runs
+  if (m_pSession->Mouse().m_bCapture) return false;        // a gesture of the mouse runs
   m_Editor.m_nMouseMode = ac::kMouseHand;
   SetClassCursorRes(this, ac::kCursorHand);
   return true;
@@ -74,13 +65,13 @@ void CKeepsakeEditView::wheelEvent(QWheelEvent* event) {
   if (!m_Editor.m_pDefaultParam || !m_Editor.m_pEditCartItem || !(event->modifiers() & Qt::ControlModifier))
     return QWidget::wheelEvent(event);
   const int delta = event->angleDelta().y();
-  if (delta > 0) ZoomIn();
-  else if (delta < 0) ZoomOut();
+  if (delta > 0) m_pSession->ZoomIn();
+  else if (delta < 0) m_pSession->ZoomOut();
   event->accept();
 }
 
 CObjControl* CKeepsakeEditView::GetContextObject(QPoint client) {
-  CObjControl* target = m_pMouse->GetContextObject(POINT{client.x(), client.y()});
+  CObjControl* target = m_pSession->Mouse().GetContextObject(POINT{client.x(), client.y()});
   update();
   return target;
 }

@@ -88,7 +88,7 @@ public:
   bool DropObject(POINT client, bool ctrl, POINT offset) override {
     return m_pView->DropObject(QPoint(client.x, client.y), ctrl, QPoint(offset.x, offset.y));
   }
-  void UpdateFramePanel() override { m_pView->UpdateFramePanel(); }
+  void UpdateFramePanel() override { m_pView->m_pSession->UpdateFramePanel(); }
   // A picture left its frame by the close box: the selection panel's badges follow.
   void UpdateUseCount() override {
     if (m_pView->m_pPanels) m_pView->m_pPanels->RecountUseCounts();
@@ -97,25 +97,29 @@ public:
     if (m_pView->m_pPanels) m_pView->m_pPanels->ShowBackgroundPanel(leftHalf);
   }
   // The text panel and the in-place text editor.
-  void ShowTextEditPanel(int show, int title) override { m_pView->ShowTextEditPanel(show, title != 0); }
+  void ShowTextEditPanel(int show, int title) override { m_pView->m_pSession->ShowTextEditPanel(show, title != 0); }
   bool IsTextEditorShown() const override { return m_pView->IsTextEditorVisible(); }
   void EndTextEditor() override { m_pView->EndTextEdit(); }
   void OpenTextEditor(CTextObj* text, bool title) override { m_pView->ShowTextEditor(text, title); }
   void OpenNewTextEditor(const RECT& client) override { m_pView->OpenNewTextEditor(client); }
   // A click released on an empty frame opens the photo picker for it.
-  void PhotoSelect(CImageObj* frame) override { m_pView->PhotoSelect(frame, nullptr); }
+  void PhotoSelect(CImageObj* frame) override { m_pView->m_pSession->Placer().PhotoSelect(frame, nullptr); }
 
 private:
   CKeepsakeEditView* m_pView;
 };
 
+std::shared_ptr<CKeepsakeEditView::MouseHost> CKeepsakeEditView::NewMouseHost(CKeepsakeEditView* view) {
+  return std::make_shared<MouseHost>(view);
+}
+
+ac::IMouseHost& CKeepsakeEditView::MouseHostOf(const std::shared_ptr<MouseHost>& host) { return *host; }
+
 void CKeepsakeEditView::InitMouse() {
   setMouseTracking(true);
-  m_pMouseHost = std::make_shared<MouseHost>(this);
-  m_pMouse = std::make_unique<ac::MouseEdit>(m_Editor, m_pMouseHost.get());
   m_pHoldTimer = new QTimer(this);
   m_pHoldTimer->setSingleShot(true);
-  connect(m_pHoldTimer, &QTimer::timeout, this, [this] { m_pMouse->OnHoldTimer(); });
+  connect(m_pHoldTimer, &QTimer::timeout, this, [this] { m_pSession->Mouse().OnHoldTimer(); });
   m_pDock = new CDockDlg(this);
   m_pZoomInfo = new CZoomInfoDlg(this);
   m_pDock->show();
@@ -141,14 +145,14 @@ void CKeepsakeEditView::PlaceToolWindows() {
 }
 
 void CKeepsakeEditView::ApplyZoomUi() {
-  const ac::ZoomUi& ui = m_pMouse->m_ZoomUi;
+  const ac::ZoomUi& ui = m_pSession->Mouse().m_ZoomUi;
   if (m_pDock) {
     m_pDock->m_btnZoomIn->setEnabled(ui.zoomInEnabled);
     m_pDock->m_btnZoomOut->setEnabled(ui.zoomOutEnabled);
     if (!ui.zoomInChecked) m_pDock->m_btnZoomIn->SetCheck(0);
     if (!ui.zoomOutChecked) m_pDock->m_btnZoomOut->SetCheck(0);
   }
-  SetControlPos();  // the navigator, and the page buttons that follow it
+  PlaceControls();  // the navigator, and the page buttons that follow it
   update();
 }
 
@@ -198,12 +202,12 @@ void CKeepsakeEditView::RepaintDrag() {
 void CKeepsakeEditView::mousePressEvent(QMouseEvent* event) {
   if (DropWhileBusy(event)) return;
   if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
-  m_pMouse->LButtonDown(ToPOINT(event->position().toPoint()), StateOf(event));
+  m_pSession->Mouse().LButtonDown(ToPOINT(event->position().toPoint()), StateOf(event));
 }
 
 void CKeepsakeEditView::mouseMoveEvent(QMouseEvent* event) {
   if (DropWhileBusy(event)) return;
-  m_pMouse->MouseMove(ToPOINT(event->position().toPoint()), StateOf(event));
+  m_pSession->Mouse().MouseMove(ToPOINT(event->position().toPoint()), StateOf(event));
 }
 
 void CKeepsakeEditView::mouseReleaseEvent(QMouseEvent* event) {
@@ -211,38 +215,20 @@ void CKeepsakeEditView::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
   ac::MouseEventState state = StateOf(event);
   state.leftOnly = true;  // the button being released
-  m_pMouse->LButtonUp(ToPOINT(event->position().toPoint()), state);
+  m_pSession->Mouse().LButtonUp(ToPOINT(event->position().toPoint()), state);
 }
 
 void CKeepsakeEditView::leaveEvent(QEvent* event) {
-  m_pMouse->MouseLeave();
+  m_pSession->Mouse().MouseLeave();
   QWidget::leaveEvent(event);
 }
 
 // ---- zoom ------------------------------------------------------------------------------
 
-void CKeepsakeEditView::ZoomIn() {
-  m_pMouse->ZoomIn();
-  repaint();
-  setFocus();
-}
-
-void CKeepsakeEditView::ZoomOut() {
-  m_pMouse->ZoomOut();
-  repaint();
-  setFocus();
-}
-
 void CKeepsakeEditView::ResetZoom() {
-  m_pMouse->ResetZoom();
-  if (m_pDock) m_pDock->UpdateDock(m_pMouse->m_ZoomUi.zoomInEnabled);
-  SetControlPos();
-  update();
-}
-
-void CKeepsakeEditView::SetZoomTool(int mode) {
-  m_Editor.ReleaseSelect();
-  m_Editor.m_nMouseMode = mode;
+  m_pSession->Mouse().ResetZoom();
+  if (m_pDock) m_pDock->UpdateDock(m_pSession->Mouse().m_ZoomUi.zoomInEnabled);
+  PlaceControls();
   update();
 }
 
@@ -251,7 +237,7 @@ void CKeepsakeEditView::ScrollByZoomInfo(int dx, int dy, const RECT& image) {
   const auto to = ac::ScrollByNavigator(f, m_Editor.m_fZoom, size(), dx, dy, image.top, image.bottom);
   if (!to) return;
   f = RECT{to->x, to->y, to->x + f.Width(), to->y + f.Height()};
-  SetControlPos();
+  PlaceControls();
   repaint();
 }
 
@@ -259,8 +245,9 @@ void CKeepsakeEditView::UpdateZoomInfo() {
   if (!m_pZoomInfo || !m_pZoomInfo->isVisible()) return;
   CCartItem* page = m_Editor.m_pEditCartItem;
   const int at = m_Editor.ThumbIndexOf(page);
-  if (at >= 0 && std::size_t(at) < m_Thumbs.size() && !m_Thumbs[std::size_t(at)].isNull())
-    m_pZoomInfo->SetThumbnail(m_Thumbs[std::size_t(at)]);
+  const std::vector<QImage>& thumbs = m_pSession->Thumbnails();
+  if (at >= 0 && std::size_t(at) < thumbs.size() && !thumbs[std::size_t(at)].isNull())
+    m_pZoomInfo->SetThumbnail(thumbs[std::size_t(at)]);
   const RECT& f = m_Editor.m_rtFrame;
   const float z = m_Editor.m_fZoom;
   m_pZoomInfo->SetZoomInfo(RECT{0, 0, width(), height()},
@@ -272,7 +259,7 @@ void CKeepsakeEditView::UpdateZoomInfo() {
 
 void CKeepsakeEditView::PaintSnapped(CCartItem* page, const std::function<void()>& draw) {
   const int mode = m_Editor.m_nMouseMode;
-  const std::uint32_t snapMode = m_pMouse ? m_pMouse->m_Snap.dwSnapMode : 0;
+  const std::uint32_t snapMode = m_pSession->Mouse().m_Snap.dwSnapMode;
   CObjControl* dragged = (page && snapMode && (mode == ac::kMouseMove || mode == ac::kMouseResize ||
                                                mode == ac::kMouseTextMove))
                              ? ac::SnapDragObject(page->m_SnapContext)
@@ -280,7 +267,7 @@ void CKeepsakeEditView::PaintSnapped(CCartItem* page, const std::function<void()
   if (!dragged) return draw();
   // The object is drawn where it will snap to, then put back.
   const RECT layout = dragged->m_rtLayout, image = dragged->m_rtImage, text = dragged->m_rtText;
-  const POINT origin = m_pMouse->GridOrigin();
+  const POINT origin = m_pSession->Mouse().GridOrigin();
   ac::SnapObject(page->m_SnapContext, dragged, mode != ac::kMouseResize, snapMode, origin.x, origin.y);
   draw();
   dragged->m_rtLayout = layout;
@@ -289,11 +276,12 @@ void CKeepsakeEditView::PaintSnapped(CCartItem* page, const std::function<void()
 }
 
 void CKeepsakeEditView::DrawEditOverlay(QPainter& p, CCartItem* page) {
-  if (!page || !m_pMouse) return;
+  if (!page) return;
+  const ac::MouseEdit& mouse = m_pSession->Mouse();
   const RECT& f = m_Editor.m_rtFrame;
   const float z = m_Editor.m_fZoom;
   const int w = int(float(f.Width()) * z), h = int(float(f.Height()) * z);
-  const ac::SnapSettings& snap = m_pMouse->m_Snap;
+  const ac::SnapSettings& snap = mouse.m_Snap;
   p.save();
   p.translate(f.left, f.top);
   if (snap.bGrid && snap.nSnapValue > 0) {
@@ -313,10 +301,10 @@ void CKeepsakeEditView::DrawEditOverlay(QPainter& p, CCartItem* page) {
     for (const QLine& line : ac::SnapGuideLines(page->m_SnapContext, w, h, z)) p.drawLine(line);
   }
   p.restore();
-  if (!IsRectEmpty(m_pMouse->m_rtTrack)) {
+  if (!IsRectEmpty(mouse.m_rtTrack)) {
     p.setPen(QPen(Qt::black, 1, Qt::DotLine));
     p.setBrush(Qt::NoBrush);
-    p.drawRect(ToQRect(m_pMouse->m_rtTrack));
+    p.drawRect(ToQRect(mouse.m_rtTrack));
   }
 }
 

@@ -1,6 +1,5 @@
-// The editor view's keys, context menu and edit commands: Qt's events turned
-// into the widget-free keyboard and menu logic of editor/.
-#include "editor/EditCommandIds.h"
+// The editor view's keys and context menu: Qt's events turned into the
+// session's keyboard and menu logic (editor/EditKeys, editor/EditMenu).
 #include "editor/EditMenu.h"
 #include "keepsake/KeepsakeEditView.h"
 #include "platform/Prompter.h"
@@ -49,60 +48,22 @@ int ExecMenu(QWidget* parent, const std::vector<ac::MenuItem>& items, QPoint glo
 
 }  // namespace
 
-bool CKeepsakeEditView::OnEditCommand(int id) {
-  ac::EditorState& e = m_Editor;
-  const bool allowed = e.m_pDefaultParam && !(e.m_dwRunType & ac::kRunTypePcid);
-  switch (id) {
-    case ac::kCmdUndo: e.Undo(); return true;
-    case ac::kCmdRedo: e.Redo(); return true;
-    case ac::kCmdBringToFront:
-    case ac::kCmdSendToBack:
-    case ac::kCmdBringForward:
-    case ac::kCmdSendBackward: e.ChangeDrawingOrder(id); return true;
-    case ac::kCmdPageAdd:
-      if (allowed) e.AddPage();
-      return true;
-    case ac::kCmdPageDelete:
-      if (allowed) e.DeletePage();
-      return true;
-    case ac::kCmdClear: DeleteSelection(); return true;
-    case ac::kCmdCut:
-      // the selected object onto the clipboard, then off the page (a photo leaves its frame)
-      if (!e.m_pEditText && !e.m_pEditLayout) return true;
-      Clipboard().OnEditCopy();
-      if (Clipboard().CopiedObject()) DeleteSelection();
-      return true;
-    default:
-      if (OnPageCommand(id) || OnOrderCommand(id) || OnViewCommand(id) || OnFileCommand(id)) return true;
-      return m_onCommand ? m_onCommand(id) : false;
-  }
-}
-
-bool CKeepsakeEditView::DeleteSelection() {
-  if (!m_Editor.m_pEditCartItem || (!m_Editor.m_pEditText && !m_Editor.m_pEditLayout)) return false;
-  if (IsTextEditorVisible()) return false;  // the in-place editor takes its own Delete
-  const bool deleted = m_Keys.KeyDown(ac::EditKey::Delete, false, false) == ac::KeyOutcome::Consumed;
-  m_Keys.KeyUp();  // one key, one step: no key-up may follow when the key came through the main window
-  update();
-  return deleted;
-}
-
 void CKeepsakeEditView::keyPressEvent(QKeyEvent* event) {
   const bool ctrl = event->modifiers() & Qt::ControlModifier;
   const bool shift = event->modifiers() & Qt::ShiftModifier;
   const bool keypad = event->modifiers() & Qt::KeypadModifier;
   if (!m_Editor.m_pDefaultParam || !m_Editor.m_pEditCartItem) return QWidget::keyPressEvent(event);
   if (HandToolKeyDown(event)) return event->accept();
-  if (ac::AcceleratorsEnabled(m_Editor.m_dwRunType, IsInPlaceEditorVisible())) {
+  if (ac::AcceleratorsEnabled(m_Editor.m_dwRunType, IsTextEditorVisible())) {
     const int command = ac::AcceleratorCommand(event->key(), ctrl, shift, keypad);
     if (command) {  // a key of the table is taken even where no window answers its command
-      OnEditCommand(command);
+      m_pSession->OnEditCommand(command);
       return event->accept();
     }
   }
   const ac::EditKey key = ToEditKey(event->key());
   if (m_Editor.m_pEditText || m_Editor.m_pEditLayout) {
-    switch (m_Keys.KeyDown(key, ctrl, shift)) {
+    switch (m_pSession->Keys().KeyDown(key, ctrl, shift)) {
       case ac::KeyOutcome::Pass: return QWidget::keyPressEvent(event);
       case ac::KeyOutcome::Consumed: return event->accept();
       case ac::KeyOutcome::OpenTextEditor:
@@ -128,7 +89,7 @@ void CKeepsakeEditView::keyPressEvent(QKeyEvent* event) {
 void CKeepsakeEditView::keyReleaseEvent(QKeyEvent* event) {
   if (event->isAutoRepeat()) return event->accept();  // one move action per held key
   if (HandToolKeyUp()) return event->accept();
-  m_Keys.KeyUp();
+  m_pSession->Keys().KeyUp();
   QWidget::keyReleaseEvent(event);
 }
 
@@ -148,13 +109,13 @@ void CKeepsakeEditView::contextMenuEvent(QContextMenuEvent* event) {
     GetContextObject(at);
     ac::PageMenuState state;
     state.hasTarget = e.m_pTargetObject != nullptr;
-    state.canPaste = m_Clipboard.CanPasteObject();
-    state.objectCopied = m_Clipboard.CopiedObject() != nullptr;
-    state.pageCopied = m_Clipboard.CopiedPage() != nullptr;
+    state.canPaste = m_pSession->Clipboard().CanPasteObject();
+    state.objectCopied = m_pSession->Clipboard().CopiedObject() != nullptr;
+    state.pageCopied = m_pSession->Clipboard().CopiedPage() != nullptr;
     items = ac::BuildPageMenu(state);
   } else {
     e.ReleaseSelect();
     items = ac::BuildWorkMenu({e.m_dwRunType, e.m_bModify != 0});
   }
-  if (const int id = ExecMenu(this, items, event->globalPos())) OnEditCommand(id);
+  if (const int id = ExecMenu(this, items, event->globalPos())) m_pSession->OnEditCommand(id);
 }

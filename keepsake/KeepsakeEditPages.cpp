@@ -1,10 +1,8 @@
-// The editor view's clipboard and page-arrangement commands: the menus,
-// accelerators, the thumbnail list and the page tool reach the widget-free
-// clipboard (editor/PageClipboard) and the spread rearrangements
-// (editor/PageMirror) through OnPageCommand.
-#include "editor/EditCommandIds.h"
+// The editor view and the page panel's thumbnail list: the list kept in
+// step with the session's thumbnails, and objects dragged out of the page
+// onto another page's thumbnail (or copied inside the page with Ctrl), with
+// the ghost picture that follows the pointer.
 #include "editor/ObjectDrop.h"
-#include "editor/PageMirror.h"
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/ThumbListCtrl.h"
 #include "model/render/PhotoDraw.h"
@@ -12,75 +10,26 @@
 #include "platform/Art.h"
 #include "platform/Log.h"
 #include "services/catalog/BookGeometry.h"
+#include "ui/skin/GhostWindow.h"
 
 #include <QPainter>
 
 #include <algorithm>
-
-ac::PageClipboard& CKeepsakeEditView::Clipboard() {
-  if (!m_Clipboard.m_autosave) {
-    m_Clipboard.m_autosave = [this] {
-      if (m_onAutosave) m_onAutosave();
-    };
-  }
-  return m_Clipboard;
-}
-
-bool CKeepsakeEditView::OnPageCommand(int id) {
-  ac::EditorState& e = m_Editor;
-  Clipboard();
-  switch (id) {
-    case ac::kCmdCopy: m_Clipboard.OnEditCopy(); return true;
-    case ac::kCmdPageCopy: m_Clipboard.OnEditPageCopy(); return true;
-    case ac::kCmdPaste: m_Clipboard.OnEditPaste(m_textPanelHasFocus && m_textPanelHasFocus()); return true;
-    case ac::kCmdPagePaste: m_Clipboard.OnEditPagePaste(); return true;
-    case ac::kCmdReversePage: ac::ReversePage(e); return true;
-    case ac::kCmdExchangePage: ac::ExchangePage(e); return true;
-    default: return false;
-  }
-}
 
 void CKeepsakeEditView::SetThumbList(CThumbListCtrl* list) {
   m_pThumbList = list;
   RefreshThumbList();
 }
 
-void CKeepsakeEditView::SetThumbnailSize(QSize size) {
-  if (size.isEmpty() || size == m_ThumbSize) return;
-  m_ThumbSize = size;
-  for (int i = 0; i < int(m_Thumbs.size()); ++i) SetThumbImage(m_Editor.PageAtThumb(i), i, false);
-}
-
-bool CKeepsakeEditView::RebuildPageStrip() {
-  if (m_pPanels && !m_pPanels->RebuildPageStrip()) {
-    AC_LOG("InitThumbClipshelf Failed");
-    return false;
-  }
-  for (int i = 0; i < int(m_Thumbs.size()); ++i) SetThumbImage(m_Editor.PageAtThumb(i), i, false);
-  RefreshThumbList();
-  return true;
-}
+CThumbListCtrl* CKeepsakeEditView::ThumbList() const { return m_pThumbList; }
 
 void CKeepsakeEditView::RefreshThumbList() {
   if (m_pThumbList) m_pThumbList->Refresh();
 }
 
-void CKeepsakeEditView::OnAlbumReplaced() {
-  // Not one slot of the strip may stay with a page of the album that went.
-  for (int i = int(m_Thumbs.size()) - 1; i >= 0; --i) RemoveThumbItem(i);
-  for (int i = 0; i < m_Editor.ThumbCount(); ++i) SetThumbImage(m_Editor.PageAtThumb(i), i, true);
-  RefreshThumbList();
-  update();
+void CKeepsakeEditView::SelectThumbListPage(CCartItem* page) {
+  if (m_pThumbList) m_pThumbList->SelectPageItem(page);
 }
-
-void CKeepsakeEditView::OnPagesChanged() { update(); }
-
-void CKeepsakeEditView::OnFilePathChanged(const QString& path) {
-  AC_LOG("album file : %s", path);
-  update();
-}
-
-// (SelectThumb, in KeepsakeEditPanels.cpp, selects the page in both the page panel and this list.)
 
 namespace {
 
@@ -155,25 +104,25 @@ void CKeepsakeEditView::ShowDragImage(bool icon, QPoint global) {
   const ac::EditorState& e = m_Editor;
   const CObjControl* obj = e.m_pEditText ? static_cast<CObjControl*>(e.m_pEditText) : e.m_pEditLayout;
   const int form = icon ? 1 : 0;
-  if (!obj || (m_nDragImage == form && m_DragGhost.isVisible())) return m_DragGhost.MoveTo(global);
-  const CObjControl& org = m_pMouse->m_ObjControlOrg;
+  if (!obj || (m_nDragImage == form && m_pDragGhost->isVisible())) return m_pDragGhost->MoveTo(global);
+  const CObjControl& org = m_pSession->Mouse().m_ObjControlOrg;
   if (icon) {
     const QImage picture = IconDragImage(*obj);
-    m_DragGhost.Start(picture, QPoint(picture.width() / 2, picture.height() / 2), global);
+    m_pDragGhost->Start(picture, QPoint(picture.width() / 2, picture.height() / 2), global);
   } else {
     // Held where the object was pressed.
     const RECT& r = obj->m_nObjKind == OBJKIND_TEXT ? org.m_rtText : org.m_rtLayout;
-    const POINT down = m_pMouse->m_ptDown;
+    const POINT down = m_pSession->Mouse().m_ptDown;
     const RECT& f = e.m_rtFrame;
     const float z = e.m_fZoom;
     const QPoint hot(int(float(down.x - f.left - r.left) * z), int(float(down.y - f.top - r.top) * z));
-    m_DragGhost.Start(FullSizeDragImage(e, *obj, org), hot, global);
+    m_pDragGhost->Start(FullSizeDragImage(e, *obj, org), hot, global);
   }
   m_nDragImage = form;
 }
 
 void CKeepsakeEditView::EndDragOut() {
-  m_DragGhost.Stop();
+  m_pDragGhost->Stop();
   m_nDragState = 0;
   m_nDragImage = -1;
   if (m_pThumbList) m_pThumbList->EndDragFromEditor();
@@ -195,7 +144,7 @@ bool CKeepsakeEditView::TrackDragOut(QPoint client, bool ctrl) {
                         m_pThumbList->rect().contains(m_pThumbList->mapFromGlobal(global));
   const ac::DragOut state = ac::DragStateFor(ctrl, frame.contains(client), overList);
   if (state == ac::DragOut::InPage) {
-    if (m_nDragImage >= 0 || m_DragGhost.isVisible()) EndDragOut();
+    if (m_nDragImage >= 0 || m_pDragGhost->isVisible()) EndDragOut();
     m_nDragState = int(ac::DragOut::InPage);
     setCursor(Qt::SizeAllCursor);
     return false;
@@ -218,7 +167,7 @@ bool CKeepsakeEditView::TrackDragOut(QPoint client, bool ctrl) {
 }
 
 bool CKeepsakeEditView::DropObject(QPoint client, bool ctrl, QPoint offset) {
-  const bool dragging = m_DragGhost.isVisible();
+  const bool dragging = m_pDragGhost->isVisible();
   const int item = dragging && m_pThumbList ? m_pThumbList->DragOverFromEditor(mapToGlobal(client)) : -1;
   EndDragOut();
   if (!dragging) return false;

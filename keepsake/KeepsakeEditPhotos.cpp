@@ -1,12 +1,13 @@
 // The album editor view's side of the photo picker: the placer's picker
 // road runs CAddImageDlg with the editor's limits, the downloader window and
 // the login dialog; what the picker chose comes back ordered for the
-// placer. Also the selection panel's use counts and the page thumbnail
-// list's dimming while a photo is cropped.
+// placer. Also the page thumbnail list's dimming while a photo is cropped
+// and the selection panel's photos dropped on the page.
 #include "keepsake/KeepsakeEditView.h"
 
 #include "editor/Autosave.h"
 #include "model/page/ImageObj.h"
+#include "keepsake/ThumbListCtrl.h"
 #include "photos/window/AddImageDlg.h"
 #include "photos/window/PhotoListCtrl.h"
 #include "platform/Log.h"
@@ -56,23 +57,6 @@ private:
 
 }  // namespace
 
-void CKeepsakeEditView::InitPhotoRoads() {
-  m_Placer.hooks.runPicker = [this](const ac::PickerRequest& request) { return RunPhotoPicker(request); };
-  // Use counts: the editor reports every photo set, taken off, undone or redone (UpdatePhotoUse).
-  m_Placer.hooks.showPhotoPanel = [this](int timerId) {
-    if (m_armPhotoPanel) m_armPhotoPanel(timerId);
-  };
-  m_Placer.hooks.saveTempData = [this] { m_Autosave.OnEdited(); };
-  m_Placer.hooks.showPage = [this](CCartItem* page) { m_Editor.OnUserSelectPage(page); };
-  // Enter on a selected empty frame opens the picker for it.
-  m_onOpenPhotoPicker = [this] {
-    CImageObj* frame = SelectedPhoto();
-    PhotoSelect(frame && frame->m_strPath.isEmpty() ? frame : nullptr, nullptr);
-    update();
-  };
-  m_PhotoEdit.dimThumbnails = [this](bool dim) { DimThumbList(dim); };
-}
-
 ac::PickerResult CKeepsakeEditView::RunPhotoPicker(const ac::PickerRequest& request) {
   ac::PickerResult result;
   result.source = request.lastSource;
@@ -86,13 +70,14 @@ ac::PickerResult CKeepsakeEditView::RunPhotoPicker(const ac::PickerRequest& requ
   dlg.m_strAlbumName = request.lastSharedFolder;
   // The shared albums are offered unless a repeat order runs without a member logged in.
   const bool repeatOrder = (m_Editor.m_dwRunType & ac::kRunTypePcid) != 0;
-  dlg.m_pAlbumList = repeatOrder && !m_bLogin ? nullptr : &m_lstAlbumData;
+  dlg.m_pAlbumList = repeatOrder && !m_pSession->m_bLogin ? nullptr : &m_pSession->m_lstAlbumData;
+  const ac::PhotoPlacer& placer = m_pSession->Placer();
   const QString images =
-      m_Placer.imagesFolder.isEmpty() ? GetDataPath(2) + QStringLiteral("/images") : m_Placer.imagesFolder;
+      placer.imagesFolder.isEmpty() ? GetDataPath(2) + QStringLiteral("/images") : placer.imagesFolder;
   dlg.SetImagesFolder(images);
   dlg.SetOnline(InternetConnected() != 0);
   const ac::EditorCopyLimits albumLimits(m_Editor);  // the work copies' size, as the placer's own
-  dlg.SetCopyLimits(m_Placer.copyLimits ? m_Placer.copyLimits : &albumLimits);
+  dlg.SetCopyLimits(placer.copyLimits ? placer.copyLimits : &albumLimits);
   dlg.SetMaterialSource(GetDataPath(12), GetDataPath(7));
   dlg.SetAlbumCacheRoot(GetDataPath(6));
   // How often the album uses a photo already (the used-photo question).
@@ -116,13 +101,14 @@ ac::PickerResult CKeepsakeEditView::RunPhotoPicker(const ac::PickerRequest& requ
   });
   dlg.SetLoginHook([this, &dlg] {
     CLoginDlg login(&dlg);
-    login.m_pEditView = this;
-    login.m_pAlbumList = &m_lstAlbumData;
+    login.m_pEditView = m_pSession.get();
+    login.m_pAlbumList = &m_pSession->m_lstAlbumData;
     login.m_bAlbumMode = 1;
     if (m_runLogin) return m_runLogin(login) == QDialog::Accepted;
     // Logged in already: the albums are fetched without asking again.
-    if (m_bLogin && m_Editor.m_pDefaultParam && !m_Editor.m_pDefaultParam->m_strMemberID.isEmpty()) {
-      AC_LOG("m_bLogin : %d / strMemberID : %s", m_bLogin, m_Editor.m_pDefaultParam->m_strMemberID);
+    const int loggedIn = m_pSession->m_bLogin;
+    if (loggedIn && m_Editor.m_pDefaultParam && !m_Editor.m_pDefaultParam->m_strMemberID.isEmpty()) {
+      AC_LOG("m_bLogin : %d / strMemberID : %s", loggedIn, m_Editor.m_pDefaultParam->m_strMemberID);
       LoginWaiter waiter;
       login.m_pNotifyWnd = &waiter;
       if (login.OpenThread() && waiter.Wait() == 1) return true;
@@ -143,14 +129,6 @@ ac::PickerResult CKeepsakeEditView::RunPhotoPicker(const ac::PickerRequest& requ
   result.applyToPage = dlg.Result().applyMode == 1;
   result.photos = dlg.Result().records;
   return result;
-}
-
-void CKeepsakeEditView::UpdatePhotoUseCount(const CObjControl& obj, bool add) {
-  if (m_pPanels) m_pPanels->UpdateUseCount(&obj, add);
-}
-
-void CKeepsakeEditView::UpdatePhotoUse(const CObjControl& photo, int delta) {
-  for (int i = 0; i < std::abs(delta); ++i) UpdatePhotoUseCount(photo, delta > 0);
 }
 
 void CKeepsakeEditView::DimThumbList(bool dim) {

@@ -1,6 +1,6 @@
-// The editor view and the text panel: text mode on and off, the panel's
-// formatted text coming back, the in-place editor opened for a new text in
-// the panel's format, and the in-place editor's frame on the page.
+// The editor view and the text panel: the panel's formatted text coming
+// back, the in-place editor opened for a new text in the panel's format, and
+// the in-place editor's frame on the page.
 #include "keepsake/KeepsakeEditView.h"
 
 #include "platform/Art.h"
@@ -8,53 +8,6 @@
 #include "ui/richedit/RichEditWnd.h"
 
 #include <QPainter>
-
-void CKeepsakeEditView::ShowTextEditPanel(int show, bool spineTitle) {
-  if (show == 5) {
-    const bool editorOpen = IsTextEditorVisible();
-    if (m_pPanels) {
-      m_pPanels->ShowTextPanel(spineTitle, editorOpen);
-      if (m_Editor.m_pEditText) {
-        m_Texts.ShowSelectedText();
-        m_pPanels->EnableTextControls(0);
-      } else {
-        m_pPanels->EnableTextControls(editorOpen ? 0 : 1);
-      }
-      // The formatting state enables the object buttons; the spine title takes none of them.
-      if (spineTitle) m_pPanels->ShowTextPanel(spineTitle, editorOpen);
-    }
-    if (m_pMouse) m_pMouse->m_bTextEdit = 1;
-    return;
-  }
-  if (m_pMouse) m_pMouse->m_bTextEdit = 0;
-  if (m_pPanels) {
-    m_pPanels->ClearTextPanel();
-    m_pPanels->EnableTextControls(1);
-  }
-}
-
-void CKeepsakeEditView::SetTextMode(bool on) {
-  if (m_pMouse) m_pMouse->m_bTextEdit = on ? 1 : 0;
-}
-
-void CKeepsakeEditView::UseTextPanelInWrites() {
-  ac::AlbumWriteHooks hooks;
-  hooks.commitText = [this] { EndTextEdit(); };
-  hooks.panelFont = [this](QString* face, uint32_t* size, COLORREF* colour) {
-    const std::optional<ac::TextAttributes> a = m_pPanels ? m_pPanels->TextPanelAttributes() : std::nullopt;
-    if (!a) return false;
-    *face = a->face;
-    *size = uint32_t(a->points);
-    *colour = a->colour;
-    return true;
-  };
-  m_Autosave.SetHooks(hooks);
-  m_saveHooks.album = hooks;
-}
-
-void CKeepsakeEditView::AddTextObserver(ac::ITextObserver* observer) { m_Texts.AddObserver(observer); }
-
-void CKeepsakeEditView::RemoveTextObserver(ac::ITextObserver* observer) { m_Texts.RemoveObserver(observer); }
 
 void CKeepsakeEditView::OpenNewTextEditor(const RECT& client) {
   m_Texts.BeginNewText();

@@ -1,38 +1,37 @@
+// The album editor view's frame: the session made with this view as its
+// canvas, the page drawn with its fold lines, labels and bleed bands, the
+// page buttons, and the canvas calls that reach the outer view and the main
+// window (progress, the work's folder and name, the open road, the order
+// button, the plug-in's close event).
 #include "keepsake/KeepsakeEditView.h"
 
-#include "editor/EditCommandIds.h"
 #include "keepsake/DockDlg.h"
 #include "keepsake/KeepsakeView.h"
-#include "keepsake/ZoomInfoDlg.h"
+#include "keepsake/MainFrame.h"
 #include "keepsake/OrderRoadHost.h"
-#include "model/render/HatchMargin.h"
 #include "model/graphics/Geometry.h"
+#include "model/page/ImageObj.h"
 #include "model/page/PhotoServices.h"
+#include "model/render/HatchMargin.h"
 #include "model/render/PageDraw.h"
 #include "panels/CropDlg.h"
+#include "panels/MainControlView.h"
 #include "platform/Art.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
 #include "preview/window/PreviewDlg.h"
-#include "services/catalog/BookGeometry.h"
-#include "services/core/DataPath.h"
 #include "services/core/StringTable.h"
-#include "services/files/FileOps.h"
-#include "services/queries/OrderQueries.h"
-#include "platform/AtomicFile.h"
+#include "ui/dialogs/LoginDlg.h"
+#include "ui/skin/GhostWindow.h"
 #include "ui/skin/SkinButton.h"
 #include "ui/skin/TransparentDlg.h"
+#include "keepsake/ZoomInfoDlg.h"
 
-#include <QApplication>
-#include <QBuffer>
-#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScreen>
-#include <QTimer>
 
 #include <cmath>
 
@@ -42,28 +41,29 @@ constexpr int kPrevPage = 1105;
 constexpr int kNextPage = 1106;
 constexpr double kHardCoverMargin = 82.67716535433071;  // 7 mm at 300 dpi
 constexpr int kHingeOffset = 213;                        // about 18 mm
-constexpr int kSaveCommand = 32791;
-constexpr int kOpenCommand = 32789;
 
 QColor Argb(unsigned argb) { return QColor::fromRgba(argb); }
 
 }  // namespace
 
 CKeepsakeEditView::CKeepsakeEditView(CKeepsakeView* parent)
-    : QWidget(parent), m_pParentView(parent), m_Editor(this), m_Autosave(m_Editor, GetDataPath(2)) {
+    : QWidget(parent),
+      m_pParentView(parent),
+      m_pOrderHost(std::make_unique<CKeepsakeOrderHost>(this)),
+      m_pMouseHost(NewMouseHost(this)),
+      m_pSession(std::make_unique<ac::EditSession>(*this, MouseHostOf(m_pMouseHost), *m_pOrderHost)),
+      m_Editor(m_pSession->Editor()),
+      m_Texts(m_pSession->Texts()),
+      m_pPanels(m_pSession->m_pPanels),
+      m_pPhotoPort(std::make_unique<ac::EditorPhotoPort>(m_Editor, m_pSession->Placer())),
+      m_pMaskPanel(std::make_unique<ac::MaskPanelEditor>(m_Editor, m_pSession->Masks())),
+      m_pDragGhost(std::make_unique<ac::GhostWindow>()) {
   setObjectName(QStringLiteral("CKeepsakeEditView"));
-  m_Editor.Document().AddListener(this);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);  // the editor's keys
   const QImage pattern = ac::art::Bitmap(545);
   m_brWorkArea = pattern.isNull() ? QBrush(QColor(105, 104, 109)) : QBrush(pattern);
-  m_pOrderHost = std::make_unique<CKeepsakeOrderHost>(this);
-  // Finished thumbnails come to the GUI thread by a queued call; the worker
-  // that finished them never waits for it.
-  m_pThumbnailer = std::make_unique<ac::PageThumbnailer>(
-      [this] { QMetaObject::invokeMethod(this, [this] { PutFinishedThumbnails(); }, Qt::QueuedConnection); });
-  m_pOrderRoad = std::make_unique<ac::OrderRoad>(m_Editor, *m_pOrderHost);
-  m_pOrderHost->m_pRoad = m_pOrderRoad.get();
+  m_pOrderHost->m_pRoad = &m_pSession->Road();
   m_btnPrevPage = new CxSkinButton(this);
   m_btnNextPage = new CxSkinButton(this);
   m_btnPrevPage->setObjectName(QStringLiteral("PrevPage"));
@@ -77,28 +77,30 @@ CKeepsakeEditView::CKeepsakeEditView(CKeepsakeView* parent)
   connect(m_btnPrevPage, &QAbstractButton::clicked, this, [this] { m_Editor.OnPageNavigate(kPrevPage); });
   connect(m_btnNextPage, &QAbstractButton::clicked, this, [this] { m_Editor.OnPageNavigate(kNextPage); });
   InitMouse();
-  InitPhotoRoads();  // the photo picker's roads and the crop's dimming
-  // autosave: every recorded edit, written once the event loop is free again
-  m_Editor.m_onEdited = [this] { m_Autosave.OnEdited(); };
-  m_Autosave.SetScheduler([this] { QTimer::singleShot(0, this, [this] { m_Autosave.Flush(); }); });
-  m_saveUserData = [this] { return SaveUserData(); };
-  // Photos dropped from the desktop; the crop dialog on its dimming host.
-  setAcceptDrops(true);
-  m_PhotoEdit.runCropDialog = [this](const ac::CropRequest& request) -> std::optional<RECT> {
-    CCropDlg crop;
-    crop.m_strPath = request.path;
-    crop.m_rtCrop = request.crop;
-    crop.m_nFrameWidth = request.frameWidth;
-    crop.m_nFrameHeight = request.frameHeight;
-    const QSize size = crop.InitCropImage();
-    CTransparentDlg host(window());
-    host.m_pChildDlg = &crop;
-    host.m_nChildID = CCropDlg::IDD;
-    host.m_nChildWidth = size.width();
-    host.m_nChildHeight = size.height();
-    if (host.exec() != QDialog::Accepted) return std::nullopt;
-    return crop.m_rtCrop;
+  // Enter on a selected empty frame opens the picker for it.
+  m_onOpenPhotoPicker = [this] {
+    CImageObj* frame = m_pSession->SelectedPhoto();
+    m_pSession->Placer().PhotoSelect(frame && frame->m_strPath.isEmpty() ? frame : nullptr, nullptr);
+    update();
   };
+  // Photos dropped from the desktop.
+  setAcceptDrops(true);
+}
+
+std::optional<RECT> CKeepsakeEditView::RunCropDialog(const ac::CropRequest& request) {
+  CCropDlg crop;
+  crop.m_strPath = request.path;
+  crop.m_rtCrop = request.crop;
+  crop.m_nFrameWidth = request.frameWidth;
+  crop.m_nFrameHeight = request.frameHeight;
+  const QSize size = crop.InitCropImage();
+  CTransparentDlg host(window());
+  host.m_pChildDlg = &crop;
+  host.m_nChildID = CCropDlg::IDD;
+  host.m_nChildWidth = size.width();
+  host.m_nChildHeight = size.height();
+  if (host.exec() != QDialog::Accepted) return std::nullopt;
+  return crop.m_rtCrop;
 }
 
 void CKeepsakeEditView::dragEnterEvent(QDragEnterEvent* event) {
@@ -114,26 +116,21 @@ void CKeepsakeEditView::dropEvent(QDropEvent* event) {
   if (files.isEmpty()) return;
   event->acceptProposedAction();
   const QPoint at = event->position().toPoint();
-  m_Placer.DropFiles(files, POINT{at.x(), at.y()});
+  m_pSession->Placer().DropFiles(files, POINT{at.x(), at.y()});
   update();
 }
 
 CKeepsakeEditView::~CKeepsakeEditView() {
-  m_pThumbnailer.reset();  // its workers end before anything they post to
-  m_Editor.m_onEdited = nullptr;
-  m_Editor.Document().RemoveListener(this);
-  m_Editor.SetHost(nullptr);
+  // The session goes before the windows its calls reach.
+  m_pSession.reset();
 }
 
 void CKeepsakeEditView::OnInitialUpdate(ST_DEFAULT_PARAM* param, const CGuideTables* guide, const ac::BookSize& size,
                                         std::uint32_t runType) {
-  m_Editor.m_pDefaultParam = param;
-  m_Editor.m_pGuide = guide;
-  m_Editor.m_BookSize = size;
-  m_Editor.m_dwRunType = runType;
+  m_pSession->OnInitialUpdate(param, guide, size, runType);
   // Working copies of photos are reduced for the screen the editor shows them on.
   if (QScreen* shown = screen()) SetEditScreenSize(shown->size());
-  SetControlPos();
+  PlaceControls();
 }
 
 void CKeepsakeEditView::resizeEvent(QResizeEvent*) {
@@ -142,7 +139,7 @@ void CKeepsakeEditView::resizeEvent(QResizeEvent*) {
   m_Editor.UpdateFrameRect();
 }
 
-void CKeepsakeEditView::SetControlPos() {
+void CKeepsakeEditView::PlaceControls() {
   PlaceToolWindows();
   const RECT& f = m_Editor.m_rtFrame;
   CCartItem* page = m_Editor.m_pEditCartItem;
@@ -232,7 +229,7 @@ void CKeepsakeEditView::DrawPage(QPainter& p, CCartItem* page) {
   p.translate(f.left, f.top);
   p.scale(z, z);
   if (leather) {
-    DrawLeatherCover(p, page, 0, QRect(0, 0, W, H));
+    m_pSession->DrawLeatherCover(p, page, 0, QRect(0, 0, W, H));
   } else {
     const int quality = m_Editor.m_nMouseMode ? 0 : 1;
     DrawFrame(&m_Editor, page, &p, W, H, quality, DRAW_EDIT, nullptr, m_Editor.m_pEditLayout, m_nDrawSelectMode);
@@ -382,154 +379,7 @@ void CKeepsakeEditView::paintEvent(QPaintEvent*) {
   p.drawImage(0, 0, buffer);
 }
 
-// ---- thumbnails ---------------------------------------------------------------------
-
-QImage CKeepsakeEditView::RenderThumbnail(CCartItem* page, QSize thumbSize) {
-  if (!page) return {};
-  const ac::PageThumbLayout layout = ac::ThumbLayoutOf(m_Editor, *page, thumbSize);
-  if (layout.pageWidth <= 0 || layout.pageHeight <= 0) return {};
-  QImage thumb(thumbSize, QImage::Format_ARGB32_Premultiplied);
-  thumb.fill(ac::kThumbBackground);
-  const int W = layout.pageWidth, H = layout.pageHeight;
-  QPainter p(&thumb);
-  p.setClipRect(0, 0, layout.width, layout.height);
-  p.scale(layout.ScaleX(), layout.ScaleY());
-  p.translate(-layout.spine / 2.0, 0);
-  if (DrawLeatherCover(p, page, 1, QRect(0, 0, W, H)) == 0 && !DrawFrame(&m_Editor, page, &p, W, H, 0, 0, nullptr))
-    AC_LOG("DrawFrame failed(%d page)", m_Editor.IndexOf(page));
-  return thumb;
-}
-
-int CKeepsakeEditView::DrawLeatherCover(QPainter& p, const CCartItem* page, int choice, const QRect& rect) {
-  if (m_Editor.CoverType() != ac::kCoverLeather || !page || page->m_PageType != PAGETYPE_FRONT_COVER) return 0;
-  p.fillRect(rect, Qt::white);
-  const QImage& picture = LeatherPicture(choice);
-  if (!picture.isNull()) {
-    const RECT fit = GetFitRect(rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height(),
-                                picture.width(), picture.height());
-    p.save();
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(QRect(fit.left, fit.top, fit.Width(), fit.Height()), picture);
-    p.restore();
-  }
-  p.save();
-  QPen frame(Qt::black);
-  frame.setCosmetic(true);
-  p.setPen(frame);
-  p.setBrush(Qt::NoBrush);
-  p.drawRect(rect.adjusted(0, 0, -1, -1));
-  p.restore();
-  return 1;
-}
-
-const QImage& CKeepsakeEditView::LeatherPicture(int choice) {
-  LeatherCache& cache = m_leather[choice == 1 ? 1 : 0];
-  const ST_DEFAULT_PARAM* param = m_Editor.m_pDefaultParam;
-  if (!param || !m_pParentView) {
-    cache = {};
-    return cache.picture;
-  }
-  // The material, its colour and the book size decide the picture; it is fetched once for them.
-  const QString key = QStringLiteral("%1|%2|%3").arg(param->m_strCoverName).arg(param->m_nColorID).arg(param->m_dwBookType);
-  if (cache.key != key) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QString path = m_pParentView->m_PriceList.GetLeatherCoverPath(*param, choice == 1);
-    QApplication::restoreOverrideCursor();
-    cache.key = key;
-    cache.picture = path.isEmpty() ? QImage() : QImage(path);
-    if (!path.isEmpty() && cache.picture.isNull()) AC_LOG("leather cover picture unreadable: %s", path);
-  }
-  return cache.picture;
-}
-
-void CKeepsakeEditView::SetThumbImage(CCartItem* page, int index, bool insert) {
-  if (!page || index < 0) return;
-  // The slot of a page already in the list is where the list has it, whatever
-  // index the caller counted: a slot put elsewhere would shift every picture
-  // between the two places onto its neighbour's spread.
-  if (insert) {
-    const int real = m_Editor.ThumbIndexOf(page);
-    if (real >= 0 && real != index) {
-      AC_LOG("thumbnail slot %d corrected to %d", index, real);
-      index = real;
-    }
-  }
-  // Thumbnails are drawn after the page on screen: an empty slot now, its
-  // picture once it is drawn.
-  if (insert)
-    m_Thumbs.insert(m_Thumbs.begin() + std::min<std::ptrdiff_t>(index, std::ptrdiff_t(m_Thumbs.size())), QImage());
-  if (insert && m_pPanels) m_pPanels->SetPageThumb(index, QImage(), true);
-  if (insert) RefreshThumbList();  // the strip shows the new page at once
-  // A picture drawn before this change is not put in.
-  m_pThumbnailer->Forget(page);
-  if (m_Editor.CoverType() == ac::kCoverLeather && page->m_PageType == PAGETYPE_FRONT_COVER) {
-    // The leather cover is its material's picture, drawn here.
-    QTimer::singleShot(0, this, [this, page] {
-      const int at = m_Editor.ThumbIndexOf(page);
-      if (at < 0 || std::size_t(at) >= m_Thumbs.size()) return;
-      m_Thumbs[std::size_t(at)] = RenderThumbnail(page, m_ThumbSize);
-      if (m_pPanels) m_pPanels->SetPageThumb(at, m_Thumbs[std::size_t(at)], false);  // the page panel's copy
-      RefreshThumbList();
-    });
-    return;
-  }
-  if (std::find(m_thumbWanted.begin(), m_thumbWanted.end(), page) == m_thumbWanted.end())
-    m_thumbWanted.push_back(page);
-  // Asked for once the change is complete (several calls make one request).
-  if (m_thumbHold == 0 && !m_thumbAskQueued) {
-    m_thumbAskQueued = true;
-    QTimer::singleShot(0, this, [this] {
-      m_thumbAskQueued = false;
-      if (m_thumbHold == 0) AskWantedThumbnails();
-    });
-  }
-}
-
-void CKeepsakeEditView::HoldThumbnails(bool hold) {
-  m_thumbHold = std::max(0, m_thumbHold + (hold ? 1 : -1));
-  if (!hold && m_thumbHold == 0) AskWantedThumbnails();
-}
-
-void CKeepsakeEditView::AskWantedThumbnails() {
-  std::vector<const CCartItem*> pages;
-  for (const CCartItem* page : m_thumbWanted)
-    if (m_Editor.ThumbIndexOf(page) >= 0) pages.push_back(page);  // compared, never read, when gone
-  m_thumbWanted.clear();
-  m_pThumbnailer->Request(m_Editor, pages, m_ThumbSize);
-}
-
-void CKeepsakeEditView::PutFinishedThumbnails() {
-  bool changed = false;
-  for (ac::PageThumbnailer::Finished& done : m_pThumbnailer->TakeFinished()) {
-    const int at = m_Editor.ThumbIndexOf(done.page);
-    if (at < 0 || std::size_t(at) >= m_Thumbs.size()) continue;
-    m_Thumbs[std::size_t(at)] = std::move(done.image);
-    if (m_pPanels) m_pPanels->SetPageThumb(at, m_Thumbs[std::size_t(at)], false);  // the page panel's copy
-    changed = true;
-  }
-  if (changed) RefreshThumbList();
-}
-
-void CKeepsakeEditView::FinishThumbnails() {
-  if (m_thumbHold == 0) AskWantedThumbnails();
-  m_pThumbnailer->WaitIdle();
-  PutFinishedThumbnails();
-  for (std::size_t i = 0; i < m_Thumbs.size(); ++i) {
-    if (!m_Thumbs[i].isNull()) continue;
-    CCartItem* page = m_Editor.PageAtThumb(int(i));
-    if (!page) continue;
-    m_Thumbs[i] = RenderThumbnail(page, m_ThumbSize);
-    if (m_pPanels) m_pPanels->SetPageThumb(int(i), m_Thumbs[i], false);
-  }
-}
-
-void CKeepsakeEditView::RemoveThumbItem(int index) {
-  if (index >= 0 && std::size_t(index) < m_Thumbs.size()) m_Thumbs.erase(m_Thumbs.begin() + index);
-  if (m_pPanels) m_pPanels->RemovePageThumb(index);
-  // The pictures of pages that left the album are dropped.
-  m_pThumbnailer->KeepOnly(m_Editor);
-  RefreshThumbList();
-}
+// ---- the progress window and the outer view's work ----------------------------------------
 
 void CKeepsakeEditView::ShowProgress(const QString& title, const QString& text, int count) {
   if (m_pParentView) m_pParentView->ShowProgress(this, title, text, count);
@@ -541,35 +391,72 @@ void CKeepsakeEditView::CloseProgress() {
   if (m_pParentView) m_pParentView->CloseProgress();
 }
 
-void CKeepsakeEditView::UpdateUndoRedoButton(bool canUndo, bool canRedo) {
-  if (m_enableUndoRedo) m_enableUndoRedo(canUndo, canRedo);
+ac::IProgress* CKeepsakeEditView::SaveProgress(const QString& title, const QString& text, int steps) {
+  if (!m_pParentView) return nullptr;
+  m_pParentView->ShowProgress(this, title, text, steps);
+  return m_pParentView->ProgressSink();
 }
 
-void CKeepsakeEditView::EnableSaveButton(bool enable) {
-  if (m_enableSave) m_enableSave(enable);
+std::optional<QPoint> CKeepsakeEditView::ClientPoint(QPoint global) const {
+  if (!isVisible()) return std::nullopt;
+  return mapFromGlobal(global);
+}
+
+bool CKeepsakeEditView::IsBookOpen() const { return m_pParentView && m_pParentView->m_bDataInitialised; }
+
+ac::WorkLocation CKeepsakeEditView::Work() const {
+  if (!m_pParentView) return {};
+  return {m_pParentView->m_strWorkFolder, m_pParentView->m_strWorkName};
+}
+
+void CKeepsakeEditView::SetWork(const ac::WorkLocation& location) {
+  if (!m_pParentView) return;
+  m_pParentView->m_strWorkFolder = location.folder;
+  m_pParentView->m_strWorkName = location.name;
+}
+
+std::optional<ac::OpenWorkHooks> CKeepsakeEditView::OpenHooks(const ac::OpenWorkHooks& base) {
+  if (!m_pParentView) return std::nullopt;
+  return m_pParentView->OpenHooks(base);
+}
+
+int CKeepsakeEditView::LoadAlbum(const QString& xml, const ac::WorkLocation& location) {
+  m_pParentView->ClearBookData();
+  m_pParentView->GetPriceInfo();
+  SetWork(location);
+  m_pParentView->m_strAlbumToOpen = xml;
+  return m_pParentView->ReloadWork();
+}
+
+void CKeepsakeEditView::ReloadAlbum(const QString& xml) {
+  m_pParentView->m_strAlbumToOpen = xml;
+  m_pParentView->ReloadWork();
+}
+
+QString CKeepsakeEditView::LeatherCoverPath(const ST_DEFAULT_PARAM& param, bool thumbnail) {
+  return m_pParentView ? m_pParentView->m_PriceList.GetLeatherCoverPath(param, thumbnail) : QString();
+}
+
+void CKeepsakeEditView::FillOrderContext(ac::OrderRoadContext& context) {
+  ac::StartupState* app = m_pParentView ? m_pParentView->App() : nullptr;
+  m_pOrderHost->m_pApp = app;
+  // a login of the order road's own dialog or of the program's
+  context.loginDone = LoginAppState().m_bLogin != 0 || m_pOrderHost->m_bLogin != 0;
+  context.loginPass = app && app->m_bLoginPass;
+  context.memberIdArg = app ? app->run.m_strMID : QString();
+}
+
+void CKeepsakeEditView::EnableOrderButton(bool enable) {
+  auto* frame = dynamic_cast<CMainFrame*>(window());
+  CMainControlView* bar = frame ? frame->MainControlView() : nullptr;
+  if (!bar) return;
+  if (CxSkinButton* order = bar->Button(ac::IDC_BUTTON_MAKEBOOK)) order->setEnabled(enable);
 }
 
 // ---- closing ------------------------------------------------------------------------
 
 int CKeepsakeEditView::Close() {
-  m_Autosave.Flush();
-  m_Editor.ReleaseSelect();
-  update();
-  ac::CloseInputs in;
-  in.makeBookDone = m_Editor.m_bMakeBookDone;
-  in.modified = m_Editor.m_bModify;
-  in.runType = m_Editor.m_dwRunType;
-  in.workFolder = GetDataPath(2);
-  in.imagesFolder = GetDataPath(6);
-  ac::CloseHooks hooks;
-  hooks.saveUserData = m_saveUserData;
-  hooks.deleteFolder = [](const QString& folder) {
-    return FolderOperation(folder, QString(), ac::FO_DELETE_KIND, false);
-  };
-  const int result = ac::RunEditorClose(in, hooks);
-  // the work folder may be gone: nothing is written into it any more
-  if (result) m_Autosave.SetEnabled(false);
-  update();
+  const int result = m_pSession->Close();
   // The browser plug-in hears of the end: 2 after an order, else 1 (-ocid) or 0.
   if (result && m_pParentView && m_pParentView->m_PluginLink.GetProcessStatus() == 1) {
     const int event = m_pOrderHost->m_bOrderSent ? 2 : ((m_Editor.m_dwRunType & 4) ? 1 : 0);
@@ -589,130 +476,4 @@ void CKeepsakeEditView::OnPreview() {
   }
   CPreviewDlg dlg(&m_Editor, this);
   dlg.exec();
-}
-
-// ---- saving and opening -------------------------------------------------------------
-
-int CKeepsakeEditView::SaveUserData() {
-  m_Autosave.Flush();
-  ac::SaveWorkHooks hooks = m_saveHooks;
-  if (!hooks.showProgress)
-    hooks.showProgress = [this](const QString& title, const QString& text, int steps) -> ac::IProgress* {
-      if (!m_pParentView) return nullptr;
-      m_pParentView->ShowProgress(this, title, text, steps);
-      return m_pParentView->ProgressSink();
-    };
-  if (!hooks.closeProgress) hooks.closeProgress = [this] { CloseProgress(); };
-  if (!hooks.busy)
-    hooks.busy = [](bool on) {
-      if (on) QApplication::setOverrideCursor(Qt::BusyCursor);
-      else QApplication::restoreOverrideCursor();
-    };
-  if (!hooks.writeThumbnails)
-    hooks.writeThumbnails = [this](const QString& folder) {
-      FinishThumbnails();  // none is written empty
-      FolderOperation(folder, QString(), ac::FO_DELETE_KIND, false);
-      if (!QDir().mkpath(folder)) return;
-      for (std::size_t i = 0; i < m_Thumbs.size(); ++i) {
-        QByteArray jpeg;
-        QBuffer buffer(&jpeg);
-        buffer.open(QIODevice::WriteOnly);
-        if (!m_Thumbs[i].save(&buffer, "JPEG", 100) ||
-            !ac::WriteFileAtomically(folder + QStringLiteral("/%1.jpg").arg(i), jpeg, nullptr, false))
-          AC_LOG("thumbnail %d not written", int(i));
-      }
-    };
-  ac::WorkLocation location;
-  if (m_pParentView) location = {m_pParentView->m_strWorkFolder, m_pParentView->m_strWorkName};
-  const int result = ac::SaveUserData(m_Editor, GetDataPath(2), location, hooks);
-  if (m_pParentView) {
-    m_pParentView->m_strWorkFolder = location.folder;
-    m_pParentView->m_strWorkName = location.name;
-  }
-  update();
-  return result;
-}
-
-void CKeepsakeEditView::OnMenuSave() {
-  if (!m_Editor.m_pDefaultParam || (m_Editor.m_dwRunType & ac::kRunTypePcid)) return;
-  AC_LOG("Call SaveUserData");
-  if (SaveUserData() == 0) ac::ShowMessage(LoadFormatString(232));
-}
-
-int CKeepsakeEditView::LoadXML() {
-  if (!m_pParentView) return 0;
-  m_Autosave.Flush();
-  ac::OpenCommandHooks hooks;
-  hooks.open = m_pParentView->OpenHooks(m_openHooks);
-  hooks.open.markRecoveredEdits = [this] {
-    m_Editor.m_bMakeBookDone = 0;
-    m_Editor.SetModifyFlag(1);
-  };
-  hooks.saveUserData = [this] { return SaveUserData(); };
-  hooks.loadAlbum = [this](const QString& xml, const ac::WorkLocation& location) {
-    m_Autosave.Discard();
-    m_pParentView->ClearBookData();
-    m_pParentView->GetPriceInfo();
-    m_pParentView->m_strWorkFolder = location.folder;
-    m_pParentView->m_strWorkName = location.name;
-    m_pParentView->m_strAlbumToOpen = xml;
-    return m_pParentView->ReloadWork();
-  };
-  hooks.reloadPrevious = [this] {
-    const auto xml = ac::ChooseRecoveryXml(GetDataPath(2));
-    if (!xml) return;
-    m_pParentView->m_strAlbumToOpen = *xml;
-    m_pParentView->ReloadWork();
-  };
-  m_Autosave.SetEnabled(false);
-  const int result = ac::OpenSavedWork(m_Editor, hooks);
-  m_Autosave.SetEnabled(true);
-  SetControlPos();
-  update();
-  return result;
-}
-
-bool CKeepsakeEditView::OnFileCommand(int id) {
-  if (id == kSaveCommand) {
-    OnMenuSave();
-    return true;
-  }
-  if (id == kOpenCommand) {
-    if (!m_Editor.m_pDefaultParam || (m_Editor.m_dwRunType & ac::kRunTypePcid)) return true;
-    if (m_onMenuOpen) m_onMenuOpen();
-    else LoadXML();
-    return true;
-  }
-  return false;
-}
-
-// ---- the order road -------------------------------------------------------------------
-
-void CKeepsakeEditView::MakeBook() {
-  ac::StartupState* app = m_pParentView ? m_pParentView->App() : nullptr;
-  m_pOrderHost->m_pApp = app;
-  ac::OrderRoadContext context;
-  context.runType = m_Editor.m_dwRunType;
-  // a login of the order road, or of the panels (shared albums)
-  context.loginDone = LoginAppState().m_bLogin != 0 || m_pOrderHost->m_bLogin != 0 || m_bLogin != 0;
-  if (m_pOrderRoad->m_strBasketURL.isEmpty() && ac::IsOnServiceHost(m_strBasketURL))
-    m_pOrderRoad->m_strBasketURL = m_strBasketURL;
-  context.loginPass = app && app->m_bLoginPass;
-  context.memberIdArg = app ? app->run.m_strMID : QString();
-  context.workFolder = GetDataPath(2);
-  context.backupFolder = GetDataPath(3);
-  const ac::OrderRoadEnd end = m_pOrderRoad->MakeBook(context);
-  AC_LOG("MakeBook end %d", int(end));
-}
-
-bool CKeepsakeEditView::OnOrderCommand(int id) {
-  if (id != ac::kCmdOrder) return false;
-  // The menu and Ctrl+M follow the tool bar's order button: while it is
-  // disabled the book is not ready to order and the user is told why.
-  if (!m_orderButtonEnabled) return true;
-  if (m_orderButtonEnabled())
-    MakeBook();
-  else
-    ac::Prompter().MessageBox(LoadFormatString(334), QGuiApplication::applicationDisplayName(), ac::MB_OK);
-  return true;
 }

@@ -1,6 +1,6 @@
-// The editor view's text, QR-code and clip-art commands: thin forwards to the
-// editor logic (editor/TextObjects, editor/QrObjects, editor/ClipArt) and the
-// in-place text editor over the page.
+// The editor view's text commands: the in-place text editor over the page,
+// thin forwards to the text logic (editor/TextObjects), and the clip-art
+// picker the session's stamp road runs.
 #include "keepsake/KeepsakeEditView.h"
 
 #include "keepsake/KeepsakeView.h"
@@ -177,55 +177,13 @@ void CKeepsakeEditView::OnEditorResize(const QSize& size) {
   update();
 }
 
-CQRCodeObj* CKeepsakeEditView::AddQRCode(const QString& text) {
-  CQRCodeObj* added = m_QrCodes.AddQRCode(text);
-  repaint();
-  return added;
-}
-
-void CKeepsakeEditView::ModifyQRCode(const QString& text) {
-  m_QrCodes.ModifyQRCode(text);
-  repaint();
-}
-
-void CKeepsakeEditView::DeleteQRCode() {
-  if (m_QrCodes.DeleteQRCode()) CloseObjectTools();
-  update();
-}
-
-void CKeepsakeEditView::AddClipart() {
-  if (const int refused = m_ClipArts.CanAddClipart()) {
-    AC_LOG("%s", LoadFormatString(refused));
-    ac::ShowMessage(LoadFormatString(refused), ac::MB_OK | ac::MB_TOPMOST);
-    return;
-  }
-  EndTextEdit();
-  m_Editor.ReleaseSelect();
-  ClipArtPick pick = m_runClipArtPicker ? m_runClipArtPicker(m_ClipArts.m_nClipArtMode, m_ClipArts.m_nClipArtCategory)
-                                         : RunClipArtDlg();
-  if (pick.ok) {
-    if (pick.qrPage) AddQRCode(pick.qrUrl);
-    else m_ClipArts.AddChosenClipArt(pick.items);
-  }
-  m_ClipArts.PickerClosed(pick.qrPage, pick.category);
-  update();
-}
-
-int CKeepsakeEditView::OnUserAddClipArtImage(const QPoint* point, const QString& fileName, std::uint32_t clipType,
-                                             bool groupFirst) {
-  m_ClipArts.OnUserAddClipArtImage(point ? std::optional<QPoint>(*point) : std::nullopt, fileName, clipType,
-                                   groupFirst);
-  update();
-  return 0;
-}
-
-CKeepsakeEditView::ClipArtPick CKeepsakeEditView::RunClipArtDlg() {
-  ClipArtPick pick;
+ac::ClipArtPick CKeepsakeEditView::RunClipArtPicker(int qrMode, int category) {
+  ac::ClipArtPick pick;
   if (!m_pParentView) return pick;
   if (m_pParentView->m_lstClipArtFolder.empty()) m_pParentView->InitClipArt();
   CClipArtDlg dlg(this, &m_pParentView->m_lstClipArtFolder, m_pParentView->m_stDefaultParam.m_strURL_ClipArt,
-                  m_ClipArts.m_nClipArtCategory);
-  dlg.m_nQRPage = m_ClipArts.m_nClipArtMode;
+                  category);
+  dlg.m_nQRPage = qrMode;
   pick.ok = dlg.exec() == QDialog::Accepted;
   pick.qrPage = dlg.m_nQRPage == 1;
   pick.qrUrl = dlg.m_strQRCodeURL;
@@ -233,5 +191,3 @@ CKeepsakeEditView::ClipArtPick CKeepsakeEditView::RunClipArtDlg() {
   pick.category = dlg.m_nItem;
   return pick;
 }
-
-void CKeepsakeEditView::SaveRecentlyUsedCliparts() { m_ClipArts.SaveRecentlyUsedCliparts(); }

@@ -72,7 +72,7 @@ int CKeepsakeView::InitData(bool fromWorkData) {
   SetBookSize(int(m_stDefaultParam.m_dwBookType), m_stDefaultParam.m_chCoverCode);
   if (m_pMainFrame) m_pMainFrame->ChangePanelLayout(int(m_stDefaultParam.m_dwBookType));
   if (!m_pEditView) return 0;
-  ac::EditorState& editor = m_pEditView->Editor();
+  ac::EditorState& editor = m_pEditView->Session().Editor();
   m_pEditView->OnInitialUpdate(&m_stDefaultParam, m_pApp ? &m_pApp->guide : AppGuideTables(),
                                ac::BookSize{m_nBookWidth, m_nBookHeight, m_nCoverWidth, m_nCoverHeight},
                                m_pApp ? m_pApp->run.m_dwRunType : 0);
@@ -201,7 +201,7 @@ int CKeepsakeView::Init(CMainFrame* frame) {
   const int result = ac::RunOuterInit(state, hooks);
   m_bDataInitialised = state.dataInitialised;
   // edits taken back from an autosave copy are in no saved work yet
-  if (result && recoveredEdits && m_pEditView) m_pEditView->Editor().SetModifyFlag(1);
+  if (result && recoveredEdits && m_pEditView) m_pEditView->Session().Editor().SetModifyFlag(1);
   // a book recovered or named on the command line: the tool bar as after its own Load
   if (result && m_bDataInitialised && frame->ToolBarHost()) ac::RunOpenedBookFlow(*frame->ToolBarHost());
   QApplication::restoreOverrideCursor();
@@ -265,7 +265,7 @@ ac::IProgress* CKeepsakeView::ProgressSink() {
 
 void CKeepsakeView::ClearBookData() {
   if (!m_pEditView) return;
-  ac::EditorState& editor = m_pEditView->Editor();
+  ac::EditorState& editor = m_pEditView->Session().Editor();
   editor.RemoveAllActions();
   ReleaseTemplateData(&editor.Document().Record());
   editor.DeleteCartItem();  // the editor view, told of no album, empties the page strip

@@ -111,11 +111,11 @@ CMainFrame::CMainFrame(ac::StartupState* app) : m_pApp(app) {
   ac::SetPanelPosition(PanelLayout());
   m_pPanelHub = std::make_unique<ac::PanelHub>([this](int i) { return i >= 0 && i < SubViewCount ? m_pSubViews[size_t(i)] : nullptr; });
   if (CKeepsakeEditView* editor = m_pKeepsakeView->EditView()) {
-    m_pPanelHub->SetEditCommands(editor);
+    m_pPanelHub->SetEditCommands(&editor->Session());
     m_pPanelHub->SetPriceKinds(&m_pKeepsakeView->m_PriceList.m_lstPriceKind);
-    editor->m_pPanels = m_pPanelHub.get();
-    editor->m_showPagePanel = [this](bool show) { ShowPagePanel(show); };
-    editor->m_orderButtonEnabled = [this] {
+    editor->Session().m_pPanels = m_pPanelHub.get();
+    editor->Session().m_showPagePanel = [this](bool show) { ShowPagePanel(show); };
+    editor->Session().m_orderButtonEnabled = [this] {
       // The button as the book stands now: pages may have come or gone since the tool bar last looked.
       m_pToolBar->SetControlState(m_pKeepsakeView && m_pKeepsakeView->m_bDataInitialised ? 0 : 1);
       const CxSkinButton* order = m_pToolBar->Button(ac::IDC_BUTTON_MAKEBOOK);
@@ -123,9 +123,9 @@ CMainFrame::CMainFrame(ac::StartupState* app) : m_pApp(app) {
     };
     // the editor shows the text panel for a text and the photo editing panel for a warned photo
     m_pPanelHub->SetSwitchView([this](int index) { return ShowPanelWithRadio(index); });
-    editor->UseTextPanelInWrites();
+    editor->Session().UseTextPanelInWrites();
     // after the photo picker the selection panel shows the source chosen there
-    editor->m_armPhotoPanel = [this](int id) { ac::ArmPhotoPanelTimer(GetSubView(PhotoSelect), id); };
+    editor->Session().m_armPhotoPanel = [this](int id) { ac::ArmPhotoPanelTimer(GetSubView(PhotoSelect), id); };
   }
   for (QWidget* panel : m_pSubViews) WirePanel(panel);
   m_pSubViews[Page]->show();
@@ -144,10 +144,10 @@ CMainFrame::CMainFrame(ac::StartupState* app) : m_pApp(app) {
   m_pToolBar->SetHost(m_pToolBarHost.get());
   // The editor's open command (Ctrl+O, its menu) runs the tool bar's Load flow.
   if (CKeepsakeEditView* editor = m_pKeepsakeView->EditView()) {
-    editor->m_onMenuOpen = [this] { m_pToolBar->OnBnClickedButtonLoad(); };
+    editor->Session().m_onMenuOpen = [this] { m_pToolBar->OnBnClickedButtonLoad(); };
     // the editor enables Undo, Redo and Save as the album changes
-    editor->m_enableUndoRedo = [this](bool undo, bool redo) { m_pToolBar->EnableUndoRedo(undo, redo); };
-    editor->m_enableSave = [this](bool enable) {
+    editor->Session().m_enableUndoRedo = [this](bool undo, bool redo) { m_pToolBar->EnableUndoRedo(undo, redo); };
+    editor->Session().m_enableSave = [this](bool enable) {
       if (QWidget* save = m_pToolBar->Button(ac::IDC_BUTTON_SAVE)) save->setEnabled(enable);
     };
   }
@@ -162,7 +162,7 @@ CMainFrame::CMainFrame(ac::StartupState* app) : m_pApp(app) {
   // The accelerators: the editor's save (Ctrl+S) and open (Ctrl+O), then its edit commands.
   SetCommandHandler([this](int id) {
     CKeepsakeEditView* editor = m_pKeepsakeView ? m_pKeepsakeView->EditView() : nullptr;
-    if (editor && !editor->OnFileCommand(id)) editor->OnEditCommand(id);
+    if (editor && !editor->Session().OnFileCommand(id)) editor->Session().OnEditCommand(id);
   });
 
   qApp->installEventFilter(this);
@@ -176,9 +176,9 @@ CMainFrame::~CMainFrame() {
   // The windows go before the host they call; the editor outlives the tool bar.
   if (m_pToolBar) m_pToolBar->SetHost(nullptr);
   if (CKeepsakeEditView* editor = m_pKeepsakeView ? m_pKeepsakeView->EditView() : nullptr) {
-    editor->m_onMenuOpen = {};
-    editor->m_enableUndoRedo = {};
-    editor->m_enableSave = {};
+    editor->Session().m_onMenuOpen = {};
+    editor->Session().m_enableUndoRedo = {};
+    editor->Session().m_enableSave = {};
   }
   delete m_pPageToolDlg;
   delete m_pSnapToolDlg;
@@ -234,7 +234,7 @@ QWidget* CMainFrame::SwitchView(int index) {
   ShowSubViewPane(true);
   // Layouts are not for end papers: the user is told at once, and the panel shown stays.
   CKeepsakeEditView* editor = m_pKeepsakeView ? m_pKeepsakeView->EditView() : nullptr;
-  const CCartItem* current = editor ? editor->Editor().m_pEditCartItem : nullptr;
+  const CCartItem* current = editor ? editor->Session().Editor().m_pEditCartItem : nullptr;
   if (index == Layout && current &&
       (current->m_PageType == PAGETYPE_INSIDE_FRONT || current->m_PageType == PAGETYPE_INSIDE_BACK)) {
     ac::ShowMessage(LoadFormatString(457, LoadFormatString(465)), ac::MB_OK | ac::MB_TOPMOST);
@@ -314,7 +314,7 @@ void CMainFrame::ShowToolTip(int index, QWidget* panel) {
 void CMainFrame::WirePanel(QWidget* panel) {
   if (!panel || !m_pKeepsakeView) return;
   CKeepsakeEditView* editor = m_pKeepsakeView->EditView();
-  ac::SetPanelEditCommands(panel, editor);
+  ac::SetPanelEditCommands(panel, editor ? &editor->Session() : nullptr);
   ac::WirePhotoPanel(panel, editor);
   // the frame panel's mask page works on the editor's masks
   ac::WireFramePanel(panel, [this] { return m_pKeepsakeView ? m_pKeepsakeView->EditView() : nullptr; });

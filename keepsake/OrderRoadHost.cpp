@@ -15,7 +15,7 @@
 
 #include <QMetaObject>
 
-void CKeepsakeOrderHost::EndTextEditing() { m_pView->Editor().Host()->CloseObjectTools(); }
+void CKeepsakeOrderHost::EndTextEditing() { m_pView->Session().Editor().Host()->CloseObjectTools(); }
 
 void CKeepsakeOrderHost::SetRedraw(bool on) {
   m_pView->setUpdatesEnabled(on);
@@ -23,12 +23,12 @@ void CKeepsakeOrderHost::SetRedraw(bool on) {
 }
 
 void CKeepsakeOrderHost::ShowPage(CCartItem* page) {
-  if (page) m_pView->Editor().OnUserSelectPage(page);
+  if (page) m_pView->Session().Editor().OnUserSelectPage(page);
   m_pView->update();
 }
 
 bool CKeepsakeOrderHost::IsAct() {
-  ac::EditorState& ed = m_pView->Editor();
+  ac::EditorState& ed = m_pView->Session().Editor();
   CKeepsakeView* outer = dynamic_cast<CKeepsakeView*>(m_pView->parentWidget());
   if (!outer || !ed.m_pDefaultParam) return true;
   // A price list that cannot be had says nothing about the product: only a
@@ -44,17 +44,17 @@ bool CKeepsakeOrderHost::PluginRunning() {
 
 void CKeepsakeOrderHost::SendOrderDone() {
   CKeepsakeView* outer = dynamic_cast<CKeepsakeView*>(m_pView->parentWidget());
-  const ST_DEFAULT_PARAM* p = m_pView->Editor().m_pDefaultParam;
+  const ST_DEFAULT_PARAM* p = m_pView->Session().Editor().m_pDefaultParam;
   if (outer && p) outer->m_PluginLink.SendFireEvent(6, p->m_strNewSessionID, p->m_dwBookType, p->m_chCoverCode);
 }
 
 bool CKeepsakeOrderHost::UpdateDefaultParam() {
-  ac::EditorState& ed = m_pView->Editor();
+  ac::EditorState& ed = m_pView->Session().Editor();
   if (!m_pApp || !ed.m_pDefaultParam) return false;
   return ac::UpdateDefaultParam(true, m_pApp->run, &m_pApp->m_strParamURL, ed.m_pDefaultParam) != 0;
 }
 
-int CKeepsakeOrderHost::SaveUserData() { return m_pView->m_saveUserData ? m_pView->m_saveUserData() : 0; }
+int CKeepsakeOrderHost::SaveUserData() { return m_pView->Session().m_saveUserData ? m_pView->Session().m_saveUserData() : 0; }
 
 bool CKeepsakeOrderHost::Login() {
   CLoginDlg dlg(m_pView);
@@ -62,7 +62,7 @@ bool CKeepsakeOrderHost::Login() {
   return dlg.DoModal() == QDialog::Accepted;
 }
 
-ST_DEFAULT_PARAM* CKeepsakeOrderHost::DefaultParam() { return m_pView->Editor().m_pDefaultParam; }
+ST_DEFAULT_PARAM* CKeepsakeOrderHost::DefaultParam() { return m_pView->Session().Editor().m_pDefaultParam; }
 
 void CKeepsakeOrderHost::SetBasketURL(const QString& url) {
   // The login's basket page is kept only on the service host.
@@ -70,7 +70,7 @@ void CKeepsakeOrderHost::SetBasketURL(const QString& url) {
 }
 
 bool CKeepsakeOrderHost::RunComposition(const QString& folder) {
-  ac::EditorState& ed = m_pView->Editor();
+  ac::EditorState& ed = m_pView->Session().Editor();
   // Every printed photo is checked first: broken ones are marked (the editor
   // shows them so) and the pages holding them are named; nothing is composed.
   std::vector<CCartItem*> pages;
@@ -112,7 +112,7 @@ bool CKeepsakeOrderHost::RunComposition(const QString& folder) {
 }
 
 bool CKeepsakeOrderHost::TextFits(const CCartItem& page, const CTextObj& text, const RECT& area) {
-  return m_pView->Texts().TextFits(page, text, area);
+  return m_pView->Session().Texts().TextFits(page, text, area);
 }
 
 void CKeepsakeOrderHost::CloseProgram() {

@@ -49,7 +49,7 @@ void WireFramePanel(QWidget* panel, std::function<CKeepsakeEditView*()> editor) 
     };
     auto* page = new FrameMaskPage(panel, &view->MaskPanel(), scope);
     page->SetPanelLayout(PanelVertical() ? 1 : 0);
-    const ST_DEFAULT_PARAM* param = view->DefaultParam();
+    const ST_DEFAULT_PARAM* param = view->Session().DefaultParam();
     page->GetMaskData(InternetConnected() != 0, param ? param->m_strURL_Mask : QString());
     return page;
   });

@@ -119,7 +119,7 @@ void CMainToolBarHost::LoadTheme(const QString& albumReference) {
   if (Edit()) LoadThemeIntoEditor(Edit(), albumReference);
 }
 
-bool CMainToolBarHost::PcidMode() const { return Edit() && (Edit()->Editor().m_dwRunType & ac::kRunTypePcid); }
+bool CMainToolBarHost::PcidMode() const { return Edit() && (Edit()->Session().Editor().m_dwRunType & ac::kRunTypePcid); }
 
 bool CMainToolBarHost::RunBookChooser(ac::BookChoice& choice) {
   CBookDlg dlg(nullptr, choice);
@@ -134,7 +134,7 @@ int CMainToolBarHost::GetBookMaximumCount(unsigned* maximum, int bookType, QChar
 }
 
 void CMainToolBarHost::ClearBookData() {
-  if (Edit()) Edit()->Editor().DeleteCartItem();
+  if (Edit()) Edit()->Session().Editor().DeleteCartItem();
 }
 
 bool CMainToolBarHost::LoadDefaultData(unsigned, int bookType, int, QChar letter, const QString&) {
@@ -147,19 +147,19 @@ bool CMainToolBarHost::LoadDefaultData(unsigned, int bookType, int, QChar letter
 }
 
 bool CMainToolBarHost::EditorExists() const { return Edit() != nullptr; }
-bool CMainToolBarHost::Modified() const { return Edit() && Edit()->Editor().m_bModify; }
+bool CMainToolBarHost::Modified() const { return Edit() && Edit()->Session().Editor().m_bModify; }
 void CMainToolBarHost::SetModified(bool modified) {
-  if (Edit()) Edit()->Editor().SetModifyFlag(modified ? 1 : 0);
+  if (Edit()) Edit()->Session().Editor().SetModifyFlag(modified ? 1 : 0);
 }
 
 void CMainToolBarHost::ResetMouseMode() {
-  if (Edit() && Edit()->Editor().m_pEditCartItem) Edit()->Editor().m_nMouseMode = 0;
+  if (Edit() && Edit()->Session().Editor().m_pEditCartItem) Edit()->Session().Editor().m_nMouseMode = 0;
 }
 
 void CMainToolBarHost::ReleaseSelect() {
   if (!Edit()) return;
-  Edit()->Editor().ReleaseSelect();
-  Edit()->Editor().Host()->CloseObjectTools();
+  Edit()->Session().Editor().ReleaseSelect();
+  Edit()->Session().Editor().Host()->CloseObjectTools();
   // The object tools close with the selection.
   if (m_pFrame) {
     m_pFrame->ShowQRCodeToolDlg(0);
@@ -169,33 +169,33 @@ void CMainToolBarHost::ReleaseSelect() {
 }
 
 int CMainToolBarHost::SaveUserData() {
-  if (Edit() && Edit()->m_saveUserData) return Edit()->m_saveUserData();
+  if (Edit() && Edit()->Session().m_saveUserData) return Edit()->Session().m_saveUserData();
   AC_LOG("SaveUserData: no editor");
   return 0;
 }
 
-int CMainToolBarHost::LoadXML() { return Edit() ? Edit()->LoadXML() : 0; }
+int CMainToolBarHost::LoadXML() { return Edit() ? Edit()->Session().LoadXML() : 0; }
 
 void CMainToolBarHost::RemoveAllActions() {
   if (!Edit()) return;
-  Edit()->Editor().RemoveAllActions();
+  Edit()->Session().Editor().RemoveAllActions();
 }
 
 void CMainToolBarHost::UpdateUndoRedoButton() {
   if (Edit() && m_pToolBar)
-    m_pToolBar->EnableUndoRedo(Edit()->Editor().CanUndo(), Edit()->Editor().CanRedo());
+    m_pToolBar->EnableUndoRedo(Edit()->Session().Editor().CanUndo(), Edit()->Session().Editor().CanRedo());
 }
 
 void CMainToolBarHost::Undo() {
   if (!Edit()) return;
-  Edit()->Editor().Undo();
+  Edit()->Session().Editor().Undo();
   UpdateUndoRedoButton();
   Edit()->update();
 }
 
 void CMainToolBarHost::Redo() {
   if (!Edit()) return;
-  Edit()->Editor().Redo();
+  Edit()->Session().Editor().Redo();
   UpdateUndoRedoButton();
   Edit()->update();
 }
@@ -205,13 +205,13 @@ void CMainToolBarHost::Preview() {
 }
 
 void CMainToolBarHost::MakeBook() {
-  if (Edit()) Edit()->MakeBook();
+  if (Edit()) Edit()->Session().MakeBook();
 }
 
-int CMainToolBarHost::GetPageCount() const { return Edit() ? Edit()->Editor().GetPageCount() : 0; }
+int CMainToolBarHost::GetPageCount() const { return Edit() ? Edit()->Session().Editor().GetPageCount() : 0; }
 
 void CMainToolBarHost::CheckMaxPage() {
-  if (Edit()) Edit()->Road().CheckMaxPage();
+  if (Edit()) Edit()->Session().Road().CheckMaxPage();
 }
 
 void CMainToolBarHost::ReloadFonts(const QString& url) {

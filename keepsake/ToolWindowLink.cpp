@@ -68,39 +68,39 @@ CToolWindowLink::~CToolWindowLink() {
 // ---- what the tool windows ask of the editor ------------------------------------------------
 
 void CToolWindowLink::ExchangePage() {
-  if (m_pView) m_pView->OnPageCommand(ac::kCmdExchangePage);
+  if (m_pView) m_pView->Session().OnPageCommand(ac::kCmdExchangePage);
 }
 
 void CToolWindowLink::ReversePage() {
-  if (m_pView) m_pView->OnPageCommand(ac::kCmdReversePage);
+  if (m_pView) m_pView->Session().OnPageCommand(ac::kCmdReversePage);
 }
 
 void CToolWindowLink::AddQRCode(const QString& address) {
-  if (m_pView) m_pView->AddQRCode(address);
+  if (m_pView) m_pView->Session().AddQRCode(address);
 }
 
 void CToolWindowLink::ModifyQRCode(const QString& address) {
-  if (m_pView) m_pView->ModifyQRCode(address);
+  if (m_pView) m_pView->Session().ModifyQRCode(address);
 }
 
 void CToolWindowLink::DeleteQRCode() {
-  if (m_pView) m_pView->DeleteQRCode();
+  if (m_pView) m_pView->Session().DeleteQRCode();
 }
 
 void CToolWindowLink::ReleaseSelect() {
   if (!m_pView) return;
   // Also hides the text panel's editing, the snap tool and the QR tool.
-  m_pView->Editor().ReleaseSelect();
+  m_pView->Session().Editor().ReleaseSelect();
   m_pView->update();
 }
 
 ac::SnapSettings CToolWindowLink::Snap() const {
-  return m_pView ? m_pView->Mouse().m_Snap : ac::ReadSnapSettings();
+  return m_pView ? m_pView->Session().Mouse().m_Snap : ac::ReadSnapSettings();
 }
 
 void CToolWindowLink::SetSnap(const ac::SnapSettings& state) {
   if (!m_pView) return;
-  ac::SnapSettings& snap = m_pView->Mouse().m_Snap;
+  ac::SnapSettings& snap = m_pView->Session().Mouse().m_Snap;
   snap = state;
   snap.nSnapValue = ac::ClampSnapStep(state.nSnapValue);
   m_pView->update();
@@ -156,7 +156,7 @@ void CToolWindowLink::SetBusy(bool busy) {
   if (m_pFrame) m_pFrame->SetBusy(busy);
 }
 
-// ---- the editor view's side (IEditorHost) ---------------------------------------------------
+// ---- the editor view's side (ac::IEditorCanvas) ---------------------------------------------------
 
 void CKeepsakeEditView::SetToolWindowLink(CToolWindowLink* link) { m_pToolWindowLink = link; }
 
@@ -172,12 +172,6 @@ void CKeepsakeEditView::ShowPageTool(int show) {
 void CKeepsakeEditView::ShowSnapTool(int show) {
   if (m_pDock && show == 0 && m_pDock->m_btnSnap->GetCheck()) m_pDock->m_btnSnap->SetCheck(0);
   if (m_pToolWindowLink) m_pToolWindowLink->ShowSnapTool(show);
-}
-
-void CKeepsakeEditView::CloseObjectTools() {
-  ShowTextEditPanel(0, false);
-  ShowSnapTool(0);
-  m_Editor.ShowQRCodeTool(0);
 }
 
 void CKeepsakeEditView::SetUndoBusy(bool busy) {

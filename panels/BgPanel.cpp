@@ -1,6 +1,5 @@
 #include "panels/BgPanel.h"
 
-#include "editor/EditorState.h"
 #include "panels/BackgroundImageListCtrl.h"
 #include "panels/PanelCommon.h"
 #include "services/net/UrlEncode.h"

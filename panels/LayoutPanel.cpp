@@ -1,6 +1,5 @@
 #include "panels/LayoutPanel.h"
 
-#include "editor/EditorState.h"
 #include "panels/PanelCommon.h"
 #include "panels/TemplateListCtrl.h"
 #include "platform/Log.h"
@@ -82,10 +81,10 @@ void CSubViewLayout::LoadTemplateData() {
 
 void CSubViewLayout::CreateTemplateImageList() {
   int pw = m_nPageWidth, ph = m_nPageHeight;
-  ac::EditorState* editor = m_pEditor ? m_pEditor->State() : nullptr;
-  if ((pw <= 0 || ph <= 0) && editor) {
-    pw = editor->m_BookSize.nBookWidth;
-    ph = editor->m_BookSize.nBookHeight;
+  if ((pw <= 0 || ph <= 0) && m_pEditor && m_pEditor->IsEditor()) {
+    const QSize book = m_pEditor->BookPageSize();
+    pw = book.width();
+    ph = book.height();
   }
   const int bookType = m_pEditor && m_pEditor->DefaultParam() ? int(m_pEditor->DefaultParam()->m_dwBookType) : 0;
   m_thumbs = ac::BuildTemplateThumbs(m_templates, pw, ph, bookType, m_lstTemplate->viewport()->size(),

@@ -1,6 +1,5 @@
 #include "panels/PagePanel.h"
 
-#include "editor/EditorState.h"
 #include "platform/Log.h"
 #include "services/core/StringTable.h"
 #include "ui/skin/SkinButton.h"
@@ -41,10 +40,7 @@ CSubViewPage::CSubViewPage(QWidget* parent, const ac::PageThumbListMaker& makeLi
   // The editor's list opens the pages itself.
   if (!m_pPageList) connect(m_lstThumb, &QListWidget::currentRowChanged, this, [this](int row) {
     if (!m_pEditor || row < 0) return;
-    if (ac::EditorState* editor = m_pEditor->State()) {
-      CCartItem* page = editor->PageAtThumb(row);
-      if (page && page != editor->m_pEditCartItem) editor->OnUserSelectPage(page);
-    }
+    m_pEditor->ShowThumbPage(row);
   });
   setMouseTracking(true);
   RecalcLayout();

@@ -1,6 +1,5 @@
 #include "panels/PanelHub.h"
 
-#include "editor/EditorState.h"
 #include "model/page/ImageObj.h"
 #include "model/page/CartItem.h"
 #include "panels/BgPanel.h"
@@ -63,9 +62,9 @@ Panel* PanelHub::panel(int index) const {
 void PanelHub::SetPageThumb(int index, const QImage& image, bool insert) {
   auto* page = panel<CSubViewPage>(kPanelPage);
   if (!page) return;
-  if (!page->ThumbSize().isValid() && m_pEditor && m_pEditor->State()) {
-    const ac::BookSize& size = m_pEditor->State()->m_BookSize;
-    page->SetThumbSize(size.nBookWidth, m_pEditor->State()->BookType(), size.nBookHeight);
+  if (!page->ThumbSize().isValid() && m_pEditor && m_pEditor->IsEditor()) {
+    const QSize size = m_pEditor->BookPageSize();
+    page->SetThumbSize(size.width(), m_pEditor->BookType(), size.height());
   }
   page->SetThumb(index, image, insert);
 }
@@ -75,7 +74,7 @@ void PanelHub::RemovePageThumb(int index) {
   if (!page) return;
   page->RemoveThumb(index);
   // The book was closed: the next one sizes the thumbnails for its pages.
-  if (m_pEditor && m_pEditor->State() && m_pEditor->State()->ThumbCount() == 0) page->RemoveAllThumb();
+  if (m_pEditor && m_pEditor->IsEditor() && m_pEditor->ThumbCount() == 0) page->RemoveAllThumb();
 }
 
 bool PanelHub::RebuildPageStrip() {
@@ -83,9 +82,9 @@ bool PanelHub::RebuildPageStrip() {
   if (!page) return false;
   page->RemoveAllThumb();
   // The new book's size now; a list without room yet takes it with the next thumbnail.
-  if (m_pEditor && m_pEditor->State()) {
-    const ac::BookSize& size = m_pEditor->State()->m_BookSize;
-    page->SetThumbSize(size.nBookWidth, m_pEditor->State()->BookType(), size.nBookHeight);
+  if (m_pEditor && m_pEditor->IsEditor()) {
+    const QSize size = m_pEditor->BookPageSize();
+    page->SetThumbSize(size.width(), m_pEditor->BookType(), size.height());
   }
   return true;
 }
@@ -145,11 +144,10 @@ void PanelHub::ShowBackgroundPanel(bool leftHalf) {
 bool PanelHub::ShowTextPanel(bool spineTitle, bool editorOpen) {
   if (!m_switchView || !m_pEditor) return false;
   const CCartItem* page = m_pEditor->EditCartItem();
-  const EditorState* state = m_pEditor->State();
-  if (page && state && page->m_PageType == PAGETYPE_FRONT_COVER && state->CoverType() == kCoverLeather) return false;
+  if (page && page->m_PageType == PAGETYPE_FRONT_COVER && m_pEditor->CoverType() == kCoverLeather) return false;
   auto* text = qobject_cast<CSubViewTextEdit*>(m_switchView(kPanelText));
   if (!text) return false;
-  const bool selected = state && state->m_pEditText;
+  const bool selected = m_pEditor->SelectedText() != nullptr;
   text->EnableObjectButtons(selected && !spineTitle && !editorOpen);
   return true;
 }

@@ -1,6 +1,5 @@
 #include "panels/PhotoEditPanel.h"
 
-#include "editor/EditorState.h"
 #include "model/page/ImageObj.h"
 #include "panels/PanelCommon.h"
 #include "platform/Log.h"

@@ -1,6 +1,5 @@
 #include "panels/PhotoSelectPanel.h"
 
-#include "editor/EditorState.h"
 #include "editor/PhotoSlots.h"
 #include "model/page/ImageObj.h"
 #include "panels/PanelCommon.h"
@@ -72,9 +71,7 @@ CSubViewPhotoSelect::~CSubViewPhotoSelect() {
 
 void CSubViewPhotoSelect::SetPhotoPlacer(ac::IPhotoPlacer* placer) {
   m_lstPhoto->SetPlacer(placer);
-  ac::EditorState* editor = m_pEditor ? m_pEditor->State() : nullptr;
-  m_copyLimits = editor ? std::make_unique<ac::EditorCopyLimits>(*editor) : nullptr;
-  m_lstPhoto->SetCopyLimits(m_copyLimits.get());
+  m_lstPhoto->SetCopyLimits(m_pEditor ? m_pEditor->CopyLimits() : nullptr);
 }
 
 void CSubViewPhotoSelect::ArmTimer(int id, int ms) {
@@ -230,17 +227,11 @@ void CSubViewPhotoSelect::UpdateUseCount(const CObjControl* obj, bool add) {
 }
 
 int CSubViewPhotoSelect::RecountUseCounts() {
-  ac::EditorState* editor = m_pEditor ? m_pEditor->State() : nullptr;
   for (CPhotoItem& item : m_items) {
     item.m_nUseCount = 0;
-    if (!editor) continue;
-    for (const auto& page : editor->Pages())
-      for (const auto& obj : page->m_ImageObjList) {
-        if (!obj) continue;
-        const bool match = item.m_dwFlags == CPhotoItem::kLocal ? obj->m_strFilePath == item.m_szFilePath
-                                                                : obj->m_strFileURL == item.m_szServerURL;
-        if (match && !item.m_szFilePath.isEmpty()) ++item.m_nUseCount;
-      }
+    if (!m_pEditor || item.m_szFilePath.isEmpty()) continue;
+    const bool local = item.m_dwFlags == CPhotoItem::kLocal;
+    item.m_nUseCount = m_pEditor->PhotoUseCount(local, local ? item.m_szFilePath : item.m_szServerURL);
   }
   for (std::size_t i = 0; i < m_items.size(); ++i) m_lstPhoto->SetUseCount(int(i), m_items[i].m_nUseCount);
   return 1;

@@ -82,7 +82,6 @@ private:
   CxSkinButton* m_btnAddFrame = nullptr;
   QComboBox* m_cmbSort = nullptr;
   CPhotoListCtrl* m_lstPhoto = nullptr;
-  std::unique_ptr<ac::EditorCopyLimits> m_copyLimits;  // the work copies' size, from the editor's album
   ServerImageList m_lstServerImage;
   std::vector<CPhotoItem> m_items;
   std::array<QTimer, 6> m_timers;

@@ -1,7 +1,6 @@
 #include "panels/StampCore.h"
 
 #include "editor/EditCommands.h"
-#include "editor/EditorState.h"
 #include "model/emf/DrawEMF.h"
 #include "platform/Log.h"
 #include "platform/SafePath.h"
@@ -146,9 +145,8 @@ std::optional<ThumbResult> BuildStampThumb(const ThumbJob& job, QString* error, 
 }
 
 int DropStamps(IEditCommands& editor, QPoint client, const std::vector<const ST_XML_FILE*>& files) {
-  EditorState* state = editor.State();
-  if (!state || files.empty()) return 0;
-  const RECT& f = state->m_rtFrame;
+  if (!editor.IsEditor() || files.empty()) return 0;
+  const RECT f = editor.PageFrame();
   if (client.x() < f.left || client.x() >= f.right || client.y() < f.top || client.y() >= f.bottom) return 0;
   int placed = 0;
   bool first = true;

@@ -1,6 +1,5 @@
 #include "panels/StampList.h"
 
-#include "editor/EditorState.h"
 #include "panels/StampCore.h"
 #include "platform/Log.h"
 #include "services/core/StringTable.h"
@@ -118,8 +117,8 @@ void CStampListCtrl::mouseMoveEvent(QMouseEvent* event) {
   bool onPage = false;
   if (m_pEditor) {
     if (const std::optional<QPoint> client = m_pEditor->EditorClientPoint(global)) {
-      if (ac::EditorState* state = m_pEditor->State()) {
-        const RECT& f = state->m_rtFrame;
+      if (m_pEditor->IsEditor()) {
+        const RECT f = m_pEditor->PageFrame();
         onPage = client->x() >= f.left && client->x() < f.right && client->y() >= f.top && client->y() < f.bottom;
       }
     }
@@ -195,9 +194,8 @@ void CStampListCtrl::Drop(QPoint global) {
   }
   if (!ac::DropStamps(*m_pEditor, *client, files) && !files.empty()) {
     // outside the page: nothing placed, the selection stays
-    ac::EditorState* state = m_pEditor->State();
-    if (!state) return;
-    const RECT& f = state->m_rtFrame;
+    if (!m_pEditor->IsEditor()) return;
+    const RECT f = m_pEditor->PageFrame();
     if (client->x() < f.left || client->x() >= f.right || client->y() < f.top || client->y() >= f.bottom) return;
   }
   for (QListWidgetItem* it : items) it->setSelected(false);

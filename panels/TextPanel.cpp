@@ -1,6 +1,5 @@
 #include "panels/TextPanel.h"
 
-#include "editor/EditorState.h"
 #include "panels/GroupComboBox.h"
 #include "panels/PanelCommon.h"
 #include "platform/Log.h"
@@ -195,9 +194,9 @@ void CSubViewTextEdit::OnShown() {
     InitFontControls(url);
   }
   if (editor) editor->SetTextMode(true);
-  const ac::EditorState* state = editor ? editor->State() : nullptr;
-  if (state && state->m_pEditText) {
-    if (!state->m_pEditText->m_strRTF.isEmpty()) SetRichText(state->m_pEditText->m_strRTF, 0);
+  const CTextObj* selected = editor ? editor->SelectedText() : nullptr;
+  if (selected) {
+    if (!selected->m_strRTF.isEmpty()) SetRichText(selected->m_strRTF, 0);
     EnableControls(0);
   } else {
     EnableControls(editor && editor->IsTextEditorVisible() ? 0 : 1);

@@ -53,7 +53,7 @@ protected:
     ac::SetPrompter(nullptr);
   }
 
-  ac::EditorState& Editor() { return m_view->Editor(); }
+  ac::EditorState& Editor() { return m_view->Session().Editor(); }
   // Appends a page of the kind with its two background colours.
   CCartItem* AddPage(int kind, COLORREF left = 0xFFFFFF, COLORREF right = 0xFFFFFF) {
     CCartItem* page = AddNewPage(kind);

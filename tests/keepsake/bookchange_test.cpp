@@ -129,7 +129,7 @@ protected:
   }
   std::function<void()> m_choose;
   CSubViewPage* PagePanel() const { return m_frame->findChild<CSubViewPage*>(); }
-  ac::EditorState& Editor() { return m_view->Editor(); }
+  ac::EditorState& Editor() { return m_view->Session().Editor(); }
 
   StandInService m_service{ac::test::FixturePath("service").toStdString()};
   QString m_base;
@@ -198,7 +198,7 @@ TEST_F(BookChange, AnA5BookChangedToSQ21HardCoverOrdersSQ21) {
   m_prompter.Clear();
   m_prompter.QueueFiles({m_dir.File("SQ21.wqk")});  // the order saves the work first
   for (int attempt = 0; attempt < 3 && !Editor().m_bMakeBookDone; ++attempt) {
-    ASSERT_TRUE(m_view->OnOrderCommand(ac::kCmdOrder));
+    ASSERT_TRUE(m_view->Session().OnOrderCommand(ac::kCmdOrder));
     QApplication::processEvents();
   }
   std::string shown;

@@ -22,16 +22,16 @@ protected:
   void SetUp() override {
     EditViewFixture::SetUp();
     m_param.m_dwPageMax = 4;
-    m_view->Placer().imagesFolder = m_tmp.File(QStringLiteral("images"));
-    auto page = m_view->Editor().NewPage();
+    m_view->Session().Placer().imagesFolder = m_tmp.File(QStringLiteral("images"));
+    auto page = m_view->Session().Editor().NewPage();
     for (int x : {300, 2200}) {
       auto frame = std::make_unique<CImageObj>();
       frame->m_dwImageType = IMAGETYPE_PHOTO;
       frame->m_rtLayout = frame->m_rtImage = RECT{x, 300, x + 800, 900};
       m_frames.push_back(static_cast<CImageObj*>(page->AddObject(std::move(frame))));
     }
-    m_view->Editor().PutPage(m_view->Editor().Pages().size(), std::move(page));
-    m_view->Editor().OnUserSelectPage(m_view->Editor().Pages().front().get());
+    m_view->Session().Editor().PutPage(m_view->Session().Editor().Pages().size(), std::move(page));
+    m_view->Session().Editor().OnUserSelectPage(m_view->Session().Editor().Pages().front().get());
   }
   // Drops the files at page point (x, y).
   void Drop(const QStringList& files, int x, int y) {
@@ -39,8 +39,8 @@ protected:
     QList<QUrl> urls;
     for (const QString& f : files) urls << QUrl::fromLocalFile(f);
     data.setUrls(urls);
-    const RECT& f = m_view->Editor().m_rtFrame;
-    const float z = m_view->Editor().m_fZoom;
+    const RECT& f = m_view->Session().Editor().m_rtFrame;
+    const float z = m_view->Session().Editor().m_fZoom;
     const QPointF at(f.left + x * z, f.top + y * z);
     QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     // Straight to the view: without a drag of the window system the
@@ -58,8 +58,8 @@ TEST_F(EditDrop, PhotoGoesIntoTheFrameUnderThePoint) {
   Drop({ac::test::FixturePath(QStringLiteral("drops/rgb.jpg"))}, 2600, 600);
   EXPECT_TRUE(m_frames[0]->m_strPath.isEmpty()) << "the frame before the drop frame stays empty";
   EXPECT_FALSE(m_frames[1]->m_strPath.isEmpty());
-  ASSERT_EQ(m_view->Editor().UndoLists().UndoActions().size(), 1u);
-  EXPECT_EQ(m_view->Editor().UndoLists().UndoActions().back()->Id(), ac::CommandId::SetPhoto);
+  ASSERT_EQ(m_view->Session().Editor().UndoLists().UndoActions().size(), 1u);
+  EXPECT_EQ(m_view->Session().Editor().UndoLists().UndoActions().back()->Id(), ac::CommandId::SetPhoto);
 }
 
 TEST_F(EditDrop, GifIsRefused) {

@@ -17,7 +17,7 @@ class EditKeys : public ac::test::EditViewFixture {
 protected:
   void SetUp() override {
     EditViewFixture::SetUp();
-    ac::EditorState& e = m_view->Editor();
+    ac::EditorState& e = m_view->Session().Editor();
     CCartItem* page = e.AppendPage(e.NewPage());
     ASSERT_EQ(e.OnUserSelectPage(page), 0);
     auto text = std::make_unique<CTextObj>();
@@ -34,7 +34,7 @@ protected:
 };
 
 TEST_F(EditKeys, HeldArrowIsOneUndoStepAndCtrlZUndoesIt) {
-  ac::EditorState& e = m_view->Editor();
+  ac::EditorState& e = m_view->Session().Editor();
   e.m_pEditText = m_text;
   const int step = ac::ArrowStep(e.m_fZoom, false, false);
   Key(QEvent::KeyPress, Qt::Key_Right);
@@ -52,7 +52,7 @@ TEST_F(EditKeys, HeldArrowIsOneUndoStepAndCtrlZUndoesIt) {
 }
 
 TEST_F(EditKeys, RunFlag8TurnsTheAcceleratorsOff) {
-  ac::EditorState& e = m_view->Editor();
+  ac::EditorState& e = m_view->Session().Editor();
   e.m_pEditText = m_text;
   Key(QEvent::KeyPress, Qt::Key_Left);
   Key(QEvent::KeyRelease, Qt::Key_Left);
@@ -72,7 +72,7 @@ protected:
 };
 
 TEST_F(OrderKey, FollowsTheOrderButton) {
-  ac::EditorState& e = m_view->Editor();
+  ac::EditorState& e = m_view->Session().Editor();
   CCartItem* page = e.AppendPage(e.NewPage());
   ASSERT_EQ(e.OnUserSelectPage(page), 0);
   m_prompter.Clear();

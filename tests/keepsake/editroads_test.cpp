@@ -12,6 +12,7 @@
 #include "keepsake/BookHosts.h"
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/KeepsakeView.h"
+#include "keepsake/ThumbListCtrl.h"
 #include "keepsake/MainFrame.h"
 #include "model/page/ImageObj.h"
 #include "model/text/RichEditCtrlEx.h"
@@ -134,13 +135,13 @@ CTransparentDlg* OpenOverlay() {
 // pages' thumbnails take the size the new book's pages want.
 TEST_F(EditRoads, ABookOfAnotherSizeGetsItsPageStripAnew) {
   AddNewPage(PAGETYPE_SPREAD);
-  for (std::size_t i = 0; i < Editor().Pages().size(); ++i) m_view->SetThumbImage(Editor().Pages()[i].get(), int(i), true);
+  for (std::size_t i = 0; i < Editor().Pages().size(); ++i) m_view->Session().SetThumbImage(Editor().Pages()[i].get(), int(i), true);
   QApplication::processEvents();
   auto* pages = dynamic_cast<CSubViewPage*>(m_frame->GetSubView(CMainFrame::Page));
   ASSERT_TRUE(pages);
   const QSize before = pages->ThumbSize();
   ASSERT_TRUE(before.isValid());
-  ASSERT_EQ(m_view->ThumbnailSize(), before);
+  ASSERT_EQ(m_view->Session().ThumbnailSize(), before);
 
   // book type 4: 3600 x 1800 (square pages)
   ASSERT_EQ(ReplaceBookOfEditor(m_view, ac::BookProduct{20, 4, 0, QChar(u'C'), QStringLiteral("skin1"), 0}), 1);
@@ -148,15 +149,15 @@ TEST_F(EditRoads, ABookOfAnotherSizeGetsItsPageStripAnew) {
   const QSize after = ac::PageThumbSize(3600, 1800, 4, pages->ThumbList()->viewport()->size());
   ASSERT_NE(after, before);
   EXPECT_EQ(pages->ThumbSize(), after);
-  EXPECT_EQ(m_view->ThumbnailSize(), after);
-  ASSERT_EQ(m_view->Thumbnails().size(), Editor().Pages().size());
+  EXPECT_EQ(m_view->Session().ThumbnailSize(), after);
+  ASSERT_EQ(m_view->Session().Thumbnails().size(), Editor().Pages().size());
   // The pictures are drawn again on the workers and arrive at the new size.
   QTest::qWaitFor([&] {
-    for (const QImage& thumb : m_view->Thumbnails())
+    for (const QImage& thumb : m_view->Session().Thumbnails())
       if (thumb.size() != after) return false;
     return true;
   }, 10000);
-  for (const QImage& thumb : m_view->Thumbnails()) EXPECT_EQ(thumb.size(), after);
+  for (const QImage& thumb : m_view->Session().Thumbnails()) EXPECT_EQ(thumb.size(), after);
 }
 
 }  // namespace

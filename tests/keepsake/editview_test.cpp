@@ -106,10 +106,10 @@ TEST_F(EditView, LeatherCoverShowsItsMaterial) {
   const float z = Editor().m_fZoom;
   const QPoint centre(f.left + int(f.Width() * z / 2), f.top + int(f.Height() * z / 2));
   EXPECT_TRUE(ac::test::SameColour(shot.pixel(centre), qRgb(120, 70, 30), 8));
-  m_view->SetThumbImage(cover, 0, true);
+  m_view->Session().SetThumbImage(cover, 0, true);
   QApplication::processEvents();
-  ASSERT_FALSE(m_view->Thumbnails().empty());
-  const QImage& thumb = m_view->Thumbnails()[0];
+  ASSERT_FALSE(m_view->Session().Thumbnails().empty());
+  const QImage& thumb = m_view->Session().Thumbnails()[0];
   EXPECT_TRUE(ac::test::SameColour(thumb.pixel(thumb.width() / 2, thumb.height() / 4), qRgb(120, 70, 30), 8));
   // the service was asked once for each picture, not at every paint
   m_view->RenderView();
@@ -128,7 +128,7 @@ TEST_F(EditView, PhotoScreenCopiesFollowTheZoom) {
   CImageObj* photo = AddPhotoObj(spread, RECT{100, 100, 1100, 700}, QString());
   const float z = Editor().m_fZoom;
   ASSERT_LT(z, 0.5f);
-  ASSERT_EQ(m_view->SetEffect(photo, 1), 1);
+  ASSERT_EQ(m_view->Session().SetEffect(photo, 1), 1);
   ASSERT_TRUE(photo->m_pbmAdjust);
   EXPECT_EQ(photo->m_pbmAdjust->size(), QSize(int(1000 * z), int(600 * z)));
   EXPECT_EQ(EditScreenSize(), m_view->screen()->size());
@@ -179,21 +179,21 @@ TEST_F(EditView, CoverBackgroundsSpanTheSpine) {
 TEST_F(EditView, ThumbnailsFollowThePages) {
   AddPage(PAGETYPE_FRONT_COVER, 0x0000FF, 0x0000FF);
   CCartItem* spread = AddPage(PAGETYPE_SPREAD, 0x00FF00, 0x00FF00);
-  m_view->SetThumbImage(Editor().Pages()[0].get(), 0, true);
-  m_view->SetThumbImage(spread, 1, true);
-  ASSERT_EQ(m_view->Thumbnails().size(), 2u);
+  m_view->Session().SetThumbImage(Editor().Pages()[0].get(), 0, true);
+  m_view->Session().SetThumbImage(spread, 1, true);
+  ASSERT_EQ(m_view->Session().Thumbnails().size(), 2u);
   // the pictures are drawn by workers and put in by the event loop
   QElapsedTimer waited;
   waited.start();
-  while ((m_view->Thumbnails()[0].isNull() || m_view->Thumbnails()[1].isNull()) && waited.elapsed() < 10000)
+  while ((m_view->Session().Thumbnails()[0].isNull() || m_view->Session().Thumbnails()[1].isNull()) && waited.elapsed() < 10000)
     QApplication::processEvents(QEventLoop::AllEvents, 20);
-  const QImage& thumb = m_view->Thumbnails()[1];
+  const QImage& thumb = m_view->Session().Thumbnails()[1];
   ASSERT_FALSE(thumb.isNull());
   EXPECT_EQ(thumb.pixel(20, 20) | 0xFF000000, qRgb(0, 0xFF, 0)) << "the spread's green";
   EXPECT_EQ(thumb.pixel(thumb.width() - 1, thumb.height() - 1) | 0xFF000000, qRgb(0xF2, 0xF2, 0xF2));
-  EXPECT_EQ(m_view->Thumbnails()[0].pixel(20, 20) | 0xFF000000, qRgb(0xFF, 0, 0)) << "the cover's red";
-  m_view->RemoveThumbItem(0);
-  EXPECT_EQ(m_view->Thumbnails().size(), 1u);
+  EXPECT_EQ(m_view->Session().Thumbnails()[0].pixel(20, 20) | 0xFF000000, qRgb(0xFF, 0, 0)) << "the cover's red";
+  m_view->Session().RemoveThumbItem(0);
+  EXPECT_EQ(m_view->Session().Thumbnails().size(), 1u);
 }
 
 // Workers draw the pages from snapshots while the GUI thread goes on editing

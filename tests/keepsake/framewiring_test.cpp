@@ -97,7 +97,7 @@ TEST_F(FrameWiring, DeleteAndCutOnAPhoto) {
     QTest::keyClick(m_view, c.key.key(), c.key.keyboardModifiers());
     EXPECT_TRUE(OnPage(photo));
     EXPECT_TRUE(photo->m_strPath.isEmpty());
-    const CObjControl* copy = m_view->Clipboard().CopiedObject();
+    const CObjControl* copy = m_view->Session().Clipboard().CopiedObject();
     EXPECT_EQ(copy != nullptr, c.copied);
     if (copy) EXPECT_TRUE(QFileInfo(copy->m_strPath).isFile());  // the clipboard keeps its own copy of the picture
   }

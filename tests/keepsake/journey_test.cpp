@@ -268,7 +268,7 @@ protected:
   }
   CKeepsakeView* Outer() const { return m_frame->KeepsakeView(); }
   CKeepsakeEditView* View() const { return Outer()->EditView(); }
-  ac::EditorState& Editor() const { return View()->Editor(); }
+  ac::EditorState& Editor() const { return View()->Session().Editor(); }
   CxSkinButton* ToolButton(int id) const { return m_frame->MainControlView()->Button(id); }
   void Click(QWidget* w, QPoint at = {}) {
     ASSERT_NE(w, nullptr);
@@ -1073,7 +1073,7 @@ TEST_F(Journey, SpineTitleEntered) {
   Editor().OnUserSelectPage(cover);
   QApplication::processEvents();
   const float z = Editor().m_fZoom;
-  const RECT box = View()->Texts().SpineTitleBox();  // where the page draws the title: its length runs down the spine
+  const RECT box = View()->Session().Texts().SpineTitleBox();  // where the page draws the title: its length runs down the spine
   const int spineLeft = Screen(box.left, 0).x(), spineRight = Screen(box.left + box.Height(), 0).x();
   const QPoint spine((spineLeft + spineRight) / 2, Screen(0, (box.top + box.top + box.Width()) / 2).y());
   const QImage hint = View()->grab().toImage();

@@ -144,7 +144,7 @@ TEST_F(MainFrameTest, PanelsShowTheirBalloonTips) {
 // The layout panel does not open on an end paper: the user is told why and
 // the panel shown stays.
 TEST_F(MainFrameTest, NoLayoutPanelOnEndPapers) {
-  ac::EditorState& editor = m_frame->KeepsakeView()->EditView()->Editor();
+  ac::EditorState& editor = m_frame->KeepsakeView()->EditView()->Session().Editor();
   auto page = editor.NewPage();
   page->m_PageType = PAGETYPE_INSIDE_FRONT;
   editor.m_pEditCartItem = page.get();

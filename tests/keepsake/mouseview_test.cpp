@@ -38,7 +38,7 @@ protected:
     m_photo = AddPhoto({300, 300, 1200, 900});
     AddPhoto({2000, 300, 2900, 900});
     ASSERT_EQ(Editor().OnUserSelectPage(m_page), 0);
-    m_view->Mouse().m_Snap = ac::SnapSettings{0, false, 10};
+    m_view->Session().Mouse().m_Snap = ac::SnapSettings{0, false, 10};
   }
   CImageObj* AddPhoto(RECT frame) { return AddPhotoObj(m_page, frame, QStringLiteral("photo.jpg")); }
   // A move with the left button held, as the window system delivers it.
@@ -154,14 +154,14 @@ TEST_F(MouseView, PageToolButtonFollowsThePage) {
     SCOPED_TRACE(c.page->m_PageType * 10 + c.coverType);
     m_param.m_dwCoverType = c.coverType;
     Editor().OnUserSelectPage(c.page);
-    m_view->SetControlPos();
+    m_view->Session().SetControlPos();
     EXPECT_EQ(dock->m_btnPage->isEnabled(), c.enabled);
   }
 }
 
 TEST_F(MouseView, ZoomOutToolWithAltZoomsIn) {
   const float fit = Editor().m_fZoomFit;
-  m_view->SetZoomTool(ac::kMouseZoomOut);
+  m_view->Session().SetZoomTool(ac::kMouseZoomOut);
   QTest::mouseClick(m_view, Qt::LeftButton, Qt::AltModifier, Screen(900, 600));
   EXPECT_NEAR(Editor().m_fZoom, fit + 0.2f, 1e-5f);
   QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, Screen(900, 600));
@@ -254,9 +254,9 @@ TEST_F(MouseView, SpaceIsTheHandToolWhileZoomedIn) {
   QApplication::sendEvent(m_view, &wheel);
   const float fit = Editor().m_fZoomFit;
   EXPECT_NEAR(Editor().m_fZoom, fit + 0.2f, 1e-5f);
-  EXPECT_TRUE(m_view->OnEditCommand(ac::kCmdZoomIn));
+  EXPECT_TRUE(m_view->Session().OnEditCommand(ac::kCmdZoomIn));
   EXPECT_NEAR(Editor().m_fZoom, fit + 0.4f, 1e-5f);
-  EXPECT_TRUE(m_view->OnEditCommand(ac::kCmdZoomOut));
+  EXPECT_TRUE(m_view->Session().OnEditCommand(ac::kCmdZoomOut));
   EXPECT_NEAR(Editor().m_fZoom, fit + 0.2f, 1e-5f);
   ASSERT_TRUE(m_view->ZoomInfo()->isVisible());
   // Space held: the hand tool drags the page; released, the mode ends.

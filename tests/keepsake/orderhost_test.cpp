@@ -42,7 +42,7 @@ protected:
     return path;
   }
   CImageObj* AddSpreadWithPhoto(const QString& path) {
-    ac::EditorState& ed = m_view->Editor();
+    ac::EditorState& ed = m_view->Session().Editor();
     auto page = ed.NewPage();
     page->m_PageType = PAGETYPE_SPREAD;
     auto photo = std::make_unique<CImageObj>();
@@ -103,7 +103,7 @@ TEST_F(OrderHost, ATextPastItsPageEdgeStopsTheOrderNamingThePage) {
   engine.SetSel(0, -1);
   engine.SetCharSize(CRichEditCtrlEx::kLogPixels, 12);
   const QString rtf = engine.GetRTF(SF_RTF);
-  ac::EditorState& ed = m_view->Editor();
+  ac::EditorState& ed = m_view->Session().Editor();
   for (const Case& c : cases) {
     ed.DeleteCartItem();
     m_prompter.Clear();
@@ -118,7 +118,7 @@ TEST_F(OrderHost, ATextPastItsPageEdgeStopsTheOrderNamingThePage) {
     text->m_fAngle = c.angle;
     spread->AddObject(std::move(text));
 
-    EXPECT_EQ(m_view->Road().CheckCartItemData(), c.fits) << c.what;
+    EXPECT_EQ(m_view->Session().Road().CheckCartItemData(), c.fits) << c.what;
     if (c.fits) {
       EXPECT_TRUE(m_prompter.Messages().empty()) << c.what;
     } else {

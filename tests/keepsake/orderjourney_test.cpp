@@ -235,7 +235,7 @@ protected:
     // photo picker: closed here as a user would (the photos are dropped).
     m_view->m_onPickerShown = [](CAddImageDlg& dlg) { QTimer::singleShot(0, &dlg, [&dlg] { dlg.reject(); }); };
   }
-  ac::EditorState& Editor() { return m_view->Editor(); }
+  ac::EditorState& Editor() { return m_view->Session().Editor(); }
   // Answers the book chooser once the tool bar put it into its overlay. The
   // chooser shows only after the price list came (slow on a loaded machine):
   // looked for until it shows, and if it never does the overlay is closed
@@ -351,7 +351,7 @@ TEST_F(OrderJourney, NewBookSavedReopenedPreviewedAndOrdered) {
   EXPECT_FALSE(QFileInfo::exists(GetDataPath(2) + "/albumcraft.xml"));
   OpenFrame();
   m_view->OnInitialUpdate(&m_outer->m_stDefaultParam, &m_state.guide, ac::BookSize{}, m_state.run.m_dwRunType);
-  m_view->m_openHooks.chooseFile = [archive](const QString&) { return archive; };
+  m_view->Session().m_openHooks.chooseFile = [archive](const QString&) { return archive; };
   QTest::keyClick(m_outer, Qt::Key_O, Qt::ControlModifier);
   ASSERT_EQ(Editor().Pages().size(), before.size()) << "opened";
   EXPECT_EQ(m_outer->m_strWorkName, QStringLiteral("Wedding"));
@@ -422,7 +422,7 @@ TEST_F(OrderJourney, NewBookSavedReopenedPreviewedAndOrdered) {
   // The order road may first turn the user back once (a corrected spine, pages added since the last
   // attempt); the designed answer is to order again.
   for (int attempt = 0; attempt < 3 && !Editor().m_bMakeBookDone; ++attempt) {
-    ASSERT_TRUE(m_view->OnOrderCommand(ac::kCmdOrder));
+    ASSERT_TRUE(m_view->Session().OnOrderCommand(ac::kCmdOrder));
     QApplication::processEvents();
   }
   std::string shown;
@@ -585,7 +585,7 @@ TEST_F(OrderJourney, AFailedUploadIsAnErrorEventForThePlugin) {
 
   m_service.Script("/photobook/upload/upload.php", ac::standin::Failure{503});
   m_prompter.Clear();
-  ASSERT_TRUE(m_view->OnOrderCommand(ac::kCmdOrder));
+  ASSERT_TRUE(m_view->Session().OnOrderCommand(ac::kCmdOrder));
   ASSERT_TRUE(WaitFor([&] {
     QFile f(m_dir.File("events.txt"));
     return f.open(QIODevice::ReadOnly) && f.readAll().contains('\n');

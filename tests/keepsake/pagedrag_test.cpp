@@ -47,9 +47,9 @@ protected:
   void SetUp() override {
     EditViewFixture::SetUp();
     for (int kind : {1, 2, 0, 0, 0, 3}) AddPage(kind);
-    for (int i = 0; i < 6; ++i) m_view->SetThumbImage(Page(i), i, true);  // as a loaded book has them
+    for (int i = 0; i < 6; ++i) m_view->Session().SetThumbImage(Page(i), i, true);  // as a loaded book has them
     Editor().OnUserSelectPage(Page(2));
-    m_view->Mouse().m_Snap = ac::SnapSettings{0, false, 10};
+    m_view->Session().Mouse().m_Snap = ac::SnapSettings{0, false, 10};
     m_list = m_view->ThumbList();
     // A copied photo gets its own copy of the picture file.
     m_photoFile = m_tmp.File(QStringLiteral("photo.png"));
@@ -77,7 +77,7 @@ protected:
   void PressAndDrag(QPoint from, QPoint to, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     Send(m_view, QEvent::MouseButtonPress, from, Qt::NoModifier);
     m_view->HoldTimer()->stop();
-    m_view->Mouse().OnHoldTimer();
+    m_view->Session().Mouse().OnHoldTimer();
     for (int i = 1; i <= 6; ++i) Send(m_view, QEvent::MouseMove, from + (to - from) * i / 6, mods);
   }
   void Release(QPoint at, Qt::KeyboardModifiers mods = Qt::NoModifier) {
@@ -85,7 +85,7 @@ protected:
     QApplication::processEvents();
   }
   void Undo() {
-    m_view->OnEditCommand(ac::kCmdUndo);
+    m_view->Session().OnEditCommand(ac::kCmdUndo);
     QApplication::processEvents();
   }
 
@@ -120,7 +120,7 @@ TEST_F(PageDrag, ThePagePanelShowsTheEditorsList) {
   QTest::mouseClick(m_list->viewport(), Qt::LeftButton, Qt::NoModifier, m_list->GetThumbRect(4).center());
   EXPECT_EQ(Editor().m_pEditCartItem, Page(4));
   // The order summary stays below the list.
-  m_view->UpdatePageInfo();
+  m_view->Session().UpdatePageInfo();
   EXPECT_FALSE(panel->BookSizeText().isEmpty());
   ac::test::GrabToPng(panel, ac::test::ShotsFolder(), "pagepanel_thumbnails");
 }
@@ -179,10 +179,10 @@ TEST_F(PageDrag, TheListTakesOnlyItsPageKeys) {
   Editor().m_pEditLayout = AddPhoto(Page(2), RECT{300, 300, 1200, 900});
   m_list->setFocus();
   QTest::keyClick(m_list, Qt::Key_C, Qt::ControlModifier);
-  EXPECT_EQ(m_view->Clipboard().CopiedObject(), nullptr);
+  EXPECT_EQ(m_view->Session().Clipboard().CopiedObject(), nullptr);
   m_view->setFocus();
   QTest::keyClick(m_view, Qt::Key_C, Qt::ControlModifier);
-  EXPECT_NE(m_view->Clipboard().CopiedObject(), nullptr);
+  EXPECT_NE(m_view->Session().Clipboard().CopiedObject(), nullptr);
 }
 
 // A closed book leaves the list empty and the thumbnail size open for the next book's pages.

@@ -49,11 +49,11 @@ protected:
   PhotoWire() { m_param.m_dwPageMax = 4; }
   void SetUp() override {
     EditViewFixture::SetUp();
-    m_view->Placer().imagesFolder = m_work.File(QStringLiteral("images"));
+    m_view->Session().Placer().imagesFolder = m_work.File(QStringLiteral("images"));
   }
   // A spread with empty frames at the given rectangles (in this order in its list).
   CCartItem* AddSpread(const std::vector<RECT>& frames) {
-    auto page = m_view->Editor().NewPage();
+    auto page = m_view->Session().Editor().NewPage();
     for (const RECT& rc : frames) {
       auto frame = std::make_unique<CImageObj>();
       frame->m_dwImageType = IMAGETYPE_PHOTO;
@@ -61,8 +61,8 @@ protected:
       m_frames.push_back(static_cast<CImageObj*>(page->AddObject(std::move(frame))));
     }
     CCartItem* raw = page.get();
-    m_view->Editor().PutPage(m_view->Editor().Pages().size(), std::move(page));
-    m_view->Editor().OnUserSelectPage(raw);
+    m_view->Session().Editor().PutPage(m_view->Session().Editor().Pages().size(), std::move(page));
+    m_view->Session().Editor().OnUserSelectPage(raw);
     return raw;
   }
   // Photos named as given, copies of one RGB fixture, in a folder of their own.
@@ -103,8 +103,8 @@ TEST_F(PhotoWire, PickerPhotosFillTheEmptyFramesInReadingOrder) {
     });
   };
   int panelTimer = 0;
-  m_view->m_armPhotoPanel = [&](int id) { panelTimer = id; };
-  m_view->PhotoSelect(nullptr, nullptr);
+  m_view->Session().m_armPhotoPanel = [&](int id) { panelTimer = id; };
+  m_view->Session().Placer().PhotoSelect(nullptr, nullptr);
   ASSERT_TRUE(shown);
   EXPECT_EQ(NameOf(m_frames[2]), QStringLiteral("a.jpg"));
   EXPECT_EQ(NameOf(m_frames[1]), QStringLiteral("b.jpg"));
@@ -113,7 +113,7 @@ TEST_F(PhotoWire, PickerPhotosFillTheEmptyFramesInReadingOrder) {
     EXPECT_TRUE(frame->m_strPath.startsWith(m_work.File(QStringLiteral("images"))));
     EXPECT_GT(QFileInfo(frame->m_strPath).size(), 0);
   }
-  EXPECT_EQ(ac::test::GroupHeads(m_view->Editor()), 1) << "one undo step for the whole choice";
+  EXPECT_EQ(ac::test::GroupHeads(m_view->Session().Editor()), 1) << "one undo step for the whole choice";
   EXPECT_EQ(panelTimer, 2) << "the selection panel shows the local folder afterwards";
   EXPECT_TRUE(m_prompter.Messages().empty());
 }
@@ -121,9 +121,9 @@ TEST_F(PhotoWire, PickerPhotosFillTheEmptyFramesInReadingOrder) {
 TEST_F(PhotoWire, CancelledPickerPlacesNothing) {
   AddSpread({RECT{300, 200, 900, 500}});
   m_view->m_onPickerShown = [](CAddImageDlg& dlg) { QTimer::singleShot(0, &dlg, [&dlg] { dlg.reject(); }); };
-  m_view->PhotoSelect(nullptr, nullptr);
+  m_view->Session().Placer().PhotoSelect(nullptr, nullptr);
   EXPECT_TRUE(m_frames[0]->m_strPath.isEmpty());
-  EXPECT_TRUE(m_view->Editor().UndoLists().UndoActions().empty());
+  EXPECT_TRUE(m_view->Session().Editor().UndoLists().UndoActions().empty());
 }
 
 TEST_F(PhotoWire, LayoutChosenInTheLayoutPanelReplacesThePageInOneStep) {
@@ -131,7 +131,7 @@ TEST_F(PhotoWire, LayoutChosenInTheLayoutPanelReplacesThePageInOneStep) {
   const QString copy = m_work.File(QStringLiteral("Layout_new.xml"));
   ASSERT_TRUE(QFile::copy(FixturePath(QStringLiteral("service/photobook/xml/Layout_new.xml")), copy));
   CSubViewLayout panel;
-  panel.SetEditCommands(m_view);
+  panel.SetEditCommands(&m_view->Session());
   panel.m_isOnline = [] { return false; };
   panel.m_strLocalCopy = copy;
   panel.resize(900, 106);
@@ -143,19 +143,19 @@ TEST_F(PhotoWire, LayoutChosenInTheLayoutPanelReplacesThePageInOneStep) {
   // the two-frame layout, clicked in the strip
   QListWidgetItem* two = strip->item(1);
   QTest::mouseClick(strip->viewport(), Qt::LeftButton, {}, strip->visualItemRect(two).center());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !m_view->Editor().UndoLists().UndoActions().empty(); }, 30000));
-  CCartItem* page = m_view->Editor().m_pEditCartItem;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !m_view->Session().Editor().UndoLists().UndoActions().empty(); }, 30000));
+  CCartItem* page = m_view->Session().Editor().m_pEditCartItem;
   ASSERT_EQ(page->m_ImageObjList.size(), 2u);
-  EXPECT_EQ(ac::test::GroupHeads(m_view->Editor()), 1);
+  EXPECT_EQ(ac::test::GroupHeads(m_view->Session().Editor()), 1);
   // undone in one step: the one frame of before
-  m_view->Editor().Undo();
+  m_view->Session().Editor().Undo();
   EXPECT_EQ(page->m_ImageObjList.size(), 1u);
 }
 
 TEST_F(PhotoWire, MaskChosenInTheFramePanelGoesOnTheSelectedPhoto) {
   AddSpread({RECT{300, 200, 900, 500}});
   CSubViewFrame panel;
-  panel.SetEditCommands(m_view);
+  panel.SetEditCommands(&m_view->Session());
   ac::WireFramePanel(&panel, [this] { return m_view; });
   panel.resize(900, 106);
   panel.show();
@@ -170,14 +170,14 @@ TEST_F(PhotoWire, MaskChosenInTheFramePanelGoesOnTheSelectedPhoto) {
   page->SetMaskGroups(std::move(groups));
 
   // without a selected photo nothing changes
-  m_view->Editor().m_pEditLayout = nullptr;
+  m_view->Session().Editor().m_pEditLayout = nullptr;
   page->OnUserSetMask(mask);
   EXPECT_EQ(m_frames[0]->m_dwMaskIndex, 0u);
 
-  m_view->Editor().m_pEditLayout = m_frames[0];
+  m_view->Session().Editor().m_pEditLayout = m_frames[0];
   page->OnUserSetMask(mask);
   EXPECT_EQ(m_frames[0]->m_dwMaskIndex, std::uint32_t(mask.nResourceID));
-  EXPECT_EQ(ac::test::GroupHeads(m_view->Editor()), 1);
+  EXPECT_EQ(ac::test::GroupHeads(m_view->Session().Editor()), 1);
 
   // the selected photo's outline shows on the page, held within its bounds
   m_frames[0]->m_nLineStyle = 2;
@@ -200,10 +200,10 @@ TEST_F(PhotoWire, SelectionListPlacesAPhotoAndCountsItsUse) {
   SetINIString(QStringLiteral("PhotoSelect"), QStringLiteral("LastDIR"), folder);
   SetINIInt(QStringLiteral("PhotoSelect"), QStringLiteral("Sort"), 0);
   CSubViewPhotoSelect panel;
-  panel.SetEditCommands(m_view);
+  panel.SetEditCommands(&m_view->Session());
   ac::WirePhotoPanel(&panel, m_view);
   ac::PanelHub hub([&](int index) -> QWidget* { return index == ac::kPanelPhotoSelect ? &panel : nullptr; });
-  m_view->m_pPanels = &hub;
+  m_view->Session().m_pPanels = &hub;
   panel.resize(900, 106);
   panel.show();
   panel.OnTimer(ac::kSourceTimerLocal);
@@ -215,7 +215,7 @@ TEST_F(PhotoWire, SelectionListPlacesAPhotoAndCountsItsUse) {
   list->SetSelected(0, true);
   const ac::PlaceOutcome outcome = list->AddPhoto(std::nullopt);
   EXPECT_EQ(outcome.added, 1);
-  CCartItem* page = m_view->Editor().m_pEditCartItem;
+  CCartItem* page = m_view->Session().Editor().m_pEditCartItem;
   ASSERT_EQ(page->m_ImageObjList.size(), 1u);
   const CImageObj* placed = page->m_ImageObjList.front().get();
   EXPECT_EQ(NameOf(placed), QStringLiteral("a.jpg"));
@@ -225,12 +225,12 @@ TEST_F(PhotoWire, SelectionListPlacesAPhotoAndCountsItsUse) {
   // undone: the photo is off the page again; taken off once more, the count stays at 0
   CObjControl record;
   CObjControl::Copy(placed, &record, true);
-  m_view->Editor().Undo();
+  m_view->Session().Editor().Undo();
   EXPECT_EQ(list->GetItem(0)->m_nUseCount, 0);
-  m_view->UpdatePhotoUseCount(record, false);
+  m_view->Session().UpdatePhotoUseCount(record, false);
   EXPECT_EQ(list->GetItem(0)->m_nUseCount, 0);
   EXPECT_EQ(panel.Items()[0].m_nUseCount, 0);
-  m_view->m_pPanels = nullptr;
+  m_view->Session().m_pPanels = nullptr;
   SetINIString(QStringLiteral("PhotoSelect"), QStringLiteral("LastDIR"), QString());
 }
 
@@ -241,16 +241,16 @@ TEST_F(PhotoWire, ThumbnailListIsDarkWhileACropRuns) {
   CImageObj* photo = m_frames[0];
   const QString copy = m_work.File(QStringLiteral("photo.jpg"));
   ASSERT_TRUE(QFile::copy(FixturePath(QStringLiteral("drops/rgb.jpg")), copy));
-  const RECT& f = m_view->Editor().m_rtFrame;
-  ASSERT_EQ(photo->SetBitmap(&m_view->Editor(), 0, 0, copy, f.Width(), f.Height(), nullptr, 0, 0, 0, 0), 1);
-  m_view->Editor().m_pEditLayout = photo;
+  const RECT& f = m_view->Session().Editor().m_rtFrame;
+  ASSERT_EQ(photo->SetBitmap(&m_view->Session().Editor(), 0, 0, copy, f.Width(), f.Height(), nullptr, 0, 0, 0, 0), 1);
+  m_view->Session().Editor().m_pEditLayout = photo;
   auto base = [&] { return thumbs.viewport()->palette().brush(QPalette::Base).color(); };
   QColor during;
-  m_view->PhotoEdit().runCropDialog = [&](const ac::CropRequest&) -> std::optional<RECT> {
+  m_view->Session().PhotoEdit().runCropDialog = [&](const ac::CropRequest&) -> std::optional<RECT> {
     during = base();
     return std::nullopt;
   };
-  m_view->Crop();
+  m_view->Session().Crop();
   EXPECT_EQ(during, QColor(6, 6, 6));
   EXPECT_EQ(base(), QColor(242, 242, 242));
   m_view->SetThumbList(nullptr);

@@ -54,10 +54,10 @@ protected:
   void SetUp() override {
     EditViewFixture::SetUp();
     m_page = AddNewPage(PAGETYPE_SPREAD);
-    ASSERT_EQ(m_view->Editor().OnUserSelectPage(m_page), 0);
+    ASSERT_EQ(m_view->Session().Editor().OnUserSelectPage(m_page), 0);
     ASSERT_TRUE(CopyStampsToClipArtFolder());
     m_list = std::make_unique<CStampListCtrl>();
-    m_list->SetEditCommands(m_view);
+    m_list->SetEditCommands(&m_view->Session());
     for (auto& f : m_files) {
       m_list->InsertStamp(m_list->count(), &f);
       m_list->SetStampImage(m_list->count() - 1, StampPicture());
@@ -97,8 +97,8 @@ protected:
 TEST_F(StampDrop, StampsLandAtTheDropPointWithOneUndoStep) {
   m_list->item(0)->setSelected(true);
   m_list->item(1)->setSelected(true);
-  const RECT& f = m_view->Editor().m_rtFrame;
-  const float z = m_view->Editor().m_fZoom;
+  const RECT& f = m_view->Session().Editor().m_rtFrame;
+  const float z = m_view->Session().Editor().m_fZoom;
   const QPoint drop(f.left + int(900 * z), f.top + int(600 * z));
   DragTo(drop);
   ASSERT_EQ(m_page->m_ClipArtList.size(), 2u);
@@ -110,21 +110,21 @@ TEST_F(StampDrop, StampsLandAtTheDropPointWithOneUndoStep) {
   EXPECT_NEAR(cy, 600, 8);
   // the second stamp goes a step further from the same drop position
   EXPECT_GT(m_page->m_ClipArtList[1]->m_rtLayout.left, first->m_rtLayout.left - 1);
-  ASSERT_EQ(m_view->Editor().UndoLists().UndoActions().size(), 2u);
-  EXPECT_TRUE(m_view->Editor().UndoLists().UndoActions().back()->GroupFirst());
-  EXPECT_FALSE(m_view->Editor().UndoLists().UndoActions().front()->GroupFirst());
-  EXPECT_EQ(m_view->Editor().UndoLists().UndoActions().back()->Id(), ac::CommandId::AddClipArt) << "a stamp is recorded as clip art";
+  ASSERT_EQ(m_view->Session().Editor().UndoLists().UndoActions().size(), 2u);
+  EXPECT_TRUE(m_view->Session().Editor().UndoLists().UndoActions().back()->GroupFirst());
+  EXPECT_FALSE(m_view->Session().Editor().UndoLists().UndoActions().front()->GroupFirst());
+  EXPECT_EQ(m_view->Session().Editor().UndoLists().UndoActions().back()->Id(), ac::CommandId::AddClipArt) << "a stamp is recorded as clip art";
   EXPECT_TRUE(m_list->selectedItems().isEmpty());
   EXPECT_TRUE(QFile::exists(GetDataPath(12) + QStringLiteral("/RecentlyUsedCliparts.xml")));
-  EXPECT_TRUE(m_view->Editor().m_bModify);
+  EXPECT_TRUE(m_view->Session().Editor().m_bModify);
 }
 
 TEST_F(StampDrop, ADropBesideThePagePlacesNothing) {
   m_list->item(0)->setSelected(true);
-  const RECT& f = m_view->Editor().m_rtFrame;
+  const RECT& f = m_view->Session().Editor().m_rtFrame;
   DragTo(QPoint(f.left - 10, f.top + 20));
   EXPECT_TRUE(m_page->m_ClipArtList.empty());
-  EXPECT_TRUE(m_view->Editor().UndoLists().UndoActions().empty());
+  EXPECT_TRUE(m_view->Session().Editor().UndoLists().UndoActions().empty());
   EXPECT_EQ(m_list->selectedItems().size(), 1);  // the selection stays
 }
 
@@ -134,13 +134,13 @@ TEST_F(StampDrop, AStampWithoutItsPictureIsNotDragged) {
   m_list->InsertStamp(0, &arriving);
   ASSERT_FALSE(m_list->HasPicture(0));
   m_list->item(0)->setSelected(true);
-  const RECT& f = m_view->Editor().m_rtFrame;
-  const float z = m_view->Editor().m_fZoom;
+  const RECT& f = m_view->Session().Editor().m_rtFrame;
+  const float z = m_view->Session().Editor().m_fZoom;
   DragTo(QPoint(f.left + int(900 * z), f.top + int(600 * z)));
   EXPECT_FALSE(m_list->IsDragging());
   EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
   EXPECT_TRUE(m_page->m_ClipArtList.empty());
-  EXPECT_TRUE(m_view->Editor().UndoLists().UndoActions().empty());
+  EXPECT_TRUE(m_view->Session().Editor().UndoLists().UndoActions().empty());
   // once its picture is there, the same drag places it
   m_list->SetStampImage(0, StampPicture());
   m_list->clearSelection();

@@ -80,20 +80,20 @@ protected:
     ac::SetPanelPosition(0);
     EditViewFixture::SetUp();
     m_page = AddNewPage(PAGETYPE_SPREAD);
-    ASSERT_EQ(m_view->Editor().OnUserSelectPage(m_page), 0);
+    ASSERT_EQ(m_view->Session().Editor().OnUserSelectPage(m_page), 0);
     // the panel as the main window holds it
     m_panel = std::make_unique<CSubViewTextEdit>();
     m_panel->resize(1100, 106);
-    m_panel->SetEditCommands(m_view);
+    m_panel->SetEditCommands(&m_view->Session());
     m_panel->InitFontControlsFrom({}, {}, {{QStringLiteral("Beta Serif"), true}});
     m_panel->show();
     m_hub = std::make_unique<ac::PanelHub>([this](int i) { return i == ac::kPanelText ? m_panel.get() : nullptr; });
-    m_hub->SetEditCommands(m_view);
+    m_hub->SetEditCommands(&m_view->Session());
     m_hub->SetSwitchView([this](int i) { return i == ac::kPanelText ? m_panel.get() : nullptr; });
-    m_view->m_pPanels = m_hub.get();
+    m_view->Session().m_pPanels = m_hub.get();
   }
   void TearDown() override {
-    m_view->m_pPanels = nullptr;
+    m_view->Session().m_pPanels = nullptr;
     m_hub.reset();
     m_panel.reset();
     EditViewFixture::TearDown();
@@ -110,8 +110,8 @@ protected:
   }
   // The view's client rectangle of a text.
   QRect OnScreen(const CTextObj* t) const {
-    const RECT& f = m_view->Editor().m_rtFrame;
-    const float z = m_view->Editor().m_fZoom;
+    const RECT& f = m_view->Session().Editor().m_rtFrame;
+    const float z = m_view->Session().Editor().m_fZoom;
     const RECT& r = t->m_rtText;
     return QRect(f.left + int(r.left * z), f.top + int(r.top * z), int(r.Width() * z), int(r.Height() * z));
   }
@@ -127,9 +127,9 @@ TEST_F(TextPanelView, AddedTextIsSelectedAndFormattedFromThePanel) {
   CTextObj* text = AddFromPanel(QString::fromUtf8("結婚式の思い出"));
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(PlainOf(text->m_strRTF), QString::fromUtf8("結婚式の思い出"));
-  EXPECT_EQ(m_view->Editor().m_pEditText, text);
-  ASSERT_EQ(m_view->Editor().UndoLists().UndoActions().size(), 1u);
-  EXPECT_EQ(m_view->Editor().UndoLists().UndoActions().front()->Id(), ac::CommandId::AddText);
+  EXPECT_EQ(m_view->Session().Editor().m_pEditText, text);
+  ASSERT_EQ(m_view->Session().Editor().UndoLists().UndoActions().size(), 1u);
+  EXPECT_EQ(m_view->Session().Editor().UndoLists().UndoActions().front()->Id(), ac::CommandId::AddText);
   // the panel mirrors the text and formats it now
   EXPECT_FALSE(m_panel->TextField()->isEnabled());
   EXPECT_EQ(m_panel->TextField()->toPlainText(), QString::fromUtf8("結婚式の思い出"));
@@ -139,11 +139,11 @@ TEST_F(TextPanelView, AddedTextIsSelectedAndFormattedFromThePanel) {
   EXPECT_TRUE(text->m_strRTF.contains(QStringLiteral("\\b")));
   Click(ac::kTextRotate);
   EXPECT_EQ(text->m_fAngle, 90.0f);
-  EXPECT_EQ(m_view->Editor().UndoLists().UndoActions().size(), 3u);
+  EXPECT_EQ(m_view->Session().Editor().UndoLists().UndoActions().size(), 3u);
   // delete takes it off the page, one more undo step; the panel is back in entry
   Click(ac::kTextDelete);
   EXPECT_TRUE(m_page->m_TextObjList.empty());
-  EXPECT_EQ(m_view->Editor().UndoLists().UndoActions().size(), 4u);
+  EXPECT_EQ(m_view->Session().Editor().UndoLists().UndoActions().size(), 4u);
   EXPECT_TRUE(m_panel->TextField()->isEnabled());
 }
 
@@ -153,7 +153,7 @@ TEST_F(TextPanelView, TheSelectedTextIsOutlined) {
   const QRect r = OnScreen(text);
   const QRect band(r.left() - 2, r.top() - 2, r.width() + 4, 5);  // across the top edge
   const QImage selected = m_view->RenderView().copy(band);
-  m_view->Editor().ReleaseSelect();
+  m_view->Session().Editor().ReleaseSelect();
   const QImage plain = m_view->RenderView().copy(band);
   EXPECT_NE(selected, plain);
 }
@@ -161,7 +161,7 @@ TEST_F(TextPanelView, TheSelectedTextIsOutlined) {
 TEST_F(TextPanelView, EnterOnTheSelectedTextOpensTheEditorOverIt) {
   CTextObj* text = AddFromPanel(QStringLiteral("Enter"));
   ASSERT_NE(text, nullptr);
-  ASSERT_EQ(m_view->Editor().m_pEditText, text);
+  ASSERT_EQ(m_view->Session().Editor().m_pEditText, text);
   ac::skin::CloseBalloonMsg();  // the tip after the add takes the next key
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
   QApplication::sendEvent(m_view, &enter);
@@ -177,7 +177,7 @@ TEST_F(TextPanelView, EnterOnTheSelectedTextOpensTheEditorOverIt) {
 
 TEST_F(TextPanelView, AnEmptyFieldAddsNothing) {
   EXPECT_EQ(AddFromPanel(QString()), nullptr);
-  EXPECT_TRUE(m_view->Editor().UndoLists().UndoActions().empty());
+  EXPECT_TRUE(m_view->Session().Editor().UndoLists().UndoActions().empty());
 }
 
 // Each key typed in the in-place editor changes the text object at once; the
@@ -261,7 +261,7 @@ TEST_F(TextPanelView, NewTextTypedOnThePageTakesThePanelFormat) {
   m_panel->Core().m_strFaceName = QStringLiteral("Beta Serif");
   m_panel->Core().m_nFontSize = 20;
   m_panel->Core().m_crColor = 0x0000FF;
-  const RECT& f = m_view->Editor().m_rtFrame;
+  const RECT& f = m_view->Session().Editor().m_rtFrame;
   m_view->OpenNewTextEditor(RECT{f.left + 100, f.top + 100, f.left + 300, f.top + 160});
   CRichEditCtrlExWnd* editor = m_view->RichEditInput();
   ASSERT_TRUE(m_view->IsTextEditorVisible());
@@ -276,16 +276,16 @@ TEST_F(TextPanelView, NewTextTypedOnThePageTakesThePanelFormat) {
   EXPECT_EQ(PlainOf(text->m_strRTF), QStringLiteral("abc"));
   EXPECT_TRUE(text->m_strRTF.contains(QStringLiteral("Beta Serif")));
   EXPECT_TRUE(text->m_strRTF.contains(QStringLiteral("\\red255\\green0\\blue0")));
-  ASSERT_EQ(m_view->Editor().UndoLists().UndoActions().size(), 1u);
-  EXPECT_EQ(m_view->Editor().UndoLists().UndoActions().front()->Id(), ac::CommandId::AddText);
-  EXPECT_EQ(m_view->Editor().m_pEditText, text);
+  ASSERT_EQ(m_view->Session().Editor().UndoLists().UndoActions().size(), 1u);
+  EXPECT_EQ(m_view->Session().Editor().UndoLists().UndoActions().front()->Id(), ac::CommandId::AddText);
+  EXPECT_EQ(m_view->Session().Editor().m_pEditText, text);
   // an emptied editor removes the text again
   m_view->ShowTextEditor(m_page->m_TextObjList.front().get());
   editor->selectAll();
   QTest::keyClick(editor, Qt::Key_Delete);
   m_view->EndTextEdit();
   EXPECT_TRUE(m_page->m_TextObjList.empty());
-  EXPECT_EQ(m_view->Editor().UndoLists().UndoActions().size(), 2u);
+  EXPECT_EQ(m_view->Session().Editor().UndoLists().UndoActions().size(), 2u);
 }
 
 TEST_F(TextPanelView, ThePageLeavesOutTheTextUnderTheInPlaceEditor) {

@@ -29,7 +29,7 @@ protected:
       page->SetBgColor(false, 0xFFFFFF);
       Editor().PutPage(Editor().Pages().size(), std::move(page));
     }
-    for (int i = 0; i < 6; ++i) m_view->SetThumbImage(Page(i), i, true);  // as a loaded book has them
+    for (int i = 0; i < 6; ++i) m_view->Session().SetThumbImage(Page(i), i, true);  // as a loaded book has them
     Editor().m_pEditCartItem = Page(2);
     m_list = std::make_unique<CThumbListCtrl>(m_view);
     m_list->resize(200, 700);
@@ -78,7 +78,7 @@ TEST_F(ThumbList, DragMovesCtrlReleaseDuplicates) {
   Drag(2, 4);
   EXPECT_EQ(Order(), (std::vector<const CCartItem*>{before[0], before[1], before[3], before[4], before[2], before[5]}));
   EXPECT_EQ(m_list->GetItemPage(4), before[2]) << "the list follows the book";
-  m_view->OnEditCommand(ac::kCmdUndo);
+  m_view->Session().OnEditCommand(ac::kCmdUndo);
   QApplication::processEvents();
   EXPECT_EQ(Order(), before);
 
@@ -106,8 +106,8 @@ TEST_F(ThumbList, CoverAndInsideCoversDoNotDrag) {
 }
 
 TEST_F(ThumbList, PageCopyAndPasteThroughTheView) {
-  m_view->OnEditCommand(ac::kCmdPageCopy);
-  m_view->OnEditCommand(ac::kCmdPagePaste);
+  m_view->Session().OnEditCommand(ac::kCmdPageCopy);
+  m_view->Session().OnEditCommand(ac::kCmdPagePaste);
   QApplication::processEvents();
   EXPECT_EQ(Editor().Pages().size(), 7u);
   EXPECT_EQ(m_list->count(), 7);
@@ -132,7 +132,7 @@ TEST_F(ThumbList, ObjectDraggedOntoAThumbnailMovesThere) {
   EXPECT_TRUE(Page(2)->m_ImageObjList.empty());
   ASSERT_EQ(Page(4)->m_ImageObjList.size(), 1u);
   EXPECT_EQ(Page(4)->m_ImageObjList[0]->m_rtLayout, (RECT{100, 100, 600, 500}));
-  m_view->OnEditCommand(ac::kCmdUndo);
+  m_view->Session().OnEditCommand(ac::kCmdUndo);
   EXPECT_EQ(Page(2)->m_ImageObjList.size(), 1u);
   EXPECT_TRUE(Page(4)->m_ImageObjList.empty());
 }

@@ -80,7 +80,7 @@ TEST_F(ToolBarHostTest, NewBookThroughTheChooser) {
   EXPECT_EQ(outer->m_stDefaultParam.m_chCoverCode, u'S');
   EXPECT_EQ(outer->m_stDefaultParam.m_strCoverName, u"black");
   EXPECT_EQ(outer->m_bDataInitialised, 1);
-  EXPECT_GT(outer->EditView()->Editor().GetPageCount(), 0);
+  EXPECT_GT(outer->EditView()->Session().Editor().GetPageCount(), 0);
   EXPECT_EQ(m_frame->PanelLayout(), 1);  // portrait: the side column
   EXPECT_TRUE(bar->Button(ac::IDC_BUTTON_SAVE)->isEnabled());
   EXPECT_TRUE(bar->Button(ac::IDC_BUTTON_MAKEBOOK)->isVisible());
@@ -88,14 +88,14 @@ TEST_F(ToolBarHostTest, NewBookThroughTheChooser) {
 
   // Converting the open book to another type keeps its pages, resized to
   // the new book; the panels follow the new type.
-  const int pages = outer->EditView()->Editor().GetPageCount();
-  outer->EditView()->Editor().SetModifyFlag(0);  // nothing to save first
+  const int pages = outer->EditView()->Session().Editor().GetPageCount();
+  outer->EditView()->Session().Editor().SetModifyFlag(0);  // nothing to save first
   ChooseLater(0, 0);
   EXPECT_EQ(bar->OnBnClickedButtonBook(0), 1);
   EXPECT_EQ(outer->m_stDefaultParam.m_dwBookType, 0u);
   EXPECT_EQ(outer->m_stDefaultParam.m_chCoverCode, u'C');
-  EXPECT_EQ(outer->EditView()->Editor().GetPageCount(), pages);
-  EXPECT_EQ(outer->EditView()->Editor().m_BookSize.nBookWidth, outer->m_nBookWidth);
+  EXPECT_EQ(outer->EditView()->Session().Editor().GetPageCount(), pages);
+  EXPECT_EQ(outer->EditView()->Session().Editor().m_BookSize.nBookWidth, outer->m_nBookWidth);
   EXPECT_EQ(outer->m_bDataInitialised, 1);
   EXPECT_EQ(m_frame->PanelLayout(), 0);
   EXPECT_TRUE(bar->Button(ac::IDC_BUTTON_SAVE)->isEnabled());

@@ -55,14 +55,14 @@ protected:
     p.m_dwPageMax = 20;
     m_view->OnInitialUpdate(&p, &m_state.guide, ac::BookSize{3600, 1200, 3600, 1200}, ac::kRunStandAlone);
     // the opened work's parameters are taken as they are (no service here)
-    m_view->m_openHooks.replaceParams = [this](const ST_DEFAULT_PARAM& read) { m_outer->m_stDefaultParam = read; };
-    m_view->m_openHooks.afterParams = [](ST_DEFAULT_PARAM&) {};
+    m_view->Session().m_openHooks.replaceParams = [this](const ST_DEFAULT_PARAM& read) { m_outer->m_stDefaultParam = read; };
+    m_view->Session().m_openHooks.afterParams = [](ST_DEFAULT_PARAM&) {};
   }
   void TearDown() override {
     m_frame.reset();
     ac::SetPrompter(nullptr);
   }
-  ac::EditorState& Editor() { return m_view->Editor(); }
+  ac::EditorState& Editor() { return m_view->Session().Editor(); }
   // A cover and a spread with one photo in the work folder.
   void BuildAlbum() {
     const QString work = GetDataPath(2);
@@ -115,7 +115,7 @@ TEST_F(WorkRoads, EachBookLoadRebuildsThePageStrip) {
   ASSERT_TRUE(m_frame->SwitchView(CMainFrame::Page));
   auto stripMatches = [this] {
     QApplication::processEvents();
-    EXPECT_EQ(int(m_view->Thumbnails().size()), Editor().ThumbCount());
+    EXPECT_EQ(int(m_view->Session().Thumbnails().size()), Editor().ThumbCount());
     CThumbListCtrl* list = m_view->ThumbList();
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->count(), Editor().ThumbCount());
@@ -142,7 +142,7 @@ TEST_F(WorkRoads, AnEditIsAutosavedWhenTheEventLoopIsFree) {
   QApplication::processEvents();
   EXPECT_TRUE(QFileInfo::exists(autosave));
   EXPECT_TRUE(QFileInfo::exists(ac::ParameterXmlPath(GetDataPath(2))));
-  EXPECT_EQ(m_view->AutosaveOf().Writes(), 1);
+  EXPECT_EQ(m_view->Session().AutosaveOf().Writes(), 1);
 }
 
 TEST_F(WorkRoads, CtrlSSavesAndCtrlOOpens) {
@@ -171,14 +171,14 @@ TEST_F(WorkRoads, SavedWorkComesBackThroughTheOpenCommand) {
   BuildAlbum();
   RecordEdit();
   m_prompter.QueueFiles({m_dest.File("Trip.wqk")});
-  ASSERT_EQ(m_view->SaveUserData(), 1);
+  ASSERT_EQ(m_view->Session().SaveUserData(), 1);
   // another album in the editor, not changed
   m_outer->ClearBookData();
   QDir(GetDataPath(2)).removeRecursively();
   Editor().SetModifyFlag(0);
   m_prompter.Clear();
-  m_view->m_openHooks.chooseFile = [this](const QString&) { return m_dest.File("Trip.wqk"); };
-  ASSERT_EQ(m_view->LoadXML(), 1);
+  m_view->Session().m_openHooks.chooseFile = [this](const QString&) { return m_dest.File("Trip.wqk"); };
+  ASSERT_EQ(m_view->Session().LoadXML(), 1);
   ASSERT_EQ(Editor().Pages().size(), 2u);
   ASSERT_EQ(Editor().Pages()[1]->m_ImageObjList.size(), 1u);
   EXPECT_EQ(Editor().Pages()[1]->m_ImageObjList[0]->m_strPath, GetDataPath(2) + "/images/p1.png");
@@ -220,8 +220,8 @@ TEST_F(WorkRoads, EveryOpenRoadLeavesTheToolBarInItsBookState) {
   BuildAlbum();
   RecordEdit();
   m_prompter.QueueFiles({m_dest.File("Trip.wqk")});
-  ASSERT_EQ(m_view->SaveUserData(), 1);
-  m_view->m_openHooks.chooseFile = [this](const QString&) { return m_dest.File("Trip.wqk"); };
+  ASSERT_EQ(m_view->Session().SaveUserData(), 1);
+  m_view->Session().m_openHooks.chooseFile = [this](const QString&) { return m_dest.File("Trip.wqk"); };
   CMainControlView* bar = m_frame->MainControlView();
   auto* page = qobject_cast<CSubViewPage*>(m_frame->GetSubView(CMainFrame::Page));
   ASSERT_TRUE(page);
@@ -310,8 +310,8 @@ TEST_F(WorkRoads, OpenedWorkShowsItsPagesAtOnceAndTheirPicturesAfter) {
   Editor().m_pEditCartItem = Editor().Pages()[1].get();
   RecordEdit();
   m_prompter.QueueFiles({m_dest.File("Colours.wqk")});
-  ASSERT_EQ(m_view->SaveUserData(), 1);
-  m_view->m_openHooks.chooseFile = [this](const QString&) { return m_dest.File("Colours.wqk"); };
+  ASSERT_EQ(m_view->Session().SaveUserData(), 1);
+  m_view->Session().m_openHooks.chooseFile = [this](const QString&) { return m_dest.File("Colours.wqk"); };
   // The colour in the middle of a thumbnail's left half (the spread fills its width).
   const auto leftHalf = [](const QImage& thumb) { return QColor(thumb.pixel(156 / 4, 52 / 2)); };
   const auto near = [](QColor a, QColor b) {
@@ -322,30 +322,30 @@ TEST_F(WorkRoads, OpenedWorkShowsItsPagesAtOnceAndTheirPicturesAfter) {
     m_outer->ClearBookData();
     QDir(work).removeRecursively();
     Editor().SetModifyFlag(0);
-    ASSERT_EQ(m_view->LoadXML(), 1);
+    ASSERT_EQ(m_view->Session().LoadXML(), 1);
     ASSERT_EQ(Editor().Pages().size(), 4u);
   };
 
   reopen();
-  ASSERT_EQ(m_view->Thumbnails().size(), 4u) << "every page in the strip at once";
-  for (const QImage& thumb : m_view->Thumbnails()) EXPECT_TRUE(thumb.isNull()) << "drawn after the open";
+  ASSERT_EQ(m_view->Session().Thumbnails().size(), 4u) << "every page in the strip at once";
+  for (const QImage& thumb : m_view->Session().Thumbnails()) EXPECT_TRUE(thumb.isNull()) << "drawn after the open";
   QElapsedTimer t;
   t.start();
   const auto arrived = [&] {
-    for (const QImage& thumb : m_view->Thumbnails())
+    for (const QImage& thumb : m_view->Session().Thumbnails())
       if (thumb.isNull()) return false;
     return true;
   };
   while (!arrived() && t.elapsed() < 20000) QApplication::processEvents(QEventLoop::AllEvents, 20);
   ASSERT_TRUE(arrived());
   for (int i = 0; i < 4; ++i)
-    EXPECT_TRUE(near(leftHalf(m_view->Thumbnails()[size_t(i)]), colours[i]))
-        << i << ": " << leftHalf(m_view->Thumbnails()[size_t(i)]).name().toStdString();
+    EXPECT_TRUE(near(leftHalf(m_view->Session().Thumbnails()[size_t(i)]), colours[i]))
+        << i << ": " << leftHalf(m_view->Session().Thumbnails()[size_t(i)]).name().toStdString();
 
   reopen();
   m_prompter.QueueFiles({m_dest.File("Colours.wqk")});
   RecordEdit();
-  ASSERT_EQ(m_view->SaveUserData(), 1);
+  ASSERT_EQ(m_view->Session().SaveUserData(), 1);
   for (int i = 0; i < 4; ++i) {
     const QImage written(work + QStringLiteral("/ThumbImages/%1.jpg").arg(i));
     ASSERT_FALSE(written.isNull()) << i;

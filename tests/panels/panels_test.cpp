@@ -4,6 +4,7 @@
 #include "editor/PhotoEdit.h"
 #include "editor/commands/Recording.h"
 #include "editor/EditorState.h"
+#include "editor/PhotoSlots.h"
 #include "model/page/ImageObj.h"
 #include "panels/BackgroundImageListCtrl.h"
 #include "panels/BgPanel.h"
@@ -23,6 +24,7 @@
 #include "services/net/Connectivity.h"
 #include "services/net/ServiceAddress.h"
 #include "tests/support/GuiTest.h"
+#include "tests/support/NoEditorCommands.h"
 #include "tests/support/TestSupport.h"
 #include "tools/standin/StandInService.h"
 #include "ui/dialogs/LoginDlg.h"
@@ -59,6 +61,7 @@ bool WaitFor(Pred pred, int ms = 10000) {
 struct FakeEditor : ac::NoEditorCommands, ILoginEditor {
   ac::EditorState state;
   ac::PhotoEditor photoEdit{state};
+  ac::EditorCopyLimits limits{state};
   ST_DEFAULT_PARAM param;
   std::uint32_t runType = 0;
   bool bookOpen = true;
@@ -72,7 +75,18 @@ struct FakeEditor : ac::NoEditorCommands, ILoginEditor {
     state.m_pDefaultParam = &param;
     state.m_BookSize = ac::BookSize{3600, 1200, 3600, 1200};
   }
-  ac::EditorState* State() override { return &state; }
+  bool IsEditor() const override { return true; }
+  RECT PageFrame() const override { return state.m_rtFrame; }
+  const CTextObj* SelectedText() const override { return state.m_pEditText; }
+  QSize BookPageSize() const override { return state.GetPageSize(); }
+  int BookType() const override { return state.BookType(); }
+  int CoverType() const override { return state.CoverType(); }
+  const IPhotoCopyLimits* CopyLimits() const override { return &limits; }
+  int ThumbCount() const override { return state.ThumbCount(); }
+  void ShowThumbPage(int index) override {
+    CCartItem* page = state.PageAtThumb(index);
+    if (page && page != state.m_pEditCartItem) state.OnUserSelectPage(page);
+  }
   bool IsBookOpen() const override { return bookOpen; }
   std::uint32_t RunType() const override { return runType; }
   const ST_DEFAULT_PARAM* DefaultParam() const override { return &param; }

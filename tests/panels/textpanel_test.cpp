@@ -8,6 +8,7 @@
 #include "platform/Prompter.h"
 #include "services/core/StringTable.h"
 #include "tests/support/GuiTest.h"
+#include "tests/support/NoEditorCommands.h"
 #include "ui/richedit/RichEditWnd.h"
 #include "ui/skin/SkinButton.h"
 

@@ -1,6 +1,8 @@
 #include "tools/screens/PanelScreens.h"
 
 #include "editor/EditorState.h"
+#include "editor/PhotoSlots.h"
+#include "tools/screens/ScreenEditorCommands.h"
 #include "model/page/ImageObj.h"
 #include "panels/BgPanel.h"
 #include "model/graphics/BitmapResource.h"
@@ -29,8 +31,9 @@ namespace ac::screens {
 
 namespace {
 
-struct SampleEditor : NoEditorCommands {
+struct SampleEditor : ScreenEditorCommands {
   EditorState state;
+  EditorCopyLimits limits{state};
   ST_DEFAULT_PARAM param;
   SampleEditor() {
     state.m_pDefaultParam = &param;
@@ -47,7 +50,18 @@ struct SampleEditor : NoEditorCommands {
     state.m_pEditLayout = photo.get();
     page->AddObject(std::move(photo));
   }
-  EditorState* State() override { return &state; }
+  bool IsEditor() const override { return true; }
+  RECT PageFrame() const override { return state.m_rtFrame; }
+  const CTextObj* SelectedText() const override { return state.m_pEditText; }
+  QSize BookPageSize() const override { return state.GetPageSize(); }
+  int BookType() const override { return state.BookType(); }
+  int CoverType() const override { return state.CoverType(); }
+  int ThumbCount() const override { return state.ThumbCount(); }
+  const IPhotoCopyLimits* CopyLimits() const override { return &limits; }
+  void ShowThumbPage(int index) override {
+    CCartItem* page = state.PageAtThumb(index);
+    if (page && page != state.m_pEditCartItem) state.OnUserSelectPage(page);
+  }
   bool IsBookOpen() const override { return true; }
   const ST_DEFAULT_PARAM* DefaultParam() const override { return &param; }
   CImageObj* SelectedPhoto() const override { return state.m_pEditLayout; }

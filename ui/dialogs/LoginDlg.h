@@ -16,6 +16,7 @@
 // the editor's login state, the basket address and the folder list are
 // updated, as long as the dialog still exists. The password is never logged,
 // never stored; the login ID is stored only with "ID保存" ticked.
+#include "editor/LoginEditor.h"
 #include "services/catalog/Catalog.h"
 #include "services/xml/DefaultParam.h"
 
@@ -34,14 +35,6 @@ class QTextEdit;
 
 inline constexpr int WM_USER_LOGIN_CHKSTATUS = 0x400 + 41;
 
-// What the login reads and writes of the album editor.
-class ILoginEditor {
-public:
-  virtual ~ILoginEditor() = default;
-  virtual ST_DEFAULT_PARAM* DefaultParam() = 0;  // UniqueID, NewSessionID, MemberID
-  virtual void SetLoginFlag(int login) = 0;       // the editor's m_bLogin
-  virtual void SetBasketURL(const QString& url) = 0;
-};
 
 // The application object's login members (run type 1 stand-alone, 2 with run
 // parameters; the member identifier and the logged-in flag it keeps).

@@ -1,0 +1,324 @@
+// The editing session's core: its parts wired together, the editor state's
+// host calls, the album document's news and the page thumbnails (drawn by
+// the thumbnailer's workers, put in on the GUI thread).
+#include "editor/EditSession.h"
+
+#include "model/graphics/Geometry.h"
+#include "model/page/ImageObj.h"
+#include "model/page/PhotoServices.h"
+#include "model/render/PageDraw.h"
+#include "platform/Log.h"
+#include "services/core/DataPath.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMetaObject>
+#include <QPainter>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace ac {
+
+EditSession::EditSession(IEditorCanvas& canvas, IMouseHost& mouseHost, IOrderRoadHost& orderHost)
+    : m_canvas(canvas),
+      m_Editor(this),
+      m_Mouse(m_Editor, &mouseHost),
+      m_Autosave(m_Editor, GetDataPath(2)),
+      m_Road(m_Editor, orderHost) {
+  m_Editor.Document().AddListener(this);
+  // Finished thumbnails come to the GUI thread by a queued call; the worker
+  // that finished them never waits for it.
+  m_pThumbnailer = std::make_unique<PageThumbnailer>(
+      [this] { QMetaObject::invokeMethod(&m_post, [this] { PutFinishedThumbnails(); }, Qt::QueuedConnection); });
+  InitPhotoRoads();  // the photo picker's roads and the crop's dimming
+  // autosave: every recorded edit, written once the event loop is free again
+  m_Editor.m_onEdited = [this] { m_Autosave.OnEdited(); };
+  m_Autosave.SetScheduler([this] { QTimer::singleShot(0, &m_post, [this] { m_Autosave.Flush(); }); });
+  m_saveUserData = [this] { return SaveUserData(); };
+  m_PhotoEdit.runCropDialog = [this](const CropRequest& request) { return m_canvas.RunCropDialog(request); };
+}
+
+EditSession::~EditSession() {
+  m_pThumbnailer.reset();  // its workers end before anything they post to
+  m_Editor.m_onEdited = nullptr;
+  m_Editor.Document().RemoveListener(this);
+  m_Editor.SetHost(nullptr);
+}
+
+void EditSession::OnInitialUpdate(ST_DEFAULT_PARAM* param, const CGuideTables* guide, const BookSize& size,
+                                  std::uint32_t runType) {
+  m_Editor.m_pDefaultParam = param;
+  m_Editor.m_pGuide = guide;
+  m_Editor.m_BookSize = size;
+  m_Editor.m_dwRunType = runType;
+}
+
+void EditSession::InitPhotoRoads() {
+  m_Placer.hooks.runPicker = [this](const PickerRequest& request) { return m_canvas.RunPhotoPicker(request); };
+  // Use counts: the editor reports every photo set, taken off, undone or redone (UpdatePhotoUse).
+  m_Placer.hooks.showPhotoPanel = [this](int timerId) {
+    if (m_armPhotoPanel) m_armPhotoPanel(timerId);
+  };
+  m_Placer.hooks.saveTempData = [this] { m_Autosave.OnEdited(); };
+  m_Placer.hooks.showPage = [this](CCartItem* page) { m_Editor.OnUserSelectPage(page); };
+  m_PhotoEdit.dimThumbnails = [this](bool dim) { m_canvas.DimThumbList(dim); };
+}
+
+// ---- IEditorHost -------------------------------------------------------------------------
+
+void EditSession::SelectThumb(CCartItem* page) {
+  if (m_pPanels) m_pPanels->SelectPageThumb(m_Editor.ThumbIndexOf(page));
+  m_canvas.SelectThumbListPage(page);
+}
+
+void EditSession::UpdatePageInfo() {
+  if (m_pPanels) m_pPanels->UpdatePageInfo();
+  // A book below the fewest pages that may be ordered cannot be ordered: the
+  // order button follows every change of the page count at once.
+  const ST_DEFAULT_PARAM* param = m_Editor.m_pDefaultParam;
+  if (!param) return;
+  m_canvas.EnableOrderButton(m_Editor.GetPageCount() >= int(param->m_dwPageMin));
+}
+
+void EditSession::CloseObjectTools() {
+  ShowTextEditPanel(0, false);
+  m_canvas.ShowSnapTool(0);
+  m_Editor.ShowQRCodeTool(0);
+}
+
+void EditSession::ShowProgress(const QString& title, const QString& text, int count) {
+  m_canvas.ShowProgress(title, text, count);
+}
+
+void EditSession::UpdateUndoRedoButton(bool canUndo, bool canRedo) {
+  if (m_enableUndoRedo) m_enableUndoRedo(canUndo, canRedo);
+}
+
+void EditSession::EnableSaveButton(bool enable) {
+  if (m_enableSave) m_enableSave(enable);
+}
+
+void EditSession::UpdatePhotoUseCount(const CObjControl& obj, bool add) {
+  if (m_pPanels) m_pPanels->UpdateUseCount(&obj, add);
+}
+
+void EditSession::UpdatePhotoUse(const CObjControl& photo, int delta) {
+  for (int i = 0; i < std::abs(delta); ++i) UpdatePhotoUseCount(photo, delta > 0);
+}
+
+void EditSession::UpdateFramePanel() {
+  CImageObj* obj = m_Editor.m_pEditLayout;
+  if (!obj || (obj->m_dwImageType & IMAGETYPE_NOT_PHOTO) || !m_pPanels) return;
+  m_pPanels->SetAdjust(obj);
+  m_pPanels->SetLineInfo(obj);
+}
+
+void EditSession::ShowTextEditPanel(int show, bool spineTitle) {
+  if (show == 5) {
+    const bool editorOpen = m_canvas.IsTextEditorVisible();
+    if (m_pPanels) {
+      m_pPanels->ShowTextPanel(spineTitle, editorOpen);
+      if (m_Editor.m_pEditText) {
+        m_Texts.ShowSelectedText();
+        m_pPanels->EnableTextControls(0);
+      } else {
+        m_pPanels->EnableTextControls(editorOpen ? 0 : 1);
+      }
+      // The formatting state enables the object buttons; the spine title takes none of them.
+      if (spineTitle) m_pPanels->ShowTextPanel(spineTitle, editorOpen);
+    }
+    m_Mouse.m_bTextEdit = 1;
+    return;
+  }
+  m_Mouse.m_bTextEdit = 0;
+  if (m_pPanels) {
+    m_pPanels->ClearTextPanel();
+    m_pPanels->EnableTextControls(1);
+  }
+}
+
+// ---- the album document ----------------------------------------------------------------------
+
+void EditSession::OnAlbumReplaced() {
+  // Not one slot of the strip may stay with a page of the album that went.
+  for (int i = int(m_Thumbs.size()) - 1; i >= 0; --i) RemoveThumbItem(i);
+  for (int i = 0; i < m_Editor.ThumbCount(); ++i) SetThumbImage(m_Editor.PageAtThumb(i), i, true);
+  m_canvas.RefreshThumbList();
+  m_canvas.Repaint();
+}
+
+void EditSession::OnPagesChanged() { m_canvas.Repaint(); }
+
+void EditSession::OnFilePathChanged(const QString& path) {
+  AC_LOG("album file : %s", path);
+  m_canvas.Repaint();
+}
+
+// ---- page thumbnails ---------------------------------------------------------------------------
+
+QImage EditSession::RenderThumbnail(CCartItem* page, QSize thumbSize) {
+  if (!page) return {};
+  const PageThumbLayout layout = ThumbLayoutOf(m_Editor, *page, thumbSize);
+  if (layout.pageWidth <= 0 || layout.pageHeight <= 0) return {};
+  QImage thumb(thumbSize, QImage::Format_ARGB32_Premultiplied);
+  thumb.fill(kThumbBackground);
+  const int W = layout.pageWidth, H = layout.pageHeight;
+  QPainter p(&thumb);
+  p.setClipRect(0, 0, layout.width, layout.height);
+  p.scale(layout.ScaleX(), layout.ScaleY());
+  p.translate(-layout.spine / 2.0, 0);
+  if (DrawLeatherCover(p, page, 1, QRect(0, 0, W, H)) == 0 && !DrawFrame(&m_Editor, page, &p, W, H, 0, 0, nullptr))
+    AC_LOG("DrawFrame failed(%d page)", m_Editor.IndexOf(page));
+  return thumb;
+}
+
+int EditSession::DrawLeatherCover(QPainter& p, const CCartItem* page, int choice, const QRect& rect) {
+  if (m_Editor.CoverType() != kCoverLeather || !page || page->m_PageType != PAGETYPE_FRONT_COVER) return 0;
+  p.fillRect(rect, Qt::white);
+  const QImage& picture = LeatherPicture(choice);
+  if (!picture.isNull()) {
+    const RECT fit = GetFitRect(rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height(),
+                                picture.width(), picture.height());
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(QRect(fit.left, fit.top, fit.Width(), fit.Height()), picture);
+    p.restore();
+  }
+  p.save();
+  QPen frame(Qt::black);
+  frame.setCosmetic(true);
+  p.setPen(frame);
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(rect.adjusted(0, 0, -1, -1));
+  p.restore();
+  return 1;
+}
+
+const QImage& EditSession::LeatherPicture(int choice) {
+  LeatherCache& cache = m_leather[choice == 1 ? 1 : 0];
+  const ST_DEFAULT_PARAM* param = m_Editor.m_pDefaultParam;
+  if (!param) {
+    cache = {};
+    return cache.picture;
+  }
+  // The material, its colour and the book size decide the picture; it is fetched once for them.
+  const QString key = QStringLiteral("%1|%2|%3").arg(param->m_strCoverName).arg(param->m_nColorID).arg(param->m_dwBookType);
+  if (cache.key != key) {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const QString path = m_canvas.LeatherCoverPath(*param, choice == 1);
+    QGuiApplication::restoreOverrideCursor();
+    cache.key = key;
+    cache.picture = path.isEmpty() ? QImage() : QImage(path);
+    if (!path.isEmpty() && cache.picture.isNull()) AC_LOG("leather cover picture unreadable: %s", path);
+  }
+  return cache.picture;
+}
+
+void EditSession::SetThumbImage(CCartItem* page, int index, bool insert) {
+  if (!page || index < 0) return;
+  // The slot of a page already in the list is where the list has it, whatever
+  // index the caller counted: a slot put elsewhere would shift every picture
+  // between the two places onto its neighbour's spread.
+  if (insert) {
+    const int real = m_Editor.ThumbIndexOf(page);
+    if (real >= 0 && real != index) {
+      AC_LOG("thumbnail slot %d corrected to %d", index, real);
+      index = real;
+    }
+  }
+  // Thumbnails are drawn after the page on screen: an empty slot now, its
+  // picture once it is drawn.
+  if (insert)
+    m_Thumbs.insert(m_Thumbs.begin() + std::min<std::ptrdiff_t>(index, std::ptrdiff_t(m_Thumbs.size())), QImage());
+  if (insert && m_pPanels) m_pPanels->SetPageThumb(index, QImage(), true);
+  if (insert) m_canvas.RefreshThumbList();  // the strip shows the new page at once
+  // A picture drawn before this change is not put in.
+  m_pThumbnailer->Forget(page);
+  if (m_Editor.CoverType() == kCoverLeather && page->m_PageType == PAGETYPE_FRONT_COVER) {
+    // The leather cover is its material's picture, drawn here.
+    QTimer::singleShot(0, &m_post, [this, page] {
+      const int at = m_Editor.ThumbIndexOf(page);
+      if (at < 0 || std::size_t(at) >= m_Thumbs.size()) return;
+      m_Thumbs[std::size_t(at)] = RenderThumbnail(page, m_ThumbSize);
+      if (m_pPanels) m_pPanels->SetPageThumb(at, m_Thumbs[std::size_t(at)], false);  // the page panel's copy
+      m_canvas.RefreshThumbList();
+    });
+    return;
+  }
+  if (std::find(m_thumbWanted.begin(), m_thumbWanted.end(), page) == m_thumbWanted.end())
+    m_thumbWanted.push_back(page);
+  // Asked for once the change is complete (several calls make one request).
+  if (m_thumbHold == 0 && !m_thumbAskQueued) {
+    m_thumbAskQueued = true;
+    QTimer::singleShot(0, &m_post, [this] {
+      m_thumbAskQueued = false;
+      if (m_thumbHold == 0) AskWantedThumbnails();
+    });
+  }
+}
+
+void EditSession::HoldThumbnails(bool hold) {
+  m_thumbHold = std::max(0, m_thumbHold + (hold ? 1 : -1));
+  if (!hold && m_thumbHold == 0) AskWantedThumbnails();
+}
+
+void EditSession::AskWantedThumbnails() {
+  std::vector<const CCartItem*> pages;
+  for (const CCartItem* page : m_thumbWanted)
+    if (m_Editor.ThumbIndexOf(page) >= 0) pages.push_back(page);  // compared, never read, when gone
+  m_thumbWanted.clear();
+  m_pThumbnailer->Request(m_Editor, pages, m_ThumbSize);
+}
+
+void EditSession::PutFinishedThumbnails() {
+  bool changed = false;
+  for (PageThumbnailer::Finished& done : m_pThumbnailer->TakeFinished()) {
+    const int at = m_Editor.ThumbIndexOf(done.page);
+    if (at < 0 || std::size_t(at) >= m_Thumbs.size()) continue;
+    m_Thumbs[std::size_t(at)] = std::move(done.image);
+    if (m_pPanels) m_pPanels->SetPageThumb(at, m_Thumbs[std::size_t(at)], false);  // the page panel's copy
+    changed = true;
+  }
+  if (changed) m_canvas.RefreshThumbList();
+}
+
+void EditSession::FinishThumbnails() {
+  if (m_thumbHold == 0) AskWantedThumbnails();
+  m_pThumbnailer->WaitIdle();
+  PutFinishedThumbnails();
+  for (std::size_t i = 0; i < m_Thumbs.size(); ++i) {
+    if (!m_Thumbs[i].isNull()) continue;
+    CCartItem* page = m_Editor.PageAtThumb(int(i));
+    if (!page) continue;
+    m_Thumbs[i] = RenderThumbnail(page, m_ThumbSize);
+    if (m_pPanels) m_pPanels->SetPageThumb(int(i), m_Thumbs[i], false);
+  }
+}
+
+void EditSession::RemoveThumbItem(int index) {
+  if (index >= 0 && std::size_t(index) < m_Thumbs.size()) m_Thumbs.erase(m_Thumbs.begin() + index);
+  if (m_pPanels) m_pPanels->RemovePageThumb(index);
+  // The pictures of pages that left the album are dropped.
+  m_pThumbnailer->KeepOnly(m_Editor);
+  m_canvas.RefreshThumbList();
+}
+
+void EditSession::SetThumbnailSize(QSize size) {
+  if (size.isEmpty() || size == m_ThumbSize) return;
+  m_ThumbSize = size;
+  for (int i = 0; i < int(m_Thumbs.size()); ++i) SetThumbImage(m_Editor.PageAtThumb(i), i, false);
+}
+
+bool EditSession::RebuildPageStrip() {
+  if (m_pPanels && !m_pPanels->RebuildPageStrip()) {
+    AC_LOG("InitThumbClipshelf Failed");
+    return false;
+  }
+  for (int i = 0; i < int(m_Thumbs.size()); ++i) SetThumbImage(m_Editor.PageAtThumb(i), i, false);
+  m_canvas.RefreshThumbList();
+  return true;
+}
+
+}  // namespace ac

@@ -1,0 +1,315 @@
+#pragma once
+// The album editing session without widgets: it owns the editor state (the
+// album document, the selection, zoom and mouse mode) and every editing part
+// around it -- keys, mouse editing, autosave, the photo placer and photo
+// editing, masks, backgrounds, texts, QR codes, clip art, the clipboard, the
+// page thumbnails, the order road -- and the load, save and close steps. It
+// is what the panels and the tool bar talk to (ac::IEditCommands), the
+// editor state's host (ac::IEditorHost) and the album document's listener;
+// what is truly on screen it asks of its canvas (ac::IEditorCanvas), which
+// the program's editor view implements.
+#include "editor/Autosave.h"
+#include "editor/Backgrounds.h"
+#include "editor/ClipArt.h"
+#include "editor/EditCommands.h"
+#include "editor/EditKeys.h"
+#include "editor/EditorCanvas.h"
+#include "editor/EditorState.h"
+#include "editor/LoginEditor.h"
+#include "editor/Masks.h"
+#include "editor/MouseEdit.h"
+#include "editor/OpenWork.h"
+#include "editor/OrderRoad.h"
+#include "editor/PageClipboard.h"
+#include "editor/PageThumbnails.h"
+#include "editor/PhotoEdit.h"
+#include "editor/PhotoSlots.h"
+#include "editor/QrObjects.h"
+#include "editor/SaveWork.h"
+#include "editor/TextObjects.h"
+
+#include <QImage>
+#include <QObject>
+#include <QSize>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QPainter;
+class QRect;
+
+namespace ac {
+
+class EditSession : public IEditorHost, public IEditCommands, public ILoginEditor, public IAlbumDocumentListener {
+public:
+  // The canvas, the mouse's window and the order road's host outlive the session.
+  EditSession(IEditorCanvas& canvas, IMouseHost& mouseHost, IOrderRoadHost& orderHost);
+  ~EditSession() override;
+  EditSession(const EditSession&) = delete;
+  EditSession& operator=(const EditSession&) = delete;
+
+  // Takes the outer view's parameters, guide tables and book size.
+  void OnInitialUpdate(ST_DEFAULT_PARAM* param, const CGuideTables* guide, const BookSize& size,
+                       std::uint32_t runType);
+
+  // ---- the parts ----------------------------------------------------------------------
+  EditorState& Editor() { return m_Editor; }
+  const EditorState& Editor() const { return m_Editor; }
+  KeyEditor& Keys() { return m_Keys; }
+  MouseEdit& Mouse() { return m_Mouse; }
+  const MouseEdit& Mouse() const { return m_Mouse; }
+  Autosave& AutosaveOf() { return m_Autosave; }
+  PhotoPlacer& Placer() { return m_Placer; }
+  PhotoEditor& PhotoEdit() { return m_PhotoEdit; }
+  MaskEditor& Masks() { return m_Masks; }
+  BackgroundEditor& Backgrounds() { return m_Backgrounds; }
+  TextEditing& Texts() { return m_Texts; }
+  QrEditing& QrCodes() { return m_QrCodes; }
+  ClipArtEditing& ClipArts() { return m_ClipArts; }
+  PageClipboard& Clipboard();
+  OrderRoad& Road() { return m_Road; }
+
+  // ---- who hears the session (the main window sets these) ---------------------------------
+  // Who hears what the editor tells the panels.
+  IPanelNotify* m_pPanels = nullptr;
+  // Widens the page column.
+  std::function<void(bool)> m_showPagePanel;
+  // The tool bar's Undo, Redo and Save buttons.
+  std::function<void(bool canUndo, bool canRedo)> m_enableUndoRedo;
+  std::function<void(bool enable)> m_enableSave;
+  // A command the session has no handler for (the main window's).
+  std::function<bool(int)> m_onCommand;
+  // The work's autosave after a paste, a page move or a duplicate.
+  std::function<void()> m_onAutosave;
+  // Whether the text panel's rich edit has the keyboard focus (Ctrl+V pastes text there).
+  std::function<bool()> m_textPanelHasFocus;
+  // The tool bar's order button is enabled: the menu and Ctrl+M order only then.
+  std::function<bool()> m_orderButtonEnabled;
+  // The selection panel's timer after the picker (2 local, 3 shared album, 4 materials).
+  std::function<void(int)> m_armPhotoPanel;
+  // The open command runs the tool bar's Load flow (without it: LoadXML alone).
+  std::function<void()> m_onMenuOpen;
+  // Save of the work, filled by the save road (1 saved, 0 failed, 2 cancelled).
+  std::function<int()> m_saveUserData;
+  // Tests: the clip-art picker in place of the canvas's.
+  std::function<ClipArtPick(int qrMode, int category)> m_runClipArtPicker;
+  // Tests: what the save and open roads ask of the user and the disk.
+  SaveWorkHooks m_saveHooks;
+  OpenWorkHooks m_openHooks;
+
+  // ---- commands of the menus, accelerators and the tool bar --------------------------------
+  // Runs an editor command; false when the session has no handler for it (then m_onCommand is asked).
+  bool OnEditCommand(int id);
+  // Delete on the selected object (command 57632, the Delete key); false when nothing was selected.
+  bool DeleteSelection();
+  // Copy, paste, page copy and paste, mirroring and exchanging; false when id is none of them.
+  bool OnPageCommand(int id);
+  // Zoom in 32824, zoom out 32826; false for others.
+  bool OnViewCommand(int id);
+  void ZoomIn();
+  void ZoomOut();
+  // The zoom tools of the dock palette: mode 8 or 9, or 0.
+  void SetZoomTool(int mode);
+
+  // ---- page thumbnails -----------------------------------------------------------------------
+  const std::vector<QImage>& Thumbnails() const { return m_Thumbs; }
+  // The page drawn at its full size without screen decorations, fitted into a thumbnail.
+  QImage RenderThumbnail(CCartItem* page, QSize thumbSize = QSize(160, 80));
+  // Waits for every page thumbnail asked for and puts it in; a picture still missing is drawn here.
+  void FinishThumbnails();
+  // The size the page thumbnails are drawn at; a new size draws them again.
+  void SetThumbnailSize(QSize size);
+  QSize ThumbnailSize() const { return m_ThumbSize; }
+  // After a change of book: the page panel's strip takes the new book's
+  // thumbnail size and every page's thumbnail is drawn again. false without a page panel.
+  bool RebuildPageStrip();
+  // The front cover of a leather book: its material picture (choice 0 for
+  // the screen, 1 for thumbnails) fitted into rect on white, framed; 0 for
+  // any other page or book.
+  int DrawLeatherCover(QPainter& p, const CCartItem* page, int choice, const QRect& rect);
+  // A photo object gained (add) or lost its picture: the selection panel's use count.
+  void UpdatePhotoUseCount(const CObjControl& obj, bool add);
+  // The photo editing and frame panels follow the selected photo.
+  void UpdateFramePanel();
+
+  // ---- saving, opening, closing and ordering -----------------------------------------------------
+  // Saves the work (1 saved, 0 failed, 2 cancelled or refused for its size).
+  int SaveUserData();
+  // The save command 32791 (text 232 when the save failed).
+  void OnMenuSave();
+  // The open command 32789: opens other saved work; 1 when it was loaded.
+  int LoadXML();
+  // Carries out the save (32791) and open (32789) commands; false for others.
+  bool OnFileCommand(int id);
+  // The close road; 1 when the program may close.
+  int Close();
+  // Album writes (autosave and save) end the in-place editing first and take
+  // the text panel's font as the album's default font.
+  void UseTextPanelInWrites();
+  // The order (tool bar order button, command 32793).
+  void MakeBook();
+  // The order command (32793); false for any other.
+  bool OnOrderCommand(int id);
+
+  // ---- photos, stamps, QR codes --------------------------------------------------------------------
+  // A stamp dropped at a view point (null: at the drop point); 0 always.
+  int OnUserAddClipArtImage(const QPoint* point, const QString& fileName, std::uint32_t clipType, bool groupFirst);
+  CQRCodeObj* AddQRCode(const QString& text);
+  void ModifyQRCode(const QString& text);
+  void DeleteQRCode();
+
+  // ---- login and shared albums ------------------------------------------------------------------------
+  int m_bLogin = 0;
+  int m_nPhotoSource = 0;
+  QString m_strSharedFolder;
+  AlbumDataList m_lstAlbumData;
+  QString m_strBasketURL;
+
+  // ---- IEditorHost ----------------------------------------------------------------------------------
+  void SetThumbImage(CCartItem* page, int index, bool insert) override;
+  void RemoveThumbItem(int index) override;
+  void HoldThumbnails(bool hold) override;
+  void SelectThumb(CCartItem* page) override;
+  // The page panel's summary, and the tool bar's order button by the page count.
+  void UpdatePageInfo() override;
+  void SetControlPos() override { m_canvas.PlaceControls(); }
+  void Invalidate() override { m_canvas.Repaint(); }
+  void CloseObjectTools() override;
+  QSize ClientSize() const override { return m_canvas.ClientSize(); }
+  void ShowProgress(const QString& title, const QString& text, int count) override;
+  void StepProgress(int mode) override { m_canvas.StepProgress(mode); }
+  void CloseProgress() override { m_canvas.CloseProgress(); }
+  void UpdateUndoRedoButton(bool canUndo, bool canRedo) override;
+  void EnableSaveButton(bool enable) override;
+  void SetUndoBusy(bool busy) override { m_canvas.SetUndoBusy(busy); }
+  bool IsInPlaceEditorVisible() const override { return m_canvas.IsTextEditorVisible(); }
+  void UpdatePhotoUse(const CObjControl& photo, int delta) override;
+  void ShowTextEditPanel(int show, bool spineTitle) override;
+  void ShowQRCodeTool(int show, const QString& url, bool modify, const RECT& clientFrame) override {
+    m_canvas.ShowQRCodeTool(show, url, modify, clientFrame);
+  }
+  void ShowPageTool(int show) override { m_canvas.ShowPageTool(show); }
+  void ShowSnapTool(int show) override { m_canvas.ShowSnapTool(show); }
+
+  // ---- IAlbumDocumentListener --------------------------------------------------------------------------
+  // Another album rebuilds the page strip from its pages; changed pages and another file repaint.
+  void OnAlbumReplaced() override;
+  void OnPagesChanged() override;
+  void OnFilePathChanged(const QString& path) override;
+
+  // ---- IEditCommands (what the panels call) ------------------------------------------------------------
+  bool IsEditor() const override { return true; }
+  RECT PageFrame() const override { return m_Editor.m_rtFrame; }
+  const CTextObj* SelectedText() const override { return m_Editor.m_pEditText; }
+  QSize BookPageSize() const override { return m_Editor.GetPageSize(); }
+  int BookType() const override { return m_Editor.BookType(); }
+  int CoverType() const override { return m_Editor.CoverType(); }
+  int ThumbCount() const override { return m_Editor.ThumbCount(); }
+  int PhotoUseCount(bool local, const QString& key) const override;
+  const IPhotoCopyLimits* CopyLimits() const override { return &m_CopyLimits; }
+  void ShowThumbPage(int index) override;
+  bool IsBookOpen() const override { return m_canvas.IsBookOpen(); }
+  std::uint32_t RunType() const override { return m_Editor.m_dwRunType; }
+  const ST_DEFAULT_PARAM* DefaultParam() const override { return m_Editor.m_pDefaultParam; }
+  CImageObj* SelectedPhoto() const override;
+  CCartItem* EditCartItem() const override { return m_Editor.m_pEditCartItem; }
+  int GetPageCount() const override { return m_Editor.GetPageCount(); }
+  std::optional<QPoint> EditorClientPoint(QPoint global) const override { return m_canvas.ClientPoint(global); }
+  void AddPage() override { m_Editor.AddPage(); }
+  void DeletePage() override { m_Editor.DeletePage(); }
+  void ShowPagePanel(bool show) override {
+    if (m_showPagePanel) m_showPagePanel(show);
+  }
+  void RotateImage() override;
+  void FlipImageH() override;
+  void FlipImageV() override;
+  void Crop() override;
+  int ResizeImage(int width, CObjControl* obj, int height) override;
+  int SetEffect(CImageObj* obj, int effect) override;
+  int SetCorrect(int value, int index, int final) override;
+  void SetModifyFlag(int modify) override { m_Editor.SetModifyFlag(modify); }
+  void InvalidateEditor() override { m_canvas.Repaint(); }
+  int ReplaceTemplate(int allPages, const ST_XML_PAGEDATA* page) override;
+  void SetBackGroundImage(CCartItem* page, int left, const QString& path, int wrap) override;
+  void SetBackGroundColor(int left, COLORREF colour, int all) override;
+  void AddClipart() override;
+  int OnUserAddClipArtImage(std::uint32_t point, const ST_XML_FILE* file, int first) override;
+  void SaveRecentlyUsedCliparts() override { m_ClipArts.SaveRecentlyUsedCliparts(); }
+  int PhotoSelect(CObjControl* target) override;
+  void AddFrame() override;
+  bool IsLoggedIn() const override { return m_bLogin != 0; }
+  AlbumDataList* SharedAlbums() override { return &m_lstAlbumData; }
+  QString SharedFolderName() const override { return m_strSharedFolder; }
+  void SetSharedFolderName(const QString& name) override { m_strSharedFolder = name; }
+  void SetPhotoSource(int source) override { m_nPhotoSource = source; }
+  ILoginEditor* LoginEditor() override { return this; }
+  CTextObj* AddTextObject(const QString& text, const QString& face, int points, int alignment, COLORREF color,
+                          bool bold, bool italic, bool underline, bool shadow) override {
+    return m_canvas.AddTextObject(text, face, points, alignment, color, bold, italic, underline, shadow);
+  }
+  void SetTextColor(COLORREF color) override { m_canvas.SetTextColor(color); }
+  void SetTextBold(bool on) override { m_canvas.SetTextBold(on); }
+  void SetTextItalic(bool on) override { m_canvas.SetTextItalic(on); }
+  void SetTextUnderLine(bool on) override { m_canvas.SetTextUnderLine(on); }
+  void SetTextShadow(bool on) override { m_canvas.SetTextShadow(on); }
+  void SetTextAlign(int alignment) override { m_canvas.SetTextAlign(alignment); }
+  void SetTextFontSize(int points) override { m_canvas.SetTextFontSize(points); }
+  void SetTextFontName(const QString& face) override { m_canvas.SetTextFontName(face); }
+  void RotateText() override { m_canvas.RotateText(); }
+  void DeleteTextObject() override { m_canvas.DeleteTextObject(); }
+  bool IsTextEditorVisible() const override { return m_canvas.IsTextEditorVisible(); }
+  void EndTextEdit() override { m_canvas.EndTextEdit(); }
+  void AddTextObserver(ITextObserver* observer) override { m_Texts.AddObserver(observer); }
+  void RemoveTextObserver(ITextObserver* observer) override { m_Texts.RemoveObserver(observer); }
+  void SetTextMode(bool on) override { m_Mouse.m_bTextEdit = on ? 1 : 0; }
+
+  // ---- ILoginEditor ------------------------------------------------------------------------------------
+  ST_DEFAULT_PARAM* DefaultParam() override { return m_Editor.m_pDefaultParam; }
+  void SetLoginFlag(int login) override { m_bLogin = login; }
+  void SetBasketURL(const QString& url) override { m_strBasketURL = url; }
+
+private:
+  void InitPhotoRoads();
+  void AskWantedThumbnails();
+  void PutFinishedThumbnails();
+  const QImage& LeatherPicture(int choice);
+
+  IEditorCanvas& m_canvas;
+  // The context of calls posted to the event loop: they die with the session.
+  QObject m_post;
+  EditorState m_Editor;
+  KeyEditor m_Keys{m_Editor};
+  MouseEdit m_Mouse;
+  // the autosave of the work folder after recorded edits
+  Autosave m_Autosave;
+  PhotoPlacer m_Placer{m_Editor};
+  EditorCopyLimits m_CopyLimits{m_Editor};  // the work copies' size, from the album
+  PhotoEditor m_PhotoEdit{m_Editor};
+  MaskEditor m_Masks{m_Editor};
+  BackgroundEditor m_Backgrounds{m_Editor};
+  TextEditing m_Texts{m_Editor};
+  QrEditing m_QrCodes{m_Editor};
+  ClipArtEditing m_ClipArts{m_Editor};
+  PageClipboard m_Clipboard{m_Editor};
+  OrderRoad m_Road;
+  POINT m_ptClipDrop{};  // where the stamps of one drop go
+  // The page thumbnails' pictures are drawn by the thumbnailer's workers:
+  // pages waiting to be asked for (in the order they came), the hold of a
+  // whole album's load, and the finished pictures put into m_Thumbs.
+  std::vector<QImage> m_Thumbs;
+  std::vector<const CCartItem*> m_thumbWanted;
+  int m_thumbHold = 0;
+  bool m_thumbAskQueued = false;
+  QSize m_ThumbSize{160, 80};
+  // The material pictures of the leather cover (screen, thumbnail), fetched once per cover and size.
+  struct LeatherCache {
+    QString key;
+    QImage picture;
+  };
+  LeatherCache m_leather[2];
+  // Last: its workers end before anything they post to.
+  std::unique_ptr<PageThumbnailer> m_pThumbnailer;
+};
+
+}  // namespace ac

@@ -1,0 +1,274 @@
+// The editing session's commands: the menus', accelerators' and tool bar's
+// edit commands, the clipboard and page arrangement, the zoom, and what the
+// panels ask of the editor (photos, layouts, backgrounds, stamps, QR codes),
+// each with its undo step and a repaint of the canvas.
+#include "editor/EditCommandIds.h"
+#include "editor/EditSession.h"
+#include "editor/PageMirror.h"
+#include "model/page/ImageObj.h"
+#include "platform/Log.h"
+#include "platform/Prompter.h"
+#include "platform/SafePath.h"
+#include "services/core/DataPath.h"
+#include "services/core/StringTable.h"
+
+namespace ac {
+
+bool EditSession::OnEditCommand(int id) {
+  EditorState& e = m_Editor;
+  const bool allowed = e.m_pDefaultParam && !(e.m_dwRunType & kRunTypePcid);
+  switch (id) {
+    case kCmdUndo: e.Undo(); return true;
+    case kCmdRedo: e.Redo(); return true;
+    case kCmdBringToFront:
+    case kCmdSendToBack:
+    case kCmdBringForward:
+    case kCmdSendBackward: e.ChangeDrawingOrder(id); return true;
+    case kCmdPageAdd:
+      if (allowed) e.AddPage();
+      return true;
+    case kCmdPageDelete:
+      if (allowed) e.DeletePage();
+      return true;
+    case kCmdClear: DeleteSelection(); return true;
+    case kCmdCut:
+      // the selected object onto the clipboard, then off the page (a photo leaves its frame)
+      if (!e.m_pEditText && !e.m_pEditLayout) return true;
+      Clipboard().OnEditCopy();
+      if (Clipboard().CopiedObject()) DeleteSelection();
+      return true;
+    default:
+      if (OnPageCommand(id) || OnOrderCommand(id) || OnViewCommand(id) || OnFileCommand(id)) return true;
+      return m_onCommand ? m_onCommand(id) : false;
+  }
+}
+
+bool EditSession::DeleteSelection() {
+  if (!m_Editor.m_pEditCartItem || (!m_Editor.m_pEditText && !m_Editor.m_pEditLayout)) return false;
+  if (m_canvas.IsTextEditorVisible()) return false;  // the in-place editor takes its own Delete
+  const bool deleted = m_Keys.KeyDown(EditKey::Delete, false, false) == KeyOutcome::Consumed;
+  m_Keys.KeyUp();  // one key, one step: no key-up may follow when the key came through the main window
+  m_canvas.Repaint();
+  return deleted;
+}
+
+PageClipboard& EditSession::Clipboard() {
+  if (!m_Clipboard.m_autosave) {
+    m_Clipboard.m_autosave = [this] {
+      if (m_onAutosave) m_onAutosave();
+    };
+  }
+  return m_Clipboard;
+}
+
+bool EditSession::OnPageCommand(int id) {
+  EditorState& e = m_Editor;
+  Clipboard();
+  switch (id) {
+    case kCmdCopy: m_Clipboard.OnEditCopy(); return true;
+    case kCmdPageCopy: m_Clipboard.OnEditPageCopy(); return true;
+    case kCmdPaste: m_Clipboard.OnEditPaste(m_textPanelHasFocus && m_textPanelHasFocus()); return true;
+    case kCmdPagePaste: m_Clipboard.OnEditPagePaste(); return true;
+    case kCmdReversePage: ReversePage(e); return true;
+    case kCmdExchangePage: ExchangePage(e); return true;
+    default: return false;
+  }
+}
+
+bool EditSession::OnViewCommand(int id) {
+  switch (id) {
+    case kCmdZoomIn: ZoomIn(); return true;
+    case kCmdZoomOut: ZoomOut(); return true;
+    default: return false;
+  }
+}
+
+void EditSession::ZoomIn() {
+  m_Mouse.ZoomIn();
+  m_canvas.RepaintNow();
+  m_canvas.TakeFocus();
+}
+
+void EditSession::ZoomOut() {
+  m_Mouse.ZoomOut();
+  m_canvas.RepaintNow();
+  m_canvas.TakeFocus();
+}
+
+void EditSession::SetZoomTool(int mode) {
+  m_Editor.ReleaseSelect();
+  m_Editor.m_nMouseMode = mode;
+  m_canvas.Repaint();
+}
+
+// ---- what the panels ask ------------------------------------------------------------------
+
+CImageObj* EditSession::SelectedPhoto() const {
+  CImageObj* obj = m_Editor.m_pEditLayout;
+  if (!obj || (obj->m_dwImageType & (IMAGETYPE_CLIP_OR_BG | IMAGETYPE_QRCODE))) return nullptr;
+  return obj;
+}
+
+int EditSession::PhotoUseCount(bool local, const QString& key) const {
+  int count = 0;
+  for (const auto& page : m_Editor.Pages())
+    for (const auto& obj : page->m_ImageObjList) {
+      if (!obj) continue;
+      if ((local ? obj->m_strFilePath : obj->m_strFileURL) == key) ++count;
+    }
+  return count;
+}
+
+void EditSession::ShowThumbPage(int index) {
+  CCartItem* page = m_Editor.PageAtThumb(index);
+  if (page && page != m_Editor.m_pEditCartItem) m_Editor.OnUserSelectPage(page);
+}
+
+// Photo commands, backgrounds and layouts: the editor's own, with their undo steps.
+void EditSession::RotateImage() {
+  m_PhotoEdit.RotateImage();
+  m_canvas.Repaint();
+}
+void EditSession::FlipImageH() {
+  m_PhotoEdit.FlipImageH();
+  m_canvas.Repaint();
+}
+void EditSession::FlipImageV() {
+  m_PhotoEdit.FlipImageV();
+  m_canvas.Repaint();
+}
+void EditSession::Crop() {
+  m_PhotoEdit.Crop();
+  m_canvas.Repaint();
+}
+
+int EditSession::ResizeImage(int width, CObjControl* obj, int height) {
+  auto* picture = dynamic_cast<CImageObj*>(obj);
+  if (!picture) {
+    AC_LOG("Invalidate Parameter");
+    return 0;
+  }
+  const int result = m_PhotoEdit.ResizeImageStep(width, height, picture);
+  m_canvas.Repaint();
+  return result;
+}
+
+int EditSession::SetEffect(CImageObj* obj, int effect) {
+  const int result = m_PhotoEdit.SetEffectStep(obj, effect);
+  m_canvas.Repaint();
+  return result;
+}
+
+int EditSession::SetCorrect(int value, int index, int final) {
+  const int result = m_PhotoEdit.SetCorrect(value, index, final != 0);
+  if (result) m_canvas.Repaint();
+  return result;
+}
+
+int EditSession::ReplaceTemplate(int allPages, const ST_XML_PAGEDATA* page) {
+  const int result = m_Backgrounds.ReplaceLayout(allPages != 0, page);
+  m_canvas.Repaint();
+  return result;
+}
+
+void EditSession::SetBackGroundImage(CCartItem* page, int left, const QString& path, int wrap) {
+  m_Backgrounds.SetBackGroundImage(page, left != 0, path, wrap);
+  m_canvas.Repaint();
+}
+
+void EditSession::SetBackGroundColor(int left, COLORREF colour, int all) {
+  m_Backgrounds.SetBackGroundColor(left != 0, colour, all != 0);
+  m_canvas.Repaint();
+}
+
+int EditSession::PhotoSelect(CObjControl* target) {
+  m_Placer.PhotoSelect(dynamic_cast<CImageObj*>(target), nullptr);
+  m_canvas.Repaint();
+  return 1;
+}
+
+void EditSession::AddFrame() {
+  m_Placer.AddFrame();
+  m_canvas.Repaint();
+}
+
+// ---- stamps and QR codes ------------------------------------------------------------------------
+
+int EditSession::OnUserAddClipArtImage(std::uint32_t point, const ST_XML_FILE* file, int first) {
+  CCartItem* page = m_Editor.m_pEditCartItem;
+  if (!page || !file || !m_Editor.m_pDefaultParam) return 0;
+  if (point) {
+    const int x = int(point & 0xFFFF), y = int(point >> 16);
+    const RECT& f = m_Editor.m_rtFrame;
+    const float z = m_Editor.m_fZoom > 0 ? m_Editor.m_fZoom : 1.0f;
+    if (x < f.left || x >= f.right || y < f.top || y >= f.bottom) return 0;
+    m_ptClipDrop = POINT{int((x - f.left) / z), int((y - f.top) / z)};
+  } else if (first) {
+    m_ptClipDrop = POINT{};
+  }
+  const std::optional<QString> path = safeChildPath(GetDataPath(4), file->strName);
+  if (!path) {
+    AC_LOG("refused clip-art name : %s", file->strName);
+    return 0;
+  }
+  auto obj = std::make_unique<CImageObj>();
+  obj->m_dwImageType = IMAGETYPE_CLIPART | IMAGETYPE_NEW_FREE;
+  obj->m_dwClipType = file->dwType;
+  obj->m_strFilePath = file->strName;
+  const QSize size = m_Editor.PageAreaSize(page);
+  POINT drop = m_ptClipDrop;
+  if (!obj->SetBitmap(m_Editor.BookType(), m_Editor.CoverType(), *path, size.width(), size.height(), &drop, 0, 0,
+                      page->m_PageType, 1 | 4)) {
+    AC_LOG("SetBitmap failed : %s", *path);
+    return 0;
+  }
+  m_ptClipDrop = drop;  // the next stamp of the drop a step further
+  if (!m_ClipArts.PlaceStamp(page, std::move(obj), first != 0)) return 0;
+  SetThumbImage(page, m_Editor.ThumbIndexOf(page), false);
+  m_canvas.Repaint();
+  return 1;
+}
+
+void EditSession::AddClipart() {
+  if (const int refused = m_ClipArts.CanAddClipart()) {
+    AC_LOG("%s", LoadFormatString(refused));
+    ShowMessage(LoadFormatString(refused), MB_OK | MB_TOPMOST);
+    return;
+  }
+  m_canvas.EndTextEdit();
+  m_Editor.ReleaseSelect();
+  ClipArtPick pick = m_runClipArtPicker ? m_runClipArtPicker(m_ClipArts.m_nClipArtMode, m_ClipArts.m_nClipArtCategory)
+                                         : m_canvas.RunClipArtPicker(m_ClipArts.m_nClipArtMode, m_ClipArts.m_nClipArtCategory);
+  if (pick.ok) {
+    if (pick.qrPage) AddQRCode(pick.qrUrl);
+    else m_ClipArts.AddChosenClipArt(pick.items);
+  }
+  m_ClipArts.PickerClosed(pick.qrPage, pick.category);
+  m_canvas.Repaint();
+}
+
+int EditSession::OnUserAddClipArtImage(const QPoint* point, const QString& fileName, std::uint32_t clipType,
+                                       bool groupFirst) {
+  m_ClipArts.OnUserAddClipArtImage(point ? std::optional<QPoint>(*point) : std::nullopt, fileName, clipType,
+                                   groupFirst);
+  m_canvas.Repaint();
+  return 0;
+}
+
+CQRCodeObj* EditSession::AddQRCode(const QString& text) {
+  CQRCodeObj* added = m_QrCodes.AddQRCode(text);
+  m_canvas.RepaintNow();
+  return added;
+}
+
+void EditSession::ModifyQRCode(const QString& text) {
+  m_QrCodes.ModifyQRCode(text);
+  m_canvas.RepaintNow();
+}
+
+void EditSession::DeleteQRCode() {
+  if (m_QrCodes.DeleteQRCode()) CloseObjectTools();
+  m_canvas.Repaint();
+}
+
+}  // namespace ac

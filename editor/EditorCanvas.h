@@ -1,0 +1,122 @@
+#pragma once
+// What the editing session (editor/EditSession) asks of the window that
+// shows it: repainting, the client area, the progress window, the page
+// buttons and tool windows beside the page, the page strip, the modal
+// pickers and dialogs, the in-place text editor control, and the work around
+// the album that the outer view keeps (its folder and name, the open road's
+// windows, the price list's leather pictures). The program's editor view
+// (keepsake/KeepsakeEditView) implements every call; a session without a
+// window (tests) is given a canvas of the test's own.
+#include "editor/OpenWork.h"
+#include "editor/PhotoEdit.h"
+#include "editor/PhotoSlots.h"
+#include "editor/SaveWork.h"
+#include "platform/Rect.h"
+#include "services/catalog/Catalog.h"
+
+#include <QPoint>
+#include <QSize>
+#include <QString>
+
+#include <optional>
+
+class CCartItem;
+class CTextObj;
+struct ST_DEFAULT_PARAM;
+
+namespace ac {
+
+class IProgress;
+struct OrderRoadContext;
+
+// The clip-art picker's answer: OK with its items, or the QR-code page's address.
+struct ClipArtPick {
+  bool ok = false;
+  bool qrPage = false;
+  QString qrUrl;
+  ClipDataList items;
+  int category = -1;
+};
+
+class IEditorCanvas {
+public:
+  virtual ~IEditorCanvas() = default;
+
+  // ---- the window ------------------------------------------------------------------
+  // Repaints the editor when the event loop is free again (Repaint) or at once (RepaintNow).
+  virtual void Repaint() = 0;
+  virtual void RepaintNow() = 0;
+  virtual QSize ClientSize() const = 0;
+  // The client point under a global (screen) point; nothing while the window is hidden.
+  virtual std::optional<QPoint> ClientPoint(QPoint global) const = 0;
+  // The keyboard focus back to the editor (after a zoom from a button).
+  virtual void TakeFocus() = 0;
+  // Places the page buttons beside the page, the dock palette and the zoom navigator.
+  virtual void PlaceControls() = 0;
+  // The outer view's progress window; SaveProgress is the save road's (null: none).
+  virtual void ShowProgress(const QString& title, const QString& text, int count) = 0;
+  virtual void StepProgress(int mode) = 0;
+  virtual void CloseProgress() = 0;
+  virtual IProgress* SaveProgress(const QString& title, const QString& text, int steps) = 0;
+
+  // ---- the page panel's thumbnail list -----------------------------------------------
+  virtual void RefreshThumbList() = 0;
+  virtual void SelectThumbListPage(CCartItem* page) = 0;
+  // The list dark while the crop dialog is open.
+  virtual void DimThumbList(bool dim) = 0;
+
+  // ---- the main window's buttons and tool windows ---------------------------------------
+  // The tool bar's order button (enabled while the book has its fewest pages).
+  virtual void EnableOrderButton(bool enable) = 0;
+  // The tool windows beside the editor (show 5 shows, 0 hides); see IEditorHost.
+  virtual void ShowQRCodeTool(int show, const QString& url, bool modify, const RECT& clientFrame) = 0;
+  virtual void ShowPageTool(int show) = 0;
+  virtual void ShowSnapTool(int show) = 0;
+  // Around an undo step: mouse input dropped, the wait cursor.
+  virtual void SetUndoBusy(bool busy) = 0;
+
+  // ---- modal pickers and dialogs ------------------------------------------------------------
+  virtual PickerResult RunPhotoPicker(const PickerRequest& request) = 0;
+  // The crop dialog over the dimmed window: the crop chosen, or nothing when cancelled.
+  virtual std::optional<RECT> RunCropDialog(const CropRequest& request) = 0;
+  virtual ClipArtPick RunClipArtPicker(int qrMode, int category) = 0;
+
+  // ---- the in-place text editor control ----------------------------------------------------
+  // The text commands of the panels: with the control open they format its
+  // selection, otherwise they change the selected text.
+  virtual bool IsTextEditorVisible() const = 0;
+  virtual void EndTextEdit() = 0;
+  virtual CTextObj* AddTextObject(const QString& text, const QString& face, int points, int alignment,
+                                  COLORREF color, bool bold, bool italic, bool underline, bool shadow) = 0;
+  virtual void SetTextColor(COLORREF color) = 0;
+  virtual void SetTextBold(bool on) = 0;
+  virtual void SetTextItalic(bool on) = 0;
+  virtual void SetTextUnderLine(bool on) = 0;
+  virtual void SetTextShadow(bool on) = 0;
+  virtual void SetTextAlign(int alignment) = 0;
+  virtual void SetTextFontSize(int points) = 0;
+  virtual void SetTextFontName(const QString& face) = 0;
+  virtual void RotateText() = 0;
+  virtual void DeleteTextObject() = 0;
+
+  // ---- the work around the album (the outer view) ---------------------------------------------
+  // An album is open (the outer view's book-open flag).
+  virtual bool IsBookOpen() const = 0;
+  // Folder and name of the open work, remembered for the next save and the title.
+  virtual WorkLocation Work() const = 0;
+  virtual void SetWork(const WorkLocation& location) = 0;
+  // The open road's windows and questions over the base hooks; nothing
+  // where no outer view holds a work to open into.
+  virtual std::optional<OpenWorkHooks> OpenHooks(const OpenWorkHooks& base) = 0;
+  // Empties the book, reloads the price list and opens the album XML of the
+  // work at location: 1 when it was loaded.
+  virtual int LoadAlbum(const QString& xml, const WorkLocation& location) = 0;
+  // Opens the album XML of the work folder again (after a failed open).
+  virtual void ReloadAlbum(const QString& xml) = 0;
+  // The picture of the leather cover's material for the screen or a thumbnail (empty: none).
+  virtual QString LeatherCoverPath(const ST_DEFAULT_PARAM& param, bool thumbnail) = 0;
+  // The order road's context from the program: its login flags and command line.
+  virtual void FillOrderContext(OrderRoadContext& context) = 0;
+};
+
+}  // namespace ac

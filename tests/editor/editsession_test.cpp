@@ -1,0 +1,218 @@
+// The editing session driven without any widget: this program links the
+// editor library only, and the session's canvas, mouse window and order host
+// are the test's own. An album is opened into the session, a photo placed,
+// undone and redone through the edit commands, and the work saved; the
+// session tells its canvas what to show and the panels read it through
+// their queries.
+#include "editor/AlbumLoad.h"
+#include "editor/EditCommandIds.h"
+#include "editor/EditSession.h"
+#include "model/page/ImageObj.h"
+#include "platform/Prompter.h"
+#include "services/core/DataPath.h"
+#include "tests/editor/EditorProbe.h"
+#include "tests/support/AlbumFakes.h"
+#include "tests/support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ac::test::FixturePath;
+using ac::test::TempFolder;
+
+// What the session asked of its window.
+class RecordingCanvas : public ac::IEditorCanvas {
+public:
+  int repaints = 0;
+  int stripRefreshes = 0;
+  int placed = 0;
+  std::optional<bool> orderButton;
+  ac::WorkLocation work;
+
+  void Repaint() override { ++repaints; }
+  void RepaintNow() override { ++repaints; }
+  QSize ClientSize() const override { return {1200, 700}; }
+  std::optional<QPoint> ClientPoint(QPoint global) const override { return global; }
+  void TakeFocus() override {}
+  void PlaceControls() override { ++placed; }
+  void ShowProgress(const QString&, const QString&, int) override {}
+  void StepProgress(int) override {}
+  void CloseProgress() override {}
+  ac::IProgress* SaveProgress(const QString&, const QString&, int) override { return nullptr; }
+  void RefreshThumbList() override { ++stripRefreshes; }
+  void SelectThumbListPage(CCartItem*) override {}
+  void DimThumbList(bool) override {}
+  void EnableOrderButton(bool enable) override { orderButton = enable; }
+  void ShowQRCodeTool(int, const QString&, bool, const RECT&) override {}
+  void ShowPageTool(int) override {}
+  void ShowSnapTool(int) override {}
+  void SetUndoBusy(bool) override {}
+  ac::PickerResult RunPhotoPicker(const ac::PickerRequest&) override { return {}; }
+  std::optional<RECT> RunCropDialog(const ac::CropRequest&) override { return std::nullopt; }
+  ac::ClipArtPick RunClipArtPicker(int, int) override { return {}; }
+  bool IsTextEditorVisible() const override { return false; }
+  void EndTextEdit() override {}
+  CTextObj* AddTextObject(const QString&, const QString&, int, int, COLORREF, bool, bool, bool, bool) override {
+    return nullptr;
+  }
+  void SetTextColor(COLORREF) override {}
+  void SetTextBold(bool) override {}
+  void SetTextItalic(bool) override {}
+  void SetTextUnderLine(bool) override {}
+  void SetTextShadow(bool) override {}
+  void SetTextAlign(int) override {}
+  void SetTextFontSize(int) override {}
+  void SetTextFontName(const QString&) override {}
+  void RotateText() override {}
+  void DeleteTextObject() override {}
+  bool IsBookOpen() const override { return true; }
+  ac::WorkLocation Work() const override { return work; }
+  void SetWork(const ac::WorkLocation& location) override { work = location; }
+  std::optional<ac::OpenWorkHooks> OpenHooks(const ac::OpenWorkHooks&) override { return std::nullopt; }
+  int LoadAlbum(const QString&, const ac::WorkLocation&) override { return 0; }
+  void ReloadAlbum(const QString&) override {}
+  QString LeatherCoverPath(const ST_DEFAULT_PARAM&, bool) override { return {}; }
+  void FillOrderContext(ac::OrderRoadContext&) override {}
+};
+
+// The order road is not taken here.
+class IdleOrderHost : public ac::IOrderRoadHost {
+public:
+  void EndTextEditing() override {}
+  void SetRedraw(bool) override {}
+  void ShowPage(CCartItem*) override {}
+  bool IsAct() override { return false; }
+  bool PluginRunning() override { return false; }
+  bool UpdateDefaultParam() override { return false; }
+  int SaveUserData() override { return 0; }
+  bool Login() override { return false; }
+  bool RunComposition(const QString&) override { return false; }
+  bool TextFits(const CCartItem&, const CTextObj&, const RECT&) override { return true; }
+  void SendOrderDone() override {}
+  void SetOrderSent() override {}
+  void CloseProgram() override {}
+};
+
+class OfflineLoad : public ac::IAlbumLoadHost {
+public:
+  std::unique_ptr<ac::IDownloadQueue> CreateDownloader() override { return nullptr; }
+  bool IsOnline() const override { return false; }
+  bool IsKnownFont(const QString&) const override { return false; }
+};
+
+int Photos(const CCartItem& page) {
+  int n = 0;
+  for (const auto& obj : page.m_ImageObjList) n += obj->m_strPath.isEmpty() ? 0 : 1;
+  return n;
+}
+
+class EditSessionTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ac::SetPrompter(&m_prompter);
+    ac::ResetLoadWarnings();
+    QDir(GetDataPath(2)).removeRecursively();
+    m_folders = ac::AlbumFolders::FromDataPath();
+    for (const QString& f : {m_folders.Images(), m_folders.RtfTexts(), m_folders.fgimage, m_folders.bgimage})
+      QDir().mkpath(f);
+    m_param.m_dwBookType = 3;
+    m_param.m_dwPageMin = 4;
+    m_param.m_dwPageMax = 40;
+    m_param.m_strCoverName = QStringLiteral("skin1");
+    m_param.m_chCoverCode = u'C';
+    m_session.OnInitialUpdate(&m_param, &m_guide, ac::BookSize{3000, 2250, 3000, 2250}, 1);
+    m_session.Placer().imagesFolder = m_folders.Images();
+  }
+  void TearDown() override { ac::SetPrompter(nullptr); }
+
+  ac::ScriptedPrompter m_prompter;
+  ac::test::ScopedLargeDisk m_disk;
+  ST_DEFAULT_PARAM m_param;
+  CGuideTables m_guide;
+  ac::AlbumFolders m_folders;
+  OfflineLoad m_load;
+  RecordingCanvas m_canvas;
+  ac::NoWindowMouseHost m_mouse;
+  IdleOrderHost m_order;
+  ac::EditSession m_session{m_canvas, m_mouse, m_order};
+};
+
+TEST_F(EditSessionTest, OpenPlaceUndoAndSaveWithoutAWindow) {
+  ac::EditorState& editor = m_session.Editor();
+  ASSERT_EQ(ac::OpenAlbum(editor, FixturePath("album/full.xml"), 0, m_folders, m_load), 1);
+  m_prompter.Clear();
+  // The session heard of the other album: a thumbnail slot per page item of
+  // the strip (the inside cover has none), the strip refreshed.
+  ASSERT_EQ(editor.Pages().size(), 3u);
+  ASSERT_EQ(editor.ThumbCount(), 2);
+  EXPECT_EQ(m_session.Thumbnails().size(), 2u);
+  EXPECT_GT(m_canvas.stripRefreshes, 0);
+  // What the panels read comes through the session's queries.
+  const ac::IEditCommands& panels = m_session;
+  EXPECT_TRUE(panels.IsEditor());
+  EXPECT_EQ(panels.BookPageSize(), QSize(3000, 2250));
+  EXPECT_EQ(panels.ThumbCount(), 2);
+  EXPECT_NE(panels.CopyLimits(), nullptr);
+
+  // A photo dropped on the spread becomes a picture of it, one undo step.
+  CCartItem* spread = editor.Pages()[2].get();
+  ASSERT_EQ(editor.OnUserSelectPage(spread), 0);
+  EXPECT_EQ(m_session.EditCartItem(), spread);
+  const int before = Photos(*spread);
+  const int repaints = m_canvas.repaints;
+  m_session.Placer().DropFiles({FixturePath(QStringLiteral("drops/rgb.jpg"))}, std::nullopt);
+  ASSERT_EQ(Photos(*spread), before + 1) << ac::test::ShownTexts(m_prompter).join(u'|').toStdString();
+  ASSERT_TRUE(editor.CanUndo());
+  EXPECT_EQ(editor.m_bModify, 1);
+  // The photo, placed as a work copy in the work folder, is counted for the selection panel by its source.
+  const CImageObj* placed = nullptr;
+  for (const auto& obj : spread->m_ImageObjList)
+    if (obj->m_strPath.startsWith(m_folders.Images())) placed = obj.get();
+  ASSERT_NE(placed, nullptr);
+  ASSERT_FALSE(placed->m_strFilePath.isEmpty());
+  EXPECT_EQ(panels.PhotoUseCount(true, placed->m_strFilePath), 1);
+  EXPECT_EQ(panels.PhotoUseCount(true, QStringLiteral("/nowhere/else.jpg")), 0);
+
+  EXPECT_TRUE(m_session.OnEditCommand(ac::kCmdUndo));
+  EXPECT_EQ(Photos(*spread), before);
+  EXPECT_TRUE(m_session.OnEditCommand(ac::kCmdRedo));
+  EXPECT_EQ(Photos(*spread), before + 1);
+  EXPECT_GT(m_canvas.repaints, repaints);
+
+  // The save road writes the archive and tells the canvas where the work now lives.
+  TempFolder dest;
+  m_prompter.QueueFiles({dest.File(QStringLiteral("Book.wqk"))});
+  ASSERT_EQ(m_session.SaveUserData(), 1) << ac::test::ShownTexts(m_prompter).join(u'|').toStdString();
+  EXPECT_TRUE(QFileInfo::exists(dest.File(QStringLiteral("Book.wqk"))));
+  EXPECT_EQ(QDir::cleanPath(m_canvas.work.folder), QDir::cleanPath(dest.Path()));
+  EXPECT_EQ(m_canvas.work.name, QStringLiteral("Book"));
+  EXPECT_EQ(editor.m_bModify, 0);
+  // Every page thumbnail was drawn for the save.
+  for (const QImage& thumb : m_session.Thumbnails()) EXPECT_FALSE(thumb.isNull());
+}
+
+// The order button follows the page count against the fewest pages that may be ordered.
+TEST_F(EditSessionTest, OrderButtonFollowsThePageCount) {
+  ac::EditorState& editor = m_session.Editor();
+  ASSERT_EQ(ac::OpenAlbum(editor, FixturePath("album/full.xml"), 0, m_folders, m_load), 1);
+  struct Case {
+    std::uint32_t pageMin;
+    bool enabled;
+  };
+  const int pages = editor.GetPageCount();
+  for (const Case c : {Case{std::uint32_t(pages), true}, Case{std::uint32_t(pages + 1), false}}) {
+    m_param.m_dwPageMin = c.pageMin;
+    m_canvas.orderButton.reset();
+    m_session.UpdatePageInfo();
+    ASSERT_TRUE(m_canvas.orderButton.has_value());
+    EXPECT_EQ(*m_canvas.orderButton, c.enabled) << c.pageMin;
+  }
+}
+
+}  // namespace
