@@ -5,6 +5,8 @@
 #include "bench/BenchSupport.h"
 #include "editor/SaveWork.h"
 #include "model/page/ImageObj.h"
+#include "services/core/WorkerPool.h"
+#include "services/image/JpegCodec.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,6 +88,20 @@ inline std::optional<SavedAlbum> MakeSavedAlbum(const QString& work, const QStri
   if (!QDir().rename(work, source)) return std::nullopt;
   album.archive = savedFolder + QStringLiteral("/Album.wqk");
   return album;
+}
+
+// The decoding that opening the album cannot avoid, on all cores: the first
+// page's photos at the size a frame is shown (onScreen) plus every photo at
+// 1/8 (libjpeg-turbo DCT scaling). Seconds; false in *ok when a file fails.
+inline double DecodeOpenReference(const QStringList& photos, QSize onScreen, bool* ok) {
+  const auto decode = [&](const QString& path, QSize size) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || DecodeJpeg(f.readAll(), size).isNull()) *ok = false;
+  };
+  const auto start = std::chrono::steady_clock::now();
+  ParallelFor(kAlbumPerPage, [&](int k) { decode(photos[k], onScreen); });
+  ParallelFor(int(photos.size()), [&](int i) { decode(photos[i], QSize(500, 375)); });  // 1/8 of 4000 x 3000
+  return Seconds(start);
 }
 
 }  // namespace ac::bench

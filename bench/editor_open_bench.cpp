@@ -159,16 +159,7 @@ int main(int argc, char** argv) {
       ok = false;
     }
   };
-  const auto decode = [&](const QString& path, QSize size) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly) || ac::DecodeJpeg(f.readAll(), size).isNull()) ok = false;
-  };
-  const auto reference = [&]() {
-    const auto start = std::chrono::steady_clock::now();
-    ac::ParallelFor(kAlbumPerPage, [&](int k) { decode(all[k], onScreen); });
-    ac::ParallelFor(int(all.size()), [&](int i) { decode(all[i], QSize(500, 375)); });  // 1/8 of 4000 x 3000
-    return ac::bench::Seconds(start);
-  };
+  const auto reference = [&] { return ac::bench::DecodeOpenReference(all, onScreen, &ok); };
 
   Times first;
   ours(&first);

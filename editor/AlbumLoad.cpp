@@ -1,4 +1,5 @@
 #include "editor/AlbumLoad.h"
+#include "editor/PagePrefetch.h"
 
 #include "model/page/ImageObj.h"
 #include "model/text/RichEditCtrlEx.h"
@@ -435,7 +436,7 @@ int BuildPages(EditorState& editor, AlbumDocument& next, int xmlType, const Albu
 void TakeAlbum(EditorState& editor, AlbumDocument& next, bool loadFirstPage) {
   editor.ReplaceAlbum(next);
   CCartItem* first = editor.Pages().front().get();
-  if (!loadFirstPage || first->AllocatedImageMemory(editor.Document())) editor.m_pEditCartItem = first;
+  if (!loadFirstPage || LoadPagePictures(*first, editor.Document())) editor.m_pEditCartItem = first;
   editor.ResetZoom();
   editor.Host()->UpdatePageInfo();
 }

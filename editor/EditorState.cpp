@@ -1,5 +1,6 @@
 #include "editor/EditorState.h"
 
+#include "editor/PagePrefetch.h"
 #include "model/graphics/Geometry.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
@@ -390,7 +391,7 @@ int EditorState::OnUserSelectPage(CCartItem* page) {
     m_pHost->Invalidate();
     return -1;
   }
-  if (!page->AllocatedImageMemory(Document())) {
+  if (!LoadPagePictures(*page, Document())) {
     ShowMessage(LoadFormatString(247), MB_OK | MB_TOPMOST);
     m_pHost->SetControlPos();
     m_pHost->Invalidate();

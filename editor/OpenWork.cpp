@@ -1,5 +1,6 @@
 #include "editor/OpenWork.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
 #include "platform/SafePath.h"
@@ -211,7 +212,12 @@ int LoadLocalWorkData(const QString& file, const OpenWorkHooks& hooks, QString* 
   const qsizetype dot = fileName.lastIndexOf(u'.');
   *name = dot < 0 ? fileName : fileName.left(dot);
   const QString extension = dot < 0 ? QString() : fileName.mid(dot);
-  SetINIString(QStringLiteral("Save"), QStringLiteral("SavePath"), *folder);
+  // Where the open dialog starts next time is a convenience: it is replaced
+  // whole but not flushed to disk, and not written when it is this folder.
+  if (GetINIString(QStringLiteral("Save"), QStringLiteral("SavePath")) != *folder) {
+    const DeferDiskSyncs noFlush;
+    SetINIString(QStringLiteral("Save"), QStringLiteral("SavePath"), *folder);
+  }
 
   const QString work = GetDataPath(2);
   if (work.isEmpty()) return 0;

@@ -15,8 +15,6 @@
 namespace ac {
 namespace {
 
-constexpr qint64 kChunk = 8192;
-
 int64_t nowSeconds() { return QDateTime::currentSecsSinceEpoch(); }
 
 QString field(const char* name) {
@@ -106,7 +104,7 @@ UploadResult UpLoadImage(const UploadTarget& target, const UploadFileInfo& info,
   for (int attempt = 1; attempt <= 2; ++attempt) {
     result.attempts = attempt;
     QFile file(info.localPath);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
       return fail(kUploadLocalOpen, FormatPrintf(QStringLiteral("%s: %s"), info.localPath, file.errorString()));
     const uint64_t size = uint64_t(file.size());
     const QByteArray header = BuildPostHeader(remote, target.uniqueId, target.memberId, target.newSessionId, size, image);
@@ -117,7 +115,8 @@ UploadResult UpLoadImage(const UploadTarget& target, const UploadFileInfo& info,
       status->sent = 0;
     }
 
-    // The body as one stream: header, the file in reads of 8 KiB, footer.
+    // The body as one stream: header, the file in reads as large as the
+    // transfer's send buffer, footer.
     int64_t offset = 0;
     bool readFailed = false;
     QString readError;
@@ -135,7 +134,8 @@ UploadResult UpLoadImage(const UploadTarget& target, const UploadFileInfo& info,
         n = std::min<int64_t>(int64_t(max), header.size() - offset);
         memcpy(buf, header.constData() + offset, size_t(n));
       } else if (offset < fileEnd) {
-        const qint64 got = file.read(buf, std::min<qint64>({qint64(max), kChunk, fileEnd - offset}));
+        // As much of the file as the transfer's send buffer takes (http::kBodySourcePiece).
+        const qint64 got = file.read(buf, std::min<qint64>(qint64(max), fileEnd - offset));
         if (got <= 0) {
           readFailed = true;
           readError = got < 0 ? file.errorString() : QStringLiteral("the file ended early");

@@ -3,6 +3,7 @@
 #include "services/image/DecodeLimits.h"
 #include "services/core/Settings.h"
 #include "services/core/WorkerPool.h"
+#include "services/image/ExifDate.h"
 #include "services/image/ExifThumbnail.h"
 #include "services/image/ImageFile.h"
 #include "services/image/Picture.h"
@@ -52,16 +53,20 @@ bool ReadJpegRecord(CPhotoItem* item) {
     AC_LOG("open failed : %s (%s)", item->m_szFilePath, reason);
     return true;  // kept; the thumbnail builder reports it
   }
-  CPicture picture = CPicture::FromData(*bytes, false);
+  // The dates come from the EXIF block by our own reader (the metadata
+  // library would read every block of the head for them).
+  CPicture picture = CPicture::FromData(*bytes, false, QSize(), false);
   if (!picture.IsOk() && size > bytes->size() && size <= kMaxPhotoFileBytes) {
     bytes = ReadPhotoFile(item->m_szFilePath, kMaxPhotoFileBytes, nullptr, &reason);
-    if (bytes) picture = CPicture::FromData(*bytes, false);
+    if (bytes) picture = CPicture::FromData(*bytes, false, QSize(), false);
   }
   if (!picture.IsOk()) {
     AC_LOG("status : %d / path : %s", picture.Status(), item->m_szFilePath);
     return true;
   }
   if (picture.Flags() & kImageFlagsCMYK) return false;
+  if (picture.RawFormat() == ImageFormat::JPEG)
+    for (const auto& [tag, value] : ReadExifDates(*bytes)) picture.SetProperty(tag, value);
   if (CheckImageFormat(&picture, item)) SetDateTime(&picture, item);
   return true;
 }

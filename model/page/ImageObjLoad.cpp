@@ -4,6 +4,7 @@
 #include "model/graphics/Geometry.h"
 #include "model/page/ImageObj.h"
 #include "model/page/PhotoServices.h"
+#include "model/page/PictureKeys.h"
 #include "model/emf/DrawEMF.h"
 #include "services/files/FileOps.h"
 #include "platform/Log.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -141,29 +143,19 @@ BitmapPtr CImageObj::ReadPicture(const QString& path, QUuid* rawFormat, QSize ne
   if (!need.isEmpty() && format == ImageFormat::JPEG) {
     // Decoded by the codec's DCT scaling to the least size that covers the
     // need, straight into the format the painter takes: no full-size pass.
-    QFile file(path);
-    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    ac::JpegHeader header;
-    QString error;
-    if (!ac::ReadJpegHeader(bytes, &header, &error)) {
-      ReportLoadFailure(path, kStatusGenericError, error, kMsgLoadFailed);
+    // A worker may have decoded it ahead (the page about to be shown).
+    const ac::JpegDecodeKey key = JpegKeyOf(*this, path, need);
+    std::optional<ac::DecodedJpeg> ahead = ac::JpegHandOver::Instance().Take(key);
+    ac::DecodedJpeg decoded = ahead ? std::move(*ahead) : ac::DecodeJpegFile(key);
+    if (decoded.image.isNull()) {
+      ReportLoadFailure(path, decoded.status, decoded.error, kMsgLoadFailed);
       return nullptr;
     }
-    if ((m_nRotateType & 1) && !(m_dwImageType & IMAGETYPE_BACKGROUND)) need.transpose();
-    if (cropped) {
-      need = QSize(int(std::ceil(double(need.width()) * header.width / m_rtCrop.right)),
-                   int(std::ceil(double(need.height()) * header.height / m_rtCrop.bottom)));
-    }
-    int status = 0;
-    picture = ac::DecodeJpeg(bytes, need, &status, &error);
-    if (picture.isNull()) {
-      ReportLoadFailure(path, status, error, kMsgLoadFailed);
-      return nullptr;
-    }
+    picture = std::move(decoded.image);
     // The decoder's RGB32 pixels are opaque ARGB32 pixels already.
     picture.reinterpretAsFormat(QImage::Format_ARGB32);
-    scale = double(picture.width()) / double(std::max(1, header.width));
-    full = QSize(header.width, header.height);
+    scale = double(picture.width()) / double(std::max(1, decoded.fileSize.width()));
+    full = decoded.fileSize;
   } else {
     picture = reader.read();
     if (picture.isNull()) {
@@ -318,6 +310,19 @@ RECT CImageObj::GetPlacedSize(int pictureWidth, int pictureHeight, int frameWidt
   return RECT{0, 0, int((long long)pictureWidth * frameHeight / pictureHeight), frameHeight};
 }
 
+QSize EditCopyNeed() {
+  const QSize screen = EditScreenSize();
+  const int limitWidth = (screen.width() / 3) * 2, limitHeight = (screen.height() / 3) * 2;
+  return limitWidth > 0 && limitHeight > 0 ? QSize(limitWidth, limitHeight) : QSize();
+}
+
+ac::JpegDecodeKey JpegKeyOf(const CImageObj& obj, const QString& path, QSize need) {
+  if ((obj.m_nRotateType & 1) && !(obj.m_dwImageType & IMAGETYPE_BACKGROUND)) need.transpose();
+  const RECT& crop = obj.m_rtCrop;
+  const bool cropped = crop.right >= 1 && crop.bottom >= 1;
+  return ac::JpegDecodeKey{path, need, cropped ? QSize(crop.right, crop.bottom) : QSize()};
+}
+
 int CImageObj::SetBitmapEdit(const IEditorView* view, const QString& path) {
   if (path.isEmpty()) {
     ReleaseDisplayBitmaps();
@@ -326,9 +331,8 @@ int CImageObj::SetBitmapEdit(const IEditorView* view, const QString& path) {
   }
   // The edit copy is at most about two thirds of the screen: a JPEG file is
   // decoded by the codec's DCT scaling only as large as covers that.
-  const QSize screen = EditScreenSize();
-  const int limitWidth = (screen.width() / 3) * 2, limitHeight = (screen.height() / 3) * 2;
-  const QSize need = limitWidth > 0 && limitHeight > 0 ? QSize(limitWidth, limitHeight) : QSize();
+  const QSize need = EditCopyNeed();
+  const int limitWidth = need.width(), limitHeight = need.height();
   QSize full;
   if (!LoadBitmapSrc(path, need, &full)) {
     // The path and settings stay, so that the picture comes back once its

@@ -319,6 +319,8 @@ Result performHop(const Request& rq, const Hop& hop, long timeoutMs, QString* re
       curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(rq.bodySize));
       curl_easy_setopt(c, CURLOPT_READFUNCTION, onRead);
       curl_easy_setopt(c, CURLOPT_READDATA, &cx);
+      // The source is asked for large pieces (a file read each), not curl's 64 KiB.
+      curl_easy_setopt(c, CURLOPT_UPLOAD_BUFFERSIZE, long(kBodySourcePiece));
     } else {
       curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
       curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.constData());

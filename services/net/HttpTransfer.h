@@ -48,6 +48,10 @@ enum Error : int {
   kErrWrite = 12038,  // the caller's sink could not take the data
 };
 
+// The largest piece a request's bodySource is asked for at once (the
+// transfer's send buffer).
+inline constexpr size_t kBodySourcePiece = 512 * 1024;
+
 struct Request {
   QString url;
   QByteArray method = "GET";        // "GET" or "POST"
@@ -55,7 +59,8 @@ struct Request {
   // A POST body too large to hold: when set, it is read from here instead of
   // body, bodySize bytes in all (the declared length). The source fills buf
   // with up to max bytes and returns their number; 0 or fewer bytes before
-  // bodySize are through ends the transfer (bodySourceFailed).
+  // bodySize are through ends the transfer (bodySourceFailed). max is at
+  // most kBodySourcePiece.
   std::function<int64_t(char* buf, size_t max)> bodySource;
   int64_t bodySize = 0;
   QList<QByteArray> headers;        // "Name: value" lines, no CRLF

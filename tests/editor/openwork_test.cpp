@@ -5,6 +5,7 @@
 #include "editor/OpenWork.h"
 #include "tests/editor/WorkFixture.h"
 
+#include "platform/AtomicFile.h"
 #include "services/core/Settings.h"
 #include "services/core/StringTable.h"
 #include "services/net/ServiceAddress.h"
@@ -99,7 +100,9 @@ TEST_F(OpenWork, ArchiveRoundTrip) {
   const QString archive = SaveArchive();
   QDir(m_work).removeRecursively();
   bool fromAutosave = true;
+  const uint64_t flushes = ac::DiskSyncCount();
   ASSERT_EQ(Open(archive, Hooks(), &fromAutosave), 1);
+  EXPECT_EQ(ac::DiskSyncCount() - flushes, 1u) << "one flush: the unpacked work folder in its place";
   EXPECT_EQ(m_xml, ac::SavedXmlPath(m_work));
   EXPECT_FALSE(fromAutosave);
   EXPECT_EQ(m_folder, m_dest.Path());

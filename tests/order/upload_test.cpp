@@ -5,6 +5,7 @@
 #include "order/Upload.h"
 
 #include "platform/Log.h"
+#include "services/net/HttpTransfer.h"
 #include "tests/order/OrderServiceFixture.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +47,7 @@ QByteArray bytesOf(int n) {
 }  // namespace
 
 TEST_F(OrderServiceTest, PageUploadIsByteExact) {
-  const QByteArray content = bytesOf(20000);  // spans several 8 KiB reads
+  const QByteArray content = bytesOf(20000);
   const QString path = MakeFile("Keepsake3.jpg", content);
   WorkStatus status;
   const UploadResult r = UpLoadImage(Target(), {4, 2, 2, path}, nullptr, &status);
@@ -72,6 +73,29 @@ TEST_F(OrderServiceTest, PageUploadIsByteExact) {
   EXPECT_EQ(status.sent.load(), int64_t(expected.size()));
   EXPECT_EQ(status.toSend.load(), int64_t(expected.size()));
   EXPECT_NE(status.end.load(), 0);
+}
+
+TEST_F(OrderServiceTest, ALargeFileArrivesByteExactInLargeReads) {
+  // Several of the transfer's pieces and an odd remainder, so that the
+  // header, every piece boundary and the footer are crossed.
+  const QByteArray content = bytesOf(int(3 * http::kBodySourcePiece) + 12345);
+  const QString path = MakeFile("Keepsake7.jpg", content);
+  WorkStatus status;
+  const UploadResult r = UpLoadImage(Target(), {4, 7, 2, path}, nullptr, &status);
+  ASSERT_TRUE(r.ok) << r.message.toStdString();
+  const auto posts = Posts(kUploadPath);
+  ASSERT_EQ(posts.size(), 1u);
+  const std::string& body = posts[0].body;
+  const std::string head = "filename=\"Keepsake7.jpg\"\r\nContent-Type: image/jpeg\r\n"
+                           "Content-Transfer-Encoding: binary\r\n\r\n";
+  const size_t at = body.find(head);
+  ASSERT_NE(at, std::string::npos);
+  const size_t start = at + head.size();
+  ASSERT_GE(body.size(), start + size_t(content.size()));
+  EXPECT_TRUE(body.compare(start, size_t(content.size()), content.constData(), size_t(content.size())) == 0);
+  EXPECT_EQ(body.substr(start + size_t(content.size())), "\r\n-----------------------------0l65b55c016--\r\n");
+  EXPECT_EQ(status.sent.load(), int64_t(body.size()));
+  EXPECT_EQ(posts[0].Header("Content-Length"), std::to_string(body.size()));
 }
 
 TEST_F(OrderServiceTest, RemoteNamesAndContentTypes) {
