@@ -217,7 +217,7 @@ int EditSession::OnUserAddClipArtImage(std::uint32_t point, const ST_XML_FILE* f
   obj->m_strFilePath = file->strName;
   const QSize size = m_Editor.PageAreaSize(page);
   POINT drop = m_ptClipDrop;
-  if (!obj->SetBitmap(m_Editor.BookType(), m_Editor.CoverType(), *path, size.width(), size.height(), &drop, 0, 0,
+  if (!obj->SetBitmap(&m_Editor, m_Editor.BookType(), m_Editor.CoverType(), *path, size.width(), size.height(), &drop, 0, 0,
                       page->m_PageType, 1 | 4)) {
     AC_LOG("SetBitmap failed : %s", *path);
     return 0;

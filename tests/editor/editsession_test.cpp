@@ -116,7 +116,6 @@ class EditSessionTest : public ::testing::Test {
 protected:
   void SetUp() override {
     ac::SetPrompter(&m_prompter);
-    ac::ResetLoadWarnings();
     QDir(GetDataPath(2)).removeRecursively();
     m_folders = ac::AlbumFolders::FromDataPath();
     for (const QString& f : {m_folders.Images(), m_folders.RtfTexts(), m_folders.fgimage, m_folders.bgimage})

@@ -197,7 +197,7 @@ TEST_F(TextPanelView, TypedTextReachesTheObjectThePanelAndThePageOnce) {
     if (c.title) {
       page = AddNewPage(PAGETYPE_FRONT_COVER);
       page->m_nBackboneWidthOrg = page->m_nBackboneWidthEdit = 160;
-      ASSERT_EQ(m_view->Editor().OnUserSelectPage(page), 0);
+      ASSERT_EQ(m_view->Session().Editor().OnUserSelectPage(page), 0);
       CRichEditCtrlEx engine;
       engine.InitDefaultCharFormat(CRichEditCtrlEx::kLogPixels);
       engine.SetWindowText(QStringLiteral("Title"));
@@ -211,7 +211,7 @@ TEST_F(TextPanelView, TypedTextReachesTheObjectThePanelAndThePageOnce) {
     const QString start = PlainOf(text->m_strRTF);
     const QString original = text->m_strRTF;
     const QByteArray savedBefore = SavedAlbum(page);
-    const std::size_t steps = m_view->Editor().UndoLists().UndoActions().size();
+    const std::size_t steps = m_view->Session().Editor().UndoLists().UndoActions().size();
 
     m_view->ShowTextEditor(text, c.title);
     CRichEditCtrlExWnd* editor = m_view->RichEditInput();
@@ -229,7 +229,7 @@ TEST_F(TextPanelView, TypedTextReachesTheObjectThePanelAndThePageOnce) {
       EXPECT_EQ(m_panel->TextField()->toPlainText(), typed) << "the panel shows it from the object";
       EXPECT_EQ(paints.count, 1) << "the page is drawn once";
     }
-    EXPECT_EQ(m_view->Editor().UndoLists().UndoActions().size(), steps) << "nothing recorded while typing";
+    EXPECT_EQ(m_view->Session().Editor().UndoLists().UndoActions().size(), steps) << "nothing recorded while typing";
     // What the control's whole text, committed, stored.
     const QString controlWhole = editor->GetRTF(SF_RTF);
 
@@ -238,21 +238,21 @@ TEST_F(TextPanelView, TypedTextReachesTheObjectThePanelAndThePageOnce) {
     ASSERT_FALSE(m_view->IsTextEditorVisible());
     EXPECT_EQ(text->m_strRTF, Rewritten(controlWhole));
     EXPECT_EQ(m_panel->TextField()->toPlainText(), typed);
-    ASSERT_EQ(m_view->Editor().UndoLists().UndoActions().size(), steps + 1);
-    EXPECT_EQ(m_view->Editor().UndoLists().UndoActions().front()->Id(), ac::CommandId::Text);  // the newest
+    ASSERT_EQ(m_view->Session().Editor().UndoLists().UndoActions().size(), steps + 1);
+    EXPECT_EQ(m_view->Session().Editor().UndoLists().UndoActions().front()->Id(), ac::CommandId::Text);  // the newest
     const QByteArray savedEdited = SavedAlbum(page);
 
-    m_view->Editor().Undo();
+    m_view->Session().Editor().Undo();
     EXPECT_EQ(text->m_strRTF, original);
     EXPECT_EQ(SavedAlbum(page), savedBefore) << "undo gives back the saved album byte for byte";
-    m_view->Editor().Redo();
+    m_view->Session().Editor().Redo();
     EXPECT_EQ(SavedAlbum(page), savedEdited);
     // The same edit handed in as the control's whole text saves the same album.
-    m_view->Editor().Undo();
-    m_view->Texts().m_bEditTitle = c.title;
-    m_view->Texts().SelectText(text);
-    ASSERT_TRUE(m_view->Texts().CommitEditedText(controlWhole));
-    m_view->Texts().m_bEditTitle = false;
+    m_view->Session().Editor().Undo();
+    m_view->Session().Texts().m_bEditTitle = c.title;
+    m_view->Session().Texts().SelectText(text);
+    ASSERT_TRUE(m_view->Session().Texts().CommitEditedText(controlWhole));
+    m_view->Session().Texts().m_bEditTitle = false;
     EXPECT_EQ(SavedAlbum(page), savedEdited) << "byte for byte";
   }
 }
