@@ -4,33 +4,24 @@
 // panel shows SQ21's price and cover, and the order tells the service SQ21's
 // book type, cover code and colour.
 #include "editor/EditCommandIds.h"
-#include "keepsake/KeepsakeEditView.h"
-#include "keepsake/KeepsakeView.h"
-#include "keepsake/MainFrame.h"
-#include "keepsake/shell/GuideInfo.h"
 #include "model/page/ImageObj.h"
 #include "panels/BookDlg.h"
 #include "panels/MainControlView.h"
 #include "panels/OpenAlbumDlg.h"
 #include "panels/PagePanel.h"
 #include "photos/window/AddImageDlg.h"
-#include "platform/Log.h"
 #include "platform/Prompter.h"
 #include "services/core/DataPath.h"
 #include "services/core/Settings.h"
-#include "services/net/Connectivity.h"
-#include "services/net/HttpTransfer.h"
-#include "services/net/ServiceAddress.h"
+#include "tests/keepsake/MainWindowFixture.h"
 #include "tests/support/AlbumFakes.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/TestSupport.h"
-#include "tests/toolbar/FakeWebView.h"
 #include "tools/standin/StandInService.h"
 #include "ui/skin/SkinButton.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QDropEvent>
@@ -47,19 +38,8 @@
 
 using ac::standin::Canned;
 using ac::standin::RecordedRequest;
-using ac::standin::StandInService;
 
 namespace {
-
-// The order ends by opening the service's basket page in the desktop's browser.
-class BrowserCatcher : public QObject {
-  Q_OBJECT
-public:
-  BrowserCatcher() { QDesktopServices::setUrlHandler("http", this, "open"); }
-  ~BrowserCatcher() override { QDesktopServices::unsetUrlHandler("http"); }
-public slots:
-  void open(const QUrl&) {}
-};
 
 QString WritePhoto(const QString& folder, int n) {
   QImage img(900, 900, QImage::Format_RGB32);
@@ -69,49 +49,18 @@ QString WritePhoto(const QString& folder, int n) {
   return img.save(path, "JPEG", 90) ? path : QString();
 }
 
-class BookChange : public ::testing::Test {
+class BookChange : public ac::test::MainWindowTest {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(m_service.Start());
-    m_base = QString::fromStdString(m_service.BaseUrl());
-    qunsetenv("ALBUMCRAFT_SERVICE");
-    ac::SetServiceBase(m_base);
-    ac::ResetConnectivityState();
-    ac::http::SetTimeLimitForTesting(20000);
+    ASSERT_NO_FATAL_FAILURE(StartService(20000));
     ac::SetPrompter(&m_prompter);
-    // The program's log, where its start opens it: a failed step shows its end.
-    m_logPath = GetProgramDataFolder() + QStringLiteral("/albumcraft.log");
-    QDir().mkpath(GetProgramDataFolder());
-    ASSERT_TRUE(m_log.Init(m_logPath));
-    SetLog(&m_log);
-    ac::SetWebViewFactory([](QWidget* parent) { return new FakeWebView(parent); });
-    QDir(GetDataPath(2)).removeRecursively();
-    QDir(GetDataPath(3)).removeRecursively();
-    m_state.run.m_dwRunType = ac::kRunStandAlone;
-    m_state.m_strParamURL = m_base + QStringLiteral("/photobook/GetNewParameter.php");
-    m_state.m_bLoginPass = 1;
-    ac::InitGuideInfo(&m_state.guide);
-    ASSERT_TRUE(ac::GetGuideInfo(&m_state.guide, true));
-    SetAppGuideTables(&m_state.guide);
-    m_frame = std::make_unique<CMainFrame>(&m_state);
-    m_frame->StopStartupTimer();
-    m_frame->resize(1280, 800);
-    m_frame->show();
-    QApplication::processEvents();
-    m_outer = m_frame->KeepsakeView();
-    m_view = m_outer->EditView();
+    ASSERT_NO_FATAL_FAILURE(StartLog());
+    UseFakeWebViews();
+    ClearWork();
+    ASSERT_NO_FATAL_FAILURE(PrepareStandAloneStart());
+    OpenFrame();
     m_outer->m_stDefaultParam.m_dwPageMin = 4;  // a short book keeps the order quick
     m_view->m_onPickerShown = [](CAddImageDlg& dlg) { QTimer::singleShot(0, &dlg, [&dlg] { dlg.reject(); }); };
-  }
-  void TearDown() override {
-    m_frame.reset();
-    SetLog(nullptr);
-    ac::SetWebViewFactory(nullptr);
-    ac::SetPrompter(nullptr);
-    ac::http::SetTimeLimitForTesting(0);
-    ac::SetServiceBase(QString());
-    ac::ResetConnectivityState();
-    m_service.Stop();
   }
   // The chooser's lists, as a user picks them, once the tool bar shows it.
   void ChooseLater(int bookType, int kind) {
@@ -130,26 +79,6 @@ protected:
   std::function<void()> m_choose;
   CSubViewPage* PagePanel() const { return m_frame->findChild<CSubViewPage*>(); }
   ac::EditorState& Editor() { return m_view->Session().Editor(); }
-
-  StandInService m_service{ac::test::FixturePath("service").toStdString()};
-  QString m_base;
-  ac::test::ScopedLargeDisk m_disk;
-  ac::ScriptedPrompter m_prompter;
-  ac::StartupState m_state;
-  std::unique_ptr<CMainFrame> m_frame;
-  CKeepsakeView* m_outer = nullptr;
-  CKeepsakeEditView* m_view = nullptr;
-  ac::test::TempFolder m_dir;
-  CLog m_log;
-  QString m_logPath;
-  // The end of the program's log.
-  std::string LogTail() {
-    m_log.Flush();
-    const QList<QByteArray> lines = ac::test::ReadFile(m_logPath).split('\n');
-    std::string tail;
-    for (qsizetype i = std::max<qsizetype>(0, lines.size() - 40); i < lines.size(); ++i) tail += lines[i].toStdString() + "\n";
-    return tail;
-  }
 };
 
 TEST_F(BookChange, AnA5BookChangedToSQ21HardCoverOrdersSQ21) {
@@ -192,7 +121,7 @@ TEST_F(BookChange, AnA5BookChangedToSQ21HardCoverOrdersSQ21) {
                   Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   static_cast<QObject*>(m_view)->event(&drop);
 
-  BrowserCatcher browser;
+  ac::test::BrowserCatcher browser;
   m_service.SetUploadFolder(m_dir.File("uploads").toStdString());
   m_service.ClearRequests();
   m_prompter.Clear();
@@ -289,4 +218,3 @@ TEST_F(BookChange, ADemoSessionMeetsNoMissingAddress) {
 
 }  // namespace
 
-#include "bookchange_test.moc"

@@ -49,10 +49,8 @@
 #include "services/core/DataPath.h"
 #include "ui/dialogs/Translations.h"
 #include "services/core/StringTable.h"
-#include "services/net/Connectivity.h"
-#include "services/net/HttpTransfer.h"
-#include "services/net/ServiceAddress.h"
 #include "tests/keepsake/JourneyDriver.h"
+#include "tests/keepsake/MainWindowFixture.h"
 #include "tests/support/AlbumFakes.h"
 #include "tests/support/TestSupport.h"
 #include "tools/standin/StandInService.h"
@@ -74,7 +72,6 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
@@ -91,7 +88,6 @@
 #include <set>
 
 using ac::standin::RecordedRequest;
-using ac::standin::StandInService;
 using ac::test::DialogAnswers;
 using ac::test::FindShown;
 using ac::test::WaitFor;
@@ -170,23 +166,6 @@ void TypeJapanese(QWidget* field, const QString& words) {
   QApplication::sendEvent(field, &commit);
 }
 
-// Catches the addresses the program opens in the desktop's browser.
-class BrowserCatcher : public QObject {
-  Q_OBJECT
-public:
-  BrowserCatcher() {
-    QDesktopServices::setUrlHandler("http", this, "open");
-    QDesktopServices::setUrlHandler("https", this, "open");
-  }
-  ~BrowserCatcher() override {
-    QDesktopServices::unsetUrlHandler("http");
-    QDesktopServices::unsetUrlHandler("https");
-  }
-  QList<QUrl> opened;
-public slots:
-  void open(const QUrl& url) { opened << url; }
-};
-
 // The name a multipart file part carries, and its bytes.
 std::optional<std::pair<std::string, std::string>> UploadedFile(const RecordedRequest& rq) {
   static const QRegularExpression name(QStringLiteral("filename=\"([^\"]+)\""));
@@ -198,36 +177,25 @@ std::optional<std::pair<std::string, std::string>> UploadedFile(const RecordedRe
 
 // ---- the fixture: the program as a customer runs it ----------------------------------------------
 
-class Journey : public ::testing::Test {
+class Journey : public ac::test::StandInWindowTest {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(m_service.Start());
-    m_base = QString::fromStdString(m_service.BaseUrl());
-    qputenv("ALBUMCRAFT_SERVICE", m_base.toUtf8());
+    ASSERT_NO_FATAL_FAILURE(StartService(60000, true));
     // The web engine does not run under the sanitizers: the program's own road without it
     // (pages in the browser, the book chooser's lists).
     qputenv("ALBUMCRAFT_NO_WEBENGINE", "1");
-    ac::SetServiceBase(m_base);
-    ac::ResetConnectivityState();
-    ac::http::SetTimeLimitForTesting(60000);
     ac::SetPrompter(&m_prompter);
     m_answers = std::make_unique<DialogAnswers>();
     // The customer's photos, where the picker's folder tree starts (the home folder).
     m_photos = QDir::homePath() + QStringLiteral("/Pictures/Journey");
     // A customer who never ran the program: no settings (so no photo folder known yet), no work.
     QFile::remove(GetINIPath());
-    QDir(GetDataPath(2)).removeRecursively();
-    QDir(GetDataPath(3)).removeRecursively();
+    ClearWork();
   }
   void TearDown() override {
     m_answers.reset();
     StopProgram(false);
-    ac::SetPrompter(nullptr);
-    ac::http::SetTimeLimitForTesting(0);
-    ac::SetServiceBase(QString());
-    qunsetenv("ALBUMCRAFT_SERVICE");
-    ac::ResetConnectivityState();
-    m_service.Stop();
+    StandInWindowTest::TearDown();
   }
 
   // Starts the program as main() does; its start timer runs from here on.
@@ -433,18 +401,14 @@ protected:
   // The background panel, opened from empty page space (null, with a failure, when it does not open).
   QWidget* OpenBackgroundPanel();
 
-  StandInService m_service{ac::test::FixturePath("service").toStdString()};
-  QString m_base;
   QString m_photos;
-  ac::test::ScopedLargeDisk m_disk;
   ac::test::JourneyPrompter m_prompter;
   std::unique_ptr<DialogAnswers> m_answers;
   std::unique_ptr<ac::CSingleInstance> m_instance;
   std::unique_ptr<ac::StartupState> m_state;
   std::unique_ptr<CMainFrame> m_frame;
   QStringList m_pagesOpened;
-  ac::test::TempFolder m_dir;
-  BrowserCatcher m_browser;
+  ac::test::BrowserCatcher m_browser;
   ac::test::StepScreens m_screens{QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())};
 };
 
@@ -1335,4 +1299,3 @@ TEST_F(Journey, MessageBoxButtonsAndDialogsAreJapanese) {
 
 }  // namespace
 
-#include "journey_test.moc"

@@ -6,36 +6,27 @@
 // drawn, checked, uploaded and the order registered. The stand-in then holds
 // exactly the designed files and one registration.
 #include "editor/EditCommandIds.h"
-#include "keepsake/KeepsakeEditView.h"
-#include "keepsake/KeepsakeView.h"
-#include "keepsake/MainFrame.h"
-#include "keepsake/shell/GuideInfo.h"
 #include "model/page/ImageObj.h"
 #include "model/page/TextObj.h"
 #include "model/text/RichEditCtrlEx.h"
 #include "panels/BookDlg.h"
 #include "panels/MainControlView.h"
 #include "photos/window/AddImageDlg.h"
-#include "platform/Log.h"
 #include "platform/Prompter.h"
 #include "preview/window/PreviewDlg.h"
 #include "services/catalog/BookGeometry.h"
 #include "services/core/DataPath.h"
 #include "services/core/StringTable.h"
-#include "services/net/Connectivity.h"
-#include "services/net/HttpTransfer.h"
-#include "services/net/ServiceAddress.h"
 #include "services/net/ServiceQuery.h"
+#include "tests/keepsake/MainWindowFixture.h"
 #include "tests/support/AlbumFakes.h"
 #include "tests/support/TestSupport.h"
-#include "tests/toolbar/FakeWebView.h"
 #include "tools/standin/StandInService.h"
 #include "ui/skin/SkinButton.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QCryptographicHash>
-#include <QDesktopServices>
 #include <QDir>
 #include <QDropEvent>
 #include <QElapsedTimer>
@@ -56,26 +47,8 @@
 
 using ac::standin::Canned;
 using ac::standin::RecordedRequest;
-using ac::standin::StandInService;
 
 namespace {
-
-// Catches the addresses the program opens in the desktop's browser.
-class BrowserCatcher : public QObject {
-  Q_OBJECT
-public:
-  BrowserCatcher() {
-    QDesktopServices::setUrlHandler("http", this, "open");
-    QDesktopServices::setUrlHandler("https", this, "open");
-  }
-  ~BrowserCatcher() override {
-    QDesktopServices::unsetUrlHandler("http");
-    QDesktopServices::unsetUrlHandler("https");
-  }
-  QList<QUrl> opened;
-public slots:
-  void open(const QUrl& url) { opened << url; }
-};
 
 // What a page holds, as the user would see it again after opening the work.
 struct PhotoState {
@@ -167,44 +140,19 @@ bool WaitIdle(CPageView* view) {
   return WaitFor([view] { return !view->IsBusy() && view->HasPicture(); });
 }
 
-class OrderJourney : public ::testing::Test {
+class OrderJourney : public ac::test::MainWindowTest {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(m_service.Start());
-    m_base = QString::fromStdString(m_service.BaseUrl());
-    qunsetenv("ALBUMCRAFT_SERVICE");
-    ac::SetServiceBase(m_base);
-    ac::ResetConnectivityState();
-    ac::http::SetTimeLimitForTesting(20000);
+    ASSERT_NO_FATAL_FAILURE(StartService(20000));
     // The service's parameters of the book: a short book keeps the journey quick.
     m_service.SetCanned("/photobook/GetNewParameter.php", Canned{200, ParameterXml().toStdString(), "text/xml"});
     m_service.SetCanned("/photobook/upload/upload.php", Canned{200, "TRANSRES=1"});
     ac::SetPrompter(&m_prompter);
-    // The program's log, where its start opens it.
-    m_logPath = GetProgramDataFolder() + QStringLiteral("/albumcraft.log");
-    QDir().mkpath(GetProgramDataFolder());
-    ASSERT_TRUE(m_log.Init(m_logPath));
-    SetLog(&m_log);
-    ac::SetWebViewFactory([](QWidget* parent) { return new FakeWebView(parent); });
-    QDir(GetDataPath(2)).removeRecursively();
-    QDir(GetDataPath(3)).removeRecursively();
-    m_state.run.m_dwRunType = ac::kRunStandAlone;
-    m_state.m_strParamURL = m_base + QStringLiteral("/photobook/GetNewParameter.php");
-    m_state.m_bLoginPass = 1;  // the service's notice lets this user order without a login
-    ac::InitGuideInfo(&m_state.guide);
-    ASSERT_TRUE(ac::GetGuideInfo(&m_state.guide, true));
-    SetAppGuideTables(&m_state.guide);
+    ASSERT_NO_FATAL_FAILURE(StartLog());
+    UseFakeWebViews();
+    ClearWork();
+    ASSERT_NO_FATAL_FAILURE(PrepareStandAloneStart());  // the service's notice lets this user order without a login
     OpenFrame();
-  }
-  void TearDown() override {
-    m_frame.reset();
-    SetLog(nullptr);
-    ac::SetWebViewFactory(nullptr);
-    ac::SetPrompter(nullptr);
-    ac::http::SetTimeLimitForTesting(0);
-    ac::SetServiceBase(QString());
-    ac::ResetConnectivityState();
-    m_service.Stop();
   }
   QString ParameterXml() const {
     QString xml = QStringLiteral(
@@ -223,13 +171,7 @@ protected:
     return xml.replace(QStringLiteral("${SERVICE}"), m_base);
   }
   void OpenFrame() {
-    m_frame = std::make_unique<CMainFrame>(&m_state);
-    m_frame->StopStartupTimer();
-    m_frame->resize(1280, 800);
-    m_frame->show();
-    QApplication::processEvents();
-    m_outer = m_frame->KeepsakeView();
-    m_view = m_outer->EditView();
+    MainWindowTest::OpenFrame();
     m_outer->m_stDefaultParam.m_dwPageMin = 4;
     // A new book's selection panel that knows no photo folder yet opens the
     // photo picker: closed here as a user would (the photos are dropped).
@@ -283,17 +225,6 @@ protected:
     return out;
   }
 
-  StandInService m_service{ac::test::FixturePath("service").toStdString()};
-  QString m_base;
-  ac::test::ScopedLargeDisk m_disk;
-  ac::ScriptedPrompter m_prompter;
-  ac::StartupState m_state;
-  std::unique_ptr<CMainFrame> m_frame;
-  CKeepsakeView* m_outer = nullptr;
-  CKeepsakeEditView* m_view = nullptr;
-  ac::test::TempFolder m_dir;
-  CLog m_log;
-  QString m_logPath;
 };
 
 TEST_F(OrderJourney, NewBookSavedReopenedPreviewedAndOrdered) {
@@ -415,7 +346,7 @@ TEST_F(OrderJourney, NewBookSavedReopenedPreviewedAndOrdered) {
   EXPECT_FALSE(QFileInfo::exists(previewFolder)) << "the cached pictures go with the window";
 
   // ---- the order ---------------------------------------------------------------------------------
-  BrowserCatcher browser;
+  ac::test::BrowserCatcher browser;
   m_outer->m_stDefaultParam.m_nColorID = 3;  // the book's colour, as the chooser's page gives it
   m_service.ClearRequests();
   m_prompter.Clear();
@@ -642,4 +573,3 @@ TEST_F(OrderJourney, AFailedServiceStartTellsThePlugin) {
 
 }  // namespace
 
-#include "orderjourney_test.moc"

@@ -17,6 +17,7 @@
 #include "services/core/StringTable.h"
 #include "services/files/FolderSize.h"
 #include "services/image/JpegCodec.h"
+#include "tests/keepsake/MainWindowFixture.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/AlbumFakes.h"
 #include "tests/support/TestSupport.h"
@@ -35,20 +36,13 @@ namespace {
 using ac::test::TempFolder;
 using ac::test::WriteFile;
 
-class WorkRoads : public ::testing::Test {
+class WorkRoads : public ac::test::MainWindowTest {
 protected:
   void SetUp() override {
     ac::SetPrompter(&m_prompter);
-    QDir(GetDataPath(2)).removeRecursively();
-    QDir(GetDataPath(3)).removeRecursively();
+    ClearWork();
     m_state.run.m_dwRunType = ac::kRunStandAlone;
-    m_frame = std::make_unique<CMainFrame>(&m_state);
-    m_frame->StopStartupTimer();
-    m_frame->resize(1280, 800);
-    m_frame->show();
-    QApplication::processEvents();
-    m_outer = m_frame->KeepsakeView();
-    m_view = m_outer->EditView();
+    OpenFrame();
     ST_DEFAULT_PARAM& p = m_outer->m_stDefaultParam;
     p.m_dwBookType = 0;
     p.m_dwPageMin = 4;
@@ -57,10 +51,6 @@ protected:
     // the opened work's parameters are taken as they are (no service here)
     m_view->Session().m_openHooks.replaceParams = [this](const ST_DEFAULT_PARAM& read) { m_outer->m_stDefaultParam = read; };
     m_view->Session().m_openHooks.afterParams = [](ST_DEFAULT_PARAM&) {};
-  }
-  void TearDown() override {
-    m_frame.reset();
-    ac::SetPrompter(nullptr);
   }
   ac::EditorState& Editor() { return m_view->Session().Editor(); }
   // A cover and a spread with one photo in the work folder.
@@ -88,12 +78,6 @@ protected:
     Editor().SetModifyFlag(1);
   }
 
-  ac::test::ScopedLargeDisk m_disk;
-  ac::ScriptedPrompter m_prompter;
-  ac::StartupState m_state;
-  std::unique_ptr<CMainFrame> m_frame;
-  CKeepsakeView* m_outer = nullptr;
-  CKeepsakeEditView* m_view = nullptr;
   TempFolder m_dest;
 };
 

@@ -37,15 +37,24 @@ public:
     int seen = m_maxActive.load();
     while (now > seen && !m_maxActive.compare_exchange_weak(seen, now)) {}
     if (m_delayMs) std::this_thread::sleep_for(std::chrono::milliseconds(m_delayMs));
+    // Until two draws have run side by side, a draw waits for the second one
+    // (bounded): a slow or loaded machine may otherwise finish each draw
+    // before the next worker starts. A worker that draws alone still shows.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (m_waitForOverlap && m_maxActive.load() < 2 && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     painter.fillRect(QRect(QPoint(0, 0), size), QColor::fromHsv((unit * 40) % 360, 200, 200));
     painter.fillRect(QRect(10, 10, size.width() / 3, size.height() / 3), Qt::blue);
     --m_active;
     return unit != m_failUnit;
   }
   int MaxActive() const { return m_maxActive.load(); }
+  // Set before the worker starts.
+  void WaitForOverlap() { m_waitForOverlap = true; }
 
 private:
   int m_units, m_delayMs, m_failUnit;
+  bool m_waitForOverlap = false;
   mutable std::atomic<int> m_active{0}, m_maxActive{0};
 };
 
@@ -294,6 +303,7 @@ TEST_F(ComposeTest, PagesAreDrawnOnSeveralCoresInOrder) {
     SCOPED_TRACE(c.threads);
     m_service.ClearRequests();
     auto album = std::make_shared<FakeAlbum>(9, 40);
+    album->WaitForOverlap();
     CompositionJob job = Job(kSoftCover, 8, album);
     job.threads = c.threads;
     CompositionWorker worker(job, {});

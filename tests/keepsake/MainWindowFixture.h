@@ -1,0 +1,162 @@
+#pragma once
+// The whole main window as the window tests run it, offscreen: a customer's
+// machine with no work (the large-disk stand-in, both work folders gone), the
+// stand-in service serving tests/fixtures/service with the program pointed at
+// it, the program's log in its data folder, the tool windows' fake web view,
+// and CMainFrame with its start timer stopped. A test takes the pieces it
+// needs in its SetUp; TearDown undoes whatever was set up, the window first.
+#include "keepsake/KeepsakeEditView.h"
+#include "keepsake/KeepsakeView.h"
+#include "keepsake/MainFrame.h"
+#include "keepsake/shell/GuideInfo.h"
+#include "panels/WebView.h"
+#include "platform/Log.h"
+#include "platform/Prompter.h"
+#include "services/core/DataPath.h"
+#include "services/net/Connectivity.h"
+#include "services/net/HttpTransfer.h"
+#include "services/net/ServiceAddress.h"
+#include "tests/support/AlbumFakes.h"
+#include "tests/support/TestSupport.h"
+#include "tests/toolbar/FakeWebView.h"
+#include "tools/standin/StandInService.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QObject>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+namespace ac::test {
+
+// Catches the addresses the program opens in the desktop's browser.
+class BrowserCatcher : public QObject {
+  Q_OBJECT
+public:
+  BrowserCatcher() {
+    QDesktopServices::setUrlHandler("http", this, "open");
+    QDesktopServices::setUrlHandler("https", this, "open");
+  }
+  ~BrowserCatcher() override {
+    QDesktopServices::unsetUrlHandler("http");
+    QDesktopServices::unsetUrlHandler("https");
+  }
+  QList<QUrl> opened;
+public slots:
+  void open(const QUrl& url) { opened << url; }
+};
+
+// The stand-in service and a machine without work; the base of every window test.
+class StandInWindowTest : public ::testing::Test {
+protected:
+  // Starts the stand-in and points the program at it: its address (also in
+  // the environment with viaEnvironment, as a started program reads it),
+  // connectivity as at a fresh start, and each transfer's time limit.
+  void StartService(int transferLimitMs, bool viaEnvironment = false) {
+    ASSERT_TRUE(m_service.Start());
+    m_serviceStarted = true;
+    m_base = QString::fromStdString(m_service.BaseUrl());
+    if (viaEnvironment)
+      qputenv("ALBUMCRAFT_SERVICE", m_base.toUtf8());
+    else
+      qunsetenv("ALBUMCRAFT_SERVICE");
+    ac::SetServiceBase(m_base);
+    ac::ResetConnectivityState();
+    ac::http::SetTimeLimitForTesting(transferLimitMs);
+  }
+  // The program's log where its start opens it: a failed step shows its end (LogTail).
+  void StartLog() {
+    m_logPath = GetProgramDataFolder() + QStringLiteral("/albumcraft.log");
+    QDir().mkpath(GetProgramDataFolder());
+    ASSERT_TRUE(m_log.Init(m_logPath));
+    SetLog(&m_log);
+    m_logStarted = true;
+  }
+  // The tool windows show their pages in a fake web view.
+  void UseFakeWebViews() {
+    ac::SetWebViewFactory([](QWidget* parent) { return new FakeWebView(parent); });
+    m_fakeWebViews = true;
+  }
+  // No work of an earlier run: the work folder and its backup gone.
+  static void ClearWork() {
+    QDir(GetDataPath(2)).removeRecursively();
+    QDir(GetDataPath(3)).removeRecursively();
+  }
+  // Undoes what the pieces set up; a test's own TearDown drops its window first.
+  void TearDown() override {
+    if (m_logStarted) SetLog(nullptr);
+    if (m_fakeWebViews) ac::SetWebViewFactory(nullptr);
+    ac::SetPrompter(nullptr);
+    if (!m_serviceStarted) return;
+    ac::http::SetTimeLimitForTesting(0);
+    ac::SetServiceBase(QString());
+    qunsetenv("ALBUMCRAFT_SERVICE");
+    ac::ResetConnectivityState();
+    m_service.Stop();
+  }
+  // The end of the program's log.
+  std::string LogTail() {
+    m_log.Flush();
+    const QList<QByteArray> lines = ac::test::ReadFile(m_logPath).split('\n');
+    std::string tail;
+    for (qsizetype i = std::max<qsizetype>(0, lines.size() - 40); i < lines.size(); ++i)
+      tail += lines[i].toStdString() + "\n";
+    return tail;
+  }
+
+  ac::standin::StandInService m_service{ac::test::FixturePath("service").toStdString()};
+  QString m_base;
+  ac::test::ScopedLargeDisk m_disk;
+  ac::test::TempFolder m_dir;
+  CLog m_log;
+  QString m_logPath;
+
+private:
+  bool m_serviceStarted = false;
+  bool m_logStarted = false;
+  bool m_fakeWebViews = false;
+};
+
+// CMainFrame made directly (not through the start-up chain) for m_state,
+// with a scripted prompter.
+class MainWindowTest : public StandInWindowTest {
+protected:
+  // A stand-alone start against the stand-in: its parameters' address, the
+  // login the service's notice lets pass, and the guide tables read.
+  void PrepareStandAloneStart() {
+    m_state.run.m_dwRunType = ac::kRunStandAlone;
+    m_state.m_strParamURL = m_base + QStringLiteral("/photobook/GetNewParameter.php");
+    m_state.m_bLoginPass = 1;
+    ac::InitGuideInfo(&m_state.guide);
+    ASSERT_TRUE(ac::GetGuideInfo(&m_state.guide, true));
+    SetAppGuideTables(&m_state.guide);
+  }
+  // The main window, its start timer stopped, shown at 1280 x 800.
+  void OpenFrame() {
+    m_frame = std::make_unique<CMainFrame>(&m_state);
+    m_frame->StopStartupTimer();
+    m_frame->resize(1280, 800);
+    m_frame->show();
+    QApplication::processEvents();
+    m_outer = m_frame->KeepsakeView();
+    m_view = m_outer->EditView();
+  }
+  void TearDown() override {
+    m_frame.reset();
+    StandInWindowTest::TearDown();
+  }
+
+  ac::ScriptedPrompter m_prompter;
+  ac::StartupState m_state;
+  std::unique_ptr<CMainFrame> m_frame;
+  CKeepsakeView* m_outer = nullptr;
+  CKeepsakeEditView* m_view = nullptr;
+};
+
+}  // namespace ac::test
