@@ -36,6 +36,9 @@ public:
   virtual void OnTextChanged(const CTextObj& text, const QString& plain, std::uint32_t caret) = 0;
   // The format at the in-place editor's caret.
   virtual void OnCaretFormat(const TextPanelState& state) = 0;
+  // The editor whose texts are observed is going: the observer forgets it
+  // and calls it no more (it is not to be removed from it either).
+  virtual void OnTextEditorGone() = 0;
 };
 
 }  // namespace ac

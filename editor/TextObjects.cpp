@@ -388,6 +388,12 @@ void TextEditing::ShowSelectedText() {
   Notify(*text, PlainOf(text->m_strRTF), 0);
 }
 
+TextEditing::~TextEditing() {
+  const std::vector<ITextObserver*> observers = std::move(m_observers);
+  m_observers.clear();
+  for (ITextObserver* o : observers) o->OnTextEditorGone();
+}
+
 void TextEditing::AddObserver(ITextObserver* observer) {
   if (observer && std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end())
     m_observers.push_back(observer);

@@ -50,6 +50,10 @@ TextPanelState PanelStateFromFormat(int alignment, const CharFormat& cf, bool sh
 class TextEditing {
 public:
   explicit TextEditing(EditorState& editor);
+  // The observers still registered hear that this editor goes.
+  ~TextEditing();
+  TextEditing(const TextEditing&) = delete;
+  TextEditing& operator=(const TextEditing&) = delete;
 
   // The hidden converting and measuring instances.
   CRichEditCtrlEx m_RichEditInput;

@@ -154,18 +154,16 @@ CSubViewTextEdit::CSubViewTextEdit(QWidget* parent) : CxSkinView(parent, 927) {
 }
 
 CSubViewTextEdit::~CSubViewTextEdit() {
-  if (EditorAlive()) m_core.Editor()->RemoveTextObserver(this);
+  if (m_core.Editor()) m_core.Editor()->RemoveTextObserver(this);
 }
-
-bool CSubViewTextEdit::EditorAlive() const { return m_core.Editor() && (!m_bEditorIsObject || m_pEditorObject); }
 
 void CSubViewTextEdit::SetEditCommands(ac::IEditCommands* editor) {
-  if (EditorAlive()) m_core.Editor()->RemoveTextObserver(this);
+  if (m_core.Editor()) m_core.Editor()->RemoveTextObserver(this);
   m_core.SetEditCommands(editor);
-  m_pEditorObject = dynamic_cast<QObject*>(editor);
-  m_bEditorIsObject = m_pEditorObject != nullptr;
   if (editor) editor->AddTextObserver(this);
 }
+
+void CSubViewTextEdit::OnTextEditorGone() { m_core.SetEditCommands(nullptr); }
 
 QWidget* CSubViewTextEdit::Control(int id) const {
   return findChild<QWidget*>(QString::number(id), Qt::FindDirectChildrenOnly);
@@ -427,7 +425,7 @@ bool CSubViewTextEdit::eventFilter(QObject* watched, QEvent* event) {
 void CSubViewTextEdit::hideEvent(QHideEvent* event) {
   CxSkinView::hideEvent(event);
   // Another panel took the slot: text mode ends.
-  if (!event->spontaneous() && EditorAlive()) m_core.Editor()->SetTextMode(false);
+  if (!event->spontaneous() && m_core.Editor()) m_core.Editor()->SetTextMode(false);
 }
 
 void CSubViewTextEdit::resizeEvent(QResizeEvent* event) {

@@ -14,7 +14,6 @@
 #include "ui/skin/SkinView.h"
 
 #include <QComboBox>
-#include <QPointer>
 
 #include <array>
 #include <functional>
@@ -68,6 +67,7 @@ public:
   // The edited or selected text changed; the format at the in-place editor's caret.
   void OnTextChanged(const CTextObj& text, const QString& plain, std::uint32_t caret) override;
   void OnCaretFormat(const ac::TextPanelState& state) override;
+  void OnTextEditorGone() override;
   // 1: entry state, 0: formatting state (see ac::EnableStates).
   void EnableControls(int on);
   // Empties the field.
@@ -111,8 +111,6 @@ private:
   void SelectFace(const QString& face);
   void SelectSize(int points);
   bool MakeFontAvailable(int row);
-  // The editor is there to be called (an editor object not yet destroyed).
-  bool EditorAlive() const;
 
   ac::TextPanelCore m_core;
   CxSkinButton* m_btnRotate = nullptr;
@@ -132,7 +130,4 @@ private:
   QPlainTextEdit* m_edText = nullptr;
   int m_nLastFontRow = -1;
   bool m_bFilling = false;
-  // The editor as an object, when it is one: gone once it is destroyed.
-  QPointer<QObject> m_pEditorObject;
-  bool m_bEditorIsObject = false;
 };

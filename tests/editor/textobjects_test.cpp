@@ -40,6 +40,8 @@ struct Heard : ac::ITextObserver {
     changes.push_back({&text, plain, caret});
   }
   void OnCaretFormat(const ac::TextPanelState& state) override { formats.push_back(state); }
+  void OnTextEditorGone() override { gone = true; }
+  bool gone = false;
 };
 
 // The content an editing control would hold: plain text in the engine's default format.
@@ -547,3 +549,19 @@ TEST_F(TextObjects, TheCaretFormatReachesTheObservers) {
 }
 
 }  // namespace
+
+// A panel may outlive the editor it observes (the main window's panels go
+// after its view): the editor tells its observers it goes, and one removed
+// before then hears nothing.
+TEST(TextObservers, HearWhenTheirEditorGoes) {
+  Heard stays, left;
+  {
+    ac::EditorState editor;
+    ac::TextEditing texts(editor);
+    texts.AddObserver(&stays);
+    texts.AddObserver(&left);
+    texts.RemoveObserver(&left);
+  }
+  EXPECT_TRUE(stays.gone);
+  EXPECT_FALSE(left.gone);
+}
