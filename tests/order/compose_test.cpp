@@ -39,10 +39,16 @@ public:
     if (m_delayMs) std::this_thread::sleep_for(std::chrono::milliseconds(m_delayMs));
     // Until two draws have run side by side, a draw waits for the second one
     // (bounded): a slow or loaded machine may otherwise finish each draw
-    // before the next worker starts. A worker that draws alone still shows.
+    // before the next worker starts. A worker that draws alone still shows;
+    // once one wait has run out, no later draw waits again.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (m_waitForOverlap && m_maxActive.load() < 2 && std::chrono::steady_clock::now() < until)
+    while (m_waitForOverlap.load() && m_maxActive.load() < 2) {
+      if (std::chrono::steady_clock::now() >= until) {
+        m_waitForOverlap = false;
+        break;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     painter.fillRect(QRect(QPoint(0, 0), size), QColor::fromHsv((unit * 40) % 360, 200, 200));
     painter.fillRect(QRect(10, 10, size.width() / 3, size.height() / 3), Qt::blue);
     --m_active;
@@ -54,7 +60,7 @@ public:
 
 private:
   int m_units, m_delayMs, m_failUnit;
-  bool m_waitForOverlap = false;
+  mutable std::atomic<bool> m_waitForOverlap{false};
   mutable std::atomic<int> m_active{0}, m_maxActive{0};
 };
 
