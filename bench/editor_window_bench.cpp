@@ -104,9 +104,9 @@ int main(int argc, char** argv) {
   view->OnInitialUpdate(&param, &state.guide,
                         ac::BookSize{kAlbumBookWidth, kAlbumBookHeight, kAlbumBookWidth, kAlbumBookHeight},
                         ac::kRunStandAlone);
-  view->m_openHooks.replaceParams = [outer](const ST_DEFAULT_PARAM& read) { outer->m_stDefaultParam = read; };
-  view->m_openHooks.afterParams = [](ST_DEFAULT_PARAM&) {};
-  view->m_openHooks.chooseFile = [&](const QString&) { return album->archive; };
+  view->Session().m_openHooks.replaceParams = [outer](const ST_DEFAULT_PARAM& read) { outer->m_stDefaultParam = read; };
+  view->Session().m_openHooks.afterParams = [](ST_DEFAULT_PARAM&) {};
+  view->Session().m_openHooks.chooseFile = [&](const QString&) { return album->archive; };
   PaintWatch watch;
   view->installEventFilter(&watch);
 
@@ -125,12 +125,12 @@ int main(int argc, char** argv) {
   };
   const auto ours = [&](Times* times) {
     outer->ClearBookData();
-    view->Editor().SetModifyFlag(0);
+    view->Session().Editor().SetModifyFlag(0);
     QApplication::processEvents();
     QDir(work).removeRecursively();
     const auto start = std::chrono::steady_clock::now();
     watch.paints = 0;
-    if (view->LoadXML() != 1 || view->Editor().Pages().size() != size_t(kAlbumSpreads + 1)) {
+    if (view->Session().LoadXML() != 1 || view->Session().Editor().Pages().size() != size_t(kAlbumSpreads + 1)) {
       ok = false;
       return;
     }
@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
     if (!waitFor([&] { return watch.paints > before; })) ok = false;
     times->firstPage = ac::bench::Seconds(start);
     const auto arrived = [&] {
-      const auto& thumbs = view->Thumbnails();
+      const auto& thumbs = view->Session().Thumbnails();
       if (thumbs.size() != size_t(kAlbumSpreads + 1)) return false;
       for (const QImage& t : thumbs)
         if (t.isNull()) return false;
