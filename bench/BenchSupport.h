@@ -1,7 +1,9 @@
 #pragma once
 // Pieces shared by the benchmarks: photo-like pictures, timing, the best-run
-// rule, and the reference work of bare libjpeg-turbo (decode a photo, encode a
-// page).
+// rule, the reference work of bare libjpeg-turbo (decode a photo, encode a
+// page), and the temporary home of a benchmark that runs the program's roads.
+#include "platform/Prompter.h"
+
 #include <QImage>
 #include <QDir>
 #include <QString>
@@ -12,6 +14,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <atomic>
@@ -235,5 +238,41 @@ inline void ResetPeakResident() {
     std::fclose(refs);
   }
 }
+
+// A benchmark that runs the program's roads gets a home of its own: the
+// program's per-user folders (HOME, XDG_DATA_HOME) in a temporary folder of
+// the build folder, removed at the end; a prompter that answers every
+// question with OK and keeps what would have been shown; and the rounds
+// asked for on the command line ("name [rounds]"). Made before the
+// application object, which reads the environment. Without a display the
+// program's windows are drawn offscreen (a QT_QPA_PLATFORM given wins).
+class TempHome {
+public:
+  TempHome(const char* name, int argc, char** argv, int defaultRounds = 5)
+      : m_root(QStringLiteral(ALBUMCRAFT_BINARY_DIR "/%1-XXXXXX").arg(QLatin1String(name))) {
+    m_rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : defaultRounds;
+    if (!m_root.isValid()) return;
+    setenv("XDG_DATA_HOME", QFile::encodeName(Path() + QStringLiteral("/data")).constData(), 1);
+    setenv("HOME", QFile::encodeName(Path()).constData(), 1);
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    SetPrompter(&m_prompter);
+  }
+  ~TempHome() { SetPrompter(nullptr); }
+  TempHome(const TempHome&) = delete;
+  TempHome& operator=(const TempHome&) = delete;
+
+  bool IsValid() const { return m_root.isValid(); }
+  QString Path() const { return m_root.path(); }
+  int Rounds() const { return m_rounds; }
+  // What the program would have shown the user, on stderr (after a failure).
+  void PrintMessages() const {
+    for (const auto& m : m_prompter.Messages()) std::fprintf(stderr, "  shown: %s\n", qPrintable(m.text));
+  }
+
+private:
+  QTemporaryDir m_root;
+  ScriptedPrompter m_prompter;
+  int m_rounds = 5;
+};
 
 }  // namespace ac::bench

@@ -16,7 +16,6 @@
 #include "keepsake/KeepsakeView.h"
 #include "keepsake/MainFrame.h"
 #include "keepsake/shell/StartupChain.h"
-#include "platform/Prompter.h"
 #include "services/core/DataPath.h"
 #include "services/core/WorkerPool.h"
 #include "services/net/Connectivity.h"
@@ -25,7 +24,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
@@ -62,16 +60,11 @@ struct Times {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QTemporaryDir root(QStringLiteral(ALBUMCRAFT_BINARY_DIR "/editor-window-bench-XXXXXX"));
-  if (!root.isValid()) return 1;
-  const QString base = root.path();
-  setenv("XDG_DATA_HOME", QFile::encodeName(base + QStringLiteral("/data")).constData(), 1);
-  setenv("HOME", QFile::encodeName(base).constData(), 1);
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  ac::bench::TempHome home("editor-window-bench", argc, argv);
+  if (!home.IsValid()) return 1;
+  const QString base = home.Path();
   QApplication app(argc, argv);
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-  ac::ScriptedPrompter prompter;
-  ac::SetPrompter(&prompter);
+  const int rounds = home.Rounds();
   // offline: no catalogue or price list is asked for
   ac::SetSystemConnectionQuery([](unsigned* flags) {
     *flags = 0x20;
@@ -155,7 +148,7 @@ int main(int argc, char** argv) {
   const double firstReference = reference();
   if (!ok) {
     std::fprintf(stderr, "the open failed\n");
-    for (const auto& m : prompter.Messages()) std::fprintf(stderr, "  shown: %s\n", qPrintable(m.text));
+    home.PrintMessages();
     return 1;
   }
   std::printf("first round: first page drawn %.3f s, all thumbnails %.3f s; reference %.3f s\n", first.firstPage,
@@ -176,10 +169,9 @@ int main(int argc, char** argv) {
   outer->ClearBookData();
   QDir(work).removeRecursively();
   ac::SetSystemConnectionQuery(nullptr);
-  ac::SetPrompter(nullptr);
   if (!ok || medians[0] <= 0 || medians[1] <= 0) {
     std::fprintf(stderr, "a round failed\n");
-    for (const auto& m : prompter.Messages()) std::fprintf(stderr, "  shown: %s\n", qPrintable(m.text));
+    home.PrintMessages();
     return 1;
   }
   const double firstPage = ac::bench::Median(firstPages);
