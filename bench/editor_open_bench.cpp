@@ -1,9 +1,11 @@
-// Opening saved work the way the program opens it: a cover and 40 spreads
-// holding 328 camera photos of 12 MP (8 a page), saved as an archive. Ours:
-// the archive unpacked into an empty work folder (LoadLocalWorkData), the
-// album read into page units (OpenAlbum, with the page strip's thumbnailer
-// wired as the editor window wires it), the first page drawn on screen at the
-// fitted zoom, and then every page thumbnail finished.
+// Opening saved work the way the program opens it, without its windows: a
+// cover and 40 spreads holding 328 camera photos of 12 MP (8 a page), saved
+// as an archive. Ours is the editing session's open command (LoadXML): the
+// archive unpacked into the work folder, the album read into page units as
+// the editor window loads it, the first page drawn at the fitted zoom, and
+// then every page thumbnail of the session's page strip: drawn by the
+// session's thumbnailer on the worker pool and put into the strip by the
+// event loop, each one counted.
 // The reference, measured in the same run in alternating rounds, is the
 // decoding that cannot be avoided: the first page's photos at screen size
 // plus every photo at 1/8 (libjpeg-turbo DCT scaling), both on all cores.
@@ -12,23 +14,20 @@
 //   editor_open_bench [rounds]     default 5 rounds after the first
 #include "bench/SavedAlbum.h"
 #include "editor/AlbumLoad.h"
-#include "editor/OpenWork.h"
-#include "editor/PageThumbnails.h"
+#include "editor/EditSession.h"
 #include "model/render/PageDraw.h"
-#include "platform/Prompter.h"
 #include "services/core/DataPath.h"
 #include "services/core/WorkerPool.h"
-#include "services/image/JpegCodec.h"
+#include "services/xml/AlbumData.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
+#include <QTimer>
 
-
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -42,7 +41,7 @@ using ac::bench::kAlbumPerPage;
 using ac::bench::kAlbumSpreads;
 
 const QSize kClient(1200, 800);
-const QSize kThumb(160, 80);
+constexpr int kTimeoutMs = 300000;
 
 class NoDownloads : public ac::IAlbumLoadHost {
 public:
@@ -51,32 +50,92 @@ public:
   bool IsKnownFont(const QString&) const override { return false; }
 };
 
-// The editor window's side of the page strip, as the window does it: items
-// put in at once, pictures asked for when the load's hold ends.
-class StripHost : public ac::NoWindowEditorHost {
+// The editor window's part of the open command without its widgets: the
+// open road's hooks over the session's, and the album loaded into the
+// session's editor the way the window loads it (book emptied, the work
+// folder's album opened). Nothing is shown; the page is drawn by the
+// benchmark itself.
+class OpenCanvas : public ac::IEditorCanvas {
 public:
-  StripHost() : thumbnailer([] {}) {}
-  ac::EditorState* editor = nullptr;
-  ac::PageThumbnailer thumbnailer;
-  std::vector<const CCartItem*> wanted;
-  int hold = 0;
-  int items = 0;
-  void SetThumbImage(CCartItem* page, int, bool insert) override {
-    if (insert) ++items;
-    thumbnailer.Forget(page);
-    wanted.push_back(page);
-    if (hold == 0) Ask();
-  }
-  void RemoveThumbItem(int) override { --items; }
-  void HoldThumbnails(bool on) override {
-    hold += on ? 1 : -1;
-    if (hold == 0) Ask();
-  }
+  OpenCanvas(ac::EditSession*& session, ST_DEFAULT_PARAM& param) : m_session(session), m_param(param) {}
+
+  void Repaint() override {}
+  void RepaintNow() override {}
   QSize ClientSize() const override { return kClient; }
-  void Ask() {
-    thumbnailer.Request(*editor, wanted, kThumb);
-    wanted.clear();
+  std::optional<QPoint> ClientPoint(QPoint) const override { return std::nullopt; }
+  void TakeFocus() override {}
+  void PlaceControls() override {}
+  void ShowProgress(const QString&, const QString&, int) override {}
+  void StepProgress(int) override {}
+  void CloseProgress() override {}
+  ac::IProgress* SaveProgress(const QString&, const QString&, int) override { return nullptr; }
+  void RefreshThumbList() override {}
+  void SelectThumbListPage(CCartItem*) override {}
+  void DimThumbList(bool) override {}
+  void EnableOrderButton(bool) override {}
+  void ShowQRCodeTool(int, const QString&, bool, const RECT&) override {}
+  void ShowPageTool(int) override {}
+  void ShowSnapTool(int) override {}
+  void SetUndoBusy(bool) override {}
+  ac::PickerResult RunPhotoPicker(const ac::PickerRequest&) override { return {}; }
+  std::optional<RECT> RunCropDialog(const ac::CropRequest&) override { return std::nullopt; }
+  ac::ClipArtPick RunClipArtPicker(int, int) override { return {}; }
+  bool IsTextEditorVisible() const override { return false; }
+  void EndTextEdit() override {}
+  CTextObj* AddTextObject(const QString&, const QString&, int, int, COLORREF, bool, bool, bool, bool) override {
+    return nullptr;
   }
+  void SetTextColor(COLORREF) override {}
+  void SetTextBold(bool) override {}
+  void SetTextItalic(bool) override {}
+  void SetTextUnderLine(bool) override {}
+  void SetTextShadow(bool) override {}
+  void SetTextAlign(int) override {}
+  void SetTextFontSize(int) override {}
+  void SetTextFontName(const QString&) override {}
+  void RotateText() override {}
+  void DeleteTextObject() override {}
+  bool IsBookOpen() const override { return true; }
+  ac::WorkLocation Work() const override { return m_work; }
+  void SetWork(const ac::WorkLocation& location) override { m_work = location; }
+  std::optional<ac::OpenWorkHooks> OpenHooks(const ac::OpenWorkHooks& base) override {
+    ac::OpenWorkHooks h = base;
+    h.param = &m_param;
+    return h;
+  }
+  int LoadAlbum(const QString& xml, const ac::WorkLocation& location) override {
+    ac::EditorState& editor = m_session->Editor();
+    editor.DeleteCartItem();
+    SetWork(location);
+    return ac::OpenAlbum(editor, xml, 0, ac::AlbumFolders::FromDataPath(), m_loads);
+  }
+  void ReloadAlbum(const QString&) override {}
+  QString LeatherCoverPath(const ST_DEFAULT_PARAM&, bool) override { return {}; }
+  void FillOrderContext(ac::OrderRoadContext&) override {}
+
+private:
+  ac::EditSession*& m_session;
+  ST_DEFAULT_PARAM& m_param;
+  ac::WorkLocation m_work;
+  NoDownloads m_loads;
+};
+
+// No order is made here.
+class NoOrders : public ac::IOrderRoadHost {
+public:
+  void EndTextEditing() override {}
+  void SetRedraw(bool) override {}
+  void ShowPage(CCartItem*) override {}
+  bool IsAct() override { return false; }
+  bool PluginRunning() override { return false; }
+  bool UpdateDefaultParam() override { return false; }
+  int SaveUserData() override { return 0; }
+  bool Login() override { return false; }
+  bool RunComposition(const QString&) override { return false; }
+  bool TextFits(const CCartItem&, const CTextObj&, const RECT&) override { return true; }
+  void SendOrderDone() override {}
+  void SetOrderSent() override {}
+  void CloseProgram() override {}
 };
 
 struct Times {
@@ -87,17 +146,11 @@ struct Times {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QTemporaryDir root(QStringLiteral(ALBUMCRAFT_BINARY_DIR "/editor-open-bench-XXXXXX"));
-  if (!root.isValid()) return 1;
-  const QString base = root.path();
-  // the program's per-user folders live in the temporary folder
-  setenv("XDG_DATA_HOME", QFile::encodeName(base + QStringLiteral("/data")).constData(), 1);
-  setenv("HOME", QFile::encodeName(base).constData(), 1);
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  ac::bench::TempHome home("editor-open-bench", argc, argv);
+  if (!home.IsValid()) return 1;
+  const QString base = home.Path();
   QGuiApplication app(argc, argv);
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-  ac::ScriptedPrompter prompter;
-  ac::SetPrompter(&prompter);
+  const int rounds = home.Rounds();
 
   ST_DEFAULT_PARAM param;
   ac::bench::SetAlbumParams(param);
@@ -119,25 +172,44 @@ int main(int argc, char** argv) {
   const float fitZoom = float(kClient.width() - 120) / kAlbumBookWidth;
   const QSize onScreen(int(ac::bench::kAlbumFrameWidth * fitZoom), int(ac::bench::kAlbumFrameHeight * fitZoom));
 
+  // One session opens the work in every round, as one editor window does.
+  ac::EditSession* session = nullptr;
+  OpenCanvas canvas(session, param);
+  ac::NoWindowMouseHost mouse;
+  NoOrders orders;
+  ac::EditSession editing(canvas, mouse, orders);
+  session = &editing;
+  const std::uint32_t plainStart = 1;  // the run type of a program started on its own
+  editing.OnInitialUpdate(&param, &guide,
+                          ac::BookSize{kAlbumBookWidth, kAlbumBookHeight, kAlbumBookWidth, kAlbumBookHeight}, plainStart);
+  editing.m_openHooks.replaceParams = [&param](const ST_DEFAULT_PARAM& read) { param = read; };
+  editing.m_openHooks.afterParams = [](ST_DEFAULT_PARAM&) {};
+  editing.m_openHooks.chooseFile = [&archive](const QString&) { return archive; };
+  const int pages = kAlbumSpreads + 1;
+  // The thumbnails in the session's page strip.
+  const auto arrived = [&editing] {
+    int n = 0;
+    for (const QImage& t : editing.Thumbnails()) n += t.isNull() ? 0 : 1;
+    return n;
+  };
+
+  // The book goes as the window empties it before another is opened.
+  const auto emptyBook = [&editing] {
+    ac::EditorState& editor = editing.Editor();
+    editor.RemoveAllActions();
+    ReleaseTemplateData(&editor.Document().Record());
+    editor.DeleteCartItem();
+    editor.SetModifyFlag(0);
+  };
+
   bool ok = true;
   const auto ours = [&](Times* times) {
+    emptyBook();
+    ac::EditorState& editor = editing.Editor();
+    QCoreApplication::processEvents();
     QDir(work).removeRecursively();
-    ac::OpenWorkHooks open;
-    open.param = &param;
-    StripHost host;
-    NoDownloads loads;
     const auto start = std::chrono::steady_clock::now();
-    QString xml, folder, name;
-    if (ac::LoadLocalWorkData(archive, open, &xml, &folder, &name) != 1) {
-      ok = false;
-      return;
-    }
-    ac::EditorState state(&host);
-    host.editor = &state;
-    state.m_pDefaultParam = &param;
-    state.m_pGuide = &guide;
-    state.m_BookSize = {kAlbumBookWidth, kAlbumBookHeight, kAlbumBookWidth, kAlbumBookHeight};
-    if (ac::OpenAlbum(state, xml, 0, ac::AlbumFolders::FromDataPath(), loads) != 1 || !state.m_pEditCartItem) {
+    if (editing.LoadXML() != 1 || !editor.m_pEditCartItem || editor.Pages().size() != size_t(pages)) {
       ok = false;
       return;
     }
@@ -145,17 +217,23 @@ int main(int argc, char** argv) {
     {
       QPainter p(&screen);
       p.fillRect(screen.rect(), Qt::gray);
-      const RECT& f = state.m_rtFrame;
+      const RECT& f = editor.m_rtFrame;
       p.translate(f.left, f.top);
-      p.scale(state.m_fZoom, state.m_fZoom);
-      DrawFrame(&state, state.m_pEditCartItem, &p, f.Width(), f.Height(), 1, DRAW_EDIT, nullptr);
+      p.scale(editor.m_fZoom, editor.m_fZoom);
+      DrawFrame(&editor, editor.m_pEditCartItem, &p, f.Width(), f.Height(), 1, DRAW_EDIT, nullptr);
     }
     times->firstPage = ac::bench::Seconds(start);
-    host.thumbnailer.WaitIdle();
-    const size_t made = host.thumbnailer.TakeFinished().size();
+    // The thumbnails come through the event loop, one posted batch after another.
+    QTimer wake;  // looks at the clock now and then while none comes
+    wake.start(1000);
+    QElapsedTimer waited;
+    waited.start();
+    while (arrived() < pages && waited.elapsed() < kTimeoutMs)
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     times->all = ac::bench::Seconds(start);
-    if (made != size_t(kAlbumSpreads + 1) || host.items != kAlbumSpreads + 1) {
-      std::fprintf(stderr, "thumbnails: %d of %d\n", int(made), kAlbumSpreads + 1);
+    const int made = arrived();
+    if (made != pages || int(editing.Thumbnails().size()) != pages) {
+      std::fprintf(stderr, "thumbnails: %d of %d (strip of %d)\n", made, pages, int(editing.Thumbnails().size()));
       ok = false;
     }
   };
@@ -166,11 +244,11 @@ int main(int argc, char** argv) {
   const double firstReference = reference();
   if (!ok) {
     std::fprintf(stderr, "the open failed\n");
-    for (const auto& m : prompter.Messages()) std::fprintf(stderr, "  shown: %s\n", qPrintable(m.text));
+    home.PrintMessages();
     return 1;
   }
-  std::printf("first round: first page %.3f s, all thumbnails %.3f s; reference %.3f s\n", first.firstPage, first.all,
-              firstReference);
+  std::printf("first round: first page %.3f s, all %d thumbnails %.3f s; reference %.3f s\n", first.firstPage, pages,
+              first.all, firstReference);
   std::fflush(stdout);
   std::vector<double> firstPages;
   const std::vector<double> medians = ac::bench::AlternatingMedians(rounds, {
@@ -182,17 +260,18 @@ int main(int argc, char** argv) {
       },
       [&] { return reference(); },
   });
+  emptyBook();
   QDir(work).removeRecursively();
-  ac::SetPrompter(nullptr);
   if (!ok || medians[0] <= 0 || medians[1] <= 0) {
     std::fprintf(stderr, "a round failed\n");
+    home.PrintMessages();
     return 1;
   }
   const double firstPage = ac::bench::Median(firstPages);
-  std::printf("%d pages, %d photos of 12 MP, %u threads; medians of %d rounds:\n", kAlbumSpreads + 1,
-              int(all.size()), ac::WorkerCount(), rounds);
-  std::printf("ours: unpack + open + first page on screen %.3f s (goal at most 2 s), all page thumbnails %.3f s\n",
-              firstPage, medians[0]);
+  std::printf("%d pages, %d photos of 12 MP, %u threads; later rounds, medians of %d:\n", pages, int(all.size()),
+              ac::WorkerCount(), rounds);
+  std::printf("ours: unpack + open + first page drawn %.3f s (goal at most 2 s), all %d page thumbnails in the strip %.3f s\n",
+              firstPage, pages, medians[0]);
   std::printf("reference (first page's photos at screen size + every photo at 1/8, all cores): %.3f s\n",
               medians[1]);
   std::printf("ratio all thumbnails / reference: %.2f (goal at most 2.0)\n", medians[0] / medians[1]);
