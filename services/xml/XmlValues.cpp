@@ -57,6 +57,52 @@ QString trimmedUtf8(const char* begin, const char* end) {
 
 bool isText(pugi::xml_node n) { return n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata; }
 
+// The n bytes of UTF-8 text as UTF-16 into target when they hold only
+// ASCII and well-formed two- and three-byte sequences of characters (file
+// names in Japanese): one pass without Qt's general decoder. Anything else
+// (a byte order mark, a malformed or four-byte sequence, a noncharacter)
+// gives false and leaves target as it was, for Qt's decoder.
+bool decodePlainUtf8(const char* text, size_t n, QString* target) {
+  const auto* p = reinterpret_cast<const uint8_t*>(text);
+  const uint8_t* const end = p + n;
+  if (n >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) return false;
+  QString out(qsizetype(n), Qt::Uninitialized);
+  char16_t* const start = reinterpret_cast<char16_t*>(out.data());
+  char16_t* d = start;
+  while (p < end) {
+    if (end - p >= 8) {
+      uint64_t word;
+      std::memcpy(&word, p, 8);
+      if (!(word & 0x8080808080808080ull)) {  // eight ASCII bytes widened at once
+        for (int k = 0; k < 8; ++k) d[k] = p[k];
+        d += 8;
+        p += 8;
+        continue;
+      }
+    }
+    const uint8_t c = *p;
+    if (c < 0x80) {
+      *d++ = c;
+      ++p;
+    } else if (c >= 0xC2 && c < 0xE0) {
+      if (end - p < 2 || (p[1] & 0xC0) != 0x80) return false;
+      *d++ = char16_t(((c & 0x1F) << 6) | (p[1] & 0x3F));
+      p += 2;
+    } else if (c >= 0xE0 && c < 0xF0) {
+      if (end - p < 3 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80) return false;
+      const unsigned u = unsigned(c & 0x0F) << 12 | unsigned(p[1] & 0x3F) << 6 | unsigned(p[2] & 0x3F);
+      if (u < 0x800 || (u >= 0xD800 && u < 0xE000) || (u >= 0xFDD0 && u <= 0xFDEF) || u >= 0xFFFE) return false;
+      *d++ = char16_t(u);
+      p += 3;
+    } else {
+      return false;
+    }
+  }
+  out.truncate(qsizetype(d - start));
+  *target = std::move(out);
+  return true;
+}
+
 }  // namespace
 
 XmlAttributeSet::XmlAttributeSet(std::initializer_list<const char*> names) : m_names(names) {
@@ -72,11 +118,28 @@ XmlAttributeSet::XmlAttributeSet(std::initializer_list<const char*> names) : m_n
 }
 
 namespace {
-// Whether text is the name of length n (text is read no further than its end).
-bool isName(const char* name, size_t n, const char* text) {
-  size_t i = 0;
-  while (i < n && text[i] == name[i]) ++i;
-  return i == n && text[n] == 0;
+// Whether the n bytes at a and b are equal (both hold n bytes): loads of
+// eight or four bytes from both ends instead of a loop over the bytes.
+inline bool sameBytes(const char* a, const char* b, size_t n) {
+  const auto load8 = [](const char* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+  };
+  const auto load4 = [](const char* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+  };
+  if (n >= 8) {
+    for (size_t i = 0; i + 8 < n; i += 8)
+      if (load8(a + i) != load8(b + i)) return false;
+    return load8(a + n - 8) == load8(b + n - 8);
+  }
+  if (n >= 4) return load4(a) == load4(b) && load4(a + n - 4) == load4(b + n - 4);
+  for (size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
 }
 }  // namespace
 
@@ -84,7 +147,8 @@ void XmlAttributeSet::Collect(pugi::xml_node element, const char** texts) const 
   const size_t count = m_names.size();
   std::fill_n(texts, count, nullptr);
   // Files written by the program hold the attributes in the order of the
-  // set: the name after the last one found is tried first.
+  // set: the name after the last one found is tried first. A name is
+  // measured once and compared only with names of its length.
   size_t expected = 0;
   for (pugi::xml_attribute a = element.first_attribute();; a = a.next_attribute()) {
     // The name of no attribute is empty: the one test per attribute of the
@@ -94,12 +158,13 @@ void XmlAttributeSet::Collect(pugi::xml_node element, const char** texts) const 
       if (!a) break;
       continue;
     }
+    const size_t length = std::strlen(name);
     size_t found = count;
-    if (expected < count && isName(m_names[expected], m_lengths[expected], name)) {
+    if (expected < count && m_lengths[expected] == length && sameBytes(m_names[expected], name, length)) {
       found = expected;
     } else {
       for (uint8_t i = m_first[uint8_t(name[0])]; i != kNone; i = m_next[i]) {
-        if (isName(m_names[i] + 1, m_lengths[i] - 1u, name + 1)) {
+        if (m_lengths[i] == length && sameBytes(m_names[i], name, length)) {
           found = i;
           break;
         }
@@ -112,23 +177,37 @@ void XmlAttributeSet::Collect(pugi::xml_node element, const char** texts) const 
 }
 
 namespace {
-// XmlToInt of text, and where its number ends (*end).
-int32_t toInt(const char* text, const char** end) {
-  bool negative = false;
-  const char* p = skipSign(text, &negative);
-  int64_t v = 0;
-  for (; isDigit(*p); ++p) {
-    v = v * 10 + (*p - '0');
-    if (v > int64_t(INT_MAX) + 1) v = int64_t(INT_MAX) + 1;
+// The value of the digits at p, saturated at limit (at most 2^32), and p
+// moved past them.
+inline uint64_t readDigits(const char*& p, uint64_t limit) {
+  uint64_t v = 0;
+  for (unsigned d; (d = unsigned(uint8_t(*p)) - unsigned('0')) < 10u; ++p) {
+    v = v * 10 + d;
+    if (v > limit) v = limit;
   }
+  return v;
+}
+
+// Where the number of text begins: past leading blanks and a sign, which
+// most stored numbers do not have.
+inline const char* numberStart(const char* text, bool* negative) {
+  *negative = false;
+  return isDigit(*text) ? text : skipSign(text, negative);
+}
+
+// XmlToInt of text, and where its number ends (*end).
+inline int32_t toInt(const char* text, const char** end) {
+  bool negative = false;
+  const char* p = numberStart(text, &negative);
+  const uint64_t v = readDigits(p, uint64_t(INT_MAX) + 1);
   *end = p;
-  if (negative) return int32_t(-v);
-  return int32_t(std::min<int64_t>(v, INT_MAX));
+  if (negative) return int32_t(-int64_t(v));
+  return int32_t(std::min<uint64_t>(v, INT_MAX));
 }
 
 // The number of a piece of a comma-separated list, and the next piece (null
 // after the last). A number holds no comma, so the comma is looked for after it.
-int32_t toIntPiece(const char* piece, const char** next) {
+inline int32_t toIntPiece(const char* piece, const char** next) {
   const char* end = piece;
   const int32_t v = toInt(piece, &end);
   *next = *end == ',' ? end + 1 : nextPiece(end);
@@ -142,17 +221,18 @@ int32_t XmlToInt(const char* text) {
   return toInt(text, &end);
 }
 
-uint32_t XmlToUInt(const char* text) {
-  if (!text) return 0;
+namespace {
+// XmlToUInt of a text.
+inline uint32_t toUInt(const char* text) {
   bool negative = false;
-  const char* p = skipSign(text, &negative);
-  uint64_t v = 0;
-  for (; isDigit(*p); ++p) {
-    v = v * 10 + uint64_t(*p - '0');
-    if (v > UINT32_MAX) return UINT32_MAX;
-  }
+  const char* p = numberStart(text, &negative);
+  const uint64_t v = readDigits(p, uint64_t(UINT32_MAX) + 1);
+  if (v > UINT32_MAX) return UINT32_MAX;
   return negative ? uint32_t(0u - uint32_t(v)) : uint32_t(v);
 }
+}  // namespace
+
+uint32_t XmlToUInt(const char* text) { return text ? toUInt(text) : 0; }
 
 float XmlToFloat(const char* text) {
   if (!text) return 0.0f;
@@ -294,10 +374,22 @@ int ReadAttributeData(const char* text, QString* target) {
     return 0;
   }
   // Most texts are ASCII (numbers, names of the service's files): those are
-  // widened as they stand, without the decoder.
-  const char* p = text;
-  while (uint8_t(*p) - 1u < 0x7Fu) ++p;
-  *target = *p || p == text ? QString::fromUtf8(text) : QString::fromLatin1(text, p - text);
+  // widened as they stand, without the decoder. The text is measured once
+  // and looked at eight bytes at a time.
+  const size_t n = std::strlen(text);
+  uint64_t high = 0;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text + i, 8);
+    high |= word;
+  }
+  for (; i < n; ++i) high |= uint8_t(text[i]);
+  const qsizetype size = qsizetype(n);
+  if (!(high & 0x8080808080808080ull))
+    *target = QString::fromLatin1(text, size);
+  else if (!ac::decodePlainUtf8(text, n, target))
+    *target = QString::fromUtf8(text, size);
   return 1;
 }
 
@@ -328,7 +420,8 @@ int ReadAttributeInt(const char* text, int32_t* target) {
     *target = 0;
     return 0;
   }
-  *target = ac::XmlToInt(text);
+  const char* end = text;
+  *target = ac::toInt(text, &end);
   return 1;
 }
 
@@ -338,7 +431,7 @@ int GetAttributeUInt(Node element, const char* name, uint32_t* target) {
 
 int ReadAttributeUInt(const char* text, uint32_t* target) {
   if (!target || !text) return 0;
-  *target = ac::XmlToUInt(text);
+  *target = ac::toUInt(text);
   return 1;
 }
 
@@ -410,7 +503,9 @@ int ReadAttributeCropRect(const char* p, RECT* target, float factor) {
   int32_t* parts[] = {&target->left, &target->top, &target->right, &target->bottom};
   for (int32_t* part : parts) {
     if (!p) break;  // a missing piece leaves its component as it was
-    *part = ac::XmlRoundCoord(ac::toIntPiece(p, &p) / f);
+    const int32_t v = ac::toIntPiece(p, &p);
+    // Whole numbers need no rounding: only the limits apply.
+    *part = f == 1.0 ? std::clamp(v, -(1 << 30), 1 << 30) : ac::XmlRoundCoord(v / f);
   }
   return 1;
 }

@@ -114,6 +114,34 @@ TEST_F(XmlTest, AttributeReaders) {
   EXPECT_EQ(f, 0.0f);
 }
 
+// Attribute texts decode as Qt's UTF-8 decoder decodes them, whatever
+// their bytes: ASCII, Japanese, runs longer than a word, and the sequences
+// the quick decoding leaves to Qt's (four bytes, a byte order mark,
+// malformed, surrogates, noncharacters).
+TEST(XmlConvert, AttributeTextsDecodeAsQtDecodesUtf8) {
+  const char* texts[] = {
+      "",
+      "DSC1000.JPG",
+      "/home/hanako/Pictures/2026/\xE6\x97\x85\xE8\xA1\x8C/DSC1000.JPG",
+      "\xE6\x97\x85",
+      "caf\xC3\xA9 au lait, tr\xC3\xA8s chaud",
+      "photo \xF0\x9F\x93\xB7 album",
+      "\xEF\xBB\xBFwith a byte order mark",
+      "lone \x80 continuation",
+      "cut \xE6\x97",
+      "cut at the end \xE6",
+      "overlong \xC0\x80 and \xE0\x80\x80",
+      "surrogate \xED\xA0\x80 half",
+      "nonchar \xEF\xBF\xBE and \xEF\xB7\x90",
+      "high \xF8\x88\x80\x80\x80 bytes \xFF",
+  };
+  for (const char* text : texts) {
+    QString read = QStringLiteral("preset");
+    EXPECT_EQ(ac::xml::ReadAttributeData(text, &read), 1) << text;
+    EXPECT_EQ(read, QString::fromUtf8(text)) << text;
+  }
+}
+
 TEST_F(XmlTest, RectanglesRoundHalfAwayFromZero) {
   struct Case { const char* value; float zoom; int result; RECT rect; };
   const Case cases[] = {
