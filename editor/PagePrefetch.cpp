@@ -100,7 +100,9 @@ void PagePrefetch::Run() {
       m_busy = true;
     }
     // Every key once, on the pool and this thread; a key the loader took
-    // already, or one of an older page, is skipped by the hand-over.
+    // already, or one of an older page, is skipped by the hand-over. The
+    // page is about to be shown: its photos go before the pool's other work
+    // (page thumbnails).
     ParallelFor(int(keys.size()), [&](int i) {
       const JpegDecodeKey& key = keys[size_t(i)];
       JpegHandOver& handOver = JpegHandOver::Instance();
@@ -108,7 +110,7 @@ void PagePrefetch::Run() {
         handOver.DecodeAnnounced(key, number);
       else if (handOver.Begin(key, number))
         handOver.Finish(key, DecodedJpeg(), FileStamp());  // the load reads it its own way
-    });
+    }, 0, WorkPriority::kUrgent);
     {
       std::lock_guard lock(m_mutex);
       m_busy = false;

@@ -1,6 +1,7 @@
 #pragma once
 // The photos of the page about to be shown on the edit screen, decoded on
-// the worker pool while the GUI thread goes on (services/image/JpegHandOver.h).
+// the worker pool while the GUI thread goes on (services/image/JpegHandOver.h),
+// as urgent work: ahead of the pool's other work, such as page thumbnails.
 //
 // The page's load (CCartItem::AllocatedImageMemory) then finds each JPEG
 // decoded, waits only for one a worker is decoding, and decodes one no

@@ -12,23 +12,31 @@
 namespace ac {
 namespace {
 
+// Lets the calling thread work on urgent calls waiting for a worker (defined below).
+void HelpUrgentWork();
+
 // One ParallelFor: the next index to hand out and the number done.
 struct Batch {
-  Batch(int n, const std::function<void(int)>& f) : count(n), fn(f) {}
+  Batch(int n, const std::function<void(int)>& f, bool u) : count(n), fn(f), urgent(u) {}
   const int count;
   const std::function<void(int)>& fn;  // lives on the caller's stack until done == count
+  const bool urgent;
   std::atomic<int> next{0};
   std::mutex mutex;
   std::condition_variable finished;
   int done = 0;  // guarded by mutex
 
-  // Takes indices until none is left. Returns after its last fn call; the
-  // caller may then return (and fn die) once done reaches count.
+  // Takes indices until none is left; between two indices of a normal call
+  // urgent calls go first. Returns after its last fn call; the caller may
+  // then return (and fn die) once done reaches count.
   void Work() {
     for (int i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
       fn(i);
-      std::lock_guard lock(mutex);
-      if (++done == count) finished.notify_all();
+      {
+        std::lock_guard lock(mutex);
+        if (++done == count) finished.notify_all();
+      }
+      if (!urgent) HelpUrgentWork();
     }
   }
 };
@@ -54,7 +62,9 @@ public:
   void Post(const std::shared_ptr<Batch>& batch, unsigned helpers) {
     {
       std::lock_guard lock(m_mutex);
-      for (unsigned i = 0; i < helpers; ++i) m_queue.push_back(batch);
+      std::deque<std::shared_ptr<Batch>>& queue = batch->urgent ? m_urgent : m_queue;
+      for (unsigned i = 0; i < helpers; ++i) queue.push_back(batch);
+      m_urgentWaiting = m_urgent.size();
     }
     if (helpers == 1)
       m_wake.notify_one();
@@ -62,16 +72,35 @@ public:
       m_wake.notify_all();
   }
 
+  // Works on the urgent batches that wait for a worker, until none waits.
+  void HelpUrgent() {
+    while (m_urgentWaiting.load(std::memory_order_relaxed) > 0) {
+      std::shared_ptr<Batch> batch;
+      {
+        std::lock_guard lock(m_mutex);
+        if (m_urgent.empty()) return;
+        batch = TakeFront(m_urgent);
+      }
+      batch->Work();
+    }
+  }
+
 private:
+  std::shared_ptr<Batch> TakeFront(std::deque<std::shared_ptr<Batch>>& queue) {  // under m_mutex
+    std::shared_ptr<Batch> batch = std::move(queue.front());
+    queue.pop_front();
+    m_urgentWaiting = m_urgent.size();
+    return batch;
+  }
+
   void Run() {
     for (;;) {
       std::shared_ptr<Batch> batch;
       {
         std::unique_lock lock(m_mutex);
-        m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+        m_wake.wait(lock, [this] { return m_stop || !m_urgent.empty() || !m_queue.empty(); });
         if (m_stop) return;
-        batch = std::move(m_queue.front());
-        m_queue.pop_front();
+        batch = TakeFront(m_urgent.empty() ? m_queue : m_urgent);
       }
       batch->Work();  // a batch already finished finds no index left
     }
@@ -80,6 +109,8 @@ private:
   std::mutex m_mutex;
   std::condition_variable m_wake;
   std::deque<std::shared_ptr<Batch>> m_queue;
+  std::deque<std::shared_ptr<Batch>> m_urgent;  // taken first
+  std::atomic<size_t> m_urgentWaiting{0};       // m_urgent's size, read without the lock
   bool m_stop = false;
   std::vector<std::thread> m_threads;
 };
@@ -91,6 +122,8 @@ Pool& ThePool() {
 
 std::atomic<unsigned> g_limit{0};
 
+void HelpUrgentWork() { ThePool().HelpUrgent(); }
+
 }  // namespace
 
 unsigned WorkerCount() {
@@ -100,7 +133,7 @@ unsigned WorkerCount() {
 
 void SetWorkerLimit(unsigned n) { g_limit = n; }
 
-void ParallelFor(int count, const std::function<void(int)>& fn, unsigned threads) {
+void ParallelFor(int count, const std::function<void(int)>& fn, unsigned threads, WorkPriority priority) {
   if (count <= 0) return;
   Pool& pool = ThePool();
   const unsigned limit = threads == 0 ? WorkerCount() : std::min(threads, WorkerCount());
@@ -109,7 +142,7 @@ void ParallelFor(int count, const std::function<void(int)>& fn, unsigned threads
     for (int i = 0; i < count; ++i) fn(i);
     return;
   }
-  auto batch = std::make_shared<Batch>(count, fn);
+  auto batch = std::make_shared<Batch>(count, fn, priority == WorkPriority::kUrgent);
   pool.Post(batch, helpers);
   batch->Work();
   std::unique_lock lock(batch->mutex);

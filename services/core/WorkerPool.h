@@ -22,9 +22,16 @@ unsigned WorkerCount();
 // for a machine that must keep cores free for other work.
 void SetWorkerLimit(unsigned n);
 
+// How soon the pool's workers take a call's indices. Urgent work is what
+// someone waits for now (the photos of the page about to be shown): a
+// worker busy with a normal call takes it between two of that call's
+// indices, and an idle worker takes it before any normal call.
+enum class WorkPriority { kNormal, kUrgent };
+
 // Runs fn(i) for every i in [0, count) on at most `threads` threads (0: on
 // WorkerCount() threads; 1: on the caller alone, in order). fn must not throw.
-void ParallelFor(int count, const std::function<void(int)>& fn, unsigned threads = 0);
+void ParallelFor(int count, const std::function<void(int)>& fn, unsigned threads = 0,
+                 WorkPriority priority = WorkPriority::kNormal);
 
 // Judges every index with judge(i) through ParallelFor. (*verdicts)[i] holds
 // the verdict of index i when verdicts is given. Once *stop is set, the

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -67,6 +68,41 @@ TEST(WorkerPool, LimitBoundsTheThreads) {
   EXPECT_EQ(threads.size(), 1u);
   ac::SetWorkerLimit(0);
   EXPECT_GE(ac::WorkerCount(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// Urgent work asked for while a long call keeps every worker busy is taken
+// by the workers between two of that call's indices, before the call ends,
+// instead of waiting for it with only its own caller working on it.
+TEST(WorkerPool, UrgentWorkGoesBeforeTheIndicesOfALongCall) {
+  if (ac::WorkerCount() < 3) GTEST_SKIP() << "needs workers beside the two callers";
+  using namespace std::chrono_literals;
+  constexpr int kLong = 400;
+  std::atomic<int> longDone{0};
+  std::thread background([&] {
+    ac::ParallelFor(kLong, [&](int) {
+      std::this_thread::sleep_for(2ms);
+      ++longDone;
+    });
+  });
+  while (longDone.load() < 8) std::this_thread::yield();  // the long call is under way on the workers
+  std::mutex mutex;
+  std::set<std::thread::id> urgentThreads;
+  ac::ParallelFor(32, [&](int) {
+    {
+      std::lock_guard lock(mutex);
+      urgentThreads.insert(std::this_thread::get_id());
+    }
+    std::this_thread::sleep_for(2ms);
+  }, 0, ac::WorkPriority::kUrgent);
+  const int doneMeanwhile = longDone.load();
+  background.join();
+  EXPECT_GT(urgentThreads.size(), 1u);  // workers left the long call for it
+  EXPECT_LT(doneMeanwhile, kLong);      // and it ended before the long call
+  EXPECT_EQ(longDone.load(), kLong);
 }
 
 }  // namespace
