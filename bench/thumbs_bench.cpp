@@ -8,7 +8,11 @@
 //     reference: the same 20 files read and decoded at 1/8 (libjpeg-turbo
 //               DCT scaling) on as many threads as the engine has workers;
 //   all:        the engine until every thumbnail is built, against every file
-//               decoded at 1/8 on as many threads, in this one process.
+//               decoded at 1/8 on as many threads, in this one process (the
+//               floor: a photo without a thumbnail of its own has every
+//               coefficient read, whatever the scale), and against
+//               `djpeg -scale 1/8` run once a file on as many processes at
+//               once (what a shell script over the folder does).
 // The thumbnail cache is emptied before each run; the files are warm in the
 // page cache. Sides alternate round by round; the first round is reported
 // apart, the medians of the later ones count. Ratios and goals are printed last.
@@ -32,6 +36,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -92,6 +97,17 @@ double decodeEighths(const QStringList& files, unsigned threads) {
     if (!f.open(QIODevice::ReadOnly) || ac::DecodeJpeg(f.readAll(), QSize(500, 375)).isNull()) ok = false;
   }, threads);
   return ok ? ac::bench::Seconds(start) : -1;
+}
+
+// `djpeg -scale 1/8` once a file, `processes` at a time; seconds, -1 when
+// djpeg is missing or fails.
+double djpegEighths(const QString& folder, unsigned processes) {
+  const QString script = QStringLiteral("cd '%1' && ls | xargs -P %2 -n 1 djpeg -scale 1/8 -outfile /dev/null")
+                             .arg(folder)
+                             .arg(processes);
+  const auto start = std::chrono::steady_clock::now();
+  if (std::system(script.toLocal8Bit().constData()) != 0) return -1;
+  return ac::bench::Seconds(start);
 }
 
 struct PickerTimes {
@@ -170,7 +186,7 @@ int main(int argc, char** argv) {
   sets[0].files = folderOf(sets[0].folder, plain, count);
   sets[1].files = folderOf(sets[1].folder, withThumb, count);
   struct Result {
-    double firstPage, firstRef, all, allRef;
+    double firstPage, firstRef, all, allRef, djpeg;
   };
   Result results[2];
   for (int s = 0; s < 2; ++s) {
@@ -196,22 +212,26 @@ int main(int argc, char** argv) {
         },
         [&] { return decodeEighths(page, threads); },
         [&] { return decodeEighths(set.files, threads); },
+        [&] { return djpegEighths(set.folder, threads); },
     });
-    results[s] = Result{ac::bench::Median(firstPages), medians[1], medians[0], medians[2]};
-    if (results[s].firstPage <= 0 || results[s].firstRef <= 0 || results[s].all <= 0 || results[s].allRef <= 0) {
+    results[s] = Result{ac::bench::Median(firstPages), medians[1], medians[0], medians[2], medians[3]};
+    if (results[s].firstPage <= 0 || results[s].firstRef <= 0 || results[s].all <= 0 || results[s].allRef <= 0 ||
+        results[s].djpeg <= 0) {
       std::fprintf(stderr, "a round failed\n");
       return 1;
     }
     std::printf("%s, medians of %d rounds: first page %.3f s, its 20 files at 1/8 %.3f s; all %.3f s, every file "
-                "at 1/8 %.3f s\n",
-                set.name, rounds, results[s].firstPage, results[s].firstRef, results[s].all, results[s].allRef);
+                "at 1/8 %.3f s, djpeg -scale 1/8 on %u processes %.3f s\n",
+                set.name, rounds, results[s].firstPage, results[s].firstRef, results[s].all, results[s].allRef,
+                threads, results[s].djpeg);
     std::fflush(stdout);
   }
   for (int s = 0; s < 2; ++s) {
     const Result& r = results[s];
-    std::printf("%s: first page %.3f s%s, ratio to its 20 files at 1/8 %.2f; all thumbnails ratio %.2f%s\n",
+    std::printf("%s: first page %.3f s%s, ratio to its 20 files at 1/8 %.2f; all thumbnails: ratio to the "
+                "in-process decode at 1/8 %.2f, ratio to djpeg -scale 1/8 on %u processes %.2f%s\n",
                 sets[s].name, r.firstPage, s == 0 ? " (goal at most 0.15 s)" : "", r.firstPage / r.firstRef,
-                r.all / r.allRef, s == 0 ? " (goal at most 0.5)" : "");
+                r.all / r.allRef, threads, r.all / r.djpeg, s == 0 ? " (goal at most 0.5)" : "");
   }
   return 0;
 }
