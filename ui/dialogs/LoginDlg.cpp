@@ -116,7 +116,17 @@ CLoginDlg::Outcome runLogin(const Request& rq) {
 }
 
 // One exchange's outcome on its way from the worker to the GUI thread.
+// Whichever thread lets go of the box last destroys it: it takes the lock
+// first, so that what the other thread did inside the lock (filling or
+// emptying the outcome) is over before the box goes.
 struct OutcomeHandOff {
+  OutcomeHandOff() = default;
+  OutcomeHandOff(const OutcomeHandOff&) = delete;
+  OutcomeHandOff& operator=(const OutcomeHandOff&) = delete;
+  ~OutcomeHandOff() {
+    std::lock_guard lock(mutex);
+    outcome.reset();
+  }
   std::mutex mutex;
   std::optional<CLoginDlg::Outcome> outcome;
 };
