@@ -331,4 +331,19 @@ void KeyEditor::KeyUp() {
   m_Editor.Host()->Invalidate();
 }
 
+EditKey EditKeyOf(int qtKey) {
+  switch (qtKey) {
+    case Qt::Key_Left: return EditKey::Left;
+    case Qt::Key_Right: return EditKey::Right;
+    case Qt::Key_Up: return EditKey::Up;
+    case Qt::Key_Down: return EditKey::Down;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return EditKey::Enter;
+    case Qt::Key_Escape: return EditKey::Escape;
+    case Qt::Key_Delete: return EditKey::Delete;
+    case Qt::Key_Space: return EditKey::Space;
+    default: return EditKey::Other;
+  }
+}
+
 }  // namespace ac

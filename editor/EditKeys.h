@@ -23,6 +23,8 @@ namespace ac {
 class EditorState;
 
 enum class EditKey { None, Left, Right, Up, Down, Enter, Escape, Delete, Space, Other };
+// The editor's key for a Qt::Key value (Other for keys the editor does not know).
+EditKey EditKeyOf(int qtKey);
 
 // Width of the band kept free inside the bleed margins by keyboard moves of texts.
 inline constexpr int kKeyMoveBand = 47;

@@ -13,6 +13,7 @@
 #include "editor/ClipArt.h"
 #include "editor/EditCommands.h"
 #include "editor/EditKeys.h"
+#include "editor/EditMenu.h"
 #include "editor/EditorCanvas.h"
 #include "editor/EditorState.h"
 #include "editor/LoginEditor.h"
@@ -34,6 +35,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -111,6 +113,39 @@ public:
   void ZoomOut();
   // The zoom tools of the dock palette: mode 8 or 9, or 0.
   void SetZoomTool(int mode);
+
+  // ---- the editor window's keys, right button and hand tool (EditSessionInput.cpp) -----------
+  // A page shows: the editor's keys apply.
+  bool ShowsPage() const { return m_Editor.m_pDefaultParam && m_Editor.m_pEditCartItem; }
+  // What the window does with a key after the session took it.
+  enum class KeyAnswer {
+    Unhandled,       // none of the editor's keys: the window's own (moving it on small screens)
+    Pass,            // the key goes on to the window's base class
+    Consumed,
+    OpenTextEditor,  // Enter on a text: the in-place editor over it
+  };
+  // A key pressed in the editor window (key: a Qt::Key value): an
+  // accelerator's command runs (a key of the table is taken even where no
+  // window answers its command), the selected object takes the arrows,
+  // Delete, Enter and Escape; Enter on a selected empty frame opens the
+  // photo picker for it.
+  KeyAnswer OnKeyDown(int key, bool ctrl, bool shift, bool keypad);
+  // The key's release (one move action per held arrow key).
+  void OnKeyUp() { m_Keys.KeyUp(); }
+  // Space held as the hand tool while the zoom navigator is up (not while a
+  // text is typed nor while the mouse holds a gesture): true when it is the
+  // hand tool's key. Its release returns the mouse to no tool; true when the
+  // hand tool was on.
+  bool HandToolKeyDown(bool navigatorShown);
+  bool HandToolKeyUp();
+  // The object a right click at the client point concerns (the editor's
+  // target object); a hovered photo is brought forward first.
+  CObjControl* ContextObjectAt(POINT client);
+  // The right button's menu at a client point (in-place editing ends
+  // first): the page's edit menu, its object found first, or the work menu
+  // beside the page. Nothing without a page, or on an inside cover (a
+  // message says why).
+  std::optional<std::vector<MenuItem>> ContextMenuAt(POINT client);
 
   // ---- page thumbnails -----------------------------------------------------------------------
   const std::vector<QImage>& Thumbnails() const { return m_Thumbs; }

@@ -1,33 +1,61 @@
-// The album editor view's further input and its selection overlays: Space
-// as the hand tool, Ctrl with the wheel, mouse input
-// dropped while the editor is busy, the right button's object before the
-// edit menu, and the outlines and handles of the hovered and selected
-// objects drawn over the page.
-#include "keepsake/DockDlg.h"
+// The album editor view's input: Qt's mouse, key, wheel, drop and context
+// menu events turned into calls of the session, which decides what they
+// mean for the album (editor/MouseEdit, EditSession's keys and menu); the
+// view keeps what is the window's own: mouse input dropped while the editor
+// is busy, the hand tool's cursor, moving the main window by the arrows on
+// small screens, the menu itself and the photos handed over by a drop.
+#include "keepsake/EditToolWindows.h"
+#include "keepsake/InPlaceTextEditor.h"
 #include "keepsake/KeepsakeEditView.h"
-#include "keepsake/ZoomInfoDlg.h"
-#include "model/graphics/DrawUtil.h"
+#include "photos/window/PhotoListCtrl.h"
 #include "platform/Log.h"
 #include "ui/dialogs/Cursors.h"
-#include "ui/skin/SkinButton.h"
 
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
-#include <QPainter>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScreen>
 #include <QWheelEvent>
 
 namespace {
 
-RECT Zoomed(const RECT& rc, float zoom) {
-  return RECT{int(float(rc.left) * zoom), int(float(rc.top) * zoom), int(float(rc.right) * zoom),
-              int(float(rc.bottom) * zoom)};
+POINT ToPOINT(const QPoint& pt) { return POINT{pt.x(), pt.y()}; }
+
+ac::MouseEventState StateOf(const QMouseEvent* event) {
+  ac::MouseEventState s;
+  s.leftOnly = event->buttons() == Qt::LeftButton;
+  s.shift = event->modifiers() & Qt::ShiftModifier;
+  s.alt = event->modifiers() & Qt::AltModifier;
+  s.ctrl = event->modifiers() & Qt::ControlModifier;
+  return s;
 }
 
-// The dashed or solid red outline of an object, in pixels from the page's corner.
-void Outline(QPainter& p, const CObjControl* obj, float zoom, Qt::PenStyle style) {
-  if (!obj || (obj->m_nObjKind != OBJKIND_IMAGE && obj->m_nObjKind != OBJKIND_TEXT)) return;
-  const RECT* rc = obj->ObjectRect();
-  if (!rc || IsRectEmpty(*rc)) return;
-  DrawDashRect(style, RGBRef(255, 0, 0), &p, Zoomed(*rc, zoom), obj->m_fAngle);
+// Disabled items that are not greyed still look normal but cannot be chosen.
+int ExecMenu(QWidget* parent, const std::vector<ac::MenuItem>& items, QPoint globalPos) {
+  QMenu menu(parent);
+  for (const ac::MenuItem& item : items) {
+    if (item.IsSeparator()) {
+      menu.addSeparator();
+      continue;
+    }
+    QAction* action = menu.addAction(item.text);
+    action->setData(item.id);
+    action->setEnabled(item.enabled || !item.greyed);
+    if (!item.enabled && !item.greyed) action->setProperty("acBlocked", true);
+  }
+  QAction* chosen = menu.exec(globalPos);
+  if (!chosen || chosen->property("acBlocked").toBool()) return 0;
+  return chosen->data().toInt();
+}
+
+// Photos of the selection panel's list dragged over the page.
+bool ArePhotoRows(const QDropEvent* event) {
+  return event->mimeData()->hasFormat(QString::fromLatin1(CPhotoListCtrl::kMimeType)) &&
+         qobject_cast<CPhotoListCtrl*>(event->source());
 }
 
 }  // namespace
@@ -38,73 +66,113 @@ bool CKeepsakeEditView::DropWhileBusy(const QEvent* event) const {
   return true;
 }
 
-bool CKeepsakeEditView::HandToolKeyDown(const QKeyEvent* event) {
-  if (event->key() != Qt::Key_Space || IsTextEditorVisible() || !m_pZoomInfo || !m_pZoomInfo->isVisible()) return false;
-  if (m_Editor.m_nMouseMode == ac::kMouseHand) return true;  // held: the key repeats
-  if (m_pSession->Mouse().m_bCapture) return false;        // a gesture of the mouse runs
-  m_Editor.m_nMouseMode = ac::kMouseHand;
-  SetClassCursorRes(this, ac::kCursorHand);
-  return true;
+// ---- keys and the context menu -------------------------------------------------------------
+
+void CKeepsakeEditView::keyPressEvent(QKeyEvent* event) {
+  ac::EditSession& session = *m_pSession;
+  if (!session.ShowsPage()) return QWidget::keyPressEvent(event);
+  const bool held = session.Editor().m_nMouseMode == ac::kMouseHand;
+  if (event->key() == Qt::Key_Space && session.HandToolKeyDown(m_pToolWindows->NavigatorVisible())) {
+    if (!held) SetClassCursorRes(this, ac::kCursorHand);
+    return event->accept();
+  }
+  const bool ctrl = event->modifiers() & Qt::ControlModifier;
+  const bool shift = event->modifiers() & Qt::ShiftModifier;
+  const bool keypad = event->modifiers() & Qt::KeypadModifier;
+  switch (session.OnKeyDown(event->key(), ctrl, shift, keypad)) {
+    case ac::EditSession::KeyAnswer::Pass: return QWidget::keyPressEvent(event);
+    case ac::EditSession::KeyAnswer::Consumed: return event->accept();
+    case ac::EditSession::KeyAnswer::OpenTextEditor:
+      m_pTextEditor->OpenSelected();
+      return event->accept();
+    case ac::EditSession::KeyAnswer::Unhandled: break;
+  }
+  const ac::EditKey key = ac::EditKeyOf(event->key());
+  QWidget* top = window();
+  const QScreen* screen = top->screen();
+  const int screenHeight = screen ? screen->geometry().height() : 0;
+  if (auto to = ac::MoveMainWindowByKey(top->pos(), top->size(), screenHeight, key)) {
+    top->move(*to);
+    return event->accept();
+  }
+  if (key == ac::EditKey::Escape || key == ac::EditKey::Enter) return event->accept();
+  QWidget::keyPressEvent(event);
 }
 
-bool CKeepsakeEditView::HandToolKeyUp() {
-  if (m_Editor.m_nMouseMode != ac::kMouseHand) return false;
-  m_Editor.m_nMouseMode = ac::kMouseNone;
-  if (m_pDock) {
-    m_pDock->m_btnZoomIn->SetCheck(0);
-    m_pDock->m_btnZoomOut->SetCheck(0);
-    m_pDock->m_btnZoomOut->setEnabled(m_Editor.m_fZoom != m_Editor.m_fZoomFit);
-    m_pDock->m_btnZoomIn->setEnabled(m_Editor.m_fZoom != 1.0f);
+void CKeepsakeEditView::keyReleaseEvent(QKeyEvent* event) {
+  if (event->isAutoRepeat()) return event->accept();  // one move action per held key
+  if (m_pSession->HandToolKeyUp()) {
+    m_pToolWindows->HandToolEnded();
+    SetClassCursorStd(this, Qt::ArrowCursor);
+    return event->accept();
   }
-  SetClassCursorStd(this, Qt::ArrowCursor);
-  return true;
+  m_pSession->OnKeyUp();
+  QWidget::keyReleaseEvent(event);
+}
+
+void CKeepsakeEditView::contextMenuEvent(QContextMenuEvent* event) {
+  const std::optional<std::vector<ac::MenuItem>> items = m_pSession->ContextMenuAt(ToPOINT(event->pos()));
+  if (!items) return;
+  if (const int id = ExecMenu(this, *items, event->globalPos())) m_pSession->OnEditCommand(id);
+}
+
+// ---- drops ---------------------------------------------------------------------------------
+
+void CKeepsakeEditView::dragEnterEvent(QDragEnterEvent* event) {
+  if (ArePhotoRows(event) || event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void CKeepsakeEditView::dropEvent(QDropEvent* event) {
+  if (ArePhotoRows(event)) {
+    // The list hands its selected photos over itself: the editor's limit, the
+    // used-photo question and the downloads are its business.
+    event->acceptProposedAction();
+    auto* list = qobject_cast<CPhotoListCtrl*>(event->source());
+    const QPoint at = event->position().toPoint();
+    QMetaObject::invokeMethod(list, [list, at] { list->AddPhoto(at); }, Qt::QueuedConnection);
+    update();
+    return;
+  }
+  QStringList files;
+  for (const QUrl& url : event->mimeData()->urls())
+    if (url.isLocalFile()) files << url.toLocalFile();
+  if (files.isEmpty()) return;
+  event->acceptProposedAction();
+  m_pSession->Placer().DropFiles(files, ToPOINT(event->position().toPoint()));
+  update();
+}
+
+// ---- the mouse and the wheel -----------------------------------------------------------------
+
+void CKeepsakeEditView::mousePressEvent(QMouseEvent* event) {
+  if (DropWhileBusy(event)) return;
+  if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+  m_pSession->Mouse().LButtonDown(ToPOINT(event->position().toPoint()), StateOf(event));
+}
+
+void CKeepsakeEditView::mouseMoveEvent(QMouseEvent* event) {
+  if (DropWhileBusy(event)) return;
+  m_pSession->Mouse().MouseMove(ToPOINT(event->position().toPoint()), StateOf(event));
+}
+
+void CKeepsakeEditView::mouseReleaseEvent(QMouseEvent* event) {
+  if (DropWhileBusy(event)) return;
+  if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
+  ac::MouseEventState state = StateOf(event);
+  state.leftOnly = true;  // the button being released
+  m_pSession->Mouse().LButtonUp(ToPOINT(event->position().toPoint()), state);
+}
+
+void CKeepsakeEditView::leaveEvent(QEvent* event) {
+  m_pSession->Mouse().MouseLeave();
+  QWidget::leaveEvent(event);
 }
 
 void CKeepsakeEditView::wheelEvent(QWheelEvent* event) {
   if (DropWhileBusy(event)) return event->accept();
-  if (!m_Editor.m_pDefaultParam || !m_Editor.m_pEditCartItem || !(event->modifiers() & Qt::ControlModifier))
-    return QWidget::wheelEvent(event);
+  if (!m_pSession->ShowsPage() || !(event->modifiers() & Qt::ControlModifier)) return QWidget::wheelEvent(event);
   const int delta = event->angleDelta().y();
   if (delta > 0) m_pSession->ZoomIn();
   else if (delta < 0) m_pSession->ZoomOut();
   event->accept();
-}
-
-CObjControl* CKeepsakeEditView::GetContextObject(QPoint client) {
-  CObjControl* target = m_pSession->Mouse().GetContextObject(POINT{client.x(), client.y()});
-  update();
-  return target;
-}
-
-void CKeepsakeEditView::DrawSelectionOverlay(QPainter& p, CCartItem* page) {
-  // The buffer of a drag holds no selection: it is drawn over each frame.
-  if (!page || m_nDrawSelectMode == 4) return;
-  const ac::EditorState& e = m_Editor;
-  const float z = e.m_fZoom;
-  const bool editorShown = IsTextEditorVisible();
-  CObjControl* selected = e.m_pEditLayout ? static_cast<CObjControl*>(e.m_pEditLayout) : e.m_pEditText;
-  p.save();
-  p.translate(e.m_rtFrame.left, e.m_rtFrame.top);
-  // The object under the pointer, or with nothing selected the right button's object.
-  CObjControl* hover = e.m_pHoverObject ? e.m_pHoverObject : (selected ? nullptr : e.m_pTargetObject);
-  if (hover && hover != selected) Outline(p, hover, z, Qt::DotLine);
-  if (CImageObj* obj = e.m_pEditLayout) {
-    Outline(p, obj, z, Qt::SolidLine);
-    obj->DrawSelectHandles(&p, e.m_nMouseMode ? 0 : 1, e.m_nMouseMode == ac::kMouseResize ? 1 : 0, z);
-  } else if (CTextObj* text = e.m_pEditText; text && !editorShown) {
-    if (text == &page->m_Title && page->m_PageType == PAGETYPE_FRONT_COVER) {
-      // The title runs down the spine from the top of the box the page draws
-      // it in: its frame is that box with width and height exchanged.
-      const RECT t = m_Texts.SpineTitleBox();
-      const RECT upright{t.left, t.top, t.left + t.Height(), t.top + t.Width()};
-      const RECT r = Zoomed(upright, z);
-      p.setPen(QPen(QColor(255, 0, 0), 1));
-      p.setBrush(Qt::NoBrush);
-      p.drawRect(QRect(r.left, r.top, r.Width(), r.Height()));
-    } else {
-      Outline(p, text, z, Qt::SolidLine);
-      CTextObj::DrawHandles(text, z, &p);
-    }
-  }
-  p.restore();
 }

@@ -2,6 +2,7 @@
 
 #include "editor/PageMirror.h"
 #include "keepsake/DockDlg.h"
+#include "keepsake/EditToolWindows.h"
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/MainFrame.h"
 #include "panels/QRCodeToolDlg.h"
@@ -165,12 +166,12 @@ void CKeepsakeEditView::ShowQRCodeTool(int show, const QString& url, bool modify
 }
 
 void CKeepsakeEditView::ShowPageTool(int show) {
-  if (m_pDock && show == 0 && m_pDock->m_btnPage->GetCheck()) m_pDock->m_btnPage->SetCheck(0);
+  if (m_pToolWindows && show == 0) m_pToolWindows->RaisePageTool();
   if (m_pToolWindowLink) m_pToolWindowLink->ShowPageTool(show);
 }
 
 void CKeepsakeEditView::ShowSnapTool(int show) {
-  if (m_pDock && show == 0 && m_pDock->m_btnSnap->GetCheck()) m_pDock->m_btnSnap->SetCheck(0);
+  if (m_pToolWindows && show == 0) m_pToolWindows->RaiseSnapTool();
   if (m_pToolWindowLink) m_pToolWindowLink->ShowSnapTool(show);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/Prompter.h"
 #include "services/core/DataPath.h"
 #include "tests/editor/EditorProbe.h"
+#include "tests/editor/SessionFakes.h"
 #include "tests/support/AlbumFakes.h"
 #include "tests/support/TestSupport.h"
 
@@ -25,79 +26,6 @@ namespace {
 
 using ac::test::FixturePath;
 using ac::test::TempFolder;
-
-// What the session asked of its window.
-class RecordingCanvas : public ac::IEditorCanvas {
-public:
-  int repaints = 0;
-  int stripRefreshes = 0;
-  int placed = 0;
-  std::optional<bool> orderButton;
-  ac::WorkLocation work;
-
-  void Repaint() override { ++repaints; }
-  void RepaintNow() override { ++repaints; }
-  QSize ClientSize() const override { return {1200, 700}; }
-  std::optional<QPoint> ClientPoint(QPoint global) const override { return global; }
-  void TakeFocus() override {}
-  void PlaceControls() override { ++placed; }
-  void ShowProgress(const QString&, const QString&, int) override {}
-  void StepProgress(int) override {}
-  void CloseProgress() override {}
-  ac::IProgress* SaveProgress(const QString&, const QString&, int) override { return nullptr; }
-  void RefreshThumbList() override { ++stripRefreshes; }
-  void SelectThumbListPage(CCartItem*) override {}
-  void DimThumbList(bool) override {}
-  void EnableOrderButton(bool enable) override { orderButton = enable; }
-  void ShowQRCodeTool(int, const QString&, bool, const RECT&) override {}
-  void ShowPageTool(int) override {}
-  void ShowSnapTool(int) override {}
-  void SetUndoBusy(bool) override {}
-  ac::PickerResult RunPhotoPicker(const ac::PickerRequest&) override { return {}; }
-  std::optional<RECT> RunCropDialog(const ac::CropRequest&) override { return std::nullopt; }
-  ac::ClipArtPick RunClipArtPicker(int, int) override { return {}; }
-  bool IsTextEditorVisible() const override { return false; }
-  void EndTextEdit() override {}
-  CTextObj* AddTextObject(const QString&, const QString&, int, int, COLORREF, bool, bool, bool, bool) override {
-    return nullptr;
-  }
-  void SetTextColor(COLORREF) override {}
-  void SetTextBold(bool) override {}
-  void SetTextItalic(bool) override {}
-  void SetTextUnderLine(bool) override {}
-  void SetTextShadow(bool) override {}
-  void SetTextAlign(int) override {}
-  void SetTextFontSize(int) override {}
-  void SetTextFontName(const QString&) override {}
-  void RotateText() override {}
-  void DeleteTextObject() override {}
-  bool IsBookOpen() const override { return true; }
-  ac::WorkLocation Work() const override { return work; }
-  void SetWork(const ac::WorkLocation& location) override { work = location; }
-  std::optional<ac::OpenWorkHooks> OpenHooks(const ac::OpenWorkHooks&) override { return std::nullopt; }
-  int LoadAlbum(const QString&, const ac::WorkLocation&) override { return 0; }
-  void ReloadAlbum(const QString&) override {}
-  QString LeatherCoverPath(const ST_DEFAULT_PARAM&, bool) override { return {}; }
-  void FillOrderContext(ac::OrderRoadContext&) override {}
-};
-
-// The order road is not taken here.
-class IdleOrderHost : public ac::IOrderRoadHost {
-public:
-  void EndTextEditing() override {}
-  void SetRedraw(bool) override {}
-  void ShowPage(CCartItem*) override {}
-  bool IsAct() override { return false; }
-  bool PluginRunning() override { return false; }
-  bool UpdateDefaultParam() override { return false; }
-  int SaveUserData() override { return 0; }
-  bool Login() override { return false; }
-  bool RunComposition(const QString&) override { return false; }
-  bool TextFits(const CCartItem&, const CTextObj&, const RECT&) override { return true; }
-  void SendOrderDone() override {}
-  void SetOrderSent() override {}
-  void CloseProgram() override {}
-};
 
 class OfflineLoad : public ac::IAlbumLoadHost {
 public:
@@ -136,9 +64,9 @@ protected:
   CGuideTables m_guide;
   ac::AlbumFolders m_folders;
   OfflineLoad m_load;
-  RecordingCanvas m_canvas;
+  ac::test::RecordingCanvas m_canvas;
   ac::NoWindowMouseHost m_mouse;
-  IdleOrderHost m_order;
+  ac::test::IdleOrderHost m_order;
   ac::EditSession m_session{m_canvas, m_mouse, m_order};
 };
 

@@ -10,6 +10,7 @@
 #include "keepsake/KeepsakeView.h"
 #include "keepsake/MainFrame.h"
 #include "platform/Prompter.h"
+#include "tests/support/PhotoFakes.h"
 
 #include <gtest/gtest.h>
 
@@ -72,18 +73,7 @@ protected:
   // Adds to the page a photo of 3000 x 2000 in the frame, its picture loaded
   // (a small dark cyan one) and its file at path.
   CImageObj* AddPhotoObj(CCartItem* page, RECT frame, const QString& path) {
-    auto photo = std::make_unique<CImageObj>();
-    photo->m_nObjKind = OBJKIND_IMAGE;
-    photo->m_dwImageType = IMAGETYPE_PHOTO;
-    photo->m_rtLayout = photo->m_rtImage = frame;
-    auto img = std::make_shared<QImage>(90, 60, QImage::Format_ARGB32);
-    img->fill(Qt::darkCyan);
-    photo->m_pbmSrc = img;
-    photo->m_pbmAdjust = std::make_shared<QImage>(*img);
-    photo->m_nImageWidth = 3000;
-    photo->m_nImageHeight = 2000;
-    photo->m_strPath = path;
-    return static_cast<CImageObj*>(page->AddObject(std::move(photo)));
+    return static_cast<CImageObj*>(page->AddObject(LoadedPhoto(frame, path)));
   }
   // The client position of a page point at the current zoom.
   QPoint Screen(int x, int y) {

@@ -4,6 +4,7 @@
 // panel shows SQ21's price and cover, and the order tells the service SQ21's
 // book type, cover code and colour.
 #include "editor/EditCommandIds.h"
+#include "keepsake/EditorDialogs.h"
 #include "model/page/ImageObj.h"
 #include "panels/BookDlg.h"
 #include "panels/MainControlView.h"
@@ -60,7 +61,7 @@ protected:
     ASSERT_NO_FATAL_FAILURE(PrepareStandAloneStart());
     OpenFrame();
     m_outer->m_stDefaultParam.m_dwPageMin = 4;  // a short book keeps the order quick
-    m_view->m_onPickerShown = [](CAddImageDlg& dlg) { QTimer::singleShot(0, &dlg, [&dlg] { dlg.reject(); }); };
+    m_view->Dialogs().m_onPickerShown = [](CAddImageDlg& dlg) { QTimer::singleShot(0, &dlg, [&dlg] { dlg.reject(); }); };
   }
   // The chooser's lists, as a user picks them, once the tool bar shows it.
   void ChooseLater(int bookType, int kind) {

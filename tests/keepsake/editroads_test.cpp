@@ -10,6 +10,7 @@
 // spread is deleted below the fewest pages that may be ordered, and back; a
 // change of book size gives the page strip the new book's thumbnail size.
 #include "keepsake/BookHosts.h"
+#include "keepsake/InPlaceTextEditor.h"
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/KeepsakeView.h"
 #include "keepsake/ThumbListCtrl.h"
@@ -246,7 +247,7 @@ TEST_F(EditRoads, SpineTitleOfANewBookOpensItsEditorAndTakesTheTyping) {
   const int W = Editor().m_rtFrame.Width(), H = Editor().m_rtFrame.Height();
   Click(Screen(W / 2, H / 2));  // on the spine
   ASSERT_EQ(Editor().m_pEditText, &cover->m_Title);
-  CRichEditCtrlExWnd* input = m_view->RichEditInput();
+  CRichEditCtrlExWnd* input = m_view->TextEditor().Control();
   ASSERT_TRUE(m_view->IsTextEditorVisible());
   // over the spine strip, within the page's height
   const QRect box = input->geometry();

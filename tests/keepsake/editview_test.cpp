@@ -2,6 +2,8 @@
 // band, fold line and barcode mark, the page buttons, the thumbnails, and
 // the pages drawn by workers from snapshots while the GUI thread edits.
 #include "editor/PageSnapshot.h"
+#include "keepsake/EditPageButtons.h"
+#include "keepsake/InPlaceTextEditor.h"
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/KeepsakeView.h"
 #include "model/page/PhotoServices.h"
@@ -64,9 +66,9 @@ TEST_F(EditView, PageWithBleedBandAndFoldLine) {
   EXPECT_EQ(shot.pixel(foldX + 5, y) | 0xFF000000, 0xFFFFFFFFu);
 
   // The page buttons: both shown on a middle spread, beside the page.
-  EXPECT_TRUE(m_view->PrevButton()->isVisibleTo(m_view));
-  EXPECT_TRUE(m_view->NextButton()->isVisibleTo(m_view));
-  EXPECT_EQ(m_view->PrevButton()->geometry().left(), topLeft.x() - 33);
+  EXPECT_TRUE(m_view->PageButtons().Prev()->isVisibleTo(m_view));
+  EXPECT_TRUE(m_view->PageButtons().Next()->isVisibleTo(m_view));
+  EXPECT_EQ(m_view->PageButtons().Prev()->geometry().left(), topLeft.x() - 33);
 }
 
 // The front cover of a leather book shows the material's picture from the
@@ -259,8 +261,8 @@ TEST_F(EditView, InPlaceEditorEditsATextAndRecordsItOnce) {
                                          0, false, false, false, false);
   ASSERT_NE(text, nullptr);
   const std::size_t recorded = ac::test::Recorded(Editor()).size();
-  m_view->ShowTextEditor(text);
-  CRichEditCtrlExWnd* editor = m_view->RichEditInput();
+  m_view->TextEditor().Open(text);
+  CRichEditCtrlExWnd* editor = m_view->TextEditor().Control();
   ASSERT_TRUE(m_view->IsTextEditorVisible());
   EXPECT_EQ(editor->geometry().topLeft(), Screen(text->m_rtText.left, text->m_rtText.top));
   editor->moveCursor(QTextCursor::End);

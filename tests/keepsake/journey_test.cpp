@@ -14,6 +14,7 @@
 // window (scripts/screens.sh writes them into build/screens/journey/).
 #include "editor/EditCommandIds.h"
 #include "editor/MouseEdit.h"
+#include "keepsake/InPlaceTextEditor.h"
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/KeepsakeView.h"
 #include "keepsake/MainFrame.h"
@@ -1043,7 +1044,7 @@ TEST_F(Journey, SpineTitleEntered) {
   const QImage hint = View()->grab().toImage();
   QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier, spine);
   ASSERT_TRUE(WaitFor([&] { return View()->IsTextEditorVisible(); }, 10000)) << "the title's editor opened";
-  CRichEditCtrlExWnd* editor = View()->RichEditInput();
+  CRichEditCtrlExWnd* editor = View()->TextEditor().Control();
   ASSERT_NE(editor, nullptr);
   const QRect window = editor->geometry();
   EXPECT_TRUE(window.contains(spine)) << "the editor stands on the spine";
@@ -1095,8 +1096,8 @@ TEST_F(Journey, SpineTitleEntered) {
   View()->setFocus();
   QTest::keyClick(View(), Qt::Key_Return);
   ASSERT_TRUE(WaitFor([&] { return View()->IsTextEditorVisible(); }, 10000)) << "Enter opened the title again";
-  EXPECT_EQ(View()->RichEditInput()->GetRTF(SF_TEXT), words);
-  EXPECT_EQ(View()->RichEditInput()->geometry(), window);
+  EXPECT_EQ(View()->TextEditor().Control()->GetRTF(SF_TEXT), words);
+  EXPECT_EQ(View()->TextEditor().Control()->geometry(), window);
   QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
   ASSERT_TRUE(WaitFor([&] { return !View()->IsTextEditorVisible(); }, 10000));
   engine.SetRTF(cover->m_Title.m_strRTF);

@@ -3,6 +3,8 @@
 // of the dock palette, the zoom navigator (click to reset, drag to scroll)
 // and the palette's grip and edges.
 #include "keepsake/DockDlg.h"
+#include "keepsake/EditPageButtons.h"
+#include "keepsake/EditToolWindows.h"
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/KeepsakeView.h"
 #include "keepsake/ZoomInfoDlg.h"
@@ -22,6 +24,8 @@
 #include <QWheelEvent>
 
 namespace {
+
+POINT PointOf(QPoint p) { return POINT{p.x(), p.y()}; }
 
 class MouseView : public ac::test::EditViewFixture {
 protected:
@@ -103,13 +107,13 @@ TEST_F(MouseView, ZoomToolNavigatorAndReset) {
   EXPECT_NEAR(Editor().m_fZoom, fit + 0.2f, 1e-5f);
   EXPECT_EQ(Editor().m_nMouseMode, ac::kMouseZoomIn) << "the tool stays";
   EXPECT_TRUE(dock->m_btnZoomOut->isEnabled());
-  CZoomInfoDlg* nav = m_view->ZoomInfo();
+  CZoomInfoDlg* nav = m_view->ToolWindows().Navigator();
   ASSERT_TRUE(nav->isVisible());
   ac::test::GrabToPng(m_view, ac::test::ShotsFolder(), "mouseview_zoomed");
   // The page buttons moved to the bottom centre, 139 pixels apart; on the
   // last spread the next one is there but disabled.
-  CxSkinButton* prev = m_view->PrevButton();
-  CxSkinButton* next = m_view->NextButton();
+  CxSkinButton* prev = m_view->PageButtons().Prev();
+  CxSkinButton* next = m_view->PageButtons().Next();
   EXPECT_EQ(prev->geometry(), QRect(m_view->width() / 2 - 129, m_view->height() - 34, 19, 19));
   EXPECT_EQ(next->geometry(), QRect(m_view->width() / 2 + 10, m_view->height() - 34, 19, 19));
   EXPECT_TRUE(prev->isVisibleTo(m_view) && prev->isEnabled());
@@ -228,7 +232,7 @@ TEST_F(MouseView, RightButtonBringsTheHoveredPhotoForward) {
                     Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(m_view, &hover);
   ASSERT_EQ(Editor().m_pHoverObject, m_photo);
-  EXPECT_EQ(m_view->GetContextObject(Screen(400, 400)), m_photo);
+  EXPECT_EQ(m_view->Session().ContextObjectAt(PointOf(Screen(400, 400))), m_photo);
   EXPECT_EQ(Editor().m_pTargetObject, m_photo);
   EXPECT_EQ(Editor().m_pEditLayout, m_photo);
   EXPECT_EQ(m_page->m_ImageObjList.back().get(), m_photo) << "drawn on top now";
@@ -238,8 +242,8 @@ TEST_F(MouseView, RightButtonBringsTheHoveredPhotoForward) {
   // Without a hovered object only the selection under the point counts.
   Editor().m_pHoverObject = nullptr;
   Editor().m_pEditLayout = upper;
-  EXPECT_EQ(m_view->GetContextObject(Screen(1500, 900)), upper);
-  EXPECT_EQ(m_view->GetContextObject(Screen(2500, 1100)), nullptr);
+  EXPECT_EQ(m_view->Session().ContextObjectAt(PointOf(Screen(1500, 900))), upper);
+  EXPECT_EQ(m_view->Session().ContextObjectAt(PointOf(Screen(2500, 1100))), nullptr);
   EXPECT_EQ(Editor().m_pTargetObject, nullptr);
 }
 
@@ -258,7 +262,7 @@ TEST_F(MouseView, SpaceIsTheHandToolWhileZoomedIn) {
   EXPECT_NEAR(Editor().m_fZoom, fit + 0.4f, 1e-5f);
   EXPECT_TRUE(m_view->Session().OnEditCommand(ac::kCmdZoomOut));
   EXPECT_NEAR(Editor().m_fZoom, fit + 0.2f, 1e-5f);
-  ASSERT_TRUE(m_view->ZoomInfo()->isVisible());
+  ASSERT_TRUE(m_view->ToolWindows().Navigator()->isVisible());
   // Space held: the hand tool drags the page; released, the mode ends.
   QTest::keyPress(m_view, Qt::Key_Space);
   EXPECT_EQ(Editor().m_nMouseMode, ac::kMouseHand);

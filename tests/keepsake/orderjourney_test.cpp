@@ -6,6 +6,7 @@
 // drawn, checked, uploaded and the order registered. The stand-in then holds
 // exactly the designed files and one registration.
 #include "editor/EditCommandIds.h"
+#include "keepsake/EditorDialogs.h"
 #include "model/page/ImageObj.h"
 #include "model/page/TextObj.h"
 #include "model/text/RichEditCtrlEx.h"
@@ -175,7 +176,7 @@ protected:
     m_outer->m_stDefaultParam.m_dwPageMin = 4;
     // A new book's selection panel that knows no photo folder yet opens the
     // photo picker: closed here as a user would (the photos are dropped).
-    m_view->m_onPickerShown = [](CAddImageDlg& dlg) { QTimer::singleShot(0, &dlg, [&dlg] { dlg.reject(); }); };
+    m_view->Dialogs().m_onPickerShown = [](CAddImageDlg& dlg) { QTimer::singleShot(0, &dlg, [&dlg] { dlg.reject(); }); };
   }
   ac::EditorState& Editor() { return m_view->Session().Editor(); }
   // Answers the book chooser once the tool bar put it into its overlay. The

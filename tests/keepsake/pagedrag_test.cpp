@@ -7,6 +7,7 @@
 #include "editor/EditCommandIds.h"
 #include "editor/ObjectDrop.h"
 #include "editor/PageClipboard.h"
+#include "keepsake/EditDragOut.h"
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/KeepsakeView.h"
 #include "keepsake/MainFrame.h"
@@ -209,16 +210,16 @@ TEST_F(PageDrag, PhotoDraggedOntoAnotherSpread) {
     const RECT place = photo->m_rtLayout;
     const QPoint over = OverThumb(4);
     PressAndDrag(Screen(700, 600), over, c.mods);
-    EXPECT_EQ(m_view->DragState(), int(c.mods ? ac::DragOut::CopyOut : ac::DragOut::OverList));
-    EXPECT_TRUE(m_view->DragGhost().isVisible());
-    EXPECT_EQ(m_view->DragImageForm(), 1) << "an icon over the list";
-    EXPECT_EQ(m_view->DragGhost().size(), QSize(70, 46)) << "90 x 60 in 70 pixels";
-    EXPECT_EQ(m_view->DragGhost().pos() + m_view->DragGhost().HotSpot(), m_view->mapToGlobal(over));
+    EXPECT_EQ(m_view->DragOut().State(), int(c.mods ? ac::DragOut::CopyOut : ac::DragOut::OverList));
+    EXPECT_TRUE(m_view->DragOut().Ghost().isVisible());
+    EXPECT_EQ(m_view->DragOut().ImageForm(), 1) << "an icon over the list";
+    EXPECT_EQ(m_view->DragOut().Ghost().size(), QSize(70, 46)) << "90 x 60 in 70 pixels";
+    EXPECT_EQ(m_view->DragOut().Ghost().pos() + m_view->DragOut().Ghost().HotSpot(), m_view->mapToGlobal(over));
     EXPECT_EQ(m_list->DropTarget(), 4);
     EXPECT_EQ(photo->m_rtLayout, place) << "the photo waits at its place";
     ac::test::GrabToPng(m_frame.get(), ac::test::ShotsFolder(), "pagepanel_object_drag");
     Release(over, c.mods);
-    EXPECT_FALSE(m_view->DragGhost().isVisible());
+    EXPECT_FALSE(m_view->DragOut().Ghost().isVisible());
     EXPECT_EQ(m_list->DropTarget(), -1);
     EXPECT_EQ(Editor().m_nMouseMode, ac::kMouseNone);
     EXPECT_EQ(Editor().m_pEditCartItem, Page(2)) << "the current page stays";
@@ -246,8 +247,8 @@ TEST_F(PageDrag, TextDraggedOntoAnotherSpreadMoves) {
   const QPoint over = OverThumb(3);
   PressAndDrag(Screen(900, 550), over);
   ASSERT_EQ(Editor().m_pEditText, added);
-  EXPECT_EQ(m_view->DragState(), int(ac::DragOut::OverList));
-  EXPECT_EQ(m_view->DragGhost().size(), QSize(42, 51));
+  EXPECT_EQ(m_view->DragOut().State(), int(ac::DragOut::OverList));
+  EXPECT_EQ(m_view->DragOut().Ghost().size(), QSize(42, 51));
   Release(over);
   EXPECT_TRUE(Page(2)->m_TextObjList.empty());
   ASSERT_EQ(Page(3)->m_TextObjList.size(), 1u);
@@ -265,7 +266,7 @@ TEST_F(PageDrag, ADragAboveTheListScrollsIt) {
   bar->setValue(bar->maximum());
   const QPoint above = m_view->mapFromGlobal(m_list->viewport()->mapToGlobal(QPoint(20, -30)));
   PressAndDrag(Screen(700, 600), above, Qt::ControlModifier);
-  EXPECT_EQ(m_view->DragState(), int(ac::DragOut::CopyOut));
+  EXPECT_EQ(m_view->DragOut().State(), int(ac::DragOut::CopyOut));
   EXPECT_LT(bar->value(), bar->maximum());
   Release(above, Qt::ControlModifier);
   EXPECT_EQ(Page(2)->m_ImageObjList.size(), 1u) << "no page under the pointer: nothing copied";
@@ -277,12 +278,12 @@ TEST_F(PageDrag, CtrlInsideThePagePlacesACopy) {
   CImageObj* photo = AddPhoto(Page(2), RECT{300, 300, 1200, 900});
   const QPoint from = Screen(700, 600), to = Screen(1700, 800);
   PressAndDrag(from, to, Qt::ControlModifier);
-  EXPECT_EQ(m_view->DragState(), int(ac::DragOut::CopyInPage));
-  EXPECT_EQ(m_view->DragImageForm(), 0);
+  EXPECT_EQ(m_view->DragOut().State(), int(ac::DragOut::CopyInPage));
+  EXPECT_EQ(m_view->DragOut().ImageForm(), 0);
   const float z = Editor().m_fZoom;
-  EXPECT_EQ(m_view->DragGhost().size(), QSize(int(900 * z), int(600 * z)));
-  EXPECT_NEAR(m_view->DragGhost().HotSpot().x(), 400 * z, 2);
-  EXPECT_NEAR(m_view->DragGhost().HotSpot().y(), 300 * z, 2);
+  EXPECT_EQ(m_view->DragOut().Ghost().size(), QSize(int(900 * z), int(600 * z)));
+  EXPECT_NEAR(m_view->DragOut().Ghost().HotSpot().x(), 400 * z, 2);
+  EXPECT_NEAR(m_view->DragOut().Ghost().HotSpot().y(), 300 * z, 2);
   Release(to, Qt::ControlModifier);
   ASSERT_EQ(Page(2)->m_ImageObjList.size(), 2u);
   EXPECT_EQ(photo->m_rtLayout, (RECT{300, 300, 1200, 900})) << "the original stays";
@@ -322,8 +323,8 @@ TEST_F(PageDrag, RefusedDropsLeaveEverythingInPlace) {
   QApplication::processEvents();
   CImageObj* inside = AddPhoto(Page(1), RECT{2000, 300, 2900, 900});
   PressAndDrag(Screen(2400, 600), OverThumb(3));
-  EXPECT_EQ(m_view->DragState(), 0);
-  EXPECT_FALSE(m_view->DragGhost().isVisible());
+  EXPECT_EQ(m_view->DragOut().State(), 0);
+  EXPECT_FALSE(m_view->DragOut().Ghost().isVisible());
   Release(OverThumb(3));
   EXPECT_EQ(Page(1)->m_ImageObjList.size(), 1u);
   EXPECT_EQ(Page(1)->m_ImageObjList[0].get(), inside);

@@ -4,6 +4,7 @@
 // undo step; the frame panel's mask page puts a mask on the selected photo;
 // the selection panel's list places a photo and keeps its use count; the page
 // thumbnail list is dark while a photo is cropped.
+#include "keepsake/EditorDialogs.h"
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/KeepsakeView.h"
 #include "keepsake/PanelWiring.h"
@@ -87,7 +88,7 @@ TEST_F(PhotoWire, PickerPhotosFillTheEmptyFramesInReadingOrder) {
   const QString folder = PhotoFolder({QStringLiteral("c.jpg"), QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
   bool shown = false;
   ac::PickerRequest asked;
-  m_view->m_onPickerShown = [&](CAddImageDlg& dlg) {
+  m_view->Dialogs().m_onPickerShown = [&](CAddImageDlg& dlg) {
     shown = true;
     EXPECT_EQ(dlg.m_nPageFreeFrames, 3);
     EXPECT_EQ(dlg.m_nPageLimit, 32);
@@ -120,7 +121,7 @@ TEST_F(PhotoWire, PickerPhotosFillTheEmptyFramesInReadingOrder) {
 
 TEST_F(PhotoWire, CancelledPickerPlacesNothing) {
   AddSpread({RECT{300, 200, 900, 500}});
-  m_view->m_onPickerShown = [](CAddImageDlg& dlg) { QTimer::singleShot(0, &dlg, [&dlg] { dlg.reject(); }); };
+  m_view->Dialogs().m_onPickerShown = [](CAddImageDlg& dlg) { QTimer::singleShot(0, &dlg, [&dlg] { dlg.reject(); }); };
   m_view->Session().Placer().PhotoSelect(nullptr, nullptr);
   EXPECT_TRUE(m_frames[0]->m_strPath.isEmpty());
   EXPECT_TRUE(m_view->Session().Editor().UndoLists().UndoActions().empty());

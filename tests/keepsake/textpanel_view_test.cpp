@@ -5,6 +5,7 @@
 // text under the open in-place editor, and the input-limit warning shows. A
 // text typed in the in-place editor reaches the text object at once and the
 // panel's field from there; its end is one undo step, stored as before.
+#include "keepsake/InPlaceTextEditor.h"
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/KeepsakeView.h"
 #include "panels/PanelCommon.h"
@@ -166,7 +167,7 @@ TEST_F(TextPanelView, EnterOnTheSelectedTextOpensTheEditorOverIt) {
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
   QApplication::sendEvent(m_view, &enter);
   ASSERT_TRUE(m_view->IsTextEditorVisible());
-  EXPECT_EQ(m_view->RichEditInput()->geometry(), OnScreen(text));
+  EXPECT_EQ(m_view->TextEditor().Control()->geometry(), OnScreen(text));
   // the panel formats the editor's selection now: delete, shadow and rotate wait
   EXPECT_TRUE(m_panel->Button(ac::kTextBold)->isEnabled());
   EXPECT_FALSE(m_panel->Button(ac::kTextDelete)->isEnabled());
@@ -213,8 +214,8 @@ TEST_F(TextPanelView, TypedTextReachesTheObjectThePanelAndThePageOnce) {
     const QByteArray savedBefore = SavedAlbum(page);
     const std::size_t steps = m_view->Session().Editor().UndoLists().UndoActions().size();
 
-    m_view->ShowTextEditor(text, c.title);
-    CRichEditCtrlExWnd* editor = m_view->RichEditInput();
+    m_view->TextEditor().Open(text, c.title);
+    CRichEditCtrlExWnd* editor = m_view->TextEditor().Control();
     ASSERT_TRUE(m_view->IsTextEditorVisible());
     QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
     QCoreApplication::processEvents();
@@ -262,8 +263,8 @@ TEST_F(TextPanelView, NewTextTypedOnThePageTakesThePanelFormat) {
   m_panel->Core().m_nFontSize = 20;
   m_panel->Core().m_crColor = 0x0000FF;
   const RECT& f = m_view->Session().Editor().m_rtFrame;
-  m_view->OpenNewTextEditor(RECT{f.left + 100, f.top + 100, f.left + 300, f.top + 160});
-  CRichEditCtrlExWnd* editor = m_view->RichEditInput();
+  m_view->TextEditor().OpenNew(RECT{f.left + 100, f.top + 100, f.left + 300, f.top + 160});
+  CRichEditCtrlExWnd* editor = m_view->TextEditor().Control();
   ASSERT_TRUE(m_view->IsTextEditorVisible());
   QTest::keyClicks(editor, QStringLiteral("abc"));
   EXPECT_EQ(m_panel->TextField()->toPlainText(), QStringLiteral("abc")) << "the panel follows the new text";
@@ -280,7 +281,7 @@ TEST_F(TextPanelView, NewTextTypedOnThePageTakesThePanelFormat) {
   EXPECT_EQ(m_view->Session().Editor().UndoLists().UndoActions().front()->Id(), ac::CommandId::AddText);
   EXPECT_EQ(m_view->Session().Editor().m_pEditText, text);
   // an emptied editor removes the text again
-  m_view->ShowTextEditor(m_page->m_TextObjList.front().get());
+  m_view->TextEditor().Open(m_page->m_TextObjList.front().get());
   editor->selectAll();
   QTest::keyClick(editor, Qt::Key_Delete);
   m_view->EndTextEdit();
@@ -299,17 +300,17 @@ TEST_F(TextPanelView, ThePageLeavesOutTheTextUnderTheInPlaceEditor) {
   const QImage without = m_view->RenderView().copy(inside);
   text->m_strRTF = rtf;
   ASSERT_NE(shown, without);
-  m_view->ShowTextEditor(text);
+  m_view->TextEditor().Open(text);
   ASSERT_TRUE(m_view->IsTextEditorVisible());
   EXPECT_EQ(m_view->RenderView().copy(inside), without);
   // the warning stands on the editor's top edge while the input is full
-  const QRect editor = m_view->RichEditInput()->geometry();
+  const QRect editor = m_view->TextEditor().Control()->geometry();
   const QPoint above(editor.left() + 80, editor.top() - 10);
   const QColor quiet = m_view->RenderView().pixelColor(above);
-  m_view->RichEditInput()->SetInputFull(true);
+  m_view->TextEditor().Control()->SetInputFull(true);
   const QColor warned = m_view->RenderView().pixelColor(above);
   EXPECT_NE(quiet, warned);
   m_view->EndTextEdit();
-  EXPECT_FALSE(m_view->RichEditInput()->IsInputFull());
+  EXPECT_FALSE(m_view->TextEditor().Control()->IsInputFull());
   EXPECT_NE(m_view->RenderView().copy(inside), without);
 }

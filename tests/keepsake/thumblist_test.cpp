@@ -4,6 +4,7 @@
 // picture follows the pointer, and the editor's clipboard commands reach the
 // pages through the view.
 #include "editor/EditCommandIds.h"
+#include "keepsake/EditDragOut.h"
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/KeepsakeView.h"
 #include "keepsake/ThumbListCtrl.h"
@@ -123,11 +124,11 @@ TEST_F(ThumbList, ObjectDraggedOntoAThumbnailMovesThere) {
   photo->m_strPath = QStringLiteral("/photos/a.jpg");
   Editor().m_pEditLayout = static_cast<CImageObj*>(Page(2)->AddObject(std::move(photo)));
   const QPoint over = m_view->mapFromGlobal(m_list->viewport()->mapToGlobal(Centre(4)));
-  ASSERT_TRUE(m_view->TrackDragOut(over, false));
-  EXPECT_TRUE(m_view->DragGhost().isVisible());
+  ASSERT_TRUE(m_view->DragOut().Track(over, false));
+  EXPECT_TRUE(m_view->DragOut().Ghost().isVisible());
   EXPECT_EQ(m_list->DropTarget(), 4);
-  ASSERT_TRUE(m_view->DropObject(over, false, QPoint()));
-  EXPECT_FALSE(m_view->DragGhost().isVisible());
+  ASSERT_TRUE(m_view->DragOut().Drop(over, false, QPoint()));
+  EXPECT_FALSE(m_view->DragOut().Ghost().isVisible());
   EXPECT_EQ(m_list->DropTarget(), -1);
   EXPECT_TRUE(Page(2)->m_ImageObjList.empty());
   ASSERT_EQ(Page(4)->m_ImageObjList.size(), 1u);

@@ -1,6 +1,7 @@
 // The tool bar in the main window: its book flow drives the outer view and
 // the editor through the chooser in the overlay; the tool windows are
 // created hidden and placed by the main window.
+#include "keepsake/EditorDialogs.h"
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/KeepsakeView.h"
 #include "keepsake/MainFrame.h"
@@ -38,7 +39,7 @@ protected:
     m_frame->StopStartupTimer();
     // A new book's selection panel that knows no photo folder yet opens the
     // photo picker: closed here as a user would.
-    m_frame->KeepsakeView()->EditView()->m_onPickerShown = [](CAddImageDlg& dlg) {
+    m_frame->KeepsakeView()->EditView()->Dialogs().m_onPickerShown = [](CAddImageDlg& dlg) {
       QTimer::singleShot(0, &dlg, [&dlg] { dlg.reject(); });
     };
     m_frame->resize(1280, 800);

@@ -1,16 +1,14 @@
-// The album editor view's side of the photo picker: the placer's picker
-// road runs CAddImageDlg with the editor's limits, the downloader window and
-// the login dialog; what the picker chose comes back ordered for the
-// placer. Also the page thumbnail list's dimming while a photo is cropped
-// and the selection panel's photos dropped on the page.
-#include "keepsake/KeepsakeEditView.h"
+#include "keepsake/EditorDialogs.h"
 
 #include "editor/Autosave.h"
-#include "model/page/ImageObj.h"
-#include "keepsake/ThumbListCtrl.h"
+#include "editor/EditSession.h"
+#include "keepsake/KeepsakeView.h"
+#include "panels/ClipArtDlg.h"
+#include "panels/CropDlg.h"
 #include "photos/window/AddImageDlg.h"
-#include "photos/window/PhotoListCtrl.h"
 #include "platform/Log.h"
+#include "platform/Prompter.h"
+#include "preview/window/PreviewDlg.h"
 #include "services/core/DataPath.h"
 #include "services/core/StringTable.h"
 #include "services/files/FolderSize.h"
@@ -19,11 +17,8 @@
 #include "services/xml/DefaultParam.h"
 #include "ui/dialogs/DownLoadDlg.h"
 #include "ui/dialogs/LoginDlg.h"
+#include "ui/skin/TransparentDlg.h"
 
-#include <QDir>
-#include <cstdlib>
-#include <QDropEvent>
-#include <QMimeData>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -57,36 +52,40 @@ private:
 
 }  // namespace
 
-ac::PickerResult CKeepsakeEditView::RunPhotoPicker(const ac::PickerRequest& request) {
+CEditorDialogs::CEditorDialogs(QWidget* view, ac::EditSession& session, CKeepsakeView* outer)
+    : m_view(view), m_session(session), m_outer(outer) {}
+
+ac::PickerResult CEditorDialogs::RunPhotoPicker(const ac::PickerRequest& request) {
   ac::PickerResult result;
   result.source = request.lastSource;
   result.sharedFolder = request.lastSharedFolder;
-  const ST_DEFAULT_PARAM* param = m_Editor.m_pDefaultParam;
-  CAddImageDlg dlg(this, param ? param->m_strURL_Image : QString(), m_Editor.BookType());
+  const ac::EditorState& editor = m_session.Editor();
+  const ST_DEFAULT_PARAM* param = editor.m_pDefaultParam;
+  CAddImageDlg dlg(m_view, param ? param->m_strURL_Image : QString(), editor.BookType());
   dlg.m_nCurrentSource = request.lastSource;
   dlg.m_nPageFreeFrames = request.pageSlots;
   dlg.m_nPageLimit = request.pageCapacity;
   dlg.m_nAlbumLimit = request.bookCapacity;
   dlg.m_strAlbumName = request.lastSharedFolder;
   // The shared albums are offered unless a repeat order runs without a member logged in.
-  const bool repeatOrder = (m_Editor.m_dwRunType & ac::kRunTypePcid) != 0;
-  dlg.m_pAlbumList = repeatOrder && !m_pSession->m_bLogin ? nullptr : &m_pSession->m_lstAlbumData;
-  const ac::PhotoPlacer& placer = m_pSession->Placer();
+  const bool repeatOrder = (editor.m_dwRunType & ac::kRunTypePcid) != 0;
+  dlg.m_pAlbumList = repeatOrder && !m_session.m_bLogin ? nullptr : &m_session.m_lstAlbumData;
+  const ac::PhotoPlacer& placer = m_session.Placer();
   const QString images =
       placer.imagesFolder.isEmpty() ? GetDataPath(2) + QStringLiteral("/images") : placer.imagesFolder;
   dlg.SetImagesFolder(images);
   dlg.SetOnline(InternetConnected() != 0);
-  const ac::EditorCopyLimits albumLimits(m_Editor);  // the work copies' size, as the placer's own
+  const ac::EditorCopyLimits albumLimits(editor);  // the work copies' size, as the placer's own
   dlg.SetCopyLimits(placer.copyLimits ? placer.copyLimits : &albumLimits);
   dlg.SetMaterialSource(GetDataPath(12), GetDataPath(7));
   dlg.SetAlbumCacheRoot(GetDataPath(6));
   // How often the album uses a photo already (the used-photo question).
-  dlg.SetUseCount([this](const CPhotoItem& item) {
+  dlg.SetUseCount([&editor](const CPhotoItem& item) {
     ac::PhotoUseItem use;
     use.kind = item.m_dwFlags == CPhotoItem::kLocal ? 1u : 0u;
     use.path = item.m_szFilePath;
     use.serverRef = item.m_szServerURL;
-    const ac::EditorPageList pages(m_Editor);
+    const ac::EditorPageList pages(editor);
     return IsDuplicated(&use, &pages) ? use.useCount : 0;
   });
   dlg.SetDownloadFactory([](QWidget* parent) -> std::unique_ptr<ac::IDownloadQueue> {
@@ -99,16 +98,16 @@ ac::PickerResult CKeepsakeEditView::RunPhotoPicker(const ac::PickerRequest& requ
     uint64_t length = 0;
     return GetServerFileLength(url, &length) ? qint64(length) : 0;
   });
-  dlg.SetLoginHook([this, &dlg] {
+  dlg.SetLoginHook([this, &dlg, &editor] {
     CLoginDlg login(&dlg);
-    login.m_pEditView = m_pSession.get();
-    login.m_pAlbumList = &m_pSession->m_lstAlbumData;
+    login.m_pEditView = &m_session;
+    login.m_pAlbumList = &m_session.m_lstAlbumData;
     login.m_bAlbumMode = 1;
     if (m_runLogin) return m_runLogin(login) == QDialog::Accepted;
     // Logged in already: the albums are fetched without asking again.
-    const int loggedIn = m_pSession->m_bLogin;
-    if (loggedIn && m_Editor.m_pDefaultParam && !m_Editor.m_pDefaultParam->m_strMemberID.isEmpty()) {
-      AC_LOG("m_bLogin : %d / strMemberID : %s", loggedIn, m_Editor.m_pDefaultParam->m_strMemberID);
+    const int loggedIn = m_session.m_bLogin;
+    if (loggedIn && editor.m_pDefaultParam && !editor.m_pDefaultParam->m_strMemberID.isEmpty()) {
+      AC_LOG("m_bLogin : %d / strMemberID : %s", loggedIn, editor.m_pDefaultParam->m_strMemberID);
       LoginWaiter waiter;
       login.m_pNotifyWnd = &waiter;
       if (login.OpenThread() && waiter.Wait() == 1) return true;
@@ -131,29 +130,44 @@ ac::PickerResult CKeepsakeEditView::RunPhotoPicker(const ac::PickerRequest& requ
   return result;
 }
 
-void CKeepsakeEditView::DimThumbList(bool dim) {
-  if (m_pThumbList) {
-    m_pThumbList->SetBackgroundBrush(dim ? QColor(6, 6, 6) : QColor(242, 242, 242));
-    m_pThumbList->viewport()->update();
+std::optional<RECT> CEditorDialogs::RunCropDialog(const ac::CropRequest& request) {
+  CCropDlg crop;
+  crop.m_strPath = request.path;
+  crop.m_rtCrop = request.crop;
+  crop.m_nFrameWidth = request.frameWidth;
+  crop.m_nFrameHeight = request.frameHeight;
+  const QSize size = crop.InitCropImage();
+  CTransparentDlg host(m_view->window());
+  host.m_pChildDlg = &crop;
+  host.m_nChildID = CCropDlg::IDD;
+  host.m_nChildWidth = size.width();
+  host.m_nChildHeight = size.height();
+  if (host.exec() != QDialog::Accepted) return std::nullopt;
+  return crop.m_rtCrop;
+}
+
+ac::ClipArtPick CEditorDialogs::RunClipArtPicker(int qrMode, int category) {
+  ac::ClipArtPick pick;
+  if (!m_outer) return pick;
+  if (m_outer->m_lstClipArtFolder.empty()) m_outer->InitClipArt();
+  CClipArtDlg dlg(m_view, &m_outer->m_lstClipArtFolder, m_outer->m_stDefaultParam.m_strURL_ClipArt, category);
+  dlg.m_nQRPage = qrMode;
+  pick.ok = dlg.exec() == QDialog::Accepted;
+  pick.qrPage = dlg.m_nQRPage == 1;
+  pick.qrUrl = dlg.m_strQRCodeURL;
+  pick.items = std::move(dlg.m_lstResult);
+  pick.category = dlg.m_nItem;
+  return pick;
+}
+
+void CEditorDialogs::Preview() {
+  ac::EditorState& editor = m_session.Editor();
+  CCartItem* page = editor.m_pEditCartItem;
+  if (!page) return;
+  if (editor.CoverType() == ac::kCoverLeather && page->m_PageType == PAGETYPE_FRONT_COVER) {
+    ac::ShowMessage(ac::LoadStringResource(435));
+    return;
   }
-  update();
-}
-
-bool CKeepsakeEditView::AcceptPhotoRows(QDropEvent* event) {
-  if (!event->mimeData()->hasFormat(QString::fromLatin1(CPhotoListCtrl::kMimeType)) ||
-      !qobject_cast<CPhotoListCtrl*>(event->source()))
-    return false;
-  event->acceptProposedAction();
-  return true;
-}
-
-bool CKeepsakeEditView::DropPhotoRows(QDropEvent* event) {
-  if (!AcceptPhotoRows(event)) return false;
-  // The list hands its selected photos over itself: the editor's limit, the
-  // used-photo question and the downloads are its business.
-  auto* list = qobject_cast<CPhotoListCtrl*>(event->source());
-  const QPoint at = event->position().toPoint();
-  QMetaObject::invokeMethod(list, [list, at] { list->AddPhoto(at); }, Qt::QueuedConnection);
-  update();
-  return true;
+  CPreviewDlg dlg(&editor, m_view);
+  dlg.exec();
 }

@@ -1,0 +1,78 @@
+// The editing session's side of the editor window's keys, right button and
+// hand tool: what a key or a right click means for the album, decided
+// without widgets; the window carries out what is left (its base class,
+// moving the main window, the menu, the cursor).
+#include "editor/EditSession.h"
+
+#include "model/page/ImageObj.h"
+#include "platform/Prompter.h"
+#include "services/core/StringTable.h"
+
+namespace ac {
+
+EditSession::KeyAnswer EditSession::OnKeyDown(int key, bool ctrl, bool shift, bool keypad) {
+  if (!ShowsPage()) return KeyAnswer::Pass;
+  if (AcceleratorsEnabled(m_Editor.m_dwRunType, m_canvas.IsTextEditorVisible())) {
+    if (const int command = AcceleratorCommand(key, ctrl, shift, keypad)) {
+      OnEditCommand(command);
+      return KeyAnswer::Consumed;
+    }
+  }
+  if (!m_Editor.m_pEditText && !m_Editor.m_pEditLayout) return KeyAnswer::Unhandled;
+  switch (m_Keys.KeyDown(EditKeyOf(key), ctrl, shift)) {
+    case KeyOutcome::Pass: return KeyAnswer::Pass;
+    case KeyOutcome::Consumed: return KeyAnswer::Consumed;
+    case KeyOutcome::OpenTextEditor: return KeyAnswer::OpenTextEditor;
+    case KeyOutcome::OpenPhotoPicker: {
+      CImageObj* frame = SelectedPhoto();
+      m_Placer.PhotoSelect(frame && frame->m_strPath.isEmpty() ? frame : nullptr, nullptr);
+      m_canvas.Repaint();
+      return KeyAnswer::Consumed;
+    }
+  }
+  return KeyAnswer::Consumed;
+}
+
+bool EditSession::HandToolKeyDown(bool navigatorShown) {
+  if (m_canvas.IsTextEditorVisible() || !navigatorShown) return false;
+  if (m_Editor.m_nMouseMode == kMouseHand) return true;  // held: the key repeats
+  if (m_Mouse.m_bCapture) return false;                  // a gesture of the mouse runs
+  m_Editor.m_nMouseMode = kMouseHand;
+  return true;
+}
+
+bool EditSession::HandToolKeyUp() {
+  if (m_Editor.m_nMouseMode != kMouseHand) return false;
+  m_Editor.m_nMouseMode = kMouseNone;
+  return true;
+}
+
+CObjControl* EditSession::ContextObjectAt(POINT client) {
+  CObjControl* target = m_Mouse.GetContextObject(client);
+  m_canvas.Repaint();
+  return target;
+}
+
+std::optional<std::vector<MenuItem>> EditSession::ContextMenuAt(POINT client) {
+  if (m_canvas.IsTextEditorVisible()) m_canvas.EndTextEdit();  // the right button ends in-place editing first
+  EditorState& e = m_Editor;
+  if (!e.m_pEditCartItem) return std::nullopt;
+  const ContextMenuKind kind = ChooseContextMenu(e.m_pEditCartItem->m_PageType, e.m_rtFrame, e.m_fZoom, client);
+  if (kind == ContextMenuKind::Refused) {
+    ShowMessage(LoadFormatString(457, LoadFormatString(465)), MB_OK | MB_TOPMOST);
+    return std::nullopt;
+  }
+  if (kind == ContextMenuKind::Page) {
+    ContextObjectAt(client);
+    PageMenuState state;
+    state.hasTarget = e.m_pTargetObject != nullptr;
+    state.canPaste = Clipboard().CanPasteObject();
+    state.objectCopied = Clipboard().CopiedObject() != nullptr;
+    state.pageCopied = Clipboard().CopiedPage() != nullptr;
+    return BuildPageMenu(state);
+  }
+  e.ReleaseSelect();
+  return BuildWorkMenu({e.m_dwRunType, e.m_bModify != 0});
+}
+
+}  // namespace ac

@@ -1,0 +1,74 @@
+#include "keepsake/EditOuterLink.h"
+
+#include "keepsake/KeepsakeView.h"
+#include "keepsake/OrderRoadHost.h"
+#include "ui/dialogs/LoginDlg.h"
+
+CEditOuterLink::CEditOuterLink(QWidget* view, CKeepsakeView* outer, CKeepsakeOrderHost& orderHost)
+    : m_view(view), m_outer(outer), m_orderHost(orderHost) {}
+
+void CEditOuterLink::ShowProgress(const QString& title, const QString& text, int count) {
+  if (m_outer) m_outer->ShowProgress(m_view, title, text, count);
+}
+void CEditOuterLink::StepProgress(int mode) {
+  if (m_outer) m_outer->StepProgress(mode == 1);
+}
+void CEditOuterLink::CloseProgress() {
+  if (m_outer) m_outer->CloseProgress();
+}
+
+ac::IProgress* CEditOuterLink::SaveProgress(const QString& title, const QString& text, int steps) {
+  if (!m_outer) return nullptr;
+  m_outer->ShowProgress(m_view, title, text, steps);
+  return m_outer->ProgressSink();
+}
+
+bool CEditOuterLink::IsBookOpen() const { return m_outer && m_outer->m_bDataInitialised; }
+
+ac::WorkLocation CEditOuterLink::Work() const {
+  if (!m_outer) return {};
+  return {m_outer->m_strWorkFolder, m_outer->m_strWorkName};
+}
+
+void CEditOuterLink::SetWork(const ac::WorkLocation& location) {
+  if (!m_outer) return;
+  m_outer->m_strWorkFolder = location.folder;
+  m_outer->m_strWorkName = location.name;
+}
+
+std::optional<ac::OpenWorkHooks> CEditOuterLink::OpenHooks(const ac::OpenWorkHooks& base) {
+  if (!m_outer) return std::nullopt;
+  return m_outer->OpenHooks(base);
+}
+
+int CEditOuterLink::LoadAlbum(const QString& xml, const ac::WorkLocation& location) {
+  m_outer->ClearBookData();
+  m_outer->GetPriceInfo();
+  SetWork(location);
+  m_outer->m_strAlbumToOpen = xml;
+  return m_outer->ReloadWork();
+}
+
+void CEditOuterLink::ReloadAlbum(const QString& xml) {
+  m_outer->m_strAlbumToOpen = xml;
+  m_outer->ReloadWork();
+}
+
+QString CEditOuterLink::LeatherCoverPath(const ST_DEFAULT_PARAM& param, bool thumbnail) {
+  return m_outer ? m_outer->m_PriceList.GetLeatherCoverPath(param, thumbnail) : QString();
+}
+
+void CEditOuterLink::FillOrderContext(ac::OrderRoadContext& context) {
+  ac::StartupState* app = m_outer ? m_outer->App() : nullptr;
+  m_orderHost.m_pApp = app;
+  // a login of the order road's own dialog or of the program's
+  context.loginDone = LoginAppState().m_bLogin != 0 || m_orderHost.m_bLogin != 0;
+  context.loginPass = app && app->m_bLoginPass;
+  context.memberIdArg = app ? app->run.m_strMID : QString();
+}
+
+void CEditOuterLink::TellPluginOfTheEnd(std::uint32_t runType) {
+  if (!m_outer || m_outer->m_PluginLink.GetProcessStatus() != 1) return;
+  const int event = m_orderHost.m_bOrderSent ? 2 : ((runType & 4) ? 1 : 0);
+  m_outer->m_PluginLink.SendFireEvent(event);
+}

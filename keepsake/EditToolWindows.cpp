@@ -1,0 +1,73 @@
+#include "keepsake/EditToolWindows.h"
+
+#include "editor/EditSession.h"
+#include "keepsake/DockDlg.h"
+#include "keepsake/KeepsakeEditView.h"
+#include "keepsake/ZoomInfoDlg.h"
+#include "ui/skin/SkinButton.h"
+
+CEditToolWindows::CEditToolWindows(CKeepsakeEditView* view, ac::EditSession& session)
+    : m_view(view), m_session(session), m_dock(new CDockDlg(view)), m_navigator(new CZoomInfoDlg(view)) {
+  m_dock->show();
+}
+
+bool CEditToolWindows::NavigatorShown() const { return !m_navigator->isHidden(); }
+bool CEditToolWindows::NavigatorVisible() const { return m_navigator->isVisible(); }
+
+void CEditToolWindows::Place() {
+  const ac::EditorState& e = m_session.Editor();
+  m_dock->KeepDocked();
+  // Back at the fit zoom (a page switch, a new size): nothing to zoom out.
+  if (e.m_fZoom == e.m_fZoomFit) {
+    m_dock->m_btnZoomOut->SetCheck(0);
+    m_dock->m_btnZoomOut->setEnabled(false);
+    if (e.m_nMouseMode != ac::kMouseZoomIn) m_dock->m_btnZoomIn->SetCheck(0);
+  }
+  const bool zoomed = e.m_pEditCartItem && e.m_fZoom != e.m_fZoomFit;
+  if (zoomed && !m_navigator->isVisible()) m_navigator->PlaceAtCorner();
+  m_navigator->setVisible(zoomed);
+  if (zoomed) UpdateNavigator();
+}
+
+void CEditToolWindows::ApplyZoomUi(const ac::ZoomUi& ui) {
+  m_dock->m_btnZoomIn->setEnabled(ui.zoomInEnabled);
+  m_dock->m_btnZoomOut->setEnabled(ui.zoomOutEnabled);
+  if (!ui.zoomInChecked) m_dock->m_btnZoomIn->SetCheck(0);
+  if (!ui.zoomOutChecked) m_dock->m_btnZoomOut->SetCheck(0);
+}
+
+void CEditToolWindows::ZoomReset(bool zoomInEnabled) { m_dock->UpdateDock(zoomInEnabled); }
+
+void CEditToolWindows::HandToolEnded() {
+  const ac::EditorState& e = m_session.Editor();
+  m_dock->m_btnZoomIn->SetCheck(0);
+  m_dock->m_btnZoomOut->SetCheck(0);
+  m_dock->m_btnZoomOut->setEnabled(e.m_fZoom != e.m_fZoomFit);
+  m_dock->m_btnZoomIn->setEnabled(e.m_fZoom != 1.0f);
+}
+
+void CEditToolWindows::EnablePageTool(bool enable) {
+  if (m_dock->m_btnPage) m_dock->m_btnPage->setEnabled(enable);
+}
+
+void CEditToolWindows::RaisePageTool() {
+  if (m_dock->m_btnPage->GetCheck()) m_dock->m_btnPage->SetCheck(0);
+}
+
+void CEditToolWindows::RaiseSnapTool() {
+  if (m_dock->m_btnSnap->GetCheck()) m_dock->m_btnSnap->SetCheck(0);
+}
+
+void CEditToolWindows::UpdateNavigator() {
+  if (!m_navigator->isVisible()) return;
+  const ac::EditorState& e = m_session.Editor();
+  const int at = e.ThumbIndexOf(e.m_pEditCartItem);
+  const std::vector<QImage>& thumbs = m_session.Thumbnails();
+  if (at >= 0 && std::size_t(at) < thumbs.size() && !thumbs[std::size_t(at)].isNull())
+    m_navigator->SetThumbnail(thumbs[std::size_t(at)]);
+  const RECT& f = e.m_rtFrame;
+  const float z = e.m_fZoom;
+  m_navigator->SetZoomInfo(RECT{0, 0, m_view->width(), m_view->height()},
+                           RECT{f.left, f.top, f.left + int(float(f.Width()) * z), f.top + int(float(f.Height()) * z)});
+  m_navigator->repaint();
+}

@@ -1,0 +1,223 @@
+#include "keepsake/InPlaceTextEditor.h"
+
+#include "editor/EditSession.h"
+#include "platform/Prompter.h"
+#include "services/core/StringTable.h"
+#include "ui/richedit/RichEditWnd.h"
+
+namespace {
+constexpr int kInPlaceEditorId = 1001;
+}
+
+CInPlaceTextEditor::CInPlaceTextEditor(QWidget* view, ac::EditSession& session) : m_view(view), m_session(session) {}
+
+CRichEditCtrlExWnd* CInPlaceTextEditor::Control() {
+  if (m_control) return m_control;
+  m_control = new CRichEditCtrlExWnd(m_view);
+  // Opaque: the page's own drawing of the text stays beneath it.
+  m_control->CreateRichEdit(m_view, false, QRect(), kInPlaceEditorId);
+  m_control->InitDefaultCharFormat(CRichEditCtrlEx::kLogPixels);
+  QObject::connect(m_control, &CRichEditCtrlExWnd::endEditRequested, m_view, [this] { End(); });
+  QObject::connect(m_control, &CRichEditCtrlExWnd::requestResize, m_view, [this](const QSize& s) { OnResize(s); });
+  // Each edit goes to the text being edited; the panel and the view observe it there.
+  ac::TextEditing& texts = m_session.Texts();
+  QObject::connect(m_control, &CRichEditCtrlExWnd::fontStyleChanged, m_view,
+                   [&texts](int align, const CharFormat& cf) { texts.ApplyCaretFormat(align, cf); });
+  QObject::connect(m_control, &CRichEditCtrlExWnd::textChangedAt, m_view, [this, &texts](std::uint32_t caret) {
+    texts.ApplyChange({m_control->Engine().Document(), caret});
+  });
+  return m_control;
+}
+
+bool CInPlaceTextEditor::IsVisible() const { return m_control && m_control->isVisible(); }
+
+std::optional<QRect> CInPlaceTextEditor::Window() const {
+  if (!IsVisible()) return std::nullopt;
+  return m_control->geometry();
+}
+
+bool CInPlaceTextEditor::InputFull() const { return m_control && m_control->IsInputFull(); }
+
+CTextObj* CInPlaceTextEditor::AddTextObject(const QString& text, const QString& face, int points, int alignment,
+                                            COLORREF color, bool bold, bool italic, bool underline, bool shadow) {
+  int refused = 0;
+  CTextObj* added = m_session.Texts().AddTextObject(text, face, points, alignment, color, bold, italic, underline,
+                                                    shadow, &refused);
+  if (refused) ac::ShowMessage(LoadFormatString(refused), ac::MB_OK | ac::MB_TOPMOST);
+  if (added) m_session.ShowTextEditPanel(5, false);
+  m_view->update();
+  return added;
+}
+
+// With the control open a command formats its selection only (the edit is
+// recorded when it ends); otherwise it changes the selected text.
+void CInPlaceTextEditor::SetColor(COLORREF color) {
+  if (IsVisible()) Control()->SetCharColor(color);
+  else m_session.Texts().SetTextColor(color);
+}
+
+void CInPlaceTextEditor::SetBold(bool on) {
+  if (IsVisible()) Control()->SetCharEffect(CFE_BOLD, CFM_BOLD, on);
+  else m_session.Texts().SetTextBold(on);
+}
+
+void CInPlaceTextEditor::SetItalic(bool on) {
+  if (IsVisible()) Control()->SetCharEffect(CFE_ITALIC, CFM_ITALIC, on);
+  else m_session.Texts().SetTextItalic(on);
+}
+
+void CInPlaceTextEditor::SetUnderLine(bool on) {
+  if (IsVisible()) Control()->SetCharEffect(CFE_UNDERLINE, CFM_UNDERLINE, on);
+  else m_session.Texts().SetTextUnderLine(on);
+}
+
+void CInPlaceTextEditor::SetAlign(int alignment) {
+  if (IsVisible()) Control()->SetAlignment(alignment);
+  else m_session.Texts().SetTextAlign(alignment);
+}
+
+void CInPlaceTextEditor::SetFontSize(int points) {
+  if (IsVisible()) Control()->SetCharSize(CRichEditCtrlEx::kLogPixels, points);
+  else m_session.Texts().SetTextFontSize(points);
+}
+
+void CInPlaceTextEditor::SetFontName(const QString& face) {
+  if (face.isEmpty()) return;
+  if (IsVisible()) Control()->SetCharName(face);
+  else m_session.Texts().SetTextFontName(face);
+}
+
+void CInPlaceTextEditor::SetShadow(bool on) {
+  if (IsVisible()) Control()->setFocus();
+  else m_session.Texts().SetTextShadow(on);
+}
+
+void CInPlaceTextEditor::Rotate() {
+  if (IsVisible()) Control()->setFocus();
+  else m_session.Texts().RotateText();
+}
+
+void CInPlaceTextEditor::Delete() {
+  const ac::EditorState& e = m_session.Editor();
+  if (!e.m_pEditText || !e.m_pEditCartItem) return;
+  if (IsVisible()) {
+    Control()->setFocus();
+    return;
+  }
+  if (m_session.Texts().DeleteTextObject()) {
+    m_session.CloseObjectTools();
+    m_session.ShowTextEditPanel(0, false);
+  }
+}
+
+void CInPlaceTextEditor::Open(CTextObj* text, bool title) {
+  if (!text) return;
+  ac::TextEditing& texts = m_session.Texts();
+  texts.BeginEdit(text, title);
+  const ac::TextEditing::EditorPlacement place = texts.PlaceTextEditor(text);
+  CRichEditCtrlExWnd* editor = Control();
+  editor->SetInputFull(place.full);
+  editor->m_nTitleMode = title ? 1 : 0;
+  // The spine title is typed down the narrow spine: its characters wrap one under another.
+  editor->setLineWrapMode(title ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+  editor->setWordWrapMode(title ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
+  editor->SetZoom(place.zoom);  // a title on a thin spine is shown magnified
+  editor->SetRTF(text->m_strRTF);
+  if (place.show) {
+    editor->setGeometry(place.window);
+    editor->show();
+  }
+  editor->setFocus();
+  if (m_session.m_pPanels) m_session.m_pPanels->ShowTextPanel(title, true);
+  m_view->update();
+}
+
+void CInPlaceTextEditor::OpenNew(const RECT& client) {
+  m_session.Texts().BeginNewText();
+  CRichEditCtrlExWnd* editor = Control();
+  editor->m_nTitleMode = 0;
+  editor->SetZoom(m_session.Editor().m_fZoom);
+  // The new text takes the panel's format: a formatted character, removed
+  // again, leaves its format at the caret.
+  ac::IPanelNotify* panels = m_session.m_pPanels;
+  const std::optional<ac::TextAttributes> a = panels ? panels->TextPanelAttributes() : std::nullopt;
+  if (a) {
+    CRichEditCtrlEx seed;
+    seed.InitDefaultCharFormat(CRichEditCtrlEx::kLogPixels);
+    seed.SetWindowText(QStringLiteral("x"));
+    seed.SetSel(0, -1);
+    if (!a->face.isEmpty()) seed.SetCharName(a->face);
+    seed.SetCharSize(CRichEditCtrlEx::kLogPixels, a->points);
+    seed.SetAlignment(a->alignment);
+    seed.SetCharColor(a->colour);
+    seed.SetCharEffect(CFE_BOLD, CFM_BOLD, a->bold);
+    seed.SetCharEffect(CFE_ITALIC, CFM_ITALIC, a->italic);
+    seed.SetCharEffect(CFE_UNDERLINE, CFM_UNDERLINE, a->underline);
+    editor->SetRTF(seed.GetRTF(SF_RTF));
+    editor->selectAll();
+    QTextCursor c = editor->textCursor();
+    const QTextCharFormat format = c.charFormat();
+    c.removeSelectedText();
+    c.setCharFormat(format);
+    editor->setTextCursor(c);
+  } else {
+    editor->SetRTF(QString());
+  }
+  editor->SetInputFull(false);
+  editor->setGeometry(QRect(client.left, client.top, client.right - client.left, client.bottom - client.top));
+  editor->show();
+  editor->setFocus();
+  m_view->update();
+}
+
+void CInPlaceTextEditor::OpenSelected() {
+  const ac::EditorState& e = m_session.Editor();
+  CTextObj* text = e.m_pEditText;
+  const CCartItem* page = e.m_pEditCartItem;
+  if (!text || !page) return;
+  const bool title = text == &page->m_Title;
+  Open(text, title);
+  m_session.ShowTextEditPanel(5, title);
+}
+
+void CInPlaceTextEditor::End() {
+  if (!IsVisible()) return;
+  ac::TextEditing& texts = m_session.Texts();
+  ac::IPanelNotify* panels = m_session.m_pPanels;
+  // The control as it ends (formatting from the panel included) is the edit's last change.
+  texts.ApplyChange({m_control->Engine().Document(), m_control->CaretPosition()});
+  const QRect window = m_control->geometry();
+  m_control->hide();
+  // An emptied text goes; a text typed on empty page space is added; an edited one is recorded.
+  const std::optional<ac::TextAttributes> a = panels ? panels->TextPanelAttributes() : std::nullopt;
+  texts.EndEdit(window, a && a->shadow);
+  m_control->SetInputFull(false);
+  m_control->SetZoom(1.0f);
+  if (panels) {
+    const ac::EditorState& e = m_session.Editor();
+    const CTextObj* text = e.m_pEditText;
+    const bool spine = text && e.m_pEditCartItem && text == &e.m_pEditCartItem->m_Title;
+    if (text) {
+      panels->ShowTextPanel(spine, false);
+      panels->EnableTextControls(0);
+      // The formatting state enables the object buttons; the spine title takes none of them.
+      if (spine) panels->ShowTextPanel(spine, false);
+    } else {
+      m_session.ShowTextEditPanel(0, false);
+    }
+  }
+  m_view->setFocus();
+  m_view->update();
+}
+
+void CInPlaceTextEditor::OnResize(const QSize& size) {
+  if (!IsVisible()) return;
+  ac::TextEditing& texts = m_session.Texts();
+  const bool multiLine = !texts.m_bEditTitle;
+  const ac::TextEditing::ResizeAnswer a = texts.OnEditorRequestResize(m_control->geometry(), size, multiLine,
+                                                                       m_control->GetAlignment(), m_control->IsInputFull());
+  if (!a.changed) return;
+  m_control->SetInputFull(a.full);
+  if (a.move) m_control->setGeometry(a.window);
+  m_view->update();
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The in-place text editor: the rich-text control (control 1001) the editor
+// window shows over a text on the page while it is typed, made on first
+// use. It opens over the selected text, over the spine title (magnified on a
+// thin spine, its characters wrapping one under another) or empty for a new
+// text in the text panel's format; each edit goes to the text being edited
+// (ac::TextEditing), and the end puts the edit into the album. While it is
+// open the panels' text commands format its selection; otherwise they
+// change the selected text.
+#include "platform/Rect.h"
+
+#include <QRect>
+#include <QString>
+
+#include <optional>
+
+class CRichEditCtrlExWnd;
+class CTextObj;
+class QSize;
+class QWidget;
+
+namespace ac {
+class EditSession;
+}
+
+class CInPlaceTextEditor {
+public:
+  // view: the editor window that holds the control.
+  CInPlaceTextEditor(QWidget* view, ac::EditSession& session);
+
+  CRichEditCtrlExWnd* Control();
+  bool IsVisible() const;
+  // The control's window while it shows (the painter frames it) and whether its input is full.
+  std::optional<QRect> Window() const;
+  bool InputFull() const;
+
+  // Opens the control over the text (the spine title when title is set).
+  void Open(CTextObj* text, bool title = false);
+  // Opens it empty at a client rectangle for a new text, in the panel's format.
+  void OpenNew(const RECT& client);
+  // Enter on the selected text: the control over it (the spine title's own).
+  void OpenSelected();
+  // Ends in-place editing: the edited text goes back into the object.
+  void End();
+
+  // The panels' text commands (see ac::IEditCommands).
+  CTextObj* AddTextObject(const QString& text, const QString& face, int points, int alignment, COLORREF color,
+                          bool bold, bool italic, bool underline, bool shadow);
+  void SetColor(COLORREF color);
+  void SetBold(bool on);
+  void SetItalic(bool on);
+  void SetUnderLine(bool on);
+  void SetShadow(bool on);
+  void SetAlign(int alignment);
+  void SetFontSize(int points);
+  void SetFontName(const QString& face);
+  void Rotate();
+  void Delete();
+
+private:
+  void OnResize(const QSize& size);
+  QWidget* m_view;
+  ac::EditSession& m_session;
+  CRichEditCtrlExWnd* m_control = nullptr;
+};
