@@ -82,11 +82,9 @@ int DrawPageTexts(const CCartItem& page, QPainter* dc, int width, int height, in
 class PictureFeeder {
 public:
   // Pictures loaded ahead of the painting, under way or waiting: enough to
-  // keep the painting fed and, with the two spreads an order draws at once,
-  // most cores decoding; few enough to keep a print-size spread's peak
-  // memory low (each holds its decoded picture; the file is read as it
-  // decodes).
-  static constexpr size_t kLoadAhead = 3;
+  // keep the painting fed, few enough to keep a print-size spread's peak
+  // memory low (each holds its file, the decoded and the adjusted picture).
+  static constexpr size_t kLoadAhead = 2;
 
   explicit PictureFeeder(const ImageObjList& objects) {
     for (const auto& obj : objects) {
