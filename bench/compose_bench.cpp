@@ -10,8 +10,8 @@
 // decoded at the size its frame needs (DCT scaling), every file the order
 // writes encoded at the same size, quality (100) and sampling, from a page
 // that ours drew (so both encode the same pictures), and the index sheet's
-// reduced pages decoded and the sheet encoded. No drawing, no check, no
-// upload.
+// reduced pages decoded (each page on any free thread) and the sheet
+// encoded. No drawing, no check, no upload.
 //
 // Peak memory: the composition's peak above the process's size before it,
 // in print-size canvases (a 32-bit 7204 x 2480 canvas is 68 MiB).
@@ -213,7 +213,10 @@ int main(int argc, char** argv) {
   sheetImage.fill(qRgb(128, 128, 128));
   const std::vector<Frame> frames = Frames();
   const unsigned threads = ac::WorkerCount();
-  const int tasks = int(units.size()) + 1;  // every unit, then the index sheet
+  // Every unit, then each page of the index sheet decoded at its reduced
+  // size (a task of its own: the decodes are independent), then the sheet.
+  const int unitTasks = int(units.size()), sheetPages = int(sheet->places.size());
+  const int tasks = unitTasks + sheetPages + 1;
   const auto floor = [&]() -> double {
     const auto start = std::chrono::steady_clock::now();
     std::atomic<int> nextTask{0};
@@ -222,12 +225,13 @@ int main(int argc, char** argv) {
       running.emplace_back([&] {
         for (int task = nextTask++; task < tasks; task = nextTask++) {
           if (task == tasks - 1) {
-            for (size_t i = 0; i < sheet->places.size(); ++i) {
-              std::unique_ptr<unsigned char[]> pixels;
-              ac::bench::DecodeJpegFile(pageNames[size_t(sheet->drawn[i])], &pixels, sheet->thumb.width(),
-                                        sheet->thumb.height());
-            }
             (void)ac::bench::EncodePage(sheetImage, kQuality);
+            continue;
+          }
+          if (task >= unitTasks) {
+            std::unique_ptr<unsigned char[]> pixels;
+            ac::bench::DecodeJpegFile(pageNames[size_t(sheet->drawn[size_t(task - unitTasks)])], &pixels,
+                                      sheet->thumb.width(), sheet->thumb.height());
             continue;
           }
           for (int k = 0; k < kPhotosPerUnit; ++k) {

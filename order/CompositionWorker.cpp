@@ -70,9 +70,10 @@ bool writeJpeg(const QImage& image, const QString& path, int dpi, QString* error
 }
 
 // Decodes a written file again: it goes up only when it reads back whole.
-bool checkWritten(const QString& path, QString* error) {
+// reduced, when given, receives the file's picture at 1/8 size from the same decode.
+bool checkWritten(const QString& path, QString* error, QImage* reduced = nullptr) {
   QString report;
-  if (!CheckJpeg(path, &report)) {
+  if (!CheckJpeg(path, &report, 1023, reduced)) {
     if (error) *error = report;
     return false;
   }
@@ -277,8 +278,22 @@ QImage DrawCoverCanvas(const CompositionJob& job, QImage* artwork, QString* erro
   return canvas;
 }
 
+QImage IndexThumbnail(const QImage& reduced, QSize thumb) {
+  if (reduced.isNull() || thumb.isEmpty() || reduced.width() < thumb.width() || reduced.height() < thumb.height())
+    return {};
+  // Scaled by the painter onto a 32-bit picture, as onto the sheet, without
+  // smoothing: the same pixels wherever the sheet places it.
+  QImage scaled = newCanvas(thumb, Qt::black);
+  if (scaled.isNull()) return {};
+  {
+    QPainter p(&scaled);
+    p.drawImage(QRect(QPoint(0, 0), thumb), reduced);
+  }
+  return scaled.convertToFormat(QImage::Format_RGB888);
+}
+
 QImage DrawIndexSheet(const CompositionJob& job, const QStringList& pageFiles, const std::atomic<bool>& stop,
-                      QString* error) {
+                      QString* error, const std::vector<QImage>* thumbnails) {
   const std::vector<QString> files(pageFiles.begin(), pageFiles.end());
   const auto layout = LayoutIndexSheet(job.plan.bookType, job.plan.coverType, job.plan.page, files);
   if (!layout) {
@@ -318,15 +333,24 @@ QImage DrawIndexSheet(const CompositionJob& job, const QStringList& pageFiles, c
   int n = 0;
   for (size_t i = 0; i < layout->places.size(); ++i) {
     if (stop.load()) return {};
-    QFile file(files[size_t(layout->drawn[i])]);
-    if (!file.open(QIODevice::ReadOnly)) {
-      if (error) *error = FormatPrintf(QStringLiteral("LoadBitmap Failed\n%s"), file.fileName());
-      return {};
+    const size_t page = size_t(layout->drawn[i]);
+    QImage small = thumbnails && page < thumbnails->size() ? (*thumbnails)[page] : QImage();
+    if (small.size() != thumb) {
+      QFile file(files[page]);
+      if (!file.open(QIODevice::ReadOnly)) {
+        if (error) *error = FormatPrintf(QStringLiteral("LoadBitmap Failed\n%s"), file.fileName());
+        return {};
+      }
+      const QImage decoded = DecodeJpeg(file.readAll(), thumb, nullptr, error);
+      if (decoded.isNull()) return {};
+      small = IndexThumbnail(decoded, thumb);
+      if (small.isNull()) {
+        if (error) *error = QStringLiteral("Bitmap Init Failed");
+        return {};
+      }
     }
-    const QImage page = DecodeJpeg(file.readAll(), thumb, nullptr, error);
-    if (page.isNull()) return {};
     const QPoint at = layout->places[i];
-    p.drawImage(QRect(at, thumb), page);
+    p.drawImage(at, small);
     const QRect below(at.x(), at.y() + thumb.height(), thumb.width(), 40);
     p.drawText(below, Qt::AlignLeft | Qt::AlignTop, QString::number(n + 1));
     p.drawText(below, Qt::AlignRight | Qt::AlignTop, QString::number(n + 2));
@@ -537,8 +561,15 @@ bool CompositionWorker::ComposePages(CompositionResult& r) {
     }
     poolFreed.notify_all();
   };
+  // The thumbnails of the index sheet come from the pages' checks.
+  QSize thumb;
+  if (!m_job.plan.repeatOrder) {
+    if (const auto layout = LayoutIndexSheet(m_job.plan.bookType, m_job.plan.coverType, m_job.plan.page, {}))
+      thumb = layout->thumb;
+  }
+  m_thumbnails.assign(size_t(units), QImage());
   // Draws and writes one unit's slide and page.
-  auto drawUnit = [this, &files, &takeCanvas, &giveBack](int u) {
+  auto drawUnit = [this, &files, &takeCanvas, &giveBack, thumb](int u) {
     DrawnUnit out;
     const PlannedFile& slide = files[size_t(2 * u)];
     const PlannedFile& page = files[size_t(2 * u + 1)];
@@ -575,7 +606,10 @@ bool CompositionWorker::ComposePages(CompositionResult& r) {
       if (preview.valid()) out.preview = preview.get();
       if (!written) return out;
     }
-    if (!checkWritten(dir.filePath(page.name), &out.error)) return out;
+    QImage reduced;
+    if (!checkWritten(dir.filePath(page.name), &out.error, thumb.isEmpty() ? nullptr : &reduced)) return out;
+    if (!thumb.isEmpty()) m_thumbnails[size_t(u)] = IndexThumbnail(reduced, thumb);
+    reduced = QImage();
     QString error;
     if (!writeChecked(slideImage, dir.filePath(slide.name), 0, &error))
       logLine("ComposePages", error);  // a slide never stops the order
@@ -637,7 +671,8 @@ bool CompositionWorker::ComposePages(CompositionResult& r) {
 bool CompositionWorker::ComposeIndex(CompositionResult& r) {
   Step(2);
   QString error;
-  const QImage sheet = DrawIndexSheet(m_job, r.pageFiles, m_cancel, &error);
+  const QImage sheet = DrawIndexSheet(m_job, r.pageFiles, m_cancel, &error, &m_thumbnails);
+  m_thumbnails.clear();
   if (m_cancel.load()) return true;
   const QString path = QDir(m_job.folder).filePath(m_job.plan.sessionId + QStringLiteral(".jpg"));
   if (sheet.isNull() || !writeChecked(sheet, path, 0, &error)) {

@@ -180,6 +180,9 @@ private:
   CompositionResult m_result;
   CompositionProgress m_progress;
   std::vector<std::unique_ptr<WorkStatus>> m_status;
+  // The index sheet's thumbnail of each page file, taken from the page's
+  // check (the sheet needs no second decode of the pages).
+  std::vector<QImage> m_thumbnails;
 };
 
 // The canvas of the whole cover print: the artwork drawn at the margins on
@@ -187,8 +190,15 @@ private:
 // (hard cover). Also returns the artwork alone for the derived pictures.
 // Null image when the drawing failed or the spine does not fit.
 QImage DrawCoverCanvas(const CompositionJob& job, QImage* artwork, QString* error);
-// The index sheet drawn from the page files; null on failure.
+// A page's thumbnail on the index sheet, from the page file's picture at a
+// reduced size that covers the thumbnail (nearest pixels, as the sheet has
+// always drawn them); stored at 24 bits. Null when reduced is smaller than
+// the thumbnail.
+QImage IndexThumbnail(const QImage& reduced, QSize thumb);
+// The index sheet drawn from the page files; null on failure. thumbnails,
+// when given, holds IndexThumbnail of each page file (null entries are
+// decoded from the file).
 QImage DrawIndexSheet(const CompositionJob& job, const QStringList& pageFiles, const std::atomic<bool>& stop,
-                      QString* error);
+                      QString* error, const std::vector<QImage>* thumbnails = nullptr);
 
 }  // namespace ac

@@ -83,7 +83,8 @@ class PictureFeeder {
 public:
   // Pictures loaded ahead of the painting, under way or waiting: enough to
   // keep the painting fed, few enough to keep a print-size spread's peak
-  // memory low (each holds its file, the decoded and the adjusted picture).
+  // memory low (each holds its decoded picture; the file is read as it
+  // decodes). Three ahead took an order's peak to four print-size canvases.
   static constexpr size_t kLoadAhead = 2;
 
   explicit PictureFeeder(const ImageObjList& objects) {

@@ -8,12 +8,14 @@
 #include "platform/Prompter.h"
 
 #include <QFileInfo>
+#include <QImage>
 
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
+#include <vector>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -38,6 +40,8 @@ struct CheckErrorMgr {
 
 constexpr int kMessageBuffer = 200;
 constexpr int kRowBuffers = 255;
+// The largest reduced picture the check hands back.
+constexpr long long kMaxReducedBytes = 64LL * 1024 * 1024;
 // Bounds the coefficient buffers of progressive files (the library has no
 // backing store, so a larger need fails with a message instead of eating memory).
 constexpr long kMaxDecoderMemory = 1024L * 1024 * 1024;
@@ -174,20 +178,38 @@ J_COLOR_SPACE outputSpace(J_COLOR_SPACE in) {
 
 enum DecodeResult { kDecoded, kNoMemory, kLibraryError };
 
-// Decode step: output at 1/8 scale, every row read.
-DecodeResult decodeAll(CheckState& s) {
-  if (setjmp(s.err.jump)) return kLibraryError;
-  s.cinfo.out_color_space = outputSpace(s.cinfo.jpeg_color_space);
+// Whether the check can keep the picture it decodes: files of one to three
+// colour components, output as 32-bit colour.
+bool keepsPicture(J_COLOR_SPACE in) { return in == JCS_GRAYSCALE || in == JCS_RGB || in == JCS_YCbCr; }
+
+// Decode step, first half: output at 1/8 scale, in colour when the picture is
+// kept. The output size is known afterwards.
+bool startDecode(CheckState& s, bool colour) {
+  if (setjmp(s.err.jump)) return false;
+  s.cinfo.out_color_space = colour ? JCS_EXT_BGRX : outputSpace(s.cinfo.jpeg_color_space);
+  s.cinfo.dct_method = JDCT_ISLOW;
   s.cinfo.scale_num = 1;
   s.cinfo.scale_denom = 8;
   jpeg_start_decompress(&s.cinfo);
-  const JDIMENSION rowBytes = s.cinfo.output_width * JDIMENSION(s.cinfo.output_components);
-  // Rows live in the decompressor's image pool, freed with it on any path.
-  JSAMPARRAY rows = (*s.cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&s.cinfo), JPOOL_IMAGE,
-                                                 rowBytes ? rowBytes : 1, kRowBuffers);
-  if (!rows) return kNoMemory;
+  return true;
+}
+
+// Decode step, second half: every row read, into picture (one pointer per
+// output line) when given, else through a scratch buffer.
+DecodeResult readAllRows(CheckState& s, JSAMPROW* picture) {
+  if (setjmp(s.err.jump)) return kLibraryError;
+  JSAMPARRAY rows = nullptr;
+  if (!picture) {
+    const JDIMENSION rowBytes = s.cinfo.output_width * JDIMENSION(s.cinfo.output_components);
+    // Rows live in the decompressor's image pool, freed with it on any path.
+    rows = (*s.cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&s.cinfo), JPOOL_IMAGE, rowBytes ? rowBytes : 1,
+                                        kRowBuffers);
+    if (!rows) return kNoMemory;
+  }
   while (s.cinfo.output_scanline < s.cinfo.output_height) {
-    if (jpeg_read_scanlines(&s.cinfo, rows, kRowBuffers) == 0) break;
+    JSAMPARRAY into = picture ? picture + s.cinfo.output_scanline : rows;
+    const JDIMENSION count = picture ? s.cinfo.output_height - s.cinfo.output_scanline : JDIMENSION(kRowBuffers);
+    if (jpeg_read_scanlines(&s.cinfo, into, count) == 0) break;
   }
   s.allRows = s.cinfo.output_scanline >= s.cinfo.output_height;
   jpeg_finish_decompress(&s.cinfo);
@@ -215,7 +237,10 @@ QString latin(const char* s) { return QString::fromLatin1(s); }
 
 }  // namespace
 
-int CheckJpeg(const QString& path, QString* report, int size) {
+int CheckJpeg(const QString& path, QString* report, int size) { return CheckJpeg(path, report, size, nullptr); }
+
+int CheckJpeg(const QString& path, QString* report, int size, QImage* reduced) {
+  if (reduced) *reduced = QImage();
   if (report) report->clear();
   const auto finish = [&](const QString& text) {
     if (report) *report = size > 0 ? text.left(size - 1) : QString();
@@ -264,7 +289,20 @@ int CheckJpeg(const QString& path, QString* report, int size) {
     text += latin(f.marker);
     text += ac::FormatPrintf(QStringLiteral("%c %7ld "), QChar(QLatin1Char(f.mode)), fileSize);
     text += latin(f.colorSpace);
-    switch (decodeAll(s)) {
+    const bool colour = reduced && keepsPicture(s.cinfo.jpeg_color_space);
+    QImage picture;
+    std::vector<JSAMPROW> lines;
+    DecodeResult decoded = kLibraryError;
+    if (startDecode(s, colour)) {
+      const long long w = s.cinfo.output_width, h = s.cinfo.output_height;
+      if (colour && w > 0 && h > 0 && w * h * 4 <= kMaxReducedBytes) picture = QImage(int(w), int(h), QImage::Format_RGB32);
+      if (!picture.isNull()) {
+        lines.resize(size_t(h));
+        for (int y = 0; y < int(h); ++y) lines[size_t(y)] = picture.scanLine(y);
+      }
+      decoded = readAllRows(s, lines.empty() ? nullptr : lines.data());
+    }
+    switch (decoded) {
       case kNoMemory:
         text += QStringLiteral("jpeginfo: not enough memory!");
         result = 0;
@@ -280,6 +318,7 @@ int CheckJpeg(const QString& path, QString* report, int size) {
           text += QStringLiteral(" [OK]");
           result = 1;
         }
+        if (result == 1 && reduced) *reduced = std::move(picture);
         break;
     }
   }

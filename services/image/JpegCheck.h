@@ -4,6 +4,8 @@
 // one-line report of the file's properties and verdict, which is logged.
 #include <QString>
 
+class QImage;
+
 // Success flag. An empty or missing file shows message 138 and fails; a
 // ".jpg" file must pass CheckJpeg; any other file passes.
 bool CheckFile(const QString& path);
@@ -16,3 +18,9 @@ bool CheckFile(const QString& path);
 // short run of padding before the end marker of a completely decoded picture.
 // CMYK and YCCK files are decoded (as CMYK) like any other.
 int CheckJpeg(const QString& path, QString* report, int size = 1023);
+// The same check, keeping what it decodes: a grey, RGB or YCbCr file comes
+// back in *reduced as a Format_RGB32 picture at 1/8 of its size, the pixels
+// DecodeJpeg gives for a size that 1/8 covers. *reduced is null for a failed
+// file, for a CMYK or YCCK file, and when the picture would take more than
+// 64 MB.
+int CheckJpeg(const QString& path, QString* report, int size, QImage* reduced);

@@ -4,6 +4,8 @@
 #include "services/image/ImageFormat.h"
 #include "services/core/WorkerPool.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
@@ -41,6 +43,8 @@ void errorExit(j_common_ptr c) {
 constexpr long kDecoderMemoryLimit = long(kImageAllocationLimitMB) * 1024 * 1024;
 // The decoder's memory besides the coefficient buffer (row buffers, tables).
 constexpr long kDecoderWorkingBytes = 64L * 1024 * 1024;
+// The read buffer of a file decoded piece by piece.
+constexpr size_t kFileBuffer = 256 * 1024;
 
 // Warnings are kept, not printed.
 void outputMessage(j_common_ptr c) {
@@ -54,7 +58,8 @@ struct Decoder {
   bool created = false;
 };
 
-bool createDecoder(Decoder& d, const QByteArray& data) {
+// Reads the header from the bytes, or from the file when data is null.
+bool createDecoder(Decoder& d, const QByteArray* data, FILE* file = nullptr) {
   d.cinfo.err = jpeg_std_error(&d.err.pub);
   d.err.pub.error_exit = errorExit;
   d.err.pub.output_message = outputMessage;
@@ -64,10 +69,16 @@ bool createDecoder(Decoder& d, const QByteArray& data) {
   jpeg_create_decompress(&d.cinfo);
   d.created = true;
   d.cinfo.mem->max_memory_to_use = kDecoderMemoryLimit;
-  jpeg_mem_src(&d.cinfo, reinterpret_cast<const unsigned char*>(data.constData()), static_cast<unsigned long>(data.size()));
+  if (data)
+    jpeg_mem_src(&d.cinfo, reinterpret_cast<const unsigned char*>(data->constData()),
+                 static_cast<unsigned long>(data->size()));
+  else
+    jpeg_stdio_src(&d.cinfo, file);
   jpeg_read_header(&d.cinfo, TRUE);
   return true;
 }
+
+bool createDecoder(Decoder& d, const QByteArray& data) { return createDecoder(d, &data); }
 
 bool startDecoder(Decoder& d, J_COLOR_SPACE out, unsigned scaleNum) {
   if (setjmp(d.err.jump)) return false;
@@ -158,18 +169,25 @@ bool ReadJpegHeader(const QByteArray& data, JpegHeader* header, QString* error) 
   return ok;
 }
 
-QImage DecodeJpeg(const QByteArray& data, QSize minSize, int* status, QString* error) {
+namespace {
+
+// Decodes from the source the decoder reads (bytes or a file), the header
+// read; needFor gives the least size wanted from the picture's full size.
+QImage decodeFrom(const QByteArray* data, FILE* file, const std::function<QSize(QSize)>& needFor, QSize* fileSize,
+                  int* status, QString* error) {
   const auto fail = [&](int st, const QString& text) {
     if (status) *status = st;
     if (error) *error = text;
     return QImage();
   };
   Decoder d;
-  if (!createDecoder(d, data)) {
+  if (!createDecoder(d, data, file)) {
     const QString text = message(d.err);
     destroyDecoder(d);
     return fail(kStatusGenericError, text);
   }
+  if (fileSize) *fileSize = QSize(int(d.cinfo.image_width), int(d.cinfo.image_height));
+  const QSize minSize = needFor(QSize(int(d.cinfo.image_width), int(d.cinfo.image_height)));
   // The declared size decides before anything is decompressed: the decoder's
   // buffers follow the full picture whatever the scale of the output.
   const long long fullW = d.cinfo.image_width, fullH = d.cinfo.image_height;
@@ -228,6 +246,28 @@ QImage DecodeJpeg(const QByteArray& data, QSize minSize, int* status, QString* e
     }
   }
   if (status) *status = kStatusOk;
+  return image;
+}
+
+}  // namespace
+
+QImage DecodeJpeg(const QByteArray& data, QSize minSize, int* status, QString* error) {
+  return decodeFrom(&data, nullptr, [minSize](QSize) { return minSize; }, nullptr, status, error);
+}
+
+QImage DecodeJpegFromFile(const QString& path, const std::function<QSize(QSize)>& needFor, QSize* fileSize,
+                          int* status, QString* error) {
+  if (fileSize) *fileSize = QSize();
+  FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
+  if (!file) {
+    if (status) *status = kStatusGenericError;
+    if (error) *error = QStringLiteral("cannot open %1").arg(path);
+    return {};
+  }
+  // The library reads 4 KiB at a time; the file's buffer makes that fewer calls.
+  std::setvbuf(file, nullptr, _IOFBF, kFileBuffer);
+  QImage image = decodeFrom(nullptr, file, needFor, fileSize, status, error);
+  std::fclose(file);
   return image;
 }
 

@@ -40,6 +40,11 @@ bool ReadJpegHeader(const QByteArray& data, JpegHeader* header, QString* error =
 // picture decodes. CMYK and YCCK files are
 // converted (inverted-Adobe form, as cameras and editors write them).
 QImage DecodeJpeg(const QByteArray& data, QSize minSize = QSize(), int* status = nullptr, QString* error = nullptr);
+// The same from a file, read piece by piece as it decodes (the file is never
+// held whole in memory). needFor gives the minSize from the picture's full
+// size, which *fileSize receives (empty when the header cannot be read).
+QImage DecodeJpegFromFile(const QString& path, const std::function<QSize(QSize)>& needFor, QSize* fileSize = nullptr,
+                          int* status = nullptr, QString* error = nullptr);
 
 // Encodes a picture as a baseline JPEG of the given quality (0..100),
 // keeping its resolution (dots per metre) as JFIF density in dpi. Alpha is

@@ -14,21 +14,14 @@ namespace ac {
 
 DecodedJpeg DecodeJpegFile(const JpegDecodeKey& key) {
   DecodedJpeg out;
-  QFile file(key.path);
-  const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-  JpegHeader header;
-  if (!ReadJpegHeader(bytes, &header, &out.error)) {
-    out.status = kStatusGenericError;
-    return out;
-  }
-  QSize need = key.need;
-  if (!need.isEmpty() && !key.crop.isEmpty()) {
+  // Read as it decodes: a camera photo's file is not held beside its picture.
+  const auto needFor = [&key](QSize full) {
+    if (key.need.isEmpty() || key.crop.isEmpty()) return key.need;
     // The whole picture is decoded so large that its crop covers the need.
-    need = QSize(int(std::ceil(double(need.width()) * header.width / key.crop.width())),
-                 int(std::ceil(double(need.height()) * header.height / key.crop.height())));
-  }
-  out.image = DecodeJpeg(bytes, need, &out.status, &out.error);
-  out.fileSize = QSize(header.width, header.height);
+    return QSize(int(std::ceil(double(key.need.width()) * full.width() / key.crop.width())),
+                 int(std::ceil(double(key.need.height()) * full.height() / key.crop.height())));
+  };
+  out.image = DecodeJpegFromFile(key.path, needFor, &out.fileSize, &out.status, &out.error);
   return out;
 }
 

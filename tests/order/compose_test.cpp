@@ -4,6 +4,7 @@
 #include "order/CompositionWorker.h"
 
 #include "platform/Log.h"
+#include "services/image/JpegCheck.h"
 #include "services/image/JpegCodec.h"
 #include "services/net/Connectivity.h"
 #include "services/net/MultipartPost.h"
@@ -479,4 +480,49 @@ TEST_F(ComposeTest, UsedMaterialsAreReportedAfterTheRegistration) {
   }
   SetServiceBase({});
   ResetConnectivityState();
+}
+
+// The index sheet drawn from the thumbnails the pages' checks keep is the
+// sheet drawn from the page files themselves.
+TEST(IndexSheet, ThumbnailsFromTheChecksDrawTheFilesSheet) {
+  ac::test::TempFolder tmp;
+  CompositionJob job;
+  job.plan.bookType = 6;
+  job.plan.coverType = kSoftCover;
+  job.plan.page = QSize(1940, 668);
+  QStringList files;
+  std::vector<QImage> thumbnails;
+  const auto layout = LayoutIndexSheet(6, kSoftCover, job.plan.page, std::vector<QString>(4));
+  ASSERT_TRUE(layout);
+  for (int i = 0; i < 4; ++i) {
+    QImage page(job.plan.page, QImage::Format_RGB32);
+    for (int y = 0; y < page.height(); ++y) {
+      QRgb* line = reinterpret_cast<QRgb*>(page.scanLine(y));
+      for (int x = 0; x < page.width(); ++x) line[x] = qRgb((x * 7 + i * 50) & 255, (y * 5) & 255, ((x ^ y) + i * 30) & 255);
+    }
+    files << tmp.File(QStringLiteral("page%1.jpg").arg(i));
+    ASSERT_TRUE(ac::test::WriteFile(files.back(), EncodeJpeg(page, 100)));
+    QString report;
+    QImage reduced;
+    ASSERT_EQ(CheckJpeg(files.back(), &report, 1023, &reduced), 1);
+    thumbnails.push_back(IndexThumbnail(reduced, layout->thumb));
+    ASSERT_EQ(thumbnails.back().size(), layout->thumb);
+  }
+  thumbnails[2] = QImage();  // a page without one is decoded from its file
+  const std::atomic<bool> stop{false};
+  QString error;
+  const QImage fromFiles = DrawIndexSheet(job, files, stop, &error);
+  ASSERT_FALSE(fromFiles.isNull()) << error.toStdString();
+  const QImage fromChecks = DrawIndexSheet(job, files, stop, &error, &thumbnails);
+  ASSERT_FALSE(fromChecks.isNull()) << error.toStdString();
+  EXPECT_TRUE(fromChecks == fromFiles);
+  // And both are the sheet the pages give when scaled straight onto it.
+  QImage direct = fromFiles.copy();
+  {
+    QPainter p(&direct);
+    for (size_t k = 0; k < layout->places.size(); ++k)
+      p.drawImage(QRect(layout->places[k], layout->thumb),
+                  DecodeJpeg(ac::test::ReadFile(files[layout->drawn[k]]), layout->thumb));
+  }
+  EXPECT_TRUE(direct == fromFiles);
 }

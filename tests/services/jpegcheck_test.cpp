@@ -1,6 +1,7 @@
 // The order-file check: verdicts and report lines for good, damaged and
 // foreign files, made with libjpeg-turbo inside the test.
 #include "services/image/JpegCheck.h"
+#include "services/image/JpegCodec.h"
 #include "tests/support/JpegFixtures.h"
 #include "tests/support/TestSupport.h"
 
@@ -144,6 +145,14 @@ TEST(JpegCheck, VerdictsAndReports) {
                                 .replace(QStringLiteral("COUNT"), QStringLiteral("\\d+"));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^") + pattern + QStringLiteral("$")).match(report).hasMatch())
         << report.toStdString() << "\n" << expected.toStdString();
+    // Keeping the decoded picture changes neither the verdict nor the line.
+    QString kept;
+    QImage reduced;
+    EXPECT_EQ(CheckJpeg(path, &kept, 1023, &reduced), c.result);
+    EXPECT_EQ(kept, report);
+    if (c.result == 0) {
+      EXPECT_TRUE(reduced.isNull());
+    }
   }
 }
 
@@ -312,6 +321,9 @@ TEST(JpegCheck, DamagedScansFailAndPaddingPasses) {
     ASSERT_TRUE(WriteFile(path, f.bytes));
     QString report;
     EXPECT_EQ(CheckJpeg(path, &report), f.result) << report.toStdString();
+    QImage reduced;
+    EXPECT_EQ(CheckJpeg(path, &report, 1023, &reduced), f.result) << report.toStdString();
+    EXPECT_EQ(reduced.isNull(), f.result == 0);
   }
 }
 
@@ -321,6 +333,7 @@ TEST(JpegCheck, GoodFilesAlwaysPass) {
   struct Good {
     const char* name;
     std::function<QByteArray()> bytes;
+    bool kept = true;  // the check keeps its picture (not for CMYK and YCCK)
   };
   std::vector<Good> files = {
       {"baseline", baseline},
@@ -340,10 +353,12 @@ TEST(JpegCheck, GoodFilesAlwaysPass) {
     for (const bool progressive : {false, true}) {
       for (const int restartRows : {0, 1}) {
         for (const QSize size : {QSize(1, 1), QSize(17, 9), QSize(64, 48), QSize(203, 157)}) {
-          files.push_back({"shape", [=] {
+          files.push_back({"shape",
+                           [=] {
                              return MakeJpeg({.width = size.width(), .height = size.height(), .space = space,
                                               .progressive = progressive, .quality = 75, .restartRows = restartRows});
-                           }});
+                           },
+                           space != JCS_CMYK && space != JCS_YCCK});
         }
       }
     }
@@ -356,5 +371,16 @@ TEST(JpegCheck, GoodFilesAlwaysPass) {
     ASSERT_TRUE(WriteFile(path, bytes));
     QString report;
     EXPECT_EQ(CheckJpeg(path, &report), 1) << g.name << " #" << n << ": " << report.toStdString();
+    // The picture the check keeps is the one a decode at 1/8 gives.
+    QImage reduced;
+    EXPECT_EQ(CheckJpeg(path, &report, 1023, &reduced), 1) << g.name << " #" << n;
+    if (g.kept) {
+      const QImage decoded = ac::DecodeJpeg(bytes, QSize(1, 1));
+      ASSERT_FALSE(decoded.isNull());
+      EXPECT_EQ(reduced.size(), decoded.size()) << g.name << " #" << n;
+      EXPECT_TRUE(reduced == decoded) << g.name << " #" << n;
+    } else {
+      EXPECT_TRUE(reduced.isNull()) << g.name << " #" << n;
+    }
   }
 }

@@ -5,6 +5,7 @@
 #include "services/image/JpegCodec.h"
 #include "services/image/Picture.h"
 #include "tests/support/JpegFixtures.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -168,4 +169,47 @@ TEST(JpegCodec, BandedEncodingDecodesToThePixelsOfTheWholeEncoding) {
     EXPECT_FALSE(ac::EncodeJpegInBands(picture, 100, 0, [](const char*, size_t) { return false; }, &error));
     EXPECT_FALSE(error.isEmpty());
   }
+}
+
+// A file decoded as it is read gives what a decode of its bytes gives, the
+// same picture, size, refusals and failures.
+TEST(JpegCodec, FilesDecodedAsReadMatchTheirBytes) {
+  TempFolder tmp;
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    QSize need;
+  };
+  const QByteArray photo = MakeJpeg({.width = 400, .height = 300, .quality = 90, .photo = true});
+  const Case cases[] = {
+      {"full size", photo, QSize()},
+      {"reduced", photo, QSize(120, 80)},
+      {"progressive reduced", MakeJpeg({.width = 320, .height = 240, .progressive = true, .photo = true}), QSize(90, 90)},
+      {"cut short", photo.left(photo.size() / 2), QSize(100, 75)},
+      {"declared too large", WithDeclaredSize(MakeJpeg({.width = 16, .height = 16}), 60000, 60000), QSize(16, 16)},
+      {"no picture", QByteArray("not a jpeg at all"), QSize()},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = tmp.File(QStringLiteral("f%1.jpg").arg(n++));
+    ASSERT_TRUE(WriteFile(path, c.bytes));
+    int fromBytes = -1, fromFile = -1;
+    const QImage expected = ac::DecodeJpeg(c.bytes, c.need, &fromBytes);
+    QSize full;
+    const QImage got = ac::DecodeJpegFromFile(path, [&](QSize) { return c.need; }, &full, &fromFile);
+    EXPECT_EQ(fromFile, fromBytes);
+    EXPECT_EQ(got.isNull(), expected.isNull());
+    EXPECT_TRUE(got == expected);
+    ac::JpegHeader header;
+    if (ac::ReadJpegHeader(c.bytes, &header)) {
+      EXPECT_EQ(full, QSize(header.width, header.height));
+    } else {
+      EXPECT_TRUE(full.isEmpty());
+    }
+  }
+  int status = ac::kStatusOk;
+  EXPECT_TRUE(ac::DecodeJpegFromFile(tmp.File(QStringLiteral("missing.jpg")), [](QSize s) { return s; }, nullptr,
+                                     &status).isNull());
+  EXPECT_EQ(status, ac::kStatusGenericError);
 }
