@@ -120,8 +120,9 @@ void CKeepsakeEditView::InitMouse() {
   m_pHoldTimer = new QTimer(this);
   m_pHoldTimer->setSingleShot(true);
   connect(m_pHoldTimer, &QTimer::timeout, this, [this] { m_pSession->Mouse().OnHoldTimer(); });
-  m_pDock = new CDockDlg(this);
-  m_pZoomInfo = new CZoomInfoDlg(this);
+  m_pDock = new CDockDlg(this, *m_pSession);
+  m_pZoomInfo = new CZoomInfoDlg(
+      this, [this] { ResetZoom(); }, [this](int dx, int dy, const RECT& image) { ScrollByZoomInfo(dx, dy, image); });
   m_pDock->show();
   PlaceToolWindows();
 }

@@ -1,21 +1,21 @@
 // The album editor view's frame: the session made with this view as its
 // canvas, the page drawn with its fold lines, labels and bleed bands, the
-// page buttons, and the canvas calls that reach the outer view and the main
-// window (progress, the work's folder and name, the open road, the order
-// button, the plug-in's close event).
+// page buttons, and the canvas calls that reach the outer view through its
+// owner interface (progress, the work's folder and name, the open road, the
+// order button, the plug-in's close event).
 #include "keepsake/KeepsakeEditView.h"
 
+#include "editor/PriceList.h"
 #include "keepsake/DockDlg.h"
-#include "keepsake/KeepsakeView.h"
-#include "keepsake/MainFrame.h"
 #include "keepsake/OrderRoadHost.h"
+#include "keepsake/shell/PluginLink.h"
+#include "keepsake/shell/StartupChain.h"
 #include "model/graphics/Geometry.h"
 #include "model/page/ImageObj.h"
 #include "model/page/PhotoServices.h"
 #include "model/render/HatchMargin.h"
 #include "model/render/PageDraw.h"
 #include "panels/CropDlg.h"
-#include "panels/MainControlView.h"
 #include "platform/Art.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
@@ -46,10 +46,10 @@ QColor Argb(unsigned argb) { return QColor::fromRgba(argb); }
 
 }  // namespace
 
-CKeepsakeEditView::CKeepsakeEditView(CKeepsakeView* parent)
+CKeepsakeEditView::CKeepsakeEditView(QWidget* parent, ac::IEditViewOwner* owner)
     : QWidget(parent),
-      m_pParentView(parent),
-      m_pOrderHost(std::make_unique<CKeepsakeOrderHost>(this)),
+      m_pParentView(owner),
+      m_pOrderHost(std::make_unique<CKeepsakeOrderHost>(this, owner)),
       m_pMouseHost(NewMouseHost(this)),
       m_pSession(std::make_unique<ac::EditSession>(*this, MouseHostOf(m_pMouseHost), *m_pOrderHost)),
       m_Editor(m_pSession->Editor()),
@@ -63,7 +63,7 @@ CKeepsakeEditView::CKeepsakeEditView(CKeepsakeView* parent)
   setFocusPolicy(Qt::StrongFocus);  // the editor's keys
   const QImage pattern = ac::art::Bitmap(545);
   m_brWorkArea = pattern.isNull() ? QBrush(QColor(105, 104, 109)) : QBrush(pattern);
-  m_pOrderHost->m_pRoad = &m_pSession->Road();
+  m_pOrderHost->SetSession(*m_pSession);
   m_btnPrevPage = new CxSkinButton(this);
   m_btnNextPage = new CxSkinButton(this);
   m_btnPrevPage->setObjectName(QStringLiteral("PrevPage"));
@@ -402,17 +402,16 @@ std::optional<QPoint> CKeepsakeEditView::ClientPoint(QPoint global) const {
   return mapFromGlobal(global);
 }
 
-bool CKeepsakeEditView::IsBookOpen() const { return m_pParentView && m_pParentView->m_bDataInitialised; }
+bool CKeepsakeEditView::IsBookOpen() const { return m_pParentView && m_pParentView->BookOpen(); }
 
 ac::WorkLocation CKeepsakeEditView::Work() const {
   if (!m_pParentView) return {};
-  return {m_pParentView->m_strWorkFolder, m_pParentView->m_strWorkName};
+  return m_pParentView->Work();
 }
 
 void CKeepsakeEditView::SetWork(const ac::WorkLocation& location) {
   if (!m_pParentView) return;
-  m_pParentView->m_strWorkFolder = location.folder;
-  m_pParentView->m_strWorkName = location.name;
+  m_pParentView->SetWork(location);
 }
 
 std::optional<ac::OpenWorkHooks> CKeepsakeEditView::OpenHooks(const ac::OpenWorkHooks& base) {
@@ -422,24 +421,19 @@ std::optional<ac::OpenWorkHooks> CKeepsakeEditView::OpenHooks(const ac::OpenWork
 
 int CKeepsakeEditView::LoadAlbum(const QString& xml, const ac::WorkLocation& location) {
   m_pParentView->ClearBookData();
-  m_pParentView->GetPriceInfo();
+  m_pParentView->Prices().GetPriceInfo();
   SetWork(location);
-  m_pParentView->m_strAlbumToOpen = xml;
-  return m_pParentView->ReloadWork();
+  return m_pParentView->OpenWorkAlbum(xml);
 }
 
-void CKeepsakeEditView::ReloadAlbum(const QString& xml) {
-  m_pParentView->m_strAlbumToOpen = xml;
-  m_pParentView->ReloadWork();
-}
+void CKeepsakeEditView::ReloadAlbum(const QString& xml) { m_pParentView->OpenWorkAlbum(xml); }
 
 QString CKeepsakeEditView::LeatherCoverPath(const ST_DEFAULT_PARAM& param, bool thumbnail) {
-  return m_pParentView ? m_pParentView->m_PriceList.GetLeatherCoverPath(param, thumbnail) : QString();
+  return m_pParentView ? m_pParentView->Prices().GetLeatherCoverPath(param, thumbnail) : QString();
 }
 
 void CKeepsakeEditView::FillOrderContext(ac::OrderRoadContext& context) {
   ac::StartupState* app = m_pParentView ? m_pParentView->App() : nullptr;
-  m_pOrderHost->m_pApp = app;
   // a login of the order road's own dialog or of the program's
   context.loginDone = LoginAppState().m_bLogin != 0 || m_pOrderHost->m_bLogin != 0;
   context.loginPass = app && app->m_bLoginPass;
@@ -447,10 +441,7 @@ void CKeepsakeEditView::FillOrderContext(ac::OrderRoadContext& context) {
 }
 
 void CKeepsakeEditView::EnableOrderButton(bool enable) {
-  auto* frame = dynamic_cast<CMainFrame*>(window());
-  CMainControlView* bar = frame ? frame->MainControlView() : nullptr;
-  if (!bar) return;
-  if (CxSkinButton* order = bar->Button(ac::IDC_BUTTON_MAKEBOOK)) order->setEnabled(enable);
+  if (m_pParentView) m_pParentView->EnableOrderButton(enable);
 }
 
 // ---- closing ------------------------------------------------------------------------
@@ -458,9 +449,9 @@ void CKeepsakeEditView::EnableOrderButton(bool enable) {
 int CKeepsakeEditView::Close() {
   const int result = m_pSession->Close();
   // The browser plug-in hears of the end: 2 after an order, else 1 (-ocid) or 0.
-  if (result && m_pParentView && m_pParentView->m_PluginLink.GetProcessStatus() == 1) {
+  if (result && m_pParentView && m_pParentView->Plugin().GetProcessStatus() == 1) {
     const int event = m_pOrderHost->m_bOrderSent ? 2 : ((m_Editor.m_dwRunType & 4) ? 1 : 0);
-    m_pParentView->m_PluginLink.SendFireEvent(event);
+    m_pParentView->Plugin().SendFireEvent(event);
   }
   return result;
 }

@@ -6,9 +6,11 @@
 // session (editor/EditSession), which owns the album and every editing part.
 // What the session asks of a window (ac::IEditorCanvas) is answered here:
 // repaints, the progress window, the tool windows, the page strip, the modal
-// pickers, the in-place text editor control and the outer view's work.
+// pickers, the in-place text editor control and the outer view's work. The
+// outer view is reached through its owner interface (keepsake/EditViewOwner.h).
 #include "editor/EditSession.h"
 #include "panels/MaskPanelLogic.h"
+#include "keepsake/EditViewOwner.h"
 #include "keepsake/EditorPhotoPort.h"
 
 #include <QBrush>
@@ -21,7 +23,6 @@
 #include <memory>
 #include <vector>
 
-class CKeepsakeView;
 class CxSkinButton;
 class CDockDlg;
 class CZoomInfoDlg;
@@ -40,7 +41,8 @@ class GhostWindow;
 
 class CKeepsakeEditView : public QWidget, public ac::IEditorCanvas {
 public:
-  explicit CKeepsakeEditView(CKeepsakeView* parent);
+  // owner: the outer view the editor sits in (null: none).
+  CKeepsakeEditView(QWidget* parent, ac::IEditViewOwner* owner);
   ~CKeepsakeEditView() override;
 
   // The editing session this view shows.
@@ -200,7 +202,7 @@ private:
   // The mouse's window, made before the session that holds the mouse (EditViewMouse.cpp).
   static std::shared_ptr<MouseHost> NewMouseHost(CKeepsakeEditView* view);
   static ac::IMouseHost& MouseHostOf(const std::shared_ptr<MouseHost>& host);
-  CKeepsakeView* m_pParentView;
+  ac::IEditViewOwner* m_pParentView;  // the outer view
   // The order road's and the mouse's calls into this window; made before the session.
   std::unique_ptr<CKeepsakeOrderHost> m_pOrderHost;
   std::shared_ptr<MouseHost> m_pMouseHost;  // shared: its type is complete only in EditViewMouse.cpp

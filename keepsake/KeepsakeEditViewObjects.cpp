@@ -3,7 +3,6 @@
 // picker the session's stamp road runs.
 #include "keepsake/KeepsakeEditView.h"
 
-#include "keepsake/KeepsakeView.h"
 #include "panels/ClipArtDlg.h"
 
 #include "platform/Log.h"
@@ -180,9 +179,7 @@ void CKeepsakeEditView::OnEditorResize(const QSize& size) {
 ac::ClipArtPick CKeepsakeEditView::RunClipArtPicker(int qrMode, int category) {
   ac::ClipArtPick pick;
   if (!m_pParentView) return pick;
-  if (m_pParentView->m_lstClipArtFolder.empty()) m_pParentView->InitClipArt();
-  CClipArtDlg dlg(this, &m_pParentView->m_lstClipArtFolder, m_pParentView->m_stDefaultParam.m_strURL_ClipArt,
-                  category);
+  CClipArtDlg dlg(this, &m_pParentView->ClipArtCatalogue(), m_pParentView->ClipArtAddress(), category);
   dlg.m_nQRPage = qrMode;
   pick.ok = dlg.exec() == QDialog::Accepted;
   pick.qrPage = dlg.m_nQRPage == 1;
