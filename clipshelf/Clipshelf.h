@@ -3,28 +3,9 @@
 // exported C function and the event that tells the host which item the user
 // clicked. A host loads the library (dlopen) and looks the function up by
 // its name, "ShowClipArtDialog".
-#include <QEvent>
-#include <QString>
+#include "clipshelf/ClipArtEvent.h"
 
 class QWidget;
-
-// WM_USER_SELECT_CLIPART: sent (synchronously) to the host widget when an
-// item is clicked.
-inline constexpr QEvent::Type WM_USER_SELECT_CLIPART = QEvent::Type(QEvent::User + 100);
-
-class CSelectClipArtEvent : public QEvent {
-public:
-  CSelectClipArtEvent(int typeId, const QString& path) : QEvent(WM_USER_SELECT_CLIPART), m_nTypeID(typeId), m_strPath(path) {}
-  // The catalogue's "TypeID" of the item.
-  int TypeId() const { return m_nTypeID; }
-  // The item's local file. The event belongs to the picker: valid only
-  // during the call, so a host copies what it keeps.
-  const QString& Path() const { return m_strPath; }
-
-private:
-  int m_nTypeID;
-  QString m_strPath;
-};
 
 #define CLIPSHELF_EXPORT __attribute__((visibility("default")))
 

@@ -1,7 +1,7 @@
 #include "clipshelf/ClipshelfDlg.h"
 
 #include "clipshelf/ClipPrevDlg.h"
-#include "clipshelf/Clipshelf.h"
+#include "clipshelf/ClipArtEvent.h"
 #include "clipshelf/SkinButton.h"
 #include "services/core/StringTable.h"
 #include "ui/skin/SkinButton.h"
@@ -48,7 +48,7 @@ CClipshelfDlg::CClipshelfDlg(QWidget* host, const QRect& place, const QString& u
   // The preview is a window of its own beside the picker, owned by it.
   m_pPrevDlg = new CClipPrevDlg(this);
   for (int i = 0; i < kButtons; ++i) {
-    auto* button = new CSkinButton(this, this);
+    auto* button = new CSkinButton(m_pPrevDlg, this);
     button->setObjectName(QStringLiteral("IDC_%1").arg(IDC_ITEM_FIRST + i));
     connect(button, &QAbstractButton::clicked, this, [this, i] { OnItemClicked(i); });
     m_btnItems[size_t(i)] = button;

@@ -1,11 +1,10 @@
 #include "clipshelf/SkinButton.h"
 
 #include "clipshelf/ClipPrevDlg.h"
-#include "clipshelf/ClipshelfDlg.h"
 
 #include <QPainter>
 
-CSkinButton::CSkinButton(CClipshelfDlg* picker, QWidget* parent) : QAbstractButton(parent), m_pPicker(picker) {
+CSkinButton::CSkinButton(CClipPrevDlg* preview, QWidget* parent) : QAbstractButton(parent), m_pPreview(preview) {
   setMouseTracking(true);
   setFocusPolicy(Qt::NoFocus);
 }
@@ -36,7 +35,7 @@ void CSkinButton::paintEvent(QPaintEvent*) {
 }
 
 void CSkinButton::mouseMoveEvent(QMouseEvent* event) {
-  CClipPrevDlg* preview = m_pPicker ? m_pPicker->PreviewWindow() : nullptr;
+  CClipPrevDlg* preview = m_pPreview;
   if (preview && m_pPicture && preview->GetPicture() != m_pPicture) preview->SetPicture(m_pPicture);
   if (!m_bHover) {
     m_bHover = true;

@@ -3,20 +3,22 @@
 // button, not the skin kit's CxSkinButton). It shows the picture of one
 // item fitted into its square, framed red while the mouse is over it, keeps
 // the item's file and type id for the click, and hands its picture to the
-// preview window when hovered. An empty cell draws as a plain frame and its
+// picker's preview window when hovered. An empty cell draws as a plain frame and its
 // clicks carry no item.
 #include "clipshelf/core/ClipPicture.h"
 
 #include <QAbstractButton>
+#include <QPointer>
 
 #include <memory>
 
-class CClipshelfDlg;
+class CClipPrevDlg;
 
 class CSkinButton : public QAbstractButton {
   Q_OBJECT
 public:
-  CSkinButton(CClipshelfDlg* picker, QWidget* parent);
+  // preview: the window the hovered picture shows in (null: none).
+  CSkinButton(CClipPrevDlg* preview, QWidget* parent);
 
   // Gives the cell an item; a null picture leaves it empty.
   void SetItem(const QString& path, int typeId, std::shared_ptr<const ac::ClipPicture> picture);
@@ -34,7 +36,7 @@ protected:
   void leaveEvent(QEvent* event) override;
 
 private:
-  CClipshelfDlg* m_pPicker;
+  QPointer<CClipPrevDlg> m_pPreview;
   std::shared_ptr<const ac::ClipPicture> m_pPicture;
   QString m_strPath;
   int m_nTypeID = 0;

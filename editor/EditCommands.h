@@ -9,7 +9,8 @@
 //
 // Points are the editor window's client coordinates; page points are page
 // pixels (the frame rectangle and zoom of the editor state convert them).
-#include "editor/PhotoEdit.h"
+#include "editor/BookKinds.h"
+#include "editor/PhotoCorrections.h"
 #include "model/page/PageEditor.h"
 #include "platform/Rect.h"
 #include "services/catalog/Catalog.h"
@@ -45,7 +46,7 @@ struct TextAttributes {
   bool bold = false, italic = false, underline = false, shadow = false;
 };
 
-// Correction indexes of SetCorrect: ac::CorrectKind (editor/PhotoEdit.h).
+// Correction indexes of SetCorrect: ac::CorrectKind (editor/PhotoCorrections.h).
 
 class IEditCommands {
 public:

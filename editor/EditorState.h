@@ -9,6 +9,7 @@
 // in answer (thumbnails, the page panel, the page buttons, repainting) goes
 // through IEditorHost.
 #include "editor/AlbumDocument.h"
+#include "editor/BookKinds.h"
 #include "editor/commands/CommandRequest.h"
 #include "editor/commands/UndoStack.h"
 #include "model/page/CartItem.h"
@@ -28,13 +29,6 @@
 
 namespace ac {
 
-// Run-type bit of a start for one cover order (-pcid): the page count comes
-// from the parameters, and pages are not built or counted from the list.
-inline constexpr std::uint32_t kRunTypePcid = 8;
-// Cover types of the default parameters.
-inline constexpr int kCoverSoft = 0;
-inline constexpr int kCoverLeather = 1;
-inline constexpr int kCoverHard = 2;
 // Height of the band under the page that holds the page buttons.
 inline constexpr int kPageButtonBand = 41;
 

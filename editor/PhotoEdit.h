@@ -6,22 +6,13 @@
 // object's record and rebuilds its picture. No widgets: the crop dialog is
 // reached through a callback.
 #include "editor/EditorState.h"
+#include "editor/PhotoCorrections.h"
 
 #include <functional>
 #include <memory>
 #include <optional>
 
 namespace ac {
-
-// Correction kinds of SetCorrect.
-enum CorrectKind : int {
-  kCorrectBrightness = 0,
-  kCorrectContrast = 1,
-  kCorrectColorTemp = 2,
-  kCorrectSaturation = 3,
-  kCorrectTransparency = 4,
-  kCorrectStraighten = 5,
-};
 
 // Smallest frame a resize leaves: clip art and other photos.
 inline constexpr int kMinClipArtSide = 100;

@@ -15,8 +15,6 @@
 
 namespace {
 
-CKeepsakeView* OuterOf(CKeepsakeEditView* view) { return dynamic_cast<CKeepsakeView*>(view->parentWidget()); }
-
 // What queuing a theme page's files asks of loading: the theme is read only
 // online, and the downloader is the theme host's own.
 class ThemeFilesHost : public ac::IAlbumLoadHost {
@@ -50,18 +48,14 @@ private:
 
 class ViewBookHost : public ac::IReplaceBookHost {
 public:
-  explicit ViewBookHost(CKeepsakeEditView* view) : m_pView(view) {}
+  explicit ViewBookHost(CKeepsakeView* outer) : m_pOuter(outer), m_pView(outer->EditView()) {}
   ac::BookSize SetBookSize(int bookType, QChar mainCode) override {
-    CKeepsakeView* outer = OuterOf(m_pView);
-    if (!outer) return m_pView->Session().Editor().m_BookSize;
-    outer->SetBookSize(bookType, mainCode);
-    return {outer->m_nBookWidth, outer->m_nBookHeight, outer->m_nCoverWidth, outer->m_nCoverHeight};
+    m_pOuter->SetBookSize(bookType, mainCode);
+    return {m_pOuter->m_nBookWidth, m_pOuter->m_nBookHeight, m_pOuter->m_nCoverWidth, m_pOuter->m_nCoverHeight};
   }
   void ReloadPrices() override {
-    if (CKeepsakeView* outer = OuterOf(m_pView)) {
-      outer->m_PriceList.m_lstPriceKind.clear();
-      outer->m_PriceList.GetPriceInfo();
-    }
+    m_pOuter->m_PriceList.m_lstPriceKind.clear();
+    m_pOuter->m_PriceList.GetPriceInfo();
   }
   void Download(const std::map<QString, QString>& list) override {
     CDownLoadDlg dlg(m_pView, QString(), 1);
@@ -75,6 +69,7 @@ public:
   bool RebuildPageStrip() override { return m_pView->Session().RebuildPageStrip(); }
 
 private:
+  CKeepsakeView* m_pOuter;
   CKeepsakeEditView* m_pView;
 };
 
@@ -93,8 +88,10 @@ ac::ThemeEnd LoadThemeIntoEditor(CKeepsakeEditView* view, const QString& url) {
   return end;
 }
 
-int ReplaceBookOfEditor(CKeepsakeEditView* view, const ac::BookProduct& product) {
-  ViewBookHost host(view);
+int ReplaceBookOfEditor(CKeepsakeView* outer, const ac::BookProduct& product) {
+  CKeepsakeEditView* view = outer ? outer->EditView() : nullptr;
+  if (!view) return 0;
+  ViewBookHost host(outer);
   ac::EditorState& ed = view->Session().Editor();
   view->setUpdatesEnabled(false);
   const QString imageBase = ed.m_pDefaultParam ? ed.m_pDefaultParam->m_strURL_Image : QString();

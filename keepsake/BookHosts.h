@@ -6,9 +6,12 @@
 #include "editor/ThemeApply.h"
 
 class CKeepsakeEditView;
+class CKeepsakeView;
 
 // Applies the theme at url to the editor's album (tool bar). The theme read
 // last and its address are kept in the view's theme record.
 ac::ThemeEnd LoadThemeIntoEditor(CKeepsakeEditView* view, const QString& url);
-// Switches the album to another product (the book dialog's flow); 1 on success.
-int ReplaceBookOfEditor(CKeepsakeEditView* view, const ac::BookProduct& product);
+// Switches the album of the outer view's editor to another product (the
+// book dialog's flow); the outer view takes the new book size and reloads its
+// price list. 1 on success.
+int ReplaceBookOfEditor(CKeepsakeView* outer, const ac::BookProduct& product);

@@ -1,7 +1,7 @@
 #include "keepsake/DockDlg.h"
 
+#include "editor/EditSession.h"
 #include "editor/Zoom.h"
-#include "keepsake/KeepsakeEditView.h"
 #include "platform/Art.h"
 #include "services/core/StringTable.h"
 #include "ui/skin/SkinButton.h"
@@ -27,7 +27,7 @@ CxSkinButton* MakeButton(QWidget* parent, const char* name, unsigned normal, uns
 
 }  // namespace
 
-CDockDlg::CDockDlg(CKeepsakeEditView* view) : QWidget(view), m_pEditView(view) {
+CDockDlg::CDockDlg(QWidget* parent, ac::EditSession& session) : QWidget(parent), m_session(session) {
   setObjectName(QStringLiteral("CDockDlg"));
   setMouseTracking(true);
   resize(kWidth, kHeight);
@@ -37,13 +37,13 @@ CDockDlg::CDockDlg(CKeepsakeEditView* view) : QWidget(view), m_pEditView(view) {
   m_btnZoomOut = MakeButton(this, "ZoomOut", 935, 545);
   m_btnZoomOut->setEnabled(false);
   connect(m_btnPage, &QAbstractButton::clicked, this, [this] {
-    if (m_pEditView) m_pEditView->Session().Editor().m_nMouseMode = 0;
+    m_session.Editor().m_nMouseMode = 0;
     if (m_showSnapTool) m_showSnapTool(false);
     m_btnSnap->SetCheck(0);
     if (m_showPageTool) m_showPageTool(m_btnPage->GetCheck() != 0);
   });
   connect(m_btnSnap, &QAbstractButton::clicked, this, [this] {
-    if (m_pEditView) m_pEditView->Session().Editor().m_nMouseMode = 0;
+    m_session.Editor().m_nMouseMode = 0;
     if (m_showPageTool) m_showPageTool(false);
     m_btnPage->SetCheck(0);
     if (m_showSnapTool) m_showSnapTool(m_btnSnap->GetCheck() != 0);
@@ -69,15 +69,15 @@ void CDockDlg::HideTools() {
 }
 
 void CDockDlg::OnZoom(bool in) {
-  if (!m_pEditView || !m_pEditView->Session().Editor().m_pEditCartItem) return;
+  if (!m_session.Editor().m_pEditCartItem) return;
   HideTools();
   CxSkinButton* self = in ? m_btnZoomIn : m_btnZoomOut;
   CxSkinButton* other = in ? m_btnZoomOut : m_btnZoomIn;
   if (self->GetCheck()) {
     other->SetCheck(0);
-    m_pEditView->Session().SetZoomTool(in ? 8 : 9);
+    m_session.SetZoomTool(in ? 8 : 9);
   } else {
-    m_pEditView->Session().SetZoomTool(0);
+    m_session.SetZoomTool(0);
   }
 }
 
@@ -89,9 +89,10 @@ void CDockDlg::UpdateDock(bool zoomInEnabled) {
 }
 
 void CDockDlg::MoveTo(int x, int y) {
-  if (!m_pEditView) return;
+  const QWidget* editor = parentWidget();
+  if (!editor) return;
   HideTools();
-  const QRect c = m_pEditView->rect();
+  const QRect c = editor->rect();
   const ac::DockPlacement d = ac::ClampDock(RECT{c.left(), c.top(), c.left() + c.width(), c.top() + c.height()}, x, y,
                                             width(), height());
   m_nDockSide = d.side;
@@ -108,8 +109,9 @@ void CDockDlg::MoveTo(int x, int y) {
 }
 
 void CDockDlg::KeepDocked() {
-  if (!m_pEditView) return;
-  const int w = m_pEditView->width(), h = m_pEditView->height();
+  const QWidget* editor = parentWidget();
+  if (!editor) return;
+  const int w = editor->width(), h = editor->height();
   int x = pos().x(), y = pos().y();
   if (m_nDockSide & 1) x = 0;
   if (m_nDockSide & 4) x = w - width();

@@ -2,17 +2,23 @@
 // The dock palette: the small floating palette inside the album editor with
 // the Page, Snap, ZoomIn and ZoomOut toggle buttons. It is dragged by a
 // 10-pixel grip at its left edge, never leaves the editor's client area and
-// clings to an edge it is dropped within 10 pixels of (ac::ClampDock).
+// clings to an edge it is dropped within 10 pixels of (ac::ClampDock). Its
+// zoom buttons set the session's zoom tool; the page and snap tools are
+// shown through the callbacks below.
 #include <QWidget>
 
 #include <functional>
 
-class CKeepsakeEditView;
 class CxSkinButton;
+
+namespace ac {
+class EditSession;
+}
 
 class CDockDlg : public QWidget {
 public:
-  explicit CDockDlg(CKeepsakeEditView* view);
+  // parent: the editor's window, whose client area the palette stays in.
+  CDockDlg(QWidget* parent, ac::EditSession& session);
 
   // Edges of the editor's client area the palette touches: 1 left, 2 top,
   // 4 right, 8 bottom.
@@ -45,7 +51,7 @@ protected:
 private:
   void HideTools();
   void OnZoom(bool in);
-  CKeepsakeEditView* m_pEditView;
+  ac::EditSession& m_session;
   bool m_bDragging = false;
   QPoint m_ptGrab;
 };

@@ -1,10 +1,13 @@
 #include "keepsake/EditOuterLink.h"
 
-#include "keepsake/KeepsakeView.h"
+#include "editor/PriceList.h"
+#include "keepsake/EditViewOwner.h"
 #include "keepsake/OrderRoadHost.h"
+#include "keepsake/shell/PluginLink.h"
+#include "keepsake/shell/StartupChain.h"
 #include "ui/dialogs/LoginDlg.h"
 
-CEditOuterLink::CEditOuterLink(QWidget* view, CKeepsakeView* outer, CKeepsakeOrderHost& orderHost)
+CEditOuterLink::CEditOuterLink(QWidget* view, ac::IEditViewOwner* outer, CKeepsakeOrderHost& orderHost)
     : m_view(view), m_outer(outer), m_orderHost(orderHost) {}
 
 void CEditOuterLink::ShowProgress(const QString& title, const QString& text, int count) {
@@ -23,17 +26,16 @@ ac::IProgress* CEditOuterLink::SaveProgress(const QString& title, const QString&
   return m_outer->ProgressSink();
 }
 
-bool CEditOuterLink::IsBookOpen() const { return m_outer && m_outer->m_bDataInitialised; }
+bool CEditOuterLink::IsBookOpen() const { return m_outer && m_outer->BookOpen(); }
 
 ac::WorkLocation CEditOuterLink::Work() const {
   if (!m_outer) return {};
-  return {m_outer->m_strWorkFolder, m_outer->m_strWorkName};
+  return m_outer->Work();
 }
 
 void CEditOuterLink::SetWork(const ac::WorkLocation& location) {
   if (!m_outer) return;
-  m_outer->m_strWorkFolder = location.folder;
-  m_outer->m_strWorkName = location.name;
+  m_outer->SetWork(location);
 }
 
 std::optional<ac::OpenWorkHooks> CEditOuterLink::OpenHooks(const ac::OpenWorkHooks& base) {
@@ -43,24 +45,19 @@ std::optional<ac::OpenWorkHooks> CEditOuterLink::OpenHooks(const ac::OpenWorkHoo
 
 int CEditOuterLink::LoadAlbum(const QString& xml, const ac::WorkLocation& location) {
   m_outer->ClearBookData();
-  m_outer->GetPriceInfo();
+  m_outer->Prices().GetPriceInfo();
   SetWork(location);
-  m_outer->m_strAlbumToOpen = xml;
-  return m_outer->ReloadWork();
+  return m_outer->OpenWorkAlbum(xml);
 }
 
-void CEditOuterLink::ReloadAlbum(const QString& xml) {
-  m_outer->m_strAlbumToOpen = xml;
-  m_outer->ReloadWork();
-}
+void CEditOuterLink::ReloadAlbum(const QString& xml) { m_outer->OpenWorkAlbum(xml); }
 
 QString CEditOuterLink::LeatherCoverPath(const ST_DEFAULT_PARAM& param, bool thumbnail) {
-  return m_outer ? m_outer->m_PriceList.GetLeatherCoverPath(param, thumbnail) : QString();
+  return m_outer ? m_outer->Prices().GetLeatherCoverPath(param, thumbnail) : QString();
 }
 
 void CEditOuterLink::FillOrderContext(ac::OrderRoadContext& context) {
   ac::StartupState* app = m_outer ? m_outer->App() : nullptr;
-  m_orderHost.m_pApp = app;
   // a login of the order road's own dialog or of the program's
   context.loginDone = LoginAppState().m_bLogin != 0 || m_orderHost.m_bLogin != 0;
   context.loginPass = app && app->m_bLoginPass;
@@ -68,7 +65,7 @@ void CEditOuterLink::FillOrderContext(ac::OrderRoadContext& context) {
 }
 
 void CEditOuterLink::TellPluginOfTheEnd(std::uint32_t runType) {
-  if (!m_outer || m_outer->m_PluginLink.GetProcessStatus() != 1) return;
+  if (!m_outer || m_outer->Plugin().GetProcessStatus() != 1) return;
   const int event = m_orderHost.m_bOrderSent ? 2 : ((runType & 4) ? 1 : 0);
-  m_outer->m_PluginLink.SendFireEvent(event);
+  m_outer->Plugin().SendFireEvent(event);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The editor window's link to the outer view (CKeepsakeView) that holds the
+// The editor window's link to the outer view (its owner interface) that holds the
 // work around the album: its progress window, the work's folder and name,
 // the book-open flag, the open road's windows and the reload of an album
 // file, the price list's leather pictures, the order road's login flags and
@@ -8,10 +8,10 @@
 #include "editor/EditorCanvas.h"
 
 class CKeepsakeOrderHost;
-class CKeepsakeView;
 class QWidget;
 
 namespace ac {
+class IEditViewOwner;
 class IProgress;
 struct OrderRoadContext;
 }  // namespace ac
@@ -19,7 +19,7 @@ struct OrderRoadContext;
 class CEditOuterLink {
 public:
   // view: the editor window the progress window stands over.
-  CEditOuterLink(QWidget* view, CKeepsakeView* outer, CKeepsakeOrderHost& orderHost);
+  CEditOuterLink(QWidget* view, ac::IEditViewOwner* outer, CKeepsakeOrderHost& orderHost);
 
   void ShowProgress(const QString& title, const QString& text, int count);
   void StepProgress(int mode);
@@ -38,6 +38,6 @@ public:
 
 private:
   QWidget* m_view;
-  CKeepsakeView* m_outer;
+  ac::IEditViewOwner* m_outer;
   CKeepsakeOrderHost& m_orderHost;
 };

@@ -2,12 +2,17 @@
 
 #include "editor/EditSession.h"
 #include "keepsake/DockDlg.h"
-#include "keepsake/KeepsakeEditView.h"
 #include "keepsake/ZoomInfoDlg.h"
 #include "ui/skin/SkinButton.h"
 
-CEditToolWindows::CEditToolWindows(CKeepsakeEditView* view, ac::EditSession& session)
-    : m_view(view), m_session(session), m_dock(new CDockDlg(view)), m_navigator(new CZoomInfoDlg(view)) {
+#include <QWidget>
+
+CEditToolWindows::CEditToolWindows(QWidget* view, ac::EditSession& session, std::function<void()> resetZoom,
+                                   std::function<void(int dx, int dy, const RECT& image)> scroll)
+    : m_view(view),
+      m_session(session),
+      m_dock(new CDockDlg(view, session)),
+      m_navigator(new CZoomInfoDlg(view, std::move(resetZoom), std::move(scroll))) {
   m_dock->show();
 }
 

@@ -6,9 +6,11 @@
 // mouse's zoom state, the navigator the page's thumbnail and the part shown.
 #include "platform/Rect.h"
 
+#include <functional>
+
 class CDockDlg;
-class CKeepsakeEditView;
 class CZoomInfoDlg;
+class QWidget;
 
 namespace ac {
 class EditSession;
@@ -17,8 +19,11 @@ struct ZoomUi;
 
 class CEditToolWindows {
 public:
-  // Both are children of the editor window; the dock shows at once.
-  CEditToolWindows(CKeepsakeEditView* view, ac::EditSession& session);
+  // Both are children of the editor window, view; the dock shows at once. The
+  // navigator's buttons call resetZoom (back to the fit) and scroll (the shown
+  // part moved by dx, dy over the thumbnail image).
+  CEditToolWindows(QWidget* view, ac::EditSession& session, std::function<void()> resetZoom,
+                   std::function<void(int dx, int dy, const RECT& image)> scroll);
 
   CDockDlg* Dock() const { return m_dock; }
   CZoomInfoDlg* Navigator() const { return m_navigator; }
@@ -40,7 +45,7 @@ public:
   void UpdateNavigator();
 
 private:
-  CKeepsakeEditView* m_view;
+  QWidget* m_view;
   ac::EditSession& m_session;
   CDockDlg* m_dock;
   CZoomInfoDlg* m_navigator;

@@ -3,7 +3,9 @@
 #include "keepsake/EditDragOut.h"
 #include "keepsake/EditToolWindows.h"
 #include "keepsake/InPlaceTextEditor.h"
-#include "keepsake/KeepsakeEditView.h"
+#include "editor/EditSession.h"
+#include "editor/PageButtons.h"
+#include "keepsake/EditViewParts.h"
 #include "ui/dialogs/Cursors.h"
 
 #include <QGuiApplication>
@@ -12,18 +14,19 @@
 #include <QToolTip>
 #include <QWindow>
 
-CEditViewMouseHost::CEditViewMouseHost(CKeepsakeEditView* view) : m_view(view), m_holdTimer(new QTimer(view)) {
+CEditViewMouseHost::CEditViewMouseHost(IEditViewParts* view)
+    : m_view(view), m_holdTimer(new QTimer(&view->Widget())) {
   m_holdTimer->setSingleShot(true);
-  QObject::connect(m_holdTimer, &QTimer::timeout, view, [view] { view->Session().Mouse().OnHoldTimer(); });
+  QObject::connect(m_holdTimer, &QTimer::timeout, &view->Widget(), [view] { view->Session().Mouse().OnHoldTimer(); });
 }
 
-void CEditViewMouseHost::SetCursorRes(int resource) { SetClassCursorRes(m_view, resource); }
-void CEditViewMouseHost::SetCursorShape(Qt::CursorShape shape) { SetClassCursorStd(m_view, shape); }
-void CEditViewMouseHost::SetBusyCursor() { SetClassCursor(m_view, LoadAniCursor()); }
+void CEditViewMouseHost::SetCursorRes(int resource) { SetClassCursorRes(&m_view->Widget(), resource); }
+void CEditViewMouseHost::SetCursorShape(Qt::CursorShape shape) { SetClassCursorStd(&m_view->Widget(), shape); }
+void CEditViewMouseHost::SetBusyCursor() { SetClassCursor(&m_view->Widget(), LoadAniCursor()); }
 void CEditViewMouseHost::StartHoldTimer(int ms) { m_holdTimer->start(ms); }
 void CEditViewMouseHost::Repaint() { m_view->RepaintDrag(); }
 void CEditViewMouseHost::RepaintRect(const RECT& rc) {
-  m_view->update(QRect(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top));
+  m_view->Widget().update(QRect(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top));
 }
 
 void CEditViewMouseHost::ShowHitTip(int code, POINT client) {
@@ -39,7 +42,7 @@ void CEditViewMouseHost::ShowHitTip(int code, POINT client) {
   if (code == m_tipCode && text == m_tip) return;
   m_tipCode = code;
   m_tip = text;
-  QToolTip::showText(m_view->mapToGlobal(QPoint(client.x, client.y)), text, m_view);
+  QToolTip::showText(m_view->Widget().mapToGlobal(QPoint(client.x, client.y)), text, &m_view->Widget());
 }
 
 void CEditViewMouseHost::HideObjectTools() {
@@ -57,18 +60,18 @@ bool CEditViewMouseHost::HitPageGuideClose(POINT client) const { return m_view->
 void CEditViewMouseHost::ClosePageGuide() { m_view->PageGuide().shown = false; }
 
 void CEditViewMouseHost::DragMainWindow() {
-  if (QWindow* w = m_view->window()->windowHandle()) w->startSystemMove();
+  if (QWindow* w = m_view->Widget().window()->windowHandle()) w->startSystemMove();
 }
 
 int CEditViewMouseHost::ScreenHeight() const {
-  const QScreen* s = m_view->screen() ? m_view->screen() : QGuiApplication::primaryScreen();
+  const QScreen* s = m_view->Widget().screen() ? m_view->Widget().screen() : QGuiApplication::primaryScreen();
   return s ? s->geometry().height() : 1080;
 }
 
 void CEditViewMouseHost::ZoomChanged() {
   m_view->ToolWindows().ApplyZoomUi(m_view->Session().Mouse().m_ZoomUi);
   m_view->PlaceControls();  // the navigator, and the page buttons that follow it
-  m_view->update();
+  m_view->Widget().update();
 }
 
 // An object dragged out of its page; the panels follow the selection.

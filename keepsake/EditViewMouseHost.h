@@ -5,17 +5,17 @@
 // tip under the page, moving the frameless main window, the drag-out of an
 // object, the in-place text editor and the panels that follow the
 // selection. It is made before the session that holds the mouse and reaches
-// the rest through the view.
+// the rest through the view's parts (keepsake/EditViewParts.h).
 #include "editor/MouseEdit.h"
 
 #include <QString>
 
-class CKeepsakeEditView;
+class IEditViewParts;
 class QTimer;
 
 class CEditViewMouseHost : public ac::IMouseHost {
 public:
-  explicit CEditViewMouseHost(CKeepsakeEditView* view);
+  explicit CEditViewMouseHost(IEditViewParts* view);
 
   QTimer* HoldTimer() const { return m_holdTimer; }
   // The last hover tip shown (empty when none).
@@ -49,7 +49,7 @@ public:
   void PhotoSelect(CImageObj* frame) override;
 
 private:
-  CKeepsakeEditView* m_view;
+  IEditViewParts* m_view;
   QTimer* m_holdTimer;
   QString m_tip;
   int m_tipCode = 0;

@@ -2,7 +2,7 @@
 
 #include "editor/Autosave.h"
 #include "editor/EditSession.h"
-#include "keepsake/KeepsakeView.h"
+#include "keepsake/EditViewOwner.h"
 #include "panels/ClipArtDlg.h"
 #include "panels/CropDlg.h"
 #include "photos/window/AddImageDlg.h"
@@ -52,7 +52,7 @@ private:
 
 }  // namespace
 
-CEditorDialogs::CEditorDialogs(QWidget* view, ac::EditSession& session, CKeepsakeView* outer)
+CEditorDialogs::CEditorDialogs(QWidget* view, ac::EditSession& session, ac::IEditViewOwner* outer)
     : m_view(view), m_session(session), m_outer(outer) {}
 
 ac::PickerResult CEditorDialogs::RunPhotoPicker(const ac::PickerRequest& request) {
@@ -149,8 +149,7 @@ std::optional<RECT> CEditorDialogs::RunCropDialog(const ac::CropRequest& request
 ac::ClipArtPick CEditorDialogs::RunClipArtPicker(int qrMode, int category) {
   ac::ClipArtPick pick;
   if (!m_outer) return pick;
-  if (m_outer->m_lstClipArtFolder.empty()) m_outer->InitClipArt();
-  CClipArtDlg dlg(m_view, &m_outer->m_lstClipArtFolder, m_outer->m_stDefaultParam.m_strURL_ClipArt, category);
+  CClipArtDlg dlg(m_view, &m_outer->ClipArtCatalogue(), m_outer->ClipArtAddress(), category);
   dlg.m_nQRPage = qrMode;
   pick.ok = dlg.exec() == QDialog::Accepted;
   pick.qrPage = dlg.m_nQRPage == 1;

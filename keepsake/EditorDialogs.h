@@ -11,18 +11,18 @@
 #include <optional>
 
 class CAddImageDlg;
-class CKeepsakeView;
 class CLoginDlg;
 class QWidget;
 
 namespace ac {
 class EditSession;
+class IEditViewOwner;
 }
 
 class CEditorDialogs {
 public:
   // view: the editor window (the dialogs' parent); outer: the outer view (null: no clip-art folders).
-  CEditorDialogs(QWidget* view, ac::EditSession& session, CKeepsakeView* outer);
+  CEditorDialogs(QWidget* view, ac::EditSession& session, ac::IEditViewOwner* outer);
 
   ac::PickerResult RunPhotoPicker(const ac::PickerRequest& request);
   std::optional<RECT> RunCropDialog(const ac::CropRequest& request);
@@ -37,5 +37,5 @@ public:
 private:
   QWidget* m_view;
   ac::EditSession& m_session;
-  CKeepsakeView* m_outer;
+  ac::IEditViewOwner* m_outer;
 };

@@ -1,8 +1,8 @@
 // The album editor view's frame: the session made with this view as its
 // canvas and the widgets it hosts, the page painted through the page
-// painter, and the canvas calls that reach the outer view and the main
-// window (the outer view's work through CEditOuterLink, the order button,
-// the page strip).
+// painter, and the canvas calls that reach the outer view through its owner
+// interface (the outer view's work through CEditOuterLink, the order
+// button, the page strip).
 #include "keepsake/KeepsakeEditView.h"
 
 #include "editor/PagePainter.h"
@@ -11,15 +11,13 @@
 #include "keepsake/EditOuterLink.h"
 #include "keepsake/EditPageButtons.h"
 #include "keepsake/EditToolWindows.h"
+#include "keepsake/EditViewOwner.h"
 #include "keepsake/EditViewMouseHost.h"
 #include "keepsake/EditorDialogs.h"
 #include "keepsake/InPlaceTextEditor.h"
-#include "keepsake/KeepsakeView.h"
-#include "keepsake/MainFrame.h"
 #include "keepsake/OrderRoadHost.h"
 #include "keepsake/ThumbListCtrl.h"
 #include "model/page/PhotoServices.h"
-#include "panels/MainControlView.h"
 #include "platform/Art.h"
 #include "platform/Log.h"
 #include "ui/skin/SkinButton.h"
@@ -27,20 +25,23 @@
 #include <QPainter>
 #include <QScreen>
 
-CKeepsakeEditView::CKeepsakeEditView(CKeepsakeView* parent)
+CKeepsakeEditView::CKeepsakeEditView(QWidget* parent, ac::IEditViewOwner* owner)
     : QWidget(parent),
-      m_pOrderHost(std::make_unique<CKeepsakeOrderHost>(this)),
-      m_pOuter(std::make_unique<CEditOuterLink>(this, parent, *m_pOrderHost)),
+      m_pOwner(owner),
+      m_pOrderHost(std::make_unique<CKeepsakeOrderHost>(this, owner)),
+      m_pOuter(std::make_unique<CEditOuterLink>(this, owner, *m_pOrderHost)),
       m_pMouseHost(std::make_unique<CEditViewMouseHost>(this)),
       m_pSession(std::make_unique<ac::EditSession>(*this, *m_pMouseHost, *m_pOrderHost)),
       m_pPhotoPort(std::make_unique<ac::EditorPhotoPort>(m_pSession->Editor(), m_pSession->Placer())),
       m_pMaskPanel(std::make_unique<ac::MaskPanelEditor>(m_pSession->Editor(), m_pSession->Masks())),
       m_pPainter(std::make_unique<ac::PagePainter>(*m_pSession)),
       m_pPageButtons(std::make_unique<CEditPageButtons>(this, m_pSession->Editor())),
-      m_pToolWindows(std::make_unique<CEditToolWindows>(this, *m_pSession)),
+      m_pToolWindows(std::make_unique<CEditToolWindows>(
+          this, *m_pSession, [this] { ResetZoom(); },
+          [this](int dx, int dy, const RECT& image) { ScrollByZoomInfo(dx, dy, image); })),
       m_pTextEditor(std::make_unique<CInPlaceTextEditor>(this, *m_pSession)),
       m_pDragOut(std::make_unique<CEditDragOut>(this, *m_pSession, m_pThumbList)),
-      m_pDialogs(std::make_unique<CEditorDialogs>(this, *m_pSession, parent)) {
+      m_pDialogs(std::make_unique<CEditorDialogs>(this, *m_pSession, owner)) {
   setObjectName(QStringLiteral("CKeepsakeEditView"));
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);  // the editor's keys
@@ -48,7 +49,7 @@ CKeepsakeEditView::CKeepsakeEditView(CKeepsakeView* parent)
   setAcceptDrops(true);  // photos dropped from the desktop or the selection panel
   const QImage pattern = ac::art::Bitmap(545);
   m_brWorkArea = pattern.isNull() ? QBrush(QColor(105, 104, 109)) : QBrush(pattern);
-  m_pOrderHost->m_pRoad = &m_pSession->Road();
+  m_pOrderHost->SetSession(*m_pSession);
   m_pToolWindows->Place();
 }
 
@@ -230,8 +231,5 @@ std::optional<QPoint> CKeepsakeEditView::ClientPoint(QPoint global) const {
 }
 
 void CKeepsakeEditView::EnableOrderButton(bool enable) {
-  auto* frame = dynamic_cast<CMainFrame*>(window());
-  CMainControlView* bar = frame ? frame->MainControlView() : nullptr;
-  if (!bar) return;
-  if (CxSkinButton* order = bar->Button(ac::IDC_BUTTON_MAKEBOOK)) order->setEnabled(enable);
+  if (m_pOwner) m_pOwner->EnableOrderButton(enable);
 }

@@ -14,6 +14,7 @@
 #include "editor/EditSession.h"
 #include "editor/PageButtons.h"
 #include "panels/MaskPanelLogic.h"
+#include "keepsake/EditViewParts.h"
 #include "keepsake/EditorPhotoPort.h"
 
 #include <QBrush>
@@ -26,7 +27,6 @@
 #include <memory>
 #include <vector>
 
-class CKeepsakeView;
 class CxSkinButton;
 class CDockDlg;
 class CZoomInfoDlg;
@@ -44,18 +44,21 @@ class CEditOuterLink;
 class QDropEvent;
 
 namespace ac {
+class IEditViewOwner;
 class PagePainter;
 struct CanvasDecor;
 }  // namespace ac
 
-class CKeepsakeEditView : public QWidget, public ac::IEditorCanvas {
+class CKeepsakeEditView : public QWidget, public ac::IEditorCanvas, public IEditViewParts {
 public:
-  explicit CKeepsakeEditView(CKeepsakeView* parent);
+  // owner: the outer view the editor sits in (null: none).
+  CKeepsakeEditView(QWidget* parent, ac::IEditViewOwner* owner);
   ~CKeepsakeEditView() override;
 
   // The editing session this view shows.
-  ac::EditSession& Session() { return *m_pSession; }
+  ac::EditSession& Session() override { return *m_pSession; }
   const ac::EditSession& Session() const { return *m_pSession; }
+  QWidget& Widget() override { return *this; }
   // Takes the outer view's parameters, guide tables and book size.
   void OnInitialUpdate(ST_DEFAULT_PARAM* param, const CGuideTables* guide, const ac::BookSize& size,
                        std::uint32_t runType);
@@ -67,16 +70,16 @@ public:
   // The whole editor area as painted: background, page, lines, bleed band.
   QImage RenderView();
   // Repaints a move's old and new places (the whole view otherwise).
-  void RepaintDrag();
+  void RepaintDrag() override;
   // The tip under the page.
-  ac::PageGuide& PageGuide() { return m_PageGuide; }
+  ac::PageGuide& PageGuide() override { return m_PageGuide; }
 
   // ---- the widgets the view hosts ---------------------------------------------------------
   CEditPageButtons& PageButtons() { return *m_pPageButtons; }
-  CEditToolWindows& ToolWindows() { return *m_pToolWindows; }
-  CInPlaceTextEditor& TextEditor() { return *m_pTextEditor; }
+  CEditToolWindows& ToolWindows() override { return *m_pToolWindows; }
+  CInPlaceTextEditor& TextEditor() override { return *m_pTextEditor; }
   const CInPlaceTextEditor& TextEditor() const { return *m_pTextEditor; }
-  CEditDragOut& DragOut() { return *m_pDragOut; }
+  CEditDragOut& DragOut() override { return *m_pDragOut; }
   CEditorDialogs& Dialogs() { return *m_pDialogs; }
   CDockDlg* Dock() const;
   QTimer* HoldTimer() const;
@@ -163,6 +166,7 @@ private:
   bool DropWhileBusy(const QEvent* event) const;
 
   // The order road's and the mouse's calls into this window; made before the session.
+  ac::IEditViewOwner* m_pOwner;  // the outer view (null: none)
   std::unique_ptr<CKeepsakeOrderHost> m_pOrderHost;
   std::unique_ptr<CEditOuterLink> m_pOuter;
   std::unique_ptr<CEditViewMouseHost> m_pMouseHost;

@@ -2,9 +2,7 @@
 
 #include "editor/FontCatalogue.h"
 #include "keepsake/KeepsakeEditView.h"
-#include "keepsake/MainFrame.h"
 #include "keepsake/StartDlg.h"
-#include "keepsake/ToolBarHost.h"
 #include "panels/MainControlView.h"
 #include "keepsake/shell/DefaultParams.h"
 #include "platform/Art.h"
@@ -17,6 +15,7 @@
 #include "ui/dialogs/DownLoadDlg.h"
 #include "services/core/OsHelpers.h"
 #include "ui/skin/ProgressDlg.h"
+#include "ui/skin/SkinButton.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -29,7 +28,7 @@ CKeepsakeView::CKeepsakeView(QWidget* parent, ac::StartupState* app) : QWidget(p
   m_brBackground = pattern.isNull() ? QBrush(QColor(105, 104, 109)) : QBrush(pattern);
   m_startTimer.setSingleShot(true);
   connect(&m_startTimer, &QTimer::timeout, this, [this] { OnStartTimer(); });
-  m_pEditView = new CKeepsakeEditView(this);
+  m_pEditView = new CKeepsakeEditView(this, this);
   m_pEditView->setGeometry(rect());
   // The browser plug-in of a start with run parameters connects to us.
   if (app && (app->run.m_dwRunType & 2)) {
@@ -157,7 +156,7 @@ int CKeepsakeView::InitClipArt() {
   return ac::InitClipArt(&m_lstClipArtFolder, m_stDefaultParam.m_strURL_ClipArt);
 }
 
-int CKeepsakeView::Init(CMainFrame* frame) {
+int CKeepsakeView::Init(ac::IOuterViewFrame* frame) {
   m_pMainFrame = frame;
   if (!m_pApp || !frame) return 0;
   QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -197,13 +196,17 @@ int CKeepsakeView::Init(CMainFrame* frame) {
   hooks.openPage = [](const QString& url) { GotoURL(url); };
   // A start from the service's page that fails tells the plug-in it ends.
   hooks.fireCloseEvent = [this](int id) { m_PluginLink.SendFireEvent(id); };
-  hooks.closeFrame = [frame] { QMetaObject::invokeMethod(frame, [frame] { frame->close(); }, Qt::QueuedConnection); };
+  hooks.closeFrame = [this] {
+    QWidget* top = window();
+    QMetaObject::invokeMethod(top, [top] { top->close(); }, Qt::QueuedConnection);
+  };
   const int result = ac::RunOuterInit(state, hooks);
   m_bDataInitialised = state.dataInitialised;
   // edits taken back from an autosave copy are in no saved work yet
   if (result && recoveredEdits && m_pEditView) m_pEditView->Session().Editor().SetModifyFlag(1);
   // a book recovered or named on the command line: the tool bar as after its own Load
-  if (result && m_bDataInitialised && frame->ToolBarHost()) ac::RunOpenedBookFlow(*frame->ToolBarHost());
+  CMainControlView* toolBar = frame->MainControlView();
+  if (result && m_bDataInitialised && toolBar && toolBar->Host()) ac::RunOpenedBookFlow(*toolBar->Host());
   QApplication::restoreOverrideCursor();
   return result;
 }
@@ -269,6 +272,27 @@ void CKeepsakeView::ClearBookData() {
   editor.RemoveAllActions();
   ReleaseTemplateData(&editor.Document().Record());
   editor.DeleteCartItem();  // the editor view, told of no album, empties the page strip
+}
+
+void CKeepsakeView::SetWork(const ac::WorkLocation& location) {
+  m_strWorkFolder = location.folder;
+  m_strWorkName = location.name;
+}
+
+int CKeepsakeView::OpenWorkAlbum(const QString& album) {
+  m_strAlbumToOpen = album;
+  return ReloadWork();
+}
+
+ClipArtFolderList& CKeepsakeView::ClipArtCatalogue() {
+  if (m_lstClipArtFolder.empty()) InitClipArt();
+  return m_lstClipArtFolder;
+}
+
+void CKeepsakeView::EnableOrderButton(bool enable) {
+  CMainControlView* bar = m_pMainFrame ? m_pMainFrame->MainControlView() : nullptr;
+  if (!bar) return;
+  if (CxSkinButton* order = bar->Button(ac::IDC_BUTTON_MAKEBOOK)) order->setEnabled(enable);
 }
 
 int CKeepsakeView::ReloadWork() {

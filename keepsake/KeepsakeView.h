@@ -3,9 +3,12 @@
 // what the editor, the panels and the order road share (default parameters,
 // clip-art catalogue, book size), runs the start-up initialisation once the
 // main window shows it, and shows the start dialog in a stand-alone start.
-// It hosts the album editor view, which fills it.
+// It hosts the album editor view, which fills it, and answers what the editor
+// asks of it (ac::IEditViewOwner); the main window around it is reached
+// through ac::IOuterViewFrame.
 #include "editor/OpenWork.h"
 #include "editor/PriceList.h"
+#include "keepsake/EditViewOwner.h"
 #include "keepsake/shell/OuterInit.h"
 #include "keepsake/shell/PluginLink.h"
 #include "keepsake/shell/StartupChain.h"
@@ -18,17 +21,35 @@
 #include <memory>
 
 class CKeepsakeEditView;
-class CMainFrame;
+class CMainControlView;
 class CProgressDlg;
 
-class CKeepsakeView : public QWidget {
+namespace ac {
+
+// What the outer view asks of the main window around it.
+class IOuterViewFrame {
+public:
+  virtual ~IOuterViewFrame() = default;
+  // The panels move between the bottom row and the side column by book type.
+  virtual void ChangePanelLayout(int bookType) = 0;
+  // Shows the panel of an index (2 the photo selection); null when it is not shown.
+  virtual QWidget* SwitchView(int index) = 0;
+  // The tool bar: its Book and Load flows, its buttons and its host.
+  virtual CMainControlView* MainControlView() const = 0;
+};
+
+}  // namespace ac
+
+class CKeepsakeView : public QWidget, public ac::IEditViewOwner {
 public:
   CKeepsakeView(QWidget* parent, ac::StartupState* app);
   ~CKeepsakeView() override;
 
+  // The main window around the view (null: none, as in tests); set before Init.
+  void SetFrame(ac::IOuterViewFrame* frame) { m_pMainFrame = frame; }
   // The start-up initialisation (once, from the main window's start-up timer).
   // 1 when a book is loaded or the start dialog is armed, 0 on failure.
-  int Init(CMainFrame* frame);
+  int Init(ac::IOuterViewFrame* frame);
   // Spread size in pixels of a book type (0-11; others keep the size); the
   // cover size follows, or the hard-cover size for cover code 'H'.
   void SetBookSize(int bookType, QChar coverCode);
@@ -37,9 +58,9 @@ public:
 
   // The one progress window of long steps: a new one replaces an open one;
   // StepProgress advances it by one (or sets it back to 0 with reset).
-  void ShowProgress(QWidget* parent, const QString& title, const QString& message, int steps);
-  void StepProgress(bool reset);
-  void CloseProgress();
+  void ShowProgress(QWidget* parent, const QString& title, const QString& message, int steps) override;
+  void StepProgress(bool reset) override;
+  void CloseProgress() override;
   CProgressDlg* ProgressDlg() const { return m_pProgressDlg.get(); }
   // The album editor (control 311), created with the view.
   CKeepsakeEditView* EditView() const { return m_pEditView; }
@@ -68,7 +89,7 @@ public:
   ac::PluginLink m_PluginLink;
 
   // The application's start-up state (run parameters, parameter address).
-  ac::StartupState* App() const { return m_pApp; }
+  ac::StartupState* App() const override { return m_pApp; }
 
   // Tests: what the start dialog would do (null: show CStartDlg).
   std::function<int()> m_runStartDialog;
@@ -81,15 +102,26 @@ public:
   // copy that recovery or opening chose); empty: the saved copy.
   QString m_strAlbumToOpen;
   // Empties the editor before another book is loaded.
-  void ClearBookData();
+  void ClearBookData() override;
   // Opens the album of m_strAlbumToOpen (a file of the work folder) in the
   // editor as opened work.
   int ReloadWork();
   // What opening saved work takes from this view (parameters, progress),
   // on top of base.
-  ac::OpenWorkHooks OpenHooks(const ac::OpenWorkHooks& base = {});
+  ac::OpenWorkHooks OpenHooks(const ac::OpenWorkHooks& base = {}) override;
   // The progress window as the file layer steps it.
-  ac::IProgress* ProgressSink();
+  ac::IProgress* ProgressSink() override;
+
+  // ---- what the editor asks of it (ac::IEditViewOwner) ----------------------------
+  bool BookOpen() const override { return m_bDataInitialised != 0; }
+  ac::WorkLocation Work() const override { return {m_strWorkFolder, m_strWorkName}; }
+  void SetWork(const ac::WorkLocation& location) override;
+  int OpenWorkAlbum(const QString& album) override;
+  ac::PriceList& Prices() override { return m_PriceList; }
+  ac::PluginLink& Plugin() override { return m_PluginLink; }
+  ClipArtFolderList& ClipArtCatalogue() override;
+  QString ClipArtAddress() const override { return m_stDefaultParam.m_strURL_ClipArt; }
+  void EnableOrderButton(bool enable) override;
 
 protected:
   void paintEvent(QPaintEvent* event) override;
@@ -100,7 +132,7 @@ private:
   void OnStartChoice(int choice);
 
   ac::StartupState* m_pApp;
-  CMainFrame* m_pMainFrame = nullptr;
+  ac::IOuterViewFrame* m_pMainFrame = nullptr;
   CKeepsakeEditView* m_pEditView = nullptr;
   QBrush m_brBackground;
   QTimer m_startTimer;

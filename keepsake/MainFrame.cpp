@@ -105,6 +105,7 @@ CMainFrame::CMainFrame(ac::StartupState* app) : m_pApp(app) {
   m_pEmptyView = new CEmptyView(m_wndSubSplitter);
   m_wndSubSplitter->SetPane(0, m_pEmptyView);
   m_pKeepsakeView = new CKeepsakeView(m_wndSubSplitter, app);
+  m_pKeepsakeView->SetFrame(this);
   m_wndSubSplitter->SetPane(1, m_pKeepsakeView);
   m_wndSubSplitter->SetPane(2, CreateSubView(Page));
   // the panels reach the editor, and the editor the panels
@@ -140,7 +141,7 @@ CMainFrame::CMainFrame(ac::StartupState* app) : m_pApp(app) {
   setCentralWidget(m_wndSplitter);
 
   // The tool bar's commands and the floating tool windows, created hidden.
-  m_pToolBarHost = std::make_unique<CMainToolBarHost>(this, m_pToolBar);
+  m_pToolBarHost = std::make_unique<CMainToolBarHost>(this, m_pKeepsakeView, m_pToolBar);
   m_pToolBar->SetHost(m_pToolBarHost.get());
   // The editor's open command (Ctrl+O, its menu) runs the tool bar's Load flow.
   if (CKeepsakeEditView* editor = m_pKeepsakeView->EditView()) {
@@ -315,9 +316,12 @@ void CMainFrame::WirePanel(QWidget* panel) {
   if (!panel || !m_pKeepsakeView) return;
   CKeepsakeEditView* editor = m_pKeepsakeView->EditView();
   ac::SetPanelEditCommands(panel, editor ? &editor->Session() : nullptr);
-  ac::WirePhotoPanel(panel, editor);
+  ac::WirePhotoPanel(panel, editor ? &editor->PhotoPort() : nullptr);
   // the frame panel's mask page works on the editor's masks
-  ac::WireFramePanel(panel, [this] { return m_pKeepsakeView ? m_pKeepsakeView->EditView() : nullptr; });
+  ac::WireFramePanel(panel, [this] {
+    CKeepsakeEditView* view = m_pKeepsakeView ? m_pKeepsakeView->EditView() : nullptr;
+    return view ? ac::FrameMaskSource{&view->MaskPanel(), view->Session().DefaultParam()} : ac::FrameMaskSource{};
+  });
   if (auto* stamp = qobject_cast<CSubViewStamp*>(panel)) {
     m_pKeepsakeView->InitClipArt();
     stamp->SetCategories(&m_pKeepsakeView->m_lstClipArtFolder, m_pKeepsakeView->m_stDefaultParam.m_strURL_ClipArt);
@@ -457,6 +461,11 @@ void CMainFrame::ShowQRCodeToolDlg(int mode, const QRect& object, int qrMode, co
   }
   m_pQRCodeToolDlg->SetQRCodeData(qrMode, address);
   m_pQRCodeToolDlg->ShowForObject(object, WorkArea());
+}
+
+void CMainFrame::HideObjectToolWindows() {
+  ShowQRCodeToolDlg(0);
+  ShowSnapToolDlg(0);
 }
 
 void CMainFrame::ShowSnapToolDlg(int mode, const QRect& snapButton, int rowTop, int rowBottom) {

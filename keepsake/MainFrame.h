@@ -5,7 +5,13 @@
 // creates the editing panels on demand and swaps them into the panel slot,
 // moves the slot between the bottom row and the side column by book type,
 // runs the start-up timer of the outer view, guards mouse input while busy
-// and applies the accelerator table.
+// and applies the accelerator table. It is the owner of the pieces below it:
+// the outer view, the tool bar's host and the tool windows' link reach it
+// through the small interfaces they declare (ac::IOuterViewFrame,
+// ac::IToolBarFrame, ac::IToolWindowFrame), never through this class.
+#include "keepsake/KeepsakeView.h"
+#include "keepsake/ToolBarHost.h"
+#include "keepsake/ToolWindowLink.h"
 #include "keepsake/shell/Accelerators.h"
 #include "keepsake/shell/StartupChain.h"
 #include "panels/PanelHub.h"
@@ -17,17 +23,17 @@
 #include <memory>
 
 class CFixSplitterWnd;
-class CKeepsakeView;
 class CTitleView;
 class CEmptyView;
 class CMainControlView;
-class CMainToolBarHost;
 class CPageToolDlg;
 class CQRCodeToolDlg;
 class CSnapToolDlg;
-class CToolWindowLink;
 
-class CMainFrame : public QMainWindow {
+class CMainFrame : public QMainWindow,
+                   public ac::IOuterViewFrame,
+                   public ac::IToolBarFrame,
+                   public ac::IToolWindowFrame {
 public:
   // Panel indexes.
   enum SubViewIndex { Page = 0, Layout, PhotoSelect, PhotoEdit, Frame, Stamp, TextEdit, Bg, SubViewCount };
@@ -46,30 +52,30 @@ public:
 
   QWidget* CreateSubView(int index);
   QWidget* GetSubView(int index);
-  QWidget* SwitchView(int index);
+  QWidget* SwitchView(int index) override;
   // The once-only balloon tip of a panel (page thumbnails, photo editing, stamps, backgrounds).
   void ShowToolTip(int index, QWidget* panel);
   // The panel of an index when it was made already, else null (never makes one).
-  QWidget* ExistingSubView(int index) const {
+  QWidget* ExistingSubView(int index) const override {
     return index >= 0 && index < SubViewCount ? m_pSubViews[size_t(index)] : nullptr;
   }
   // The same for the panel of an index when it is shown.
-  void ShowToolTip(int index);
-  void ChangePanelLayout(int bookType);
+  void ShowToolTip(int index) override;
+  void ChangePanelLayout(int bookType) override;
   void SwapPanelLayout();
   void ShowSubViewPane(bool show);
-  void ShowPagePanel(bool show);
+  void ShowPagePanel(bool show) override;
 
   CKeepsakeView* KeepsakeView() const { return m_pKeepsakeView; }
   CTitleView* TitleView() const { return m_pTitleView; }
   CFixSplitterWnd* Splitter() const { return m_wndSplitter; }
   CFixSplitterWnd* SubSplitter() const { return m_wndSubSplitter; }
   int PanelLayout() const { return m_pApp ? m_pApp->m_nPanelLayout : 0; }
-  int CurrentSubView() const { return m_nCurSubView; }
+  int CurrentSubView() const override { return m_nCurSubView; }
   ac::PanelHub* PanelHub() const { return m_pPanelHub.get(); }
 
   // The busy flag: while set, mouse input to the program is dropped.
-  void SetBusy(bool busy) { m_bBusy = busy; }
+  void SetBusy(bool busy) override { m_bBusy = busy; }
   bool IsBusy() const { return m_bBusy; }
   // Who carries out an accelerator's command (the editor); null: no accelerators.
   void SetCommandHandler(std::function<void(int)> handler) { m_onCommand = std::move(handler); }
@@ -79,20 +85,22 @@ public:
   bool InitDone() const { return m_bInitDone; }
 
   // ---- the tool bar and the floating tool windows ----
-  CMainControlView* MainControlView() const { return m_pToolBar; }
+  CMainControlView* MainControlView() const override { return m_pToolBar; }
   CMainToolBarHost* ToolBarHost() const { return m_pToolBarHost.get(); }
   // Hides the panel pane; no panel is current afterwards.
-  void HideSubViewPaneForToolBar();
+  void HideSubViewPaneForToolBar() override;
   CPageToolDlg* PageToolDlg() const { return m_pPageToolDlg; }
-  CQRCodeToolDlg* QRCodeToolDlg() const { return m_pQRCodeToolDlg; }
+  CQRCodeToolDlg* QRCodeToolDlg() const override { return m_pQRCodeToolDlg; }
   CSnapToolDlg* SnapToolDlg() const { return m_pSnapToolDlg; }
   CToolWindowLink* ToolWindowLink() const { return m_pToolWindowLink.get(); }
   // Mode 5 shows a tool window, any other hides it. The page tool hangs
   // under the dock's Page button, the QR tool stands beside the object, the
   // snap tool under the dock's button row (all in screen coordinates).
-  void ShowPageToolDlg(int mode, const QRect& pageButton = {});
-  void ShowQRCodeToolDlg(int mode, const QRect& object = {}, int qrMode = 0, const QString& address = {});
-  void ShowSnapToolDlg(int mode, const QRect& snapButton = {}, int rowTop = 0, int rowBottom = 0);
+  void ShowPageToolDlg(int mode, const QRect& pageButton = {}) override;
+  void ShowQRCodeToolDlg(int mode, const QRect& object = {}, int qrMode = 0, const QString& address = {}) override;
+  void ShowSnapToolDlg(int mode, const QRect& snapButton = {}, int rowTop = 0, int rowBottom = 0) override;
+  // The QR-code and snap tool windows close.
+  void HideObjectToolWindows() override;
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

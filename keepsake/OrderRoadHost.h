@@ -1,22 +1,32 @@
 #pragma once
 // The order road's calls into the program's windows: the parameter refresh,
 // the save, the login and composition dialogs, the browser and the main
-// window's close. The road itself (editor/OrderRoad) has no widgets.
+// window's close. The road itself (editor/OrderRoad) has no widgets. The host
+// works on the editing session and stands over the editor's window; what the
+// outer view keeps (price list, plug-in link, run parameters, the work's
+// name) it asks through the editor view's owner interface.
 #include "editor/OrderRoad.h"
 #include "ui/dialogs/LoginDlg.h"
 
 #include <functional>
 
-class CKeepsakeEditView;
+class QWidget;
 
-namespace ac { struct StartupState; }
+namespace ac {
+class EditSession;
+class IEditViewOwner;
+}  // namespace ac
 
 class CKeepsakeOrderHost : public ac::IOrderRoadHost, public ILoginEditor {
 public:
-  explicit CKeepsakeOrderHost(CKeepsakeEditView* view) : m_pView(view) {}
+  // parent: the editor's window (the dialogs' parent, repainted as the road
+  // shows pages); owner: the outer view (null: none, as in tests).
+  CKeepsakeOrderHost(QWidget* parent, ac::IEditViewOwner* owner) : m_pParent(parent), m_pOwner(owner) {}
 
-  ac::OrderRoad* m_pRoad = nullptr;    // the road it serves
-  ac::StartupState* m_pApp = nullptr;  // the run parameters and the parameter address
+  // The session the road runs in: made after this host, whose calls it takes.
+  void SetSession(ac::EditSession& session);
+
+  ac::OrderRoad* m_pRoad = nullptr;  // the road it serves (the session's)
   // Tests: the composition dialog is replaced (folder → OK).
   std::function<bool(const QString&)> m_runComposition;
 
@@ -44,5 +54,9 @@ public:
   int m_bLogin = 0;
 
 private:
-  CKeepsakeEditView* m_pView;
+  ac::EditSession& Session() const { return *m_pSession; }
+
+  QWidget* m_pParent;
+  ac::IEditViewOwner* m_pOwner;
+  ac::EditSession* m_pSession = nullptr;
 };

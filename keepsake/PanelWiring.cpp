@@ -1,6 +1,5 @@
 #include "keepsake/PanelWiring.h"
 
-#include "keepsake/KeepsakeEditView.h"
 #include "panels/FramePanel.h"
 #include "panels/FrameSubViewMask.h"
 #include "panels/PanelCommon.h"
@@ -30,26 +29,26 @@ public:
 
 }  // namespace
 
-void WirePhotoPanel(QWidget* panel, CKeepsakeEditView* editor) {
+void WirePhotoPanel(QWidget* panel, IPhotoPlacer* placer) {
   auto* select = qobject_cast<CSubViewPhotoSelect*>(panel);
-  if (!select || !editor) return;
-  select->SetPhotoPlacer(&editor->PhotoPort());
+  if (!select || !placer) return;
+  select->SetPhotoPlacer(placer);
 }
 
-void WireFramePanel(QWidget* panel, std::function<CKeepsakeEditView*()> editor) {
+void WireFramePanel(QWidget* panel, std::function<FrameMaskSource()> source) {
   auto* framePanel = qobject_cast<CSubViewFrame*>(panel);
   if (!framePanel) return;
-  framePanel->SetSubPageMaker([editor = std::move(editor)](int index, QWidget* panel) -> QWidget* {
-    CKeepsakeEditView* view = editor ? editor() : nullptr;
+  framePanel->SetSubPageMaker([source = std::move(source)](int index, QWidget* panel) -> QWidget* {
+    const FrameMaskSource editor = source ? source() : FrameMaskSource{};
     auto* frame = qobject_cast<CSubViewFrame*>(panel);
-    if (index != 0 || !view || !frame) return nullptr;
+    if (index != 0 || !editor.masks || !frame) return nullptr;
     auto scope = [frame] {
       return frame->ScopeAllPages() ? ApplyScope::AllPages : frame->ScopeSpread() ? ApplyScope::Spread
                                                                                   : ApplyScope::Selected;
     };
-    auto* page = new FrameMaskPage(panel, &view->MaskPanel(), scope);
+    auto* page = new FrameMaskPage(panel, editor.masks, scope);
     page->SetPanelLayout(PanelVertical() ? 1 : 0);
-    const ST_DEFAULT_PARAM* param = view->Session().DefaultParam();
+    const ST_DEFAULT_PARAM* param = editor.param;
     page->GetMaskData(InternetConnected() != 0, param ? param->m_strURL_Mask : QString());
     return page;
   });

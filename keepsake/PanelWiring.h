@@ -5,18 +5,28 @@
 // the photo picker.
 #include <functional>
 
-class CKeepsakeEditView;
 class QWidget;
+struct ST_DEFAULT_PARAM;
 
 namespace ac {
 
-// The selection panel's photo list places its photos through the editor
-// (any other panel is left alone).
-void WirePhotoPanel(QWidget* panel, CKeepsakeEditView* editor);
-// Gives the frame panel its mask page maker: the page reaches the masks of
-// the editor that editor() gives when the page is made. Until then, or when
-// it gives none, the panel keeps its empty page (any other panel is left alone).
-void WireFramePanel(QWidget* panel, std::function<CKeepsakeEditView*()> editor);
+class IMaskPanelEditor;
+class IPhotoPlacer;
+
+// What the frame panel's mask page works on: the editor's masks, and the
+// parameters that name the masks' address.
+struct FrameMaskSource {
+  IMaskPanelEditor* masks = nullptr;
+  const ST_DEFAULT_PARAM* param = nullptr;
+};
+
+// The selection panel's photo list places its photos through the editor's
+// placer (any other panel is left alone; null: no placer).
+void WirePhotoPanel(QWidget* panel, IPhotoPlacer* placer);
+// Gives the frame panel its mask page maker: the page reaches the masks that
+// source() gives when the page is made. Until then, or when it gives none,
+// the panel keeps its empty page (any other panel is left alone).
+void WireFramePanel(QWidget* panel, std::function<FrameMaskSource()> source);
 // Arms timer id (2 local folder, 3 shared album, 4 service materials) on the selection panel.
 void ArmPhotoPanelTimer(QWidget* panel, int id);
 

@@ -6,7 +6,7 @@
 #include "editor/EditMenu.h"
 #include "editor/PageClipboard.h"
 #include "editor/ThumbList.h"
-#include "keepsake/KeepsakeEditView.h"
+#include "editor/EditSession.h"
 #include "platform/Prompter.h"
 #include "services/core/StringTable.h"
 
@@ -53,7 +53,7 @@ public:
     p->setPen(option.palette.color(QPalette::Text));
     const int kind = m_list->GetItemPageType(index.row());
     const int coverType =
-        m_list->m_pEditor ? m_list->m_pEditor->Session().Editor().CoverType() : 0;
+        m_list->Session() ? m_list->Session()->Editor().CoverType() : 0;
     const ac::ThumbLabel label = ac::ThumbLabelFor(kind, coverType, index.row());
     const QRect band(thumb.left(), thumb.bottom() + 1, thumb.width(), kLabelHeight);
     const QRect left(band.left(), band.top(), band.width() / 2, band.height());
@@ -73,7 +73,8 @@ private:
   CThumbListCtrl* m_list;
 };
 
-CThumbListCtrl::CThumbListCtrl(CKeepsakeEditView* editor, QWidget* parent) : CxSkinListCtrl(parent), m_pEditor(editor) {
+CThumbListCtrl::CThumbListCtrl(QWidget* editor, ac::EditSession& session, ac::IEditorCanvas& canvas, QWidget* parent)
+    : CxSkinListCtrl(parent), m_pEditor(editor), m_pSession(&session), m_pCanvas(&canvas) {
   setItemDelegate(new ThumbDelegate(this));
   setSelectionMode(QAbstractItemView::SingleSelection);
   setDragEnabled(false);
@@ -82,7 +83,7 @@ CThumbListCtrl::CThumbListCtrl(CKeepsakeEditView* editor, QWidget* parent) : CxS
   connect(this, &QListWidget::currentRowChanged, this, [this](int row) {
     if (m_bRefreshing || !m_pEditor) return;
     EndDrag();
-    if (CCartItem* page = GetItemPage(row)) m_pEditor->Session().Editor().OnUserSelectPage(page);
+    if (CCartItem* page = GetItemPage(row)) m_pSession->Editor().OnUserSelectPage(page);
   });
 }
 
@@ -92,7 +93,7 @@ void CThumbListCtrl::InitThumbList(int width, int height) {
   m_nThumbWidth = width;
   m_nThumbHeight = height;
   scheduleDelayedItemsLayout();  // the cells take the new size
-  if (m_pEditor) m_pEditor->Session().SetThumbnailSize(QSize(width, height));  // and the pictures
+  if (m_pEditor) m_pSession->SetThumbnailSize(QSize(width, height));  // and the pictures
   SetSkinScrollBars(kBarVertical);
   Refresh();
   show();
@@ -101,8 +102,8 @@ void CThumbListCtrl::InitThumbList(int width, int height) {
 void CThumbListCtrl::Refresh() {
   if (!m_pEditor) return;
   m_bRefreshing = true;
-  const ac::EditorState& e = m_pEditor->Session().Editor();
-  const auto& thumbs = m_pEditor->Session().Thumbnails();
+  const ac::EditorState& e = m_pSession->Editor();
+  const auto& thumbs = m_pSession->Thumbnails();
   bool samePages = count() == e.ThumbCount();
   for (int i = 0; samePages && i < count(); ++i) samePages = GetItemPage(i) == e.PageAtThumb(i);
   if (!samePages) {
@@ -139,7 +140,7 @@ CCartItem* CThumbListCtrl::GetItemPage(int index) const {
   auto* page = static_cast<CCartItem*>(item(index)->data(kPageRole).value<void*>());
   // An item left from pages the album no longer holds (emptied for another
   // album, not yet refreshed) is never read through.
-  if (page && m_pEditor && m_pEditor->Session().Editor().IndexOf(page) < 0) return nullptr;
+  if (page && m_pEditor && m_pSession->Editor().IndexOf(page) < 0) return nullptr;
   return page;
 }
 
@@ -205,8 +206,8 @@ void CThumbListCtrl::EndDragFromEditor() {
 void CThumbListCtrl::mousePressEvent(QMouseEvent* event) {
   if (m_pEditor) {
     // An open in-place text editor ends first, as a press in the editor would end it.
-    if (m_pEditor->IsTextEditorVisible()) m_pEditor->EndTextEdit();
-    ac::EditorState& e = m_pEditor->Session().Editor();
+    if (m_pCanvas->IsTextEditorVisible()) m_pCanvas->EndTextEdit();
+    ac::EditorState& e = m_pSession->Editor();
     e.ReleaseSelect();
     e.Host()->CloseObjectTools();
     m_pEditor->update();
@@ -227,7 +228,7 @@ void CThumbListCtrl::mouseMoveEvent(QMouseEvent* event) {
   }
   if (!m_bDragging) {
     if ((pos - m_ptPress).manhattanLength() < QApplication::startDragDistance()) return;
-    const int coverType = m_pEditor ? m_pEditor->Session().Editor().CoverType() : 0;
+    const int coverType = m_pEditor ? m_pSession->Editor().CoverType() : 0;
     if (!ac::CanStartPageDrag(m_nDragItem, GetItemPageType(m_nDragItem), coverType)) return;
     m_pDragPage = GetItemPage(m_nDragItem);
     const QRect thumb = GetThumbRect(m_nDragItem);
@@ -260,9 +261,9 @@ void CThumbListCtrl::mouseReleaseEvent(QMouseEvent* event) {
   m_pDragPage = nullptr;
   // Ctrl at the release decides: held, the page is duplicated.
   if (event->modifiers() & Qt::ControlModifier)
-    m_pEditor->Session().Clipboard().OnUserCartitemCopy(&block);
+    m_pSession->Clipboard().OnUserCartitemCopy(&block);
   else
-    m_pEditor->Session().Clipboard().OnUserPageMove(&block);
+    m_pSession->Clipboard().OnUserPageMove(&block);
   Refresh();
 }
 
@@ -274,7 +275,7 @@ void CThumbListCtrl::contextMenuEvent(QContextMenuEvent* event) {
     ac::ShowMessage(LoadFormatString(457, LoadFormatString(465)), ac::MB_OK | ac::MB_TOPMOST);
     return;
   }
-  ac::PageClipboard& clip = m_pEditor->Session().Clipboard();
+  ac::PageClipboard& clip = m_pSession->Clipboard();
   ac::PageMenuState state;
   state.canPaste = clip.CanPasteObject();
   state.objectCopied = clip.CopiedObject() != nullptr;
@@ -290,7 +291,7 @@ void CThumbListCtrl::contextMenuEvent(QContextMenuEvent* event) {
     action->setData(entry.id);
     action->setEnabled(entry.enabled);
   }
-  if (QAction* chosen = menu.exec(event->globalPos())) m_pEditor->Session().OnEditCommand(chosen->data().toInt());
+  if (QAction* chosen = menu.exec(event->globalPos())) m_pSession->OnEditCommand(chosen->data().toInt());
   Refresh();
 }
 
@@ -300,7 +301,7 @@ void CThumbListCtrl::keyPressEvent(QKeyEvent* event) {
   const bool keypad = event->modifiers() & Qt::KeypadModifier;
   const int command = ac::AcceleratorCommand(event->key(), ctrl, shift, keypad);
   if (!ac::IsThumbListCommand(command)) return CxSkinListCtrl::keyPressEvent(event);
-  if (m_pEditor) m_pEditor->Session().OnEditCommand(command);
+  if (m_pEditor) m_pSession->OnEditCommand(command);
   Refresh();
   event->accept();
 }

@@ -13,11 +13,17 @@
 #include <QPointer>
 
 class CCartItem;
-class CKeepsakeEditView;
+
+namespace ac {
+class EditSession;
+class IEditorCanvas;
+}  // namespace ac
 
 class CThumbListCtrl : public CxSkinListCtrl, public ac::IPageThumbList {
 public:
-  CThumbListCtrl(CKeepsakeEditView* editor, QWidget* parent = nullptr);
+  // editor: the editor window whose session and canvas the list follows
+  // (the list lets go of both when that window goes).
+  CThumbListCtrl(QWidget* editor, ac::EditSession& session, ac::IEditorCanvas& canvas, QWidget* parent = nullptr);
   ~CThumbListCtrl() override;
 
   // Thumbnail size; items are the thumbnail plus 20 pixels for the labels.
@@ -53,7 +59,11 @@ private:
   // A drag's pointer at y (viewport) above or below the list scrolls it by as much.
   void ScrollTowards(int y);
 
-  QPointer<CKeepsakeEditView> m_pEditor;
+  // The editor's session while its window lives (null after).
+  ac::EditSession* Session() const { return m_pEditor ? m_pSession : nullptr; }
+  QPointer<QWidget> m_pEditor;
+  ac::EditSession* m_pSession;
+  ac::IEditorCanvas* m_pCanvas;
   int m_nThumbWidth = 160;
   int m_nThumbHeight = 80;
   bool m_bDragging = false;

@@ -3,7 +3,6 @@
 #include "keepsake/BookHosts.h"
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/KeepsakeView.h"
-#include "keepsake/MainFrame.h"
 #include "editor/FontCatalogue.h"
 #include "panels/BgPanel.h"
 #include "panels/BookDlg.h"
@@ -36,12 +35,15 @@ int RunInOverlay(QWidget* parent, QDialog* dialog, unsigned id, int width, int h
 
 }  // namespace
 
-CMainToolBarHost::CMainToolBarHost(CMainFrame* frame, CMainControlView* toolBar) : m_pFrame(frame), m_pToolBar(toolBar) {}
+CMainToolBarHost::CMainToolBarHost(ac::IToolBarFrame* frame, CKeepsakeView* outer, CMainControlView* toolBar)
+    : m_pFrame(frame), m_pOuter(outer), m_pToolBar(toolBar) {}
 
-CKeepsakeView* CMainToolBarHost::Outer() const { return m_pFrame ? m_pFrame->KeepsakeView() : nullptr; }
+CKeepsakeView* CMainToolBarHost::Outer() const { return m_pOuter; }
 CKeepsakeEditView* CMainToolBarHost::Edit() const { return Outer() ? Outer()->EditView() : nullptr; }
 
-int CMainToolBarHost::OverlayHeight() const { return std::max(545, (m_pFrame ? m_pFrame->height() : 0) - 50); }
+int CMainToolBarHost::OverlayHeight() const {
+  return std::max(545, (m_pToolBar ? m_pToolBar->window()->height() : 0) - 50);
+}
 
 int CMainToolBarHost::Ask(const QString& text, unsigned style) { return ac::Prompter().MessageBox(text, QString(), style); }
 void CMainToolBarHost::Tell(const QString& text, unsigned style) { ac::ShowMessage(text, style); }
@@ -109,7 +111,7 @@ bool CMainToolBarHost::ReplaceBookData(unsigned maximum, int bookType, int cover
   product.mainCode = letter;
   product.coverName = coverName;
   product.colorId = colorId;
-  if (ReplaceBookOfEditor(Edit(), product) == 1) return true;
+  if (ReplaceBookOfEditor(Outer(), product) == 1) return true;
   AC_LOG("ReplaceBook Failed");
   ac::ShowMessage(LoadFormatString(252), ac::MB_OK | ac::MB_TOPMOST);
   return false;
@@ -161,10 +163,7 @@ void CMainToolBarHost::ReleaseSelect() {
   Edit()->Session().Editor().ReleaseSelect();
   Edit()->Session().Editor().Host()->CloseObjectTools();
   // The object tools close with the selection.
-  if (m_pFrame) {
-    m_pFrame->ShowQRCodeToolDlg(0);
-    m_pFrame->ShowSnapToolDlg(0);
-  }
+  if (m_pFrame) m_pFrame->HideObjectToolWindows();
   Edit()->update();
 }
 

@@ -1,16 +1,47 @@
 #pragma once
 // What the tool bar does to the program: the main window, the outer view, the
 // panels and the album editor behind the widget-free interface of panels/.
+// The main window that owns the host is reached through ac::IToolBarFrame.
 #include "panels/MainControlCore.h"
 
-class CMainFrame;
 class CMainControlView;
 class CKeepsakeEditView;
 class CKeepsakeView;
+class QWidget;
+
+namespace ac {
+
+// What the tool bar's host asks of the main window: its panel slot (indexes
+// of the main window's panels: 0 page, 1 layout, 2 photo selection, 3 photo
+// editing, 4 frame, 5 stamp, 6 text, 7 background) and its tool windows.
+class IToolBarFrame {
+public:
+  virtual ~IToolBarFrame() = default;
+  // The panels move between the bottom row and the side column by book type.
+  virtual void ChangePanelLayout(int bookType) = 0;
+  // Shows the panel of an index (null when it is not shown).
+  virtual QWidget* SwitchView(int index) = 0;
+  // The panel shown (-1 none).
+  virtual int CurrentSubView() const = 0;
+  // The panel of an index when it was made already, else null (never makes one).
+  virtual QWidget* ExistingSubView(int index) const = 0;
+  // Hides the panel pane; no panel is current afterwards.
+  virtual void HideSubViewPaneForToolBar() = 0;
+  // Widens (true) or narrows the page column.
+  virtual void ShowPagePanel(bool show) = 0;
+  // The once-only balloon tip of a panel, when it is shown.
+  virtual void ShowToolTip(int index) = 0;
+  // The QR-code and snap tool windows close (they follow the selection).
+  virtual void HideObjectToolWindows() = 0;
+};
+
+}  // namespace ac
 
 class CMainToolBarHost : public ac::IToolBarHost {
 public:
-  CMainToolBarHost(CMainFrame* frame, CMainControlView* toolBar);
+  // frame: the main window; outer: the outer view with the album editor;
+  // toolBar: the tool bar this host serves (its window sizes the dialogs).
+  CMainToolBarHost(ac::IToolBarFrame* frame, CKeepsakeView* outer, CMainControlView* toolBar);
 
   // ---- IToolBarHost ----
   int Ask(const QString& text, unsigned style) override;
@@ -77,6 +108,7 @@ private:
   CKeepsakeEditView* Edit() const;
   int OverlayHeight() const;
 
-  CMainFrame* m_pFrame;
+  ac::IToolBarFrame* m_pFrame;
+  CKeepsakeView* m_pOuter;
   CMainControlView* m_pToolBar;
 };

@@ -4,7 +4,6 @@
 #include "keepsake/DockDlg.h"
 #include "keepsake/EditToolWindows.h"
 #include "keepsake/KeepsakeEditView.h"
-#include "keepsake/MainFrame.h"
 #include "panels/QRCodeToolDlg.h"
 #include "panels/SnapToolDlg.h"
 #include "ui/skin/SkinButton.h"
@@ -47,7 +46,7 @@ private:
 
 }  // namespace
 
-CToolWindowLink::CToolWindowLink(CMainFrame* frame, CKeepsakeEditView* view) : m_pFrame(frame), m_pView(view) {
+CToolWindowLink::CToolWindowLink(ac::IToolWindowFrame* frame, CKeepsakeEditView* view) : m_pFrame(frame), m_pView(view) {
   if (!view) return;
   view->SetToolWindowLink(this);
   // The dock palette's Page and Snap buttons.
@@ -123,7 +122,7 @@ void CToolWindowLink::ShowQRCodeTool(int show, const QString& url, bool modify, 
   if (show != 5) {
     // The window keeps no address of an object that is no longer selected.
     if (CQRCodeToolDlg* qr = m_pFrame->QRCodeToolDlg()) qr->SetQRCodeData(0, QString());
-    m_pFrame->ShowQRCodeToolDlg(0);
+    m_pFrame->ShowQRCodeToolDlg(0, {}, 0, {});
     return;
   }
   const QRect object = ac::ClientRectOnScreen(clientFrame, m_pView->mapToGlobal(QPoint(0, 0)));
@@ -135,7 +134,7 @@ void CToolWindowLink::ShowPageTool(int show) {
   CDockDlg* dock = m_pView->Dock();
   KeepFocus focus;
   if (show != 5 || !dock) {
-    m_pFrame->ShowPageToolDlg(0);
+    m_pFrame->ShowPageToolDlg(0, {});
     return;
   }
   m_pFrame->ShowPageToolDlg(5, ac::WidgetOnScreen(dock->m_btnPage));
@@ -146,7 +145,7 @@ void CToolWindowLink::ShowSnapTool(int show) {
   CDockDlg* dock = m_pView->Dock();
   KeepFocus focus;
   if (show != 5 || !dock) {
-    m_pFrame->ShowSnapToolDlg(0);
+    m_pFrame->ShowSnapToolDlg(0, {}, 0, 0);
     return;
   }
   const QRect row = ac::WidgetOnScreen(dock);

@@ -1,7 +1,6 @@
 #include "keepsake/ZoomInfoDlg.h"
 
 #include "editor/Zoom.h"
-#include "keepsake/KeepsakeEditView.h"
 #include "services/core/StringTable.h"
 
 #include <QMouseEvent>
@@ -16,7 +15,9 @@ QRect ToQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.b
 
 }  // namespace
 
-CZoomInfoDlg::CZoomInfoDlg(CKeepsakeEditView* view) : QWidget(view), m_pEditView(view) {
+CZoomInfoDlg::CZoomInfoDlg(QWidget* parent, std::function<void()> resetZoom,
+                           std::function<void(int dx, int dy, const RECT& image)> scroll)
+    : QWidget(parent), m_resetZoom(std::move(resetZoom)), m_scroll(std::move(scroll)) {
   setObjectName(QStringLiteral("CZoomInfoDlg"));
   setMouseTracking(true);
   resize(kSide, kSide);
@@ -77,7 +78,7 @@ void CZoomInfoDlg::mousePressEvent(QMouseEvent* event) {
   const POINT pt{event->position().toPoint().x(), event->position().toPoint().y()};
   if (event->button() != Qt::LeftButton) return;
   if (PtInRect(ac::NavigatorCloseBox(width()), pt)) {
-    if (m_pEditView) m_pEditView->ResetZoom();
+    if (m_resetZoom) m_resetZoom();
     hide();
     return;
   }
@@ -93,8 +94,8 @@ void CZoomInfoDlg::mousePressEvent(QMouseEvent* event) {
 void CZoomInfoDlg::mouseMoveEvent(QMouseEvent* event) {
   const QPoint pt = event->position().toPoint();
   setCursor(PtInRect(ac::NavigatorCloseBox(width()), POINT{pt.x(), pt.y()}) ? Qt::PointingHandCursor : Qt::ArrowCursor);
-  if (m_bScrolling && m_pEditView) {
-    m_pEditView->ScrollByZoomInfo(m_ptLast.x() - pt.x(), m_ptLast.y() - pt.y(), m_rtImage);
+  if (m_bScrolling && m_scroll) {
+    m_scroll(m_ptLast.x() - pt.x(), m_ptLast.y() - pt.y(), m_rtImage);
     m_ptLast = pt;
   } else if (m_bMoving && parentWidget()) {
     QPoint to = mapToParent(pt - m_ptGrab);

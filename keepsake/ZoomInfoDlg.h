@@ -3,18 +3,23 @@
 // corner showing the whole current page with a red rectangle around the part
 // the editor shows. A drag in the picture scrolls the editor, the "X"
 // returns it to the fit zoom, a press elsewhere moves the navigator. Its
-// geometry is editor/Zoom's; this window only paints and forwards the mouse.
+// geometry is editor/Zoom's; this window only paints and forwards the mouse
+// to the editor through the callbacks below.
 #include "platform/Rect.h"
 
 #include <QImage>
 #include <QPoint>
 #include <QWidget>
 
-class CKeepsakeEditView;
+#include <functional>
 
 class CZoomInfoDlg : public QWidget {
 public:
-  explicit CZoomInfoDlg(CKeepsakeEditView* view);
+  // parent: the editor's window; resetZoom: the "X" (back to the fit zoom);
+  // scroll: a drag in the picture by (dx, dy) navigator pixels, with the
+  // thumbnail's rectangle.
+  CZoomInfoDlg(QWidget* parent, std::function<void()> resetZoom,
+               std::function<void(int dx, int dy, const RECT& image)> scroll);
 
   // Both rectangles in the editor's client coordinates: its client area and
   // the page on screen.
@@ -37,7 +42,8 @@ protected:
   void resizeEvent(QResizeEvent* event) override;
 
 private:
-  CKeepsakeEditView* m_pEditView;
+  std::function<void()> m_resetZoom;
+  std::function<void(int, int, const RECT&)> m_scroll;
   QImage m_Thumb;
   bool m_bScrolling = false;
   bool m_bMoving = false;

@@ -1,5 +1,6 @@
 #include "panels/LayoutPanel.h"
 
+#include "model/page/CartItem.h"
 #include "panels/PanelCommon.h"
 #include "panels/TemplateListCtrl.h"
 #include "platform/Log.h"

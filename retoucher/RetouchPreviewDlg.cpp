@@ -5,7 +5,6 @@
 #include "retoucher/RetouchPrompts.h"
 #include "retoucher/RetouchRules.h"
 #include "retoucher/RetouchTexts.h"
-#include "retoucher/RetoucherView.h"
 
 #include <QApplication>
 #include <QColorDialog>

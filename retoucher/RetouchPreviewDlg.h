@@ -5,6 +5,7 @@
 // Esc cancels it; neither closes the dialog. The result is 1 after a save,
 // 2 after Close or the close box.
 #include "retoucher/RetouchTexts.h"
+#include "retoucher/RetoucherView.h"
 
 #include <QDialog>
 #include <QImage>
@@ -12,7 +13,6 @@
 
 #include <map>
 
-class CRetoucherView;
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -22,7 +22,7 @@ class CCustomDrawSliderCtrl;
 class CRetouchButton;
 }  // namespace ac::retouch
 
-class CRetouchPreviewDlg : public QDialog {
+class CRetouchPreviewDlg : public QDialog, public ac::retouch::IRetouchDialog {
   Q_OBJECT
 public:
   // Control ids of the dialog.
@@ -45,10 +45,11 @@ public:
   // False when the dialog cannot be made (the export then returns -1).
   bool Create();
 
-  void SetModified(bool modified);
+  // What the canvas tells and asks (ac::retouch::IRetouchDialog).
+  void SetModified(bool modified) override;
   bool IsModified() const { return m_bModified; }
-  void SetPending(bool pending) { m_bPending = pending; }
-  bool IsPending() const { return m_bPending; }
+  void SetPending(bool pending) override { m_bPending = pending; }
+  bool IsPending() const override { return m_bPending; }
   void SetToolPanel(int state);
   int ToolPanel() const { return m_nPanel; }
   bool HasDate() const { return m_bDate; }

@@ -1,6 +1,5 @@
 #include "retoucher/RetoucherView.h"
 
-#include "retoucher/RetouchPreviewDlg.h"
 #include "retoucher/RetouchPrompts.h"
 #include "retoucher/RetouchTexts.h"
 

@@ -18,9 +18,18 @@
 #include <vector>
 
 class QLineEdit;
-class CRetouchPreviewDlg;
 
 namespace ac::retouch {
+
+// What the canvas tells and asks the dialog around it: a tool step waits to
+// be applied (pending), and the photo no longer matches its file (modified).
+class IRetouchDialog {
+public:
+  virtual ~IRetouchDialog() = default;
+  virtual void SetPending(bool pending) = 0;
+  virtual bool IsPending() const = 0;
+  virtual void SetModified(bool modified) = 0;
+};
 
 // One caption or date stamp on the fitted picture (view pixels).
 struct CImageTextObj {
@@ -46,7 +55,7 @@ public:
   explicit CRetoucherView(QWidget* parent = nullptr);
   ~CRetoucherView() override;
 
-  void SetDialog(CRetouchPreviewDlg* dlg) { m_pDlg = dlg; }
+  void SetDialog(ac::retouch::IRetouchDialog* dlg) { m_pDlg = dlg; }
   bool LoadPicture(const QString& path);
   bool HasPhoto() const { return m_photo.IsLoaded(); }
 
@@ -135,7 +144,7 @@ private:
   void DrawTrimFrame(QPainter& p) const;
   void DrawStraightenGrid(QPainter& p) const;
 
-  CRetouchPreviewDlg* m_pDlg = nullptr;
+  ac::retouch::IRetouchDialog* m_pDlg = nullptr;
   ac::retouch::CRetouchPhoto m_photo;
   QImage m_display, m_colourSource, m_dimmed;
   ac::retouch::Fit m_fit;

@@ -12,7 +12,11 @@ header. With --links (written by cmake/LayerCheck.cmake: one line a target,
 may link only libraries of its own or a lower rank, and a library without
 widgets may not link Qt6::Widgets. The page model (model/) changes no file:
 it names none of the calls that write, copy, move or delete files (the
-editor does that work for it).
+editor does that work for it). No two source units include each other, not
+even through others: a unit is a header with the .cpp files of the same base
+name (X.h and X.cpp are unit X), and an include cycle between units is
+reported with its members (a lower piece takes an interface or callbacks
+from its owner instead of including it).
 
 Prints one line a breach and exits 1 when there is any; writes the stamp
 file (the build target's output) when the tree is clean.
@@ -117,8 +121,77 @@ def widget_headers(widgets_dir):
     return names
 
 
+def source_unit(path):
+    """The unit of a source file: its path without the extension."""
+    return os.path.splitext(path)[0]
+
+
+def include_cycles(edges):
+    """The include cycles of the unit graph (unit -> units it includes), each
+    as its members in order along one cycle, found as the graph's strongly
+    connected components of more than one unit (Tarjan, without recursion)."""
+    index, low, on_stack, stack, cycles = {}, {}, set(), [], []
+    counter = 0
+    for start in sorted(edges):
+        if start in index:
+            continue
+        work = [(start, iter(sorted(edges.get(start, ()))))]
+        index[start] = low[start] = counter
+        counter += 1
+        stack.append(start)
+        on_stack.add(start)
+        while work:
+            node, children = work[-1]
+            child = next(children, None)
+            if child is not None:
+                if child not in index:
+                    index[child] = low[child] = counter
+                    counter += 1
+                    stack.append(child)
+                    on_stack.add(child)
+                    work.append((child, iter(sorted(edges.get(child, ())))))
+                elif child in on_stack:
+                    low[node] = min(low[node], index[child])
+                continue
+            work.pop()
+            if work:
+                low[work[-1][0]] = min(low[work[-1][0]], low[node])
+            if low[node] == index[node]:
+                members = []
+                while True:
+                    member = stack.pop()
+                    on_stack.discard(member)
+                    members.append(member)
+                    if member == node:
+                        break
+                if len(members) > 1:
+                    cycles.append(sorted(members))
+    return sorted(cycles)
+
+
+def cycle_path(edges, members):
+    """One way round a cycle: from its first member back to it through members only."""
+    inside = set(members)
+    first = members[0]
+    previous = {first: None}
+    queue = [first]
+    while queue:
+        node = queue.pop(0)
+        for child in sorted(edges.get(node, ())):
+            if child == first:
+                path = [node]
+                while previous[path[-1]] is not None:
+                    path.append(previous[path[-1]])
+                return list(reversed(path)) + [first]
+            if child in inside and child not in previous:
+                previous[child] = node
+                queue.append(child)
+    return members
+
+
 def check_sources(root, widget_names):
     breaches = []
+    edges = {}
     for top, dirs, files in os.walk(root):
         rel_top = os.path.relpath(top, root)
         if rel_top == ".":
@@ -147,6 +220,8 @@ def check_sources(root, widget_names):
                     if not unit[2] and (first == "QtWidgets" or target in widget_names):
                         breaches.append(f"{path}:{line}: widget header <{target}> below ui/ (unit {unit[0]})")
                     continue
+                if os.path.isfile(os.path.join(root, target)) and source_unit(target) != source_unit(path):
+                    edges.setdefault(source_unit(path), set()).add(source_unit(target))
                 folder = os.path.dirname(target)
                 if not folder or folder == rel_top:
                     continue
@@ -156,6 +231,9 @@ def check_sources(root, widget_names):
                 if other[1] >= unit[1]:
                     side = "sideways" if other[1] == unit[1] else "upward"
                     breaches.append(f'{path}:{line}: {side} include "{target}" ({unit[0]} may not include {other[0]})')
+    for members in include_cycles(edges):
+        path = " -> ".join(cycle_path(edges, members))
+        breaches.append(f"include cycle between {len(members)} units: {', '.join(members)} ({path})")
     return breaches
 
 

@@ -2,7 +2,6 @@
 
 #include "model/graphics/DrawUtil.h"
 #include "model/graphics/Geometry.h"
-#include "model/page/ImageObj.h"
 #include "platform/Log.h"
 
 #include <QPolygon>

@@ -8,6 +8,7 @@
 #include "editor/EditorState.h"
 #include "editor/commands/StateCommands.h"
 #include "platform/Prompter.h"
+#include "tests/editor/UndoBookFixture.h"
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -55,26 +56,8 @@ ac::CommandRequest Action(ac::CommandId kind, CCartItem* page, CObjControl* obj,
   return a;
 }
 
-class Undo : public ::testing::Test {
+class Undo : public ac::test::UndoBookFixture<UndoHost> {
 protected:
-  void SetUp() override {
-    ac::SetPrompter(&m_prompter);
-    m_param.m_dwPageMax = 40;
-    m_param.m_dwPageMin = 4;
-    m_editor.m_pDefaultParam = &m_param;
-    m_editor.m_pGuide = &m_guide;
-    m_editor.m_BookSize = {3600, 1200, 3800, 1300};
-    for (int kind : {1, 0, 0, 0}) {
-      auto page = m_editor.NewPage();
-      page->m_PageType = kind;
-      m_editor.PutPage(m_editor.Pages().size(), std::move(page));
-    }
-    m_editor.m_pEditCartItem = Page(1);
-  }
-  void TearDown() override { ac::SetPrompter(nullptr); }
-
-  CCartItem* Page(int i) const { return m_editor.Pages().at(std::size_t(i)).get(); }
-
   // An object of the given kind on the page: "photo", "frame", "clip", "qr", "text".
   CObjControl* Add(CCartItem* page, const std::string& kind, const QString& path = {}) {
     std::unique_ptr<CObjControl> obj;
@@ -99,11 +82,6 @@ protected:
     obj->m_rtLayout.right += dx;
   }
 
-  ac::ScriptedPrompter m_prompter;
-  UndoHost m_host;
-  ST_DEFAULT_PARAM m_param;
-  CGuideTables m_guide;
-  EditorState m_editor{&m_host};
 };
 
 TEST_F(Undo, ElevenMovesKeepTenGroupsWhileTextGroupsDoNotCount) {

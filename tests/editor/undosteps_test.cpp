@@ -18,6 +18,7 @@
 #include "editor/commands/Recording.h"
 #include "platform/Prompter.h"
 #include "services/xml/AlbumData.h"
+#include "tests/editor/UndoBookFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include <QImage>
@@ -32,22 +33,11 @@ namespace {
 using ac::CommandId;
 using ac::EditorState;
 
-class UndoSteps : public ::testing::Test {
+class UndoSteps : public ac::test::UndoBookFixture<ac::NoWindowEditorHost> {
 public:  // the cases of the tables reach the album through the fixture
   void SetUp() override {
-    ac::SetPrompter(&m_prompter);
-    m_param.m_dwPageMax = 40;
-    m_param.m_dwPageMin = 4;
-    m_editor.m_pDefaultParam = &m_param;
-    m_editor.m_pGuide = &m_guide;
-    m_editor.m_BookSize = {3600, 1200, 3800, 1300};
+    UndoBookFixture::SetUp();
     m_editor.m_rtFrame = RECT{0, 0, 3600, 1200};
-    for (int kind : {PAGETYPE_FRONT_COVER, PAGETYPE_SPREAD, PAGETYPE_SPREAD, PAGETYPE_SPREAD}) {
-      auto page = m_editor.NewPage();
-      page->m_PageType = kind;
-      m_editor.PutPage(m_editor.Pages().size(), std::move(page));
-    }
-    m_editor.m_pEditCartItem = Page(1);
     photoA = AddPhoto(Page(1), RECT{100, 100, 700, 500});
     photoB = AddPhoto(Page(1), RECT{400, 300, 1000, 700});  // overlaps A: drawing order matters
     frame = AddObject(Page(1), IMAGETYPE_PHOTO, RECT{2000, 100, 2400, 400});
@@ -64,9 +54,7 @@ public:  // the cases of the tables reach the album through the fixture
     m_editor.RemoveAllActions();
     m_editor.MarkSaved();  // the album as saved
   }
-  void TearDown() override { ac::SetPrompter(nullptr); }
 
-  CCartItem* Page(int i) const { return m_editor.Pages().at(std::size_t(i)).get(); }
   CImageObj* AddObject(CCartItem* page, std::uint32_t type, RECT rc) {
     auto obj = std::make_unique<CImageObj>();
     obj->m_dwImageType = type;
@@ -103,11 +91,6 @@ public:  // the cases of the tables reach the album through the fixture
   }
 
   ac::test::TempFolder m_tmp;
-  ac::ScriptedPrompter m_prompter;
-  ac::NoWindowEditorHost m_host;
-  ST_DEFAULT_PARAM m_param;
-  CGuideTables m_guide;
-  EditorState m_editor{&m_host};
   CImageObj* photoA = nullptr;
   CImageObj* photoB = nullptr;
   CImageObj* frame = nullptr;

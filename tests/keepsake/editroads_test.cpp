@@ -145,7 +145,7 @@ TEST_F(EditRoads, ABookOfAnotherSizeGetsItsPageStripAnew) {
   ASSERT_EQ(m_view->Session().ThumbnailSize(), before);
 
   // book type 4: 3600 x 1800 (square pages)
-  ASSERT_EQ(ReplaceBookOfEditor(m_view, ac::BookProduct{20, 4, 0, QChar(u'C'), QStringLiteral("skin1"), 0}), 1);
+  ASSERT_EQ(ReplaceBookOfEditor(m_frame->KeepsakeView(), ac::BookProduct{20, 4, 0, QChar(u'C'), QStringLiteral("skin1"), 0}), 1);
   QApplication::processEvents();
   const QSize after = ac::PageThumbSize(3600, 1800, 4, pages->ThumbList()->viewport()->size());
   ASSERT_NE(after, before);

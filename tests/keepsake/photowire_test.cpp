@@ -157,7 +157,7 @@ TEST_F(PhotoWire, MaskChosenInTheFramePanelGoesOnTheSelectedPhoto) {
   AddSpread({RECT{300, 200, 900, 500}});
   CSubViewFrame panel;
   panel.SetEditCommands(&m_view->Session());
-  ac::WireFramePanel(&panel, [this] { return m_view; });
+  ac::WireFramePanel(&panel, [this] { return ac::FrameMaskSource{&m_view->MaskPanel(), m_view->Session().DefaultParam()}; });
   panel.resize(900, 106);
   panel.show();
   auto* page = dynamic_cast<CFrameSubViewMask*>(panel.GetSubView());
@@ -202,7 +202,7 @@ TEST_F(PhotoWire, SelectionListPlacesAPhotoAndCountsItsUse) {
   SetINIInt(QStringLiteral("PhotoSelect"), QStringLiteral("Sort"), 0);
   CSubViewPhotoSelect panel;
   panel.SetEditCommands(&m_view->Session());
-  ac::WirePhotoPanel(&panel, m_view);
+  ac::WirePhotoPanel(&panel, &m_view->PhotoPort());
   ac::PanelHub hub([&](int index) -> QWidget* { return index == ac::kPanelPhotoSelect ? &panel : nullptr; });
   m_view->Session().m_pPanels = &hub;
   panel.resize(900, 106);
@@ -237,7 +237,7 @@ TEST_F(PhotoWire, SelectionListPlacesAPhotoAndCountsItsUse) {
 
 TEST_F(PhotoWire, ThumbnailListIsDarkWhileACropRuns) {
   AddSpread({RECT{300, 200, 900, 500}});
-  CThumbListCtrl thumbs(m_view);
+  CThumbListCtrl thumbs(m_view, m_view->Session(), *m_view);
   m_view->SetThumbList(&thumbs);
   CImageObj* photo = m_frames[0];
   const QString copy = m_work.File(QStringLiteral("photo.jpg"));

@@ -53,6 +53,16 @@ BREACHES = [
     ("page model writing through the atomic writer",
      {"model/render/Bad.cpp": '#include "platform/AtomicFile.h"\n// AtomicFile in a comment is no call\n'},
      None, "Bad.cpp:1: file change AtomicFile"),
+    # A header and the .cpp of its base name are one unit: the view's .cpp
+    # including its owner closes the circle its owner's header opened.
+    ("include cycle between units",
+     {"panels/Owner.h": '#include "panels/View.h"\n', "panels/View.h": "#pragma once\n",
+      "panels/View.cpp": '#include "panels/View.h"\n#include "panels/Owner.h"\n'},
+     None, "include cycle between 2 units: panels/Owner, panels/View"),
+    ("include cycle through a third unit",
+     {"model/page/A.h": '#include "model/page/B.h"\n', "model/page/B.h": '#include "model/page/C.h"\n',
+      "model/page/C.h": "#pragma once\n", "model/page/C.cpp": '#include "model/page/A.h"\n'},
+     None, "model/page/A, model/page/B, model/page/C (model/page/A -> model/page/B -> model/page/C -> model/page/A)"),
     ("folder without a layer", {"gadgets/Thing.h": "#pragma once\n"}, None, "belongs to no layer"),
     ("link to a higher layer", {}, "lib_model\t{root}/model/page\tlib_editor\nlib_editor\t{root}/editor\tlib_model\n",
      "a library of a higher layer"),

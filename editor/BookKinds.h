@@ -1,0 +1,18 @@
+#pragma once
+// The run-type bit and the cover types that the editor and the panels both
+// read (the panels through IEditCommands::RunType and CoverType): a small
+// header of its own, so that the panels' command interface does not bring in
+// the editor's state.
+#include <cstdint>
+
+namespace ac {
+
+// Run-type bit of a start for one cover order (-pcid): the page count comes
+// from the parameters, and pages are not built or counted from the list.
+inline constexpr std::uint32_t kRunTypePcid = 8;
+// Cover types of the default parameters.
+inline constexpr int kCoverSoft = 0;
+inline constexpr int kCoverLeather = 1;
+inline constexpr int kCoverHard = 2;
+
+}  // namespace ac

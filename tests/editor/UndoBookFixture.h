@@ -1,0 +1,43 @@
+#pragma once
+// The book the undo tests work on: parameters of 4 to 40 pages, the guide
+// tables, the book size, a front cover and three spreads, the first spread
+// being edited, over an editor with the window host of the test (Host), and
+// a scripted prompter while the test runs. The members are public: the
+// tables of cases reach the album through the fixture.
+#include "editor/EditorState.h"
+#include "platform/Prompter.h"
+
+#include <gtest/gtest.h>
+
+namespace ac::test {
+
+template <class Host>
+class UndoBookFixture : public ::testing::Test {
+public:
+  void SetUp() override {
+    SetPrompter(&m_prompter);
+    m_param.m_dwPageMax = 40;
+    m_param.m_dwPageMin = 4;
+    m_editor.m_pDefaultParam = &m_param;
+    m_editor.m_pGuide = &m_guide;
+    m_editor.m_BookSize = {3600, 1200, 3800, 1300};
+    for (int kind : {PAGETYPE_FRONT_COVER, PAGETYPE_SPREAD, PAGETYPE_SPREAD, PAGETYPE_SPREAD}) {
+      auto page = m_editor.NewPage();
+      page->m_PageType = kind;
+      m_editor.PutPage(m_editor.Pages().size(), std::move(page));
+    }
+    m_editor.m_pEditCartItem = Page(1);
+  }
+  void TearDown() override { SetPrompter(nullptr); }
+
+  // Page unit i (0 the front cover).
+  CCartItem* Page(int i) const { return m_editor.Pages().at(std::size_t(i)).get(); }
+
+  ScriptedPrompter m_prompter;
+  Host m_host;
+  ST_DEFAULT_PARAM m_param;
+  CGuideTables m_guide;
+  EditorState m_editor{&m_host};
+};
+
+}  // namespace ac::test
