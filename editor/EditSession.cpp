@@ -108,6 +108,8 @@ void EditSession::UpdatePhotoUse(const CObjControl& photo, int delta) {
   for (int i = 0; i < std::abs(delta); ++i) UpdatePhotoUseCount(photo, delta > 0);
 }
 
+void EditSession::ResetMouseMode() { m_Editor.m_nMouseMode = 0; }
+
 void EditSession::UpdateFramePanel() {
   CImageObj* obj = m_Editor.m_pEditLayout;
   if (!obj || (obj->m_dwImageType & IMAGETYPE_NOT_PHOTO) || !m_pPanels) return;

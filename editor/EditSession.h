@@ -167,6 +167,8 @@ public:
   void UpdatePhotoUseCount(const CObjControl& obj, bool add);
   // The photo editing and frame panels follow the selected photo.
   void UpdateFramePanel();
+  // Back to the plain selecting mouse (the zoom tools let go), as a tool window or the tool bar asks.
+  void ResetMouseMode();
 
   // ---- saving, opening, closing and ordering -----------------------------------------------------
   // Saves the work (1 saved, 0 failed, 2 cancelled or refused for its size).

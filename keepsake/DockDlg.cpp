@@ -37,13 +37,13 @@ CDockDlg::CDockDlg(QWidget* parent, ac::EditSession& session) : QWidget(parent),
   m_btnZoomOut = MakeButton(this, "ZoomOut", 935, 545);
   m_btnZoomOut->setEnabled(false);
   connect(m_btnPage, &QAbstractButton::clicked, this, [this] {
-    m_session.Editor().m_nMouseMode = 0;
+    m_session.ResetMouseMode();
     if (m_showSnapTool) m_showSnapTool(false);
     m_btnSnap->SetCheck(0);
     if (m_showPageTool) m_showPageTool(m_btnPage->GetCheck() != 0);
   });
   connect(m_btnSnap, &QAbstractButton::clicked, this, [this] {
-    m_session.Editor().m_nMouseMode = 0;
+    m_session.ResetMouseMode();
     if (m_showPageTool) m_showPageTool(false);
     m_btnPage->SetCheck(0);
     if (m_showSnapTool) m_showSnapTool(m_btnSnap->GetCheck() != 0);

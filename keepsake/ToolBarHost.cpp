@@ -155,7 +155,7 @@ void CMainToolBarHost::SetModified(bool modified) {
 }
 
 void CMainToolBarHost::ResetMouseMode() {
-  if (Edit() && Edit()->Session().Editor().m_pEditCartItem) Edit()->Session().Editor().m_nMouseMode = 0;
+  if (Edit() && Edit()->Session().Editor().m_pEditCartItem) Edit()->Session().ResetMouseMode();
 }
 
 void CMainToolBarHost::ReleaseSelect() {
