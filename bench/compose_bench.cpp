@@ -5,7 +5,8 @@
 // a spread in frames of three sizes, 210 distinct camera photos (12 MP,
 // about 4.5 MB, written once into the build folder). Ours: the composition
 // worker as an order runs it: every unit drawn at print size, its files
-// written, checked and uploaded to the loopback stand-in, then the index
+// written, checked and uploaded to the loopback stand-in (a process of its
+// own, so that what it holds of each upload is not counted), then the index
 // sheet. The floor, on as many threads as the worker pool has: each photo
 // decoded at the size its frame needs (DCT scaling), every file the order
 // writes encoded at the same size, quality (100) and sampling, from a page
@@ -42,6 +43,8 @@
 #include <cstring>
 #include <memory>
 #include <thread>
+
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -102,9 +105,42 @@ QImage Load(const QString& path) {
   return f.open(QIODevice::ReadOnly) ? ac::DecodeJpeg(f.readAll()).convertToFormat(QImage::Format_RGB32) : QImage();
 }
 
+// The stand-in service in a process of its own, started before this one
+// has any thread: the memory it takes for each upload it receives is the
+// service's, not the composition's. The child ends when this process does.
+// Returns the service's address, or an empty string.
+std::string StartServiceProcess() {
+  int address[2], alive[2];
+  if (pipe(address) != 0 || pipe(alive) != 0) return {};
+  const pid_t child = fork();
+  if (child < 0) return {};
+  if (child == 0) {
+    close(address[0]);
+    close(alive[1]);
+    ac::standin::StandInService service;
+    service.SetCanned("/photobook/upload.php", {200, "TRANSRES=1"});
+    service.SetKeepBodies(false);
+    const std::string url = service.Start() ? service.BaseUrl() : std::string();
+    (void)!write(address[1], url.c_str(), url.size() + 1);
+    close(address[1]);
+    char byte;
+    while (read(alive[0], &byte, 1) > 0) {}  // until the parent is gone
+    service.Stop();
+    _exit(0);
+  }
+  close(address[1]);
+  close(alive[0]);  // alive[1] stays open in this process for its whole life
+  std::string url;
+  char c;
+  while (read(address[0], &c, 1) == 1 && c != 0) url += c;
+  close(address[0]);
+  return url;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::string serviceUrl = StartServiceProcess();
   ac::KeepFreedPictureMemory();  // as the program does at start
   QGuiApplication app(argc, argv);
   ac::SetStencilpackPath(QStringLiteral(ALBUMCRAFT_BINARY_DIR "/keepsake/Stencilpack.rcc"));
@@ -126,13 +162,10 @@ int main(int argc, char** argv) {
   const QString bg = dir.filePath(QStringLiteral("paper.png"));
   paper.save(bg);
 
-  ac::standin::StandInService service;
-  if (!service.Start()) {
+  if (serviceUrl.empty()) {
     std::printf("the stand-in did not start\n");
     return 1;
   }
-  service.SetCanned("/photobook/upload.php", {200, "TRANSRES=1"});
-  service.SetKeepBodies(false);  // the service's copies are not the composition's memory
 
   CPageEditorData editor;
   editor.m_PageSize = QSize(kPageWidth, kPageHeight);
@@ -163,7 +196,7 @@ int main(int argc, char** argv) {
   const int distinct = std::min(next, kDistinctPhotos);
   job.decor = {10, 10, QStringLiteral("200,40,40"), {}, 2 * spreads, 0, {}};
   job.folder = dir.filePath(QStringLiteral("Composition"));
-  job.target = {QString::fromStdString(service.BaseUrl()), QStringLiteral("/photobook/upload.php"), QStringLiteral("U"),
+  job.target = {QString::fromStdString(serviceUrl), QStringLiteral("/photobook/upload.php"), QStringLiteral("U"),
                 QStringLiteral("M"), in.sessionId};
   job.albumXmlPath = dir.filePath(QStringLiteral("albumcraft.xml"));
   QFile xml(job.albumXmlPath);

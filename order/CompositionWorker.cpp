@@ -8,6 +8,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Format.h"
 #include "platform/Log.h"
+#include "platform/System.h"
 #include "services/image/JpegCheck.h"
 #include "services/image/JpegCodec.h"
 #include "services/core/WorkerPool.h"
@@ -38,7 +39,7 @@ void logLine(const char* func, const QString& text) {
 // 24-bit one is converted span by span while painting and copied whole for
 // each scaled picture.
 QImage newCanvas(QSize size, QColor fill) {
-  QImage canvas(size, QImage::Format_RGB32);
+  QImage canvas = NewLargeImage(size, QImage::Format_RGB32);
   if (!canvas.isNull()) canvas.fill(fill);
   return canvas;
 }
@@ -92,12 +93,114 @@ struct AtEnd {
   ~AtEnd() { f(); }
 };
 
+}  // namespace
+
+// Print-size canvases lent to the cover and the page units in turn (album
+// order, the cover first), at most `count` at once, so that the unit
+// uploaded next is never kept waiting by those after it. A canvas given back
+// is kept for the next unit of its size instead of being mapped and faulted
+// in again.
+class CanvasPool {
+public:
+  struct Lease {
+    QImage memory;  // what the pool keeps
+    QImage canvas;  // the picture drawn on, over that memory; null when none could be had
+  };
+
+  explicit CanvasPool(int count) : m_count(std::max(1, count)) {}
+
+  // Waits for turn `turn` and a free canvas of the given size.
+  Lease Take(int turn, QSize size) {
+    std::unique_lock lock(m_mutex);
+    m_freed.wait(lock, [&] { return m_lent < m_count && m_nextTurn == turn; });
+    ++m_lent;
+    ++m_nextTurn;
+    Lease lease;
+    // Canvases of another size (the cover's, once the pages draw) go.
+    std::vector<QImage> keep, dropped;
+    for (QImage& kept : m_kept) {
+      if (kept.size() != size)
+        dropped.push_back(std::move(kept));
+      else if (lease.memory.isNull())
+        lease.memory = std::move(kept);
+      else
+        keep.push_back(std::move(kept));
+    }
+    m_kept = std::move(keep);
+    m_lastSize = size;
+    lock.unlock();
+    m_freed.notify_all();  // the next turn may take a free canvas now
+    if (lease.memory.isNull()) lease.memory = NewLargeImage(size, QImage::Format_RGB32);
+    // A picture of its own over the memory: drawing on it never copies the
+    // memory, which the pool shares.
+    if (!lease.memory.isNull())
+      lease.canvas = QImage(lease.memory.bits(), size.width(), size.height(), lease.memory.bytesPerLine(),
+                            QImage::Format_RGB32);
+    return lease;
+  }
+
+  // Waits until every turn before `turn` has taken its canvas.
+  void WaitForTurn(int turn) {
+    std::unique_lock lock(m_mutex);
+    m_freed.wait(lock, [&] { return m_nextTurn == turn; });
+  }
+
+  // The canvas comes back; nothing may still draw on it.
+  void GiveBack(Lease lease) {
+    lease.canvas = QImage();
+    {
+      std::lock_guard lock(m_mutex);
+      --m_lent;
+      if (!lease.memory.isNull() && lease.memory.size() == m_lastSize && int(m_kept.size()) < m_count)
+        m_kept.push_back(std::move(lease.memory));
+    }
+    m_freed.notify_all();
+  }
+
+private:
+  const int m_count;
+  std::mutex m_mutex;
+  std::condition_variable m_freed;
+  std::vector<QImage> m_kept;
+  int m_lent = 0, m_nextTurn = 0;
+  QSize m_lastSize;  // of the canvas taken last
+};
+
+// The cover's files, written and checked on a thread of their own while
+// the first page units draw; they go up before any page.
+struct CoverOutcome {
+  bool ok = true;  // false: a file the order needs failed (failure and message below)
+  int failure = kCompNone;
+  QString message;
+  std::vector<bool> written;  // each planned file, written and checked
+  QImage preview;
+};
+
+namespace {
+
 // The part of a picture inside rect, sharing the picture's memory (no copy).
 QImage viewOf(const QImage& source, const QRect& rect) {
   const QRect r = rect.intersected(source.rect());
   if (r.isEmpty() || source.depth() % 8 != 0) return source.copy(rect);
   return QImage(source.constBits() + qsizetype(r.y()) * source.bytesPerLine() + qsizetype(r.x()) * (source.depth() / 8),
                 r.width(), r.height(), source.bytesPerLine(), source.format());
+}
+
+// The picture, or a copy of it when it still lies in view's memory (a scale
+// to the same size hands back the very picture it was given).
+QImage ownedApart(const QImage& picture, const QImage& view) {
+  const uchar* start = view.constBits();
+  const uchar* at = picture.constBits();
+  const bool inside = at && start && at >= start && at < start + view.sizeInBytes();
+  return inside ? picture.copy() : picture;
+}
+
+// The part of a picture inside rect as a picture that draws into the
+// picture's memory; rect must lie inside the picture.
+QImage writableViewOf(QImage& picture, const QRect& rect) {
+  return QImage(picture.bits() + qsizetype(rect.y()) * picture.bytesPerLine() +
+                    qsizetype(rect.x()) * (picture.depth() / 8),
+                rect.width(), rect.height(), picture.bytesPerLine(), picture.format());
 }
 
 // "R,G,B" as a colour; nullopt unless exactly three integers.
@@ -211,10 +314,23 @@ void hardCoverBands(QPainter& p, const CompositionJob& job, int spine, int canva
 CartItemAlbum::CartItemAlbum(IPageEditor* editor, std::vector<std::shared_ptr<const CCartItem>> units)
     : m_editor(editor), m_units(std::move(units)) {}
 
-bool CartItemAlbum::DrawUnit(int unit, QPainter& painter, QSize size) const {
+namespace {
+struct CartItemPictures : IUnitPictures {
+  explicit CartItemPictures(const CCartItem& page) : pictures(page) {}
+  PagePictures pictures;
+};
+}  // namespace
+
+std::unique_ptr<IUnitPictures> CartItemAlbum::LoadAhead(int unit) const {
+  if (unit < 0 || unit >= int(m_units.size()) || !m_units[unit]) return nullptr;
+  return std::make_unique<CartItemPictures>(*m_units[unit]);
+}
+
+bool CartItemAlbum::DrawUnit(int unit, QPainter& painter, QSize size, IUnitPictures* ahead) const {
   if (unit < 0 || unit >= int(m_units.size()) || !m_units[unit]) return false;
-  return DrawFrame(m_editor, m_units[unit].get(), &painter, size.width(), size.height(), 1, DRAW_COMPOSITION, nullptr) ==
-         1;
+  auto* pictures = dynamic_cast<CartItemPictures*>(ahead);
+  return DrawFrame(m_editor, m_units[unit].get(), &painter, size.width(), size.height(), 1, DRAW_COMPOSITION, nullptr,
+                   nullptr, 0, pictures ? &pictures->pictures : nullptr) == 1;
 }
 
 int RemainingTime::Estimate(double elapsed, double uploading, const CompositionProgress& p) {
@@ -228,7 +344,8 @@ int RemainingTime::Estimate(double elapsed, double uploading, const CompositionP
   return int(term);
 }
 
-QImage DrawCoverCanvas(const CompositionJob& job, QImage* artwork, QString* error) {
+QImage DrawCoverCanvas(const CompositionJob& job, const std::function<void(const QImage&)>& beforeEdges,
+                       QString* error, QImage canvas, IUnitPictures* ahead) {
   const OrderPlanInput& in = job.plan;
   const int spine = in.units.empty() ? 0 : in.units.front().spineWidth;
   if (in.units.empty() || in.units.front().pageType != kCover) {
@@ -244,26 +361,33 @@ QImage DrawCoverCanvas(const CompositionJob& job, QImage* artwork, QString* erro
     return {};
   }
   const QSize art(in.cover.width() + spine, in.cover.height());
-  QImage drawn = newCanvas(art, Qt::white);
-  {
-    QPainter p(&drawn);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (!job.album->DrawUnit(0, p, art)) {
-      if (error) *error = QStringLiteral("DrawFrame failed for the cover");
-      return {};
-    }
-  }
-  QImage canvas = newCanvas(CoverCanvasSize(in.margins, in.cover, in.spineLimit), Qt::black);
-  if (canvas.isNull() || drawn.isNull()) {
+  const QSize size = CoverCanvasSize(in.margins, in.cover, in.spineLimit);
+  if (canvas.size() == size)
+    canvas.fill(Qt::black);
+  else
+    canvas = newCanvas(size, Qt::black);
+  const QRect artRect(QPoint(in.margins.left, in.margins.top), art);
+  if (canvas.isNull() || !canvas.rect().contains(artRect)) {
     if (error) *error = QStringLiteral("Bitmap Init Failed");
     return {};
   }
   {
-    QPainter p(&canvas);
-    p.drawImage(in.margins.left, in.margins.top, drawn);
+    // The artwork is drawn straight into its place on the canvas, through a
+    // picture of its own size over the canvas's memory: the drawing sees
+    // the same bounds as on a picture of its own, and nothing is copied.
+    QImage drawn = writableViewOf(canvas, artRect);
+    drawn.fill(Qt::white);
+    QPainter p(&drawn);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (!job.album->DrawUnit(0, p, art, ahead)) {
+      if (error) *error = QStringLiteral("DrawFrame failed for the cover");
+      return {};
+    }
+    p.end();
+    // The edges and bands below draw over the artwork's border rows.
+    if (beforeEdges) beforeEdges(drawn);
   }
-  if (artwork) *artwork = drawn;
   // The canvas is as wide as the widest spine the book can have; the
   // artwork's edges are stretched over the margins and the spine room the
   // book does not use, so no black ground reaches the print.
@@ -458,20 +582,28 @@ UploadResult CompositionWorker::Send(const PlannedFile& file, const QString& pat
   return r;
 }
 
-bool CompositionWorker::ComposeCover(CompositionResult& r) {
-  auto fail = [&](const QString& why) {
-    r.failure = kCompCover;
-    r.message = why;
-    return false;
-  };
+CoverOutcome CompositionWorker::MakeCover(CanvasPool& pool) {
+  CoverOutcome out;
   const std::vector<PlannedFile> files = PlanCoverFiles(m_job.plan);
-  if (files.empty()) return true;
-  Step(0);
-  QImage artwork;
+  out.written.assign(files.size(), false);
+  auto fail = [&](const QString& why) {
+    out.ok = false;
+    out.failure = kCompCover;
+    out.message = why;
+    return out;
+  };
+  std::unique_ptr<IUnitPictures> ahead;
+  if (!m_cancel.load()) ahead = m_job.album->LoadAhead(0);
+  // Taken even after a cancel: the page units wait for the cover's turn.
+  CanvasPool::Lease lease = pool.Take(0, CoverCanvasSize(m_job.plan.margins, m_job.plan.cover, m_job.plan.spineLimit));
+  QImage canvas;
+  // the canvas goes back on every road out
+  const AtEnd lend{[&] {
+    canvas = QImage();
+    pool.GiveBack(std::move(lease));
+  }};
+  if (m_cancel.load()) return out;
   QString error;
-  const QImage canvas = DrawCoverCanvas(m_job, &artwork, &error);
-  if (canvas.isNull()) return fail(error);
-  if (!CheckPoint()) return true;
   const int spine = m_job.plan.units.front().spineWidth;
   const QSize c = m_job.plan.cover;
   // The reduced pictures are scaled from the drawn artwork at once, on the
@@ -480,24 +612,28 @@ bool CompositionWorker::ComposeCover(CompositionResult& r) {
   std::vector<int> scaled;
   for (size_t i = 0; i < files.size(); ++i)
     if (files[i].dpi != 300) scaled.push_back(int(i));
-  QImage preview;
-  ParallelFor(int(scaled.size()) + 1, [&](int k) {
-    if (k == int(scaled.size())) {
-      if (m_cb.preview) preview = previewOf(artwork);
-      return;
-    }
-    const PlannedFile& f = files[size_t(scaled[size_t(k)])];
-    images[size_t(scaled[size_t(k)])] = f.name.startsWith(QLatin1String("front_"))
-        ? scaledTo(viewOf(artwork, QRect(spine + c.width() / 2, 0, c.width() / 2, c.height())), f.size)
-        : scaledTo(artwork, f.size);
-  });
-  artwork = QImage();
-  if (m_cb.preview) m_cb.preview(6, preview);
+  const auto derive = [&](const QImage& artwork) {
+    ParallelFor(int(scaled.size()) + 1, [&](int k) {
+      if (k == int(scaled.size())) {
+        if (m_cb.preview) out.preview = ownedApart(previewOf(artwork), artwork);
+        return;
+      }
+      const PlannedFile& f = files[size_t(scaled[size_t(k)])];
+      images[size_t(scaled[size_t(k)])] = ownedApart(
+          f.name.startsWith(QLatin1String("front_"))
+              ? scaledTo(viewOf(artwork, QRect(spine + c.width() / 2, 0, c.width() / 2, c.height())), f.size)
+              : scaledTo(artwork, f.size),
+          artwork);
+    });
+  };
+  if (lease.canvas.isNull()) return fail(QStringLiteral("Bitmap Init Failed"));
+  canvas = DrawCoverCanvas(m_job, derive, &error, std::move(lease.canvas), ahead.get());
+  ahead.reset();
+  if (canvas.isNull()) return fail(error);
   for (size_t i = 0; i < files.size(); ++i) {
     const PlannedFile& f = files[i];
-    if (!CheckPoint()) return true;
+    if (!CheckPoint()) return out;
     const QString path = QDir(m_job.folder).filePath(f.name);
-    if (f.dpi != 300) Step(0);
     const QImage& image = f.dpi == 300 ? canvas : images[i];
     if (!writeChecked(image, path, f.dpi, &error)) {
       if (f.reportErrors) return fail(error);
@@ -505,11 +641,33 @@ bool CompositionWorker::ComposeCover(CompositionResult& r) {
       continue;
     }
     images[i] = QImage();
-    const UploadResult up = Send(f, path);
+    out.written[i] = true;
+  }
+  return out;
+}
+
+bool CompositionWorker::SendCover(CoverOutcome& made, CompositionResult& r) {
+  if (m_cancel.load()) return true;
+  if (!made.ok) {
+    r.failure = made.failure;
+    r.message = made.message;
+    return false;
+  }
+  if (m_cb.preview) m_cb.preview(6, made.preview);
+  made.preview = QImage();
+  const std::vector<PlannedFile> files = PlanCoverFiles(m_job.plan);
+  for (size_t i = 0; i < files.size() && i < made.written.size(); ++i) {
+    const PlannedFile& f = files[i];
+    if (!CheckPoint()) return true;
+    if (f.dpi != 300) Step(0);
+    if (!made.written[i]) continue;
+    const UploadResult up = Send(f, QDir(m_job.folder).filePath(f.name));
     if (up.stopped) return true;
     if (!up.ok && f.reportErrors) {
+      r.failure = kCompCover;
       r.uploadCode = up.code;
-      return fail(up.message);
+      r.message = up.message;
+      return false;
     }
   }
   return true;
@@ -523,44 +681,15 @@ struct DrawnUnit {
 };
 }  // namespace
 
-bool CompositionWorker::ComposePages(CompositionResult& r) {
+bool CompositionWorker::ComposePages(CompositionResult& r, CanvasPool& pool, int firstTurn,
+                                     const std::function<bool()>& beforeUploads) {
   const std::vector<PlannedFile> files = PlanPageFiles(m_job.plan);
   const int units = int(files.size() / 2);
-  // Canvases (units drawn at once) and units in flight: a unit gives its
-  // canvas back once its files are encoded, and checks them while the next
-  // unit draws on it.
-  const int canvases = m_job.threads > 0 ? m_job.threads : kUnitsDrawnAtOnce;
-  const int window = canvases + kUnitsCheckedAtOnce;
-  // Canvases are handed from one unit to the next instead of being mapped,
-  // faulted in and unmapped again for every unit.
-  std::mutex poolMutex;
-  std::condition_variable poolFreed;
-  std::vector<QImage> pool;
-  int lent = 0, nextToDraw = 0;
-  // Units take canvases in album order, so the unit uploaded next is never
-  // kept waiting by those after it.
-  auto takeCanvas = [&](int unit, QSize size) {
-    std::unique_lock lock(poolMutex);
-    poolFreed.wait(lock, [&] { return lent < canvases && nextToDraw == unit; });
-    ++lent;
-    ++nextToDraw;
-    for (auto it = pool.begin(); it != pool.end(); ++it) {
-      if (it->size() != size) continue;
-      QImage canvas = std::move(*it);
-      pool.erase(it);
-      return canvas;
-    }
-    lock.unlock();
-    return QImage(size, QImage::Format_RGB32);
-  };
-  auto giveBack = [&](QImage canvas) {
-    {
-      std::lock_guard lock(poolMutex);
-      --lent;
-      if (!canvas.isNull() && int(pool.size()) < canvases) pool.push_back(std::move(canvas));
-    }
-    poolFreed.notify_all();
-  };
+  // Units in flight: a unit gives its canvas back once its files are
+  // encoded, and checks them while the next unit draws on it.
+  const int window = (m_job.threads > 0 ? m_job.threads : kUnitsDrawnAtOnce) + kUnitsCheckedAtOnce;
+  // Set when the order stops for a failure: units not yet drawn give up.
+  std::atomic<bool> halt{false};
   // The thumbnails of the index sheet come from the pages' checks.
   QSize thumb;
   if (!m_job.plan.repeatOrder) {
@@ -569,18 +698,23 @@ bool CompositionWorker::ComposePages(CompositionResult& r) {
   }
   m_thumbnails.assign(size_t(units), QImage());
   // Draws and writes one unit's slide and page.
-  auto drawUnit = [this, &files, &takeCanvas, &giveBack, thumb](int u) {
+  auto drawUnit = [this, &files, &pool, &halt, firstTurn, thumb](int u) {
     DrawnUnit out;
     const PlannedFile& slide = files[size_t(2 * u)];
     const PlannedFile& page = files[size_t(2 * u + 1)];
     const QDir dir(m_job.folder);
     QImage slideImage;
     {
+      // The unit next in line loads its photos while it waits for a canvas.
+      pool.WaitForTurn(firstTurn + u);
+      std::unique_ptr<IUnitPictures> ahead;
+      if (!m_cancel.load() && !halt.load()) ahead = m_job.album->LoadAhead(page.unit);
       // Taken even after a cancel: the units after this one wait for its turn.
-      QImage canvas = takeCanvas(u, page.size);
+      CanvasPool::Lease lease = pool.Take(firstTurn + u, page.size);
+      QImage& canvas = lease.canvas;
       // the canvas goes back on every road out of this block
-      const AtEnd lend{[&] { giveBack(std::move(canvas)); }};
-      if (m_cancel.load()) return out;
+      const AtEnd lend{[&] { pool.GiveBack(std::move(lease)); }};
+      if (m_cancel.load() || halt.load()) return out;
       if (!canvas.isNull()) canvas.fill(Qt::white);
       if (canvas.isNull()) {
         out.error = QStringLiteral("Bitmap Init Failed");
@@ -590,20 +724,25 @@ bool CompositionWorker::ComposePages(CompositionResult& r) {
         QPainter p(&canvas);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        if (!m_job.album->DrawUnit(page.unit, p, page.size)) {
+        if (!m_job.album->DrawUnit(page.unit, p, page.size, ahead.get())) {
           out.error = FormatPrintf(QStringLiteral("DrawFrame is Failed (nIndex : %d)"), page.unit);
           return out;
         }
       }
-      // The slide and the preview are scaled on cores of their own while
-      // the page is encoded on the others.
+      // The slide and the preview are scaled on a core of their own while
+      // the page is encoded on the others. A slide narrower than the preview is scaled from the preview, which
+      // reads the whole canvas once for both.
       const QImage& drawn = canvas;
-      auto reduced = std::async(std::launch::async, [&drawn, &slide] { return scaledTo(drawn, slide.size); });
-      std::future<QImage> preview;
-      if (m_cb.preview) preview = std::async(std::launch::async, [&drawn] { return previewOf(drawn); });
+      const bool fromPreview = m_cb.preview && slide.size.width() < std::min(kPreviewWidth, drawn.width());
+      auto reduced = std::async(std::launch::async, [this, &drawn, &slide, fromPreview] {
+        std::pair<QImage, QImage> made;  // slide, preview
+        // Neither may keep the canvas's memory, which goes back to the pool.
+        if (m_cb.preview) made.second = ownedApart(previewOf(drawn), drawn);
+        made.first = ownedApart(scaledTo(fromPreview ? made.second : drawn, slide.size), drawn);
+        return made;
+      });
       const bool written = writeJpeg(canvas, dir.filePath(page.name), 0, &out.error);
-      slideImage = reduced.get();
-      if (preview.valid()) out.preview = preview.get();
+      std::tie(slideImage, out.preview) = reduced.get();
       if (!written) return out;
     }
     QImage reduced;
@@ -628,7 +767,9 @@ bool CompositionWorker::ComposePages(CompositionResult& r) {
       ++launched;
     }
   };
-  bool good = true;
+  launch(window);
+  bool good = beforeUploads();
+  if (!good) halt = true;
   for (int u = 0; u < units && good; ++u) {
     if (!CheckPoint()) break;
     launch(u + window);
@@ -640,6 +781,7 @@ bool CompositionWorker::ComposePages(CompositionResult& r) {
       r.failure = kCompPage;
       r.message = drawn.error;
       good = false;
+      halt = true;
       break;
     }
     if (m_cb.preview) m_cb.preview(files[size_t(2 * u + 1)].previewKind, drawn.preview);
@@ -657,6 +799,7 @@ bool CompositionWorker::ComposePages(CompositionResult& r) {
       r.uploadCode = up.code;
       r.message = up.message;
       good = false;
+      halt = true;
       break;
     }
     ++r.transNum;
@@ -747,9 +890,25 @@ void CompositionWorker::Run() {
     r.message = FormatPrintf(QStringLiteral("cannot create %s"), m_job.folder);
     good = false;
   }
-  if (good && CheckPoint()) good = ComposeCover(r);
-  const bool pagesToo = !m_job.plan.repeatOrder || m_job.plan.coverType == kHardCover;
-  if (good && pagesToo && CheckPoint()) good = ComposePages(r);
+  if (good && CheckPoint()) {
+    // The cover draws on a thread of its own while the first page units
+    // draw; its files go up first. Cover and pages take their canvases from
+    // one pool, the cover first.
+    CanvasPool pool(m_job.threads > 0 ? m_job.threads : kUnitsDrawnAtOnce);
+    std::future<CoverOutcome> cover;
+    if (!PlanCoverFiles(m_job.plan).empty()) {
+      Step(0);
+      cover = std::async(std::launch::async, [this, &pool] { return MakeCover(pool); });
+    }
+    auto sendCover = [&] {
+      if (!cover.valid()) return true;
+      CoverOutcome made = cover.get();
+      return SendCover(made, r);
+    };
+    const bool pagesToo = !m_job.plan.repeatOrder || m_job.plan.coverType == kHardCover;
+    good = pagesToo ? ComposePages(r, pool, cover.valid() ? 1 : 0, sendCover) : sendCover();
+    if (cover.valid()) cover.wait();  // the pages stopped before the cover went up
+  }
   if (good && !m_job.plan.repeatOrder && CheckPoint()) good = ComposeIndex(r);
   if (good && !m_job.plan.repeatOrder && CheckPoint()) good = SendTrailer(r);
   r.cancelled = m_cancel.load();

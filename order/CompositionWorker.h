@@ -34,14 +34,24 @@ class QPainter;
 
 namespace ac {
 
-// The album as the worker draws it. DrawUnit is called from several
+// The pictures of a unit loading ahead of its drawing (see IOrderAlbum).
+class IUnitPictures {
+public:
+  virtual ~IUnitPictures() = default;
+};
+
+// The album as the worker draws it. Its members are called from several
 // threads at once and must only read.
 class IOrderAlbum {
 public:
   virtual ~IOrderAlbum() = default;
   virtual int UnitCount() const = 0;
-  // Draws the unit into a painter of size (page pixels, no zoom); false on failure.
-  virtual bool DrawUnit(int unit, QPainter& painter, QSize size) const = 0;
+  // Starts loading the unit's pictures while the unit waits for a canvas;
+  // null when there is nothing to load ahead. Dropping it stops the loading.
+  virtual std::unique_ptr<IUnitPictures> LoadAhead(int unit) const = 0;
+  // Draws the unit into a painter of size (page pixels, no zoom), taking the
+  // pictures LoadAhead began (ahead may be null); false on failure.
+  virtual bool DrawUnit(int unit, QPainter& painter, QSize size, IUnitPictures* ahead) const = 0;
 };
 
 // Page-unit snapshots drawn with the page drawing. The editor is only asked
@@ -50,7 +60,8 @@ class CartItemAlbum : public IOrderAlbum {
 public:
   CartItemAlbum(IPageEditor* editor, std::vector<std::shared_ptr<const CCartItem>> units);
   int UnitCount() const override { return int(m_units.size()); }
-  bool DrawUnit(int unit, QPainter& painter, QSize size) const override;
+  std::unique_ptr<IUnitPictures> LoadAhead(int unit) const override;
+  bool DrawUnit(int unit, QPainter& painter, QSize size, IUnitPictures* ahead) const override;
 
 private:
   IPageEditor* m_editor;
@@ -141,6 +152,9 @@ private:
   double m_perUpload = 0, m_perStep = 0;
 };
 
+class CanvasPool;
+struct CoverOutcome;
+
 class CompositionWorker {
 public:
   CompositionWorker(CompositionJob job, CompositionCallbacks callbacks);
@@ -163,8 +177,11 @@ private:
   void Run();
   bool CheckPoint();  // false when the work must stop
   void Step(int kind);
-  bool ComposeCover(CompositionResult& r);
-  bool ComposePages(CompositionResult& r);
+  CoverOutcome MakeCover(CanvasPool& pool);
+  bool SendCover(CoverOutcome& made, CompositionResult& r);
+  // beforeUploads runs once the first units are under way, before any
+  // page goes up (the cover's uploads); false stops the pages.
+  bool ComposePages(CompositionResult& r, CanvasPool& pool, int firstTurn, const std::function<bool()>& beforeUploads);
   bool ComposeIndex(CompositionResult& r);
   bool SendTrailer(CompositionResult& r);
   UploadResult Send(const PlannedFile& file, const QString& path);
@@ -187,9 +204,15 @@ private:
 
 // The canvas of the whole cover print: the artwork drawn at the margins on
 // black, then the bands (soft cover) or the edge strips, bands and label
-// (hard cover). Also returns the artwork alone for the derived pictures.
-// Null image when the drawing failed or the spine does not fit.
-QImage DrawCoverCanvas(const CompositionJob& job, QImage* artwork, QString* error);
+// (hard cover). beforeEdges, when set, is shown the artwork alone (for the
+// derived pictures) before the edges and bands are drawn; the picture it
+// gets shares the canvas's memory and must not be kept. Null image when the
+// drawing failed or the spine does not fit.
+// canvas, when of the cover canvas's size, is drawn on instead of a new one
+// (pass the only reference to it, or it is copied).
+// ahead: the cover's pictures loading ahead (IOrderAlbum::LoadAhead), or null.
+QImage DrawCoverCanvas(const CompositionJob& job, const std::function<void(const QImage& artwork)>& beforeEdges,
+                       QString* error, QImage canvas = QImage(), IUnitPictures* ahead = nullptr);
 // A page's thumbnail on the index sheet, from the page file's picture at a
 // reduced size that covers the thumbnail (nearest pixels, as the sheet has
 // always drawn them); stored at 24 bits. Null when reduced is smaller than

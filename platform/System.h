@@ -1,5 +1,7 @@
 #pragma once
 // Thin layer over what the kernel tells about the process.
+#include <QImage>
+#include <QSize>
 #include <QString>
 #include <cstdint>
 
@@ -19,5 +21,14 @@ int64_t WorkingSetBytes();
 // the pixels written into it. All threads share the kept blocks (one
 // allocator arena). Called once at start, before any thread.
 void KeepFreedPictureMemory();
+
+// A picture of print size (tens of megabytes) in memory of its own, mapped
+// in huge pages where the kernel offers them: a print-size canvas is faulted
+// in a few dozen times instead of some twenty thousand, which on a virtual
+// machine costs more than drawing the page. Behaves as any QImage (copies
+// detach as usual); the memory is unmapped when the last copy goes. Its
+// pixels are not initialised. Null when the size is empty or the memory
+// cannot be had.
+QImage NewLargeImage(QSize size, QImage::Format format);
 
 }  // namespace ac

@@ -19,6 +19,9 @@ struct ST_XML_TEXTDATA;
 struct ST_XML_QRCODEDATA;
 class QPainter;
 class IWorkCopies;
+namespace ac {
+class PagePictures;
+}
 
 // m_PageType
 inline constexpr int PAGETYPE_SPREAD = 0;
@@ -165,8 +168,10 @@ public:
   // ---- drawing (reads the page only) ---------------------------------------------
   int DrawBgColor(QPainter* dc, bool left, int flags, int width, int height) const;
   int DrawBgImage(QPainter* dc, bool left, int quality, int flags, int width, int height) const;
+  // ahead: the photos loading ahead of this drawing (list 0 only), or null.
   int DrawImageObjList(QPainter* dc, int width, int height, int quality, int list, int flags,
-                       const CObjControl* selected, int selectMode, IProgressWindow* progress) const;
+                       const CObjControl* selected, int selectMode, IProgressWindow* progress,
+                       ac::PagePictures* ahead = nullptr) const;
   // Where a background picture lies on a page of width x height drawn with
   // flags: tiles cover the half, a stretched picture keeps its proportions at
   // the page's height and meets the other half at the middle.

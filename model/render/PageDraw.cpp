@@ -72,28 +72,30 @@ int DrawPageTexts(const CCartItem& page, QPainter* dc, int width, int height, in
   return DrawTitle(&page.m_Title, &ThreadEngine(), dc, ctx, flags, x, y, w, spine);
 }
 
-// Loads the pictures of a page's objects (LoadDrawBitmap) on the worker pool
-// into slots of its own (the objects are only read), in page order, from a
-// thread of its own, at most kLoadAhead beyond the one the painting thread
-// takes next. With one worker it does nothing and every
-// picture is loaded where it is drawn. Pictures not yet begun when the feeder
-// is dropped are not loaded; the drop waits for the ones under way. Not on
-// the GUI thread (see below).
+// Loads the pictures of a page's objects (LoadDrawBitmap) into slots of its
+// own (the objects are only read), in page order, on threads of its own, at
+// most kLoadAhead beyond the one the painting thread takes next. A thread
+// waiting for its turn is one of these, never a worker of the pool, so the
+// pool stays free for encoding and checking while a page waits for its
+// photos. With one worker it does nothing and every picture is loaded where
+// it is drawn. Pictures not yet begun when the feeder is dropped are not
+// loaded; the drop waits for the ones under way. Not on the GUI thread (see
+// below).
 class PictureFeeder {
 public:
   // Pictures loaded ahead of the painting, under way or waiting: enough to
   // keep the painting fed, few enough to keep a print-size spread's peak
   // memory low (each holds its decoded picture; the file is read as it
-  // decodes). Three ahead took an order's peak to four print-size canvases.
-  static constexpr size_t kLoadAhead = 2;
+  // decodes).
+  static constexpr size_t kLoadAhead = 3;
 
   explicit PictureFeeder(const ImageObjList& objects) {
     for (const auto& obj : objects) {
       if (obj->m_guidRawFormat == ImageFormat::EMF || obj->m_strPath.isEmpty()) continue;  // drawn without a picture
       m_objects.push_back(obj.get());
     }
-    // On the GUI thread a worker's failure message would wait for this
-    // thread, which waits for the worker: there every picture is loaded
+    // On the GUI thread a loader's failure message would wait for this
+    // thread, which waits for the loader: there every picture is loaded
     // where it is drawn.
     const QCoreApplication* app = QCoreApplication::instance();
     const bool guiThread = app && QThread::currentThread() == app->thread();
@@ -102,21 +104,8 @@ public:
       return;
     }
     m_loaded.resize(m_objects.size());
-    m_thread = std::thread([this] {
-      ac::ParallelFor(int(m_objects.size()), [this](int i) {
-        bool stopped = false;
-        {
-          std::unique_lock lock(m_mutex);
-          m_changed.wait(lock, [&] { return m_stop || size_t(i) < m_taken + kLoadAhead; });
-          stopped = m_stop;
-        }
-        DrawBitmap made;
-        if (!stopped) made = LoadDrawBitmap(*m_objects[size_t(i)]);
-        std::lock_guard lock(m_mutex);
-        m_loaded[size_t(i)] = std::move(made);
-        m_changed.notify_all();
-      }, unsigned(kLoadAhead));
-    });
+    const size_t loaders = std::min({kLoadAhead, m_objects.size(), size_t(ac::WorkerCount())});
+    for (size_t t = 0; t < loaders; ++t) m_loaders.emplace_back([this] { Load(); });
   }
   ~PictureFeeder() {
     {
@@ -124,7 +113,7 @@ public:
       m_stop = true;
     }
     m_changed.notify_all();
-    if (m_thread.joinable()) m_thread.join();
+    for (std::thread& t : m_loaders) t.join();
   }
   PictureFeeder(const PictureFeeder&) = delete;
   PictureFeeder& operator=(const PictureFeeder&) = delete;
@@ -149,11 +138,44 @@ private:
   std::condition_variable m_changed;
   std::vector<std::optional<DrawBitmap>> m_loaded;  // guarded by m_mutex
   size_t m_taken = 0;                                // pictures taken so far, guarded by m_mutex
+  size_t m_next = 0;                                 // the next picture a loader takes, guarded by m_mutex
   bool m_stop = false;                               // guarded by m_mutex
-  std::thread m_thread;
+  std::vector<std::thread> m_loaders;
+
+  // One loader: takes the next picture in page order, waits for its turn,
+  // loads it; until none is left or the feeder is dropped.
+  void Load() {
+    for (;;) {
+      size_t i = 0;
+      {
+        std::unique_lock lock(m_mutex);
+        if (m_stop || m_next >= m_objects.size()) return;
+        i = m_next++;
+        m_changed.wait(lock, [&] { return m_stop || i < m_taken + kLoadAhead; });
+        if (m_stop) return;
+      }
+      DrawBitmap made = LoadDrawBitmap(*m_objects[i]);
+      std::lock_guard lock(m_mutex);
+      m_loaded[i] = std::move(made);
+      m_changed.notify_all();
+    }
+  }
 };
 
 }  // namespace
+
+namespace ac {
+
+class PagePictures::Feeder : public PictureFeeder {
+public:
+  using PictureFeeder::PictureFeeder;
+};
+
+PagePictures::PagePictures(const CCartItem& page) : m_feeder(std::make_unique<Feeder>(page.m_ImageObjList)) {}
+
+PagePictures::~PagePictures() = default;
+
+}  // namespace ac
 
 QRPlaceholder GetQRPlaceholder(int width, int height) {
   if (width > 7000) return {"IDR_PNG_QRIMG_a4h", RECT{width - 745, height - 435, width - 100, height - 100}};
@@ -190,7 +212,8 @@ int CCartItem::DrawBgImage(QPainter* dc, bool left, int quality, int flags, int 
 }
 
 int CCartItem::DrawImageObjList(QPainter* dc, int width, int height, int quality, int list, int flags,
-                                const CObjControl* selected, int selectMode, IProgressWindow* progress) const {
+                                const CObjControl* selected, int selectMode, IProgressWindow* progress,
+                                ac::PagePictures* ahead) const {
   if (!dc) {
     AC_LOG("hDC is NULL");
     return 0;
@@ -222,8 +245,9 @@ int CCartItem::DrawImageObjList(QPainter* dc, int width, int height, int quality
   const ImageObjList& objects = list == 0 ? m_ImageObjList : m_ClipArtList;
   // Off the edit screen the pictures are loaded and adjusted on the worker
   // pool, in page order, while this thread paints each as soon as it is ready.
+  PictureFeeder* fed = !edit && list == 0 && ahead ? ahead->feeder() : nullptr;
   std::optional<PictureFeeder> feeder;
-  if (!edit) feeder.emplace(objects);
+  if (!edit && !fed) fed = &feeder.emplace(objects);
   int result = 1;
   for (const auto& obj : objects) {
     bool selectedDraw = false;
@@ -237,9 +261,9 @@ int CCartItem::DrawImageObjList(QPainter* dc, int width, int height, int quality
     if (progress) progress->Notify(kWmUserDrawStep);
     if (!edit && insideCover && obj->m_strPath.isEmpty()) continue;
     DrawBitmap loaded;
-    const bool fed = feeder && feeder->Take(obj.get(), &loaded);
+    const bool taken = fed && fed->Take(obj.get(), &loaded);
     result = DrawImageObj(*obj, dc, quality, flags, m_PageType, width, height, m_pOwner, selectedDraw, nullptr,
-                          fed ? &loaded : nullptr);
+                          taken ? &loaded : nullptr);
     if (result != 1 && !edit) {
       AC_LOG("DrawImageObj Failed");
       return 0;
@@ -266,7 +290,7 @@ int CCartItem::DrawQRCodeObjList(QPainter* dc, int flags) const {
 }
 
 int DrawFrame(IPageEditor* editor, const CCartItem* page, QPainter* dc, int width, int height, int quality, int flags,
-              IProgressWindow* progress, const CObjControl* selected, int selectMode) {
+              IProgressWindow* progress, const CObjControl* selected, int selectMode, ac::PagePictures* ahead) {
   if (!page || !dc) return 0;
   const bool edit = flags & DRAW_EDIT;
   const bool composing = flags & DRAW_COMPOSITION;
@@ -296,7 +320,8 @@ int DrawFrame(IPageEditor* editor, const CCartItem* page, QPainter* dc, int widt
 
   if (cancelled()) return 0;
   for (int list : {0, 1})
-    if (!layer(page->DrawImageObjList(dc, width, height, quality, list, flags, selected, selectMode, progress) == 1,
+    if (!layer(page->DrawImageObjList(dc, width, height, quality, list, flags, selected, selectMode, progress,
+                                      ahead) == 1,
                "DrawImageObjList Failed"))
       return 0;
 

@@ -8,6 +8,32 @@ class IPageEditor;
 class IProgressWindow;
 class QPainter;
 
+#include <memory>
+
+namespace ac {
+
+// The photos of a page loading ahead of its drawing, on threads of their
+// own, in page order, a few at a time (each held until it is drawn): a
+// print-size page starts loading them while it still waits for a canvas,
+// and its drawing takes them as they are ready. Made off the GUI thread for
+// a drawing without DRAW_EDIT; the page must outlive it and stay unchanged.
+// Dropping it stops the loading (it waits for the pictures under way).
+class PagePictures {
+public:
+  explicit PagePictures(const CCartItem& page);
+  ~PagePictures();
+  PagePictures(const PagePictures&) = delete;
+  PagePictures& operator=(const PagePictures&) = delete;
+
+  class Feeder;
+  Feeder* feeder() const { return m_feeder.get(); }
+
+private:
+  std::unique_ptr<Feeder> m_feeder;
+};
+
+}  // namespace ac
+
 // Draws the page: background colours, background pictures, photos, clip art,
 // texts (and the spine title on a front cover), QR codes, then the barcode
 // mark of a front cover. flags: DRAW_EDIT, DRAW_COMPOSITION, DRAW_PROGRESS.
@@ -16,5 +42,8 @@ class QPainter;
 // of the editor is honoured before each layer. selected and selectMode are the
 // editor's selected object and its state (4: being dragged, drawn by the editor).
 // The page is only read: one page may be drawn from several threads at once.
+// ahead, when given, holds the page's photos loading ahead of this drawing
+// (made for this page; see below).
 int DrawFrame(IPageEditor* editor, const CCartItem* page, QPainter* dc, int width, int height, int quality, int flags,
-              IProgressWindow* progress, const CObjControl* selected = nullptr, int selectMode = 0);
+              IProgressWindow* progress, const CObjControl* selected = nullptr, int selectMode = 0,
+              ac::PagePictures* ahead = nullptr);

@@ -3,6 +3,7 @@
 #include "services/image/DecodeLimits.h"
 #include "services/image/ImageFormat.h"
 #include "services/core/WorkerPool.h"
+#include "platform/System.h"
 
 #include <QFile>
 
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -45,6 +47,8 @@ constexpr long kDecoderMemoryLimit = long(kImageAllocationLimitMB) * 1024 * 1024
 constexpr long kDecoderWorkingBytes = 64L * 1024 * 1024;
 // The read buffer of a file decoded piece by piece.
 constexpr size_t kFileBuffer = 256 * 1024;
+// Pictures from this size on are decoded into memory of their own.
+constexpr long long kOwnMemoryBytes = 4LL * 1024 * 1024;
 
 // Warnings are kept, not printed.
 void outputMessage(j_common_ptr c) {
@@ -219,7 +223,11 @@ QImage decodeFrom(const QByteArray* data, FILE* file, const std::function<QSize(
                                         .arg((coefficients + w * h * 4) >> 20));
   }
   d.cinfo.mem->max_memory_to_use = std::min<long>(kDecoderMemoryLimit, long(coefficients) + kDecoderWorkingBytes);
-  QImage image(int(w), int(h), QImage::Format_RGB32);
+  // A camera photo's pixels in memory of their own: given back to the
+  // system as soon as the picture goes, so that photos decoded on many
+  // threads never leave a heap as large as all of them behind.
+  QImage image = w * h * 4 >= kOwnMemoryBytes ? NewLargeImage(QSize(int(w), int(h)), QImage::Format_RGB32)
+                                              : QImage(int(w), int(h), QImage::Format_RGB32);
   if (image.isNull()) {
     destroyDecoder(d);
     return fail(kStatusOutOfMemory, QStringLiteral("not enough memory"));
@@ -455,11 +463,58 @@ bool EncodeJpegInBands(const QImage& image, int quality, int dpi, const JpegSink
   struct Band {
     QByteArray file;
     long mcus = 0;
+    bool done = false;
     bool ok = false;
     QString error;
   };
   std::vector<Band> bands(static_cast<size_t>(count));
+  // Each band is a file whose scan starts as a restart does (no DC history,
+  // byte-aligned), so the first band's headers with the whole height and a
+  // restart interval of one band, the bands' scans separated by restart
+  // markers, decode to exactly the pixels of a file written in one piece.
+  // A band goes to the sink as soon as the bands before it have gone, and
+  // its memory with it: only the bands finished out of turn wait.
+  std::mutex mutex;
+  int written = 0;        // bands handed to the sink, guarded by mutex
+  bool writing = false;   // a thread is handing bands to the sink, guarded by mutex
+  bool failed = false;    // guarded by mutex
+  QString failure;        // guarded by mutex
+  long interval = 0;      // the first band's MCUs, set with its writing
+  // Hands band i to the sink (called in band order by one thread at a time).
+  auto writeBand = [&](int i) -> bool {
+    Band& band = bands[size_t(i)];
+    if (!band.ok) {
+      failure = band.error;
+      return false;
+    }
+    const auto p = findScan(band.file);
+    if (i == 0) interval = band.mcus;
+    if (!p || (i + 1 < count && band.mcus != interval) || interval > 65535) {
+      failure = QStringLiteral("a band of the picture could not be joined");
+      return false;
+    }
+    bool ok = true;
+    if (i == 0) {
+      QByteArray head = band.file.left(p->scanHeader);
+      head[p->heightAt] = char(img.height() >> 8 & 0xFF);
+      head[p->heightAt + 1] = char(img.height() & 0xFF);
+      const char restart[] = {char(0xFF), char(0xDD), 0, 4, char(interval >> 8 & 0xFF), char(interval & 0xFF)};
+      head.append(restart, sizeof restart);
+      head.append(band.file.constData() + p->scanHeader, p->dataStart - p->scanHeader);
+      ok = sink(head.constData(), size_t(head.size()));
+    }
+    ok = ok && sink(band.file.constData() + p->dataStart, size_t(p->dataEnd - p->dataStart));
+    const char marker[] = {char(0xFF), char(i + 1 < count ? 0xD0 + (i % 8) : 0xD9)};
+    ok = ok && sink(marker, sizeof marker);
+    band.file = QByteArray();  // a written band's memory goes at once
+    if (!ok) failure = QStringLiteral("the picture could not be written");
+    return ok;
+  };
   ParallelFor(count, [&](int i) {
+    {
+      std::lock_guard lock(mutex);
+      if (failed) return;  // the picture is lost already
+    }
     Band& band = bands[size_t(i)];
     const JpegSink collect = [&band](const char* data, size_t size) {
       band.file.append(data, qsizetype(size));
@@ -472,53 +527,31 @@ bool EncodeJpegInBands(const QImage& image, int quality, int dpi, const JpegSink
     e.err.pub.output_message = outputMessage;
     e.err.message[0] = 0;
     const int first = i * rows;
-    band.ok = encodeRows(e, img, qBound(0, quality, 100), dpiX, dpiY, first, std::min(rows, img.height() - first),
-                         &band.mcus);
-    if (!band.ok) band.error = message(e.err);
+    const bool ok = encodeRows(e, img, qBound(0, quality, 100), dpiX, dpiY, first, std::min(rows, img.height() - first),
+                               &band.mcus);
+    const QString text = ok ? QString() : message(e.err);
     if (e.created) jpeg_destroy_compress(&e.cinfo);
+    std::unique_lock lock(mutex);
+    band.ok = ok;
+    band.error = text;
+    band.done = true;
+    // The thread that finds the next band to write done writes it and every
+    // done band after it; the sink is never called from two threads at once.
+    if (writing || failed) return;
+    writing = true;
+    while (written < count && bands[size_t(written)].done && !failed) {
+      const int next = written;
+      lock.unlock();
+      const bool wrote = writeBand(next);
+      lock.lock();
+      if (!wrote) failed = true;
+      ++written;
+    }
+    writing = false;
   });
-  for (const Band& band : bands) {
-    if (!band.ok) {
-      if (error) *error = band.error;
-      return false;
-    }
-  }
-  // Each band is a file whose scan starts as a restart does (no DC history,
-  // byte-aligned), so the first band's headers with the whole height and a
-  // restart interval of one band, the bands' scans separated by restart
-  // markers, decode to exactly the pixels of a file written in one piece.
-  const long interval = bands.front().mcus;
-  std::vector<ScanParts> parts;
-  for (int i = 0; i < count; ++i) {
-    const auto p = findScan(bands[size_t(i)].file);
-    if (!p || (i + 1 < count && bands[size_t(i)].mcus != interval) || interval > 65535) {
-      if (error) *error = QStringLiteral("a band of the picture could not be joined");
-      return false;
-    }
-    parts.push_back(*p);
-  }
-  QByteArray head = bands.front().file.left(parts.front().scanHeader);
-  head[parts.front().heightAt] = char(img.height() >> 8 & 0xFF);
-  head[parts.front().heightAt + 1] = char(img.height() & 0xFF);
-  const char restart[] = {char(0xFF), char(0xDD), 0, 4, char(interval >> 8 & 0xFF), char(interval & 0xFF)};
-  head.append(restart, sizeof restart);
-  head.append(bands.front().file.constData() + parts.front().scanHeader,
-              parts.front().dataStart - parts.front().scanHeader);
-  if (!sink(head.constData(), size_t(head.size()))) {
-    if (error) *error = QStringLiteral("the picture could not be written");
+  if (failed || written < count) {
+    if (error) *error = failure.isEmpty() ? QStringLiteral("the picture could not be written") : failure;
     return false;
-  }
-  for (int i = 0; i < count; ++i) {
-    QByteArray& file = bands[size_t(i)].file;
-    const ScanParts& p = parts[size_t(i)];
-    bool ok = sink(file.constData() + p.dataStart, size_t(p.dataEnd - p.dataStart));
-    const char marker[] = {char(0xFF), char(i + 1 < count ? 0xD0 + (i % 8) : 0xD9)};
-    ok = ok && sink(marker, sizeof marker);
-    file = QByteArray();  // a written band's memory goes at once
-    if (!ok) {
-      if (error) *error = QStringLiteral("the picture could not be written");
-      return false;
-    }
   }
   return true;
 }

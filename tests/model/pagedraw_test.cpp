@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 #include <QPainter>
@@ -65,13 +66,13 @@ struct Page {
     for (auto& p : page.m_ClipArtList) p->SetBitmapEdit(nullptr, p->m_strPath);
   }
   QImage Render(int w, int h, int flags, float zoom = 1.0f, int* result = nullptr, const CObjControl* selected = nullptr,
-               int selectMode = 0, IProgressWindow* progress = nullptr) {
+               int selectMode = 0, IProgressWindow* progress = nullptr, ac::PagePictures* ahead = nullptr) {
     editor.m_fZoom = zoom;
     QImage image(int(w * zoom), int(h * zoom), QImage::Format_ARGB32_Premultiplied);
     image.fill(kMagenta);
     QPainter p(&image);
     p.scale(zoom, zoom);
-    const int r = DrawFrame(&editor, &page, &p, w, h, 1, flags, progress, selected, selectMode);
+    const int r = DrawFrame(&editor, &page, &p, w, h, 1, flags, progress, selected, selectMode, ahead);
     if (result) *result = r;
     return image;
   }
@@ -537,6 +538,21 @@ TEST(PageDrawing, PhotosLoadedOnTheWorkerPoolDrawAlike) {
   EXPECT_EQ(inOrder, 1);
   EXPECT_EQ(pooled, 1);
   EXPECT_EQ(image, expected);
+  {
+    // Loaded ahead while the page waits (here: a little), then drawn from
+    // what was loaded; and loaded ahead, then dropped without a drawing.
+    int ahead = 0;
+    QImage drawn;
+    std::thread worker([&] {
+      ac::PagePictures pictures(t.page);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      drawn = t.Render(420, 220, DRAW_COMPOSITION, 1.0f, &ahead, nullptr, 0, nullptr, &pictures);
+      ac::PagePictures dropped(t.page);
+    });
+    worker.join();
+    EXPECT_EQ(ahead, 1);
+    EXPECT_EQ(drawn, expected);
+  }
 
   t.page.m_ImageObjList[2]->m_strPath = t.dir.File(QStringLiteral("missing.jpg"));
   ac::ScriptedPrompter prompter;

@@ -33,7 +33,8 @@ public:
   explicit FakeAlbum(int units, int delayMs = 0, int failUnit = -1)
       : m_units(units), m_delayMs(delayMs), m_failUnit(failUnit) {}
   int UnitCount() const override { return m_units; }
-  bool DrawUnit(int unit, QPainter& painter, QSize size) const override {
+  std::unique_ptr<IUnitPictures> LoadAhead(int) const override { return nullptr; }
+  bool DrawUnit(int unit, QPainter& painter, QSize size, IUnitPictures*) const override {
     const int now = ++m_active;
     int seen = m_maxActive.load();
     while (now > seen && !m_maxActive.compare_exchange_weak(seen, now)) {}
@@ -242,9 +243,14 @@ TEST_F(ComposeTest, FaultsStopTheOrderAndRemoveTheFolder) {
     EXPECT_EQ(r.failure, kCompPage) << r.message.toStdString();
   }
   {
-    CompositionJob job = Job(kSoftCover, 1, std::make_shared<FakeAlbum>(2, 0, 0));
+    // The pages draw while the cover does; a failed cover stops them before
+    // anything goes up.
+    m_service.ClearRequests();
+    CompositionJob job = Job(kSoftCover, 3, std::make_shared<FakeAlbum>(4, 0, 0));
     CompositionWorker worker(job, {});
     EXPECT_EQ(RunToEnd(worker).failure, kCompCover);
+    EXPECT_TRUE(Uploaded().isEmpty());
+    EXPECT_FALSE(QDir(job.folder).exists());
   }
   {
     CompositionJob job = Job(kSoftCover, 1);
@@ -347,7 +353,8 @@ namespace {
 class WhiteAlbum : public IOrderAlbum {
 public:
   int UnitCount() const override { return 3; }
-  bool DrawUnit(int, QPainter& painter, QSize size) const override {
+  std::unique_ptr<IUnitPictures> LoadAhead(int) const override { return nullptr; }
+  bool DrawUnit(int, QPainter& painter, QSize size, IUnitPictures*) const override {
     painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
     return true;
   }
@@ -359,7 +366,7 @@ TEST_F(ComposeTest, CoverBandsSpineAndLabel) {
     CompositionJob job = Job(kSoftCover, 1, std::make_shared<WhiteAlbum>());
     QImage art;
     QString error;
-    const QImage canvas = DrawCoverCanvas(job, &art, &error);
+    const QImage canvas = DrawCoverCanvas(job, [&art](const QImage& a) { art = a.copy(); }, &error);
     ASSERT_FALSE(canvas.isNull()) << error.toStdString();
     EXPECT_EQ(canvas.size(), QSize(6 + 240 + 10 + 20, 8 + 120 + 12));
     EXPECT_EQ(art.size(), QSize(252, 120));
@@ -371,13 +378,13 @@ TEST_F(ComposeTest, CoverBandsSpineAndLabel) {
     EXPECT_EQ(canvas.pixelColor(6 + 125, 8 + 10), QColor(10, 20, 30));  // the spine part of the top band
     EXPECT_EQ(canvas.pixelColor(6 + 125, 8 + 30), QColor(Qt::white));   // below the band: the artwork
     job.decor.color.clear();
-    EXPECT_EQ(DrawCoverCanvas(job, nullptr, &error).pixelColor(6 + 125, 8 + 10), QColor(Qt::white));
+    EXPECT_EQ(DrawCoverCanvas(job, {}, &error).pixelColor(6 + 125, 8 + 10), QColor(Qt::white));
   }
   {
     CompositionJob job = Job(kHardCover, 1, std::make_shared<WhiteAlbum>());
     job.decor.pageCount = 6;  // the first spine row reaching six pages: 1,2,3
     QString error;
-    const QImage canvas = DrawCoverCanvas(job, nullptr, &error);
+    const QImage canvas = DrawCoverCanvas(job, {}, &error);
     ASSERT_FALSE(canvas.isNull()) << error.toStdString();
     EXPECT_EQ(canvas.pixelColor(0, 30), QColor(Qt::white));  // the edges stretched over the margins
     EXPECT_EQ(canvas.pixelColor(canvas.width() - 1, 30), QColor(Qt::white));
@@ -389,15 +396,15 @@ TEST_F(ComposeTest, CoverBandsSpineAndLabel) {
         if (qGray(canvas.pixel(x, y)) < 64) ++dark;
     EXPECT_GT(dark, 50);
     job.decor.spineRows.clear();
-    EXPECT_FALSE(DrawCoverCanvas(job, nullptr, &error).isNull());
+    EXPECT_FALSE(DrawCoverCanvas(job, {}, &error).isNull());
   }
   {
     CompositionJob job = Job(kSoftCover, 1, std::make_shared<WhiteAlbum>());
     job.plan.units.front().spineWidth = 21;  // wider than the limit
     QString error;
-    EXPECT_TRUE(DrawCoverCanvas(job, nullptr, &error).isNull());
+    EXPECT_TRUE(DrawCoverCanvas(job, {}, &error).isNull());
     job.plan.units.front().spineWidth = 0;
-    EXPECT_TRUE(DrawCoverCanvas(job, nullptr, &error).isNull());
+    EXPECT_TRUE(DrawCoverCanvas(job, {}, &error).isNull());
   }
 }
 

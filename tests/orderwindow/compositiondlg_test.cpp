@@ -32,7 +32,8 @@ class SlowAlbum : public IOrderAlbum {
 public:
   SlowAlbum(int units, int delayMs) : m_units(units), m_delayMs(delayMs) {}
   int UnitCount() const override { return m_units; }
-  bool DrawUnit(int unit, QPainter& painter, QSize size) const override {
+  std::unique_ptr<IUnitPictures> LoadAhead(int) const override { return nullptr; }
+  bool DrawUnit(int unit, QPainter& painter, QSize size, IUnitPictures*) const override {
     std::this_thread::sleep_for(std::chrono::milliseconds(m_delayMs));
     painter.fillRect(QRect(QPoint(0, 0), size), QColor::fromHsv((unit * 50) % 360, 160, 230));
     return true;

@@ -3,11 +3,13 @@
 #include "platform/Format.h"
 #include "platform/Log.h"
 #include "platform/SafePath.h"
+#include "platform/System.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPainter>
 #include <cerrno>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -216,3 +218,34 @@ TEST(AtomicFile, LeftoversOfEndedWritersAreRemovedAtTheNextWrite) {
   ASSERT_TRUE(file.Open());
   EXPECT_FALSE(QFileInfo::exists(u.File(stale)));
 }
+
+// A print-size picture in memory of its own is an ordinary picture: laid
+// out as Qt lays out its own, drawn on in place, detached by a copy that is
+// then changed, and gone with its last copy.
+TEST(LargeImage, BehavesAsAnyPicture) {
+  EXPECT_TRUE(ac::NewLargeImage(QSize(), QImage::Format_RGB32).isNull());
+  EXPECT_TRUE(ac::NewLargeImage(QSize(10, 0), QImage::Format_RGB32).isNull());
+  for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_RGB888, QImage::Format_Grayscale8}) {
+    SCOPED_TRACE(int(format));
+    QImage image = ac::NewLargeImage(QSize(1001, 1203), format);
+    ASSERT_FALSE(image.isNull());
+    const QImage own(1001, 1203, format);
+    EXPECT_EQ(image.bytesPerLine(), own.bytesPerLine());
+    EXPECT_EQ(image.format(), format);
+    image.fill(Qt::white);
+    const uchar* memory = image.constBits();
+    {
+      QPainter p(&image);
+      p.fillRect(QRect(10, 10, 100, 100), Qt::black);
+    }
+    EXPECT_EQ(image.constBits(), memory);  // drawn in place, not copied
+    QImage copy = image;
+    copy.setPixel(0, 0, 0);
+    EXPECT_NE(copy.constBits(), memory);
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(50, 50), QColor(Qt::black));
+    image = QImage();
+    EXPECT_EQ(copy.pixelColor(50, 50), QColor(Qt::black));
+  }
+}
+
