@@ -729,6 +729,7 @@ bool CompositionWorker::ComposePages(CompositionResult& r, CanvasPool& pool, int
           return out;
         }
       }
+      ahead.reset();  // every picture is drawn
       // The slide and the preview are scaled on a core of their own while
       // the page is encoded on the others. A slide narrower than the preview is scaled from the preview, which
       // reads the whole canvas once for both.

@@ -14,9 +14,13 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <functional>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -72,22 +76,78 @@ int DrawPageTexts(const CCartItem& page, QPainter* dc, int width, int height, in
   return DrawTitle(&page.m_Title, &ThreadEngine(), dc, ctx, flags, x, y, w, spine);
 }
 
+// The memory of the pictures loaded ahead of their drawing by every page
+// being drawn at once. A picture waits for room; the room goes first to the
+// page that began first and, within a page, in page order, so the page that
+// is drawn (or uploaded) next is never starved by those after it. The
+// picture a drawing waits for now always goes, room or not: a page holding
+// pictures never stops the drawing of another.
+class AheadBudget {
+public:
+  // Pictures of print-size pages: about one print-size canvas in all.
+  static constexpr int64_t kBytes = int64_t(64) << 20;
+
+  static AheadBudget& Instance() {
+    static AheadBudget budget;
+    return budget;
+  }
+
+  // Waits until bytes fit, in turn, or until now() holds (read under the
+  // budget's lock only: it must not take another lock).
+  void Acquire(std::pair<uint64_t, size_t> turn, int64_t bytes, const std::function<bool()>& now) {
+    std::unique_lock lock(m_mutex);
+    m_waiting.insert(turn);
+    m_changed.wait(lock, [&] {
+      return now() || (*m_waiting.begin() == turn && (m_used == 0 || m_used + bytes <= kBytes));
+    });
+    m_waiting.erase(turn);
+    m_used += bytes;
+    lock.unlock();
+    m_changed.notify_all();  // the next in turn may fit too
+  }
+  void Release(int64_t bytes) {
+    {
+      std::lock_guard lock(m_mutex);
+      m_used -= bytes;
+    }
+    m_changed.notify_all();
+  }
+  // Something a waiter's now() reads has changed.
+  void Wake() {
+    { std::lock_guard lock(m_mutex); }
+    m_changed.notify_all();
+  }
+  uint64_t NextPage() { return m_pages.fetch_add(1); }
+
+private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  int64_t m_used = 0;                              // guarded by m_mutex
+  std::set<std::pair<uint64_t, size_t>> m_waiting;  // (page, picture), guarded by m_mutex
+  std::atomic<uint64_t> m_pages{0};
+};
+
+// What a picture loaded for a frame holds, about: its picture rectangle at
+// 32 bits, with room for the decoder's scale stepping past it.
+int64_t AheadBytes(const CImageObj& obj) {
+  const int64_t w = std::max(1, obj.m_rtImage.Width()), h = std::max(1, obj.m_rtImage.Height());
+  return w * h * 4 * 5 / 4;
+}
+
 // Loads the pictures of a page's objects (LoadDrawBitmap) into slots of its
 // own (the objects are only read), in page order, on threads of its own, at
-// most kLoadAhead beyond the one the painting thread takes next. A thread
-// waiting for its turn is one of these, never a worker of the pool, so the
-// pool stays free for encoding and checking while a page waits for its
-// photos. With one worker it does nothing and every picture is loaded where
-// it is drawn. Pictures not yet begun when the feeder is dropped are not
-// loaded; the drop waits for the ones under way. Not on the GUI thread (see
-// below).
+// most kLoadAhead beyond the one the painting thread takes next, within the
+// shared budget above. A thread waiting for its turn is one of these, never
+// a worker of the pool, so the pool stays free for encoding and checking
+// while a page waits for its photos. With one worker it does nothing and
+// every picture is loaded where it is drawn. Pictures not yet begun when the
+// feeder is dropped are not loaded; the drop waits for the ones under way.
+// Not on the GUI thread (see below).
 class PictureFeeder {
 public:
-  // Pictures loaded ahead of the painting, under way or waiting: enough to
-  // keep the painting fed, few enough to keep a print-size spread's peak
-  // memory low (each holds its decoded picture; the file is read as it
-  // decodes).
-  static constexpr size_t kLoadAhead = 3;
+  // Pictures a page loads ahead of its painting, under way or waiting (the
+  // budget has the last word): every photo of a spread at once.
+  static constexpr size_t kLoadAhead = 6;
 
   explicit PictureFeeder(const ImageObjList& objects) {
     for (const auto& obj : objects) {
@@ -103,7 +163,9 @@ public:
       m_objects.clear();
       return;
     }
+    m_page = AheadBudget::Instance().NextPage();
     m_loaded.resize(m_objects.size());
+    m_bytes.assign(m_objects.size(), 0);
     const size_t loaders = std::min({kLoadAhead, m_objects.size(), size_t(ac::WorkerCount())});
     for (size_t t = 0; t < loaders; ++t) m_loaders.emplace_back([this] { Load(); });
   }
@@ -112,23 +174,41 @@ public:
       std::lock_guard lock(m_mutex);
       m_stop = true;
     }
+    m_dropped = true;
     m_changed.notify_all();
+    AheadBudget::Instance().Wake();
     for (std::thread& t : m_loaders) t.join();
+    // Every picture is drawn or dropped now.
+    int64_t held = 0;
+    for (int64_t bytes : m_bytes) held += bytes;
+    AheadBudget::Instance().Release(held);
   }
   PictureFeeder(const PictureFeeder&) = delete;
   PictureFeeder& operator=(const PictureFeeder&) = delete;
 
-  // The loaded picture of obj, waited for; false when obj is not fed.
+  // The loaded picture of obj, waited for; false when obj is not fed. The
+  // picture taken before it has been drawn by now: its room goes back.
   bool Take(const CImageObj* obj, DrawBitmap* out) {
     const auto it = std::find(m_objects.begin(), m_objects.end(), obj);
     if (it == m_objects.end()) return false;
     const size_t i = size_t(it - m_objects.begin());
-    std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [&] { return m_loaded[i].has_value(); });
-    *out = std::move(*m_loaded[i]);
-    m_loaded[i] = DrawBitmap{};  // taken: keeps the slot filled, frees the picture with *out
-    m_taken = std::max(m_taken, i + 1);
+    m_wanted = i;
+    AheadBudget::Instance().Wake();
+    int64_t drawn = 0;
+    {
+      std::unique_lock lock(m_mutex);
+      m_changed.wait(lock, [&] { return m_loaded[i].has_value(); });
+      *out = std::move(*m_loaded[i]);
+      m_loaded[i] = DrawBitmap{};  // taken: keeps the slot filled, frees the picture with *out
+      for (size_t k = 0; k < i; ++k) {
+        drawn += m_bytes[k];
+        m_bytes[k] = 0;
+      }
+      m_taken = std::max(m_taken, i + 1);
+      m_wanted = m_taken;
+    }
     m_changed.notify_all();
+    AheadBudget::Instance().Release(drawn);  // wakes the waiters, who may now go ahead as well
     return true;
   }
 
@@ -137,13 +217,17 @@ private:
   std::mutex m_mutex;
   std::condition_variable m_changed;
   std::vector<std::optional<DrawBitmap>> m_loaded;  // guarded by m_mutex
-  size_t m_taken = 0;                                // pictures taken so far, guarded by m_mutex
-  size_t m_next = 0;                                 // the next picture a loader takes, guarded by m_mutex
-  bool m_stop = false;                               // guarded by m_mutex
+  std::vector<int64_t> m_bytes;                     // room each picture holds in the budget, guarded by m_mutex
+  size_t m_taken = 0;                               // pictures taken so far, guarded by m_mutex
+  size_t m_next = 0;                                // the next picture a loader takes, guarded by m_mutex
+  bool m_stop = false;                              // guarded by m_mutex
+  std::atomic<size_t> m_wanted{0};                  // the picture the painting waits for or takes next
+  std::atomic<bool> m_dropped{false};               // the feeder is being dropped
+  uint64_t m_page = 0;                              // this page's turn in the budget
   std::vector<std::thread> m_loaders;
 
-  // One loader: takes the next picture in page order, waits for its turn,
-  // loads it; until none is left or the feeder is dropped.
+  // One loader: takes the next picture in page order, waits for its turn
+  // and for room, loads it; until none is left or the feeder is dropped.
   void Load() {
     for (;;) {
       size_t i = 0;
@@ -153,6 +237,13 @@ private:
         i = m_next++;
         m_changed.wait(lock, [&] { return m_stop || i < m_taken + kLoadAhead; });
         if (m_stop) return;
+      }
+      const int64_t bytes = AheadBytes(*m_objects[i]);
+      AheadBudget::Instance().Acquire({m_page, i}, bytes, [this, i] { return m_dropped.load() || m_wanted.load() == i; });
+      {
+        std::lock_guard lock(m_mutex);
+        m_bytes[i] = bytes;
+        if (m_stop) return;  // the room goes back with the feeder
       }
       DrawBitmap made = LoadDrawBitmap(*m_objects[i]);
       std::lock_guard lock(m_mutex);

@@ -562,6 +562,44 @@ TEST(PageDrawing, PhotosLoadedOnTheWorkerPoolDrawAlike) {
   EXPECT_EQ(pooled, 0);
 }
 
+// Pictures loaded ahead share one memory budget across every page drawn at
+// once. Photos whose picture rectangles each take a good part of it, on two
+// pages drawn side by side while a third page loads ahead and waits, never
+// keep one another waiting for good, and every page draws as alone.
+TEST(PageDrawing, PagesLoadingAheadTogetherEachGetTheirPhotos) {
+  Page t;
+  t.page.SetBgColor(true, RGBRef(250, 250, 250));
+  t.page.SetBgColor(false, RGBRef(250, 250, 250));
+  for (int i = 0; i < 6; ++i) {
+    QImage picture(120, 90, QImage::Format_RGB32);
+    picture.fill(QColor::fromHsv(i * 50, 200, 200));
+    const QString path = t.dir.File(QStringLiteral("big%1.jpg").arg(i));
+    ASSERT_TRUE(picture.save(path, "JPG", 90));
+    const int x = 20 + (i % 3) * 130, y = 20 + (i / 3) * 100;
+    // a picture rectangle of 2400 x 1800 page pixels, centred on its frame
+    t.AddPhoto({x, y, x + 120, y + 80}, path, {x - 1140, y - 860, x + 1260, y + 940});
+  }
+  const QImage expected = t.Render(420, 220, DRAW_COMPOSITION);  // GUI thread: no loading ahead
+  std::vector<QImage> drawn(3);
+  std::vector<int> results(3, 0);
+  {
+    std::vector<std::thread> pages;
+    for (int k = 0; k < 2; ++k)
+      pages.emplace_back([&, k] { drawn[size_t(k)] = t.Render(420, 220, DRAW_COMPOSITION, 1.0f, &results[size_t(k)]); });
+    pages.emplace_back([&] {
+      ac::PagePictures ahead(t.page);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      drawn[2] = t.Render(420, 220, DRAW_COMPOSITION, 1.0f, &results[2], nullptr, 0, nullptr, &ahead);
+    });
+    for (std::thread& page : pages) page.join();
+  }
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(results[size_t(k)], 1);
+    EXPECT_EQ(drawn[size_t(k)], expected);
+  }
+}
+
 // The picture the output draws is made apart from the object: a photo is
 // decoded only as large as its picture rectangle, adjusted and masked into a
 // value of its own, and the object keeps nothing of it (no load, no mask size).
