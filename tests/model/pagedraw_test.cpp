@@ -67,7 +67,7 @@ struct Page {
   }
   QImage Render(int w, int h, int flags, float zoom = 1.0f, int* result = nullptr, const CObjControl* selected = nullptr,
                int selectMode = 0, IProgressWindow* progress = nullptr, ac::PagePictures* ahead = nullptr) {
-    editor.m_fZoom = zoom;
+    if (editor.m_fZoom != zoom) editor.m_fZoom = zoom;  // pages drawn side by side only read it
     QImage image(int(w * zoom), int(h * zoom), QImage::Format_ARGB32_Premultiplied);
     image.fill(kMagenta);
     QPainter p(&image);
