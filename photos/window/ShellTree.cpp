@@ -2,12 +2,35 @@
 
 #include "services/core/Settings.h"
 
+#include <QAbstractFileIconProvider>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
 
-CShellTree::CShellTree(QWidget* parent) : QTreeView(parent), m_model(new QFileSystemModel(this)) {
+namespace {
+
+// Icons and type names from what an entry is, never from what it holds: the
+// model asks them of every entry of a folder it lists, on the GUI thread,
+// and the system's guess of a file's type reads the file, which for a file
+// that blocks on reading (a kernel file such as /proc/kmsg, a device) would
+// hang the window.
+class EntryKindIcons : public QAbstractFileIconProvider {
+public:
+  QIcon icon(IconType type) const override { return QAbstractFileIconProvider::icon(type); }
+  QIcon icon(const QFileInfo& info) const override {
+    return info.isDir() ? QAbstractFileIconProvider::icon(info) : icon(File);
+  }
+  QString type(const QFileInfo& info) const override {
+    return info.isDir() ? QAbstractFileIconProvider::type(info) : QStringLiteral("File");
+  }
+};
+
+}  // namespace
+
+CShellTree::CShellTree(QWidget* parent)
+    : QTreeView(parent), m_model(new QFileSystemModel(this)), m_icons(std::make_unique<EntryKindIcons>()) {
+  m_model->setIconProvider(m_icons.get());
   m_model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
   m_model->setReadOnly(true);
   m_model->setRootPath(QDir::rootPath());
@@ -25,6 +48,12 @@ CShellTree::CShellTree(QWidget* parent) : QTreeView(parent), m_model(new QFileSy
   connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
     if (current.isValid()) emit folderSelected(m_model->filePath(current));
   });
+}
+
+CShellTree::~CShellTree() {
+  // The model's file-information thread asks the icons until the model goes.
+  setModel(nullptr);
+  delete m_model;
 }
 
 bool CShellTree::SelectPath(const QString& path) {

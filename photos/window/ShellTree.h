@@ -3,15 +3,20 @@
 // only, with the system's folder icons; it reopens the folder chosen last
 // time (PhotoSelect/LastDIR of the settings file) or else the home folder.
 // Folders are listed by QFileSystemModel off the GUI thread, and each
-// expansion shows the folders as they are now.
+// expansion shows the folders as they are now. No file is read to choose
+// its icon (a file that blocks on reading would hang the window).
 #include <QTreeView>
 
+#include <memory>
+
+class QAbstractFileIconProvider;
 class QFileSystemModel;
 
 class CShellTree : public QTreeView {
   Q_OBJECT
 public:
   explicit CShellTree(QWidget* parent = nullptr);
+  ~CShellTree() override;
 
   // Shows the tree and selects the folder used last (the home folder when
   // it is gone or was never set).
@@ -32,5 +37,6 @@ signals:
 
 private:
   QFileSystemModel* m_model;
+  std::unique_ptr<QAbstractFileIconProvider> m_icons;  // the model's; outlives it (see the destructor)
   QString m_strRootPath;
 };

@@ -13,6 +13,8 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QAbstractFileIconProvider>
+#include <QFileSystemModel>
 #include <QTemporaryDir>
 
 namespace {
@@ -136,6 +138,25 @@ TEST(FolderTree, ReopensTheLastFolderOrHome) {
   const QModelIndex top = tree.model()->index(0, 0);
   tree.collapse(top);
   EXPECT_TRUE(tree.isExpanded(top));
+}
+
+// The tree names and pictures a folder's entries by their kind alone: no
+// file is read to guess its type (a kernel file that blocks on reading, as
+// /proc/kmsg does, hung the window when the tree listed /proc).
+TEST(FolderTree, NoFileIsReadToChooseItsIcon) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir(dir.path()).mkpath("2026"));
+  QFile png(dir.filePath("noext"));
+  ASSERT_TRUE(png.open(QIODevice::WriteOnly));
+  png.write(QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(64, '\0'));
+  png.close();
+  CShellTree tree;
+  const auto* model = qobject_cast<const QFileSystemModel*>(tree.model());
+  ASSERT_NE(model, nullptr);
+  ASSERT_NE(model->iconProvider(), nullptr);
+  EXPECT_EQ(model->iconProvider()->type(QFileInfo(png.fileName())), QStringLiteral("File"));  // not "PNG image"
+  EXPECT_EQ(model->iconProvider()->type(QFileInfo(dir.filePath("2026"))),
+            QAbstractFileIconProvider().type(QFileInfo(dir.filePath("2026"))));
 }
 
 }  // namespace
