@@ -84,8 +84,9 @@ int DrawPageTexts(const CCartItem& page, QPainter* dc, int width, int height, in
 // pictures never stops the drawing of another.
 class AheadBudget {
 public:
-  // Pictures of print-size pages: about one print-size canvas in all.
-  static constexpr int64_t kBytes = int64_t(64) << 20;
+  // Pictures of print-size pages: a little more than one print-size canvas
+  // in all (an order keeps within four canvases with two drawing).
+  static constexpr int64_t kBytes = int64_t(80) << 20;
 
   static AheadBudget& Instance() {
     static AheadBudget budget;
