@@ -198,6 +198,36 @@ TEST_F(XmlTest, AttributeSetFindsWhatLookupsByNameFind) {
   }
 }
 
+// Two elements collected at once give what one collection of each gives,
+// whichever is the longer and whatever their orders.
+TEST_F(XmlTest, AttributeSetCollectsTwoElementsAsOneEach) {
+  const ac::XmlAttributeSet set{"ImageType", "ImageRect", "ImageRotateType", "linePos", "linePadding", "Angle", "A"};
+  const char* text = R"(<r>
+      <e ImageType="1" ImageRect="2" ImageRotateType="3" linePos="4" linePadding="5" Angle="6" A="7"/>
+      <e A="7" Angle="6" linePadding="5" linePos="4" ImageRotateType="3" ImageRect="2" ImageType="1"/>
+      <e ImageRect="2" Other="x" linePosX="n" linePo="n" Image="n" ImageType="1" Angle="6"/>
+      <e ImageType="1" ImageType="9"/>
+      <e ImageType="8" ImageRect="2" ImageRect="8" Angle=""/>
+      <e/>
+    </r>)";
+  auto xml = Load(text);
+  std::vector<CXML::Node> elements;
+  for (CXML::Node e : First(*xml, "r").children("e")) elements.push_back(e);
+  ASSERT_EQ(elements.size(), 6u);
+  for (size_t i = 0; i < elements.size(); ++i) {
+    for (size_t j = 0; j < elements.size(); ++j) {
+      const char *one[7], *two[7], *pairOne[7], *pairTwo[7];
+      set.Collect(elements[i], one);
+      set.Collect(elements[j], two);
+      set.Collect(elements[i], pairOne, elements[j], pairTwo);
+      for (size_t k = 0; k < 7; ++k) {
+        EXPECT_EQ(pairOne[k], one[k]) << i << " with " << j << ", name " << k;
+        EXPECT_EQ(pairTwo[k], two[k]) << i << " with " << j << ", name " << k;
+      }
+    }
+  }
+}
+
 TEST_F(XmlTest, CropRectAndPair) {
   auto xml = Load(R"(<r c="10,-21,30" full="1,2,3,4" empty="" p1="120,80" p2="120" p3="x,7" p4="" p5="1,2,3"/>)");
   const CXML::Node r = First(*xml, "r");
