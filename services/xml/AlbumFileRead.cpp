@@ -225,10 +225,9 @@ const char* readImage(Node e, ST_XML_IMAGEDATA* r, int templateMode, float zoom,
   return readImage(e, a, r, templateMode, zoom, maskTypes, errors);
 }
 
-// A ClipArt element (clip art or a stamp): null, or the reason it cannot be read.
-const char* readClipArt(Node e, ST_XML_IMAGEDATA* r, float zoom) {
-  const char* a[kImageAttributeCount];
-  kImageAttributes.Collect(e, a);
+// A ClipArt element (clip art or a stamp) whose attributes a holds (from
+// kImageAttributes): null, or the reason it cannot be read.
+const char* readClipArt(const char* const* a, ST_XML_IMAGEDATA* r, float zoom) {
   if (!ReadAttributeUInt(a[kImageType], &r->ImageType)) return "GetImageType Error";
   ReadAttributeUInt(a[kClipType], &r->ClipType);
   if (!ReadAttributeData(a[kFileName], &r->FileName)) return "GetFileName Error";
@@ -241,6 +240,13 @@ const char* readClipArt(Node e, ST_XML_IMAGEDATA* r, float zoom) {
   }
   if (!ReadAttributeFloat(a[kAngle], &r->Angle)) return "GetAngle Error";
   return nullptr;
+}
+
+// The same, the ClipArt's attributes collected here.
+const char* readClipArt(Node e, ST_XML_IMAGEDATA* r, float zoom) {
+  const char* a[kImageAttributeCount];
+  kImageAttributes.Collect(e, a);
+  return readClipArt(a, r, zoom);
 }
 
 // A QRCode element: null, or the reason it cannot be read.
@@ -416,10 +422,24 @@ void pushRecord(std::vector<std::unique_ptr<T>>* list, std::unique_ptr<T> record
 // it. noTexts counts the texts left out for having no text.
 bool readPageInOneWalk(Node node, ST_XML_PAGEDATA* page, int templateMode, float zoom, int* noTexts) {
   RepeatedText maskTypes, errors;
-  // An Image followed by another has both collected at once; the second's
-  // attributes then wait in the other half of images.
-  const char* images[2][kImageAttributeCount];
+  // The attributes of e, an Image or a ClipArt. One followed by another of
+  // its kind has both collected at once; the second's attributes then wait
+  // in the other half of collected.
+  const char* collected[2][kImageAttributeCount];
   bool nextCollected = false;
+  auto collect = [&](Node e, const char* kind) -> const char* const* {
+    if (nextCollected) {
+      nextCollected = false;
+      return collected[1];
+    }
+    if (const Node next = e.next_sibling(); next && isElementNamed(next, kind)) {
+      kImageAttributes.Collect(e, collected[0], next, collected[1]);
+      nextCollected = true;
+    } else {
+      kImageAttributes.Collect(e, collected[0]);
+    }
+    return collected[0];
+  };
   for (Node e = node.first_child(); e; e = e.next_sibling()) {
     // Text, comments and the like have no name or one of no kind below,
     // except for a processing instruction bearing a kind's name.
@@ -427,16 +447,7 @@ bool readPageInOneWalk(Node node, ST_XML_PAGEDATA* page, int templateMode, float
     switch (name[0]) {
       case 'I':
         if (sameName(name, "Image") && e.type() == pugi::node_element) {
-          const char* const* a = images[0];
-          if (nextCollected) {
-            a = images[1];
-            nextCollected = false;
-          } else if (const Node next = e.next_sibling(); next && isElementNamed(next, "Image")) {
-            kImageAttributes.Collect(e, images[0], next, images[1]);
-            nextCollected = true;
-          } else {
-            kImageAttributes.Collect(e, images[0]);
-          }
+          const char* const* a = collect(e, "Image");
           auto r = std::make_unique<ST_XML_IMAGEDATA>();
           if (readImage(e, a, r.get(), templateMode, zoom, maskTypes, errors)) return false;
           pushRecord(&page->ImageList, std::move(r));
@@ -444,8 +455,9 @@ bool readPageInOneWalk(Node node, ST_XML_PAGEDATA* page, int templateMode, float
         break;
       case 'C':
         if (sameName(name, "ClipArt") && e.type() == pugi::node_element) {
+          const char* const* a = collect(e, "ClipArt");
           auto r = std::make_unique<ST_XML_IMAGEDATA>();
-          if (readClipArt(e, r.get(), zoom)) return false;
+          if (readClipArt(a, r.get(), zoom)) return false;
           pushRecord(&page->ClipArtList, std::move(r));
         }
         break;
