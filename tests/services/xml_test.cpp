@@ -20,6 +20,8 @@
 #include <ctime>
 #include <thread>
 
+#include <sys/stat.h>
+
 
 namespace {
 
@@ -356,6 +358,42 @@ TEST_F(XmlTest, LoadFailuresShowTheReasonAndLeaveNoDocument) {
   EXPECT_EQ(fresh.m_bLoadStatus, 1);
   EXPECT_NE(fresh.Document(), nullptr);
   EXPECT_TRUE(prompter.Messages().empty());
+}
+
+// A file is read whole also when the system does not tell its size and it
+// cannot be read again from its start (a pipe fed while it is read); a
+// folder is not a file to load.
+TEST_F(XmlTest, FilesAreReadWholeWhateverTheirKind) {
+  QByteArray text = "<?xml version=\"1.0\"?><r>";
+  for (int i = 0; i < 20000; ++i) text += "<e a=\"" + QByteArray::number(i) + "\"/>";
+  text += "</r>";
+  const QString pipe = tmp.File("pipe.xml");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  std::thread writer([&] {
+    QFile out(pipe);
+    if (!out.open(QIODevice::WriteOnly)) return;
+    for (qsizetype at = 0; at < text.size(); at += 4096) {
+      out.write(text.mid(at, 4096));
+      out.flush();
+    }
+  });
+  CXML piped(pipe, 1);
+  writer.join();
+  ASSERT_EQ(piped.m_bLoadStatus, 1);
+  size_t count = 0;
+  for (CXML::Node e : piped.SelectRoot("r", "test").children("e")) {
+    EXPECT_EQ(e.attribute("a").as_int(), int(count));
+    ++count;
+  }
+  EXPECT_EQ(count, 20000u);
+  EXPECT_TRUE(prompter.Messages().empty());
+
+  ASSERT_TRUE(QDir(tmp.Path()).mkdir(QStringLiteral("folder.xml")));
+  CXML folder(tmp.File("folder.xml"), 1);
+  EXPECT_EQ(folder.m_bLoadStatus, 0);
+  EXPECT_FALSE(folder.SelectRoot("r", "test"));
+  ASSERT_EQ(prompter.Messages().size(), 1u);
+  EXPECT_TRUE(prompter.Messages()[0].text.contains(QStringLiteral("「folder.xml」を開けませんでした")));
 }
 
 TEST_F(XmlTest, NoDtdOrEntityIsProcessed) {
