@@ -63,7 +63,8 @@ ST_XML_SAVEDATA SaveDataOf(const ST_XML_TEMPLATEDATA& album, std::vector<ST_XML_
 }
 
 QString NormalizeClipArtFileName(const QString& name) {
-  const QString oldStamp = ac::LoadStringResource(387);
+  // The string table does not change once loaded; an album holds many clip arts.
+  static const QString oldStamp = ac::LoadStringResource(387);
   if (!oldStamp.isEmpty() && name == oldStamp) return QStringLiteral("quilt04.png");
   return name.mid(name.lastIndexOf(u'\\') + 1);
 }

@@ -88,10 +88,16 @@ bool sameName(const char* a, const char* b) {
   return *a == *b;
 }
 
+// Whether n is an element named name. The name is looked at first: most
+// nodes differ by it, and a processing instruction may bear the same name.
+bool isElementNamed(CXML::Node n, const char* name) {
+  return sameName(n.name(), name) && n.type() == pugi::node_element;
+}
+
 // The first of n and its following siblings named name.
 CXML::Node nextNamed(CXML::Node n, const char* name) {
   for (; n; n = n.next_sibling())
-    if (n.type() == pugi::node_element && sameName(n.name(), name)) return n;
+    if (isElementNamed(n, name)) return n;
   return {};
 }
 
@@ -128,37 +134,26 @@ private:
 };
 
 // Calls f for every Page element in document order until f returns false.
+// The library walks the tree; only the nodes come out here.
 template <typename F>
-void forEachPage(const pugi::xml_document& doc, F f) {
-  for (CXML::Node n = doc.first_child(); n;) {
-    // Only elements hold children (text, comments and instructions do not).
-    if (n.type() == pugi::node_element) {
-      if (sameName(n.name(), "Page") && !f(n)) return;
-      if (const CXML::Node child = n.first_child()) {
-        n = child;
-        continue;
-      }
-    }
-    CXML::Node next = n.next_sibling();
-    while (!next) {
-      n = n.parent();
-      if (!n) return;
-      next = n.next_sibling();
-    }
-    n = next;
-  }
+void forEachPage(pugi::xml_document& doc, F f) {
+  struct Walker : pugi::xml_tree_walker {
+    explicit Walker(F& f) : f(f) {}
+    bool for_each(pugi::xml_node& n) override { return !isElementNamed(n, "Page") || f(n); }
+    F& f;
+  } walker(f);
+  doc.traverse(walker);
 }
 
 // ---- One element of each kind ---------------------------------------------
 // Each reader fills a fresh record from one element and says whether it could;
 // the page readers below decide what a failure means for the page.
 
-// An Image element (a photo or a photo frame): null, or the reason it cannot be read.
-const char* readImage(Node e, ST_XML_IMAGEDATA* r, int templateMode, float zoom, RepeatedText& maskTypes,
-                      RepeatedText& errors) {
+// An Image element (a photo or a photo frame) whose attributes a holds (from
+// kImageAttributes): null, or the reason it cannot be read.
+const char* readImage(Node e, const char* const* a, ST_XML_IMAGEDATA* r, int templateMode, float zoom,
+                      RepeatedText& maskTypes, RepeatedText& errors) {
   static_assert(kImageAttributeCount == 27);
-  const char* a[kImageAttributeCount];
-  kImageAttributes.Collect(e, a);
   if (!ReadAttributeUInt(a[kImageType], &r->ImageType)) return "GetImageType Error";
   ReadAttributeUInt(a[kClipType], &r->ClipType);
   if (templateMode == 1) {
@@ -222,10 +217,17 @@ const char* readImage(Node e, ST_XML_IMAGEDATA* r, int templateMode, float zoom,
   return nullptr;
 }
 
-// A ClipArt element (clip art or a stamp): null, or the reason it cannot be read.
-const char* readClipArt(Node e, ST_XML_IMAGEDATA* r, float zoom) {
+// The same, the Image's attributes collected here.
+const char* readImage(Node e, ST_XML_IMAGEDATA* r, int templateMode, float zoom, RepeatedText& maskTypes,
+                      RepeatedText& errors) {
   const char* a[kImageAttributeCount];
   kImageAttributes.Collect(e, a);
+  return readImage(e, a, r, templateMode, zoom, maskTypes, errors);
+}
+
+// A ClipArt element (clip art or a stamp) whose attributes a holds (from
+// kImageAttributes): null, or the reason it cannot be read.
+const char* readClipArt(const char* const* a, ST_XML_IMAGEDATA* r, float zoom) {
   if (!ReadAttributeUInt(a[kImageType], &r->ImageType)) return "GetImageType Error";
   ReadAttributeUInt(a[kClipType], &r->ClipType);
   if (!ReadAttributeData(a[kFileName], &r->FileName)) return "GetFileName Error";
@@ -238,6 +240,13 @@ const char* readClipArt(Node e, ST_XML_IMAGEDATA* r, float zoom) {
   }
   if (!ReadAttributeFloat(a[kAngle], &r->Angle)) return "GetAngle Error";
   return nullptr;
+}
+
+// The same, the ClipArt's attributes collected here.
+const char* readClipArt(Node e, ST_XML_IMAGEDATA* r, float zoom) {
+  const char* a[kImageAttributeCount];
+  kImageAttributes.Collect(e, a);
+  return readClipArt(a, r, zoom);
 }
 
 // A QRCode element: null, or the reason it cannot be read.
@@ -413,33 +422,54 @@ void pushRecord(std::vector<std::unique_ptr<T>>* list, std::unique_ptr<T> record
 // it. noTexts counts the texts left out for having no text.
 bool readPageInOneWalk(Node node, ST_XML_PAGEDATA* page, int templateMode, float zoom, int* noTexts) {
   RepeatedText maskTypes, errors;
+  // The attributes of e, an Image or a ClipArt. One followed by another of
+  // its kind has both collected at once; the second's attributes then wait
+  // in the other half of collected.
+  const char* collected[2][kImageAttributeCount];
+  bool nextCollected = false;
+  auto collect = [&](Node e, const char* kind) -> const char* const* {
+    if (nextCollected) {
+      nextCollected = false;
+      return collected[1];
+    }
+    if (const Node next = e.next_sibling(); next && isElementNamed(next, kind)) {
+      kImageAttributes.Collect(e, collected[0], next, collected[1]);
+      nextCollected = true;
+    } else {
+      kImageAttributes.Collect(e, collected[0]);
+    }
+    return collected[0];
+  };
   for (Node e = node.first_child(); e; e = e.next_sibling()) {
-    if (e.type() != pugi::node_element) continue;
+    // Text, comments and the like have no name or one of no kind below,
+    // except for a processing instruction bearing a kind's name.
     const char* name = e.name();
     switch (name[0]) {
       case 'I':
-        if (sameName(name, "Image")) {
+        if (sameName(name, "Image") && e.type() == pugi::node_element) {
+          const char* const* a = collect(e, "Image");
           auto r = std::make_unique<ST_XML_IMAGEDATA>();
-          if (readImage(e, r.get(), templateMode, zoom, maskTypes, errors)) return false;
+          if (readImage(e, a, r.get(), templateMode, zoom, maskTypes, errors)) return false;
           pushRecord(&page->ImageList, std::move(r));
         }
         break;
       case 'C':
-        if (sameName(name, "ClipArt")) {
+        if (sameName(name, "ClipArt") && e.type() == pugi::node_element) {
+          const char* const* a = collect(e, "ClipArt");
           auto r = std::make_unique<ST_XML_IMAGEDATA>();
-          if (readClipArt(e, r.get(), zoom)) return false;
+          if (readClipArt(a, r.get(), zoom)) return false;
           pushRecord(&page->ClipArtList, std::move(r));
         }
         break;
       case 'Q':
-        if (templateMode == 0 && sameName(name, "QRCode")) {
+        if (templateMode == 0 && sameName(name, "QRCode") && e.type() == pugi::node_element) {
           auto r = std::make_unique<ST_XML_QRCODEDATA>();
           if (readQRCode(e, r.get(), zoom)) return false;
           pushRecord(&page->QRCodeList, std::move(r));
         }
         break;
       case 'T':
-        if (sameName(name, "Text")) {
+        if (sameName(name, "Text") && e.type() == pugi::node_element) {
           auto r = std::make_unique<ST_XML_TEXTDATA>();
           switch (readText(e, r.get(), zoom)) {
             case TextRead::kRead: pushRecord(&page->TextList, std::move(r)); break;
@@ -449,7 +479,7 @@ bool readPageInOneWalk(Node node, ST_XML_PAGEDATA* page, int templateMode, float
         }
         break;
       case 'B':
-        if (sameName(name, "BgImage")) {
+        if (sameName(name, "BgImage") && e.type() == pugi::node_element) {
           const char* a[kBgAttributeCount];
           kBgAttributes.Collect(e, a);
           int32_t half = 0;

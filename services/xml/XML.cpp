@@ -14,6 +14,11 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -34,6 +39,40 @@ XmlUrlFetcher currentFetcher() {
 // seen them (readers that take every child count them); still no DOCTYPE and
 // no entity definitions.
 constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_comments | pugi::parse_pi;
+
+// The reason of the last failed system call, in words.
+QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+// Closes a file descriptor when it goes.
+struct FileCloser {
+  int fd;
+  ~FileCloser() { ::close(fd); }
+};
+
+// Reads up to size bytes into buffer, on until the end of the file: the
+// bytes read, or -1 when the read failed.
+ssize_t readFully(int fd, char* buffer, size_t size) {
+  size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::read(fd, buffer + got, size - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    got += size_t(n);
+  }
+  return ssize_t(got);
+}
+
+// Appends the rest of the file to bytes; false when a read failed.
+bool readRest(int fd, QByteArray* bytes) {
+  char chunk[64 * 1024];
+  for (;;) {
+    const ssize_t n = readFully(fd, chunk, sizeof chunk);
+    if (n < 0) return false;
+    bytes->append(chunk, qsizetype(n));
+    if (size_t(n) < sizeof chunk) return true;
+  }
+}
 
 constexpr uint32_t kOutOfMemory = kXmlOutOfMemory;
 constexpr uint32_t kFail = kXmlFail;
@@ -133,24 +172,41 @@ bool CXML::LoadDocument(QString* reason) {
       return false;
     }
   } else {
-    QFile file(m_strPath);
-    if (m_strPath.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-      *reason = QStringLiteral("cannot open %1: %2").arg(m_strPath, file.errorString());
+    // The file is read with the system's calls (as the C library reads a
+    // file): a QFile costs more than the read of a small file itself.
+    const int fd = m_strPath.isEmpty() ? -1 : ::open(QFile::encodeName(m_strPath).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      *reason = QStringLiteral("cannot open %1: %2").arg(m_strPath, ac::errnoText());
       return false;
     }
-    size = size_t(std::max<qint64>(file.size(), 0));
+    const ac::FileCloser closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+      *reason = QStringLiteral("cannot open %1: %2").arg(m_strPath, ac::errnoText());
+      return false;
+    }
+    size = S_ISREG(info.st_mode) ? size_t(std::max<off_t>(info.st_size, 0)) : 0;
     buffer = allocate(size);
-    if (qint64(size) != file.read(buffer, qint64(size)) || !file.atEnd()) {
-      // A file that changes while it is read is read again the slow way.
+    const ssize_t got = ac::readFully(fd, buffer, size);
+    char more = 0;
+    ssize_t after = 0;
+    if (got == ssize_t(size)) after = ac::readFully(fd, &more, 1);
+    if (got != ssize_t(size) || after != 0) {
+      // A file that changes while it is read, or one whose size the system
+      // does not tell, is read again whole the slow way; a file that cannot
+      // be read again from its start keeps what was read and is read on.
+      bool read = got >= 0 && after >= 0;
+      if (read && (got > 0 || after > 0) && ::lseek(fd, 0, SEEK_SET) != 0) {
+        bytes = QByteArray(buffer, qsizetype(got));
+        if (after > 0) bytes.append(more);
+      }
       pugi::get_memory_deallocation_function()(buffer);
       buffer = nullptr;
-      file.seek(0);
-      bytes = file.readAll();
-    }
-    if (file.error() != QFileDevice::NoError) {
-      if (buffer) pugi::get_memory_deallocation_function()(buffer);
-      *reason = QStringLiteral("cannot read %1: %2").arg(m_strPath, file.errorString());
-      return false;
+      read = read && ac::readRest(fd, &bytes);
+      if (!read) {
+        *reason = QStringLiteral("cannot read %1: %2").arg(m_strPath, ac::errnoText());
+        return false;
+      }
     }
   }
   if (buffer && ac::IsShiftJisEncoding(ac::XmlDeclaredEncoding(QByteArray::fromRawData(buffer, qsizetype(size))))) {

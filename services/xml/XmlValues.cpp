@@ -143,47 +143,86 @@ inline bool sameBytes(const char* a, const char* b, size_t n) {
 }
 }  // namespace
 
-void XmlAttributeSet::Collect(pugi::xml_node element, const char** texts) const {
-  const size_t count = m_names.size();
-  std::fill_n(texts, count, nullptr);
+struct XmlAttributeSet::Walk {
+  Walk(pugi::xml_node element, const char** texts) : attribute(element.first_attribute()), texts(texts) {}
+  pugi::xml_attribute attribute;
+  const char** texts;
+  size_t expected = 0;  // the name looked for first
+};
+
+inline bool XmlAttributeSet::Step(Walk& walk) const {
   // Files written by the program hold the attributes in the order of the
   // set: the name after the last one found is tried first. A name is
   // measured once and compared only with names of its length.
-  size_t expected = 0;
-  for (pugi::xml_attribute a = element.first_attribute();; a = a.next_attribute()) {
-    // The name of no attribute is empty: the one test per attribute of the
-    // walk's end (an empty name of a real attribute matches no name of the set).
-    const char* name = a.name();
-    if (!*name) {
-      if (!a) break;
-      continue;
-    }
-    const size_t length = std::strlen(name);
-    size_t found = count;
-    if (expected < count && m_lengths[expected] == length && sameBytes(m_names[expected], name, length)) {
-      found = expected;
-    } else {
-      for (uint8_t i = m_first[uint8_t(name[0])]; i != kNone; i = m_next[i]) {
-        if (m_lengths[i] == length && sameBytes(m_names[i], name, length)) {
-          found = i;
-          break;
-        }
+  const size_t count = m_names.size();
+  pugi::xml_attribute& a = walk.attribute;
+  // The name of no attribute is empty: the one test per attribute of the
+  // walk's end (an empty name of a real attribute matches no name of the set).
+  const char* name = a.name();
+  if (!*name) {
+    if (!a) return false;
+    a = a.next_attribute();
+    return true;
+  }
+  const size_t length = std::strlen(name);
+  size_t found = count;
+  const size_t expected = walk.expected;
+  if (expected < count && m_lengths[expected] == length && sameBytes(m_names[expected], name, length)) {
+    found = expected;
+  } else {
+    for (uint8_t i = m_first[uint8_t(name[0])]; i != kNone; i = m_next[i]) {
+      if (m_lengths[i] == length && sameBytes(m_names[i], name, length)) {
+        found = i;
+        break;
       }
     }
-    if (found == count) continue;
-    if (!texts[found]) texts[found] = a.value();
-    expected = found + 1;
+  }
+  if (found != count) {
+    if (!walk.texts[found]) walk.texts[found] = a.value();
+    walk.expected = found + 1;
+  }
+  a = a.next_attribute();
+  return true;
+}
+
+void XmlAttributeSet::Collect(pugi::xml_node element, const char** texts) const {
+  std::fill_n(texts, m_names.size(), nullptr);
+  Walk walk(element, texts);
+  while (Step(walk)) {
   }
 }
 
+void XmlAttributeSet::Collect(pugi::xml_node first, const char** firstTexts, pugi::xml_node second,
+                              const char** secondTexts) const {
+  std::fill_n(firstTexts, m_names.size(), nullptr);
+  std::fill_n(secondTexts, m_names.size(), nullptr);
+  Walk one(first, firstTexts), two(second, secondTexts);
+  bool more = true, moreTwo = true;
+  while (more && moreTwo) {
+    more = Step(one);
+    moreTwo = Step(two);
+  }
+  while (more) more = Step(one);
+  while (moreTwo) moreTwo = Step(two);
+}
+
 namespace {
+// The digit at p as a number; 10 or more when there is no digit.
+inline unsigned digitAt(const char* p) { return unsigned(uint8_t(*p)) - unsigned('0'); }
+
 // The value of the digits at p, saturated at limit (at most 2^32), and p
 // moved past them.
 inline uint64_t readDigits(const char*& p, uint64_t limit) {
+  // Stored numbers have a few digits: up to nine cannot pass any limit
+  // (2^31 at least), so those are taken without the saturation.
   uint64_t v = 0;
-  for (unsigned d; (d = unsigned(uint8_t(*p)) - unsigned('0')) < 10u; ++p) {
+  const char* const plain = p + 9;
+  for (unsigned d; (d = digitAt(p)) < 10u; ++p) {
+    if (p == plain) {
+      for (; (d = digitAt(p)) < 10u; ++p) v = std::min(v * 10 + d, limit);
+      break;
+    }
     v = v * 10 + d;
-    if (v > limit) v = limit;
   }
   return v;
 }
@@ -239,11 +278,18 @@ float XmlToFloat(const char* text) {
   bool negative = false;
   const char* start = skipSign(text, &negative);
   const char* p = start;
-  bool digits = false;
-  while (isDigit(*p)) { ++p; digits = true; }
+  // The digits are gathered as they are passed: short plain decimals are
+  // exact in double arithmetic, the digits as an integer divided by a power
+  // of ten giving the correctly rounded value.
+  uint64_t mantissa = 0;
+  int fraction = 0;
+  for (unsigned d; (d = digitAt(p)) < 10u; ++p) mantissa = mantissa * 10 + d;
+  bool digits = p != start;
   if (*p == '.') {
-    ++p;
-    while (isDigit(*p)) { ++p; digits = true; }
+    const char* const point = ++p;
+    for (unsigned d; (d = digitAt(p)) < 10u; ++p) mantissa = mantissa * 10 + d;
+    fraction = int(p - point);
+    digits = digits || fraction > 0;
   }
   if (!digits) return 0.0f;
   const char* mantissaEnd = p;
@@ -255,21 +301,9 @@ float XmlToFloat(const char* text) {
       p = e;
     }
   }
-  // Short plain decimals are exact in double arithmetic: the digits as an
-  // integer divided by a power of ten gives the correctly rounded value.
   if (p == mantissaEnd && p - start <= 15) {
     static constexpr double kPow10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    uint64_t mantissa = 0;
-    int fraction = -1;
-    for (const char* q = start; q < p; ++q) {
-      if (*q == '.') {
-        fraction = 0;
-        continue;
-      }
-      mantissa = mantissa * 10 + uint64_t(*q - '0');
-      if (fraction >= 0) ++fraction;
-    }
-    const double v = double(mantissa) / kPow10[fraction < 0 ? 0 : fraction];
+    const double v = double(mantissa) / kPow10[fraction];
     return float(negative ? -v : v);
   }
   // strtod in the C locale, whatever the program's locale is.

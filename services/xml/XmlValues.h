@@ -48,8 +48,16 @@ public:
   // texts[i] becomes the text of the i-th name, or null when the element has
   // no such attribute (of equal names the first counts); texts holds Size() entries.
   void Collect(pugi::xml_node element, const char** texts) const;
+  // Collect of two elements at once, with the same results as one call for
+  // each: the two walks over the library's attribute lists are interleaved,
+  // so the processor overlaps them (each step of one walk waits on the last).
+  void Collect(pugi::xml_node first, const char** firstTexts, pugi::xml_node second, const char** secondTexts) const;
 
 private:
+  struct Walk;
+  // One attribute of a walk: false when the walk has ended.
+  bool Step(Walk& walk) const;
+
   static constexpr uint8_t kNone = 0xFF;
   std::vector<const char*> m_names;
   std::vector<uint8_t> m_lengths;  // of each name

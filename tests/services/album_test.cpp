@@ -561,6 +561,101 @@ TEST_F(AlbumTest, ObjectsOfMixedKindsKeepTheirOrderPerKind) {
   EXPECT_TRUE(prompter.Messages().empty());
 }
 
+namespace {
+
+// The document text with, before every page and before every child of a
+// page, a comment and a processing instruction named like that node.
+QByteArray WithNodesBetween(const QByteArray& text) {
+  pugi::xml_document doc;
+  EXPECT_TRUE(doc.load_buffer(text.constData(), size_t(text.size()), pugi::parse_default | pugi::parse_comments));
+  auto mark = [](pugi::xml_node parent, pugi::xml_node before) {
+    parent.insert_child_before(pugi::node_comment, before).set_value(" between ");
+    pugi::xml_node pi = parent.insert_child_before(pugi::node_pi, before);
+    pi.set_name(before.name());
+    pi.set_value("ImageType=\"1\" LayoutRect=\"0,0,1,1\"");
+  };
+  const pugi::xml_node root = doc.child("TemplateData");
+  for (pugi::xml_node page : root.children("Page")) {
+    std::vector<pugi::xml_node> children;
+    for (pugi::xml_node c : page.children()) children.push_back(c);
+    for (pugi::xml_node c : children)
+      if (c.type() == pugi::node_element) mark(page, c);
+    mark(root, page);
+  }
+  std::ostringstream out;
+  doc.save(out);
+  return QByteArray::fromStdString(out.str());
+}
+
+// The document text with a photo or a clip art (kind) that cannot be read
+// (it has no ImageType) placed before or after the first of its kind on
+// every page that has one.
+QByteArray WithBadObject(const QByteArray& text, const char* kind, bool before) {
+  pugi::xml_document doc;
+  EXPECT_TRUE(doc.load_buffer(text.constData(), size_t(text.size()), pugi::parse_default | pugi::parse_comments));
+  for (pugi::xml_node page : doc.child("TemplateData").children("Page")) {
+    const pugi::xml_node first = page.child(kind);
+    if (!first) continue;
+    pugi::xml_node bad = before ? page.insert_child_before(kind, first) : page.insert_child_after(kind, first);
+    bad.append_attribute("FileName") = "";
+    bad.append_attribute("Angle") = "0";
+    bad.append_attribute("LayoutRect") = "0,0,1,1";
+  }
+  std::ostringstream out;
+  doc.save(out);
+  return QByteArray::fromStdString(out.str());
+}
+
+}  // namespace
+
+// Photos or clip arts that follow each other are read two at a time;
+// comments and processing instructions (also ones named like a page or an
+// object) are passed over. An album reads the same with every object standing
+// alone among such nodes as with its objects side by side, also when one of a
+// pair cannot be read.
+TEST_F(AlbumTest, ObjectsSideBySideAndNodesBetweenReadAsAlone) {
+  const QByteArray mixed = ac::test::ReadFile(ac::test::FixturePath("album/mixed.xml"));
+  ASSERT_FALSE(mixed.isEmpty());
+  const QByteArray grouped = GroupedByKind(mixed);  // the photos and the clip arts of a page side by side
+  struct Case { const char* name; QByteArray text; int result; };
+  const Case cases[] = {
+      {"objects in any order", mixed, 1},
+      {"objects side by side", grouped, 1},
+      {"a bad photo first of a pair", WithBadObject(grouped, "Image", true), 1},
+      {"a bad photo second of a pair", WithBadObject(grouped, "Image", false), 1},
+      {"a bad clip art first of a pair", WithBadObject(grouped, "ClipArt", true), 0},
+      {"a bad clip art second of a pair", WithBadObject(grouped, "ClipArt", false), 0},
+  };
+  for (const Case& c : cases) {
+    for (int templateMode : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", template mode " << templateMode);
+      const QByteArray alone = WithNodesBetween(c.text);
+      ASSERT_NE(alone, c.text);
+      ST_XML_TEMPLATEDATA a, b;
+      ASSERT_EQ(Read(c.text, &a, templateMode), c.result);
+      ASSERT_EQ(Read(alone, &b, templateMode), c.result);
+      ASSERT_EQ(a.PageCount(), 3);
+      ASSERT_EQ(b.PageCount(), 3);
+      for (size_t i = 0; i < a.Pages.size(); ++i) EXPECT_TRUE(a.Pages[i] == b.Pages[i]) << "page " << i;
+    }
+  }
+  // What stands of a page with a bad photo: the photos before it; with a
+  // bad clip art, the clip arts before it and the photos, and the read fails.
+  ST_XML_TEMPLATEDATA d;
+  ASSERT_EQ(Read(WithBadObject(grouped, "Image", false), &d), 1);
+  EXPECT_EQ(FileNames(d.Pages[0].ImageList), (QStringList{"\\a.jpg"}));
+  EXPECT_EQ(d.Pages[0].ClipArtList.size(), 2u);
+  ASSERT_EQ(Read(WithBadObject(grouped, "Image", true), &d), 1);
+  EXPECT_TRUE(d.Pages[0].ImageList.empty());
+  EXPECT_EQ(d.Pages[1].TextList.size(), 1u);
+  ST_XML_TEMPLATEDATA clips;
+  ASSERT_EQ(Read(WithBadObject(grouped, "ClipArt", false), &clips), 0);
+  EXPECT_EQ(clips.Pages[0].ImageList.size(), 3u);
+  EXPECT_EQ(FileNames(clips.Pages[0].ClipArtList), (QStringList{QStringLiteral("星.png")}));
+  EXPECT_TRUE(clips.Pages[0].TextList.empty());
+  EXPECT_TRUE(prompter.Messages().empty());
+}
+
 // A page with an object that cannot be read: which objects of the page still
 // stand, whatever order the kinds come in. A photo ends the photos only (those
 // before it stand); clip art, a QR code, a text or a background ends the page:

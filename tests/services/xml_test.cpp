@@ -20,6 +20,8 @@
 #include <ctime>
 #include <thread>
 
+#include <sys/stat.h>
+
 
 namespace {
 
@@ -198,6 +200,36 @@ TEST_F(XmlTest, AttributeSetFindsWhatLookupsByNameFind) {
   }
 }
 
+// Two elements collected at once give what one collection of each gives,
+// whichever is the longer and whatever their orders.
+TEST_F(XmlTest, AttributeSetCollectsTwoElementsAsOneEach) {
+  const ac::XmlAttributeSet set{"ImageType", "ImageRect", "ImageRotateType", "linePos", "linePadding", "Angle", "A"};
+  const char* text = R"(<r>
+      <e ImageType="1" ImageRect="2" ImageRotateType="3" linePos="4" linePadding="5" Angle="6" A="7"/>
+      <e A="7" Angle="6" linePadding="5" linePos="4" ImageRotateType="3" ImageRect="2" ImageType="1"/>
+      <e ImageRect="2" Other="x" linePosX="n" linePo="n" Image="n" ImageType="1" Angle="6"/>
+      <e ImageType="1" ImageType="9"/>
+      <e ImageType="8" ImageRect="2" ImageRect="8" Angle=""/>
+      <e/>
+    </r>)";
+  auto xml = Load(text);
+  std::vector<CXML::Node> elements;
+  for (CXML::Node e : First(*xml, "r").children("e")) elements.push_back(e);
+  ASSERT_EQ(elements.size(), 6u);
+  for (size_t i = 0; i < elements.size(); ++i) {
+    for (size_t j = 0; j < elements.size(); ++j) {
+      const char *one[7], *two[7], *pairOne[7], *pairTwo[7];
+      set.Collect(elements[i], one);
+      set.Collect(elements[j], two);
+      set.Collect(elements[i], pairOne, elements[j], pairTwo);
+      for (size_t k = 0; k < 7; ++k) {
+        EXPECT_EQ(pairOne[k], one[k]) << i << " with " << j << ", name " << k;
+        EXPECT_EQ(pairTwo[k], two[k]) << i << " with " << j << ", name " << k;
+      }
+    }
+  }
+}
+
 TEST_F(XmlTest, CropRectAndPair) {
   auto xml = Load(R"(<r c="10,-21,30" full="1,2,3,4" empty="" p1="120,80" p2="120" p3="x,7" p4="" p5="1,2,3"/>)");
   const CXML::Node r = First(*xml, "r");
@@ -326,6 +358,42 @@ TEST_F(XmlTest, LoadFailuresShowTheReasonAndLeaveNoDocument) {
   EXPECT_EQ(fresh.m_bLoadStatus, 1);
   EXPECT_NE(fresh.Document(), nullptr);
   EXPECT_TRUE(prompter.Messages().empty());
+}
+
+// A file is read whole also when the system does not tell its size and it
+// cannot be read again from its start (a pipe fed while it is read); a
+// folder is not a file to load.
+TEST_F(XmlTest, FilesAreReadWholeWhateverTheirKind) {
+  QByteArray text = "<?xml version=\"1.0\"?><r>";
+  for (int i = 0; i < 20000; ++i) text += "<e a=\"" + QByteArray::number(i) + "\"/>";
+  text += "</r>";
+  const QString pipe = tmp.File("pipe.xml");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  std::thread writer([&] {
+    QFile out(pipe);
+    if (!out.open(QIODevice::WriteOnly)) return;
+    for (qsizetype at = 0; at < text.size(); at += 4096) {
+      out.write(text.mid(at, 4096));
+      out.flush();
+    }
+  });
+  CXML piped(pipe, 1);
+  writer.join();
+  ASSERT_EQ(piped.m_bLoadStatus, 1);
+  size_t count = 0;
+  for (CXML::Node e : piped.SelectRoot("r", "test").children("e")) {
+    EXPECT_EQ(e.attribute("a").as_int(), int(count));
+    ++count;
+  }
+  EXPECT_EQ(count, 20000u);
+  EXPECT_TRUE(prompter.Messages().empty());
+
+  ASSERT_TRUE(QDir(tmp.Path()).mkdir(QStringLiteral("folder.xml")));
+  CXML folder(tmp.File("folder.xml"), 1);
+  EXPECT_EQ(folder.m_bLoadStatus, 0);
+  EXPECT_FALSE(folder.SelectRoot("r", "test"));
+  ASSERT_EQ(prompter.Messages().size(), 1u);
+  EXPECT_TRUE(prompter.Messages()[0].text.contains(QStringLiteral("「folder.xml」を開けませんでした")));
 }
 
 TEST_F(XmlTest, NoDtdOrEntityIsProcessed) {
