@@ -147,8 +147,10 @@ int64_t AheadBytes(const CImageObj& obj) {
 class PictureFeeder {
 public:
   // Pictures a page loads ahead of its painting, under way or waiting (the
-  // budget has the last word): every photo of a spread at once.
-  static constexpr size_t kLoadAhead = 6;
+  // budget has the last word): most of a spread's photos at once. All six
+  // of a spread were no faster for an order and took a single page's
+  // drawing near 250 MB.
+  static constexpr size_t kLoadAhead = 4;
 
   explicit PictureFeeder(const ImageObjList& objects) {
     for (const auto& obj : objects) {
