@@ -93,6 +93,14 @@ struct AtEnd {
   ~AtEnd() { f(); }
 };
 
+// The part of a picture inside rect as a picture that draws into the
+// picture's memory; rect must lie inside the picture.
+QImage writableViewOf(QImage& picture, const QRect& rect) {
+  return QImage(picture.bits() + qsizetype(rect.y()) * picture.bytesPerLine() +
+                    qsizetype(rect.x()) * (picture.depth() / 8),
+                rect.width(), rect.height(), picture.bytesPerLine(), picture.format());
+}
+
 }  // namespace
 
 // Print-size canvases lent to the cover and the page units in turn (album
@@ -133,9 +141,7 @@ public:
     if (lease.memory.isNull()) lease.memory = NewLargeImage(size, QImage::Format_RGB32);
     // A picture of its own over the memory: drawing on it never copies the
     // memory, which the pool shares.
-    if (!lease.memory.isNull())
-      lease.canvas = QImage(lease.memory.bits(), size.width(), size.height(), lease.memory.bytesPerLine(),
-                            QImage::Format_RGB32);
+    if (!lease.memory.isNull()) lease.canvas = writableViewOf(lease.memory, QRect(QPoint(0, 0), size));
     return lease;
   }
 
@@ -193,14 +199,6 @@ QImage ownedApart(const QImage& picture, const QImage& view) {
   const uchar* at = picture.constBits();
   const bool inside = at && start && at >= start && at < start + view.sizeInBytes();
   return inside ? picture.copy() : picture;
-}
-
-// The part of a picture inside rect as a picture that draws into the
-// picture's memory; rect must lie inside the picture.
-QImage writableViewOf(QImage& picture, const QRect& rect) {
-  return QImage(picture.bits() + qsizetype(rect.y()) * picture.bytesPerLine() +
-                    qsizetype(rect.x()) * (picture.depth() / 8),
-                rect.width(), rect.height(), picture.bytesPerLine(), picture.format());
 }
 
 // "R,G,B" as a colour; nullopt unless exactly three integers.
