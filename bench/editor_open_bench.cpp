@@ -19,6 +19,7 @@
 #include "services/core/DataPath.h"
 #include "services/core/WorkerPool.h"
 #include "services/xml/AlbumData.h"
+#include "tests/editor/SessionFakes.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -54,50 +55,13 @@ public:
 // open road's hooks over the session's, and the album loaded into the
 // session's editor the way the window loads it (book emptied, the work
 // folder's album opened). Nothing is shown; the page is drawn by the
-// benchmark itself.
-class OpenCanvas : public ac::IEditorCanvas {
+// benchmark itself. The rest is the editor tests' recording canvas.
+class OpenCanvas : public ac::test::RecordingCanvas {
 public:
   OpenCanvas(ac::EditSession*& session, ST_DEFAULT_PARAM& param) : m_session(session), m_param(param) {}
 
-  void Repaint() override {}
-  void RepaintNow() override {}
   QSize ClientSize() const override { return kClient; }
   std::optional<QPoint> ClientPoint(QPoint) const override { return std::nullopt; }
-  void TakeFocus() override {}
-  void PlaceControls() override {}
-  void ShowProgress(const QString&, const QString&, int) override {}
-  void StepProgress(int) override {}
-  void CloseProgress() override {}
-  ac::IProgress* SaveProgress(const QString&, const QString&, int) override { return nullptr; }
-  void RefreshThumbList() override {}
-  void SelectThumbListPage(CCartItem*) override {}
-  void DimThumbList(bool) override {}
-  void EnableOrderButton(bool) override {}
-  void ShowQRCodeTool(int, const QString&, bool, const RECT&) override {}
-  void ShowPageTool(int) override {}
-  void ShowSnapTool(int) override {}
-  void SetUndoBusy(bool) override {}
-  ac::PickerResult RunPhotoPicker(const ac::PickerRequest&) override { return {}; }
-  std::optional<RECT> RunCropDialog(const ac::CropRequest&) override { return std::nullopt; }
-  ac::ClipArtPick RunClipArtPicker(int, int) override { return {}; }
-  bool IsTextEditorVisible() const override { return false; }
-  void EndTextEdit() override {}
-  CTextObj* AddTextObject(const QString&, const QString&, int, int, COLORREF, bool, bool, bool, bool) override {
-    return nullptr;
-  }
-  void SetTextColor(COLORREF) override {}
-  void SetTextBold(bool) override {}
-  void SetTextItalic(bool) override {}
-  void SetTextUnderLine(bool) override {}
-  void SetTextShadow(bool) override {}
-  void SetTextAlign(int) override {}
-  void SetTextFontSize(int) override {}
-  void SetTextFontName(const QString&) override {}
-  void RotateText() override {}
-  void DeleteTextObject() override {}
-  bool IsBookOpen() const override { return true; }
-  ac::WorkLocation Work() const override { return m_work; }
-  void SetWork(const ac::WorkLocation& location) override { m_work = location; }
   std::optional<ac::OpenWorkHooks> OpenHooks(const ac::OpenWorkHooks& base) override {
     ac::OpenWorkHooks h = base;
     h.param = &m_param;
@@ -109,34 +73,13 @@ public:
     SetWork(location);
     return ac::OpenAlbum(editor, xml, 0, ac::AlbumFolders::FromDataPath(), m_loads);
   }
-  void ReloadAlbum(const QString&) override {}
-  QString LeatherCoverPath(const ST_DEFAULT_PARAM&, bool) override { return {}; }
-  void FillOrderContext(ac::OrderRoadContext&) override {}
 
 private:
   ac::EditSession*& m_session;
   ST_DEFAULT_PARAM& m_param;
-  ac::WorkLocation m_work;
   NoDownloads m_loads;
 };
 
-// No order is made here.
-class NoOrders : public ac::IOrderRoadHost {
-public:
-  void EndTextEditing() override {}
-  void SetRedraw(bool) override {}
-  void ShowPage(CCartItem*) override {}
-  bool IsAct() override { return false; }
-  bool PluginRunning() override { return false; }
-  bool UpdateDefaultParam() override { return false; }
-  int SaveUserData() override { return 0; }
-  bool Login() override { return false; }
-  bool RunComposition(const QString&) override { return false; }
-  bool TextFits(const CCartItem&, const CTextObj&, const RECT&) override { return true; }
-  void SendOrderDone() override {}
-  void SetOrderSent() override {}
-  void CloseProgram() override {}
-};
 
 struct Times {
   double firstPage = -1;
@@ -176,7 +119,7 @@ int main(int argc, char** argv) {
   ac::EditSession* session = nullptr;
   OpenCanvas canvas(session, param);
   ac::NoWindowMouseHost mouse;
-  NoOrders orders;
+  ac::test::IdleOrderHost orders;
   ac::EditSession editing(canvas, mouse, orders);
   session = &editing;
   const std::uint32_t plainStart = 1;  // the run type of a program started on its own
