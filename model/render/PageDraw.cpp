@@ -136,14 +136,12 @@ int64_t AheadBytes(const CImageObj& obj) {
 }
 
 // Loads the pictures of a page's objects (LoadDrawBitmap) into slots of its
-// own (the objects are only read), in page order, on threads of its own, at
-// most kLoadAhead beyond the one the painting thread takes next, within the
-// shared budget above. A thread waiting for its turn is one of these, never
-// a worker of the pool, so the pool stays free for encoding and checking
-// while a page waits for its photos. With one worker it does nothing and
-// every picture is loaded where it is drawn. Pictures not yet begun when the
-// feeder is dropped are not loaded; the drop waits for the ones under way.
-// Not on the GUI thread (see below).
+// own (the objects are only read), in page order, from a thread of its own
+// with the worker pool, at most kLoadAhead beyond the one the painting
+// thread takes next, within the shared budget above. With one worker it
+// does nothing and every picture is loaded where it is drawn. Pictures not
+// yet begun when the feeder is dropped are not loaded; the drop waits for
+// the ones under way. Not on the GUI thread (see below).
 class PictureFeeder {
 public:
   // Pictures a page loads ahead of its painting, under way or waiting (the
@@ -169,8 +167,10 @@ public:
     m_page = AheadBudget::Instance().NextPage();
     m_loaded.resize(m_objects.size());
     m_bytes.assign(m_objects.size(), 0);
-    const size_t loaders = std::min({kLoadAhead, m_objects.size(), size_t(ac::WorkerCount())});
-    for (size_t t = 0; t < loaders; ++t) m_loaders.emplace_back([this] { Load(); });
+    // One thread of its own, which loads along with the pool's workers:
+    // a drawing starts one thread, not one per picture loaded at once.
+    const unsigned loaders = unsigned(std::min({kLoadAhead, m_objects.size(), size_t(ac::WorkerCount())}));
+    m_thread = std::thread([this, loaders] { ac::ParallelFor(int(m_objects.size()), [this](int) { Load(); }, loaders); });
   }
   ~PictureFeeder() {
     {
@@ -180,7 +180,7 @@ public:
     m_dropped = true;
     m_changed.notify_all();
     AheadBudget::Instance().Wake();
-    for (std::thread& t : m_loaders) t.join();
+    if (m_thread.joinable()) m_thread.join();
     // Every picture is drawn or dropped now.
     int64_t held = 0;
     for (int64_t bytes : m_bytes) held += bytes;
@@ -227,7 +227,7 @@ private:
   std::atomic<size_t> m_wanted{0};                  // the picture the painting waits for or takes next
   std::atomic<bool> m_dropped{false};               // the feeder is being dropped
   uint64_t m_page = 0;                              // this page's turn in the budget
-  std::vector<std::thread> m_loaders;
+  std::thread m_thread;
 
   // One loader: takes the next picture in page order, waits for its turn
   // and for room, loads it; until none is left or the feeder is dropped.
