@@ -30,6 +30,8 @@ constexpr int kPreviewWidth = 1200;  // previews are handed on at most this wide
 constexpr int kUnitsDrawnAtOnce = 2;
 // Units that check their written files meanwhile, each without a canvas.
 constexpr int kUnitsCheckedAtOnce = 2;
+// The unit next in line, which loads its photos while it waits for a canvas.
+constexpr int kUnitsLoadingAhead = 1;
 
 void logLine(const char* func, const QString& text) {
   if (CLog* log = GetLog()) log->Log(LogSourceName(__FILE__), __LINE__, func, QStringLiteral("%s"), text);
@@ -595,11 +597,16 @@ CoverOutcome CompositionWorker::MakeCover(CanvasPool& pool) {
   // Taken even after a cancel: the page units wait for the cover's turn.
   CanvasPool::Lease lease = pool.Take(0, CoverCanvasSize(m_job.plan.margins, m_job.plan.cover, m_job.plan.spineLimit));
   QImage canvas;
-  // the canvas goes back on every road out
-  const AtEnd lend{[&] {
+  // The canvas goes back once the print-size file is written, or on any
+  // road out before.
+  bool lent = true;
+  const auto giveBack = [&] {
+    if (!lent) return;
+    lent = false;
     canvas = QImage();
     pool.GiveBack(std::move(lease));
-  }};
+  };
+  const AtEnd lend{giveBack};
   if (m_cancel.load()) return out;
   QString error;
   const int spine = m_job.plan.units.front().spineWidth;
@@ -628,17 +635,38 @@ CoverOutcome CompositionWorker::MakeCover(CanvasPool& pool) {
   canvas = DrawCoverCanvas(m_job, derive, &error, std::move(lease.canvas), ahead.get());
   ahead.reset();
   if (canvas.isNull()) return fail(error);
-  for (size_t i = 0; i < files.size(); ++i) {
+  // The print-size files first, so that the canvas goes back to the page
+  // units before the reduced files are written and every file is checked.
+  std::vector<size_t> order;
+  for (size_t i = 0; i < files.size(); ++i)
+    if (files[i].dpi == 300) order.push_back(i);
+  const size_t fromCanvas = order.size();
+  for (size_t i = 0; i < files.size(); ++i)
+    if (files[i].dpi != 300) order.push_back(i);
+  std::vector<bool> written(files.size(), false);
+  for (size_t k = 0; k < order.size(); ++k) {
+    if (k == fromCanvas) giveBack();
+    const size_t i = order[k];
     const PlannedFile& f = files[i];
     if (!CheckPoint()) return out;
-    const QString path = QDir(m_job.folder).filePath(f.name);
-    const QImage& image = f.dpi == 300 ? canvas : images[i];
-    if (!writeChecked(image, path, f.dpi, &error)) {
+    if (!writeJpeg(f.dpi == 300 ? canvas : images[i], QDir(m_job.folder).filePath(f.name), f.dpi, &error)) {
       if (f.reportErrors) return fail(error);
       logLine("ComposeCover", error);
       continue;
     }
     images[i] = QImage();
+    written[i] = true;
+  }
+  giveBack();
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (!written[i]) continue;
+    const PlannedFile& f = files[i];
+    if (!CheckPoint()) return out;
+    if (!checkWritten(QDir(m_job.folder).filePath(f.name), &error)) {
+      if (f.reportErrors) return fail(error);
+      logLine("ComposeCover", error);
+      continue;
+    }
     out.written[i] = true;
   }
   return out;
@@ -683,9 +711,11 @@ bool CompositionWorker::ComposePages(CompositionResult& r, CanvasPool& pool, int
                                      const std::function<bool()>& beforeUploads) {
   const std::vector<PlannedFile> files = PlanPageFiles(m_job.plan);
   const int units = int(files.size() / 2);
-  // Units in flight: a unit gives its canvas back once its files are
-  // encoded, and checks them while the next unit draws on it.
-  const int window = (m_job.threads > 0 ? m_job.threads : kUnitsDrawnAtOnce) + kUnitsCheckedAtOnce;
+  // Units in flight: a unit loads its photos before its canvas is free,
+  // gives the canvas back once its files are encoded, and checks them while
+  // the next unit draws on it.
+  const int window =
+      (m_job.threads > 0 ? m_job.threads : kUnitsDrawnAtOnce) + kUnitsCheckedAtOnce + kUnitsLoadingAhead;
   // Set when the order stops for a failure: units not yet drawn give up.
   std::atomic<bool> halt{false};
   // The thumbnails of the index sheet come from the pages' checks.
@@ -751,6 +781,7 @@ bool CompositionWorker::ComposePages(CompositionResult& r, CanvasPool& pool, int
     QString error;
     if (!writeChecked(slideImage, dir.filePath(slide.name), 0, &error))
       logLine("ComposePages", error);  // a slide never stops the order
+
     out.ok = true;
     return out;
   };

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -136,21 +137,26 @@ int64_t AheadBytes(const CImageObj& obj) {
 }
 
 // Loads the pictures of a page's objects (LoadDrawBitmap) into slots of its
-// own (the objects are only read), in page order, from a thread of its own
-// with the worker pool, at most kLoadAhead beyond the one the painting
-// thread takes next, within the shared budget above. With one worker it
-// does nothing and every picture is loaded where it is drawn. Pictures not
-// yet begun when the feeder is dropped are not loaded; the drop waits for
-// the ones under way. Not on the GUI thread (see below).
+// own (the objects are only read), in page order, on the worker pool, at
+// most `ahead` beyond the one the painting thread takes next, within the
+// shared budget above. A thread of the feeder's own waits for the turn and
+// the room of each picture and then hands its loading to the pool, so no
+// worker ever waits for room or turn (the workers also encode the pages). A
+// picture the painting wants before a worker has begun it is loaded by the
+// painting thread itself. With one worker it does nothing and every picture
+// is loaded where it is drawn. Pictures not yet begun when the feeder is
+// dropped are not loaded; the drop waits for the ones under way. Not on the
+// GUI thread (see below).
 class PictureFeeder {
 public:
-  // Pictures a page loads ahead of its painting, under way or waiting (the
-  // budget has the last word): most of a spread's photos at once. All six
-  // of a spread were no faster for an order and took a single page's
-  // drawing near 250 MB.
+  // Pictures a page drawn on its own loads ahead of its painting, under way
+  // or waiting (the budget has the last word): most of a spread's photos at
+  // once. All six took a single page's drawing near 250 MB. A page loaded
+  // ahead for an order loads all of its own while it waits for a canvas.
   static constexpr size_t kLoadAhead = 4;
 
-  explicit PictureFeeder(const ImageObjList& objects) {
+  explicit PictureFeeder(const ImageObjList& objects, size_t ahead = kLoadAhead)
+      : m_slots(std::make_shared<Slots>()), m_ahead(std::max<size_t>(1, ahead)) {
     for (const auto& obj : objects) {
       if (obj->m_guidRawFormat == ImageFormat::EMF || obj->m_strPath.isEmpty()) continue;  // drawn without a picture
       m_objects.push_back(obj.get());
@@ -165,94 +171,149 @@ public:
       return;
     }
     m_page = AheadBudget::Instance().NextPage();
-    m_loaded.resize(m_objects.size());
-    m_bytes.assign(m_objects.size(), 0);
-    // One thread of its own, which loads along with the pool's workers:
-    // a drawing starts one thread, not one per picture loaded at once.
-    const unsigned loaders = unsigned(std::min({kLoadAhead, m_objects.size(), size_t(ac::WorkerCount())}));
-    m_thread = std::thread([this, loaders] { ac::ParallelFor(int(m_objects.size()), [this](int) { Load(); }, loaders); });
+    m_slots->objects = m_objects;
+    m_slots->state.assign(m_objects.size(), kNotBegun);
+    m_slots->loaded.resize(m_objects.size());
+    m_slots->bytes.assign(m_objects.size(), 0);
+    m_thread = std::thread([this] { Feed(); });
   }
   ~PictureFeeder() {
+    Slots& s = *m_slots;
     {
-      std::lock_guard lock(m_mutex);
-      m_stop = true;
+      std::lock_guard lock(s.mutex);
+      s.stop = true;
     }
     m_dropped = true;
-    m_changed.notify_all();
+    s.changed.notify_all();
     AheadBudget::Instance().Wake();
     if (m_thread.joinable()) m_thread.join();
-    // Every picture is drawn or dropped now.
+    // Loads under way read the page's objects: they end first. Those still
+    // waiting for a worker find the stop and load nothing.
     int64_t held = 0;
-    for (int64_t bytes : m_bytes) held += bytes;
+    {
+      std::unique_lock lock(s.mutex);
+      s.changed.wait(lock, [&] { return s.loading == 0; });
+      // Every picture is drawn or dropped now.
+      for (int64_t& bytes : s.bytes) {
+        held += bytes;
+        bytes = 0;
+      }
+    }
     AheadBudget::Instance().Release(held);
   }
   PictureFeeder(const PictureFeeder&) = delete;
   PictureFeeder& operator=(const PictureFeeder&) = delete;
 
-  // The loaded picture of obj, waited for; false when obj is not fed. The
-  // picture taken before it has been drawn by now: its room goes back.
+  // The loaded picture of obj, waited for (or loaded here when no worker
+  // has begun it); false when obj is not fed. The picture taken before it
+  // has been drawn by now: its room goes back.
   bool Take(const CImageObj* obj, DrawBitmap* out) {
     const auto it = std::find(m_objects.begin(), m_objects.end(), obj);
     if (it == m_objects.end()) return false;
     const size_t i = size_t(it - m_objects.begin());
+    Slots& s = *m_slots;
     m_wanted = i;
     AheadBudget::Instance().Wake();
+    bool here = false;
+    {
+      std::unique_lock lock(s.mutex);
+      if (s.state[i] == kNotBegun || s.state[i] == kHanded) {
+        s.state[i] = kLoading;
+        here = true;
+      } else {
+        s.changed.wait(lock, [&] { return s.state[i] == kLoaded; });
+        *out = std::move(*s.loaded[i]);
+      }
+    }
+    // Loaded where it is drawn: nothing else waits for it. A picture handed
+    // to the pool keeps its room until it is drawn, as one loaded there.
+    if (here) *out = LoadDrawBitmap(*obj);
     int64_t drawn = 0;
     {
-      std::unique_lock lock(m_mutex);
-      m_changed.wait(lock, [&] { return m_loaded[i].has_value(); });
-      *out = std::move(*m_loaded[i]);
-      m_loaded[i] = DrawBitmap{};  // taken: keeps the slot filled, frees the picture with *out
+      std::lock_guard lock(s.mutex);
+      s.state[i] = kLoaded;
+      s.loaded[i] = DrawBitmap{};  // taken: keeps the slot filled, frees the picture with *out
       for (size_t k = 0; k < i; ++k) {
-        drawn += m_bytes[k];
-        m_bytes[k] = 0;
+        drawn += s.bytes[k];
+        s.bytes[k] = 0;
       }
-      m_taken = std::max(m_taken, i + 1);
-      m_wanted = m_taken;
+      s.taken = std::max(s.taken, i + 1);
+      m_wanted = s.taken;
     }
-    m_changed.notify_all();
+    s.changed.notify_all();
     AheadBudget::Instance().Release(drawn);  // wakes the waiters, who may now go ahead as well
     return true;
   }
 
 private:
+  enum State { kNotBegun, kHanded, kLoading, kLoaded };
+  // What the feeder shares with the loads handed to the pool: a load still
+  // waiting for a worker when the feeder is dropped outlives it.
+  struct Slots {
+    std::vector<const CImageObj*> objects;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<State> state;                       // guarded by mutex
+    std::vector<std::optional<DrawBitmap>> loaded;  // guarded by mutex
+    std::vector<int64_t> bytes;                     // room each picture holds in the budget, guarded by mutex
+    size_t taken = 0;                               // pictures taken so far, guarded by mutex
+    int loading = 0;                                // loads under way on the pool, guarded by mutex
+    bool stop = false;                              // guarded by mutex
+  };
+
   std::vector<const CImageObj*> m_objects;
-  std::mutex m_mutex;
-  std::condition_variable m_changed;
-  std::vector<std::optional<DrawBitmap>> m_loaded;  // guarded by m_mutex
-  std::vector<int64_t> m_bytes;                     // room each picture holds in the budget, guarded by m_mutex
-  size_t m_taken = 0;                               // pictures taken so far, guarded by m_mutex
-  size_t m_next = 0;                                // the next picture a loader takes, guarded by m_mutex
-  bool m_stop = false;                              // guarded by m_mutex
-  std::atomic<size_t> m_wanted{0};                  // the picture the painting waits for or takes next
-  std::atomic<bool> m_dropped{false};               // the feeder is being dropped
-  uint64_t m_page = 0;                              // this page's turn in the budget
+  std::shared_ptr<Slots> m_slots;
+  const size_t m_ahead;                // pictures loaded ahead of the one taken next
+  std::atomic<size_t> m_wanted{0};     // the picture the painting waits for or takes next
+  std::atomic<bool> m_dropped{false};  // the feeder is being dropped
+  uint64_t m_page = 0;                 // this page's turn in the budget
   std::thread m_thread;
 
-  // One loader: takes the next picture in page order, waits for its turn
-  // and for room, loads it; until none is left or the feeder is dropped.
-  void Load() {
-    for (;;) {
-      size_t i = 0;
+  // Hands the pictures to the pool in page order, each once it is among
+  // the next m_ahead and has room; until none is left or the feeder is
+  // dropped.
+  void Feed() {
+    Slots& s = *m_slots;
+    for (size_t i = 0; i < m_objects.size(); ++i) {
       {
-        std::unique_lock lock(m_mutex);
-        if (m_stop || m_next >= m_objects.size()) return;
-        i = m_next++;
-        m_changed.wait(lock, [&] { return m_stop || i < m_taken + kLoadAhead; });
-        if (m_stop) return;
+        std::unique_lock lock(s.mutex);
+        s.changed.wait(lock, [&] { return s.stop || i < s.taken + m_ahead; });
+        if (s.stop) return;
+        if (s.state[i] != kNotBegun) continue;  // the painting came first
       }
       const int64_t bytes = AheadBytes(*m_objects[i]);
       AheadBudget::Instance().Acquire({m_page, i}, bytes, [this, i] { return m_dropped.load() || m_wanted.load() == i; });
       {
-        std::lock_guard lock(m_mutex);
-        m_bytes[i] = bytes;
-        if (m_stop) return;  // the room goes back with the feeder
+        std::lock_guard lock(s.mutex);
+        if (s.stop || s.state[i] != kNotBegun) {
+          AheadBudget::Instance().Release(bytes);
+          if (s.stop) return;
+          continue;
+        }
+        s.bytes[i] = bytes;
+        s.state[i] = kHanded;
       }
-      DrawBitmap made = LoadDrawBitmap(*m_objects[i]);
-      std::lock_guard lock(m_mutex);
-      m_loaded[i] = std::move(made);
-      m_changed.notify_all();
+      ac::PostTask([shared = m_slots, i] { Load(*shared, i); });
     }
+  }
+
+  // A worker loads picture i unless the painting took it over or the
+  // feeder was dropped meanwhile.
+  static void Load(Slots& s, size_t i) {
+    {
+      std::lock_guard lock(s.mutex);
+      if (s.stop || s.state[i] != kHanded) return;
+      s.state[i] = kLoading;
+      ++s.loading;
+    }
+    DrawBitmap made = LoadDrawBitmap(*s.objects[i]);
+    {
+      std::lock_guard lock(s.mutex);
+      s.loaded[i] = std::move(made);
+      s.state[i] = kLoaded;
+      --s.loading;
+    }
+    s.changed.notify_all();
   }
 };
 
@@ -265,7 +326,8 @@ public:
   using PictureFeeder::PictureFeeder;
 };
 
-PagePictures::PagePictures(const CCartItem& page) : m_feeder(std::make_unique<Feeder>(page.m_ImageObjList)) {}
+PagePictures::PagePictures(const CCartItem& page)
+    : m_feeder(std::make_unique<Feeder>(page.m_ImageObjList, page.m_ImageObjList.size())) {}
 
 PagePictures::~PagePictures() = default;
 

@@ -12,10 +12,11 @@ class QPainter;
 
 namespace ac {
 
-// The photos of a page loading ahead of its drawing, on threads of their
-// own, in page order, a few at a time (each held until it is drawn): a
-// print-size page starts loading them while it still waits for a canvas,
-// and its drawing takes them as they are ready. Made off the GUI thread for
+// The photos of a page loading ahead of its drawing, on the worker pool, in
+// page order, all of them as the memory shared by the pages loading ahead
+// allows (each held until it is drawn): a print-size page starts loading
+// them while it still waits for a canvas, and its drawing takes them as
+// they are ready (or loads one itself that no worker has begun). Made off the GUI thread for
 // a drawing without DRAW_EDIT; the page must outlive it and stay unchanged.
 // Dropping it stops the loading (it waits for the pictures under way).
 class PagePictures {

@@ -18,8 +18,11 @@ void HelpUrgentWork();
 // One ParallelFor: the next index to hand out and the number done.
 struct Batch {
   Batch(int n, const std::function<void(int)>& f, bool u) : count(n), fn(f), urgent(u) {}
+  // A posted task: the batch holds its own work, done once.
+  Batch(std::function<void(int)> task, bool u) : count(1), own(std::move(task)), fn(own), urgent(u) {}
   const int count;
-  const std::function<void(int)>& fn;  // lives on the caller's stack until done == count
+  std::function<void(int)> own;
+  const std::function<void(int)>& fn;  // own, or the caller's, which lives on its stack until done == count
   const bool urgent;
   std::atomic<int> next{0};
   std::mutex mutex;
@@ -58,11 +61,12 @@ public:
   }
   unsigned Threads() const { return unsigned(m_threads.size()) + 1; }
 
-  // Asks `helpers` workers to join the batch.
-  void Post(const std::shared_ptr<Batch>& batch, unsigned helpers) {
+  // Asks `helpers` workers to join the batch; a task posted on its own
+  // waits until no ParallelFor wants a worker.
+  void Post(const std::shared_ptr<Batch>& batch, unsigned helpers, bool task = false) {
     {
       std::lock_guard lock(m_mutex);
-      std::deque<std::shared_ptr<Batch>>& queue = batch->urgent ? m_urgent : m_queue;
+      std::deque<std::shared_ptr<Batch>>& queue = batch->urgent ? m_urgent : task ? m_tasks : m_queue;
       for (unsigned i = 0; i < helpers; ++i) queue.push_back(batch);
       m_urgentWaiting = m_urgent.size();
     }
@@ -98,9 +102,9 @@ private:
       std::shared_ptr<Batch> batch;
       {
         std::unique_lock lock(m_mutex);
-        m_wake.wait(lock, [this] { return m_stop || !m_urgent.empty() || !m_queue.empty(); });
+        m_wake.wait(lock, [this] { return m_stop || !m_urgent.empty() || !m_queue.empty() || !m_tasks.empty(); });
         if (m_stop) return;
-        batch = TakeFront(m_urgent.empty() ? m_queue : m_urgent);
+        batch = TakeFront(!m_urgent.empty() ? m_urgent : !m_queue.empty() ? m_queue : m_tasks);
       }
       batch->Work();  // a batch already finished finds no index left
     }
@@ -110,6 +114,7 @@ private:
   std::condition_variable m_wake;
   std::deque<std::shared_ptr<Batch>> m_queue;
   std::deque<std::shared_ptr<Batch>> m_urgent;  // taken first
+  std::deque<std::shared_ptr<Batch>> m_tasks;   // taken last
   std::atomic<size_t> m_urgentWaiting{0};       // m_urgent's size, read without the lock
   bool m_stop = false;
   std::vector<std::thread> m_threads;
@@ -147,6 +152,15 @@ void ParallelFor(int count, const std::function<void(int)>& fn, unsigned threads
   batch->Work();
   std::unique_lock lock(batch->mutex);
   batch->finished.wait(lock, [&] { return batch->done == batch->count; });
+}
+
+void PostTask(std::function<void()> task) {
+  if (!task) return;
+  if (WorkerCount() < 2) {
+    task();
+    return;
+  }
+  ThePool().Post(std::make_shared<Batch>([task = std::move(task)](int) { task(); }, false), 1, true);
 }
 
 bool ParallelAll(int count, const std::function<bool(int)>& judge, std::vector<bool>* verdicts, unsigned threads,

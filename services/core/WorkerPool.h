@@ -33,6 +33,13 @@ enum class WorkPriority { kNormal, kUrgent };
 void ParallelFor(int count, const std::function<void(int)>& fn, unsigned threads = 0,
                  WorkPriority priority = WorkPriority::kNormal);
 
+// Runs task once on one of the pool's workers, after the ParallelFor calls
+// that wait for a worker (someone waits for those now; a task is work
+// ahead), and returns at once (on the caller, before returning, when the pool
+// has no worker). A task still waiting when the program ends is not run, so
+// it must not be what something waits for at exit. task must not throw.
+void PostTask(std::function<void()> task);
+
 // Judges every index with judge(i) through ParallelFor. (*verdicts)[i] holds
 // the verdict of index i when verdicts is given. Once *stop is set, the
 // indices not yet started are judged false without calling judge. True when

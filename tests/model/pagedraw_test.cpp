@@ -5,6 +5,7 @@
 #include "model/render/PhotoDraw.h"
 #include "platform/Art.h"
 #include "services/catalog/BookGeometry.h"
+#include "services/core/WorkerPool.h"
 #include "model/graphics/BitmapResource.h"
 #include "tests/support/EmfBuilder.h"
 #include "platform/Prompter.h"
@@ -12,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include <QPainter>
@@ -560,6 +564,55 @@ TEST(PageDrawing, PhotosLoadedOnTheWorkerPoolDrawAlike) {
   onWorker(&pooled);
   ac::SetPrompter(nullptr);
   EXPECT_EQ(pooled, 0);
+}
+
+// The workers load a page's photos only when no other work wants them; a
+// page drawn while every worker is held elsewhere loads its photos on its
+// own thread and comes out the same, with or without loading ahead.
+TEST(PageDrawing, APageDrawsWhileEveryWorkerIsBusy) {
+  Page t;
+  t.page.SetBgColor(true, RGBRef(250, 250, 250));
+  t.page.SetBgColor(false, RGBRef(250, 250, 250));
+  for (int i = 0; i < 4; ++i) {
+    QImage picture(160, 120, QImage::Format_RGB32);
+    picture.fill(QColor::fromHsv(i * 70, 180, 220));
+    const QString path = t.dir.File(QStringLiteral("busy%1.jpg").arg(i));
+    ASSERT_TRUE(picture.save(path, "JPG", 90));
+    const int x = 20 + (i % 2) * 200, y = 20 + (i / 2) * 100;
+    t.AddPhoto({x, y, x + 160, y + 80}, path, {x, y - 20, x + 160, y + 100});
+  }
+  const QImage expected = t.Render(420, 220, DRAW_COMPOSITION);  // GUI thread: loaded where drawn
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool drawn = false;
+  std::atomic<int> held{0};
+  std::thread busy([&] {
+    // One index for every thread that works on a call: all of them wait.
+    ac::ParallelFor(int(ac::WorkerCount()), [&](int) {
+      ++held;
+      std::unique_lock lock(mutex);
+      changed.wait(lock, [&] { return drawn; });
+    });
+  });
+  while (held.load() < int(ac::WorkerCount())) std::this_thread::yield();
+  QImage plain, ahead;
+  int plainResult = 0, aheadResult = 0;
+  std::thread page([&] {
+    plain = t.Render(420, 220, DRAW_COMPOSITION, 1.0f, &plainResult);
+    ac::PagePictures pictures(t.page);
+    ahead = t.Render(420, 220, DRAW_COMPOSITION, 1.0f, &aheadResult, nullptr, 0, nullptr, &pictures);
+  });
+  page.join();
+  {
+    std::lock_guard lock(mutex);
+    drawn = true;
+  }
+  changed.notify_all();
+  busy.join();
+  EXPECT_EQ(plainResult, 1);
+  EXPECT_EQ(aheadResult, 1);
+  EXPECT_EQ(plain, expected);
+  EXPECT_EQ(ahead, expected);
 }
 
 // Pictures loaded ahead share one memory budget across every page drawn at

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -103,6 +104,53 @@ TEST(WorkerPool, UrgentWorkGoesBeforeTheIndicesOfALongCall) {
   EXPECT_GT(urgentThreads.size(), 1u);  // workers left the long call for it
   EXPECT_LT(doneMeanwhile, kLong);      // and it ended before the long call
   EXPECT_EQ(longDone.load(), kLong);
+}
+
+}  // namespace
+
+namespace {
+
+// A posted task runs once on a worker, never on the caller, and only after
+// the calls that wait for a worker: a worker freed by a ParallelFor with
+// indices left takes those first. Without workers it runs before PostTask
+// returns.
+TEST(WorkerPool, PostedTasksRunOnceAfterTheCallsWaitingForAWorker) {
+  if (ac::WorkerCount() < 3) GTEST_SKIP() << "needs workers beside the caller";
+  using namespace std::chrono_literals;
+  std::mutex mutex;
+  std::condition_variable changed;
+  int tasksRun = 0, indicesLeftWhenATaskRan = -1;
+  std::atomic<int> indicesLeft{64};
+  std::thread::id taskThread;
+  std::thread caller([&] {
+    ac::ParallelFor(64, [&](int) {
+      std::this_thread::sleep_for(1ms);
+      --indicesLeft;
+    });
+  });
+  while (indicesLeft.load() > 56) std::this_thread::yield();  // every worker is on the call
+  for (int k = 0; k < 4; ++k) {
+    ac::PostTask([&] {
+      std::lock_guard lock(mutex);
+      if (tasksRun++ == 0) indicesLeftWhenATaskRan = indicesLeft.load();
+      taskThread = std::this_thread::get_id();
+      changed.notify_all();
+    });
+  }
+  caller.join();
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, 5s, [&] { return tasksRun == 4; }));
+    EXPECT_NE(taskThread, std::this_thread::get_id());
+    // A worker left the call only once no index of it was left to take.
+    EXPECT_LE(indicesLeftWhenATaskRan, int(ac::WorkerCount()));
+  }
+
+  ac::SetWorkerLimit(1);
+  std::thread::id ranOn;
+  ac::PostTask([&] { ranOn = std::this_thread::get_id(); });
+  EXPECT_EQ(ranOn, std::this_thread::get_id());
+  ac::SetWorkerLimit(0);
 }
 
 }  // namespace
