@@ -43,12 +43,16 @@ int StoredPhotoSortMode() {
 }
 
 bool ReadJpegRecord(CPhotoItem* item) {
-  // The header and the EXIF block lie in the head of the file; the whole
-  // file (within the photo file limit) is read only when the frame header
-  // lies further on. A pipe or a device is refused without waiting.
+  // The header and the EXIF block lie in the head of the file: most
+  // cameras' within its first few kilobytes, a large EXIF block within the
+  // EXIF head. The EXIF block comes before the frame header, so a head
+  // holding the frame header holds the whole block. The whole file (within
+  // the photo file limit) is read only when the frame header lies further
+  // on. A pipe or a device is refused without waiting.
+  constexpr qint64 kShortHeadBytes = 16 * 1024;
   qint64 size = 0;
   QString reason;
-  auto bytes = ReadPhotoFile(item->m_szFilePath, kExifHeadBytes, &size, &reason);
+  auto bytes = ReadPhotoFile(item->m_szFilePath, kShortHeadBytes, &size, &reason);
   if (!bytes) {
     AC_LOG("open failed : %s (%s)", item->m_szFilePath, reason);
     return true;  // kept; the thumbnail builder reports it
@@ -56,7 +60,11 @@ bool ReadJpegRecord(CPhotoItem* item) {
   // The dates come from the EXIF block by our own reader (the metadata
   // library would read every block of the head for them).
   CPicture picture = CPicture::FromData(*bytes, false, QSize(), false);
-  if (!picture.IsOk() && size > bytes->size() && size <= kMaxPhotoFileBytes) {
+  if (!picture.IsOk() && size > bytes->size()) {
+    bytes = ReadPhotoFile(item->m_szFilePath, kExifHeadBytes, &size, &reason);
+    if (bytes) picture = CPicture::FromData(*bytes, false, QSize(), false);
+  }
+  if (bytes && !picture.IsOk() && size > bytes->size() && size <= kMaxPhotoFileBytes) {
     bytes = ReadPhotoFile(item->m_szFilePath, kMaxPhotoFileBytes, nullptr, &reason);
     if (bytes) picture = CPicture::FromData(*bytes, false, QSize(), false);
   }

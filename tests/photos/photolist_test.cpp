@@ -131,6 +131,21 @@ TEST(PhotoList, ShootingDateFromTheFirstValidTag) {
   }
 }
 
+// A large EXIF block (a long comment here) reaches past the kilobytes a
+// record reads first: the record is read from the longer head, date and all.
+TEST(PhotoList, ShootingDateOfALargeExifBlock) {
+  TempFolder dir;
+  const QByteArray jpeg = WithExifData(PlainJpeg(32, 24), [](Exiv2::ExifData& exif) {
+    exif["Exif.Photo.UserComment"] = "charset=Ascii " + std::string(40000, 'x');
+    exif["Exif.Photo.DateTimeOriginal"] = "2012:05:06 07:08:09";
+  });
+  ASSERT_GT(jpeg.size(), 40000);
+  ASSERT_TRUE(WriteFile(dir.File("big.jpg"), jpeg));
+  const auto items = ListLocalPhotos(dir.Path(), kSortDateAscending);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].m_tDate, localSeconds(2012, 5, 6, 7, 8, 9));
+}
+
 TEST(PhotoList, DateSortsKeepListOrderAmongEqualDatesAndFoldersInPlace) {
   auto item = [](const char* name, int64_t date, uint32_t flags = CPhotoItem::kLocal) {
     CPhotoItem i;
