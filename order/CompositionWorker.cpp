@@ -781,7 +781,6 @@ bool CompositionWorker::ComposePages(CompositionResult& r, CanvasPool& pool, int
     QString error;
     if (!writeChecked(slideImage, dir.filePath(slide.name), 0, &error))
       logLine("ComposePages", error);  // a slide never stops the order
-
     out.ok = true;
     return out;
   };

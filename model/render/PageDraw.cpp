@@ -157,24 +157,24 @@ public:
 
   explicit PictureFeeder(const ImageObjList& objects, size_t ahead = kLoadAhead)
       : m_slots(std::make_shared<Slots>()), m_ahead(std::max<size_t>(1, ahead)) {
+    std::vector<const CImageObj*>& fed = m_slots->objects;
     for (const auto& obj : objects) {
       if (obj->m_guidRawFormat == ImageFormat::EMF || obj->m_strPath.isEmpty()) continue;  // drawn without a picture
-      m_objects.push_back(obj.get());
+      fed.push_back(obj.get());
     }
     // On the GUI thread a loader's failure message would wait for this
     // thread, which waits for the loader: there every picture is loaded
     // where it is drawn.
     const QCoreApplication* app = QCoreApplication::instance();
     const bool guiThread = app && QThread::currentThread() == app->thread();
-    if (ac::WorkerCount() < 2 || m_objects.size() < 2 || guiThread) {
-      m_objects.clear();
+    if (ac::WorkerCount() < 2 || fed.size() < 2 || guiThread) {
+      fed.clear();
       return;
     }
     m_page = AheadBudget::Instance().NextPage();
-    m_slots->objects = m_objects;
-    m_slots->state.assign(m_objects.size(), kNotBegun);
-    m_slots->loaded.resize(m_objects.size());
-    m_slots->bytes.assign(m_objects.size(), 0);
+    m_slots->state.assign(fed.size(), kNotBegun);
+    m_slots->loaded.resize(fed.size());
+    m_slots->bytes.assign(fed.size(), 0);
     m_thread = std::thread([this] { Feed(); });
   }
   ~PictureFeeder() {
@@ -208,10 +208,10 @@ public:
   // has begun it); false when obj is not fed. The picture taken before it
   // has been drawn by now: its room goes back.
   bool Take(const CImageObj* obj, DrawBitmap* out) {
-    const auto it = std::find(m_objects.begin(), m_objects.end(), obj);
-    if (it == m_objects.end()) return false;
-    const size_t i = size_t(it - m_objects.begin());
     Slots& s = *m_slots;
+    const auto it = std::find(s.objects.begin(), s.objects.end(), obj);
+    if (it == s.objects.end()) return false;
+    const size_t i = size_t(it - s.objects.begin());
     m_wanted = i;
     AheadBudget::Instance().Wake();
     bool here = false;
@@ -232,7 +232,7 @@ public:
     {
       std::lock_guard lock(s.mutex);
       s.state[i] = kLoaded;
-      s.loaded[i] = DrawBitmap{};  // taken: keeps the slot filled, frees the picture with *out
+      s.loaded[i].reset();  // taken: the picture goes with *out
       for (size_t k = 0; k < i; ++k) {
         drawn += s.bytes[k];
         s.bytes[k] = 0;
@@ -250,7 +250,7 @@ private:
   // What the feeder shares with the loads handed to the pool: a load still
   // waiting for a worker when the feeder is dropped outlives it.
   struct Slots {
-    std::vector<const CImageObj*> objects;
+    std::vector<const CImageObj*> objects;  // the fed ones, in page order; set before any load
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<State> state;                       // guarded by mutex
@@ -261,7 +261,6 @@ private:
     bool stop = false;                              // guarded by mutex
   };
 
-  std::vector<const CImageObj*> m_objects;
   std::shared_ptr<Slots> m_slots;
   const size_t m_ahead;                // pictures loaded ahead of the one taken next
   std::atomic<size_t> m_wanted{0};     // the picture the painting waits for or takes next
@@ -274,14 +273,14 @@ private:
   // dropped.
   void Feed() {
     Slots& s = *m_slots;
-    for (size_t i = 0; i < m_objects.size(); ++i) {
+    for (size_t i = 0; i < s.objects.size(); ++i) {
       {
         std::unique_lock lock(s.mutex);
         s.changed.wait(lock, [&] { return s.stop || i < s.taken + m_ahead; });
         if (s.stop) return;
         if (s.state[i] != kNotBegun) continue;  // the painting came first
       }
-      const int64_t bytes = AheadBytes(*m_objects[i]);
+      const int64_t bytes = AheadBytes(*s.objects[i]);
       AheadBudget::Instance().Acquire({m_page, i}, bytes, [this, i] { return m_dropped.load() || m_wanted.load() == i; });
       {
         std::lock_guard lock(s.mutex);
