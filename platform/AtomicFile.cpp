@@ -265,6 +265,18 @@ int CreateUniqueTemp(const QString& path, QString* tempPath) {
   return fd;
 }
 
+int64_t ReadFully(int fd, char* buffer, size_t size) {
+  size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::read(fd, buffer + got, size - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    got += size_t(n);
+  }
+  return int64_t(got);
+}
+
 bool CopyRange(int in, uint64_t offset, int out, uint64_t size) {
   // The kernel copies between the files without a trip through this
   // process where the file systems allow it.

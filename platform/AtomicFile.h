@@ -90,6 +90,10 @@ bool CreateTempFolderAt(int folder, QByteArray* name);
 // folder and process; the writers here call it themselves.
 void RemoveStaleTemps(const QString& folder);
 
+// Reads up to size bytes of fd into buffer, on until the end of the file:
+// the bytes read, or -1 when a read failed (errno tells why).
+int64_t ReadFully(int fd, char* buffer, size_t size);
+
 // Copies size bytes of `in` from offset onto `out` at its current position.
 // False on a read or write error or when `in` ends early (errno ENODATA).
 bool CopyRange(int in, uint64_t offset, int out, uint64_t size);

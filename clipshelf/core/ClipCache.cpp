@@ -2,6 +2,7 @@
 
 #include "clipshelf/core/ClipHttp.h"
 #include "platform/SafePath.h"
+#include "platform/System.h"
 #include "services/core/DataPath.h"
 #include "services/net/UrlEncode.h"
 
@@ -25,8 +26,6 @@ std::optional<QString> oneName(const QString& name) {
   if (!rel || rel->contains(u'/')) return std::nullopt;
   return rel;
 }
-
-QString errnoText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
 
 // Writes the whole buffer to fd; false on any error.
 bool writeAll(int fd, const char* data, size_t size) {
@@ -123,13 +122,13 @@ bool ClipDownload(const QString& url, const QString& cache, const QString& name,
   }
   const FolderFd folder = OpenFolderBelow(cache, rel->left(std::max<qsizetype>(slash, 0)), true);
   if (!folder.valid()) {
-    *reason = QStringLiteral("cannot open the folder of %1: %2").arg(*rel, errnoText(errno));
+    *reason = QStringLiteral("cannot open the folder of %1: %2").arg(*rel, ErrorText(errno));
     return false;
   }
   const int fd = openPartFile(folder.get(), part);
   if (fd < 0) {
     *reason = errno == EWOULDBLOCK ? QStringLiteral("%1 is being downloaded already").arg(*rel)
-                                   : QStringLiteral("cannot create %1.part: %2").arg(*rel, errnoText(errno));
+                                   : QStringLiteral("cannot create %1.part: %2").arg(*rel, ErrorText(errno));
     return false;
   }
   bool writeFailed = false;
@@ -151,20 +150,20 @@ bool ClipDownload(const QString& url, const QString& cache, const QString& name,
   const http::Result r = http::Perform(rq);
   bool ok = false;
   if (writeFailed) {
-    *reason = QStringLiteral("cannot write %1.part: %2").arg(*rel, errnoText(writeErrno));
+    *reason = QStringLiteral("cannot write %1.part: %2").arg(*rel, ErrorText(writeErrno));
   } else if (const QString failure = ClipReplyFailure(url, r); !failure.isEmpty()) {
     *reason = failure;
   } else if (r.received <= 0 || (r.contentLength >= 0 && r.received != r.contentLength)) {
     *reason = QStringLiteral("%1: incomplete answer (%2 bytes)").arg(url).arg(r.received);
   } else if (::fdatasync(fd) != 0) {
-    *reason = QStringLiteral("cannot write %1.part: %2").arg(*rel, errnoText(errno));
+    *reason = QStringLiteral("cannot write %1.part: %2").arg(*rel, ErrorText(errno));
   } else {
     ok = true;
   }
   // Renamed or removed while still locked, so that no other writer can
   // take the file over half way.
   if (ok && ::renameat(folder.get(), part.constData(), folder.get(), file.constData()) != 0) {
-    *reason = QStringLiteral("cannot rename %1.part: %2").arg(*rel, errnoText(errno));
+    *reason = QStringLiteral("cannot rename %1.part: %2").arg(*rel, ErrorText(errno));
     ok = false;
   }
   if (!ok) ::unlinkat(folder.get(), part.constData(), 0);

@@ -1,5 +1,8 @@
 #include "services/image/DecodeLimits.h"
 
+#include "platform/AtomicFile.h"
+#include "platform/System.h"
+
 #include <QFile>
 #include <cerrno>
 #include <condition_variable>
@@ -12,8 +15,6 @@
 namespace ac {
 
 namespace {
-
-QString errnoText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
 
 struct Budget {
   std::mutex mutex;
@@ -37,28 +38,22 @@ std::optional<QByteArray> ReadPhotoFile(const QString& path, qint64 limit, qint6
   };
   // Non-blocking: opening a pipe without a writer must not wait for one.
   const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return fail(errnoText(errno));
+  if (fd < 0) return fail(ErrorText(errno));
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     const int err = errno;
     ::close(fd);
-    return fail(S_ISDIR(st.st_mode) || st.st_mode == 0 ? errnoText(err ? err : EISDIR)
+    return fail(S_ISDIR(st.st_mode) || st.st_mode == 0 ? ErrorText(err ? err : EISDIR)
                                                         : QStringLiteral("not a regular file"));
   }
   if (fileSize) *fileSize = st.st_size;
   const qint64 want = std::min<qint64>(std::max<qint64>(limit, 0), st.st_size);
   QByteArray bytes(want, Qt::Uninitialized);
-  qint64 got = 0;
-  while (got < want) {
-    const ssize_t n = ::read(fd, bytes.data() + got, size_t(want - got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int err = errno;
-      ::close(fd);
-      return fail(errnoText(err));
-    }
-    if (n == 0) break;  // the file shrank
-    got += n;
+  const int64_t got = ReadFully(fd, bytes.data(), size_t(want));  // less when the file shrank
+  if (got < 0) {
+    const int err = errno;
+    ::close(fd);
+    return fail(ErrorText(err));
   }
   ::close(fd);
   bytes.truncate(got);

@@ -6,6 +6,7 @@
 #include "platform/Format.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
+#include "platform/System.h"
 #include "services/core/StringTable.h"
 #include "services/xml/XmlEncoding.h"
 
@@ -40,34 +41,17 @@ XmlUrlFetcher currentFetcher() {
 // no entity definitions.
 constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_comments | pugi::parse_pi;
 
-// The reason of the last failed system call, in words.
-QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
-
 // Closes a file descriptor when it goes.
 struct FileCloser {
   int fd;
   ~FileCloser() { ::close(fd); }
 };
 
-// Reads up to size bytes into buffer, on until the end of the file: the
-// bytes read, or -1 when the read failed.
-ssize_t readFully(int fd, char* buffer, size_t size) {
-  size_t got = 0;
-  while (got < size) {
-    const ssize_t n = ::read(fd, buffer + got, size - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return -1;
-    if (n == 0) break;
-    got += size_t(n);
-  }
-  return ssize_t(got);
-}
-
 // Appends the rest of the file to bytes; false when a read failed.
 bool readRest(int fd, QByteArray* bytes) {
   char chunk[64 * 1024];
   for (;;) {
-    const ssize_t n = readFully(fd, chunk, sizeof chunk);
+    const int64_t n = ReadFully(fd, chunk, sizeof chunk);
     if (n < 0) return false;
     bytes->append(chunk, qsizetype(n));
     if (size_t(n) < sizeof chunk) return true;
@@ -176,22 +160,22 @@ bool CXML::LoadDocument(QString* reason) {
     // file): a QFile costs more than the read of a small file itself.
     const int fd = m_strPath.isEmpty() ? -1 : ::open(QFile::encodeName(m_strPath).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-      *reason = QStringLiteral("cannot open %1: %2").arg(m_strPath, ac::errnoText());
+      *reason = QStringLiteral("cannot open %1: %2").arg(m_strPath, ac::ErrorText(errno));
       return false;
     }
     const ac::FileCloser closer{fd};
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
-      *reason = QStringLiteral("cannot open %1: %2").arg(m_strPath, ac::errnoText());
+      *reason = QStringLiteral("cannot open %1: %2").arg(m_strPath, ac::ErrorText(errno));
       return false;
     }
     size = S_ISREG(info.st_mode) ? size_t(std::max<off_t>(info.st_size, 0)) : 0;
     buffer = allocate(size);
-    const ssize_t got = ac::readFully(fd, buffer, size);
+    const int64_t got = ac::ReadFully(fd, buffer, size);
     char more = 0;
-    ssize_t after = 0;
-    if (got == ssize_t(size)) after = ac::readFully(fd, &more, 1);
-    if (got != ssize_t(size) || after != 0) {
+    int64_t after = 0;
+    if (got == int64_t(size)) after = ac::ReadFully(fd, &more, 1);
+    if (got != int64_t(size) || after != 0) {
       // A file that changes while it is read, or one whose size the system
       // does not tell, is read again whole the slow way; a file that cannot
       // be read again from its start keeps what was read and is read on.
@@ -204,7 +188,7 @@ bool CXML::LoadDocument(QString* reason) {
       buffer = nullptr;
       read = read && ac::readRest(fd, &bytes);
       if (!read) {
-        *reason = QStringLiteral("cannot read %1: %2").arg(m_strPath, ac::errnoText());
+        *reason = QStringLiteral("cannot read %1: %2").arg(m_strPath, ac::ErrorText(errno));
         return false;
       }
     }
