@@ -9,6 +9,7 @@
 #include "services/image/Picture.h"
 #include "platform/Log.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,7 +31,7 @@ void SortPhotoItems(std::vector<CPhotoItem>& items, int mode) {
   for (size_t i = 0; i < items.size(); ++i) {
     if (items[i].IsFolder()) continue;
     places.push_back(i);
-    photos.push_back(items[i]);
+    photos.push_back(std::move(items[i]));
   }
   std::stable_sort(photos.begin(), photos.end(),
                    [mode](const CPhotoItem& a, const CPhotoItem& b) { return ComparePhotoItem(&b, &a, mode) == 1; });
@@ -84,37 +85,45 @@ std::vector<CPhotoItem> ListLocalPhotos(const QString& folder, int mode, const s
   // pipe would wait for a writer forever.
   QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::NoSort);
   std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return CompareLogical(a, b) < 0; });
-  std::vector<CPhotoItem> candidates;
-  std::vector<char> jpeg;
-  for (const QString& name : names) {
-    if (stop && stop->load()) return {};
+  // Each file is looked at (a regular file? its header and shooting date) on
+  // every core; what is logged of it is logged afterwards, in name order.
+  enum Outcome : char { kKept, kUnsupported, kNotRegular, kLeftOut };
+  const QDir dir(folder);
+  QStringList paths;
+  paths.reserve(names.size());
+  for (const QString& name : names) paths << dir.filePath(name);
+  const qint64 now = QDateTime::currentSecsSinceEpoch();
+  std::vector<CPhotoItem> candidates(size_t(names.size()));
+  std::vector<Outcome> outcome(candidates.size(), kKept);
+  ParallelFor(int(candidates.size()), [&](int i) {
+    if (stop && stop->load()) return;
+    const QString& name = names[i];
     const PhotoKind kind = ClassifyPhotoName(name);
     if (kind == PhotoKind::Unsupported) {
-      AC_LOG("%s is not supported", name);
-      continue;
+      outcome[size_t(i)] = kUnsupported;
+      return;
     }
-    const QString path = QDir(folder).filePath(name);
+    const QString& path = paths[i];
     if (!IsRegularPhotoFile(path)) {
-      AC_LOG("%s is not a regular file", name);
-      continue;
+      outcome[size_t(i)] = kNotRegular;
+      return;
     }
-    CPhotoItem item;
-    item.Init(path, name, CPhotoItem::kLocal);
+    CPhotoItem& item = candidates[size_t(i)];
+    item.Init(path, name, CPhotoItem::kLocal, now);
     item.m_szTitle = name.left(CPhotoItem::kMaxTitle);
-    candidates.push_back(std::move(item));
-    jpeg.push_back(kind == PhotoKind::Jpeg ? 1 : 0);
-  }
-  // The JPEGs' records (format, shooting date) are read on every core: the
-  // list's sort needs them all before the first thumbnail is asked for.
-  std::vector<char> keep(candidates.size(), 1);
-  ParallelFor(int(candidates.size()), [&](int i) {
-    if (jpeg[size_t(i)] && !(stop && stop->load())) keep[size_t(i)] = ReadJpegRecord(&candidates[size_t(i)]) ? 1 : 0;
+    if (kind == PhotoKind::Jpeg && !ReadJpegRecord(&item)) outcome[size_t(i)] = kLeftOut;
   });
   if (stop && stop->load()) return {};
   std::vector<CPhotoItem> items;
   items.reserve(candidates.size());
-  for (size_t i = 0; i < candidates.size(); ++i)
-    if (keep[i]) items.push_back(std::move(candidates[i]));
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    switch (outcome[i]) {
+      case kKept: items.push_back(std::move(candidates[i])); break;
+      case kUnsupported: AC_LOG("%s is not supported", names[qsizetype(i)]); break;
+      case kNotRegular: AC_LOG("%s is not a regular file", names[qsizetype(i)]); break;
+      case kLeftOut: break;
+    }
+  }
   if (items.size() > 1) SortPhotoItems(items, mode);
   return items;
 }

@@ -50,13 +50,14 @@ struct CPhotoItem {
   int64_t m_tDate = 0;    // seconds since 1970; 0 when unknown
 
   // Prepares a fresh record: the given path, name and flags, everything else
-  // cleared, the date the current moment. Texts are cut to their bounds.
-  void Init(const QString& path, const QString& name, uint32_t flags) {
+  // cleared, the date the given moment (seconds since 1970) or the current
+  // one. Texts are cut to their bounds.
+  void Init(const QString& path, const QString& name, uint32_t flags, int64_t date = -1) {
     *this = CPhotoItem();
     m_szFilePath = path.left(kMaxPath);
     m_szFileName = name.left(kMaxName);
     m_dwFlags = flags;
-    m_tDate = QDateTime::currentSecsSinceEpoch();
+    m_tDate = date >= 0 ? date : QDateTime::currentSecsSinceEpoch();
   }
   // Copies every member of source; nothing without a source.
   void CopyFrom(const CPhotoItem* source) {
