@@ -328,6 +328,12 @@ std::unique_ptr<IUnitPictures> CartItemAlbum::LoadAhead(int unit) const {
 
 bool CartItemAlbum::DrawUnit(int unit, QPainter& painter, QSize size, IUnitPictures* ahead) const {
   if (unit < 0 || unit >= int(m_units.size()) || !m_units[unit]) return false;
+  // The two halves' background colours paint over the canvas first; a
+  // column they leave at the right edge is white, as on a fresh canvas.
+  const CCartItem& page = *m_units[unit];
+  const int covered = int(std::max(page.BgColorRect(true, DRAW_COMPOSITION, size.width(), size.height()).right,
+                                   page.BgColorRect(false, DRAW_COMPOSITION, size.width(), size.height()).right));
+  if (covered < size.width()) painter.fillRect(QRect(covered, 0, size.width() - covered, size.height()), Qt::white);
   auto* pictures = dynamic_cast<CartItemPictures*>(ahead);
   return DrawFrame(m_editor, m_units[unit].get(), &painter, size.width(), size.height(), 1, DRAW_COMPOSITION, nullptr,
                    nullptr, 0, pictures ? &pictures->pictures : nullptr) == 1;
@@ -743,7 +749,6 @@ bool CompositionWorker::ComposePages(CompositionResult& r, CanvasPool& pool, int
       // the canvas goes back on every road out of this block
       const AtEnd lend{[&] { pool.GiveBack(std::move(lease)); }};
       if (m_cancel.load() || halt.load()) return out;
-      if (!canvas.isNull()) canvas.fill(Qt::white);
       if (canvas.isNull()) {
         out.error = QStringLiteral("Bitmap Init Failed");
         return out;

@@ -50,7 +50,8 @@ public:
   // null when there is nothing to load ahead. Dropping it stops the loading.
   virtual std::unique_ptr<IUnitPictures> LoadAhead(int unit) const = 0;
   // Draws the unit into a painter of size (page pixels, no zoom), taking the
-  // pictures LoadAhead began (ahead may be null); false on failure.
+  // pictures LoadAhead began (ahead may be null); false on failure. The
+  // canvas still holds what was drawn on it before: every pixel is painted.
   virtual bool DrawUnit(int unit, QPainter& painter, QSize size, IUnitPictures* ahead) const = 0;
 };
 

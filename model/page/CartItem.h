@@ -167,6 +167,10 @@ public:
 
   // ---- drawing (reads the page only) ---------------------------------------------
   int DrawBgColor(QPainter* dc, bool left, int flags, int width, int height) const;
+  // What one half's background colour covers on a page of width x height
+  // drawn with flags: the two halves meet at the spine and cover the whole
+  // page but for the last column of an odd remainder.
+  RECT BgColorRect(bool left, int flags, int width, int height) const;
   int DrawBgImage(QPainter* dc, bool left, int quality, int flags, int width, int height) const;
   // ahead: the photos loading ahead of this drawing (list 0 only), or null.
   int DrawImageObjList(QPainter* dc, int width, int height, int quality, int list, int flags,

@@ -344,12 +344,16 @@ int CCartItem::DrawBgColor(QPainter* dc, bool left, int flags, int width, int he
     AC_LOG("hDC is NULL");
     return (flags & DRAW_EDIT) ? 1 : 0;
   }
-  const int S = SpineWidth(flags);
-  const int e = std::max(0, width - S) / 2;
   const CImageObj& bg = left ? m_LeftBg : m_RightBg;
   const COLORREF color = UnusedHalf(m_PageType, left) ? kWhite : bg.m_crColor;
-  FillRect(dc, left ? RECT{0, 0, e, height} : RECT{e, 0, 2 * e + S, height}, color);
+  FillRect(dc, BgColorRect(left, flags, width, height), color);
   return 1;
+}
+
+RECT CCartItem::BgColorRect(bool left, int flags, int width, int height) const {
+  const int S = SpineWidth(flags);
+  const int e = std::max(0, width - S) / 2;
+  return left ? RECT{0, 0, e, height} : RECT{e, 0, 2 * e + S, height};
 }
 
 int CCartItem::DrawBgImage(QPainter* dc, bool left, int quality, int flags, int width, int height) const {

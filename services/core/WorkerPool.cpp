@@ -12,18 +12,24 @@
 namespace ac {
 namespace {
 
-// Lets the calling thread work on urgent calls waiting for a worker (defined below).
+// Lets the calling thread work on prompt and urgent calls waiting for a
+// worker (defined below).
 void HelpUrgentWork();
+
+// Whether this thread runs a posted task now.
+thread_local bool t_inTask = false;
 
 // One ParallelFor: the next index to hand out and the number done.
 struct Batch {
-  Batch(int n, const std::function<void(int)>& f, bool u) : count(n), fn(f), urgent(u) {}
+  Batch(int n, const std::function<void(int)>& f, WorkPriority p)
+      : count(n), fn(f), priority(p), urgent(p != WorkPriority::kNormal) {}
   // A posted task: the batch holds its own work, done once.
-  Batch(std::function<void(int)> task, bool u) : count(1), own(std::move(task)), fn(own), urgent(u) {}
+  Batch(std::function<void(int)> task) : count(1), own(std::move(task)), fn(own), priority(WorkPriority::kNormal), urgent(false) {}
   const int count;
   std::function<void(int)> own;
   const std::function<void(int)>& fn;  // own, or the caller's, which lives on its stack until done == count
-  const bool urgent;
+  const WorkPriority priority;
+  const bool urgent;  // prompt or urgent
   std::atomic<int> next{0};
   std::mutex mutex;
   std::condition_variable finished;
@@ -66,9 +72,12 @@ public:
   void Post(const std::shared_ptr<Batch>& batch, unsigned helpers, bool task = false) {
     {
       std::lock_guard lock(m_mutex);
-      std::deque<std::shared_ptr<Batch>>& queue = batch->urgent ? m_urgent : task ? m_tasks : m_queue;
+      std::deque<std::shared_ptr<Batch>>& queue = batch->priority == WorkPriority::kPrompt ? m_prompt
+                                                  : batch->urgent                              ? m_urgent
+                                                  : task                                       ? m_tasks
+                                                                                               : m_queue;
       for (unsigned i = 0; i < helpers; ++i) queue.push_back(batch);
-      m_urgentWaiting = m_urgent.size();
+      Count();
     }
     if (helpers == 1)
       m_wake.notify_one();
@@ -76,14 +85,19 @@ public:
       m_wake.notify_all();
   }
 
-  // Works on the urgent batches that wait for a worker, until none waits.
-  void HelpUrgent() {
-    while (m_urgentWaiting.load(std::memory_order_relaxed) > 0) {
+  // Works on the prompt and urgent batches that wait for a worker, until
+  // none waits; only on the prompt ones with promptOnly.
+  void HelpUrgent(bool promptOnly = false) {
+    for (;;) {
+      if (m_promptWaiting.load(std::memory_order_relaxed) == 0 &&
+          (promptOnly || m_urgentWaiting.load(std::memory_order_relaxed) == 0))
+        return;
       std::shared_ptr<Batch> batch;
       {
         std::lock_guard lock(m_mutex);
-        if (m_urgent.empty()) return;
-        batch = TakeFront(m_urgent);
+        if (!m_prompt.empty()) batch = TakeFront(m_prompt);
+        else if (!promptOnly && !m_urgent.empty()) batch = TakeFront(m_urgent);
+        else return;
       }
       batch->Work();
     }
@@ -93,8 +107,12 @@ private:
   std::shared_ptr<Batch> TakeFront(std::deque<std::shared_ptr<Batch>>& queue) {  // under m_mutex
     std::shared_ptr<Batch> batch = std::move(queue.front());
     queue.pop_front();
-    m_urgentWaiting = m_urgent.size();
+    Count();
     return batch;
+  }
+  void Count() {  // under m_mutex
+    m_urgentWaiting = m_urgent.size();
+    m_promptWaiting = m_prompt.size();
   }
 
   void Run() {
@@ -102,9 +120,14 @@ private:
       std::shared_ptr<Batch> batch;
       {
         std::unique_lock lock(m_mutex);
-        m_wake.wait(lock, [this] { return m_stop || !m_urgent.empty() || !m_queue.empty() || !m_tasks.empty(); });
+        m_wake.wait(lock, [this] {
+          return m_stop || !m_prompt.empty() || !m_urgent.empty() || !m_queue.empty() || !m_tasks.empty();
+        });
         if (m_stop) return;
-        batch = TakeFront(!m_urgent.empty() ? m_urgent : !m_queue.empty() ? m_queue : m_tasks);
+        batch = TakeFront(!m_prompt.empty() ? m_prompt
+                          : !m_urgent.empty() ? m_urgent
+                          : !m_queue.empty()  ? m_queue
+                                              : m_tasks);
       }
       batch->Work();  // a batch already finished finds no index left
     }
@@ -113,9 +136,11 @@ private:
   std::mutex m_mutex;
   std::condition_variable m_wake;
   std::deque<std::shared_ptr<Batch>> m_queue;
-  std::deque<std::shared_ptr<Batch>> m_urgent;  // taken first
+  std::deque<std::shared_ptr<Batch>> m_prompt;  // taken first
+  std::deque<std::shared_ptr<Batch>> m_urgent;  // taken next
   std::deque<std::shared_ptr<Batch>> m_tasks;   // taken last
   std::atomic<size_t> m_urgentWaiting{0};       // m_urgent's size, read without the lock
+  std::atomic<size_t> m_promptWaiting{0};       // m_prompt's size, read without the lock
   bool m_stop = false;
   std::vector<std::thread> m_threads;
 };
@@ -147,7 +172,7 @@ void ParallelFor(int count, const std::function<void(int)>& fn, unsigned threads
     for (int i = 0; i < count; ++i) fn(i);
     return;
   }
-  auto batch = std::make_shared<Batch>(count, fn, priority == WorkPriority::kUrgent);
+  auto batch = std::make_shared<Batch>(count, fn, priority);
   pool.Post(batch, helpers);
   batch->Work();
   std::unique_lock lock(batch->mutex);
@@ -160,7 +185,16 @@ void PostTask(std::function<void()> task) {
     task();
     return;
   }
-  ThePool().Post(std::make_shared<Batch>([task = std::move(task)](int) { task(); }, false), 1, true);
+  ThePool().Post(std::make_shared<Batch>([task = std::move(task)](int) {
+                   t_inTask = true;
+                   task();
+                   t_inTask = false;
+                 }),
+                 1, true);
+}
+
+void YieldToPromptWork() {
+  if (t_inTask) ThePool().HelpUrgent(true);
 }
 
 bool ParallelAll(int count, const std::function<bool(int)>& judge, std::vector<bool>* verdicts, unsigned threads,

@@ -25,8 +25,12 @@ void SetWorkerLimit(unsigned n);
 // How soon the pool's workers take a call's indices. Urgent work is what
 // someone waits for now (the photos of the page about to be shown): a
 // worker busy with a normal call takes it between two of that call's
-// indices, and an idle worker takes it before any normal call.
-enum class WorkPriority { kNormal, kUrgent };
+// indices, and an idle worker takes it before any normal call. Prompt work
+// goes before urgent work and is also taken by a posted task between two
+// of its steps (YieldToPromptWork): short computation that holds scarce
+// memory until it ends (a print-size page being encoded) and whose fn
+// never waits for other work of the pool, or for anything a task may hold.
+enum class WorkPriority { kNormal, kUrgent, kPrompt };
 
 // Runs fn(i) for every i in [0, count) on at most `threads` threads (0: on
 // WorkerCount() threads; 1: on the caller alone, in order). fn must not throw.
@@ -39,6 +43,11 @@ void ParallelFor(int count, const std::function<void(int)>& fn, unsigned threads
 // has no worker). A task still waiting when the program ends is not run, so
 // it must not be what something waits for at exit. task must not throw.
 void PostTask(std::function<void()> task);
+
+// Called by a long posted task between two of its steps (a photo's decoding
+// between rows): works on the prompt calls waiting for a worker first.
+// Anywhere else it does nothing.
+void YieldToPromptWork();
 
 // Judges every index with judge(i) through ParallelFor. (*verdicts)[i] holds
 // the verdict of index i when verdicts is given. Once *stop is set, the

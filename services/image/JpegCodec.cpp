@@ -100,12 +100,16 @@ bool beginRows(Decoder& d) {
   return true;
 }
 
-// Reads every output row into rows[y] (one pointer per output line).
+// Reads every output row into rows[y] (one pointer per output line). A
+// photo decoded as a posted task lets a page's encoding, which holds a
+// print-size canvas until it ends, go first now and then.
 bool readRows(Decoder& d, unsigned char** rows) {
   if (setjmp(d.err.jump)) return false;
+  constexpr JDIMENSION kRowsBetweenYields = 32;
   while (d.cinfo.output_scanline < d.cinfo.output_height) {
     JSAMPROW row = rows[d.cinfo.output_scanline];
     if (jpeg_read_scanlines(&d.cinfo, &row, 1) != 1) return false;
+    if (d.cinfo.output_scanline % kRowsBetweenYields == 0) ac::YieldToPromptWork();
   }
   jpeg_finish_decompress(&d.cinfo);
   return true;
@@ -548,7 +552,7 @@ bool EncodeJpegInBands(const QImage& image, int quality, int dpi, const JpegSink
       ++written;
     }
     writing = false;
-  });
+  }, 0, WorkPriority::kPrompt);
   if (failed || written < count) {
     if (error) *error = failure.isEmpty() ? QStringLiteral("the picture could not be written") : failure;
     return false;

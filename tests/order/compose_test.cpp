@@ -3,6 +3,8 @@
 // cores.
 #include "order/CompositionWorker.h"
 
+#include "model/page/CartItem.h"
+#include "model/page/PageEditor.h"
 #include "platform/Log.h"
 #include "services/image/JpegCheck.h"
 #include "services/image/JpegCodec.h"
@@ -533,3 +535,34 @@ TEST(IndexSheet, ThumbnailsFromTheChecksDrawTheFilesSheet) {
   }
   EXPECT_TRUE(direct == fromFiles);
 }
+
+namespace {
+
+// A page unit is drawn on a canvas that still holds the unit drawn before:
+// it comes out as on a fresh white canvas, also the column an odd width
+// leaves beside the two halves' background colours.
+TEST(CartItemAlbumDrawing, AUsedCanvasGivesThePageOfAFreshOne) {
+  CPageEditorData editor;
+  auto page = std::make_shared<CCartItem>(&editor);
+  page->m_PageType = PAGETYPE_SPREAD;
+  page->SetBgColor(true, 0x2040C0);
+  page->SetBgColor(false, 0xC08020);
+  const CartItemAlbum album(&editor, {page});
+  for (const int width : {100, 101}) {
+    const QSize size(width, 40);
+    auto drawOn = [&](QColor before) {
+      QImage canvas(size, QImage::Format_RGB32);
+      canvas.fill(before);
+      QPainter p(&canvas);
+      EXPECT_TRUE(album.DrawUnit(0, p, size, nullptr));
+      p.end();
+      return canvas;
+    };
+    const QImage fresh = drawOn(Qt::white), used = drawOn(Qt::black);
+    EXPECT_EQ(used, fresh) << width;
+    EXPECT_EQ(used.pixel(5, 20), qRgb(0xC0, 0x40, 0x20)) << width;
+    EXPECT_EQ(used.pixel(width - 1, 20), width % 2 ? qRgb(255, 255, 255) : qRgb(0x20, 0x80, 0xC0)) << width;
+  }
+}
+
+}  // namespace

@@ -154,3 +154,48 @@ TEST(WorkerPool, PostedTasksRunOnceAfterTheCallsWaitingForAWorker) {
 }
 
 }  // namespace
+
+namespace {
+
+// Workers busy with posted tasks that yield between their steps take the
+// indices of a prompt call, and only of a prompt one: an urgent call
+// meanwhile is left to its caller.
+TEST(WorkerPool, PostedTasksGiveWayToPromptWorkOnly) {
+  if (ac::WorkerCount() < 3) GTEST_SKIP() << "needs workers beside the caller";
+  using namespace std::chrono_literals;
+  const int workers = int(ac::WorkerCount()) - 1;
+  std::atomic<int> started{0}, ended{0};
+  std::atomic<bool> stop{false};
+  for (int k = 0; k < workers; ++k) {
+    ac::PostTask([&] {
+      ++started;
+      while (!stop.load()) {
+        ac::YieldToPromptWork();
+        std::this_thread::sleep_for(100us);
+      }
+      ++ended;
+    });
+  }
+  while (started.load() < workers) std::this_thread::yield();  // every worker is in a task
+
+  std::mutex mutex;
+  auto threadsOf = [&](ac::WorkPriority priority) {
+    std::set<std::thread::id> threads;
+    ac::ParallelFor(48, [&](int) {
+      {
+        std::lock_guard lock(mutex);
+        threads.insert(std::this_thread::get_id());
+      }
+      std::this_thread::sleep_for(1ms);
+    }, 0, priority);
+    return threads;
+  };
+  const std::set<std::thread::id> urgent = threadsOf(ac::WorkPriority::kUrgent);
+  const std::set<std::thread::id> prompt = threadsOf(ac::WorkPriority::kPrompt);
+  stop = true;
+  while (ended.load() < workers) std::this_thread::sleep_for(1ms);
+  EXPECT_EQ(urgent, std::set<std::thread::id>{std::this_thread::get_id()});
+  EXPECT_GT(prompt.size(), 1u);
+}
+
+}  // namespace
