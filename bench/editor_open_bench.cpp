@@ -20,6 +20,7 @@
 #include "services/core/WorkerPool.h"
 #include "services/xml/AlbumData.h"
 #include "tests/editor/SessionFakes.h"
+#include "platform/System.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -89,6 +90,7 @@ struct Times {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ac::KeepFreedPictureMemory();  // as the program does at start
   ac::bench::TempHome home("editor-open-bench", argc, argv);
   if (!home.IsValid()) return 1;
   const QString base = home.Path();

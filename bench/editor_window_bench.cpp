@@ -19,6 +19,7 @@
 #include "services/core/DataPath.h"
 #include "services/core/WorkerPool.h"
 #include "services/net/Connectivity.h"
+#include "platform/System.h"
 
 #include <QApplication>
 #include <QDir>
@@ -60,6 +61,7 @@ struct Times {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ac::KeepFreedPictureMemory();  // as the program does at start
   ac::bench::TempHome home("editor-window-bench", argc, argv);
   if (!home.IsValid()) return 1;
   const QString base = home.Path();

@@ -14,12 +14,13 @@
 //               `djpeg -scale 1/8` run once a file on as many processes at
 //               once (what a shell script over the folder does).
 // The thumbnail cache is emptied before each run; the files are warm in the
-// page cache. Sides alternate round by round; the first round is reported
+// page cache; the allocator is set up as the program sets it up at start. Sides alternate round by round; the first round is reported
 // apart, the medians of the later ones count. Ratios and goals are printed last.
 //   thumbs_bench [--files N] [--rounds R]     default 1000 files, 5 rounds
 #include "photos/PhotoList.h"
 #include "photos/ThumbList.h"
 #include "photos/ThumbnailEngine.h"
+#include "platform/System.h"
 #include "services/core/Settings.h"
 #include "services/core/WorkerPool.h"
 #include "services/image/JpegCodec.h"
@@ -148,6 +149,7 @@ PickerTimes pickerRun(const QString& folder, int count, int workers) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ac::KeepFreedPictureMemory();  // as the program does at start
   QCoreApplication app(argc, argv);
   int count = 1000, rounds = 5;
   for (int i = 1; i < argc; ++i) {

@@ -50,14 +50,17 @@ bool ReadJpegRecord(CPhotoItem* item) {
   // holding the frame header holds the whole block. The whole file (within
   // the photo file limit) is read only when the frame header lies further
   // on. A pipe or a device is refused without waiting.
+  // The short head is read into this thread's stack.
   constexpr qint64 kShortHeadBytes = 16 * 1024;
+  char head[kShortHeadBytes];
   qint64 size = 0;
   QString reason;
-  auto bytes = ReadPhotoFile(item->m_szFilePath, kShortHeadBytes, &size, &reason);
-  if (!bytes) {
+  const qint64 got = ReadPhotoFileInto(item->m_szFilePath, head, kShortHeadBytes, &size, &reason);
+  if (got < 0) {
     AC_LOG("open failed : %s (%s)", item->m_szFilePath, reason);
     return true;  // kept; the thumbnail builder reports it
   }
+  std::optional<QByteArray> bytes = QByteArray::fromRawData(head, got);
   // The dates come from the EXIF block by our own reader (the metadata
   // library would read every block of the head for them).
   CPicture picture = CPicture::FromData(*bytes, false, QSize(), false);

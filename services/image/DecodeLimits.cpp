@@ -31,33 +31,59 @@ Budget& budget() {
 
 }  // namespace
 
-std::optional<QByteArray> ReadPhotoFile(const QString& path, qint64 limit, qint64* fileSize, QString* error) {
-  auto fail = [error](const QString& reason) {
-    if (error) *error = reason;
-    return std::nullopt;
-  };
+namespace {
+
+// Opens path as a regular photo file: the descriptor and its size, or -1 with the reason.
+int openPhotoFile(const QString& path, qint64* size, QString* error) {
   // Non-blocking: opening a pipe without a writer must not wait for one.
   const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return fail(ErrorText(errno));
+  if (fd < 0) {
+    if (error) *error = ErrorText(errno);
+    return -1;
+  }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     const int err = errno;
     ::close(fd);
-    return fail(S_ISDIR(st.st_mode) || st.st_mode == 0 ? ErrorText(err ? err : EISDIR)
-                                                        : QStringLiteral("not a regular file"));
+    if (error)
+      *error = S_ISDIR(st.st_mode) || st.st_mode == 0 ? ErrorText(err ? err : EISDIR)
+                                                       : QStringLiteral("not a regular file");
+    return -1;
   }
-  if (fileSize) *fileSize = st.st_size;
-  const qint64 want = std::min<qint64>(std::max<qint64>(limit, 0), st.st_size);
-  QByteArray bytes(want, Qt::Uninitialized);
-  const int64_t got = ReadFully(fd, bytes.data(), size_t(want));  // less when the file shrank
-  if (got < 0) {
-    const int err = errno;
-    ::close(fd);
-    return fail(ErrorText(err));
-  }
+  *size = st.st_size;
+  return fd;
+}
+
+// Reads up to want bytes of fd into buffer and closes it: the bytes read
+// (less when the file shrank), or -1 with the reason.
+qint64 readAndClose(int fd, char* buffer, qint64 want, QString* error) {
+  const int64_t got = ReadFully(fd, buffer, size_t(want));
+  const int err = errno;
   ::close(fd);
+  if (got < 0 && error) *error = ErrorText(err);
+  return got < 0 ? -1 : qint64(got);
+}
+
+}  // namespace
+
+std::optional<QByteArray> ReadPhotoFile(const QString& path, qint64 limit, qint64* fileSize, QString* error) {
+  qint64 size = 0;
+  const int fd = openPhotoFile(path, &size, error);
+  if (fd < 0) return std::nullopt;
+  if (fileSize) *fileSize = size;
+  QByteArray bytes(std::min<qint64>(std::max<qint64>(limit, 0), size), Qt::Uninitialized);
+  const qint64 got = readAndClose(fd, bytes.data(), bytes.size(), error);
+  if (got < 0) return std::nullopt;
   bytes.truncate(got);
   return bytes;
+}
+
+qint64 ReadPhotoFileInto(const QString& path, char* buffer, qint64 capacity, qint64* fileSize, QString* error) {
+  qint64 size = 0;
+  const int fd = openPhotoFile(path, &size, error);
+  if (fd < 0) return -1;
+  if (fileSize) *fileSize = size;
+  return readAndClose(fd, buffer, std::min<qint64>(std::max<qint64>(capacity, 0), size), error);
 }
 
 bool IsRegularPhotoFile(const QString& path) {

@@ -28,6 +28,11 @@ inline constexpr qint64 kMaxPhotoFileBytes = 256LL * 1024 * 1024;
 // folder, a pipe, a device or a socket (links resolved) and a read error.
 std::optional<QByteArray> ReadPhotoFile(const QString& path, qint64 limit, qint64* fileSize = nullptr,
                                         QString* error = nullptr);
+// The same into buffer, which holds capacity bytes, without allocating
+// (threads reading many heads at once never meet in the allocator): the
+// number of bytes read, or -1 with the reason.
+qint64 ReadPhotoFileInto(const QString& path, char* buffer, qint64 capacity, qint64* fileSize = nullptr,
+                         QString* error = nullptr);
 // True when the path is a regular file, links resolved (no open, no wait).
 bool IsRegularPhotoFile(const QString& path);
 
