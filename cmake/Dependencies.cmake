@@ -15,6 +15,9 @@ endif()
 
 find_package(PkgConfig REQUIRED)
 find_package(spdlog REQUIRED)
+# pugixml is linked statically (pugixml::static) by everything that uses it:
+# the readers call its small accessors for every attribute of a file, and
+# calls inside the program are direct, not through the shared library's tables.
 find_package(pugixml REQUIRED)
 find_package(CURL REQUIRED)
 find_package(JPEG REQUIRED)

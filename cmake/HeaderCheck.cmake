@@ -32,4 +32,4 @@ foreach(lib albumcraft_platform albumcraft_services albumcraft_model albumcraft_
     target_link_libraries(albumcraft_header_check PRIVATE ${lib})
   endif()
 endforeach()
-target_link_libraries(albumcraft_header_check PRIVATE Qt6::Widgets pugixml::pugixml)
+target_link_libraries(albumcraft_header_check PRIVATE Qt6::Widgets pugixml::static)

@@ -62,11 +62,13 @@ ST_XML_SAVEDATA SaveDataOf(const ST_XML_TEMPLATEDATA& album, std::vector<ST_XML_
   return save;
 }
 
-QString NormalizeClipArtFileName(const QString& name) {
+QString NormalizeClipArtFileName(QString name) {
   // The string table does not change once loaded; an album holds many clip arts.
   static const QString oldStamp = ac::LoadStringResource(387);
   if (!oldStamp.isEmpty() && name == oldStamp) return QStringLiteral("quilt04.png");
-  return name.mid(name.lastIndexOf(u'\\') + 1);
+  // Cut in place: a string of its own loses its front without a copy.
+  name.remove(0, name.lastIndexOf(u'\\') + 1);
+  return name;
 }
 
 std::optional<QString> ResolveAlbumFileName(const QString& folder, const QString& storedName) {

@@ -11,6 +11,8 @@
 //
 // The records own what they hold: a page's lists are vectors of unique
 // pointers, so dropping a page or a template frees everything in it.
+// Every member of a record has its default written here: the reader makes
+// its records default-initialized, without clearing them first.
 //
 // File names read from album files (FileName of pictures, backgrounds and
 // older rich-text files) are kept as written, with their leading backslash;
@@ -153,7 +155,7 @@ ST_XML_SAVEDATA SaveDataOf(const ST_XML_TEMPLATEDATA& album, std::vector<ST_XML_
 
 // The file name a ClipArt element's FileName stands for: the part after its
 // last backslash; the one old stamp name of text 387 maps to "quilt04.png".
-QString NormalizeClipArtFileName(const QString& name);
+QString NormalizeClipArtFileName(QString name);
 
 // The full path below folder of a file name stored in an album file (a
 // leading backslash is the stored form). nullopt for a name that is empty or

@@ -145,6 +145,14 @@ void forEachPage(pugi::xml_document& doc, F f) {
   doc.traverse(walker);
 }
 
+// A fresh record with its members' defaults. The records give every member
+// a default, so default-initialization is enough: make_unique would clear
+// the whole record first and then set the defaults over it.
+template <class Record>
+std::unique_ptr<Record> newRecord() {
+  return std::unique_ptr<Record>(new Record);
+}
+
 // ---- One element of each kind ---------------------------------------------
 // Each reader fills a fresh record from one element and says whether it could;
 // the page readers below decide what a failure means for the page.
@@ -231,7 +239,7 @@ const char* readClipArt(const char* const* a, ST_XML_IMAGEDATA* r, float zoom) {
   if (!ReadAttributeUInt(a[kImageType], &r->ImageType)) return "GetImageType Error";
   ReadAttributeUInt(a[kClipType], &r->ClipType);
   if (!ReadAttributeData(a[kFileName], &r->FileName)) return "GetFileName Error";
-  if (!r->FileName.isEmpty()) r->FileName = NormalizeClipArtFileName(r->FileName);
+  if (!r->FileName.isEmpty()) r->FileName = NormalizeClipArtFileName(std::move(r->FileName));
   if (!ReadAttributeRect(a[kLayoutRect], &r->LayoutRect, zoom)) return "GetLayoutRect Error";
   if (!r->FileName.isEmpty()) {
     if (!ReadAttributeRect(a[kImageRect], &r->ImageRect, zoom)) return "GetImageRect Error";
@@ -305,7 +313,7 @@ bool readBgImage(const char* const* a, ST_XML_BG_ITEM* block) {
 template <class Record, class Read>
 int readEach(Node page, const char* name, std::vector<std::unique_ptr<Record>>* list, const char* function, Read read) {
   for (Node e = nextNamed(page.first_child(), name); e; e = nextNamed(e.next_sibling(), name)) {
-    auto r = std::make_unique<Record>();
+    auto r = newRecord<Record>();
     if (const char* error = read(e, r.get())) {
       logUnder(function, error);
       return 0;
@@ -329,7 +337,7 @@ void logNoText() { logUnder("GetAttributeText", "No Text Data"); }
 
 int readTexts(Node page, TextDataList* list, float zoom) {
   for (Node e = nextNamed(page.first_child(), "Text"); e; e = nextNamed(e.next_sibling(), "Text")) {
-    auto r = std::make_unique<ST_XML_TEXTDATA>();
+    auto r = newRecord<ST_XML_TEXTDATA>();
     switch (readText(e, r.get(), zoom)) {
       case TextRead::kRead: list->push_back(std::move(r)); break;
       case TextRead::kNoText: logNoText(); break;
@@ -448,7 +456,7 @@ bool readPageInOneWalk(Node node, ST_XML_PAGEDATA* page, int templateMode, float
       case 'I':
         if (sameName(name, "Image") && e.type() == pugi::node_element) {
           const char* const* a = collect(e, "Image");
-          auto r = std::make_unique<ST_XML_IMAGEDATA>();
+          auto r = newRecord<ST_XML_IMAGEDATA>();
           if (readImage(e, a, r.get(), templateMode, zoom, maskTypes, errors)) return false;
           pushRecord(&page->ImageList, std::move(r));
         }
@@ -456,21 +464,21 @@ bool readPageInOneWalk(Node node, ST_XML_PAGEDATA* page, int templateMode, float
       case 'C':
         if (sameName(name, "ClipArt") && e.type() == pugi::node_element) {
           const char* const* a = collect(e, "ClipArt");
-          auto r = std::make_unique<ST_XML_IMAGEDATA>();
+          auto r = newRecord<ST_XML_IMAGEDATA>();
           if (readClipArt(a, r.get(), zoom)) return false;
           pushRecord(&page->ClipArtList, std::move(r));
         }
         break;
       case 'Q':
         if (templateMode == 0 && sameName(name, "QRCode") && e.type() == pugi::node_element) {
-          auto r = std::make_unique<ST_XML_QRCODEDATA>();
+          auto r = newRecord<ST_XML_QRCODEDATA>();
           if (readQRCode(e, r.get(), zoom)) return false;
           pushRecord(&page->QRCodeList, std::move(r));
         }
         break;
       case 'T':
         if (sameName(name, "Text") && e.type() == pugi::node_element) {
-          auto r = std::make_unique<ST_XML_TEXTDATA>();
+          auto r = newRecord<ST_XML_TEXTDATA>();
           switch (readText(e, r.get(), zoom)) {
             case TextRead::kRead: pushRecord(&page->TextList, std::move(r)); break;
             case TextRead::kNoText: ++*noTexts; break;

@@ -245,11 +245,12 @@ inline int32_t toInt(const char* text, const char** end) {
 }
 
 // The number of a piece of a comma-separated list, and the next piece (null
-// after the last). A number holds no comma, so the comma is looked for after it.
+// after the last). A number holds no comma, so the comma is looked for after
+// it, and only when the number is not followed by the comma or the text's end.
 inline int32_t toIntPiece(const char* piece, const char** next) {
   const char* end = piece;
   const int32_t v = toInt(piece, &end);
-  *next = *end == ',' ? end + 1 : nextPiece(end);
+  *next = *end == ',' ? end + 1 : *end ? nextPiece(end) : nullptr;
   return v;
 }
 }  // namespace
