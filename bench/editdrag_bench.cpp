@@ -12,6 +12,7 @@
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/KeepsakeView.h"
 #include "platform/Prompter.h"
+#include "platform/System.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -98,6 +99,7 @@ void Button(QWidget* w, QEvent::Type type, QPoint at) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ac::KeepFreedPictureMemory();  // as the program does at start
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QTemporaryDir home;

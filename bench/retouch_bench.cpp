@@ -6,6 +6,7 @@
 // One thread on both sides. Each side runs five times, alternating with the
 // other; the best run counts. The ratio ours / reference is printed last
 // (goal: <= 2.0).
+#include "platform/System.h"
 #include "retoucher/RetouchPhoto.h"
 #include "retoucher/RetouchRules.h"
 
@@ -52,6 +53,7 @@ bool Run(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ac::KeepFreedPictureMemory();  // as the program does at start
   QApplication app(argc, argv);  // the straighten draws with QPainter
   QTemporaryDir dir;
   if (!dir.isValid()) return 1;

@@ -19,6 +19,7 @@
 #include "model/page/ImageObj.h"
 #include "platform/AtomicFile.h"
 #include "platform/Prompter.h"
+#include "platform/System.h"
 #include "services/core/DataPath.h"
 
 #include <QDir>
@@ -69,6 +70,7 @@ bool writePhotos(const QString& images, qint64 totalBytes, QStringList* names) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ac::KeepFreedPictureMemory();  // as the program does at start
   QTemporaryDir dir((argc > 2 ? QString::fromLocal8Bit(argv[2]) : QDir::tempPath()) +
                     QStringLiteral("/savework-bench-XXXXXX"));
   if (!dir.isValid()) {
