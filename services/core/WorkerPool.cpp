@@ -21,15 +21,14 @@ thread_local bool t_inTask = false;
 
 // One ParallelFor: the next index to hand out and the number done.
 struct Batch {
-  Batch(int n, const std::function<void(int)>& f, WorkPriority p)
-      : count(n), fn(f), priority(p), urgent(p != WorkPriority::kNormal) {}
+  Batch(int n, const std::function<void(int)>& f, WorkPriority p) : count(n), fn(f), priority(p) {}
   // A posted task: the batch holds its own work, done once.
-  Batch(std::function<void(int)> task) : count(1), own(std::move(task)), fn(own), priority(WorkPriority::kNormal), urgent(false) {}
+  explicit Batch(std::function<void(int)> task)
+      : count(1), own(std::move(task)), fn(own), priority(WorkPriority::kNormal) {}
   const int count;
   std::function<void(int)> own;
   const std::function<void(int)>& fn;  // own, or the caller's, which lives on its stack until done == count
   const WorkPriority priority;
-  const bool urgent;  // prompt or urgent
   std::atomic<int> next{0};
   std::mutex mutex;
   std::condition_variable finished;
@@ -45,7 +44,7 @@ struct Batch {
         std::lock_guard lock(mutex);
         if (++done == count) finished.notify_all();
       }
-      if (!urgent) HelpUrgentWork();
+      if (priority == WorkPriority::kNormal) HelpUrgentWork();
     }
   }
 };
@@ -72,10 +71,10 @@ public:
   void Post(const std::shared_ptr<Batch>& batch, unsigned helpers, bool task = false) {
     {
       std::lock_guard lock(m_mutex);
-      std::deque<std::shared_ptr<Batch>>& queue = batch->priority == WorkPriority::kPrompt ? m_prompt
-                                                  : batch->urgent                              ? m_urgent
-                                                  : task                                       ? m_tasks
-                                                                                               : m_queue;
+      std::deque<std::shared_ptr<Batch>>& queue = batch->priority == WorkPriority::kPrompt   ? m_prompt
+                                                  : batch->priority == WorkPriority::kUrgent ? m_urgent
+                                                  : task                                     ? m_tasks
+                                                                                             : m_queue;
       for (unsigned i = 0; i < helpers; ++i) queue.push_back(batch);
       Count();
     }

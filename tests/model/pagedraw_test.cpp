@@ -574,10 +574,8 @@ TEST(PageDrawing, APageDrawsWhileEveryWorkerIsBusy) {
   t.page.SetBgColor(true, RGBRef(250, 250, 250));
   t.page.SetBgColor(false, RGBRef(250, 250, 250));
   for (int i = 0; i < 4; ++i) {
-    QImage picture(160, 120, QImage::Format_RGB32);
-    picture.fill(QColor::fromHsv(i * 70, 180, 220));
-    const QString path = t.dir.File(QStringLiteral("busy%1.jpg").arg(i));
-    ASSERT_TRUE(picture.save(path, "JPG", 90));
+    const QString path =
+        t.Picture(QStringLiteral("busy%1.jpg").arg(i), QColor::fromHsv(i * 70, 180, 220).rgb(), 160, 120);
     const int x = 20 + (i % 2) * 200, y = 20 + (i / 2) * 100;
     t.AddPhoto({x, y, x + 160, y + 80}, path, {x, y - 20, x + 160, y + 100});
   }
@@ -624,10 +622,8 @@ TEST(PageDrawing, PagesLoadingAheadTogetherEachGetTheirPhotos) {
   t.page.SetBgColor(true, RGBRef(250, 250, 250));
   t.page.SetBgColor(false, RGBRef(250, 250, 250));
   for (int i = 0; i < 6; ++i) {
-    QImage picture(120, 90, QImage::Format_RGB32);
-    picture.fill(QColor::fromHsv(i * 50, 200, 200));
-    const QString path = t.dir.File(QStringLiteral("big%1.jpg").arg(i));
-    ASSERT_TRUE(picture.save(path, "JPG", 90));
+    const QString path =
+        t.Picture(QStringLiteral("big%1.jpg").arg(i), QColor::fromHsv(i * 50, 200, 200).rgb(), 120, 90);
     const int x = 20 + (i % 3) * 130, y = 20 + (i / 3) * 100;
     // a picture rectangle of 2400 x 1800 page pixels, centred on its frame
     t.AddPhoto({x, y, x + 120, y + 80}, path, {x - 1140, y - 860, x + 1260, y + 940});
