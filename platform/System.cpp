@@ -9,6 +9,8 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <mutex>
+#include <vector>
 
 namespace ac {
 namespace {
@@ -23,11 +25,75 @@ struct Mapping {
   size_t length;
 };
 
-void unmap(void* info) {
-  auto* m = static_cast<Mapping*>(info);
-  munmap(m->start, m->length);
-  delete m;
+// Freed mappings kept for the next picture of about their size: a fresh
+// mapping is faulted in and zeroed by the kernel, and unmapping it stops
+// every core that ran one of our threads, which on a virtual machine costs
+// more than decoding into memory already there. At most kKeptBytes are kept;
+// a picture that finds no kept mapping large enough first lets go of one
+// too small, so the memory kept and in use together grows no more than it
+// would without keeping.
+class KeptMappings {
+public:
+  static constexpr size_t kKeptBytes = size_t(32) << 20;
+
+  // A kept mapping of at least `length` bytes and not much more, or null;
+  // without one, a kept mapping too small is unmapped.
+  Mapping* Take(size_t length) {
+    Mapping* smaller = nullptr;
+    {
+      std::lock_guard lock(m_mutex);
+      size_t best = m_kept.size(), tooSmall = m_kept.size();
+      for (size_t i = 0; i < m_kept.size(); ++i) {
+        const size_t len = m_kept[i]->length;
+        if (len >= length && len <= length + length / 2) {
+          if (best == m_kept.size() || len < m_kept[best]->length) best = i;
+        } else if (len < length && (tooSmall == m_kept.size() || len > m_kept[tooSmall]->length)) {
+          tooSmall = i;
+        }
+      }
+      const size_t pick = best < m_kept.size() ? best : tooSmall;
+      if (pick < m_kept.size()) {
+        Mapping* m = m_kept[pick];
+        m_kept.erase(m_kept.begin() + std::ptrdiff_t(pick));
+        m_bytes -= m->length;
+        if (best < m_kept.size()) return m;
+        smaller = m;
+      }
+    }
+    release(smaller);
+    return nullptr;
+  }
+
+  void Put(Mapping* m) {
+    {
+      std::lock_guard lock(m_mutex);
+      if (m_bytes + m->length <= kKeptBytes) {
+        m_kept.push_back(m);
+        m_bytes += m->length;
+        return;
+      }
+    }
+    release(m);
+  }
+
+  static void release(Mapping* m) {
+    if (!m) return;
+    munmap(m->start, m->length);
+    delete m;
+  }
+
+private:
+  std::mutex m_mutex;
+  std::vector<Mapping*> m_kept;
+  size_t m_bytes = 0;
+};
+
+KeptMappings& keptMappings() {
+  static auto* kept = new KeptMappings;  // never destroyed: pictures may outlive static destruction
+  return *kept;
 }
+
+void unmap(void* info) { keptMappings().Put(static_cast<Mapping*>(info)); }
 }  // namespace
 
 QString ErrorText(int code) {
@@ -66,6 +132,11 @@ QImage NewLargeImage(QSize size, QImage::Format format) {
   const size_t bytes = size_t(bytesPerLine) * size_t(size.height());
   // A whole number of huge pages, starting on one.
   const size_t length = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  if (Mapping* kept = keptMappings().Take(length)) {
+    QImage image(static_cast<uchar*>(kept->start), size.width(), size.height(), bytesPerLine, format, unmap, kept);
+    if (image.isNull()) unmap(kept);
+    return image;
+  }
   void* raw = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (raw == MAP_FAILED) return {};
   const uintptr_t at = (reinterpret_cast<uintptr_t>(raw) + kHugePage - 1) & ~uintptr_t(kHugePage - 1);

@@ -26,8 +26,11 @@ void KeepFreedPictureMemory();
 // in huge pages where the kernel offers them: a print-size canvas is faulted
 // in a few dozen times instead of some twenty thousand, which on a virtual
 // machine costs more than drawing the page. Behaves as any QImage (copies
-// detach as usual); the memory is unmapped when the last copy goes. Its
-// pixels are not initialised. Null when the size is empty or the memory
+// detach as usual). When the last copy goes, the memory is kept for the next
+// picture of about its size (up to 32 MiB of such memory in all, the rest is
+// unmapped): a fresh mapping is faulted in and zeroed by the kernel, and
+// unmapping stops every core that ran one of our threads. Its pixels are not
+// initialised. Null when the size is empty or the memory
 // cannot be had.
 QImage NewLargeImage(QSize size, QImage::Format format);
 

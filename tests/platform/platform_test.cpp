@@ -219,6 +219,34 @@ TEST(AtomicFile, LeftoversOfEndedWritersAreRemovedAtTheNextWrite) {
   EXPECT_FALSE(QFileInfo::exists(u.File(stale)));
 }
 
+// The memory of a picture that goes is kept for the next picture of about
+// its size, which gets it without a new mapping; a picture much smaller or
+// larger gets memory of its own.
+TEST(LargeImage, FreedMemoryServesTheNextPictureOfItsSize) {
+  const QSize size(2000, 1500);
+  const uchar* memory = nullptr;
+  {
+    QImage first = ac::NewLargeImage(size, QImage::Format_RGB32);
+    ASSERT_FALSE(first.isNull());
+    first.fill(Qt::red);
+    memory = first.constBits();
+  }
+  {
+    QImage larger = ac::NewLargeImage(QSize(4000, 3000), QImage::Format_RGB32);
+    ASSERT_FALSE(larger.isNull());
+    EXPECT_NE(larger.constBits(), memory);
+  }
+  QImage next = ac::NewLargeImage(QSize(1900, 1500), QImage::Format_RGB32);
+  ASSERT_FALSE(next.isNull());
+  EXPECT_EQ(next.constBits(), memory);
+  EXPECT_EQ(next.size(), QSize(1900, 1500));
+  next.fill(Qt::blue);  // all of it writable
+  EXPECT_EQ(next.pixelColor(1899, 1499), QColor(Qt::blue));
+  QImage other = ac::NewLargeImage(size, QImage::Format_RGB32);  // the kept memory is lent once
+  ASSERT_FALSE(other.isNull());
+  EXPECT_NE(other.constBits(), memory);
+}
+
 // A print-size picture in memory of its own is an ordinary picture: laid
 // out as Qt lays out its own, drawn on in place, detached by a copy that is
 // then changed, and gone with its last copy.
