@@ -182,13 +182,13 @@ enum DecodeResult { kDecoded, kNoMemory, kLibraryError };
 // colour components, output as 32-bit colour.
 bool keepsPicture(J_COLOR_SPACE in) { return in == JCS_GRAYSCALE || in == JCS_RGB || in == JCS_YCbCr; }
 
-// Decode step, first half: output at 1/8 scale, in colour when the picture is
+// Decode step, first half: output at scale/8, in colour when the picture is
 // kept. The output size is known afterwards.
-bool startDecode(CheckState& s, bool colour) {
+bool startDecode(CheckState& s, bool colour, unsigned scale) {
   if (setjmp(s.err.jump)) return false;
   s.cinfo.out_color_space = colour ? JCS_EXT_BGRX : outputSpace(s.cinfo.jpeg_color_space);
   s.cinfo.dct_method = JDCT_ISLOW;
-  s.cinfo.scale_num = 1;
+  s.cinfo.scale_num = scale;
   s.cinfo.scale_denom = 8;
   jpeg_start_decompress(&s.cinfo);
   return true;
@@ -239,7 +239,7 @@ QString latin(const char* s) { return QString::fromLatin1(s); }
 
 int CheckJpeg(const QString& path, QString* report, int size) { return CheckJpeg(path, report, size, nullptr); }
 
-int CheckJpeg(const QString& path, QString* report, int size, QImage* reduced) {
+int CheckJpeg(const QString& path, QString* report, int size, QImage* reduced, int reducedWidth) {
   if (reduced) *reduced = QImage();
   if (report) report->clear();
   const auto finish = [&](const QString& text) {
@@ -293,7 +293,11 @@ int CheckJpeg(const QString& path, QString* report, int size, QImage* reduced) {
     QImage picture;
     std::vector<JSAMPROW> lines;
     DecodeResult decoded = kLibraryError;
-    if (startDecode(s, colour)) {
+    // A kept picture at the least scale of n/8 whose width reaches reducedWidth.
+    unsigned scale = 1;
+    const auto widthAt = [&](unsigned n) { return (static_cast<long long>(s.cinfo.image_width) * n + 7) / 8; };
+    while (colour && scale < 8 && widthAt(scale) < reducedWidth) ++scale;
+    if (startDecode(s, colour, scale)) {
       const long long w = s.cinfo.output_width, h = s.cinfo.output_height;
       if (colour && w > 0 && h > 0 && w * h * 4 <= kMaxReducedBytes) picture = QImage(int(w), int(h), QImage::Format_RGB32);
       if (!picture.isNull()) {

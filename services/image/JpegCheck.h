@@ -22,5 +22,6 @@ int CheckJpeg(const QString& path, QString* report, int size = 1023);
 // back in *reduced as a Format_RGB32 picture at 1/8 of its size, the pixels
 // DecodeJpeg gives for a size that 1/8 covers. *reduced is null for a failed
 // file, for a CMYK or YCCK file, and when the picture would take more than
-// 64 MB.
-int CheckJpeg(const QString& path, QString* report, int size, QImage* reduced);
+// 64 MB. With reducedWidth, the picture comes at the least scale of n/8
+// (n from 1 to 8) whose width reaches it; the check itself is the same.
+int CheckJpeg(const QString& path, QString* report, int size, QImage* reduced, int reducedWidth = 0);

@@ -379,6 +379,12 @@ TEST(JpegCheck, GoodFilesAlwaysPass) {
       ASSERT_FALSE(decoded.isNull());
       EXPECT_EQ(reduced.size(), decoded.size()) << g.name << " #" << n;
       EXPECT_TRUE(reduced == decoded) << g.name << " #" << n;
+      // Asked for a width, the least scale of n/8 that reaches it.
+      const int wanted = decoded.width() * 3;
+      EXPECT_EQ(CheckJpeg(path, &report, 1023, &reduced, wanted), 1) << g.name << " #" << n;
+      const QImage larger = ac::DecodeJpeg(bytes, QSize(wanted, 1));
+      EXPECT_EQ(reduced.size(), larger.size()) << g.name << " #" << n;
+      EXPECT_TRUE(reduced == larger) << g.name << " #" << n;
     } else {
       EXPECT_TRUE(reduced.isNull()) << g.name << " #" << n;
     }
