@@ -27,11 +27,14 @@ namespace ac {
 namespace {
 
 constexpr int kPreviewWidth = 1200;  // previews are handed on at most this wide
-constexpr int kUnitsDrawnAtOnce = 2;
+// A unit holds its canvas only to paint and encode (its photos are loaded
+// before it takes one): one canvas keeps the cores busy, and the memory of
+// a second goes to loading photos ahead.
+constexpr int kUnitsDrawnAtOnce = 1;
 // Units that check their written files meanwhile, each without a canvas.
 constexpr int kUnitsCheckedAtOnce = 2;
-// The unit next in line, which loads its photos while it waits for a canvas.
-constexpr int kUnitsLoadingAhead = 1;
+// The units next in line, which load their photos while they wait for the canvas.
+constexpr int kUnitsLoadingAhead = 2;
 
 void logLine(const char* func, const QString& text) {
   if (CLog* log = GetLog()) log->Log(LogSourceName(__FILE__), __LINE__, func, QStringLiteral("%s"), text);
@@ -57,7 +60,11 @@ QImage previewOf(const QImage& source) {
 // Writes the picture as a JPEG of quality 100 (with the resolution when dpi
 // is set), encoded in bands on every core and streamed into a temporary
 // file that replaces the file only when complete. The picture is not copied.
+// An order's file is read back and uploaded at once and made again by any
+// later composition, so it is not flushed to disk: the replacement alone
+// keeps a half-written file from ever standing under its name.
 bool writeJpeg(const QImage& image, const QString& path, int dpi, QString* error) {
+  const DeferDiskSyncs notFlushed;
   AtomicFile file(path);
   if (!file.Open()) {
     if (error) *error = FormatPrintf(QStringLiteral("cannot write %s (%d)"), path, file.Error());
@@ -73,10 +80,11 @@ bool writeJpeg(const QImage& image, const QString& path, int dpi, QString* error
 }
 
 // Decodes a written file again: it goes up only when it reads back whole.
-// reduced, when given, receives the file's picture at 1/8 size from the same decode.
-bool checkWritten(const QString& path, QString* error, QImage* reduced = nullptr) {
+// reduced, when given, receives the file's picture from the same decode, at
+// 1/8 size or at least reducedWidth wide.
+bool checkWritten(const QString& path, QString* error, QImage* reduced = nullptr, int reducedWidth = 0) {
   QString report;
-  if (!CheckJpeg(path, &report, 1023, reduced)) {
+  if (!CheckJpeg(path, &report, 1023, reduced, reducedWidth)) {
     if (error) *error = report;
     return false;
   }
@@ -147,10 +155,20 @@ public:
     return lease;
   }
 
-  // Waits until every turn before `turn` has taken its canvas.
-  void WaitForTurn(int turn) {
+  // Waits until turn `turn` may start loading its pictures: the turns
+  // before it have started theirs (so pictures load in album order) and at
+  // most `ahead` turns, this one included, wait for a canvas. Each waiter
+  // calls StartedLoading afterwards.
+  void WaitToLoad(int turn, int ahead) {
     std::unique_lock lock(m_mutex);
-    m_freed.wait(lock, [&] { return m_nextTurn == turn; });
+    m_freed.wait(lock, [&] { return m_loadTurn == turn && turn < m_nextTurn + ahead; });
+  }
+  void StartedLoading() {
+    {
+      std::lock_guard lock(m_mutex);
+      ++m_loadTurn;
+    }
+    m_freed.notify_all();
   }
 
   // The canvas comes back; nothing may still draw on it.
@@ -170,7 +188,7 @@ private:
   std::mutex m_mutex;
   std::condition_variable m_freed;
   std::vector<QImage> m_kept;
-  int m_lent = 0, m_nextTurn = 0;
+  int m_lent = 0, m_nextTurn = 0, m_loadTurn = 0;
   QSize m_lastSize;  // of the canvas taken last
 };
 
@@ -317,6 +335,7 @@ CartItemAlbum::CartItemAlbum(IPageEditor* editor, std::vector<std::shared_ptr<co
 namespace {
 struct CartItemPictures : IUnitPictures {
   explicit CartItemPictures(const CCartItem& page) : pictures(page) {}
+  void WaitLoaded() override { pictures.WaitLoaded(); }
   PagePictures pictures;
 };
 }  // namespace
@@ -599,7 +618,10 @@ CoverOutcome CompositionWorker::MakeCover(CanvasPool& pool) {
     return out;
   };
   std::unique_ptr<IUnitPictures> ahead;
+  pool.WaitToLoad(0, kUnitsLoadingAhead);
   if (!m_cancel.load()) ahead = m_job.album->LoadAhead(0);
+  pool.StartedLoading();
+  if (ahead) ahead->WaitLoaded();
   // Taken even after a cancel: the page units wait for the cover's turn.
   CanvasPool::Lease lease = pool.Take(0, CoverCanvasSize(m_job.plan.margins, m_job.plan.cover, m_job.plan.spineLimit));
   QImage canvas;
@@ -717,9 +739,9 @@ bool CompositionWorker::ComposePages(CompositionResult& r, CanvasPool& pool, int
                                      const std::function<bool()>& beforeUploads) {
   const std::vector<PlannedFile> files = PlanPageFiles(m_job.plan);
   const int units = int(files.size() / 2);
-  // Units in flight: a unit loads its photos before its canvas is free,
-  // gives the canvas back once its files are encoded, and checks them while
-  // the next unit draws on it.
+  // Units in flight: a unit loads its photos before it takes the canvas,
+  // gives the canvas back once its page file is written, and checks it and
+  // makes its slide while the next unit draws.
   const int window =
       (m_job.threads > 0 ? m_job.threads : kUnitsDrawnAtOnce) + kUnitsCheckedAtOnce + kUnitsLoadingAhead;
   // Set when the order stops for a failure: units not yet drawn give up.
@@ -737,12 +759,14 @@ bool CompositionWorker::ComposePages(CompositionResult& r, CanvasPool& pool, int
     const PlannedFile& slide = files[size_t(2 * u)];
     const PlannedFile& page = files[size_t(2 * u + 1)];
     const QDir dir(m_job.folder);
-    QImage slideImage;
     {
-      // The unit next in line loads its photos while it waits for a canvas.
-      pool.WaitForTurn(firstTurn + u);
+      // The units next in line load their photos while they wait for the
+      // canvas, which a unit takes once its photos are there.
+      pool.WaitToLoad(firstTurn + u, kUnitsLoadingAhead);
       std::unique_ptr<IUnitPictures> ahead;
       if (!m_cancel.load() && !halt.load()) ahead = m_job.album->LoadAhead(page.unit);
+      pool.StartedLoading();
+      if (ahead) ahead->WaitLoaded();
       // Taken even after a cancel: the units after this one wait for its turn.
       CanvasPool::Lease lease = pool.Take(firstTurn + u, page.size);
       QImage& canvas = lease.canvas;
@@ -763,25 +787,19 @@ bool CompositionWorker::ComposePages(CompositionResult& r, CanvasPool& pool, int
         }
       }
       ahead.reset();  // every picture is drawn
-      // The slide and the preview are scaled on a core of their own while
-      // the page is encoded on the others. A slide narrower than the preview is scaled from the preview, which
-      // reads the whole canvas once for both.
-      const QImage& drawn = canvas;
-      const bool fromPreview = m_cb.preview && slide.size.width() < std::min(kPreviewWidth, drawn.width());
-      auto reduced = std::async(std::launch::async, [this, &drawn, &slide, fromPreview] {
-        std::pair<QImage, QImage> made;  // slide, preview
-        // Neither may keep the canvas's memory, which goes back to the pool.
-        if (m_cb.preview) made.second = ownedApart(previewOf(drawn), drawn);
-        made.first = ownedApart(scaledTo(fromPreview ? made.second : drawn, slide.size), drawn);
-        return made;
-      });
-      const bool written = writeJpeg(canvas, dir.filePath(page.name), 0, &out.error);
-      std::tie(slideImage, out.preview) = reduced.get();
-      if (!written) return out;
+      if (!writeJpeg(canvas, dir.filePath(page.name), 0, &out.error)) return out;
     }
+    // The check's decode gives the slide, the preview and the index sheet's
+    // thumbnail: the canvas is free for the next unit by now.
     QImage reduced;
-    if (!checkWritten(dir.filePath(page.name), &out.error, thumb.isEmpty() ? nullptr : &reduced)) return out;
+    if (!checkWritten(dir.filePath(page.name), &out.error, &reduced, slide.size.width())) return out;
+    if (reduced.isNull()) {  // a picture the check does not keep: decoded once more
+      QFile file(dir.filePath(page.name));
+      if (file.open(QIODevice::ReadOnly)) reduced = DecodeJpeg(file.readAll(), slide.size);
+    }
     if (!thumb.isEmpty()) m_thumbnails[size_t(u)] = IndexThumbnail(reduced, thumb);
+    if (m_cb.preview) out.preview = previewOf(reduced);
+    const QImage slideImage = reduced.isNull() ? QImage() : scaledTo(reduced, slide.size);
     reduced = QImage();
     QString error;
     if (!writeChecked(slideImage, dir.filePath(slide.name), 0, &error))

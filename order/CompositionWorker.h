@@ -38,6 +38,9 @@ namespace ac {
 class IUnitPictures {
 public:
   virtual ~IUnitPictures() = default;
+  // Waits until the pictures are loaded, or until loading more must wait
+  // for memory that only drawing gives back.
+  virtual void WaitLoaded() = 0;
 };
 
 // The album as the worker draws it. Its members are called from several
@@ -95,9 +98,10 @@ struct CompositionJob {
   QStringList secrets;   // identifiers masked in that copy
   std::shared_ptr<const IOrderAlbum> album;
   // Page units drawn at once, each on a print-size canvas of its own; 0:
-  // two. A page's photos are decoded and its files encoded on the worker
-  // pool, and a unit checks its written files after giving its canvas to
-  // the next one, so two canvases keep the cores busy; more only add memory.
+  // one. A page's photos are decoded before it takes a canvas and its file
+  // is encoded on the worker pool; it checks the file and makes its slide
+  // after giving the canvas to the next one, so one canvas keeps the cores
+  // busy; more only add memory.
   int threads = 0;
   // When set, the order is registered at the end on the worker (a repeat
   // order after its index copy), with TransNum filled in from the run.

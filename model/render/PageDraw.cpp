@@ -85,13 +85,25 @@ int DrawPageTexts(const CCartItem& page, QPainter* dc, int width, int height, in
 // pictures never stops the drawing of another.
 class AheadBudget {
 public:
-  // Pictures of print-size pages: a little more than one print-size canvas
-  // in all (an order keeps within four canvases with two drawing).
-  static constexpr int64_t kBytes = int64_t(80) << 20;
+  // Pictures of print-size pages: a little more than two print-size
+  // canvases in all, the photos of two spreads or so (an order keeps within
+  // four canvases, drawing on one).
+  static constexpr int64_t kBytes = int64_t(144) << 20;
 
   static AheadBudget& Instance() {
     static AheadBudget budget;
     return budget;
+  }
+
+  // Takes the room at once when bytes fit and no earlier turn waits.
+  bool TryAcquire(std::pair<uint64_t, size_t> turn, int64_t bytes) {
+    {
+      std::lock_guard lock(m_mutex);
+      if (!(m_waiting.empty() || turn < *m_waiting.begin()) || !fits(bytes)) return false;
+      m_used += bytes;
+    }
+    m_changed.notify_all();
+    return true;
   }
 
   // Waits until bytes fit, in turn, or until now() holds (read under the
@@ -99,9 +111,7 @@ public:
   void Acquire(std::pair<uint64_t, size_t> turn, int64_t bytes, const std::function<bool()>& now) {
     std::unique_lock lock(m_mutex);
     m_waiting.insert(turn);
-    m_changed.wait(lock, [&] {
-      return now() || (*m_waiting.begin() == turn && (m_used == 0 || m_used + bytes <= kBytes));
-    });
+    m_changed.wait(lock, [&] { return now() || (*m_waiting.begin() == turn && fits(bytes)); });
     m_waiting.erase(turn);
     m_used += bytes;
     lock.unlock();
@@ -122,6 +132,8 @@ public:
   uint64_t NextPage() { return m_pages.fetch_add(1); }
 
 private:
+  bool fits(int64_t bytes) const { return m_used == 0 || m_used + bytes <= kBytes; }
+
   std::mutex m_mutex;
   std::condition_variable m_changed;
   int64_t m_used = 0;                              // guarded by m_mutex
@@ -204,6 +216,18 @@ public:
   PictureFeeder(const PictureFeeder&) = delete;
   PictureFeeder& operator=(const PictureFeeder&) = delete;
 
+  // Waits until every picture is loaded, or until the next one waits for
+  // room in the budget (the pictures drawn before this page give it back),
+  // or the feeder loads nothing ahead.
+  void WaitLoaded() {
+    Slots& s = *m_slots;
+    std::unique_lock lock(s.mutex);
+    s.changed.wait(lock, [&] {
+      return s.stop || s.waitsForRoom ||
+             std::all_of(s.state.begin(), s.state.end(), [](State st) { return st == kLoaded; });
+    });
+  }
+
   // The loaded picture of obj, waited for (or loaded here when no worker
   // has begun it); false when obj is not fed. The picture taken before it
   // has been drawn by now: its room goes back.
@@ -259,6 +283,7 @@ private:
     size_t taken = 0;                               // pictures taken so far, guarded by mutex
     int loading = 0;                                // loads under way on the pool, guarded by mutex
     bool stop = false;                              // guarded by mutex
+    bool waitsForRoom = false;                      // the feeder waits for the budget, guarded by mutex
   };
 
   std::shared_ptr<Slots> m_slots;
@@ -281,7 +306,12 @@ private:
         if (s.state[i] != kNotBegun) continue;  // the painting came first
       }
       const int64_t bytes = AheadBytes(*s.objects[i]);
-      AheadBudget::Instance().Acquire({m_page, i}, bytes, [this, i] { return m_dropped.load() || m_wanted.load() == i; });
+      if (!AheadBudget::Instance().TryAcquire({m_page, i}, bytes)) {
+        setWaitsForRoom(true);
+        AheadBudget::Instance().Acquire({m_page, i}, bytes,
+                                        [this, i] { return m_dropped.load() || m_wanted.load() == i; });
+        setWaitsForRoom(false);
+      }
       {
         std::lock_guard lock(s.mutex);
         if (s.stop || s.state[i] != kNotBegun) {
@@ -294,6 +324,14 @@ private:
       }
       ac::PostTask([shared = m_slots, i] { Load(*shared, i); });
     }
+  }
+
+  void setWaitsForRoom(bool waits) {
+    {
+      std::lock_guard lock(m_slots->mutex);
+      m_slots->waitsForRoom = waits;
+    }
+    m_slots->changed.notify_all();
   }
 
   // A worker loads picture i unless the painting took it over or the
@@ -329,6 +367,8 @@ PagePictures::PagePictures(const CCartItem& page)
     : m_feeder(std::make_unique<Feeder>(page.m_ImageObjList, page.m_ImageObjList.size())) {}
 
 PagePictures::~PagePictures() = default;
+
+void PagePictures::WaitLoaded() { m_feeder->WaitLoaded(); }
 
 }  // namespace ac
 

@@ -26,6 +26,11 @@ public:
   PagePictures(const PagePictures&) = delete;
   PagePictures& operator=(const PagePictures&) = delete;
 
+  // Waits until every photo is loaded, or until the next one waits for room
+  // in the memory the pages loading ahead share (it then comes as it is
+  // drawn): a print-size page takes its canvas once its photos are there.
+  void WaitLoaded();
+
   class Feeder;
   Feeder* feeder() const { return m_feeder.get(); }
 

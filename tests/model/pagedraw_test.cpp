@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -646,6 +647,43 @@ TEST(PageDrawing, PagesLoadingAheadTogetherEachGetTheirPhotos) {
     SCOPED_TRACE(k);
     EXPECT_EQ(results[size_t(k)], 1);
     EXPECT_EQ(drawn[size_t(k)], expected);
+  }
+}
+
+// A page about to take its print-size canvas waits for its photos loaded
+// ahead: once WaitLoaded returns, the drawing needs none of the files. A
+// page whose photos together need more than the memory the pages loading
+// ahead share stops waiting when the next one has no room (its own photos
+// hold it until they are drawn), and draws all of them all the same.
+TEST(PageDrawing, APageWaitsForItsPhotosLoadedAheadWithinTheirMemory) {
+  for (const bool beyondTheBudget : {false, true}) {
+    SCOPED_TRACE(beyondTheBudget);
+    Page t;
+    t.page.SetBgColor(true, RGBRef(250, 250, 250));
+    t.page.SetBgColor(false, RGBRef(250, 250, 250));
+    QStringList files;
+    for (int i = 0; i < 6; ++i) {
+      files << t.Picture(QStringLiteral("wait%1.jpg").arg(i), QColor::fromHsv(i * 50, 200, 200).rgb(), 120, 90);
+      const int x = 20 + (i % 3) * 130, y = 20 + (i / 3) * 100;
+      // beyond: picture rectangles of 4800 x 3600 page pixels, about 86 MB each to load ahead
+      const RECT picture = beyondTheBudget ? RECT{x - 2340, y - 1760, x + 2460, y + 1840} : RECT{x, y - 10, x + 120, y + 80};
+      t.AddPhoto({x, y, x + 120, y + 80}, files.back(), picture);
+    }
+    const QImage expected = t.Render(420, 220, DRAW_COMPOSITION);  // GUI thread: loaded where drawn
+    QImage drawn;
+    int result = 0;
+    auto page = std::async(std::launch::async, [&] {
+      ac::PagePictures pictures(t.page);
+      pictures.WaitLoaded();
+      if (!beyondTheBudget) {
+        for (const QString& f : files) QFile::remove(f);
+      }
+      drawn = t.Render(420, 220, DRAW_COMPOSITION, 1.0f, &result, nullptr, 0, nullptr, &pictures);
+    });
+    ASSERT_EQ(page.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    page.get();
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(drawn, expected);
   }
 }
 

@@ -309,16 +309,16 @@ TEST_F(ComposeTest, CancelWhilePausedAndDestroyWhileRunning) {
 }
 
 TEST_F(ComposeTest, PagesAreDrawnOnSeveralCoresInOrder) {
-  // Each unit drawn holds a print-size canvas: by default two at once, never
-  // more than asked for.
+  // Each unit drawn holds a print-size canvas: by default one at a time
+  // (a unit takes it with its photos loaded), never more than asked for.
   struct Case {
     int threads, least, most;
   };
-  for (const Case c : {Case{0, 2, 2}, Case{4, 2, 4}}) {
+  for (const Case c : {Case{0, 1, 1}, Case{4, 2, 4}}) {
     SCOPED_TRACE(c.threads);
     m_service.ClearRequests();
     auto album = std::make_shared<FakeAlbum>(9, 40);
-    album->WaitForOverlap();
+    if (c.least > 1) album->WaitForOverlap();
     CompositionJob job = Job(kSoftCover, 8, album);
     job.threads = c.threads;
     CompositionWorker worker(job, {});
