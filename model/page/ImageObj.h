@@ -186,8 +186,10 @@ public:
   // The same loads returning the picture and keeping nothing (page drawing,
   // on any thread); *rawFormat receives the file's format once it is known,
   // need is LoadBitmapSrc's. Null on failure (reported as LoadBitmapSrc reports it).
-  BitmapPtr ReadPicture(const QString& path, QUuid* rawFormat, QSize need = QSize(),
-                        QSize* fullSize = nullptr) const;
+  // *opaque, when given, tells whether every pixel is opaque by the file's
+  // kind (a JPEG, or a picture without alpha, not cropped past its edges).
+  BitmapPtr ReadPicture(const QString& path, QUuid* rawFormat, QSize need = QSize(), QSize* fullSize = nullptr,
+                        bool* opaque = nullptr) const;
   BitmapPtr ReadPictureToClipping(const QString& path) const;
   // Size, raw format and path from the file, without keeping a bitmap.
   void SetImageInfo(const QString& path);

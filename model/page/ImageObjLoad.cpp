@@ -112,7 +112,9 @@ BitmapPtr CImageObj::CopyScaledBitmap(const QImage& source, int sourceWidth, int
   return bitmap;
 }
 
-BitmapPtr CImageObj::ReadPicture(const QString& path, QUuid* rawFormat, QSize need, QSize* fullSize) const {
+BitmapPtr CImageObj::ReadPicture(const QString& path, QUuid* rawFormat, QSize need, QSize* fullSize,
+                                 bool* opaque) const {
+  if (opaque) *opaque = false;
   if (path.isEmpty()) return nullptr;
   if (IsEmfFile(path)) {
     if (rawFormat) *rawFormat = ImageFormat::EMF;
@@ -140,6 +142,7 @@ BitmapPtr CImageObj::ReadPicture(const QString& path, QUuid* rawFormat, QSize ne
   QImage picture;
   double scale = 1.0;  // of the decoded picture against the file's pixels
   QSize full;          // the picture's size at full resolution, before crop and rotate-flip
+  bool withoutAlpha = true;  // the file's picture has no transparency
   if (!need.isEmpty() && format == ImageFormat::JPEG) {
     // Decoded by the codec's DCT scaling to the least size that covers the
     // need, straight into the format the painter takes: no full-size pass.
@@ -163,6 +166,7 @@ BitmapPtr CImageObj::ReadPicture(const QString& path, QUuid* rawFormat, QSize ne
       ReportLoadFailure(path, status, reader.errorString(), kMsgLoadFailed);
       return nullptr;
     }
+    withoutAlpha = !picture.hasAlphaChannel();
     picture = picture.convertToFormat(QImage::Format_ARGB32);
     full = picture.size();
   }
@@ -183,6 +187,7 @@ BitmapPtr CImageObj::ReadPicture(const QString& path, QUuid* rawFormat, QSize ne
     return nullptr;
   }
   if (fullSize) *fullSize = scale == 1.0 ? picture.size() : full;
+  if (opaque) *opaque = withoutAlpha && !cropped;
   return std::make_shared<QImage>(std::move(picture));
 }
 

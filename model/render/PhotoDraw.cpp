@@ -169,8 +169,10 @@ DrawBitmap LoadDrawBitmap(const CImageObj& obj, const RECT* picture) {
   BitmapPtr bitmap;
   if (obj.m_pbmLoad)
     bitmap = obj.m_pbmLoad;
+  else if (clipped)
+    bitmap = obj.ReadPictureToClipping(obj.m_strPath);
   else
-    bitmap = clipped ? obj.ReadPictureToClipping(obj.m_strPath) : obj.ReadPicture(obj.m_strPath, nullptr, need);
+    bitmap = obj.ReadPicture(obj.m_strPath, nullptr, need, nullptr, &made.opaque);
   if (!bitmap || bitmap->isNull()) {
     AC_LOG(clipped ? "LoadBitmapSrcToClipping failed" : "LoadBitmapSrc failed");
     return made;
@@ -179,9 +181,12 @@ DrawBitmap LoadDrawBitmap(const CImageObj& obj, const RECT* picture) {
   if (!clipOrBg) {
     BitmapPtr adjusted;
     const int adjustedOk = obj.MakeAdjustedImage(nullptr, adjusted, bitmap, 0, obj.m_rtImage, obj.m_rtLayout, 1, nullptr);
+    // Opaque still when the adjustment left the decoded pixels as they were.
+    made.opaque = made.opaque && adjustedOk && adjusted && adjusted->constBits() == bitmap->constBits();
     bitmap = adjustedOk ? adjusted : nullptr;
     if (!bitmap || bitmap->isNull()) {
       AC_LOG("SetAdjustImage failed");
+      made.opaque = false;
       return made;
     }
   }
@@ -209,6 +214,7 @@ int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int
 
   // 3. The bitmap to draw.
   BitmapPtr bitmap;
+  bool opaque = false;
   bool emptyFrame = false;
   if (!edit) {
     if (obj.m_strPath.isEmpty()) {
@@ -220,6 +226,7 @@ int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int
     if (!made.bitmap) return 0;
     bitmap = std::move(made.bitmap);
     pic = made.pic;
+    opaque = made.opaque;
   } else if (!obj.m_strPath.isEmpty()) {
     bitmap = obj.m_pbmAdjust;
   } else {
@@ -260,7 +267,12 @@ int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int
         path.closeSubpath();
         dc->setClipPath(path, Qt::IntersectClip);
       }
-      DrawTurned(dc, *bitmap, pic, obj.m_fAngle, TurnCentre(pic, frame, horizontal, differs));
+      // Opaque pixels drawn as plain RGB: copied or scaled without blending.
+      const QImage& drawn = opaque && bitmap->format() == QImage::Format_ARGB32
+                                ? QImage(bitmap->constBits(), bitmap->width(), bitmap->height(),
+                                         bitmap->bytesPerLine(), QImage::Format_RGB32)
+                                : *bitmap;
+      DrawTurned(dc, drawn, pic, obj.m_fAngle, TurnCentre(pic, frame, horizontal, differs));
     }
     dc->restore();
   } else if (!edit) {

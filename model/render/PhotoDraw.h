@@ -30,8 +30,9 @@ int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int
 // whose picture rectangle then is the frame). The object is only read, so the
 // objects of a page may be loaded on several threads while it is painted.
 struct DrawBitmap {
-  BitmapPtr bitmap;  // null on failure (logged)
-  RECT pic{};        // where it goes on the page
+  BitmapPtr bitmap;     // null on failure (logged)
+  RECT pic{};           // where it goes on the page
+  bool opaque = false;  // every pixel is opaque (a JPEG file as decoded): drawn as plain RGB
 };
 DrawBitmap LoadDrawBitmap(const CImageObj& obj, const RECT* picture = nullptr);
 // The same drawing with the picture loaded beforehand by LoadDrawBitmap

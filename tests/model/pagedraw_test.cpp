@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -712,6 +713,62 @@ TEST(PageDrawing, LoadDrawBitmapDecodesAtTheNeededSizeAndLeavesTheObject) {
   EXPECT_FALSE(photo->m_pbmAdjust);
   EXPECT_EQ(photo->m_nMaskWidth, 0);
   EXPECT_EQ(photo->m_nMaskHeight, 0);
+}
+
+// A picture whose every pixel is opaque by its file (a JPEG, a PNG without
+// alpha) and which no adjustment or crop past its edges changed is drawn as
+// plain RGB; the page comes out the same as with the picture blended.
+TEST(PageDrawing, OpaquePicturesAreKnownAndDrawTheSame) {
+  Page t;
+  QImage file(160, 120, QImage::Format_RGB32);
+  file.fill(qRgb(30, 140, 200));
+  const QString jpeg = t.dir.File(QStringLiteral("photo.jpg"));
+  ASSERT_TRUE(file.save(jpeg, "JPG", 95));
+  QImage withAlpha(160, 120, QImage::Format_ARGB32);
+  withAlpha.fill(qRgba(200, 40, 40, 128));
+  const QString alphaPng = t.dir.File(QStringLiteral("alpha.png"));
+  ASSERT_TRUE(withAlpha.save(alphaPng));
+  const QString plainPng = t.dir.File(QStringLiteral("plain.png"));
+  ASSERT_TRUE(file.save(plainPng));
+  struct Case {
+    const char* name;
+    QString path;
+    std::function<void(CImageObj*)> change;
+    bool opaque;
+  };
+  const std::vector<Case> cases = {
+      {"jpeg", jpeg, [](CImageObj*) {}, true},
+      {"png without alpha", plainPng, [](CImageObj*) {}, true},
+      {"png with alpha", alphaPng, [](CImageObj*) {}, false},
+      {"transparency", jpeg, [](CImageObj* p) { p->m_nTransparancy = 50; }, false},
+      {"crop past the edge", jpeg, [](CImageObj* p) { p->m_rtCrop = {100, 80, 120, 90}; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Page page;
+    page.page.SetBgColor(true, RGBRef(250, 250, 250));
+    page.page.SetBgColor(false, RGBRef(250, 250, 250));
+    // drawn scaled into a frame smaller than the picture, on a page of its own
+    CImageObj* photo = page.AddPhoto({30, 20, 130, 95}, c.path, {20, 10, 140, 100});
+    c.change(photo);
+    const DrawBitmap made = LoadDrawBitmap(*photo);
+    ASSERT_TRUE(made.bitmap);
+    EXPECT_EQ(made.opaque, c.opaque);
+    int result = 0;
+    const QImage drawn = page.Render(200, 120, DRAW_COMPOSITION, 1.0f, &result);
+    EXPECT_EQ(result, 1);
+    // the same page with the picture blended as a picture with alpha
+    QImage blended(200, 120, QImage::Format_RGB32);
+    blended.fill(qRgb(250, 250, 250));
+    {
+      QPainter p(&blended);
+      p.setRenderHint(QPainter::SmoothPixmapTransform);
+      p.setClipRect(QRect(30, 20, 100, 75));
+      p.drawImage(QRectF(20, 10, 120, 90), *made.bitmap);
+    }
+    EXPECT_EQ(drawn.pixel(80, 57), blended.pixel(80, 57));
+    EXPECT_EQ(drawn.pixel(31, 21), blended.pixel(31, 21));
+  }
 }
 
 // Clip art metafiles are played by the metafile renderer, mirrored for flips.
