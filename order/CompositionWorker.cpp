@@ -639,25 +639,36 @@ CoverOutcome CompositionWorker::MakeCover(CanvasPool& pool) {
   QString error;
   const int spine = m_job.plan.units.front().spineWidth;
   const QSize c = m_job.plan.cover;
-  // The reduced pictures are scaled from the drawn artwork at once, on the
-  // worker pool; the front one only from the front half.
+  // The reduced pictures and the preview are scaled from one reduced copy of
+  // the drawn artwork, which reads the print-size artwork once; the front
+  // one only from the front half.
   std::vector<QImage> images(files.size());
-  std::vector<int> scaled;
-  for (size_t i = 0; i < files.size(); ++i)
-    if (files[i].dpi != 300) scaled.push_back(int(i));
   const auto derive = [&](const QImage& artwork) {
-    ParallelFor(int(scaled.size()) + 1, [&](int k) {
-      if (k == int(scaled.size())) {
-        if (m_cb.preview) out.preview = ownedApart(previewOf(artwork), artwork);
-        return;
-      }
-      const PlannedFile& f = files[size_t(scaled[size_t(k)])];
-      images[size_t(scaled[size_t(k)])] = ownedApart(
-          f.name.startsWith(QLatin1String("front_"))
-              ? scaledTo(viewOf(artwork, QRect(spine + c.width() / 2, 0, c.width() / 2, c.height())), f.size)
-              : scaledTo(artwork, f.size),
-          artwork);
-    });
+    const double frontLeft = spine + c.width() / 2, frontWidth = c.width() / 2;
+    if (artwork.isNull() || frontWidth <= 0) return;
+    int width = m_cb.preview ? kPreviewWidth : 0;
+    for (const PlannedFile& f : files) {
+      if (f.dpi == 300) continue;
+      const bool front = f.name.startsWith(QLatin1String("front_"));
+      width = std::max(width, front ? int(std::ceil(f.size.width() * artwork.width() / frontWidth)) : f.size.width());
+    }
+    const QImage reduced =
+        width < artwork.width()
+            ? scaledTo(artwork, QSize(width, std::max(1, int(std::lround(double(artwork.height()) * width / artwork.width())))))
+            : artwork.copy();
+    const double scale = double(reduced.width()) / artwork.width();
+    for (size_t i = 0; i < files.size(); ++i) {
+      const PlannedFile& f = files[i];
+      if (f.dpi == 300) continue;
+      // (a picture scaled from the front half may still lie in the reduced copy's memory)
+      images[i] = ownedApart(f.name.startsWith(QLatin1String("front_"))
+                                 ? scaledTo(viewOf(reduced, QRect(int(std::lround(frontLeft * scale)), 0,
+                                                                  int(std::lround(frontWidth * scale)), reduced.height())),
+                                            f.size)
+                                 : scaledTo(reduced, f.size),
+                             reduced);
+    }
+    if (m_cb.preview) out.preview = previewOf(reduced);
   };
   if (lease.canvas.isNull()) return fail(QStringLiteral("Bitmap Init Failed"));
   canvas = DrawCoverCanvas(m_job, derive, &error, std::move(lease.canvas), ahead.get());
