@@ -186,7 +186,6 @@ DrawBitmap LoadDrawBitmap(const CImageObj& obj, const RECT* picture) {
     bitmap = adjustedOk ? adjusted : nullptr;
     if (!bitmap || bitmap->isNull()) {
       AC_LOG("SetAdjustImage failed");
-      made.opaque = false;
       return made;
     }
   }

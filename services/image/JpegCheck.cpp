@@ -1,6 +1,7 @@
 #include "services/image/JpegCheck.h"
 
 #include "services/files/FileOps.h"
+#include "services/image/JpegCodec.h"
 #include "services/core/StringTable.h"
 #include "platform/CodePage.h"
 #include "platform/Format.h"
@@ -294,9 +295,10 @@ int CheckJpeg(const QString& path, QString* report, int size, QImage* reduced, i
     std::vector<JSAMPROW> lines;
     DecodeResult decoded = kLibraryError;
     // A kept picture at the least scale of n/8 whose width reaches reducedWidth.
-    unsigned scale = 1;
-    const auto widthAt = [&](unsigned n) { return (static_cast<long long>(s.cinfo.image_width) * n + 7) / 8; };
-    while (colour && scale < 8 && widthAt(scale) < reducedWidth) ++scale;
+    const unsigned scale =
+        colour && reducedWidth > 0
+            ? ac::JpegScaleCovering(QSize(int(s.cinfo.image_width), int(s.cinfo.image_height)), QSize(reducedWidth, 1))
+            : 1;
     if (startDecode(s, colour, scale)) {
       const long long w = s.cinfo.output_width, h = s.cinfo.output_height;
       if (colour && w > 0 && h > 0 && w * h * 4 <= kMaxReducedBytes) picture = QImage(int(w), int(h), QImage::Format_RGB32);

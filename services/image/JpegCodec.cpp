@@ -128,16 +128,6 @@ int failureStatus(const ErrorMgr& e) {
   return e.code == JERR_NO_BACKING_STORE || e.code == JERR_OUT_OF_MEMORY ? kStatusOutOfMemory : kStatusGenericError;
 }
 
-// Smallest M/8 scale whose output still covers the wanted size.
-unsigned scaleFor(const Decoder& d, QSize minSize) {
-  if (minSize.isEmpty()) return 8;
-  const long w = long(d.cinfo.image_width), h = long(d.cinfo.image_height);
-  for (unsigned n = 1; n < 8; ++n) {
-    const long ow = (w * n + 7) / 8, oh = (h * n + 7) / 8;
-    if (ow >= minSize.width() && oh >= minSize.height()) return n;
-  }
-  return 8;
-}
 
 // What libjpeg allocates for the whole-picture coefficient arrays (one
 // 64-coefficient block of 16 bits for every block of every component,
@@ -205,7 +195,7 @@ QImage decodeFrom(const QByteArray* data, FILE* file, const std::function<QSize(
   }
   const bool cmyk = d.cinfo.jpeg_color_space == JCS_CMYK || d.cinfo.jpeg_color_space == JCS_YCCK;
   const bool inverted = d.cinfo.saw_Adobe_marker;
-  if (!startDecoder(d, cmyk ? JCS_CMYK : JCS_EXT_BGRX, scaleFor(d, minSize))) {
+  if (!startDecoder(d, cmyk ? JCS_CMYK : JCS_EXT_BGRX, JpegScaleCovering(QSize(int(d.cinfo.image_width), int(d.cinfo.image_height)), minSize))) {
     const QString text = message(d.err);
     destroyDecoder(d);
     return fail(kStatusGenericError, text);
@@ -262,6 +252,16 @@ QImage decodeFrom(const QByteArray* data, FILE* file, const std::function<QSize(
 }
 
 }  // namespace
+
+unsigned JpegScaleCovering(QSize fileSize, QSize minSize) {
+  if (minSize.isEmpty()) return 8;
+  const long w = fileSize.width(), h = fileSize.height();
+  for (unsigned n = 1; n < 8; ++n) {
+    const long ow = (w * n + 7) / 8, oh = (h * n + 7) / 8;
+    if (ow >= minSize.width() && oh >= minSize.height()) return n;
+  }
+  return 8;
+}
 
 QImage DecodeJpeg(const QByteArray& data, QSize minSize, int* status, QString* error) {
   return decodeFrom(&data, nullptr, [minSize](QSize) { return minSize; }, nullptr, status, error);

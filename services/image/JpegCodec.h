@@ -40,6 +40,11 @@ bool ReadJpegHeader(const QByteArray& data, JpegHeader* header, QString* error =
 // picture decodes. CMYK and YCCK files are
 // converted (inverted-Adobe form, as cameras and editors write them).
 QImage DecodeJpeg(const QByteArray& data, QSize minSize = QSize(), int* status = nullptr, QString* error = nullptr);
+
+// The numerator n of the least DCT scale n/8 at which a picture of fileSize
+// decodes at least as large as minSize (each side rounded up, as the codec
+// sizes its output); 8 when minSize is empty or no smaller scale covers it.
+unsigned JpegScaleCovering(QSize fileSize, QSize minSize);
 // The same from a file, read piece by piece as it decodes (the file is never
 // held whole in memory). needFor gives the minSize from the picture's full
 // size, which *fileSize receives (empty when the header cannot be read).
