@@ -18,6 +18,7 @@ struct ST_XML_IMAGEDATA;
 struct ST_XML_TEXTDATA;
 struct ST_XML_QRCODEDATA;
 class QPainter;
+struct DrawBitmap;
 class IWorkCopies;
 namespace ac {
 class PagePictures;
@@ -171,7 +172,13 @@ public:
   // drawn with flags: the two halves meet at the spine and cover the whole
   // page but for the last column of an odd remainder.
   RECT BgColorRect(bool left, int flags, int width, int height) const;
-  int DrawBgImage(QPainter* dc, bool left, int quality, int flags, int width, int height) const;
+  // loaded: the half's picture loaded beforehand (LoadDrawBitmap, taken out
+  // of it), off the edit screen; null loads it here.
+  int DrawBgImage(QPainter* dc, bool left, int quality, int flags, int width, int height,
+                  DrawBitmap* loaded = nullptr) const;
+  // The half's background picture, as loaded, hides its colour: it is opaque
+  // and covers BgColorRect.
+  bool BgPictureCovers(bool left, const DrawBitmap& loaded, int flags, int width, int height) const;
   // ahead: the photos loading ahead of this drawing (list 0 only), or null.
   int DrawImageObjList(QPainter* dc, int width, int height, int quality, int list, int flags,
                        const CObjControl* selected, int selectMode, IProgressWindow* progress,

@@ -141,11 +141,26 @@ private:
   std::atomic<uint64_t> m_pages{0};
 };
 
-// What a picture loaded for a frame holds, about: its picture rectangle at
-// 32 bits, with room for the decoder's scale stepping past it.
+// What a loaded picture holds, about: a photo its picture rectangle at 32
+// bits, with room for the decoder's scale stepping past it; a background
+// picture the whole file.
 int64_t AheadBytes(const CImageObj& obj) {
+  if (obj.m_dwImageType & IMAGETYPE_BACKGROUND) {
+    const int64_t w = std::max<int64_t>(1, obj.m_nImageWidth), h = std::max<int64_t>(1, obj.m_nImageHeight);
+    return w * h * 4;
+  }
   const int64_t w = std::max(1, obj.m_rtImage.Width()), h = std::max(1, obj.m_rtImage.Height());
   return w * h * 4 * 5 / 4;
+}
+
+// The background pictures a drawing without DRAW_EDIT draws, left first.
+std::vector<const CImageObj*> DrawnBackgrounds(const CCartItem& page) {
+  std::vector<const CImageObj*> drawn;
+  for (bool left : {true, false}) {
+    const CImageObj& bg = left ? page.m_LeftBg : page.m_RightBg;
+    if (!UnusedHalf(page.m_PageType, left) && !bg.m_strPath.isEmpty()) drawn.push_back(&bg);
+  }
+  return drawn;
 }
 
 // Loads the pictures of a page's objects (LoadDrawBitmap) into slots of its
@@ -168,11 +183,14 @@ public:
   static constexpr size_t kLoadAhead = 4;
 
   explicit PictureFeeder(const ImageObjList& objects, size_t ahead = kLoadAhead)
+      : PictureFeeder(Pointers(objects), ahead) {}
+  // objects in the order they are drawn.
+  PictureFeeder(const std::vector<const CImageObj*>& objects, size_t ahead)
       : m_slots(std::make_shared<Slots>()), m_ahead(std::max<size_t>(1, ahead)) {
     std::vector<const CImageObj*>& fed = m_slots->objects;
-    for (const auto& obj : objects) {
+    for (const CImageObj* obj : objects) {
       if (obj->m_guidRawFormat == ImageFormat::EMF || obj->m_strPath.isEmpty()) continue;  // drawn without a picture
-      fed.push_back(obj.get());
+      fed.push_back(obj);
     }
     // On the GUI thread a loader's failure message would wait for this
     // thread, which waits for the loader: there every picture is loaded
@@ -270,6 +288,13 @@ public:
   }
 
 private:
+  static std::vector<const CImageObj*> Pointers(const ImageObjList& objects) {
+    std::vector<const CImageObj*> pointers;
+    pointers.reserve(objects.size());
+    for (const auto& obj : objects) pointers.push_back(obj.get());
+    return pointers;
+  }
+
   enum State { kNotBegun, kHanded, kLoading, kLoaded };
   // What the feeder shares with the loads handed to the pool: a load still
   // waiting for a worker when the feeder is dropped outlives it.
@@ -363,8 +388,20 @@ public:
   using PictureFeeder::PictureFeeder;
 };
 
-PagePictures::PagePictures(const CCartItem& page)
-    : m_feeder(std::make_unique<Feeder>(page.m_ImageObjList, page.m_ImageObjList.size())) {}
+namespace {
+// The page's pictures in the order its drawing takes them: the backgrounds,
+// then the photos.
+std::vector<const CImageObj*> FedPictures(const CCartItem& page) {
+  std::vector<const CImageObj*> fed = DrawnBackgrounds(page);
+  for (const auto& obj : page.m_ImageObjList) fed.push_back(obj.get());
+  return fed;
+}
+}  // namespace
+
+PagePictures::PagePictures(const CCartItem& page) {
+  const std::vector<const CImageObj*> fed = FedPictures(page);
+  m_feeder = std::make_unique<Feeder>(fed, fed.size());
+}
 
 PagePictures::~PagePictures() = default;
 
@@ -390,13 +427,25 @@ int CCartItem::DrawBgColor(QPainter* dc, bool left, int flags, int width, int he
   return 1;
 }
 
+bool CCartItem::BgPictureCovers(bool left, const DrawBitmap& loaded, int flags, int width, int height) const {
+  // An inside cover clips its pictures to its page.
+  if (m_PageType == PAGETYPE_INSIDE_FRONT || m_PageType == PAGETYPE_INSIDE_BACK) return false;
+  const CImageObj& bg = left ? m_LeftBg : m_RightBg;
+  if (!loaded.bitmap || !loaded.opaque || bg.m_strPath.isEmpty() || bg.m_guidRawFormat == ImageFormat::EMF) return false;
+  // Tiles fill the whole picture rectangle; a stretched picture only its own.
+  const RECT pic = BgPictureRect(left, flags, width, height);
+  const RECT colour = BgColorRect(left, flags, width, height);
+  return pic.left <= colour.left && pic.top <= colour.top && pic.right >= colour.right && pic.bottom >= colour.bottom;
+}
+
 RECT CCartItem::BgColorRect(bool left, int flags, int width, int height) const {
   const int S = SpineWidth(flags);
   const int e = std::max(0, width - S) / 2;
   return left ? RECT{0, 0, e, height} : RECT{e, 0, 2 * e + S, height};
 }
 
-int CCartItem::DrawBgImage(QPainter* dc, bool left, int quality, int flags, int width, int height) const {
+int CCartItem::DrawBgImage(QPainter* dc, bool left, int quality, int flags, int width, int height,
+                           DrawBitmap* loaded) const {
   const bool edit = flags & DRAW_EDIT;
   if (!dc) {
     AC_LOG("hDC is NULL");
@@ -405,7 +454,10 @@ int CCartItem::DrawBgImage(QPainter* dc, bool left, int quality, int flags, int 
   const CImageObj& bg = left ? m_LeftBg : m_RightBg;
   if (UnusedHalf(m_PageType, left) || bg.m_strPath.isEmpty()) return 1;
   const RECT picture = BgPictureRect(left, flags, width, height);
-  if (DrawImageObj(bg, dc, quality, flags, m_PageType, width, height, m_pOwner, false, &picture) == 1) return 1;
+  if (loaded && !edit) loaded->pic = picture;
+  if (DrawImageObj(bg, dc, quality, flags, m_PageType, width, height, m_pOwner, false, &picture,
+                   edit ? nullptr : loaded) == 1)
+    return 1;
   if (!edit) AC_LOG("DrawImageObj Failed");
   return 0;
 }
@@ -507,14 +559,29 @@ int DrawFrame(IPageEditor* editor, const CCartItem* page, QPainter* dc, int widt
   };
 
   if (cancelled()) return 0;
-  page->DrawBgColor(dc, true, flags, width, height);
+  // Off the edit screen the background pictures come loaded ahead with the
+  // photos; an opaque one that covers its half hides the half's colour,
+  // which is then not filled.
+  DrawBitmap bgLoaded[2];
+  bool bgTaken[2] = {false, false};
+  bool bgCovers[2] = {false, false};
+  if (!edit && ahead) {
+    for (int i = 0; i < 2; ++i) {
+      const bool left = i == 0;
+      bgTaken[i] = ahead->feeder()->Take(left ? &page->m_LeftBg : &page->m_RightBg, &bgLoaded[i]);
+      bgCovers[i] = bgTaken[i] && page->BgPictureCovers(left, bgLoaded[i], flags, width, height);
+    }
+  }
+  if (!bgCovers[0]) page->DrawBgColor(dc, true, flags, width, height);
   if (progress) progress->Step(0, 0);
-  page->DrawBgColor(dc, false, flags, width, height);
+  if (!bgCovers[1]) page->DrawBgColor(dc, false, flags, width, height);
 
   if (cancelled()) return 0;
-  for (bool left : {true, false}) {
+  for (int i = 0; i < 2; ++i) {
     if (progress) progress->Notify(kWmUserDrawStep);
-    if (!layer(page->DrawBgImage(dc, left, quality, flags, width, height) == 1, "DrawBgImage Failed")) return 0;
+    if (!layer(page->DrawBgImage(dc, i == 0, quality, flags, width, height, bgTaken[i] ? &bgLoaded[i] : nullptr) == 1,
+               "DrawBgImage Failed"))
+      return 0;
   }
 
   if (cancelled()) return 0;

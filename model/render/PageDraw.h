@@ -12,8 +12,9 @@ class QPainter;
 
 namespace ac {
 
-// The photos of a page loading ahead of its drawing, on the worker pool, in
-// page order, all of them as the memory shared by the pages loading ahead
+// The background pictures and photos of a page loading ahead of its drawing,
+// on the worker pool, in the order they are drawn, all of them as the memory
+// shared by the pages loading ahead
 // allows (each held until it is drawn): a print-size page starts loading
 // them while it still waits for a canvas, and its drawing takes them as
 // they are ready (or loads one itself that no worker has begun). Made off the GUI thread for
@@ -26,7 +27,7 @@ public:
   PagePictures(const PagePictures&) = delete;
   PagePictures& operator=(const PagePictures&) = delete;
 
-  // Waits until every photo is loaded, or until the next one waits for room
+  // Waits until every picture is loaded, or until the next one waits for room
   // in the memory the pages loading ahead share (it then comes as it is
   // drawn): a print-size page takes its canvas once its photos are there.
   void WaitLoaded();

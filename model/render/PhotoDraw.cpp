@@ -237,6 +237,11 @@ int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int
   dc->setRenderHint(QPainter::SmoothPixmapTransform, quality != 0);
   // 4. The picture.
   if (bitmap && !bitmap->isNull()) {
+    // Opaque pixels drawn as plain RGB: copied or scaled without blending.
+    const QImage drawn = opaque && bitmap->format() == QImage::Format_ARGB32
+                             ? QImage(bitmap->constBits(), bitmap->width(), bitmap->height(), bitmap->bytesPerLine(),
+                                      QImage::Format_RGB32)
+                             : *bitmap;
     dc->save();
     if (pageKind == PAGETYPE_INSIDE_FRONT || pageKind == PAGETYPE_INSIDE_BACK)
       SetClip(dc, PageClipRect(pageKind, width, height), 0.0f, Qt::IntersectClip);
@@ -245,7 +250,7 @@ int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int
       dc->drawImage(ToQRectF(ph.rect), ac::art::Image(QString::fromLatin1(ph.name)));
     }
     if ((obj.m_dwImageType & IMAGETYPE_BACKGROUND) && obj.m_dwDrawType != DRAWTYPE_STRETCH) {
-      const QImage tile = WrapTile(*bitmap, obj.m_dwDrawType);
+      const QImage tile = WrapTile(drawn, obj.m_dwDrawType);
       const int bw = bitmap->width(), bh = bitmap->height();
       const int x = (obj.m_dwImageType & IMAGETYPE_BG_LEFT) ? pic.right - 2 * bw : pic.left;
       const int y = pic.Height() / 2 + pic.top - bh / 2;
@@ -253,10 +258,10 @@ int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int
       brush.setTransform(QTransform::fromTranslate(x, y));
       dc->fillRect(ToQRectF(pic), brush);
     } else if (obj.m_dwImageType & IMAGETYPE_BACKGROUND) {
-      dc->drawImage(ToQRectF(pic), *bitmap);
+      dc->drawImage(ToQRectF(pic), drawn);
     } else if (obj.m_fAngle == 0.0f) {
       SetClip(dc, frame, 0.0f, Qt::IntersectClip);
-      dc->drawImage(ToQRectF(pic), *bitmap);
+      dc->drawImage(ToQRectF(pic), drawn);
     } else {
       const bool differs = !clipArt && !(pic == frame);
       const bool horizontal = std::abs(pic.Width() - frame.Width()) > std::abs(pic.Height() - frame.Height());
@@ -266,11 +271,6 @@ int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int
         path.closeSubpath();
         dc->setClipPath(path, Qt::IntersectClip);
       }
-      // Opaque pixels drawn as plain RGB: copied or scaled without blending.
-      const QImage& drawn = opaque && bitmap->format() == QImage::Format_ARGB32
-                                ? QImage(bitmap->constBits(), bitmap->width(), bitmap->height(),
-                                         bitmap->bytesPerLine(), QImage::Format_RGB32)
-                                : *bitmap;
       DrawTurned(dc, drawn, pic, obj.m_fAngle, TurnCentre(pic, frame, horizontal, differs));
     }
     dc->restore();

@@ -568,6 +568,38 @@ TEST(PageDrawing, PhotosLoadedOnTheWorkerPoolDrawAlike) {
   EXPECT_EQ(pooled, 0);
 }
 
+// A page's background pictures load ahead with its photos: a front cover's
+// halves, a stretched photo and a tiled picture, meet beside its spine as
+// when they are loaded where they are drawn.
+TEST(PageDrawing, BackgroundsLoadedAheadDrawAlike) {
+  Page t;
+  t.page.m_PageType = PAGETYPE_FRONT_COVER;
+  t.page.m_nBackboneWidthEdit = 40;
+  t.page.m_nBackboneWidthOrg = 20;
+  QImage stretched(40, 20, QImage::Format_RGB32);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 40; ++x) stretched.setPixel(x, y, qRgb(x * 6, 200 - y * 5, 90));
+  const QString jpeg = t.dir.File(QStringLiteral("bg.jpg"));
+  ASSERT_TRUE(stretched.save(jpeg, "JPG", 95));
+  QImage tile(12, 12, QImage::Format_RGB32);
+  tile.fill(qRgb(0, 160, 0));
+  for (int y = 0; y < 12; ++y) tile.setPixel(0, y, qRgb(0, 0, 0));
+  t.page.SetBgImage(jpeg, DRAWTYPE_STRETCH, 440, 200, RECT{0, 0, 200, 200}, true);
+  t.page.SetBgImage(t.Picture("tile.png", tile), 1, 440, 200, RECT{200, 0, 440, 200}, false);
+  t.AddPhoto({60, 40, 160, 120}, t.Picture("p.jpg", kBlue, 100, 80));
+  const QImage expected = t.Render(440, 200, DRAW_COMPOSITION);  // GUI thread: loaded where drawn
+  QImage drawn;
+  int result = 0;
+  std::thread worker([&] {
+    ac::PagePictures pictures(t.page);
+    pictures.WaitLoaded();
+    drawn = t.Render(440, 200, DRAW_COMPOSITION, 1.0f, &result, nullptr, 0, nullptr, &pictures);
+  });
+  worker.join();
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(drawn, expected);
+}
+
 // The workers load a page's photos only when no other work wants them; a
 // page drawn while every worker is held elsewhere loads its photos on its
 // own thread and comes out the same, with or without loading ahead.
