@@ -116,8 +116,8 @@ QImage writableViewOf(QImage& picture, const QRect& rect) {
 // Print-size canvases lent to the cover and the page units in turn (album
 // order, the cover first), at most `count` at once, so that the unit
 // uploaded next is never kept waiting by those after it. A canvas given back
-// is kept for the next unit of its size instead of being mapped and faulted
-// in again.
+// is kept for the next unit that fits in it (the pages draw in the memory of
+// the cover's larger canvas) instead of being mapped and faulted in again.
 class CanvasPool {
 public:
   struct Lease {
@@ -134,10 +134,10 @@ public:
     ++m_lent;
     ++m_nextTurn;
     Lease lease;
-    // Canvases of another size (the cover's, once the pages draw) go.
+    // Canvases too small for this one go.
     std::vector<QImage> keep, dropped;
     for (QImage& kept : m_kept) {
-      if (kept.size() != size)
+      if (!fits(kept, size))
         dropped.push_back(std::move(kept));
       else if (lease.memory.isNull())
         lease.memory = std::move(kept);
@@ -177,13 +177,17 @@ public:
     {
       std::lock_guard lock(m_mutex);
       --m_lent;
-      if (!lease.memory.isNull() && lease.memory.size() == m_lastSize && int(m_kept.size()) < m_count)
+      if (fits(lease.memory, m_lastSize) && int(m_kept.size()) < m_count)
         m_kept.push_back(std::move(lease.memory));
     }
     m_freed.notify_all();
   }
 
 private:
+  static bool fits(const QImage& memory, QSize size) {
+    return !memory.isNull() && memory.width() >= size.width() && memory.height() >= size.height();
+  }
+
   const int m_count;
   std::mutex m_mutex;
   std::condition_variable m_freed;
@@ -621,9 +625,12 @@ CoverOutcome CompositionWorker::MakeCover(CanvasPool& pool) {
   pool.WaitToLoad(0, kUnitsLoadingAhead);
   if (!m_cancel.load()) ahead = m_job.album->LoadAhead(0);
   pool.StartedLoading();
-  if (ahead) ahead->WaitLoaded();
   // Taken even after a cancel: the page units wait for the cover's turn.
+  // The cover goes first, so it takes its canvas at once and faults the
+  // fresh memory in while the workers load its pictures.
   CanvasPool::Lease lease = pool.Take(0, CoverCanvasSize(m_job.plan.margins, m_job.plan.cover, m_job.plan.spineLimit));
+  if (!lease.canvas.isNull()) lease.canvas.fill(Qt::black);
+  if (ahead) ahead->WaitLoaded();
   QImage canvas;
   // The canvas goes back once the print-size file is written, or on any
   // road out before.
