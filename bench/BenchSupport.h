@@ -3,6 +3,7 @@
 // rule, the reference work of bare libjpeg-turbo (decode a photo, encode a
 // page), and the temporary home of a benchmark that runs the program's roads.
 #include "platform/Prompter.h"
+#include "services/image/JpegCodec.h"
 
 #include <QImage>
 #include <QDir>
@@ -79,7 +80,8 @@ inline void keepBest(qint64& best, qint64 t) {
 }
 
 // Decodes a JPEG file into memory of its own, as the drawing holds a photo;
-// with a minimum size, at the largest DCT reduction that still covers it.
+// with a minimum size, at the least DCT scale n/8 that still covers it (the
+// scale the program's own decoder picks, so that both decode the same pixels).
 inline void DecodeJpegFile(const QString& path, std::unique_ptr<unsigned char[]>* pixels, int minWidth = 0,
                            int minHeight = 0) {
   std::FILE* file = std::fopen(path.toLocal8Bit().constData(), "rb");
@@ -92,13 +94,9 @@ inline void DecodeJpegFile(const QString& path, std::unique_ptr<unsigned char[]>
   jpeg_read_header(&cinfo, TRUE);
   cinfo.out_color_space = JCS_EXT_BGRA;
   if (minWidth > 0 && minHeight > 0) {
-    for (int denom = 8; denom >= 1; denom /= 2) {
-      if (int(cinfo.image_width) / denom >= minWidth && int(cinfo.image_height) / denom >= minHeight) {
-        cinfo.scale_num = 1;
-        cinfo.scale_denom = unsigned(denom);
-        break;
-      }
-    }
+    cinfo.scale_num = ac::JpegScaleCovering(QSize(int(cinfo.image_width), int(cinfo.image_height)),
+                                            QSize(minWidth, minHeight));
+    cinfo.scale_denom = 8;
   }
   jpeg_start_decompress(&cinfo);
   pixels->reset(new unsigned char[size_t(cinfo.output_width) * cinfo.output_height * 4]);
