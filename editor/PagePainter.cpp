@@ -114,9 +114,7 @@ void PagePainter::DrawPage(QPainter& p, CCartItem* page) {
   DrawFoldLines(p, page);
   p.restore();
   const int bookType = m_editor.BookType();
-  const std::pair<unsigned, int> bands[] = {{0xC0C0C0, -1}, {0x808080, 0}, {0x404040, 1}};
-  for (auto [rgb, offset] : bands)
-    DrawHatchMargin(p, QColor::fromRgb(rgb), page->m_PageType, bookType, coverType, offset, z, onScreen);
+  DrawHatchBands(p, page->m_PageType, bookType, coverType, z, onScreen);
 }
 
 void PagePainter::DrawFoldLines(QPainter& p, CCartItem* page) {

@@ -3,6 +3,7 @@
 #include "model/graphics/ImageHelpers.h"
 #include "model/page/CartItem.h"
 #include "model/page/PageEditor.h"
+#include "model/render/HatchMargin.h"
 #include "model/render/PageDraw.h"
 #include "order/Registration.h"
 #include "platform/AtomicFile.h"
@@ -223,6 +224,22 @@ QImage ownedApart(const QImage& picture, const QImage& view) {
   const uchar* at = picture.constBits();
   const bool inside = at && start && at >= start && at < start + view.sizeInBytes();
   return inside ? picture.copy() : picture;
+}
+
+// The guide markings of a unit's preview: the hatched bleed band and the
+// fold lines (a cover's at its halves, spine and hinges; a page's in the
+// middle), drawn in the print pixels of a unit of size print and scaled onto
+// the reduced preview. Only the preview gets them, never a file.
+void markPreview(QImage& preview, QSize print, int pageKind, const OrderPlanInput& plan, int spine) {
+  if (preview.isNull() || print.isEmpty()) return;
+  QPainter p(&preview);  // (a preview sharing its picture with another gets its own here)
+  p.setRenderHint(QPainter::Antialiasing);
+  p.scale(double(preview.width()) / print.width(), double(preview.height()) / print.height());
+  DrawHatchBands(p, pageKind, plan.bookType, plan.coverType, 1.0f, QRect(0, 0, print.width(), print.height() - 1));
+  if (pageKind == kCover)
+    DrawCoverFoldLines(p, plan.cover.width() / 2, spine, print.height(), plan.coverType == kHardCover);
+  else
+    DrawFoldLine(p, print.width() / 2, print.height(), 153, 3.0);
 }
 
 // "R,G,B" as a colour; nullopt unless exactly three integers.
@@ -704,6 +721,8 @@ CoverOutcome CompositionWorker::MakeCover(CanvasPool& pool) {
     written[i] = true;
   }
   giveBack();
+  // The reduced files were taken unmarked from the preview's picture.
+  markPreview(out.preview, QSize(c.width() + spine, c.height()), kCover, m_job.plan, spine);
   for (size_t i = 0; i < files.size(); ++i) {
     if (!written[i]) continue;
     const PlannedFile& f = files[i];
@@ -816,9 +835,11 @@ bool CompositionWorker::ComposePages(CompositionResult& r, CanvasPool& pool, int
       if (file.open(QIODevice::ReadOnly)) reduced = DecodeJpeg(file.readAll(), slide.size);
     }
     if (!thumb.isEmpty()) m_thumbnails[size_t(u)] = IndexThumbnail(reduced, thumb);
-    if (m_cb.preview) out.preview = previewOf(reduced);
     const QImage slideImage = reduced.isNull() ? QImage() : scaledTo(reduced, slide.size);
+    // The preview is marked once the thumbnail and the slide are taken.
+    if (m_cb.preview) out.preview = previewOf(reduced);
     reduced = QImage();
+    markPreview(out.preview, page.size, m_job.plan.units[size_t(page.unit)].pageType, m_job.plan, 0);
     QString error;
     if (!writeChecked(slideImage, dir.filePath(slide.name), 0, &error))
       logLine("ComposePages", error);  // a slide never stops the order

@@ -10,7 +10,6 @@
 
 #include <QImage>
 #include <QPainter>
-#include <QPen>
 
 #include <algorithm>
 #include <cmath>
@@ -150,19 +149,6 @@ namespace {
 
 bool Cancelled(const RenderJob& job) { return job.cancel && job.cancel->load(); }
 
-void HatchBands(QPainter& p, const RenderJob& job, int pageKind, const QRect& page) {
-  const std::pair<unsigned, int> bands[] = {{0xC0C0C0, -1}, {0x808080, 0}, {0x404040, 1}};
-  for (auto [rgb, offset] : bands)
-    DrawHatchMargin(p, QColor::fromRgb(rgb), pageKind, job.bookType, job.coverType, offset, 1.0f, page);
-}
-
-void FoldLine(QPainter& p, int x, int height, int alpha, double width) {
-  QColor c = QColor::fromRgb(130, 130, 130);
-  c.setAlpha(alpha);
-  p.setPen(QPen(c, width));
-  p.drawLine(QPointF(x, 0), QPointF(x, height));
-}
-
 RenderResult Save(const QImage& picture, const RenderJob& job, int line) {
   if (const int status = SaveImageToJPEG(&picture, job.file, false); status != 0) {
     AC_LOG("status : %d / GetLastError : %d", status, 0);
@@ -201,8 +187,8 @@ RenderResult CreatePagePrevImage(const RenderJob& job) {
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     drawn = DrawFrame(job.owner.get(), job.page, &p, job.spread.width(), job.spread.height(), 1,
                       DRAW_COMPOSITION | DRAW_PROGRESS, job.progress);
-    HatchBands(p, job, job.page->m_PageType, picture.rect());
-    FoldLine(p, job.spread.width() / 2, job.spread.height(), 153, 3.0);
+    DrawHatchBands(p, job.page->m_PageType, job.bookType, job.coverType, 1.0f, picture.rect());
+    DrawFoldLine(p, job.spread.width() / 2, job.spread.height(), 153, 3.0);
   }
   if (drawn != 1) {
     if (Cancelled(job)) {
@@ -246,15 +232,8 @@ RenderResult CreateCoverPrevImage(const RenderJob& job) {
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     drawn = DrawFrame(job.owner.get(), job.page, &p, size.width(), size.height(), 1, DRAW_COMPOSITION | DRAW_PROGRESS,
                       job.progress);
-    HatchBands(p, job, PAGETYPE_FRONT_COVER, picture.rect());
-    const int c = part.width() / 2, h = part.height();
-    constexpr int kHinge = 213;
-    if (job.coverType == kCoverHard) FoldLine(p, c - kHinge, h, 102, 4.0);
-    FoldLine(p, c, h, 102, 4.0);
-    if (spine != 0) {
-      FoldLine(p, c + spine, h, 102, 4.0);
-      if (job.coverType == kCoverHard) FoldLine(p, c + spine + kHinge, h, 102, 4.0);
-    }
+    DrawHatchBands(p, PAGETYPE_FRONT_COVER, job.bookType, job.coverType, 1.0f, picture.rect());
+    DrawCoverFoldLines(p, part.width() / 2, spine, part.height(), job.coverType == kCoverHard);
   }
   if (drawn != 1) {
     if (Cancelled(job)) return RenderResult::Cancelled;

@@ -7,6 +7,7 @@
 #include <QPen>
 
 #include <algorithm>
+#include <utility>
 
 namespace ac {
 
@@ -46,6 +47,30 @@ void DrawHatchMargin(QPainter& dc, QColor colour, int pageKind, int bookType, in
     dc.drawLine(page.topLeft() + a, page.topLeft() + b);
   }
   dc.restore();
+}
+
+void DrawHatchBands(QPainter& dc, int pageKind, int bookType, int coverType, float scale, const QRect& page) {
+  const std::pair<unsigned, int> bands[] = {{0xC0C0C0, -1}, {0x808080, 0}, {0x404040, 1}};
+  for (auto [rgb, offset] : bands)
+    DrawHatchMargin(dc, QColor::fromRgb(rgb), pageKind, bookType, coverType, offset, scale, page);
+}
+
+void DrawFoldLine(QPainter& dc, int x, int height, int alpha, double width) {
+  QColor c = QColor::fromRgb(130, 130, 130);
+  c.setAlpha(alpha);
+  dc.setPen(QPen(c, width));
+  dc.drawLine(QPointF(x, 0), QPointF(x, height));
+}
+
+void DrawCoverFoldLines(QPainter& dc, int half, int spine, int height, bool hardCover) {
+  constexpr int kHinge = 213;  // about 18 mm
+  constexpr int kAlpha = 102;
+  constexpr double kWidth = 4.0;
+  if (hardCover) DrawFoldLine(dc, half - kHinge, height, kAlpha, kWidth);
+  DrawFoldLine(dc, half, height, kAlpha, kWidth);
+  if (spine == 0) return;
+  DrawFoldLine(dc, half + spine, height, kAlpha, kWidth);
+  if (hardCover) DrawFoldLine(dc, half + spine + kHinge, height, kAlpha, kWidth);
 }
 
 }  // namespace ac

@@ -1,6 +1,8 @@
 #pragma once
-// The bleed band of a page drawn as diagonal hatching: the editor shows it
-// over the page, the preview burns it into the page picture.
+// The guide markings of a page: the bleed band drawn as diagonal hatching
+// and the fold lines. The editor shows the band over the page; the preview
+// window and the order's previews burn band and fold lines into their
+// pictures (never into a file that is printed).
 #include <QColor>
 #include <QRect>
 
@@ -13,5 +15,18 @@ namespace ac {
 // calls in three colours make the striped band.
 void DrawHatchMargin(QPainter& dc, QColor colour, int pageKind, int bookType, int coverType, int offset, float scale,
                      const QRect& page);
+
+// The striped band: DrawHatchMargin in light, middle and dark grey, shifted
+// by -1, 0 and 1.
+void DrawHatchBands(QPainter& dc, int pageKind, int bookType, int coverType, float scale, const QRect& page);
+
+// A vertical fold line at x from the top to height, grey (130, 130, 130)
+// with the alpha, the pen width wide.
+void DrawFoldLine(QPainter& dc, int x, int height, int alpha, double width);
+
+// The cover's fold lines, those of a spread's halves (at half, and at
+// half + spine when it has a spine) and, on a hard cover, the hinges 213
+// pixels outside them.
+void DrawCoverFoldLines(QPainter& dc, int half, int spine, int height, bool hardCover);
 
 }  // namespace ac

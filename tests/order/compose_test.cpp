@@ -1,11 +1,13 @@
 // The composition worker against the stand-in: the files of a whole small
 // book, their upload order, pause, cancel, faults, and drawing on several
-// cores.
+// cores, and the guide markings of the previews.
 #include "order/CompositionWorker.h"
 
 #include "model/page/CartItem.h"
 #include "model/page/PageEditor.h"
 #include "platform/Log.h"
+#include "services/catalog/BookGeometry.h"
+#include "services/catalog/GuideTables.h"
 #include "services/image/JpegCheck.h"
 #include "services/image/JpegCodec.h"
 #include "services/net/Connectivity.h"
@@ -19,6 +21,9 @@
 #include <QFile>
 #include <QPainter>
 #include <QStringList>
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <thread>
 
 using namespace ac;
@@ -407,6 +412,179 @@ TEST_F(ComposeTest, CoverBandsSpineAndLabel) {
     EXPECT_TRUE(DrawCoverCanvas(job, {}, &error).isNull());
     job.plan.units.front().spineWidth = 0;
     EXPECT_TRUE(DrawCoverCanvas(job, {}, &error).isNull());
+  }
+}
+
+namespace {
+struct AtExit {
+  std::function<void()> f;
+  ~AtExit() { f(); }
+};
+
+// Paints every unit in one saturated colour, so that grey markings stand out.
+const QColor kPlain(40, 150, 230);
+class PlainAlbum : public IOrderAlbum {
+public:
+  explicit PlainAlbum(int units) : m_units(units) {}
+  int UnitCount() const override { return m_units; }
+  std::unique_ptr<IUnitPictures> LoadAhead(int) const override { return nullptr; }
+  bool DrawUnit(int, QPainter& painter, QSize size, IUnitPictures*) const override {
+    painter.fillRect(QRect(QPoint(0, 0), size), kPlain);
+    return true;
+  }
+
+private:
+  int m_units;
+};
+
+int DistanceFromPlain(QRgb c) {
+  return std::max({std::abs(qRed(c) - kPlain.red()), std::abs(qGreen(c) - kPlain.green()),
+                   std::abs(qBlue(c) - kPlain.blue())});
+}
+int Spread(QRgb c) {
+  return std::max({qRed(c), qGreen(c), qBlue(c)}) - std::min({qRed(c), qGreen(c), qBlue(c)});
+}
+// Marked by a grey line: away from the plain colour and nearer to grey.
+bool Greyed(QRgb c) { return DistanceFromPlain(c) > 20 && Spread(c) < Spread(kPlain.rgb()) - 30; }
+
+// Centres of the runs of greyed pixels along row y from x0 to x1.
+std::vector<double> GreyRuns(const QImage& picture, int y, int x0, int x1) {
+  std::vector<double> centres;
+  for (int x = x0; x < x1; ++x) {
+    if (!Greyed(picture.pixel(x, y))) continue;
+    const int start = x;
+    while (x + 1 < x1 && Greyed(picture.pixel(x + 1, y))) ++x;
+    centres.push_back((start + x) / 2.0);
+  }
+  return centres;
+}
+
+// Every pixel of rect within a JPEG's noise of the plain colour.
+bool PlainIn(const QImage& picture, const QRect& rect) {
+  for (int y = rect.top(); y <= rect.bottom(); ++y)
+    for (int x = rect.left(); x <= rect.right(); ++x)
+      if (DistanceFromPlain(picture.pixel(x, y)) > 10) return false;
+  return true;
+}
+
+// The hatching reaches all along each side of the bleed band: every
+// stretch of three band widths along a side holds greyed pixels.
+void ExpectHatchedBand(const QImage& picture, const RECT& bleed) {
+  ASSERT_GT(std::min({bleed.left, bleed.top, bleed.right, bleed.bottom}), 1);
+  const int w = picture.width(), h = picture.height();
+  // (the band's inner edge left out: the clip's edge may blend it)
+  const QRect sides[] = {QRect(0, 0, bleed.left - 1, h), QRect(w - bleed.right + 1, 0, bleed.right - 1, h),
+                         QRect(0, 0, w, bleed.top - 1), QRect(0, h - bleed.bottom + 1, w, bleed.bottom - 1)};
+  for (const QRect& side : sides) {
+    const bool vertical = side.height() > side.width();
+    const int length = vertical ? side.height() : side.width();
+    const int stretch = 3 * int(std::max({bleed.left, bleed.top, bleed.right, bleed.bottom}));
+    for (int from = 0; from + stretch <= length; from += stretch) {
+      const QRect part = vertical ? QRect(side.left(), from, side.width(), stretch)
+                                  : QRect(from, side.top(), stretch, side.height());
+      int grey = 0;
+      for (int y = part.top(); y <= part.bottom(); ++y)
+        for (int x = part.left(); x <= part.right(); ++x) grey += Greyed(picture.pixel(x, y)) ? 1 : 0;
+      EXPECT_GT(grey, 0) << "no hatching in " << part.x() << "," << part.y() << " " << part.width() << "x"
+                         << part.height();
+    }
+  }
+}
+}  // namespace
+
+// The previews the composition hands on carry the guide markings (the
+// hatched bleed band, the fold lines scaled from print pixels); the files
+// written and uploaded, taken from the same pictures, carry none.
+TEST_F(ComposeTest, PreviewsCarryTheGuideMarkingsAndTheFilesDoNot) {
+  struct Case {
+    int coverType;
+    std::vector<int> coverFolds;  // print x of the cover's fold lines
+  };
+  // Wc 2400 and a spine of 200: the halves meet at 1200, the spine ends at
+  // 1400, a hard cover's hinges lie 213 outside.
+  // The hard cover's bleed comes from its guide row: 3 mm at the sides, 5 mm
+  // at top and bottom.
+  CGuideTables tables;
+  tables.m_HardCover[6].m_fGuideLine = {3, 5, 3, 5};
+  SetAppGuideTables(&tables);
+  const AtExit noTables{[] { SetAppGuideTables(nullptr); }};
+  for (const Case& c : {Case{kSoftCover, {1200, 1400}}, Case{kHardCover, {987, 1200, 1400, 1613}}}) {
+    SCOPED_TRACE(c.coverType);
+    m_service.ClearRequests();
+    CompositionJob job = Job(c.coverType, 2);
+    OrderPlanInput& in = job.plan;
+    in.page = QSize(2400, 1200);
+    in.cover = QSize(2400, 1200);
+    in.spineLimit = 240;
+    in.units.front().spineWidth = 200;
+    job.album = std::make_shared<PlainAlbum>(int(in.units.size()));
+    std::vector<std::pair<int, QImage>> previews;
+    std::mutex m;
+    CompositionWorker worker(job, {nullptr,
+                                   [&](int kind, const QImage& img) {
+                                     std::lock_guard lock(m);
+                                     previews.emplace_back(kind, img.convertToFormat(QImage::Format_RGB32));
+                                   },
+                                   nullptr});
+    const CompositionResult r = RunToEnd(worker);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    ASSERT_EQ(previews.size(), in.units.size());
+
+    // The cover: Wc + spine print pixels wide.
+    ASSERT_EQ(previews.front().first, 6);
+    const QImage& cover = previews.front().second;
+    ASSERT_FALSE(cover.isNull());
+    const double coverScale = cover.width() / 2600.0;
+    RECT bleed;
+    GetBleedRect(in.bookType, kCover, in.coverType, float(coverScale), &bleed);
+    ExpectHatchedBand(cover, bleed);
+    std::vector<double> expected;
+    for (int x : c.coverFolds) expected.push_back(x * coverScale);
+    const std::vector<double> folds =
+        GreyRuns(cover, cover.height() / 2, bleed.left + 2, cover.width() - bleed.right - 2);
+    ASSERT_EQ(folds.size(), expected.size());
+    for (size_t i = 0; i < folds.size(); ++i) EXPECT_NEAR(folds[i], expected[i], 1.5) << i;
+    EXPECT_TRUE(PlainIn(cover, QRect(QPoint(bleed.left + 3, bleed.top + 3),
+                                     QPoint(int(expected.front()) - 4, cover.height() - bleed.bottom - 4))));
+
+    // Each spread or inside cover: one fold line in the middle.
+    for (size_t u = 1; u < previews.size(); ++u) {
+      SCOPED_TRACE(u);
+      const QImage& page = previews[u].second;
+      ASSERT_FALSE(page.isNull());
+      ASSERT_LE(page.width(), 1200);
+      const double scale = page.width() / 2400.0;
+      GetBleedRect(in.bookType, in.units[u].pageType, in.coverType, float(scale), &bleed);
+      ExpectHatchedBand(page, bleed);
+      const std::vector<double> fold =
+          GreyRuns(page, page.height() / 2, bleed.left + 2, page.width() - bleed.right - 2);
+      ASSERT_EQ(fold.size(), 1u);
+      EXPECT_NEAR(fold.front(), 1200 * scale, 1.5);
+      const int top = bleed.top + 3, bottom = page.height() - bleed.bottom - 4, middle = page.width() / 2;
+      EXPECT_TRUE(PlainIn(page, QRect(QPoint(bleed.left + 3, top), QPoint(middle - 4, bottom))));
+      EXPECT_TRUE(PlainIn(page, QRect(QPoint(middle + 4, top), QPoint(page.width() - bleed.right - 4, bottom))));
+    }
+
+    // The files: no hatching, no fold line across any of them.
+    std::vector<PlannedFile> files = PlanCoverFiles(in);
+    const auto pages = PlanPageFiles(in);
+    files.insert(files.end(), pages.begin(), pages.end());
+    for (const PlannedFile& f : files) {
+      const QImage picture(QDir(job.folder).filePath(f.name));
+      ASSERT_FALSE(picture.isNull()) << f.name.toStdString();
+      EXPECT_TRUE(PlainIn(picture, QRect(0, picture.height() / 2, picture.width(), 1))) << f.name.toStdString();
+      EXPECT_TRUE(PlainIn(picture, QRect(0, 0, 1, picture.height()))) << f.name.toStdString();
+    }
+    // Nor the index sheet's thumbnails, which come from the pages' checks.
+    const std::vector<QString> pageFiles(r.pageFiles.begin(), r.pageFiles.end());
+    const auto layout = LayoutIndexSheet(in.bookType, in.coverType, in.page, pageFiles);
+    ASSERT_TRUE(layout);
+    const QImage sheet(QDir(job.folder).filePath("S77.jpg"));
+    ASSERT_FALSE(sheet.isNull());
+    const QSize thumb = layout->thumb;
+    for (const QPoint& at : layout->places)
+      EXPECT_TRUE(PlainIn(sheet, QRect(at.x() + 2, at.y() + thumb.height() / 2, thumb.width() - 4, 1)));
+    QDir(job.folder).removeRecursively();
   }
 }
 
