@@ -676,11 +676,18 @@ CoverOutcome CompositionWorker::MakeCover(CanvasPool& pool) {
       const bool front = f.name.startsWith(QLatin1String("front_"));
       width = std::max(width, front ? int(std::ceil(f.size.width() * artwork.width() / frontWidth)) : f.size.width());
     }
-    const QImage reduced =
+    QImage reduced =
         width < artwork.width()
             ? scaledTo(artwork, QSize(width, std::max(1, int(std::lround(double(artwork.height()) * width / artwork.width())))))
             : artwork.copy();
     const double scale = double(reduced.width()) / artwork.width();
+    {
+      // The reduced pictures and the preview show the barcode's place.
+      QPainter p(&reduced);
+      p.setRenderHint(QPainter::SmoothPixmapTransform);
+      p.scale(scale, double(reduced.height()) / artwork.height());
+      DrawBarcodePlace(p, m_job.plan.bookType, m_job.plan.coverType, c.width(), c.height());
+    }
     for (size_t i = 0; i < files.size(); ++i) {
       const PlannedFile& f = files[i];
       if (f.dpi == 300) continue;

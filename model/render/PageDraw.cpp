@@ -598,14 +598,18 @@ int DrawFrame(IPageEditor* editor, const CCartItem* page, QPainter* dc, int widt
   if (!layer(page->DrawQRCodeObjList(dc, flags) == 1, "DrawQRCode Failed")) return 0;
 
   const BookSettings book = editor ? editor->GetBookSettings() : BookSettings{};
-  if (page->m_PageType == PAGETYPE_FRONT_COVER && book.nCoverType != kCoverTypeSoft && !composing) {
-    int y = height - 207;
-    if (book.nCoverType == kCoverTypeHard) {
-      RECT bleed;
-      GetBleedRect(book.nBookType, page->m_PageType, book.nCoverType, 1.0f, &bleed);
-      y -= bleed.bottom;
-    }
-    dc->drawImage(QRectF(width / 2 - 559, y, 339, 127), ac::art::Bitmap(kBarcodeBitmap));
-  }
+  if (page->m_PageType == PAGETYPE_FRONT_COVER && !composing)
+    DrawBarcodePlace(*dc, book.nBookType, book.nCoverType, width, height);
   return 1;
+}
+
+void DrawBarcodePlace(QPainter& dc, int bookType, int coverType, int width, int height) {
+  if (coverType == kCoverTypeSoft) return;
+  int y = height - 207;
+  if (coverType == kCoverTypeHard) {
+    RECT bleed;
+    GetBleedRect(bookType, PAGETYPE_FRONT_COVER, coverType, 1.0f, &bleed);
+    y -= bleed.bottom;
+  }
+  dc.drawImage(QRectF(width / 2 - 559, y, 339, 127), ac::art::Bitmap(kBarcodeBitmap));
 }

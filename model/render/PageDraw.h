@@ -54,3 +54,9 @@ private:
 int DrawFrame(IPageEditor* editor, const CCartItem* page, QPainter* dc, int width, int height, int quality, int flags,
               IProgressWindow* progress, const CObjControl* selected = nullptr, int selectMode = 0,
               ac::PagePictures* ahead = nullptr);
+
+// The place of the printer's barcode on the back of a front cover drawn
+// width x height (painter in the cover's pixels): shown on the edit screen
+// and on the order's reduced pictures of the cover, never in its print file.
+// Nothing for a book whose cover type has no printed cover (1).
+void DrawBarcodePlace(QPainter& dc, int bookType, int coverType, int width, int height);

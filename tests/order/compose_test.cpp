@@ -545,7 +545,23 @@ TEST_F(ComposeTest, PreviewsCarryTheGuideMarkingsAndTheFilesDoNot) {
     ASSERT_EQ(folds.size(), expected.size());
     for (size_t i = 0; i < folds.size(); ++i) EXPECT_NEAR(folds[i], expected[i], 1.5) << i;
     EXPECT_TRUE(PlainIn(cover, QRect(QPoint(bleed.left + 3, bleed.top + 3),
-                                     QPoint(int(expected.front()) - 4, cover.height() - bleed.bottom - 4))));
+                                     QPoint(int(expected.front()) - 4, int(800 * coverScale)))));
+    // The barcode's place on the back (x 641 to 980, ending 207 above the
+    // bottom, higher by the bleed on a hard cover) shows on the cover's
+    // preview and reduced pictures, never in its print file.
+    const QRect barcode(641, 900, 339, 250);
+    const auto scaled = [](const QRect& r, double k) {
+      return QRect(int(r.x() * k), int(r.y() * k), std::max(1, int(r.width() * k)), std::max(1, int(r.height() * k)));
+    };
+    EXPECT_FALSE(PlainIn(cover, scaled(barcode, coverScale)));
+    for (const char* name : {"slide_cover_S77.jpg", "thum_cover_S77.jpg"}) {
+      const QImage reduced(QDir(job.folder).filePath(name));
+      ASSERT_FALSE(reduced.isNull()) << name;
+      EXPECT_FALSE(PlainIn(reduced, scaled(barcode, reduced.width() / 2600.0))) << name;
+    }
+    const QImage print(QDir(job.folder).filePath("cover_S77.jpg"));
+    ASSERT_FALSE(print.isNull());
+    EXPECT_TRUE(PlainIn(print, barcode.translated(in.margins.left, in.margins.top)));
 
     // Each spread or inside cover: one fold line in the middle.
     for (size_t u = 1; u < previews.size(); ++u) {
