@@ -15,7 +15,46 @@
 #include <QFileInfo>
 #include <algorithm>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace ac {
+
+namespace {
+
+// The names of the folder's entries that QDir lists as files, hidden ones
+// included: regular files, and links to anything but a folder; not folders,
+// broken links, pipes, sockets or devices. The types come with the folder
+// read; only a link (or an entry of unknown type) is looked up. A QDir
+// listing builds a file record of every entry, several times the folder
+// read: over a thousand photos, more than a millisecond on one core before
+// the first header is read.
+QStringList fileNames(const QString& folder) {
+  const QByteArray encoded = QFile::encodeName(folder);
+  DIR* dir = ::opendir(encoded.constData());
+  if (!dir) return {};
+  QStringList names;
+  while (const dirent* entry = ::readdir(dir)) {
+    unsigned char type = entry->d_type;
+    if (type == DT_UNKNOWN) {
+      struct stat st {};
+      if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      type = S_ISREG(st.st_mode) ? DT_REG : S_ISLNK(st.st_mode) ? DT_LNK : DT_DIR;  // DT_DIR: left out
+    }
+    if (type == DT_LNK) {
+      struct stat st {};
+      if (::fstatat(::dirfd(dir), entry->d_name, &st, 0) != 0 || S_ISDIR(st.st_mode)) continue;
+    } else if (type != DT_REG) {
+      continue;
+    }
+    names << QFile::decodeName(entry->d_name);
+  }
+  ::closedir(dir);
+  return names;
+}
+
+}  // namespace
 
 PhotoKind ClassifyPhotoName(const QString& name) {
   const QString lower = name.toLower();
@@ -86,7 +125,7 @@ bool ReadJpegRecord(CPhotoItem* item) {
 std::vector<CPhotoItem> ListLocalPhotos(const QString& folder, int mode, const std::atomic<bool>* stop) {
   // Pipes, devices and sockets are no photos (nor links to them): opening a
   // pipe would wait for a writer forever.
-  QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::NoSort);
+  QStringList names = fileNames(folder);
   std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return CompareLogical(a, b) < 0; });
   // Each file is looked at (a regular file? its header and shooting date) on
   // every core; what is logged of it is logged afterwards, in name order.

@@ -82,8 +82,6 @@ bool createDecoder(Decoder& d, const QByteArray* data, FILE* file = nullptr) {
   return true;
 }
 
-bool createDecoder(Decoder& d, const QByteArray& data) { return createDecoder(d, &data); }
-
 bool startDecoder(Decoder& d, J_COLOR_SPACE out, unsigned scaleNum) {
   if (setjmp(d.err.jump)) return false;
   d.cinfo.out_color_space = out;
@@ -151,9 +149,51 @@ bool withinLimit(long long w, long long h) {
 
 }  // namespace
 
-bool ReadJpegHeader(const QByteArray& data, JpegHeader* header, QString* error) {
+namespace {
+
+// One decoder a thread for headers alone, made once and reset after each
+// header: a folder's listing reads a header of every file on every core at
+// once, and making and destroying a decoder for each allocates and frees its
+// tables through the one allocator all threads share.
+struct HeaderDecoder {
+  HeaderDecoder() {
+    d.cinfo.err = jpeg_std_error(&d.err.pub);
+    d.err.pub.error_exit = errorExit;
+    d.err.pub.output_message = outputMessage;
+  }
+  ~HeaderDecoder() { destroyDecoder(d); }
+  HeaderDecoder(const HeaderDecoder&) = delete;
+  HeaderDecoder& operator=(const HeaderDecoder&) = delete;
+
+  // Reads the header from the bytes; false with the reason in d.err.
+  bool read(const QByteArray& data) {
+    d.err.message[0] = 0;
+    d.err.code = 0;
+    if (setjmp(d.err.jump)) return false;
+    if (!d.created) {
+      jpeg_create_decompress(&d.cinfo);
+      d.created = true;
+      d.cinfo.mem->max_memory_to_use = kDecoderMemoryLimit;
+    }
+    jpeg_mem_src(&d.cinfo, reinterpret_cast<const unsigned char*>(data.constData()),
+                 static_cast<unsigned long>(data.size()));
+    jpeg_read_header(&d.cinfo, TRUE);
+    return true;
+  }
+  // Ready for the next header, whether this one was read or failed.
+  void reset() {
+    if (d.created) jpeg_abort_decompress(&d.cinfo);
+  }
+
   Decoder d;
-  const bool ok = createDecoder(d, data);
+};
+
+}  // namespace
+
+bool ReadJpegHeader(const QByteArray& data, JpegHeader* header, QString* error) {
+  thread_local HeaderDecoder reader;
+  Decoder& d = reader.d;
+  const bool ok = reader.read(data);
   if (ok && header) {
     header->width = int(d.cinfo.image_width);
     header->height = int(d.cinfo.image_height);
@@ -163,7 +203,7 @@ bool ReadJpegHeader(const QByteArray& data, JpegHeader* header, QString* error) 
     header->coefficientBytes = coefficientBytes(d.cinfo);
   }
   if (!ok && error) *error = message(d.err);
-  destroyDecoder(d);
+  reader.reset();
   return ok;
 }
 

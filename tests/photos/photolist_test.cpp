@@ -185,6 +185,17 @@ TEST(PhotoList, OnlyRegularFilesAreListed) {
   EXPECT_EQ(names(items), (QStringList{"a.jpg", "b.png", "c.jpg"}));
 }
 
+// Hidden photos are listed; a link to a folder and a link to nothing are not.
+TEST(PhotoList, HiddenFilesListedFolderAndBrokenLinksNot) {
+  TempFolder dir;
+  ASSERT_TRUE(WriteFile(dir.File(".hidden.jpg"), PlainJpeg(8, 8)));
+  ASSERT_TRUE(WriteFile(dir.File("a.jpg"), PlainJpeg(8, 8)));
+  ASSERT_TRUE(QDir().mkpath(dir.File("sub")));
+  ASSERT_TRUE(QFile::link(dir.File("sub"), dir.File("folder.jpg")));
+  ASSERT_TRUE(QFile::link(dir.File("gone.jpg"), dir.File("broken.jpg")));
+  EXPECT_EQ(names(ListLocalPhotos(dir.Path(), kSortNameAscending)), (QStringList{".hidden.jpg", "a.jpg"}));
+}
+
 TEST(PhotoList, StopEndsTheListingEarly) {
   TempFolder dir;
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(WriteFile(dir.File(QString("p%1.jpg").arg(i)), PlainJpeg(8, 8)));
