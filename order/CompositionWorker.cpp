@@ -239,7 +239,7 @@ void markPreview(QImage& preview, QSize print, int pageKind, const OrderPlanInpu
   if (pageKind == kCover)
     DrawCoverFoldLines(p, plan.cover.width() / 2, spine, print.height(), plan.coverType == kHardCover);
   else
-    DrawFoldLine(p, print.width() / 2, print.height(), 153, 3.0);
+    DrawPageFoldLine(p, print.width(), print.height());
 }
 
 // "R,G,B" as a colour; nullopt unless exactly three integers.

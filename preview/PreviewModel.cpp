@@ -188,7 +188,7 @@ RenderResult CreatePagePrevImage(const RenderJob& job) {
     drawn = DrawFrame(job.owner.get(), job.page, &p, job.spread.width(), job.spread.height(), 1,
                       DRAW_COMPOSITION | DRAW_PROGRESS, job.progress);
     DrawHatchBands(p, job.page->m_PageType, job.bookType, job.coverType, 1.0f, picture.rect());
-    DrawFoldLine(p, job.spread.width() / 2, job.spread.height(), 153, 3.0);
+    DrawPageFoldLine(p, job.spread.width(), job.spread.height());
   }
   if (drawn != 1) {
     if (Cancelled(job)) {

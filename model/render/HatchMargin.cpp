@@ -11,6 +11,19 @@
 
 namespace ac {
 
+namespace {
+
+// A vertical fold line at x from the top to height, grey (130, 130, 130)
+// with the alpha, the pen width wide.
+void DrawFoldLine(QPainter& dc, int x, int height, int alpha, double width) {
+  QColor c = QColor::fromRgb(130, 130, 130);
+  c.setAlpha(alpha);
+  dc.setPen(QPen(c, width));
+  dc.drawLine(QPointF(x, 0), QPointF(x, height));
+}
+
+}  // namespace
+
 void DrawHatchMargin(QPainter& dc, QColor colour, int pageKind, int bookType, int coverType, int offset, float scale,
                      const QRect& page) {
   RECT bleed;
@@ -55,12 +68,7 @@ void DrawHatchBands(QPainter& dc, int pageKind, int bookType, int coverType, flo
     DrawHatchMargin(dc, QColor::fromRgb(rgb), pageKind, bookType, coverType, offset, scale, page);
 }
 
-void DrawFoldLine(QPainter& dc, int x, int height, int alpha, double width) {
-  QColor c = QColor::fromRgb(130, 130, 130);
-  c.setAlpha(alpha);
-  dc.setPen(QPen(c, width));
-  dc.drawLine(QPointF(x, 0), QPointF(x, height));
-}
+void DrawPageFoldLine(QPainter& dc, int width, int height) { DrawFoldLine(dc, width / 2, height, 153, 3.0); }
 
 void DrawCoverFoldLines(QPainter& dc, int half, int spine, int height, bool hardCover) {
   constexpr int kHinge = 213;  // about 18 mm

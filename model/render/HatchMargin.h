@@ -20,9 +20,8 @@ void DrawHatchMargin(QPainter& dc, QColor colour, int pageKind, int bookType, in
 // by -1, 0 and 1.
 void DrawHatchBands(QPainter& dc, int pageKind, int bookType, int coverType, float scale, const QRect& page);
 
-// A vertical fold line at x from the top to height, grey (130, 130, 130)
-// with the alpha, the pen width wide.
-void DrawFoldLine(QPainter& dc, int x, int height, int alpha, double width);
+// A spread's fold line, in the middle of a page width x height.
+void DrawPageFoldLine(QPainter& dc, int width, int height);
 
 // The cover's fold lines, those of a spread's halves (at half, and at
 // half + spine when it has a spine) and, on a hard cover, the hinges 213

@@ -153,16 +153,6 @@ int64_t AheadBytes(const CImageObj& obj) {
   return w * h * 4 * 5 / 4;
 }
 
-// The background pictures a drawing without DRAW_EDIT draws, left first.
-std::vector<const CImageObj*> DrawnBackgrounds(const CCartItem& page) {
-  std::vector<const CImageObj*> drawn;
-  for (bool left : {true, false}) {
-    const CImageObj& bg = left ? page.m_LeftBg : page.m_RightBg;
-    if (!UnusedHalf(page.m_PageType, left) && !bg.m_strPath.isEmpty()) drawn.push_back(&bg);
-  }
-  return drawn;
-}
-
 // Loads the pictures of a page's objects (LoadDrawBitmap) into slots of its
 // own (the objects are only read), in page order, on the worker pool, at
 // most `ahead` beyond the one the painting thread takes next, within the
@@ -389,10 +379,14 @@ public:
 };
 
 namespace {
-// The page's pictures in the order its drawing takes them: the backgrounds,
-// then the photos.
+// The page's pictures in the order its drawing takes them: the background
+// pictures it draws, left first, then the photos.
 std::vector<const CImageObj*> FedPictures(const CCartItem& page) {
-  std::vector<const CImageObj*> fed = DrawnBackgrounds(page);
+  std::vector<const CImageObj*> fed;
+  for (bool left : {true, false}) {
+    const CImageObj& bg = left ? page.m_LeftBg : page.m_RightBg;
+    if (!UnusedHalf(page.m_PageType, left) && !bg.m_strPath.isEmpty()) fed.push_back(&bg);
+  }
   for (const auto& obj : page.m_ImageObjList) fed.push_back(obj.get());
   return fed;
 }

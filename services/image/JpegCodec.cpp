@@ -62,7 +62,9 @@ struct Decoder {
   bool created = false;
 };
 
-// Reads the header from the bytes, or from the file when data is null.
+// Reads the header from the bytes, or from the file when data is null. The
+// library's decoder is made on first use; a decoder kept for the next header
+// is readied by jpeg_abort_decompress, whether its last header was read or failed.
 bool createDecoder(Decoder& d, const QByteArray* data, FILE* file = nullptr) {
   d.cinfo.err = jpeg_std_error(&d.err.pub);
   d.err.pub.error_exit = errorExit;
@@ -70,9 +72,11 @@ bool createDecoder(Decoder& d, const QByteArray* data, FILE* file = nullptr) {
   d.err.message[0] = 0;
   d.err.code = 0;
   if (setjmp(d.err.jump)) return false;
-  jpeg_create_decompress(&d.cinfo);
-  d.created = true;
-  d.cinfo.mem->max_memory_to_use = kDecoderMemoryLimit;
+  if (!d.created) {
+    jpeg_create_decompress(&d.cinfo);
+    d.created = true;
+    d.cinfo.mem->max_memory_to_use = kDecoderMemoryLimit;
+  }
   if (data)
     jpeg_mem_src(&d.cinfo, reinterpret_cast<const unsigned char*>(data->constData()),
                  static_cast<unsigned long>(data->size()));
@@ -156,34 +160,10 @@ namespace {
 // once, and making and destroying a decoder for each allocates and frees its
 // tables through the one allocator all threads share.
 struct HeaderDecoder {
-  HeaderDecoder() {
-    d.cinfo.err = jpeg_std_error(&d.err.pub);
-    d.err.pub.error_exit = errorExit;
-    d.err.pub.output_message = outputMessage;
-  }
+  HeaderDecoder() = default;
   ~HeaderDecoder() { destroyDecoder(d); }
   HeaderDecoder(const HeaderDecoder&) = delete;
   HeaderDecoder& operator=(const HeaderDecoder&) = delete;
-
-  // Reads the header from the bytes; false with the reason in d.err.
-  bool read(const QByteArray& data) {
-    d.err.message[0] = 0;
-    d.err.code = 0;
-    if (setjmp(d.err.jump)) return false;
-    if (!d.created) {
-      jpeg_create_decompress(&d.cinfo);
-      d.created = true;
-      d.cinfo.mem->max_memory_to_use = kDecoderMemoryLimit;
-    }
-    jpeg_mem_src(&d.cinfo, reinterpret_cast<const unsigned char*>(data.constData()),
-                 static_cast<unsigned long>(data.size()));
-    jpeg_read_header(&d.cinfo, TRUE);
-    return true;
-  }
-  // Ready for the next header, whether this one was read or failed.
-  void reset() {
-    if (d.created) jpeg_abort_decompress(&d.cinfo);
-  }
 
   Decoder d;
 };
@@ -193,7 +173,7 @@ struct HeaderDecoder {
 bool ReadJpegHeader(const QByteArray& data, JpegHeader* header, QString* error) {
   thread_local HeaderDecoder reader;
   Decoder& d = reader.d;
-  const bool ok = reader.read(data);
+  const bool ok = createDecoder(d, &data);
   if (ok && header) {
     header->width = int(d.cinfo.image_width);
     header->height = int(d.cinfo.image_height);
@@ -203,7 +183,7 @@ bool ReadJpegHeader(const QByteArray& data, JpegHeader* header, QString* error) 
     header->coefficientBytes = coefficientBytes(d.cinfo);
   }
   if (!ok && error) *error = message(d.err);
-  reader.reset();
+  if (d.created) jpeg_abort_decompress(&d.cinfo);  // ready for the next header
   return ok;
 }
 
