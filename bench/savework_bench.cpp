@@ -10,8 +10,12 @@
 // the open road's unpacking into an empty work folder (checked first, then
 // written into a new folder that takes the work folder's place). Reference:
 // `tar -b 2048 -cf` with `sync` of the archive (our save flushes too) and
-// `tar -b 2048 -xf` into an empty folder. Five alternating rounds, the
-// median of each side counts. Prints the flushes to disk of one save and
+// `tar -b 2048 -xf` into an empty folder. Each side removes what it
+// unpacked after its round, outside its timing, so that neither starts with
+// the other's unpacked gigabyte in the page cache: the writes then reuse
+// memory just freed on both sides (fresh memory costs about as much as the
+// writing itself on a virtual machine). Five alternating rounds, the median
+// of each side counts. Prints the flushes to disk of one save and
 // open, and last the ratio (ours / tar; at most 1.2 is the goal).
 #include "bench/BenchSupport.h"
 #include "editor/OpenWork.h"
@@ -136,9 +140,10 @@ int main(int argc, char** argv) {
   const auto tarSide = [&]() -> double {
     double t = timed([&] { return tar({"-b", "2048", "-cf", tarFile, "-C", GetDataPath(0), "Temp"}) &&
                                   QProcess::execute(QStringLiteral("sync"), {tarFile}) == 0; }, &ok);
-    QDir(tarOut).removeRecursively();
     QDir().mkpath(tarOut);
     t += timed([&] { return tar({"-b", "2048", "-xf", tarFile, "-C", tarOut}); }, &ok);
+    // left as found, as ours removes what it unpacked
+    QDir(tarOut).removeRecursively();
     std::printf("tar %.3f s\n", t);
     std::fflush(stdout);
     return ok ? t : -1;
