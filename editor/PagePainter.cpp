@@ -22,7 +22,6 @@ namespace ac {
 namespace {
 
 constexpr double kHardCoverMargin = 82.67716535433071;  // 7 mm at 300 dpi
-constexpr int kHingeOffset = 213;                        // about 18 mm
 constexpr int kPageGuideWidth = 326;
 constexpr int kPageGuideHeight = 41;
 
@@ -124,7 +123,7 @@ void PagePainter::DrawFoldLines(QPainter& p, CCartItem* page) {
   const int H = m_editor.m_rtFrame.Height();
   const double half = m_editor.PageAreaSize(page).width() * 0.5;
   const int x = int(half * z);
-  const int d = int(z * kHingeOffset);
+  const int d = int(z * kCoverHingeOffset);
   const int height = int(H * z);
   const QPen penA(cover ? Argb(0x99828282) : Argb(0x33AAAAAA), 2);
   QColor b = QColor::fromRgb(0xAAAAAA);

@@ -307,8 +307,10 @@ void hardCoverBands(QPainter& p, const CompositionJob& job, int spine, int canva
   const int half = c.width() / 2;
   p.setPen(QPen(Qt::black, 1));
   p.setBrush(Qt::white);
-  p.drawRect(QRect(x1 + half - 213, 0, s + 426, top).adjusted(0, 0, -1, -1));
-  p.drawRect(QRect(x1 + half - 213, canvasHeight - bottom, s + 426, bottom).adjusted(0, 0, -1, -1));
+  // from hinge to hinge across the spine
+  const int from = x1 + half - kCoverHingeOffset, across = s + 2 * kCoverHingeOffset;
+  p.drawRect(QRect(from, 0, across, top).adjusted(0, 0, -1, -1));
+  p.drawRect(QRect(from, canvasHeight - bottom, across, bottom).adjusted(0, 0, -1, -1));
   // The spine row: the first whose page count reaches the book's.
   const int pages = job.decor.pageCount;
   int row = int(job.decor.spineRows.size()) + 1;

@@ -71,14 +71,13 @@ void DrawHatchBands(QPainter& dc, int pageKind, int bookType, int coverType, flo
 void DrawPageFoldLine(QPainter& dc, int width, int height) { DrawFoldLine(dc, width / 2, height, 153, 3.0); }
 
 void DrawCoverFoldLines(QPainter& dc, int half, int spine, int height, bool hardCover) {
-  constexpr int kHinge = 213;  // about 18 mm
   constexpr int kAlpha = 102;
   constexpr double kWidth = 4.0;
-  if (hardCover) DrawFoldLine(dc, half - kHinge, height, kAlpha, kWidth);
+  if (hardCover) DrawFoldLine(dc, half - kCoverHingeOffset, height, kAlpha, kWidth);
   DrawFoldLine(dc, half, height, kAlpha, kWidth);
   if (spine == 0) return;
   DrawFoldLine(dc, half + spine, height, kAlpha, kWidth);
-  if (hardCover) DrawFoldLine(dc, half + spine + kHinge, height, kAlpha, kWidth);
+  if (hardCover) DrawFoldLine(dc, half + spine + kCoverHingeOffset, height, kAlpha, kWidth);
 }
 
 }  // namespace ac

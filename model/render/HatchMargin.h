@@ -23,9 +23,13 @@ void DrawHatchBands(QPainter& dc, int pageKind, int bookType, int coverType, flo
 // A spread's fold line, in the middle of a page width x height.
 void DrawPageFoldLine(QPainter& dc, int width, int height);
 
+// How far a hard cover's hinge lies outside the fold of each half: 213
+// print pixels, about 18 mm.
+constexpr int kCoverHingeOffset = 213;
+
 // The cover's fold lines, those of a spread's halves (at half, and at
-// half + spine when it has a spine) and, on a hard cover, the hinges 213
-// pixels outside them.
+// half + spine when it has a spine) and, on a hard cover, the hinges
+// kCoverHingeOffset pixels outside them.
 void DrawCoverFoldLines(QPainter& dc, int half, int spine, int height, bool hardCover);
 
 }  // namespace ac
