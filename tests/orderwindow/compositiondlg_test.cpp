@@ -5,7 +5,9 @@
 #include "platform/Art.h"
 #include "platform/Prompter.h"
 #include "services/core/StringTable.h"
+#include "services/net/Connectivity.h"
 #include "services/net/HttpTransfer.h"
+#include "services/net/ServiceAddress.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/TestSupport.h"
 #include "tools/standin/StandInService.h"
@@ -51,8 +53,16 @@ protected:
     m_service.SetCanned("/photobook/upload.php", Canned{200, "TRANSRES=1"});
     SetPrompter(&m_prompter);
     ASSERT_TRUE(ac::test::WriteFile(m_dir.File("albumcraft.xml"), "<album/>"));
+    // The connectivity check probes the stand-in.
+    qunsetenv("ALBUMCRAFT_SERVICE");
+    SetServiceBase(QString::fromStdString(m_service.BaseUrl()));
+    SetSystemConnectionQuery(nullptr);
+    ResetConnectivityState();
   }
   void TearDown() override {
+    SetSystemConnectionQuery(nullptr);
+    ResetConnectivityState();
+    SetServiceBase({});
     SetPrompter(nullptr);
     http::SetTimeLimitForTesting(0);
     m_service.Stop();
