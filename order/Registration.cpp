@@ -84,7 +84,7 @@ ServiceCallResult CallDBUpdate(const QString& dbUpdateUrl, const RegistrationRec
   rq.receiveTimeoutMs = 20000;
   const http::Result reply = http::Perform(rq);
   if (!reply.ok()) {
-    out.unreachable = true;
+    out.unreachable = reply.error != http::kErrInvalidServerResponse && reply.error != http::kErrWrite;
     out.message = LoadFormatString(319, reply.error);
     logLine("CallDBUpdate", out.message + QStringLiteral(" ") + reply.message);
     return out;

@@ -164,7 +164,9 @@ UploadResult UpLoadImage(const UploadTarget& target, const UploadFileInfo& info,
     }
     if (readFailed) return fail(kUploadLocalRead, FormatPrintf(QStringLiteral("%s: %s"), info.localPath, readError));
     if (!reply.ok()) {
-      result.connectionLost = true;
+      // (a reply the service spoiled is no lost connection)
+      result.connectionLost = reply.error != http::kErrInvalidServerResponse && reply.error != http::kErrWrite &&
+                              reply.error != http::kErrBadUrl && reply.error != http::kErrUnsupportedScheme;
       const bool unreachable = reply.status == 0 && offset == 0;
       const QString message = FormatPrintf(QStringLiteral("(ErrorCode : %d) %s"), reply.error, reply.message);
       // A page's send that failed on the way goes once more, as a refused one does.

@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -348,6 +349,10 @@ TEST(Archive, FailedExtractionLeavesTheTargetAsItWas) {
       if (!c.named.isEmpty()) {
         EXPECT_TRUE(prompts.Last().contains(c.named)) << prompts.Last().toStdString();
       }
+      // The customer reads our words; the system's ("File name too long",
+      // "Not a directory") and ours for the log ("Extract Failed") are logged.
+      static const QRegularExpression english(QStringLiteral("[A-Za-z]{4,}"));
+      EXPECT_FALSE(english.match(prompts.Last()).hasMatch()) << prompts.Last().toStdString();
     }
   }
 
