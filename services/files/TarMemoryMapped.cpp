@@ -126,7 +126,8 @@ bool restIsZero(int fd, uint64_t from, uint64_t end) {
 // What could not be extracted, in our words; the system's go to the log.
 void showFailure(const char* what, const QString& error, const QString& entry) {
   AC_LOG("%s\n%s\n%s", QString::fromLatin1(what), error, entry);
-  ac::ShowMessage(LoadFormatString(64005, entry), ac::MB_OK);
+  const qsizetype cut = std::max(entry.lastIndexOf(u'\\'), entry.lastIndexOf(u'/'));
+  ac::ShowMessage(LoadFormatString(64005, entry.mid(cut + 1)), ac::MB_OK);
 }
 
 // Every component of a relative name fits a Linux file name (255 bytes).

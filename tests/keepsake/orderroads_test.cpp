@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 
@@ -49,7 +50,7 @@ protected:
     // photo picker: closed here as a user would (the photos are dropped).
     m_view->Dialogs().m_onPickerShown = [](CAddImageDlg& dlg) { QTimer::singleShot(0, &dlg, [&dlg] { dlg.reject(); }); };
   }
-  // The service's parameters name an earlier order's session.
+  // The service's parameters (they too name an earlier order's session).
   void CanAnswers() {
     const QString xml =
         ac::test::OrderParameterXml(m_base, QStringLiteral("second_order-0002"), QStringLiteral("first_order-0001"));
@@ -58,9 +59,11 @@ protected:
   }
   ac::EditorState& Editor() { return m_view->Session().Editor(); }
 
-  // A soft-cover book of type 6 with a photo in every frame, nothing left to save.
+  // A soft-cover book of type 6 with a photo in every frame, saved.
   void MakeBook() {
     ac::test::SetShortSoftCoverBook(m_outer->m_stDefaultParam);
+    // The earlier order's session, as opened saved work carries it back.
+    m_outer->m_stDefaultParam.m_strOldSessionID = QStringLiteral("first_order-0001");
     ASSERT_NE(m_outer->InitData(false), 0);
     m_outer->m_bDataInitialised = 1;
     ASSERT_EQ(Editor().CoverType(), ac::kCoverSoft);
@@ -81,7 +84,12 @@ protected:
                     Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     static_cast<QObject*>(m_view)->event(&drop);
     ASSERT_TRUE(drop.isAccepted());
-    Editor().SetModifyFlag(0);
+    // Saved as a customer saves (the album file goes up with the order).
+    const QString archive = m_dir.File("Roads.wqk");
+    m_prompter.QueueFiles({archive});
+    QTest::keyClick(m_outer, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(QFileInfo::exists(archive));
+    ASSERT_EQ(Editor().m_bModify, 0);
     Editor().m_bPageChanged = 0;
   }
   QString WritePhoto(int n) {

@@ -227,7 +227,7 @@ TEST_F(ComposeTest, FaultsStopTheOrderAndRemoveTheFolder) {
   const Case cases[] = {
       {"dropped", Failure{.dropAfterBytes = 3}, kUploadSend},
       {"slow", Failure{.delayMs = 3000}, kUploadSend},
-      {"server error", Failure{.status = 503}, kUploadRefused},  // a page is sent twice, then refused
+      {"server error", Failure{.status = 503}, kUploadSend},  // the unit's slide goes first: an error status stops it
       {"garbage", Failure{.garbage = true}, kUploadRefused},
   };
   for (const Case& c : cases) {

@@ -221,3 +221,19 @@ TEST_F(CompositionDlgTest, AnUploadFailureIsShownAndEndsTheWindow) {
   // The cover's files take any reply; the first page is refused twice.
   EXPECT_TRUE(m_prompter.Messages()[0].text.contains("Error301"));
 }
+
+// The system reports itself offline: nothing is sent and the window shows
+// the offline text alone.
+TEST_F(CompositionDlgTest, OfflineTheWindowSaysSoAndSendsNothing) {
+  SetSystemConnectionQuery([](unsigned* flags) {
+    *flags = kConnectionOffline;
+    return true;
+  });
+  CCompositionDlg dlg(Job(2, 0));
+  dlg.open();
+  QTRY_VERIFY_WITH_TIMEOUT(!dlg.isVisible(), 30000);
+  EXPECT_EQ(dlg.result(), QDialog::Rejected);
+  ASSERT_EQ(m_prompter.Messages().size(), 1u);
+  EXPECT_EQ(m_prompter.Messages()[0].text, LoadStringResource(359));
+  EXPECT_TRUE(m_service.Requests().empty());
+}

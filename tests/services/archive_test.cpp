@@ -352,7 +352,8 @@ TEST(Archive, FailedExtractionLeavesTheTargetAsItWas) {
       // The customer reads our words; the system's ("File name too long",
       // "Not a directory") and ours for the log ("Extract Failed") are logged.
       static const QRegularExpression english(QStringLiteral("[A-Za-z]{4,}"));
-      EXPECT_FALSE(english.match(prompts.Last()).hasMatch()) << prompts.Last().toStdString();
+      const QString told = QString(prompts.Last()).remove(QStringLiteral("images"));  // (an entry's own name)
+      EXPECT_FALSE(english.match(told).hasMatch()) << told.toStdString();
     }
   }
 
