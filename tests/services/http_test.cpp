@@ -54,6 +54,8 @@ const Spoil k404{"404", Failure{.status = 404}};
 const Spoil k500{"500", Failure{.status = 500}};
 const Spoil kRedirect{"redirect", Failure{.redirectTo = "/moved/target"}};
 const Spoil kSlow{"slow", Failure{.delayMs = 4000}};
+// Every time-out of the service tests: well below the slow answers' delay.
+constexpr int kSpoiledLimitMs = 2000;
 const Spoil kDropped{"dropped", Failure{.dropAfterBytes = 20}};
 const Spoil kEmpty{"empty", Failure{.empty = true}};
 const Spoil kGarbage{"garbage", Failure{.garbage = true}};
@@ -71,7 +73,10 @@ protected:
     ac::SetSystemConnectionQuery(nullptr);
     ac::ResetConnectivityState();
     ac::SetPrompter(&m_prompter);
-    ac::http::SetTimeLimitForTesting(1000);
+    // Spoiled answers (4 s late, or trickling) are cut short; an exchange
+    // that must succeed keeps room for a loaded machine under a sanitizer,
+    // where even a plain first request has taken longer than one second.
+    ac::http::SetTimeLimitForTesting(kSpoiledLimitMs);
   }
   void TearDown() override {
     ac::SetPrompter(nullptr);
@@ -504,11 +509,11 @@ TEST_F(ServiceTest, GetXMLDataToPostStoresTheReply) {
   const QString target = m_out.File("Xml/BookMarkData.xml");
   // The exchange that must succeed runs under the designed time-outs: under
   // a sanitizer on a loaded machine a first POST and its reply can take
-  // longer than the one second the spoiled answers below are cut to.
+  // longer than the limit the spoiled answers below are cut to.
   ac::http::SetTimeLimitForTesting(0);
   // The stand-in listens on another port than 80: the address's port is used.
   const int stored = GetXMLDataToPost(Url("/photobook/GetUsedBookmarkList.php"), target, body, 65001);
-  ac::http::SetTimeLimitForTesting(1000);
+  ac::http::SetTimeLimitForTesting(kSpoiledLimitMs);
   ASSERT_EQ(stored, 1);
   EXPECT_EQ(ReadFile(target), "<List><Item/></List>");
   const auto rq = m_service->Requests().back();
