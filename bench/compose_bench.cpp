@@ -27,6 +27,7 @@
 #include "model/render/PageDraw.h"
 #include "order/CompositionWorker.h"
 #include "platform/System.h"
+#include "services/net/ServiceAddress.h"
 #include "services/core/WorkerPool.h"
 #include "services/image/JpegCodec.h"
 #include "tools/standin/StandInService.h"
@@ -166,6 +167,9 @@ int main(int argc, char** argv) {
     std::printf("the stand-in did not start\n");
     return 1;
   }
+  // Uploads go out only while the service answers the connectivity check.
+  qunsetenv("ALBUMCRAFT_SERVICE");
+  ac::SetServiceBase(QString::fromStdString(serviceUrl));
 
   CPageEditorData editor;
   editor.m_PageSize = QSize(kPageWidth, kPageHeight);

@@ -1,5 +1,6 @@
 #include "keepsake/OrderJob.h"
 
+#include "editor/BookKinds.h"
 #include "editor/PageSnapshot.h"
 #include "platform/TextCut.h"
 #include "services/net/MultipartPost.h"
@@ -58,7 +59,11 @@ std::optional<CompositionJob> BuildCompositionJob(const OrderJobInput& in) {
   const std::array<int, 4>& dim = coverType == kCoverHard ? hard->m_nDimension : cover->m_nDimension;
   plan.margins = {dim[0], dim[1], dim[2], dim[3]};
   plan.spineLimit = GetMaxBackboneWidth(guide, bookType, param.m_dwPageMax, coverType);
-  plan.repeatOrder = !param.m_strOldSessionID.isEmpty();
+  // The road is the run's: only a cover order (-pcid) repeats an earlier
+  // order with its cover alone and the index copy. An ordinary order whose
+  // parameters still name an earlier session (saved work carries it back)
+  // sends every page.
+  plan.repeatOrder = (ed.m_dwRunType & kRunTypePcid) != 0;
 
   // Frozen copies of the pages; each unit keeps the whole copy alive.
   auto snapshot = std::make_shared<PageSnapshot>(ed);

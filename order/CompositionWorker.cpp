@@ -17,6 +17,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
@@ -623,11 +624,36 @@ UploadResult CompositionWorker::Send(const PlannedFile& file, const QString& pat
     r = UpLoadImage(m_job.target, info, &m_cancel, raw);
     // Only a failure before any request reached the service is tried again:
     // the file itself is already written and checked.
-    if (r.ok || r.stopped || r.code != kUploadRequest) break;
+    if (r.ok || r.stopped || r.offline || r.code != kUploadRequest) break;
     if (attempt == 0) Step(3);
   }
   if (!r.ok && !r.stopped) logLine("Send", FormatPrintf(QStringLiteral("%s: %s"), path, r.message));
+  if (r.ok) m_uploaded << path;
   return r;
+}
+
+bool CompositionWorker::UploadFailed(CompositionResult& r, int failure, const UploadResult& up, const QString& path) {
+  r.failure = failure;
+  r.uploadCode = up.code;
+  r.offline = up.offline;
+  r.connectionLost = up.connectionLost;
+  r.message = up.message;
+  r.fileName = QFileInfo(path).fileName();
+  return false;
+}
+
+QStringList CompositionWorker::PlannedPaths() const {
+  const QDir dir(m_job.folder);
+  QStringList paths;
+  for (const PlannedFile& f : PlanCoverFiles(m_job.plan)) paths << dir.filePath(f.name);
+  for (const PlannedFile& f : PlanPageFiles(m_job.plan)) paths << dir.filePath(f.name);
+  if (m_job.plan.repeatOrder) return paths;
+  paths << dir.filePath(m_job.plan.sessionId + QStringLiteral(".jpg"));
+  if (m_job.albumXmlPath.isEmpty()) return paths;
+  paths << m_job.albumXmlPath;
+  if (!m_job.logPath.isEmpty() && !m_job.logFolder.isEmpty())
+    paths << QDir(m_job.logFolder).filePath(FormatPrintf(QStringLiteral("albumcraft_%s.log"), m_job.plan.sessionId));
+  return paths;
 }
 
 CoverOutcome CompositionWorker::MakeCover(CanvasPool& pool) {
@@ -760,15 +786,17 @@ bool CompositionWorker::SendCover(CoverOutcome& made, CompositionResult& r) {
     const PlannedFile& f = files[i];
     if (!CheckPoint()) return true;
     if (f.dpi != 300) Step(0);
-    if (!made.written[i]) continue;
-    const UploadResult up = Send(f, QDir(m_job.folder).filePath(f.name));
-    if (up.stopped) return true;
-    if (!up.ok && f.reportErrors) {
+    if (!made.written[i]) {
+      // Every file of the plan goes up, or the order is not sent.
       r.failure = kCompCover;
-      r.uploadCode = up.code;
-      r.message = up.message;
+      r.message = FormatPrintf(QStringLiteral("%s was not made"), f.name);
+      r.fileName = f.name;
       return false;
     }
+    const QString path = QDir(m_job.folder).filePath(f.name);
+    const UploadResult up = Send(f, path);
+    if (up.stopped) return true;
+    if (!up.ok) return UploadFailed(r, kCompCover, up, path);
   }
   return true;
 }
@@ -888,17 +916,20 @@ bool CompositionWorker::ComposePages(CompositionResult& r, CanvasPool& pool, int
     const QDir dir(m_job.folder);
     const PlannedFile& slide = files[size_t(2 * u)];
     const PlannedFile& page = files[size_t(2 * u + 1)];
-    if (QFile::exists(dir.filePath(slide.name))) {
-      const UploadResult s = Send(slide, dir.filePath(slide.name));
-      if (s.stopped) break;
+    if (!QFile::exists(dir.filePath(slide.name))) {
+      r.failure = kCompPage;
+      r.message = FormatPrintf(QStringLiteral("%s was not made"), slide.name);
+      r.fileName = slide.name;
+      good = false;
+      halt = true;
+      break;
     }
-    const UploadResult up = Send(page, dir.filePath(page.name));
+    const UploadResult s = Send(slide, dir.filePath(slide.name));
+    if (s.stopped) break;
+    const UploadResult up = s.ok ? Send(page, dir.filePath(page.name)) : s;
     if (up.stopped) break;
     if (!up.ok) {
-      r.failure = kCompPage;
-      r.uploadCode = up.code;
-      r.message = up.message;
-      good = false;
+      good = UploadFailed(r, kCompPage, up, dir.filePath(s.ok ? page.name : slide.name));
       halt = true;
       break;
     }
@@ -925,8 +956,9 @@ bool CompositionWorker::ComposeIndex(CompositionResult& r) {
   }
   PlannedFile f;
   f.name = QFileInfo(path).fileName();
-  (void)Send(f, path);  // the index sheet's upload never stops the order
-  return true;
+  const UploadResult up = Send(f, path);
+  if (up.stopped) return true;
+  return up.ok || UploadFailed(r, kCompIndex, up, path);
 }
 
 bool CompositionWorker::SendTrailer(CompositionResult& r) {
@@ -940,23 +972,22 @@ bool CompositionWorker::SendTrailer(CompositionResult& r) {
   PlannedFile f;
   const UploadResult up = Send(f, m_job.albumXmlPath);
   if (up.stopped) return true;
-  if (!up.ok) {
-    r.failure = kCompAlbumXml;
-    r.uploadCode = up.code;
-    r.message = up.message;
-    return false;
-  }
+  if (!up.ok) return UploadFailed(r, kCompAlbumXml, up, m_job.albumXmlPath);
   if (!CheckPoint() || m_job.logPath.isEmpty() || m_job.logFolder.isEmpty()) return true;
   QDir(m_job.logFolder).removeRecursively();
   QDir().mkpath(m_job.logFolder);
   const QString copy = QDir(m_job.logFolder).filePath(
       FormatPrintf(QStringLiteral("albumcraft_%s.log"), m_job.plan.sessionId));
   QString error;
-  if (WriteMaskedLogCopy(m_job.logPath, copy, m_job.secrets, &error))
-    (void)Send(f, copy);  // the log's upload never stops the order
-  else
-    logLine("SendTrailer", error);
-  return true;
+  if (!WriteMaskedLogCopy(m_job.logPath, copy, m_job.secrets, &error)) {
+    r.failure = kCompAlbumXml;
+    r.message = FormatPrintf(QStringLiteral("the log copy %s was not made: %s"), copy, error);
+    r.fileName = QFileInfo(copy).fileName();
+    return false;
+  }
+  const UploadResult log = Send(f, copy);
+  if (log.stopped) return true;
+  return log.ok || UploadFailed(r, kCompAlbumXml, log, copy);
 }
 
 void CompositionWorker::Run() {
@@ -985,6 +1016,11 @@ void CompositionWorker::Run() {
     r.failure = kCompCoverId;
     r.message = QStringLiteral("the hard cover has no cover id");
     good = false;
+  } else if (!PlanHoldsEveryPage(m_job.plan)) {
+    // An order that would leave out a page is never sent.
+    r.failure = kCompNoPages;
+    r.message = QStringLiteral("the plan of the order does not hold every page unit");
+    good = false;
   } else if (!QDir().mkpath(m_job.folder)) {
     r.failure = kCompCover;
     r.message = FormatPrintf(QStringLiteral("cannot create %s"), m_job.folder);
@@ -1012,6 +1048,20 @@ void CompositionWorker::Run() {
   if (good && !m_job.plan.repeatOrder && CheckPoint()) good = ComposeIndex(r);
   if (good && !m_job.plan.repeatOrder && CheckPoint()) good = SendTrailer(r);
   r.cancelled = m_cancel.load();
+  r.uploaded = m_uploaded;
+  if (good && !r.cancelled) {
+    // The net under every road: the order is registered and reported sent
+    // only when every file of its plan went up.
+    QStringList missing;
+    for (const QString& path : PlannedPaths())
+      if (!m_uploaded.contains(path)) missing << QFileInfo(path).fileName();
+    if (!missing.isEmpty()) {
+      r.failure = kCompIncomplete;
+      r.message = QStringLiteral("not sent: ") + missing.join(QStringLiteral(", "));
+      r.fileName = missing.front();
+      good = false;
+    }
+  }
   if (good && !r.cancelled && m_job.registration) {
     OrderRegistration order = *m_job.registration;
     order.record.transNum = r.transNum;

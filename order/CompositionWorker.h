@@ -118,6 +118,7 @@ enum CompositionFailure : int {
   kCompAlbumXml = 384,
   kCompSession = 1,  // the session id cannot name files
   kCompCoverId = 2,  // a hard cover without its cover id
+  kCompIncomplete = 3,  // a file of the plan did not go up (the order is not registered)
 };
 
 struct CompositionProgress {
@@ -131,9 +132,13 @@ struct CompositionResult {
   bool cancelled = false;
   int failure = kCompNone;  // a CompositionFailure
   int uploadCode = kUploadOk;  // the failed upload's code (1 to 5), if an upload failed
-  QString message;
+  bool offline = false;        // the failed upload found the system offline: nothing was sent
+  bool connectionLost = false; // the failed upload's connection failed on the way
+  QString fileName;            // the failed file's name, for the message
+  QString message;             // what went wrong, for the log only (a library's words may be in it)
   int transNum = 0;            // page units uploaded
   QStringList pageFiles;       // local paths of the page-unit files, album order
+  QStringList uploaded;        // local paths of every file that went up, in order
   // With a registration in the job: how it went (the files are kept either way).
   std::optional<RegistrationOutcome> registration;
 };
@@ -190,6 +195,10 @@ private:
   bool ComposeIndex(CompositionResult& r);
   bool SendTrailer(CompositionResult& r);
   UploadResult Send(const PlannedFile& file, const QString& path);
+  // Records a failed upload of the file at path in r; returns false.
+  static bool UploadFailed(CompositionResult& r, int failure, const UploadResult& up, const QString& path);
+  // The local paths of every file the order must send, in their order.
+  QStringList PlannedPaths() const;
 
   CompositionJob m_job;
   CompositionCallbacks m_cb;
@@ -202,6 +211,7 @@ private:
   CompositionResult m_result;
   CompositionProgress m_progress;
   std::vector<std::unique_ptr<WorkStatus>> m_status;
+  QStringList m_uploaded;  // what went up (the worker's thread only)
   // The index sheet's thumbnail of each page file, taken from the page's
   // check (the sheet needs no second decode of the pages).
   std::vector<QImage> m_thumbnails;

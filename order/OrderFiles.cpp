@@ -3,6 +3,7 @@
 #include "platform/Format.h"
 
 #include <QPoint>
+#include <algorithm>
 #include <cmath>
 
 namespace ac {
@@ -79,9 +80,7 @@ std::vector<PlannedFile> PlanCoverFiles(const OrderPlanInput& in) {
   return files;
 }
 
-std::vector<PlannedFile> PlanPageFiles(const OrderPlanInput& in) {
-  std::vector<PlannedFile> files;
-  if (in.repeatOrder && in.coverType != kHardCover) return files;
+std::vector<int> PrintedUnits(const OrderPlanInput& in) {
   const bool hard = in.coverType == kHardCover;
   std::vector<int> taken;
   for (int u = 0; u < int(in.units.size()); ++u) {
@@ -90,6 +89,29 @@ std::vector<PlannedFile> PlanPageFiles(const OrderPlanInput& in) {
     if ((type == kInsideFront || type == kInsideBack) && !hard) continue;
     taken.push_back(u);
   }
+  return taken;
+}
+
+bool PlanHoldsEveryPage(const OrderPlanInput& in) {
+  if (in.repeatOrder && in.coverType != kHardCover) return true;
+  const std::vector<int> printed = PrintedUnits(in);
+  const std::vector<PlannedFile> files = PlanPageFiles(in);
+  bool spread = false;
+  for (const int u : printed) {
+    // (a unit's page file is the one whose failure stops the order; its slide's is not)
+    const bool held =
+        std::any_of(files.begin(), files.end(), [u](const PlannedFile& f) { return f.unit == u && f.reportErrors; });
+    if (!held) return false;
+    spread = spread || in.units[size_t(u)].pageType == kSpread;
+  }
+  return spread;
+}
+
+std::vector<PlannedFile> PlanPageFiles(const OrderPlanInput& in) {
+  std::vector<PlannedFile> files;
+  if (in.repeatOrder && in.coverType != kHardCover) return files;
+  const bool hard = in.coverType == kHardCover;
+  const std::vector<int> taken = PrintedUnits(in);
   for (int idx = 0; idx < int(taken.size()); ++idx) {
     const PlannedUnit& unit = in.units[taken[idx]];
     PlannedFile slide, page;

@@ -64,6 +64,9 @@ struct OrderPlanInput {
   CoverMargins margins;
   int spineLimit = 0;  // GetMaxBackboneWidth
   std::vector<PlannedUnit> units;  // album order
+  // A cover order (the run's cover-order flag): the cover alone goes up (a
+  // hard cover's pages too), then the earlier order's index sheet is
+  // copied. Never set from anything but the run's flags.
   bool repeatOrder = false;
 };
 
@@ -72,6 +75,13 @@ struct OrderPlanInput {
 std::vector<PlannedFile> PlanCoverFiles(const OrderPlanInput& in);
 // The page units' files in album order: each unit's slide, then its page.
 std::vector<PlannedFile> PlanPageFiles(const OrderPlanInput& in);
+// The page units an order prints: every spread, and a hard cover's inside
+// covers (indexes into in.units, album order).
+std::vector<int> PrintedUnits(const OrderPlanInput& in);
+// True when the page files of the plan hold every printed unit, at least
+// one spread among them; a repeat order of a soft cover or a book without
+// cover sends no page and holds them trivially.
+bool PlanHoldsEveryPage(const OrderPlanInput& in);
 // Index of the preview kinds of the composition dialog: 6 cover, 5 first
 // unit, 10 last unit (soft or hard cover), 9 last spread of a book without
 // cover, 1 any other.

@@ -19,7 +19,11 @@ QString UploadErrorText(int code, const QString& error, const QString& fileName)
   }
 }
 
-QString CompositionErrorText(const CompositionResult& result, const QString& fileName) {
+QString CompositionErrorText(const CompositionResult& result) {
+  // Texts of our own beside the designed ones.
+  constexpr unsigned kConnectionLost = 64000, kNotAllSent = 64001, kNoSession = 64002, kNoCoverId = 64003;
+  if (result.offline) return LoadStringResource(359);
+  if (result.connectionLost) return LoadStringResource(kConnectionLost);
   QString reason;
   switch (result.failure) {
     case kCompNoPages:
@@ -27,11 +31,24 @@ QString CompositionErrorText(const CompositionResult& result, const QString& fil
     case kCompPage:
     case kCompIndex:
     case kCompAlbumXml: reason = LoadStringResource(unsigned(result.failure)); break;
-    default: reason = result.message; break;
+    case kCompSession: reason = LoadStringResource(kNoSession); break;
+    case kCompCoverId: reason = LoadStringResource(kNoCoverId); break;
+    default: reason = LoadStringResource(kNotAllSent); break;
   }
   if (result.uploadCode != kUploadOk)
-    reason = UploadErrorText(result.uploadCode, result.message, fileName) + QStringLiteral("\n") + reason;
+    reason = UploadErrorText(result.uploadCode, QString(), result.fileName) + QStringLiteral("\n") + reason;
   return LoadFormatString(290, reason);
+}
+
+QStringList RegistrationErrorTexts(RegistrationOutcome outcome) {
+  constexpr unsigned kRegistrationConnectionLost = 64004;
+  switch (outcome) {
+    case RegistrationOutcome::kRegistered: return {};
+    case RegistrationOutcome::kOffline: return {LoadStringResource(359), LoadStringResource(313)};
+    case RegistrationOutcome::kUnreachable: return {LoadStringResource(kRegistrationConnectionLost)};
+    case RegistrationOutcome::kRefused: break;
+  }
+  return {LoadStringResource(313)};
 }
 
 QString RemainingTimeText(int seconds) {

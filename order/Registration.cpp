@@ -6,6 +6,7 @@
 #include "platform/Format.h"
 #include "platform/TextCut.h"
 #include "platform/Log.h"
+#include "services/net/Connectivity.h"
 #include "services/net/HttpTransfer.h"
 #include "services/net/MultipartPost.h"
 #include "services/net/ServiceReply.h"
@@ -56,6 +57,12 @@ QByteArray BuildRegistrationBody(const RegistrationRecord& record) {
 
 ServiceCallResult CallDBUpdate(const QString& dbUpdateUrl, const RegistrationRecord& record) {
   ServiceCallResult out;
+  if (!InternetConnected()) {
+    out.offline = true;
+    out.message = LoadFormatString(359);
+    logLine("CallDBUpdate", out.message);
+    return out;
+  }
   const std::optional<http::Origin> origin = http::OriginOf(dbUpdateUrl);
   if (dbUpdateUrl.isEmpty() || !origin) {
     out.message = QStringLiteral("DBUpdateURL is empty or no http address");
@@ -77,6 +84,7 @@ ServiceCallResult CallDBUpdate(const QString& dbUpdateUrl, const RegistrationRec
   rq.receiveTimeoutMs = 20000;
   const http::Result reply = http::Perform(rq);
   if (!reply.ok()) {
+    out.unreachable = reply.error != http::kErrInvalidServerResponse && reply.error != http::kErrWrite;
     out.message = LoadFormatString(319, reply.error);
     logLine("CallDBUpdate", out.message + QStringLiteral(" ") + reply.message);
     return out;
@@ -102,6 +110,12 @@ QString IndexCopyUrl(const QString& server, const QString& uniqueId, const QStri
 ServiceCallResult CallIndexCopy(const QString& server, const QString& uniqueId, const QString& oldSessionId,
                                 const QString& newSessionId) {
   ServiceCallResult out;
+  if (!InternetConnected()) {
+    out.offline = true;
+    out.message = QStringLiteral("InternetConnected FALSE");
+    logLine("CallIndexCopy", out.message);
+    return out;
+  }
   const QString url = IndexCopyUrl(server, uniqueId, oldSessionId, newSessionId);
   if (url.isEmpty()) {
     out.message = QStringLiteral("URL_Server names no host");
@@ -114,6 +128,7 @@ ServiceCallResult CallIndexCopy(const QString& server, const QString& uniqueId, 
   rq.connectTimeoutMs = 20000;
   const http::Result reply = http::Perform(rq);
   if (!reply.ok() || reply.status < 200 || reply.status > 299) {
+    out.unreachable = !reply.ok();
     out.message = reply.ok() ? FormatPrintf(QStringLiteral("HTTP %d"), int(reply.status))
                              : FormatPrintf(QStringLiteral("(ErrorCode : %d) %s"), reply.error, reply.message);
     logLine("CallIndexCopy", out.message);
@@ -133,6 +148,8 @@ RegistrationOutcome RegisterOrder(const OrderRegistration& order, QString* messa
   }
   const ServiceCallResult reg = CallDBUpdate(order.dbUpdateUrl, order.record);
   if (message) *message = reg.message;
+  if (reg.offline) return RegistrationOutcome::kOffline;
+  if (reg.unreachable) return RegistrationOutcome::kUnreachable;
   if (!reg.ok) return RegistrationOutcome::kRefused;
   if (order.usedMaterials)
     logLine("RegisterOrder", FormatPrintf(QStringLiteral("PostInfo : %d"), PostInfo(order.usedMaterials.get())));

@@ -32,19 +32,21 @@ QByteArray BuildRegistrationBody(const RegistrationRecord& record);
 
 struct ServiceCallResult {
   bool ok = false;
-  QString message;  // the reason when !ok
+  bool offline = false;      // the system was offline: no request was made
+  bool unreachable = false;  // the exchange failed on the way (no connection, cut, no reply in time)
+  QString message;  // the reason when !ok, for the log only
 };
 
-// Posts the record to dbUpdateUrl (its scheme, host and port as written);
-// ok when the reply says TRANSRES 1.
+// Posts the record to dbUpdateUrl (its scheme, host and port as written),
+// only while the system is online; ok when the reply says TRANSRES 1.
 ServiceCallResult CallDBUpdate(const QString& dbUpdateUrl, const RegistrationRecord& record);
 
 // The index copy address on the service named by server, its values
 // URL-encoded; empty when server names no host.
 QString IndexCopyUrl(const QString& server, const QString& uniqueId, const QString& oldSessionId,
                      const QString& newSessionId);
-// Asks the service to copy the earlier order's index sheet; ok when it
-// answered with a 2xx status.
+// Asks the service to copy the earlier order's index sheet, only while the
+// system is online; ok when it answered with a 2xx status.
 ServiceCallResult CallIndexCopy(const QString& server, const QString& uniqueId, const QString& oldSessionId,
                                 const QString& newSessionId);
 
@@ -62,7 +64,12 @@ struct OrderRegistration {
   RegistrationRecord record;
   std::shared_ptr<const IUsedMaterialAlbum> usedMaterials;  // null: nothing to report
 };
-enum class RegistrationOutcome { kRegistered, kRefused };
+enum class RegistrationOutcome {
+  kRegistered,
+  kRefused,      // the service did not accept it
+  kOffline,      // the system was offline: nothing was asked
+  kUnreachable,  // the connection failed on the way
+};
 RegistrationOutcome RegisterOrder(const OrderRegistration& order, QString* message);
 
 // Writes a copy of the log at logPath to target with every registered

@@ -3,6 +3,7 @@
 #include "platform/Constants.h"
 #include "platform/Format.h"
 #include "platform/Log.h"
+#include "services/net/Connectivity.h"
 #include "services/net/HttpTransfer.h"
 #include "services/net/MultipartPost.h"
 #include "services/net/ServiceReply.h"
@@ -95,6 +96,10 @@ UploadResult UpLoadImage(const UploadTarget& target, const UploadFileInfo& info,
     result.stopped = true;
     return result;
   }
+  if (!InternetConnected()) {
+    result.offline = true;
+    return fail(kUploadRequest, QStringLiteral("InternetConnected FALSE"));
+  }
   const QString url = UploadUrl(target, info);
   if (url.isEmpty()) return fail(kUploadRequest, QStringLiteral("strURL is empty"));
   const QString remote = RemoteFileName(info.localPath, target.newSessionId);
@@ -159,6 +164,9 @@ UploadResult UpLoadImage(const UploadTarget& target, const UploadFileInfo& info,
     }
     if (readFailed) return fail(kUploadLocalRead, FormatPrintf(QStringLiteral("%s: %s"), info.localPath, readError));
     if (!reply.ok()) {
+      // (a reply the service spoiled is no lost connection)
+      result.connectionLost = reply.error != http::kErrInvalidServerResponse && reply.error != http::kErrWrite &&
+                              reply.error != http::kErrBadUrl && reply.error != http::kErrUnsupportedScheme;
       const bool unreachable = reply.status == 0 && offset == 0;
       const QString message = FormatPrintf(QStringLiteral("(ErrorCode : %d) %s"), reply.error, reply.message);
       // A page's send that failed on the way goes once more, as a refused one does.
@@ -172,6 +180,7 @@ UploadResult UpLoadImage(const UploadTarget& target, const UploadFileInfo& info,
     // text, and an error status is a refusal like any other: sent once more.
     if (!answered && info.kind != 2)
       return fail(kUploadSend, FormatPrintf(QStringLiteral("(ErrorCode : %d) HTTP %d"), int(reply.status), int(reply.status)));
+    result.connectionLost = false;
     if (answered && (info.kind != 2 || TransResAccepted(QString::fromUtf8(reply.body)))) {
       result.ok = true;
       result.code = kUploadOk;

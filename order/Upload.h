@@ -52,7 +52,9 @@ struct UploadResult {
   bool ok = false;       // sent and (for a page unit) accepted
   bool stopped = false;  // a stop request ended it: neither sent nor failed
   int code = kUploadOk;  // an UploadError when !ok
-  QString message;       // what went wrong, for the log and the dialog
+  bool offline = false;  // the system was offline: no request was made (code kUploadRequest)
+  bool connectionLost = false;  // no connection, or it failed before the whole reply came
+  QString message;       // what went wrong, for the log only (it may hold a library's words)
   int attempts = 0;
 };
 
@@ -73,7 +75,8 @@ QString ServerBase(const QString& server);
 // image_count.
 QString UploadUrl(const UploadTarget& target, const UploadFileInfo& info);
 
-// Sends the file. stop is checked between chunks; status (may be null) gets
+// Sends the file, only while the system is online (InternetConnected; else
+// no request is made and the result is offline). stop is checked between chunks; status (may be null) gets
 // the byte counts. Replies are read as designed: for a page unit the reply
 // must carry TRANSRES 1 (one more attempt when it does not); any other file
 // is sent once the service answered with a 2xx status.

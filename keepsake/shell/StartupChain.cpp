@@ -122,7 +122,8 @@ StartupResult RunStartupChain(const QStringList& arguments, const StartupHooks& 
   // 3. The transfer library.
   QString reason;
   if (!http::InitTransfers(&reason)) {
-    ShowMessage(reason);
+    AC_LOG("%s", reason);  // the library's words; the customer reads ours
+    ShowMessage(LoadFormatString(64007));
     return End(StartupEnd::NoTransfers);
   }
   // 4. The documents folder.

@@ -61,7 +61,9 @@ bool FileExists(const QString& path) { return ::IsExistFile(path); }
 
 void ReportLoadFailure(const QString& path, int status, const QString& reason, unsigned message) {
   AC_LOG("FilePath : %s\nstatus : %d / GetLastError : %d", path, status, status == kStatusOutOfMemory ? ENOMEM : 0);
-  ac::ShowMessage(LoadFormatString(message, status, reason.isEmpty() ? path : reason + u'\n' + path));
+  // The decoder's own words go to the log; the customer reads which file.
+  if (!reason.isEmpty()) AC_LOG("%s", reason);
+  ac::ShowMessage(LoadFormatString(message, status, path));
 }
 
 void ConfigureReader(QImageReader& reader) {

@@ -252,7 +252,8 @@ void CCompositionDlg::OnFinished(const CompositionResult& r) {
     return done(QDialog::Rejected);
   }
   if (r.registration && *r.registration != RegistrationOutcome::kRegistered) {
-    ShowMessage(LoadStringResource(313), MB_OK | MB_ICONERROR | MB_TOPMOST);
+    for (const QString& text : RegistrationErrorTexts(*r.registration))
+      ShowMessage(text, MB_OK | MB_ICONERROR | MB_TOPMOST);
     return done(QDialog::Rejected);
   }
   m_pCancel->setEnabled(false);

@@ -8,40 +8,71 @@ namespace {
 
 bool isOption(const QString& arg) { return arg.size() > 2 && arg.startsWith(u'-'); }
 
-const QStringList& secretOptions() {
-  static const QStringList names{QStringLiteral("-sid"), QStringLiteral("-mid"), QStringLiteral("-uid")};
-  return names;
+// The name of an option however it is spelled: without its leading dashes
+// or slash, lower case, cut at an '=' or ':' that joins a value to it
+// ("-sid", "--SID", "/sid", "-sid=X" and "-sid:X" all name "sid"). *value
+// gets the joined value (empty when none), *joined whether there was one.
+QString optionName(const QString& arg, QString* value, bool* joined) {
+  qsizetype start = 0;
+  while (start < arg.size() && (arg[start] == u'-' || arg[start] == u'/')) ++start;
+  qsizetype cut = start;
+  while (cut < arg.size() && arg[cut] != u'=' && arg[cut] != u':') ++cut;
+  *joined = cut < arg.size();
+  *value = *joined ? arg.mid(cut + 1) : QString();
+  return start == 0 ? QString() : arg.mid(start, cut - start).trimmed().toLower();
+}
+
+bool isSecretName(const QString& name) {
+  return name == QLatin1String("sid") || name == QLatin1String("mid") || name == QLatin1String("uid");
+}
+
+bool isQueryName(const QString& name) { return name == QLatin1String("scheme_param") || name == QLatin1String("url"); }
+
+// Registers a value with the log's masking: as it stands and as
+// GetOptionString gives it.
+void addSecret(const QString& value) {
+  CLog::AddSecret(value);
+  CLog::AddSecret(value.trimmed());
 }
 
 // Registers an option's value with the log's masking: the value of an
 // identifier option and the sid/mid/uid pairs of a -scheme_param or -url
 // query, option names and keys in any case (masking too much is harmless).
-void maskValue(const QString& option, const QString& value) {
-  if (secretOptions().contains(option, Qt::CaseInsensitive)) {
-    CLog::AddSecret(value);
-    CLog::AddSecret(value.trimmed());  // as GetOptionString gives it
-  } else if (option.compare(QLatin1String("-scheme_param"), Qt::CaseInsensitive) == 0 ||
-             option.compare(QLatin1String("-url"), Qt::CaseInsensitive) == 0) {
+void maskValue(const QString& name, const QString& value) {
+  if (isSecretName(name)) {
+    addSecret(value);
+  } else if (isQueryName(name)) {
     const qsizetype q = value.indexOf(u'?');
     for (const QString& pair : value.mid(q + 1).split(u'&')) {
       const qsizetype eq = pair.indexOf(u'=');
       if (eq <= 0) continue;
       const QString key = pair.left(eq).trimmed().toLower();
       if (key.endsWith(QLatin1String("sid")) || key.endsWith(QLatin1String("mid")) || key.endsWith(QLatin1String("uid")))
-        CLog::AddSecret(pair.mid(eq + 1));
+        addSecret(pair.mid(eq + 1));
     }
   }
 }
 
 // Masks the parsed values and, by position, every word that follows an
 // identifier option, even one the parsing drops because it looks like an
-// option itself ("-sid -X"): the raw command line is logged too.
+// option itself ("-sid -X"), and the values of every other spelling of an
+// identifier option ("--sid X", "-sid=X", "-sid:X", "/sid X"), which the
+// program does not read but the raw command line shows.
 void maskIdentifiers(const QStringList& arguments, const QStringList& entries) {
-  for (qsizetype i = 0; i + 1 < arguments.size(); ++i)
-    if (isOption(arguments[i])) maskValue(arguments[i], arguments[i + 1]);
+  for (qsizetype i = 0; i < arguments.size(); ++i) {
+    QString joinedValue;
+    bool joined = false;
+    const QString name = optionName(arguments[i], &joinedValue, &joined);
+    if (name.isEmpty()) continue;
+    if (joined) maskValue(name, joinedValue);
+    if ((!joined || joinedValue.trimmed().isEmpty()) && i + 1 < arguments.size()) maskValue(name, arguments[i + 1]);
+  }
   for (const QString& entry : entries) {
     const qsizetype colon = entry.indexOf(u':');
-    if (colon > 0) maskValue(entry.left(colon), entry.mid(colon + 1));
+    if (colon <= 0) continue;
+    QString ignored;
+    bool joined = false;
+    maskValue(optionName(entry.left(colon), &ignored, &joined), entry.mid(colon + 1));
   }
 }
 

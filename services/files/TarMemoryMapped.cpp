@@ -4,6 +4,7 @@
 #include "services/files/FileOps.h"
 #include "services/files/FolderSize.h"
 #include "services/core/OsHelpers.h"
+#include "services/core/StringTable.h"
 #include "platform/AtomicFile.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
@@ -122,8 +123,11 @@ bool restIsZero(int fd, uint64_t from, uint64_t end) {
   return true;
 }
 
-void showFailure(const char* what, const QString& detail) {
-  ac::ShowMessage(ac::FormatPrintf(QStringLiteral("%s\n%s"), what, detail), ac::MB_OK);
+// What could not be extracted, in our words; the system's go to the log.
+void showFailure(const char* what, const QString& error, const QString& entry) {
+  AC_LOG("%s\n%s\n%s", QString::fromLatin1(what), error, entry);
+  const qsizetype cut = std::max(entry.lastIndexOf(u'\\'), entry.lastIndexOf(u'/'));
+  ac::ShowMessage(LoadFormatString(64005, entry.mid(cut + 1)), ac::MB_OK);
 }
 
 // Every component of a relative name fits a Linux file name (255 bytes).
@@ -536,7 +540,7 @@ bool TarMemoryMapped::UnTar(const QString& archive, ac::IProgress* progress, boo
         if (!dest.isEmpty() && !fitsFileSystem(dest)) {
           // names made on Windows count UTF-16 units; Linux counts bytes
           const QString error = FormatWin32Error(ENAMETOOLONG);
-          if (!checkOnly) showFailure("Extract Failed", error + u'\n' + header->path);
+          if (!checkOnly) showFailure("Extract Failed", error, header->path);
           AC_LOG("Error Line : %d\n%s\nFileName : %s\nEntry : %s", 27, error, archive, header->path);
           return false;
         }
@@ -545,7 +549,7 @@ bool TarMemoryMapped::UnTar(const QString& archive, ac::IProgress* progress, boo
         AC_LOG("Extract Directory : [%s]", name);
         if (!root.isEmpty() && !dest.isEmpty() && !ac::OpenFolderBelow(root, dest, true).valid()) {
           const QString error = FormatWin32Error(errno);
-          showFailure("CreateDirectory Failed", error + u'\n' + header->path);
+          showFailure("CreateDirectory Failed", error, header->path);
           AC_LOG("Error Line : %d\n%s\nFileName : %s", 23, error, archive);
           return false;
         }
@@ -564,7 +568,7 @@ bool TarMemoryMapped::UnTar(const QString& archive, ac::IProgress* progress, boo
         }
         if (!root.isEmpty() && !dest.isEmpty() && !Extract(fd, root, dest, p, header->size)) {
           const QString error = FormatWin32Error(errno);
-          showFailure("Extract Failed", error + u'\n' + header->path);
+          showFailure("Extract Failed", error, header->path);
           AC_LOG("Error Line : %d\n%s\nFileName : %s", 24, error, archive);
           return false;
         }

@@ -61,8 +61,9 @@ int StoreXmlReply(const http::Result& reply, const QString& localPath, int codeP
   }
   QString error;
   if (!ReplaceFileContents(localPath, stored, &error)) {
-    ShowMessage(error, MB_OK);
+    // The system's words go to the log; the customer is told where, in ours.
     AC_LOG("%s Open Failed\n%s", localPath, error);
+    ShowMessage(LoadFormatString(64006, QDir::toNativeSeparators(QFileInfo(localPath).absolutePath())), MB_OK);
     return 0;
   }
   return 1;
@@ -213,9 +214,9 @@ int GetXMLData(const QString& localPath, int codePage, int timeoutSeconds, const
     return 0;
   }
   if (!r.ok() && !r.tooLarge) {
-    const QString text = LoadFormatString(115, limited(r.message, 1024), int(r.error));
-    ShowMessage(text);
-    AC_LOG("%s", text);
+    // The transfer library's words go to the log; the customer sees the number.
+    AC_LOG("%s", LoadFormatString(115, limited(r.message, 1024), int(r.error)));
+    ShowMessage(LoadFormatString(115, QString(), int(r.error)));
     return 0;
   }
   return StoreXmlReply(r, localPath, codePage);
@@ -279,8 +280,9 @@ int IsValideURL(const QString& url, QString* message) {
   rq.sink = [](long, const char*, size_t) { return false; };
   const http::Result r = http::Perform(rq);
   if (!r.ok()) {
-    msg = limited(r.message, 255);
-    AC_LOG("%s", msg);
+    // Shown to the customer after the design's own words: the number only.
+    AC_LOG("%s", limited(r.message, 255));
+    msg = FormatPrintf(QStringLiteral("(%d)"), r.error);
     return 0;
   }
   if (r.status == 200) return 1;

@@ -94,7 +94,36 @@ struct Context {
   Clock::time_point delivered{};
   bool late = false;
   curl_socket_t socket = CURL_SOCKET_BAD;
+  // The Content-Length values of the reply being read (reset by each status
+  // line: a redirect or an interim reply has its own).
+  QByteArray contentLength;
+  bool lengthConflict = false;  // the reply named two different lengths
 };
+
+// Watches the reply's headers: a reply that names two different lengths
+// (in two Content-Length headers or a list in one) cannot be read safely;
+// the transfer stops at once.
+size_t onHeader(char* data, size_t size, size_t count, void* user) {
+  auto* cx = static_cast<Context*>(user);
+  const size_t n = size * count;
+  const QByteArray line = QByteArray(data, qsizetype(n)).trimmed();
+  if (line.startsWith("HTTP/")) {
+    cx->contentLength.clear();
+    return n;
+  }
+  const qsizetype colon = line.indexOf(':');
+  if (colon <= 0 || line.left(colon).trimmed().toLower() != "content-length") return n;
+  for (const QByteArray& part : line.mid(colon + 1).split(',')) {
+    const QByteArray value = part.trimmed();
+    if (cx->contentLength.isEmpty()) {
+      cx->contentLength = value;
+    } else if (value != cx->contentLength) {
+      cx->lengthConflict = true;
+      return 0;  // ends the transfer
+    }
+  }
+  return n;
+}
 
 // Bytes written to the socket that the peer has not acknowledged yet (-1
 // when unknown).
@@ -295,6 +324,8 @@ Result performHop(const Request& rq, const Hop& hop, long timeoutMs, QString* re
   cx.stallLimit = std::chrono::milliseconds(ApplyTimeLimit(rq.receiveTimeoutMs));
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onWrite);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &cx);
+  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
+  curl_easy_setopt(c, CURLOPT_HEADERDATA, &cx);
   curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
   curl_easy_setopt(c, CURLOPT_XFERINFODATA, &cx);
   curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
@@ -335,7 +366,10 @@ Result performHop(const Request& rq, const Hop& hop, long timeoutMs, QString* re
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &result.status);
   curl_off_t length = -1;
   if (curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK) result.contentLength = length;
-  if (code == CURLE_WRITE_ERROR && result.stoppedBySink) {
+  if (cx.lengthConflict) {
+    result.error = kErrInvalidServerResponse;
+    result.message = QStringLiteral("the reply names two different lengths");
+  } else if (code == CURLE_WRITE_ERROR && result.stoppedBySink) {
     result.error = kOk;  // the caller had what it wanted
   } else if ((code == CURLE_WRITE_ERROR && result.tooLarge) || code == CURLE_FILESIZE_EXCEEDED) {
     result.tooLarge = true;

@@ -20,6 +20,7 @@
 #include "services/core/StringTable.h"
 #include "services/net/ServiceQuery.h"
 #include "tests/keepsake/MainWindowFixture.h"
+#include "tests/keepsake/OrderParameters.h"
 #include "tests/support/AlbumFakes.h"
 #include "tests/support/TestSupport.h"
 #include "tools/standin/StandInService.h"
@@ -155,22 +156,7 @@ protected:
     ASSERT_NO_FATAL_FAILURE(PrepareStandAloneStart());  // the service's notice lets this user order without a login
     OpenFrame();
   }
-  QString ParameterXml() const {
-    QString xml = QStringLiteral(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Parameter>"
-        "<UniqueID>standin-unique-0001</UniqueID><NewSessionID>wedding_2026-0612</NewSessionID>"
-        "<URL_Server>${SERVICE}/photobook/</URL_Server>"
-        "<URL_Upload>${SERVICE}/photobook/upload/upload.php</URL_Upload>"
-        "<URL_DBUpdate>${SERVICE}/photobook/order/dbupdate.php</URL_DBUpdate>"
-        "<PageMax>60</PageMax><PageMin>4</PageMin><BookType>6</BookType>"
-        "<URL_Image>${SERVICE}/photobook/images/</URL_Image>"
-        "<URL_ClipArt>${SERVICE}/photobook/xml/ClipArts.xml</URL_ClipArt>"
-        "<URL_Font>${SERVICE}/photobook/xml/Fonts.xml</URL_Font><URL_Mask>${SERVICE}/photobook/xml/Stencilpack.xml</URL_Mask>"
-        "<CoverName>skin1</CoverName><ColorID>0</ColorID><MainCode>C</MainCode><PageCnt>0</PageCnt>"
-        "<OldSessionID></OldSessionID><LogPeriod>5</LogPeriod><MemberID>standin-member-0001</MemberID>"
-        "<URL_Template></URL_Template></Parameter>\n");
-    return xml.replace(QStringLiteral("${SERVICE}"), m_base);
-  }
+  QString ParameterXml() const { return ac::test::OrderParameterXml(m_base, QStringLiteral("wedding_2026-0612")); }
   void OpenFrame() {
     MainWindowTest::OpenFrame();
     m_outer->m_stDefaultParam.m_dwPageMin = 4;
@@ -490,11 +476,7 @@ TEST_F(OrderJourney, AFailedUploadIsAnErrorEventForThePlugin) {
 
   // The service's book (as its parameters gave it), photos in its frames.
   ST_DEFAULT_PARAM& p = m_outer->m_stDefaultParam;
-  p.m_dwBookType = 6;
-  p.m_chCoverCode = u'C';
-  p.m_strCoverName = QStringLiteral("skin1");
-  p.m_dwPageMin = 4;
-  p.m_dwPageMax = 60;
+  ac::test::SetShortSoftCoverBook(p);
   p.m_strUniqueID = QStringLiteral("standin-unique-0001");
   p.m_strMemberID = QStringLiteral("standin-member-0001");
   p.m_strNewSessionID = QStringLiteral("plugin-order-1");

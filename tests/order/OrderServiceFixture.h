@@ -1,9 +1,12 @@
 #pragma once
 // The stand-in print service as the order's tests meet it: started before
 // each test with page uploads accepted and a short transfer time limit,
-// stopped after it; the requests it recorded, by address path; and an
-// address where nothing listens.
+// stopped after it, and the service address the connectivity check
+// probes; the requests it recorded, by address path; an address where
+// nothing listens; and a system that reports itself offline.
+#include "services/net/Connectivity.h"
 #include "services/net/HttpTransfer.h"
+#include "services/net/ServiceAddress.h"
 #include "tests/support/TestSupport.h"
 #include "tools/standin/StandInService.h"
 
@@ -23,10 +26,29 @@ protected:
     ASSERT_TRUE(m_service.Start());
     http::SetTimeLimitForTesting(1000);
     m_service.SetCanned(kUploadPath, standin::Canned{200, "TRANSRES=1"});
+    // Uploads and registrations go out only while the service is reachable:
+    // the connectivity check probes this stand-in.
+    qunsetenv("ALBUMCRAFT_SERVICE");
+    SetServiceBase(BaseUrl());
+    SetSystemConnectionQuery(nullptr);
+    ResetConnectivityState();
   }
   void TearDown() override {
+    SetSystemConnectionQuery(nullptr);
+    ResetConnectivityState();
+    SetServiceBase({});
     http::SetTimeLimitForTesting(0);
     m_service.Stop();
+  }
+  // The system reports itself offline (true) or leaves the answer to the probe.
+  static void SetOffline(bool offline) {
+    if (offline)
+      SetSystemConnectionQuery([](unsigned* flags) {
+        *flags = kConnectionOffline;
+        return true;
+      });
+    else
+      SetSystemConnectionQuery(nullptr);
   }
   QString BaseUrl() const { return QString::fromStdString(m_service.BaseUrl()); }
   // The requests that reached `path`, in the order they arrived.

@@ -2,12 +2,14 @@
 // book, their upload order, pause, cancel, faults, and drawing on several
 // cores, and the guide markings of the previews.
 #include "order/CompositionWorker.h"
+#include "order/OrderTexts.h"
 
 #include "model/page/CartItem.h"
 #include "model/page/PageEditor.h"
 #include "platform/Log.h"
 #include "services/catalog/BookGeometry.h"
 #include "services/catalog/GuideTables.h"
+#include "services/core/StringTable.h"
 #include "services/image/JpegCheck.h"
 #include "services/image/JpegCodec.h"
 #include "services/net/Connectivity.h"
@@ -115,6 +117,14 @@ protected:
     job.album = album ? album : std::make_shared<FakeAlbum>(int(in.units.size()));
     return job;
   }
+  // The registration of the jobs' orders on this stand-in.
+  OrderRegistration Registration() const {
+    OrderRegistration reg;
+    reg.server = BaseUrl();
+    reg.dbUpdateUrl = BaseUrl() + "/photobook/dbupdate.php";
+    reg.record = {"M", "U", "S77", 1, 0, 24, 8, false, {}, {}, {}};
+    return reg;
+  }
   // The remote names of the uploads, in the order they arrived.
   QStringList Uploaded() const {
     QStringList names;
@@ -217,7 +227,7 @@ TEST_F(ComposeTest, FaultsStopTheOrderAndRemoveTheFolder) {
   const Case cases[] = {
       {"dropped", Failure{.dropAfterBytes = 3}, kUploadSend},
       {"slow", Failure{.delayMs = 3000}, kUploadSend},
-      {"server error", Failure{.status = 503}, kUploadRefused},  // a page is sent twice, then refused
+      {"server error", Failure{.status = 503}, kUploadSend},  // the unit's slide goes first: an error status stops it
       {"garbage", Failure{.garbage = true}, kUploadRefused},
   };
   for (const Case& c : cases) {
@@ -607,10 +617,7 @@ TEST_F(ComposeTest, PreviewsCarryTheGuideMarkingsAndTheFilesDoNot) {
 TEST_F(ComposeTest, RegistrationAtTheEndOffTheGuiThread) {
   m_service.SetCanned("/photobook/dbupdate.php", Canned{200, "TRANSRES=1"});
   CompositionJob job = Job(kSoftCover, 3);
-  OrderRegistration reg;
-  reg.server = job.target.server;
-  reg.dbUpdateUrl = job.target.server + "/photobook/dbupdate.php";
-  reg.record = {"M", "U", "S77", 1, 0, 24, 8, false, {}, {}, {}};
+  OrderRegistration reg = Registration();
   job.registration = reg;
   CompositionWorker worker(job, {});
   const CompositionResult r = RunToEnd(worker);
@@ -760,3 +767,151 @@ TEST(CartItemAlbumDrawing, AUsedCanvasGivesThePageOfAFreshOne) {
 }
 
 }  // namespace
+
+// The order's customer-facing text never carries a library's words: no
+// run of ASCII letters longer than a file name's extension or "Error".
+static bool HoldsForeignWords(const QString& text, const QString& allowedName = {}) {
+  QString rest = text;
+  if (!allowedName.isEmpty()) rest.remove(allowedName);
+  rest.remove(QStringLiteral("Error"));
+  int run = 0;
+  for (const QChar c : rest) {
+    run = (c.unicode() < 128 && c.isLetter()) ? run + 1 : 0;
+    if (run > 3) return true;
+  }
+  return false;
+}
+
+// Every file of the plan goes up, or the order is neither registered nor
+// reported sent: a refused thumbnail, slide, index sheet or log copy stops
+// it as a refused page does, and the customer is told which file in our
+// own words.
+TEST_F(ComposeTest, AnOrderIsSentOnlyWhenEveryFileOfItsPlanWentUp) {
+  m_service.SetCanned("/photobook/dbupdate.php", Canned{200, "TRANSRES=1"});
+  struct Case {
+    const char* refused;
+    int failure;
+  };
+  const Case cases[] = {
+      {"front_cover_S77.jpg", kCompCover}, {"slide_cover_S77.jpg", kCompCover}, {"thum_cover_S77.jpg", kCompCover},
+      {"slide_Keepsake3.jpg", kCompPage},  {"S77.jpg", kCompIndex},             {"albumcraft_S77.log", kCompAlbumXml},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refused);
+    m_service.ClearRequests();
+    const std::string marker = std::string("filename=\"") + c.refused + "\"";
+    m_service.SetHandler(kUploadPath, [marker](const standin::RecordedRequest& rq) {
+      return rq.body.find(marker) != std::string::npos ? Canned{500, "down"} : Canned{200, "TRANSRES=1"};
+    });
+    CompositionJob job = Job(kSoftCover, 3);
+    job.registration = Registration();
+    CompositionWorker worker(job, {});
+    const CompositionResult r = RunToEnd(worker);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.failure, c.failure);
+    EXPECT_EQ(r.fileName, c.refused);
+    EXPECT_FALSE(r.registration) << "never registered";
+    EXPECT_TRUE(Posts("/photobook/dbupdate.php").empty());
+    EXPECT_FALSE(QDir(job.folder).exists());
+    const QString text = CompositionErrorText(r);
+    EXPECT_TRUE(text.contains(c.refused)) << text.toStdString();
+    EXPECT_FALSE(HoldsForeignWords(text, c.refused)) << text.toStdString();
+  }
+}
+
+// The plan of an ordinary order always holds every page unit; only a cover
+// order of a soft cover or a book without cover sends none.
+TEST(OrderPlan, AnOrdinaryPlanHoldsEveryPage) {
+  struct Case {
+    int coverType;
+    bool repeat;
+    std::vector<int> types;
+    bool holds;
+    size_t pageFiles;
+  };
+  const Case cases[] = {
+      {kSoftCover, false, {kCover, kSpread, kSpread}, true, 4},
+      {kHardCover, false, {kCover, kInsideFront, kSpread, kInsideBack}, true, 6},
+      {kNoCover, false, {kSpread, kSpread, kSpread}, true, 6},
+      {kSoftCover, true, {kCover, kSpread, kSpread}, true, 0},
+      {kHardCover, true, {kCover, kInsideFront, kSpread, kInsideBack}, true, 6},
+      {kSoftCover, false, {kCover}, false, 0},                      // no spread: nothing to print
+      {kHardCover, false, {kCover, kInsideFront, kInsideBack}, false, 4},
+  };
+  for (const Case& c : cases) {
+    OrderPlanInput in;
+    in.bookType = 6;
+    in.coverType = c.coverType;
+    in.sessionId = "S1";
+    in.page = QSize(240, 120);
+    in.cover = QSize(240, 120);
+    in.repeatOrder = c.repeat;
+    for (int t : c.types) in.units.push_back({t, 1, t == kCover ? 10 : 0});
+    SCOPED_TRACE(testing::Message() << c.coverType << " repeat " << c.repeat << " units " << c.types.size());
+    EXPECT_EQ(PlanHoldsEveryPage(in), c.holds);
+    EXPECT_EQ(PlanPageFiles(in).size(), c.pageFiles);
+  }
+}
+
+// While the system reports itself offline no upload, index copy or
+// registration sends a request, and the customer is shown text 359.
+TEST_F(ComposeTest, OfflineNothingIsSentAndTheCustomerIsToldSo) {
+  m_service.SetCanned("/photobook/dbupdate.php", Canned{200, "TRANSRES=1"});
+  SetOffline(true);
+  CompositionJob job = Job(kSoftCover, 2);
+  CompositionWorker worker(job, {});
+  const CompositionResult r = RunToEnd(worker);
+  EXPECT_FALSE(r.ok);
+  EXPECT_TRUE(r.offline);
+  EXPECT_EQ(CompositionErrorText(r), LoadStringResource(359));
+  EXPECT_TRUE(m_service.Requests().empty());
+
+  OrderRegistration order;
+  order.repeatOrder = true;
+  order.server = BaseUrl();
+  order.dbUpdateUrl = BaseUrl() + "/photobook/dbupdate.php";
+  order.oldSessionId = "OLD";
+  order.record = {"M", "U", "S77", 0, 0, 0, 0, false, {}, {}, {}};
+  QString message;
+  EXPECT_EQ(RegisterOrder(order, &message), RegistrationOutcome::kOffline);
+  EXPECT_TRUE(m_service.Requests().empty());
+  EXPECT_EQ(RegistrationErrorTexts(RegistrationOutcome::kOffline),
+            (QStringList{LoadStringResource(359), LoadStringResource(313)}));
+  SetOffline(false);
+}
+
+// A connection that fails during the order (nothing listens, or the reply
+// is cut) is told in our own words: the connection failed, the book is
+// kept, order again. curl's words go to the log only.
+TEST_F(ComposeTest, ALostConnectionIsToldInOurOwnWords) {
+  const QString lost = LoadStringResource(64000);
+  ASSERT_FALSE(lost.isEmpty());
+  {
+    CompositionJob job = Job(kNoCover, 2);
+    job.target.server = RefusingAddress();
+    CompositionWorker worker(job, {});
+    const CompositionResult r = RunToEnd(worker);
+    EXPECT_TRUE(r.connectionLost);
+    EXPECT_FALSE(r.message.isEmpty()) << "the library's words stay for the log";
+    EXPECT_EQ(CompositionErrorText(r), lost);
+  }
+  {
+    m_service.Script(kUploadPath, Failure{.dropAfterBytes = 3}, -1);
+    CompositionJob job = Job(kSoftCover, 1);
+    CompositionWorker worker(job, {});
+    const CompositionResult r = RunToEnd(worker);
+    EXPECT_EQ(CompositionErrorText(r), lost);
+    m_service.ClearScripts();
+  }
+  m_service.SetCanned(kUploadPath, Canned{200, "TRANSRES=1"});
+  OrderRegistration order;
+  order.server = BaseUrl();
+  order.dbUpdateUrl = RefusingAddress() + "/photobook/dbupdate.php";
+  order.record = {"M", "U", "S77", 0, 0, 0, 0, false, {}, {}, {}};
+  QString message;
+  EXPECT_EQ(RegisterOrder(order, &message), RegistrationOutcome::kUnreachable);
+  const QStringList texts = RegistrationErrorTexts(RegistrationOutcome::kUnreachable);
+  ASSERT_EQ(texts.size(), 1);
+  EXPECT_FALSE(HoldsForeignWords(texts.front()));
+  EXPECT_FALSE(texts.front().contains(QStringLiteral("サポートセンター")));
+}

@@ -176,8 +176,11 @@ TEST(OrderTexts, MessagesOfTheComposition) {
   CompositionResult r;
   r.failure = kCompPage;
   r.uploadCode = kUploadRefused;
-  r.message = "refused";
-  const QString text = CompositionErrorText(r, "Keepsake1.jpg");
+  r.message = "refused twice (HTTP 503): Keepsake1.jpg";
+  r.fileName = "Keepsake1.jpg";
+  const QString text = CompositionErrorText(r);
+  EXPECT_TRUE(text.contains("Keepsake1.jpg"));
+  EXPECT_FALSE(text.contains("refused")) << "the log's words stay in the log";
   EXPECT_TRUE(text.startsWith(QStringLiteral("ページ作成中エラーが発生しました。")));
   EXPECT_TRUE(text.contains("Error301"));
   EXPECT_TRUE(text.contains(QStringLiteral("リモートファイル保存")));

@@ -5,7 +5,9 @@
 #include "platform/Art.h"
 #include "platform/Prompter.h"
 #include "services/core/StringTable.h"
+#include "services/net/Connectivity.h"
 #include "services/net/HttpTransfer.h"
+#include "services/net/ServiceAddress.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/TestSupport.h"
 #include "tools/standin/StandInService.h"
@@ -51,8 +53,16 @@ protected:
     m_service.SetCanned("/photobook/upload.php", Canned{200, "TRANSRES=1"});
     SetPrompter(&m_prompter);
     ASSERT_TRUE(ac::test::WriteFile(m_dir.File("albumcraft.xml"), "<album/>"));
+    // The connectivity check probes the stand-in.
+    qunsetenv("ALBUMCRAFT_SERVICE");
+    SetServiceBase(QString::fromStdString(m_service.BaseUrl()));
+    SetSystemConnectionQuery(nullptr);
+    ResetConnectivityState();
   }
   void TearDown() override {
+    SetSystemConnectionQuery(nullptr);
+    ResetConnectivityState();
+    SetServiceBase({});
     SetPrompter(nullptr);
     http::SetTimeLimitForTesting(0);
     m_service.Stop();
@@ -210,4 +220,20 @@ TEST_F(CompositionDlgTest, AnUploadFailureIsShownAndEndsTheWindow) {
   ASSERT_EQ(m_prompter.Messages().size(), 1u);
   // The cover's files take any reply; the first page is refused twice.
   EXPECT_TRUE(m_prompter.Messages()[0].text.contains("Error301"));
+}
+
+// The system reports itself offline: nothing is sent and the window shows
+// the offline text alone.
+TEST_F(CompositionDlgTest, OfflineTheWindowSaysSoAndSendsNothing) {
+  SetSystemConnectionQuery([](unsigned* flags) {
+    *flags = kConnectionOffline;
+    return true;
+  });
+  CCompositionDlg dlg(Job(2, 0));
+  dlg.open();
+  QTRY_VERIFY_WITH_TIMEOUT(!dlg.isVisible(), 30000);
+  EXPECT_EQ(dlg.result(), QDialog::Rejected);
+  ASSERT_EQ(m_prompter.Messages().size(), 1u);
+  EXPECT_EQ(m_prompter.Messages()[0].text, LoadStringResource(359));
+  EXPECT_TRUE(m_service.Requests().empty());
 }

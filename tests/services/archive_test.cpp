@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -348,6 +349,11 @@ TEST(Archive, FailedExtractionLeavesTheTargetAsItWas) {
       if (!c.named.isEmpty()) {
         EXPECT_TRUE(prompts.Last().contains(c.named)) << prompts.Last().toStdString();
       }
+      // The customer reads our words; the system's ("File name too long",
+      // "Not a directory") and ours for the log ("Extract Failed") are logged.
+      static const QRegularExpression english(QStringLiteral("[A-Za-z]{4,}"));
+      const QString told = QString(prompts.Last()).remove(QStringLiteral("images"));  // (an entry's own name)
+      EXPECT_FALSE(english.match(told).hasMatch()) << told.toStdString();
     }
   }
 

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <optional>
 #include <thread>
 
@@ -53,6 +54,8 @@ const Spoil k404{"404", Failure{.status = 404}};
 const Spoil k500{"500", Failure{.status = 500}};
 const Spoil kRedirect{"redirect", Failure{.redirectTo = "/moved/target"}};
 const Spoil kSlow{"slow", Failure{.delayMs = 4000}};
+// Every time-out of the service tests: well below the slow answers' delay.
+constexpr int kSpoiledLimitMs = 2000;
 const Spoil kDropped{"dropped", Failure{.dropAfterBytes = 20}};
 const Spoil kEmpty{"empty", Failure{.empty = true}};
 const Spoil kGarbage{"garbage", Failure{.garbage = true}};
@@ -70,7 +73,10 @@ protected:
     ac::SetSystemConnectionQuery(nullptr);
     ac::ResetConnectivityState();
     ac::SetPrompter(&m_prompter);
-    ac::http::SetTimeLimitForTesting(1000);
+    // Spoiled answers (4 s late, or trickling) are cut short; an exchange
+    // that must succeed keeps room for a loaded machine under a sanitizer,
+    // where even a plain first request has taken longer than one second.
+    ac::http::SetTimeLimitForTesting(kSpoiledLimitMs);
   }
   void TearDown() override {
     ac::SetPrompter(nullptr);
@@ -199,6 +205,9 @@ TEST_F(ServiceTest, GetXMLDataReplies) {
     } else {
       ASSERT_EQ(shown.size(), 1);
       EXPECT_TRUE(shown[0].startsWith(c.message)) << shown[0].toStdString();
+      // The transfer library's words go to the log only.
+      static const QRegularExpression english(QStringLiteral("[A-Za-z]{4,}"));
+      EXPECT_FALSE(english.match(QString(shown[0]).remove(QStringLiteral("Error"))).hasMatch()) << shown[0].toStdString();
     }
     EXPECT_EQ(strayFiles(m_out.File("Xml"), {"Reply.xml"}), QStringList());
   }
@@ -498,8 +507,14 @@ TEST_F(ServiceTest, GetXMLDataToPostStoresTheReply) {
                        ac::MultipartClosing();
   m_service->SetCanned("/photobook/GetUsedBookmarkList.php", Canned{.body = "\r\n<List><Item/></List>\r\n"});
   const QString target = m_out.File("Xml/BookMarkData.xml");
+  // The exchange that must succeed runs under the designed time-outs: under
+  // a sanitizer on a loaded machine a first POST and its reply can take
+  // longer than the limit the spoiled answers below are cut to.
+  ac::http::SetTimeLimitForTesting(0);
   // The stand-in listens on another port than 80: the address's port is used.
-  ASSERT_EQ(GetXMLDataToPost(Url("/photobook/GetUsedBookmarkList.php"), target, body, 65001), 1);
+  const int stored = GetXMLDataToPost(Url("/photobook/GetUsedBookmarkList.php"), target, body, 65001);
+  ac::http::SetTimeLimitForTesting(kSpoiledLimitMs);
+  ASSERT_EQ(stored, 1);
   EXPECT_EQ(ReadFile(target), "<List><Item/></List>");
   const auto rq = m_service->Requests().back();
   EXPECT_EQ(rq.method, "POST");
@@ -836,7 +851,10 @@ namespace {
 class ThrottledPeer {
 public:
   enum Mode { kSteady, kStallsAfterHeaders, kSilentAfterBody };
-  ThrottledPeer(Mode mode, int chunk, int pauseMs) : m_mode(mode), m_chunk(chunk), m_pauseMs(pauseMs) {
+  // reply: what a steady peer answers once it has the whole body.
+  ThrottledPeer(Mode mode, int chunk, int pauseMs,
+                std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 10\r\nConnection: close\r\n\r\nTRANSRES=1")
+      : m_mode(mode), m_chunk(chunk), m_pauseMs(pauseMs), m_reply(std::move(reply)) {
     m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int small = 4096;
     ::setsockopt(m_listen, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
@@ -884,10 +902,8 @@ private:
       if (length >= 0 && body >= length) break;
       if (length >= 0) std::this_thread::sleep_for(std::chrono::milliseconds(m_pauseMs));
     }
-    if (m_mode == kSteady && length >= 0 && body >= length) {
-      const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 10\r\nConnection: close\r\n\r\nTRANSRES=1";
-      (void)!::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
-    }
+    if (m_mode == kSteady && length >= 0 && body >= length)
+      (void)!::send(fd, m_reply.data(), m_reply.size(), MSG_NOSIGNAL);
     // Holds the connection, reading nothing more, until the client gives up.
     while (!m_stop) {
       pollfd p{fd, POLLRDHUP, 0};
@@ -898,6 +914,7 @@ private:
 
   Mode m_mode;
   int m_chunk, m_pauseMs;
+  std::string m_reply;
   int m_listen = -1;
   int m_port = 0;
   std::atomic<bool> m_stop{false};
@@ -958,4 +975,35 @@ TEST(UploadProgress, ProgressIsMeasuredByWhatThePeerTook) {
     EXPECT_EQ(peer.BodyBytesRead(), 64 * 1024);
   }
   ac::http::SetTimeLimitForTesting(0);
+}
+
+// A reply that names two different lengths (two Content-Length headers, or
+// a list in one) cannot be read safely and is refused; the same length
+// named twice is one length.
+TEST(UploadReply, TwoDifferentLengthsAreRefused) {
+  struct Case {
+    const char* name;
+    const char* headers;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"one length", "Content-Length: 10\r\n", true},
+      {"the same length twice", "Content-Length: 10\r\nContent-Length: 10\r\n", true},
+      {"two lengths, the true one first", "Content-Length: 10\r\nContent-Length: 4\r\n", false},
+      {"two lengths, the true one last", "Content-Length: 99\r\nContent-Length: 10\r\n", false},
+      {"a list of two lengths", "Content-Length: 10, 12\r\n", false},
+      {"any case", "content-length: 10\r\nCONTENT-LENGTH: 11\r\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ThrottledPeer peer(ThrottledPeer::kSteady, 65536, 0,
+                       std::string("HTTP/1.1 200 OK\r\n") + c.headers + "Connection: close\r\n\r\nTRANSRES=1");
+    const ac::http::Result r = postThrough(peer, 16);
+    EXPECT_EQ(r.ok(), c.ok) << r.message.toStdString();
+    if (c.ok) {
+      EXPECT_EQ(r.body, "TRANSRES=1");
+    } else {
+      EXPECT_EQ(r.error, ac::http::kErrInvalidServerResponse);
+    }
+  }
 }
