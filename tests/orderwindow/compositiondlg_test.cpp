@@ -18,6 +18,7 @@
 #include <QMovie>
 #include <QPainter>
 #include <QProgressBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <thread>
 
@@ -170,9 +171,63 @@ TEST(CompositionPreviewPane, PairsUnitsIntoTheBook) {
     EXPECT_EQ(pane.ShownKind(), st.shownKind);
     EXPECT_EQ(pane.QueuedPreviews(), st.queued);
   }
+  // The book closed under its back cover: the cover on the left, nothing on the right.
   const QImage last = ac::test::GrabWidget(&pane);
-  EXPECT_EQ(last.pixel(300, 150) | 0xFF000000, QColor(Qt::red).rgb());
+  EXPECT_EQ(last.pixel(100, 150) | 0xFF000000, QColor(Qt::blue).rgb());
+  EXPECT_EQ(last.pixel(300, 150) | 0xFF000000, 0xFF000000u);
   EXPECT_EQ(last.pixel(2, 2) | 0xFF000000, 0xFF000000u) << "black outside the book";
+}
+
+// The turns play from the pane's own timer, frame after frame, each once the
+// one before has ended: the cover opening out of its back cover, then the
+// closed front cover (nothing left of it) opening onto the first spread.
+TEST(CompositionPreviewPane, PlaysThePageTurns) {
+  CCompositionPreview pane;
+  pane.resize(400, 300);
+  pane.SetBook(20, 400, false);
+  pane.show();
+  QImage cover(420, 100, QImage::Format_RGB32);
+  cover.fill(Qt::red);  // the back cover
+  {
+    QPainter p(&cover);
+    p.fillRect(210, 0, 210, 100, Qt::blue);  // the front cover, right of the spine
+  }
+  QImage spread(200, 100, QImage::Format_RGB32);
+  spread.fill(Qt::green);
+  struct Shown {
+    int kind, step, last;
+    QRgb left, right;  // the pane's colour at the middle of each half
+  };
+  std::vector<Shown> shown;
+  QObject::connect(&pane, &CCompositionPreview::frameShown, &pane, [&](int kind, int step, int last) {
+    const QImage now = ac::test::GrabWidget(&pane);
+    shown.push_back({kind, step, last, now.pixel(100, 150) | 0xFF000000, now.pixel(300, 150) | 0xFF000000});
+  });
+  QSignalSpy caughtUp(&pane, &CCompositionPreview::caughtUp);
+  pane.ShowPreview(6, cover);
+  EXPECT_TRUE(pane.IsPlaying());
+  ASSERT_TRUE(caughtUp.wait(20000));
+  ASSERT_GE(shown.size(), 2u);
+  EXPECT_EQ(shown.front().step, 0);
+  EXPECT_EQ(shown.back().step, 15) << "the cover opened";
+  EXPECT_EQ(shown.back().right, QColor(Qt::blue).rgb());
+
+  shown.clear();
+  caughtUp.clear();
+  pane.ShowPreview(5, spread);
+  ASSERT_TRUE(caughtUp.wait(20000));
+  ASSERT_GE(shown.size(), 5u) << "the turn played frame by frame";
+  EXPECT_EQ(shown.front().kind, 6);
+  EXPECT_EQ(shown.front().step, 0);
+  EXPECT_EQ(shown.front().last, 30);
+  EXPECT_EQ(shown.front().left, 0xFF000000u) << "nothing beside the closed front cover";
+  EXPECT_EQ(shown.front().right, QColor(Qt::blue).rgb());
+  EXPECT_EQ(shown.back().step, 30);
+  EXPECT_EQ(shown.back().left, QColor(Qt::green).rgb());
+  EXPECT_EQ(shown.back().right, QColor(Qt::green).rgb());
+  for (std::size_t i = 1; i < shown.size(); ++i) EXPECT_GT(shown[i].step, shown[i - 1].step);
+  EXPECT_EQ(pane.QueuedPreviews(), 1u);  // the first spread waits for the next
+  EXPECT_FALSE(pane.IsPlaying());
 }
 
 TEST_F(CompositionDlgTest, CancelAsksAndNoCarriesOn) {
