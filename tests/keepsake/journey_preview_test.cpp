@@ -1,5 +1,5 @@
 // A customer's road through the main window, offscreen, against the stand-in
-// with the demo fixtures: a new book, some photos of a folder chosen in the
+// with the demo fixtures: a new book, three photos of a folder chosen in the
 // photo picker the new book opens, the picker opened again from the photo
 // panel, and the order. The picker marks the photos the album uses already
 // (their titles turn red when ticked), and the composition window plays its
@@ -90,14 +90,25 @@ protected:
     ASSERT_NO_FATAL_FAILURE(OpenDemoFrame());
     m_answers = std::make_unique<DialogAnswers>();
     m_photos = QDir::homePath() + QStringLiteral("/Pictures/Preview");
+  }
+  // The photo folder with P0.jpg .. P<n-1>.jpg.
+  void WritePhotos(int n) {
     QDir(m_photos).removeRecursively();
     QDir().mkpath(m_photos);
-    for (int n = 0; n < 6; ++n) {
+    for (int i = 0; i < n; ++i) {
       QImage img(900, 600, QImage::Format_RGB32);
-      img.fill(QColor::fromHsv((n * 61) % 360, 170, 230));
-      QPainter(&img).drawEllipse(QPoint(300 + n * 40, 300), 160, 160);
-      ASSERT_TRUE(img.save(m_photos + QStringLiteral("/P%1.jpg").arg(n), "JPEG", 90));
+      img.fill(QColor::fromHsv((i * 61) % 360, 170, 230));
+      QPainter(&img).drawEllipse(QPoint(300 + i * 20, 300), 160, 160);
+      ASSERT_TRUE(img.save(m_photos + QStringLiteral("/P%1.jpg").arg(i), "JPEG", 90));
     }
+    m_count = n;
+  }
+  // The book's photo frames (not stamps, not QR codes).
+  int Frames() {
+    int frames = 0;
+    for (const auto& p : Editor().Pages())
+      for (const auto& o : p->m_ImageObjList) frames += !(o->m_dwImageType & (IMAGETYPE_CLIPART | IMAGETYPE_QRCODE));
+    return frames;
   }
   void TearDown() override {
     m_answers.reset();
@@ -111,12 +122,18 @@ protected:
     EXPECT_TRUE(local->FolderTree()->SelectPath(m_photos));
     CListCtrlEx* list = local->PhotoList();
     EXPECT_TRUE(WaitFor([&] {
-      if (list->GetItemCount() != 6 || list->ThumbnailsRunning()) return false;
-      for (int i = 0; i < 6; ++i)
+      if (list->GetItemCount() != m_count || list->ThumbnailsRunning()) return false;
+      for (int i = 0; i < m_count; ++i)
         if (list->GetItem(i)->m_nState != CPhotoItem::kStateReady) return false;
       return true;
     })) << list->GetItemCount() << " photos listed";
     return list;
+  }
+  // Scrolls the list so that a photo's cell is in view.
+  void ShowCell(CListCtrlEx* list, int index) {
+    QScrollBar* bar = list->verticalScrollBar();
+    bar->setValue(Cell(list, index).top() + bar->value() - 10);
+    QApplication::processEvents();
   }
   QRect Cell(CListCtrlEx* list, int index) const {
     const QSize spacing = ac::ThumbSpacing(ac::ThumbListKind::Local);
@@ -132,11 +149,12 @@ protected:
   void Tick(CListCtrlEx* list, const QString& name) {
     const int index = IndexOf(list, name);
     ASSERT_GE(index, 0) << name.toStdString();
-    list->ScrollToItem(index);
+    ShowCell(list, index);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, Cell(list, index).center());
   }
   // Red pixels in the title of a photo's cell, as the list shows it.
   int RedTitle(CListCtrlEx* list, const QString& name) {
+    ShowCell(list, IndexOf(list, name));
     const QImage shown = ac::test::GrabWidget(list->viewport());
     const QRect title = ac::kThumbTitleBox.translated(Cell(list, IndexOf(list, name)).topLeft()) & shown.rect();
     int red = 0;
@@ -147,30 +165,43 @@ protected:
   }
 
   QString m_photos;
+  int m_count = 0;
   std::unique_ptr<DialogAnswers> m_answers;
 };
 
 TEST_F(PreviewJourney, UsedPhotosAreMarkedAndTheOrderPreviewTurnsThePages) {
-  // ---- a new book: A5 portrait with a print cover; its picker places P0..P2 on every page ------
+  // ---- a new book: A5 portrait with a print cover; its picker fills every frame -------------------
+  // (the folder holds one photo more, which stays out of the book)
   m_answers->WhenShown<CBookDlg>("the book chooser", [](CBookDlg* dlg) {
     dlg->TypeList()->setCurrentIndex(1);
     dlg->KindList()->setCurrentIndex(std::max(0, dlg->KindList()->findData(14)));
     QTest::mouseClick(dlg->OkButton(), Qt::LeftButton);
   });
-  m_answers->WhenShown<CAddImageDlg>("the new book's photo picker", [this](CAddImageDlg* dlg) {
+  QString spare;
+  m_answers->WhenShown<CAddImageDlg>("the new book's photo picker", [&](CAddImageDlg* dlg) {
+    ASSERT_NO_FATAL_FAILURE(WritePhotos(Frames() + 1));
+    spare = QStringLiteral("P%1.jpg").arg(m_count - 1);
     CListCtrlEx* list = ShowPhotoFolder(dlg);
-    for (const char* name : {"P0.jpg", "P1.jpg", "P2.jpg"}) Tick(list, QString::fromLatin1(name));
-    EXPECT_EQ(dlg->Strip().Count(), 3);
+    QTest::mouseClick(ac::test::ChildNamed(dlg, QStringLiteral("selectAll")), Qt::LeftButton);
+    Tick(list, spare);  // unticked again
+    EXPECT_EQ(dlg->Strip().Count(), m_count - 1);
     EXPECT_EQ(RedTitle(list, QStringLiteral("P0.jpg")), 0) << "the new book uses no photo yet";
-    QTest::mouseClick(ac::test::ChildNamed(dlg, QStringLiteral("applyAll")), Qt::LeftButton);
+    // Every page when the page in view has room for fewer, else that page.
+    QWidget* all = ac::test::ChildNamed(dlg, QStringLiteral("applyAll"));
+    QWidget* apply = all && all->isEnabled() ? all : ac::test::ChildNamed(dlg, QStringLiteral("applyPage"));
+    ASSERT_NE(apply, nullptr);
+    QTest::mouseClick(apply, Qt::LeftButton);
   });
   ASSERT_EQ(m_frame->MainControlView()->OnBnClickedButtonBook(1), 1);
-  ASSERT_TRUE(WaitFor([&] {
-    int placed = 0;
+  auto placed = [&] {
+    int n = 0;
     for (const auto& p : Editor().Pages())
-      for (const auto& o : p->m_ImageObjList) placed += !o->m_strPath.isEmpty();
-    return m_answers->AllAnswered() && placed > 0 && !QApplication::activeModalWidget();
-  })) << ::testing::PrintToString(m_answers->TakePending());
+      for (const auto& o : p->m_ImageObjList) n += !o->m_strPath.isEmpty();
+    return n;
+  };
+  ASSERT_TRUE(WaitFor([&] { return m_answers->AllAnswered() && placed() > 0 && !QApplication::activeModalWidget(); }))
+      << ::testing::PrintToString(m_answers->TakePending());
+  EXPECT_EQ(placed(), Frames()) << "every frame holds a photo";
 
   // ---- the picker again, from the photo panel: a ticked photo the album uses has a red title ----
   auto* panel = qobject_cast<CSubViewPhotoSelect*>(m_frame->GetSubView(CMainFrame::PhotoSelect));
@@ -180,9 +211,9 @@ TEST_F(PreviewJourney, UsedPhotosAreMarkedAndTheOrderPreviewTurnsThePages) {
   m_answers->WhenShown<CAddImageDlg>("the picker from the photo panel", [&](CAddImageDlg* dlg) {
     CListCtrlEx* list = ShowPhotoFolder(dlg);
     Tick(list, QStringLiteral("P1.jpg"));  // placed in the book
-    Tick(list, QStringLiteral("P4.jpg"));  // not placed
+    Tick(list, spare);                     // not placed
     EXPECT_GT(RedTitle(list, QStringLiteral("P1.jpg")), 5) << "a used photo's title is red";
-    EXPECT_EQ(RedTitle(list, QStringLiteral("P4.jpg")), 0);
+    EXPECT_EQ(RedTitle(list, spare), 0);
     EXPECT_GT(list->GetItem(IndexOf(list, QStringLiteral("P1.jpg")))->m_nUseCount, 0);
     ac::test::GrabToPng(dlg, ac::test::ShotsFolder(), QStringLiteral("journey_picker_used_photo"));
     looked = true;
@@ -208,19 +239,28 @@ TEST_F(PreviewJourney, UsedPhotosAreMarkedAndTheOrderPreviewTurnsThePages) {
   for (const auto& m : m_prompter.Messages()) shown += m.text.toStdString() + "\n";
   ASSERT_EQ(Editor().m_bMakeBookDone, 1) << shown << LogTail();
 
-  // Each turn, by the kind of the unit it starts on: its frames in order.
+  // The turns in the order they played (a new one starts at step 0), keyed by
+  // the kind of the unit each starts on and its last step: its frames in order.
+  std::vector<std::vector<TurnFrame>> played;
+  for (const TurnFrame& f : watch.frames) {
+    if (played.empty() || f.step == 0 || f.kind != played.back().back().kind || f.last != played.back().back().last)
+      played.emplace_back();
+    played.back().push_back(f);
+  }
   std::map<int, std::vector<TurnFrame>> turns;
-  for (const TurnFrame& f : watch.frames) turns[f.kind * 100 + f.last].push_back(f);
-  const int coverOpening = 6 * 100 + 15, coverTurn = 6 * 100 + 30, lastTurn = 10 * 100 + 30;
-  for (int key : {coverOpening, coverTurn, lastTurn}) EXPECT_TRUE(turns.count(key)) << key << " played";
-  EXPECT_GE(turns.size(), 4u) << "the spreads turned over too";
-  for (const auto& [key, t] : turns) {
-    SCOPED_TRACE(key);
+  for (const std::vector<TurnFrame>& t : played) {
+    SCOPED_TRACE(t.front().kind * 100 + t.front().last);
     ASSERT_GE(t.size(), 3u) << "the turn is played frame by frame";
     EXPECT_EQ(t.front().step, 0);
     EXPECT_EQ(t.back().step, t.back().last);
     for (std::size_t i = 1; i < t.size(); ++i) EXPECT_GT(t[i].step, t[i - 1].step);
+    turns.emplace(t.front().kind * 100 + t.front().last, t);  // the first of each kind
   }
+  const int coverOpening = 6 * 100 + 15, coverTurn = 6 * 100 + 30, lastTurn = 10 * 100 + 30;
+  for (int key : {coverOpening, coverTurn, 5 * 100 + 30, lastTurn}) EXPECT_TRUE(turns.count(key)) << key << " played";
+  int spreads = 0;
+  for (const auto& p : Editor().Pages()) spreads += p->m_PageType == PAGETYPE_SPREAD;
+  EXPECT_EQ(int(played.size()), 2 + spreads) << "the opening, the cover's turn and one turn a spread";
   // The closed front cover stands alone on the right before it opens onto the first spread.
   const TurnFrame& closed = turns[coverTurn].front();
   EXPECT_LT(closed.leftLit, 0.01) << "nothing beside the closed front cover";

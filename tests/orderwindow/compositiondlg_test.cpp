@@ -89,13 +89,30 @@ protected:
 TEST_F(CompositionDlgTest, RunsToTheEndAndShowsTheLastPage) {
   CCompositionDlg dlg(Job(3, 0));
   dlg.open();
-  QTRY_VERIFY_WITH_TIMEOUT(!dlg.isVisible(), 30000);
+  QTRY_VERIFY_WITH_TIMEOUT(!dlg.isVisible(), 120000);  // the page turns still to come play first
   EXPECT_EQ(dlg.result(), QDialog::Accepted);
   EXPECT_TRUE(dlg.Result().ok);
   EXPECT_EQ(dlg.PreviewPane()->ShownKind(), 10);
+  EXPECT_FALSE(dlg.PreviewPane()->IsPlaying());
+  EXPECT_EQ(dlg.PreviewPane()->QueuedPreviews(), 0u);
   EXPECT_EQ(dlg.PendingPreviews(), 0u);
   EXPECT_EQ(dlg.ProgressBar()->value(), dlg.ProgressBar()->maximum());
   EXPECT_TRUE(m_prompter.Messages().empty());
+}
+
+// Once the order went through, Esc asks nothing: it only cuts the last page
+// turns short, and the window ends as a success showing the last page.
+TEST_F(CompositionDlgTest, EscDuringTheLastTurnsEndsTheWindowAtOnce) {
+  CCompositionDlg dlg(Job(3, 0));
+  dlg.open();
+  QTRY_VERIFY_WITH_TIMEOUT(dlg.Result().ok, 60000);
+  ASSERT_TRUE(dlg.isVisible());
+  ASSERT_TRUE(dlg.PreviewPane()->IsPlaying()) << "the turns take longer than composing three small spreads";
+  QTest::keyClick(&dlg, Qt::Key_Escape);
+  EXPECT_FALSE(dlg.isVisible());
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  EXPECT_EQ(dlg.PreviewPane()->ShownKind(), 10);
+  EXPECT_TRUE(m_prompter.Messages().empty()) << "no cancel question";
 }
 
 // The loading picture: a 35 x 35 animation of 8 frames, 100 ms each, playing
@@ -239,7 +256,7 @@ TEST_F(CompositionDlgTest, CancelAsksAndNoCarriesOn) {
   QTest::mouseClick(dlg.CancelButton(), Qt::LeftButton);
   ASSERT_EQ(m_prompter.Messages().size(), 1u);
   EXPECT_TRUE(m_prompter.Messages()[0].text.contains(QStringLiteral("編集画面に戻ります")));
-  QTRY_VERIFY_WITH_TIMEOUT(!dlg.isVisible(), 30000);
+  QTRY_VERIFY_WITH_TIMEOUT(!dlg.isVisible(), 120000);  // the page turns still to come play first
   EXPECT_EQ(dlg.result(), QDialog::Accepted);
 }
 
