@@ -72,6 +72,9 @@ protected:
       CCompositionPreview* pane = dlg->PreviewPane();
       connect(pane, &CCompositionPreview::frameShown, this, [this, pane](int kind, int step, int last) {
         const QImage shown = ac::test::GrabWidget(pane);
+        // For reviewers: the front cover turned past the middle onto the first spread.
+        if (kind == 6 && last == 30 && step >= last * 2 / 3 && !m_midTurnSaved)
+          m_midTurnSaved = shown.save(ac::test::ShotsFolder() + QStringLiteral("/journey_composition_cover_turn.png"));
         frames.push_back({kind, step, last, LitShare(shown, 0, shown.width() / 2 - 2),
                           LitShare(shown, shown.width() / 2 + 2, shown.width())});
       });
@@ -82,6 +85,7 @@ protected:
 
 private:
   std::map<QObject*, bool> m_watched;
+  bool m_midTurnSaved = false;
 };
 
 class PreviewJourney : public ac::test::MainWindowTest {
