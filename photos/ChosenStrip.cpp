@@ -21,7 +21,7 @@ bool samePhoto(const CPhotoItem& a, const CPhotoItem& b) {
 
 }  // namespace
 
-bool CChosenStrip::Report(const CPhotoItem& item, bool ticked, const std::function<int(const CPhotoItem&)>& useCount) {
+bool CChosenStrip::Report(const CPhotoItem& item, bool ticked) {
   if (item.IsFolder() || item.m_nState == CPhotoItem::kStateUnusable) {
     // A photo found unreadable after it was ticked leaves the strip.
     const int at = IndexOf(item);
@@ -36,9 +36,7 @@ bool CChosenStrip::Report(const CPhotoItem& item, bool ticked, const std::functi
     return true;
   }
   if (at >= 0) return false;
-  CPhotoItem chosen = item;
-  if (useCount) chosen.m_nUseCount = useCount(item);
-  m_items.push_back(std::move(chosen));
+  m_items.push_back(item);
   AC_LOG("Add FileName : %s", item.m_szFileName);
   return true;
 }

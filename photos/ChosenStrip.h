@@ -19,10 +19,10 @@ class IDownloadQueue;
 class CChosenStrip {
 public:
   // A list reported a tick change of item. Ticked: appended unless it is in
-  // the strip already (its use count taken from useCount when given);
+  // the strip already (with the use count the list's item carries);
   // unticked: removed. Folders and unusable photos change nothing. True when
   // the strip changed.
-  bool Report(const CPhotoItem& item, bool ticked, const std::function<int(const CPhotoItem&)>& useCount = {});
+  bool Report(const CPhotoItem& item, bool ticked);
   // The strip's close mark: removes and returns the photo at index.
   std::optional<CPhotoItem> RemoveAt(int index);
   void Clear() { m_items.clear(); }

@@ -14,96 +14,119 @@ void darken(QPainter& p, const QRect& r, int alpha) {
   if (alpha > 0 && !r.isEmpty()) p.fillRect(r, QColor(0, 0, 0, alpha));
 }
 
+// Where no page is, the pane's black shows.
 QImage blank(int w, int h) {
   QImage img(std::max(1, w), std::max(1, h), QImage::Format_RGB32);
-  img.fill(Qt::white);
+  img.fill(Qt::black);
   return img;
+}
+
+// Draws the columns [from, to) of a u-wide picture at the same place.
+void drawColumns(QPainter& p, const QImage& picture, int from, int to) {
+  if (to > from) p.drawImage(QRect(from, 0, to - from, picture.height()), picture, QRect(from, 0, to - from, picture.height()));
+}
+
+// Draws the columns [from, to) of a u-wide picture squeezed into [left, right).
+void squeezeColumns(QPainter& p, const QImage& picture, int from, int to, int left, int right) {
+  if (to > from && right > left)
+    p.drawImage(QRect(left, 0, right - left, picture.height()), picture, QRect(from, 0, to - from, picture.height()));
 }
 
 }  // namespace
 
-CPreviewAnimation::CPreviewAnimation(const QImage* previous, const QImage* next, int kind, int spineWidth, bool first,
-                                     const QRect& target)
+CPreviewAnimation::CPreviewAnimation(const QImage* turnTo, const QImage* picture, int kind, int spineWidth,
+                                     bool first, const QRect& target)
     : m_spine(std::max(0, spineWidth)), m_first(first), m_out(target) {
-  if (!next || next->isNull()) {
+  if (!picture || picture->isNull()) {
     m_finished = true;
     return;
   }
   const bool cover = kind == kPreviewKindCover;
-  const int pictureWidth = cover ? std::max(1, next->width() - m_spine) : next->width();
-  const RECT fit = GetFitRect(target.left(), target.top(), target.left() + target.width(), target.top() + target.height(),
-                              pictureWidth, next->height());
+  if (cover) m_spine = std::min(m_spine, picture->width() - 1);
+  const int pictureWidth = cover ? std::max(1, picture->width() - m_spine) : picture->width();
+  const RECT fit = GetFitRect(target.left(), target.top(), target.left() + target.width(),
+                              target.top() + target.height(), pictureWidth, picture->height());
   m_out = QRect(fit.left, fit.top, fit.Width(), fit.Height());
   const int u = m_out.width(), v = m_out.height();
   if (u <= 0 || v <= 0) {
     m_finished = true;
     return;
   }
-  const bool hasPrevious = previous && !previous->isNull();
-  if (!hasPrevious) {
+  const bool hasTurn = turnTo && !turnTo->isNull();
+  if (!hasTurn) {
     if (cover) {
       m_mode = CoverOpen;
-      m_cover = *next;
+      m_cover = *picture;
       m_step = first ? 0 : kCoverSteps;
       m_lastStep = kCoverSteps;
     } else {
       m_mode = Still;
-      m_next = next->scaled(u, v, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+      m_from = picture->scaled(u, v, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     return;
   }
   m_mode = PageTurn;
   m_lastStep = kTurnSteps;
   const int half = u / 2;
-  m_next = blank(u, v);
+  m_from = blank(u, v);
   {
-    QPainter p(&m_next);
+    QPainter p(&m_from);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     if (cover) {
-      // Only the front cover, the part right of the spine, on the right page.
-      const int back = (next->width() - m_spine) / 2;
-      p.drawImage(QRect(half, 0, u - half, v), *next, QRect(back + m_spine, 0, next->width() - back - m_spine, next->height()));
+      // The closed book seen from the front: the front cover, the part right
+      // of the spine, on the right; nothing on the left.
+      const int back = (picture->width() - m_spine) / 2;
+      p.drawImage(QRect(half, 0, u - half, v), *picture,
+                  QRect(back + m_spine, 0, picture->width() - back - m_spine, picture->height()));
     } else {
-      p.drawImage(QRect(0, 0, u, v), *next);
+      p.drawImage(QRect(0, 0, u, v), *picture);
     }
   }
-  m_prev = blank(u, v);
+  m_to = blank(u, v);
   {
-    QPainter p(&m_prev);
+    QPainter p(&m_to);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     if (kind == kPreviewKindLastPage) {
-      p.drawImage(QRect(0, 0, half, v), *previous, QRect(0, 0, previous->width() / 2, previous->height()));
+      // The closed book seen from the back: the back cover, the part left of
+      // the spine, on the left; nothing on the right.
+      const int spine = std::clamp(spineWidth, 0, turnTo->width() - 1);
+      const int back = std::max(1, (turnTo->width() - spine) / 2);
+      p.drawImage(QRect(0, 0, half, v), *turnTo, QRect(0, 0, back, turnTo->height()));
     } else {
-      p.drawImage(QRect(0, 0, u, v), *previous);
+      p.drawImage(QRect(0, 0, u, v), *turnTo);
     }
   }
-  // The new page's left half is turned over onto the left page, except for a
-  // cover, which has none.
-  m_turnHasNoLeft = cover;
 }
 
+bool CPreviewAnimation::Animated() const {
+  return m_mode == PageTurn || (m_mode == CoverOpen && m_first);
+}
+
+// The right-hand leaf turns over from right to left about the middle: the
+// fold runs from the right edge (step 0) to the left edge (the last step).
+// Right of the middle the leaf still shows its front, the shown unit's right
+// page squeezed between the middle and the fold and darkening as it rises,
+// with the next unit's right page uncovered beyond the fold; left of the
+// middle it shows its back, the next unit's left page, squeezed between the
+// fold and the middle and brightening as it lands on the shown unit's left page.
 QImage CPreviewAnimation::pageTurnFrame() const {
-  const int u = m_next.width(), v = m_next.height(), half = u / 2;
+  const int u = m_from.width(), v = m_from.height(), half = u / 2;
   const int q = m_step;
   const int x = int(double(kTurnSteps - q) / kTurnSteps * u);
   QImage frame = blank(u, v);
   QPainter p(&frame);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
-  // Underneath: the previous left page, and the new right page being uncovered.
-  p.drawImage(QRect(0, 0, half, v), m_prev, QRect(0, 0, half, v));
-  p.drawImage(QRect(half, 0, u - half, v), m_next, QRect(half, 0, u - half, v));
-  if (x >= half) {
-    // The turning sheet still on the right: the previous right page, squeezed.
-    const QRect to(half, 0, x - half, v);
-    p.drawImage(to, m_prev, QRect(half, 0, u - half, v));
-    darken(p, to, int(double(q) / kTurnSteps * 255));
+  drawColumns(p, m_from, 0, std::min(x, half));
+  if (x > half) {
+    drawColumns(p, m_to, x, u);
+    squeezeColumns(p, m_from, half, u, half, x);
+    darken(p, QRect(half, 0, x - half, v), int(double(q) / kTurnSteps * 255));
   } else {
-    // Past the middle: the back of the sheet, the new left page, squeezed.
+    drawColumns(p, m_to, half, u);
     const int alpha = int(double(kTurnSteps - q) / kTurnSteps * 255);
-    if (alpha < 255 && !m_turnHasNoLeft) {
-      const QRect to(x, 0, half - x, v);
-      p.drawImage(to, m_next, QRect(0, 0, half, v));
-      darken(p, to, alpha);
+    if (alpha < 255) {
+      squeezeColumns(p, m_to, 0, half, x, half);
+      darken(p, QRect(x, 0, half - x, v), alpha);
     }
   }
   return frame;
@@ -130,7 +153,7 @@ QImage CPreviewAnimation::coverFrame() const {
     darken(p, to, int(double(t) / kCoverSteps * 255));
   }
   if (frontNow > 0) {
-    const QRect to(backU + spineNow, 0, frontNow, v);
+    const QRect to(backU + spineNow, 0, std::min(frontNow, u - backU - spineNow), v);
     p.drawImage(to, m_cover, QRect(back + m_spine, 0, W - back - m_spine, H));
     darken(p, to, int(double(kCoverSteps - t) / kCoverSteps * 255));
   }
@@ -139,7 +162,7 @@ QImage CPreviewAnimation::coverFrame() const {
 
 QImage CPreviewAnimation::Frame() const {
   switch (m_mode) {
-    case Still: return m_next;
+    case Still: return m_from;
     case PageTurn: return pageTurnFrame();
     case CoverOpen: return coverFrame();
     case None: break;
@@ -150,28 +173,25 @@ QImage CPreviewAnimation::Frame() const {
 int CPreviewAnimation::DrawFrame(QPainter& painter) {
   if (m_mode == None) return 0;
   painter.drawImage(m_out.topLeft(), Frame());
-  if (m_mode == CoverOpen) {
-    // The back cover alone, and the opened cover at the end of a first showing, stay a second.
-    if (m_step == 0 && m_spine > 0) return kHoldMs;
-    if (m_step >= m_lastStep && m_first) return kHoldMs;
+  if (m_mode == CoverOpen && m_first) {
+    // The back cover alone, before anything opens out of it, and the opened
+    // cover at the end of its first showing stay a second.
+    if (m_step == 0 || m_step >= m_lastStep) return kHoldMs;
   }
   if (m_mode == PageTurn && m_step >= m_lastStep) return kHoldMs;
   return 0;
 }
 
-void CPreviewAnimation::Advance(qint64 frameMs) {
+void CPreviewAnimation::Advance(qint64 lateMs) {
   if (m_finished) return;
   if (m_step >= m_lastStep) {
     m_finished = true;
     return;
   }
-  m_step = int(std::min<qint64>(m_lastStep, m_step + 1 + std::max<qint64>(0, frameMs) / 100));
+  m_step = int(std::min<qint64>(m_lastStep, m_step + 1 + std::max<qint64>(0, lateMs) / 100));
 }
 
-QRect DrawPreviewImage(QPainter& painter, const QImage* previous, const QImage* next, int kind, int spineWidth,
-                       bool first, const QRect& target) {
-  CPreviewAnimation animation(previous, next, kind, spineWidth, first, target);
-  animation.Advance(1000000);  // straight to the last step
-  animation.DrawFrame(painter);
-  return animation.OutRect();
+void CPreviewAnimation::SkipToEnd() {
+  m_step = m_lastStep;
+  m_finished = true;
 }

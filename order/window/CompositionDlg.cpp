@@ -12,6 +12,7 @@
 #include <QMovie>
 #include <QPainter>
 #include <QProgressBar>
+#include <QTimer>
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
@@ -19,10 +20,21 @@
 
 using namespace ac;
 
+namespace {
+// A turn's frames follow each other this often; a frame shown late moves
+// the turn on by one more step for every full 100 ms.
+constexpr int kFrameMs = 33;
+}  // namespace
+
 CCompositionPreview::CCompositionPreview(QWidget* parent) : QWidget(parent) {
   setMinimumSize(320, 200);
   setAttribute(Qt::WA_OpaquePaintEvent);
+  m_pFrameTimer = new QTimer(this);
+  m_pFrameTimer->setSingleShot(true);
+  connect(m_pFrameTimer, &QTimer::timeout, this, &CCompositionPreview::OnFrameTimer);
 }
+
+CCompositionPreview::~CCompositionPreview() = default;
 
 void CCompositionPreview::SetLoadingMovie(const QString& path) {
   delete m_pLoading;
@@ -46,12 +58,28 @@ void CCompositionPreview::SetBook(int spineWidth, int coverWidth, bool repeatOrd
 
 void CCompositionPreview::ShowPreview(int kind, const QImage& image) {
   m_queue.emplace_back(kind, image);
-  update();
+  if (!m_anim) Pump();
 }
 
 void CCompositionPreview::Flush() {
-  while (TakeNext()) {
+  if (m_anim) {
+    m_pFrameTimer->stop();
+    m_anim->SkipToEnd();
+    ShowFrame();
+    m_anim.reset();
   }
+  while (TakeNext(false)) {
+  }
+  update();
+}
+
+void CCompositionPreview::Pump() {
+  // A window nobody sees shows each picture at once.
+  const bool animate = isVisible() && !window()->isMinimized();
+  while (!m_anim && TakeNext(animate)) {
+  }
+  update();
+  if (!m_anim) emit caughtUp();
 }
 
 void CCompositionPreview::StopLoadingPicture() {
@@ -61,7 +89,7 @@ void CCompositionPreview::StopLoadingPicture() {
   m_pLoading = nullptr;
 }
 
-bool CCompositionPreview::TakeNext() {
+bool CCompositionPreview::TakeNext(bool animate) {
   if (m_queue.empty() || width() <= 0 || height() <= 0) return false;
   const QRect area = rect();
   if (m_bRepeat) {
@@ -83,13 +111,15 @@ bool CCompositionPreview::TakeNext() {
     return true;
   }
   const int kind = m_queue.front().first;
-  const QImage& picture = m_queue.front().second;
+  const QImage picture = m_queue.front().second;
   StopLoadingPicture();
-  const QImage* second = nullptr;
+  // The unit the page turns to: the kept cover closes the book after the
+  // last unit; the cover shown the first time opens alone.
+  QImage turnTo;
   if (kind == kPreviewKindLastPage)
-    second = m_cover.isNull() ? nullptr : &m_cover;
+    turnTo = m_cover;
   else if (!(kind == kPreviewKindCover && !m_bCoverShown) && m_queue.size() > 1)
-    second = &m_queue[1].second;
+    turnTo = m_queue[1].second;
   if (picture.isNull()) return false;
   // The spine in the preview's pixels: the cover picture is the whole cover spread scaled down.
   int spine = 0;
@@ -97,22 +127,45 @@ bool CCompositionPreview::TakeNext() {
     const QImage& cover = kind == kPreviewKindCover ? picture : m_cover;
     if (!cover.isNull()) spine = int(std::lround(double(m_nSpine) * cover.width() / double(m_nCoverWidth + m_nSpine)));
   }
-  QImage screen(size(), QImage::Format_RGB32);
-  screen.fill(Qt::black);
-  QPainter p(&screen);
-  p.setRenderHint(QPainter::SmoothPixmapTransform);
-  DrawPreviewImage(p, second, &picture, kind, spine, !m_bCoverShown, area);
-  p.end();
-  m_screen = std::move(screen);
+  m_anim = std::make_unique<CPreviewAnimation>(turnTo.isNull() ? nullptr : &turnTo, &picture, kind, spine,
+                                               !m_bCoverShown, area);
+  m_animKind = kind;
   m_kind = kind;
+  if (!animate || !m_anim->Animated()) m_anim->SkipToEnd();
+  ShowFrame();
+  if (m_anim->Finished()) m_anim.reset();
   if (!m_bCoverShown && kind == kPreviewKindCover) {
     m_bCoverShown = true;  // the cover alone first; it stays to be paired with the first unit
     return true;
   }
-  if (!second) return false;  // this unit waits for the next one
+  if (turnTo.isNull()) return false;  // this unit waits for the next one
   if (kind == kPreviewKindCover) m_cover = picture;
   m_queue.pop_front();
   return true;
+}
+
+void CCompositionPreview::ShowFrame() {
+  QImage screen(size(), QImage::Format_RGB32);
+  screen.fill(Qt::black);
+  QPainter p(&screen);
+  const int hold = m_anim->DrawFrame(p);
+  p.end();
+  m_screen = std::move(screen);
+  update();
+  if (m_anim->Finished()) return;
+  emit frameShown(m_animKind, m_anim->Step(), m_anim->LastStep());
+  m_frameDue = std::max(kFrameMs, hold);
+  m_frameClock.start();
+  m_pFrameTimer->start(m_frameDue);
+}
+
+void CCompositionPreview::OnFrameTimer() {
+  if (!m_anim) return;
+  const qint64 late = m_frameClock.elapsed() - m_frameDue;
+  m_anim->Advance(late);
+  if (!m_anim->Finished()) return ShowFrame();
+  m_anim.reset();
+  Pump();
 }
 
 void CCompositionPreview::DrawNotice(QPainter& p) {
@@ -133,8 +186,6 @@ void CCompositionPreview::DrawNotice(QPainter& p) {
 
 void CCompositionPreview::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  // One step a paint; while more have arrived than were shown, another paint follows.
-  if (TakeNext() && m_queue.size() > 1) update();
   if (m_screen.isNull()) return DrawNotice(p);
   StopLoadingPicture();
   p.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -258,7 +309,20 @@ void CCompositionDlg::OnFinished(const CompositionResult& r) {
   }
   m_pCancel->setEnabled(false);
   OnPreviewQueued();
-  m_pPreview->Flush();  // the last page is shown before the window ends
+  // The last page is shown before the window ends: the turns still to come
+  // play first while the window is in view.
+  if (m_pPreview->IsPlaying() && isVisible() && !isMinimized()) {
+    m_bShowingLast = true;
+    connect(m_pPreview, &CCompositionPreview::caughtUp, this, &CCompositionDlg::EndAccepted);
+    return;
+  }
+  EndAccepted();
+}
+
+void CCompositionDlg::EndAccepted() {
+  m_bShowingLast = false;
+  disconnect(m_pPreview, &CCompositionPreview::caughtUp, this, &CCompositionDlg::EndAccepted);
+  m_pPreview->Flush();
   done(QDialog::Accepted);
 }
 
@@ -289,4 +353,8 @@ void CCompositionDlg::OnBnClickedCancel() {
   if (m_pWorker->Finished()) OnFinished(m_pWorker->Result());  // it ended while we asked
 }
 
-void CCompositionDlg::reject() { OnBnClickedCancel(); }
+void CCompositionDlg::reject() {
+  // Once the order went through, closing only cuts the last turns short.
+  if (m_bShowingLast) return EndAccepted();
+  OnBnClickedCancel();
+}

@@ -3,7 +3,9 @@
 // progress, the pages just composed and the remaining time, and asks before
 // cancelling. The worker reports through queued calls only, so a window that
 // is hidden or minimised never holds the order up; previews wait in a queue
-// behind a mutex until the window paints the newest one.
+// behind a mutex until the window takes them over into its preview pane.
+// Once the order went through, the window ends when the pane has shown the
+// last page.
 #include "order/CompositionWorker.h"
 
 #include <QDialog>
@@ -13,53 +15,80 @@
 #include <memory>
 #include <mutex>
 
+class CPreviewAnimation;
 class CxSkinButton;
 class QLabel;
 class QMovie;
 class QProgressBar;
+class QTimer;
 
-// The preview pane: each composed unit drawn as an open book, paired with
-// the unit after it (the last one with the cover), or, for a repeat order,
-// each composed picture fitted into the pane. Before the first one arrives
-// it shows the notice to check every page and the loading animation.
+// The preview pane: each composed unit drawn as an open book, its page
+// turned onto the unit after it (the cover opening onto the first spread,
+// the last spread closed under the back cover), or, for a repeat order, each
+// composed picture fitted into the pane. The turns play from a timer, one
+// after the other, as the units arrive. Before the first one arrives it
+// shows the notice to check every page and the loading animation.
 class CCompositionPreview : public QWidget {
   Q_OBJECT
 public:
   explicit CCompositionPreview(QWidget* parent = nullptr);
+  ~CCompositionPreview() override;
   // The loading picture (an animated GIF), played over the notice.
   void SetLoadingMovie(const QString& path);
   // The cover's spine and the cover's width without it, in print pixels
   // (no spine: 0); a repeat order shows each picture alone.
   void SetBook(int spineWidth, int coverWidth, bool repeatOrder);
-  // Queues a composed picture; the pane takes it up as it paints.
+  // Queues a composed picture; the pane takes it up once the turn playing has ended.
   void ShowPreview(int kind, const QImage& image);
-  // Takes up the queue as far as it goes without painting (a hidden window).
+  // Takes up the queue as far as it goes at once: the turn playing jumps to
+  // its end, and the rest shows without turning (a hidden window, or one closing).
   void Flush();
   // The kind of the picture shown last (0 before any).
   int ShownKind() const { return m_kind; }
   bool IsLoading() const { return m_kind == 0; }
   size_t QueuedPreviews() const { return m_queue.size(); }
+  // A page turn or the cover's opening is playing.
+  bool IsPlaying() const { return m_anim != nullptr; }
   // The loading animation while it plays (null once a page shows).
   const QMovie* LoadingMovie() const { return m_pLoading; }
+
+signals:
+  // A frame of a turn or of the cover's opening was shown: the kind of the
+  // unit it starts on, the step, and the last step.
+  void frameShown(int kind, int step, int lastStep);
+  // Every picture that came has been shown as far as it can be (the rest
+  // waits for the unit after it).
+  void caughtUp();
 
 protected:
   void paintEvent(QPaintEvent* event) override;
 
 private:
   // One step of the queue: true when a new picture of the pane was made.
-  bool TakeNext();
+  // With animate a turn starts playing instead of showing its end at once.
+  bool TakeNext(bool animate);
+  // Takes up the queue until a turn plays or nothing more can be shown.
+  void Pump();
+  // The turn's next frame, when its time has come.
+  void OnFrameTimer();
+  void ShowFrame();
   void StopLoadingPicture();
   void DrawNotice(QPainter& p);
 
   QMovie* m_pLoading = nullptr;
   std::deque<std::pair<int, QImage>> m_queue;
-  QImage m_cover;          // the cover once its entry left the queue: paired with the last unit
+  QImage m_cover;          // the cover once its entry left the queue: closes the book after the last unit
   bool m_bCoverShown = false;
   QImage m_screen;         // the pane as last drawn with a preview
   int m_kind = 0;
   int m_nSpine = 0;
   int m_nCoverWidth = 0;
   bool m_bRepeat = false;
+  std::unique_ptr<CPreviewAnimation> m_anim;  // the turn playing
+  int m_animKind = 0;
+  QTimer* m_pFrameTimer = nullptr;
+  QElapsedTimer m_frameClock;  // since the frame shown
+  int m_frameDue = 0;          // how long that frame was meant to stay
 };
 
 class CCompositionDlg : public QDialog {
@@ -89,6 +118,8 @@ private:
   void OnProgress(const ac::CompositionProgress& p);
   void OnPreviewQueued();
   void OnFinished(const ac::CompositionResult& r);
+  // The order went through: the window ends once the pane has shown the last page.
+  void EndAccepted();
 
   ac::CompositionJob m_job;
   std::unique_ptr<ac::CompositionWorker> m_pWorker;
@@ -107,4 +138,5 @@ private:
   int m_nTimer = 0;
   bool m_bAsking = false;
   bool m_bEnded = false;
+  bool m_bShowingLast = false;  // ended well; the last turns are playing
 };

@@ -215,7 +215,11 @@ void CAddImageDlg::onItemReported(CBaseFrame* frame, int index) {
   }
   if (item->IsFolder()) return;
   const bool ticked = frame->PhotoList()->IsTicked(index);
-  if (!m_strip.Report(*item, ticked, m_useCount)) return;
+  // A ticked photo is looked up in the album once: its title in the list
+  // turns red and its strip picture says "Duplication" when the album uses it.
+  if (ticked && m_useCount && item->m_nUseCount == 0 && item->m_nState != CPhotoItem::kStateUnusable)
+    frame->PhotoList()->SetUseCount(index, m_useCount(*item));
+  if (!m_strip.Report(*item, ticked)) return;
   if (ticked) {
     const int at = m_strip.IndexOf(*item);
     const bool used = at >= 0 && m_strip.Items()[size_t(at)].m_nUseCount != 0;

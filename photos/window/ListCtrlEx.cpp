@@ -264,6 +264,13 @@ void CListCtrlEx::ScrollToItem(int index) {
   if (delta != 0) verticalScrollBar()->setValue(verticalScrollBar()->value() + delta);
 }
 
+void CListCtrlEx::SetUseCount(int index, int count) {
+  if (index < 0 || index >= m_list.Count()) return;
+  m_list.Item(index).m_nUseCount = count;
+  const QRect cell = ac::CThumbList::CellRect(index, columns(), ac::ThumbSpacing(m_list.Kind()));
+  viewport()->update(cell.translated(0, -verticalScrollBar()->value()));
+}
+
 void CListCtrlEx::report(const std::vector<int>& indices) {
   for (int i : indices) emit itemReported(i);
 }

@@ -61,6 +61,9 @@ public:
   bool ThumbnailsRunning() const;
   // Ticks the photos of the given paths (the dialog's strip holds them).
   void TickPaths(const std::vector<QString>& paths);
+  // How many photo objects of the album use an item's photo (a ticked one's
+  // title is red when it is not 0).
+  void SetUseCount(int index, int count);
 
   void EnsureVisibleByName(const QString& name);
   void ScrollToItem(int index);

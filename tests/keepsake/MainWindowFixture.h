@@ -147,6 +147,19 @@ protected:
     m_outer = m_frame->KeepsakeView();
     m_view = m_outer->EditView();
   }
+  // The main window against the demo fixtures, ready for a customer's
+  // short book: a stand-alone start, the program's log, the fake web views,
+  // no work of an earlier run, a book of 4 pages at least.
+  void OpenDemoFrame() {
+    ASSERT_NO_FATAL_FAILURE(StartService(20000));
+    ac::SetPrompter(&m_prompter);
+    ASSERT_NO_FATAL_FAILURE(StartLog());
+    UseFakeWebViews();
+    ClearWork();
+    ASSERT_NO_FATAL_FAILURE(PrepareStandAloneStart());
+    OpenFrame();
+    m_outer->m_stDefaultParam.m_dwPageMin = 4;  // a short book keeps the order quick
+  }
   void TearDown() override {
     m_frame.reset();
     StandInWindowTest::TearDown();

@@ -53,14 +53,7 @@ QString WritePhoto(const QString& folder, int n) {
 class BookChange : public ac::test::MainWindowTest {
 protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(StartService(20000));
-    ac::SetPrompter(&m_prompter);
-    ASSERT_NO_FATAL_FAILURE(StartLog());
-    UseFakeWebViews();
-    ClearWork();
-    ASSERT_NO_FATAL_FAILURE(PrepareStandAloneStart());
-    OpenFrame();
-    m_outer->m_stDefaultParam.m_dwPageMin = 4;  // a short book keeps the order quick
+    ASSERT_NO_FATAL_FAILURE(OpenDemoFrame());
     m_view->Dialogs().m_onPickerShown = [](CAddImageDlg& dlg) { QTimer::singleShot(0, &dlg, [&dlg] { dlg.reject(); }); };
   }
   // The chooser's lists, as a user picks them, once the tool bar shows it.

@@ -17,6 +17,9 @@
 #include <QFile>
 #include <QPainter>
 
+#include <string>
+#include <vector>
+
 using namespace ac::test;
 
 
@@ -294,31 +297,130 @@ TEST_F(MaskPack, BlendMaskImage) {
   EXPECT_EQ(QColor(out.pixel(100, 90)).green(), 200);
 }
 
-TEST(PreviewAnimation, PageTurn) {
+namespace {
+
+// A picture of vertical bands of plain colour, each {from, to, colour}.
+struct Band {
+  int from, to;
+  QColor colour;
+};
+QImage banded(int w, int h, std::initializer_list<Band> bands) {
+  QImage img = filled(w, h, Qt::black);
+  QPainter p(&img);
+  for (const Band& b : bands) p.fillRect(b.from, 0, b.to - b.from, h, b.colour);
+  return img;
+}
+// A colour under black of the given alpha.
+QColor darkened(QColor c, int alpha) {
+  auto ch = [alpha](int v) { return v * (255 - alpha) / 255; };
+  return QColor(ch(c.red()), ch(c.green()), ch(c.blue()));
+}
+// The bands a frame should show, each away from its edges (the squeezed
+// pages are scaled smoothly), within a small tolerance; empty when it does.
+std::string BandsDiffer(const QImage& frame, const std::vector<Band>& bands) {
+  std::string out;
+  for (const Band& b : bands)
+    for (int x = b.from + 2; x < b.to - 2; x += 3)
+      for (int y : {2, frame.height() / 2, frame.height() - 3}) {
+        const QColor c = frame.pixelColor(x, y);
+        if (std::abs(c.red() - b.colour.red()) > 6 || std::abs(c.green() - b.colour.green()) > 6 ||
+            std::abs(c.blue() - b.colour.blue()) > 6) {
+          out += "(" + std::to_string(x) + "," + std::to_string(y) + ") is " + c.name().toStdString() + ", not " +
+                 b.colour.name().toStdString() + "\n";
+          return out;
+        }
+      }
+  return out;
+}
+// The animation moved on to a step (every frame shown in time).
+void StepTo(CPreviewAnimation& a, int step) {
+  while (a.Step() < step && !a.Finished()) a.Advance(0);
+}
+
+}  // namespace
+
+// A page of a real book turned, frame by frame: the shown unit's right page
+// rises from the right edge and darkens as it nears the middle, uncovering
+// the next unit's right page; past the middle its back, the next unit's left
+// page, lands on the left and brightens. The closed front cover opens onto
+// the first spread (nothing left of it before), and the back cover closes
+// over the last spread and then lies on the left (nothing right of it).
+TEST(PreviewAnimation, PageTurnsShowARealBook) {
+  const QColor grey(128, 128, 128);
+  // Two spreads (left page | right page) and a cover spread: back | spine 20 | front.
+  const QImage first = banded(200, 100, {{0, 100, Qt::yellow}, {100, 200, Qt::cyan}});
+  const QImage second = banded(200, 100, {{0, 100, Qt::magenta}, {100, 200, Qt::green}});
+  const QImage cover = banded(220, 100, {{0, 100, Qt::red}, {100, 120, grey}, {120, 220, Qt::blue}});
+  const QRect target(0, 0, 400, 300);
+  // Step 10 puts the fold at 266, step 20 at 133; both darken by 85.
+  struct Frame {
+    int step;
+    std::vector<Band> bands;
+  };
+  struct Turn {
+    const char* what;
+    const QImage* picture;
+    const QImage* turnTo;
+    int kind, spine;
+    std::vector<Frame> frames;
+  };
+  const std::vector<Turn> turns = {
+      {"a spread onto the next", &first, &second, 1, 0,
+       {{0, {{0, 200, Qt::yellow}, {200, 400, Qt::cyan}}},
+        {10, {{0, 200, Qt::yellow}, {200, 266, darkened(Qt::cyan, 85)}, {266, 400, Qt::green}}},
+        {20, {{0, 133, Qt::yellow}, {133, 200, darkened(Qt::magenta, 85)}, {200, 400, Qt::green}}},
+        {30, {{0, 200, Qt::magenta}, {200, 400, Qt::green}}}}},
+      {"the front cover onto the first spread", &cover, &first, kPreviewKindCover, 20,
+       {{0, {{0, 200, Qt::black}, {200, 400, Qt::blue}}},
+        {10, {{0, 200, Qt::black}, {200, 266, darkened(Qt::blue, 85)}, {266, 400, Qt::cyan}}},
+        {20, {{0, 133, Qt::black}, {133, 200, darkened(Qt::yellow, 85)}, {200, 400, Qt::cyan}}},
+        {30, {{0, 200, Qt::yellow}, {200, 400, Qt::cyan}}}}},
+      {"the last spread closed under the back cover", &second, &cover, kPreviewKindLastPage, 20,
+       {{0, {{0, 200, Qt::magenta}, {200, 400, Qt::green}}},
+        {10, {{0, 200, Qt::magenta}, {200, 266, darkened(Qt::green, 85)}, {266, 400, Qt::black}}},
+        {20, {{0, 133, Qt::magenta}, {133, 200, darkened(Qt::red, 85)}, {200, 400, Qt::black}}},
+        {30, {{0, 200, Qt::red}, {200, 400, Qt::black}}}}},
+  };
+  for (const Turn& t : turns) {
+    SCOPED_TRACE(t.what);
+    CPreviewAnimation turn(t.turnTo, t.picture, t.kind, t.spine, false, target);
+    EXPECT_TRUE(turn.Animated());
+    EXPECT_EQ(turn.OutRect(), QRect(0, 50, 400, 200));  // fitted and centred
+    for (const Frame& f : t.frames) {
+      SCOPED_TRACE(f.step);
+      StepTo(turn, f.step);
+      ASSERT_EQ(turn.Step(), f.step);
+      EXPECT_EQ(BandsDiffer(turn.Frame(), f.bands), "");
+    }
+    // Drawn at its place in the pane, the last frame held a second.
+    QImage pane = filled(400, 300, Qt::white);
+    QPainter p(&pane);
+    EXPECT_EQ(turn.DrawFrame(p), 1000);
+    p.end();
+    EXPECT_EQ(pane.pixelColor(100, 20), QColor(Qt::white));
+    EXPECT_EQ(BandsDiffer(pane.copy(0, 50, 400, 200), t.frames.back().bands), "");
+    turn.Advance(0);
+    EXPECT_TRUE(turn.Finished());
+  }
+}
+
+// The turn keeps its time: one step a frame, one more for every full 100 ms
+// a frame was late; a turn skipped to its end shows its last frame.
+TEST(PreviewAnimation, StepsFollowTheClock) {
   const QImage prev = filled(200, 100, Qt::blue), next = filled(200, 100, Qt::yellow);
-  const QRect target(0, 0, 400, 400);
-  CPreviewAnimation turn(&prev, &next, 1, 0, false, target);
-  EXPECT_EQ(turn.OutRect(), QRect(0, 100, 400, 200));
-  EXPECT_LE(MaxChannelDiff(turn.Frame(), filled(400, 200, Qt::blue)), 1);  // starts on the previous page
-  turn.Advance(250);                                                         // a slow frame skips two steps
-  turn.Advance(0);
-  const QImage middle = turn.Frame();
-  EXPECT_EQ(middle.pixelColor(399, 100), QColor(Qt::yellow));  // the new right page is uncovered first
-  EXPECT_EQ(middle.pixelColor(0, 100), QColor(Qt::blue));
+  CPreviewAnimation turn(&next, &prev, 1, 0, false, QRect(0, 0, 400, 400));
+  turn.Advance(250);  // a late frame skips two steps
+  EXPECT_EQ(turn.Step(), 3);
   int frames = 0;
   while (!turn.Finished() && frames < 100) {
     turn.Advance(0);
     ++frames;
   }
-  EXPECT_EQ(frames, 27);
-  EXPECT_LE(MaxChannelDiff(turn.Frame(), filled(400, 200, Qt::yellow)), 1);
-
-  QImage screen = filled(400, 400, Qt::white);
-  QPainter p(&screen);
-  EXPECT_EQ(DrawPreviewImage(p, &prev, &next, 1, 0, false, target), QRect(0, 100, 400, 200));
-  p.end();
-  EXPECT_EQ(screen.pixelColor(200, 200), QColor(Qt::yellow));
-  EXPECT_EQ(screen.pixelColor(200, 50), QColor(Qt::white));
+  EXPECT_EQ(frames, 28);  // 27 steps to the last, then the end
+  CPreviewAnimation skipped(&next, &prev, 1, 0, false, QRect(0, 0, 400, 400));
+  skipped.SkipToEnd();
+  EXPECT_TRUE(skipped.Finished());
+  EXPECT_LE(MaxChannelDiff(skipped.Frame(), filled(400, 200, Qt::yellow)), 1);
 }
 
 TEST(PreviewAnimation, CoverAndEdgeCases) {
@@ -330,7 +432,10 @@ TEST(PreviewAnimation, CoverAndEdgeCases) {
     p.fillRect(120, 0, 100, 100, Qt::blue);
   }
   CPreviewAnimation opening(nullptr, &cover, kPreviewKindCover, 20, true, QRect(0, 0, 200, 100));
+  EXPECT_TRUE(opening.Animated());
   EXPECT_EQ(opening.OutRect(), QRect(0, 0, 200, 100));
+  // The back cover with its spine alone, nothing beside it yet.
+  EXPECT_EQ(BandsDiffer(opening.Frame(), {{0, 100, Qt::red}, {100, 120, Qt::green}, {120, 200, Qt::black}}), "");
   QImage screen = filled(200, 100, Qt::white);
   QPainter p(&screen);
   EXPECT_EQ(opening.DrawFrame(p), 1000);  // the back cover alone is held
@@ -342,12 +447,17 @@ TEST(PreviewAnimation, CoverAndEdgeCases) {
   EXPECT_EQ(steps, 16);
   EXPECT_EQ(opening.DrawFrame(p), 1000);  // so is the opened cover the first time
   p.end();
-  EXPECT_EQ(screen.pixelColor(50, 50), QColor(Qt::red));
-  EXPECT_EQ(screen.pixelColor(150, 50), QColor(Qt::blue));
+  EXPECT_EQ(BandsDiffer(screen, {{0, 100, Qt::red}, {100, 200, Qt::blue}}), "");
 
   CPreviewAnimation again(nullptr, &cover, kPreviewKindCover, 20, false, QRect(0, 0, 200, 100));
+  EXPECT_FALSE(again.Animated());  // later covers show without opening
   again.Advance(0);
-  EXPECT_TRUE(again.Finished());  // later covers show without opening
+  EXPECT_TRUE(again.Finished());
+
+  const QImage page = filled(200, 100, Qt::blue);
+  CPreviewAnimation alone(nullptr, &page, 1, 0, false, QRect(0, 0, 400, 400));
+  EXPECT_FALSE(alone.Animated());  // a unit waiting for the next shows as it is
+  EXPECT_LE(MaxChannelDiff(alone.Frame(), filled(400, 200, Qt::blue)), 1);
 
   const QRect target(5, 5, 50, 50);
   CPreviewAnimation none(nullptr, nullptr, 1, 0, false, target);

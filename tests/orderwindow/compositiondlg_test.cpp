@@ -20,6 +20,7 @@
 #include <QMovie>
 #include <QPainter>
 #include <QProgressBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <thread>
 
@@ -98,13 +99,30 @@ protected:
 TEST_F(CompositionDlgTest, RunsToTheEndAndShowsTheLastPage) {
   CCompositionDlg dlg(Job(3, 0));
   dlg.open();
-  QTRY_VERIFY_WITH_TIMEOUT(!dlg.isVisible(), 30000);
+  QTRY_VERIFY_WITH_TIMEOUT(!dlg.isVisible(), 120000);  // the page turns still to come play first
   EXPECT_EQ(dlg.result(), QDialog::Accepted);
   EXPECT_TRUE(dlg.Result().ok);
   EXPECT_EQ(dlg.PreviewPane()->ShownKind(), 10);
+  EXPECT_FALSE(dlg.PreviewPane()->IsPlaying());
+  EXPECT_EQ(dlg.PreviewPane()->QueuedPreviews(), 0u);
   EXPECT_EQ(dlg.PendingPreviews(), 0u);
   EXPECT_EQ(dlg.ProgressBar()->value(), dlg.ProgressBar()->maximum());
   EXPECT_TRUE(m_prompter.Messages().empty());
+}
+
+// Once the order went through, Esc asks nothing: it only cuts the last page
+// turns short, and the window ends as a success showing the last page.
+TEST_F(CompositionDlgTest, EscDuringTheLastTurnsEndsTheWindowAtOnce) {
+  CCompositionDlg dlg(Job(3, 0));
+  dlg.open();
+  QTRY_VERIFY_WITH_TIMEOUT(dlg.Result().ok, 60000);
+  ASSERT_TRUE(dlg.isVisible());
+  ASSERT_TRUE(dlg.PreviewPane()->IsPlaying()) << "the turns take longer than composing three small spreads";
+  QTest::keyClick(&dlg, Qt::Key_Escape);
+  EXPECT_FALSE(dlg.isVisible());
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  EXPECT_EQ(dlg.PreviewPane()->ShownKind(), 10);
+  EXPECT_TRUE(m_prompter.Messages().empty()) << "no cancel question";
 }
 
 // The loading picture: a 35 x 35 animation of 8 frames, 100 ms each, playing
@@ -180,9 +198,63 @@ TEST(CompositionPreviewPane, PairsUnitsIntoTheBook) {
     EXPECT_EQ(pane.ShownKind(), st.shownKind);
     EXPECT_EQ(pane.QueuedPreviews(), st.queued);
   }
+  // The book closed under its back cover: the cover on the left, nothing on the right.
   const QImage last = ac::test::GrabWidget(&pane);
-  EXPECT_EQ(last.pixel(300, 150) | 0xFF000000, QColor(Qt::red).rgb());
+  EXPECT_EQ(last.pixel(100, 150) | 0xFF000000, QColor(Qt::blue).rgb());
+  EXPECT_EQ(last.pixel(300, 150) | 0xFF000000, 0xFF000000u);
   EXPECT_EQ(last.pixel(2, 2) | 0xFF000000, 0xFF000000u) << "black outside the book";
+}
+
+// The turns play from the pane's own timer, frame after frame, each once the
+// one before has ended: the cover opening out of its back cover, then the
+// closed front cover (nothing left of it) opening onto the first spread.
+TEST(CompositionPreviewPane, PlaysThePageTurns) {
+  CCompositionPreview pane;
+  pane.resize(400, 300);
+  pane.SetBook(20, 400, false);
+  pane.show();
+  QImage cover(420, 100, QImage::Format_RGB32);
+  cover.fill(Qt::red);  // the back cover
+  {
+    QPainter p(&cover);
+    p.fillRect(210, 0, 210, 100, Qt::blue);  // the front cover, right of the spine
+  }
+  QImage spread(200, 100, QImage::Format_RGB32);
+  spread.fill(Qt::green);
+  struct Shown {
+    int kind, step, last;
+    QRgb left, right;  // the pane's colour at the middle of each half
+  };
+  std::vector<Shown> shown;
+  QObject::connect(&pane, &CCompositionPreview::frameShown, &pane, [&](int kind, int step, int last) {
+    const QImage now = ac::test::GrabWidget(&pane);
+    shown.push_back({kind, step, last, now.pixel(100, 150) | 0xFF000000, now.pixel(300, 150) | 0xFF000000});
+  });
+  QSignalSpy caughtUp(&pane, &CCompositionPreview::caughtUp);
+  pane.ShowPreview(6, cover);
+  EXPECT_TRUE(pane.IsPlaying());
+  ASSERT_TRUE(caughtUp.wait(20000));
+  ASSERT_GE(shown.size(), 2u);
+  EXPECT_EQ(shown.front().step, 0);
+  EXPECT_EQ(shown.back().step, 15) << "the cover opened";
+  EXPECT_EQ(shown.back().right, QColor(Qt::blue).rgb());
+
+  shown.clear();
+  caughtUp.clear();
+  pane.ShowPreview(5, spread);
+  ASSERT_TRUE(caughtUp.wait(20000));
+  ASSERT_GE(shown.size(), 5u) << "the turn played frame by frame";
+  EXPECT_EQ(shown.front().kind, 6);
+  EXPECT_EQ(shown.front().step, 0);
+  EXPECT_EQ(shown.front().last, 30);
+  EXPECT_EQ(shown.front().left, 0xFF000000u) << "nothing beside the closed front cover";
+  EXPECT_EQ(shown.front().right, QColor(Qt::blue).rgb());
+  EXPECT_EQ(shown.back().step, 30);
+  EXPECT_EQ(shown.back().left, QColor(Qt::green).rgb());
+  EXPECT_EQ(shown.back().right, QColor(Qt::green).rgb());
+  for (std::size_t i = 1; i < shown.size(); ++i) EXPECT_GT(shown[i].step, shown[i - 1].step);
+  EXPECT_EQ(pane.QueuedPreviews(), 1u);  // the first spread waits for the next
+  EXPECT_FALSE(pane.IsPlaying());
 }
 
 TEST_F(CompositionDlgTest, CancelAsksAndNoCarriesOn) {
@@ -194,7 +266,7 @@ TEST_F(CompositionDlgTest, CancelAsksAndNoCarriesOn) {
   QTest::mouseClick(dlg.CancelButton(), Qt::LeftButton);
   ASSERT_EQ(m_prompter.Messages().size(), 1u);
   EXPECT_TRUE(m_prompter.Messages()[0].text.contains(QStringLiteral("編集画面に戻ります")));
-  QTRY_VERIFY_WITH_TIMEOUT(!dlg.isVisible(), 30000);
+  QTRY_VERIFY_WITH_TIMEOUT(!dlg.isVisible(), 120000);  // the page turns still to come play first
   EXPECT_EQ(dlg.result(), QDialog::Accepted);
 }
 

@@ -293,8 +293,8 @@ protected:
 
 TEST_F(PickerApply, StripFollowsTicksInArrivalOrder) {
   CChosenStrip strip;
-  const CPhotoItem a = local("a.jpg", 3), b = local("b.jpg", 1);
-  EXPECT_TRUE(strip.Report(b, true, [](const CPhotoItem&) { return 2; }));
+  const CPhotoItem a = local("a.jpg", 3), b = local("b.jpg", 1, 2);  // b: the list's item counted two uses
+  EXPECT_TRUE(strip.Report(b, true));
   EXPECT_TRUE(strip.Report(a, true));
   EXPECT_FALSE(strip.Report(a, true));  // already there
   ASSERT_EQ(strip.Count(), 2);

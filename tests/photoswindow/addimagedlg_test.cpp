@@ -278,3 +278,45 @@ TEST_F(PickerDialog, TheRememberedFolderIsListedInTheRememberedOrder) {
   SetINIString(QStringLiteral("PhotoSelect"), QStringLiteral("LastDIR"), QString());
   SetINIInt(QStringLiteral("PhotoSelect"), QStringLiteral("Sort"), kSortDateAscending);
 }
+
+// A ticked photo the album uses already is looked up once and its title in
+// the list turns red, as the strip's picture says "Duplication"; a photo the
+// album does not use keeps the list's own text colour, and so does a used
+// one once it is unticked.
+TEST_F(PickerDialog, TickedPhotosTheAlbumUsesHaveRedTitles) {
+  CAddImageDlg dlg(nullptr, "http://127.0.0.1:1/img", 1);
+  int lookups = 0;
+  dlg.SetUseCount([&](const CPhotoItem& item) {
+    ++lookups;
+    return item.m_szFileName == "b.jpg" ? 2 : 0;
+  });
+  open(dlg);
+  CListCtrlEx* list = dlg.Frame(CAddImageDlg::kSourceLocal)->PhotoList();
+  const QSize spacing = ThumbSpacing(ThumbListKind::Local);
+  const int columns = CThumbList::Columns(list->viewport()->width(), spacing);
+  auto cell = [&](const char* name) { return CThumbList::CellRect(indexOf(list, name), columns, spacing); };
+  // Red pixels in the title box of a photo's cell, as the list shows it.
+  auto redInTitle = [&](const char* name) {
+    const QImage shown = GrabWidget(list->viewport());
+    const QRect title = kThumbTitleBox.translated(cell(name).topLeft());
+    int red = 0;
+    for (int y = title.top(); y <= title.bottom(); ++y)
+      for (int x = title.left(); x <= title.right(); ++x) red += SameColour(shown.pixel(x, y), qRgb(255, 0, 0), 40);
+    return red;
+  };
+  for (const char* name : {"b.jpg", "a.jpg"})
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell(name).center());
+  ASSERT_EQ(dlg.Strip().Count(), 2);
+  EXPECT_EQ(list->GetItem(indexOf(list, "b.jpg"))->m_nUseCount, 2) << "the list's own item carries the count";
+  EXPECT_EQ(dlg.Strip().Items()[0].m_nUseCount, 2);
+  EXPECT_EQ(dlg.Strip().Items()[1].m_nUseCount, 0);
+  EXPECT_GT(redInTitle("b.jpg"), 5) << "a used photo's title is red";
+  EXPECT_EQ(redInTitle("a.jpg"), 0);
+  GrabToPng(&dlg, ShotsFolder(), "picker_dialog_used_photo");
+
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell("b.jpg").center());  // unticked
+  EXPECT_EQ(redInTitle("b.jpg"), 0);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell("b.jpg").center());  // ticked again
+  EXPECT_GT(redInTitle("b.jpg"), 5);
+  EXPECT_EQ(lookups, 2) << "a photo found used is not looked up again";
+}
