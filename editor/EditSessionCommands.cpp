@@ -224,7 +224,7 @@ int EditSession::OnUserAddClipArtImage(std::uint32_t point, const ST_XML_FILE* f
   }
   m_ptClipDrop = drop;  // the next stamp of the drop a step further
   if (!m_ClipArts.PlaceStamp(page, std::move(obj), first != 0)) return 0;
-  SetThumbImage(page, m_Editor.ThumbIndexOf(page), false);
+  m_Editor.Document().NotifyPageEdited(page);
   m_canvas.Repaint();
   return 1;
 }

@@ -98,7 +98,7 @@ ThemeEnd LoadTheme(EditorState& ed, const QString& url, IThemeHost& host, ST_XML
       ed.PutPage(std::size_t(at), std::move(fresh));
       ed.Host()->SetThumbImage(page, beforeBack ? thumbs - 1 : thumbs, true);
     } else {
-      ed.Host()->SetThumbImage(page, ed.ThumbIndexOf(page), false);
+      ed.Document().NotifyPageEdited(page);
     }
   }
   CCartItem* head = ed.Pages().empty() ? nullptr : ed.Pages().front().get();
@@ -110,7 +110,7 @@ ThemeEnd LoadTheme(EditorState& ed, const QString& url, IThemeHost& host, ST_XML
       const int cw = hard ? ed.m_BookSize.nCoverWidth : ed.m_BookSize.nBookWidth;
       const int ch = hard ? ed.m_BookSize.nCoverHeight : ed.m_BookSize.nBookHeight;
       if (!head->ReplaceTheme(&theme->Pages[0], 0, 0, cw + head->m_nBackboneWidthOrg, ch)) end = ThemeEnd::kPageFailed;
-      ed.Host()->SetThumbImage(head, 0, false);
+      ed.Document().NotifyPageEdited(head);
     }
   }
   ed.UpdateFrameRect();
