@@ -37,6 +37,7 @@
 #include <QAbstractSpinBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -66,6 +67,9 @@ bool takesTextKeys(QObject* watched, int command) {
   if (auto* text = qobject_cast<QTextEdit*>(watched)) return !text->isReadOnly();
   if (auto* plain = qobject_cast<QPlainTextEdit*>(watched)) return !plain->isReadOnly();
   if (qobject_cast<QAbstractSpinBox*>(watched)) return true;
+  // an editable box (the text panel's size) hands its keys to its own field
+  if (auto* box = qobject_cast<QComboBox*>(watched); box && box->isEditable() && box->lineEdit())
+    return !box->lineEdit()->isReadOnly();
   // a text box's keys arrive at its viewport
   if (auto* viewport = qobject_cast<QWidget*>(watched); viewport && viewport->parentWidget())
     if (auto* area = qobject_cast<QAbstractScrollArea*>(viewport->parentWidget()); area && area->viewport() == viewport)
