@@ -122,7 +122,8 @@ CMainFrame::CMainFrame(ac::StartupState* app) : m_pApp(app) {
     editor->Session().m_showPagePanel = [this](bool show) { ShowPagePanel(show); };
     editor->Session().m_orderButtonEnabled = [this] {
       // The button as the book stands now: pages may have come or gone since the tool bar last looked.
-      m_pToolBar->SetControlState(m_pKeepsakeView && m_pKeepsakeView->m_bDataInitialised ? 0 : 1);
+      // Undo, Redo and Save stay as the editor set them.
+      m_pToolBar->UpdateOrderButton(m_pKeepsakeView && m_pKeepsakeView->m_bDataInitialised ? 0 : 1);
       const CxSkinButton* order = m_pToolBar->Button(ac::IDC_BUTTON_MAKEBOOK);
       return order && !order->isHidden() && order->isEnabled();
     };
