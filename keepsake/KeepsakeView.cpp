@@ -14,6 +14,7 @@
 #include "services/net/ServiceQuery.h"
 #include "services/xml/XML.h"
 #include "ui/dialogs/DownLoadDlg.h"
+#include "services/core/DataPath.h"
 #include "services/core/OsHelpers.h"
 #include "ui/skin/ProgressDlg.h"
 #include "ui/skin/SkinButton.h"
