@@ -230,7 +230,9 @@ TEST_F(ThemeApply, RemovalsAreAskedFirst) {
       }
     EXPECT_EQ(asked.isEmpty(), c.named.isEmpty()) << asked.toStdString();
     for (const QString& line : c.named) EXPECT_TRUE(asked.contains(line)) << line.toStdString();
-    if (!c.named.isEmpty()) EXPECT_TRUE(asked.contains(QStringLiteral("元に戻せません"))) << "it cannot be undone";
+    if (!c.named.isEmpty()) {
+      EXPECT_TRUE(asked.contains(QStringLiteral("元に戻せません"))) << "it cannot be undone";
+    }
     if (c.end == ac::ThemeEnd::kRemovalRefused) {
       EXPECT_EQ(Colours(), (std::vector<int>{0xFF, 0xFF, 0xFF}));
       EXPECT_EQ(spread->m_TextObjList.size(), 1u);
