@@ -143,6 +143,7 @@ CSubViewTextEdit::CSubViewTextEdit(QWidget* parent) : CxSkinView(parent, 927) {
     ac::Prompter().MessageBox(LoadFormatString(355, ac::kTypedSizeMin, ac::kTypedSizeMax), QString(),
                               ac::MB_OK | ac::MB_TOPMOST);
     SelectSize(m_core.m_nFontSize);
+    m_cbSize->setEditText(QString::number(m_core.m_nFontSize));  // also when its entry was already current
     m_cbSize->setFocus();
     if (QLineEdit* edit = m_cbSize->lineEdit()) edit->selectAll();
   };

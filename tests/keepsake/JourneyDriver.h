@@ -56,8 +56,11 @@ inline void DragWithHold(QWidget* w, QPoint from, QPoint to) {
   QTest::qWait(ac::kHoldTimeMs + 50);
   // A busy machine can hold the view's hold timer back past that wait; the
   // object moves only once it has fired.
-  for (const QTimer* hold : w->findChildren<QTimer*>(Qt::FindDirectChildrenOnly))
-    if (hold->isSingleShot() && hold->interval() == ac::kHoldTimeMs) ASSERT_TRUE(WaitFor([&] { return !hold->isActive(); }));
+  for (const QTimer* hold : w->findChildren<QTimer*>(Qt::FindDirectChildrenOnly)) {
+    if (hold->isSingleShot() && hold->interval() == ac::kHoldTimeMs) {
+      ASSERT_TRUE(WaitFor([&] { return !hold->isActive(); }));
+    }
+  }
   for (int i = 1; i <= 5; ++i) {
     const QPoint at = from + (to - from) * i / 5;
     QMouseEvent move(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);

@@ -20,6 +20,7 @@
 #include "model/page/TextObj.h"
 #include "panels/MainControlView.h"
 #include "panels/TextPanel.h"
+#include "photos/window/AddImageDlg.h"
 #include "platform/Prompter.h"
 #include "services/core/StringTable.h"
 #include "services/core/DataPath.h"
@@ -92,7 +93,7 @@ protected:
     QApplication::processEvents();
   }
   // The colour of a thumbnail in the middle of the spread's left (at 0.25) or right (0.75) half.
-  QRgb Probe(const QImage& thumb, double at) const {
+  QRgb Probe(const QImage& thumb, double at) {
     const ac::PageThumbLayout layout = ac::ThumbLayoutOf(Editor(), *m_spread, thumb.size());
     return thumb.pixel(int(layout.width * at), layout.height / 2);
   }
@@ -217,15 +218,20 @@ TEST_F(CustomerRoads, PasteSelectsThePasteAndCutRemovesIt) {
 // the size in use comes back.
 TEST_F(CustomerRoads, TheSizeBoxTakesCtrlAAndRefusesASizeOutOfRange) {
   BuildAlbum();
+  // A text of the page, selected: the text panel shows its size.
+  ASSERT_NE(m_view->Session().AddTextObject(QStringLiteral("記念日"), QString(), 12, 1, 0, false, false, false, false),
+            nullptr);
+  m_view->Session().ShowTextEditPanel(5, false);
   auto* panel = qobject_cast<CSubViewTextEdit*>(m_frame->SwitchView(CMainFrame::TextEdit));
   ASSERT_NE(panel, nullptr);
+  QApplication::processEvents();
   CxComboBox* box = panel->SizeCombo();
   ASSERT_TRUE(box->isEnabled());
   box->setFocus();
   QApplication::processEvents();
   const QString before = box->currentText();
   ASSERT_FALSE(before.isEmpty());
-  QWidget* typed = QApplication::focusWidget() ? QApplication::focusWidget() : box;
+  QWidget* typed = box;  // the box has the focus; its field takes the keys from it
   QTest::keyClick(typed, Qt::Key_A, Qt::ControlModifier);
   EXPECT_EQ(box->lineEdit()->selectedText(), before) << "Ctrl+A selects the size";
   QTest::keyClicks(typed, QStringLiteral("28"));
@@ -277,6 +283,11 @@ TEST_F(CustomerRoads, ALeatherCoverReachesTheCoverThumbnail) {
   ASSERT_FALSE(Editor().Pages().empty());
   CCartItem* cover = Editor().Pages().front().get();
   ASSERT_EQ(cover->m_PageType, PAGETYPE_FRONT_COVER);
+  // A red print cover (both halves' background colour).
+  Editor().OnUserSelectPage(cover);
+  ASSERT_EQ(Editor().m_pEditCartItem, cover);
+  m_view->Session().SetBackGroundColor(1, COLORREF(0x1E1ED2), 0);
+  m_view->Session().SetBackGroundColor(0, COLORREF(0x1E1ED2), 0);
   m_view->Session().FinishThumbnails();
   const QImage printCover = m_view->Session().Thumbnails().front();
   ASSERT_FALSE(printCover.isNull());
