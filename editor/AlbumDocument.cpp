@@ -79,6 +79,11 @@ void AlbumDocument::NotifyPagesChanged() {
   Tell([](IAlbumDocumentListener& l) { l.OnPagesChanged(); });
 }
 
+void AlbumDocument::NotifyPageEdited(CCartItem* page) {
+  if (!page) return;
+  Tell([page](IAlbumDocumentListener& l) { l.OnPageEdited(page); });
+}
+
 std::optional<QString> AlbumDocument::MakeWorkCopy(const QString& source, const QString& target,
                                                    const IPhotoCopyLimits* limits) {
   const QString folder = QFileInfo(target).path();

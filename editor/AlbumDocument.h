@@ -33,6 +33,9 @@ public:
   virtual void OnAlbumReplaced() = 0;
   // Page units were added, taken out or moved.
   virtual void OnPagesChanged() = 0;
+  // What the page shows changed (an edit, its undo or redo, a page arranged,
+  // a new book look): whoever shows a picture of the page draws it again.
+  virtual void OnPageEdited(CCartItem* page) = 0;
   // The album file behind the document is another one (empty: none).
   virtual void OnFilePathChanged(const QString& path) = 0;
 };
@@ -80,6 +83,10 @@ public:
   void ForgetListeners() { m_listeners.clear(); }
   // Called by the page list after it changed the pages through the calls above.
   void NotifyPagesChanged();
+  // The one road of every change to what a page shows: the editor calls it
+  // for each recorded step, each step undone or redone and each change made
+  // without a step (a theme, a book change). Null is ignored.
+  void NotifyPageEdited(CCartItem* page);
 
   // ---- work copies ---------------------------------------------------------------
   // Copies the photo file source into the folder of target (made when

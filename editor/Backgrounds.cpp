@@ -39,7 +39,7 @@ int BackgroundEditor::SetBackGroundColor(bool left, COLORREF colour, bool allPag
           bg->m_crColor = colour;
           RecordChange(m_editor, CommandId::Background, page.get(), bg, std::move(before), &first);
         }
-        m_editor.Host()->SetThumbImage(page.get(), m_editor.ThumbIndexOf(page.get()), false);
+        m_editor.Document().NotifyPageEdited(page.get());
       }
       m_editor.CloseProgress();
       m_editor.Host()->Invalidate();
@@ -90,7 +90,7 @@ int BackgroundEditor::SetBackGroundImage(CCartItem* target, bool left, const QSt
           page->SetBgImage(path, drawType, W - S + s, H, RECT{leftWidth, 0, W - S + s, H}, false);
           RecordChange(m_editor, CommandId::Background, page.get(), &page->m_RightBg, std::move(before), &first);
         }
-        m_editor.Host()->SetThumbImage(page.get(), m_editor.ThumbIndexOf(page.get()), false);
+        m_editor.Document().NotifyPageEdited(page.get());
       }
       m_editor.CloseProgress();
       m_editor.Host()->Invalidate();
@@ -180,7 +180,7 @@ int BackgroundEditor::ReplaceLayout(bool allPages, const ST_XML_PAGEDATA* layout
     // Nothing half done: every page goes back to what it was and the undo
     // list is left as it was.
     command->Undo(m_editor);
-    for (CCartItem* page : touched) m_editor.Host()->SetThumbImage(page, m_editor.ThumbIndexOf(page), false);
+    for (CCartItem* page : touched) m_editor.Document().NotifyPageEdited(page);
     m_editor.Host()->Invalidate();
     ShowMessage(LoadFormatString(kTextLayoutRestored), MB_OK | MB_TOPMOST);
     return 0;
@@ -188,7 +188,7 @@ int BackgroundEditor::ReplaceLayout(bool allPages, const ST_XML_PAGEDATA* layout
   if (touched.empty()) return 0;
   command->SetGroupFirst(true);
   m_editor.RecordCommand(std::move(command));
-  for (const auto& [page, thumb] : thumbnails) m_editor.Host()->SetThumbImage(page, thumb, false);
+  for (const auto& entry : thumbnails) m_editor.Document().NotifyPageEdited(entry.first);
   m_editor.ReleaseSelect();
   m_editor.Host()->Invalidate();
   m_editor.SetModifyFlag(1);

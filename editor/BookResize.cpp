@@ -267,7 +267,7 @@ ResizeOutcome ResizeAllPages(EditorState& ed, ScalePair cover, ScalePair spread,
       host.FitText(*page, *text, ed.m_rtFrame.Width(), ed.m_rtFrame.Height());
     }
   }
-  for (const auto& owned : ed.Pages()) ed.Host()->SetThumbImage(owned.get(), ed.ThumbIndexOf(owned.get()), false);
+  for (const auto& owned : ed.Pages()) ed.Document().NotifyPageEdited(owned.get());
   ed.UpdateFrameRect();
   if (outcome.droppedBackgrounds > 0) ShowMessage(LoadFormatString(525), MB_OK);
   outcome.ok = true;
@@ -334,7 +334,7 @@ float Ratio(int now, int before) { return before > 0 ? float(now) / float(before
 int InsertEpilogue(EditorState& ed) {
   for (auto it = ed.Pages().rbegin(); it != ed.Pages().rend(); ++it)
     if ((*it)->m_PageType == PAGETYPE_INSIDE_BACK) {
-      ed.Host()->SetThumbImage(it->get(), ed.ThumbIndexOf(it->get()), false);
+      ed.Document().NotifyPageEdited(it->get());
       return 1;
     }
   auto page = NewInsideCover(ed, PAGETYPE_INSIDE_BACK, InsideCoverFrame(ed));
@@ -348,7 +348,7 @@ int InsertEpilogue(EditorState& ed) {
 int InsertPrologue(EditorState& ed) {
   for (const auto& page : ed.Pages())
     if (page->m_PageType == PAGETYPE_INSIDE_FRONT) {
-      ed.Host()->SetThumbImage(page.get(), 1, false);
+      ed.Document().NotifyPageEdited(page.get());
       return 1;
     }
   RECT f = InsideCoverFrame(ed);
@@ -420,7 +420,7 @@ int ReplaceBook(EditorState& ed, const BookProduct& product, IReplaceBookHost& h
   CCartItem* head = ed.Pages().empty() ? nullptr : ed.Pages().front().get();
   if (head && head->m_PageType == PAGETYPE_FRONT_COVER) {
     ed.ResetBackboneWidth(-1, head, true);
-    ed.Host()->SetThumbImage(head, 0, false);
+    ed.Document().NotifyPageEdited(head);
   }
   ed.UpdateFrameRect();
   ed.Host()->SetControlPos();

@@ -291,13 +291,24 @@ KeyOutcome KeyEditor::ResizeKey(EditKey key) {
   return Tail(true);
 }
 
-void KeyEditor::DeletePicture() {
+void KeyEditor::CutPicture() {
+  CImageObj* obj = m_Editor.m_pEditLayout;
+  if (!obj || !m_Editor.m_pEditCartItem) return;
+  // The photo leaves its frame first (its use count follows), then the frame the page.
+  const bool photo = DeleteActionKind(*obj) == CommandId::ClearPhoto;
+  DeletePicture(true);
+  if (photo && m_Editor.m_pEditLayout == obj) DeletePicture(false);
+  m_Editor.SetModifyFlag(1);
+  m_Editor.Host()->Invalidate();
+}
+
+void KeyEditor::DeletePicture(bool groupFirst) {
   CImageObj* obj = m_Editor.m_pEditLayout;
   CCartItem* page = m_Editor.m_pEditCartItem;
   CommandRequest action;
   action.id = DeleteActionKind(*obj);
   action.pPage = page;
-  action.bGroupFirst = true;
+  action.bGroupFirst = groupFirst;
   if (action.id == CommandId::ClearPhoto) {  // only the picture leaves; the frame stays selected
     action.pSaved = CopyObjectState(*obj);
     action.pObj = obj;

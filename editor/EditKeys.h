@@ -89,12 +89,15 @@ public:
   // ends the gesture and settles the object.
   void KeyUp();
   bool IsMoving() const { return m_bKeyMove; }
+  // A cut: the selected picture leaves its page whole -- a photo with its
+  // frame, which Delete would keep -- as one undo step.
+  void CutPicture();
 
 private:
   KeyOutcome TextKey(EditKey key, bool ctrl, bool shift, bool textPanelFocus);
   KeyOutcome PictureKey(EditKey key, bool ctrl, bool shift);
   KeyOutcome ResizeKey(EditKey key);
-  void DeletePicture();
+  void DeletePicture(bool groupFirst = true);
   void KeepOriginal(const CObjControl& obj);
   // Records the step just made on obj (moved or resized by a key) as an open
   // step of the key's gesture; nothing when it did not change.

@@ -153,6 +153,12 @@ void EditSession::OnAlbumReplaced() {
 
 void EditSession::OnPagesChanged() { m_canvas.Repaint(); }
 
+void EditSession::OnPageEdited(CCartItem* page) {
+  // The page's thumbnail follows what the page shows; asked once the change is complete.
+  const int thumb = m_Editor.ThumbIndexOf(page);
+  if (thumb >= 0) SetThumbImage(page, thumb, false);
+}
+
 void EditSession::OnFilePathChanged(const QString& path) {
   AC_LOG("album file : %s", path);
   m_canvas.Repaint();
@@ -238,17 +244,6 @@ void EditSession::SetThumbImage(CCartItem* page, int index, bool insert) {
   if (insert) m_canvas.RefreshThumbList();  // the strip shows the new page at once
   // A picture drawn before this change is not put in.
   m_pThumbnailer->Forget(page);
-  if (m_Editor.CoverType() == kCoverLeather && page->m_PageType == PAGETYPE_FRONT_COVER) {
-    // The leather cover is its material's picture, drawn here.
-    QTimer::singleShot(0, &m_post, [this, page] {
-      const int at = m_Editor.ThumbIndexOf(page);
-      if (at < 0 || std::size_t(at) >= m_Thumbs.size()) return;
-      m_Thumbs[std::size_t(at)] = RenderThumbnail(page, m_ThumbSize);
-      if (m_pPanels) m_pPanels->SetPageThumb(at, m_Thumbs[std::size_t(at)], false);  // the page panel's copy
-      m_canvas.RefreshThumbList();
-    });
-    return;
-  }
   if (std::find(m_thumbWanted.begin(), m_thumbWanted.end(), page) == m_thumbWanted.end())
     m_thumbWanted.push_back(page);
   // Asked for once the change is complete (several calls make one request).
@@ -268,10 +263,25 @@ void EditSession::HoldThumbnails(bool hold) {
 
 void EditSession::AskWantedThumbnails() {
   std::vector<const CCartItem*> pages;
-  for (const CCartItem* page : m_thumbWanted)
-    if (m_Editor.ThumbIndexOf(page) >= 0) pages.push_back(page);  // compared, never read, when gone
+  bool drawnHere = false;
+  for (const CCartItem* wanted : m_thumbWanted) {
+    const int at = m_Editor.ThumbIndexOf(wanted);  // compared, never read, when gone
+    if (at < 0) continue;
+    CCartItem* page = m_Editor.PageAtThumb(at);
+    // The book as it is now decides how the page looks: the front cover of a
+    // leather book is its material's picture, drawn here.
+    if (m_Editor.CoverType() == kCoverLeather && page->m_PageType == PAGETYPE_FRONT_COVER) {
+      if (std::size_t(at) >= m_Thumbs.size()) continue;
+      m_Thumbs[std::size_t(at)] = RenderThumbnail(page, m_ThumbSize);
+      if (m_pPanels) m_pPanels->SetPageThumb(at, m_Thumbs[std::size_t(at)], false);  // the page panel's copy
+      drawnHere = true;
+      continue;
+    }
+    pages.push_back(wanted);
+  }
   m_thumbWanted.clear();
   m_pThumbnailer->Request(m_Editor, pages, m_ThumbSize);
+  if (drawnHere) m_canvas.RefreshThumbList();
 }
 
 void EditSession::PutFinishedThumbnails() {

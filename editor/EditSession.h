@@ -230,9 +230,11 @@ public:
   void ShowSnapTool(int show) override { m_canvas.ShowSnapTool(show); }
 
   // ---- IAlbumDocumentListener --------------------------------------------------------------------------
-  // Another album rebuilds the page strip from its pages; changed pages and another file repaint.
+  // Another album rebuilds the page strip from its pages; changed pages and another file repaint;
+  // an edited page's thumbnail is drawn again.
   void OnAlbumReplaced() override;
   void OnPagesChanged() override;
+  void OnPageEdited(CCartItem* page) override;
   void OnFilePathChanged(const QString& path) override;
 
   // ---- IEditCommands (what the panels call) ------------------------------------------------------------

@@ -32,10 +32,17 @@ bool EditSession::OnEditCommand(int id) {
       return true;
     case kCmdClear: DeleteSelection(); return true;
     case kCmdCut:
-      // the selected object onto the clipboard, then off the page (a photo leaves its frame)
+      // the selected object onto the clipboard, then off the page whole: what was copied goes
       if (!e.m_pEditText && !e.m_pEditLayout) return true;
+      if (m_canvas.IsTextEditorVisible()) return true;  // the in-place editor cuts its own text
       Clipboard().OnEditCopy();
-      if (Clipboard().CopiedObject()) DeleteSelection();
+      if (!Clipboard().CopiedObject()) return true;
+      if (e.m_pEditText) {
+        DeleteSelection();
+      } else {
+        m_Keys.CutPicture();
+        m_canvas.Repaint();
+      }
       return true;
     default:
       if (OnPageCommand(id) || OnOrderCommand(id) || OnViewCommand(id) || OnFileCommand(id)) return true;
@@ -67,7 +74,14 @@ bool EditSession::OnPageCommand(int id) {
   switch (id) {
     case kCmdCopy: m_Clipboard.OnEditCopy(); return true;
     case kCmdPageCopy: m_Clipboard.OnEditPageCopy(); return true;
-    case kCmdPaste: m_Clipboard.OnEditPaste(m_textPanelHasFocus && m_textPanelHasFocus()); return true;
+    case kCmdPaste:
+      if (m_Clipboard.OnEditPaste(m_textPanelHasFocus && m_textPanelHasFocus())) {
+        // the pasted object is selected: its panel follows it
+        if (e.m_pEditText) ShowTextEditPanel(5, false);
+        else UpdateFramePanel();
+        m_canvas.Repaint();
+      }
+      return true;
     case kCmdPagePaste: m_Clipboard.OnEditPagePaste(); return true;
     case kCmdReversePage: ReversePage(e); return true;
     case kCmdExchangePage: ExchangePage(e); return true;
@@ -224,7 +238,7 @@ int EditSession::OnUserAddClipArtImage(std::uint32_t point, const ST_XML_FILE* f
   }
   m_ptClipDrop = drop;  // the next stamp of the drop a step further
   if (!m_ClipArts.PlaceStamp(page, std::move(obj), first != 0)) return 0;
-  SetThumbImage(page, m_Editor.ThumbIndexOf(page), false);
+  m_Editor.Document().NotifyPageEdited(page);
   m_canvas.Repaint();
   return 1;
 }

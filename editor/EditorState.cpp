@@ -41,7 +41,6 @@ void EditorState::ReplaceAlbum(AlbumDocument& next) {
   RemoveAllActions();  // the actions point into the pages that go
   ReleaseSelect();
   m_pEditCartItem = nullptr;
-  m_pLastActionPage = nullptr;
   m_Document.SwapAlbum(next);
 }
 

@@ -256,7 +256,7 @@ public:
   // Discards both lists (a new or opened book, a theme, a book-type change).
   void RemoveAllActions();
   // Applies one command (the lists call it) with what goes with it: the
-  // modified flag and the thumbnail of the page left behind; true on success.
+  // modified flag and the document told of the page it changed; true on success.
   bool ApplyCommand(UndoCommand& command, bool undo) override;
   // ---- IUndoContext ----
   QSize FrameSize() const override;
@@ -264,8 +264,6 @@ public:
   void CountPagePhotos(const CCartItem* page, int delta) override;
   void UpdateUndoRedoButton();
   const UndoStack& UndoLists() const { return m_UndoStack; }
-  // The page the last applied action concerned (compared by identity only).
-  const CCartItem* m_pLastActionPage = nullptr;
 
   // ---- drawing order and tool windows (editor/EditorOrder.cpp) --------------------------
   // Drawing-order commands of clip art: 32821 to the front, 32817 to the

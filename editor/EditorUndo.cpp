@@ -90,8 +90,12 @@ int EditorState::AddAction(CommandRequest in) {
 int EditorState::RecordCommand(std::unique_ptr<UndoCommand> command) {
   if (!command) return 0;
   const CommandId kind = command->Id();
+  CCartItem* page = command->Page();
   if (kind != CommandId::Saved) ApplyModifyFlag(1);
   m_UndoStack.Push(std::move(command));
+  // A step is recorded around its change (a state kind before it): the
+  // page's pictures are drawn once the change is complete, never now.
+  if (kind != CommandId::Saved) m_Document.NotifyPageEdited(page);
   UpdateUndoRedoButton();
   AC_LOG("bRet : %d, m_Undo : %d / m_Redo : %d / nAction : %d", 1, int(m_UndoStack.UndoActions().size()),
          int(m_UndoStack.RedoActions().size()), int(kind));
@@ -136,7 +140,6 @@ void EditorState::MarkSaved() {
 
 void EditorState::RemoveAllActions() {
   m_UndoStack.Clear();
-  m_pLastActionPage = nullptr;
   UpdateUndoRedoButton();
 }
 
@@ -151,17 +154,8 @@ bool EditorState::ApplyCommand(UndoCommand& command, bool undo) {
          int(m_UndoStack.RedoActions().size()), int(command.Id()), int(command.GroupFirst()));
   if (!ok) return false;
   ApplyModifyFlag(command.Id() == CommandId::Saved ? 0 : 1);
-  // The thumbnail of the page the previous command concerned is redrawn once
-  // the steps move on to another page.
-  if (command.Page() != m_pLastActionPage) {
-    const int i = IndexOf(m_pLastActionPage);
-    if (i >= 0) {
-      CCartItem* last = Pages()[std::size_t(i)].get();
-      const int thumb = ThumbIndexOf(last);
-      if (thumb != -1) m_pHost->SetThumbImage(last, thumb, false);
-    }
-    m_pLastActionPage = command.Page();
-  }
+  // Every step undone or redone changes its page back or forth.
+  m_Document.NotifyPageEdited(command.Page());
   return true;
 }
 

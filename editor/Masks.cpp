@@ -103,7 +103,7 @@ int MaskEditor::SetMaskAll(bool allPages, int mask, const QString& type, const R
             changed = true;
             first = false;
           }
-        if (changed) m_editor.Host()->SetThumbImage(page.get(), m_editor.ThumbIndexOf(page.get()), false);
+        if (changed) m_editor.Document().NotifyPageEdited(page.get());
       }
       m_editor.CloseProgress();
       m_editor.Host()->Invalidate();
@@ -191,7 +191,7 @@ int MaskEditor::SetOutlineAll(bool record, bool allPages, const OutlineValues& v
     for (const auto& page : m_editor.Pages()) {
       if (!page) continue;
       OutlinePage(page.get(), &first, record, values);
-      m_editor.Host()->SetThumbImage(page.get(), m_editor.ThumbIndexOf(page.get()), false);
+      m_editor.Document().NotifyPageEdited(page.get());
     }
   } else if (CCartItem* page = m_editor.m_pEditCartItem; page && !page->m_ImageObjList.empty()) {
     OutlinePage(page, &first, record, values);

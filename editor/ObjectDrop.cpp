@@ -84,8 +84,7 @@ int DropObjectOnPage(EditorState& e, CCartItem* target, bool copy) {
   if (!added) return 0;
   RecordObjectArrival(e, target, added, copy);
   Place(target, added, e);
-  const int thumb = e.ThumbIndexOf(target);
-  if (thumb >= 0) e.Host()->SetThumbImage(target, thumb, false);
+  e.Document().NotifyPageEdited(target);
   e.SetModifyFlag(1);
   e.Host()->Invalidate();
   return 1;

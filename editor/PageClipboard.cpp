@@ -246,6 +246,11 @@ int PageClipboard::OnEditPaste(bool textPanelFocus) {
 
   RecordObjectArrival(e, page, obj, true);
   if (auto* image = dynamic_cast<CImageObj*>(obj)) page->ReorderImageObj(image, W, H);
+  // What was pasted is the selection: the next cut, copy or key acts on it.
+  if (isText)
+    e.m_pEditText = static_cast<CTextObj*>(obj);
+  else
+    e.m_pEditLayout = static_cast<CImageObj*>(obj);
   Autosave();
   e.Host()->Invalidate();
   e.SetModifyFlag(1);

@@ -83,9 +83,9 @@ public:
   void OnEditPageCopy();
 
   // ---- pasting -------------------------------------------------------------------------
-  // Ctrl+V: the copied object onto the current page; nothing while the text
-  // panel's rich edit has the focus (the keystroke pastes text there).
-  // 1 when an object was pasted.
+  // Ctrl+V: the copied object onto the current page, where it becomes the
+  // selection; nothing while the text panel's rich edit has the focus (the
+  // keystroke pastes text there). 1 when an object was pasted.
   int OnEditPaste(bool textPanelFocus = false);
   // Shift+Ctrl+V: PastePage, then the page information and autosave.
   void OnEditPagePaste();

@@ -275,7 +275,7 @@ void PhotoPlacer::SetImagePath(const std::vector<CIMAGE_INFO>& list, int startIn
       }
       ++j;
     }
-    if (changed) m_editor.Host()->SetThumbImage(record.page, m_editor.ThumbIndexOf(record.page), false);
+    if (changed) m_editor.Document().NotifyPageEdited(record.page);
   }
   if (C > 0) m_editor.CloseProgress();
   ReportFailures(failed, failures);
@@ -344,7 +344,7 @@ void PhotoPlacer::AddImagePath(const std::vector<CIMAGE_INFO>& list) {
       ++next;
       --room;
     }
-    if (placed) m_editor.Host()->SetThumbImage(page, m_editor.ThumbIndexOf(page), false);
+    if (placed) m_editor.Document().NotifyPageEdited(page);
   }
   if (C > 0) m_editor.CloseProgress();
   m_editor.Host()->Invalidate();
@@ -483,7 +483,7 @@ int PhotoPlacer::AddPhoto(const POINT* clientPoint, const CPhotoItem& item, int 
     first = false;
     RecordChange(m_editor, CommandId::SetPhoto, page, obj, std::move(empty), &first);
     if (hooks.useCount && (obj->m_dwImageType & IMAGETYPE_PHOTO)) hooks.useCount(*obj, 1);
-    m_editor.Host()->SetThumbImage(page, m_editor.ThumbIndexOf(page), false);
+    m_editor.Document().NotifyPageEdited(page);
   } else {
     ReportFailures(1, u'\n' + FileNamePart(*copy));
   }

@@ -33,6 +33,37 @@ std::vector<ThemeStep> PlanThemeSteps(const std::vector<int>& kinds, int themePa
   return steps;
 }
 
+namespace {
+
+constexpr int kTextRemovalQuestion = 64300;
+constexpr int kTextRemovedTexts = 64301;
+constexpr int kTextRemovedStamps = 64302;
+constexpr int kTextRemovedTitle = 64303;
+
+}  // namespace
+
+ThemeRemovals CountThemeRemovals(const EditorState& ed) {
+  ThemeRemovals r;
+  for (const auto& page : ed.Pages()) {
+    if (!page) continue;
+    if (page->m_PageType == PAGETYPE_FRONT_COVER) {
+      if (ed.CoverType() == kCoverLeather) continue;  // a material cover keeps what it has
+      r.spineTitle = r.spineTitle || !page->m_Title.m_strRTF.isEmpty();
+    }
+    r.texts += int(page->m_TextObjList.size());
+    r.stamps += int(page->m_ClipArtList.size());
+  }
+  return r;
+}
+
+QString ThemeRemovalQuestion(const ThemeRemovals& r) {
+  QString list;
+  if (r.texts > 0) list += LoadFormatString(kTextRemovedTexts, r.texts) + u'\n';
+  if (r.stamps > 0) list += LoadFormatString(kTextRemovedStamps, r.stamps) + u'\n';
+  if (r.spineTitle) list += LoadFormatString(kTextRemovedTitle) + u'\n';
+  return LoadFormatString(kTextRemovalQuestion, list);
+}
+
 ThemeEnd LoadTheme(EditorState& ed, const QString& url, IThemeHost& host, ST_XML_TEMPLATEDATA* theme,
                    QString* themeUrl) {
   ed.ReleaseSelect();
@@ -41,6 +72,14 @@ ThemeEnd LoadTheme(EditorState& ed, const QString& url, IThemeHost& host, ST_XML
   if (url.isEmpty()) {
     ShowMessage(LoadFormatString(230), MB_OK);
     return ThemeEnd::kNoUrl;
+  }
+  // The customer's own texts, stamps and spine title do not go unasked: the
+  // theme cannot be undone, and Cancel leaves the book as it was.
+  if (const ThemeRemovals removals = CountThemeRemovals(ed); removals.Any()) {
+    if (ShowMessage(ThemeRemovalQuestion(removals), MB_OKCANCEL | MB_ICONWARNING | MB_TOPMOST) != IDOK) {
+      AC_LOG("theme not applied: its removals were refused");
+      return ThemeEnd::kRemovalRefused;
+    }
   }
   // The theme replaces every spread and empties the undo history: the
   // question offers Cancel, which leaves the book as it was.
@@ -98,7 +137,7 @@ ThemeEnd LoadTheme(EditorState& ed, const QString& url, IThemeHost& host, ST_XML
       ed.PutPage(std::size_t(at), std::move(fresh));
       ed.Host()->SetThumbImage(page, beforeBack ? thumbs - 1 : thumbs, true);
     } else {
-      ed.Host()->SetThumbImage(page, ed.ThumbIndexOf(page), false);
+      ed.Document().NotifyPageEdited(page);
     }
   }
   CCartItem* head = ed.Pages().empty() ? nullptr : ed.Pages().front().get();
@@ -110,7 +149,7 @@ ThemeEnd LoadTheme(EditorState& ed, const QString& url, IThemeHost& host, ST_XML
       const int cw = hard ? ed.m_BookSize.nCoverWidth : ed.m_BookSize.nBookWidth;
       const int ch = hard ? ed.m_BookSize.nCoverHeight : ed.m_BookSize.nBookHeight;
       if (!head->ReplaceTheme(&theme->Pages[0], 0, 0, cw + head->m_nBackboneWidthOrg, ch)) end = ThemeEnd::kPageFailed;
-      ed.Host()->SetThumbImage(head, 0, false);
+      ed.Document().NotifyPageEdited(head);
     }
   }
   ed.UpdateFrameRect();

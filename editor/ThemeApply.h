@@ -40,10 +40,28 @@ public:
   virtual bool ReadTheme(const QString& url, ST_XML_TEMPLATEDATA* data) = 0;
 };
 
-enum class ThemeEnd { kApplied, kNoUrl, kSaveFailed, kSaveCancelled, kReadFailed, kWrongBookType, kPageFailed };
+enum class ThemeEnd {
+  kApplied, kNoUrl, kSaveFailed, kSaveCancelled, kReadFailed, kWrongBookType, kPageFailed,
+  kRemovalRefused,  // the customer kept the texts and stamps the theme would remove
+};
 
-// LoadTheme: asks to save unsaved work, reads the theme, applies it. The
-// pages done stay when one page cannot take its theme page.
+// What applying a theme to the album would take away: the texts and stamps
+// of every page the theme replaces (every page but the cover of a material
+// cover) and the spine title.
+struct ThemeRemovals {
+  int texts = 0;
+  int stamps = 0;
+  bool spineTitle = false;
+  bool Any() const { return texts > 0 || stamps > 0 || spineTitle; }
+};
+ThemeRemovals CountThemeRemovals(const EditorState& editor);
+// The question before they go: what is removed, and that it cannot be undone.
+QString ThemeRemovalQuestion(const ThemeRemovals& removals);
+
+// LoadTheme: asks before the customer's texts, stamps or spine title go (OK
+// applies, Cancel keeps the book as it is), asks to save unsaved work, reads
+// the theme, applies it. The pages done stay when one page cannot take its
+// theme page.
 ThemeEnd LoadTheme(EditorState& editor, const QString& url, IThemeHost& host, ST_XML_TEMPLATEDATA* themeData,
                    QString* themeUrl);
 

@@ -1,6 +1,7 @@
 #include "keepsake/KeepsakeView.h"
 
 #include "editor/FontCatalogue.h"
+#include "editor/WorkName.h"
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/StartDlg.h"
 #include "panels/MainControlView.h"
@@ -13,6 +14,7 @@
 #include "services/net/ServiceQuery.h"
 #include "services/xml/XML.h"
 #include "ui/dialogs/DownLoadDlg.h"
+#include "services/core/DataPath.h"
 #include "services/core/OsHelpers.h"
 #include "ui/skin/ProgressDlg.h"
 #include "ui/skin/SkinButton.h"
@@ -174,15 +176,19 @@ int CKeepsakeView::Init(ac::IOuterViewFrame* frame) {
   bool recoveredEdits = false;
   ac::OpenWorkHooks open = OpenHooks();
   open.markRecoveredEdits = [&recoveredEdits] { recoveredEdits = true; };
-  hooks.loadTempData = [this, open](const QString& work) { return ac::LoadTempData(work, open, &m_strAlbumToOpen); };
+  hooks.loadTempData = [this, open](const QString& work) {
+    const int taken = ac::LoadTempData(work, open, &m_strAlbumToOpen);
+    // The work taken back is saved again under the name it had.
+    if (taken) SetWork(ac::RecallWorkLocation(work));
+    return taken;
+  };
   hooks.setModified = [&recoveredEdits] { recoveredEdits = true; };
   hooks.loadAlbum = [this, open](const QString& file) {
     QString xml, folder, name;
     const int opened = ac::LoadLocalWorkData(file, open, &xml, &folder, &name);
     if (opened) {
       m_strAlbumToOpen = xml;
-      m_strWorkFolder = folder;
-      m_strWorkName = name;
+      SetWork({folder, name});
     }
     return opened;
   };
@@ -202,6 +208,8 @@ int CKeepsakeView::Init(ac::IOuterViewFrame* frame) {
   };
   const int result = ac::RunOuterInit(state, hooks);
   m_bDataInitialised = state.dataInitialised;
+  // Work neither taken back nor opened is no saved work: a name remembered from before goes.
+  if (m_strWorkName.isEmpty()) ac::RememberWorkLocation(GetDataPath(2), {});
   // edits taken back from an autosave copy are in no saved work yet
   if (result && recoveredEdits && m_pEditView) m_pEditView->Session().Editor().SetModifyFlag(1);
   // a book recovered or named on the command line: the tool bar as after its own Load
@@ -277,6 +285,8 @@ void CKeepsakeView::ClearBookData() {
 void CKeepsakeView::SetWork(const ac::WorkLocation& location) {
   m_strWorkFolder = location.folder;
   m_strWorkName = location.name;
+  // Remembered beside the work folder for a recovery after an abnormal end.
+  ac::RememberWorkLocation(GetDataPath(2), location);
 }
 
 int CKeepsakeView::OpenWorkAlbum(const QString& album) {

@@ -37,6 +37,7 @@
 #include <QAbstractSpinBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -66,6 +67,9 @@ bool takesTextKeys(QObject* watched, int command) {
   if (auto* text = qobject_cast<QTextEdit*>(watched)) return !text->isReadOnly();
   if (auto* plain = qobject_cast<QPlainTextEdit*>(watched)) return !plain->isReadOnly();
   if (qobject_cast<QAbstractSpinBox*>(watched)) return true;
+  // an editable box (the text panel's size) hands its keys to its own field
+  if (auto* box = qobject_cast<QComboBox*>(watched); box && box->isEditable() && box->lineEdit())
+    return !box->lineEdit()->isReadOnly();
   // a text box's keys arrive at its viewport
   if (auto* viewport = qobject_cast<QWidget*>(watched); viewport && viewport->parentWidget())
     if (auto* area = qobject_cast<QAbstractScrollArea*>(viewport->parentWidget()); area && area->viewport() == viewport)
@@ -118,7 +122,8 @@ CMainFrame::CMainFrame(ac::StartupState* app) : m_pApp(app) {
     editor->Session().m_showPagePanel = [this](bool show) { ShowPagePanel(show); };
     editor->Session().m_orderButtonEnabled = [this] {
       // The button as the book stands now: pages may have come or gone since the tool bar last looked.
-      m_pToolBar->SetControlState(m_pKeepsakeView && m_pKeepsakeView->m_bDataInitialised ? 0 : 1);
+      // Undo, Redo and Save stay as the editor set them.
+      m_pToolBar->UpdateOrderButton(m_pKeepsakeView && m_pKeepsakeView->m_bDataInitialised ? 0 : 1);
       const CxSkinButton* order = m_pToolBar->Button(ac::IDC_BUTTON_MAKEBOOK);
       return order && !order->isHidden() && order->isEnabled();
     };

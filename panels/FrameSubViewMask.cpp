@@ -333,7 +333,16 @@ void CFrameSubViewMask::OnNumberEntered(bool width) {
   QLineEdit* edit = width ? m_pWidthEdit : m_pSpacingEdit;
   if (edit->text().isEmpty()) return;
   const std::optional<float> value = ac::ParseOutlineNumber(edit->text());
-  if (!value) return;
+  // A number outside the slider's range, or none, is said so; the value in use comes back.
+  bool number = false;
+  const double typed = edit->text().trimmed().toDouble(&number);
+  if (!value || !number || typed < double(ac::kMinOutlineValue) || typed > double(ac::kMaxOutlineValue)) {
+    ac::ShowMessage(LoadFormatString(355, int(ac::kMinOutlineValue), int(ac::kMaxOutlineValue)), ac::MB_OK | ac::MB_TOPMOST);
+    edit->setText(QString::number(int(width ? m_lineDepth : m_linePadding)));
+    edit->selectAll();
+    edit->setFocus();
+    return;
+  }
   (width ? m_lineDepth : m_linePadding) = *value;
   (width ? m_pWidth : m_pSpacing)->setValue(int(*value));
   SetOutline(true);

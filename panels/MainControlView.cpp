@@ -67,20 +67,34 @@ void CMainControlView::RecalcLayout() {
   Button(ac::IDC_BUTTON_BOOK)->show();
 }
 
+namespace {
+
+ac::ToolBarButtonState StateOf(const ac::IToolBarHost* host, int empty) {
+  ac::ToolBarStateInput in;
+  in.empty = empty != 0;
+  if (host) {
+    in.pcid = host->PcidMode();
+    in.editorExists = host->EditorExists();
+    in.pageCount = host->GetPageCount();
+    in.pageMin = host->Params().pageMin;
+  }
+  return ac::ComputeControlState(in);
+}
+
+}  // namespace
+
+void CMainControlView::UpdateOrderButton(int empty) {
+  const ac::ToolBarButtonState s = StateOf(m_pHost, empty);
+  Button(ac::IDC_BUTTON_MAKEBOOK)->setVisible(s.makeBookVisible);
+  Button(ac::IDC_BUTTON_MAKEBOOK)->setEnabled(s.makeBookEnabled);
+}
+
 void CMainControlView::SetControlState(int empty) {
   const std::array<unsigned, 4> book = ac::BookFaces(empty != 0);
   CxSkinButton* bookButton = Button(ac::IDC_BUTTON_BOOK);
   bookButton->SetSkin(book[0], book[1], book[2], book[3], 0, 0, 0);
   bookButton->repaint();
-  ac::ToolBarStateInput in;
-  in.empty = empty != 0;
-  if (m_pHost) {
-    in.pcid = m_pHost->PcidMode();
-    in.editorExists = m_pHost->EditorExists();
-    in.pageCount = m_pHost->GetPageCount();
-    in.pageMin = m_pHost->Params().pageMin;
-  }
-  const ac::ToolBarButtonState s = ac::ComputeControlState(in);
+  const ac::ToolBarButtonState s = StateOf(m_pHost, empty);
   bookButton->setEnabled(s.bookEnabled);
   Button(ac::IDC_BUTTON_LOAD)->setEnabled(s.loadEnabled);
   Button(ac::IDC_BUTTON_TEMPLATE)->setEnabled(s.templateEnabled);

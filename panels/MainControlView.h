@@ -23,6 +23,9 @@ public:
 
   // Empty state (no book yet) or open-book state.
   void SetControlState(int empty);
+  // The order button alone as the book stands now (empty: no book yet); every
+  // other button stays as the editor left it.
+  void UpdateOrderButton(int empty);
   void RecalcLayout();
   CxSkinButton* Button(int id) const;
   // Checks the radio of a panel (0: unchecks every panel radio).

@@ -3,6 +3,7 @@
 #include "panels/GroupComboBox.h"
 #include "panels/PanelCommon.h"
 #include "platform/Log.h"
+#include "platform/Prompter.h"
 #include "services/core/StringTable.h"
 #include "model/text/RichEditCtrlEx.h"
 #include "services/xml/DefaultParam.h"
@@ -31,7 +32,11 @@ CxComboBox::CxComboBox(QWidget* parent) : QComboBox(parent) {
 }
 
 bool CxComboBox::OnEnter() {
-  if (ac::ParseTypedSize(currentText()) && m_onEnter) m_onEnter();
+  if (ac::ParseTypedSize(currentText())) {
+    if (m_onEnter) m_onEnter();
+  } else if (m_onRefused) {
+    m_onRefused();
+  }
   return true;
 }
 
@@ -133,6 +138,15 @@ CSubViewTextEdit::CSubViewTextEdit(QWidget* parent) : CxSkinView(parent, 927) {
   if (m_cbFont->lineEdit()) m_cbFont->lineEdit()->installEventFilter(this);
   connect(m_cbSize, qOverload<int>(&QComboBox::activated), this, [this] { OnSizeChosen(true); });
   m_cbSize->m_onEnter = [this] { OnSizeChosen(false); };
+  // A size outside the box's range is said so; the size in use comes back, selected for typing anew.
+  m_cbSize->m_onRefused = [this] {
+    ac::Prompter().MessageBox(LoadFormatString(355, ac::kTypedSizeMin, ac::kTypedSizeMax), QString(),
+                              ac::MB_OK | ac::MB_TOPMOST);
+    SelectSize(m_core.m_nFontSize);
+    m_cbSize->setEditText(QString::number(m_core.m_nFontSize));  // also when its entry was already current
+    m_cbSize->setFocus();
+    if (QLineEdit* edit = m_cbSize->lineEdit()) edit->selectAll();
+  };
   connect(m_cbSize, &QComboBox::editTextChanged, this, [this] { OnSizeTextChanged(); });
   // The colour field writes capitals.
   connect(m_edColour, &QLineEdit::textEdited, this, [this](const QString& text) {

@@ -24,13 +24,15 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 
-// The size box: Enter applies a typed size of 1 to 999 and is swallowed in
-// every case; a disabled box shows no selection in its field.
+// The size box: Enter applies a typed size of 1 to 999 (any other text is
+// refused through m_onRefused) and is swallowed in every case; a disabled box
+// shows no selection in its field.
 class CxComboBox : public QComboBox {
   Q_OBJECT
 public:
   explicit CxComboBox(QWidget* parent = nullptr);
   std::function<void()> m_onEnter;
+  std::function<void()> m_onRefused;
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;

@@ -31,7 +31,7 @@ int LeadingInteger(const QString& text) {
 
 std::optional<int> ParseTypedSize(const QString& text) {
   const int size = LeadingInteger(text);
-  if (size < 1 || size > 999) return std::nullopt;
+  if (size < kTypedSizeMin || size > kTypedSizeMax) return std::nullopt;
   return size;
 }
 

@@ -29,6 +29,9 @@ enum TextPanelId {
 // The leading integer of a text as _wtoi reads it (blanks, a sign, digits;
 // 0 when there is none; saturated at the int range).
 int LeadingInteger(const QString& text);
+// The sizes the size box takes typed.
+inline constexpr int kTypedSizeMin = 1;
+inline constexpr int kTypedSizeMax = 999;
 // A size typed into the size box: its leading integer when it is 1 to 999.
 std::optional<int> ParseTypedSize(const QString& text);
 // What the size box shows after its text changed: the leading integer, or

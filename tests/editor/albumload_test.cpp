@@ -313,6 +313,7 @@ public:
   QStringList paths;
   void OnAlbumReplaced() override { ++replaced; }
   void OnPagesChanged() override { ++pagesChanged; }
+  void OnPageEdited(CCartItem* /*page*/) override {}
   void OnFilePathChanged(const QString& path) override { paths << path; }
 };
 

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -25,10 +26,21 @@ namespace {
 using ac::EditorState;
 using ac::test::FixturePath;
 
-class Host : public ac::NoWindowEditorHost {
+// The window and the album document's listener: thumbs holds each page whose
+// thumbnail is drawn again (a new one or an edited one), once, in order.
+class Host : public ac::NoWindowEditorHost, public ac::IAlbumDocumentListener {
 public:
   QSize ClientSize() const override { return {2400, 1400}; }
-  void SetThumbImage(CCartItem* page, int, bool) override { thumbs.push_back(page); }
+  void SetThumbImage(CCartItem* page, int, bool insert) override {
+    if (insert) Told(page);
+  }
+  void OnAlbumReplaced() override {}
+  void OnPagesChanged() override {}
+  void OnPageEdited(CCartItem* page) override { Told(page); }
+  void OnFilePathChanged(const QString&) override {}
+  void Told(CCartItem* page) {
+    if (std::find(thumbs.begin(), thumbs.end(), page) == thumbs.end()) thumbs.push_back(page);
+  }
   std::vector<CCartItem*> thumbs;
 };
 
@@ -36,6 +48,7 @@ class EditCommands : public ::testing::Test {
 protected:
   void SetUp() override {
     ac::SetPrompter(&m_prompter);
+    m_editor.Document().AddListener(&m_host);
     m_param.m_dwPageMax = 20;
     m_editor.m_pDefaultParam = &m_param;
     m_editor.m_BookSize = {2000, 1000, 2000, 1000};
@@ -374,14 +387,14 @@ TEST_F(EditCommands, BackgroundColourOnEveryHalfIsOneGroup) {
   EXPECT_EQ(m_editor.Pages()[1]->m_RightBg.m_crColor, COLORREF(0x00FF00));
   EXPECT_NE(m_editor.Pages()[3]->m_RightBg.m_crColor, COLORREF(0x00FF00));
   EXPECT_EQ(m_host.thumbs.size(), 4u);
-  // One half of the current page: one action, no thumbnail.
+  // One half of the current page: one action, and the current page's thumbnail follows it.
   m_editor.RemoveAllActions();
   m_host.thumbs.clear();
   bg.SetBackGroundColor(false, 0x0000FF, false);
   EXPECT_EQ(Kinds(), std::vector<ac::CommandId>{ac::CommandId::Background});
   EXPECT_EQ(m_editor.UndoLists().UndoActions().back()->Object(), &m_editor.m_pEditCartItem->m_RightBg);
   EXPECT_EQ(m_editor.UndoLists().UndoActions().back()->Kept()->m_crColor, COLORREF(0x00FF00));
-  EXPECT_TRUE(m_host.thumbs.empty());
+  EXPECT_EQ(m_host.thumbs, std::vector<CCartItem*>{m_editor.m_pEditCartItem});
 }
 
 TEST_F(EditCommands, BackgroundPictureAndItsDrawType) {

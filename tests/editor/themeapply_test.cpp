@@ -3,6 +3,8 @@
 // pages, the cover of a material book left alone, and a theme that cannot
 // be read leaving the album and its undo history as they were.
 #include "editor/ThemeApply.h"
+#include "model/page/ImageObj.h"
+#include "model/page/TextObj.h"
 #include "tests/editor/BookFixture.h"
 
 #include "platform/Prompter.h"
@@ -175,6 +177,70 @@ TEST_F(ThemeApply, FailuresChangeNothing) {
       if (shown.text == LoadFormatString(231)) {
         EXPECT_EQ(shown.style & 0xF, unsigned(ac::MB_YESNOCANCEL));
       }
+    }
+    m_prompter.Clear();
+  }
+}
+
+// The customer's texts, stamps and spine title go only when the customer says
+// so: the question names them and says the change cannot be undone; Cancel
+// keeps the book and its undo history; OK applies the theme. A book with
+// nothing of the kind is not asked; a material cover's own stay out of the count.
+TEST_F(ThemeApply, RemovalsAreAskedFirst) {
+  struct Case {
+    const char* name;
+    int coverType;
+    bool text, stamp, title;
+    int answer;
+    QStringList named;  // the lines the question lists; empty: no question
+    ac::ThemeEnd end;
+  };
+  const QString texts = LoadFormatString(64301, 1), stamps = LoadFormatString(64302, 1), title = LoadFormatString(64303);
+  const Case cases[] = {
+      {"nothing of the customer's", ac::kCoverSoft, false, false, false, ac::IDOK, {}, ac::ThemeEnd::kApplied},
+      {"a text, a stamp and the title, cancelled", ac::kCoverSoft, true, true, true, ac::IDCANCEL,
+       {texts, stamps, title}, ac::ThemeEnd::kRemovalRefused},
+      {"a text and a stamp, accepted", ac::kCoverSoft, true, true, false, ac::IDOK, {texts, stamps},
+       ac::ThemeEnd::kApplied},
+      {"the title of a leather cover stays", ac::kCoverLeather, false, false, true, ac::IDOK, {}, ac::ThemeEnd::kApplied},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_editor.DeleteCartItem();
+    m_editor.RemoveAllActions();
+    Build({1, 0, 0}, c.coverType);
+    CCartItem* cover = m_editor.Pages()[0].get();
+    CCartItem* spread = m_editor.Pages()[1].get();
+    if (c.title) cover->m_Title.m_strRTF = QStringLiteral("{\\rtf1 Title}");
+    if (c.text) spread->AddObject(std::make_unique<CTextObj>());
+    if (c.stamp) {
+      auto stamp = std::make_unique<CImageObj>();
+      stamp->m_dwImageType = IMAGETYPE_CLIPART;
+      spread->AddObject(std::move(stamp));
+    }
+    AddUndo();
+    m_host.theme = {3, 0};
+    m_prompter.QueueAnswer(c.answer);
+    EXPECT_EQ(ac::LoadTheme(m_editor, "u", m_host, &m_themeData, &m_themeUrl), c.end);
+    QString asked;
+    for (const auto& shown : m_prompter.Messages())
+      if (shown.text.contains(LoadFormatString(64300, QString()).left(10))) {
+        asked = shown.text;
+        EXPECT_EQ(shown.style & 0xF, unsigned(ac::MB_OKCANCEL));
+      }
+    EXPECT_EQ(asked.isEmpty(), c.named.isEmpty()) << asked.toStdString();
+    for (const QString& line : c.named) EXPECT_TRUE(asked.contains(line)) << line.toStdString();
+    if (!c.named.isEmpty()) {
+      EXPECT_TRUE(asked.contains(QStringLiteral("元に戻せません"))) << "it cannot be undone";
+    }
+    if (c.end == ac::ThemeEnd::kRemovalRefused) {
+      EXPECT_EQ(Colours(), (std::vector<int>{0xFF, 0xFF, 0xFF}));
+      EXPECT_EQ(spread->m_TextObjList.size(), 1u);
+      EXPECT_EQ(spread->m_ClipArtList.size(), 1u);
+      EXPECT_FALSE(cover->m_Title.m_strRTF.isEmpty());
+      EXPECT_EQ(m_editor.UndoLists().UndoActions().size(), 1u);
+    } else {
+      EXPECT_TRUE(spread->m_TextObjList.empty());
     }
     m_prompter.Clear();
   }

@@ -12,16 +12,19 @@
 // window nobody answers is closed after a while with a failure that names
 // it. So a fault shows as a failed step, never as a test that hangs until
 // CTest kills it.
+#include "editor/MouseEdit.h"
 #include "platform/Prompter.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QMainWindow>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -44,6 +47,27 @@ inline bool WaitFor(const std::function<bool()>& done, int ms = kStepMs) {
   t.start();
   while (!done() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
   return done();
+}
+
+// A press, the hold time, a drag in five steps and the release, as the window
+// system delivers them to w.
+inline void DragWithHold(QWidget* w, QPoint from, QPoint to) {
+  QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, from);
+  QTest::qWait(ac::kHoldTimeMs + 50);
+  // A busy machine can hold the view's hold timer back past that wait; the
+  // object moves only once it has fired.
+  for (const QTimer* hold : w->findChildren<QTimer*>(Qt::FindDirectChildrenOnly)) {
+    if (hold->isSingleShot() && hold->interval() == ac::kHoldTimeMs) {
+      ASSERT_TRUE(WaitFor([&] { return !hold->isActive(); }));
+    }
+  }
+  for (int i = 1; i <= 5; ++i) {
+    const QPoint at = from + (to - from) * i / 5;
+    QMouseEvent move(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+  }
+  QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, to);
+  QApplication::processEvents();
 }
 
 // The first visible widget of class T (top-level or not) that matches.

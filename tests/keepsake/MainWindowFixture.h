@@ -9,6 +9,8 @@
 #include "keepsake/KeepsakeView.h"
 #include "keepsake/MainFrame.h"
 #include "keepsake/shell/GuideInfo.h"
+#include "panels/BookDlg.h"
+#include "panels/OpenAlbumDlg.h"
 #include "panels/WebView.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
@@ -20,16 +22,20 @@
 #include "tests/support/TestSupport.h"
 #include "tests/toolbar/FakeWebView.h"
 #include "tools/standin/StandInService.h"
+#include "ui/skin/SkinButton.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QObject>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -160,11 +166,53 @@ protected:
     OpenFrame();
     m_outer->m_stDefaultParam.m_dwPageMin = 4;  // a short book keeps the order quick
   }
+  // A stand-alone start without a service: the main window over an empty 4x6
+  // landscape book of 4 to 20 pages, the work folder gone.
+  void OpenSmallBookFrame() {
+    ClearWork();
+    m_state.run.m_dwRunType = ac::kRunStandAlone;
+    OpenFrame();
+    ST_DEFAULT_PARAM& p = m_outer->m_stDefaultParam;
+    p.m_dwBookType = 0;
+    p.m_dwPageMin = 4;
+    p.m_dwPageMax = 20;
+    m_view->OnInitialUpdate(&p, &m_state.guide, ac::BookSize{3600, 1200, 3600, 1200}, ac::kRunStandAlone);
+  }
+  // The book chooser's lists, as a user picks them, once the tool bar shows it; then OK.
+  void ChooseBookLater(int bookType, int kind) {
+    m_choose = [this, bookType, kind] {
+      for (QWidget* w : QApplication::allWidgets())
+        if (auto* dlg = qobject_cast<CBookDlg*>(w); dlg && dlg->isVisible()) {
+          dlg->TypeList()->setCurrentIndex(bookType);
+          dlg->KindList()->setCurrentIndex(dlg->KindList()->findData(kind));
+          dlg->OnBnClickedOk();
+          return;
+        }
+      QTimer::singleShot(100, m_choose);  // the chooser is not shown yet
+    };
+    QTimer::singleShot(100, m_choose);
+  }
+  // The first model album of the gallery, taken with OK once the gallery lists
+  // its albums; *chosen is set then.
+  void PickModelAlbumLater(bool* chosen) {
+    m_pick = [this, chosen] {
+      for (QWidget* w : QApplication::allWidgets())
+        if (auto* dlg = qobject_cast<COpenAlbumDlg*>(w); dlg && dlg->isVisible() && !dlg->Albums().entries.empty()) {
+          *chosen = true;
+          dlg->OkButton()->click();
+          return;
+        }
+      QTimer::singleShot(100, m_pick);
+    };
+    QTimer::singleShot(100, m_pick);
+  }
   void TearDown() override {
     m_frame.reset();
     StandInWindowTest::TearDown();
   }
 
+  std::function<void()> m_choose;
+  std::function<void()> m_pick;
   ac::ScriptedPrompter m_prompter;
   ac::StartupState m_state;
   std::unique_ptr<CMainFrame> m_frame;

@@ -56,28 +56,13 @@ protected:
     ASSERT_NO_FATAL_FAILURE(OpenDemoFrame());
     m_view->Dialogs().m_onPickerShown = [](CAddImageDlg& dlg) { QTimer::singleShot(0, &dlg, [&dlg] { dlg.reject(); }); };
   }
-  // The chooser's lists, as a user picks them, once the tool bar shows it.
-  void ChooseLater(int bookType, int kind) {
-    m_choose = [this, bookType, kind] {
-      for (QWidget* w : QApplication::allWidgets())
-        if (auto* dlg = qobject_cast<CBookDlg*>(w); dlg && dlg->isVisible()) {
-          dlg->TypeList()->setCurrentIndex(bookType);
-          dlg->KindList()->setCurrentIndex(dlg->KindList()->findData(kind));
-          dlg->OnBnClickedOk();
-          return;
-        }
-      QTimer::singleShot(100, m_choose);  // the chooser is not shown yet
-    };
-    QTimer::singleShot(100, m_choose);
-  }
-  std::function<void()> m_choose;
   CSubViewPage* PagePanel() const { return m_frame->findChild<CSubViewPage*>(); }
   ac::EditorState& Editor() { return m_view->Session().Editor(); }
 };
 
 TEST_F(BookChange, AnA5BookChangedToSQ21HardCoverOrdersSQ21) {
   CMainControlView* bar = m_frame->MainControlView();
-  ChooseLater(1, 14);  // A5 portrait, print cover
+  ChooseBookLater(1, 14);  // A5 portrait, print cover
   ASSERT_EQ(bar->OnBnClickedButtonBook(1), 1);
   const ST_DEFAULT_PARAM& param = m_outer->m_stDefaultParam;
   ASSERT_EQ(param.m_dwBookType, 1u);
@@ -87,7 +72,7 @@ TEST_F(BookChange, AnA5BookChangedToSQ21HardCoverOrdersSQ21) {
 
   // ブック変更: SQ21 with the hard cover; the question before the relayout is answered OK.
   Editor().SetModifyFlag(0);
-  ChooseLater(5, 15);
+  ChooseBookLater(5, 15);
   ASSERT_EQ(bar->OnBnClickedButtonBook(0), 1);
   EXPECT_EQ(param.m_dwBookType, 5u);
   EXPECT_EQ(param.m_chCoverCode, u'H');
@@ -165,7 +150,7 @@ TEST_F(BookChange, ADemoSessionMeetsNoMissingAddress) {
   CMainControlView* bar = m_frame->MainControlView();
   // The photo panel opens on the service's free materials, as last time.
   SetINIInt(QStringLiteral("PhotoSelect"), QStringLiteral("IDEvent"), 4);
-  ChooseLater(6, 16);
+  ChooseBookLater(6, 16);
   ASSERT_EQ(bar->OnBnClickedButtonBook(1), 1);
   ASSERT_EQ(m_outer->m_stDefaultParam.m_strCoverName, QStringLiteral("leather"));
   auto settle = [](int ms) {
@@ -179,16 +164,7 @@ TEST_F(BookChange, ADemoSessionMeetsNoMissingAddress) {
   }
   // テンプレート: the first model album of the gallery.
   bool chosen = false;
-  std::function<void()> pick = [&] {
-    for (QWidget* w : QApplication::allWidgets())
-      if (auto* dlg = qobject_cast<COpenAlbumDlg*>(w); dlg && dlg->isVisible() && !dlg->Albums().entries.empty()) {
-        chosen = true;
-        dlg->OkButton()->click();
-        return;
-      }
-    QTimer::singleShot(100, pick);
-  };
-  QTimer::singleShot(100, pick);
+  PickModelAlbumLater(&chosen);
   m_prompter.QueueAnswer(ac::IDNO);  // the new book is not saved before the model album
   bar->Button(ac::IDC_BUTTON_TEMPLATE)->click();
   settle(500);

@@ -79,7 +79,8 @@ TEST_F(FrameWiring, DeleteTakesTheSelectedEmptyFrameAndTheToolBarUndoesIt) {
   EXPECT_FALSE(Button(ac::IDC_BUTTON_REDO)->isEnabled());
 }
 
-// Delete on a photo takes its picture (the frame stays); Ctrl+X copies it first.
+// Delete on a photo takes its picture (the frame stays); Ctrl+X copies it
+// first and takes off the page what it copied, the frame with its photo.
 TEST_F(FrameWiring, DeleteAndCutOnAPhoto) {
   struct Case {
     const char* name;
@@ -95,7 +96,7 @@ TEST_F(FrameWiring, DeleteAndCutOnAPhoto) {
     Editor().m_pEditLayout = photo;
     m_view->setFocus();
     QTest::keyClick(m_view, c.key.key(), c.key.keyboardModifiers());
-    EXPECT_TRUE(OnPage(photo));
+    EXPECT_EQ(OnPage(photo), !c.copied);  // a cut frame is held by its undo step
     EXPECT_TRUE(photo->m_strPath.isEmpty());
     const CObjControl* copy = m_view->Session().Clipboard().CopiedObject();
     EXPECT_EQ(copy != nullptr, c.copied);

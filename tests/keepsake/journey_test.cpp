@@ -360,21 +360,7 @@ protected:
     return nullptr;
   }
   // A press, the hold time, a drag and the release, as the window system delivers them.
-  void Drag(QWidget* w, QPoint from, QPoint to) {
-    QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, from);
-    QTest::qWait(ac::kHoldTimeMs + 50);
-    // A busy machine can hold the view's hold timer back past that wait; the
-    // object moves only once it has fired.
-    for (const QTimer* hold : w->findChildren<QTimer*>(Qt::FindDirectChildrenOnly))
-      if (hold->isSingleShot() && hold->interval() == ac::kHoldTimeMs) ASSERT_TRUE(WaitFor([&] { return !hold->isActive(); }));
-    for (int i = 1; i <= 5; ++i) {
-      const QPoint at = from + (to - from) * i / 5;
-      QMouseEvent move(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-      QApplication::sendEvent(w, &move);
-    }
-    QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, to);
-    QApplication::processEvents();
-  }
+  void Drag(QWidget* w, QPoint from, QPoint to) { ac::test::DragWithHold(w, from, to); }
   // Saves through 保存 into the file given.
   void SaveAs(const QString& file) {
     m_prompter.QueueFiles({file});

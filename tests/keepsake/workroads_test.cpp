@@ -40,14 +40,7 @@ class WorkRoads : public ac::test::MainWindowTest {
 protected:
   void SetUp() override {
     ac::SetPrompter(&m_prompter);
-    ClearWork();
-    m_state.run.m_dwRunType = ac::kRunStandAlone;
-    OpenFrame();
-    ST_DEFAULT_PARAM& p = m_outer->m_stDefaultParam;
-    p.m_dwBookType = 0;
-    p.m_dwPageMin = 4;
-    p.m_dwPageMax = 20;
-    m_view->OnInitialUpdate(&p, &m_state.guide, ac::BookSize{3600, 1200, 3600, 1200}, ac::kRunStandAlone);
+    OpenSmallBookFrame();
     // the opened work's parameters are taken as they are (no service here)
     m_view->Session().m_openHooks.replaceParams = [this](const ST_DEFAULT_PARAM& read) { m_outer->m_stDefaultParam = read; };
     m_view->Session().m_openHooks.afterParams = [](ST_DEFAULT_PARAM&) {};

@@ -134,11 +134,22 @@ TEST_F(MaskPanel, TypedColourWidthAndSpacing) {
   EXPECT_EQ(Shown(), QStringList{LoadFormatString(478)});
   EXPECT_TRUE(m_panel.ColourEdit()->text().isEmpty());
   EXPECT_EQ(m_editor.calls.size(), 1);
-  // A width far beyond the slider is held before it reaches drawing.
-  m_panel.WidthEdit()->setText(QStringLiteral("1000"));
+  // A width within the slider's range is drawn; one beyond it, or no number, is
+  // said so (text 355 with the range) and the width in use comes back, nothing sent.
+  m_panel.WidthEdit()->setText(QStringLiteral("300"));
   QTest::keyClick(m_panel.WidthEdit(), Qt::Key_Return);
   EXPECT_EQ(m_editor.last.lineDepth, ac::kMaxOutlineValue);
   EXPECT_EQ(m_panel.WidthSlider()->value(), 300);
+  for (const char* typed : {"1000", "-4", "abc"}) {
+    SCOPED_TRACE(typed);
+    m_prompter.Clear();
+    const int calls = int(m_editor.calls.size());
+    m_panel.WidthEdit()->setText(QString::fromLatin1(typed));
+    QTest::keyClick(m_panel.WidthEdit(), Qt::Key_Return);
+    EXPECT_EQ(Shown(), QStringList{LoadFormatString(355, 0, 300)});
+    EXPECT_EQ(m_panel.WidthEdit()->text(), QStringLiteral("300"));
+    EXPECT_EQ(int(m_editor.calls.size()), calls);
+  }
   // The reset buttons.
   m_panel.OnResetButton(true);
   m_panel.OnResetButton(false);

@@ -189,9 +189,15 @@ TEST_F(TextPanelTest, TypedSizesOneToNineHundredNinetyNine) {
     if (r.call) {
       ASSERT_EQ(editor.calls.size(), 1u) << r.typed;
       EXPECT_EQ(editor.calls[0], QString::fromLatin1(r.call));
+      EXPECT_TRUE(prompter.Messages().empty()) << r.typed;
     } else {
       EXPECT_TRUE(editor.calls.empty()) << r.typed << " " << editor.calls.front().toStdString();
+      // said so, and the size in use is back in the box
+      ASSERT_EQ(prompter.Messages().size(), 1u) << r.typed;
+      EXPECT_EQ(prompter.Messages().front().text, LoadFormatString(355, ac::kTypedSizeMin, ac::kTypedSizeMax));
+      EXPECT_EQ(panel.SizeCombo()->currentText(), QString::number(panel.Core().m_nFontSize)) << r.typed;
     }
+    prompter.Clear();
   }
   EXPECT_EQ(panel.Core().m_nFontSize, 999);
   // a listed size chosen from the list

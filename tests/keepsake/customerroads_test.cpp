@@ -1,0 +1,395 @@
+// Customer's roads through the real main window, offscreen. The page strip
+// follows every change of a page: a colour effect, its undo and redo from the
+// keyboard, a photo dragged across the spread with the mouse, the page tool's
+// exchange and mirror, a photo taken off with Delete; the thumbnails a save
+// writes are the pictures the pages show. Ctrl+V selects what it pasted and
+// Ctrl+X removes what it copied; the text panel's size box takes Ctrl+A and
+// says when a size is out of range; Ctrl+M leaves the tool bar as the editor
+// has it; work taken back after an abnormal end is saved under its own name.
+#include "editor/Autosave.h"
+#include "editor/EditCommandIds.h"
+#include "editor/MouseEdit.h"
+#include "editor/PageMirror.h"
+#include "editor/PageThumbnails.h"
+#include "editor/WorkName.h"
+#include "keepsake/EditorDialogs.h"
+#include "keepsake/KeepsakeEditView.h"
+#include "keepsake/KeepsakeView.h"
+#include "keepsake/MainFrame.h"
+#include "model/page/ImageObj.h"
+#include "model/page/TextObj.h"
+#include "panels/MainControlView.h"
+#include "panels/TextPanel.h"
+#include "photos/window/AddImageDlg.h"
+#include "platform/Prompter.h"
+#include "services/core/StringTable.h"
+#include "services/core/DataPath.h"
+#include "services/image/JpegCodec.h"
+#include "tests/keepsake/JourneyDriver.h"
+#include "tests/keepsake/MainWindowFixture.h"
+#include "tests/support/PhotoFakes.h"
+#include "tests/support/TestSupport.h"
+#include "ui/skin/SkinButton.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using ac::test::TempFolder;
+using ac::test::WriteFile;
+
+constexpr QRgb kRed = qRgb(210, 30, 30);
+
+bool Near(QRgb a, QRgb b) {
+  return std::abs(qRed(a) - qRed(b)) <= 24 && std::abs(qGreen(a) - qGreen(b)) <= 24 &&
+         std::abs(qBlue(a) - qBlue(b)) <= 24;
+}
+
+class CustomerRoads : public ac::test::MainWindowTest {
+protected:
+  void SetUp() override {
+    ac::SetPrompter(&m_prompter);
+    QFile::remove(ac::WorkNameFile(GetDataPath(2)));
+    OpenSmallBookFrame();
+    m_outer->m_bDataInitialised = 1;
+  }
+  ac::EditorState& Editor() { return m_view->Session().Editor(); }
+
+  // A cover and a spread whose left half is a red photo; the spread is shown.
+  void BuildAlbum() {
+    QImage picture(1600, 1200, QImage::Format_RGB32);
+    picture.fill(kRed);
+    const QString path = GetDataPath(2) + QStringLiteral("/images/red.jpg");
+    ASSERT_TRUE(WriteFile(path, ac::EncodeJpeg(picture, 90)));
+    for (int kind : {PAGETYPE_FRONT_COVER, PAGETYPE_SPREAD}) {
+      auto page = Editor().NewPage();
+      page->m_PageType = kind;
+      CCartItem* raw = Editor().PutPage(Editor().Pages().size(), std::move(page));
+      m_view->Session().SetThumbImage(raw, Editor().ThumbIndexOf(raw), true);
+    }
+    m_spread = Editor().Pages()[1].get();
+    // Its picture loaded as the editor loads it for the screen.
+    auto obj = ac::test::LoadedPhoto(RECT{0, 0, 1800, 1200}, path);
+    obj->m_pbmSrc = std::make_shared<QImage>(picture.scaled(160, 120).convertToFormat(QImage::Format_ARGB32));
+    obj->m_pbmAdjust = std::make_shared<QImage>(*obj->m_pbmSrc);
+    obj->m_nImageWidth = 1600;
+    obj->m_nImageHeight = 1200;
+    m_photo = static_cast<CImageObj*>(m_spread->AddObject(std::move(obj)));
+    ASSERT_EQ(Editor().OnUserSelectPage(m_spread), 0);
+    QApplication::processEvents();
+  }
+  // The colour of a thumbnail in the middle of the spread's left (at 0.25) or right (0.75) half.
+  QRgb Probe(const QImage& thumb, double at) {
+    const ac::PageThumbLayout layout = ac::ThumbLayoutOf(Editor(), *m_spread, thumb.size());
+    return thumb.pixel(int(layout.width * at), layout.height / 2);
+  }
+  const QImage& SpreadThumb() { return m_view->Session().Thumbnails()[size_t(Editor().ThumbIndexOf(m_spread))]; }
+  // Waits until the strip shows the spread with (or without) red in each half.
+  void ExpectStrip(const char* step, bool leftRed, bool rightRed) {
+    SCOPED_TRACE(step);
+    auto shows = [&] {
+      const QImage& thumb = SpreadThumb();
+      return !thumb.isNull() && Near(Probe(thumb, 0.25), kRed) == leftRed && Near(Probe(thumb, 0.75), kRed) == rightRed;
+    };
+    QElapsedTimer t;
+    t.start();
+    while (!shows() && t.elapsed() < 15000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    const QImage& thumb = SpreadThumb();
+    ASSERT_FALSE(thumb.isNull());
+    EXPECT_EQ(Near(Probe(thumb, 0.25), kRed), leftRed) << QColor(Probe(thumb, 0.25)).name().toStdString();
+    EXPECT_EQ(Near(Probe(thumb, 0.75), kRed), rightRed) << QColor(Probe(thumb, 0.75)).name().toStdString();
+  }
+  QPoint Screen(int x, int y) {
+    const RECT& f = Editor().m_rtFrame;
+    const float z = Editor().m_fZoom;
+    return {f.left + int(float(x) * z), f.top + int(float(y) * z)};
+  }
+  QPoint CentreOf(const CImageObj* photo) {
+    return Screen((photo->m_rtLayout.left + photo->m_rtLayout.right) / 2,
+                  (photo->m_rtLayout.top + photo->m_rtLayout.bottom) / 2);
+  }
+  void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    m_view->setFocus();
+    QTest::keyClick(m_view, Qt::Key(key), modifiers);
+    QApplication::processEvents();
+  }
+  void Drag(QPoint from, QPoint to) { ac::test::DragWithHold(m_view, from, to); }
+
+  // The demo service behind a new start: books come from the tool bar's chooser.
+  void StartDemoService() {
+    ASSERT_NO_FATAL_FAILURE(StartService(20000));
+    ASSERT_NO_FATAL_FAILURE(PrepareStandAloneStart());
+    m_outer->m_bDataInitialised = 0;
+    m_outer->m_stDefaultParam.m_dwPageMin = 4;
+    m_view->Dialogs().m_onPickerShown = [](CAddImageDlg& dlg) { QTimer::singleShot(0, &dlg, [&dlg] { dlg.reject(); }); };
+  }
+  CCartItem* m_spread = nullptr;
+  CImageObj* m_photo = nullptr;
+  TempFolder m_dest;
+};
+
+TEST_F(CustomerRoads, EveryChangeOfThePageReachesItsThumbnail) {
+  BuildAlbum();
+  ExpectStrip("the spread as built", true, false);
+
+  // A colour effect from the photo panel's road, then Ctrl+Z, Ctrl+Y, Ctrl+Z.
+  QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, CentreOf(m_photo));
+  ASSERT_EQ(Editor().m_pEditLayout, m_photo);
+  ASSERT_EQ(m_view->Session().SetEffect(m_photo, 1), 1);
+  ExpectStrip("monochrome", false, false);
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  ExpectStrip("the effect undone", true, false);
+  Key(Qt::Key_Y, Qt::ControlModifier);
+  ExpectStrip("the effect redone", false, false);
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  ExpectStrip("the effect undone again", true, false);
+
+  // The photo dragged with the mouse onto the right half, and back with Ctrl+Z.
+  Drag(CentreOf(m_photo), Screen(2700, 600));
+  ASSERT_GT(m_photo->m_rtLayout.left, 1200) << "the photo moved";
+  ExpectStrip("moved to the right", false, true);
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  ExpectStrip("the move undone", true, false);
+
+  // The page tool's exchange and mirror, each undone.
+  ASSERT_TRUE(m_view->Session().OnEditCommand(ac::kCmdExchangePage));
+  ExpectStrip("halves exchanged", false, true);
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  ExpectStrip("the exchange undone", true, false);
+  ASSERT_TRUE(m_view->Session().OnEditCommand(ac::kCmdReversePage));
+  ExpectStrip("mirrored", false, true);
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  ExpectStrip("the mirror undone", true, false);
+
+  // Delete takes the photo off; the save writes what the page shows.
+  QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, CentreOf(m_photo));
+  ASSERT_EQ(Editor().m_pEditLayout, m_photo);
+  Key(Qt::Key_Delete);
+  ASSERT_TRUE(m_photo->m_strPath.isEmpty()) << "the photo left its frame";
+  m_prompter.QueueFiles({m_dest.File(QStringLiteral("Strip.wqk"))});
+  ASSERT_EQ(m_view->Session().SaveUserData(), 1);
+  const QImage written(GetDataPath(2) + QStringLiteral("/ThumbImages/%1.jpg").arg(Editor().ThumbIndexOf(m_spread)));
+  ASSERT_FALSE(written.isNull());
+  EXPECT_FALSE(Near(Probe(written, 0.25), kRed)) << "the saved thumbnail shows the photo taken off";
+  ExpectStrip("the photo taken off", false, false);
+}
+
+// Ctrl+V selects what it pasted, and Ctrl+X then takes exactly that off the
+// page -- the frame with its photo -- as one step; the original stays whole.
+TEST_F(CustomerRoads, PasteSelectsThePasteAndCutRemovesIt) {
+  BuildAlbum();
+  QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, CentreOf(m_photo));
+  ASSERT_EQ(Editor().m_pEditLayout, m_photo);
+  Key(Qt::Key_C, Qt::ControlModifier);
+  Key(Qt::Key_V, Qt::ControlModifier);
+  ASSERT_EQ(m_spread->m_ImageObjList.size(), 2u);
+  CImageObj* pasted = Editor().m_pEditLayout;
+  ASSERT_NE(pasted, nullptr) << "the paste is selected";
+  EXPECT_NE(pasted, m_photo);
+  EXPECT_FALSE(pasted->m_strPath.isEmpty());
+  EXPECT_GT(pasted->m_rtLayout.left, m_photo->m_rtLayout.left) << "a step beside the original";
+  Key(Qt::Key_X, Qt::ControlModifier);
+  ASSERT_EQ(m_spread->m_ImageObjList.size(), 1u) << "no empty frame stays behind";
+  EXPECT_EQ(m_spread->m_ImageObjList.front().get(), m_photo);
+  EXPECT_FALSE(m_photo->m_strPath.isEmpty()) << "the original keeps its photo";
+  EXPECT_EQ(Editor().m_pEditLayout, nullptr);
+  // One Ctrl+Z brings the cut object back whole.
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_EQ(m_spread->m_ImageObjList.size(), 2u);
+  for (const auto& obj : m_spread->m_ImageObjList) EXPECT_FALSE(obj->m_strPath.isEmpty());
+}
+
+// In the text panel's size box Ctrl+A selects the size, so a typed size
+// replaces it; a size out of the box's range is refused with a message and
+// the size in use comes back.
+TEST_F(CustomerRoads, TheSizeBoxTakesCtrlAAndRefusesASizeOutOfRange) {
+  BuildAlbum();
+  // A text of the page, selected: the text panel shows its size.
+  ASSERT_NE(m_view->Session().AddTextObject(QStringLiteral("記念日"), QString(), 12, 1, 0, false, false, false, false),
+            nullptr);
+  m_view->Session().ShowTextEditPanel(5, false);
+  auto* panel = qobject_cast<CSubViewTextEdit*>(m_frame->SwitchView(CMainFrame::TextEdit));
+  ASSERT_NE(panel, nullptr);
+  QApplication::processEvents();
+  CxComboBox* box = panel->SizeCombo();
+  ASSERT_TRUE(box->isEnabled());
+  box->setFocus();
+  QApplication::processEvents();
+  const QString before = box->currentText();
+  ASSERT_FALSE(before.isEmpty());
+  QWidget* typed = box;  // the box has the focus; its field takes the keys from it
+  QTest::keyClick(typed, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(box->lineEdit()->selectedText(), before) << "Ctrl+A selects the size";
+  QTest::keyClicks(typed, QStringLiteral("28"));
+  EXPECT_EQ(box->currentText(), QStringLiteral("28"));
+  QTest::keyClick(typed, Qt::Key_Return);
+  EXPECT_EQ(panel->Core().m_nFontSize, 28);
+  m_prompter.Clear();
+  QTest::keyClick(typed, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(typed, QStringLiteral("1228"));
+  QTest::keyClick(typed, Qt::Key_Return);
+  ASSERT_EQ(m_prompter.Messages().size(), 1u) << "a size out of range is said so";
+  EXPECT_EQ(m_prompter.Messages().front().text, LoadFormatString(355, ac::kTypedSizeMin, ac::kTypedSizeMax));
+  EXPECT_EQ(panel->Core().m_nFontSize, 28);
+  EXPECT_EQ(box->currentText(), QStringLiteral("28")) << "the size in use comes back";
+}
+
+// Ctrl+M looks at the order button as the book stands and leaves every other
+// button of the tool bar as the editor set it: Undo stays with the steps to
+// undo, Save stays grey right after a save.
+TEST_F(CustomerRoads, TheOrderKeyLeavesTheToolBarAsTheEditorHasIt) {
+  BuildAlbum();
+  CMainControlView* bar = m_frame->MainControlView();
+  QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, CentreOf(m_photo));
+  Key(Qt::Key_Delete);
+  ASSERT_TRUE(Editor().CanUndo());
+  m_prompter.QueueFiles({m_dest.File(QStringLiteral("Bar.wqk"))});
+  ASSERT_EQ(m_view->Session().SaveUserData(), 1);
+  ASSERT_TRUE(bar->Button(ac::IDC_BUTTON_UNDO)->isEnabled());
+  ASSERT_FALSE(bar->Button(ac::IDC_BUTTON_SAVE)->isEnabled());
+  m_prompter.Clear();
+  Key(Qt::Key_M, Qt::ControlModifier);
+  // Two pages are fewer than the book's fewest: the order is refused with text 334.
+  bool told = false;
+  for (const auto& m : m_prompter.Messages()) told |= m.text == LoadFormatString(334);
+  EXPECT_TRUE(told);
+  EXPECT_FALSE(bar->Button(ac::IDC_BUTTON_MAKEBOOK)->isEnabled());
+  EXPECT_TRUE(bar->Button(ac::IDC_BUTTON_UNDO)->isEnabled()) << "Undo keeps the steps to undo";
+  EXPECT_FALSE(bar->Button(ac::IDC_BUTTON_REDO)->isEnabled());
+  EXPECT_FALSE(bar->Button(ac::IDC_BUTTON_SAVE)->isEnabled()) << "Save stays grey after the save";
+}
+
+// A change of book to a leather cover: the cover's thumbnail becomes the
+// material's picture, as the cover in the editor does, and is saved so.
+TEST_F(CustomerRoads, ALeatherCoverReachesTheCoverThumbnail) {
+  ASSERT_NO_FATAL_FAILURE(StartDemoService());
+  CMainControlView* bar = m_frame->MainControlView();
+  ChooseBookLater(6, 14);  // A4 landscape, print cover
+  ASSERT_EQ(bar->OnBnClickedButtonBook(1), 1);
+  ASSERT_FALSE(Editor().Pages().empty());
+  CCartItem* cover = Editor().Pages().front().get();
+  ASSERT_EQ(cover->m_PageType, PAGETYPE_FRONT_COVER);
+  // A red print cover (both halves' background colour).
+  Editor().OnUserSelectPage(cover);
+  ASSERT_EQ(Editor().m_pEditCartItem, cover);
+  m_view->Session().SetBackGroundColor(1, COLORREF(0x1E1ED2), 0);
+  m_view->Session().SetBackGroundColor(0, COLORREF(0x1E1ED2), 0);
+  m_view->Session().FinishThumbnails();
+  const QImage printCover = m_view->Session().Thumbnails().front();
+  ASSERT_FALSE(printCover.isNull());
+
+  Editor().SetModifyFlag(0);
+  ChooseBookLater(6, 16);  // the same size, leather
+  ASSERT_EQ(bar->OnBnClickedButtonBook(0), 1);
+  ASSERT_EQ(m_outer->m_stDefaultParam.m_strCoverName, QStringLiteral("leather"));
+  cover = Editor().Pages().front().get();
+  const QImage leather = m_view->Session().RenderThumbnail(cover, m_view->Session().ThumbnailSize());
+  ASSERT_GT(ac::test::DiffRatio(leather, printCover, 24), 0.2) << "the leather picture differs from the print cover";
+  QElapsedTimer t;
+  t.start();
+  auto shown = [&] {
+    const QImage& thumb = m_view->Session().Thumbnails().front();
+    return !thumb.isNull() && ac::test::DiffRatio(thumb, leather, 24) < 0.02;
+  };
+  while (!shown() && t.elapsed() < 15000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_TRUE(shown()) << "the cover's thumbnail is the leather picture";
+  m_view->Session().FinishThumbnails();
+  EXPECT_LT(ac::test::DiffRatio(m_view->Session().Thumbnails().front(), leather, 24), 0.02) << "and stays so for the save";
+}
+
+// テンプレート on a book holding the customer's text: the question names what
+// goes and that it cannot be undone; Cancel keeps the book (the model album is
+// not even fetched), OK applies the model album.
+TEST_F(CustomerRoads, AModelAlbumAsksBeforeTheCustomersTextGoes) {
+  ASSERT_NO_FATAL_FAILURE(StartDemoService());
+  CMainControlView* bar = m_frame->MainControlView();
+  ChooseBookLater(6, 14);
+  ASSERT_EQ(bar->OnBnClickedButtonBook(1), 1);
+  CCartItem* spread = nullptr;
+  for (const auto& p : Editor().Pages())
+    if (p->m_PageType == PAGETYPE_SPREAD && !spread) spread = p.get();
+  ASSERT_NE(spread, nullptr);
+  ASSERT_EQ(Editor().OnUserSelectPage(spread), 0);
+  ASSERT_NE(m_view->Session().AddTextObject(QStringLiteral("二人の記念日"), QString(), 24, 1, 0, false, false, false, false),
+            nullptr);
+  ASSERT_EQ(spread->m_TextObjList.size(), 1u);
+  Editor().SetModifyFlag(0);
+  bool chosen = false;
+  const QString question = LoadFormatString(64300, QString()).left(10);
+  for (const int answer : {ac::IDCANCEL, ac::IDOK}) {
+    SCOPED_TRACE(answer == ac::IDOK ? "OK" : "Cancel");
+    chosen = false;
+    m_prompter.Clear();
+    m_service.ClearRequests();
+    m_prompter.QueueAnswer(answer);
+    PickModelAlbumLater(&chosen);
+    bar->Button(ac::IDC_BUTTON_TEMPLATE)->click();
+    QElapsedTimer t;
+    t.start();
+    while ((!chosen || QApplication::activeModalWidget()) && t.elapsed() < 20000)
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(chosen);
+    QString asked;
+    for (const auto& m : m_prompter.Messages())
+      if (m.text.startsWith(question)) asked = m.text;
+    EXPECT_TRUE(asked.contains(LoadFormatString(64301, 1))) << asked.toStdString();
+    EXPECT_TRUE(asked.contains(QStringLiteral("元に戻せません"))) << asked.toStdString();
+    bool fetched = false;
+    for (const auto& rq : m_service.Requests()) fetched |= rq.path.rfind("/photobook/openalbum/album_", 0) == 0;
+    EXPECT_EQ(fetched, answer == ac::IDOK);
+    int texts = 0;
+    for (const auto& p : Editor().Pages()) texts += int(p->m_TextObjList.size());
+    EXPECT_EQ(texts, answer == ac::IDOK ? 0 : 1);
+  }
+}
+
+// Work taken back after the program ended abnormally keeps its file: 保存
+// proposes the work's own name in its own folder, not a new book's name.
+TEST_F(CustomerRoads, RecoveredWorkIsSavedUnderItsOwnName) {
+  ASSERT_NO_FATAL_FAILURE(StartService(20000));
+  ASSERT_NO_FATAL_FAILURE(PrepareStandAloneStart());
+  BuildAlbum();
+  m_prompter.QueueFiles({m_dest.File(QStringLiteral("Wedding.wqk"))});
+  ASSERT_EQ(m_view->Session().SaveUserData(), 1);
+  ASSERT_EQ(m_outer->Work().name, QStringLiteral("Wedding"));
+  // An edit after the save, autosaved; then the program ends without closing.
+  QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, CentreOf(m_photo));
+  Key(Qt::Key_Delete);
+  QApplication::processEvents();
+  ASSERT_TRUE(QFileInfo::exists(ac::AutosaveXmlPath(GetDataPath(2))));
+  m_frame.reset();
+
+  // Started again with the work left behind; はい to the recovery question.
+  m_state.m_bWorkFolderExisted = 1;
+  m_state.m_bWorkDataLeft = 1;
+  OpenFrame();
+  m_prompter.Clear();
+  ASSERT_EQ(m_outer->Init(m_frame.get()), 1);
+  ASSERT_TRUE(m_outer->m_bDataInitialised);
+  bool offered = false;
+  for (const auto& m : m_prompter.Messages()) offered |= m.text == LoadFormatString(147);
+  EXPECT_TRUE(offered);
+  EXPECT_EQ(m_outer->Work().name, QStringLiteral("Wedding"));
+  EXPECT_EQ(QDir::cleanPath(m_outer->Work().folder), QDir::cleanPath(m_dest.Path()));
+  m_prompter.QueueFiles({m_dest.File(QStringLiteral("Wedding.wqk"))});
+  ASSERT_EQ(m_view->Session().SaveUserData(), 1);
+  ASSERT_FALSE(m_prompter.FileRequests().empty());
+  EXPECT_EQ(m_prompter.FileRequests().back().fileName, QStringLiteral("Wedding.wqk"));
+  EXPECT_EQ(QDir::cleanPath(m_prompter.FileRequests().back().folder), QDir::cleanPath(m_dest.Path()));
+}
+
+}  // namespace
