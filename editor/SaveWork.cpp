@@ -255,7 +255,6 @@ int SaveUserData(EditorState& editor, const QString& work, WorkLocation& remembe
     // What goes into the work folder now is made durable by the archive's
     // own flush below: one flush to disk for the whole save, not one per file.
     const DeferDiskSyncs oneFlush;
-    WriteWorkParameters(work, editor.m_pDefaultParam);
     const bool gathered = GatherPictures(editor, work);
     remembered = WorkLocation{folder, name};
     if (!gathered) {
@@ -266,7 +265,8 @@ int SaveUserData(EditorState& editor, const QString& work, WorkLocation& remembe
 
     const QString savedXml = SavedXmlPath(work);
     AC_LOG("SaveXML : %s", savedXml);
-    if (!SaveAlbum(editor, savedXml, hooks.album)) {
+    // Parameter.xml goes with the album, as one pair
+    if (!WriteWorkFiles(editor, work, savedXml, hooks.album)) {
       ShowMessage(LoadFormatString(236));
       return 0;
     }
