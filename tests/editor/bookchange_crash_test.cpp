@@ -84,7 +84,7 @@ bool RunChild(const QString& work, const QString& mark, int done) {
   param.m_dwPageMin = 4;
   ac::EditorState editor;
   editor.m_pDefaultParam = &param;
-  BuildEditor(editor, work, 60);
+  BuildEditor(editor, work, 30);
   ac::Autosave autosave(editor, work);
   if (!ac::test::Mark(mark, "ready")) return false;
   for (int n = done + 1; n < done + 2000; ++n) {
@@ -146,7 +146,12 @@ TEST_F(BookChangeCrash, AKilledBookChangeLeavesWorkOfOneBookThatOpens) {
     const int before = FinishedChanges(mark);
     ac::test::KilledChild child;
     ASSERT_NO_FATAL_FAILURE(child.Start(mark, [&] { return RunChild(m_work, mark, before); }));
-    QThread::usleep(std::uniform_int_distribution<unsigned>(0, ac::test::kKillWindowUs)(random));
+    // a change flushes its files to disk several times: the kills spread over a few changes
+    QThread::usleep(std::uniform_int_distribution<unsigned>(0, 10 * ac::test::kKillWindowUs)(random));
+    // the last child works until it has finished a change, so that one is checked at least
+    if (kill == kKills - 1)
+      ASSERT_NO_FATAL_FAILURE(
+          child.WaitUntil([&] { return FinishedChanges(mark) > before; }, "the child finished no change"));
     ASSERT_NO_FATAL_FAILURE(child.Kill());
     const int finished = FinishedChanges(mark);
     if (finished < 0) continue;  // killed before the first change was written
@@ -167,7 +172,7 @@ TEST_F(BookChangeCrash, AKilledBookChangeLeavesWorkOfOneBookThatOpens) {
     size_t pages = 0;
     EXPECT_EQ(RecoverAndOpen(1, &running, &pages), 1);
     EXPECT_EQ(running.m_dwBookType, album);
-    EXPECT_EQ(pages, 61u);
+    EXPECT_EQ(pages, 31u);
   }
   EXPECT_GE(FinishedChanges(mark), 0);
   RecordProperty("kills within a change", inChange);

@@ -65,10 +65,12 @@ TEST_F(SaveFull, AnArchiveThatRunsOutOfRoomSaysTheDiskIsFullAndKeepsTheEarlierOn
     SCOPED_TRACE(c.name);
     QFile::remove(Archive());
     QByteArray before;
+    m_location = {};
     if (c.earlierSave) {
-      // the earlier save is small enough for the limit
+      // the earlier save is small enough for the limit; saving again under its name
       ASSERT_TRUE(WriteFile(Archive(), QByteArray(1000, 'e')));
       before = ReadFile(Archive());
+      m_location = ac::WorkLocation{m_dest.Path(), QStringLiteral("Book")};
     }
     QStringList shown;
     EXPECT_EQ(SaveWithFileLimit(kLimit, &shown), 0);
