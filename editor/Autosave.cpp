@@ -4,12 +4,14 @@
 #include "platform/Prompter.h"
 #include "services/core/StringTable.h"
 #include "services/files/FileOps.h"
+#include "services/files/StagedFiles.h"
 #include "services/net/UrlEncode.h"
 #include "services/xml/AlbumFile.h"
 #include "services/xml/ParamFile.h"
 #include "services/xml/XML.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <new>
 
@@ -53,15 +55,45 @@ int WriteWorkParameters(const QString& work, const ST_DEFAULT_PARAM* param) {
   return IsExistFile(path) ? 1 : 0;
 }
 
+int WriteWorkFiles(EditorState& editor, const QString& work, const QString& xmlPath, const AlbumWriteHooks& hooks) {
+  if (work.isEmpty() || !editor.m_pDefaultParam || !QDir().mkpath(work)) return 0;
+  // a change an ended writer left half done is finished (or dropped) first
+  SettleStagedFiles(work);
+  const QString params = ParameterXmlPath(work);
+  {
+    CXML xml(StagedPath(params), 0);
+    if (!SaveDefaultParam(xml, editor.m_pDefaultParam) || !IsExistFile(StagedPath(params))) {
+      AC_LOG("DefaultParameter info setting fail.");
+      QFile::remove(StagedPath(params));
+      return 0;
+    }
+  }
+  if (!SaveAlbum(editor, StagedPath(xmlPath), hooks)) {
+    QFile::remove(StagedPath(params));
+    QFile::remove(StagedPath(xmlPath));
+    return 0;
+  }
+  QString reason;
+  if (!CommitStagedFiles(work, {QFileInfo(params).fileName(), QFileInfo(xmlPath).fileName()}, &reason)) {
+    AC_LOG("work files not replaced : %s", reason);
+    return 0;
+  }
+  return 1;
+}
+
 int SaveTempData(EditorState& editor, const QString& work, const QString& name, QString* outPath,
                  const AlbumWriteHooks& hooks) {
   if (hooks.commitText) hooks.commitText();
   if (work.isEmpty()) return 0;
-  WriteWorkParameters(work, editor.m_pDefaultParam);
   const QString xmlPath = name.isEmpty() ? AutosaveXmlPath(work) : SavedXmlPath(work);
   AC_LOG("%s", xmlPath);
   if (outPath) *outPath = xmlPath;
-  return SaveAlbum(editor, xmlPath, hooks);
+  // the -pcid start keeps no album XML: only the parameters are written
+  if (editor.m_dwRunType & kRunTypePcid) {
+    WriteWorkParameters(work, editor.m_pDefaultParam);
+    return 0;
+  }
+  return WriteWorkFiles(editor, work, xmlPath, hooks);
 }
 
 Autosave::Autosave(EditorState& editor, QString workFolder, AlbumWriteHooks hooks)
@@ -78,9 +110,15 @@ int Autosave::Flush() {
   if (!m_bPending || !m_bEnabled) return 1;
   m_bPending = false;
   ++m_nWrites;
-  const int written = SaveTempData(m_editor, m_strWork, QString(), nullptr, m_hooks);
-  // the -pcid start keeps no album XML: only the parameters are written
-  if (written || (m_editor.m_dwRunType & kRunTypePcid)) {
+  int written = 0;
+  if (m_editor.m_dwRunType & kRunTypePcid) {
+    // the -pcid start keeps no album XML: only the parameters are written
+    if (m_hooks.commitText) m_hooks.commitText();
+    written = WriteWorkParameters(m_strWork, m_editor.m_pDefaultParam);
+  } else {
+    written = SaveTempData(m_editor, m_strWork, QString(), nullptr, m_hooks);
+  }
+  if (written) {
     m_bFailureShown = false;
     return 1;
   }

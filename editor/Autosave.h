@@ -1,8 +1,9 @@
 #pragma once
 // The album XML and Parameter.xml of the work folder, and the autosave that
-// keeps them up to date after edits. Both files are replaced through the
-// atomic writer (temporary file, flush, rename): at no moment is there only
-// half a file, and a failed write leaves the previous one in place.
+// keeps them up to date after edits. The two are replaced as one pair
+// (staged beside, then switched under a commit note): at no moment is there
+// half a file, or a parameters file of another book than the album, and a
+// failed write leaves the previous pair in place.
 //
 // The autosave copy of the album is "albumcraft_temp.xml", the saved copy
 // "albumcraft.xml"; recovery takes the newer of the two (OpenWork.h).
@@ -36,8 +37,15 @@ int SaveDefaultParam(const QString& path, const ST_DEFAULT_PARAM* param);
 // Parameter.xml of the work folder, written once more directly when it is
 // then missing or empty. 1 when the folder holds a complete file.
 int WriteWorkParameters(const QString& work, const ST_DEFAULT_PARAM* param);
-// Parameter.xml and the album XML of the work folder: the autosave copy for
-// an empty name, the saved copy otherwise. outPath receives the album's path.
+// Parameter.xml and the album XML at xmlPath in the work folder, replaced
+// together (services/files/StagedFiles.h): after any end of the program the
+// folder holds both old files or both new ones, never one of each. 1 when
+// both were written, 0 otherwise (logged; the old pair stays).
+int WriteWorkFiles(EditorState& editor, const QString& work, const QString& xmlPath, const AlbumWriteHooks& hooks);
+// Parameter.xml and the album XML of the work folder (WriteWorkFiles): the
+// autosave copy for an empty name, the saved copy otherwise. outPath
+// receives the album's path. The -pcid start writes only the parameters
+// and the result is 0.
 int SaveTempData(EditorState& editor, const QString& work, const QString& name, QString* outPath = nullptr,
                  const AlbumWriteHooks& hooks = {});
 

@@ -9,12 +9,14 @@
 #include "services/core/StringTable.h"
 #include "services/files/FileOps.h"
 #include "services/files/FolderSize.h"
+#include "services/files/StagedFiles.h"
 #include "services/files/TarMemoryMapped.h"
 #include "services/files/WorkAside.h"
 #include "services/net/ServiceAddress.h"
 #include "services/net/UrlEncode.h"
 #include "services/xml/ParamFile.h"
 #include "services/xml/XML.h"
+#include "services/xml/XmlValues.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -49,6 +51,30 @@ int ReadParameters(const QString& work, ST_DEFAULT_PARAM* read) {
   CXML xml(path, 1);
   if (!xml.m_bLoadStatus) return 0;
   return GetDefaultParam(xml, read, 1) ? 1 : -1;
+}
+
+// The book type an album XML was written for; nullopt when the file cannot
+// be read or names none.
+std::optional<uint32_t> AlbumBookType(const QString& path) {
+  CXML xml(path, 1);
+  if (!xml.m_bLoadStatus) return std::nullopt;
+  const CXML::Node root = xml.SelectRoot("TemplateData", "AlbumBookType");
+  uint32_t type = 0;
+  if (!root || !xml::GetElementUInt(root, "BookType", &type)) return std::nullopt;
+  return type;
+}
+
+// An album opens only with parameters of its own book type. The two files
+// are written as one pair, but a work folder (or saved work) written before
+// that, or a parameters file rewritten alone, may hold parameters of
+// another book: the album is the work itself, so its book type is taken.
+bool TakeAlbumBookType(const QString& album, ST_DEFAULT_PARAM* param) {
+  const auto type = AlbumBookType(album);
+  if (!type || !param || *type == param->m_dwBookType) return false;
+  AC_LOG("BookType of Parameter.xml (%d) differs from the album's (%d) : the album's is taken", int(param->m_dwBookType),
+         int(*type));
+  param->m_dwBookType = *type;
+  return true;
 }
 
 // The parameters of opened work taken into the running program's.
@@ -172,6 +198,8 @@ std::optional<QString> ChooseRecoveryXml(const QString& work) {
 int LoadTempData(const QString& work, const OpenWorkHooks& hooks, QString* albumPath) {
   if (work.isEmpty()) return 0;
   AC_LOG("LoadTempData : %s", work);
+  // a replacement of the work files that the ended run left half done
+  SettleStagedFiles(work);
   ST_DEFAULT_PARAM read;
   const int got = ReadParameters(work, &read);
   if (got == 0) {
@@ -183,12 +211,13 @@ int LoadTempData(const QString& work, const OpenWorkHooks& hooks, QString* album
     AC_LOG("fail to load %s", ParameterXmlPath(work));
     return 0;
   }
-  TakeParameters(read, hooks, false);
   const auto xml = ChooseRecoveryXml(work);
   if (!xml) {
     AC_LOG("no %s xml files", work);
     return 0;
   }
+  TakeAlbumBookType(*xml, &read);
+  TakeParameters(read, hooks, false);
   AC_LOG("bRet : %d / xmlPath : %s", 1, *xml);
   if (albumPath) *albumPath = *xml;
   return 1;
@@ -263,6 +292,7 @@ int LoadLocalWorkData(const QString& file, const OpenWorkHooks& hooks, QString* 
     ShowMessage(LoadFormatString(156));
     return 0;
   }
+  SettleStagedFiles(work);
   if (!fileExists(ParameterXmlPath(work))) {
     ShowMessage(LoadFormatString(157));
     return 0;
@@ -283,6 +313,7 @@ int LoadLocalWorkData(const QString& file, const OpenWorkHooks& hooks, QString* 
     if (older && fileExists(*older)) FolderOperation(*older, SavedXmlPath(work), FO_RENAME_KIND, false);
   }
   if (!ChooseOpenXml(work, hooks, xmlPath, folder, name, fromAutosave)) return 0;
+  if (hooks.param && TakeAlbumBookType(*xmlPath, hooks.param) && hooks.afterParams) hooks.afterParams(*hooks.param);
   LogIds(hooks.param);
   return 1;
 }

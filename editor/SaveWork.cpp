@@ -30,6 +30,10 @@ const QString kSavePathKey = QStringLiteral("SavePath");
 constexpr int kOverwriteQuestion = 62001;
 // The report after a save: the saved file's path and how it is opened again.
 constexpr int kSavedReport = 62002;
+// The archive could not be written for want of room: the earlier save, or
+// (without one) the work in the editor, is kept.
+constexpr int kDiskFullArchiveKept = 64203;
+constexpr int kDiskFullWorkKept = 64204;
 
 QString archiveExtension() { return LoadFormatString(352); }
 
@@ -83,14 +87,19 @@ std::optional<SaveChoice> promptForFile(const QString& folder, const QString& fi
 }
 
 bool packWithArchiveWriter(const QString& source, const QString& archive, IProgress* progress, uint64_t size,
-                           const IPageList* pages, const QStringList& leftOut, QString* emptyFile) {
+                           const IPageList* pages, const QStringList& leftOut, QString* emptyFile, int* writeError) {
   TarMemoryMapped tar;
   tar.SetPageList(pages);
   tar.SetLeftOut(leftOut);
   const bool ok = tar.CreateTarFile(source, archive, progress, size, true);
   if (!ok && tar.EmptyFileStop() && emptyFile) *emptyFile = tar.EmptyFileName();
+  if (!ok && writeError) *writeError = tar.WriteError();
   return ok;
 }
+
+// A write that failed for want of room: the disk (or the user's share of it,
+// or the largest file allowed) is full.
+bool DiskFull(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
 
 // Every picture a photo object shows must be in the work folder's images
 // folder, which is what the archive holds: one that is elsewhere is copied
@@ -255,7 +264,6 @@ int SaveUserData(EditorState& editor, const QString& work, WorkLocation& remembe
     // What goes into the work folder now is made durable by the archive's
     // own flush below: one flush to disk for the whole save, not one per file.
     const DeferDiskSyncs oneFlush;
-    WriteWorkParameters(work, editor.m_pDefaultParam);
     const bool gathered = GatherPictures(editor, work);
     remembered = WorkLocation{folder, name};
     if (!gathered) {
@@ -266,7 +274,8 @@ int SaveUserData(EditorState& editor, const QString& work, WorkLocation& remembe
 
     const QString savedXml = SavedXmlPath(work);
     AC_LOG("SaveXML : %s", savedXml);
-    if (!SaveAlbum(editor, savedXml, hooks.album)) {
+    // Parameter.xml goes with the album, as one pair
+    if (!WriteWorkFiles(editor, work, savedXml, hooks.album)) {
       ShowMessage(LoadFormatString(236));
       return 0;
     }
@@ -302,8 +311,10 @@ int SaveUserData(EditorState& editor, const QString& work, WorkLocation& remembe
                                                                 int(n + uint64_t(double(n) * 0.1)))
                                            : nullptr;
   QString emptyFile;
+  int writeError = 0;
   const bool packed = hooks.pack ? hooks.pack(work, archive, progress, size, &pages, &emptyFile)
-                                 : packWithArchiveWriter(work, archive, progress, size, &pages, leftOut, &emptyFile);
+                                 : packWithArchiveWriter(work, archive, progress, size, &pages, leftOut, &emptyFile,
+                                                         &writeError);
   if (hooks.closeProgress) hooks.closeProgress();
 
   if (!packed) {
@@ -312,6 +323,11 @@ int SaveUserData(EditorState& editor, const QString& work, WorkLocation& remembe
     } else if (!emptyFile.isEmpty()) {
       ShowMessage(LoadFormatString(236));
       AC_LOG("%s\nFileName : %s", LoadFormatString(236), emptyFile);
+    } else if (DiskFull(writeError)) {
+      // the user is told the cause, and that the earlier save (or the work) is kept
+      AC_LOG("CreateTarFile Failed : %s (the disk is full)", archive);
+      ShowMessage(hadArchive ? LoadFormatString(kDiskFullArchiveKept, QDir::toNativeSeparators(archive))
+                             : LoadFormatString(kDiskFullWorkKept, QDir::toNativeSeparators(folder)));
     } else {
       ShowMessage(LoadFormatString(236));
       AC_LOG("CreateTarFile Failed : %s", archive);

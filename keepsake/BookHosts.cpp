@@ -1,6 +1,7 @@
 #include "keepsake/BookHosts.h"
 
 #include "editor/AlbumLoad.h"
+#include "editor/Autosave.h"
 #include "editor/FontCatalogue.h"
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/KeepsakeView.h"
@@ -96,6 +97,13 @@ int ReplaceBookOfEditor(CKeepsakeView* outer, const ac::BookProduct& product) {
   view->setUpdatesEnabled(false);
   const QString imageBase = ed.m_pDefaultParam ? ed.m_pDefaultParam->m_strURL_Image : QString();
   const int result = ac::ReplaceBook(ed, product, host, imageBase);
+  if (result == 1) {
+    // The work folder takes the new book at once, album and parameters
+    // together: recovery opens the album only with parameters of its book.
+    ac::Autosave& autosave = view->Session().AutosaveOf();
+    autosave.OnEdited();
+    autosave.Flush();
+  }
   view->setUpdatesEnabled(true);
   view->update();
   return result;

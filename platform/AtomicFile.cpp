@@ -246,6 +246,8 @@ DeferDiskSyncs::DeferDiskSyncs() { ++t_deferred; }
 
 DeferDiskSyncs::~DeferDiskSyncs() { --t_deferred; }
 
+bool DiskSyncsDeferred() { return syncsDeferred(); }
+
 uint64_t DiskSyncCount() { return g_syncs.load(std::memory_order_relaxed); }
 
 int CreateUniqueTemp(const QString& path, QString* tempPath) {

@@ -70,6 +70,9 @@ public:
   DeferDiskSyncs& operator=(const DeferDiskSyncs&) = delete;
 };
 
+// True while a DeferDiskSyncs lives on this thread.
+bool DiskSyncsDeferred();
+
 // Flushes to disk (of files and folders) made by the writers here since the
 // program started, all threads together.
 uint64_t DiskSyncCount();

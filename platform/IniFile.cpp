@@ -8,7 +8,9 @@
 #include <QStringDecoder>
 
 #include <fcntl.h>
+#include <map>
 #include <mutex>
+#include <sys/stat.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -150,10 +152,82 @@ bool IniDocument::SetValue(const QString& section, const QString& key, const QSt
   return true;
 }
 
-std::optional<QString> ReadIniValue(const QString& path, const QString& section, const QString& key) {
+namespace {
+
+// What tells one version of a file from another: a replacement (a new file
+// renamed over it) or a write in place changes at least one of these.
+struct FileStamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = -1;
+  timespec modified{};
+  bool operator==(const FileStamp& o) const {
+    return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+           modified.tv_nsec == o.modified.tv_nsec;
+  }
+};
+
+std::optional<FileStamp> stampOf(const QString& path) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
+  return FileStamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+}
+
+// The settings files as last read or written: each is read and decoded once
+// and again only when another writer has changed it.
+struct CachedDocument {
+  FileStamp stamp;
+  IniDocument doc;
+};
+std::mutex g_cacheMutex;
+std::map<QString, CachedDocument> g_cache;  // guarded by g_cacheMutex
+
+void remember(const QString& path, const IniDocument& doc) {
+  const auto stamp = stampOf(path);
+  std::lock_guard lock(g_cacheMutex);
+  if (stamp) g_cache[path] = CachedDocument{*stamp, doc};
+  else g_cache.erase(path);
+}
+
+}  // namespace
+
+std::optional<IniDocument> ReadIniDocument(const QString& path) {
+  const auto stamp = stampOf(path);
+  if (!stamp) {
+    std::lock_guard lock(g_cacheMutex);
+    g_cache.erase(path);
+    return std::nullopt;
+  }
+  {
+    std::lock_guard lock(g_cacheMutex);
+    const auto it = g_cache.find(path);
+    if (it != g_cache.end() && it->second.stamp == *stamp) return it->second.doc;
+  }
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-  return IniDocument::FromBytes(f.readAll()).Value(section, key);
+  IniDocument doc;
+  if (f.size() > kMaxIniFileBytes) {
+    // no settings file of ours grows this large: it is not read
+    doc = IniDocument::Unreadable();
+  } else {
+    doc = IniDocument::FromBytes(f.readAll());
+  }
+  f.close();
+  // the stamp taken before the read: a change during it is read again next time
+  std::lock_guard lock(g_cacheMutex);
+  g_cache[path] = CachedDocument{*stamp, doc};
+  return doc;
+}
+
+std::optional<QString> ReadIniValue(const QString& path, const QString& section, const QString& key) {
+  const auto doc = ReadIniDocument(path);
+  if (!doc) return std::nullopt;
+  return doc->Value(section, key);
+}
+
+bool IniFileUnreadable(const QString& path) {
+  const auto doc = ReadIniDocument(path);
+  return doc && !doc->Decoded();
 }
 
 namespace {
@@ -182,14 +256,13 @@ bool WriteIniValue(const QString& path, const QString& section, const QString& k
                    QString* reason) {
   const IniWriteLock lock(path);
   IniDocument doc;
-  QFile f(path);
-  if (f.exists()) {
-    if (!f.open(QIODevice::ReadOnly)) {
-      if (reason) *reason = f.errorString();
+  if (QFileInfo::exists(path)) {
+    const auto read = ReadIniDocument(path);
+    if (!read) {
+      if (reason) *reason = QStringLiteral("the file cannot be read");
       return false;
     }
-    doc = IniDocument::FromBytes(f.readAll());
-    f.close();
+    doc = *read;
   }
   if (!doc.Decoded()) {
     if (reason) *reason = QStringLiteral("the file's text cannot be decoded; it is left as it is");
@@ -199,7 +272,9 @@ bool WriteIniValue(const QString& path, const QString& section, const QString& k
     if (reason) *reason = QStringLiteral("a name or value that would break the file's lines");
     return false;
   }
-  return WriteFileAtomically(path, doc.ToBytes(), reason);
+  if (!WriteFileAtomically(path, doc.ToBytes(), reason)) return false;
+  remember(path, doc);
+  return true;
 }
 
 }  // namespace ac

@@ -7,7 +7,8 @@
 // and lose one pair of enclosing quotes when read (as the Windows profile
 // functions read them), so a value that would not read back as it is (blanks
 // at its ends, enclosing quotes of its own) is written inside double quotes.
-// Lines beginning with ';' are comments. A file without the mark is read as
+// Lines beginning with ';' are comments. A file is decoded once and kept
+// (ReadIniDocument) until it changes on disk. A file without the mark is read as
 // UTF-8, or as CP932 (Shift_JIS, as Windows programs write it) when it is no
 // UTF-8, and gets the mark on its next write; a file that decodes as neither
 // is never rewritten. Writes replace the file atomically, one at a time
@@ -38,6 +39,12 @@ public:
   // False when the bytes held sequences that no decoding could read: the
   // text is then not the file's, and writing it back would destroy it.
   bool Decoded() const { return m_bDecoded; }
+  // A document for a file that is not read at all (too large to be ours).
+  static IniDocument Unreadable() {
+    IniDocument doc;
+    doc.m_bDecoded = false;
+    return doc;
+  }
 
 private:
   QStringList m_lines;
@@ -58,8 +65,20 @@ private:
   int m_fd = -1;  // the folder, locked across processes (outermost holder only)
 };
 
+// A settings file larger than this is not read (none of ours comes near):
+// it counts as undecodable.
+inline constexpr qint64 kMaxIniFileBytes = 4 << 20;
+
+// The file's document. A file is read and decoded once; later calls give
+// the same document for as long as the file stays as it was (its inode,
+// size and modification time), and read it again after another writer
+// changed it. nullopt when the file is missing or cannot be read.
+std::optional<IniDocument> ReadIniDocument(const QString& path);
 // Reads one value from a file; nullopt when the file or the key is missing.
 std::optional<QString> ReadIniValue(const QString& path, const QString& section, const QString& key);
+// True when the file exists but its text cannot be decoded (or it is too
+// large to be read): writes leave it as it is.
+bool IniFileUnreadable(const QString& path);
 // Writes one value, replacing the file atomically. The folder must exist.
 // False with a readable reason on failure.
 bool WriteIniValue(const QString& path, const QString& section, const QString& key, const QString& value,

@@ -48,7 +48,10 @@ bool CLog::Init(const QString& path) {
     m_logger = std::make_shared<spdlog::logger>(name, sink);
     m_logger->set_pattern("%Y/%m/%d %H:%M:%S.%e [%t] %v");
     m_logger->set_level(spdlog::level::info);
-    m_logger->flush_on(spdlog::level::warn);
+    // Every line reaches the file at once: a crash or a kill of the program
+    // loses nothing that was written before it, and nothing is left waiting
+    // in a buffer that a signal handler would have to flush.
+    m_logger->flush_on(spdlog::level::trace);
     m_strPath = path;
     return true;
   } catch (const std::exception&) {

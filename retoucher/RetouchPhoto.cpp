@@ -6,13 +6,16 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <exiv2/exiv2.hpp>
+#include <dirent.h>
 #include <fcntl.h>
 #include <jpeglib.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -267,48 +270,113 @@ QString GetExifDateText(const QString& path) {
 
 // ---- files ---------------------------------------------------------------
 
+namespace {
+
+// The hidden name a new photo has for the moment between its link into the
+// folder and its rename over the photo: ".~acretouch<pid>.<n>".
+constexpr char kTempPrefix[] = ".~acretouch";
+
+QByteArray TempName() {
+  static std::atomic<unsigned> counter{0};
+  return QByteArray(kTempPrefix) + QByteArray::number(qint64(::getpid())) + '.' + QByteArray::number(++counter);
+}
+
+// The process that made a temporary entry of ours, 0 for other names.
+pid_t TempOwner(const char* name) {
+  if (std::strncmp(name, kTempPrefix, sizeof kTempPrefix - 1) != 0) return 0;
+  const char* p = name + sizeof kTempPrefix - 1;
+  long long pid = 0;
+  const char* digits = p;
+  while (*p >= '0' && *p <= '9' && pid < (1LL << 31)) pid = pid * 10 + (*p++ - '0');
+  if (p == digits || *p != '.' || pid <= 0 || pid >= (1LL << 31)) return 0;
+  for (++p; *p; ++p)
+    if (*p < '0' || *p > '9') return 0;
+  return pid_t(pid);
+}
+
+}  // namespace
+
 bool ReplaceFileContents(const QString& path, const QByteArray& data, QString* reason,
                          const std::function<bool()>& beforeRename) {
-  const QByteArray target = QFile::encodeName(path);
-  const QByteArray temp = target + ".tmp";
+  const QString folder = FolderOfPath(path);
+  const QByteArray leaf = QFile::encodeName(path.mid(path.lastIndexOf(u'/') + 1));
+  int dir = -1;
+  int fd = -1;
+  QByteArray name;  // the new photo's name in the folder, once it has one
   auto fail = [&](const char* step, int code) {
-    ::unlink(temp.constData());
+    if (fd >= 0) ::close(fd);
+    if (!name.isEmpty()) ::unlinkat(dir, name.constData(), 0);
+    if (dir >= 0) ::close(dir);
     if (reason) *reason = QStringLiteral("%1: %2").arg(QLatin1String(step), QString::fromLocal8Bit(std::strerror(code)));
     return false;
   };
+  if (leaf.isEmpty()) return fail("name", EINVAL);
+  dir = ::open(folder.isEmpty() ? "." : QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return fail("folder", errno);
   struct stat old {};
-  const bool hadFile = ::stat(target.constData(), &old) == 0;
-  const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return fail("create", errno);
+  const bool hadFile = ::fstatat(dir, leaf.constData(), &old, 0) == 0;
+  // The new photo is written as a file without a name (it leaves nothing in
+  // the customer's folder when the program ends before it is complete), on
+  // the photo's own file system so that it can replace the photo in one step.
+  fd = ::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  const bool unnamed = fd >= 0;
+  if (!unnamed) {
+    // a file system without unnamed files: a hidden name of ours from the
+    // start, removed on failure and, after a kill, at the next start
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return fail("create", errno);
+    name = TempName();
+    fd = ::openat(dir, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      const int code = errno;
+      name.clear();
+      return fail("create", code);
+    }
+  }
   if (hadFile) (void)::fchmod(fd, old.st_mode & 07777);
   const char* p = data.constData();
   qsizetype left = data.size();
   while (left > 0) {
     const ssize_t n = ::write(fd, p, size_t(left));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int code = n < 0 ? errno : ENOSPC;
-      ::close(fd);
-      return fail("write", code);
-    }
+    if (n <= 0) return fail("write", n < 0 ? errno : ENOSPC);
     p += n;
     left -= n;
   }
-  if (::fsync(fd) != 0) {
-    const int code = errno;
-    ::close(fd);
-    return fail("flush", code);
-  }
-  if (::close(fd) != 0) return fail("close", errno);
+  if (::fsync(fd) != 0) return fail("flush", errno);
   if (beforeRename && !beforeRename()) return fail("replace", ECANCELED);
-  if (::rename(temp.constData(), target.constData()) != 0) return fail("rename", errno);
-  const QString folder = FolderOfPath(path);
-  const int dir = ::open(folder.isEmpty() ? "." : QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    (void)::fsync(dir);
-    ::close(dir);
+  if (unnamed) {
+    name = TempName();
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    if (::linkat(AT_FDCWD, self.constData(), dir, name.constData(), AT_SYMLINK_FOLLOW) != 0) {
+      const int code = errno;
+      name.clear();
+      return fail("link", code);
+    }
   }
+  if (::close(fd) != 0) {
+    fd = -1;
+    return fail("close", errno);
+  }
+  fd = -1;
+  if (::renameat(dir, name.constData(), dir, leaf.constData()) != 0) return fail("rename", errno);
+  name.clear();
+  (void)::fsync(dir);
+  ::close(dir);
   return true;
+}
+
+int RemoveReplacementLeftovers(const QString& folder) {
+  DIR* d = ::opendir(folder.isEmpty() ? "." : QFile::encodeName(folder).constData());
+  if (!d) return 0;
+  int removed = 0;
+  while (const dirent* e = ::readdir(d)) {
+    const pid_t owner = TempOwner(e->d_name);
+    // entries of this process and of live ones are being written
+    if (owner == 0 || owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH) continue;
+    if (::unlinkat(::dirfd(d), e->d_name, 0) == 0) ++removed;
+  }
+  ::closedir(d);
+  return removed;
 }
 
 bool FileExists(const QString& path) {

@@ -53,12 +53,18 @@ QImage ApplyOrientation(const QImage& image, int orientation);
 // The photo's shooting date as "%04d.%02d.%02d %02d:%02d:%02d", empty without a valid one.
 QString GetExifDateText(const QString& path);
 
-// Writes data to path through "<path>.tmp": written, flushed, then renamed
-// over path; the folder is flushed afterwards. The old file stays as it was
-// when any step fails (the temporary file is removed). beforeRename, when
-// set, runs after the flush and may stop the replacement (returns false).
+// Writes data to path: into a file without a name on the photo's file
+// system (nothing is seen in the folder while it is written), flushed, given
+// a hidden name of ours (".~acretouch<pid>.<n>") and renamed over path at
+// once; the folder is flushed afterwards. Where the file system has no
+// unnamed files the hidden name is used from the start. The old file stays
+// as it was when any step fails (the new one is removed). beforeRename,
+// when set, runs after the flush and may stop the replacement (false).
 bool ReplaceFileContents(const QString& path, const QByteArray& data, QString* reason = nullptr,
                          const std::function<bool()>& beforeRename = {});
+// Removes what replacements of ended processes (killed, crashed) left in a
+// folder under the hidden name; returns how many.
+int RemoveReplacementLeftovers(const QString& folder);
 // A name is taken when it is a folder or a file of non-zero length.
 bool FileExists(const QString& path);
 

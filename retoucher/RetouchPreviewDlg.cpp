@@ -82,6 +82,8 @@ CRetouchPreviewDlg::CRetouchPreviewDlg(QWidget* parent, const QString& imagePath
   setModal(true);
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   QFont::insertSubstitution(RetoucherText(kTextDefaultFace), QStringLiteral("Noto Sans CJK JP"));
+  // what an earlier run, ended while saving, left beside the photo
+  RemoveReplacementLeftovers(m_strFolder);
 }
 
 CRetouchPreviewDlg::~CRetouchPreviewDlg() { qApp->removeEventFilter(this); }

@@ -8,13 +8,17 @@
 #include "services/core/DataPath.h"
 #include "services/core/OsHelpers.h"
 #include "services/core/StringTable.h"
+#include "services/files/StagedFiles.h"
 #include "services/files/TarMemoryMapped.h"
 #include "services/files/WorkAside.h"
 #include "services/net/Connectivity.h"
 #include "services/net/HttpTransfer.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <unistd.h>
 
 namespace ac {
 
@@ -36,6 +40,7 @@ const char* StartupEndName(StartupEnd end) {
     case StartupEnd::Run: return "Run";
     case StartupEnd::SecondInstance: return "SecondInstance";
     case StartupEnd::NoTransfers: return "NoTransfers";
+    case StartupEnd::NoProgramData: return "NoProgramData";
     case StartupEnd::NoDocuments: return "NoDocuments";
     case StartupEnd::NoticeStop: return "NoticeStop";
     case StartupEnd::NoOwnVersion: return "NoOwnVersion";
@@ -54,6 +59,9 @@ const char* StartupEndName(StartupEnd end) {
 
 namespace {
 
+// A folder of the program's own files cannot be made or written: which one.
+constexpr int kFolderUnusableText = 64200;
+
 StartupResult End(StartupEnd end) {
   if (end != StartupEnd::Run) AC_LOG("Init Failed (%s)", StartupEndName(end));
   return StartupResult{end, StartupExitCode(end)};
@@ -65,6 +73,21 @@ bool NoticeSaysStop(const StartupHooks& hooks, StartupState* state) {
   const NoticeResult notice = CheckNotice(hooks.showNotice);
   state->m_bLoginPass = notice.loginPass;
   return notice.result && notice.stop;
+}
+
+// A per-user folder the program keeps its files in: there (made when
+// missing) and writable.
+bool UsableFolder(const QString& folder) {
+  return !folder.isEmpty() && QDir().mkpath(folder) &&
+         ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
+}
+
+// Tells the user which folder the program cannot keep its files in, and ends the start.
+StartupResult FolderUnusable(const QString& folder, StartupEnd end) {
+  const QString shown = folder.isEmpty() ? QStringLiteral("$HOME") : QDir::toNativeSeparators(folder);
+  AC_LOG("folder not usable : %s", shown);
+  ShowMessage(LoadFormatString(kFolderUnusableText, shown), MB_OK | MB_ICONERROR | MB_TOPMOST);
+  return End(end);
 }
 
 void OpenLog(StartupState* state) {
@@ -111,7 +134,9 @@ StartupResult RunStartupChain(const QStringList& arguments, const StartupHooks& 
     if (NoticeSaysStop(hooks, state)) return End(StartupEnd::NoticeStop);
     return End(StartupEnd::SecondInstance);
   }
-  // 2. The log.
+  // 2. The log, beside the settings, in the program data folder: without
+  // that folder nothing of the program's own is kept.
+  if (!UsableFolder(GetProgramDataFolder())) return FolderUnusable(GetProgramDataFolder(), StartupEnd::NoProgramData);
   if (hooks.openLog) OpenLog(state);
   // The work that was open when an open of other work died half way comes
   // back as the work folder, before anything of this run looks at it.
@@ -128,7 +153,7 @@ StartupResult RunStartupChain(const QStringList& arguments, const StartupHooks& 
   }
   // 4. The documents folder.
   const QString documents = GetDataPath(1);
-  if (documents.isEmpty() || !QDir().mkpath(documents)) return End(StartupEnd::NoDocuments);
+  if (!UsableFolder(documents)) return FolderUnusable(documents, StartupEnd::NoDocuments);
   // 5. The service notice.
   if (NoticeSaysStop(hooks, state)) return End(StartupEnd::NoticeStop);
   // 7. The version check and the update hand-off.
@@ -169,9 +194,11 @@ StartupResult RunStartupChain(const QStringList& arguments, const StartupHooks& 
   // 12. The work folder.
   if (!work.isEmpty()) {
     const bool existed = workExisted;
-    if (!QDir().mkpath(work)) return End(StartupEnd::WorkFolder);
+    if (!UsableFolder(work)) return FolderUnusable(work, StartupEnd::WorkFolder);
     state->m_bWorkFolderExisted = existed ? 1 : 0;
     state->m_bWorkDataLeft = 0;
+    // a replacement of the work files that an ended run left half done
+    if (existed) SettleStagedFiles(work);
     if (existed && !(state->run.m_dwRunType & kRunCoverOrder)) state->m_bWorkDataLeft = LoadLocalWorkData(work) ? 1 : 0;
   }
   state->m_nPanelLayout = 0;

@@ -28,7 +28,8 @@ enum class StartupEnd {
   Run,             // open the main window
   SecondInstance,  // text 101; the running program came forward
   NoTransfers,     // the transfer library did not start (its reason shown)
-  NoDocuments,     // the documents folder could not be made (no message)
+  NoProgramData,   // the program data folder (settings, log) cannot be made or written (text 64200)
+  NoDocuments,     // the documents folder cannot be made or written (text 64200)
   NoticeStop,      // the notice asked the program to stop
   NoOwnVersion,    // the program's own version is unreadable (no message)
   VersionUnknown,  // text 108
@@ -39,7 +40,7 @@ enum class StartupEnd {
   Extracted,       // -untar: text 389
   ExtractFailed,   // -untar: text 388
   ResourceUpdate,  // text 436
-  WorkFolder,      // the work folder could not be made (no message)
+  WorkFolder,      // the work folder cannot be made or written (text 64200)
 };
 
 // The exit code of each outcome: 0 for a run that ends as it should (the

@@ -5,9 +5,14 @@
 #include "platform/Constants.h"
 #include "platform/IniFile.h"
 #include "platform/Log.h"
+#include "platform/Prompter.h"
+#include "services/core/StringTable.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -25,6 +30,38 @@ QString cut(QString value) {
     if (value.back().isHighSurrogate()) value.chop(1);
   }
   return value;
+}
+
+// The settings file could not be read: the user is told that the program
+// starts with new settings, and where the old file is kept.
+constexpr int kSettingsSetAsideText = 64201;
+
+void TellSettingsSetAside(const QString& aside) {
+  const QString text = LoadFormatString(kSettingsSetAsideText, QDir::toNativeSeparators(aside));
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app || QThread::currentThread() == app->thread()) {
+    ac::ShowMessage(text, ac::MB_OK | ac::MB_ICONWARNING | ac::MB_TOPMOST);
+    return;
+  }
+  // a write from a worker: the message waits for the window's thread
+  QMetaObject::invokeMethod(app, [text] { ac::ShowMessage(text, ac::MB_OK | ac::MB_ICONWARNING | ac::MB_TOPMOST); },
+                            Qt::QueuedConnection);
+}
+
+// A settings file whose text cannot be decoded would never be written again,
+// and no setting would be kept. It is kept under another name (replacing one
+// kept before) and the settings start anew; the user is told. False when it
+// could not be moved.
+bool SetUnreadableFileAside(const QString& path) {
+  const QString aside = path + QStringLiteral(".unreadable");
+  QFile::remove(aside);
+  if (!QFile::rename(path, aside)) {
+    AC_LOG("unreadable settings file not set aside : %s", path);
+    return false;
+  }
+  AC_LOG("unreadable settings file set aside : %s", aside);
+  TellSettingsSetAside(aside);
+  return true;
 }
 
 }  // namespace
@@ -83,6 +120,7 @@ int SetINIString(const QString& section, const QString& key, const QString& valu
   if (path.isEmpty()) return 0;
   // one writer at a time from making the file to replacing it
   const ac::IniWriteLock lock(path);
+  if (ac::IniFileUnreadable(path) && !SetUnreadableFileAside(path)) return 0;
   if (CreateINIFile(path) != 0) return 0;
   QString reason;
   if (!ac::WriteIniValue(path, section, key, value, &reason)) {

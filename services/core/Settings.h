@@ -1,8 +1,10 @@
 #pragma once
 // The program's settings file (albumcraft.ini in the program data folder,
 // UTF-16LE with the FF FE mark). Values read back at most 254 characters;
-// integers are stored as decimal text. Every call opens and closes the file;
-// writers from several threads take turns.
+// integers are stored as decimal text. The file is read and decoded once and
+// kept until it changes on disk; writers from several threads take turns. A
+// file that cannot be decoded is set aside ("<file>.unreadable") at the next
+// write, the settings start anew and the user is told.
 #include <QString>
 
 namespace ac::ini {

@@ -269,6 +269,7 @@ bool TarMemoryMapped::CreateTarFile(const QString& source, const QString& archiv
                                     uint64_t archiveSize, bool retry) {
   m_strEmptyFile.clear();
   m_bEmptyFile = false;
+  m_nWriteError = 0;
   if (WriteArchive(source, archive, progress, archiveSize)) return true;
   if (!retry) return false;
   AC_LOG("[%s] is Retry", archive);
@@ -291,6 +292,7 @@ bool TarMemoryMapped::WriteArchive(const QString& source, const QString& archive
   }
   ac::AtomicFile file(archive);
   if (!file.Open()) {
+    m_nWriteError = file.Error();
     AC_LOG("Error Line : %d\n%s", 1, FormatWin32Error(file.Error()));
     return false;
   }
@@ -323,6 +325,7 @@ bool TarMemoryMapped::WriteArchive(const QString& source, const QString& archive
     return false;
   }
   if (!file.Commit()) {
+    m_nWriteError = file.Error();
     AC_LOG("Error Line : %d\n%s", 4, FormatWin32Error(file.Error()));
     return false;
   }
@@ -447,8 +450,10 @@ bool TarMemoryMapped::FlushChunk() {
   while (left > 0) {
     const ssize_t n = ::write(m_fd, p, left);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      AC_LOG("Error Line : %d\n%s", 11, FormatWin32Error(errno));
+    if (n <= 0) {
+      // a write that takes nothing is a full disk
+      m_nWriteError = n < 0 ? errno : ENOSPC;
+      AC_LOG("Error Line : %d\n%s", 11, FormatWin32Error(m_nWriteError));
       return false;
     }
     p += n;

@@ -79,6 +79,9 @@ public:
   // Set when the last write stopped at an empty file, with that file's name.
   bool EmptyFileStop() const { return m_bEmptyFile; }
   const QString& EmptyFileName() const { return m_strEmptyFile; }
+  // The errno of the last write of the archive file that failed (0: none),
+  // so that a full disk can be told from other failures.
+  int WriteError() const { return m_nWriteError; }
 
 private:
   bool WriteArchive(const QString& source, const QString& archive, ac::IProgress* progress, uint64_t archiveSize);
@@ -95,6 +98,7 @@ private:
   QStringList m_lstLeftOut;
   QString m_strEmptyFile;
   bool m_bEmptyFile = false;
+  int m_nWriteError = 0;
   std::vector<DataFile>* m_pDataFiles = nullptr;
 
   // writing state

@@ -12,6 +12,7 @@
 #include "services/files/WorkAside.h"
 #include "services/xml/AlbumFile.h"
 #include "services/xml/XML.h"
+#include "tests/editor/KillLoop.h"
 #include "tests/editor/WorkFixture.h"
 
 #include <QCoreApplication>
@@ -68,15 +69,6 @@ void BuildEditor(ac::EditorState& editor, const QString& work, const QStringList
   editor.m_pEditCartItem = editor.Pages()[1].get();
 }
 
-bool Mark(const QString& file, const QByteArray& line) {
-  const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_APPEND | O_CREAT, 0600);
-  if (fd < 0) return false;
-  const QByteArray text = line + '\n';
-  const bool ok = ::write(fd, text.constData(), size_t(text.size())) == ssize_t(text.size());
-  ::close(fd);
-  return ok;
-}
-
 ac::SaveWorkHooks OwnArchive(const QString& dest) {
   ac::SaveWorkHooks hooks;
   hooks.chooseFile = [dest](const QString&, const QString&, const ac::WorkLocation&) {
@@ -104,7 +96,7 @@ bool RunChild(const QString& work, const QString& dest, const QString& mark) {
   editor.m_onEdited = [&] { autosave.OnEdited(); };
   ac::WorkLocation location{dest, QStringLiteral("Work")};
   const ac::SaveWorkHooks hooks = OwnArchive(dest);
-  if (!Mark(mark, "ready")) return false;
+  if (!ac::test::Mark(mark, "ready")) return false;
   for (int round = 0; round < 400; ++round) {
     const QString name = QStringLiteral("edit%1.jpg").arg(next);
     if (!WriteFile(work + QStringLiteral("/images/") + name, QByteArray(8192, char('a' + next % 26)))) return false;
@@ -119,7 +111,7 @@ bool RunChild(const QString& work, const QString& dest, const QString& mark) {
     editor.AddAction(std::move(action));
     if (autosave.Flush() != 1) return false;
     ++next;
-    if (!Mark(mark, QByteArray::number(next))) return false;
+    if (!ac::test::Mark(mark, QByteArray::number(next))) return false;
     if (ac::SaveUserData(editor, work, location, hooks) != 1) return false;
     prompter.Clear();
   }
@@ -157,24 +149,7 @@ std::set<QString> ArchiveEntries(const QString& archive, QByteArray* albumXml) {
 }
 
 // The highest count of finished edits the children marked.
-int FinishedEdits(const QString& mark) {
-  int most = 0;
-  for (const QByteArray& line : ReadFile(mark).split('\n')) {
-    bool ok = false;
-    const int n = line.toInt(&ok);
-    if (ok) most = std::max(most, n);
-  }
-  return most;
-}
-
-// A kill lands at random within this time after the child is ready: room
-// for a few edits, so that kills fall before, within and after them. Code
-// built with ThreadSanitizer runs many times slower and gets a wider window.
-#if defined(__SANITIZE_THREAD__)
-constexpr unsigned kKillWindowUs = 1500000;
-#else
-constexpr unsigned kKillWindowUs = 150000;
-#endif
+int FinishedEdits(const QString& mark) { return ac::test::LargestMark(mark, 0); }
 
 TEST(Crash, KilledSavesKeepTheArchiveAndTheAutosaveKeepsEveryEdit) {
   TempFolder root;
@@ -209,35 +184,20 @@ TEST(Crash, KilledSavesKeepTheArchiveAndTheAutosaveKeepsEveryEdit) {
   const QString archive = dest + "/Work.wqk";
   ASSERT_TRUE(QFileInfo::exists(archive));
 
-  // fork needs a process of one thread
-  ASSERT_EQ(QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+  ASSERT_TRUE(ac::test::SingleThreaded());
   constexpr int kKills = 15;
   for (int kill = 0; kill < kKills; ++kill) {
     SCOPED_TRACE("kill " + std::to_string(kill));
-    const int readyBefore = int(ReadFile(mark).count("ready"));
     // a copy of this process works on; nothing else runs in it, so it may fork
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) ::_exit(RunChild(work, dest, mark) ? 0 : 3);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    int status = 0;
-    while (int(ReadFile(mark).count("ready")) == readyBefore) {
-      ASSERT_EQ(::waitpid(child, &status, WNOHANG), 0) << "the child ended early: " << status;
-      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the child never got ready";
-      QThread::usleep(500);
-    }
-    QThread::usleep(std::uniform_int_distribution<unsigned>(0, kKillWindowUs)(random));
+    ac::test::KilledChild child;
+    ASSERT_NO_FATAL_FAILURE(child.Start(mark, [&] { return RunChild(work, dest, mark); }));
+    QThread::usleep(std::uniform_int_distribution<unsigned>(0, ac::test::kKillWindowUs)(random));
     // On a busy machine every kill may fall before the first edit ends; the
     // last child then works until one has, so the recovery of finished edits
     // is checked at least once.
-    while (kill == kKills - 1 && FinishedEdits(mark) == 0) {
-      ASSERT_EQ(::waitpid(child, &status, WNOHANG), 0) << "the child ended early: " << status;
-      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the child finished no edit";
-      QThread::usleep(500);
-    }
-    ::kill(child, SIGKILL);
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFSIGNALED(status)) << "the child failed: " << WEXITSTATUS(status);
+    if (kill == kKills - 1)
+      ASSERT_NO_FATAL_FAILURE(child.WaitUntil([&] { return FinishedEdits(mark) > 0; }, "the child finished no edit"));
+    ASSERT_NO_FATAL_FAILURE(child.Kill());
 
     // the archive reads back whole and holds every photo its album names
     TarMemoryMapped check;
@@ -307,7 +267,7 @@ bool RunOpenChild(const QString& other, const QString& mark) {
   hooks.open.chooseFile = [other](const QString&) { return other; };
   hooks.loadAlbum = [](const QString& path, const ac::WorkLocation&) { return AlbumNames(path) ? 1 : 0; };
   if (ac::OpenSavedWork(editor, hooks) != 1) return false;
-  return Mark(mark, "opened");
+  return ac::test::Mark(mark, "opened");
 }
 
 TEST(Crash, KilledOpensOfOtherWorkLeaveTheOpenWorkToTheNextStart) {

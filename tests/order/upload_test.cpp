@@ -250,16 +250,17 @@ TEST(OrderRegistration, FieldsInOrder) {
   EXPECT_TRUE(body.endsWith("\r\n-----------------------------0l65b55c016--\r\n"));
   EXPECT_TRUE(body.contains(QStringLiteral("結婚式").toUtf8()));
 
-  // The 50-character cut never splits a surrogate pair.
+  // The 50-character cut counts an emoji as one character and never splits it.
   const QString emoji = QStringLiteral("\U0001F338");  // two UTF-16 units
   struct Cut {
     QString text, sent;
   };
   const Cut cuts[] = {
-      {QString(49, u'a') + emoji + "b", QString(49, u'a')},
-      {QString(48, u'a') + emoji + "b", QString(48, u'a') + emoji},
-      {QString(25, u'あ') + emoji.repeated(20), QString(25, u'あ') + emoji.repeated(12)},
-      {emoji.repeated(30), emoji.repeated(25)},
+      {QString(49, u'a') + emoji + "b", QString(49, u'a') + emoji},
+      {QString(48, u'a') + emoji + "b", QString(48, u'a') + emoji + "b"},
+      {QString(50, u'a') + emoji, QString(50, u'a')},
+      {QString(25, u'あ') + emoji.repeated(30), QString(25, u'あ') + emoji.repeated(25)},
+      {emoji.repeated(60), emoji.repeated(50)},
   };
   for (const Cut& c : cuts) {
     r.saveName = c.text;

@@ -4,6 +4,7 @@
 #include "platform/Log.h"
 #include "platform/SafePath.h"
 #include "platform/System.h"
+#include "platform/TextCut.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -277,3 +278,26 @@ TEST(LargeImage, BehavesAsAnyPicture) {
   }
 }
 
+
+TEST(TextCut, CountsCharactersAndKeepsEachWhole) {
+  const QString emoji = QStringLiteral("\U0001F338");  // one character, two UTF-16 units
+  const QString family = QStringLiteral("\U0001F468");
+  struct Cut {
+    const char* name;
+    QString text;
+    qsizetype n;
+    QString kept;
+  };
+  const Cut cuts[] = {
+      {"the limit's last character is an emoji", QString(49, u'a') + emoji + "b", 50, QString(49, u'a') + emoji},
+      {"an emoji just beyond the limit", QString(50, u'a') + emoji, 50, QString(50, u'a')},
+      {"emoji only", emoji.repeated(60), 50, emoji.repeated(50)},
+      {"shorter than the limit", QStringLiteral("結婚式") + family, 50, QStringLiteral("結婚式") + family},
+      {"a lone half counts as one", QString(QChar(0xD83C)) + "ab", 2, QString(QChar(0xD83C)) + "a"},
+      {"nothing asked", emoji, 0, QString()},
+  };
+  for (const Cut& c : cuts) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ac::LeftWhole(c.text, c.n), c.kept);
+  }
+}

@@ -170,14 +170,16 @@ TEST(RetouchSave, InterruptedReplacementKeepsTheOriginal) {
   EXPECT_FALSE(ReplaceFileContents(path, QByteArray(5000, 'x'), &reason, [] { return false; }));
   EXPECT_FALSE(reason.isEmpty());
   EXPECT_EQ(ac::test::ReadFile(path), original);
-  EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".tmp")));
-  // A temporary name that is a link to elsewhere is not followed.
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral("IMG_0001.JPG")});
+  // The customer's own "<photo>.tmp" (here a link to elsewhere) is none of ours: left as it is.
   const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
   ASSERT_TRUE(ac::test::WriteFile(elsewhere, "keep"));
   ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(), QFile::encodeName(path + ".tmp").constData()), 0);
-  EXPECT_FALSE(ReplaceFileContents(path, QByteArray("new")));
+  EXPECT_TRUE(ReplaceFileContents(path, QByteArray("new")));
   EXPECT_EQ(ac::test::ReadFile(elsewhere), QByteArray("keep"));
-  EXPECT_EQ(ac::test::ReadFile(path), original);
+  EXPECT_EQ(ac::test::ReadFile(path), QByteArray("new"));
+  EXPECT_TRUE(QFileInfo(path + ".tmp").isSymLink());
   ::unlink(QFile::encodeName(path + ".tmp").constData());
   // A folder that does not exist: nothing is written anywhere.
   EXPECT_FALSE(ReplaceFileContents(dir.filePath(QStringLiteral("no/such.jpg")), QByteArray("x"), &reason));

@@ -1,13 +1,18 @@
+#include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 #include "platform/IniFile.h"
 #include "platform/Log.h"
+#include "platform/Prompter.h"
+#include "services/core/StringTable.h"
 #include "services/core/CmdLine.h"
 #include "services/core/Settings.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -141,19 +146,66 @@ TEST(Settings, ShiftJisFileWithoutMarkKeepsItsText) {
   EXPECT_TRUE(ReadFile(s.Ini()).startsWith("\xFF\xFE"));
 }
 
-TEST(Settings, AFileThatCannotBeDecodedIsNeverRewritten) {
+// A file that cannot be decoded is never written over: it is kept under
+// another name, the settings start anew and the user is told where the old
+// file is. A file too large to be ours counts as such a file.
+TEST(Settings, AFileThatCannotBeDecodedIsSetAsideAndTheUserIsTold) {
   SettingsFolder s;
+  ac::ScriptedPrompter prompter;
+  ac::SetPrompter(&prompter);
   struct Case { const char* name; QByteArray bytes; };
   const Case cases[] = {
       {"neither UTF-8 nor Shift_JIS", QByteArray("[Save]\r\nSavePath=\x81\x20\xFF\xFE\r\n")},
       {"UTF-16 cut in half", QByteArray("\xFF\xFE[\0S\0]\0\x0d", 9)},
+      {"a line of 5 MB", "[Save]\nSavePath=" + QByteArray(5 << 20, 'x') + "\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    prompter.Clear();
     ASSERT_TRUE(WriteFile(s.Ini(), c.bytes));
-    EXPECT_EQ(SetINIInt("CSnapToolDlg", "Grid", 1), 0);
-    EXPECT_EQ(ReadFile(s.Ini()), c.bytes);
+    EXPECT_EQ(GetINIInt("CSnapToolDlg", "Grid", 7), 7);  // read: the defaults, nothing shown
+    EXPECT_TRUE(prompter.Messages().empty());
+    EXPECT_EQ(SetINIInt("CSnapToolDlg", "Grid", 1), 1);
+    EXPECT_EQ(GetINIInt("CSnapToolDlg", "Grid", 7), 1);
+    EXPECT_EQ(ReadFile(s.Ini() + ".unreadable"), c.bytes);
+    ASSERT_EQ(prompter.Messages().size(), 1u);
+    EXPECT_TRUE(prompter.Messages()[0].text.startsWith(LoadFormatString(64201).section(u'\n', 0, 0)));
+    EXPECT_TRUE(prompter.Messages()[0].text.contains(s.Ini() + ".unreadable"));
+    // the next writes go on without a word
+    EXPECT_EQ(SetINIInt("CSnapToolDlg", "SnapDot", 1), 1);
+    EXPECT_EQ(prompter.Messages().size(), 1u);
   }
+  ac::SetPrompter(nullptr);
+}
+
+// The file is read and decoded once: later reads take the kept document
+// while the file stays as it was, and read it again when it has changed.
+TEST(Settings, TheFileIsReadOnceUntilItChanges) {
+  SettingsFolder s;
+  ASSERT_EQ(SetINIString("Login", "ID", "member01"), 1);
+  ASSERT_TRUE(WriteFile(s.Ini(), "[Login]\nID=member02\n"));
+  EXPECT_EQ(GetINIString("Login", "ID"), QStringLiteral("member02"));
+  // the same bytes' length, the same file and the same time: the kept text is read
+  struct stat before {};
+  ASSERT_EQ(::stat(QFile::encodeName(s.Ini()).constData(), &before), 0);
+  {
+    QFile f(s.Ini());
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.write("[Login]\nID=member03\n") > 0);
+  }
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(s.Ini()).constData(), times, 0), 0);
+  EXPECT_EQ(GetINIString("Login", "ID"), QStringLiteral("member02"));
+  // another time: read again
+  const timespec later[2] = {before.st_atim, {before.st_mtim.tv_sec + 1, before.st_mtim.tv_nsec}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(s.Ini()).constData(), later, 0), 0);
+  EXPECT_EQ(GetINIString("Login", "ID"), QStringLiteral("member03"));
+  // another writer replaces the file: read again
+  ASSERT_TRUE(ac::WriteFileAtomically(s.Ini(), "[Login]\nID=member04\n"));
+  EXPECT_EQ(GetINIString("Login", "ID"), QStringLiteral("member04"));
+  // a value written here is read back from the kept document
+  ASSERT_EQ(SetINIString("Login", "ID", "member05"), 1);
+  EXPECT_EQ(GetINIString("Login", "ID"), QStringLiteral("member05"));
 }
 
 TEST(Settings, ValuesKeepTheirBlanksAndQuotes) {

@@ -23,7 +23,7 @@ namespace ac::test {
 // The start of a string-table text up to its first placeholder or line break,
 // enough to tell which text was shown.
 inline QString TextHead(int number) {
-  QString t = LoadFormatString(number);
+  QString t = LoadStringResource(unsigned(number));  // as written: a text with placeholders too
   for (const QChar stop : {QChar(u'%'), QChar(u'\n')}) {
     const qsizetype at = t.indexOf(stop);
     if (at >= 0) t.truncate(at);

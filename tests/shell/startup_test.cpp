@@ -22,7 +22,7 @@ using ac::standin::Failure;
 
 namespace {
 
-const std::vector<int> kTexts = {101, 106, 108, 109, 111, 112, 116, 335, 388, 389, 436};
+const std::vector<int> kTexts = {101, 106, 108, 109, 111, 112, 116, 335, 388, 389, 436, 64200};
 
 class FakeUpdater : public ac::IUpdaterLauncher {
 public:
@@ -302,6 +302,29 @@ TEST_F(StartupChain, DecisionTable) {
          EXPECT_EQ(s.m_bWorkDataLeft, 1);
          EXPECT_EQ(ac::test::ReadFile(GetDataPath(2) + "/albumcraft.xml"), "<mine/>");
          EXPECT_FALSE(QFile::exists(ac::OpeningMarkPath(GetDataPath(2))));
+       }},
+      // A folder of the program's own that cannot be made (a read-only home;
+      // a file stands in its place here, which stops root as well): the user
+      // is told which one, and the program ends.
+      {"the program data folder cannot be made",
+       [](StartupChain&, QStringList&) { ASSERT_TRUE(ac::test::WriteFile(GetProgramDataFolder(), "x")); }, true, 0,
+       true, StartupEnd::NoProgramData, 1, {64200},
+       [](StartupChain& t, const StartupState&, const Seen&) {
+         EXPECT_TRUE(t.m_prompter.Messages().back().text.contains(GetProgramDataFolder()));
+       }},
+      {"the documents folder cannot be made",
+       [](StartupChain&, QStringList&) {
+         ASSERT_TRUE(ac::test::WriteFile(QFileInfo(GetDataPath(1)).absolutePath(), "x"));
+       },
+       true, 0, true, StartupEnd::NoDocuments, 1, {64200},
+       [](StartupChain&, const StartupState& s, const Seen&) {
+         EXPECT_NE(s.log, nullptr) << "the log tells support as well";
+       }},
+      {"the work folder cannot be made",
+       [](StartupChain&, QStringList&) { ASSERT_TRUE(ac::test::WriteFile(GetDataPath(2), "x")); }, true, 0, true,
+       StartupEnd::WorkFolder, 1, {64200},
+       [](StartupChain& t, const StartupState&, const Seen&) {
+         EXPECT_TRUE(t.m_prompter.Messages().back().text.contains(GetDataPath(2)));
        }},
       {"work folder with parameters only",
        [](StartupChain&, QStringList&) {
