@@ -284,6 +284,11 @@ void CSubViewPhotoEdit::RecalcLayout() {
     const ac::Adjustment& a = ac::Adjustments()[i];
     for (int v : {a.minimum, a.maximum}) valueEdit = ac::EditWidthFor(*m_edits[i], QString::number(v), valueEdit);
   }
+  // the effect buttons: their mark and their word
+  const int designedEffects[3] = {82, 43, 60};
+  int effectWidth[3];
+  for (size_t i = 0; i < 3; ++i)
+    effectWidth[i] = std::max(designedEffects[i], m_radEffect[i]->sizeHint().width());
   auto titleWidth = [this](std::initializer_list<size_t> rows, int designed) {
     for (size_t i : rows) designed = ac::TextWidthFor(*m_titles[i], m_titles[i]->text(), designed);
     return designed;
@@ -303,9 +308,9 @@ void CSubViewPhotoEdit::RecalcLayout() {
     m_btnFlipH->setGeometry(57, a + 66, 26, 26);
     m_btnFlipV->setGeometry(88, a + 66, 26, 26);
     m_btnCrop->setGeometry(119, a + 66, 26, 26);
-    m_radEffect[0]->setGeometry(26, a + 112, 82, 20);
-    m_radEffect[1]->setGeometry(26, a + 137, 43, 20);
-    m_radEffect[2]->setGeometry(71, a + 137, 60, 20);
+    m_radEffect[0]->setGeometry(26, a + 112, effectWidth[0], 20);
+    m_radEffect[1]->setGeometry(26, a + 137, effectWidth[1], 20);
+    m_radEffect[2]->setGeometry(26 + effectWidth[1] + 2, a + 137, effectWidth[2], 20);
     const int order[6] = {4, 0, 1, 2, 3, 5};
     const int rows[6] = {162, 221, 273, 325, 377, 429};
     for (int k = 0; k < 6; ++k) {
@@ -336,9 +341,9 @@ void CSubViewPhotoEdit::RecalcLayout() {
     m_btnFlipV->setGeometry(88, y0 + 35, 26, 26);
     m_btnCrop->setGeometry(119, y0 + 35, 26, 26);
     const int effects = std::max(243, x + 12);
-    m_radEffect[0]->setGeometry(effects, 23, 82, 20);
-    m_radEffect[1]->setGeometry(effects + 84, 23, 43, 20);
-    m_radEffect[2]->setGeometry(effects + 129, 23, 60, 20);
+    m_radEffect[0]->setGeometry(effects, 23, effectWidth[0], 20);
+    m_radEffect[1]->setGeometry(effects + effectWidth[0] + 2, 23, effectWidth[1], 20);
+    m_radEffect[2]->setGeometry(effects + effectWidth[0] + effectWidth[1] + 4, 23, effectWidth[2], 20);
     // one row: title, slider, value, reset; its right end
     auto row = [&](size_t i, int left, int y, int labelWidth) {
       m_titles[i]->setGeometry(left, y, labelWidth, 20);

@@ -4,9 +4,13 @@
 #include "editor/PagePainter.h"
 #include "editor/TextObjects.h"
 #include "model/page/TextObj.h"
+#include "services/catalog/BookGeometry.h"
+#include "services/catalog/GuideTables.h"
 #include "keepsake/DockDlg.h"
 #include "keepsake/EditPageButtons.h"
+#include "keepsake/InPlaceTextEditor.h"
 #include "tests/keepsake/EditViewFixture.h"
+#include "ui/richedit/RichEditWnd.h"
 #include "ui/skin/SkinButton.h"
 
 #include <gtest/gtest.h>
@@ -132,6 +136,55 @@ TEST_F(SoftBook, NewTextLandsInsideTheSafeAreaInView) {
   EXPECT_TRUE(inside(second->m_rtText, safe)) << "inside the safe area";
   const QPoint corner = Screen(second->m_rtText.left, second->m_rtText.top);
   EXPECT_TRUE(m_view->rect().contains(corner)) << "in view: " << corner.x() << "," << corner.y();
+}
+
+class HardBook : public ac::test::EditViewFixture {
+protected:
+  HardBook() {
+    m_param.m_dwCoverType = ac::kCoverHard;
+    // 15 mm of bleed around a hard cover's spread, as the demo's guide table has it
+    for (auto& row : m_guide.m_HardCover) row.m_fGuideLine = {15, 15, 15, 15};
+    SetAppGuideTables(&m_guide);
+  }
+  ~HardBook() override { SetAppGuideTables(nullptr); }
+};
+
+// A new text on a hard cover lands inside the safe area, clear of the wide
+// bleed band the cover wraps around its boards, whether the panel or a click
+// made it.
+TEST_F(HardBook, NewTextOnTheCoverLandsClearOfTheBleedBand) {
+  CCartItem* cover = AddPage(PAGETYPE_FRONT_COVER);
+  AddPage(PAGETYPE_INSIDE_FRONT);
+  AddPage(PAGETYPE_SPREAD);
+  ASSERT_EQ(Editor().OnUserSelectPage(cover), 0);
+  QApplication::processEvents();
+  RECT bleed;
+  GetBleedRect(0, PAGETYPE_FRONT_COVER, ac::kCoverHard, 1.0f, &bleed);
+  ASSERT_GT(bleed.left, 150) << "the hard cover's band";
+  ac::IEditCommands& commands = m_view->Session();
+  CTextObj* text = commands.AddTextObject(QString::fromUtf8("卒業アルバム"), QStringLiteral("Noto Sans CJK JP"), 36, 1,
+                                          0, false, false, false, false);
+  ASSERT_NE(text, nullptr);
+  const QSize page(Editor().m_rtFrame.Width(), Editor().m_rtFrame.Height());
+  EXPECT_GE(text->m_rtText.left, bleed.left + kSnapBand);
+  EXPECT_GE(text->m_rtText.top, bleed.top + kSnapBand);
+  EXPECT_LE(text->m_rtText.right, page.width() - bleed.right);
+  EXPECT_LE(text->m_rtText.bottom, page.height() - bleed.bottom);
+  // On the screen: inside the page's hatched band's inner edge.
+  const QPoint corner = Screen(text->m_rtText.left, text->m_rtText.top);
+  const QPoint inner = Screen(bleed.left, bleed.top);
+  EXPECT_GT(corner.x(), inner.x());
+  EXPECT_GT(corner.y(), inner.y());
+
+  // A click in text mode on the band's corner opens the new text's editor clear of it.
+  m_view->Session().SetTextMode(true);
+  QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, Screen(bleed.left / 3, bleed.top / 3));
+  QApplication::processEvents();
+  CRichEditCtrlExWnd* editor = m_view->TextEditor().Control();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(editor->isVisible()) << "the click opened a new text";
+  EXPECT_GT(editor->geometry().left(), inner.x());
+  EXPECT_GT(editor->geometry().top(), inner.y());
 }
 
 }  // namespace
