@@ -51,8 +51,17 @@ CShellTree::CShellTree(QWidget* parent)
   connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
     if (current.isValid()) emit folderSelected(m_model->filePath(current));
   });
-  // Folders listed later push the selected one down: it is brought back into view.
-  connect(m_model, &QFileSystemModel::directoryLoaded, this, [this](const QString&) { KeepSelectionInView(); });
+  // Folders listed later push the selected one down: it is brought back into
+  // view once the view has laid out what came in.
+  m_scrollTimer.setSingleShot(true);
+  m_scrollTimer.setInterval(0);
+  connect(&m_scrollTimer, &QTimer::timeout, this, [this] { KeepSelectionInView(); });
+  auto later = [this] {
+    if (m_bKeepInView) m_scrollTimer.start();
+  };
+  connect(m_model, &QFileSystemModel::directoryLoaded, this, later);
+  connect(m_model, &QAbstractItemModel::rowsInserted, this, later);
+  connect(m_model, &QAbstractItemModel::layoutChanged, this, later);
   for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()})
     connect(bar, &QAbstractSlider::actionTriggered, this, [this](int) { m_bKeepInView = false; });
 }
@@ -96,7 +105,7 @@ void CShellTree::KeepSelectionInView() {
 void CShellTree::showEvent(QShowEvent* event) {
   QTreeView::showEvent(event);
   // the view has its size only now; the layout of its rows follows
-  QTimer::singleShot(0, this, [this] { KeepSelectionInView(); });
+  if (m_bKeepInView) m_scrollTimer.start();
 }
 
 void CShellTree::mousePressEvent(QMouseEvent* event) {

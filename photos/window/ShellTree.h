@@ -7,6 +7,7 @@
 // Folders are listed by QFileSystemModel off the GUI thread, and each
 // expansion shows the folders as they are now. No file is read to choose
 // its icon (a file that blocks on reading would hang the window).
+#include <QTimer>
 #include <QTreeView>
 
 #include <memory>
@@ -55,4 +56,5 @@ private:
   // The selection chosen by the program stays in view as the listing fills
   // in above it, until the user scrolls, clicks or types in the tree.
   bool m_bKeepInView = false;
+  QTimer m_scrollTimer;  // one scroll after a burst of listing changes
 };
