@@ -17,6 +17,10 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QInputMethodEvent>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTest>
 
 namespace {
@@ -185,6 +189,34 @@ TEST_F(HardBook, NewTextOnTheCoverLandsClearOfTheBleedBand) {
   ASSERT_TRUE(editor->isVisible()) << "the click opened a new text";
   EXPECT_GT(editor->geometry().left(), inner.x());
   EXPECT_GT(editor->geometry().top(), inner.y());
+}
+
+// The spine title is typed one character under another, as it reads along
+// the spine: digits and Latin letters do not sit side by side ("み2", "026").
+TEST_F(SoftBook, SpineTitleIsTypedOneCharacterALine) {
+  CCartItem* cover = AddPage(PAGETYPE_FRONT_COVER);
+  cover->m_nBackboneWidthOrg = cover->m_nBackboneWidthEdit = 120;
+  AddPage(PAGETYPE_SPREAD);
+  ASSERT_EQ(Editor().OnUserSelectPage(cover), 0);
+  QApplication::processEvents();
+  m_view->TextEditor().Open(&cover->m_Title, true);
+  CRichEditCtrlExWnd* editor = m_view->TextEditor().Control();
+  ASSERT_TRUE(editor && editor->isVisible());
+  const QString words = QString::fromUtf8("夏休み2026Summer");
+  QInputMethodEvent commit;
+  commit.setCommitString(words);
+  QApplication::sendEvent(editor, &commit);
+  QApplication::processEvents();
+  ASSERT_EQ(editor->toPlainText(), words);
+  int lines = 0;
+  for (QTextBlock b = editor->document()->begin(); b.isValid(); b = b.next())
+    lines += b.layout() ? b.layout()->lineCount() : 0;
+  EXPECT_EQ(lines, words.size()) << "one line a character";
+  // A new text afterwards is typed on lines of its own again.
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();
+  m_view->TextEditor().OpenNew(RECT{100, 100, 400, 200});
+  EXPECT_EQ(editor->lineWrapMode(), QTextEdit::NoWrap);
 }
 
 }  // namespace
