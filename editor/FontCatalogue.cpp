@@ -95,6 +95,15 @@ std::vector<InstalledFace> InstalledFaces() {
   return out;
 }
 
+QString DefaultTextFace() {
+  const QString standIn = QString::fromUtf16(kJapaneseSansFamily);
+  const QStringList japanese = QFontDatabase::families(QFontDatabase::Japanese);
+  if (japanese.contains(standIn)) return standIn;
+  for (const QString& family : japanese)
+    if (!family.isEmpty() && !family.startsWith(u'@') && !QFontDatabase::isPrivateFamily(family)) return family;
+  return standIn;
+}
+
 // ---- the picker's rows -------------------------------------------------------------
 
 int FontGroups::AddGroup(const QString& title) {

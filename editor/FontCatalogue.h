@@ -38,6 +38,11 @@ struct InstalledFace {
 // The installed faces (QFontDatabase), each once, scalable ones as TrueType,
 // and an "@" face (vertical writing, drawn by the text engine) for each Japanese one.
 std::vector<InstalledFace> InstalledFaces();
+// The face a new text takes until the user picks another: the Japanese stand-in
+// face (kJapaneseSansFamily, Noto Sans CJK JP of fonts-noto-cjk) when it is
+// installed, else the first installed face that writes Japanese, else the
+// stand-in's name (the font aliases then draw it).
+QString DefaultTextFace();
 
 // The picker's rows: per group that has fonts, its title row and one row per font.
 class FontGroups {

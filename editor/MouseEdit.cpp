@@ -181,10 +181,7 @@ RECT MouseEdit::BleedMargins() const {
 
 POINT MouseEdit::GridOrigin() const { return POINT{m_Editor.m_rtFrame.Width() / 2, m_Editor.m_rtFrame.Height() / 2}; }
 
-bool MouseEdit::CoverLocked() const {
-  const CCartItem* page = Page();
-  return page && page->m_PageType == PAGETYPE_FRONT_COVER && m_Editor.CoverType() == kCoverLeather;
-}
+bool MouseEdit::CoverLocked() const { return ZoomLocked(m_Editor); }
 
 void MouseEdit::Capture() { m_bCapture = true; }
 void MouseEdit::Release() { m_bCapture = false; }

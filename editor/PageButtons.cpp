@@ -1,5 +1,6 @@
 #include "editor/PageButtons.h"
 
+#include "editor/PagePainter.h"
 #include "model/page/CartItem.h"
 
 namespace ac {
@@ -26,9 +27,11 @@ std::optional<PageButtonPlaces> PlacePageButtons(const EditorState& e, QSize cli
   places.navigator = navigator;
   places.pageGuide = RECT{left, bottom, left + 326, bottom + 41};
   if (navigator) {
+    // The buttons stand in the label tabs: longer labels widen the tabs outwards.
+    const int grow = PagePainter::NavigatorTabWidth(e, page) - PagePainter::kNavigatorTab;
     const int centre = client.width() / 2, y = client.height() - 34;
-    places.prev = QRect(centre - 129, y, 19, 19);
-    places.next = QRect(centre + 10, y, 19, 19);
+    places.prev = QRect(centre - 129 - grow, y, 19, 19);
+    places.next = QRect(centre + 10 + grow, y, 19, 19);
     places.prevShown = places.nextShown = true;
     places.prevEnabled = !first;
     places.nextEnabled = !last;

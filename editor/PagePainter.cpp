@@ -11,10 +11,12 @@
 #include "services/catalog/BookGeometry.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QStringList>
 #include <QTransform>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ac {
@@ -170,12 +172,42 @@ std::pair<QString, QString> PagePainter::PageLabels(const EditorState& editor, c
   return {left, right};
 }
 
-void PagePainter::DrawLabels(QPainter& p, CCartItem* page, const CanvasDecor& decor) {
-  const auto [left, right] = PageLabels(m_editor, page);
+QFont PagePainter::PageLabelFont() {
   QFont font(QStringLiteral("MS UI Gothic"));
   font.setPixelSize(12);
   font.setBold(true);
-  p.setFont(font);
+  return font;
+}
+
+namespace {
+// In a tab: 10 pixels before the button, the button, 13 pixels, the label, some air.
+constexpr int kTabLead = 10;
+constexpr int kTabTextGap = 13;
+constexpr int kTabAir = 6;
+constexpr int kNavigatorButton = 19;
+}  // namespace
+
+int PagePainter::NavigatorTabWidth(const EditorState& editor, const CCartItem* page) {
+  if (!page) return kNavigatorTab;
+  const auto [left, right] = PageLabels(editor, page);
+  const QFontMetrics fm(PageLabelFont());
+  const int text = std::max(fm.horizontalAdvance(left), fm.horizontalAdvance(right));
+  return std::max(kNavigatorTab, kTabLead + kNavigatorButton + kTabTextGap + text + kTabAir);
+}
+
+PagePainter::NavigatorTabs PagePainter::PlaceNavigatorTabs(int tabWidth, const QRect& prev, const QRect& next) {
+  const int top = prev.top() - 5, height = prev.height() + 10;
+  NavigatorTabs t;
+  t.leftBox = QRect(prev.left() - kTabLead, top, tabWidth, height);
+  t.leftText = QRect(prev.right() + kTabTextGap, top, t.leftBox.right() - prev.right() - kTabTextGap, height);
+  t.rightBox = QRect(next.right() + kTabLead - (tabWidth - 1), top, tabWidth, height);
+  t.rightText = QRect(t.rightBox.left(), top, next.left() - kTabTextGap - t.rightBox.left(), height);
+  return t;
+}
+
+void PagePainter::DrawLabels(QPainter& p, CCartItem* page, const CanvasDecor& decor) {
+  const auto [left, right] = PageLabels(m_editor, page);
+  p.setFont(PageLabelFont());
   p.setPen(Qt::white);
   const RECT& f = m_editor.m_rtFrame;
   const int top = f.top, height = int(f.Height() * m_editor.m_fZoom);
@@ -212,10 +244,9 @@ void PagePainter::DrawLabels(QPainter& p, CCartItem* page, const CanvasDecor& de
       const QRect box(prev.left() - 10, tabTop, next.right() + 10 - (prev.left() - 10) + 1, tabHeight);
       tab(box, box, Qt::AlignHCenter, left.isEmpty() ? right : left);
     } else {
-      const QRect leftBox(prev.left() - 10, tabTop, 86, tabHeight);
-      tab(leftBox, QRect(prev.right() + 13, tabTop, leftBox.right() - prev.right() - 13, tabHeight), Qt::AlignLeft, left);
-      const QRect rightBox(next.right() + 10 - 85, tabTop, 86, tabHeight);
-      tab(rightBox, QRect(rightBox.left(), tabTop, next.left() - 13 - rightBox.left(), tabHeight), Qt::AlignRight, right);
+      const NavigatorTabs tabs = PlaceNavigatorTabs(NavigatorTabWidth(m_editor, page), prev, next);
+      tab(tabs.leftBox, tabs.leftText, Qt::AlignLeft, left);
+      tab(tabs.rightBox, tabs.rightText, Qt::AlignRight, right);
     }
     return;
   }

@@ -13,6 +13,7 @@
 #include "editor/EditSession.h"
 
 #include <QBrush>
+#include <QFont>
 #include <QImage>
 #include <QRect>
 #include <QRegion>
@@ -57,6 +58,18 @@ public:
 
   // The page's labels left and right of it: cover sides, end papers, page numbers.
   static std::pair<QString, QString> PageLabels(const EditorState& editor, const CCartItem* page);
+  // The labels' font: 12 pixels, bold.
+  static QFont PageLabelFont();
+  // While the zoom navigator is up the labels stand in tabs around the page
+  // buttons: a left tab holding the previous-page button and the left label,
+  // a right tab holding the right label and the next-page button. Each tab is
+  // as wide as designed (kNavigatorTab) or as its label needs to show whole.
+  static constexpr int kNavigatorTab = 86;
+  static int NavigatorTabWidth(const EditorState& editor, const CCartItem* page);
+  struct NavigatorTabs {
+    QRect leftBox, leftText, rightBox, rightText;
+  };
+  static NavigatorTabs PlaceNavigatorTabs(int tabWidth, const QRect& prev, const QRect& next);
 
 private:
   void DrawPage(QPainter& p, CCartItem* page);

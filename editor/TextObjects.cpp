@@ -81,6 +81,20 @@ RECT TextEditing::SafeArea(int pageKind, int w, int h) const {
   return a;
 }
 
+RECT TextEditing::SafeAreaInView(int pageKind, int w, int h) const {
+  const RECT safe = SafeArea(pageKind, w, h);
+  const QSize client = m_Editor.Host() ? m_Editor.Host()->ClientSize() : QSize();
+  const float z = m_Editor.m_fZoom;
+  if (client.isEmpty() || z <= 0) return safe;
+  // the view's client area in page pixels
+  const RECT& f = m_Editor.m_rtFrame;
+  const RECT view{int(std::ceil(float(-f.left) / z)), int(std::ceil(float(-f.top) / z)),
+                  int(float(client.width() - f.left) / z), int(float(client.height() - f.top) / z)};
+  const RECT shown{std::max(safe.left, view.left), std::max(safe.top, view.top), std::min(safe.right, view.right),
+                   std::min(safe.bottom, view.bottom)};
+  return shown.left < shown.right && shown.top < shown.bottom ? shown : safe;
+}
+
 int TextEditing::CalcTextRect(RECT* r, CTextObj* obj, int pageKind, bool insideCheck, const RECT& area) {
   if (!obj) return 1;
   RECT bleed;
@@ -100,10 +114,12 @@ void TextEditing::FitTextObject(CTextObj* obj, const CCartItem* page, int w, int
   RECT r{};
   CalcTextRect(&r, obj, kind, false, RECT{});
   if (IsRectEmpty(obj->m_rtText)) {
-    obj->m_rtText = RECT{area.left, area.top, area.left + r.Width(), area.top + r.Height()};
+    // A new text: where the customer looks, inside the safe area.
+    const RECT shown = (!page || page == Page()) ? SafeAreaInView(kind, w, h) : area;
+    obj->m_rtText = RECT{shown.left, shown.top, shown.left + r.Width(), shown.top + r.Height()};
     // A text larger than its area is clipped to it.
-    obj->m_rtText.right = std::min(obj->m_rtText.right, std::max(area.right, area.left + 1));
-    obj->m_rtText.bottom = std::min(obj->m_rtText.bottom, std::max(area.bottom, area.top + 1));
+    obj->m_rtText.right = std::min(obj->m_rtText.right, std::max(area.right, shown.left + 1));
+    obj->m_rtText.bottom = std::min(obj->m_rtText.bottom, std::max(area.bottom, shown.top + 1));
     return;
   }
   RECT both{std::max(r.left, area.left), std::max(r.top, area.top), std::min(r.right, area.right),

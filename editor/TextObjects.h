@@ -73,10 +73,16 @@ public:
 
   // The text safe area of a page kind for a page of w x h page pixels.
   RECT SafeArea(int pageKind, int w, int h) const;
+  // The part of that safe area the editor shows now (page pixels): all of it
+  // at the fit zoom, the visible part when zoomed in; the whole area when
+  // none of it is in view.
+  RECT SafeAreaInView(int pageKind, int w, int h) const;
   // The text's extent in *r; with an area, whether it fits (see the model's CalcTextRect).
   int CalcTextRect(RECT* r, CTextObj* obj, int pageKind, bool insideCheck, const RECT& area);
   // Places or clips the text's rectangle to its measured extent within the
-  // safe area of the page it is on (w x h page pixels); a page of null is the current one.
+  // safe area of the page it is on (w x h page pixels); a page of null is the
+  // current one. A new text (an empty rectangle) goes to the top-left corner
+  // of the safe area in view.
   void FitTextObject(CTextObj* obj, const CCartItem* page, int w, int h);
   // The order's check of a text on its page: measured, turned by its angle,
   // it lies inside area less the page's bleed margins.

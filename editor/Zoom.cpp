@@ -42,6 +42,11 @@ ZoomPlacement PlaceZoom(QSize client, const RECT& frame, float oldZoom, float ne
   return out;
 }
 
+bool ZoomLocked(const EditorState& editor) {
+  const CCartItem* page = editor.m_pEditCartItem;
+  return page && page->m_PageType == PAGETYPE_FRONT_COVER && editor.CoverType() == kCoverLeather;
+}
+
 ZoomUi ChangeZoom(EditorState& editor, QSize client, float zoom) {
   const ZoomPlacement placed = PlaceZoom(client, editor.m_rtFrame, editor.m_fZoom, zoom, editor.m_fZoomFit);
   editor.m_fZoom = placed.zoom;

@@ -48,6 +48,10 @@ struct ZoomUi {
   bool modeReset = false;      // the mouse mode went back to 0
 };
 
+// The page in the editor cannot be zoomed: a leather front cover shows its
+// material, never edited, so both zoom buttons stay off there.
+bool ZoomLocked(const EditorState& editor);
+
 // ChangeZoom on the editor: clamps, moves the frame, resets the mouse mode at
 // the limits; returns what the dock and the navigator show.
 ZoomUi ChangeZoom(EditorState& editor, QSize client, float zoom);

@@ -1,6 +1,7 @@
 #include "keepsake/EditToolWindows.h"
 
 #include "editor/EditSession.h"
+#include "editor/Zoom.h"
 #include "keepsake/DockDlg.h"
 #include "keepsake/ZoomInfoDlg.h"
 #include "ui/skin/SkinButton.h"
@@ -22,10 +23,17 @@ bool CEditToolWindows::NavigatorVisible() const { return m_navigator->isVisible(
 void CEditToolWindows::Place() {
   const ac::EditorState& e = m_session.Editor();
   m_dock->KeepDocked();
-  // Back at the fit zoom (a page switch, a new size): nothing to zoom out.
-  if (e.m_fZoom == e.m_fZoomFit) {
+  if (ac::ZoomLocked(e)) {
+    // A leather front cover: nothing to zoom, whichever way the page was reached.
+    for (CxSkinButton* b : {m_dock->m_btnZoomIn, m_dock->m_btnZoomOut}) {
+      b->SetCheck(0);
+      b->setEnabled(false);
+    }
+  } else if (e.m_fZoom == e.m_fZoomFit) {
+    // Back at the fit zoom (a page switch, a new size): nothing to zoom out, room to zoom in.
     m_dock->m_btnZoomOut->SetCheck(0);
     m_dock->m_btnZoomOut->setEnabled(false);
+    m_dock->m_btnZoomIn->setEnabled(true);
     if (e.m_nMouseMode != ac::kMouseZoomIn) m_dock->m_btnZoomIn->SetCheck(0);
   }
   const bool zoomed = e.m_pEditCartItem && e.m_fZoom != e.m_fZoomFit;

@@ -110,6 +110,21 @@ void CInPlaceTextEditor::Delete() {
   }
 }
 
+// The spine title is typed down the narrow spine, one character under
+// another as it reads along the spine: every character has a line of its own
+// (digits and Latin letters too, which would otherwise sit side by side
+// wherever two fit the spine's width). Other texts keep their own lines.
+void CInPlaceTextEditor::SetTitleLayout(CRichEditCtrlExWnd* editor, bool title) {
+  if (title) {
+    editor->setLineWrapMode(QTextEdit::FixedPixelWidth);
+    editor->setLineWrapColumnOrWidth(1);
+    editor->setWordWrapMode(QTextOption::WrapAnywhere);
+  } else {
+    editor->setLineWrapMode(QTextEdit::NoWrap);
+    editor->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  }
+}
+
 void CInPlaceTextEditor::Open(CTextObj* text, bool title) {
   if (!text) return;
   ac::TextEditing& texts = m_session.Texts();
@@ -118,9 +133,7 @@ void CInPlaceTextEditor::Open(CTextObj* text, bool title) {
   CRichEditCtrlExWnd* editor = Control();
   editor->SetInputFull(place.full);
   editor->m_nTitleMode = title ? 1 : 0;
-  // The spine title is typed down the narrow spine: its characters wrap one under another.
-  editor->setLineWrapMode(title ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
-  editor->setWordWrapMode(title ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
+  SetTitleLayout(editor, title);
   editor->SetZoom(place.zoom);  // a title on a thin spine is shown magnified
   editor->SetRTF(text->m_strRTF);
   if (place.show) {
@@ -136,6 +149,7 @@ void CInPlaceTextEditor::OpenNew(const RECT& client) {
   m_session.Texts().BeginNewText();
   CRichEditCtrlExWnd* editor = Control();
   editor->m_nTitleMode = 0;
+  SetTitleLayout(editor, false);
   editor->SetZoom(m_session.Editor().m_fZoom);
   // The new text takes the panel's format: a formatted character, removed
   // again, leaves its format at the caret.

@@ -59,6 +59,7 @@ public:
 
 private:
   void OnResize(const QSize& size);
+  static void SetTitleLayout(CRichEditCtrlExWnd* editor, bool title);
   QWidget* m_view;
   ac::EditSession& m_session;
   CRichEditCtrlExWnd* m_control = nullptr;

@@ -1,6 +1,7 @@
 #include "panels/FrameSubViewMask.h"
 
 #include "panels/MaskListCtrl.h"
+#include "panels/PanelCommon.h"
 #include "platform/Art.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
@@ -105,6 +106,15 @@ CFrameSubViewMask::CFrameSubViewMask(QWidget* parent, ac::IMaskPanelEditor* edit
   m_pSpacingEdit->setObjectName(QStringLiteral("1212"));
   m_pWidthReset = button(1235, 608, 607, 609, 606);
   m_pSpacingReset = button(1236, 608, 607, 609, 606);
+  // The picture buttons say what they do.
+  m_pRotate->setToolTip(LoadFormatString(227));
+  m_pFlipH->setToolTip(LoadFormatString(64501));
+  m_pFlipV->setToolTip(LoadFormatString(64502));
+  m_pOutside->setToolTip(LoadFormatString(64505));
+  m_pInside->setToolTip(LoadFormatString(64506));
+  m_pColourButton->setToolTip(LoadFormatString(64507));
+  m_pWidthReset->setToolTip(LoadFormatString(64504));
+  m_pSpacingReset->setToolTip(LoadFormatString(64504));
   m_pColourLabel = new QLabel(QStringLiteral("色"), this);
   m_pWidthLabel = new QLabel(QStringLiteral("太さ"), this);
   m_pSpacingLabel = new QLabel(QStringLiteral("間隔"), this);
@@ -248,6 +258,9 @@ void CFrameSubViewMask::RecalcLayout() {
       {m_pSpacingReset, {R - 46, T + 273, 36, 17}, {L + 448, T + 53, 36, 17}},
   };
   for (const Place& p : places) p.w->setGeometry(m_nSide ? p.side : p.bottom);
+  // The titles keep their words whole in the interface font.
+  for (QLabel* label : {m_pColourLabel, m_pWidthLabel, m_pSpacingLabel})
+    label->resize(ac::TextWidthFor(*label, label->text(), label->width()), label->height());
 }
 
 void CFrameSubViewMask::UpdateControlState() {

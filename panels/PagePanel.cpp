@@ -6,9 +6,12 @@
 #include "ui/skin/SkinCommon.h"
 #include "ui/skin/SkinListCtrl.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
+
+#include <algorithm>
 
 CSubViewPage::CSubViewPage(QWidget* parent, const ac::PageThumbListMaker& makeList) : CxSkinView(parent, 927) {
   setObjectName(QStringLiteral("CSubViewPage"));
@@ -70,9 +73,50 @@ void CSubViewPage::SetPrice(const QString& coverName, int pageCount, const Price
   if (changed) InvalidateInfo();
 }
 
+void CSubViewPage::SetPageCount(int pages) {
+  if (pages == m_dwPageCount) return;
+  m_dwPageCount = pages;
+  InvalidateInfo();
+}
+
 void CSubViewPage::InvalidateInfo() {
+  RecalcLayout();  // the list makes room for as many lines as the summary has
   const int top = m_lstThumb ? m_lstThumb->geometry().bottom() + 1 : 0;
   update(QRect(0, top, width(), height() - top));
+}
+
+namespace {
+// The summary under the list: its first line 13 pixels below the list, 5
+// pixels between lines, 8 pixels above the panel's bottom edge.
+constexpr int kSummaryGap = 13;
+constexpr int kSummaryLineGap = 5;
+constexpr int kSummaryBottom = 8;
+// The band below the list as designed (the list ends 100 pixels above the bottom).
+constexpr int kDesignedBottomBand = 100;
+}  // namespace
+
+QStringList CSubViewPage::SummaryLines() const {
+  QStringList out;
+  auto add = [&out](const QString& s) { out += s.split(QLatin1Char('\n')); };
+  if (!m_strBookSize.isEmpty()) add(LoadFormatString(250, m_strBookSize));
+  if (!m_strCover.isEmpty()) add(LoadFormatString(113, m_strCover));
+  if (!m_strColour.isEmpty()) add(LoadFormatString(332, m_strColour));
+  if (m_dwPageCount) add(LoadFormatString(114, long(m_dwPageCount)));
+  if (!m_strPrice.isEmpty()) out += LoadFormatString(251, m_strPrice);
+  return out;
+}
+
+std::vector<QRect> CSubViewPage::SummaryRects() const {
+  std::vector<QRect> out;
+  if (!m_lstThumb) return out;
+  const QRect list = m_lstThumb->geometry();
+  const int lineHeight = QFontMetrics(m_fntInfo).height();
+  int top = list.bottom() + kSummaryGap;
+  for (qsizetype i = 0; i < SummaryLines().size(); ++i) {
+    out.emplace_back(list.left() - 1, top, list.width() + 14, lineHeight);
+    top += lineHeight + kSummaryLineGap;
+  }
+  return out;
 }
 
 int CSubViewPage::SetThumbSize(int pageWidth, int bookType, int pageHeight) {
@@ -130,7 +174,13 @@ void CSubViewPage::RecalcLayout() {
     m_btnAdd->setGeometry(c - 41, 10, 66, 83);
     m_btnDelete->setGeometry(c + 27, 10, 67, 83);
   }
-  m_lstThumb->setGeometry(37, 100, 137, std::max(0, h - 200));
+  // The summary's lines below the list, never fewer pixels than designed.
+  const int lines = int(SummaryLines().size());
+  const int lineHeight = QFontMetrics(m_fntInfo).height();
+  const int summary = kSummaryGap + lines * (lineHeight + kSummaryLineGap) - (lines ? kSummaryLineGap : 0) + kSummaryBottom;
+  const int band = std::max(kDesignedBottomBand, summary);
+  const QRect list(37, 100, 137, std::max(0, h - 100 - band));
+  if (m_lstThumb->geometry() != list) m_lstThumb->setGeometry(list);
 }
 
 void CSubViewPage::resizeEvent(QResizeEvent* event) {
@@ -173,27 +223,16 @@ void CSubViewPage::OnDraw(QPainter& p) {
   p.setPen(QColor(180, 180, 180));
   p.drawRect(QRect(QPoint(list.left() - 1, list.top() - 1), QPoint(list.right() + 13, list.bottom())));
 
-  // the order summary
-  QRect text(QPoint(list.left() - 1, list.bottom() + 13), QPoint(list.right() + 13, r.height() - 8));
+  // the order summary: the price line in the price list's colour
   p.setFont(m_fntInfo);
-  p.setPen(Qt::black);
-  int top = text.top();
-  const QFontMetrics fm(m_fntInfo);
-  auto lines = [&](const QString& s) {
-    for (const QString& line : s.split(QLatin1Char('\n'))) {
-      if (top + fm.height() > text.bottom()) return;
-      p.drawText(QRect(text.left(), top, text.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter, line);
-      top += fm.height() + 5;
-    }
-  };
-  if (!m_strBookSize.isEmpty()) lines(LoadFormatString(250, m_strBookSize));
-  if (!m_strCover.isEmpty()) lines(LoadFormatString(113, m_strCover));
-  if (!m_strColour.isEmpty()) lines(LoadFormatString(332, m_strColour));
-  if (m_dwPageCount) lines(LoadFormatString(114, long(m_dwPageCount)));
-  if (!m_strPrice.isEmpty()) {
-    p.setPen(QColor(int(m_crPrice & 0xFF), int((m_crPrice >> 8) & 0xFF), int((m_crPrice >> 16) & 0xFF)));
-    p.drawText(QRect(text.left(), top, text.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               LoadFormatString(251, m_strPrice));
+  const QStringList lines = SummaryLines();
+  const std::vector<QRect> places = SummaryRects();
+  const bool priced = !m_strPrice.isEmpty();
+  for (qsizetype i = 0; i < lines.size() && std::size_t(i) < places.size(); ++i) {
+    const bool price = priced && i == lines.size() - 1;
+    p.setPen(price ? QColor(int(m_crPrice & 0xFF), int((m_crPrice >> 8) & 0xFF), int((m_crPrice >> 16) & 0xFF))
+                   : QColor(Qt::black));
+    p.drawText(places[std::size_t(i)], Qt::AlignLeft | Qt::AlignVCenter, lines[i]);
   }
 }
 

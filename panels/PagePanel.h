@@ -9,6 +9,10 @@
 #include "ui/skin/SkinView.h"
 
 #include <QFont>
+#include <QRect>
+#include <QStringList>
+
+#include <vector>
 
 class CxSkinButton;
 class CxSkinListCtrl;
@@ -28,7 +32,7 @@ public:
   void SetCoverType(QChar coverCode, const QString& coverName, int bookType, int colorId,
                     const PriceKindList& kinds);
   void SetPrice(const QString& coverName, int pageCount, const PriceKindList& kinds, int bookType);
-  void SetPageCount(int pages) { m_dwPageCount = pages; }
+  void SetPageCount(int pages);
   void InvalidateInfo();
   // 1 when the thumbnail size was set, 0 when it is set already (RemoveAllThumb first).
   int SetThumbSize(int pageWidth, int bookType, int pageHeight);
@@ -43,6 +47,11 @@ public:
   const QString& CoverText() const { return m_strCover; }
   const QString& ColourText() const { return m_strColour; }
   const QString& PriceText() const { return m_strPrice; }
+  // The summary's lines under the list (size, cover, colour, page count,
+  // price), each of them whole, and where each one is drawn: the list
+  // leaves the room they need.
+  QStringList SummaryLines() const;
+  std::vector<QRect> SummaryRects() const;
   QSize ThumbSize() const { return m_thumbSize; }
   CxSkinButton* PinButton() const { return m_btnPin; }
   CxSkinButton* AddButton() const { return m_btnAdd; }

@@ -1,6 +1,11 @@
 #include "panels/PanelCommon.h"
 
+#include <QFontMetrics>
 #include <QPainter>
+#include <QString>
+#include <QWidget>
+
+#include <algorithm>
 
 #include <atomic>
 
@@ -33,6 +38,17 @@ void DrawVertSeparator(QPainter& p, int x, int y1, int y2) {
   p.drawLine(x, y1, x, y2);
   p.setPen(Qt::white);
   p.drawLine(x + 1, y1, x + 1, y2);
+}
+
+// A line edit's frame and its own margins take 4 pixels on each side.
+constexpr int kEditChrome = 10;
+
+int EditWidthFor(const QWidget& edit, const QString& widest, int designed) {
+  return std::max(designed, edit.fontMetrics().horizontalAdvance(widest) + kEditChrome);
+}
+
+int TextWidthFor(const QWidget& control, const QString& text, int designed) {
+  return std::max(designed, control.fontMetrics().horizontalAdvance(text) + 2);
 }
 
 }  // namespace ac

@@ -5,6 +5,8 @@
 #include <QRect>
 
 class QPainter;
+class QString;
+class QWidget;
 
 namespace ac {
 
@@ -18,5 +20,11 @@ void DrawGroupBox(QPainter& p, const QRect& r, QColor line = QColor(217, 217, 21
 // An etched line: grey then white, horizontal at y and y + 1 or vertical at x and x + 1.
 void DrawHorzSeparator(QPainter& p, int x1, int y, int x2);
 void DrawVertSeparator(QPainter& p, int x, int y1, int y2);
+
+// Widths that keep a control's text whole in the control's own font, never
+// less than the designed width: a one-line edit for its widest value, a label
+// or check box for the text it shows.
+int EditWidthFor(const QWidget& edit, const QString& widest, int designed);
+int TextWidthFor(const QWidget& control, const QString& text, int designed);
 
 }  // namespace ac

@@ -75,6 +75,13 @@ CSubViewPhotoEdit::CSubViewPhotoEdit(QWidget* parent) : CxSkinView(parent, 927) 
     });
     connect(reset, &QAbstractButton::clicked, this, [this, &a] { OnReset(a); });
   }
+  // The picture buttons say what they do.
+  m_btnResize->setToolTip(LoadFormatString(64500));
+  m_btnRotate->setToolTip(LoadFormatString(227));
+  m_btnFlipH->setToolTip(LoadFormatString(64501));
+  m_btnFlipV->setToolTip(LoadFormatString(64502));
+  m_btnCrop->setToolTip(LoadFormatString(64503));
+  for (CxSkinButton* reset : m_resets) reset->setToolTip(LoadFormatString(64504));
   m_edWidth->installEventFilter(this);
   m_edHeight->installEventFilter(this);
   for (QWidget* w : std::initializer_list<QWidget*>{m_btnResize, m_btnRotate, m_btnFlipH, m_btnFlipV, m_btnCrop})
@@ -267,62 +274,93 @@ bool CSubViewPhotoEdit::eventFilter(QObject* watched, QEvent* event) {
 void CSubViewPhotoEdit::RecalcLayout() {
   if (!m_sliders[5]) return;
   const int w = width();
+  // The edits and titles grow from their designed widths to what they show
+  // whole: a four-digit size, the longest value of each slider, the title.
+  const int sizeEdit = ac::EditWidthFor(*m_edWidth, QStringLiteral("9999"), 30);
+  const int px = ac::TextWidthFor(*m_lblSize[1], m_lblSize[1]->text(), 15);
+  const int side = ac::TextWidthFor(*m_lblSize[0], m_lblSize[0]->text(), 15);
+  int valueEdit = 30;
+  for (size_t i = 0; i < 6; ++i) {
+    const ac::Adjustment& a = ac::Adjustments()[i];
+    for (int v : {a.minimum, a.maximum}) valueEdit = ac::EditWidthFor(*m_edits[i], QString::number(v), valueEdit);
+  }
+  // the effect buttons: their mark and their word
+  const int designedEffects[3] = {82, 43, 60};
+  int effectWidth[3];
+  for (size_t i = 0; i < 3; ++i)
+    effectWidth[i] = std::max(designedEffects[i], m_radEffect[i]->sizeHint().width());
+  auto titleWidth = [this](std::initializer_list<size_t> rows, int designed) {
+    for (size_t i : rows) designed = ac::TextWidthFor(*m_titles[i], m_titles[i]->text(), designed);
+    return designed;
+  };
   // index in Adjustments(): 0 brightness, 1 contrast, 2 temperature, 3 saturation, 4 transparency, 5 straighten
   if (ac::PanelVertical()) {
     const int a = 11;
-    m_lblSize[0]->setGeometry(26, a + 10, 15, 20);
-    m_edWidth->setGeometry(43, a + 10, 30, 20);
-    m_lblSize[1]->setGeometry(75, a + 10, 15, 20);
-    m_lblSize[2]->setGeometry(26, a + 35, 15, 20);
-    m_edHeight->setGeometry(43, a + 35, 30, 20);
-    m_lblSize[3]->setGeometry(75, a + 35, 15, 20);
-    m_btnResize->setGeometry(99, a + 26, 36, 19);
+    const int pxLeft = 43 + sizeEdit + 2;
+    m_lblSize[0]->setGeometry(26, a + 10, side, 20);
+    m_edWidth->setGeometry(43, a + 10, sizeEdit, 20);
+    m_lblSize[1]->setGeometry(pxLeft, a + 10, px, 20);
+    m_lblSize[2]->setGeometry(26, a + 35, side, 20);
+    m_edHeight->setGeometry(43, a + 35, sizeEdit, 20);
+    m_lblSize[3]->setGeometry(pxLeft, a + 35, px, 20);
+    m_btnResize->setGeometry(std::max(99, pxLeft + px + 9), a + 26, 36, 19);
     m_btnRotate->setGeometry(26, a + 66, 26, 26);
     m_btnFlipH->setGeometry(57, a + 66, 26, 26);
     m_btnFlipV->setGeometry(88, a + 66, 26, 26);
     m_btnCrop->setGeometry(119, a + 66, 26, 26);
-    m_radEffect[0]->setGeometry(26, a + 112, 82, 20);
-    m_radEffect[1]->setGeometry(26, a + 137, 43, 20);
-    m_radEffect[2]->setGeometry(71, a + 137, 60, 20);
+    m_radEffect[0]->setGeometry(26, a + 112, effectWidth[0], 20);
+    m_radEffect[1]->setGeometry(26, a + 137, effectWidth[1], 20);
+    m_radEffect[2]->setGeometry(26 + effectWidth[1] + 2, a + 137, effectWidth[2], 20);
     const int order[6] = {4, 0, 1, 2, 3, 5};
     const int rows[6] = {162, 221, 273, 325, 377, 429};
     for (int k = 0; k < 6; ++k) {
       const size_t i = size_t(order[k]);
       const int y = a + rows[k];
-      m_titles[i]->setGeometry(26, y, 55, 20);
+      // the title has its own line, up to the reset button
+      m_titles[i]->setGeometry(26, y, std::max(55, w - 52 - 4 - 26), 20);
       m_resets[i]->setGeometry(w - 52, y + 2, 36, 17);
-      m_edits[i]->setGeometry(w - 46, y + 22, 30, 17);
-      m_sliders[i]->setGeometry(16, y + 22, w - 62, 17);
+      m_edits[i]->setGeometry(w - 16 - valueEdit, y + 22, valueEdit, 17);
+      m_sliders[i]->setGeometry(16, y + 22, std::max(0, w - 16 - valueEdit - 4 - 16), 17);
     }
   } else {
     const int y0 = 24;
-    const int xs[7] = {26, 43, 75, 95, 112, 144, 168};
-    m_lblSize[0]->setGeometry(xs[0], y0, 15, 20);
-    m_edWidth->setGeometry(xs[1], y0, 30, 20);
-    m_lblSize[1]->setGeometry(xs[2], y0, 15, 20);
-    m_lblSize[2]->setGeometry(xs[3], y0, 15, 20);
-    m_edHeight->setGeometry(xs[4], y0, 30, 20);
-    m_lblSize[3]->setGeometry(xs[5], y0, 15, 20);
-    m_btnResize->setGeometry(xs[6], y0, 36, 19);
+    int x = 26;
+    auto next = [&x](QWidget* control, int width, int height, int gap) {
+      control->setGeometry(x, y0, width, height);
+      x += width + gap;
+    };
+    next(m_lblSize[0], side, 20, 2);
+    next(m_edWidth, sizeEdit, 20, 2);
+    next(m_lblSize[1], px, 20, 5);
+    next(m_lblSize[2], side, 20, 2);
+    next(m_edHeight, sizeEdit, 20, 2);
+    next(m_lblSize[3], px, 20, 9);
+    next(m_btnResize, 36, 19, 0);
     m_btnRotate->setGeometry(26, y0 + 35, 26, 26);
     m_btnFlipH->setGeometry(57, y0 + 35, 26, 26);
     m_btnFlipV->setGeometry(88, y0 + 35, 26, 26);
     m_btnCrop->setGeometry(119, y0 + 35, 26, 26);
-    m_radEffect[0]->setGeometry(243, 23, 82, 20);
-    m_radEffect[1]->setGeometry(327, 23, 43, 20);
-    m_radEffect[2]->setGeometry(372, 23, 60, 20);
-    auto row = [this](size_t i, int x, int y, int labelWidth) {
-      m_titles[i]->setGeometry(x, y, labelWidth, 20);
-      m_sliders[i]->setGeometry(x + labelWidth, y, 90, 20);
-      m_edits[i]->setGeometry(x + labelWidth + 90, y, 30, 20);
-      m_resets[i]->setGeometry(x + labelWidth + 125, y + 2, 36, 17);
+    const int effects = std::max(243, x + 12);
+    m_radEffect[0]->setGeometry(effects, 23, effectWidth[0], 20);
+    m_radEffect[1]->setGeometry(effects + effectWidth[0] + 2, 23, effectWidth[1], 20);
+    m_radEffect[2]->setGeometry(effects + effectWidth[0] + effectWidth[1] + 4, 23, effectWidth[2], 20);
+    // one row: title, slider, value, reset; its right end
+    auto row = [&](size_t i, int left, int y, int labelWidth) {
+      m_titles[i]->setGeometry(left, y, labelWidth, 20);
+      m_sliders[i]->setGeometry(left + labelWidth, y, 90, 20);
+      m_edits[i]->setGeometry(left + labelWidth + 90, y, valueEdit, 20);
+      m_resets[i]->setGeometry(left + labelWidth + 95 + valueEdit, y + 2, 36, 17);
+      return left + labelWidth + 95 + valueEdit + 36;
     };
-    row(4, 243, 58, 40);
-    row(0, 466, 21, 55);
-    row(1, 466, 42, 55);
-    row(2, 466, 63, 55);
-    row(3, 706, 21, 40);
-    row(5, 706, 42, 40);
+    const int first = row(4, effects, 58, titleWidth({4}, 40));
+    const int second = std::max(466, first + 12);
+    const int secondWidth = titleWidth({0, 1, 2}, 55);
+    int end = 0;
+    for (size_t i : {0, 1, 2}) end = row(i, second, 21 + 21 * int(i), secondWidth);
+    const int third = std::max(706, end + 8);
+    const int thirdWidth = titleWidth({3, 5}, 40);
+    row(3, third, 21, thirdWidth);
+    row(5, third, 42, thirdWidth);
   }
   update();
 }

@@ -1,5 +1,6 @@
 #include "panels/TextPanel.h"
 
+#include "editor/FontCatalogue.h"
 #include "panels/GroupComboBox.h"
 #include "panels/PanelCommon.h"
 #include "platform/Log.h"
@@ -249,11 +250,11 @@ void CSubViewTextEdit::SelectSize(int points) {
 void CSubViewTextEdit::InitControl() {
   for (CxSkinButton* b : {m_btnUnderline, m_btnBold, m_btnItalic, m_btnShadow}) b->SetCheck(0);
   m_btnAlign[0]->SetCheck(1);
-  // The saved face, else the interface face, else nothing.
+  // The saved face, else the installed Japanese face new texts take, else nothing.
   int row = m_cbFont->findText(m_core.m_strFaceName, Qt::MatchFixedString);
   if (row < 0 || !m_cbFont->GetFontInfoAt(row)) {
     AC_LOG("m_strFaceName : %s", m_core.m_strFaceName);
-    m_core.m_strFaceName = ac::LoadStringResource(102);
+    m_core.m_strFaceName = ac::DefaultTextFace();
     row = m_cbFont->findText(m_core.m_strFaceName, Qt::MatchFixedString);
     if (row >= 0 && !m_cbFont->GetFontInfoAt(row)) row = -1;
   }

@@ -90,7 +90,7 @@ int SizeIndex(int points) {
   return it == s.end() ? -1 : int(it - s.begin());
 }
 
-TextPanelCore::TextPanelCore() : m_strFaceName(LoadStringResource(102)) {}
+TextPanelCore::TextPanelCore() : m_strFaceName(DefaultTextFace()) {}
 
 bool TextPanelCore::Add(const QString& text, const Effects& fx) {
   if (text.isEmpty()) return false;

@@ -1,9 +1,12 @@
 #include "panels/WebView.h"
 
 #include "platform/Log.h"
+#include "services/core/StringTable.h"
+#include "ui/skin/SkinCommon.h"
 
 #include <QDesktopServices>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -13,6 +16,58 @@
 #if ALBUMCRAFT_WEBENGINE
 #include <QWebEngineView>
 #endif
+
+namespace {
+
+// The loading state: white, with the waiting text in the middle; tells its
+// view once it has been painted.
+class CLoadingPane : public QWidget {
+public:
+  explicit CLoadingPane(CWebView* view) : QWidget(view), m_view(view) {
+    setObjectName(QStringLiteral("loading"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), Qt::white);
+    p.setPen(QColor(80, 80, 80));
+    p.setFont(ac::skin::UiFont(14));
+    p.drawText(rect(), Qt::AlignCenter, LoadFormatString(kTextLoading));
+    if (!m_painted) {
+      m_painted = true;
+      QMetaObject::invokeMethod(m_view, &CWebView::LoadingShown, Qt::QueuedConnection);
+    }
+  }
+
+private:
+  static constexpr int kTextLoading = 64508;  // "ページを読み込んでいます。…"
+  CWebView* m_view;
+  bool m_painted = false;
+};
+
+}  // namespace
+
+CWebView::CWebView(QWidget* parent) : QWidget(parent) {}
+CWebView::~CWebView() = default;
+
+bool CWebView::Loading() const { return m_pLoading && !m_pLoading->isHidden(); }
+
+void CWebView::ShowLoading(bool on) {
+  if (on && !m_pLoading) {
+    m_pLoading = new CLoadingPane(this);
+    m_pLoading->setGeometry(rect());
+  }
+  if (!m_pLoading) return;
+  m_pLoading->setVisible(on);
+  if (on) m_pLoading->raise();
+}
+
+void CWebView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (m_pLoading) m_pLoading->setGeometry(rect());
+}
 
 namespace ac {
 
@@ -83,37 +138,56 @@ private:
 };
 
 #if ALBUMCRAFT_WEBENGINE
+// The engine's view is made only once the loading state has been painted:
+// the engine's first start holds the window for seconds, and the customer
+// sees the loading state meanwhile instead of a black window. The loading
+// state stays until the first page has loaded.
 class CWebEngineView : public CWebView {
 public:
   explicit CWebEngineView(QWidget* parent) : CWebView(parent) {
     setObjectName(QStringLiteral("CWebEngineView"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_view = new QWebEngineView(this);
-    layout->addWidget(m_view);
-    connect(m_view, &QWebEngineView::urlChanged, this, [this](const QUrl& url) {
-      m_address = url.toString();
-      emit AddressChanged(m_address);
-    });
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    ShowLoading(true);
+    connect(this, &CWebView::LoadingShown, this, [this] { MakeEngine(); });
   }
   bool Navigate(const QString& address) override {
     if (!IsShowableAddress(address)) return false;
     m_address = address;
-    m_view->setUrl(QUrl(address));
+    if (m_view) m_view->setUrl(QUrl(address));
     return true;
   }
   bool NavigateLocal(const QUrl& url) override {
     if (!url.isLocalFile()) return false;
     m_address = url.toString();
-    m_view->setUrl(url);
+    if (m_view) m_view->setUrl(url);
     return true;
   }
   // Where the page is now: it may have moved within itself (a fragment).
-  QString Address() const override { return m_view->url().isEmpty() ? m_address : m_view->url().toString(); }
+  QString Address() const override {
+    return !m_view || m_view->url().isEmpty() ? m_address : m_view->url().toString();
+  }
   bool Embedded() const override { return true; }
 
 private:
-  QWebEngineView* m_view;
+  void MakeEngine() {
+    if (m_view) return;
+    m_view = new QWebEngineView(this);
+    m_layout->addWidget(m_view);
+    ShowLoading(true);  // above the new view until its page is there
+    connect(m_view, &QWebEngineView::urlChanged, this, [this](const QUrl& url) {
+      m_address = url.toString();
+      emit AddressChanged(m_address);
+    });
+    connect(m_view, &QWebEngineView::loadFinished, this, [this](bool ok) {
+      if (!ok) AC_LOG("the page did not load: %s", m_address);
+      ShowLoading(false);
+    });
+    if (!m_address.isEmpty()) m_view->setUrl(QUrl(m_address));
+  }
+
+  QVBoxLayout* m_layout;
+  QWebEngineView* m_view = nullptr;
   QString m_address;
 };
 #endif

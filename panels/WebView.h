@@ -4,7 +4,8 @@
 // that names the page and opens it in the user's browser. Only http, https
 // and about:blank are ever shown from an address; a page of the program's
 // own (the book chooser's book.html) is shown from a local file through
-// NavigateLocal.
+// NavigateLocal. A page that takes a while (the web engine's first start
+// takes seconds) is preceded by a loading state, shown at once.
 #include <QString>
 #include <QUrl>
 #include <QWidget>
@@ -13,7 +14,8 @@
 class CWebView : public QWidget {
   Q_OBJECT
 public:
-  explicit CWebView(QWidget* parent = nullptr) : QWidget(parent) {}
+  explicit CWebView(QWidget* parent = nullptr);
+  ~CWebView() override;
   // Asks the view to show the address; false when the address is refused
   // (not http, https or about:blank) or the view cannot navigate.
   virtual bool Navigate(const QString& address) = 0;
@@ -25,9 +27,23 @@ public:
   // True when the page is shown inside the program.
   virtual bool Embedded() const = 0;
 
+  // True while the view shows its loading state instead of the page.
+  bool Loading() const;
+
 signals:
   // The page moved to another address by itself (a link, a script).
   void AddressChanged(const QString& address);
+  // The loading state was painted for the first time.
+  void LoadingShown();
+
+protected:
+  // Covers the view with the loading state (a white pane that says the page
+  // is on its way) until the page can be seen, or takes it away.
+  void ShowLoading(bool on);
+  void resizeEvent(QResizeEvent* event) override;
+
+private:
+  QWidget* m_pLoading = nullptr;
 };
 
 namespace ac {

@@ -53,6 +53,8 @@ struct ApplyContext {
   const IPhotoCopyLimits* copyLimits = nullptr;
   // The size of a service file (0 when unknown); none: service files count 0.
   std::function<qint64(const QString& url)> remoteSize;
+  // Hears how far the work copies are: before the first and after each.
+  std::function<void(int done, int total)> progress;
 };
 
 // The apply buttons: the records in sort order with every file in place, or

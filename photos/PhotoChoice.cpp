@@ -169,9 +169,21 @@ bool CheckFreeSpace(const QString& folder, qint64 neededBytes) {
 }
 
 std::vector<CIMAGE_INFO> CompleteChoiceRecords(std::vector<CIMAGE_INFO> records, const IPhotoCopyLimits* limits,
-                                               QStringList* failed) {
+                                               QStringList* failed, const ChoiceProgress& progress) {
   std::vector<CIMAGE_INFO> placed;
+  const int total = int(records.size());
+  int done = 0;
+  if (progress) progress(done, total);
   for (CIMAGE_INFO& info : records) {
+    // each record counts once it is through, whichever way it ended
+    struct Counted {
+      const ChoiceProgress& progress;
+      int& done;
+      int total;
+      ~Counted() {
+        if (progress) progress(++done, total);
+      }
+    } counted{progress, done, total};
     const QString shown = QFileInfo(info.m_strSrcPath.isEmpty() ? info.m_strURL : info.m_strSrcPath).fileName();
     if (!info.m_strSrcPath.isEmpty()) {
       // A new unique name in the images folder: same-named photos of two

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -44,8 +45,10 @@ bool CheckFreeSpace(const QString& folder, qint64 neededBytes);
 // marks each downloaded shared-album record, and returns the records whose
 // file is in place, in order. Each record that failed is left out and
 // named in *failed (the copy already showed its own message; a downloaded
-// record without its file is shown here).
+// record without its file is shown here). progress, when given, hears
+// (records done, records in all) before the first copy and after each.
+using ChoiceProgress = std::function<void(int done, int total)>;
 std::vector<CIMAGE_INFO> CompleteChoiceRecords(std::vector<CIMAGE_INFO> records, const IPhotoCopyLimits* limits,
-                                               QStringList* failed = nullptr);
+                                               QStringList* failed = nullptr, const ChoiceProgress& progress = {});
 
 }  // namespace ac

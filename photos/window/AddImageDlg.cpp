@@ -9,6 +9,7 @@
 #include "services/net/DownloadQueue.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
+#include "ui/skin/ProgressDlg.h"
 #include "ui/skin/SkinButton.h"
 #include "ui/skin/SkinCommon.h"
 
@@ -25,6 +26,9 @@ constexpr int kTextCount = 185;
 constexpr int kTextOfflineShared = 359;
 constexpr int kTextTipPage = 467;
 constexpr int kTextTipAll = 468;
+// The progress window while the work copies are made: "イメージを読み込み".
+constexpr int kTextCopyTitle = 205;
+constexpr int kTextCopyMessage = 202;
 constexpr int kTextSortFirst = 197;  // 197 name up, 196 name down, 195 date up, 194 date down
 constexpr unsigned kBmpCount = 332;
 const QColor kBackground(240, 240, 240);
@@ -284,9 +288,24 @@ bool CAddImageDlg::Apply(int applyMode) {
   context.remoteSize = m_remoteSize;
   std::unique_ptr<ac::IDownloadQueue> downloads = m_downloadFactory ? m_downloadFactory(this) : nullptr;
   context.downloads = downloads.get();
+  // The work copies take a while for camera photos: the progress window
+  // stands from the first photo on, and each step keeps the windows painted.
+  std::unique_ptr<CProgressDlg> progress;
+  context.progress = [this, &progress](int done, int total) {
+    if (total <= 0) return;
+    if (!progress) {
+      progress = std::make_unique<CProgressDlg>(this);
+      if (!progress->Create()) AC_LOG("progress window without its pictures");
+      progress->SetText(LoadFormatString(kTextCopyTitle), LoadFormatString(kTextCopyMessage), total);
+      progress->move(mapToGlobal(rect().center()) - progress->rect().center());
+      progress->show();
+    }
+    CProgressDlg::Step(progress.get(), 1, done);
+  };
   QApplication::setOverrideCursor(Qt::WaitCursor);
   QStringList failed;
   std::optional<std::vector<CIMAGE_INFO>> records = ac::ApplyPickerChoice(context, &failed);
+  progress.reset();
   QApplication::restoreOverrideCursor();
   if (!records) {
     AC_LOG("SetClipshelf return FALSE");

@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QTimer>
 
 namespace {
 
@@ -48,6 +51,19 @@ CShellTree::CShellTree(QWidget* parent)
   connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
     if (current.isValid()) emit folderSelected(m_model->filePath(current));
   });
+  // Folders listed later push the selected one down: it is brought back into
+  // view once the view has laid out what came in.
+  m_scrollTimer.setSingleShot(true);
+  m_scrollTimer.setInterval(0);
+  connect(&m_scrollTimer, &QTimer::timeout, this, [this] { KeepSelectionInView(); });
+  auto later = [this] {
+    if (m_bKeepInView) m_scrollTimer.start();
+  };
+  connect(m_model, &QFileSystemModel::directoryLoaded, this, later);
+  connect(m_model, &QAbstractItemModel::rowsInserted, this, later);
+  connect(m_model, &QAbstractItemModel::layoutChanged, this, later);
+  for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()})
+    connect(bar, &QAbstractSlider::actionTriggered, this, [this](int) { m_bKeepInView = false; });
 }
 
 CShellTree::~CShellTree() {
@@ -63,14 +79,48 @@ bool CShellTree::SelectPath(const QString& path) {
   if (!index.isValid()) return false;
   for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) expand(up);
   setCurrentIndex(index);
-  scrollTo(index);
+  m_bKeepInView = true;
+  KeepSelectionInView();
   return true;
+}
+
+QString CShellTree::StartFolder(const QString& last, const QString& pictures, const QString& home) {
+  if (!last.isEmpty() && QFileInfo(last).isDir()) return last;
+  if (!pictures.isEmpty() && QFileInfo(pictures).isDir()) return pictures;
+  return home;
 }
 
 void CShellTree::FillTree() {
   expand(m_model->index(QDir::rootPath()));
   const QString last = GetINIString(QStringLiteral("PhotoSelect"), QStringLiteral("LastDIR"));
-  if (last.isEmpty() || last == m_strRootPath || !SelectPath(last)) SelectPath(m_strRootPath);
+  const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  if (!SelectPath(StartFolder(last, pictures, m_strRootPath))) SelectPath(m_strRootPath);
+}
+
+void CShellTree::KeepSelectionInView() {
+  if (!m_bKeepInView || !currentIndex().isValid()) return;
+  scrollTo(currentIndex(), QAbstractItemView::PositionAtCenter);
+}
+
+void CShellTree::showEvent(QShowEvent* event) {
+  QTreeView::showEvent(event);
+  // the view has its size only now; the layout of its rows follows
+  if (m_bKeepInView) m_scrollTimer.start();
+}
+
+void CShellTree::mousePressEvent(QMouseEvent* event) {
+  m_bKeepInView = false;
+  QTreeView::mousePressEvent(event);
+}
+
+void CShellTree::wheelEvent(QWheelEvent* event) {
+  m_bKeepInView = false;
+  QTreeView::wheelEvent(event);
+}
+
+void CShellTree::keyPressEvent(QKeyEvent* event) {
+  m_bKeepInView = false;
+  QTreeView::keyPressEvent(event);
 }
 
 int CShellTree::GetSelectedPath(QString* path) const {

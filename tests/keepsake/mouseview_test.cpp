@@ -2,6 +2,7 @@
 // press-and-hold time with the real timer, click versus drag, the zoom tool
 // of the dock palette, the zoom navigator (click to reset, drag to scroll)
 // and the palette's grip and edges.
+#include "editor/PagePainter.h"
 #include "keepsake/DockDlg.h"
 #include "keepsake/EditPageButtons.h"
 #include "keepsake/EditToolWindows.h"
@@ -110,12 +111,15 @@ TEST_F(MouseView, ZoomToolNavigatorAndReset) {
   CZoomInfoDlg* nav = m_view->ToolWindows().Navigator();
   ASSERT_TRUE(nav->isVisible());
   ac::test::GrabToPng(m_view, ac::test::ShotsFolder(), "mouseview_zoomed");
-  // The page buttons moved to the bottom centre, 139 pixels apart; on the
-  // last spread the next one is there but disabled.
+  // The page buttons moved to the bottom centre, 139 pixels apart and further
+  // by what the page labels in their tabs need; on the last spread the next
+  // one is there but disabled.
   CxSkinButton* prev = m_view->PageButtons().Prev();
   CxSkinButton* next = m_view->PageButtons().Next();
-  EXPECT_EQ(prev->geometry(), QRect(m_view->width() / 2 - 129, m_view->height() - 34, 19, 19));
-  EXPECT_EQ(next->geometry(), QRect(m_view->width() / 2 + 10, m_view->height() - 34, 19, 19));
+  const int grow = ac::PagePainter::NavigatorTabWidth(Editor(), Editor().m_pEditCartItem) - ac::PagePainter::kNavigatorTab;
+  EXPECT_GE(grow, 0);
+  EXPECT_EQ(prev->geometry(), QRect(m_view->width() / 2 - 129 - grow, m_view->height() - 34, 19, 19));
+  EXPECT_EQ(next->geometry(), QRect(m_view->width() / 2 + 10 + grow, m_view->height() - 34, 19, 19));
   EXPECT_TRUE(prev->isVisibleTo(m_view) && prev->isEnabled());
   EXPECT_TRUE(next->isVisibleTo(m_view));
   EXPECT_FALSE(next->isEnabled());

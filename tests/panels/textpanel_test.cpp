@@ -126,7 +126,7 @@ protected:
     panel.SetEditCommands(&editor);
     panel.resize(1100, 106);
     std::vector<ac::InstalledFace> faces = {{QStringLiteral("Alpha Sans"), true},
-                                            {ac::LoadStringResource(102), true},
+                                            {ac::DefaultTextFace(), true},
                                             {QStringLiteral("Beta Serif"), false}};
     panel.InitFontControlsFrom({}, {}, faces);
     panel.show();
@@ -253,7 +253,7 @@ TEST_F(TextPanelTest, AddSendsTheTextWithTheCurrentAttributes) {
   panel.Core().m_crColor = 0x123456;
   Click(ac::kTextAdd);
   ASSERT_EQ(editor.calls.size(), 1u);
-  EXPECT_EQ(editor.calls[0], QString::fromUtf8("add 結婚式 %1 12 1 123456 0000").arg(ac::LoadStringResource(102)));
+  EXPECT_EQ(editor.calls[0], QString::fromUtf8("add 結婚式 %1 12 1 123456 0000").arg(ac::DefaultTextFace()));
 }
 
 TEST_F(TextPanelTest, EntryAndFormattingStates) {

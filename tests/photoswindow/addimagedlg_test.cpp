@@ -12,6 +12,7 @@
 #include "services/core/StringTable.h"
 #include "tests/photos/PhotoFixtures.h"
 #include "tests/support/GuiTest.h"
+#include "ui/skin/ProgressDlg.h"
 
 #include <gtest/gtest.h>
 
@@ -319,4 +320,48 @@ TEST_F(PickerDialog, TickedPhotosTheAlbumUsesHaveRedTitles) {
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell("b.jpg").center());  // ticked again
   EXPECT_GT(redInTitle("b.jpg"), 5);
   EXPECT_EQ(lookups, 2) << "a photo found used is not looked up again";
+}
+
+namespace {
+
+// Copy limits that look at the screen while each work copy is made.
+class WatchingLimits : public IPhotoCopyLimits {
+public:
+  QSize CoverSizePixels() const override {
+    const CProgressDlg* shown = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* p = qobject_cast<CProgressDlg*>(w); p && p->isVisible()) shown = p;
+    seen.push_back(shown ? shown->Position() : -1);
+    totals.push_back(shown ? shown->Total() : -1);
+    return {4000, 2000};
+  }
+  int BookType() const override { return 0; }
+  uint32_t PageMax() const override { return 20; }
+  int CoverType() const override { return 0; }
+  mutable std::vector<int> seen;  // the progress window's position at each copy, -1 without one
+  mutable std::vector<int> totals;
+};
+
+}  // namespace
+
+// The work copies of the chosen photos are made under a progress window that
+// stands from the first photo on and counts each one; it is gone afterwards.
+TEST_F(PickerDialog, WorkCopiesShowTheirProgressFromTheFirstPhoto) {
+  CAddImageDlg dlg(nullptr, "http://127.0.0.1:1/img", 1);
+  WatchingLimits limits;
+  dlg.SetCopyLimits(&limits);
+  dlg.m_nAlbumLimit = 10;
+  open(dlg);
+  CListCtrlEx* list = dlg.Frame(CAddImageDlg::kSourceLocal)->PhotoList();
+  for (int i = 0; i < list->GetItemCount(); ++i) list->ClickItem(i, false);
+  ASSERT_EQ(dlg.Strip().Count(), 4);
+  ASSERT_TRUE(dlg.Apply(0));
+  EXPECT_EQ(limits.seen, (std::vector<int>{0, 1, 2, 3})) << "the window counts the photos done";
+  EXPECT_EQ(limits.totals, (std::vector<int>{4, 4, 4, 4}));
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (auto* p = qobject_cast<CProgressDlg*>(w)) {
+      EXPECT_FALSE(p->isVisible()) << "the progress window stays up";
+    }
+  }
+  EXPECT_EQ(dlg.Result().records.size(), 4u);
 }

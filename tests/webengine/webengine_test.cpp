@@ -109,8 +109,11 @@ TEST(WebEngineChild, ChooserTakesTheBookClickedInThePage) {
   dlg.resize(1000, 700);
   dlg.show();
   ASSERT_TRUE(dlg.Browser()->Embedded()) << "the page is shown in the web engine";
-  auto* view = dlg.findChild<QWebEngineView*>();
-  ASSERT_NE(view, nullptr);
+  // The window stands at once with its loading state; the engine starts behind it.
+  EXPECT_TRUE(dlg.Browser()->Loading());
+  QWebEngineView* view = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (view = dlg.findChild<QWebEngineView*>()) != nullptr; }, 30000));
+  ASSERT_TRUE(WaitFor([&] { return !dlg.Browser()->Loading(); }, 60000)) << "the page never replaced the loading state";
   ASSERT_TRUE(QFile::exists(folder.File("book.html")));
   // The page read price.js and drew one card a book.
   ASSERT_TRUE(WaitFor([&] { return RunScript(view, "document.querySelectorAll('.item').length").toInt() == 2; },

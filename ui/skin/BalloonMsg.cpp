@@ -5,11 +5,14 @@
 #include "ui/skin/SkinCommon.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
 #include <QWidget>
+#include <algorithm>
 #include <mutex>
 
 namespace ac::skin {
@@ -167,6 +170,13 @@ QPoint TipPosition(const QRect& anchor, bool settingOn, bool sideColumn) {
   return QPoint(anchor.left() + int(0.1 * h), anchor.top() + dy);
 }
 
+QPoint KeepTipOnScreen(const QPoint& wanted, const QSize& tip, const QRect& screen) {
+  if (!screen.isValid()) return wanted;
+  const int x = std::max(screen.left(), std::min(wanted.x(), screen.left() + screen.width() - tip.width()));
+  const int y = std::max(screen.top(), std::min(wanted.y(), screen.top() + screen.height() - tip.height()));
+  return {x, y};
+}
+
 QString TipKey(const QString& name) { return name.left(kKeyLength); }
 
 void SetBalloonSettingsFile(const QString& path) {
@@ -203,7 +213,12 @@ QWidget* ShowBalloonMsg(const QString& message, const QString& key, QWidget* anc
   if (message.isEmpty()) return nullptr;
   auto* tip = new CBalloonTip(message, tipKey, parent->window(), parent);
   const QRect a(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
-  tip->move(TipPosition(a, true, sideColumn));
+  const QPoint wanted = TipPosition(a, true, sideColumn);
+  // the screen the anchor stands on, else the one under the wanted corner
+  const QScreen* screen = anchor->screen();
+  if (QScreen* at = QGuiApplication::screenAt(a.center())) screen = at;
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  tip->move(screen ? KeepTipOnScreen(wanted, tip->size(), screen->availableGeometry()) : wanted);
   g_tip = tip;
   g_watch = new CBalloonWatch;
   qApp->installEventFilter(g_watch);

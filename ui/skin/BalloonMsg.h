@@ -33,6 +33,11 @@ inline constexpr int kSwitchOffLineHeight = 25;
 // at the anchor's bottom-left corner. The desktop has no switch for that
 // setting, so the program's tips take it as on.
 QPoint TipPosition(const QRect& anchor, bool balloonSettingOn, bool sideColumn);
+// The one rule every tip follows: the tip (its size, wanted at that corner)
+// kept whole on the screen's available area. A tip that would run past the
+// right or bottom edge moves back left or up, never past the left or top
+// edge; a tip larger than the screen keeps its top-left corner on it.
+QPoint KeepTipOnScreen(const QPoint& wanted, const QSize& tip, const QRect& screen);
 
 // The settings-file key of a tip: the first 30 characters of its name.
 QString TipKey(const QString& name);
