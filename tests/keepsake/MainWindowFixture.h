@@ -5,11 +5,13 @@
 // it, the program's log in its data folder, the tool windows' fake web view,
 // and CMainFrame with its start timer stopped. A test takes the pieces it
 // needs in its SetUp; TearDown undoes whatever was set up, the window first.
+#include "keepsake/EditorDialogs.h"
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/KeepsakeView.h"
 #include "keepsake/MainFrame.h"
 #include "keepsake/shell/GuideInfo.h"
 #include "panels/WebView.h"
+#include "photos/window/AddImageDlg.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
 #include "services/core/DataPath.h"
@@ -25,6 +27,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QObject>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -151,8 +154,26 @@ protected:
     m_frame.reset();
     StandInWindowTest::TearDown();
   }
+  // The main window of a fresh stand-alone start against the stand-in, the
+  // scripted prompter answering, pages shown in fake web views, books of a
+  // few pages; the photo picker a new book opens is closed as a user would.
+  void OpenDemoWindow() {
+    ASSERT_NO_FATAL_FAILURE(StartService(20000));
+    ac::SetPrompter(&m_prompter);
+    ASSERT_NO_FATAL_FAILURE(StartLog());
+    UseFakeWebViews();
+    ClearWork();
+    ASSERT_NO_FATAL_FAILURE(PrepareStandAloneStart());
+    OpenFrame();
+    m_outer->m_stDefaultParam.m_dwPageMin = 4;  // a short book keeps the order quick
+    m_view->Dialogs().m_onPickerShown = [this](CAddImageDlg& dlg) {
+      ++m_pickersShown;
+      QTimer::singleShot(0, &dlg, [&dlg] { dlg.reject(); });
+    };
+  }
 
   ac::ScriptedPrompter m_prompter;
+  int m_pickersShown = 0;
   ac::StartupState m_state;
   std::unique_ptr<CMainFrame> m_frame;
   CKeepsakeView* m_outer = nullptr;

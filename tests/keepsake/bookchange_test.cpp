@@ -52,24 +52,13 @@ QString WritePhoto(const QString& folder, int n) {
 
 class BookChange : public ac::test::MainWindowTest {
 protected:
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(StartService(20000));
-    ac::SetPrompter(&m_prompter);
-    ASSERT_NO_FATAL_FAILURE(StartLog());
-    UseFakeWebViews();
-    ClearWork();
-    ASSERT_NO_FATAL_FAILURE(PrepareStandAloneStart());
-    OpenFrame();
-    m_outer->m_stDefaultParam.m_dwPageMin = 4;  // a short book keeps the order quick
-    m_view->Dialogs().m_onPickerShown = [](CAddImageDlg& dlg) { QTimer::singleShot(0, &dlg, [&dlg] { dlg.reject(); }); };
-  }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(OpenDemoWindow()); }
   // The chooser's lists, as a user picks them, once the tool bar shows it.
   void ChooseLater(int bookType, int kind) {
     m_choose = [this, bookType, kind] {
       for (QWidget* w : QApplication::allWidgets())
         if (auto* dlg = qobject_cast<CBookDlg*>(w); dlg && dlg->isVisible()) {
-          dlg->TypeList()->setCurrentIndex(bookType);
-          dlg->KindList()->setCurrentIndex(dlg->KindList()->findData(kind));
+          EXPECT_TRUE(dlg->Choose(kind, bookType)) << "not offered: kind " << kind << ", book type " << bookType;
           dlg->OnBnClickedOk();
           return;
         }
