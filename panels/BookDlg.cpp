@@ -1,5 +1,6 @@
 #include "panels/BookDlg.h"
 
+#include "panels/MainControlCore.h"
 #include "panels/WebView.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
