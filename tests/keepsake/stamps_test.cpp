@@ -14,13 +14,18 @@
 #include "services/catalog/BookGeometry.h"
 #include "services/core/DataPath.h"
 #include "tests/keepsake/EditViewFixture.h"
+#include "tests/support/GuiTest.h"
 #include "tests/support/TestSupport.h"
 #include "ui/skin/SkinButton.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
 
@@ -44,18 +49,29 @@ protected:
       ASSERT_TRUE(QFile::copy(ac::test::FixturePath(QStringLiteral("service/photobook/xml/Image/") + QLatin1String(name)), to));
       m_files.push_back(ST_XML_FILE{QLatin1String(name), 1, 0});
     }
+    // The catalogue's flowers and animals, their pictures here already.
+    auto folder = std::make_unique<ST_XML_CLIPART_FOLDER>();
+    folder->strCategory = QStringLiteral("花");
+    folder->dwKind = CLIPART_KIND_HOT;  // the category the panel opens on
+    folder->files = m_files;
+    m_categories.push_back(std::move(folder));
     m_panel = qobject_cast<CSubViewStamp*>(m_frame->SwitchView(CMainFrame::Stamp));
     ASSERT_TRUE(m_panel);
     m_panel->m_isOnline = [] { return false; };
+    m_panel->SetCategories(&m_categories, QString());
+    m_panel->LoadStampData();
     m_strip = m_panel->Strip();
-    m_strip->clear();
-    for (auto& f : m_files) {
-      m_strip->InsertStamp(m_strip->count(), &f);
-      QImage cell(ac::kStampCell, ac::kStampCell, QImage::Format_RGB32);
-      cell.fill(Qt::white);
-      m_strip->SetStampImage(m_strip->count() - 1, cell);
-    }
-    QApplication::processEvents();
+    ASSERT_TRUE(WaitFor([&] { return m_panel->BuiltCount() == int(m_files.size()); }));
+  }
+  void TearDown() override {
+    m_frame.reset();  // the panel lets go of the categories first
+    EditViewFixture::TearDown();
+  }
+  static bool WaitFor(const std::function<bool()>& done) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 20000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
   }
   QWindow* Window() { return m_frame->windowHandle(); }
   QPoint InWindow(QWidget* w, QPoint p) { return w->mapTo(m_frame.get(), p); }
@@ -79,6 +95,7 @@ protected:
 
   CCartItem* m_page = nullptr;
   std::vector<ST_XML_FILE> m_files;
+  ClipArtFolderList m_categories;
   CSubViewStamp* m_panel = nullptr;
   CStampListCtrl* m_strip = nullptr;
 };
@@ -103,6 +120,7 @@ TEST_F(StampsInWindow, AStampKeepsItsOwnProportions) {
     EXPECT_EQ(stamp.m_rtLayout.left, r.left);
     EXPECT_EQ(stamp.m_rtLayout.bottom, r.bottom);
   }
+  ac::test::GrabToPng(m_view, ac::test::ShotsFolder(), QStringLiteral("stamps_on_a_spread"));
 }
 
 // Let go near the bottom edge (or the right edge), a stamp stays where it
@@ -128,10 +146,13 @@ TEST_F(StampsInWindow, TheUsedStampsListShowsTheBooksStamps) {
   ASSERT_EQ(m_page->m_ClipArtList.size(), 2u);
   QTest::mouseClick(m_panel->UsedToggle(), Qt::LeftButton);
   QApplication::processEvents();
-  QStringList shown;
-  for (int i = 0; i < m_strip->count(); ++i) shown << m_strip->item(i)->data(Qt::UserRole).toString();
+  EXPECT_EQ(m_panel->CategoryBox()->currentText(), QStringLiteral("このブックに使ったスタンプ"));
   ASSERT_EQ(m_panel->UsedCategory().files.size(), 2u);
   EXPECT_EQ(m_panel->UsedCategory().files[0].strName, QStringLiteral("flower01.emf"));
   EXPECT_EQ(m_panel->UsedCategory().files[1].strName, QStringLiteral("animal01.emf"));
-  EXPECT_EQ(m_strip->count(), 2) << shown.join(u',').toStdString();
+  ASSERT_EQ(m_strip->count(), 2);
+  EXPECT_EQ(m_strip->FileAt(0)->strName, QStringLiteral("flower01.emf"));
+  EXPECT_EQ(m_strip->FileAt(1)->strName, QStringLiteral("animal01.emf"));
+  EXPECT_TRUE(WaitFor([&] { return m_panel->BuiltCount() == 2; }));
+  ac::test::GrabToPng(m_panel, ac::test::ShotsFolder(), QStringLiteral("stamps_used_in_the_book"));
 }
