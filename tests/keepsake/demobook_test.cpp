@@ -11,6 +11,7 @@
 // やさしい色 backgrounds show the square book's thumbnails, and a thumbnail the
 // service does not have is told in the strip instead of leaving it blank.
 #include "editor/EditorState.h"
+#include "model/page/ImageObj.h"
 #include "panels/BackgroundImageListCtrl.h"
 #include "panels/BgPanel.h"
 #include "panels/BookDlg.h"
@@ -25,6 +26,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -211,7 +213,23 @@ TEST_F(Chooser, TheQuestionStandsOverTheChooser) {
 // parameters give (it ends with a slash): one slash joins them.
 TEST_F(DemoWalk, ThePickerAsksForTheFreeMaterialsAtTheirAddress) {
   NewBook(14, 5);  // SQ21, print cover
-  ASSERT_TRUE(WaitFor([&] { return m_pickersShown > 0; }));
+  // A click on an empty photo frame opens the picker.
+  CImageObj* frame = nullptr;
+  for (const auto& page : Editor().Pages())
+    for (const auto& o : page->m_ImageObjList)
+      if (!frame && !(o->m_dwImageType & (IMAGETYPE_CLIPART | IMAGETYPE_QRCODE)) && o->m_strPath.isEmpty()) {
+        frame = o.get();
+        Editor().OnUserSelectPage(page.get());
+      }
+  ASSERT_TRUE(frame);
+  QApplication::processEvents();
+  const RECT& f = Editor().m_rtFrame;
+  const float z = Editor().m_fZoom;
+  const int shown = m_pickersShown;
+  QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier,
+                    QPoint(f.left + int((frame->m_rtLayout.left + frame->m_rtLayout.right) / 2 * z),
+                           f.top + int((frame->m_rtLayout.top + frame->m_rtLayout.bottom) / 2 * z)));
+  ASSERT_TRUE(WaitFor([&] { return m_pickersShown > shown; }));
   EXPECT_EQ(Status("/photobook/images/FgDownLoadList.xml"), 200);
   for (const RecordedRequest& rq : m_service.Requests())
     EXPECT_EQ(rq.path.find("//"), std::string::npos) << rq.path;
