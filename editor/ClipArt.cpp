@@ -1,6 +1,7 @@
 #include "editor/ClipArt.h"
 
 #include "editor/commands/Recording.h"
+#include "model/page/DropAnchor.h"
 #include "model/page/ImageObj.h"
 #include "platform/Log.h"
 #include "platform/SafePath.h"
@@ -10,6 +11,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ac {
@@ -33,7 +35,7 @@ POINT ClipArtEditing::CascadeStart() const {
   return at;
 }
 
-CImageObj* ClipArtEditing::AddOne(const QString& path, std::uint32_t clipType, POINT* at, bool groupFirst) {
+CImageObj* ClipArtEditing::AddOne(const QString& path, std::uint32_t clipType, POINT* at, bool groupFirst, int anchor) {
   CCartItem* page = m_Editor.m_pEditCartItem;
   AC_LOG("Add Cliparts : %s / %d", path, int(clipType));
   if (path.isEmpty() || !page) {
@@ -46,7 +48,7 @@ CImageObj* ClipArtEditing::AddOne(const QString& path, std::uint32_t clipType, P
   obj->m_dwImageType = IMAGETYPE_CLIPART | IMAGETYPE_NEW_FREE;
   obj->m_dwClipType = clipType;
   const int ok = obj->SetBitmap(&m_Editor, m_Editor.BookType(), m_Editor.CoverType(), path, m_Editor.m_rtFrame.Width(),
-                                m_Editor.m_rtFrame.Height(), at, 0, 0, page->m_PageType, 0);
+                                m_Editor.m_rtFrame.Height(), at, 0, 0, page->m_PageType, anchor);
   if (!ok || obj->m_strPath.isEmpty()) {
     AC_LOG("SetBitmap is failed : %s", path);
     return nullptr;
@@ -110,7 +112,7 @@ CImageObj* ClipArtEditing::OnUserAddClipArtImage(std::optional<QPoint> point, co
     AC_LOG("refused clip-art name [%s]", fileName);
     return nullptr;
   }
-  CImageObj* added = AddOne(*path, clipType, &drop, groupFirst);
+  CImageObj* added = AddOne(*path, clipType, &drop, groupFirst, point ? kDropKeepInside : 0);
   if (!added) return nullptr;
   m_Editor.m_pEditLayout = added;
   m_Editor.SetModifyFlag(1);
@@ -132,7 +134,9 @@ ClipDataList ClipArtEditing::RecentlyUsedRecords() const {
       auto rec = std::make_unique<ST_CLIP_DATA>();
       rec->nKind = std::int32_t(obj->m_dwClipType);
       CopyToFixed(rec->szFullPath, obj->m_strPath);
-      const qsizetype cut = obj->m_strPath.lastIndexOf(u'\\');
+      // The list keeps the file's own name: the stamp lists take it as one
+      // name below the ClipArts folder and refuse anything with a folder in it.
+      const qsizetype cut = std::max(obj->m_strPath.lastIndexOf(u'/'), obj->m_strPath.lastIndexOf(u'\\'));
       CopyToFixed(rec->szFileName, cut < 0 ? obj->m_strPath : obj->m_strPath.mid(cut + 1));
       list.push_back(std::move(rec));
     }

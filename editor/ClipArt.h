@@ -46,7 +46,7 @@ public:
 
 private:
   // Loads and places one item at *at (advanced by the placement); null on failure.
-  CImageObj* AddOne(const QString& path, std::uint32_t clipType, POINT* at, bool groupFirst);
+  CImageObj* AddOne(const QString& path, std::uint32_t clipType, POINT* at, bool groupFirst, int anchor = 0);
 
   EditorState& m_Editor;
 };

@@ -5,6 +5,7 @@
 #include "editor/EditCommandIds.h"
 #include "editor/EditSession.h"
 #include "editor/PageMirror.h"
+#include "model/page/DropAnchor.h"
 #include "model/page/ImageObj.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
@@ -232,7 +233,7 @@ int EditSession::OnUserAddClipArtImage(std::uint32_t point, const ST_XML_FILE* f
   const QSize size = m_Editor.PageAreaSize(page);
   POINT drop = m_ptClipDrop;
   if (!obj->SetBitmap(&m_Editor, m_Editor.BookType(), m_Editor.CoverType(), *path, size.width(), size.height(), &drop, 0, 0,
-                      page->m_PageType, 1 | 4)) {
+                      page->m_PageType, kDropCentreAcross | kDropCentreDown | (point ? kDropKeepInside : 0))) {
     AC_LOG("SetBitmap failed : %s", *path);
     return 0;
   }

@@ -87,6 +87,9 @@ void CMainToolBarHost::GetPriceInfo() {
 }
 
 bool CMainToolBarHost::HasPriceKinds() const { return Outer() && !Outer()->m_PriceList.m_lstPriceKind.empty(); }
+ac::BookOffers CMainToolBarHost::SoldBooks() const {
+  return Outer() ? ac::SoldBooks(Outer()->m_PriceList.m_lstPriceKind) : ac::BookOffers{};
+}
 
 int CMainToolBarHost::GetCoverKid() const { return Outer() ? Outer()->GetCoverKid() : 0; }
 
@@ -124,7 +127,7 @@ void CMainToolBarHost::LoadTheme(const QString& albumReference) {
 bool CMainToolBarHost::PcidMode() const { return Edit() && (Edit()->Session().Editor().m_dwRunType & ac::kRunTypePcid); }
 
 bool CMainToolBarHost::RunBookChooser(ac::BookChoice& choice) {
-  CBookDlg dlg(nullptr, choice);
+  CBookDlg dlg(nullptr, choice, SoldBooks());
   const int result = RunInOverlay(m_pToolBar, &dlg, 795, 1000, OverlayHeight());
   if (result != QDialog::Accepted) return false;
   choice = dlg.m_Choice;

@@ -63,6 +63,7 @@ public:
                        int colorId) override;
   void LoadTheme(const QString& albumReference) override;
   bool RunBookChooser(ac::BookChoice& choice) override;
+  ac::BookOffers SoldBooks() const override;
   int GetBookMaximumCount(unsigned* maximum, int bookType, QChar letter) override;
   void ClearBookData() override;
   bool LoadDefaultData(unsigned maximum, int bookType, int coverType, QChar letter, const QString& coverName) override;

@@ -3,6 +3,15 @@
 #include "platform/Log.h"
 #include "services/catalog/Catalog.h"
 #include "services/core/DataPath.h"
+#include "services/core/StringTable.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+constexpr int kTextThumbnailsMissing = 64405;
+}
 
 CBackgroundImageListCtrl::CBackgroundImageListCtrl(QWidget* parent)
     : CThumbCellList(parent, [](const ac::ThumbJob& job, const std::atomic<bool>& stop, QString* error) {
@@ -29,6 +38,8 @@ void CBackgroundImageListCtrl::SetBGFileInfo(const ST_XML_BG_GROUP* group) {
     AC_LOG("%d Background Setted", count());
     return;
   }
+  m_nFailed = 0;
+  setToolTip(QString());
   const QString folder = m_strFolder.isEmpty() ? GetDataPath(8) : m_strFolder;
   if (!m_bOnline || m_strBaseURL.isEmpty()) AC_LOG("Online : %d / URL : %s)", int(m_bOnline), m_strBaseURL);
   m_items.clear();
@@ -55,4 +66,34 @@ void CBackgroundImageListCtrl::OnCellFailed(int index, const QString& error) {
   AC_LOG("CreateThumbImage Failed : %s", error);
   // The engine's indices stay the items' indices: the cell is hidden, not removed.
   setRowHidden(index, true);
+  ++m_nFailed;
+  setToolTip(FailureNotice());
+  viewport()->update();
+}
+
+QString CBackgroundImageListCtrl::FailureNotice() const {
+  return m_nFailed > 0 ? LoadFormatString(kTextThumbnailsMissing, m_nFailed) : QString();
+}
+
+void CBackgroundImageListCtrl::paintEvent(QPaintEvent* event) {
+  CThumbCellList::paintEvent(event);
+  if (m_nFailed == 0) return;
+  // The notice stands in the room after the shown cells: beside them in the
+  // bottom row, below them in the side column.
+  QRect room = viewport()->rect();
+  const bool rows = flow() == QListView::LeftToRight;
+  for (int i = 0; i < count(); ++i) {
+    if (isRowHidden(i)) continue;
+    const QRect cell = visualRect(indexFromItem(item(i)));
+    if (rows) room.setTop(std::max(room.top(), cell.bottom() + 6));
+    else room.setLeft(std::max(room.left(), cell.right() + 6));
+  }
+  room.adjust(6, 2, -6, -2);
+  if (room.width() < 60 || room.height() < 20) return;
+  QPainter p(viewport());
+  QFont font = p.font();
+  font.setPixelSize(12);
+  p.setFont(font);
+  p.setPen(QColor(160, 40, 40));
+  p.drawText(room, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, FailureNotice());
 }

@@ -4,7 +4,9 @@
 // background folder ("thum_<name>"), fetched from the service when missing
 // ("<base>/bgimage/thum_<name>" for WarpMode 4, else "s_<name>"); a
 // background whose thumbnail can be neither found nor fetched leaves the
-// list. A click hands the panel the background's catalogue record.
+// list, and the strip says so in the room after the cells (and in its tip):
+// the customer is told that backgrounds are missing, never left with a
+// blank strip. A click hands the panel the background's catalogue record.
 #include "panels/ThumbCellList.h"
 #include "services/xml/AlbumData.h"
 
@@ -23,8 +25,11 @@ public:
   // Fills the list with the group's backgrounds; a list that holds items keeps them.
   void SetBGFileInfo(const ST_XML_BG_GROUP* group);
   const ST_XML_BG_ITEM* ItemAt(int index) const;
-  // The items still shown.
+  // The items still shown; those whose thumbnail could not be had.
   int ShownCount() const;
+  int FailedCount() const { return m_nFailed; }
+  // What the strip tells about the backgrounds it cannot show (empty when none).
+  QString FailureNotice() const;
 
 signals:
   // WM_USER_SET_BG to the background panel (the record stays the panel's).
@@ -32,7 +37,9 @@ signals:
 
 protected:
   void OnCellFailed(int index, const QString& error) override;
+  void paintEvent(QPaintEvent* event) override;
 
 private:
   std::vector<const ST_XML_BG_ITEM*> m_items;
+  int m_nFailed = 0;
 };

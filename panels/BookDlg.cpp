@@ -10,33 +10,55 @@
 
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QSignalBlocker>
+
+#include <algorithm>
+#include <initializer_list>
 
 namespace {
-// Cover kinds the lists offer.
-constexpr int kKinds[] = {14, 4, 5, 6, 7, 8, 9, 15, 16};
 constexpr int kTextNoConnection = 322;
 constexpr int kTextRelayout = 518;
 constexpr int kTextNoChoice = 528;
+constexpr int kTextNotSold = 64400;
+constexpr int kTextNoPriceList = 64401;
+constexpr int kTextKindLabel = 64403;
+constexpr int kTextSizeLabel = 64404;
 }  // namespace
 
-CBookDlg::CBookDlg(QWidget* parent, const ac::BookChoice& current)
-    : QDialog(parent), m_bChangeBook(current.bookOpen ? 1 : 0), m_Choice(current), m_Current(current) {
+CBookDlg::CBookDlg(QWidget* parent, const ac::BookChoice& current, ac::BookOffers offers)
+    : QDialog(parent), m_bChangeBook(current.bookOpen ? 1 : 0), m_Choice(current), m_Current(current),
+      m_offers(std::move(offers)) {
   setObjectName(QStringLiteral("CBookDlg"));
   setAutoFillBackground(true);
   if (!parent) resize(970, 545);
   m_pBrowser = ac::CreateWebView(this);
   m_pBrowser->setObjectName(QStringLiteral("browser1094"));
-  m_cmbType = new QComboBox(this);
-  m_cmbType->setObjectName(QStringLiteral("bookType"));
-  for (int i = 0; i < ac::kBookTypeCount; ++i) {
-    QChar letter;
-    QString size;
-    ac::BookTypeToLetterSize(i, &letter, &size);
-    m_cmbType->addItem(QStringLiteral("%1 %2").arg(size, letter), i);
-  }
+  m_lblKind = new QLabel(LoadFormatString(kTextKindLabel), this);
+  m_lblType = new QLabel(LoadFormatString(kTextSizeLabel), this);
   m_cmbKind = new QComboBox(this);
   m_cmbKind->setObjectName(QStringLiteral("coverKind"));
-  for (int k : kKinds) m_cmbKind->addItem(QStringLiteral("%1 %2").arg(ac::CoverKindToCode(k)).arg(ac::CoverKindToName(k)), k);
+  for (const ac::BookOffer& k : ac::OfferedKinds(m_offers)) {
+    m_cmbKind->addItem(k.kindTitle, k.kind);
+    m_cmbKind->setItemData(m_cmbKind->count() - 1, k.colorId, kColorRole);
+  }
+  m_cmbType = new QComboBox(this);
+  m_cmbType->setObjectName(QStringLiteral("bookType"));
+  m_cmbType->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  // Without a price list nothing is known to be sold: the lists stay empty.
+  if (m_offers.empty()) {
+    m_cmbKind->setEnabled(false);
+    m_cmbType->setEnabled(false);
+    m_cmbKind->setToolTip(LoadFormatString(kTextNoPriceList));
+    m_cmbType->setToolTip(LoadFormatString(kTextNoPriceList));
+  }
+  // Another kind keeps the size shown when the kind is sold in it.
+  connect(m_cmbKind, &QComboBox::currentIndexChanged, this, [this] {
+    const int shownType = m_cmbType->currentIndex() < 0 ? -1 : m_cmbType->currentData().toInt();
+    for (const ac::BookOffer& o : m_offers)
+      if (o.bookType == shownType) return FillSizes(o.letter, o.size);
+    FillSizes(m_Choice.letter, m_Choice.size);
+  });
   m_btnCancel = new CxSkinButton(this);
   m_btnOK = new CxSkinButton(this);
   m_btnCancel->setObjectName(QStringLiteral("button2"));
@@ -51,8 +73,43 @@ CBookDlg::CBookDlg(QWidget* parent, const ac::BookChoice& current)
   });
   TakeChoice(current);
   const bool embedded = PageEmbedded();
-  m_cmbType->setVisible(!embedded);
-  m_cmbKind->setVisible(!embedded);
+  for (QWidget* w : std::initializer_list<QWidget*>{m_cmbType, m_cmbKind, m_lblKind, m_lblType}) w->setVisible(!embedded);
+}
+
+const ac::BookOffer* CBookDlg::ListedOffer() const {
+  if (m_cmbKind->currentIndex() < 0 || m_cmbType->currentIndex() < 0) return nullptr;
+  const int kind = m_cmbKind->currentData().toInt(), color = m_cmbKind->currentData(kColorRole).toInt();
+  const int type = m_cmbType->currentData().toInt();
+  for (const ac::BookOffer& o : m_offers)
+    if (o.kind == kind && o.colorId == color && o.bookType == type) return &o;
+  return nullptr;
+}
+
+void CBookDlg::FillSizes(QChar letter, const QString& size) {
+  const QSignalBlocker block(m_cmbType);
+  m_cmbType->clear();
+  if (m_cmbKind->currentIndex() < 0) return;
+  const int kind = m_cmbKind->currentData().toInt(), color = m_cmbKind->currentData(kColorRole).toInt();
+  int keep = 0;
+  for (const ac::BookOffer& o : m_offers) {
+    if (o.kind != kind || o.colorId != color) continue;
+    if (o.letter == letter && o.size == size) keep = m_cmbType->count();
+    m_cmbType->addItem(QStringLiteral("%1　%2").arg(o.sizeLabel, o.price), o.bookType);
+  }
+  if (m_cmbType->count() > 0) m_cmbType->setCurrentIndex(keep);
+}
+
+bool CBookDlg::Choose(int kind, int bookType, int colorId) {
+  for (int k = 0; k < m_cmbKind->count(); ++k) {
+    if (m_cmbKind->itemData(k).toInt() != kind || (colorId >= 0 && m_cmbKind->itemData(k, kColorRole).toInt() != colorId))
+      continue;
+    m_cmbKind->setCurrentIndex(k);
+    const int type = m_cmbType->findData(bookType);
+    if (type < 0) return false;
+    m_cmbType->setCurrentIndex(type);
+    return true;
+  }
+  return false;
 }
 
 bool CBookDlg::PageEmbedded() const { return m_pBrowser && m_pBrowser->Embedded(); }
@@ -78,9 +135,16 @@ void CBookDlg::Start() {
 }
 
 void CBookDlg::TakeChoice(const ac::BookChoice& choice) {
-  m_cmbType->setCurrentIndex(ac::LetterSizeToBookType(choice.letter, choice.size));
-  const int kind = m_cmbKind->findData(choice.kind);
-  m_cmbKind->setCurrentIndex(kind < 0 ? 0 : kind);
+  int kind = -1;
+  for (int k = 0; k < m_cmbKind->count() && kind < 0; ++k)
+    if (m_cmbKind->itemData(k).toInt() == choice.kind && m_cmbKind->itemData(k, kColorRole).toInt() == choice.colorId) kind = k;
+  for (int k = 0; k < m_cmbKind->count() && kind < 0; ++k)
+    if (m_cmbKind->itemData(k).toInt() == choice.kind) kind = k;
+  {
+    const QSignalBlocker block(m_cmbKind);
+    m_cmbKind->setCurrentIndex(kind < 0 ? (m_cmbKind->count() > 0 ? 0 : -1) : kind);
+  }
+  FillSizes(choice.letter, choice.size);
   m_Choice.colorId = choice.colorId;
 }
 
@@ -96,9 +160,19 @@ void CBookDlg::RecalcLayout() {
   const int buttonTop = in.bottom() + 1 - 33;
   m_btnCancel->setGeometry(in.left(), buttonTop, 99, 33);
   m_btnOK->setGeometry(in.right() + 1 - 176, buttonTop, 176, 33);
-  // The lists (without a web engine) stand between the buttons.
-  m_cmbType->setGeometry(in.left() + 99 + 20, buttonTop + 4, 160, 26);
-  m_cmbKind->setGeometry(in.left() + 99 + 190, buttonTop + 4, 200, 26);
+  // The lists (without a web engine) stand between the buttons, each after its label.
+  int x = in.left() + 99 + 20;
+  const int room = std::max(0, in.right() + 1 - 176 - 20 - x);
+  const int kindLabel = m_lblKind->sizeHint().width(), typeLabel = m_lblType->sizeHint().width();
+  const int lists = std::max(0, room - kindLabel - typeLabel - 3 * 8);
+  const int kindWidth = lists * 2 / 5;
+  m_lblKind->setGeometry(x, buttonTop + 4, kindLabel, 26);
+  x += kindLabel + 8;
+  m_cmbKind->setGeometry(x, buttonTop + 4, kindWidth, 26);
+  x += kindWidth + 8;
+  m_lblType->setGeometry(x, buttonTop + 4, typeLabel, 26);
+  x += typeLabel + 8;
+  m_cmbType->setGeometry(x, buttonTop + 4, lists - kindWidth, 26);
 }
 
 void CBookDlg::keyPressEvent(QKeyEvent* event) {
@@ -140,9 +214,21 @@ void CBookDlg::OkFromPage() {
 }
 
 void CBookDlg::OkFromLists() {
+  if (m_offers.empty()) {
+    AC_LOG("no price list: nothing to choose");
+    ac::ShowMessage(LoadFormatString(kTextNoPriceList), ac::MB_OK | ac::MB_ICONWARNING);
+    return;
+  }
+  const ac::BookOffer* offer = ListedOffer();
+  if (!offer) {
+    ac::ShowMessage(LoadFormatString(kTextNotSold, ac::ChoiceWords(m_offers, m_Choice)), ac::MB_OK | ac::MB_ICONWARNING);
+    return;
+  }
   ac::BookChoice c = m_Choice;
-  ac::BookTypeToLetterSize(m_cmbType->currentData().toInt(), &c.letter, &c.size);
-  c.kind = m_cmbKind->currentData().toInt();
+  c.kind = offer->kind;
+  c.colorId = offer->colorId;
+  c.letter = offer->letter;
+  c.size = offer->size;
   const bool same = c.letter == m_Current.letter && c.size == m_Current.size && c.kind == m_Current.kind &&
                     c.colorId == m_Current.colorId;
   if (m_bChangeBook && same) {

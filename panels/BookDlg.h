@@ -5,9 +5,12 @@
 // choice back from the fragment of the address the page went to
 // (editor/BookChoice decides). Where the page cannot be shown inside the
 // program (no web engine), the page opens in the desktop's browser from the
-// view's link, and two lists under it (book type, cover kind) make the
-// choice instead.
+// view's link, and two lists under it make the choice instead: the cover
+// kinds the service's price list sells and, for the chosen kind, the sizes it
+// sells with their prices, in the words of the service's page. Nothing else
+// can be chosen there; without a price list nothing can be chosen at all.
 #include "editor/BookChoice.h"
+#include "panels/BookOffers.h"
 
 #include <QDialog>
 #include <QUrl>
@@ -15,13 +18,15 @@
 class CWebView;
 class CxSkinButton;
 class QComboBox;
+class QLabel;
 
 class CBookDlg : public QDialog {
   Q_OBJECT
 public:
   // current: the choice to start on; current.bookOpen: a book is open (the
   // start address carries the choice and a change must be confirmed).
-  explicit CBookDlg(QWidget* parent = nullptr, const ac::BookChoice& current = {});
+  // offers: what the price list sells (SoldBooks), for the lists.
+  explicit CBookDlg(QWidget* parent = nullptr, const ac::BookChoice& current = {}, ac::BookOffers offers = {});
 
   // The exchange fields: set before the run, read after OK.
   int m_bChangeBook = 1;
@@ -37,8 +42,14 @@ public:
   void TakeChoice(const ac::BookChoice& choice);
 
   CWebView* Browser() const { return m_pBrowser; }
+  // The sizes of the chosen kind (item data: the book type) and the kinds
+  // (item data: the kind; kColorRole: its colour).
   QComboBox* TypeList() const { return m_cmbType; }
   QComboBox* KindList() const { return m_cmbKind; }
+  static constexpr int kColorRole = 0x0101;  // Qt::UserRole + 1
+  // Picks a kind and one of its sizes in the lists, as a user does; false
+  // when the lists do not offer them.
+  bool Choose(int kind, int bookType, int colorId = -1);
   CxSkinButton* OkButton() const { return m_btnOK; }
   CxSkinButton* CancelButton() const { return m_btnCancel; }
 
@@ -54,11 +65,19 @@ private:
   void OkFromPage();
   void OkFromLists();
   bool PageEmbedded() const;
+  // Fills the size list with the sizes the current kind is sold in, keeping
+  // the given one when it is among them.
+  void FillSizes(QChar letter, const QString& size);
+  // The offer the lists show, or null.
+  const ac::BookOffer* ListedOffer() const;
 
   ac::BookChoice m_Current;
   CWebView* m_pBrowser = nullptr;
   QComboBox* m_cmbType = nullptr;
   QComboBox* m_cmbKind = nullptr;
+  QLabel* m_lblKind = nullptr;
+  QLabel* m_lblType = nullptr;
+  ac::BookOffers m_offers;
   CxSkinButton* m_btnCancel = nullptr;
   CxSkinButton* m_btnOK = nullptr;
   bool m_bStarted = false;

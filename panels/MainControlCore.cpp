@@ -168,6 +168,7 @@ constexpr int kTextSaveFailed = 232;
 constexpr int kTextOffline = 359;
 constexpr int kTextHelpPage = 513;
 constexpr int kTextUnknownCoverKind = 9431;
+constexpr int kTextNotSold = 64400;
 constexpr unsigned kPageMaximumDefault = 80;
 
 // Shows the photo-selection panel after a book arrived.
@@ -201,6 +202,15 @@ int RunBookFlow(IToolBarHost& host, int newBook) {
   if (!IsKnownCoverKind(choice.kind)) {
     AC_LOG("unknown cover kind %d refused", choice.kind);
     host.Tell(LoadFormatString(kTextUnknownCoverKind, choice.kind), MB_OK | MB_TOPMOST);
+    return 0;
+  }
+  // A size the price list does not sell in that cover would make a book
+  // with no cover picture and no price that cannot be ordered: refused, and
+  // the book stays as it was.
+  const BookOffers offers = host.SoldBooks();
+  if (!offers.empty() && !FindOffer(offers, choice)) {
+    AC_LOG("not sold: kind %d colour %d %s %s", choice.kind, choice.colorId, QString(choice.letter), choice.size);
+    host.Tell(LoadFormatString(kTextNotSold, ChoiceWords(offers, choice)), MB_OK | MB_TOPMOST);
     return 0;
   }
 

@@ -5,6 +5,7 @@
 // preview, order, panel radios). The flows reach the program through
 // IToolBarHost, which the main window implements whole.
 #include "editor/BookChoice.h"
+#include "panels/BookOffers.h"
 
 #include <QChar>
 #include <QRect>
@@ -128,6 +129,8 @@ public:
   virtual void SetParams(const BookParams& params) = 0;
   virtual void GetPriceInfo() = 0;
   virtual bool HasPriceKinds() const = 0;
+  // What the price list sells; empty without a price list.
+  virtual BookOffers SoldBooks() const { return {}; }
   virtual int GetCoverKid() const = 0;
   virtual void UpdateDefaultParam() = 0;
   virtual void LeatherCoverUseCheck() = 0;

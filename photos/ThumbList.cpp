@@ -287,7 +287,7 @@ bool LoadMaterialList(const QString& serviceUrl, bool online, const QString& xml
   const QString localCopy = QDir(xmlFolder).filePath(name);
   AC_LOG("dwBookType : %d", bookType);
   if (online) {
-    CXML xml(QStringLiteral("%1/%2").arg(serviceUrl, name), 1);
+    CXML xml(JoinUrl(serviceUrl, name), 1);
     if (!xml.m_bLoadStatus || !GetDownLoadList(xml, 1, list, bookType)) {
       AC_LOG("ERROR");
       list->clear();

@@ -2,6 +2,7 @@
 // reduced for the edit screen, reading a file's facts, the natural on-page
 // size and the placement of a new picture.
 #include "model/graphics/Geometry.h"
+#include "model/page/DropAnchor.h"
 #include "model/page/ImageObj.h"
 #include "model/page/PhotoServices.h"
 #include "model/page/PictureKeys.h"
@@ -298,7 +299,14 @@ int CImageObj::GetImageSize(int* width, int* height, int defaultWidth, int defau
     } else if (m_guidRawFormat == ImageFormat::PNG) {
       w = int(nw * 2);
       h = int((long long)w * nh / nw);
-    } else if (m_guidRawFormat != ImageFormat::EMF) {
+    } else if (m_guidRawFormat == ImageFormat::EMF) {
+      // A metafile has no size of its own on the page: it takes the largest
+      // size within the defaults, in its frame's proportions.
+      if (w > 0 && h > 0) {
+        if ((long long)w * nh <= (long long)h * nw) h = std::max(1, int((long long)w * nh / nw));
+        else w = std::max(1, int((long long)h * nw / nh));
+      }
+    } else {
       w = int(nw);
       h = int(nh);
     }
@@ -403,18 +411,25 @@ int CImageObj::SetBitmap(const IEditorView* view, int bookType, int coverType, c
     POINT at{};
     if (drop) {
       at = *drop;
-      if (dropAnchor & 1) at.x -= w / 2;
-      if (dropAnchor & 4) at.y -= h / 2;
-      if (dropAnchor & 2) at.x -= w;
-      if (dropAnchor & 8) at.y -= h;
+      if (dropAnchor & ac::kDropCentreAcross) at.x -= w / 2;
+      if (dropAnchor & ac::kDropCentreDown) at.y -= h / 2;
+      if (dropAnchor & ac::kDropRightEdge) at.x -= w;
+      if (dropAnchor & ac::kDropBottomEdge) at.y -= h;
       RECT bleed;
       GetBleedRect(bookType, pageKind, coverType, 1.0f, &bleed);
       RECT area{bleed.left + kSnapBand, bleed.top + kSnapBand, pageWidth - bleed.right - kSnapBand,
                 pageHeight - bleed.bottom - kSnapBand};
       if (pageKind == 2) area.left += pageWidth / 2;
       if (pageKind == 3) area.right -= pageWidth / 2;
-      if (at.x + w > area.right) at.x = area.left;
-      if (at.y + h > area.bottom) at.y = area.top;
+      if (dropAnchor & ac::kDropKeepInside) {
+        // Dropped where the user let go: pushed back inside the safe area
+        // rather than sent round to its other side.
+        at.x = std::min(at.x, area.right - w);
+        at.y = std::min(at.y, area.bottom - h);
+      } else {
+        if (at.x + w > area.right) at.x = area.left;
+        if (at.y + h > area.bottom) at.y = area.top;
+      }
       at.x = std::max(at.x, area.left);
       at.y = std::max(at.y, area.top);
     }

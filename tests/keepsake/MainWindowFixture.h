@@ -5,6 +5,7 @@
 // it, the program's log in its data folder, the tool windows' fake web view,
 // and CMainFrame with its start timer stopped. A test takes the pieces it
 // needs in its SetUp; TearDown undoes whatever was set up, the window first.
+#include "keepsake/EditorDialogs.h"
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/KeepsakeView.h"
 #include "keepsake/MainFrame.h"
@@ -12,6 +13,7 @@
 #include "panels/BookDlg.h"
 #include "panels/OpenAlbumDlg.h"
 #include "panels/WebView.h"
+#include "photos/window/AddImageDlg.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
 #include "services/core/DataPath.h"
@@ -166,6 +168,14 @@ protected:
     OpenFrame();
     m_outer->m_stDefaultParam.m_dwPageMin = 4;  // a short book keeps the order quick
   }
+  // The same window, the photo picker a new book opens closed as a user would.
+  void OpenDemoWindow() {
+    ASSERT_NO_FATAL_FAILURE(OpenDemoFrame());
+    m_view->Dialogs().m_onPickerShown = [this](CAddImageDlg& dlg) {
+      ++m_pickersShown;
+      QTimer::singleShot(0, &dlg, [&dlg] { dlg.reject(); });
+    };
+  }
   // A stand-alone start without a service: the main window over an empty 4x6
   // landscape book of 4 to 20 pages, the work folder gone.
   void OpenSmallBookFrame() {
@@ -183,8 +193,7 @@ protected:
     m_choose = [this, bookType, kind] {
       for (QWidget* w : QApplication::allWidgets())
         if (auto* dlg = qobject_cast<CBookDlg*>(w); dlg && dlg->isVisible()) {
-          dlg->TypeList()->setCurrentIndex(bookType);
-          dlg->KindList()->setCurrentIndex(dlg->KindList()->findData(kind));
+          EXPECT_TRUE(dlg->Choose(kind, bookType)) << "not offered: kind " << kind << ", book type " << bookType;
           dlg->OnBnClickedOk();
           return;
         }
@@ -210,10 +219,10 @@ protected:
     m_frame.reset();
     StandInWindowTest::TearDown();
   }
-
   std::function<void()> m_choose;
   std::function<void()> m_pick;
   ac::ScriptedPrompter m_prompter;
+  int m_pickersShown = 0;
   ac::StartupState m_state;
   std::unique_ptr<CMainFrame> m_frame;
   CKeepsakeView* m_outer = nullptr;

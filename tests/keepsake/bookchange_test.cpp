@@ -52,10 +52,7 @@ QString WritePhoto(const QString& folder, int n) {
 
 class BookChange : public ac::test::MainWindowTest {
 protected:
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(OpenDemoFrame());
-    m_view->Dialogs().m_onPickerShown = [](CAddImageDlg& dlg) { QTimer::singleShot(0, &dlg, [&dlg] { dlg.reject(); }); };
-  }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(OpenDemoWindow()); }
   CSubViewPage* PagePanel() const { return m_frame->findChild<CSubViewPage*>(); }
   ac::EditorState& Editor() { return m_view->Session().Editor(); }
 };

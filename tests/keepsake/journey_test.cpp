@@ -285,16 +285,14 @@ protected:
       Click(ac::test::ChildNamed(dlg, name));
     });
   }
-  // The book chooser: a book type and a cover kind from its lists, then OK.
-  // kind is the position in the kind list, or with byKind the cover kind itself.
+  // The book chooser: a cover kind and one of the sizes it is sold in from
+  // its lists, then OK. type is the book type; kind the position in the kind
+  // list, or with byKind the cover kind itself.
   void AnswerBookChooser(int type, int kind, bool byKind = false) {
     m_answers->WhenShown<CBookDlg>("the book chooser", [this, type, kind, byKind](CBookDlg* dlg) {
       QComboBox* types = dlg->TypeList();
       QComboBox* kinds = dlg->KindList();
       if (types->isVisible()) {
-        types->setFocus();
-        QTest::keyClick(types, Qt::Key_Home);
-        for (int i = 0; i < type; ++i) QTest::keyClick(types, Qt::Key_Down);
         kinds->setFocus();
         QTest::keyClick(kinds, Qt::Key_Home);
         if (byKind)
@@ -302,6 +300,11 @@ protected:
             QTest::keyClick(kinds, Qt::Key_Down);
         else
           for (int i = 0; i < kind; ++i) QTest::keyClick(kinds, Qt::Key_Down);
+        types->setFocus();
+        QTest::keyClick(types, Qt::Key_Home);
+        for (int i = 0; i < types->count() && types->currentData().toInt() != type; ++i)
+          QTest::keyClick(types, Qt::Key_Down);
+        EXPECT_EQ(types->currentData().toInt(), type) << "the chooser does not sell book type " << type;
       }
       m_screens.Shot(QStringLiteral("book_chooser"));
       Click(dlg->OkButton());

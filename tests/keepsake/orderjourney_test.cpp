@@ -176,8 +176,8 @@ protected:
     *look = [bookType, kindIndex, clock, look] {
       for (QWidget* w : QApplication::allWidgets())
         if (auto* dlg = qobject_cast<CBookDlg*>(w); dlg && dlg->isVisible()) {
-          dlg->TypeList()->setCurrentIndex(bookType);
           dlg->KindList()->setCurrentIndex(kindIndex);
+          dlg->TypeList()->setCurrentIndex(dlg->TypeList()->findData(bookType));
           dlg->OnBnClickedOk();
           *look = nullptr;
           return;

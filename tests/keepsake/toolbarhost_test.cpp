@@ -11,8 +11,10 @@
 #include "panels/QRCodeToolDlg.h"
 #include "panels/SnapToolDlg.h"
 #include "photos/window/AddImageDlg.h"
+#include "services/core/DataPath.h"
 #include "services/net/Connectivity.h"
 #include "tests/support/GuiTest.h"
+#include "tests/support/TestSupport.h"
 #include "tests/toolbar/FakeWebView.h"
 #include "ui/skin/SkinButton.h"
 
@@ -20,6 +22,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -35,6 +39,11 @@ protected:
     });
     ac::ResetConnectivityState();
     ac::SetWebViewFactory([](QWidget* parent) { return new FakeWebView(parent); });
+    // The price list of an earlier run, which the chooser's lists offer offline.
+    QDir().mkpath(GetDataPath(12));
+    QFile::remove(GetDataPath(12) + QStringLiteral("/Price.xml"));
+    ASSERT_TRUE(QFile::copy(ac::test::FixturePath(QStringLiteral("service/photobook/basket/cover_list_editor_v2.php")),
+                            GetDataPath(12) + QStringLiteral("/Price.xml")));
     m_frame = std::make_unique<CMainFrame>(&m_state);
     m_frame->StopStartupTimer();
     // A new book's selection panel that knows no photo folder yet opens the
@@ -57,8 +66,8 @@ protected:
     QTimer::singleShot(400, [bookType, kindIndex] {
       for (QWidget* w : QApplication::allWidgets()) {
         if (auto* dlg = qobject_cast<CBookDlg*>(w)) {
-          dlg->TypeList()->setCurrentIndex(bookType);
           dlg->KindList()->setCurrentIndex(kindIndex);
+          dlg->TypeList()->setCurrentIndex(dlg->TypeList()->findData(bookType));
           dlg->OnBnClickedOk();
           return;
         }
@@ -75,11 +84,11 @@ TEST_F(ToolBarHostTest, NewBookThroughTheChooser) {
   CKeepsakeView* outer = m_frame->KeepsakeView();
   outer->m_stDefaultParam.m_dwPageMin = 10;
   EXPECT_FALSE(bar->Button(ac::IDC_BUTTON_SAVE)->isEnabled());
-  ChooseLater(7, 2);  // A4 portrait, kind 5 ("S" black)
+  ChooseLater(7, 1);  // A4 portrait, the hard cover
   EXPECT_EQ(bar->OnBnClickedButtonBook(1), 1);
   EXPECT_EQ(outer->m_stDefaultParam.m_dwBookType, 7u);
-  EXPECT_EQ(outer->m_stDefaultParam.m_chCoverCode, u'S');
-  EXPECT_EQ(outer->m_stDefaultParam.m_strCoverName, u"black");
+  EXPECT_EQ(outer->m_stDefaultParam.m_chCoverCode, u'H');
+  EXPECT_EQ(outer->m_stDefaultParam.m_strCoverName, u"diy");
   EXPECT_EQ(outer->m_bDataInitialised, 1);
   EXPECT_GT(outer->EditView()->Session().Editor().GetPageCount(), 0);
   EXPECT_EQ(m_frame->PanelLayout(), 1);  // portrait: the side column

@@ -112,7 +112,10 @@ TEST_F(PhotoLoad, NaturalOnPageSizeByFormat) {
       {"png", Picture("a.png", 1200, 900, "PNG"), 2400, 1800},
       {"bmp", Picture("a.bmp", 1200, 900, "BMP"), 2000, 1500},
       {"other formats keep their pixels", Picture("a.ppm", 120, 90, "PPM"), 120, 90},
-      {"metafile takes the defaults", Metafile("a.emf", 300, 200), 7000, 3500},
+      // A metafile fills the defaults in its own proportions, never stretched to them.
+      {"wide metafile", Metafile("a.emf", 300, 200), 5250, 3500},
+      {"tall metafile", Metafile("b.emf", 200, 400), 1750, 3500},
+      {"square metafile", Metafile("c.emf", 250, 250), 3500, 3500},
   };
   for (const Case& c : cases) {
     auto obj = Frame(RECT{0, 0, 100, 100});

@@ -530,6 +530,7 @@ TEST_F(OnlinePanels, BackgroundCheckBoxesAndCheckedDownloads) {
 
   // a picture the service does not have (the downloader window skips the 404
   // and ends with OK): reported, the editor gets nothing
+  service->Script("/photobook/images/bgimage/s_dots.jpg", ac::standin::Failure{.status = 404});
   panel.ShowCategory(1);
   const ST_XML_BG_ITEM* missing = panel.Groups()[1].items[1].get();
   panel.OnUserSetBG(missing);
@@ -537,7 +538,7 @@ TEST_F(OnlinePanels, BackgroundCheckBoxesAndCheckedDownloads) {
   EXPECT_FALSE(panel.LastError().isEmpty());
   ASSERT_FALSE(Texts().empty());
   EXPECT_TRUE(Texts().back().startsWith(QStringLiteral("Error311")));
-  EXPECT_FALSE(QFile::exists(bg.File("s_missing.jpg")));
+  EXPECT_FALSE(QFile::exists(bg.File("s_dots.jpg")));
   // a good one: both halves of the current page
   const ST_XML_BG_ITEM* check = panel.Groups()[1].items[0].get();
   panel.OnUserSetBG(check);

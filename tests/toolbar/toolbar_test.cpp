@@ -438,8 +438,12 @@ TEST(BookChooser, WithoutAnEngineTheListsChooseAndEndOnlyForANewOne) {
   QTemporaryDir dir;
   ac::BookChoice open = Choice(u'h', QStringLiteral("4x6"), 0, 14);
   open.bookOpen = true;
+  ac::BookOffers offers(2);
+  offers[0].kind = 14, offers[0].letter = u'h', offers[0].size = QStringLiteral("4x6"), offers[0].bookType = 0;
+  offers[1].kind = 5, offers[1].colorId = 2, offers[1].letter = u'v', offers[1].size = QStringLiteral("A4");
+  offers[1].bookType = 7;
   {
-    CBookDlg dlg(nullptr, open);
+    CBookDlg dlg(nullptr, open, offers);
     dlg.m_strBookFolder = dir.filePath(QStringLiteral("Book"));
     dlg.show();
     auto* page = static_cast<FakeWebView*>(dlg.Browser());

@@ -6,6 +6,8 @@
 
 #include <QFile>
 #include <csignal>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
@@ -416,4 +418,118 @@ TEST_F(DemoService, KeepsTheUploadsAndTheRegistrationOfAnOrder) {
   EXPECT_TRUE(fields.contains("booktype=5\n")) << fields.toStdString();
   EXPECT_TRUE(QFile::exists(m_uploads.File(".._.._x/escape.jpg")));
   EXPECT_FALSE(QFile::exists(m_uploads.File("../escape.jpg")));
+}
+
+// ---- The demo service as a person shows it ----------------------------------------
+// Its stamps are drawn pictures (vector metafiles of filled, outlined curves
+// in several colours, small files), each design background has its pictures
+// and thumbnails for landscape, portrait and square pages, the model-album
+// gallery has a real preview for every album, and every new book or order
+// opens a session of its own, so that one order never overwrites another's.
+
+namespace {
+
+std::uint32_t U32(const std::string& b, size_t at) {
+  std::uint32_t v = 0;
+  std::memcpy(&v, b.data() + at, 4);
+  return v;
+}
+
+// The records of a metafile: how many of each kind, and the brush colours.
+struct Records {
+  std::multiset<std::uint32_t> kinds;
+  std::set<std::uint32_t> brushColours;
+  bool whole = false;  // walked to its end record, every size in bounds
+};
+
+Records Walk(const std::string& emf) {
+  Records r;
+  size_t at = 0;
+  while (at + 8 <= emf.size()) {
+    const std::uint32_t kind = U32(emf, at), size = U32(emf, at + 4);
+    if (size < 8 || size % 4 != 0 || at + size > emf.size()) return r;
+    r.kinds.insert(kind);
+    if (kind == 39 && size >= 24) r.brushColours.insert(U32(emf, at + 16));  // EMR_CREATEBRUSHINDIRECT
+    at += size;
+    if (kind == 14) {  // EMR_EOF
+      r.whole = at == emf.size();
+      return r;
+    }
+  }
+  return r;
+}
+
+}  // namespace
+
+TEST_F(DemoService, StampsAreDrawnPicturesInBothCategories) {
+  const std::string list = Expect("/photobook/xml/ClipArts.xml", Kind::Xml, "ClipArts");
+  for (const char* category : {"花", "動物"}) {
+    SCOPED_TRACE(category);
+    const size_t from = list.find(std::string("Category=\"") + category + "\"");
+    ASSERT_NE(from, std::string::npos);
+    const std::string folder = list.substr(from, list.find("</Folder>", from) - from);
+    const std::vector<std::string> stamps = AllOf(folder, ">([^<>]+\\.emf)<");
+    EXPECT_GE(stamps.size(), 3u);
+    for (const std::string& name : stamps) {
+      SCOPED_TRACE(name);
+      const std::string emf = Expect("/photobook/xml/Image/" + name, Kind::Emf);
+      ASSERT_GT(emf.size(), 108u);
+      EXPECT_LT(emf.size(), 8000u) << "a stamp stays a small file";
+      const Records r = Walk(emf);
+      EXPECT_TRUE(r.whole);
+      // Drawn from curves, filled and outlined, in several colours: no test pattern.
+      EXPECT_GE(r.kinds.count(88), 2u) << "bezier curves (EMR_POLYBEZIERTO16)";
+      EXPECT_GE(r.kinds.count(62) + r.kinds.count(63), 2u) << "filled paths";
+      EXPECT_GE(r.brushColours.size(), 3u);
+      // A square frame: the stamp's own proportions on the page.
+      EXPECT_EQ(U32(emf, 32) - U32(emf, 24), U32(emf, 36) - U32(emf, 28));
+    }
+  }
+}
+
+TEST_F(DemoService, EveryBackgroundComesInEveryShapeOfPage) {
+  const std::string list = Expect("/photobook/images/BackgroundList.xml", Kind::Xml, "Data");
+  const std::vector<std::string> soft = AllOf(list, "WarpMode=\"4\"[^>]*>([^<]+)<");
+  ASSERT_FALSE(soft.empty());
+  for (const std::string& name : soft)
+    for (const char* shape : {"h", "v", "r"}) {
+      SCOPED_TRACE(name + "_" + shape);
+      const std::string picture = Expect("/photobook/images/bgimage/s_" + name + "_" + shape + ".jpg", Kind::Jpeg);
+      const std::string thumb = Expect("/photobook/images/bgimage/thum_" + name + "_" + shape + ".jpg", Kind::Jpeg);
+      EXPECT_GT(picture.size(), 5000u) << "a picture, not a blank";
+      EXPECT_GT(thumb.size(), 300u);
+      EXPECT_LT(picture.size(), 60000u) << "small enough for the fixtures";
+    }
+}
+
+TEST_F(DemoService, EveryGalleryAlbumHasAPreview) {
+  const std::string page = Expect("/photobook/inner_editor.html", Kind::Html);
+  EXPECT_NE(page.find("openalbum/preview/"), std::string::npos);
+  EXPECT_NE(page.find("openalbum/titles.js"), std::string::npos);
+  const std::string titles = Expect("/photobook/openalbum/titles.js", Kind::Text, "var titles");
+  for (int id = 101; id <= 112; ++id) {
+    SCOPED_TRACE(id);
+    EXPECT_NE(titles.find("\"" + std::to_string(id) + "\": \""), std::string::npos) << "its title";
+    const std::string preview = Expect("/photobook/openalbum/preview/" + std::to_string(id) + ".jpg", Kind::Jpeg);
+    EXPECT_GT(preview.size(), 5000u);
+    EXPECT_GT(Expect("/photobook/openalbum/thumb/" + std::to_string(id) + ".png", Kind::Png).size(), 800u) << "a drawn thumbnail";
+  }
+}
+
+// Each new book's parameters open a new session; two orders in them keep
+// their files apart in the upload folder.
+TEST_F(DemoService, EachNewBookHasASessionOfItsOwn) {
+  std::set<std::string> sessions;
+  for (int i = 0; i < 3; ++i) {
+    const std::string param = Expect("/photobook/GetNewParameter.php", Kind::Xml, "Parameter");
+    const std::vector<std::string> sid = AllOf(param, "<NewSessionID>([^<]*)<");
+    ASSERT_EQ(sid.size(), 1u);
+    EXPECT_EQ(sid[0].rfind("standin-session-", 0), 0u) << sid[0];
+    sessions.insert(sid[0]);
+  }
+  EXPECT_EQ(sessions.size(), 3u);
+  for (const std::string& sid : sessions)
+    EXPECT_EQ(Post("/photobook/upload/upload.php", Form({{"post_value[2]", sid}}, sid, "cover.jpg")), "TRANSRES=1");
+  for (const std::string& sid : sessions)
+    EXPECT_EQ(ac::test::ReadFile(m_uploads.File(QString::fromStdString(sid + "/cover.jpg"))).toStdString(), sid);
 }

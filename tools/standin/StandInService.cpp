@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -25,6 +27,7 @@ std::string contentTypeFor(const fs::path& p) {
   if (ext == ".png") return "image/png";
   if (ext == ".gif") return "image/gif";
   if (ext == ".html" || ext == ".htm") return "text/html; charset=UTF-8";
+  if (ext == ".js") return "text/javascript; charset=UTF-8";
   if (ext == ".ttf" || ext == ".otf" || ext == ".ttc") return "application/octet-stream";
   return "text/plain; charset=UTF-8";
 }
@@ -69,6 +72,22 @@ std::optional<fs::path> fixtureFor(const std::string& root, const std::string& p
   fs::path p = fs::path(root) / rel;
   if (inside(p)) return p;
   return linkedFile(fs::path(root) / (rel + ".link"), inside);
+}
+
+// A session identifier not given before by this process:
+// "standin-session-<start time>-<n>". The start time keeps the sessions of
+// one run apart from those of an earlier run that kept its uploads in the
+// same folder.
+std::string newSession() {
+  static const std::time_t started = std::time(nullptr);
+  static std::atomic<int> sessions{0};
+  char stamp[32] = {};
+  std::tm local{};
+  localtime_r(&started, &local);
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  char number[16] = {};
+  std::snprintf(number, sizeof number, "%04d", ++sessions);
+  return std::string("standin-session-") + stamp + "-" + number;
 }
 
 // A query parameter's raw value, or nullopt.
@@ -564,12 +583,15 @@ size_t StandInService::Answer(const httplib::Request& rq, httplib::Response& rs)
   } else if (auto file = fixtureFor(m_root, rq.path, rec.query)) {
     body = readAll(*file);
     type = contentTypeFor(*file);
-    // Text fixtures name the service's own addresses as ${SERVICE}.
+    // Text fixtures name the service's own addresses as ${SERVICE}, and a
+    // new session as ${SESSION}: each answer opens a session of its own, as
+    // the service does for each new book and each order.
     if (type.rfind("text/", 0) == 0 || type.find("xml") != std::string::npos) {
       const std::string marker = "${SERVICE}";
       const std::string base = BaseUrl();
       for (size_t at = body.find(marker); at != std::string::npos; at = body.find(marker, at + base.size()))
         body.replace(at, marker.size(), base);
+      if (const size_t at = body.find("${SESSION}"); at != std::string::npos) body.replace(at, 10, newSession());
     }
   } else {
     status = 404;

@@ -13,6 +13,11 @@ namespace {
 bool onGuiThread() { return !qApp || QThread::currentThread() == qApp->thread(); }
 }  // namespace
 
+QWidget* QuestionOwner(QWidget* fallback) {
+  QWidget* modal = QApplication::activeModalWidget();
+  return modal && modal->isVisible() ? modal : fallback;
+}
+
 QString MessageButtonText(int id) {
   switch (id) {
     case IDYES: return LoadFormatString(63501);
@@ -31,7 +36,11 @@ int WidgetPrompter::MessageBox(const QString& text, const QString& caption, unsi
     QMetaObject::invokeMethod(qApp, [&] { result = MessageBox(text, caption, style); }, Qt::BlockingQueuedConnection);
     return result;
   }
-  QMessageBox box(m_parent);
+  // A question belongs to the window that asked it: the modal window open
+  // at the time (a chooser in its overlay, a picker), else the main window.
+  // Owned by the main window while a modal window is open, it would stand
+  // behind that window.
+  QMessageBox box(QuestionOwner(m_parent));
   box.setWindowTitle(caption);
   box.setText(text);
   switch (style & 0xf0) {
@@ -75,19 +84,19 @@ QStringList WidgetPrompter::FileDialog(const FileDialogRequest& rq) {
   if (!rq.fileName.isEmpty()) start = start.isEmpty() ? rq.fileName : start + u'/' + rq.fileName;
   switch (rq.kind) {
     case FileDialogRequest::Open: {
-      const QString f = QFileDialog::getOpenFileName(m_parent, rq.title, start, rq.filter);
+      const QString f = QFileDialog::getOpenFileName(QuestionOwner(m_parent), rq.title, start, rq.filter);
       return f.isEmpty() ? QStringList{} : QStringList{f};
     }
     case FileDialogRequest::OpenMany:
-      return QFileDialog::getOpenFileNames(m_parent, rq.title, start, rq.filter);
+      return QFileDialog::getOpenFileNames(QuestionOwner(m_parent), rq.title, start, rq.filter);
     case FileDialogRequest::Save: {
       const QString f = QFileDialog::getSaveFileName(
-          m_parent, rq.title, start, rq.filter, nullptr,
+          QuestionOwner(m_parent), rq.title, start, rq.filter, nullptr,
           rq.confirmOverwrite ? QFileDialog::Options() : QFileDialog::Options(QFileDialog::DontConfirmOverwrite));
       return f.isEmpty() ? QStringList{} : QStringList{f};
     }
     case FileDialogRequest::Folder: {
-      const QString f = QFileDialog::getExistingDirectory(m_parent, rq.title, rq.folder);
+      const QString f = QFileDialog::getExistingDirectory(QuestionOwner(m_parent), rq.title, rq.folder);
       return f.isEmpty() ? QStringList{} : QStringList{f};
     }
   }

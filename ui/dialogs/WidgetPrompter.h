@@ -10,6 +10,10 @@ namespace ac {
 // The words of a message box's button by its answer (IDYES: 「はい」 and so on).
 QString MessageButtonText(int id);
 
+// The window a question or file dialog is shown over: the modal window open
+// now, else fallback (the main window).
+QWidget* QuestionOwner(QWidget* fallback);
+
 class WidgetPrompter : public IPrompter {
 public:
   explicit WidgetPrompter(QWidget* parent = nullptr) : m_parent(parent) {}

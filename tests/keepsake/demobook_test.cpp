@@ -1,0 +1,278 @@
+// A customer's book against the demo service in the main window.
+//
+// The book chooser without the service's page (no web engine): its lists
+// offer only what the service's price list sells, named and priced as the
+// service's page names them; a book the list does not sell is refused with a
+// message and the open book stays as it was; the chooser's question stands
+// over the chooser.
+//
+// A square book as a customer meets it: the photo picker's free materials
+// come from the service's own address (one slash between its parts), the
+// やさしい色 backgrounds show the square book's thumbnails, and a thumbnail the
+// service does not have is told in the strip instead of leaving it blank.
+#include "editor/EditorState.h"
+#include "model/page/ImageObj.h"
+#include "panels/BackgroundImageListCtrl.h"
+#include "panels/BgPanel.h"
+#include "panels/BookDlg.h"
+#include "panels/MainControlView.h"
+#include "tests/keepsake/MainWindowFixture.h"
+#include "tests/support/GuiTest.h"
+#include "ui/dialogs/WidgetPrompter.h"
+#include "ui/skin/SkinButton.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+using ac::standin::RecordedRequest;
+
+namespace {
+
+QStringList Texts(const QComboBox* list) {
+  QStringList texts;
+  for (int i = 0; i < list->count(); ++i) texts << list->itemText(i);
+  return texts;
+}
+
+class DemoBook : public ac::test::MainWindowTest {
+protected:
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(OpenDemoWindow()); }
+  // Runs act on the chooser once the tool bar shows it.
+  void WhenChooserShows(std::function<void(CBookDlg*)> act) {
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    m_look = [this, act, clock] {
+      for (QWidget* w : QApplication::allWidgets())
+        if (auto* dlg = qobject_cast<CBookDlg*>(w); dlg && dlg->isVisible()) {
+          act(dlg);
+          return;
+        }
+      if (clock->elapsed() > 60000) {
+        ADD_FAILURE() << "the book chooser never showed";
+        return;
+      }
+      QTimer::singleShot(100, m_look);
+    };
+    QTimer::singleShot(100, m_look);
+  }
+  // A new book of the kind and book type, chosen in the chooser's lists.
+  void NewBook(int kind, int bookType) {
+    WhenChooserShows([kind, bookType](CBookDlg* dlg) {
+      EXPECT_TRUE(dlg->Choose(kind, bookType));
+      dlg->OnBnClickedOk();
+    });
+    ASSERT_EQ(m_frame->MainControlView()->OnBnClickedButtonBook(1), 1) << LogTail();
+  }
+  ac::EditorState& Editor() { return m_view->Session().Editor(); }
+  static bool WaitFor(const std::function<bool()>& done, int ms = 20000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+  }
+  // The status the stand-in last answered for the path (0: never asked).
+  int Status(const std::string& path) const {
+    int status = 0;
+    for (const RecordedRequest& rq : m_service.Requests())
+      if (rq.path == path) status = rq.status;
+    return status;
+  }
+
+  std::function<void()> m_look;
+};
+
+using Chooser = DemoBook;
+using DemoWalk = DemoBook;
+
+TEST_F(Chooser, TheListsOfferWhatThePriceListSellsInTheCustomersWords) {
+  QStringList kinds;
+  std::vector<QStringList> sizes;
+  int keptA4 = -1, instead = -1;
+  WhenChooserShows([&](CBookDlg* dlg) {
+    EXPECT_TRUE(dlg->KindList()->isVisible());
+    kinds = Texts(dlg->KindList());
+    for (int k = 0; k < dlg->KindList()->count(); ++k) {
+      dlg->KindList()->setCurrentIndex(k);
+      sizes.push_back(Texts(dlg->TypeList()));
+    }
+    // Another cover keeps the size shown when it is sold in it, else shows the first it is sold in.
+    dlg->KindList()->setCurrentIndex(0);
+    dlg->TypeList()->setCurrentIndex(dlg->TypeList()->findData(6));  // A4 landscape
+    dlg->KindList()->setCurrentIndex(1);
+    keptA4 = dlg->TypeList()->currentData().toInt();
+    dlg->KindList()->setCurrentIndex(0);
+    dlg->TypeList()->setCurrentIndex(dlg->TypeList()->findData(0));  // 4x6 landscape
+    dlg->KindList()->setCurrentIndex(1);
+    instead = dlg->TypeList()->currentData().toInt();
+    ac::test::GrabToPng(dlg->window(), ac::test::ShotsFolder(), QStringLiteral("chooser_lists"));
+    dlg->OnBnClickedCancel();
+  });
+  m_frame->MainControlView()->OnBnClickedButtonBook(1);
+  EXPECT_EQ(kinds, QStringList({"プリント表紙", "ハードカバー", "レザー表紙 ブラウン"}));
+  ASSERT_EQ(sizes.size(), 3u);
+  // The page's size labels and prices (base + 16 pages x unit), the sizes each cover is sold in.
+  EXPECT_EQ(sizes[0], QStringList({"はがき(KG)/横/15X10cm　4,780円 ～", "A5/縦/21X15cm　4,780円 ～",
+                                   "SQ15/正方形/15X15cm　5,260円 ～", "SQ21/正方形/21X21cm　6,380円 ～",
+                                   "A4/横/30X21cm　7,100円 ～", "A4/縦/21X30cm　7,100円 ～"}));
+  EXPECT_EQ(sizes[1], QStringList({"SQ21/正方形/21X21cm　8,380円 ～", "A4/横/30X21cm　9,500円 ～",
+                                   "A4/縦/21X30cm　9,500円 ～"}));
+  EXPECT_EQ(sizes[2], QStringList({"A4/横/30X21cm　6,900円 ～", "A4/縦/21X30cm　6,900円 ～"}));
+  for (const QStringList& list : sizes)
+    for (const QString& text : list) EXPECT_FALSE(text.contains(QStringLiteral("4x6"))) << text.toStdString();
+  EXPECT_EQ(keptA4, 6);
+  EXPECT_EQ(instead, 5);  // no hard cover in 4x6: SQ21
+  EXPECT_FALSE(m_outer->m_bDataInitialised);  // cancelled: no book
+
+  NewBook(15, 6);  // A4 landscape, hard cover
+  EXPECT_EQ(m_outer->m_stDefaultParam.m_dwBookType, 6u);
+  EXPECT_EQ(m_outer->m_stDefaultParam.m_chCoverCode, u'H');
+}
+
+// The service's page (shown inside the program) names a book the price list
+// does not sell: the order could never go through, so the change is refused
+// in words and the open book stays, pages and all.
+TEST_F(Chooser, ABookThePriceListDoesNotSellIsRefusedAndTheBookKept) {
+  NewBook(14, 1);  // A5 portrait, print cover
+  const int pages = Editor().GetPageCount();
+  Editor().SetModifyFlag(0);
+  ac::SetWebViewFactory([](QWidget* parent) {
+    auto* page = new FakeWebView(parent);
+    page->m_embedded = true;
+    return page;
+  });
+  for (const char* fragment : {"#15_h_4x6_00", "#5_v_A4_00"}) {  // 4x6 hard cover; the black soft cover
+    SCOPED_TRACE(fragment);
+    m_prompter.Clear();
+    WhenChooserShows([fragment](CBookDlg* dlg) {
+      auto* page = static_cast<FakeWebView*>(dlg->Browser());
+      page->Follow(page->m_address.left(page->m_address.indexOf(u'#')) + QLatin1String(fragment));
+      dlg->OnBnClickedOk();
+    });
+    EXPECT_EQ(m_frame->MainControlView()->OnBnClickedButtonBook(0), 0);
+    const ST_DEFAULT_PARAM& param = m_outer->m_stDefaultParam;
+    EXPECT_EQ(param.m_dwBookType, 1u);
+    EXPECT_EQ(param.m_chCoverCode, u'C');
+    EXPECT_EQ(param.m_strCoverName, QStringLiteral("skin1"));
+    EXPECT_EQ(Editor().GetPageCount(), pages);
+    EXPECT_EQ(m_outer->m_bDataInitialised, 1);
+    const auto shown = m_prompter.Messages();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_TRUE(shown.back().text.contains(QStringLiteral("お取り扱いしていません"))) << shown.back().text.toStdString();
+    EXPECT_TRUE(shown.back().text.contains(QStringLiteral("変更していません")));
+  }
+}
+
+// The question before the pages are laid out again belongs to the chooser's
+// window, so that it stands in front of the chooser, not behind it.
+TEST_F(Chooser, TheQuestionStandsOverTheChooser) {
+  NewBook(14, 1);
+  Editor().SetModifyFlag(0);
+  ac::WidgetPrompter widgets(m_frame.get());
+  ac::SetPrompter(&widgets);
+  QWidget* owner = nullptr;
+  QWidget* chooserWindow = nullptr;
+  QString asked;
+  std::function<void()> answer = [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) {
+      QTimer::singleShot(50, answer);
+      return;
+    }
+    owner = box->parentWidget() ? box->parentWidget()->window() : nullptr;
+    asked = box->text();
+    box->button(QMessageBox::Cancel)->click();
+  };
+  WhenChooserShows([&](CBookDlg* dlg) {
+    chooserWindow = dlg->window();
+    ASSERT_TRUE(dlg->Choose(14, 5));  // SQ21
+    QTimer::singleShot(50, answer);
+    dlg->OnBnClickedOk();
+    dlg->OnBnClickedCancel();  // the question was cancelled: the chooser was still open
+  });
+  EXPECT_EQ(m_frame->MainControlView()->OnBnClickedButtonBook(0), 0);
+  ac::SetPrompter(&m_prompter);
+  EXPECT_TRUE(asked.contains(QStringLiteral("再配置"))) << asked.toStdString();
+  ASSERT_NE(chooserWindow, nullptr);
+  EXPECT_NE(chooserWindow, m_frame.get());
+  EXPECT_EQ(owner, chooserWindow);
+  EXPECT_EQ(m_outer->m_stDefaultParam.m_dwBookType, 1u);
+}
+
+// The picker asks for the free-material list at the images address the
+// parameters give (it ends with a slash): one slash joins them.
+TEST_F(DemoWalk, ThePickerAsksForTheFreeMaterialsAtTheirAddress) {
+  NewBook(14, 5);  // SQ21, print cover
+  // A click on an empty photo frame opens the picker.
+  CImageObj* frame = nullptr;
+  for (const auto& page : Editor().Pages())
+    for (const auto& o : page->m_ImageObjList)
+      if (!frame && !(o->m_dwImageType & (IMAGETYPE_CLIPART | IMAGETYPE_QRCODE)) && o->m_strPath.isEmpty()) {
+        frame = o.get();
+        Editor().OnUserSelectPage(page.get());
+      }
+  ASSERT_TRUE(frame);
+  QApplication::processEvents();
+  const RECT& f = Editor().m_rtFrame;
+  const float z = Editor().m_fZoom;
+  const int shown = m_pickersShown;
+  QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier,
+                    QPoint(f.left + int((frame->m_rtLayout.left + frame->m_rtLayout.right) / 2 * z),
+                           f.top + int((frame->m_rtLayout.top + frame->m_rtLayout.bottom) / 2 * z)));
+  ASSERT_TRUE(WaitFor([&] { return m_pickersShown > shown; }));
+  EXPECT_EQ(Status("/photobook/images/FgDownLoadList.xml"), 200);
+  for (const RecordedRequest& rq : m_service.Requests())
+    EXPECT_EQ(rq.path.find("//"), std::string::npos) << rq.path;
+}
+
+TEST_F(DemoWalk, SquareBackgroundsShowAndAMissingOneIsTold) {
+  NewBook(14, 5);  // SQ21: square pages
+  auto* panel = qobject_cast<CSubViewBg*>(m_frame->SwitchView(CMainFrame::Bg));
+  ASSERT_TRUE(panel);
+  panel->m_isOnline = [] { return true; };
+  ASSERT_TRUE(WaitFor([&] { return !panel->Groups().empty(); }));
+  CBackgroundImageListCtrl* strip = panel->Strip();
+  panel->ShowCategory(0);  // やさしい色
+  ASSERT_TRUE(WaitFor([&] { return !strip->IsBuilding(); }));
+  EXPECT_EQ(panel->CategoryBox()->itemText(0), QStringLiteral("やさしい色"));
+  EXPECT_EQ(strip->ShownCount(), 2);
+  EXPECT_EQ(strip->FailedCount(), 0);
+  EXPECT_TRUE(strip->FailureNotice().isEmpty());
+  EXPECT_EQ(Status("/photobook/images/bgimage/thum_bloom_r.jpg"), 200);
+  EXPECT_EQ(Status("/photobook/images/bgimage/thum_sky_r.jpg"), 200);
+  ac::test::GrabToPng(panel, ac::test::ShotsFolder(), QStringLiteral("demo_backgrounds_square"));
+
+  // The service lacks one: the strip says so, in words, where the cell would be.
+  QFile::remove(strip->m_strFolder.isEmpty() ? GetDataPath(8) + QStringLiteral("/thum_sky_r.jpg")
+                                             : strip->m_strFolder + QStringLiteral("/thum_sky_r.jpg"));
+  m_service.Script("/photobook/images/bgimage/thum_sky_r.jpg", ac::standin::Failure{.status = 404});
+  panel->ShowCategory(1);
+  panel->ShowCategory(0);
+  ASSERT_TRUE(WaitFor([&] { return !strip->IsBuilding() && strip->FailedCount() > 0; }));
+  EXPECT_EQ(strip->ShownCount(), 1);
+  EXPECT_EQ(strip->FailedCount(), 1);
+  EXPECT_TRUE(strip->FailureNotice().contains(QStringLiteral("読み込めませんでした"))) << strip->FailureNotice().toStdString();
+  EXPECT_EQ(strip->toolTip(), strip->FailureNotice());
+  // The notice is drawn in the strip beside the one cell shown.
+  const QImage shot = strip->viewport()->grab().toImage();
+  int reddish = 0;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 60; x < shot.width(); ++x) {
+      const QColor c = shot.pixelColor(x, y);
+      reddish += c.red() > 120 && c.green() < 90 && c.blue() < 90 ? 1 : 0;
+    }
+  EXPECT_GT(reddish, 20);
+  ac::test::GrabToPng(panel, ac::test::ShotsFolder(), QStringLiteral("demo_backgrounds_missing"));
+}
+
+}  // namespace
