@@ -147,6 +147,12 @@ long long coefficientBytes(const jpeg_decompress_struct& c) {
   return total;
 }
 
+}  // namespace
+
+long long JpegCoefficientBytes(const jpeg_decompress_struct& header) { return coefficientBytes(header); }
+
+namespace {
+
 bool withinLimit(long long w, long long h) {
   return w > 0 && h > 0 && w * h * 4 <= static_cast<long long>(kImageAllocationLimitMB) * 1024 * 1024;
 }

@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <functional>
 
+struct jpeg_decompress_struct;
+
 namespace ac {
 
 struct JpegHeader {
@@ -24,6 +26,10 @@ struct JpegHeader {
   // multi-scan files need whatever the output's scale (0 for the others).
   long long coefficientBytes = 0;
 };
+
+// What the library allocates for the whole-picture coefficient arrays of a
+// decoder whose header is read (0 for a single-scan file, which needs none).
+long long JpegCoefficientBytes(const jpeg_decompress_struct& header);
 
 // Reads the header only. False (with the library's message) for a file that
 // is no readable JPEG.
