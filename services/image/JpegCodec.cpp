@@ -176,20 +176,41 @@ struct HeaderDecoder {
 
 }  // namespace
 
+namespace {
+
+void headerOf(const jpeg_decompress_struct& c, JpegHeader* header) {
+  header->width = int(c.image_width);
+  header->height = int(c.image_height);
+  header->components = c.num_components;
+  header->colorSpace = c.jpeg_color_space;
+  header->progressive = c.progressive_mode;
+  header->coefficientBytes = coefficientBytes(c);
+}
+
+}  // namespace
+
 bool ReadJpegHeader(const QByteArray& data, JpegHeader* header, QString* error) {
   thread_local HeaderDecoder reader;
   Decoder& d = reader.d;
   const bool ok = createDecoder(d, &data);
-  if (ok && header) {
-    header->width = int(d.cinfo.image_width);
-    header->height = int(d.cinfo.image_height);
-    header->components = d.cinfo.num_components;
-    header->colorSpace = d.cinfo.jpeg_color_space;
-    header->progressive = d.cinfo.progressive_mode;
-    header->coefficientBytes = coefficientBytes(d.cinfo);
-  }
+  if (ok && header) headerOf(d.cinfo, header);
   if (!ok && error) *error = message(d.err);
   if (d.created) jpeg_abort_decompress(&d.cinfo);  // ready for the next header
+  return ok;
+}
+
+bool ReadJpegHeaderFromFile(const QString& path, JpegHeader* header, QString* error) {
+  FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
+  if (!file) {
+    if (error) *error = QStringLiteral("cannot open %1").arg(path);
+    return false;
+  }
+  Decoder d;
+  const bool ok = createDecoder(d, nullptr, file);
+  if (ok && header) headerOf(d.cinfo, header);
+  if (!ok && error) *error = message(d.err);
+  destroyDecoder(d);
+  std::fclose(file);
   return ok;
 }
 

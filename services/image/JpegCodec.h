@@ -35,6 +35,10 @@ long long JpegCoefficientBytes(const jpeg_decompress_struct& header);
 // is no readable JPEG.
 bool ReadJpegHeader(const QByteArray& data, JpegHeader* header, QString* error = nullptr);
 
+// The same from a file, read piece by piece up to the frame header (segments
+// before it of any size are skipped, never held).
+bool ReadJpegHeaderFromFile(const QString& path, JpegHeader* header, QString* error = nullptr);
+
 // Decodes to Format_RGB32 (grey files too). With a non-empty minSize the
 // largest DCT reduction whose result still covers minSize in both directions
 // is used, so the picture comes back at least that large (or at full size).

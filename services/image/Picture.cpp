@@ -164,6 +164,20 @@ CPicture CPicture::FromData(const QByteArray& data, bool decodePixels, QSize min
   return p;
 }
 
+CPicture CPicture::FromJpegFileHeader(const QString& path) {
+  CPicture p;
+  JpegHeader header;
+  if (!ReadJpegHeaderFromFile(path, &header, &p.m_error)) {
+    p.m_status = kStatusGenericError;
+    return p;
+  }
+  p.m_format = ImageFormat::JPEG;
+  p.m_size = QSize(header.width, header.height);
+  p.m_flags = jpegFlags(header.colorSpace);
+  p.m_status = kStatusOk;
+  return p;
+}
+
 CPicture CPicture::FromImage(const QImage& image, QUuid format) {
   CPicture p;
   p.m_image = image;
