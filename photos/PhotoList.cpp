@@ -107,16 +107,17 @@ bool ReadJpegRecord(CPhotoItem* item) {
     bytes = ReadPhotoFile(item->m_szFilePath, kExifHeadBytes, &size, &reason);
     if (bytes) picture = CPicture::FromData(*bytes, false, QSize(), false);
   }
-  if (bytes && !picture.IsOk() && size > bytes->size() && size <= kMaxPhotoFileBytes &&
-      DetectImageRawFormat(bytes->left(64)) == ImageFormat::JPEG)
-    picture = CPicture::FromJpegFileHeader(item->m_szFilePath);
+  const bool far = bytes && !picture.IsOk() && size > bytes->size() && size <= kMaxPhotoFileBytes &&
+                   DetectImageRawFormat(bytes->left(64)) == ImageFormat::JPEG;
+  if (far) picture = CPicture::FromJpegFileHeader(item->m_szFilePath);
   if (!picture.IsOk()) {
     AC_LOG("status : %d / path : %s", picture.Status(), item->m_szFilePath);
     return true;
   }
   if (picture.Flags() & kImageFlagsCMYK) return false;
   if (picture.RawFormat() == ImageFormat::JPEG)
-    for (const auto& [tag, value] : ReadExifDates(*bytes)) picture.SetProperty(tag, value);
+    for (const auto& [tag, value] : far ? ReadExifDatesFromFile(item->m_szFilePath) : ReadExifDates(*bytes))
+      picture.SetProperty(tag, value);
   if (CheckImageFormat(&picture, item)) SetDateTime(&picture, item);
   return true;
 }

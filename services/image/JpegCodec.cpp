@@ -16,6 +16,8 @@
 #include <optional>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include <jpeglib.h>
 #include <jerror.h>
 
@@ -153,6 +155,25 @@ long long JpegCoefficientBytes(const jpeg_decompress_struct& header) { return co
 
 namespace {
 
+// Every 8 x 8 block of a complete file takes at least a bit of its data,
+// whatever its mode; a file holding less than a thousandth of that is
+// refused as broken.
+constexpr long long kMaxBlocksPerFileByte = 8LL * 1024;
+
+// The blocks of every component of the whole picture.
+long long blockCount(const jpeg_decompress_struct& c) {
+  long long total = 0;
+  for (int i = 0; i < c.num_components; ++i)
+    total += static_cast<long long>(c.comp_info[i].width_in_blocks) * c.comp_info[i].height_in_blocks;
+  return total;
+}
+
+// The size of an open file; -1 when unknown.
+long long fileBytes(FILE* file) {
+  struct stat st {};
+  return file && ::fstat(fileno(file), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+}
+
 bool withinLimit(long long w, long long h) {
   return w > 0 && h > 0 && w * h * 4 <= static_cast<long long>(kImageAllocationLimitMB) * 1024 * 1024;
 }
@@ -262,6 +283,17 @@ QImage decodeFrom(const QByteArray* data, FILE* file, const std::function<QSize(
                                         .arg(fullW)
                                         .arg(fullH)
                                         .arg((coefficients + w * h * 4) >> 20));
+  }
+  // A file far too short for the picture it declares (a few hundred bytes
+  // declaring gigabytes) holds next to nothing of it: decoding it would
+  // only fill the whole picture's buffers with nothing, at great cost.
+  const long long bytes = data ? data->size() : fileBytes(file);
+  if (bytes >= 0 && blockCount(d.cinfo) > bytes * kMaxBlocksPerFileByte) {
+    destroyDecoder(d);
+    return fail(kStatusGenericError, QStringLiteral("file of %1 bytes too short for its picture of %2 x %3")
+                                         .arg(bytes)
+                                         .arg(fullW)
+                                         .arg(fullH));
   }
   d.cinfo.mem->max_memory_to_use = std::min<long>(kDecoderMemoryLimit, long(coefficients) + kDecoderWorkingBytes);
   // A camera photo's pixels in memory of their own: given back to the

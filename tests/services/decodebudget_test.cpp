@@ -10,6 +10,7 @@
 #include "services/image/DecodeLimits.h"
 #include "services/image/ImageFile.h"
 #include "services/image/JpegCheck.h"
+#include "services/image/JpegCodec.h"
 #include "services/image/Picture.h"
 #include "services/image/PictureDecode.h"
 #include "tests/support/JpegFixtures.h"
@@ -165,6 +166,29 @@ TEST(DecodeBudget, TheOrderCheckRefusesWhatTheBudgetCannotHold) {
   ac::SetPrompter(nullptr);
 }
 
+// A file far too short for the picture it declares holds next to nothing
+// of it: every decoder refuses it as broken instead of filling the whole
+// picture's buffers with nothing; a photo merely cut short still shows.
+TEST(DecodeBudget, AFileFarTooShortForItsPictureIsRefused) {
+  TempFolder tmp;
+  const QByteArray progressive = MakeJpeg(JpegShape{.space = JCS_CMYK, .progressive = true});
+  const QByteArray crafted = WithDeclaredSize(progressive.left(progressive.indexOf("\xFF\xDA", 0) + 40), 4000, 4000);
+  const QString path = tmp.File(QStringLiteral("crafted.jpg"));
+  ASSERT_TRUE(WriteFile(path, crafted));
+  int status = ac::kStatusOk;
+  EXPECT_TRUE(ac::DecodeJpeg(crafted, QSize(16, 16), &status).isNull());
+  EXPECT_EQ(status, ac::kStatusGenericError);
+  const ac::DecodedPicture fromFile = ac::DecodePictureFile(path);
+  EXPECT_TRUE(fromFile.image.isNull());
+  EXPECT_EQ(fromFile.status, ac::kStatusGenericError);
+  EXPECT_EQ(ac::DecodeBytesHeld(), 0);
+
+  const QByteArray photo = MakeJpeg(JpegShape{.width = 400, .height = 300, .progressive = true, .photo = true});
+  const QImage cut = ac::DecodeJpeg(photo.left(photo.size() / 3), QSize(), &status);
+  EXPECT_EQ(cut.size(), QSize(400, 300));
+  EXPECT_EQ(status, ac::kStatusOk);
+}
+
 TEST(DecodeBudget, EveryFormatDecodesWithinTheBudget) {
   BudgetGuard guard;
   TempFolder tmp;
@@ -216,14 +240,14 @@ TEST(DecodeBudget, PicturesDecodeOnlyFromRegularFiles) {
   EXPECT_NE(folder.status, ac::kStatusOk);
   ASSERT_TRUE(WriteFile(tmp.File(QStringLiteral("text.png")), QByteArray("no picture here")));
   EXPECT_EQ(ac::DecodePictureFile(tmp.File(QStringLiteral("text.png"))).status, ac::kStatusUnknownImageFormat);
-  // A PNG declaring 40000 x 40000 pixels: refused by its header.
+  // A PNG declaring 20000 x 20000 pixels: refused by its header.
   QByteArray png = encoded(PatternImage(8, 8), "PNG");
   for (int at : {16, 20}) {
-    png[at] = 0, png[at + 1] = 0, png[at + 2] = char(40000 >> 8), png[at + 3] = char(40000 & 0xFF);
+    png[at] = 0, png[at + 1] = 0, png[at + 2] = char(20000 >> 8), png[at + 3] = char(20000 & 0xFF);
   }
   const ac::DecodedPicture huge = ac::DecodePictureData(png);
-  EXPECT_EQ(huge.status, ac::kStatusOutOfMemory);
-  EXPECT_EQ(huge.fileSize, QSize(40000, 40000));
+  EXPECT_EQ(huge.status, ac::kStatusOutOfMemory) << huge.error.toStdString();
+  EXPECT_EQ(huge.fileSize, QSize(20000, 20000));
 }
 
 TEST(DecodeBudget, TheWorkCopyDecodesWithinTheBudgetAndTheFileLimit) {
