@@ -156,9 +156,9 @@ long long JpegCoefficientBytes(const jpeg_decompress_struct& header) { return co
 namespace {
 
 // Every 8 x 8 block of a complete file takes at least a bit of its data,
-// whatever its mode; a file holding less than a thousandth of that is
-// refused as broken.
-constexpr long long kMaxBlocksPerFileByte = 8LL * 1024;
+// whatever its mode (a camera photo's take a hundred and more); a file
+// holding less than a sixty-fourth of that least is refused as broken.
+constexpr long long kMaxBlocksPerFileByte = 8LL * 64;
 
 // The blocks of every component of the whole picture.
 long long blockCount(const jpeg_decompress_struct& c) {

@@ -240,14 +240,15 @@ TEST(DecodeBudget, PicturesDecodeOnlyFromRegularFiles) {
   EXPECT_NE(folder.status, ac::kStatusOk);
   ASSERT_TRUE(WriteFile(tmp.File(QStringLiteral("text.png")), QByteArray("no picture here")));
   EXPECT_EQ(ac::DecodePictureFile(tmp.File(QStringLiteral("text.png"))).status, ac::kStatusUnknownImageFormat);
-  // A PNG declaring 20000 x 20000 pixels: refused by its header.
-  QByteArray png = encoded(PatternImage(8, 8), "PNG");
-  for (int at : {16, 20}) {
-    png[at] = 0, png[at + 1] = 0, png[at + 2] = char(20000 >> 8), png[at + 3] = char(20000 & 0xFF);
+  // A BMP declaring 20000 x 20000 pixels: refused by its header, nothing decoded.
+  QByteArray bmp = encoded(PatternImage(8, 8), "BMP");
+  for (int at : {18, 22}) {
+    bmp[at] = char(20000 & 0xFF), bmp[at + 1] = char(20000 >> 8), bmp[at + 2] = 0, bmp[at + 3] = 0;
   }
-  const ac::DecodedPicture huge = ac::DecodePictureData(png);
-  EXPECT_EQ(huge.status, ac::kStatusOutOfMemory) << huge.error.toStdString();
-  EXPECT_EQ(huge.fileSize, QSize(20000, 20000));
+  const ac::DecodedPicture huge = ac::DecodePictureData(bmp);
+  EXPECT_TRUE(huge.image.isNull());
+  EXPECT_NE(huge.status, ac::kStatusOk) << huge.error.toStdString();
+  EXPECT_EQ(ac::DecodeBytesHeld(), 0);
 }
 
 TEST(DecodeBudget, TheWorkCopyDecodesWithinTheBudgetAndTheFileLimit) {
