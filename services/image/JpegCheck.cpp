@@ -193,7 +193,7 @@ J_COLOR_SPACE outputSpace(J_COLOR_SPACE in) {
   }
 }
 
-enum DecodeResult { kDecoded, kNoMemory, kLibraryError, kOutOfBounds };
+enum DecodeResult { kDecoded, kNoMemory, kLibraryError, kOutOfBounds, kTooShort };
 
 // Whether the check can keep the picture it decodes: files of one to three
 // colour components, output as 32-bit colour.
@@ -326,7 +326,11 @@ int CheckJpeg(const QString& path, QString* report, int size, QImage* reduced, i
         colour && reducedWidth > 0
             ? ac::JpegScaleCovering(QSize(int(s.cinfo.image_width), int(s.cinfo.image_height)), QSize(reducedWidth, 1))
             : 1;
-    if (setOutput(s, colour, scale)) {
+    if (ac::JpegFileFarTooShort(s.cinfo, fileSize)) {
+      // Next to nothing of the declared picture is there: broken, whatever the rest would say.
+      text += QStringLiteral("  file too short for its picture  [ERROR]");
+      decoded = kTooShort;
+    } else if (setOutput(s, colour, scale)) {
       const long long w = s.cinfo.output_width, h = s.cinfo.output_height;
       const bool keep = colour && w > 0 && h > 0 && w * h * 4 <= kMaxReducedBytes;
       // What the check holds while it decodes, in the budget every decode of
@@ -363,6 +367,9 @@ int CheckJpeg(const QString& path, QString* report, int size, QImage* reduced, i
         break;
       case kOutOfBounds:
         if (outOfBounds) *outOfBounds = true;
+        result = 0;
+        break;
+      case kTooShort:
         result = 0;
         break;
       case kLibraryError:

@@ -179,6 +179,9 @@ bool withinLimit(long long w, long long h) {
 }
 
 }  // namespace
+bool JpegFileFarTooShort(const jpeg_decompress_struct& header, long long fileBytes) {
+  return fileBytes >= 0 && blockCount(header) > fileBytes * kMaxBlocksPerFileByte;
+}
 
 namespace {
 
@@ -288,7 +291,7 @@ QImage decodeFrom(const QByteArray* data, FILE* file, const std::function<QSize(
   // declaring gigabytes) holds next to nothing of it: decoding it would
   // only fill the whole picture's buffers with nothing, at great cost.
   const long long bytes = data ? data->size() : fileBytes(file);
-  if (bytes >= 0 && blockCount(d.cinfo) > bytes * kMaxBlocksPerFileByte) {
+  if (JpegFileFarTooShort(d.cinfo, bytes)) {
     destroyDecoder(d);
     return fail(kStatusGenericError, QStringLiteral("file of %1 bytes too short for its picture of %2 x %3")
                                          .arg(bytes)

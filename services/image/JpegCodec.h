@@ -30,6 +30,10 @@ struct JpegHeader {
 // What the library allocates for the whole-picture coefficient arrays of a
 // decoder whose header is read (0 for a single-scan file, which needs none).
 long long JpegCoefficientBytes(const jpeg_decompress_struct& header);
+// True when a file of fileBytes cannot hold the picture its header
+// declares, not even in part worth decoding: less than a sixty-fourth of the
+// least data its blocks take (a bit each, whatever the mode).
+bool JpegFileFarTooShort(const jpeg_decompress_struct& header, long long fileBytes);
 
 // Reads the header only. False (with the library's message) for a file that
 // is no readable JPEG.

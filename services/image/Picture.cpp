@@ -132,7 +132,7 @@ CPicture CPicture::FromData(const QByteArray& data, bool decodePixels, QSize min
       return p;
     }
     p.m_size = reader.size();
-    p.m_flags = qtFlags(reader.imageFormat());
+    p.m_flags = qtFlags(ReaderPixelFormat(reader));
     if (decodePixels) {
       // The declared size decides before any pixel is decoded, and the
       // decode holds its memory in the budget all threads share.
@@ -142,7 +142,8 @@ CPicture CPicture::FromData(const QByteArray& data, bool decodePixels, QSize min
         p.m_error = QStringLiteral("picture too large or of no size: %1 x %2").arg(w).arg(h);
         return p;
       }
-      const DecodeReservation held(PictureDecodeBytes(p.m_size, reader.imageFormat(), reader.imageFormat(), p.m_format));
+      const QImage::Format given = ReaderPixelFormat(reader);
+      const DecodeReservation held(PictureDecodeBytes(p.m_size, given, given, p.m_format));
       if (!held.ok()) {
         p.m_status = kStatusOutOfMemory;
         p.m_error = QStringLiteral("picture too large to decode: %1 x %2").arg(w).arg(h);

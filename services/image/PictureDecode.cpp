@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QImageReader>
 
+#include <cstring>
+
 namespace ac {
 
 namespace {
@@ -59,7 +61,7 @@ DecodedPicture readOther(QIODevice* device, QImage::Format want, int unreadable)
   if (!withinAllocationLimit(size))
     return failed(std::move(out), kStatusOutOfMemory,
                   QStringLiteral("picture too large: %1 x %2").arg(size.width()).arg(size.height()));
-  const qint64 bytes = PictureDecodeBytes(size, reader.imageFormat(), want, out.format);
+  const qint64 bytes = PictureDecodeBytes(size, ReaderPixelFormat(reader), want, out.format);
   const DecodeReservation held(bytes);
   if (!held.ok())
     return failed(std::move(out), kStatusOutOfMemory,
@@ -83,6 +85,16 @@ DecodedPicture readOther(QIODevice* device, QImage::Format want, int unreadable)
 }
 
 }  // namespace
+
+QImage::Format ReaderPixelFormat(QImageReader& reader) {
+  // Copied as a number: the value may be none of the enumeration's.
+  const QImage::Format given = reader.imageFormat();
+  int value = 0;
+  static_assert(sizeof value == sizeof given);
+  std::memcpy(&value, &given, sizeof value);
+  return value > QImage::Format_Invalid && value < QImage::NImageFormats ? QImage::Format(value)
+                                                                          : QImage::Format_Invalid;
+}
 
 QUuid RawFormatOfReader(const QByteArray& format) {
   if (format == "jpeg" || format == "jpg") return ImageFormat::JPEG;

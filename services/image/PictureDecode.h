@@ -17,6 +17,8 @@
 
 #include <functional>
 
+class QImageReader;
+
 namespace ac {
 
 struct DecodedPicture {
@@ -31,6 +33,11 @@ struct DecodedPicture {
 // The raw format of a picture by the name Qt's image reader gives its format
 // ("jpeg", "png", ...); Undefined for others.
 QUuid RawFormatOfReader(const QByteArray& format);
+
+// The pixel format a reader says it will give, Format_Invalid when it cannot
+// tell (some readers leave it unset for a broken file; it is never trusted
+// beyond the formats Qt knows).
+QImage::Format ReaderPixelFormat(QImageReader& reader);
 
 // What a reader's decode of a picture of the declared size and pixel format
 // holds, with the copy converted to `want` when the reader's format needs

@@ -123,15 +123,16 @@ TEST(DecodeBudget, TheOrderCheckRefusesWhatTheBudgetCannotHold) {
     const char* name;
     QByteArray bytes;
     bool outOfBounds;  // refused unchecked, with the message naming the photo
+    int result;
   };
   // A few hundred bytes of a progressive CMYK file declaring 4000 x 4000:
-  // 128 MB of coefficients, never allocated.
+  // 128 MB of coefficients, never allocated: broken, whatever the budget.
   const QByteArray progressive = MakeJpeg(JpegShape{.space = JCS_CMYK, .progressive = true});
   const QByteArray crafted = WithDeclaredSize(progressive.left(progressive.indexOf("\xFF\xDA", 0) + 40), 4000, 4000);
   const Case cases[] = {
-      {"3 MiB of coefficients", MakeJpeg(JpegShape{.width = 1024, .height = 1024, .progressive = true}), true},
-      {"crafted progressive CMYK", crafted, true},
-      {"within the budget", MakeJpeg(JpegShape{.width = 256, .height = 256, .progressive = true}), false},
+      {"3 MiB of coefficients", MakeJpeg(JpegShape{.width = 1024, .height = 1024, .progressive = true}), true, 0},
+      {"crafted progressive CMYK", crafted, false, 0},
+      {"within the budget", MakeJpeg(JpegShape{.width = 256, .height = 256, .progressive = true}), false, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -142,9 +143,9 @@ TEST(DecodeBudget, TheOrderCheckRefusesWhatTheBudgetCannotHold) {
     bool outOfBounds = false;
     const int result = CheckJpeg(path, &report, 1023, nullptr, 0, &outOfBounds);
     EXPECT_EQ(outOfBounds, c.outOfBounds) << report.toStdString();
-    EXPECT_EQ(result, c.outOfBounds ? 0 : 1) << report.toStdString();
+    EXPECT_EQ(result, c.result) << report.toStdString();
     EXPECT_EQ(report.contains(QStringLiteral("too large to check")), c.outOfBounds) << report.toStdString();
-    EXPECT_EQ(CheckFile(path), !c.outOfBounds);
+    EXPECT_EQ(CheckFile(path), c.result == 1);
     if (c.outOfBounds) {
       ASSERT_EQ(prompter.Messages().size(), 1u);
       EXPECT_EQ(prompter.Messages()[0].text, LoadFormatString(64100, QStringLiteral("photo.jpg")));
@@ -153,16 +154,18 @@ TEST(DecodeBudget, TheOrderCheckRefusesWhatTheBudgetCannotHold) {
     }
     EXPECT_EQ(ac::DecodeBytesHeld(), 0);
   }
-  // With the whole budget the crafted file is checked and fails as broken,
-  // at the first fault: the rest of its declared picture is never decoded.
+  // A file cut short (still worth decoding) is checked within the whole
+  // budget and fails at its first fault: the rest is never decoded.
   ac::SetDecodeBudgetForTesting(0);
-  const QString path = tmp.File(QStringLiteral("crafted.jpg"));
-  ASSERT_TRUE(WriteFile(path, crafted));
+  const QByteArray photo = MakeJpeg(JpegShape{.width = 400, .height = 300, .progressive = true, .photo = true});
+  const QString path = tmp.File(QStringLiteral("cut.jpg"));
+  ASSERT_TRUE(WriteFile(path, photo.left(photo.size() / 3)));
   QString report;
   bool outOfBounds = true;
   EXPECT_EQ(CheckJpeg(path, &report, 1023, nullptr, 0, &outOfBounds), 0);
   EXPECT_FALSE(outOfBounds) << report.toStdString();
   EXPECT_TRUE(report.endsWith(QStringLiteral("[WARNING]"))) << report.toStdString();
+  EXPECT_EQ(ac::DecodeBytesHeld(), 0);
   ac::SetPrompter(nullptr);
 }
 
@@ -181,6 +184,9 @@ TEST(DecodeBudget, AFileFarTooShortForItsPictureIsRefused) {
   const ac::DecodedPicture fromFile = ac::DecodePictureFile(path);
   EXPECT_TRUE(fromFile.image.isNull());
   EXPECT_EQ(fromFile.status, ac::kStatusGenericError);
+  QString report;
+  EXPECT_EQ(CheckJpeg(path, &report), 0);
+  EXPECT_TRUE(report.endsWith(QStringLiteral("file too short for its picture  [ERROR]"))) << report.toStdString();
   EXPECT_EQ(ac::DecodeBytesHeld(), 0);
 
   const QByteArray photo = MakeJpeg(JpegShape{.width = 400, .height = 300, .progressive = true, .photo = true});
