@@ -5,13 +5,9 @@
 #include "model/render/PageDraw.h"
 #include "platform/Log.h"
 #include "services/core/WorkerPool.h"
-#include "services/image/DecodeLimits.h"
 #include "services/image/ImageFormat.h"
-#include "services/image/JpegCodec.h"
+#include "services/image/PictureDecode.h"
 
-#include <QBuffer>
-#include <QFile>
-#include <QImageReader>
 #include <QPainter>
 
 #include <algorithm>
@@ -30,31 +26,24 @@ QSize Shown(const RECT& rc, double sx, double sy) {
 
 // The file's picture: a JPEG decoded at the least DCT scale that covers
 // need (in the file's own orientation, before its crop), anything else
-// whole. *fileSize receives the size of the whole picture in the file.
-// Null on any failure; nothing is shown.
+// whole, within the decode budget and read as it decodes. *fileSize
+// receives the size of the whole picture in the file. Null on any failure;
+// nothing is shown.
 QImage ReadSmall(const QString& path, const CImageObj& obj, QSize need, QSize* fileSize) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxPhotoFileBytes) return {};
-  const QByteArray bytes = file.readAll();
-  if (DetectImageRawFormat(bytes.left(64)) == ImageFormat::JPEG) {
-    JpegHeader header;
-    if (!ReadJpegHeader(bytes, &header)) return {};
-    *fileSize = QSize(header.width, header.height);
-    const bool cropped = obj.m_rtCrop.right >= 1 && obj.m_rtCrop.bottom >= 1;
-    if (!need.isEmpty() && cropped)
-      need = QSize(int(std::ceil(double(need.width()) * header.width / obj.m_rtCrop.right)),
-                   int(std::ceil(double(need.height()) * header.height / obj.m_rtCrop.bottom)));
-    return DecodeJpeg(bytes, need);
+  const RECT& crop = obj.m_rtCrop;
+  const bool cropped = crop.right >= 1 && crop.bottom >= 1;
+  const auto needFor = [&](QSize whole) {
+    if (need.isEmpty() || !cropped) return need;
+    return QSize(int(std::ceil(double(need.width()) * whole.width() / crop.right)),
+                 int(std::ceil(double(need.height()) * whole.height() / crop.bottom)));
+  };
+  DecodedPicture decoded = DecodePictureFile(path, needFor, QImage::Format_ARGB32);
+  if (decoded.image.isNull()) {
+    AC_LOG("%s : %s", path, decoded.error);
+    return {};
   }
-  QBuffer buffer;
-  buffer.setData(bytes);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer);
-  reader.setAllocationLimit(kImageAllocationLimitMB);
-  reader.setAutoTransform(false);
-  QImage image = reader.read();
-  *fileSize = image.size();
-  return image;
+  *fileSize = decoded.fileSize;
+  return std::move(decoded.image);
 }
 
 // Loads the object's picture at the size the thumbnail shows it into its

@@ -5,6 +5,11 @@
 #include "services/xml/XML.h"
 
 #include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
 
 namespace ac::fuzz {
 
@@ -22,6 +27,14 @@ inline void InstallXmlInput(const QByteArray* input) {
     *body = *input;
     return true;
   });
+}
+
+// Writes the input after its first byte (which picks the case) as the file
+// at path; false when it cannot be written.
+inline bool WriteInputTail(const QString& path, const std::uint8_t* data, std::size_t size) {
+  QFile file(path);
+  if (size < 1 || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  return file.write(reinterpret_cast<const char*>(data) + 1, qint64(size - 1)) == qint64(size - 1);
 }
 
 }  // namespace ac::fuzz

@@ -1,6 +1,7 @@
 // Loads arbitrary bytes as a photo object's picture file: the raw-format and
 // metafile-header tests, full-resolution decoding with crop and rotate-flip,
 // and the file facts read without decoding.
+#include "fuzz/FuzzSupport.h"
 #include "model/page/ImageObj.h"
 #include "platform/Prompter.h"
 
@@ -26,10 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ac::SetPrompter(&prompter);
   if (size < 2 || !folder.isValid()) return 0;
   const QString path = folder.filePath(QStringLiteral("picture"));
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
-  file.write(reinterpret_cast<const char*>(data) + 1, qint64(size - 1));
-  file.close();
+  if (!ac::fuzz::WriteInputTail(path, data, size)) return 0;
 
   CImageObj obj;
   obj.m_dwImageType = IMAGETYPE_PHOTO;

@@ -104,6 +104,9 @@ struct AtEnd {
   F f;
   ~AtEnd() { f(); }
 };
+// Spelled out: compilers before aggregate deduction (clang 14) need it.
+template <class F>
+AtEnd(F) -> AtEnd<F>;
 
 // The part of a picture inside rect as a picture that draws into the
 // picture's memory; rect must lie inside the picture.

@@ -86,9 +86,9 @@ bool ReadJpegRecord(CPhotoItem* item) {
   // The header and the EXIF block lie in the head of the file: most
   // cameras' within its first few kilobytes, a large EXIF block within the
   // EXIF head. The EXIF block comes before the frame header, so a head
-  // holding the frame header holds the whole block. The whole file (within
-  // the photo file limit) is read only when the frame header lies further
-  // on. A pipe or a device is refused without waiting.
+  // holding the frame header holds the whole block. A frame header further
+  // on is found by reading the file piece by piece up to it; nothing beyond
+  // the head is held. A pipe or a device is refused without waiting.
   // The short head is read into this thread's stack.
   constexpr qint64 kShortHeadBytes = 16 * 1024;
   char head[kShortHeadBytes];
@@ -107,17 +107,17 @@ bool ReadJpegRecord(CPhotoItem* item) {
     bytes = ReadPhotoFile(item->m_szFilePath, kExifHeadBytes, &size, &reason);
     if (bytes) picture = CPicture::FromData(*bytes, false, QSize(), false);
   }
-  if (bytes && !picture.IsOk() && size > bytes->size() && size <= kMaxPhotoFileBytes) {
-    bytes = ReadPhotoFile(item->m_szFilePath, kMaxPhotoFileBytes, nullptr, &reason);
-    if (bytes) picture = CPicture::FromData(*bytes, false, QSize(), false);
-  }
+  const bool far = bytes && !picture.IsOk() && size > bytes->size() && size <= kMaxPhotoFileBytes &&
+                   DetectImageRawFormat(bytes->left(64)) == ImageFormat::JPEG;
+  if (far) picture = CPicture::FromJpegFileHeader(item->m_szFilePath);
   if (!picture.IsOk()) {
     AC_LOG("status : %d / path : %s", picture.Status(), item->m_szFilePath);
     return true;
   }
   if (picture.Flags() & kImageFlagsCMYK) return false;
   if (picture.RawFormat() == ImageFormat::JPEG)
-    for (const auto& [tag, value] : ReadExifDates(*bytes)) picture.SetProperty(tag, value);
+    for (const auto& [tag, value] : far ? ReadExifDatesFromFile(item->m_szFilePath) : ReadExifDates(*bytes))
+      picture.SetProperty(tag, value);
   if (CheckImageFormat(&picture, item)) SetDateTime(&picture, item);
   return true;
 }

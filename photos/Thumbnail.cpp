@@ -5,6 +5,7 @@
 #include "services/image/ImageFormat.h"
 #include "services/image/JpegCodec.h"
 #include "services/image/Picture.h"
+#include "services/image/PictureDecode.h"
 
 #include <QCache>
 #include <QDateTime>
@@ -47,52 +48,51 @@ QImage cropToProportions(const QImage& thumb, QSize natural) {
                           want.height()));
 }
 
-// The whole file (its head when that is all of it); false with the reason.
-bool readWhole(const QString& path, const QByteArray& head, qint64 fileSize, QByteArray* all, QString* error) {
-  if (head.size() >= fileSize) {
-    *all = head;
-    return true;
-  }
-  const auto bytes = ReadPhotoFile(path, kMaxPhotoFileBytes, nullptr, error);
-  if (!bytes) return false;
-  *all = *bytes;
-  return true;
+// The picture of a JPEG decoded from its file as it is read, at the least
+// DCT scale whose picture covers the fitted size: the file is never held
+// whole. *natural receives the picture's size in the file.
+QImage decodeJpegFitted(const QString& path, QSize box, int orientation, QSize* natural, QString* error) {
+  const auto needFor = [&](QSize whole) {
+    const QSize shown = sideways(orientation) ? whole.transposed() : whole;
+    const QSize fit = FitThumbRect(shown, QRect(QPoint(0, 0), box)).size();
+    return sideways(orientation) ? fit.transposed() : fit;
+  };
+  int status = kStatusOk;
+  return DecodeJpegFromFile(path, needFor, natural, &status, error);
 }
 
-std::optional<ThumbResult> jpegThumbnail(const QString& path, const QByteArray& head, qint64 fileSize, QSize box,
-                                         QString* error) {
-  JpegHeader header;
-  QByteArray all;
-  if (!ReadJpegHeader(head, &header)) {
-    if (!readWhole(path, head, fileSize, &all, error)) return std::nullopt;
-    if (!ReadJpegHeader(all, &header, error)) return std::nullopt;
-  }
+std::optional<ThumbResult> jpegThumbnail(const QString& path, const QByteArray& head, QSize box, QString* error) {
   ExifHead exif;
   ReadExifHead(head, &exif);
-  const QSize natural(header.width, header.height);
-  const QSize shown = sideways(exif.orientation) ? natural.transposed() : natural;
-  const QSize fit = FitThumbRect(shown, QRect(QPoint(0, 0), box)).size();
-  const QSize fitStored = sideways(exif.orientation) ? fit.transposed() : fit;
-
+  JpegHeader header;
+  QSize natural;
   QImage image;
-  if (!exif.thumbnail.isEmpty()) {
-    const QImage thumb = DecodeJpeg(exif.thumbnail);
-    if (!thumb.isNull()) {
-      const QImage cropped = cropToProportions(thumb, natural);
-      if (cropped.width() >= fitStored.width() && cropped.height() >= fitStored.height()) image = cropped;
+  if (ReadJpegHeader(head, &header)) {
+    natural = QSize(header.width, header.height);
+    const QSize shown = sideways(exif.orientation) ? natural.transposed() : natural;
+    const QSize fit = FitThumbRect(shown, QRect(QPoint(0, 0), box)).size();
+    const QSize fitStored = sideways(exif.orientation) ? fit.transposed() : fit;
+    if (!exif.thumbnail.isEmpty()) {
+      const QImage thumb = DecodeJpeg(exif.thumbnail);
+      if (!thumb.isNull()) {
+        const QImage cropped = cropToProportions(thumb, natural);
+        if (cropped.width() >= fitStored.width() && cropped.height() >= fitStored.height()) image = cropped;
+      }
     }
-  }
-  if (image.isNull()) {
-    if (header.coefficientBytes > kThumbnailCoefficientBytes) {
+    if (image.isNull() && header.coefficientBytes > kThumbnailCoefficientBytes) {
       if (error)
         *error = QStringLiteral("progressive picture too large for a thumbnail: %1 x %2").arg(header.width).arg(header.height);
       return std::nullopt;
     }
-    if (all.isEmpty() && !readWhole(path, head, fileSize, &all, error)) return std::nullopt;
-    int status = kStatusOk;
-    image = DecodeJpeg(all, fitStored, &status, error);
+  }
+  // The frame header beyond the head, or no camera thumbnail large enough:
+  // the picture itself, read as it decodes.
+  if (image.isNull()) {
+    image = decodeJpegFitted(path, box, exif.orientation, &natural, error);
     if (image.isNull()) return std::nullopt;
   }
+  const QSize shown = sideways(exif.orientation) ? natural.transposed() : natural;
+  const QSize fit = FitThumbRect(shown, QRect(QPoint(0, 0), box)).size();
   image = upright(image, exif.orientation).scaled(fit, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   if (image.isNull()) {
     if (error) *error = QStringLiteral("out of memory");
@@ -132,11 +132,9 @@ std::optional<ThumbResult> MakeThumbnail(const QString& path, QSize box, QString
     return std::nullopt;
   }
   const QUuid format = DetectImageRawFormat(head.left(64));
-  if (format == ImageFormat::JPEG) return jpegThumbnail(path, head, fileSize, box, error);
-  QByteArray all;
-  if (!readWhole(path, head, fileSize, &all, error)) return std::nullopt;
+  if (format == ImageFormat::JPEG) return jpegThumbnail(path, head, box, error);
   // the declared size decides before any pixel is decoded
-  const CPicture declared = CPicture::FromData(all, false, QSize(), false);
+  const CPicture declared = CPicture::FromData(head, false, QSize(), false);
   const qint64 need = qint64(declared.Size().width()) * declared.Size().height() * 8;
   if (declared.IsOk() && need > kThumbnailPixelBytes) {
     if (error)
@@ -145,20 +143,19 @@ std::optional<ThumbResult> MakeThumbnail(const QString& path, QSize box, QString
                    .arg(declared.Size().height());
     return std::nullopt;
   }
-  const DecodeReservation reservation(std::max<qint64>(need, 1));
-  const CPicture picture = CPicture::FromData(all, true, QSize(), false);
-  if (!picture.IsOk() || picture.Image().isNull()) {
-    if (error) *error = picture.Error().isEmpty() ? QStringLiteral("unreadable picture") : picture.Error();
+  // Read from the file as it decodes, within the decode budget.
+  DecodedPicture picture = DecodePictureFile(path, {}, QImage::Format_ARGB32_Premultiplied);
+  if (picture.image.isNull()) {
+    if (error) *error = picture.error.isEmpty() ? QStringLiteral("unreadable picture") : picture.error;
     return std::nullopt;
   }
-  const QSize fit = FitThumbRect(picture.Size(), QRect(QPoint(0, 0), box)).size();
-  QImage image = picture.Image().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  image = image.scaled(fit, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  const QSize fit = FitThumbRect(picture.image.size(), QRect(QPoint(0, 0), box)).size();
+  const QImage image = picture.image.scaled(fit, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   if (image.isNull()) {
     if (error) *error = QStringLiteral("out of memory");
     return std::nullopt;
   }
-  return ThumbResult{image, picture.Size(), picture.RawFormat()};
+  return ThumbResult{image, picture.image.size(), picture.format};
 }
 
 std::optional<ThumbResult> CachedThumbnail(const QString& path, QSize box, QString* error) {

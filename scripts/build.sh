@@ -4,9 +4,13 @@
 #   scripts/build.sh asan      -> build/asan    (tests with AddressSanitizer + UBSan)
 #   scripts/build.sh tsan      -> build/tsan    (tests with ThreadSanitizer)
 #   scripts/build.sh fuzz      -> build/fuzz    (libFuzzer targets, clang)
+# Names after the kind build only those targets (and what they need):
+#   scripts/build.sh fuzz album_fuzz jpegcheck_fuzz
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 kind="${1:-release}"
+shift || true
+targets=("$@")
 jobs="${JOBS:-$(nproc)}"
 case "$kind" in
   release) args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DALBUMCRAFT_TESTS=OFF -DALBUMCRAFT_BENCH=OFF) ;;
@@ -24,4 +28,8 @@ if command -v ccache >/dev/null 2>&1; then
   export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-30G}"
 fi
 cmake -S "$root" -B "$root/build/$kind" -G Ninja "${args[@]}" >/dev/null
-cmake --build "$root/build/$kind" -j "$jobs"
+if [ ${#targets[@]} -gt 0 ]; then
+  cmake --build "$root/build/$kind" -j "$jobs" --target "${targets[@]}"
+else
+  cmake --build "$root/build/$kind" -j "$jobs"
+fi

@@ -19,12 +19,14 @@ if [ "${1:-}" = "--check" ]; then
   exit $missing
 fi
 secs="${1:-60}"; shift || true
-"$root/scripts/build.sh" fuzz
 out="$root/build/fuzz"
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  mapfile -t targets < <(find "$out/fuzz" -maxdepth 1 -type f -executable -name '*_fuzz' -printf '%f\n' | sort)
+  mapfile -t targets < <(find "$root/fuzz" -maxdepth 1 -type f -name '*_fuzz.cpp' -printf '%f\n' | sed 's/\.cpp$//' | sort)
 fi
+# Only the targets and the libraries they link: the program, its tests and
+# tools are not needed here.
+"$root/scripts/build.sh" fuzz "${targets[@]}"
 for t in "${targets[@]}"; do
   corpus="$out/corpus/$t"; mkdir -p "$corpus"
   inputs="$(seeds_of "$t")"

@@ -13,7 +13,9 @@
 #include "services/catalog/BookGeometry.h"
 #include "services/core/StringTable.h"
 #include "services/image/ImageFormat.h"
+#include "services/image/DecodeLimits.h"
 #include "services/image/JpegCodec.h"
+#include "services/image/PictureDecode.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -31,6 +33,7 @@ constexpr unsigned kMsgNoPath = 142;
 constexpr unsigned kMsgMissingFile = 143;
 constexpr unsigned kMsgClipFailed = 145;
 constexpr unsigned kMsgLoadFailed = 152;
+constexpr unsigned kMsgTooLarge = 555;
 
 // Decoder status values and the allocation limit are those of the picture decoders.
 using ac::kImageAllocationLimitMB;
@@ -43,16 +46,6 @@ using ac::kStatusUnknownImageFormat;
 // between pictures dropped at the same point.
 constexpr int kDropStep = 20;
 
-QUuid RawFormatOfReader(const QByteArray& format) {
-  if (format == "jpeg" || format == "jpg") return ImageFormat::JPEG;
-  if (format == "png") return ImageFormat::PNG;
-  if (format == "bmp") return ImageFormat::BMP;
-  if (format == "gif") return ImageFormat::GIF;
-  if (format == "tif" || format == "tiff") return ImageFormat::TIFF;
-  if (format == "ico") return ImageFormat::Icon;
-  return ImageFormat::Undefined;
-}
-
 bool IsEmfFile(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) && !EmfHeaderSize(file.read(64)).isEmpty();
@@ -60,10 +53,16 @@ bool IsEmfFile(const QString& path) {
 
 bool FileExists(const QString& path) { return ::IsExistFile(path); }
 
+// A picture too large for the decode limits or the decode budget is told as
+// such, with the advice to make it smaller; the reader's own words go to the log.
 void ReportLoadFailure(const QString& path, int status, const QString& reason, unsigned message) {
   AC_LOG("FilePath : %s\nstatus : %d / GetLastError : %d", path, status, status == kStatusOutOfMemory ? ENOMEM : 0);
   // The decoder's own words go to the log; the customer reads which file.
   if (!reason.isEmpty()) AC_LOG("%s", reason);
+  if (status == kStatusOutOfMemory) {
+    ac::ShowMessage(LoadFormatString(kMsgTooLarge, path));
+    return;
+  }
   ac::ShowMessage(LoadFormatString(message, status, path));
 }
 
@@ -131,28 +130,25 @@ BitmapPtr CImageObj::ReadPicture(const QString& path, QUuid* rawFormat, QSize ne
     return std::make_shared<QImage>(picture.convertToFormat(QImage::Format_ARGB32));
   }
 
-  QImageReader reader(path);
-  ConfigureReader(reader);
-  if (!reader.canRead()) {
-    const int status = QFileInfo::exists(path) ? kStatusUnknownImageFormat : kStatusFileNotFound;
-    ReportLoadFailure(path, status, reader.errorString(), kMsgLoadFailed);
-    return nullptr;
-  }
-  const QUuid format = RawFormatOfReader(reader.format());
-  if (rawFormat) *rawFormat = format;
-  LogImageFormat("LoadBitmapSrc", path, format);
+  // Every picture is decoded within the decode budget shared by all threads
+  // and the limits its header is held to, read from the file as it decodes.
+  const auto head = ac::ReadPhotoFile(path, 64);
+  const bool jpeg = head && ac::DetectImageRawFormat(*head) == ImageFormat::JPEG;
   const bool cropped = m_rtCrop.right >= 1 && m_rtCrop.bottom >= 1;
   QImage picture;
+  QUuid format = ImageFormat::JPEG;
   double scale = 1.0;  // of the decoded picture against the file's pixels
   QSize full;          // the picture's size at full resolution, before crop and rotate-flip
   bool withoutAlpha = true;  // the file's picture has no transparency
-  if (!need.isEmpty() && format == ImageFormat::JPEG) {
+  if (jpeg) {
     // Decoded by the codec's DCT scaling to the least size that covers the
-    // need, straight into the format the painter takes: no full-size pass.
-    // A worker may have decoded it ahead (the page about to be shown).
+    // need (the whole picture without one), straight into the format the
+    // painter takes. A worker may have decoded it ahead (the page about to be shown).
     const ac::JpegDecodeKey key = JpegKeyOf(*this, path, need);
     std::optional<ac::DecodedJpeg> ahead = ac::JpegHandOver::Instance().Take(key);
     ac::DecodedJpeg decoded = ahead ? std::move(*ahead) : ac::DecodeJpegFile(key);
+    if (rawFormat) *rawFormat = format;
+    LogImageFormat("LoadBitmapSrc", path, format);
     if (decoded.image.isNull()) {
       ReportLoadFailure(path, decoded.status, decoded.error, kMsgLoadFailed);
       return nullptr;
@@ -163,14 +159,16 @@ BitmapPtr CImageObj::ReadPicture(const QString& path, QUuid* rawFormat, QSize ne
     scale = double(picture.width()) / double(std::max(1, decoded.fileSize.width()));
     full = decoded.fileSize;
   } else {
-    picture = reader.read();
-    if (picture.isNull()) {
-      const int status = reader.error() == QImageReader::InvalidDataError ? kStatusGenericError : kStatusOutOfMemory;
-      ReportLoadFailure(path, status, reader.errorString(), kMsgLoadFailed);
+    ac::DecodedPicture decoded = ac::DecodePictureFile(path);
+    format = decoded.format;
+    if (rawFormat) *rawFormat = format;
+    if (!format.isNull() && format != ImageFormat::Undefined) LogImageFormat("LoadBitmapSrc", path, format);
+    if (decoded.image.isNull()) {
+      ReportLoadFailure(path, decoded.status, decoded.error, kMsgLoadFailed);
       return nullptr;
     }
-    withoutAlpha = !picture.hasAlphaChannel();
-    picture = picture.convertToFormat(QImage::Format_ARGB32);
+    withoutAlpha = !decoded.alpha;
+    picture = std::move(decoded.image);
     full = picture.size();
   }
   // A crop is x, y, width, height in the file's pixels; a width or height
@@ -275,7 +273,7 @@ void CImageObj::SetImageInfo(const QString& path) {
     QImageReader reader(path);
     ConfigureReader(reader);
     size = reader.canRead() ? reader.size() : QSize();
-    format = RawFormatOfReader(reader.format());
+    format = ac::RawFormatOfReader(reader.format());
   }
   if (size.isEmpty()) {
     AC_LOG("FilePath : %s\nstatus : %d / GetLastError : %d", path, kStatusUnknownImageFormat, 0);

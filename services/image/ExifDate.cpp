@@ -2,6 +2,8 @@
 
 #include "services/image/Picture.h"
 
+#include <QFile>
+
 #include <cstdint>
 #include <optional>
 
@@ -145,6 +147,39 @@ std::map<int, QByteArray> ReadExifDates(const QByteArray& jpegHead) {
   // An empty value is no value (CPicture::Property gives empty for both).
   std::erase_if(dates, [](const auto& d) { return d.second.isEmpty(); });
   return dates;
+}
+
+std::map<int, QByteArray> ReadExifDatesFromFile(const QString& path) {
+  QFile file(path);
+  char c = 0;
+  if (!file.open(QIODevice::ReadOnly) || !file.getChar(&c) || quint8(c) != 0xFF || !file.getChar(&c) ||
+      quint8(c) != 0xD8)
+    return {};
+  for (;;) {
+    // As in the head: bytes up to the next 0xFF are padding, a run of 0xFF one marker's fill.
+    do {
+      if (!file.getChar(&c)) return {};
+    } while (quint8(c) != 0xFF);
+    do {
+      if (!file.getChar(&c)) return {};
+    } while (quint8(c) == 0xFF);
+    const int marker = quint8(c);
+    if (marker == 0xDA || marker == 0xD9) return {};  // the scan or the end: no EXIF block
+    const QByteArray length = file.read(2);
+    if (length.size() != 2) return {};
+    const int bytes = (quint8(length[0]) << 8) | quint8(length[1]);
+    if (bytes < 2) return {};
+    if (marker == 0xE1 && bytes >= 8) {
+      const QByteArray body = file.read(bytes - 2);
+      if (body.size() != bytes - 2) return {};
+      if (body.startsWith(QByteArray("Exif\0\0", 6))) {
+        // The block alone, as the head of a file whose scan follows it.
+        return ReadExifDates(QByteArray("\xFF\xD8\xFF\xE1", 4) + length + body + QByteArray("\xFF\xDA", 2));
+      }
+    } else if (!file.seek(file.pos() + bytes - 2)) {
+      return {};
+    }
+  }
 }
 
 }  // namespace ac

@@ -4,6 +4,7 @@
 // its EXIF IFD only, no metadata library. A folder of camera photos is
 // listed with their dates at the cost of reading a few entries each.
 #include <QByteArray>
+#include <QString>
 
 #include <map>
 
@@ -16,5 +17,8 @@ namespace ac {
 // Tags without a readable value are left out; broken or missing EXIF, and
 // data that is no JPEG, give an empty map. Never throws.
 std::map<int, QByteArray> ReadExifDates(const QByteArray& jpegHead);
+// The same from a JPEG file whose segments before the scan reach past any
+// head: the file is walked segment by segment, only its EXIF block read.
+std::map<int, QByteArray> ReadExifDatesFromFile(const QString& path);
 
 }  // namespace ac

@@ -2,12 +2,16 @@
 
 #include "services/catalog/BookGeometry.h"
 #include "services/files/FileOps.h"
+#include "services/image/DecodeLimits.h"
+#include "services/image/ExifThumbnail.h"
 #include "services/image/ImageSave.h"
+#include "services/image/PictureDecode.h"
 #include "platform/AtomicFile.h"
 #include "services/core/StringTable.h"
 #include "platform/CodePage.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
+#include "platform/System.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -16,6 +20,8 @@
 #include <QTimeZone>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 using ac::CPicture;
 
@@ -24,6 +30,7 @@ namespace {
 constexpr int kMsgResizeFailed = 125;
 constexpr int kMsgOpenFailed = 126;
 constexpr int kMsgTooLarge = 555;
+constexpr int kMsgFileTooLarge = 64101;
 // Beyond this width or height a failed downsizing is reported as a picture too large.
 constexpr int kHugePictureSide = 10000;
 
@@ -214,6 +221,21 @@ bool failCopy(const QString& reserved, int message, const QString& arg = QString
 
 }  // namespace
 
+namespace {
+
+// Copies the file's bytes unchanged, piece by piece, into a temporary file
+// that replaces dst only when complete.
+bool copyUnchanged(const QString& src, const QString& dst, qint64 size) {
+  const int in = ::open(QFile::encodeName(src).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (in < 0) return false;
+  ac::AtomicFile out(dst);
+  const bool ok = out.Open() && ac::CopyRange(in, 0, out.Handle(), uint64_t(size)) && out.Commit();
+  ::close(in);
+  return ok;
+}
+
+}  // namespace
+
 bool FileCopyToResize(const QString& src, QString& dst, const IPhotoCopyLimits* limits) {
   int limitWidth = 0, limitHeight = 0;
   if (limits) {
@@ -226,13 +248,39 @@ bool FileCopyToResize(const QString& src, QString& dst, const IPhotoCopyLimits* 
   RenamePathFile(dst);
   const QString reserved = dst;
 
-  QFile source(src);
-  const QByteArray bytes = source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray();
+  // The file is never held whole: its head tells the size and the turn, the
+  // picture is decoded from the file as it is read, and an unchanged copy
+  // goes over piece by piece. A file beyond the photo file limit is refused,
+  // as the photo list refuses it.
+  qint64 fileSize = 0;
+  QString reason;
+  const auto head = ac::ReadPhotoFile(src, ac::kExifHeadBytes, &fileSize, &reason);
+  if (!head) {
+    AC_LOG("open failed : %s (%s)", src, reason);
+    return failCopy(reserved, kMsgOpenFailed);
+  }
+  if (fileSize > ac::kMaxPhotoFileBytes) {
+    AC_LOG("file too large : %s (%lld bytes)", src, fileSize);
+    return failCopy(reserved, kMsgFileTooLarge, src);
+  }
   // The header and properties first: the size and turn decide how much of
-  // the picture must be decoded at all.
-  CPicture picture = CPicture::FromData(bytes, false);
+  // the picture must be decoded at all. A JPEG's EXIF block lies in its
+  // head; a frame header beyond it, or another format's properties, need
+  // the whole file (within the limit above).
+  CPicture picture = CPicture::FromData(*head, false);
+  const bool jpeg = picture.IsOk() && picture.RawFormat() == ImageFormat::JPEG;
+  if (!jpeg && head->size() < fileSize) {
+    const auto whole = ac::ReadPhotoFile(src, ac::kMaxPhotoFileBytes, nullptr, &reason);
+    picture = whole ? CPicture::FromData(*whole, false) : CPicture();
+  }
+  if (jpeg && picture.Property(ac::kExifOrientation).isEmpty()) {
+    // The metadata library may stop at a head cut short; the EXIF reader of the head does not.
+    ac::ExifHead exif;
+    if (ac::ReadExifHead(*head, &exif) && exif.orientation != 1)
+      picture.SetProperty(ac::kExifOrientation, QByteArray(1, char(exif.orientation)) + QByteArray(1, '\0'));
+  }
   if (!picture.IsOk()) {
-    AC_LOG("status : %d / GetLastError : %d", picture.Status(), int(source.error()));
+    AC_LOG("status : %d / %s", picture.Status(), reason.isEmpty() ? picture.Error() : reason);
     return failCopy(reserved, kMsgOpenFailed);
   }
   const QSize natural = picture.Size();
@@ -243,8 +291,8 @@ bool FileCopyToResize(const QString& src, QString& dst, const IPhotoCopyLimits* 
   const int height = sideways ? natural.width() : natural.height();
   const bool resize = limitWidth > 0 && limitHeight > 0 && width > limitWidth && height > limitHeight;
   if (!resize && !turns) {
-    if (!ac::WriteFileAtomically(reserved, bytes)) {
-      AC_LOG("copy failed : %s", src);
+    if (!copyUnchanged(src, reserved, fileSize)) {
+      AC_LOG("copy failed : %s (%s)", src, ac::ErrorText(errno));
       return failCopy(reserved, kMsgResizeFailed);
     }
     return true;
@@ -255,13 +303,18 @@ bool FileCopyToResize(const QString& src, QString& dst, const IPhotoCopyLimits* 
     if (target.width() > width || target.height() > height) target = QSize(width, height);
   }
   const QSize decodeAtLeast = sideways ? target.transposed() : target;
-  picture = CPicture::FromData(bytes, true, decodeAtLeast);
+  const QUuid format = picture.RawFormat();
+  // Within the decode budget every decode of the process shares.
+  ac::DecodedPicture decoded =
+      ac::DecodePictureFile(src, [decodeAtLeast](QSize) { return decodeAtLeast; }, QImage::Format_Invalid);
   const bool huge = width > kHugePictureSide || height > kHugePictureSide;
-  if (!picture.IsOk()) {
-    AC_LOG("status : %d / GetLastError : %d", picture.Status(), 0);
-    if (picture.Status() == ac::kStatusOutOfMemory && huge) return failCopy(reserved, kMsgTooLarge, src);
+  if (decoded.image.isNull()) {
+    AC_LOG("status : %d / %s", decoded.status, decoded.error);
+    if (decoded.status == ac::kStatusOutOfMemory) return failCopy(reserved, kMsgTooLarge, src);
     return failCopy(reserved, kMsgOpenFailed);
   }
+  picture = CPicture::FromImage(decoded.image, format);
+  decoded.image = QImage();
   if (turns && !RotateImage(&picture, orientation)) {
     return failCopy(reserved, huge ? kMsgTooLarge : kMsgResizeFailed, huge ? src : QString());
   }
@@ -271,7 +324,7 @@ bool FileCopyToResize(const QString& src, QString& dst, const IPhotoCopyLimits* 
     if (huge) return failCopy(reserved, kMsgTooLarge, src);
     return failCopy(reserved, kMsgResizeFailed);
   }
-  if (SaveImage(reserved, picture.RawFormat(), &out) != ac::kStatusOk) {
+  if (SaveImage(reserved, format, &out) != ac::kStatusOk) {
     AC_LOG("%s\n%s", src, LoadFormatString(kMsgResizeFailed));
     return failCopy(reserved, kMsgResizeFailed);
   }

@@ -1,6 +1,7 @@
 #include "services/image/JpegCheck.h"
 
 #include "services/files/FileOps.h"
+#include "services/image/DecodeLimits.h"
 #include "services/image/JpegCodec.h"
 #include "services/core/StringTable.h"
 #include "platform/CodePage.h"
@@ -15,6 +16,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <unistd.h>
 #include <vector>
 
@@ -37,15 +39,25 @@ struct CheckErrorMgr {
   long extraneousBytes;     // bytes skipped before the end marker, in all
   FILE* file;               // the file being decoded
   long endMarkerEnd;        // file offset just past the end marker whose bytes were skipped; -1 when unknown
+  // Once the picture decodes, the first warning that fails the file ends the
+  // decode: the verdict is fixed, and the rest of a damaged file (a crafted
+  // one of a few hundred bytes may declare a picture of gigabytes) is never
+  // worked through.
+  bool stopOnRefusal;
+  bool stopped;             // the decode ended at such a warning
 };
 
 constexpr int kMessageBuffer = 200;
+// The photo is too large to be checked within the decode budget.
+constexpr int kMsgTooLargeToCheck = 64100;
 constexpr int kRowBuffers = 255;
 // The largest reduced picture the check hands back.
 constexpr long long kMaxReducedBytes = 64LL * 1024 * 1024;
-// Bounds the coefficient buffers of progressive files (the library has no
-// backing store, so a larger need fails with a message instead of eating memory).
-constexpr long kMaxDecoderMemory = 1024L * 1024 * 1024;
+// The decoder's memory besides the coefficient buffer and the rows read
+// (tables, row groups), allowed on top of what the check holds in the decode
+// budget. The library has no backing store, so a larger need fails with a
+// message instead of eating memory.
+constexpr long long kDecoderWorkingBytes = 64LL * 1024 * 1024;
 // Stray bytes before the end marker are writers' padding when every line was
 // decoded cleanly and the bytes are one value repeated (zeros, as a rule).
 // Bytes of any other make-up are image data the decoder never reached: a
@@ -82,6 +94,10 @@ void checkEmitMessage(j_common_ptr c, int level) {
   ++c->err->num_warnings;
   if (!tolerated(*c->err, c->is_decompressor && reinterpret_cast<j_decompress_ptr>(c)->progressive_mode)) {
     ++e->refusedWarnings;
+    if (e->stopOnRefusal) {
+      e->stopped = true;
+      longjmp(e->jump, 1);
+    }
   } else if (c->err->msg_code == JWRN_EXTRANEOUS_DATA) {
     e->extraneousBytes += c->err->msg_parm.i[0];
     // The marker reader has just found the end marker: its place in the file
@@ -177,20 +193,27 @@ J_COLOR_SPACE outputSpace(J_COLOR_SPACE in) {
   }
 }
 
-enum DecodeResult { kDecoded, kNoMemory, kLibraryError };
+enum DecodeResult { kDecoded, kNoMemory, kLibraryError, kOutOfBounds, kTooShort };
 
 // Whether the check can keep the picture it decodes: files of one to three
 // colour components, output as 32-bit colour.
 bool keepsPicture(J_COLOR_SPACE in) { return in == JCS_GRAYSCALE || in == JCS_RGB || in == JCS_YCbCr; }
 
-// Decode step, first half: output at scale/8, in colour when the picture is
-// kept. The output size is known afterwards.
-bool startDecode(CheckState& s, bool colour, unsigned scale) {
+// Decode step, first part: output at scale/8, in colour when the picture is
+// kept. The output size is known afterwards, before anything is decoded.
+bool setOutput(CheckState& s, bool colour, unsigned scale) {
   if (setjmp(s.err.jump)) return false;
   s.cinfo.out_color_space = colour ? JCS_EXT_BGRX : outputSpace(s.cinfo.jpeg_color_space);
   s.cinfo.dct_method = JDCT_ISLOW;
   s.cinfo.scale_num = scale;
   s.cinfo.scale_denom = 8;
+  jpeg_calc_output_dimensions(&s.cinfo);
+  return true;
+}
+
+// Decode step, second part: a multi-scan file's scans are read whole here.
+bool startDecode(CheckState& s) {
+  if (setjmp(s.err.jump)) return false;
   jpeg_start_decompress(&s.cinfo);
   return true;
 }
@@ -221,7 +244,6 @@ bool createDecompressor(CheckState& s) {
   if (setjmp(s.err.jump)) return false;
   jpeg_create_decompress(&s.cinfo);
   s.created = true;
-  s.cinfo.mem->max_memory_to_use = kMaxDecoderMemory;
   return true;
 }
 
@@ -240,7 +262,8 @@ QString latin(const char* s) { return QString::fromLatin1(s); }
 
 int CheckJpeg(const QString& path, QString* report, int size) { return CheckJpeg(path, report, size, nullptr); }
 
-int CheckJpeg(const QString& path, QString* report, int size, QImage* reduced, int reducedWidth) {
+int CheckJpeg(const QString& path, QString* report, int size, QImage* reduced, int reducedWidth, bool* outOfBounds) {
+  if (outOfBounds) *outOfBounds = false;
   if (reduced) *reduced = QImage();
   if (report) report->clear();
   const auto finish = [&](const QString& text) {
@@ -280,6 +303,8 @@ int CheckJpeg(const QString& path, QString* report, int size, QImage* reduced, i
     return 0;
   };
 
+  // The check's share of the decode budget, given back once the decoder is gone.
+  std::optional<ac::DecodeReservation> held;
   HeaderFacts f{};
   if (!createDecompressor(s)) {
     result = errorOutcome();
@@ -295,31 +320,68 @@ int CheckJpeg(const QString& path, QString* report, int size, QImage* reduced, i
     std::vector<JSAMPROW> lines;
     DecodeResult decoded = kLibraryError;
     // A kept picture at the least scale of n/8 whose width reaches reducedWidth.
+    // Without a kept picture the check decodes at 1/8: every coefficient is
+    // still read and judged, only the pixels it throws away are fewer.
     const unsigned scale =
         colour && reducedWidth > 0
             ? ac::JpegScaleCovering(QSize(int(s.cinfo.image_width), int(s.cinfo.image_height)), QSize(reducedWidth, 1))
             : 1;
-    if (startDecode(s, colour, scale)) {
+    if (ac::JpegFileFarTooShort(s.cinfo, fileSize)) {
+      // Next to nothing of the declared picture is there: broken, whatever the rest would say.
+      text += QStringLiteral("  file too short for its picture  [ERROR]");
+      decoded = kTooShort;
+    } else if (setOutput(s, colour, scale)) {
       const long long w = s.cinfo.output_width, h = s.cinfo.output_height;
-      if (colour && w > 0 && h > 0 && w * h * 4 <= kMaxReducedBytes) picture = QImage(int(w), int(h), QImage::Format_RGB32);
-      if (!picture.isNull()) {
-        lines.resize(size_t(h));
-        for (int y = 0; y < int(h); ++y) lines[size_t(y)] = picture.scanLine(y);
+      const bool keep = colour && w > 0 && h > 0 && w * h * 4 <= kMaxReducedBytes;
+      // What the check holds while it decodes, in the budget every decode of
+      // the process shares: the coefficient buffer a multi-scan file needs
+      // whole, the rows read and the kept picture. A file needing more than
+      // the whole budget is refused unchecked.
+      const long long coefficients = ac::JpegCoefficientBytes(s.cinfo);
+      const long long rowBytes = w * std::max(1, s.cinfo.out_color_components);
+      const long long need = coefficients + (keep ? w * h * 4 : rowBytes * kRowBuffers);
+      held.emplace(std::max(1LL, need));
+      if (!held->ok()) {
+        decoded = kOutOfBounds;
+        text += ac::FormatPrintf(QStringLiteral(" picture too large to check (%d MB of decoder memory)  [ERROR]"),
+                                 int(need >> 20));
+      } else {
+        s.cinfo.mem->max_memory_to_use = long(need + kDecoderWorkingBytes);
+        if (keep) picture = QImage(int(w), int(h), QImage::Format_RGB32);
+        if (!picture.isNull()) {
+          lines.resize(size_t(h));
+          for (int y = 0; y < int(h); ++y) lines[size_t(y)] = picture.scanLine(y);
+        }
+        // A warning of the header that fails the file fixes the verdict already.
+        s.err.stopOnRefusal = true;
+        s.err.stopped = s.err.refusedWarnings > 0;
+        if (!s.err.stopped && startDecode(s)) decoded = readAllRows(s, lines.empty() ? nullptr : lines.data());
+        if (s.err.stopped) decoded = kDecoded;
       }
-      decoded = readAllRows(s, lines.empty() ? nullptr : lines.data());
     }
     switch (decoded) {
       case kNoMemory:
         text += QStringLiteral("jpeginfo: not enough memory!");
+        if (outOfBounds) *outOfBounds = true;
+        result = 0;
+        break;
+      case kOutOfBounds:
+        if (outOfBounds) *outOfBounds = true;
+        result = 0;
+        break;
+      case kTooShort:
         result = 0;
         break;
       case kLibraryError:
+        // The decoder's memory limit reached: the file is not known to be broken.
+        if (outOfBounds && (s.err.pub.msg_code == JERR_OUT_OF_MEMORY || s.err.pub.msg_code == JERR_NO_BACKING_STORE))
+          *outOfBounds = true;
         result = errorOutcome();
         break;
       case kDecoded:
         if (s.err.messageCount > 0) {
           text += ac::FormatPrintf(QStringLiteral("  %s  [WARNING]"), libraryMessage());
-          result = soundAfterWarnings(s) ? 1 : 0;
+          result = !s.err.stopped && soundAfterWarnings(s) ? 1 : 0;
         } else {
           text += QStringLiteral(" [OK]");
           result = 1;
@@ -330,6 +392,7 @@ int CheckJpeg(const QString& path, QString* report, int size, QImage* reduced, i
   }
   std::fclose(file);
   if (s.created) jpeg_destroy_decompress(&s.cinfo);
+  held.reset();
   finish(text);
   return result;
 }
@@ -346,8 +409,10 @@ bool CheckFile(const QString& path) {
   const int dot = path.lastIndexOf(u'.');
   if (dot >= 0 && path.mid(dot).compare(QLatin1String(".jpg"), Qt::CaseInsensitive) == 0) {
     QString report;
-    const int result = CheckJpeg(path, &report, 1023);
+    bool outOfBounds = false;
+    const int result = CheckJpeg(path, &report, 1023, nullptr, 0, &outOfBounds);
     AC_LOG("jpeginfo : %d / %s", result, report);
+    if (outOfBounds) ac::ShowMessage(LoadFormatString(kMsgTooLargeToCheck, QFileInfo(path).fileName()));
     if (result != 1) return false;
   }
   return true;

@@ -7,7 +7,8 @@
 class QImage;
 
 // Success flag. An empty or missing file shows message 138 and fails; a
-// ".jpg" file must pass CheckJpeg; any other file passes.
+// ".jpg" file must pass CheckJpeg; any other file passes. A photo too large
+// to be checked within the decode budget shows a message naming it and fails.
 bool CheckFile(const QString& path);
 
 // 1 when the JPEG file is acceptable, else 0. The report line is written
@@ -24,4 +25,9 @@ int CheckJpeg(const QString& path, QString* report, int size = 1023);
 // file, for a CMYK or YCCK file, and when the picture would take more than
 // 64 MB. With reducedWidth, the picture comes at the least scale of n/8
 // (n from 1 to 8) whose width reaches it; the check itself is the same.
-int CheckJpeg(const QString& path, QString* report, int size, QImage* reduced, int reducedWidth = 0);
+// *outOfBounds is set when the file could not be checked within the decode
+// budget (services/image/DecodeLimits.h) it shares with every decode of the
+// process: the check waits for its memory there, and a file needing more than
+// the whole budget (or more than the decoder may use) fails unchecked.
+int CheckJpeg(const QString& path, QString* report, int size, QImage* reduced, int reducedWidth = 0,
+              bool* outOfBounds = nullptr);

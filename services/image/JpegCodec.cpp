@@ -16,6 +16,8 @@
 #include <optional>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include <jpeglib.h>
 #include <jerror.h>
 
@@ -147,11 +149,39 @@ long long coefficientBytes(const jpeg_decompress_struct& c) {
   return total;
 }
 
+}  // namespace
+
+long long JpegCoefficientBytes(const jpeg_decompress_struct& header) { return coefficientBytes(header); }
+
+namespace {
+
+// Every 8 x 8 block of a complete file takes at least a bit of its data,
+// whatever its mode (a camera photo's take a hundred and more); a file
+// holding less than a sixty-fourth of that least is refused as broken.
+constexpr long long kMaxBlocksPerFileByte = 8LL * 64;
+
+// The blocks of every component of the whole picture.
+long long blockCount(const jpeg_decompress_struct& c) {
+  long long total = 0;
+  for (int i = 0; i < c.num_components; ++i)
+    total += static_cast<long long>(c.comp_info[i].width_in_blocks) * c.comp_info[i].height_in_blocks;
+  return total;
+}
+
+// The size of an open file; -1 when unknown.
+long long fileBytes(FILE* file) {
+  struct stat st {};
+  return file && ::fstat(fileno(file), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+}
+
 bool withinLimit(long long w, long long h) {
   return w > 0 && h > 0 && w * h * 4 <= static_cast<long long>(kImageAllocationLimitMB) * 1024 * 1024;
 }
 
 }  // namespace
+bool JpegFileFarTooShort(const jpeg_decompress_struct& header, long long fileBytes) {
+  return fileBytes >= 0 && blockCount(header) > fileBytes * kMaxBlocksPerFileByte;
+}
 
 namespace {
 
@@ -170,20 +200,41 @@ struct HeaderDecoder {
 
 }  // namespace
 
+namespace {
+
+void headerOf(const jpeg_decompress_struct& c, JpegHeader* header) {
+  header->width = int(c.image_width);
+  header->height = int(c.image_height);
+  header->components = c.num_components;
+  header->colorSpace = c.jpeg_color_space;
+  header->progressive = c.progressive_mode;
+  header->coefficientBytes = coefficientBytes(c);
+}
+
+}  // namespace
+
 bool ReadJpegHeader(const QByteArray& data, JpegHeader* header, QString* error) {
   thread_local HeaderDecoder reader;
   Decoder& d = reader.d;
   const bool ok = createDecoder(d, &data);
-  if (ok && header) {
-    header->width = int(d.cinfo.image_width);
-    header->height = int(d.cinfo.image_height);
-    header->components = d.cinfo.num_components;
-    header->colorSpace = d.cinfo.jpeg_color_space;
-    header->progressive = d.cinfo.progressive_mode;
-    header->coefficientBytes = coefficientBytes(d.cinfo);
-  }
+  if (ok && header) headerOf(d.cinfo, header);
   if (!ok && error) *error = message(d.err);
   if (d.created) jpeg_abort_decompress(&d.cinfo);  // ready for the next header
+  return ok;
+}
+
+bool ReadJpegHeaderFromFile(const QString& path, JpegHeader* header, QString* error) {
+  FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
+  if (!file) {
+    if (error) *error = QStringLiteral("cannot open %1").arg(path);
+    return false;
+  }
+  Decoder d;
+  const bool ok = createDecoder(d, nullptr, file);
+  if (ok && header) headerOf(d.cinfo, header);
+  if (!ok && error) *error = message(d.err);
+  destroyDecoder(d);
+  std::fclose(file);
   return ok;
 }
 
@@ -235,6 +286,17 @@ QImage decodeFrom(const QByteArray* data, FILE* file, const std::function<QSize(
                                         .arg(fullW)
                                         .arg(fullH)
                                         .arg((coefficients + w * h * 4) >> 20));
+  }
+  // A file far too short for the picture it declares (a few hundred bytes
+  // declaring gigabytes) holds next to nothing of it: decoding it would
+  // only fill the whole picture's buffers with nothing, at great cost.
+  const long long bytes = data ? data->size() : fileBytes(file);
+  if (JpegFileFarTooShort(d.cinfo, bytes)) {
+    destroyDecoder(d);
+    return fail(kStatusGenericError, QStringLiteral("file of %1 bytes too short for its picture of %2 x %3")
+                                         .arg(bytes)
+                                         .arg(fullW)
+                                         .arg(fullH));
   }
   d.cinfo.mem->max_memory_to_use = std::min<long>(kDecoderMemoryLimit, long(coefficients) + kDecoderWorkingBytes);
   // A camera photo's pixels in memory of their own: given back to the

@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <functional>
 
+struct jpeg_decompress_struct;
+
 namespace ac {
 
 struct JpegHeader {
@@ -25,9 +27,21 @@ struct JpegHeader {
   long long coefficientBytes = 0;
 };
 
+// What the library allocates for the whole-picture coefficient arrays of a
+// decoder whose header is read (0 for a single-scan file, which needs none).
+long long JpegCoefficientBytes(const jpeg_decompress_struct& header);
+// True when a file of fileBytes cannot hold the picture its header
+// declares, not even in part worth decoding: less than a sixty-fourth of the
+// least data its blocks take (a bit each, whatever the mode).
+bool JpegFileFarTooShort(const jpeg_decompress_struct& header, long long fileBytes);
+
 // Reads the header only. False (with the library's message) for a file that
 // is no readable JPEG.
 bool ReadJpegHeader(const QByteArray& data, JpegHeader* header, QString* error = nullptr);
+
+// The same from a file, read piece by piece up to the frame header (segments
+// before it of any size are skipped, never held).
+bool ReadJpegHeaderFromFile(const QString& path, JpegHeader* header, QString* error = nullptr);
 
 // Decodes to Format_RGB32 (grey files too). With a non-empty minSize the
 // largest DCT reduction whose result still covers minSize in both directions

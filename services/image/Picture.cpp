@@ -1,6 +1,8 @@
 #include "services/image/Picture.h"
 
+#include "services/image/DecodeLimits.h"
 #include "services/image/JpegCodec.h"
+#include "services/image/PictureDecode.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -85,14 +87,17 @@ void CPicture::readProperties(const QByteArray& data) {
 }
 
 CPicture CPicture::FromFile(const QString& path, bool decodePixels, QSize minSize, bool withProperties) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
+  // A photo file is read at most up to the photo file limit; a larger one is refused.
+  qint64 size = 0;
+  QString reason;
+  const auto bytes = ReadPhotoFile(path, kMaxPhotoFileBytes, &size, &reason);
+  if (!bytes || size > kMaxPhotoFileBytes) {
     CPicture p;
-    p.m_status = file.exists() ? kStatusWin32Error : kStatusFileNotFound;
-    p.m_error = file.errorString();
+    p.m_status = !QFile::exists(path) ? kStatusFileNotFound : bytes ? kStatusOutOfMemory : kStatusWin32Error;
+    p.m_error = bytes ? QStringLiteral("file too large for a photo: %1 bytes").arg(size) : reason;
     return p;
   }
-  return FromData(file.readAll(), decodePixels, minSize, withProperties);
+  return FromData(*bytes, decodePixels, minSize, withProperties);
 }
 
 CPicture CPicture::FromData(const QByteArray& data, bool decodePixels, QSize minSize, bool withProperties) {
@@ -127,8 +132,23 @@ CPicture CPicture::FromData(const QByteArray& data, bool decodePixels, QSize min
       return p;
     }
     p.m_size = reader.size();
-    p.m_flags = qtFlags(reader.imageFormat());
+    p.m_flags = qtFlags(ReaderPixelFormat(reader));
     if (decodePixels) {
+      // The declared size decides before any pixel is decoded, and the
+      // decode holds its memory in the budget all threads share.
+      const qint64 w = p.m_size.width(), h = p.m_size.height();
+      if (w <= 0 || h <= 0 || w * h * 4 > qint64(kImageAllocationLimitMB) * 1024 * 1024) {
+        p.m_status = w <= 0 || h <= 0 ? kStatusGenericError : kStatusOutOfMemory;
+        p.m_error = QStringLiteral("picture too large or of no size: %1 x %2").arg(w).arg(h);
+        return p;
+      }
+      const QImage::Format given = ReaderPixelFormat(reader);
+      const DecodeReservation held(PictureDecodeBytes(p.m_size, given, given, p.m_format));
+      if (!held.ok()) {
+        p.m_status = kStatusOutOfMemory;
+        p.m_error = QStringLiteral("picture too large to decode: %1 x %2").arg(w).arg(h);
+        return p;
+      }
       if (!reader.read(&p.m_image)) {
         const qint64 pixels = qint64(p.m_size.width()) * p.m_size.height();
         p.m_status = pixels * 4 > qint64(kImageAllocationLimitMB) * 1024 * 1024 ? kStatusOutOfMemory : kStatusGenericError;
@@ -141,6 +161,20 @@ CPicture CPicture::FromData(const QByteArray& data, bool decodePixels, QSize min
     if (p.m_format == ImageFormat::Undefined) p.m_format = ImageFormat::MemoryBMP;
   }
   if (withProperties) p.readProperties(data);
+  p.m_status = kStatusOk;
+  return p;
+}
+
+CPicture CPicture::FromJpegFileHeader(const QString& path) {
+  CPicture p;
+  JpegHeader header;
+  if (!ReadJpegHeaderFromFile(path, &header, &p.m_error)) {
+    p.m_status = kStatusGenericError;
+    return p;
+  }
+  p.m_format = ImageFormat::JPEG;
+  p.m_size = QSize(header.width, header.height);
+  p.m_flags = jpegFlags(header.colorSpace);
   p.m_status = kStatusOk;
   return p;
 }

@@ -32,6 +32,9 @@ public:
   // Same from bytes already in memory.
   static CPicture FromData(const QByteArray& data, bool decodePixels = true, QSize minSize = QSize(),
                            bool withProperties = true);
+  // A JPEG file's format, size and flags from its frame header, the file
+  // read piece by piece up to it (no pixels, no properties).
+  static CPicture FromJpegFileHeader(const QString& path);
   // A picture of pixels only (no file, no properties).
   static CPicture FromImage(const QImage& image, QUuid format = ImageFormat::MemoryBMP);
 

@@ -1,0 +1,58 @@
+#pragma once
+// Decoding a picture file of any format the program reads (JPEG, PNG, BMP,
+// GIF and whatever else the image plug-ins take) within the one decode
+// budget (services/image/DecodeLimits.h) and its header limits: the size a
+// file declares decides before any pixel is decoded, the memory the decode
+// holds is reserved in the budget while it runs, and the file is read as it
+// decodes, never held whole beside its picture.
+//
+// A JPEG is decoded by the codec's DCT scaling as small as covers the need;
+// any other picture at its full size (the readers cannot scale), converted
+// to the wanted format inside the same reservation.
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+
+class QImageReader;
+
+namespace ac {
+
+struct DecodedPicture {
+  QImage image;      // in the wanted format; null on failure
+  QSize fileSize;    // the whole picture's size in the file (empty when its header is unreadable)
+  QUuid format;      // the file's raw format (Undefined when unknown)
+  bool alpha = false;  // the file's picture has transparency
+  int status = 0;    // kStatusOk, or why it failed (kStatusOutOfMemory: too large for the limits or the budget)
+  QString error;     // the reader's own words, for the log
+};
+
+// The raw format of a picture by the name Qt's image reader gives its format
+// ("jpeg", "png", ...); Undefined for others.
+QUuid RawFormatOfReader(const QByteArray& format);
+
+// The pixel format a reader says it will give, Format_Invalid when it cannot
+// tell (some readers leave it unset for a broken file; it is never trusted
+// beyond the formats Qt knows).
+QImage::Format ReaderPixelFormat(QImageReader& reader);
+
+// What a reader's decode of a picture of the declared size and pixel format
+// holds, with the copy converted to `want` when the reader's format needs
+// one, and the picture a GIF's frames are composed on (format: the raw format).
+qint64 PictureDecodeBytes(QSize size, QImage::Format readerFormat, QImage::Format want, const QUuid& format);
+
+// Decodes the file. needFor gives the least size wanted from the picture's
+// full size (empty: full size); only a JPEG is decoded smaller. want is
+// Format_ARGB32, Format_ARGB32_Premultiplied or Format_RGB32, or
+// Format_Invalid for the reader's own format (a JPEG's is RGB32). Pipes,
+// devices and folders are refused without waiting. Any thread; shows nothing.
+DecodedPicture DecodePictureFile(const QString& path, const std::function<QSize(QSize)>& needFor = {},
+                                 QImage::Format want = QImage::Format_ARGB32);
+// The same from bytes in memory.
+DecodedPicture DecodePictureData(const QByteArray& data, QSize minSize = QSize(),
+                                 QImage::Format want = QImage::Format_ARGB32);
+
+}  // namespace ac
