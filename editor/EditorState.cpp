@@ -69,6 +69,10 @@ void EditorState::ShowProgress(const QString& title, const QString& text, int co
 void EditorState::StepProgress(int mode) { m_pHost->StepProgress(mode); }
 void EditorState::CloseProgress() { m_pHost->CloseProgress(); }
 
+const CObjControl* EditorState::GetInPlaceText() const {
+  return m_pHost && m_pHost->IsInPlaceEditorVisible() ? m_pEditText : nullptr;
+}
+
 QSize EditorState::PageAreaSize(const CCartItem* page) const {
   if (page && page->m_PageType == PAGETYPE_FRONT_COVER && CoverType() == kCoverHard)
     return {m_BookSize.nCoverWidth, m_BookSize.nCoverHeight};

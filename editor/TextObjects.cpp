@@ -554,7 +554,3 @@ TextEditing::ResizeAnswer TextEditing::OnEditorRequestResize(const QRect& window
 }
 
 }  // namespace ac
-
-const CObjControl* ac::EditorState::GetInPlaceText() const {
-  return m_pHost && m_pHost->IsInPlaceEditorVisible() ? m_pEditText : nullptr;
-}

@@ -17,12 +17,7 @@ struct ST_XML_PAGEDATA;
 struct ST_XML_IMAGEDATA;
 struct ST_XML_TEXTDATA;
 struct ST_XML_QRCODEDATA;
-class QPainter;
-struct DrawBitmap;
 class IWorkCopies;
-namespace ac {
-class PagePictures;
-}
 
 // m_PageType
 inline constexpr int PAGETYPE_SPREAD = 0;
@@ -167,27 +162,14 @@ public:
   int SetPageData(const ST_XML_PAGEDATA& record, const PageFolders& folders);
 
   // ---- drawing (reads the page only) ---------------------------------------------
-  int DrawBgColor(QPainter* dc, bool left, int flags, int width, int height) const;
   // What one half's background colour covers on a page of width x height
   // drawn with flags: the two halves meet at the spine and cover the whole
   // page but for the last column of an odd remainder.
   RECT BgColorRect(bool left, int flags, int width, int height) const;
-  // loaded: the half's picture loaded beforehand (LoadDrawBitmap, taken out
-  // of it), off the edit screen; null loads it here.
-  int DrawBgImage(QPainter* dc, bool left, int quality, int flags, int width, int height,
-                  DrawBitmap* loaded = nullptr) const;
-  // The half's background picture, as loaded, hides its colour: it is opaque
-  // and covers BgColorRect.
-  bool BgPictureCovers(bool left, const DrawBitmap& loaded, int flags, int width, int height) const;
-  // ahead: the photos loading ahead of this drawing (list 0 only), or null.
-  int DrawImageObjList(QPainter* dc, int width, int height, int quality, int list, int flags,
-                       const CObjControl* selected, int selectMode, IProgressWindow* progress,
-                       ac::PagePictures* ahead = nullptr) const;
   // Where a background picture lies on a page of width x height drawn with
   // flags: tiles cover the half, a stretched picture keeps its proportions at
   // the page's height and meets the other half at the middle.
   RECT BgPictureRect(bool left, int flags, int width, int height) const;
-  int DrawQRCodeObjList(QPainter* dc, int flags) const;
   // The spine width for the drawing flags.
   int SpineWidth(int flags) const { return (flags & DRAW_EDIT) ? m_nBackboneWidthEdit : m_nBackboneWidthOrg; }
 

@@ -4,7 +4,6 @@
 #include "model/graphics/Geometry.h"
 #include "model/page/ImageObj.h"
 #include "model/page/PhotoServices.h"
-#include "model/page/PictureKeys.h"
 #include "model/emf/DrawEMF.h"
 #include "services/files/FileOps.h"
 #include "platform/Log.h"
@@ -13,6 +12,7 @@
 #include "services/core/StringTable.h"
 #include "services/image/ImageFormat.h"
 #include "services/image/JpegCodec.h"
+#include "services/image/JpegHandOver.h"
 
 #include <QFile>
 #include <QFileInfo>

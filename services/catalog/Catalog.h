@@ -126,11 +126,6 @@ struct ST_XML_ALBUMDATA {
 };
 using AlbumDataList = std::vector<std::unique_ptr<ST_XML_ALBUMDATA>>;
 
-// Frees every folder with its images and empties the list; 1, or 0 without a list.
-int FreeAlbumList(AlbumDataList* list);
-// Orders one folder's images: 1 name descending, 2 date ascending, 3 date
-// descending, anything else name ascending (names in logical order). Stable.
-void SortAlbumImages(std::vector<std::unique_ptr<ST_XML_ALBUMIMAGE>>* images, int order);
 
 // ---- Price list --------------------------------------------------------------------------
 
