@@ -1,5 +1,6 @@
 #include "editor/EditorState.h"
 
+#include "editor/EditCommandIds.h"
 #include "editor/PagePrefetch.h"
 #include "model/graphics/Geometry.h"
 #include "platform/Log.h"
@@ -417,12 +418,12 @@ void EditorState::OnPageNavigate(int id) {
   const int i = IndexOf(m_pEditCartItem);
   if (i < 0) return;
   CCartItem* target = nullptr;
-  if (id == 1105) {
+  if (id == kCmdPreviousPage) {
     if (i == 0) return;
     int k = i - 1;
     if (CoverType() != kCoverHard && Pages()[std::size_t(k)]->m_PageType == PAGETYPE_INSIDE_FRONT && k > 0) --k;
     target = Pages()[std::size_t(k)].get();
-  } else if (id == 1106) {
+  } else if (id == kCmdNextPage) {
     std::size_t k = std::size_t(i) + 1;
     if (k >= Pages().size()) return;
     if (CoverType() != kCoverHard) {
