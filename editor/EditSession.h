@@ -266,7 +266,6 @@ public:
   int SetEffect(CImageObj* obj, int effect) override;
   int SetCorrect(int value, int index, int final) override;
   void SetModifyFlag(int modify) override { m_Editor.SetModifyFlag(modify); }
-  void InvalidateEditor() override { m_canvas.Repaint(); }
   int ReplaceTemplate(int allPages, const ST_XML_PAGEDATA* page) override;
   void SetBackGroundImage(CCartItem* page, int left, const QString& path, int wrap) override;
   void SetBackGroundColor(int left, COLORREF colour, int all) override;

@@ -84,7 +84,7 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 # Qt's and the standard library's), which the page model never names.
 NO_FILE_CHANGES = ("model",)
 FILE_CHANGE = re.compile(
-    r"\b(?:FolderOperation|FileCopyToResize|RemoveUseShellSinceVista|RenamePathFile|BackupDirectory|"
+    r"\b(?:FolderOperation|FileCopyToResize|RenamePathFile|BackupDirectory|"
     r"AtomicFile|QSaveFile|QDir|QTemporaryFile)\b|QFile::(?:remove|rename|copy|link)\b|std::filesystem\b|"
     r"::(?:unlink|rename)\s*\(")
 COMMENT = re.compile(r"//[^\n]*|/\*.*?\*/", re.S)

@@ -60,13 +60,6 @@ struct PageObjectChange {
   int position = -1;                      // Removed: its place in its list before
 };
 
-// Where the pictures named in an album file are.
-struct PageFolders {
-  QString strImages;       // the work folder's images folder (photos)
-  QString strClipArt;      // clip art and stamps
-  QString strBackgrounds;  // background pictures
-};
-
 // An album file's picture record into a photo, clip art or background: every
 // value of the record, and the path of its file name below folder (refused
 // names and an empty folder give none; an empty photo frame gets its pattern).
@@ -158,8 +151,6 @@ public:
   static int GetTextDataList(const TextObjList* list, std::vector<std::unique_ptr<ST_XML_TEXTDATA>>* records);
   // Every value the album file holds of the page (for the album writer).
   int GetSavePageData(ST_XML_PAGEDATA* record) const;
-  // Fills an empty page from an album file's page record; pictures are not loaded.
-  int SetPageData(const ST_XML_PAGEDATA& record, const PageFolders& folders);
 
   // ---- drawing (reads the page only) ---------------------------------------------
   // What one half's background colour covers on a page of width x height

@@ -22,8 +22,6 @@ int BookTypeShapeClass(int bookType) {
   return bookType >= 0 && bookType < 12 ? kClass[bookType] : -1;
 }
 
-void FreeBgItem(std::unique_ptr<ST_XML_BG_ITEM> item) { item.reset(); }
-
 void DestroyGroupItems(ST_XML_BG_GROUP* group) {
   if (group) group->items.clear();
 }

@@ -164,8 +164,6 @@ struct ST_XML_BG_GROUP {
   std::vector<std::unique_ptr<ST_XML_BG_ITEM>> items;
 };
 
-// Frees one background item (the list reader uses it to undo a partial read).
-void FreeBgItem(std::unique_ptr<ST_XML_BG_ITEM> item);
 // Frees the item list of one group.
 void DestroyGroupItems(ST_XML_BG_GROUP* group);
 

@@ -145,14 +145,4 @@ CPicture CPicture::FromData(const QByteArray& data, bool decodePixels, QSize min
   return p;
 }
 
-CPicture CPicture::FromImage(const QImage& image, QUuid format) {
-  CPicture p;
-  p.m_image = image;
-  p.m_size = image.size();
-  p.m_format = format;
-  p.m_flags = qtFlags(image.format());
-  p.m_status = image.isNull() ? kStatusInvalidParameter : kStatusOk;
-  return p;
-}
-
 }  // namespace ac

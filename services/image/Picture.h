@@ -32,8 +32,6 @@ public:
   // Same from bytes already in memory.
   static CPicture FromData(const QByteArray& data, bool decodePixels = true, QSize minSize = QSize(),
                            bool withProperties = true);
-  // A picture of pixels only (no file, no properties).
-  static CPicture FromImage(const QImage& image, QUuid format = ImageFormat::MemoryBMP);
 
   int Status() const { return m_status; }
   bool IsOk() const { return m_status == kStatusOk; }
