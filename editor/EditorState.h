@@ -273,9 +273,6 @@ public:
   // else the right-click target; other kinds stay. 1 when the order changed
   // (recorded as a drawing-order step, modified flag set).
   int ChangeDrawingOrder(int command);
-  // The object that a placed photo should go to: the selected empty frame,
-  // else (selection cleared) the page's first empty frame, or null.
-  CImageObj* GetEmptyPhotoFrame();
   // The QR tool with the selection (show 5) or empty (0).
   void ShowQRCodeTool(int show);
   // ---- autosave --------------------------------------------------------------------
