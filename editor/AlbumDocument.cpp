@@ -27,10 +27,6 @@ void AlbumDocument::Tell(Call call) {
     if (std::find(m_listeners.begin(), m_listeners.end(), l) != m_listeners.end()) call(*l);
 }
 
-CCartItem* AlbumDocument::PageAt(std::size_t index) const {
-  return index < m_pages.size() ? m_pages[index].get() : nullptr;
-}
-
 CCartItem* AlbumDocument::InsertPage(std::size_t index, std::unique_ptr<CCartItem> page) {
   CCartItem* raw = page.get();
   m_pages.insert(m_pages.begin() + std::ptrdiff_t(std::min(index, m_pages.size())), std::move(page));

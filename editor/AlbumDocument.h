@@ -51,8 +51,6 @@ public:
   const PageUnits& Pages() const { return m_pages; }
   std::size_t PageCount() const { return m_pages.size(); }
   bool Empty() const { return m_pages.empty(); }
-  // The page at index, or null past the end.
-  CCartItem* PageAt(std::size_t index) const;
   // Puts the page at index (clamped to the end); returns it. The code that
   // walks the pages skips an empty entry, so a null page is kept too.
   CCartItem* InsertPage(std::size_t index, std::unique_ptr<CCartItem> page);

@@ -1,6 +1,7 @@
 #pragma once
-// Command numbers of the album editor: its menus, its accelerators and the
-// tool bar's edit buttons reach the editor through them.
+// Command numbers of the album editor: its menus, its accelerators, the
+// tool bar's edit buttons and the page buttons reach the editor through them.
+// The one list of them: the editor and the program's windows name them here.
 namespace ac {
 
 inline constexpr int kCmdNew = 57600;
@@ -33,5 +34,8 @@ inline constexpr int kCmdBringToFront = 32821;
 inline constexpr int kCmdSendToBack = 32817;
 inline constexpr int kCmdBringForward = 32822;
 inline constexpr int kCmdSendBackward = 32818;
+// The page buttons beside the page.
+inline constexpr int kCmdPreviousPage = 1105;
+inline constexpr int kCmdNextPage = 1106;
 
 }  // namespace ac

@@ -106,7 +106,6 @@ public:
   // final 1, are one undo step back to the photo before the drag.
   virtual int SetCorrect(int value, int index, int final) = 0;
   virtual void SetModifyFlag(int modify) = 0;
-  virtual void InvalidateEditor() = 0;
 
   // ---- layout panel ----------------------------------------------------------------
   // The layout chosen in the layout panel, for the current page (allPages 0)

@@ -103,11 +103,11 @@ public:
   // ---- commands of the menus, accelerators and the tool bar --------------------------------
   // Runs an editor command; false when the session has no handler for it (then m_onCommand is asked).
   bool OnEditCommand(int id);
-  // Delete on the selected object (command 57632, the Delete key); false when nothing was selected.
+  // Delete on the selected object (kCmdClear, the Delete key); false when nothing was selected.
   bool DeleteSelection();
   // Copy, paste, page copy and paste, mirroring and exchanging; false when id is none of them.
   bool OnPageCommand(int id);
-  // Zoom in 32824, zoom out 32826; false for others.
+  // Zoom in (kCmdZoomIn), zoom out (kCmdZoomOut); false for others.
   bool OnViewCommand(int id);
   void ZoomIn();
   void ZoomOut();
@@ -173,20 +173,20 @@ public:
   // ---- saving, opening, closing and ordering -----------------------------------------------------
   // Saves the work (1 saved, 0 failed, 2 cancelled or refused for its size).
   int SaveUserData();
-  // The save command 32791 (text 232 when the save failed).
+  // The save command kCmdSave (text 232 when the save failed).
   void OnMenuSave();
-  // The open command 32789: opens other saved work; 1 when it was loaded.
+  // The open command kCmdOpen: opens other saved work; 1 when it was loaded.
   int LoadXML();
-  // Carries out the save (32791) and open (32789) commands; false for others.
+  // Carries out the save (kCmdSave) and open (kCmdOpen) commands; false for others.
   bool OnFileCommand(int id);
   // The close road; 1 when the program may close.
   int Close();
   // Album writes (autosave and save) end the in-place editing first and take
   // the text panel's font as the album's default font.
   void UseTextPanelInWrites();
-  // The order (tool bar order button, command 32793).
+  // The order (tool bar order button, command kCmdOrder).
   void MakeBook();
-  // The order command (32793); false for any other.
+  // The order command (kCmdOrder); false for any other.
   bool OnOrderCommand(int id);
 
   // ---- photos, stamps, QR codes --------------------------------------------------------------------
@@ -268,7 +268,6 @@ public:
   int SetEffect(CImageObj* obj, int effect) override;
   int SetCorrect(int value, int index, int final) override;
   void SetModifyFlag(int modify) override { m_Editor.SetModifyFlag(modify); }
-  void InvalidateEditor() override { m_canvas.Repaint(); }
   int ReplaceTemplate(int allPages, const ST_XML_PAGEDATA* page) override;
   void SetBackGroundImage(CCartItem* page, int left, const QString& path, int wrap) override;
   void SetBackGroundColor(int left, COLORREF colour, int all) override;

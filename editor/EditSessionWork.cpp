@@ -18,11 +18,6 @@
 
 namespace ac {
 
-namespace {
-constexpr int kSaveCommand = 32791;
-constexpr int kOpenCommand = 32789;
-}  // namespace
-
 int EditSession::SaveUserData() {
   m_Autosave.Flush();
   SaveWorkHooks hooks = m_saveHooks;
@@ -92,11 +87,11 @@ int EditSession::LoadXML() {
 }
 
 bool EditSession::OnFileCommand(int id) {
-  if (id == kSaveCommand) {
+  if (id == kCmdSave) {
     OnMenuSave();
     return true;
   }
-  if (id == kOpenCommand) {
+  if (id == kCmdOpen) {
     if (!m_Editor.m_pDefaultParam || (m_Editor.m_dwRunType & kRunTypePcid)) return true;
     if (m_onMenuOpen) m_onMenuOpen();
     else LoadXML();

@@ -47,19 +47,6 @@ int EditorState::ChangeDrawingOrder(int command) {
   return changed;
 }
 
-CImageObj* EditorState::GetEmptyPhotoFrame() {
-  if (!m_pEditCartItem || m_pEditCartItem->m_ImageObjList.empty()) return nullptr;
-  auto isEmptyFrame = [](const CImageObj* obj) {
-    return obj && !(obj->m_dwImageType & IMAGETYPE_NOT_PHOTO) && obj->m_strPath.isEmpty();
-  };
-  if (isEmptyFrame(m_pEditLayout)) return m_pEditLayout;
-  m_pEditLayout = nullptr;
-  m_pEditText = nullptr;
-  for (const auto& obj : m_pEditCartItem->m_ImageObjList)
-    if (isEmptyFrame(obj.get())) return obj.get();
-  return nullptr;
-}
-
 void EditorState::ShowQRCodeTool(int show) {
   const bool withObject = show == 5 && m_pEditLayout;
   const QString url = withObject ? m_pEditLayout->m_strURL : QString();

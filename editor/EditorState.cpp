@@ -1,5 +1,6 @@
 #include "editor/EditorState.h"
 
+#include "editor/EditCommandIds.h"
 #include "editor/PagePrefetch.h"
 #include "model/graphics/Geometry.h"
 #include "platform/Log.h"
@@ -67,6 +68,10 @@ void EditorState::ShowProgress(const QString& title, const QString& text, int co
 }
 void EditorState::StepProgress(int mode) { m_pHost->StepProgress(mode); }
 void EditorState::CloseProgress() { m_pHost->CloseProgress(); }
+
+const CObjControl* EditorState::GetInPlaceText() const {
+  return m_pHost && m_pHost->IsInPlaceEditorVisible() ? m_pEditText : nullptr;
+}
 
 QSize EditorState::PageAreaSize(const CCartItem* page) const {
   if (page && page->m_PageType == PAGETYPE_FRONT_COVER && CoverType() == kCoverHard)
@@ -412,12 +417,12 @@ void EditorState::OnPageNavigate(int id) {
   const int i = IndexOf(m_pEditCartItem);
   if (i < 0) return;
   CCartItem* target = nullptr;
-  if (id == 1105) {
+  if (id == kCmdPreviousPage) {
     if (i == 0) return;
     int k = i - 1;
     if (CoverType() != kCoverHard && Pages()[std::size_t(k)]->m_PageType == PAGETYPE_INSIDE_FRONT && k > 0) --k;
     target = Pages()[std::size_t(k)].get();
-  } else if (id == 1106) {
+  } else if (id == kCmdNextPage) {
     std::size_t k = std::size_t(i) + 1;
     if (k >= Pages().size()) return;
     if (CoverType() != kCoverHard) {

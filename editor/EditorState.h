@@ -212,7 +212,7 @@ public:
   void DeletePage();
   // Makes the page current: 0 when it became current, -1 otherwise.
   int OnUserSelectPage(CCartItem* page);
-  // The previous (1105) or next (1106) page of the page buttons.
+  // The previous (kCmdPreviousPage) or next (kCmdNextPage) page of the page buttons.
   void OnPageNavigate(int id);
   // Drops the selection (photo, text, hover and target objects).
   void ReleaseSelect();
@@ -266,14 +266,11 @@ public:
   const UndoStack& UndoLists() const { return m_UndoStack; }
 
   // ---- drawing order and tool windows (editor/EditorOrder.cpp) --------------------------
-  // Drawing-order commands of clip art: 32821 to the front, 32817 to the
-  // back, 32822 one forward, 32818 one backward. The object is the selection,
+  // Drawing-order commands of clip art: kCmdBringToFront, kCmdSendToBack,
+  // kCmdBringForward one forward, kCmdSendBackward one backward. The object is the selection,
   // else the right-click target; other kinds stay. 1 when the order changed
   // (recorded as a drawing-order step, modified flag set).
   int ChangeDrawingOrder(int command);
-  // The object that a placed photo should go to: the selected empty frame,
-  // else (selection cleared) the page's first empty frame, or null.
-  CImageObj* GetEmptyPhotoFrame();
   // The QR tool with the selection (show 5) or empty (0).
   void ShowQRCodeTool(int show);
   // ---- autosave --------------------------------------------------------------------

@@ -2,7 +2,6 @@
 
 #include "model/page/CartItem.h"
 #include "model/page/ImageObj.h"
-#include "model/page/PictureKeys.h"
 #include "services/core/WorkerPool.h"
 #include "services/image/ImageFormat.h"
 #include "services/image/JpegHandOver.h"

@@ -25,7 +25,7 @@ struct JpegDecodeKey;
 
 // The JPEG decodes the edit-screen load of the page will ask for: the
 // pictures of its photos, clip art and backgrounds that have none yet, at
-// the edit copy's size (EditCopyNeed, model/page/PictureKeys.h). Files of other formats
+// the edit copy's size (EditCopyNeed, model/page/ImageObj.h). Files of other formats
 // are left to the load. GUI thread.
 std::vector<JpegDecodeKey> EditPictureKeys(const CCartItem& page);
 

@@ -286,15 +286,6 @@ bool TextEditing::DeleteTextObject() {
   return true;
 }
 
-bool TextEditing::CommitEditedText(const QString& rtf) {
-  CTextObj* text = m_bEditTitle && Page() ? &Page()->m_Title : m_Editor.m_pEditText;
-  if (!text) return false;
-  if (m_pOrgOf != text) SelectText(text);
-  const QString original = text->m_strRTF;
-  text->m_strRTF = rtf;
-  return CommitText(text, original);
-}
-
 bool TextEditing::CommitText(CTextObj* text, const QString& original) {
   // Compare the texts as the engine writes them, not the bytes handed in.
   m_RichEditInput.SetRTF(original);
@@ -570,7 +561,3 @@ TextEditing::ResizeAnswer TextEditing::OnEditorRequestResize(const QRect& window
 }
 
 }  // namespace ac
-
-const CObjControl* ac::EditorState::GetInPlaceText() const {
-  return m_pHost && m_pHost->IsInPlaceEditorVisible() ? m_pEditText : nullptr;
-}

@@ -106,10 +106,6 @@ public:
   bool SetTextShadow(bool on);
   bool RotateText();
   bool DeleteTextObject();
-  // A whole text handed in as RTF becomes the edited text (the title when
-  // m_bEditTitle, else the selected text): refitted and recorded only when
-  // the text changed.
-  bool CommitEditedText(const QString& rtf);
 
   // ---- the in-place edit: the control changes the one text object ---------------
   // The in-place editor opens over a text (the spine title when title): the

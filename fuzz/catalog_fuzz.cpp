@@ -63,7 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ST_XML_LOGINRESULT login;
   AlbumDataList albums;
   GetLoginResult(xml, &login, &albums);
-  for (auto& a : albums) SortAlbumImages(&a->images, 1);
   PriceKindList prices;
   GetPriceInfo(xml, &prices);
   ST_XML_CLIPART_FOLDER bookmark;

@@ -1,13 +1,9 @@
 #include "keepsake/EditPageButtons.h"
 
+#include "editor/EditCommandIds.h"
 #include "editor/EditorState.h"
 #include "services/core/StringTable.h"
 #include "ui/skin/SkinButton.h"
-
-namespace {
-constexpr int kPrevPage = 1105;
-constexpr int kNextPage = 1106;
-}  // namespace
 
 CEditPageButtons::CEditPageButtons(QWidget* view, ac::EditorState& editor)
     : m_prev(new CxSkinButton(view)), m_next(new CxSkinButton(view)) {
@@ -18,8 +14,8 @@ CEditPageButtons::CEditPageButtons(QWidget* view, ac::EditorState& editor)
   m_next->setToolTip(LoadFormatString(216));
   m_prev->hide();
   m_next->hide();
-  QObject::connect(m_prev, &QAbstractButton::clicked, view, [&editor] { editor.OnPageNavigate(kPrevPage); });
-  QObject::connect(m_next, &QAbstractButton::clicked, view, [&editor] { editor.OnPageNavigate(kNextPage); });
+  QObject::connect(m_prev, &QAbstractButton::clicked, view, [&editor] { editor.OnPageNavigate(ac::kCmdPreviousPage); });
+  QObject::connect(m_next, &QAbstractButton::clicked, view, [&editor] { editor.OnPageNavigate(ac::kCmdNextPage); });
 }
 
 void CEditPageButtons::UseSkins(bool navigator) {

@@ -39,10 +39,6 @@ void CFixSplitterWnd::SetRowInfo(int row, int height) {
   if (m_bVertical && row >= 0 && row < Count()) m_sizes[size_t(row)] = height;
 }
 
-int CFixSplitterWnd::PaneSize(int index) const {
-  return index >= 0 && index < Count() ? m_sizes[size_t(index)] : 0;
-}
-
 void CFixSplitterWnd::RecalcLayout() {
   if (width() <= 0 || height() <= 0) return;
   const auto spans = ac::FixedPaneLayout(m_sizes, m_bVertical ? height() : width());

@@ -19,7 +19,6 @@ public:
   int IndexOf(const QWidget* pane) const;
   void SetColumnInfo(int col, int width);
   void SetRowInfo(int row, int height);
-  int PaneSize(int index) const;
   void RecalcLayout();
 
 protected:

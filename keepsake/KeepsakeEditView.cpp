@@ -17,11 +17,13 @@
 #include "keepsake/InPlaceTextEditor.h"
 #include "keepsake/OrderRoadHost.h"
 #include "keepsake/ThumbListCtrl.h"
+#include "keepsake/ToolWindowShow.h"
 #include "model/page/PhotoServices.h"
 #include "platform/Art.h"
 #include "platform/Log.h"
 #include "ui/skin/SkinButton.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
 
@@ -117,6 +119,29 @@ void CKeepsakeEditView::PlaceControls() {
   m_PageGuide.rect = places->pageGuide;
   m_pPageButtons->Place(*places);
   m_pToolWindows->EnablePageTool(ac::PageToolAllowed(e));
+}
+
+void CKeepsakeEditView::SetToolWindowLink(ac::IToolWindowShow* link) { m_pToolWindowLink = link; }
+
+void CKeepsakeEditView::ShowQRCodeTool(int show, const QString& url, bool modify, const RECT& clientFrame) {
+  if (m_pToolWindowLink) m_pToolWindowLink->ShowQRCodeTool(show, url, modify, clientFrame);
+}
+
+void CKeepsakeEditView::ShowPageTool(int show) {
+  if (m_pToolWindows && show == 0) m_pToolWindows->RaisePageTool();
+  if (m_pToolWindowLink) m_pToolWindowLink->ShowPageTool(show);
+}
+
+void CKeepsakeEditView::ShowSnapTool(int show) {
+  if (m_pToolWindows && show == 0) m_pToolWindows->RaiseSnapTool();
+  if (m_pToolWindowLink) m_pToolWindowLink->ShowSnapTool(show);
+}
+
+void CKeepsakeEditView::SetUndoBusy(bool busy) {
+  m_bBusy = busy;
+  if (m_pToolWindowLink) m_pToolWindowLink->SetBusy(busy);
+  if (busy) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  else QGuiApplication::restoreOverrideCursor();
 }
 
 CDockDlg* CKeepsakeEditView::Dock() const { return m_pToolWindows ? m_pToolWindows->Dock() : nullptr; }

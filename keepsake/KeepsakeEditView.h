@@ -32,7 +32,6 @@ class CDockDlg;
 class CZoomInfoDlg;
 class QTimer;
 class CKeepsakeOrderHost;
-class CToolWindowLink;
 class CThumbListCtrl;
 class CEditPageButtons;
 class CEditToolWindows;
@@ -45,6 +44,7 @@ class QDropEvent;
 
 namespace ac {
 class IEditViewOwner;
+class IToolWindowShow;
 class PagePainter;
 struct CanvasDecor;
 }  // namespace ac
@@ -94,7 +94,7 @@ public:
   void SetThumbList(CThumbListCtrl* list);
   CThumbListCtrl* ThumbList() const;
   // The link to the page, QR-code and snap tool windows (null: none, as in tests); the busy flag.
-  void SetToolWindowLink(CToolWindowLink* link);
+  void SetToolWindowLink(ac::IToolWindowShow* link);
   bool IsBusy() const { return m_bBusy; }
   CKeepsakeOrderHost& OrderHost() { return *m_pOrderHost; }
 
@@ -182,6 +182,6 @@ private:
   std::unique_ptr<CInPlaceTextEditor> m_pTextEditor;
   std::unique_ptr<CEditDragOut> m_pDragOut;
   std::unique_ptr<CEditorDialogs> m_pDialogs;
-  CToolWindowLink* m_pToolWindowLink = nullptr;
+  ac::IToolWindowShow* m_pToolWindowLink = nullptr;
   bool m_bBusy = false;
 };

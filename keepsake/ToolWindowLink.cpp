@@ -9,7 +9,6 @@
 #include "ui/skin/SkinButton.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 
 namespace ac {
 
@@ -154,29 +153,4 @@ void CToolWindowLink::ShowSnapTool(int show) {
 
 void CToolWindowLink::SetBusy(bool busy) {
   if (m_pFrame) m_pFrame->SetBusy(busy);
-}
-
-// ---- the editor view's side (ac::IEditorCanvas) ---------------------------------------------------
-
-void CKeepsakeEditView::SetToolWindowLink(CToolWindowLink* link) { m_pToolWindowLink = link; }
-
-void CKeepsakeEditView::ShowQRCodeTool(int show, const QString& url, bool modify, const RECT& clientFrame) {
-  if (m_pToolWindowLink) m_pToolWindowLink->ShowQRCodeTool(show, url, modify, clientFrame);
-}
-
-void CKeepsakeEditView::ShowPageTool(int show) {
-  if (m_pToolWindows && show == 0) m_pToolWindows->RaisePageTool();
-  if (m_pToolWindowLink) m_pToolWindowLink->ShowPageTool(show);
-}
-
-void CKeepsakeEditView::ShowSnapTool(int show) {
-  if (m_pToolWindows && show == 0) m_pToolWindows->RaiseSnapTool();
-  if (m_pToolWindowLink) m_pToolWindowLink->ShowSnapTool(show);
-}
-
-void CKeepsakeEditView::SetUndoBusy(bool busy) {
-  m_bBusy = busy;
-  if (m_pToolWindowLink) m_pToolWindowLink->SetBusy(busy);
-  if (busy) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  else QGuiApplication::restoreOverrideCursor();
 }

@@ -5,6 +5,7 @@
 // tool-window calls). The main frame owns the link and places the windows
 // (ac::IToolWindowFrame): the page and snap tools next to the dock palette's
 // buttons, the QR tool beside the selected object (all in screen coordinates).
+#include "keepsake/ToolWindowShow.h"
 #include "panels/ToolWindowCore.h"
 #include "platform/Rect.h"
 
@@ -41,7 +42,7 @@ QRect ClientRectOnScreen(const RECT& client, QPoint origin);
 QRect WidgetOnScreen(const QWidget* widget);
 }  // namespace ac
 
-class CToolWindowLink : public ac::IToolWindowEditor {
+class CToolWindowLink : public ac::IToolWindowEditor, public ac::IToolWindowShow {
 public:
   CToolWindowLink(ac::IToolWindowFrame* frame, CKeepsakeEditView* view);
   ~CToolWindowLink() override;
@@ -61,11 +62,11 @@ public:
   void Invalidate() override;
 
   // ---- what the editor asks of the tool windows (show 5 shows, others hide) ----
-  void ShowQRCodeTool(int show, const QString& url, bool modify, const RECT& clientFrame);
-  void ShowPageTool(int show);
-  void ShowSnapTool(int show);
+  void ShowQRCodeTool(int show, const QString& url, bool modify, const RECT& clientFrame) override;
+  void ShowPageTool(int show) override;
+  void ShowSnapTool(int show) override;
   // The main frame's busy flag: mouse input to the program is dropped while set.
-  void SetBusy(bool busy);
+  void SetBusy(bool busy) override;
 
 private:
   ac::IToolWindowFrame* m_pFrame;

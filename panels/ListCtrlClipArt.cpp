@@ -150,11 +150,6 @@ QRect CListCtrlClipArt::ItemRect(int index) const {
   return index >= 0 && index < int(m_cells.size()) ? m_cells[size_t(index)] : QRect();
 }
 
-QRect CListCtrlClipArt::StarRect(int index) const {
-  const QRect cell = ItemRect(index);
-  return cell.isNull() ? QRect() : QRect(cell.left() + 10, cell.top() + 10, kStarBox, kStarBox);
-}
-
 int CListCtrlClipArt::HitTestThumbnail(const QPoint& p) const {
   const QPoint c = p + QPoint(0, verticalScrollBar()->value());
   for (int i = 0; i < int(m_cells.size()); ++i)

@@ -50,7 +50,6 @@ public:
   // Geometry (content coordinates): the cell of an item and the item at a point.
   QRect ItemRect(int index) const;
   int HitTestThumbnail(const QPoint& viewportPoint) const;
-  QRect StarRect(int index) const;
   // Saves the bookmark group to the bookmark file.
   void SaveBookmarkClipArtList() const;
 

@@ -230,23 +230,6 @@ void CSubViewTextEdit::InitFontControlsFrom(const FontInfoList& recent, const Fo
   m_core.m_bFontInit = 1;
 }
 
-void CSubViewTextEdit::SelectFace(const QString& face) {
-  const int row = m_cbFont->findText(face, Qt::MatchFixedString);
-  if (row >= 0 && m_cbFont->GetFontInfoAt(row)) {
-    m_cbFont->setCurrentIndex(row);
-    m_nLastFontRow = row;
-    return;
-  }
-  m_cbFont->setCurrentIndex(-1);
-  m_cbFont->setEditText(face);
-}
-
-void CSubViewTextEdit::SelectSize(int points) {
-  const int index = ac::SizeIndex(points);
-  if (index >= 0) m_cbSize->setCurrentIndex(index);
-  else m_cbSize->setEditText(QString::number(points));
-}
-
 void CSubViewTextEdit::InitControl() {
   for (CxSkinButton* b : {m_btnUnderline, m_btnBold, m_btnItalic, m_btnShadow}) b->SetCheck(0);
   m_btnAlign[0]->SetCheck(1);

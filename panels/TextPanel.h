@@ -110,8 +110,6 @@ private:
   void OnSizeTextChanged();
   void OnFontChosen(int row);
   void OnFaceTyped();
-  void SelectFace(const QString& face);
-  void SelectSize(int points);
   bool MakeFontAvailable(int row);
 
   ac::TextPanelCore m_core;

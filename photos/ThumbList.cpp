@@ -343,11 +343,6 @@ std::optional<std::vector<CPhotoItem>> SharedAlbumPhotoItems(const AlbumDataList
   return items;
 }
 
-int SharedAlbumNumber(const AlbumDataList& albums, const QString& albumName) {
-  int number = -1;
-  return findAlbum(albums, albumName, &number) ? number : -1;
-}
-
 std::vector<QString> SharedAlbumCoverFiles(const AlbumDataList& albums, const QString& albumName,
                                            const QString& cacheRoot, int sortMode) {
   int number = -1;

@@ -128,8 +128,6 @@ std::vector<CPhotoItem> SharedAlbumFolderItems(const AlbumDataList& albums, cons
 // safeChildPath: a refused one is left out.
 std::optional<std::vector<CPhotoItem>> SharedAlbumPhotoItems(const AlbumDataList& albums, const QString& albumName,
                                                              const QString& cacheRoot, int sortMode);
-// The album's cache folder number among the member's own albums, or -1.
-int SharedAlbumNumber(const AlbumDataList& albums, const QString& albumName);
 // Up to two cached photos of an album for its folder cover, in sort order.
 std::vector<QString> SharedAlbumCoverFiles(const AlbumDataList& albums, const QString& albumName,
                                            const QString& cacheRoot, int sortMode);

@@ -367,12 +367,6 @@ void CRetouchPreviewDlg::OnApply() {
   }
 }
 
-void CRetouchPreviewDlg::OnCancelTool() {
-  m_pView->CancelTool();
-  SetPending(false);
-  SetToolPanel(0);
-}
-
 void CRetouchPreviewDlg::OnInit() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   m_pView->CancelTool();

@@ -65,7 +65,6 @@ public:
   void OnTool(int id);
   void OnRotate(int id);
   void OnApply();
-  void OnCancelTool();
   void OnInit();
   void OnSave();
   void OnSaveAs();

@@ -121,7 +121,6 @@ protected:
   void scrollContentsBy(int dx, int dy) override;
 
 private:
-  void UpdateImageSize() {}
   void ComputeFit();
   void RebuildDisplay();
   void SetPending(bool on);

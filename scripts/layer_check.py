@@ -16,7 +16,14 @@ editor does that work for it). No two source units include each other, not
 even through others: a unit is a header with the .cpp files of the same base
 name (X.h and X.cpp are unit X), and an include cycle between units is
 reported with its members (a lower piece takes an interface or callbacks
-from its owner instead of including it).
+from its owner instead of including it). A project header is a project header
+whether it is included in quotes or in angle brackets.
+
+A function declared in a unit's header is defined in that unit: a member
+where its class's body is, a free function where it is declared. A .cpp
+without a header of its own (a part of a big unit, as X.h with X.cpp,
+XLoad.cpp and XDraw.cpp) belongs to the unit whose functions it defines, may
+define those of one unit only, and its includes count with that unit's.
 
 Prints one line a breach and exits 1 when there is any; writes the stamp
 file (the build target's output) when the tree is clean.
@@ -77,7 +84,7 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 # Qt's and the standard library's), which the page model never names.
 NO_FILE_CHANGES = ("model",)
 FILE_CHANGE = re.compile(
-    r"\b(?:FolderOperation|FileCopyToResize|RemoveUseShellSinceVista|RenamePathFile|BackupDirectory|"
+    r"\b(?:FolderOperation|FileCopyToResize|RenamePathFile|BackupDirectory|"
     r"AtomicFile|QSaveFile|QDir|QTemporaryFile)\b|QFile::(?:remove|rename|copy|link)\b|std::filesystem\b|"
     r"::(?:unlink|rename)\s*\(")
 COMMENT = re.compile(r"//[^\n]*|/\*.*?\*/", re.S)
@@ -189,48 +196,230 @@ def cycle_path(edges, members):
     return members
 
 
+# Comments, string and character literals and preprocessor lines, which the
+# reading of declarations and definitions skips (line breaks kept).
+NOT_CODE = re.compile(r'//[^\n]*|/\*.*?\*/|R"(\w*)\(.*?\)\1"|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'|'
+                      r'^[ \t]*#(?:[^\n]*\\\n)*[^\n]*', re.S | re.M)
+QUALIFIED_NAME = re.compile(r'((?:\w+\s*::\s*)*~?\w+)\s*$')
+CLASS_HEAD = re.compile(r'\b(?:class|struct|union)\s+(?:\w+\s+)*?(\w+)\s*(?:final\s*)?(?::[^:{][^{]*)?$')
+NAMESPACE_HEAD = re.compile(r'\bnamespace\s*((?:\w+(?:\s*::\s*\w+)*)?)\s*$')
+NOT_FUNCTIONS = {"if", "for", "while", "switch", "return", "sizeof", "catch", "decltype", "alignof",
+                 "static_assert", "noexcept", "alignas", "requires", "throw", "co_return"}
+
+
+def code_only(text):
+    def keep(m):
+        s = m.group(0)
+        return s[0] * 2 if s[0] in "\"'" else "\n" * s.count("\n")
+    return NOT_CODE.sub(keep, text)
+
+
+def function_head(head):
+    """The name a function declaration or definition head names (the
+    qualified name before its first parenthesis), or None when the head is
+    none (a variable, a call, a macro, an operator, a type alias)."""
+    depth = 0
+    for i, c in enumerate(head):
+        if c == "(":
+            if depth == 0:
+                m = QUALIFIED_NAME.search(head[:i])
+                if not m:
+                    return None
+                before = head[:m.start()]
+                name = re.sub(r"\s+", "", m.group(1))
+                last = name.split("::")[-1].lstrip("~")
+                if (re.search(r"=|\b(?:typedef|using|return|friend|new|delete|operator|decltype)\b|[.>-]$", before)
+                        or last in NOT_FUNCTIONS or last.isupper() or "operator" in name):
+                    return None
+                # A bare name with nothing before it is a call or a macro,
+                # unless it is qualified (a constructor defined out of its class).
+                if not before.strip() and "::" not in name:
+                    return None
+                return name
+            depth += 1
+        elif c == ")":
+            depth -= 1
+    return None
+
+
+def scan(text):
+    """The statements and blocks of a source at namespace and class scope:
+    (kind, scope, head, line) with kind "namespace", "class", "body" (a block
+    opened by a function head) or "decl" (a statement ending in ';'); scope
+    is the list of (kind, name) of the enclosing namespaces and classes."""
+    code = code_only(text)
+    stack, out = [], []
+    start = paren = 0
+    for i, c in enumerate(code):
+        if c == "(":
+            paren += 1
+        elif c == ")":
+            paren -= 1
+        if paren > 0 or c not in "{};":
+            continue
+        head = code[start:i].strip()
+        start = i + 1
+        inside = any(k == "block" for k, _ in stack)
+        if c == "}":
+            if stack:
+                stack.pop()
+            continue
+        if inside:
+            if c == "{":
+                stack.append(("block", None))
+            continue
+        line = code.count("\n", 0, i) + 1
+        if c == ";":
+            out.append(("decl", list(stack), head, line))
+            continue
+        ns = NAMESPACE_HEAD.search(head)
+        cls = CLASS_HEAD.search(head)
+        if ns and not re.search(r"\b(?:using|enum)\b", head):
+            entry = ("namespace", re.sub(r"\s+", "", ns.group(1)) or None)
+        elif re.search(r'\bextern\s*""$', head):
+            entry = ("namespace", "")
+        elif re.search(r"\benum\b", head):
+            entry = ("block", None)
+        elif cls and "(" not in cls.group(0):
+            entry = ("class", cls.group(1))
+            out.append(("class", list(stack), cls.group(1), line))
+        else:
+            entry = ("block", None)
+            out.append(("body", list(stack), head, line))
+        stack.append(entry)
+    return out
+
+
+def namespace_of(scope):
+    names = []
+    for kind, name in scope:
+        if kind == "namespace" and name:
+            names += name.split("::")
+    return names
+
+
+def misplaced_definitions(root, sources):
+    """Functions a .cpp defines that are declared in another unit's header.
+    A .cpp beside a header of its base name (X.h, X.cpp) is unit X; a .cpp
+    without one is a part of the unit whose declarations it defines, and may
+    define those of one unit only. Returns (breaches, unit of each .cpp)."""
+    scans = {}
+    for path in sources:
+        with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+            scans[path] = scan(f.read())
+    class_homes, function_homes, namespaces = {}, {}, set()
+    for path, items in scans.items():
+        for kind, scope, head, line in items:
+            namespaces.update(namespace_of(scope))
+            if not path.endswith(".h"):
+                continue
+            if kind == "class":
+                class_homes.setdefault(head, set()).add(path)
+            elif kind in ("decl", "body") and not any(k == "class" for k, _ in scope):
+                name = function_head(head)
+                if name and "::" not in name and not re.search(r"\bstatic\b", head.split(name)[0]):
+                    function_homes.setdefault("::".join(namespace_of(scope) + [name]), set()).add(path)
+    breaches, part_units = [], {}
+    for path in sorted(scans):
+        if not path.endswith(".cpp"):
+            continue
+        own = os.path.splitext(path)[0]
+        has_header = os.path.isfile(os.path.join(root, own + ".h"))
+        local_classes = {head for kind, _, head, _ in scans[path] if kind == "class"}
+        found = []   # (line, name, declaring headers)
+        for kind, scope, head, line in scans[path]:
+            if kind != "body" or any(k != "namespace" for k, _ in scope):
+                continue
+            if any(k == "namespace" and n is None for k, n in scope):
+                continue   # an anonymous namespace holds the file's own
+            name = function_head(head)
+            if not name or re.search(r"\bstatic\b", head.split(name)[0]):
+                continue
+            parts = name.split("::")
+            qualifiers = [q for q in parts[:-1] if q not in namespaces or q in class_homes]
+            if qualifiers:
+                owner = qualifiers[-1]
+                if owner in local_classes or owner not in class_homes:
+                    continue
+                found.append((line, name, class_homes[owner]))
+            else:
+                full = "::".join(namespace_of(scope) + parts)
+                homes = function_homes.get(full)
+                if homes:
+                    found.append((line, name, homes))
+        if has_header:
+            unit = own
+        else:
+            counts = {}
+            for _, _, homes in found:
+                for h in homes:
+                    counts[os.path.splitext(h)[0]] = counts.get(os.path.splitext(h)[0], 0) + 1
+            unit = max(sorted(counts), key=lambda u: counts[u]) if counts else own
+            part_units[path] = unit
+        for line, name, homes in found:
+            if unit not in {os.path.splitext(h)[0] for h in homes}:
+                breaches.append(f"{path}:{line}: {name} is declared in {', '.join(sorted(homes))} but defined "
+                                f"outside its unit ({unit})")
+    return breaches, part_units
+
+
+def project_folders(root):
+    """The top folders of the source tree that hold layers: an include naming
+    one of them is a project header, whether quoted or in angle brackets."""
+    return {name.split("/")[0] for name, _, _ in UNITS if os.path.isdir(os.path.join(root, name.split("/")[0]))}
+
+
 def check_sources(root, widget_names):
     breaches = []
     edges = {}
+    sources = []
     for top, dirs, files in os.walk(root):
         rel_top = os.path.relpath(top, root)
         if rel_top == ".":
             dirs[:] = [d for d in dirs if d not in SKIPPED and not d.startswith(".")]
             continue
-        for name in sorted(files):
-            if not name.endswith((".h", ".cpp")):
+        sources += [os.path.join(rel_top, name) for name in sorted(files) if name.endswith((".h", ".cpp"))]
+    sources.sort()
+    placed = [p for p in sources if unit_of(os.path.dirname(p)) is not None]
+    misplaced, part_units = misplaced_definitions(root, placed)
+    breaches += misplaced
+    projects = project_folders(root)
+
+    def unit_file(path):
+        return part_units.get(path, source_unit(path))
+
+    for path in sources:
+        rel_top = os.path.dirname(path)
+        unit = unit_of(rel_top)
+        if unit is None:
+            breaches.append(f"{path}: folder {rel_top} belongs to no layer")
+            continue
+        with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+            text = f.read()
+        if unit[0].split("/")[0] in NO_FILE_CHANGES:
+            code = COMMENT.sub(lambda c: "\n" * c.group(0).count("\n"), text)
+            for m in FILE_CHANGE.finditer(code):
+                line = code.count("\n", 0, m.start()) + 1
+                breaches.append(f"{path}:{line}: file change {m.group(0).strip()} in {unit[0]} (the editor changes files)")
+        for m in INCLUDE.finditer(text):
+            kind, target = m.group(1), m.group(2)
+            line = text.count("\n", 0, m.start()) + 1
+            first = target.split("/")[0]
+            if kind == "<" and first not in projects:
+                if not unit[2] and (first == "QtWidgets" or target in widget_names):
+                    breaches.append(f"{path}:{line}: widget header <{target}> below ui/ (unit {unit[0]})")
                 continue
-            path = os.path.join(rel_top, name)
-            unit = unit_of(rel_top)
-            if unit is None:
-                breaches.append(f"{path}: folder {rel_top} belongs to no layer")
+            if os.path.isfile(os.path.join(root, target)) and source_unit(target) != unit_file(path):
+                edges.setdefault(unit_file(path), set()).add(source_unit(target))
+            folder = os.path.dirname(target)
+            if not folder or folder == rel_top:
                 continue
-            with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
-                text = f.read()
-            if unit[0].split("/")[0] in NO_FILE_CHANGES:
-                code = COMMENT.sub(lambda c: "\n" * c.group(0).count("\n"), text)
-                for m in FILE_CHANGE.finditer(code):
-                    line = code.count("\n", 0, m.start()) + 1
-                    breaches.append(f"{path}:{line}: file change {m.group(0).strip()} in {unit[0]} (the editor changes files)")
-            for m in INCLUDE.finditer(text):
-                kind, target = m.group(1), m.group(2)
-                line = text.count("\n", 0, m.start()) + 1
-                if kind == "<":
-                    first = target.split("/")[0]
-                    if not unit[2] and (first == "QtWidgets" or target in widget_names):
-                        breaches.append(f"{path}:{line}: widget header <{target}> below ui/ (unit {unit[0]})")
-                    continue
-                if os.path.isfile(os.path.join(root, target)) and source_unit(target) != source_unit(path):
-                    edges.setdefault(source_unit(path), set()).add(source_unit(target))
-                folder = os.path.dirname(target)
-                if not folder or folder == rel_top:
-                    continue
-                other = unit_of(folder)
-                if other is None or other[0] == unit[0]:
-                    continue
-                if other[1] >= unit[1]:
-                    side = "sideways" if other[1] == unit[1] else "upward"
-                    breaches.append(f'{path}:{line}: {side} include "{target}" ({unit[0]} may not include {other[0]})')
+            other = unit_of(folder)
+            if other is None or other[0] == unit[0]:
+                continue
+            if other[1] >= unit[1]:
+                side = "sideways" if other[1] == unit[1] else "upward"
+                breaches.append(f'{path}:{line}: {side} include "{target}" ({unit[0]} may not include {other[0]})')
     for members in include_cycles(edges):
         path = " -> ".join(cycle_path(edges, members))
         breaches.append(f"include cycle between {len(members)} units: {', '.join(members)} ({path})")

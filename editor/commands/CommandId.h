@@ -68,10 +68,4 @@ constexpr bool IsObjectListKind(CommandId id) {
          id == CommandId::DeleteQrCode;
 }
 
-// Whether an add/remove kind took the object off the page when it was recorded.
-constexpr bool IsRemoval(CommandId id) {
-  return id == CommandId::DeleteText || id == CommandId::DeleteClipArt || id == CommandId::DeleteImage ||
-         id == CommandId::DeleteQrCode;
-}
-
 }  // namespace ac

@@ -2,6 +2,8 @@
 // The main window's keyboard accelerators: a key with its modifiers mapped
 // to a command number. The editor's commands are added by the editor; the
 // frame looks each key press up before the focused window sees it.
+#include "editor/EditCommandIds.h"
+
 #include <QKeyCombination>
 #include <map>
 #include <optional>
@@ -19,8 +21,8 @@ public:
   }
   bool empty() const { return m_map.empty(); }
 
-  // The program's table: the standard edit commands (undo 57643, redo 57644,
-  // cut 57635, copy 57634, paste 57637, delete 57632, select all 57642).
+  // The program's table: the standard edit commands (undo, redo, cut, copy,
+  // paste, delete, select all), open and save.
   static CAcceleratorTable ProgramTable();
 
 private:
@@ -29,16 +31,15 @@ private:
 
 inline CAcceleratorTable CAcceleratorTable::ProgramTable() {
   CAcceleratorTable t;
-  t.Add(Qt::CTRL | Qt::Key_Z, 57643);
-  t.Add(Qt::CTRL | Qt::Key_Y, 57644);
-  t.Add(Qt::CTRL | Qt::Key_X, 57635);
-  t.Add(Qt::CTRL | Qt::Key_C, 57634);
-  t.Add(Qt::CTRL | Qt::Key_V, 57637);
-  t.Add(QKeyCombination(Qt::Key_Delete), 57632);
-  t.Add(Qt::CTRL | Qt::Key_A, 57642);
-  // open 32789 and save 32791
-  t.Add(Qt::CTRL | Qt::Key_O, 32789);
-  t.Add(Qt::CTRL | Qt::Key_S, 32791);
+  t.Add(Qt::CTRL | Qt::Key_Z, kCmdUndo);
+  t.Add(Qt::CTRL | Qt::Key_Y, kCmdRedo);
+  t.Add(Qt::CTRL | Qt::Key_X, kCmdCut);
+  t.Add(Qt::CTRL | Qt::Key_C, kCmdCopy);
+  t.Add(Qt::CTRL | Qt::Key_V, kCmdPaste);
+  t.Add(QKeyCombination(Qt::Key_Delete), kCmdClear);
+  t.Add(Qt::CTRL | Qt::Key_A, kCmdSelectAll);
+  t.Add(Qt::CTRL | Qt::Key_O, kCmdOpen);
+  t.Add(Qt::CTRL | Qt::Key_S, kCmdSave);
   return t;
 }
 

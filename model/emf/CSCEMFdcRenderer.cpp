@@ -97,8 +97,6 @@ static bool UsableTransform(const QTransform& t) {
 
 static QTransform ToTransform(const U_XFORM& xf) { return QTransform(xf.eM11, xf.eM12, xf.eM21, xf.eM22, xf.eDx, xf.eDy); }
 
-void CSCEMFdcRenderer::SetWorldTransformDirect(const U_XFORM& xf) { SetWorldTransform(xf); }
-
 void CSCEMFdcRenderer::SetWorldTransform(const U_XFORM& xf) {
   // The world transform composes with the window/viewport mapping.
   const QTransform t = ToTransform(xf);

@@ -129,11 +129,9 @@ public:
   void SetTextAlign(uint32_t align) override { m_s.textAlign = align; }
   void SetROP2(uint32_t rop) override { m_s.rop2 = rop; }
   void SetBkColor(U_COLORREF c) override;
-  void SetColorAdjustment() override {}
   void SetArcDirection(uint32_t dir) override { m_s.arcDirection = dir; }
   void SetMiterLimit(float limit) override;
   void SetBrushOrg(const U_POINTL& pt) override;
-  void SetWorldTransformDirect(const U_XFORM& xf) override;
   void SetWorldTransform(const U_XFORM& xf) override;
   void ModifyWorldTransform(const U_XFORM& xf, uint32_t mode) override;
   void SetWindowOrg(int32_t x, int32_t y) override;
@@ -147,14 +145,8 @@ public:
   void TextOut(const SCTextRun& run) override;
 
   // I_SCDCGraphics
-  QPainter* GetGraphics() override { return m_p; }
-  int GetROP2() const override { return int(m_s.rop2); }
-  QRgb GetTextColor() const override { return m_s.textColor; }
-  QRgb GetBkColor() const override { return m_s.bkColor; }
-  int GetBkMode() const override { return int(m_s.bkMode); }
   const SCBrushFill* GetBrush() const override { return m_s.brush ? m_s.brush->Get() : nullptr; }
   QRgb MapColor(U_COLORREF c) const override;
-  void DrawImage(const QImage& img, const QRectF& dst) override;
 
   // For tests: the current state.
   const QPen* CurrentPen() const { return m_s.pen && m_s.pen->Get() ? &m_s.pen->Get()->pen : nullptr; }
@@ -218,8 +210,6 @@ private:
   void RopBlt(const QPolygonF& dstLogical, const QImage* src, uint32_t rop);
   void DrawSource(const QImage& img, const QRectF& dst, const QRectF& src, const U_XFORM* xf, qreal opacity = 1.0);
   void ApplyBrushTransform(QBrush& b) const;
-
-  void ReleaseCurrent();
 
   QPainter* m_p = nullptr;
   QImage* m_image = nullptr;  // the target's pixels when it is an image (raster operations read them)

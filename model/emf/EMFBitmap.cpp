@@ -60,10 +60,6 @@ QPoint DevicePoint(const QPointF& p) {
   return QPoint(int(std::clamp(p.x(), -kPixelRange, kPixelRange)), int(std::clamp(p.y(), -kPixelRange, kPixelRange)));
 }
 
-void CSCEMFdcRenderer::DrawImage(const QImage& img, const QRectF& dst) {
-  if (m_p && !img.isNull()) m_p->drawImage(dst, img);
-}
-
 void CSCEMFdcRenderer::FillDevice(const QPainterPath& logicalArea, QRgb colour) {
   if (m_p) m_p->fillPath(logicalArea, QColor::fromRgb(colour));
 }

@@ -94,11 +94,9 @@ public:
   virtual void SetTextAlign(uint32_t align) = 0;
   virtual void SetROP2(uint32_t rop) = 0;
   virtual void SetBkColor(U_COLORREF c) = 0;
-  virtual void SetColorAdjustment() = 0;
   virtual void SetArcDirection(uint32_t dir) = 0;
   virtual void SetMiterLimit(float limit) = 0;
   virtual void SetBrushOrg(const U_POINTL& pt) = 0;
-  virtual void SetWorldTransformDirect(const U_XFORM& xf) = 0;
   virtual void SetWorldTransform(const U_XFORM& xf) = 0;
   virtual void ModifyWorldTransform(const U_XFORM& xf, uint32_t mode) = 0;
   virtual void SetWindowOrg(int32_t x, int32_t y) = 0;
@@ -117,12 +115,6 @@ public:
 class I_SCDCGraphics {
 public:
   virtual ~I_SCDCGraphics() = default;
-  virtual QPainter* GetGraphics() = 0;
-  virtual int GetROP2() const = 0;
-  virtual QRgb GetTextColor() const = 0;
-  virtual QRgb GetBkColor() const = 0;
-  virtual int GetBkMode() const = 0;
   virtual const SCBrushFill* GetBrush() const = 0;
   virtual QRgb MapColor(U_COLORREF c) const = 0;
-  virtual void DrawImage(const QImage& img, const QRectF& dst) = 0;
 };

@@ -25,7 +25,6 @@ class SCBrkTarget {
 public:
   virtual ~SCBrkTarget() = default;
   virtual int OnDefault() { return 4; }
-  virtual int OnZero() { return 0; }
   virtual const SCDispatchMap* GetDispatchMap() const;
   // Looks the type up from the most derived map through its bases.
   int Dispatch(uint32_t type);

@@ -235,6 +235,12 @@ RECT CCartItem::BgPictureRect(bool left, int flags, int width, int height) const
   return left ? RECT{e - s, 0, e, height} : RECT{e, 0, e + s, height};
 }
 
+RECT CCartItem::BgColorRect(bool left, int flags, int width, int height) const {
+  const int S = SpineWidth(flags);
+  const int e = std::max(0, width - S) / 2;
+  return left ? RECT{0, 0, e, height} : RECT{e, 0, 2 * e + S, height};
+}
+
 int CCartItem::SetBgColor(bool left, COLORREF color) {
   CImageObj& bg = left ? m_LeftBg : m_RightBg;
   bg.ClearImageKeepFile();
@@ -445,4 +451,11 @@ void CCartItem::SetSnapGuides(int width, int height, int spine) {
     m_Guide[1].m_rtGuide = RECT{e, 0, e + spine, height};
     m_SnapContext.AddObject(&m_Guide[1]);
   }
+}
+
+QRPlaceholder GetQRPlaceholder(int width, int height) {
+  if (width > 7000) return {"IDR_PNG_QRIMG_a4h", RECT{width - 745, height - 435, width - 100, height - 100}};
+  const RECT rc{width - 661, height - 435, width - 100, height - 100};
+  if (width == 2 * height) return {"IDR_PNG_QRIMG_88", rc};
+  return {width > 4800 ? "IDR_PNG_QRIMG_a4v" : "IDR_PNG_QRIMG_88", rc};
 }

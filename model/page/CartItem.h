@@ -17,12 +17,7 @@ struct ST_XML_PAGEDATA;
 struct ST_XML_IMAGEDATA;
 struct ST_XML_TEXTDATA;
 struct ST_XML_QRCODEDATA;
-class QPainter;
-struct DrawBitmap;
 class IWorkCopies;
-namespace ac {
-class PagePictures;
-}
 
 // m_PageType
 inline constexpr int PAGETYPE_SPREAD = 0;
@@ -63,13 +58,6 @@ struct PageObjectChange {
   std::unique_ptr<CObjControl> saved;     // Changed: the object's record before
   std::unique_ptr<CObjControl> taken;     // Removed: the object taken off the page
   int position = -1;                      // Removed: its place in its list before
-};
-
-// Where the pictures named in an album file are.
-struct PageFolders {
-  QString strImages;       // the work folder's images folder (photos)
-  QString strClipArt;      // clip art and stamps
-  QString strBackgrounds;  // background pictures
 };
 
 // An album file's picture record into a photo, clip art or background: every
@@ -163,31 +151,16 @@ public:
   static int GetTextDataList(const TextObjList* list, std::vector<std::unique_ptr<ST_XML_TEXTDATA>>* records);
   // Every value the album file holds of the page (for the album writer).
   int GetSavePageData(ST_XML_PAGEDATA* record) const;
-  // Fills an empty page from an album file's page record; pictures are not loaded.
-  int SetPageData(const ST_XML_PAGEDATA& record, const PageFolders& folders);
 
   // ---- drawing (reads the page only) ---------------------------------------------
-  int DrawBgColor(QPainter* dc, bool left, int flags, int width, int height) const;
   // What one half's background colour covers on a page of width x height
   // drawn with flags: the two halves meet at the spine and cover the whole
   // page but for the last column of an odd remainder.
   RECT BgColorRect(bool left, int flags, int width, int height) const;
-  // loaded: the half's picture loaded beforehand (LoadDrawBitmap, taken out
-  // of it), off the edit screen; null loads it here.
-  int DrawBgImage(QPainter* dc, bool left, int quality, int flags, int width, int height,
-                  DrawBitmap* loaded = nullptr) const;
-  // The half's background picture, as loaded, hides its colour: it is opaque
-  // and covers BgColorRect.
-  bool BgPictureCovers(bool left, const DrawBitmap& loaded, int flags, int width, int height) const;
-  // ahead: the photos loading ahead of this drawing (list 0 only), or null.
-  int DrawImageObjList(QPainter* dc, int width, int height, int quality, int list, int flags,
-                       const CObjControl* selected, int selectMode, IProgressWindow* progress,
-                       ac::PagePictures* ahead = nullptr) const;
   // Where a background picture lies on a page of width x height drawn with
   // flags: tiles cover the half, a stretched picture keeps its proportions at
   // the page's height and meets the other half at the middle.
   RECT BgPictureRect(bool left, int flags, int width, int height) const;
-  int DrawQRCodeObjList(QPainter* dc, int flags) const;
   // The spine width for the drawing flags.
   int SpineWidth(int flags) const { return (flags & DRAW_EDIT) ? m_nBackboneWidthEdit : m_nBackboneWidthOrg; }
 

@@ -6,7 +6,6 @@
 //
 // Without OpenCV or without the cascade file the check does not run and no
 // balloon is shown.
-#include "model/page/ImageObj.h"
 #include "platform/Rect.h"
 
 #include <QImage>
@@ -16,6 +15,17 @@
 #include <vector>
 
 class IEditorView;
+
+// Result of the face-colour check.
+struct ST_FACE_INFO {
+  int nFaces = 0;       // faces found
+  int nAlarmFaces = 0;  // reddish faces among the three largest
+  QString strError;     // empty, or the error text
+  int bAlarm = 0;       // 0 none, 1 show the balloon, 2 dismissed, 4 restored from a file
+};
+
+// A view always has a positive zoom; anything else counts as 1.
+inline float SaneZoom(float zoom) { return zoom > 0.0f ? zoom : 1.0f; }
 
 // The cascade file, looked up in the program folder and then in the folder
 // of the OpenCV data package.

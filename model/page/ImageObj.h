@@ -3,6 +3,7 @@
 // placed photos, clip art and stamps, the page backgrounds and (through the
 // QR-code object) QR codes. It is the page-object record plus the bitmaps the
 // edit screen and the print output need.
+#include "model/page/FaceCheck.h"
 #include "model/page/ObjControl.h"
 
 #include <QBrush>
@@ -18,18 +19,13 @@ class IWorkCopies;
 class IEditorView;
 class QPainter;
 struct ColorMatrix;
+namespace ac {
+struct JpegDecodeKey;
+}
 
 // A bitmap of the object. The adjusted and the working picture may be one
 // bitmap (backgrounds): then both pointers hold the same object.
 using BitmapPtr = std::shared_ptr<QImage>;
-
-// Result of the face-colour check.
-struct ST_FACE_INFO {
-  int nFaces = 0;       // faces found
-  int nAlarmFaces = 0;  // reddish faces among the three largest
-  QString strError;     // empty, or the error text
-  int bAlarm = 0;       // 0 none, 1 show the balloon, 2 dismissed, 4 restored from a file
-};
 
 class CImageObj : public CObjControl {
 public:
@@ -211,3 +207,12 @@ private:
 // the turned picture passes through it before it is laid over dest.
 int DrawStraightened(const ColorMatrix* attributes, const CImageObj* obj, int width, int height, QImage* dest,
                      const QImage& src);
+
+// How a picture object's load names its JPEG decode, so that a decode made
+// ahead on a worker (services/image/JpegHandOver.h) is the one the load asks
+// for. The size SetBitmapEdit decodes a JPEG at (about two thirds of the edit
+// screen, model/page/PhotoServices.h); empty when the screen size is unknown.
+QSize EditCopyNeed();
+// What a load of the object's picture from path at need decodes: need
+// turned with the picture (a background is never turned), and the crop's size.
+ac::JpegDecodeKey JpegKeyOf(const CImageObj& obj, const QString& path, QSize need);

@@ -6,6 +6,8 @@
 #include "model/graphics/ImageHelpers.h"
 #include "model/page/ImageObj.h"
 #include "model/page/PhotoServices.h"
+#include "platform/Log.h"
+#include "services/catalog/BookGeometry.h"
 #include "services/core/StringTable.h"
 
 #include <QFont>
@@ -372,4 +374,46 @@ void CImageObj::DrawSelectHandles(QPainter* dc, int notice1, int notice2, float 
     dc->drawText(QRect(box.left(), box.top() + 10, w, measured.height()), Qt::AlignHCenter, text);
   }
   dc->restore();
+}
+
+void CImageObj::CheckImageColor(const BitmapPtr& bitmap) {
+  AC_LOG("%s", m_strPath);
+  m_FaceInfo = ST_FACE_INFO{};
+  FaceDetect(bitmap.get(), &m_FaceInfo);
+}
+
+RECT CImageObj::FaceAlarmRect(const IEditorView* view, int pageKind, const RECT& rtLayout) const {
+  if (!view) return RECT{};
+  const float zoom = SaneZoom(view->GetRequestZoom());
+  const int w = int(256.0f / zoom), h = int(54.0f / zoom);
+  int left = rtLayout.left + (rtLayout.Width() - w) / 2;
+  int top = rtLayout.top + (rtLayout.Height() - h) / 2;
+  RECT bleed;
+  const BookSettings& book = view->GetBookSettings();
+  GetBleedRect(book.nBookType, pageKind, book.nCoverType, 1.0f, &bleed);
+  left = std::max(left, bleed.left + kSnapBand);
+  top = std::max(top, bleed.top + kSnapBand);
+  return RECT{left, top, left + w, top + h};
+}
+
+namespace {
+bool ShowsFaceAlarm(const CImageObj& obj, QPainter* dc, const IEditorView* view) {
+  return dc && view && view->GetEditLayout() != &obj && (obj.m_FaceInfo.bAlarm & 1);
+}
+}  // namespace
+
+void CImageObj::PaintFaceAlarm(QPainter* dc, const IEditorView* view, int pageKind, const RECT& rtLayout) const {
+  if (!ShowsFaceAlarm(*this, dc, view)) return;
+  const QImage art = PhotoArt(QStringLiteral("IDR_PNG_FACE_ALARM"));
+  dc->save();
+  dc->setRenderHint(QPainter::SmoothPixmapTransform);
+  dc->drawImage(ToQRectF(FaceAlarmRect(view, pageKind, rtLayout)), art);
+  dc->restore();
+}
+
+void CImageObj::DrawFaceAlarm(QPainter* dc, IEditorView* view, int pageKind, const RECT& rtLayout) {
+  if (!ShowsFaceAlarm(*this, dc, view)) return;
+  if (!m_pToolTip) m_pToolTip = std::make_shared<CToolTipObj>(view);
+  m_pToolTip->m_rect = FaceAlarmRect(view, pageKind, rtLayout);
+  PaintFaceAlarm(dc, view, pageKind, rtLayout);
 }

@@ -5,7 +5,6 @@
 #include "model/page/DropAnchor.h"
 #include "model/page/ImageObj.h"
 #include "model/page/PhotoServices.h"
-#include "model/page/PictureKeys.h"
 #include "model/emf/DrawEMF.h"
 #include "services/files/FileOps.h"
 #include "platform/Log.h"
@@ -16,6 +15,7 @@
 #include "services/image/DecodeLimits.h"
 #include "services/image/JpegCodec.h"
 #include "services/image/PictureDecode.h"
+#include "services/image/JpegHandOver.h"
 
 #include <QFile>
 #include <QFileInfo>

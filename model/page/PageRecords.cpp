@@ -117,14 +117,6 @@ void FillTextRecord(ST_XML_TEXTDATA* r, const CTextObj& text) {
   r->Extend = text.m_bExtend;
 }
 
-void SetTextRecord(CTextObj& text, const ST_XML_TEXTDATA& r) {
-  text.m_rtText = RECT{r.Left, r.Top, r.Left + int(r.Width), r.Top + int(r.Height)};
-  text.m_strRTF = r.Text;
-  text.m_fAngle = r.Angle;
-  text.m_bShadow = r.Shadow;
-  text.m_bExtend = r.Extend;
-}
-
 template <class Fill>
 int FillImageList(const ImageObjList* list, ImageDataList* records, Fill fill) {
   if (!list) return 0;
@@ -236,41 +228,6 @@ int CCartItem::GetSavePageData(ST_XML_PAGEDATA* record) const {
     block->Color = bg->m_crColor;
     block->WrapMode = std::uint32_t(bg->m_dwDrawType);
     FillImageRecord(&block->Image, *bg);
-  }
-  return 1;
-}
-
-int CCartItem::SetPageData(const ST_XML_PAGEDATA& record, const PageFolders& folders) {
-  m_PageType = record.PageType;
-  for (const auto& r : record.QRCodeList)
-    if (r) AddObject(QRCodeFromRecord(*r));
-  for (const auto& r : record.ImageList) {
-    if (!r) continue;
-    auto photo = std::make_unique<CImageObj>();
-    SetImageRecord(*photo, *r, folders.strImages);
-    AddObject(std::move(photo));
-  }
-  for (const auto& r : record.ClipArtList) {
-    if (!r) continue;
-    auto clip = std::make_unique<CImageObj>();
-    SetImageRecord(*clip, *r, folders.strClipArt);
-    clip->m_dwImageType |= IMAGETYPE_CLIPART;
-    AddObject(std::move(clip));
-  }
-  if (record.Title) SetTextRecord(m_Title, *record.Title);
-  m_Title.m_fAngle = kTitleAngle;
-  for (const auto& r : record.TextList) {
-    if (!r) continue;
-    auto text = std::make_unique<CTextObj>();
-    SetTextRecord(*text, *r);
-    AddObject(std::move(text));
-  }
-  for (auto [bg, block, type] : {std::tuple{&m_LeftBg, &record.LeftBg, IMAGETYPE_BG_LEFT},
-                                 std::tuple{&m_RightBg, &record.RightBg, IMAGETYPE_BG_RIGHT}}) {
-    SetImageRecord(*bg, block->Image, folders.strBackgrounds);
-    bg->m_dwImageType = type;
-    bg->m_crColor = block->Color;
-    bg->m_dwDrawType = bg->m_strPath.isEmpty() ? DRAWTYPE_STRETCH : int(block->WrapMode);
   }
   return 1;
 }

@@ -403,91 +403,84 @@ void PagePictures::WaitLoaded() { m_feeder->WaitLoaded(); }
 
 }  // namespace ac
 
-QRPlaceholder GetQRPlaceholder(int width, int height) {
-  if (width > 7000) return {"IDR_PNG_QRIMG_a4h", RECT{width - 745, height - 435, width - 100, height - 100}};
-  const RECT rc{width - 661, height - 435, width - 100, height - 100};
-  if (width == 2 * height) return {"IDR_PNG_QRIMG_88", rc};
-  return {width > 4800 ? "IDR_PNG_QRIMG_a4v" : "IDR_PNG_QRIMG_88", rc};
-}
+namespace {
 
-int CCartItem::DrawBgColor(QPainter* dc, bool left, int flags, int width, int height) const {
+int DrawBgColor(const CCartItem& page, QPainter* dc, bool left, int flags, int width, int height) {
   if (!dc) {
     AC_LOG("hDC is NULL");
     return (flags & DRAW_EDIT) ? 1 : 0;
   }
-  const CImageObj& bg = left ? m_LeftBg : m_RightBg;
-  const COLORREF color = UnusedHalf(m_PageType, left) ? kWhite : bg.m_crColor;
-  FillRect(dc, BgColorRect(left, flags, width, height), color);
+  const CImageObj& bg = left ? page.m_LeftBg : page.m_RightBg;
+  const COLORREF color = UnusedHalf(page.m_PageType, left) ? kWhite : bg.m_crColor;
+  FillRect(dc, page.BgColorRect(left, flags, width, height), color);
   return 1;
 }
 
-bool CCartItem::BgPictureCovers(bool left, const DrawBitmap& loaded, int flags, int width, int height) const {
+// The half's background picture, as loaded, hides its colour: it is opaque
+// and covers BgColorRect.
+bool BgPictureCovers(const CCartItem& page, bool left, const DrawBitmap& loaded, int flags, int width, int height) {
   // An inside cover clips its pictures to its page.
-  if (m_PageType == PAGETYPE_INSIDE_FRONT || m_PageType == PAGETYPE_INSIDE_BACK) return false;
-  const CImageObj& bg = left ? m_LeftBg : m_RightBg;
+  if (page.m_PageType == PAGETYPE_INSIDE_FRONT || page.m_PageType == PAGETYPE_INSIDE_BACK) return false;
+  const CImageObj& bg = left ? page.m_LeftBg : page.m_RightBg;
   if (!loaded.bitmap || !loaded.opaque || bg.m_strPath.isEmpty() || bg.m_guidRawFormat == ImageFormat::EMF) return false;
   // Tiles fill the whole picture rectangle; a stretched picture only its own.
-  const RECT pic = BgPictureRect(left, flags, width, height);
-  const RECT colour = BgColorRect(left, flags, width, height);
+  const RECT pic = page.BgPictureRect(left, flags, width, height);
+  const RECT colour = page.BgColorRect(left, flags, width, height);
   return pic.left <= colour.left && pic.top <= colour.top && pic.right >= colour.right && pic.bottom >= colour.bottom;
 }
 
-RECT CCartItem::BgColorRect(bool left, int flags, int width, int height) const {
-  const int S = SpineWidth(flags);
-  const int e = std::max(0, width - S) / 2;
-  return left ? RECT{0, 0, e, height} : RECT{e, 0, 2 * e + S, height};
-}
-
-int CCartItem::DrawBgImage(QPainter* dc, bool left, int quality, int flags, int width, int height,
-                           DrawBitmap* loaded) const {
+// loaded: the half's picture loaded beforehand (LoadDrawBitmap, taken out
+// of it), off the edit screen; null loads it here.
+int DrawBgImage(const CCartItem& page, QPainter* dc, bool left, int quality, int flags, int width, int height,
+                DrawBitmap* loaded) {
   const bool edit = flags & DRAW_EDIT;
   if (!dc) {
     AC_LOG("hDC is NULL");
     return edit ? 1 : 0;
   }
-  const CImageObj& bg = left ? m_LeftBg : m_RightBg;
-  if (UnusedHalf(m_PageType, left) || bg.m_strPath.isEmpty()) return 1;
-  const RECT picture = BgPictureRect(left, flags, width, height);
+  const CImageObj& bg = left ? page.m_LeftBg : page.m_RightBg;
+  if (UnusedHalf(page.m_PageType, left) || bg.m_strPath.isEmpty()) return 1;
+  const RECT picture = page.BgPictureRect(left, flags, width, height);
   if (loaded && !edit) loaded->pic = picture;
-  if (DrawImageObj(bg, dc, quality, flags, m_PageType, width, height, m_pOwner, false, &picture,
+  if (DrawImageObj(bg, dc, quality, flags, page.m_PageType, width, height, page.m_pOwner, false, &picture,
                    edit ? nullptr : loaded) == 1)
     return 1;
   if (!edit) AC_LOG("DrawImageObj Failed");
   return 0;
 }
 
-int CCartItem::DrawImageObjList(QPainter* dc, int width, int height, int quality, int list, int flags,
-                                const CObjControl* selected, int selectMode, IProgressWindow* progress,
-                                ac::PagePictures* ahead) const {
+// ahead: the photos loading ahead of this drawing (list 0 only), or null.
+int DrawImageObjList(const CCartItem& page, QPainter* dc, int width, int height, int quality, int list, int flags,
+                     const CObjControl* selected, int selectMode, IProgressWindow* progress, ac::PagePictures* ahead) {
   if (!dc) {
     AC_LOG("hDC is NULL");
     return 0;
   }
   const bool edit = flags & DRAW_EDIT;
-  const bool insideCover = m_PageType == PAGETYPE_INSIDE_FRONT || m_PageType == PAGETYPE_INSIDE_BACK;
+  const bool insideCover = page.m_PageType == PAGETYPE_INSIDE_FRONT || page.m_PageType == PAGETYPE_INSIDE_BACK;
   const int half = width / 2;
   if (edit && insideCover) {
-    const float z = PageZoom(m_pOwner);
+    const float z = PageZoom(page.m_pOwner);
     int f = int(float(kGuideWidth) / z), g = int(float(kGuideHeight) / z);
     if (half < f) {
       f = half - 20;
       g = (half - 20) * kGuideHeight / kGuideWidth;
     }
-    const int x = (half - f) / 2 + (m_PageType == PAGETYPE_INSIDE_BACK ? half : 0);
+    const int x = (half - f) / 2 + (page.m_PageType == PAGETYPE_INSIDE_BACK ? half : 0);
     const int y = (height - g) / 2;
     dc->save();
     dc->setRenderHint(QPainter::SmoothPixmapTransform, true);
     dc->drawImage(QRectF(x, y, f, g), ac::art::Image(QStringLiteral("IDR_PNG_PAGEGUIDE")));
     dc->restore();
   }
-  if (!(flags & DRAW_COMPOSITION) && m_PageType == PAGETYPE_INSIDE_BACK) {
+  if (!(flags & DRAW_COMPOSITION) && page.m_PageType == PAGETYPE_INSIDE_BACK) {
     const QRPlaceholder ph = GetQRPlaceholder(width, height);
     dc->save();
     dc->setRenderHint(QPainter::SmoothPixmapTransform, true);
     dc->drawImage(ToQRectF(ph.rect), ac::art::Image(QString::fromLatin1(ph.name)));
     dc->restore();
   }
-  const ImageObjList& objects = list == 0 ? m_ImageObjList : m_ClipArtList;
+  const ImageObjList& objects = list == 0 ? page.m_ImageObjList : page.m_ClipArtList;
   // Off the edit screen the pictures are loaded and adjusted on the worker
   // pool, in page order, while this thread paints each as soon as it is ready.
   PictureFeeder* fed = !edit && list == 0 && ahead ? ahead->feeder() : nullptr;
@@ -507,22 +500,22 @@ int CCartItem::DrawImageObjList(QPainter* dc, int width, int height, int quality
     if (!edit && insideCover && obj->m_strPath.isEmpty()) continue;
     DrawBitmap loaded;
     const bool taken = fed && fed->Take(obj.get(), &loaded);
-    result = DrawImageObj(*obj, dc, quality, flags, m_PageType, width, height, m_pOwner, selectedDraw, nullptr,
+    result = DrawImageObj(*obj, dc, quality, flags, page.m_PageType, width, height, page.m_pOwner, selectedDraw, nullptr,
                           taken ? &loaded : nullptr);
     if (result != 1 && !edit) {
       AC_LOG("DrawImageObj Failed");
       return 0;
     }
   }
-  if (!edit && m_PageType == PAGETYPE_INSIDE_FRONT) FillRect(dc, RECT{0, 0, half, height}, kWhite);
-  if (!edit && m_PageType == PAGETYPE_INSIDE_BACK) FillRect(dc, RECT{half, 0, 2 * half, height}, kWhite);
+  if (!edit && page.m_PageType == PAGETYPE_INSIDE_FRONT) FillRect(dc, RECT{0, 0, half, height}, kWhite);
+  if (!edit && page.m_PageType == PAGETYPE_INSIDE_BACK) FillRect(dc, RECT{half, 0, 2 * half, height}, kWhite);
   return result;
 }
 
-int CCartItem::DrawQRCodeObjList(QPainter* dc, int flags) const {
+int DrawQRCodeObjList(const CCartItem& page, QPainter* dc, int flags) {
   if (!dc) return 0;
   int result = 1;
-  for (const auto& qr : m_QRCodeList) {
+  for (const auto& qr : page.m_QRCodeList) {
     if (qr->m_strURL.isEmpty()) continue;
     if (qr->DrawQRCodeObj(dc) == 1) continue;
     result = 0;
@@ -533,6 +526,8 @@ int CCartItem::DrawQRCodeObjList(QPainter* dc, int flags) const {
   }
   return result;
 }
+
+}  // namespace
 
 int DrawFrame(IPageEditor* editor, const CCartItem* page, QPainter* dc, int width, int height, int quality, int flags,
               IProgressWindow* progress, const CObjControl* selected, int selectMode, ac::PagePictures* ahead) {
@@ -563,24 +558,24 @@ int DrawFrame(IPageEditor* editor, const CCartItem* page, QPainter* dc, int widt
     for (int i = 0; i < 2; ++i) {
       const bool left = i == 0;
       bgTaken[i] = ahead->feeder()->Take(left ? &page->m_LeftBg : &page->m_RightBg, &bgLoaded[i]);
-      bgCovers[i] = bgTaken[i] && page->BgPictureCovers(left, bgLoaded[i], flags, width, height);
+      bgCovers[i] = bgTaken[i] && BgPictureCovers(*page, left, bgLoaded[i], flags, width, height);
     }
   }
-  if (!bgCovers[0]) page->DrawBgColor(dc, true, flags, width, height);
+  if (!bgCovers[0]) DrawBgColor(*page, dc, true, flags, width, height);
   if (progress) progress->Step(0, 0);
-  if (!bgCovers[1]) page->DrawBgColor(dc, false, flags, width, height);
+  if (!bgCovers[1]) DrawBgColor(*page, dc, false, flags, width, height);
 
   if (cancelled()) return 0;
   for (int i = 0; i < 2; ++i) {
     if (progress) progress->Notify(kWmUserDrawStep);
-    if (!layer(page->DrawBgImage(dc, i == 0, quality, flags, width, height, bgTaken[i] ? &bgLoaded[i] : nullptr) == 1,
+    if (!layer(DrawBgImage(*page, dc, i == 0, quality, flags, width, height, bgTaken[i] ? &bgLoaded[i] : nullptr) == 1,
                "DrawBgImage Failed"))
       return 0;
   }
 
   if (cancelled()) return 0;
   for (int list : {0, 1})
-    if (!layer(page->DrawImageObjList(dc, width, height, quality, list, flags, selected, selectMode, progress,
+    if (!layer(DrawImageObjList(*page, dc, width, height, quality, list, flags, selected, selectMode, progress,
                                       ahead) == 1,
                "DrawImageObjList Failed"))
       return 0;
@@ -589,7 +584,7 @@ int DrawFrame(IPageEditor* editor, const CCartItem* page, QPainter* dc, int widt
   if (!layer(DrawPageTexts(*page, dc, width, height, flags, editor) == 1, "DrawTextObject Failed")) return 0;
 
   if (cancelled()) return 0;
-  if (!layer(page->DrawQRCodeObjList(dc, flags) == 1, "DrawQRCode Failed")) return 0;
+  if (!layer(DrawQRCodeObjList(*page, dc, flags) == 1, "DrawQRCode Failed")) return 0;
 
   const BookSettings book = editor ? editor->GetBookSettings() : BookSettings{};
   if (page->m_PageType == PAGETYPE_FRONT_COVER && !composing)

@@ -288,9 +288,6 @@ void CCompositionDlg::timerEvent(QTimerEvent* event) {
   if (left >= 0) m_pRemain->setText(RemainingTimeText(left));
 }
 
-QString CCompositionDlg::StatusText() const { return m_pStatus->text(); }
-QString CCompositionDlg::RemainingText() const { return m_pRemain->text(); }
-
 void CCompositionDlg::OnFinished(const CompositionResult& r) {
   if (m_bEnded) return;
   m_result = r;

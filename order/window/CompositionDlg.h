@@ -101,8 +101,6 @@ public:
   const ac::CompositionResult& Result() const { return m_result; }
   CCompositionPreview* PreviewPane() const { return m_pPreview; }
   QProgressBar* ProgressBar() const { return m_pProgress; }
-  QString StatusText() const;
-  QString RemainingText() const;
   CxSkinButton* CancelButton() const { return m_pCancel; }
   size_t PendingPreviews() const;
 

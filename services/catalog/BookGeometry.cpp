@@ -2,11 +2,7 @@
 
 #include "platform/Log.h"
 
-#include <atomic>
-
 namespace {
-
-std::atomic<const CGuideTables*> g_appTables{nullptr};
 
 const CGuideTables& AppTablesOrEmpty() {
   static const CGuideTables empty;
@@ -18,9 +14,6 @@ const CGuideTables& AppTablesOrEmpty() {
 int RoundPositive(double v) { return int(v + 0.5); }
 
 }  // namespace
-
-const CGuideTables* AppGuideTables() { return g_appTables.load(); }
-void SetAppGuideTables(const CGuideTables* tables) { g_appTables.store(tables); }
 
 int GetMaxBackboneWidth(const CGuideTables& tables, int bookType, std::uint32_t pageMax, int coverType) {
   AC_LOG("dwBookType : %d", bookType);

@@ -126,11 +126,6 @@ struct ST_XML_ALBUMDATA {
 };
 using AlbumDataList = std::vector<std::unique_ptr<ST_XML_ALBUMDATA>>;
 
-// Frees every folder with its images and empties the list; 1, or 0 without a list.
-int FreeAlbumList(AlbumDataList* list);
-// Orders one folder's images: 1 name descending, 2 date ascending, 3 date
-// descending, anything else name ascending (names in logical order). Stable.
-void SortAlbumImages(std::vector<std::unique_ptr<ST_XML_ALBUMIMAGE>>* images, int order);
 
 // ---- Price list --------------------------------------------------------------------------
 
@@ -169,8 +164,6 @@ struct ST_XML_BG_GROUP {
   std::vector<std::unique_ptr<ST_XML_BG_ITEM>> items;
 };
 
-// Frees one background item (the list reader uses it to undo a partial read).
-void FreeBgItem(std::unique_ptr<ST_XML_BG_ITEM> item);
 // Frees the item list of one group.
 void DestroyGroupItems(ST_XML_BG_GROUP* group);
 

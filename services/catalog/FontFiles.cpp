@@ -16,13 +16,6 @@
 
 using namespace ac::xml;
 
-FontInfoList& FontTable() {
-  static FontInfoList table;
-  return table;
-}
-
-void ClearFontList() { FontTable().clear(); }
-
 namespace {
 
 // The local time "YYYY-MM-DD hh:mm:ss" of a catalogue entry, when it is a

@@ -1,38 +1,13 @@
 // The login reply (Login.xml) with the member's shared album folders.
 #include "services/catalog/LoginReply.h"
-#include "services/core/OsHelpers.h"
 #include "services/xml/XML.h"
 #include "services/xml/XmlValues.h"
 
 #include "platform/Log.h"
 
-#include <algorithm>
 #include <cstring>
 
 using namespace ac::xml;
-
-namespace {
-QString fileNameOf(const QString& src) { return src.mid(src.lastIndexOf(u'/') + 1); }
-}  // namespace
-
-int FreeAlbumList(AlbumDataList* list) {
-  if (!list) return 0;
-  list->clear();
-  return 1;
-}
-
-void SortAlbumImages(std::vector<std::unique_ptr<ST_XML_ALBUMIMAGE>>* images, int order) {
-  if (!images) return;
-  auto before = [order](const std::unique_ptr<ST_XML_ALBUMIMAGE>& x, const std::unique_ptr<ST_XML_ALBUMIMAGE>& y) {
-    switch (order) {
-      case 1: return CompareLogical(fileNameOf(x->strSrc), fileNameOf(y->strSrc)) > 0;
-      case 2: return x->tDate < y->tDate;
-      case 3: return x->tDate > y->tDate;
-      default: return CompareLogical(fileNameOf(x->strSrc), fileNameOf(y->strSrc)) < 0;
-    }
-  };
-  std::stable_sort(images->begin(), images->end(), before);
-}
 
 int GetLoginResult(CXML& xml, ST_XML_LOGINRESULT* result, AlbumDataList* albums) {
   if (!xml.Document() || !result) return 0;

@@ -6,26 +6,11 @@
 #include "platform/Prompter.h"
 #include "platform/System.h"
 
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QUrl>
 #include <cerrno>
 #include <cstdint>
-
-int GetWindowsType() { return kWindowsTypeNewest; }
-
-bool GetWindowsVersion(unsigned& major, unsigned& minor, int& servicePack) {
-  major = 10;
-  minor = 0;
-  servicePack = 0;
-  return true;
-}
-
-int ReadRegistryDefault(QString& value, const QString&) {
-  value.clear();
-  return 2;
-}
 
 namespace {
 // An address as it may be logged: its query and fragment carry the
@@ -76,10 +61,6 @@ std::size_t GetWorkingSetSize() {
   const int64_t bytes = ac::WorkingSetBytes();
   if (bytes < 0) return SIZE_MAX;
   return std::size_t(bytes) >> 20;
-}
-
-void PumpMessages(unsigned, unsigned) {
-  if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 

@@ -1,23 +1,10 @@
 #pragma once
-// Operating-system helpers: version code, error texts, working set, browser
-// launch, file versions and message pumping. The cursor helpers live with
-// the widgets (ui/dialogs/Cursors.h).
+// Operating-system helpers: error texts, working set, browser launch, file
+// versions and name order. The cursor helpers live with the widgets
+// (ui/dialogs/Cursors.h).
 #include <QString>
 #include <cstddef>
 #include <optional>
-
-// Version codes the callers compare with (8 and above: the newer shell interfaces).
-inline constexpr int kWindowsTypeVista = 8;
-// The code of the newest release, which is what this program always reports.
-inline constexpr int kWindowsTypeNewest = 12;
-
-int GetWindowsType();
-// Always succeeds with the version of the newest release (10.0, no service pack).
-bool GetWindowsVersion(unsigned& major, unsigned& minor, int& servicePack);
-
-// The default value of a registry key. There is no registry: always
-// ERROR_FILE_NOT_FOUND (2) with an empty text.
-int ReadRegistryDefault(QString& value, const QString& keyPath);
 
 // Opens a web page in the user's browser. A URL that starts with neither
 // "http://" nor "https://" gets "http://" in front; only http and https
@@ -40,11 +27,6 @@ QString FormatWinSockError(int code);
 // The process's resident set in MiB; SIZE_MAX when it cannot be read at all,
 // 0 when the reading fails.
 std::size_t GetWorkingSetSize();
-
-// Handles waiting events without blocking, leaving user input queued, so that
-// long operations on the GUI thread keep painting. The message numbers of the
-// design have no counterpart and are ignored.
-void PumpMessages(unsigned message = 0, unsigned stopMessage = 0);
 
 // Names in the shell's logical order: digit runs by value, case ignored. <0, 0, >0.
 int CompareLogical(const QString& a, const QString& b);

@@ -210,17 +210,6 @@ bool isBusy(const std::error_code& ec) {
 
 }  // namespace
 
-bool RemoveUseShellSinceVista(const QString& path) {
-  std::error_code ec;
-  fs::remove_all(toPath(path), ec);
-  if (ec) {
-    AC_LOG("fail\n%s", FormatWin32Error(ec.value()));
-    return false;
-  }
-  AC_LOG("success\n");
-  return true;
-}
-
 bool FolderOperation(const QString& source, const QString& destination, int kind, bool retry) {
   if (source.isNull()) {
     AC_LOG("pszSrc is NULL");

@@ -36,8 +36,6 @@ bool WildcardMatch(const QString& pattern, const QString& name);
 // path or an empty file succeeds without doing anything. With the retry
 // flag, a delete that meets a busy file is tried once more after a second.
 bool FolderOperation(const QString& source, const QString& destination, int kind, bool retry);
-// Deletes a file or a whole folder.
-bool RemoveUseShellSinceVista(const QString& path);
 // True when the first match of the path is a folder or a file of more than 0 bytes.
 bool IsExistFile(const QString& path);
 // The file's size; 0 when missing or empty, and then with a display name

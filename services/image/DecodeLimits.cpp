@@ -120,11 +120,6 @@ void SetDecodeBudgetForTesting(qint64 bytes) {
   b.freed.notify_all();
 }
 
-qint64 DecodeBudget() {
-  std::lock_guard<std::mutex> lock(budget().mutex);
-  return budget().size;
-}
-
 qint64 DecodeBytesHeld() {
   std::lock_guard<std::mutex> lock(budget().mutex);
   return budget().held;

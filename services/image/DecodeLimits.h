@@ -56,7 +56,6 @@ private:
 // Test knobs: the budget's size (0: kDecodeBudgetBytes), the bytes held and
 // the reservations waiting.
 void SetDecodeBudgetForTesting(qint64 bytes);
-qint64 DecodeBudget();
 qint64 DecodeBytesHeld();
 int DecodeWaiters();
 

@@ -9,14 +9,6 @@
 
 #include <cerrno>
 
-int GetEncoderClsid(const QString& mimeType) {
-  const QList<QByteArray> types = QImageWriter::supportedMimeTypes();
-  for (int i = 0; i < types.size(); ++i) {
-    if (QString::fromLatin1(types[i]) == mimeType) return i;
-  }
-  return -1;
-}
-
 namespace {
 
 int saveWithQt(const QImage* bitmap, const QString& path, const char* format) {

@@ -12,10 +12,6 @@ inline constexpr int kJpegSaveQuality = 100;
 // What the save functions return for a missing picture.
 inline constexpr int kSaveNoPicture = 3;
 
-// Index of the writer for a MIME type ("image/bmp", "image/png",
-// "image/jpeg"), or -1 when there is none.
-int GetEncoderClsid(const QString& mimeType);
-
 // PNG format -> PNG, BMP -> BMP, anything else (GIF included) -> JPEG.
 int SaveImage(const QString& path, const QUuid& format, const QImage* bitmap);
 int SaveImageToBITMAP(const QImage* bitmap, const QString& path);

@@ -40,12 +40,6 @@ int InitImageData(ST_XML_IMAGEDATA* image) {
   return 1;
 }
 
-int InitTextData(ST_XML_TEXTDATA* text) {
-  if (!text) return 0;
-  *text = ST_XML_TEXTDATA();
-  return 1;
-}
-
 void ReleaseTemplateData(ST_XML_TEMPLATEDATA* data) {
   if (data) data->Pages.clear();
 }

@@ -146,7 +146,6 @@ struct ST_XML_SAVEDATA {
 // frees what its lists held.
 int InitPageData(ST_XML_PAGEDATA* page);
 int InitImageData(ST_XML_IMAGEDATA* image);
-int InitTextData(ST_XML_TEXTDATA* text);
 // Frees every page and everything the pages hold; the page count becomes 0.
 void ReleaseTemplateData(ST_XML_TEMPLATEDATA* data);
 // What the album writer takes for an album: its book values (book type,

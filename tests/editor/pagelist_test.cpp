@@ -3,6 +3,7 @@
 // after a deletion, the spine width table and the moving of the cover's
 // objects when the spine grows, and the missing photos named when a page is
 // switched to.
+#include "editor/EditCommandIds.h"
 #include "editor/EditorState.h"
 #include "editor/PageSnapshot.h"
 #include "platform/Prompter.h"
@@ -114,8 +115,9 @@ TEST_F(PageList, PageButtonsSkipInsideCoversOfSoftCovers) {
     int to;
   };
   const Case cases[] = {
-      {0, 0, 1106, 2}, {0, 2, 1105, 0}, {0, 3, 1106, 3},  // the last spread stays
-      {2, 0, 1106, 1}, {2, 3, 1106, 4}, {2, 2, 1105, 1},
+      {0, 0, ac::kCmdNextPage, 2}, {0, 2, ac::kCmdPreviousPage, 0},
+      {0, 3, ac::kCmdNextPage, 3},  // the last spread stays
+      {2, 0, ac::kCmdNextPage, 1},  {2, 3, ac::kCmdNextPage, 4},     {2, 2, ac::kCmdPreviousPage, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.coverType) + ":" + std::to_string(c.from) + ":" + std::to_string(c.id));

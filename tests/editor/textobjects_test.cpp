@@ -9,6 +9,7 @@
 #include "platform/Prompter.h"
 #include "services/xml/AlbumFile.h"
 #include "services/xml/XML.h"
+#include "tests/support/PageFromRecord.h"
 #include "tests/support/TestSupport.h"
 
 #include "tests/editor/EditorProbe.h"
@@ -282,20 +283,6 @@ TEST_F(TextObjects, DeletingTheSpineTitleEmptiesItAndKeepsIt) {
   EXPECT_FALSE(m_text.DeleteTextObject());
 }
 
-TEST_F(TextObjects, CommittedEditIsRecordedOnlyWhenTheTextChanged) {
-  CTextObj* t = Add(QStringLiteral("same"));
-  const std::size_t n = ac::test::Recorded(m_editor).size();
-  EXPECT_FALSE(m_text.CommitEditedText(t->m_strRTF));
-  EXPECT_EQ(ac::test::Recorded(m_editor).size(), n);
-  CRichEditCtrlEx rich;
-  rich.SetRTF(t->m_strRTF);
-  rich.SetWindowText(QStringLiteral("changed"));
-  EXPECT_TRUE(m_text.CommitEditedText(rich.GetRTF()));
-  EXPECT_EQ(ac::test::Recorded(m_editor).size(), n + 1);
-  rich.SetRTF(t->m_strRTF);
-  EXPECT_EQ(rich.GetWindowText(), QStringLiteral("changed"));
-}
-
 TEST_F(TextObjects, InPlaceEditorGrowsInsideThePageAndThenLimits) {
   CTextObj* t = Add(QStringLiteral("grow"));
   m_editor.m_pEditText = t;
@@ -370,7 +357,7 @@ TEST_F(TextObjects, TextsSurviveTheAlbumFile) {
       QStringLiteral("{\\rtf1\\ansi\\ansicpg932\\deff0{\\fonttbl{\\f0\\fnil\\fcharset128 MS UI Gothic;}}"
                      "{\\colortbl ;\\red255\\green0\\blue0;}\\pard\\qc\\cf1\\f0\\fs48 \\'93\\'fa\\'96\\'7b\\u12354?\\par}");
   CTextObj* t = Add(QStringLiteral("placeholder"));
-  ASSERT_TRUE(m_text.CommitEditedText(rtfJapanese));
+  t->m_strRTF = rtfJapanese;
   t->m_fAngle = 90.0f;
   t->m_bShadow = 1;
   ST_XML_PAGEDATA record;
@@ -390,7 +377,7 @@ TEST_F(TextObjects, TextsSurviveTheAlbumFile) {
   ASSERT_EQ(GetTemplateData(xml, &read, 0), 1);
   ASSERT_EQ(read.PageCount(), 1);
   CCartItem back(&m_editor);
-  ASSERT_EQ(back.SetPageData(read.Pages[0], PageFolders{}), 1);
+  ASSERT_EQ(ac::test::SetPageData(back, read.Pages[0], ac::test::PageFolders{}), 1);
   ASSERT_EQ(back.m_TextObjList.size(), 1u);
   const CTextObj& b = *back.m_TextObjList.front();
   // The album file keeps line ends as XML does; the text and its formats are the same.

@@ -411,16 +411,6 @@ TEST_F(Undo, QRToolTakesTheSelectedObjectsText) {
   EXPECT_EQ(m_host.calls, (std::vector<std::string>{"qr 5  modify"})) << "a frame's empty URL is passed as its own";
 }
 
-TEST_F(Undo, EmptyPhotoFrame) {
-  CObjControl* full = Add(Page(1), "photo", "a.jpg");
-  CObjControl* empty = Add(Page(1), "frame");
-  m_editor.m_pEditLayout = static_cast<CImageObj*>(full);
-  EXPECT_EQ(m_editor.GetEmptyPhotoFrame(), empty);
-  EXPECT_EQ(m_editor.m_pEditLayout, nullptr);
-  m_editor.m_pEditLayout = static_cast<CImageObj*>(empty);
-  EXPECT_EQ(m_editor.GetEmptyPhotoFrame(), empty);
-}
-
 }  // namespace
 
 namespace {

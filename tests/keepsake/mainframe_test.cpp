@@ -1,5 +1,6 @@
 // The main window's fixed panes, panel slot, busy flag and accelerators, the
 // caption bar and the start dialog, offscreen.
+#include "editor/EditCommandIds.h"
 #include "keepsake/EmptyView.h"
 #include "keepsake/FixSplitterWnd.h"
 #include "keepsake/KeepsakeView.h"
@@ -115,7 +116,7 @@ TEST_F(MainFrameTest, AcceleratorsReachTheCommandHandler) {
   QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
   QTest::keyClick(view, Qt::Key_Q, Qt::ControlModifier);  // no such accelerator
   QTest::keyClick(view, Qt::Key_Delete);
-  EXPECT_EQ(commands, (std::vector<int>{57643, 57632}));
+  EXPECT_EQ(commands, (std::vector<int>{ac::kCmdUndo, ac::kCmdClear}));
   commands.clear();
   m_state.run.m_dwRunType = ac::kRunWithParams | ac::kRunCoverOrder;  // cover-order mode: none
   QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);

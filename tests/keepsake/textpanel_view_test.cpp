@@ -248,13 +248,6 @@ TEST_F(TextPanelView, TypedTextReachesTheObjectThePanelAndThePageOnce) {
     EXPECT_EQ(SavedAlbum(page), savedBefore) << "undo gives back the saved album byte for byte";
     m_view->Session().Editor().Redo();
     EXPECT_EQ(SavedAlbum(page), savedEdited);
-    // The same edit handed in as the control's whole text saves the same album.
-    m_view->Session().Editor().Undo();
-    m_view->Session().Texts().m_bEditTitle = c.title;
-    m_view->Session().Texts().SelectText(text);
-    ASSERT_TRUE(m_view->Session().Texts().CommitEditedText(controlWhole));
-    m_view->Session().Texts().m_bEditTitle = false;
-    EXPECT_EQ(SavedAlbum(page), savedEdited) << "byte for byte";
   }
 }
 

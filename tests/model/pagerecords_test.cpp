@@ -3,6 +3,7 @@
 #include "platform/Prompter.h"
 #include "services/xml/AlbumData.h"
 #include "services/xml/AlbumFile.h"
+#include "tests/support/PageFromRecord.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -22,11 +23,11 @@ int Read(const QString& path, ST_XML_TEMPLATEDATA* d) {
 
 // Pages built from the album's records, and the records the writer gets back from them.
 std::vector<ST_XML_PAGEDATA> ThroughPages(IPageEditor* editor, const ST_XML_TEMPLATEDATA& album,
-                                           const PageFolders& folders) {
+                                           const ac::test::PageFolders& folders) {
   std::vector<ST_XML_PAGEDATA> records(album.Pages.size());
   for (size_t i = 0; i < album.Pages.size(); ++i) {
     CCartItem page(editor);
-    EXPECT_EQ(page.SetPageData(album.Pages[i], folders), 1);
+    EXPECT_EQ(ac::test::SetPageData(page, album.Pages[i], folders), 1);
     EXPECT_EQ(page.GetSavePageData(&records[i]), 1);
   }
   return records;
@@ -43,7 +44,7 @@ int Write(std::vector<ST_XML_PAGEDATA>* pages, const ST_XML_TEMPLATEDATA& album,
 TEST(PageRecords, AlbumFileThroughPagesAndBack) {
   PrompterScope prompts;
   ac::test::TempFolder tmp;
-  const PageFolders folders{tmp.File("images"), tmp.File("clip"), tmp.File("bg")};
+  const ac::test::PageFolders folders{tmp.File("images"), tmp.File("clip"), tmp.File("bg")};
   CPageEditorData editor;
   ST_XML_TEMPLATEDATA first;
   ASSERT_EQ(Read(ac::test::FixturePath("album/full.xml"), &first), 1);
@@ -71,7 +72,7 @@ TEST(PageRecords, AlbumFileThroughPagesAndBack) {
 }
 
 TEST(PageRecords, PicturesFoundInTheirFoldersAndNamesThatLeaveThemRefused) {
-  const PageFolders folders{QStringLiteral("/w/images"), QStringLiteral("/clip"), QStringLiteral("/bg")};
+  const ac::test::PageFolders folders{QStringLiteral("/w/images"), QStringLiteral("/clip"), QStringLiteral("/bg")};
   ST_XML_PAGEDATA record;
   for (const char* name : {"\\a.jpg", "\\..\\..\\etc\\passwd"}) {
     auto image = std::make_unique<ST_XML_IMAGEDATA>();
@@ -87,7 +88,7 @@ TEST(PageRecords, PicturesFoundInTheirFoldersAndNamesThatLeaveThemRefused) {
   record.QRCodeList.push_back(std::move(qr));
   CPageEditorData editor;
   CCartItem page(&editor);
-  ASSERT_EQ(page.SetPageData(record, folders), 1);
+  ASSERT_EQ(ac::test::SetPageData(page, record, folders), 1);
   ASSERT_EQ(page.m_ImageObjList.size(), 2u);
   EXPECT_EQ(page.m_ImageObjList[0]->m_strPath, QStringLiteral("/w/images/a.jpg"));
   EXPECT_TRUE(page.m_ImageObjList[1]->m_strPath.isEmpty());

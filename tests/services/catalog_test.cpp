@@ -338,18 +338,6 @@ TEST_F(Catalog, LoginReplyAndSharedAlbums) {
   EXPECT_GE(images[1]->tDate, before);  // no Date: the time of reading
   EXPECT_EQ(images[0]->tDate, images[2]->tDate);
 
-  SortAlbumImages(&images, 0);
-  EXPECT_EQ(images[0]->strSrc, "http://h/a/IMG1.jpg");
-  EXPECT_EQ(images[1]->strSrc, "http://h/a/img2.jpg");
-  EXPECT_EQ(images[2]->strSrc, "http://h/a/img10.jpg");
-  SortAlbumImages(&images, 1);
-  EXPECT_EQ(images[0]->strSrc, "http://h/a/img10.jpg");
-  SortAlbumImages(&images, 2);  // equal dates keep their order
-  EXPECT_EQ(images[0]->strSrc, "http://h/a/img10.jpg");
-  EXPECT_EQ(images[1]->strSrc, "http://h/a/IMG1.jpg");
-  EXPECT_EQ(FreeAlbumList(&albums), 1);
-  EXPECT_TRUE(albums.empty());
-
   ST_XML_LOGINRESULT refused;
   AlbumDataList untouched;
   EXPECT_EQ(GetLoginResult(*Load("<Data><ResultCode>4444</ResultCode><MemberID>m</MemberID></Data>"), &refused, &untouched), 1);

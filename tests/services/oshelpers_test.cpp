@@ -5,10 +5,8 @@
 #include "services/core/StringTable.h"
 #include "tests/support/TestSupport.h"
 
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QRegularExpression>
-#include <QTimer>
 #include <QUrl>
 #include <cerrno>
 #include <gtest/gtest.h>
@@ -34,20 +32,6 @@ public slots:
 };
 
 }  // namespace
-
-TEST(OsHelpers, VersionIsTheNewestRelease) {
-  EXPECT_EQ(GetWindowsType(), kWindowsTypeNewest);
-  EXPECT_GE(GetWindowsType(), kWindowsTypeVista);
-  unsigned major = 0, minor = 9;
-  int sp = -1;
-  EXPECT_TRUE(GetWindowsVersion(major, minor, sp));
-  EXPECT_EQ(major, 10u);
-  EXPECT_EQ(minor, 0u);
-  EXPECT_EQ(sp, 0);
-  QString value = "x";
-  EXPECT_EQ(ReadRegistryDefault(value, "SOFTWARE\\Clients"), 2);
-  EXPECT_TRUE(value.isEmpty());
-}
 
 TEST(OsHelpers, GotoUrlOpensOnlyWebAddresses) {
   UrlCatcher catcher;
@@ -131,16 +115,6 @@ TEST(OsHelpers, WorkingSetInMebibytes) {
   EXPECT_LT(before, SIZE_MAX);
   std::vector<char> block(64 << 20, 1);  // touched, so resident
   EXPECT_GE(GetWorkingSetSize(), before + 32) << int(block[12345]);
-}
-
-TEST(OsHelpers, PumpMessagesRunsWaitingWorkAndReturns) {
-  int ran = 0;
-  QTimer::singleShot(0, [&] { ++ran; });
-  QMetaObject::invokeMethod(qApp, [&] { ++ran; }, Qt::QueuedConnection);
-  PumpMessages();
-  EXPECT_EQ(ran, 2);
-  PumpMessages();  // nothing waiting: returns at once
-  EXPECT_EQ(ran, 2);
 }
 
 #include "oshelpers_test.moc"

@@ -36,6 +36,14 @@ CLEAN = {
     "model/page/Read.cpp": '#include <QFile>\n// reads only; QFile::remove is the editor\'s\nvoid f() { QFile("a").open(QIODevice::ReadOnly); }\n',
     "ui/skin/Button.h": "#include <QWidget>\n",
     "panels/Panel.h": '#include "editor/Doc.h"\n#include "ui/skin/Button.h"\n',
+    # A unit defines what its header declares; a .cpp without a header of its
+    # own is a part of the unit whose functions it defines.
+    "model/page/Item.h": "namespace ac {\nclass Item {\npublic:\n  int Draw() const;\n  int Load();\n};\n"
+                         "int ItemCount();\n}  // namespace ac\n",
+    "model/page/Item.cpp": '#include "model/page/Item.h"\nnamespace ac {\nint Item::Draw() const { return 1; }\n'
+                           "int ItemCount() { return 2; }\n}  // namespace ac\n",
+    "model/page/ItemLoad.cpp": '#include "model/page/Item.h"\nnamespace {\nint Helper() { return 3; }\n}\n'
+                               "int ac::Item::Load() { return Helper(); }\n",
 }
 
 # (what, extra files, links rows, the words the report must hold)
@@ -63,6 +71,34 @@ BREACHES = [
      {"model/page/A.h": '#include "model/page/B.h"\n', "model/page/B.h": '#include "model/page/C.h"\n',
       "model/page/C.h": "#pragma once\n", "model/page/C.cpp": '#include "model/page/A.h"\n'},
      None, "model/page/A, model/page/B, model/page/C (model/page/A -> model/page/B -> model/page/C -> model/page/A)"),
+    # A project header in angle brackets is a project header all the same.
+    ("upward include in angle brackets", {"model/page/Bad.h": "#include <editor/Doc.h>\n"}, None,
+     'upward include "editor/Doc.h"'),
+    ("include cycle closed in angle brackets",
+     {"panels/Owner.h": '#include "panels/View.h"\n', "panels/View.h": "#pragma once\n",
+      "panels/View.cpp": "#include <panels/View.h>\n#include <panels/Owner.h>\n"},
+     None, "include cycle between 2 units: panels/Owner, panels/View"),
+    # A function declared in one unit's header is defined in that unit only.
+    ("member defined in another unit",
+     {"model/render/Draw.h": "#pragma once\n",
+      "model/render/Draw.cpp": '#include "model/render/Draw.h"\n#include "model/page/Item.h"\n'
+                               "int ac::Item::Draw() const { return 0; }\n"},
+     None, "model/render/Draw.cpp:3: ac::Item::Draw is declared in model/page/Item.h but defined outside its unit"),
+    ("free function defined in another unit",
+     {"model/page/Other.h": "#pragma once\n",
+      "model/page/Other.cpp": '#include "model/page/Item.h"\nnamespace ac {\nint ItemCount() { return 0; }\n}\n'},
+     None, "model/page/Other.cpp:3: ItemCount is declared in model/page/Item.h but defined outside its unit"),
+    ("part file defining the functions of two units",
+     {"model/page/Tool.h": "void Use();\nvoid Keep();\n", "model/page/Tool.cpp": "void Use() {}\n",
+      "model/page/ItemExtras.cpp": '#include "model/page/Item.h"\n#include "model/page/Tool.h"\n'
+                                   "int ac::Item::Load() { return 0; }\nint ac::Item::Draw() const { return 0; }\n"
+                                   "void Keep() {}\n"},
+     None, "ItemExtras.cpp:5: Keep is declared in model/page/Tool.h but defined outside its unit (model/page/Item)"),
+    # A part file counts with its unit: its includes close the unit's cycles.
+    ("include cycle closed by a part file",
+     {"model/page/Sorter.h": '#include "model/page/Item.h"\n',
+      "model/page/ItemSort.cpp": '#include "model/page/Sorter.h"\nint ac::Item::Load() { return 0; }\n'},
+     None, "include cycle between 2 units: model/page/Item, model/page/Sorter"),
     ("folder without a layer", {"gadgets/Thing.h": "#pragma once\n"}, None, "belongs to no layer"),
     ("link to a higher layer", {}, "lib_model\t{root}/model/page\tlib_editor\nlib_editor\t{root}/editor\tlib_model\n",
      "a library of a higher layer"),

@@ -36,7 +36,6 @@ public:
   int SetEffect(CImageObj* /*obj*/, int /*effect*/) override { return 0; }
   int SetCorrect(int /*value*/, int /*index*/, int /*final*/) override { return 0; }
   void SetModifyFlag(int /*modify*/) override {}
-  void InvalidateEditor() override {}
   int ReplaceTemplate(int /*allPages*/, const ST_XML_PAGEDATA* /*page*/) override { return 0; }
   void SetBackGroundImage(CCartItem* /*page*/, int /*left*/, const QString& /*path*/, int /*wrap*/) override {}
   void SetBackGroundColor(int /*left*/, COLORREF /*colour*/, int /*all*/) override {}

@@ -4,7 +4,6 @@
 #include <QCursor>
 #include <optional>
 
-class QEvent;
 class QWidget;
 
 // A cursor by its cursor resource number (the editor's rotate, pan, page
@@ -18,7 +17,3 @@ QCursor LoadAniCursor();
 void SetClassCursorRes(QWidget* window, int resource);
 void SetClassCursorStd(QWidget* window, Qt::CursorShape shape);
 void SetClassCursor(QWidget* window, const std::optional<QCursor>& cursor);
-
-// Widgets raise their own tool tips (QWidget::setToolTip), so there is nothing
-// to relay.
-inline void RelayToolTip(QWidget*, QEvent*, QWidget*, QWidget*) {}
