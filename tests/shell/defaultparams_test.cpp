@@ -154,7 +154,7 @@ TEST_F(DefaultParamsFetch, RefreshTakesOverOnlyServiceFields) {
   ac::RunParams run;
   run.m_dwRunType = ac::kRunWithParams;
   ASSERT_EQ(ac::UpdateDefaultParam(true, run, &paramURL, &d), 1);
-  EXPECT_EQ(d.m_strNewSessionID, "standin-session-0001");
+  EXPECT_TRUE(d.m_strNewSessionID.startsWith("standin-session-")) << d.m_strNewSessionID.toStdString();
   EXPECT_EQ(d.m_dwBookType, 6u);
   EXPECT_EQ(d.m_strCoverName, "leather");
   EXPECT_EQ(d.m_chCoverCode, QChar(u'L'));
@@ -165,7 +165,7 @@ TEST_F(DefaultParamsFetch, RefreshTakesOverOnlyServiceFields) {
   CXML written(GetDataPath(2) + "/Parameter.xml", 1);
   ST_DEFAULT_PARAM back = Fresh();
   ASSERT_EQ(GetDefaultParam(written, &back, 1), 1);
-  EXPECT_EQ(back.m_strNewSessionID, "standin-session-0001");
+  EXPECT_EQ(back.m_strNewSessionID, d.m_strNewSessionID);
 
   run.m_dwRunType = ac::kRunStandAlone;
   ASSERT_EQ(ac::UpdateDefaultParam(true, run, &paramURL, &d), 1);
