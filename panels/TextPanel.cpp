@@ -230,6 +230,12 @@ void CSubViewTextEdit::InitFontControlsFrom(const FontInfoList& recent, const Fo
   m_core.m_bFontInit = 1;
 }
 
+void CSubViewTextEdit::SelectSize(int points) {
+  const int index = ac::SizeIndex(points);
+  if (index >= 0) m_cbSize->setCurrentIndex(index);
+  else m_cbSize->setEditText(QString::number(points));
+}
+
 void CSubViewTextEdit::InitControl() {
   for (CxSkinButton* b : {m_btnUnderline, m_btnBold, m_btnItalic, m_btnShadow}) b->SetCheck(0);
   m_btnAlign[0]->SetCheck(1);

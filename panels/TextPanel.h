@@ -110,6 +110,7 @@ private:
   void OnSizeTextChanged();
   void OnFontChosen(int row);
   void OnFaceTyped();
+  void SelectSize(int points);
   bool MakeFontAvailable(int row);
 
   ac::TextPanelCore m_core;
