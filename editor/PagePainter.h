@@ -63,7 +63,7 @@ public:
   // While the zoom navigator is up the labels stand in tabs around the page
   // buttons: a left tab holding the previous-page button and the left label,
   // a right tab holding the right label and the next-page button. Each tab is
-  // as wide as designed (kNavigatorTab) or as its label needs to show whole.
+  // kNavigatorTab wide, or wider where its label needs the room to show whole.
   static constexpr int kNavigatorTab = 86;
   static int NavigatorTabWidth(const EditorState& editor, const CCartItem* page);
   struct NavigatorTabs {

@@ -20,7 +20,7 @@ QString UploadErrorText(int code, const QString& error, const QString& fileName)
 }
 
 QString CompositionErrorText(const CompositionResult& result) {
-  // Texts of our own beside the designed ones.
+  // Texts of our own beside the order's long-standing numbered texts.
   constexpr unsigned kConnectionLost = 64000, kNotAllSent = 64001, kNoSession = 64002, kNoCoverId = 64003;
   if (result.offline) return LoadStringResource(359);
   if (result.connectionLost) return LoadStringResource(kConnectionLost);

@@ -91,7 +91,7 @@ namespace {
 constexpr int kSummaryGap = 13;
 constexpr int kSummaryLineGap = 5;
 constexpr int kSummaryBottom = 8;
-// The band below the list as designed (the list ends 100 pixels above the bottom).
+// The band below the list in the fixed layout (the list ends 100 pixels above the bottom).
 constexpr int kDesignedBottomBand = 100;
 }  // namespace
 
@@ -174,7 +174,7 @@ void CSubViewPage::RecalcLayout() {
     m_btnAdd->setGeometry(c - 41, 10, 66, 83);
     m_btnDelete->setGeometry(c + 27, 10, 67, 83);
   }
-  // The summary's lines below the list, never fewer pixels than designed.
+  // The summary's lines below the list, never fewer pixels than the fixed layout gives.
   const int lines = int(SummaryLines().size());
   const int lineHeight = QFontMetrics(m_fntInfo).height();
   const int summary = kSummaryGap + lines * (lineHeight + kSummaryLineGap) - (lines ? kSummaryLineGap : 0) + kSummaryBottom;

@@ -22,7 +22,7 @@ void DrawHorzSeparator(QPainter& p, int x1, int y, int x2);
 void DrawVertSeparator(QPainter& p, int x, int y1, int y2);
 
 // Widths that keep a control's text whole in the control's own font, never
-// less than the designed width: a one-line edit for its widest value, a label
+// less than its laid-out width: a one-line edit for its widest value, a label
 // or check box for the text it shows.
 int EditWidthFor(const QWidget& edit, const QString& widest, int designed);
 int TextWidthFor(const QWidget& control, const QString& text, int designed);

@@ -274,7 +274,7 @@ bool CSubViewPhotoEdit::eventFilter(QObject* watched, QEvent* event) {
 void CSubViewPhotoEdit::RecalcLayout() {
   if (!m_sliders[5]) return;
   const int w = width();
-  // The edits and titles grow from their designed widths to what they show
+  // The edits and titles grow from their laid-out widths to what they show
   // whole: a four-digit size, the longest value of each slider, the title.
   const int sizeEdit = ac::EditWidthFor(*m_edWidth, QStringLiteral("9999"), 30);
   const int px = ac::TextWidthFor(*m_lblSize[1], m_lblSize[1]->text(), 15);

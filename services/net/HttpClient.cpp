@@ -280,7 +280,7 @@ int IsValideURL(const QString& url, QString* message) {
   rq.sink = [](long, const char*, size_t) { return false; };
   const http::Result r = http::Perform(rq);
   if (!r.ok()) {
-    // Shown to the customer after the design's own words: the number only.
+    // Shown to the customer after the numbered text's own words: the number only.
     AC_LOG("%s", limited(r.message, 255));
     msg = FormatPrintf(QStringLiteral("(%d)"), r.error);
     return 0;

@@ -29,7 +29,7 @@ TEST(PhotoLoadMessage, TheDecodersWordsGoToTheLogOnly) {
     ASSERT_FALSE(prompter.Messages().empty());
     const QString told = prompter.Messages().back().text;
     EXPECT_TRUE(told.contains(path)) << told.toStdString();
-    // (the designed text's own "Error" and "status" stay)
+    // (the numbered text's own "Error" and "status" stay)
     QString rest = QString(told).remove(path).remove(QStringLiteral("Error")).remove(QStringLiteral("status"));
     static const QRegularExpression english(QStringLiteral("[A-Za-z]{4,}"));
     EXPECT_FALSE(english.match(rest).hasMatch()) << told.toStdString();

@@ -507,7 +507,7 @@ TEST_F(ServiceTest, GetXMLDataToPostStoresTheReply) {
                        ac::MultipartClosing();
   m_service->SetCanned("/photobook/GetUsedBookmarkList.php", Canned{.body = "\r\n<List><Item/></List>\r\n"});
   const QString target = m_out.File("Xml/BookMarkData.xml");
-  // The exchange that must succeed runs under the designed time-outs: under
+  // The exchange that must succeed runs under the client's normal time-outs: under
   // a sanitizer on a loaded machine a first POST and its reply can take
   // longer than the limit the spoiled answers below are cut to.
   ac::http::SetTimeLimitForTesting(0);

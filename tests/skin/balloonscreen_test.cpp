@@ -21,7 +21,7 @@ TEST(BalloonOnScreen, PlacementTable) {
     QPoint placed;
   };
   const Case cases[] = {
-      {{100, 100}, {100, 100}},    // room enough: where the design puts it
+      {{100, 100}, {100, 100}},    // room enough: the tip's own place
       {{1200, 100}, {1066, 100}},  // past the right edge: moved back left
       {{1200, 740}, {1066, 698}},  // past the right and the bottom edge
       {{-40, -10}, {0, 0}},        // before the left and top edge
