@@ -45,40 +45,31 @@ using ac::bench::kAlbumSpreads;
 const QSize kClient(1200, 800);
 constexpr int kTimeoutMs = 300000;
 
-class NoDownloads : public ac::IAlbumLoadHost {
-public:
-  std::unique_ptr<ac::IDownloadQueue> CreateDownloader() override { return nullptr; }
-  bool IsOnline() const override { return false; }
-  bool IsKnownFont(const QString&) const override { return false; }
-};
-
 // The editor window's part of the open command without its widgets: the
-// open road's hooks over the session's, and the album loaded into the
-// session's editor the way the window loads it (book emptied, the work
-// folder's album opened). Nothing is shown; the page is drawn by the
-// benchmark itself. The rest is the editor tests' recording canvas.
+// open road's answers (the parameters, the open dialog) and the book size of
+// the album; nothing is downloaded. Nothing is shown; the page is drawn by the benchmark itself. The
+// rest is the editor tests' recording canvas.
 class OpenCanvas : public ac::test::RecordingCanvas {
 public:
-  OpenCanvas(ac::EditSession*& session, ST_DEFAULT_PARAM& param) : m_session(session), m_param(param) {}
+  OpenCanvas(ST_DEFAULT_PARAM& param, QString archive) : m_param(param), m_archive(std::move(archive)) {}
 
   QSize ClientSize() const override { return kClient; }
   std::optional<QPoint> ClientPoint(QPoint) const override { return std::nullopt; }
   std::optional<ac::OpenWorkHooks> OpenHooks(const ac::OpenWorkHooks& base) override {
     ac::OpenWorkHooks h = base;
     h.param = &m_param;
+    h.replaceParams = [this](const ST_DEFAULT_PARAM& read) { m_param = read; };
+    h.afterParams = [](ST_DEFAULT_PARAM&) {};
+    h.chooseFile = [this](const QString&) { return m_archive; };
     return h;
   }
-  int LoadAlbum(const QString& xml, const ac::WorkLocation& location) override {
-    ac::EditorState& editor = m_session->Editor();
-    editor.DeleteCartItem();
-    SetWork(location);
-    return ac::OpenAlbum(editor, xml, 0, ac::AlbumFolders::FromDataPath(), m_loads);
+  ac::BookSize TakeBookParams(bool) override {
+    return ac::BookSize{kAlbumBookWidth, kAlbumBookHeight, kAlbumBookWidth, kAlbumBookHeight};
   }
 
 private:
-  ac::EditSession*& m_session;
   ST_DEFAULT_PARAM& m_param;
-  NoDownloads m_loads;
+  QString m_archive;
 };
 
 
@@ -118,18 +109,13 @@ int main(int argc, char** argv) {
   const QSize onScreen(int(ac::bench::kAlbumFrameWidth * fitZoom), int(ac::bench::kAlbumFrameHeight * fitZoom));
 
   // One session opens the work in every round, as one editor window does.
-  ac::EditSession* session = nullptr;
-  OpenCanvas canvas(session, param);
+  OpenCanvas canvas(param, archive);
   ac::NoWindowMouseHost mouse;
   ac::test::IdleOrderHost orders;
   ac::EditSession editing(canvas, mouse, orders);
-  session = &editing;
   const std::uint32_t plainStart = 1;  // the run type of a program started on its own
   editing.OnInitialUpdate(&param, &guide,
                           ac::BookSize{kAlbumBookWidth, kAlbumBookHeight, kAlbumBookWidth, kAlbumBookHeight}, plainStart);
-  editing.m_openHooks.replaceParams = [&param](const ST_DEFAULT_PARAM& read) { param = read; };
-  editing.m_openHooks.afterParams = [](ST_DEFAULT_PARAM&) {};
-  editing.m_openHooks.chooseFile = [&archive](const QString&) { return archive; };
   const int pages = kAlbumSpreads + 1;
   // The thumbnails in the session's page strip.
   const auto arrived = [&editing] {

@@ -16,6 +16,7 @@
 #include "keepsake/KeepsakeView.h"
 #include "keepsake/MainFrame.h"
 #include "keepsake/shell/StartupChain.h"
+#include "tests/support/AnsweringWorkHost.h"
 #include "services/core/DataPath.h"
 #include "services/core/WorkerPool.h"
 #include "services/net/Connectivity.h"
@@ -99,9 +100,11 @@ int main(int argc, char** argv) {
   view->OnInitialUpdate(&param, &state.guide,
                         ac::BookSize{kAlbumBookWidth, kAlbumBookHeight, kAlbumBookWidth, kAlbumBookHeight},
                         ac::kRunStandAlone);
-  view->Session().m_openHooks.replaceParams = [outer](const ST_DEFAULT_PARAM& read) { outer->m_stDefaultParam = read; };
-  view->Session().m_openHooks.afterParams = [](ST_DEFAULT_PARAM&) {};
-  view->Session().m_openHooks.chooseFile = [&](const QString&) { return album->archive; };
+  ac::test::AnsweringWorkHost answers(view->WorkHost());
+  answers.open.replaceParams = [outer](const ST_DEFAULT_PARAM& read) { outer->m_stDefaultParam = read; };
+  answers.open.afterParams = [](ST_DEFAULT_PARAM&) {};
+  answers.open.chooseFile = [&](const QString&) { return album->archive; };
+  view->Session().SetWorkHost(&answers);
   PaintWatch watch;
   view->installEventFilter(&watch);
 

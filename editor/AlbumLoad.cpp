@@ -443,6 +443,17 @@ void TakeAlbum(EditorState& editor, AlbumDocument& next, bool loadFirstPage) {
 
 }  // namespace
 
+IAlbumLoadHost& OfflineAlbumLoadHost() {
+  class Offline : public IAlbumLoadHost {
+  public:
+    std::unique_ptr<IDownloadQueue> CreateDownloader() override { return nullptr; }
+    bool IsOnline() const override { return false; }
+    bool IsKnownFont(const QString&) const override { return false; }
+  };
+  static Offline offline;
+  return offline;
+}
+
 int OpenAlbum(EditorState& editor, const QString& path, int xmlType, const AlbumFolders& folders,
               IAlbumLoadHost& host, const QString& commandLineCoverID) {
   if (path.isEmpty()) return 0;

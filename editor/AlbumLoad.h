@@ -43,6 +43,10 @@ public:
   virtual bool IsKnownFont(const QString& face) const = 0;
 };
 
+// A load without a window: nothing is downloaded, the machine counts as
+// offline and no font as the catalogue's.
+IAlbumLoadHost& OfflineAlbumLoadHost();
+
 // What an album write needs from the windows around the editor.
 struct AlbumWriteHooks {
   // Ends the in-place text editing, committing the text typed so far.

@@ -37,6 +37,8 @@ EditSession::EditSession(IEditorCanvas& canvas, IMouseHost& mouseHost, IOrderRoa
   m_Editor.m_onEdited = [this] { m_Autosave.OnEdited(); };
   m_Autosave.SetScheduler([this] { QTimer::singleShot(0, &m_post, [this] { m_Autosave.Flush(); }); });
   m_saveUserData = [this] { return SaveUserData(); };
+  // the page thumbnails are saved beside the album
+  m_Work.writeThumbnails = [this](const QString& folder) { WriteThumbnails(folder); };
   m_PhotoEdit.runCropDialog = [this](const CropRequest& request) { return m_canvas.RunCropDialog(request); };
 }
 

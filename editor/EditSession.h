@@ -28,6 +28,7 @@
 #include "editor/QrObjects.h"
 #include "editor/SaveWork.h"
 #include "editor/TextObjects.h"
+#include "editor/WorkFile.h"
 
 #include <QImage>
 #include <QObject>
@@ -96,9 +97,10 @@ public:
   std::function<int()> m_saveUserData;
   // Tests: the clip-art picker in place of the canvas's.
   std::function<ClipArtPick(int qrMode, int category)> m_runClipArtPicker;
-  // Tests: what the save and open roads ask of the user and the disk.
-  SaveWorkHooks m_saveHooks;
-  OpenWorkHooks m_openHooks;
+  // Who answers and hears opening and saving (null: the canvas's host); a
+  // test puts its own here to answer the dialogs and count what was asked.
+  void SetWorkHost(IWorkHost* host) { m_workHost = host; }
+  IWorkHost& WorkHost() { return m_workHost ? *m_workHost : m_canvas.WorkHost(); }
 
   // ---- commands of the menus, accelerators and the tool bar --------------------------------
   // Runs an editor command; false when the session has no handler for it (then m_onCommand is asked).
@@ -171,7 +173,8 @@ public:
   void ResetMouseMode();
 
   // ---- saving, opening, closing and ordering -----------------------------------------------------
-  // Saves the work (1 saved, 0 failed, 2 cancelled or refused for its size).
+  // Saves the work (1 saved, 0 failed, 2 cancelled or refused for its size);
+  // the mirror of LoadXML (both: editor/WorkFile).
   int SaveUserData();
   // The save command kCmdSave (text 232 when the save failed).
   void OnMenuSave();
@@ -309,6 +312,8 @@ public:
 
 private:
   void InitPhotoRoads();
+  // The page thumbnails as JPEG files into a folder made anew (a save's).
+  void WriteThumbnails(const QString& folder);
   void AskWantedThumbnails();
   void PutFinishedThumbnails();
   const QImage& LeatherPicture(int choice);
@@ -331,6 +336,9 @@ private:
   ClipArtEditing m_ClipArts{m_Editor};
   PageClipboard m_Clipboard{m_Editor};
   OrderRoad m_Road;
+  // opening and saving the work, and who answers them
+  WorkFile m_Work{m_Editor, m_Autosave};
+  IWorkHost* m_workHost = nullptr;
   POINT m_ptClipDrop{};  // where the stamps of one drop go
   // The page thumbnails' pictures are drawn by the thumbnailer's workers:
   // pages waiting to be asked for (in the order they came), the hold of a

@@ -13,41 +13,26 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QCursor>
 #include <QGuiApplication>
 
 namespace ac {
 
+void EditSession::WriteThumbnails(const QString& folder) {
+  FinishThumbnails();  // none is written empty
+  FolderOperation(folder, QString(), FO_DELETE_KIND, false);
+  if (!QDir().mkpath(folder)) return;
+  for (std::size_t i = 0; i < m_Thumbs.size(); ++i) {
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    if (!m_Thumbs[i].save(&buffer, "JPEG", 100) ||
+        !WriteFileAtomically(folder + QStringLiteral("/%1.jpg").arg(i), jpeg, nullptr, false))
+      AC_LOG("thumbnail %d not written", int(i));
+  }
+}
+
 int EditSession::SaveUserData() {
-  m_Autosave.Flush();
-  SaveWorkHooks hooks = m_saveHooks;
-  if (!hooks.showProgress)
-    hooks.showProgress = [this](const QString& title, const QString& text, int steps) {
-      return m_canvas.SaveProgress(title, text, steps);
-    };
-  if (!hooks.closeProgress) hooks.closeProgress = [this] { CloseProgress(); };
-  if (!hooks.busy)
-    hooks.busy = [](bool on) {
-      if (on) QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-      else QGuiApplication::restoreOverrideCursor();
-    };
-  if (!hooks.writeThumbnails)
-    hooks.writeThumbnails = [this](const QString& folder) {
-      FinishThumbnails();  // none is written empty
-      FolderOperation(folder, QString(), FO_DELETE_KIND, false);
-      if (!QDir().mkpath(folder)) return;
-      for (std::size_t i = 0; i < m_Thumbs.size(); ++i) {
-        QByteArray jpeg;
-        QBuffer buffer(&jpeg);
-        buffer.open(QIODevice::WriteOnly);
-        if (!m_Thumbs[i].save(&buffer, "JPEG", 100) ||
-            !WriteFileAtomically(folder + QStringLiteral("/%1.jpg").arg(i), jpeg, nullptr, false))
-          AC_LOG("thumbnail %d not written", int(i));
-      }
-    };
-  WorkLocation location = m_canvas.Work();
-  const int result = ac::SaveUserData(m_Editor, GetDataPath(2), location, hooks);
-  m_canvas.SetWork(location);
+  const int result = m_Work.Save(WorkHost());
   m_canvas.Repaint();
   return result;
 }
@@ -59,28 +44,7 @@ void EditSession::OnMenuSave() {
 }
 
 int EditSession::LoadXML() {
-  std::optional<OpenWorkHooks> open = m_canvas.OpenHooks(m_openHooks);
-  if (!open) return 0;
-  m_Autosave.Flush();
-  OpenCommandHooks hooks;
-  hooks.open = std::move(*open);
-  hooks.open.markRecoveredEdits = [this] {
-    m_Editor.m_bMakeBookDone = 0;
-    m_Editor.SetModifyFlag(1);
-  };
-  hooks.saveUserData = [this] { return SaveUserData(); };
-  hooks.loadAlbum = [this](const QString& xml, const WorkLocation& location) {
-    m_Autosave.Discard();
-    return m_canvas.LoadAlbum(xml, location);
-  };
-  hooks.reloadPrevious = [this] {
-    const auto xml = ChooseRecoveryXml(GetDataPath(2));
-    if (!xml) return;
-    m_canvas.ReloadAlbum(*xml);
-  };
-  m_Autosave.SetEnabled(false);
-  const int result = OpenSavedWork(m_Editor, hooks);
-  m_Autosave.SetEnabled(true);
+  const int result = m_Work.Open(WorkHost());
   SetControlPos();
   m_canvas.Repaint();
   return result;
@@ -132,7 +96,7 @@ void EditSession::UseTextPanelInWrites() {
     return true;
   };
   m_Autosave.SetHooks(hooks);
-  m_saveHooks.album = hooks;
+  m_Work.album = hooks;
 }
 
 // ---- the order road -------------------------------------------------------------------

@@ -3,14 +3,13 @@
 // shows it: repainting, the client area, the progress window, the page
 // buttons and tool windows beside the page, the page strip, the modal
 // pickers and dialogs, the in-place text editor control, and the work around
-// the album that the outer view keeps (its folder and name, the open road's
-// windows, the price list's leather pictures). The program's editor view
+// the album that the outer view keeps (the host of opening and saving, the
+// price list's leather pictures). The program's editor view
 // (keepsake/KeepsakeEditView) implements every call; a session without a
 // window (tests) is given a canvas of the test's own.
-#include "editor/OpenWork.h"
 #include "editor/PhotoEdit.h"
 #include "editor/PhotoSlots.h"
-#include "editor/SaveWork.h"
+#include "editor/WorkFile.h"
 #include "platform/Rect.h"
 #include "services/catalog/Catalog.h"
 
@@ -53,11 +52,10 @@ public:
   virtual void TakeFocus() = 0;
   // Places the page buttons beside the page, the dock palette and the zoom navigator.
   virtual void PlaceControls() = 0;
-  // The outer view's progress window; SaveProgress is the save road's (null: none).
+  // The outer view's progress window.
   virtual void ShowProgress(const QString& title, const QString& text, int count) = 0;
   virtual void StepProgress(int mode) = 0;
   virtual void CloseProgress() = 0;
-  virtual IProgress* SaveProgress(const QString& title, const QString& text, int steps) = 0;
 
   // ---- the page panel's thumbnail list -----------------------------------------------
   virtual void RefreshThumbList() = 0;
@@ -102,17 +100,8 @@ public:
   // ---- the work around the album (the outer view) ---------------------------------------------
   // An album is open (the outer view's book-open flag).
   virtual bool IsBookOpen() const = 0;
-  // Folder and name of the open work, remembered for the next save and the title.
-  virtual WorkLocation Work() const = 0;
-  virtual void SetWork(const WorkLocation& location) = 0;
-  // The open road's windows and questions over the base hooks; nothing
-  // where no outer view holds a work to open into.
-  virtual std::optional<OpenWorkHooks> OpenHooks(const OpenWorkHooks& base) = 0;
-  // Empties the book, reloads the price list and opens the album XML of the
-  // work at location: 1 when it was loaded.
-  virtual int LoadAlbum(const QString& xml, const WorkLocation& location) = 0;
-  // Opens the album XML of the work folder again (after a failed open).
-  virtual void ReloadAlbum(const QString& xml) = 0;
+  // What opening and saving the work ask and tell of the program around the editor.
+  virtual IWorkHost& WorkHost() = 0;
   // The picture of the leather cover's material for the screen or a thumbnail (empty: none).
   virtual QString LeatherCoverPath(const ST_DEFAULT_PARAM& param, bool thumbnail) = 0;
   // The order road's context from the program: its login flags and command line.

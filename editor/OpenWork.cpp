@@ -401,8 +401,9 @@ int OpenSavedWork(EditorState& editor, const OpenCommandHooks& hooks) {
     AC_LOG("the opened album did not load : %s", xmlPath);
     putBack();
     restoreParams();
-    if (hooks.reloadPrevious) hooks.reloadPrevious();
+    if (hooks.paramsRestored) hooks.paramsRestored();
     editor.SetModifyFlag(wasModified);
+    keepPage();
     return 0;
   }
   // Edits taken from an autosave copy are in no saved work yet.

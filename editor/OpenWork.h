@@ -71,17 +71,19 @@ struct OpenCommandHooks {
   OpenWorkHooks open;
   // Saves the current work (SaveUserData: 1, 0 or 2).
   std::function<int()> saveUserData;
-  // Empties the editor, loads the price list, stores folder, name and album
-  // path and loads the album: 1 when the album is loaded.
+  // Builds the album of the work unpacked at location beside the open one
+  // and puts it in the open album's place: 1 when it stands (then the open
+  // album is gone); 0 with the open album untouched.
   std::function<int(const QString& xmlPath, const WorkLocation& location)> loadAlbum;
   // After loadAlbum failed: the previous work is back in the work folder and
-  // its parameters are restored; this loads it into the editor again.
-  std::function<void()> reloadPrevious;
+  // its parameters are restored; the editor's book follows them again.
+  std::function<void()> paramsRestored;
 };
 
 // Opens other saved work in place of the open album: 1 when it was opened
-// and loaded; 0 otherwise, with the previous work folder, autosave copy and
-// current page as they were.
+// and loaded; 0 otherwise, with the previous work folder, autosave copy,
+// parameters and current page as they were (the album itself is never
+// touched before loadAlbum has built its successor).
 int OpenSavedWork(EditorState& editor, const OpenCommandHooks& hooks);
 
 // The addresses a record read from opened work may bring: those of the

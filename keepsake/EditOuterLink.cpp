@@ -5,6 +5,8 @@
 #include "keepsake/OrderRoadHost.h"
 #include "keepsake/shell/PluginLink.h"
 #include "keepsake/shell/StartupChain.h"
+#include "platform/Prompter.h"
+#include "services/core/StringTable.h"
 #include "ui/dialogs/LoginDlg.h"
 
 CEditOuterLink::CEditOuterLink(QWidget* view, ac::IEditViewOwner* outer, CKeepsakeOrderHost& orderHost)
@@ -20,12 +22,6 @@ void CEditOuterLink::CloseProgress() {
   if (m_outer) m_outer->CloseProgress();
 }
 
-ac::IProgress* CEditOuterLink::SaveProgress(const QString& title, const QString& text, int steps) {
-  if (!m_outer) return nullptr;
-  m_outer->ShowProgress(m_view, title, text, steps);
-  return m_outer->ProgressSink();
-}
-
 bool CEditOuterLink::IsBookOpen() const { return m_outer && m_outer->BookOpen(); }
 
 ac::WorkLocation CEditOuterLink::Work() const {
@@ -38,19 +34,39 @@ void CEditOuterLink::SetWork(const ac::WorkLocation& location) {
   m_outer->SetWork(location);
 }
 
+ac::SaveWorkHooks CEditOuterLink::SaveHooks(const ac::SaveWorkHooks& base) {
+  ac::SaveWorkHooks h = base;
+  if (!m_outer) return h;
+  if (!h.showProgress)
+    h.showProgress = [this](const QString& title, const QString& text, int steps) {
+      m_outer->ShowProgress(m_view, title, text, steps);
+      return m_outer->ProgressSink();
+    };
+  if (!h.closeProgress) h.closeProgress = [this] { m_outer->CloseProgress(); };
+  return h;
+}
+
 std::optional<ac::OpenWorkHooks> CEditOuterLink::OpenHooks(const ac::OpenWorkHooks& base) {
   if (!m_outer) return std::nullopt;
   return m_outer->OpenHooks(base);
 }
 
-int CEditOuterLink::LoadAlbum(const QString& xml, const ac::WorkLocation& location) {
-  m_outer->ClearBookData();
-  m_outer->Prices().GetPriceInfo();
-  SetWork(location);
-  return m_outer->OpenWorkAlbum(xml);
+ac::IAlbumLoadHost& CEditOuterLink::AlbumLoadHost() {
+  return m_outer ? m_outer->AlbumLoadHost() : ac::OfflineAlbumLoadHost();
 }
 
-void CEditOuterLink::ReloadAlbum(const QString& xml) { m_outer->OpenWorkAlbum(xml); }
+ac::BookSize CEditOuterLink::TakeBookParams(bool opening) {
+  return m_outer ? m_outer->TakeBookParams(opening) : ac::BookSize{};
+}
+
+void CEditOuterLink::WorkOpened(const ac::WorkLocation& location) {
+  if (m_outer) m_outer->WorkOpened(location);
+}
+
+void CEditOuterLink::AlbumNotOpened() {
+  ac::StartupState* app = m_outer ? m_outer->App() : nullptr;
+  if (!(app && (app->run.m_dwRunType & ac::kRunWithParams))) ac::ShowMessage(LoadFormatString(170));
+}
 
 QString CEditOuterLink::LeatherCoverPath(const ST_DEFAULT_PARAM& param, bool thumbnail) {
   return m_outer ? m_outer->Prices().GetLeatherCoverPath(param, thumbnail) : QString();

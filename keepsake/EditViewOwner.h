@@ -1,10 +1,12 @@
 #pragma once
 // What the album editor view and its order road's host ask of the view they
 // sit in (the outer view, CKeepsakeView): the one progress window, the open
-// work and its loading, and what the outer view keeps for the whole program
-// (price list, browser plug-in link, start-up state, clip-art catalogue).
+// work and what opening it asks and tells, and what the outer view keeps for
+// the whole program (price list, browser plug-in link, start-up state,
+// clip-art catalogue).
 // The editor's pieces hold this interface, never the outer view itself, so
 // that they do not include their owner.
+#include "editor/AlbumLoad.h"
 #include "editor/OpenWork.h"
 #include "editor/SaveWork.h"
 #include "services/catalog/Catalog.h"
@@ -40,10 +42,14 @@ public:
   virtual void SetWork(const WorkLocation& location) = 0;
   // What opening saved work takes from the outer view (parameters, progress), on top of base.
   virtual OpenWorkHooks OpenHooks(const OpenWorkHooks& base) = 0;
-  // Empties the editor before another book is loaded.
-  virtual void ClearBookData() = 0;
-  // Opens album, a file of the work folder, in the editor as opened work; 1 on success.
-  virtual int OpenWorkAlbum(const QString& album) = 0;
+  // The downloader window and the connection of an album load.
+  virtual IAlbumLoadHost& AlbumLoadHost() = 0;
+  // The running parameters name the book of the work being opened (opening:
+  // its price list is loaded too) or again that of the open work: the book's
+  // size and the panel layout follow them; returns the book's size.
+  virtual BookSize TakeBookParams(bool opening) = 0;
+  // The editor holds the album of opened work now: the book is open.
+  virtual void WorkOpened(const WorkLocation& location) = 0;
 
   // ---- what the outer view keeps ----
   virtual PriceList& Prices() = 0;

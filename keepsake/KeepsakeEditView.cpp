@@ -226,19 +226,8 @@ void CKeepsakeEditView::ShowProgress(const QString& title, const QString& text, 
 }
 void CKeepsakeEditView::StepProgress(int mode) { m_pOuter->StepProgress(mode); }
 void CKeepsakeEditView::CloseProgress() { m_pOuter->CloseProgress(); }
-ac::IProgress* CKeepsakeEditView::SaveProgress(const QString& title, const QString& text, int steps) {
-  return m_pOuter->SaveProgress(title, text, steps);
-}
 bool CKeepsakeEditView::IsBookOpen() const { return m_pOuter->IsBookOpen(); }
-ac::WorkLocation CKeepsakeEditView::Work() const { return m_pOuter->Work(); }
-void CKeepsakeEditView::SetWork(const ac::WorkLocation& location) { m_pOuter->SetWork(location); }
-std::optional<ac::OpenWorkHooks> CKeepsakeEditView::OpenHooks(const ac::OpenWorkHooks& base) {
-  return m_pOuter->OpenHooks(base);
-}
-int CKeepsakeEditView::LoadAlbum(const QString& xml, const ac::WorkLocation& location) {
-  return m_pOuter->LoadAlbum(xml, location);
-}
-void CKeepsakeEditView::ReloadAlbum(const QString& xml) { m_pOuter->ReloadAlbum(xml); }
+ac::IWorkHost& CKeepsakeEditView::WorkHost() { return *m_pOuter; }
 QString CKeepsakeEditView::LeatherCoverPath(const ST_DEFAULT_PARAM& param, bool thumbnail) {
   return m_pOuter->LeatherCoverPath(param, thumbnail);
 }

@@ -108,7 +108,6 @@ public:
   void ShowProgress(const QString& title, const QString& text, int count) override;
   void StepProgress(int mode) override;
   void CloseProgress() override;
-  ac::IProgress* SaveProgress(const QString& title, const QString& text, int steps) override;
   void RefreshThumbList() override;
   void SelectThumbListPage(CCartItem* page) override;
   void DimThumbList(bool dim) override;
@@ -136,11 +135,7 @@ public:
   void RotateText() override;
   void DeleteTextObject() override;
   bool IsBookOpen() const override;
-  ac::WorkLocation Work() const override;
-  void SetWork(const ac::WorkLocation& location) override;
-  std::optional<ac::OpenWorkHooks> OpenHooks(const ac::OpenWorkHooks& base) override;
-  int LoadAlbum(const QString& xml, const ac::WorkLocation& location) override;
-  void ReloadAlbum(const QString& xml) override;
+  ac::IWorkHost& WorkHost() override;
   QString LeatherCoverPath(const ST_DEFAULT_PARAM& param, bool thumbnail) override;
   void FillOrderContext(ac::OrderRoadContext& context) override;
 

@@ -23,32 +23,6 @@
 #include <QFileInfo>
 #include <QPainter>
 
-CKeepsakeView::CKeepsakeView(QWidget* parent, ac::StartupState* app) : QWidget(parent), m_pApp(app) {
-  setObjectName(QStringLiteral("CKeepsakeView"));
-  ReleaseDefaultParam(&m_stDefaultParam);
-  const QImage pattern = ac::art::Bitmap(545);
-  m_brBackground = pattern.isNull() ? QBrush(QColor(105, 104, 109)) : QBrush(pattern);
-  m_startTimer.setSingleShot(true);
-  connect(&m_startTimer, &QTimer::timeout, this, [this] { OnStartTimer(); });
-  m_pEditView = new CKeepsakeEditView(this, this);
-  m_pEditView->setGeometry(rect());
-  // The browser plug-in of a start with run parameters connects to us.
-  if (app && (app->run.m_dwRunType & 2)) {
-    m_PluginLink.m_dwRunType = app->run.m_dwRunType;
-    m_PluginLink.m_strCID = app->run.m_strCID;
-    m_PluginLink.m_strMID = app->run.m_strMID;
-    m_PluginLink.m_closeProgram = [this] {
-      QMetaObject::invokeMethod(window(), [w = window()] { w->close(); }, Qt::QueuedConnection);
-    };
-    m_PluginLink.m_clearDataInitialised = [this] { m_bDataInitialised = 0; };
-    m_PluginLink.Listen();
-  }
-}
-
-void CKeepsakeView::resizeEvent(QResizeEvent*) {
-  if (m_pEditView) m_pEditView->setGeometry(rect());
-}
-
 namespace {
 
 // The editor's window side of album loading: the downloader window and the
@@ -69,24 +43,55 @@ private:
 
 }  // namespace
 
-int CKeepsakeView::InitData(bool fromWorkData) {
+CKeepsakeView::CKeepsakeView(QWidget* parent, ac::StartupState* app) : QWidget(parent), m_pApp(app) {
+  setObjectName(QStringLiteral("CKeepsakeView"));
+  ReleaseDefaultParam(&m_stDefaultParam);
+  const QImage pattern = ac::art::Bitmap(545);
+  m_brBackground = pattern.isNull() ? QBrush(QColor(105, 104, 109)) : QBrush(pattern);
+  m_startTimer.setSingleShot(true);
+  connect(&m_startTimer, &QTimer::timeout, this, [this] { OnStartTimer(); });
+  m_pLoadHost = std::make_unique<ViewLoadHost>(this);
+  m_pEditView = new CKeepsakeEditView(this, this);
+  m_pEditView->setGeometry(rect());
+  // The browser plug-in of a start with run parameters connects to us.
+  if (app && (app->run.m_dwRunType & 2)) {
+    m_PluginLink.m_dwRunType = app->run.m_dwRunType;
+    m_PluginLink.m_strCID = app->run.m_strCID;
+    m_PluginLink.m_strMID = app->run.m_strMID;
+    m_PluginLink.m_closeProgram = [this] {
+      QMetaObject::invokeMethod(window(), [w = window()] { w->close(); }, Qt::QueuedConnection);
+    };
+    m_PluginLink.m_clearDataInitialised = [this] { m_bDataInitialised = 0; };
+    m_PluginLink.Listen();
+  }
+}
+
+void CKeepsakeView::resizeEvent(QResizeEvent*) {
+  if (m_pEditView) m_pEditView->setGeometry(rect());
+}
+
+
+ac::BookSize CKeepsakeView::TakeBookParams(bool opening) {
   SetBookSize(int(m_stDefaultParam.m_dwBookType), m_stDefaultParam.m_chCoverCode);
   if (m_pMainFrame) m_pMainFrame->ChangePanelLayout(int(m_stDefaultParam.m_dwBookType));
+  if (opening) GetPriceInfo();
+  return ac::BookSize{m_nBookWidth, m_nBookHeight, m_nCoverWidth, m_nCoverHeight};
+}
+
+int CKeepsakeView::InitData(bool fromWorkData, const QString& album) {
+  const ac::BookSize size = TakeBookParams(false);
   if (!m_pEditView) return 0;
   ac::EditorState& editor = m_pEditView->Session().Editor();
-  m_pEditView->OnInitialUpdate(&m_stDefaultParam, m_pApp ? &m_pApp->guide : AppGuideTables(),
-                               ac::BookSize{m_nBookWidth, m_nBookHeight, m_nCoverWidth, m_nCoverHeight},
+  m_pEditView->OnInitialUpdate(&m_stDefaultParam, m_pApp ? &m_pApp->guide : AppGuideTables(), size,
                                m_pApp ? m_pApp->run.m_dwRunType : 0);
-  editor.DeleteCartItem();
   const ac::AlbumFolders folders = ac::AlbumFolders::FromDataPath();
-  ViewLoadHost host(this);
+  ac::IAlbumLoadHost& host = *m_pLoadHost;
   int result = 0;
   const std::uint32_t runType = m_pApp ? m_pApp->run.m_dwRunType : 0;
   const bool standAlone = runType & ac::kRunStandAlone;
   const bool withParams = runType & ac::kRunWithParams;
   // The album opening or recovery chose; a stand-alone start may name one in its parameters.
-  const QString chosen =
-      !m_strAlbumToOpen.isEmpty() || !standAlone ? m_strAlbumToOpen : m_stDefaultParam.m_strURL_Template;
+  const QString chosen = !album.isEmpty() || !standAlone ? album : m_stDefaultParam.m_strURL_Template;
   // What the user is told when the load fails; a service album that cannot be
   // had is left to the start's own end (the plug-in is told), without a message.
   unsigned failureText = 0;
@@ -176,18 +181,20 @@ int CKeepsakeView::Init(ac::IOuterViewFrame* frame) {
   bool recoveredEdits = false;
   ac::OpenWorkHooks open = OpenHooks();
   open.markRecoveredEdits = [&recoveredEdits] { recoveredEdits = true; };
-  hooks.loadTempData = [this, open](const QString& work) {
-    const int taken = ac::LoadTempData(work, open, &m_strAlbumToOpen);
+  // the album file of the work folder that recovery or the command line's work chose
+  QString album;
+  hooks.loadTempData = [this, open, &album](const QString& work) {
+    const int taken = ac::LoadTempData(work, open, &album);
     // The work taken back is saved again under the name it had.
     if (taken) SetWork(ac::RecallWorkLocation(work));
     return taken;
   };
   hooks.setModified = [&recoveredEdits] { recoveredEdits = true; };
-  hooks.loadAlbum = [this, open](const QString& file) {
+  hooks.loadAlbum = [this, open, &album](const QString& file) {
     QString xml, folder, name;
     const int opened = ac::LoadLocalWorkData(file, open, &xml, &folder, &name);
     if (opened) {
-      m_strAlbumToOpen = xml;
+      album = xml;
       SetWork({folder, name});
     }
     return opened;
@@ -197,7 +204,7 @@ int CKeepsakeView::Init(ac::IOuterViewFrame* frame) {
     GetPriceInfo();
     InitClipArt();
   };
-  hooks.initData = [this](bool fromWorkData) { return InitData(fromWorkData); };
+  hooks.initData = [this, &album](bool fromWorkData) { return InitData(fromWorkData, album); };
   hooks.showPhotoPanel = [frame] { frame->SwitchView(2); };
   hooks.openPage = [](const QString& url) { GotoURL(url); };
   // A start from the service's page that fails tells the plug-in it ends.
@@ -289,9 +296,10 @@ void CKeepsakeView::SetWork(const ac::WorkLocation& location) {
   ac::RememberWorkLocation(GetDataPath(2), location);
 }
 
-int CKeepsakeView::OpenWorkAlbum(const QString& album) {
-  m_strAlbumToOpen = album;
-  return ReloadWork();
+void CKeepsakeView::WorkOpened(const ac::WorkLocation& location) {
+  SetWork(location);
+  m_bDataInitialised = 1;
+  if (m_pEditView) m_pEditView->update();
 }
 
 ClipArtFolderList& CKeepsakeView::ClipArtCatalogue() {
@@ -303,14 +311,6 @@ void CKeepsakeView::EnableOrderButton(bool enable) {
   CMainControlView* bar = m_pMainFrame ? m_pMainFrame->MainControlView() : nullptr;
   if (!bar) return;
   if (CxSkinButton* order = bar->Button(ac::IDC_BUTTON_MAKEBOOK)) order->setEnabled(enable);
-}
-
-int CKeepsakeView::ReloadWork() {
-  m_bDataInitialised = 0;
-  const int result = InitData(true);
-  m_bDataInitialised = 1;
-  if (m_pEditView) m_pEditView->update();
-  return result;
 }
 
 ac::OpenWorkHooks CKeepsakeView::OpenHooks(const ac::OpenWorkHooks& base) {

@@ -66,7 +66,13 @@ public:
   CKeepsakeEditView* EditView() const { return m_pEditView; }
   // Loads the book into the editor: the work left in the work folder, the
   // album of the parameters' template address, or a new book of empty pages.
-  int InitData(bool fromWorkData);
+  // album: the work folder's album file that recovery or the start's open
+  // chose (empty: the saved copy; a stand-alone start: the template address).
+  // The new album is built beside the open one and takes its place only
+  // when it stands.
+  int InitData(bool fromWorkData, const QString& album = QString());
+  // The book size and the panel layout of the running parameters; the book's size.
+  ac::BookSize TakeBookParams(bool opening) override;
 
   ST_DEFAULT_PARAM m_stDefaultParam;
   ClipArtFolderList m_lstClipArtFolder;
@@ -98,17 +104,14 @@ public:
   // Folder and name (without extension) of the open work: what the next save proposes.
   QString m_strWorkFolder;
   QString m_strWorkName;
-  // The album file the next book load opens as the work folder's album (the
-  // copy that recovery or opening chose); empty: the saved copy.
-  QString m_strAlbumToOpen;
-  // Empties the editor before another book is loaded.
-  void ClearBookData() override;
-  // Opens the album of m_strAlbumToOpen (a file of the work folder) in the
-  // editor as opened work.
-  int ReloadWork();
+  // Empties the editor (its album, record and undo history).
+  void ClearBookData();
   // What opening saved work takes from this view (parameters, progress),
   // on top of base.
   ac::OpenWorkHooks OpenHooks(const ac::OpenWorkHooks& base = {}) override;
+  ac::IAlbumLoadHost& AlbumLoadHost() override { return *m_pLoadHost; }
+  // The editor holds opened work: the book is open, its location remembered.
+  void WorkOpened(const ac::WorkLocation& location) override;
   // The progress window as the file layer steps it.
   ac::IProgress* ProgressSink() override;
 
@@ -116,7 +119,6 @@ public:
   bool BookOpen() const override { return m_bDataInitialised != 0; }
   ac::WorkLocation Work() const override { return {m_strWorkFolder, m_strWorkName}; }
   void SetWork(const ac::WorkLocation& location) override;
-  int OpenWorkAlbum(const QString& album) override;
   ac::PriceList& Prices() override { return m_PriceList; }
   ac::PluginLink& Plugin() override { return m_PluginLink; }
   ClipArtFolderList& ClipArtCatalogue() override;
@@ -138,4 +140,6 @@ private:
   QTimer m_startTimer;
   std::unique_ptr<CProgressDlg> m_pProgressDlg;
   std::unique_ptr<ac::IProgress> m_pProgressSink;
+  // the downloader window and the connection of album loads
+  std::unique_ptr<ac::IAlbumLoadHost> m_pLoadHost;
 };

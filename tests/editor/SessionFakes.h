@@ -7,8 +7,9 @@
 
 namespace ac::test {
 
-// What the session asked of its window.
-class RecordingCanvas : public ac::IEditorCanvas {
+// What the session asked of its window; it is the host of opening and
+// saving too, with no work to open into.
+class RecordingCanvas : public ac::IEditorCanvas, public ac::IWorkHost {
 public:
   int repaints = 0;
   int stripRefreshes = 0;
@@ -25,7 +26,6 @@ public:
   void ShowProgress(const QString&, const QString&, int) override {}
   void StepProgress(int) override {}
   void CloseProgress() override {}
-  ac::IProgress* SaveProgress(const QString&, const QString&, int) override { return nullptr; }
   void RefreshThumbList() override { ++stripRefreshes; }
   void SelectThumbListPage(CCartItem*) override {}
   void DimThumbList(bool) override {}
@@ -53,11 +53,15 @@ public:
   void RotateText() override {}
   void DeleteTextObject() override {}
   bool IsBookOpen() const override { return true; }
+  ac::IWorkHost& WorkHost() override { return *this; }
   ac::WorkLocation Work() const override { return work; }
   void SetWork(const ac::WorkLocation& location) override { work = location; }
+  ac::SaveWorkHooks SaveHooks(const ac::SaveWorkHooks& base) override { return base; }
   std::optional<ac::OpenWorkHooks> OpenHooks(const ac::OpenWorkHooks&) override { return std::nullopt; }
-  int LoadAlbum(const QString&, const ac::WorkLocation&) override { return 0; }
-  void ReloadAlbum(const QString&) override {}
+  ac::IAlbumLoadHost& AlbumLoadHost() override { return ac::OfflineAlbumLoadHost(); }
+  ac::BookSize TakeBookParams(bool) override { return {}; }
+  void WorkOpened(const ac::WorkLocation& location) override { work = location; }
+  void AlbumNotOpened() override {}
   QString LeatherCoverPath(const ST_DEFAULT_PARAM&, bool) override { return {}; }
   void FillOrderContext(ac::OrderRoadContext&) override {}
 };

@@ -281,12 +281,12 @@ protected:
       if (loadResult) m_editor.DeleteCartItem();
       return loadResult;
     };
-    h.reloadPrevious = [this] { ++m_reloads; };
+    h.paramsRestored = [this] { ++m_restored; };
     return ac::OpenSavedWork(m_editor, h);
   }
   QString m_other;
   std::map<QString, QByteArray> m_before;
-  int m_dialogs = 0, m_saves = 0, m_reloads = 0;
+  int m_dialogs = 0, m_saves = 0, m_restored = 0;
   QString m_loaded;
   ac::WorkLocation m_location;
 };
@@ -302,7 +302,7 @@ TEST_F(OpenCommand, EveryCancelAndFailureLeavesTheWorkAsItWas) {
     int loadResult;
     int dialogs;
     int saves;
-    int reloads;
+    int restored;  // the parameters given back to the editor's book
   };
   const Case cases[] = {
       {"save cancelled: the open stops", {ac::IDYES}, 2, false, false, 1, 0, 1, 0},
@@ -315,19 +315,17 @@ TEST_F(OpenCommand, EveryCancelAndFailureLeavesTheWorkAsItWas) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     m_prompter.Clear();
-    m_dialogs = m_saves = m_reloads = 0;
+    m_dialogs = m_saves = m_restored = 0;
     for (int a : c.answers) m_prompter.QueueAnswer(a);
     const QString file = c.chooseNothing ? QString() : c.brokenFile ? m_dest.File("Broken.wqk") : m_other;
     EXPECT_EQ(Run(c.saveResult, file, c.loadResult), 0);
     EXPECT_EQ(m_dialogs, c.dialogs);
     EXPECT_EQ(m_saves, c.saves);
-    EXPECT_EQ(m_reloads, c.reloads);
+    EXPECT_EQ(m_restored, c.restored);
     EXPECT_EQ(Tree(m_work), m_before);
     EXPECT_FALSE(QFileInfo::exists(GetDataPath(3)));
     EXPECT_EQ(m_editor.m_bModify, 1);
-    if (c.loadResult) {
-      EXPECT_EQ(m_editor.m_pEditCartItem, page);
-    }
+    EXPECT_EQ(m_editor.m_pEditCartItem, page);
     EXPECT_TRUE(m_running.m_strURL_Template.isEmpty());
   }
 }

@@ -21,6 +21,7 @@
 #include "services/net/HttpTransfer.h"
 #include "services/net/ServiceAddress.h"
 #include "tests/support/AlbumFakes.h"
+#include "tests/support/AnsweringWorkHost.h"
 #include "tests/support/TestSupport.h"
 #include "tests/toolbar/FakeWebView.h"
 #include "tools/standin/StandInService.h"
@@ -154,6 +155,16 @@ protected:
     QApplication::processEvents();
     m_outer = m_frame->KeepsakeView();
     m_view = m_outer->EditView();
+    m_answers.reset();  // they answered the window that went
+  }
+  // The test's answers to the open and save roads of the window's editor,
+  // over the program's own (made on first use).
+  AnsweringWorkHost& Answers() {
+    if (!m_answers) {
+      m_answers = std::make_unique<AnsweringWorkHost>(m_view->WorkHost());
+      m_view->Session().SetWorkHost(m_answers.get());
+    }
+    return *m_answers;
   }
   // The main window against the demo fixtures, ready for a customer's
   // short book: a stand-alone start, the program's log, the fake web views,
@@ -217,6 +228,7 @@ protected:
   }
   void TearDown() override {
     m_frame.reset();
+    m_answers.reset();
     StandInWindowTest::TearDown();
   }
   std::function<void()> m_choose;
@@ -227,6 +239,7 @@ protected:
   std::unique_ptr<CMainFrame> m_frame;
   CKeepsakeView* m_outer = nullptr;
   CKeepsakeEditView* m_view = nullptr;
+  std::unique_ptr<AnsweringWorkHost> m_answers;
 };
 
 }  // namespace ac::test

@@ -269,7 +269,7 @@ TEST_F(OrderJourney, NewBookSavedReopenedPreviewedAndOrdered) {
   EXPECT_FALSE(QFileInfo::exists(GetDataPath(2) + "/albumcraft.xml"));
   OpenFrame();
   m_view->OnInitialUpdate(&m_outer->m_stDefaultParam, &m_state.guide, ac::BookSize{}, m_state.run.m_dwRunType);
-  m_view->Session().m_openHooks.chooseFile = [archive](const QString&) { return archive; };
+  Answers().open.chooseFile = [archive](const QString&) { return archive; };
   QTest::keyClick(m_outer, Qt::Key_O, Qt::ControlModifier);
   ASSERT_EQ(Editor().Pages().size(), before.size()) << "opened";
   EXPECT_EQ(m_outer->m_strWorkName, QStringLiteral("Wedding"));

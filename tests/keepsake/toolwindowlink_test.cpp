@@ -18,6 +18,7 @@
 #include "services/core/Settings.h"
 #include "services/net/Connectivity.h"
 #include "tests/keepsake/EditViewFixture.h"
+#include "tests/support/AnsweringWorkHost.h"
 #include "tests/support/TestSupport.h"
 #include "ui/skin/SkinButton.h"
 
@@ -180,11 +181,14 @@ TEST_F(ToolWindowLinkTest, PageToolActsOnTheSpread) {
 
 TEST_F(ToolWindowLinkTest, OpenButtonTakesTheEditorsOpenRoad) {
   int asked = 0;
-  m_view->Session().m_openHooks.chooseFile = [&](const QString&) {
+  ac::test::AnsweringWorkHost answers(m_view->WorkHost());
+  answers.open.chooseFile = [&](const QString&) {
     ++asked;
     return QString();  // cancelled
   };
+  m_view->Session().SetWorkHost(&answers);
   m_frame->MainControlView()->OnBnClickedButtonLoad();
+  m_view->Session().SetWorkHost(nullptr);
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(Editor().m_pEditCartItem, m_page) << "a cancelled open keeps the album";
 }

@@ -42,8 +42,8 @@ protected:
     ac::SetPrompter(&m_prompter);
     OpenSmallBookFrame();
     // the opened work's parameters are taken as they are (no service here)
-    m_view->Session().m_openHooks.replaceParams = [this](const ST_DEFAULT_PARAM& read) { m_outer->m_stDefaultParam = read; };
-    m_view->Session().m_openHooks.afterParams = [](ST_DEFAULT_PARAM&) {};
+    Answers().open.replaceParams = [this](const ST_DEFAULT_PARAM& read) { m_outer->m_stDefaultParam = read; };
+    Answers().open.afterParams = [](ST_DEFAULT_PARAM&) {};
   }
   ac::EditorState& Editor() { return m_view->Session().Editor(); }
   // A cover and a spread with one photo in the work folder.
@@ -76,9 +76,8 @@ protected:
 
 // Opened work whose album cannot be loaded says so (text 170).
 TEST_F(WorkRoads, AFailedBookLoadIsShown) {
-  m_outer->m_strAlbumToOpen = m_dest.File("gone/albumcraft.xml");
   m_prompter.Clear();
-  EXPECT_EQ(m_outer->InitData(false), 0);
+  EXPECT_EQ(m_outer->InitData(false, m_dest.File("gone/albumcraft.xml")), 0);
   const QString text = LoadFormatString(170);
   EXPECT_TRUE(text.startsWith("Error207"));
   bool shown = false;
@@ -87,7 +86,8 @@ TEST_F(WorkRoads, AFailedBookLoadIsShown) {
 }
 
 // Every book load leaves the page strip with the pages of the album now
-// open and no slot of one that went, also when the load fails.
+// open and no slot of one that went; a load that fails leaves the album
+// that was open, and its strip.
 TEST_F(WorkRoads, EachBookLoadRebuildsThePageStrip) {
   ASSERT_TRUE(m_frame->SwitchView(CMainFrame::Page));
   auto stripMatches = [this] {
@@ -104,9 +104,12 @@ TEST_F(WorkRoads, EachBookLoadRebuildsThePageStrip) {
     ASSERT_GT(Editor().ThumbCount(), 0);
     stripMatches();
   }
-  m_outer->m_strAlbumToOpen = m_dest.File("gone/albumcraft.xml");
-  EXPECT_EQ(m_outer->InitData(false), 0);
-  EXPECT_TRUE(Editor().Pages().empty());
+  std::vector<const CCartItem*> before;
+  for (const auto& page : Editor().Pages()) before.push_back(page.get());
+  EXPECT_EQ(m_outer->InitData(false, m_dest.File("gone/albumcraft.xml")), 0);
+  std::vector<const CCartItem*> after;
+  for (const auto& page : Editor().Pages()) after.push_back(page.get());
+  EXPECT_EQ(after, before);
   stripMatches();
 }
 
@@ -154,7 +157,7 @@ TEST_F(WorkRoads, SavedWorkComesBackThroughTheOpenCommand) {
   QDir(GetDataPath(2)).removeRecursively();
   Editor().SetModifyFlag(0);
   m_prompter.Clear();
-  m_view->Session().m_openHooks.chooseFile = [this](const QString&) { return m_dest.File("Trip.wqk"); };
+  Answers().open.chooseFile = [this](const QString&) { return m_dest.File("Trip.wqk"); };
   ASSERT_EQ(m_view->Session().LoadXML(), 1);
   ASSERT_EQ(Editor().Pages().size(), 2u);
   ASSERT_EQ(Editor().Pages()[1]->m_ImageObjList.size(), 1u);
@@ -162,6 +165,109 @@ TEST_F(WorkRoads, SavedWorkComesBackThroughTheOpenCommand) {
   EXPECT_EQ(m_outer->m_strWorkName, QStringLiteral("Trip"));
   EXPECT_EQ(Editor().m_bModify, 0);
   EXPECT_FALSE(QFileInfo::exists(GetDataPath(3)));
+}
+
+// Other work that cannot be opened -- an archive of garbage, one cut short,
+// one whose album file is corrupt -- leaves the open album as it was in
+// memory: its pages and objects, its undo history and its modified flag.
+// Nothing of it is read from disk again (its album files are gone before the
+// open: the album would not come back from them). Good work then opens in its
+// place with a history of its own.
+TEST_F(WorkRoads, AFailedOpenLeavesTheOpenAlbumAndItsHistory) {
+  BuildAlbum();
+  RecordEdit();
+  m_prompter.QueueFiles({m_dest.File("Trip.wqk")});
+  ASSERT_EQ(m_view->Session().SaveUserData(), 1);
+  const QString work = GetDataPath(2);
+  const QByteArray archive = ac::test::ReadFile(m_dest.File("Trip.wqk"));
+  const QByteArray album = ac::test::ReadFile(ac::SavedXmlPath(work));
+  const qsizetype at = archive.indexOf(album);
+  ASSERT_GE(at, 0) << "the album file stands in the archive as it is";
+  QByteArray corrupt = archive;
+  corrupt.replace(at + 1, album.size() - 2, QByteArray(album.size() - 2, '#'));
+  ASSERT_TRUE(WriteFile(m_dest.File("Corrupt.wqk"), corrupt));
+  ASSERT_TRUE(WriteFile(m_dest.File("Short.wqk"), archive.left(archive.size() / 2)));
+  ASSERT_TRUE(WriteFile(m_dest.File("Garbage.wqk"), QByteArray(8192, 'z')));
+
+  // the open album, edited since: its photo moved, a page added
+  CImageObj* photo = Editor().Pages()[1]->m_ImageObjList[0].get();
+  Editor().ReleaseSelect();
+  Editor().m_pEditLayout = photo;
+  const int saved = photo->m_rtLayout.left;
+  const std::size_t savedSteps = Editor().UndoLists().UndoActions().size();
+  for (int i = 0; i < 3; ++i) QTest::keyClick(m_view, Qt::Key_Right);
+  ASSERT_NE(photo->m_rtLayout.left, saved);
+  Editor().ReleaseSelect();
+  Editor().m_pEditCartItem = Editor().Pages()[1].get();
+  Editor().AddPage();
+  ASSERT_EQ(Editor().Pages().size(), 3u);
+  const std::size_t steps = Editor().UndoLists().UndoActions().size();
+  ASSERT_GT(steps, savedSteps);
+  ASSERT_EQ(Editor().m_bModify, 1);
+  const int left = photo->m_rtLayout.left;
+  std::vector<const CCartItem*> pages;
+  for (const auto& page : Editor().Pages()) pages.push_back(page.get());
+  const ST_DEFAULT_PARAM params = m_outer->m_stDefaultParam;
+  const int bookWidth = Editor().m_BookSize.nBookWidth;
+  // its album files are no more: only what is in memory can keep the album
+  QFile::remove(ac::SavedXmlPath(work));
+  QFile::remove(ac::AutosaveXmlPath(work));
+
+  struct Case {
+    const char* name;
+    const char* file;
+    unsigned text;  // what the user is told
+    int booksTaken;  // the book of the other work, then that of the open one again
+  };
+  const Case cases[] = {
+      {"garbage", "Garbage.wqk", 156, 0},
+      {"cut short", "Short.wqk", 156, 0},
+      {"corrupt album file", "Corrupt.wqk", 170, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_prompter.Clear();
+    Answers().booksTaken = 0;
+    Answers().open.chooseFile = [this, c](const QString&) { return m_dest.File(c.file); };
+    m_prompter.QueueAnswer(ac::IDNO);  // not saved first
+    QTest::keyClick(m_outer, Qt::Key_O, Qt::ControlModifier);
+    bool told = false;
+    for (const auto& m : m_prompter.Messages()) told |= m.text == LoadFormatString(c.text);
+    EXPECT_TRUE(told) << c.text;
+    std::vector<const CCartItem*> now;
+    for (const auto& page : Editor().Pages()) now.push_back(page.get());
+    EXPECT_EQ(now, pages) << "the same pages, not read again";
+    ASSERT_EQ(Editor().Pages()[1]->m_ImageObjList.size(), 1u);
+    EXPECT_EQ(Editor().Pages()[1]->m_ImageObjList[0].get(), photo);
+    EXPECT_EQ(photo->m_rtLayout.left, left);
+    EXPECT_EQ(Editor().UndoLists().UndoActions().size(), steps);
+    EXPECT_TRUE(Editor().CanUndo());
+    EXPECT_EQ(Editor().m_bModify, 1);
+    EXPECT_EQ(Answers().opened, 0);
+    EXPECT_EQ(Answers().booksTaken, c.booksTaken);
+    EXPECT_EQ(m_outer->m_stDefaultParam.m_dwBookType, params.m_dwBookType);
+    EXPECT_EQ(Editor().m_BookSize.nBookWidth, bookWidth);
+    EXPECT_EQ(m_outer->m_strWorkName, QStringLiteral("Trip"));
+    EXPECT_TRUE(QFileInfo::exists(work + "/images/p1.png")) << "the work folder is back";
+    EXPECT_FALSE(QFileInfo::exists(GetDataPath(3)));
+  }
+  // the history still undoes: the page added goes
+  Editor().Undo();
+  EXPECT_EQ(Editor().Pages().size(), 2u);
+  EXPECT_LT(Editor().UndoLists().UndoActions().size(), steps);
+
+  // good work takes the album's place with a history of its own
+  m_prompter.Clear();
+  Answers().open.chooseFile = [this](const QString&) { return m_dest.File("Trip.wqk"); };
+  m_prompter.QueueAnswer(ac::IDNO);
+  QTest::keyClick(m_outer, Qt::Key_O, Qt::ControlModifier);
+  EXPECT_EQ(Answers().opened, 1);
+  ASSERT_EQ(Editor().Pages().size(), 2u);
+  EXPECT_NE(Editor().Pages()[1].get(), pages[1]);
+  ASSERT_EQ(Editor().Pages()[1]->m_ImageObjList.size(), 1u);
+  EXPECT_EQ(Editor().Pages()[1]->m_ImageObjList[0]->m_rtLayout.left, saved) << "the photo where it was saved";
+  EXPECT_FALSE(Editor().CanUndo());
+  EXPECT_EQ(Editor().m_bModify, 0);
 }
 
 TEST_F(WorkRoads, TheCloseQuestionSavesThroughTheSaveRoad) {
@@ -198,7 +304,7 @@ TEST_F(WorkRoads, EveryOpenRoadLeavesTheToolBarInItsBookState) {
   RecordEdit();
   m_prompter.QueueFiles({m_dest.File("Trip.wqk")});
   ASSERT_EQ(m_view->Session().SaveUserData(), 1);
-  m_view->Session().m_openHooks.chooseFile = [this](const QString&) { return m_dest.File("Trip.wqk"); };
+  Answers().open.chooseFile = [this](const QString&) { return m_dest.File("Trip.wqk"); };
   CMainControlView* bar = m_frame->MainControlView();
   auto* page = qobject_cast<CSubViewPage*>(m_frame->GetSubView(CMainFrame::Page));
   ASSERT_TRUE(page);
@@ -288,7 +394,7 @@ TEST_F(WorkRoads, OpenedWorkShowsItsPagesAtOnceAndTheirPicturesAfter) {
   RecordEdit();
   m_prompter.QueueFiles({m_dest.File("Colours.wqk")});
   ASSERT_EQ(m_view->Session().SaveUserData(), 1);
-  m_view->Session().m_openHooks.chooseFile = [this](const QString&) { return m_dest.File("Colours.wqk"); };
+  Answers().open.chooseFile = [this](const QString&) { return m_dest.File("Colours.wqk"); };
   // The colour in the middle of a thumbnail's left half (the spread fills its width).
   const auto leftHalf = [](const QImage& thumb) { return QColor(thumb.pixel(156 / 4, 52 / 2)); };
   const auto near = [](QColor a, QColor b) {

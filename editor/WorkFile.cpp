@@ -1,0 +1,56 @@
+#include "editor/WorkFile.h"
+
+#include "services/core/DataPath.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+namespace ac {
+
+int WorkFile::Save(IWorkHost& host) {
+  m_autosave.Flush();
+  SaveWorkHooks base;
+  base.writeThumbnails = writeThumbnails;
+  base.album = album;
+  base.busy = [](bool on) {
+    if (on) QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    else QGuiApplication::restoreOverrideCursor();
+  };
+  const SaveWorkHooks hooks = host.SaveHooks(base);
+  WorkLocation location = host.Work();
+  const int result = SaveUserData(m_editor, GetDataPath(2), location, hooks);
+  host.SetWork(location);
+  return result;
+}
+
+int WorkFile::Open(IWorkHost& host) {
+  // Edits taken from an autosave copy are known only once the album stands.
+  bool recovered = false;
+  OpenWorkHooks base;
+  base.markRecoveredEdits = [&recovered] { recovered = true; };
+  std::optional<OpenWorkHooks> open = host.OpenHooks(base);
+  if (!open) return 0;
+  m_autosave.Flush();
+  OpenCommandHooks hooks;
+  hooks.open = std::move(*open);
+  hooks.saveUserData = [this, &host] { return Save(host); };
+  hooks.loadAlbum = [&](const QString& xml, const WorkLocation& location) {
+    m_autosave.Discard();
+    m_editor.m_BookSize = host.TakeBookParams(true);
+    // built beside the open album, which it replaces only when it stands
+    if (!OpenAlbum(m_editor, xml, 0, AlbumFolders::FromDataPath(), host.AlbumLoadHost())) {
+      host.AlbumNotOpened();
+      return 0;
+    }
+    if (recovered) m_editor.m_bMakeBookDone = 0;
+    host.WorkOpened(location);
+    return 1;
+  };
+  hooks.paramsRestored = [this, &host] { m_editor.m_BookSize = host.TakeBookParams(false); };
+  m_autosave.SetEnabled(false);
+  const int result = OpenSavedWork(m_editor, hooks);
+  m_autosave.SetEnabled(true);
+  return result;
+}
+
+}  // namespace ac

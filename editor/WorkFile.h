@@ -1,0 +1,77 @@
+#pragma once
+// Opening and saving the work, as one mirrored pair that the editing session
+// drives. Both go one way, down from the session: saving packs the work
+// folder into a saved work file (ac::SaveUserData); opening unpacks a saved
+// work file into the work folder (ac::OpenSavedWork) and builds its album
+// beside the open one (ac::OpenAlbum), which it replaces only when the new
+// album stands. A failed open leaves the open album, its undo history and
+// its modified flag as they were in memory, and puts the work folder back;
+// nothing of the previous work is read from disk again.
+//
+// The program around the editor (the outer view) answers what both roads
+// ask -- the dialogs, the questions, the progress window, the parameters --
+// and hears what came of them (another book, another work) through
+// IWorkHost; it never loads an album itself.
+#include "editor/AlbumLoad.h"
+#include "editor/Autosave.h"
+#include "editor/OpenWork.h"
+#include "editor/SaveWork.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace ac {
+
+class IWorkHost {
+public:
+  virtual ~IWorkHost() = default;
+
+  // ---- what the roads ask -------------------------------------------------------------
+  // Folder and name of the open work, remembered for the next save and the title.
+  virtual WorkLocation Work() const = 0;
+  virtual void SetWork(const WorkLocation& location) = 0;
+  // The save road's dialog, windows and disk over base (what base leaves empty is filled).
+  virtual SaveWorkHooks SaveHooks(const SaveWorkHooks& base) = 0;
+  // The open road's parameters, dialog and windows over base; nothing where
+  // no work can be opened into.
+  virtual std::optional<OpenWorkHooks> OpenHooks(const OpenWorkHooks& base) = 0;
+  // The downloader window, the connection and the font catalogue of an album load.
+  virtual IAlbumLoadHost& AlbumLoadHost() = 0;
+
+  // ---- what the roads tell ----------------------------------------------------------------
+  // The running parameters name a book: that of the work being opened
+  // (opening: its price list is loaded too), or again that of the open work
+  // after a failed open gave them back. The host sizes the book and lays out
+  // its panels for them; returns the book's size for the editor.
+  virtual BookSize TakeBookParams(bool opening) = 0;
+  // The opened work's album is the editor's now; location is the work's.
+  virtual void WorkOpened(const WorkLocation& location) = 0;
+  // The opened work's album did not load (the open album stays): the user
+  // is told where the program speaks to the user itself.
+  virtual void AlbumNotOpened() = 0;
+};
+
+class WorkFile {
+public:
+  WorkFile(EditorState& editor, Autosave& autosave) : m_editor(editor), m_autosave(autosave) {}
+
+  // The session's own parts of a save: the page thumbnails written into a
+  // folder, and what an album write asks of the text panel.
+  std::function<void(const QString& thumbFolder)> writeThumbnails;
+  AlbumWriteHooks album;
+
+  // Saves the work folder into the saved work file the user chooses: 1
+  // saved, 0 failed (the user was told), 2 cancelled or refused for its size.
+  int Save(IWorkHost& host);
+  // Opens other saved work in place of the open album (the save question,
+  // the open dialog, the unpacking, the album built beside the open one):
+  // 1 when it is open; 0 otherwise, with the open album as it was.
+  int Open(IWorkHost& host);
+
+private:
+  EditorState& m_editor;
+  Autosave& m_autosave;
+};
+
+}  // namespace ac
