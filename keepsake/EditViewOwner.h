@@ -46,7 +46,7 @@ public:
   virtual IAlbumLoadHost& AlbumLoadHost() = 0;
   // The running parameters name the book of the work being opened (opening:
   // its price list is loaded too) or again that of the open work: the book's
-  // size and the panel layout follow them; returns the book's size.
+  // size, the panel layout and the editor follow them; returns the book's size.
   virtual BookSize TakeBookParams(bool opening) = 0;
   // The editor holds the album of opened work now: the book is open.
   virtual void WorkOpened(const WorkLocation& location) = 0;

@@ -75,15 +75,18 @@ ac::BookSize CKeepsakeView::TakeBookParams(bool opening) {
   SetBookSize(int(m_stDefaultParam.m_dwBookType), m_stDefaultParam.m_chCoverCode);
   if (m_pMainFrame) m_pMainFrame->ChangePanelLayout(int(m_stDefaultParam.m_dwBookType));
   if (opening) GetPriceInfo();
-  return ac::BookSize{m_nBookWidth, m_nBookHeight, m_nCoverWidth, m_nCoverHeight};
+  const ac::BookSize size{m_nBookWidth, m_nBookHeight, m_nCoverWidth, m_nCoverHeight};
+  // the editor works with these parameters, the guide tables and the run type from now on
+  if (m_pEditView)
+    m_pEditView->OnInitialUpdate(&m_stDefaultParam, m_pApp ? &m_pApp->guide : AppGuideTables(), size,
+                                 m_pApp ? m_pApp->run.m_dwRunType : 0);
+  return size;
 }
 
 int CKeepsakeView::InitData(bool fromWorkData, const QString& album) {
-  const ac::BookSize size = TakeBookParams(false);
+  TakeBookParams(false);
   if (!m_pEditView) return 0;
   ac::EditorState& editor = m_pEditView->Session().Editor();
-  m_pEditView->OnInitialUpdate(&m_stDefaultParam, m_pApp ? &m_pApp->guide : AppGuideTables(), size,
-                               m_pApp ? m_pApp->run.m_dwRunType : 0);
   const ac::AlbumFolders folders = ac::AlbumFolders::FromDataPath();
   ac::IAlbumLoadHost& host = *m_pLoadHost;
   int result = 0;

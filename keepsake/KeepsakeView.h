@@ -71,7 +71,8 @@ public:
   // The new album is built beside the open one and takes its place only
   // when it stands.
   int InitData(bool fromWorkData, const QString& album = QString());
-  // The book size and the panel layout of the running parameters; the book's size.
+  // The book size and the panel layout of the running parameters, and the
+  // editor given them (with the guide tables and the run type); the book's size.
   ac::BookSize TakeBookParams(bool opening) override;
 
   ST_DEFAULT_PARAM m_stDefaultParam;
