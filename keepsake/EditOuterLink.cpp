@@ -4,8 +4,6 @@
 #include "keepsake/EditViewOwner.h"
 #include "keepsake/OrderRoadHost.h"
 #include "keepsake/shell/PluginLink.h"
-#include "keepsake/shell/StartupChain.h"
-#include "ui/dialogs/LoginDlg.h"
 
 CEditOuterLink::CEditOuterLink(QWidget* view, ac::IEditViewOwner* outer, CKeepsakeOrderHost& orderHost)
     : m_view(view), m_outer(outer), m_orderHost(orderHost) {}
@@ -54,14 +52,6 @@ void CEditOuterLink::ReloadAlbum(const QString& xml) { m_outer->OpenWorkAlbum(xm
 
 QString CEditOuterLink::LeatherCoverPath(const ST_DEFAULT_PARAM& param, bool thumbnail) {
   return m_outer ? m_outer->Prices().GetLeatherCoverPath(param, thumbnail) : QString();
-}
-
-void CEditOuterLink::FillOrderContext(ac::OrderRoadContext& context) {
-  ac::StartupState* app = m_outer ? m_outer->App() : nullptr;
-  // a login of the order road's own dialog or of the program's
-  context.loginDone = LoginAppState().m_bLogin != 0 || m_orderHost.m_bLogin != 0;
-  context.loginPass = app && app->m_bLoginPass;
-  context.memberIdArg = app ? app->run.m_strMID : QString();
 }
 
 void CEditOuterLink::TellPluginOfTheEnd(std::uint32_t runType) {

@@ -2,8 +2,8 @@
 // The editor window's link to the outer view (its owner interface) that holds the
 // work around the album: its progress window, the work's folder and name,
 // the book-open flag, the open road's windows and the reload of an album
-// file, the price list's leather pictures, the order road's login flags and
-// command line, and the browser plug-in told of the program's end. Without
+// file, the price list's leather pictures, and the browser plug-in told of
+// the program's end. Without
 // an outer view (a view made alone) each call answers that there is none.
 #include "editor/EditorCanvas.h"
 
@@ -13,7 +13,6 @@ class QWidget;
 namespace ac {
 class IEditViewOwner;
 class IProgress;
-struct OrderRoadContext;
 }  // namespace ac
 
 class CEditOuterLink {
@@ -32,7 +31,6 @@ public:
   int LoadAlbum(const QString& xml, const ac::WorkLocation& location);
   void ReloadAlbum(const QString& xml);
   QString LeatherCoverPath(const ST_DEFAULT_PARAM& param, bool thumbnail);
-  void FillOrderContext(ac::OrderRoadContext& context);
   // The program may close: the browser plug-in hears of the end (2 after an order, else 1 with -ocid, or 0).
   void TellPluginOfTheEnd(std::uint32_t runType);
 

@@ -4,6 +4,7 @@
 // host whose road is never taken.
 #include "editor/EditSession.h"
 #include "editor/OrderRoad.h"
+#include "order/CompositionWorker.h"
 
 namespace ac::test {
 
@@ -39,19 +40,6 @@ public:
   ac::ClipArtPick RunClipArtPicker(int, int) override { return {}; }
   bool IsTextEditorVisible() const override { return false; }
   void EndTextEdit() override {}
-  CTextObj* AddTextObject(const QString&, const QString&, int, int, COLORREF, bool, bool, bool, bool) override {
-    return nullptr;
-  }
-  void SetTextColor(COLORREF) override {}
-  void SetTextBold(bool) override {}
-  void SetTextItalic(bool) override {}
-  void SetTextUnderLine(bool) override {}
-  void SetTextShadow(bool) override {}
-  void SetTextAlign(int) override {}
-  void SetTextFontSize(int) override {}
-  void SetTextFontName(const QString&) override {}
-  void RotateText() override {}
-  void DeleteTextObject() override {}
   bool IsBookOpen() const override { return true; }
   ac::WorkLocation Work() const override { return work; }
   void SetWork(const ac::WorkLocation& location) override { work = location; }
@@ -59,21 +47,21 @@ public:
   int LoadAlbum(const QString&, const ac::WorkLocation&) override { return 0; }
   void ReloadAlbum(const QString&) override {}
   QString LeatherCoverPath(const ST_DEFAULT_PARAM&, bool) override { return {}; }
-  void FillOrderContext(ac::OrderRoadContext&) override {}
 };
 
 // The order road is not taken here.
 class IdleOrderHost : public ac::IOrderRoadHost {
 public:
-  void EndTextEditing() override {}
   void SetRedraw(bool) override {}
   void ShowPage(CCartItem*) override {}
   bool IsAct() override { return false; }
   bool PluginRunning() override { return false; }
   bool UpdateDefaultParam() override { return false; }
   int SaveUserData() override { return 0; }
-  bool Login() override { return false; }
-  bool RunComposition(const QString&) override { return false; }
+  QString WorkName() override { return {}; }
+  bool Login(ILoginEditor&) override { return false; }
+  CompositionEnd ShowComposition(CompositionJob) override { return {}; }
+  void SendUploadFailed(int) override {}
   bool TextFits(const CCartItem&, const CTextObj&, const RECT&) override { return true; }
   void SendOrderDone() override {}
   void SetOrderSent() override {}
