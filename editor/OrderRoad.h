@@ -57,7 +57,7 @@ public:
   virtual bool GetBrowserInfo(ST_XML_BROWSERINFO* browser);
   // Shows the modal composition window, which runs the job.
   virtual CompositionEnd ShowComposition(CompositionJob job) = 0;
-  // The plug-in hears of a failed upload (4 a local file, 5 the request).
+  // The plug-in hears of a failed upload (4 a local file, 5 any other failure).
   virtual void SendUploadFailed(int event) = 0;
   // The editor's text fitting test: the text, measured on its page and
   // turned by its angle, lies inside area less the page's bleed margins.
