@@ -170,6 +170,9 @@ public:
   // Album writes (autosave and save) end the in-place editing first and take
   // the text panel's font as the album's default font.
   void UseTextPanelInWrites();
+  // What the program's start leaves for the order (the notice's login pass,
+  // the command line's member id); given once, before any order.
+  void SetOrderRun(const OrderRun& run) { m_orderRun = run; }
   // The order (tool bar order button, command kCmdOrder).
   void MakeBook();
   // The order command (kCmdOrder); false for any other.
@@ -268,20 +271,20 @@ public:
   void SetSharedFolderName(const QString& name) override { m_strSharedFolder = name; }
   void SetPhotoSource(int source) override { m_nPhotoSource = source; }
   ILoginEditor* LoginEditor() override { return this; }
+  // The text commands go to the texts, which format the in-place editor's
+  // selection while it shows an edit, else the selected text.
   CTextObj* AddTextObject(const QString& text, const QString& face, int points, int alignment, COLORREF color,
-                          bool bold, bool italic, bool underline, bool shadow) override {
-    return m_canvas.AddTextObject(text, face, points, alignment, color, bold, italic, underline, shadow);
-  }
-  void SetTextColor(COLORREF color) override { m_canvas.SetTextColor(color); }
-  void SetTextBold(bool on) override { m_canvas.SetTextBold(on); }
-  void SetTextItalic(bool on) override { m_canvas.SetTextItalic(on); }
-  void SetTextUnderLine(bool on) override { m_canvas.SetTextUnderLine(on); }
-  void SetTextShadow(bool on) override { m_canvas.SetTextShadow(on); }
-  void SetTextAlign(int alignment) override { m_canvas.SetTextAlign(alignment); }
-  void SetTextFontSize(int points) override { m_canvas.SetTextFontSize(points); }
-  void SetTextFontName(const QString& face) override { m_canvas.SetTextFontName(face); }
-  void RotateText() override { m_canvas.RotateText(); }
-  void DeleteTextObject() override { m_canvas.DeleteTextObject(); }
+                          bool bold, bool italic, bool underline, bool shadow) override;
+  void SetTextColor(COLORREF color) override { m_Texts.SetTextColor(color); }
+  void SetTextBold(bool on) override { m_Texts.SetTextBold(on); }
+  void SetTextItalic(bool on) override { m_Texts.SetTextItalic(on); }
+  void SetTextUnderLine(bool on) override { m_Texts.SetTextUnderLine(on); }
+  void SetTextShadow(bool on) override { m_Texts.SetTextShadow(on); }
+  void SetTextAlign(int alignment) override { m_Texts.SetTextAlign(alignment); }
+  void SetTextFontSize(int points) override { m_Texts.SetTextFontSize(points); }
+  void SetTextFontName(const QString& face) override { m_Texts.SetTextFontName(face); }
+  void RotateText() override { m_Texts.RotateText(); }
+  void DeleteTextObject() override;
   bool IsTextEditorVisible() const override { return m_canvas.IsTextEditorVisible(); }
   void EndTextEdit() override { m_canvas.EndTextEdit(); }
   void AddTextObserver(ITextObserver* observer) override { m_Texts.AddObserver(observer); }
@@ -321,6 +324,7 @@ private:
   ClipArtEditing m_ClipArts{m_Editor};
   PageClipboard m_Clipboard{m_Editor};
   OrderRoad m_Road;
+  OrderRun m_orderRun;
   // opening and saving the work, and who answers them
   WorkFile m_Work{m_Editor, m_Autosave};
   IWorkHost* m_workHost = nullptr;

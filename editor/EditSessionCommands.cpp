@@ -275,4 +275,25 @@ void EditSession::DeleteQRCode() {
   m_canvas.Repaint();
 }
 
+// ---- texts ----------------------------------------------------------------------------
+
+CTextObj* EditSession::AddTextObject(const QString& text, const QString& face, int points, int alignment,
+                                     COLORREF color, bool bold, bool italic, bool underline, bool shadow) {
+  int refused = 0;
+  CTextObj* added = m_Texts.AddTextObject(text, face, points, alignment, color, bold, italic, underline, shadow,
+                                          &refused);
+  if (refused) ShowMessage(LoadFormatString(refused), MB_OK | MB_TOPMOST);
+  if (added) ShowTextEditPanel(5, false);
+  Invalidate();
+  return added;
+}
+
+void EditSession::DeleteTextObject() {
+  // While the in-place editor shows an edit the command only gives it the focus back.
+  if (m_Texts.DeleteTextObject()) {
+    CloseObjectTools();
+    ShowTextEditPanel(0, false);
+  }
+}
+
 }  // namespace ac

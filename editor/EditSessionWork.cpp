@@ -9,6 +9,7 @@
 #include "services/core/DataPath.h"
 #include "services/core/StringTable.h"
 #include "services/files/FileOps.h"
+#include "services/net/LoginState.h"
 #include "services/net/ServiceAddress.h"
 
 #include <QBuffer>
@@ -104,9 +105,10 @@ void EditSession::UseTextPanelInWrites() {
 void EditSession::MakeBook() {
   OrderRoadContext context;
   context.runType = m_Editor.m_dwRunType;
-  m_canvas.FillOrderContext(context);
-  // a login of the order road, or of the panels (shared albums)
-  context.loginDone = context.loginDone || m_bLogin != 0;
+  // a login of the program, or of the panels (shared albums); the road adds its own
+  context.loginDone = LoginAppState().m_bLogin != 0 || m_bLogin != 0;
+  context.loginPass = m_orderRun.loginPass;
+  context.memberIdArg = m_orderRun.memberIdArg;
   if (m_Road.m_strBasketURL.isEmpty() && IsOnServiceHost(m_strBasketURL)) m_Road.m_strBasketURL = m_strBasketURL;
   context.workFolder = GetDataPath(2);
   context.backupFolder = GetDataPath(3);

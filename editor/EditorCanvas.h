@@ -26,7 +26,6 @@ struct ST_DEFAULT_PARAM;
 namespace ac {
 
 class IProgress;
-struct OrderRoadContext;
 
 // The clip-art picker's answer: OK with its items, or the QR-code page's address.
 struct ClipArtPick {
@@ -80,22 +79,10 @@ public:
   virtual ClipArtPick RunClipArtPicker(int qrMode, int category) = 0;
 
   // ---- the in-place text editor control ----------------------------------------------------
-  // The text commands of the panels: with the control open they format its
-  // selection, otherwise they change the selected text.
+  // Whether it shows, and the end of its edit. The text commands reach it
+  // through ac::TextEditing, where it registers (ITextEditControl).
   virtual bool IsTextEditorVisible() const = 0;
   virtual void EndTextEdit() = 0;
-  virtual CTextObj* AddTextObject(const QString& text, const QString& face, int points, int alignment,
-                                  COLORREF color, bool bold, bool italic, bool underline, bool shadow) = 0;
-  virtual void SetTextColor(COLORREF color) = 0;
-  virtual void SetTextBold(bool on) = 0;
-  virtual void SetTextItalic(bool on) = 0;
-  virtual void SetTextUnderLine(bool on) = 0;
-  virtual void SetTextShadow(bool on) = 0;
-  virtual void SetTextAlign(int alignment) = 0;
-  virtual void SetTextFontSize(int points) = 0;
-  virtual void SetTextFontName(const QString& face) = 0;
-  virtual void RotateText() = 0;
-  virtual void DeleteTextObject() = 0;
 
   // ---- the work around the album (the outer view) ---------------------------------------------
   // An album is open (the outer view's book-open flag).
@@ -104,8 +91,6 @@ public:
   virtual IWorkHost& WorkHost() = 0;
   // The picture of the leather cover's material for the screen or a thumbnail (empty: none).
   virtual QString LeatherCoverPath(const ST_DEFAULT_PARAM& param, bool thumbnail) = 0;
-  // The order road's context from the program: its login flags and command line.
-  virtual void FillOrderContext(OrderRoadContext& context) = 0;
 };
 
 }  // namespace ac

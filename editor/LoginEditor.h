@@ -2,7 +2,7 @@
 // What the member login (ui/dialogs/LoginDlg) reads and writes of the album
 // editor: the default parameters it fills with the member's identifiers, the
 // logged-in flag and the basket address. The editing session and the order
-// road's host implement it.
+// road implement it.
 #include "services/xml/DefaultParam.h"
 
 #include <QString>

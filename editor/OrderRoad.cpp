@@ -1,5 +1,7 @@
 #include "editor/OrderRoad.h"
 
+#include "editor/OrderJob.h"
+#include "order/PageCheck.h"
 #include "model/graphics/Geometry.h"
 #include "model/text/RichEditCtrlEx.h"
 #include "platform/TextCut.h"
@@ -12,6 +14,7 @@
 #include "services/net/Connectivity.h"
 #include "services/queries/OrderQueries.h"
 #include "services/net/ServiceAddress.h"
+#include "services/net/ServiceQuery.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
 
@@ -300,6 +303,48 @@ QString OrderRoad::GetBookTitle() const {
 
 void OrderRoad::Stop() { m_host.SetRedraw(true); }
 
+void OrderRoad::SetBasketURL(const QString& url) {
+  // The login's basket page is kept only on the service host.
+  if (IsOnServiceHost(url)) m_strBasketURL = url;
+}
+
+bool OrderRoad::Compose(const QString& folder, const OrderRoadContext& context) {
+  EditorState& ed = m_editor;
+  // Every printed photo is checked first: broken ones are marked (the editor
+  // shows them so) and the pages holding them are named; nothing is composed.
+  std::vector<CCartItem*> pages;
+  for (const auto& page : ed.Pages()) pages.push_back(page.get());
+  QString broken;
+  if (!CheckCartItem(pages, int(ed.CoverType()), &broken)) {
+    AC_LOG("%s", broken);
+    ed.Host()->Invalidate();
+    ShowMessage(broken, MB_OK | MB_TOPMOST);
+    return false;
+  }
+  OrderJobInput in;
+  in.editor = &ed;
+  in.maxPageCount = int(GetMaxImageCount());
+  in.openFlag = GetOpenFlag() != 0;
+  in.title = GetBookTitle();
+  in.folder = folder;
+  in.workFolder = context.workFolder;
+  in.logFolder = GetDataPath(11);
+  if (CLog* log = GetLog()) in.logPath = log->Path();
+  if (ed.m_pDefaultParam) in.colorId = ed.m_pDefaultParam->m_nColorID;  // the registration's color_id
+  in.saveName = m_host.WorkName();  // the registration's savename
+  if (ed.CoverType() == kCoverHard && ed.m_pDefaultParam)
+    in.coverId = GetCoverID(ed.m_pDefaultParam->m_strNewSessionID).trimmed();
+  std::optional<CompositionJob> job = BuildCompositionJob(in);
+  if (!job) {
+    AC_LOG("composition job could not be built");
+    return false;
+  }
+  const CompositionEnd end = m_host.ShowComposition(std::move(*job));
+  if (!end.ok && end.uploadCode != kUploadOk)
+    m_host.SendUploadFailed(end.uploadCode == kUploadLocalOpen || end.uploadCode == kUploadLocalRead ? 4 : 5);
+  return end.ok;
+}
+
 OrderRoadEnd OrderRoad::MakeBook(const OrderRoadContext& context) {
   EditorState& ed = m_editor;
   ST_DEFAULT_PARAM* param = ed.m_pDefaultParam;
@@ -307,7 +352,7 @@ OrderRoadEnd OrderRoad::MakeBook(const OrderRoadContext& context) {
     Topmost(LoadFormatString(359));
     return OrderRoadEnd::kOffline;
   }
-  m_host.EndTextEditing();
+  ed.Host()->CloseObjectTools();
   ed.ReleaseSelect();
   ed.Host()->Invalidate();
   if (!m_host.IsAct()) {
@@ -397,10 +442,10 @@ OrderRoadEnd OrderRoad::MakeBook(const OrderRoadContext& context) {
     }
   }
   bool needLogin = false;
-  if (context.runType & 1) needLogin = !context.loginDone;
+  if (context.runType & 1) needLogin = !context.loginDone && !m_bLogin;
   else if (context.runType & 2) needLogin = context.memberIdArg.isEmpty();
   if (context.loginPass) needLogin = false;
-  if (needLogin && !m_host.Login()) {
+  if (needLogin && !m_host.Login(*this)) {
     AC_LOG("Login Cancel");
     Stop();
     return OrderRoadEnd::kLoginCancelled;
@@ -417,7 +462,7 @@ OrderRoadEnd OrderRoad::MakeBook(const OrderRoadContext& context) {
   for (const auto& page : ed.Pages())
     if (page.get() != ed.m_pEditCartItem) page->FreeImageMemory();
   AC_LOG("working set before the composition: %llu bytes", static_cast<unsigned long long>(ed.Host()->WorkingSetSize()));
-  const bool composed = m_host.RunComposition(folder);
+  const bool composed = Compose(folder, context);
   if (composed) {
     ed.m_bMakeBookDone = 1;
     AC_LOG("Composition successed");

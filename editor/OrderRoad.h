@@ -1,20 +1,33 @@
 #pragma once
 // The order road: from the finished album to an order. MakeBook checks the
 // album page by page, refreshes the book's parameters, registers the book
-// type, saves unsaved work, logs the user in when needed, runs the
-// composition and hands the result to the browser plug-in or the user's
-// browser. Everything that needs a window or another part of the program
-// (the login and composition dialogs, the save, the plug-in link, the
-// parameter refresh) is a call of IOrderRoadHost; messages go through the
-// prompter. The small editor operations the composition and the tool bar
-// use (page count limit, open flag, photo count, book title) live here too.
+// type, saves unsaved work, logs the user in when needed, checks every
+// printed photo, freezes the pages into the composition job, has the
+// composition shown and hands the result to the browser plug-in or the
+// user's browser. Everything that needs a window or another part of the
+// program (the login and composition windows, the save, the plug-in link,
+// the parameter refresh) is a call of IOrderRoadHost; messages go through
+// the prompter. The road is the login's editor (ILoginEditor): the login
+// it asks for writes the member and the basket page here. The small editor
+// operations the composition and the tool bar use (page count limit, open
+// flag, photo count, book title) live here too.
 #include "editor/EditorState.h"
+#include "editor/LoginEditor.h"
 
 #include <QString>
 
 struct ST_XML_BROWSERINFO;
 
 namespace ac {
+
+struct CompositionJob;
+
+// How the composition window ended: ok when it was accepted and every file
+// went up; else the failed upload's code (kUploadOk when none failed).
+struct CompositionEnd {
+  bool ok = false;
+  int uploadCode = 0;
+};
 
 // What the road needs beyond the editor's pages. The service calls have
 // bodies that reach the service and the file system; the program's view
@@ -23,8 +36,6 @@ class IOrderRoadHost {
 public:
   virtual ~IOrderRoadHost() = default;
   virtual bool Online();
-  // Ends in-place text editing and closes the text, snap and QR tools.
-  virtual void EndTextEditing() = 0;
   // Switches the editor's drawing off and on again (repainting it and the dock palette).
   virtual void SetRedraw(bool on) = 0;
   // Shows a page in the editor (the page list's switch).
@@ -38,12 +49,16 @@ public:
   virtual bool UpdateBookType(const ST_DEFAULT_PARAM& param);
   // 1 saved, 0 failed, 2 cancelled.
   virtual int SaveUserData() = 0;
-  // The modal login dialog; true for OK.
-  virtual bool Login() = 0;
+  // The saved or opened work's name (empty: none), once the save is done.
+  virtual QString WorkName() = 0;
+  // The modal login dialog over the editor it logs in for; true for OK.
+  virtual bool Login(ILoginEditor& editor) = 0;
   virtual bool SetUploadInfo(const ST_DEFAULT_PARAM& param, QString* basketUrl);
   virtual bool GetBrowserInfo(ST_XML_BROWSERINFO* browser);
-  // The modal composition dialog over folder; true when it ended with OK.
-  virtual bool RunComposition(const QString& folder) = 0;
+  // Shows the modal composition window, which runs the job.
+  virtual CompositionEnd ShowComposition(CompositionJob job) = 0;
+  // The plug-in hears of a failed upload (4 a local file, 5 any other failure).
+  virtual void SendUploadFailed(int event) = 0;
   // The editor's text fitting test: the text, measured on its page and
   // turned by its angle, lies inside area less the page's bleed margins.
   virtual bool TextFits(const CCartItem& page, const CTextObj& text, const RECT& area) = 0;
@@ -67,6 +82,12 @@ struct OrderRoadContext {
   QString backupFolder;       // where ordered work is kept
 };
 
+// What the program's start leaves for the order, given to the session once.
+struct OrderRun {
+  bool loginPass = false;  // the service notice allows use without login
+  QString memberIdArg;     // the command line's member id
+};
+
 // Where MakeBook ended.
 enum class OrderRoadEnd {
   kOffline, kNotSold, kSpineCorrected, kPagesChanged, kCheckFailed, kBadBookType, kParamFailed, kNoPages,
@@ -74,11 +95,15 @@ enum class OrderRoadEnd {
   kCompositionCancelled, kSentToBrowser, kSentToPlugin,
 };
 
-class OrderRoad {
+class OrderRoad : public ILoginEditor {
 public:
   OrderRoad(EditorState& editor, IOrderRoadHost& host) : m_editor(editor), m_host(host) {}
 
   OrderRoadEnd MakeBook(const OrderRoadContext& context);
+  // The composition into folder: every printed photo checked (broken ones
+  // marked and their pages named, nothing composed), the pages frozen into
+  // the job, the window shown; true when it ended with every file sent.
+  bool Compose(const QString& folder, const OrderRoadContext& context);
 
   // The page checks; false stops the road (messages shown inside).
   bool CheckCartItemData();
@@ -100,8 +125,15 @@ public:
   static QString BlankPagesText(bool coverBlank, const std::vector<std::pair<int, int>>& runs);
   static bool IsBlankPage(const CCartItem* page);
 
+  // ILoginEditor: the order's login writes the member into the parameters,
+  // its flag and a basket page on the service host here.
+  ST_DEFAULT_PARAM* DefaultParam() override { return m_editor.m_pDefaultParam; }
+  void SetLoginFlag(int login) override { m_bLogin = login; }
+  void SetBasketURL(const QString& url) override;
+
   // The basket page address the login check found (empty until then).
   QString m_strBasketURL;
+  int m_bLogin = 0;  // the order's own login succeeded
 
 private:
   void Stop();

@@ -512,6 +512,30 @@ CImageObj* PhotoPlacer::GetEmptyImageSlot(POINT pagePoint) const {
   return nullptr;
 }
 
+QRect PhotoPlacer::PageFrame() const {
+  const RECT& f = m_editor.m_rtFrame;
+  return QRect(f.left, f.top, f.right - f.left, f.bottom - f.top);
+}
+
+bool PhotoPlacer::HasEmptySlotAt(QPoint pagePoint) const {
+  return GetEmptyImageSlot(POINT{pagePoint.x(), pagePoint.y()}) != nullptr;
+}
+
+int PhotoPlacer::EnableImageCount(bool slotTarget, QPoint pagePoint, int* emptySlots) const {
+  if (slotTarget) return GetEnableImageCnt(nullptr, GetEmptyImageSlot(POINT{pagePoint.x(), pagePoint.y()}), nullptr);
+  return GetEnableImageCnt(m_editor.m_pEditCartItem, nullptr, emptySlots);
+}
+
+void PhotoPlacer::AddPhoto(QPoint dropPoint, const CPhotoItem& item, bool several, bool firstPhoto, bool noPoint) {
+  const POINT point{dropPoint.x(), dropPoint.y()};
+  const bool withPoint = !noPoint && !dropPoint.isNull();
+  AddPhoto(withPoint ? &point : nullptr, item, several ? 1 : 0, firstPhoto, noPoint ? 1 : 0);
+}
+
+void PhotoPlacer::PhotoSelect(QPoint pagePoint, const std::vector<CIMAGE_INFO>& records) {
+  PhotoSelect(GetEmptyImageSlot(POINT{pagePoint.x(), pagePoint.y()}), &records);
+}
+
 void PhotoPlacer::DropFiles(const QStringList& files, std::optional<POINT> clientPoint) {
   const int n = int(files.size());
   const int capacity = GetEnableImageCnt(nullptr, m_editor.m_pEditLayout, nullptr);

@@ -6,6 +6,7 @@
 // drop point, and files dropped onto the editor. Works on the editor state;
 // every change is recorded through its AddAction. No widgets.
 #include "editor/EditorState.h"
+#include "editor/PhotoPlacer.h"
 #include "services/image/ImageFile.h"
 #include "services/image/PhotoItem.h"
 
@@ -74,9 +75,17 @@ struct PlacementHooks {
   std::function<void(CCartItem*)> showPage;          // make a page current (WM_USER+62)
 };
 
-class PhotoPlacer {
+class PhotoPlacer : public IPhotoPlacer {
 public:
   explicit PhotoPlacer(EditorState& editor) : m_editor(editor), m_limits(editor) {}
+
+  // The editor as the selection panel's photo list and the picker see it.
+  QRect PageFrame() const override;
+  float Zoom() const override { return m_editor.m_fZoom; }
+  bool HasEmptySlotAt(QPoint pagePoint) const override;
+  int EnableImageCount(bool slotTarget, QPoint pagePoint, int* emptySlots) const override;
+  void AddPhoto(QPoint dropPoint, const CPhotoItem& item, bool several, bool firstPhoto, bool noPoint) override;
+  void PhotoSelect(QPoint pagePoint, const std::vector<CIMAGE_INFO>& records) override;
 
   PlacementHooks hooks;
   QString imagesFolder;                       // the work folder's images folder (GetDataPath(2)/images when empty)

@@ -213,30 +213,45 @@ bool TextEditing::ChangeSelected(const std::function<void(CRichEditCtrlEx&)>& ch
   return true;
 }
 
+bool TextEditing::ToControl(const std::function<void(ITextEditControl&)>& command) {
+  if (!ControlEditing()) return false;
+  command(*m_pControl);
+  return true;
+}
+
+// Each format is one change of the control's selection or of the selected text.
 bool TextEditing::SetTextColor(COLORREF color) {
+  if (ToControl([&](ITextEditControl& c) { c.SetCharColor(color); })) return true;
   return ChangeSelected([&](CRichEditCtrlEx& r) { r.SetCharColor(color); }, false);
 }
 bool TextEditing::SetTextBold(bool on) {
+  if (ToControl([&](ITextEditControl& c) { c.SetCharEffect(CFE_BOLD, CFM_BOLD, on); })) return true;
   return ChangeSelected([&](CRichEditCtrlEx& r) { r.SetCharEffect(CFE_BOLD, CFM_BOLD, on); }, true);
 }
 bool TextEditing::SetTextItalic(bool on) {
+  if (ToControl([&](ITextEditControl& c) { c.SetCharEffect(CFE_ITALIC, CFM_ITALIC, on); })) return true;
   return ChangeSelected([&](CRichEditCtrlEx& r) { r.SetCharEffect(CFE_ITALIC, CFM_ITALIC, on); }, false);
 }
 bool TextEditing::SetTextUnderLine(bool on) {
+  if (ToControl([&](ITextEditControl& c) { c.SetCharEffect(CFE_UNDERLINE, CFM_UNDERLINE, on); })) return true;
   return ChangeSelected([&](CRichEditCtrlEx& r) { r.SetCharEffect(CFE_UNDERLINE, CFM_UNDERLINE, on); }, false);
 }
 bool TextEditing::SetTextAlign(int alignment) {
+  if (ToControl([&](ITextEditControl& c) { c.SetAlignment(alignment); })) return true;
   return ChangeSelected([&](CRichEditCtrlEx& r) { r.SetAlignment(alignment); }, false);
 }
 bool TextEditing::SetTextFontSize(int points) {
+  if (ToControl([&](ITextEditControl& c) { c.SetCharSize(points); })) return true;
   return ChangeSelected([&](CRichEditCtrlEx& r) { r.SetCharSize(CRichEditCtrlEx::kLogPixels, points); }, true);
 }
 bool TextEditing::SetTextFontName(const QString& face) {
   if (face.isEmpty()) return false;
+  if (ToControl([&](ITextEditControl& c) { c.SetCharName(face); })) return true;
   return ChangeSelected([&](CRichEditCtrlEx& r) { r.SetCharName(face); }, true);
 }
 
 bool TextEditing::SetTextShadow(bool on) {
+  if (ToControl([](ITextEditControl& c) { c.TakeFocus(); })) return false;
   CTextObj* text = m_Editor.m_pEditText;
   if (!text) return false;
   if (m_pOrgOf != text) SelectText(text);
@@ -246,6 +261,7 @@ bool TextEditing::SetTextShadow(bool on) {
 }
 
 bool TextEditing::RotateText() {
+  if (ToControl([](ITextEditControl& c) { c.TakeFocus(); })) return false;
   CTextObj* text = m_Editor.m_pEditText;
   if (!text) return false;
   if (m_pOrgOf != text) SelectText(text);
@@ -268,6 +284,7 @@ bool TextEditing::DeleteTextObject() {
   CTextObj* text = m_Editor.m_pEditText;
   CCartItem* page = Page();
   if (!text || !page) return false;
+  if (ToControl([](ITextEditControl& c) { c.TakeFocus(); })) return false;
   if (text == &page->m_Title) {
     if (m_pOrgOf != text) SelectText(text);
     text->m_strRTF.clear();

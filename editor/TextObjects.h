@@ -95,7 +95,17 @@ public:
   CTextObj* AddTextObject(const QString& text, const QString& face, int points, int alignment, COLORREF color,
                           bool bold, bool italic, bool underline, bool shadow, int* refused = nullptr);
 
-  // Commands on the selected text; false when there is none.
+  // The in-place editor's control (null: none); it outlives this editor or
+  // is taken back before it goes.
+  void SetEditControl(ITextEditControl* control) { m_pControl = control; }
+  // The control shows an edit.
+  bool ControlEditing() const { return m_pControl && m_pControl->IsEditing(); }
+
+  // The text panel's commands. While the in-place editor shows an edit the
+  // formatting commands format its selection (recorded when the edit ends)
+  // and shadow, turn and delete only give it the focus back (false);
+  // otherwise each changes the selected text as one recorded step (false
+  // when there is none).
   bool SetTextColor(COLORREF color);
   bool SetTextBold(bool on);
   bool SetTextItalic(bool on);
@@ -166,6 +176,8 @@ public:
                                      bool fullNow) const;
 
 private:
+  // Hands the command to the control when it shows an edit; true when it did.
+  bool ToControl(const std::function<void(ITextEditControl&)>& command);
   // Loads the selected text into the converter, applies the change to all of
   // it, stores the RTF, refits when asked, records and marks the album.
   bool ChangeSelected(const std::function<void(CRichEditCtrlEx&)>& change, bool refit);
@@ -194,6 +206,7 @@ private:
   CTextObj m_NewText;
   QString m_strEditOrg;
   std::vector<ITextObserver*> m_observers;
+  ITextEditControl* m_pControl = nullptr;
 };
 
 }  // namespace ac

@@ -7,7 +7,6 @@
 #include "keepsake/shell/StartupChain.h"
 #include "platform/Prompter.h"
 #include "services/core/StringTable.h"
-#include "ui/dialogs/LoginDlg.h"
 
 CEditOuterLink::CEditOuterLink(QWidget* view, ac::IEditViewOwner* outer, CKeepsakeOrderHost& orderHost)
     : m_view(view), m_outer(outer), m_orderHost(orderHost) {}
@@ -70,14 +69,6 @@ void CEditOuterLink::AlbumNotOpened() {
 
 QString CEditOuterLink::LeatherCoverPath(const ST_DEFAULT_PARAM& param, bool thumbnail) {
   return m_outer ? m_outer->Prices().GetLeatherCoverPath(param, thumbnail) : QString();
-}
-
-void CEditOuterLink::FillOrderContext(ac::OrderRoadContext& context) {
-  ac::StartupState* app = m_outer ? m_outer->App() : nullptr;
-  // a login of the order road's own dialog or of the program's
-  context.loginDone = LoginAppState().m_bLogin != 0 || m_orderHost.m_bLogin != 0;
-  context.loginPass = app && app->m_bLoginPass;
-  context.memberIdArg = app ? app->run.m_strMID : QString();
 }
 
 void CEditOuterLink::TellPluginOfTheEnd(std::uint32_t runType) {

@@ -2,9 +2,9 @@
 // The editor window's link to the outer view (its owner interface) that holds the
 // work around the album: its progress window, the host of opening and
 // saving the work (the work's folder and name, the open road's windows and
-// parameters, the book size and panel layout of the parameters, the book-open
-// flag), the price list's leather pictures, the order road's login flags and
-// command line, and the browser plug-in told of the program's end. Without
+// parameters, the book size and panel layout of the parameters), the
+// book-open flag, the price list's leather pictures, and the browser plug-in
+// told of the program's end. Without
 // an outer view (a view made alone) each call answers that there is none.
 #include "editor/EditorCanvas.h"
 #include "editor/WorkFile.h"
@@ -15,7 +15,6 @@ class QWidget;
 namespace ac {
 class IEditViewOwner;
 class IProgress;
-struct OrderRoadContext;
 }  // namespace ac
 
 class CEditOuterLink : public ac::IWorkHost {
@@ -28,7 +27,6 @@ public:
   void CloseProgress();
   bool IsBookOpen() const;
   QString LeatherCoverPath(const ST_DEFAULT_PARAM& param, bool thumbnail);
-  void FillOrderContext(ac::OrderRoadContext& context);
   // The program may close: the browser plug-in hears of the end (2 after an order, else 1 with -ocid, or 0).
   void TellPluginOfTheEnd(std::uint32_t runType);
 

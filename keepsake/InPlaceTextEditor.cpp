@@ -1,15 +1,16 @@
 #include "keepsake/InPlaceTextEditor.h"
 
 #include "editor/EditSession.h"
-#include "platform/Prompter.h"
-#include "services/core/StringTable.h"
 #include "ui/richedit/RichEditWnd.h"
 
 namespace {
 constexpr int kInPlaceEditorId = 1001;
 }
 
-CInPlaceTextEditor::CInPlaceTextEditor(QWidget* view, ac::EditSession& session) : m_view(view), m_session(session) {}
+CInPlaceTextEditor::CInPlaceTextEditor(QWidget* view, ac::EditSession& session) : m_view(view), m_session(session) {
+  // The session, and its texts, go before this editor (the view ends the session first).
+  m_session.Texts().SetEditControl(this);
+}
 
 CRichEditCtrlExWnd* CInPlaceTextEditor::Control() {
   if (m_control) return m_control;
@@ -38,77 +39,19 @@ std::optional<QRect> CInPlaceTextEditor::Window() const {
 
 bool CInPlaceTextEditor::InputFull() const { return m_control && m_control->IsInputFull(); }
 
-CTextObj* CInPlaceTextEditor::AddTextObject(const QString& text, const QString& face, int points, int alignment,
-                                            COLORREF color, bool bold, bool italic, bool underline, bool shadow) {
-  int refused = 0;
-  CTextObj* added = m_session.Texts().AddTextObject(text, face, points, alignment, color, bold, italic, underline,
-                                                    shadow, &refused);
-  if (refused) ac::ShowMessage(LoadFormatString(refused), ac::MB_OK | ac::MB_TOPMOST);
-  if (added) m_session.ShowTextEditPanel(5, false);
-  m_view->update();
-  return added;
+void CInPlaceTextEditor::SetCharColor(COLORREF color) { Control()->SetCharColor(color); }
+
+void CInPlaceTextEditor::SetCharEffect(std::uint32_t effects, std::uint32_t mask, bool on) {
+  Control()->SetCharEffect(effects, mask, on);
 }
 
-// With the control open a command formats its selection only (the edit is
-// recorded when it ends); otherwise it changes the selected text.
-void CInPlaceTextEditor::SetColor(COLORREF color) {
-  if (IsVisible()) Control()->SetCharColor(color);
-  else m_session.Texts().SetTextColor(color);
-}
+void CInPlaceTextEditor::SetAlignment(int alignment) { Control()->SetAlignment(alignment); }
 
-void CInPlaceTextEditor::SetBold(bool on) {
-  if (IsVisible()) Control()->SetCharEffect(CFE_BOLD, CFM_BOLD, on);
-  else m_session.Texts().SetTextBold(on);
-}
+void CInPlaceTextEditor::SetCharSize(int points) { Control()->SetCharSize(CRichEditCtrlEx::kLogPixels, points); }
 
-void CInPlaceTextEditor::SetItalic(bool on) {
-  if (IsVisible()) Control()->SetCharEffect(CFE_ITALIC, CFM_ITALIC, on);
-  else m_session.Texts().SetTextItalic(on);
-}
+void CInPlaceTextEditor::SetCharName(const QString& face) { Control()->SetCharName(face); }
 
-void CInPlaceTextEditor::SetUnderLine(bool on) {
-  if (IsVisible()) Control()->SetCharEffect(CFE_UNDERLINE, CFM_UNDERLINE, on);
-  else m_session.Texts().SetTextUnderLine(on);
-}
-
-void CInPlaceTextEditor::SetAlign(int alignment) {
-  if (IsVisible()) Control()->SetAlignment(alignment);
-  else m_session.Texts().SetTextAlign(alignment);
-}
-
-void CInPlaceTextEditor::SetFontSize(int points) {
-  if (IsVisible()) Control()->SetCharSize(CRichEditCtrlEx::kLogPixels, points);
-  else m_session.Texts().SetTextFontSize(points);
-}
-
-void CInPlaceTextEditor::SetFontName(const QString& face) {
-  if (face.isEmpty()) return;
-  if (IsVisible()) Control()->SetCharName(face);
-  else m_session.Texts().SetTextFontName(face);
-}
-
-void CInPlaceTextEditor::SetShadow(bool on) {
-  if (IsVisible()) Control()->setFocus();
-  else m_session.Texts().SetTextShadow(on);
-}
-
-void CInPlaceTextEditor::Rotate() {
-  if (IsVisible()) Control()->setFocus();
-  else m_session.Texts().RotateText();
-}
-
-void CInPlaceTextEditor::Delete() {
-  const ac::EditorState& e = m_session.Editor();
-  if (!e.m_pEditText || !e.m_pEditCartItem) return;
-  if (IsVisible()) {
-    Control()->setFocus();
-    return;
-  }
-  if (m_session.Texts().DeleteTextObject()) {
-    m_session.CloseObjectTools();
-    m_session.ShowTextEditPanel(0, false);
-  }
-}
+void CInPlaceTextEditor::TakeFocus() { Control()->setFocus(); }
 
 // The spine title is typed down the narrow spine, one character under
 // another as it reads along the spine: every character has a line of its own

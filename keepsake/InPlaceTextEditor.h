@@ -4,9 +4,11 @@
 // use. It opens over the selected text, over the spine title (magnified on a
 // thin spine, its characters wrapping one under another) or empty for a new
 // text in the text panel's format; each edit goes to the text being edited
-// (ac::TextEditing), and the end puts the edit into the album. While it is
-// open the panels' text commands format its selection; otherwise they
-// change the selected text.
+// (ac::TextEditing), and the end puts the edit into the album. It is the
+// texts' editing control (ac::ITextEditControl, registered with
+// ac::TextEditing): while it is open the panels' text commands, which go to
+// the texts, format its selection.
+#include "editor/TextChange.h"
 #include "platform/Rect.h"
 
 #include <QRect>
@@ -23,7 +25,7 @@ namespace ac {
 class EditSession;
 }
 
-class CInPlaceTextEditor {
+class CInPlaceTextEditor : public ac::ITextEditControl {
 public:
   // view: the editor window that holds the control.
   CInPlaceTextEditor(QWidget* view, ac::EditSession& session);
@@ -43,19 +45,15 @@ public:
   // Ends in-place editing: the edited text goes back into the object.
   void End();
 
-  // The panels' text commands (see ac::IEditCommands).
-  CTextObj* AddTextObject(const QString& text, const QString& face, int points, int alignment, COLORREF color,
-                          bool bold, bool italic, bool underline, bool shadow);
-  void SetColor(COLORREF color);
-  void SetBold(bool on);
-  void SetItalic(bool on);
-  void SetUnderLine(bool on);
-  void SetShadow(bool on);
-  void SetAlign(int alignment);
-  void SetFontSize(int points);
-  void SetFontName(const QString& face);
-  void Rotate();
-  void Delete();
+  // ac::ITextEditControl: the texts' formatting of the control's selection
+  // (recorded with the edit when it ends).
+  bool IsEditing() const override { return IsVisible(); }
+  void SetCharColor(COLORREF color) override;
+  void SetCharEffect(std::uint32_t effects, std::uint32_t mask, bool on) override;
+  void SetAlignment(int alignment) override;
+  void SetCharSize(int points) override;
+  void SetCharName(const QString& face) override;
+  void TakeFocus() override;
 
 private:
   void OnResize(const QSize& size);

@@ -18,6 +18,7 @@
 #include "keepsake/OrderRoadHost.h"
 #include "keepsake/ThumbListCtrl.h"
 #include "keepsake/ToolWindowShow.h"
+#include "keepsake/shell/StartupChain.h"
 #include "model/page/PhotoServices.h"
 #include "platform/Art.h"
 #include "platform/Log.h"
@@ -34,7 +35,6 @@ CKeepsakeEditView::CKeepsakeEditView(QWidget* parent, ac::IEditViewOwner* owner)
       m_pOuter(std::make_unique<CEditOuterLink>(this, owner, *m_pOrderHost)),
       m_pMouseHost(std::make_unique<CEditViewMouseHost>(this)),
       m_pSession(std::make_unique<ac::EditSession>(*this, *m_pMouseHost, *m_pOrderHost)),
-      m_pPhotoPort(std::make_unique<ac::EditorPhotoPort>(m_pSession->Editor(), m_pSession->Placer())),
       m_pMaskPanel(std::make_unique<ac::MaskPanelEditor>(m_pSession->Editor(), m_pSession->Masks())),
       m_pPainter(std::make_unique<ac::PagePainter>(*m_pSession)),
       m_pPageButtons(std::make_unique<CEditPageButtons>(this, m_pSession->Editor())),
@@ -52,6 +52,9 @@ CKeepsakeEditView::CKeepsakeEditView(QWidget* parent, ac::IEditViewOwner* owner)
   const QImage pattern = ac::art::Bitmap(545);
   m_brWorkArea = pattern.isNull() ? QBrush(QColor(105, 104, 109)) : QBrush(pattern);
   m_pOrderHost->SetSession(*m_pSession);
+  // The start's facts the order road reads: the notice's login pass and the command line's member id.
+  if (const ac::StartupState* app = owner ? owner->App() : nullptr)
+    m_pSession->SetOrderRun(ac::OrderRun{app->m_bLoginPass != 0, app->run.m_strMID});
   m_pToolWindows->Place();
 }
 
@@ -193,20 +196,6 @@ bool CKeepsakeEditView::IsTextEditorVisible() const { return m_pTextEditor && m_
 void CKeepsakeEditView::EndTextEdit() {
   if (m_pTextEditor) m_pTextEditor->End();
 }
-CTextObj* CKeepsakeEditView::AddTextObject(const QString& text, const QString& face, int points, int alignment,
-                                           COLORREF color, bool bold, bool italic, bool underline, bool shadow) {
-  return m_pTextEditor->AddTextObject(text, face, points, alignment, color, bold, italic, underline, shadow);
-}
-void CKeepsakeEditView::SetTextColor(COLORREF color) { m_pTextEditor->SetColor(color); }
-void CKeepsakeEditView::SetTextBold(bool on) { m_pTextEditor->SetBold(on); }
-void CKeepsakeEditView::SetTextItalic(bool on) { m_pTextEditor->SetItalic(on); }
-void CKeepsakeEditView::SetTextUnderLine(bool on) { m_pTextEditor->SetUnderLine(on); }
-void CKeepsakeEditView::SetTextShadow(bool on) { m_pTextEditor->SetShadow(on); }
-void CKeepsakeEditView::SetTextAlign(int alignment) { m_pTextEditor->SetAlign(alignment); }
-void CKeepsakeEditView::SetTextFontSize(int points) { m_pTextEditor->SetFontSize(points); }
-void CKeepsakeEditView::SetTextFontName(const QString& face) { m_pTextEditor->SetFontName(face); }
-void CKeepsakeEditView::RotateText() { m_pTextEditor->Rotate(); }
-void CKeepsakeEditView::DeleteTextObject() { m_pTextEditor->Delete(); }
 
 ac::PickerResult CKeepsakeEditView::RunPhotoPicker(const ac::PickerRequest& request) {
   return m_pDialogs->RunPhotoPicker(request);
@@ -231,7 +220,6 @@ ac::IWorkHost& CKeepsakeEditView::WorkHost() { return *m_pOuter; }
 QString CKeepsakeEditView::LeatherCoverPath(const ST_DEFAULT_PARAM& param, bool thumbnail) {
   return m_pOuter->LeatherCoverPath(param, thumbnail);
 }
-void CKeepsakeEditView::FillOrderContext(ac::OrderRoadContext& context) { m_pOuter->FillOrderContext(context); }
 
 int CKeepsakeEditView::Close() {
   const int result = m_pSession->Close();

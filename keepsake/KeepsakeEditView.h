@@ -15,7 +15,6 @@
 #include "editor/PageButtons.h"
 #include "panels/MaskPanelLogic.h"
 #include "keepsake/EditViewParts.h"
-#include "keepsake/EditorPhotoPort.h"
 
 #include <QBrush>
 #include <QImage>
@@ -87,7 +86,7 @@ public:
   void ResetZoom();
   void ScrollByZoomInfo(int dx, int dy, const RECT& image);
   // The selection panel's photo list places photos into the editor through this.
-  ac::IPhotoPlacer& PhotoPort() { return *m_pPhotoPort; }
+  ac::IPhotoPlacer& PhotoPort() { return m_pSession->Placer(); }
   // The frame panel's mask page reaches the masks through this.
   ac::IMaskPanelEditor& MaskPanel() { return *m_pMaskPanel; }
   // The page panel's thumbnail list, kept in step with the thumbnails.
@@ -122,22 +121,9 @@ public:
   ac::ClipArtPick RunClipArtPicker(int qrMode, int category) override;
   bool IsTextEditorVisible() const override;
   void EndTextEdit() override;
-  CTextObj* AddTextObject(const QString& text, const QString& face, int points, int alignment, COLORREF color,
-                          bool bold, bool italic, bool underline, bool shadow) override;
-  void SetTextColor(COLORREF color) override;
-  void SetTextBold(bool on) override;
-  void SetTextItalic(bool on) override;
-  void SetTextUnderLine(bool on) override;
-  void SetTextShadow(bool on) override;
-  void SetTextAlign(int alignment) override;
-  void SetTextFontSize(int points) override;
-  void SetTextFontName(const QString& face) override;
-  void RotateText() override;
-  void DeleteTextObject() override;
   bool IsBookOpen() const override;
   ac::IWorkHost& WorkHost() override;
   QString LeatherCoverPath(const ST_DEFAULT_PARAM& param, bool thumbnail) override;
-  void FillOrderContext(ac::OrderRoadContext& context) override;
 
 protected:
   void paintEvent(QPaintEvent* event) override;
@@ -166,7 +152,6 @@ private:
   std::unique_ptr<CEditOuterLink> m_pOuter;
   std::unique_ptr<CEditViewMouseHost> m_pMouseHost;
   std::unique_ptr<ac::EditSession> m_pSession;
-  std::unique_ptr<ac::EditorPhotoPort> m_pPhotoPort;
   std::unique_ptr<ac::MaskPanelEditor> m_pMaskPanel;
   std::unique_ptr<ac::PagePainter> m_pPainter;
   QBrush m_brWorkArea;

@@ -3,27 +3,16 @@
 #include "editor/EditSession.h"
 #include "editor/PriceList.h"
 #include "keepsake/EditViewOwner.h"
-#include "keepsake/OrderJob.h"
 #include "keepsake/shell/DefaultParams.h"
 #include "keepsake/shell/PluginLink.h"
 #include "keepsake/shell/StartupChain.h"
-#include "order/PageCheck.h"
 #include "order/window/CompositionDlg.h"
-#include "platform/Prompter.h"
-#include "services/core/DataPath.h"
-#include "services/queries/OrderQueries.h"
-#include "services/net/ServiceQuery.h"
-#include "platform/Log.h"
+#include "ui/dialogs/LoginDlg.h"
 
 #include <QMetaObject>
 #include <QWidget>
 
-void CKeepsakeOrderHost::SetSession(ac::EditSession& session) {
-  m_pSession = &session;
-  m_pRoad = &session.Road();
-}
-
-void CKeepsakeOrderHost::EndTextEditing() { Session().Editor().Host()->CloseObjectTools(); }
+void CKeepsakeOrderHost::SetSession(ac::EditSession& session) { m_pSession = &session; }
 
 void CKeepsakeOrderHost::SetRedraw(bool on) {
   m_pParent->setUpdatesEnabled(on);
@@ -61,59 +50,25 @@ bool CKeepsakeOrderHost::UpdateDefaultParam() {
 
 int CKeepsakeOrderHost::SaveUserData() { return Session().SaveUserData(); }
 
-bool CKeepsakeOrderHost::Login() {
+QString CKeepsakeOrderHost::WorkName() { return m_pOwner ? m_pOwner->Work().name : QString(); }
+
+bool CKeepsakeOrderHost::Login(ILoginEditor& editor) {
   CLoginDlg dlg(m_pParent);
-  dlg.m_pEditView = this;
+  dlg.m_pEditView = &editor;
   return dlg.DoModal() == QDialog::Accepted;
 }
 
-ST_DEFAULT_PARAM* CKeepsakeOrderHost::DefaultParam() { return Session().Editor().m_pDefaultParam; }
-
-void CKeepsakeOrderHost::SetBasketURL(const QString& url) {
-  // The login's basket page is kept only on the service host.
-  if (m_pRoad && ac::IsOnServiceHost(url)) m_pRoad->m_strBasketURL = url;
+ac::CompositionEnd CKeepsakeOrderHost::ShowComposition(ac::CompositionJob job) {
+  if (m_runComposition) return {m_runComposition(job), ac::kUploadOk};
+  CCompositionDlg dlg(std::move(job), m_pParent);
+  ac::CompositionEnd end;
+  end.ok = dlg.exec() == QDialog::Accepted && dlg.Result().ok;
+  end.uploadCode = dlg.Result().uploadCode;
+  return end;
 }
 
-bool CKeepsakeOrderHost::RunComposition(const QString& folder) {
-  ac::EditorState& ed = Session().Editor();
-  // Every printed photo is checked first: broken ones are marked (the editor
-  // shows them so) and the pages holding them are named; nothing is composed.
-  std::vector<CCartItem*> pages;
-  for (const auto& page : ed.Pages()) pages.push_back(page.get());
-  QString broken;
-  if (!ac::CheckCartItem(pages, int(ed.CoverType()), &broken)) {
-    AC_LOG("%s", broken);
-    m_pParent->update();
-    ac::ShowMessage(broken, ac::MB_OK | ac::MB_TOPMOST);
-    return false;
-  }
-  if (m_runComposition) return m_runComposition(folder);
-  ac::OrderJobInput in;
-  in.editor = &ed;
-  in.road = m_pRoad;
-  in.folder = folder;
-  in.workFolder = GetDataPath(2);
-  in.logFolder = GetDataPath(11);
-  if (CLog* log = GetLog()) in.logPath = log->Path();
-  if (ed.m_pDefaultParam) in.colorId = ed.m_pDefaultParam->m_nColorID;  // the registration's color_id
-  // The registration's savename: the saved or opened work's name.
-  if (m_pOwner) in.saveName = m_pOwner->Work().name;
-  if (ed.CoverType() == ac::kCoverHard && ed.m_pDefaultParam)
-    in.coverId = GetCoverID(ed.m_pDefaultParam->m_strNewSessionID).trimmed();
-  std::optional<ac::CompositionJob> job = ac::BuildCompositionJob(in);
-  if (!job) {
-    AC_LOG("composition job could not be built");
-    return false;
-  }
-  CCompositionDlg dlg(std::move(*job), m_pParent);
-  const bool ok = dlg.exec() == QDialog::Accepted && dlg.Result().ok;
-  // The plug-in hears of a failed upload: 4 a local file, 5 the request.
-  const int code = dlg.Result().uploadCode;
-  if (!ok && code != ac::kUploadOk) {
-    if (m_pOwner)
-      m_pOwner->Plugin().SendFireEvent(code == ac::kUploadLocalOpen || code == ac::kUploadLocalRead ? 4 : 5);
-  }
-  return ok;
+void CKeepsakeOrderHost::SendUploadFailed(int event) {
+  if (m_pOwner) m_pOwner->Plugin().SendFireEvent(event);
 }
 
 bool CKeepsakeOrderHost::TextFits(const CCartItem& page, const CTextObj& text, const RECT& area) {

@@ -2,7 +2,9 @@
 // Placing photos of the selection panel's list into the editor, without
 // widgets: the drop point in page coordinates, the editor's limit, the
 // used-photo question, downloads of service photos and copies of local ones,
-// and the hover text. The editor is reached through IPhotoPlacer.
+// and the hover text. The editor is reached through IPhotoPlacer
+// (editor/PhotoPlacer.h).
+#include "editor/PhotoPlacer.h"
 #include "services/catalog/Catalog.h"
 #include "services/image/ImageFile.h"
 #include "services/image/PhotoItem.h"
@@ -17,23 +19,6 @@
 namespace ac {
 
 class IDownloadQueue;
-
-// What the list needs of the album editor.
-class IPhotoPlacer {
-public:
-  virtual ~IPhotoPlacer() = default;
-  // The page frame in the editor window and the zoom.
-  virtual QRect PageFrame() const = 0;
-  virtual float Zoom() const = 0;
-  // True when an empty photo slot lies under the page point.
-  virtual bool HasEmptySlotAt(QPoint pagePoint) const = 0;
-  // Photos the target may still take; for a page also its empty slots.
-  virtual int EnableImageCount(bool slotTarget, QPoint pagePoint, int* emptySlots) const = 0;
-  // Adds one photo to the current page (the first of a run with firstPhoto).
-  virtual void AddPhoto(QPoint dropPoint, const CPhotoItem& item, bool several, bool firstPhoto, bool noPoint) = 0;
-  // Fills the slot under the page point and the free slots after it.
-  virtual void PhotoSelect(QPoint pagePoint, const std::vector<CIMAGE_INFO>& records) = 0;
-};
 
 // An editor window point in page coordinates: left + trunc((x - left) / zoom).
 QPoint UnscalePoint(QPoint point, const QRect& frame, float zoom);

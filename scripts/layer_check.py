@@ -55,12 +55,14 @@ UNITS = [
     ("model/text", 10, False),
     ("model/page", 11, False),
     ("model/render", 12, False),
+    # The order without widgets: its files, their drawing, check and upload.
+    # The editor's order road prepares the composition job from it.
+    ("order", 15, False),
     ("editor", 20, False),
     ("ui/skin", 30, True),
     ("ui/richedit", 30, True),
     ("ui/dialogs", 30, True),
     ("retoucher", 31, True),
-    ("order", 32, False),
     ("photos", 32, False),
     ("preview", 32, False),
     ("clipshelf/core", 32, False),

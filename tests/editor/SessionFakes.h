@@ -5,6 +5,7 @@
 // order host whose road is never taken.
 #include "editor/EditSession.h"
 #include "editor/OrderRoad.h"
+#include "order/CompositionWorker.h"
 
 #include <optional>
 #include <utility>
@@ -43,19 +44,6 @@ public:
   ac::ClipArtPick RunClipArtPicker(int, int) override { return {}; }
   bool IsTextEditorVisible() const override { return false; }
   void EndTextEdit() override {}
-  CTextObj* AddTextObject(const QString&, const QString&, int, int, COLORREF, bool, bool, bool, bool) override {
-    return nullptr;
-  }
-  void SetTextColor(COLORREF) override {}
-  void SetTextBold(bool) override {}
-  void SetTextItalic(bool) override {}
-  void SetTextUnderLine(bool) override {}
-  void SetTextShadow(bool) override {}
-  void SetTextAlign(int) override {}
-  void SetTextFontSize(int) override {}
-  void SetTextFontName(const QString&) override {}
-  void RotateText() override {}
-  void DeleteTextObject() override {}
   bool IsBookOpen() const override { return true; }
   ac::IWorkHost& WorkHost() override { return *this; }
   ac::WorkLocation Work() const override { return work; }
@@ -67,7 +55,6 @@ public:
   void WorkOpened(const ac::WorkLocation& location) override { work = location; }
   void AlbumNotOpened() override {}
   QString LeatherCoverPath(const ST_DEFAULT_PARAM&, bool) override { return {}; }
-  void FillOrderContext(ac::OrderRoadContext&) override {}
 };
 
 // What the session asked of the main window; the order button answers orderEnabled.
@@ -95,15 +82,16 @@ public:
 // The order road is not taken here.
 class IdleOrderHost : public ac::IOrderRoadHost {
 public:
-  void EndTextEditing() override {}
   void SetRedraw(bool) override {}
   void ShowPage(CCartItem*) override {}
   bool IsAct() override { return false; }
   bool PluginRunning() override { return false; }
   bool UpdateDefaultParam() override { return false; }
   int SaveUserData() override { return 0; }
-  bool Login() override { return false; }
-  bool RunComposition(const QString&) override { return false; }
+  QString WorkName() override { return {}; }
+  bool Login(ILoginEditor&) override { return false; }
+  CompositionEnd ShowComposition(CompositionJob) override { return {}; }
+  void SendUploadFailed(int) override {}
   bool TextFits(const CCartItem&, const CTextObj&, const RECT&) override { return true; }
   void SendOrderDone() override {}
   void SetOrderSent() override {}

@@ -3,6 +3,7 @@
 // (blank-page runs, empty frames, missing photos and backgrounds), the
 // rectangle tests, the open flag, and one whole road against the stand-in.
 #include "editor/OrderRoad.h"
+#include "order/CompositionWorker.h"
 #include "tests/editor/BookFixture.h"
 
 #include "platform/Prompter.h"
@@ -19,8 +20,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -41,7 +44,6 @@ public:
   ST_DEFAULT_PARAM* paramRecord = nullptr;
 
   bool Online() override { return useService ? IOrderRoadHost::Online() : online; }
-  void EndTextEditing() override {}
   void SetRedraw(bool) override {}
   void ShowPage(CCartItem* page) override {
     shown = page;
@@ -62,8 +64,10 @@ public:
     calls.push_back("save");
     return save;
   }
-  bool Login() override {
+  QString WorkName() override { return workName; }
+  bool Login(ILoginEditor& editor) override {
     calls.push_back("login");
+    loginEditor = &editor;
     return login;
   }
   bool SetUploadInfo(const ST_DEFAULT_PARAM& p, QString* url) override {
@@ -78,11 +82,14 @@ public:
     if (!subKey.isEmpty()) b->strSubKey = subKey;
     return true;
   }
-  bool RunComposition(const QString& folder) override {
+  ac::CompositionEnd ShowComposition(ac::CompositionJob job) override {
     calls.push_back("compose");
-    composedFolderExisted = QDir(folder).exists();
-    return composed;
+    composedFolderExisted = QDir(job.folder).exists();
+    jobUnits = job.album ? job.album->UnitCount() : -1;
+    jobSaveName = job.registration ? job.registration->record.saveName : QString();
+    return {composed, uploadCode};
   }
+  void SendUploadFailed(int event) override { calls.push_back("failed" + std::to_string(event)); }
   void OpenUrl(const QString& url, const QString& key) override {
     openedUrl = url;
     openedKey = key;
@@ -93,16 +100,21 @@ public:
   void CloseProgram() override { calls.push_back("close"); }
   bool TextFits(const CCartItem&, const CTextObj& text, const RECT&) override { return !text.m_strRTF.contains("LONG"); }
   bool composedFolderExisted = false;
+  int jobUnits = 0;
+  QString workName, jobSaveName;
+  int uploadCode = 0;
+  ILoginEditor* loginEditor = nullptr;
 };
 
 class OrderRoadTest : public ::testing::Test {
 public:  // the rows of the step table reach the fixture
   void SetUp() override {
     ASSERT_TRUE(m_dir.isValid());
+    // A photo that passes the check before the composition.
     m_photo = m_dir.filePath("photo.jpg");
-    QFile f(m_photo);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("not empty");
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(m_photo, "JPEG"));
     Reset();
   }
   // A fresh road: empty book, default answers, a stand-alone start after a login.
@@ -118,6 +130,7 @@ public:  // the rows of the step table reach the fixture
     m_editor.m_bModify = 0;
     m_editor.m_bPageChanged = 0;
     m_road.m_strBasketURL.clear();
+    m_road.m_bLogin = 0;
     m_context = ac::OrderRoadContext();
     m_context.runType = 1;
     m_context.loginDone = true;
@@ -347,6 +360,75 @@ TEST_F(OrderRoadTest, HandOverByBrowser) {
       EXPECT_EQ(m_host.openedKey, c.subKey);
     }
   }
+}
+
+// The composition step: a photo that fails its check is marked broken and
+// its pages named, and the window is never shown; the job the window gets
+// holds every page unit and the work's name as it stands after the save; a
+// failed upload is told to the plug-in (4 a local file, 5 the request).
+TEST_F(OrderRoadTest, CompositionIsPreparedBeforeTheWindow) {
+  Build({1, 0, 0}, ac::kCoverSoft);
+  const QString bad = m_dir.filePath("bad.jpg");
+  QFile cut(bad);
+  ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+  cut.write("\xFF\xD8 not a picture");
+  cut.close();
+  CImageObj* broken = AddPhoto(At(2), bad);
+  EXPECT_EQ(Run(), OrderRoadEnd::kCompositionCancelled);
+  EXPECT_EQ(std::count(m_host.calls.begin(), m_host.calls.end(), "compose"), 0);
+  EXPECT_EQ(broken->m_bBroken, 1);
+  EXPECT_EQ(broken->m_strPath, bad);
+  ASSERT_EQ(Shown().size(), 1);
+  EXPECT_TRUE(Shown()[0].contains("3~4")) << Shown()[0].toStdString();
+
+  struct Case {
+    const char* name;
+    bool composed;
+    int uploadCode;
+    std::vector<std::string> tail;
+  };
+  const Case cases[] = {
+      {"sent", true, ac::kUploadOk, {"compose"}},
+      {"cancelled", false, ac::kUploadOk, {"compose"}},
+      {"a local file failed", false, ac::kUploadLocalOpen, {"compose", "failed4"}},
+      {"a local read failed", false, ac::kUploadLocalRead, {"compose", "failed4"}},
+      {"the request failed", false, ac::kUploadRequest, {"compose", "failed5"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    Build({1, 0, 0}, ac::kCoverSoft);
+    m_host.composed = c.composed;
+    m_host.uploadCode = c.uploadCode;
+    m_host.workName = "Trip";
+    const QString folder = QDir(m_context.workFolder).filePath("Composition");
+    EXPECT_EQ(m_road.Compose(folder, m_context), c.composed);
+    EXPECT_EQ(m_host.calls, c.tail);
+    EXPECT_EQ(m_host.jobUnits, 3);
+    EXPECT_EQ(m_host.jobSaveName, "Trip");
+  }
+}
+
+// The order's own login: the road is the login's editor, so a login of this
+// run is not asked again; a basket page is kept only on the service host.
+TEST_F(OrderRoadTest, TheOrdersLoginIsKeptByTheRoad) {
+  Build({1, 0, 0}, ac::kCoverSoft);
+  m_context.loginDone = false;
+  m_host.composed = false;
+  m_host.login = true;
+  EXPECT_EQ(Run(), OrderRoadEnd::kCompositionCancelled);
+  ASSERT_EQ(m_host.loginEditor, &m_road);
+  EXPECT_EQ(m_host.loginEditor->DefaultParam(), &m_param);
+  m_host.loginEditor->SetLoginFlag(1);
+  m_host.loginEditor->SetBasketURL("http://evil.example/b");
+  EXPECT_TRUE(m_road.m_strBasketURL.isEmpty());
+  const QString basket = ac::ServiceUrl("/photobook/basket/index.php?uid=u");
+  m_host.loginEditor->SetBasketURL(basket);
+  EXPECT_EQ(m_road.m_strBasketURL, basket);
+
+  m_host.calls.clear();
+  EXPECT_EQ(Run(), OrderRoadEnd::kCompositionCancelled);
+  EXPECT_EQ(std::count(m_host.calls.begin(), m_host.calls.end(), "login"), 0);
 }
 
 TEST_F(OrderRoadTest, BlankPagesAreListedAndAsked) {

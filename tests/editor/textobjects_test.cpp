@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
 namespace {
 
 using ac::EditorState;
@@ -263,6 +265,75 @@ TEST_F(TextObjects, BoldRefitsItalicDoesNotAndEachChangeIsOneStep) {
   EXPECT_FALSE(m_text.SetTextFontName(QString()));
   m_editor.m_pEditText = nullptr;
   EXPECT_FALSE(m_text.SetTextColor(0));
+}
+
+// The text panel's commands while the in-place editor shows an edit: every
+// format goes to the control's selection, shadow, turn and delete only give
+// it the focus back, and the selected text is left as it was with nothing
+// recorded. Once it no longer edits, the same commands change the selected
+// text again, one step each.
+TEST_F(TextObjects, CommandsFormatTheOpenControlElseTheSelectedText) {
+  struct Control : ac::ITextEditControl {
+    bool editing = true;
+    QStringList calls;
+    bool IsEditing() const override { return editing; }
+    void SetCharColor(COLORREF color) override { calls << QStringLiteral("color %1").arg(color); }
+    void SetCharEffect(std::uint32_t effects, std::uint32_t mask, bool on) override {
+      calls << QStringLiteral("effect %1/%2 %3").arg(effects).arg(mask).arg(on);
+    }
+    void SetAlignment(int alignment) override { calls << QStringLiteral("align %1").arg(alignment); }
+    void SetCharSize(int points) override { calls << QStringLiteral("size %1").arg(points); }
+    void SetCharName(const QString& face) override { calls << QStringLiteral("face ") + face; }
+    void TakeFocus() override { calls << QStringLiteral("focus"); }
+  } control;
+  CTextObj* t = Add(QStringLiteral("Formatted"));
+  ASSERT_NE(t, nullptr);
+  m_text.SetEditControl(&control);
+  const QString rtfBefore = t->m_strRTF;
+  const int shadowBefore = t->m_bShadow;
+  const float angleBefore = t->m_fAngle;
+  const std::size_t n = RecordedCount();
+  EXPECT_TRUE(m_text.SetTextColor(0x00FF00));
+  EXPECT_TRUE(m_text.SetTextBold(true));
+  EXPECT_TRUE(m_text.SetTextItalic(false));
+  EXPECT_TRUE(m_text.SetTextUnderLine(true));
+  EXPECT_TRUE(m_text.SetTextAlign(PFA_CENTER));
+  EXPECT_TRUE(m_text.SetTextFontSize(36));
+  EXPECT_FALSE(m_text.SetTextFontName(QString()));  // no face: nothing at all
+  EXPECT_TRUE(m_text.SetTextFontName(QStringLiteral("Noto Sans")));
+  EXPECT_FALSE(m_text.SetTextShadow(true));
+  EXPECT_FALSE(m_text.RotateText());
+  EXPECT_FALSE(m_text.DeleteTextObject());
+  const QStringList expected = {
+      QStringLiteral("color %1").arg(0x00FF00),
+      QStringLiteral("effect %1/%2 1").arg(CFE_BOLD).arg(CFM_BOLD),
+      QStringLiteral("effect %1/%2 0").arg(CFE_ITALIC).arg(CFM_ITALIC),
+      QStringLiteral("effect %1/%2 1").arg(CFE_UNDERLINE).arg(CFM_UNDERLINE),
+      QStringLiteral("align %1").arg(PFA_CENTER),
+      QStringLiteral("size 36"),
+      QStringLiteral("face Noto Sans"),
+      QStringLiteral("focus"),
+      QStringLiteral("focus"),
+      QStringLiteral("focus"),
+  };
+  EXPECT_EQ(control.calls, expected);
+  EXPECT_EQ(RecordedCount(), n);
+  EXPECT_EQ(t->m_strRTF, rtfBefore);
+  EXPECT_EQ(t->m_bShadow, shadowBefore);
+  EXPECT_EQ(t->m_fAngle, angleBefore);
+  ASSERT_EQ(m_editor.m_pEditText, t);
+
+  control.editing = false;
+  control.calls.clear();
+  EXPECT_TRUE(m_text.SetTextBold(true));
+  EXPECT_TRUE(m_text.SetTextShadow(true));
+  EXPECT_TRUE(m_text.RotateText());
+  EXPECT_TRUE(control.calls.isEmpty());
+  EXPECT_EQ(RecordedCount(), n + 3);
+  EXPECT_NE(t->m_strRTF, rtfBefore);
+  EXPECT_EQ(t->m_bShadow, 1);
+  EXPECT_EQ(t->m_fAngle, 90.0f);
+  m_text.SetEditControl(nullptr);
 }
 
 TEST_F(TextObjects, DeletingTheSpineTitleEmptiesItAndKeepsIt) {

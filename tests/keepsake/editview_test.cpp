@@ -257,8 +257,8 @@ TEST_F(EditView, CloseWithUnmodifiedAlbumAsksNothing) {
 TEST_F(EditView, InPlaceEditorEditsATextAndRecordsItOnce) {
   CCartItem* spread = AddPage(PAGETYPE_SPREAD);
   ASSERT_EQ(Editor().OnUserSelectPage(spread), 0);
-  CTextObj* text = m_view->AddTextObject(QStringLiteral("こんにちは"), QStringLiteral("MS UI Gothic"), 24, PFA_LEFT,
-                                         0, false, false, false, false);
+  CTextObj* text = m_view->Session().AddTextObject(QStringLiteral("こんにちは"), QStringLiteral("MS UI Gothic"), 24,
+                                                   PFA_LEFT, 0, false, false, false, false);
   ASSERT_NE(text, nullptr);
   const std::size_t recorded = ac::test::Recorded(Editor()).size();
   m_view->TextEditor().Open(text);
@@ -267,7 +267,7 @@ TEST_F(EditView, InPlaceEditorEditsATextAndRecordsItOnce) {
   EXPECT_EQ(editor->geometry().topLeft(), Screen(text->m_rtText.left, text->m_rtText.top));
   editor->moveCursor(QTextCursor::End);
   QTest::keyClicks(editor, QStringLiteral("!!"));
-  m_view->SetTextBold(true);  // the editor's selection only: nothing recorded yet
+  m_view->Session().SetTextBold(true);  // the editor's selection only: nothing recorded yet
   EXPECT_EQ(ac::test::Recorded(Editor()).size(), recorded);
   QTest::keyClick(editor, Qt::Key_Escape);
   EXPECT_FALSE(m_view->IsTextEditorVisible());
@@ -276,7 +276,7 @@ TEST_F(EditView, InPlaceEditorEditsATextAndRecordsItOnce) {
   rich.SetRTF(text->m_strRTF);
   EXPECT_EQ(rich.GetWindowText(), QStringLiteral("こんにちは!!"));
   // Closed, the commands change the selected text and record each change.
-  m_view->RotateText();
+  m_view->Session().RotateText();
   EXPECT_EQ(text->m_fAngle, 90.0f);
   EXPECT_EQ(ac::test::Recorded(Editor()).size(), recorded + 2);
 }

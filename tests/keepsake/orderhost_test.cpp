@@ -1,11 +1,12 @@
-// The order road's host in the program: the printed photos are checked
-// before anything is composed; a broken one is marked, its pages are named
-// to the user and the composition does not start. A text past its page's
-// edge stops the order with the page named.
+// The order road in the program's editor view: the printed photos are
+// checked before the composition window is shown; a broken one is marked,
+// its pages are named to the user and the window does not open. A text past
+// its page's edge stops the order with the page named.
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/KeepsakeView.h"
 #include "keepsake/OrderRoadHost.h"
 #include "model/page/TextObj.h"
+#include "order/CompositionWorker.h"
 #include "model/text/RichEditCtrlEx.h"
 #include "platform/Prompter.h"
 #include "services/core/StringTable.h"
@@ -62,11 +63,16 @@ TEST_F(OrderHost, ABrokenPhotoStopsTheOrderBeforeTheComposition) {
   CImageObj* photo = AddSpreadWithPhoto(m_bad);
   CKeepsakeOrderHost& host = m_view->OrderHost();
   int composed = 0;
-  host.m_runComposition = [&composed](const QString&) {
+  int units = 0;
+  host.m_runComposition = [&composed, &units](const ac::CompositionJob& job) {
     ++composed;
+    units = job.album ? job.album->UnitCount() : 0;
     return true;
   };
-  EXPECT_FALSE(host.RunComposition(m_dir.filePath("Composition")));
+  ac::OrderRoad& road = m_view->Session().Road();
+  ac::OrderRoadContext context;
+  context.workFolder = m_dir.path();
+  EXPECT_FALSE(road.Compose(m_dir.filePath("Composition"), context));
   EXPECT_EQ(composed, 0);
   EXPECT_EQ(photo->m_bBroken, 1);
   EXPECT_EQ(photo->m_strPath, m_bad);  // the reference stays: the user puts the photo in again
@@ -76,8 +82,9 @@ TEST_F(OrderHost, ABrokenPhotoStopsTheOrderBeforeTheComposition) {
   // Put in again, the photo passes and the composition runs.
   QFile::remove(m_bad);
   QFile::copy(m_good, m_bad);
-  EXPECT_TRUE(host.RunComposition(m_dir.filePath("Composition")));
+  EXPECT_TRUE(road.Compose(m_dir.filePath("Composition"), context));
   EXPECT_EQ(composed, 1);
+  EXPECT_EQ(units, 2);  // the job holds frozen copies of both spreads
   EXPECT_EQ(photo->m_bBroken, 0);
 }
 

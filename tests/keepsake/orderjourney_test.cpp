@@ -245,8 +245,8 @@ TEST_F(OrderJourney, NewBookSavedReopenedPreviewedAndOrdered) {
   CCartItem* spread = Editor().Pages()[1].get();
   Editor().OnUserSelectPage(spread);
   const QString words = QStringLiteral("結婚式の思い出");
-  CTextObj* text = m_view->AddTextObject(words, QStringLiteral("MS UI Gothic"), 24, 1, RGBRef(40, 40, 40), true,
-                                         false, false, false);
+  CTextObj* text = m_view->Session().AddTextObject(words, QStringLiteral("MS UI Gothic"), 24, 1, RGBRef(40, 40, 40),
+                                                   true, false, false, false);
   ASSERT_NE(text, nullptr);
   {
     CRichEditCtrlEx engine;

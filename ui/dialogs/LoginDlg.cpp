@@ -32,11 +32,6 @@
 #include <optional>
 #include <thread>
 
-CLoginAppState& LoginAppState() {
-  static CLoginAppState state;
-  return state;
-}
-
 namespace {
 
 // Service addresses of the string table, moved onto the configured service.

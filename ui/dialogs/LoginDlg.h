@@ -18,6 +18,7 @@
 // never stored; the login ID is stored only with "ID保存" ticked.
 #include "editor/LoginEditor.h"
 #include "services/catalog/Catalog.h"
+#include "services/net/LoginState.h"
 #include "services/xml/DefaultParam.h"
 
 #include <QDialog>
@@ -35,15 +36,6 @@ class QTextEdit;
 
 inline constexpr int WM_USER_LOGIN_CHKSTATUS = 0x400 + 41;
 
-
-// The application object's login members (run type 1 stand-alone, 2 with run
-// parameters; the member identifier and the logged-in flag it keeps).
-struct CLoginAppState {
-  uint32_t m_dwRunType = 1;
-  QString m_strMemberID;
-  int m_bLogin = 0;
-};
-CLoginAppState& LoginAppState();
 
 // Receives WM_USER_LOGIN_CHKSTATUS as a call (the design's notify window).
 class ILoginNotify {

@@ -1,4 +1,4 @@
-#include "keepsake/OrderJob.h"
+#include "editor/OrderJob.h"
 
 #include "editor/BookKinds.h"
 #include "editor/PageSnapshot.h"
@@ -105,11 +105,9 @@ std::optional<CompositionJob> BuildCompositionJob(const OrderJobInput& in) {
   rec.newSessionId = param.m_strNewSessionID;
   rec.colorId = in.colorId;
   rec.imageCount = images;
-  if (in.road) {
-    rec.maxPageCount = int(in.road->GetMaxImageCount());
-    rec.openFlag = in.road->GetOpenFlag() != 0;
-    rec.title = in.road->GetBookTitle();
-  }
+  rec.maxPageCount = in.maxPageCount;
+  rec.openFlag = in.openFlag;
+  rec.title = in.title;
   rec.coverId = in.coverId;
   rec.saveName = LeftWhole(in.saveName, 50);
   reg.usedMaterials = std::make_shared<SnapshotMaterials>(snapshot, param.m_strNewSessionID);

@@ -4,14 +4,16 @@
 // registration record and frozen copies of the pages. Built on the GUI
 // thread from the editor's state; the worker never sees the live pages.
 #include "editor/EditorState.h"
-#include "editor/OrderRoad.h"
 #include "order/CompositionWorker.h"
 
 namespace ac {
 
 struct OrderJobInput {
   const EditorState* editor = nullptr;
-  const OrderRoad* road = nullptr;  // open flag, photo count and title of the registration
+  // The registration's values the order road reckons: photo count, open flag, title.
+  int maxPageCount = 0;
+  bool openFlag = false;
+  QString title;
   QString folder;                   // the composition folder
   QString workFolder;               // the album XML's folder
   QString logPath;                  // the program's log

@@ -1,0 +1,6 @@
+#include "services/net/LoginState.h"
+
+CLoginAppState& LoginAppState() {
+  static CLoginAppState state;
+  return state;
+}
