@@ -55,6 +55,9 @@ UNITS = [
     ("model/text", 10, False),
     ("model/page", 11, False),
     ("model/render", 12, False),
+    # The undo commands stand below the editor that records and applies
+    # them: they reach it only through IUndoContext.
+    ("editor/commands", 19, False),
     ("editor", 20, False),
     ("ui/skin", 30, True),
     ("ui/richedit", 30, True),
