@@ -1,7 +1,7 @@
 #include "editor/Backgrounds.h"
 
 #include "editor/commands/PageCommands.h"
-#include "editor/commands/Recording.h"
+#include "editor/Recording.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
 #include "services/core/StringTable.h"
@@ -112,36 +112,17 @@ int BackgroundEditor::ReplaceLayout(bool allPages, const ST_XML_PAGEDATA* layout
   if (dataInitialised && !dataInitialised()) return 0;
   const int coverType = m_editor.CoverType();
   const int W = m_editor.m_rtFrame.Width(), H = m_editor.m_rtFrame.Height();
-  // The changes of every page go into one command: recorded as one step
-  // when all pages took the layout, taken back when one failed.
-  auto command = std::make_unique<LayoutCommand>();
-  std::vector<CCartItem*> touched;
+  // Every page the layout goes to, with its thumbnail index; a missing page
+  // ends the list (the command then fails on it).
+  std::vector<CCartItem*> pages;
   std::vector<std::pair<CCartItem*, int>> thumbnails;
-  bool failed = false;
-
-  auto replace = [&](CCartItem* page) {
-    touched.push_back(page);
-    PhotoOrder before = PhotoOrderOf(*page);
-    std::vector<PageObjectChange> changes;
-    bool ok = true;
-    if (!page->ReplaceTemplate(layout, &changes)) {
-      AC_LOG("ReplaceTemplate Failed");
-      ok = false;
-    } else if (!page->ResetImage(W, H)) {
-      AC_LOG("ReplaceLayout Failed");
-      ok = false;
-    }
-    command->AddPage(*page, std::move(before), std::move(changes));
-    return ok;
-  };
 
   if (allPages) {
     int thumb = 0;
     for (const auto& entry : m_editor.Pages()) {
       CCartItem* page = entry.get();
       if (!page) {
-        AC_LOG("Invalidate Parameter");
-        failed = true;
+        pages.push_back(nullptr);
         break;
       }
       const bool inside = page->m_PageType == PAGETYPE_INSIDE_FRONT || page->m_PageType == PAGETYPE_INSIDE_BACK;
@@ -153,10 +134,7 @@ int BackgroundEditor::ReplaceLayout(bool allPages, const ST_XML_PAGEDATA* layout
         ++thumb;
         continue;
       }
-      if (!replace(page)) {
-        failed = true;
-        break;
-      }
+      pages.push_back(page);
       thumbnails.emplace_back(page, thumb++);
     }
   } else {
@@ -173,21 +151,23 @@ int BackgroundEditor::ReplaceLayout(bool allPages, const ST_XML_PAGEDATA* layout
       ShowMessage(LoadFormatString(435), MB_OK | MB_TOPMOST);
       return 0;
     }
-    failed = !replace(page);
+    pages.push_back(page);
   }
+  if (pages.empty()) return 0;
 
-  if (failed) {
-    // Nothing half done: every page goes back to what it was and the undo
-    // list is left as it was.
-    command->Undo(m_editor);
-    for (CCartItem* page : touched) m_editor.Document().NotifyPageEdited(page);
+  // The changes of every page go into one command, kept as one step when
+  // all pages took the layout; when one failed, every page is back as it was
+  // and the undo list is left as it was.
+  auto command = std::make_unique<LayoutCommand>(layout, std::move(pages), QSize(W, H));
+  command->SetGroupFirst(true);
+  std::unique_ptr<UndoCommand> refused;
+  if (!m_editor.PushCommand(std::move(command), &refused)) {
+    if (const auto* failed = dynamic_cast<const LayoutCommand*>(refused.get()))
+      for (CCartItem* page : failed->Reached()) m_editor.Document().NotifyPageEdited(page);
     m_editor.Host()->Invalidate();
     ShowMessage(LoadFormatString(kTextLayoutRestored), MB_OK | MB_TOPMOST);
     return 0;
   }
-  if (touched.empty()) return 0;
-  command->SetGroupFirst(true);
-  m_editor.RecordCommand(std::move(command));
   for (const auto& entry : thumbnails) m_editor.Document().NotifyPageEdited(entry.first);
   m_editor.ReleaseSelect();
   m_editor.Host()->Invalidate();

@@ -1,6 +1,6 @@
 #include "editor/ClipArt.h"
 
-#include "editor/commands/Recording.h"
+#include "editor/Recording.h"
 #include "model/page/DropAnchor.h"
 #include "model/page/ImageObj.h"
 #include "platform/Log.h"

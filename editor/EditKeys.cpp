@@ -2,7 +2,7 @@
 
 #include "editor/EditCommandIds.h"
 #include "editor/EditorState.h"
-#include "editor/commands/Recording.h"
+#include "editor/Recording.h"
 #include "editor/commands/StateCommands.h"
 #include "model/graphics/Geometry.h"
 #include "services/catalog/BookGeometry.h"

@@ -2,6 +2,7 @@
 
 #include "editor/EditCommandIds.h"
 #include "editor/PagePrefetch.h"
+#include "editor/commands/PageCommands.h"
 #include "model/graphics/Geometry.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
@@ -318,12 +319,9 @@ void EditorState::DeletePage() {
   else
     next = Pages()[std::size_t(i + 1)].get();
   const int thumb = ThumbIndexOf(page);
-  CommandRequest action;  // the command takes the page out of the album and keeps it
-  action.id = CommandId::DeletePage;
-  action.pPage = page;
-  action.bGroupFirst = true;
-  action.nIndex = thumb;
-  if (!AddAction(std::move(action))) return;
+  std::unique_ptr<PageCommand> deletion = PageCommand::Deletion(page, thumb);  // takes the page out and keeps it
+  deletion->SetGroupFirst(true);
+  if (!PushCommand(std::move(deletion))) return;
   m_pHost->RemoveThumbItem(thumb);
   m_pEditCartItem = nullptr;
   OnUserSelectPage(next);
@@ -362,6 +360,20 @@ void EditorState::InsertPageAt(std::unique_ptr<CCartItem> page, int index, bool 
   raw->AddListToSnapContext(&raw->m_TextObjList);
   AfterPageCountChange();
   m_pHost->UpdatePageInfo();
+}
+
+bool EditorState::MovePageAfter(CCartItem* page, CCartItem* target) {
+  const int from = ThumbIndexOf(page);
+  std::unique_ptr<CCartItem> taken = TakePage(page);
+  if (!taken) return false;
+  m_pHost->RemoveThumbItem(from);
+  // After the target in book order; the inside covers keep their places.
+  if (!InsertAfter(target, taken)) {
+    InsertPageAt(std::move(taken), from, true);  // back where it was
+    return false;
+  }
+  m_pHost->SelectThumb(page);
+  return true;
 }
 
 std::unique_ptr<CCartItem> EditorState::RemovePageAt(CCartItem* page, int index, bool pageMove) {

@@ -202,7 +202,7 @@ public:
   // Appends the page (a cover goes to the head); returns it.
   CCartItem* AppendPage(std::unique_ptr<CCartItem> page);
   // Takes the page out of the list (null when not there).
-  std::unique_ptr<CCartItem> TakePage(const CCartItem* page);
+  std::unique_ptr<CCartItem> TakePage(const CCartItem* page) override;
   // Empties the list, the selection and (for the whole book) the undo lists.
   void DeleteCartItem(const CCartItem* page = nullptr);
 
@@ -216,6 +216,7 @@ public:
   int InsertAfter(CCartItem* page, std::unique_ptr<CCartItem>& newPage);
   void InsertPageAt(std::unique_ptr<CCartItem> page, int index, bool pageMove) override;
   std::unique_ptr<CCartItem> RemovePageAt(CCartItem* page, int index, bool pageMove) override;
+  bool MovePageAfter(CCartItem* page, CCartItem* target) override;
   void AddPage();
   void DeletePage();
   // Makes the page current: 0 when it became current, -1 otherwise.
@@ -249,8 +250,12 @@ public:
   // request's kind and keeps it; 1 when kept (also when merged into the
   // running gesture's step), 0 when refused (logged).
   virtual int AddAction(CommandRequest request);
-  // Keeps a command the caller built (a page move, a layout); 1 when kept.
-  int RecordCommand(std::unique_ptr<UndoCommand> command);
+  // Does a change through the command the caller built (a page deleted or
+  // moved, a layout): runs its first doing and keeps it when that succeeded;
+  // 1 when kept. A command that fails has left the album as it was and is
+  // not kept; it goes back through refused when that is given (the caller
+  // may read what it reached), else it is dropped.
+  int PushCommand(std::unique_ptr<UndoCommand> command, std::unique_ptr<UndoCommand>* refused = nullptr);
   // The running gesture (slider drag, held arrow key) has ended.
   void EndGesture();
   // One step each; nothing while the in-place text editor is open.
@@ -313,6 +318,8 @@ private:
   void AfterPageCountChange();
   // Sets the flag and the Save button without touching the saved marker.
   void ApplyModifyFlag(int modify);
+  // Keeps a command whose change is made (recorded or pushed); 1 when kept.
+  int RecordCommand(std::unique_ptr<UndoCommand> command);
 };
 
 // The spine width in millimetres of a book: the first hard-cover row holding

@@ -1,7 +1,8 @@
 // The editor's side of undo and redo: recording a change (AddAction builds
-// the command of the kind's family, RecordCommand keeps it), applying a
-// command in either direction with what goes with it, the undo and redo
-// steps with their page switch, the saved marker and the modified flag.
+// the command of the kind's family), pushing a command that makes its change
+// itself (PushCommand), applying a command in either direction with what
+// goes with it, the undo and redo steps with their page switch, the saved
+// marker and the modified flag.
 #include "editor/EditorState.h"
 
 #include "editor/commands/ObjectListCommands.h"
@@ -13,7 +14,69 @@ namespace ac {
 
 namespace {
 
-bool IsPageKind(CommandId id) { return id == CommandId::DeletePage || id == CommandId::InsertPage; }
+// ---- the builders of recorded steps, one a family --------------------------------------
+// Each builds the command of a change the caller has made; null refuses the
+// request (logged).
+
+using Built = std::unique_ptr<UndoCommand>;
+
+Built NoObject() {
+  AC_LOG("no data object");
+  return nullptr;
+}
+
+Built StateStep(EditorState& editor, CommandRequest& in) {
+  if (!in.pObj) return NoObject();
+  const CommandId kind = in.id;
+  const bool afterChange = in.pSaved != nullptr;
+  std::unique_ptr<CObjControl> before = afterChange ? std::move(in.pSaved) : CopyObjectState(*in.pObj);
+  if (!before) {
+    AC_LOG("memory allocated failed");
+    return nullptr;
+  }
+  // A photo set into or taken out of its slot changes the photo list's use
+  // marks; recorded before the change the new photo is not known yet.
+  if (afterChange && kind == CommandId::SetPhoto && CarriesPhoto(in.pObj)) editor.UpdatePhotoUse(*in.pObj, 1);
+  if (afterChange && kind == CommandId::ClearPhoto && !CarriesPhoto(in.pObj) && CarriesPhoto(before.get()))
+    editor.UpdatePhotoUse(*before, -1);
+  return MakeStateCommand(kind, in.pPage, in.pObj, std::move(before));
+}
+
+// A page the operation has put into the album: its photos count as used.
+Built PageAdded(EditorState& editor, CommandRequest& in) {
+  if (!in.pPage) return NoObject();
+  const int index = in.nIndex >= 0 ? in.nIndex : editor.ThumbIndexOf(in.pPage);
+  editor.CountPagePhotos(in.pPage, 1);
+  return std::make_unique<PageCommand>(in.pPage, index);
+}
+
+Built ObjectListStep(EditorState& /*editor*/, CommandRequest& in) {
+  if (in.pOwned) return std::make_unique<ObjectListCommand>(in.id, in.pPage, std::move(in.pOwned), in.nPosition);
+  if (!in.pObj) return NoObject();
+  return std::make_unique<ObjectListCommand>(in.id, in.pPage, in.pObj);
+}
+
+Built DrawingOrderStep(EditorState& /*editor*/, CommandRequest& in) {
+  if (!in.pObj) return NoObject();
+  return std::make_unique<DrawingOrderCommand>(in.pPage, in.pObj, in.pPrev);
+}
+
+Built Marker(EditorState& /*editor*/, CommandRequest& /*in*/) { return std::make_unique<SavedMarker>(); }
+
+using Builder = Built (*)(EditorState&, CommandRequest&);
+
+// The builder of a kind recorded through a request; null for the kinds whose
+// command does its change itself (a page deleted or moved, a layout: pushed).
+Builder BuilderOf(CommandId kind) {
+  if (IsStateKind(kind)) return StateStep;
+  if (IsObjectListKind(kind)) return ObjectListStep;
+  switch (kind) {
+    case CommandId::InsertPage: return PageAdded;
+    case CommandId::ZOrder: return DrawingOrderStep;
+    case CommandId::Saved: return Marker;
+    default: return nullptr;
+  }
+}
 
 }  // namespace
 
@@ -25,65 +88,25 @@ int EditorState::AddAction(CommandRequest in) {
     AC_LOG("not defined : %d", int(kind));
     return 0;
   }
-  std::unique_ptr<UndoCommand> command;
-  if (IsStateKind(kind)) {
-    if (!in.pObj) {
-      AC_LOG("no data object");
-      return 0;
-    }
-    const bool afterChange = in.pSaved != nullptr;
-    std::unique_ptr<CObjControl> before = afterChange ? std::move(in.pSaved) : CopyObjectState(*in.pObj);
-    if (!before) {
-      AC_LOG("memory allocated failed");
-      return 0;
-    }
-    // A photo set into or taken out of its slot changes the photo list's use
-    // marks; recorded before the change the new photo is not known yet.
-    if (afterChange && kind == CommandId::SetPhoto && CarriesPhoto(in.pObj)) m_pHost->UpdatePhotoUse(*in.pObj, 1);
-    if (afterChange && kind == CommandId::ClearPhoto && !CarriesPhoto(in.pObj) && CarriesPhoto(before.get()))
-      m_pHost->UpdatePhotoUse(*before, -1);
-    command = MakeStateCommand(kind, in.pPage, in.pObj, std::move(before));
-  } else if (IsPageKind(kind)) {
-    if (!in.pPage) {
-      AC_LOG("no data object");
-      return 0;
-    }
-    const int index = in.nIndex >= 0 ? in.nIndex : ThumbIndexOf(in.pPage);
-    if (kind == CommandId::DeletePage) {
-      std::unique_ptr<CCartItem> held = TakePage(in.pPage);
-      if (!held) {
-        AC_LOG("DeletePage : the page is not in the album");
-        return 0;
-      }
-      CountPagePhotos(in.pPage, -1);
-      command = std::make_unique<PageCommand>(std::move(held), index);
-    } else {
-      CountPagePhotos(in.pPage, 1);
-      command = std::make_unique<PageCommand>(in.pPage, index);
-    }
-  } else if (IsObjectListKind(kind)) {
-    if (!in.pOwned && !in.pObj) {
-      AC_LOG("no data object");
-      return 0;
-    }
-    if (in.pOwned)
-      command = std::make_unique<ObjectListCommand>(kind, in.pPage, std::move(in.pOwned), in.nPosition);
-    else
-      command = std::make_unique<ObjectListCommand>(kind, in.pPage, in.pObj);
-  } else if (kind == CommandId::ZOrder) {
-    if (!in.pObj) {
-      AC_LOG("no data object");
-      return 0;
-    }
-    command = std::make_unique<DrawingOrderCommand>(in.pPage, in.pObj, in.pPrev);
-  } else if (kind == CommandId::Saved) {
-    command = std::make_unique<SavedMarker>();
-  } else {
-    AC_LOG("not recorded through a request : %d", int(kind));  // a page move or a layout records its own command
+  const Builder build = BuilderOf(kind);
+  if (!build) {
+    AC_LOG("not recorded through a request : %d", int(kind));  // its command is pushed
     return 0;
   }
+  std::unique_ptr<UndoCommand> command = build(*this, in);
+  if (!command) return 0;
   command->SetGroupFirst(in.bGroupFirst);
   command->SetOpen(in.bOpen);
+  return RecordCommand(std::move(command));
+}
+
+int EditorState::PushCommand(std::unique_ptr<UndoCommand> command, std::unique_ptr<UndoCommand>* refused) {
+  if (!command) return 0;
+  if (!command->Do(*this)) {
+    AC_LOG("not done : %d", int(command->Id()));
+    if (refused) *refused = std::move(command);
+    return 0;
+  }
   return RecordCommand(std::move(command));
 }
 
@@ -93,8 +116,9 @@ int EditorState::RecordCommand(std::unique_ptr<UndoCommand> command) {
   CCartItem* page = command->Page();
   if (kind != CommandId::Saved) ApplyModifyFlag(1);
   m_UndoStack.Push(std::move(command));
-  // A step is recorded around its change (a state kind before it): the
-  // page's pictures are drawn once the change is complete, never now.
+  // A step is kept once its change is made (a state kind may be recorded
+  // before it): the page's pictures are drawn once the change is complete,
+  // never now.
   if (kind != CommandId::Saved) m_Document.NotifyPageEdited(page);
   UpdateUndoRedoButton();
   AC_LOG("bRet : %d, m_Undo : %d / m_Redo : %d / nAction : %d", 1, int(m_UndoStack.UndoActions().size()),

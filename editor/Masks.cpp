@@ -1,6 +1,6 @@
 #include "editor/Masks.h"
 
-#include "editor/commands/Recording.h"
+#include "editor/Recording.h"
 #include "platform/Log.h"
 #include "services/core/StringTable.h"
 

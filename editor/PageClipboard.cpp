@@ -301,19 +301,11 @@ int PageClipboard::OnUserPageMove(const PageMoveBlock* block) {
   if (!page || !target || page == target || block->nDragItem == block->nTargetItem + 1) return 0;
   if (e.IndexOf(page) < 0 || e.IndexOf(target) < 0) return 0;
   e.ReleaseSelect();
-  const int from = e.ThumbIndexOf(page);
-  std::unique_ptr<CCartItem> taken = e.TakePage(page);
-  e.Host()->RemoveThumbItem(from);
-  // After the target in book order; the inside covers keep their places.
-  if (!e.InsertAfter(target, taken)) {
-    e.InsertPageAt(std::move(taken), from, true);  // back where it was, and nothing recorded
-    return 0;
-  }
-  e.Host()->SelectThumb(page);
-  // One step for the whole move, recorded once it has succeeded.
-  auto move = std::make_unique<PageMoveCommand>(page, from, e.ThumbIndexOf(page));
+  // One step for the whole move, kept once it has succeeded; a page that
+  // cannot stand after the target is back where it was, and nothing is kept.
+  auto move = std::make_unique<PageMoveCommand>(page, target);
   move->SetGroupFirst(true);
-  e.RecordCommand(std::move(move));
+  if (!e.PushCommand(std::move(move))) return 0;
   if (!e.m_pEditCartItem) e.m_pEditCartItem = page;
   e.OnUserSelectPage(page);
   e.SetModifyFlag(1);

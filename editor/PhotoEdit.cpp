@@ -1,6 +1,6 @@
 #include "editor/PhotoEdit.h"
 
-#include "editor/commands/Recording.h"
+#include "editor/Recording.h"
 #include "model/graphics/Geometry.h"
 #include "platform/Log.h"
 

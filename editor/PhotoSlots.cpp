@@ -1,6 +1,6 @@
 #include "editor/PhotoSlots.h"
 
-#include "editor/commands/Recording.h"
+#include "editor/Recording.h"
 #include "model/graphics/DrawUtil.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"

@@ -1,6 +1,6 @@
 #include "editor/QrObjects.h"
 
-#include "editor/commands/Recording.h"
+#include "editor/Recording.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
 #include "services/catalog/BookGeometry.h"

@@ -1,6 +1,6 @@
 #include "editor/TextObjects.h"
 
-#include "editor/commands/Recording.h"
+#include "editor/Recording.h"
 #include "model/render/TextDrawing.h"
 #include "platform/Fonts.h"
 #include "platform/Log.h"

@@ -58,6 +58,9 @@ UNITS = [
     # The order without widgets: its files, their drawing, check and upload.
     # The editor's order road prepares the composition job from it.
     ("order", 15, False),
+    # The undo commands stand below the editor that records and applies
+    # them: they reach it only through IUndoContext.
+    ("editor/commands", 19, False),
     ("editor", 20, False),
     ("ui/skin", 30, True),
     ("ui/richedit", 30, True),

@@ -11,9 +11,9 @@
 //   add/remove       AddText DeleteText AddClipArt DeleteClipArt
 //                    AddImage DeleteImage AddQrCode DeleteQrCode       (ObjectListCommand)
 //   drawing order    ZOrder                                           (DrawingOrderCommand)
-//   pages            InsertPage DeletePage                            (PageCommand)
-//   page move        MovePageInsert / MovePageRemove                  (PageMoveCommand)
-//   layout replace   ReplaceLayout                                    (LayoutCommand)
+//   pages            InsertPage DeletePage                            (PageCommand; a deletion is pushed)
+//   page move        MovePageInsert / MovePageRemove                  (PageMoveCommand, pushed)
+//   layout replace   ReplaceLayout                                    (LayoutCommand, pushed)
 //   saved marker     Saved                                            (SavedMarker)
 namespace ac {
 

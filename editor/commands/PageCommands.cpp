@@ -7,13 +7,27 @@ namespace ac {
 
 // ---- a spread added or deleted --------------------------------------------------------
 
-PageCommand::PageCommand(CCartItem* page, int thumbIndex)
-    : UndoCommand(CommandId::InsertPage, page), m_nIndex(thumbIndex) {}
+PageCommand::PageCommand(CommandId id, CCartItem* page, int thumbIndex)
+    : UndoCommand(id, page), m_nIndex(thumbIndex) {}
 
-PageCommand::PageCommand(std::unique_ptr<CCartItem> held, int thumbIndex)
-    : UndoCommand(CommandId::DeletePage, held.get()), m_pHeld(std::move(held)), m_nIndex(thumbIndex) {}
+PageCommand::PageCommand(CCartItem* page, int thumbIndex) : PageCommand(CommandId::InsertPage, page, thumbIndex) {}
+
+std::unique_ptr<PageCommand> PageCommand::Deletion(CCartItem* page, int thumbIndex) {
+  return std::unique_ptr<PageCommand>(new PageCommand(CommandId::DeletePage, page, thumbIndex));
+}
 
 PageCommand::~PageCommand() = default;
+
+bool PageCommand::Do(IUndoContext& context) {
+  if (m_id != CommandId::DeletePage || m_pHeld || !m_pPage) return false;
+  m_pHeld = context.TakePage(m_pPage);
+  if (!m_pHeld) {
+    AC_LOG("DeletePage : the page is not in the album");
+    return false;
+  }
+  context.CountPagePhotos(m_pPage, -1);
+  return true;
+}
 
 bool PageCommand::Toggle(IUndoContext& context) {
   if (m_pHeld) {
@@ -31,6 +45,15 @@ bool PageCommand::Toggle(IUndoContext& context) {
 
 // ---- a spread moved -----------------------------------------------------------------------
 
+bool PageMoveCommand::Do(IUndoContext& context) {
+  const int from = context.ThumbIndexOf(m_pPage);
+  if (!m_pTarget || !context.MovePageAfter(m_pPage, m_pTarget)) return false;
+  m_nFrom = from;
+  m_nTo = context.ThumbIndexOf(m_pPage);
+  m_pTarget = nullptr;
+  return true;
+}
+
 bool PageMoveCommand::MoveTo(IUndoContext& context, int thumb, CommandId after) {
   const int now = context.ThumbIndexOf(m_pPage);
   if (now < 0) return false;
@@ -43,7 +66,43 @@ bool PageMoveCommand::MoveTo(IUndoContext& context, int thumb, CommandId after) 
 
 // ---- a layout -------------------------------------------------------------------------------
 
+LayoutCommand::LayoutCommand(const ST_XML_PAGEDATA* layout, std::vector<CCartItem*> pages, QSize frame)
+    : UndoCommand(CommandId::ReplaceLayout, nullptr), m_pLayout(layout), m_targets(std::move(pages)), m_frame(frame) {}
+
 LayoutCommand::~LayoutCommand() = default;
+
+bool LayoutCommand::Do(IUndoContext& context) {
+  if (!m_pLayout || !m_pages.empty()) return false;
+  bool ok = true;
+  for (CCartItem* page : m_targets) {
+    if (!page) {
+      AC_LOG("Invalidate Parameter");
+      ok = false;
+      break;
+    }
+    PhotoOrder before = PhotoOrderOf(*page);
+    std::vector<PageObjectChange> changes;
+    if (!page->ReplaceTemplate(m_pLayout, &changes)) {
+      AC_LOG("ReplaceTemplate Failed");
+      ok = false;
+    } else if (!page->ResetImage(m_frame.width(), m_frame.height())) {
+      AC_LOG("ReplaceLayout Failed");
+      ok = false;
+    }
+    // A page that failed half way is noted too: its changes go back with the others'.
+    AddPage(*page, std::move(before), std::move(changes));
+    if (!ok) break;
+  }
+  m_pLayout = nullptr;
+  if (!ok) Undo(context);  // nothing half done
+  return ok;
+}
+
+std::vector<CCartItem*> LayoutCommand::Reached() const {
+  std::vector<CCartItem*> pages;
+  for (const PageChanges& p : m_pages) pages.push_back(p.page);
+  return pages;
+}
 
 void LayoutCommand::AddPage(CCartItem& page, PhotoOrder before, std::vector<PageObjectChange> changes) {
   PageChanges entry;

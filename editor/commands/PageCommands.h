@@ -14,34 +14,49 @@ namespace ac {
 // the album the command holds it (kind DeletePage); each step puts it back
 // at its thumbnail index or takes it out again, and the photo list's use
 // marks of its photos follow.
+//
+// A deletion is pushed: its first doing takes the page out of the album's
+// list into the command and counts its photos as unused (the operation
+// around it moves the thumbnail and the current page). An addition is
+// recorded after the operation that made the page has placed it, each by
+// its own rule (after the current page, after the last spread, after a
+// drop target).
 class PageCommand : public UndoCommand {
 public:
   // An added page (in the album).
   PageCommand(CCartItem* page, int thumbIndex);
-  // A deleted page, held by the command.
-  PageCommand(std::unique_ptr<CCartItem> held, int thumbIndex);
+  // The deletion of a page of the album at its thumbnail index, to be pushed.
+  static std::unique_ptr<PageCommand> Deletion(CCartItem* page, int thumbIndex);
   ~PageCommand() override;
 
   bool Undo(IUndoContext& context) override { return Toggle(context); }
   bool Redo(IUndoContext& context) override { return Toggle(context); }
+  // A deletion's first doing; false (nothing changed) when the page is not
+  // in the album, and for an addition, which is never pushed.
+  bool Do(IUndoContext& context) override;
 
   const CCartItem* HeldPage() const override { return m_pHeld.get(); }
   int ThumbIndex() const override { return m_nIndex; }
 
 private:
+  PageCommand(CommandId id, CCartItem* page, int thumbIndex);
   bool Toggle(IUndoContext& context);
   std::unique_ptr<CCartItem> m_pHeld;
   int m_nIndex;
 };
 
-// A spread moved from one thumbnail place to another, as one step: undo
-// puts it back at its first place, redo at its new one. The page stays the
+// A spread moved to stand after another page, as one step: undo puts it
+// back at its first thumbnail place, redo at its new one. The page stays the
 // album's throughout; only for the length of a step is it out of the list.
 class PageMoveCommand : public UndoCommand {
 public:
-  PageMoveCommand(CCartItem* page, int fromThumb, int toThumb)
-      : UndoCommand(CommandId::MovePageInsert, page), m_nFrom(fromThumb), m_nTo(toThumb) {}
+  // The move of page after target, to be pushed.
+  PageMoveCommand(CCartItem* page, CCartItem* target)
+      : UndoCommand(CommandId::MovePageInsert, page), m_pTarget(target) {}
 
+  // Moves the page after the target and notes both thumbnail places; false
+  // (the page back at its place) when it cannot stand there.
+  bool Do(IUndoContext& context) override;
   bool Undo(IUndoContext& context) override { return MoveTo(context, m_nFrom, CommandId::MovePageRemove); }
   bool Redo(IUndoContext& context) override { return MoveTo(context, m_nTo, CommandId::MovePageInsert); }
 
@@ -49,26 +64,31 @@ public:
 
 private:
   bool MoveTo(IUndoContext& context, int thumb, CommandId after);
-  int m_nFrom;
-  int m_nTo;
+  CCartItem* m_pTarget;  // read by the first doing only
+  int m_nFrom = -1;
+  int m_nTo = -1;
 };
 
 // A layout laid over pages: for each page the objects the layout took off,
-// added and changed, in the order it did so. Undo takes every change back
-// and restores each page's photo order exactly; redo makes them again.
+// added and changed, in the order it did so. Its first doing lays the layout
+// over the pages in turn; undo takes every change back and restores each
+// page's photo order exactly; redo makes them again.
 class LayoutCommand : public UndoCommand {
 public:
-  LayoutCommand() : UndoCommand(CommandId::ReplaceLayout, nullptr) {}
+  // The layout for pages (in this order), fitted to page frames of size
+  // frame. The layout is read by the first doing only.
+  LayoutCommand(const ST_XML_PAGEDATA* layout, std::vector<CCartItem*> pages, QSize frame);
   ~LayoutCommand() override;
 
-  // Notes one page: its photo order before the layout (taken before the
-  // change) and the changes the layout made, which the command takes over.
-  void AddPage(CCartItem& page, PhotoOrder before, std::vector<PageObjectChange> changes);
-  bool Empty() const { return m_pages.empty(); }
-  int Changes() const;
-
+  // Lays the layout over each page; when a page is missing or refuses it,
+  // every page reached goes back to what it was and the command fails.
+  bool Do(IUndoContext& context) override;
   bool Undo(IUndoContext& context) override;
   bool Redo(IUndoContext& context) override;
+
+  // The pages the layout reached, in order (also those put back after a failure).
+  std::vector<CCartItem*> Reached() const;
+  int Changes() const;
 
 private:
   struct PageChanges {
@@ -77,7 +97,13 @@ private:
     PhotoOrder after;
     std::vector<PageObjectChange> changes;
   };
+  // Notes one page: its photo order before the layout (taken before the
+  // change) and the changes the layout made, which the command takes over.
+  void AddPage(CCartItem& page, PhotoOrder before, std::vector<PageObjectChange> changes);
   static void Apply(const IUndoContext& context, PageChanges& page, bool undo);
+  const ST_XML_PAGEDATA* m_pLayout;
+  std::vector<CCartItem*> m_targets;
+  QSize m_frame;
   std::vector<PageChanges> m_pages;
 };
 

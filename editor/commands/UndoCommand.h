@@ -1,11 +1,17 @@
 #pragma once
 // One undoable step of the album editor, with its undo and redo side by side.
 //
-// A command is recorded after the editor has made its change (the album is
-// then in the "done" state); Undo takes the album back, Redo forward again,
-// and the two alternate. Consecutive steps of one gesture -- a correction
-// slider being dragged, an arrow key held down -- are recorded as open steps
-// and merged into the first (MergeWith), so the gesture undoes in one go.
+// A command that does more than exchange an object's fields (a page
+// deleted, a page moved, a layout laid over pages) makes its change itself:
+// the editor pushes it (EditorState::PushCommand), which runs Do, and keeps
+// it only when Do succeeded, so the change, its undo and its redo stand side
+// by side. The field exchanges of the objects are recorded after the editor
+// has made the change (EditorState::AddAction); Do is then not run. Either
+// way the album is afterwards in the "done" state; Undo takes it back, Redo
+// forward again, and the two alternate. Consecutive steps of one gesture --
+// a correction slider being dragged, an arrow key held down -- are recorded
+// as open steps and merged into the first (MergeWith), so the gesture undoes
+// in one go.
 //
 // Ownership: a command owns the saved record, the object it holds off its
 // page, or the page it holds out of the album. Objects and pages in the
@@ -46,6 +52,13 @@ public:
   // the page's objects in the snap context and the page count as they are.
   virtual void InsertPageAt(std::unique_ptr<CCartItem> page, int index, bool pageMove) = 0;
   virtual std::unique_ptr<CCartItem> RemovePageAt(CCartItem* page, int index, bool pageMove) = 0;
+  // Takes the page out of the album's list and nothing more (null when it
+  // is not there): the thumbnail and the current page are the caller's.
+  virtual std::unique_ptr<CCartItem> TakePage(const CCartItem* page) = 0;
+  // Moves the page to stand after target in book order (the inside covers
+  // keep their places) with its thumbnail; false when it cannot stand there
+  // (it is then back at its place).
+  virtual bool MovePageAfter(CCartItem* page, CCartItem* target) = 0;
 };
 
 class UndoCommand {
@@ -58,6 +71,10 @@ public:
   // True on success; a command that fails leaves the album as it was.
   virtual bool Undo(IUndoContext& context) = 0;
   virtual bool Redo(IUndoContext& context) = 0;
+  // The first doing of a pushed command; by default a redo. A command whose
+  // first doing differs from its redo (it finds out what its undo needs, or
+  // the operation around it does part of the work once) overrides it.
+  virtual bool Do(IUndoContext& context) { return Redo(context); }
 
   // Takes over the later step next of the same gesture (next is then
   // dropped); false when next is a step of its own.

@@ -6,7 +6,7 @@
 #include "editor/EditorState.h"
 #include "editor/Masks.h"
 #include "editor/commands/PageCommands.h"
-#include "editor/commands/Recording.h"
+#include "editor/Recording.h"
 #include "editor/PhotoEdit.h"
 #include "platform/Prompter.h"
 #include "services/core/StringTable.h"

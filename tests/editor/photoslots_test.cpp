@@ -3,7 +3,7 @@
 // undo group), files dropped onto the editor (CMYK, upper-case extensions,
 // GIF), the failure and left-over texts, new frames and free pictures.
 #include "editor/EditorState.h"
-#include "editor/commands/Recording.h"
+#include "editor/Recording.h"
 #include "editor/PhotoSlots.h"
 #include "platform/Prompter.h"
 #include "services/core/Settings.h"

@@ -1,8 +1,9 @@
 // Undo and redo of every command family against the album file: a saved
 // album is changed through the editor's own roads, undone, redone; after the
 // undo the album file is byte for byte the one saved before the change, after
-// the redo the one saved after it. Then the merging of a gesture's steps and
-// the limits of the lists.
+// the redo the one saved after it. The commands that make their change
+// themselves do it when pushed, and one that fails leaves the album file as
+// it was. Then the merging of a gesture's steps and the limits of the lists.
 #include "editor/AlbumLoad.h"
 #include "editor/Autosave.h"
 #include "editor/Backgrounds.h"
@@ -15,7 +16,8 @@
 #include "editor/PhotoEdit.h"
 #include "editor/QrObjects.h"
 #include "editor/TextObjects.h"
-#include "editor/commands/Recording.h"
+#include "editor/Recording.h"
+#include "editor/commands/PageCommands.h"
 #include "platform/Prompter.h"
 #include "services/xml/AlbumData.h"
 #include "tests/editor/UndoBookFixture.h"
@@ -373,6 +375,115 @@ TEST_F(UndoSteps, RefusedPageMoveRecordsNothing) {
   EXPECT_EQ(clipboard.OnUserPageMove(&gone), 0);
   EXPECT_FALSE(m_editor.CanUndo());
   EXPECT_FALSE(m_editor.m_bModify);
+}
+
+// A command pushed on its own, with no operation around it, makes its change:
+// the album file changes, undo gives back the saved file byte for byte and
+// redo the changed one.
+TEST_F(UndoSteps, PushingACommandDoesItsChange) {
+  const ST_XML_PAGEDATA layout = TwoFrames();
+  struct Case {
+    const char* name;
+    CommandId kind;
+    std::function<std::unique_ptr<ac::UndoCommand>(UndoSteps&)> make;
+    std::function<void(UndoSteps&)> done;  // what the change left besides the file
+  };
+  const Case cases[] = {
+      {"page deleted", CommandId::DeletePage,
+       [](UndoSteps& t) { return ac::PageCommand::Deletion(t.Page(2), t.m_editor.ThumbIndexOf(t.Page(2))); },
+       [](UndoSteps& t) {
+         const auto& head = t.m_editor.UndoLists().UndoActions().front();
+         EXPECT_EQ(t.m_editor.IndexOf(head->Page()), -1) << "out of the album";
+         EXPECT_EQ(head->HeldPage(), head->Page()) << "held by the command";
+         EXPECT_EQ(t.m_editor.Pages().size(), 3u);
+       }},
+      {"page moved", CommandId::MovePageInsert,
+       [](UndoSteps& t) { return std::make_unique<ac::PageMoveCommand>(t.Page(1), t.Page(3)); },
+       [](UndoSteps& t) {
+         const auto& head = t.m_editor.UndoLists().UndoActions().front();
+         EXPECT_EQ(t.m_editor.IndexOf(head->Page()), 3) << "after its target";
+         EXPECT_EQ(head->ThumbIndex(), 3) << "its new thumbnail place";
+       }},
+      {"layout over two spreads", CommandId::ReplaceLayout,
+       [&layout](UndoSteps& t) {
+         return std::make_unique<ac::LayoutCommand>(&layout, std::vector<CCartItem*>{t.Page(1), t.Page(2)},
+                                                    QSize(3600, 1200));
+       },
+       [](UndoSteps& t) {
+         const auto* command =
+             dynamic_cast<const ac::LayoutCommand*>(t.m_editor.UndoLists().UndoActions().front().get());
+         ASSERT_TRUE(command);
+         EXPECT_EQ(command->Reached(), (std::vector<CCartItem*>{t.Page(1), t.Page(2)}));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    m_editor.RemoveAllActions();
+    m_editor.ReleaseSelect();
+    m_editor.m_pEditCartItem = nullptr;
+    m_editor.Document().ClearPages();
+    SetUp();
+    const QByteArray saved = Saved();
+    std::unique_ptr<ac::UndoCommand> command = c.make(*this);
+    command->SetGroupFirst(true);
+    ASSERT_EQ(m_editor.PushCommand(std::move(command)), 1);
+    ASSERT_EQ(m_editor.UndoLists().UndoActions().front()->Id(), c.kind);
+    EXPECT_TRUE(m_editor.m_bModify);
+    c.done(*this);
+    const QByteArray changed = Saved();
+    EXPECT_NE(changed, saved);
+    m_editor.Undo();
+    EXPECT_EQ(Saved(), saved) << "undo gives back the saved album";
+    EXPECT_FALSE(m_editor.m_bModify);
+    m_editor.Redo();
+    EXPECT_EQ(Saved(), changed) << "redo makes the change again";
+    m_editor.Undo();
+    EXPECT_EQ(Saved(), saved);
+  }
+}
+
+// A pushed command that cannot make its change leaves the album file byte for
+// byte as it was, keeps nothing and leaves the album unmodified; it comes back
+// to the caller when asked for.
+TEST_F(UndoSteps, RefusedPushLeavesTheAlbumAsItWas) {
+  const ST_XML_PAGEDATA layout = TwoFrames();
+  std::unique_ptr<CCartItem> outsider = m_editor.NewPage();  // a page of no album
+  outsider->m_PageType = PAGETYPE_SPREAD;
+  CCartItem* stranger = outsider.get();
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<ac::UndoCommand>(UndoSteps&)> make;
+  };
+  const Case cases[] = {
+      {"deletion of a page not in the album", [stranger](UndoSteps&) { return ac::PageCommand::Deletion(stranger, 2); }},
+      {"addition pushed", [](UndoSteps& t) { return std::make_unique<ac::PageCommand>(t.Page(2), 2); }},
+      {"move after a page not in the album",
+       [stranger](UndoSteps& t) { return std::make_unique<ac::PageMoveCommand>(t.Page(2), stranger); }},
+      // The first spread takes the layout, then a missing page stops it: the
+      // first spread goes back as it was.
+      {"layout stopped half way", [&layout](UndoSteps& t) {
+         return std::make_unique<ac::LayoutCommand>(&layout, std::vector<CCartItem*>{t.Page(1), nullptr},
+                                                    QSize(3600, 1200));
+       }},
+  };
+  const QByteArray saved = Saved();
+  const std::size_t steps = m_editor.UndoLists().UndoActions().size();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<ac::UndoCommand> command = c.make(*this);
+    const ac::UndoCommand* raw = command.get();
+    command->SetGroupFirst(true);
+    std::unique_ptr<ac::UndoCommand> refused;
+    EXPECT_EQ(m_editor.PushCommand(std::move(command), &refused), 0);
+    EXPECT_EQ(refused.get(), raw) << "handed back";
+    EXPECT_EQ(Saved(), saved);
+    EXPECT_EQ(m_editor.Pages().size(), 4u);
+    EXPECT_EQ(m_editor.UndoLists().UndoActions().size(), steps) << "nothing kept";
+    EXPECT_FALSE(m_editor.m_bModify);
+    if (const auto* layoutStep = dynamic_cast<const ac::LayoutCommand*>(refused.get()))
+      EXPECT_EQ(layoutStep->Reached(), std::vector<CCartItem*>{Page(1)}) << "the pages to put back";
+  }
 }
 
 }  // namespace

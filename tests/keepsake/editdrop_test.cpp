@@ -1,6 +1,6 @@
 // Files dropped from the desktop onto the editor view: the photo goes into
 // the empty frame under the drop point, a GIF is refused with text 434.
-#include "editor/commands/Recording.h"
+#include "editor/Recording.h"
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/KeepsakeView.h"
 #include "platform/Prompter.h"

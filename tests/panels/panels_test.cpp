@@ -2,7 +2,7 @@
 // an editor double that records what the panels ask of it and, where the
 // stand-in print service is needed, against the stand-in.
 #include "editor/PhotoEdit.h"
-#include "editor/commands/Recording.h"
+#include "editor/Recording.h"
 #include "editor/EditorState.h"
 #include "editor/PhotoSlots.h"
 #include "model/page/ImageObj.h"

@@ -49,6 +49,8 @@ CLEAN = {
 # (what, extra files, links rows, the words the report must hold)
 BREACHES = [
     ("upward include", {"model/page/Bad.h": '#include "editor/Doc.h"\n'}, None, 'upward include "editor/Doc.h"'),
+    ("undo command reaching into the editor",
+     {"editor/commands/Bad.h": '#include "editor/Doc.h"\n'}, None, 'upward include "editor/Doc.h"'),
     ("services folder reaching up", {"services/xml/Doc.h": "#pragma once\n",
                                      "services/core/Bad.cpp": '#include "services/xml/Doc.h"\n'},
      None, "services/core may not include services/xml"),

@@ -1,6 +1,8 @@
 #pragma once
 // The short roads by which editing operations record what they changed
-// through the editor's recorder (EditorState::AddAction).
+// through the editor's recorder (EditorState::AddAction). They stand beside
+// the editor state they call; the commands below (editor/commands/) know
+// nothing of it.
 #include "editor/EditorState.h"
 
 #include <memory>

@@ -1,4 +1,4 @@
-#include "editor/commands/Recording.h"
+#include "editor/Recording.h"
 
 #include "editor/commands/StateCommands.h"
 
