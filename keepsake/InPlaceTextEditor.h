@@ -43,7 +43,7 @@ public:
   // Ends in-place editing: the edited text goes back into the object.
   void End();
 
-  // The panels' text commands (see ac::IEditCommands).
+  // The panels' text commands (see ac::ITextCommands).
   CTextObj* AddTextObject(const QString& text, const QString& face, int points, int alignment, COLORREF color,
                           bool bold, bool italic, bool underline, bool shadow);
   void SetColor(COLORREF color);

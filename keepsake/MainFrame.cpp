@@ -116,7 +116,7 @@ CMainFrame::CMainFrame(ac::StartupState* app) : m_pApp(app) {
   ac::SetPanelPosition(PanelLayout());
   m_pPanelHub = std::make_unique<ac::PanelHub>([this](int i) { return i >= 0 && i < SubViewCount ? m_pSubViews[size_t(i)] : nullptr; });
   if (CKeepsakeEditView* editor = m_pKeepsakeView->EditView()) {
-    m_pPanelHub->SetEditCommands(&editor->Session());
+    m_pPanelHub->SetEditorQueries(&editor->Session());
     m_pPanelHub->SetPriceKinds(&m_pKeepsakeView->m_PriceList.m_lstPriceKind);
     editor->Session().m_pPanels = m_pPanelHub.get();
     editor->Session().m_showPagePanel = [this](bool show) { ShowPagePanel(show); };
