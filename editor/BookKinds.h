@@ -1,8 +1,8 @@
 #pragma once
 // The run-type bit and the cover types that the editor and the panels both
-// read (the panels through IEditCommands::RunType and CoverType): a small
-// header of its own, so that the panels' command interface does not bring in
-// the editor's state.
+// read (the panels through IPagePanelCommands::RunType and
+// IEditorQueries::CoverType): a small header of its own, so that the panels'
+// command interfaces do not bring in the editor's state.
 #include <cstdint>
 
 namespace ac {

@@ -4,19 +4,21 @@
 // around it -- keys, mouse editing, autosave, the photo placer and photo
 // editing, masks, backgrounds, texts, QR codes, clip art, the clipboard, the
 // page thumbnails, the order road -- and the load, save and close steps. It
-// is what the panels and the tool bar talk to (ac::IEditCommands), the
+// is what the panels and the tool bar talk to (each panel through its own
+// interface, editor/*Commands.h, with the reads of editor/EditorQueries.h), the
 // editor state's host (ac::IEditorHost) and the album document's listener;
 // what is truly on screen it asks of its canvas (ac::IEditorCanvas), which
 // the program's editor view implements, and the tool bar and panes around it
 // of the main window (ac::IMainWindowLink) and the panels (ac::IPanelNotify).
 #include "editor/Autosave.h"
+#include "editor/BackgroundCommands.h"
 #include "editor/Backgrounds.h"
 #include "editor/ClipArt.h"
-#include "editor/EditCommands.h"
 #include "editor/EditKeys.h"
 #include "editor/EditMenu.h"
 #include "editor/EditorCanvas.h"
 #include "editor/EditorState.h"
+#include "editor/LayoutCommands.h"
 #include "editor/LoginEditor.h"
 #include "editor/MainWindowLink.h"
 #include "editor/Masks.h"
@@ -24,11 +26,17 @@
 #include "editor/OpenWork.h"
 #include "editor/OrderRoad.h"
 #include "editor/PageClipboard.h"
+#include "editor/PagePanelCommands.h"
 #include "editor/PageThumbnails.h"
+#include "editor/PanelNotify.h"
 #include "editor/PhotoEdit.h"
+#include "editor/PhotoEditCommands.h"
+#include "editor/PhotoSelectCommands.h"
 #include "editor/PhotoSlots.h"
 #include "editor/QrObjects.h"
 #include "editor/SaveWork.h"
+#include "editor/StampCommands.h"
+#include "editor/TextCommands.h"
 #include "editor/TextObjects.h"
 #include "editor/WorkFile.h"
 
@@ -45,7 +53,16 @@ class QRect;
 
 namespace ac {
 
-class EditSession : public IEditorHost, public IEditCommands, public ILoginEditor, public IAlbumDocumentListener {
+class EditSession : public IEditorHost,
+                    public IPagePanelCommands,
+                    public IPhotoEditCommands,
+                    public ILayoutCommands,
+                    public IBackgroundCommands,
+                    public IStampCommands,
+                    public IPhotoSelectCommands,
+                    public ITextCommands,
+                    public ILoginEditor,
+                    public IAlbumDocumentListener {
 public:
   // The canvas, the mouse's window and the order road's host outlive the session.
   EditSession(IEditorCanvas& canvas, IMouseHost& mouseHost, IOrderRoadHost& orderHost);
@@ -226,29 +243,29 @@ public:
   void OnPageEdited(CCartItem* page) override;
   void OnFilePathChanged(const QString& path) override;
 
-  // ---- IEditCommands (what the panels call) ------------------------------------------------------------
+  // ---- IEditorQueries (what the panels read) ----------------------------------------------------------
   bool IsEditor() const override { return true; }
-  RECT PageFrame() const override { return m_Editor.m_rtFrame; }
+  bool IsBookOpen() const override { return m_canvas.IsBookOpen(); }
+  const ST_DEFAULT_PARAM* DefaultParam() const override { return m_Editor.m_pDefaultParam; }
+  CCartItem* EditCartItem() const override { return m_Editor.m_pEditCartItem; }
+  CImageObj* SelectedPhoto() const override;
   const CTextObj* SelectedText() const override { return m_Editor.m_pEditText; }
   QSize BookPageSize() const override { return m_Editor.GetPageSize(); }
   int BookType() const override { return m_Editor.BookType(); }
   int CoverType() const override { return m_Editor.CoverType(); }
-  int ThumbCount() const override { return m_Editor.ThumbCount(); }
-  int PhotoUseCount(bool local, const QString& key) const override;
-  const IPhotoCopyLimits* CopyLimits() const override { return &m_CopyLimits; }
-  void ShowThumbPage(int index) override;
-  bool IsBookOpen() const override { return m_canvas.IsBookOpen(); }
-  std::uint32_t RunType() const override { return m_Editor.m_dwRunType; }
-  const ST_DEFAULT_PARAM* DefaultParam() const override { return m_Editor.m_pDefaultParam; }
-  CImageObj* SelectedPhoto() const override;
-  CCartItem* EditCartItem() const override { return m_Editor.m_pEditCartItem; }
   int GetPageCount() const override { return m_Editor.GetPageCount(); }
-  std::optional<QPoint> EditorClientPoint(QPoint global) const override { return m_canvas.ClientPoint(global); }
+  int ThumbCount() const override { return m_Editor.ThumbCount(); }
+
+  // ---- IPagePanelCommands ------------------------------------------------------------------------------
+  std::uint32_t RunType() const override { return m_Editor.m_dwRunType; }
+  void ShowThumbPage(int index) override;
   void AddPage() override { m_Editor.AddPage(); }
   void DeletePage() override { m_Editor.DeletePage(); }
   void ShowPagePanel(bool show) override {
     if (m_pWindow) m_pWindow->ShowPagePanel(show);
   }
+
+  // ---- IPhotoEditCommands ------------------------------------------------------------------------------
   void RotateImage() override;
   void FlipImageH() override;
   void FlipImageV() override;
@@ -256,13 +273,22 @@ public:
   int ResizeImage(int width, CObjControl* obj, int height) override;
   int SetEffect(CImageObj* obj, int effect) override;
   int SetCorrect(int value, int index, int final) override;
-  void SetModifyFlag(int modify) override { m_Editor.SetModifyFlag(modify); }
+
+  // ---- ILayoutCommands and IBackgroundCommands ---------------------------------------------------------
   int ReplaceTemplate(int allPages, const ST_XML_PAGEDATA* page) override;
   void SetBackGroundImage(CCartItem* page, int left, const QString& path, int wrap) override;
   void SetBackGroundColor(int left, COLORREF colour, int all) override;
+
+  // ---- IStampCommands ----------------------------------------------------------------------------------
+  std::optional<QPoint> EditorClientPoint(QPoint global) const override { return m_canvas.ClientPoint(global); }
+  RECT PageFrame() const override { return m_Editor.m_rtFrame; }
   void AddClipart() override;
   int OnUserAddClipArtImage(std::uint32_t point, const ST_XML_FILE* file, int first) override;
   void SaveRecentlyUsedCliparts() override { m_ClipArts.SaveRecentlyUsedCliparts(); }
+
+  // ---- IPhotoSelectCommands ----------------------------------------------------------------------------
+  int PhotoUseCount(bool local, const QString& key) const override;
+  const IPhotoCopyLimits* CopyLimits() const override { return &m_CopyLimits; }
   int PhotoSelect(CObjControl* target) override;
   void AddFrame() override;
   bool IsLoggedIn() const override { return m_bLogin != 0; }
@@ -271,6 +297,8 @@ public:
   void SetSharedFolderName(const QString& name) override { m_strSharedFolder = name; }
   void SetPhotoSource(int source) override { m_nPhotoSource = source; }
   ILoginEditor* LoginEditor() override { return this; }
+
+  // ---- ITextCommands -----------------------------------------------------------------------------------
   // The text commands go to the texts, which format the in-place editor's
   // selection while it shows an edit, else the selected text.
   CTextObj* AddTextObject(const QString& text, const QString& face, int points, int alignment, COLORREF color,
@@ -286,7 +314,6 @@ public:
   void RotateText() override { m_Texts.RotateText(); }
   void DeleteTextObject() override;
   bool IsTextEditorVisible() const override { return m_canvas.IsTextEditorVisible(); }
-  void EndTextEdit() override { m_canvas.EndTextEdit(); }
   void AddTextObserver(ITextObserver* observer) override { m_Texts.AddObserver(observer); }
   void RemoveTextObserver(ITextObserver* observer) override { m_Texts.RemoveObserver(observer); }
   void SetTextMode(bool on) override { m_Mouse.m_bTextEdit = on ? 1 : 0; }

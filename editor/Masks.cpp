@@ -13,20 +13,7 @@ namespace {
 
 constexpr std::uint32_t kNoMaskTypes = IMAGETYPE_CLIPART | IMAGETYPE_BG_LEFT | IMAGETYPE_BG_RIGHT;
 
-float Clamped(float value, float fallback) {
-  if (!std::isfinite(value)) return fallback;
-  return std::clamp(value, kMinOutlineValue, kMaxOutlineValue);
-}
-
 }  // namespace
-
-OutlineValues ClampOutline(OutlineValues values) {
-  values.lineDepth = Clamped(values.lineDepth, 10.0f);
-  values.linePadding = Clamped(values.linePadding, 20.0f);
-  values.lineStyle = std::clamp(values.lineStyle, 0, 2);
-  values.linePos = values.linePos ? 1 : 0;
-  return values;
-}
 
 bool MaskEditor::ApplyMask(CImageObj* obj, int mask, const QString& type, const RECT& rc) {
   obj->InitOutline();

@@ -6,29 +6,12 @@
 // colour, width, spacing) on one photo, a page or the book. A mask and a
 // visible outline exclude each other. No widgets.
 #include "editor/EditorState.h"
+#include "editor/MaskCommands.h"
 
 #include <map>
 #include <memory>
 
 namespace ac {
-
-// Mask numbers that take the mask away.
-inline constexpr int kMaskNone = 0;
-inline constexpr int kMaskRemove = 999;
-
-// Outline widths and spacings are kept within these bounds before they reach drawing.
-inline constexpr float kMinOutlineValue = 0.0f;
-inline constexpr float kMaxOutlineValue = 300.0f;
-
-struct OutlineValues {
-  int lineStyle = 0;  // 0 none, 1 solid, 2 double
-  int linePos = 0;    // 0 inside, 1 outside
-  COLORREF lineColor = 0x8186F4;
-  float lineDepth = 10.0f;
-  float linePadding = 20.0f;
-};
-// The values with width and spacing clamped (non-finite values become the defaults).
-OutlineValues ClampOutline(OutlineValues values);
 
 class MaskEditor {
 public:
@@ -56,6 +39,35 @@ private:
   EditorState& m_editor;
   // Each object's record before its first unrecorded outline change (a slider drag).
   std::map<const CImageObj*, std::unique_ptr<CObjControl>> m_LiveOrigins;
+};
+
+// The frame panel's mask commands over the editor state and its mask editor.
+class MaskPanelEditor : public IMaskPanelEditor {
+public:
+  MaskPanelEditor(EditorState& editor, MaskEditor& masks) : m_editor(editor), m_masks(masks) {}
+  bool HasSelectedPhoto() const override { return m_editor.m_pEditLayout != nullptr; }
+  int SelectedMaskIndex() const override {
+    return m_editor.m_pEditLayout ? int(m_editor.m_pEditLayout->m_dwMaskIndex) : 0;
+  }
+  void SetMask(int mask, const QString& type, const RECT& rc) override { m_masks.SetMask(mask, type, rc); }
+  void SetMaskAll(bool allPages, int mask, const QString& type, const RECT& rc) override {
+    m_masks.SetMaskAll(allPages, mask, type, rc);
+  }
+  void RotateMask() override { m_masks.RotateMask(); }
+  void FlipMaskH() override { m_masks.FlipMaskH(); }
+  void FlipMaskV() override { m_masks.FlipMaskV(); }
+  void SetOutline(bool record, const OutlineValues& values) override {
+    m_masks.SetOutline(m_editor.m_pEditLayout, record, m_editor.m_pEditCartItem, true, values);
+    m_editor.Host()->Invalidate();
+  }
+  void SetOutlineAll(bool record, bool allPages, const OutlineValues& values) override {
+    m_masks.SetOutlineAll(record, allPages, values);
+    m_editor.Host()->Invalidate();
+  }
+
+private:
+  EditorState& m_editor;
+  MaskEditor& m_masks;
 };
 
 }  // namespace ac

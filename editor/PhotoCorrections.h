@@ -1,8 +1,8 @@
 #pragma once
 // The corrections of a photo as the photo panel names them and the editor
-// applies them (IEditCommands::SetCorrect, PhotoEditor::SetCorrect): a small
-// header of its own, so that the panels' command interface does not bring
-// in the editor's state.
+// applies them (IPhotoEditCommands::SetCorrect, PhotoEditor::SetCorrect): a
+// small header of its own, so that the photo panel's command interface does
+// not bring in the editor's state.
 
 namespace ac {
 

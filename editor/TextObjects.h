@@ -8,6 +8,7 @@
 // as changes (editor/TextChange.h); whoever shows the text observes it.
 #include "editor/EditorState.h"
 #include "editor/TextChange.h"
+#include "editor/TextPanelState.h"
 #include "model/page/TextObj.h"
 #include "model/text/RichEditCtrlEx.h"
 
@@ -18,8 +19,6 @@
 
 namespace ac {
 
-// The panel's font sizes (points).
-inline constexpr int kTextSizeList[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
 // The inset of the text area from the bleed margins, in page pixels at zoom 1.
 inline constexpr double kTextInset = 47.74409448818898;
 // The in-place editor over the spine title is at least this wide (screen
@@ -35,16 +34,7 @@ RECT KeepTurnedBoxInArea(const RECT& rc, float angle, const RECT& area);
 int PointsToTwips(int points, int logPixelsY = CRichEditCtrlEx::kLogPixels);
 int TwipsToPoints(int twips, int logPixelsY = CRichEditCtrlEx::kLogPixels);
 
-// What the text panel shows for the format at the in-place editor's caret.
-struct TextPanelState {
-  QString faceName;   // empty: the first entry of the font box
-  int sizeIndex = -1; // index in kTextSizeList, -1 when not listed
-  QString sizeText;   // the size as written into the size box
-  bool bold = false, italic = false, underline = false, shadow = false;
-  int alignment = PFA_LEFT;  // 1 left, 2 right, 3 centre
-  COLORREF color = 0;
-  QString colorText;  // "#rrggbb"
-};
+// What the text panel shows for a format (editor/TextPanelState.h).
 TextPanelState PanelStateFromFormat(int alignment, const CharFormat& cf, bool shadow);
 
 class TextEditing {

@@ -116,7 +116,7 @@ CMainFrame::CMainFrame(ac::StartupState* app) : m_pApp(app) {
   ac::SetPanelPosition(PanelLayout());
   m_pPanelHub = std::make_unique<ac::PanelHub>([this](int i) { return i >= 0 && i < SubViewCount ? m_pSubViews[size_t(i)] : nullptr; });
   if (CKeepsakeEditView* editor = m_pKeepsakeView->EditView()) {
-    m_pPanelHub->SetEditCommands(&editor->Session());
+    m_pPanelHub->SetEditorQueries(&editor->Session());
     m_pPanelHub->SetPriceKinds(&m_pKeepsakeView->m_PriceList.m_lstPriceKind);
     editor->Session().SetPanels(m_pPanelHub.get());
     // the editor enables Undo, Redo and Save as the album changes, asks the order button,

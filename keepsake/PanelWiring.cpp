@@ -1,9 +1,16 @@
 #include "keepsake/PanelWiring.h"
 
+#include "editor/EditSession.h"
+#include "panels/BgPanel.h"
 #include "panels/FramePanel.h"
 #include "panels/FrameSubViewMask.h"
+#include "panels/LayoutPanel.h"
+#include "panels/PagePanel.h"
 #include "panels/PanelCommon.h"
+#include "panels/PhotoEditPanel.h"
 #include "panels/PhotoSelectPanel.h"
+#include "panels/StampPanel.h"
+#include "panels/TextPanel.h"
 #include "services/net/Connectivity.h"
 #include "services/xml/DefaultParam.h"
 
@@ -28,6 +35,20 @@ public:
 };
 
 }  // namespace
+
+void SetPanelEditCommands(QWidget* panel, EditSession* session) {
+  if (auto* p = qobject_cast<CSubViewPage*>(panel)) p->SetEditCommands(session);
+  else if (auto* p = qobject_cast<CSubViewLayout*>(panel)) p->SetEditCommands(session);
+  else if (auto* p = qobject_cast<CSubViewPhotoSelect*>(panel)) p->SetEditCommands(session);
+  else if (auto* p = qobject_cast<CSubViewPhotoEdit*>(panel)) p->SetEditCommands(session);
+  else if (auto* p = qobject_cast<CSubViewStamp*>(panel)) p->SetEditCommands(session);
+  else if (auto* p = qobject_cast<CSubViewTextEdit*>(panel)) p->SetEditCommands(session);
+  else if (auto* p = qobject_cast<CSubViewBg*>(panel)) {
+    const bool first = p->Groups().empty();
+    p->SetEditCommands(session);
+    if (first && session && session->DefaultParam()) p->OnInitialUpdate();
+  }
+}
 
 void WirePhotoPanel(QWidget* panel, IPhotoPlacer* placer) {
   auto* select = qobject_cast<CSubViewPhotoSelect*>(panel);

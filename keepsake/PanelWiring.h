@@ -1,8 +1,8 @@
 #pragma once
-// What the main window hands the panels beyond the editor's commands: the
-// selection panel's photo list its way into the editor, the frame panel its
-// mask page over the editor's masks, and the selection panel's timers after
-// the photo picker.
+// What the main window hands the panels: each panel its own commands on the
+// editor session, the selection panel's photo list its way into the editor,
+// the frame panel its mask page over the editor's masks, and the selection
+// panel's timers after the photo picker.
 #include <functional>
 
 class QWidget;
@@ -10,6 +10,7 @@ struct ST_DEFAULT_PARAM;
 
 namespace ac {
 
+class EditSession;
 class IMaskPanelEditor;
 class IPhotoPlacer;
 
@@ -20,6 +21,11 @@ struct FrameMaskSource {
   const ST_DEFAULT_PARAM* param = nullptr;
 };
 
+// Hands a panel of panels/ the session's commands for that panel (its
+// interface of editor/*Commands.h); null: no editor. The background panel
+// loads its catalogue when it first gets an editor with parameters. Any
+// other widget is left alone.
+void SetPanelEditCommands(QWidget* panel, EditSession* session);
 // The selection panel's photo list places its photos through the editor's
 // placer (any other panel is left alone; null: no placer).
 void WirePhotoPanel(QWidget* panel, IPhotoPlacer* placer);

@@ -3,7 +3,7 @@
 // the service's background catalogue goes onto the left page, the right
 // page or every page. The chosen picture is fetched when it is missing and
 // checked before the editor gets its path.
-#include "editor/EditCommands.h"
+#include "editor/BackgroundCommands.h"
 #include "panels/BgCore.h"
 #include "services/catalog/Catalog.h"
 #include "ui/skin/SkinView.h"
@@ -28,7 +28,7 @@ public:
   explicit CSubViewBg(QWidget* parent = nullptr);
   ~CSubViewBg() override;
 
-  void SetEditCommands(ac::IEditCommands* editor) { m_pEditor = editor; }
+  void SetEditCommands(ac::IBackgroundCommands* editor) { m_pEditor = editor; }
   // The first load of the catalogue and the first category (OnInitialUpdate).
   void OnInitialUpdate();
   // Timer 1 of the tool bar: the catalogue again for the book type.
@@ -71,7 +71,7 @@ private:
   ac::BgScope Scope() const;
   void SetScope(const ac::BgScope& scope);
 
-  ac::IEditCommands* m_pEditor = nullptr;
+  ac::IBackgroundCommands* m_pEditor = nullptr;
   QCheckBox* m_chkLeft = nullptr;
   QCheckBox* m_chkRight = nullptr;
   QCheckBox* m_chkAll = nullptr;

@@ -3,13 +3,13 @@
 // and the photo's outline) and holds the two scope boxes that say to which
 // photos a mask or outline applies: the selected photo, every photo of the
 // spread, or every photo of the album.
-#include "editor/EditCommands.h"
 #include "platform/Rect.h"
 #include "ui/skin/SkinView.h"
 
 #include <array>
 #include <functional>
 
+class CImageObj;
 class CxSkinButton;
 class QCheckBox;
 
@@ -35,7 +35,6 @@ public:
   explicit CSubViewFrame(QWidget* parent = nullptr);
   ~CSubViewFrame() override;
 
-  void SetEditCommands(ac::IEditCommands* editor) { m_pEditor = editor; }
   // Who makes the sub-pages (the mask page over the editor's masks); until
   // one is given the panel shows empty pages, and an empty page made before
   // gives way to the maker's page.
@@ -61,7 +60,6 @@ protected:
   void resizeEvent(QResizeEvent* event) override;
 
 private:
-  ac::IEditCommands* m_pEditor = nullptr;
   int m_nCurSubView = 0;
   std::array<QWidget*, 2> m_pSubViews{};
   std::array<bool, 2> m_bEmptyPage{};  // the sub-page is the empty stand-in

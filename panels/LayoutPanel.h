@@ -2,7 +2,7 @@
 // CSubViewLayout: the layout panel. It shows the page layouts of the book
 // type as schematic thumbnails, filtered by their number of photo frames,
 // and hands the one clicked to the editor for the current page or all pages.
-#include "editor/EditCommands.h"
+#include "editor/LayoutCommands.h"
 #include "panels/LayoutCore.h"
 #include "ui/skin/SkinView.h"
 
@@ -21,7 +21,7 @@ public:
   explicit CSubViewLayout(QWidget* parent = nullptr);
   ~CSubViewLayout() override;
 
-  void SetEditCommands(ac::IEditCommands* editor) { m_pEditor = editor; }
+  void SetEditCommands(ac::ILayoutCommands* editor) { m_pEditor = editor; }
   // The book's page size (outer view), read when the thumbnails are drawn.
   void SetPageSize(int width, int height) { m_nPageWidth = width; m_nPageHeight = height; }
   // Timer 2 of the panel switch and the tool bar: (re)load for the album's book type.
@@ -57,7 +57,7 @@ private:
   void CreateTemplateImageList();
   void ShowList(int n);
 
-  ac::IEditCommands* m_pEditor = nullptr;
+  ac::ILayoutCommands* m_pEditor = nullptr;
   QLabel* m_lblCount = nullptr;
   QComboBox* m_cmbCount = nullptr;
   QCheckBox* m_chkAll = nullptr;

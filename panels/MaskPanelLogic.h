@@ -1,9 +1,10 @@
 #pragma once
 // The mask sub-panel's rules without widgets: the colour typed into its edit
 // box, the typed width and spacing, which controls are enabled, and the
-// editor calls the panel makes (IMaskPanelEditor, which the frame panel's
-// host fills from the editor view).
-#include "editor/Masks.h"
+// editor calls the panel makes go through ac::IMaskPanelEditor
+// (editor/MaskCommands.h), which the frame panel's host fills from the
+// editor view.
+#include "editor/MaskCommands.h"
 #include "services/catalog/Catalog.h"
 
 #include <QString>
@@ -42,49 +43,5 @@ MaskPanelState ControlState(bool outlinePage, int lineStyle);
 
 // Where a mask or outline goes: the frame panel's check boxes.
 enum class ApplyScope { Selected, Spread, AllPages };
-
-// What the panel asks of the editor.
-class IMaskPanelEditor {
-public:
-  virtual ~IMaskPanelEditor() = default;
-  virtual bool HasSelectedPhoto() const = 0;
-  virtual int SelectedMaskIndex() const = 0;
-  virtual void SetMask(int mask, const QString& type, const RECT& rc) = 0;
-  virtual void SetMaskAll(bool allPages, int mask, const QString& type, const RECT& rc) = 0;
-  virtual void RotateMask() = 0;
-  virtual void FlipMaskH() = 0;
-  virtual void FlipMaskV() = 0;
-  virtual void SetOutline(bool record, const OutlineValues& values) = 0;  // the selected photo
-  virtual void SetOutlineAll(bool record, bool allPages, const OutlineValues& values) = 0;
-};
-
-// The panel's editor over the editor state and its mask commands.
-class MaskPanelEditor : public IMaskPanelEditor {
-public:
-  MaskPanelEditor(EditorState& editor, MaskEditor& masks) : m_editor(editor), m_masks(masks) {}
-  bool HasSelectedPhoto() const override { return m_editor.m_pEditLayout != nullptr; }
-  int SelectedMaskIndex() const override {
-    return m_editor.m_pEditLayout ? int(m_editor.m_pEditLayout->m_dwMaskIndex) : 0;
-  }
-  void SetMask(int mask, const QString& type, const RECT& rc) override { m_masks.SetMask(mask, type, rc); }
-  void SetMaskAll(bool allPages, int mask, const QString& type, const RECT& rc) override {
-    m_masks.SetMaskAll(allPages, mask, type, rc);
-  }
-  void RotateMask() override { m_masks.RotateMask(); }
-  void FlipMaskH() override { m_masks.FlipMaskH(); }
-  void FlipMaskV() override { m_masks.FlipMaskV(); }
-  void SetOutline(bool record, const OutlineValues& values) override {
-    m_masks.SetOutline(m_editor.m_pEditLayout, record, m_editor.m_pEditCartItem, true, values);
-    m_editor.Host()->Invalidate();
-  }
-  void SetOutlineAll(bool record, bool allPages, const OutlineValues& values) override {
-    m_masks.SetOutlineAll(record, allPages, values);
-    m_editor.Host()->Invalidate();
-  }
-
-private:
-  EditorState& m_editor;
-  MaskEditor& m_masks;
-};
 
 }  // namespace ac

@@ -1,5 +1,6 @@
 #include "panels/PagePanel.h"
 
+#include "editor/BookKinds.h"
 #include "platform/Log.h"
 #include "services/core/StringTable.h"
 #include "ui/skin/SkinButton.h"

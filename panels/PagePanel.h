@@ -3,7 +3,7 @@
 // widens or collapses the column, the add and delete buttons of spreads,
 // the page thumbnails and the order summary (book size, cover, colour,
 // page count, price). Its bottom-right corner is the main window's size grip.
-#include "editor/EditCommands.h"
+#include "editor/PagePanelCommands.h"
 #include "panels/PagePanelCore.h"
 #include "panels/PageThumbList.h"
 #include "ui/skin/SkinView.h"
@@ -26,7 +26,7 @@ public:
   explicit CSubViewPage(QWidget* parent = nullptr, const ac::PageThumbListMaker& makeList = {});
   ~CSubViewPage() override;
 
-  void SetEditCommands(ac::IEditCommands* editor) { m_pEditor = editor; }
+  void SetEditCommands(ac::IPagePanelCommands* editor) { m_pEditor = editor; }
 
   void SetBookType(int bookType);
   void SetCoverType(QChar coverCode, const QString& coverName, int bookType, int colorId,
@@ -73,7 +73,7 @@ private:
   void OnDelete();
   void OnPin();
 
-  ac::IEditCommands* m_pEditor = nullptr;
+  ac::IPagePanelCommands* m_pEditor = nullptr;
   QFont m_fntInfo;
   QString m_strBookSize;
   QString m_strCover;

@@ -1,5 +1,6 @@
 #include "panels/PanelHub.h"
 
+#include "editor/BookKinds.h"
 #include "model/page/ImageObj.h"
 #include "model/page/CartItem.h"
 #include "panels/BgPanel.h"
@@ -26,21 +27,6 @@ QWidget* CreatePanel(int index, QWidget* parent) {
     case kPanelBg: return new CSubViewBg(parent);
     case kPanelText: return new CSubViewTextEdit(parent);
     default: return nullptr;
-  }
-}
-
-void SetPanelEditCommands(QWidget* panel, IEditCommands* editor) {
-  if (auto* p = qobject_cast<CSubViewPage*>(panel)) p->SetEditCommands(editor);
-  else if (auto* p = qobject_cast<CSubViewLayout*>(panel)) p->SetEditCommands(editor);
-  else if (auto* p = qobject_cast<CSubViewPhotoSelect*>(panel)) p->SetEditCommands(editor);
-  else if (auto* p = qobject_cast<CSubViewPhotoEdit*>(panel)) p->SetEditCommands(editor);
-  else if (auto* p = qobject_cast<CSubViewFrame*>(panel)) p->SetEditCommands(editor);
-  else if (auto* p = qobject_cast<CSubViewStamp*>(panel)) p->SetEditCommands(editor);
-  else if (auto* p = qobject_cast<CSubViewTextEdit*>(panel)) p->SetEditCommands(editor);
-  else if (auto* p = qobject_cast<CSubViewBg*>(panel)) {
-    const bool first = p->Groups().empty();
-    p->SetEditCommands(editor);
-    if (first && editor && editor->DefaultParam()) p->OnInitialUpdate();
   }
 }
 

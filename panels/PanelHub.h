@@ -1,9 +1,11 @@
 #pragma once
 // The editing panels as the main window holds them: each panel is made by
-// its index, given the editor's commands, and told what the editor reports
-// (thumbnails, the order summary, the selection, use counts). The main
-// window owns the panels' windows; the hub only finds them.
-#include "editor/EditCommands.h"
+// its index and told what the editor reports (thumbnails, the order summary,
+// the selection, use counts); the main window hands each panel its own
+// commands on the editor (keepsake/PanelWiring). The main window owns the
+// panels' windows; the hub only finds them.
+#include "editor/EditorQueries.h"
+#include "editor/PanelNotify.h"
 #include "services/catalog/Catalog.h"
 
 #include <QWidget>
@@ -18,8 +20,6 @@ enum PanelIndex { kPanelPage = 0, kPanelLayout, kPanelPhotoSelect, kPanelPhotoEd
 
 // Makes the panel of an index (null for a panel not built here: the text panel).
 QWidget* CreatePanel(int index, QWidget* parent);
-// Hands a panel the editor's commands (any panel of this library; others are left alone).
-void SetPanelEditCommands(QWidget* panel, IEditCommands* editor);
 // What a panel does each time it is shown (the panel switch's timers).
 void OnPanelShown(QWidget* panel);
 
@@ -27,7 +27,8 @@ class PanelHub : public IPanelNotify {
 public:
   // panelAt(index) gives the panel of an index when it exists, else null.
   explicit PanelHub(std::function<QWidget*(int)> panelAt) : m_panelAt(std::move(panelAt)) {}
-  void SetEditCommands(IEditCommands* editor) { m_pEditor = editor; }
+  // What the hub reads of the editor to size and fill the panels (null: no editor).
+  void SetEditorQueries(const IEditorQueries* editor) { m_pEditor = editor; }
   // The outer view's price list (not owned; null: none loaded).
   void SetPriceKinds(const PriceKindList* kinds) { m_pPriceKinds = kinds; }
 
@@ -57,7 +58,7 @@ private:
   Panel* panel(int index) const;
 
   std::function<QWidget*(int)> m_panelAt;
-  IEditCommands* m_pEditor = nullptr;
+  const IEditorQueries* m_pEditor = nullptr;
   const PriceKindList* m_pPriceKinds = nullptr;
   std::function<QWidget*(int)> m_switchView;
 };

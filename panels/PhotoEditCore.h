@@ -4,7 +4,7 @@
 // the check of a typed value, which reset buttons are live, and the road of
 // one slider drag: the picture follows every move, and exactly one final
 // call -- one undo step -- ends the drag.
-#include "editor/EditCommands.h"
+#include "editor/PhotoEditCommands.h"
 
 #include <QString>
 
@@ -54,13 +54,13 @@ std::array<bool, 6> ResetButtonsEnabled(const std::array<int, 6>& values);
 // before it still applies its position once. Keeps the drag's state only.
 class SliderDrag {
 public:
-  explicit SliderDrag(IEditCommands* editor) : m_editor(editor) {}
+  explicit SliderDrag(IPhotoEditCommands* editor) : m_editor(editor) {}
   // Applies a position; final ends the drag. Returns the editor's result.
   int Apply(const Adjustment& a, int position, bool final);
   bool Dragging() const { return m_bDragging; }
 
 private:
-  IEditCommands* m_editor;
+  IPhotoEditCommands* m_editor;
   bool m_bDragging = false;
 };
 

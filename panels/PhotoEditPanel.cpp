@@ -87,10 +87,10 @@ CSubViewPhotoEdit::CSubViewPhotoEdit(QWidget* parent) : CxSkinView(parent, 927) 
   for (QWidget* w : std::initializer_list<QWidget*>{m_btnResize, m_btnRotate, m_btnFlipH, m_btnFlipV, m_btnCrop})
     w->installEventFilter(this);
   connect(m_btnResize, &QAbstractButton::clicked, this, [this] { OnResize(); });
-  connect(m_btnRotate, &QAbstractButton::clicked, this, [this] { OnPhotoCommand(&ac::IEditCommands::RotateImage); });
-  connect(m_btnFlipH, &QAbstractButton::clicked, this, [this] { OnPhotoCommand(&ac::IEditCommands::FlipImageH); });
-  connect(m_btnFlipV, &QAbstractButton::clicked, this, [this] { OnPhotoCommand(&ac::IEditCommands::FlipImageV); });
-  connect(m_btnCrop, &QAbstractButton::clicked, this, [this] { OnPhotoCommand(&ac::IEditCommands::Crop); });
+  connect(m_btnRotate, &QAbstractButton::clicked, this, [this] { OnPhotoCommand(&ac::IPhotoEditCommands::RotateImage); });
+  connect(m_btnFlipH, &QAbstractButton::clicked, this, [this] { OnPhotoCommand(&ac::IPhotoEditCommands::FlipImageH); });
+  connect(m_btnFlipV, &QAbstractButton::clicked, this, [this] { OnPhotoCommand(&ac::IPhotoEditCommands::FlipImageV); });
+  connect(m_btnCrop, &QAbstractButton::clicked, this, [this] { OnPhotoCommand(&ac::IPhotoEditCommands::Crop); });
   m_showTimer.setSingleShot(true);
   connect(&m_showTimer, &QTimer::timeout, this, [this] {
     if (!isVisible()) {
@@ -171,7 +171,7 @@ bool CSubViewPhotoEdit::NoSelection() {
   return true;
 }
 
-void CSubViewPhotoEdit::OnPhotoCommand(void (ac::IEditCommands::*command)()) {
+void CSubViewPhotoEdit::OnPhotoCommand(void (ac::IPhotoEditCommands::*command)()) {
   if (NoSelection()) return;
   (m_pEditor->*command)();
 }

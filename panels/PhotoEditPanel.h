@@ -3,7 +3,7 @@
 // size, effect and six corrections, and passes the user's changes to the
 // editor, which records undo: a slider drag changes the picture as it moves
 // and becomes one undo step when the thumb is released.
-#include "editor/EditCommands.h"
+#include "editor/PhotoEditCommands.h"
 #include "panels/PhotoEditCore.h"
 #include "ui/skin/SkinView.h"
 
@@ -24,7 +24,7 @@ public:
   explicit CSubViewPhotoEdit(QWidget* parent = nullptr);
   ~CSubViewPhotoEdit() override;
 
-  void SetEditCommands(ac::IEditCommands* editor) { m_pEditor = editor; m_drag = ac::SliderDrag(editor); }
+  void SetEditCommands(ac::IPhotoEditCommands* editor) { m_pEditor = editor; m_drag = ac::SliderDrag(editor); }
   // Loads the object's values (null: the editor's selected photo).
   void SetAdjust(CImageObj* obj);
   // Timer 1 of the panel switch: SetAdjust once the panel is visible.
@@ -55,11 +55,11 @@ private:
   void OnResize();
   void OnEffect(int effect);
   void OnReset(const ac::Adjustment& a);
-  void OnPhotoCommand(void (ac::IEditCommands::*command)());
+  void OnPhotoCommand(void (ac::IPhotoEditCommands::*command)());
   void OnEnterInValueEdit(const ac::Adjustment& a);
   bool NoSelection();
 
-  ac::IEditCommands* m_pEditor = nullptr;
+  ac::IPhotoEditCommands* m_pEditor = nullptr;
   ac::SliderDrag m_drag{nullptr};
   QTimer m_showTimer;
   QLineEdit* m_edWidth = nullptr;

@@ -1,6 +1,5 @@
 #include "panels/PhotoSelectPanel.h"
 
-#include "editor/PhotoSlots.h"
 #include "model/page/ImageObj.h"
 #include "panels/PanelCommon.h"
 #include "photos/PhotoList.h"

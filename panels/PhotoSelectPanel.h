@@ -5,7 +5,7 @@
 // the browse button opens the photo picker, the add-frame button puts an
 // empty frame on the page, and the sort box orders the list. The panel keeps
 // the use counts the list shows as badges.
-#include "editor/EditCommands.h"
+#include "editor/PhotoSelectCommands.h"
 #include "panels/PhotoSelectCore.h"
 #include "photos/FolderLister.h"
 #include "ui/skin/SkinView.h"
@@ -33,7 +33,7 @@ public:
   explicit CSubViewPhotoSelect(QWidget* parent = nullptr);
   ~CSubViewPhotoSelect() override;
 
-  void SetEditCommands(ac::IEditCommands* editor) { m_pEditor = editor; }
+  void SetEditCommands(ac::IPhotoSelectCommands* editor) { m_pEditor = editor; }
   // Where the list's photos go when dropped on the page or double-clicked.
   void SetPhotoPlacer(ac::IPhotoPlacer* placer);
   // Arms one of the panel's timers (1 show again, 2 local folder, 3 shared
@@ -77,7 +77,7 @@ private:
   void FillList(std::vector<CPhotoItem> items);
   void FillLocal(const QString& folder);
 
-  ac::IEditCommands* m_pEditor = nullptr;
+  ac::IPhotoSelectCommands* m_pEditor = nullptr;
   CxSkinButton* m_btnBrowse = nullptr;
   CxSkinButton* m_btnAddFrame = nullptr;
   QComboBox* m_cmbSort = nullptr;

@@ -1,6 +1,6 @@
 #include "panels/StampCore.h"
 
-#include "editor/EditCommands.h"
+#include "editor/StampCommands.h"
 #include "model/emf/DrawEMF.h"
 #include "platform/Log.h"
 #include "platform/SafePath.h"
@@ -144,7 +144,7 @@ std::optional<ThumbResult> BuildStampThumb(const ThumbJob& job, QString* error, 
   return result;
 }
 
-int DropStamps(IEditCommands& editor, QPoint client, const std::vector<const ST_XML_FILE*>& files) {
+int DropStamps(IStampCommands& editor, QPoint client, const std::vector<const ST_XML_FILE*>& files) {
   if (!editor.IsEditor() || files.empty()) return 0;
   const RECT f = editor.PageFrame();
   if (client.x() < f.left || client.x() >= f.right || client.y() < f.top || client.y() >= f.bottom) return 0;

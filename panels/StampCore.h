@@ -52,7 +52,7 @@ std::optional<ThumbResult> BuildStampThumb(const ThumbJob& job, QString* error,
 // point is not on the page frame; else each file is handed to the editor,
 // the first with the point, the rest at the same drop position, and the
 // used-stamp list is written once. Returns how many the editor placed.
-class IEditCommands;
-int DropStamps(IEditCommands& editor, QPoint client, const std::vector<const ST_XML_FILE*>& files);
+class IStampCommands;
+int DropStamps(IStampCommands& editor, QPoint client, const std::vector<const ST_XML_FILE*>& files);
 
 }  // namespace ac

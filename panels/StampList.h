@@ -6,7 +6,7 @@
 // holds the mouse and the keyboard (a ghost of the cell follows the pointer);
 // it ends at the release wherever that is, and Esc or the program losing the
 // focus cancels it.
-#include "editor/EditCommands.h"
+#include "editor/StampCommands.h"
 #include "ui/skin/GhostWindow.h"
 #include "ui/skin/SkinListCtrl.h"
 
@@ -23,7 +23,7 @@ public:
   explicit CStampListCtrl(QWidget* parent = nullptr);
   ~CStampListCtrl() override;
 
-  void SetEditCommands(ac::IEditCommands* editor) { m_pEditor = editor; }
+  void SetEditCommands(ac::IStampCommands* editor) { m_pEditor = editor; }
   // Appends a stamp (its entry stays owned by the catalogue or the used list).
   void InsertStamp(int position, const ST_XML_FILE* file);
   // The cell picture of an item (an empty framed cell until it is built).
@@ -52,7 +52,7 @@ private:
   void Drop(QPoint global);
   void RefreshIcons();
 
-  ac::IEditCommands* m_pEditor = nullptr;
+  ac::IStampCommands* m_pEditor = nullptr;
   std::vector<QImage> m_thumbs;
   bool m_bDragging = false;
   QPoint m_pressPos;

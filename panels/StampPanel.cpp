@@ -58,7 +58,7 @@ CSubViewStamp::~CSubViewStamp() {
   m_pCategoryList = nullptr;
 }
 
-void CSubViewStamp::SetEditCommands(ac::IEditCommands* editor) {
+void CSubViewStamp::SetEditCommands(ac::IStampCommands* editor) {
   m_pEditor = editor;
   m_lstStamp->SetEditCommands(editor);
 }

@@ -5,7 +5,7 @@
 // click away, and the add button opens the full clip-art picker. The strip's
 // pictures are fetched and drawn by the shared thumbnail engine's workers;
 // one picture that cannot be had leaves only its own cell empty.
-#include "editor/EditCommands.h"
+#include "editor/StampCommands.h"
 #include "panels/StampCore.h"
 #include "ui/skin/SkinView.h"
 
@@ -22,7 +22,7 @@ public:
   explicit CSubViewStamp(QWidget* parent = nullptr);
   ~CSubViewStamp() override;
 
-  void SetEditCommands(ac::IEditCommands* editor);
+  void SetEditCommands(ac::IStampCommands* editor);
   // The outer view's categories (not owned) and the clip-art address.
   void SetCategories(ClipArtFolderList* categories, const QString& clipArtUrl);
   // Fills the category box and shows the first category.
@@ -57,7 +57,7 @@ protected:
   void resizeEvent(QResizeEvent* event) override;
 
 private:
-  ac::IEditCommands* m_pEditor = nullptr;
+  ac::IStampCommands* m_pEditor = nullptr;
   CxSkinButton* m_btnAdd = nullptr;
   CxSkinButton* m_btnFavorites = nullptr;
   CxSkinButton* m_btnUsed = nullptr;

@@ -1,6 +1,7 @@
 #include "panels/TextPanel.h"
 
 #include "editor/FontCatalogue.h"
+#include "model/page/TextObj.h"
 #include "panels/GroupComboBox.h"
 #include "panels/PanelCommon.h"
 #include "platform/Log.h"
@@ -172,7 +173,7 @@ CSubViewTextEdit::~CSubViewTextEdit() {
   if (m_core.Editor()) m_core.Editor()->RemoveTextObserver(this);
 }
 
-void CSubViewTextEdit::SetEditCommands(ac::IEditCommands* editor) {
+void CSubViewTextEdit::SetEditCommands(ac::ITextCommands* editor) {
   if (m_core.Editor()) m_core.Editor()->RemoveTextObserver(this);
   m_core.SetEditCommands(editor);
   if (editor) editor->AddTextObserver(this);
@@ -199,7 +200,7 @@ void CSubViewTextEdit::InitFontControls(const QString& catalogueUrl) {
 }
 
 void CSubViewTextEdit::OnShown() {
-  ac::IEditCommands* editor = m_core.Editor();
+  ac::ITextCommands* editor = m_core.Editor();
   if (!m_core.m_bFontInit) {
     const ST_DEFAULT_PARAM* param = editor ? editor->DefaultParam() : nullptr;
     const QString url = param ? param->m_strURL_Font : QString();
@@ -278,7 +279,7 @@ void CSubViewTextEdit::ShowPlainText(const QString& plain, std::uint32_t caret) 
 }
 
 void CSubViewTextEdit::EnableControls(int on) {
-  ac::IEditCommands* editor = m_core.Editor();
+  ac::ITextCommands* editor = m_core.Editor();
   const ac::TextPanelEnable e = ac::EnableStates(on == 1, editor && editor->IsTextEditorVisible());
   m_edText->setEnabled(e.textField);
   m_btnAdd->setEnabled(e.add);

@@ -6,10 +6,10 @@
 // once through the editor. The panel observes the text the editor edits
 // (ac::ITextObserver): the field and the font controls follow it; the panel
 // keeps no copy of its own. The logic is ac::TextPanelCore (panels/TextPanelCore).
-#include "editor/EditCommands.h"
+#include "editor/TextCommands.h"
 #include "editor/FontCatalogue.h"
 #include "editor/TextChange.h"
-#include "editor/TextObjects.h"
+#include "editor/TextPanelState.h"
 #include "panels/TextPanelCore.h"
 #include "ui/skin/SkinView.h"
 
@@ -49,7 +49,7 @@ public:
   explicit CSubViewTextEdit(QWidget* parent = nullptr);
   ~CSubViewTextEdit() override;
 
-  void SetEditCommands(ac::IEditCommands* editor);
+  void SetEditCommands(ac::ITextCommands* editor);
   ac::TextPanelCore& Core() { return m_core; }
 
   // Fills the font box (from the catalogue's fonts, the installed faces and

@@ -2,9 +2,9 @@
 // The text panel without widgets: the current text attributes (face, size,
 // colour, alignment), the parsing of what the user types into the size and
 // colour fields, which controls the entry and formatting states enable, and
-// the panel's commands on the editor (ac::IEditCommands). The panel window
+// the panel's commands on the editor (ac::ITextCommands). The panel window
 // (panels/TextPanel) feeds it its controls' values and shows what it answers.
-#include "editor/EditCommands.h"
+#include "editor/TextCommands.h"
 #include "platform/Rect.h"
 
 #include <QString>
@@ -70,8 +70,8 @@ class TextPanelCore {
 public:
   TextPanelCore();
 
-  void SetEditCommands(IEditCommands* editor) { m_pEditor = editor; }
-  IEditCommands* Editor() const { return m_pEditor; }
+  void SetEditCommands(ITextCommands* editor) { m_pEditor = editor; }
+  ITextCommands* Editor() const { return m_pEditor; }
 
   int m_nAlignment = 1;
   COLORREF m_crColor = 0;
@@ -112,7 +112,7 @@ public:
   bool FaceTyped(const QString& text, const FontGroups& groups, const std::function<bool(int)>& makeAvailable);
 
 private:
-  IEditCommands* m_pEditor = nullptr;
+  ITextCommands* m_pEditor = nullptr;
 };
 
 }  // namespace ac

@@ -17,7 +17,10 @@ even through others: a unit is a header with the .cpp files of the same base
 name (X.h and X.cpp are unit X), and an include cycle between units is
 reported with its members (a lower piece takes an interface or callbacks
 from its owner instead of including it). A project header is a project header
-whether it is included in quotes or in angle brackets.
+whether it is included in quotes or in angle brackets. Some headers are out
+of reach of a folder even through other headers (UNREACHABLE): no file of
+panels/ reaches the editor's state (editor/EditorState.h), the panels read
+and call the editor through their narrow interfaces only.
 
 A function declared in a unit's header is defined in that unit: a member
 where its class's body is, a free function where it is declared. A .cpp
@@ -82,6 +85,12 @@ UNITS = [
 # Folders outside the layers: tests, benchmarks and fuzz targets may reach
 # any layer, the build's own folders hold no sources of the program.
 SKIPPED = ("tests", "bench", "fuzz", "build", "cmake", "scripts", "docs", ".git", ".ci")
+
+# (folder, header, why): no file of the folder includes the header, not even
+# through other project headers.
+UNREACHABLE = [
+    ("panels", "editor/EditorState.h", "the panels see the editor only through their narrow interfaces"),
+]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 
@@ -374,9 +383,29 @@ def project_folders(root):
     return {name.split("/")[0] for name, _, _ in UNITS if os.path.isdir(os.path.join(root, name.split("/")[0]))}
 
 
+def include_chain(includes, start, target):
+    """The shortest chain of project includes from a file to a header (the
+    file first, the header last), or None when the header is out of reach."""
+    previous = {start: None}
+    queue = [start]
+    while queue:
+        node = queue.pop(0)
+        if node == target:
+            chain = [node]
+            while previous[chain[-1]] is not None:
+                chain.append(previous[chain[-1]])
+            return list(reversed(chain))
+        for child in includes.get(node, ()):
+            if child not in previous:
+                previous[child] = node
+                queue.append(child)
+    return None
+
+
 def check_sources(root, widget_names):
     breaches = []
     edges = {}
+    includes = {}   # file -> the project files it includes
     sources = []
     for top, dirs, files in os.walk(root):
         rel_top = os.path.relpath(top, root)
@@ -414,8 +443,10 @@ def check_sources(root, widget_names):
                 if not unit[2] and (first == "QtWidgets" or target in widget_names):
                     breaches.append(f"{path}:{line}: widget header <{target}> below ui/ (unit {unit[0]})")
                 continue
-            if os.path.isfile(os.path.join(root, target)) and source_unit(target) != unit_file(path):
-                edges.setdefault(unit_file(path), set()).add(source_unit(target))
+            if os.path.isfile(os.path.join(root, target)):
+                includes.setdefault(path, []).append(target)
+                if source_unit(target) != unit_file(path):
+                    edges.setdefault(unit_file(path), set()).add(source_unit(target))
             folder = os.path.dirname(target)
             if not folder or folder == rel_top:
                 continue
@@ -425,6 +456,13 @@ def check_sources(root, widget_names):
             if other[1] >= unit[1]:
                 side = "sideways" if other[1] == unit[1] else "upward"
                 breaches.append(f'{path}:{line}: {side} include "{target}" ({unit[0]} may not include {other[0]})')
+    for folder, header, why in UNREACHABLE:
+        for path in sources:
+            if not path.startswith(folder + "/"):
+                continue
+            chain = include_chain(includes, path, header)
+            if chain:
+                breaches.append(f"{path}: reaches {header} ({' -> '.join(chain)}): {why}")
     for members in include_cycles(edges):
         path = " -> ".join(cycle_path(edges, members))
         breaches.append(f"include cycle between {len(members)} units: {', '.join(members)} ({path})")

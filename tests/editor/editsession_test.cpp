@@ -81,8 +81,8 @@ TEST_F(EditSessionTest, OpenPlaceUndoAndSaveWithoutAWindow) {
   ASSERT_EQ(editor.ThumbCount(), 2);
   EXPECT_EQ(m_session.Thumbnails().size(), 2u);
   EXPECT_GT(m_canvas.stripRefreshes, 0);
-  // What the panels read comes through the session's queries.
-  const ac::IEditCommands& panels = m_session;
+  // What the panels read comes through the session's queries (here as the selection panel sees them).
+  const ac::IPhotoSelectCommands& panels = m_session;
   EXPECT_TRUE(panels.IsEditor());
   EXPECT_EQ(panels.BookPageSize(), QSize(3000, 2250));
   EXPECT_EQ(panels.ThumbCount(), 2);

@@ -111,7 +111,7 @@ TEST_F(SoftBook, NewTextLandsInsideTheSafeAreaInView) {
   CCartItem* spread = AddPage(PAGETYPE_SPREAD);
   ASSERT_EQ(Editor().OnUserSelectPage(spread), 0);
   QApplication::processEvents();
-  ac::IEditCommands& commands = m_view->Session();
+  ac::ITextCommands& commands = m_view->Session();
   const RECT safe = m_view->Session().Texts().SafeArea(PAGETYPE_SPREAD, Editor().m_rtFrame.Width(),
                                                         Editor().m_rtFrame.Height());
   auto inside = [](const RECT& r, const RECT& area) {
@@ -165,7 +165,7 @@ TEST_F(HardBook, NewTextOnTheCoverLandsClearOfTheBleedBand) {
   RECT bleed;
   GetBleedRect(0, PAGETYPE_FRONT_COVER, ac::kCoverHard, 1.0f, &bleed);
   ASSERT_GT(bleed.left, 150) << "the hard cover's band";
-  ac::IEditCommands& commands = m_view->Session();
+  ac::ITextCommands& commands = m_view->Session();
   CTextObj* text = commands.AddTextObject(QString::fromUtf8("卒業アルバム"), QStringLiteral("Noto Sans CJK JP"), 36, 1,
                                           0, false, false, false, false);
   ASSERT_NE(text, nullptr);

@@ -158,7 +158,6 @@ TEST_F(PhotoWire, LayoutChosenInTheLayoutPanelReplacesThePageInOneStep) {
 TEST_F(PhotoWire, MaskChosenInTheFramePanelGoesOnTheSelectedPhoto) {
   AddSpread({RECT{300, 200, 900, 500}});
   CSubViewFrame panel;
-  panel.SetEditCommands(&m_view->Session());
   ac::WireFramePanel(&panel, [this] { return ac::FrameMaskSource{&m_view->MaskPanel(), m_view->Session().DefaultParam()}; });
   panel.resize(900, 106);
   panel.show();

@@ -89,7 +89,7 @@ protected:
     m_panel->InitFontControlsFrom({}, {}, {{QStringLiteral("Beta Serif"), true}});
     m_panel->show();
     m_hub = std::make_unique<ac::PanelHub>([this](int i) { return i == ac::kPanelText ? m_panel.get() : nullptr; });
-    m_hub->SetEditCommands(&m_view->Session());
+    m_hub->SetEditorQueries(&m_view->Session());
     m_hub->SetSwitchView([this](int i) { return i == ac::kPanelText ? m_panel.get() : nullptr; });
     m_view->Session().SetPanels(m_hub.get());
   }

@@ -3,7 +3,13 @@
 // stand-in print service is needed, against the stand-in.
 #include "editor/PhotoEdit.h"
 #include "editor/Recording.h"
+#include "editor/BackgroundCommands.h"
 #include "editor/EditorState.h"
+#include "editor/LayoutCommands.h"
+#include "editor/PagePanelCommands.h"
+#include "editor/PhotoEditCommands.h"
+#include "editor/PhotoSelectCommands.h"
+#include "editor/StampCommands.h"
 #include "editor/PhotoSlots.h"
 #include "model/page/ImageObj.h"
 #include "panels/BackgroundImageListCtrl.h"
@@ -24,7 +30,6 @@
 #include "services/net/Connectivity.h"
 #include "services/net/ServiceAddress.h"
 #include "tests/support/GuiTest.h"
-#include "tests/support/NoEditorCommands.h"
 #include "tests/support/TestSupport.h"
 #include "tools/standin/StandInService.h"
 #include "ui/dialogs/LoginDlg.h"
@@ -58,7 +63,13 @@ bool WaitFor(Pred pred, int ms = 10000) {
 }
 
 // The editor as the panels see it: a real editor state, and a record of the calls.
-struct FakeEditor : ac::NoEditorCommands, ILoginEditor {
+struct FakeEditor : ac::NoPagePanelCommands,
+                    ac::NoPhotoEditCommands,
+                    ac::NoLayoutCommands,
+                    ac::NoBackgroundCommands,
+                    ac::NoStampCommands,
+                    ac::NoPhotoSelectCommands,
+                    ILoginEditor {
   ac::EditorState state;
   ac::PhotoEditor photoEdit{state};
   ac::EditorCopyLimits limits{state};

@@ -1,6 +1,9 @@
 // The text panel: the size and colour fields' parsing, the entry and
 // formatting states, the font box's title rows, and the panel's commands
 // reaching the editor, driven offscreen.
+#include "editor/TextCommands.h"
+#include "editor/TextPanelState.h"
+#include "model/page/TextObj.h"
 #include "panels/GroupComboBox.h"
 #include "panels/PanelCommon.h"
 #include "panels/TextPanel.h"
@@ -8,7 +11,6 @@
 #include "platform/Prompter.h"
 #include "services/core/StringTable.h"
 #include "tests/support/GuiTest.h"
-#include "tests/support/NoEditorCommands.h"
 #include "ui/richedit/RichEditWnd.h"
 #include "ui/skin/SkinButton.h"
 
@@ -85,7 +87,7 @@ TEST(TextPanelCore, StatesAlignmentsAndScrolling) {
 }
 
 // What the panel asks of the editor.
-class RecordingEditor : public ac::NoEditorCommands {
+class RecordingEditor : public ac::NoTextCommands {
 public:
   std::vector<QString> calls;
   bool inPlace = false;

@@ -101,6 +101,15 @@ BREACHES = [
      {"model/page/Sorter.h": '#include "model/page/Item.h"\n',
       "model/page/ItemSort.cpp": '#include "model/page/Sorter.h"\nint ac::Item::Load() { return 0; }\n'},
      None, "include cycle between 2 units: model/page/Item, model/page/Sorter"),
+    # The panels never reach the editor's state, not even through another header.
+    ("panel header reaching the editor state",
+     {"editor/EditorState.h": "#pragma once\n", "editor/Masks.h": '#include "editor/EditorState.h"\n',
+      "panels/MaskPage.h": '#include "editor/Masks.h"\n'},
+     None, "panels/MaskPage.h: reaches editor/EditorState.h (panels/MaskPage.h -> editor/Masks.h -> "
+           "editor/EditorState.h)"),
+    ("panel source including the editor state",
+     {"editor/EditorState.h": "#pragma once\n", "panels/Panel.cpp": '#include "editor/EditorState.h"\n'},
+     None, "panels/Panel.cpp: reaches editor/EditorState.h"),
     ("folder without a layer", {"gadgets/Thing.h": "#pragma once\n"}, None, "belongs to no layer"),
     ("link to a higher layer", {}, "lib_model\t{root}/model/page\tlib_editor\nlib_editor\t{root}/editor\tlib_model\n",
      "a library of a higher layer"),

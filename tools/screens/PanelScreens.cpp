@@ -1,8 +1,14 @@
 #include "tools/screens/PanelScreens.h"
 
+#include "editor/BackgroundCommands.h"
 #include "editor/EditorState.h"
+#include "editor/LayoutCommands.h"
+#include "editor/PagePanelCommands.h"
+#include "editor/PhotoEditCommands.h"
+#include "editor/PhotoSelectCommands.h"
+#include "editor/StampCommands.h"
+#include "editor/TextCommands.h"
 #include "editor/PhotoSlots.h"
-#include "tools/screens/ScreenEditorCommands.h"
 #include "model/page/ImageObj.h"
 #include "panels/BgPanel.h"
 #include "model/graphics/BitmapResource.h"
@@ -31,7 +37,15 @@ namespace ac::screens {
 
 namespace {
 
-struct SampleEditor : ScreenEditorCommands {
+// The editor of the screen shots: every panel's stand-in of no editor,
+// answering what the panels read from its own album.
+struct SampleEditor : NoPagePanelCommands,
+                      NoPhotoEditCommands,
+                      NoLayoutCommands,
+                      NoBackgroundCommands,
+                      NoStampCommands,
+                      NoPhotoSelectCommands,
+                      NoTextCommands {
   EditorState state;
   EditorCopyLimits limits{state};
   ST_DEFAULT_PARAM param;
@@ -201,7 +215,6 @@ void ShootPanels(const std::function<void(const QImage&, const char*)>& save) {
     }
     {
       CSubViewFrame w;
-      w.SetEditCommands(&editor);
       w.SetSubPageMaker(maskPage);
       shoot(w, "frame", 400);
     }
