@@ -116,7 +116,7 @@ public:
 
   // ---- the editor window's keys, right button and hand tool (EditSessionInput.cpp) -----------
   // A page shows: the editor's keys apply.
-  bool ShowsPage() const { return m_Editor.m_pDefaultParam && m_Editor.m_pEditCartItem; }
+  bool ShowsPage() const { return m_Editor.DefaultParam() && m_Editor.EditCartItem(); }
   // What the window does with a key after the session took it.
   enum class KeyAnswer {
     Unhandled,       // none of the editor's keys: the window's own (moving it on small screens)
@@ -239,8 +239,8 @@ public:
 
   // ---- IEditCommands (what the panels call) ------------------------------------------------------------
   bool IsEditor() const override { return true; }
-  RECT PageFrame() const override { return m_Editor.m_rtFrame; }
-  const CTextObj* SelectedText() const override { return m_Editor.m_pEditText; }
+  RECT PageFrame() const override { return m_Editor.Frame(); }
+  const CTextObj* SelectedText() const override { return m_Editor.EditText(); }
   QSize BookPageSize() const override { return m_Editor.GetPageSize(); }
   int BookType() const override { return m_Editor.BookType(); }
   int CoverType() const override { return m_Editor.CoverType(); }
@@ -249,10 +249,10 @@ public:
   const IPhotoCopyLimits* CopyLimits() const override { return &m_CopyLimits; }
   void ShowThumbPage(int index) override;
   bool IsBookOpen() const override { return m_canvas.IsBookOpen(); }
-  std::uint32_t RunType() const override { return m_Editor.m_dwRunType; }
-  const ST_DEFAULT_PARAM* DefaultParam() const override { return m_Editor.m_pDefaultParam; }
+  std::uint32_t RunType() const override { return m_Editor.RunType(); }
+  const ST_DEFAULT_PARAM* DefaultParam() const override { return m_Editor.DefaultParam(); }
   CImageObj* SelectedPhoto() const override;
-  CCartItem* EditCartItem() const override { return m_Editor.m_pEditCartItem; }
+  CCartItem* EditCartItem() const override { return m_Editor.EditCartItem(); }
   int GetPageCount() const override { return m_Editor.GetPageCount(); }
   std::optional<QPoint> EditorClientPoint(QPoint global) const override { return m_canvas.ClientPoint(global); }
   void AddPage() override { m_Editor.AddPage(); }
@@ -303,7 +303,7 @@ public:
   void SetTextMode(bool on) override { m_Mouse.m_bTextEdit = on ? 1 : 0; }
 
   // ---- ILoginEditor ------------------------------------------------------------------------------------
-  ST_DEFAULT_PARAM* DefaultParam() override { return m_Editor.m_pDefaultParam; }
+  ST_DEFAULT_PARAM* DefaultParam() override { return m_Editor.DefaultParam(); }
   void SetLoginFlag(int login) override { m_bLogin = login; }
   void SetBasketURL(const QString& url) override { m_strBasketURL = url; }
 

@@ -53,7 +53,7 @@ int EditSession::SaveUserData() {
 }
 
 void EditSession::OnMenuSave() {
-  if (!m_Editor.m_pDefaultParam || (m_Editor.m_dwRunType & kRunTypePcid)) return;
+  if (!m_Editor.DefaultParam() || (m_Editor.RunType() & kRunTypePcid)) return;
   AC_LOG("Call SaveUserData");
   if (SaveUserData() == 0) ShowMessage(LoadFormatString(232));
 }
@@ -65,7 +65,7 @@ int EditSession::LoadXML() {
   OpenCommandHooks hooks;
   hooks.open = std::move(*open);
   hooks.open.markRecoveredEdits = [this] {
-    m_Editor.m_bMakeBookDone = 0;
+    m_Editor.SetMakeBookDone(0);
     m_Editor.SetModifyFlag(1);
   };
   hooks.saveUserData = [this] { return SaveUserData(); };
@@ -92,7 +92,7 @@ bool EditSession::OnFileCommand(int id) {
     return true;
   }
   if (id == kCmdOpen) {
-    if (!m_Editor.m_pDefaultParam || (m_Editor.m_dwRunType & kRunTypePcid)) return true;
+    if (!m_Editor.DefaultParam() || (m_Editor.RunType() & kRunTypePcid)) return true;
     if (m_onMenuOpen) m_onMenuOpen();
     else LoadXML();
     return true;
@@ -105,9 +105,9 @@ int EditSession::Close() {
   m_Editor.ReleaseSelect();
   m_canvas.Repaint();
   CloseInputs in;
-  in.makeBookDone = m_Editor.m_bMakeBookDone;
-  in.modified = m_Editor.m_bModify;
-  in.runType = m_Editor.m_dwRunType;
+  in.makeBookDone = m_Editor.MakeBookDone();
+  in.modified = m_Editor.ModifyFlag();
+  in.runType = m_Editor.RunType();
   in.workFolder = GetDataPath(2);
   in.imagesFolder = GetDataPath(6);
   CloseHooks hooks;
@@ -139,7 +139,7 @@ void EditSession::UseTextPanelInWrites() {
 
 void EditSession::MakeBook() {
   OrderRoadContext context;
-  context.runType = m_Editor.m_dwRunType;
+  context.runType = m_Editor.RunType();
   m_canvas.FillOrderContext(context);
   // a login of the order road, or of the panels (shared albums)
   context.loginDone = context.loginDone || m_bLogin != 0;

@@ -7,7 +7,7 @@ POINT ToPoint(QPoint p) { return POINT{p.x(), p.y()}; }
 }  // namespace
 
 QRect EditorPhotoPort::PageFrame() const {
-  const RECT& f = m_editor.m_rtFrame;
+  const RECT& f = m_editor.Frame();
   return QRect(f.left, f.top, f.right - f.left, f.bottom - f.top);
 }
 
@@ -17,7 +17,7 @@ bool EditorPhotoPort::HasEmptySlotAt(QPoint pagePoint) const {
 
 int EditorPhotoPort::EnableImageCount(bool slotTarget, QPoint pagePoint, int* emptySlots) const {
   if (slotTarget) return m_placer.GetEnableImageCnt(nullptr, m_placer.GetEmptyImageSlot(ToPoint(pagePoint)), nullptr);
-  return m_placer.GetEnableImageCnt(m_editor.m_pEditCartItem, nullptr, emptySlots);
+  return m_placer.GetEnableImageCnt(m_editor.EditCartItem(), nullptr, emptySlots);
 }
 
 void EditorPhotoPort::AddPhoto(QPoint dropPoint, const CPhotoItem& item, bool several, bool firstPhoto, bool noPoint) {

@@ -15,7 +15,7 @@ public:
   EditorPhotoPort(EditorState& editor, PhotoPlacer& placer) : m_editor(editor), m_placer(placer) {}
 
   QRect PageFrame() const override;
-  float Zoom() const override { return m_editor.m_fZoom; }
+  float Zoom() const override { return m_editor.GetZoom(); }
   bool HasEmptySlotAt(QPoint pagePoint) const override;
   int EnableImageCount(bool slotTarget, QPoint pagePoint, int* emptySlots) const override;
   // dropPoint in the editor window's client coordinates; (0, 0) or noPoint:

@@ -100,8 +100,8 @@ void CKeepsakeEditView::RepaintDrag() {
 
 void CKeepsakeEditView::resizeEvent(QResizeEvent*) {
   ac::EditorState& e = m_pSession->Editor();
-  if (!e.m_pEditCartItem) return;
-  e.SetZoomFit(e.ComputeFitZoom(e.m_pEditCartItem));
+  if (!e.EditCartItem()) return;
+  e.SetZoomFit(e.ComputeFitZoom(e.EditCartItem()));
   e.UpdateFrameRect();
 }
 
@@ -155,11 +155,10 @@ void CKeepsakeEditView::ResetZoom() {
 }
 
 void CKeepsakeEditView::ScrollByZoomInfo(int dx, int dy, const RECT& image) {
-  ac::EditorState& e = m_pSession->Editor();
-  RECT& f = e.m_rtFrame;
-  const auto to = ac::ScrollByNavigator(f, e.m_fZoom, size(), dx, dy, image.top, image.bottom);
+  const ac::EditorState& e = m_pSession->Editor();
+  const auto to = ac::ScrollByNavigator(e.Frame(), e.GetZoom(), size(), dx, dy, image.top, image.bottom);
   if (!to) return;
-  f = RECT{to->x, to->y, to->x + f.Width(), to->y + f.Height()};
+  m_pSession->Editor().MoveFrameTo(*to);
   PlaceControls();
   repaint();
 }
@@ -246,7 +245,7 @@ void CKeepsakeEditView::FillOrderContext(ac::OrderRoadContext& context) { m_pOut
 
 int CKeepsakeEditView::Close() {
   const int result = m_pSession->Close();
-  if (result) m_pOuter->TellPluginOfTheEnd(m_pSession->Editor().m_dwRunType);
+  if (result) m_pOuter->TellPluginOfTheEnd(m_pSession->Editor().RunType());
   return result;
 }
 

@@ -36,27 +36,27 @@ void CKeepsakeOrderHost::ShowPage(CCartItem* page) {
 }
 
 bool CKeepsakeOrderHost::IsAct() {
-  ac::EditorState& ed = Session().Editor();
-  if (!m_pOwner || !ed.m_pDefaultParam) return true;
+  const ac::EditorState& ed = Session().Editor();
+  if (!m_pOwner || !ed.DefaultParam()) return true;
   // A price list that cannot be had says nothing about the product: only a
   // list that is there and does not offer the cover stops the order.
   ac::PriceList& prices = m_pOwner->Prices();
   if (!prices.GetPriceInfo() || prices.m_lstPriceKind.empty()) return true;
-  return prices.IsAct(*ed.m_pDefaultParam) != 0;
+  return prices.IsAct(*ed.DefaultParam()) != 0;
 }
 
 bool CKeepsakeOrderHost::PluginRunning() { return m_pOwner && m_pOwner->Plugin().GetProcessStatus() == 1; }
 
 void CKeepsakeOrderHost::SendOrderDone() {
-  const ST_DEFAULT_PARAM* p = Session().Editor().m_pDefaultParam;
+  const ST_DEFAULT_PARAM* p = Session().Editor().DefaultParam();
   if (m_pOwner && p) m_pOwner->Plugin().SendFireEvent(6, p->m_strNewSessionID, p->m_dwBookType, p->m_chCoverCode);
 }
 
 bool CKeepsakeOrderHost::UpdateDefaultParam() {
-  ac::EditorState& ed = Session().Editor();
+  const ac::EditorState& ed = Session().Editor();
   ac::StartupState* app = m_pOwner ? m_pOwner->App() : nullptr;
-  if (!app || !ed.m_pDefaultParam) return false;
-  return ac::UpdateDefaultParam(true, app->run, &app->m_strParamURL, ed.m_pDefaultParam) != 0;
+  if (!app || !ed.DefaultParam()) return false;
+  return ac::UpdateDefaultParam(true, app->run, &app->m_strParamURL, ed.DefaultParam()) != 0;
 }
 
 int CKeepsakeOrderHost::SaveUserData() { return Session().m_saveUserData ? Session().m_saveUserData() : 0; }
@@ -67,7 +67,7 @@ bool CKeepsakeOrderHost::Login() {
   return dlg.DoModal() == QDialog::Accepted;
 }
 
-ST_DEFAULT_PARAM* CKeepsakeOrderHost::DefaultParam() { return Session().Editor().m_pDefaultParam; }
+ST_DEFAULT_PARAM* CKeepsakeOrderHost::DefaultParam() { return Session().Editor().DefaultParam(); }
 
 void CKeepsakeOrderHost::SetBasketURL(const QString& url) {
   // The login's basket page is kept only on the service host.
@@ -75,7 +75,7 @@ void CKeepsakeOrderHost::SetBasketURL(const QString& url) {
 }
 
 bool CKeepsakeOrderHost::RunComposition(const QString& folder) {
-  ac::EditorState& ed = Session().Editor();
+  const ac::EditorState& ed = Session().Editor();
   // Every printed photo is checked first: broken ones are marked (the editor
   // shows them so) and the pages holding them are named; nothing is composed.
   std::vector<CCartItem*> pages;
@@ -95,11 +95,11 @@ bool CKeepsakeOrderHost::RunComposition(const QString& folder) {
   in.workFolder = GetDataPath(2);
   in.logFolder = GetDataPath(11);
   if (CLog* log = GetLog()) in.logPath = log->Path();
-  if (ed.m_pDefaultParam) in.colorId = ed.m_pDefaultParam->m_nColorID;  // the registration's color_id
+  if (ed.DefaultParam()) in.colorId = ed.DefaultParam()->m_nColorID;  // the registration's color_id
   // The registration's savename: the saved or opened work's name.
   if (m_pOwner) in.saveName = m_pOwner->Work().name;
-  if (ed.CoverType() == ac::kCoverHard && ed.m_pDefaultParam)
-    in.coverId = GetCoverID(ed.m_pDefaultParam->m_strNewSessionID).trimmed();
+  if (ed.CoverType() == ac::kCoverHard && ed.DefaultParam())
+    in.coverId = GetCoverID(ed.DefaultParam()->m_strNewSessionID).trimmed();
   std::optional<ac::CompositionJob> job = ac::BuildCompositionJob(in);
   if (!job) {
     AC_LOG("composition job could not be built");

@@ -292,7 +292,7 @@ protected:
 };
 
 TEST_F(OpenCommand, EveryCancelAndFailureLeavesTheWorkAsItWas) {
-  CCartItem* page = m_editor.m_pEditCartItem;
+  CCartItem* page = m_editor.EditCartItem();
   struct Case {
     const char* name;
     std::vector<int> answers;  // to 231
@@ -324,9 +324,9 @@ TEST_F(OpenCommand, EveryCancelAndFailureLeavesTheWorkAsItWas) {
     EXPECT_EQ(m_reloads, c.reloads);
     EXPECT_EQ(Tree(m_work), m_before);
     EXPECT_FALSE(QFileInfo::exists(GetDataPath(3)));
-    EXPECT_EQ(m_editor.m_bModify, 1);
+    EXPECT_EQ(m_editor.ModifyFlag(), 1);
     if (c.loadResult) {
-      EXPECT_EQ(m_editor.m_pEditCartItem, page);
+      EXPECT_EQ(m_editor.EditCartItem(), page);
     }
     EXPECT_TRUE(m_running.m_strURL_Template.isEmpty());
   }
@@ -343,7 +343,7 @@ TEST_F(OpenCommand, OpeningReplacesTheWorkFolder) {
   EXPECT_FALSE(QFileInfo::exists(ac::AutosaveXmlPath(m_work)));
   EXPECT_FALSE(QFileInfo::exists(m_work + "/images/edit.jpg"));
   EXPECT_EQ(AlbumPhotoNames(m_loaded), QStringList{"\\a.jpg"});
-  EXPECT_EQ(m_editor.m_bModify, 0);
+  EXPECT_EQ(m_editor.ModifyFlag(), 0);
 }
 
 }  // namespace
