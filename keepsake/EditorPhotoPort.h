@@ -12,7 +12,7 @@ namespace ac {
 
 class EditorPhotoPort : public IPhotoPlacer {
 public:
-  EditorPhotoPort(EditorState& editor, PhotoPlacer& placer) : m_editor(editor), m_placer(placer) {}
+  EditorPhotoPort(const EditorState& editor, PhotoPlacer& placer) : m_editor(editor), m_placer(placer) {}
 
   QRect PageFrame() const override;
   float Zoom() const override { return m_editor.GetZoom(); }
@@ -25,7 +25,7 @@ public:
   void PhotoSelect(QPoint pagePoint, const std::vector<CIMAGE_INFO>& records) override;
 
 private:
-  EditorState& m_editor;
+  const EditorState& m_editor;
   PhotoPlacer& m_placer;
 };
 

@@ -61,7 +61,7 @@ public:
 // The panel's editor over the editor state and its mask commands.
 class MaskPanelEditor : public IMaskPanelEditor {
 public:
-  MaskPanelEditor(EditorState& editor, MaskEditor& masks) : m_editor(editor), m_masks(masks) {}
+  MaskPanelEditor(const EditorState& editor, MaskEditor& masks) : m_editor(editor), m_masks(masks) {}
   bool HasSelectedPhoto() const override { return m_editor.EditLayout() != nullptr; }
   int SelectedMaskIndex() const override {
     return m_editor.EditLayout() ? int(m_editor.EditLayout()->m_dwMaskIndex) : 0;
@@ -83,7 +83,7 @@ public:
   }
 
 private:
-  EditorState& m_editor;
+  const EditorState& m_editor;
   MaskEditor& m_masks;
 };
 
