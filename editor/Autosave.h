@@ -54,7 +54,7 @@ int SaveTempData(EditorState& editor, const QString& work, const QString& name, 
 // from its event loop, so that one user step with many recorded actions
 // writes once, after the step is complete). Without a scheduler the edit
 // stays pending until Flush is called.
-class Autosave {
+class Autosave : public IEditListener {
 public:
   Autosave(EditorState& editor, QString workFolder, AlbumWriteHooks hooks = {});
 
@@ -65,7 +65,7 @@ public:
   // Stops or resumes autosaving (while an album is being replaced).
   void SetEnabled(bool enabled) { m_bEnabled = enabled; }
 
-  void OnEdited();
+  void OnEdited() override;
   bool Pending() const { return m_bPending; }
   // Writes the work folder's files when an edit is pending: 1 written or
   // nothing to write, 0 failed. The first failure after a success is shown

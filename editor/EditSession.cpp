@@ -34,15 +34,14 @@ EditSession::EditSession(IEditorCanvas& canvas, IMouseHost& mouseHost, IOrderRoa
       [this] { QMetaObject::invokeMethod(&m_post, [this] { PutFinishedThumbnails(); }, Qt::QueuedConnection); });
   InitPhotoRoads();  // the photo picker's roads and the crop's dimming
   // autosave: every recorded edit, written once the event loop is free again
-  m_Editor.m_onEdited = [this] { m_Autosave.OnEdited(); };
+  m_Editor.SetEditListener(&m_Autosave);
   m_Autosave.SetScheduler([this] { QTimer::singleShot(0, &m_post, [this] { m_Autosave.Flush(); }); });
-  m_saveUserData = [this] { return SaveUserData(); };
   m_PhotoEdit.runCropDialog = [this](const CropRequest& request) { return m_canvas.RunCropDialog(request); };
 }
 
 EditSession::~EditSession() {
   m_pThumbnailer.reset();  // its workers end before anything they post to
-  m_Editor.m_onEdited = nullptr;
+  m_Editor.SetEditListener(nullptr);
   m_Editor.Document().RemoveListener(this);
   m_Editor.SetHost(nullptr);
 }
@@ -59,7 +58,7 @@ void EditSession::InitPhotoRoads() {
   m_Placer.hooks.runPicker = [this](const PickerRequest& request) { return m_canvas.RunPhotoPicker(request); };
   // Use counts: the editor reports every photo set, taken off, undone or redone (UpdatePhotoUse).
   m_Placer.hooks.showPhotoPanel = [this](int timerId) {
-    if (m_armPhotoPanel) m_armPhotoPanel(timerId);
+    if (m_pWindow) m_pWindow->ArmPhotoPanel(timerId);
   };
   m_Placer.hooks.saveTempData = [this] { m_Autosave.OnEdited(); };
   m_Placer.hooks.showPage = [this](CCartItem* page) { m_Editor.OnUserSelectPage(page); };
@@ -93,11 +92,11 @@ void EditSession::ShowProgress(const QString& title, const QString& text, int co
 }
 
 void EditSession::UpdateUndoRedoButton(bool canUndo, bool canRedo) {
-  if (m_enableUndoRedo) m_enableUndoRedo(canUndo, canRedo);
+  if (m_pWindow) m_pWindow->EnableUndoRedo(canUndo, canRedo);
 }
 
 void EditSession::EnableSaveButton(bool enable) {
-  if (m_enableSave) m_enableSave(enable);
+  if (m_pWindow) m_pWindow->EnableSave(enable);
 }
 
 void EditSession::UpdatePhotoUseCount(const CObjControl& obj, bool add) {

@@ -7,7 +7,8 @@
 // is what the panels and the tool bar talk to (ac::IEditCommands), the
 // editor state's host (ac::IEditorHost) and the album document's listener;
 // what is truly on screen it asks of its canvas (ac::IEditorCanvas), which
-// the program's editor view implements.
+// the program's editor view implements, and the tool bar and panes around it
+// of the main window (ac::IMainWindowLink) and the panels (ac::IPanelNotify).
 #include "editor/Autosave.h"
 #include "editor/Backgrounds.h"
 #include "editor/ClipArt.h"
@@ -17,6 +18,7 @@
 #include "editor/EditorCanvas.h"
 #include "editor/EditorState.h"
 #include "editor/LoginEditor.h"
+#include "editor/MainWindowLink.h"
 #include "editor/Masks.h"
 #include "editor/MouseEdit.h"
 #include "editor/OpenWork.h"
@@ -33,7 +35,6 @@
 #include <QObject>
 #include <QSize>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -69,39 +70,21 @@ public:
   TextEditing& Texts() { return m_Texts; }
   QrEditing& QrCodes() { return m_QrCodes; }
   ClipArtEditing& ClipArts() { return m_ClipArts; }
-  PageClipboard& Clipboard();
+  PageClipboard& Clipboard() { return m_Clipboard; }
   OrderRoad& Road() { return m_Road; }
 
   // ---- who hears the session (the main window sets these) ---------------------------------
-  // Who hears what the editor tells the panels.
-  IPanelNotify* m_pPanels = nullptr;
-  // Widens the page column.
-  std::function<void(bool)> m_showPagePanel;
-  // The tool bar's Undo, Redo and Save buttons.
-  std::function<void(bool canUndo, bool canRedo)> m_enableUndoRedo;
-  std::function<void(bool enable)> m_enableSave;
-  // A command the session has no handler for (the main window's).
-  std::function<bool(int)> m_onCommand;
-  // The work's autosave after a paste, a page move or a duplicate.
-  std::function<void()> m_onAutosave;
-  // Whether the text panel's rich edit has the keyboard focus (Ctrl+V pastes text there).
-  std::function<bool()> m_textPanelHasFocus;
-  // The tool bar's order button is enabled: the menu and Ctrl+M order only then.
-  std::function<bool()> m_orderButtonEnabled;
-  // The selection panel's timer after the picker (2 local, 3 shared album, 4 materials).
-  std::function<void(int)> m_armPhotoPanel;
-  // The open command runs the tool bar's Load flow (without it: LoadXML alone).
-  std::function<void()> m_onMenuOpen;
-  // Save of the work, filled by the save road (1 saved, 0 failed, 2 cancelled).
-  std::function<int()> m_saveUserData;
-  // Tests: the clip-art picker in place of the canvas's.
-  std::function<ClipArtPick(int qrMode, int category)> m_runClipArtPicker;
+  // The main window around the canvas: its tool bar and panes (null: none, nothing asked).
+  void SetMainWindow(IMainWindowLink* window) { m_pWindow = window; }
+  // Who hears what the editor tells the panels (null: no panels).
+  void SetPanels(IPanelNotify* panels) { m_pPanels = panels; }
+  IPanelNotify* Panels() const { return m_pPanels; }
   // Tests: what the save and open roads ask of the user and the disk.
   SaveWorkHooks m_saveHooks;
   OpenWorkHooks m_openHooks;
 
   // ---- commands of the menus, accelerators and the tool bar --------------------------------
-  // Runs an editor command; false when the session has no handler for it (then m_onCommand is asked).
+  // Runs an editor command; false when the session has no handler for it.
   bool OnEditCommand(int id);
   // Delete on the selected object (kCmdClear, the Delete key); false when nothing was selected.
   bool DeleteSelection();
@@ -258,7 +241,7 @@ public:
   void AddPage() override { m_Editor.AddPage(); }
   void DeletePage() override { m_Editor.DeletePage(); }
   void ShowPagePanel(bool show) override {
-    if (m_showPagePanel) m_showPagePanel(show);
+    if (m_pWindow) m_pWindow->ShowPagePanel(show);
   }
   void RotateImage() override;
   void FlipImageH() override;
@@ -314,6 +297,8 @@ private:
   const QImage& LeatherPicture(int choice);
 
   IEditorCanvas& m_canvas;
+  IMainWindowLink* m_pWindow = nullptr;
+  IPanelNotify* m_pPanels = nullptr;
   // The context of calls posted to the event loop: they die with the session.
   QObject m_post;
   EditorState m_Editor;

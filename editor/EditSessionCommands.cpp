@@ -46,8 +46,7 @@ bool EditSession::OnEditCommand(int id) {
       }
       return true;
     default:
-      if (OnPageCommand(id) || OnOrderCommand(id) || OnViewCommand(id) || OnFileCommand(id)) return true;
-      return m_onCommand ? m_onCommand(id) : false;
+      return OnPageCommand(id) || OnOrderCommand(id) || OnViewCommand(id) || OnFileCommand(id);
   }
 }
 
@@ -60,23 +59,14 @@ bool EditSession::DeleteSelection() {
   return deleted;
 }
 
-PageClipboard& EditSession::Clipboard() {
-  if (!m_Clipboard.m_autosave) {
-    m_Clipboard.m_autosave = [this] {
-      if (m_onAutosave) m_onAutosave();
-    };
-  }
-  return m_Clipboard;
-}
-
 bool EditSession::OnPageCommand(int id) {
   EditorState& e = m_Editor;
-  Clipboard();
   switch (id) {
     case kCmdCopy: m_Clipboard.OnEditCopy(); return true;
     case kCmdPageCopy: m_Clipboard.OnEditPageCopy(); return true;
     case kCmdPaste:
-      if (m_Clipboard.OnEditPaste(m_textPanelHasFocus && m_textPanelHasFocus())) {
+      // a text field with the focus (the text panel's) takes Ctrl+V itself, before the accelerators
+      if (m_Clipboard.OnEditPaste(false)) {
         // the pasted object is selected: its panel follows it
         if (e.EditText()) ShowTextEditPanel(5, false);
         else UpdateFramePanel();
@@ -252,8 +242,7 @@ void EditSession::AddClipart() {
   }
   m_canvas.EndTextEdit();
   m_Editor.ReleaseSelect();
-  ClipArtPick pick = m_runClipArtPicker ? m_runClipArtPicker(m_ClipArts.m_nClipArtMode, m_ClipArts.m_nClipArtCategory)
-                                         : m_canvas.RunClipArtPicker(m_ClipArts.m_nClipArtMode, m_ClipArts.m_nClipArtCategory);
+  ClipArtPick pick = m_canvas.RunClipArtPicker(m_ClipArts.m_nClipArtMode, m_ClipArts.m_nClipArtCategory);
   if (pick.ok) {
     if (pick.qrPage) AddQRCode(pick.qrUrl);
     else m_ClipArts.AddChosenClipArt(pick.items);

@@ -93,7 +93,7 @@ bool EditSession::OnFileCommand(int id) {
   }
   if (id == kCmdOpen) {
     if (!m_Editor.DefaultParam() || (m_Editor.RunType() & kRunTypePcid)) return true;
-    if (m_onMenuOpen) m_onMenuOpen();
+    if (m_pWindow) m_pWindow->RunOpen();
     else LoadXML();
     return true;
   }
@@ -111,7 +111,7 @@ int EditSession::Close() {
   in.workFolder = GetDataPath(2);
   in.imagesFolder = GetDataPath(6);
   CloseHooks hooks;
-  hooks.saveUserData = m_saveUserData;
+  hooks.saveUserData = [this] { return SaveUserData(); };
   hooks.deleteFolder = [](const QString& folder) { return FolderOperation(folder, QString(), FO_DELETE_KIND, false); };
   const int result = RunEditorClose(in, hooks);
   // the work folder may be gone: nothing is written into it any more
@@ -154,8 +154,8 @@ bool EditSession::OnOrderCommand(int id) {
   if (id != kCmdOrder) return false;
   // The menu and Ctrl+M follow the tool bar's order button: while it is
   // disabled the book is not ready to order and the user is told why.
-  if (!m_orderButtonEnabled) return true;
-  if (m_orderButtonEnabled())
+  if (!m_pWindow) return true;
+  if (m_pWindow->OrderButtonEnabled())
     MakeBook();
   else
     Prompter().MessageBox(LoadFormatString(334), QGuiApplication::applicationDisplayName(), MB_OK);

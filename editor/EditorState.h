@@ -84,6 +84,14 @@ public:
   virtual void ShowSnapTool(int show) = 0;
 };
 
+// Who hears that the album was edited: after every recorded edit, undo and
+// redo, and whenever the album is marked modified (the work's autosave).
+class IEditListener {
+public:
+  virtual ~IEditListener() = default;
+  virtual void OnEdited() = 0;
+};
+
 // The host of an editor without a window (the tests of the editor's logic,
 // an album loaded for the composition only): nothing is shown, nothing asked.
 // A window implements IEditorHost itself.
@@ -279,9 +287,8 @@ public:
   // The QR tool with the selection (show 5) or empty (0).
   void ShowQRCodeTool(int show);
   // ---- autosave --------------------------------------------------------------------
-  // Called after every recorded edit (AddAction) and whenever the album is
-  // marked modified; the view's autosave listens.
-  std::function<void()> m_onEdited;
+  // Who hears every edit (null: nobody); the session's autosave listens.
+  void SetEditListener(IEditListener* listener) { m_pEditListener = listener; }
 
   // ---- the selection ------------------------------------------------------------
   // The current page, the selected photo or clip art, the selected text, the
@@ -352,6 +359,7 @@ private:
   AlbumDocument m_Document;
   NoWindowEditorHost m_NullHost;
   IEditorHost* m_pHost;
+  IEditListener* m_pEditListener = nullptr;
   mutable BookSettings m_BookSettings;
   void AfterPageCountChange();
 };

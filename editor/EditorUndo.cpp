@@ -120,7 +120,7 @@ void EditorState::ApplyModifyFlag(int modify) {
   m_bModify = modify;
   m_pHost->EnableSaveButton(modify && !(m_dwRunType & kRunTypePcid));
   // Every edit, undo and redo reaches the autosave copy.
-  if (m_onEdited) m_onEdited();
+  if (m_pEditListener) m_pEditListener->OnEdited();
 }
 
 void EditorState::SetModifyFlag(int modify) {

@@ -121,10 +121,6 @@ bool HasPhotoRoom(const CCartItem& page) {
 PageClipboard::PageClipboard(EditorState& editor) : m_Editor(editor) {}
 PageClipboard::~PageClipboard() = default;
 
-void PageClipboard::Autosave() {
-  if (m_autosave) m_autosave();
-}
-
 std::unique_ptr<CCartItem> PageClipboard::ClonePage(const CCartItem& page) const {
   std::unique_ptr<CCartItem> copy = m_Editor.NewPage();
   if (!copy || !copy->CopyFrom(&page, &m_Editor.Document())) {
@@ -251,7 +247,6 @@ int PageClipboard::OnEditPaste(bool textPanelFocus) {
     e.SetEditText(static_cast<CTextObj*>(obj));
   else
     e.SetEditLayout(static_cast<CImageObj*>(obj));
-  Autosave();
   e.Host()->Invalidate();
   e.SetModifyFlag(1);
   return 1;
@@ -293,7 +288,6 @@ void PageClipboard::OnEditPagePaste() {
     return;
   }
   e.Host()->UpdatePageInfo();
-  Autosave();
   e.Host()->Invalidate();
   e.SetModifyFlag(1);
 }
@@ -322,7 +316,6 @@ int PageClipboard::OnUserPageMove(const PageMoveBlock* block) {
   e.RecordCommand(std::move(move));
   if (!e.EditCartItem()) e.SetEditCartItem(page);
   e.OnUserSelectPage(page);
-  Autosave();
   e.SetModifyFlag(1);
   return 0;
 }
@@ -344,7 +337,6 @@ int PageClipboard::OnUserCartitemCopy(const PageMoveBlock* block) {
   // The duplicate is an insertion the user can take back.
   e.AddAction(PageStep(CommandId::InsertPage, added, true, e.ThumbIndexOf(added)));
   e.Host()->UpdatePageInfo();
-  Autosave();
   e.SetModifyFlag(1);
   return 0;
 }

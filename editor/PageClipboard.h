@@ -67,8 +67,6 @@ public:
   // Whether a picture file exists (a paste of a picture whose file has gone
   // empties the clipboard). Defaults to the file system.
   std::function<bool(const QString&)> m_fileExists;
-  // The work's autosave after a paste, a move or a duplicate.
-  std::function<void()> m_autosave;
   // Ends in-place text editing before a page move or duplicate.
   std::function<void()> m_endTextEditing;
 
@@ -87,7 +85,7 @@ public:
   // selection; nothing while the text panel's rich edit has the focus (the
   // keystroke pastes text there). 1 when an object was pasted.
   int OnEditPaste(bool textPanelFocus = false);
-  // Shift+Ctrl+V: PastePage, then the page information and autosave.
+  // Shift+Ctrl+V: PastePage, then the page information (the modified flag brings the autosave).
   void OnEditPagePaste();
   // A copy of the copied page after the current page (not made current). 1 when pasted.
   int PastePage();
@@ -109,7 +107,6 @@ public:
 private:
   std::unique_ptr<CCartItem> ClonePage(const CCartItem& page) const;
   void AfterPageCountChange(bool move);
-  void Autosave();
 
   EditorState& m_Editor;
   std::unique_ptr<CObjControl> m_pCopyObject;

@@ -28,7 +28,7 @@ public:
 class ViewThemeHost : public ac::IThemeHost {
 public:
   explicit ViewThemeHost(CKeepsakeEditView* view) : m_pView(view) {}
-  int SaveUserData() override { return m_pView->Session().m_saveUserData ? m_pView->Session().m_saveUserData() : 0; }
+  int SaveUserData() override { return m_pView->Session().SaveUserData(); }
   bool ReadTheme(const QString& url, ST_XML_TEMPLATEDATA* data) override {
     const ac::EditorState& ed = m_pView->Session().Editor();
     if (!InternetConnected() || !ed.DefaultParam()) return false;

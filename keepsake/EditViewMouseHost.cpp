@@ -84,10 +84,10 @@ bool CEditViewMouseHost::DropObject(POINT client, bool ctrl, POINT offset) {
 void CEditViewMouseHost::UpdateFramePanel() { m_view->Session().UpdateFramePanel(); }
 // A picture left its frame by the close box: the selection panel's badges follow.
 void CEditViewMouseHost::UpdateUseCount() {
-  if (ac::IPanelNotify* panels = m_view->Session().m_pPanels) panels->RecountUseCounts();
+  if (ac::IPanelNotify* panels = m_view->Session().Panels()) panels->RecountUseCounts();
 }
 void CEditViewMouseHost::ShowBackgroundPanel(bool leftHalf) {
-  if (ac::IPanelNotify* panels = m_view->Session().m_pPanels) panels->ShowBackgroundPanel(leftHalf);
+  if (ac::IPanelNotify* panels = m_view->Session().Panels()) panels->ShowBackgroundPanel(leftHalf);
 }
 
 // The text panel and the in-place text editor.

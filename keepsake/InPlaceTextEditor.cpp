@@ -141,7 +141,7 @@ void CInPlaceTextEditor::Open(CTextObj* text, bool title) {
     editor->show();
   }
   editor->setFocus();
-  if (m_session.m_pPanels) m_session.m_pPanels->ShowTextPanel(title, true);
+  if (ac::IPanelNotify* panels = m_session.Panels()) panels->ShowTextPanel(title, true);
   m_view->update();
 }
 
@@ -153,7 +153,7 @@ void CInPlaceTextEditor::OpenNew(const RECT& client) {
   editor->SetZoom(m_session.Editor().GetZoom());
   // The new text takes the panel's format: a formatted character, removed
   // again, leaves its format at the caret.
-  ac::IPanelNotify* panels = m_session.m_pPanels;
+  ac::IPanelNotify* panels = m_session.Panels();
   const std::optional<ac::TextAttributes> a = panels ? panels->TextPanelAttributes() : std::nullopt;
   if (a) {
     CRichEditCtrlEx seed;
@@ -197,7 +197,7 @@ void CInPlaceTextEditor::OpenSelected() {
 void CInPlaceTextEditor::End() {
   if (!IsVisible()) return;
   ac::TextEditing& texts = m_session.Texts();
-  ac::IPanelNotify* panels = m_session.m_pPanels;
+  ac::IPanelNotify* panels = m_session.Panels();
   // The control as it ends (formatting from the panel included) is the edit's last change.
   texts.ApplyChange({m_control->Engine().Document(), m_control->CaretPosition()});
   const QRect window = m_control->geometry();

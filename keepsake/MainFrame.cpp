@@ -118,20 +118,13 @@ CMainFrame::CMainFrame(ac::StartupState* app) : m_pApp(app) {
   if (CKeepsakeEditView* editor = m_pKeepsakeView->EditView()) {
     m_pPanelHub->SetEditCommands(&editor->Session());
     m_pPanelHub->SetPriceKinds(&m_pKeepsakeView->m_PriceList.m_lstPriceKind);
-    editor->Session().m_pPanels = m_pPanelHub.get();
-    editor->Session().m_showPagePanel = [this](bool show) { ShowPagePanel(show); };
-    editor->Session().m_orderButtonEnabled = [this] {
-      // The button as the book stands now: pages may have come or gone since the tool bar last looked.
-      // Undo, Redo and Save stay as the editor set them.
-      m_pToolBar->UpdateOrderButton(m_pKeepsakeView && m_pKeepsakeView->m_bDataInitialised ? 0 : 1);
-      const CxSkinButton* order = m_pToolBar->Button(ac::IDC_BUTTON_MAKEBOOK);
-      return order && !order->isHidden() && order->isEnabled();
-    };
+    editor->Session().SetPanels(m_pPanelHub.get());
+    // the editor enables Undo, Redo and Save as the album changes, asks the order button,
+    // runs the tool bar's Load flow for its open command (Ctrl+O) and widens the page column
+    editor->Session().SetMainWindow(this);
     // the editor shows the text panel for a text and the photo editing panel for a warned photo
     m_pPanelHub->SetSwitchView([this](int index) { return ShowPanelWithRadio(index); });
     editor->Session().UseTextPanelInWrites();
-    // after the photo picker the selection panel shows the source chosen there
-    editor->Session().m_armPhotoPanel = [this](int id) { ac::ArmPhotoPanelTimer(GetSubView(PhotoSelect), id); };
   }
   for (QWidget* panel : m_pSubViews) WirePanel(panel);
   m_pSubViews[Page]->show();
@@ -148,15 +141,6 @@ CMainFrame::CMainFrame(ac::StartupState* app) : m_pApp(app) {
   // The tool bar's commands and the floating tool windows, created hidden.
   m_pToolBarHost = std::make_unique<CMainToolBarHost>(this, m_pKeepsakeView, m_pToolBar);
   m_pToolBar->SetHost(m_pToolBarHost.get());
-  // The editor's open command (Ctrl+O, its menu) runs the tool bar's Load flow.
-  if (CKeepsakeEditView* editor = m_pKeepsakeView->EditView()) {
-    editor->Session().m_onMenuOpen = [this] { m_pToolBar->OnBnClickedButtonLoad(); };
-    // the editor enables Undo, Redo and Save as the album changes
-    editor->Session().m_enableUndoRedo = [this](bool undo, bool redo) { m_pToolBar->EnableUndoRedo(undo, redo); };
-    editor->Session().m_enableSave = [this](bool enable) {
-      if (QWidget* save = m_pToolBar->Button(ac::IDC_BUTTON_SAVE)) save->setEnabled(enable);
-    };
-  }
   m_pToolWindowLink = std::make_unique<CToolWindowLink>(this, m_pKeepsakeView->EditView());
   m_pPageToolDlg = new CPageToolDlg(this, m_pToolWindowLink.get());
   AC_LOG("Create PageToolDlg");
@@ -182,9 +166,8 @@ CMainFrame::~CMainFrame() {
   // The windows go before the host they call; the editor outlives the tool bar.
   if (m_pToolBar) m_pToolBar->SetHost(nullptr);
   if (CKeepsakeEditView* editor = m_pKeepsakeView ? m_pKeepsakeView->EditView() : nullptr) {
-    editor->Session().m_onMenuOpen = {};
-    editor->Session().m_enableUndoRedo = {};
-    editor->Session().m_enableSave = {};
+    editor->Session().SetMainWindow(nullptr);
+    editor->Session().SetPanels(nullptr);
   }
   delete m_pPageToolDlg;
   delete m_pSnapToolDlg;
@@ -377,6 +360,24 @@ void CMainFrame::ShowPagePanel(bool show) {
   // The opened page column explains its thumbnails once.
   if (show && m_pSubViews[Page] && m_pSubViews[Page]->isVisible()) ShowToolTip(Page, m_pSubViews[Page]);
 }
+
+void CMainFrame::EnableUndoRedo(bool canUndo, bool canRedo) { m_pToolBar->EnableUndoRedo(canUndo, canRedo); }
+
+void CMainFrame::EnableSave(bool enable) {
+  if (QWidget* save = m_pToolBar->Button(ac::IDC_BUTTON_SAVE)) save->setEnabled(enable);
+}
+
+bool CMainFrame::OrderButtonEnabled() {
+  // The button as the book stands now: pages may have come or gone since the tool bar last looked.
+  // Undo, Redo and Save stay as the editor set them.
+  m_pToolBar->UpdateOrderButton(m_pKeepsakeView && m_pKeepsakeView->m_bDataInitialised ? 0 : 1);
+  const CxSkinButton* order = m_pToolBar->Button(ac::IDC_BUTTON_MAKEBOOK);
+  return order && !order->isHidden() && order->isEnabled();
+}
+
+void CMainFrame::RunOpen() { m_pToolBar->OnBnClickedButtonLoad(); }
+
+void CMainFrame::ArmPhotoPanel(int timerId) { ac::ArmPhotoPanelTimer(GetSubView(PhotoSelect), timerId); }
 
 void CMainFrame::OnInitTimer() {
   if (!m_pKeepsakeView || !m_pKeepsakeView->isVisible()) {

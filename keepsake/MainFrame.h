@@ -8,7 +8,9 @@
 // and applies the accelerator table. It is the owner of the pieces below it:
 // the outer view, the tool bar's host and the tool windows' link reach it
 // through the small interfaces they declare (ac::IOuterViewFrame,
-// ac::IToolBarFrame, ac::IToolWindowFrame), never through this class.
+// ac::IToolBarFrame, ac::IToolWindowFrame), never through this class; the
+// editing session asks it through ac::IMainWindowLink.
+#include "editor/MainWindowLink.h"
 #include "keepsake/KeepsakeView.h"
 #include "keepsake/ToolBarHost.h"
 #include "keepsake/ToolWindowLink.h"
@@ -33,7 +35,8 @@ class CSnapToolDlg;
 class CMainFrame : public QMainWindow,
                    public ac::IOuterViewFrame,
                    public ac::IToolBarFrame,
-                   public ac::IToolWindowFrame {
+                   public ac::IToolWindowFrame,
+                   public ac::IMainWindowLink {
 public:
   // Panel indexes.
   enum SubViewIndex { Page = 0, Layout, PhotoSelect, PhotoEdit, Frame, Stamp, TextEdit, Bg, SubViewCount };
@@ -101,6 +104,13 @@ public:
   void ShowSnapToolDlg(int mode, const QRect& snapButton = {}, int rowTop = 0, int rowBottom = 0) override;
   // The QR-code and snap tool windows close.
   void HideObjectToolWindows() override;
+
+  // ---- what the editing session asks of the tool bar and the panes (ac::IMainWindowLink) ----
+  void EnableUndoRedo(bool canUndo, bool canRedo) override;
+  void EnableSave(bool enable) override;
+  bool OrderButtonEnabled() override;
+  void RunOpen() override;
+  void ArmPhotoPanel(int timerId) override;
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

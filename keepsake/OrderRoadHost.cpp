@@ -59,7 +59,7 @@ bool CKeepsakeOrderHost::UpdateDefaultParam() {
   return ac::UpdateDefaultParam(true, app->run, &app->m_strParamURL, ed.DefaultParam()) != 0;
 }
 
-int CKeepsakeOrderHost::SaveUserData() { return Session().m_saveUserData ? Session().m_saveUserData() : 0; }
+int CKeepsakeOrderHost::SaveUserData() { return Session().SaveUserData(); }
 
 bool CKeepsakeOrderHost::Login() {
   CLoginDlg dlg(m_pParent);

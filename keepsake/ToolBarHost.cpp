@@ -171,7 +171,7 @@ void CMainToolBarHost::ReleaseSelect() {
 }
 
 int CMainToolBarHost::SaveUserData() {
-  if (Edit() && Edit()->Session().m_saveUserData) return Edit()->Session().m_saveUserData();
+  if (Edit()) return Edit()->Session().SaveUserData();
   AC_LOG("SaveUserData: no editor");
   return 0;
 }

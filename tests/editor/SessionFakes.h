@@ -1,9 +1,13 @@
 #pragma once
 // What an editing session without widgets is given in the editor's tests:
-// a canvas that records what the session asked of its window, and an order
-// host whose road is never taken.
+// a canvas that records what the session asked of its window, a main window
+// that records what the session asked of the tool bar and the panes, and an
+// order host whose road is never taken.
 #include "editor/EditSession.h"
 #include "editor/OrderRoad.h"
+
+#include <optional>
+#include <utility>
 
 namespace ac::test {
 
@@ -60,6 +64,28 @@ public:
   void ReloadAlbum(const QString&) override {}
   QString LeatherCoverPath(const ST_DEFAULT_PARAM&, bool) override { return {}; }
   void FillOrderContext(ac::OrderRoadContext&) override {}
+};
+
+// What the session asked of the main window; the order button answers orderEnabled.
+class RecordingMainWindow : public ac::IMainWindowLink {
+public:
+  std::optional<std::pair<bool, bool>> undoRedo;  // the last Undo and Redo buttons
+  std::optional<bool> save;                       // the last Save button
+  std::optional<bool> pagePanel;                  // the last page column asked for
+  int opens = 0;
+  int orderAsks = 0;
+  int photoPanelTimer = 0;
+  bool orderEnabled = true;
+
+  void EnableUndoRedo(bool canUndo, bool canRedo) override { undoRedo = std::pair(canUndo, canRedo); }
+  void EnableSave(bool enable) override { save = enable; }
+  bool OrderButtonEnabled() override {
+    ++orderAsks;
+    return orderEnabled;
+  }
+  void RunOpen() override { ++opens; }
+  void ShowPagePanel(bool show) override { pagePanel = show; }
+  void ArmPhotoPanel(int timerId) override { photoPanelTimer = timerId; }
 };
 
 // The order road is not taken here.

@@ -93,7 +93,7 @@ bool RunChild(const QString& work, const QString& dest, const QString& mark) {
   BuildEditor(editor, work, *names);
   int next = int(names->filter(QStringLiteral("edit")).size());
   ac::Autosave autosave(editor, work);
-  editor.m_onEdited = [&] { autosave.OnEdited(); };
+  editor.SetEditListener(&autosave);
   ac::WorkLocation location{dest, QStringLiteral("Work")};
   const ac::SaveWorkHooks hooks = OwnArchive(dest);
   if (!ac::test::Mark(mark, "ready")) return false;

@@ -10,6 +10,7 @@
 #include "model/page/ImageObj.h"
 #include "platform/Prompter.h"
 #include "services/core/DataPath.h"
+#include "services/core/StringTable.h"
 #include "tests/editor/EditorProbe.h"
 #include "tests/editor/SessionFakes.h"
 #include "tests/support/AlbumFakes.h"
@@ -140,6 +141,56 @@ TEST_F(EditSessionTest, OrderButtonFollowsThePageCount) {
     ASSERT_TRUE(m_canvas.orderButton.has_value());
     EXPECT_EQ(*m_canvas.orderButton, c.enabled) << c.pageMin;
   }
+}
+
+// What the session asks of the main window around it: the tool bar's
+// buttons follow the undo lists and the modified flag, the open command runs
+// the window's Load flow, the order command asks the order button first, the
+// page column widens on request. Without a main window none of it is asked
+// and the order command does nothing.
+TEST_F(EditSessionTest, MainWindowHearsTheToolBarAndPaneCalls) {
+  ac::EditorState& editor = m_session.Editor();
+  ASSERT_EQ(ac::OpenAlbum(editor, FixturePath("album/full.xml"), 0, m_folders, m_load), 1);
+  CCartItem* spread = editor.Pages()[2].get();
+  ASSERT_EQ(editor.OnUserSelectPage(spread), 0);
+  m_prompter.Clear();
+  ac::test::RecordingMainWindow window;
+  m_session.SetMainWindow(&window);
+
+  m_session.Placer().DropFiles({FixturePath(QStringLiteral("drops/rgb.jpg"))}, std::nullopt);
+  ASSERT_TRUE(editor.CanUndo());
+  EXPECT_EQ(window.undoRedo, std::pair(true, false));
+  EXPECT_EQ(window.save, true);
+  EXPECT_TRUE(m_session.OnEditCommand(ac::kCmdUndo));
+  EXPECT_EQ(window.undoRedo, std::pair(false, true));
+
+  // Ctrl+O: the window's Load flow, not the session's own open road (which would ask for a file)
+  EXPECT_TRUE(m_session.OnEditCommand(ac::kCmdOpen));
+  EXPECT_EQ(window.opens, 1);
+  EXPECT_TRUE(m_prompter.FileRequests().empty());
+
+  // Ctrl+M while the order button is disabled: the user is told why, nothing is ordered
+  window.orderEnabled = false;
+  EXPECT_TRUE(m_session.OnEditCommand(ac::kCmdOrder));
+  EXPECT_EQ(window.orderAsks, 1);
+  ASSERT_EQ(m_prompter.Messages().size(), 1u);
+  EXPECT_EQ(m_prompter.Messages()[0].text, LoadFormatString(334));
+
+  m_session.ShowPagePanel(true);
+  EXPECT_EQ(window.pagePanel, true);
+  m_session.ShowPagePanel(false);
+  EXPECT_EQ(window.pagePanel, false);
+
+  // gone: nothing is asked and the order command is not carried out
+  m_session.SetMainWindow(nullptr);
+  m_prompter.Clear();
+  EXPECT_TRUE(m_session.OnEditCommand(ac::kCmdRedo));
+  EXPECT_EQ(window.undoRedo, std::pair(false, true));
+  EXPECT_TRUE(m_session.OnEditCommand(ac::kCmdOrder));
+  EXPECT_EQ(window.orderAsks, 1);
+  EXPECT_TRUE(m_prompter.Messages().empty());
+  m_session.ShowPagePanel(true);
+  EXPECT_EQ(window.pagePanel, false);
 }
 
 }  // namespace

@@ -316,7 +316,7 @@ TEST_F(AutosaveTest, RecordedEditsAreWrittenOnceTheStepIsDone) {
   ac::Autosave autosave(m_editor, m_work);
   int scheduled = 0;
   autosave.SetScheduler([&] { ++scheduled; });
-  m_editor.m_onEdited = [&] { autosave.OnEdited(); };
+  m_editor.SetEditListener(&autosave);
   CCartItem* page = nullptr;
   for (const auto& p : m_editor.Pages())
     if (!page && !p->m_ImageObjList.empty()) page = p.get();

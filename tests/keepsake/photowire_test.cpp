@@ -26,6 +26,7 @@
 #include "services/core/Settings.h"
 #include "services/xml/XML.h"
 #include "tests/editor/EditorProbe.h"
+#include "tests/editor/SessionFakes.h"
 #include "tests/keepsake/EditViewFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -79,6 +80,8 @@ protected:
 
   ac::test::TempFolder m_work;
   std::vector<CImageObj*> m_frames;
+  // The main window the session asks, in place of the program's (it outlives the view).
+  ac::test::RecordingMainWindow m_window;
 };
 
 TEST_F(PhotoWire, PickerPhotosFillTheEmptyFramesInReadingOrder) {
@@ -103,8 +106,7 @@ TEST_F(PhotoWire, PickerPhotosFillTheEmptyFramesInReadingOrder) {
       EXPECT_TRUE(dlg.Apply(0));
     });
   };
-  int panelTimer = 0;
-  m_view->Session().m_armPhotoPanel = [&](int id) { panelTimer = id; };
+  m_view->Session().SetMainWindow(&m_window);
   m_view->Session().Placer().PhotoSelect(nullptr, nullptr);
   ASSERT_TRUE(shown);
   EXPECT_EQ(NameOf(m_frames[2]), QStringLiteral("a.jpg"));
@@ -115,7 +117,7 @@ TEST_F(PhotoWire, PickerPhotosFillTheEmptyFramesInReadingOrder) {
     EXPECT_GT(QFileInfo(frame->m_strPath).size(), 0);
   }
   EXPECT_EQ(ac::test::GroupHeads(m_view->Session().Editor()), 1) << "one undo step for the whole choice";
-  EXPECT_EQ(panelTimer, 2) << "the selection panel shows the local folder afterwards";
+  EXPECT_EQ(m_window.photoPanelTimer, 2) << "the selection panel shows the local folder afterwards";
   EXPECT_TRUE(m_prompter.Messages().empty());
 }
 
@@ -204,7 +206,7 @@ TEST_F(PhotoWire, SelectionListPlacesAPhotoAndCountsItsUse) {
   panel.SetEditCommands(&m_view->Session());
   ac::WirePhotoPanel(&panel, &m_view->PhotoPort());
   ac::PanelHub hub([&](int index) -> QWidget* { return index == ac::kPanelPhotoSelect ? &panel : nullptr; });
-  m_view->Session().m_pPanels = &hub;
+  m_view->Session().SetPanels(&hub);
   panel.resize(900, 106);
   panel.show();
   panel.OnTimer(ac::kSourceTimerLocal);
@@ -231,7 +233,7 @@ TEST_F(PhotoWire, SelectionListPlacesAPhotoAndCountsItsUse) {
   m_view->Session().UpdatePhotoUseCount(record, false);
   EXPECT_EQ(list->GetItem(0)->m_nUseCount, 0);
   EXPECT_EQ(panel.Items()[0].m_nUseCount, 0);
-  m_view->Session().m_pPanels = nullptr;
+  m_view->Session().SetPanels(nullptr);
   SetINIString(QStringLiteral("PhotoSelect"), QStringLiteral("LastDIR"), QString());
 }
 

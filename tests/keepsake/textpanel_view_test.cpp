@@ -91,10 +91,10 @@ protected:
     m_hub = std::make_unique<ac::PanelHub>([this](int i) { return i == ac::kPanelText ? m_panel.get() : nullptr; });
     m_hub->SetEditCommands(&m_view->Session());
     m_hub->SetSwitchView([this](int i) { return i == ac::kPanelText ? m_panel.get() : nullptr; });
-    m_view->Session().m_pPanels = m_hub.get();
+    m_view->Session().SetPanels(m_hub.get());
   }
   void TearDown() override {
-    m_view->Session().m_pPanels = nullptr;
+    m_view->Session().SetPanels(nullptr);
     m_hub.reset();
     m_panel.reset();
     EditViewFixture::TearDown();
