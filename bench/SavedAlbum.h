@@ -50,9 +50,9 @@ inline std::optional<SavedAlbum> MakeSavedAlbum(const QString& work, const QStri
   CGuideTables guide;
   NoWindowEditorHost none;
   EditorState editor(&none);
-  editor.m_pDefaultParam = &param;
-  editor.m_pGuide = &guide;
-  editor.m_BookSize = {kAlbumBookWidth, kAlbumBookHeight, kAlbumBookWidth, kAlbumBookHeight};
+  editor.SetDefaultParam(&param);
+  editor.SetGuide(&guide);
+  editor.SetBookSizes({kAlbumBookWidth, kAlbumBookHeight, kAlbumBookWidth, kAlbumBookHeight});
   SavedAlbum album;
   for (int i = 0; i <= kAlbumSpreads; ++i) {
     auto page = editor.NewPage();
@@ -76,7 +76,7 @@ inline std::optional<SavedAlbum> MakeSavedAlbum(const QString& work, const QStri
     }
     editor.PutPage(editor.Pages().size(), std::move(page));
   }
-  editor.m_pEditCartItem = editor.Pages()[0].get();
+  editor.SetEditCartItem(editor.Pages()[0].get());
   SaveWorkHooks save;
   save.chooseFile = [savedFolder](const QString&, const QString&, const WorkLocation&) {
     return std::optional<SaveChoice>(SaveChoice{savedFolder, QStringLiteral("Album")});

@@ -149,8 +149,8 @@ int main(int argc, char** argv) {
   CImageObj* first = page->m_ImageObjList.front().get();
   const RECT kFirstFrame = first->m_rtLayout;
   const RECT kFirstPicture = first->m_rtImage;
-  const RECT& f = editor.m_rtFrame;
-  const float z = editor.m_fZoom;
+  const RECT& f = editor.Frame();
+  const float z = editor.GetZoom();
   const QPoint start(f.left + int(530 * z), f.top + int(360 * z));  // the first photo's middle
   // Ours: press, the hold time over, 200 moves each with its repaint, release.
   auto drag = [&]() -> double {
@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
     }
     double t = ac::bench::Seconds(t0);
     // The photo must have followed the mouse (a failed run poisons the result).
-    if (editor.m_pEditLayout != first || first->m_rtLayout.left < kFirstFrame.left + kMoves * 4 / 2) t = -1;
+    if (editor.EditLayout() != first || first->m_rtLayout.left < kFirstFrame.left + kMoves * 4 / 2) t = -1;
     Button(view, QEvent::MouseButtonRelease, start + QPoint(kMoves * 4, 0));
     QApplication::processEvents();
     // The photo goes back for the next round.

@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
     QCoreApplication::processEvents();
     QDir(work).removeRecursively();
     const auto start = std::chrono::steady_clock::now();
-    if (editing.LoadXML() != 1 || !editor.m_pEditCartItem || editor.Pages().size() != size_t(pages)) {
+    if (editing.LoadXML() != 1 || !editor.EditCartItem() || editor.Pages().size() != size_t(pages)) {
       ok = false;
       return;
     }
@@ -148,10 +148,10 @@ int main(int argc, char** argv) {
     {
       QPainter p(&screen);
       p.fillRect(screen.rect(), Qt::gray);
-      const RECT& f = editor.m_rtFrame;
+      const RECT& f = editor.Frame();
       p.translate(f.left, f.top);
-      p.scale(editor.m_fZoom, editor.m_fZoom);
-      DrawFrame(&editor, editor.m_pEditCartItem, &p, f.Width(), f.Height(), 1, DRAW_EDIT, nullptr);
+      p.scale(editor.GetZoom(), editor.GetZoom());
+      DrawFrame(&editor, editor.EditCartItem(), &p, f.Width(), f.Height(), 1, DRAW_EDIT, nullptr);
     }
     times->firstPage = ac::bench::Seconds(start);
     // The thumbnails come through the event loop, one posted batch after another.

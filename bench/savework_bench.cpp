@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
   param.m_dwBookType = 0;
   param.m_dwPageMax = 80;
   ac::EditorState editor;
-  editor.m_pDefaultParam = &param;
+  editor.SetDefaultParam(&param);
   for (int i = 0; i <= kSpreads; ++i) {
     auto page = editor.NewPage();
     page->m_PageType = i == 0 ? 1 : 0;
@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
     obj->m_rtLayout = obj->m_rtImage = RECT{100 * (i % 8), 100, 100 * (i % 8) + 90, 190};
     editor.Pages()[std::size_t(1 + i % kSpreads)]->AddObject(std::move(obj));
   }
-  editor.m_pEditCartItem = editor.Pages()[1].get();
+  editor.SetEditCartItem(editor.Pages()[1].get());
   ac::SaveWorkHooks save;
   save.chooseFile = [dest](const QString&, const QString&, const ac::WorkLocation&) {
     return std::optional<ac::SaveChoice>(ac::SaveChoice{dest, QStringLiteral("Album")});

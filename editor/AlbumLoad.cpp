@@ -165,11 +165,11 @@ namespace {
 
 int XMLDataDownLoad(const EditorState& editor, const ST_XML_TEMPLATEDATA& album, const AlbumFolders& folders,
                     IAlbumLoadHost& host) {
-  if (!host.IsOnline() || !editor.m_pDefaultParam) return 1;
+  if (!host.IsOnline() || !editor.DefaultParam()) return 1;
   std::unique_ptr<IDownloadQueue> queue = host.CreateDownloader();
   if (!queue) return 1;
   for (const ST_XML_PAGEDATA& page : album.Pages) {
-    if (SetPageDownLoadList(page, *editor.m_pDefaultParam, folders, true, *queue, host) < 0) {
+    if (SetPageDownLoadList(page, *editor.DefaultParam(), folders, true, *queue, host) < 0) {
       AC_LOG("XMLDataDownLoad failed");
       return 0;
     }
@@ -299,7 +299,7 @@ void SetBackground(EditorState& editor, CCartItem& page, const ST_XML_BG_ITEM& r
   const QString path = Below(folders.bgimage, name);
   if (path.isEmpty() || !IsExistFile(path)) {
     AC_LOG("Not Find File : %s", name);
-    WarnOnce(editor.m_LoadWarned.background, 178);
+    WarnOnce(editor.LoadWarned().background, 178);
     return;
   }
   const QSize area = editor.PageAreaSize(&page);
@@ -329,7 +329,7 @@ private:
 void InitCoverSpine(EditorState& editor, const ST_XML_TEMPLATEDATA& album, CCartItem& cover) {
   const int count = album.PageCount();
   const int pages = editor.CoverType() == kCoverHard ? 2 * count - 6 : 2 * count - 2;
-  if (pages < 1 && !(editor.m_dwRunType & kRunTypePcid)) {
+  if (pages < 1 && !(editor.RunType() & kRunTypePcid)) {
     // An album of covers only: no spread, whatever the open album holds
     // (ResetBackboneWidth would count the open album's pages).
     cover.m_nBackboneWidthOrg = cover.m_nBackboneWidthEdit = editor.CreateCoverImage(0);
@@ -393,7 +393,7 @@ int BuildPages(EditorState& editor, AlbumDocument& next, int xmlType, const Albu
     cover->m_PageType = PAGETYPE_FRONT_COVER;
     ClearBackgrounds(*cover);
     InitCoverSpine(editor, data, *cover);
-    AddCoverFrames(*cover, editor.m_BookSize.nBookWidth, editor.m_BookSize.nBookHeight);
+    AddCoverFrames(*cover, editor.BookSizes().nBookWidth, editor.BookSizes().nBookHeight);
     next.InsertPage(0, std::move(cover));
     haveCover = true;
   }
@@ -410,10 +410,10 @@ int BuildPages(EditorState& editor, AlbumDocument& next, int xmlType, const Albu
     if (record.PageType == PAGETYPE_FRONT_COVER) {
       if (!haveCover) InitCoverSpine(editor, data, *page);
       haveCover = true;
-      if (record.Title) SetTitle(*page, *record.Title, fromService, data.EditZoom, folders, engine, editor.m_LoadWarned);
+      if (record.Title) SetTitle(*page, *record.Title, fromService, data.EditZoom, folders, engine, editor.LoadWarned());
     }
     AddPictures(*page, record, folders);
-    AddTexts(*page, record.TextList, fromService, data.EditZoom, folders, engine, editor.m_LoadWarned);
+    AddTexts(*page, record.TextList, fromService, data.EditZoom, folders, engine, editor.LoadWarned());
     SetBackground(editor, *page, record.LeftBg, true, folders);
     SetBackground(editor, *page, record.RightBg, false, folders);
     // a cover goes to the head of the list, every other page to its end
@@ -436,7 +436,7 @@ int BuildPages(EditorState& editor, AlbumDocument& next, int xmlType, const Albu
 void TakeAlbum(EditorState& editor, AlbumDocument& next, bool loadFirstPage) {
   editor.ReplaceAlbum(next);
   CCartItem* first = editor.Pages().front().get();
-  if (!loadFirstPage || LoadPagePictures(*first, editor.Document())) editor.m_pEditCartItem = first;
+  if (!loadFirstPage || LoadPagePictures(*first, editor.Document())) editor.SetEditCartItem(first);
   editor.ResetZoom();
   editor.Host()->UpdatePageInfo();
 }
@@ -457,13 +457,13 @@ IAlbumLoadHost& OfflineAlbumLoadHost() {
 int OpenAlbum(EditorState& editor, const QString& path, int xmlType, const AlbumFolders& folders,
               IAlbumLoadHost& host, const QString& commandLineCoverID) {
   if (path.isEmpty()) return 0;
-  if (!editor.m_pDefaultParam) return 0;
+  if (!editor.DefaultParam()) return 0;
   // The album is read into a record and pages of its own: the open album,
   // its record included, stays as it is until the new one stands.
   const ThumbnailHold hold(editor.Host());
   AlbumDocument next;
-  if (!ReadAlbumFile(path, xmlType, *editor.m_pDefaultParam, &next.Record())) return 0;
-  const std::uint32_t expected = editor.m_pDefaultParam->m_dwBookType;
+  if (!ReadAlbumFile(path, xmlType, *editor.DefaultParam(), &next.Record())) return 0;
+  const std::uint32_t expected = editor.DefaultParam()->m_dwBookType;
   if (next.Record().BookType != expected) {
     AC_LOG("BookType is defference(%d/%d)", int(next.Record().BookType), int(expected));
     return 0;
@@ -475,12 +475,12 @@ int OpenAlbum(EditorState& editor, const QString& path, int xmlType, const Album
 }
 
 int OpenDefaultAlbum(EditorState& editor, const AlbumFolders& folders) {
-  if (!editor.m_pDefaultParam) return 0;
+  if (!editor.DefaultParam()) return 0;
   const ThumbnailHold hold(editor.Host());
   const int coverType = editor.CoverType();
-  const int pageMin = int(editor.m_pDefaultParam->m_dwPageMin);
+  const int pageMin = int(editor.DefaultParam()->m_dwPageMin);
   const int units = coverType == kCoverHard ? pageMin / 2 + 3 : pageMin / 2 + 1;
-  const bool pcid = editor.m_dwRunType & kRunTypePcid;
+  const bool pcid = editor.RunType() & kRunTypePcid;
   AlbumDocument next;
   next.Record().FaceName = editor.Document().Record().FaceName;
   next.Record().FontSize = editor.Document().Record().FontSize;
@@ -492,14 +492,14 @@ int OpenDefaultAlbum(EditorState& editor, const AlbumFolders& folders) {
     if (pcid && type == PAGETYPE_SPREAD) continue;
     auto page = editor.NewPage();
     page->m_PageType = type;
-    int hw = editor.m_BookSize.nBookWidth / 2, height = editor.m_BookSize.nBookHeight;
+    int hw = editor.BookSizes().nBookWidth / 2, height = editor.BookSizes().nBookHeight;
     if (type == PAGETYPE_FRONT_COVER) {
       if (coverType == kCoverHard) {
-        hw = editor.m_BookSize.nCoverWidth / 2;
-        height = editor.m_BookSize.nCoverHeight;
+        hw = editor.BookSizes().nCoverWidth / 2;
+        height = editor.BookSizes().nCoverHeight;
       }
       ClearBackgrounds(*page);
-      editor.ResetBackboneWidth(pcid ? 2 * int(editor.m_pDefaultParam->m_dwPageCnt) : pageMin, page.get(), false);
+      editor.ResetBackboneWidth(pcid ? 2 * int(editor.DefaultParam()->m_dwPageCnt) : pageMin, page.get(), false);
     }
     const int dx = int(hw * 0.2 * 0.5), dy = int(height * 0.2 * 0.5);
     for (int j = 0; j < 2; ++j) {
@@ -579,7 +579,7 @@ int GetTemplatePageData(EditorState& editor) {
 }
 
 int SaveAlbum(EditorState& editor, const QString& path, const AlbumWriteHooks& hooks) {
-  if (editor.m_dwRunType & kRunTypePcid) return 0;
+  if (editor.RunType() & kRunTypePcid) return 0;
   if (!GetTemplatePageData(editor)) return 0;
   std::vector<ST_XML_PAGEDATA> records;
   try {

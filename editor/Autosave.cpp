@@ -56,13 +56,13 @@ int WriteWorkParameters(const QString& work, const ST_DEFAULT_PARAM* param) {
 }
 
 int WriteWorkFiles(EditorState& editor, const QString& work, const QString& xmlPath, const AlbumWriteHooks& hooks) {
-  if (work.isEmpty() || !editor.m_pDefaultParam || !QDir().mkpath(work)) return 0;
+  if (work.isEmpty() || !editor.DefaultParam() || !QDir().mkpath(work)) return 0;
   // a change an ended writer left half done is finished (or dropped) first
   SettleStagedFiles(work);
   const QString params = ParameterXmlPath(work);
   {
     CXML xml(StagedPath(params), 0);
-    if (!SaveDefaultParam(xml, editor.m_pDefaultParam) || !IsExistFile(StagedPath(params))) {
+    if (!SaveDefaultParam(xml, editor.DefaultParam()) || !IsExistFile(StagedPath(params))) {
       AC_LOG("DefaultParameter info setting fail.");
       QFile::remove(StagedPath(params));
       return 0;
@@ -89,8 +89,8 @@ int SaveTempData(EditorState& editor, const QString& work, const QString& name, 
   AC_LOG("%s", xmlPath);
   if (outPath) *outPath = xmlPath;
   // the -pcid start keeps no album XML: only the parameters are written
-  if (editor.m_dwRunType & kRunTypePcid) {
-    WriteWorkParameters(work, editor.m_pDefaultParam);
+  if (editor.RunType() & kRunTypePcid) {
+    WriteWorkParameters(work, editor.DefaultParam());
     return 0;
   }
   return WriteWorkFiles(editor, work, xmlPath, hooks);
@@ -111,10 +111,10 @@ int Autosave::Flush() {
   m_bPending = false;
   ++m_nWrites;
   int written = 0;
-  if (m_editor.m_dwRunType & kRunTypePcid) {
+  if (m_editor.RunType() & kRunTypePcid) {
     // the -pcid start keeps no album XML: only the parameters are written
     if (m_hooks.commitText) m_hooks.commitText();
-    written = WriteWorkParameters(m_strWork, m_editor.m_pDefaultParam);
+    written = WriteWorkParameters(m_strWork, m_editor.DefaultParam());
   } else {
     written = SaveTempData(m_editor, m_strWork, QString(), nullptr, m_hooks);
   }

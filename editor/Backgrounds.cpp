@@ -21,7 +21,7 @@ constexpr int kTextLayoutRestored = 9250;
 }  // namespace
 
 int BackgroundEditor::SetBackGroundColor(bool left, COLORREF colour, bool allPages) {
-  if (!m_editor.m_pEditCartItem) return 0;
+  if (!m_editor.EditCartItem()) return 0;
   bool first = true;
   if (allPages) {
     if (!m_editor.Pages().empty()) {
@@ -45,7 +45,7 @@ int BackgroundEditor::SetBackGroundColor(bool left, COLORREF colour, bool allPag
       m_editor.Host()->Invalidate();
     }
   } else {
-    CCartItem* page = m_editor.m_pEditCartItem;
+    CCartItem* page = m_editor.EditCartItem();
     CImageObj* bg = left ? &page->m_LeftBg : &page->m_RightBg;
     std::unique_ptr<CObjControl> before = SavedState(*bg);
     page->SetBgColor(left, colour);
@@ -65,9 +65,9 @@ int BackgroundEditor::SetBackGroundImage(CCartItem* target, bool left, const QSt
     AC_LOG("no file : %s", path);
     return 0;
   }
-  const CCartItem* current = m_editor.m_pEditCartItem;
+  const CCartItem* current = m_editor.EditCartItem();
   if (!current) return 0;
-  const int W = m_editor.m_rtFrame.Width(), H = m_editor.m_rtFrame.Height();
+  const int W = m_editor.Frame().Width(), H = m_editor.Frame().Height();
   const int S = current->m_nBackboneWidthEdit;
   bool first = true;
   if (!target) {
@@ -138,7 +138,7 @@ int BackgroundEditor::ReplaceLayout(bool allPages, const ST_XML_PAGEDATA* layout
       thumbnails.emplace_back(page, thumb++);
     }
   } else {
-    CCartItem* page = m_editor.m_pEditCartItem;
+    CCartItem* page = m_editor.EditCartItem();
     if (!page) {
       AC_LOG("Invalidate Parameter");
       return 0;

@@ -202,13 +202,13 @@ ResizeOutcome ResizeAllPages(EditorState& ed, ScalePair cover, ScalePair spread,
     if (page->m_PageType == PAGETYPE_FRONT_COVER && coverType != kCoverLeather) {
       ed.ResetBackboneWidth(-1, page, false);
       ed.SetFrameRect(page);
-      if (!page->m_Title.m_strRTF.isEmpty() && ed.m_pGuide) {
+      if (!page->m_Title.m_strRTF.isEmpty() && ed.Guide()) {
         RECT bleed;
-        GetBleedRect(*ed.m_pGuide, bookType, page->m_PageType, coverType, 1.0f, &bleed);
+        GetBleedRect(*ed.Guide(), bookType, page->m_PageType, coverType, 1.0f, &bleed);
         RECT& t = page->m_Title.m_rtText;
-        t.left = ed.m_BookSize.nBookWidth / 2;
+        t.left = ed.BookSizes().nBookWidth / 2;
         t.top = bleed.top + 47;
-        t.right = t.left + (ed.m_rtFrame.Height() - bleed.top - bleed.bottom - 94);
+        t.right = t.left + (ed.Frame().Height() - bleed.top - bleed.bottom - 94);
         t.bottom = t.top + page->m_nBackboneWidthEdit;
       }
     } else {
@@ -264,7 +264,7 @@ ResizeOutcome ResizeAllPages(EditorState& ed, ScalePair cover, ScalePair spread,
     for (auto& text : page->m_TextObjList) {
       if (!text) return fail(QStringLiteral("missing text entry"));
       text->m_rtText = ScaleEdges(text->m_rtText, s);
-      host.FitText(*page, *text, ed.m_rtFrame.Width(), ed.m_rtFrame.Height());
+      host.FitText(*page, *text, ed.Frame().Width(), ed.Frame().Height());
     }
   }
   for (const auto& owned : ed.Pages()) ed.Document().NotifyPageEdited(owned.get());
@@ -281,7 +281,7 @@ namespace {
 
 // The frame of a new inside cover: the half shrunk by a tenth on each side.
 RECT InsideCoverFrame(const EditorState& ed) {
-  const int w = ed.m_BookSize.nBookWidth / 2, h = ed.m_BookSize.nBookHeight;
+  const int w = ed.BookSizes().nBookWidth / 2, h = ed.BookSizes().nBookHeight;
   return RECT{w / 10, h / 10, w - w / 10, h - h / 10};
 }
 
@@ -354,7 +354,7 @@ int InsertPrologue(EditorState& ed) {
   RECT f = InsideCoverFrame(ed);
   const CCartItem* head = ed.Pages().empty() ? nullptr : ed.Pages().front().get();
   const int spine = head ? head->m_nBackboneWidthOrg : 0;
-  const int left = spine + 2 * (ed.m_BookSize.nBookWidth / 2) - f.right;
+  const int left = spine + 2 * (ed.BookSizes().nBookWidth / 2) - f.right;
   f.right += left - f.left;
   f.left = left;
   auto page = NewInsideCover(ed, PAGETYPE_INSIDE_FRONT, f);
@@ -365,13 +365,13 @@ int InsertPrologue(EditorState& ed) {
 }
 
 int ReplaceBook(EditorState& ed, const BookProduct& product, IReplaceBookHost& host, const QString& imageBase) {
-  if (!ed.m_pDefaultParam) return 0;
-  ST_DEFAULT_PARAM& param = *ed.m_pDefaultParam;
+  if (!ed.DefaultParam()) return 0;
+  ST_DEFAULT_PARAM& param = *ed.DefaultParam();
   ed.Host()->CloseObjectTools();
   ed.ReleaseSelect();
   ed.Host()->Invalidate();
   const BookProduct old = ProductOf(param);
-  const BookSize oldSize = ed.m_BookSize;
+  const BookSize oldSize = ed.BookSizes();
   const bool coverChanged = old.coverType != product.coverType;
   std::vector<const CCartItem*> before;
   for (const auto& page : ed.Pages()) before.push_back(page.get());
@@ -384,7 +384,7 @@ int ReplaceBook(EditorState& ed, const BookProduct& product, IReplaceBookHost& h
     // A failure puts the book back as it was: product, size and inside covers.
     auto restore = [&] {
       Store(param, old, true);
-      ed.m_BookSize = host.SetBookSize(int(old.bookType), old.mainCode);
+      ed.SetBookSizes(host.SetBookSize(int(old.bookType), old.mainCode));
       // Inside covers made by this switch go again.
       for (std::size_t i = ed.Pages().size(); i-- > 0;) {
         const CCartItem* page = ed.Pages()[i].get();
@@ -399,7 +399,7 @@ int ReplaceBook(EditorState& ed, const BookProduct& product, IReplaceBookHost& h
       return 0;
     };
     const BookSize now = host.SetBookSize(int(product.bookType), product.mainCode);
-    ed.m_BookSize = now;
+    ed.SetBookSizes(now);
     param.m_dwBookType = product.bookType;
     host.ReloadPrices();
     if (!host.RebuildPageStrip()) {

@@ -21,22 +21,22 @@ constexpr int kClipArtsFolder = 4;  // GetDataPath index of the ClipArts folder
 }
 
 int ClipArtEditing::CanAddClipart() const {
-  if (!m_Editor.m_pEditCartItem || !m_Editor.m_pDefaultParam) return 249;
-  if (m_Editor.m_pEditCartItem->m_PageType == PAGETYPE_FRONT_COVER && m_Editor.CoverType() == kCoverLeather) return 435;
+  if (!m_Editor.EditCartItem() || !m_Editor.DefaultParam()) return 249;
+  if (m_Editor.EditCartItem()->m_PageType == PAGETYPE_FRONT_COVER && m_Editor.CoverType() == kCoverLeather) return 435;
   return 0;
 }
 
 POINT ClipArtEditing::CascadeStart() const {
-  const CCartItem* page = m_Editor.m_pEditCartItem;
+  const CCartItem* page = m_Editor.EditCartItem();
   RECT bleed;
   GetBleedRect(m_Editor.BookType(), page ? page->m_PageType : 0, m_Editor.CoverType(), 1.0f, &bleed);
   POINT at{bleed.left + kSnapBand, bleed.top + kSnapBand};
-  if (page && page->m_PageType == PAGETYPE_INSIDE_FRONT) at.x = m_Editor.m_rtFrame.Width() / 2;
+  if (page && page->m_PageType == PAGETYPE_INSIDE_FRONT) at.x = m_Editor.Frame().Width() / 2;
   return at;
 }
 
 CImageObj* ClipArtEditing::AddOne(const QString& path, std::uint32_t clipType, POINT* at, bool groupFirst, int anchor) {
-  CCartItem* page = m_Editor.m_pEditCartItem;
+  CCartItem* page = m_Editor.EditCartItem();
   AC_LOG("Add Cliparts : %s / %d", path, int(clipType));
   if (path.isEmpty() || !page) {
     AC_LOG("lParam : %s, CartItem : 0x%08x", path, unsigned(reinterpret_cast<std::uintptr_t>(page)));
@@ -47,8 +47,8 @@ CImageObj* ClipArtEditing::AddOne(const QString& path, std::uint32_t clipType, P
   obj->m_fAngle = 0.0f;
   obj->m_dwImageType = IMAGETYPE_CLIPART | IMAGETYPE_NEW_FREE;
   obj->m_dwClipType = clipType;
-  const int ok = obj->SetBitmap(&m_Editor, m_Editor.BookType(), m_Editor.CoverType(), path, m_Editor.m_rtFrame.Width(),
-                                m_Editor.m_rtFrame.Height(), at, 0, 0, page->m_PageType, anchor);
+  const int ok = obj->SetBitmap(&m_Editor, m_Editor.BookType(), m_Editor.CoverType(), path, m_Editor.Frame().Width(),
+                                m_Editor.Frame().Height(), at, 0, 0, page->m_PageType, anchor);
   if (!ok || obj->m_strPath.isEmpty()) {
     AC_LOG("SetBitmap is failed : %s", path);
     return nullptr;
@@ -83,7 +83,7 @@ int ClipArtEditing::AddChosenClipArt(const ClipDataList& items) {
     last = obj;
     ++added;
   }
-  m_Editor.m_pEditLayout = last;
+  m_Editor.SetEditLayout(last);
   m_Editor.Host()->Invalidate();
   if (added) m_Editor.SetModifyFlag(1);
   return added;
@@ -96,11 +96,11 @@ void ClipArtEditing::PickerClosed(bool qrPage, int category) {
 
 CImageObj* ClipArtEditing::OnUserAddClipArtImage(std::optional<QPoint> point, const QString& fileName,
                                                  std::uint32_t clipType, bool groupFirst) {
-  if (!m_Editor.m_pDefaultParam) return nullptr;
+  if (!m_Editor.DefaultParam()) return nullptr;
   POINT& drop = m_DropPoint;
-  const RECT& f = m_Editor.m_rtFrame;
+  const RECT& f = m_Editor.Frame();
   if (point) {
-    const float z = m_Editor.m_fZoom > 0 ? m_Editor.m_fZoom : 1.0f;
+    const float z = m_Editor.GetZoom() > 0 ? m_Editor.GetZoom() : 1.0f;
     const POINT p{f.left + int((point->x() - f.left) / z), f.top + int((point->y() - f.top) / z)};
     if (!(p.x >= f.left && p.x < f.right && p.y >= f.top && p.y < f.bottom)) return nullptr;
     drop = POINT{p.x - f.left, p.y - f.top};
@@ -114,7 +114,7 @@ CImageObj* ClipArtEditing::OnUserAddClipArtImage(std::optional<QPoint> point, co
   }
   CImageObj* added = AddOne(*path, clipType, &drop, groupFirst, point ? kDropKeepInside : 0);
   if (!added) return nullptr;
-  m_Editor.m_pEditLayout = added;
+  m_Editor.SetEditLayout(added);
   m_Editor.SetModifyFlag(1);
   m_Editor.Host()->Invalidate();
   return added;

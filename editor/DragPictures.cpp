@@ -14,7 +14,7 @@
 namespace ac {
 
 bool CanDragOut(const EditorState& e, const CObjControl* obj) {
-  if (!obj || !e.m_pEditCartItem || obj == &e.m_pEditCartItem->m_Title) return false;
+  if (!obj || !e.EditCartItem() || obj == &e.EditCartItem()->m_Title) return false;
   return obj->m_nObjKind == OBJKIND_TEXT || !obj->m_strPath.isEmpty() || !obj->m_strURL.isEmpty();
 }
 
@@ -44,11 +44,11 @@ DragPicture FullSizeDragPicture(const EditorState& e, const CObjControl& obj, co
   // The frame's part of a picture object, or the text, drawn where it was pressed (org).
   const bool text = obj.m_nObjKind == OBJKIND_TEXT;
   const RECT& r = text ? org.m_rtText : org.m_rtLayout;
-  const float z = e.m_fZoom > 0 ? e.m_fZoom : 1.0f;
+  const float z = e.GetZoom() > 0 ? e.GetZoom() : 1.0f;
   const QSize size(std::max(1, int(float(r.Width()) * z)), std::max(1, int(float(r.Height()) * z)));
   QImage picture(size, QImage::Format_RGB32);
   picture.fill(Qt::white);
-  const CCartItem* page = e.m_pEditCartItem;
+  const CCartItem* page = e.EditCartItem();
   const int kind = page ? page->m_PageType : 0;
   {
     QPainter p(&picture);
@@ -57,7 +57,7 @@ DragPicture FullSizeDragPicture(const EditorState& e, const CObjControl& obj, co
     p.setClipRect(QRect(r.left, r.top, r.Width(), r.Height()));
     if (!text) {
       if (const auto* image = dynamic_cast<const CImageObj*>(&obj))
-        DrawImageObj(*image, &p, 0, DRAW_EDIT, kind, e.m_rtFrame.Width(), e.m_rtFrame.Height(), &e, false);
+        DrawImageObj(*image, &p, 0, DRAW_EDIT, kind, e.Frame().Width(), e.Frame().Height(), &e, false);
     } else if (obj.m_strRTF.isEmpty()) {
       p.resetTransform();
       p.setClipping(false);
@@ -67,13 +67,13 @@ DragPicture FullSizeDragPicture(const EditorState& e, const CObjControl& obj, co
       TextLayerContext ctx;
       ctx.pageKind = kind;
       GetBleedRect(e.BookType(), kind, e.CoverType(), 1.0f, &ctx.bleed);
-      ctx.fitZoom = e.m_fZoomFit > 0 ? e.m_fZoomFit : 1.0f;
-      DrawTextObjList({&obj}, &p, e.m_rtFrame.Width(), e.m_rtFrame.Height(), &engine, ctx, 0, nullptr, false, 0);
+      ctx.fitZoom = e.GetFitZoom() > 0 ? e.GetFitZoom() : 1.0f;
+      DrawTextObjList({&obj}, &p, e.Frame().Width(), e.Frame().Height(), &engine, ctx, 0, nullptr, false, 0);
     }
   }
   // Held where the object was pressed (at the zoom as it is, not the drawing's fallback).
-  const RECT& f = e.m_rtFrame;
-  const QPoint hot(int(float(down.x - f.left - r.left) * e.m_fZoom), int(float(down.y - f.top - r.top) * e.m_fZoom));
+  const RECT& f = e.Frame();
+  const QPoint hot(int(float(down.x - f.left - r.left) * e.GetZoom()), int(float(down.y - f.top - r.top) * e.GetZoom()));
   return {picture, hot};
 }
 

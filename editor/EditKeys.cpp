@@ -165,15 +165,15 @@ KeyEditor::KeyEditor(EditorState& editor) : m_Editor(editor) {}
 KeyEditor::~KeyEditor() = default;
 
 RECT KeyEditor::EditArea() const {
-  const int kind = m_Editor.m_pEditCartItem ? m_Editor.m_pEditCartItem->m_PageType : 0;
-  return EditAreaOf(kind, m_Editor.m_rtFrame.Width(), m_Editor.m_rtFrame.Height());
+  const int kind = m_Editor.EditCartItem() ? m_Editor.EditCartItem()->m_PageType : 0;
+  return EditAreaOf(kind, m_Editor.Frame().Width(), m_Editor.Frame().Height());
 }
 
 RECT KeyEditor::Bleed() const {
   RECT bleed{};
-  const int kind = m_Editor.m_pEditCartItem ? m_Editor.m_pEditCartItem->m_PageType : 0;
-  if (m_Editor.m_pGuide)
-    GetBleedRect(*m_Editor.m_pGuide, m_Editor.BookType(), kind, m_Editor.CoverType(), 1.0f, &bleed);
+  const int kind = m_Editor.EditCartItem() ? m_Editor.EditCartItem()->m_PageType : 0;
+  if (m_Editor.Guide())
+    GetBleedRect(*m_Editor.Guide(), m_Editor.BookType(), kind, m_Editor.CoverType(), 1.0f, &bleed);
   else
     GetBleedRect(m_Editor.BookType(), kind, m_Editor.CoverType(), 1.0f, &bleed);
   return bleed;
@@ -189,7 +189,7 @@ void KeyEditor::RecordKeyStep(CObjControl* obj) {
                          : !(before->m_rtLayout == obj->m_rtLayout && before->m_rtImage == obj->m_rtImage);
   if (!moved) return;
   // The steps of one hold merge into the first; the release ends the gesture.
-  if (RecordGestureStep(m_Editor, CommandId::Move, m_Editor.m_pEditCartItem, obj, std::move(before), true))
+  if (RecordGestureStep(m_Editor, CommandId::Move, m_Editor.EditCartItem(), obj, std::move(before), true))
     m_bStepRecorded = true;
 }
 
@@ -201,15 +201,15 @@ KeyOutcome KeyEditor::Tail(bool modified) {
 }
 
 KeyOutcome KeyEditor::KeyDown(EditKey key, bool ctrl, bool shift, bool textPanelFocus) {
-  if (!m_Editor.m_pDefaultParam || !m_Editor.m_pEditCartItem) return KeyOutcome::Pass;
-  if (m_Editor.m_pEditText) return TextKey(key, ctrl, shift, textPanelFocus);
-  if (m_Editor.m_pEditLayout) return PictureKey(key, ctrl, shift);
+  if (!m_Editor.DefaultParam() || !m_Editor.EditCartItem()) return KeyOutcome::Pass;
+  if (m_Editor.EditText()) return TextKey(key, ctrl, shift, textPanelFocus);
+  if (m_Editor.EditLayout()) return PictureKey(key, ctrl, shift);
   return KeyOutcome::Pass;
 }
 
 KeyOutcome KeyEditor::TextKey(EditKey key, bool ctrl, bool shift, bool textPanelFocus) {
-  CTextObj* text = m_Editor.m_pEditText;
-  if (const auto offset = ArrowOffset(key, ArrowStep(m_Editor.m_fZoom, ctrl, shift))) {
+  CTextObj* text = m_Editor.EditText();
+  if (const auto offset = ArrowOffset(key, ArrowStep(m_Editor.GetZoom(), ctrl, shift))) {
     KeepOriginal(*text);
     text->m_rtText.left += offset->x();
     text->m_rtText.right += offset->x();
@@ -222,19 +222,19 @@ KeyOutcome KeyEditor::TextKey(EditKey key, bool ctrl, bool shift, bool textPanel
   switch (key) {
     case EditKey::Enter: return KeyOutcome::OpenTextEditor;
     case EditKey::Escape:
-      m_Editor.m_pEditText = nullptr;
+      m_Editor.SetEditText(nullptr);
       m_Editor.Host()->ShowTextEditPanel(0, false);
       return Tail(false);
     case EditKey::Delete: {
       if (textPanelFocus) return Tail(false);
       CommandRequest action;
       action.id = CommandId::DeleteText;
-      action.pPage = m_Editor.m_pEditCartItem;
+      action.pPage = m_Editor.EditCartItem();
       action.bGroupFirst = true;
-      action.nPosition = m_Editor.m_pEditCartItem->PositionOf(text);
-      m_Editor.m_pEditCartItem->RemoveObject(text, &action.pOwned);
-      m_Editor.m_pEditText = nullptr;
-      m_Editor.m_pHoverObject = nullptr;
+      action.nPosition = m_Editor.EditCartItem()->PositionOf(text);
+      m_Editor.EditCartItem()->RemoveObject(text, &action.pOwned);
+      m_Editor.SetEditText(nullptr);
+      m_Editor.SetHoverObject(nullptr);
       if (action.pOwned) m_Editor.AddAction(std::move(action));
       return Tail(true);
     }
@@ -243,10 +243,10 @@ KeyOutcome KeyEditor::TextKey(EditKey key, bool ctrl, bool shift, bool textPanel
 }
 
 KeyOutcome KeyEditor::PictureKey(EditKey key, bool ctrl, bool shift) {
-  CImageObj* obj = m_Editor.m_pEditLayout;
+  CImageObj* obj = m_Editor.EditLayout();
   KeepOriginal(*obj);
   if (ctrl && shift && !(obj->m_dwImageType & IMAGETYPE_QRCODE)) return ResizeKey(key);
-  if (const auto offset = ArrowOffset(key, ArrowStep(m_Editor.m_fZoom, ctrl, shift))) {
+  if (const auto offset = ArrowOffset(key, ArrowStep(m_Editor.GetZoom(), ctrl, shift))) {
     if (!obj->MoveObject(0, offset->x(), offset->y(), EditArea(), Bleed())) return KeyOutcome::Consumed;
     RecordKeyStep(obj);
     return Tail(true);
@@ -260,7 +260,7 @@ KeyOutcome KeyEditor::PictureKey(EditKey key, bool ctrl, bool shift) {
       return Tail(false);
     case EditKey::Escape: {
       const bool qr = obj->m_dwImageType & IMAGETYPE_QRCODE;
-      m_Editor.m_pEditLayout = nullptr;
+      m_Editor.SetEditLayout(nullptr);
       if (qr) m_Editor.ShowQRCodeTool(0);
       return Tail(false);
     }
@@ -273,12 +273,12 @@ KeyOutcome KeyEditor::ResizeKey(EditKey key) {
   if (key == EditKey::Escape || key == EditKey::Enter) return KeyOutcome::Consumed;
   if (key != EditKey::Left && key != EditKey::Right && key != EditKey::Up && key != EditKey::Down)
     return KeyOutcome::Pass;
-  CImageObj* obj = m_Editor.m_pEditLayout;
+  CImageObj* obj = m_Editor.EditLayout();
   const RECT area = EditArea();
   int maxW = 0, maxH = 0;
   obj->GetImageSize(&maxW, &maxH, area.right - area.left, area.bottom - area.top);
   const bool clip = obj->m_dwImageType & IMAGETYPE_CLIPART;
-  const auto resized = KeyResizeFrame(obj->m_rtLayout, obj->m_fAngle, key, ResizeStep(m_Editor.m_fZoom),
+  const auto resized = KeyResizeFrame(obj->m_rtLayout, obj->m_fAngle, key, ResizeStep(m_Editor.GetZoom()),
                                       QSize(maxW, maxH), clip ? 100 : 300, area);
   if (!resized) return KeyOutcome::Consumed;
   if (clip) {
@@ -292,19 +292,19 @@ KeyOutcome KeyEditor::ResizeKey(EditKey key) {
 }
 
 void KeyEditor::CutPicture() {
-  CImageObj* obj = m_Editor.m_pEditLayout;
-  if (!obj || !m_Editor.m_pEditCartItem) return;
+  CImageObj* obj = m_Editor.EditLayout();
+  if (!obj || !m_Editor.EditCartItem()) return;
   // The photo leaves its frame first (its use count follows), then the frame the page.
   const bool photo = DeleteActionKind(*obj) == CommandId::ClearPhoto;
   DeletePicture(true);
-  if (photo && m_Editor.m_pEditLayout == obj) DeletePicture(false);
+  if (photo && m_Editor.EditLayout() == obj) DeletePicture(false);
   m_Editor.SetModifyFlag(1);
   m_Editor.Host()->Invalidate();
 }
 
 void KeyEditor::DeletePicture(bool groupFirst) {
-  CImageObj* obj = m_Editor.m_pEditLayout;
-  CCartItem* page = m_Editor.m_pEditCartItem;
+  CImageObj* obj = m_Editor.EditLayout();
+  CCartItem* page = m_Editor.EditCartItem();
   CommandRequest action;
   action.id = DeleteActionKind(*obj);
   action.pPage = page;
@@ -319,8 +319,8 @@ void KeyEditor::DeletePicture(bool groupFirst) {
   const bool qr = action.id == CommandId::DeleteQrCode;
   action.nPosition = page->PositionOf(obj);
   page->RemoveObject(obj, &action.pOwned);
-  m_Editor.m_pEditLayout = nullptr;
-  m_Editor.m_pHoverObject = nullptr;
+  m_Editor.SetEditLayout(nullptr);
+  m_Editor.SetHoverObject(nullptr);
   if (action.pOwned) m_Editor.AddAction(std::move(action));
   if (qr) m_Editor.ShowQRCodeTool(0);
 }
@@ -331,10 +331,10 @@ void KeyEditor::KeyUp() {
   m_ObjControlOrg.reset();
   if (m_bStepRecorded) {
     m_bStepRecorded = false;
-    if (CImageObj* obj = m_Editor.m_pEditLayout; obj && !m_Editor.m_pEditText) {
+    if (CImageObj* obj = m_Editor.EditLayout(); obj && !m_Editor.EditText()) {
       obj->MoveObject(0, 0, 0, EditArea(), Bleed());  // settles it inside the edit area
-      if (m_Editor.m_pEditCartItem)
-        m_Editor.m_pEditCartItem->ReorderImageObj(obj, m_Editor.m_rtFrame.Width(), m_Editor.m_rtFrame.Height());
+      if (m_Editor.EditCartItem())
+        m_Editor.EditCartItem()->ReorderImageObj(obj, m_Editor.Frame().Width(), m_Editor.Frame().Height());
     }
     m_Editor.EndGesture();
     m_Editor.SetModifyFlag(1);

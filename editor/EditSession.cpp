@@ -50,10 +50,10 @@ EditSession::~EditSession() {
 
 void EditSession::OnInitialUpdate(ST_DEFAULT_PARAM* param, const CGuideTables* guide, const BookSize& size,
                                   std::uint32_t runType) {
-  m_Editor.m_pDefaultParam = param;
-  m_Editor.m_pGuide = guide;
-  m_Editor.m_BookSize = size;
-  m_Editor.m_dwRunType = runType;
+  m_Editor.SetDefaultParam(param);
+  m_Editor.SetGuide(guide);
+  m_Editor.SetBookSizes(size);
+  m_Editor.SetRunType(runType);
 }
 
 void EditSession::InitPhotoRoads() {
@@ -78,7 +78,7 @@ void EditSession::UpdatePageInfo() {
   if (m_pPanels) m_pPanels->UpdatePageInfo();
   // A book below the fewest pages that may be ordered cannot be ordered: the
   // order button follows every change of the page count at once.
-  const ST_DEFAULT_PARAM* param = m_Editor.m_pDefaultParam;
+  const ST_DEFAULT_PARAM* param = m_Editor.DefaultParam();
   if (!param) return;
   m_canvas.EnableOrderButton(m_Editor.GetPageCount() >= int(param->m_dwPageMin));
 }
@@ -109,10 +109,10 @@ void EditSession::UpdatePhotoUse(const CObjControl& photo, int delta) {
   for (int i = 0; i < std::abs(delta); ++i) UpdatePhotoUseCount(photo, delta > 0);
 }
 
-void EditSession::ResetMouseMode() { m_Editor.m_nMouseMode = 0; }
+void EditSession::ResetMouseMode() { m_Editor.SetMouseMode(0); }
 
 void EditSession::UpdateFramePanel() {
-  CImageObj* obj = m_Editor.m_pEditLayout;
+  CImageObj* obj = m_Editor.EditLayout();
   if (!obj || (obj->m_dwImageType & IMAGETYPE_NOT_PHOTO) || !m_pPanels) return;
   m_pPanels->SetAdjust(obj);
   m_pPanels->SetLineInfo(obj);
@@ -123,7 +123,7 @@ void EditSession::ShowTextEditPanel(int show, bool spineTitle) {
     const bool editorOpen = m_canvas.IsTextEditorVisible();
     if (m_pPanels) {
       m_pPanels->ShowTextPanel(spineTitle, editorOpen);
-      if (m_Editor.m_pEditText) {
+      if (m_Editor.EditText()) {
         m_Texts.ShowSelectedText();
         m_pPanels->EnableTextControls(0);
       } else {
@@ -207,7 +207,7 @@ int EditSession::DrawLeatherCover(QPainter& p, const CCartItem* page, int choice
 
 const QImage& EditSession::LeatherPicture(int choice) {
   LeatherCache& cache = m_leather[choice == 1 ? 1 : 0];
-  const ST_DEFAULT_PARAM* param = m_Editor.m_pDefaultParam;
+  const ST_DEFAULT_PARAM* param = m_Editor.DefaultParam();
   if (!param) {
     cache = {};
     return cache.picture;

@@ -118,7 +118,7 @@ public:
 
   // ---- the editor window's keys, right button and hand tool (EditSessionInput.cpp) -----------
   // A page shows: the editor's keys apply.
-  bool ShowsPage() const { return m_Editor.m_pDefaultParam && m_Editor.m_pEditCartItem; }
+  bool ShowsPage() const { return m_Editor.DefaultParam() && m_Editor.EditCartItem(); }
   // What the window does with a key after the session took it.
   enum class KeyAnswer {
     Unhandled,       // none of the editor's keys: the window's own (moving it on small screens)
@@ -319,7 +319,7 @@ public:
   void SetTextMode(bool on) override { m_Mouse.m_bTextEdit = on ? 1 : 0; }
 
   // ---- ILoginEditor ------------------------------------------------------------------------------------
-  ST_DEFAULT_PARAM* DefaultParam() override { return m_Editor.m_pDefaultParam; }
+  ST_DEFAULT_PARAM* DefaultParam() override { return m_Editor.DefaultParam(); }
   void SetLoginFlag(int login) override { m_bLogin = login; }
   void SetBasketURL(const QString& url) override { m_strBasketURL = url; }
 

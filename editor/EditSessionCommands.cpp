@@ -17,7 +17,7 @@ namespace ac {
 
 bool EditSession::OnEditCommand(int id) {
   EditorState& e = m_Editor;
-  const bool allowed = e.m_pDefaultParam && !(e.m_dwRunType & kRunTypePcid);
+  const bool allowed = e.DefaultParam() && !(e.RunType() & kRunTypePcid);
   switch (id) {
     case kCmdUndo: e.Undo(); return true;
     case kCmdRedo: e.Redo(); return true;
@@ -34,11 +34,11 @@ bool EditSession::OnEditCommand(int id) {
     case kCmdClear: DeleteSelection(); return true;
     case kCmdCut:
       // the selected object onto the clipboard, then off the page whole: what was copied goes
-      if (!e.m_pEditText && !e.m_pEditLayout) return true;
+      if (!e.EditText() && !e.EditLayout()) return true;
       if (m_canvas.IsTextEditorVisible()) return true;  // the in-place editor cuts its own text
       Clipboard().OnEditCopy();
       if (!Clipboard().CopiedObject()) return true;
-      if (e.m_pEditText) {
+      if (e.EditText()) {
         DeleteSelection();
       } else {
         m_Keys.CutPicture();
@@ -51,7 +51,7 @@ bool EditSession::OnEditCommand(int id) {
 }
 
 bool EditSession::DeleteSelection() {
-  if (!m_Editor.m_pEditCartItem || (!m_Editor.m_pEditText && !m_Editor.m_pEditLayout)) return false;
+  if (!m_Editor.EditCartItem() || (!m_Editor.EditText() && !m_Editor.EditLayout())) return false;
   if (m_canvas.IsTextEditorVisible()) return false;  // the in-place editor takes its own Delete
   const bool deleted = m_Keys.KeyDown(EditKey::Delete, false, false) == KeyOutcome::Consumed;
   m_Keys.KeyUp();  // one key, one step: no key-up may follow when the key came through the main window
@@ -68,7 +68,7 @@ bool EditSession::OnPageCommand(int id) {
       // a text field with the focus (the text panel's) takes Ctrl+V itself, before the accelerators
       if (m_Clipboard.OnEditPaste(false)) {
         // the pasted object is selected: its panel follows it
-        if (e.m_pEditText) ShowTextEditPanel(5, false);
+        if (e.EditText()) ShowTextEditPanel(5, false);
         else UpdateFramePanel();
         m_canvas.Repaint();
       }
@@ -102,14 +102,14 @@ void EditSession::ZoomOut() {
 
 void EditSession::SetZoomTool(int mode) {
   m_Editor.ReleaseSelect();
-  m_Editor.m_nMouseMode = mode;
+  m_Editor.SetMouseMode(mode);
   m_canvas.Repaint();
 }
 
 // ---- what the panels ask ------------------------------------------------------------------
 
 CImageObj* EditSession::SelectedPhoto() const {
-  CImageObj* obj = m_Editor.m_pEditLayout;
+  CImageObj* obj = m_Editor.EditLayout();
   if (!obj || (obj->m_dwImageType & (IMAGETYPE_CLIP_OR_BG | IMAGETYPE_QRCODE))) return nullptr;
   return obj;
 }
@@ -126,7 +126,7 @@ int EditSession::PhotoUseCount(bool local, const QString& key) const {
 
 void EditSession::ShowThumbPage(int index) {
   CCartItem* page = m_Editor.PageAtThumb(index);
-  if (page && page != m_Editor.m_pEditCartItem) m_Editor.OnUserSelectPage(page);
+  if (page && page != m_Editor.EditCartItem()) m_Editor.OnUserSelectPage(page);
 }
 
 // Photo commands, backgrounds and layouts: the editor's own, with their undo steps.
@@ -200,12 +200,12 @@ void EditSession::AddFrame() {
 // ---- stamps and QR codes ------------------------------------------------------------------------
 
 int EditSession::OnUserAddClipArtImage(std::uint32_t point, const ST_XML_FILE* file, int first) {
-  CCartItem* page = m_Editor.m_pEditCartItem;
-  if (!page || !file || !m_Editor.m_pDefaultParam) return 0;
+  CCartItem* page = m_Editor.EditCartItem();
+  if (!page || !file || !m_Editor.DefaultParam()) return 0;
   if (point) {
     const int x = int(point & 0xFFFF), y = int(point >> 16);
-    const RECT& f = m_Editor.m_rtFrame;
-    const float z = m_Editor.m_fZoom > 0 ? m_Editor.m_fZoom : 1.0f;
+    const RECT& f = m_Editor.Frame();
+    const float z = m_Editor.GetZoom() > 0 ? m_Editor.GetZoom() : 1.0f;
     if (x < f.left || x >= f.right || y < f.top || y >= f.bottom) return 0;
     m_ptClipDrop = POINT{int((x - f.left) / z), int((y - f.top) / z)};
   } else if (first) {

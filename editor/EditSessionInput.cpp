@@ -12,13 +12,13 @@ namespace ac {
 
 EditSession::KeyAnswer EditSession::OnKeyDown(int key, bool ctrl, bool shift, bool keypad) {
   if (!ShowsPage()) return KeyAnswer::Pass;
-  if (AcceleratorsEnabled(m_Editor.m_dwRunType, m_canvas.IsTextEditorVisible())) {
+  if (AcceleratorsEnabled(m_Editor.RunType(), m_canvas.IsTextEditorVisible())) {
     if (const int command = AcceleratorCommand(key, ctrl, shift, keypad)) {
       OnEditCommand(command);
       return KeyAnswer::Consumed;
     }
   }
-  if (!m_Editor.m_pEditText && !m_Editor.m_pEditLayout) return KeyAnswer::Unhandled;
+  if (!m_Editor.EditText() && !m_Editor.EditLayout()) return KeyAnswer::Unhandled;
   switch (m_Keys.KeyDown(EditKeyOf(key), ctrl, shift)) {
     case KeyOutcome::Pass: return KeyAnswer::Pass;
     case KeyOutcome::Consumed: return KeyAnswer::Consumed;
@@ -35,15 +35,15 @@ EditSession::KeyAnswer EditSession::OnKeyDown(int key, bool ctrl, bool shift, bo
 
 bool EditSession::HandToolKeyDown(bool navigatorShown) {
   if (m_canvas.IsTextEditorVisible() || !navigatorShown) return false;
-  if (m_Editor.m_nMouseMode == kMouseHand) return true;  // held: the key repeats
+  if (m_Editor.MouseMode() == kMouseHand) return true;  // held: the key repeats
   if (m_Mouse.m_bCapture) return false;                  // a gesture of the mouse runs
-  m_Editor.m_nMouseMode = kMouseHand;
+  m_Editor.SetMouseMode(kMouseHand);
   return true;
 }
 
 bool EditSession::HandToolKeyUp() {
-  if (m_Editor.m_nMouseMode != kMouseHand) return false;
-  m_Editor.m_nMouseMode = kMouseNone;
+  if (m_Editor.MouseMode() != kMouseHand) return false;
+  m_Editor.SetMouseMode(kMouseNone);
   return true;
 }
 
@@ -56,8 +56,8 @@ CObjControl* EditSession::ContextObjectAt(POINT client) {
 std::optional<std::vector<MenuItem>> EditSession::ContextMenuAt(POINT client) {
   if (m_canvas.IsTextEditorVisible()) m_canvas.EndTextEdit();  // the right button ends in-place editing first
   EditorState& e = m_Editor;
-  if (!e.m_pEditCartItem) return std::nullopt;
-  const ContextMenuKind kind = ChooseContextMenu(e.m_pEditCartItem->m_PageType, e.m_rtFrame, e.m_fZoom, client);
+  if (!e.EditCartItem()) return std::nullopt;
+  const ContextMenuKind kind = ChooseContextMenu(e.EditCartItem()->m_PageType, e.Frame(), e.GetZoom(), client);
   if (kind == ContextMenuKind::Refused) {
     ShowMessage(LoadFormatString(457, LoadFormatString(465)), MB_OK | MB_TOPMOST);
     return std::nullopt;
@@ -65,14 +65,14 @@ std::optional<std::vector<MenuItem>> EditSession::ContextMenuAt(POINT client) {
   if (kind == ContextMenuKind::Page) {
     ContextObjectAt(client);
     PageMenuState state;
-    state.hasTarget = e.m_pTargetObject != nullptr;
+    state.hasTarget = e.TargetObject() != nullptr;
     state.canPaste = Clipboard().CanPasteObject();
     state.objectCopied = Clipboard().CopiedObject() != nullptr;
     state.pageCopied = Clipboard().CopiedPage() != nullptr;
     return BuildPageMenu(state);
   }
   e.ReleaseSelect();
-  return BuildWorkMenu({e.m_dwRunType, e.m_bModify != 0});
+  return BuildWorkMenu({e.RunType(), e.ModifyFlag() != 0});
 }
 
 }  // namespace ac

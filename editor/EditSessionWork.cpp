@@ -39,7 +39,7 @@ int EditSession::SaveUserData() {
 }
 
 void EditSession::OnMenuSave() {
-  if (!m_Editor.m_pDefaultParam || (m_Editor.m_dwRunType & kRunTypePcid)) return;
+  if (!m_Editor.DefaultParam() || (m_Editor.RunType() & kRunTypePcid)) return;
   AC_LOG("Call SaveUserData");
   if (SaveUserData() == 0) ShowMessage(LoadFormatString(232));
 }
@@ -57,7 +57,7 @@ bool EditSession::OnFileCommand(int id) {
     return true;
   }
   if (id == kCmdOpen) {
-    if (!m_Editor.m_pDefaultParam || (m_Editor.m_dwRunType & kRunTypePcid)) return true;
+    if (!m_Editor.DefaultParam() || (m_Editor.RunType() & kRunTypePcid)) return true;
     if (m_pWindow) m_pWindow->RunOpen();
     else LoadXML();
     return true;
@@ -70,9 +70,9 @@ int EditSession::Close() {
   m_Editor.ReleaseSelect();
   m_canvas.Repaint();
   CloseInputs in;
-  in.makeBookDone = m_Editor.m_bMakeBookDone;
-  in.modified = m_Editor.m_bModify;
-  in.runType = m_Editor.m_dwRunType;
+  in.makeBookDone = m_Editor.MakeBookDone();
+  in.modified = m_Editor.ModifyFlag();
+  in.runType = m_Editor.RunType();
   in.workFolder = GetDataPath(2);
   in.imagesFolder = GetDataPath(6);
   CloseHooks hooks;

@@ -190,7 +190,7 @@ CCartItem* EditorState::GetNextPage(const CCartItem* page) const {
 namespace {
 
 bool RefuseAtPageMax(const EditorState& editor) {
-  const int pageMax = editor.m_pDefaultParam ? int(editor.m_pDefaultParam->m_dwPageMax) : 0;
+  const int pageMax = editor.DefaultParam() ? int(editor.DefaultParam()->m_dwPageMax) : 0;
   if (editor.GetPageCount() < pageMax) return false;
   ShowMessage(LoadFormatString(208, pageMax), MB_OK | MB_TOPMOST);
   return true;

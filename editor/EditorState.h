@@ -139,10 +139,14 @@ public:
   void SetHost(IEditorHost* host) { m_pHost = host ? host : &m_NullHost; }
   IEditorHost* Host() const { return m_pHost; }
   // Not owned; the outer view's default parameters and guide tables.
-  ST_DEFAULT_PARAM* m_pDefaultParam = nullptr;
-  const CGuideTables* m_pGuide = nullptr;
-  BookSize m_BookSize;
-  std::uint32_t m_dwRunType = 0;
+  ST_DEFAULT_PARAM* DefaultParam() const { return m_pDefaultParam; }
+  void SetDefaultParam(ST_DEFAULT_PARAM* param) { m_pDefaultParam = param; }
+  const CGuideTables* Guide() const { return m_pGuide; }
+  void SetGuide(const CGuideTables* guide) { m_pGuide = guide; }
+  const BookSize& BookSizes() const { return m_BookSize; }
+  void SetBookSizes(const BookSize& sizes) { m_BookSize = sizes; }
+  std::uint32_t RunType() const { return m_dwRunType; }
+  void SetRunType(std::uint32_t runType) { m_dwRunType = runType; }
   // The warnings of opening an album that this editor has shown: each is shown
   // once for as long as the editor lives.
   struct LoadWarnings {
@@ -150,7 +154,8 @@ public:
     bool title = false;       // a missing spine title
     bool background = false;  // a missing background picture
   };
-  LoadWarnings m_LoadWarned;
+  // Loading an album (editor/AlbumLoad) marks what it has warned of.
+  LoadWarnings& LoadWarned() { return m_LoadWarned; }
 
   // ---- IEditorView / IPageEditor -------------------------------------------------
   float GetZoom() const override { return m_fZoom; }
@@ -290,6 +295,52 @@ public:
   // Who hears every edit (null: nobody); the session's autosave listens.
   void SetEditListener(IEditListener* listener) { m_pEditListener = listener; }
 
+  // ---- the selection ------------------------------------------------------------
+  // The current page, the selected photo or clip art, the selected text, the
+  // object under the mouse and the right-click target.
+  CCartItem* EditCartItem() const { return m_pEditCartItem; }
+  CImageObj* EditLayout() const { return m_pEditLayout; }
+  CTextObj* EditText() const { return m_pEditText; }
+  CObjControl* HoverObject() const { return m_pHoverObject; }
+  CObjControl* TargetObject() const { return m_pTargetObject; }
+  void SetEditCartItem(CCartItem* page) { m_pEditCartItem = page; }
+  void SetEditLayout(CImageObj* photo) { m_pEditLayout = photo; }
+  void SetEditText(CTextObj* text) { m_pEditText = text; }
+  void SetHoverObject(CObjControl* object) { m_pHoverObject = object; }
+  void SetTargetObject(CObjControl* object) { m_pTargetObject = object; }
+
+  // ---- the flags the order road and the tool bar read --------------------------------
+  int ModifyFlag() const { return m_bModify; }
+  // Sets the flag and the Save button without touching the saved marker.
+  void ApplyModifyFlag(int modify);
+  int PageChanged() const { return m_bPageChanged; }
+  void SetPageChanged(int changed) { m_bPageChanged = changed; }
+  // The spine width changed since the order road last looked.
+  int BackboneChanged() const { return m_bBackboneChanged; }
+  void SetBackboneChanged(int changed) { m_bBackboneChanged = changed; }
+  int MakeBookDone() const { return m_bMakeBookDone; }
+  void SetMakeBookDone(int done) { m_bMakeBookDone = done; }
+
+  // ---- the view: zoom, mouse mode and the page frame (GetZoom, GetFitZoom) ---------
+  void SetZoom(float zoom) { m_fZoom = zoom; }
+  void SetFitZoom(float zoom) { m_fZoomFit = zoom; }
+  int MouseMode() const { return m_nMouseMode; }
+  void SetMouseMode(int mode) { m_nMouseMode = mode; }
+  // The page's frame in editor client pixels.
+  const RECT& Frame() const { return m_rtFrame; }
+  void SetFrame(const RECT& frame) { m_rtFrame = frame; }
+  // Scrolling: the frame's top-left corner moves to the client point; its
+  // size stays.
+  void MoveFrameTo(POINT topLeft) {
+    m_rtFrame = RECT{topLeft.x, topLeft.y, topLeft.x + m_rtFrame.Width(), topLeft.y + m_rtFrame.Height()};
+  }
+
+private:
+  ST_DEFAULT_PARAM* m_pDefaultParam = nullptr;
+  const CGuideTables* m_pGuide = nullptr;
+  BookSize m_BookSize;
+  std::uint32_t m_dwRunType = 0;
+  LoadWarnings m_LoadWarned;
   // The selection.
   CCartItem* m_pEditCartItem = nullptr;
   CImageObj* m_pEditLayout = nullptr;
@@ -297,10 +348,12 @@ public:
   CObjControl* m_pHoverObject = nullptr;
   CObjControl* m_pTargetObject = nullptr;
   UndoStack m_UndoStack;
+  // The flags.
   int m_bModify = 0;
   int m_bPageChanged = 0;
-  int m_bBackboneChanged = 0;  // the spine width changed since the order road last looked
+  int m_bBackboneChanged = 0;
   int m_bMakeBookDone = 0;
+  // The view.
   float m_fZoom = 1.0f;
   float m_fZoomFit = 1.0f;
   int m_nMouseMode = 0;
@@ -308,16 +361,12 @@ public:
   // Set from the GUI thread when the user cancels an order's composition;
   // composition workers read it between layers.
   std::atomic<bool> m_bCompositionCancel{false};
-
-private:
   AlbumDocument m_Document;
   NoWindowEditorHost m_NullHost;
   IEditorHost* m_pHost;
   IEditListener* m_pEditListener = nullptr;
   mutable BookSettings m_BookSettings;
   void AfterPageCountChange();
-  // Sets the flag and the Save button without touching the saved marker.
-  void ApplyModifyFlag(int modify);
   // Keeps a command whose change is made (recorded or pushed); 1 when kept.
   int RecordCommand(std::unique_ptr<UndoCommand> command);
 };

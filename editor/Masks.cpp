@@ -27,8 +27,8 @@ bool MaskEditor::ApplyMask(CImageObj* obj, int mask, const QString& type, const 
 }
 
 int MaskEditor::SetMask(int mask, const QString& type, const RECT& rc) {
-  CCartItem* page = m_editor.m_pEditCartItem;
-  CImageObj* obj = m_editor.m_pEditLayout;
+  CCartItem* page = m_editor.EditCartItem();
+  CImageObj* obj = m_editor.EditLayout();
   if (!page) {
     AC_LOG("m_pEditCartItem is NULL");
     return 1;
@@ -46,7 +46,7 @@ int MaskEditor::SetMask(int mask, const QString& type, const RECT& rc) {
   ApplyMask(obj, mask, type, rc);
   bool first = true;
   RecordChange(m_editor, CommandId::Frame, page, obj, std::move(before), &first);  // notes the drawing order before
-  page->ReorderImageObj(obj, m_editor.m_rtFrame.Width(), m_editor.m_rtFrame.Height());
+  page->ReorderImageObj(obj, m_editor.Frame().Width(), m_editor.Frame().Height());
   m_editor.Host()->Invalidate();
   m_editor.SetModifyFlag(1);
   return 1;
@@ -95,7 +95,7 @@ int MaskEditor::SetMaskAll(bool allPages, int mask, const QString& type, const R
       m_editor.CloseProgress();
       m_editor.Host()->Invalidate();
     }
-  } else if (CCartItem* page = m_editor.m_pEditCartItem; page && !page->m_ImageObjList.empty()) {
+  } else if (CCartItem* page = m_editor.EditCartItem(); page && !page->m_ImageObjList.empty()) {
     m_editor.ShowProgress(LoadFormatString(409), LoadFormatString(410), count);
     bool changed = false;
     for (const auto& obj : page->m_ImageObjList) {
@@ -113,15 +113,15 @@ int MaskEditor::SetMaskAll(bool allPages, int mask, const QString& type, const R
 }
 
 void MaskEditor::TurnMask(int step, CommandId kind) {
-  CImageObj* obj = m_editor.m_pEditLayout;
+  CImageObj* obj = m_editor.EditLayout();
   if (!obj || obj->m_strMaskType.isEmpty()) return;
   std::unique_ptr<CObjControl> before = SavedState(*obj);
   obj->RotateFlipMask(step);
   if (obj->m_pbmSrc) obj->SetAdjustImage(&m_editor, obj->m_pbmAdjust, obj->m_pbmSrc, 1, obj->m_rtImage, obj->m_rtLayout, 1);
   bool first = true;
-  RecordChange(m_editor, kind, m_editor.m_pEditCartItem, obj, std::move(before), &first);
-  if (CCartItem* page = m_editor.m_pEditCartItem)
-    page->ReorderImageObj(obj, m_editor.m_rtFrame.Width(), m_editor.m_rtFrame.Height());
+  RecordChange(m_editor, kind, m_editor.EditCartItem(), obj, std::move(before), &first);
+  if (CCartItem* page = m_editor.EditCartItem())
+    page->ReorderImageObj(obj, m_editor.Frame().Width(), m_editor.Frame().Height());
   m_editor.Host()->Invalidate();
   m_editor.SetModifyFlag(1);
 }
@@ -180,7 +180,7 @@ int MaskEditor::SetOutlineAll(bool record, bool allPages, const OutlineValues& v
       OutlinePage(page.get(), &first, record, values);
       m_editor.Document().NotifyPageEdited(page.get());
     }
-  } else if (CCartItem* page = m_editor.m_pEditCartItem; page && !page->m_ImageObjList.empty()) {
+  } else if (CCartItem* page = m_editor.EditCartItem(); page && !page->m_ImageObjList.empty()) {
     OutlinePage(page, &first, record, values);
     m_editor.Host()->Invalidate();
   }

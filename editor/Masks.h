@@ -44,10 +44,10 @@ private:
 // The frame panel's mask commands over the editor state and its mask editor.
 class MaskPanelEditor : public IMaskPanelEditor {
 public:
-  MaskPanelEditor(EditorState& editor, MaskEditor& masks) : m_editor(editor), m_masks(masks) {}
-  bool HasSelectedPhoto() const override { return m_editor.m_pEditLayout != nullptr; }
+  MaskPanelEditor(const EditorState& editor, MaskEditor& masks) : m_editor(editor), m_masks(masks) {}
+  bool HasSelectedPhoto() const override { return m_editor.EditLayout() != nullptr; }
   int SelectedMaskIndex() const override {
-    return m_editor.m_pEditLayout ? int(m_editor.m_pEditLayout->m_dwMaskIndex) : 0;
+    return m_editor.EditLayout() ? int(m_editor.EditLayout()->m_dwMaskIndex) : 0;
   }
   void SetMask(int mask, const QString& type, const RECT& rc) override { m_masks.SetMask(mask, type, rc); }
   void SetMaskAll(bool allPages, int mask, const QString& type, const RECT& rc) override {
@@ -57,7 +57,7 @@ public:
   void FlipMaskH() override { m_masks.FlipMaskH(); }
   void FlipMaskV() override { m_masks.FlipMaskV(); }
   void SetOutline(bool record, const OutlineValues& values) override {
-    m_masks.SetOutline(m_editor.m_pEditLayout, record, m_editor.m_pEditCartItem, true, values);
+    m_masks.SetOutline(m_editor.EditLayout(), record, m_editor.EditCartItem(), true, values);
     m_editor.Host()->Invalidate();
   }
   void SetOutlineAll(bool record, bool allPages, const OutlineValues& values) override {
@@ -66,7 +66,7 @@ public:
   }
 
 private:
-  EditorState& m_editor;
+  const EditorState& m_editor;
   MaskEditor& m_masks;
 };
 

@@ -153,17 +153,17 @@ void MouseEdit::SetHost(IMouseHost* host) { m_pHost = host ? host : &m_NullHost;
 // ---- coordinates and helpers ----------------------------------------------------------
 
 POINT MouseEdit::ViewPoint(POINT c) const {
-  const RECT& f = m_Editor.m_rtFrame;
-  const float z = m_Editor.m_fZoom > 0 ? m_Editor.m_fZoom : 1.0f;
+  const RECT& f = m_Editor.Frame();
+  const float z = m_Editor.GetZoom() > 0 ? m_Editor.GetZoom() : 1.0f;
   return POINT{f.left + int(float(c.x - f.left) / z), f.top + int(float(c.y - f.top) / z)};
 }
 
 POINT MouseEdit::PagePoint(POINT v) const {
-  return POINT{v.x - m_Editor.m_rtFrame.left, v.y - m_Editor.m_rtFrame.top};
+  return POINT{v.x - m_Editor.Frame().left, v.y - m_Editor.Frame().top};
 }
 
 RECT MouseEdit::GetEditArea() const {
-  const int w = m_Editor.m_rtFrame.Width(), h = m_Editor.m_rtFrame.Height();
+  const int w = m_Editor.Frame().Width(), h = m_Editor.Frame().Height();
   RECT area{0, 0, w, h};
   if (const CCartItem* page = Page()) {
     if (page->m_PageType == PAGETYPE_INSIDE_FRONT) area.left = w / 2;
@@ -179,7 +179,7 @@ RECT MouseEdit::BleedMargins() const {
   return bleed;
 }
 
-POINT MouseEdit::GridOrigin() const { return POINT{m_Editor.m_rtFrame.Width() / 2, m_Editor.m_rtFrame.Height() / 2}; }
+POINT MouseEdit::GridOrigin() const { return POINT{m_Editor.Frame().Width() / 2, m_Editor.Frame().Height() / 2}; }
 
 bool MouseEdit::CoverLocked() const { return ZoomLocked(m_Editor); }
 
@@ -198,7 +198,7 @@ void MouseEdit::PrepareSnap(CObjControl* obj) {
   SnapContext& ctx = Page()->m_SnapContext;
   SnapSetDragObject(ctx, obj);
   m_Snap.nSnapValue = ClampSnapStep(m_Snap.nSnapValue);
-  SnapSetStep(ctx, m_Snap.nSnapValue, m_Editor.m_fZoom);
+  SnapSetStep(ctx, m_Snap.nSnapValue, m_Editor.GetZoom());
 }
 
 void MouseEdit::ShowGuides(bool move) {
@@ -241,18 +241,18 @@ void MouseEdit::RecordState(CommandId kind, CObjControl* obj) {
 }
 
 void MouseEdit::SelectObject(CImageObj* obj) {
-  m_Editor.m_pEditText = nullptr;
-  m_Editor.m_pEditLayout = obj;
+  m_Editor.SetEditText(nullptr);
+  m_Editor.SetEditLayout(obj);
   m_pHost->ShowTextEditPanel(0, 0);
 }
 
 void MouseEdit::SelectText(CTextObj* text) {
-  m_Editor.m_pEditLayout = nullptr;
-  m_Editor.m_pEditText = text;
+  m_Editor.SetEditLayout(nullptr);
+  m_Editor.SetEditText(text);
 }
 
 void MouseEdit::StartMove(CImageObj* obj, bool cursor) {
-  m_Editor.m_nMouseMode = kMouseMove;
+  m_Editor.SetMouseMode(kMouseMove);
   // A photo pressed where it already is: a click leaves its drawing order as it is.
   if (Page()) m_pPrevObject = Predecessor(Page()->m_ImageObjList, obj);
   PrepareSnap(obj);
@@ -288,7 +288,7 @@ Qt::CursorShape MouseEdit::ResizeCursor(const CObjControl& obj, const RECT& rc, 
 
 void MouseEdit::LButtonDown(POINT client, const MouseEventState& state) {
   (void)state;
-  const int mode = m_Editor.m_nMouseMode;
+  const int mode = m_Editor.MouseMode();
   if (mode == kMouseHand) {
     m_ptDown = client;
     m_pHost->SetCursorRes(kCursorHand);
@@ -306,7 +306,7 @@ void MouseEdit::LButtonDown(POINT client, const MouseEventState& state) {
     m_pHost->Repaint();
     return;
   }
-  if (!m_Editor.m_pDefaultParam || CoverLocked()) return;
+  if (!m_Editor.DefaultParam() || CoverLocked()) return;
   if (m_pHost->IsTextEditorShown()) {
     m_pHost->EndTextEditor();
     return;
@@ -314,11 +314,11 @@ void MouseEdit::LButtonDown(POINT client, const MouseEventState& state) {
   CCartItem* page = Page();
   if (!page) return;
   const POINT p = PagePoint(v);
-  const float z = m_Editor.m_fZoom;
+  const float z = m_Editor.GetZoom();
   m_pPrevObject = nullptr;
-  if (!m_Editor.m_pEditText && m_Editor.m_pEditLayout) {
+  if (!m_Editor.EditText() && m_Editor.EditLayout()) {
     int pictureMode = 1;
-    const int code = m_Editor.m_pEditLayout->HitTest(&m_Editor, z, &pictureMode, p.x, p.y);
+    const int code = m_Editor.EditLayout()->HitTest(&m_Editor, z, &pictureMode, p.x, p.y);
     switch (code) {
       case 1: case 2: case 4: case 16: case 32: case 256: case 1024: case 2048:
         PressSelectedObject(code, p, v, client);
@@ -326,7 +326,7 @@ void MouseEdit::LButtonDown(POINT client, const MouseEventState& state) {
       default: break;
     }
   }
-  if (CTextObj* text = m_Editor.m_pEditText; text && text != &page->m_Title) {
+  if (CTextObj* text = m_Editor.EditText(); text && text != &page->m_Title) {
     const int code = CTextObj::HitTestHandle(text, z, p.x, p.y);
     if (code == TEXTHIT_RESIZE || code == TEXTHIT_ROTATE || code == TEXTHIT_CLOSE) {
       PressSelectedText(p, v);
@@ -338,14 +338,14 @@ void MouseEdit::LButtonDown(POINT client, const MouseEventState& state) {
 
 void MouseEdit::SelectionWalk(POINT p, POINT v, POINT client) {
   CCartItem* page = Page();
-  const float z = m_Editor.m_fZoom;
-  const RECT& f = m_Editor.m_rtFrame;
+  const float z = m_Editor.GetZoom();
+  const RECT& f = m_Editor.Frame();
   // The editable part of the page, in view coordinates.
   RECT editable = f;
   if (page->m_PageType == PAGETYPE_INSIDE_FRONT) editable.left = f.left + f.Width() / 2;
   if (page->m_PageType == PAGETYPE_INSIDE_BACK) editable.right = f.right - f.Width() / 2;
   if (!PtInRect(editable, v)) {
-    const bool hadText = m_Editor.m_pEditText != nullptr;
+    const bool hadText = m_Editor.EditText() != nullptr;
     m_Editor.ReleaseSelect();
     if (!hadText && m_pHost->ScreenHeight() < kSmallScreenHeight) m_pHost->DragMainWindow();
     m_pHost->Repaint();
@@ -357,8 +357,8 @@ void MouseEdit::SelectionWalk(POINT p, POINT v, POINT client) {
     const int spine = page->m_nBackboneWidthEdit;
     const int left = W / 2 - spine / 2;
     if (p.x >= left && p.x < left + spine && !page->IsOnObjectHandle(W, H, z, GetEditArea(), p)) {
-      const bool newly = m_Editor.m_pEditText != &page->m_Title;
-      m_Editor.m_pEditLayout = nullptr;
+      const bool newly = m_Editor.EditText() != &page->m_Title;
+      m_Editor.SetEditLayout(nullptr);
       if (newly) m_pHost->Repaint();
       SelectText(&page->m_Title);
       TakeOrg(&page->m_Title);
@@ -372,7 +372,7 @@ void MouseEdit::SelectionWalk(POINT p, POINT v, POINT client) {
   for (auto it = page->m_QRCodeList.rbegin(); it != page->m_QRCodeList.rend(); ++it) {
     CQRCodeObj* qr = it->get();
     const int code = PlainHit(&m_Editor, qr, z, p);
-    if (code && qr == m_Editor.m_pEditLayout) {
+    if (code && qr == m_Editor.EditLayout()) {
       PressSelectedObject(code, p, v, client);
       return;
     }
@@ -389,7 +389,7 @@ void MouseEdit::SelectionWalk(POINT p, POINT v, POINT client) {
   for (auto it = page->m_TextObjList.rbegin(); it != page->m_TextObjList.rend(); ++it) {
     CTextObj* text = it->get();
     const int code = CTextObj::HitTestHandle(text, z, p.x, p.y);
-    if (code && text == m_Editor.m_pEditText) {
+    if (code && text == m_Editor.EditText()) {
       PressSelectedText(p, v);
       return;
     }
@@ -397,7 +397,7 @@ void MouseEdit::SelectionWalk(POINT p, POINT v, POINT client) {
       SelectText(text);
       m_bEditTitle = 0;
       m_pHost->ShowTextEditPanel(5, 0);
-      m_Editor.m_nMouseMode = kMouseTextMove;
+      m_Editor.SetMouseMode(kMouseTextMove);
       m_ptDown = v;
       m_bTextReclick = 0;
       m_bHoldElapsed = 0;
@@ -418,7 +418,7 @@ void MouseEdit::SelectionWalk(POINT p, POINT v, POINT client) {
   for (auto it = page->m_ClipArtList.rbegin(); it != page->m_ClipArtList.rend(); ++it) {
     CImageObj* clip = it->get();
     const int code = PlainHit(&m_Editor, clip, z, p);
-    if (code && code != CImageObj::HIT_TRANSPARENT && clip == m_Editor.m_pEditLayout) {
+    if (code && code != CImageObj::HIT_TRANSPARENT && clip == m_Editor.EditLayout()) {
       PressSelectedObject(code, p, v, client);
       return;
     }
@@ -436,7 +436,7 @@ void MouseEdit::SelectionWalk(POINT p, POINT v, POINT client) {
     CImageObj* photo = it->get();
     int pictureMode = 0;
     const int code = photo->HitTest(&m_Editor, z, &pictureMode, p.x, p.y);
-    if (code && photo == m_Editor.m_pEditLayout) {
+    if (code && photo == m_Editor.EditLayout()) {
       PressSelectedObject(code, p, v, client);
       return;
     }
@@ -444,7 +444,7 @@ void MouseEdit::SelectionWalk(POINT p, POINT v, POINT client) {
       case CImageObj::HIT_EMPTY_INNER:
         SelectObject(photo);
         m_pHost->UpdateFramePanel();
-        m_Editor.m_nMouseMode = kMousePan;
+        m_Editor.SetMouseMode(kMousePan);
         m_ptDown = v;
         TakeOrg(photo);
         m_pHost->StartHoldTimer(kHoldTimeMs);
@@ -462,7 +462,7 @@ void MouseEdit::SelectionWalk(POINT p, POINT v, POINT client) {
         m_pHost->UpdateFramePanel();
         m_pPrevObject = Predecessor(page->m_ImageObjList, photo);
         page->ReorderImageObj(photo, W, H);
-        m_Editor.m_nMouseMode = kMouseMove;
+        m_Editor.SetMouseMode(kMouseMove);
         m_ptDown = v;
         m_bHoldElapsed = 0;
         m_pHost->StartHoldTimer(kHoldTimeMs);
@@ -477,25 +477,25 @@ void MouseEdit::SelectionWalk(POINT p, POINT v, POINT client) {
     }
   }
   // Nothing hit.
-  if (!m_Editor.m_pEditLayout && !m_Editor.m_pEditText) {
+  if (!m_Editor.EditLayout() && !m_Editor.EditText()) {
     m_pHost->ShowBackgroundPanel(p.x < (W - page->m_nBackboneWidthEdit) / 2);
     return;
   }
-  m_Editor.m_pEditLayout = nullptr;
-  m_Editor.m_pEditText = nullptr;
+  m_Editor.SetEditLayout(nullptr);
+  m_Editor.SetEditText(nullptr);
   m_pHost->ShowTextEditPanel(0, 0);
   m_pHost->Repaint();
 }
 
 void MouseEdit::PressSelectedObject(int code, POINT p, POINT v, POINT client) {
-  CImageObj* obj = m_Editor.m_pEditLayout;
+  CImageObj* obj = m_Editor.EditLayout();
   CCartItem* page = Page();
   if (!obj || !page) return;
-  const RECT& f = m_Editor.m_rtFrame;
+  const RECT& f = m_Editor.Frame();
   switch (code) {
     case CImageObj::HIT_RESIZE:
       m_nDragMode = HandleIndex(obj->m_rtLayout, p);
-      m_Editor.m_nMouseMode = kMouseResize;
+      m_Editor.SetMouseMode(kMouseResize);
       m_ptDown = v;
       m_rtMouseDown = obj->m_rtLayout;
       m_bMouseRectSame = obj->m_rtImage == obj->m_rtLayout;
@@ -507,7 +507,7 @@ void MouseEdit::PressSelectedObject(int code, POINT p, POINT v, POINT client) {
       m_pHost->SetCursorShape(CObjControl::GetHandleCursor(m_nDragMode));
       return;
     case CImageObj::HIT_ROTATE:
-      m_Editor.m_nMouseMode = kMouseRotate;
+      m_Editor.SetMouseMode(kMouseRotate);
       m_ptDown = v;
       TakeOrg(obj);
       Capture();
@@ -522,8 +522,8 @@ void MouseEdit::PressSelectedObject(int code, POINT p, POINT v, POINT client) {
       } else {
         const CommandId kind = IsClipArt(obj) ? CommandId::DeleteClipArt : CommandId::DeleteImage;
         std::unique_ptr<CObjControl> taken;
-        m_Editor.m_pEditLayout = nullptr;
-        if (m_Editor.m_pHoverObject == obj) m_Editor.m_pHoverObject = nullptr;
+        m_Editor.SetEditLayout(nullptr);
+        if (m_Editor.HoverObject() == obj) m_Editor.SetHoverObject(nullptr);
         const int position = page->PositionOf(obj);
         page->RemoveObject(obj, &taken);
         Record(kind, obj, nullptr, std::move(taken), position);
@@ -552,7 +552,7 @@ void MouseEdit::PressSelectedObject(int code, POINT p, POINT v, POINT client) {
     case CImageObj::HIT_TRIM:
     case CImageObj::HIT_PICTURE:
     case CImageObj::HIT_EMPTY_INNER:
-      m_Editor.m_nMouseMode = kMousePan;
+      m_Editor.SetMouseMode(kMousePan);
       m_ptDown = v;
       if (HasMask(obj)) RebuildAdjusted(&m_Editor, obj);
       TakeOrg(obj);
@@ -566,7 +566,7 @@ void MouseEdit::PressSelectedObject(int code, POINT p, POINT v, POINT client) {
       bool tooSmall = false;
       TakeOrg(obj);
       obj->m_rtLayout = obj->m_rtImage;
-      if (obj->m_fAngle == 0.0f && m_Editor.m_pDefaultParam) {
+      if (obj->m_fAngle == 0.0f && m_Editor.DefaultParam()) {
         const RECT area = GetEditArea(), bleed = BleedMargins();
         RECT rc = obj->m_rtLayout;
         obj->SnapFrameRect(&rc, area, bleed.left, bleed.top, bleed.right, bleed.bottom);
@@ -595,20 +595,20 @@ void MouseEdit::PressSelectedObject(int code, POINT p, POINT v, POINT client) {
 }
 
 void MouseEdit::PressSelectedText(POINT p, POINT v) {
-  CTextObj* text = m_Editor.m_pEditText;
+  CTextObj* text = m_Editor.EditText();
   CCartItem* page = Page();
   if (!text || !page) return;
-  switch (CTextObj::HitTestHandle(text, m_Editor.m_fZoom, p.x, p.y)) {
+  switch (CTextObj::HitTestHandle(text, m_Editor.GetZoom(), p.x, p.y)) {
     case TEXTHIT_RESIZE:
       m_nDragMode = HandleIndex(text->m_rtText, p);
-      m_Editor.m_nMouseMode = kMouseTextResize;
+      m_Editor.SetMouseMode(kMouseTextResize);
       m_ptDown = v;
       TakeOrg(text);
       Capture();
       m_pHost->SetCursorShape(CObjControl::GetHandleCursor(m_nDragMode));
       return;
     case TEXTHIT_ROTATE:
-      m_Editor.m_nMouseMode = kMouseTextRotate;
+      m_Editor.SetMouseMode(kMouseTextRotate);
       m_ptDown = v;
       TakeOrg(text);
       Capture();
@@ -616,8 +616,8 @@ void MouseEdit::PressSelectedText(POINT p, POINT v) {
       return;
     case TEXTHIT_CLOSE: {
       std::unique_ptr<CObjControl> taken;
-      m_Editor.m_pEditText = nullptr;
-      if (m_Editor.m_pHoverObject == text) m_Editor.m_pHoverObject = nullptr;
+      m_Editor.SetEditText(nullptr);
+      if (m_Editor.HoverObject() == text) m_Editor.SetHoverObject(nullptr);
       const int position = page->PositionOf(text);
       page->RemoveObject(text, &taken);
       Record(CommandId::DeleteText, text, nullptr, std::move(taken), position);
@@ -627,7 +627,7 @@ void MouseEdit::PressSelectedText(POINT p, POINT v) {
       return;
     }
     case TEXTHIT_BODY:
-      m_Editor.m_nMouseMode = kMouseTextMove;
+      m_Editor.SetMouseMode(kMouseTextMove);
       m_ptDown = v;
       m_bTextReclick = 1;
       PrepareSnap(text);
@@ -643,12 +643,12 @@ void MouseEdit::FillPageHalf(CImageObj* obj, POINT p) {
   CCartItem* page = Page();
   if (!HasPicture(obj) || obj->m_strPath.isEmpty() || (obj->m_dwImageType & IMAGETYPE_NOT_PHOTO)) return;
   int pictureMode = 1;
-  switch (obj->HitTest(&m_Editor, m_Editor.m_fZoom, &pictureMode, p.x, p.y)) {
+  switch (obj->HitTest(&m_Editor, m_Editor.GetZoom(), &pictureMode, p.x, p.y)) {
     case 1: case 2: case 4: case 16: case 1024: return;
     default: break;
   }
   TakeOrg(obj);
-  const RECT& f = m_Editor.m_rtFrame;
+  const RECT& f = m_Editor.Frame();
   const int W = f.Width(), H = f.Height(), spine = page->m_nBackboneWidthEdit;
   bool left = CentreOf(obj->m_rtLayout).x < W / 2;
   if (page->m_PageType == PAGETYPE_INSIDE_FRONT) left = false;
@@ -681,8 +681,8 @@ void MouseEdit::FillPageHalf(CImageObj* obj, POINT p) {
 
 void MouseEdit::NewText(POINT client) {
   m_pHost->Repaint();
-  const RECT rc = NewTextEditorRect(client, m_Editor.m_rtFrame, m_Editor.m_fZoom, BleedMargins());
-  m_Editor.m_pEditText = nullptr;
+  const RECT rc = NewTextEditorRect(client, m_Editor.Frame(), m_Editor.GetZoom(), BleedMargins());
+  m_Editor.SetEditText(nullptr);
   m_bEditTitle = 0;
   m_pHost->OpenNewTextEditor(rc);
   m_pHost->ShowTextEditPanel(5, 0);
@@ -693,7 +693,7 @@ void MouseEdit::OnHoldTimer() { m_bHoldElapsed = 1; }
 // ---- drag -------------------------------------------------------------------------------
 
 void MouseEdit::MouseMove(POINT client, const MouseEventState& state) {
-  if (!m_Editor.m_pDefaultParam || !Page()) return;
+  if (!m_Editor.DefaultParam() || !Page()) return;
   if (CoverLocked()) {
     Hover(client, state);
     return;
@@ -702,7 +702,7 @@ void MouseEdit::MouseMove(POINT client, const MouseEventState& state) {
     Hover(client, state);
     return;
   }
-  const int mode = m_Editor.m_nMouseMode;
+  const int mode = m_Editor.MouseMode();
   if (mode == kMouseZoomIn || mode == kMouseZoomOut || mode == kMouseHand) {
     ToolMove(client, state);
     return;
@@ -713,15 +713,15 @@ void MouseEdit::MouseMove(POINT client, const MouseEventState& state) {
   }
   const POINT v = ViewPoint(client), p = PagePoint(v);
   if (DragOutStep(client, state)) return;
-  if (CImageObj* obj = m_Editor.m_pEditLayout)
+  if (CImageObj* obj = m_Editor.EditLayout())
     DragObject(obj, p, v, state);
-  else if (CTextObj* text = m_Editor.m_pEditText)
+  else if (CTextObj* text = m_Editor.EditText())
     DragText(text, p, v);
 }
 
 void MouseEdit::DragObject(CImageObj* obj, POINT p, POINT v, const MouseEventState& state) {
-  const RECT& f = m_Editor.m_rtFrame;
-  switch (m_Editor.m_nMouseMode) {
+  const RECT& f = m_Editor.Frame();
+  switch (m_Editor.MouseMode()) {
     case kMouseMove: {
       if (!m_bHoldElapsed) return;
       obj->m_rtLayout = m_ObjControlOrg.m_rtLayout;
@@ -737,7 +737,7 @@ void MouseEdit::DragObject(CImageObj* obj, POINT p, POINT v, const MouseEventSta
       if (IsQR(obj)) return;
       if (obj->ResizeFrame(m_nDragMode, state.shift, m_bMouseRectSame, p.x, p.y, GetEditArea(), m_rtMouseDown) == 1) {
         if (!state.shift) ShowGuides(false);
-        m_pHost->ShowHitTip(1, POINT{f.left + int(float(p.x) * m_Editor.m_fZoom), f.top + int(float(p.y) * m_Editor.m_fZoom)});
+        m_pHost->ShowHitTip(1, POINT{f.left + int(float(p.x) * m_Editor.GetZoom()), f.top + int(float(p.y) * m_Editor.GetZoom())});
         if (IsClipArt(obj)) RebuildAdjusted(&m_Editor, obj);
         m_pHost->Repaint();
       }
@@ -770,8 +770,8 @@ void MouseEdit::DragObject(CImageObj* obj, POINT p, POINT v, const MouseEventSta
 
 void MouseEdit::DragText(CTextObj* text, POINT p, POINT v) {
   CCartItem* page = Page();
-  const RECT& f = m_Editor.m_rtFrame;
-  switch (m_Editor.m_nMouseMode) {
+  const RECT& f = m_Editor.Frame();
+  switch (m_Editor.MouseMode()) {
     case kMouseTextRotate: {
       const RECT& r = text->m_rtText;
       const POINT c = CentreOf(r);
@@ -819,9 +819,9 @@ void MouseEdit::DragText(CTextObj* text, POINT p, POINT v) {
 // ---- dragging out of the page -------------------------------------------------------------
 
 bool MouseEdit::DragOutStep(POINT client, const MouseEventState& state) {
-  const int mode = m_Editor.m_nMouseMode;
-  CObjControl* obj = m_Editor.m_pEditLayout;
-  if (mode == kMouseTextMove && !obj) obj = m_Editor.m_pEditText;
+  const int mode = m_Editor.MouseMode();
+  CObjControl* obj = m_Editor.EditLayout();
+  if (mode == kMouseTextMove && !obj) obj = m_Editor.EditText();
   if ((mode != kMouseMove && mode != kMouseTextMove) || !obj || !m_bHoldElapsed) return false;
   if (!m_pHost->TrackDragOut(client, state.ctrl)) return false;
   // The object waits at its place of the press while the ghost travels.
@@ -835,9 +835,9 @@ bool MouseEdit::DragOutStep(POINT client, const MouseEventState& state) {
 }
 
 bool MouseEdit::DropStep(POINT client, POINT v, const MouseEventState& state) {
-  const int mode = m_Editor.m_nMouseMode;
+  const int mode = m_Editor.MouseMode();
   if (mode != kMouseMove && mode != kMouseTextMove) return false;
-  if (!m_Editor.m_pEditLayout && !m_Editor.m_pEditText) return false;
+  if (!m_Editor.EditLayout() && !m_Editor.EditText()) return false;
   return m_pHost->DropObject(client, state.ctrl, POINT{v.x - m_ptDown.x, v.y - m_ptDown.y});
 }
 
@@ -845,21 +845,21 @@ bool MouseEdit::DropStep(POINT client, POINT v, const MouseEventState& state) {
 
 void MouseEdit::LButtonUp(POINT client, const MouseEventState& state) {
   if (CoverLocked()) return;
-  const int mode = m_Editor.m_nMouseMode;
+  const int mode = m_Editor.MouseMode();
   if (mode == kMouseZoomIn || mode == kMouseZoomOut) {
     ToolRelease(client, state);
     return;
   }
   const POINT v = ViewPoint(client);
-  if (!(m_bCapture || (state.leftOnly && m_Editor.m_pDefaultParam))) return;
+  if (!(m_bCapture || (state.leftOnly && m_Editor.DefaultParam()))) return;
   Release();
   if (Page() && !DropStep(client, v, state)) {
-    if (CImageObj* obj = m_Editor.m_pEditLayout)
+    if (CImageObj* obj = m_Editor.EditLayout())
       ReleaseObject(obj, v, state);
-    else if (CTextObj* text = m_Editor.m_pEditText)
+    else if (CTextObj* text = m_Editor.EditText())
       ReleaseText(text, v);
   }
-  m_Editor.m_nMouseMode = kMouseNone;
+  m_Editor.SetMouseMode(kMouseNone);
   m_ptLast = POINT{};
   m_ptDown = POINT{};
   m_pHost->Repaint();
@@ -867,10 +867,10 @@ void MouseEdit::LButtonUp(POINT client, const MouseEventState& state) {
 
 void MouseEdit::ReleaseObject(CImageObj* obj, POINT v, const MouseEventState& state) {
   CCartItem* page = Page();
-  const RECT& f = m_Editor.m_rtFrame;
+  const RECT& f = m_Editor.Frame();
   const int W = f.Width(), H = f.Height();
   const bool moved = !(v == m_ptDown);
-  switch (m_Editor.m_nMouseMode) {
+  switch (m_Editor.MouseMode()) {
     case kMouseMove:
       if (moved) {
         FinishSnap(true);
@@ -959,7 +959,7 @@ void MouseEdit::ReleaseObject(CImageObj* obj, POINT v, const MouseEventState& st
 void MouseEdit::ReleaseText(CTextObj* text, POINT v) {
   CCartItem* page = Page();
   const bool moved = !(v == m_ptDown);
-  switch (m_Editor.m_nMouseMode) {
+  switch (m_Editor.MouseMode()) {
     case kMouseTextMove:
       if (!moved) {
         if (m_bTextReclick && text != &page->m_Title) {
@@ -976,7 +976,7 @@ void MouseEdit::ReleaseText(CTextObj* text, POINT v) {
     case kMouseTextResize:
     case kMouseTextRotate:
       if (moved && GeometryChanged(text)) {
-        RecordState(m_Editor.m_nMouseMode == kMouseTextResize ? CommandId::Resize : CommandId::Rotate, text);
+        RecordState(m_Editor.MouseMode() == kMouseTextResize ? CommandId::Resize : CommandId::Rotate, text);
         m_Editor.SetModifyFlag(1);
       }
       return;
@@ -991,8 +991,8 @@ void MouseEdit::MouseLeave() { m_pHost->SetCursorShape(Qt::ArrowCursor); }
 void MouseEdit::RepaintHover(CObjControl* obj) {
   const RECT* own = obj ? obj->ObjectRect() : nullptr;
   if (!own) return;
-  const RECT& f = m_Editor.m_rtFrame;
-  const float z = m_Editor.m_fZoom;
+  const RECT& f = m_Editor.Frame();
+  const float z = m_Editor.GetZoom();
   RECT box = *own;
   if (obj->m_fAngle != 0.0f) {
     // The turned outline's bounding box.
@@ -1009,15 +1009,15 @@ void MouseEdit::RepaintHover(CObjControl* obj) {
 }
 
 void MouseEdit::SetHoverObject(CObjControl* obj) {
-  if (m_Editor.m_pHoverObject == obj) return;
-  m_Editor.m_pHoverObject = obj;
+  if (m_Editor.HoverObject() == obj) return;
+  m_Editor.SetHoverObject(obj);
   RepaintHover(obj);
 }
 
 void MouseEdit::SetObjectHandleCursor(POINT p, POINT client) {
-  CImageObj* obj = m_Editor.m_pEditLayout;
+  CImageObj* obj = m_Editor.EditLayout();
   int pictureMode = 1;
-  const int code = obj->HitTest(&m_Editor, m_Editor.m_fZoom, &pictureMode, p.x, p.y);
+  const int code = obj->HitTest(&m_Editor, m_Editor.GetZoom(), &pictureMode, p.x, p.y);
   m_pHost->ShowHitTip(code, client);
   switch (code) {
     case 1: m_pHost->SetCursorShape(ResizeCursor(*obj, obj->m_rtLayout, p)); break;
@@ -1031,7 +1031,7 @@ void MouseEdit::SetObjectHandleCursor(POINT p, POINT client) {
 }
 
 void MouseEdit::SetTextHandleCursor(CTextObj* text, POINT p, POINT client) {
-  const int code = CTextObj::HitTestHandle(text, m_Editor.m_fZoom, p.x, p.y);
+  const int code = CTextObj::HitTestHandle(text, m_Editor.GetZoom(), p.x, p.y);
   m_pHost->ShowHitTip(code, client);
   switch (code) {
     case 1: m_pHost->SetCursorShape(ResizeCursor(*text, text->m_rtText, p)); break;
@@ -1043,14 +1043,14 @@ void MouseEdit::SetTextHandleCursor(CTextObj* text, POINT p, POINT client) {
 }
 
 void MouseEdit::Hover(POINT client, const MouseEventState& state) {
-  const int mode = m_Editor.m_nMouseMode;
+  const int mode = m_Editor.MouseMode();
   if (mode == kMouseHand) {
     m_pHost->SetCursorRes(kCursorHand);
     return;
   }
   if (mode == kMouseZoomIn || mode == kMouseZoomOut) {
     const bool zoomOut = (mode == kMouseZoomIn) == state.alt;
-    m_pHost->SetCursorRes(zoomOut ? kCursorZoomOut : (m_Editor.m_fZoom < 1.0f ? kCursorZoomIn : kCursorZoomLimit));
+    m_pHost->SetCursorRes(zoomOut ? kCursorZoomOut : (m_Editor.GetZoom() < 1.0f ? kCursorZoomIn : kCursorZoomLimit));
     return;
   }
   if (m_pHost->HitPageGuideClose(client)) {
@@ -1059,23 +1059,23 @@ void MouseEdit::Hover(POINT client, const MouseEventState& state) {
   }
   CCartItem* page = Page();
   if (!page || CoverLocked()) return;
-  if (CObjControl* old = m_Editor.m_pHoverObject) {
-    m_Editor.m_pHoverObject = nullptr;
+  if (CObjControl* old = m_Editor.HoverObject()) {
+    m_Editor.SetHoverObject(nullptr);
     // Only an object still on the page is read (another road may have taken it off).
     if (page->m_SnapContext.Contains(old))
       RepaintHover(old);
     else
       m_pHost->Repaint();
   }
-  const float z = m_Editor.m_fZoom;
+  const float z = m_Editor.GetZoom();
   const POINT v = ViewPoint(client), p = PagePoint(v);
-  if (CTextObj* text = m_Editor.m_pEditText) {
+  if (CTextObj* text = m_Editor.EditText()) {
     const int code = CTextObj::HitTestHandle(text, z, p.x, p.y);
     m_pHost->ShowHitTip(code, client);
     if (code == 1) return m_pHost->SetCursorShape(ResizeCursor(*text, text->m_rtText, p));
     if (code == 2) return m_pHost->SetCursorRes(kCursorRotate);
     if (code == 4) return m_pHost->SetCursorRes(kCursorClose);
-  } else if (CImageObj* obj = m_Editor.m_pEditLayout) {
+  } else if (CImageObj* obj = m_Editor.EditLayout()) {
     int pictureMode = 1;
     const int code = obj->HitTest(&m_Editor, z, &pictureMode, p.x, p.y);
     m_pHost->ShowHitTip(code, client);
@@ -1088,7 +1088,7 @@ void MouseEdit::Hover(POINT client, const MouseEventState& state) {
       default: break;
     }
   }
-  const RECT& f = m_Editor.m_rtFrame;
+  const RECT& f = m_Editor.Frame();
   RECT editable = f;
   if (page->m_PageType == PAGETYPE_INSIDE_FRONT) editable.left = f.left + f.Width() / 2;
   if (page->m_PageType == PAGETYPE_INSIDE_BACK) editable.right = f.right - f.Width() / 2;
@@ -1100,7 +1100,7 @@ void MouseEdit::Hover(POINT client, const MouseEventState& state) {
   if (page->m_PageType == PAGETYPE_FRONT_COVER && page->m_nBackboneWidthEdit > 0) {
     const int spine = page->m_nBackboneWidthEdit, left = W / 2 - spine / 2;
     if (p.x >= left && p.x < left + spine && !page->IsOnObjectHandle(W, H, z, GetEditArea(), p)) {
-      if (m_Editor.m_pEditText == &page->m_Title) return SetTextHandleCursor(&page->m_Title, p, client);
+      if (m_Editor.EditText() == &page->m_Title) return SetTextHandleCursor(&page->m_Title, p, client);
       m_pHost->ShowHitTip(0, client);
       return m_pHost->SetCursorShape(Qt::PointingHandCursor);
     }
@@ -1113,14 +1113,14 @@ void MouseEdit::Hover(POINT client, const MouseEventState& state) {
   for (auto it = page->m_QRCodeList.rbegin(); it != page->m_QRCodeList.rend(); ++it) {
     CQRCodeObj* qr = it->get();
     if (PlainHit(&m_Editor, qr, z, p) != CImageObj::HIT_BODY) continue;
-    if (qr == m_Editor.m_pEditLayout) return SetObjectHandleCursor(p, client);
+    if (qr == m_Editor.EditLayout()) return SetObjectHandleCursor(p, client);
     return hoverHand(qr);
   }
   for (auto it = page->m_TextObjList.rbegin(); it != page->m_TextObjList.rend(); ++it) {
     CTextObj* text = it->get();
     const int code = CTextObj::HitTestHandle(text, z, p.x, p.y);
     if (!code) continue;
-    if (text == m_Editor.m_pEditText) return SetTextHandleCursor(text, p, client);
+    if (text == m_Editor.EditText()) return SetTextHandleCursor(text, p, client);
     if (code == 4 || code == 8) return hoverHand(text);
   }
   if (m_bTextEdit) return m_pHost->SetCursorShape(Qt::IBeamCursor);
@@ -1128,7 +1128,7 @@ void MouseEdit::Hover(POINT client, const MouseEventState& state) {
     CImageObj* clip = it->get();
     const int code = PlainHit(&m_Editor, clip, z, p);
     if (!code || code == CImageObj::HIT_TRANSPARENT) continue;
-    if (clip == m_Editor.m_pEditLayout) return SetObjectHandleCursor(p, client);
+    if (clip == m_Editor.EditLayout()) return SetObjectHandleCursor(p, client);
     if (code == 4 || code == 8) return hoverHand(clip);
   }
   for (auto it = page->m_ImageObjList.rbegin(); it != page->m_ImageObjList.rend(); ++it) {
@@ -1136,7 +1136,7 @@ void MouseEdit::Hover(POINT client, const MouseEventState& state) {
     int pictureMode = 0;
     const int code = photo->HitTest(&m_Editor, z, &pictureMode, p.x, p.y);
     if (!code) continue;
-    if (photo == m_Editor.m_pEditLayout) return SetObjectHandleCursor(p, client);
+    if (photo == m_Editor.EditLayout()) return SetObjectHandleCursor(p, client);
     switch (code) {
       case 4: case 8: case 16: case 32: case 128: case 1024: case 2048: return hoverHand(photo);
       case CImageObj::HIT_BALLOON: case CImageObj::HIT_BALLOON_CLOSE: case CImageObj::HIT_BALLOON_LINK:
@@ -1146,7 +1146,7 @@ void MouseEdit::Hover(POINT client, const MouseEventState& state) {
       default: break;
     }
   }
-  if (m_Editor.m_pEditLayout || m_Editor.m_pEditText) {
+  if (m_Editor.EditLayout() || m_Editor.EditText()) {
     m_pHost->ShowHitTip(0, client);
     return m_pHost->SetCursorShape(Qt::ArrowCursor);
   }
@@ -1165,11 +1165,10 @@ void MouseEdit::ToolPress(POINT client) {
 
 void MouseEdit::ToolMove(POINT client, const MouseEventState& state) {
   if (!state.leftOnly) return;
-  const int mode = m_Editor.m_nMouseMode;
+  const int mode = m_Editor.MouseMode();
   if (mode == kMouseHand) {
-    RECT& f = m_Editor.m_rtFrame;
-    const POINT to = HandToolMove(f, m_Editor.m_fZoom, ClientSize(), client.x - m_ptDown.x, client.y - m_ptDown.y);
-    f = RECT{to.x, to.y, to.x + f.Width(), to.y + f.Height()};
+    m_Editor.MoveFrameTo(
+        HandToolMove(m_Editor.Frame(), m_Editor.GetZoom(), ClientSize(), client.x - m_ptDown.x, client.y - m_ptDown.y));
     m_ptDown = client;
     m_pHost->Repaint();
     m_pHost->ZoomChanged();
@@ -1185,16 +1184,15 @@ void MouseEdit::ToolMove(POINT client, const MouseEventState& state) {
 }
 
 void MouseEdit::ToolRelease(POINT client, const MouseEventState& state) {
-  const int mode = m_Editor.m_nMouseMode;
+  const int mode = m_Editor.MouseMode();
   const bool zoomIn = (mode == kMouseZoomIn) != state.alt;
   if (!zoomIn) {
     ZoomOut();
   } else if (!IsRectEmpty(m_rtTrack)) {
     ZoomToRect();
-  } else if (m_Editor.m_fZoom < 1.0f) {
-    const POINT to = CenterOnPoint(m_Editor.m_rtFrame, ClientSize(), client);
-    RECT& f = m_Editor.m_rtFrame;
-    f = RECT{to.x, to.y, to.x + f.Width(), to.y + f.Height()};
+  } else if (m_Editor.GetZoom() < 1.0f) {
+    const POINT to = CenterOnPoint(m_Editor.Frame(), ClientSize(), client);
+    m_Editor.MoveFrameTo(to);
     ZoomIn();
   }
   m_rtTrack = RECT{};
@@ -1202,7 +1200,7 @@ void MouseEdit::ToolRelease(POINT client, const MouseEventState& state) {
 }
 
 bool MouseEdit::ZoomAllowed(const char* function) const {
-  if (!Page() || !m_Editor.m_pDefaultParam) {
+  if (!Page() || !m_Editor.DefaultParam()) {
     AC_LOG("%s: no page or parameters", function);
     ShowMessage(LoadFormatString(kStrMemoryError));
     return false;
@@ -1217,7 +1215,7 @@ bool MouseEdit::ZoomAllowed(const char* function) const {
 
 void MouseEdit::ApplyZoom(float zoom) {
   m_ZoomUi = ChangeZoom(m_Editor, ClientSize(), zoom);
-  if (m_Editor.m_fZoom >= 1.0f) m_pHost->SetCursorRes(kCursorZoomLimit);
+  if (m_Editor.GetZoom() >= 1.0f) m_pHost->SetCursorRes(kCursorZoomLimit);
   m_pHost->ZoomChanged();
   m_Editor.Host()->SetControlPos();
   m_pHost->Repaint();
@@ -1225,26 +1223,25 @@ void MouseEdit::ApplyZoom(float zoom) {
 
 void MouseEdit::ZoomIn() {
   if (!ZoomAllowed("ZoomIn")) return;
-  ApplyZoom(m_Editor.m_fZoom + kZoomStep);
+  ApplyZoom(m_Editor.GetZoom() + kZoomStep);
 }
 
 void MouseEdit::ZoomOut() {
   if (!ZoomAllowed("ZoomOut")) return;
-  ApplyZoom(m_Editor.m_fZoom - kZoomStep);
+  ApplyZoom(m_Editor.GetZoom() - kZoomStep);
 }
 
 void MouseEdit::ZoomToRect() {
-  const float zoom = ZoomToRectZoom(m_Editor.m_fZoom, QSize(m_rtTrack.Width(), m_rtTrack.Height()), ClientSize());
+  const float zoom = ZoomToRectZoom(m_Editor.GetZoom(), QSize(m_rtTrack.Width(), m_rtTrack.Height()), ClientSize());
   const POINT centre{m_rtTrack.left + m_rtTrack.Width() / 2, m_rtTrack.top + m_rtTrack.Height() / 2};
-  const POINT to = CenterOnPoint(m_Editor.m_rtFrame, ClientSize(), centre);
-  RECT& f = m_Editor.m_rtFrame;
-  f = RECT{to.x, to.y, to.x + f.Width(), to.y + f.Height()};
+  const POINT to = CenterOnPoint(m_Editor.Frame(), ClientSize(), centre);
+  m_Editor.MoveFrameTo(to);
   m_rtTrack = RECT{};
   ApplyZoom(zoom);
 }
 
 void MouseEdit::ResetZoom() {
-  m_Editor.m_nMouseMode = kMouseNone;
+  m_Editor.SetMouseMode(kMouseNone);
   m_Editor.ResetZoom();
   m_ZoomUi = ZoomUi{};
   m_ZoomUi.zoomInChecked = false;

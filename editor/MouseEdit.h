@@ -17,7 +17,7 @@
 
 namespace ac {
 
-// Mouse modes (EditorState::m_nMouseMode).
+// Mouse modes (EditorState::MouseMode).
 inline constexpr int kMouseNone = 0;
 inline constexpr int kMouseMove = 1;
 inline constexpr int kMouseResize = 2;
@@ -193,7 +193,7 @@ private:
   NoWindowMouseHost m_NullHost;
   IMouseHost* m_pHost;
 
-  CCartItem* Page() const { return m_Editor.m_pEditCartItem; }
+  CCartItem* Page() const { return m_Editor.EditCartItem(); }
   bool CoverLocked() const;
   void Capture();
   void Release();

@@ -52,40 +52,40 @@ RECT MouseEdit::MeasuredTextRect(CTextObj* text, const RECT& rc, const RECT& saf
 
 CObjControl* MouseEdit::GetContextObject(POINT client) {
   EditorState& e = m_Editor;
-  e.m_pTargetObject = nullptr;
+  e.SetTargetObject(nullptr);
   CCartItem* page = Page();
   if (!page) return nullptr;
   CObjControl* target = nullptr;
-  if (CObjControl* hover = e.m_pHoverObject) {
+  if (CObjControl* hover = e.HoverObject()) {
     if (hover->m_nObjKind == OBJKIND_IMAGE) {
       auto* obj = static_cast<CImageObj*>(hover);
-      e.m_pEditText = nullptr;
-      e.m_pEditLayout = obj;
+      e.SetEditText(nullptr);
+      e.SetEditLayout(obj);
       if (!(obj->m_dwImageType & IMAGETYPE_NOT_PHOTO)) {
         CObjControl* before = PhotoBefore(page->m_ImageObjList, obj);
-        page->ReorderImageObj(obj, e.m_rtFrame.Width(), e.m_rtFrame.Height());
+        page->ReorderImageObj(obj, e.Frame().Width(), e.Frame().Height());
         if (PhotoBefore(page->m_ImageObjList, obj) != before) RecordZOrder(before, obj);
       }
       target = obj;
     } else if (hover->m_nObjKind == OBJKIND_TEXT) {
-      e.m_pEditLayout = nullptr;
-      e.m_pEditText = static_cast<CTextObj*>(hover);
+      e.SetEditLayout(nullptr);
+      e.SetEditText(static_cast<CTextObj*>(hover));
       target = hover;
     }
     m_pHost->Repaint();
-  } else if (e.m_fZoom > 0.0f) {
+  } else if (e.GetZoom() > 0.0f) {
     // The selection under the point, tested at zoom 1 in page points.
-    const POINT p{int(float(client.x - e.m_rtFrame.left) / e.m_fZoom),
-                  int(float(client.y - e.m_rtFrame.top) / e.m_fZoom)};
-    if (CImageObj* obj = e.m_pEditLayout) {
+    const POINT p{int(float(client.x - e.Frame().left) / e.GetZoom()),
+                  int(float(client.y - e.Frame().top) / e.GetZoom())};
+    if (CImageObj* obj = e.EditLayout()) {
       int pictureMode = 1;
       if (CountsForContext(*obj, obj->HitTest(&e, 1.0f, &pictureMode, p.x, p.y))) target = obj;
-    } else if (CTextObj* text = e.m_pEditText) {
+    } else if (CTextObj* text = e.EditText()) {
       const int code = CTextObj::HitTestHandle(text, 1.0f, p.x, p.y);
       if (code == 4 || code == 8) target = text;
     }
   }
-  e.m_pTargetObject = target;
+  e.SetTargetObject(target);
   return target;
 }
 

@@ -14,8 +14,8 @@ namespace {
 
 // The selected text or object; the spine title never leaves its cover.
 CObjControl* DraggedObject(const EditorState& e) {
-  if (e.m_pEditText) return e.m_pEditCartItem && e.m_pEditText == &e.m_pEditCartItem->m_Title ? nullptr : e.m_pEditText;
-  return e.m_pEditLayout;
+  if (e.EditText()) return e.EditCartItem() && e.EditText() == &e.EditCartItem()->m_Title ? nullptr : e.EditText();
+  return e.EditLayout();
 }
 
 bool RefusedFull(const CCartItem& page, const CObjControl& obj) {
@@ -54,7 +54,7 @@ void RecordDeparture(EditorState& e, CCartItem* page, CObjControl* obj) {
 
 void Place(CCartItem* page, CObjControl* obj, const EditorState& e) {
   if (auto* image = dynamic_cast<CImageObj*>(obj))
-    page->ReorderImageObj(image, e.m_rtFrame.Width(), e.m_rtFrame.Height());
+    page->ReorderImageObj(image, e.Frame().Width(), e.Frame().Height());
 }
 
 }  // namespace
@@ -71,8 +71,8 @@ bool CanReceiveObjects(const EditorState& e, const CCartItem* page) {
 }
 
 int DropObjectOnPage(EditorState& e, CCartItem* target, bool copy) {
-  CCartItem* page = e.m_pEditCartItem;
-  if (!page || !e.m_pDefaultParam || !CanReceiveObjects(e, page)) return 0;
+  CCartItem* page = e.EditCartItem();
+  if (!page || !e.DefaultParam() || !CanReceiveObjects(e, page)) return 0;
   CObjControl* obj = DraggedObject(e);
   if (!obj || !target || target == page || e.IndexOf(target) < 0 || !CanReceiveObjects(e, target)) return 0;
   if (RefusedFull(*target, *obj)) return 1;
@@ -91,14 +91,14 @@ int DropObjectOnPage(EditorState& e, CCartItem* target, bool copy) {
 }
 
 int CopyObjectInPage(EditorState& e, QPoint offset) {
-  CCartItem* page = e.m_pEditCartItem;
-  if (!page || !e.m_pDefaultParam || !CanReceiveObjects(e, page)) return 0;
+  CCartItem* page = e.EditCartItem();
+  if (!page || !e.DefaultParam() || !CanReceiveObjects(e, page)) return 0;
   CObjControl* obj = DraggedObject(e);
   if (!obj) return 0;
   if (obj->m_nObjKind != OBJKIND_TEXT && RefusedFull(*page, *obj)) return 1;
   std::unique_ptr<CObjControl> clone = CloneObject(*obj, e.Document());
   if (!clone) return 0;
-  const RECT area = EditAreaOf(page->m_PageType, e.m_rtFrame.Width(), e.m_rtFrame.Height());
+  const RECT area = EditAreaOf(page->m_PageType, e.Frame().Width(), e.Frame().Height());
   const RECT bleed = PageBleed(e, page);
   if (clone->m_nObjKind == OBJKIND_TEXT) {
     RECT& rc = clone->m_rtText;

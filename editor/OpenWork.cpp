@@ -319,17 +319,17 @@ int LoadLocalWorkData(const QString& file, const OpenWorkHooks& hooks, QString* 
 }
 
 int OpenSavedWork(EditorState& editor, const OpenCommandHooks& hooks) {
-  CCartItem* current = editor.m_pEditCartItem;
+  CCartItem* current = editor.EditCartItem();
   editor.ReleaseSelect();
-  editor.m_pEditCartItem = nullptr;
+  editor.SetEditCartItem(nullptr);
   editor.Host()->CloseObjectTools();
   editor.Host()->Invalidate();
   auto keepPage = [&] {
-    if (editor.IndexOf(current) >= 0) editor.m_pEditCartItem = current;
+    if (editor.IndexOf(current) >= 0) editor.SetEditCartItem(current);
     editor.Host()->Invalidate();
   };
 
-  const int wasModified = editor.m_bModify;
+  const int wasModified = editor.ModifyFlag();
   if (wasModified) {
     if (ShowMessage(LoadFormatString(231), MB_YESNO | MB_ICONQUESTION | MB_TOPMOST) == IDYES) {
       AC_LOG("Call SaveUserData");
@@ -359,7 +359,7 @@ int OpenSavedWork(EditorState& editor, const OpenCommandHooks& hooks) {
     return 0;
   }
   // The backup is the open work as it stands, edits not yet saved included.
-  if (editor.m_bModify && !editor.Pages().empty()) SaveTempData(editor, work, QString());
+  if (editor.ModifyFlag() && !editor.Pages().empty()) SaveTempData(editor, work, QString());
   FolderOperation(backup, QString(), FO_DELETE_KIND, true);
   // The work set aside carries a mark until the other work is loaded: an
   // open that ends abnormally leaves it for the next start to put back.

@@ -39,10 +39,10 @@ private:
 }  // namespace
 
 std::optional<CompositionJob> BuildCompositionJob(const OrderJobInput& in) {
-  if (!in.editor || !in.editor->m_pDefaultParam || !in.editor->m_pGuide) return std::nullopt;
+  if (!in.editor || !in.editor->DefaultParam() || !in.editor->Guide()) return std::nullopt;
   const EditorState& ed = *in.editor;
-  const ST_DEFAULT_PARAM& param = *ed.m_pDefaultParam;
-  const CGuideTables& guide = *ed.m_pGuide;
+  const ST_DEFAULT_PARAM& param = *ed.DefaultParam();
+  const CGuideTables& guide = *ed.Guide();
   const int bookType = ed.BookType();
   const int coverType = ed.CoverType();
   const ST_GUIDE_COVER* cover = guide.Cover(bookType);
@@ -54,8 +54,8 @@ std::optional<CompositionJob> BuildCompositionJob(const OrderJobInput& in) {
   plan.bookType = bookType;
   plan.coverType = coverType;
   plan.sessionId = param.m_strNewSessionID;
-  plan.page = QSize(ed.m_BookSize.nBookWidth, ed.m_BookSize.nBookHeight);
-  plan.cover = QSize(ed.m_BookSize.nCoverWidth, ed.m_BookSize.nCoverHeight);
+  plan.page = QSize(ed.BookSizes().nBookWidth, ed.BookSizes().nBookHeight);
+  plan.cover = QSize(ed.BookSizes().nCoverWidth, ed.BookSizes().nCoverHeight);
   const std::array<int, 4>& dim = coverType == kCoverHard ? hard->m_nDimension : cover->m_nDimension;
   plan.margins = {dim[0], dim[1], dim[2], dim[3]};
   plan.spineLimit = GetMaxBackboneWidth(guide, bookType, param.m_dwPageMax, coverType);
@@ -63,7 +63,7 @@ std::optional<CompositionJob> BuildCompositionJob(const OrderJobInput& in) {
   // order with its cover alone and the index copy. An ordinary order whose
   // parameters still name an earlier session (saved work carries it back)
   // sends every page.
-  plan.repeatOrder = (ed.m_dwRunType & kRunTypePcid) != 0;
+  plan.repeatOrder = (ed.RunType() & kRunTypePcid) != 0;
 
   // Frozen copies of the pages; each unit keeps the whole copy alive.
   auto snapshot = std::make_shared<PageSnapshot>(ed);

@@ -194,7 +194,7 @@ bool OrderRoad::CheckBackground(CImageObj* background, const QString& label) {
 
 bool OrderRoad::CheckCartItemData() {
   const int coverType = m_editor.CoverType();
-  const BookSize& size = m_editor.m_BookSize;
+  const BookSize& size = m_editor.BookSizes();
   int p = 0, ordinal = 0, blankCount = 0;
   bool coverBlank = false;
   std::vector<std::pair<int, int>> runs;
@@ -261,7 +261,7 @@ bool OrderRoad::CheckCartItemData() {
 
 bool OrderRoad::CheckMaxPage() {
   const int n = m_editor.GetPageCount();
-  const int max = m_editor.m_pDefaultParam ? int(m_editor.m_pDefaultParam->m_dwPageMax) : 0;
+  const int max = m_editor.DefaultParam() ? int(m_editor.DefaultParam()->m_dwPageMax) : 0;
   if (n <= max) return true;
   AC_LOG("MakeBook : %d > %d", n, max);
   Topmost(LoadFormatString(272, max, n));
@@ -347,7 +347,7 @@ bool OrderRoad::Compose(const QString& folder, const OrderRoadContext& context) 
 
 OrderRoadEnd OrderRoad::MakeBook(const OrderRoadContext& context) {
   EditorState& ed = m_editor;
-  ST_DEFAULT_PARAM* param = ed.m_pDefaultParam;
+  ST_DEFAULT_PARAM* param = ed.DefaultParam();
   if (!m_host.Online()) {
     Topmost(LoadFormatString(359));
     return OrderRoadEnd::kOffline;
@@ -365,12 +365,12 @@ OrderRoadEnd OrderRoad::MakeBook(const OrderRoadContext& context) {
   const int bookType = ed.BookType();
 
   // The spine: a book whose spine is wider than its type allows is corrected first.
-  if (param && ed.m_pGuide && first && first->m_PageType == PAGETYPE_FRONT_COVER) {
-    const int s = GetMaxBackboneWidth(*ed.m_pGuide, bookType, param->m_dwPageMax, coverType);
+  if (param && ed.Guide() && first && first->m_PageType == PAGETYPE_FRONT_COVER) {
+    const int s = GetMaxBackboneWidth(*ed.Guide(), bookType, param->m_dwPageMax, coverType);
     if (s == 0 || first->m_nBackboneWidthOrg == 0 || s < first->m_nBackboneWidthOrg) {
       if (ed.ResetBackboneWidth(ed.GetPageCount(), first, true)) {
         Prompter().MessageBox(LoadFormatString(552), LoadFormatString(275), MB_OK | MB_ICONWARNING);
-        if (ed.m_pEditCartItem == first) ed.UpdateFrameRect();
+        if (ed.EditCartItem() == first) ed.UpdateFrameRect();
         else m_host.ShowPage(first);
         ed.SetModifyFlag(1);
         Stop();
@@ -379,10 +379,10 @@ OrderRoadEnd OrderRoad::MakeBook(const OrderRoadContext& context) {
       AC_LOG("%s", LoadFormatString(553));
     }
   }
-  if (ed.m_bPageChanged && (coverType == kCoverSoft || coverType == kCoverHard)) {
-    ed.m_bPageChanged = 0;
+  if (ed.PageChanged() && (coverType == kCoverSoft || coverType == kCoverHard)) {
+    ed.SetPageChanged(0);
     Prompter().MessageBox(LoadFormatString(274), LoadFormatString(275), MB_OK | MB_ICONWARNING);
-    if (ed.m_pEditCartItem != first) m_host.ShowPage(first);
+    if (ed.EditCartItem() != first) m_host.ShowPage(first);
     Stop();
     return OrderRoadEnd::kPagesChanged;
   }
@@ -427,7 +427,7 @@ OrderRoadEnd OrderRoad::MakeBook(const OrderRoadContext& context) {
     Stop();
     return OrderRoadEnd::kBookTypeFailed;
   }
-  if (!coverOrder && ed.m_bModify) {
+  if (!coverOrder && ed.ModifyFlag()) {
     AC_LOG("Call SaveUserData");
     const int saved = m_host.SaveUserData();
     if (saved == 0) {
@@ -460,11 +460,11 @@ OrderRoadEnd OrderRoad::MakeBook(const OrderRoadContext& context) {
   FolderOperation(folder, QString(), FO_DELETE_KIND, false);
   QDir().mkpath(folder);
   for (const auto& page : ed.Pages())
-    if (page.get() != ed.m_pEditCartItem) page->FreeImageMemory();
+    if (page.get() != ed.EditCartItem()) page->FreeImageMemory();
   AC_LOG("working set before the composition: %llu bytes", static_cast<unsigned long long>(ed.Host()->WorkingSetSize()));
   const bool composed = Compose(folder, context);
   if (composed) {
-    ed.m_bMakeBookDone = 1;
+    ed.SetMakeBookDone(1);
     AC_LOG("Composition successed");
   } else {
     AC_LOG("Composition Cancel");

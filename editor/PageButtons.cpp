@@ -10,10 +10,10 @@ constexpr double kHardCoverMargin = 82.67716535433071;  // 7 mm at 300 dpi
 }
 
 std::optional<PageButtonPlaces> PlacePageButtons(const EditorState& e, QSize client, bool navigator) {
-  const RECT& f = e.m_rtFrame;
-  const CCartItem* page = e.m_pEditCartItem;
+  const RECT& f = e.Frame();
+  const CCartItem* page = e.EditCartItem();
   if (client.isEmpty() || IsRectEmpty(f) || !page) return std::nullopt;
-  const float z = e.m_fZoom;
+  const float z = e.GetZoom();
   const int left = f.left, top = f.top;
   const int right = left + int(f.Width() * z), bottom = top + int(f.Height() * z);
   const int coverType = e.CoverType();
@@ -52,7 +52,7 @@ bool PageGuide::HitsClose(POINT client) const {
 }
 
 bool PageToolAllowed(const EditorState& e) {
-  const CCartItem* page = e.m_pEditCartItem;
+  const CCartItem* page = e.EditCartItem();
   const bool endPaper = page && (page->m_PageType == PAGETYPE_INSIDE_FRONT || page->m_PageType == PAGETYPE_INSIDE_BACK);
   const bool leather = page && page->m_PageType == PAGETYPE_FRONT_COVER && e.CoverType() == kCoverLeather;
   return !endPaper && !leather;

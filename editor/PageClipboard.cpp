@@ -32,7 +32,7 @@ POINT CornerOf(const CObjControl& obj) {
 void Offset(RECT* rc, int dx, int dy) { *rc = RECT{rc->left + dx, rc->top + dy, rc->right + dx, rc->bottom + dy}; }
 
 bool RefusedAtPageMax(const EditorState& e) {
-  const int pageMax = e.m_pDefaultParam ? int(e.m_pDefaultParam->m_dwPageMax) : 0;
+  const int pageMax = e.DefaultParam() ? int(e.DefaultParam()->m_dwPageMax) : 0;
   if (e.GetPageCount() < pageMax) return false;
   ShowMessage(LoadFormatString(208, pageMax), MB_OK | MB_TOPMOST);
   return true;
@@ -79,8 +79,8 @@ bool IsPhotoSlot(const CObjControl& obj) {
 RECT PageBleed(const EditorState& e, const CCartItem* page) {
   RECT bleed{};
   const int kind = page ? page->m_PageType : 0;
-  if (e.m_pGuide)
-    GetBleedRect(*e.m_pGuide, e.BookType(), kind, e.CoverType(), 1.0f, &bleed);
+  if (e.Guide())
+    GetBleedRect(*e.Guide(), e.BookType(), kind, e.CoverType(), 1.0f, &bleed);
   else
     GetBleedRect(e.BookType(), kind, e.CoverType(), 1.0f, &bleed);
   return bleed;
@@ -138,11 +138,11 @@ void PageClipboard::ClearCopyObject() {
 
 int PageClipboard::CopyObject(bool withSelection) {
   EditorState& e = m_Editor;
-  CObjControl* target = withSelection ? e.m_pTargetObject : nullptr;
-  CObjControl* text = withSelection ? e.m_pEditText : nullptr;
-  CObjControl* photo = withSelection ? e.m_pEditLayout : nullptr;
-  if ((e.m_dwRunType & kRunTypePcid) && !text && !photo && !target) return 0;
-  if (!e.m_pEditCartItem) return 0;
+  CObjControl* target = withSelection ? e.TargetObject() : nullptr;
+  CObjControl* text = withSelection ? e.EditText() : nullptr;
+  CObjControl* photo = withSelection ? e.EditLayout() : nullptr;
+  if ((e.RunType() & kRunTypePcid) && !text && !photo && !target) return 0;
+  if (!e.EditCartItem()) return 0;
   ClearCopyObject();
   const CObjControl* source = text;
   if (!source && target && target->m_nObjKind == OBJKIND_TEXT) source = target;
@@ -158,25 +158,25 @@ int PageClipboard::CopyObject(bool withSelection) {
     clone = CloneObject(*source, m_Editor.Document());
     if (!clone) return 0;
   }
-  m_pCopyCartItem = ClonePage(*e.m_pEditCartItem);
+  m_pCopyCartItem = ClonePage(*e.EditCartItem());
   if (!m_pCopyCartItem) return 0;
   m_pCopyObject = std::move(clone);
   m_bCopied = 1;
   if (m_pCopyObject) {
     const POINT corner = CornerOf(*m_pCopyObject);
     for (const auto& page : e.Pages()) page->m_ptPaste = corner;
-    e.m_pEditCartItem->m_ptPaste = POINT{corner.x + kPasteStep, corner.y + kPasteStep};
+    e.EditCartItem()->m_ptPaste = POINT{corner.x + kPasteStep, corner.y + kPasteStep};
   } else {
     AC_LOG("m_pCopyObject is null");
   }
-  if (!(e.m_dwRunType & kRunTypePcid)) e.SetModifyFlag(1);
+  if (!(e.RunType() & kRunTypePcid)) e.SetModifyFlag(1);
   return 1;
 }
 
 void PageClipboard::OnEditCopy() {
   EditorState& e = m_Editor;
-  CCartItem* page = e.m_pEditCartItem;
-  if (!page || !e.m_pDefaultParam || IsInsideCover(page)) return;
+  CCartItem* page = e.EditCartItem();
+  if (!page || !e.DefaultParam() || IsInsideCover(page)) return;
   if (e.CoverType() == kCoverLeather && page->m_PageType == PAGETYPE_FRONT_COVER) return;
   CopyObject(true);
 }
@@ -198,8 +198,8 @@ bool PageClipboard::CanPasteObject() const {
 
 int PageClipboard::OnEditPaste(bool textPanelFocus) {
   EditorState& e = m_Editor;
-  CCartItem* page = e.m_pEditCartItem;
-  if (!page || !m_pCopyCartItem || !m_pCopyObject || !e.m_pDefaultParam || !m_bCopied) return 0;
+  CCartItem* page = e.EditCartItem();
+  if (!page || !m_pCopyCartItem || !m_pCopyObject || !e.DefaultParam() || !m_bCopied) return 0;
   if (IsInsideCover(page) || (e.CoverType() == kCoverLeather && page->m_PageType == PAGETYPE_FRONT_COVER)) return 0;
   if (textPanelFocus) return 0;
   e.ReleaseSelect();
@@ -221,9 +221,9 @@ int PageClipboard::OnEditPaste(bool textPanelFocus) {
   // Where the new object goes: the page's paste position, brought back
   // inside the page where the object would leave it.
   if (page->m_ptPaste == POINT{}) page->m_ptPaste = CornerOf(copied);
-  const int inset = int(double(e.m_fZoom) * kPasteInset);
+  const int inset = int(double(e.GetZoom()) * kPasteInset);
   const RECT bleed = PageBleed(e, page);
-  const int W = e.m_rtFrame.Width(), H = e.m_rtFrame.Height();
+  const int W = e.Frame().Width(), H = e.Frame().Height();
   POINT& at = page->m_ptPaste;
   if (isText) {
     RECT& rc = obj->m_rtText;
@@ -244,9 +244,9 @@ int PageClipboard::OnEditPaste(bool textPanelFocus) {
   if (auto* image = dynamic_cast<CImageObj*>(obj)) page->ReorderImageObj(image, W, H);
   // What was pasted is the selection: the next cut, copy or key acts on it.
   if (isText)
-    e.m_pEditText = static_cast<CTextObj*>(obj);
+    e.SetEditText(static_cast<CTextObj*>(obj));
   else
-    e.m_pEditLayout = static_cast<CImageObj*>(obj);
+    e.SetEditLayout(static_cast<CImageObj*>(obj));
   e.Host()->Invalidate();
   e.SetModifyFlag(1);
   return 1;
@@ -257,20 +257,20 @@ void PageClipboard::AfterPageCountChange(bool move) {
   if (e.Pages().empty()) return;
   CCartItem* first = e.Pages().front().get();
   if (e.ResetBackboneWidth(e.GetPageCount(), first, move)) {
-    if (e.m_pEditCartItem == first) e.UpdateFrameRect();
-    e.m_bBackboneChanged = 1;
+    if (e.EditCartItem() == first) e.UpdateFrameRect();
+    e.SetBackboneChanged(1);
   }
 }
 
 int PageClipboard::PastePage() {
   EditorState& e = m_Editor;
-  if (!m_bCopied || !m_pCopyCartItem || !e.m_pEditCartItem) return 0;
+  if (!m_bCopied || !m_pCopyCartItem || !e.EditCartItem()) return 0;
   if (RefusedAtPageMax(e)) return 0;
   std::unique_ptr<CCartItem> copy = ClonePage(*m_pCopyCartItem);
   if (!copy) return 0;
   CCartItem* added = copy.get();
   e.ReleaseSelect();
-  if (!e.InsertAfter(e.m_pEditCartItem, copy)) return 0;  // copy is freed with the failure
+  if (!e.InsertAfter(e.EditCartItem(), copy)) return 0;  // copy is freed with the failure
   AfterPageCountChange(true);
   e.AddAction(PageStep(CommandId::InsertPage, added, true, e.ThumbIndexOf(added)));
   e.Host()->Invalidate();
@@ -282,7 +282,7 @@ int PageClipboard::PastePage() {
 
 void PageClipboard::OnEditPagePaste() {
   EditorState& e = m_Editor;
-  if (!e.m_pEditCartItem || !CanPastePage()) return;
+  if (!e.EditCartItem() || !CanPastePage()) return;
   if (!PastePage()) {
     AC_LOG("PastePage Failed!!!");
     return;

@@ -12,7 +12,7 @@ namespace ac {
 namespace {
 
 CCartItem* RearrangeablePage(EditorState& e) {
-  CCartItem* page = e.m_pEditCartItem;
+  CCartItem* page = e.EditCartItem();
   if (!page || page->m_PageType == PAGETYPE_INSIDE_FRONT || page->m_PageType == PAGETYPE_INSIDE_BACK) return nullptr;
   return page;
 }
@@ -78,7 +78,7 @@ bool ReversePage(EditorState& e) {
   CCartItem* page = RearrangeablePage(e);
   if (!page) return false;
   ExchangeBackgrounds(e, page);
-  const int C = e.m_rtFrame.Width() / 2;
+  const int C = e.Frame().Width() / 2;
   ForEachObject(page, [&](CObjControl& obj) {
     RecordMove(e, page, obj, [&] {
       RECT& rc = PlaceOf(obj);
@@ -95,7 +95,7 @@ bool ExchangePage(EditorState& e) {
   CCartItem* page = RearrangeablePage(e);
   if (!page) return false;
   ExchangeBackgrounds(e, page);
-  const RECT area{0, 0, e.m_rtFrame.Width(), e.m_rtFrame.Height()};
+  const RECT area{0, 0, e.Frame().Width(), e.Frame().Height()};
   const int C = area.right / 2;
   const RECT bleed = PageBleed(e, page);
   ForEachObject(page, [&](CObjControl& obj) {

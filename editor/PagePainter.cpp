@@ -57,8 +57,8 @@ QImage PagePainter::Render(const CanvasDecor& decor) {
   p.fillRect(buffer.rect(), decor.workArea);
   p.setPen(QColor(0x42, 0x42, 0x42));
   p.drawLine(0, buffer.height() - 1, buffer.width() - 1, buffer.height() - 1);
-  CCartItem* page = m_editor.m_pEditCartItem;
-  if (!page || !m_editor.m_pDefaultParam) {
+  CCartItem* page = m_editor.EditCartItem();
+  if (!page || !m_editor.DefaultParam()) {
     AC_LOG("m_pEditCartItem is NULL");
     return buffer;
   }
@@ -70,7 +70,7 @@ QImage PagePainter::Render(const CanvasDecor& decor) {
   DrawLabels(p, page, decor);
   const RECT& g = decor.pageGuide;
   if (!IsLeatherCover(m_editor, page) && decor.showPageGuide &&
-      int(m_editor.m_rtFrame.Width() * m_editor.m_fZoom) / 2 - 69 > kPageGuideWidth)
+      int(m_editor.Frame().Width() * m_editor.GetZoom()) / 2 - 69 > kPageGuideWidth)
     p.drawImage(QRect(g.left, g.top, kPageGuideWidth, kPageGuideHeight),
                 art::Image(QStringLiteral("IDR_PNG_EDITTIP")));
   DrawTextEditorFrame(p, decor);
@@ -78,8 +78,8 @@ QImage PagePainter::Render(const CanvasDecor& decor) {
 }
 
 void PagePainter::DrawPage(QPainter& p, CCartItem* page) {
-  const RECT& f = m_editor.m_rtFrame;
-  const float z = m_editor.m_fZoom;
+  const RECT& f = m_editor.Frame();
+  const float z = m_editor.GetZoom();
   const int W = f.Width(), H = f.Height();
   const QRect onScreen(f.left, f.top, int(W * z), int(H * z));
   const int coverType = m_editor.CoverType();
@@ -105,8 +105,8 @@ void PagePainter::DrawPage(QPainter& p, CCartItem* page) {
   if (leather) {
     m_session.DrawLeatherCover(p, page, 0, QRect(0, 0, W, H));
   } else {
-    const int quality = m_editor.m_nMouseMode ? 0 : 1;
-    DrawFrame(&m_editor, page, &p, W, H, quality, DRAW_EDIT, nullptr, m_editor.m_pEditLayout, m_nDrawSelectMode);
+    const int quality = m_editor.MouseMode() ? 0 : 1;
+    DrawFrame(&m_editor, page, &p, W, H, quality, DRAW_EDIT, nullptr, m_editor.EditLayout(), m_nDrawSelectMode);
   }
   p.restore();
   if (leather) return;
@@ -119,10 +119,10 @@ void PagePainter::DrawPage(QPainter& p, CCartItem* page) {
 }
 
 void PagePainter::DrawFoldLines(QPainter& p, CCartItem* page) {
-  const float z = m_editor.m_fZoom;
+  const float z = m_editor.GetZoom();
   const bool cover = page->m_PageType == PAGETYPE_FRONT_COVER;
   const bool hard = cover && m_editor.CoverType() == kCoverHard;
-  const int H = m_editor.m_rtFrame.Height();
+  const int H = m_editor.Frame().Height();
   const double half = m_editor.PageAreaSize(page).width() * 0.5;
   const int x = int(half * z);
   const int d = int(z * kCoverHingeOffset);
@@ -209,8 +209,8 @@ void PagePainter::DrawLabels(QPainter& p, CCartItem* page, const CanvasDecor& de
   const auto [left, right] = PageLabels(m_editor, page);
   p.setFont(PageLabelFont());
   p.setPen(Qt::white);
-  const RECT& f = m_editor.m_rtFrame;
-  const int top = f.top, height = int(f.Height() * m_editor.m_fZoom);
+  const RECT& f = m_editor.Frame();
+  const int top = f.top, height = int(f.Height() * m_editor.GetZoom());
   // Written downwards, one 20-pixel cell a character (two digits share one).
   auto vertical = [&](const QString& text, int x) {
     if (text.isEmpty()) return;
@@ -271,17 +271,17 @@ void PagePainter::DrawSelectionOverlay(QPainter& p, CCartItem* page, bool textEd
   // The buffer of a drag holds no selection: it is drawn over each frame.
   if (!page || m_nDrawSelectMode == 4) return;
   const EditorState& e = m_editor;
-  const float z = e.m_fZoom;
-  CObjControl* selected = e.m_pEditLayout ? static_cast<CObjControl*>(e.m_pEditLayout) : e.m_pEditText;
+  const float z = e.GetZoom();
+  CObjControl* selected = e.EditLayout() ? static_cast<CObjControl*>(e.EditLayout()) : e.EditText();
   p.save();
-  p.translate(e.m_rtFrame.left, e.m_rtFrame.top);
+  p.translate(e.Frame().left, e.Frame().top);
   // The object under the pointer, or with nothing selected the right button's object.
-  CObjControl* hover = e.m_pHoverObject ? e.m_pHoverObject : (selected ? nullptr : e.m_pTargetObject);
+  CObjControl* hover = e.HoverObject() ? e.HoverObject() : (selected ? nullptr : e.TargetObject());
   if (hover && hover != selected) Outline(p, hover, z, Qt::DotLine);
-  if (CImageObj* obj = e.m_pEditLayout) {
+  if (CImageObj* obj = e.EditLayout()) {
     Outline(p, obj, z, Qt::SolidLine);
-    obj->DrawSelectHandles(&p, e.m_nMouseMode ? 0 : 1, e.m_nMouseMode == kMouseResize ? 1 : 0, z);
-  } else if (CTextObj* text = e.m_pEditText; text && !textEditorShown) {
+    obj->DrawSelectHandles(&p, e.MouseMode() ? 0 : 1, e.MouseMode() == kMouseResize ? 1 : 0, z);
+  } else if (CTextObj* text = e.EditText(); text && !textEditorShown) {
     if (text == &page->m_Title && page->m_PageType == PAGETYPE_FRONT_COVER) {
       // The title runs down the spine from the top of the box the page draws
       // it in: its frame is that box with width and height exchanged.
@@ -300,7 +300,7 @@ void PagePainter::DrawSelectionOverlay(QPainter& p, CCartItem* page, bool textEd
 }
 
 void PagePainter::PaintSnapped(CCartItem* page, const std::function<void()>& draw) {
-  const int mode = m_editor.m_nMouseMode;
+  const int mode = m_editor.MouseMode();
   const MouseEdit& mouse = m_session.Mouse();
   const std::uint32_t snapMode = mouse.m_Snap.dwSnapMode;
   CObjControl* dragged =
@@ -321,8 +321,8 @@ void PagePainter::PaintSnapped(CCartItem* page, const std::function<void()>& dra
 void PagePainter::DrawEditOverlay(QPainter& p, CCartItem* page) {
   if (!page) return;
   const MouseEdit& mouse = m_session.Mouse();
-  const RECT& f = m_editor.m_rtFrame;
-  const float z = m_editor.m_fZoom;
+  const RECT& f = m_editor.Frame();
+  const float z = m_editor.GetZoom();
   const int w = int(float(f.Width()) * z), h = int(float(f.Height()) * z);
   const SnapSettings& snap = mouse.m_Snap;
   p.save();
@@ -352,15 +352,15 @@ void PagePainter::DrawEditOverlay(QPainter& p, CCartItem* page) {
 }
 
 bool PagePainter::PaintDragFrame(QPainter& p, const CanvasDecor& decor) {
-  CCartItem* page = m_editor.m_pEditCartItem;
-  CImageObj* obj = m_editor.m_pEditLayout;
-  if (m_editor.m_nMouseMode != kMouseMove || !page || !obj || !m_editor.m_pDefaultParam ||
+  CCartItem* page = m_editor.EditCartItem();
+  CImageObj* obj = m_editor.EditLayout();
+  if (m_editor.MouseMode() != kMouseMove || !page || !obj || !m_editor.DefaultParam() ||
       IsLeatherCover(m_editor, page)) {
     if (!m_DragBuffer.isNull()) m_DragBuffer = QImage();
     m_DragKey = DragKey{};
     return false;
   }
-  const DragKey key{page, obj, m_editor.m_rtFrame, m_editor.m_fZoom, decor.size};
+  const DragKey key{page, obj, m_editor.Frame(), m_editor.GetZoom(), decor.size};
   if (m_DragBuffer.isNull() || !(key == m_DragKey)) {
     // Opaque, so that each frame copies it as it is.
     m_nDrawSelectMode = 4;
@@ -369,8 +369,8 @@ bool PagePainter::PaintDragFrame(QPainter& p, const CanvasDecor& decor) {
     m_DragKey = key;
   }
   p.drawImage(0, 0, m_DragBuffer);
-  const RECT& f = m_editor.m_rtFrame;
-  const float z = m_editor.m_fZoom;
+  const RECT& f = m_editor.Frame();
+  const float z = m_editor.GetZoom();
   const int W = f.Width(), H = f.Height();
   PaintSnapped(page, [&] {
     p.save();
@@ -393,15 +393,15 @@ bool PagePainter::PaintDragFrame(QPainter& p, const CanvasDecor& decor) {
 // A move repaints where the dragged object and the guide lines were and are
 // now; everything else of the view stays as it is on screen.
 std::optional<QRegion> PagePainter::DragRepaintRegion() {
-  CImageObj* obj = m_editor.m_pEditLayout;
-  CCartItem* page = m_editor.m_pEditCartItem;
-  if (m_editor.m_nMouseMode != kMouseMove || !obj || !page || m_DragBuffer.isNull()) {
+  CImageObj* obj = m_editor.EditLayout();
+  CCartItem* page = m_editor.EditCartItem();
+  if (m_editor.MouseMode() != kMouseMove || !obj || !page || m_DragBuffer.isNull()) {
     m_DragRegion = QRegion();
     m_DragLines = QRegion();
     return std::nullopt;
   }
-  const RECT& f = m_editor.m_rtFrame;
-  const float z = m_editor.m_fZoom;
+  const RECT& f = m_editor.Frame();
+  const float z = m_editor.GetZoom();
   // The object's turned outline, with room for its snapped place and handles.
   const RECT& r = obj->m_rtLayout;
   const QPointF c((r.left + r.right) / 2.0, (r.top + r.bottom) / 2.0);

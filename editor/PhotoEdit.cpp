@@ -21,7 +21,7 @@ POINT Turned(POINT pt, float angle, const RECT& about) {
 
 }  // namespace
 
-RECT PhotoEditor::EditArea() const { return RECT{0, 0, m_editor.m_rtFrame.Width(), m_editor.m_rtFrame.Height()}; }
+RECT PhotoEditor::EditArea() const { return RECT{0, 0, m_editor.Frame().Width(), m_editor.Frame().Height()}; }
 
 bool PhotoEditor::CanTurn(const CImageObj* obj) const {
   return obj && obj->m_pbmSrc && !obj->m_strPath.isEmpty() && !(obj->m_dwImageType & IMAGETYPE_BACKGROUND);
@@ -29,15 +29,15 @@ bool PhotoEditor::CanTurn(const CImageObj* obj) const {
 
 void PhotoEditor::Finish(CommandId kind, CImageObj* obj, std::unique_ptr<CObjControl> before, bool reorder) {
   bool first = true;
-  RecordChange(m_editor, kind, m_editor.m_pEditCartItem, obj, std::move(before), &first);
-  if (reorder && m_editor.m_pEditCartItem)
-    m_editor.m_pEditCartItem->ReorderImageObj(obj, m_editor.m_rtFrame.Width(), m_editor.m_rtFrame.Height());
+  RecordChange(m_editor, kind, m_editor.EditCartItem(), obj, std::move(before), &first);
+  if (reorder && m_editor.EditCartItem())
+    m_editor.EditCartItem()->ReorderImageObj(obj, m_editor.Frame().Width(), m_editor.Frame().Height());
   m_editor.Host()->Invalidate();
   m_editor.SetModifyFlag(1);
 }
 
 void PhotoEditor::RotateImage() {
-  CImageObj* obj = m_editor.m_pEditLayout;
+  CImageObj* obj = m_editor.EditLayout();
   if (!CanTurn(obj)) return;
   std::unique_ptr<CObjControl> before = SavedState(*obj);
   if (IsClipArt(*obj)) {
@@ -65,7 +65,7 @@ void PhotoEditor::RotateImage() {
 }
 
 void PhotoEditor::Flip(int step) {
-  CImageObj* obj = m_editor.m_pEditLayout;
+  CImageObj* obj = m_editor.EditLayout();
   if (!CanTurn(obj)) return;
   std::unique_ptr<CObjControl> before = SavedState(*obj);
   if (!obj->RotateFlipImage(step)) return;
@@ -93,7 +93,7 @@ int PhotoEditor::SetEffect(CImageObj* obj, int effect) {
 }
 
 int PhotoEditor::SetCorrect(int value, int kind, bool record) {
-  CImageObj* obj = m_editor.m_pEditLayout;
+  CImageObj* obj = m_editor.EditLayout();
   if (!obj) {
     AC_LOG("not exist selected image");
     return 0;
@@ -130,7 +130,7 @@ int PhotoEditor::SetCorrect(int value, int kind, bool record) {
   } else if (kind == kCorrectStraighten && record) {
     m_editor.Host()->Invalidate();
   }
-  if (changed) RecordGestureStep(m_editor, CommandId::Correct, m_editor.m_pEditCartItem, obj, std::move(before), !record);
+  if (changed) RecordGestureStep(m_editor, CommandId::Correct, m_editor.EditCartItem(), obj, std::move(before), !record);
   if (record) m_editor.EndGesture();
   if (!changed) return 0;
   obj->m_FaceInfo.bAlarm = 2;
@@ -210,7 +210,7 @@ int PhotoEditor::ResizeImage(int width, int height, CImageObj* obj) {
 
 void PhotoEditor::RecordStep(CommandId kind, CImageObj* obj, std::unique_ptr<CObjControl> before) {
   bool first = true;
-  RecordChange(m_editor, kind, m_editor.m_pEditCartItem, obj, std::move(before), &first);
+  RecordChange(m_editor, kind, m_editor.EditCartItem(), obj, std::move(before), &first);
   m_editor.Host()->Invalidate();
   m_editor.SetModifyFlag(1);
 }
@@ -232,8 +232,8 @@ int PhotoEditor::SetEffectStep(CImageObj* obj, int effect) {
 }
 
 void PhotoEditor::Crop() {
-  CImageObj* obj = m_editor.m_pEditLayout;
-  if (!obj || !obj->m_pbmSrc || obj->m_strPath.isEmpty() || !m_editor.m_pDefaultParam ||
+  CImageObj* obj = m_editor.EditLayout();
+  if (!obj || !obj->m_pbmSrc || obj->m_strPath.isEmpty() || !m_editor.DefaultParam() ||
       (obj->m_dwImageType & IMAGETYPE_CLIP_OR_BG))
     return;
   if (dimThumbnails) dimThumbnails(true);
@@ -249,12 +249,12 @@ void PhotoEditor::Crop() {
     // m_rtCrop holds x, y, width, height.
     std::unique_ptr<CObjControl> before = SavedState(*obj);
     obj->m_rtCrop = *chosen;
-    const RECT& frame = m_editor.m_rtFrame;
-    const CCartItem* page = m_editor.m_pEditCartItem;
+    const RECT& frame = m_editor.Frame();
+    const CCartItem* page = m_editor.EditCartItem();
     if (obj->SetBitmap(&m_editor, m_editor.BookType(), m_editor.CoverType(), obj->m_strPath, frame.Width(), frame.Height(),
                        nullptr, 0, 0, page ? page->m_PageType : 0, 0) == 1) {
       bool first = true;
-      RecordChange(m_editor, CommandId::Crop, m_editor.m_pEditCartItem, obj, std::move(before), &first);
+      RecordChange(m_editor, CommandId::Crop, m_editor.EditCartItem(), obj, std::move(before), &first);
       m_editor.SetModifyFlag(1);
     } else {
       // The picture could not be read with the new crop: the old crop and

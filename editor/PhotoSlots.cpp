@@ -59,7 +59,7 @@ std::uint32_t ImageTypeOf(const CIMAGE_INFO& info) {
 }  // namespace
 
 QSize EditorCopyLimits::CoverSizePixels() const {
-  const BookSize& size = m_editor.m_BookSize;
+  const BookSize& size = m_editor.BookSizes();
   return m_editor.CoverType() == kCoverHard ? QSize(size.nCoverWidth, size.nCoverHeight)
                                             : QSize(size.nBookWidth, size.nBookHeight);
 }
@@ -90,8 +90,8 @@ std::vector<CImageObj*> SlotsInReadingOrder(const CCartItem& page, int centre, c
 }
 
 int PhotoPlacer::CentreLine() const {
-  const int spine = m_editor.m_pEditCartItem ? m_editor.m_pEditCartItem->m_nBackboneWidthEdit : 0;
-  return (m_editor.m_rtFrame.Width() - spine) / 2;
+  const int spine = m_editor.EditCartItem() ? m_editor.EditCartItem()->m_nBackboneWidthEdit : 0;
+  return (m_editor.Frame().Width() - spine) / 2;
 }
 
 int PhotoPlacer::GetEnableImageCnt(const CCartItem* page, const CImageObj* drop, int* frames) const {
@@ -108,7 +108,7 @@ int PhotoPlacer::GetEnableImageCnt(const CCartItem* page, const CImageObj* drop,
     }
     return PagePhotoLimit(page) - photos;
   }
-  const CCartItem* current = m_editor.m_pEditCartItem;
+  const CCartItem* current = m_editor.EditCartItem();
   int free = current ? int(SlotsInReadingOrder(*current, CentreLine(), drop).size()) : 0;
   if (current && current->m_PageType == PAGETYPE_INSIDE_BACK) return free;
   const int from = m_editor.IndexOf(current);
@@ -119,18 +119,18 @@ int PhotoPlacer::GetEnableImageCnt(const CCartItem* page, const CImageObj* drop,
     for (const auto& obj : p->m_ImageObjList)
       if (obj && IsSlot(*obj)) ++free;
   }
-  if (m_editor.m_dwRunType & kRunTypePcid) return free;
-  const int pageMax = m_editor.m_pDefaultParam ? int(m_editor.m_pDefaultParam->m_dwPageMax) : 0;
+  if (m_editor.RunType() & kRunTypePcid) return free;
+  const int pageMax = m_editor.DefaultParam() ? int(m_editor.DefaultParam()->m_dwPageMax) : 0;
   const int count = m_editor.GetPageCount();
   return count < pageMax ? free + (pageMax - count) : free;
 }
 
 void PhotoPlacer::FillFreeFrames(const std::vector<CIMAGE_INFO>& list, CImageObj* start) {
-  if (!m_editor.m_pDefaultParam || list.empty()) return;
+  if (!m_editor.DefaultParam() || list.empty()) return;
   const int coverType = m_editor.CoverType();
   // 2. The free frames from the start frame on.
   int free = 0;
-  CCartItem* current = m_editor.m_pEditCartItem;
+  CCartItem* current = m_editor.EditCartItem();
   if (current) free = int(SlotsInReadingOrder(*current, CentreLine(), start).size());
   const int from = m_editor.IndexOf(current);
   for (std::size_t i = std::size_t(from + 1); from >= 0 && i < m_editor.Pages().size(); ++i) {
@@ -143,12 +143,12 @@ void PhotoPlacer::FillFreeFrames(const std::vector<CIMAGE_INFO>& list, CImageObj
   bool noAdd = false;
   int added = 0;
   bool groupFirst = true;
-  if (m_editor.m_dwRunType & kRunTypePcid) {
+  if (m_editor.RunType() & kRunTypePcid) {
     noAdd = coverType != kCoverHard;
   } else if (int(list.size()) > free) {
     const int missing = int(list.size()) - free;
     int spreads = (missing + 1) / 2;
-    const int pageMax = int(m_editor.m_pDefaultParam->m_dwPageMax);
+    const int pageMax = int(m_editor.DefaultParam()->m_dwPageMax);
     const int count = m_editor.GetPageCount();
     if (count + 2 * spreads > pageMax) spreads = std::max(0, (pageMax - count) / 2);
     for (int k = 0; k < spreads; ++k) {
@@ -168,7 +168,7 @@ void PhotoPlacer::FillFreeFrames(const std::vector<CIMAGE_INFO>& list, CImageObj
         m_editor.UpdateFrameRect();
       if (!m_editor.Pages().empty() &&
           m_editor.ResetBackboneWidth(-1, m_editor.Pages().front().get(), true))
-        m_editor.m_bBackboneChanged = 1;
+        m_editor.SetBackboneChanged(1);
       m_editor.Host()->UpdatePageInfo();
     }
   }
@@ -184,7 +184,7 @@ void PhotoPlacer::FillFreeFrames(const std::vector<CIMAGE_INFO>& list, CImageObj
 }
 
 bool PhotoPlacer::PlaceInto(CImageObj* obj, CCartItem* page, const CIMAGE_INFO& info, POINT* at, int anchor) {
-  const RECT& frame = m_editor.m_rtFrame;
+  const RECT& frame = m_editor.Frame();
   // A free picture moves the point on, so that the next one does not cover it.
   if (obj->SetBitmap(&m_editor, m_editor.BookType(), m_editor.CoverType(), info.m_strDstPath, frame.Width(), frame.Height(), at,
                      0, 1, page->m_PageType, anchor) != 1) {
@@ -281,7 +281,7 @@ void PhotoPlacer::SetImagePath(const std::vector<CIMAGE_INFO>& list, int startIn
   ReportFailures(failed, failures);
   ReportLeftOver(list, std::size_t(j));
   m_editor.Host()->Invalidate();
-  if (!singlePage && lastLooked && lastLooked != m_editor.m_pEditCartItem) {
+  if (!singlePage && lastLooked && lastLooked != m_editor.EditCartItem()) {
     if (hooks.showPage)
       hooks.showPage(lastLooked);
     else
@@ -290,28 +290,28 @@ void PhotoPlacer::SetImagePath(const std::vector<CIMAGE_INFO>& list, int startIn
 }
 
 void PhotoPlacer::AddImagePath(const std::vector<CIMAGE_INFO>& list) {
-  if (!m_editor.m_pDefaultParam) return;
+  if (!m_editor.DefaultParam()) return;
   AC_LOG("Called AddImagePath");
   const int C = int(list.size());
   if (C > 0) m_editor.ShowProgress(LoadFormatString(205), LoadFormatString(202), C);
   std::size_t next = 0;
   int failed = 0;
   QString failures;
-  CCartItem* page = m_editor.m_pEditCartItem;
+  CCartItem* page = m_editor.EditCartItem();
   if (page) {
     int room = GetEnableImageCnt(page, nullptr, nullptr);
     RECT bleed;
     GetBleedRect(m_editor.BookType(), page->m_PageType, m_editor.CoverType(), 1.0f, &bleed);
     POINT start{bleed.left + kSnapBand, bleed.top + kSnapBand};
-    if (page->m_PageType == PAGETYPE_INSIDE_FRONT) start.x = m_editor.m_rtFrame.Width() / 2;
+    if (page->m_PageType == PAGETYPE_INSIDE_FRONT) start.x = m_editor.Frame().Width() / 2;
     bool first = true, placed = false;
     while (room > 0 && next < list.size()) {
       const CIMAGE_INFO& info = list[next];
       CImageObj* target = nullptr;
-      if (m_editor.m_pEditLayout && !m_editor.m_pEditLayout->m_pbmSrc && IsSlot(*m_editor.m_pEditLayout)) {
-        target = m_editor.m_pEditLayout;
+      if (m_editor.EditLayout() && !m_editor.EditLayout()->m_pbmSrc && IsSlot(*m_editor.EditLayout())) {
+        target = m_editor.EditLayout();
       } else {
-        m_editor.m_pEditLayout = nullptr;
+        m_editor.SetEditLayout(nullptr);
         for (const auto& obj : page->m_ImageObjList)
           if (obj && !obj->m_pbmSrc && IsSlot(*obj)) {
             target = obj.get();
@@ -360,7 +360,7 @@ void PhotoPlacer::PhotoSelect(CImageObj* drop, const std::vector<CIMAGE_INFO>* l
     if (!chosen.empty()) FillFreeFrames(chosen, drop);
   } else if (hooks.runPicker) {
     PickerRequest request;
-    request.pageCapacity = GetEnableImageCnt(m_editor.m_pEditCartItem, nullptr, &request.pageSlots);
+    request.pageCapacity = GetEnableImageCnt(m_editor.EditCartItem(), nullptr, &request.pageSlots);
     request.bookCapacity = GetEnableImageCnt(nullptr, drop, nullptr);
     request.lastSource = m_nLastSource;
     if (m_nLastSource == 2) request.lastSharedFolder = m_strLastSharedFolder;
@@ -384,8 +384,8 @@ void PhotoPlacer::PhotoSelect(CImageObj* drop, const std::vector<CIMAGE_INFO>* l
 }
 
 void PhotoPlacer::AddFrame() {
-  CCartItem* page = m_editor.m_pEditCartItem;
-  if (!page || !m_editor.m_pDefaultParam) {
+  CCartItem* page = m_editor.EditCartItem();
+  if (!page || !m_editor.DefaultParam()) {
     AC_LOG("%s", LoadFormatString(249));
     ShowMessage(LoadFormatString(249), MB_OK | MB_TOPMOST);
     return;
@@ -400,7 +400,7 @@ void PhotoPlacer::AddFrame() {
     ShowMessage(LoadFormatString(360, limit), MB_OK);
     return;
   }
-  const int W = m_editor.m_rtFrame.Width(), H = m_editor.m_rtFrame.Height();
+  const int W = m_editor.Frame().Width(), H = m_editor.Frame().Height();
   RECT bleed;
   GetBleedRect(m_editor.BookType(), page->m_PageType, m_editor.CoverType(), 1.0f, &bleed);
   RECT area{bleed.left + kSnapBand, bleed.top + kSnapBand, W - bleed.right - kSnapBand, H - bleed.bottom - kSnapBand};
@@ -434,8 +434,8 @@ std::optional<QString> PhotoPlacer::CopyToWork(const QString& source) const {
 }
 
 int PhotoPlacer::AddPhoto(const POINT* clientPoint, const CPhotoItem& item, int a, bool groupFirst, int b) {
-  CCartItem* page = m_editor.m_pEditCartItem;
-  if (!page || !m_editor.m_pDefaultParam) {
+  CCartItem* page = m_editor.EditCartItem();
+  if (!page || !m_editor.DefaultParam()) {
     AC_LOG("%s", LoadFormatString(249));
     ShowMessage(LoadFormatString(249), MB_OK | MB_TOPMOST);
     return 0;
@@ -444,10 +444,10 @@ int PhotoPlacer::AddPhoto(const POINT* clientPoint, const CPhotoItem& item, int 
     ShowMessage(LoadFormatString(435), MB_OK | MB_TOPMOST);
     return 0;
   }
-  const RECT& frame = m_editor.m_rtFrame;
+  const RECT& frame = m_editor.Frame();
   POINT mapped{};
   if (clientPoint) {
-    mapped = UnscalePoint(*clientPoint, m_editor.m_fZoom, POINT{frame.left, frame.top});
+    mapped = UnscalePoint(*clientPoint, m_editor.GetZoom(), POINT{frame.left, frame.top});
     if (!PtInRect(frame, mapped)) return 0;
   }
   if (!item.m_szFileName.isEmpty())
@@ -488,7 +488,7 @@ int PhotoPlacer::AddPhoto(const POINT* clientPoint, const CPhotoItem& item, int 
     ReportFailures(1, u'\n' + FileNamePart(*copy));
   }
   m_editor.CloseProgress();
-  m_editor.m_pEditLayout = nullptr;
+  m_editor.SetEditLayout(nullptr);
   m_editor.Host()->Invalidate();
   if (hooks.saveTempData) hooks.saveTempData();
   m_editor.SetModifyFlag(1);
@@ -496,12 +496,12 @@ int PhotoPlacer::AddPhoto(const POINT* clientPoint, const CPhotoItem& item, int 
 }
 
 CImageObj* PhotoPlacer::GetEmptyImageSlot(POINT pagePoint) const {
-  const CCartItem* page = m_editor.m_pEditCartItem;
+  const CCartItem* page = m_editor.EditCartItem();
   if (!page) return nullptr;
   for (auto it = page->m_ImageObjList.rbegin(); it != page->m_ImageObjList.rend(); ++it) {
     CImageObj* obj = it->get();
     if (!obj || !IsSlot(*obj)) continue;
-    const int hit = obj->HitTest(&m_editor, m_editor.m_fZoom, nullptr, pagePoint.x, pagePoint.y);
+    const int hit = obj->HitTest(&m_editor, m_editor.GetZoom(), nullptr, pagePoint.x, pagePoint.y);
     switch (hit) {
       case 4: case 8: case 16: case 32: case 128: case 1024: case 2048:
         return obj;
@@ -538,7 +538,7 @@ void PhotoPlacer::PhotoSelect(QPoint pagePoint, const std::vector<CIMAGE_INFO>& 
 
 void PhotoPlacer::DropFiles(const QStringList& files, std::optional<POINT> clientPoint) {
   const int n = int(files.size());
-  const int capacity = GetEnableImageCnt(nullptr, m_editor.m_pEditLayout, nullptr);
+  const int capacity = GetEnableImageCnt(nullptr, m_editor.EditLayout(), nullptr);
   if (capacity < n) {
     ShowMessage(capacity == 0 ? LoadFormatString(524) : LoadFormatString(360, capacity), MB_OK | MB_TOPMOST);
     return;
@@ -553,15 +553,15 @@ void PhotoPlacer::DropFiles(const QStringList& files, std::optional<POINT> clien
   bool refused = false;
   for (int k = 0; k < n; ++k) {
     m_editor.StepProgress(0);
-    CCartItem* page = m_editor.m_pEditCartItem;
-    if (k == 0 && !m_editor.m_pEditLayout && page && clientPoint) {
-      const RECT& frame = m_editor.m_rtFrame;
-      POINT pt = UnscalePoint(*clientPoint, m_editor.m_fZoom, POINT{frame.left, frame.top});
+    CCartItem* page = m_editor.EditCartItem();
+    if (k == 0 && !m_editor.EditLayout() && page && clientPoint) {
+      const RECT& frame = m_editor.Frame();
+      POINT pt = UnscalePoint(*clientPoint, m_editor.GetZoom(), POINT{frame.left, frame.top});
       pt = POINT{pt.x - frame.left, pt.y - frame.top};
       for (auto it = page->m_ImageObjList.rbegin(); it != page->m_ImageObjList.rend(); ++it) {
         const int hit = (*it)->HitTest(&m_editor, 1.0f, nullptr, pt.x, pt.y);
         if (hit == CImageObj::HIT_TRIM || hit == CImageObj::HIT_EMPTY_INNER) {
-          m_editor.m_pEditLayout = it->get();
+          m_editor.SetEditLayout(it->get());
           break;
         }
       }
@@ -589,7 +589,7 @@ void PhotoPlacer::DropFiles(const QStringList& files, std::optional<POINT> clien
     list.push_back(info);
   }
   m_editor.CloseProgress();
-  if (!list.empty()) PhotoSelect(m_editor.m_pEditLayout, &list);
+  if (!list.empty()) PhotoSelect(m_editor.EditLayout(), &list);
   if (refused) ShowMessage(LoadFormatString(434), MB_OK | MB_TOPMOST);
 }
 

@@ -42,7 +42,7 @@ public:
   explicit EditorCopyLimits(const EditorState& editor) : m_editor(editor) {}
   QSize CoverSizePixels() const override;
   int BookType() const override { return m_editor.BookType(); }
-  uint32_t PageMax() const override { return m_editor.m_pDefaultParam ? m_editor.m_pDefaultParam->m_dwPageMax : 0; }
+  uint32_t PageMax() const override { return m_editor.DefaultParam() ? m_editor.DefaultParam()->m_dwPageMax : 0; }
   int CoverType() const override { return m_editor.CoverType(); }
 
 private:

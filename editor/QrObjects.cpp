@@ -30,7 +30,7 @@ std::unique_ptr<CQRCodeObj> MakeCode(const QString& text) {
 }  // namespace
 
 CQRCodeObj* QrEditing::AddQRCode(const QString& text) {
-  CCartItem* page = m_Editor.m_pEditCartItem;
+  CCartItem* page = m_Editor.EditCartItem();
   if (!page || text.isEmpty()) {
     AC_LOG("Invalide Parameter");
     AC_LOG("strURL : %s / m_pEditCartItem : 0x%08x", text, unsigned(reinterpret_cast<std::uintptr_t>(page)));
@@ -47,7 +47,7 @@ CQRCodeObj* QrEditing::AddQRCode(const QString& text) {
   RECT bleed;
   GetBleedRect(m_Editor.BookType(), marginPage->m_PageType, m_Editor.CoverType(), z, &bleed);
   const int a = int(double(z) * kInset);
-  const int W = m_Editor.m_rtFrame.Width(), H = m_Editor.m_rtFrame.Height();
+  const int W = m_Editor.Frame().Width(), H = m_Editor.Frame().Height();
   const int startX = bleed.left + a + (page->m_PageType == PAGETYPE_INSIDE_FRONT ? W / 2 : 0);
   if (st.lastPage != page || (st.x == 0 && st.y == 0)) {
     st.y = bleed.top + a;
@@ -75,8 +75,8 @@ CQRCodeObj* QrEditing::ModifyQRCode(const QString& text) {
     AC_LOG("strURL : %s", text);
     return nullptr;
   }
-  CCartItem* page = m_Editor.m_pEditCartItem;
-  CImageObj* selected = m_Editor.m_pEditLayout;
+  CCartItem* page = m_Editor.EditCartItem();
+  CImageObj* selected = m_Editor.EditLayout();
   if (!page || !selected || selected->m_dwImageType != IMAGETYPE_QRCODE) return nullptr;
   auto* old = dynamic_cast<CQRCodeObj*>(selected);
   if (!old) return nullptr;
@@ -97,15 +97,15 @@ CQRCodeObj* QrEditing::ModifyQRCode(const QString& text) {
   RecordRemoved(m_Editor, CommandId::DeleteQrCode, page, std::move(taken), position, &first);
   auto* added = static_cast<CQRCodeObj*>(page->AddObjectAt(std::move(qr), position));
   if (added) RecordAdded(m_Editor, CommandId::AddQrCode, page, added, &first);
-  m_Editor.m_pEditLayout = added;
+  m_Editor.SetEditLayout(added);
   m_Editor.SetModifyFlag(1);
   m_Editor.Host()->Invalidate();
   return added;
 }
 
 bool QrEditing::DeleteQRCode() {
-  CCartItem* page = m_Editor.m_pEditCartItem;
-  CImageObj* selected = m_Editor.m_pEditLayout;
+  CCartItem* page = m_Editor.EditCartItem();
+  CImageObj* selected = m_Editor.EditLayout();
   if (!page || !selected) {
     AC_LOG("[Invalidate Parameter] m_pEditCartItem : 0x%08x / m_pEditLayout : 0x%08x",
            unsigned(reinterpret_cast<std::uintptr_t>(page)), unsigned(reinterpret_cast<std::uintptr_t>(selected)));
@@ -120,7 +120,7 @@ bool QrEditing::DeleteQRCode() {
   if (!page->RemoveObject(selected, &taken) || !taken) return false;
   bool first = true;
   RecordRemoved(m_Editor, CommandId::DeleteQrCode, page, std::move(taken), position, &first);
-  m_Editor.m_pEditLayout = nullptr;
+  m_Editor.SetEditLayout(nullptr);
   m_Editor.SetModifyFlag(1);
   m_Editor.Host()->Invalidate();
   return true;

@@ -216,7 +216,7 @@ int SaveUserData(EditorState& editor, const QString& work, WorkLocation& remembe
   editor.Host()->CloseObjectTools();
   editor.Host()->Invalidate();
   for (const auto& page : editor.Pages())
-    if (page.get() != editor.m_pEditCartItem) page->FreeImageMemory();
+    if (page.get() != editor.EditCartItem()) page->FreeImageMemory();
 
   // the dialog
   QString startFolder = GetINIString(kSaveSection, kSavePathKey);
@@ -352,7 +352,7 @@ int SaveUserData(EditorState& editor, const QString& work, WorkLocation& remembe
 }
 
 int OnMenuSave(EditorState& editor, const QString& work, WorkLocation& remembered, const SaveWorkHooks& hooks) {
-  if (!editor.m_pDefaultParam || (editor.m_dwRunType & kRunTypePcid)) return 0;
+  if (!editor.DefaultParam() || (editor.RunType() & kRunTypePcid)) return 0;
   AC_LOG("Call SaveUserData");
   const int result = SaveUserData(editor, work, remembered, hooks);
   if (result == 0) ShowMessage(LoadFormatString(232));

@@ -46,10 +46,10 @@ TextEditing::TextEditing(EditorState& editor) : m_Editor(editor) {
 
 int TextEditing::PageKind() const { return Page() ? Page()->m_PageType : 0; }
 
-QSize TextEditing::FrameSize() const { return {m_Editor.m_rtFrame.Width(), m_Editor.m_rtFrame.Height()}; }
+QSize TextEditing::FrameSize() const { return {m_Editor.Frame().Width(), m_Editor.Frame().Height()}; }
 
 void TextEditing::SelectText(CTextObj* text) {
-  m_Editor.m_pEditText = text;
+  m_Editor.SetEditText(text);
   m_pOrgOf = text;
   if (text) CTextObj::CopyFrom(&m_ObjControlOrg, text);
 }
@@ -84,10 +84,10 @@ RECT TextEditing::SafeArea(int pageKind, int w, int h) const {
 RECT TextEditing::SafeAreaInView(int pageKind, int w, int h) const {
   const RECT safe = SafeArea(pageKind, w, h);
   const QSize client = m_Editor.Host() ? m_Editor.Host()->ClientSize() : QSize();
-  const float z = m_Editor.m_fZoom;
+  const float z = m_Editor.GetZoom();
   if (client.isEmpty() || z <= 0) return safe;
   // the view's client area in page pixels
-  const RECT& f = m_Editor.m_rtFrame;
+  const RECT& f = m_Editor.Frame();
   const RECT view{int(std::ceil(float(-f.left) / z)), int(std::ceil(float(-f.top) / z)),
                   int(float(client.width() - f.left) / z), int(float(client.height() - f.top) / z)};
   const RECT shown{std::max(safe.left, view.left), std::max(safe.top, view.top), std::min(safe.right, view.right),
@@ -135,7 +135,7 @@ bool TextEditing::TextFits(const CCartItem& page, const CTextObj& text, const RE
 }
 
 int TextEditing::CanAddText() const {
-  if (!Page() || !m_Editor.m_pDefaultParam) return 249;
+  if (!Page() || !m_Editor.DefaultParam()) return 249;
   if (Page()->m_PageType == PAGETYPE_FRONT_COVER && m_Editor.CoverType() == kCoverLeather) return 435;
   return 0;
 }
@@ -198,7 +198,7 @@ void TextEditing::RecordTextChange(CTextObj* text) {
 }
 
 bool TextEditing::ChangeSelected(const std::function<void(CRichEditCtrlEx&)>& change, bool refit) {
-  CTextObj* text = m_Editor.m_pEditText;
+  CTextObj* text = m_Editor.EditText();
   if (!text) return false;
   if (m_pOrgOf != text) SelectText(text);
   m_RichEditInput.SetRTF(text->m_strRTF);
@@ -281,7 +281,7 @@ bool TextEditing::RotateText() {
 }
 
 bool TextEditing::DeleteTextObject() {
-  CTextObj* text = m_Editor.m_pEditText;
+  CTextObj* text = m_Editor.EditText();
   CCartItem* page = Page();
   if (!text || !page) return false;
   if (ToControl([](ITextEditControl& c) { c.TakeFocus(); })) return false;
@@ -296,7 +296,7 @@ bool TextEditing::DeleteTextObject() {
     bool first = true;
     RecordRemoved(m_Editor, CommandId::DeleteText, page, std::move(taken), position, &first);
   }
-  m_Editor.m_pEditText = nullptr;
+  m_Editor.SetEditText(nullptr);
   m_pOrgOf = nullptr;
   m_Editor.Host()->Invalidate();
   m_Editor.SetModifyFlag(1);
@@ -332,7 +332,7 @@ void TextEditing::BeginEdit(CTextObj* text, bool title) {
 }
 
 void TextEditing::BeginNewText() {
-  m_Editor.m_pEditText = nullptr;
+  m_Editor.SetEditText(nullptr);
   m_pOrgOf = nullptr;
   m_bEditTitle = false;
   CTextObj blank;
@@ -359,7 +359,7 @@ void TextEditing::Notify(const CTextObj& text, const QString& plain, std::uint32
 
 CTextObj* TextEditing::LiveEditedText() const {
   // A text that lost the selection meanwhile (its page gone, say) is no longer edited.
-  if (m_pEditing == &m_NewText || (m_pEditing && m_pEditing == m_Editor.m_pEditText)) return m_pEditing;
+  if (m_pEditing == &m_NewText || (m_pEditing && m_pEditing == m_Editor.EditText())) return m_pEditing;
   return nullptr;
 }
 
@@ -376,7 +376,7 @@ void TextEditing::ApplyChange(const TextChange& change) {
 }
 
 void TextEditing::ApplyCaretFormat(int alignment, const CharFormat& format) {
-  const CTextObj* text = m_Editor.m_pEditText;
+  const CTextObj* text = m_Editor.EditText();
   const TextPanelState state = PanelStateFromFormat(alignment, format, text && text->m_bShadow);
   TellObservers([&](ITextObserver& o) { o.OnCaretFormat(state); });
 }
@@ -403,11 +403,11 @@ void TextEditing::EndEdit(const QRect& window, bool newTextShadow) {
   }
   m_NewText.m_strRTF.clear();
   m_bEditTitle = false;
-  if (const CTextObj* selected = m_Editor.m_pEditText) Notify(*selected, PlainOf(selected->m_strRTF), 0);
+  if (const CTextObj* selected = m_Editor.EditText()) Notify(*selected, PlainOf(selected->m_strRTF), 0);
 }
 
 void TextEditing::ShowSelectedText() {
-  const CTextObj* text = m_Editor.m_pEditText;
+  const CTextObj* text = m_Editor.EditText();
   if (!text || text->m_strRTF.isEmpty()) return;
   Notify(*text, PlainOf(text->m_strRTF), 0);
 }
@@ -430,10 +430,10 @@ void TextEditing::RemoveObserver(ITextObserver* observer) {
 CTextObj* TextEditing::CommitNewText(const QString& rtf, const QString& plain, const QRect& window, bool shadow) {
   CCartItem* page = Page();
   if (!page || plain.isEmpty() || CanAddText()) return nullptr;
-  const float z = m_Editor.m_fZoom > 0 ? m_Editor.m_fZoom : 1.0f;
+  const float z = m_Editor.GetZoom() > 0 ? m_Editor.GetZoom() : 1.0f;
   RECT bleed;
   GetBleedRect(m_Editor.BookType(), PageKind(), m_Editor.CoverType(), 1.0f, &bleed);
-  const RECT& f = m_Editor.m_rtFrame;
+  const RECT& f = m_Editor.Frame();
   const int left = window.left() - f.left, top = window.top() - f.top;
   const int w = std::max(window.width(), bleed.left + 47), h = std::max(window.height(), bleed.top + 47);
   auto obj = std::make_unique<CTextObj>();
@@ -451,14 +451,14 @@ CTextObj* TextEditing::CommitNewText(const QString& rtf, const QString& plain, c
 }
 
 bool TextEditing::RemoveEmptiedText() {
-  CTextObj* text = m_Editor.m_pEditText;
+  CTextObj* text = m_Editor.EditText();
   if (!text || !Page()) return false;
   if (m_pOrgOf != text) SelectText(text);
   if (text == &Page()->m_Title) {
     const bool had = !m_ObjControlOrg.m_strRTF.isEmpty();
     text->m_strRTF.clear();
     if (had) RecordTextChange(text);
-    m_Editor.m_pEditText = nullptr;
+    m_Editor.SetEditText(nullptr);
     m_pOrgOf = nullptr;
     return true;
   }
@@ -466,8 +466,8 @@ bool TextEditing::RemoveEmptiedText() {
 }
 
 QRect TextEditing::ScreenTextArea() const {
-  const float z = m_Editor.m_fZoom > 0 ? m_Editor.m_fZoom : 1.0f;
-  const RECT& f = m_Editor.m_rtFrame;
+  const float z = m_Editor.GetZoom() > 0 ? m_Editor.GetZoom() : 1.0f;
+  const RECT& f = m_Editor.Frame();
   RECT bleed;
   GetBleedRect(m_Editor.BookType(), PageKind(), m_Editor.CoverType(), z, &bleed);
   const int inset = int(double(z) * kTextInset);
@@ -494,7 +494,7 @@ RECT TextEditing::SpineTitleBox() const {
 TextEditing::EditorPlacement TextEditing::PlaceTextEditor(CTextObj* obj) {
   EditorPlacement out;
   if (!obj) return out;
-  const float z = m_Editor.m_fZoom > 0 ? m_Editor.m_fZoom : 1.0f;
+  const float z = m_Editor.GetZoom() > 0 ? m_Editor.GetZoom() : 1.0f;
   const QSize frame = FrameSize();
   const bool title = m_bEditTitle && Page() && obj == &Page()->m_Title;
   // The spine title takes the box the page draws it in (a new book's title
@@ -507,7 +507,7 @@ TextEditing::EditorPlacement TextEditing::PlaceTextEditor(CTextObj* obj) {
   if (m_bEditTitle && inside) out.full = false;
   else out.full = !(r.Width() < area.Width() && r.Height() < area.Height());
   const RECT& t = obj->m_rtText;
-  const RECT& f = m_Editor.m_rtFrame;
+  const RECT& f = m_Editor.Frame();
   out.zoom = z;
   if (title) {
     // Down the spine: as wide as the spine, as long as the title's box. A
@@ -545,12 +545,12 @@ TextEditing::ResizeAnswer TextEditing::OnEditorRequestResize(const QRect& window
   if (proposal == window) return a;
   a.changed = true;
   QRect limit;
-  const float z = m_Editor.m_fZoom > 0 ? m_Editor.m_fZoom : 1.0f;
+  const float z = m_Editor.GetZoom() > 0 ? m_Editor.GetZoom() : 1.0f;
   if (!multiLine) {
     // The title's length grown by a fifth, at the scale the editor shows the
     // text at (the request is measured at that scale).
     const float ez = m_fEditorZoom > 0 ? m_fEditorZoom : z;
-    const CTextObj* text = m_Editor.m_pEditText;
+    const CTextObj* text = m_Editor.EditText();
     const RECT t = text ? text->m_rtText : RECT{};
     limit = QRect(window.topLeft(), QSize(int(t.Width() * 1.2 * ez), int(t.Height() * ez)));
     if (proposal.width() < limit.width()) a.full = false;

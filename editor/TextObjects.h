@@ -182,7 +182,7 @@ private:
   CTextObj* LiveEditedText() const;
   // The plain text of an RTF, read by the converting instance.
   QString PlainOf(const QString& rtf);
-  CCartItem* Page() const { return m_Editor.m_pEditCartItem; }
+  CCartItem* Page() const { return m_Editor.EditCartItem(); }
   int PageKind() const;
   QSize FrameSize() const;
   // The page on screen less the bleed margins and the inset at the zoom.

@@ -83,7 +83,7 @@ ThemeEnd LoadTheme(EditorState& ed, const QString& url, IThemeHost& host, ST_XML
   }
   // The theme replaces every spread and empties the undo history: the
   // question offers Cancel, which leaves the book as it was.
-  const int answer = ed.m_bModify ? ShowMessage(LoadFormatString(231), MB_YESNOCANCEL | MB_ICONQUESTION | MB_TOPMOST) : IDNO;
+  const int answer = ed.ModifyFlag() ? ShowMessage(LoadFormatString(231), MB_YESNOCANCEL | MB_ICONQUESTION | MB_TOPMOST) : IDNO;
   if (answer == IDCANCEL) return ThemeEnd::kSaveCancelled;
   if (answer == IDYES) {
     AC_LOG("Call SaveUserData");
@@ -106,13 +106,13 @@ ThemeEnd LoadTheme(EditorState& ed, const QString& url, IThemeHost& host, ST_XML
   }
   *theme = std::move(read);
 
-  const int W = ed.m_rtFrame.Width() > 0 ? int(ed.m_rtFrame.Width() * ed.m_fZoom) : ed.m_BookSize.nBookWidth;
-  const int H = ed.m_rtFrame.Height() > 0 ? int(ed.m_rtFrame.Height() * ed.m_fZoom) : ed.m_BookSize.nBookHeight;
+  const int W = ed.Frame().Width() > 0 ? int(ed.Frame().Width() * ed.GetZoom()) : ed.BookSizes().nBookWidth;
+  const int H = ed.Frame().Height() > 0 ? int(ed.Frame().Height() * ed.GetZoom()) : ed.BookSizes().nBookHeight;
   std::vector<int> kinds;
   for (const auto& page : ed.Pages()) kinds.push_back(page->m_PageType);
   const std::vector<ThemeStep> steps = PlanThemeSteps(kinds, theme->PageCount(), ed.CoverType(), ed.GetPageCount());
   if (!steps.empty()) ed.Host()->ShowProgress(LoadFormatString(233), LoadFormatString(234), int(steps.size()));
-  const int spine = ed.m_pEditCartItem ? ed.m_pEditCartItem->m_nBackboneWidthEdit : 0;
+  const int spine = ed.EditCartItem() ? ed.EditCartItem()->m_nBackboneWidthEdit : 0;
   ThemeEnd end = ThemeEnd::kApplied;
   for (const ThemeStep& step : steps) {
     std::unique_ptr<CCartItem> fresh;
@@ -146,8 +146,8 @@ ThemeEnd LoadTheme(EditorState& ed, const QString& url, IThemeHost& host, ST_XML
     if (ed.CoverType() != kCoverLeather && end == ThemeEnd::kApplied && theme->PageCount() > 0) {
       ed.Host()->StepProgress(0);
       const bool hard = ed.CoverType() == kCoverHard;
-      const int cw = hard ? ed.m_BookSize.nCoverWidth : ed.m_BookSize.nBookWidth;
-      const int ch = hard ? ed.m_BookSize.nCoverHeight : ed.m_BookSize.nBookHeight;
+      const int cw = hard ? ed.BookSizes().nCoverWidth : ed.BookSizes().nBookWidth;
+      const int ch = hard ? ed.BookSizes().nCoverHeight : ed.BookSizes().nBookHeight;
       if (!head->ReplaceTheme(&theme->Pages[0], 0, 0, cw + head->m_nBackboneWidthOrg, ch)) end = ThemeEnd::kPageFailed;
       ed.Document().NotifyPageEdited(head);
     }

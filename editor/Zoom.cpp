@@ -43,19 +43,18 @@ ZoomPlacement PlaceZoom(QSize client, const RECT& frame, float oldZoom, float ne
 }
 
 bool ZoomLocked(const EditorState& editor) {
-  const CCartItem* page = editor.m_pEditCartItem;
+  const CCartItem* page = editor.EditCartItem();
   return page && page->m_PageType == PAGETYPE_FRONT_COVER && editor.CoverType() == kCoverLeather;
 }
 
 ZoomUi ChangeZoom(EditorState& editor, QSize client, float zoom) {
-  const ZoomPlacement placed = PlaceZoom(client, editor.m_rtFrame, editor.m_fZoom, zoom, editor.m_fZoomFit);
-  editor.m_fZoom = placed.zoom;
-  RECT& f = editor.m_rtFrame;
-  f = RECT{placed.topLeft.x, placed.topLeft.y, placed.topLeft.x + f.Width(), placed.topLeft.y + f.Height()};
+  const ZoomPlacement placed = PlaceZoom(client, editor.Frame(), editor.GetZoom(), zoom, editor.GetFitZoom());
+  editor.SetZoom(placed.zoom);
+  editor.MoveFrameTo(placed.topLeft);
   ZoomUi ui;
-  if (placed.zoom != editor.m_fZoomFit) {
+  if (placed.zoom != editor.GetFitZoom()) {
     if (placed.zoom >= 1.0f) {
-      editor.m_nMouseMode = 0;
+      editor.SetMouseMode(0);
       ui.modeReset = true;
       ui.zoomInEnabled = false;
       ui.zoomInChecked = false;
@@ -63,7 +62,7 @@ ZoomUi ChangeZoom(EditorState& editor, QSize client, float zoom) {
     ui.zoomOutEnabled = true;
     ui.navigatorShown = true;
   } else {
-    editor.m_nMouseMode = 0;
+    editor.SetMouseMode(0);
     ui.modeReset = true;
     ui.zoomOutChecked = false;
     ui.zoomOutEnabled = false;

@@ -3,7 +3,7 @@
 // zoom that keeps the centre of the view fixed, the marquee zoom, the hand
 // tool, centring on a point, scrolling from the zoom navigator, the
 // navigator's picture geometry and the dock palette's clamp to the editor's
-// client area. The page frame (EditorState::m_rtFrame) holds the page's
+// client area. The page frame (EditorState::Frame) holds the page's
 // top-left corner in client coordinates and its size at zoom 1; zooming and
 // scrolling only change the zoom and move that corner.
 #include "platform/Rect.h"

@@ -30,15 +30,15 @@ public:
   explicit ViewThemeHost(CKeepsakeEditView* view) : m_pView(view) {}
   int SaveUserData() override { return m_pView->Session().SaveUserData(); }
   bool ReadTheme(const QString& url, ST_XML_TEMPLATEDATA* data) override {
-    ac::EditorState& ed = m_pView->Session().Editor();
-    if (!InternetConnected() || !ed.m_pDefaultParam) return false;
+    const ac::EditorState& ed = m_pView->Session().Editor();
+    if (!InternetConnected() || !ed.DefaultParam()) return false;
     CXML xml(url, 1);
     if (!xml.m_bLoadStatus || !GetTemplateData(xml, data, 1)) return false;
     ThemeFilesHost files;
     const ac::AlbumFolders folders = ac::AlbumFolders::FromDataPath();
     CDownLoadDlg queue(m_pView, QString(), 1);
     for (const ST_XML_PAGEDATA& page : data->Pages)
-      if (ac::SetPageDownLoadList(page, *ed.m_pDefaultParam, folders, true, queue, files) < 0) return false;
+      if (ac::SetPageDownLoadList(page, *ed.DefaultParam(), folders, true, queue, files) < 0) return false;
     if (queue.QueuedCount() > 0) queue.DoModal();
     return true;
   }
@@ -95,7 +95,7 @@ int ReplaceBookOfEditor(CKeepsakeView* outer, const ac::BookProduct& product) {
   ViewBookHost host(outer);
   ac::EditorState& ed = view->Session().Editor();
   view->setUpdatesEnabled(false);
-  const QString imageBase = ed.m_pDefaultParam ? ed.m_pDefaultParam->m_strURL_Image : QString();
+  const QString imageBase = ed.DefaultParam() ? ed.DefaultParam()->m_strURL_Image : QString();
   const int result = ac::ReplaceBook(ed, product, host, imageBase);
   if (result == 1) {
     // The work folder takes the new book at once, album and parameters

@@ -69,7 +69,7 @@ void CDockDlg::HideTools() {
 }
 
 void CDockDlg::OnZoom(bool in) {
-  if (!m_session.Editor().m_pEditCartItem) return;
+  if (!m_session.Editor().EditCartItem()) return;
   HideTools();
   CxSkinButton* self = in ? m_btnZoomIn : m_btnZoomOut;
   CxSkinButton* other = in ? m_btnZoomOut : m_btnZoomIn;

@@ -9,12 +9,12 @@
 namespace {
 
 const CObjControl* Selected(const ac::EditorState& e) {
-  return e.m_pEditText ? static_cast<CObjControl*>(e.m_pEditText) : e.m_pEditLayout;
+  return e.EditText() ? static_cast<CObjControl*>(e.EditText()) : e.EditLayout();
 }
 
 QRect PageOnScreen(const ac::EditorState& e) {
-  const RECT& f = e.m_rtFrame;
-  return QRect(f.left, f.top, int(float(f.Width()) * e.m_fZoom), int(float(f.Height()) * e.m_fZoom));
+  const RECT& f = e.Frame();
+  return QRect(f.left, f.top, int(float(f.Width()) * e.GetZoom()), int(float(f.Height()) * e.GetZoom()));
 }
 
 }  // namespace
@@ -51,7 +51,7 @@ bool CEditDragOut::Track(QPoint client, bool ctrl) {
   const ac::EditorState& e = m_session.Editor();
   if (!ac::CanDragOut(e, Selected(e))) return false;
   // Objects never leave the inside covers.
-  if (!ac::CanReceiveObjects(e, e.m_pEditCartItem)) {
+  if (!ac::CanReceiveObjects(e, e.EditCartItem())) {
     m_view->setCursor(Qt::SizeAllCursor);
     return false;
   }

@@ -29,14 +29,14 @@ void CEditToolWindows::Place() {
       b->SetCheck(0);
       b->setEnabled(false);
     }
-  } else if (e.m_fZoom == e.m_fZoomFit) {
+  } else if (e.GetZoom() == e.GetFitZoom()) {
     // Back at the fit zoom (a page switch, a new size): nothing to zoom out, room to zoom in.
     m_dock->m_btnZoomOut->SetCheck(0);
     m_dock->m_btnZoomOut->setEnabled(false);
     m_dock->m_btnZoomIn->setEnabled(true);
-    if (e.m_nMouseMode != ac::kMouseZoomIn) m_dock->m_btnZoomIn->SetCheck(0);
+    if (e.MouseMode() != ac::kMouseZoomIn) m_dock->m_btnZoomIn->SetCheck(0);
   }
-  const bool zoomed = e.m_pEditCartItem && e.m_fZoom != e.m_fZoomFit;
+  const bool zoomed = e.EditCartItem() && e.GetZoom() != e.GetFitZoom();
   if (zoomed && !m_navigator->isVisible()) m_navigator->PlaceAtCorner();
   m_navigator->setVisible(zoomed);
   if (zoomed) UpdateNavigator();
@@ -55,8 +55,8 @@ void CEditToolWindows::HandToolEnded() {
   const ac::EditorState& e = m_session.Editor();
   m_dock->m_btnZoomIn->SetCheck(0);
   m_dock->m_btnZoomOut->SetCheck(0);
-  m_dock->m_btnZoomOut->setEnabled(e.m_fZoom != e.m_fZoomFit);
-  m_dock->m_btnZoomIn->setEnabled(e.m_fZoom != 1.0f);
+  m_dock->m_btnZoomOut->setEnabled(e.GetZoom() != e.GetFitZoom());
+  m_dock->m_btnZoomIn->setEnabled(e.GetZoom() != 1.0f);
 }
 
 void CEditToolWindows::EnablePageTool(bool enable) {
@@ -74,12 +74,12 @@ void CEditToolWindows::RaiseSnapTool() {
 void CEditToolWindows::UpdateNavigator() {
   if (!m_navigator->isVisible()) return;
   const ac::EditorState& e = m_session.Editor();
-  const int at = e.ThumbIndexOf(e.m_pEditCartItem);
+  const int at = e.ThumbIndexOf(e.EditCartItem());
   const std::vector<QImage>& thumbs = m_session.Thumbnails();
   if (at >= 0 && std::size_t(at) < thumbs.size() && !thumbs[std::size_t(at)].isNull())
     m_navigator->SetThumbnail(thumbs[std::size_t(at)]);
-  const RECT& f = e.m_rtFrame;
-  const float z = e.m_fZoom;
+  const RECT& f = e.Frame();
+  const float z = e.GetZoom();
   m_navigator->SetZoomInfo(RECT{0, 0, m_view->width(), m_view->height()},
                            RECT{f.left, f.top, f.left + int(float(f.Width()) * z), f.top + int(float(f.Height()) * z)});
   m_navigator->repaint();

@@ -71,7 +71,7 @@ bool CKeepsakeEditView::DropWhileBusy(const QEvent* event) const {
 void CKeepsakeEditView::keyPressEvent(QKeyEvent* event) {
   ac::EditSession& session = *m_pSession;
   if (!session.ShowsPage()) return QWidget::keyPressEvent(event);
-  const bool held = session.Editor().m_nMouseMode == ac::kMouseHand;
+  const bool held = session.Editor().MouseMode() == ac::kMouseHand;
   if (event->key() == Qt::Key_Space && session.HandToolKeyDown(m_pToolWindows->NavigatorVisible())) {
     if (!held) SetClassCursorRes(this, ac::kCursorHand);
     return event->accept();

@@ -31,8 +31,8 @@ void CEditViewMouseHost::RepaintRect(const RECT& rc) {
 
 void CEditViewMouseHost::ShowHitTip(int code, POINT client) {
   const ac::EditorState& e = m_view->Session().Editor();
-  const int kind = e.m_pEditCartItem ? e.m_pEditCartItem->m_PageType : 0;
-  const QString text = ac::HitTipText(code, e.m_pEditLayout, kind, e.m_rtFrame.Width());
+  const int kind = e.EditCartItem() ? e.EditCartItem()->m_PageType : 0;
+  const QString text = ac::HitTipText(code, e.EditLayout(), kind, e.Frame().Width());
   if (text.isEmpty()) {
     m_tipCode = code;
     if (!m_tip.isEmpty()) QToolTip::hideText();

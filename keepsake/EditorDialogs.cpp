@@ -60,7 +60,7 @@ ac::PickerResult CEditorDialogs::RunPhotoPicker(const ac::PickerRequest& request
   result.source = request.lastSource;
   result.sharedFolder = request.lastSharedFolder;
   const ac::EditorState& editor = m_session.Editor();
-  const ST_DEFAULT_PARAM* param = editor.m_pDefaultParam;
+  const ST_DEFAULT_PARAM* param = editor.DefaultParam();
   CAddImageDlg dlg(m_view, param ? param->m_strURL_Image : QString(), editor.BookType());
   dlg.m_nCurrentSource = request.lastSource;
   dlg.m_nPageFreeFrames = request.pageSlots;
@@ -68,7 +68,7 @@ ac::PickerResult CEditorDialogs::RunPhotoPicker(const ac::PickerRequest& request
   dlg.m_nAlbumLimit = request.bookCapacity;
   dlg.m_strAlbumName = request.lastSharedFolder;
   // The shared albums are offered unless a repeat order runs without a member logged in.
-  const bool repeatOrder = (editor.m_dwRunType & ac::kRunTypePcid) != 0;
+  const bool repeatOrder = (editor.RunType() & ac::kRunTypePcid) != 0;
   dlg.m_pAlbumList = repeatOrder && !m_session.m_bLogin ? nullptr : &m_session.m_lstAlbumData;
   const ac::PhotoPlacer& placer = m_session.Placer();
   const QString images =
@@ -106,8 +106,8 @@ ac::PickerResult CEditorDialogs::RunPhotoPicker(const ac::PickerRequest& request
     if (m_runLogin) return m_runLogin(login) == QDialog::Accepted;
     // Logged in already: the albums are fetched without asking again.
     const int loggedIn = m_session.m_bLogin;
-    if (loggedIn && editor.m_pDefaultParam && !editor.m_pDefaultParam->m_strMemberID.isEmpty()) {
-      AC_LOG("m_bLogin : %d / strMemberID : %s", loggedIn, editor.m_pDefaultParam->m_strMemberID);
+    if (loggedIn && editor.DefaultParam() && !editor.DefaultParam()->m_strMemberID.isEmpty()) {
+      AC_LOG("m_bLogin : %d / strMemberID : %s", loggedIn, editor.DefaultParam()->m_strMemberID);
       LoginWaiter waiter;
       login.m_pNotifyWnd = &waiter;
       if (login.OpenThread() && waiter.Wait() == 1) return true;
@@ -160,8 +160,8 @@ ac::ClipArtPick CEditorDialogs::RunClipArtPicker(int qrMode, int category) {
 }
 
 void CEditorDialogs::Preview() {
-  ac::EditorState& editor = m_session.Editor();
-  CCartItem* page = editor.m_pEditCartItem;
+  const ac::EditorState& editor = m_session.Editor();
+  CCartItem* page = editor.EditCartItem();
   if (!page) return;
   if (editor.CoverType() == ac::kCoverLeather && page->m_PageType == PAGETYPE_FRONT_COVER) {
     ac::ShowMessage(ac::LoadStringResource(435));

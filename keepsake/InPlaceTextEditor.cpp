@@ -93,7 +93,7 @@ void CInPlaceTextEditor::OpenNew(const RECT& client) {
   CRichEditCtrlExWnd* editor = Control();
   editor->m_nTitleMode = 0;
   SetTitleLayout(editor, false);
-  editor->SetZoom(m_session.Editor().m_fZoom);
+  editor->SetZoom(m_session.Editor().GetZoom());
   // The new text takes the panel's format: a formatted character, removed
   // again, leaves its format at the caret.
   ac::IPanelNotify* panels = m_session.Panels();
@@ -129,8 +129,8 @@ void CInPlaceTextEditor::OpenNew(const RECT& client) {
 
 void CInPlaceTextEditor::OpenSelected() {
   const ac::EditorState& e = m_session.Editor();
-  CTextObj* text = e.m_pEditText;
-  const CCartItem* page = e.m_pEditCartItem;
+  CTextObj* text = e.EditText();
+  const CCartItem* page = e.EditCartItem();
   if (!text || !page) return;
   const bool title = text == &page->m_Title;
   Open(text, title);
@@ -152,8 +152,8 @@ void CInPlaceTextEditor::End() {
   m_control->SetZoom(1.0f);
   if (panels) {
     const ac::EditorState& e = m_session.Editor();
-    const CTextObj* text = e.m_pEditText;
-    const bool spine = text && e.m_pEditCartItem && text == &e.m_pEditCartItem->m_Title;
+    const CTextObj* text = e.EditText();
+    const bool spine = text && e.EditCartItem() && text == &e.EditCartItem()->m_Title;
     if (text) {
       panels->ShowTextPanel(spine, false);
       panels->EnableTextControls(0);

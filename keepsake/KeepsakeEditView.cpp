@@ -103,8 +103,8 @@ void CKeepsakeEditView::RepaintDrag() {
 
 void CKeepsakeEditView::resizeEvent(QResizeEvent*) {
   ac::EditorState& e = m_pSession->Editor();
-  if (!e.m_pEditCartItem) return;
-  e.SetZoomFit(e.ComputeFitZoom(e.m_pEditCartItem));
+  if (!e.EditCartItem()) return;
+  e.SetZoomFit(e.ComputeFitZoom(e.EditCartItem()));
   e.UpdateFrameRect();
 }
 
@@ -158,11 +158,10 @@ void CKeepsakeEditView::ResetZoom() {
 }
 
 void CKeepsakeEditView::ScrollByZoomInfo(int dx, int dy, const RECT& image) {
-  ac::EditorState& e = m_pSession->Editor();
-  RECT& f = e.m_rtFrame;
-  const auto to = ac::ScrollByNavigator(f, e.m_fZoom, size(), dx, dy, image.top, image.bottom);
+  const ac::EditorState& e = m_pSession->Editor();
+  const auto to = ac::ScrollByNavigator(e.Frame(), e.GetZoom(), size(), dx, dy, image.top, image.bottom);
   if (!to) return;
-  f = RECT{to->x, to->y, to->x + f.Width(), to->y + f.Height()};
+  m_pSession->Editor().MoveFrameTo(*to);
   PlaceControls();
   repaint();
 }
@@ -223,7 +222,7 @@ QString CKeepsakeEditView::LeatherCoverPath(const ST_DEFAULT_PARAM& param, bool 
 
 int CKeepsakeEditView::Close() {
   const int result = m_pSession->Close();
-  if (result) m_pOuter->TellPluginOfTheEnd(m_pSession->Editor().m_dwRunType);
+  if (result) m_pOuter->TellPluginOfTheEnd(m_pSession->Editor().RunType());
   return result;
 }
 

@@ -223,7 +223,7 @@ QWidget* CMainFrame::SwitchView(int index) {
   ShowSubViewPane(true);
   // Layouts are not for end papers: the user is told at once, and the panel shown stays.
   CKeepsakeEditView* editor = m_pKeepsakeView ? m_pKeepsakeView->EditView() : nullptr;
-  const CCartItem* current = editor ? editor->Session().Editor().m_pEditCartItem : nullptr;
+  const CCartItem* current = editor ? editor->Session().Editor().EditCartItem() : nullptr;
   if (index == Layout && current &&
       (current->m_PageType == PAGETYPE_INSIDE_FRONT || current->m_PageType == PAGETYPE_INSIDE_BACK)) {
     ac::ShowMessage(LoadFormatString(457, LoadFormatString(465)), ac::MB_OK | ac::MB_TOPMOST);

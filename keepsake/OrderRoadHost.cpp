@@ -25,27 +25,27 @@ void CKeepsakeOrderHost::ShowPage(CCartItem* page) {
 }
 
 bool CKeepsakeOrderHost::IsAct() {
-  ac::EditorState& ed = Session().Editor();
-  if (!m_pOwner || !ed.m_pDefaultParam) return true;
+  const ac::EditorState& ed = Session().Editor();
+  if (!m_pOwner || !ed.DefaultParam()) return true;
   // A price list that cannot be had says nothing about the product: only a
   // list that is there and does not offer the cover stops the order.
   ac::PriceList& prices = m_pOwner->Prices();
   if (!prices.GetPriceInfo() || prices.m_lstPriceKind.empty()) return true;
-  return prices.IsAct(*ed.m_pDefaultParam) != 0;
+  return prices.IsAct(*ed.DefaultParam()) != 0;
 }
 
 bool CKeepsakeOrderHost::PluginRunning() { return m_pOwner && m_pOwner->Plugin().GetProcessStatus() == 1; }
 
 void CKeepsakeOrderHost::SendOrderDone() {
-  const ST_DEFAULT_PARAM* p = Session().Editor().m_pDefaultParam;
+  const ST_DEFAULT_PARAM* p = Session().Editor().DefaultParam();
   if (m_pOwner && p) m_pOwner->Plugin().SendFireEvent(6, p->m_strNewSessionID, p->m_dwBookType, p->m_chCoverCode);
 }
 
 bool CKeepsakeOrderHost::UpdateDefaultParam() {
-  ac::EditorState& ed = Session().Editor();
+  const ac::EditorState& ed = Session().Editor();
   ac::StartupState* app = m_pOwner ? m_pOwner->App() : nullptr;
-  if (!app || !ed.m_pDefaultParam) return false;
-  return ac::UpdateDefaultParam(true, app->run, &app->m_strParamURL, ed.m_pDefaultParam) != 0;
+  if (!app || !ed.DefaultParam()) return false;
+  return ac::UpdateDefaultParam(true, app->run, &app->m_strParamURL, ed.DefaultParam()) != 0;
 }
 
 int CKeepsakeOrderHost::SaveUserData() { return Session().SaveUserData(); }

@@ -119,7 +119,7 @@ void CThumbListCtrl::Refresh() {
     if (item(i)->data(Qt::DecorationRole).value<QImage>().cacheKey() != thumb.cacheKey())
       item(i)->setData(Qt::DecorationRole, thumb);
   }
-  const int current = FindItemByPage(e.m_pEditCartItem);
+  const int current = FindItemByPage(e.EditCartItem());
   if (current >= 0 && (current != currentRow() || !samePages)) {
     setCurrentRow(current);
     SetScrollFromIndex(current, GetThumbRect(current));

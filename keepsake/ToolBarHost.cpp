@@ -124,7 +124,7 @@ void CMainToolBarHost::LoadTheme(const QString& albumReference) {
   if (Edit()) LoadThemeIntoEditor(Edit(), albumReference);
 }
 
-bool CMainToolBarHost::PcidMode() const { return Edit() && (Edit()->Session().Editor().m_dwRunType & ac::kRunTypePcid); }
+bool CMainToolBarHost::PcidMode() const { return Edit() && (Edit()->Session().Editor().RunType() & ac::kRunTypePcid); }
 
 bool CMainToolBarHost::RunBookChooser(ac::BookChoice& choice) {
   CBookDlg dlg(nullptr, choice, SoldBooks());
@@ -152,13 +152,13 @@ bool CMainToolBarHost::LoadDefaultData(unsigned, int bookType, int, QChar letter
 }
 
 bool CMainToolBarHost::EditorExists() const { return Edit() != nullptr; }
-bool CMainToolBarHost::Modified() const { return Edit() && Edit()->Session().Editor().m_bModify; }
+bool CMainToolBarHost::Modified() const { return Edit() && Edit()->Session().Editor().ModifyFlag(); }
 void CMainToolBarHost::SetModified(bool modified) {
   if (Edit()) Edit()->Session().Editor().SetModifyFlag(modified ? 1 : 0);
 }
 
 void CMainToolBarHost::ResetMouseMode() {
-  if (Edit() && Edit()->Session().Editor().m_pEditCartItem) Edit()->Session().ResetMouseMode();
+  if (Edit() && Edit()->Session().Editor().EditCartItem()) Edit()->Session().ResetMouseMode();
 }
 
 void CMainToolBarHost::ReleaseSelect() {

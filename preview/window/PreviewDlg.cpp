@@ -31,24 +31,24 @@ const QColor kBackground(151, 151, 151);
 // Steps the outer view's progress window from the worker, through the GUI thread.
 class QueuedProgress : public IProgressWindow {
 public:
-  QueuedProgress(QObject* context, ac::EditorState* editor) : m_context(context), m_editor(editor) {}
+  QueuedProgress(QObject* context, const ac::EditorState* editor) : m_context(context), m_editor(editor) {}
   void Step(int mode, int /*value*/) override { Post(mode); }
   void Notify(unsigned /*message*/) override { Post(0); }
 
 private:
   void Post(int mode) {
-    ac::EditorState* editor = m_editor;
-    QMetaObject::invokeMethod(m_context, [editor, mode] { editor->StepProgress(mode); }, Qt::QueuedConnection);
+    const ac::EditorState* editor = m_editor;
+    QMetaObject::invokeMethod(m_context, [editor, mode] { editor->Host()->StepProgress(mode); }, Qt::QueuedConnection);
   }
   QObject* m_context;
-  ac::EditorState* m_editor;
+  const ac::EditorState* m_editor;
 };
 
 }  // namespace
 
 // ---- the zoom view -----------------------------------------------------------------
 
-CPageView::CPageView(CPreviewDlg* dialog, ac::EditorState* editor, QString previewDir)
+CPageView::CPageView(CPreviewDlg* dialog, const ac::EditorState* editor, QString previewDir)
     : QAbstractScrollArea(dialog), m_pParentDlg(dialog), m_pEditView(editor), m_strPreviewDir(std::move(previewDir)),
       m_pCancel(std::make_shared<std::atomic<bool>>(false)) {
   setFrameShape(QFrame::NoFrame);
@@ -70,7 +70,7 @@ void CPageView::Shutdown() {
   m_pCancel->store(true);
   if (m_pSnapshot) m_pSnapshot->CancelFlag()->store(true);
   if (m_thread.joinable()) m_thread.join();
-  if (m_bBusy && m_pEditView) m_pEditView->CloseProgress();
+  if (m_bBusy && m_pEditView) m_pEditView->Host()->CloseProgress();
   m_bBusy = false;
 }
 
@@ -94,9 +94,9 @@ int CPageView::GetCurrentPage() {
   if (QFileInfo::exists(m_strFileName)) {
     m_bBusy = true;
     UpdateCursor();
-    m_pEditView->ShowProgress(ac::LoadStringResource(255), ac::LoadStringResource(256), 2);
+    m_pEditView->Host()->ShowProgress(ac::LoadStringResource(255), ac::LoadStringResource(256), 2);
     LoadPreviewImage(m_strFileName);
-    m_pEditView->CloseProgress();
+    m_pEditView->Host()->CloseProgress();
     EndBusy();
     emit pageShown();
     return 1;
@@ -111,7 +111,7 @@ int CPageView::GetCurrentPage() {
   }
   m_bBusy = true;
   UpdateCursor();
-  m_pEditView->ShowProgress(ac::LoadStringResource(255), ac::LoadStringResource(256), 12);
+  m_pEditView->Host()->ShowProgress(ac::LoadStringResource(255), ac::LoadStringResource(256), 12);
 
   ac::preview::RenderJob job;
   job.owner = m_pSnapshot;
@@ -120,8 +120,8 @@ int CPageView::GetCurrentPage() {
   job.coverType = m_pEditView->CoverType();
   job.spread = m_pEditView->GetPageSize();
   job.cover = m_pEditView->GetCoverSize();
-  job.spineLimit = m_pEditView->m_pDefaultParam
-                       ? GetMaxBackboneWidth(job.bookType, m_pEditView->m_pDefaultParam->m_dwPageMax, job.coverType)
+  job.spineLimit = m_pEditView->DefaultParam()
+                       ? GetMaxBackboneWidth(job.bookType, m_pEditView->DefaultParam()->m_dwPageMax, job.coverType)
                        : job.page->m_nBackboneWidthEdit;
   job.file = m_strFileName;
   job.cancel = m_pCancel;
@@ -156,7 +156,7 @@ void CPageView::OnUserCompPageDone() {
   if (!m_strFileName.isEmpty() && QFileInfo::exists(m_strFileName)) {
     LoadPreviewImage(m_strFileName);
   }
-  if (m_pEditView) m_pEditView->CloseProgress();
+  if (m_pEditView) m_pEditView->Host()->CloseProgress();
   EndBusy();
   // The user turned the page while the worker drew the previous one.
   if (!QFileInfo::exists(m_strFileName)) {
@@ -169,7 +169,7 @@ void CPageView::OnUserCompPageDone() {
 void CPageView::OnUserCompPageError() {
   AC_LOG("%s", m_strErrMsg);
   if (m_thread.joinable()) m_thread.join();
-  if (m_pEditView) m_pEditView->CloseProgress();
+  if (m_pEditView) m_pEditView->Host()->CloseProgress();
   EndBusy();
   emit pageShown();
 }
@@ -186,9 +186,9 @@ int CPageView::LoadPreviewImage(const QString& path) {
     ac::ShowMessage(QStringLiteral("LoadError stat : %1, Wind32ErrCode : %2").arg(2).arg(0));
     return 0;
   }
-  if (m_pEditView) m_pEditView->StepProgress(0);
+  if (m_pEditView) m_pEditView->Host()->StepProgress(0);
   m_image = picture.convertToFormat(QImage::Format_RGB32);
-  if (m_pEditView) m_pEditView->StepProgress(0);
+  if (m_pEditView) m_pEditView->Host()->StepProgress(0);
   FitToWindow();
   return 1;
 }
@@ -323,7 +323,7 @@ void CPageView::UpdateCursor() {
 
 // ---- the dialog --------------------------------------------------------------------------
 
-CPreviewDlg::CPreviewDlg(ac::EditorState* editor, QWidget* parent, const QString& previewDir)
+CPreviewDlg::CPreviewDlg(const ac::EditorState* editor, QWidget* parent, const QString& previewDir)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_pEditView(editor) {
   setModal(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -395,8 +395,8 @@ bool CPreviewDlg::UpdateControl() {
   }
   m_pPageView->setGeometry(1, 0, std::max(0, width() - 2), std::max(0, height() - kBottomBand));
   m_pPageView->show();
-  if (!m_pEditView || !m_pEditView->m_pEditCartItem) return false;
-  m_pPageView->SetPage(m_pEditView->m_pEditCartItem);
+  if (!m_pEditView || !m_pEditView->EditCartItem()) return false;
+  m_pPageView->SetPage(m_pEditView->EditCartItem());
   UpdatePageButtons();
   return true;
 }

@@ -26,7 +26,7 @@ class CPreviewDlg;
 class CPageView : public QAbstractScrollArea {
   Q_OBJECT
 public:
-  CPageView(CPreviewDlg* dialog, ac::EditorState* editor, QString previewDir);
+  CPageView(CPreviewDlg* dialog, const ac::EditorState* editor, QString previewDir);
   ~CPageView() override;
 
   // Shows page (an editor page): the cached picture, or a worker drawing it.
@@ -75,7 +75,7 @@ private:
   QSize Client() const;
 
   CPreviewDlg* m_pParentDlg;
-  ac::EditorState* m_pEditView;
+  const ac::EditorState* m_pEditView;
   std::shared_ptr<ac::PageSnapshot> m_pSnapshot;
   CCartItem* m_pCartItem = nullptr;
   int m_nPageIndex = 0;
@@ -96,9 +96,10 @@ private:
 class CPreviewDlg : public QDialog {
   Q_OBJECT
 public:
-  // editor: the album editor's state (its current page is shown first).
+  // editor: the album editor's state, read only (its current page is shown
+  // first; the progress window is its host's).
   // previewDir: the folder of the cached pictures (default: the data folder's Preview).
-  explicit CPreviewDlg(ac::EditorState* editor, QWidget* parent = nullptr, const QString& previewDir = QString());
+  explicit CPreviewDlg(const ac::EditorState* editor, QWidget* parent = nullptr, const QString& previewDir = QString());
   ~CPreviewDlg() override;
 
   CPageView* View() const { return m_pPageView; }
@@ -125,7 +126,7 @@ private:
   void LayoutButtons();
   void UpdatePageButtons();
 
-  ac::EditorState* m_pEditView;
+  const ac::EditorState* m_pEditView;
   CPageView* m_pPageView = nullptr;
   QFont m_font;
   CxSkinButton* m_btnNext = nullptr;

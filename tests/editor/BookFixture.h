@@ -12,9 +12,9 @@ struct BookFixture {
     param.m_dwPageMax = 8;
     param.m_dwPageMin = 4;
     param.m_dwBookType = 0;
-    editor.m_pDefaultParam = &param;
-    editor.m_pGuide = &guide;
-    editor.m_BookSize = {3600, 1200, 3800, 1300};
+    editor.SetDefaultParam(&param);
+    editor.SetGuide(&guide);
+    editor.SetBookSizes({3600, 1200, 3800, 1300});
     ST_GUIDE_COVER& row = guide.m_Cover[0];
     row.m_fAvr = 0.1f;
     row.m_fSpace = 2.0f;

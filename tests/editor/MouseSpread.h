@@ -7,14 +7,15 @@
 namespace ac::test {
 
 inline CCartItem* OpenMouseSpread(EditorState& editor, ST_DEFAULT_PARAM& param, MouseEdit& mouse) {
-  editor.m_pDefaultParam = &param;
-  editor.m_BookSize = {3600, 1200, 3600, 1200};
+  editor.SetDefaultParam(&param);
+  editor.SetBookSizes({3600, 1200, 3600, 1200});
   auto page = editor.NewPage();
   CCartItem* spread = page.get();
   editor.PutPage(editor.Pages().size(), std::move(page));
-  editor.m_pEditCartItem = spread;
-  editor.m_fZoom = editor.m_fZoomFit = 1.0f;
-  editor.m_rtFrame = RECT{0, 0, 3600, 1200};
+  editor.SetEditCartItem(spread);
+  editor.SetZoom(1.0f);
+  editor.SetFitZoom(1.0f);
+  editor.SetFrame(RECT{0, 0, 3600, 1200});
   spread->SetSnapGuides(3600, 1200, 0);
   mouse.m_Snap = SnapSettings{0, false, 10};
   return spread;

@@ -18,15 +18,15 @@ public:
     SetPrompter(&m_prompter);
     m_param.m_dwPageMax = 40;
     m_param.m_dwPageMin = 4;
-    m_editor.m_pDefaultParam = &m_param;
-    m_editor.m_pGuide = &m_guide;
-    m_editor.m_BookSize = {3600, 1200, 3800, 1300};
+    m_editor.SetDefaultParam(&m_param);
+    m_editor.SetGuide(&m_guide);
+    m_editor.SetBookSizes({3600, 1200, 3800, 1300});
     for (int kind : {PAGETYPE_FRONT_COVER, PAGETYPE_SPREAD, PAGETYPE_SPREAD, PAGETYPE_SPREAD}) {
       auto page = m_editor.NewPage();
       page->m_PageType = kind;
       m_editor.PutPage(m_editor.Pages().size(), std::move(page));
     }
-    m_editor.m_pEditCartItem = Page(1);
+    m_editor.SetEditCartItem(Page(1));
   }
   void TearDown() override { SetPrompter(nullptr); }
 

@@ -59,12 +59,12 @@ protected:
     m_param.m_dwPageMin = 16;
     m_param.m_strCoverName = QStringLiteral("skin1");
     m_param.m_chCoverCode = u'C';
-    m_editor.m_pDefaultParam = &m_param;
-    m_editor.m_BookSize = {3600, 1200, 3600, 1200};
+    m_editor.SetDefaultParam(&m_param);
+    m_editor.SetBookSizes({3600, 1200, 3600, 1200});
     AddPage(1);
     AddPage(0);
     AddPhoto(1, QStringLiteral("a.jpg"), QByteArray(3000, 'a'));
-    m_editor.m_pEditCartItem = m_editor.Pages()[1].get();
+    m_editor.SetEditCartItem(m_editor.Pages()[1].get());
   }
   void TearDown() override {
     ac::SetPrompter(nullptr);

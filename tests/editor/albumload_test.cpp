@@ -72,9 +72,9 @@ protected:
     m_param.m_dwCoverType = 0;
     m_param.m_dwPageMin = 4;
     m_param.m_dwPageMax = 40;
-    m_editor.m_pDefaultParam = &m_param;
-    m_editor.m_pGuide = &m_guide;
-    m_editor.m_BookSize = {3000, 2250, 3000, 2250};
+    m_editor.SetDefaultParam(&m_param);
+    m_editor.SetGuide(&m_guide);
+    m_editor.SetBookSizes({3000, 2250, 3000, 2250});
     const QString root = m_temp.Path();
     m_folders.work = root + "/Temp";
     m_folders.fgimage = root + "/images_src/fgimage";
@@ -115,7 +115,7 @@ TEST_F(AlbumLoad, FixtureAlbumBecomesPages) {
   EXPECT_EQ(pages[0]->m_PageType, PAGETYPE_FRONT_COVER);
   EXPECT_EQ(pages[1]->m_PageType, PAGETYPE_INSIDE_FRONT);
   EXPECT_EQ(pages[2]->m_PageType, PAGETYPE_SPREAD);
-  EXPECT_EQ(m_editor.m_pEditCartItem, pages[0].get());
+  EXPECT_EQ(m_editor.EditCartItem(), pages[0].get());
   EXPECT_EQ(m_editor.Document().CoverID(), "CV-2041");
 
   const CCartItem& cover = *pages[0];
@@ -398,7 +398,7 @@ TEST_F(AlbumLoad, FailedOpensLeaveTheOpenAlbumAsItWas) {
   ASSERT_EQ(ac::SaveAlbum(m_editor, before), 1);
   std::vector<const CCartItem*> pages;
   for (const auto& p : m_editor.Pages()) pages.push_back(p.get());
-  const CCartItem* current = m_editor.m_pEditCartItem;
+  const CCartItem* current = m_editor.EditCartItem();
   const int records = m_editor.Document().Record().PageCount();
 
   QByteArray many = "<TemplateData><BookType>3</BookType><Page PageType=\"1\"/>";
@@ -431,7 +431,7 @@ TEST_F(AlbumLoad, FailedOpensLeaveTheOpenAlbumAsItWas) {
     if (!c.shown.isEmpty()) EXPECT_TRUE(Shown().contains(c.shown));
     ASSERT_EQ(m_editor.Pages().size(), pages.size());
     for (std::size_t i = 0; i < pages.size(); ++i) EXPECT_EQ(m_editor.Pages()[i].get(), pages[i]);
-    EXPECT_EQ(m_editor.m_pEditCartItem, current);
+    EXPECT_EQ(m_editor.EditCartItem(), current);
     EXPECT_EQ(m_editor.Document().Record().PageCount(), records);
     EXPECT_EQ(m_editor.Document().CoverID(), "CV-2041");
     EXPECT_EQ(m_editor.Document().FilePath(), FixturePath("album/full.xml"));

@@ -65,7 +65,7 @@ void BuildEditor(ac::EditorState& editor, const QString& work, int spreads) {
     page->AddObject(std::move(obj));
     editor.PutPage(editor.Pages().size(), std::move(page));
   }
-  editor.m_pEditCartItem = editor.Pages()[1].get();
+  editor.SetEditCartItem(editor.Pages()[1].get());
 }
 
 // The last book change the children finished (its number), -1 when none.
@@ -83,7 +83,7 @@ bool RunChild(const QString& work, const QString& mark, int done) {
   param.m_dwPageMax = 40;
   param.m_dwPageMin = 4;
   ac::EditorState editor;
-  editor.m_pDefaultParam = &param;
+  editor.SetDefaultParam(&param);
   BuildEditor(editor, work, 30);
   ac::Autosave autosave(editor, work);
   if (!ac::test::Mark(mark, "ready")) return false;
@@ -118,9 +118,9 @@ protected:
     if (ac::LoadTempData(m_work, hooks, &albumPath) != 1) return 0;
     ac::EditorState reopened;
     CGuideTables guide;
-    reopened.m_pDefaultParam = running;
-    reopened.m_pGuide = &guide;
-    reopened.m_BookSize = {3000, 2250, 3000, 2250};
+    reopened.SetDefaultParam(running);
+    reopened.SetGuide(&guide);
+    reopened.SetBookSizes({3000, 2250, 3000, 2250});
     NoDownloads host;
     ac::AlbumFolders folders;
     folders.work = m_work;

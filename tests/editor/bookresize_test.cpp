@@ -81,7 +81,7 @@ protected:
     m_param.m_dwPageMax = 40;
     m_param.m_dwBookType = 4;  // the new book type is already stored
     m_param.m_dwCoverType = ac::kCoverLeather;
-    m_editor.m_BookSize = {3600, 1800, 3600, 1800};
+    m_editor.SetBookSizes({3600, 1800, 3600, 1800});
     m_bg = m_dir.filePath("bg_012_h.jpg");
     QFile f(m_bg);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -231,7 +231,7 @@ protected:
 TEST_F(BookSwitch, ToAnotherSizeAndToAHardCoverOnce) {
   ASSERT_EQ(ac::ReplaceBook(m_book.editor, Product(4, 0), m_host, "http://img.example"), 1);
   EXPECT_EQ(m_param.m_dwBookType, 4u);
-  EXPECT_EQ(m_book.editor.m_BookSize.nBookWidth, 2400);
+  EXPECT_EQ(m_book.editor.BookSizes().nBookWidth, 2400);
   // Width 2400/3600, height 2400/1200.
   EXPECT_EQ(m_book.editor.Pages()[1]->m_ImageObjList[0]->m_rtLayout, (RECT{200, 600, 600, 1800}));
   EXPECT_EQ(m_book.prompter.Messages().back().text, LoadFormatString(269));
@@ -261,7 +261,7 @@ TEST_F(BookSwitch, APageStripThatCannotBeMadeKeepsTheOldBook) {
   const ST_DEFAULT_PARAM before = m_param;
   EXPECT_EQ(ac::ReplaceBook(m_book.editor, Product(4, 2), m_host, "http://img.example"), 0);
   EXPECT_EQ(m_param, before);
-  EXPECT_EQ(m_book.editor.m_BookSize.nBookWidth, 3600);
+  EXPECT_EQ(m_book.editor.BookSizes().nBookWidth, 3600);
   EXPECT_EQ(m_book.editor.Pages()[1]->m_ImageObjList[0]->m_rtLayout, (RECT{300, 300, 900, 900}));
   EXPECT_EQ(Kinds(PAGETYPE_INSIDE_FRONT), 0);
   // the strip is asked for the new book, then again for the old one
@@ -275,7 +275,7 @@ TEST_F(BookSwitch, AFailedResizeRestoresTheBook) {
   const ST_DEFAULT_PARAM before = m_param;
   EXPECT_EQ(ac::ReplaceBook(m_book.editor, Product(4, 2), m_host, "http://img.example"), 0);
   EXPECT_EQ(m_param, before);
-  EXPECT_EQ(m_book.editor.m_BookSize.nBookWidth, 3600);
+  EXPECT_EQ(m_book.editor.BookSizes().nBookWidth, 3600);
   EXPECT_EQ(m_book.editor.Pages()[1]->m_ImageObjList[0]->m_rtLayout, (RECT{300, 300, 900, 900}));
   EXPECT_EQ(Kinds(PAGETYPE_INSIDE_FRONT), 0);  // the inside covers of the switch went again
   EXPECT_EQ(Kinds(PAGETYPE_INSIDE_BACK), 0);

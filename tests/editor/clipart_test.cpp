@@ -33,15 +33,15 @@ protected:
 
   // An editor on a spread and an inside front cover, the spread shown at zoom 0.25.
   void Prepare(ac::EditorState& editor) {
-    editor.m_pDefaultParam = &m_param;
+    editor.SetDefaultParam(&m_param);
     for (int kind : {PAGETYPE_SPREAD, PAGETYPE_INSIDE_FRONT}) {
       auto page = editor.NewPage();
       page->m_PageType = kind;
       editor.AppendPage(std::move(page));
     }
-    editor.m_pEditCartItem = editor.Pages()[0].get();
-    editor.m_rtFrame = RECT{200, 100, 200 + 3600, 100 + 1200};
-    editor.m_fZoom = 0.25f;
+    editor.SetEditCartItem(editor.Pages()[0].get());
+    editor.SetFrame(RECT{200, 100, 200 + 3600, 100 + 1200});
+    editor.SetZoom(0.25f);
   }
 
   // A PNG stamp of w x h pixels in the ClipArts folder; its full path.
@@ -59,7 +59,7 @@ protected:
     CopyToFixed(d->szFileName, path.mid(path.lastIndexOf(u'/') + 1));
     return d;
   }
-  ImageObjList& Clips() { return m_editor.m_pEditCartItem->m_ClipArtList; }
+  ImageObjList& Clips() { return m_editor.EditCartItem()->m_ClipArtList; }
 
   ac::ScriptedPrompter m_prompter;
   ST_DEFAULT_PARAM m_param;
@@ -87,8 +87,8 @@ TEST_F(ClipArt, ChosenItemsCascadeAsOneStep) {
   EXPECT_FALSE(ac::test::Recorded(m_editor)[1].bGroupFirst);
   EXPECT_FALSE(ac::test::Recorded(m_editor)[2].bGroupFirst);
   for (const auto& a : ac::test::Recorded(m_editor)) EXPECT_EQ(a.nAction, ac::CommandId::AddClipArt);
-  EXPECT_EQ(m_editor.m_pEditLayout, Clips().back().get());
-  EXPECT_EQ(m_editor.m_bModify, 1);
+  EXPECT_EQ(m_editor.EditLayout(), Clips().back().get());
+  EXPECT_EQ(m_editor.ModifyFlag(), 1);
 }
 
 TEST_F(ClipArt, LargeStampsAreLimitedKeepingTheirShape) {
@@ -110,16 +110,16 @@ TEST_F(ClipArt, FailedItemsAreSkippedAndNothingAddedMarksNothing) {
   ASSERT_EQ(m_clip.AddChosenClipArt(items), 1);
   ASSERT_EQ(ac::test::Recorded(m_editor).size(), 1u);
   EXPECT_TRUE(ac::test::Recorded(m_editor)[0].bGroupFirst);  // the first one actually added
-  m_editor.m_bModify = 0;
+  m_editor.ApplyModifyFlag(0);
   ClipDataList bad;
   bad.push_back(Item(m_folder + QStringLiteral("/missing.png"), 1));
   EXPECT_EQ(m_clip.AddChosenClipArt(bad), 0);
-  EXPECT_EQ(m_editor.m_bModify, 0);
-  EXPECT_EQ(m_editor.m_pEditLayout, nullptr);
+  EXPECT_EQ(m_editor.ModifyFlag(), 0);
+  EXPECT_EQ(m_editor.EditLayout(), nullptr);
 }
 
 TEST_F(ClipArt, InsideFrontCoverStartsInTheRightHalf) {
-  m_editor.m_pEditCartItem = m_editor.Pages()[1].get();
+  m_editor.SetEditCartItem(m_editor.Pages()[1].get());
   ClipDataList items;
   items.push_back(Item(Stamp(QStringLiteral("r.png"), 40, 40), 1));
   ASSERT_EQ(m_clip.AddChosenClipArt(items), 1);
@@ -182,7 +182,7 @@ TEST_F(ClipArt, DropsOutsideThePageOrOfForeignNamesChangeNothing) {
   }
   EXPECT_TRUE(Clips().empty());
   EXPECT_TRUE(ac::test::Recorded(m_editor).empty());
-  EXPECT_EQ(m_editor.m_bModify, 0);
+  EXPECT_EQ(m_editor.ModifyFlag(), 0);
 }
 
 TEST_F(ClipArt, PickerStateCarriesToTheNextPicker) {
@@ -199,7 +199,7 @@ TEST_F(ClipArt, RecentListHoldsEveryStampOfTheBookInOrder) {
   Stamp(QStringLiteral("b.png"), 40, 40);
   m_clip.OnUserAddClipArtImage(std::nullopt, QStringLiteral("a.png"), 1, true);
   m_clip.OnUserAddClipArtImage(std::nullopt, QStringLiteral("b.png"), 2, true);
-  m_editor.m_pEditCartItem = m_editor.Pages()[1].get();
+  m_editor.SetEditCartItem(m_editor.Pages()[1].get());
   m_clip.OnUserAddClipArtImage(std::nullopt, QStringLiteral("a.png"), 1, true);
   const ClipDataList list = m_clip.RecentlyUsedRecords();
   ASSERT_EQ(list.size(), 3u);

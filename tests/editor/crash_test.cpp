@@ -66,7 +66,7 @@ void BuildEditor(ac::EditorState& editor, const QString& work, const QStringList
     obj->m_rtLayout = obj->m_rtImage = RECT{0, 0, 50, 50};
     editor.Pages()[1]->AddObject(std::move(obj));
   }
-  editor.m_pEditCartItem = editor.Pages()[1].get();
+  editor.SetEditCartItem(editor.Pages()[1].get());
 }
 
 ac::SaveWorkHooks OwnArchive(const QString& dest) {
@@ -89,7 +89,7 @@ bool RunChild(const QString& work, const QString& dest, const QString& mark) {
   if (!names) return false;
   ST_DEFAULT_PARAM param;
   ac::EditorState editor;
-  editor.m_pDefaultParam = &param;
+  editor.SetDefaultParam(&param);
   BuildEditor(editor, work, *names);
   int next = int(names->filter(QStringLiteral("edit")).size());
   ac::Autosave autosave(editor, work);
@@ -105,8 +105,8 @@ bool RunChild(const QString& work, const QString& dest, const QString& mark) {
     obj->m_strPath = work + QStringLiteral("/images/") + name;
     ac::CommandRequest action;
     action.id = ac::CommandId::DeleteImage;
-    action.pPage = editor.m_pEditCartItem;
-    action.pObj = editor.m_pEditCartItem->AddObject(std::move(obj));
+    action.pPage = editor.EditCartItem();
+    action.pObj = editor.EditCartItem()->AddObject(std::move(obj));
     action.bGroupFirst = true;
     editor.AddAction(std::move(action));
     if (autosave.Flush() != 1) return false;
@@ -175,7 +175,7 @@ TEST(Crash, KilledSavesKeepTheArchiveAndTheAutosaveKeepsEveryEdit) {
     ac::SetPrompter(&prompter);
     ST_DEFAULT_PARAM param;
     ac::EditorState editor;
-    editor.m_pDefaultParam = &param;
+    editor.SetDefaultParam(&param);
     BuildEditor(editor, work, photos);
     ac::WorkLocation location;
     ASSERT_EQ(ac::SaveUserData(editor, work, location, OwnArchive(dest)), 1);
@@ -258,7 +258,7 @@ bool RunOpenChild(const QString& other, const QString& mark) {
   if (!names) return false;
   ST_DEFAULT_PARAM param;
   ac::EditorState editor;
-  editor.m_pDefaultParam = &param;
+  editor.SetDefaultParam(&param);
   BuildEditor(editor, work, *names);
   editor.SetModifyFlag(1);
   prompter.QueueAnswer(ac::IDNO);  // save the current work first?
@@ -285,7 +285,7 @@ TEST(Crash, KilledOpensOfOtherWorkLeaveTheOpenWorkToTheNextStart) {
   auto saveAs = [&](const QStringList& photos, const QString& dest) {
     ST_DEFAULT_PARAM param;
     ac::EditorState editor;
-    editor.m_pDefaultParam = &param;
+    editor.SetDefaultParam(&param);
     BuildEditor(editor, work, photos);
     ac::WorkLocation location;
     QDir().mkpath(dest);
@@ -311,7 +311,7 @@ TEST(Crash, KilledOpensOfOtherWorkLeaveTheOpenWorkToTheNextStart) {
   {
     ST_DEFAULT_PARAM param;
     ac::EditorState editor;
-    editor.m_pDefaultParam = &param;
+    editor.SetDefaultParam(&param);
     BuildEditor(editor, work, mine);
     editor.SetModifyFlag(1);
     ASSERT_EQ(ac::SaveTempData(editor, work, QString()), 1);

@@ -79,7 +79,7 @@ TEST_F(DragOutTest, TheObjectWaitsWhileTheWindowHasTheStepAndADropRecordsNoMove)
     CObjControl* obj = text ? AddText() : AddPhoto();
     const RECT press = Place(obj);
     Press(POINT{500, 500});
-    ASSERT_EQ(m_editor.m_nMouseMode, text ? kMouseTextMove : kMouseMove);
+    ASSERT_EQ(m_editor.MouseMode(), text ? kMouseTextMove : kMouseMove);
     Move(POINT{700, 600});
     EXPECT_EQ(Place(obj).left, press.left + 200) << "inside the page it moves";
     Move(POINT{3300, 600});
@@ -91,7 +91,7 @@ TEST_F(DragOutTest, TheObjectWaitsWhileTheWindowHasTheStepAndADropRecordsNoMove)
     ASSERT_FALSE(m_host.offsets.empty());
     EXPECT_EQ(m_host.offsets.back(), (POINT{2800, 100})) << "the drag's distance in page pixels";
     EXPECT_EQ(Recorded(), 0u) << "the drop records what it does itself";
-    EXPECT_EQ(m_editor.m_nMouseMode, kMouseNone);
+    EXPECT_EQ(m_editor.MouseMode(), kMouseNone);
   }
 }
 
@@ -104,7 +104,7 @@ TEST_F(DragOutTest, ARefusedDropEndsAsAMove) {
   Move(POINT{3300, 500});
   m_mouse.LButtonUp(POINT{3300, 500}, MouseEventState{});
   EXPECT_EQ(photo->m_rtLayout, (RECT{300, 300, 900, 700}));
-  EXPECT_EQ(m_editor.m_nMouseMode, kMouseNone);
+  EXPECT_EQ(m_editor.MouseMode(), kMouseNone);
   Press(POINT{500, 500});
   Move(POINT{700, 500});
   m_mouse.LButtonUp(POINT{700, 500}, MouseEventState{});
@@ -119,7 +119,7 @@ TEST_F(DragOutTest, OnlyMovesAfterTheHoldTimeAreHandedOver) {
   m_mouse.LButtonUp(POINT{3300, 500}, MouseEventState{});
   // A resize from the bottom-right handle is never handed over.
   Press(POINT{photo->m_rtLayout.right, photo->m_rtLayout.bottom});
-  ASSERT_EQ(m_editor.m_nMouseMode, kMouseResize);
+  ASSERT_EQ(m_editor.MouseMode(), kMouseResize);
   Move(POINT{3300, 1000});
   EXPECT_EQ(m_host.asked, 0);
 }

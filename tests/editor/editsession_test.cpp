@@ -97,7 +97,7 @@ TEST_F(EditSessionTest, OpenPlaceUndoAndSaveWithoutAWindow) {
   m_session.Placer().DropFiles({FixturePath(QStringLiteral("drops/rgb.jpg"))}, std::nullopt);
   ASSERT_EQ(Photos(*spread), before + 1) << ac::test::ShownTexts(m_prompter).join(u'|').toStdString();
   ASSERT_TRUE(editor.CanUndo());
-  EXPECT_EQ(editor.m_bModify, 1);
+  EXPECT_EQ(editor.ModifyFlag(), 1);
   // The photo, placed as a work copy in the work folder, is counted for the selection panel by its source.
   const CImageObj* placed = nullptr;
   for (const auto& obj : spread->m_ImageObjList)
@@ -120,7 +120,7 @@ TEST_F(EditSessionTest, OpenPlaceUndoAndSaveWithoutAWindow) {
   EXPECT_TRUE(QFileInfo::exists(dest.File(QStringLiteral("Book.wqk"))));
   EXPECT_EQ(QDir::cleanPath(m_canvas.work.folder), QDir::cleanPath(dest.Path()));
   EXPECT_EQ(m_canvas.work.name, QStringLiteral("Book"));
-  EXPECT_EQ(editor.m_bModify, 0);
+  EXPECT_EQ(editor.ModifyFlag(), 0);
   // Every page thumbnail was drawn for the save.
   for (const QImage& thumb : m_session.Thumbnails()) EXPECT_FALSE(thumb.isNull());
 }

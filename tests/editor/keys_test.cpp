@@ -136,11 +136,11 @@ class KeyEditing : public ::testing::Test {
 protected:
   void SetUp() override {
     SetPrompter(&m_prompter);
-    m_editor.m_pDefaultParam = &m_param;
-    m_editor.m_pGuide = &m_guide;  // no bleed margins
+    m_editor.SetDefaultParam(&m_param);
+    m_editor.SetGuide(&m_guide);  // no bleed margins
     m_page = m_editor.AppendPage(m_editor.NewPage());
-    m_editor.m_pEditCartItem = m_page;
-    m_editor.m_rtFrame = RECT{0, 0, 4000, 2000};
+    m_editor.SetEditCartItem(m_page);
+    m_editor.SetFrame(RECT{0, 0, 4000, 2000});
   }
   void TearDown() override { SetPrompter(nullptr); }
 
@@ -169,11 +169,11 @@ protected:
 
 TEST_F(KeyEditing, HeldArrowRecordsOneMove) {
   CTextObj* text = AddText(RECT{1000, 500, 1400, 700});
-  m_editor.m_pEditText = text;
-  m_editor.m_fZoom = 0.5f;
+  m_editor.SetEditText(text);
+  m_editor.SetZoom(0.5f);
   for (int i = 0; i < 5; ++i) EXPECT_EQ(m_keys.KeyDown(EditKey::Right, false, false), KeyOutcome::Consumed);
   EXPECT_EQ(text->m_rtText.left, 1050) << "5 presses of 10 page pixels at half zoom";
-  EXPECT_TRUE(m_editor.m_bModify);
+  EXPECT_TRUE(m_editor.ModifyFlag());
   EXPECT_EQ(m_editor.UndoLists().UndoActions().size(), 1u) << "the steps of the hold merge into one";
   m_keys.KeyUp();
   ASSERT_EQ(m_editor.UndoLists().UndoActions().size(), 1u);
@@ -189,7 +189,7 @@ TEST_F(KeyEditing, TextStaysInsideTheBand) {
   RECT bleed{};
   GetBleedRect(m_guide, 0, PAGETYPE_SPREAD, 0, 1.0f, &bleed);
   CTextObj* text = AddText(RECT{bleed.left + 50, 500, bleed.left + 450, 700});
-  m_editor.m_pEditText = text;
+  m_editor.SetEditText(text);
   m_keys.KeyDown(EditKey::Left, false, true);
   EXPECT_EQ(text->m_rtText.left, bleed.left + kKeyMoveBand);
   EXPECT_EQ(text->m_rtText.right, bleed.left + kKeyMoveBand + 400);
@@ -204,22 +204,22 @@ TEST_F(KeyEditing, TextStaysInsideTheBand) {
 
 TEST_F(KeyEditing, DeleteByKindWithUndo) {
   CImageObj* photo = AddPicture(IMAGETYPE_PHOTO, "p.jpg");
-  m_editor.m_pEditLayout = photo;
+  m_editor.SetEditLayout(photo);
   m_keys.KeyDown(EditKey::Delete, false, false);
   m_keys.KeyUp();
   EXPECT_TRUE(photo->m_strPath.isEmpty()) << "the first Delete takes the picture out";
-  EXPECT_EQ(m_editor.m_pEditLayout, photo) << "the frame stays selected";
+  EXPECT_EQ(m_editor.EditLayout(), photo) << "the frame stays selected";
   m_keys.KeyDown(EditKey::Delete, false, false);
   m_keys.KeyUp();
   EXPECT_TRUE(m_page->m_ImageObjList.empty()) << "the second removes the frame";
-  EXPECT_EQ(m_editor.m_pEditLayout, nullptr);
+  EXPECT_EQ(m_editor.EditLayout(), nullptr);
   m_editor.Undo();
   ASSERT_EQ(m_page->m_ImageObjList.size(), 1u);
   m_editor.Undo();
   EXPECT_EQ(m_page->m_ImageObjList.front()->m_strPath, "p.jpg");
 
   CTextObj* text = AddText(RECT{1000, 500, 1400, 700});
-  m_editor.m_pEditText = text;
+  m_editor.SetEditText(text);
   m_keys.KeyDown(EditKey::Delete, false, false, true);
   EXPECT_EQ(m_page->m_TextObjList.size(), 1u) << "not while the text panel's editor has the focus";
   m_keys.KeyUp();
@@ -251,7 +251,7 @@ TEST_F(KeyEditing, DeleteTakesATemporaryPictureFileAlong) {
   for (const Case& c : cases) {
     ASSERT_TRUE(ac::test::WriteFile(c.path, "x")) << c.name;
     CImageObj* photo = AddPicture(IMAGETYPE_PHOTO, c.path);
-    m_editor.m_pEditLayout = photo;
+    m_editor.SetEditLayout(photo);
     m_keys.KeyDown(EditKey::Delete, false, false);
     m_keys.KeyUp();
     EXPECT_EQ(!QFileInfo::exists(c.path), c.deleted) << c.name;
@@ -262,20 +262,20 @@ TEST_F(KeyEditing, DeleteTakesATemporaryPictureFileAlong) {
 
 TEST_F(KeyEditing, EnterAndEscape) {
   CImageObj* frame = AddPicture(IMAGETYPE_PHOTO);
-  m_editor.m_pEditLayout = frame;
+  m_editor.SetEditLayout(frame);
   EXPECT_EQ(m_keys.KeyDown(EditKey::Enter, false, false), KeyOutcome::OpenPhotoPicker);
   m_keys.KeyUp();
   EXPECT_EQ(m_keys.KeyDown(EditKey::Escape, false, false), KeyOutcome::Consumed);
-  EXPECT_EQ(m_editor.m_pEditLayout, nullptr);
+  EXPECT_EQ(m_editor.EditLayout(), nullptr);
   m_keys.KeyUp();
-  m_editor.m_pEditText = AddText(RECT{1000, 500, 1400, 700});
+  m_editor.SetEditText(AddText(RECT{1000, 500, 1400, 700}));
   EXPECT_EQ(m_keys.KeyDown(EditKey::Enter, false, false), KeyOutcome::OpenTextEditor);
   EXPECT_EQ(m_keys.KeyDown(EditKey::Other, false, false), KeyOutcome::Pass);
 }
 
 TEST_F(KeyEditing, CtrlShiftArrowResizesClipArtAndRecordsOneMove) {
   CImageObj* clip = AddPicture(IMAGETYPE_CLIPART);
-  m_editor.m_pEditLayout = clip;
+  m_editor.SetEditLayout(clip);
   m_keys.KeyDown(EditKey::Right, true, true);
   m_keys.KeyDown(EditKey::Right, true, true);
   EXPECT_EQ(clip->m_rtLayout.right, 1602);

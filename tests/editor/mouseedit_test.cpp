@@ -113,7 +113,7 @@ protected:
   void Drag(int x, int y, bool shift = false) { m_mouse.MouseMove(POINT{x, y}, MouseEventState{true, shift, false}); }
   void Hover(int x, int y) { m_mouse.MouseMove(POINT{x, y}, MouseEventState{false, false, false}); }
   void Up(int x, int y, bool shift = false) { m_mouse.LButtonUp(POINT{x, y}, MouseEventState{true, shift, false}); }
-  int Mode() const { return m_editor.m_nMouseMode; }
+  int Mode() const { return m_editor.MouseMode(); }
   std::vector<ac::CommandId> Kinds() const {
     std::vector<ac::CommandId> k;
     for (const auto& a : m_editor.actions) k.push_back(a.kind);
@@ -156,7 +156,7 @@ TEST_F(MouseEditTest, HitCodeStartsItsGesture) {
   CTextObj* text = AddText({2000, 200, 2600, 400});
   Press(400, 200);  // the body of an unselected photo selects it
   EXPECT_EQ(Mode(), kMouseMove);
-  EXPECT_EQ(m_editor.m_pEditLayout, photo);
+  EXPECT_EQ(m_editor.EditLayout(), photo);
   Up(400, 200);
   struct Case {
     POINT at;
@@ -178,8 +178,8 @@ TEST_F(MouseEditTest, HitCodeStartsItsGesture) {
   EXPECT_EQ(m_mouse.m_nDragMode, 5) << "the handle at the bottom-right";
   Press(2300, 300);
   EXPECT_EQ(Mode(), kMouseTextMove);
-  EXPECT_EQ(m_editor.m_pEditText, text);
-  EXPECT_EQ(m_editor.m_pEditLayout, nullptr);
+  EXPECT_EQ(m_editor.EditText(), text);
+  EXPECT_EQ(m_editor.EditLayout(), nullptr);
   Up(2300, 300);
   Press(2600, 400);  // the selected text's resize handle
   EXPECT_EQ(Mode(), kMouseTextResize);
@@ -206,7 +206,7 @@ TEST_F(MouseEditTest, HoldTimeBeforeAFreshSelectionMoves) {
   ASSERT_EQ(Kinds(), std::vector<ac::CommandId>{ac::CommandId::Move});
   EXPECT_TRUE(m_editor.actions[0].first);
   EXPECT_EQ(m_editor.actions[0].savedLayout, RECT({100, 100, 700, 500}));
-  EXPECT_EQ(m_editor.m_bModify, 1);
+  EXPECT_EQ(m_editor.ModifyFlag(), 1);
   // Selected now: the next press moves at once, by the whole offset from the press.
   m_host.holdTimer = 0;
   Press(400, 300);
@@ -259,7 +259,7 @@ TEST_F(MouseEditTest, ClickIsNoMoveButBringsTheFrameForward) {
   ASSERT_EQ(Kinds(), std::vector<ac::CommandId>{ac::CommandId::ZOrder});
   EXPECT_EQ(m_editor.actions[0].obj, below);
   EXPECT_EQ(m_editor.actions[0].prev, nullptr) << "it was first: undo puts it back in front";
-  EXPECT_EQ(m_editor.m_bModify, 1) << "a drawing-order change is never lost at close";
+  EXPECT_EQ(m_editor.ModifyFlag(), 1) << "a drawing-order change is never lost at close";
   // A click on the frame already on top records nothing.
   Press(300, 300);
   Up(300, 300);
@@ -374,7 +374,7 @@ TEST_F(MouseEditTest, CloseBoxEmptiesOrRemoves) {
   EXPECT_EQ(Kinds().back(), ac::CommandId::DeleteImage);
   EXPECT_TRUE(m_editor.actions.back().owned);
   EXPECT_EQ(m_page->m_ImageObjList.size(), 1u);
-  EXPECT_EQ(m_editor.m_pEditLayout, nullptr);
+  EXPECT_EQ(m_editor.EditLayout(), nullptr);
 }
 
 TEST_F(MouseEditTest, EmptySpaceOutsideAndTextMode) {
@@ -384,14 +384,14 @@ TEST_F(MouseEditTest, EmptySpaceOutsideAndTextMode) {
   EXPECT_EQ(m_host.calls, (std::vector<std::string>{"background left", "background right"}));
   // Outside the page: the main window follows only on a small screen.
   m_host.calls.clear();
-  m_editor.m_rtFrame = RECT{100, 100, 3700, 1300};
+  m_editor.SetFrame(RECT{100, 100, 3700, 1300});
   Press(50, 50);
   EXPECT_TRUE(m_host.calls.empty());
   m_host.screenHeight = 768;
   Press(50, 50);
   EXPECT_EQ(m_host.calls, std::vector<std::string>{"drag window"});
   // Text mode: a click on empty page space opens the editor for a new text.
-  m_editor.m_rtFrame = RECT{0, 0, 3600, 1200};
+  m_editor.SetFrame(RECT{0, 0, 3600, 1200});
   m_mouse.m_bTextEdit = 1;
   Press(3590, 1190);
   const RECT b = m_mouse.BleedMargins();
@@ -406,7 +406,7 @@ TEST_F(MouseEditTest, HoverCursorsAndTips) {
   EXPECT_EQ(m_host.tip, kTipBackground);
   Hover(300, 300);
   EXPECT_EQ(m_host.cursorShape, Qt::PointingHandCursor);
-  EXPECT_EQ(m_editor.m_pHoverObject, photo);
+  EXPECT_EQ(m_editor.HoverObject(), photo);
   Press(300, 300);
   Up(300, 300);
   Hover(700, 500);
@@ -445,7 +445,7 @@ TEST_F(MouseEditTest, CoverOfALeatherBookIgnoresTheMouse) {
   m_page->m_PageType = PAGETYPE_FRONT_COVER;
   CImageObj* photo = AddPhoto({100, 100, 700, 500});
   Press(300, 300);
-  EXPECT_EQ(m_editor.m_pEditLayout, nullptr);
+  EXPECT_EQ(m_editor.EditLayout(), nullptr);
   EXPECT_EQ(Mode(), kMouseNone);
   (void)photo;
 }
@@ -455,9 +455,10 @@ TEST_F(MouseEditTest, CoverOfALeatherBookIgnoresTheMouse) {
 namespace {
 
 TEST_F(MouseEditTest, MarqueeZoomAndHandTool) {
-  m_editor.m_fZoomFit = m_editor.m_fZoom = 0.3f;
-  m_editor.m_rtFrame = RECT{60, 100, 3660, 1300};
-  m_editor.m_nMouseMode = kMouseZoomIn;
+  m_editor.SetZoom(0.3f);
+  m_editor.SetFitZoom(0.3f);
+  m_editor.SetFrame(RECT{60, 100, 3660, 1300});
+  m_editor.SetMouseMode(kMouseZoomIn);
   Hover(300, 200);
   EXPECT_EQ(m_host.cursorRes, kCursorZoomIn);
   Press(300, 200);
@@ -465,25 +466,25 @@ TEST_F(MouseEditTest, MarqueeZoomAndHandTool) {
   EXPECT_EQ(m_mouse.m_rtTrack, RECT({300, 200, 500, 300}));
   Up(500, 300);
   // The marquee fills the view: clamped at 1, where the tool ends.
-  EXPECT_EQ(m_editor.m_fZoom, 1.0f);
+  EXPECT_EQ(m_editor.GetZoom(), 1.0f);
   EXPECT_EQ(Mode(), kMouseNone);
   EXPECT_TRUE(IsRectEmpty(m_mouse.m_rtTrack));
   EXPECT_EQ(m_host.cursorRes, kCursorZoomLimit);
   // The hand tool drags the page and stops at the view's edge.
-  m_editor.m_nMouseMode = kMouseHand;
-  const int before = m_editor.m_rtFrame.left;
+  m_editor.SetMouseMode(kMouseHand);
+  const int before = m_editor.Frame().left;
   Press(600, 400);
   Drag(550, 400);
-  EXPECT_EQ(m_editor.m_rtFrame.left, ClampPageAxis(before - 50, 3600, 1200));
+  EXPECT_EQ(m_editor.Frame().left, ClampPageAxis(before - 50, 3600, 1200));
   Drag(-5000, 400);
-  EXPECT_EQ(m_editor.m_rtFrame.left, 1200 - 3600);
+  EXPECT_EQ(m_editor.Frame().left, 1200 - 3600);
   Up(-5000, 400);
   EXPECT_EQ(Mode(), kMouseNone);
   // Zoom commands on the leather cover are refused with their message.
   m_param.m_dwCoverType = kCoverLeather;
   m_page->m_PageType = PAGETYPE_FRONT_COVER;
   m_mouse.ZoomOut();
-  EXPECT_EQ(m_editor.m_fZoom, 1.0f);
+  EXPECT_EQ(m_editor.GetZoom(), 1.0f);
   ASSERT_EQ(m_prompter.Messages().size(), 1u);
 }
 
@@ -505,7 +506,7 @@ TEST_F(MouseEditTest, FillButtonSaysWhyASmallPhotoStaysSmall) {
     photo->m_nImageHeight = c.naturalHeight;
     Press(c.x + 150, 200);  // select it
     Up(c.x + 150, 200);
-    ASSERT_EQ(m_editor.m_pEditLayout, photo);
+    ASSERT_EQ(m_editor.EditLayout(), photo);
     Press(c.x + 5 + 8, 100 + 59 + 8);
     Up(c.x + 5 + 8, 100 + 59 + 8);
     ASSERT_EQ(m_prompter.Messages().size(), c.told ? 1u : 0u);

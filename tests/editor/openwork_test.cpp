@@ -292,7 +292,7 @@ protected:
 };
 
 TEST_F(OpenCommand, EveryCancelAndFailureLeavesTheWorkAsItWas) {
-  CCartItem* page = m_editor.m_pEditCartItem;
+  CCartItem* page = m_editor.EditCartItem();
   struct Case {
     const char* name;
     std::vector<int> answers;  // to 231
@@ -341,7 +341,7 @@ TEST_F(OpenCommand, OpeningReplacesTheWorkFolder) {
   EXPECT_FALSE(QFileInfo::exists(ac::AutosaveXmlPath(m_work)));
   EXPECT_FALSE(QFileInfo::exists(m_work + "/images/edit.jpg"));
   EXPECT_EQ(AlbumPhotoNames(m_loaded), QStringList{"\\a.jpg"});
-  EXPECT_EQ(m_editor.m_bModify, 0);
+  EXPECT_EQ(m_editor.ModifyFlag(), 0);
 }
 
 }  // namespace

@@ -127,8 +127,8 @@ public:  // the rows of the step table reach the fixture
     m_param.m_dwPageMin = 4;
     m_param.m_dwBookType = 0;
     m_param.m_strNewSessionID = "SID0";
-    m_editor.m_bModify = 0;
-    m_editor.m_bPageChanged = 0;
+    m_editor.ApplyModifyFlag(0);
+    m_editor.SetPageChanged(0);
     m_road.m_strBasketURL.clear();
     m_road.m_bLogin = 0;
     m_context = ac::OrderRoadContext();
@@ -151,7 +151,7 @@ public:  // the rows of the step table reach the fixture
     CCartItem* first = m_editor.Pages().empty() ? nullptr : At(0);
     if (first && first->m_PageType == PAGETYPE_FRONT_COVER)
       m_editor.ResetBackboneWidth(m_editor.GetPageCount(), first, false);
-    m_editor.m_pEditCartItem = first;
+    m_editor.SetEditCartItem(first);
   }
   static CImageObj* AddPhoto(CCartItem* page, const QString& path) {
     auto obj = std::make_unique<CImageObj>();
@@ -201,7 +201,7 @@ TEST_F(OrderRoadTest, StepTable) {
   const Case cases[] = {
       {"offline", [](OrderRoadTest& t) { t.m_host.online = false; }, OrderRoadEnd::kOffline, 359, {}},
       {"type no longer sold", [](OrderRoadTest& t) { t.m_host.act = false; }, OrderRoadEnd::kNotSold, 550, {}},
-      {"pages changed", [](OrderRoadTest& t) { t.m_editor.m_bPageChanged = 1; }, OrderRoadEnd::kPagesChanged, 274, {}},
+      {"pages changed", [](OrderRoadTest& t) { t.m_editor.SetPageChanged(1); }, OrderRoadEnd::kPagesChanged, 274, {}},
       {"book type out of range",
        [](OrderRoadTest& t) {
          t.m_editor.DeleteCartItem();
@@ -225,13 +225,13 @@ TEST_F(OrderRoadTest, StepTable) {
        OrderRoadEnd::kBookTypeFailed, 329, {"param", "booktype"}},
       {"save failed",
        [](OrderRoadTest& t) {
-         t.m_editor.m_bModify = 1;
+         t.m_editor.ApplyModifyFlag(1);
          t.m_host.save = 0;
        },
        OrderRoadEnd::kSaveFailed, 232, {"param", "booktype", "save"}},
       {"save cancelled",
        [](OrderRoadTest& t) {
-         t.m_editor.m_bModify = 1;
+         t.m_editor.ApplyModifyFlag(1);
          t.m_host.save = 2;
        },
        OrderRoadEnd::kSaveCancelled, 0, {"param", "booktype", "save"}},
@@ -262,7 +262,7 @@ TEST_F(OrderRoadTest, StepTable) {
          t.m_context.runType = 10;
          t.m_context.memberIdArg = "M1";
          t.m_param.m_dwPageMin = 100;
-         t.m_editor.m_bModify = 1;
+         t.m_editor.ApplyModifyFlag(1);
          t.m_host.composed = false;
        },
        OrderRoadEnd::kCompositionCancelled, 0, toCompose},
@@ -288,13 +288,13 @@ TEST_F(OrderRoadTest, StepTable) {
 TEST_F(OrderRoadTest, PagesChangedStopsOnceThenGoesOn) {
   Build({1, 0, 0}, ac::kCoverSoft);
   m_host.composed = false;
-  m_editor.m_bPageChanged = 1;
+  m_editor.SetPageChanged(1);
   EXPECT_EQ(Run(), OrderRoadEnd::kPagesChanged);
   EXPECT_EQ(Run(), OrderRoadEnd::kCompositionCancelled);
   // A book without a cover is not asked.
   m_editor.DeleteCartItem();
   Build({0, 0}, ac::kCoverLeather);
-  m_editor.m_bPageChanged = 1;
+  m_editor.SetPageChanged(1);
   m_param.m_dwPageMin = 2;
   EXPECT_EQ(Run(), OrderRoadEnd::kCompositionCancelled);
 }
@@ -307,8 +307,8 @@ TEST_F(OrderRoadTest, SpineWiderThanAllowedIsCorrectedFirst) {
   EXPECT_EQ(Run(), OrderRoadEnd::kSpineCorrected);
   EXPECT_TRUE(ShownText(552));
   EXPECT_EQ(At(0)->m_nBackboneWidthOrg, right);
-  EXPECT_EQ(m_editor.m_bModify, 1);
-  m_editor.m_bModify = 0;
+  EXPECT_EQ(m_editor.ModifyFlag(), 1);
+  m_editor.ApplyModifyFlag(0);
   EXPECT_EQ(Run(), OrderRoadEnd::kCompositionCancelled);
 }
 
@@ -345,7 +345,7 @@ TEST_F(OrderRoadTest, HandOverByBrowser) {
     Build({1, 0, 0}, ac::kCoverSoft);
     EXPECT_EQ(Run(), c.end);
     EXPECT_TRUE(m_host.composedFolderExisted);
-    EXPECT_EQ(m_editor.m_bMakeBookDone, 1);
+    EXPECT_EQ(m_editor.MakeBookDone(), 1);
     // The ordered work moved to the backup folder, without its autosave copy.
     EXPECT_FALSE(QDir(m_context.workFolder).exists());
     EXPECT_TRUE(QDir(m_context.backupFolder).exists());

@@ -42,12 +42,12 @@ protected:
     m_param.m_dwPageMax = 40;
     m_param.m_dwPageMin = 4;
     m_param.m_dwCoverType = ac::kCoverHard;  // every page has a thumbnail: thumbnail index = list index
-    m_editor.m_pDefaultParam = &m_param;
-    m_editor.m_pGuide = &m_guide;
-    m_editor.m_BookSize = {3600, 1200, 3800, 1300};
+    m_editor.SetDefaultParam(&m_param);
+    m_editor.SetGuide(&m_guide);
+    m_editor.SetBookSizes({3600, 1200, 3800, 1300});
     Build({1, 2, 0, 0, 0, 3});
-    m_editor.m_pEditCartItem = Page(2);
-    m_editor.m_rtFrame = RECT{0, 0, 3600, 1200};
+    m_editor.SetEditCartItem(Page(2));
+    m_editor.SetFrame(RECT{0, 0, 3600, 1200});
     m_clip.m_fileExists = [this](const QString& path) { return path != m_gone; };
   }
   void TearDown() override { ac::SetPrompter(nullptr); }
@@ -96,9 +96,9 @@ protected:
   void Select(CObjControl* obj) {
     m_editor.ReleaseSelect();
     if (obj->m_nObjKind == OBJKIND_TEXT)
-      m_editor.m_pEditText = static_cast<CTextObj*>(obj);
+      m_editor.SetEditText(static_cast<CTextObj*>(obj));
     else
-      m_editor.m_pEditLayout = static_cast<CImageObj*>(obj);
+      m_editor.SetEditLayout(static_cast<CImageObj*>(obj));
   }
   static POINT Corner(const CObjControl* obj) {
     const RECT& rc = obj->m_nObjKind == OBJKIND_TEXT ? obj->m_rtText : obj->m_rtLayout;
@@ -168,12 +168,12 @@ TEST_F(Clipboard, PasteCascadesAndStartsAtTheCornerOnAnotherPage) {
     if (kind != "text") {
       EXPECT_EQ(pasted->m_rtImage, pasted->m_rtLayout) << "the picture moves with its frame";
     }
-    m_editor.m_pEditCartItem = Page(3);
+    m_editor.SetEditCartItem(Page(3));
     for (int i = 0; i < 2; ++i) {
       ASSERT_EQ(m_clip.OnEditPaste(), 1);
       EXPECT_EQ(Corner(Pasted()), (POINT{300 + 20 * i, 200 + 20 * i})) << kind << " other page";
     }
-    m_editor.m_pEditCartItem = Page(2);
+    m_editor.SetEditCartItem(Page(2));
   }
   EXPECT_TRUE(m_clip.IsCopied()) << "a paste leaves the clipboard alone";
 }
@@ -208,9 +208,9 @@ TEST_F(Clipboard, CasesThatPasteNothing) {
   const std::size_t before = Page(2)->m_ImageObjList.size();
 
   EXPECT_EQ(m_clip.OnEditPaste(/*textPanelFocus=*/true), 0) << "Ctrl+V belongs to the text panel";
-  m_editor.m_pEditCartItem = Page(1);
+  m_editor.SetEditCartItem(Page(1));
   EXPECT_EQ(m_clip.OnEditPaste(), 0) << "inside cover";
-  m_editor.m_pEditCartItem = Page(2);
+  m_editor.SetEditCartItem(Page(2));
   m_clip.OnEditPagePaste();
   EXPECT_EQ(m_editor.Pages().size(), 6u) << "a page paste needs a page copy";
   EXPECT_EQ(Page(2)->m_ImageObjList.size(), before);
@@ -230,13 +230,13 @@ TEST_F(Clipboard, FullPageRefusesAPhotoButNotClipArt) {
   for (int i = 0; i < ac::kPagePhotoLimit; ++i) Add(Page(3), "frame");
   Select(Add(Page(2), "photo"));
   m_clip.OnEditCopy();
-  m_editor.m_pEditCartItem = Page(3);
+  m_editor.SetEditCartItem(Page(3));
   EXPECT_EQ(m_clip.OnEditPaste(), 0);
   EXPECT_EQ(Shown(), QStringList{LoadFormatString(360, ac::kPagePhotoLimit)});
-  m_editor.m_pEditCartItem = Page(2);
+  m_editor.SetEditCartItem(Page(2));
   Select(Add(Page(2), "clip"));
   m_clip.OnEditCopy();
-  m_editor.m_pEditCartItem = Page(3);
+  m_editor.SetEditCartItem(Page(3));
   EXPECT_EQ(m_clip.OnEditPaste(), 1);
 }
 
@@ -276,7 +276,7 @@ TEST_F(Clipboard, PagePasteInsertsACopyAfterTheCurrentPage) {
   m_clip.OnEditPagePaste();
   ASSERT_EQ(m_editor.Pages().size(), 7u);
   EXPECT_EQ(Page(3)->m_ImageObjList.size(), 1u);
-  EXPECT_EQ(m_editor.m_pEditCartItem, current) << "the pasted page is not made current";
+  EXPECT_EQ(m_editor.EditCartItem(), current) << "the pasted page is not made current";
   EXPECT_EQ(UndoKinds(), (std::vector<int>{int(ac::CommandId::InsertPage), -1}));
   m_editor.Undo();
   EXPECT_EQ(m_editor.Pages().size(), 6u);
@@ -306,7 +306,7 @@ TEST_F(Clipboard, MovingAPageIsOneUndoGroup) {
   ASSERT_EQ(m_clip.OnUserPageMove(&block), 0);
   const std::vector<const CCartItem*> moved{before[0], before[1], before[3], before[4], before[2], before[5]};
   EXPECT_EQ(Order(), moved);
-  EXPECT_EQ(m_editor.m_pEditCartItem, first);
+  EXPECT_EQ(m_editor.EditCartItem(), first);
   EXPECT_EQ(UndoKinds(), (std::vector<int>{int(ac::CommandId::MovePageInsert), -1})) << "one command for the whole move";
   m_editor.Undo();
   EXPECT_EQ(Order(), before);
@@ -328,7 +328,7 @@ TEST_F(Clipboard, DuplicateIsCurrentAndUndoable) {
   ac::PageMoveBlock block{2, 4, Page(2), Page(4)};
   ASSERT_EQ(m_clip.OnUserCartitemCopy(&block), 0);
   ASSERT_EQ(m_editor.Pages().size(), 7u);
-  EXPECT_EQ(m_editor.m_pEditCartItem, Page(5));
+  EXPECT_EQ(m_editor.EditCartItem(), Page(5));
   EXPECT_EQ(Page(5)->m_ImageObjList.size(), 1u);
   EXPECT_EQ(UndoKinds(), (std::vector<int>{int(ac::CommandId::InsertPage), -1}));
   m_editor.Undo();
@@ -343,7 +343,7 @@ TEST_F(Clipboard, PasteAfterTheBookWasReplaced) {
   m_clip.OnEditPageCopy();
   m_editor.DeleteCartItem();  // the old pages are freed here
   Build({1, 2, 0, 0, 3});
-  m_editor.m_pEditCartItem = Page(2);
+  m_editor.SetEditCartItem(Page(2));
   ASSERT_EQ(m_clip.PastePage(), 1);
   ASSERT_EQ(m_editor.Pages().size(), 6u);
   ASSERT_EQ(Page(3)->m_ImageObjList.size(), 1u);
@@ -356,7 +356,7 @@ TEST_F(Clipboard, PasteAfterTheBookWasReplaced) {
   m_clip.OnEditCopy();
   m_editor.DeleteCartItem();
   Build({1, 2, 0, 0, 3});
-  m_editor.m_pEditCartItem = Page(2);
+  m_editor.SetEditCartItem(Page(2));
   EXPECT_EQ(m_clip.OnEditPaste(), 1);
   EXPECT_EQ(Page(2)->m_ClipArtList.size(), 1u);
 }
@@ -398,7 +398,7 @@ TEST_F(Clipboard, MirroringTwiceIsTheIdentityAndOneUndoRestoresAll) {
 
 TEST_F(Clipboard, InsideCoversAreNotRearranged) {
   for (int i : {1, 5}) {
-    m_editor.m_pEditCartItem = Page(i);
+    m_editor.SetEditCartItem(Page(i));
     CObjControl* photo = Add(Page(i), "photo");
     EXPECT_FALSE(ac::ReversePage(m_editor));
     EXPECT_FALSE(ac::ExchangePage(m_editor));
@@ -421,7 +421,7 @@ TEST_F(Clipboard, DropOnAnotherPageMovesOrCopies) {
   for (const std::string kind : {"photo", "clip", "qr", "text"}) {
     for (bool copy : {false, true}) {
       m_editor.RemoveAllActions();
-      m_editor.m_pEditCartItem = Page(2);  // an undo shows the page it changed
+      m_editor.SetEditCartItem(Page(2));  // an undo shows the page it changed
       CObjControl* obj = Add(Page(2), kind, RECT{300, 200, 700, 500});
       Select(obj);
       auto count = [](const CCartItem* p) {
@@ -432,7 +432,7 @@ TEST_F(Clipboard, DropOnAnotherPageMovesOrCopies) {
       EXPECT_EQ(count(Page(2)), copy ? source : source - 1) << kind << (copy ? " copy" : " move");
       EXPECT_EQ(count(Page(4)), target + 1) << kind;
       EXPECT_EQ(Corner(Pasted()), (POINT{300, 200})) << "the same place on the target spread";
-      EXPECT_EQ(m_editor.m_pEditCartItem, Page(2)) << "the current page stays";
+      EXPECT_EQ(m_editor.EditCartItem(), Page(2)) << "the current page stays";
       m_editor.Undo();
       EXPECT_EQ(count(Page(2)), source) << kind;
       EXPECT_EQ(count(Page(4)), target) << kind;
@@ -455,7 +455,7 @@ TEST_F(Clipboard, DropRefusals) {
   EXPECT_EQ(ac::DropObjectOnPage(m_editor, Page(4), false), 1);
   EXPECT_EQ(Shown(), QStringList{LoadFormatString(360, ac::kPagePhotoLimit)});
   EXPECT_EQ(Page(4)->m_ImageObjList.size(), std::size_t(ac::kPagePhotoLimit));
-  m_editor.m_pEditCartItem = Page(1);
+  m_editor.SetEditCartItem(Page(1));
   Select(Add(Page(1), "clip"));
   EXPECT_EQ(ac::DropObjectOnPage(m_editor, Page(3), false), 0) << "objects never leave an inside cover";
   EXPECT_TRUE(m_editor.UndoLists().UndoActions().empty());

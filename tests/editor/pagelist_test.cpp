@@ -42,9 +42,9 @@ protected:
     m_param.m_dwPageMax = 8;
     m_param.m_dwPageMin = 4;
     m_param.m_dwBookType = 0;
-    m_editor.m_pDefaultParam = &m_param;
-    m_editor.m_pGuide = &m_guide;
-    m_editor.m_BookSize = {3600, 1200, 3800, 1300};
+    m_editor.SetDefaultParam(&m_param);
+    m_editor.SetGuide(&m_guide);
+    m_editor.SetBookSizes({3600, 1200, 3800, 1300});
     ST_GUIDE_COVER& row = m_guide.m_Cover[0];
     row.m_fAvr = 0.1f;
     row.m_fSpace = 2.0f;
@@ -123,9 +123,9 @@ TEST_F(PageList, PageButtonsSkipInsideCoversOfSoftCovers) {
     SCOPED_TRACE(std::to_string(c.coverType) + ":" + std::to_string(c.from) + ":" + std::to_string(c.id));
     m_editor.DeleteCartItem();
     Build({1, 2, 0, 0, 3}, c.coverType);
-    m_editor.m_pEditCartItem = At(c.from);
+    m_editor.SetEditCartItem(At(c.from));
     m_editor.OnPageNavigate(c.id);
-    EXPECT_EQ(IndexOf(m_editor.m_pEditCartItem), c.to);
+    EXPECT_EQ(IndexOf(m_editor.EditCartItem()), c.to);
   }
 }
 
@@ -143,25 +143,25 @@ TEST_F(PageList, PageCountAndTheCoverOrderMode) {
   Build({1, 2, 0, 0, 3}, 0);
   EXPECT_EQ(m_editor.GetPageCount(), 4);
   m_param.m_dwPageCnt = 12;
-  m_editor.m_dwRunType = ac::kRunTypePcid;
+  m_editor.SetRunType(ac::kRunTypePcid);
   EXPECT_EQ(m_editor.GetPageCount(), 24);
 }
 
 TEST_F(PageList, AddPageGoesAfterTheInsideFrontCoverAndBeforeTheInsideBack) {
   Build({1, 2, 0, 3}, 2);
-  m_editor.m_pEditCartItem = At(0);
+  m_editor.SetEditCartItem(At(0));
   m_editor.AddPage();
   ASSERT_EQ(m_editor.Pages().size(), 5u);
   EXPECT_EQ(At(2)->m_PageType, PAGETYPE_SPREAD);
   EXPECT_EQ(At(1)->m_PageType, PAGETYPE_INSIDE_FRONT);
-  EXPECT_EQ(m_editor.m_pEditCartItem, At(0)) << "the new spread is not made current";
+  EXPECT_EQ(m_editor.EditCartItem(), At(0)) << "the new spread is not made current";
   EXPECT_EQ(At(2)->m_ImageObjList.size(), 2u) << "default frames";
   EXPECT_EQ(m_host.calls.back(), "thumb 2 insert");
   ASSERT_EQ(m_editor.UndoLists().UndoActions().size(), 1u);
   EXPECT_EQ(m_editor.UndoLists().UndoActions().front()->Id(), ac::CommandId::InsertPage);
-  EXPECT_TRUE(m_editor.m_bModify);
+  EXPECT_TRUE(m_editor.ModifyFlag());
 
-  m_editor.m_pEditCartItem = At(4);  // the inside back cover
+  m_editor.SetEditCartItem(At(4));  // the inside back cover
   m_editor.AddPage();
   ASSERT_EQ(m_editor.Pages().size(), 6u);
   EXPECT_EQ(At(4)->m_PageType, PAGETYPE_SPREAD);
@@ -170,7 +170,7 @@ TEST_F(PageList, AddPageGoesAfterTheInsideFrontCoverAndBeforeTheInsideBack) {
 
 TEST_F(PageList, AddPageStopsAtPageMax) {
   Build({1, 0, 0, 0, 0}, 0);  // 8 pages = PageMax
-  m_editor.m_pEditCartItem = At(1);
+  m_editor.SetEditCartItem(At(1));
   m_editor.AddPage();
   EXPECT_EQ(m_editor.Pages().size(), 5u);
   EXPECT_EQ(Shown(), QStringList{LoadFormatString(208, 8)});
@@ -183,9 +183,9 @@ TEST_F(PageList, AddPageStopsAtPageMax) {
 TEST_F(PageList, DeletePageRefusalsAndTheNextCurrentPage) {
   Build({1, 0}, 0);
   m_editor.DeletePage();  // no current page
-  m_editor.m_pEditCartItem = At(0);
+  m_editor.SetEditCartItem(At(0));
   m_editor.DeletePage();  // the cover
-  m_editor.m_pEditCartItem = At(1);
+  m_editor.SetEditCartItem(At(1));
   m_editor.DeletePage();  // the only spread
   EXPECT_EQ(Shown(), (QStringList{LoadFormatString(244), LoadFormatString(245), LoadFormatString(246)}));
   EXPECT_EQ(m_editor.Pages().size(), 2u);
@@ -194,23 +194,23 @@ TEST_F(PageList, DeletePageRefusalsAndTheNextCurrentPage) {
   Build({1, 0, 0, 0}, 0);
   CCartItem* middle = At(2);
   CCartItem* last = At(3);
-  m_editor.m_pEditCartItem = middle;
+  m_editor.SetEditCartItem(middle);
   m_editor.DeletePage();
-  EXPECT_EQ(m_editor.m_pEditCartItem, last) << "the following page";
+  EXPECT_EQ(m_editor.EditCartItem(), last) << "the following page";
   ASSERT_EQ(m_editor.UndoLists().UndoActions().size(), 1u);
   EXPECT_EQ(m_editor.UndoLists().UndoActions().front()->HeldPage(), middle) << "the action owns the page";
   EXPECT_EQ(m_editor.UndoLists().UndoActions().front()->ThumbIndex(), 2);
   m_editor.DeletePage();
-  EXPECT_EQ(m_editor.m_pEditCartItem, At(1)) << "the last spread: the one before it";
+  EXPECT_EQ(m_editor.EditCartItem(), At(1)) << "the last spread: the one before it";
 }
 
 TEST_F(PageList, RemoveAndInsertAtRestoreThePage) {
   Build({1, 0, 0, 0}, 0);
   CCartItem* second = At(2);
-  m_editor.m_pEditCartItem = second;
+  m_editor.SetEditCartItem(second);
   std::unique_ptr<CCartItem> taken = m_editor.RemovePageAt(second, 2, false);
   ASSERT_EQ(taken.get(), second);
-  EXPECT_EQ(m_editor.m_pEditCartItem, At(2));
+  EXPECT_EQ(m_editor.EditCartItem(), At(2));
   m_editor.InsertPageAt(std::move(taken), 2, false);
   EXPECT_EQ(At(2), second);
 }
@@ -250,7 +250,7 @@ TEST_F(PageList, PageSwitchFreesOtherPagesAboveTheMemoryLimit) {
   };
   CImageObj* first = withPicture(At(1));
   CImageObj* second = withPicture(At(2));
-  m_editor.m_pEditCartItem = At(1);
+  m_editor.SetEditCartItem(At(1));
   ASSERT_EQ(m_editor.OnUserSelectPage(At(2)), 0);
   EXPECT_TRUE(first->m_pbmAdjust) << "below the limit the page keeps its pictures";
   m_host.workingSet = std::size_t(501) * 1024 * 1024;
@@ -281,7 +281,7 @@ TEST_F(PageList, SwitchingToAPageNamesItsMissingPhotos) {
   CImageObj* gone = photo(dir.File("images/gone.jpg"));
   CImageObj* blank = photo(empty);
   CImageObj* shown = photo(present);
-  m_editor.m_pEditCartItem = At(1);
+  m_editor.SetEditCartItem(At(1));
   ASSERT_EQ(m_editor.OnUserSelectPage(At(2)), 0);
   ASSERT_EQ(Shown().size(), 1);
   EXPECT_EQ(Shown()[0], LoadFormatString(132) + "gone.jpg\n\tempty.tmp");
@@ -289,7 +289,7 @@ TEST_F(PageList, SwitchingToAPageNamesItsMissingPhotos) {
   EXPECT_TRUE(blank->m_strPath.isEmpty());
   EXPECT_TRUE(QFileInfo::exists(empty));
   EXPECT_TRUE(shown->m_pbmAdjust);
-  EXPECT_EQ(m_editor.m_pEditCartItem, At(2));
+  EXPECT_EQ(m_editor.EditCartItem(), At(2));
 }
 
 // The spine formula: soft covers from the cover-guide row, hard covers from
@@ -368,9 +368,9 @@ TEST_F(PageList, GrowingSpineMovesTheFrontCoverObjectsOnly) {
 
 TEST_F(PageList, FrameRectCentresThePageAboveTheButtonBand) {
   Build({1, 0}, 0);
-  m_editor.m_fZoom = 0.25f;
+  m_editor.SetZoom(0.25f);
   ASSERT_EQ(m_editor.SetFrameRect(At(1)), 1);
-  EXPECT_EQ(m_editor.m_rtFrame, (RECT{150, 229, 150 + 3600, 229 + 1200}));
+  EXPECT_EQ(m_editor.Frame(), (RECT{150, 229, 150 + 3600, 229 + 1200}));
   EXPECT_EQ(m_editor.SetFrameRect(At(1)), 0);
   EXPECT_EQ(m_editor.SetFrameRect(nullptr), 0);
 }
@@ -388,17 +388,17 @@ TEST_F(PageList, ZoomFitAfterAResize) {
       {0.8f, 0.5f, 0.9f, 0.9f},  // the new fit is larger: both follow
   };
   for (const Case& c : cases) {
-    m_editor.m_rtFrame = RECT{10, 10, 3610, 1210};
-    m_editor.m_fZoom = c.zoom;
-    m_editor.m_fZoomFit = c.fit;
+    m_editor.SetFrame(RECT{10, 10, 3610, 1210});
+    m_editor.SetZoom(c.zoom);
+    m_editor.SetFitZoom(c.fit);
     m_editor.SetZoomFit(c.scale);
-    EXPECT_FLOAT_EQ(m_editor.m_fZoom, c.zoomAfter);
-    EXPECT_FLOAT_EQ(m_editor.m_fZoomFit, c.scale);
+    EXPECT_FLOAT_EQ(m_editor.GetZoom(), c.zoomAfter);
+    EXPECT_FLOAT_EQ(m_editor.GetFitZoom(), c.scale);
   }
-  m_editor.m_rtFrame = RECT{};
-  m_editor.m_fZoom = 0.8f;
+  m_editor.SetFrame(RECT{});
+  m_editor.SetZoom(0.8f);
   m_editor.SetZoomFit(0.3f);
-  EXPECT_FLOAT_EQ(m_editor.m_fZoom, 0.3f) << "no page yet";
+  EXPECT_FLOAT_EQ(m_editor.GetZoom(), 0.3f) << "no page yet";
 }
 
 // A snapshot is a copy: editing the album afterwards leaves it as it was.

@@ -76,8 +76,8 @@ protected:
     return decor;
   }
   QPoint Screen(int x, int y) {
-    const RECT& f = Editor().m_rtFrame;
-    const float z = Editor().m_fZoom;
+    const RECT& f = Editor().Frame();
+    const float z = Editor().GetZoom();
     return {f.left + int(float(x) * z), f.top + int(float(y) * z)};
   }
 
@@ -96,7 +96,7 @@ TEST_F(PagePainterTest, SpreadAtTheZoomWithItsLabels) {
   const ac::CanvasDecor decor = Decor();
   const QImage shot = m_painter.Render(decor);
   ASSERT_EQ(shot.size(), decor.size);
-  const float z = Editor().m_fZoom;
+  const float z = Editor().GetZoom();
   const QPoint topLeft = Screen(0, 0);
   EXPECT_EQ(QColor(shot.pixel(2, 2)), kWorkArea);
 
@@ -119,7 +119,7 @@ TEST_F(PagePainterTest, SpreadAtTheZoomWithItsLabels) {
 
 TEST_F(PagePainterTest, SelectionOutlineAndTheTextEditorsFrame) {
   CImageObj* photo = AddPhoto(RECT{600, 300, 1500, 900});
-  Editor().m_pEditLayout = photo;
+  Editor().SetEditLayout(photo);
   ac::CanvasDecor decor = Decor();
   const QImage shot = m_painter.Render(decor);
   // The selected photo's solid red outline along its frame.
@@ -130,7 +130,7 @@ TEST_F(PagePainterTest, SelectionOutlineAndTheTextEditorsFrame) {
   EXPECT_GT(red, (far.x() - corner.x() - 20) / 2);
 
   // The in-place editor's window is framed in red; at the input limit a warning stands above it.
-  Editor().m_pEditLayout = nullptr;
+  Editor().SetEditLayout(nullptr);
   decor.textEditor = QRect(700, 400, 200, 60);
   const QImage framed = m_painter.Render(decor);
   EXPECT_TRUE(IsRed(framed.pixel(699, 430)));
@@ -148,11 +148,11 @@ TEST_F(PagePainterTest, SelectionOutlineAndTheTextEditorsFrame) {
 TEST_F(PagePainterTest, MoveFramesMatchAFullDrawing) {
   CImageObj* photo = AddPhoto(RECT{600, 300, 1500, 900});
   AddPhoto(RECT{2000, 300, 2900, 900});
-  Editor().m_pEditLayout = photo;
+  Editor().SetEditLayout(photo);
   m_session.Mouse().m_Snap.dwSnapMode = 0;
   const ac::CanvasDecor decor = Decor();
   EXPECT_FALSE(m_painter.DragRepaintRegion()) << "no move: the whole view repaints";
-  Editor().m_nMouseMode = ac::kMouseMove;
+  Editor().SetMouseMode(ac::kMouseMove);
   const int area = decor.size.width() * decor.size.height();
   for (const RECT place : {RECT{600, 300, 1500, 900}, RECT{900, 500, 1800, 1100}}) {
     photo->m_rtLayout = photo->m_rtImage = place;
@@ -169,7 +169,7 @@ TEST_F(PagePainterTest, MoveFramesMatchAFullDrawing) {
     EXPECT_TRUE(dirty->boundingRect().contains(QRect(Screen(place.left, place.top), Screen(place.right, place.bottom))));
     EXPECT_LT(dirty->boundingRect().width(), decor.size.width());
   }
-  Editor().m_nMouseMode = ac::kMouseNone;
+  Editor().SetMouseMode(ac::kMouseNone);
   QImage still(decor.size, QImage::Format_ARGB32_Premultiplied);
   QPainter p(&still);
   EXPECT_FALSE(m_painter.PaintDragFrame(p, decor)) << "the move ended: a full drawing again";
@@ -197,12 +197,12 @@ TEST_F(PagePainterTest, PageButtonsByPageAndNavigator) {
     EXPECT_EQ(places->nextShown, c.nextShown) << c.page << c.navigator;
     EXPECT_EQ(places->prevEnabled, c.prevEnabled) << c.page << c.navigator;
     EXPECT_EQ(places->nextEnabled, c.nextEnabled) << c.page << c.navigator;
-    const RECT& f = Editor().m_rtFrame;
+    const RECT& f = Editor().Frame();
     if (c.navigator) {
       EXPECT_EQ(places->prev.bottom(), m_canvas.ClientSize().height() - 34 + 18);
     } else {
       EXPECT_EQ(places->prev.right(), f.left - 10 - 1);
-      EXPECT_EQ(places->next.left(), f.left + int(f.Width() * Editor().m_fZoom) + 10);
+      EXPECT_EQ(places->next.left(), f.left + int(f.Width() * Editor().GetZoom()) + 10);
     }
   }
   EXPECT_FALSE(ac::PlacePageButtons(Editor(), QSize(), false)) << "no window";

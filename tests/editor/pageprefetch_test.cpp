@@ -31,9 +31,9 @@ protected:
     ::SetEditScreenSize(QSize(900, 600));  // edit copies of 600 x 400: a DCT-scaled decode
     m_param.m_dwBookType = 0;
     m_param.m_dwCoverType = 0;
-    m_editor.m_pDefaultParam = &m_param;
-    m_editor.m_pGuide = &m_guide;
-    m_editor.m_BookSize = {3600, 1200, 3600, 1200};
+    m_editor.SetDefaultParam(&m_param);
+    m_editor.SetGuide(&m_guide);
+    m_editor.SetBookSizes({3600, 1200, 3600, 1200});
   }
   void TearDown() override {
     ac::JpegHandOver::Instance().Clear();

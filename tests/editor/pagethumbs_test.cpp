@@ -30,9 +30,9 @@ protected:
     ac::SetPrompter(&m_prompter);
     m_param.m_dwBookType = 0;  // 3600 x 1200: the spread fills the thumbnail's width
     m_param.m_dwCoverType = 0;
-    m_editor.m_pDefaultParam = &m_param;
-    m_editor.m_pGuide = &m_guide;
-    m_editor.m_BookSize = {3600, 1200, 3600, 1200};
+    m_editor.SetDefaultParam(&m_param);
+    m_editor.SetGuide(&m_guide);
+    m_editor.SetBookSizes({3600, 1200, 3600, 1200});
   }
   void TearDown() override { ac::SetPrompter(nullptr); }
 

@@ -50,9 +50,9 @@ protected:
     ac::SetPrompter(&m_prompter);
     m_editor.Document().AddListener(&m_host);
     m_param.m_dwPageMax = 20;
-    m_editor.m_pDefaultParam = &m_param;
-    m_editor.m_BookSize = {2000, 1000, 2000, 1000};
-    m_editor.m_rtFrame = RECT{0, 0, 2000, 1000};
+    m_editor.SetDefaultParam(&m_param);
+    m_editor.SetBookSizes({2000, 1000, 2000, 1000});
+    m_editor.SetFrame(RECT{0, 0, 2000, 1000});
   }
   void TearDown() override { ac::SetPrompter(nullptr); }
 
@@ -87,9 +87,9 @@ protected:
   // A spread made current with one photo on it, selected.
   CImageObj* SelectedPhotoOnSpread() {
     CCartItem* page = AddPage(PAGETYPE_SPREAD);
-    m_editor.m_pEditCartItem = page;
+    m_editor.SetEditCartItem(page);
     CImageObj* photo = AddPhoto(page);
-    m_editor.m_pEditLayout = photo;
+    m_editor.SetEditLayout(photo);
     return photo;
   }
   std::vector<ac::CommandId> Kinds() const { return ac::test::ActionKinds(m_editor); }
@@ -138,7 +138,7 @@ TEST_F(EditCommands, PhotoTurnsAndFlips) {
 
 TEST_F(EditCommands, ResizeLimitsTable) {
   CCartItem* page = AddPage(PAGETYPE_SPREAD);
-  m_editor.m_pEditCartItem = page;
+  m_editor.SetEditCartItem(page);
   ac::PhotoEditor edit(m_editor);
   struct Case {
     const char* what;
@@ -235,7 +235,7 @@ TEST_F(EditCommands, CropAppliesCancelsAndSurvivesAFailedReload) {
 
 TEST_F(EditCommands, MaskTable) {
   CCartItem* page = AddPage(PAGETYPE_SPREAD);
-  m_editor.m_pEditCartItem = page;
+  m_editor.SetEditCartItem(page);
   ac::MaskEditor masks(m_editor);
   struct Case {
     const char* what;
@@ -263,7 +263,7 @@ TEST_F(EditCommands, MaskTable) {
     if (c.hadMask) obj->SetMask(std::uint32_t(c.hadMask), QStringLiteral("PNG"), RECT{0, 0, 10, 10});
     obj->m_nLineStyle = 2;
     obj->m_fLineDepth = 50.0f;
-    m_editor.m_pEditLayout = obj;
+    m_editor.SetEditLayout(obj);
     EXPECT_EQ(masks.SetMask(c.mask, QStringLiteral("PNG"), RECT{1, 2, 3, 4}), 1);
     EXPECT_EQ(int(m_editor.UndoLists().UndoActions().size()), c.actions);
     EXPECT_EQ(obj->m_dwMaskIndex, c.maskAfter);
@@ -286,7 +286,7 @@ TEST_F(EditCommands, MaskOnEveryPageIsOneGroup) {
   AddObj(a, IMAGETYPE_PHOTO);
   AddObj(b, IMAGETYPE_CLIPART);
   AddObj(c, IMAGETYPE_PHOTO)->SetMask(5, QStringLiteral("PNG"), RECT{});
-  m_editor.m_pEditCartItem = a;
+  m_editor.SetEditCartItem(a);
   ac::MaskEditor masks(m_editor);
   masks.SetMaskAll(true, 5, QStringLiteral("PNG"), RECT{});
   EXPECT_EQ(Kinds(), std::vector<ac::CommandId>(2, ac::CommandId::Frame));
@@ -295,16 +295,16 @@ TEST_F(EditCommands, MaskOnEveryPageIsOneGroup) {
   // Everything already has it: nothing recorded, no thumbnail, yet modified.
   m_editor.RemoveAllActions();
   m_host.thumbs.clear();
-  m_editor.m_bModify = 0;
+  m_editor.ApplyModifyFlag(0);
   masks.SetMaskAll(true, 5, QStringLiteral("PNG"), RECT{});
   EXPECT_TRUE(m_editor.UndoLists().UndoActions().empty());
   EXPECT_TRUE(m_host.thumbs.empty());
-  EXPECT_EQ(m_editor.m_bModify, 1);
+  EXPECT_EQ(m_editor.ModifyFlag(), 1);
 }
 
 TEST_F(EditCommands, OutlineTable) {
   CCartItem* page = AddPage(PAGETYPE_SPREAD);
-  m_editor.m_pEditCartItem = page;
+  m_editor.SetEditCartItem(page);
   ac::MaskEditor masks(m_editor);
   struct Case {
     const char* what;
@@ -352,7 +352,7 @@ TEST_F(EditCommands, OutlineTable) {
 TEST_F(EditCommands, OutlineDragRecordsOnceFromTheStateBeforeIt) {
   CCartItem* page = AddPage(PAGETYPE_SPREAD);
   CCartItem* empty = AddPage(PAGETYPE_SPREAD);
-  m_editor.m_pEditCartItem = page;
+  m_editor.SetEditCartItem(page);
   CImageObj* obj = AddObj(page, IMAGETYPE_PHOTO);
   obj->InitOutline();
   ac::MaskEditor masks(m_editor);
@@ -377,7 +377,7 @@ TEST_F(EditCommands, OutlineDragRecordsOnceFromTheStateBeforeIt) {
 
 TEST_F(EditCommands, BackgroundColourOnEveryHalfIsOneGroup) {
   for (int kind : {PAGETYPE_FRONT_COVER, PAGETYPE_INSIDE_FRONT, PAGETYPE_SPREAD, PAGETYPE_INSIDE_BACK}) AddPage(kind);
-  m_editor.m_pEditCartItem = m_editor.Pages()[2].get();
+  m_editor.SetEditCartItem(m_editor.Pages()[2].get());
   ac::BackgroundEditor bg(m_editor);
   EXPECT_EQ(bg.SetBackGroundColor(true, 0x00FF00, true), 1);
   // Cover 2, inside front cover its right half, spread 2, inside back cover its left half.
@@ -392,14 +392,14 @@ TEST_F(EditCommands, BackgroundColourOnEveryHalfIsOneGroup) {
   m_host.thumbs.clear();
   bg.SetBackGroundColor(false, 0x0000FF, false);
   EXPECT_EQ(Kinds(), std::vector<ac::CommandId>{ac::CommandId::Background});
-  EXPECT_EQ(m_editor.UndoLists().UndoActions().back()->Object(), &m_editor.m_pEditCartItem->m_RightBg);
+  EXPECT_EQ(m_editor.UndoLists().UndoActions().back()->Object(), &m_editor.EditCartItem()->m_RightBg);
   EXPECT_EQ(m_editor.UndoLists().UndoActions().back()->Kept()->m_crColor, COLORREF(0x00FF00));
-  EXPECT_EQ(m_host.thumbs, std::vector<CCartItem*>{m_editor.m_pEditCartItem});
+  EXPECT_EQ(m_host.thumbs, std::vector<CCartItem*>{m_editor.EditCartItem()});
 }
 
 TEST_F(EditCommands, BackgroundPictureAndItsDrawType) {
   CCartItem* page = AddPage(PAGETYPE_SPREAD);
-  m_editor.m_pEditCartItem = page;
+  m_editor.SetEditCartItem(page);
   ac::BackgroundEditor bg(m_editor);
   EXPECT_EQ(bg.SetBackGroundImage(page, true, m_tmp.File(QStringLiteral("none.jpg")), 4), 0);
   EXPECT_EQ(bg.SetBackGroundImage(page, true, QString(), 4), 0);
@@ -432,11 +432,11 @@ std::unique_ptr<ST_XML_PAGEDATA> TwoFrames() {
 
 TEST_F(EditCommands, LayoutReplacementIsOneGroup) {
   CCartItem* page = AddPage(PAGETYPE_SPREAD);
-  m_editor.m_pEditCartItem = page;
+  m_editor.SetEditCartItem(page);
   for (int i = 0; i < 3; ++i) AddPhoto(page, RECT{100 + 300 * i, 100, 350 + 300 * i, 300});
   AddObj(page, IMAGETYPE_PHOTO);
   AddObj(page, IMAGETYPE_PHOTO);
-  m_editor.m_pEditLayout = page->m_ImageObjList[0].get();
+  m_editor.SetEditLayout(page->m_ImageObjList[0].get());
   ac::BackgroundEditor bg(m_editor);
   const auto layout = TwoFrames();
   EXPECT_EQ(bg.ReplaceLayout(false, layout.get()), 1);
@@ -446,11 +446,11 @@ TEST_F(EditCommands, LayoutReplacementIsOneGroup) {
   ASSERT_TRUE(command);
   EXPECT_EQ(command->Changes(), 5) << "two empty frames taken off, three photos moved into the frames";
   EXPECT_EQ(GroupHeads(), 1);
-  EXPECT_EQ(m_editor.m_pEditLayout, nullptr);
+  EXPECT_EQ(m_editor.EditLayout(), nullptr);
 }
 
 TEST_F(EditCommands, LayoutRefusedOnInsideCovers) {
-  m_editor.m_pEditCartItem = AddPage(PAGETYPE_INSIDE_FRONT);
+  m_editor.SetEditCartItem(AddPage(PAGETYPE_INSIDE_FRONT));
   ac::BackgroundEditor bg(m_editor);
   const auto layout = TwoFrames();
   EXPECT_EQ(bg.ReplaceLayout(false, layout.get()), 0);
@@ -466,7 +466,7 @@ TEST_F(EditCommands, FailedLayoutReplacementPutsTheBookBack) {
   m_editor.PutPage(m_editor.Pages().size(), nullptr);
   CCartItem* last = AddPage(PAGETYPE_SPREAD);
   AddObj(last, IMAGETYPE_PHOTO);
-  m_editor.m_pEditCartItem = first;
+  m_editor.SetEditCartItem(first);
   std::vector<const CImageObj*> objects;
   std::vector<RECT> frames, pictures;
   for (const auto& o : first->m_ImageObjList) {
@@ -474,7 +474,7 @@ TEST_F(EditCommands, FailedLayoutReplacementPutsTheBookBack) {
     frames.push_back(o->m_rtLayout);
     pictures.push_back(o->m_rtImage);
   }
-  m_editor.m_bModify = 0;
+  m_editor.ApplyModifyFlag(0);
   ac::BackgroundEditor bg(m_editor);
   const auto layout = TwoFrames();
   EXPECT_EQ(bg.ReplaceLayout(true, layout.get()), 0);
@@ -488,7 +488,7 @@ TEST_F(EditCommands, FailedLayoutReplacementPutsTheBookBack) {
   }
   EXPECT_EQ(last->m_ImageObjList.size(), 1u);
   EXPECT_TRUE(m_editor.UndoLists().UndoActions().empty()) << "nothing half done to undo";
-  EXPECT_EQ(m_editor.m_bModify, 0);
+  EXPECT_EQ(m_editor.ModifyFlag(), 0);
   EXPECT_EQ(Shown(), QStringList{LoadFormatString(9250)});
   m_editor.TakePageAt(1);
 }

@@ -38,9 +38,9 @@ protected:
     m_param.m_dwPageMax = 20;
     m_param.m_dwPageMin = 4;
     m_param.m_dwCoverType = 0;
-    m_editor.m_pDefaultParam = &m_param;
-    m_editor.m_BookSize = {2000, 1000, 2000, 1000};
-    m_editor.m_rtFrame = RECT{0, 0, 2000, 1000};
+    m_editor.SetDefaultParam(&m_param);
+    m_editor.SetBookSizes({2000, 1000, 2000, 1000});
+    m_editor.SetFrame(RECT{0, 0, 2000, 1000});
     m_placer.imagesFolder = m_tmp.File("images");
   }
   void TearDown() override { ac::SetPrompter(nullptr); }
@@ -149,14 +149,14 @@ TEST_F(PhotoSlots, EnableCountTable) {
     m_param.m_dwCoverType = std::uint32_t(c.coverType);
     m_param.m_dwPageMax = c.pageMax;
     m_param.m_dwPageCnt = 2;
-    m_editor.m_dwRunType = c.runType;
+    m_editor.SetRunType(c.runType);
     Build(c.kinds);
-    m_editor.m_pEditCartItem = At(c.current);
+    m_editor.SetEditCartItem(At(c.current));
     EXPECT_EQ(m_placer.GetEnableImageCnt(nullptr, nullptr, nullptr), c.expected);
   }
   // A page's own count: its limit less its photos; slots go to the out count.
   m_editor.DeleteCartItem();
-  m_editor.m_dwRunType = 0;
+  m_editor.SetRunType(0);
   Build({0, 2});
   At(0)->m_ImageObjList[0]->m_strPath = QStringLiteral("a.jpg");
   int slotCount = 0;
@@ -187,9 +187,9 @@ TEST_F(PhotoSlots, FillAddsSpreadsInOneGroup) {
     m_editor.RemoveAllActions();
     m_param.m_dwPageMax = c.pageMax;
     m_param.m_dwPageCnt = 1;
-    m_editor.m_dwRunType = c.runType;
+    m_editor.SetRunType(c.runType);
     Build({0}, c.framesHere);
-    m_editor.m_pEditCartItem = At(0);
+    m_editor.SetEditCartItem(At(0));
     CImageObj* start = c.startAtSecond ? At(0)->m_ImageObjList[1].get() : nullptr;
     const std::size_t before = m_editor.Pages().size();
     m_placer.FillFreeFrames(Infos(c.photos), start);
@@ -200,14 +200,14 @@ TEST_F(PhotoSlots, FillAddsSpreadsInOneGroup) {
       EXPECT_EQ(GroupHeads(), 1) << "one user step";
       EXPECT_TRUE(m_editor.UndoLists().UndoActions().back()->GroupFirst());
     }
-    EXPECT_EQ(m_editor.m_bModify, 1);
+    EXPECT_EQ(m_editor.ModifyFlag(), 1);
   }
 }
 
 TEST_F(PhotoSlots, PlacesInReadingOrderAndReportsLeftOvers) {
   Build({0}, 2);
-  m_editor.m_pEditCartItem = At(0);
-  m_editor.m_dwRunType = 8;  // nothing may be added: 7 photos, 2 frames
+  m_editor.SetEditCartItem(At(0));
+  m_editor.SetRunType(8);  // nothing may be added: 7 photos, 2 frames
   m_placer.FillFreeFrames(Infos(7), nullptr);
   EXPECT_EQ(FilledSlots(), 2);
   EXPECT_EQ(Kinds(), (std::vector<ac::CommandId>{ac::CommandId::SetPhoto, ac::CommandId::SetPhoto}));
@@ -222,10 +222,10 @@ TEST_F(PhotoSlots, PlacesInReadingOrderAndReportsLeftOvers) {
 
 TEST_F(PhotoSlots, LoadFailuresNameFourThenDots) {
   Build({0}, 6);
-  m_editor.m_pEditCartItem = At(0);
+  m_editor.SetEditCartItem(At(0));
   std::vector<CIMAGE_INFO> list = Infos(6);
   for (auto& info : list) info.m_strDstPath = m_tmp.File(QStringLiteral("missing/") + QFileInfo(info.m_strDstPath).fileName());
-  m_editor.m_dwRunType = 8;
+  m_editor.SetRunType(8);
   m_placer.FillFreeFrames(list, nullptr);
   EXPECT_EQ(FilledSlots(), 0);
   EXPECT_TRUE(m_editor.UndoLists().UndoActions().empty());
@@ -241,7 +241,7 @@ TEST_F(PhotoSlots, DroppedFiles) {
   // the frames from the drop frame on, one spread added, two of its frames.
   Build({0}, 3);
   m_param.m_dwPageMax = 4;
-  m_editor.m_pEditCartItem = At(0);
+  m_editor.SetEditCartItem(At(0));
   QStringList files;
   for (int i = 0; i < 5; ++i) files << Photo(QStringLiteral("drop%1.JPG").arg(i));
   m_placer.DropFiles(files, std::nullopt);
@@ -256,7 +256,7 @@ TEST_F(PhotoSlots, DroppedFiles) {
 
 TEST_F(PhotoSlots, DropRefusesCmykAndGif) {
   Build({0}, 3);
-  m_editor.m_pEditCartItem = At(0);
+  m_editor.SetEditCartItem(At(0));
   const QStringList files = {FixturePath(QStringLiteral("drops/cmyk.jpg")), FixturePath(QStringLiteral("drops/upper.PNG")),
                              FixturePath(QStringLiteral("drops/anim.gif"))};
   m_placer.DropFiles(files, std::nullopt);
@@ -268,7 +268,7 @@ TEST_F(PhotoSlots, DropRefusesCmykAndGif) {
 TEST_F(PhotoSlots, DropOverCapacity) {
   Build({0}, 3);
   m_param.m_dwPageMax = 6;  // 3 frames + 4 more from the spreads still to come = 7
-  m_editor.m_pEditCartItem = At(0);
+  m_editor.SetEditCartItem(At(0));
   QStringList files;
   for (int i = 0; i < 9; ++i) files << FixturePath(QStringLiteral("drops/rgb.jpg"));
   m_placer.DropFiles(files, std::nullopt);
@@ -283,7 +283,7 @@ TEST_F(PhotoSlots, DropOverCapacity) {
 
 TEST_F(PhotoSlots, NewFramesCascadeAndStopAtTheLimit) {
   Build({0, 3}, 0);
-  m_editor.m_pEditCartItem = At(0);
+  m_editor.SetEditCartItem(At(0));
   m_placer.AddFrame();
   m_placer.AddFrame();
   ASSERT_EQ(At(0)->m_ImageObjList.size(), 2u);
@@ -294,12 +294,12 @@ TEST_F(PhotoSlots, NewFramesCascadeAndStopAtTheLimit) {
   EXPECT_EQ(a.Height(), 200);
   EXPECT_EQ(Kinds(), (std::vector<ac::CommandId>{ac::CommandId::AddImage, ac::CommandId::AddImage}));
   // An inside back cover: only its left half, and the corner again on another page.
-  m_editor.m_pEditCartItem = At(1);
+  m_editor.SetEditCartItem(At(1));
   m_placer.AddFrame();
   EXPECT_EQ(At(1)->m_ImageObjList[0]->m_rtLayout.left, a.left);
   EXPECT_LE(At(1)->m_ImageObjList[0]->m_rtLayout.right, 1000);
   // The page full: text 360 with the limit.
-  m_editor.m_pEditCartItem = At(0);
+  m_editor.SetEditCartItem(At(0));
   while (At(0)->m_ImageObjList.size() < 32) m_placer.AddFrame();
   m_placer.AddFrame();
   EXPECT_EQ(At(0)->m_ImageObjList.size(), 32u);
@@ -308,7 +308,7 @@ TEST_F(PhotoSlots, NewFramesCascadeAndStopAtTheLimit) {
 
 TEST_F(PhotoSlots, PickerRoads) {
   Build({0}, 2);
-  m_editor.m_pEditCartItem = At(0);
+  m_editor.SetEditCartItem(At(0));
   std::vector<ac::PickerRequest> asked;
   std::vector<int> timers;
   ac::PickerResult answer;
@@ -343,7 +343,7 @@ TEST_F(PhotoSlots, PickerRoads) {
 
 TEST_F(PhotoSlots, PickerPhotosOnTheCurrentPageOnly) {
   Build({0, 0}, 1);
-  m_editor.m_pEditCartItem = At(0);
+  m_editor.SetEditCartItem(At(0));
   m_placer.AddImagePath(Infos(3));
   // The empty frame first, then two new free pictures; the next spread is untouched.
   ASSERT_EQ(At(0)->m_ImageObjList.size(), 3u);
@@ -365,7 +365,7 @@ TEST(DropPoint, PackedHalvesAreSigned) {
 
 TEST_F(PhotoSlots, FreePictureAtTheDropPoint) {
   Build({0}, 0);
-  m_editor.m_pEditCartItem = At(0);
+  m_editor.SetEditCartItem(At(0));
   CPhotoItem item;
   item.Init(Photo(QStringLiteral("free.jpg")), QStringLiteral("free.jpg"), CPhotoItem::kLocal);
   const POINT at{1000, 500};

@@ -18,15 +18,15 @@ class QrObjects : public ::testing::Test {
 protected:
   void SetUp() override {
     ac::SetPrompter(&m_prompter);
-    m_editor.m_pDefaultParam = &m_param;
+    m_editor.SetDefaultParam(&m_param);
     for (int kind : {PAGETYPE_SPREAD, PAGETYPE_INSIDE_FRONT}) {
       auto page = m_editor.NewPage();
       page->m_PageType = kind;
       m_editor.AppendPage(std::move(page));
     }
-    m_editor.m_pEditCartItem = m_editor.Pages()[0].get();
-    m_editor.m_rtFrame = RECT{0, 0, 3600, 1200};
-    m_editor.m_fZoom = 0.3f;
+    m_editor.SetEditCartItem(m_editor.Pages()[0].get());
+    m_editor.SetFrame(RECT{0, 0, 3600, 1200});
+    m_editor.SetZoom(0.3f);
   }
   void TearDown() override { ac::SetPrompter(nullptr); }
 
@@ -54,9 +54,9 @@ TEST_F(QrObjects, CodesCascadeAndRestartOnAnotherPage) {
     EXPECT_EQ(a.nAction, ac::CommandId::AddQrCode);
     EXPECT_TRUE(a.bGroupFirst);
   }
-  EXPECT_EQ(m_editor.m_bModify, 1);
+  EXPECT_EQ(m_editor.ModifyFlag(), 1);
   // The inside front cover: the right half.
-  m_editor.m_pEditCartItem = m_editor.Pages()[1].get();
+  m_editor.SetEditCartItem(m_editor.Pages()[1].get());
   CQRCodeObj* other = m_qr.AddQRCode(QStringLiteral("https://example.com/d"));
   ASSERT_NE(other, nullptr);
   EXPECT_EQ(other->m_rtLayout.left, kStart + 1800);
@@ -64,7 +64,7 @@ TEST_F(QrObjects, CodesCascadeAndRestartOnAnotherPage) {
 }
 
 TEST_F(QrObjects, CascadeWrapsAtTheRightAndBottomEdges) {
-  m_qr.m_Placement = {m_editor.m_pEditCartItem, 3600 - 300, 1200 - 200};
+  m_qr.m_Placement = {m_editor.EditCartItem(), 3600 - 300, 1200 - 200};
   CQRCodeObj* qr = m_qr.AddQRCode(QStringLiteral("https://example.com/"));
   ASSERT_NE(qr, nullptr);
   EXPECT_EQ(qr->m_rtLayout.left, kStart);
@@ -85,8 +85,8 @@ TEST_F(QrObjects, ChangeKeepsTheCornerAndIsOneUndoStep) {
   CQRCodeObj* qr = m_qr.AddQRCode(QStringLiteral("short"));
   ASSERT_NE(qr, nullptr);
   qr->m_rtLayout = qr->m_rtImage = RECT{500, 400, 500 + qr->m_rtLayout.Width(), 400 + qr->m_rtLayout.Height()};
-  m_editor.m_pEditLayout = qr;
-  m_editor.m_bModify = 0;
+  m_editor.SetEditLayout(qr);
+  m_editor.ApplyModifyFlag(0);
   const QString longer = QStringLiteral("https://example.com/a/much/longer/address/that/needs/a/larger/symbol");
   CQRCodeObj* changed = m_qr.ModifyQRCode(longer);
   ASSERT_NE(changed, nullptr);
@@ -94,8 +94,8 @@ TEST_F(QrObjects, ChangeKeepsTheCornerAndIsOneUndoStep) {
   EXPECT_EQ(changed->m_rtLayout.top, 400);
   EXPECT_EQ(changed->m_rtLayout.Width(), int(changed->m_nImageWidth));
   EXPECT_GT(changed->m_rtLayout.Width(), 116);
-  EXPECT_EQ(m_editor.m_pEditLayout, changed);
-  EXPECT_EQ(m_editor.m_bModify, 1);
+  EXPECT_EQ(m_editor.EditLayout(), changed);
+  EXPECT_EQ(m_editor.ModifyFlag(), 1);
   // Recorded: the old code off the page (owned by its action), the new one on, one step.
   ASSERT_EQ(ac::test::Recorded(m_editor).size(), 3u);
   const auto off = ac::test::Recorded(m_editor)[1];
@@ -107,7 +107,7 @@ TEST_F(QrObjects, ChangeKeepsTheCornerAndIsOneUndoStep) {
   EXPECT_EQ(on.nAction, ac::CommandId::AddQrCode);
   EXPECT_FALSE(on.bGroupFirst);
   EXPECT_EQ(on.pObj, changed);
-  ASSERT_EQ(m_editor.m_pEditCartItem->m_QRCodeList.size(), 1u);
+  ASSERT_EQ(m_editor.EditCartItem()->m_QRCodeList.size(), 1u);
   const auto found = ac::test::DecodeQr(*changed->m_pbmAdjust);
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0], longer.toLatin1());
@@ -116,12 +116,12 @@ TEST_F(QrObjects, ChangeKeepsTheCornerAndIsOneUndoStep) {
 TEST_F(QrObjects, CodesThatCannotBeMadeAreRefusedWithAMessage) {
   const QString tooLong(4000, QChar(u'x'));
   EXPECT_EQ(m_qr.AddQRCode(tooLong), nullptr);
-  EXPECT_TRUE(m_editor.m_pEditCartItem->m_QRCodeList.empty());
+  EXPECT_TRUE(m_editor.EditCartItem()->m_QRCodeList.empty());
   EXPECT_TRUE(ac::test::Recorded(m_editor).empty());
   ASSERT_EQ(m_prompter.Messages().size(), 1u);
 
   CQRCodeObj* qr = m_qr.AddQRCode(QStringLiteral("ok"));
-  m_editor.m_pEditLayout = qr;
+  m_editor.SetEditLayout(qr);
   EXPECT_EQ(m_qr.ModifyQRCode(tooLong), nullptr);
   EXPECT_EQ(qr->m_strURL, QStringLiteral("ok"));
   EXPECT_EQ(ac::test::Recorded(m_editor).size(), 1u);
@@ -133,15 +133,15 @@ TEST_F(QrObjects, CodesThatCannotBeMadeAreRefusedWithAMessage) {
 
 TEST_F(QrObjects, DeleteHandsTheCodeToItsAction) {
   CQRCodeObj* qr = m_qr.AddQRCode(QStringLiteral("https://example.com/"));
-  m_editor.m_pEditLayout = nullptr;
+  m_editor.SetEditLayout(nullptr);
   EXPECT_FALSE(m_qr.DeleteQRCode());
   CImageObj photo;
-  m_editor.m_pEditLayout = &photo;
+  m_editor.SetEditLayout(&photo);
   EXPECT_FALSE(m_qr.DeleteQRCode());
-  m_editor.m_pEditLayout = qr;
+  m_editor.SetEditLayout(qr);
   ASSERT_TRUE(m_qr.DeleteQRCode());
-  EXPECT_TRUE(m_editor.m_pEditCartItem->m_QRCodeList.empty());
-  EXPECT_EQ(m_editor.m_pEditLayout, nullptr);
+  EXPECT_TRUE(m_editor.EditCartItem()->m_QRCodeList.empty());
+  EXPECT_EQ(m_editor.EditLayout(), nullptr);
   const auto a = ac::test::Recorded(m_editor).back();
   EXPECT_EQ(a.nAction, ac::CommandId::DeleteQrCode);
   ASSERT_TRUE(a.pOwned);

@@ -87,7 +87,7 @@ TEST_F(SaveWork, FirstSaveWritesAVerifiedArchiveAndClearsWhatItReplaced) {
   EXPECT_FALSE(QFileInfo::exists(ac::AutosaveXmlPath(m_work)));
   EXPECT_FALSE(QFileInfo::exists(m_dest.File("Book.lumoalbum")));
   EXPECT_FALSE(QFileInfo::exists(m_dest.File("Book.bak")));
-  EXPECT_EQ(m_editor.m_bModify, 0);
+  EXPECT_EQ(m_editor.ModifyFlag(), 0);
   EXPECT_EQ(m_location.folder, m_dest.Path());
   EXPECT_EQ(m_location.name, QStringLiteral("Book"));
   EXPECT_EQ(GetINIString("Save", "SavePath"), m_dest.Path());
@@ -183,7 +183,7 @@ TEST_F(SaveWork, FailuresKeepThePreviousArchiveAndTheWork) {
     EXPECT_FALSE(QFileInfo::exists(m_dest.File("Book.bak")));
     EXPECT_EQ(ReadFile(ac::AutosaveXmlPath(m_work)), autosave);
     EXPECT_EQ(moved->m_strPath, outside);
-    EXPECT_EQ(m_editor.m_bModify, 1);
+    EXPECT_EQ(m_editor.ModifyFlag(), 1);
     // clean up the case's objects
     for (auto& page : m_editor.Pages()) {
       std::vector<CObjControl*> drop;
@@ -291,13 +291,13 @@ TEST_F(SaveWork, SaveCommand) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     m_prompter.Clear();
-    m_editor.m_pDefaultParam = c.param ? &m_param : nullptr;
-    m_editor.m_dwRunType = c.runType;
+    m_editor.SetDefaultParam(c.param ? &m_param : nullptr);
+    m_editor.SetRunType(c.runType);
     EXPECT_EQ(ac::OnMenuSave(m_editor, m_work, m_location), c.result);
     EXPECT_EQ(Shown(LoadFormatString(232)), c.failureText);
   }
-  m_editor.m_pDefaultParam = &m_param;
-  m_editor.m_dwRunType = 1;
+  m_editor.SetDefaultParam(&m_param);
+  m_editor.SetRunType(1);
   m_prompter.Clear();
   ac::SaveWorkHooks failing;
   failing.pack = [](const QString&, const QString&, ac::IProgress*, uint64_t, const ac::IPageList*, QString*) {
@@ -370,7 +370,7 @@ TEST_F(AutosaveTest, TextPanelFontAndTypedTextGoIntoTheFile) {
 }
 
 TEST_F(AutosaveTest, CoverOrderStartWritesOnlyTheParameters) {
-  m_editor.m_dwRunType = 8;
+  m_editor.SetRunType(8);
   ac::Autosave autosave(m_editor, m_work);
   autosave.OnEdited();
   EXPECT_EQ(autosave.Flush(), 1);

@@ -67,12 +67,12 @@ protected:
     ac::SetPrompter(&m_prompter);
     m_param.m_dwBookType = 0;
     m_param.m_dwCoverType = 0;
-    m_editor.m_pDefaultParam = &m_param;
+    m_editor.SetDefaultParam(&m_param);
     auto page = m_editor.NewPage();
     page->m_PageType = PAGETYPE_SPREAD;
-    m_editor.m_pEditCartItem = m_editor.AppendPage(std::move(page));
-    m_editor.m_rtFrame = RECT{100, 50, 100 + 3600, 50 + 1200};
-    m_editor.m_fZoom = 0.25f;
+    m_editor.SetEditCartItem(m_editor.AppendPage(std::move(page)));
+    m_editor.SetFrame(RECT{100, 50, 100 + 3600, 50 + 1200});
+    m_editor.SetZoom(0.25f);
   }
   void TearDown() override { ac::SetPrompter(nullptr); }
 
@@ -125,8 +125,8 @@ TEST_F(TextObjects, AddedTextSitsAtTheSafeAreaCornerAndIsRecorded) {
   EXPECT_EQ(t->m_rtText.top, area.top);
   EXPECT_GT(t->m_rtText.Width(), 100);
   EXPECT_EQ(t->m_bExtend, 1);
-  EXPECT_EQ(m_editor.m_pEditText, t);
-  EXPECT_EQ(m_editor.m_bModify, 1);
+  EXPECT_EQ(m_editor.EditText(), t);
+  EXPECT_EQ(m_editor.ModifyFlag(), 1);
   ASSERT_EQ(ac::test::Recorded(m_editor).size(), 1u);
   EXPECT_EQ(LastAction().nAction, ac::CommandId::AddText);
   EXPECT_EQ(LastAction().pObj, t);
@@ -142,12 +142,12 @@ TEST_F(TextObjects, AddedTextSitsAtTheSafeAreaCornerAndIsRecorded) {
 }
 
 TEST_F(TextObjects, TextsAreRefusedWithoutPageOrOnALeatherFrontCover) {
-  m_editor.m_pEditCartItem->m_PageType = PAGETYPE_FRONT_COVER;
+  m_editor.EditCartItem()->m_PageType = PAGETYPE_FRONT_COVER;
   m_param.m_dwCoverType = ac::kCoverLeather;
   int refused = 0;
   EXPECT_EQ(m_text.AddTextObject(QStringLiteral("x"), {}, 12, 1, 0, false, false, false, false, &refused), nullptr);
   EXPECT_EQ(refused, 435);
-  m_editor.m_pEditCartItem = nullptr;
+  m_editor.SetEditCartItem(nullptr);
   EXPECT_EQ(m_text.CanAddText(), 249);
   EXPECT_TRUE(ac::test::Recorded(m_editor).empty());
 }
@@ -263,7 +263,7 @@ TEST_F(TextObjects, BoldRefitsItalicDoesNotAndEachChangeIsOneStep) {
   EXPECT_EQ(LastAction().pSaved->m_rtText, bold);
   EXPECT_TRUE(LastAction().bGroupFirst);
   EXPECT_FALSE(m_text.SetTextFontName(QString()));
-  m_editor.m_pEditText = nullptr;
+  m_editor.SetEditText(nullptr);
   EXPECT_FALSE(m_text.SetTextColor(0));
 }
 
@@ -337,14 +337,14 @@ TEST_F(TextObjects, CommandsFormatTheOpenControlElseTheSelectedText) {
 }
 
 TEST_F(TextObjects, DeletingTheSpineTitleEmptiesItAndKeepsIt) {
-  CCartItem* page = m_editor.m_pEditCartItem;
+  CCartItem* page = m_editor.EditCartItem();
   page->m_Title.m_strRTF = QStringLiteral("{\\rtf1\\ansi title\\par}");
   m_text.SelectText(&page->m_Title);
   ASSERT_TRUE(m_text.DeleteTextObject());
   EXPECT_TRUE(page->m_Title.m_strRTF.isEmpty());
   ASSERT_EQ(LastAction().nAction, ac::CommandId::Text);
   EXPECT_EQ(LastAction().pSaved->m_strRTF, QStringLiteral("{\\rtf1\\ansi title\\par}"));
-  EXPECT_EQ(m_editor.m_pEditText, nullptr);
+  EXPECT_EQ(m_editor.EditText(), nullptr);
 
   CTextObj* t = Add(QStringLiteral("gone"));
   ASSERT_TRUE(m_text.DeleteTextObject());
@@ -356,7 +356,7 @@ TEST_F(TextObjects, DeletingTheSpineTitleEmptiesItAndKeepsIt) {
 
 TEST_F(TextObjects, InPlaceEditorGrowsInsideThePageAndThenLimits) {
   CTextObj* t = Add(QStringLiteral("grow"));
-  m_editor.m_pEditText = t;
+  m_editor.SetEditText(t);
   const TextEditing::EditorPlacement place = m_text.PlaceTextEditor(t);
   ASSERT_TRUE(place.show);
   EXPECT_FALSE(place.full);
@@ -399,8 +399,8 @@ TEST_F(TextObjects, ATitleOnAThinSpineIsEditedMagnified) {
     page->m_PageType = PAGETYPE_FRONT_COVER;
     page->m_nBackboneWidthOrg = page->m_nBackboneWidthEdit = c.spine;
     CCartItem* cover = m_editor.AppendPage(std::move(page));
-    m_editor.m_pEditCartItem = cover;
-    m_editor.m_rtFrame = RECT{100, 50, 100 + 3600 + c.spine, 50 + 1200};
+    m_editor.SetEditCartItem(cover);
+    m_editor.SetFrame(RECT{100, 50, 100 + 3600 + c.spine, 50 + 1200});
     m_text.m_bEditTitle = true;
     m_text.SelectText(&cover->m_Title);
     const TextEditing::EditorPlacement place = m_text.PlaceTextEditor(&cover->m_Title);
@@ -432,7 +432,7 @@ TEST_F(TextObjects, TextsSurviveTheAlbumFile) {
   t->m_fAngle = 90.0f;
   t->m_bShadow = 1;
   ST_XML_PAGEDATA record;
-  ASSERT_EQ(m_editor.m_pEditCartItem->GetSavePageData(&record), 1);
+  ASSERT_EQ(m_editor.EditCartItem()->GetSavePageData(&record), 1);
   ac::test::TempFolder tmp;
   const QString path = tmp.File("album.xml");
   std::vector<ST_XML_PAGEDATA> pages;
@@ -481,7 +481,7 @@ TEST_F(TextObjects, AnInPlaceEditChangesTheOneTextAndIsOneUndoStep) {
       {"spine title", true, QStringLiteral("new title"), ac::CommandId::Text},
       {"emptied spine title", true, QString(), ac::CommandId::Text},
   };
-  CCartItem* page = m_editor.m_pEditCartItem;
+  CCartItem* page = m_editor.EditCartItem();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CTextObj* text = nullptr;
@@ -553,7 +553,7 @@ TEST_F(TextObjects, AnEditThatChangesNothingKeepsTheBytes) {
 // A text typed on empty page space is the edited text while it is typed and
 // goes on the page, one AddText step, when the edit ends; an empty one adds nothing.
 TEST_F(TextObjects, ANewTextGoesOnThePageWhenItsEditEnds) {
-  CCartItem* page = m_editor.m_pEditCartItem;
+  CCartItem* page = m_editor.EditCartItem();
   Heard heard;
   m_text.AddObserver(&heard);
   m_text.BeginNewText();
@@ -568,7 +568,7 @@ TEST_F(TextObjects, ANewTextGoesOnThePageWhenItsEditEnds) {
   const CTextObj* added = page->m_TextObjList.front().get();
   EXPECT_EQ(added->m_strRTF, typedRtf);
   EXPECT_EQ(added->m_bShadow, 1);
-  EXPECT_EQ(m_editor.m_pEditText, added);
+  EXPECT_EQ(m_editor.EditText(), added);
   ASSERT_EQ(RecordedCount(), 1u);
   EXPECT_EQ(LastAction().nAction, ac::CommandId::AddText);
   ASSERT_EQ(heard.changes.size(), 2u) << "the observers hear of the added text";

@@ -90,7 +90,7 @@ protected:
   void Build(const std::vector<int>& kinds, int coverType) {
     m_param.m_dwCoverType = std::uint32_t(coverType);
     for (int kind : kinds) m_book.AddPage(kind)->m_LeftBg.m_crColor = 0xFF;
-    m_editor.m_pEditCartItem = m_editor.Pages().front().get();
+    m_editor.SetEditCartItem(m_editor.Pages().front().get());
   }
   std::vector<int> Colours() const {
     std::vector<int> out;
@@ -103,7 +103,7 @@ protected:
     a.bGroupFirst = true;
     a.pPage = m_editor.Pages().front().get();
     ASSERT_EQ(m_editor.AddAction(std::move(a)), 1);
-    m_editor.m_bModify = 0;  // recorded, yet nothing to save
+    m_editor.ApplyModifyFlag(0);  // recorded, yet nothing to save
   }
 
   ac::test::BookFixture m_book;
@@ -122,7 +122,7 @@ TEST_F(ThemeApply, SpreadsRepeatTheThemeAndTheCoverTakesItsCover) {
   EXPECT_EQ(ac::LoadTheme(m_editor, "http://t/theme.xml", m_host, &m_themeData, &m_themeUrl), ac::ThemeEnd::kApplied);
   EXPECT_EQ(Colours(), (std::vector<int>{0x10, 0x11, 0x12, 0x11, 0x12, 0x11, 0x12}));
   EXPECT_TRUE(m_editor.UndoLists().UndoActions().empty());  // the theme replaced the book
-  EXPECT_EQ(m_editor.m_bModify, 1);
+  EXPECT_EQ(m_editor.ModifyFlag(), 1);
   EXPECT_EQ(m_themeUrl, "http://t/theme.xml");
 }
 
@@ -165,7 +165,7 @@ TEST_F(ThemeApply, FailuresChangeNothing) {
     m_editor.RemoveAllActions();
     Build({1, 0, 0}, ac::kCoverSoft);
     AddUndo();
-    m_editor.m_bModify = c.modified;
+    m_editor.ApplyModifyFlag(c.modified);
     m_host.theme = c.theme;
     m_host.save = c.save;
     m_prompter.QueueAnswer(c.answer);

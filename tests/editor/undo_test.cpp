@@ -77,7 +77,7 @@ protected:
 
   // One user step: a move of obj by dx recorded before the change.
   void Move(CObjControl* obj, int dx, ac::CommandId kind = ac::CommandId::Move) {
-    ASSERT_EQ(m_editor.AddAction(Action(kind, m_editor.m_pEditCartItem, obj)), 1);
+    ASSERT_EQ(m_editor.AddAction(Action(kind, m_editor.EditCartItem(), obj)), 1);
     obj->m_rtLayout.left += dx;
     obj->m_rtLayout.right += dx;
   }
@@ -127,10 +127,10 @@ TEST_F(Undo, SavedMarkerClearsTheModifiedFlagAtTheSavedState) {
   };
   for (const Case& c : cases) {
     EditorState editor{&m_host};
-    editor.m_pDefaultParam = &m_param;
+    editor.SetDefaultParam(&m_param);
     auto page = editor.NewPage();
     CCartItem* p = editor.AppendPage(std::move(page));
-    editor.m_pEditCartItem = p;
+    editor.SetEditCartItem(p);
     CObjControl* photo = Add(p, "photo");
     std::string got;
     for (const std::string& step : c.steps) {
@@ -141,8 +141,8 @@ TEST_F(Undo, SavedMarkerClearsTheModifiedFlagAtTheSavedState) {
       }
       if (step == "undo") editor.Undo();
       if (step == "redo") editor.Redo();
-      got += editor.m_bModify ? '1' : '0';
-      EXPECT_EQ(m_host.saveEnabled, editor.m_bModify != 0) << c.name;
+      got += editor.ModifyFlag() ? '1' : '0';
+      EXPECT_EQ(m_host.saveEnabled, editor.ModifyFlag() != 0) << c.name;
     }
     EXPECT_EQ(got, c.modified) << c.name;
     int markers = 0;
@@ -167,9 +167,9 @@ TEST_F(Undo, ButtonsCountTextGroupsButNotTheMarker) {
 }
 
 TEST_F(Undo, SaveButtonStaysOffUnderRunFlag8) {
-  m_editor.m_dwRunType = ac::kRunTypePcid;
+  m_editor.SetRunType(ac::kRunTypePcid);
   Move(Add(Page(1), "photo"), 5);
-  EXPECT_TRUE(m_editor.m_bModify);
+  EXPECT_TRUE(m_editor.ModifyFlag());
   EXPECT_FALSE(m_host.saveEnabled);
 }
 
@@ -205,7 +205,7 @@ TEST_F(Undo, DeletedPageAlternatesBetweenDeleteAndInsert) {
   ASSERT_TRUE(picture.save(path, "JPG"));
   Add(middle, "photo", path);
   Add(middle, "frame");  // an empty frame counts nothing
-  m_editor.m_pEditCartItem = middle;
+  m_editor.SetEditCartItem(middle);
   m_editor.DeletePage();
   ASSERT_EQ(m_editor.IndexOf(middle), -1);
   const auto& undo = m_editor.UndoLists().UndoActions();
@@ -216,7 +216,7 @@ TEST_F(Undo, DeletedPageAlternatesBetweenDeleteAndInsert) {
 
   m_editor.Undo();
   EXPECT_EQ(m_editor.IndexOf(middle), 2) << "back at its thumbnail position";
-  EXPECT_EQ(m_editor.m_pEditCartItem, middle) << "undo switches to the page it concerned";
+  EXPECT_EQ(m_editor.EditCartItem(), middle) << "undo switches to the page it concerned";
   EXPECT_EQ(m_host.use[path.toStdString()], 0);
   const auto& redo = m_editor.UndoLists().RedoActions();
   ASSERT_EQ(redo.size(), 1u);
@@ -233,7 +233,7 @@ TEST_F(Undo, DeletedPageAlternatesBetweenDeleteAndInsert) {
 }
 
 TEST_F(Undo, InsertedPageStaysWhenItsActionIsDiscarded) {
-  m_editor.m_pEditCartItem = Page(2);
+  m_editor.SetEditCartItem(Page(2));
   m_editor.AddPage();
   const auto& undo = m_editor.UndoLists().UndoActions();
   ASSERT_EQ(undo.size(), 1u);
@@ -243,7 +243,7 @@ TEST_F(Undo, InsertedPageStaysWhenItsActionIsDiscarded) {
   EXPECT_EQ(m_editor.IndexOf(added), -1);
   m_editor.Redo();
   EXPECT_EQ(m_editor.IndexOf(added), 3);
-  EXPECT_NE(m_editor.m_pEditCartItem, added) << "redo of a re-inserted page does not switch";
+  EXPECT_NE(m_editor.EditCartItem(), added) << "redo of a re-inserted page does not switch";
   m_editor.RemoveAllActions();
   EXPECT_EQ(m_editor.IndexOf(added), 3);
 }
@@ -306,7 +306,7 @@ TEST_F(Undo, RefusedRecordingsChangeNothing) {
   for (const Case& c : cases) {
     EXPECT_EQ(m_editor.AddAction(Action(c.kind, Page(1), c.withObject ? photo : nullptr)), 0) << c.name;
     EXPECT_TRUE(m_editor.UndoLists().UndoActions().empty()) << c.name;
-    EXPECT_FALSE(m_editor.m_bModify) << c.name;
+    EXPECT_FALSE(m_editor.ModifyFlag()) << c.name;
   }
 }
 
@@ -323,11 +323,11 @@ TEST_F(Undo, NothingWhileTheInPlaceEditorIsOpen) {
 
 TEST_F(Undo, UndoSwitchesToThePageOfTheAction) {
   CObjControl* photo = Add(Page(3), "photo");
-  m_editor.m_pEditCartItem = Page(3);
+  m_editor.SetEditCartItem(Page(3));
   Move(photo, 50);
-  m_editor.m_pEditCartItem = Page(1);
+  m_editor.SetEditCartItem(Page(1));
   m_editor.Undo();
-  EXPECT_EQ(m_editor.m_pEditCartItem, Page(3));
+  EXPECT_EQ(m_editor.EditCartItem(), Page(3));
 }
 
 // The drawing-order commands of clip art on a page of A, B, C (back to front).
@@ -343,9 +343,9 @@ TEST_F(Undo, DrawingOrderCommandsRecordUndoAndSetModified) {
   };
   for (const Case& c : cases) {
     EditorState editor{&m_host};
-    editor.m_pDefaultParam = &m_param;
+    editor.SetDefaultParam(&m_param);
     CCartItem* page = editor.AppendPage(editor.NewPage());
-    editor.m_pEditCartItem = page;
+    editor.SetEditCartItem(page);
     std::map<const CObjControl*, char> names;
     std::vector<CObjControl*> objs;
     for (char n : {'A', 'B', 'C'}) {
@@ -357,13 +357,13 @@ TEST_F(Undo, DrawingOrderCommandsRecordUndoAndSetModified) {
       for (const auto& o : page->m_ClipArtList) s += names[o.get()];
       return s;
     };
-    editor.m_pEditLayout = static_cast<CImageObj*>(objs[std::size_t(c.selected)]);
+    editor.SetEditLayout(static_cast<CImageObj*>(objs[std::size_t(c.selected)]));
     const bool changes = std::string(c.after) != "ABC";
     EXPECT_EQ(editor.ChangeDrawingOrder(c.command), changes ? 1 : 0) << c.command << " " << c.selected;
     EXPECT_EQ(order(), c.after) << c.command << " " << c.selected;
-    EXPECT_EQ(editor.m_bModify != 0, changes) << "a drawing-order change is never lost at close";
+    EXPECT_EQ(editor.ModifyFlag() != 0, changes) << "a drawing-order change is never lost at close";
     EXPECT_EQ(editor.CanUndo(), changes);
-    EXPECT_EQ(editor.m_pEditLayout, nullptr) << "the selection is released";
+    EXPECT_EQ(editor.EditLayout(), nullptr) << "the selection is released";
     editor.Undo();
     EXPECT_EQ(order(), "ABC");
     editor.Redo();
@@ -374,7 +374,7 @@ TEST_F(Undo, DrawingOrderCommandsRecordUndoAndSetModified) {
 TEST_F(Undo, DrawingOrderLeavesOtherKindsAlone) {
   CObjControl* photo = Add(Page(1), "photo");
   Add(Page(1), "photo");
-  m_editor.m_pEditLayout = static_cast<CImageObj*>(photo);
+  m_editor.SetEditLayout(static_cast<CImageObj*>(photo));
   EXPECT_EQ(m_editor.ChangeDrawingOrder(ac::kCmdBringToFront), 0);
   EXPECT_EQ(Page(1)->m_ImageObjList.front().get(), photo);
   EXPECT_FALSE(m_editor.CanUndo());
@@ -397,7 +397,7 @@ TEST_F(Undo, PhotoBroughtForwardIsPutBackByUndo) {
 }
 
 TEST_F(Undo, ReleaseSelectClosesTheToolWindows) {
-  m_editor.m_pEditLayout = static_cast<CImageObj*>(Add(Page(1), "frame"));
+  m_editor.SetEditLayout(static_cast<CImageObj*>(Add(Page(1), "frame")));
   m_host.calls.clear();
   m_editor.ReleaseSelect();
   EXPECT_EQ(m_host.calls, (std::vector<std::string>{"text 0", "snap 0", "qr 0 "}));
@@ -405,7 +405,7 @@ TEST_F(Undo, ReleaseSelectClosesTheToolWindows) {
 
 TEST_F(Undo, QRToolTakesTheSelectedObjectsText) {
   auto* frame = static_cast<CImageObj*>(Add(Page(1), "frame"));
-  m_editor.m_pEditLayout = frame;
+  m_editor.SetEditLayout(frame);
   m_host.calls.clear();
   m_editor.ShowQRCodeTool(5);
   EXPECT_EQ(m_host.calls, (std::vector<std::string>{"qr 5  modify"})) << "a frame's empty URL is passed as its own";

@@ -39,7 +39,7 @@ class UndoSteps : public ac::test::UndoBookFixture<ac::NoWindowEditorHost> {
 public:  // the cases of the tables reach the album through the fixture
   void SetUp() override {
     UndoBookFixture::SetUp();
-    m_editor.m_rtFrame = RECT{0, 0, 3600, 1200};
+    m_editor.SetFrame(RECT{0, 0, 3600, 1200});
     photoA = AddPhoto(Page(1), RECT{100, 100, 700, 500});
     photoB = AddPhoto(Page(1), RECT{400, 300, 1000, 700});  // overlaps A: drawing order matters
     frame = AddObject(Page(1), IMAGETYPE_PHOTO, RECT{2000, 100, 2400, 400});
@@ -88,8 +88,8 @@ public:  // the cases of the tables reach the album through the fixture
     return ac::test::ReadFile(path);
   }
   void Select(CImageObj* obj) {
-    m_editor.m_pEditCartItem = Page(1);
-    m_editor.m_pEditLayout = obj;
+    m_editor.SetEditCartItem(Page(1));
+    m_editor.SetEditLayout(obj);
   }
 
   ac::test::TempFolder m_tmp;
@@ -216,7 +216,7 @@ TEST_F(UndoSteps, EveryFamilyRoundTripsTheAlbumFile) {
       {"spread added", CommandId::InsertPage, [](UndoSteps& t) { t.m_editor.AddPage(); }},
       {"spread deleted", CommandId::DeletePage,
        [](UndoSteps& t) {
-         t.m_editor.m_pEditCartItem = t.Page(2);
+         t.m_editor.SetEditCartItem(t.Page(2));
          t.m_editor.DeletePage();
        }},
       {"spread moved", CommandId::MovePageInsert,
@@ -237,10 +237,10 @@ TEST_F(UndoSteps, EveryFamilyRoundTripsTheAlbumFile) {
     // A fresh album for each case.
     TearDown();
     m_editor.RemoveAllActions();
-    m_editor.m_pEditLayout = nullptr;
-    m_editor.m_pEditText = nullptr;
-    m_editor.m_pHoverObject = nullptr;
-    m_editor.m_pEditCartItem = nullptr;
+    m_editor.SetEditLayout(nullptr);
+    m_editor.SetEditText(nullptr);
+    m_editor.SetHoverObject(nullptr);
+    m_editor.SetEditCartItem(nullptr);
     m_editor.Document().ClearPages();
     SetUp();
     const QByteArray saved = Saved();
@@ -248,17 +248,17 @@ TEST_F(UndoSteps, EveryFamilyRoundTripsTheAlbumFile) {
     c.change(*this);
     ASSERT_FALSE(m_editor.UndoLists().UndoActions().empty());
     EXPECT_EQ(m_editor.UndoLists().UndoActions().front()->Id(), c.kind);
-    EXPECT_TRUE(m_editor.m_bModify);
+    EXPECT_TRUE(m_editor.ModifyFlag());
     m_editor.ReleaseSelect();
     const QByteArray changed = Saved();
     EXPECT_NE(changed, saved) << "the change reaches the album file";
     m_editor.Undo();
     EXPECT_EQ(Saved(), saved) << "undo gives back the saved album";
-    EXPECT_FALSE(m_editor.m_bModify) << "at the saved state again";
+    EXPECT_FALSE(m_editor.ModifyFlag()) << "at the saved state again";
     EXPECT_FALSE(m_editor.CanUndo());
     m_editor.Redo();
     EXPECT_EQ(Saved(), changed) << "redo makes the change again";
-    EXPECT_TRUE(m_editor.m_bModify);
+    EXPECT_TRUE(m_editor.ModifyFlag());
     m_editor.Undo();
     EXPECT_EQ(Saved(), saved) << "and undo once more";
   }
@@ -374,7 +374,7 @@ TEST_F(UndoSteps, RefusedPageMoveRecordsNothing) {
   ac::PageMoveBlock gone{1, 3, Page(1), nullptr};
   EXPECT_EQ(clipboard.OnUserPageMove(&gone), 0);
   EXPECT_FALSE(m_editor.CanUndo());
-  EXPECT_FALSE(m_editor.m_bModify);
+  EXPECT_FALSE(m_editor.ModifyFlag());
 }
 
 // A command pushed on its own, with no operation around it, makes its change:

@@ -33,33 +33,34 @@ TEST(Zoom, PageAxisIsCentredOrShowsNoGap) {
 TEST(Zoom, StepsInFromTheFitZoom) {
   Host host;
   EditorState editor(&host);
-  editor.m_fZoomFit = editor.m_fZoom = 0.35f;
-  editor.m_rtFrame = RECT{0, 0, 3000, 1200};
+  editor.SetFitZoom(0.35f);
+  editor.SetZoom(0.35f);
+  editor.SetFrame(RECT{0, 0, 3000, 1200});
   const float want[] = {0.55f, 0.75f, 0.95f, 1.0f};
   ZoomUi ui;
   for (float w : want) {
-    ui = ChangeZoom(editor, host.ClientSize(), editor.m_fZoom + kZoomStep);
-    EXPECT_NEAR(editor.m_fZoom, w, 1e-5f);
+    ui = ChangeZoom(editor, host.ClientSize(), editor.GetZoom() + kZoomStep);
+    EXPECT_NEAR(editor.GetZoom(), w, 1e-5f);
     EXPECT_TRUE(ui.navigatorShown);
     EXPECT_TRUE(ui.zoomOutEnabled);
     // The page is wider than the view: no gap at either side.
-    const int w2 = int(3000 * editor.m_fZoom);
-    EXPECT_LE(editor.m_rtFrame.left, 0);
-    EXPECT_GE(editor.m_rtFrame.left + w2, 1200);
-    EXPECT_EQ(editor.m_rtFrame.Width(), 3000) << "the frame keeps the page's size at zoom 1";
+    const int w2 = int(3000 * editor.GetZoom());
+    EXPECT_LE(editor.Frame().left, 0);
+    EXPECT_GE(editor.Frame().left + w2, 1200);
+    EXPECT_EQ(editor.Frame().Width(), 3000) << "the frame keeps the page's size at zoom 1";
   }
-  EXPECT_EQ(editor.m_fZoom, 1.0f);
+  EXPECT_EQ(editor.GetZoom(), 1.0f);
   EXPECT_FALSE(ui.zoomInEnabled);
   EXPECT_TRUE(ui.modeReset);
   // Out again to the fit zoom and below it: the fit zoom stays.
-  editor.m_nMouseMode = 9;
-  for (int i = 0; i < 6; ++i) ui = ChangeZoom(editor, host.ClientSize(), editor.m_fZoom - kZoomStep);
-  EXPECT_EQ(editor.m_fZoom, 0.35f);
+  editor.SetMouseMode(9);
+  for (int i = 0; i < 6; ++i) ui = ChangeZoom(editor, host.ClientSize(), editor.GetZoom() - kZoomStep);
+  EXPECT_EQ(editor.GetZoom(), 0.35f);
   EXPECT_FALSE(ui.navigatorShown);
   EXPECT_FALSE(ui.zoomOutEnabled);
-  EXPECT_EQ(editor.m_nMouseMode, 0);
+  EXPECT_EQ(editor.MouseMode(), 0);
   // A page narrower than the view is centred.
-  EXPECT_EQ(editor.m_rtFrame.left, (1200 - int(3000 * 0.35f)) / 2);
+  EXPECT_EQ(editor.Frame().left, (1200 - int(3000 * 0.35f)) / 2);
 }
 
 TEST(Zoom, CentreOfTheViewStaysPut) {

@@ -77,8 +77,8 @@ protected:
   }
   // The client position of a page point at the current zoom.
   QPoint Screen(int x, int y) {
-    const RECT& f = Editor().m_rtFrame;
-    const float z = Editor().m_fZoom;
+    const RECT& f = Editor().Frame();
+    const float z = Editor().GetZoom();
     return {f.left + int(float(x) * z), f.top + int(float(y) * z)};
   }
 

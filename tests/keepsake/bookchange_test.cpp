@@ -91,8 +91,8 @@ TEST_F(BookChange, AnA5BookChangedToSQ21HardCoverOrdersSQ21) {
   QList<QUrl> urls;
   for (const QString& f : photos) urls << QUrl::fromLocalFile(f);
   data.setUrls(urls);
-  const RECT& frame = Editor().m_rtFrame;
-  const float z = Editor().m_fZoom;
+  const RECT& frame = Editor().Frame();
+  const float z = Editor().GetZoom();
   QDropEvent drop(QPointF(frame.left + (first.left + first.right) / 2 * z, frame.top + (first.top + first.bottom) / 2 * z),
                   Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   static_cast<QObject*>(m_view)->event(&drop);
@@ -102,13 +102,13 @@ TEST_F(BookChange, AnA5BookChangedToSQ21HardCoverOrdersSQ21) {
   m_service.ClearRequests();
   m_prompter.Clear();
   m_prompter.QueueFiles({m_dir.File("SQ21.wqk")});  // the order saves the work first
-  for (int attempt = 0; attempt < 3 && !Editor().m_bMakeBookDone; ++attempt) {
+  for (int attempt = 0; attempt < 3 && !Editor().MakeBookDone(); ++attempt) {
     ASSERT_TRUE(m_view->Session().OnOrderCommand(ac::kCmdOrder));
     QApplication::processEvents();
   }
   std::string shown;
   for (const auto& m : m_prompter.Messages()) shown += m.text.toStdString() + "\n";
-  ASSERT_EQ(Editor().m_bMakeBookDone, 1) << shown << LogTail();
+  ASSERT_EQ(Editor().MakeBookDone(), 1) << shown << LogTail();
 
   // The service hears SQ21 with the hard cover, never the A5 print cover.
   int updates = 0, registrations = 0;

@@ -114,8 +114,8 @@ protected:
     EXPECT_EQ(Near(Probe(thumb, 0.75), kRed), rightRed) << QColor(Probe(thumb, 0.75)).name().toStdString();
   }
   QPoint Screen(int x, int y) {
-    const RECT& f = Editor().m_rtFrame;
-    const float z = Editor().m_fZoom;
+    const RECT& f = Editor().Frame();
+    const float z = Editor().GetZoom();
     return {f.left + int(float(x) * z), f.top + int(float(y) * z)};
   }
   QPoint CentreOf(const CImageObj* photo) {
@@ -148,7 +148,7 @@ TEST_F(CustomerRoads, EveryChangeOfThePageReachesItsThumbnail) {
 
   // A colour effect from the photo panel's road, then Ctrl+Z, Ctrl+Y, Ctrl+Z.
   QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, CentreOf(m_photo));
-  ASSERT_EQ(Editor().m_pEditLayout, m_photo);
+  ASSERT_EQ(Editor().EditLayout(), m_photo);
   ASSERT_EQ(m_view->Session().SetEffect(m_photo, 1), 1);
   ExpectStrip("monochrome", false, false);
   Key(Qt::Key_Z, Qt::ControlModifier);
@@ -177,7 +177,7 @@ TEST_F(CustomerRoads, EveryChangeOfThePageReachesItsThumbnail) {
 
   // Delete takes the photo off; the save writes what the page shows.
   QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, CentreOf(m_photo));
-  ASSERT_EQ(Editor().m_pEditLayout, m_photo);
+  ASSERT_EQ(Editor().EditLayout(), m_photo);
   Key(Qt::Key_Delete);
   ASSERT_TRUE(m_photo->m_strPath.isEmpty()) << "the photo left its frame";
   m_prompter.QueueFiles({m_dest.File(QStringLiteral("Strip.wqk"))});
@@ -193,11 +193,11 @@ TEST_F(CustomerRoads, EveryChangeOfThePageReachesItsThumbnail) {
 TEST_F(CustomerRoads, PasteSelectsThePasteAndCutRemovesIt) {
   BuildAlbum();
   QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, CentreOf(m_photo));
-  ASSERT_EQ(Editor().m_pEditLayout, m_photo);
+  ASSERT_EQ(Editor().EditLayout(), m_photo);
   Key(Qt::Key_C, Qt::ControlModifier);
   Key(Qt::Key_V, Qt::ControlModifier);
   ASSERT_EQ(m_spread->m_ImageObjList.size(), 2u);
-  CImageObj* pasted = Editor().m_pEditLayout;
+  CImageObj* pasted = Editor().EditLayout();
   ASSERT_NE(pasted, nullptr) << "the paste is selected";
   EXPECT_NE(pasted, m_photo);
   EXPECT_FALSE(pasted->m_strPath.isEmpty());
@@ -206,7 +206,7 @@ TEST_F(CustomerRoads, PasteSelectsThePasteAndCutRemovesIt) {
   ASSERT_EQ(m_spread->m_ImageObjList.size(), 1u) << "no empty frame stays behind";
   EXPECT_EQ(m_spread->m_ImageObjList.front().get(), m_photo);
   EXPECT_FALSE(m_photo->m_strPath.isEmpty()) << "the original keeps its photo";
-  EXPECT_EQ(Editor().m_pEditLayout, nullptr);
+  EXPECT_EQ(Editor().EditLayout(), nullptr);
   // One Ctrl+Z brings the cut object back whole.
   Key(Qt::Key_Z, Qt::ControlModifier);
   ASSERT_EQ(m_spread->m_ImageObjList.size(), 2u);
@@ -285,7 +285,7 @@ TEST_F(CustomerRoads, ALeatherCoverReachesTheCoverThumbnail) {
   ASSERT_EQ(cover->m_PageType, PAGETYPE_FRONT_COVER);
   // A red print cover (both halves' background colour).
   Editor().OnUserSelectPage(cover);
-  ASSERT_EQ(Editor().m_pEditCartItem, cover);
+  ASSERT_EQ(Editor().EditCartItem(), cover);
   m_view->Session().SetBackGroundColor(1, COLORREF(0x1E1ED2), 0);
   m_view->Session().SetBackGroundColor(0, COLORREF(0x1E1ED2), 0);
   m_view->Session().FinishThumbnails();

@@ -223,8 +223,8 @@ TEST_F(DemoWalk, ThePickerAsksForTheFreeMaterialsAtTheirAddress) {
       }
   ASSERT_TRUE(frame);
   QApplication::processEvents();
-  const RECT& f = Editor().m_rtFrame;
-  const float z = Editor().m_fZoom;
+  const RECT& f = Editor().Frame();
+  const float z = Editor().GetZoom();
   const int shown = m_pickersShown;
   QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier,
                     QPoint(f.left + int((frame->m_rtLayout.left + frame->m_rtLayout.right) / 2 * z),

@@ -39,8 +39,8 @@ protected:
     QList<QUrl> urls;
     for (const QString& f : files) urls << QUrl::fromLocalFile(f);
     data.setUrls(urls);
-    const RECT& f = m_view->Session().Editor().m_rtFrame;
-    const float z = m_view->Session().Editor().m_fZoom;
+    const RECT& f = m_view->Session().Editor().Frame();
+    const float z = m_view->Session().Editor().GetZoom();
     const QPointF at(f.left + x * z, f.top + y * z);
     QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     // Straight to the view: without a drag of the window system the

@@ -35,8 +35,8 @@ protected:
 
 TEST_F(EditKeys, HeldArrowIsOneUndoStepAndCtrlZUndoesIt) {
   ac::EditorState& e = m_view->Session().Editor();
-  e.m_pEditText = m_text;
-  const int step = ac::ArrowStep(e.m_fZoom, false, false);
+  e.SetEditText(m_text);
+  const int step = ac::ArrowStep(e.GetZoom(), false, false);
   Key(QEvent::KeyPress, Qt::Key_Right);
   for (int i = 0; i < 3; ++i) {
     Key(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier, true);
@@ -53,11 +53,11 @@ TEST_F(EditKeys, HeldArrowIsOneUndoStepAndCtrlZUndoesIt) {
 
 TEST_F(EditKeys, RunFlag8TurnsTheAcceleratorsOff) {
   ac::EditorState& e = m_view->Session().Editor();
-  e.m_pEditText = m_text;
+  e.SetEditText(m_text);
   Key(QEvent::KeyPress, Qt::Key_Left);
   Key(QEvent::KeyRelease, Qt::Key_Left);
   const int moved = m_text->m_rtText.left;
-  e.m_dwRunType = ac::kRunTypePcid;
+  e.SetRunType(ac::kRunTypePcid);
   Key(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(m_text->m_rtText.left, moved);
   EXPECT_TRUE(e.CanUndo());
@@ -82,7 +82,7 @@ TEST_F(OrderKey, FollowsTheOrderButton) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].text, QStringLiteral("\"16ページから製作可能です。\""));
   EXPECT_EQ(shown[0].style, unsigned(ac::MB_OK));
-  EXPECT_EQ(e.m_bMakeBookDone, 0);
+  EXPECT_EQ(e.MakeBookDone(), 0);
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ protected:
     photo->m_dwImageType = IMAGETYPE_PHOTO;
     photo->m_rtLayout = photo->m_rtImage = frame;
     CImageObj* raw = static_cast<CImageObj*>(m_page->AddObject(std::move(photo)));
-    const RECT& f = Editor().m_rtFrame;
+    const RECT& f = Editor().Frame();
     EXPECT_EQ(raw->SetBitmap(&Editor(), 0, 0, copy, f.Width(), f.Height(), nullptr, 0, 0, m_page->m_PageType, 0), 1);
     raw->FitPictureToFrame(1, frame, RECT{0, 0, f.Width(), f.Height()});
     return raw;
@@ -166,7 +166,7 @@ TEST_F(EditRoads, ABookOfAnotherSizeGetsItsPageStripAnew) {
 TEST_F(EditRoads, CropDialogShowsOnItsHostAndItsBoxBecomesTheCrop) {
   CImageObj* photo = AddLoadedPhoto(RECT{300, 200, 1500, 1000});
   Click(Screen(900, 600));  // selects the photo
-  ASSERT_EQ(Editor().m_pEditLayout, photo);
+  ASSERT_EQ(Editor().EditLayout(), photo);
   auto* panel = dynamic_cast<CSubViewPhotoEdit*>(m_frame->SwitchView(CMainFrame::PhotoEdit));
   ASSERT_TRUE(panel);
   QApplication::processEvents();
@@ -210,7 +210,7 @@ TEST_F(EditRoads, CropDialogShowsOnItsHostAndItsBoxBecomesTheCrop) {
 TEST_F(EditRoads, CornerHandleResizesThePhotoAndANoOpRecordsNothing) {
   CImageObj* photo = AddLoadedPhoto(RECT{600, 300, 1800, 1100});
   Click(Screen(1200, 700));
-  ASSERT_EQ(Editor().m_pEditLayout, photo);
+  ASSERT_EQ(Editor().EditLayout(), photo);
   const size_t before = UndoCount();
   const RECT start = photo->m_rtLayout;
   // the resize handle sits on the frame's bottom-right corner
@@ -244,9 +244,9 @@ TEST_F(EditRoads, SpineTitleOfANewBookOpensItsEditorAndTakesTheTyping) {
   cover->m_nBackboneWidthEdit = cover->m_nBackboneWidthOrg = 120;
   ASSERT_TRUE(IsRectEmpty(cover->m_Title.m_rtText));  // a new book's title has no box yet
   ASSERT_EQ(Editor().OnUserSelectPage(cover), 0);
-  const int W = Editor().m_rtFrame.Width(), H = Editor().m_rtFrame.Height();
+  const int W = Editor().Frame().Width(), H = Editor().Frame().Height();
   Click(Screen(W / 2, H / 2));  // on the spine
-  ASSERT_EQ(Editor().m_pEditText, &cover->m_Title);
+  ASSERT_EQ(Editor().EditText(), &cover->m_Title);
   CRichEditCtrlExWnd* input = m_view->TextEditor().Control();
   ASSERT_TRUE(m_view->IsTextEditorVisible());
   // over the spine strip, within the page's height
@@ -272,11 +272,11 @@ TEST_F(EditRoads, ATextTurnedNearTheEdgeStaysInsideThePage) {
   ASSERT_TRUE(panel);
   CTextObj* text = AddFromPanel(panel, QStringLiteral("A long line of text for the page"));
   ASSERT_TRUE(text);
-  ASSERT_EQ(Editor().m_pEditText, text);
+  ASSERT_EQ(Editor().EditText(), text);
   // the safe area: 47 inside the bleed
   RECT bleed;
   GetBleedRect(0, PAGETYPE_SPREAD, 0, 1.0f, &bleed);
-  const RECT& f = Editor().m_rtFrame;
+  const RECT& f = Editor().Frame();
   const RECT safe{bleed.left + 47, bleed.top + 47, f.Width() - bleed.right - 47, f.Height() - bleed.bottom - 47};
   EXPECT_EQ(text->m_rtText.left, safe.left);  // a new text starts at the safe area's top-left
   EXPECT_EQ(text->m_rtText.top, safe.top);

@@ -39,7 +39,7 @@ TEST_F(EditView, PageWithBleedBandAndFoldLine) {
   CCartItem* spread = AddPage(PAGETYPE_SPREAD);
   AddPage(PAGETYPE_SPREAD);
   ASSERT_EQ(Editor().OnUserSelectPage(spread), 0);
-  const float z = Editor().m_fZoom;
+  const float z = Editor().GetZoom();
   ASSERT_NEAR(z, 0.3f, 0.001f);
   const QImage shot = m_view->RenderView();
   ac::test::GrabToPng(m_view, ac::test::ShotsFolder(), "editview_spread");
@@ -104,8 +104,8 @@ TEST_F(EditView, LeatherCoverShowsItsMaterial) {
   AddPage(PAGETYPE_SPREAD);
   ASSERT_EQ(Editor().OnUserSelectPage(cover), 0);
   const QImage shot = m_view->RenderView();
-  const RECT& f = Editor().m_rtFrame;
-  const float z = Editor().m_fZoom;
+  const RECT& f = Editor().Frame();
+  const float z = Editor().GetZoom();
   const QPoint centre(f.left + int(f.Width() * z / 2), f.top + int(f.Height() * z / 2));
   EXPECT_TRUE(ac::test::SameColour(shot.pixel(centre), qRgb(120, 70, 30), 8));
   m_view->Session().SetThumbImage(cover, 0, true);
@@ -128,7 +128,7 @@ TEST_F(EditView, PhotoScreenCopiesFollowTheZoom) {
   CCartItem* spread = AddPage(PAGETYPE_SPREAD);
   ASSERT_EQ(Editor().OnUserSelectPage(spread), 0);
   CImageObj* photo = AddPhotoObj(spread, RECT{100, 100, 1100, 700}, QString());
-  const float z = Editor().m_fZoom;
+  const float z = Editor().GetZoom();
   ASSERT_LT(z, 0.5f);
   ASSERT_EQ(m_view->Session().SetEffect(photo, 1), 1);
   ASSERT_TRUE(photo->m_pbmAdjust);
@@ -155,8 +155,8 @@ TEST_F(EditView, BarcodeMarkOnTheCover) {
   const QPoint origin = Screen(1800 - 559, 1200 - 207);
   EXPECT_NEAR(diff.left(), origin.x(), 1);
   EXPECT_NEAR(diff.top(), origin.y(), 1);
-  EXPECT_LE(diff.right(), origin.x() + int(339 * Editor().m_fZoom) + 1);
-  EXPECT_LE(diff.bottom(), origin.y() + int(127 * Editor().m_fZoom) + 1);
+  EXPECT_LE(diff.right(), origin.x() + int(339 * Editor().GetZoom()) + 1);
+  EXPECT_LE(diff.bottom(), origin.y() + int(127 * Editor().GetZoom()) + 1);
 }
 
 // A cover with a spine: the right background reaches the page's right edge
@@ -235,7 +235,7 @@ TEST_F(EditView, WorkersDrawSnapshotsWhileTheGuiEdits) {
       for (auto& obj : page->m_ImageObjList) obj->m_rtLayout.left += 1;
     }
     m_view->RenderView();
-    Editor().m_pEditCartItem = Editor().GetLastPage();
+    Editor().SetEditCartItem(Editor().GetLastPage());
     Editor().DeletePage();
   }
   a.join();

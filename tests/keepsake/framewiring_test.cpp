@@ -43,7 +43,7 @@ protected:
     CImageObj* frame = AddPhotoObj(m_page, RECT{300, 200, 900, 700}, QString());
     frame->m_pbmSrc.reset();
     frame->m_pbmAdjust.reset();
-    Editor().m_pEditLayout = frame;
+    Editor().SetEditLayout(frame);
     return frame;
   }
   bool OnPage(const CObjControl* obj) const {
@@ -64,7 +64,7 @@ TEST_F(FrameWiring, DeleteTakesTheSelectedEmptyFrameAndTheToolBarUndoesIt) {
   m_view->setFocus();
   QTest::keyClick(m_view, Qt::Key_Delete);
   EXPECT_FALSE(OnPage(frame));
-  EXPECT_EQ(Editor().m_pEditLayout, nullptr);
+  EXPECT_EQ(Editor().EditLayout(), nullptr);
   // the tool bar's buttons follow the album
   EXPECT_TRUE(Button(ac::IDC_BUTTON_UNDO)->isEnabled());
   EXPECT_FALSE(Button(ac::IDC_BUTTON_REDO)->isEnabled());
@@ -93,7 +93,7 @@ TEST_F(FrameWiring, DeleteAndCutOnAPhoto) {
     const QString file = m_files.File(QStringLiteral("p.png"));
     ASSERT_TRUE(ac::test::WriteFile(file, ac::test::PngBytes(Qt::blue, QSize(40, 30))));
     CImageObj* photo = AddPhotoObj(m_page, RECT{1900, 200, 2500, 700}, file);
-    Editor().m_pEditLayout = photo;
+    Editor().SetEditLayout(photo);
     m_view->setFocus();
     QTest::keyClick(m_view, c.key.key(), c.key.keyboardModifiers());
     EXPECT_EQ(OnPage(photo), !c.copied);  // a cut frame is held by its undo step

@@ -233,7 +233,7 @@ TEST_F(PreviewJourney, UsedPhotosAreMarkedAndTheOrderPreviewTurnsThePages) {
   m_prompter.QueueFiles({m_dir.File("Preview.wqk")});  // the order saves the work first
   ac::test::BrowserCatcher browser;
   m_service.SetUploadFolder(m_dir.File("uploads").toStdString());
-  for (int attempt = 0; attempt < 3 && !Editor().m_bMakeBookDone; ++attempt) {
+  for (int attempt = 0; attempt < 3 && !Editor().MakeBookDone(); ++attempt) {
     CxSkinButton* order = ToolButton(ac::IDC_BUTTON_MAKEBOOK);
     ASSERT_TRUE(order->isVisible() && order->isEnabled()) << "注文する";
     QTest::mouseClick(order, Qt::LeftButton);
@@ -241,7 +241,7 @@ TEST_F(PreviewJourney, UsedPhotosAreMarkedAndTheOrderPreviewTurnsThePages) {
   }
   std::string shown;
   for (const auto& m : m_prompter.Messages()) shown += m.text.toStdString() + "\n";
-  ASSERT_EQ(Editor().m_bMakeBookDone, 1) << shown << LogTail();
+  ASSERT_EQ(Editor().MakeBookDone(), 1) << shown << LogTail();
 
   // The turns in the order they played (a new one starts at step 0), keyed by
   // the kind of the unit each starts on and its last step: its frames in order.

@@ -246,8 +246,8 @@ protected:
   }
   // The view's point of a page point of the page being edited.
   QPoint Screen(int x, int y) const {
-    const RECT& f = Editor().m_rtFrame;
-    const float z = Editor().m_fZoom;
+    const RECT& f = Editor().Frame();
+    const float z = Editor().GetZoom();
     return {f.left + int(float(x) * z), f.top + int(float(y) * z)};
   }
   // The centre of a photo's frame on the screen.
@@ -258,7 +258,7 @@ protected:
   // Selects a photo with a click on its centre.
   void ClickToSelect(CImageObj* photo) {
     QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier, CentreOf(photo));
-    ASSERT_EQ(Editor().m_pEditLayout, photo);
+    ASSERT_EQ(Editor().EditLayout(), photo);
   }
   bool BookBuilt() const {
     return m_frame && Outer()->m_bDataInitialised && !Editor().Pages().empty() && !QApplication::activeModalWidget();
@@ -368,7 +368,7 @@ protected:
   void SaveAs(const QString& file) {
     m_prompter.QueueFiles({file});
     Click(ToolButton(ac::IDC_BUTTON_SAVE));
-    ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(file) && Editor().m_bModify == 0; }))
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(file) && Editor().ModifyFlag() == 0; }))
         << m_prompter.Transcript();
     m_screens.Shot(QStringLiteral("saved"));
   }
@@ -418,12 +418,12 @@ void Journey::OrderAndCheckUploads(const char* where) {
     Click(dlg->OkButton());
   });
   // The order road may turn the user back once (a corrected spine); the designed answer is to order again.
-  for (int attempt = 0; attempt < 3 && !Editor().m_bMakeBookDone; ++attempt) {
+  for (int attempt = 0; attempt < 3 && !Editor().MakeBookDone(); ++attempt) {
     Click(ToolButton(ac::IDC_BUTTON_MAKEBOOK));
     WaitFor([&] { return !QApplication::activeModalWidget(); });
   }
   m_answers->TakePending();  // a login already made is not asked again
-  ASSERT_EQ(Editor().m_bMakeBookDone, 1) << m_prompter.Transcript();
+  ASSERT_EQ(Editor().MakeBookDone(), 1) << m_prompter.Transcript();
   m_screens.Shot(QStringLiteral("ordered"));
   const ST_DEFAULT_PARAM& param = Outer()->m_stDefaultParam;
   const std::string s = param.m_strNewSessionID.toStdString();
@@ -439,7 +439,7 @@ void Journey::OrderAndCheckUploads(const char* where) {
   // Every spread at the book's designed size, counted as the registration counts them
   // (a hard cover's inside covers are pages of their own).
   const bool hard = Editor().CoverType() == ac::kCoverHard;
-  const QSize page(Editor().m_BookSize.nBookWidth, Editor().m_BookSize.nBookHeight);
+  const QSize page(Editor().BookSizes().nBookWidth, Editor().BookSizes().nBookHeight);
   int spreads = 0, units = 0, photos = 0;
   for (const auto& unit : Editor().Pages()) {
     for (const auto& o : unit->m_ImageObjList)
@@ -463,7 +463,7 @@ void Journey::OrderAndCheckUploads(const char* where) {
   const ST_GUIDE_HARDCOVER* hardRow = m_state->guide.HardCover(int(param.m_dwBookType));
   ASSERT_TRUE(row && hardRow);
   const std::array<int, 4>& bands = hard ? hardRow->m_nDimension : row->m_nDimension;
-  EXPECT_EQ(cover.height(), bands[1] + Editor().m_BookSize.nCoverHeight + bands[3]);
+  EXPECT_EQ(cover.height(), bands[1] + Editor().BookSizes().nCoverHeight + bands[3]);
   EXPECT_GT(cover.width(), page.width());
   if (const char* why = PendingReason("cover-band")) {
     std::cout << "[  PENDING ] the cover's edge band is not checked: " << why << "\n";
@@ -516,7 +516,7 @@ TEST_F(Journey, PhotoMovedTurnedAndMasked) {
   m_screens.Shot(QStringLiteral("photo_moved"));
   // turned: selected, the photo panel's turn button
   QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier, centre + QPoint(40, 0));
-  ASSERT_EQ(Editor().m_pEditLayout, photo);
+  ASSERT_EQ(Editor().EditLayout(), photo);
   Click(ToolButton(ac::IDC_RADIO_PHOTOEDIT));
   auto* panel = qobject_cast<CSubViewPhotoEdit*>(m_frame->GetSubView(CMainFrame::PhotoEdit));
   ASSERT_NE(panel, nullptr);
@@ -526,7 +526,7 @@ TEST_F(Journey, PhotoMovedTurnedAndMasked) {
   QApplication::processEvents();
   EXPECT_NE(photo->m_nRotateType, turn) << "turned a quarter";
   m_screens.Shot(QStringLiteral("photo_turned"));
-  EXPECT_EQ(Editor().m_bModify, 1);
+  EXPECT_EQ(Editor().ModifyFlag(), 1);
 }
 
 // Resized by its corner handle: the frame shrinks, grows back and stops at
@@ -571,7 +571,7 @@ TEST_F(Journey, PhotoResizedByItsHandle) {
 TEST_F(Journey, TextTypedAndStyled) {
   NewBookFromTheStartDialog();
   ASSERT_NE(FirstSpreadPhoto(), nullptr);  // the first spread is edited
-  CCartItem* page = Editor().m_pEditCartItem;
+  CCartItem* page = Editor().EditCartItem();
   Click(ToolButton(ac::IDC_RADIO_TEXTEDIT));
   auto* panel = qobject_cast<CSubViewTextEdit*>(m_frame->GetSubView(CMainFrame::TextEdit));
   ASSERT_NE(panel, nullptr);
@@ -745,7 +745,7 @@ TEST_F(Journey, PhotoCroppedInTheCropDialog) {
   });
   Click(ac::test::ChildNamed(panel, QStringLiteral("crop")));
   ASSERT_TRUE(WaitFor([&] { return shown && !QApplication::activeModalWidget(); }));
-  EXPECT_EQ(Editor().m_bModify, 1) << "cropped";
+  EXPECT_EQ(Editor().ModifyFlag(), 1) << "cropped";
   m_screens.Shot(QStringLiteral("photo_cropped"));
 }
 
@@ -767,10 +767,10 @@ TEST_F(Journey, BackgroundFromEmptyPageSpace) {
 // The background panel, opened with a click on empty space of the page being edited.
 QWidget* Journey::OpenBackgroundPanel() {
   // empty space: a point of the page no object covers
-  CCartItem* page = Editor().m_pEditCartItem;
+  CCartItem* page = Editor().EditCartItem();
   QPoint empty;
-  for (int y = 20; y < Editor().m_BookSize.nBookHeight && empty.isNull(); y += 40)
-    for (int x = 20; x < Editor().m_BookSize.nBookWidth && empty.isNull(); x += 40) {
+  for (int y = 20; y < Editor().BookSizes().nBookHeight && empty.isNull(); y += 40)
+    for (int x = 20; x < Editor().BookSizes().nBookWidth && empty.isNull(); x += 40) {
       bool covered = false;
       for (const auto& o : page->m_ImageObjList)
         covered |= x >= o->m_rtLayout.left - 20 && x <= o->m_rtLayout.right + 20 && y >= o->m_rtLayout.top - 20 &&
@@ -799,7 +799,7 @@ TEST_F(Journey, StampDraggedFromTheStampList) {
   JOURNEY_PENDING("stamp-drag");
   NewBookFromTheStartDialog();
   ASSERT_NE(FirstSpreadPhoto(), nullptr);
-  CCartItem* page = Editor().m_pEditCartItem;
+  CCartItem* page = Editor().EditCartItem();
   Click(ToolButton(ac::IDC_RADIO_STAMP));
   QWidget* panel = m_frame->GetSubView(CMainFrame::Stamp);
   ASSERT_NE(panel, nullptr);
@@ -813,7 +813,7 @@ TEST_F(Journey, StampDraggedFromTheStampList) {
   const std::size_t before = page->m_ClipArtList.size();
   QWidget* port = list->viewport();
   const QPoint from = list->visualItemRect(list->item(0)).center();
-  const QPoint target = Screen(Editor().m_BookSize.nBookWidth / 4, Editor().m_BookSize.nBookHeight / 2);
+  const QPoint target = Screen(Editor().BookSizes().nBookWidth / 4, Editor().BookSizes().nBookHeight / 2);
   const QPoint targetGlobal = View()->mapToGlobal(target);
   QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, from);
   for (int i = 1; i <= 8; ++i) {
@@ -827,9 +827,9 @@ TEST_F(Journey, StampDraggedFromTheStampList) {
   EXPECT_EQ(page->m_ImageObjList.size(), photos) << "a stamp goes among the clip art";
   // centred on the drop point (within a screen pixel's worth of page units)
   const RECT& r = page->m_ClipArtList.back()->m_rtLayout;
-  const int slack = int(2.0f / Editor().m_fZoom) + 4;
-  EXPECT_NEAR((r.left + r.right) / 2, Editor().m_BookSize.nBookWidth / 4, slack);
-  EXPECT_NEAR((r.top + r.bottom) / 2, Editor().m_BookSize.nBookHeight / 2, slack);
+  const int slack = int(2.0f / Editor().GetZoom()) + 4;
+  EXPECT_NEAR((r.left + r.right) / 2, Editor().BookSizes().nBookWidth / 4, slack);
+  EXPECT_NEAR((r.top + r.bottom) / 2, Editor().BookSizes().nBookHeight / 2, slack);
   EXPECT_FALSE(list->IsDragging()) << "the drag ended";
   EXPECT_EQ(QWidget::mouseGrabber(), nullptr) << "the mouse is free again";
   m_screens.Shot(QStringLiteral("stamp_dropped"));
@@ -839,7 +839,7 @@ TEST_F(Journey, StampDraggedFromTheStampList) {
 TEST_F(Journey, QrCodeAdded) {
   NewBookFromTheStartDialog();
   ASSERT_NE(FirstSpreadPhoto(), nullptr);
-  CCartItem* page = Editor().m_pEditCartItem;
+  CCartItem* page = Editor().EditCartItem();
   Click(ToolButton(ac::IDC_RADIO_STAMP));
   QWidget* panel = m_frame->GetSubView(CMainFrame::Stamp);
   ASSERT_TRUE(WaitFor([&] { return panel && panel->isVisible(); }));
@@ -957,7 +957,7 @@ TEST_F(Journey, KeysReachTheTextFieldAndDeleteRemovesTheSelection) {
   NewBookFromTheStartDialog();
   CImageObj* photo = FirstSpreadPhoto();
   ASSERT_NE(photo, nullptr);
-  CCartItem* page = Editor().m_pEditCartItem;
+  CCartItem* page = Editor().EditCartItem();
   Click(ToolButton(ac::IDC_RADIO_TEXTEDIT));
   auto* panel = qobject_cast<CSubViewTextEdit*>(m_frame->GetSubView(CMainFrame::TextEdit));
   ASSERT_TRUE(WaitFor([&] { return panel && panel->isVisible() && panel->TextField()->isEnabled(); }));
@@ -992,7 +992,7 @@ TEST_F(Journey, KeysReachTheTextFieldAndDeleteRemovesTheSelection) {
   EXPECT_TRUE(photo->m_strPath.isEmpty()) << "Delete took the picture out of its frame";
   m_screens.Shot(QStringLiteral("picture_deleted"));
   // (the empty frame stays selected; a click on it would open the picker)
-  ASSERT_EQ(Editor().m_pEditLayout, photo);
+  ASSERT_EQ(Editor().EditLayout(), photo);
   QTest::keyClick(View(), Qt::Key_Delete);
   EXPECT_EQ(page->m_ImageObjList.size(), frames - 1) << "a second Delete took the empty frame";
   m_screens.Shot(QStringLiteral("frame_deleted"));
@@ -1026,7 +1026,7 @@ TEST_F(Journey, SpineTitleEntered) {
   ASSERT_EQ(cover->m_PageType, PAGETYPE_FRONT_COVER);
   Editor().OnUserSelectPage(cover);
   QApplication::processEvents();
-  const float z = Editor().m_fZoom;
+  const float z = Editor().GetZoom();
   const RECT box = View()->Session().Texts().SpineTitleBox();  // where the page draws the title: its length runs down the spine
   const int spineLeft = Screen(box.left, 0).x(), spineRight = Screen(box.left + box.Height(), 0).x();
   const QPoint spine((spineLeft + spineRight) / 2, Screen(0, (box.top + box.top + box.Width()) / 2).y());
@@ -1061,7 +1061,7 @@ TEST_F(Journey, SpineTitleEntered) {
   CRichEditCtrlEx engine;
   engine.SetRTF(cover->m_Title.m_strRTF);
   EXPECT_EQ(engine.GetWindowText(), words);
-  ASSERT_EQ(Editor().m_pEditText, &cover->m_Title) << "the title stays selected";
+  ASSERT_EQ(Editor().EditText(), &cover->m_Title) << "the title stays selected";
   auto* panel = qobject_cast<CSubViewTextEdit*>(m_frame->GetSubView(CMainFrame::TextEdit));
   ASSERT_NE(panel, nullptr);
   for (int id : {ac::kTextDelete, ac::kTextRotate, ac::kTextShadow})
@@ -1103,7 +1103,7 @@ TEST_F(Journey, ModelAlbumOpenedFromTheGallery) {
   ASSERT_NE(photo, nullptr);
   const QPoint centre = CentreOf(photo);
   Drag(View(), centre, centre + QPoint(30, 0));
-  ASSERT_EQ(Editor().m_bModify, 1);
+  ASSERT_EQ(Editor().ModifyFlag(), 1);
   m_prompter.Clear();
   m_prompter.AnswerWhen(LoadFormatString(kSaveQuestionText), ac::IDNO);
   m_answers->WhenShown<COpenAlbumDlg>("the model-album gallery", [this](COpenAlbumDlg* dlg) {
@@ -1159,7 +1159,7 @@ TEST_F(Journey, DeletingSpreadsFollowsTheMinimumPageCount) {
   EXPECT_TRUE(order->isEnabled());
   // a spread is the page being edited
   auto editSpread = [this] {
-    if (Editor().m_pEditCartItem && Editor().m_pEditCartItem->m_PageType == PAGETYPE_SPREAD) return;
+    if (Editor().EditCartItem() && Editor().EditCartItem()->m_PageType == PAGETYPE_SPREAD) return;
     for (const auto& p : Editor().Pages())
       if (p->m_PageType == PAGETYPE_SPREAD) {
         Editor().OnUserSelectPage(p.get());
@@ -1207,7 +1207,7 @@ TEST_F(Journey, MessageBoxButtonsAndDialogsAreJapanese) {
   ASSERT_NE(photo, nullptr);
   const QPoint centre = CentreOf(photo);
   Drag(View(), centre, centre + QPoint(30, 0));
-  ASSERT_EQ(Editor().m_bModify, 1);
+  ASSERT_EQ(Editor().ModifyFlag(), 1);
   ac::WidgetPrompter real(m_frame.get());
   ac::SetPrompter(&real);
   const QStringList designed{QStringLiteral("はい"), QStringLiteral("いいえ"), QStringLiteral("キャンセル"),

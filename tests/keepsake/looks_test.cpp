@@ -57,10 +57,10 @@ TEST_F(LeatherBook, DockZoomButtonsAreOffOnTheFrontCover) {
   QTest::mouseClick(dock->m_btnZoomIn, Qt::LeftButton);
   QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, m_view->rect().center());
   QApplication::processEvents();
-  EXPECT_NE(Editor().m_fZoom, Editor().m_fZoomFit) << "the click zoomed in";
+  EXPECT_NE(Editor().GetZoom(), Editor().GetFitZoom()) << "the click zoomed in";
   QTest::mouseClick(m_view->PageButtons().Prev(), Qt::LeftButton);
   QApplication::processEvents();
-  ASSERT_EQ(Editor().m_pEditCartItem, cover);
+  ASSERT_EQ(Editor().EditCartItem(), cover);
   EXPECT_FALSE(zoomIn()) << "the cover reached from a zoomed spread";
   EXPECT_FALSE(zoomOut()) << "the cover reached from a zoomed spread";
 
@@ -87,7 +87,7 @@ TEST_F(SoftBook, NavigatorTabsShowTwoDigitPagesWhole) {
   QTest::mouseClick(m_view->Dock()->m_btnZoomIn, Qt::LeftButton);
   QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, m_view->rect().center());
   QApplication::processEvents();
-  ASSERT_NE(Editor().m_fZoom, Editor().m_fZoomFit) << "zoomed in: the navigator and the tabs";
+  ASSERT_NE(Editor().GetZoom(), Editor().GetFitZoom()) << "zoomed in: the navigator and the tabs";
   const auto [left, right] = ac::PagePainter::PageLabels(Editor(), eighth);
   EXPECT_EQ(left, QString::fromUtf8("15ページ"));
   EXPECT_EQ(right, QString::fromUtf8("16ページ"));
@@ -126,13 +126,13 @@ TEST_F(SoftBook, NewTextLandsInsideTheSafeAreaInView) {
 
   // Zoomed in twice on the page's bottom-right part.
   QTest::mouseClick(m_view->Dock()->m_btnZoomIn, Qt::LeftButton);
-  const QPoint far = Screen(Editor().m_rtFrame.Width() * 7 / 8, Editor().m_rtFrame.Height() * 7 / 8);
+  const QPoint far = Screen(Editor().Frame().Width() * 7 / 8, Editor().Frame().Height() * 7 / 8);
   QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, far);
   QApplication::processEvents();
   QTest::mouseClick(m_view->Dock()->m_btnZoomIn, Qt::LeftButton);
   QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, m_view->rect().center() + QPoint(200, 100));
   QApplication::processEvents();
-  ASSERT_GT(Editor().m_fZoom, Editor().m_fZoomFit);
+  ASSERT_GT(Editor().GetZoom(), Editor().GetFitZoom());
   ASSERT_LT(Screen(safe.left, safe.top).x(), 0) << "the safe area's corner is out of view";
   CTextObj* second = commands.AddTextObject(QString::fromUtf8("思い出"), QStringLiteral("Noto Sans CJK JP"), 24, 1,
                                             0, false, false, false, false);
@@ -169,7 +169,7 @@ TEST_F(HardBook, NewTextOnTheCoverLandsClearOfTheBleedBand) {
   CTextObj* text = commands.AddTextObject(QString::fromUtf8("卒業アルバム"), QStringLiteral("Noto Sans CJK JP"), 36, 1,
                                           0, false, false, false, false);
   ASSERT_NE(text, nullptr);
-  const QSize page(Editor().m_rtFrame.Width(), Editor().m_rtFrame.Height());
+  const QSize page(Editor().Frame().Width(), Editor().Frame().Height());
   EXPECT_GE(text->m_rtText.left, bleed.left + kSnapBand);
   EXPECT_GE(text->m_rtText.top, bleed.top + kSnapBand);
   EXPECT_LE(text->m_rtText.right, page.width() - bleed.right);

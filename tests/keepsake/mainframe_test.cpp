@@ -148,7 +148,7 @@ TEST_F(MainFrameTest, NoLayoutPanelOnEndPapers) {
   ac::EditorState& editor = m_frame->KeepsakeView()->EditView()->Session().Editor();
   auto page = editor.NewPage();
   page->m_PageType = PAGETYPE_INSIDE_FRONT;
-  editor.m_pEditCartItem = page.get();
+  editor.SetEditCartItem(page.get());
   editor.PutPage(editor.Pages().size(), std::move(page));
   ASSERT_TRUE(m_frame->SwitchView(CMainFrame::Stamp));
   ac::skin::CloseBalloonMsg();
@@ -159,7 +159,7 @@ TEST_F(MainFrameTest, NoLayoutPanelOnEndPapers) {
   ASSERT_EQ(prompter.Messages().size(), 1u);
   EXPECT_EQ(prompter.Messages()[0].text, QStringLiteral("見返しページでは該当機能をご利用頂けません"));
   EXPECT_EQ(m_frame->CurrentSubView(), CMainFrame::Stamp);
-  editor.m_pEditCartItem = nullptr;
+  editor.SetEditCartItem(nullptr);
   editor.DeleteCartItem();
 }
 

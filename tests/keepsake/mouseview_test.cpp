@@ -59,8 +59,8 @@ protected:
 TEST_F(MouseView, HoldTimeThenDrag) {
   const QPoint at = Screen(700, 600);
   QTest::mousePress(m_view, Qt::LeftButton, Qt::NoModifier, at);
-  EXPECT_EQ(Editor().m_pEditLayout, m_photo);
-  EXPECT_EQ(Editor().m_nMouseMode, ac::kMouseMove);
+  EXPECT_EQ(Editor().EditLayout(), m_photo);
+  EXPECT_EQ(Editor().MouseMode(), ac::kMouseMove);
   EXPECT_TRUE(m_view->HoldTimer()->isActive());
   DragTo(m_view, at + QPoint(30, 0));
   EXPECT_EQ(m_photo->m_rtLayout.left, 300) << "no move within the hold time";
@@ -69,7 +69,7 @@ TEST_F(MouseView, HoldTimeThenDrag) {
   for (int i = 0; i < 200 && m_view->HoldTimer()->isActive(); ++i) QTest::qWait(10);
   EXPECT_FALSE(m_view->HoldTimer()->isActive());
   DragTo(m_view, at + QPoint(30, 0));
-  const int moved = int(30 / Editor().m_fZoom);
+  const int moved = int(30 / Editor().GetZoom());
   EXPECT_NEAR(m_photo->m_rtLayout.left, 300 + moved, 1);
   // A frame of the drag (the view from the drag's buffer, the photo over it)
   // shows what the full drawing shows.
@@ -78,8 +78,8 @@ TEST_F(MouseView, HoldTimeThenDrag) {
   EXPECT_LT(ac::test::DiffRatio(dragFrame, full, 8), 0.01);
   ac::test::GrabToPng(m_view, ac::test::ShotsFolder(), "mouseview_dragging");
   QTest::mouseRelease(m_view, Qt::LeftButton, Qt::NoModifier, at + QPoint(30, 0));
-  EXPECT_EQ(Editor().m_nMouseMode, ac::kMouseNone);
-  EXPECT_EQ(Editor().m_bModify, 1);
+  EXPECT_EQ(Editor().MouseMode(), ac::kMouseNone);
+  EXPECT_EQ(Editor().ModifyFlag(), 1);
   ac::test::GrabToPng(m_view, ac::test::ShotsFolder(), "mouseview_moved");
 }
 
@@ -88,25 +88,25 @@ TEST_F(MouseView, ClickSelectsWithoutMoving) {
   // changes nothing.
   CImageObj* top = m_page->m_ImageObjList.back().get();
   QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, Screen(2400, 600));
-  EXPECT_EQ(Editor().m_pEditLayout, top);
+  EXPECT_EQ(Editor().EditLayout(), top);
   EXPECT_EQ(top->m_rtLayout, RECT({2000, 300, 2900, 900}));
-  EXPECT_EQ(Editor().m_bModify, 0);
+  EXPECT_EQ(Editor().ModifyFlag(), 0);
   // Empty page space drops the selection.
   QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, Screen(1700, 1100));
-  EXPECT_EQ(Editor().m_pEditLayout, nullptr);
+  EXPECT_EQ(Editor().EditLayout(), nullptr);
 }
 
 TEST_F(MouseView, ZoomToolNavigatorAndReset) {
-  const float fit = Editor().m_fZoomFit;
+  const float fit = Editor().GetFitZoom();
   CDockDlg* dock = m_view->Dock();
   ASSERT_NE(dock, nullptr);
   EXPECT_FALSE(dock->m_btnZoomOut->isEnabled());
   QTest::mouseClick(dock->m_btnZoomIn, Qt::LeftButton);
-  EXPECT_EQ(Editor().m_nMouseMode, ac::kMouseZoomIn);
+  EXPECT_EQ(Editor().MouseMode(), ac::kMouseZoomIn);
   // A click on the page with the zoom-in tool: centred there, one step in.
   QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, Screen(900, 600));
-  EXPECT_NEAR(Editor().m_fZoom, fit + 0.2f, 1e-5f);
-  EXPECT_EQ(Editor().m_nMouseMode, ac::kMouseZoomIn) << "the tool stays";
+  EXPECT_NEAR(Editor().GetZoom(), fit + 0.2f, 1e-5f);
+  EXPECT_EQ(Editor().MouseMode(), ac::kMouseZoomIn) << "the tool stays";
   EXPECT_TRUE(dock->m_btnZoomOut->isEnabled());
   CZoomInfoDlg* nav = m_view->ToolWindows().Navigator();
   ASSERT_TRUE(nav->isVisible());
@@ -116,7 +116,7 @@ TEST_F(MouseView, ZoomToolNavigatorAndReset) {
   // one is there but disabled.
   CxSkinButton* prev = m_view->PageButtons().Prev();
   CxSkinButton* next = m_view->PageButtons().Next();
-  const int grow = ac::PagePainter::NavigatorTabWidth(Editor(), Editor().m_pEditCartItem) - ac::PagePainter::kNavigatorTab;
+  const int grow = ac::PagePainter::NavigatorTabWidth(Editor(), Editor().EditCartItem()) - ac::PagePainter::kNavigatorTab;
   EXPECT_GE(grow, 0);
   EXPECT_EQ(prev->geometry(), QRect(m_view->width() / 2 - 129 - grow, m_view->height() - 34, 19, 19));
   EXPECT_EQ(next->geometry(), QRect(m_view->width() / 2 + 10 + grow, m_view->height() - 34, 19, 19));
@@ -124,18 +124,18 @@ TEST_F(MouseView, ZoomToolNavigatorAndReset) {
   EXPECT_TRUE(next->isVisibleTo(m_view));
   EXPECT_FALSE(next->isEnabled());
   // Dragging in the navigator's picture scrolls the page the other way.
-  const RECT before = Editor().m_rtFrame;
+  const RECT before = Editor().Frame();
   const QPoint inPicture(nav->m_rtImage.left + 10, nav->m_rtImage.top + 5);
   QTest::mousePress(nav, Qt::LeftButton, Qt::NoModifier, inPicture);
   DragTo(nav, inPicture + QPoint(4, 0));
   QTest::mouseRelease(nav, Qt::LeftButton, Qt::NoModifier, inPicture + QPoint(4, 0));
-  EXPECT_LT(Editor().m_rtFrame.left, before.left);
-  EXPECT_EQ(Editor().m_rtFrame.Width(), before.Width());
+  EXPECT_LT(Editor().Frame().left, before.left);
+  EXPECT_EQ(Editor().Frame().Width(), before.Width());
   // The "X" goes back to the fit zoom and hides the navigator.
   QTest::mouseClick(nav, Qt::LeftButton, Qt::NoModifier, QPoint(nav->width() - 10, 10));
-  EXPECT_EQ(Editor().m_fZoom, fit);
+  EXPECT_EQ(Editor().GetZoom(), fit);
   EXPECT_FALSE(nav->isVisible());
-  EXPECT_EQ(Editor().m_nMouseMode, ac::kMouseNone);
+  EXPECT_EQ(Editor().MouseMode(), ac::kMouseNone);
   EXPECT_FALSE(dock->m_btnZoomIn->GetCheck());
   EXPECT_FALSE(dock->m_btnZoomOut->isEnabled());
   // Back beside the page, enabled; the next one hidden on the last spread.
@@ -168,12 +168,12 @@ TEST_F(MouseView, PageToolButtonFollowsThePage) {
 }
 
 TEST_F(MouseView, ZoomOutToolWithAltZoomsIn) {
-  const float fit = Editor().m_fZoomFit;
+  const float fit = Editor().GetFitZoom();
   m_view->Session().SetZoomTool(ac::kMouseZoomOut);
   QTest::mouseClick(m_view, Qt::LeftButton, Qt::AltModifier, Screen(900, 600));
-  EXPECT_NEAR(Editor().m_fZoom, fit + 0.2f, 1e-5f);
+  EXPECT_NEAR(Editor().GetZoom(), fit + 0.2f, 1e-5f);
   QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, Screen(900, 600));
-  EXPECT_EQ(Editor().m_fZoom, fit);
+  EXPECT_EQ(Editor().GetZoom(), fit);
 }
 
 TEST_F(MouseView, DockGripAndEdges) {
@@ -214,14 +214,14 @@ TEST_F(MouseView, HoverAndSelectionOutlinesAreDrawn) {
   QMouseEvent hover(QEvent::MouseMove, Screen(700, 600), m_view->mapToGlobal(Screen(700, 600)), Qt::NoButton,
                     Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(m_view, &hover);
-  ASSERT_EQ(Editor().m_pHoverObject, m_photo);
+  ASSERT_EQ(Editor().HoverObject(), m_photo);
   const int dotted = RedOnRow(m_view->RenderView(), topLeft.y(), topLeft.x() + 5, topRight.x() - 5) - plain;
   EXPECT_GT(dotted, length / 4);
   EXPECT_LT(dotted, length * 3 / 4);
   // Selected: a solid outline and the handles.
-  Editor().m_pHoverObject = nullptr;
+  Editor().SetHoverObject(nullptr);
   const QImage unselected = m_view->RenderView();
-  Editor().m_pEditLayout = m_photo;
+  Editor().SetEditLayout(m_photo);
   const QImage selected = m_view->RenderView();
   EXPECT_GE(RedOnRow(selected, topLeft.y(), topLeft.x() + 5, topRight.x() - 5) - plain, length - 2);
   const QPoint corner = Screen(1200, 900) + QPoint(2, 2);  // the resize handle
@@ -235,48 +235,48 @@ TEST_F(MouseView, RightButtonBringsTheHoveredPhotoForward) {
   QMouseEvent hover(QEvent::MouseMove, Screen(400, 400), m_view->mapToGlobal(Screen(400, 400)), Qt::NoButton,
                     Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(m_view, &hover);
-  ASSERT_EQ(Editor().m_pHoverObject, m_photo);
+  ASSERT_EQ(Editor().HoverObject(), m_photo);
   EXPECT_EQ(m_view->Session().ContextObjectAt(PointOf(Screen(400, 400))), m_photo);
-  EXPECT_EQ(Editor().m_pTargetObject, m_photo);
-  EXPECT_EQ(Editor().m_pEditLayout, m_photo);
+  EXPECT_EQ(Editor().TargetObject(), m_photo);
+  EXPECT_EQ(Editor().EditLayout(), m_photo);
   EXPECT_EQ(m_page->m_ImageObjList.back().get(), m_photo) << "drawn on top now";
   ASSERT_EQ(Editor().UndoLists().UndoActions().size(), 1u);
   Editor().Undo();
   EXPECT_EQ(m_page->m_ImageObjList.back().get(), upper);
   // Without a hovered object only the selection under the point counts.
-  Editor().m_pHoverObject = nullptr;
-  Editor().m_pEditLayout = upper;
+  Editor().SetHoverObject(nullptr);
+  Editor().SetEditLayout(upper);
   EXPECT_EQ(m_view->Session().ContextObjectAt(PointOf(Screen(1500, 900))), upper);
   EXPECT_EQ(m_view->Session().ContextObjectAt(PointOf(Screen(2500, 1100))), nullptr);
-  EXPECT_EQ(Editor().m_pTargetObject, nullptr);
+  EXPECT_EQ(Editor().TargetObject(), nullptr);
 }
 
 TEST_F(MouseView, SpaceIsTheHandToolWhileZoomedIn) {
   // At the fit zoom the navigator is hidden: Space does nothing.
   QTest::keyPress(m_view, Qt::Key_Space);
-  EXPECT_EQ(Editor().m_nMouseMode, ac::kMouseNone);
+  EXPECT_EQ(Editor().MouseMode(), ac::kMouseNone);
   QTest::keyRelease(m_view, Qt::Key_Space);
   // Ctrl with the wheel zooms in; the zoom commands step.
   QWheelEvent wheel(QPointF(600, 400), m_view->mapToGlobal(QPointF(600, 400)), QPoint(), QPoint(0, 120), Qt::NoButton,
                     Qt::ControlModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(m_view, &wheel);
-  const float fit = Editor().m_fZoomFit;
-  EXPECT_NEAR(Editor().m_fZoom, fit + 0.2f, 1e-5f);
+  const float fit = Editor().GetFitZoom();
+  EXPECT_NEAR(Editor().GetZoom(), fit + 0.2f, 1e-5f);
   EXPECT_TRUE(m_view->Session().OnEditCommand(ac::kCmdZoomIn));
-  EXPECT_NEAR(Editor().m_fZoom, fit + 0.4f, 1e-5f);
+  EXPECT_NEAR(Editor().GetZoom(), fit + 0.4f, 1e-5f);
   EXPECT_TRUE(m_view->Session().OnEditCommand(ac::kCmdZoomOut));
-  EXPECT_NEAR(Editor().m_fZoom, fit + 0.2f, 1e-5f);
+  EXPECT_NEAR(Editor().GetZoom(), fit + 0.2f, 1e-5f);
   ASSERT_TRUE(m_view->ToolWindows().Navigator()->isVisible());
   // Space held: the hand tool drags the page; released, the mode ends.
   QTest::keyPress(m_view, Qt::Key_Space);
-  EXPECT_EQ(Editor().m_nMouseMode, ac::kMouseHand);
-  const int left = Editor().m_rtFrame.left;
+  EXPECT_EQ(Editor().MouseMode(), ac::kMouseHand);
+  const int left = Editor().Frame().left;
   QTest::mousePress(m_view, Qt::LeftButton, Qt::NoModifier, QPoint(600, 400));
   DragTo(m_view, QPoint(700, 400));
   QTest::mouseRelease(m_view, Qt::LeftButton, Qt::NoModifier, QPoint(700, 400));
-  EXPECT_GT(Editor().m_rtFrame.left, left);
+  EXPECT_GT(Editor().Frame().left, left);
   QTest::keyRelease(m_view, Qt::Key_Space);
-  EXPECT_EQ(Editor().m_nMouseMode, ac::kMouseNone);
+  EXPECT_EQ(Editor().MouseMode(), ac::kMouseNone);
   EXPECT_TRUE(m_view->Dock()->m_btnZoomOut->isEnabled());
 }
 

@@ -198,8 +198,8 @@ protected:
     QList<QUrl> urls;
     for (const QString& f : files) urls << QUrl::fromLocalFile(f);
     data.setUrls(urls);
-    const RECT& f = Editor().m_rtFrame;
-    const float z = Editor().m_fZoom;
+    const RECT& f = Editor().Frame();
+    const float z = Editor().GetZoom();
     QDropEvent drop(QPointF(f.left + at.x * z, f.top + at.y * z), Qt::CopyAction, &data, Qt::LeftButton,
                     Qt::NoModifier);
     static_cast<QObject*>(m_view)->event(&drop);
@@ -220,7 +220,7 @@ TEST_F(OrderJourney, NewBookSavedReopenedPreviewedAndOrdered) {
   ASSERT_EQ(m_frame->MainControlView()->OnBnClickedButtonBook(1), 1);
   ASSERT_EQ(m_outer->m_stDefaultParam.m_dwBookType, 6u);
   ASSERT_EQ(Editor().CoverType(), ac::kCoverSoft);
-  const QSize page(Editor().m_BookSize.nBookWidth, Editor().m_BookSize.nBookHeight);
+  const QSize page(Editor().BookSizes().nBookWidth, Editor().BookSizes().nBookHeight);
   EXPECT_EQ(page, QSize(7204, 2480));
   ASSERT_GE(Editor().Pages().size(), 3u);
   ASSERT_EQ(Editor().Pages().front()->m_PageType, PAGETYPE_FRONT_COVER);
@@ -259,7 +259,7 @@ TEST_F(OrderJourney, NewBookSavedReopenedPreviewedAndOrdered) {
   m_prompter.QueueFiles({archive});
   QTest::keyClick(m_outer, Qt::Key_S, Qt::ControlModifier);
   ASSERT_TRUE(QFileInfo::exists(archive)) << "saved";
-  EXPECT_EQ(Editor().m_bModify, 0);
+  EXPECT_EQ(Editor().ModifyFlag(), 0);
   const std::vector<PageState> before = StateOf(Editor());
 
   // ---- the program closes (its work folder goes) and starts again ------------------------------
@@ -339,13 +339,13 @@ TEST_F(OrderJourney, NewBookSavedReopenedPreviewedAndOrdered) {
   m_prompter.Clear();
   // The order road may first turn the user back once (a corrected spine, pages added since the last
   // attempt); the designed answer is to order again.
-  for (int attempt = 0; attempt < 3 && !Editor().m_bMakeBookDone; ++attempt) {
+  for (int attempt = 0; attempt < 3 && !Editor().MakeBookDone(); ++attempt) {
     ASSERT_TRUE(m_view->Session().OnOrderCommand(ac::kCmdOrder));
     QApplication::processEvents();
   }
   std::string shown;
   for (const auto& m : m_prompter.Messages()) shown += m.text.toStdString() + "\n";
-  ASSERT_EQ(Editor().m_bMakeBookDone, 1) << shown;
+  ASSERT_EQ(Editor().MakeBookDone(), 1) << shown;
 
   const ST_DEFAULT_PARAM& param = m_outer->m_stDefaultParam;
   const QString s = param.m_strNewSessionID;
@@ -495,7 +495,7 @@ TEST_F(OrderJourney, AFailedUploadIsAnErrorEventForThePlugin) {
   const RECT first = cover->m_ImageObjList.front()->m_rtLayout;
   Drop(photos, POINT{(first.left + first.right) / 2, (first.top + first.bottom) / 2});
   Editor().SetModifyFlag(0);
-  Editor().m_bPageChanged = 0;
+  Editor().SetPageChanged(0);
 
   m_service.Script("/photobook/upload/upload.php", ac::standin::Failure{503});
   m_prompter.Clear();
@@ -507,7 +507,7 @@ TEST_F(OrderJourney, AFailedUploadIsAnErrorEventForThePlugin) {
   QFile events(m_dir.File("events.txt"));
   ASSERT_TRUE(events.open(QIODevice::ReadOnly));
   EXPECT_EQ(events.readAll(), QByteArray("5\n"));
-  EXPECT_EQ(Editor().m_bMakeBookDone, 0);
+  EXPECT_EQ(Editor().MakeBookDone(), 0);
   EXPECT_FALSE(m_prompter.Messages().empty()) << "the failure is shown";
   QApplication::processEvents();
   EXPECT_TRUE(m_frame->isVisible()) << "an upload error never closes the program";

@@ -78,8 +78,8 @@ protected:
     for (int i = 0; i < frames; ++i) urls << QUrl::fromLocalFile(WritePhoto(i));
     data.setUrls(urls);
     const RECT first = cover->m_ImageObjList.front()->m_rtLayout;
-    const RECT& f = Editor().m_rtFrame;
-    const float z = Editor().m_fZoom;
+    const RECT& f = Editor().Frame();
+    const float z = Editor().GetZoom();
     QDropEvent drop(QPointF(f.left + (first.left + first.right) / 2 * z, f.top + (first.top + first.bottom) / 2 * z),
                     Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     static_cast<QObject*>(m_view)->event(&drop);
@@ -89,8 +89,8 @@ protected:
     m_prompter.QueueFiles({archive});
     QTest::keyClick(m_outer, Qt::Key_S, Qt::ControlModifier);
     ASSERT_TRUE(QFileInfo::exists(archive));
-    ASSERT_EQ(Editor().m_bModify, 0);
-    Editor().m_bPageChanged = 0;
+    ASSERT_EQ(Editor().ModifyFlag(), 0);
+    Editor().SetPageChanged(0);
   }
   QString WritePhoto(int n) {
     QImage img(900, 600, QImage::Format_RGB32);
@@ -102,7 +102,7 @@ protected:
   // The order command, as the tool bar's button gives it; the road may turn
   // the customer back once first (a corrected spine), then it goes on.
   void Order() {
-    for (int attempt = 0; attempt < 2 && !Editor().m_bMakeBookDone; ++attempt) {
+    for (int attempt = 0; attempt < 2 && !Editor().MakeBookDone(); ++attempt) {
       ASSERT_TRUE(m_view->Session().OnOrderCommand(ac::kCmdOrder));
       QApplication::processEvents();
       if (!m_prompter.Messages().empty() &&
@@ -140,7 +140,7 @@ TEST_F(OrderRoads, AnOrdinaryOrderWithAnEarlierSessionSendsEveryPage) {
   m_service.ClearRequests();
   m_prompter.Clear();
   Order();
-  ASSERT_EQ(Editor().m_bMakeBookDone, 1) << Shown() << LogTail();
+  ASSERT_EQ(Editor().MakeBookDone(), 1) << Shown() << LogTail();
   ASSERT_EQ(m_outer->m_stDefaultParam.m_strOldSessionID, QStringLiteral("first_order-0001"));
   const std::string s = "second_order-0002";
 
@@ -174,7 +174,7 @@ TEST_F(OrderRoads, ALostConnectionKeepsTheBookAndOrderingAgainWorks) {
   m_service.ClearRequests();
   m_prompter.Clear();
   Order();
-  EXPECT_EQ(Editor().m_bMakeBookDone, 0);
+  EXPECT_EQ(Editor().MakeBookDone(), 0);
   ASSERT_FALSE(m_prompter.Messages().empty());
   const QString told = m_prompter.Messages().back().text;
   EXPECT_EQ(told, ac::LoadStringResource(64000)) << Shown();
@@ -192,7 +192,7 @@ TEST_F(OrderRoads, ALostConnectionKeepsTheBookAndOrderingAgainWorks) {
   ac::test::BrowserCatcher browser;
   m_prompter.Clear();
   Order();
-  EXPECT_EQ(Editor().m_bMakeBookDone, 1) << Shown() << LogTail();
+  EXPECT_EQ(Editor().MakeBookDone(), 1) << Shown() << LogTail();
   EXPECT_EQ(Requests(kRegistration).size(), 1u);
 }
 

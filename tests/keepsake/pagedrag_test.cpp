@@ -119,7 +119,7 @@ TEST_F(PageDrag, ThePagePanelShowsTheEditorsList) {
     EXPECT_EQ(m_list->item(i)->data(Qt::DecorationRole).value<QImage>().size(), panel->ThumbSize()) << i;
   // A click on a thumbnail opens its page.
   QTest::mouseClick(m_list->viewport(), Qt::LeftButton, Qt::NoModifier, m_list->GetThumbRect(4).center());
-  EXPECT_EQ(Editor().m_pEditCartItem, Page(4));
+  EXPECT_EQ(Editor().EditCartItem(), Page(4));
   // The order summary stays below the list.
   m_view->Session().UpdatePageInfo();
   EXPECT_FALSE(panel->BookSizeText().isEmpty());
@@ -148,7 +148,7 @@ TEST_F(PageDrag, ThePanelsListReordersThePages) {
   QTest::keyClick(m_list, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
   QApplication::processEvents();
   ASSERT_EQ(m_list->count(), 7);
-  EXPECT_EQ(m_list->GetItemPage(m_list->currentRow()), Editor().m_pEditCartItem);
+  EXPECT_EQ(m_list->GetItemPage(m_list->currentRow()), Editor().EditCartItem());
 }
 
 // The panel's add and delete buttons change the book, and the list follows.
@@ -170,14 +170,14 @@ TEST_F(PageDrag, AddAndDeleteButtonsReachTheList) {
   const auto after = Order();
   EXPECT_EQ(std::count(after.begin(), after.end(), before[2]), 0);
   for (int i = 0; i < 6; ++i) EXPECT_EQ(m_list->GetItemPage(i), Page(i)) << i;
-  EXPECT_EQ(m_list->GetItemPage(m_list->currentRow()), Editor().m_pEditCartItem);
+  EXPECT_EQ(m_list->GetItemPage(m_list->currentRow()), Editor().EditCartItem());
   m_frame->KeepsakeView()->m_bDataInitialised = 0;
 }
 
 // With the keyboard in the list only its page keys act (Ctrl+C, the object
 // copy, does nothing there); in the editor the same key copies the photo.
 TEST_F(PageDrag, TheListTakesOnlyItsPageKeys) {
-  Editor().m_pEditLayout = AddPhoto(Page(2), RECT{300, 300, 1200, 900});
+  Editor().SetEditLayout(AddPhoto(Page(2), RECT{300, 300, 1200, 900}));
   m_list->setFocus();
   QTest::keyClick(m_list, Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(m_view->Session().Clipboard().CopiedObject(), nullptr);
@@ -221,8 +221,8 @@ TEST_F(PageDrag, PhotoDraggedOntoAnotherSpread) {
     Release(over, c.mods);
     EXPECT_FALSE(m_view->DragOut().Ghost().isVisible());
     EXPECT_EQ(m_list->DropTarget(), -1);
-    EXPECT_EQ(Editor().m_nMouseMode, ac::kMouseNone);
-    EXPECT_EQ(Editor().m_pEditCartItem, Page(2)) << "the current page stays";
+    EXPECT_EQ(Editor().MouseMode(), ac::kMouseNone);
+    EXPECT_EQ(Editor().EditCartItem(), Page(2)) << "the current page stays";
     ASSERT_EQ(Page(2)->m_ImageObjList.size(), c.sourceAfter);
     ASSERT_EQ(Page(4)->m_ImageObjList.size(), 1u);
     EXPECT_EQ(Page(4)->m_ImageObjList[0]->m_rtLayout, place);
@@ -246,7 +246,7 @@ TEST_F(PageDrag, TextDraggedOntoAnotherSpreadMoves) {
   ASSERT_TRUE(added);
   const QPoint over = OverThumb(3);
   PressAndDrag(Screen(900, 550), over);
-  ASSERT_EQ(Editor().m_pEditText, added);
+  ASSERT_EQ(Editor().EditText(), added);
   EXPECT_EQ(m_view->DragOut().State(), int(ac::DragOut::OverList));
   EXPECT_EQ(m_view->DragOut().Ghost().size(), QSize(42, 51));
   Release(over);
@@ -280,7 +280,7 @@ TEST_F(PageDrag, CtrlInsideThePagePlacesACopy) {
   PressAndDrag(from, to, Qt::ControlModifier);
   EXPECT_EQ(m_view->DragOut().State(), int(ac::DragOut::CopyInPage));
   EXPECT_EQ(m_view->DragOut().ImageForm(), 0);
-  const float z = Editor().m_fZoom;
+  const float z = Editor().GetZoom();
   EXPECT_EQ(m_view->DragOut().Ghost().size(), QSize(int(900 * z), int(600 * z)));
   EXPECT_NEAR(m_view->DragOut().Ghost().HotSpot().x(), 400 * z, 2);
   EXPECT_NEAR(m_view->DragOut().Ghost().HotSpot().y(), 300 * z, 2);
@@ -342,7 +342,7 @@ TEST_F(PageDrag, PanelsFollowTheSelectedPhoto) {
   QApplication::processEvents();
   for (auto [photo, at] : {std::pair{wide, Screen(700, 600)}, std::pair{narrow, Screen(2200, 600)}}) {
     QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, at);
-    ASSERT_EQ(Editor().m_pEditLayout, photo);
+    ASSERT_EQ(Editor().EditLayout(), photo);
     EXPECT_EQ(edit->WidthEdit()->text(), QString::number(photo->m_rtLayout.Width()));
   }
   auto* framePanel = qobject_cast<CSubViewFrame*>(m_frame->SwitchView(CMainFrame::Frame));

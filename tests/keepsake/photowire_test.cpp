@@ -147,7 +147,7 @@ TEST_F(PhotoWire, LayoutChosenInTheLayoutPanelReplacesThePageInOneStep) {
   QListWidgetItem* two = strip->item(1);
   QTest::mouseClick(strip->viewport(), Qt::LeftButton, {}, strip->visualItemRect(two).center());
   ASSERT_TRUE(QTest::qWaitFor([&] { return !m_view->Session().Editor().UndoLists().UndoActions().empty(); }, 30000));
-  CCartItem* page = m_view->Session().Editor().m_pEditCartItem;
+  CCartItem* page = m_view->Session().Editor().EditCartItem();
   ASSERT_EQ(page->m_ImageObjList.size(), 2u);
   EXPECT_EQ(ac::test::GroupHeads(m_view->Session().Editor()), 1);
   // undone in one step: the one frame of before
@@ -172,11 +172,11 @@ TEST_F(PhotoWire, MaskChosenInTheFramePanelGoesOnTheSelectedPhoto) {
   page->SetMaskGroups(std::move(groups));
 
   // without a selected photo nothing changes
-  m_view->Session().Editor().m_pEditLayout = nullptr;
+  m_view->Session().Editor().SetEditLayout(nullptr);
   page->OnUserSetMask(mask);
   EXPECT_EQ(m_frames[0]->m_dwMaskIndex, 0u);
 
-  m_view->Session().Editor().m_pEditLayout = m_frames[0];
+  m_view->Session().Editor().SetEditLayout(m_frames[0]);
   page->OnUserSetMask(mask);
   EXPECT_EQ(m_frames[0]->m_dwMaskIndex, std::uint32_t(mask.nResourceID));
   EXPECT_EQ(ac::test::GroupHeads(m_view->Session().Editor()), 1);
@@ -217,7 +217,7 @@ TEST_F(PhotoWire, SelectionListPlacesAPhotoAndCountsItsUse) {
   list->SetSelected(0, true);
   const ac::PlaceOutcome outcome = list->AddPhoto(std::nullopt);
   EXPECT_EQ(outcome.added, 1);
-  CCartItem* page = m_view->Session().Editor().m_pEditCartItem;
+  CCartItem* page = m_view->Session().Editor().EditCartItem();
   ASSERT_EQ(page->m_ImageObjList.size(), 1u);
   const CImageObj* placed = page->m_ImageObjList.front().get();
   EXPECT_EQ(NameOf(placed), QStringLiteral("a.jpg"));
@@ -243,9 +243,9 @@ TEST_F(PhotoWire, ThumbnailListIsDarkWhileACropRuns) {
   CImageObj* photo = m_frames[0];
   const QString copy = m_work.File(QStringLiteral("photo.jpg"));
   ASSERT_TRUE(QFile::copy(FixturePath(QStringLiteral("drops/rgb.jpg")), copy));
-  const RECT& f = m_view->Session().Editor().m_rtFrame;
+  const RECT& f = m_view->Session().Editor().Frame();
   ASSERT_EQ(photo->SetBitmap(&m_view->Session().Editor(), 0, 0, copy, f.Width(), f.Height(), nullptr, 0, 0, 0, 0), 1);
-  m_view->Session().Editor().m_pEditLayout = photo;
+  m_view->Session().Editor().SetEditLayout(photo);
   auto base = [&] { return thumbs.viewport()->palette().brush(QPalette::Base).color(); };
   QColor during;
   m_view->Session().PhotoEdit().runCropDialog = [&](const ac::CropRequest&) -> std::optional<RECT> {

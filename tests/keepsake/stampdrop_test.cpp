@@ -97,8 +97,8 @@ protected:
 TEST_F(StampDrop, StampsLandAtTheDropPointWithOneUndoStep) {
   m_list->item(0)->setSelected(true);
   m_list->item(1)->setSelected(true);
-  const RECT& f = m_view->Session().Editor().m_rtFrame;
-  const float z = m_view->Session().Editor().m_fZoom;
+  const RECT& f = m_view->Session().Editor().Frame();
+  const float z = m_view->Session().Editor().GetZoom();
   const QPoint drop(f.left + int(900 * z), f.top + int(600 * z));
   DragTo(drop);
   ASSERT_EQ(m_page->m_ClipArtList.size(), 2u);
@@ -116,12 +116,12 @@ TEST_F(StampDrop, StampsLandAtTheDropPointWithOneUndoStep) {
   EXPECT_EQ(m_view->Session().Editor().UndoLists().UndoActions().back()->Id(), ac::CommandId::AddClipArt) << "a stamp is recorded as clip art";
   EXPECT_TRUE(m_list->selectedItems().isEmpty());
   EXPECT_TRUE(QFile::exists(GetDataPath(12) + QStringLiteral("/RecentlyUsedCliparts.xml")));
-  EXPECT_TRUE(m_view->Session().Editor().m_bModify);
+  EXPECT_TRUE(m_view->Session().Editor().ModifyFlag());
 }
 
 TEST_F(StampDrop, ADropBesideThePagePlacesNothing) {
   m_list->item(0)->setSelected(true);
-  const RECT& f = m_view->Session().Editor().m_rtFrame;
+  const RECT& f = m_view->Session().Editor().Frame();
   DragTo(QPoint(f.left - 10, f.top + 20));
   EXPECT_TRUE(m_page->m_ClipArtList.empty());
   EXPECT_TRUE(m_view->Session().Editor().UndoLists().UndoActions().empty());
@@ -134,8 +134,8 @@ TEST_F(StampDrop, AStampWithoutItsPictureIsNotDragged) {
   m_list->InsertStamp(0, &arriving);
   ASSERT_FALSE(m_list->HasPicture(0));
   m_list->item(0)->setSelected(true);
-  const RECT& f = m_view->Session().Editor().m_rtFrame;
-  const float z = m_view->Session().Editor().m_fZoom;
+  const RECT& f = m_view->Session().Editor().Frame();
+  const float z = m_view->Session().Editor().GetZoom();
   DragTo(QPoint(f.left + int(900 * z), f.top + int(600 * z)));
   EXPECT_FALSE(m_list->IsDragging());
   EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
@@ -208,7 +208,7 @@ TEST_F(StampDragInWindow, TheDragEndsAtTheReleaseOverThePage) {
   QTest::mouseClick(Window(), Qt::LeftButton, Qt::NoModifier,
                     InWindow(m_view, Screen((r.left + r.right) / 2, (r.top + r.bottom) / 2)));
   QApplication::processEvents();
-  EXPECT_EQ(Editor().m_pEditLayout, m_page->m_ClipArtList[0].get());
+  EXPECT_EQ(Editor().EditLayout(), m_page->m_ClipArtList[0].get());
 }
 
 TEST_F(StampDragInWindow, EscOrLosingTheFocusEndsTheDragWithoutADrop) {

@@ -111,8 +111,8 @@ protected:
   }
   // The view's client rectangle of a text.
   QRect OnScreen(const CTextObj* t) const {
-    const RECT& f = m_view->Session().Editor().m_rtFrame;
-    const float z = m_view->Session().Editor().m_fZoom;
+    const RECT& f = m_view->Session().Editor().Frame();
+    const float z = m_view->Session().Editor().GetZoom();
     const RECT& r = t->m_rtText;
     return QRect(f.left + int(r.left * z), f.top + int(r.top * z), int(r.Width() * z), int(r.Height() * z));
   }
@@ -128,7 +128,7 @@ TEST_F(TextPanelView, AddedTextIsSelectedAndFormattedFromThePanel) {
   CTextObj* text = AddFromPanel(QString::fromUtf8("結婚式の思い出"));
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(PlainOf(text->m_strRTF), QString::fromUtf8("結婚式の思い出"));
-  EXPECT_EQ(m_view->Session().Editor().m_pEditText, text);
+  EXPECT_EQ(m_view->Session().Editor().EditText(), text);
   ASSERT_EQ(m_view->Session().Editor().UndoLists().UndoActions().size(), 1u);
   EXPECT_EQ(m_view->Session().Editor().UndoLists().UndoActions().front()->Id(), ac::CommandId::AddText);
   // the panel mirrors the text and formats it now
@@ -162,7 +162,7 @@ TEST_F(TextPanelView, TheSelectedTextIsOutlined) {
 TEST_F(TextPanelView, EnterOnTheSelectedTextOpensTheEditorOverIt) {
   CTextObj* text = AddFromPanel(QStringLiteral("Enter"));
   ASSERT_NE(text, nullptr);
-  ASSERT_EQ(m_view->Session().Editor().m_pEditText, text);
+  ASSERT_EQ(m_view->Session().Editor().EditText(), text);
   ac::skin::CloseBalloonMsg();  // the tip after the add takes the next key
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
   QApplication::sendEvent(m_view, &enter);
@@ -255,7 +255,7 @@ TEST_F(TextPanelView, NewTextTypedOnThePageTakesThePanelFormat) {
   m_panel->Core().m_strFaceName = QStringLiteral("Beta Serif");
   m_panel->Core().m_nFontSize = 20;
   m_panel->Core().m_crColor = 0x0000FF;
-  const RECT& f = m_view->Session().Editor().m_rtFrame;
+  const RECT& f = m_view->Session().Editor().Frame();
   m_view->TextEditor().OpenNew(RECT{f.left + 100, f.top + 100, f.left + 300, f.top + 160});
   CRichEditCtrlExWnd* editor = m_view->TextEditor().Control();
   ASSERT_TRUE(m_view->IsTextEditorVisible());
@@ -272,7 +272,7 @@ TEST_F(TextPanelView, NewTextTypedOnThePageTakesThePanelFormat) {
   EXPECT_TRUE(text->m_strRTF.contains(QStringLiteral("\\red255\\green0\\blue0")));
   ASSERT_EQ(m_view->Session().Editor().UndoLists().UndoActions().size(), 1u);
   EXPECT_EQ(m_view->Session().Editor().UndoLists().UndoActions().front()->Id(), ac::CommandId::AddText);
-  EXPECT_EQ(m_view->Session().Editor().m_pEditText, text);
+  EXPECT_EQ(m_view->Session().Editor().EditText(), text);
   // an emptied editor removes the text again
   m_view->TextEditor().Open(m_page->m_TextObjList.front().get());
   editor->selectAll();

@@ -31,7 +31,7 @@ protected:
       Editor().PutPage(Editor().Pages().size(), std::move(page));
     }
     for (int i = 0; i < 6; ++i) m_view->Session().SetThumbImage(Page(i), i, true);  // as a loaded book has them
-    Editor().m_pEditCartItem = Page(2);
+    Editor().SetEditCartItem(Page(2));
     m_list = std::make_unique<CThumbListCtrl>(m_view, m_view->Session(), *m_view);
     m_list->resize(200, 700);
     m_view->SetThumbList(m_list.get());
@@ -85,7 +85,7 @@ TEST_F(ThumbList, DragMovesCtrlReleaseDuplicates) {
 
   Drag(3, 4, Qt::ControlModifier);
   ASSERT_EQ(Editor().Pages().size(), 7u);
-  EXPECT_EQ(Order()[5], Editor().m_pEditCartItem) << "the duplicate after the target becomes current";
+  EXPECT_EQ(Order()[5], Editor().EditCartItem()) << "the duplicate after the target becomes current";
   EXPECT_EQ(m_list->count(), 7);
 }
 
@@ -102,7 +102,7 @@ TEST_F(ThumbList, CoverAndInsideCoversDoNotDrag) {
     Mouse(QEvent::MouseMove, Centre(3), Qt::LeftButton);
     EXPECT_FALSE(m_list->IsDragging()) << item;
     Mouse(QEvent::MouseButtonRelease, Centre(3), Qt::NoButton);
-    EXPECT_EQ(Editor().m_pEditCartItem, Page(item)) << "a click on an item opens its page";
+    EXPECT_EQ(Editor().EditCartItem(), Page(item)) << "a click on an item opens its page";
   }
 }
 
@@ -122,7 +122,7 @@ TEST_F(ThumbList, ObjectDraggedOntoAThumbnailMovesThere) {
   photo->m_dwImageType = IMAGETYPE_PHOTO;
   photo->m_rtLayout = photo->m_rtImage = RECT{100, 100, 600, 500};
   photo->m_strPath = QStringLiteral("/photos/a.jpg");
-  Editor().m_pEditLayout = static_cast<CImageObj*>(Page(2)->AddObject(std::move(photo)));
+  Editor().SetEditLayout(static_cast<CImageObj*>(Page(2)->AddObject(std::move(photo))));
   const QPoint over = m_view->mapFromGlobal(m_list->viewport()->mapToGlobal(Centre(4)));
   ASSERT_TRUE(m_view->DragOut().Track(over, false));
   EXPECT_TRUE(m_view->DragOut().Ghost().isVisible());

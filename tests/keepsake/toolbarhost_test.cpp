@@ -105,7 +105,7 @@ TEST_F(ToolBarHostTest, NewBookThroughTheChooser) {
   EXPECT_EQ(outer->m_stDefaultParam.m_dwBookType, 0u);
   EXPECT_EQ(outer->m_stDefaultParam.m_chCoverCode, u'C');
   EXPECT_EQ(outer->EditView()->Session().Editor().GetPageCount(), pages);
-  EXPECT_EQ(outer->EditView()->Session().Editor().m_BookSize.nBookWidth, outer->m_nBookWidth);
+  EXPECT_EQ(outer->EditView()->Session().Editor().BookSizes().nBookWidth, outer->m_nBookWidth);
   EXPECT_EQ(outer->m_bDataInitialised, 1);
   EXPECT_EQ(m_frame->PanelLayout(), 0);
   EXPECT_TRUE(bar->Button(ac::IDC_BUTTON_SAVE)->isEnabled());

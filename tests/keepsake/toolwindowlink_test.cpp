@@ -81,7 +81,7 @@ TEST_F(ToolWindowLinkTest, QrToolStandsBesideTheSelectedCodeAndGoesWithIt) {
   m_view->setFocus();
   const bool focused = QApplication::focusWidget() == m_view;
   Click(Screen(2600, 600));
-  ASSERT_EQ(Editor().m_pEditLayout, m_qr);
+  ASSERT_EQ(Editor().EditLayout(), m_qr);
   ASSERT_TRUE(qr->isVisible());
   if (focused) {
     EXPECT_EQ(QApplication::focusWidget(), m_view) << "the editor keeps the keys";
@@ -95,7 +95,7 @@ TEST_F(ToolWindowLinkTest, QrToolStandsBesideTheSelectedCodeAndGoesWithIt) {
   EXPECT_EQ(qr->pos(), QPoint(std::max(x, work.left()), std::max(std::min(topRight.y(), work.bottom() + 1 - qr->height()), work.top())));
   // A press on empty page space drops the selection and the window.
   Click(Screen(1800, 1000));
-  EXPECT_EQ(Editor().m_pEditLayout, nullptr);
+  EXPECT_EQ(Editor().EditLayout(), nullptr);
   EXPECT_FALSE(qr->isVisible());
   EXPECT_EQ(qr->Address(), QString());
   // Escape on the editor after selecting it again hides it too.
@@ -156,7 +156,7 @@ TEST_F(ToolWindowLinkTest, SnapWindowChangesTheRunningEditorAndPassesKeysOn) {
   EXPECT_EQ(m_view->Session().Mouse().m_Snap.nSnapValue, 25);
   // A key in the window (not in its step field) reaches the editor: the
   // selected photo moves.
-  Editor().m_pEditLayout = m_photo;
+  Editor().SetEditLayout(m_photo);
   const int left = m_photo->m_rtLayout.left;
   snap->setFocus();
   QKeyEvent press(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
@@ -190,12 +190,12 @@ TEST_F(ToolWindowLinkTest, OpenButtonTakesTheEditorsOpenRoad) {
   m_frame->MainControlView()->OnBnClickedButtonLoad();
   m_view->Session().SetWorkHost(nullptr);
   EXPECT_EQ(asked, 1);
-  EXPECT_EQ(Editor().m_pEditCartItem, m_page) << "a cancelled open keeps the album";
+  EXPECT_EQ(Editor().EditCartItem(), m_page) << "a cancelled open keeps the album";
 }
 
 TEST_F(ToolWindowLinkTest, MouseInputIsDroppedWhileTheEditorIsBusy) {
   // An undo step sets the busy flag around itself; afterwards input flows again.
-  Editor().m_pEditLayout = m_photo;
+  Editor().SetEditLayout(m_photo);
   QTest::keyClick(m_view, Qt::Key_Right);
   ASSERT_EQ(Editor().UndoLists().UndoActions().size(), 1u);
   Editor().Undo();
@@ -206,11 +206,11 @@ TEST_F(ToolWindowLinkTest, MouseInputIsDroppedWhileTheEditorIsBusy) {
   m_view->SetUndoBusy(true);
   EXPECT_TRUE(m_frame->IsBusy());
   Click(Screen(350, 320));
-  EXPECT_EQ(Editor().m_pEditLayout, nullptr);
+  EXPECT_EQ(Editor().EditLayout(), nullptr);
   m_view->SetUndoBusy(false);
   EXPECT_FALSE(m_frame->IsBusy());
   Click(Screen(350, 320));
-  EXPECT_EQ(Editor().m_pEditLayout, m_photo);
+  EXPECT_EQ(Editor().EditLayout(), m_photo);
 }
 
 }  // namespace

@@ -60,12 +60,12 @@ protected:
     obj->m_strPath = work + "/images/p1.png";
     obj->m_rtLayout = obj->m_rtImage = RECT{100, 100, 500, 400};
     Editor().Pages()[1]->AddObject(std::move(obj));
-    Editor().m_pEditCartItem = Editor().Pages()[1].get();
+    Editor().SetEditCartItem(Editor().Pages()[1].get());
   }
   void RecordEdit() {
     ac::CommandRequest a;
     a.id = ac::CommandId::Resize;
-    a.pPage = Editor().m_pEditCartItem;
+    a.pPage = Editor().EditCartItem();
     a.bGroupFirst = true;
     Editor().AddAction(std::move(a));
     Editor().SetModifyFlag(1);
@@ -133,12 +133,12 @@ TEST_F(WorkRoads, CtrlSSavesAndCtrlOOpens) {
   ASSERT_EQ(m_prompter.FileRequests().size(), 1u);
   EXPECT_EQ(m_prompter.FileRequests()[0].kind, ac::FileDialogRequest::Save);
   EXPECT_TRUE(m_prompter.Messages().empty());
-  EXPECT_EQ(Editor().m_bModify, 1);
+  EXPECT_EQ(Editor().ModifyFlag(), 1);
   // saved
   m_prompter.QueueFiles({m_dest.File("Mine.wqk")});
   QTest::keyClick(m_outer, Qt::Key_S, Qt::ControlModifier);
   EXPECT_TRUE(QFileInfo::exists(m_dest.File("Mine.wqk")));
-  EXPECT_EQ(Editor().m_bModify, 0);
+  EXPECT_EQ(Editor().ModifyFlag(), 0);
   EXPECT_EQ(m_outer->m_strWorkName, QStringLiteral("Mine"));
   // the open dialog cancelled: the album stays
   m_prompter.Clear();
@@ -163,7 +163,7 @@ TEST_F(WorkRoads, SavedWorkComesBackThroughTheOpenCommand) {
   ASSERT_EQ(Editor().Pages()[1]->m_ImageObjList.size(), 1u);
   EXPECT_EQ(Editor().Pages()[1]->m_ImageObjList[0]->m_strPath, GetDataPath(2) + "/images/p1.png");
   EXPECT_EQ(m_outer->m_strWorkName, QStringLiteral("Trip"));
-  EXPECT_EQ(Editor().m_bModify, 0);
+  EXPECT_EQ(Editor().ModifyFlag(), 0);
   EXPECT_FALSE(QFileInfo::exists(GetDataPath(3)));
 }
 
@@ -390,7 +390,7 @@ TEST_F(WorkRoads, OpenedWorkShowsItsPagesAtOnceAndTheirPicturesAfter) {
     page->AddObject(std::move(obj));
     Editor().PutPage(Editor().Pages().size(), std::move(page));
   }
-  Editor().m_pEditCartItem = Editor().Pages()[1].get();
+  Editor().SetEditCartItem(Editor().Pages()[1].get());
   RecordEdit();
   m_prompter.QueueFiles({m_dest.File("Colours.wqk")});
   ASSERT_EQ(m_view->Session().SaveUserData(), 1);

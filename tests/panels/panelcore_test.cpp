@@ -174,7 +174,7 @@ TEST(PhotoEditCore, OneUndoStepPerDrag) {
   ac::EditorState editor;
   auto page = editor.NewPage();
   CCartItem* raw = editor.AppendPage(std::move(page));
-  editor.m_pEditCartItem = raw;
+  editor.SetEditCartItem(raw);
   auto photo = std::make_unique<CImageObj>();
   photo->m_dwImageType = IMAGETYPE_PHOTO;
   photo->m_strPath = QStringLiteral("x.jpg");
@@ -184,7 +184,7 @@ TEST(PhotoEditCore, OneUndoStepPerDrag) {
   photo->m_rtLayout = photo->m_rtImage = RECT{0, 0, 8, 8};
   CImageObj* obj = photo.get();
   raw->AddObject(std::move(photo));
-  editor.m_pEditLayout = obj;
+  editor.SetEditLayout(obj);
 
   ac::PhotoEditor step(editor);
   for (int v : {105, 110, 120}) EXPECT_EQ(step.SetCorrect(v, ac::kCorrectBrightness, false), 1);
@@ -205,9 +205,9 @@ TEST(PhotoEditCore, OneUndoStepPerDrag) {
   EXPECT_EQ(editor.UndoLists().UndoActions().front()->Kept()->m_nBrightness, 125);
 
   // nothing selected, an empty frame, clip art: refused and nothing recorded
-  editor.m_pEditLayout = nullptr;
+  editor.SetEditLayout(nullptr);
   EXPECT_EQ(step.SetCorrect(1, 0, true), 0);
-  editor.m_pEditLayout = obj;
+  editor.SetEditLayout(obj);
   obj->m_dwImageType = IMAGETYPE_CLIPART;
   EXPECT_EQ(step.SetCorrect(1, 0, true), 0);
   obj->m_dwImageType = IMAGETYPE_PHOTO;

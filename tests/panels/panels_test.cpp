@@ -83,12 +83,12 @@ struct FakeEditor : ac::NoPagePanelCommands,
   std::optional<QPoint> client;
 
   FakeEditor() {
-    state.m_pDefaultParam = &param;
-    state.m_BookSize = ac::BookSize{3600, 1200, 3600, 1200};
+    state.SetDefaultParam(&param);
+    state.SetBookSizes(ac::BookSize{3600, 1200, 3600, 1200});
   }
   bool IsEditor() const override { return true; }
-  RECT PageFrame() const override { return state.m_rtFrame; }
-  const CTextObj* SelectedText() const override { return state.m_pEditText; }
+  RECT PageFrame() const override { return state.Frame(); }
+  const CTextObj* SelectedText() const override { return state.EditText(); }
   QSize BookPageSize() const override { return state.GetPageSize(); }
   int BookType() const override { return state.BookType(); }
   int CoverType() const override { return state.CoverType(); }
@@ -96,13 +96,13 @@ struct FakeEditor : ac::NoPagePanelCommands,
   int ThumbCount() const override { return state.ThumbCount(); }
   void ShowThumbPage(int index) override {
     CCartItem* page = state.PageAtThumb(index);
-    if (page && page != state.m_pEditCartItem) state.OnUserSelectPage(page);
+    if (page && page != state.EditCartItem()) state.OnUserSelectPage(page);
   }
   bool IsBookOpen() const override { return bookOpen; }
   std::uint32_t RunType() const override { return runType; }
   const ST_DEFAULT_PARAM* DefaultParam() const override { return &param; }
-  CImageObj* SelectedPhoto() const override { return state.m_pEditLayout; }
-  CCartItem* EditCartItem() const override { return state.m_pEditCartItem; }
+  CImageObj* SelectedPhoto() const override { return state.EditLayout(); }
+  CCartItem* EditCartItem() const override { return state.EditCartItem(); }
   std::optional<QPoint> EditorClientPoint(QPoint) const override { return client; }
   void AddPage() override { calls.push_back("AddPage"); }
   void DeletePage() override { calls.push_back("DeletePage"); }
@@ -114,7 +114,7 @@ struct FakeEditor : ac::NoPagePanelCommands,
     obj->m_rtLayout.right = obj->m_rtLayout.left + w;
     obj->m_rtLayout.bottom = obj->m_rtLayout.top + h;
     bool first = true;  // the editor records the resize as one step
-    ac::RecordChange(state, ac::CommandId::Resize, state.m_pEditCartItem, obj, std::move(before), &first);
+    ac::RecordChange(state, ac::CommandId::Resize, state.EditCartItem(), obj, std::move(before), &first);
     return 1;
   }
   int SetCorrect(int value, int index, int final) override {
@@ -148,7 +148,7 @@ struct FakeEditor : ac::NoPagePanelCommands,
   // A spread with one photo selected.
   CImageObj* AddSelectedPhoto(bool withPicture) {
     CCartItem* page = state.AppendPage(state.NewPage());
-    state.m_pEditCartItem = page;
+    state.SetEditCartItem(page);
     auto photo = std::make_unique<CImageObj>();
     photo->m_dwImageType = IMAGETYPE_PHOTO;
     photo->m_rtLayout = photo->m_rtImage = RECT{100, 100, 500, 400};
@@ -160,7 +160,7 @@ struct FakeEditor : ac::NoPagePanelCommands,
     }
     CImageObj* raw = photo.get();
     page->AddObject(std::move(photo));
-    state.m_pEditLayout = raw;
+    state.SetEditLayout(raw);
     return raw;
   }
   int Count(const QString& prefix) const {
@@ -351,7 +351,7 @@ TEST_F(Panels, PhotoEditTypedValuesAndSizes) {
   EXPECT_FALSE(panel.RotateButton()->isEnabled());
   EXPECT_TRUE(panel.WidthEdit()->isEnabled());
   // no selection: text 475
-  editor.state.m_pEditLayout = nullptr;
+  editor.state.SetEditLayout(nullptr);
   panel.RotateButton()->setEnabled(true);
   QTest::mouseClick(panel.RotateButton(), Qt::LeftButton);
   EXPECT_EQ(Texts().back(), QStringLiteral("選択されたイメージがありません"));
@@ -382,7 +382,7 @@ TEST_F(OnlinePanels, LayoutPanelLoadsFiltersAndHandsTheLayoutOn) {
   for (int i = 0; i < 2; ++i) {
     auto more = std::make_unique<CImageObj>();
     more->m_strPath = QStringLiteral("q.jpg");
-    editor.state.m_pEditCartItem->AddObject(std::move(more));
+    editor.state.EditCartItem()->AddObject(std::move(more));
   }
   prompter.QueueAnswer(ac::IDCANCEL);
   EXPECT_EQ(panel.OnUserSelectedItemChanged(0), -1);
@@ -639,7 +639,7 @@ TEST_F(Panels, StampDropPlacesTheSelectionOnceOnThePage) {
   }
   list.resize(300, 70);
   list.show();
-  editor.state.m_rtFrame = RECT{50, 50, 650, 250};
+  editor.state.SetFrame(RECT{50, 50, 650, 250});
   for (int i = 0; i < 3; ++i) list.item(i)->setSelected(true);
   auto drag = [&](QPoint clientOnEditor) {
     editor.client = clientOnEditor;

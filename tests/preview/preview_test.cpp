@@ -102,9 +102,9 @@ protected:
     m_param.m_dwCoverType = 0;
     m_param.m_dwPageMin = 4;
     m_param.m_dwPageMax = 20;
-    m_editor.m_pDefaultParam = &m_param;
-    m_editor.m_pGuide = &m_guide;
-    m_editor.m_BookSize = {1200, 400, 1300, 420};
+    m_editor.SetDefaultParam(&m_param);
+    m_editor.SetGuide(&m_guide);
+    m_editor.SetBookSizes({1200, 400, 1300, 420});
   }
   void TearDown() override { ac::SetPrompter(nullptr); }
   CCartItem* Add(int kind, COLORREF colour = 0xFFFFFF) {
@@ -219,7 +219,7 @@ TEST_F(PreviewBook, WindowShowsCachesAndTurnsPages) {
   CCartItem* first = Add(PAGETYPE_SPREAD, 0x33CC66);
   CCartItem* second = Add(PAGETYPE_SPREAD, 0xCC3366);
   Add(PAGETYPE_SPREAD);
-  m_editor.m_pEditCartItem = first;
+  m_editor.SetEditCartItem(first);
   const QString folder = m_dir.filePath("Preview");
   {
     CPreviewDlg dlg(&m_editor, nullptr, folder);
@@ -270,8 +270,8 @@ TEST_F(PreviewBook, WindowShowsCachesAndTurnsPages) {
 TEST_F(PreviewBook, ClosingWhileAPageIsDrawnStopsTheWorker) {
   Add(PAGETYPE_FRONT_COVER);
   CCartItem* first = Add(PAGETYPE_SPREAD);
-  m_editor.m_BookSize = {7000, 3500, 7000, 3500};  // large enough to be closed mid-way
-  m_editor.m_pEditCartItem = first;
+  m_editor.SetBookSizes({7000, 3500, 7000, 3500});  // large enough to be closed mid-way
+  m_editor.SetEditCartItem(first);
   const QString folder = m_dir.filePath("Preview");
   {
     CPreviewDlg dlg(&m_editor, nullptr, folder);

@@ -50,10 +50,10 @@ struct SampleEditor : NoPagePanelCommands,
   EditorCopyLimits limits{state};
   ST_DEFAULT_PARAM param;
   SampleEditor() {
-    state.m_pDefaultParam = &param;
-    state.m_BookSize = BookSize{3600, 1200, 3600, 1200};
+    state.SetDefaultParam(&param);
+    state.SetBookSizes(BookSize{3600, 1200, 3600, 1200});
     CCartItem* page = state.AppendPage(state.NewPage());
-    state.m_pEditCartItem = page;
+    state.SetEditCartItem(page);
     auto photo = std::make_unique<CImageObj>();
     photo->m_dwImageType = IMAGETYPE_PHOTO;
     photo->m_rtLayout = photo->m_rtImage = RECT{100, 100, 900, 700};
@@ -61,12 +61,12 @@ struct SampleEditor : NoPagePanelCommands,
     photo->m_nContrast = photo->m_nSaturation = photo->m_nTransparancy = 100;
     photo->m_strPath = QStringLiteral("p.jpg");
     photo->m_pbmSrc = std::make_shared<QImage>(8, 8, QImage::Format_ARGB32);
-    state.m_pEditLayout = photo.get();
+    state.SetEditLayout(photo.get());
     page->AddObject(std::move(photo));
   }
   bool IsEditor() const override { return true; }
-  RECT PageFrame() const override { return state.m_rtFrame; }
-  const CTextObj* SelectedText() const override { return state.m_pEditText; }
+  RECT PageFrame() const override { return state.Frame(); }
+  const CTextObj* SelectedText() const override { return state.EditText(); }
   QSize BookPageSize() const override { return state.GetPageSize(); }
   int BookType() const override { return state.BookType(); }
   int CoverType() const override { return state.CoverType(); }
@@ -74,12 +74,12 @@ struct SampleEditor : NoPagePanelCommands,
   const IPhotoCopyLimits* CopyLimits() const override { return &limits; }
   void ShowThumbPage(int index) override {
     CCartItem* page = state.PageAtThumb(index);
-    if (page && page != state.m_pEditCartItem) state.OnUserSelectPage(page);
+    if (page && page != state.EditCartItem()) state.OnUserSelectPage(page);
   }
   bool IsBookOpen() const override { return true; }
   const ST_DEFAULT_PARAM* DefaultParam() const override { return &param; }
-  CImageObj* SelectedPhoto() const override { return state.m_pEditLayout; }
-  CCartItem* EditCartItem() const override { return state.m_pEditCartItem; }
+  CImageObj* SelectedPhoto() const override { return state.EditLayout(); }
+  CCartItem* EditCartItem() const override { return state.EditCartItem(); }
 };
 
 // The mask page's editor: nothing is edited in a picture.
