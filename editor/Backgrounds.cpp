@@ -111,7 +111,7 @@ int BackgroundEditor::SetBackGroundImage(CCartItem* target, bool left, const QSt
 int BackgroundEditor::ReplaceLayout(bool allPages, const ST_XML_PAGEDATA* layout) {
   if (dataInitialised && !dataInitialised()) return 0;
   const int coverType = m_editor.CoverType();
-  const int W = m_editor.m_rtFrame.Width(), H = m_editor.m_rtFrame.Height();
+  const int W = m_editor.Frame().Width(), H = m_editor.Frame().Height();
   // Every page the layout goes to, with its thumbnail index; a missing page
   // ends the list (the command then fails on it).
   std::vector<CCartItem*> pages;

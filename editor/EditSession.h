@@ -246,10 +246,10 @@ public:
   // ---- IEditorQueries (what the panels read) ----------------------------------------------------------
   bool IsEditor() const override { return true; }
   bool IsBookOpen() const override { return m_canvas.IsBookOpen(); }
-  const ST_DEFAULT_PARAM* DefaultParam() const override { return m_Editor.m_pDefaultParam; }
-  CCartItem* EditCartItem() const override { return m_Editor.m_pEditCartItem; }
+  const ST_DEFAULT_PARAM* DefaultParam() const override { return m_Editor.DefaultParam(); }
+  CCartItem* EditCartItem() const override { return m_Editor.EditCartItem(); }
   CImageObj* SelectedPhoto() const override;
-  const CTextObj* SelectedText() const override { return m_Editor.m_pEditText; }
+  const CTextObj* SelectedText() const override { return m_Editor.EditText(); }
   QSize BookPageSize() const override { return m_Editor.GetPageSize(); }
   int BookType() const override { return m_Editor.BookType(); }
   int CoverType() const override { return m_Editor.CoverType(); }
@@ -257,7 +257,7 @@ public:
   int ThumbCount() const override { return m_Editor.ThumbCount(); }
 
   // ---- IPagePanelCommands ------------------------------------------------------------------------------
-  std::uint32_t RunType() const override { return m_Editor.m_dwRunType; }
+  std::uint32_t RunType() const override { return m_Editor.RunType(); }
   void ShowThumbPage(int index) override;
   void AddPage() override { m_Editor.AddPage(); }
   void DeletePage() override { m_Editor.DeletePage(); }
@@ -281,7 +281,7 @@ public:
 
   // ---- IStampCommands ----------------------------------------------------------------------------------
   std::optional<QPoint> EditorClientPoint(QPoint global) const override { return m_canvas.ClientPoint(global); }
-  RECT PageFrame() const override { return m_Editor.m_rtFrame; }
+  RECT PageFrame() const override { return m_Editor.Frame(); }
   void AddClipart() override;
   int OnUserAddClipArtImage(std::uint32_t point, const ST_XML_FILE* file, int first) override;
   void SaveRecentlyUsedCliparts() override { m_ClipArts.SaveRecentlyUsedCliparts(); }

@@ -104,7 +104,7 @@ void EditSession::UseTextPanelInWrites() {
 
 void EditSession::MakeBook() {
   OrderRoadContext context;
-  context.runType = m_Editor.m_dwRunType;
+  context.runType = m_Editor.RunType();
   // a login of the program, or of the panels (shared albums); the road adds its own
   context.loginDone = LoginAppState().m_bLogin != 0 || m_bLogin != 0;
   context.loginPass = m_orderRun.loginPass;

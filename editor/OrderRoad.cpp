@@ -330,10 +330,10 @@ bool OrderRoad::Compose(const QString& folder, const OrderRoadContext& context) 
   in.workFolder = context.workFolder;
   in.logFolder = GetDataPath(11);
   if (CLog* log = GetLog()) in.logPath = log->Path();
-  if (ed.m_pDefaultParam) in.colorId = ed.m_pDefaultParam->m_nColorID;  // the registration's color_id
+  if (ed.DefaultParam()) in.colorId = ed.DefaultParam()->m_nColorID;  // the registration's color_id
   in.saveName = m_host.WorkName();  // the registration's savename
-  if (ed.CoverType() == kCoverHard && ed.m_pDefaultParam)
-    in.coverId = GetCoverID(ed.m_pDefaultParam->m_strNewSessionID).trimmed();
+  if (ed.CoverType() == kCoverHard && ed.DefaultParam())
+    in.coverId = GetCoverID(ed.DefaultParam()->m_strNewSessionID).trimmed();
   std::optional<CompositionJob> job = BuildCompositionJob(in);
   if (!job) {
     AC_LOG("composition job could not be built");

@@ -127,7 +127,7 @@ public:
 
   // ILoginEditor: the order's login writes the member into the parameters,
   // its flag and a basket page on the service host here.
-  ST_DEFAULT_PARAM* DefaultParam() override { return m_editor.m_pDefaultParam; }
+  ST_DEFAULT_PARAM* DefaultParam() override { return m_editor.DefaultParam(); }
   void SetLoginFlag(int login) override { m_bLogin = login; }
   void SetBasketURL(const QString& url) override;
 

@@ -306,7 +306,7 @@ int PageClipboard::OnUserPageMove(const PageMoveBlock* block) {
   auto move = std::make_unique<PageMoveCommand>(page, target);
   move->SetGroupFirst(true);
   if (!e.PushCommand(std::move(move))) return 0;
-  if (!e.m_pEditCartItem) e.m_pEditCartItem = page;
+  if (!e.EditCartItem()) e.SetEditCartItem(page);
   e.OnUserSelectPage(page);
   e.SetModifyFlag(1);
   return 0;

@@ -513,7 +513,7 @@ CImageObj* PhotoPlacer::GetEmptyImageSlot(POINT pagePoint) const {
 }
 
 QRect PhotoPlacer::PageFrame() const {
-  const RECT& f = m_editor.m_rtFrame;
+  const RECT& f = m_editor.Frame();
   return QRect(f.left, f.top, f.right - f.left, f.bottom - f.top);
 }
 
@@ -523,7 +523,7 @@ bool PhotoPlacer::HasEmptySlotAt(QPoint pagePoint) const {
 
 int PhotoPlacer::EnableImageCount(bool slotTarget, QPoint pagePoint, int* emptySlots) const {
   if (slotTarget) return GetEnableImageCnt(nullptr, GetEmptyImageSlot(POINT{pagePoint.x(), pagePoint.y()}), nullptr);
-  return GetEnableImageCnt(m_editor.m_pEditCartItem, nullptr, emptySlots);
+  return GetEnableImageCnt(m_editor.EditCartItem(), nullptr, emptySlots);
 }
 
 void PhotoPlacer::AddPhoto(QPoint dropPoint, const CPhotoItem& item, bool several, bool firstPhoto, bool noPoint) {

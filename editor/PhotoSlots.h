@@ -81,7 +81,7 @@ public:
 
   // The editor as the selection panel's photo list and the picker see it.
   QRect PageFrame() const override;
-  float Zoom() const override { return m_editor.m_fZoom; }
+  float Zoom() const override { return m_editor.GetZoom(); }
   bool HasEmptySlotAt(QPoint pagePoint) const override;
   int EnableImageCount(bool slotTarget, QPoint pagePoint, int* emptySlots) const override;
   void AddPhoto(QPoint dropPoint, const CPhotoItem& item, bool several, bool firstPhoto, bool noPoint) override;

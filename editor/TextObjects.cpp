@@ -252,7 +252,7 @@ bool TextEditing::SetTextFontName(const QString& face) {
 
 bool TextEditing::SetTextShadow(bool on) {
   if (ToControl([](ITextEditControl& c) { c.TakeFocus(); })) return false;
-  CTextObj* text = m_Editor.m_pEditText;
+  CTextObj* text = m_Editor.EditText();
   if (!text) return false;
   if (m_pOrgOf != text) SelectText(text);
   text->m_bShadow = on ? 1 : 0;
@@ -262,7 +262,7 @@ bool TextEditing::SetTextShadow(bool on) {
 
 bool TextEditing::RotateText() {
   if (ToControl([](ITextEditControl& c) { c.TakeFocus(); })) return false;
-  CTextObj* text = m_Editor.m_pEditText;
+  CTextObj* text = m_Editor.EditText();
   if (!text) return false;
   if (m_pOrgOf != text) SelectText(text);
   const int angle = int(text->m_fAngle);

@@ -36,17 +36,17 @@ int WorkFile::Open(IWorkHost& host) {
   hooks.saveUserData = [this, &host] { return Save(host); };
   hooks.loadAlbum = [&](const QString& xml, const WorkLocation& location) {
     m_autosave.Discard();
-    m_editor.m_BookSize = host.TakeBookParams(true);
+    m_editor.SetBookSizes(host.TakeBookParams(true));
     // built beside the open album, which it replaces only when it stands
     if (!OpenAlbum(m_editor, xml, 0, AlbumFolders::FromDataPath(), host.AlbumLoadHost())) {
       host.AlbumNotOpened();
       return 0;
     }
-    if (recovered) m_editor.m_bMakeBookDone = 0;
+    if (recovered) m_editor.SetMakeBookDone(0);
     host.WorkOpened(location);
     return 1;
   };
-  hooks.paramsRestored = [this, &host] { m_editor.m_BookSize = host.TakeBookParams(false); };
+  hooks.paramsRestored = [this, &host] { m_editor.SetBookSizes(host.TakeBookParams(false)); };
   m_autosave.SetEnabled(false);
   const int result = OpenSavedWork(m_editor, hooks);
   m_autosave.SetEnabled(true);

@@ -324,8 +324,8 @@ TEST_F(OpenCommand, EveryCancelAndFailureLeavesTheWorkAsItWas) {
     EXPECT_EQ(m_restored, c.restored);
     EXPECT_EQ(Tree(m_work), m_before);
     EXPECT_FALSE(QFileInfo::exists(GetDataPath(3)));
-    EXPECT_EQ(m_editor.m_bModify, 1);
-    EXPECT_EQ(m_editor.m_pEditCartItem, page);
+    EXPECT_EQ(m_editor.ModifyFlag(), 1);
+    EXPECT_EQ(m_editor.EditCartItem(), page);
     EXPECT_TRUE(m_running.m_strURL_Template.isEmpty());
   }
 }

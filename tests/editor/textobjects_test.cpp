@@ -321,7 +321,7 @@ TEST_F(TextObjects, CommandsFormatTheOpenControlElseTheSelectedText) {
   EXPECT_EQ(t->m_strRTF, rtfBefore);
   EXPECT_EQ(t->m_bShadow, shadowBefore);
   EXPECT_EQ(t->m_fAngle, angleBefore);
-  ASSERT_EQ(m_editor.m_pEditText, t);
+  ASSERT_EQ(m_editor.EditText(), t);
 
   control.editing = false;
   control.calls.clear();

@@ -421,7 +421,7 @@ TEST_F(UndoSteps, PushingACommandDoesItsChange) {
     TearDown();
     m_editor.RemoveAllActions();
     m_editor.ReleaseSelect();
-    m_editor.m_pEditCartItem = nullptr;
+    m_editor.SetEditCartItem(nullptr);
     m_editor.Document().ClearPages();
     SetUp();
     const QByteArray saved = Saved();
@@ -429,13 +429,13 @@ TEST_F(UndoSteps, PushingACommandDoesItsChange) {
     command->SetGroupFirst(true);
     ASSERT_EQ(m_editor.PushCommand(std::move(command)), 1);
     ASSERT_EQ(m_editor.UndoLists().UndoActions().front()->Id(), c.kind);
-    EXPECT_TRUE(m_editor.m_bModify);
+    EXPECT_TRUE(m_editor.ModifyFlag());
     c.done(*this);
     const QByteArray changed = Saved();
     EXPECT_NE(changed, saved);
     m_editor.Undo();
     EXPECT_EQ(Saved(), saved) << "undo gives back the saved album";
-    EXPECT_FALSE(m_editor.m_bModify);
+    EXPECT_FALSE(m_editor.ModifyFlag());
     m_editor.Redo();
     EXPECT_EQ(Saved(), changed) << "redo makes the change again";
     m_editor.Undo();
@@ -480,7 +480,7 @@ TEST_F(UndoSteps, RefusedPushLeavesTheAlbumAsItWas) {
     EXPECT_EQ(Saved(), saved);
     EXPECT_EQ(m_editor.Pages().size(), 4u);
     EXPECT_EQ(m_editor.UndoLists().UndoActions().size(), steps) << "nothing kept";
-    EXPECT_FALSE(m_editor.m_bModify);
+    EXPECT_FALSE(m_editor.ModifyFlag());
     if (const auto* layoutStep = dynamic_cast<const ac::LayoutCommand*>(refused.get()))
       EXPECT_EQ(layoutStep->Reached(), std::vector<CCartItem*>{Page(1)}) << "the pages to put back";
   }

@@ -112,8 +112,8 @@ TEST_F(SoftBook, NewTextLandsInsideTheSafeAreaInView) {
   ASSERT_EQ(Editor().OnUserSelectPage(spread), 0);
   QApplication::processEvents();
   ac::ITextCommands& commands = m_view->Session();
-  const RECT safe = m_view->Session().Texts().SafeArea(PAGETYPE_SPREAD, Editor().m_rtFrame.Width(),
-                                                        Editor().m_rtFrame.Height());
+  const RECT safe = m_view->Session().Texts().SafeArea(PAGETYPE_SPREAD, Editor().Frame().Width(),
+                                                        Editor().Frame().Height());
   auto inside = [](const RECT& r, const RECT& area) {
     return r.left >= area.left && r.top >= area.top && r.right <= area.right && r.bottom <= area.bottom;
   };

@@ -192,23 +192,23 @@ TEST_F(WorkRoads, AFailedOpenLeavesTheOpenAlbumAndItsHistory) {
   // the open album, edited since: its photo moved, a page added
   CImageObj* photo = Editor().Pages()[1]->m_ImageObjList[0].get();
   Editor().ReleaseSelect();
-  Editor().m_pEditLayout = photo;
+  Editor().SetEditLayout(photo);
   const int saved = photo->m_rtLayout.left;
   const std::size_t savedSteps = Editor().UndoLists().UndoActions().size();
   for (int i = 0; i < 3; ++i) QTest::keyClick(m_view, Qt::Key_Right);
   ASSERT_NE(photo->m_rtLayout.left, saved);
   Editor().ReleaseSelect();
-  Editor().m_pEditCartItem = Editor().Pages()[1].get();
+  Editor().SetEditCartItem(Editor().Pages()[1].get());
   Editor().AddPage();
   ASSERT_EQ(Editor().Pages().size(), 3u);
   const std::size_t steps = Editor().UndoLists().UndoActions().size();
   ASSERT_GT(steps, savedSteps);
-  ASSERT_EQ(Editor().m_bModify, 1);
+  ASSERT_EQ(Editor().ModifyFlag(), 1);
   const int left = photo->m_rtLayout.left;
   std::vector<const CCartItem*> pages;
   for (const auto& page : Editor().Pages()) pages.push_back(page.get());
   const ST_DEFAULT_PARAM params = m_outer->m_stDefaultParam;
-  const int bookWidth = Editor().m_BookSize.nBookWidth;
+  const int bookWidth = Editor().BookSizes().nBookWidth;
   // its album files are no more: only what is in memory can keep the album
   QFile::remove(ac::SavedXmlPath(work));
   QFile::remove(ac::AutosaveXmlPath(work));
@@ -242,11 +242,11 @@ TEST_F(WorkRoads, AFailedOpenLeavesTheOpenAlbumAndItsHistory) {
     EXPECT_EQ(photo->m_rtLayout.left, left);
     EXPECT_EQ(Editor().UndoLists().UndoActions().size(), steps);
     EXPECT_TRUE(Editor().CanUndo());
-    EXPECT_EQ(Editor().m_bModify, 1);
+    EXPECT_EQ(Editor().ModifyFlag(), 1);
     EXPECT_EQ(Answers().opened, 0);
     EXPECT_EQ(Answers().booksTaken, c.booksTaken);
     EXPECT_EQ(m_outer->m_stDefaultParam.m_dwBookType, params.m_dwBookType);
-    EXPECT_EQ(Editor().m_BookSize.nBookWidth, bookWidth);
+    EXPECT_EQ(Editor().BookSizes().nBookWidth, bookWidth);
     EXPECT_EQ(m_outer->m_strWorkName, QStringLiteral("Trip"));
     EXPECT_TRUE(QFileInfo::exists(work + "/images/p1.png")) << "the work folder is back";
     EXPECT_FALSE(QFileInfo::exists(GetDataPath(3)));
@@ -267,7 +267,7 @@ TEST_F(WorkRoads, AFailedOpenLeavesTheOpenAlbumAndItsHistory) {
   ASSERT_EQ(Editor().Pages()[1]->m_ImageObjList.size(), 1u);
   EXPECT_EQ(Editor().Pages()[1]->m_ImageObjList[0]->m_rtLayout.left, saved) << "the photo where it was saved";
   EXPECT_FALSE(Editor().CanUndo());
-  EXPECT_EQ(Editor().m_bModify, 0);
+  EXPECT_EQ(Editor().ModifyFlag(), 0);
 }
 
 TEST_F(WorkRoads, TheCloseQuestionSavesThroughTheSaveRoad) {
