@@ -83,7 +83,7 @@ std::vector<Frame> Frames() {
 std::shared_ptr<CCartItem> MakeUnit(CPageEditorData* editor, int type, const QStringList& photos, const QString& bg) {
   auto unit = std::make_shared<CCartItem>(editor);
   unit->m_PageType = type;
-  if (type == PAGETYPE_FRONT_COVER) unit->m_nBackboneWidthOrg = 120;
+  if (type == PAGETYPE_FRONT_COVER) unit->m_nSpineWidthOrg = 120;
   unit->SetBgImage(bg, 0, kPageWidth, kPageHeight, RECT{0, 0, kPageWidth / 2, kPageHeight}, true);
   unit->SetBgColor(false, 0xF0F0F0);
   const std::vector<Frame> frames = Frames();

@@ -188,7 +188,7 @@ void AddCoverFrames(CCartItem& page, int spreadWidth, int height) {
   const int dx = int(hw * 0.2 * 0.5), dy = int(height * 0.2 * 0.5);
   const RECT left{dx, dy, hw - dx, height - dy};
   RECT right = left;
-  right.left = page.m_nBackboneWidthOrg + 2 * hw - left.right;
+  right.left = page.m_nSpineWidthOrg + 2 * hw - left.right;
   right.right = left.right + (right.left - left.left);
   for (const RECT& rc : {left, right}) {
     auto frame = std::make_unique<CImageObj>();
@@ -303,8 +303,8 @@ void SetBackground(EditorState& editor, CCartItem& page, const ST_XML_BG_ITEM& r
     return;
   }
   const QSize area = editor.PageAreaSize(&page);
-  const int W = area.width() + page.m_nBackboneWidthEdit, H = area.height();
-  const int half = (W - page.m_nBackboneWidthEdit) / 2;
+  const int W = area.width() + page.m_nSpineWidthEdit, H = area.height();
+  const int half = (W - page.m_nSpineWidthEdit) / 2;
   bg.m_strPath = path;
   bg.m_nRotateType = 0;
   bg.m_rtLayout = bg.m_rtImage = left ? RECT{0, 0, half, H} : RECT{half, 0, W, H};
@@ -331,11 +331,11 @@ void InitCoverSpine(EditorState& editor, const ST_XML_TEMPLATEDATA& album, CCart
   const int pages = editor.CoverType() == kCoverHard ? 2 * count - 6 : 2 * count - 2;
   if (pages < 1 && !(editor.RunType() & kRunTypePcid)) {
     // An album of covers only: no spread, whatever the open album holds
-    // (ResetBackboneWidth would count the open album's pages).
-    cover.m_nBackboneWidthOrg = cover.m_nBackboneWidthEdit = editor.CreateCoverImage(0);
+    // (ResetSpineWidth would count the open album's pages).
+    cover.m_nSpineWidthOrg = cover.m_nSpineWidthEdit = editor.CreateCoverImage(0);
     return;
   }
-  editor.ResetBackboneWidth(pages, &cover, false);
+  editor.ResetSpineWidth(pages, &cover, false);
 }
 
 // An album file larger than this is no album of this program (sixty pages
@@ -499,7 +499,7 @@ int OpenDefaultAlbum(EditorState& editor, const AlbumFolders& folders) {
         height = editor.BookSizes().nCoverHeight;
       }
       ClearBackgrounds(*page);
-      editor.ResetBackboneWidth(pcid ? 2 * int(editor.DefaultParam()->m_dwPageCnt) : pageMin, page.get(), false);
+      editor.ResetSpineWidth(pcid ? 2 * int(editor.DefaultParam()->m_dwPageCnt) : pageMin, page.get(), false);
     }
     const int dx = int(hw * 0.2 * 0.5), dy = int(height * 0.2 * 0.5);
     for (int j = 0; j < 2; ++j) {
@@ -510,7 +510,7 @@ int OpenDefaultAlbum(EditorState& editor, const AlbumFolders& folders) {
         const RECT left = rc;
         if (type == PAGETYPE_SPREAD) rc = RECT{0, 0, hw, height};
         const RECT base = type == PAGETYPE_SPREAD ? rc : left;
-        rc.left = page->m_nBackboneWidthOrg + 2 * hw - base.right;
+        rc.left = page->m_nSpineWidthOrg + 2 * hw - base.right;
         rc.right = base.right + (rc.left - base.left);
         rc.top = base.top;
         rc.bottom = base.bottom;

@@ -68,7 +68,7 @@ int BackgroundEditor::SetBackGroundImage(CCartItem* target, bool left, const QSt
   const CCartItem* current = m_editor.EditCartItem();
   if (!current) return 0;
   const int W = m_editor.Frame().Width(), H = m_editor.Frame().Height();
-  const int S = current->m_nBackboneWidthEdit;
+  const int S = current->m_nSpineWidthEdit;
   bool first = true;
   if (!target) {
     if (!m_editor.Pages().empty()) {
@@ -77,7 +77,7 @@ int BackgroundEditor::SetBackGroundImage(CCartItem* target, bool left, const QSt
       for (const auto& page : m_editor.Pages()) {
         if (!page) continue;
         m_editor.StepProgress(0);
-        const int s = page->m_nBackboneWidthEdit;
+        const int s = page->m_nSpineWidthEdit;
         if (page->m_PageType != PAGETYPE_INSIDE_FRONT) {
           std::unique_ptr<CObjControl> before = SavedState(page->m_LeftBg);
           const RECT rc{0, 0, (W - S) / 2, H};
@@ -96,7 +96,7 @@ int BackgroundEditor::SetBackGroundImage(CCartItem* target, bool left, const QSt
       m_editor.Host()->Invalidate();
     }
   } else {
-    const int s = target->m_nBackboneWidthEdit;
+    const int s = target->m_nSpineWidthEdit;
     CImageObj* bg = left ? &target->m_LeftBg : &target->m_RightBg;
     const RECT rc = left ? RECT{0, 0, (W - S) / 2, H} : RECT{0, 0, W - S + s, H};
     std::unique_ptr<CObjControl> before = SavedState(*bg);

@@ -56,8 +56,8 @@ struct PageState {
 PageState SaveState(CCartItem* page) {
   PageState s;
   s.page = page;
-  s.spineOrg = page->m_nBackboneWidthOrg;
-  s.spineEdit = page->m_nBackboneWidthEdit;
+  s.spineOrg = page->m_nSpineWidthOrg;
+  s.spineEdit = page->m_nSpineWidthEdit;
   s.title = page->m_Title.m_rtText;
   s.bgPath[0] = page->m_LeftBg.m_strPath;
   s.bgPath[1] = page->m_RightBg.m_strPath;
@@ -174,15 +174,15 @@ ResizeOutcome ResizeAllPages(EditorState& ed, ScalePair cover, ScalePair spread,
     AC_LOG("resize stopped: %s", why);
     for (PageState& s : saved) {
       CCartItem* page = s.page;
-      page->m_nBackboneWidthOrg = s.spineOrg;
-      page->m_nBackboneWidthEdit = s.spineEdit;
+      page->m_nSpineWidthOrg = s.spineOrg;
+      page->m_nSpineWidthEdit = s.spineEdit;
       page->m_Title.m_rtText = s.title;
       CImageObj* bgs[2] = {&page->m_LeftBg, &page->m_RightBg};
       const QSize area = ed.PageAreaSize(page);
       for (int i = 0; i < 2; ++i) {
         if (bgs[i]->m_strPath == s.bgPath[i]) continue;
         if (!s.bgPath[i].isEmpty())
-          host.SetBackground(*page, i == 0, s.bgPath[i], area.width() + page->m_nBackboneWidthEdit, area.height());
+          host.SetBackground(*page, i == 0, s.bgPath[i], area.width() + page->m_nSpineWidthEdit, area.height());
         bgs[i]->m_dwDrawType = s.bgDraw[i];
       }
       PageState::Restore(page->m_ImageObjList, s.photos);
@@ -200,7 +200,7 @@ ResizeOutcome ResizeAllPages(EditorState& ed, ScalePair cover, ScalePair spread,
     CCartItem* page = owned.get();
     const ScalePair s = page->m_PageType == PAGETYPE_FRONT_COVER ? cover : spread;
     if (page->m_PageType == PAGETYPE_FRONT_COVER && coverType != kCoverLeather) {
-      ed.ResetBackboneWidth(-1, page, false);
+      ed.ResetSpineWidth(-1, page, false);
       ed.SetFrameRect(page);
       if (!page->m_Title.m_strRTF.isEmpty() && ed.Guide()) {
         RECT bleed;
@@ -209,13 +209,13 @@ ResizeOutcome ResizeAllPages(EditorState& ed, ScalePair cover, ScalePair spread,
         t.left = ed.BookSizes().nBookWidth / 2;
         t.top = bleed.top + 47;
         t.right = t.left + (ed.Frame().Height() - bleed.top - bleed.bottom - 94);
-        t.bottom = t.top + page->m_nBackboneWidthEdit;
+        t.bottom = t.top + page->m_nSpineWidthEdit;
       }
     } else {
       ed.SetFrameRect(page);
     }
     const QSize area = ed.PageAreaSize(page);
-    const int W = area.width() + page->m_nBackboneWidthEdit, H = area.height();
+    const int W = area.width() + page->m_nSpineWidthEdit, H = area.height();
     for (const bool left : {true, false}) {
       CImageObj& bg = left ? page->m_LeftBg : page->m_RightBg;
       if (!HasVariant(bg)) continue;
@@ -353,7 +353,7 @@ int InsertPrologue(EditorState& ed) {
     }
   RECT f = InsideCoverFrame(ed);
   const CCartItem* head = ed.Pages().empty() ? nullptr : ed.Pages().front().get();
-  const int spine = head ? head->m_nBackboneWidthOrg : 0;
+  const int spine = head ? head->m_nSpineWidthOrg : 0;
   const int left = spine + 2 * (ed.BookSizes().nBookWidth / 2) - f.right;
   f.right += left - f.left;
   f.left = left;
@@ -419,7 +419,7 @@ int ReplaceBook(EditorState& ed, const BookProduct& product, IReplaceBookHost& h
   }
   CCartItem* head = ed.Pages().empty() ? nullptr : ed.Pages().front().get();
   if (head && head->m_PageType == PAGETYPE_FRONT_COVER) {
-    ed.ResetBackboneWidth(-1, head, true);
+    ed.ResetSpineWidth(-1, head, true);
     ed.Document().NotifyPageEdited(head);
   }
   ed.UpdateFrameRect();

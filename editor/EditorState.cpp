@@ -255,9 +255,9 @@ int EditorState::InsertAfter(CCartItem* page, std::unique_ptr<CCartItem>& newPag
 
 void EditorState::AfterPageCountChange() {
   if (Pages().empty()) return;
-  if (ResetBackboneWidth(GetPageCount(), Pages().front().get(), true)) {
+  if (ResetSpineWidth(GetPageCount(), Pages().front().get(), true)) {
     if (m_pEditCartItem == Pages().front().get()) UpdateFrameRect();
-    m_bBackboneChanged = 1;
+    m_bSpineChanged = 1;
   }
 }
 
@@ -455,7 +455,7 @@ int EditorState::SetFrameRect(const CCartItem* page) {
   }
   const QSize client = m_pHost->ClientSize();
   const QSize area = PageAreaSize(page);
-  const int W = area.width() + page->m_nBackboneWidthEdit;
+  const int W = area.width() + page->m_nSpineWidthEdit;
   const int H = area.height();
   RECT frame;
   if (page->m_PageType == PAGETYPE_FRONT_COVER && CoverType() == kCoverLeather) {
@@ -490,7 +490,7 @@ float EditorState::ComputeFitZoom(const CCartItem* page) const {
   if (!page) return 1.0f;
   const QSize client = m_pHost->ClientSize();
   const QSize area = PageAreaSize(page);
-  const int W = area.width() + page->m_nBackboneWidthEdit;
+  const int W = area.width() + page->m_nSpineWidthEdit;
   const int H = area.height();
   if (W <= 0 || H <= 0 || client.isEmpty()) return 1.0f;
   // Room for the page buttons beside the page and the band below it.

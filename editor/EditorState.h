@@ -242,8 +242,8 @@ public:
 
   // ---- spine -----------------------------------------------------------------------
   int CreateCoverImage(int pages) const;
-  int ResetBackboneWidth(int pages, CCartItem* page, bool move);
-  int GetSenekaWidth() const;
+  int ResetSpineWidth(int pages, CCartItem* page, bool move);
+  int GetPrintedSpineWidth() const;
 
   // ---- flags -----------------------------------------------------------------------
   // Sets the modified flag and the Save button. Clearing it is what the save
@@ -316,8 +316,8 @@ public:
   int PageChanged() const { return m_bPageChanged; }
   void SetPageChanged(int changed) { m_bPageChanged = changed; }
   // The spine width changed since the order road last looked.
-  int BackboneChanged() const { return m_bBackboneChanged; }
-  void SetBackboneChanged(int changed) { m_bBackboneChanged = changed; }
+  int SpineChanged() const { return m_bSpineChanged; }
+  void SetSpineChanged(int changed) { m_bSpineChanged = changed; }
   int MakeBookDone() const { return m_bMakeBookDone; }
   void SetMakeBookDone(int done) { m_bMakeBookDone = done; }
 
@@ -351,7 +351,7 @@ private:
   // The flags.
   int m_bModify = 0;
   int m_bPageChanged = 0;
-  int m_bBackboneChanged = 0;
+  int m_bSpineChanged = 0;
   int m_bMakeBookDone = 0;
   // The view.
   float m_fZoom = 1.0f;

@@ -353,8 +353,8 @@ void MouseEdit::SelectionWalk(POINT p, POINT v, POINT client) {
   }
   const int W = f.Width(), H = f.Height();
   // The spine strip of the cover selects the spine title.
-  if (page->m_PageType == PAGETYPE_FRONT_COVER && page->m_nBackboneWidthEdit > 0) {
-    const int spine = page->m_nBackboneWidthEdit;
+  if (page->m_PageType == PAGETYPE_FRONT_COVER && page->m_nSpineWidthEdit > 0) {
+    const int spine = page->m_nSpineWidthEdit;
     const int left = W / 2 - spine / 2;
     if (p.x >= left && p.x < left + spine && !page->IsOnObjectHandle(W, H, z, GetEditArea(), p)) {
       const bool newly = m_Editor.EditText() != &page->m_Title;
@@ -478,7 +478,7 @@ void MouseEdit::SelectionWalk(POINT p, POINT v, POINT client) {
   }
   // Nothing hit.
   if (!m_Editor.EditLayout() && !m_Editor.EditText()) {
-    m_pHost->ShowBackgroundPanel(p.x < (W - page->m_nBackboneWidthEdit) / 2);
+    m_pHost->ShowBackgroundPanel(p.x < (W - page->m_nSpineWidthEdit) / 2);
     return;
   }
   m_Editor.SetEditLayout(nullptr);
@@ -649,7 +649,7 @@ void MouseEdit::FillPageHalf(CImageObj* obj, POINT p) {
   }
   TakeOrg(obj);
   const RECT& f = m_Editor.Frame();
-  const int W = f.Width(), H = f.Height(), spine = page->m_nBackboneWidthEdit;
+  const int W = f.Width(), H = f.Height(), spine = page->m_nSpineWidthEdit;
   bool left = CentreOf(obj->m_rtLayout).x < W / 2;
   if (page->m_PageType == PAGETYPE_INSIDE_FRONT) left = false;
   if (page->m_PageType == PAGETYPE_INSIDE_BACK) left = true;
@@ -1097,8 +1097,8 @@ void MouseEdit::Hover(POINT client, const MouseEventState& state) {
     return m_pHost->SetCursorShape(Qt::ArrowCursor);
   }
   const int W = f.Width(), H = f.Height();
-  if (page->m_PageType == PAGETYPE_FRONT_COVER && page->m_nBackboneWidthEdit > 0) {
-    const int spine = page->m_nBackboneWidthEdit, left = W / 2 - spine / 2;
+  if (page->m_PageType == PAGETYPE_FRONT_COVER && page->m_nSpineWidthEdit > 0) {
+    const int spine = page->m_nSpineWidthEdit, left = W / 2 - spine / 2;
     if (p.x >= left && p.x < left + spine && !page->IsOnObjectHandle(W, H, z, GetEditArea(), p)) {
       if (m_Editor.EditText() == &page->m_Title) return SetTextHandleCursor(&page->m_Title, p, client);
       m_pHost->ShowHitTip(0, client);

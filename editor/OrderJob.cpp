@@ -58,7 +58,7 @@ std::optional<CompositionJob> BuildCompositionJob(const OrderJobInput& in) {
   plan.cover = QSize(ed.BookSizes().nCoverWidth, ed.BookSizes().nCoverHeight);
   const std::array<int, 4>& dim = coverType == kCoverHard ? hard->m_nDimension : cover->m_nDimension;
   plan.margins = {dim[0], dim[1], dim[2], dim[3]};
-  plan.spineLimit = GetMaxBackboneWidth(guide, bookType, param.m_dwPageMax, coverType);
+  plan.spineLimit = GetMaxSpineWidth(guide, bookType, param.m_dwPageMax, coverType);
   // The road is the run's: only a cover order (-pcid) repeats an earlier
   // order with its cover alone and the index copy. An ordinary order whose
   // parameters still name an earlier session (saved work carries it back)
@@ -70,7 +70,7 @@ std::optional<CompositionJob> BuildCompositionJob(const OrderJobInput& in) {
   std::vector<std::shared_ptr<const CCartItem>> units;
   int images = 0;
   for (const auto& page : snapshot->Pages()) {
-    plan.units.push_back({page->m_PageType, int(page->m_ImageObjList.size()), page->m_nBackboneWidthOrg});
+    plan.units.push_back({page->m_PageType, int(page->m_ImageObjList.size()), page->m_nSpineWidthOrg});
     images += int(page->m_ImageObjList.size());
     units.emplace_back(snapshot, page.get());
   }
@@ -80,9 +80,9 @@ std::optional<CompositionJob> BuildCompositionJob(const OrderJobInput& in) {
   decor.topMm = coverType == kCoverHard ? hard->m_fTop : cover->m_fTop;
   decor.bottomMm = coverType == kCoverHard ? hard->m_fBottom : cover->m_fBottom;
   decor.color = cover->m_strColor;
-  for (const ST_GUIDE_BACKBONE& row : hard->m_lstBackbone) decor.spineRows.push_back({int(row.m_dwPage), row.m_strColor});
+  for (const ST_GUIDE_SPINE& row : hard->m_lstSpine) decor.spineRows.push_back({int(row.m_dwPage), row.m_strColor});
   decor.pageCount = ed.GetPageCount();
-  decor.senekaWidth = ed.GetSenekaWidth();
+  decor.printedSpineWidth = ed.GetPrintedSpineWidth();
   decor.coverId = in.coverId;
 
   job.folder = in.folder;

@@ -231,7 +231,7 @@ bool OrderRoad::CheckCartItemData() {
     RECT area{0, 0, size.nBookWidth, size.nBookHeight};
     if (type == PAGETYPE_FRONT_COVER) {
       if (coverType == kCoverHard) area = RECT{0, 0, size.nCoverWidth, size.nCoverHeight};
-      area.right += page->m_nBackboneWidthEdit;
+      area.right += page->m_nSpineWidthEdit;
     }
     if (!CheckTextObjectListData(page, label, area)) return false;
     if (type != PAGETYPE_INSIDE_FRONT && !CheckBackground(&page->m_LeftBg, BackgroundLabel(page, ordinal, true)))
@@ -366,9 +366,9 @@ OrderRoadEnd OrderRoad::MakeBook(const OrderRoadContext& context) {
 
   // The spine: a book whose spine is wider than its type allows is corrected first.
   if (param && ed.Guide() && first && first->m_PageType == PAGETYPE_FRONT_COVER) {
-    const int s = GetMaxBackboneWidth(*ed.Guide(), bookType, param->m_dwPageMax, coverType);
-    if (s == 0 || first->m_nBackboneWidthOrg == 0 || s < first->m_nBackboneWidthOrg) {
-      if (ed.ResetBackboneWidth(ed.GetPageCount(), first, true)) {
+    const int s = GetMaxSpineWidth(*ed.Guide(), bookType, param->m_dwPageMax, coverType);
+    if (s == 0 || first->m_nSpineWidthOrg == 0 || s < first->m_nSpineWidthOrg) {
+      if (ed.ResetSpineWidth(ed.GetPageCount(), first, true)) {
         Prompter().MessageBox(LoadFormatString(552), LoadFormatString(275), MB_OK | MB_ICONWARNING);
         if (ed.EditCartItem() == first) ed.UpdateFrameRect();
         else m_host.ShowPage(first);

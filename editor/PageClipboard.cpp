@@ -256,9 +256,9 @@ void PageClipboard::AfterPageCountChange(bool move) {
   EditorState& e = m_Editor;
   if (e.Pages().empty()) return;
   CCartItem* first = e.Pages().front().get();
-  if (e.ResetBackboneWidth(e.GetPageCount(), first, move)) {
+  if (e.ResetSpineWidth(e.GetPageCount(), first, move)) {
     if (e.EditCartItem() == first) e.UpdateFrameRect();
-    e.SetBackboneChanged(1);
+    e.SetSpineChanged(1);
   }
 }
 

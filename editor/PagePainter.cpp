@@ -137,15 +137,15 @@ void PagePainter::DrawFoldLines(QPainter& p, CCartItem* page) {
   }
   p.setPen(penA);
   p.drawLine(x, 0, x, height);
-  if (cover && page->m_nBackboneWidthEdit != 0) {
-    const int x2 = int((half + page->m_nBackboneWidthOrg) * z);
+  if (cover && page->m_nSpineWidthEdit != 0) {
+    const int x2 = int((half + page->m_nSpineWidthOrg) * z);
     p.drawLine(x2, 0, x2, height);
     if (hard) {
       p.setPen(penB);
       p.drawLine(x2 + d, 0, x2 + d, height);
     }
   }
-  page->SetSnapGuides(m_editor.PageAreaSize(page).width(), H, cover ? page->m_nBackboneWidthOrg : 0);
+  page->SetSnapGuides(m_editor.PageAreaSize(page).width(), H, cover ? page->m_nSpineWidthOrg : 0);
 }
 
 std::pair<QString, QString> PagePainter::PageLabels(const EditorState& editor, const CCartItem* page) {

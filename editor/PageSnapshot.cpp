@@ -25,8 +25,8 @@ void CopyBackground(const CImageObj& src, CImageObj& dst) {
 std::unique_ptr<CCartItem> CopyPageRecords(const CCartItem& page, IPageEditor* owner) {
   auto copy = std::make_unique<CCartItem>(owner);
   copy->m_PageType = page.m_PageType;
-  copy->m_nBackboneWidthOrg = page.m_nBackboneWidthOrg;
-  copy->m_nBackboneWidthEdit = page.m_nBackboneWidthEdit;
+  copy->m_nSpineWidthOrg = page.m_nSpineWidthOrg;
+  copy->m_nSpineWidthEdit = page.m_nSpineWidthEdit;
   CTextObj::CopyFrom(&copy->m_Title, &page.m_Title);
   CopyBackground(page.m_LeftBg, copy->m_LeftBg);
   CopyBackground(page.m_RightBg, copy->m_RightBg);

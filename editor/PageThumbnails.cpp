@@ -97,7 +97,7 @@ void PreparePicture(CImageObj& obj, double sx, double sy) {
 PageThumbLayout ThumbLayoutOf(const EditorState& editor, const CCartItem& page, QSize thumbSize) {
   PageThumbLayout layout;
   const QSize area = editor.PageAreaSize(&page);
-  layout.spine = page.m_nBackboneWidthEdit;
+  layout.spine = page.m_nSpineWidthEdit;
   layout.pageWidth = area.width() + layout.spine;
   layout.pageHeight = area.height();
   const double srcW = layout.pageWidth - layout.spine;

@@ -90,7 +90,7 @@ std::vector<CImageObj*> SlotsInReadingOrder(const CCartItem& page, int centre, c
 }
 
 int PhotoPlacer::CentreLine() const {
-  const int spine = m_editor.EditCartItem() ? m_editor.EditCartItem()->m_nBackboneWidthEdit : 0;
+  const int spine = m_editor.EditCartItem() ? m_editor.EditCartItem()->m_nSpineWidthEdit : 0;
   return (m_editor.Frame().Width() - spine) / 2;
 }
 
@@ -167,8 +167,8 @@ void PhotoPlacer::FillFreeFrames(const std::vector<CIMAGE_INFO>& list, CImageObj
       if (coverType != kCoverLeather && current && current->m_PageType == PAGETYPE_FRONT_COVER)
         m_editor.UpdateFrameRect();
       if (!m_editor.Pages().empty() &&
-          m_editor.ResetBackboneWidth(-1, m_editor.Pages().front().get(), true))
-        m_editor.SetBackboneChanged(1);
+          m_editor.ResetSpineWidth(-1, m_editor.Pages().front().get(), true))
+        m_editor.SetSpineChanged(1);
       m_editor.Host()->UpdatePageInfo();
     }
   }

@@ -16,8 +16,8 @@ double SpineWidthMm(const CGuideTables& tables, int bookType, int coverType, int
     n = std::min<long long>(n, pageMax);
     const ST_GUIDE_HARDCOVER* row = tables.HardCover(bookType);
     if (!row) return 0.0;
-    for (const ST_GUIDE_BACKBONE& b : row->m_lstBackbone)
-      if (b.m_dwPage >= n) return printed ? b.m_fSeneka : b.m_fBackbone;
+    for (const ST_GUIDE_SPINE& b : row->m_lstSpine)
+      if (b.m_dwPage >= n) return printed ? b.m_fSpineSecond : b.m_fSpine;
     return 0.0;
   }
   if (printed) return 0.0;
@@ -49,7 +49,7 @@ int EditorState::CreateCoverImage(int pages) const {
   return SpineMmToPixels(mm);
 }
 
-int EditorState::GetSenekaWidth() const {
+int EditorState::GetPrintedSpineWidth() const {
   if (!m_pDefaultParam || !m_pGuide) return 0;
   const double mm = SpineWidthMm(*m_pGuide, BookType(), CoverType(), GetPageCount(), m_pDefaultParam->m_dwPageMin,
                                  m_pDefaultParam->m_dwPageMax, true);
@@ -73,20 +73,20 @@ bool Inside(const RECT& outer, const RECT& inner) {
 
 }  // namespace
 
-int EditorState::ResetBackboneWidth(int pages, CCartItem* page, bool move) {
+int EditorState::ResetSpineWidth(int pages, CCartItem* page, bool move) {
   if (!m_pDefaultParam || !page || page->m_PageType != PAGETYPE_FRONT_COVER) return 0;
   if ((m_dwRunType & kRunTypePcid) || pages < 1) pages = GetPageCount();
   const int w = CreateCoverImage(pages);
-  const int oldSpine = page->m_nBackboneWidthOrg;
+  const int oldSpine = page->m_nSpineWidthOrg;
   int d = 0, result = 0;
-  if (w != page->m_nBackboneWidthOrg || w != page->m_nBackboneWidthEdit) {
-    d = w - page->m_nBackboneWidthOrg;
-    page->m_nBackboneWidthOrg = page->m_nBackboneWidthEdit = w;
+  if (w != page->m_nSpineWidthOrg || w != page->m_nSpineWidthEdit) {
+    d = w - page->m_nSpineWidthOrg;
+    page->m_nSpineWidthOrg = page->m_nSpineWidthEdit = w;
     result = 1;
   }
   AC_LOG("nPageCnt : %d", pages);
-  AC_LOG("m_nBackboneWidthOrg : %d", page->m_nBackboneWidthOrg);
-  AC_LOG("m_nBackboneWidthEdit : %d", page->m_nBackboneWidthEdit);
+  AC_LOG("m_nSpineWidthOrg : %d", page->m_nSpineWidthOrg);
+  AC_LOG("m_nSpineWidthEdit : %d", page->m_nSpineWidthEdit);
   if (!move || CoverType() == kCoverLeather || d == 0) return result;
 
   const QSize area = PageAreaSize(page);

@@ -484,7 +484,7 @@ RECT TextEditing::SpineTitleBox() const {
   const QSize frame = FrameSize();
   RECT bleed;
   GetBleedRect(m_Editor.BookType(), PageKind(), m_Editor.CoverType(), 1.0f, &bleed);
-  const int spine = page->m_nBackboneWidthOrg;
+  const int spine = page->m_nSpineWidthOrg;
   const int x = (frame.width() - spine) / 2;
   const int y = bleed.top + kSnapBand;
   const int length = frame.height() - (bleed.top + bleed.bottom + 2 * kSnapBand);

@@ -112,7 +112,7 @@ ThemeEnd LoadTheme(EditorState& ed, const QString& url, IThemeHost& host, ST_XML
   for (const auto& page : ed.Pages()) kinds.push_back(page->m_PageType);
   const std::vector<ThemeStep> steps = PlanThemeSteps(kinds, theme->PageCount(), ed.CoverType(), ed.GetPageCount());
   if (!steps.empty()) ed.Host()->ShowProgress(LoadFormatString(233), LoadFormatString(234), int(steps.size()));
-  const int spine = ed.EditCartItem() ? ed.EditCartItem()->m_nBackboneWidthEdit : 0;
+  const int spine = ed.EditCartItem() ? ed.EditCartItem()->m_nSpineWidthEdit : 0;
   ThemeEnd end = ThemeEnd::kApplied;
   for (const ThemeStep& step : steps) {
     std::unique_ptr<CCartItem> fresh;
@@ -142,13 +142,13 @@ ThemeEnd LoadTheme(EditorState& ed, const QString& url, IThemeHost& host, ST_XML
   }
   CCartItem* head = ed.Pages().empty() ? nullptr : ed.Pages().front().get();
   if (head && head->m_PageType == PAGETYPE_FRONT_COVER) {
-    ed.ResetBackboneWidth(-1, head, true);
+    ed.ResetSpineWidth(-1, head, true);
     if (ed.CoverType() != kCoverLeather && end == ThemeEnd::kApplied && theme->PageCount() > 0) {
       ed.Host()->StepProgress(0);
       const bool hard = ed.CoverType() == kCoverHard;
       const int cw = hard ? ed.BookSizes().nCoverWidth : ed.BookSizes().nBookWidth;
       const int ch = hard ? ed.BookSizes().nCoverHeight : ed.BookSizes().nBookHeight;
-      if (!head->ReplaceTheme(&theme->Pages[0], 0, 0, cw + head->m_nBackboneWidthOrg, ch)) end = ThemeEnd::kPageFailed;
+      if (!head->ReplaceTheme(&theme->Pages[0], 0, 0, cw + head->m_nSpineWidthOrg, ch)) end = ThemeEnd::kPageFailed;
       ed.Document().NotifyPageEdited(head);
     }
   }

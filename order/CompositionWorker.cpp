@@ -303,7 +303,7 @@ void edgeStrips(QImage& canvas, const CompositionJob& job, int spine) {
 void hardCoverBands(QPainter& p, const CompositionJob& job, int spine, int canvasHeight) {
   const QSize c = job.plan.cover;
   const int top = bandHeight(job.decor.topMm, 3000, 254), bottom = bandHeight(job.decor.bottomMm, 3000, 254);
-  int s = job.decor.senekaWidth, x1 = job.plan.margins.left;
+  int s = job.decor.printedSpineWidth, x1 = job.plan.margins.left;
   if (s > 0 && s != spine)
     x1 = job.plan.margins.left + int(std::floor((spine - s) / 2.0));
   else
@@ -405,7 +405,7 @@ QImage DrawCoverCanvas(const CompositionJob& job, const std::function<void(const
     return {};
   }
   if (in.spineLimit <= 0 || spine <= 0 || spine > in.spineLimit) {
-    if (error) *error = FormatPrintf(QStringLiteral("nMaxBackbone : %d, spine : %d"), in.spineLimit, spine);
+    if (error) *error = FormatPrintf(QStringLiteral("spineLimit : %d, spine : %d"), in.spineLimit, spine);
     return {};
   }
   if (in.coverType == kHardCover && job.decor.coverId.isEmpty()) {

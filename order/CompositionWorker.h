@@ -83,7 +83,7 @@ struct CoverDecor {
   };
   std::vector<SpineRow> spineRows;  // hard cover
   int pageCount = 0;                // GetPageCount
-  int senekaWidth = 0;              // GetSenekaWidth; 0: the cover's spine width
+  int printedSpineWidth = 0;        // GetPrintedSpineWidth; 0: the cover's spine width
   QString coverId;                  // GetCoverID; required for a hard cover
 };
 

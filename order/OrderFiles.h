@@ -52,7 +52,7 @@ std::optional<QSize> ThumbCoverSize(int bookType, int sourceWidth, int sourceHei
 struct PlannedUnit {
   int pageType = kSpread;
   int photoCount = 0;
-  int spineWidth = 0;  // the unit's spine width (the cover's m_nBackboneWidthOrg)
+  int spineWidth = 0;  // the unit's spine width (the cover's m_nSpineWidthOrg)
 };
 
 struct OrderPlanInput {
@@ -62,7 +62,7 @@ struct OrderPlanInput {
   QSize page;          // W x H
   QSize cover;         // Wc x Hc
   CoverMargins margins;
-  int spineLimit = 0;  // GetMaxBackboneWidth
+  int spineLimit = 0;  // GetMaxSpineWidth
   std::vector<PlannedUnit> units;  // album order
   // A cover order (the run's cover-order flag): the cover alone goes up (a
   // hard cover's pages too), then the earlier order's index sheet is

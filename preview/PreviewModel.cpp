@@ -212,7 +212,7 @@ RenderResult CreateCoverPrevImage(const RenderJob& job) {
   }
   if (Cancelled(job)) return RenderResult::Cancelled;
   const QSize part = job.coverType == kCoverHard ? job.cover : job.spread;
-  const int spine = std::clamp(job.page->m_nBackboneWidthEdit, 0, std::max(0, job.spineLimit));
+  const int spine = std::clamp(job.page->m_nSpineWidthEdit, 0, std::max(0, job.spineLimit));
   const QSize size(part.width() + spine, part.height());
   if (part.isEmpty()) {
     AC_LOG("Invalide Parameter");

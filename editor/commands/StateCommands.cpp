@@ -146,7 +146,7 @@ void BackgroundCommand::AfterExchange(IUndoContext& context, bool /*undo*/) {
     return;
   }
   const QSize area = context.PageAreaSize(page);
-  const int W = area.width(), H = area.height(), spine = page->m_nBackboneWidthEdit;
+  const int W = area.width(), H = area.height(), spine = page->m_nSpineWidthEdit;
   const RECT half = left ? RECT{0, 0, W / 2, H} : RECT{W / 2, 0, W + spine, H};
   page->SetBgImage(path, bg.m_dwDrawType, W + spine, H, half, left);
 }

@@ -89,10 +89,10 @@ bool GetGuideInfo(CGuideTables* t, bool online) {
     if (!c.m_strColor.isEmpty()) a.m_strColor = c.m_strColor;
     ST_GUIDE_HARDCOVER& h = t->m_HardCover[size_t(i)];
     h = std::move(read.m_HardCover[size_t(i)]);
-    read.m_HardCover[size_t(i)].m_lstBackbone.clear();
-    for (const ST_GUIDE_BACKBONE& b : h.m_lstBackbone)
-      AC_LOG("nIndex : %.2d, m_dwPage : %.2d, m_fBackbone : %.5f, m_strColor : %s", i, int(b.m_dwPage),
-             double(b.m_fBackbone), b.m_strColor);
+    read.m_HardCover[size_t(i)].m_lstSpine.clear();
+    for (const ST_GUIDE_SPINE& b : h.m_lstSpine)
+      AC_LOG("nIndex : %.2d, m_dwPage : %.2d, m_fSpine : %.5f, m_strColor : %s", i, int(b.m_dwPage),
+             double(b.m_fSpine), b.m_strColor);
     AC_LOG("nIndex : %.2d, m_fAvr : %.5f, m_fSpace : %.5f, m_fAdjustMin : %.5f, m_fAdjustMax : %.5f, m_strColor : %s",
            i, double(a.m_fAvr), double(a.m_fSpace), double(a.m_fAdjustMin), double(a.m_fAdjustMax), a.m_strColor);
   }

@@ -78,8 +78,8 @@ public:
   CObjControl m_Guide[2];  // snap guides: the page's centre line and, on a front cover, the spine
   SnapContext m_SnapContext;
   int m_PageType = PAGETYPE_SPREAD;
-  int m_nBackboneWidthOrg = 0;   // spine width for output
-  int m_nBackboneWidthEdit = 0;  // spine width for the edit screen
+  int m_nSpineWidthOrg = 0;   // spine width for output
+  int m_nSpineWidthEdit = 0;  // spine width for the edit screen
   CTextObj m_Title;              // the spine title
   ImageObjList m_ImageObjList;   // photos and photo frames
   ImageObjList m_ClipArtList;    // clip art and stamps
@@ -162,7 +162,7 @@ public:
   // the page's height and meets the other half at the middle.
   RECT BgPictureRect(bool left, int flags, int width, int height) const;
   // The spine width for the drawing flags.
-  int SpineWidth(int flags) const { return (flags & DRAW_EDIT) ? m_nBackboneWidthEdit : m_nBackboneWidthOrg; }
+  int SpineWidth(int flags) const { return (flags & DRAW_EDIT) ? m_nSpineWidthEdit : m_nSpineWidthOrg; }
 
 private:
   ImageObjList* ListFor(const CObjControl* obj);

@@ -111,7 +111,7 @@ int CCartItem::ReplaceTemplate(const ST_XML_PAGEDATA* layout, std::vector<PageOb
   }
   // 3.
   const PageFrame f = FrameOf(*this);
-  const int W = f.W, H = f.H, S = m_nBackboneWidthOrg;
+  const int W = f.W, H = f.H, S = m_nSpineWidthOrg;
   const int ml = f.bleed.left, mt = f.bleed.top, mr = f.bleed.right, mb = f.bleed.bottom;
   POINT cascade{ml + kSnapBand, mt + kSnapBand};
   // 4.
@@ -175,7 +175,7 @@ int CCartItem::ReplaceTheme(const ST_XML_PAGEDATA* theme, int left, int top, int
   }
   // 3.
   const PageFrame f = FrameOf(*this);
-  const int W2 = f.W, H2 = f.H, S = m_nBackboneWidthOrg;
+  const int W2 = f.W, H2 = f.H, S = m_nSpineWidthOrg;
   const int ml = f.bleed.left, mt = f.bleed.top, mr = f.bleed.right, mb = f.bleed.bottom;
   const int bookHalf = m_pOwner->GetPageSize().width() / 2;
   auto themeRect = [&](const RECT& xr) {
@@ -187,8 +187,8 @@ int CCartItem::ReplaceTheme(const ST_XML_PAGEDATA* theme, int left, int top, int
     }
     if (f.scaleToCover) r = ScaleToCover(r, f.fx, f.fy);
     if ((r.left + r.right) / 2 >= W / 2) {
-      r.left += m_nBackboneWidthEdit;
-      r.right += m_nBackboneWidthEdit;
+      r.left += m_nSpineWidthEdit;
+      r.right += m_nSpineWidthEdit;
     }
     return r;
   };
@@ -205,7 +205,7 @@ int CCartItem::ReplaceTheme(const ST_XML_PAGEDATA* theme, int left, int top, int
     clip->m_dwClipType = rec->ClipType;
     clip->m_nRotateType = int(rec->RotateType);
     clip->m_fAngle = rec->Angle;
-    if (clip->SetBitmap(m_pOwner, book.nBookType, book.nCoverType, *path, W + m_nBackboneWidthEdit, H, nullptr, 1, 0,
+    if (clip->SetBitmap(m_pOwner, book.nBookType, book.nCoverType, *path, W + m_nSpineWidthEdit, H, nullptr, 1, 0,
                         m_PageType, 0) == 1 &&
         !clip->m_strPath.isEmpty())
       AddObject(std::move(clip));
@@ -265,7 +265,7 @@ int CCartItem::ReplaceTheme(const ST_XML_PAGEDATA* theme, int left, int top, int
     obj->m_nRotateType = 0;
   }
   // 8.-9.
-  ResetImage(W + m_nBackboneWidthEdit, H);
+  ResetImage(W + m_nSpineWidthEdit, H);
   if (m_PageType == PAGETYPE_FRONT_COVER) m_Title.m_strRTF.clear();
   DeleteTextObjList(m_TextObjList);
   return 1;

@@ -70,7 +70,7 @@ int DrawPageTexts(const CCartItem& page, QPainter* dc, int width, int height, in
     return 0;
   if (page.m_PageType != PAGETYPE_FRONT_COVER) return 1;
   if (editing && editing == &page.m_Title) return 1;
-  const float spine = float(page.m_nBackboneWidthOrg);
+  const float spine = float(page.m_nSpineWidthOrg);
   const float x = (float(width) - spine) / 2.0f;
   const float y = float(ctx.bleed.top + 47);
   const float w = float(height - (ctx.bleed.top + ctx.bleed.bottom + 94));

@@ -121,8 +121,8 @@ int CPageView::GetCurrentPage() {
   job.spread = m_pEditView->GetPageSize();
   job.cover = m_pEditView->GetCoverSize();
   job.spineLimit = m_pEditView->DefaultParam()
-                       ? GetMaxBackboneWidth(job.bookType, m_pEditView->DefaultParam()->m_dwPageMax, job.coverType)
-                       : job.page->m_nBackboneWidthEdit;
+                       ? GetMaxSpineWidth(job.bookType, m_pEditView->DefaultParam()->m_dwPageMax, job.coverType)
+                       : job.page->m_nSpineWidthEdit;
   job.file = m_strFileName;
   job.cancel = m_pCancel;
   auto progress = std::make_shared<QueuedProgress>(this, m_pEditView);

@@ -15,7 +15,7 @@ int RoundPositive(double v) { return int(v + 0.5); }
 
 }  // namespace
 
-int GetMaxBackboneWidth(const CGuideTables& tables, int bookType, std::uint32_t pageMax, int coverType) {
+int GetMaxSpineWidth(const CGuideTables& tables, int bookType, std::uint32_t pageMax, int coverType) {
   AC_LOG("dwBookType : %d", bookType);
   AC_LOG("dwPageMax : %d", int(pageMax));
   AC_LOG("dwCoverType : %d", coverType);
@@ -32,18 +32,18 @@ int GetMaxBackboneWidth(const CGuideTables& tables, int bookType, std::uint32_t 
     const float mm = cover->m_fAdjustMax + cover->m_fSpace + cover->m_fAvr * float(pageMax);
     return RoundPositive(mm * 1200.0f / 102.0f);
   }
-  AC_LOG("m_lstBackbone Count : %d", int(hard->m_lstBackbone.size()));
-  for (const ST_GUIDE_BACKBONE& row : hard->m_lstBackbone) {
+  AC_LOG("m_lstSpine Count : %d", int(hard->m_lstSpine.size()));
+  for (const ST_GUIDE_SPINE& row : hard->m_lstSpine) {
     if (row.m_dwPage >= pageMax) {
-      AC_LOG("pData->m_fBackbone : %d", int(row.m_fBackbone));
-      return RoundPositive(row.m_fBackbone * 1200.0f / 102.0f);
+      AC_LOG("pData->m_fSpine : %d", int(row.m_fSpine));
+      return RoundPositive(row.m_fSpine * 1200.0f / 102.0f);
     }
   }
   return 0;
 }
 
-int GetMaxBackboneWidth(int bookType, std::uint32_t pageMax, int coverType) {
-  return GetMaxBackboneWidth(AppTablesOrEmpty(), bookType, pageMax, coverType);
+int GetMaxSpineWidth(int bookType, std::uint32_t pageMax, int coverType) {
+  return GetMaxSpineWidth(AppTablesOrEmpty(), bookType, pageMax, coverType);
 }
 
 void GetBleedRect(const CGuideTables& tables, int bookType, int pageType, int coverType, float zoom, RECT* out) {

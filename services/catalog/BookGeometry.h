@@ -19,8 +19,8 @@ inline constexpr bool IsLandscapeBook(int bookType) {
 inline constexpr double kDefaultBleed = 47.24409448818898;
 
 // Spine width in print pixels for a book of at most pageMax pages.
-int GetMaxBackboneWidth(const CGuideTables& tables, int bookType, std::uint32_t pageMax, int coverType);
-int GetMaxBackboneWidth(int bookType, std::uint32_t pageMax, int coverType);  // the application's tables
+int GetMaxSpineWidth(const CGuideTables& tables, int bookType, std::uint32_t pageMax, int coverType);
+int GetMaxSpineWidth(int bookType, std::uint32_t pageMax, int coverType);  // the application's tables
 
 // Left, top, right and bottom bleed margins in pixels at the zoom.
 void GetBleedRect(const CGuideTables& tables, int bookType, int pageType, int coverType, float zoom, RECT* out);

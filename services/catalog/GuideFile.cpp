@@ -19,7 +19,7 @@ static int GetHardCoverInfo(Node cover, ST_GUIDE_HARDCOVER* row);
 
 namespace {
 
-struct Backbone {
+struct SpineGuide {
   QString id;
   float avr = 0;
   float space = 0;
@@ -48,20 +48,20 @@ int GetGuideInfoData(CXML& xml, CGuideTables* tables) {
 }
 
 static int GetGuideInfoCover(Node guideData, CGuideTables* tables) {
-  Node backboneNode = guideData.child("Backbone");
-  if (!backboneNode) {
+  Node spineNode = guideData.child("Backbone");
+  if (!spineNode) {
     AC_LOG("pCurrent is NULL");
     return 0;
   }
-  std::vector<Backbone> backbones;
-  for (Node node = backboneNode.first_child(); node; node = node.next_sibling()) {
-    Backbone b;
+  std::vector<SpineGuide> spineGuides;
+  for (Node node = spineNode.first_child(); node; node = node.next_sibling()) {
+    SpineGuide b;
     if (!GetAttributeData(node, "id", &b.id)) continue;
     b.avr = nonNegative(node, "Avr");
     b.space = nonNegative(node, "Space");
     GetAttributeData(node, "color", &b.color);
     AC_LOG("id : %s, fAvr : %.5f, fSpace : %.5f, Color : %s", b.id, double(b.avr), double(b.space), b.color);
-    backbones.push_back(b);
+    spineGuides.push_back(b);
   }
   Node coverNode = guideData.child("Cover");
   if (!coverNode) {
@@ -90,10 +90,10 @@ static int GetGuideInfoCover(Node guideData, CGuideTables* tables) {
     row.m_fAvr = 0;
     row.m_fSpace = 0;
     row.m_strColor.clear();
-    QString backboneId;
-    if (GetAttributeData(node, "BackboneID", &backboneId)) {
-      for (const Backbone& b : backbones) {
-        if (b.id == backboneId) {
+    QString spineId;
+    if (GetAttributeData(node, "BackboneID", &spineId)) {
+      for (const SpineGuide& b : spineGuides) {
+        if (b.id == spineId) {
           row.m_fAvr = b.avr;
           row.m_fSpace = b.space;
           row.m_strColor = b.color;
@@ -140,12 +140,12 @@ static int GetHardCoverInfo(Node cover, ST_GUIDE_HARDCOVER* row) {
     row->m_nHeight = size.second;
   }
   for (Node node = hard.first_child(); node; node = node.next_sibling()) {
-    ST_GUIDE_BACKBONE b;
+    ST_GUIDE_SPINE b;
     GetAttributeUInt(node, "cnt", &b.m_dwPage);
-    GetAttributeFloat(node, "size", &b.m_fBackbone);
-    GetAttributeFloat(node, "seneka", &b.m_fSeneka);
+    GetAttributeFloat(node, "size", &b.m_fSpine);
+    GetAttributeFloat(node, "seneka", &b.m_fSpineSecond);
     GetAttributeData(node, "color", &b.m_strColor);
-    row->m_lstBackbone.push_back(b);
+    row->m_lstSpine.push_back(b);
   }
   return 1;
 }

@@ -12,11 +12,11 @@ inline constexpr int kGuideBookTypes = 12;
 
 // One spine entry of a hard cover: the spine width for books of up to
 // m_dwPage pages.
-struct ST_GUIDE_BACKBONE {
-  std::uint32_t m_dwPage = 0;  // "cnt"
-  float m_fBackbone = 0.0f;    // "size": spine width, mm
-  float m_fSeneka = 0.0f;      // "seneka": second spine value (kept, not used for the width)
-  QString m_strColor;          // "color"
+struct ST_GUIDE_SPINE {
+  std::uint32_t m_dwPage = 0;   // "cnt"
+  float m_fSpine = 0.0f;        // "size": spine width, mm
+  float m_fSpineSecond = 0.0f;  // "seneka": second spine value (kept, not used for the width)
+  QString m_strColor;           // "color"
 };
 
 // Cover-guide row of one book type.
@@ -37,7 +37,7 @@ struct ST_GUIDE_HARDCOVER {
   float m_fBottom = 0.0f;
   std::array<int, 4> m_nDimension{};
   std::array<float, 4> m_fGuideLine{};  // mm: left, top, right and bottom bleed of the front cover spread
-  std::vector<ST_GUIDE_BACKBONE> m_lstBackbone;  // spine rows in file order
+  std::vector<ST_GUIDE_SPINE> m_lstSpine;  // spine rows in file order
   int m_nWidth = 0;   // "Size", first value
   int m_nHeight = 0;  // "Size", second value
 };

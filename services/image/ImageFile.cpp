@@ -240,7 +240,7 @@ bool FileCopyToResize(const QString& src, QString& dst, const IPhotoCopyLimits* 
   int limitWidth = 0, limitHeight = 0;
   if (limits) {
     const QSize cover = limits->CoverSizePixels();
-    limitWidth = cover.width() + GetMaxBackboneWidth(limits->BookType(), limits->PageMax(), limits->CoverType());
+    limitWidth = cover.width() + GetMaxSpineWidth(limits->BookType(), limits->PageMax(), limits->CoverType());
     limitHeight = cover.height();
   }
   // A new unique name in the destination's folder, reserved as an empty file,

@@ -150,7 +150,7 @@ public:  // the rows of the step table reach the fixture
     }
     CCartItem* first = m_editor.Pages().empty() ? nullptr : At(0);
     if (first && first->m_PageType == PAGETYPE_FRONT_COVER)
-      m_editor.ResetBackboneWidth(m_editor.GetPageCount(), first, false);
+      m_editor.ResetSpineWidth(m_editor.GetPageCount(), first, false);
     m_editor.SetEditCartItem(first);
   }
   static CImageObj* AddPhoto(CCartItem* page, const QString& path) {
@@ -302,11 +302,11 @@ TEST_F(OrderRoadTest, PagesChangedStopsOnceThenGoesOn) {
 TEST_F(OrderRoadTest, SpineWiderThanAllowedIsCorrectedFirst) {
   Build({1, 0, 0}, ac::kCoverSoft);
   m_host.composed = false;
-  const int right = At(0)->m_nBackboneWidthOrg;
-  At(0)->m_nBackboneWidthOrg = At(0)->m_nBackboneWidthEdit = 500;
+  const int right = At(0)->m_nSpineWidthOrg;
+  At(0)->m_nSpineWidthOrg = At(0)->m_nSpineWidthEdit = 500;
   EXPECT_EQ(Run(), OrderRoadEnd::kSpineCorrected);
   EXPECT_TRUE(ShownText(552));
-  EXPECT_EQ(At(0)->m_nBackboneWidthOrg, right);
+  EXPECT_EQ(At(0)->m_nSpineWidthOrg, right);
   EXPECT_EQ(m_editor.ModifyFlag(), 1);
   m_editor.ApplyModifyFlag(0);
   EXPECT_EQ(Run(), OrderRoadEnd::kCompositionCancelled);

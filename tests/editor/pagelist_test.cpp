@@ -295,7 +295,7 @@ TEST_F(PageList, SwitchingToAPageNamesItsMissingPhotos) {
 // The spine formula: soft covers from the cover-guide row, hard covers from
 // the first row that holds the page count.
 TEST_F(PageList, SpineWidthTable) {
-  m_guide.m_HardCover[0].m_lstBackbone = {{24, 10.0f, 9.0f, {}}, {40, 12.5f, 11.0f, {}}};
+  m_guide.m_HardCover[0].m_lstSpine = {{24, 10.0f, 9.0f, {}}, {40, 12.5f, 11.0f, {}}};
   struct Case {
     int coverType;
     int pages;
@@ -326,7 +326,7 @@ TEST_F(PageList, SpineWidthTable) {
   m_param.m_dwPageMin = 20;
   m_param.m_dwPageMax = 40;
   Build({1, 0, 0}, 2);
-  EXPECT_EQ(m_editor.GetSenekaWidth(), int(9.0 * 1200 / 102 + 0.5)) << "20 pages at least";
+  EXPECT_EQ(m_editor.GetPrintedSpineWidth(), int(9.0 * 1200 / 102 + 0.5)) << "20 pages at least";
 }
 
 TEST_F(PageList, GrowingSpineMovesTheFrontCoverObjectsOnly) {
@@ -348,12 +348,12 @@ TEST_F(PageList, GrowingSpineMovesTheFrontCoverObjectsOnly) {
   auto* label = static_cast<CTextObj*>(cover->AddObject(std::move(text)));
 
   const int first = m_editor.CreateCoverImage(4);
-  cover->m_nBackboneWidthOrg = cover->m_nBackboneWidthEdit = first;
-  EXPECT_EQ(m_editor.ResetBackboneWidth(4, cover, true), 0) << "unchanged";
-  ASSERT_EQ(m_editor.ResetBackboneWidth(8, cover, true), 1);
-  const int d = cover->m_nBackboneWidthOrg - first;
+  cover->m_nSpineWidthOrg = cover->m_nSpineWidthEdit = first;
+  EXPECT_EQ(m_editor.ResetSpineWidth(4, cover, true), 0) << "unchanged";
+  ASSERT_EQ(m_editor.ResetSpineWidth(8, cover, true), 1);
+  const int d = cover->m_nSpineWidthOrg - first;
   ASSERT_GT(d, 0);
-  EXPECT_EQ(cover->m_nBackboneWidthEdit, cover->m_nBackboneWidthOrg);
+  EXPECT_EQ(cover->m_nSpineWidthEdit, cover->m_nSpineWidthOrg);
   EXPECT_EQ(back->m_rtLayout, (RECT{100, 100, 300, 300}));
   EXPECT_EQ(front->m_rtLayout, (RECT{2500 + d, 100, 2700 + d, 300}));
   EXPECT_EQ(front->m_rtImage, front->m_rtLayout);
@@ -361,9 +361,9 @@ TEST_F(PageList, GrowingSpineMovesTheFrontCoverObjectsOnly) {
   EXPECT_EQ(label->m_rtText, (RECT{2200 + d, 50, 2600 + d, 150}));
 
   m_param.m_dwCoverType = 1;  // leather: the width follows, nothing moves
-  m_editor.ResetBackboneWidth(4, cover, true);
+  m_editor.ResetSpineWidth(4, cover, true);
   EXPECT_EQ(front->m_rtLayout, (RECT{2500 + d, 100, 2700 + d, 300}));
-  EXPECT_EQ(m_editor.ResetBackboneWidth(4, At(1), true), 0) << "not the cover";
+  EXPECT_EQ(m_editor.ResetSpineWidth(4, At(1), true), 0) << "not the cover";
 }
 
 TEST_F(PageList, FrameRectCentresThePageAboveTheButtonBand) {
@@ -404,11 +404,11 @@ TEST_F(PageList, ZoomFitAfterAResize) {
 // A snapshot is a copy: editing the album afterwards leaves it as it was.
 TEST_F(PageList, SnapshotIsADeepCopy) {
   Build({1, 0}, 0);
-  At(0)->m_nBackboneWidthOrg = At(0)->m_nBackboneWidthEdit = 55;
+  At(0)->m_nSpineWidthOrg = At(0)->m_nSpineWidthEdit = 55;
   At(1)->AddDefaultImageObj(3600, 1200);
   ac::PageSnapshot snapshot(m_editor);
   ASSERT_EQ(snapshot.Pages().size(), 2u);
-  EXPECT_EQ(snapshot.Pages()[0]->m_nBackboneWidthOrg, 55);
+  EXPECT_EQ(snapshot.Pages()[0]->m_nSpineWidthOrg, 55);
   CCartItem& copy = *snapshot.Pages()[1];
   ASSERT_EQ(copy.m_ImageObjList.size(), 2u);
   EXPECT_NE(copy.m_ImageObjList[0].get(), At(1)->m_ImageObjList[0].get());

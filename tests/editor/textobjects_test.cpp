@@ -397,7 +397,7 @@ TEST_F(TextObjects, ATitleOnAThinSpineIsEditedMagnified) {
     SCOPED_TRACE(c.spine);
     auto page = m_editor.NewPage();
     page->m_PageType = PAGETYPE_FRONT_COVER;
-    page->m_nBackboneWidthOrg = page->m_nBackboneWidthEdit = c.spine;
+    page->m_nSpineWidthOrg = page->m_nSpineWidthEdit = c.spine;
     CCartItem* cover = m_editor.AppendPage(std::move(page));
     m_editor.SetEditCartItem(cover);
     m_editor.SetFrame(RECT{100, 50, 100 + 3600 + c.spine, 50 + 1200});

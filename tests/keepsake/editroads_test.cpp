@@ -241,7 +241,7 @@ TEST_F(EditRoads, SpineTitleOfANewBookOpensItsEditorAndTakesTheTyping) {
   CCartItem* cover = AddNewPage(PAGETYPE_FRONT_COVER);
   auto owned = Editor().TakePageAt(Editor().Pages().size() - 1);  // the cover goes first
   Editor().PutPage(0, std::move(owned));
-  cover->m_nBackboneWidthEdit = cover->m_nBackboneWidthOrg = 120;
+  cover->m_nSpineWidthEdit = cover->m_nSpineWidthOrg = 120;
   ASSERT_TRUE(IsRectEmpty(cover->m_Title.m_rtText));  // a new book's title has no box yet
   ASSERT_EQ(Editor().OnUserSelectPage(cover), 0);
   const int W = Editor().Frame().Width(), H = Editor().Frame().Height();

@@ -164,7 +164,7 @@ TEST_F(EditView, BarcodeMarkOnTheCover) {
 TEST_F(EditView, CoverBackgroundsSpanTheSpine) {
   CCartItem* cover = AddPage(PAGETYPE_FRONT_COVER, 0xFF0000, 0x0000FF);
   AddPage(PAGETYPE_SPREAD);
-  cover->m_nBackboneWidthEdit = cover->m_nBackboneWidthOrg = 300;
+  cover->m_nSpineWidthEdit = cover->m_nSpineWidthOrg = 300;
   ASSERT_EQ(Editor().OnUserSelectPage(cover), 0);
   Editor().UpdateFrameRect();
   const QImage shot = m_view->RenderView();

@@ -195,7 +195,7 @@ TEST_F(HardBook, NewTextOnTheCoverLandsClearOfTheBleedBand) {
 // the spine: digits and Latin letters do not sit side by side ("み2", "026").
 TEST_F(SoftBook, SpineTitleIsTypedOneCharacterALine) {
   CCartItem* cover = AddPage(PAGETYPE_FRONT_COVER);
-  cover->m_nBackboneWidthOrg = cover->m_nBackboneWidthEdit = 120;
+  cover->m_nSpineWidthOrg = cover->m_nSpineWidthEdit = 120;
   AddPage(PAGETYPE_SPREAD);
   ASSERT_EQ(Editor().OnUserSelectPage(cover), 0);
   QApplication::processEvents();

@@ -355,8 +355,8 @@ TEST_F(OrderJourney, NewBookSavedReopenedPreviewedAndOrdered) {
   const ST_GUIDE_COVER* row = m_state.guide.Cover(6);
   ASSERT_NE(row, nullptr);
   const int L = row->m_nDimension[0], T = row->m_nDimension[1], R = row->m_nDimension[2], B = row->m_nDimension[3];
-  const int spineLimit = GetMaxBackboneWidth(m_state.guide, 6, param.m_dwPageMax, ac::kCoverSoft);
-  const int spine = Editor().Pages().front()->m_nBackboneWidthOrg;
+  const int spineLimit = GetMaxSpineWidth(m_state.guide, 6, param.m_dwPageMax, ac::kCoverSoft);
+  const int spine = Editor().Pages().front()->m_nSpineWidthOrg;
   const int W = page.width(), H = page.height(), Wc = W, Hc = H;
   struct Expected {
     QSize size;
@@ -378,7 +378,7 @@ TEST_F(OrderJourney, NewBookSavedReopenedPreviewedAndOrdered) {
     const int number = 2 * spreads + 1;
     ++spreads;
     expected["Keepsake" + std::to_string(number) + ".jpg"] = {page, 0, 2, spreads, n};
-    const int unitSpine = unit->m_nBackboneWidthOrg;
+    const int unitSpine = unit->m_nSpineWidthOrg;
     expected["slide_Keepsake" + std::to_string(number) + ".jpg"] = {
         QSize(810, RoundHalfUp(H * 810.0 / (W + unitSpine))), 0, 0, 0, 0};
   }

@@ -197,7 +197,7 @@ TEST_F(TextPanelView, TypedTextReachesTheObjectThePanelAndThePageOnce) {
     CTextObj* text = nullptr;
     if (c.title) {
       page = AddNewPage(PAGETYPE_FRONT_COVER);
-      page->m_nBackboneWidthOrg = page->m_nBackboneWidthEdit = 160;
+      page->m_nSpineWidthOrg = page->m_nSpineWidthEdit = 160;
       ASSERT_EQ(m_view->Session().Editor().OnUserSelectPage(page), 0);
       CRichEditCtrlEx engine;
       engine.InitDefaultCharFormat(CRichEditCtrlEx::kLogPixels);

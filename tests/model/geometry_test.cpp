@@ -222,7 +222,7 @@ CGuideTables SampleTables() {
   t.m_Cover[3].m_fAdjustMax = 1.0f;
   auto& hard = t.m_HardCover[6];
   for (auto [pages, mm] : {std::pair{40u, 10.0f}, {60u, 12.0f}, {80u, 14.0f}})
-    hard.m_lstBackbone.push_back(ST_GUIDE_BACKBONE{pages, mm, 0.0f, {}});
+    hard.m_lstSpine.push_back(ST_GUIDE_SPINE{pages, mm, 0.0f, {}});
   hard.m_fGuideLine = {3.0f, 5.0f, 3.0f, 5.0f};
   return t;
 }
@@ -246,7 +246,7 @@ TEST(BookGeometry, SpineWidths) {
       {-1, 50, 2, 0},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(GetMaxBackboneWidth(t, c.bookType, c.pages, c.cover), c.expect) << c.bookType << "/" << c.pages;
+    EXPECT_EQ(GetMaxSpineWidth(t, c.bookType, c.pages, c.cover), c.expect) << c.bookType << "/" << c.pages;
 }
 
 TEST(BookGeometry, BleedMargins) {
@@ -271,9 +271,9 @@ TEST(BookGeometry, BleedMargins) {
 TEST(BookGeometry, ApplicationTables) {
   const CGuideTables t = SampleTables();
   SetAppGuideTables(nullptr);
-  EXPECT_EQ(GetMaxBackboneWidth(3, 100, 1), 0);
+  EXPECT_EQ(GetMaxSpineWidth(3, 100, 1), 0);
   SetAppGuideTables(&t);
-  EXPECT_EQ(GetMaxBackboneWidth(3, 100, 1), 153);
+  EXPECT_EQ(GetMaxSpineWidth(3, 100, 1), 153);
   RECT r;
   GetBleedRect(6, 1, 2, 1.0f, &r);
   EXPECT_EQ(r, (RECT{35, 59, 35, 59}));

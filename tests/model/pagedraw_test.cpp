@@ -103,8 +103,8 @@ TEST(PageDrawing, BackgroundColourHalves) {
     Page t;
     t.page.m_PageType = c.pageType;
     if (c.pageType == PAGETYPE_FRONT_COVER) {
-      t.page.m_nBackboneWidthEdit = 40;  // halves meet at 180
-      t.page.m_nBackboneWidthOrg = 20;   // at 190
+      t.page.m_nSpineWidthEdit = 40;  // halves meet at 180
+      t.page.m_nSpineWidthOrg = 20;   // at 190
     }
     t.editor.m_BookSettings.nCoverType = 1;  // no barcode mark
     t.page.SetBgColor(true, RGBRef(255, 0, 0));
@@ -148,8 +148,8 @@ TEST(PageDrawing, BackgroundScaledToThePageHeight) {
   EXPECT_EQ(t.page.BgPictureRect(true, 0, 400, 200), (RECT{-200, 0, 200, 200}));
   // A front cover's halves meet beside the spine of the drawing.
   t.page.m_PageType = PAGETYPE_FRONT_COVER;
-  t.page.m_nBackboneWidthEdit = 40;
-  t.page.m_nBackboneWidthOrg = 20;
+  t.page.m_nSpineWidthEdit = 40;
+  t.page.m_nSpineWidthOrg = 20;
   EXPECT_EQ(t.page.BgPictureRect(true, DRAW_EDIT, 440, 200), (RECT{-200, 0, 200, 200}));
   EXPECT_EQ(t.page.BgPictureRect(false, DRAW_EDIT, 440, 200), (RECT{200, 0, 600, 200}));
   EXPECT_EQ(t.page.BgPictureRect(true, 0, 440, 200), (RECT{-190, 0, 210, 200}));
@@ -477,8 +477,8 @@ TEST(PageDrawing, ProgramCodeDrawsTextsTitlesAndMasks) {
   Page cover;
   cover.editor.m_BookSettings.nCoverType = 1;
   cover.page.m_PageType = PAGETYPE_FRONT_COVER;
-  cover.page.m_nBackboneWidthOrg = 60;
-  cover.page.m_nBackboneWidthEdit = 60;
+  cover.page.m_nSpineWidthOrg = 60;
+  cover.page.m_nSpineWidthEdit = 60;
   cover.page.SetBgColor(true, RGBRef(255, 255, 255));
   cover.page.SetBgColor(false, RGBRef(255, 255, 255));
   auto reddish = [](const QImage& img) {
@@ -574,8 +574,8 @@ TEST(PageDrawing, PhotosLoadedOnTheWorkerPoolDrawAlike) {
 TEST(PageDrawing, BackgroundsLoadedAheadDrawAlike) {
   Page t;
   t.page.m_PageType = PAGETYPE_FRONT_COVER;
-  t.page.m_nBackboneWidthEdit = 40;
-  t.page.m_nBackboneWidthOrg = 20;
+  t.page.m_nSpineWidthEdit = 40;
+  t.page.m_nSpineWidthOrg = 20;
   QImage stretched(40, 20, QImage::Format_RGB32);
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 40; ++x) stretched.setPixel(x, y, qRgb(x * 6, 200 - y * 5, 90));

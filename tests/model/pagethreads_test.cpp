@@ -75,7 +75,7 @@ struct BusyPage {
     ac::SetStencilpackPath(QStringLiteral(ALBUMCRAFT_BINARY_DIR "/keepsake/Stencilpack.rcc"));
     editor.m_BookSettings.nCoverType = 0;
     page.m_PageType = PAGETYPE_FRONT_COVER;
-    page.m_nBackboneWidthOrg = page.m_nBackboneWidthEdit = kSpine;
+    page.m_nSpineWidthOrg = page.m_nSpineWidthEdit = kSpine;
     const int half = (kWidth - kSpine) / 2;
     page.SetBgImage(Picture(dir, "bg.png", 120, 80, qRgb(230, 220, 200), qRgb(200, 210, 230), "PNG"), DRAWTYPE_STRETCH,
                     kWidth, kHeight, RECT{0, 0, half, kHeight}, true);

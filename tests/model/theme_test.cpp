@@ -95,7 +95,7 @@ TEST(Layout, PhotosBeyondTheFramesCascade) {
 TEST(Layout, OneFullFrameCoversBothCoversAndTheSpine) {
   Fixture f;
   f.page.m_PageType = PAGETYPE_FRONT_COVER;
-  f.page.m_nBackboneWidthOrg = 200;
+  f.page.m_nSpineWidthOrg = 200;
   CImageObj* photo = f.AddPhoto({0, 0, 10, 10});
   const ST_XML_PAGEDATA full = Layout({{0, 0, W, H}});
   ASSERT_EQ(f.page.ReplaceTemplate(&full), 1);

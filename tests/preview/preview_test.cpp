@@ -179,8 +179,8 @@ TEST_F(PreviewBook, CoverFoldLinesByCoverType) {
     m_editor.DeleteCartItem();
     m_param.m_dwCoverType = std::uint32_t(c.coverType);
     CCartItem* cover = Add(PAGETYPE_FRONT_COVER);
-    cover->m_nBackboneWidthEdit = c.spine;
-    cover->m_nBackboneWidthOrg = c.spine;
+    cover->m_nSpineWidthEdit = c.spine;
+    cover->m_nSpineWidthOrg = c.spine;
     Add(PAGETYPE_SPREAD);
     const QString file = m_dir.filePath(QStringLiteral("cover%1_%2.jpg").arg(c.coverType).arg(c.spine));
     ASSERT_EQ(pv::RenderPreview(Job(cover, file)), pv::RenderResult::Done) << c.coverType;

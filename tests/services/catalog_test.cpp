@@ -155,11 +155,11 @@ TEST_F(Catalog, GuideTables) {
   EXPECT_EQ(h.m_fGuideLine, (std::array<float, 4>{1, 2, 3, 4}));
   EXPECT_EQ(h.m_nWidth, 300);
   EXPECT_EQ(h.m_nHeight, 0);
-  ASSERT_EQ(h.m_lstBackbone.size(), 2u);
-  EXPECT_EQ(h.m_lstBackbone[0].m_dwPage, 24u);
-  EXPECT_FLOAT_EQ(h.m_lstBackbone[0].m_fBackbone, 5.5f);
-  EXPECT_EQ(h.m_lstBackbone[0].m_strColor, "red");
-  EXPECT_EQ(h.m_lstBackbone[1].m_dwPage, 0u);
+  ASSERT_EQ(h.m_lstSpine.size(), 2u);
+  EXPECT_EQ(h.m_lstSpine[0].m_dwPage, 24u);
+  EXPECT_FLOAT_EQ(h.m_lstSpine[0].m_fSpine, 5.5f);
+  EXPECT_EQ(h.m_lstSpine[0].m_strColor, "red");
+  EXPECT_EQ(h.m_lstSpine[1].m_dwPage, 0u);
 
   QByteArray thirteen = "<GuideData><Backbone/><Cover>";
   for (int i = 0; i < 13; ++i) thirteen += "<c BookType='" + QByteArray::number(i % 12) + "'/>";

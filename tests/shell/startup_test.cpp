@@ -149,7 +149,7 @@ TEST_F(StartupChain, DecisionTable) {
        [](StartupChain&, const StartupState& s, const Seen&) {
          EXPECT_FALSE(s.guideFromService);
          EXPECT_FLOAT_EQ(s.guide.m_Cover[0].m_fAvr, 0.275f);
-         EXPECT_EQ(s.guide.m_HardCover[5].m_lstBackbone.size(), 4u);
+         EXPECT_EQ(s.guide.m_HardCover[5].m_lstSpine.size(), 4u);
          EXPECT_TRUE(s.m_strParamURL.isEmpty());
        }},
       {"offline with a broken local spine table",
