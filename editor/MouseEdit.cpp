@@ -340,7 +340,7 @@ void MouseEdit::SelectionWalk(POINT p, POINT v, POINT client) {
   CCartItem* page = Page();
   const float z = m_Editor.GetZoom();
   const RECT& f = m_Editor.Frame();
-  // The editable part of the page, in view coordinates.
+  // The page's editable area, in view coordinates.
   RECT editable = f;
   if (page->m_PageType == PAGETYPE_INSIDE_FRONT) editable.left = f.left + f.Width() / 2;
   if (page->m_PageType == PAGETYPE_INSIDE_BACK) editable.right = f.right - f.Width() / 2;

@@ -66,7 +66,7 @@ public:
   virtual void SetBusyCursor() = 0;
   virtual void StartHoldTimer(int ms) = 0;
   virtual void Repaint() = 0;
-  // Repaints a part of the client area (hover outlines, the marquee).
+  // Repaints a rectangle of the client area (hover outlines, the marquee).
   virtual void RepaintRect(const RECT& client) = 0;
   virtual void ShowHitTip(int code, POINT client) = 0;
   virtual void HideObjectTools() = 0;  // the snap and QR tool windows
@@ -223,8 +223,8 @@ private:
   void DragText(CTextObj* text, POINT p, POINT v);
   void ReleaseObject(CImageObj* obj, POINT v, const MouseEventState& state);
   void ReleaseText(CTextObj* text, POINT v);
-  // An unrotated text moved to rc, grown to its measured content (the part
-  // inside the safe area when it does not fit).
+  // An unrotated text moved to rc, grown to its measured content (clipped to
+  // the safe area when it does not fit).
   RECT MeasuredTextRect(CTextObj* text, const RECT& rc, const RECT& safe);
   // Dragging out of the page: a move step of modes 1 and 5 the host took
   // over (the object waits at its place of the press), and the drop at the release.

@@ -1,4 +1,4 @@
-// Two aids of the mouse editing: the right button's object (what a right
+// Two helpers of the mouse editing: the right button's object (what a right
 // click on the page concerns, found before the edit menu opens; a
 // hover-outlined photo is brought forward as a click would bring it, recorded
 // as a drawing-order step), and the measuring of a text's content while it is

@@ -228,7 +228,7 @@ TEST_F(MouseEditTest, HoldTimeBeforeAFreshSelectionMoves) {
 }
 
 // A moved text keeps its whole measured content: its rectangle grows to the
-// extent, or only to the part of it inside the safe area when it does not fit.
+// extent, or to that extent clipped to the safe area when it does not fit.
 TEST_F(MouseEditTest, MovedTextGrowsToItsMeasuredContent) {
   CTextObj* text = AddText({2000, 200, 2600, 400});
   m_host.measureFits = 1;
@@ -244,7 +244,7 @@ TEST_F(MouseEditTest, MovedTextGrowsToItsMeasuredContent) {
   EXPECT_EQ(text->m_rtText.top, 310);
   EXPECT_EQ(text->m_rtText.right, 2600);
   EXPECT_GT(text->m_rtText.bottom, 510);
-  EXPECT_LT(text->m_rtText.bottom, 1200 - kSnapBand) << "only the part inside the safe area";
+  EXPECT_LT(text->m_rtText.bottom, 1200 - kSnapBand) << "clipped to the safe area";
   Up(2200, 410);
   EXPECT_EQ(Kinds().back(), ac::CommandId::Move);
 }
