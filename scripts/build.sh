@@ -12,10 +12,16 @@ kind="${1:-release}"
 shift || true
 targets=("$@")
 jobs="${JOBS:-$(nproc)}"
+# The test builds keep line tables only (-g1: the sanitizers' reports still
+# name file and line; a debugger shows no local variables) and link with lld:
+# on a small machine their compile and link time is most of a CI run.
+test_build=(-DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1
+            -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld
+            -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld)
 case "$kind" in
   release) args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DALBUMCRAFT_TESTS=OFF -DALBUMCRAFT_BENCH=OFF) ;;
-  asan)    args=(-DCMAKE_BUILD_TYPE=Debug -DALBUMCRAFT_SANITIZE=ON -DALBUMCRAFT_SHARED_LIBS=ON -DALBUMCRAFT_BENCH=OFF) ;;
-  tsan)    args=(-DCMAKE_BUILD_TYPE=Debug -DALBUMCRAFT_TSAN=ON -DALBUMCRAFT_SHARED_LIBS=ON -DALBUMCRAFT_BENCH=OFF) ;;
+  asan)    args=(-DCMAKE_BUILD_TYPE=Debug -DALBUMCRAFT_SANITIZE=ON -DALBUMCRAFT_SHARED_LIBS=ON -DALBUMCRAFT_BENCH=OFF "${test_build[@]}") ;;
+  tsan)    args=(-DCMAKE_BUILD_TYPE=Debug -DALBUMCRAFT_TSAN=ON -DALBUMCRAFT_SHARED_LIBS=ON -DALBUMCRAFT_BENCH=OFF "${test_build[@]}") ;;
   bench)   args=(-DCMAKE_BUILD_TYPE=Release -DALBUMCRAFT_TESTS=OFF -DALBUMCRAFT_BENCH=ON) ;;
   fuzz)    args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DALBUMCRAFT_FUZZ=ON -DALBUMCRAFT_TESTS=OFF -DALBUMCRAFT_BENCH=OFF
                  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
