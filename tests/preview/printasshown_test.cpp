@@ -1,8 +1,8 @@
 // What the customer receives is what the editor showed. A spread with one
 // photo and one text is drawn by the editor's painter and by every road off
 // the edit screen -- the preview picture, the page strip's thumbnail and the
-// order's print file -- and each of them, brought to the editor's scale,
-// shows what the editor shows: for turns of 0, about 15, 90 and other degrees,
+// order's print file -- and each of them, brought to a common scale, shows
+// what the editor shows: for turns of 0, about 15, 90 and other degrees,
 // each kind of mask (the mask pack's pictures, turned and mirrored; a mask type
 // that is not drawn), outlines, a picture panned in its frame or cropped from
 // its file, a turned or mirrored file, a straightened or recoloured photo, and
@@ -58,7 +58,7 @@ QImage CameraPhoto(int w, int h) {
   return image;
 }
 
-// Pixels of a inside area whose colour is found nowhere in the 3 x 3
+// Pixels of a, inside area, whose colour is found nowhere in the 3 x 3
 // neighbourhood of the same pixel of b (and the other way round), against
 // the pixels that are not white in either: a share of what is drawn there.
 // An edge a pixel apart is no difference; a part drawn elsewhere is.
@@ -102,7 +102,7 @@ struct Case {
   int lineStyle = 0;     // the outline: 0 none, 1 single, 2 double
   int linePos = 0;
   int pan = 0;           // the picture lies this far above the frame, as far again below it
-  int shift = 0;         // the picture wider than the frame: its left part beyond the frame this much wider
+  int shift = 0;         // the picture wider than the frame: twice this beyond its left, this beyond its right
   RECT crop{};           // x, y, width, height in the file's pixels
   int rotateType = 0;    // the file turned (1: 90 degrees) or mirrored (4)
   int straight = 0;      // the photo straightened (twentieths of a degree)
