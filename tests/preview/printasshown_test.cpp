@@ -237,6 +237,7 @@ TEST_F(PrintAsShown, EveryRoadOffTheScreenDrawsWhatTheEditorShows) {
       {.name = "straightened, turned 15", .angle = 15.0f, .straight = 100},
       {.name = "straightened, oval turned -37, panned", .angle = -37.0f, .mask = 2, .window = oval, .pan = 60,
        .straight = -160},
+      {.name = "straightened far, turned 15, in a wide frame", .angle = 15.0f, .pan = 150, .straight = 300},
       {.name = "sepia, heart turned 15, panned", .angle = 15.0f, .mask = 11, .window = square, .pan = 60, .effect = 2},
       {.name = "text turned 15", .angle = 15.0f, .mask = 2, .window = oval, .textAngle = 15.0f},
       {.name = "text turned 90", .textAngle = 90.0f},
