@@ -179,8 +179,11 @@ DrawBitmap LoadDrawBitmap(const CImageObj& obj, const RECT* picture) {
   }
   if (clipped) made.pic = frame;
   if (!clipOrBg) {
+    // The mask is laid where the bitmap lies: a turned photo's bitmap is the
+    // frame's part alone, so its mask covers the whole of it, as the edit
+    // screen's mask covers the frame's part of its whole picture.
     BitmapPtr adjusted;
-    const int adjustedOk = obj.MakeAdjustedImage(nullptr, adjusted, bitmap, 0, obj.m_rtImage, obj.m_rtLayout, 1, nullptr);
+    const int adjustedOk = obj.MakeAdjustedImage(nullptr, adjusted, bitmap, 0, made.pic, frame, 1, nullptr);
     // Opaque still when the adjustment left the decoded pixels as they were.
     made.opaque = made.opaque && adjustedOk && adjusted && adjusted->constBits() == bitmap->constBits();
     bitmap = adjustedOk ? adjusted : nullptr;

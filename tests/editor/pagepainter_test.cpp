@@ -5,8 +5,7 @@
 // the object goes; and the page buttons' places by page and navigator.
 #include "editor/PageButtons.h"
 #include "editor/PagePainter.h"
-#include "platform/Prompter.h"
-#include "tests/editor/SessionFakes.h"
+#include "tests/editor/PainterBook.h"
 #include "tests/support/PhotoFakes.h"
 
 #include <gtest/gtest.h>
@@ -34,31 +33,8 @@ int DifferentPixels(const QImage& a, const QImage& b, int tolerance = 24) {
 
 bool IsRed(QRgb p) { return qRed(p) > 200 && qGreen(p) < 80 && qBlue(p) < 80; }
 
-class PagePainterTest : public ::testing::Test {
+class PagePainterTest : public ac::test::PainterBook {
 protected:
-  void SetUp() override {
-    ac::SetPrompter(&m_prompter);
-    m_param.m_dwBookType = 0;  // 3600 x 1200 spreads
-    m_param.m_dwCoverType = 0;
-    m_param.m_dwPageMin = 4;
-    m_param.m_dwPageMax = 20;
-    m_session.OnInitialUpdate(&m_param, &m_guide, ac::BookSize{3600, 1200, 3600, 1200}, 0);
-    AddPage(PAGETYPE_FRONT_COVER);
-    m_spread = AddPage(PAGETYPE_SPREAD);
-    AddPage(PAGETYPE_SPREAD);
-    AddPage(PAGETYPE_SPREAD);
-    ASSERT_EQ(Editor().OnUserSelectPage(m_spread), 0);
-  }
-  void TearDown() override { ac::SetPrompter(nullptr); }
-
-  ac::EditorState& Editor() { return m_session.Editor(); }
-  CCartItem* AddPage(int kind) {
-    auto page = Editor().NewPage();
-    page->m_PageType = kind;
-    CCartItem* raw = page.get();
-    Editor().PutPage(Editor().Pages().size(), std::move(page));
-    return raw;
-  }
   CImageObj* AddPhoto(RECT frame) {
     return static_cast<CImageObj*>(m_spread->AddObject(ac::test::LoadedPhoto(frame, QStringLiteral("/photos/a.jpg"))));
   }
@@ -80,16 +56,6 @@ protected:
     const float z = Editor().GetZoom();
     return {f.left + int(float(x) * z), f.top + int(float(y) * z)};
   }
-
-  ac::ScriptedPrompter m_prompter;
-  ST_DEFAULT_PARAM m_param;
-  CGuideTables m_guide;
-  ac::test::RecordingCanvas m_canvas;
-  ac::NoWindowMouseHost m_mouse;
-  ac::test::IdleOrderHost m_order;
-  ac::EditSession m_session{m_canvas, m_mouse, m_order};
-  ac::PagePainter m_painter{m_session};
-  CCartItem* m_spread = nullptr;
 };
 
 TEST_F(PagePainterTest, SpreadAtTheZoomWithItsLabels) {
