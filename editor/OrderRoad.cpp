@@ -490,11 +490,12 @@ OrderRoadEnd OrderRoad::MakeBook(const OrderRoadContext& context) {
     return OrderRoadEnd::kSentToPlugin;
   }
   if (!ie && m_strBasketURL.isEmpty()) m_host.SetUploadInfo(*param, &m_strBasketURL);
+  // The basket shows the order just registered: an address found on an
+  // earlier attempt of this run named that attempt's session.
+  if (!m_strBasketURL.isEmpty()) m_strBasketURL = BasketPageForOrder(m_strBasketURL, *param);
   Topmost(LoadFormatString(267), ie ? MB_ICONINFORMATION : 0);
   // Only a basket page on the service host is opened; else the home page.
-  const QString target = !m_strBasketURL.isEmpty() && IsOnServiceHost(m_strBasketURL)
-                             ? m_strBasketURL
-                             : RebaseServiceUrl(LoadFormatString(266));
+  const QString target = !m_strBasketURL.isEmpty() ? m_strBasketURL : RebaseServiceUrl(LoadFormatString(266));
   m_host.OpenUrl(target, ie ? QString() : browser.strSubKey);
   if (!ie) m_host.SetOrderSent();
   m_host.CloseProgram();

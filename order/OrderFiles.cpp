@@ -96,15 +96,19 @@ bool PlanHoldsEveryPage(const OrderPlanInput& in) {
   if (in.repeatOrder && in.coverType != kHardCover) return true;
   const std::vector<int> printed = PrintedUnits(in);
   const std::vector<PlannedFile> files = PlanPageFiles(in);
-  bool spread = false;
+  bool spread = false, insideCovers = false;
   for (const int u : printed) {
     // (a unit's page file is the one whose failure stops the order; its slide's is not)
     const bool held =
         std::any_of(files.begin(), files.end(), [u](const PlannedFile& f) { return f.unit == u && f.reportErrors; });
     if (!held) return false;
-    spread = spread || in.units[size_t(u)].pageType == kSpread;
+    const int type = in.units[size_t(u)].pageType;
+    spread = spread || type == kSpread;
+    insideCovers = insideCovers || type == kInsideFront || type == kInsideBack;
   }
-  return spread;
+  // A cover order's book is built without spreads: besides the cover, a hard
+  // cover prints its inside covers alone.
+  return in.repeatOrder ? insideCovers : spread;
 }
 
 std::vector<PlannedFile> PlanPageFiles(const OrderPlanInput& in) {

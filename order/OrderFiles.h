@@ -79,8 +79,9 @@ std::vector<PlannedFile> PlanPageFiles(const OrderPlanInput& in);
 // covers (indexes into in.units, album order).
 std::vector<int> PrintedUnits(const OrderPlanInput& in);
 // True when the page files of the plan hold every printed unit, at least
-// one spread among them; a repeat order of a soft cover or a book without
-// cover sends no page and holds them trivially.
+// one spread among them. A repeat order of a soft cover or a book without
+// cover sends no page and holds them trivially; the book of a hard cover's
+// repeat order has no spread, and its inside covers must be there.
 bool PlanHoldsEveryPage(const OrderPlanInput& in);
 // Index of the preview kinds of the composition dialog: 6 cover, 5 first
 // unit, 10 last unit (soft or hard cover), 9 last spread of a book without

@@ -22,8 +22,12 @@ QString UploadErrorText(int code, const QString& error, const QString& fileName)
 QString CompositionErrorText(const CompositionResult& result) {
   // Texts of our own beside the order's long-standing numbered texts.
   constexpr unsigned kConnectionLost = 64000, kNotAllSent = 64001, kNoSession = 64002, kNoCoverId = 64003;
+  constexpr unsigned kServiceRefused = 64020;
   if (result.offline) return LoadStringResource(359);
   if (result.connectionLost) return LoadStringResource(kConnectionLost);
+  // The service would not take a file, even once more: nothing the customer
+  // did; the book stays and a later order goes.
+  if (result.uploadCode == kUploadRefused) return LoadStringResource(kServiceRefused);
   QString reason;
   switch (result.failure) {
     case kCompNoPages:
@@ -41,11 +45,12 @@ QString CompositionErrorText(const CompositionResult& result) {
 }
 
 QStringList RegistrationErrorTexts(RegistrationOutcome outcome) {
-  constexpr unsigned kRegistrationConnectionLost = 64004;
+  constexpr unsigned kRegistrationConnectionLost = 64004, kRegistrationNotTaken = 64021;
   switch (outcome) {
     case RegistrationOutcome::kRegistered: return {};
     case RegistrationOutcome::kOffline: return {LoadStringResource(359), LoadStringResource(313)};
     case RegistrationOutcome::kUnreachable: return {LoadStringResource(kRegistrationConnectionLost)};
+    case RegistrationOutcome::kNotTaken: return {LoadStringResource(kRegistrationNotTaken)};
     case RegistrationOutcome::kRefused: break;
   }
   return {LoadStringResource(313)};

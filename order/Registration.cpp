@@ -92,6 +92,7 @@ ServiceCallResult CallDBUpdate(const QString& dbUpdateUrl, const RegistrationRec
   const QString text = QString::fromUtf8(reply.body);
   logLine("CallDBUpdate", FormatPrintf(QStringLiteral("strResult[%s]"), text.left(200)));
   if (reply.status < 200 || reply.status > 299 || !TransResAccepted(text)) {
+    out.errorStatus = reply.status < 200 || reply.status > 299;
     out.message = FormatPrintf(QStringLiteral("registration refused (HTTP %d)"), int(reply.status));
     return out;
   }
@@ -150,6 +151,7 @@ RegistrationOutcome RegisterOrder(const OrderRegistration& order, QString* messa
   if (message) *message = reg.message;
   if (reg.offline) return RegistrationOutcome::kOffline;
   if (reg.unreachable) return RegistrationOutcome::kUnreachable;
+  if (reg.errorStatus) return RegistrationOutcome::kNotTaken;
   if (!reg.ok) return RegistrationOutcome::kRefused;
   if (order.usedMaterials)
     logLine("RegisterOrder", FormatPrintf(QStringLiteral("PostInfo : %d"), PostInfo(order.usedMaterials.get())));

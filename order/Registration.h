@@ -34,6 +34,7 @@ struct ServiceCallResult {
   bool ok = false;
   bool offline = false;      // the system was offline: no request was made
   bool unreachable = false;  // the exchange failed on the way (no connection, cut, no reply in time)
+  bool errorStatus = false;  // the service answered with an error status: it could not take the call now
   QString message;  // the reason when !ok, for the log only
 };
 
@@ -66,9 +67,10 @@ struct OrderRegistration {
 };
 enum class RegistrationOutcome {
   kRegistered,
-  kRefused,      // the service did not accept it
+  kRefused,      // the service did not accept it (its reply without TRANSRES 1)
   kOffline,      // the system was offline: nothing was asked
   kUnreachable,  // the connection failed on the way
+  kNotTaken,     // the service answered with an error status: it could not take the order now
 };
 RegistrationOutcome RegisterOrder(const OrderRegistration& order, QString* message);
 

@@ -169,17 +169,16 @@ UploadResult UpLoadImage(const UploadTarget& target, const UploadFileInfo& info,
                               reply.error != http::kErrBadUrl && reply.error != http::kErrUnsupportedScheme;
       const bool unreachable = reply.status == 0 && offset == 0;
       const QString message = FormatPrintf(QStringLiteral("(ErrorCode : %d) %s"), reply.error, reply.message);
-      // A page's send that failed on the way goes once more, as a refused one does.
-      if (unreachable || info.kind != 2 || attempt == 2) return fail(unreachable ? kUploadRequest : kUploadSend, message);
+      // A send that failed on the way goes once more, as a refused one does.
+      if (unreachable || attempt == 2) return fail(unreachable ? kUploadRequest : kUploadSend, message);
       if (CLog* log = GetLog())
         log->Log(LogSourceName(__FILE__), __LINE__, "UpLoadImage", QStringLiteral("%s, sending once more"), message);
       continue;
     }
     const bool answered = reply.status >= 200 && reply.status <= 299;
     // Any other file needs a 2xx reply; a page unit is judged by its reply
-    // text, and an error status is a refusal like any other: sent once more.
-    if (!answered && info.kind != 2)
-      return fail(kUploadSend, FormatPrintf(QStringLiteral("(ErrorCode : %d) HTTP %d"), int(reply.status), int(reply.status)));
+    // text too. An error status is the service refusing the file for now,
+    // whatever the file: it is sent once more.
     result.connectionLost = false;
     if (answered && (info.kind != 2 || TransResAccepted(QString::fromUtf8(reply.body)))) {
       result.ok = true;

@@ -3,8 +3,8 @@
 // is built byte for byte (fixed boundary, the three identifiers, the size,
 // then the file streamed in 8 KiB reads and the closing line). A page
 // unit's upload is accepted only when the reply says TRANSRES 1 with a 2xx
-// status; a page refused, answered with an error status or cut off on the
-// way goes up once more.
+// status, any other file on a 2xx status; a file refused, answered with an
+// error status or cut off on the way goes up once more.
 #include <QByteArray>
 #include <QString>
 #include <atomic>
@@ -45,7 +45,7 @@ enum UploadError : int {
   kUploadLocalRead = 2,    // reading the local file failed
   kUploadRequest = 3,      // the service could not be reached
   kUploadSend = 4,         // sending or reading the reply failed
-  kUploadRefused = 5,      // the service refused the file twice
+  kUploadRefused = 5,      // the service refused the file twice (an error status, or a page without TRANSRES 1)
 };
 
 struct UploadResult {
@@ -78,8 +78,9 @@ QString UploadUrl(const UploadTarget& target, const UploadFileInfo& info);
 // Sends the file, only while the system is online (InternetConnected; else
 // no request is made and the result is offline). stop is checked between chunks; status (may be null) gets
 // the byte counts. Replies are read as designed: for a page unit the reply
-// must carry TRANSRES 1 (one more attempt when it does not); any other file
-// is sent once the service answered with a 2xx status.
+// must carry TRANSRES 1; any other file is sent once the service answered
+// with a 2xx status. Every file refused, or cut off after its request went
+// out, gets one more attempt.
 UploadResult UpLoadImage(const UploadTarget& target, const UploadFileInfo& info, const std::atomic<bool>* stop,
                          WorkStatus* status = nullptr);
 

@@ -78,6 +78,14 @@ QString BasketPageUrl(const QString& basketPath, const QString& uniqueId, const 
   return IsOnServiceHost(url) ? url : QString();
 }
 
+QString BasketPageForOrder(const QString& basketUrl, const ST_DEFAULT_PARAM& param) {
+  if (!IsOnServiceHost(basketUrl)) return {};
+  const QUrl page(basketUrl, QUrl::StrictMode);
+  if (!page.isValid()) return {};
+  return BasketPageUrl(page.path(QUrl::FullyEncoded), param.m_strUniqueID, param.m_strMemberID,
+                       param.m_strNewSessionID);
+}
+
 int SetUploadInfo(const ST_DEFAULT_PARAM& param, const QString& xmlFolder, QString* basketUrl) {
   if (!InternetConnected()) return 0;
   const QString url = RebaseServiceUrl(LoadFormatString(294, QString()));

@@ -22,6 +22,12 @@ namespace ac {
 QString BasketPageUrl(const QString& basketPath, const QString& uniqueId, const QString& memberId,
                       const QString& sessionId);
 
+// The basket page of the order that param names: the page of basketUrl (a
+// basket address found earlier in the run, by a login or the login check)
+// with param's three identifiers, so that it never names the session of an
+// earlier attempt. Empty when basketUrl is no address on the service host.
+QString BasketPageForOrder(const QString& basketUrl, const ST_DEFAULT_PARAM& param);
+
 // The login check (Login.xml in xmlFolder): 1 with *basketUrl set when the
 // service answered with result "0000" and a basket page on the service host;
 // else 0 and *basketUrl untouched. A failed fetch shows text 116.

@@ -322,9 +322,15 @@ TEST_F(OrderRoadTest, HandOverByBrowser) {
     std::vector<std::string> tail;
     bool opensBasket;
   };
-  const QString basket = ac::ServiceUrl("/photobook/basket/index.php?uid=u&mid=m&sid=s");
+  // The basket of this order's session; one found earlier in the run named
+  // the session of an attempt that failed.
+  const QString basket = ac::BasketPageUrl("photobook/basket/index.php", "", "", "SID0");
+  const QString earlier = ac::ServiceUrl("/photobook/basket/index.php?uid=&mid=&sid=failed-0001");
+  ASSERT_FALSE(basket.isEmpty());
   const Case cases[] = {
       {"another browser", false, "firefox", basket, OrderRoadEnd::kSentToBrowser, {"open", "sent", "close"}, true},
+      {"a basket of an earlier attempt shows this order", false, "firefox", earlier, OrderRoadEnd::kSentToBrowser,
+       {"open", "sent", "close"}, true},
       {"another browser, basket asked again", false, "firefox", "", OrderRoadEnd::kSentToBrowser,
        {"upload", "open", "sent", "close"}, false},
       {"built-in browser with the plug-in", true, "", basket, OrderRoadEnd::kSentToPlugin, {"done6"}, false},
@@ -355,7 +361,7 @@ TEST_F(OrderRoadTest, HandOverByBrowser) {
     EXPECT_EQ(tail, c.tail);
     if (c.end == OrderRoadEnd::kSentToBrowser) {
       EXPECT_TRUE(ShownText(267));
-      EXPECT_EQ(m_host.openedUrl == c.basket, c.opensBasket) << m_host.openedUrl.toStdString();
+      EXPECT_EQ(m_host.openedUrl == basket, c.opensBasket) << m_host.openedUrl.toStdString();
       if (!c.opensBasket) EXPECT_TRUE(ac::IsOnServiceHost(m_host.openedUrl)) << m_host.openedUrl.toStdString();
       EXPECT_EQ(m_host.openedKey, c.subKey);
     }

@@ -1,10 +1,16 @@
 // Which road an order takes, through the running program's own windows
 // against the stand-in: an ordinary order sends every file of its book even
 // when the service's parameters still name an earlier session (saved work
-// carries one back), and a connection that fails during the order is told in
-// our own words, keeps the book and lets the customer order again.
+// carries one back), every shape of book the service lets a customer order
+// reaches it as it must, a connection that fails during the order or a
+// service that cannot take it now is told in our own words, keeps the book
+// and lets the customer order again, and the basket then shows the order
+// that went.
+#include "editor/BookKinds.h"
 #include "editor/EditCommandIds.h"
 #include "keepsake/EditorDialogs.h"
+#include "keepsake/shell/DefaultParams.h"
+#include "keepsake/shell/RunParams.h"
 #include "model/page/ImageObj.h"
 #include "photos/window/AddImageDlg.h"
 #include "services/core/DataPath.h"
@@ -12,18 +18,24 @@
 #include "tests/keepsake/JourneyDriver.h"
 #include "tests/keepsake/MainWindowFixture.h"
 #include "tests/keepsake/OrderParameters.h"
+#include "ui/dialogs/LoginDlg.h"
 
 #include <QApplication>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <QUrlQuery>
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 using ac::standin::Canned;
@@ -67,30 +79,72 @@ protected:
     ASSERT_NE(m_outer->InitData(false), 0);
     m_outer->m_bDataInitialised = 1;
     ASSERT_EQ(Editor().CoverType(), ac::kCoverSoft);
-    CCartItem* cover = Editor().Pages().front().get();
-    Editor().OnUserSelectPage(cover);
-    QApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(FillFrames());
+    ASSERT_NO_FATAL_FAILURE(Save(QStringLiteral("Roads.wqk")));
+    Editor().SetPageChanged(0);
+  }
+  // A photo in every frame: the photos dropped onto the first frame of the
+  // first page that takes photos (a leather book's front cover takes none),
+  // as many as there are frames from there on.
+  void FillFrames() {
+    const bool leather = Editor().CoverType() == ac::kCoverLeather;
+    CCartItem* start = nullptr;
     int frames = 0;
-    for (const auto& page : Editor().Pages()) frames += int(page->m_ImageObjList.size());
-    ASSERT_GT(frames, 0);
+    for (const auto& page : Editor().Pages()) {
+      if (leather && page->m_PageType == PAGETYPE_FRONT_COVER) continue;
+      if (!start && !page->m_ImageObjList.empty()) start = page.get();
+      if (start) frames += int(page->m_ImageObjList.size());
+    }
+    if (!start) return;  // a book without frames (a leather cover order)
+    Editor().OnUserSelectPage(start);
+    QApplication::processEvents();
     QMimeData data;
     QList<QUrl> urls;
     for (int i = 0; i < frames; ++i) urls << QUrl::fromLocalFile(WritePhoto(i));
     data.setUrls(urls);
-    const RECT first = cover->m_ImageObjList.front()->m_rtLayout;
+    const RECT first = start->m_ImageObjList.front()->m_rtLayout;
     const RECT& f = Editor().Frame();
     const float z = Editor().GetZoom();
     QDropEvent drop(QPointF(f.left + (first.left + first.right) / 2 * z, f.top + (first.top + first.bottom) / 2 * z),
                     Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     static_cast<QObject*>(m_view)->event(&drop);
     ASSERT_TRUE(drop.isAccepted());
-    // Saved as a customer saves (the album file goes up with the order).
-    const QString archive = m_dir.File("Roads.wqk");
+    for (const auto& page : Editor().Pages())
+      for (const auto& photo : page->m_ImageObjList)
+        ASSERT_FALSE(photo->m_strPath.isEmpty() && !(leather && page->m_PageType == PAGETYPE_FRONT_COVER));
+  }
+  // Saved as a customer saves (the album file goes up with the order).
+  void Save(const QString& name) {
+    const QString archive = m_dir.File(name);
     m_prompter.QueueFiles({archive});
     QTest::keyClick(m_outer, Qt::Key_S, Qt::ControlModifier);
     ASSERT_TRUE(QFileInfo::exists(archive));
     ASSERT_EQ(Editor().ModifyFlag(), 0);
-    Editor().SetPageChanged(0);
+  }
+  // A new main window for a run of runType, whose book comes from the
+  // service's parameters (GetParameter.php, as a start with run parameters
+  // takes them): book, cover and the earlier order's session; the order's
+  // refresh answers with orderSession.
+  void OpenServiceBook(std::uint32_t runType, const ac::test::OrderBook& book, const QString& oldSession,
+                       const QString& orderSession) {
+    m_frame.reset();
+    ClearWork();
+    m_state.run.m_dwRunType = runType;
+    m_state.run.m_strURL = m_base + QStringLiteral("/photobook/GetParameter.php");
+    m_state.run.m_strSID = QStringLiteral("start-0001");
+    m_state.run.m_strMID = QStringLiteral("standin-member-0001");
+    m_state.run.m_strCID = (runType & ac::kRunCoverOrder) ? QStringLiteral("cover-0001") : QString();
+    m_service.SetCanned("/photobook/GetParameter.php",
+                        Canned{200, ac::test::OrderParameterXml(m_base, "start-0001", oldSession, book).toStdString(),
+                               "text/xml"});
+    m_service.SetCanned("/photobook/GetNewParameter.php",
+                        Canned{200, ac::test::OrderParameterXml(m_base, orderSession, oldSession, book).toStdString(),
+                               "text/xml"});
+    OpenFrame();
+    m_view->Dialogs().m_onPickerShown = [](CAddImageDlg& dlg) { QTimer::singleShot(0, &dlg, [&dlg] { dlg.reject(); }); };
+    ASSERT_EQ(ac::GetDefaultParam(m_state.run, &m_outer->m_stDefaultParam), 1);
+    ASSERT_NE(m_outer->InitData(false), 0);
+    m_outer->m_bDataInitialised = 1;
   }
   QString WritePhoto(int n) {
     QImage img(900, 600, QImage::Format_RGB32);
@@ -110,6 +164,15 @@ protected:
         break;  // anything but the spine's correction ends the attempts
     }
   }
+  // The service answers as it should again, and the book is ordered.
+  void OrderOnceTheServiceAnswers() {
+    m_service.ClearScripts();
+    CanAnswers();
+    ac::test::BrowserCatcher browser;
+    m_prompter.Clear();
+    Order();
+    EXPECT_EQ(Editor().MakeBookDone(), 1) << Shown() << LogTail();
+  }
   std::vector<RecordedRequest> Requests(const std::string& path) const {
     std::vector<RecordedRequest> out;
     for (const RecordedRequest& r : m_service.Requests())
@@ -124,6 +187,23 @@ protected:
       if (m.hasMatch()) names.insert(m.captured(1).toStdString());
     }
     return names;
+  }
+  // Each uploaded file's name and the query of its upload (its record).
+  std::map<std::string, std::string> UploadQueries() const {
+    static const QRegularExpression name(QStringLiteral("filename=\"([^\"]+)\""));
+    std::map<std::string, std::string> queries;
+    for (const RecordedRequest& rq : Requests(kUpload)) {
+      const QRegularExpressionMatch m = name.match(QString::fromStdString(rq.body.substr(0, 4096)));
+      if (m.hasMatch()) queries[m.captured(1).toStdString()] = rq.query;
+    }
+    return queries;
+  }
+  // How many times a file of that name was posted.
+  int Posted(const std::string& file) const {
+    int n = 0;
+    for (const RecordedRequest& rq : Requests(kUpload))
+      n += rq.body.substr(0, 4096).find("filename=\"" + file + "\"") != std::string::npos ? 1 : 0;
+    return n;
   }
   std::string Shown() const {
     std::string shown;
@@ -187,13 +267,216 @@ TEST_F(OrderRoads, ALostConnectionKeepsTheBookAndOrderingAgainWorks) {
   EXPECT_FALSE(QFileInfo::exists(GetDataPath(3))) << "the work is not set aside as ordered";
 
   // The service answers again: the same book is ordered.
-  m_service.ClearScripts();
-  CanAnswers();
-  ac::test::BrowserCatcher browser;
+  ASSERT_NO_FATAL_FAILURE(OrderOnceTheServiceAnswers());
+  EXPECT_EQ(Requests(kRegistration).size(), 1u);
+}
+
+
+// Every book the service lets a customer order goes through the program's
+// window against the stand-in, and the service receives each shape's files
+// and registration as it must: a cover order sends the cover (a hard cover
+// its inside covers too) and asks for the earlier order's index sheet; an
+// ordinary order, with or without an earlier session, sends every page, the
+// index sheet, the album and the log; a leather book sends no cover file.
+TEST_F(OrderRoads, EveryShapeOfBookIsOrderedAsTheServiceMustReceiveIt) {
+  const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+  qputenv("XDG_RUNTIME_DIR", m_dir.Path().toLocal8Bit());  // the plug-in link's socket (none answers)
+  const std::uint32_t coverOrder = ac::kRunWithParams | ac::kRunCoverOrder;
+  const ac::test::OrderBook printed{6, QStringLiteral("skin1"), u'C', 0, 0};
+  const ac::test::OrderBook hard{6, QStringLiteral("diy"), u'H', 0, 0};
+  const ac::test::OrderBook leather{6, QStringLiteral("leather"), u'L', 3, 0};
+  auto pages = [](ac::test::OrderBook book) {
+    book.pageCnt = 10;  // a cover order's book counts the page count it is given
+    return book;
+  };
+  struct Shape {
+    const char* name;
+    std::uint32_t runType;
+    ac::test::OrderBook book;
+    const char* oldSession;
+    int coverType;  // as the program takes the parameters
+  };
+  const Shape shapes[] = {
+      {"cover order, printed cover", coverOrder, pages(printed), "first-0001", ac::kCoverSoft},
+      {"cover order, hard cover", coverOrder, pages(hard), "first-0001", ac::kCoverHard},
+      // A material book's cover order is its printed cover.
+      {"cover order of a leather book", coverOrder, pages(leather), "first-0001", ac::kCoverSoft},
+      {"ordinary order, printed cover, earlier session", ac::kRunStandAlone, printed, "first-0001", ac::kCoverSoft},
+      {"ordinary order, printed cover, first order", ac::kRunStandAlone, printed, "", ac::kCoverSoft},
+      {"ordinary order, hard cover", ac::kRunStandAlone, hard, "", ac::kCoverHard},
+      {"ordinary order, leather", ac::kRunStandAlone, leather, "", ac::kCoverLeather},
+  };
+  int n = 0;
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    const bool repeat = (shape.runType & ac::kRunCoverOrder) != 0;
+    const std::string s = "shape" + std::to_string(++n) + "-0002";
+    ASSERT_NO_FATAL_FAILURE(OpenServiceBook(shape.runType, shape.book, shape.oldSession, QString::fromStdString(s)));
+    ASSERT_EQ(Editor().CoverType(), shape.coverType);
+    ASSERT_NO_FATAL_FAILURE(FillFrames());
+    if (!repeat) {
+      ASSERT_NO_FATAL_FAILURE(Save(QStringLiteral("Shape%1.wqk").arg(n)));
+    }
+    Editor().SetPageChanged(0);
+    ac::test::BrowserCatcher browser;
+    m_service.ClearRequests();
+    m_prompter.Clear();
+    Order();
+    ASSERT_EQ(Editor().MakeBookDone(), 1) << Shown() << LogTail();
+
+    // What the service must receive: the cover's four files (none for a
+    // leather book), each printed unit's slide and page with its record,
+    // and for an ordinary order the index sheet, the album and the log.
+    std::set<std::string> wanted;
+    if (shape.coverType != ac::kCoverLeather)
+      wanted = {"front_cover_" + s + ".jpg", "slide_cover_" + s + ".jpg", "thum_cover_" + s + ".jpg", "cover_" + s + ".jpg"};
+    const bool pagesSent = !repeat || shape.coverType == ac::kCoverHard;
+    std::map<std::string, std::string> records;
+    int spreads = 0, insideCovers = 0, photos = 0;
+    for (const auto& unit : Editor().Pages()) {
+      photos += int(unit->m_ImageObjList.size());
+      const std::string count = std::to_string(unit->m_ImageObjList.size());
+      if (unit->m_PageType == PAGETYPE_SPREAD) {
+        ++spreads;
+        const std::string page = "Keepsake" + std::to_string(2 * spreads - 1) + ".jpg";
+        records[page] = "page=" + std::to_string(spreads) + "&dualChk=2&image_count=" + count;
+      } else if (shape.coverType == ac::kCoverHard && unit->m_PageType != PAGETYPE_FRONT_COVER) {
+        ++insideCovers;
+        const std::string page = (unit->m_PageType == PAGETYPE_INSIDE_FRONT ? "prologue_" : "epilogue_") + s + ".jpg";
+        records[page] = "page=0&dualChk=0";
+      }
+    }
+    EXPECT_EQ(spreads == 0, repeat) << "a cover order's book is built without spreads";
+    EXPECT_EQ(insideCovers, shape.coverType == ac::kCoverHard ? 2 : 0);
+    if (pagesSent) {
+      for (const auto& [page, record] : records) {
+        wanted.insert(page);
+        wanted.insert("slide_" + page);
+      }
+    }
+    if (!repeat)
+      for (const std::string& trailer : {s + ".jpg", "albumcraft_" + s + ".xml", "albumcraft_" + s + ".log"})
+        wanted.insert(trailer);
+    EXPECT_EQ(UploadedNames(), wanted);
+    const std::map<std::string, std::string> queries = UploadQueries();
+    for (const auto& [page, record] : records) {
+      if (!pagesSent) break;
+      const auto sent = queries.find(page);
+      ASSERT_NE(sent, queries.end()) << page;
+      EXPECT_EQ(sent->second, record) << page;
+    }
+
+    const std::vector<RecordedRequest> copies = Requests(kIndexCopy);
+    if (repeat) {
+      ASSERT_EQ(copies.size(), 1u) << "a cover order asks for the earlier order's index sheet";
+      const QUrlQuery copy(QString::fromStdString(copies.front().query));
+      EXPECT_EQ(copy.queryItemValue("osession"), QString::fromLatin1(shape.oldSession));
+      EXPECT_EQ(copy.queryItemValue("nsession"), QString::fromStdString(s));
+    } else {
+      EXPECT_TRUE(copies.empty()) << "the index copy belongs to the cover order";
+    }
+    const std::vector<RecordedRequest> registrations = Requests(kRegistration);
+    ASSERT_EQ(registrations.size(), 1u);
+    const RecordedRequest& reg = registrations.front();
+    EXPECT_EQ(ac::standin::FormField(reg, "sid").value_or(""), s);
+    EXPECT_EQ(ac::standin::FormField(reg, "mid").value_or(""), "standin-member-0001");
+    EXPECT_EQ(ac::standin::FormField(reg, "TransNum").value_or(""),
+              std::to_string(pagesSent ? spreads + insideCovers : 0));
+    EXPECT_EQ(ac::standin::FormField(reg, "ImageCnt").value_or(""), std::to_string(photos));
+    EXPECT_EQ(ac::standin::FormField(reg, "cid").has_value(), shape.coverType == ac::kCoverHard);
+    EXPECT_NE(Shown().find(LoadFormatString(267).toStdString()), std::string::npos) << Shown();
+  }
+  if (runtime.isEmpty()) qunsetenv("XDG_RUNTIME_DIR");
+  else qputenv("XDG_RUNTIME_DIR", runtime);
+}
+
+// The service answers 503: to the files, then to the registration. Every
+// file is sent twice before the order stops, and the customer reads that
+// the service could not take the order now, that the book is kept and to
+// order again later; no file name, no error number, no call to support.
+TEST_F(OrderRoads, AServiceThatCannotTakeTheOrderNowIsNotTheCustomersFault) {
+  ASSERT_NO_FATAL_FAILURE(MakeBook());
+  const size_t pages = Editor().Pages().size();
+  auto ourOwnWords = [this, pages](unsigned text) {
+    ASSERT_FALSE(m_prompter.Messages().empty());
+    EXPECT_EQ(m_prompter.Messages().back().text, ac::LoadStringResource(text)) << Shown();
+    for (const char* foreign : {".jpg", "Error", "サポートセンター", "HTTP", "503"})
+      EXPECT_EQ(Shown().find(foreign), std::string::npos) << foreign << "\n" << Shown();
+    EXPECT_EQ(Editor().MakeBookDone(), 0);
+    EXPECT_EQ(Editor().Pages().size(), pages) << "the book is kept";
+    EXPECT_FALSE(QFileInfo::exists(GetDataPath(3))) << "the work is not set aside as ordered";
+  };
+
+  m_service.Script(kUpload, ac::standin::Failure{.status = 503}, -1);
+  m_service.ClearRequests();
   m_prompter.Clear();
   Order();
-  EXPECT_EQ(Editor().MakeBookDone(), 1) << Shown() << LogTail();
-  EXPECT_EQ(Requests(kRegistration).size(), 1u);
+  ASSERT_NO_FATAL_FAILURE(ourOwnWords(64020));
+  // The cover goes first: its first file was tried once more, nothing after it.
+  const std::string first = "front_cover_second_order-0002.jpg";
+  EXPECT_EQ(Posted(first), 2);
+  EXPECT_EQ(UploadedNames(), std::set<std::string>{first});
+  EXPECT_TRUE(Requests(kRegistration).empty());
+
+  m_service.ClearScripts();
+  CanAnswers();
+  m_service.Script(kRegistration, ac::standin::Failure{.status = 503}, -1);
+  m_prompter.Clear();
+  Order();
+  ASSERT_NO_FATAL_FAILURE(ourOwnWords(64021));
+  EXPECT_EQ(m_prompter.Messages().size(), 1u) << Shown();
+
+  // The service takes orders again: the same book goes.
+  ASSERT_NO_FATAL_FAILURE(OrderOnceTheServiceAnswers());
+}
+
+// A new customer logs in at the first order, whose files the service cannot
+// take; the second order, in a session of its own, goes. The basket page the
+// program opens names the session that was registered, never the failed one.
+TEST_F(OrderRoads, AfterAFailedOrderTheBasketShowsTheOrderThatWent) {
+  m_frame.reset();
+  m_state.m_bLoginPass = 0;  // the order asks for the login
+  OpenFrame();
+  m_view->Dialogs().m_onPickerShown = [](CAddImageDlg& dlg) { QTimer::singleShot(0, &dlg, [&dlg] { dlg.reject(); }); };
+  ASSERT_NO_FATAL_FAILURE(MakeBook());
+  auto session = [this](const char* id) {
+    m_service.SetCanned("/photobook/GetNewParameter.php",
+                        Canned{200, ac::test::OrderParameterXml(m_base, QString::fromLatin1(id)).toStdString(), "text/xml"});
+  };
+
+  ac::test::DialogAnswers answers;
+  answers.WhenShown<CLoginDlg>("the order's login", [](CLoginDlg* dlg) {
+    if (dlg->MemberRadio() && dlg->MemberRadio()->isVisible()) dlg->MemberRadio()->click();
+    dlg->LoginIDEdit()->setFocus();
+    QTest::keyClicks(dlg->LoginIDEdit(), QStringLiteral("new@example.com"));
+    dlg->PasswordEdit()->setFocus();
+    QTest::keyClicks(dlg->PasswordEdit(), QStringLiteral("first-pass"));
+    dlg->OkButton()->click();
+  });
+  session("failed_try-0001");
+  m_service.Script(kUpload, ac::standin::Failure{.status = 503}, -1);
+  m_prompter.Clear();
+  Order();
+  ASSERT_TRUE(answers.AllAnswered()) << "the first order asks for the login";
+  ASSERT_EQ(Editor().MakeBookDone(), 0) << Shown();
+
+  m_service.ClearScripts();
+  CanAnswers();
+  session("second_try-0002");
+  ac::test::BrowserCatcher browser;
+  m_service.ClearRequests();
+  m_prompter.Clear();
+  Order();
+  ASSERT_EQ(Editor().MakeBookDone(), 1) << Shown() << LogTail();
+  const std::vector<RecordedRequest> registrations = Requests(kRegistration);
+  ASSERT_EQ(registrations.size(), 1u);
+  EXPECT_EQ(ac::standin::FormField(registrations.front(), "sid").value_or(""), "second_try-0002");
+  QApplication::processEvents();
+  ASSERT_EQ(browser.opened.size(), 1);
+  const QUrl basket = browser.opened.front();
+  EXPECT_EQ(basket.path(), QStringLiteral("/photobook/basket/list.php")) << basket.toString().toStdString();
+  EXPECT_EQ(QUrlQuery(basket).queryItemValue("sid"), QStringLiteral("second_try-0002"))
+      << basket.toString().toStdString();
 }
 
 }  // namespace

@@ -227,7 +227,7 @@ TEST_F(ComposeTest, FaultsStopTheOrderAndRemoveTheFolder) {
   const Case cases[] = {
       {"dropped", Failure{.dropAfterBytes = 3}, kUploadSend},
       {"slow", Failure{.delayMs = 3000}, kUploadSend},
-      {"server error", Failure{.status = 503}, kUploadSend},  // the unit's slide goes first: an error status stops it
+      {"server error", Failure{.status = 503}, kUploadRefused},  // the unit's slide, sent twice, is refused
       {"garbage", Failure{.garbage = true}, kUploadRefused},
   };
   for (const Case& c : cases) {
@@ -648,6 +648,17 @@ TEST_F(ComposeTest, RegistrationAtTheEndOffTheGuiThread) {
     EXPECT_EQ(Uploaded(), (QStringList{"front_cover_S77.jpg", "slide_cover_S77.jpg", "thum_cover_S77.jpg", "cover_S77.jpg"}));
     EXPECT_TRUE(QDir(repeat.folder).exists());
   }
+
+  // A registration answered with an error status: the service could not
+  // take the order now, which the customer reads in our own words.
+  m_service.SetCanned("/photobook/dbupdate.php", Canned{503, "busy"});
+  CompositionJob busy = Job(kSoftCover, 1);
+  busy.registration = Registration();
+  CompositionWorker third(busy, {});
+  const CompositionResult rb = RunToEnd(third);
+  ASSERT_TRUE(rb.registration);
+  EXPECT_EQ(*rb.registration, RegistrationOutcome::kNotTaken);
+  EXPECT_EQ(RegistrationErrorTexts(*rb.registration), QStringList{LoadStringResource(64021)});
 }
 
 // The used-material report goes to the service once the registration was
@@ -813,14 +824,23 @@ TEST_F(ComposeTest, AnOrderIsSentOnlyWhenEveryFileOfItsPlanWentUp) {
     EXPECT_FALSE(r.registration) << "never registered";
     EXPECT_TRUE(Posts("/photobook/dbupdate.php").empty());
     EXPECT_FALSE(QDir(job.folder).exists());
+    // Every file gets its second attempt before the order stops.
+    int tries = 0;
+    for (const auto& rq : Posts(kUploadPath)) tries += rq.body.find(marker) != std::string::npos ? 1 : 0;
+    EXPECT_EQ(tries, 2);
+    // The service would not take it: the customer reads that, that the book
+    // is kept and to order later, never the file's name or support twice.
+    EXPECT_EQ(r.uploadCode, kUploadRefused);
     const QString text = CompositionErrorText(r);
-    EXPECT_TRUE(text.contains(c.refused)) << text.toStdString();
-    EXPECT_FALSE(HoldsForeignWords(text, c.refused)) << text.toStdString();
+    EXPECT_EQ(text, LoadStringResource(64020));
+    EXPECT_FALSE(text.contains(c.refused)) << text.toStdString();
+    EXPECT_FALSE(HoldsForeignWords(text)) << text.toStdString();
   }
 }
 
 // The plan of an ordinary order always holds every page unit; only a cover
-// order of a soft cover or a book without cover sends none.
+// order of a soft cover or a book without cover sends none, and the book of
+// a hard cover's cover order (built without spreads) sends its inside covers.
 TEST(OrderPlan, AnOrdinaryPlanHoldsEveryPage) {
   struct Case {
     int coverType;
@@ -837,6 +857,9 @@ TEST(OrderPlan, AnOrdinaryPlanHoldsEveryPage) {
       {kHardCover, true, {kCover, kInsideFront, kSpread, kInsideBack}, true, 6},
       {kSoftCover, false, {kCover}, false, 0},                      // no spread: nothing to print
       {kHardCover, false, {kCover, kInsideFront, kInsideBack}, false, 4},
+      {kHardCover, true, {kCover, kInsideFront, kInsideBack}, true, 4},  // a cover order's book
+      {kNoCover, true, {kCover}, true, 0},
+      {kHardCover, true, {kCover}, false, 0},                       // the inside covers are missing
   };
   for (const Case& c : cases) {
     OrderPlanInput in;

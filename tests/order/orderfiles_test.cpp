@@ -166,6 +166,7 @@ TEST(OrderFiles, IndexSheetPlacesAndHardCoverSkips) {
 }
 
 #include "order/OrderTexts.h"
+#include "services/core/StringTable.h"
 
 TEST(OrderTexts, MessagesOfTheComposition) {
   EXPECT_TRUE(UploadErrorText(kUploadLocalOpen, {}, "Keepsake1.jpg").contains("Keepsake1.jpg"));
@@ -175,15 +176,20 @@ TEST(OrderTexts, MessagesOfTheComposition) {
   EXPECT_TRUE(UploadErrorText(9, {}, "f").contains("[9]"));
   CompositionResult r;
   r.failure = kCompPage;
-  r.uploadCode = kUploadRefused;
-  r.message = "refused twice (HTTP 503): Keepsake1.jpg";
+  r.uploadCode = kUploadLocalRead;
+  r.message = "Keepsake1.jpg: Input/output error";
   r.fileName = "Keepsake1.jpg";
   const QString text = CompositionErrorText(r);
   EXPECT_TRUE(text.contains("Keepsake1.jpg"));
-  EXPECT_FALSE(text.contains("refused")) << "the log's words stay in the log";
+  EXPECT_FALSE(text.contains("Input/output")) << "the log's words stay in the log";
   EXPECT_TRUE(text.startsWith(QStringLiteral("ページ作成中エラーが発生しました。")));
   EXPECT_TRUE(text.contains("Error301"));
-  EXPECT_TRUE(text.contains(QStringLiteral("リモートファイル保存")));
+  EXPECT_TRUE(text.contains(QStringLiteral("ローカルファイル読み込み")));
+  // A file the service refused twice is the service's doing, not the
+  // customer's: the text says so in our own words, without the file's name.
+  r.uploadCode = kUploadRefused;
+  r.message = "refused twice (HTTP 503): Keepsake1.jpg";
+  EXPECT_EQ(CompositionErrorText(r), LoadStringResource(64020));
   EXPECT_EQ(RemainingTimeText(3725), QStringLiteral("01 時 02 分 05 秒"));
   EXPECT_EQ(RemainingTimeText(65), QStringLiteral("01 分 05 秒"));
   EXPECT_EQ(ProgressPercent({5, 10, 9, 10, 0}), 70);

@@ -176,21 +176,34 @@ TEST_F(OrderServiceTest, ErrorCodesUnderFaults) {
   }
   m_service.ClearScripts();
 
-  // A page answered with a server error, or cut off on the way, goes up once
-  // more; any other file fails on it at once.
+  // A file answered with a server error, or cut off on the way, goes up once
+  // more, a page unit or any other file alike.
   const Failure once[] = {Failure{.status = 500}, Failure{.status = 502}, Failure{.status = 503},
                           Failure{.dropAfterBytes = 3}};
   for (const Failure& failure : once) {
     SCOPED_TRACE(failure.status);
-    m_service.ClearRequests();
     m_service.SetCanned(kUploadPath, Canned{200, "TRANSRES=1"});
-    m_service.Script(kUploadPath, failure, 1);
-    const UploadResult page = UpLoadImage(Target(), {1, 1, 2, path}, nullptr);
-    EXPECT_TRUE(page.ok) << page.message.toStdString();
-    EXPECT_EQ(page.attempts, 2);
+    for (const int kind : {2, 0}) {
+      SCOPED_TRACE(kind);
+      m_service.ClearRequests();
+      m_service.Script(kUploadPath, failure, 1);
+      const UploadResult up = UpLoadImage(Target(), {kind == 2 ? 1 : 0, kind == 2 ? 1 : 0, kind, path}, nullptr);
+      EXPECT_TRUE(up.ok) << up.message.toStdString();
+      EXPECT_EQ(up.attempts, 2);
+      EXPECT_EQ(Posts(kUploadPath).size(), 2u);
+    }
+    m_service.ClearScripts();
+  }
+  // A service that answers every attempt with an error status refuses the
+  // file (code 5), whatever its kind; no connection was lost.
+  for (const int kind : {2, 0}) {
+    SCOPED_TRACE(kind);
+    m_service.ClearRequests();
+    m_service.Script(kUploadPath, Failure{.status = 503}, -1);
+    const UploadResult up = UpLoadImage(Target(), {0, 0, kind, path}, nullptr);
+    EXPECT_EQ(up.code, kUploadRefused);
+    EXPECT_FALSE(up.connectionLost);
     EXPECT_EQ(Posts(kUploadPath).size(), 2u);
-    m_service.Script(kUploadPath, failure, 1);
-    EXPECT_EQ(UpLoadImage(Target(), {0, 0, 0, path}, nullptr).code, kUploadSend);
     m_service.ClearScripts();
   }
 
@@ -321,6 +334,11 @@ TEST_F(OrderServiceTest, IndexCopyIsEncodedAndComesBeforeTheRegistration) {
   }
   m_service.SetCanned(kDbPath, Canned{200, "TRANSRES=0"});
   EXPECT_EQ(RegisterOrder(order, &message), RegistrationOutcome::kRefused);
+  // An error status is the service unable to take the order now.
+  for (int status : {500, 503}) {
+    m_service.SetCanned(kDbPath, Canned{status, "busy"});
+    EXPECT_EQ(RegisterOrder(order, &message), RegistrationOutcome::kNotTaken) << status;
+  }
 }
 
 TEST(OrderLog, UploadedCopyMasksIdentifiers) {

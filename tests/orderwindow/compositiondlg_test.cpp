@@ -290,8 +290,9 @@ TEST_F(CompositionDlgTest, AnUploadFailureIsShownAndEndsTheWindow) {
   dlg.showMinimized();  // a minimised window does not hold the order up
   QTRY_VERIFY_WITH_TIMEOUT(dlg.result() == QDialog::Rejected && !dlg.isVisible(), 30000);
   ASSERT_EQ(m_prompter.Messages().size(), 1u);
-  // The cover's files take any reply; the first page is refused twice.
-  EXPECT_TRUE(m_prompter.Messages()[0].text.contains("Error301"));
+  // The cover's files take any reply; the first page is refused twice: the
+  // service could not take the order now.
+  EXPECT_EQ(m_prompter.Messages()[0].text, LoadStringResource(64020));
 }
 
 // The system reports itself offline: nothing is sent and the window shows
