@@ -1,6 +1,10 @@
 #include "order/OrderTexts.h"
 
+#include "platform/AtomicFile.h"
 #include "services/core/StringTable.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace ac {
 
@@ -22,7 +26,10 @@ QString UploadErrorText(int code, const QString& error, const QString& fileName)
 QString CompositionErrorText(const CompositionResult& result) {
   // Texts of our own beside the order's long-standing numbered texts.
   constexpr unsigned kConnectionLost = 64000, kNotAllSent = 64001, kNoSession = 64002, kNoCoverId = 64003;
+  constexpr unsigned kDiskFull = 64030;
   if (result.offline) return LoadStringResource(359);
+  if (IsDiskFullError(result.writeError))
+    return LoadFormatString(kDiskFull, QDir::toNativeSeparators(QFileInfo(result.writeFile).absolutePath()));
   if (result.connectionLost) return LoadStringResource(kConnectionLost);
   QString reason;
   switch (result.failure) {

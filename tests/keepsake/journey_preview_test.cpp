@@ -3,9 +3,11 @@
 // photo picker the new book opens, the picker opened again from the photo
 // panel, and the order. The picker marks the photos the album uses already
 // (their titles turn red when ticked), and the composition window plays its
-// page turns: the cover opening, the closed front cover opening onto the
-// first spread, every spread turned over onto the next, the book closed
-// under its back cover.
+// page turns while the files go up: the cover opening, the closed front
+// cover opening onto the first spread, every spread turned over onto the
+// next, the book closed under its back cover. The window ends as soon as the
+// order is registered, so here the service takes its time to register it,
+// until the book has closed.
 #include "keepsake/EditorDialogs.h"
 #include "model/page/ImageObj.h"
 #include "order/window/CompositionDlg.h"
@@ -25,13 +27,17 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <map>
+#include <thread>
 
 using ac::test::DialogAnswers;
 using ac::test::WaitFor;
@@ -63,6 +69,7 @@ public:
   ~CompositionWatch() override { qApp->removeEventFilter(this); }
   std::vector<TurnFrame> frames;
   QImage lastScreen;
+  std::atomic<bool> closed{false};  // the book closed under its back cover
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -77,6 +84,7 @@ protected:
           m_midTurnSaved = shown.save(ac::test::ShotsFolder() + QStringLiteral("/journey_composition_cover_turn.png"));
         frames.push_back({kind, step, last, LitShare(shown, 0, shown.width() / 2 - 2),
                           LitShare(shown, shown.width() / 2 + 2, shown.width())});
+        if (kind == 10 && step == last) closed = true;
       });
       connect(pane, &CCompositionPreview::caughtUp, this, [this, pane] { lastScreen = ac::test::GrabWidget(pane); });
     }
@@ -229,6 +237,13 @@ TEST_F(PreviewJourney, UsedPhotosAreMarkedAndTheOrderPreviewTurnsThePages) {
 
   // ---- the order: the composition window turns the pages of the book ---------------------------
   CompositionWatch watch;
+  // A service slow to register: it answers once the book has closed (or after a minute).
+  m_service.SetHandler("/photobook/order/dbupdate.php", [&watch](const ac::standin::RecordedRequest&) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!watch.closed && waited.elapsed() < 60000) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return ac::standin::Canned{200, "TRANSRES=1"};
+  });
   m_prompter.Clear();
   m_prompter.QueueFiles({m_dir.File("Preview.wqk")});  // the order saves the work first
   ac::test::BrowserCatcher browser;
