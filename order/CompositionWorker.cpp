@@ -73,7 +73,12 @@ bool writeJpeg(const QImage& image, const QString& path, int dpi, QString* error
     return false;
   }
   const JpegSink sink = [&file](const char* data, size_t size) { return file.Write(data, size); };
-  if (!EncodeJpegInBands(image, 100, dpi, sink, error)) return false;
+  if (!EncodeJpegInBands(image, 100, dpi, sink, error)) {
+    // The bands go to the file from the pool's threads: the failed write is
+    // noted for the watch of this thread too.
+    if (file.Error() != 0) WriteFailureWatch::Note(file.Error(), path);
+    return false;
+  }
   if (!file.Commit()) {
     if (error) *error = FormatPrintf(QStringLiteral("cannot write %s (%d)"), path, file.Error());
     return false;
