@@ -6,8 +6,8 @@
 // page turns while the files go up: the cover opening, the closed front
 // cover opening onto the first spread, every spread turned over onto the
 // next, the book closed under its back cover. The window ends as soon as the
-// order is registered, so here the service takes its time to register it,
-// until the book has closed.
+// order is registered, so here the service takes each file only once the
+// turn playing has ended, and registers the order once the book has closed.
 #include "keepsake/EditorDialogs.h"
 #include "model/page/ImageObj.h"
 #include "order/window/CompositionDlg.h"
@@ -37,6 +37,7 @@
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <memory>
 #include <thread>
 
 using ac::test::DialogAnswers;
@@ -69,7 +70,9 @@ public:
   ~CompositionWatch() override { qApp->removeEventFilter(this); }
   std::vector<TurnFrame> frames;
   QImage lastScreen;
-  std::atomic<bool> closed{false};  // the book closed under its back cover
+  // No turn is playing; the book closed under its back cover (shared with the service's threads).
+  std::shared_ptr<std::atomic<bool>> idle = std::make_shared<std::atomic<bool>>(true);
+  std::shared_ptr<std::atomic<bool>> closed = std::make_shared<std::atomic<bool>>(false);
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -84,9 +87,13 @@ protected:
           m_midTurnSaved = shown.save(ac::test::ShotsFolder() + QStringLiteral("/journey_composition_cover_turn.png"));
         frames.push_back({kind, step, last, LitShare(shown, 0, shown.width() / 2 - 2),
                           LitShare(shown, shown.width() / 2 + 2, shown.width())});
-        if (kind == 10 && step == last) closed = true;
+        *idle = false;
+        if (kind == 10 && step == last) *closed = true;
       });
-      connect(pane, &CCompositionPreview::caughtUp, this, [this, pane] { lastScreen = ac::test::GrabWidget(pane); });
+      connect(pane, &CCompositionPreview::caughtUp, this, [this, pane] {
+        lastScreen = ac::test::GrabWidget(pane);
+        *idle = true;
+      });
     }
     return false;
   }
@@ -237,11 +244,19 @@ TEST_F(PreviewJourney, UsedPhotosAreMarkedAndTheOrderPreviewTurnsThePages) {
 
   // ---- the order: the composition window turns the pages of the book ---------------------------
   CompositionWatch watch;
-  // A service slow to register: it answers once the book has closed (or after a minute).
-  m_service.SetHandler("/photobook/order/dbupdate.php", [&watch](const ac::standin::RecordedRequest&) {
+  // A slow service: it takes each file once the turn playing has ended, and
+  // registers the order once the book has closed (each within the reply's time limit).
+  auto waitFor = [](const std::shared_ptr<std::atomic<bool>>& flag) {
     QElapsedTimer waited;
     waited.start();
-    while (!watch.closed && waited.elapsed() < 60000) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    while (!*flag && waited.elapsed() < 15000) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  };
+  m_service.SetHandler("/photobook/upload/upload.php", [idle = watch.idle, waitFor](const ac::standin::RecordedRequest&) {
+    waitFor(idle);
+    return ac::standin::Canned{200, "TRANSRES=1"};
+  });
+  m_service.SetHandler("/photobook/order/dbupdate.php", [closed = watch.closed, waitFor](const ac::standin::RecordedRequest&) {
+    waitFor(closed);
     return ac::standin::Canned{200, "TRANSRES=1"};
   });
   m_prompter.Clear();
@@ -280,6 +295,7 @@ TEST_F(PreviewJourney, UsedPhotosAreMarkedAndTheOrderPreviewTurnsThePages) {
   int spreads = 0;
   for (const auto& p : Editor().Pages()) spreads += p->m_PageType == PAGETYPE_SPREAD;
   EXPECT_EQ(int(played.size()), 2 + spreads) << "the opening, the cover's turn and one turn a spread";
+  ASSERT_TRUE(turns.count(coverTurn) && turns.count(lastTurn));
   // The closed front cover stands alone on the right before it opens onto the first spread.
   const TurnFrame& closed = turns[coverTurn].front();
   EXPECT_LT(closed.leftLit, 0.01) << "nothing beside the closed front cover";
