@@ -1,7 +1,9 @@
 #include "editor/Autosave.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
+#include "platform/System.h"
 #include "services/core/StringTable.h"
 #include "services/files/FileOps.h"
 #include "services/files/StagedFiles.h"
@@ -106,11 +108,18 @@ void Autosave::OnEdited() {
   if (!wasPending && m_schedule) m_schedule();
 }
 
-int Autosave::Flush() {
+int Autosave::Flush() { return Write(false); }
+
+int Autosave::FlushBookChange() { return Write(true); }
+
+int Autosave::Write(bool bookChange) {
+  // Texts of our own: a full disk under the work folder, after an edit and after a change of book.
+  constexpr unsigned kDiskFullAutosave = 64205, kDiskFullBookChange = 64206;
   if (!m_bPending || !m_bEnabled) return 1;
   m_bPending = false;
   ++m_nWrites;
   int written = 0;
+  const WriteFailureWatch watch;  // what failed is told here, once
   if (m_editor.RunType() & kRunTypePcid) {
     // the -pcid start keeps no album XML: only the parameters are written
     if (m_hooks.commitText) m_hooks.commitText();
@@ -122,11 +131,14 @@ int Autosave::Flush() {
     m_bFailureShown = false;
     return 1;
   }
-  AC_LOG("autosave failed : %s", AutosaveXmlPath(m_strWork));
-  if (!m_bFailureShown) {
-    m_bFailureShown = true;
-    ShowMessage(LoadFormatString(236));
-  }
+  const bool full = IsDiskFullError(watch.Error());
+  AC_LOG("autosave failed : %s (%s: %s)", AutosaveXmlPath(m_strWork), watch.Path(),
+         watch.Error() ? ErrorText(watch.Error()) : QStringLiteral("no write failed"));
+  if (m_bFailureShown && !bookChange) return 0;
+  m_bFailureShown = true;
+  const QString folder = QDir::toNativeSeparators(m_strWork);
+  if (full) ShowMessage(LoadFormatString(bookChange ? kDiskFullBookChange : kDiskFullAutosave, folder));
+  else ShowMessage(LoadFormatString(236));
   return 0;
 }
 

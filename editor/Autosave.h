@@ -69,13 +69,20 @@ public:
   bool Pending() const { return m_bPending; }
   // Writes the work folder's files when an edit is pending: 1 written or
   // nothing to write, 0 failed. The first failure after a success is shown
-  // (text 236); the next ones are logged until a write succeeds again.
+  // (a full disk named with the work folder, what is kept, else text 236);
+  // the next ones are logged until a write succeeds again.
   int Flush();
+  // The same right after a change of book; its failure is always shown,
+  // saying that the change is in the editor and the work folder still
+  // holds the book as it was before.
+  int FlushBookChange();
   // Drops a pending write (the album it was for is gone).
   void Discard() { m_bPending = false; }
   int Writes() const { return m_nWrites; }
 
 private:
+  int Write(bool bookChange);
+
   EditorState& m_editor;
   QString m_strWork;
   AlbumWriteHooks m_hooks;

@@ -97,10 +97,6 @@ bool packWithArchiveWriter(const QString& source, const QString& archive, IProgr
   return ok;
 }
 
-// A write that failed for want of room: the disk (or the user's share of it,
-// or the largest file allowed) is full.
-bool DiskFull(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
-
 // Every picture a photo object shows must be in the work folder's images
 // folder, which is what the archive holds: one that is elsewhere is copied
 // in. False when such a copy fails.
@@ -323,7 +319,7 @@ int SaveUserData(EditorState& editor, const QString& work, WorkLocation& remembe
     } else if (!emptyFile.isEmpty()) {
       ShowMessage(LoadFormatString(236));
       AC_LOG("%s\nFileName : %s", LoadFormatString(236), emptyFile);
-    } else if (DiskFull(writeError)) {
+    } else if (IsDiskFullError(writeError)) {
       // the user is told the cause, and that the earlier save (or the work) is kept
       AC_LOG("CreateTarFile Failed : %s (the disk is full)", archive);
       ShowMessage(hadArchive ? LoadFormatString(kDiskFullArchiveKept, QDir::toNativeSeparators(archive))

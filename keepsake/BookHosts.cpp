@@ -102,7 +102,7 @@ int ReplaceBookOfEditor(CKeepsakeView* outer, const ac::BookProduct& product) {
     // together: recovery opens the album only with parameters of its book.
     ac::Autosave& autosave = view->Session().AutosaveOf();
     autosave.OnEdited();
-    autosave.Flush();
+    autosave.FlushBookChange();
   }
   view->setUpdatesEnabled(true);
   view->update();

@@ -73,7 +73,12 @@ bool writeJpeg(const QImage& image, const QString& path, int dpi, QString* error
     return false;
   }
   const JpegSink sink = [&file](const char* data, size_t size) { return file.Write(data, size); };
-  if (!EncodeJpegInBands(image, 100, dpi, sink, error)) return false;
+  if (!EncodeJpegInBands(image, 100, dpi, sink, error)) {
+    // The bands go to the file from the pool's threads: the failed write is
+    // noted for the watch of this thread too.
+    if (file.Error() != 0) WriteFailureWatch::Note(file.Error(), path);
+    return false;
+  }
   if (!file.Commit()) {
     if (error) *error = FormatPrintf(QStringLiteral("cannot write %s (%d)"), path, file.Error());
     return false;
@@ -645,6 +650,15 @@ bool CompositionWorker::UploadFailed(CompositionResult& r, int failure, const Up
   return false;
 }
 
+void CompositionWorker::KeepWriteFailure(const WriteFailureWatch& watch) {
+  if (watch.Error() == 0) return;
+  logLine("KeepWriteFailure", FormatPrintf(QStringLiteral("%s : %s"), watch.Path(), ErrorText(watch.Error())));
+  std::lock_guard lock(m_mutex);
+  if (m_writeError != 0) return;
+  m_writeError = watch.Error();
+  m_writeFile = watch.Path();
+}
+
 QStringList CompositionWorker::PlannedPaths() const {
   const QDir dir(m_job.folder);
   QStringList paths;
@@ -660,6 +674,8 @@ QStringList CompositionWorker::PlannedPaths() const {
 }
 
 CoverOutcome CompositionWorker::MakeCover(CanvasPool& pool) {
+  const WriteFailureWatch watch;
+  const AtEnd keep{[&] { KeepWriteFailure(watch); }};
   CoverOutcome out;
   const std::vector<PlannedFile> files = PlanCoverFiles(m_job.plan);
   out.written.assign(files.size(), false);
@@ -832,6 +848,8 @@ bool CompositionWorker::ComposePages(CompositionResult& r, CanvasPool& pool, int
   m_thumbnails.assign(size_t(units), QImage());
   // Draws and writes one unit's slide and page.
   auto drawUnit = [this, &files, &pool, &halt, firstTurn, thumb](int u) {
+    const WriteFailureWatch watch;
+    const AtEnd keep{[&] { KeepWriteFailure(watch); }};
     DrawnUnit out;
     const PlannedFile& slide = files[size_t(2 * u)];
     const PlannedFile& page = files[size_t(2 * u + 1)];
@@ -946,6 +964,8 @@ bool CompositionWorker::ComposePages(CompositionResult& r, CanvasPool& pool, int
 }
 
 bool CompositionWorker::ComposeIndex(CompositionResult& r) {
+  const WriteFailureWatch watch;
+  const AtEnd keep{[&] { KeepWriteFailure(watch); }};
   Step(2);
   QString error;
   const QImage sheet = DrawIndexSheet(m_job, r.pageFiles, m_cancel, &error, &m_thumbnails);
@@ -965,6 +985,8 @@ bool CompositionWorker::ComposeIndex(CompositionResult& r) {
 }
 
 bool CompositionWorker::SendTrailer(CompositionResult& r) {
+  const WriteFailureWatch watch;
+  const AtEnd keep{[&] { KeepWriteFailure(watch); }};
   if (m_job.albumXmlPath.isEmpty()) return true;
   QFileInfo xml(m_job.albumXmlPath);
   if (!xml.isFile() || xml.size() == 0) {
@@ -1073,6 +1095,13 @@ void CompositionWorker::Run() {
     if (*r.registration != RegistrationOutcome::kRegistered) r.message = message;
   }
   r.ok = good && !r.cancelled;
+  if (!r.ok && !r.cancelled && r.uploadCode == kUploadOk) {
+    // A file that could not be written stopped the order (its failure may
+    // read as a page or a sheet not made): the result names the write.
+    std::lock_guard lock(m_mutex);
+    r.writeError = m_writeError;
+    r.writeFile = m_writeFile;
+  }
   if (!r.ok && !m_job.folder.isEmpty() && r.failure != kCompSession) QDir(m_job.folder).removeRecursively();
   if (!r.message.isEmpty()) logLine("CompositionThread", r.message);
   {

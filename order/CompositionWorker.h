@@ -139,6 +139,10 @@ struct CompositionResult {
   int transNum = 0;            // page units uploaded
   QStringList pageFiles;       // local paths of the page-unit files, album order
   QStringList uploaded;        // local paths of every file that went up, in order
+  // A file of the order that could not be written (its errno, 0 when none,
+  // and its path) when that stopped the order: a full disk is told as such.
+  int writeError = 0;
+  QString writeFile;
   // With a registration in the job: how it went (the files are kept either way).
   std::optional<RegistrationOutcome> registration;
 };
@@ -164,6 +168,7 @@ private:
 
 class CanvasPool;
 struct CoverOutcome;
+class WriteFailureWatch;
 
 class CompositionWorker {
 public:
@@ -199,6 +204,8 @@ private:
   static bool UploadFailed(CompositionResult& r, int failure, const UploadResult& up, const QString& path);
   // The local paths of every file the order must send, in their order.
   QStringList PlannedPaths() const;
+  // Keeps the first write that failed on any of the worker's threads.
+  void KeepWriteFailure(const WriteFailureWatch& watch);
 
   CompositionJob m_job;
   CompositionCallbacks m_cb;
@@ -212,6 +219,8 @@ private:
   CompositionProgress m_progress;
   std::vector<std::unique_ptr<WorkStatus>> m_status;
   QStringList m_uploaded;  // what went up (the worker's thread only)
+  int m_writeError = 0;    // the first failed write (under m_mutex)
+  QString m_writeFile;
   // The index sheet's thumbnail of each page file, taken from the page's
   // check (the sheet needs no second decode of the pages).
   std::vector<QImage> m_thumbnails;

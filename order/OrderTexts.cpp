@@ -1,6 +1,10 @@
 #include "order/OrderTexts.h"
 
+#include "platform/AtomicFile.h"
 #include "services/core/StringTable.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace ac {
 
@@ -23,7 +27,10 @@ QString CompositionErrorText(const CompositionResult& result) {
   // Texts of our own beside the order's long-standing numbered texts.
   constexpr unsigned kConnectionLost = 64000, kNotAllSent = 64001, kNoSession = 64002, kNoCoverId = 64003;
   constexpr unsigned kServiceRefused = 64020;
+  constexpr unsigned kDiskFull = 64030;
   if (result.offline) return LoadStringResource(359);
+  if (IsDiskFullError(result.writeError))
+    return LoadFormatString(kDiskFull, QDir::toNativeSeparators(QFileInfo(result.writeFile).absolutePath()));
   if (result.connectionLost) return LoadStringResource(kConnectionLost);
   // The service would not take a file, even once more: nothing the customer
   // did; the book stays and a later order goes.

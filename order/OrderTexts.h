@@ -12,7 +12,9 @@ namespace ac {
 QString UploadErrorText(int code, const QString& error, const QString& fileName);
 // The message of a failed composition, always in our own words (the
 // result's message, which may hold a library's words, goes to the log
-// only): text 359 when the system was offline; when the connection failed
+// only): text 359 when the system was offline; when a file could not be
+// written for a full disk, that the disk is full, the folder on it and that
+// the book is kept; when the connection failed
 // on the way, that it failed, that the book is kept and to order again;
 // when the service refused a file twice (code 5), that it could not take
 // the order now, that the book is kept and to order again later; else text

@@ -38,7 +38,8 @@ int countedSync(int fd) {
 
 QByteArray native(const QString& path) { return QFile::encodeName(path); }
 
-bool fail(QString* reason, const QString& what, int err) {
+bool fail(QString* reason, const QString& path, const QString& what, int err) {
+  WriteFailureWatch::Note(err, path);
   if (reason) *reason = what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(err));
   return false;
 }
@@ -139,7 +140,7 @@ bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* r
   const QByteArray target = QFile::encodeName(path);
   QString tempPath;
   const int fd = CreateUniqueTemp(path, &tempPath);
-  if (fd < 0) return fail(reason, QStringLiteral("cannot create a temporary file beside ") + path, errno);
+  if (fd < 0) return fail(reason, path, QStringLiteral("cannot create a temporary file beside ") + path, errno);
   const QByteArray temp = native(tempPath);
 
   // Keep the permissions of the file being replaced; a new file gets rw-r--r--.
@@ -151,24 +152,24 @@ bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* r
     const int err = errno;
     ::close(fd);
     ::unlink(temp.constData());
-    return fail(reason, QStringLiteral("cannot write ") + path, err);
+    return fail(reason, path, QStringLiteral("cannot write ") + path, err);
   }
   durable = durable && !syncsDeferred();
   if (durable && countedSync(fd) != 0) {
     const int err = errno;
     ::close(fd);
     ::unlink(temp.constData());
-    return fail(reason, QStringLiteral("cannot flush ") + path, err);
+    return fail(reason, path, QStringLiteral("cannot flush ") + path, err);
   }
   if (::close(fd) != 0) {
     const int err = errno;
     ::unlink(temp.constData());
-    return fail(reason, QStringLiteral("cannot close ") + path, err);
+    return fail(reason, path, QStringLiteral("cannot close ") + path, err);
   }
   if (::rename(temp.constData(), target.constData()) != 0) {
     const int err = errno;
     ::unlink(temp.constData());
-    return fail(reason, QStringLiteral("cannot replace ") + path, err);
+    return fail(reason, path, QStringLiteral("cannot replace ") + path, err);
   }
   if (durable) SyncFolder(QFileInfo(path).absolutePath());
   return true;
@@ -183,7 +184,7 @@ bool AtomicFile::Open() {
   m_nError = 0;
   m_fd = CreateUniqueTemp(m_strPath, &m_strTemp);
   if (m_fd < 0) {
-    m_nError = errno;
+    Failed(errno);
     m_strTemp.clear();
     return false;
   }
@@ -196,8 +197,7 @@ bool AtomicFile::Write(const char* data, size_t size) {
     return false;
   }
   if (writeAll(m_fd, data, size)) return true;
-  m_nError = errno;
-  return false;
+  return Failed(errno);
 }
 
 bool AtomicFile::Commit() {
@@ -207,24 +207,30 @@ bool AtomicFile::Commit() {
   }
   const bool durable = !syncsDeferred();
   if (durable && countedSync(m_fd) != 0) {
-    m_nError = errno;
+    Failed(errno);
     Abandon();
     return false;
   }
   const int rc = ::close(m_fd);
   m_fd = -1;
   if (rc != 0) {
-    m_nError = errno;
+    Failed(errno);
     ::unlink(native(m_strTemp).constData());
     return false;
   }
   if (::rename(native(m_strTemp).constData(), native(m_strPath).constData()) != 0) {
-    m_nError = errno;
+    Failed(errno);
     ::unlink(native(m_strTemp).constData());
     return false;
   }
   if (durable) SyncFolder(QFileInfo(m_strPath).absolutePath());
   return true;
+}
+
+bool AtomicFile::Failed(int error) {
+  m_nError = error;
+  WriteFailureWatch::Note(error, m_strPath);
+  return false;
 }
 
 void AtomicFile::Abandon() {
@@ -247,6 +253,26 @@ DeferDiskSyncs::DeferDiskSyncs() { ++t_deferred; }
 DeferDiskSyncs::~DeferDiskSyncs() { --t_deferred; }
 
 bool DiskSyncsDeferred() { return syncsDeferred(); }
+
+namespace {
+thread_local WriteFailureWatch* t_watch = nullptr;  // the innermost watch of this thread
+}  // namespace
+
+WriteFailureWatch::WriteFailureWatch() : m_pOuter(t_watch) { t_watch = this; }
+
+WriteFailureWatch::~WriteFailureWatch() { t_watch = m_pOuter; }
+
+void WriteFailureWatch::Note(int error, const QString& path) {
+  for (WriteFailureWatch* w = t_watch; w; w = w->m_pOuter) {
+    if (w->m_nError != 0) continue;
+    w->m_nError = error;
+    w->m_strPath = path;
+  }
+}
+
+bool WriteFailuresWatched() { return t_watch != nullptr; }
+
+bool IsDiskFullError(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
 
 uint64_t DiskSyncCount() { return g_syncs.load(std::memory_order_relaxed); }
 

@@ -48,6 +48,8 @@ public:
   int Error() const { return m_nError; }
 
 private:
+  bool Failed(int error);  // records errno (and notes it for the watches); false
+
   QString m_strPath;
   QString m_strTemp;
   int m_fd = -1;
@@ -72,6 +74,39 @@ public:
 
 // True while a DeferDiskSyncs lives on this thread.
 bool DiskSyncsDeferred();
+
+// While one of these lives on a thread, the writes of replaced files there
+// (WriteFileAtomically, AtomicFile) that fail are noted in it: the errno and
+// the target's path of the first failure. Its owner tells the user what
+// failed (a full disk apart from any other failure), so writers below it
+// that would show a message of their own (CXML::Save) only log theirs.
+// Watches nest; each notes the failures made while it lives.
+class WriteFailureWatch {
+public:
+  WriteFailureWatch();
+  ~WriteFailureWatch();
+  WriteFailureWatch(const WriteFailureWatch&) = delete;
+  WriteFailureWatch& operator=(const WriteFailureWatch&) = delete;
+
+  // errno of the first failure (0: none) and the file it was for.
+  int Error() const { return m_nError; }
+  QString Path() const { return m_strPath; }
+  // Notes a failed write (errno, target) for the watches of this thread;
+  // for writers that replace files some other way.
+  static void Note(int error, const QString& path);
+
+private:
+  WriteFailureWatch* m_pOuter;
+  int m_nError = 0;
+  QString m_strPath;
+};
+
+// True while a WriteFailureWatch lives on this thread.
+bool WriteFailuresWatched();
+
+// A write that failed for want of room: the disk (or the user's share of it,
+// or the largest file allowed) is full.
+bool IsDiskFullError(int error);
 
 // Flushes to disk (of files and folders) made by the writers here since the
 // program started, all threads together.

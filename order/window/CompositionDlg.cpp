@@ -73,6 +73,12 @@ void CCompositionPreview::Flush() {
   update();
 }
 
+void CCompositionPreview::Stop() {
+  m_pFrameTimer->stop();
+  m_anim.reset();
+  m_queue.clear();
+}
+
 void CCompositionPreview::Pump() {
   // A window nobody sees shows each picture at once.
   const bool animate = isVisible() && !window()->isMinimized();
@@ -304,22 +310,9 @@ void CCompositionDlg::OnFinished(const CompositionResult& r) {
       ShowMessage(text, MB_OK | MB_ICONERROR | MB_TOPMOST);
     return done(QDialog::Rejected);
   }
-  m_pCancel->setEnabled(false);
-  OnPreviewQueued();
-  // The last page is shown before the window ends: the turns still to come
-  // play first while the window is in view.
-  if (m_pPreview->IsPlaying() && isVisible() && !isMinimized()) {
-    m_bShowingLast = true;
-    connect(m_pPreview, &CCompositionPreview::caughtUp, this, &CCompositionDlg::EndAccepted);
-    return;
-  }
-  EndAccepted();
-}
-
-void CCompositionDlg::EndAccepted() {
-  m_bShowingLast = false;
-  disconnect(m_pPreview, &CCompositionPreview::caughtUp, this, &CCompositionDlg::EndAccepted);
-  m_pPreview->Flush();
+  // The order went through: the customer is told at once. The page turns
+  // played while the files went up; those still to come are not waited for.
+  m_pPreview->Stop();
   done(QDialog::Accepted);
 }
 
@@ -350,8 +343,4 @@ void CCompositionDlg::OnBnClickedCancel() {
   if (m_pWorker->Finished()) OnFinished(m_pWorker->Result());  // it ended while we asked
 }
 
-void CCompositionDlg::reject() {
-  // Once the order went through, closing only cuts the last turns short.
-  if (m_bShowingLast) return EndAccepted();
-  OnBnClickedCancel();
-}
+void CCompositionDlg::reject() { OnBnClickedCancel(); }

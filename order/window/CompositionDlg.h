@@ -4,8 +4,8 @@
 // cancelling. The worker reports through queued calls only, so a window that
 // is hidden or minimised never holds the order up; previews wait in a queue
 // behind a mutex until the window takes them over into its preview pane.
-// Once the order went through, the window ends when the pane has shown the
-// last page.
+// The page turns play while the files go up; once the order is registered
+// the window ends at once, whatever turns are still to come.
 #include "order/CompositionWorker.h"
 
 #include <QDialog>
@@ -41,8 +41,10 @@ public:
   // Queues a composed picture; the pane takes it up once the turn playing has ended.
   void ShowPreview(int kind, const QImage& image);
   // Takes up the queue as far as it goes at once: the turn playing jumps to
-  // its end, and the rest shows without turning (a hidden window, or one closing).
+  // its end, and the rest shows without turning (a hidden window).
   void Flush();
+  // Ends the turn playing and drops what waits: the window is ending.
+  void Stop();
   // The kind of the picture shown last (0 before any).
   int ShownKind() const { return m_kind; }
   bool IsLoading() const { return m_kind == 0; }
@@ -116,8 +118,6 @@ private:
   void OnProgress(const ac::CompositionProgress& p);
   void OnPreviewQueued();
   void OnFinished(const ac::CompositionResult& r);
-  // The order went through: the window ends once the pane has shown the last page.
-  void EndAccepted();
 
   ac::CompositionJob m_job;
   std::unique_ptr<ac::CompositionWorker> m_pWorker;
@@ -136,5 +136,4 @@ private:
   int m_nTimer = 0;
   bool m_bAsking = false;
   bool m_bEnded = false;
-  bool m_bShowingLast = false;  // ended well; the last turns are playing
 };

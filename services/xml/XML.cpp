@@ -238,7 +238,8 @@ int CXML::Save() {
     }
   }
   AC_LOG("Failed to save %s:\n%s", m_strPath, reason);
-  ShowXmlMessage(LoadFormatString(63514, fileNameOf(m_strPath)));
+  // A caller that watches its writes says itself what failed.
+  if (!ac::WriteFailuresWatched()) ShowXmlMessage(LoadFormatString(63514, fileNameOf(m_strPath)));
   return 1;
 }
 

@@ -11,6 +11,7 @@
 #include "services/xml/AlbumFile.h"
 
 #include <QDir>
+#include <QRegularExpression>
 
 
 namespace {
@@ -403,6 +404,53 @@ TEST_F(AutosaveTest, AFailedWriteIsReportedOnceUntilAWriteSucceeds) {
   autosave.OnEdited();
   EXPECT_EQ(autosave.Flush(), 0);
   EXPECT_EQ(LastMessage(), LoadFormatString(236));
+}
+
+// The work folder's disk runs full: the autosave says so, names the work
+// folder and says that the book is kept, once until a write succeeds again;
+// right after a change of book it always says so, and that the work folder
+// still holds the book as it was. The pair written before stays whole.
+TEST_F(AutosaveTest, AFullDiskIsToldWithTheWorkFolderAndTheBookKept) {
+  ac::test::SmallDisk disk(m_work, 1 << 20);
+  if (!disk.Mounted()) GTEST_SKIP() << "mounting a small disk needs root";
+  ac::Autosave autosave(m_editor, m_work);
+  autosave.OnEdited();
+  ASSERT_EQ(autosave.Flush(), 1);
+  const QByteArray album = ReadFile(ac::AutosaveXmlPath(m_work)), params = ReadFile(ac::ParameterXmlPath(m_work));
+  ASSERT_FALSE(album.isEmpty());
+  ASSERT_TRUE(disk.FillLeaving(0));
+  AddPhoto(1, QStringLiteral("b.jpg"), QByteArray());  // an edit the disk has no room for
+  const QString folder = QDir::toNativeSeparators(m_work);
+  struct Step {
+    const char* what;
+    bool bookChange;
+    int shown;  // the text shown, 0: none
+  };
+  for (const Step& st : {Step{"an edit", false, 64205}, Step{"the next edit", false, 0},
+                         Step{"a change of book", true, 64206}}) {
+    SCOPED_TRACE(st.what);
+    m_prompter.Clear();
+    autosave.OnEdited();
+    EXPECT_EQ(st.bookChange ? autosave.FlushBookChange() : autosave.Flush(), 0);
+    if (st.shown == 0) {
+      EXPECT_TRUE(m_prompter.Messages().empty());
+    } else {
+      ASSERT_EQ(m_prompter.Messages().size(), 1u) << "one message, not the XML writer's too";
+      const QString text = LastMessage();
+      EXPECT_EQ(text, LoadFormatString(st.shown, folder)) << text.toStdString();
+      EXPECT_TRUE(text.contains(folder));
+      EXPECT_TRUE(text.contains(QStringLiteral("空きがない")));
+      EXPECT_TRUE(text.contains(QStringLiteral("編集中のブックはそのまま残っています")));
+    }
+    EXPECT_EQ(ReadFile(ac::AutosaveXmlPath(m_work)), album);
+    EXPECT_EQ(ReadFile(ac::ParameterXmlPath(m_work)), params);
+    EXPECT_EQ(QDir(m_work).entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression("^\\.~ac|\\.next$|commit")),
+              QStringList());
+  }
+  disk.MakeRoom();
+  autosave.OnEdited();
+  EXPECT_EQ(autosave.Flush(), 1);
+  EXPECT_NE(ReadFile(ac::AutosaveXmlPath(m_work)), album);
 }
 
 }  // namespace

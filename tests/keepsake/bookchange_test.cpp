@@ -3,6 +3,7 @@
 // from the tool bar's chooser, then ブック変更 to the SQ21 hard cover. The page
 // panel shows SQ21's price and cover, and the order tells the service SQ21's
 // book type, cover code and colour.
+#include "editor/Autosave.h"
 #include "editor/EditCommandIds.h"
 #include "keepsake/EditorDialogs.h"
 #include "model/page/ImageObj.h"
@@ -14,6 +15,7 @@
 #include "platform/Prompter.h"
 #include "services/core/DataPath.h"
 #include "services/core/Settings.h"
+#include "services/core/StringTable.h"
 #include "tests/keepsake/MainWindowFixture.h"
 #include "tests/support/AlbumFakes.h"
 #include "tests/support/GuiTest.h"
@@ -35,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <set>
 
 using ac::standin::Canned;
@@ -138,6 +141,48 @@ TEST_F(BookChange, AnA5BookChangedToSQ21HardCoverOrdersSQ21) {
   QDir().mkpath(ac::test::ShotsFolder());
   QFile::remove(ac::test::ShotsFolder() + "/bookchange_index_sheet.jpg");
   QFile::copy(sheet, ac::test::ShotsFolder() + "/bookchange_index_sheet.jpg");
+}
+
+// The disk of the work folder is full when the book is changed: the change
+// stands in the editor, and the customer is told that the disk is full,
+// which folder, and that the work folder keeps the book as it was; the
+// files there stay whole.
+TEST_F(BookChange, AFullDiskSaysTheChangeIsInTheEditorAndTheWorkFolderKeepsTheBook) {
+  CMainControlView* bar = m_frame->MainControlView();
+  ChooseBookLater(1, 14);  // A5 portrait, print cover
+  ASSERT_EQ(bar->OnBnClickedButtonBook(1), 1);
+  const QString work = GetDataPath(2);
+  ac::Autosave& autosave = m_view->Session().AutosaveOf();
+  autosave.OnEdited();
+  ASSERT_EQ(autosave.Flush(), 1);
+  std::map<QString, QByteArray> before;
+  for (const QString& name : QDir(work).entryList(QDir::Files | QDir::Hidden))
+    before[name] = ac::test::ReadFile(work + "/" + name);
+  ASSERT_TRUE(before.count("Parameter.xml"));
+
+  ac::test::SmallDisk disk(work, 8 << 20);
+  if (!disk.Mounted()) GTEST_SKIP() << "mounting a small disk needs root";
+  ASSERT_TRUE(disk.FillLeaving(0));
+  m_prompter.Clear();
+  Editor().SetModifyFlag(0);
+  ChooseBookLater(5, 15);  // SQ21, hard cover
+  ASSERT_EQ(bar->OnBnClickedButtonBook(0), 1);
+  EXPECT_EQ(m_outer->m_stDefaultParam.m_dwBookType, 5u) << "the change stands in the editor";
+  const QString expected = LoadFormatString(64206, QDir::toNativeSeparators(work));
+  std::string shown;
+  int told = 0;
+  for (const auto& m : m_prompter.Messages()) {
+    shown += m.text.toStdString() + "\n";
+    told += m.text == expected;
+    EXPECT_NE(m.text, LoadFormatString(236));
+  }
+  EXPECT_EQ(told, 1) << shown;
+  EXPECT_TRUE(expected.contains(QStringLiteral("変更前のブック")));
+  disk.MakeRoom();
+  std::map<QString, QByteArray> after;
+  for (const QString& name : QDir(work).entryList(QDir::Files | QDir::Hidden))
+    after[name] = ac::test::ReadFile(work + "/" + name);
+  EXPECT_TRUE(after == before) << "nothing half written in place of the book as it was";
 }
 
 // The demo service answers every road of a session in the real window: a

@@ -3,9 +3,11 @@
 // photo picker the new book opens, the picker opened again from the photo
 // panel, and the order. The picker marks the photos the album uses already
 // (their titles turn red when ticked), and the composition window plays its
-// page turns: the cover opening, the closed front cover opening onto the
-// first spread, every spread turned over onto the next, the book closed
-// under its back cover.
+// page turns while the files go up: the cover opening, the closed front
+// cover opening onto the first spread, every spread turned over onto the
+// next, the book closed under its back cover. The window ends as soon as the
+// order is registered, so here the service takes each file only once the
+// turn playing has ended, and registers the order once the book has closed.
 #include "keepsake/EditorDialogs.h"
 #include "model/page/ImageObj.h"
 #include "order/window/CompositionDlg.h"
@@ -25,13 +27,18 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <map>
+#include <memory>
+#include <thread>
 
 using ac::test::DialogAnswers;
 using ac::test::WaitFor;
@@ -63,6 +70,9 @@ public:
   ~CompositionWatch() override { qApp->removeEventFilter(this); }
   std::vector<TurnFrame> frames;
   QImage lastScreen;
+  // No turn is playing; the book closed under its back cover (shared with the service's threads).
+  std::shared_ptr<std::atomic<bool>> idle = std::make_shared<std::atomic<bool>>(true);
+  std::shared_ptr<std::atomic<bool>> closed = std::make_shared<std::atomic<bool>>(false);
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -77,8 +87,13 @@ protected:
           m_midTurnSaved = shown.save(ac::test::ShotsFolder() + QStringLiteral("/journey_composition_cover_turn.png"));
         frames.push_back({kind, step, last, LitShare(shown, 0, shown.width() / 2 - 2),
                           LitShare(shown, shown.width() / 2 + 2, shown.width())});
+        *idle = false;
+        if (kind == 10 && step == last) *closed = true;
       });
-      connect(pane, &CCompositionPreview::caughtUp, this, [this, pane] { lastScreen = ac::test::GrabWidget(pane); });
+      connect(pane, &CCompositionPreview::caughtUp, this, [this, pane] {
+        lastScreen = ac::test::GrabWidget(pane);
+        *idle = true;
+      });
     }
     return false;
   }
@@ -229,6 +244,21 @@ TEST_F(PreviewJourney, UsedPhotosAreMarkedAndTheOrderPreviewTurnsThePages) {
 
   // ---- the order: the composition window turns the pages of the book ---------------------------
   CompositionWatch watch;
+  // A slow service: it takes each file once the turn playing has ended, and
+  // registers the order once the book has closed (each within the reply's time limit).
+  auto waitFor = [](const std::shared_ptr<std::atomic<bool>>& flag) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!*flag && waited.elapsed() < 15000) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  };
+  m_service.SetHandler("/photobook/upload/upload.php", [idle = watch.idle, waitFor](const ac::standin::RecordedRequest&) {
+    waitFor(idle);
+    return ac::standin::Canned{200, "TRANSRES=1"};
+  });
+  m_service.SetHandler("/photobook/order/dbupdate.php", [closed = watch.closed, waitFor](const ac::standin::RecordedRequest&) {
+    waitFor(closed);
+    return ac::standin::Canned{200, "TRANSRES=1"};
+  });
   m_prompter.Clear();
   m_prompter.QueueFiles({m_dir.File("Preview.wqk")});  // the order saves the work first
   ac::test::BrowserCatcher browser;
@@ -265,6 +295,7 @@ TEST_F(PreviewJourney, UsedPhotosAreMarkedAndTheOrderPreviewTurnsThePages) {
   int spreads = 0;
   for (const auto& p : Editor().Pages()) spreads += p->m_PageType == PAGETYPE_SPREAD;
   EXPECT_EQ(int(played.size()), 2 + spreads) << "the opening, the cover's turn and one turn a spread";
+  ASSERT_TRUE(turns.count(coverTurn) && turns.count(lastTurn));
   // The closed front cover stands alone on the right before it opens onto the first spread.
   const TurnFrame& closed = turns[coverTurn].front();
   EXPECT_LT(closed.leftLit, 0.01) << "nothing beside the closed front cover";

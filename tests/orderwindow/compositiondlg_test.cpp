@@ -20,6 +20,7 @@
 #include <QMovie>
 #include <QPainter>
 #include <QProgressBar>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 #include <thread>
@@ -30,20 +31,32 @@ using ac::standin::StandInService;
 
 namespace {
 
-// Units in plain colours, each taking delayMs to draw.
+// Units in plain colours, each taking delayMs to draw; or noisy ones, whose
+// files are as large as a photo's of their size.
 class SlowAlbum : public IOrderAlbum {
 public:
-  SlowAlbum(int units, int delayMs) : m_units(units), m_delayMs(delayMs) {}
+  SlowAlbum(int units, int delayMs, bool noisy = false) : m_units(units), m_delayMs(delayMs), m_noisy(noisy) {}
   int UnitCount() const override { return m_units; }
   std::unique_ptr<IUnitPictures> LoadAhead(int) const override { return nullptr; }
   bool DrawUnit(int unit, QPainter& painter, QSize size, IUnitPictures*) const override {
     std::this_thread::sleep_for(std::chrono::milliseconds(m_delayMs));
-    painter.fillRect(QRect(QPoint(0, 0), size), QColor::fromHsv((unit * 50) % 360, 160, 230));
+    if (!m_noisy) {
+      painter.fillRect(QRect(QPoint(0, 0), size), QColor::fromHsv((unit * 50) % 360, 160, 230));
+      return true;
+    }
+    QImage noise(size, QImage::Format_RGB32);
+    QRandomGenerator random(quint32(unit + 1));
+    for (int y = 0; y < noise.height(); ++y) {
+      auto* line = reinterpret_cast<quint32*>(noise.scanLine(y));
+      for (int x = 0; x < noise.width(); ++x) line[x] = 0xFF000000u | (random.generate() & 0xFFFFFFu);
+    }
+    painter.drawImage(0, 0, noise);
     return true;
   }
 
 private:
   int m_units, m_delayMs;
+  bool m_noisy;
 };
 
 class CompositionDlgTest : public ::testing::Test {
@@ -96,33 +109,31 @@ protected:
 
 }  // namespace
 
-TEST_F(CompositionDlgTest, RunsToTheEndAndShowsTheLastPage) {
-  CCompositionDlg dlg(Job(3, 0));
+// The page turns play while the files go up; once the order is registered
+// the window ends at once, with the turns still to come not waited for.
+TEST_F(CompositionDlgTest, EndsAtOnceWhenTheOrderIsRegistered) {
+  constexpr int kSpreads = 10;
+  CCompositionDlg dlg(Job(kSpreads, 0));
+  int turnsStarted = 0, turnsAtTheEnd = -1, framesAfterTheEnd = 0;
+  QObject::connect(dlg.PreviewPane(), &CCompositionPreview::frameShown, &dlg, [&](int, int step, int) {
+    turnsStarted += step == 0;
+    framesAfterTheEnd += turnsAtTheEnd >= 0;
+  });
+  QObject::connect(&dlg, &QDialog::finished, &dlg, [&] { turnsAtTheEnd = turnsStarted; });
   dlg.open();
-  QTRY_VERIFY_WITH_TIMEOUT(!dlg.isVisible(), 120000);  // the page turns still to come play first
+  QTRY_VERIFY_WITH_TIMEOUT(!dlg.isVisible(), 120000);
   EXPECT_EQ(dlg.result(), QDialog::Accepted);
   EXPECT_TRUE(dlg.Result().ok);
-  EXPECT_EQ(dlg.PreviewPane()->ShownKind(), 10);
-  EXPECT_FALSE(dlg.PreviewPane()->IsPlaying());
-  EXPECT_EQ(dlg.PreviewPane()->QueuedPreviews(), 0u);
-  EXPECT_EQ(dlg.PendingPreviews(), 0u);
   EXPECT_EQ(dlg.ProgressBar()->value(), dlg.ProgressBar()->maximum());
   EXPECT_TRUE(m_prompter.Messages().empty());
-}
-
-// Once the order went through, Esc asks nothing: it only cuts the last page
-// turns short, and the window ends as a success showing the last page.
-TEST_F(CompositionDlgTest, EscDuringTheLastTurnsEndsTheWindowAtOnce) {
-  CCompositionDlg dlg(Job(3, 0));
-  dlg.open();
-  QTRY_VERIFY_WITH_TIMEOUT(dlg.Result().ok, 60000);
-  ASSERT_TRUE(dlg.isVisible());
-  ASSERT_TRUE(dlg.PreviewPane()->IsPlaying()) << "the turns take longer than composing three small spreads";
-  QTest::keyClick(&dlg, Qt::Key_Escape);
-  EXPECT_FALSE(dlg.isVisible());
-  EXPECT_EQ(dlg.result(), QDialog::Accepted);
-  EXPECT_EQ(dlg.PreviewPane()->ShownKind(), 10);
-  EXPECT_TRUE(m_prompter.Messages().empty()) << "no cancel question";
+  // a dozen turns of a second or two each against ten tiny spreads composed
+  // and sent to a local service: the order is through long before they end
+  EXPECT_GE(turnsAtTheEnd, 1) << "the turns played while the files went up";
+  EXPECT_LT(turnsAtTheEnd, kSpreads + 1) << "the window waited for the turns";
+  QTest::qWait(300);
+  EXPECT_EQ(framesAfterTheEnd, 0);
+  EXPECT_FALSE(dlg.PreviewPane()->IsPlaying());
+  EXPECT_EQ(dlg.PendingPreviews(), 0u);
 }
 
 // The loading picture: a 35 x 35 animation of 8 frames, 100 ms each, playing
@@ -266,7 +277,7 @@ TEST_F(CompositionDlgTest, CancelAsksAndNoCarriesOn) {
   QTest::mouseClick(dlg.CancelButton(), Qt::LeftButton);
   ASSERT_EQ(m_prompter.Messages().size(), 1u);
   EXPECT_TRUE(m_prompter.Messages()[0].text.contains(QStringLiteral("編集画面に戻ります")));
-  QTRY_VERIFY_WITH_TIMEOUT(!dlg.isVisible(), 120000);  // the page turns still to come play first
+  QTRY_VERIFY_WITH_TIMEOUT(!dlg.isVisible(), 120000);
   EXPECT_EQ(dlg.result(), QDialog::Accepted);
 }
 
@@ -309,4 +320,59 @@ TEST_F(CompositionDlgTest, OfflineTheWindowSaysSoAndSendsNothing) {
   ASSERT_EQ(m_prompter.Messages().size(), 1u);
   EXPECT_EQ(m_prompter.Messages()[0].text, LoadStringResource(359));
   EXPECT_TRUE(m_service.Requests().empty());
+}
+
+// The disk of the composition folder runs full, at the cover or part way
+// through the pages: the customer reads that the disk is full, which folder
+// is on it and that the book is kept, never a failed page and the support
+// centre; the order is not registered and nothing half written stays.
+TEST_F(CompositionDlgTest, AFullDiskIsToldAsSuchWithItsFolder) {
+  // What the whole order's files take, composed once where there is room.
+  auto noisyJob = [this](const QString& folder) {
+    CompositionJob job = Job(6, 0);
+    job.album = std::make_shared<SlowAlbum>(7, 0, true);
+    job.folder = folder;
+    return job;
+  };
+  qint64 whole = 0;
+  {
+    CCompositionDlg dlg(noisyJob(m_dir.File("roomy")));
+    dlg.open();
+    QTRY_VERIFY_WITH_TIMEOUT(!dlg.isVisible(), 60000);
+    ASSERT_TRUE(dlg.Result().ok);
+    for (const QFileInfo& f : QDir(m_dir.File("roomy")).entryInfoList(QDir::Files)) whole += f.size();
+  }
+  struct Case {
+    const char* name;
+    qint64 room;          // bytes left free on the disk
+    const char* failsAt;  // in the name of the file that finds no room (the cover and the pages draw at once)
+  };
+  for (const Case& c : {Case{"no room", 0, ".jpg"}, Case{"room for half the order", whole / 2, "Keepsake"}}) {
+    SCOPED_TRACE(c.name);
+    m_prompter.Clear();
+    m_service.ClearRequests();
+    ac::test::SmallDisk disk(m_dir.File(QStringLiteral("disk-%1").arg(c.room)), 2 * whole + (1 << 20));
+    if (!disk.Mounted()) GTEST_SKIP() << "mounting a small disk needs root";
+    const CompositionJob job = noisyJob(disk.Path() + "/Composition");
+    ASSERT_TRUE(QDir().mkpath(job.folder));
+    ASSERT_TRUE(disk.FillLeaving(c.room));
+    CCompositionDlg dlg(job);
+    dlg.open();
+    QTRY_VERIFY_WITH_TIMEOUT(!dlg.isVisible(), 60000);
+    EXPECT_EQ(dlg.result(), QDialog::Rejected);
+    EXPECT_FALSE(dlg.Result().ok);
+    EXPECT_TRUE(QFileInfo(dlg.Result().writeFile).fileName().contains(QLatin1String(c.failsAt)))
+        << dlg.Result().writeFile.toStdString();
+    ASSERT_EQ(m_prompter.Messages().size(), 1u);
+    const QString text = m_prompter.Messages()[0].text;
+    EXPECT_EQ(text, LoadFormatString(64030, QDir::toNativeSeparators(job.folder))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("空きがない"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("ブックはそのまま残っています"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("サポートセンター"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("No space"))) << "a library's words go to the log only";
+    for (const auto& rq : m_service.Requests()) EXPECT_NE(rq.path, "/photobook/order/dbupdate.php");
+    EXPECT_FALSE(QDir(job.folder).exists());
+    EXPECT_EQ(QDir(disk.Path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{".disk-filler"});
+  }
 }

@@ -1,6 +1,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QBuffer>
+#include <QDirIterator>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +10,8 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <chrono>
@@ -20,6 +23,49 @@ namespace ac::test {
 QString FixturePath(const QString& rel) { return QStringLiteral(ALBUMCRAFT_FIXTURES) + u'/' + rel; }
 
 TempFolder::TempFolder() : m_dir(QDir::tempPath() + QStringLiteral("/albumcraft-test-XXXXXX")) {}
+
+namespace {
+constexpr char kFiller[] = ".disk-filler";
+}  // namespace
+
+SmallDisk::SmallDisk(const QString& folder, qint64 bytes) : m_strPath(QDir(folder).absolutePath()) {
+  QDir().mkpath(m_strPath);
+  // What the folder holds, to be copied onto the new disk.
+  std::vector<std::pair<QString, QByteArray>> held;
+  QDirIterator it(m_strPath, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    held.emplace_back(QDir(m_strPath).relativeFilePath(path), ReadFile(path));
+  }
+  const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0755";
+  m_bMounted = ::mount("albumcraft-test", QFile::encodeName(m_strPath).constData(), "tmpfs", 0, options.constData()) == 0;
+  if (!m_bMounted) return;
+  for (const auto& [rel, bytesHeld] : held) WriteFile(QDir(m_strPath).filePath(rel), bytesHeld);
+}
+
+SmallDisk::~SmallDisk() {
+  if (m_bMounted) ::umount2(QFile::encodeName(m_strPath).constData(), MNT_DETACH);
+}
+
+qint64 SmallDisk::FreeBytes() const {
+  struct statvfs st {};
+  if (::statvfs(QFile::encodeName(m_strPath).constData(), &st) != 0) return -1;
+  return qint64(st.f_bavail) * qint64(st.f_frsize);
+}
+
+bool SmallDisk::FillLeaving(qint64 room) {
+  if (!m_bMounted) return false;
+  QFile filler(QDir(m_strPath).filePath(QLatin1String(kFiller)));
+  if (!filler.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
+  const QByteArray block(4096, 'f');
+  while (FreeBytes() > room) {
+    const qint64 n = std::min<qint64>(block.size(), std::max<qint64>(1, FreeBytes() - room));
+    if (filler.write(block.constData(), n) != n || !filler.flush()) break;
+  }
+  return FreeBytes() <= room;
+}
+
+void SmallDisk::MakeRoom() { QFile::remove(QDir(m_strPath).filePath(QLatin1String(kFiller))); }
 
 bool WriteFile(const QString& path, const QByteArray& bytes) {
   QDir().mkpath(QFileInfo(path).absolutePath());

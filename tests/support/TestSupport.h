@@ -24,6 +24,31 @@ private:
   QTemporaryDir m_dir;
 };
 
+// A disk of its own that really runs full: a file system (tmpfs) of about
+// `bytes` mounted on folder (made when missing). What the folder held is
+// copied onto it first and is in view again once it is unmounted, at the
+// end. Mounting needs root: Mounted() tells whether it took place.
+class SmallDisk {
+public:
+  SmallDisk(const QString& folder, qint64 bytes);
+  ~SmallDisk();
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+
+  bool Mounted() const { return m_bMounted; }
+  QString Path() const { return m_strPath; }
+  // Fills the disk with a file of its own until at most `room` bytes are
+  // free; false when it cannot.
+  bool FillLeaving(qint64 room);
+  // Removes that file again.
+  void MakeRoom();
+  qint64 FreeBytes() const;
+
+private:
+  QString m_strPath;
+  bool m_bMounted = false;
+};
+
 // Writes bytes to a file, creating folders; true on success.
 bool WriteFile(const QString& path, const QByteArray& bytes);
 QByteArray ReadFile(const QString& path);
