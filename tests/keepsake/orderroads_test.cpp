@@ -2,16 +2,24 @@
 // against the stand-in: an ordinary order sends every file of its book even
 // when the service's parameters still name an earlier session (saved work
 // carries one back), and a connection that fails during the order is told in
-// our own words, keeps the book and lets the customer order again.
+// our own words, keeps the book and lets the customer order again. The order
+// button names every page with an empty frame in one message and warns of a
+// changed page count only when the count changed; photos dropped beyond the
+// book's frames add only spreads they fill.
 #include "editor/EditCommandIds.h"
+#include "editor/OrderRoad.h"
 #include "keepsake/EditorDialogs.h"
+#include "keepsake/MainFrame.h"
 #include "model/page/ImageObj.h"
+#include "panels/MainControlView.h"
+#include "panels/PagePanel.h"
 #include "photos/window/AddImageDlg.h"
 #include "services/core/DataPath.h"
 #include "services/core/StringTable.h"
 #include "tests/keepsake/JourneyDriver.h"
 #include "tests/keepsake/MainWindowFixture.h"
 #include "tests/keepsake/OrderParameters.h"
+#include "ui/skin/SkinButton.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -59,14 +67,16 @@ protected:
   }
   ac::EditorState& Editor() { return m_view->Session().Editor(); }
 
-  // A soft-cover book of type 6 with a photo in every frame, saved.
-  void MakeBook() {
+  // A soft-cover book of type 6 with a photo in every frame, saved; extra
+  // photos more than its frames are dropped with them.
+  void MakeBook(int extra = 0) {
     ac::test::SetShortSoftCoverBook(m_outer->m_stDefaultParam);
     // The earlier order's session, as opened saved work carries it back.
     m_outer->m_stDefaultParam.m_strOldSessionID = QStringLiteral("first_order-0001");
     ASSERT_NE(m_outer->InitData(false), 0);
     m_outer->m_bDataInitialised = 1;
     ASSERT_EQ(Editor().CoverType(), ac::kCoverSoft);
+    m_builtPages = Editor().GetPageCount();
     CCartItem* cover = Editor().Pages().front().get();
     Editor().OnUserSelectPage(cover);
     QApplication::processEvents();
@@ -75,7 +85,7 @@ protected:
     ASSERT_GT(frames, 0);
     QMimeData data;
     QList<QUrl> urls;
-    for (int i = 0; i < frames; ++i) urls << QUrl::fromLocalFile(WritePhoto(i));
+    for (int i = 0; i < frames + extra; ++i) urls << QUrl::fromLocalFile(WritePhoto(i));
     data.setUrls(urls);
     const RECT first = cover->m_ImageObjList.front()->m_rtLayout;
     const RECT& f = Editor().Frame();
@@ -110,6 +120,33 @@ protected:
         break;  // anything but the spine's correction ends the attempts
     }
   }
+  // 注文する in the tool bar, once; the texts the attempt showed.
+  QStringList OrderButton() {
+    m_prompter.Clear();
+    CxSkinButton* order = m_frame->MainControlView()->Button(ac::IDC_BUTTON_MAKEBOOK);
+    EXPECT_TRUE(order->isEnabled());
+    order->click();
+    QApplication::processEvents();
+    QStringList shown;
+    for (const auto& m : m_prompter.Messages()) shown << m.text;
+    return shown;
+  }
+  CSubViewPage* PagePanel() { return dynamic_cast<CSubViewPage*>(m_frame->SwitchView(CMainFrame::Page)); }
+  // The labels of the spreads holding an empty frame, in book order.
+  QStringList PagesWithEmptyFrames() {
+    QStringList labels;
+    int ordinal = 0;
+    for (const auto& page : Editor().Pages()) {
+      if (page->m_PageType != PAGETYPE_SPREAD) continue;
+      ++ordinal;
+      for (const auto& obj : page->m_ImageObjList)
+        if (obj->m_strPath.isEmpty()) {
+          labels << ac::OrderRoad::PageLabel(page.get(), ordinal);
+          break;
+        }
+    }
+    return labels;
+  }
   std::vector<RecordedRequest> Requests(const std::string& path) const {
     std::vector<RecordedRequest> out;
     for (const RecordedRequest& r : m_service.Requests())
@@ -125,6 +162,7 @@ protected:
     }
     return names;
   }
+  int m_builtPages = 0;  // the page count of the book as built, before its photos
   std::string Shown() const {
     std::string shown;
     for (const auto& m : m_prompter.Messages()) shown += m.text.toStdString() + "\n";
@@ -194,6 +232,75 @@ TEST_F(OrderRoads, ALostConnectionKeepsTheBookAndOrderingAgainWorks) {
   Order();
   EXPECT_EQ(Editor().MakeBookDone(), 1) << Shown() << LogTail();
   EXPECT_EQ(Requests(kRegistration).size(), 1u);
+}
+
+// Three spreads added with the page panel, their frames empty: the order
+// button warns once of the new page count, then names all three pages in one
+// message. A spread added and taken away again (Ctrl+Z, or ページ削除) leaves
+// the count as it was: the next attempt warns of no change and names the same
+// three pages at once again.
+TEST_F(OrderRoads, EveryEmptyFrameIsNamedAtOnceAndOnlyAChangedCountIsWarnedOf) {
+  ASSERT_NO_FATAL_FAILURE(MakeBook());
+  CSubViewPage* pages = PagePanel();
+  ASSERT_NE(pages, nullptr);
+  const int count = Editor().GetPageCount();
+  for (int i = 0; i < 3; ++i) QTest::mouseClick(pages->AddButton(), Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_EQ(Editor().GetPageCount(), count + 6);
+  const QStringList empty = PagesWithEmptyFrames();
+  ASSERT_EQ(empty.size(), 3) << empty.join(u' ').toStdString();
+  const QString named = LoadFormatString(279, empty.join(QStringLiteral(", ")));
+  auto emptyFrameTexts = [](const QStringList& shown) { return shown.filter(QStringLiteral("Error226")); };
+
+  QStringList shown = OrderButton();
+  EXPECT_TRUE(shown.contains(LoadFormatString(274))) << "six pages more: " << shown.join(u'\n').toStdString();
+  shown = OrderButton();
+  EXPECT_FALSE(shown.contains(LoadFormatString(274)));
+  EXPECT_EQ(emptyFrameTexts(shown), QStringList{named}) << shown.join(u'\n').toStdString();
+
+  // A spread added and undone.
+  QTest::mouseClick(pages->AddButton(), Qt::LeftButton);
+  ASSERT_EQ(Editor().GetPageCount(), count + 8);
+  m_view->setFocus();
+  QTest::keyClick(m_view, Qt::Key_Z, Qt::ControlModifier);
+  QApplication::processEvents();
+  ASSERT_EQ(Editor().GetPageCount(), count + 6);
+  shown = OrderButton();
+  EXPECT_FALSE(shown.contains(LoadFormatString(274))) << "the page count is as it was";
+  EXPECT_EQ(emptyFrameTexts(shown), QStringList{named}) << shown.join(u'\n').toStdString();
+
+  // A spread added, shown and deleted.
+  CCartItem* current = Editor().EditCartItem();
+  QTest::mouseClick(pages->AddButton(), Qt::LeftButton);
+  ASSERT_EQ(Editor().GetPageCount(), count + 8);
+  CCartItem* added = Editor().GetNextPage(current);
+  ASSERT_NE(added, nullptr);
+  ASSERT_EQ(Editor().OnUserSelectPage(added), 0);
+  QTest::mouseClick(pages->DeleteButton(), Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_EQ(Editor().GetPageCount(), count + 6);
+  shown = OrderButton();
+  EXPECT_FALSE(shown.contains(LoadFormatString(274))) << "the page count is as it was";
+  EXPECT_EQ(emptyFrameTexts(shown), QStringList{named}) << shown.join(u'\n').toStdString();
+  EXPECT_EQ(Editor().MakeBookDone(), 0);
+}
+
+// Three photos more than the book's frames, dropped on its first frame: two
+// spreads are added, the second keeps only the frame its photo fills, and
+// the book orders without an empty frame.
+TEST_F(OrderRoads, PhotosBeyondTheFramesAddOnlySpreadsTheyFill) {
+  ASSERT_NO_FATAL_FAILURE(MakeBook(3));
+  EXPECT_EQ(Editor().GetPageCount(), m_builtPages + 4) << "two spreads for three photos";
+  EXPECT_TRUE(PagesWithEmptyFrames().isEmpty()) << PagesWithEmptyFrames().join(u' ').toStdString();
+  const CCartItem* last = Editor().GetLastPage();
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->m_ImageObjList.size(), 1u) << "the last spread holds its one photo";
+
+  ac::test::BrowserCatcher browser;
+  m_prompter.Clear();
+  Order();
+  EXPECT_EQ(Editor().MakeBookDone(), 1) << Shown() << LogTail();
+  EXPECT_EQ(Shown().find("Error226"), std::string::npos) << Shown();
 }
 
 }  // namespace
