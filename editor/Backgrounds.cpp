@@ -112,13 +112,11 @@ int BackgroundEditor::ReplaceLayout(bool allPages, const ST_XML_PAGEDATA* layout
   if (dataInitialised && !dataInitialised()) return 0;
   const int coverType = m_editor.CoverType();
   const int W = m_editor.Frame().Width(), H = m_editor.Frame().Height();
-  // Every page the layout goes to, with its thumbnail index; a missing page
-  // ends the list (the command then fails on it).
+  // Every page the layout goes to; a missing page ends the list (the command
+  // then fails on it).
   std::vector<CCartItem*> pages;
-  std::vector<std::pair<CCartItem*, int>> thumbnails;
 
   if (allPages) {
-    int thumb = 0;
     for (const auto& entry : m_editor.Pages()) {
       CCartItem* page = entry.get();
       if (!page) {
@@ -126,16 +124,9 @@ int BackgroundEditor::ReplaceLayout(bool allPages, const ST_XML_PAGEDATA* layout
         break;
       }
       const bool inside = page->m_PageType == PAGETYPE_INSIDE_FRONT || page->m_PageType == PAGETYPE_INSIDE_BACK;
-      if (inside) {
-        if (coverType == kCoverHard) ++thumb;
-        continue;
-      }
-      if (page->m_PageType == PAGETYPE_FRONT_COVER && coverType == kCoverLeather) {
-        ++thumb;
-        continue;
-      }
+      if (inside) continue;
+      if (page->m_PageType == PAGETYPE_FRONT_COVER && coverType == kCoverLeather) continue;
       pages.push_back(page);
-      thumbnails.emplace_back(page, thumb++);
     }
   } else {
     CCartItem* page = m_editor.EditCartItem();
@@ -156,8 +147,9 @@ int BackgroundEditor::ReplaceLayout(bool allPages, const ST_XML_PAGEDATA* layout
   if (pages.empty()) return 0;
 
   // The changes of every page go into one command, kept as one step when
-  // all pages took the layout; when one failed, every page is back as it was
-  // and the undo list is left as it was.
+  // all pages took the layout (its record redraws every page's thumbnail, as
+  // its undo and redo do); when one failed, every page is back as it was and
+  // the undo list is left as it was.
   auto command = std::make_unique<LayoutCommand>(layout, std::move(pages), QSize(W, H));
   command->SetGroupFirst(true);
   std::unique_ptr<UndoCommand> refused;
@@ -168,7 +160,6 @@ int BackgroundEditor::ReplaceLayout(bool allPages, const ST_XML_PAGEDATA* layout
     ShowMessage(LoadFormatString(kTextLayoutRestored), MB_OK | MB_TOPMOST);
     return 0;
   }
-  for (const auto& entry : thumbnails) m_editor.Document().NotifyPageEdited(entry.first);
   m_editor.ReleaseSelect();
   m_editor.Host()->Invalidate();
   m_editor.SetModifyFlag(1);

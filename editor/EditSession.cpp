@@ -118,6 +118,10 @@ void EditSession::UpdateFramePanel() {
   m_pPanels->SetLineInfo(obj);
 }
 
+void EditSession::ShowPhotoValues(CImageObj& photo) {
+  if (m_pPanels) m_pPanels->ShowPhotoValues(&photo);
+}
+
 void EditSession::ShowTextEditPanel(int show, bool spineTitle) {
   if (show == 5) {
     const bool editorOpen = m_canvas.IsTextEditorVisible();

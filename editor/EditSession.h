@@ -234,6 +234,7 @@ public:
   }
   void ShowPageTool(int show) override { m_canvas.ShowPageTool(show); }
   void ShowSnapTool(int show) override { m_canvas.ShowSnapTool(show); }
+  void ShowPhotoValues(CImageObj& photo) override;
 
   // ---- IAlbumDocumentListener --------------------------------------------------------------------------
   // Another album rebuilds the page strip from its pages; changed pages and another file repaint;

@@ -277,6 +277,7 @@ void EditorState::AddPage() {
   ReleaseSelect();
   m_pHost->CloseObjectTools();
   m_pHost->Invalidate();
+  const int countBefore = GetPageCount();
   CCartItem* added = AddNewPageAfter(m_pEditCartItem);
   if (!added) return;
   AfterPageCountChange();
@@ -285,7 +286,7 @@ void EditorState::AddPage() {
   action.pPage = added;
   action.bGroupFirst = true;
   AddAction(std::move(action));
-  m_bPageChanged = 1;
+  NotePageCountChange(countBefore);
   m_pHost->Invalidate();
   m_pHost->UpdatePageInfo();
   m_pHost->SetControlPos();
@@ -319,13 +320,14 @@ void EditorState::DeletePage() {
   else
     next = Pages()[std::size_t(i + 1)].get();
   const int thumb = ThumbIndexOf(page);
+  const int countBefore = GetPageCount();
   std::unique_ptr<PageCommand> deletion = PageCommand::Deletion(page, thumb);  // takes the page out and keeps it
   deletion->SetGroupFirst(true);
   if (!PushCommand(std::move(deletion))) return;
   m_pHost->RemoveThumbItem(thumb);
   m_pEditCartItem = nullptr;
   OnUserSelectPage(next);
-  m_bPageChanged = 1;
+  NotePageCountChange(countBefore);
   AfterPageCountChange();
   SetModifyFlag(1);
   m_pHost->UpdatePageInfo();

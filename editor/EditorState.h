@@ -82,6 +82,9 @@ public:
   virtual void ShowQRCodeTool(int show, const QString& url, bool modify, const RECT& clientFrame) = 0;
   virtual void ShowPageTool(int show) = 0;
   virtual void ShowSnapTool(int show) = 0;
+  // An undo or redo step changed this photo (on a page of the album): the
+  // photo editing panel shows its values as they now are.
+  virtual void ShowPhotoValues(CImageObj& photo) = 0;
 };
 
 // Who hears that the album was edited: after every recorded edit, undo and
@@ -118,6 +121,7 @@ public:
   void ShowQRCodeTool(int /*show*/, const QString& /*url*/, bool /*modify*/, const RECT& /*clientFrame*/) override {}
   void ShowPageTool(int /*show*/) override {}
   void ShowSnapTool(int /*show*/) override {}
+  void ShowPhotoValues(CImageObj& /*photo*/) override {}
 };
 
 // The book's sizes held by the outer view (page pixels at print size).
@@ -313,8 +317,20 @@ public:
   int ModifyFlag() const { return m_bModify; }
   // Sets the flag and the Save button without touching the saved marker.
   void ApplyModifyFlag(int modify);
+  // Pages were added or deleted since the order road last looked. Set by
+  // hand, the page count counts as changed; noted by a page added or
+  // deleted, only while the count differs from the one before the first of
+  // them (a page added and taken away again changes nothing).
   int PageChanged() const { return m_bPageChanged; }
-  void SetPageChanged(int changed) { m_bPageChanged = changed; }
+  void SetPageChanged(int changed) {
+    m_bPageChanged = changed;
+    m_nPagesBeforeChange = -1;
+  }
+  void NotePageCountChange(int countBefore) {
+    if (!m_bPageChanged) m_nPagesBeforeChange = countBefore;
+    m_bPageChanged = 1;
+  }
+  bool PageCountChanged() const { return m_bPageChanged && GetPageCount() != m_nPagesBeforeChange; }
   // The spine width changed since the order road last looked.
   int SpineChanged() const { return m_bSpineChanged; }
   void SetSpineChanged(int changed) { m_bSpineChanged = changed; }
@@ -351,6 +367,7 @@ private:
   // The flags.
   int m_bModify = 0;
   int m_bPageChanged = 0;
+  int m_nPagesBeforeChange = -1;  // the page count before the first change the flag notes
   int m_bSpineChanged = 0;
   int m_bMakeBookDone = 0;
   // The view.
@@ -369,6 +386,11 @@ private:
   void AfterPageCountChange();
   // Keeps a command whose change is made (recorded or pushed); 1 when kept.
   int RecordCommand(std::unique_ptr<UndoCommand> command);
+  // The photo the undo or redo step under way changed last (null: none).
+  CImageObj* m_pStepPhoto = nullptr;
+  // After an undo or redo step: the photo it changed shows its values, when
+  // it is still on a page of the album.
+  void ShowStepPhoto();
 };
 
 // The spine width in millimetres of a book: the first hard-cover row holding

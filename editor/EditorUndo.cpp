@@ -8,7 +8,10 @@
 #include "editor/commands/ObjectListCommands.h"
 #include "editor/commands/PageCommands.h"
 #include "editor/commands/StateCommands.h"
+#include "model/page/ImageObj.h"
 #include "platform/Log.h"
+
+#include <utility>
 
 namespace ac {
 
@@ -113,13 +116,14 @@ int EditorState::PushCommand(std::unique_ptr<UndoCommand> command, std::unique_p
 int EditorState::RecordCommand(std::unique_ptr<UndoCommand> command) {
   if (!command) return 0;
   const CommandId kind = command->Id();
-  CCartItem* page = command->Page();
+  const std::vector<CCartItem*> pages = command->ChangedPages();
   if (kind != CommandId::Saved) ApplyModifyFlag(1);
   m_UndoStack.Push(std::move(command));
   // A step is kept once its change is made (a state kind may be recorded
-  // before it): the page's pictures are drawn once the change is complete,
+  // before it): the pages' pictures are drawn once the change is complete,
   // never now.
-  if (kind != CommandId::Saved) m_Document.NotifyPageEdited(page);
+  if (kind != CommandId::Saved)
+    for (CCartItem* page : pages) m_Document.NotifyPageEdited(page);
   UpdateUndoRedoButton();
   AC_LOG("bRet : %d, m_Undo : %d / m_Redo : %d / nAction : %d", 1, int(m_UndoStack.UndoActions().size()),
          int(m_UndoStack.RedoActions().size()), int(kind));
@@ -178,9 +182,24 @@ bool EditorState::ApplyCommand(UndoCommand& command, bool undo) {
          int(m_UndoStack.RedoActions().size()), int(command.Id()), int(command.GroupFirst()));
   if (!ok) return false;
   ApplyModifyFlag(command.Id() == CommandId::Saved ? 0 : 1);
-  // Every step undone or redone changes its page back or forth.
-  m_Document.NotifyPageEdited(command.Page());
+  // Every step undone or redone changes its pages back or forth.
+  for (CCartItem* page : command.ChangedPages()) m_Document.NotifyPageEdited(page);
+  if (auto* photo = dynamic_cast<CImageObj*>(command.Object()); photo && !(photo->m_dwImageType & IMAGETYPE_NOT_PHOTO))
+    m_pStepPhoto = photo;
   return true;
+}
+
+void EditorState::ShowStepPhoto() {
+  CImageObj* photo = std::exchange(m_pStepPhoto, nullptr);
+  if (!photo) return;
+  // An object the step took off its page, or on a page the step took out of
+  // the album, shows nothing.
+  for (const auto& page : Pages())
+    for (const auto& obj : page->m_ImageObjList)
+      if (obj.get() == photo) {
+        m_pHost->ShowPhotoValues(*photo);
+        return;
+      }
 }
 
 // ---- the steps ----------------------------------------------------------------------
@@ -191,8 +210,10 @@ void EditorState::Undo() {
   m_pHost->SetUndoBusy(true);
   ReleaseSelect();
   CCartItem* last = nullptr;
+  m_pStepPhoto = nullptr;
   m_UndoStack.Undo(*this, &last);
   if (last && last != m_pEditCartItem) OnUserSelectPage(last);  // a removed page is refused there
+  ShowStepPhoto();
   m_pHost->Invalidate();
   UpdateUndoRedoButton();
   m_pHost->SetUndoBusy(false);
@@ -204,8 +225,10 @@ void EditorState::Redo() {
   ReleaseSelect();
   CCartItem* last = nullptr;
   CommandId lastKind = CommandId::Saved;
+  m_pStepPhoto = nullptr;
   m_UndoStack.Redo(*this, &last, &lastKind);
   if (last && last != m_pEditCartItem && lastKind != CommandId::InsertPage) OnUserSelectPage(last);
+  ShowStepPhoto();
   m_pHost->Invalidate();
   UpdateUndoRedoButton();
   m_pHost->SetUndoBusy(false);

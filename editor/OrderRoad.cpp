@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QStringList>
 
 #include <algorithm>
 #include <optional>
@@ -192,10 +193,29 @@ bool OrderRoad::CheckBackground(CImageObj* background, const QString& label) {
 
 // ---- the whole album --------------------------------------------------------------------------
 
+bool OrderRoad::CheckEmptyFrames(const std::vector<std::pair<CCartItem*, int>>& pages) {
+  auto isEmptyFrame = [](const auto& obj) { return obj && obj->m_strPath.isEmpty(); };
+  QStringList labels;
+  CCartItem* first = nullptr;
+  for (const auto& [page, ordinal] : pages) {
+    ImageObjList& list = page->m_ImageObjList;
+    if (std::none_of(list.begin(), list.end(), isEmptyFrame)) continue;
+    labels << PageLabel(page, ordinal);
+    if (!first) first = page;
+    // Empty frames go to the end of the list, in their order: drawn last, on top.
+    std::stable_partition(list.begin(), list.end(), [&](const auto& o) { return !isEmptyFrame(o); });
+  }
+  if (!first) return true;
+  // Every page holding one is named at once, so one look finds them all.
+  Topmost(LoadFormatString(279, labels.join(QStringLiteral(", "))));
+  m_host.ShowPage(first);
+  return false;
+}
+
 bool OrderRoad::CheckCartItemData() {
   const int coverType = m_editor.CoverType();
   const BookSize& size = m_editor.BookSizes();
-  int p = 0, ordinal = 0, blankCount = 0;
+  int p = 0, blankCount = 0;
   bool coverBlank = false;
   std::vector<std::pair<int, int>> runs;
   std::optional<std::pair<int, int>> run;
@@ -203,15 +223,21 @@ bool OrderRoad::CheckCartItemData() {
     if (run) runs.push_back(*run);
     run.reset();
   };
+  // The pages the cover type has checked, with their spread numbers.
+  std::vector<std::pair<CCartItem*, int>> checked;
+  int spreads = 0;
   for (const auto& owned : m_editor.Pages()) {
     CCartItem* page = owned.get();
     const int type = page->m_PageType;
     if (coverType == kCoverLeather && type != PAGETYPE_SPREAD) continue;
     if (coverType == kCoverSoft && (type == PAGETYPE_INSIDE_FRONT || type == PAGETYPE_INSIDE_BACK)) continue;
-    if (type == PAGETYPE_SPREAD) {
-      p += 2;
-      ++ordinal;
-    }
+    if (type == PAGETYPE_SPREAD) ++spreads;
+    checked.emplace_back(page, spreads);
+  }
+  if (!CheckEmptyFrames(checked)) return false;
+  for (const auto& [page, ordinal] : checked) {
+    const int type = page->m_PageType;
+    if (type == PAGETYPE_SPREAD) p += 2;
     if (type == PAGETYPE_FRONT_COVER || type == PAGETYPE_SPREAD) {
       if (IsBlankPage(page)) {
         ++blankCount;
@@ -379,8 +405,10 @@ OrderRoadEnd OrderRoad::MakeBook(const OrderRoadContext& context) {
       AC_LOG("%s", LoadFormatString(553));
     }
   }
-  if (ed.PageChanged() && (coverType == kCoverSoft || coverType == kCoverHard)) {
-    ed.SetPageChanged(0);
+  // Pages added and taken away again leave the spine as it was: no warning.
+  const bool pageCountChanged = ed.PageCountChanged();
+  if (ed.PageChanged() && (coverType == kCoverSoft || coverType == kCoverHard)) ed.SetPageChanged(0);
+  if (pageCountChanged && (coverType == kCoverSoft || coverType == kCoverHard)) {
     Prompter().MessageBox(LoadFormatString(274), LoadFormatString(275), MB_OK | MB_ICONWARNING);
     if (ed.EditCartItem() != first) m_host.ShowPage(first);
     Stop();

@@ -108,6 +108,10 @@ public:
   // The page checks; false stops the road (messages shown inside).
   bool CheckCartItemData();
   bool CheckImageObjectListData(ImageObjList* list, const QString& label);
+  // The empty photo frames of the checked pages (each with its spread number):
+  // one message names every page holding one (text 279), their frames go to
+  // the end of their lists and the first such page is shown; false then.
+  bool CheckEmptyFrames(const std::vector<std::pair<CCartItem*, int>>& pages);
   bool CheckTextObjectListData(CCartItem* page, const QString& label, RECT area);
   static bool CheckBackground(CImageObj* background, const QString& label);
   // Page count against PageMax (text 272 when over).

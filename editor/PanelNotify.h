@@ -31,6 +31,9 @@ public:
   // The selection changed: the photo editing panel's values, the frame panel's outline.
   virtual void SetAdjust(CImageObj* obj) = 0;
   virtual void SetLineInfo(CImageObj* obj) = 0;
+  // An undo or redo step changed the photo: the photo editing panel, shown
+  // or not, takes its values (the selection is released by the step).
+  virtual void ShowPhotoValues(CImageObj* obj) = 0;
   // A photo object gained (add) or lost its picture.
   virtual void UpdateUseCount(const CObjControl* obj, bool add) = 0;
   // Every photo's use count again from the album (a picture left its frame

@@ -146,15 +146,20 @@ void PhotoPlacer::FillFreeFrames(const std::vector<CIMAGE_INFO>& list, CImageObj
   if (m_editor.RunType() & kRunTypePcid) {
     noAdd = coverType != kCoverHard;
   } else if (int(list.size()) > free) {
-    const int missing = int(list.size()) - free;
+    int missing = int(list.size()) - free;
     int spreads = (missing + 1) / 2;
     const int pageMax = int(m_editor.DefaultParam()->m_dwPageMax);
     const int count = m_editor.GetPageCount();
     if (count + 2 * spreads > pageMax) spreads = std::max(0, (pageMax - count) / 2);
-    for (int k = 0; k < spreads; ++k) {
+    for (int k = 0; k < spreads && missing > 0; ++k) {
       CCartItem* last = m_editor.GetLastPage();
       CCartItem* page = last ? m_editor.AddPageInsertAfter(last) : nullptr;
       if (!page) break;
+      // A new spread keeps only the frames its photos fill (the last in
+      // reading order go): placing never leaves an empty frame behind.
+      const std::vector<CImageObj*> frames = SlotsInReadingOrder(*page, CentreLine());
+      for (std::size_t f = std::size_t(missing); f < frames.size(); ++f) page->RemoveObject(frames[f]);
+      missing -= int(frames.size());
       CommandRequest request;
       request.id = CommandId::InsertPage;
       request.pPage = page;

@@ -101,6 +101,11 @@ void PanelHub::SetAdjust(CImageObj* obj) {
   if (edit && edit->isVisible()) edit->SetAdjust(obj);
 }
 
+void PanelHub::ShowPhotoValues(CImageObj* obj) {
+  // Also while hidden: shown again with nothing selected, it keeps what it shows.
+  if (auto* edit = panel<CSubViewPhotoEdit>(kPanelPhotoEdit); edit && obj) edit->SetAdjust(obj);
+}
+
 void PanelHub::SetLineInfo(CImageObj* obj) {
   auto* frame = panel<CSubViewFrame>(kPanelFrame);
   if (frame && frame->isVisible()) frame->SetLineInfo(obj);

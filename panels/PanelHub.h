@@ -39,6 +39,7 @@ public:
   void UpdatePageInfo() override;
   void SetAdjust(CImageObj* obj) override;
   void SetLineInfo(CImageObj* obj) override;
+  void ShowPhotoValues(CImageObj* obj) override;
   void UpdateUseCount(const CObjControl* obj, bool add) override;
   void RecountUseCounts() override;
   void RefreshRecentlyList() override;

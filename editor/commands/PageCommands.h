@@ -88,6 +88,7 @@ public:
 
   // The pages the layout reached, in order (also those put back after a failure).
   std::vector<CCartItem*> Reached() const;
+  std::vector<CCartItem*> ChangedPages() const override { return Reached(); }
   int Changes() const;
 
 private:

@@ -10,6 +10,11 @@ UndoCommand::~UndoCommand() = default;
 
 bool UndoCommand::MergeWith(const UndoCommand& /*next*/) { return false; }
 
+std::vector<CCartItem*> UndoCommand::ChangedPages() const {
+  if (!m_pPage) return {};
+  return {m_pPage};
+}
+
 PhotoOrder PhotoOrderOf(const CCartItem& page) {
   PhotoOrder order;
   order.reserve(page.m_ImageObjList.size());

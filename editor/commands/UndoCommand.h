@@ -88,6 +88,10 @@ public:
   // each time they are applied (which of the two tells where the page is).
   CommandId Id() const { return m_id; }
   CCartItem* Page() const { return m_pPage; }
+  // Every page the command changes, in the order it changes them (its page,
+  // or each page a layout reached); the editor redraws their thumbnails at
+  // each doing, undo and redo.
+  virtual std::vector<CCartItem*> ChangedPages() const;
   // The first command of one user step; the commands recorded after it in
   // the same step undo and redo with it.
   bool GroupFirst() const { return m_bGroupFirst; }

@@ -1,8 +1,10 @@
 // Customer's roads through the real main window, offscreen. The page strip
 // follows every change of a page: a colour effect, its undo and redo from the
 // keyboard, a photo dragged across the spread with the mouse, the page tool's
-// exchange and mirror, a photo taken off with Delete; the thumbnails a save
-// writes are the pictures the pages show. Ctrl+V selects what it pasted and
+// exchange and mirror, a photo taken off with Delete, a layout of the layout
+// panel for one page or all with their undo and redo; the thumbnails a save
+// writes are the pictures the pages show. The photo panel shows the values
+// each undo and redo leaves. Ctrl+V selects what it pasted and
 // Ctrl+X removes what it copied; the text panel's size box takes Ctrl+A and
 // says when a size is out of range; Ctrl+M leaves the tool bar as the editor
 // has it; work taken back after an abnormal end is saved under its own name.
@@ -18,7 +20,10 @@
 #include "keepsake/MainFrame.h"
 #include "model/page/ImageObj.h"
 #include "model/page/TextObj.h"
+#include "panels/LayoutPanel.h"
 #include "panels/MainControlView.h"
+#include "panels/PhotoEditPanel.h"
+#include "panels/TemplateListCtrl.h"
 #include "panels/TextPanel.h"
 #include "photos/window/AddImageDlg.h"
 #include "platform/Prompter.h"
@@ -32,6 +37,7 @@
 #include "ui/skin/SkinButton.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -39,6 +45,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QRadioButton>
+#include <QSlider>
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
@@ -113,6 +121,42 @@ protected:
     EXPECT_EQ(Near(Probe(thumb, 0.25), kRed), leftRed) << QColor(Probe(thumb, 0.25)).name().toStdString();
     EXPECT_EQ(Near(Probe(thumb, 0.75), kRed), rightRed) << QColor(Probe(thumb, 0.75)).name().toStdString();
   }
+  // Waits until the strip shows the page as the page itself draws now.
+  void ExpectStripShows(const char* step, CCartItem* page) {
+    SCOPED_TRACE(step);
+    const int index = Editor().ThumbIndexOf(page);
+    ASSERT_GE(index, 0);
+    const QImage want = m_view->Session().RenderThumbnail(page, m_view->Session().ThumbnailSize());
+    auto diff = [&] {
+      const QImage& thumb = m_view->Session().Thumbnails()[size_t(index)];
+      return thumb.isNull() ? 1.0 : ac::test::DiffRatio(thumb, want, 24);
+    };
+    QElapsedTimer t;
+    t.start();
+    while (diff() >= 0.02 && t.elapsed() < 15000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_LT(diff(), 0.02) << "thumbnail " << index;
+  }
+  // The layout panel in the main window over the fixture catalogue; the
+  // layout of item n clicked, once the step is recorded.
+  CSubViewLayout* LayoutPanel() {
+    auto* panel = qobject_cast<CSubViewLayout*>(m_frame->SwitchView(CMainFrame::Layout));
+    if (!panel) return nullptr;
+    const QString copy = m_dest.File(QStringLiteral("Layout_new.xml"));
+    if (!QFileInfo::exists(copy)) {
+      EXPECT_TRUE(QFile::copy(ac::test::FixturePath(QStringLiteral("service/photobook/xml/Layout_new.xml")), copy));
+    }
+    panel->m_isOnline = [] { return false; };
+    panel->m_strLocalCopy = copy;
+    panel->LoadTemplateData();
+    return panel;
+  }
+  void ClickLayout(CSubViewLayout* panel, int item) {
+    CTemplateListCtrl* strip = panel->TemplateList();
+    ASSERT_GT(strip->count(), item);
+    const size_t steps = Editor().UndoLists().UndoActions().size();
+    QTest::mouseClick(strip->viewport(), Qt::LeftButton, {}, strip->visualItemRect(strip->item(item)).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Editor().UndoLists().UndoActions().size() > steps; }, 30000));
+  }
   QPoint Screen(int x, int y) {
     const RECT& f = Editor().Frame();
     const float z = Editor().GetZoom();
@@ -186,6 +230,86 @@ TEST_F(CustomerRoads, EveryChangeOfThePageReachesItsThumbnail) {
   ASSERT_FALSE(written.isNull());
   EXPECT_FALSE(Near(Probe(written, 0.25), kRed)) << "the saved thumbnail shows the photo taken off";
   ExpectStrip("the photo taken off", false, false);
+}
+
+// A layout with another frame count, chosen in the layout panel for the
+// spread: its thumbnail shows the new layout, and so does the thumbnail the
+// save writes; Ctrl+Z and Ctrl+Y bring the strip along. A layout laid over
+// every page does the same for every thumbnail.
+TEST_F(CustomerRoads, ALayoutAndItsUndoAndRedoReachThePageStrip) {
+  BuildAlbum();
+  m_view->Session().FinishThumbnails();
+  const QImage built = SpreadThumb();
+  CSubViewLayout* panel = LayoutPanel();
+  ASSERT_NE(panel, nullptr);
+  ClickLayout(panel, 2);  // four frames
+  ASSERT_EQ(m_spread->m_ImageObjList.size(), 4u);
+  const QImage laid = m_view->Session().RenderThumbnail(m_spread, m_view->Session().ThumbnailSize());
+  ASSERT_GT(ac::test::DiffRatio(laid, built, 24), 0.02) << "the layout changes what the spread shows";
+  ExpectStripShows("the layout", m_spread);
+  m_prompter.QueueFiles({m_dest.File(QStringLiteral("Layout.wqk"))});
+  ASSERT_EQ(m_view->Session().SaveUserData(), 1);
+  const QImage written(GetDataPath(2) + QStringLiteral("/ThumbImages/%1.jpg").arg(Editor().ThumbIndexOf(m_spread)));
+  ASSERT_EQ(written.size(), laid.size());
+  EXPECT_LT(ac::test::DiffRatio(written, laid, 40), 0.05) << "the saved thumbnail shows the layout";
+
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_EQ(m_spread->m_ImageObjList.size(), 1u);
+  ExpectStripShows("the layout undone", m_spread);
+  Key(Qt::Key_Y, Qt::ControlModifier);
+  ASSERT_EQ(m_spread->m_ImageObjList.size(), 4u);
+  ExpectStripShows("the layout redone", m_spread);
+
+  // Every page: the two-frame layout over the cover and the spread.
+  panel->AllPagesCheck()->setChecked(true);
+  ClickLayout(panel, 1);
+  ASSERT_EQ(m_spread->m_ImageObjList.size(), 2u);
+  auto everyThumb = [&](const char* step) {
+    for (int i = 0; i < Editor().ThumbCount(); ++i) ExpectStripShows(step, Editor().PageAtThumb(i));
+  };
+  everyThumb("every page laid out");
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_EQ(m_spread->m_ImageObjList.size(), 4u);
+  everyThumb("every page undone");
+  Key(Qt::Key_Y, Qt::ControlModifier);
+  ASSERT_EQ(m_spread->m_ImageObjList.size(), 2u);
+  everyThumb("every page redone");
+}
+
+// セピア and 明るさ 125 from the photo panel, then Ctrl+Z twice and Ctrl+Y
+// twice: after each step the panel shows the values the photo has.
+TEST_F(CustomerRoads, ThePhotoPanelFollowsUndoAndRedo) {
+  BuildAlbum();
+  QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, CentreOf(m_photo));
+  ASSERT_EQ(Editor().EditLayout(), m_photo);
+  auto* panel = qobject_cast<CSubViewPhotoEdit*>(m_frame->SwitchView(CMainFrame::PhotoEdit));
+  ASSERT_NE(panel, nullptr);
+  QSlider* brightness = panel->Slider(1061);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible() && brightness->isEnabled(); }, 5000));
+  QTest::mouseClick(panel->EffectRadio(2), Qt::LeftButton);  // セピア
+  ASSERT_EQ(m_photo->m_nEffect, 2);
+  QLineEdit* value = panel->ValueEdit(1066);
+  value->setFocus();
+  value->setText(QStringLiteral("125"));
+  QTest::keyClick(value, Qt::Key_Return);
+  ASSERT_EQ(m_photo->m_nBrightness, 125);
+
+  struct Step {
+    const char* name;
+    int key;
+    int effect;
+    int brightness;
+  };
+  for (const Step& step : {Step{"brightness undone", Qt::Key_Z, 2, 100}, Step{"effect undone", Qt::Key_Z, 0, 100},
+                           Step{"effect redone", Qt::Key_Y, 2, 100}, Step{"brightness redone", Qt::Key_Y, 2, 125}}) {
+    SCOPED_TRACE(step.name);
+    Key(step.key, Qt::ControlModifier);
+    ASSERT_EQ(m_photo->m_nEffect, step.effect);
+    ASSERT_EQ(m_photo->m_nBrightness, step.brightness);
+    EXPECT_TRUE(panel->EffectRadio(step.effect)->isChecked());
+    EXPECT_EQ(brightness->value(), step.brightness);
+    EXPECT_EQ(value->text(), QString::number(step.brightness));
+  }
 }
 
 // Ctrl+V selects what it pasted, and Ctrl+X then takes exactly that off the

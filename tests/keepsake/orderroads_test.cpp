@@ -5,13 +5,19 @@
 // reaches it as it must, a connection that fails during the order or a
 // service that cannot take it now is told in our own words, keeps the book
 // and lets the customer order again, and the basket then shows the order
-// that went.
+// that went. The order button names every page with an empty frame in one
+// message and warns of a changed page count only when the count changed;
+// photos dropped beyond the book's frames add only spreads they fill.
 #include "editor/BookKinds.h"
 #include "editor/EditCommandIds.h"
+#include "editor/OrderRoad.h"
 #include "keepsake/EditorDialogs.h"
+#include "keepsake/MainFrame.h"
 #include "keepsake/shell/DefaultParams.h"
 #include "keepsake/shell/RunParams.h"
 #include "model/page/ImageObj.h"
+#include "panels/MainControlView.h"
+#include "panels/PagePanel.h"
 #include "photos/window/AddImageDlg.h"
 #include "services/core/DataPath.h"
 #include "services/core/StringTable.h"
@@ -19,6 +25,7 @@
 #include "tests/keepsake/MainWindowFixture.h"
 #include "tests/keepsake/OrderParameters.h"
 #include "ui/dialogs/LoginDlg.h"
+#include "ui/skin/SkinButton.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -71,22 +78,24 @@ protected:
   }
   ac::EditorState& Editor() { return m_view->Session().Editor(); }
 
-  // A soft-cover book of type 6 with a photo in every frame, saved.
-  void MakeBook() {
+  // A soft-cover book of type 6 with a photo in every frame, saved; extra
+  // photos more than its frames are dropped with them.
+  void MakeBook(int extra = 0) {
     ac::test::SetShortSoftCoverBook(m_outer->m_stDefaultParam);
     // The earlier order's session, as opened saved work carries it back.
     m_outer->m_stDefaultParam.m_strOldSessionID = QStringLiteral("first_order-0001");
     ASSERT_NE(m_outer->InitData(false), 0);
     m_outer->m_bDataInitialised = 1;
     ASSERT_EQ(Editor().CoverType(), ac::kCoverSoft);
-    ASSERT_NO_FATAL_FAILURE(FillFrames());
+    m_builtPages = Editor().GetPageCount();
+    ASSERT_NO_FATAL_FAILURE(FillFrames(extra));
     ASSERT_NO_FATAL_FAILURE(Save(QStringLiteral("Roads.wqk")));
     Editor().SetPageChanged(0);
   }
   // A photo in every frame: the photos dropped onto the first frame of the
   // first page that takes photos (a leather book's front cover takes none),
-  // as many as there are frames from there on.
-  void FillFrames() {
+  // as many as there are frames from there on (and extra more).
+  void FillFrames(int extra = 0) {
     const bool leather = Editor().CoverType() == ac::kCoverLeather;
     CCartItem* start = nullptr;
     int frames = 0;
@@ -100,7 +109,7 @@ protected:
     QApplication::processEvents();
     QMimeData data;
     QList<QUrl> urls;
-    for (int i = 0; i < frames; ++i) urls << QUrl::fromLocalFile(WritePhoto(i));
+    for (int i = 0; i < frames + extra; ++i) urls << QUrl::fromLocalFile(WritePhoto(i));
     data.setUrls(urls);
     const RECT first = start->m_ImageObjList.front()->m_rtLayout;
     const RECT& f = Editor().Frame();
@@ -173,6 +182,33 @@ protected:
     Order();
     EXPECT_EQ(Editor().MakeBookDone(), 1) << Shown() << LogTail();
   }
+  // 注文する in the tool bar, once; the texts the attempt showed.
+  QStringList OrderButton() {
+    m_prompter.Clear();
+    CxSkinButton* order = m_frame->MainControlView()->Button(ac::IDC_BUTTON_MAKEBOOK);
+    EXPECT_TRUE(order->isEnabled());
+    order->click();
+    QApplication::processEvents();
+    QStringList shown;
+    for (const auto& m : m_prompter.Messages()) shown << m.text;
+    return shown;
+  }
+  CSubViewPage* PagePanel() { return dynamic_cast<CSubViewPage*>(m_frame->SwitchView(CMainFrame::Page)); }
+  // The labels of the spreads holding an empty frame, in book order.
+  QStringList PagesWithEmptyFrames() {
+    QStringList labels;
+    int ordinal = 0;
+    for (const auto& page : Editor().Pages()) {
+      if (page->m_PageType != PAGETYPE_SPREAD) continue;
+      ++ordinal;
+      for (const auto& obj : page->m_ImageObjList)
+        if (obj->m_strPath.isEmpty()) {
+          labels << ac::OrderRoad::PageLabel(page.get(), ordinal);
+          break;
+        }
+    }
+    return labels;
+  }
   std::vector<RecordedRequest> Requests(const std::string& path) const {
     std::vector<RecordedRequest> out;
     for (const RecordedRequest& r : m_service.Requests())
@@ -205,6 +241,7 @@ protected:
       n += rq.body.substr(0, 4096).find("filename=\"" + file + "\"") != std::string::npos ? 1 : 0;
     return n;
   }
+  int m_builtPages = 0;  // the page count of the book as built, before its photos
   std::string Shown() const {
     std::string shown;
     for (const auto& m : m_prompter.Messages()) shown += m.text.toStdString() + "\n";
@@ -477,6 +514,75 @@ TEST_F(OrderRoads, AfterAFailedOrderTheBasketShowsTheOrderThatWent) {
   EXPECT_EQ(basket.path(), QStringLiteral("/photobook/basket/list.php")) << basket.toString().toStdString();
   EXPECT_EQ(QUrlQuery(basket).queryItemValue("sid"), QStringLiteral("second_try-0002"))
       << basket.toString().toStdString();
+}
+
+// Three spreads added with the page panel, their frames empty: the order
+// button warns once of the new page count, then names all three pages in one
+// message. A spread added and taken away again (Ctrl+Z, or ページ削除) leaves
+// the count as it was: the next attempt warns of no change and names the same
+// three pages at once again.
+TEST_F(OrderRoads, EveryEmptyFrameIsNamedAtOnceAndOnlyAChangedCountIsWarnedOf) {
+  ASSERT_NO_FATAL_FAILURE(MakeBook());
+  CSubViewPage* pages = PagePanel();
+  ASSERT_NE(pages, nullptr);
+  const int count = Editor().GetPageCount();
+  for (int i = 0; i < 3; ++i) QTest::mouseClick(pages->AddButton(), Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_EQ(Editor().GetPageCount(), count + 6);
+  const QStringList empty = PagesWithEmptyFrames();
+  ASSERT_EQ(empty.size(), 3) << empty.join(u' ').toStdString();
+  const QString named = LoadFormatString(279, empty.join(QStringLiteral(", ")));
+  auto emptyFrameTexts = [](const QStringList& shown) { return shown.filter(QStringLiteral("Error226")); };
+
+  QStringList shown = OrderButton();
+  EXPECT_TRUE(shown.contains(LoadFormatString(274))) << "six pages more: " << shown.join(u'\n').toStdString();
+  shown = OrderButton();
+  EXPECT_FALSE(shown.contains(LoadFormatString(274)));
+  EXPECT_EQ(emptyFrameTexts(shown), QStringList{named}) << shown.join(u'\n').toStdString();
+
+  // A spread added and undone.
+  QTest::mouseClick(pages->AddButton(), Qt::LeftButton);
+  ASSERT_EQ(Editor().GetPageCount(), count + 8);
+  m_view->setFocus();
+  QTest::keyClick(m_view, Qt::Key_Z, Qt::ControlModifier);
+  QApplication::processEvents();
+  ASSERT_EQ(Editor().GetPageCount(), count + 6);
+  shown = OrderButton();
+  EXPECT_FALSE(shown.contains(LoadFormatString(274))) << "the page count is as it was";
+  EXPECT_EQ(emptyFrameTexts(shown), QStringList{named}) << shown.join(u'\n').toStdString();
+
+  // A spread added, shown and deleted.
+  CCartItem* current = Editor().EditCartItem();
+  QTest::mouseClick(pages->AddButton(), Qt::LeftButton);
+  ASSERT_EQ(Editor().GetPageCount(), count + 8);
+  CCartItem* added = Editor().GetNextPage(current);
+  ASSERT_NE(added, nullptr);
+  ASSERT_EQ(Editor().OnUserSelectPage(added), 0);
+  QTest::mouseClick(pages->DeleteButton(), Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_EQ(Editor().GetPageCount(), count + 6);
+  shown = OrderButton();
+  EXPECT_FALSE(shown.contains(LoadFormatString(274))) << "the page count is as it was";
+  EXPECT_EQ(emptyFrameTexts(shown), QStringList{named}) << shown.join(u'\n').toStdString();
+  EXPECT_EQ(Editor().MakeBookDone(), 0);
+}
+
+// Three photos more than the book's frames, dropped on its first frame: two
+// spreads are added, the second keeps only the frame its photo fills, and
+// the book orders without an empty frame.
+TEST_F(OrderRoads, PhotosBeyondTheFramesAddOnlySpreadsTheyFill) {
+  ASSERT_NO_FATAL_FAILURE(MakeBook(3));
+  EXPECT_EQ(Editor().GetPageCount(), m_builtPages + 4) << "two spreads for three photos";
+  EXPECT_TRUE(PagesWithEmptyFrames().isEmpty()) << PagesWithEmptyFrames().join(u' ').toStdString();
+  const CCartItem* last = Editor().GetLastPage();
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->m_ImageObjList.size(), 1u) << "the last spread holds its one photo";
+
+  ac::test::BrowserCatcher browser;
+  m_prompter.Clear();
+  Order();
+  EXPECT_EQ(Editor().MakeBookDone(), 1) << Shown() << LogTail();
+  EXPECT_EQ(Shown().find("Error226"), std::string::npos) << Shown();
 }
 
 }  // namespace
