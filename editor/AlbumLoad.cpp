@@ -352,14 +352,16 @@ size_t MaxPageRecords(const ST_DEFAULT_PARAM& param) {
 
 // Reads the album file into record: 1, or 0 (the user was told where the
 // design says so).
-int ReadAlbumFile(const QString& path, int xmlType, const ST_DEFAULT_PARAM& param, ST_XML_TEMPLATEDATA* record) {
+int ReadAlbumFile(const QString& path, int xmlType, const ST_DEFAULT_PARAM& param, ST_XML_TEMPLATEDATA* record,
+                  unsigned* why) {
   // Sizes and counts decide before anything is built from the file.
   if (const QFileInfo info(path); info.isFile() && info.size() > kMaxAlbumXmlBytes) {
     AC_LOG("album file too large : %s (%I64d bytes)", path, info.size());
-    ShowMessage(LoadFormatString(156), MB_OK | MB_TOPMOST);
+    *why = 156;
     return 0;
   }
-  CXML xml(path, 1);
+  // A file that cannot be read is told once, by the caller, in its words.
+  CXML xml(path, CXML::kLoadQuiet);
   if (!xml.m_bLoadStatus) {
     AC_LOG("CXML::Load failed");
     AC_LOG("GetTemplateXMLData failed");
@@ -368,12 +370,12 @@ int ReadAlbumFile(const QString& path, int xmlType, const ST_DEFAULT_PARAM& para
   const size_t maxRecords = MaxPageRecords(param);
   if (const size_t records = CountTemplatePages(xml, maxRecords + 1); records > maxRecords) {
     AC_LOG("album with more than %d page records refused : %s", int(maxRecords), path);
-    ShowMessage(LoadFormatString(156), MB_OK | MB_TOPMOST);
+    *why = 156;
     return 0;
   }
   if (!GetTemplateData(xml, record, xmlType)) {
     AC_LOG("CXML::GetTemplateData failed");
-    ShowMessage(LoadFormatString(173), MB_OK | MB_TOPMOST);
+    *why = 173;
     AC_LOG("GetTemplateXMLData failed");
     return 0;
   }
@@ -381,9 +383,10 @@ int ReadAlbumFile(const QString& path, int xmlType, const ST_DEFAULT_PARAM& para
 }
 
 // Builds the page units of the album read into next's record, into next:
-// 1 when the album stands, 0 when it cannot be opened (the user was told).
+// 1 when the album stands, 0 when it cannot be opened (*why: the text that
+// says why, where there is one of its own).
 int BuildPages(EditorState& editor, AlbumDocument& next, int xmlType, const AlbumFolders& folders,
-               IAlbumLoadHost& host, const QString& commandLineCoverID) {
+               IAlbumLoadHost& host, const QString& commandLineCoverID, unsigned* why) {
   const ST_XML_TEMPLATEDATA& data = next.Record();
   const bool fromService = xmlType != 0 && host.IsOnline();
   const int coverType = editor.CoverType();
@@ -424,7 +427,7 @@ int BuildPages(EditorState& editor, AlbumDocument& next, int xmlType, const Albu
   AC_LOG("XMLType : %d / CoverID : %s", xmlType, next.CoverID());
   editor.CloseProgress();
   if (!haveCover && coverType != kCoverLeather) {
-    ShowMessage(LoadFormatString(171), MB_OK | MB_TOPMOST);
+    *why = 171;
     return 0;
   }
   return 1;
@@ -441,6 +444,28 @@ void TakeAlbum(EditorState& editor, AlbumDocument& next, bool loadFirstPage) {
   editor.Host()->UpdatePageInfo();
 }
 
+// The album at path built beside the open one, which it replaces when it
+// stands: 1; 0 with the open album as it was (*why: the failure's own text).
+int BuildAlbumBeside(EditorState& editor, const QString& path, int xmlType, const AlbumFolders& folders,
+                     IAlbumLoadHost& host, const QString& commandLineCoverID, unsigned* why) {
+  if (path.isEmpty()) return 0;
+  if (!editor.DefaultParam()) return 0;
+  // The album is read into a record and pages of its own: the open album,
+  // its record included, stays as it is until the new one stands.
+  const ThumbnailHold hold(editor.Host());
+  AlbumDocument next;
+  if (!ReadAlbumFile(path, xmlType, *editor.DefaultParam(), &next.Record(), why)) return 0;
+  const std::uint32_t expected = editor.DefaultParam()->m_dwBookType;
+  if (next.Record().BookType != expected) {
+    AC_LOG("BookType is defference(%d/%d)", int(next.Record().BookType), int(expected));
+    return 0;
+  }
+  if (!BuildPages(editor, next, xmlType, folders, host, commandLineCoverID, why)) return 0;
+  next.SetFilePath(path);
+  TakeAlbum(editor, next, true);
+  return 1;
+}
+
 }  // namespace
 
 IAlbumLoadHost& OfflineAlbumLoadHost() {
@@ -455,23 +480,14 @@ IAlbumLoadHost& OfflineAlbumLoadHost() {
 }
 
 int OpenAlbum(EditorState& editor, const QString& path, int xmlType, const AlbumFolders& folders,
-              IAlbumLoadHost& host, const QString& commandLineCoverID) {
-  if (path.isEmpty()) return 0;
-  if (!editor.DefaultParam()) return 0;
-  // The album is read into a record and pages of its own: the open album,
-  // its record included, stays as it is until the new one stands.
-  const ThumbnailHold hold(editor.Host());
-  AlbumDocument next;
-  if (!ReadAlbumFile(path, xmlType, *editor.DefaultParam(), &next.Record())) return 0;
-  const std::uint32_t expected = editor.DefaultParam()->m_dwBookType;
-  if (next.Record().BookType != expected) {
-    AC_LOG("BookType is defference(%d/%d)", int(next.Record().BookType), int(expected));
-    return 0;
-  }
-  if (!BuildPages(editor, next, xmlType, folders, host, commandLineCoverID)) return 0;
-  next.SetFilePath(path);
-  TakeAlbum(editor, next, true);
-  return 1;
+              IAlbumLoadHost& host, const QString& commandLineCoverID, unsigned* failureText) {
+  // One message for a failed load: the reason's own text where it has one,
+  // told by the caller when it asks for it.
+  unsigned why = 0;
+  const int opened = BuildAlbumBeside(editor, path, xmlType, folders, host, commandLineCoverID, &why);
+  if (failureText) *failureText = opened ? 0 : why;
+  else if (!opened && why) ShowMessage(LoadFormatString(why), MB_OK | MB_TOPMOST);
+  return opened;
 }
 
 int OpenDefaultAlbum(EditorState& editor, const AlbumFolders& folders) {

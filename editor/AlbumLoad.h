@@ -59,9 +59,12 @@ struct AlbumWriteHooks {
 // template of the service, 2 a template that must come from the service;
 // bit value 2 also takes the cover identifier from the command line.
 // 1 when the album at path is open (the document's file path is path), 0 on
-// failure (texts shown as designed; the open album stays as it was).
+// failure (the open album stays as it was). A failure with a text of its own
+// (a damaged or oversized album, an unreadable record, no cover) gives that
+// text in *failureText for the caller to tell, 0 where the caller's own load
+// failure says it; without failureText the text is shown here.
 int OpenAlbum(EditorState& editor, const QString& path, int xmlType, const AlbumFolders& folders,
-              IAlbumLoadHost& host, const QString& commandLineCoverID = QString());
+              IAlbumLoadHost& host, const QString& commandLineCoverID = QString(), unsigned* failureText = nullptr);
 // A new album of empty pages from the default parameters in place of the
 // open one: 1, or 0 when the parameters give no page.
 int OpenDefaultAlbum(EditorState& editor, const AlbumFolders& folders);

@@ -56,7 +56,8 @@ int ReadParameters(const QString& work, ST_DEFAULT_PARAM* read) {
 // The book type an album XML was written for; nullopt when the file cannot
 // be read or names none.
 std::optional<uint32_t> AlbumBookType(const QString& path) {
-  CXML xml(path, 1);
+  // only a look ahead: an album that cannot be read is told by its load
+  CXML xml(path, CXML::kLoadQuiet);
   if (!xml.m_bLoadStatus) return std::nullopt;
   const CXML::Node root = xml.SelectRoot("TemplateData", "AlbumBookType");
   uint32_t type = 0;
@@ -183,6 +184,14 @@ void KeepServiceAddresses(const ST_DEFAULT_PARAM& running, ST_DEFAULT_PARAM* tak
   }
 }
 
+void RememberOpenFolder(const QString& folder) {
+  // A convenience: replaced whole but not flushed to disk, and not written
+  // when it is this folder already.
+  if (folder.isEmpty() || GetINIString(QStringLiteral("Save"), QStringLiteral("SavePath")) == folder) return;
+  const DeferDiskSyncs noFlush;
+  SetINIString(QStringLiteral("Save"), QStringLiteral("SavePath"), folder);
+}
+
 std::optional<QString> ChooseRecoveryXml(const QString& work) {
   const QString autosave = AutosaveXmlPath(work);
   const QString saved = SavedXmlPath(work);
@@ -241,12 +250,6 @@ int LoadLocalWorkData(const QString& file, const OpenWorkHooks& hooks, QString* 
   const qsizetype dot = fileName.lastIndexOf(u'.');
   *name = dot < 0 ? fileName : fileName.left(dot);
   const QString extension = dot < 0 ? QString() : fileName.mid(dot);
-  // Where the open dialog starts next time is a convenience: it is replaced
-  // whole but not flushed to disk, and not written when it is this folder.
-  if (GetINIString(QStringLiteral("Save"), QStringLiteral("SavePath")) != *folder) {
-    const DeferDiskSyncs noFlush;
-    SetINIString(QStringLiteral("Save"), QStringLiteral("SavePath"), *folder);
-  }
 
   const QString work = GetDataPath(2);
   if (work.isEmpty()) return 0;
@@ -319,13 +322,15 @@ int LoadLocalWorkData(const QString& file, const OpenWorkHooks& hooks, QString* 
 }
 
 int OpenSavedWork(EditorState& editor, const OpenCommandHooks& hooks) {
+  // The open album stays shown, its current page included, until the other
+  // one has taken its place: every question and message of the road stands
+  // over it.
   CCartItem* current = editor.EditCartItem();
   editor.ReleaseSelect();
-  editor.SetEditCartItem(nullptr);
   editor.Host()->CloseObjectTools();
   editor.Host()->Invalidate();
   auto keepPage = [&] {
-    if (editor.IndexOf(current) >= 0) editor.SetEditCartItem(current);
+    if (editor.IndexOf(current) >= 0 && editor.EditCartItem() != current) editor.SetEditCartItem(current);
     editor.Host()->Invalidate();
   };
 
@@ -408,6 +413,8 @@ int OpenSavedWork(EditorState& editor, const OpenCommandHooks& hooks) {
   }
   // Edits taken from an autosave copy are in no saved work yet.
   editor.SetModifyFlag(fromAutosave ? 1 : 0);
+  // only work that opened is where the next open and save start
+  RememberOpenFolder(location.folder);
   // the mark goes first: a backup half deleted is never put back
   if (setAside && UnmarkOpening(backup)) FolderOperation(backup, QString(), FO_DELETE_KIND, true);
   return 1;

@@ -19,6 +19,10 @@
 
 namespace ac {
 
+// Where the next open and save dialogs start (Save/SavePath): the folder of
+// work that opened. Only an open that succeeded sets it.
+void RememberOpenFolder(const QString& folder);
+
 // Which album XML recovery takes from a work folder: the autosave copy when
 // it is as new as the saved copy or newer, else the saved copy; nullopt when
 // neither exists.

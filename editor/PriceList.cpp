@@ -184,13 +184,18 @@ int PriceList::CreatePriceScript(const PriceKindList& list, const QString& bookF
   return 1;
 }
 
-int PriceList::GetPriceInfo() {
+int PriceList::GetPriceInfo(bool tellUser) {
   if (!m_lstPriceKind.empty()) return 1;
   const QString file = QDir(GetDataPath(12)).filePath(QStringLiteral("Price.xml"));
   if (InternetConnected()) {
-    if (!GetXMLData(file, CP_UTF8, kListTimeoutSeconds, RebaseServiceUrl(LoadFormatString(451)))) return 0;
+    if (!GetXMLData(file, CP_UTF8, kListTimeoutSeconds, RebaseServiceUrl(LoadFormatString(451)), tellUser)) return 0;
+  } else if (!QFileInfo(file).isFile()) {
+    // offline without the list of an earlier run: nothing to read (the book
+    // flow tells the customer when a book is to be chosen)
+    AC_LOG("offline, no price list of an earlier run : %s", file);
+    return 0;
   }
-  CXML xml(file, 1);
+  CXML xml(file, tellUser ? 1 : CXML::kLoadQuiet);
   if (!xml.m_bLoadStatus) return 0;
   if (!::GetPriceInfo(xml, &m_lstPriceKind)) {
     AC_LOG("GetPriceInfo failed");

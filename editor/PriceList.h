@@ -40,7 +40,9 @@ class PriceList {
 public:
   // Loads the list once (Xml folder, fetched when online) and writes the
   // script; 1 when loaded or already loaded, 0 when it could not be fetched or opened.
-  int GetPriceInfo();
+  // With tellUser false a list that cannot be had is only logged: the caller
+  // says so in its own words.
+  int GetPriceInfo(bool tellUser = true);
   // Writes price.js into bookFolder (pictures into filesFolder); 0 for an empty list.
   static int CreatePriceScript(const PriceKindList& list, const QString& bookFolder, const QString& filesFolder);
 

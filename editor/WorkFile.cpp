@@ -1,6 +1,8 @@
 #include "editor/WorkFile.h"
 
+#include "platform/Prompter.h"
 #include "services/core/DataPath.h"
+#include "services/core/StringTable.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -38,8 +40,11 @@ int WorkFile::Open(IWorkHost& host) {
     m_autosave.Discard();
     m_editor.SetBookSizes(host.TakeBookParams(true));
     // built beside the open album, which it replaces only when it stands
-    if (!OpenAlbum(m_editor, xml, 0, AlbumFolders::FromDataPath(), host.AlbumLoadHost())) {
-      host.AlbumNotOpened();
+    unsigned why = 0;
+    if (!OpenAlbum(m_editor, xml, 0, AlbumFolders::FromDataPath(), host.AlbumLoadHost(), QString(), &why)) {
+      // one message: the failure's own text, or the host's
+      if (why) ShowMessage(LoadFormatString(why), MB_OK | MB_TOPMOST);
+      else host.AlbumNotOpened();
       return 0;
     }
     if (recovered) m_editor.SetMakeBookDone(0);

@@ -47,8 +47,9 @@ public:
   virtual BookSize TakeBookParams(bool opening) = 0;
   // The opened work's album is the editor's now; location is the work's.
   virtual void WorkOpened(const WorkLocation& location) = 0;
-  // The opened work's album did not load (the open album stays): the user
-  // is told where the program speaks to the user itself.
+  // The opened work's album did not load (the open album stays) for no
+  // reason of its own words: the user is told where the program speaks to
+  // the user itself. A failure with its own text is told by the road.
   virtual void AlbumNotOpened() = 0;
 };
 

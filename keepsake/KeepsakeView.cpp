@@ -98,14 +98,16 @@ int CKeepsakeView::InitData(bool fromWorkData, const QString& album) {
   // What the user is told when the load fails; a service album that cannot be
   // had is left to the start's own end (the plug-in is told), without a message.
   unsigned failureText = 0;
+  // a failure with a text of its own says that one instead
+  unsigned why = 0;
   if (fromWorkData || (standAlone && !chosen.isEmpty())) {
     // the work folder's own album: the copy that recovery or opening chose
     const QString path = chosen.isEmpty() ? ac::SavedXmlPath(folders.work) : chosen;
-    result = ac::OpenAlbum(editor, path, 0, folders, host);
+    result = ac::OpenAlbum(editor, path, 0, folders, host, QString(), &why);
     if (!withParams) failureText = 170;
     if (!result) AC_LOG("LoadXML Failed");
   } else if (!m_stDefaultParam.m_strURL_Template.isEmpty()) {
-    result = ac::OpenAlbum(editor, m_stDefaultParam.m_strURL_Template, 1, folders, host);
+    result = ac::OpenAlbum(editor, m_stDefaultParam.m_strURL_Template, 1, folders, host, QString(), &why);
     if (!withParams) failureText = 170;
     if (!result) AC_LOG("LoadXML Failed");
   } else {
@@ -114,7 +116,7 @@ int CKeepsakeView::InitData(bool fromWorkData, const QString& album) {
     if (!result) AC_LOG("LoadXMLDefault Failed");
   }
   AC_LOG("InitData : %d (pages %d)", result, int(editor.Pages().size()));
-  if (!result && failureText) ac::ShowMessage(LoadFormatString(failureText));
+  if (!result && (why || failureText)) ac::ShowMessage(LoadFormatString(why ? why : failureText));
   m_pEditView->update();
   return result;
 }
@@ -193,11 +195,14 @@ int CKeepsakeView::Init(ac::IOuterViewFrame* frame) {
     return taken;
   };
   hooks.setModified = [&recoveredEdits] { recoveredEdits = true; };
-  hooks.loadAlbum = [this, open, &album](const QString& file) {
+  // the folder of the work named on the command line, where the dialogs start once it has opened
+  QString openedFolder;
+  hooks.loadAlbum = [this, open, &album, &openedFolder](const QString& file) {
     QString xml, folder, name;
     const int opened = ac::LoadLocalWorkData(file, open, &xml, &folder, &name);
     if (opened) {
       album = xml;
+      openedFolder = folder;
       SetWork({folder, name});
     }
     return opened;
@@ -218,6 +223,7 @@ int CKeepsakeView::Init(ac::IOuterViewFrame* frame) {
   };
   const int result = ac::RunOuterInit(state, hooks);
   m_bDataInitialised = state.dataInitialised;
+  if (result && m_bDataInitialised) ac::RememberOpenFolder(openedFolder);
   // Work neither taken back nor opened is no saved work: a name remembered from before goes.
   if (m_strWorkName.isEmpty()) ac::RememberWorkLocation(GetDataPath(2), {});
   // edits taken back from an autosave copy are in no saved work yet
@@ -249,13 +255,13 @@ void CKeepsakeView::OnStartTimer() {
 
 void CKeepsakeView::OnStartChoice(int choice) {
   if (choice == 1) {
-    // The book flow of the tool bar chooses the book; until it is built the default book stays.
     AC_LOG("SelectBook: new book");
     InitClipArt();
-    // The tool bar's book flow chooses and builds the new book.
-    if (m_pMainFrame && m_pMainFrame->MainControlView() && m_pMainFrame->MainControlView()->OnBnClickedButtonBook(1))
-      return;
-    if (!m_bDataInitialised && InitData(false)) m_bDataInitialised = 1;
+    // The tool bar's book flow chooses and builds the new book. When no book
+    // comes of it (the chooser closed, no price list, no parameters of the
+    // service) none is made: the tool bar offers Book and Load again.
+    if (!m_pMainFrame || !m_pMainFrame->MainControlView() || !m_pMainFrame->MainControlView()->OnBnClickedButtonBook(1))
+      AC_LOG("SelectBook Failed");
   } else if (choice == 2) {
     // The tool bar's Load flow opens the work and puts the tool bar and the panels into the open-book state.
     if (m_pMainFrame && m_pMainFrame->MainControlView()) m_pMainFrame->MainControlView()->OnBnClickedButtonLoad();

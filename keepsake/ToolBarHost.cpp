@@ -83,7 +83,8 @@ void CMainToolBarHost::SetParams(const ac::BookParams& p) {
 // ---- the price list and the book's parameters ----
 
 void CMainToolBarHost::GetPriceInfo() {
-  if (Outer()) Outer()->GetPriceInfo();
+  // a list that cannot be had is told by the book flow, in the customer's words
+  if (Outer()) Outer()->m_PriceList.GetPriceInfo(false);
 }
 
 bool CMainToolBarHost::HasPriceKinds() const { return Outer() && !Outer()->m_PriceList.m_lstPriceKind.empty(); }
@@ -97,11 +98,14 @@ void CMainToolBarHost::LeatherCoverUseCheck() {
   if (Outer()) Outer()->LeatherCoverUseCheck();
 }
 
-void CMainToolBarHost::UpdateDefaultParam() {
+bool CMainToolBarHost::UpdateDefaultParam() {
   CKeepsakeView* outer = Outer();
   ac::StartupState* app = outer ? outer->App() : nullptr;
-  if (!app || !ac::UpdateDefaultParam(false, app->run, &app->m_strParamURL, &outer->m_stDefaultParam))
+  if (!app || !ac::UpdateDefaultParam(false, app->run, &app->m_strParamURL, &outer->m_stDefaultParam)) {
     AC_LOG("UpdateDefaultParam Failed");
+    return false;
+  }
+  return true;
 }
 
 bool CMainToolBarHost::ReplaceBookData(unsigned maximum, int bookType, int coverType, QChar letter,

@@ -58,7 +58,7 @@ public:
   bool HasPriceKinds() const override;
   int GetCoverKid() const override;
   void LeatherCoverUseCheck() override;
-  void UpdateDefaultParam() override;
+  bool UpdateDefaultParam() override;
   bool ReplaceBookData(unsigned maximum, int bookType, int coverType, QChar letter, const QString& coverName,
                        int colorId) override;
   void LoadTheme(const QString& albumReference) override;

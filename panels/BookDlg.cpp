@@ -72,7 +72,10 @@ CBookDlg::CBookDlg(QWidget* parent, const ac::BookChoice& current, ac::BookOffer
     if (const auto choice = ac::ParseBookChoice(address)) TakeChoice(*choice);
   });
   TakeChoice(current);
+  // Without the page inside the program the lists are the whole chooser: a
+  // page in the desktop's browser could never hand its choice back.
   const bool embedded = PageEmbedded();
+  m_pBrowser->setVisible(embedded);
   for (QWidget* w : std::initializer_list<QWidget*>{m_cmbType, m_cmbKind, m_lblKind, m_lblType}) w->setVisible(!embedded);
 }
 
@@ -125,6 +128,7 @@ void CBookDlg::Start() {
   m_bStarted = true;
   m_Current = m_Choice;
   TakeChoice(m_Choice);
+  if (!PageEmbedded()) return;
   const QString folder = m_strBookFolder.isEmpty() ? GetDataPath(13) : m_strBookFolder;
   if (!ac::InstallBookPage(folder)) AC_LOG("book.html not written in %s", folder);
   m_strURL = ac::BookStartUrl(folder, m_bChangeBook != 0, m_Choice);
@@ -160,19 +164,18 @@ void CBookDlg::RecalcLayout() {
   const int buttonTop = in.bottom() + 1 - 33;
   m_btnCancel->setGeometry(in.left(), buttonTop, 99, 33);
   m_btnOK->setGeometry(in.right() + 1 - 176, buttonTop, 176, 33);
-  // The lists (without a web engine) stand between the buttons, each after its label.
-  int x = in.left() + 99 + 20;
-  const int room = std::max(0, in.right() + 1 - 176 - 20 - x);
-  const int kindLabel = m_lblKind->sizeHint().width(), typeLabel = m_lblType->sizeHint().width();
-  const int lists = std::max(0, room - kindLabel - typeLabel - 3 * 8);
-  const int kindWidth = lists * 2 / 5;
-  m_lblKind->setGeometry(x, buttonTop + 4, kindLabel, 26);
-  x += kindLabel + 8;
-  m_cmbKind->setGeometry(x, buttonTop + 4, kindWidth, 26);
-  x += kindWidth + 8;
-  m_lblType->setGeometry(x, buttonTop + 4, typeLabel, 26);
-  x += typeLabel + 8;
-  m_cmbType->setGeometry(x, buttonTop + 4, lists - kindWidth, 26);
+  // The lists (without a web engine) are a form in the body, each after its
+  // label: the cover above, its sizes with their prices below.
+  const int label = std::max(m_lblKind->sizeHint().width(), m_lblType->sizeHint().width());
+  const int form = std::min(in.width(), 640);
+  const int left = in.left() + (in.width() - form) / 2;
+  const int listLeft = left + label + 12, listWidth = std::max(0, form - label - 12);
+  constexpr int kRow = 32, kGap = 16;
+  const int top = in.top() + std::max(0, (buttonTop - in.top() - 2 * kRow - kGap) / 3);
+  m_lblKind->setGeometry(left, top, label, kRow);
+  m_cmbKind->setGeometry(listLeft, top, listWidth, kRow);
+  m_lblType->setGeometry(left, top + kRow + kGap, label, kRow);
+  m_cmbType->setGeometry(listLeft, top + kRow + kGap, listWidth, kRow);
 }
 
 void CBookDlg::keyPressEvent(QKeyEvent* event) {

@@ -4,11 +4,11 @@
 // with the current choice in the address fragment, and on OK reads the
 // choice back from the fragment of the address the page went to
 // (editor/BookChoice decides). Where the page cannot be shown inside the
-// program (no web engine), the page opens in the desktop's browser from the
-// view's link, and two lists under it make the choice instead: the cover
-// kinds the service's price list sells and, for the chosen kind, the sizes it
-// sells with their prices, in the words of the service's page. Nothing else
-// can be chosen there; without a price list nothing can be chosen at all.
+// program (no web engine), the chooser is two lists of its own, without the
+// page: the cover kinds the service's price list sells and, for the chosen
+// kind, the sizes it sells with their prices, in the words of the service's
+// page. Nothing else can be chosen there; without a price list nothing can
+// be chosen at all (the tool bar's book flow does not show the chooser then).
 #include "editor/BookChoice.h"
 #include "panels/BookOffers.h"
 

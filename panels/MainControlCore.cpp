@@ -169,6 +169,7 @@ constexpr int kTextOffline = 359;
 constexpr int kTextHelpPage = 513;
 constexpr int kTextUnknownCoverKind = 9431;
 constexpr int kTextNotSold = 64400;
+constexpr int kTextNoPriceList = 64401;
 constexpr unsigned kPageMaximumDefault = 80;
 
 // Shows the photo-selection panel after a book arrived.
@@ -184,7 +185,15 @@ void ShowPhotoPanel(IToolBarHost& host, bool recount) {
 int RunBookFlow(IToolBarHost& host, int newBook) {
   host.ResetMouseMode();
   host.SetControlState(newBook != 0);
+  // What is sold, its sizes and prices come from the price list: without it
+  // no book can be chosen (it would have no price), and the customer is told
+  // so once, in words; the next try loads it again.
   host.GetPriceInfo();
+  if (!host.HasPriceKinds()) {
+    AC_LOG("no price list: no book can be chosen");
+    host.Tell(LoadFormatString(kTextNoPriceList), MB_OK | MB_ICONWARNING | MB_TOPMOST);
+    return 0;
+  }
 
   const BookParams before = host.Params();
   BookChoice choice;
@@ -235,8 +244,16 @@ int RunBookFlow(IToolBarHost& host, int newBook) {
     p.bookType = index;
     p.colorId = colorId;
     host.SetParams(p);
-    host.UpdateDefaultParam();
     paramsChanged = true;
+    // A book without the service's parameters (its session, the addresses of
+    // its materials and of the order) could be edited but never ordered.
+    if (!host.UpdateDefaultParam()) {
+      AC_LOG("no parameters of the service for the new book");
+      if (!host.Online()) host.Tell(LoadFormatString(kTextOffline), MB_OK | MB_TOPMOST);
+      // the failed fetch changed nothing of the service's fields: the choice alone goes
+      host.SetParams(before);
+      return 0;
+    }
   }
   host.ReleaseSelect();
 

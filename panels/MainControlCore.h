@@ -127,12 +127,16 @@ public:
   virtual void SetBookOpen(bool open) = 0;
   virtual BookParams Params() const = 0;
   virtual void SetParams(const BookParams& params) = 0;
+  // Loads the price list when it is not loaded yet; a list that cannot be
+  // had is left for the caller to tell (HasPriceKinds stays false).
   virtual void GetPriceInfo() = 0;
   virtual bool HasPriceKinds() const = 0;
   // What the price list sells; empty without a price list.
   virtual BookOffers SoldBooks() const { return {}; }
   virtual int GetCoverKid() const = 0;
-  virtual void UpdateDefaultParam() = 0;
+  // The service's parameters for the book the parameters name (session,
+  // addresses, page limits); false when they could not be had.
+  virtual bool UpdateDefaultParam() = 0;
   virtual void LeatherCoverUseCheck() = 0;
   virtual bool Online() const = 0;
   virtual bool PcidMode() const = 0;
@@ -188,7 +192,9 @@ public:
 // The book-type flow; newBook is 1 when no book is open. 1 when the book was
 // (re)built; 0 when the chooser was closed without OK, the save before the
 // change failed or was cancelled, or a later step failed (then the book, its
-// undo history and the tool bar stay as they were).
+// undo history and the tool bar stay as they were). Without the price list
+// nothing is chosen (the customer is told); a new book is made only with the
+// service's parameters for it.
 int RunBookFlow(IToolBarHost& host, int newBook);
 // Opening a saved album; 1 when one was opened.
 int RunLoadFlow(IToolBarHost& host);

@@ -178,7 +178,7 @@ int DownLoadImage(const QString& url, const QString& localPath, int timeoutSecon
   return 1;
 }
 
-int GetXMLData(const QString& localPath, int codePage, int timeoutSeconds, const QString& url) {
+int GetXMLData(const QString& localPath, int codePage, int timeoutSeconds, const QString& url, bool tellUser) {
   if (!InternetConnected()) {
     AC_LOG("InternetConnected Failed");
     return 0;
@@ -201,22 +201,25 @@ int GetXMLData(const QString& localPath, int codePage, int timeoutSeconds, const
   rq.maxBodyBytes = http::MaxBytes(http::FileKind::Xml);
   const http::Result r = http::Perform(rq);
 
+  const auto tell = [tellUser](const QString& text) {
+    if (tellUser) ShowMessage(text);
+  };
   if (r.status == 0) {
     // No reply at all: the service could not be reached or did not answer.
-    if (r.error == http::kErrTimeout) ShowMessage(LoadFormatString(106, int(http::kErrTimeout)));
-    else ShowMessage(LoadFormatString(112));
+    if (r.error == http::kErrTimeout) tell(LoadFormatString(106, int(http::kErrTimeout)));
+    else tell(LoadFormatString(112));
     AC_LOG("%s", limited(QStringLiteral("%1 (%2)").arg(r.message).arg(r.error), 1024));
     return 0;
   }
   if (r.status != 200) {
     AC_LOG("%s", LoadFormatString(441, int(r.status)));
-    ShowMessage(LoadFormatString(106, int(r.status)));
+    tell(LoadFormatString(106, int(r.status)));
     return 0;
   }
   if (!r.ok() && !r.tooLarge) {
     // The transfer library's words go to the log; the customer sees the number.
     AC_LOG("%s", LoadFormatString(115, limited(r.message, 1024), int(r.error)));
-    ShowMessage(LoadFormatString(115, QString(), int(r.error)));
+    tell(LoadFormatString(115, QString(), int(r.error)));
     return 0;
   }
   return StoreXmlReply(r, localPath, codePage);

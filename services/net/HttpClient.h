@@ -24,8 +24,9 @@ int DownLoadImage(const QString& url, const QString& localPath, int timeoutSecon
 // timeoutSeconds; at most the XML limit), converts it from codePage
 // (65001 UTF-8, 932...), trims it (ServiceReply.h) and stores it in
 // localPath. 1 when stored; 0 on any failure, with a message box for the
-// user where the service could not be reached or answered with an error.
-int GetXMLData(const QString& localPath, int codePage, int timeoutSeconds, const QString& url);
+// user where the service could not be reached or answered with an error
+// (only logged when tellUser is false: the caller says it in its own words).
+int GetXMLData(const QString& localPath, int codePage, int timeoutSeconds, const QString& url, bool tellUser = true);
 
 // The size of the file at url without reading it. 1 when the server could be
 // asked: *length is its Content-Length when the reply is 200 and names one,

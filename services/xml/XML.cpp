@@ -129,7 +129,7 @@ int CXML::Init(int load) {
   m_pDoc->reset();
   AC_LOG("[Failed to load]\n[%s]\n\n%s", m_strPath, reason);
   // The user reads what failed in words; the library's own reason stays in the log.
-  ShowXmlMessage(LoadFormatString(335, loadFailureText(m_strPath)));
+  if (load != kLoadQuiet) ShowXmlMessage(LoadFormatString(335, loadFailureText(m_strPath)));
   m_bLoadStatus = 0;
   return 0;
 }

@@ -49,7 +49,10 @@ public:
   // Creates the document and, when load is non-zero, loads the path (a file
   // or an http(s) URL). Never fails outward: the outcome is m_bLoadStatus and
   // the message shown (text 335 with the parser's reason on a failed load).
+  // With load kLoadQuiet a failed load is only logged: the caller tells the
+  // user in its own words what could not be done.
   CXML(const QString& path, int load);
+  static constexpr int kLoadQuiet = 2;
   virtual ~CXML();
   CXML(const CXML&) = delete;
   CXML& operator=(const CXML&) = delete;

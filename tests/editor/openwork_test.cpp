@@ -99,6 +99,7 @@ TEST_F(OpenWork, RecoveryTakesTheNewerAlbumAndTheAutosaveOnATie) {
 TEST_F(OpenWork, ArchiveRoundTrip) {
   const QString archive = SaveArchive();
   QDir(m_work).removeRecursively();
+  SetINIString("Save", "SavePath", m_dest.File("before"));
   bool fromAutosave = true;
   const uint64_t flushes = ac::DiskSyncCount();
   ASSERT_EQ(Open(archive, Hooks(), &fromAutosave), 1);
@@ -110,7 +111,8 @@ TEST_F(OpenWork, ArchiveRoundTrip) {
   EXPECT_EQ(AlbumPhotoNames(m_xml), QStringList{"\\a.jpg"});
   EXPECT_EQ(ReadFile(m_work + "/images/a.jpg"), QByteArray(3000, 'a'));
   EXPECT_TRUE(m_prompter.Messages().empty());
-  EXPECT_EQ(GetINIString("Save", "SavePath"), m_dest.Path());
+  // where the dialogs start moves only once the opened album stands
+  EXPECT_EQ(GetINIString("Save", "SavePath"), m_dest.File("before"));
 }
 
 TEST_F(OpenWork, TheQuestionsOfTheOpenedAlbums) {
@@ -312,6 +314,7 @@ TEST_F(OpenCommand, EveryCancelAndFailureLeavesTheWorkAsItWas) {
       {"the album does not load", {ac::IDNO}, 1, false, false, 0, 1, 0, 1},
   };
   ASSERT_TRUE(WriteFile(m_dest.File("Broken.wqk"), QByteArray(4096, 'z')));
+  SetINIString("Save", "SavePath", m_dest.File("before"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     m_prompter.Clear();
@@ -327,6 +330,7 @@ TEST_F(OpenCommand, EveryCancelAndFailureLeavesTheWorkAsItWas) {
     EXPECT_EQ(m_editor.ModifyFlag(), 1);
     EXPECT_EQ(m_editor.EditCartItem(), page);
     EXPECT_TRUE(m_running.m_strURL_Template.isEmpty());
+    EXPECT_EQ(GetINIString("Save", "SavePath"), m_dest.File("before")) << "what the next save proposes";
   }
 }
 
@@ -342,6 +346,7 @@ TEST_F(OpenCommand, OpeningReplacesTheWorkFolder) {
   EXPECT_FALSE(QFileInfo::exists(m_work + "/images/edit.jpg"));
   EXPECT_EQ(AlbumPhotoNames(m_loaded), QStringList{"\\a.jpg"});
   EXPECT_EQ(m_editor.ModifyFlag(), 0);
+  EXPECT_EQ(GetINIString("Save", "SavePath"), QFileInfo(m_other).absolutePath());
 }
 
 }  // namespace

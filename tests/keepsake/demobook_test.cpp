@@ -16,6 +16,8 @@
 #include "panels/BgPanel.h"
 #include "panels/BookDlg.h"
 #include "panels/MainControlView.h"
+#include "panels/PagePanel.h"
+#include "services/core/StringTable.h"
 #include "tests/keepsake/MainWindowFixture.h"
 #include "tests/support/GuiTest.h"
 #include "ui/dialogs/WidgetPrompter.h"
@@ -100,7 +102,13 @@ TEST_F(Chooser, TheListsOfferWhatThePriceListSellsInTheCustomersWords) {
   std::vector<QStringList> sizes;
   int keptA4 = -1, instead = -1;
   WhenChooserShows([&](CBookDlg* dlg) {
+    // The lists are the whole chooser: no pane of a page that could not
+    // hand a choice back, the lists in the body above the buttons.
+    EXPECT_FALSE(dlg->Browser()->isVisible());
     EXPECT_TRUE(dlg->KindList()->isVisible());
+    EXPECT_TRUE(dlg->TypeList()->isVisible());
+    EXPECT_LT(dlg->TypeList()->geometry().bottom(), dlg->OkButton()->geometry().top() - 40);
+    EXPECT_GT(dlg->TypeList()->width(), 300);
     kinds = Texts(dlg->KindList());
     for (int k = 0; k < dlg->KindList()->count(); ++k) {
       dlg->KindList()->setCurrentIndex(k);
@@ -137,6 +145,70 @@ TEST_F(Chooser, TheListsOfferWhatThePriceListSellsInTheCustomersWords) {
   NewBook(15, 6);  // A4 landscape, hard cover
   EXPECT_EQ(m_outer->m_stDefaultParam.m_dwBookType, 6u);
   EXPECT_EQ(m_outer->m_stDefaultParam.m_chCoverCode, u'H');
+}
+
+// The price list cannot be had at the first start: the customer is told so
+// once, in words, the chooser is not shown and no book is made (it would
+// have no price and none of the service's parameters: no order could come of
+// it); the tool bar offers Book and Load again. Once the list is back, the
+// same choice as the book that was not made -- はがき, print cover -- makes
+// it, priced and with the service's parameters.
+TEST_F(Chooser, WithoutThePriceListNoBookIsMadeAndTheChoiceWorksOnceItIsBack) {
+  const std::string priceList = "/photobook/basket/cover_list_editor_v2.php";
+  ac::standin::Failure missing;
+  missing.status = 404;
+  m_service.Script(priceList, missing);
+  int choosersShown = 0;
+  bool stop = false;
+  std::function<void()> look = [&] {
+    if (stop) return;
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* dlg = qobject_cast<CBookDlg*>(w); dlg && dlg->isVisible()) {
+        ++choosersShown;
+        dlg->OnBnClickedCancel();
+      }
+    QTimer::singleShot(100, look);
+  };
+  QTimer::singleShot(100, look);
+  m_outer->m_runStartDialog = [] { return 1; };  // 新規作成
+  ASSERT_EQ(m_outer->Init(m_frame.get()), 1);
+  ASSERT_TRUE(WaitFor([&] { return Status(priceList) == 404 && !m_prompter.Messages().empty(); }));
+  WaitFor([] { return false; }, 500);  // whatever the start would do after it
+  stop = true;
+  const auto shown = m_prompter.Messages();
+  ASSERT_EQ(shown.size(), 1u) << shown.back().text.toStdString();
+  EXPECT_EQ(shown[0].text, LoadFormatString(64401));
+  EXPECT_EQ(choosersShown, 0);
+  EXPECT_EQ(m_outer->m_bDataInitialised, 0);
+  EXPECT_TRUE(Editor().Pages().empty());
+  CMainControlView* bar = m_frame->MainControlView();
+  EXPECT_TRUE(bar->Button(ac::IDC_BUTTON_BOOK)->isEnabled());
+  EXPECT_TRUE(bar->Button(ac::IDC_BUTTON_LOAD)->isEnabled());
+  EXPECT_FALSE(bar->Button(ac::IDC_BUTTON_SAVE)->isEnabled());
+
+  // the list is back: the tool bar's Book makes the book chosen
+  m_service.ClearScripts();
+  m_prompter.Clear();
+  bool chosen = false;
+  WhenChooserShows([&](CBookDlg* dlg) {
+    EXPECT_EQ(dlg->m_bChangeBook, 0) << "a new book, not a change of one";
+    chosen = dlg->Choose(14, 0);  // はがき, print cover
+    EXPECT_TRUE(chosen);
+    dlg->OnBnClickedOk();
+  });
+  bar->Button(ac::IDC_BUTTON_BOOK)->click();
+  EXPECT_TRUE(chosen);
+  EXPECT_EQ(m_outer->m_bDataInitialised, 1) << LogTail();
+  EXPECT_FALSE(Editor().Pages().empty());
+  const ST_DEFAULT_PARAM& param = m_outer->m_stDefaultParam;
+  EXPECT_EQ(param.m_dwBookType, 0u);
+  EXPECT_FALSE(param.m_strNewSessionID.isEmpty());
+  EXPECT_FALSE(param.m_strURL_Upload.isEmpty());
+  EXPECT_FALSE(param.m_strURL_Image.isEmpty());
+  auto* pages = qobject_cast<CSubViewPage*>(m_frame->SwitchView(CMainFrame::Page));
+  ASSERT_NE(pages, nullptr);
+  EXPECT_FALSE(pages->PriceText().isEmpty()) << "the book has its price";
+  for (const auto& m : m_prompter.Messages()) EXPECT_FALSE(m.text.startsWith(QStringLiteral("Error"))) << m.text.toStdString();
 }
 
 // The service's page (shown inside the program) names a book the price list

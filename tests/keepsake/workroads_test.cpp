@@ -36,6 +36,16 @@ namespace {
 using ac::test::TempFolder;
 using ac::test::WriteFile;
 
+// A scripted prompter that looks at the program each time it speaks.
+class WatchingPrompter : public ac::ScriptedPrompter {
+public:
+  std::function<void()> onMessage;
+  int MessageBox(const QString& text, const QString& caption, unsigned style) override {
+    if (onMessage) onMessage();
+    return ScriptedPrompter::MessageBox(text, caption, style);
+  }
+};
+
 class WorkRoads : public ac::test::MainWindowTest {
 protected:
   void SetUp() override {
@@ -170,6 +180,8 @@ TEST_F(WorkRoads, SavedWorkComesBackThroughTheOpenCommand) {
 // Other work that cannot be opened -- an archive of garbage, one cut short,
 // one whose album file is corrupt -- leaves the open album as it was in
 // memory: its pages and objects, its undo history and its modified flag.
+// The customer is told once, and the album stays shown while they read it:
+// its current page and its page strip.
 // Nothing of it is read from disk again (its album files are gone before the
 // open: the album would not come back from them). Good work then opens in its
 // place with a history of its own.
@@ -212,6 +224,23 @@ TEST_F(WorkRoads, AFailedOpenLeavesTheOpenAlbumAndItsHistory) {
   // its album files are no more: only what is in memory can keep the album
   QFile::remove(ac::SavedXmlPath(work));
   QFile::remove(ac::AutosaveXmlPath(work));
+  ASSERT_TRUE(m_frame->SwitchView(CMainFrame::Page));
+  QApplication::processEvents();
+  const CCartItem* current = Editor().EditCartItem();
+  ASSERT_NE(current, nullptr);
+  ASSERT_NE(m_view->ThumbList(), nullptr);
+  const int strip = m_view->ThumbList()->count();
+  ASSERT_GT(strip, 0);
+  WatchingPrompter watching;
+  ac::SetPrompter(&watching);
+  struct Shown {
+    const CCartItem* page;
+    int strip;
+  };
+  std::vector<Shown> whileTold;
+  watching.onMessage = [&] {
+    whileTold.push_back({Editor().EditCartItem(), m_view->ThumbList() ? m_view->ThumbList()->count() : -1});
+  };
 
   struct Case {
     const char* name;
@@ -226,14 +255,24 @@ TEST_F(WorkRoads, AFailedOpenLeavesTheOpenAlbumAndItsHistory) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    m_prompter.Clear();
+    watching.Clear();
+    whileTold.clear();
     Answers().booksTaken = 0;
     Answers().open.chooseFile = [this, c](const QString&) { return m_dest.File(c.file); };
-    m_prompter.QueueAnswer(ac::IDNO);  // not saved first
+    watching.QueueAnswer(ac::IDNO);  // not saved first
     QTest::keyClick(m_outer, Qt::Key_O, Qt::ControlModifier);
-    bool told = false;
-    for (const auto& m : m_prompter.Messages()) told |= m.text == LoadFormatString(c.text);
-    EXPECT_TRUE(told) << c.text;
+    const auto messages = watching.Messages();
+    std::string said;
+    for (const auto& m : messages) said += m.text.toStdString() + "\n";
+    ASSERT_EQ(messages.size(), 2u) << "the save question, then one message:\n" << said;
+    EXPECT_EQ(messages[0].text, LoadFormatString(231));
+    EXPECT_EQ(messages[1].text, LoadFormatString(c.text));
+    ASSERT_EQ(whileTold.size(), 2u);
+    for (const Shown& shown : whileTold) {
+      EXPECT_EQ(shown.page, current) << "the open album's page stays shown";
+      EXPECT_EQ(shown.strip, strip);
+    }
+    EXPECT_EQ(Editor().EditCartItem(), current);
     std::vector<const CCartItem*> now;
     for (const auto& page : Editor().Pages()) now.push_back(page.get());
     EXPECT_EQ(now, pages) << "the same pages, not read again";
@@ -257,6 +296,8 @@ TEST_F(WorkRoads, AFailedOpenLeavesTheOpenAlbumAndItsHistory) {
   EXPECT_LT(Editor().UndoLists().UndoActions().size(), steps);
 
   // good work takes the album's place with a history of its own
+  watching.onMessage = nullptr;
+  ac::SetPrompter(&m_prompter);
   m_prompter.Clear();
   Answers().open.chooseFile = [this](const QString&) { return m_dest.File("Trip.wqk"); };
   m_prompter.QueueAnswer(ac::IDNO);
@@ -268,6 +309,46 @@ TEST_F(WorkRoads, AFailedOpenLeavesTheOpenAlbumAndItsHistory) {
   EXPECT_EQ(Editor().Pages()[1]->m_ImageObjList[0]->m_rtLayout.left, saved) << "the photo where it was saved";
   EXPECT_FALSE(Editor().CanUndo());
   EXPECT_EQ(Editor().ModifyFlag(), 0);
+}
+
+// A failed open changes nothing that the next save uses: the save dialog
+// proposes the open work's folder and name, not the damaged file's folder.
+TEST_F(WorkRoads, AFailedOpenLeavesTheNextSaveAsItWas) {
+  BuildAlbum();
+  RecordEdit();
+  m_prompter.QueueFiles({m_dest.File("Trip.wqk")});
+  ASSERT_EQ(m_view->Session().SaveUserData(), 1);
+  const QString savedIn = QFileInfo(m_dest.File("Trip.wqk")).absolutePath();
+  const QByteArray archive = ac::test::ReadFile(m_dest.File("Trip.wqk"));
+  const QByteArray album = ac::test::ReadFile(ac::SavedXmlPath(GetDataPath(2)));
+  QByteArray corrupt = archive;
+  corrupt.replace(archive.indexOf(album) + 1, album.size() - 2, QByteArray(album.size() - 2, '#'));
+  ASSERT_TRUE(WriteFile(m_dest.File("elsewhere/Corrupt.wqk"), corrupt));
+  ASSERT_TRUE(WriteFile(m_dest.File("elsewhere/Garbage.wqk"), QByteArray(8192, 'z')));
+  for (const char* file : {"elsewhere/Garbage.wqk", "elsewhere/Corrupt.wqk"}) {
+    SCOPED_TRACE(file);
+    m_prompter.Clear();
+    Answers().open.chooseFile = [this, file](const QString&) { return m_dest.File(file); };
+    QTest::keyClick(m_outer, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(Answers().opened, 0);
+    EXPECT_EQ(m_outer->m_strWorkName, QStringLiteral("Trip"));
+    // the next save's dialog (cancelled)
+    m_prompter.Clear();
+    EXPECT_EQ(m_view->Session().SaveUserData(), 2);
+    ASSERT_EQ(m_prompter.FileRequests().size(), 1u);
+    EXPECT_EQ(m_prompter.FileRequests()[0].folder, savedIn);
+    EXPECT_EQ(m_prompter.FileRequests()[0].fileName, QStringLiteral("Trip.wqk"));
+  }
+  // work that opens is where the next save starts
+  const QString other = m_dest.File("other/Trip.wqk");
+  ASSERT_TRUE(WriteFile(other, archive));
+  Answers().open.chooseFile = [other](const QString&) { return other; };
+  QTest::keyClick(m_outer, Qt::Key_O, Qt::ControlModifier);
+  ASSERT_EQ(Answers().opened, 1);
+  m_prompter.Clear();
+  EXPECT_EQ(m_view->Session().SaveUserData(), 2);
+  ASSERT_EQ(m_prompter.FileRequests().size(), 1u);
+  EXPECT_EQ(m_prompter.FileRequests()[0].folder, QFileInfo(other).absolutePath());
 }
 
 TEST_F(WorkRoads, TheCloseQuestionSavesThroughTheSaveRoad) {

@@ -145,6 +145,7 @@ public:
   bool chooserOk = true;
   ac::BookChoice chosen = Choice(u'v', QStringLiteral("A4"), 2, 5);
   ac::BookChoice presented;
+  int choosersShown = 0;
   int saveResult = 1;
   bool replaceOk = true;
   bool defaultOk = true;
@@ -153,21 +154,28 @@ public:
   bool toolBarEmpty = false;
   bool editorExists = true;
   int loadResult = 1;
+  bool priceKinds = true;
+  bool paramsOk = true;
+  bool online = true;
 
   int Ask(const QString& text, unsigned style) override { return ac::Prompter().MessageBox(text, QString(), style); }
   void Tell(const QString& text, unsigned style) override { ac::ShowMessage(text, style); }
-  bool Online() const override { return true; }
+  bool Online() const override { return online; }
   bool PcidMode() const override { return false; }
-  bool HasPriceKinds() const override { return false; }
+  bool HasPriceKinds() const override { return priceKinds; }
   int GetCoverKid() const override { return 0; }
   bool BookOpen() const override { return bookOpen; }
   void SetBookOpen(bool open) override { bookOpen = open; }
   ac::BookParams Params() const override { return params; }
   void SetParams(const ac::BookParams& p) override { params = p; }
   void GetPriceInfo() override { calls << QStringLiteral("price"); }
-  void UpdateDefaultParam() override { calls << QStringLiteral("update"); }
+  bool UpdateDefaultParam() override {
+    calls << QStringLiteral("update");
+    return paramsOk;
+  }
   void LeatherCoverUseCheck() override {}
   bool RunBookChooser(ac::BookChoice& c) override {
+    ++choosersShown;
     presented = c;
     if (chooserOk) c = chosen;
     return chooserOk;
@@ -332,6 +340,44 @@ TEST_F(BookFlowTest, UnknownCoverKindIsRefused) {
   }
 }
 
+// Without the price list nothing can be chosen: the customer is told once,
+// in words, the chooser is not shown and the book stays; a new book is made
+// only with the service's parameters for it (offline says why).
+TEST_F(BookFlowTest, NoBookWithoutThePriceListOrTheServiceParameters) {
+  const struct {
+    const char* name;
+    int newBook;
+    bool priceKinds;
+    bool paramsOk;
+    bool online;
+    int told;  // the one text shown, or 0
+  } cases[] = {
+      {"no price list, new book", 1, false, true, true, 64401},
+      {"no price list, open book", 0, false, true, true, 64401},
+      {"no parameters (the fetch told why)", 1, true, false, true, 0},
+      {"offline", 1, true, false, false, 359},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedHost h;
+    h.bookOpen = c.newBook == 0;
+    h.priceKinds = c.priceKinds;
+    h.paramsOk = c.paramsOk;
+    h.online = c.online;
+    m_prompter.Clear();
+    EXPECT_EQ(ac::RunBookFlow(h, c.newBook), 0);
+    EXPECT_EQ(h.choosersShown, c.priceKinds ? 1 : 0);
+    for (const char* step : {"clear", "default 7", "replace 80 7"}) EXPECT_FALSE(h.calls.contains(QLatin1String(step)));
+    EXPECT_EQ(h.params.bookType, 0);
+    EXPECT_EQ(h.params.mainCode, u'C');
+    EXPECT_EQ(h.params.coverName, u"skin1");
+    EXPECT_EQ(h.undoCount, 3);
+    const auto shown = m_prompter.Messages();
+    ASSERT_EQ(shown.size(), c.told ? 1u : 0u);
+    if (c.told) EXPECT_EQ(shown[0].text, LoadFormatString(c.told));
+  }
+}
+
 TEST_F(BookFlowTest, FailedConversionIsNoSuccessAndKeepsTheBook) {
   host.replaceOk = false;
   EXPECT_EQ(ac::RunBookFlow(host, 0), 0);
@@ -446,13 +492,15 @@ TEST(BookChooser, WithoutAnEngineTheListsChooseAndEndOnlyForANewOne) {
     CBookDlg dlg(nullptr, open, offers);
     dlg.m_strBookFolder = dir.filePath(QStringLiteral("Book"));
     dlg.show();
+    // no page that could not hand its choice back: the lists are the chooser
     auto* page = static_cast<FakeWebView*>(dlg.Browser());
-    EXPECT_TRUE(page->m_address.endsWith(QStringLiteral("/Book/book.html#14_h_4x6_00")));
+    EXPECT_FALSE(page->isVisible());
+    EXPECT_TRUE(page->m_address.isEmpty());
     EXPECT_TRUE(dlg.TypeList()->isVisible());
+    EXPECT_TRUE(dlg.KindList()->isVisible());
     dlg.OnBnClickedOk();  // the open book's own choice: no change
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
-    page->Follow(page->m_address.left(page->m_address.indexOf(u'#')) + QStringLiteral("#5_v_A4_02"));
-    page->Follow(QStringLiteral("http://x.example/book.html#junk"));  // ignored
+    ASSERT_TRUE(dlg.Choose(5, 7, 2));
     dlg.OnBnClickedOk();  // a change is confirmed (the scripted answer is OK)
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(dlg.m_Choice.letter, u'v');
