@@ -104,7 +104,8 @@ void CInPlaceTextEditor::OpenNew(const RECT& client) {
     seed.InitDefaultCharFormat(CRichEditCtrlEx::kLogPixels);
     seed.SetWindowText(QStringLiteral("x"));
     seed.SetSel(0, -1);
-    seed.SetCharName(ac::FaceShown(a->face));
+    // The panel's face (one of its list); none gives the default face, never the last text's.
+    seed.SetCharName(a->face.isEmpty() ? ac::DefaultTextFace() : a->face);
     seed.SetCharSize(CRichEditCtrlEx::kLogPixels, a->points);
     seed.SetAlignment(a->alignment);
     seed.SetCharColor(a->colour);

@@ -270,8 +270,6 @@ TEST_F(EditorSight, TheSpineTitlesMissingFaceStaysWithTheTitle) {
   ASSERT_NO_FATAL_FAILURE(NewBook(6, 14));
   CCartItem* cover = Editor().Pages().front().get();
   ASSERT_NO_FATAL_FAILURE(Show(cover));
-  CSubViewTextEdit* panel = TextPanel();
-  ASSERT_NE(panel, nullptr);
   const RECT box = m_view->Session().Texts().SpineTitleBox();
   const QPoint spine((Screen(box.left, 0).x() + Screen(box.left + box.Height(), 0).x()) / 2,
                      Screen(0, box.top + box.Width() / 2).y());
@@ -284,6 +282,8 @@ TEST_F(EditorSight, TheSpineTitlesMissingFaceStaysWithTheTitle) {
   ASSERT_EQ(Editor().EditText(), &cover->m_Title);
   ASSERT_TRUE(cover->m_Title.m_strRTF.contains(QStringLiteral("MS UI Gothic"))) << "the service's face";
   QApplication::processEvents();
+  CSubViewTextEdit* panel = TextPanel();  // the title's editor showed it
+  ASSERT_NE(panel, nullptr);
   const QString shown = panel->FontCombo()->currentText();
   EXPECT_FALSE(shown.contains(QStringLiteral("MS UI Gothic"))) << "the font box shows " << shown.toStdString();
 

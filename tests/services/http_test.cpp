@@ -564,7 +564,7 @@ TEST_F(ServiceTest, OfflineEverythingFailsWithoutRequests) {
   EXPECT_EQ(PostInfo(&album), 0);
   EXPECT_EQ(GetXMLDataToPost(url, target, QStringLiteral("x"), 65001), 0);
   EXPECT_EQ(length, 7u);
-  EXPECT_EQ(message, QStringLiteral("untouched"));
+  EXPECT_EQ(message, LoadFormatString(64473)) << "the address check says the connection is missing";
   EXPECT_EQ(maximum, 80u);
   EXPECT_FALSE(QFile::exists(target));
   EXPECT_TRUE(Shown().isEmpty());
