@@ -425,6 +425,9 @@ int ReplaceBook(EditorState& ed, const BookProduct& product, IReplaceBookHost& h
   ed.UpdateFrameRect();
   ed.Host()->SetControlPos();
   if (head) ed.OnUserSelectPage(head);
+  // The page shown before may be the one shown now, in its new size: the
+  // view fits it again.
+  ed.ResetZoom();
   ed.Host()->UpdatePageInfo();
   ed.SetModifyFlag(1);
   ShowMessage(LoadFormatString(269), MB_OK);

@@ -104,6 +104,17 @@ QString DefaultTextFace() {
   return standIn;
 }
 
+bool FaceAvailable(const QString& face) {
+  const QString name = face.startsWith(u'@') ? face.mid(1) : face;
+  if (name.isEmpty()) return false;
+  return QFontDatabase::families().contains(name, Qt::CaseInsensitive) || IsCatalogueFont(name);
+}
+
+QString FaceShown(const QString& face) {
+  if (FaceAvailable(face)) return face;
+  return face.startsWith(u'@') ? QLatin1Char('@') + DefaultTextFace() : DefaultTextFace();
+}
+
 // ---- the picker's rows -------------------------------------------------------------
 
 int FontGroups::AddGroup(const QString& title) {

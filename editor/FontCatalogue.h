@@ -43,6 +43,13 @@ std::vector<InstalledFace> InstalledFaces();
 // installed, else the first installed face that writes Japanese, else the
 // stand-in's name (the font aliases then draw it).
 QString DefaultTextFace();
+// Whether the face (its "@" aside) is installed here or offered by the
+// service's catalogue: one a stored text names but this machine lacks (the
+// service's "MS UI Gothic") is drawn by a stand-in face instead.
+bool FaceAvailable(const QString& face);
+// The face a text is drawn with as the customer should see it named: the
+// face itself when available, else the default face (its "@" kept).
+QString FaceShown(const QString& face);
 
 // The picker's rows: per group that has fonts, its title row and one row per font.
 class FontGroups {

@@ -598,9 +598,16 @@ void MouseEdit::PressSelectedText(POINT p, POINT v) {
   CTextObj* text = m_Editor.EditText();
   CCartItem* page = Page();
   if (!text || !page) return;
+  const auto grabCorner = [&](int x, int y) {
+    POINT corner{x, y};
+    const POINT c = CentreOf(text->m_rtText);
+    RotatePoint(text->m_fAngle, c.x, c.y, &corner);
+    m_ptGrabOffset = POINT{corner.x - p.x, corner.y - p.y};
+  };
   switch (CTextObj::HitTestHandle(text, m_Editor.GetZoom(), p.x, p.y)) {
     case TEXTHIT_RESIZE:
-      m_nDragMode = HandleIndex(text->m_rtText, p);
+      grabCorner(text->m_rtText.right, text->m_rtText.bottom);
+      m_nDragMode = HandleIndex(text->m_rtText, POINT{p.x + m_ptGrabOffset.x, p.y + m_ptGrabOffset.y});
       m_Editor.SetMouseMode(kMouseTextResize);
       m_ptDown = v;
       TakeOrg(text);
@@ -608,6 +615,7 @@ void MouseEdit::PressSelectedText(POINT p, POINT v) {
       m_pHost->SetCursorShape(CObjControl::GetHandleCursor(m_nDragMode));
       return;
     case TEXTHIT_ROTATE:
+      grabCorner(text->m_rtText.left, text->m_rtText.bottom);
       m_Editor.SetMouseMode(kMouseTextRotate);
       m_ptDown = v;
       TakeOrg(text);
@@ -775,13 +783,16 @@ void MouseEdit::DragText(CTextObj* text, POINT p, POINT v) {
     case kMouseTextRotate: {
       const RECT& r = text->m_rtText;
       const POINT c = CentreOf(r);
+      const float z = m_Editor.GetZoom();
+      const POINT at{v.x + int(float(m_ptGrabOffset.x) * z), v.y + int(float(m_ptGrabOffset.y) * z)};
       text->m_fAngle = SnapRotationAngle(
-          GetVectorAngle(f.left + c.x, f.top + c.y, f.left + r.left, f.top + r.bottom, v.x, v.y));
+          GetVectorAngle(f.left + c.x, f.top + c.y, f.left + r.left, f.top + r.bottom, at.x, at.y));
       m_pHost->Repaint();
       return;
     }
     case kMouseTextResize:
-      if (CTextObj::ResizeByHandle(text, m_nDragMode, p, GetEditArea(), m_Editor.BookType(), page->m_PageType,
+      if (CTextObj::ResizeByHandle(text, m_nDragMode, POINT{p.x + m_ptGrabOffset.x, p.y + m_ptGrabOffset.y},
+                                   GetEditArea(), m_Editor.BookType(), page->m_PageType,
                                    m_Editor.CoverType()) == 1)
         m_pHost->Repaint();
       return;

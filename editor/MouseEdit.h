@@ -176,6 +176,10 @@ public:
   int m_nDragMode = 5;
   POINT m_ptDown;
   POINT m_ptLast;
+  // From the point a text's resize or rotate mark was taken at to the corner
+  // it works on (page pixels): the marks stand off the corners, and the
+  // corner follows the pointer without a jump.
+  POINT m_ptGrabOffset;
   CObjControl m_ObjControlOrg;
   RECT m_rtMouseDown;
   int m_bMouseRectSame = 0;

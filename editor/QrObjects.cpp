@@ -1,5 +1,6 @@
 #include "editor/QrObjects.h"
 
+#include "editor/FreeSpot.h"
 #include "editor/Recording.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
@@ -55,11 +56,24 @@ CQRCodeObj* QrEditing::AddQRCode(const QString& text) {
   }
   if (st.x + W / 10 > W - bleed.left - a) st.x = startX;
   if (st.y + H / 5 > H - bleed.top - a) st.y = bleed.top + a;
-  const int x = st.x, y = st.y;
+  int x = st.x, y = st.y;
   st.x += kQrStep;
   st.y += kQrStep;
+  // A code never covers a text: from its cascade place it goes to the first
+  // spot clear of the page's texts, else to the first one from the margins.
+  const int w = int(qr->m_nImageWidth), h = int(qr->m_nImageHeight);
+  const std::vector<RECT> texts = PageTextAndCodeBoxes(*page, nullptr, false);
+  const RECT safe{startX, bleed.top + a, W - bleed.right - a, H - bleed.bottom - a};
+  const bool coversText = !FreeSpot(RECT{x, y, x + w, y + h}, w, h, texts);
+  std::optional<RECT> spot;
+  if (coversText) spot = FreeSpot(RECT{x, y, safe.right, safe.bottom}, w, h, texts);
+  if (coversText && !spot) spot = FreeSpot(safe, w, h, texts);
+  if (spot) {
+    x = spot->left;
+    y = spot->top;
+  }
 
-  qr->m_rtLayout = qr->m_rtImage = RECT{x, y, x + int(qr->m_nImageWidth), y + int(qr->m_nImageHeight)};
+  qr->m_rtLayout = qr->m_rtImage = RECT{x, y, x + w, y + h};
   auto* added = static_cast<CQRCodeObj*>(page->AddObject(std::move(qr)));
   st.lastPage = page;
   if (!added) return nullptr;

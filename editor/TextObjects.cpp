@@ -1,5 +1,7 @@
 #include "editor/TextObjects.h"
 
+#include "editor/FontCatalogue.h"
+#include "editor/FreeSpot.h"
 #include "editor/Recording.h"
 #include "model/render/TextDrawing.h"
 #include "platform/Fonts.h"
@@ -114,9 +116,17 @@ void TextEditing::FitTextObject(CTextObj* obj, const CCartItem* page, int w, int
   RECT r{};
   CalcTextRect(&r, obj, kind, false, RECT{});
   if (IsRectEmpty(obj->m_rtText)) {
-    // A new text: where the customer looks, inside the safe area.
+    // A new text: where the customer looks, inside the safe area, clear of
+    // the texts and QR codes already there (the first free spot from the
+    // top-left corner down); over them only when the area has no room left.
     const RECT shown = (!page || page == Page()) ? SafeAreaInView(kind, w, h) : area;
     obj->m_rtText = RECT{shown.left, shown.top, shown.left + r.Width(), shown.top + r.Height()};
+    if (const CCartItem* on = page ? page : Page()) {
+      const std::vector<RECT> taken = PageTextAndCodeBoxes(*on, obj);
+      std::optional<RECT> spot = FreeSpot(shown, r.Width(), r.Height(), taken);
+      if (!spot) spot = FreeSpot(area, r.Width(), r.Height(), taken);
+      if (spot) obj->m_rtText = *spot;
+    }
     // A text larger than its area is clipped to it.
     obj->m_rtText.right = std::min(obj->m_rtText.right, std::max(area.right, shown.left + 1));
     obj->m_rtText.bottom = std::min(obj->m_rtText.bottom, std::max(area.bottom, shown.top + 1));
@@ -160,7 +170,8 @@ CTextObj* TextEditing::AddTextObject(const QString& text, const QString& face, i
   rich.SetWindowText(QString());
   rich.SetWindowText(text);
   rich.SetSel(0, -1);
-  rich.SetCharName(face);
+  // A face this machine lacks (or none) gives the new text the default face.
+  rich.SetCharName(FaceShown(face));
   rich.SetCharSize(CRichEditCtrlEx::kLogPixels, points);
   rich.SetAlignment(alignment);
   rich.SetCharColor(color);

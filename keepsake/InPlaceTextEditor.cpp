@@ -1,6 +1,7 @@
 #include "keepsake/InPlaceTextEditor.h"
 
 #include "editor/EditSession.h"
+#include "editor/FontCatalogue.h"
 #include "ui/richedit/RichEditWnd.h"
 
 namespace {
@@ -103,7 +104,8 @@ void CInPlaceTextEditor::OpenNew(const RECT& client) {
     seed.InitDefaultCharFormat(CRichEditCtrlEx::kLogPixels);
     seed.SetWindowText(QStringLiteral("x"));
     seed.SetSel(0, -1);
-    if (!a->face.isEmpty()) seed.SetCharName(a->face);
+    // The panel's face (one of its list); none gives the default face, never the last text's.
+    seed.SetCharName(a->face.isEmpty() ? ac::DefaultTextFace() : a->face);
     seed.SetCharSize(CRichEditCtrlEx::kLogPixels, a->points);
     seed.SetAlignment(a->alignment);
     seed.SetCharColor(a->colour);
@@ -119,6 +121,8 @@ void CInPlaceTextEditor::OpenNew(const RECT& client) {
     editor->setTextCursor(c);
   } else {
     editor->SetRTF(QString());
+    // Nothing of the text edited before (the spine title's face) stays at the caret.
+    editor->SetCharName(ac::DefaultTextFace());
   }
   editor->SetInputFull(false);
   editor->setGeometry(QRect(client.left, client.top, client.right - client.left, client.bottom - client.top));

@@ -155,7 +155,8 @@ ToolBarButtonState ComputeControlState(const ToolBarStateInput& in) {
   s.redoEnabled = false;
   s.makeBookVisible = open;
   s.makeBookEnabled = open && in.editorExists && in.pageCount >= in.pageMin;
-  s.saveEnabled = open && !in.pcid;
+  // Save as the editor lit it: a work just opened or saved has nothing to save.
+  s.saveEnabled = open && !in.pcid && in.modified;
   return s;
 }
 

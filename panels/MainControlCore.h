@@ -85,6 +85,7 @@ struct ToolBarStateInput {
   bool editorExists = false;
   int pageCount = 0;
   int pageMin = 0;
+  bool modified = false;      // the album has changes not saved
 };
 struct ToolBarButtonState {
   bool bookEnabled = true;

@@ -77,6 +77,7 @@ ac::ToolBarButtonState StateOf(const ac::IToolBarHost* host, int empty) {
     in.editorExists = host->EditorExists();
     in.pageCount = host->GetPageCount();
     in.pageMin = host->Params().pageMin;
+    in.modified = host->Modified();
   }
   return ac::ComputeControlState(in);
 }

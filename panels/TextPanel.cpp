@@ -310,13 +310,17 @@ void CSubViewTextEdit::SetFontStyle(const ac::TextPanelState& s) {
   if (s.faceName.isEmpty()) {
     m_cbFont->setCurrentIndex(m_cbFont->count() > 1 ? 1 : 0);
   } else {
-    const int row = m_cbFont->findText(s.faceName, Qt::MatchFixedString);
-    if (row >= 0 && m_cbFont->GetFontInfoAt(row)) {
-      m_cbFont->setCurrentIndex(row);
-    } else {
-      AC_LOG("pcf->szFaceName : %s", s.faceName);
-      m_cbFont->setEditText(s.faceName);
+    // A face the list lacks and this machine too is drawn with the default
+    // face: the box names that one, never a face that is not in use.
+    QString face = s.faceName;
+    int row = m_cbFont->findText(face, Qt::MatchFixedString);
+    if (row < 0 || !m_cbFont->GetFontInfoAt(row)) {
+      face = ac::FaceShown(s.faceName);
+      AC_LOG("pcf->szFaceName : %s (shown as %s)", s.faceName, face);
+      row = m_cbFont->findText(face, Qt::MatchFixedString);
     }
+    if (row >= 0 && m_cbFont->GetFontInfoAt(row)) m_cbFont->setCurrentIndex(row);
+    else m_cbFont->setEditText(face);
   }
   if (s.sizeIndex >= 0) m_cbSize->setCurrentIndex(s.sizeIndex);
   else m_cbSize->setEditText(s.sizeText);

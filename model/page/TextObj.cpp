@@ -28,19 +28,26 @@ namespace {
 
 POINT Centre(const RECT& rc) { return POINT{rc.left + rc.Width() / 2, rc.top + rc.Height() / 2}; }
 
-RECT HandleSquare(int x, int y, int s) { return RECT{x - s / 2, y - s / 2, x - s / 2 + s, y - s / 2 + s}; }
-
 }  // namespace
+
+RECT CTextObj::MarkRect(int mark, const RECT& r, float zoom) {
+  if (zoom <= 0.0f) return RECT{};
+  auto px = [zoom](int n) { return int(float(n) / zoom); };
+  switch (mark) {
+    case TEXTHIT_RESIZE: return RECT{r.right + px(1), r.bottom + px(1), r.right + px(14), r.bottom + px(14)};
+    case TEXTHIT_ROTATE: return RECT{r.left - px(17), r.bottom + px(1), r.left - px(1), r.bottom + px(17)};
+    case TEXTHIT_CLOSE: return RECT{r.right + px(2), r.top - px(19), r.right + px(19), r.top - px(2)};
+    default: return RECT{};
+  }
+}
 
 int CTextObj::HitTestHandle(const CTextObj* obj, float zoom, int x, int y) {
   if (!obj || zoom <= 0.0f) return 0;
   const RECT& r = obj->m_rtText;
-  const int s = int(13.0f / zoom);
   const POINT c = Centre(r);
   const POINT pt{x, y};
-  if (PtInRotateRect(obj->m_fAngle, HandleSquare(r.right, r.bottom, s), pt, c)) return TEXTHIT_RESIZE;
-  if (PtInRotateRect(obj->m_fAngle, HandleSquare(r.left, r.bottom, s), pt, c)) return TEXTHIT_ROTATE;
-  if (PtInRotateRect(obj->m_fAngle, GetCloseMarkRect(r.top, r.right, zoom), pt, c)) return TEXTHIT_CLOSE;
+  for (const int mark : {TEXTHIT_RESIZE, TEXTHIT_ROTATE, TEXTHIT_CLOSE})
+    if (PtInRotateRect(obj->m_fAngle, MarkRect(mark, r, zoom), pt, c)) return mark;
   if (PtInRotateRect(obj->m_fAngle, r, pt, c)) return TEXTHIT_BODY;
   return 0;
 }
@@ -55,9 +62,10 @@ void CTextObj::DrawHandles(const CTextObj* obj, float zoom, QPainter* dc) {
                      float(r.top) + float(r.Height()) / 2.0f);
   dc->save();
   dc->setRenderHint(QPainter::SmoothPixmapTransform, true);
-  dc->drawImage(QRectF(r.right - 6, r.bottom - 6, 12, 11), ac::art::Bitmap(416));
-  dc->drawImage(QRectF(r.left - 8, r.bottom - 8, 16, 16), ac::art::Bitmap(417));
-  dc->drawImage(ToQRectF(GetCloseMarkRect(r.top, r.right, 1.0f)), ac::art::Bitmap(411));
+  const RECT resize = MarkRect(TEXTHIT_RESIZE, r, 1.0f);
+  dc->drawImage(QRectF(resize.left, resize.top, 12, 11), ac::art::Bitmap(416));
+  dc->drawImage(ToQRectF(MarkRect(TEXTHIT_ROTATE, r, 1.0f)), ac::art::Bitmap(417));
+  dc->drawImage(ToQRectF(MarkRect(TEXTHIT_CLOSE, r, 1.0f)), ac::art::Bitmap(411));
   dc->restore();
   ResetRotateTransform(saved, dc);
 }

@@ -252,6 +252,24 @@ int GetServerFileLength(const QString& url, uint64_t* length) {
   return 1;
 }
 
+namespace {
+
+// The reasons IsValideURL gives when the address did not answer.
+constexpr int kTextUrlNoServer = 64470;
+constexpr int kTextUrlNoAnswer = 64471;
+constexpr int kTextUrlNoConnection = 64472;
+constexpr int kTextUrlOffline = 64473;
+
+int UnansweredText(int error) {
+  switch (error) {
+    case http::kErrNameNotResolved: return kTextUrlNoServer;
+    case http::kErrTimeout: return kTextUrlNoAnswer;
+    default: return kTextUrlNoConnection;
+  }
+}
+
+}  // namespace
+
 int IsValideURL(const QString& url, QString* message) {
   QString dummy;
   QString& msg = message ? *message : dummy;
@@ -272,7 +290,10 @@ int IsValideURL(const QString& url, QString* message) {
     AC_LOG("[Invalidate URL]strURL : %s", checked);
     return 0;
   }
-  if (!InternetConnected()) return 0;
+  if (!InternetConnected()) {
+    msg = LoadFormatString(kTextUrlOffline);
+    return 0;
+  }
   http::Request rq;
   rq.url = checked;
   rq.userAgent = http::ProgramAgent();
@@ -283,9 +304,9 @@ int IsValideURL(const QString& url, QString* message) {
   rq.sink = [](long, const char*, size_t) { return false; };
   const http::Result r = http::Perform(rq);
   if (!r.ok()) {
-    // Shown to the customer after the numbered text's own words: the number only.
-    AC_LOG("%s", limited(r.message, 255));
-    msg = FormatPrintf(QStringLiteral("(%d)"), r.error);
+    // The customer reads what failed and what to do; the library's words and the number go to the log.
+    AC_LOG("%s (%d) : %s", limited(r.message, 255), r.error, checked);
+    msg = LoadFormatString(UnansweredText(r.error));
     return 0;
   }
   if (r.status == 200) return 1;

@@ -181,12 +181,30 @@ TEST_F(MouseEditTest, HitCodeStartsItsGesture) {
   EXPECT_EQ(m_editor.EditText(), text);
   EXPECT_EQ(m_editor.EditLayout(), nullptr);
   Up(2300, 300);
-  Press(2600, 400);  // the selected text's resize handle
+  Press(2607, 407);  // the selected text's resize mark, off its bottom-right corner
   EXPECT_EQ(Mode(), kMouseTextResize);
-  Up(2600, 400);
-  Press(2000, 400);
+  Up(2607, 407);
+  Press(1991, 409);  // the rotate mark, off its bottom-left corner
   EXPECT_EQ(Mode(), kMouseTextRotate);
-  Up(2000, 400);
+  Up(1991, 409);
+  Press(2599, 399);  // the last pixel of the text is its body
+  EXPECT_EQ(Mode(), kMouseTextMove);
+  Up(2599, 399);
+}
+
+// The resize mark stands off the corner: a drag from it moves the corner by
+// the pointer's way, without a jump to the pointer.
+TEST_F(MouseEditTest, ATextsCornerFollowsItsMarkWithoutAJump) {
+  CTextObj* text = AddText({2000, 200, 2600, 400});
+  Press(2300, 300);
+  Up(2300, 300);
+  ASSERT_EQ(m_editor.EditText(), text);
+  Press(2607, 407);
+  ASSERT_EQ(Mode(), kMouseTextResize);
+  Drag(2657, 427);
+  Up(2657, 427);
+  EXPECT_EQ(text->m_rtText.right, 2650);
+  EXPECT_EQ(text->m_rtText.bottom, 420);
 }
 
 // A photo or text just selected does not move until the hold time is over;

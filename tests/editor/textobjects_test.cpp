@@ -5,6 +5,7 @@
 // spines, the size rule, and texts written and read back through the album file.
 #include "editor/EditorState.h"
 #include "editor/commands/CommandId.h"
+#include "editor/FreeSpot.h"
 #include "editor/TextObjects.h"
 #include "platform/Prompter.h"
 #include "services/xml/AlbumFile.h"
@@ -141,6 +142,15 @@ TEST_F(TextObjects, AddedTextSitsAtTheSafeAreaCornerAndIsRecorded) {
   EXPECT_EQ(cf.crTextColor, 0x0000FFu);
 }
 
+TEST_F(TextObjects, EachNewTextTakesTheNextFreeSpot) {
+  CTextObj* first = Add(QStringLiteral("一つ目"));
+  CTextObj* second = Add(QStringLiteral("二つ目"));
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->m_rtText.left, first->m_rtText.left);
+  EXPECT_EQ(second->m_rtText.top, first->m_rtText.bottom + ac::kFreeSpotGap) << "below the first, not on it";
+}
+
 TEST_F(TextObjects, TextsAreRefusedWithoutPageOrOnALeatherFrontCover) {
   m_editor.EditCartItem()->m_PageType = PAGETYPE_FRONT_COVER;
   m_param.m_dwCoverType = ac::kCoverLeather;
@@ -237,6 +247,25 @@ TEST(TurnedTextBox, MovesBackIntoTheAreaOrCentresWhenLarger) {
     EXPECT_EQ(ac::KeepTurnedBoxInArea(c.rc, c.angle, area), c.want)
         << c.rc.left << "," << c.rc.top << " @" << c.angle;
   }
+}
+
+TEST(FreeSpot, DownTheAreaThenColumnByColumn) {
+  const RECT area{100, 100, 1100, 700};
+  struct Case {
+    const char* name;
+    std::vector<RECT> boxes;
+    std::optional<RECT> want;  // for a 300 x 100 box, gap 20
+  };
+  const Case cases[] = {
+      {"an empty area: its corner", {}, RECT{100, 100, 400, 200}},
+      {"a text at the corner: below it", {{100, 100, 500, 150}}, RECT{100, 170, 400, 270}},
+      {"two stacked: below both", {{100, 100, 500, 150}, {100, 170, 400, 270}}, RECT{100, 290, 400, 390}},
+      {"a box too close below: past it", {{100, 100, 500, 150}, {350, 160, 450, 200}}, RECT{100, 220, 400, 320}},
+      {"the first column full: the next one", {{100, 100, 300, 650}}, RECT{320, 100, 620, 200}},
+      {"no room anywhere", {{100, 100, 1100, 700}}, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ac::FreeSpot(area, 300, 100, c.boxes), c.want) << c.name;
+  EXPECT_EQ(ac::FreeSpot(area, 1200, 100, {}), std::nullopt) << "wider than the area";
 }
 
 TEST_F(TextObjects, BoldRefitsItalicDoesNotAndEachChangeIsOneStep) {

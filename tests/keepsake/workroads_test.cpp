@@ -372,7 +372,7 @@ TEST_F(WorkRoads, TheCloseQuestionSavesThroughTheSaveRoad) {
 
 // Saved work opened by each road (the start dialog's open, Ctrl+O, an album
 // named on the command line, crash recovery) leaves the tool bar in its
-// open-book state: Save and the panels usable, the order button shown, the
+// open-book state: the panels usable (Save only with edits taken back), the order button shown, the
 // photo selection panel up with its radio checked, the page column pinned.
 TEST_F(WorkRoads, EveryOpenRoadLeavesTheToolBarInItsBookState) {
   // offline: the catalogues and the price list are not asked for
@@ -405,7 +405,7 @@ TEST_F(WorkRoads, EveryOpenRoadLeavesTheToolBarInItsBookState) {
          m_outer->m_runStartDialog = [] { return 2; };
          ASSERT_EQ(m_outer->Init(m_frame.get()), 1);
          // the dialog comes from a timer and puts the tool bar into its empty state first
-         waitFor([&] { return bar->Button(ac::IDC_BUTTON_SAVE)->isEnabled(); });
+         waitFor([&] { return bar->Button(ac::IDC_BUTTON_TEMPLATE)->isEnabled(); });
        }},
       {"-fname",
        [&] {
@@ -437,7 +437,8 @@ TEST_F(WorkRoads, EveryOpenRoadLeavesTheToolBarInItsBookState) {
     }
     road.open();
     ASSERT_GE(Editor().Pages().size(), 2u);
-    EXPECT_TRUE(bar->Button(ac::IDC_BUTTON_SAVE)->isEnabled());
+    // Save is lit only by what is not saved: the edits taken back on recovery.
+    EXPECT_EQ(bar->Button(ac::IDC_BUTTON_SAVE)->isEnabled(), std::string(road.name) == "recovery");
     EXPECT_TRUE(bar->Button(ac::IDC_BUTTON_TEMPLATE)->isEnabled());
     EXPECT_TRUE(bar->Button(ac::IDC_RADIO_LAYOUT)->isEnabled());
     EXPECT_TRUE(bar->Button(ac::IDC_BUTTON_MAKEBOOK)->isVisibleTo(bar));

@@ -297,16 +297,20 @@ TEST(TextObject, HandleHitTest) {
     POINT pt;
     int expected;
   } cases[] = {
-      {"resize corner", 0, 1, {300, 200}, TEXTHIT_RESIZE},
-      {"resize square edge", 0, 1, {294, 194}, TEXTHIT_RESIZE},
-      {"just outside the square", 0, 1, {307, 207}, 0},
-      {"rotate corner", 0, 1, {100, 200}, TEXTHIT_ROTATE},
-      {"close mark", 0, 1, {286, 110}, TEXTHIT_CLOSE},
+      // The marks stand off the corners: the text's own pixels stay the body.
+      {"resize mark off the corner", 0, 1, {305, 205}, TEXTHIT_RESIZE},
+      {"resize mark's far edge", 0, 1, {313, 213}, TEXTHIT_RESIZE},
+      {"just outside the resize mark", 0, 1, {315, 215}, 0},
+      {"last pixel of the text", 0, 1, {299, 199}, TEXTHIT_BODY},
+      {"rotate mark off the corner", 0, 1, {90, 208}, TEXTHIT_ROTATE},
+      {"first pixel of the bottom line", 0, 1, {100, 199}, TEXTHIT_BODY},
+      {"close mark above the right end", 0, 1, {310, 90}, TEXTHIT_CLOSE},
+      {"the top-right characters", 0, 1, {286, 110}, TEXTHIT_BODY},
       {"body", 0, 1, {200, 150}, TEXTHIT_BODY},
       {"outside", 0, 1, {50, 50}, 0},
-      {"zoom 0.5: 26-pixel square", 0, 0.5f, {312, 212}, TEXTHIT_RESIZE},
-      {"zoom 0.5: close mark 34 wide, 10 inside", 0, 0.5f, {257, 111}, TEXTHIT_CLOSE},
-      {"zoom 0.5: right of the close mark", 0, 0.5f, {291, 111}, TEXTHIT_BODY},
+      {"zoom 0.5: marks twice as far and large", 0, 0.5f, {312, 212}, TEXTHIT_RESIZE},
+      {"zoom 0.5: close mark", 0, 0.5f, {320, 80}, TEXTHIT_CLOSE},
+      {"zoom 0.5: below the close mark", 0, 0.5f, {257, 111}, TEXTHIT_BODY},
       {"turned: unrotated corner is off the handle", 30, 1, {300, 200}, 0},
   };
   for (const Case& c : cases) {

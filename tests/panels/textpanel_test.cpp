@@ -6,6 +6,7 @@
 #include "model/page/TextObj.h"
 #include "panels/GroupComboBox.h"
 #include "panels/PanelCommon.h"
+#include "editor/FontCatalogue.h"
 #include "panels/TextPanel.h"
 #include "panels/TextPanelCore.h"
 #include "platform/Prompter.h"
@@ -346,10 +347,10 @@ TEST_F(TextPanelTest, MirroredTextAndItsFormat) {
   EXPECT_EQ(Button(ac::kTextShadow)->GetCheck(), 1);
   EXPECT_EQ(Button(ac::kTextAlignCentre)->GetCheck(), 1);
   EXPECT_EQ(panel.ColourEdit()->text(), QStringLiteral("#ff0000"));
-  // an unknown face is written into the box
+  // a face neither listed nor installed is drawn with the default face, which the box names
   s.faceName = QStringLiteral("Nowhere Gothic");
   panel.SetFontStyle(s);
-  EXPECT_EQ(panel.FontCombo()->currentText(), QStringLiteral("Nowhere Gothic"));
+  EXPECT_EQ(panel.FontCombo()->currentText(), ac::DefaultTextFace());
 }
 
 // The panel observes the text the editor edits: the field and the font

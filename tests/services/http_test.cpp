@@ -1,5 +1,6 @@
 // The HTTP client, the multipart POSTs, the service queries and the
 // connectivity check, against the stand-in service on 127.0.0.1.
+#include "services/core/StringTable.h"
 #include "services/net/Connectivity.h"
 #include "services/net/HttpClient.h"
 #include "services/net/HttpTransfer.h"
@@ -287,10 +288,14 @@ TEST_F(ServiceTest, IsValideURLReplies) {
     EXPECT_EQ(IsValideURL(Url("/img/photo.jpg"), &message), c.result);
     EXPECT_EQ(message, c.message);
   }
+  // An address that does not answer is told in the customer's words, without the transfer's number.
   Spoil("/img/photo.jpg", kSlow);
   QString message;
   EXPECT_EQ(IsValideURL(Url("/img/photo.jpg"), &message), 0);
-  EXPECT_FALSE(message.isEmpty());
+  EXPECT_EQ(message, LoadFormatString(64471)) << message.toStdString();
+  message.clear();
+  EXPECT_EQ(IsValideURL(QStringLiteral("http://127.0.0.1:1/"), &message), 0);
+  EXPECT_EQ(message, LoadFormatString(64472)) << message.toStdString();
 }
 
 TEST_F(ServiceTest, IsValideURLChecksTheTextFirst) {
@@ -559,7 +564,7 @@ TEST_F(ServiceTest, OfflineEverythingFailsWithoutRequests) {
   EXPECT_EQ(PostInfo(&album), 0);
   EXPECT_EQ(GetXMLDataToPost(url, target, QStringLiteral("x"), 65001), 0);
   EXPECT_EQ(length, 7u);
-  EXPECT_EQ(message, QStringLiteral("untouched"));
+  EXPECT_EQ(message, LoadFormatString(64473)) << "the address check says the connection is missing";
   EXPECT_EQ(maximum, 80u);
   EXPECT_FALSE(QFile::exists(target));
   EXPECT_TRUE(Shown().isEmpty());

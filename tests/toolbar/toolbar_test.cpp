@@ -114,6 +114,9 @@ TEST(ToolBarTables, ButtonPlacesAndState) {
   EXPECT_FALSE(s.makeBookEnabled);  // below the page minimum
   in.pageCount = 10;
   EXPECT_TRUE(ac::ComputeControlState(in).makeBookEnabled);
+  EXPECT_FALSE(s.saveEnabled) << "an album without changes has nothing to save";
+  in.modified = true;
+  EXPECT_TRUE(ac::ComputeControlState(in).saveEnabled);
   in.pcid = true;
   s = ac::ComputeControlState(in);
   EXPECT_TRUE(s.bookEnabled);
@@ -521,9 +524,13 @@ TEST(ToolBarView, ButtonsFollowTheState) {
   EXPECT_FALSE(bar.Button(ac::IDC_BUTTON_MAKEBOOK)->isVisible());
   EXPECT_FALSE(bar.Button(ac::IDC_BUTTON_SAVE)->isEnabled());
   EXPECT_TRUE(bar.Button(ac::IDC_BUTTON_BOOK)->isEnabled());
+  host.modified = false;
   bar.SetControlState(0);
   EXPECT_TRUE(bar.Button(ac::IDC_BUTTON_MAKEBOOK)->isVisible());
   EXPECT_FALSE(bar.Button(ac::IDC_BUTTON_MAKEBOOK)->isEnabled());  // no pages yet
+  EXPECT_FALSE(bar.Button(ac::IDC_BUTTON_SAVE)->isEnabled()) << "nothing changed: nothing to save";
+  host.modified = true;
+  bar.SetControlState(0);
   EXPECT_TRUE(bar.Button(ac::IDC_BUTTON_SAVE)->isEnabled());
   EXPECT_EQ(bar.Button(ac::IDC_BUTTON_SAVE)->geometry(), QRect(1106, 17, 54, 36));
   EXPECT_EQ(bar.Button(ac::IDC_BUTTON_UNDO)->toolTip(), LoadFormatString(258));
