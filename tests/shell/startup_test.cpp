@@ -27,9 +27,9 @@ const std::vector<int> kTexts = {101, 106, 108, 109, 111, 112, 116, 335, 388, 38
 class FakeUpdater : public ac::IUpdaterLauncher {
 public:
   explicit FakeUpdater(bool starts) : m_starts(starts) {}
-  bool Launch(const QStringList& arguments) override {
+  ac::UpdaterStart Launch(const QStringList& arguments) override {
     m_calls.push_back(arguments);
-    return m_starts;
+    return m_starts ? ac::UpdaterStart::Started : ac::UpdaterStart::Failed;
   }
   bool m_starts;
   std::vector<QStringList> m_calls;
