@@ -408,8 +408,8 @@ int OpenSavedWork(EditorState& editor, const OpenCommandHooks& hooks) {
   }
   // Edits taken from an autosave copy are in no saved work yet.
   editor.SetModifyFlag(fromAutosave ? 1 : 0);
-  // the mark goes first: a backup half deleted is never put back
-  if (setAside && UnmarkOpening(backup)) FolderOperation(backup, QString(), FO_DELETE_KIND, true);
+  // out of the way in one step, then removed: a backup half deleted is never put back
+  if (setAside && !DiscardSetAside(backup)) AC_LOG("set-aside work not removed : %s", backup);
   return 1;
 }
 
