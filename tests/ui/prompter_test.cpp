@@ -2,6 +2,7 @@
 // name them, and each answers with its designed result; Qt's own dialogs
 // speak Japanese too, the file dialog's dates and sizes included.
 #include "platform/Prompter.h"
+#include "tests/support/GuiTest.h"
 #include "ui/dialogs/Translations.h"
 #include "ui/dialogs/WidgetPrompter.h"
 
@@ -116,6 +117,7 @@ void ReadRowThenClose(const QString& name, FileRow* row) {
         row->details = view->isVisible();
         for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
           if (b->isVisible() && b->text().contains(QStringLiteral("開"))) row->openButton = b->text();
+        ac::test::GrabToPng(dialog, ac::test::ShotsFolder(), QStringLiteral("file_dialog_open"));
         dialog->reject();
         return;
       }
