@@ -419,8 +419,8 @@ int OpenSavedWork(EditorState& editor, const OpenCommandHooks& hooks) {
   editor.SetModifyFlag(fromAutosave ? 1 : 0);
   // only work that opened is where the next open and save start
   RememberOpenFolder(location.folder);
-  // the mark goes first: a backup half deleted is never put back
-  if (setAside && UnmarkOpening(backup)) FolderOperation(backup, QString(), FO_DELETE_KIND, true);
+  // out of the way in one step, then removed: a backup half deleted is never put back
+  if (setAside && !DiscardSetAside(backup)) AC_LOG("set-aside work not removed : %s", backup);
   return 1;
 }
 

@@ -139,11 +139,15 @@ QString FindEmptyUsedFile(const QString& folder, const IPageList* pages) {
 
 // A second name for the archive while the save runs: a hard link (the
 // archive itself never leaves its name), or a copy where links are not had.
+// Noted first: a run killed before the save's end leaves it to the next start.
 bool MakeBackup(const QString& archive, const QString& backup) {
   if (QFileInfo::exists(backup) && !QFile::remove(backup)) return false;
+  NoteLeftoverFile(backup, archive, archive);
   if (::link(QFile::encodeName(archive).constData(), QFile::encodeName(backup).constData()) == 0) return true;
   AC_LOG("no link for the backup (%d): copied", errno);
-  return QFile::copy(archive, backup);
+  if (!QFile::copy(archive, backup)) return false;
+  NoteLeftoverFile(backup, archive);
+  return true;
 }
 
 // Puts the backup back under the archive's name (rename replaces atomically;

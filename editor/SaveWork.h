@@ -2,7 +2,9 @@
 // Saving the work: the work folder packed into one ".wqk" archive at a place
 // the user chooses. The previous archive is never at risk: it keeps its name
 // until the new archive has been written, verified, flushed and renamed over
-// it, and a hard link to it ("<name>.bak") is kept until the save is done.
+// it, and a hard link to it ("<name>.bak") is kept until the save is done
+// (a run killed before has it removed at the next start, as its half-written
+// archive).
 // The autosave copy of the album and the objects' paths are changed only
 // after the archive is safe.
 #include "editor/Autosave.h"

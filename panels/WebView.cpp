@@ -78,6 +78,11 @@ bool IsShowableAddress(const QString& address) {
   return url.isValid() && !url.host().isEmpty() && (scheme == u"http" || scheme == u"https");
 }
 
+bool MovesWithinPage(const QUrl& shown, const QUrl& next) {
+  return !shown.isEmpty() && shown != next && next.hasFragment() &&
+         shown.adjusted(QUrl::RemoveFragment) == next.adjusted(QUrl::RemoveFragment);
+}
+
 namespace {
 
 WebViewFactory& Factory() {
@@ -154,18 +159,19 @@ public:
   bool Navigate(const QString& address) override {
     if (!IsShowableAddress(address)) return false;
     m_address = address;
-    if (m_view) m_view->setUrl(QUrl(address));
+    if (m_view) Load(QUrl(address));
     return true;
   }
   bool NavigateLocal(const QUrl& url) override {
     if (!url.isLocalFile()) return false;
     m_address = url.toString();
+    m_next.clear();
     if (m_view) m_view->setUrl(url);
     return true;
   }
   // Where the page is now: it may have moved within itself (a fragment).
   QString Address() const override {
-    return !m_view || m_view->url().isEmpty() ? m_address : m_view->url().toString();
+    return !m_view || m_view->url().isEmpty() || !m_next.isEmpty() ? m_address : m_view->url().toString();
   }
   bool Embedded() const override { return true; }
 
@@ -176,19 +182,39 @@ private:
     m_layout->addWidget(m_view);
     ShowLoading(true);  // above the new view until its page is there
     connect(m_view, &QWebEngineView::urlChanged, this, [this](const QUrl& url) {
+      if (!m_next.isEmpty()) return;  // the empty page on the way to the next one
       m_address = url.toString();
       emit AddressChanged(m_address);
     });
     connect(m_view, &QWebEngineView::loadFinished, this, [this](bool ok) {
+      if (!m_next.isEmpty() && m_view->url() == QUrl(QStringLiteral("about:blank"))) {
+        const QUrl next = m_next;
+        m_next.clear();
+        m_view->setUrl(next);
+        return;
+      }
       if (!ok) AC_LOG("the page did not load: %s", m_address);
       ShowLoading(false);
     });
     if (!m_address.isEmpty()) m_view->setUrl(QUrl(m_address));
   }
 
+  void Load(const QUrl& url) {
+    if (MovesWithinPage(m_view->url(), url)) {
+      // loaded anew: the empty page first, the loading state over both
+      m_next = url;
+      ShowLoading(true);
+      m_view->setUrl(QUrl(QStringLiteral("about:blank")));
+      return;
+    }
+    m_next.clear();
+    m_view->setUrl(url);
+  }
+
   QVBoxLayout* m_layout;
   QWebEngineView* m_view = nullptr;
   QString m_address;
+  QUrl m_next;  // the page to load once the empty page is there
 };
 #endif
 

@@ -49,6 +49,11 @@ private:
 namespace ac {
 // True for http and https addresses with a host, and for about:blank.
 bool IsShowableAddress(const QString& address);
+// True when next differs from the page shown only in its fragment: the web
+// engine would only move within the page, and a page that reads its fragment
+// as it loads (the gallery's preview of a model album) would go on showing
+// what it showed. The view loads such a page anew, through an empty page.
+bool MovesWithinPage(const QUrl& shown, const QUrl& next);
 // A new view (WebEngine when built in and not switched off).
 CWebView* CreateWebView(QWidget* parent);
 // Tests: the views made from now on (null: the built-in choice).

@@ -83,8 +83,58 @@ bool isStaleTemp(const char* name) {
   return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 }
 
+// ---- the notes of where this process keeps temporaries ----------------------
+
+std::mutex g_notesMutex;
+QString g_notesFolder;                           // guarded by g_notesMutex
+pid_t g_notesPid = 0;                            // the process the open notes belong to
+int g_notesFd = -1;
+std::set<std::pair<dev_t, ino_t>> g_notedFolders;  // noted by this process
+
+// The notes file of this process, opened on first use (and again in a
+// forked child, whose notes are its own); -1 when notes are not kept.
+// Called with g_notesMutex held.
+int notesFile() {
+  if (g_notesPid != ::getpid()) {
+    if (g_notesFd >= 0) ::close(g_notesFd);
+    g_notesFd = -1;
+    g_notedFolders.clear();
+    g_notesPid = ::getpid();
+  }
+  if (g_notesFd >= 0 || g_notesFolder.isEmpty()) return g_notesFd;
+  const QByteArray folder = native(g_notesFolder);
+  if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST) return -1;
+  const QByteArray file = folder + '/' + QByteArray::number(qint64(g_notesPid));
+  g_notesFd = ::open(file.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  return g_notesFd;
+}
+
+QByteArray encodedPath(const QByteArray& path) { return path.toPercentEncoding("/"); }
+
+// Appends one line to the notes; called with g_notesMutex held.
+void appendNote(const QByteArray& line) {
+  const int fd = notesFile();
+  if (fd >= 0) writeAll(fd, line.constData(), size_t(line.size()));
+}
+
+// Notes the folder before a temporary is made in it: a process killed right
+// after has its entry noted.
+void noteFolder(int folder) {
+  struct stat st {};
+  if (::fstat(folder, &st) != 0) return;
+  const std::lock_guard<std::mutex> lock(g_notesMutex);
+  if (notesFile() < 0 || g_notedFolders.count({st.st_dev, st.st_ino})) return;
+  char path[4096];
+  const QByteArray link = "/proc/self/fd/" + QByteArray::number(folder);
+  const ssize_t n = ::readlink(link.constData(), path, sizeof path - 1);
+  if (n <= 0 || path[0] != '/') return;
+  appendNote("F " + encodedPath(QByteArray(path, int(n))) + '\n');
+  g_notedFolders.insert({st.st_dev, st.st_ino});
+}
+
 // Creates a fresh temporary file in the folder; -1 with errno set.
 int createTemp(int folder, QByteArray* name) {
+  noteFolder(folder);
   for (int attempt = 0; attempt < 100; ++attempt) {
     const QByteArray candidate = tempName();
     const int fd = ::openat(folder, candidate.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -102,6 +152,45 @@ QString folderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
 
 }  // namespace
 
+namespace {
+
+// Removes the temporaries of ended writers in one folder; the number removed.
+int removeStaleIn(const QByteArray& folder) {
+  const FolderFd dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const auto names = dir.valid() ? ListFolderAt(dir.get()) : std::nullopt;
+  if (!names) return 0;
+  int removed = 0;
+  for (const QByteArray& name : *names)
+    if (isStaleTemp(name.constData()) && RemoveEntryAt(dir.get(), name)) ++removed;
+  return removed;
+}
+
+// A noted file ("B <dev> <ino> <size> <mtime ns> <path> <keeper>"): removed
+// only while it is the very file noted and its keeper is there.
+int removeNotedFile(const QList<QByteArray>& fields) {
+  if (fields.size() != 7) return 0;
+  const QByteArray path = QByteArray::fromPercentEncoding(fields[5]);
+  const QByteArray keeper = QByteArray::fromPercentEncoding(fields[6]);
+  struct stat st {}, kept {};
+  if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || ::stat(keeper.constData(), &kept) != 0) return 0;
+  const qint64 mtime = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  if (fields[1].toULongLong() != st.st_dev || fields[2].toULongLong() != st.st_ino ||
+      fields[3].toLongLong() != st.st_size || fields[4].toLongLong() != mtime)
+    return 0;
+  return ::unlink(path.constData()) == 0 ? 1 : 0;
+}
+
+// The process id a notes file is named by; 0 for any other name.
+pid_t notesPid(const QByteArray& name) {
+  if (name.isEmpty() || name.size() > 10) return 0;
+  for (const char c : name)
+    if (c < '0' || c > '9') return 0;
+  const qint64 pid = name.toLongLong();
+  return pid > 0 && pid < (qint64(1) << 31) ? pid_t(pid) : 0;
+}
+
+}  // namespace
+
 void RemoveStaleTemps(const QString& folder) {
   static std::mutex mutex;
   static std::set<QString> done;
@@ -110,16 +199,69 @@ void RemoveStaleTemps(const QString& folder) {
     const std::lock_guard<std::mutex> lock(mutex);
     if (!done.insert(key).second) return;
   }
-  const FolderFd dir(::open(native(key).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  const auto names = dir.valid() ? ListFolderAt(dir.get()) : std::nullopt;
-  if (!names) return;
-  for (const QByteArray& name : *names)
-    if (isStaleTemp(name.constData())) RemoveEntryAt(dir.get(), name);
+  removeStaleIn(native(key));
+}
+
+void SetLeftoverNotesFolder(const QString& folder) {
+  const std::lock_guard<std::mutex> lock(g_notesMutex);
+  if (g_notesFd >= 0) ::close(g_notesFd);
+  g_notesFd = -1;
+  g_notedFolders.clear();
+  g_notesFolder = folder;
+}
+
+void NoteLeftoverFile(const QString& path, const QString& keeper, const QString& sameFileAs) {
+  struct stat st {};
+  const QByteArray file = native(QFileInfo(path).absoluteFilePath());
+  const QByteArray identity = sameFileAs.isEmpty() ? file : native(sameFileAs);
+  if (::lstat(identity.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  const qint64 mtime = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  const std::lock_guard<std::mutex> lock(g_notesMutex);
+  appendNote("B " + QByteArray::number(qulonglong(st.st_dev)) + ' ' + QByteArray::number(qulonglong(st.st_ino)) + ' ' +
+             QByteArray::number(qint64(st.st_size)) + ' ' + QByteArray::number(mtime) + ' ' + encodedPath(file) + ' ' +
+             encodedPath(native(QFileInfo(keeper).absoluteFilePath())) + '\n');
+}
+
+int RemoveLeftoversOfEndedRuns() {
+  QByteArray folder;
+  {
+    const std::lock_guard<std::mutex> lock(g_notesMutex);
+    folder = native(g_notesFolder);
+  }
+  if (folder.isEmpty()) return 0;
+  const FolderFd notes(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  const auto names = notes.valid() ? ListFolderAt(notes.get()) : std::nullopt;
+  if (!names) return 0;
+  int removed = 0;
+  for (const QByteArray& name : *names) {
+    const pid_t pid = notesPid(name);
+    // a live process (a second instance, or one we may not ask) keeps everything
+    if (pid == 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    const int fd = ::openat(notes.get(), name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    QByteArray text;
+    char buffer[8192];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0 && text.size() < (8 << 20);) text.append(buffer, n);
+    ::close(fd);
+    std::set<QByteArray> swept;
+    for (const QByteArray& line : text.split('\n')) {
+      const QList<QByteArray> fields = line.split(' ');
+      if (fields.size() == 2 && fields[0] == "F") {
+        const QByteArray path = QByteArray::fromPercentEncoding(fields[1]);
+        if (path.startsWith('/') && swept.insert(path).second) removed += removeStaleIn(path);
+      } else if (fields.size() > 1 && fields[0] == "B") {
+        removed += removeNotedFile(fields);
+      }
+    }
+    ::unlinkat(notes.get(), name.constData(), 0);
+  }
+  return removed;
 }
 
 int CreateTempAt(int folder, QByteArray* name) { return createTemp(folder, name); }
 
 bool CreateTempFolderAt(int folder, QByteArray* name) {
+  noteFolder(folder);
   for (int attempt = 0; attempt < 100; ++attempt) {
     const QByteArray candidate = tempName();
     if (::mkdirat(folder, candidate.constData(), 0777) == 0) {

@@ -8,7 +8,10 @@
 // stays writable): ".~ac<pid>.<random>" in the target's folder. The first
 // write of a process into a folder removes what writers that have ended
 // (killed, crashed) left there under that pattern; entries of live processes,
-// this one included, are never touched.
+// this one included, are never touched. A process notes every folder it
+// makes temporaries in (and the save's backup files) in a file of its own,
+// so that the next start removes what it left even where nothing writes
+// again (RemoveLeftoversOfEndedRuns).
 #include <QByteArray>
 #include <QString>
 #include <cstddef>
@@ -127,6 +130,26 @@ bool CreateTempFolderAt(int folder, QByteArray* name);
 // Removes what ended writers left in the folder (see above). Done once per
 // folder and process; the writers here call it themselves.
 void RemoveStaleTemps(const QString& folder);
+
+// The folder the notes of each process go into (the program's data folder
+// keeps it); empty (the start) notes nothing. Set once at start.
+void SetLeftoverNotesFolder(const QString& folder);
+
+// Notes a file this process keeps under a name of the user's while it
+// works (the save's backup of the earlier archive, "<name>.bak"): a later
+// start removes it when this process has ended without removing it, as
+// long as it is still the very file noted (device, inode, size and time)
+// and `keeper`, the file it stands beside, is there. The file noted is path
+// as it is now, or sameFileAs when given: a hard link about to be made to
+// it is noted before it exists, so that no kill falls between the two.
+void NoteLeftoverFile(const QString& path, const QString& keeper, const QString& sameFileAs = QString());
+
+// At start: for every process whose notes are there and that has ended,
+// removes its temporaries and those of any other ended process in the
+// folders it noted (never an entry of a live process, this one or a second
+// instance, nor any name of another pattern), and its noted files that are
+// still as noted; then its notes. The number of entries removed.
+int RemoveLeftoversOfEndedRuns();
 
 // Reads up to size bytes of fd into buffer, on until the end of the file:
 // the bytes read, or -1 when a read failed (errno tells why).

@@ -16,6 +16,9 @@ inline constexpr char16_t kMainWindowClass[] = u"folivane";
 inline constexpr char16_t kApplicationId[] = u"AlbumcraftDeluxe";
 
 inline constexpr char16_t kSettingsFile[] = u"albumcraft.ini";
+// Beside the settings: each running program's notes of where it keeps
+// temporary files (one file a process, named by its id).
+inline constexpr char16_t kLeftoverNotesFolder[] = u"Running";
 inline constexpr char16_t kLogFile[] = u"albumcraft.log";
 inline constexpr char16_t kAlbumXml[] = u"albumcraft.xml";
 inline constexpr char16_t kAlbumTempXml[] = u"albumcraft_temp.xml";

@@ -107,6 +107,9 @@ QByteArray IniDocument::ToBytes() const {
 }
 
 std::optional<QString> IniDocument::Value(const QString& section, const QString& key) const {
+  // text that is not the file's serves no value (a UTF-16 file cut at an odd
+  // byte would give a path ending in a replacement character)
+  if (!m_bDecoded) return std::nullopt;
   bool inSection = false;
   for (const QString& line : m_lines) {
     const QStringView t = QStringView(line).trimmed();

@@ -11,7 +11,8 @@
 // (ReadIniDocument) until it changes on disk. A file without the mark is read as
 // UTF-8, or as CP932 (Shift_JIS, as Windows programs write it) when it is no
 // UTF-8, and gets the mark on its next write; a file that decodes as neither
-// is never rewritten. Writes replace the file atomically, one at a time
+// (or a UTF-16 file cut at an odd byte) gives no values and is never
+// rewritten. Writes replace the file atomically, one at a time
 // (a lock of the process and, where the folder allows, of the folder).
 #include <QByteArray>
 #include <QString>
@@ -28,7 +29,8 @@ public:
   // The file's bytes: FF FE mark, UTF-16LE, CR LF line ends.
   QByteArray ToBytes() const;
 
-  // The trimmed value of the first such key in a section of that name.
+  // The trimmed value of the first such key in a section of that name;
+  // nullopt for every key of a document that was not decoded.
   std::optional<QString> Value(const QString& section, const QString& key) const;
   // Replaces the key's value in place or adds the key (and section). False
   // for names or values that would break the file's lines (line breaks, a

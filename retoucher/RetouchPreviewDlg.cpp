@@ -397,7 +397,7 @@ bool CRetouchPreviewDlg::WritePhoto(const QString& path) {
     ShowRetoucherMessage(this, RetoucherText(kTextSaveFailed));
     return false;
   }
-  ShowRetoucherMessage(this, RetoucherText(kTextSaved));
+  ShowRetoucherMessage(this, SavedText(path));
   return true;
 }
 

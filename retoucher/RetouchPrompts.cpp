@@ -1,8 +1,9 @@
 #include "retoucher/RetouchPrompts.h"
 
 #include "retoucher/RetouchRules.h"
+#include "retoucher/RetouchTexts.h"
+#include "ui/dialogs/JapaneseFileDialog.h"
 
-#include <QFileDialog>
 #include <QMessageBox>
 
 namespace ac::retouch {
@@ -10,12 +11,13 @@ namespace ac::retouch {
 Prompts& CurrentPrompts() {
   static Prompts prompts{
       [](QWidget* parent, const QString& text) {
-        QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok, parent);
+        const QString caption = MessageCaption(parent ? parent->window()->windowTitle() : QString());
+        QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, parent);
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
         box.exec();
       },
       [](QWidget* parent, const QString& folder, const QString& proposed) {
-        QFileDialog dialog(parent, QString(), JoinFolderName(folder, proposed), QStringLiteral("JPG Files(*.jpg)"));
+        ac::CJapaneseFileDialog dialog(parent, QString(), folder, QStringLiteral("JPG Files(*.jpg)"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(QStringLiteral("jpg"));
         dialog.selectFile(proposed);

@@ -1,5 +1,8 @@
 #include "retoucher/RetouchTexts.h"
 
+#include <QDir>
+#include <QGuiApplication>
+
 namespace ac::retouch {
 
 QString RetoucherText(int id) {
@@ -30,6 +33,15 @@ QString RetoucherText(int id) {
     case kTextPrintA5: return QStringLiteral("A5");
     default: return {};
   }
+}
+
+QString SavedText(const QString& path) {
+  return RetoucherText(kTextSaved) + QStringLiteral("\n\n保存先：\n") + QDir::toNativeSeparators(path);
+}
+
+QString MessageCaption(const QString& windowTitle) {
+  const QString name = QGuiApplication::applicationDisplayName();
+  return name.isEmpty() ? windowTitle : name;
 }
 
 QString RetoucherLabel(Label label) {

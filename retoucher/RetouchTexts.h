@@ -29,6 +29,12 @@ enum TextId {
 
 // The text of a number; empty for a number the table does not hold.
 QString RetoucherText(int id);
+// The message of a finished save: text 2098 and the file written, so that
+// the user finds a photo saved under a new name.
+QString SavedText(const QString& path);
+// The caption of the library's message boxes: the program's name (the title
+// of the window that asks when the program has none).
+QString MessageCaption(const QString& windowTitle);
 
 // Labels painted on the generated button faces and pictures (the designed
 // buttons show pictures only; these are what the pictures say).

@@ -3,6 +3,7 @@
 #include "keepsake/shell/RunParams.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
+#include "platform/System.h"
 #include "services/catalog/Catalog.h"
 #include "services/catalog/NoticeFile.h"
 #include "services/core/DataPath.h"
@@ -18,6 +19,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace ac {
 
@@ -119,36 +124,59 @@ QStringList UpdaterArguments(const ServiceVersion& v) {
 
 ProgramUpdaterLauncher::ProgramUpdaterLauncher(QString programFolder) : m_strFolder(std::move(programFolder)) {}
 
-bool ProgramUpdaterLauncher::Launch(const QStringList& arguments) {
+namespace {
+
+// What to do when the program folder takes no files: install the new version.
+constexpr int kTextInstallNewVersion = 64210;
+
+// Whether a file can be made in the folder: tried with the file itself, since
+// the folder's mode does not tell (an administrator passes any mode, a
+// read-only or immutable folder refuses even him). The file is left empty.
+bool CanCreateIn(const QString& path) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0700);
+  if (fd >= 0) {
+    ::close(fd);
+    return true;
+  }
+  const int error = errno;
+  AC_LOG("updater copy not made: %s (%s)", path, ErrorText(error));
+  return error != EACCES && error != EPERM && error != EROFS;
+}
+
+}  // namespace
+
+UpdaterStart ProgramUpdaterLauncher::Launch(const QStringList& arguments) {
   if (m_strFolder.isEmpty() || !QFileInfo(m_strFolder).isAbsolute()) {
     AC_LOG("updater: program folder unknown");
-    return false;
+    return UpdaterStart::Failed;
   }
   const QString source = m_strFolder + QStringLiteral("/albumcraftUpdate");
   const QString copy = m_strFolder + QStringLiteral("/Update");
-  if (!QFileInfo(source).isFile()) {
-    AC_LOG("updater missing: %s", source);
-    return false;
-  }
   // The copy replaces an old one only when it is complete.
   const QString temp = copy + QStringLiteral(".tmp");
   QFile::remove(temp);
+  if (!CanCreateIn(temp)) return UpdaterStart::FolderNotWritable;
+  QFile::remove(temp);
+  if (!QFileInfo(source).isFile()) {
+    AC_LOG("updater missing: %s", source);
+    return UpdaterStart::Failed;
+  }
   if (!QFile::copy(source, temp)) {
     AC_LOG("updater copy failed: %s", temp);
-    return false;
+    return UpdaterStart::Failed;
   }
   QFile::remove(copy);
   if (!QFile::rename(temp, copy)) {
     QFile::remove(temp);
     AC_LOG("updater copy failed: %s", copy);
-    return false;
+    return UpdaterStart::Failed;
   }
   QFile::setPermissions(copy, QFile::permissions(source));
   if (!QProcess::startDetached(copy, arguments, m_strFolder)) {
     AC_LOG("updater did not start: %s", copy);
-    return false;
+    return UpdaterStart::Failed;
   }
-  return true;
+  return UpdaterStart::Started;
 }
 
 VersionCheck RunVersionStep(const QString& ownVersion, IUpdaterLauncher* launcher,
@@ -169,11 +197,14 @@ VersionCheck RunVersionStep(const QString& ownVersion, IUpdaterLauncher* launche
   out.paramURL = AcceptParamURL(v.paramURL);
   if (v.version == ownVersion) return out;
   AC_LOG("version %s differs from %s: update", v.version, ownVersion);
-  if (launcher && launcher->Launch(UpdaterArguments(v))) {
+  const UpdaterStart start = launcher ? launcher->Launch(UpdaterArguments(v)) : UpdaterStart::Failed;
+  if (start == UpdaterStart::Started) {
     out.step = VersionStep::HandedOver;
     return out;
   }
-  ShowMessage(LoadFormatString(109));
+  // Clicking "make" again would end here again: the user is told to install
+  // the new version from the page with the rights to.
+  ShowMessage(LoadFormatString(start == UpdaterStart::FolderNotWritable ? kTextInstallNewVersion : 109));
   if (openPage) openPage(RebaseServiceUrl(LoadFormatString(110)));
   out.step = VersionStep::UpdaterFailed;
   return out;

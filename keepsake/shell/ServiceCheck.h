@@ -47,12 +47,19 @@ int GetServiceVersion(ServiceVersion* out);
 // service base. Anything else gives an empty text (logged).
 QString AcceptParamURL(const QString& field);
 
+// How a start of the updater went.
+enum class UpdaterStart {
+  Started,            // the updater runs with the arguments
+  Failed,             // missing, not copied or not started
+  FolderNotWritable,  // the program folder takes no files (installed for all users): the new
+                      // version must be installed with the rights to do so
+};
+
 // Starts the outside updater with an argument list; never through a shell.
 class IUpdaterLauncher {
 public:
   virtual ~IUpdaterLauncher() = default;
-  // True when the updater was started with these arguments.
-  virtual bool Launch(const QStringList& arguments) = 0;
+  virtual UpdaterStart Launch(const QStringList& arguments) = 0;
 };
 
 // The updater program of this installation: "albumcraftUpdate" in the
@@ -61,7 +68,7 @@ public:
 class ProgramUpdaterLauncher : public IUpdaterLauncher {
 public:
   explicit ProgramUpdaterLauncher(QString programFolder);
-  bool Launch(const QStringList& arguments) override;
+  UpdaterStart Launch(const QStringList& arguments) override;
 
 private:
   QString m_strFolder;
@@ -86,7 +93,9 @@ struct VersionCheck {
 };
 
 // The version step. launcher may be null (no updater installed): a differing
-// version then shows text 109 and opens the new-book page with openPage.
+// version then shows text 109 and opens the new-book page with openPage. A
+// program folder that takes no files shows what to do instead (install the
+// new version with the rights to) and opens the same page.
 VersionCheck RunVersionStep(const QString& ownVersion, IUpdaterLauncher* launcher,
                             const std::function<void(const QString&)>& openPage);
 

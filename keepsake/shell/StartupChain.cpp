@@ -3,6 +3,8 @@
 #include "keepsake/shell/GuideInfo.h"
 #include "keepsake/shell/UntarPhotos.h"
 #include "keepsake/shell/WorkFolder.h"
+#include "platform/AtomicFile.h"
+#include "platform/Constants.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
 #include "services/core/DataPath.h"
@@ -138,10 +140,16 @@ StartupResult RunStartupChain(const QStringList& arguments, const StartupHooks& 
   // that folder nothing of the program's own is kept.
   if (!UsableFolder(GetProgramDataFolder())) return FolderUnusable(GetProgramDataFolder(), StartupEnd::NoProgramData);
   if (hooks.openLog) OpenLog(state);
+  // Where this run notes the folders it keeps temporaries in.
+  SetLeftoverNotesFolder(GetProgramDataFolder() + u'/' + QString::fromUtf16(names::kLeftoverNotesFolder));
   // The work that was open when an open of other work died half way comes
   // back as the work folder, before anything of this run looks at it.
   const QString work = GetDataPath(2);
   if (!work.isEmpty()) RestoreInterruptedOpen(work, GetDataPath(3));
+  // What runs that were killed left (half-written archives, half-extracted
+  // work, a save's backup, a set-aside work on its way out) goes now, not at
+  // the next write into its folder; a second instance that runs keeps its own.
+  if (const int removed = RemoveLeftoversOfEndedRuns()) AC_LOG("leftovers of ended runs removed : %d", removed);
   // Whether the work folder was there before anything of this run (the notice lands in it).
   const bool workExisted = !work.isEmpty() && QFileInfo(work).isDir();
   // 3. The transfer library.

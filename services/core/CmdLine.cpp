@@ -35,8 +35,17 @@ void addSecret(const QString& value) {
   CLog::AddSecret(value.trimmed());
 }
 
+// A key of a -scheme_param or -url query that names an identifier: sid,
+// mid, uid and every key ending so, and the long names (SessionID=,
+// MemberID=, UniqueID=), which the program does not read but the log shows.
+bool isSecretKey(const QString& key) {
+  return key.endsWith(QLatin1String("sid")) || key.endsWith(QLatin1String("mid")) || key.endsWith(QLatin1String("uid")) ||
+         key.endsWith(QLatin1String("sessionid")) || key.endsWith(QLatin1String("memberid")) ||
+         key.endsWith(QLatin1String("uniqueid"));
+}
+
 // Registers an option's value with the log's masking: the value of an
-// identifier option and the sid/mid/uid pairs of a -scheme_param or -url
+// identifier option and the identifier pairs of a -scheme_param or -url
 // query, option names and keys in any case (masking too much is harmless).
 void maskValue(const QString& name, const QString& value) {
   if (isSecretName(name)) {
@@ -47,8 +56,7 @@ void maskValue(const QString& name, const QString& value) {
       const qsizetype eq = pair.indexOf(u'=');
       if (eq <= 0) continue;
       const QString key = pair.left(eq).trimmed().toLower();
-      if (key.endsWith(QLatin1String("sid")) || key.endsWith(QLatin1String("mid")) || key.endsWith(QLatin1String("uid")))
-        addSecret(pair.mid(eq + 1));
+      if (isSecretKey(key)) addSecret(pair.mid(eq + 1));
     }
   }
 }

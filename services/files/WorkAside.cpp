@@ -2,10 +2,14 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Log.h"
+#include "platform/SafePath.h"
 #include "services/files/FileOps.h"
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace ac {
 
@@ -43,6 +47,24 @@ bool RestoreInterruptedOpen(const QString& work, const QString& backup) {
   }
   UnmarkOpening(work);
   return true;
+}
+
+bool DiscardSetAside(const QString& backup) {
+  if (backup.isEmpty() || !QFileInfo::exists(backup)) return true;
+  const QFileInfo info(backup);
+  const FolderFd parent(::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  QByteArray name;
+  if (parent.valid() && CreateTempFolderAt(parent.get(), &name)) {
+    // one rename takes it out of the way, mark and all (onto the empty folder just made)
+    if (::renameat(parent.get(), QFile::encodeName(info.fileName()).constData(), parent.get(), name.constData()) == 0) {
+      if (!RemoveEntryAt(parent.get(), name)) AC_LOG("set-aside work not removed yet : %s", QFile::decodeName(name));
+      return true;
+    }
+    ::unlinkat(parent.get(), name.constData(), AT_REMOVEDIR);
+  }
+  AC_LOG("set-aside work not moved out of the way : %s", backup);
+  // the mark first: a backup half deleted is never put back
+  return UnmarkOpening(backup) && FolderOperation(backup, QString(), FO_DELETE_KIND, true);
 }
 
 }  // namespace ac

@@ -22,5 +22,11 @@ bool UnmarkOpening(const QString& folder);
 // left in the work folder itself (the open ended before setting it aside) is
 // removed. True when the work folder was put back.
 bool RestoreInterruptedOpen(const QString& work, const QString& backup);
+// Once the other work is open: the folder set aside goes. It is first renamed
+// to a temporary name of this process in one step (the open's point of no
+// return: a backup with its mark is never half deleted), then removed; what a
+// kill leaves of it is a temporary of an ended process, which the next start
+// removes. True when it is gone or out of the way.
+bool DiscardSetAside(const QString& backup);
 
 }  // namespace ac

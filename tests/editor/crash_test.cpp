@@ -7,6 +7,7 @@
 #include "editor/OpenWork.h"
 #include "editor/SaveWork.h"
 #include "model/page/ImageObj.h"
+#include "platform/AtomicFile.h"
 #include "platform/Prompter.h"
 #include "services/files/TarMemoryMapped.h"
 #include "services/files/WorkAside.h"
@@ -17,9 +18,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -148,11 +151,38 @@ std::set<QString> ArchiveEntries(const QString& archive, QByteArray* albumXml) {
   return names;
 }
 
+// Every entry of a folder, hidden ones too.
+QStringList Entries(const QString& folder) {
+  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The temporaries of the writers' pattern in a folder and below it.
+QStringList OursBelow(const QString& folder) {
+  QStringList found;
+  const QRegularExpression ours(QStringLiteral("^\\.~ac\\d+\\."));
+  QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    it.next();
+    if (ours.match(it.fileName()).hasMatch()) found << it.filePath();
+  }
+  return found;
+}
+
+// The runs of this test (the forked children) note where they keep
+// temporaries, as the program's runs do.
+class LeftoverNotes {
+public:
+  explicit LeftoverNotes(const QString& folder) { ac::SetLeftoverNotesFolder(folder); }
+  ~LeftoverNotes() { ac::SetLeftoverNotesFolder(QString()); }
+};
+
 // The highest count of finished edits the children marked.
 int FinishedEdits(const QString& mark) { return ac::test::LargestMark(mark, 0); }
 
 TEST(Crash, KilledSavesKeepTheArchiveAndTheAutosaveKeepsEveryEdit) {
   TempFolder root;
+  const LeftoverNotes notes(root.File("Running"));
   const QString work = root.File("Temp");
   const QString dest = root.File("out");
   const QString mark = root.File("mark.txt");
@@ -198,6 +228,13 @@ TEST(Crash, KilledSavesKeepTheArchiveAndTheAutosaveKeepsEveryEdit) {
     if (kill == kKills - 1)
       ASSERT_NO_FATAL_FAILURE(child.WaitUntil([&] { return FinishedEdits(mark) > 0; }, "the child finished no edit"));
     ASSERT_NO_FATAL_FAILURE(child.Kill());
+
+    // the next start removes what the killed save left: the archive half
+    // written and the backup of the earlier one beside it, the temporaries
+    // of the work folder
+    ac::RemoveLeftoversOfEndedRuns();
+    EXPECT_EQ(Entries(dest), QStringList{QStringLiteral("Work.wqk")});
+    EXPECT_EQ(OursBelow(work), QStringList());
 
     // the archive reads back whole and holds every photo its album names
     TarMemoryMapped check;
@@ -272,6 +309,7 @@ bool RunOpenChild(const QString& other, const QString& mark) {
 
 TEST(Crash, KilledOpensOfOtherWorkLeaveTheOpenWorkToTheNextStart) {
   TempFolder root;
+  const LeftoverNotes notes(root.File("Running"));
   const QString work = GetDataPath(2);
   const QString backup = GetDataPath(3);
   const QString mark = root.File("mark.txt");
@@ -348,8 +386,13 @@ TEST(Crash, KilledOpensOfOtherWorkLeaveTheOpenWorkToTheNextStart) {
 
     // the next start
     ac::RestoreInterruptedOpen(work, backup);
+    ac::RemoveLeftoversOfEndedRuns();
     EXPECT_FALSE(QFileInfo::exists(ac::OpeningMarkPath(work)));
     EXPECT_FALSE(QFileInfo::exists(ac::OpeningMarkPath(backup)));
+    // nothing the size of a work is left beside it: neither the work set
+    // aside nor a folder half extracted
+    EXPECT_FALSE(QFileInfo::exists(backup));
+    EXPECT_EQ(OursBelow(QFileInfo(work).absolutePath()), QStringList());
     const auto xml = ac::ChooseRecoveryXml(work);
     const auto names = xml ? AlbumNames(*xml) : std::nullopt;
     if (!names) {

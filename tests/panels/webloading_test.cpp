@@ -75,3 +75,26 @@ TEST(WebLoading, TheChooserStandsAtOnceWithItsLoadingState) {
 }
 
 }  // namespace
+
+// Which addresses the web engine would only move within the page shown: those
+// the view loads anew (another album of the gallery's preview page).
+TEST(WebLoading, AnotherFragmentOfThePageShownIsLoadedAnew) {
+  struct Case {
+    const char* shown;
+    const char* next;
+    bool anew;
+  };
+  const Case cases[] = {
+      {"http://h/p/inner_editor.html#cid=101", "http://h/p/inner_editor.html#cid=102", true},
+      {"http://h/p/inner_editor.html", "http://h/p/inner_editor.html#cid=102", true},
+      {"http://h/p/inner_editor.html#cid=101", "http://h/p/inner_editor.html#cid=101", false},
+      {"http://h/p/inner_editor.html#cid=101", "http://h/p/other.html#cid=102", false},
+      {"http://h/p/a.html?x=1#cid=1", "http://h/p/a.html?x=2#cid=1", false},
+      {"about:blank", "http://h/p/inner_editor.html#cid=102", false},
+      {"", "http://h/p/inner_editor.html#cid=102", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.shown) + " -> " + c.next);
+    EXPECT_EQ(ac::MovesWithinPage(QUrl(QString::fromLatin1(c.shown)), QUrl(QString::fromLatin1(c.next))), c.anew);
+  }
+}

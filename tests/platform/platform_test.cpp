@@ -11,6 +11,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
+#include <QRegularExpression>
+#include <csignal>
+#include <functional>
 #include <cerrno>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -218,6 +221,148 @@ TEST(AtomicFile, LeftoversOfEndedWritersAreRemovedAtTheNextWrite) {
   ac::AtomicFile file(u.File("archive.wqk"));
   ASSERT_TRUE(file.Open());
   EXPECT_FALSE(QFileInfo::exists(u.File(stale)));
+}
+
+namespace {
+
+// A fork of this process that runs `work`, tells it is done through a pipe
+// and waits: killed (SIGKILL) as a run of the program is, or left running as
+// a second instance is until Finish.
+class ForkedRun {
+public:
+  explicit ForkedRun(const std::function<void()>& work) {
+    int ready[2], hold[2];
+    if (::pipe(ready) != 0 || ::pipe(hold) != 0) return;
+    m_pid = ::fork();
+    if (m_pid == 0) {
+      work();
+      char c = 'r';
+      if (::write(ready[1], &c, 1) != 1) ::_exit(3);
+      while (::read(hold[0], &c, 1) > 0) {
+      }
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(hold[0]);
+    char c = 0;
+    m_ready = ::read(ready[0], &c, 1) == 1;
+    ::close(ready[0]);
+    m_hold = hold[1];
+  }
+  ~ForkedRun() { Finish(); }
+  bool Ready() const { return m_ready; }
+  pid_t Pid() const { return m_pid; }
+  void Kill() {
+    if (m_pid > 0) ::kill(m_pid, SIGKILL);
+    Finish();
+  }
+  void Finish() {
+    if (m_hold >= 0) ::close(m_hold);
+    m_hold = -1;
+    if (m_pid > 0) ::waitpid(m_pid, nullptr, 0);
+    m_pid = -1;
+  }
+
+private:
+  pid_t m_pid = -1;
+  int m_hold = -1;
+  bool m_ready = false;
+};
+
+// A temporary folder of the writers' pattern with a photo in it, as an
+// archive being extracted leaves one.
+void HalfExtracted(const QString& folder) {
+  const ac::FolderFd dir(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  QByteArray name;
+  if (!dir.valid() || !ac::CreateTempFolderAt(dir.get(), &name)) ::_exit(4);
+  if (!ac::test::WriteFile(folder + u'/' + QFile::decodeName(name) + QStringLiteral("/images/a.jpg"), "half")) ::_exit(4);
+}
+
+// A save under way: the archive half written beside the earlier one, whose
+// backup is noted.
+void HalfSaved(const QString& docs, const QString& stem) {
+  const QString archive = docs + u'/' + stem + QStringLiteral(".wqk");
+  const QString backup = docs + u'/' + stem + QStringLiteral(".bak");
+  if (::link(QFile::encodeName(archive).constData(), QFile::encodeName(backup).constData()) != 0) ::_exit(5);
+  ac::NoteLeftoverFile(backup, archive);
+  static ac::AtomicFile file(archive);  // never committed nor abandoned: the kill ends it
+  if (!file.Open() || !file.Write(QByteArray(1 << 20, 'w'))) ::_exit(5);
+}
+
+}  // namespace
+
+// A run killed in the middle of its work leaves half-written files of the
+// writers' pattern, a half-extracted folder and a save's backup beside the
+// customer's own files. The next start removes exactly those, in every
+// folder the run noted, and leaves what a second instance that still runs
+// keeps, the customer's files and any file that only looks like ours.
+TEST(AtomicFile, WhatAKilledRunLeftGoesAtTheNextStart) {
+  ASSERT_EQ(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1)
+      << "fork needs a process of one thread";
+  ac::test::TempFolder program, docs, data, elsewhere;
+  const QString notes = program.File("Running");
+  ac::SetLeftoverNotesFolder(notes);
+  for (const char* stem : {"Book", "Album", "Gone", "Live"})
+    ASSERT_TRUE(ac::test::WriteFile(docs.File(QString(stem) + ".wqk"), stem));
+  // the customer's own files, some named much like ours
+  const QStringList customers = {"Trip.bak", ".~acnotes.txt", ".~ac12", "a.tmp"};
+  for (const QString& name : customers) ASSERT_TRUE(ac::test::WriteFile(docs.File(name), "mine"));
+  const QString unnoted = QStringLiteral(".~ac%1.q1").arg(EndedProcess());  // in a folder no run noted
+  ASSERT_TRUE(ac::test::WriteFile(elsewhere.File(unnoted), "old"));
+  const QRegularExpression ours(QStringLiteral("^\\.~ac\\d+\\."));
+
+  ForkedRun killed([&] {
+    HalfSaved(docs.Path(), "Book");
+    HalfExtracted(data.Path());
+  });
+  ForkedRun alsoKilled([&] { HalfSaved(docs.Path(), "Album"); });
+  ForkedRun keeperGone([&] { HalfSaved(docs.Path(), "Gone"); });
+  for (ForkedRun* run : {&killed, &alsoKilled, &keeperGone}) {
+    ASSERT_TRUE(run->Ready());
+    run->Kill();
+  }
+  // after the kill the customer put a file of his own under one backup's
+  // name, and removed the archive another backup stood beside
+  ASSERT_TRUE(QFile::remove(docs.File("Album.bak")));
+  ASSERT_TRUE(ac::test::WriteFile(docs.File("Album.bak"), "mine"));
+  ASSERT_TRUE(QFile::remove(docs.File("Gone.wqk")));
+  // a second instance at work
+  ForkedRun live([&] {
+    HalfSaved(docs.Path(), "Live");
+    HalfExtracted(data.Path());
+  });
+  ASSERT_TRUE(live.Ready());
+  const QString liveTemps = QStringLiteral(".~ac%1.").arg(live.Pid());
+  const QString liveNotes = QString::number(live.Pid());
+  ASSERT_EQ(Entries(notes).size(), 4) << Entries(notes).join(' ').toStdString();
+
+  // (the second instance's first write already swept the ended runs'
+  // temporaries beside it; the start takes the rest)
+  EXPECT_GE(ac::RemoveLeftoversOfEndedRuns(), 2);
+
+  // of the ended runs nothing of ours is left; the live run keeps all
+  EXPECT_EQ(Entries(docs.Path()).filter(ours), Entries(docs.Path()).filter(liveTemps));
+  EXPECT_EQ(Entries(docs.Path()).filter(liveTemps).size(), 1);
+  EXPECT_EQ(Entries(data.Path()).size(), 1);
+  EXPECT_EQ(Entries(data.Path()).filter(liveTemps).size(), 1);
+  EXPECT_EQ(Entries(notes), QStringList{liveNotes});
+  EXPECT_FALSE(QFileInfo::exists(docs.File("Book.bak")));
+  EXPECT_TRUE(QFileInfo::exists(docs.File("Live.bak")));
+  EXPECT_EQ(ac::test::ReadFile(docs.File("Album.bak")), "mine");
+  EXPECT_TRUE(QFileInfo::exists(docs.File("Gone.bak"))) << "without its archive the backup is all there is";
+  for (const QString& name : customers) EXPECT_EQ(ac::test::ReadFile(docs.File(name)), "mine") << name.toStdString();
+  for (const char* stem : {"Book", "Album", "Live"})
+    EXPECT_EQ(ac::test::ReadFile(docs.File(QString(stem) + ".wqk")), stem);
+  EXPECT_TRUE(QFileInfo::exists(elsewhere.File(unnoted)));
+
+  // once the second instance has been killed too, the next start takes its leftovers
+  live.Kill();
+  EXPECT_EQ(ac::RemoveLeftoversOfEndedRuns(), 3);  // its half-written archive and folder, Live.bak
+  EXPECT_EQ(Entries(data.Path()), QStringList());
+  EXPECT_EQ(Entries(docs.Path()).filter(ours), QStringList());
+  EXPECT_FALSE(QFileInfo::exists(docs.File("Live.bak")));
+  EXPECT_EQ(Entries(notes), QStringList());
+  ac::SetLeftoverNotesFolder(QString());
 }
 
 // The memory of a picture that goes is kept for the next picture of about

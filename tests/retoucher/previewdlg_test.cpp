@@ -22,6 +22,8 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <QTest>
 
 using namespace ac::retouch;
@@ -308,7 +310,7 @@ TEST_F(PreviewDlgTest, SaveInPlaceReplacesThePhotoOrKeepsIt) {
   dlg->OnSaveAs();
   EXPECT_EQ(proposals, QStringList{QStringLiteral("IMG_0001_1.JPG")});
   EXPECT_EQ(dlg->result(), 1);
-  EXPECT_EQ(messages, QStringList{RetoucherText(kTextSaved)});
+  EXPECT_EQ(messages, QStringList{SavedText(path)});
   EXPECT_EQ(ImageSize(path), QSize(600, 800));
   EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("IMG_0001.JPG")});
   EXPECT_EQ(ExifItems::FromJpeg(ac::test::ReadFile(path)).ShootingDate(), "2012:05:31 10:00:00");
@@ -328,12 +330,36 @@ TEST_F(PreviewDlgTest, SaveAsWritesANewPhotoBeside) {
   EXPECT_EQ(ac::test::ReadFile(path), original);
   EXPECT_EQ(ImageSize(m_dir.filePath(QStringLiteral("img_0001.jpg"))), QSize(600, 800));
   EXPECT_EQ(dlg->windowTitle(), QStringLiteral("img_0001.jpg"));
+  // The message names the new file, where the user will look for it.
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].startsWith(RetoucherText(kTextSaved)));
+  EXPECT_TRUE(messages[0].endsWith(u'\n' + m_dir.filePath(QStringLiteral("img_0001.jpg")))) << messages[0].toStdString();
   // Cancelling the file dialog does nothing.
   auto again = Open(path);
   again->OnRotate(CRetouchPreviewDlg::IDC_ROTLEFT);
   answer.clear();
   again->OnSaveAs();
   EXPECT_EQ(again->result(), 0);
+}
+
+// The library's own box (not the test's answer) carries the program's name
+// as its caption, as the program's own boxes do.
+TEST_F(PreviewDlgTest, MessageBoxesCarryTheProgramsName) {
+  auto dlg = Open(Photo(QStringLiteral("a.jpg"), {320, 240}));
+  const QString name = QGuiApplication::applicationDisplayName();
+  QGuiApplication::setApplicationDisplayName(QStringLiteral("アルバムクラフト"));
+  QString caption, text;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    caption = box->windowTitle();
+    text = box->text();
+    box->accept();
+  });
+  saved.message(dlg.get(), SavedText(QStringLiteral("/photos/b.jpg")));
+  QGuiApplication::setApplicationDisplayName(name);
+  EXPECT_EQ(text, SavedText(QStringLiteral("/photos/b.jpg")));
+  EXPECT_EQ(caption, QStringLiteral("アルバムクラフト"));
 }
 
 TEST_F(PreviewDlgTest, PhotoWithoutFolderIsSavedWhereItIs) {

@@ -22,6 +22,10 @@ TEST(CmdLine, EverySpellingOfAnIdentifierIsMasked) {
       {{"--sid", "-DASHED-SID-8"}, "DASHED-SID-8"},
       {{"--url=http://h/p?sid=URL-SID-9"}, "URL-SID-9"},
       {{"-scheme_param:app://x?mid=SCHEME-MID-10"}, "SCHEME-MID-10"},
+      // Long names of the identifiers in the query, which the program does not read.
+      {{"-scheme_param", "app://x?ocid=1&SessionID=LONG-SESSION-11"}, "LONG-SESSION-11"},
+      {{"-scheme_param:app://x?MemberID=LONG-MEMBER-12&ocid=2"}, "LONG-MEMBER-12"},
+      {{"-url", "http://h/p?uniqueid=LONG-UNIQUE-13"}, "LONG-UNIQUE-13"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.join(' ').toStdString());

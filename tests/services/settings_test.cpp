@@ -154,16 +154,21 @@ TEST(Settings, AFileThatCannotBeDecodedIsSetAsideAndTheUserIsTold) {
   ac::ScriptedPrompter prompter;
   ac::SetPrompter(&prompter);
   struct Case { const char* name; QByteArray bytes; };
+  // Each file holds lines that would read (Grid=5), but its text is not the
+  // file's: it gives the defaults from the first read on.
   const Case cases[] = {
-      {"neither UTF-8 nor Shift_JIS", QByteArray("[Save]\r\nSavePath=\x81\x20\xFF\xFE\r\n")},
+      {"neither UTF-8 nor Shift_JIS", QByteArray("[CSnapToolDlg]\r\nGrid=5\r\n[Save]\r\nSavePath=\x81\x20\xFF\xFE\r\n")},
       {"UTF-16 cut in half", QByteArray("\xFF\xFE[\0S\0]\0\x0d", 9)},
-      {"a line of 5 MB", "[Save]\nSavePath=" + QByteArray(5 << 20, 'x') + "\n"},
+      {"UTF-16 cut at an odd byte",
+       "\xFF\xFE" + utf16le("[CSnapToolDlg]\r\nGrid=5\r\n[Save]\r\nSavePath=/home/a/Documents") + QByteArray("\x73", 1)},
+      {"a line of 5 MB", "[CSnapToolDlg]\nGrid=5\n[Save]\nSavePath=" + QByteArray(5 << 20, 'x') + "\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     prompter.Clear();
     ASSERT_TRUE(WriteFile(s.Ini(), c.bytes));
     EXPECT_EQ(GetINIInt("CSnapToolDlg", "Grid", 7), 7);  // read: the defaults, nothing shown
+    EXPECT_EQ(GetINIString("Save", "SavePath", "/docs"), "/docs");
     EXPECT_TRUE(prompter.Messages().empty());
     EXPECT_EQ(SetINIInt("CSnapToolDlg", "Grid", 1), 1);
     EXPECT_EQ(GetINIInt("CSnapToolDlg", "Grid", 7), 1);

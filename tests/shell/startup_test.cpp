@@ -3,6 +3,8 @@
 // ended, its exit code, the texts shown and what it left behind.
 #include "keepsake/shell/GuideInfo.h"
 #include "keepsake/shell/StartupChain.h"
+#include "platform/AtomicFile.h"
+#include "platform/Constants.h"
 #include "services/core/DataPath.h"
 #include "services/files/FolderSize.h"
 #include "services/files/TarMemoryMapped.h"
@@ -13,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using ac::StartupEnd;
 using ac::StartupHooks;
@@ -27,9 +31,9 @@ const std::vector<int> kTexts = {101, 106, 108, 109, 111, 112, 116, 335, 388, 38
 class FakeUpdater : public ac::IUpdaterLauncher {
 public:
   explicit FakeUpdater(bool starts) : m_starts(starts) {}
-  bool Launch(const QStringList& arguments) override {
+  ac::UpdaterStart Launch(const QStringList& arguments) override {
     m_calls.push_back(arguments);
-    return m_starts;
+    return m_starts ? ac::UpdaterStart::Started : ac::UpdaterStart::Failed;
   }
   bool m_starts;
   std::vector<QStringList> m_calls;
@@ -334,6 +338,29 @@ TEST_F(StartupChain, DecisionTable) {
        [](StartupChain&, const StartupState& s, const Seen&) {
          EXPECT_EQ(s.m_bWorkFolderExisted, 1);
          EXPECT_EQ(s.m_bWorkDataLeft, 0);
+       }},
+      {"a run that was killed saving: its half-written archive goes at the start",
+       [](StartupChain& t, QStringList&) {
+         const QString docs = t.Home() + QStringLiteral("/Documents");
+         ASSERT_TRUE(ac::test::WriteFile(docs + "/Book.wqk", "saved"));
+         ASSERT_TRUE(QDir().mkpath(GetProgramDataFolder()));  // made by the run's start
+         const pid_t run = ::fork();
+         ASSERT_GE(run, 0);
+         if (run == 0) {
+           ac::SetLeftoverNotesFolder(GetProgramDataFolder() + u'/' +
+                                      QString::fromUtf16(ac::names::kLeftoverNotesFolder));
+           ac::AtomicFile archive(docs + "/Book.wqk");
+           ::_exit(archive.Open() && archive.Write(QByteArray(1 << 20, 'w')) ? 0 : 3);  // ends before its commit
+         }
+         int status = 0;
+         ASSERT_EQ(::waitpid(run, &status, 0), run);
+         ASSERT_EQ(status, 0);
+         ASSERT_EQ(QDir(docs).entryList(QDir::Files | QDir::Hidden).size(), 2);
+       },
+       true, 0, true, StartupEnd::Run, 0, {},
+       [](StartupChain& t, const StartupState&, const Seen&) {
+         EXPECT_EQ(QDir(t.Home() + QStringLiteral("/Documents")).entryList(QDir::Files | QDir::Hidden),
+                   QStringList{QStringLiteral("Book.wqk")});
        }},
   };
   for (const Row& row : rows) {

@@ -14,6 +14,11 @@
 #include <QProcess>
 #include <QThread>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 namespace {
 
 // An updater that writes each argument it got on a line of its own.
@@ -40,7 +45,7 @@ TEST(Updater, ArgumentsAsTheyStand) {
   ASSERT_TRUE(ac::ParseServiceVersion("9.9,--to $(touch pwned),x; rm -rf ~ `id`,/p\r\nsecond line", &v));
   EXPECT_EQ(v.paramURL, "/p");
   ac::ProgramUpdaterLauncher launcher(folder.Path());
-  ASSERT_TRUE(launcher.Launch(ac::UpdaterArguments(v)));
+  ASSERT_EQ(launcher.Launch(ac::UpdaterArguments(v)), ac::UpdaterStart::Started);
   EXPECT_EQ(WaitForFile(folder.File("args.txt")), "--to $(touch pwned)\nx; rm -rf ~ `id`\n");
   EXPECT_TRUE(QFile::exists(folder.File("Update")));
   EXPECT_FALSE(QFile::exists(folder.File("pwned")));
@@ -52,11 +57,12 @@ TEST(Updater, MissingProgramIsAFailure) {
   ASSERT_TRUE(ac::test::WriteFile(folder.File("Update"), kRecorder));
   QFile::setPermissions(folder.File("Update"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   ac::ProgramUpdaterLauncher launcher(folder.Path());
-  EXPECT_FALSE(launcher.Launch({"a", "b"}));
+  EXPECT_EQ(launcher.Launch({"a", "b"}), ac::UpdaterStart::Failed);
   QThread::msleep(300);
   EXPECT_FALSE(QFile::exists(folder.File("args.txt")));  // the old copy was not started
-  EXPECT_FALSE(ac::ProgramUpdaterLauncher(QString()).Launch({"a"}));       // no folder: no relative fallback
-  EXPECT_FALSE(ac::ProgramUpdaterLauncher(QStringLiteral(".")).Launch({"a"}));
+  // no folder: no relative fallback
+  EXPECT_EQ(ac::ProgramUpdaterLauncher(QString()).Launch({"a"}), ac::UpdaterStart::Failed);
+  EXPECT_EQ(ac::ProgramUpdaterLauncher(QStringLiteral(".")).Launch({"a"}), ac::UpdaterStart::Failed);
 }
 
 TEST(Updater, VersionLines) {
@@ -153,4 +159,80 @@ TEST_F(UpdaterHandOver, TheInstalledUpdaterOpensTheServicePage) {
   qputenv("ALBUMCRAFT_SERVICE", oldService);
   if (oldBrowser.isEmpty()) qunsetenv("BROWSER");
   else qputenv("BROWSER", oldBrowser);
+}
+
+namespace {
+
+// A folder that takes no new files, as a program folder installed for all
+// users is to its user: read-only by its mode, and immutable for an
+// administrator, whom no mode stops. Undone when it goes.
+class LockedFolder {
+public:
+  explicit LockedFolder(const QString& path) : m_path(path) {
+    m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner);
+    if (::geteuid() == 0 && m_fd >= 0) {
+      int flags = 0;
+      if (::ioctl(m_fd, FS_IOC_GETFLAGS, &flags) == 0) {
+        flags |= FS_IMMUTABLE_FL;
+        m_immutable = ::ioctl(m_fd, FS_IOC_SETFLAGS, &flags) == 0;
+      }
+    }
+  }
+  ~LockedFolder() {
+    if (m_immutable) {
+      int flags = 0;
+      if (::ioctl(m_fd, FS_IOC_GETFLAGS, &flags) == 0) {
+        flags &= ~FS_IMMUTABLE_FL;
+        ::ioctl(m_fd, FS_IOC_SETFLAGS, &flags);
+      }
+    }
+    if (m_fd >= 0) ::close(m_fd);
+    QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  // Whether the folder truly refuses a new file here.
+  bool Refuses() const {
+    const QString probe = m_path + QStringLiteral("/probe");
+    const int fd = ::open(QFile::encodeName(probe).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return true;
+    ::close(fd);
+    QFile::remove(probe);
+    return false;
+  }
+
+private:
+  QString m_path;
+  int m_fd = -1;
+  bool m_immutable = false;
+};
+
+}  // namespace
+
+// The program is installed where its user cannot write: the updater cannot be
+// copied beside it. The user is told what to do instead (install the new
+// version from the page with the rights to), not the text that has him click
+// "make" again into the same end, and the page opens.
+TEST_F(UpdaterHandOver, AProgramFolderThatTakesNoFilesSaysToInstallTheNewVersion) {
+  ac::test::TempFolder root;
+  ASSERT_TRUE(ac::test::WriteFile(root.File("ksake/ver_chk.txt"), "9.0.0.0,--update,9.0.0.0,/photobook/p.php\r\n"));
+  m_service->Stop();
+  m_service = std::make_unique<ac::standin::StandInService>(root.Path().toStdString());
+  ASSERT_TRUE(m_service->Start());
+  ac::SetServiceBase(Base());
+  ac::ResetConnectivityState();
+
+  ac::test::TempFolder program;
+  ASSERT_TRUE(QFile::copy(QStringLiteral(ALBUMCRAFT_UPDATER), program.File("albumcraftUpdate")));
+  const LockedFolder locked(program.Path());
+  ASSERT_TRUE(locked.Refuses());
+
+  ac::ProgramUpdaterLauncher launcher(program.Path());
+  std::vector<QString> pages;
+  const ac::VersionCheck check =
+      ac::RunVersionStep(QStringLiteral("1.0.0.0"), &launcher, [&](const QString& url) { pages.push_back(url); });
+  EXPECT_EQ(check.step, ac::VersionStep::UpdaterFailed);
+  EXPECT_EQ(ac::test::ShownTexts(m_prompter, {109, 64210}), std::vector<int>{64210});
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0], Base() + "/photobook/create_num.php");
+  EXPECT_FALSE(QFile::exists(program.File("Update")));
 }

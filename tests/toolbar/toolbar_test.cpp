@@ -1,17 +1,24 @@
 // The main tool bar: its tables, the state of its buttons, and its flows
 // against a scripted program (the book flow with its failing later steps).
+#include "editor/EditKeys.h"
 #include "panels/BookDlg.h"
+#include "panels/HelpDlg.h"
 #include "panels/MainControlCore.h"
 #include "panels/MainControlView.h"
+#include "platform/Art.h"
 #include "platform/Prompter.h"
 #include "services/core/StringTable.h"
+#include "services/net/HttpTransfer.h"
+#include "services/net/ServiceAddress.h"
 #include "tests/support/GuiTest.h"
 #include "tests/toolbar/FakeWebView.h"
+#include "tools/standin/StandInService.h"
 #include "ui/skin/SkinButton.h"
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -544,3 +551,61 @@ TEST(ToolBarView, ButtonsFollowTheState) {
 }
 
 }  // namespace
+
+// The help button's road: the help window is sent to the service's help
+// page, and that page (the stand-in's, as the service keeps it) is a whole
+// help: every button of the tool bar by the words its picture carries, and
+// every key the editor answers, not a line that stands in for it.
+TEST(HelpWindow, ShowsTheServicesHelpOfEveryButtonAndKey) {
+  ac::standin::StandInService service(ac::test::FixturePath(QStringLiteral("service")).toStdString());
+  ASSERT_TRUE(service.Start());
+  const QString base = QString::fromStdString(service.BaseUrl());
+  ac::SetServiceBase(base);
+  struct HelpHost : ScriptedHost {
+    void ShowHelp(const QString& url) override { shown = url; }
+    QString shown;
+  } host;
+  ac::RunHelpFlow(host);
+  EXPECT_EQ(host.shown, base + QStringLiteral("/photobook/help/html/editor_help1.html"));
+  ac::SetWebViewFactory([](QWidget* parent) { return new FakeWebView(parent); });
+  {
+    CHelpDlg dlg;
+    EXPECT_TRUE(dlg.SetPageAddress(host.shown));
+    EXPECT_EQ(dlg.Browser()->Address(), host.shown);
+  }
+  ac::SetWebViewFactory(nullptr);
+
+  ac::http::Request rq;
+  rq.url = host.shown;
+  const ac::http::Result page = ac::http::Perform(rq);
+  ASSERT_EQ(page.status, 200);
+  QString text = QString::fromUtf8(page.body);
+  text.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+  // the pictures of the tool bar's buttons, in the order of the bar
+  for (int face : {428, 424, 401, 450, 420, 462, 458, 405, 570, 664, 487, 361, 349, 409, 518, 446}) {
+    const ac::art::Entry* entry = ac::art::Find(QString::number(face));
+    ASSERT_NE(entry, nullptr) << face;
+    EXPECT_TRUE(text.contains(entry->label)) << entry->label.toStdString();
+  }
+  // the keys: each combination the editor turns into a command it carries out
+  const struct {
+    const char* words;
+    int key;
+    bool ctrl, shift;
+  } keys[] = {
+      {"Ctrl+Z", Qt::Key_Z, true, false},          {"Ctrl+Y", Qt::Key_Y, true, false},
+      {"Ctrl+C", Qt::Key_C, true, false},          {"Ctrl+V", Qt::Key_V, true, false},
+      {"Ctrl+Shift+C", Qt::Key_C, true, true},     {"Ctrl+Shift+V", Qt::Key_V, true, true},
+      {"Ctrl+Shift++", Qt::Key_Equal, true, true}, {"Ctrl+Shift+-", Qt::Key_Minus, true, true},
+      {"Ctrl++", Qt::Key_Equal, true, false},      {"Ctrl+-", Qt::Key_Minus, true, false},
+      {"Ctrl+S", Qt::Key_S, true, false},          {"Ctrl+O", Qt::Key_O, true, false},
+      {"Ctrl+R", Qt::Key_R, true, false},          {"Ctrl+M", Qt::Key_M, true, false},
+  };
+  for (const auto& k : keys) {
+    EXPECT_NE(ac::AcceleratorCommand(k.key, k.ctrl, k.shift, false), 0) << k.words;
+    EXPECT_TRUE(text.contains(QLatin1String(k.words))) << k.words;
+  }
+  for (const char* more : {"Delete", "Enter", "Esc", "Space"}) EXPECT_TRUE(text.contains(QLatin1String(more))) << more;
+  service.Stop();
+  ac::SetServiceBase(QString());
+}

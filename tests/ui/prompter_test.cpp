@@ -1,7 +1,8 @@
 // The program's message boxes: the buttons read in Japanese, as the messages
 // name them, and each answers with its designed result; Qt's own dialogs
-// speak Japanese too.
+// speak Japanese too, the file dialog's dates and sizes included.
 #include "platform/Prompter.h"
+#include "tests/support/GuiTest.h"
 #include "ui/dialogs/Translations.h"
 #include "ui/dialogs/WidgetPrompter.h"
 
@@ -13,7 +14,14 @@
 #include <QFileDialog>
 #include <QLocale>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
+#include <QHeaderView>
+#include <QFontMetrics>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -77,4 +85,82 @@ TEST(Translations, QtsOwnDialogsSpeakJapanese) {
   for (QAbstractButton* b : dialog.findChildren<QAbstractButton*>())
     english |= b->text() == QStringLiteral("&Open") || b->text() == QStringLiteral("Cancel");
   EXPECT_FALSE(english);
+}
+
+namespace {
+
+// What the open file dialog shows of one file: the texts of its row and
+// whether each column is as wide as its text.
+struct FileRow {
+  QString name, size, date;
+  bool sizeFits = false, dateFits = false, details = false;
+  QString openButton;
+};
+
+// Waits (from the event loop the dialog runs) until the dialog lists `name`,
+// reads its row and closes the dialog.
+void ReadRowThenClose(const QString& name, FileRow* row) {
+  auto poll = std::make_shared<std::function<void(int)>>();
+  *poll = [name, row, poll](int left) {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    auto* view = dialog ? dialog->findChild<QTreeView*>(QStringLiteral("treeView")) : nullptr;
+    if (view && view->model()) {
+      const QAbstractItemModel* model = view->model();
+      for (int r = 0; r < model->rowCount(view->rootIndex()); ++r) {
+        if (model->index(r, 0, view->rootIndex()).data().toString() != name) continue;
+        row->name = name;
+        row->size = model->index(r, 1, view->rootIndex()).data().toString();
+        row->date = model->index(r, 3, view->rootIndex()).data().toString();
+        const QFontMetrics metrics(view->font());
+        row->sizeFits = view->header()->sectionSize(1) > metrics.horizontalAdvance(row->size);
+        row->dateFits = view->header()->sectionSize(3) > metrics.horizontalAdvance(row->date);
+        row->details = view->isVisible();
+        for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
+          if (b->isVisible() && b->text().contains(QStringLiteral("開"))) row->openButton = b->text();
+        ac::test::GrabToPng(dialog, ac::test::ShotsFolder(), QStringLiteral("file_dialog_open"));
+        dialog->reject();
+        return;
+      }
+    }
+    if (left <= 0) {
+      if (dialog) dialog->reject();
+      return;
+    }
+    QTimer::singleShot(20, qApp, [poll, left] { (*poll)(left - 1); });
+  };
+  QTimer::singleShot(0, qApp, [poll] { (*poll)(250); });
+}
+
+}  // namespace
+
+// Qt's own file dialog as the program opens it (an open dialog of saved
+// work): Japanese buttons, the file's date written the Japanese way and its
+// size readable, each in a column wide enough, whatever the system's
+// language (the tests run in the C locale).
+TEST(FileDialogs, DatesAndSizesReadInJapaneseAndFitTheirColumns) {
+  ASSERT_TRUE(ac::InstallJapaneseTranslations(qApp));
+  QTemporaryDir folder;
+  const QString name = QStringLiteral("夏の旅行.wqk");
+  QFile file(folder.filePath(name));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(file.resize(1572864));  // 1.5 MB
+  const QDateTime taken(QDate(2025, 3, 7), QTime(14, 5));
+  ASSERT_TRUE(file.setFileTime(taken, QFileDevice::FileModificationTime));
+  file.close();
+
+  ac::WidgetPrompter prompter;
+  ac::FileDialogRequest rq;
+  rq.kind = ac::FileDialogRequest::Open;
+  rq.folder = folder.path();
+  rq.filter = QStringLiteral("フォトブック Data Files (*.lumoalbum *.wqk)");
+  FileRow row;
+  ReadRowThenClose(name, &row);
+  EXPECT_EQ(prompter.FileDialog(rq), QStringList());
+  ASSERT_EQ(row.name, name) << "the dialog never listed the file";
+  EXPECT_EQ(row.date, QStringLiteral("2025/03/07 14:05"));
+  EXPECT_EQ(row.size, QStringLiteral("1.5 MB"));
+  EXPECT_TRUE(row.sizeFits);
+  EXPECT_TRUE(row.dateFits);
+  EXPECT_TRUE(row.details);
+  EXPECT_TRUE(row.openButton.startsWith(QStringLiteral("開"))) << row.openButton.toStdString();
 }

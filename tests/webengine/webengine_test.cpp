@@ -1,12 +1,13 @@
 // The book chooser's page in the real web engine: book.html with a small
 // price.js, a click on a book card moves the page's fragment and OK takes
-// that choice. The engine runs under Xvfb in a child run of this program
+// that choice; the gallery's preview follows each album clicked. The engine runs under Xvfb in a child run of this program
 // (its own display, no sandbox, no GPU). The test is skipped where it cannot
 // mean anything: a build without the engine, a sanitizer build (the engine's
 // own library trips AddressSanitizer), or a machine without xvfb-run.
 #include "panels/BookDlg.h"
 #include "panels/WebView.h"
 #include "tests/support/TestSupport.h"
+#include "tools/standin/StandInService.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -22,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -73,7 +76,7 @@ TEST(WebEngineSmoke, ChooserPageRunsUnderXvfb) {
   }
   ASSERT_TRUE(ended) << out.toStdString();
   EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
-  EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+  EXPECT_TRUE(out.contains("[  PASSED  ] 2 tests")) << out.toStdString();
 }
 
 #if ALBUMCRAFT_TEST_WEBENGINE
@@ -129,6 +132,36 @@ TEST(WebEngineChild, ChooserTakesTheBookClickedInThePage) {
   EXPECT_EQ(dlg.m_Choice.letter, u'h');
   EXPECT_EQ(dlg.m_Choice.size, QStringLiteral("A4"));
   EXPECT_EQ(dlg.m_Choice.colorId, 1);
+#endif
+}
+
+// The gallery's preview page reads the album's id from its fragment as it
+// loads. A click on another album changes only the fragment: the view must
+// load the page anew, or the preview keeps showing the first album.
+TEST(WebEngineChild, GalleryPreviewFollowsEveryAlbumClicked) {
+  if (!qEnvironmentVariableIsSet(kChildSwitch)) GTEST_SKIP() << "runs only inside the Xvfb child";
+#if !ALBUMCRAFT_TEST_WEBENGINE
+  GTEST_SKIP() << "built without Qt WebEngine";
+#else
+  ac::standin::StandInService service(ac::test::FixturePath(QStringLiteral("service")).toStdString());
+  ASSERT_TRUE(service.Start());
+  const QString page = QString::fromStdString(service.BaseUrl()) + QStringLiteral("/photobook/inner_editor.html#cid=");
+  std::unique_ptr<CWebView> preview(ac::CreateWebView(nullptr));
+  preview->resize(740, 460);
+  preview->show();
+  ASSERT_TRUE(preview->Embedded());
+  ASSERT_TRUE(preview->Navigate(page + QStringLiteral("101")));
+  QWebEngineView* view = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (view = preview->findChild<QWebEngineView*>()) != nullptr; }, 30000));
+  auto title = [&] { return RunScript(view, "document.getElementById('title').textContent").toString(); };
+  ASSERT_TRUE(WaitFor([&] { return title() == QStringLiteral("はじめての誕生日"); }, 60000)) << title().toStdString();
+  for (const auto& [id, name] : {std::pair{"102", "春のお花見"}, std::pair{"103", "夏の海"}}) {
+    ASSERT_TRUE(preview->Navigate(page + QLatin1String(id)));
+    EXPECT_TRUE(WaitFor([&] { return !preview->Loading() && title() == QString::fromUtf8(name); }, 20000))
+        << title().toStdString();
+    EXPECT_EQ(preview->Address(), page + QLatin1String(id));
+  }
+  service.Stop();
 #endif
 }
 

@@ -1,6 +1,7 @@
 #include "ui/dialogs/WidgetPrompter.h"
 
 #include "services/core/StringTable.h"
+#include "ui/dialogs/JapaneseFileDialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -80,27 +81,26 @@ QStringList WidgetPrompter::FileDialog(const FileDialogRequest& rq) {
     QMetaObject::invokeMethod(qApp, [&] { result = FileDialog(rq); }, Qt::BlockingQueuedConnection);
     return result;
   }
-  QString start = rq.folder;
-  if (!rq.fileName.isEmpty()) start = start.isEmpty() ? rq.fileName : start + u'/' + rq.fileName;
+  CJapaneseFileDialog dialog(QuestionOwner(m_parent), rq.title, rq.folder, rq.filter);
+  if (!rq.fileName.isEmpty() && rq.kind != FileDialogRequest::Folder) dialog.selectFile(rq.fileName);
   switch (rq.kind) {
-    case FileDialogRequest::Open: {
-      const QString f = QFileDialog::getOpenFileName(QuestionOwner(m_parent), rq.title, start, rq.filter);
-      return f.isEmpty() ? QStringList{} : QStringList{f};
-    }
-    case FileDialogRequest::OpenMany:
-      return QFileDialog::getOpenFileNames(QuestionOwner(m_parent), rq.title, start, rq.filter);
-    case FileDialogRequest::Save: {
-      const QString f = QFileDialog::getSaveFileName(
-          QuestionOwner(m_parent), rq.title, start, rq.filter, nullptr,
-          rq.confirmOverwrite ? QFileDialog::Options() : QFileDialog::Options(QFileDialog::DontConfirmOverwrite));
-      return f.isEmpty() ? QStringList{} : QStringList{f};
-    }
-    case FileDialogRequest::Folder: {
-      const QString f = QFileDialog::getExistingDirectory(QuestionOwner(m_parent), rq.title, rq.folder);
-      return f.isEmpty() ? QStringList{} : QStringList{f};
-    }
+    case FileDialogRequest::Open: dialog.setFileMode(QFileDialog::ExistingFile); break;
+    case FileDialogRequest::OpenMany: dialog.setFileMode(QFileDialog::ExistingFiles); break;
+    case FileDialogRequest::Save:
+      dialog.setAcceptMode(QFileDialog::AcceptSave);
+      dialog.setFileMode(QFileDialog::AnyFile);
+      dialog.setOption(QFileDialog::DontConfirmOverwrite, !rq.confirmOverwrite);
+      break;
+    case FileDialogRequest::Folder:
+      dialog.setFileMode(QFileDialog::Directory);
+      dialog.setOption(QFileDialog::ShowDirsOnly);
+      break;
   }
-  return {};
+  if (dialog.exec() != QDialog::Accepted) return {};
+  QStringList chosen = dialog.selectedFiles();
+  if (rq.kind != FileDialogRequest::OpenMany && chosen.size() > 1) chosen = chosen.mid(0, 1);
+  chosen.removeAll(QString());
+  return chosen;
 }
 
 }  // namespace ac
