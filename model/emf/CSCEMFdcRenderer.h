@@ -4,6 +4,7 @@
 // transform, clip, saved states) and draws every record with QPainter.
 #include "model/emf/I_EMFRenderer.h"
 
+#include <QDeadlineTimer>
 #include <QRegion>
 #include <QTransform>
 #include <memory>
@@ -52,6 +53,9 @@ public:
   // (metafile device units to the target), the reference device, the clip the
   // caller set, and whether to anti-alias.
   void Setup(const QTransform& base, const SCDeviceCaps& caps, const QRectF& outputRect, bool antialias);
+  // When the playback's time is up: a bitmap still decoding then stops, so
+  // that one record never runs far past it.
+  void SetDeadline(QDeadlineTimer deadline) { m_deadline = deadline; }
 
   // I_EMFRenderer
   bool Begin(QPainter* ref, QPainter* target) override;
@@ -169,6 +173,7 @@ public:
     QRgb textColor = 0xFF000000, bkColor = 0xFFFFFFFF;
     int bkMode = 2;
     const std::vector<QRgb>* palette = nullptr;
+    QDeadlineTimer deadline{QDeadlineTimer::Forever};
     bool colourDependent = false;  // out
   };
   BrushContext MakeBrushContext() const;
@@ -210,6 +215,8 @@ private:
   void RopBlt(const QPolygonF& dstLogical, const QImage* src, uint32_t rop);
   void DrawSource(const QImage& img, const QRectF& dst, const QRectF& src, const U_XFORM* xf, qreal opacity = 1.0);
   void ApplyBrushTransform(QBrush& b) const;
+  // A record's bitmap with the selected palette, decoded within the playback's time.
+  QImage DibImage(const SCDib& dib, bool keepAlpha = false) const;
 
   QPainter* m_p = nullptr;
   QImage* m_image = nullptr;  // the target's pixels when it is an image (raster operations read them)
@@ -222,6 +229,7 @@ private:
   CSCGDIState m_s;  // current state (holders owned)
   std::vector<std::unique_ptr<CSCGDIState>> m_saved;
   std::vector<QRgb> m_palette;  // selected logical palette
+  QDeadlineTimer m_deadline{QDeadlineTimer::Forever};
 };
 
 // The family a LOGFONTW face name resolves to: the program's font alias map,
@@ -232,8 +240,12 @@ QString ResolveEMFFontFamily(const QString& face, uint8_t pitchAndFamily, uint8_
 // Decodes a DIB (header, colour table, bits) into an image; a null image when
 // the DIB is malformed or too large. palette: the selected palette for
 // DIB_PAL_COLORS; monoColours: colours for one-bit bitmaps instead of their table.
+// Every bitmap is decoded within the decode budget shared with the photos
+// (services/image/DecodeLimits.h); a PNG or JPEG file in its bits goes
+// through the photos' decoder and its header limits, and stops at the deadline.
 QImage DecodeDib(const SCDib& dib, const std::vector<QRgb>* palette = nullptr,
-                 const QRgb* monoColours = nullptr, bool keepAlpha = false);
+                 const QRgb* monoColours = nullptr, bool keepAlpha = false,
+                 QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
 // The target pixels under a rectangle, clamped to a range where integer pixel
 // arithmetic cannot overflow (outside data can put coordinates anywhere).
 QRect DevicePixels(const QRectF& r);

@@ -169,6 +169,10 @@ void CSCEMFdcRenderer::RopBlt(const QPolygonF& dstLogical, const QImage* src, ui
 
 static QPolygonF RectPolygon(const QRectF& r) { return QPolygonF(r.normalized()); }
 
+QImage CSCEMFdcRenderer::DibImage(const SCDib& dib, bool keepAlpha) const {
+  return DecodeDib(dib, m_palette.empty() ? nullptr : &m_palette, nullptr, keepAlpha, m_deadline);
+}
+
 void CSCEMFdcRenderer::DibBlt(const U_RECTL& d, const U_RECTL& s, const SCDib& dib, uint32_t rop, const U_XFORM* xf) {
   if (m_s.path) return;
   const QRectF dst(d.left, d.top, double(d.right) - d.left, double(d.bottom) - d.top);
@@ -184,7 +188,7 @@ void CSCEMFdcRenderer::DibBlt(const U_RECTL& d, const U_RECTL& s, const SCDib& d
     }
     default: break;
   }
-  const QImage img = DecodeDib(dib, m_palette.empty() ? nullptr : &m_palette);
+  const QImage img = DibImage(dib);
   if (img.isNull()) return;
   const QRectF src = SourceRect(s, xf);
   if (op == kRopSrcCopy) {
@@ -213,8 +217,8 @@ void CSCEMFdcRenderer::PatBlt(const U_RECTL& d, uint32_t rop) {
 
 // The source with the mask's set bits opaque and its clear bits transparent;
 // the mask is read from (mx, my), wrapping at its edges.
-static QImage Masked(const QImage& src, const SCDib& maskDib, int32_t mx, int32_t my) {
-  const QImage mask = DecodeDib(maskDib);
+static QImage Masked(const QImage& src, const SCDib& maskDib, int32_t mx, int32_t my, QDeadlineTimer deadline) {
+  const QImage mask = DecodeDib(maskDib, nullptr, nullptr, false, deadline);
   if (mask.isNull() || mask.format() != QImage::Format_Indexed8) return {};
   QImage out = src.convertToFormat(QImage::Format_ARGB32);
   const int mw = mask.width(), mh = mask.height();
@@ -236,25 +240,25 @@ void CSCEMFdcRenderer::MaskBlt(const U_RECTL& d, const U_RECTL& s, const SCDib& 
     DibBlt(d, s, dib, (rop4 & 0x00FF0000u) | 0x20, xf);
     return;
   }
-  const QImage img = DecodeDib(dib, m_palette.empty() ? nullptr : &m_palette);
+  const QImage img = DibImage(dib);
   if (img.isNull()) return;
   const QRectF dst(d.left, d.top, double(d.right) - d.left, double(d.bottom) - d.top);
   const QImage part = Crop(img, QRectF(QPointF(s.left, s.top), QPointF(s.right, s.bottom)), dst);
   if (part.isNull()) return;
-  const QImage masked = Masked(part, *mask, mx, my);
+  const QImage masked = Masked(part, *mask, mx, my, m_deadline);
   if (!masked.isNull()) DrawSource(masked, dst, QRectF(0, 0, masked.width(), masked.height()), nullptr);
 }
 
 void CSCEMFdcRenderer::PlgBlt(const U_POINTL* p, const U_RECTL& s, const SCDib& dib, const U_XFORM*, U_COLORREF,
                               int32_t mx, int32_t my, const SCDib* mask) {
   if (m_s.path || !m_p) return;
-  const QImage img = DecodeDib(dib, m_palette.empty() ? nullptr : &m_palette);
+  const QImage img = DibImage(dib);
   if (img.isNull()) return;
   const QRectF src(QPointF(s.left, s.top), QPointF(s.right, s.bottom));
   QImage part = Crop(img, src, src);
   if (part.isNull()) return;
   if (mask && !mask->Empty()) {
-    part = Masked(part, *mask, mx, my);
+    part = Masked(part, *mask, mx, my, m_deadline);
     if (part.isNull()) return;
   }
   const double w = part.width(), h = part.height();
@@ -270,7 +274,7 @@ void CSCEMFdcRenderer::PlgBlt(const U_POINTL* p, const U_RECTL& s, const SCDib& 
 void CSCEMFdcRenderer::TransparentBlt(const U_RECTL& d, const U_RECTL& s, const SCDib& dib, uint32_t transparent,
                                       const U_XFORM* xf, U_COLORREF) {
   if (m_s.path) return;
-  QImage img = DecodeDib(dib, m_palette.empty() ? nullptr : &m_palette).convertToFormat(QImage::Format_ARGB32);
+  QImage img = DibImage(dib).convertToFormat(QImage::Format_ARGB32);
   if (img.isNull()) return;
   const QRgb key = qRgb(transparent & 0xFF, (transparent >> 8) & 0xFF, (transparent >> 16) & 0xFF);
   for (int y = 0; y < img.height(); ++y) {
@@ -290,7 +294,7 @@ void CSCEMFdcRenderer::AlphaBlend(const U_RECTL& d, const U_RECTL& s, const SCDi
                                   const U_XFORM* xf, U_COLORREF) {
   if (m_s.path) return;
   const bool perPixel = (blend.Op & U_AC_SRC_ALPHA) != 0;
-  QImage img = DecodeDib(dib, m_palette.empty() ? nullptr : &m_palette, nullptr, perPixel);
+  QImage img = DibImage(dib, perPixel);
   if (img.isNull()) return;
   if (perPixel && img.format() == QImage::Format_ARGB32) {
     // The bits are premultiplied already; keep each channel within its alpha.

@@ -52,10 +52,10 @@ std::unique_ptr<SCBrushFill> MakeBrush(uint32_t style, const U_COLORREF& colour,
       QImage img;
       if (monoPattern) {
         const QRgb mono[2] = {ctx.textColor | 0xFF000000u, ctx.bkColor | 0xFF000000u};
-        img = DecodeDib(pattern, ctx.palette, mono);
+        img = DecodeDib(pattern, ctx.palette, mono, false, ctx.deadline);
         ctx.colourDependent = true;
       } else {
-        img = DecodeDib(pattern, ctx.palette);
+        img = DecodeDib(pattern, ctx.palette, nullptr, false, ctx.deadline);
         if (!img.isNull() && img.format() == QImage::Format_Indexed8 && ctx.rop2 == U_R2_MASKPEN) {
           QList<QRgb> table = img.colorTable();
           for (QRgb& c : table)
@@ -80,6 +80,7 @@ CSCEMFdcRenderer::BrushContext CSCEMFdcRenderer::MakeBrushContext() const {
   ctx.bkColor = m_s.bkColor;
   ctx.bkMode = int(m_s.bkMode);
   ctx.palette = m_palette.empty() ? nullptr : &m_palette;
+  ctx.deadline = m_deadline;
   return ctx;
 }
 

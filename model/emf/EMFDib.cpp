@@ -1,8 +1,8 @@
 // Decoding of device-independent bitmaps and the ternary raster operations.
 #include "model/emf/CSCEMFdcRenderer.h"
 
-#include <QBuffer>
-#include <QImageReader>
+#include "services/image/DecodeLimits.h"
+#include "services/image/PictureDecode.h"
 
 namespace {
 
@@ -70,7 +70,8 @@ void DecodeRle(const std::vector<uint8_t>& bits, bool four, QImage& img) {
 
 }  // namespace
 
-QImage DecodeDib(const SCDib& dib, const std::vector<QRgb>* palette, const QRgb* monoColours, bool keepAlpha) {
+QImage DecodeDib(const SCDib& dib, const std::vector<QRgb>* palette, const QRgb* monoColours, bool keepAlpha,
+                 QDeadlineTimer deadline) {
   const std::vector<uint8_t>& info = dib.info;
   if (info.size() < 12) return {};
   const uint32_t hs = U32(info.data());
@@ -87,13 +88,10 @@ QImage DecodeDib(const SCDib& dib, const std::vector<QRgb>* palette, const QRgb*
     bitCount = U16(info.data() + 14), compression = U32(info.data() + 16), clrUsed = U32(info.data() + 32);
   }
   if (compression == 4 || compression == 5) {  // BI_JPEG, BI_PNG: the bits are a whole image file
-    QByteArray bytes(reinterpret_cast<const char*>(dib.bits.data()), qsizetype(dib.bits.size()));
-    QBuffer buf(&bytes);
-    QImageReader reader(&buf);
-    reader.setAllocationLimit(256);
-    QImage img;
-    if (!reader.read(&img)) return {};
-    return img.convertToFormat(QImage::Format_RGB32);
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(dib.bits.data()),
+                                                     qsizetype(dib.bits.size()));
+    ac::DecodedPicture picture = ac::DecodePictureData(bytes, QSize(), QImage::Format_RGB32, deadline);
+    return std::move(picture.image);
   }
   if (width <= 0 || height == 0 || width > 65535 || std::abs(height) > 65535) return {};
   const bool topDown = height < 0;
@@ -142,6 +140,10 @@ QImage DecodeDib(const SCDib& dib, const std::vector<QRgb>* palette, const QRgb*
   }
 
   const int w = int(width), hh = int(h);
+  // The picture and, for an alpha-less 32-bit one, nothing more: held in the
+  // budget while it is made.
+  const ac::DecodeReservation held(int64_t(w) * hh * (bitCount <= 8 ? 1 : 4));
+  if (!held.ok()) return {};
   QImage img;
   if (bitCount <= 8) {
     img = QImage(w, hh, QImage::Format_Indexed8);

@@ -7,6 +7,7 @@
 
 #include <uemf_safe.h>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -317,6 +318,7 @@ int SCEMFRasterizer::Play(const QByteArray& input, bool antialias) {
   m_result = kEMFFinished;
   QElapsedTimer clock;
   clock.start();
+  m_renderer->SetDeadline(QDeadlineTimer(std::max<int64_t>(0, m_maxMilliseconds), Qt::PreciseTimer));
   uint64_t played = 0;
   for (uint64_t at = 0; at < length;) {
     if (m_stop || played >= m_maxRecords || clock.elapsed() >= m_maxMilliseconds) {

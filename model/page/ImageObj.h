@@ -174,8 +174,10 @@ public:
   int SetBitmapEdit(const IEditorView* view, const QString& path);
   // Full-resolution load into m_pbmLoad (crop and rotate-flip applied). With
   // a non-empty need (the size the picture is drawn at, after crop and
-  // rotate-flip), a JPEG file is decoded only as large as covers it;
-  // *fullSize then receives the size the picture has at full resolution.
+  // rotate-flip), the picture is loaded only as large as covers it (a JPEG
+  // file decoded by the codec's scaling, any other reduced within its
+  // decode's reservation in the budget); *fullSize then receives the size
+  // the picture has at full resolution.
   int LoadBitmapSrc(const QString& path, QSize need = QSize(), QSize* fullSize = nullptr);
   // Full-resolution load of only the frame's part of the picture.
   int LoadBitmapSrcToClipping(const QString& path);

@@ -159,7 +159,10 @@ BitmapPtr CImageObj::ReadPicture(const QString& path, QUuid* rawFormat, QSize ne
     scale = double(picture.width()) / double(std::max(1, decoded.fileSize.width()));
     full = decoded.fileSize;
   } else {
-    ac::DecodedPicture decoded = ac::DecodePictureFile(path);
+    // Decoded whole and reduced to the same need inside its reservation in
+    // the budget: a picture far larger than its frame never outlives it.
+    const ac::JpegDecodeKey key = JpegKeyOf(*this, path, need);
+    ac::DecodedPicture decoded = ac::DecodePictureFile(path, [&key](QSize whole) { return key.WholeNeed(whole); });
     format = decoded.format;
     if (rawFormat) *rawFormat = format;
     if (!format.isNull() && format != ImageFormat::Undefined) LogImageFormat("LoadBitmapSrc", path, format);
@@ -169,7 +172,8 @@ BitmapPtr CImageObj::ReadPicture(const QString& path, QUuid* rawFormat, QSize ne
     }
     withoutAlpha = !decoded.alpha;
     picture = std::move(decoded.image);
-    full = picture.size();
+    scale = double(picture.width()) / double(std::max(1, decoded.fileSize.width()));
+    full = decoded.fileSize;
   }
   // A crop is x, y, width, height in the file's pixels; a width or height
   // below 1 means the whole file. Parts beyond the picture stay transparent.
@@ -237,7 +241,9 @@ BitmapPtr ClipToFrame(const QImage& loaded, const RECT& pic, RECT frame, const Q
 }  // namespace
 
 BitmapPtr CImageObj::ReadPictureToClipping(const QString& path) const {
-  const BitmapPtr whole = ReadPicture(path, nullptr);
+  // The frame's part is cut from the picture laid over its picture
+  // rectangle: the picture is needed no larger than that rectangle.
+  const BitmapPtr whole = ReadPicture(path, nullptr, QSize(std::max(0, m_rtImage.Width()), std::max(0, m_rtImage.Height())));
   if (!whole) {
     AC_LOG("Invalide Parameter / GetLastError : %d", 0);
     return nullptr;

@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +17,9 @@
 #include <optional>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -47,7 +50,7 @@ void errorExit(j_common_ptr c) {
 constexpr long kDecoderMemoryLimit = long(kImageAllocationLimitMB) * 1024 * 1024;
 // The decoder's memory besides the coefficient buffer (row buffers, tables).
 constexpr long kDecoderWorkingBytes = 64L * 1024 * 1024;
-// The read buffer of a file decoded piece by piece.
+// The piece of a file decoded as it is read that the decoder gets at once.
 constexpr size_t kFileBuffer = 256 * 1024;
 // Pictures from this size on are decoded into memory of their own.
 constexpr long long kOwnMemoryBytes = 4LL * 1024 * 1024;
@@ -64,10 +67,103 @@ struct Decoder {
   bool created = false;
 };
 
-// Reads the header from the bytes, or from the file when data is null. The
-// library's decoder is made on first use; a decoder kept for the next header
-// is readied by jpeg_abort_decompress, whether its last header was read or failed.
-bool createDecoder(Decoder& d, const QByteArray* data, FILE* file = nullptr) {
+// A file handed to the decoder kFileBuffer bytes at a time, read straight
+// into the buffer the decoder reads from (the library's own file source
+// reads 4 KiB a call through stdio, a copy and a call more for each piece).
+// A thread keeps its buffer for its next file.
+struct FileSource {
+  jpeg_source_mgr pub;
+  int fd = -1;
+  long long size = -1;  // the file's
+  JOCTET* buffer = nullptr;
+  bool started = false;  // a piece of the file was read
+};
+
+// The buffer of the calling thread, or a new one while the thread's is in
+// use (a decode that runs another's work between its rows).
+struct SourceBuffer {
+  SourceBuffer() {
+    thread_local std::vector<JOCTET> kept;
+    thread_local bool inUse = false;
+    if (!inUse) {
+      inUse = true;
+      held = &inUse;
+      if (kept.empty()) kept.resize(kFileBuffer);
+      data = kept.data();
+    } else {
+      own.resize(kFileBuffer);
+      data = own.data();
+    }
+  }
+  ~SourceBuffer() {
+    if (held) *held = false;
+  }
+  SourceBuffer(const SourceBuffer&) = delete;
+  SourceBuffer& operator=(const SourceBuffer&) = delete;
+
+  JOCTET* data = nullptr;
+  bool* held = nullptr;
+  std::vector<JOCTET> own;
+};
+
+FileSource& sourceOf(j_decompress_ptr c) { return *reinterpret_cast<FileSource*>(c->src); }
+
+void sourceInit(j_decompress_ptr) {}
+void sourceTerm(j_decompress_ptr) {}
+
+// The next piece of the file; at its end a file that began is given an end
+// marker (with the library's warning), as its own file source does.
+boolean sourceFill(j_decompress_ptr c) {
+  FileSource& s = sourceOf(c);
+  ssize_t got;
+  do {
+    got = ::read(s.fd, s.buffer, kFileBuffer);
+  } while (got < 0 && errno == EINTR);
+  if (got <= 0) {
+    if (!s.started) ERREXIT(c, JERR_INPUT_EMPTY);
+    WARNMS(c, JWRN_JPEG_EOF);
+    s.buffer[0] = 0xFF;
+    s.buffer[1] = JPEG_EOI;
+    got = 2;
+  }
+  s.started = true;
+  c->src->next_input_byte = s.buffer;
+  c->src->bytes_in_buffer = size_t(got);
+  return TRUE;
+}
+
+// Skipped bytes beyond the piece at hand are never read: the file is
+// positioned past them.
+void sourceSkip(j_decompress_ptr c, long count) {
+  if (count <= 0) return;
+  jpeg_source_mgr& src = *c->src;
+  if (size_t(count) <= src.bytes_in_buffer) {
+    src.next_input_byte += count;
+    src.bytes_in_buffer -= size_t(count);
+    return;
+  }
+  const off_t beyond = off_t(count) - off_t(src.bytes_in_buffer);
+  src.next_input_byte += src.bytes_in_buffer;
+  src.bytes_in_buffer = 0;
+  if (::lseek(sourceOf(c).fd, beyond, SEEK_CUR) < 0) ERREXIT(c, JERR_FILE_READ);
+}
+
+void useFileSource(j_decompress_ptr c, FileSource& s) {
+  s.pub.init_source = sourceInit;
+  s.pub.fill_input_buffer = sourceFill;
+  s.pub.skip_input_data = sourceSkip;
+  s.pub.resync_to_restart = jpeg_resync_to_restart;
+  s.pub.term_source = sourceTerm;
+  s.pub.next_input_byte = nullptr;
+  s.pub.bytes_in_buffer = 0;
+  c->src = &s.pub;
+}
+
+// Reads the header from the bytes, or else from the file source when given,
+// or else from the stdio file. The library's decoder is made on first use; a
+// decoder kept for the next header is readied by jpeg_abort_decompress,
+// whether its last header was read or failed.
+bool createDecoder(Decoder& d, const QByteArray* data, FILE* file = nullptr, FileSource* source = nullptr) {
   d.cinfo.err = jpeg_std_error(&d.err.pub);
   d.err.pub.error_exit = errorExit;
   d.err.pub.output_message = outputMessage;
@@ -82,6 +178,8 @@ bool createDecoder(Decoder& d, const QByteArray* data, FILE* file = nullptr) {
   if (data)
     jpeg_mem_src(&d.cinfo, reinterpret_cast<const unsigned char*>(data->constData()),
                  static_cast<unsigned long>(data->size()));
+  else if (source)
+    useFileSource(&d.cinfo, *source);
   else
     jpeg_stdio_src(&d.cinfo, file);
   jpeg_read_header(&d.cinfo, TRUE);
@@ -168,12 +266,6 @@ long long blockCount(const jpeg_decompress_struct& c) {
   return total;
 }
 
-// The size of an open file; -1 when unknown.
-long long fileBytes(FILE* file) {
-  struct stat st {};
-  return file && ::fstat(fileno(file), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
-}
-
 bool withinLimit(long long w, long long h) {
   return w > 0 && h > 0 && w * h * 4 <= static_cast<long long>(kImageAllocationLimitMB) * 1024 * 1024;
 }
@@ -240,17 +332,37 @@ bool ReadJpegHeaderFromFile(const QString& path, JpegHeader* header, QString* er
 
 namespace {
 
+// Watches a decode's time: past the deadline the library's next progress
+// report ends the decode.
+struct DeadlineWatch {
+  jpeg_progress_mgr pub;
+  QDeadlineTimer deadline;
+  bool expired = false;
+};
+
+void watchDeadline(j_common_ptr c) {
+  auto* watch = reinterpret_cast<DeadlineWatch*>(c->progress);
+  if (!watch->deadline.hasExpired()) return;
+  watch->expired = true;
+  c->err->msg_code = JERR_FILE_READ;
+  (*c->err->error_exit)(c);
+}
+
 // Decodes from the source the decoder reads (bytes or a file), the header
 // read; needFor gives the least size wanted from the picture's full size.
-QImage decodeFrom(const QByteArray* data, FILE* file, const std::function<QSize(QSize)>& needFor, QSize* fileSize,
-                  int* status, QString* error) {
+QImage decodeFrom(const QByteArray* data, FileSource* file, const std::function<QSize(QSize)>& needFor,
+                  QSize* fileSize, int* status, QString* error,
+                  QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever)) {
   const auto fail = [&](int st, const QString& text) {
     if (status) *status = st;
     if (error) *error = text;
     return QImage();
   };
   Decoder d;
-  if (!createDecoder(d, data, file)) {
+  DeadlineWatch watch;
+  watch.deadline = deadline;
+  watch.pub.progress_monitor = watchDeadline;
+  if (!createDecoder(d, data, nullptr, file)) {
     const QString text = message(d.err);
     destroyDecoder(d);
     return fail(kStatusGenericError, text);
@@ -290,7 +402,7 @@ QImage decodeFrom(const QByteArray* data, FILE* file, const std::function<QSize(
   // A file far too short for the picture it declares (a few hundred bytes
   // declaring gigabytes) holds next to nothing of it: decoding it would
   // only fill the whole picture's buffers with nothing, at great cost.
-  const long long bytes = data ? data->size() : fileBytes(file);
+  const long long bytes = data ? data->size() : file->size;
   if (JpegFileFarTooShort(d.cinfo, bytes)) {
     destroyDecoder(d);
     return fail(kStatusGenericError, QStringLiteral("file of %1 bytes too short for its picture of %2 x %3")
@@ -311,8 +423,9 @@ QImage decodeFrom(const QByteArray* data, FILE* file, const std::function<QSize(
   std::vector<unsigned char*> rows(static_cast<size_t>(h));
   // CMYK rows are 4 bytes a pixel too, converted in place afterwards.
   for (long long y = 0; y < h; ++y) rows[size_t(y)] = image.scanLine(int(y));
+  if (!deadline.isForever()) d.cinfo.progress = &watch.pub;
   if (!beginRows(d) || !readRows(d, rows.data())) {
-    const QString text = message(d.err);
+    const QString text = watch.expired ? QStringLiteral("decoding stopped at its time limit") : message(d.err);
     const int st = failureStatus(d.err);
     destroyDecoder(d);
     return fail(st, text);
@@ -345,23 +458,31 @@ unsigned JpegScaleCovering(QSize fileSize, QSize minSize) {
   return 8;
 }
 
-QImage DecodeJpeg(const QByteArray& data, QSize minSize, int* status, QString* error) {
-  return decodeFrom(&data, nullptr, [minSize](QSize) { return minSize; }, nullptr, status, error);
+QImage DecodeJpeg(const QByteArray& data, QSize minSize, int* status, QString* error, QDeadlineTimer deadline) {
+  return decodeFrom(&data, nullptr, [minSize](QSize) { return minSize; }, nullptr, status, error, deadline);
 }
 
 QImage DecodeJpegFromFile(const QString& path, const std::function<QSize(QSize)>& needFor, QSize* fileSize,
                           int* status, QString* error) {
   if (fileSize) *fileSize = QSize();
-  FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
-  if (!file) {
+  FileSource source;
+  // Opened without waiting: a pipe or a device named like a photo is refused.
+  source.fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  struct stat st {};
+  if (source.fd >= 0 && (::fstat(source.fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    ::close(source.fd);
+    source.fd = -1;
+  }
+  source.size = st.st_size;
+  if (source.fd < 0) {
     if (status) *status = kStatusGenericError;
     if (error) *error = QStringLiteral("cannot open %1").arg(path);
     return {};
   }
-  // The library reads 4 KiB at a time; the file's buffer makes that fewer calls.
-  std::setvbuf(file, nullptr, _IOFBF, kFileBuffer);
-  QImage image = decodeFrom(nullptr, file, needFor, fileSize, status, error);
-  std::fclose(file);
+  const SourceBuffer buffer;
+  source.buffer = buffer.data;
+  QImage image = decodeFrom(nullptr, &source, needFor, fileSize, status, error);
+  ::close(source.fd);
   return image;
 }
 

@@ -5,6 +5,7 @@
 // picture of a camera photo costs a fraction of a full decode. Every failure
 // of the library comes back as a message, never as an exit or a crash.
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -52,8 +53,10 @@ bool ReadJpegHeaderFromFile(const QString& path, JpegHeader* header, QString* er
 // broken file. The output and the coefficient buffer are held in the decode
 // budget shared by all threads (services/image/DecodeLimits.h) while the
 // picture decodes. CMYK and YCCK files are
-// converted (inverted-Adobe form, as cameras and editors write them).
-QImage DecodeJpeg(const QByteArray& data, QSize minSize = QSize(), int* status = nullptr, QString* error = nullptr);
+// converted (inverted-Adobe form, as cameras and editors write them). A
+// decode still running at the deadline stops there and fails.
+QImage DecodeJpeg(const QByteArray& data, QSize minSize = QSize(), int* status = nullptr, QString* error = nullptr,
+                  QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
 
 // The numerator n of the least DCT scale n/8 at which a picture of fileSize
 // decodes at least as large as minSize (each side rounded up, as the codec

@@ -12,15 +12,17 @@
 
 namespace ac {
 
+QSize JpegDecodeKey::WholeNeed(QSize full) const {
+  if (need.isEmpty() || crop.isEmpty()) return need;
+  // The whole picture is decoded so large that its crop covers the need.
+  return QSize(int(std::ceil(double(need.width()) * full.width() / crop.width())),
+               int(std::ceil(double(need.height()) * full.height() / crop.height())));
+}
+
 DecodedJpeg DecodeJpegFile(const JpegDecodeKey& key) {
   DecodedJpeg out;
   // Read as it decodes: a camera photo's file is not held beside its picture.
-  const auto needFor = [&key](QSize full) {
-    if (key.need.isEmpty() || key.crop.isEmpty()) return key.need;
-    // The whole picture is decoded so large that its crop covers the need.
-    return QSize(int(std::ceil(double(key.need.width()) * full.width() / key.crop.width())),
-                 int(std::ceil(double(key.need.height()) * full.height() / key.crop.height())));
-  };
+  const auto needFor = [&key](QSize full) { return key.WholeNeed(full); };
   out.image = DecodeJpegFromFile(key.path, needFor, &out.fileSize, &out.status, &out.error);
   return out;
 }

@@ -35,6 +35,8 @@ struct JpegDecodeKey {
            std::tuple(o.path, o.need.width(), o.need.height(), o.crop.width(), o.crop.height());
   }
   bool operator==(const JpegDecodeKey& o) const { return path == o.path && need == o.need && crop == o.crop; }
+  // The least size of the whole picture of full size whose crop covers need.
+  QSize WholeNeed(QSize full) const;
 };
 
 struct DecodedJpeg {

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QImageReader>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace ac {
@@ -43,8 +45,43 @@ DecodedPicture fromJpeg(QImage image, QSize fileSize, int status, const QString&
   return out;
 }
 
-// A picture of another format, read from device as it decodes, at full size.
-DecodedPicture readOther(QIODevice* device, QImage::Format want, int unreadable) {
+// Bytes in memory that a reader reads only until the deadline: past it a
+// read fails, and so does the decode that asked for it.
+class DeadlineBuffer : public QBuffer {
+public:
+  DeadlineBuffer(QByteArray* bytes, QDeadlineTimer deadline) : QBuffer(bytes), m_deadline(deadline) {}
+  bool expired() const { return m_expired; }
+
+protected:
+  qint64 readData(char* data, qint64 maxSize) override {
+    if (m_deadline.hasExpired()) {
+      m_expired = true;
+      return -1;
+    }
+    return QBuffer::readData(data, maxSize);
+  }
+
+private:
+  QDeadlineTimer m_deadline;
+  bool m_expired = false;
+};
+
+// The least size in the picture's proportions that covers need in both
+// directions; the picture's own size when it covers no more than need.
+QSize reducedSize(QSize size, QSize need) {
+  if (need.isEmpty() || size.isEmpty()) return size;
+  const double scale = std::max(double(need.width()) / size.width(), double(need.height()) / size.height());
+  if (scale >= 1.0) return size;
+  return QSize(std::clamp(int(std::ceil(size.width() * scale)), 1, size.width()),
+               std::clamp(int(std::ceil(size.height() * scale)), 1, size.height()));
+}
+
+// A picture of another format, read from device as it decodes at full size
+// (the readers cannot scale) and, when needFor asks for less, reduced to
+// the least size covering that need before its reservation ends: what
+// outlives the decode is only as large as its use.
+DecodedPicture readOther(QIODevice* device, QImage::Format want, int unreadable,
+                         const std::function<QSize(QSize)>& needFor) {
   DecodedPicture out;
   QImageReader reader(device);
   reader.setAutoTransform(false);  // the callers turn pictures themselves
@@ -61,7 +98,14 @@ DecodedPicture readOther(QIODevice* device, QImage::Format want, int unreadable)
   if (!withinAllocationLimit(size))
     return failed(std::move(out), kStatusOutOfMemory,
                   QStringLiteral("picture too large: %1 x %2").arg(size.width()).arg(size.height()));
-  const qint64 bytes = PictureDecodeBytes(size, ReaderPixelFormat(reader), want, out.format);
+  const QSize reduced = reducedSize(size, needFor ? needFor(size) : QSize());
+  // A reduced picture is scaled from a 32-bit copy (made in place from a
+  // 32-bit picture), then converted at its reduced size.
+  const bool reducing = reduced != size;
+  const qint64 bytes =
+      PictureDecodeBytes(size, ReaderPixelFormat(reader), reducing ? QImage::Format_ARGB32_Premultiplied : want,
+                         out.format) +
+      (reducing ? qint64(reduced.width()) * reduced.height() * 4 * 2 : 0);
   const DecodeReservation held(bytes);
   if (!held.ok())
     return failed(std::move(out), kStatusOutOfMemory,
@@ -78,6 +122,10 @@ DecodedPicture readOther(QIODevice* device, QImage::Format want, int unreadable)
   }
   out.alpha = image.hasAlphaChannel();
   out.fileSize = image.size();
+  if (reducing) {
+    image = std::move(image).convertToFormat(out.alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    image = image.isNull() ? QImage() : image.scaled(reduced, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  }
   out.image = want == QImage::Format_Invalid ? std::move(image) : std::move(image).convertToFormat(want);
   if (out.image.isNull()) return failed(std::move(out), kStatusOutOfMemory, QStringLiteral("not enough memory"));
   out.status = kStatusOk;
@@ -137,22 +185,24 @@ DecodedPicture DecodePictureFile(const QString& path, const std::function<QSize(
   }
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return failed(std::move(out), kStatusGenericError, file.errorString());
-  return readOther(&file, want, kStatusUnknownImageFormat);
+  return readOther(&file, want, kStatusUnknownImageFormat, needFor);
 }
 
-DecodedPicture DecodePictureData(const QByteArray& data, QSize minSize, QImage::Format want) {
+DecodedPicture DecodePictureData(const QByteArray& data, QSize minSize, QImage::Format want, QDeadlineTimer deadline) {
   if (DetectImageRawFormat(data.left(64)) == ImageFormat::JPEG) {
     JpegHeader header;
     const QSize full = ReadJpegHeader(data, &header) ? QSize(header.width, header.height) : QSize();
     int status = kStatusOk;
     QString error;
-    QImage image = DecodeJpeg(data, minSize, &status, &error);
+    QImage image = DecodeJpeg(data, minSize, &status, &error, deadline);
     return fromJpeg(std::move(image), full, status, error, want);
   }
   QByteArray bytes = data;  // shared, not copied
-  QBuffer buffer(&bytes);
+  DeadlineBuffer buffer(&bytes, deadline);
   buffer.open(QIODevice::ReadOnly);
-  return readOther(&buffer, want, kStatusUnknownImageFormat);
+  DecodedPicture out = readOther(&buffer, want, kStatusUnknownImageFormat, [minSize](QSize) { return minSize; });
+  if (buffer.expired()) out.error = QStringLiteral("decoding stopped at its time limit");
+  return out;
 }
 
 }  // namespace ac

@@ -7,9 +7,12 @@
 // decodes, never held whole beside its picture.
 //
 // A JPEG is decoded by the codec's DCT scaling as small as covers the need;
-// any other picture at its full size (the readers cannot scale), converted
-// to the wanted format inside the same reservation.
+// any other picture at its full size (the readers cannot scale), reduced to
+// the least size covering the need and converted to the wanted format
+// inside the same reservation: no picture larger than its use outlives the
+// reservation that held it.
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -45,14 +48,17 @@ QImage::Format ReaderPixelFormat(QImageReader& reader);
 qint64 PictureDecodeBytes(QSize size, QImage::Format readerFormat, QImage::Format want, const QUuid& format);
 
 // Decodes the file. needFor gives the least size wanted from the picture's
-// full size (empty: full size); only a JPEG is decoded smaller. want is
+// full size (empty: full size); the picture comes back at least that large
+// in both directions, in its own proportions (or at full size). want is
 // Format_ARGB32, Format_ARGB32_Premultiplied or Format_RGB32, or
 // Format_Invalid for the reader's own format (a JPEG's is RGB32). Pipes,
 // devices and folders are refused without waiting. Any thread; shows nothing.
 DecodedPicture DecodePictureFile(const QString& path, const std::function<QSize(QSize)>& needFor = {},
                                  QImage::Format want = QImage::Format_ARGB32);
-// The same from bytes in memory.
+// The same from bytes in memory (minSize as needFor's answer). A decode
+// still running at the deadline stops there and fails.
 DecodedPicture DecodePictureData(const QByteArray& data, QSize minSize = QSize(),
-                                 QImage::Format want = QImage::Format_ARGB32);
+                                 QImage::Format want = QImage::Format_ARGB32,
+                                 QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
 
 }  // namespace ac

@@ -5,11 +5,13 @@
 #include "model/emf/DrawEMF.h"
 #include "model/emf/SCEMFRasterizer.h"
 #include "platform/Fonts.h"
+#include "services/image/DecodeLimits.h"
 #include "tests/support/EmfBuilder.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QFile>
 #include <QPainter>
 #include <functional>
@@ -822,4 +824,87 @@ TEST(EmfPlayback, StateDepthAndPlaybackBudget) {
       EXPECT_EQ(rasterizer.Play(emf, true), budget.result) << budget.name;
     }
   }
+}
+
+namespace {
+
+QByteArray Encoded(const QImage& image, const char* format) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  EXPECT_TRUE(image.save(&buffer, format));
+  return bytes;
+}
+
+struct DecodeBudgetGuard {
+  ~DecodeBudgetGuard() { ac::SetDecodeBudgetForTesting(0); }
+};
+
+}  // namespace
+
+// A bitmap record whose bits are a PNG or JPEG file is decoded as a photo
+// is: within the decode budget all threads share (a picture needing more
+// than all of it is refused and the record draws nothing, the playback goes
+// on) and within the playback's time, which a long decode does not outrun.
+TEST(EmfPlayback, PictureFileBitmapsStayWithinTheDecodeBudgetAndTime) {
+  DecodeBudgetGuard guard;
+  QImage green(600, 600, QImage::Format_RGB32);
+  green.fill(Qt::green);
+  struct Case {
+    const char* name;
+    uint32_t compression;
+    QByteArray file;
+  };
+  const Case cases[] = {
+      {"PNG", 5, Encoded(green, "PNG")},
+      {"JPEG", 4, Encoded(green, "JPEG")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EmfBuilder b;
+    b.stretchPictureFile(0, 0, 50, 100, 600, 600, c.compression, c.file);
+    b.nullPen().solidBrush(1, 255, 0, 0).rect(60, 10, 90, 90);
+    const QByteArray emf = b.done();
+    // Within the budget: drawn.
+    QImage img = Render(emf);
+    EXPECT_TRUE(Near(img.pixel(25, 50), kGreen)) << Describe(img.pixel(25, 50));
+    EXPECT_TRUE(Near(img.pixel(75, 50), kRed));
+    // The picture's 1.4 MB need more than a budget of 1 MB: refused, the
+    // records after it still drawn, nothing left held.
+    ac::SetDecodeBudgetForTesting(1 << 20);
+    int ok = -1;
+    img = Render(emf, 1, {100, 100}, &ok);
+    EXPECT_TRUE(Near(img.pixel(25, 50), kWhite)) << "decoded outside the budget: " << Describe(img.pixel(25, 50));
+    EXPECT_TRUE(Near(img.pixel(75, 50), kRed));
+    EXPECT_EQ(ok, 1);
+    EXPECT_EQ(ac::DecodeBytesHeld(), 0);
+    ac::SetDecodeBudgetForTesting(0);
+  }
+
+  // A picture of 3000 x 3000 pixels cannot be decoded in the millisecond
+  // the playback is given: its record stops with the time, and draws nothing.
+  QImage large(3000, 3000, QImage::Format_RGB32);
+  large.fill(Qt::green);
+  EmfBuilder b;
+  b.stretchPictureFile(0, 0, 100, 100, 3000, 3000, 5, Encoded(large, "PNG"));
+  const QByteArray emf = b.done();
+  for (const int64_t milliseconds : {int64_t(1), int64_t(60000)}) {
+    QImage img(100, 100, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    const QRectF out(0, 0, 100, 100);
+    SCEMFRasterizer rasterizer;
+    ASSERT_EQ(rasterizer.Init(&p, 0, &out), 0);
+    rasterizer.SetBudget(SCEMFRasterizer::kMaxRecords, milliseconds);
+    const int result = rasterizer.Play(emf, true);
+    p.end();
+    if (milliseconds == 1) {
+      EXPECT_EQ(result, kEMFEndedEarly);
+      EXPECT_TRUE(Near(img.pixel(50, 50), kWhite)) << "the decode outran the playback's time";
+    } else {
+      EXPECT_EQ(result, kEMFFinished);
+      EXPECT_TRUE(Near(img.pixel(50, 50), kGreen));
+    }
+  }
+  EXPECT_EQ(ac::DecodeBytesHeld(), 0);
 }

@@ -58,9 +58,10 @@ std::unique_ptr<CImageObj> Frame(RECT frame, std::uint32_t type = IMAGETYPE_PHOT
 }  // namespace
 
 // Drawing asks for the size it draws at: a JPEG file is decoded only as large
-// as covers it (the codec's scales n/8), crop and quarter turns taken into
-// account; other files and needs beyond the file load whole.
-TEST_F(PhotoLoad, JpegDecodedOnlyAsLargeAsNeeded) {
+// as covers it (the codec's scales n/8), another file is reduced to the least
+// size covering it within its decode, crop and quarter turns taken into
+// account; needs beyond the file load whole.
+TEST_F(PhotoLoad, DecodedOnlyAsLargeAsNeeded) {
   const QString jpeg = Picture("need.jpg", 800, 400);
   const QString png = Picture("need.png", 80, 40, "PNG");
   struct Case {
@@ -80,7 +81,11 @@ TEST_F(PhotoLoad, JpegDecodedOnlyAsLargeAsNeeded) {
       {"background: not turned", jpeg, {200, 100}, {}, 1, IMAGETYPE_BG_LEFT, {200, 100}},
       {"need beyond the file", jpeg, {1600, 100}, {}, 0, IMAGETYPE_PHOTO, {800, 400}},
       {"no need", jpeg, {}, {}, 0, IMAGETYPE_PHOTO, {800, 400}},
-      {"not a JPEG file", png, {20, 10}, {}, 0, IMAGETYPE_PHOTO, {80, 40}},
+      {"not a JPEG file: reduced to the need", png, {20, 10}, {}, 0, IMAGETYPE_PHOTO, {20, 10}},
+      {"not a JPEG file: reduced, covering the need", png, {20, 4}, {}, 0, IMAGETYPE_PHOTO, {20, 10}},
+      {"not a JPEG file: crop of the reduced picture", png, {10, 5}, {20, 0, 40, 20}, 0, IMAGETYPE_PHOTO, {10, 5}},
+      {"not a JPEG file: need after a quarter turn", png, {10, 20}, {}, 1, IMAGETYPE_PHOTO, {10, 20}},
+      {"not a JPEG file: need beyond the file", png, {160, 10}, {}, 0, IMAGETYPE_PHOTO, {80, 40}},
   };
   for (const Case& c : cases) {
     auto obj = Frame(RECT{}, c.type);

@@ -5,6 +5,7 @@
 // text that says so.
 #include "model/page/ImageObj.h"
 #include "model/page/PhotoServices.h"
+#include "model/render/PhotoDraw.h"
 #include "platform/Prompter.h"
 #include "services/core/StringTable.h"
 #include "services/image/DecodeLimits.h"
@@ -84,5 +85,49 @@ TEST(PictureBudget, EveryPictureOfAPageDecodesWithinTheBudget) {
     EXPECT_EQ(prompter.Messages()[0].text, LoadFormatString(555, path));
     ac::SetDecodeBudgetForTesting(0);
   }
+  ac::SetPrompter(nullptr);
+}
+
+// The page road keeps a photo's picture from its loading until it is drawn
+// (ahead of the drawing, on another thread): what it keeps outlives the
+// decode's reservation, so it is only as large as its picture rectangle
+// needs, whatever the format, and the budget is all given back.
+TEST(PictureBudget, APictureKeptForDrawingIsOnlyAsLargeAsItsFrameNeeds) {
+  BudgetGuard guard;
+  ac::ScriptedPrompter prompter;
+  ac::SetPrompter(&prompter);
+  TempFolder tmp;
+  QImage pattern(1600, 1200, QImage::Format_RGB32);
+  pattern.fill(Qt::blue);
+  struct Case {
+    const char* name;
+    const char* file;
+    int rotate;
+    RECT frame;
+    QSize kept;
+  };
+  const Case cases[] = {
+      {"png photo", "photo.png", 0, RECT{0, 0, 160, 120}, {160, 120}},
+      {"bmp photo turned", "photo.bmp", 1, RECT{10, 10, 130, 170}, {120, 160}},
+      {"png photo larger than its file", "large.png", 0, RECT{0, 0, 3200, 2400}, {1600, 1200}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = tmp.File(QString::fromLatin1(c.file));
+    ASSERT_TRUE(pattern.save(path));
+    CImageObj obj;
+    obj.m_dwImageType = IMAGETYPE_PHOTO;
+    obj.m_nRotateType = c.rotate;
+    obj.m_rtLayout = obj.m_rtImage = c.frame;
+    obj.m_strPath = path;
+    // The whole picture's decode fits the budget; what outlives it is small.
+    ac::SetDecodeBudgetForTesting(16 << 20);
+    DrawBitmap made = LoadDrawBitmap(obj);
+    ASSERT_TRUE(made.bitmap);
+    EXPECT_EQ(made.bitmap->size(), c.kept);
+    EXPECT_EQ(qBlue(made.bitmap->pixel(made.bitmap->width() / 2, made.bitmap->height() / 2)), 255);
+    EXPECT_EQ(ac::DecodeBytesHeld(), 0);
+  }
+  EXPECT_TRUE(prompter.Messages().empty());
   ac::SetPrompter(nullptr);
 }

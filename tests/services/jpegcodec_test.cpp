@@ -181,6 +181,15 @@ TEST(JpegCodec, FilesDecodedAsReadMatchTheirBytes) {
     QSize need;
   };
   const QByteArray photo = MakeJpeg({.width = 400, .height = 300, .quality = 90, .photo = true});
+  // Segments the decoder skips, 600 KB of them after the start marker: the
+  // file is handed over in pieces, and some segments run past a piece.
+  QByteArray skipped = photo.left(2);
+  for (int i = 0; i < 10; ++i) {
+    QByteArray segment(60000, char('a' + i));
+    segment[0] = char(0xFF), segment[1] = char(0xEF), segment[2] = char((60000 - 2) >> 8), segment[3] = char((60000 - 2) & 0xFF);
+    skipped += segment;
+  }
+  skipped += photo.mid(2);
   const Case cases[] = {
       {"full size", photo, QSize()},
       {"reduced", photo, QSize(120, 80)},
@@ -188,6 +197,9 @@ TEST(JpegCodec, FilesDecodedAsReadMatchTheirBytes) {
       {"cut short", photo.left(photo.size() / 2), QSize(100, 75)},
       {"declared too large", WithDeclaredSize(MakeJpeg({.width = 16, .height = 16}), 60000, 60000), QSize(16, 16)},
       {"no picture", QByteArray("not a jpeg at all"), QSize()},
+      {"empty file", QByteArray(), QSize()},
+      {"segments skipped across pieces", skipped, QSize(100, 75)},
+      {"several pieces of data", MakeJpeg({.width = 1600, .height = 1200, .quality = 98, .photo = true}), QSize()},
   };
   int n = 0;
   for (const Case& c : cases) {

@@ -119,6 +119,18 @@ public:
     f.u(0).u(rop).ints({dw, dh}).bytes(info).bytes(bits).pad4();
     return rec(81, f);
   }
+  // A bitmap record (EMR_STRETCHDIBITS) whose bits are a whole picture file
+  // (compression 4, BI_JPEG, or 5, BI_PNG) of w x h pixels drawn into dst.
+  EmfBuilder& stretchPictureFile(int x, int y, int dw, int dh, int w, int h, uint32_t compression,
+                                 const QByteArray& file) {
+    Fields info;
+    info.u(40).i(w).i(h).h(1).h(0).u(compression).u(uint32_t(file.size())).i(0).i(0).u(0).u(0);
+    Fields f;
+    f.ints({x, y, int32_t(int64_t(x) + dw), int32_t(int64_t(y) + dh)}).ints({x, y}).ints({0, 0}).ints({w, h});
+    f.u(80).u(uint32_t(info.size())).u(uint32_t(80 + info.size())).u(uint32_t(file.size()));
+    f.u(0).u(0x00CC0020).ints({dw, dh}).bytes(info.data()).bytes(file).pad4();
+    return rec(81, f);
+  }
   // Ends with EMR_EOF and fills in the header's byte and record counts.
   QByteArray done() {
     rec(14, {0, 16, 20});

@@ -1,0 +1,221 @@
+// The memory the pictures of a page hold, against the decode budget all
+// threads share (1 GiB): each case runs in a process of its own, whose peak
+// resident size (what `/usr/bin/time -v` reports) is read when it ends.
+//   edit and page: a 16000 x 16000 PNG photo (976 MB decoded) loaded as the
+//                  open road loads it, its edit copy for the screen, while a
+//                  page drawing loads it for its frame on another thread;
+//   two pages:     two page drawings load such a photo for their frames at
+//                  once;
+//   metafile JPEG: an 812-byte metafile whose bitmap record holds a
+//                  progressive JPEG declaring 8000 x 8000 pixels, played;
+//   metafile PNG:  a metafile whose bitmap record holds an 8000 x 8000 PNG
+//                  (about 250 KB), played.
+// The reference is the decode budget plus a fixed margin of 256 MB for the
+// program, Qt and the pictures kept at their frames' sizes. The metafile
+// cases also give their playing time against the playback's time budget
+// (10 s). The pictures are made once into the build folder. Prints the ratio
+// of the largest peak to the reference last.
+//   picture_memory_bench
+#include "model/emf/DrawEMF.h"
+#include "model/page/ImageObj.h"
+#include "model/page/PhotoServices.h"
+#include "model/render/PhotoDraw.h"
+#include "platform/Prompter.h"
+#include "services/image/DecodeLimits.h"
+#include "tests/support/EmfBuilder.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageWriter>
+#include <QPainter>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <thread>
+
+namespace {
+
+constexpr double kMarginMB = 256;
+constexpr int kPhotoSide = 16000;
+constexpr int kEmfPictureSide = 8000;
+
+QString folder() { return QStringLiteral(ALBUMCRAFT_BINARY_DIR "/bench_pictures"); }
+QString photoPath() { return folder() + QStringLiteral("/photo16000.png"); }
+QString emfJpegPath() { return folder() + QStringLiteral("/progressive8000.emf"); }
+QString emfPngPath() { return folder() + QStringLiteral("/png8000.emf"); }
+
+QByteArray encoded(const QImage& image, const char* format, bool progressive = false) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, format);
+  writer.setProgressiveScanWrite(progressive);
+  if (!writer.write(image)) std::printf("cannot write a %s picture\n", format);
+  return bytes;
+}
+
+// A picture of one colour with a band of another: compresses as a flat
+// picture does.
+QImage flatPicture(int side) {
+  QImage image(side, side, QImage::Format_RGB32);
+  if (image.isNull()) return image;
+  image.fill(qRgb(40, 120, 200));
+  QPainter(&image).fillRect(0, side / 3, side, side / 3, QColor(200, 60, 40));
+  return image;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The metafile of one bitmap record holding a picture file, drawn over 100 x 100.
+QByteArray metafileWith(const QByteArray& file, uint32_t compression, int side) {
+  ac::test::EmfBuilder b;
+  b.stretchPictureFile(0, 0, 100, 100, side, side, compression, file);
+  return b.done();
+}
+
+// Makes the files the cases read (in a process of their own: the photo is
+// made in memory).
+bool makeFiles() {
+  QDir().mkpath(folder());
+  if (!QFileInfo::exists(photoPath())) {
+    const QImage photo = flatPicture(kPhotoSide);
+    if (photo.isNull() || !writeFile(photoPath(), encoded(photo, "PNG"))) return false;
+  }
+  if (!QFileInfo::exists(emfJpegPath())) {
+    // A small progressive JPEG whose frame header declares 8000 x 8000.
+    QByteArray jpeg = encoded(flatPicture(16), "JPEG", true);
+    for (qsizetype at = 0; at + 9 < jpeg.size(); ++at) {
+      if (uchar(jpeg[at]) == 0xFF && uchar(jpeg[at + 1]) == 0xC2) {
+        jpeg[at + 5] = char(kEmfPictureSide >> 8), jpeg[at + 6] = char(kEmfPictureSide & 0xFF);
+        jpeg[at + 7] = char(kEmfPictureSide >> 8), jpeg[at + 8] = char(kEmfPictureSide & 0xFF);
+        break;
+      }
+    }
+    if (!writeFile(emfJpegPath(), metafileWith(jpeg, 4, kEmfPictureSide))) return false;
+  }
+  if (!QFileInfo::exists(emfPngPath())) {
+    const QByteArray png = encoded(flatPicture(kEmfPictureSide), "PNG");
+    if (!writeFile(emfPngPath(), metafileWith(png, 5, kEmfPictureSide))) return false;
+  }
+  return true;
+}
+
+void placePhoto(CImageObj& obj, RECT frame) {
+  obj.m_dwImageType = IMAGETYPE_PHOTO;
+  obj.m_rtLayout = obj.m_rtImage = frame;
+  obj.m_strPath = photoPath();
+}
+
+void twoAtOnce(const std::function<void()>& one, const std::function<void()>& other) {
+  std::thread worker(other);
+  one();
+  worker.join();
+}
+
+// Runs one case in this process; its time in milliseconds.
+qint64 runCase(int which) {
+  QElapsedTimer clock;
+  clock.start();
+  switch (which) {
+    case 0: {
+      SetEditScreenSize(QSize(1920, 1080));
+      CImageObj edit, page;
+      placePhoto(edit, RECT{100, 100, 2100, 1600});
+      placePhoto(page, RECT{100, 100, 2100, 1600});
+      DrawBitmap loaded;
+      twoAtOnce([&] { edit.SetBitmapEdit(nullptr, photoPath()); }, [&] { loaded = LoadDrawBitmap(page); });
+      if (!edit.m_pbmSrc || !loaded.bitmap) std::printf("  a load failed\n");
+      break;
+    }
+    case 1: {
+      CImageObj left, right;
+      placePhoto(left, RECT{100, 100, 3100, 2350});
+      placePhoto(right, RECT{3300, 100, 6300, 2350});
+      DrawBitmap a, b;
+      twoAtOnce([&] { a = LoadDrawBitmap(left); }, [&] { b = LoadDrawBitmap(right); });
+      if (!a.bitmap || !b.bitmap) std::printf("  a load failed\n");
+      break;
+    }
+    default: {
+      QImage target(2000, 2000, QImage::Format_ARGB32_Premultiplied);
+      target.fill(Qt::white);
+      QPainter p(&target);
+      DrawEMF(&p, which == 2 ? emfJpegPath() : emfPngPath(), 1, QRect(0, 0, 2000, 2000));
+      break;
+    }
+  }
+  return clock.elapsed();
+}
+
+struct Outcome {
+  double peakMB = 0;
+  double seconds = 0;
+  bool ok = false;
+};
+
+// Runs the case in a child process: its peak resident size and time.
+Outcome inChild(int which, int argc, char** argv) {
+  int pipeEnds[2];
+  if (::pipe(pipeEnds) != 0) return {};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipeEnds[0]);
+    QGuiApplication app(argc, argv);
+    ac::ScriptedPrompter prompter;  // a refused picture's message goes nowhere
+    ac::SetPrompter(&prompter);
+    const qint64 ms = which < 0 ? (makeFiles() ? 0 : -1) : runCase(which);
+    const ssize_t wrote = ::write(pipeEnds[1], &ms, sizeof ms);
+    ::_exit(wrote == sizeof ms && ms >= 0 ? 0 : 1);
+  }
+  ::close(pipeEnds[1]);
+  qint64 ms = -1;
+  const bool read = ::read(pipeEnds[0], &ms, sizeof ms) == sizeof ms;
+  ::close(pipeEnds[0]);
+  int status = 0;
+  struct rusage usage {};
+  if (child < 0 || ::wait4(child, &status, 0, &usage) != child) return {};
+  Outcome out;
+  out.ok = read && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  out.peakMB = double(usage.ru_maxrss) / 1024.0;  // kilobytes
+  out.seconds = double(ms) / 1000.0;
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!inChild(-1, argc, argv).ok) {
+    std::printf("the pictures could not be made\n");
+    return 1;
+  }
+  const double budgetMB = double(ac::kDecodeBudgetBytes) / (1024.0 * 1024.0);
+  const double referenceMB = budgetMB + kMarginMB;
+  const char* names[] = {"edit and page", "two pages", "metafile JPEG", "metafile PNG"};
+  double worst = 0;
+  for (int which = 0; which < 4; ++which) {
+    const Outcome out = inChild(which, argc, argv);
+    if (!out.ok) {
+      std::printf("%-14s failed\n", names[which]);
+      return 1;
+    }
+    std::printf("%-14s peak %7.0f MB  time %6.2f s%s\n", names[which], out.peakMB, out.seconds,
+                which >= 2 ? "  (playback budget 10 s)" : "");
+    worst = std::max(worst, out.peakMB);
+  }
+  std::printf("largest peak %.0f MB against the decode budget + margin %.0f MB: ratio %.2f (goal <= 1.00)\n", worst,
+              referenceMB, worst / referenceMB);
+  return 0;
+}
