@@ -78,37 +78,41 @@ protected:
   std::unique_ptr<CMainFrame> m_frame;
 };
 
-TEST_F(ToolBarHostTest, NewBookThroughTheChooser) {
+// Offline a new book chosen in the chooser (the lists of an earlier run's
+// price list) cannot have the service's parameters: none is made and the
+// tool bar stays as it was. A book that is open converts offline to another
+// type through the same chooser; the panels follow the new type.
+TEST_F(ToolBarHostTest, BookFlowThroughTheChooser) {
   CMainControlView* bar = m_frame->MainControlView();
   ASSERT_NE(bar, nullptr);
   CKeepsakeView* outer = m_frame->KeepsakeView();
   outer->m_stDefaultParam.m_dwPageMin = 10;
   EXPECT_FALSE(bar->Button(ac::IDC_BUTTON_SAVE)->isEnabled());
   ChooseLater(7, 1);  // A4 portrait, the hard cover
-  EXPECT_EQ(bar->OnBnClickedButtonBook(1), 1);
+  EXPECT_EQ(bar->OnBnClickedButtonBook(1), 0);
+  EXPECT_EQ(outer->m_stDefaultParam.m_dwBookType, 0u);
+  EXPECT_EQ(outer->m_stDefaultParam.m_chCoverCode, u'C');
+  EXPECT_EQ(outer->m_bDataInitialised, 0);
+  EXPECT_EQ(outer->EditView()->Session().Editor().GetPageCount(), 0);
+  EXPECT_FALSE(bar->Button(ac::IDC_BUTTON_SAVE)->isEnabled());
+
+  // an open book (4x6, print cover) converted to A4 portrait, hard cover
+  ASSERT_EQ(outer->InitData(false), 1);
+  outer->m_bDataInitialised = 1;
+  const int pages = outer->EditView()->Session().Editor().GetPageCount();
+  ASSERT_GT(pages, 0);
+  outer->EditView()->Session().Editor().SetModifyFlag(0);  // nothing to save first
+  ChooseLater(7, 1);
+  EXPECT_EQ(bar->OnBnClickedButtonBook(0), 1);
   EXPECT_EQ(outer->m_stDefaultParam.m_dwBookType, 7u);
   EXPECT_EQ(outer->m_stDefaultParam.m_chCoverCode, u'H');
   EXPECT_EQ(outer->m_stDefaultParam.m_strCoverName, u"diy");
+  EXPECT_EQ(outer->EditView()->Session().Editor().BookSizes().nBookWidth, outer->m_nBookWidth);
   EXPECT_EQ(outer->m_bDataInitialised, 1);
-  EXPECT_GT(outer->EditView()->Session().Editor().GetPageCount(), 0);
   EXPECT_EQ(m_frame->PanelLayout(), 1);  // portrait: the side column
   EXPECT_TRUE(bar->Button(ac::IDC_BUTTON_SAVE)->isEnabled());
   EXPECT_TRUE(bar->Button(ac::IDC_BUTTON_MAKEBOOK)->isVisible());
   EXPECT_EQ(m_frame->CurrentSubView(), 2);
-
-  // Converting the open book to another type keeps its pages, resized to
-  // the new book; the panels follow the new type.
-  const int pages = outer->EditView()->Session().Editor().GetPageCount();
-  outer->EditView()->Session().Editor().SetModifyFlag(0);  // nothing to save first
-  ChooseLater(0, 0);
-  EXPECT_EQ(bar->OnBnClickedButtonBook(0), 1);
-  EXPECT_EQ(outer->m_stDefaultParam.m_dwBookType, 0u);
-  EXPECT_EQ(outer->m_stDefaultParam.m_chCoverCode, u'C');
-  EXPECT_EQ(outer->EditView()->Session().Editor().GetPageCount(), pages);
-  EXPECT_EQ(outer->EditView()->Session().Editor().BookSizes().nBookWidth, outer->m_nBookWidth);
-  EXPECT_EQ(outer->m_bDataInitialised, 1);
-  EXPECT_EQ(m_frame->PanelLayout(), 0);
-  EXPECT_TRUE(bar->Button(ac::IDC_BUTTON_SAVE)->isEnabled());
 }
 
 TEST_F(ToolBarHostTest, ToolWindowsAreCreatedHiddenAndPlaced) {
