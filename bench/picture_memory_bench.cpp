@@ -177,6 +177,7 @@ Outcome inChild(int which, int argc, char** argv) {
     ac::ScriptedPrompter prompter;  // a refused picture's message goes nowhere
     ac::SetPrompter(&prompter);
     const qint64 ms = which < 0 ? (makeFiles() ? 0 : -1) : runCase(which);
+    std::fflush(stdout);
     const ssize_t wrote = ::write(pipeEnds[1], &ms, sizeof ms);
     ::_exit(wrote == sizeof ms && ms >= 0 ? 0 : 1);
   }
