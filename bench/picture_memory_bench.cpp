@@ -168,6 +168,7 @@ struct Outcome {
 
 // Runs the case in a child process: its peak resident size and time.
 Outcome inChild(int which, int argc, char** argv) {
+  std::fflush(stdout);  // what this process printed is not the child's to print again
   int pipeEnds[2];
   if (::pipe(pipeEnds) != 0) return {};
   const pid_t child = ::fork();
