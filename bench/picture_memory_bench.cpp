@@ -168,6 +168,7 @@ struct Outcome {
 
 // Runs the case in a child process: its peak resident size and time.
 Outcome inChild(int which, int argc, char** argv) {
+  std::fflush(stdout);  // what this process printed is not the child's to print again
   int pipeEnds[2];
   if (::pipe(pipeEnds) != 0) return {};
   const pid_t child = ::fork();
@@ -177,6 +178,7 @@ Outcome inChild(int which, int argc, char** argv) {
     ac::ScriptedPrompter prompter;  // a refused picture's message goes nowhere
     ac::SetPrompter(&prompter);
     const qint64 ms = which < 0 ? (makeFiles() ? 0 : -1) : runCase(which);
+    std::fflush(stdout);
     const ssize_t wrote = ::write(pipeEnds[1], &ms, sizeof ms);
     ::_exit(wrote == sizeof ms && ms >= 0 ? 0 : 1);
   }

@@ -100,12 +100,12 @@ DecodedPicture readOther(QIODevice* device, QImage::Format want, int unreadable,
                   QStringLiteral("picture too large: %1 x %2").arg(size.width()).arg(size.height()));
   const QSize reduced = reducedSize(size, needFor ? needFor(size) : QSize());
   // A reduced picture is scaled from a 32-bit copy (made in place from a
-  // 32-bit picture), then converted at its reduced size.
+  // 32-bit picture) and converted in its own memory at its reduced size.
   const bool reducing = reduced != size;
   const qint64 bytes =
       PictureDecodeBytes(size, ReaderPixelFormat(reader), reducing ? QImage::Format_ARGB32_Premultiplied : want,
                          out.format) +
-      (reducing ? qint64(reduced.width()) * reduced.height() * 4 * 2 : 0);
+      (reducing ? qint64(reduced.width()) * reduced.height() * 4 : 0);
   const DecodeReservation held(bytes);
   if (!held.ok())
     return failed(std::move(out), kStatusOutOfMemory,
