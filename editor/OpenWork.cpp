@@ -356,10 +356,6 @@ int OpenSavedWork(EditorState& editor, const OpenCommandHooks& hooks) {
     keepPage();
     return 0;
   }
-  // The page stays in view while the customer answers the questions above;
-  // from here on the album it belongs to is going.
-  editor.SetEditCartItem(nullptr);
-  editor.Host()->Invalidate();
 
   const QString work = GetDataPath(2);
   const QString backup = GetDataPath(3);

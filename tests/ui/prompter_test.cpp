@@ -100,8 +100,10 @@ struct FileRow {
 // Waits (from the event loop the dialog runs) until the dialog lists `name`,
 // reads its row and closes the dialog.
 void ReadRowThenClose(const QString& name, FileRow* row) {
+  // The pending timer holds the poll; the poll holds itself only weakly, so it
+  // goes with the last timer.
   auto poll = std::make_shared<std::function<void(int)>>();
-  *poll = [name, row, poll](int left) {
+  *poll = [name, row, self = std::weak_ptr<std::function<void(int)>>(poll)](int left) {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
     auto* view = dialog ? dialog->findChild<QTreeView*>(QStringLiteral("treeView")) : nullptr;
     if (view && view->model()) {
@@ -126,7 +128,7 @@ void ReadRowThenClose(const QString& name, FileRow* row) {
       if (dialog) dialog->reject();
       return;
     }
-    QTimer::singleShot(20, qApp, [poll, left] { (*poll)(left - 1); });
+    if (auto again = self.lock()) QTimer::singleShot(20, qApp, [again, left] { (*again)(left - 1); });
   };
   QTimer::singleShot(0, qApp, [poll] { (*poll)(250); });
 }
