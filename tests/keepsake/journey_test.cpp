@@ -372,10 +372,12 @@ protected:
         << m_prompter.Transcript();
     m_screens.Shot(QStringLiteral("saved"));
   }
-  // The tool bar as it stands with a book open.
-  void ExpectBookState(const char* where) {
+  // The tool bar as it stands with a book open; saved work just opened has
+  // nothing to save (保存 grey) until it changes.
+  enum class Unsaved { Yes, No };
+  void ExpectBookState(const char* where, Unsaved unsaved = Unsaved::Yes) {
     SCOPED_TRACE(where);
-    EXPECT_TRUE(ToolButton(ac::IDC_BUTTON_SAVE)->isEnabled()) << "保存";
+    EXPECT_EQ(ToolButton(ac::IDC_BUTTON_SAVE)->isEnabled(), unsaved == Unsaved::Yes) << "保存";
     EXPECT_TRUE(ToolButton(ac::IDC_BUTTON_MAKEBOOK)->isVisible()) << "注文する";
     EXPECT_TRUE(ToolButton(ac::IDC_BUTTON_MAKEBOOK)->isEnabled()) << "注文する";
     EXPECT_TRUE(ToolButton(ac::IDC_RADIO_TEXTEDIT)->isEnabled()) << "the panels";
@@ -641,13 +643,13 @@ TEST_F(Journey, SavedClosedReopenedAndOrdered) {
   EXPECT_EQ(Editor().Pages().size(), pages);
   EXPECT_EQ(FramesFilled(), filled);
   EXPECT_EQ(Outer()->m_strWorkName, QStringLiteral("Summer"));
-  ExpectBookState("opened from the start dialog");
+  ExpectBookState("opened from the start dialog", Unsaved::No);
   // Ctrl+O opens it again over itself, through the tool bar's open road.
   m_prompter.QueueFiles({archive});
   QTest::keyClick(View(), Qt::Key_O, Qt::ControlModifier);
   ASSERT_TRUE(WaitFor([&] { return BookBuilt(); }));
   EXPECT_EQ(Editor().Pages().size(), pages);
-  ExpectBookState("opened with Ctrl+O");
+  ExpectBookState("opened with Ctrl+O", Unsaved::No);
   if (!PendingReason("open-filter")) {
     const auto requests = m_prompter.FileRequests();
     ASSERT_FALSE(requests.empty());
