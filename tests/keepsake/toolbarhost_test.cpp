@@ -61,17 +61,19 @@ protected:
     ac::SetSystemConnectionQuery(nullptr);
     ac::ResetConnectivityState();
   }
-  // Answers the chooser once it is placed in the overlay.
-  void ChooseLater(int bookType, int kindIndex) {
-    QTimer::singleShot(400, [bookType, kindIndex] {
+  // Answers the chooser once it is placed in the overlay, however long a busy
+  // machine takes to show it (asked again every 50 ms, for at most 20 s).
+  static void ChooseLater(int bookType, int kindIndex, int triesLeft = 400) {
+    QTimer::singleShot(50, [bookType, kindIndex, triesLeft] {
       for (QWidget* w : QApplication::allWidgets()) {
-        if (auto* dlg = qobject_cast<CBookDlg*>(w)) {
+        if (auto* dlg = qobject_cast<CBookDlg*>(w); dlg && dlg->isVisible()) {
           dlg->KindList()->setCurrentIndex(kindIndex);
           dlg->TypeList()->setCurrentIndex(dlg->TypeList()->findData(bookType));
           dlg->OnBnClickedOk();
           return;
         }
       }
+      if (triesLeft > 0) ChooseLater(bookType, kindIndex, triesLeft - 1);
     });
   }
   ac::StartupState m_state;
