@@ -63,9 +63,8 @@ public:
     h.chooseFile = [this](const QString&) { return m_archive; };
     return h;
   }
-  ac::BookSize TakeBookParams(bool) override {
-    return ac::BookSize{kAlbumBookWidth, kAlbumBookHeight, kAlbumBookWidth, kAlbumBookHeight};
-  }
+  // the session was given the parameters and the album's book size at its start
+  void TakeBookParams(bool) override {}
 
 private:
   ST_DEFAULT_PARAM& m_param;

@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
     return done();
   };
   const auto ours = [&](Times* times) {
-    outer->ClearBookData();
+    view->Session().ClearAlbum();
     view->Session().Editor().SetModifyFlag(0);
     QApplication::processEvents();
     QDir(work).removeRecursively();
@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
       },
       [&] { return reference(); },
   });
-  outer->ClearBookData();
+  view->Session().ClearAlbum();
   QDir(work).removeRecursively();
   ac::SetSystemConnectionQuery(nullptr);
   if (!ok || medians[0] <= 0 || medians[1] <= 0) {

@@ -7,6 +7,10 @@
 
 namespace ac {
 
+// Run-type bits of a start on its own and of a start by the service (with
+// its run parameters): they choose the start's book and its failure text.
+inline constexpr std::uint32_t kRunTypeStandAlone = 1;
+inline constexpr std::uint32_t kRunTypeWithParams = 2;
 // Run-type bit of a start for one cover order (-pcid): the page count comes
 // from the parameters, and pages are not built or counted from the list.
 inline constexpr std::uint32_t kRunTypePcid = 8;

@@ -13,6 +13,7 @@
 #include "editor/Autosave.h"
 #include "editor/BackgroundCommands.h"
 #include "editor/Backgrounds.h"
+#include "editor/BookRoads.h"
 #include "editor/ClipArt.h"
 #include "editor/EditKeys.h"
 #include "editor/EditMenu.h"
@@ -171,6 +172,8 @@ public:
   void UpdateFramePanel();
   // Back to the plain selecting mouse (the zoom tools let go), as a tool window or the tool bar asks.
   void ResetMouseMode();
+  // The selection let go and the object tools closed (the tool bar, before another book).
+  void ReleaseSelection();
 
   // ---- saving, opening, closing and ordering -----------------------------------------------------
   // Saves the work (1 saved, 0 failed, 2 cancelled or refused for its size);
@@ -180,6 +183,15 @@ public:
   void OnMenuSave();
   // The open command kCmdOpen: opens other saved work; 1 when it was loaded.
   int LoadXML();
+  // The book roads (editor/BookRoads), through the host of the work: the
+  // start's book; a new book of the running parameters in place of the open
+  // one; the open book switched to another product. Each 1 when the new
+  // book stands, else 0 with the open one as it was (the user was told).
+  int OpenStartBook(const StartBook& start);
+  int NewBook(unsigned pageMaximum);
+  int ChangeBook(IReplaceBookHost& host, const BookProduct& product);
+  // Empties the editor: no album, no album record, no undo history.
+  void ClearAlbum();
   // Carries out the save (kCmdSave) and open (kCmdOpen) commands; false for others.
   bool OnFileCommand(int id);
   // The close road; 1 when the program may close.
@@ -356,6 +368,8 @@ private:
   // opening and saving the work, and who answers them
   WorkFile m_Work{m_Editor, m_Autosave};
   IWorkHost* m_workHost = nullptr;
+  // the start's book, a new book and a change of book
+  BookRoads m_Books{m_Editor, m_Autosave};
   POINT m_ptClipDrop{};  // where the stamps of one drop go
   // The page thumbnails' pictures are drawn by the thumbnailer's workers:
   // pages waiting to be asked for (in the order they came), the hold of a

@@ -11,6 +11,7 @@
 #include "services/files/FileOps.h"
 #include "services/net/LoginState.h"
 #include "services/net/ServiceAddress.h"
+#include "services/xml/AlbumData.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -49,6 +50,33 @@ int EditSession::LoadXML() {
   SetControlPos();
   m_canvas.Repaint();
   return result;
+}
+
+int EditSession::OpenStartBook(const StartBook& start) {
+  const int result = m_Books.Start(WorkHost(), start);
+  m_canvas.Repaint();
+  return result;
+}
+
+int EditSession::NewBook(unsigned pageMaximum) {
+  const int result = m_Books.NewBook(WorkHost(), pageMaximum);
+  m_canvas.Repaint();
+  return result;
+}
+
+int EditSession::ChangeBook(IReplaceBookHost& host, const BookProduct& product) {
+  return m_Books.ChangeBook(host, product);
+}
+
+void EditSession::ReleaseSelection() {
+  m_Editor.ReleaseSelect();
+  CloseObjectTools();
+}
+
+void EditSession::ClearAlbum() {
+  m_Editor.RemoveAllActions();
+  ReleaseTemplateData(&m_Editor.Document().Record());
+  m_Editor.DeleteCartItem();  // told of no album, the page strip empties
 }
 
 bool EditSession::OnFileCommand(int id) {

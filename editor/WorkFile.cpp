@@ -38,10 +38,13 @@ int WorkFile::Open(IWorkHost& host) {
   hooks.saveUserData = [this, &host] { return Save(host); };
   hooks.loadAlbum = [&](const QString& xml, const WorkLocation& location) {
     m_autosave.Discard();
-    m_editor.SetBookSizes(host.TakeBookParams(true));
+    host.TakeBookParams(true);
     // built beside the open album, which it replaces only when it stands
+    AlbumSource source;
+    source.kind = AlbumSource::Kind::Work;
+    source.path = xml;
     unsigned why = 0;
-    if (!OpenAlbum(m_editor, xml, 0, AlbumFolders::FromDataPath(), host.AlbumLoadHost(), QString(), &why)) {
+    if (!BuildAlbum(m_editor, source, AlbumFolders::FromDataPath(), host.AlbumLoadHost(), &why)) {
       // one message: the failure's own text, or the host's
       if (why) ShowMessage(LoadFormatString(why), MB_OK | MB_TOPMOST);
       else host.AlbumNotOpened();
@@ -51,7 +54,7 @@ int WorkFile::Open(IWorkHost& host) {
     host.WorkOpened(location);
     return 1;
   };
-  hooks.paramsRestored = [this, &host] { m_editor.SetBookSizes(host.TakeBookParams(false)); };
+  hooks.paramsRestored = [&host] { host.TakeBookParams(false); };
   m_autosave.SetEnabled(false);
   const int result = OpenSavedWork(m_editor, hooks);
   m_autosave.SetEnabled(true);

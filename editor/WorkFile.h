@@ -11,9 +11,11 @@
 // The program around the editor (the outer view) answers what both roads
 // ask -- the dialogs, the questions, the progress window, the parameters --
 // and hears what came of them (another book, another work) through
-// IWorkHost; it never loads an album itself.
+// IWorkHost; it never loads an album itself. The album is built by the one
+// road of the book roads (ac::BuildAlbum, editor/BookRoads).
 #include "editor/AlbumLoad.h"
 #include "editor/Autosave.h"
+#include "editor/BookRoads.h"
 #include "editor/OpenWork.h"
 #include "editor/SaveWork.h"
 
@@ -23,10 +25,8 @@
 
 namespace ac {
 
-class IWorkHost {
+class IWorkHost : public IBookHost {
 public:
-  virtual ~IWorkHost() = default;
-
   // ---- what the roads ask -------------------------------------------------------------
   // Folder and name of the open work, remembered for the next save and the title.
   virtual WorkLocation Work() const = 0;
@@ -36,15 +36,10 @@ public:
   // The open road's parameters, dialog and windows over base; nothing where
   // no work can be opened into.
   virtual std::optional<OpenWorkHooks> OpenHooks(const OpenWorkHooks& base) = 0;
-  // The downloader window, the connection and the font catalogue of an album load.
-  virtual IAlbumLoadHost& AlbumLoadHost() = 0;
+  // (The running parameters of the book being opened, or of the open book
+  // again after a failed open, and the host of the album load: IBookHost.)
 
   // ---- what the roads tell ----------------------------------------------------------------
-  // The running parameters name a book: that of the work being opened
-  // (opening: its price list is loaded too), or again that of the open work
-  // after a failed open gave them back. The host sizes the book and lays out
-  // its panels for them; returns the book's size for the editor.
-  virtual BookSize TakeBookParams(bool opening) = 0;
   // The opened work's album is the editor's now; location is the work's.
   virtual void WorkOpened(const WorkLocation& location) = 0;
   // The opened work's album did not load (the open album stays) for no

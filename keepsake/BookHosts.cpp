@@ -1,7 +1,6 @@
 #include "keepsake/BookHosts.h"
 
 #include "editor/AlbumLoad.h"
-#include "editor/Autosave.h"
 #include "editor/FontCatalogue.h"
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/KeepsakeView.h"
@@ -93,17 +92,9 @@ int ReplaceBookOfEditor(CKeepsakeView* outer, const ac::BookProduct& product) {
   CKeepsakeEditView* view = outer ? outer->EditView() : nullptr;
   if (!view) return 0;
   ViewBookHost host(outer);
-  ac::EditorState& ed = view->Session().Editor();
   view->setUpdatesEnabled(false);
-  const QString imageBase = ed.DefaultParam() ? ed.DefaultParam()->m_strURL_Image : QString();
-  const int result = ac::ReplaceBook(ed, product, host, imageBase);
-  if (result == 1) {
-    // The work folder takes the new book at once, album and parameters
-    // together: recovery opens the album only with parameters of its book.
-    ac::Autosave& autosave = view->Session().AutosaveOf();
-    autosave.OnEdited();
-    autosave.FlushBookChange();
-  }
+  // the editor's road converts the book, or tells what failed and leaves it as it was
+  const int result = view->Session().ChangeBook(host, product);
   view->setUpdatesEnabled(true);
   view->update();
   return result;

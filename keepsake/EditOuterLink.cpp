@@ -54,8 +54,8 @@ ac::IAlbumLoadHost& CEditOuterLink::AlbumLoadHost() {
   return m_outer ? m_outer->AlbumLoadHost() : ac::OfflineAlbumLoadHost();
 }
 
-ac::BookSize CEditOuterLink::TakeBookParams(bool opening) {
-  return m_outer ? m_outer->TakeBookParams(opening) : ac::BookSize{};
+void CEditOuterLink::TakeBookParams(bool opening) {
+  if (m_outer) m_outer->TakeBookParams(opening);
 }
 
 void CEditOuterLink::WorkOpened(const ac::WorkLocation& location) {

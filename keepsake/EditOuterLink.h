@@ -36,7 +36,7 @@ public:
   ac::SaveWorkHooks SaveHooks(const ac::SaveWorkHooks& base) override;
   std::optional<ac::OpenWorkHooks> OpenHooks(const ac::OpenWorkHooks& base) override;
   ac::IAlbumLoadHost& AlbumLoadHost() override;
-  ac::BookSize TakeBookParams(bool opening) override;
+  void TakeBookParams(bool opening) override;
   void WorkOpened(const ac::WorkLocation& location) override;
   // Text 170, unless the service started the program.
   void AlbumNotOpened() override;

@@ -46,8 +46,8 @@ public:
   virtual IAlbumLoadHost& AlbumLoadHost() = 0;
   // The running parameters name the book of the work being opened (opening:
   // its price list is loaded too) or again that of the open work: the book's
-  // size, the panel layout and the editor follow them; returns the book's size.
-  virtual BookSize TakeBookParams(bool opening) = 0;
+  // size, the panel layout and the editor follow them.
+  virtual void TakeBookParams(bool opening) = 0;
   // The editor holds the album of opened work now: the book is open.
   virtual void WorkOpened(const WorkLocation& location) = 0;
 

@@ -71,52 +71,28 @@ void CKeepsakeView::resizeEvent(QResizeEvent*) {
 }
 
 
-ac::BookSize CKeepsakeView::TakeBookParams(bool opening) {
+void CKeepsakeView::TakeBookParams(bool opening) {
   SetBookSize(int(m_stDefaultParam.m_dwBookType), m_stDefaultParam.m_chCoverCode);
   if (m_pMainFrame) m_pMainFrame->ChangePanelLayout(int(m_stDefaultParam.m_dwBookType));
   if (opening) GetPriceInfo();
-  const ac::BookSize size{m_nBookWidth, m_nBookHeight, m_nCoverWidth, m_nCoverHeight};
   // the editor works with these parameters, the guide tables and the run type from now on
   if (m_pEditView)
-    m_pEditView->OnInitialUpdate(&m_stDefaultParam, m_pApp ? &m_pApp->guide : AppGuideTables(), size,
+    m_pEditView->OnInitialUpdate(&m_stDefaultParam, m_pApp ? &m_pApp->guide : AppGuideTables(),
+                                 ac::BookSize{m_nBookWidth, m_nBookHeight, m_nCoverWidth, m_nCoverHeight},
                                  m_pApp ? m_pApp->run.m_dwRunType : 0);
-  return size;
 }
 
-int CKeepsakeView::InitData(bool fromWorkData, const QString& album) {
-  TakeBookParams(false);
-  if (!m_pEditView) return 0;
-  ac::EditorState& editor = m_pEditView->Session().Editor();
-  const ac::AlbumFolders folders = ac::AlbumFolders::FromDataPath();
-  ac::IAlbumLoadHost& host = *m_pLoadHost;
-  int result = 0;
-  const std::uint32_t runType = m_pApp ? m_pApp->run.m_dwRunType : 0;
-  const bool standAlone = runType & ac::kRunStandAlone;
-  const bool withParams = runType & ac::kRunWithParams;
-  // The album opening or recovery chose; a stand-alone start may name one in its parameters.
-  const QString chosen = !album.isEmpty() || !standAlone ? album : m_stDefaultParam.m_strURL_Template;
-  // What the user is told when the load fails; a service album that cannot be
-  // had is left to the start's own end (the plug-in is told), without a message.
-  unsigned failureText = 0;
-  // a failure with a text of its own says that one instead
-  unsigned why = 0;
-  if (fromWorkData || (standAlone && !chosen.isEmpty())) {
-    // the work folder's own album: the copy that recovery or opening chose
-    const QString path = chosen.isEmpty() ? ac::SavedXmlPath(folders.work) : chosen;
-    result = ac::OpenAlbum(editor, path, 0, folders, host, QString(), &why);
-    if (!withParams) failureText = 170;
-    if (!result) AC_LOG("LoadXML Failed");
-  } else if (!m_stDefaultParam.m_strURL_Template.isEmpty()) {
-    result = ac::OpenAlbum(editor, m_stDefaultParam.m_strURL_Template, 1, folders, host, QString(), &why);
-    if (!withParams) failureText = 170;
-    if (!result) AC_LOG("LoadXML Failed");
-  } else {
-    result = ac::OpenDefaultAlbum(editor, folders);
-    failureText = (runType & ac::kRunCoverOrder) || !withParams ? 169 : 172;
-    if (!result) AC_LOG("LoadXMLDefault Failed");
+int CKeepsakeView::InitData(bool fromWorkData, const QString& album, bool recoveredEdits) {
+  if (!m_pEditView) {
+    TakeBookParams(false);
+    return 0;
   }
-  AC_LOG("InitData : %d (pages %d)", result, int(editor.Pages().size()));
-  if (!result && (why || failureText)) ac::ShowMessage(LoadFormatString(why ? why : failureText));
+  // the editor's book road builds it; this view answers its questions (ac::IWorkHost)
+  ac::StartBook start;
+  start.fromWorkData = fromWorkData;
+  start.album = album;
+  start.recoveredEdits = recoveredEdits;
+  const int result = m_pEditView->Session().OpenStartBook(start);
   m_pEditView->update();
   return result;
 }
@@ -212,7 +188,9 @@ int CKeepsakeView::Init(ac::IOuterViewFrame* frame) {
     GetPriceInfo();
     InitClipArt();
   };
-  hooks.initData = [this, &album](bool fromWorkData) { return InitData(fromWorkData, album); };
+  hooks.initData = [this, &album, &recoveredEdits](bool fromWorkData) {
+    return InitData(fromWorkData, album, recoveredEdits);
+  };
   hooks.showPhotoPanel = [frame] { frame->SwitchView(2); };
   hooks.openPage = [](const QString& url) { GotoURL(url); };
   // A start from the service's page that fails tells the plug-in it ends.
@@ -226,8 +204,6 @@ int CKeepsakeView::Init(ac::IOuterViewFrame* frame) {
   if (result && m_bDataInitialised) ac::RememberOpenFolder(openedFolder);
   // Work neither taken back nor opened is no saved work: a name remembered from before goes.
   if (m_strWorkName.isEmpty()) ac::RememberWorkLocation(GetDataPath(2), {});
-  // edits taken back from an autosave copy are in no saved work yet
-  if (result && recoveredEdits && m_pEditView) m_pEditView->Session().Editor().SetModifyFlag(1);
   // a book recovered or named on the command line: the tool bar as after its own Load
   CMainControlView* toolBar = frame->MainControlView();
   if (result && m_bDataInitialised && toolBar && toolBar->Host()) ac::RunOpenedBookFlow(*toolBar->Host());
@@ -288,14 +264,6 @@ private:
 ac::IProgress* CKeepsakeView::ProgressSink() {
   if (!m_pProgressSink) m_pProgressSink = std::make_unique<ProgressSinkOf>(this);
   return m_pProgressSink.get();
-}
-
-void CKeepsakeView::ClearBookData() {
-  if (!m_pEditView) return;
-  ac::EditorState& editor = m_pEditView->Session().Editor();
-  editor.RemoveAllActions();
-  ReleaseTemplateData(&editor.Document().Record());
-  editor.DeleteCartItem();  // the editor view, told of no album, empties the page strip
 }
 
 void CKeepsakeView::SetWork(const ac::WorkLocation& location) {

@@ -64,16 +64,16 @@ public:
   CProgressDlg* ProgressDlg() const { return m_pProgressDlg.get(); }
   // The album editor (control 311), created with the view.
   CKeepsakeEditView* EditView() const { return m_pEditView; }
-  // Loads the book into the editor: the work left in the work folder, the
-  // album of the parameters' template address, or a new book of empty pages.
-  // album: the work folder's album file that recovery or the start's open
-  // chose (empty: the saved copy; a stand-alone start: the template address).
-  // The new album is built beside the open one and takes its place only
-  // when it stands.
-  int InitData(bool fromWorkData, const QString& album = QString());
+  // Asks the editor's start road for the book (ac::BookRoads::Start): the
+  // work left in the work folder, the album of the parameters' template
+  // address, or a new book of empty pages. album: the work folder's album
+  // file that recovery or the start's open chose (empty: the saved copy; a
+  // stand-alone start: the template address); recoveredEdits: the work taken
+  // back holds edits in no saved work. 1 when the book stands.
+  int InitData(bool fromWorkData, const QString& album = QString(), bool recoveredEdits = false);
   // The book size and the panel layout of the running parameters, and the
-  // editor given them (with the guide tables and the run type); the book's size.
-  ac::BookSize TakeBookParams(bool opening) override;
+  // editor given them (with the guide tables, the run type and the book's size).
+  void TakeBookParams(bool opening) override;
 
   ST_DEFAULT_PARAM m_stDefaultParam;
   ClipArtFolderList m_lstClipArtFolder;
@@ -105,8 +105,6 @@ public:
   // Folder and name (without extension) of the open work: what the next save proposes.
   QString m_strWorkFolder;
   QString m_strWorkName;
-  // Empties the editor (its album, record and undo history).
-  void ClearBookData();
   // What opening saved work takes from this view (parameters, progress),
   // on top of base.
   ac::OpenWorkHooks OpenHooks(const ac::OpenWorkHooks& base = {}) override;

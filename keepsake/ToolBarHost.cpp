@@ -3,6 +3,7 @@
 #include "keepsake/BookHosts.h"
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/KeepsakeView.h"
+#include "editor/EditCommandIds.h"
 #include "editor/FontCatalogue.h"
 #include "panels/BgPanel.h"
 #include "panels/BookDlg.h"
@@ -108,8 +109,8 @@ bool CMainToolBarHost::UpdateDefaultParam() {
   return true;
 }
 
-bool CMainToolBarHost::ReplaceBookData(unsigned maximum, int bookType, int coverType, QChar letter,
-                                       const QString& coverName, int colorId) {
+bool CMainToolBarHost::ChangeBook(unsigned maximum, int bookType, int coverType, QChar letter,
+                                  const QString& coverName, int colorId) {
   if (!Edit()) return false;
   ac::BookProduct product;
   product.pageMax = maximum;
@@ -118,10 +119,7 @@ bool CMainToolBarHost::ReplaceBookData(unsigned maximum, int bookType, int cover
   product.mainCode = letter;
   product.coverName = coverName;
   product.colorId = colorId;
-  if (ReplaceBookOfEditor(Outer(), product) == 1) return true;
-  AC_LOG("ReplaceBook Failed");
-  ac::ShowMessage(LoadFormatString(252), ac::MB_OK | ac::MB_TOPMOST);
-  return false;
+  return ReplaceBookOfEditor(Outer(), product) == 1;
 }
 
 void CMainToolBarHost::LoadTheme(const QString& albumReference) {
@@ -142,24 +140,14 @@ int CMainToolBarHost::GetBookMaximumCount(unsigned* maximum, int bookType, QChar
   return ::GetBookMaximumCount(maximum, bookType, letter);
 }
 
-void CMainToolBarHost::ClearBookData() {
-  if (Edit()) Edit()->Session().Editor().DeleteCartItem();
-}
+bool CMainToolBarHost::NewBook(unsigned maximum) { return Edit() && Edit()->Session().NewBook(maximum) == 1; }
 
-bool CMainToolBarHost::LoadDefaultData(unsigned, int bookType, int, QChar letter, const QString&) {
-  CKeepsakeView* outer = Outer();
-  if (!outer) return false;
-  outer->SetBookSize(bookType, outer->m_stDefaultParam.m_chCoverCode);
-  Q_UNUSED(letter);
-  outer->GetPriceInfo();
-  return outer->InitData(false) != 0;
+void CMainToolBarHost::TakeParamsBack() {
+  if (Outer()) Outer()->TakeBookParams(false);
 }
 
 bool CMainToolBarHost::EditorExists() const { return Edit() != nullptr; }
 bool CMainToolBarHost::Modified() const { return Edit() && Edit()->Session().Editor().ModifyFlag(); }
-void CMainToolBarHost::SetModified(bool modified) {
-  if (Edit()) Edit()->Session().Editor().SetModifyFlag(modified ? 1 : 0);
-}
 
 void CMainToolBarHost::ResetMouseMode() {
   if (Edit() && Edit()->Session().Editor().EditCartItem()) Edit()->Session().ResetMouseMode();
@@ -167,8 +155,7 @@ void CMainToolBarHost::ResetMouseMode() {
 
 void CMainToolBarHost::ReleaseSelect() {
   if (!Edit()) return;
-  Edit()->Session().Editor().ReleaseSelect();
-  Edit()->Session().Editor().Host()->CloseObjectTools();
+  Edit()->Session().ReleaseSelection();
   // The object tools close with the selection.
   if (m_pFrame) m_pFrame->HideObjectToolWindows();
   Edit()->update();
@@ -182,11 +169,6 @@ int CMainToolBarHost::SaveUserData() {
 
 int CMainToolBarHost::LoadXML() { return Edit() ? Edit()->Session().LoadXML() : 0; }
 
-void CMainToolBarHost::RemoveAllActions() {
-  if (!Edit()) return;
-  Edit()->Session().Editor().RemoveAllActions();
-}
-
 void CMainToolBarHost::UpdateUndoRedoButton() {
   if (Edit() && m_pToolBar)
     m_pToolBar->EnableUndoRedo(Edit()->Session().Editor().CanUndo(), Edit()->Session().Editor().CanRedo());
@@ -194,14 +176,14 @@ void CMainToolBarHost::UpdateUndoRedoButton() {
 
 void CMainToolBarHost::Undo() {
   if (!Edit()) return;
-  Edit()->Session().Editor().Undo();
+  Edit()->Session().OnEditCommand(ac::kCmdUndo);
   UpdateUndoRedoButton();
   Edit()->update();
 }
 
 void CMainToolBarHost::Redo() {
   if (!Edit()) return;
-  Edit()->Session().Editor().Redo();
+  Edit()->Session().OnEditCommand(ac::kCmdRedo);
   UpdateUndoRedoButton();
   Edit()->update();
 }

@@ -52,30 +52,29 @@ public:
   ac::BookParams Params() const override;
   void SetParams(const ac::BookParams& params) override;
   bool PcidMode() const override;
-  // The outer view's price list; the parameters' refresh; the book switched
-  // to another type (BookResize) and the theme (ThemeApply).
+  // The outer view's price list; the parameters' refresh; the editor's book
+  // roads (editor/BookRoads: another product, a new book) and the theme (ThemeApply).
   void GetPriceInfo() override;
   bool HasPriceKinds() const override;
   int GetCoverKid() const override;
   void LeatherCoverUseCheck() override;
   bool UpdateDefaultParam() override;
-  bool ReplaceBookData(unsigned maximum, int bookType, int coverType, QChar letter, const QString& coverName,
-                       int colorId) override;
+  bool ChangeBook(unsigned maximum, int bookType, int coverType, QChar letter, const QString& coverName,
+                  int colorId) override;
+  bool NewBook(unsigned maximum) override;
+  // The outer view takes the running parameters again (the book's size, the panels, the editor).
+  void TakeParamsBack() override;
   void LoadTheme(const QString& albumReference) override;
   bool RunBookChooser(ac::BookChoice& choice) override;
   ac::BookOffers SoldBooks() const override;
   int GetBookMaximumCount(unsigned* maximum, int bookType, QChar letter) override;
-  void ClearBookData() override;
-  bool LoadDefaultData(unsigned maximum, int bookType, int coverType, QChar letter, const QString& coverName) override;
   bool EditorExists() const override;
   bool Modified() const override;
-  void SetModified(bool modified) override;
   void ResetMouseMode() override;
   void ReleaseSelect() override;
   int SaveUserData() override;
   // The open road of the editor (Ctrl+O's): 1 when other work was opened.
   int LoadXML() override;
-  void RemoveAllActions() override;
   void UpdateUndoRedoButton() override;
   void Undo() override;
   void Redo() override;

@@ -174,7 +174,7 @@ constexpr int kTextNoPriceList = 64401;
 constexpr unsigned kPageMaximumDefault = 80;
 
 // Shows the photo-selection panel after a book arrived.
-void ShowPhotoPanel(IToolBarHost& host, bool recount) {
+void ShowPhotoPanel(IToolBarPanels& host, bool recount) {
   if (!host.SwitchView(2)) return;
   if (recount) host.RecountUseCounts();
   host.CheckRadio(IDC_RADIO_PHOTOSELECT);
@@ -284,32 +284,32 @@ int RunBookFlow(IToolBarHost& host, int newBook) {
     return 0;
   }
 
-  // The book is rebuilt first; the undo history is dropped only once the
-  // new book stands, so a failed conversion leaves the open book usable.
+  // The editor's road builds the book (a new one beside the open one, or the
+  // open one converted); the open book, its undo history and its modified
+  // flag stay until the new book stands, and stay when it does not.
+  const bool wasOpen = host.BookOpen();
   host.SetBookOpen(false);
   host.ChangePanelLayout(index);
   bool built = false;
   if (!newBook) {
-    built = host.ReplaceBookData(maximum, index, coverType, code, coverName, colorId);
+    built = host.ChangeBook(maximum, index, coverType, code, coverName, colorId);
     if (!built) AC_LOG("ReplaceBookData Failed");
   } else {
-    host.ClearBookData();
     BookParams p = host.Params();
     p.urlTemplate.clear();
     host.SetParams(p);
-    built = host.LoadDefaultData(maximum, index, coverType, code, coverName);
+    built = host.NewBook(maximum);
     if (!built) AC_LOG("LoadDefaultData Failed");
     else host.ArmPanelTimer(2, 5);
   }
   if (!built) {
     restoreParams();
-    host.ChangePanelLayout(before.bookType);
-    if (!newBook) host.SetBookOpen(true);
-    host.SetControlState(newBook != 0);
+    host.TakeParamsBack();
+    host.SetBookOpen(wasOpen);
+    host.SetControlState(!wasOpen);
     host.RecalcLayout();
     return 0;
   }
-  host.RemoveAllActions();
   host.UpdateUndoRedoButton();
 
   host.UpdateDefaultParam();
@@ -320,7 +320,6 @@ int RunBookFlow(IToolBarHost& host, int newBook) {
   if (typeChanged) host.ArmPanelTimer(7, 1);
   host.SetBookOpen(true);
   host.RecalcLayout();
-  host.SetModified(true);
   host.SetControlState(false);
   ShowPhotoPanel(host, false);
   return 1;
@@ -334,7 +333,7 @@ int RunLoadFlow(IToolBarHost& host) {
   return 1;
 }
 
-void RunOpenedBookFlow(IToolBarHost& host) {
+void RunOpenedBookFlow(IToolBarPanels& host) {
   host.SetControlState(false);
   host.PinPagePanel();
   host.ArmPanelTimer(1, 2);
@@ -363,7 +362,7 @@ void RunHelpFlow(IToolBarHost& host) {
   host.ShowHelp(RebaseServiceUrl(LoadFormatString(kTextHelpPage)));
 }
 
-int RunSaveFlow(IToolBarHost& host) {
+int RunSaveFlow(IToolBarEditor& host) {
   host.ResetMouseMode();
   if (!host.BookOpen() || !host.EditorExists()) return -1;
   AC_LOG("Call SaveUserData");
@@ -375,24 +374,24 @@ int RunSaveFlow(IToolBarHost& host) {
   return saved;
 }
 
-void RunUndoFlow(IToolBarHost& host, bool redo) {
+void RunUndoFlow(IToolBarEditor& host, bool redo) {
   host.ResetMouseMode();
   if (!host.BookOpen() || !host.EditorExists()) return;
   if (redo) host.Redo();
   else host.Undo();
 }
 
-void RunPreviewFlow(IToolBarHost& host) {
+void RunPreviewFlow(IToolBarEditor& host) {
   host.ResetMouseMode();
   if (host.BookOpen() && host.EditorExists()) host.Preview();
 }
 
-void RunMakeBookFlow(IToolBarHost& host) {
+void RunMakeBookFlow(IToolBarEditor& host) {
   host.ResetMouseMode();
   if (host.BookOpen() && host.EditorExists()) host.MakeBook();
 }
 
-int RunPanelRadio(IToolBarHost& host, int id) {
+int RunPanelRadio(IToolBarPanels& host, int id) {
   const int panel = PanelOfRadio(id);
   if (panel < 0) return -1;
   if (panel == host.CurrentSubView()) {

@@ -2,8 +2,10 @@
 // The main tool bar without widgets: the book-type and cover-kind tables, the
 // places and faces of its buttons, the enabled state of each button, and the
 // flows its buttons run (book type, open, template, help, save, undo, redo,
-// preview, order, panel radios). The flows reach the program through
-// IToolBarHost, which the main window implements whole.
+// preview, order, panel radios). The flows reach the program through the
+// tool bar's interfaces of its parts (the book, the editor, the panels, on
+// the common reads of IToolBarQueries), each flow through the part it
+// needs; IToolBarHost is all of them, which the main window implements.
 #include "editor/BookChoice.h"
 #include "panels/BookOffers.h"
 
@@ -115,17 +117,28 @@ struct BookParams {
   QString urlTemplate;
 };
 
-class IToolBarHost {
+// What every flow of the tool bar reads and says: whether a book is open
+// and an editor exists, the connection and the cover-order start, the
+// questions and messages (string-table texts). The virtual base of the tool
+// bar's interfaces, so that the host answers each once.
+class IToolBarQueries {
 public:
-  virtual ~IToolBarHost() = default;
-
-  // Questions and messages (string-table texts).
+  virtual ~IToolBarQueries() = default;
+  virtual bool BookOpen() const = 0;
+  virtual bool EditorExists() const = 0;
+  virtual bool Online() const = 0;
+  virtual bool PcidMode() const = 0;
   virtual int Ask(const QString& text, unsigned style) = 0;
   virtual void Tell(const QString& text, unsigned style) = 0;
+};
 
-  // Outer view and default parameters.
-  virtual bool BookOpen() const = 0;
+// The book and its parameters: the price list, the service's parameters,
+// the book chooser, the book roads of the editor (a new book, a change of
+// book) and the model-album gallery.
+class IToolBarBook : public virtual IToolBarQueries {
+public:
   virtual void SetBookOpen(bool open) = 0;
+  // The default-parameter fields the flow reads and writes.
   virtual BookParams Params() const = 0;
   virtual void SetParams(const BookParams& params) = 0;
   // Loads the price list when it is not loaded yet; a list that cannot be
@@ -133,46 +146,57 @@ public:
   virtual void GetPriceInfo() = 0;
   virtual bool HasPriceKinds() const = 0;
   // What the price list sells; empty without a price list.
-  virtual BookOffers SoldBooks() const { return {}; }
+  virtual BookOffers SoldBooks() const = 0;
   virtual int GetCoverKid() const = 0;
   // The service's parameters for the book the parameters name (session,
   // addresses, page limits); false when they could not be had.
   virtual bool UpdateDefaultParam() = 0;
   virtual void LeatherCoverUseCheck() = 0;
-  virtual bool Online() const = 0;
-  virtual bool PcidMode() const = 0;
-
   // The book-size chooser in the overlay: true when closed with OK.
   virtual bool RunBookChooser(BookChoice& choice) = 0;
   // The page maximum of a book type (always answers; 80 without the service).
   virtual int GetBookMaximumCount(unsigned* maximum, int bookType, QChar letter) = 0;
-  virtual bool ReplaceBookData(unsigned maximum, int bookType, int coverType, QChar letter, const QString& coverName,
-                               int colorId) = 0;
-  virtual void ClearBookData() = 0;
-  virtual bool LoadDefaultData(unsigned maximum, int bookType, int coverType, QChar letter, const QString& coverName) = 0;
+  // The editor's book roads. The open book switched to another product, or
+  // a new book of the parameters built beside the open one: true when the
+  // new book stands (its undo history empty, the book modified); false with
+  // the open book, its history and its modified flag as they were (the user
+  // was told what failed).
+  virtual bool ChangeBook(unsigned maximum, int bookType, int coverType, QChar letter, const QString& coverName,
+                          int colorId) = 0;
+  virtual bool NewBook(unsigned maximum) = 0;
+  // The parameters are those of the open book again after a road failed:
+  // the book's size, the panel layout and the editor take them.
+  virtual void TakeParamsBack() = 0;
+  // The font catalogue again (the text panel lists the reloaded table).
+  virtual void ReloadFonts(const QString& url) = 0;
+  // The model-album gallery in the overlay: true when closed with OK.
+  virtual bool RunGallery(QString* chosenReference) = 0;
+  // The model album of the reference laid over the open book.
+  virtual void LoadTheme(const QString& albumReference) = 0;
+};
 
-  // The editor.
-  virtual bool EditorExists() const = 0;
+// The album editor behind the tool bar's buttons.
+class IToolBarEditor : public virtual IToolBarQueries {
+public:
   virtual bool Modified() const = 0;
-  virtual void SetModified(bool modified) = 0;
   virtual void ResetMouseMode() = 0;
+  // The selection let go and the object tools closed.
   virtual void ReleaseSelect() = 0;
   // 1 saved, 0 failed, 2 cancelled.
   virtual int SaveUserData() = 0;
   // 0: nothing opened.
   virtual int LoadXML() = 0;
-  virtual void LoadTheme(const QString& albumReference) = 0;
-  virtual void RemoveAllActions() = 0;
-  virtual void UpdateUndoRedoButton() = 0;
   virtual void Undo() = 0;
   virtual void Redo() = 0;
   virtual void Preview() = 0;
   virtual void MakeBook() = 0;
   virtual int GetPageCount() const = 0;
   virtual void CheckMaxPage() = 0;
-  virtual void ReloadFonts(const QString& url) = 0;
+};
 
-  // The main frame and its panels.
+// The main window's panels and the tool bar's own buttons.
+class IToolBarPanels : public virtual IToolBarQueries {
+public:
   virtual void ChangePanelLayout(int bookType) = 0;
   virtual bool SwitchView(int panel) = 0;
   virtual int CurrentSubView() const = 0;
@@ -181,14 +205,19 @@ public:
   virtual void ArmPanelTimer(int panel, int timer) = 0;
   virtual void RecountUseCounts() = 0;
   virtual void ShowPanelTip(int panel) = 0;
-
-  // The tool bar itself.
+  // The tool bar itself: its buttons' state, its panel radios, its layout,
+  // the Undo and Redo buttons, the help page in the overlay.
   virtual void SetControlState(bool empty) = 0;
   virtual void CheckRadio(int id) = 0;
   virtual void RecalcLayout() = 0;
-  virtual bool RunGallery(QString* chosenReference) = 0;
+  virtual void UpdateUndoRedoButton() = 0;
   virtual void ShowHelp(const QString& url) = 0;
 };
+
+// The whole program behind the tool bar, as the flows that reach every
+// part of it take it (the book flow, the open flows); the main window
+// implements it.
+class IToolBarHost : public IToolBarBook, public IToolBarEditor, public IToolBarPanels {};
 
 // The book-type flow; newBook is 1 when no book is open. 1 when the book was
 // (re)built; 0 when the chooser was closed without OK, the save before the
@@ -203,18 +232,18 @@ int RunLoadFlow(IToolBarHost& host);
 // crash recovery, an album named on the command line): the tool bar in its
 // open-book state, the page column pinned, the layout and background panels
 // reloading, the photo panel shown with its use counts recounted and its tip.
-void RunOpenedBookFlow(IToolBarHost& host);
+void RunOpenedBookFlow(IToolBarPanels& host);
 // The model-album gallery; 1 when an album was chosen and handed to the editor.
 int RunTemplateFlow(IToolBarHost& host);
 void RunHelpFlow(IToolBarHost& host);
 // 1 saved, 0 failed (the failure was shown), 2 cancelled, -1 not run.
-int RunSaveFlow(IToolBarHost& host);
-void RunUndoFlow(IToolBarHost& host, bool redo);
-void RunPreviewFlow(IToolBarHost& host);
-void RunMakeBookFlow(IToolBarHost& host);
+int RunSaveFlow(IToolBarEditor& host);
+void RunUndoFlow(IToolBarEditor& host, bool redo);
+void RunPreviewFlow(IToolBarEditor& host);
+void RunMakeBookFlow(IToolBarEditor& host);
 // A panel radio was clicked: the panel shown, or -1 when the pane was hidden
 // (the radio of the panel already shown) or the switch was refused.
-int RunPanelRadio(IToolBarHost& host, int id);
+int RunPanelRadio(IToolBarPanels& host, int id);
 
 }  // namespace ac
 

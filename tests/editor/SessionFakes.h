@@ -51,7 +51,7 @@ public:
   ac::SaveWorkHooks SaveHooks(const ac::SaveWorkHooks& base) override { return base; }
   std::optional<ac::OpenWorkHooks> OpenHooks(const ac::OpenWorkHooks&) override { return std::nullopt; }
   ac::IAlbumLoadHost& AlbumLoadHost() override { return ac::OfflineAlbumLoadHost(); }
-  ac::BookSize TakeBookParams(bool) override { return {}; }
+  void TakeBookParams(bool) override {}
   void WorkOpened(const ac::WorkLocation& location) override { work = location; }
   void AlbumNotOpened() override {}
   QString LeatherCoverPath(const ST_DEFAULT_PARAM&, bool) override { return {}; }

@@ -10,6 +10,7 @@
 // come from the service's own address (one slash between its parts), the
 // やさしい色 backgrounds show the square book's thumbnails, and a thumbnail the
 // service does not have is told in the strip instead of leaving it blank.
+#include "editor/EditCommandIds.h"
 #include "editor/EditorState.h"
 #include "model/page/ImageObj.h"
 #include "panels/BackgroundImageListCtrl.h"
@@ -243,6 +244,64 @@ TEST_F(Chooser, ABookThePriceListDoesNotSellIsRefusedAndTheBookKept) {
     EXPECT_TRUE(shown.back().text.contains(QStringLiteral("お取り扱いしていません"))) << shown.back().text.toStdString();
     EXPECT_TRUE(shown.back().text.contains(QStringLiteral("変更していません")));
   }
+}
+
+// A new book asked for while edited work is open, whose book the service's
+// parameters do not let the editor make (a page minimum beyond the book's
+// maximum): the new album is built beside the open one and never takes its
+// place. The open album, its undo history, its modified flag, its book's size
+// and the parameters stay; the customer is told in words what failed and that
+// the open book is kept, and the service's figures go to the log.
+TEST_F(Chooser, ANewBookThatCannotBeMadeLeavesTheOpenBookAndItsHistory) {
+  NewBook(14, 1);  // A5 portrait, print cover
+  ASSERT_TRUE(m_view->Session().OnEditCommand(ac::kCmdPageAdd));
+  ASSERT_TRUE(Editor().CanUndo());
+  ASSERT_TRUE(Editor().ModifyFlag());
+  std::vector<const CCartItem*> before;
+  for (const auto& page : Editor().Pages()) before.push_back(page.get());
+  const ac::BookSize size = Editor().BookSizes();
+  const unsigned pageMin = m_outer->m_stDefaultParam.m_dwPageMin;
+  // the service answers the はがき landscape book's parameters with 400 pages at least
+  const QByteArray fixture = ac::test::ReadFile(ac::test::FixturePath("service") + "/photobook/GetNewParameter.php");
+  const std::string base = m_base.toStdString();
+  m_service.SetHandler("/photobook/GetNewParameter.php", [fixture, base](const RecordedRequest& rq) {
+    std::string body = fixture.toStdString();
+    for (size_t at = body.find("${SERVICE}"); at != std::string::npos; at = body.find("${SERVICE}"))
+      body.replace(at, 10, base);
+    body.replace(body.find("${SESSION}"), 10, "standin-session-bookroads");
+    if (rq.query.find("std=4x6&type=H") != std::string::npos)
+      body.replace(body.find("<PageMin>16</PageMin>"), 21, "<PageMin>400</PageMin>");
+    return ac::standin::Canned{200, body, "text/xml"};
+  });
+  m_prompter.Clear();
+  m_prompter.QueueAnswer(ac::IDNO);  // the open book is not saved first
+  WhenChooserShows([](CBookDlg* dlg) {
+    EXPECT_TRUE(dlg->Choose(14, 0));  // はがき landscape, print cover
+    dlg->OnBnClickedOk();
+  });
+  EXPECT_EQ(m_frame->MainControlView()->OnBnClickedButtonBook(1), 0);
+
+  std::vector<const CCartItem*> after;
+  for (const auto& page : Editor().Pages()) after.push_back(page.get());
+  EXPECT_EQ(after, before);
+  EXPECT_TRUE(Editor().CanUndo());
+  EXPECT_TRUE(Editor().ModifyFlag());
+  EXPECT_EQ(Editor().BookSizes().nBookWidth, size.nBookWidth);
+  EXPECT_EQ(Editor().BookSizes().nBookHeight, size.nBookHeight);
+  const ST_DEFAULT_PARAM& param = m_outer->m_stDefaultParam;
+  EXPECT_EQ(param.m_dwBookType, 1u);
+  EXPECT_EQ(param.m_chCoverCode, u'C');
+  EXPECT_EQ(param.m_dwPageMin, pageMin);
+  EXPECT_EQ(m_outer->m_bDataInitialised, 1);
+  const auto shown = m_prompter.Messages();
+  ASSERT_EQ(shown.size(), 2u);  // the save question, then what failed
+  EXPECT_EQ(shown[1].text, LoadFormatString(64406));
+  EXPECT_TRUE(shown[1].text.contains(QStringLiteral("変更していません")));
+  EXPECT_FALSE(shown[1].text.contains(QStringLiteral("400")));
+  EXPECT_NE(LogTail().find("400"), std::string::npos) << LogTail();
+  // the history still takes the edit back
+  ASSERT_TRUE(m_view->Session().OnEditCommand(ac::kCmdUndo));
+  EXPECT_EQ(Editor().Pages().size(), before.size() - 1);
 }
 
 // The question before the pages are laid out again belongs to the chooser's

@@ -190,7 +190,7 @@ TEST_F(PageDrag, TheListTakesOnlyItsPageKeys) {
 TEST_F(PageDrag, ClosingTheBookEmptiesTheList) {
   auto* panel = qobject_cast<CSubViewPage*>(m_frame->GetSubView(CMainFrame::Page));
   ASSERT_TRUE(panel && panel->ThumbSize().isValid());
-  m_frame->KeepsakeView()->ClearBookData();
+  m_frame->KeepsakeView()->EditView()->Session().ClearAlbum();
   QApplication::processEvents();
   EXPECT_EQ(m_list->count(), 0);
   EXPECT_FALSE(panel->ThumbSize().isValid());

@@ -163,7 +163,7 @@ TEST_F(WorkRoads, SavedWorkComesBackThroughTheOpenCommand) {
   m_prompter.QueueFiles({m_dest.File("Trip.wqk")});
   ASSERT_EQ(m_view->Session().SaveUserData(), 1);
   // another album in the editor, not changed
-  m_outer->ClearBookData();
+  m_view->Session().ClearAlbum();
   QDir(GetDataPath(2)).removeRecursively();
   Editor().SetModifyFlag(0);
   m_prompter.Clear();
@@ -484,7 +484,7 @@ TEST_F(WorkRoads, OpenedWorkShowsItsPagesAtOnceAndTheirPicturesAfter) {
            std::abs(a.blue() - b.blue()) <= 16;
   };
   const auto reopen = [&] {
-    m_outer->ClearBookData();
+    m_view->Session().ClearAlbum();
     QDir(work).removeRecursively();
     Editor().SetModifyFlag(0);
     ASSERT_EQ(m_view->Session().LoadXML(), 1);

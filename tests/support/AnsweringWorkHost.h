@@ -43,9 +43,9 @@ public:
     return m_program.OpenHooks(h);
   }
   ac::IAlbumLoadHost& AlbumLoadHost() override { return m_program.AlbumLoadHost(); }
-  ac::BookSize TakeBookParams(bool opening) override {
+  void TakeBookParams(bool opening) override {
     ++booksTaken;
-    return m_program.TakeBookParams(opening);
+    m_program.TakeBookParams(opening);
   }
   void WorkOpened(const ac::WorkLocation& location) override {
     ++opened;

@@ -190,19 +190,27 @@ public:
     if (chooserOk) c = chosen;
     return chooserOk;
   }
-  bool ReplaceBookData(unsigned max, int type, int, QChar, const QString&, int) override {
+  // The editor's roads: a book that stands has no undo history and is modified.
+  bool ChangeBook(unsigned max, int type, int, QChar, const QString&, int) override {
     calls << QStringLiteral("replace %1 %2").arg(max).arg(type);
-    if (replaceOk) params.bookType = type;
-    return replaceOk;
+    if (!replaceOk) return false;
+    params.bookType = type;
+    undoCount = 0;
+    modified = true;
+    return true;
   }
+  bool NewBook(unsigned) override {
+    calls << QStringLiteral("new %1").arg(params.bookType);
+    if (!defaultOk) return false;
+    undoCount = 0;
+    modified = true;
+    return true;
+  }
+  void TakeParamsBack() override { ChangePanelLayout(params.bookType); }
+  ac::BookOffers SoldBooks() const override { return {}; }
   int GetBookMaximumCount(unsigned* maximum, int, QChar) override {
     *maximum = 80;
     return 1;
-  }
-  void ClearBookData() override { calls << QStringLiteral("clear"); }
-  bool LoadDefaultData(unsigned, int type, int, QChar, const QString&) override {
-    calls << QStringLiteral("default %1").arg(type);
-    return defaultOk;
   }
   bool EditorExists() const override { return editorExists; }
   void ResetMouseMode() override {}
@@ -218,13 +226,11 @@ public:
   void MakeBook() override { calls << QStringLiteral("makebook"); }
   int GetPageCount() const override { return 0; }
   bool Modified() const override { return modified; }
-  void SetModified(bool m) override { modified = m; }
   void ReleaseSelect() override {}
   int SaveUserData() override {
     calls << QStringLiteral("save");
     return saveResult;
   }
-  void RemoveAllActions() override { undoCount = 0; }
   void CheckMaxPage() override {}
   void ReloadFonts(const QString&) override {}
   void ChangePanelLayout(int type) override { panelLayout = ac::IsSideColumnBookType(type) ? 1 : 0; }
@@ -282,8 +288,7 @@ TEST_F(BookFlowTest, NewBookStoresTheChoiceAndBuildsTheDefaultBook) {
   EXPECT_EQ(host.params.coverType, 1);
   EXPECT_EQ(host.params.colorId, 2);
   EXPECT_TRUE(host.params.urlTemplate.isEmpty());
-  EXPECT_TRUE(host.calls.contains(QStringLiteral("clear")));
-  EXPECT_TRUE(host.calls.contains(QStringLiteral("default 7")));
+  EXPECT_TRUE(host.calls.contains(QStringLiteral("new 7")));
   EXPECT_TRUE(host.calls.contains(QStringLiteral("timer 2/5")));
   EXPECT_FALSE(host.calls.contains(QStringLiteral("timer 7/1")));  // the choice was stored first
   EXPECT_TRUE(host.bookOpen);
@@ -377,7 +382,7 @@ TEST_F(BookFlowTest, NoBookWithoutThePriceListOrTheServiceParameters) {
     m_prompter.Clear();
     EXPECT_EQ(ac::RunBookFlow(h, c.newBook), 0);
     EXPECT_EQ(h.choosersShown, c.priceKinds ? 1 : 0);
-    for (const char* step : {"clear", "default 7", "replace 80 7"}) EXPECT_FALSE(h.calls.contains(QLatin1String(step)));
+    for (const char* step : {"new 7", "replace 80 7"}) EXPECT_FALSE(h.calls.contains(QLatin1String(step)));
     EXPECT_EQ(h.params.bookType, 0);
     EXPECT_EQ(h.params.mainCode, u'C');
     EXPECT_EQ(h.params.coverName, u"skin1");
@@ -400,15 +405,27 @@ TEST_F(BookFlowTest, FailedConversionIsNoSuccessAndKeepsTheBook) {
   EXPECT_FALSE(host.calls.contains(QStringLiteral("switch 2")));
 }
 
+// A new book that does not stand gives the parameters back and leaves the
+// tool bar and the book-open flag as they were: no book, or the book open
+// before the new one was asked for.
 TEST_F(BookFlowTest, FailedDefaultBookRestoresTheParameters) {
-  host.bookOpen = false;
-  host.defaultOk = false;
-  EXPECT_EQ(ac::RunBookFlow(host, 1), 0);
-  EXPECT_EQ(host.params.bookType, 0);
-  EXPECT_EQ(host.params.mainCode, u'C');
-  EXPECT_FALSE(host.bookOpen);
-  EXPECT_TRUE(host.toolBarEmpty);
-  EXPECT_EQ(host.undoCount, 3);
+  for (const bool open : {false, true}) {
+    SCOPED_TRACE(open);
+    ScriptedHost h;
+    h.bookOpen = open;
+    h.defaultOk = false;
+    h.modified = open;
+    m_prompter.QueueAnswer(ac::IDNO);
+    EXPECT_EQ(ac::RunBookFlow(h, 1), 0);
+    EXPECT_TRUE(h.calls.contains(QStringLiteral("new 7")));
+    EXPECT_EQ(h.params.bookType, 0);
+    EXPECT_EQ(h.params.mainCode, u'C');
+    EXPECT_EQ(h.panelLayout, 0);
+    EXPECT_EQ(h.bookOpen, open);
+    EXPECT_EQ(h.toolBarEmpty, !open);
+    EXPECT_EQ(h.undoCount, 3);
+    EXPECT_EQ(h.modified, open);
+  }
 }
 
 TEST_F(BookFlowTest, OtherButtons) {

@@ -1,0 +1,128 @@
+#include "editor/BookRoads.h"
+
+#include "editor/Autosave.h"
+#include "editor/BookKinds.h"
+#include "platform/Log.h"
+#include "platform/Prompter.h"
+#include "services/core/StringTable.h"
+
+namespace ac {
+
+namespace {
+
+// A new book could not be made; the open book is kept.
+constexpr unsigned kTextNewBookFailed = 64406;
+// The open book could not be converted to another product.
+constexpr unsigned kTextChangeFailed = 252;
+// The start's album did not load (the start's own texts).
+constexpr unsigned kTextLoadFailed = 170;
+constexpr unsigned kTextDefaultFailed = 169;
+constexpr unsigned kTextDefaultFailedWithParams = 172;
+
+}  // namespace
+
+int BuildAlbum(EditorState& editor, const AlbumSource& source, const AlbumFolders& folders, IAlbumLoadHost& host,
+               unsigned* failureText) {
+  unsigned why = 0;
+  int result = 0;
+  switch (source.kind) {
+    case AlbumSource::Kind::Work:
+    case AlbumSource::Kind::Model:
+      result = OpenAlbum(editor, source.path, source.xmlType, folders, host, QString(), &why);
+      break;
+    case AlbumSource::Kind::NewBook: {
+      const ST_DEFAULT_PARAM* param = editor.DefaultParam();
+      // A page minimum beyond what the book holds (the book type's maximum,
+      // the parameters' own) is no book of the service: it could never be
+      // ordered, and a wrong figure must not build thousands of pages.
+      unsigned limit = source.pageMaximum;
+      if (param && param->m_dwPageMax && param->m_dwPageMax < limit) limit = param->m_dwPageMax;
+      if (param && limit && param->m_dwPageMin > limit) {
+        AC_LOG("new book: the parameters ask for %u pages at least, the book holds %u", unsigned(param->m_dwPageMin),
+               limit);
+        why = kTextNewBookFailed;
+        break;
+      }
+      result = OpenDefaultAlbum(editor, folders);
+      break;
+    }
+  }
+  if (failureText) *failureText = result ? 0 : why;
+  return result;
+}
+
+int BookRoads::Start(IBookHost& host, const StartBook& start) {
+  host.TakeBookParams(false);
+  const ST_DEFAULT_PARAM* param = m_editor.DefaultParam();
+  if (!param) {
+    AC_LOG("the start's book: no parameters");
+    return 0;
+  }
+  const std::uint32_t runType = m_editor.RunType();
+  const bool standAlone = runType & kRunTypeStandAlone;
+  const bool withParams = runType & kRunTypeWithParams;
+  // The album opening or recovery chose; a stand-alone start may name one in its parameters.
+  const QString chosen = !start.album.isEmpty() || !standAlone ? start.album : param->m_strURL_Template;
+  const AlbumFolders folders = AlbumFolders::FromDataPath();
+  AlbumSource source;
+  // What the user is told when the load fails; a service album that cannot be
+  // had is left to the start's own end (the plug-in is told), without a message.
+  unsigned failureText = 0;
+  if (start.fromWorkData || (standAlone && !chosen.isEmpty())) {
+    // the work folder's own album: the copy that recovery or opening chose
+    source.kind = AlbumSource::Kind::Work;
+    source.path = chosen.isEmpty() ? SavedXmlPath(folders.work) : chosen;
+    if (!withParams) failureText = kTextLoadFailed;
+  } else if (!param->m_strURL_Template.isEmpty()) {
+    source.kind = AlbumSource::Kind::Model;
+    source.path = param->m_strURL_Template;
+    source.xmlType = 1;
+    if (!withParams) failureText = kTextLoadFailed;
+  } else {
+    source.kind = AlbumSource::Kind::NewBook;
+    failureText = (runType & kRunTypePcid) || !withParams ? kTextDefaultFailed : kTextDefaultFailedWithParams;
+  }
+  // a failure with a text of its own says that one instead
+  unsigned why = 0;
+  const int result = BuildAlbum(m_editor, source, folders, host.AlbumLoadHost(), &why);
+  if (!result) AC_LOG(source.kind == AlbumSource::Kind::NewBook ? "LoadXMLDefault Failed" : "LoadXML Failed");
+  AC_LOG("InitData : %d (pages %d)", result, int(m_editor.Pages().size()));
+  if (!result && (why || failureText)) ShowMessage(LoadFormatString(why ? why : failureText));
+  if (result && start.recoveredEdits) m_editor.SetModifyFlag(1);
+  return result;
+}
+
+int BookRoads::NewBook(IBookHost& host, unsigned pageMaximum) {
+  host.TakeBookParams(true);
+  AlbumSource source;
+  source.kind = AlbumSource::Kind::NewBook;
+  source.pageMaximum = pageMaximum;
+  unsigned why = 0;
+  if (!BuildAlbum(m_editor, source, AlbumFolders::FromDataPath(), host.AlbumLoadHost(), &why)) {
+    ShowMessage(LoadFormatString(why ? why : kTextNewBookFailed), MB_OK | MB_TOPMOST);
+    return 0;
+  }
+  // the open book's steps do not apply to the new one, which is in no saved work
+  m_editor.RemoveAllActions();
+  m_editor.SetModifyFlag(1);
+  return 1;
+}
+
+int BookRoads::ChangeBook(IReplaceBookHost& host, const BookProduct& product) {
+  const QString imageBase = m_editor.DefaultParam() ? m_editor.DefaultParam()->m_strURL_Image : QString();
+  if (ReplaceBook(m_editor, product, host, imageBase) != 1) {
+    AC_LOG("ReplaceBook Failed");
+    ShowMessage(LoadFormatString(kTextChangeFailed), MB_OK | MB_TOPMOST);
+    return 0;
+  }
+  // The work folder takes the new book at once, album and parameters
+  // together: recovery opens the album only with parameters of its book.
+  m_autosave.OnEdited();
+  m_autosave.FlushBookChange();
+  // the steps taken in the old book's sizes do not apply to the new one
+  m_editor.RemoveAllActions();
+  m_editor.SetModifyFlag(1);
+  return 1;
+}
+
+}  // namespace ac
