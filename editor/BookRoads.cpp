@@ -48,6 +48,7 @@ int BuildAlbum(EditorState& editor, const AlbumSource& source, const AlbumFolder
     }
   }
   if (failureText) *failureText = result ? 0 : why;
+  else if (!result && why) ShowMessage(LoadFormatString(why), MB_OK | MB_TOPMOST);
   return result;
 }
 

@@ -41,7 +41,8 @@ struct AlbumSource {
 // The one road that builds an album: the album of source is built beside the
 // open one and takes its place only when it stands. 1 when it stands; 0 with
 // the open album, its undo history and its modified flag as they were, and
-// *failureText the text that says what failed (0: the caller's own text).
+// *failureText the text that says what failed (0: the caller's own text);
+// without failureText that text is shown here.
 int BuildAlbum(EditorState& editor, const AlbumSource& source, const AlbumFolders& folders, IAlbumLoadHost& host,
                unsigned* failureText);
 
