@@ -100,6 +100,22 @@ void EditSession::UseTextPanelInWrites() {
   m_Work.album = hooks;
 }
 
+// ---- the theme and the book -----------------------------------------------------------
+
+ThemeEnd EditSession::LoadTheme(const QString& url, IThemeHost& host) {
+  QString themeUrl = m_Editor.Document().Record().ThemeURL;
+  ST_XML_TEMPLATEDATA theme;
+  const ThemeEnd end = ac::LoadTheme(m_Editor, url, host, &theme, &themeUrl);
+  m_Editor.Document().Record().ThemeURL = themeUrl;
+  return end;
+}
+
+int EditSession::ReplaceBook(const BookProduct& product, IReplaceBookHost& host) {
+  const ST_DEFAULT_PARAM* param = m_Editor.DefaultParam();
+  const QString imageBase = param ? param->m_strURL_Image : QString();
+  return ac::ReplaceBook(m_Editor, product, host, imageBase);
+}
+
 // ---- the order road -------------------------------------------------------------------
 
 void EditSession::MakeBook() {

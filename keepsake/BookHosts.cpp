@@ -79,11 +79,7 @@ private:
 ac::ThemeEnd LoadThemeIntoEditor(CKeepsakeEditView* view, const QString& url) {
   ViewThemeHost host(view);
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  ac::EditorState& ed = view->Session().Editor();
-  QString themeUrl = ed.Document().Record().ThemeURL;
-  ST_XML_TEMPLATEDATA theme;
-  const ac::ThemeEnd end = ac::LoadTheme(ed, url, host, &theme, &themeUrl);
-  ed.Document().Record().ThemeURL = themeUrl;
+  const ac::ThemeEnd end = view->Session().LoadTheme(url, host);
   QApplication::restoreOverrideCursor();
   view->update();
   return end;
@@ -93,10 +89,8 @@ int ReplaceBookOfEditor(CKeepsakeView* outer, const ac::BookProduct& product) {
   CKeepsakeEditView* view = outer ? outer->EditView() : nullptr;
   if (!view) return 0;
   ViewBookHost host(outer);
-  ac::EditorState& ed = view->Session().Editor();
   view->setUpdatesEnabled(false);
-  const QString imageBase = ed.DefaultParam() ? ed.DefaultParam()->m_strURL_Image : QString();
-  const int result = ac::ReplaceBook(ed, product, host, imageBase);
+  const int result = view->Session().ReplaceBook(product, host);
   if (result == 1) {
     // The work folder takes the new book at once, album and parameters
     // together: recovery opens the album only with parameters of its book.
