@@ -111,6 +111,13 @@ void EditSession::UpdatePhotoUse(const CObjControl& photo, int delta) {
 
 void EditSession::ResetMouseMode() { m_Editor.SetMouseMode(0); }
 
+void EditSession::FitPageToCanvas() {
+  const CCartItem* page = m_Editor.EditCartItem();
+  if (!page) return;
+  m_Editor.SetZoomFit(m_Editor.ComputeFitZoom(page));
+  m_Editor.UpdateFrameRect();
+}
+
 void EditSession::UpdateFramePanel() {
   CImageObj* obj = m_Editor.EditLayout();
   if (!obj || (obj->m_dwImageType & IMAGETYPE_NOT_PHOTO) || !m_pPanels) return;

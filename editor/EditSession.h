@@ -13,6 +13,7 @@
 #include "editor/Autosave.h"
 #include "editor/BackgroundCommands.h"
 #include "editor/Backgrounds.h"
+#include "editor/BookResize.h"
 #include "editor/BookRoads.h"
 #include "editor/ClipArt.h"
 #include "editor/EditKeys.h"
@@ -39,6 +40,7 @@
 #include "editor/StampCommands.h"
 #include "editor/TextCommands.h"
 #include "editor/TextObjects.h"
+#include "editor/ThemeApply.h"
 #include "editor/WorkFile.h"
 
 #include <QImage>
@@ -116,6 +118,26 @@ public:
   void ZoomOut();
   // The zoom tools of the dock palette: mode 8 or 9, or 0.
   void SetZoomTool(int mode);
+
+  // ---- pages, the selection and the page frame, as the windows around the page ask -----------
+  // Makes the page current (the page strip, the order road's check): 0 when
+  // it became current, -1 otherwise.
+  int SelectPage(CCartItem* page) { return m_Editor.OnUserSelectPage(page); }
+  // The page buttons: the page before (kCmdPreviousPage) or after (kCmdNextPage) the current one.
+  void TurnPage(int id) { m_Editor.OnPageNavigate(id); }
+  // Drops the selection; text mode and the object's tool windows end with it.
+  void ReleaseSelect() { m_Editor.ReleaseSelect(); }
+  // The QR tool with the selected QR code (show 5) or closed (0).
+  void ShowSelectionQRTool(int show) { m_Editor.ShowQRCodeTool(show); }
+  // The canvas took another size: the current page fits it again (nothing without a page).
+  void FitPageToCanvas();
+  // Scrolling: the page frame's top-left corner moves to the client point.
+  void ScrollPageTo(POINT topLeft) { m_Editor.MoveFrameTo(topLeft); }
+  // The selected object dragged out of the page and let go: onto the
+  // thumbnail of target, moved or (copy) copied; or with Ctrl inside the page,
+  // a copy moved by offset (page pixels). 1 when handled (editor/ObjectDrop).
+  int DropObjectOnPage(CCartItem* target, bool copy);
+  int CopyObjectInPage(QPoint offset);
 
   // ---- the editor window's keys, right button and hand tool (EditSessionInput.cpp) -----------
   // A page shows: the editor's keys apply.
@@ -206,6 +228,9 @@ public:
   void MakeBook();
   // The order command (kCmdOrder); false for any other.
   bool OnOrderCommand(int id);
+  // Applies the theme at url to the album (editor/ThemeApply); the album
+  // record keeps the address of the theme read last.
+  ThemeEnd LoadTheme(const QString& url, IThemeHost& host);
 
   // ---- photos, stamps, QR codes --------------------------------------------------------------------
   // A stamp dropped at a view point (null: at the drop point); 0 always.

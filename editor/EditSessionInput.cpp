@@ -3,6 +3,7 @@
 // without widgets; the window carries out what is left (its base class,
 // moving the main window, the menu, the cursor).
 #include "editor/EditSession.h"
+#include "editor/ObjectDrop.h"
 
 #include "model/page/ImageObj.h"
 #include "platform/Prompter.h"
@@ -74,5 +75,9 @@ std::optional<std::vector<MenuItem>> EditSession::ContextMenuAt(POINT client) {
   e.ReleaseSelect();
   return BuildWorkMenu({e.RunType(), e.ModifyFlag() != 0});
 }
+
+int EditSession::DropObjectOnPage(CCartItem* target, bool copy) { return ac::DropObjectOnPage(m_Editor, target, copy); }
+
+int EditSession::CopyObjectInPage(QPoint offset) { return ac::CopyObjectInPage(m_Editor, offset); }
 
 }  // namespace ac

@@ -128,6 +128,17 @@ void EditSession::UseTextPanelInWrites() {
   m_Work.album = hooks;
 }
 
+// ---- the theme and the book -----------------------------------------------------------
+
+ThemeEnd EditSession::LoadTheme(const QString& url, IThemeHost& host) {
+  QString themeUrl = m_Editor.Document().Record().ThemeURL;
+  ST_XML_TEMPLATEDATA theme;
+  const ThemeEnd end = ac::LoadTheme(m_Editor, url, host, &theme, &themeUrl);
+  m_Editor.Document().Record().ThemeURL = themeUrl;
+  return end;
+}
+
+
 // ---- the order road -------------------------------------------------------------------
 
 void EditSession::MakeBook() {

@@ -133,6 +133,12 @@ struct BookSize {
 };
 
 class EditorState : public IPageEditor, public IUndoApplier, public IUndoContext {
+  // The editing parts that mark the order road's flags (SetSpineChanged, SetMakeBookDone).
+  friend class OrderRoad;
+  friend class PageClipboard;
+  friend class PhotoPlacer;
+  friend class WorkFile;
+
 public:
   explicit EditorState(IEditorHost* host = nullptr);
   ~EditorState() override;
@@ -326,16 +332,11 @@ public:
     m_bPageChanged = changed;
     m_nPagesBeforeChange = -1;
   }
-  void NotePageCountChange(int countBefore) {
-    if (!m_bPageChanged) m_nPagesBeforeChange = countBefore;
-    m_bPageChanged = 1;
-  }
   bool PageCountChanged() const { return m_bPageChanged && GetPageCount() != m_nPagesBeforeChange; }
-  // The spine width changed since the order road last looked.
+  // The spine width changed since the order road last looked (set by the
+  // editing parts that change it).
   int SpineChanged() const { return m_bSpineChanged; }
-  void SetSpineChanged(int changed) { m_bSpineChanged = changed; }
   int MakeBookDone() const { return m_bMakeBookDone; }
-  void SetMakeBookDone(int done) { m_bMakeBookDone = done; }
 
   // ---- the view: zoom, mouse mode and the page frame (GetZoom, GetFitZoom) ---------
   void SetZoom(float zoom) { m_fZoom = zoom; }
@@ -352,6 +353,14 @@ public:
   }
 
 private:
+  // A page added or deleted: the page count before the first of them is noted.
+  void NotePageCountChange(int countBefore) {
+    if (!m_bPageChanged) m_nPagesBeforeChange = countBefore;
+    m_bPageChanged = 1;
+  }
+  void SetSpineChanged(int changed) { m_bSpineChanged = changed; }
+  void SetMakeBookDone(int done) { m_bMakeBookDone = done; }
+
   ST_DEFAULT_PARAM* m_pDefaultParam = nullptr;
   const CGuideTables* m_pGuide = nullptr;
   BookSize m_BookSize;

@@ -78,11 +78,7 @@ private:
 ac::ThemeEnd LoadThemeIntoEditor(CKeepsakeEditView* view, const QString& url) {
   ViewThemeHost host(view);
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  ac::EditorState& ed = view->Session().Editor();
-  QString themeUrl = ed.Document().Record().ThemeURL;
-  ST_XML_TEMPLATEDATA theme;
-  const ac::ThemeEnd end = ac::LoadTheme(ed, url, host, &theme, &themeUrl);
-  ed.Document().Record().ThemeURL = themeUrl;
+  const ac::ThemeEnd end = view->Session().LoadTheme(url, host);
   QApplication::restoreOverrideCursor();
   view->update();
   return end;

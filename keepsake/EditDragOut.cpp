@@ -87,12 +87,11 @@ bool CEditDragOut::Drop(QPoint client, bool ctrl, QPoint offset) {
   End();
   if (!dragging) return false;
   m_view->unsetCursor();
-  ac::EditorState& e = m_session.Editor();
   int handled = 0;
-  if (ctrl && PageOnScreen(e).contains(client))
-    handled = ac::CopyObjectInPage(e, offset);
+  if (ctrl && PageOnScreen(m_session.Editor()).contains(client))
+    handled = m_session.CopyObjectInPage(offset);
   else if (item >= 0)
-    handled = ac::DropObjectOnPage(e, m_strip->GetItemPage(item), ctrl);
+    handled = m_session.DropObjectOnPage(m_strip->GetItemPage(item), ctrl);
   m_view->update();
   return handled != 0;
 }

@@ -1,11 +1,11 @@
 #include "keepsake/EditPageButtons.h"
 
 #include "editor/EditCommandIds.h"
-#include "editor/EditorState.h"
+#include "editor/EditSession.h"
 #include "services/core/StringTable.h"
 #include "ui/skin/SkinButton.h"
 
-CEditPageButtons::CEditPageButtons(QWidget* view, ac::EditorState& editor)
+CEditPageButtons::CEditPageButtons(QWidget* view, ac::EditSession& session)
     : m_prev(new CxSkinButton(view)), m_next(new CxSkinButton(view)) {
   m_prev->setObjectName(QStringLiteral("PrevPage"));
   m_next->setObjectName(QStringLiteral("NextPage"));
@@ -14,8 +14,8 @@ CEditPageButtons::CEditPageButtons(QWidget* view, ac::EditorState& editor)
   m_next->setToolTip(LoadFormatString(216));
   m_prev->hide();
   m_next->hide();
-  QObject::connect(m_prev, &QAbstractButton::clicked, view, [&editor] { editor.OnPageNavigate(ac::kCmdPreviousPage); });
-  QObject::connect(m_next, &QAbstractButton::clicked, view, [&editor] { editor.OnPageNavigate(ac::kCmdNextPage); });
+  QObject::connect(m_prev, &QAbstractButton::clicked, view, [&session] { session.TurnPage(ac::kCmdPreviousPage); });
+  QObject::connect(m_next, &QAbstractButton::clicked, view, [&session] { session.TurnPage(ac::kCmdNextPage); });
 }
 
 void CEditPageButtons::UseSkins(bool navigator) {

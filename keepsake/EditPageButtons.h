@@ -9,13 +9,13 @@ class CxSkinButton;
 class QWidget;
 
 namespace ac {
-class EditorState;
+class EditSession;
 }
 
 class CEditPageButtons {
 public:
   // The buttons are children of the editor window, hidden until placed.
-  CEditPageButtons(QWidget* view, ac::EditorState& editor);
+  CEditPageButtons(QWidget* view, ac::EditSession& session);
 
   // Shows, enables and moves the buttons; their skins follow the form.
   void Place(const ac::PageButtonPlaces& places);

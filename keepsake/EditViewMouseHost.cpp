@@ -47,10 +47,10 @@ void CEditViewMouseHost::ShowHitTip(int code, POINT client) {
 
 void CEditViewMouseHost::HideObjectTools() {
   m_view->ShowSnapTool(0);
-  m_view->Session().Editor().ShowQRCodeTool(0);
+  m_view->Session().ShowSelectionQRTool(0);
 }
 
-void CEditViewMouseHost::ShowQRCodeTool(int show) { m_view->Session().Editor().ShowQRCodeTool(show); }
+void CEditViewMouseHost::ShowQRCodeTool(int show) { m_view->Session().ShowSelectionQRTool(show); }
 
 int CEditViewMouseHost::MeasureText(CTextObj* text, int pageKind, const RECT& limit, RECT* extent) {
   return m_view->Session().Texts().CalcTextRect(extent, text, pageKind, true, limit);

@@ -37,7 +37,7 @@ CKeepsakeEditView::CKeepsakeEditView(QWidget* parent, ac::IEditViewOwner* owner)
       m_pSession(std::make_unique<ac::EditSession>(*this, *m_pMouseHost, *m_pOrderHost)),
       m_pMaskPanel(std::make_unique<ac::MaskPanelEditor>(m_pSession->Editor(), m_pSession->Masks())),
       m_pPainter(std::make_unique<ac::PagePainter>(*m_pSession)),
-      m_pPageButtons(std::make_unique<CEditPageButtons>(this, m_pSession->Editor())),
+      m_pPageButtons(std::make_unique<CEditPageButtons>(this, *m_pSession)),
       m_pToolWindows(std::make_unique<CEditToolWindows>(
           this, *m_pSession, [this] { ResetZoom(); },
           [this](int dx, int dy, const RECT& image) { ScrollByZoomInfo(dx, dy, image); })),
@@ -102,10 +102,7 @@ void CKeepsakeEditView::RepaintDrag() {
 }
 
 void CKeepsakeEditView::resizeEvent(QResizeEvent*) {
-  ac::EditorState& e = m_pSession->Editor();
-  if (!e.EditCartItem()) return;
-  e.SetZoomFit(e.ComputeFitZoom(e.EditCartItem()));
-  e.UpdateFrameRect();
+  m_pSession->FitPageToCanvas();
 }
 
 // ---- the hosted widgets ---------------------------------------------------------------
@@ -161,7 +158,7 @@ void CKeepsakeEditView::ScrollByZoomInfo(int dx, int dy, const RECT& image) {
   const ac::EditorState& e = m_pSession->Editor();
   const auto to = ac::ScrollByNavigator(e.Frame(), e.GetZoom(), size(), dx, dy, image.top, image.bottom);
   if (!to) return;
-  m_pSession->Editor().MoveFrameTo(*to);
+  m_pSession->ScrollPageTo(*to);
   PlaceControls();
   repaint();
 }

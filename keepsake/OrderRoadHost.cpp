@@ -20,7 +20,7 @@ void CKeepsakeOrderHost::SetRedraw(bool on) {
 }
 
 void CKeepsakeOrderHost::ShowPage(CCartItem* page) {
-  if (page) Session().Editor().OnUserSelectPage(page);
+  if (page) Session().SelectPage(page);
   m_pParent->update();
 }
 

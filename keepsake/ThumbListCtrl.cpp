@@ -83,7 +83,7 @@ CThumbListCtrl::CThumbListCtrl(QWidget* editor, ac::EditSession& session, ac::IE
   connect(this, &QListWidget::currentRowChanged, this, [this](int row) {
     if (m_bRefreshing || !m_pEditor) return;
     EndDrag();
-    if (CCartItem* page = GetItemPage(row)) m_pSession->Editor().OnUserSelectPage(page);
+    if (CCartItem* page = GetItemPage(row)) m_pSession->SelectPage(page);
   });
 }
 
@@ -207,9 +207,8 @@ void CThumbListCtrl::mousePressEvent(QMouseEvent* event) {
   if (m_pEditor) {
     // An open in-place text editor ends first, as a press in the editor would end it.
     if (m_pCanvas->IsTextEditorVisible()) m_pCanvas->EndTextEdit();
-    ac::EditorState& e = m_pSession->Editor();
-    e.ReleaseSelect();
-    e.Host()->CloseObjectTools();
+    m_pSession->ReleaseSelect();
+    m_pSession->CloseObjectTools();
     m_pEditor->update();
   }
   m_bPressed = event->button() == Qt::LeftButton;

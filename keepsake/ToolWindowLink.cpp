@@ -89,7 +89,7 @@ void CToolWindowLink::DeleteQRCode() {
 void CToolWindowLink::ReleaseSelect() {
   if (!m_pView) return;
   // Also hides the text panel's editing, the snap tool and the QR tool.
-  m_pView->Session().Editor().ReleaseSelect();
+  m_pView->Session().ReleaseSelect();
   m_pView->update();
 }
 
