@@ -13,6 +13,7 @@
 #include "keepsake/KeepsakeView.h"
 #include "platform/Prompter.h"
 #include "platform/System.h"
+#include "tests/support/SessionSetUp.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -118,7 +119,7 @@ int main(int argc, char** argv) {
   QApplication::processEvents();
   CKeepsakeEditView* view = outer.EditView();
   view->OnInitialUpdate(&param, &guide, ac::BookSize{3600, 1200, 3600, 1200}, 0);
-  ac::EditorState& editor = view->Session().Editor();
+  ac::EditorState& editor = ac::test::EditorOf(view->Session());
   auto cover = editor.NewPage();
   cover->m_PageType = PAGETYPE_FRONT_COVER;
   editor.PutPage(editor.Pages().size(), std::move(cover));

@@ -21,6 +21,7 @@
 #include "services/xml/AlbumData.h"
 #include "tests/editor/SessionFakes.h"
 #include "platform/System.h"
+#include "tests/support/SessionSetUp.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -125,7 +126,7 @@ int main(int argc, char** argv) {
 
   // The book goes as the window empties it before another is opened.
   const auto emptyBook = [&editing] {
-    ac::EditorState& editor = editing.Editor();
+    ac::EditorState& editor = ac::test::EditorOf(editing);
     editor.RemoveAllActions();
     ReleaseTemplateData(&editor.Document().Record());
     editor.DeleteCartItem();
@@ -135,7 +136,7 @@ int main(int argc, char** argv) {
   bool ok = true;
   const auto ours = [&](Times* times) {
     emptyBook();
-    ac::EditorState& editor = editing.Editor();
+    ac::EditorState& editor = ac::test::EditorOf(editing);
     QCoreApplication::processEvents();
     QDir(work).removeRecursively();
     const auto start = std::chrono::steady_clock::now();

@@ -21,6 +21,7 @@
 #include "services/core/WorkerPool.h"
 #include "services/net/Connectivity.h"
 #include "platform/System.h"
+#include "tests/support/SessionSetUp.h"
 
 #include <QApplication>
 #include <QDir>
@@ -123,12 +124,12 @@ int main(int argc, char** argv) {
   };
   const auto ours = [&](Times* times) {
     view->Session().ClearAlbum();
-    view->Session().Editor().SetModifyFlag(0);
+    ac::test::EditorOf(view->Session()).SetModifyFlag(0);
     QApplication::processEvents();
     QDir(work).removeRecursively();
     const auto start = std::chrono::steady_clock::now();
     watch.paints = 0;
-    if (view->Session().LoadXML() != 1 || view->Session().Editor().Pages().size() != size_t(kAlbumSpreads + 1)) {
+    if (view->Session().LoadXML() != 1 || ac::test::EditorOf(view->Session()).Pages().size() != size_t(kAlbumSpreads + 1)) {
       ok = false;
       return;
     }

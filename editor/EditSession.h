@@ -78,7 +78,8 @@ public:
                        std::uint32_t runType);
 
   // ---- the parts ----------------------------------------------------------------------
-  EditorState& Editor() { return m_Editor; }
+  // The state is read outside the editor; it changes only through the
+  // session's own steps.
   const EditorState& Editor() const { return m_Editor; }
   KeyEditor& Keys() { return m_Keys; }
   MouseEdit& Mouse() { return m_Mouse; }
@@ -362,6 +363,11 @@ public:
   void SetBasketURL(const QString& url) override { m_strBasketURL = url; }
 
 private:
+  // The page painter draws through the state's page interface; tests set up
+  // states the windows cannot reach (tests/support/SessionSetUp.h).
+  friend class PagePainter;
+  friend struct SessionSetUp;
+
   void InitPhotoRoads();
   // The page thumbnails as JPEG files into a folder made anew (a save's).
   void WriteThumbnails(const QString& folder);

@@ -49,7 +49,7 @@ bool IsLeatherCover(const EditorState& e, const CCartItem* page) {
 
 }  // namespace
 
-PagePainter::PagePainter(EditSession& session) : m_session(session), m_editor(session.Editor()) {}
+PagePainter::PagePainter(EditSession& session) : m_session(session), m_editor(session.m_Editor) {}
 
 QImage PagePainter::Render(const CanvasDecor& decor) {
   QImage buffer(decor.size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);

@@ -4,6 +4,7 @@
 #include "editor/PagePainter.h"
 #include "platform/Prompter.h"
 #include "tests/editor/SessionFakes.h"
+#include "tests/support/SessionSetUp.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ protected:
   }
   void TearDown() override { ac::SetPrompter(nullptr); }
 
-  ac::EditorState& Editor() { return m_session.Editor(); }
+  ac::EditorState& Editor() { return ac::test::EditorOf(m_session); }
   CCartItem* AddPage(int kind) {
     auto page = Editor().NewPage();
     page->m_PageType = kind;

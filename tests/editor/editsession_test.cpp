@@ -15,6 +15,7 @@
 #include "tests/editor/SessionFakes.h"
 #include "tests/support/AlbumFakes.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/SessionSetUp.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -72,7 +73,7 @@ protected:
 };
 
 TEST_F(EditSessionTest, OpenPlaceUndoAndSaveWithoutAWindow) {
-  ac::EditorState& editor = m_session.Editor();
+  ac::EditorState& editor = ac::test::EditorOf(m_session);
   ASSERT_EQ(ac::OpenAlbum(editor, FixturePath("album/full.xml"), 0, m_folders, m_load), 1);
   m_prompter.Clear();
   // The session heard of the other album: a thumbnail slot per page item of
@@ -127,7 +128,7 @@ TEST_F(EditSessionTest, OpenPlaceUndoAndSaveWithoutAWindow) {
 
 // The order button follows the page count against the fewest pages that may be ordered.
 TEST_F(EditSessionTest, OrderButtonFollowsThePageCount) {
-  ac::EditorState& editor = m_session.Editor();
+  ac::EditorState& editor = ac::test::EditorOf(m_session);
   ASSERT_EQ(ac::OpenAlbum(editor, FixturePath("album/full.xml"), 0, m_folders, m_load), 1);
   struct Case {
     std::uint32_t pageMin;
@@ -149,7 +150,7 @@ TEST_F(EditSessionTest, OrderButtonFollowsThePageCount) {
 // page column widens on request. Without a main window none of it is asked
 // and the order command does nothing.
 TEST_F(EditSessionTest, MainWindowHearsTheToolBarAndPaneCalls) {
-  ac::EditorState& editor = m_session.Editor();
+  ac::EditorState& editor = ac::test::EditorOf(m_session);
   ASSERT_EQ(ac::OpenAlbum(editor, FixturePath("album/full.xml"), 0, m_folders, m_load), 1);
   CCartItem* spread = editor.Pages()[2].get();
   ASSERT_EQ(editor.OnUserSelectPage(spread), 0);

@@ -11,6 +11,7 @@
 #include "keepsake/MainFrame.h"
 #include "platform/Prompter.h"
 #include "tests/support/PhotoFakes.h"
+#include "tests/support/SessionSetUp.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ protected:
     ac::SetPrompter(nullptr);
   }
 
-  ac::EditorState& Editor() { return m_view->Session().Editor(); }
+  ac::EditorState& Editor() { return ac::test::EditorOf(m_view->Session()); }
   // Appends a page of the kind with its two background colours.
   CCartItem* AddPage(int kind, COLORREF left = 0xFFFFFF, COLORREF right = 0xFFFFFF) {
     CCartItem* page = AddNewPage(kind);

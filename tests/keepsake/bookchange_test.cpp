@@ -22,6 +22,7 @@
 #include "tests/support/TestSupport.h"
 #include "tools/standin/StandInService.h"
 #include "ui/skin/SkinButton.h"
+#include "tests/support/SessionSetUp.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -57,7 +58,7 @@ class BookChange : public ac::test::MainWindowTest {
 protected:
   void SetUp() override { ASSERT_NO_FATAL_FAILURE(OpenDemoWindow()); }
   CSubViewPage* PagePanel() const { return m_frame->findChild<CSubViewPage*>(); }
-  ac::EditorState& Editor() { return m_view->Session().Editor(); }
+  ac::EditorState& Editor() { return ac::test::EditorOf(m_view->Session()); }
 };
 
 TEST_F(BookChange, AnA5BookChangedToSQ21HardCoverOrdersSQ21) {

@@ -35,6 +35,7 @@
 #include "tests/support/PhotoFakes.h"
 #include "tests/support/TestSupport.h"
 #include "ui/skin/SkinButton.h"
+#include "tests/support/SessionSetUp.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -75,7 +76,7 @@ protected:
     OpenSmallBookFrame();
     m_outer->m_bDataInitialised = 1;
   }
-  ac::EditorState& Editor() { return m_view->Session().Editor(); }
+  ac::EditorState& Editor() { return ac::test::EditorOf(m_view->Session()); }
 
   // A cover and a spread whose left half is a red photo; the spread is shown.
   void BuildAlbum() {

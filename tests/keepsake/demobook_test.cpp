@@ -23,6 +23,7 @@
 #include "tests/support/GuiTest.h"
 #include "ui/dialogs/WidgetPrompter.h"
 #include "ui/skin/SkinButton.h"
+#include "tests/support/SessionSetUp.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -77,7 +78,7 @@ protected:
     });
     ASSERT_EQ(m_frame->MainControlView()->OnBnClickedButtonBook(1), 1) << LogTail();
   }
-  ac::EditorState& Editor() { return m_view->Session().Editor(); }
+  ac::EditorState& Editor() { return ac::test::EditorOf(m_view->Session()); }
   static bool WaitFor(const std::function<bool()>& done, int ms = 20000) {
     QElapsedTimer t;
     t.start();

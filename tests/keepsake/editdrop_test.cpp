@@ -7,6 +7,7 @@
 #include "services/core/StringTable.h"
 #include "tests/support/TestSupport.h"
 #include "tests/keepsake/EditViewFixture.h"
+#include "tests/support/SessionSetUp.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -23,15 +24,15 @@ protected:
     EditViewFixture::SetUp();
     m_param.m_dwPageMax = 4;
     m_view->Session().Placer().imagesFolder = m_tmp.File(QStringLiteral("images"));
-    auto page = m_view->Session().Editor().NewPage();
+    auto page = ac::test::EditorOf(m_view->Session()).NewPage();
     for (int x : {300, 2200}) {
       auto frame = std::make_unique<CImageObj>();
       frame->m_dwImageType = IMAGETYPE_PHOTO;
       frame->m_rtLayout = frame->m_rtImage = RECT{x, 300, x + 800, 900};
       m_frames.push_back(static_cast<CImageObj*>(page->AddObject(std::move(frame))));
     }
-    m_view->Session().Editor().PutPage(m_view->Session().Editor().Pages().size(), std::move(page));
-    m_view->Session().Editor().OnUserSelectPage(m_view->Session().Editor().Pages().front().get());
+    ac::test::EditorOf(m_view->Session()).PutPage(ac::test::EditorOf(m_view->Session()).Pages().size(), std::move(page));
+    ac::test::EditorOf(m_view->Session()).OnUserSelectPage(ac::test::EditorOf(m_view->Session()).Pages().front().get());
   }
   // Drops the files at page point (x, y).
   void Drop(const QStringList& files, int x, int y) {
@@ -39,8 +40,8 @@ protected:
     QList<QUrl> urls;
     for (const QString& f : files) urls << QUrl::fromLocalFile(f);
     data.setUrls(urls);
-    const RECT& f = m_view->Session().Editor().Frame();
-    const float z = m_view->Session().Editor().GetZoom();
+    const RECT& f = ac::test::EditorOf(m_view->Session()).Frame();
+    const float z = ac::test::EditorOf(m_view->Session()).GetZoom();
     const QPointF at(f.left + x * z, f.top + y * z);
     QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     // Straight to the view: without a drag of the window system the
@@ -58,8 +59,8 @@ TEST_F(EditDrop, PhotoGoesIntoTheFrameUnderThePoint) {
   Drop({ac::test::FixturePath(QStringLiteral("drops/rgb.jpg"))}, 2600, 600);
   EXPECT_TRUE(m_frames[0]->m_strPath.isEmpty()) << "the frame before the drop frame stays empty";
   EXPECT_FALSE(m_frames[1]->m_strPath.isEmpty());
-  ASSERT_EQ(m_view->Session().Editor().UndoLists().UndoActions().size(), 1u);
-  EXPECT_EQ(m_view->Session().Editor().UndoLists().UndoActions().back()->Id(), ac::CommandId::SetPhoto);
+  ASSERT_EQ(ac::test::EditorOf(m_view->Session()).UndoLists().UndoActions().size(), 1u);
+  EXPECT_EQ(ac::test::EditorOf(m_view->Session()).UndoLists().UndoActions().back()->Id(), ac::CommandId::SetPhoto);
 }
 
 TEST_F(EditDrop, GifIsRefused) {

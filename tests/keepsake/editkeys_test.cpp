@@ -5,6 +5,7 @@
 #include "keepsake/KeepsakeView.h"
 #include "platform/Prompter.h"
 #include "tests/keepsake/EditViewFixture.h"
+#include "tests/support/SessionSetUp.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ class EditKeys : public ac::test::EditViewFixture {
 protected:
   void SetUp() override {
     EditViewFixture::SetUp();
-    ac::EditorState& e = m_view->Session().Editor();
+    ac::EditorState& e = ac::test::EditorOf(m_view->Session());
     CCartItem* page = e.AppendPage(e.NewPage());
     ASSERT_EQ(e.OnUserSelectPage(page), 0);
     auto text = std::make_unique<CTextObj>();
@@ -34,7 +35,7 @@ protected:
 };
 
 TEST_F(EditKeys, HeldArrowIsOneUndoStepAndCtrlZUndoesIt) {
-  ac::EditorState& e = m_view->Session().Editor();
+  ac::EditorState& e = ac::test::EditorOf(m_view->Session());
   e.SetEditText(m_text);
   const int step = ac::ArrowStep(e.GetZoom(), false, false);
   Key(QEvent::KeyPress, Qt::Key_Right);
@@ -52,7 +53,7 @@ TEST_F(EditKeys, HeldArrowIsOneUndoStepAndCtrlZUndoesIt) {
 }
 
 TEST_F(EditKeys, RunFlag8TurnsTheAcceleratorsOff) {
-  ac::EditorState& e = m_view->Session().Editor();
+  ac::EditorState& e = ac::test::EditorOf(m_view->Session());
   e.SetEditText(m_text);
   Key(QEvent::KeyPress, Qt::Key_Left);
   Key(QEvent::KeyRelease, Qt::Key_Left);
@@ -72,7 +73,7 @@ protected:
 };
 
 TEST_F(OrderKey, FollowsTheOrderButton) {
-  ac::EditorState& e = m_view->Session().Editor();
+  ac::EditorState& e = ac::test::EditorOf(m_view->Session());
   CCartItem* page = e.AppendPage(e.NewPage());
   ASSERT_EQ(e.OnUserSelectPage(page), 0);
   m_prompter.Clear();

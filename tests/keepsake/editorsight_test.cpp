@@ -27,6 +27,7 @@
 #include "tests/support/TestSupport.h"
 #include "ui/richedit/RichEditWnd.h"
 #include "ui/skin/SkinButton.h"
+#include "tests/support/SessionSetUp.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>
@@ -74,7 +75,7 @@ public:
 class EditorSight : public ac::test::MainWindowTest {
 protected:
   void SetUp() override { ASSERT_NO_FATAL_FAILURE(OpenDemoWindow()); }
-  ac::EditorState& Editor() { return m_view->Session().Editor(); }
+  ac::EditorState& Editor() { return ac::test::EditorOf(m_view->Session()); }
   CxSkinButton* ToolButton(int id) const { return m_frame->MainControlView()->Button(id); }
   void Click(QWidget* w, QPoint at = {}) {
     ASSERT_NE(w, nullptr);

@@ -23,6 +23,7 @@
 #include "tests/keepsake/MainWindowFixture.h"
 #include "tests/support/GuiTest.h"
 #include "ui/skin/SkinButton.h"
+#include "tests/support/SessionSetUp.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -133,7 +134,7 @@ protected:
     m_answers.reset();
     MainWindowTest::TearDown();
   }
-  ac::EditorState& Editor() { return m_view->Session().Editor(); }
+  ac::EditorState& Editor() { return ac::test::EditorOf(m_view->Session()); }
   CxSkinButton* ToolButton(int id) const { return m_frame->MainControlView()->Button(id); }
   // The picker's local list showing the photo folder, chosen in its folder tree.
   CListCtrlEx* ShowPhotoFolder(CAddImageDlg* dlg) {

@@ -63,6 +63,7 @@
 #include "ui/skin/TransparentDlg.h"
 #include "ui/dialogs/LoginDlg.h"
 #include "ui/dialogs/WidgetPrompter.h"
+#include "tests/support/SessionSetUp.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -237,7 +238,7 @@ protected:
   }
   CKeepsakeView* Outer() const { return m_frame->KeepsakeView(); }
   CKeepsakeEditView* View() const { return Outer()->EditView(); }
-  ac::EditorState& Editor() const { return View()->Session().Editor(); }
+  ac::EditorState& Editor() const { return ac::test::EditorOf(View()->Session()); }
   CxSkinButton* ToolButton(int id) const { return m_frame->MainControlView()->Button(id); }
   void Click(QWidget* w, QPoint at = {}) {
     ASSERT_NE(w, nullptr);

@@ -14,6 +14,7 @@
 #include "platform/Prompter.h"
 #include "ui/skin/ProgressDlg.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/SessionSetUp.h"
 
 #include <gtest/gtest.h>
 
@@ -145,7 +146,7 @@ TEST_F(MainFrameTest, PanelsShowTheirBalloonTips) {
 // The layout panel does not open on an end paper: the user is told why and
 // the panel shown stays.
 TEST_F(MainFrameTest, NoLayoutPanelOnEndPapers) {
-  ac::EditorState& editor = m_frame->KeepsakeView()->EditView()->Session().Editor();
+  ac::EditorState& editor = ac::test::EditorOf(m_frame->KeepsakeView()->EditView()->Session());
   auto page = editor.NewPage();
   page->m_PageType = PAGETYPE_INSIDE_FRONT;
   editor.SetEditCartItem(page.get());

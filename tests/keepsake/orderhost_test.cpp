@@ -13,6 +13,7 @@
 #include "tests/keepsake/EditViewFixture.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/SessionSetUp.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,7 @@ protected:
     return path;
   }
   CImageObj* AddSpreadWithPhoto(const QString& path) {
-    ac::EditorState& ed = m_view->Session().Editor();
+    ac::EditorState& ed = ac::test::EditorOf(m_view->Session());
     auto page = ed.NewPage();
     page->m_PageType = PAGETYPE_SPREAD;
     auto photo = std::make_unique<CImageObj>();
@@ -110,7 +111,7 @@ TEST_F(OrderHost, ATextPastItsPageEdgeStopsTheOrderNamingThePage) {
   engine.SetSel(0, -1);
   engine.SetCharSize(CRichEditCtrlEx::kLogPixels, 12);
   const QString rtf = engine.GetRTF(SF_RTF);
-  ac::EditorState& ed = m_view->Session().Editor();
+  ac::EditorState& ed = ac::test::EditorOf(m_view->Session());
   for (const Case& c : cases) {
     ed.DeleteCartItem();
     m_prompter.Clear();

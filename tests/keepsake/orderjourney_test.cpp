@@ -25,6 +25,7 @@
 #include "tests/support/TestSupport.h"
 #include "tools/standin/StandInService.h"
 #include "ui/skin/SkinButton.h"
+#include "tests/support/SessionSetUp.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -164,7 +165,7 @@ protected:
     // photo picker: closed here as a user would (the photos are dropped).
     m_view->Dialogs().m_onPickerShown = [](CAddImageDlg& dlg) { QTimer::singleShot(0, &dlg, [&dlg] { dlg.reject(); }); };
   }
-  ac::EditorState& Editor() { return m_view->Session().Editor(); }
+  ac::EditorState& Editor() { return ac::test::EditorOf(m_view->Session()); }
   // Answers the book chooser once the tool bar put it into its overlay. The
   // chooser shows only after the price list came (slow on a loaded machine):
   // looked for until it shows, and if it never does the overlay is closed

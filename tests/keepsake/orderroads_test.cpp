@@ -26,6 +26,7 @@
 #include "tests/keepsake/OrderParameters.h"
 #include "ui/dialogs/LoginDlg.h"
 #include "ui/skin/SkinButton.h"
+#include "tests/support/SessionSetUp.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -76,7 +77,7 @@ protected:
     m_service.SetCanned("/photobook/GetNewParameter.php", Canned{200, xml.toStdString(), "text/xml"});
     m_service.SetCanned(kUpload, Canned{200, "TRANSRES=1"});
   }
-  ac::EditorState& Editor() { return m_view->Session().Editor(); }
+  ac::EditorState& Editor() { return ac::test::EditorOf(m_view->Session()); }
 
   // A soft-cover book of type 6 with a photo in every frame, saved; extra
   // photos more than its frames are dropped with them.

@@ -29,6 +29,7 @@
 #include "tests/editor/SessionFakes.h"
 #include "tests/keepsake/EditViewFixture.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/SessionSetUp.h"
 
 #include <QApplication>
 #include <QDir>
@@ -55,7 +56,7 @@ protected:
   }
   // A spread with empty frames at the given rectangles (in this order in its list).
   CCartItem* AddSpread(const std::vector<RECT>& frames) {
-    auto page = m_view->Session().Editor().NewPage();
+    auto page = ac::test::EditorOf(m_view->Session()).NewPage();
     for (const RECT& rc : frames) {
       auto frame = std::make_unique<CImageObj>();
       frame->m_dwImageType = IMAGETYPE_PHOTO;
@@ -63,8 +64,8 @@ protected:
       m_frames.push_back(static_cast<CImageObj*>(page->AddObject(std::move(frame))));
     }
     CCartItem* raw = page.get();
-    m_view->Session().Editor().PutPage(m_view->Session().Editor().Pages().size(), std::move(page));
-    m_view->Session().Editor().OnUserSelectPage(raw);
+    ac::test::EditorOf(m_view->Session()).PutPage(ac::test::EditorOf(m_view->Session()).Pages().size(), std::move(page));
+    ac::test::EditorOf(m_view->Session()).OnUserSelectPage(raw);
     return raw;
   }
   // Photos named as given, copies of one RGB fixture, in a folder of their own.
@@ -116,7 +117,7 @@ TEST_F(PhotoWire, PickerPhotosFillTheEmptyFramesInReadingOrder) {
     EXPECT_TRUE(frame->m_strPath.startsWith(m_work.File(QStringLiteral("images"))));
     EXPECT_GT(QFileInfo(frame->m_strPath).size(), 0);
   }
-  EXPECT_EQ(ac::test::GroupHeads(m_view->Session().Editor()), 1) << "one undo step for the whole choice";
+  EXPECT_EQ(ac::test::GroupHeads(ac::test::EditorOf(m_view->Session())), 1) << "one undo step for the whole choice";
   EXPECT_EQ(m_window.photoPanelTimer, 2) << "the selection panel shows the local folder afterwards";
   EXPECT_TRUE(m_prompter.Messages().empty());
 }
@@ -126,7 +127,7 @@ TEST_F(PhotoWire, CancelledPickerPlacesNothing) {
   m_view->Dialogs().m_onPickerShown = [](CAddImageDlg& dlg) { QTimer::singleShot(0, &dlg, [&dlg] { dlg.reject(); }); };
   m_view->Session().Placer().PhotoSelect(nullptr, nullptr);
   EXPECT_TRUE(m_frames[0]->m_strPath.isEmpty());
-  EXPECT_TRUE(m_view->Session().Editor().UndoLists().UndoActions().empty());
+  EXPECT_TRUE(ac::test::EditorOf(m_view->Session()).UndoLists().UndoActions().empty());
 }
 
 TEST_F(PhotoWire, LayoutChosenInTheLayoutPanelReplacesThePageInOneStep) {
@@ -146,12 +147,12 @@ TEST_F(PhotoWire, LayoutChosenInTheLayoutPanelReplacesThePageInOneStep) {
   // the two-frame layout, clicked in the strip
   QListWidgetItem* two = strip->item(1);
   QTest::mouseClick(strip->viewport(), Qt::LeftButton, {}, strip->visualItemRect(two).center());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !m_view->Session().Editor().UndoLists().UndoActions().empty(); }, 30000));
-  CCartItem* page = m_view->Session().Editor().EditCartItem();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !ac::test::EditorOf(m_view->Session()).UndoLists().UndoActions().empty(); }, 30000));
+  CCartItem* page = ac::test::EditorOf(m_view->Session()).EditCartItem();
   ASSERT_EQ(page->m_ImageObjList.size(), 2u);
-  EXPECT_EQ(ac::test::GroupHeads(m_view->Session().Editor()), 1);
+  EXPECT_EQ(ac::test::GroupHeads(ac::test::EditorOf(m_view->Session())), 1);
   // undone in one step: the one frame of before
-  m_view->Session().Editor().Undo();
+  ac::test::EditorOf(m_view->Session()).Undo();
   EXPECT_EQ(page->m_ImageObjList.size(), 1u);
 }
 
@@ -172,14 +173,14 @@ TEST_F(PhotoWire, MaskChosenInTheFramePanelGoesOnTheSelectedPhoto) {
   page->SetMaskGroups(std::move(groups));
 
   // without a selected photo nothing changes
-  m_view->Session().Editor().SetEditLayout(nullptr);
+  ac::test::EditorOf(m_view->Session()).SetEditLayout(nullptr);
   page->OnUserSetMask(mask);
   EXPECT_EQ(m_frames[0]->m_dwMaskIndex, 0u);
 
-  m_view->Session().Editor().SetEditLayout(m_frames[0]);
+  ac::test::EditorOf(m_view->Session()).SetEditLayout(m_frames[0]);
   page->OnUserSetMask(mask);
   EXPECT_EQ(m_frames[0]->m_dwMaskIndex, std::uint32_t(mask.nResourceID));
-  EXPECT_EQ(ac::test::GroupHeads(m_view->Session().Editor()), 1);
+  EXPECT_EQ(ac::test::GroupHeads(ac::test::EditorOf(m_view->Session())), 1);
 
   // the selected photo's outline shows on the page, held within its bounds
   m_frames[0]->m_nLineStyle = 2;
@@ -217,7 +218,7 @@ TEST_F(PhotoWire, SelectionListPlacesAPhotoAndCountsItsUse) {
   list->SetSelected(0, true);
   const ac::PlaceOutcome outcome = list->AddPhoto(std::nullopt);
   EXPECT_EQ(outcome.added, 1);
-  CCartItem* page = m_view->Session().Editor().EditCartItem();
+  CCartItem* page = ac::test::EditorOf(m_view->Session()).EditCartItem();
   ASSERT_EQ(page->m_ImageObjList.size(), 1u);
   const CImageObj* placed = page->m_ImageObjList.front().get();
   EXPECT_EQ(NameOf(placed), QStringLiteral("a.jpg"));
@@ -227,7 +228,7 @@ TEST_F(PhotoWire, SelectionListPlacesAPhotoAndCountsItsUse) {
   // undone: the photo is off the page again; taken off once more, the count stays at 0
   CObjControl record;
   CObjControl::Copy(placed, &record, true);
-  m_view->Session().Editor().Undo();
+  ac::test::EditorOf(m_view->Session()).Undo();
   EXPECT_EQ(list->GetItem(0)->m_nUseCount, 0);
   m_view->Session().UpdatePhotoUseCount(record, false);
   EXPECT_EQ(list->GetItem(0)->m_nUseCount, 0);
@@ -243,9 +244,9 @@ TEST_F(PhotoWire, ThumbnailListIsDarkWhileACropRuns) {
   CImageObj* photo = m_frames[0];
   const QString copy = m_work.File(QStringLiteral("photo.jpg"));
   ASSERT_TRUE(QFile::copy(FixturePath(QStringLiteral("drops/rgb.jpg")), copy));
-  const RECT& f = m_view->Session().Editor().Frame();
-  ASSERT_EQ(photo->SetBitmap(&m_view->Session().Editor(), 0, 0, copy, f.Width(), f.Height(), nullptr, 0, 0, 0, 0), 1);
-  m_view->Session().Editor().SetEditLayout(photo);
+  const RECT& f = ac::test::EditorOf(m_view->Session()).Frame();
+  ASSERT_EQ(photo->SetBitmap(&ac::test::EditorOf(m_view->Session()), 0, 0, copy, f.Width(), f.Height(), nullptr, 0, 0, 0, 0), 1);
+  ac::test::EditorOf(m_view->Session()).SetEditLayout(photo);
   auto base = [&] { return thumbs.viewport()->palette().brush(QPalette::Base).color(); };
   QColor during;
   m_view->Session().PhotoEdit().runCropDialog = [&](const ac::CropRequest&) -> std::optional<RECT> {

@@ -16,6 +16,7 @@
 #include "services/core/DataPath.h"
 #include "tests/support/TestSupport.h"
 #include "tests/keepsake/EditViewFixture.h"
+#include "tests/support/SessionSetUp.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ protected:
   void SetUp() override {
     EditViewFixture::SetUp();
     m_page = AddNewPage(PAGETYPE_SPREAD);
-    ASSERT_EQ(m_view->Session().Editor().OnUserSelectPage(m_page), 0);
+    ASSERT_EQ(ac::test::EditorOf(m_view->Session()).OnUserSelectPage(m_page), 0);
     ASSERT_TRUE(CopyStampsToClipArtFolder());
     m_list = std::make_unique<CStampListCtrl>();
     m_list->SetEditCommands(&m_view->Session());
@@ -97,8 +98,8 @@ protected:
 TEST_F(StampDrop, StampsLandAtTheDropPointWithOneUndoStep) {
   m_list->item(0)->setSelected(true);
   m_list->item(1)->setSelected(true);
-  const RECT& f = m_view->Session().Editor().Frame();
-  const float z = m_view->Session().Editor().GetZoom();
+  const RECT& f = ac::test::EditorOf(m_view->Session()).Frame();
+  const float z = ac::test::EditorOf(m_view->Session()).GetZoom();
   const QPoint drop(f.left + int(900 * z), f.top + int(600 * z));
   DragTo(drop);
   ASSERT_EQ(m_page->m_ClipArtList.size(), 2u);
@@ -110,21 +111,21 @@ TEST_F(StampDrop, StampsLandAtTheDropPointWithOneUndoStep) {
   EXPECT_NEAR(cy, 600, 8);
   // the second stamp goes a step further from the same drop position
   EXPECT_GT(m_page->m_ClipArtList[1]->m_rtLayout.left, first->m_rtLayout.left - 1);
-  ASSERT_EQ(m_view->Session().Editor().UndoLists().UndoActions().size(), 2u);
-  EXPECT_TRUE(m_view->Session().Editor().UndoLists().UndoActions().back()->GroupFirst());
-  EXPECT_FALSE(m_view->Session().Editor().UndoLists().UndoActions().front()->GroupFirst());
-  EXPECT_EQ(m_view->Session().Editor().UndoLists().UndoActions().back()->Id(), ac::CommandId::AddClipArt) << "a stamp is recorded as clip art";
+  ASSERT_EQ(ac::test::EditorOf(m_view->Session()).UndoLists().UndoActions().size(), 2u);
+  EXPECT_TRUE(ac::test::EditorOf(m_view->Session()).UndoLists().UndoActions().back()->GroupFirst());
+  EXPECT_FALSE(ac::test::EditorOf(m_view->Session()).UndoLists().UndoActions().front()->GroupFirst());
+  EXPECT_EQ(ac::test::EditorOf(m_view->Session()).UndoLists().UndoActions().back()->Id(), ac::CommandId::AddClipArt) << "a stamp is recorded as clip art";
   EXPECT_TRUE(m_list->selectedItems().isEmpty());
   EXPECT_TRUE(QFile::exists(GetDataPath(12) + QStringLiteral("/RecentlyUsedCliparts.xml")));
-  EXPECT_TRUE(m_view->Session().Editor().ModifyFlag());
+  EXPECT_TRUE(ac::test::EditorOf(m_view->Session()).ModifyFlag());
 }
 
 TEST_F(StampDrop, ADropBesideThePagePlacesNothing) {
   m_list->item(0)->setSelected(true);
-  const RECT& f = m_view->Session().Editor().Frame();
+  const RECT& f = ac::test::EditorOf(m_view->Session()).Frame();
   DragTo(QPoint(f.left - 10, f.top + 20));
   EXPECT_TRUE(m_page->m_ClipArtList.empty());
-  EXPECT_TRUE(m_view->Session().Editor().UndoLists().UndoActions().empty());
+  EXPECT_TRUE(ac::test::EditorOf(m_view->Session()).UndoLists().UndoActions().empty());
   EXPECT_EQ(m_list->selectedItems().size(), 1);  // the selection stays
 }
 
@@ -134,13 +135,13 @@ TEST_F(StampDrop, AStampWithoutItsPictureIsNotDragged) {
   m_list->InsertStamp(0, &arriving);
   ASSERT_FALSE(m_list->HasPicture(0));
   m_list->item(0)->setSelected(true);
-  const RECT& f = m_view->Session().Editor().Frame();
-  const float z = m_view->Session().Editor().GetZoom();
+  const RECT& f = ac::test::EditorOf(m_view->Session()).Frame();
+  const float z = ac::test::EditorOf(m_view->Session()).GetZoom();
   DragTo(QPoint(f.left + int(900 * z), f.top + int(600 * z)));
   EXPECT_FALSE(m_list->IsDragging());
   EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
   EXPECT_TRUE(m_page->m_ClipArtList.empty());
-  EXPECT_TRUE(m_view->Session().Editor().UndoLists().UndoActions().empty());
+  EXPECT_TRUE(ac::test::EditorOf(m_view->Session()).UndoLists().UndoActions().empty());
   // once its picture is there, the same drag places it
   m_list->SetStampImage(0, StampPicture());
   m_list->clearSelection();

@@ -19,6 +19,7 @@
 #include "ui/richedit/RichEditWnd.h"
 #include "ui/skin/BalloonMsg.h"
 #include "ui/skin/SkinButton.h"
+#include "tests/support/SessionSetUp.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +82,7 @@ protected:
     ac::SetPanelPosition(0);
     EditViewFixture::SetUp();
     m_page = AddNewPage(PAGETYPE_SPREAD);
-    ASSERT_EQ(m_view->Session().Editor().OnUserSelectPage(m_page), 0);
+    ASSERT_EQ(ac::test::EditorOf(m_view->Session()).OnUserSelectPage(m_page), 0);
     // the panel as the main window holds it
     m_panel = std::make_unique<CSubViewTextEdit>();
     m_panel->resize(1100, 106);
@@ -111,8 +112,8 @@ protected:
   }
   // The view's client rectangle of a text.
   QRect OnScreen(const CTextObj* t) const {
-    const RECT& f = m_view->Session().Editor().Frame();
-    const float z = m_view->Session().Editor().GetZoom();
+    const RECT& f = ac::test::EditorOf(m_view->Session()).Frame();
+    const float z = ac::test::EditorOf(m_view->Session()).GetZoom();
     const RECT& r = t->m_rtText;
     return QRect(f.left + int(r.left * z), f.top + int(r.top * z), int(r.Width() * z), int(r.Height() * z));
   }
@@ -128,9 +129,9 @@ TEST_F(TextPanelView, AddedTextIsSelectedAndFormattedFromThePanel) {
   CTextObj* text = AddFromPanel(QString::fromUtf8("結婚式の思い出"));
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(PlainOf(text->m_strRTF), QString::fromUtf8("結婚式の思い出"));
-  EXPECT_EQ(m_view->Session().Editor().EditText(), text);
-  ASSERT_EQ(m_view->Session().Editor().UndoLists().UndoActions().size(), 1u);
-  EXPECT_EQ(m_view->Session().Editor().UndoLists().UndoActions().front()->Id(), ac::CommandId::AddText);
+  EXPECT_EQ(ac::test::EditorOf(m_view->Session()).EditText(), text);
+  ASSERT_EQ(ac::test::EditorOf(m_view->Session()).UndoLists().UndoActions().size(), 1u);
+  EXPECT_EQ(ac::test::EditorOf(m_view->Session()).UndoLists().UndoActions().front()->Id(), ac::CommandId::AddText);
   // the panel mirrors the text and formats it now
   EXPECT_FALSE(m_panel->TextField()->isEnabled());
   EXPECT_EQ(m_panel->TextField()->toPlainText(), QString::fromUtf8("結婚式の思い出"));
@@ -140,11 +141,11 @@ TEST_F(TextPanelView, AddedTextIsSelectedAndFormattedFromThePanel) {
   EXPECT_TRUE(text->m_strRTF.contains(QStringLiteral("\\b")));
   Click(ac::kTextRotate);
   EXPECT_EQ(text->m_fAngle, 90.0f);
-  EXPECT_EQ(m_view->Session().Editor().UndoLists().UndoActions().size(), 3u);
+  EXPECT_EQ(ac::test::EditorOf(m_view->Session()).UndoLists().UndoActions().size(), 3u);
   // delete takes it off the page, one more undo step; the panel is back in entry
   Click(ac::kTextDelete);
   EXPECT_TRUE(m_page->m_TextObjList.empty());
-  EXPECT_EQ(m_view->Session().Editor().UndoLists().UndoActions().size(), 4u);
+  EXPECT_EQ(ac::test::EditorOf(m_view->Session()).UndoLists().UndoActions().size(), 4u);
   EXPECT_TRUE(m_panel->TextField()->isEnabled());
 }
 
@@ -154,7 +155,7 @@ TEST_F(TextPanelView, TheSelectedTextIsOutlined) {
   const QRect r = OnScreen(text);
   const QRect band(r.left() - 2, r.top() - 2, r.width() + 4, 5);  // across the top edge
   const QImage selected = m_view->RenderView().copy(band);
-  m_view->Session().Editor().ReleaseSelect();
+  ac::test::EditorOf(m_view->Session()).ReleaseSelect();
   const QImage plain = m_view->RenderView().copy(band);
   EXPECT_NE(selected, plain);
 }
@@ -162,7 +163,7 @@ TEST_F(TextPanelView, TheSelectedTextIsOutlined) {
 TEST_F(TextPanelView, EnterOnTheSelectedTextOpensTheEditorOverIt) {
   CTextObj* text = AddFromPanel(QStringLiteral("Enter"));
   ASSERT_NE(text, nullptr);
-  ASSERT_EQ(m_view->Session().Editor().EditText(), text);
+  ASSERT_EQ(ac::test::EditorOf(m_view->Session()).EditText(), text);
   ac::skin::CloseBalloonMsg();  // the tip after the add takes the next key
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
   QApplication::sendEvent(m_view, &enter);
@@ -178,7 +179,7 @@ TEST_F(TextPanelView, EnterOnTheSelectedTextOpensTheEditorOverIt) {
 
 TEST_F(TextPanelView, AnEmptyFieldAddsNothing) {
   EXPECT_EQ(AddFromPanel(QString()), nullptr);
-  EXPECT_TRUE(m_view->Session().Editor().UndoLists().UndoActions().empty());
+  EXPECT_TRUE(ac::test::EditorOf(m_view->Session()).UndoLists().UndoActions().empty());
 }
 
 // Each key typed in the in-place editor changes the text object at once; the
@@ -198,7 +199,7 @@ TEST_F(TextPanelView, TypedTextReachesTheObjectThePanelAndThePageOnce) {
     if (c.title) {
       page = AddNewPage(PAGETYPE_FRONT_COVER);
       page->m_nSpineWidthOrg = page->m_nSpineWidthEdit = 160;
-      ASSERT_EQ(m_view->Session().Editor().OnUserSelectPage(page), 0);
+      ASSERT_EQ(ac::test::EditorOf(m_view->Session()).OnUserSelectPage(page), 0);
       CRichEditCtrlEx engine;
       engine.InitDefaultCharFormat(CRichEditCtrlEx::kLogPixels);
       engine.SetWindowText(QStringLiteral("Title"));
@@ -212,7 +213,7 @@ TEST_F(TextPanelView, TypedTextReachesTheObjectThePanelAndThePageOnce) {
     const QString start = PlainOf(text->m_strRTF);
     const QString original = text->m_strRTF;
     const QByteArray savedBefore = SavedAlbum(page);
-    const std::size_t steps = m_view->Session().Editor().UndoLists().UndoActions().size();
+    const std::size_t steps = ac::test::EditorOf(m_view->Session()).UndoLists().UndoActions().size();
 
     m_view->TextEditor().Open(text, c.title);
     CRichEditCtrlExWnd* editor = m_view->TextEditor().Control();
@@ -230,7 +231,7 @@ TEST_F(TextPanelView, TypedTextReachesTheObjectThePanelAndThePageOnce) {
       EXPECT_EQ(m_panel->TextField()->toPlainText(), typed) << "the panel shows it from the object";
       EXPECT_EQ(paints.count, 1) << "the page is drawn once";
     }
-    EXPECT_EQ(m_view->Session().Editor().UndoLists().UndoActions().size(), steps) << "nothing recorded while typing";
+    EXPECT_EQ(ac::test::EditorOf(m_view->Session()).UndoLists().UndoActions().size(), steps) << "nothing recorded while typing";
     // What the control's whole text, committed, stored.
     const QString controlWhole = editor->GetRTF(SF_RTF);
 
@@ -239,14 +240,14 @@ TEST_F(TextPanelView, TypedTextReachesTheObjectThePanelAndThePageOnce) {
     ASSERT_FALSE(m_view->IsTextEditorVisible());
     EXPECT_EQ(text->m_strRTF, Rewritten(controlWhole));
     EXPECT_EQ(m_panel->TextField()->toPlainText(), typed);
-    ASSERT_EQ(m_view->Session().Editor().UndoLists().UndoActions().size(), steps + 1);
-    EXPECT_EQ(m_view->Session().Editor().UndoLists().UndoActions().front()->Id(), ac::CommandId::Text);  // the newest
+    ASSERT_EQ(ac::test::EditorOf(m_view->Session()).UndoLists().UndoActions().size(), steps + 1);
+    EXPECT_EQ(ac::test::EditorOf(m_view->Session()).UndoLists().UndoActions().front()->Id(), ac::CommandId::Text);  // the newest
     const QByteArray savedEdited = SavedAlbum(page);
 
-    m_view->Session().Editor().Undo();
+    ac::test::EditorOf(m_view->Session()).Undo();
     EXPECT_EQ(text->m_strRTF, original);
     EXPECT_EQ(SavedAlbum(page), savedBefore) << "undo gives back the saved album byte for byte";
-    m_view->Session().Editor().Redo();
+    ac::test::EditorOf(m_view->Session()).Redo();
     EXPECT_EQ(SavedAlbum(page), savedEdited);
   }
 }
@@ -255,7 +256,7 @@ TEST_F(TextPanelView, NewTextTypedOnThePageTakesThePanelFormat) {
   m_panel->Core().m_strFaceName = QStringLiteral("Beta Serif");
   m_panel->Core().m_nFontSize = 20;
   m_panel->Core().m_crColor = 0x0000FF;
-  const RECT& f = m_view->Session().Editor().Frame();
+  const RECT& f = ac::test::EditorOf(m_view->Session()).Frame();
   m_view->TextEditor().OpenNew(RECT{f.left + 100, f.top + 100, f.left + 300, f.top + 160});
   CRichEditCtrlExWnd* editor = m_view->TextEditor().Control();
   ASSERT_TRUE(m_view->IsTextEditorVisible());
@@ -270,16 +271,16 @@ TEST_F(TextPanelView, NewTextTypedOnThePageTakesThePanelFormat) {
   EXPECT_EQ(PlainOf(text->m_strRTF), QStringLiteral("abc"));
   EXPECT_TRUE(text->m_strRTF.contains(QStringLiteral("Beta Serif")));
   EXPECT_TRUE(text->m_strRTF.contains(QStringLiteral("\\red255\\green0\\blue0")));
-  ASSERT_EQ(m_view->Session().Editor().UndoLists().UndoActions().size(), 1u);
-  EXPECT_EQ(m_view->Session().Editor().UndoLists().UndoActions().front()->Id(), ac::CommandId::AddText);
-  EXPECT_EQ(m_view->Session().Editor().EditText(), text);
+  ASSERT_EQ(ac::test::EditorOf(m_view->Session()).UndoLists().UndoActions().size(), 1u);
+  EXPECT_EQ(ac::test::EditorOf(m_view->Session()).UndoLists().UndoActions().front()->Id(), ac::CommandId::AddText);
+  EXPECT_EQ(ac::test::EditorOf(m_view->Session()).EditText(), text);
   // an emptied editor removes the text again
   m_view->TextEditor().Open(m_page->m_TextObjList.front().get());
   editor->selectAll();
   QTest::keyClick(editor, Qt::Key_Delete);
   m_view->EndTextEdit();
   EXPECT_TRUE(m_page->m_TextObjList.empty());
-  EXPECT_EQ(m_view->Session().Editor().UndoLists().UndoActions().size(), 2u);
+  EXPECT_EQ(ac::test::EditorOf(m_view->Session()).UndoLists().UndoActions().size(), 2u);
 }
 
 TEST_F(TextPanelView, ThePageLeavesOutTheTextUnderTheInPlaceEditor) {

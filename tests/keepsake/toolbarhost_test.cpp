@@ -17,6 +17,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/toolbar/FakeWebView.h"
 #include "ui/skin/SkinButton.h"
+#include "tests/support/SessionSetUp.h"
 
 #include <gtest/gtest.h>
 
@@ -95,21 +96,21 @@ TEST_F(ToolBarHostTest, BookFlowThroughTheChooser) {
   EXPECT_EQ(outer->m_stDefaultParam.m_dwBookType, 0u);
   EXPECT_EQ(outer->m_stDefaultParam.m_chCoverCode, u'C');
   EXPECT_EQ(outer->m_bDataInitialised, 0);
-  EXPECT_EQ(outer->EditView()->Session().Editor().GetPageCount(), 0);
+  EXPECT_EQ(ac::test::EditorOf(outer->EditView()->Session()).GetPageCount(), 0);
   EXPECT_FALSE(bar->Button(ac::IDC_BUTTON_SAVE)->isEnabled());
 
   // an open book (4x6, print cover) converted to A4 portrait, hard cover
   ASSERT_EQ(outer->InitData(false), 1);
   outer->m_bDataInitialised = 1;
-  const int pages = outer->EditView()->Session().Editor().GetPageCount();
+  const int pages = ac::test::EditorOf(outer->EditView()->Session()).GetPageCount();
   ASSERT_GT(pages, 0);
-  outer->EditView()->Session().Editor().SetModifyFlag(0);  // nothing to save first
+  ac::test::EditorOf(outer->EditView()->Session()).SetModifyFlag(0);  // nothing to save first
   ChooseLater(7, 1);
   EXPECT_EQ(bar->OnBnClickedButtonBook(0), 1);
   EXPECT_EQ(outer->m_stDefaultParam.m_dwBookType, 7u);
   EXPECT_EQ(outer->m_stDefaultParam.m_chCoverCode, u'H');
   EXPECT_EQ(outer->m_stDefaultParam.m_strCoverName, u"diy");
-  EXPECT_EQ(outer->EditView()->Session().Editor().BookSizes().nBookWidth, outer->m_nBookWidth);
+  EXPECT_EQ(ac::test::EditorOf(outer->EditView()->Session()).BookSizes().nBookWidth, outer->m_nBookWidth);
   EXPECT_EQ(outer->m_bDataInitialised, 1);
   EXPECT_EQ(m_frame->PanelLayout(), 1);  // portrait: the side column
   EXPECT_TRUE(bar->Button(ac::IDC_BUTTON_SAVE)->isEnabled());

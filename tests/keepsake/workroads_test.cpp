@@ -21,6 +21,7 @@
 #include "tests/support/GuiTest.h"
 #include "tests/support/AlbumFakes.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/SessionSetUp.h"
 
 #include <QApplication>
 #include <QDir>
@@ -55,7 +56,7 @@ protected:
     Answers().open.replaceParams = [this](const ST_DEFAULT_PARAM& read) { m_outer->m_stDefaultParam = read; };
     Answers().open.afterParams = [](ST_DEFAULT_PARAM&) {};
   }
-  ac::EditorState& Editor() { return m_view->Session().Editor(); }
+  ac::EditorState& Editor() { return ac::test::EditorOf(m_view->Session()); }
   // A cover and a spread with one photo in the work folder.
   void BuildAlbum() {
     const QString work = GetDataPath(2);
