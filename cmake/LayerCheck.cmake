@@ -64,6 +64,7 @@ file(GLOB_RECURSE _layer_sources CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/ui/*.h ${CMAKE_SOURCE_DIR}/ui/*.cpp
   ${CMAKE_SOURCE_DIR}/retoucher/*.h ${CMAKE_SOURCE_DIR}/retoucher/*.cpp
   ${CMAKE_SOURCE_DIR}/order/*.h ${CMAKE_SOURCE_DIR}/order/*.cpp
+  ${CMAKE_SOURCE_DIR}/composition/*.h ${CMAKE_SOURCE_DIR}/composition/*.cpp
   ${CMAKE_SOURCE_DIR}/photos/*.h ${CMAKE_SOURCE_DIR}/photos/*.cpp
   ${CMAKE_SOURCE_DIR}/preview/*.h ${CMAKE_SOURCE_DIR}/preview/*.cpp
   ${CMAKE_SOURCE_DIR}/panels/*.h ${CMAKE_SOURCE_DIR}/panels/*.cpp

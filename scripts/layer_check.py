@@ -72,7 +72,7 @@ UNITS = [
     ("photos", 32, False),
     ("preview", 32, False),
     ("clipshelf/core", 32, False),
-    ("order/window", 33, True),
+    ("composition", 33, True),
     ("photos/window", 33, True),
     ("preview/window", 33, True),
     ("clipshelf", 33, True),
