@@ -1,8 +1,9 @@
 # The layer rules as a build target: scripts/layer_check.py reads every source
 # and the link graph written below, and fails the build on an upward include,
 # an include cycle between units, a function defined outside the unit that
-# declares it, a widget header below ui/, or a library linking a higher layer
-# or Qt Widgets below ui/.
+# declares it, another unit's function declared bare in a .cpp, a widget
+# header below ui/, or a library linking a higher layer or Qt Widgets below
+# ui/.
 
 # Every target of the source tree with its folder and what it links.
 function(_albumcraft_collect_targets dir out)
