@@ -9,7 +9,8 @@ file(GLOB_RECURSE _headers CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}
   ${CMAKE_SOURCE_DIR}/platform/*.h ${CMAKE_SOURCE_DIR}/services/*.h ${CMAKE_SOURCE_DIR}/model/*.h
   ${CMAKE_SOURCE_DIR}/editor/*.h ${CMAKE_SOURCE_DIR}/ui/*.h ${CMAKE_SOURCE_DIR}/keepsake/*.h
   ${CMAKE_SOURCE_DIR}/panels/*.h ${CMAKE_SOURCE_DIR}/photos/*.h ${CMAKE_SOURCE_DIR}/preview/*.h
-  ${CMAKE_SOURCE_DIR}/order/*.h ${CMAKE_SOURCE_DIR}/retoucher/*.h ${CMAKE_SOURCE_DIR}/clipshelf/*.h)
+  ${CMAKE_SOURCE_DIR}/order/*.h ${CMAKE_SOURCE_DIR}/composition/*.h ${CMAKE_SOURCE_DIR}/retoucher/*.h
+  ${CMAKE_SOURCE_DIR}/clipshelf/*.h)
 
 # True when <header>'s own source includes it before any other directive.
 function(albumcraft_header_proven_by_source header out)

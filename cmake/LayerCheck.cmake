@@ -1,8 +1,9 @@
 # The layer rules as a build target: scripts/layer_check.py reads every source
 # and the link graph written below, and fails the build on an upward include,
 # an include cycle between units, a function defined outside the unit that
-# declares it, a widget header below ui/, or a library linking a higher layer
-# or Qt Widgets below ui/.
+# declares it, another unit's function declared bare in a .cpp, a widget
+# header below ui/, or a library linking a higher layer or Qt Widgets below
+# ui/.
 
 # Every target of the source tree with its folder and what it links.
 function(_albumcraft_collect_targets dir out)
@@ -64,6 +65,7 @@ file(GLOB_RECURSE _layer_sources CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/ui/*.h ${CMAKE_SOURCE_DIR}/ui/*.cpp
   ${CMAKE_SOURCE_DIR}/retoucher/*.h ${CMAKE_SOURCE_DIR}/retoucher/*.cpp
   ${CMAKE_SOURCE_DIR}/order/*.h ${CMAKE_SOURCE_DIR}/order/*.cpp
+  ${CMAKE_SOURCE_DIR}/composition/*.h ${CMAKE_SOURCE_DIR}/composition/*.cpp
   ${CMAKE_SOURCE_DIR}/photos/*.h ${CMAKE_SOURCE_DIR}/photos/*.cpp
   ${CMAKE_SOURCE_DIR}/preview/*.h ${CMAKE_SOURCE_DIR}/preview/*.cpp
   ${CMAKE_SOURCE_DIR}/panels/*.h ${CMAKE_SOURCE_DIR}/panels/*.cpp

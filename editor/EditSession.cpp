@@ -26,7 +26,7 @@ EditSession::EditSession(IEditorCanvas& canvas, IMouseHost& mouseHost, IOrderRoa
       m_Editor(this),
       m_Mouse(m_Editor, &mouseHost),
       m_Autosave(m_Editor, GetDataPath(2)),
-      m_Road(m_Editor, orderHost) {
+      m_Road(m_Editor, orderHost, m_Login) {
   m_Editor.Document().AddListener(this);
   // Finished thumbnails come to the GUI thread by a queued call; the worker
   // that finished them never waits for it.

@@ -222,9 +222,11 @@ public:
   // Album writes (autosave and save) end the in-place editing first and take
   // the text panel's font as the album's default font.
   void UseTextPanelInWrites();
-  // What the program's start leaves for the order (the notice's login pass,
+  // What the program's start leaves for the login (the notice's login pass,
   // the command line's member id); given once, before any order.
-  void SetOrderRun(const OrderRun& run) { m_orderRun = run; }
+  void SetOrderRun(const OrderRun& run) { m_Login.Start(run); }
+  // The run's login: whether a member is logged in, the order's need of a login.
+  const LoginState& Login() const { return m_Login; }
   // The order (tool bar order button, command kCmdOrder).
   void MakeBook();
   // The order command (kCmdOrder); false for any other.
@@ -240,8 +242,7 @@ public:
   void ModifyQRCode(const QString& text);
   void DeleteQRCode();
 
-  // ---- login and shared albums ------------------------------------------------------------------------
-  int m_bLogin = 0;
+  // ---- shared albums ----------------------------------------------------------------------------------
   int m_nPhotoSource = 0;
   QString m_strSharedFolder;
   AlbumDataList m_lstAlbumData;
@@ -330,7 +331,7 @@ public:
   const IPhotoCopyLimits* CopyLimits() const override { return &m_CopyLimits; }
   int PhotoSelect(CObjControl* target) override;
   void AddFrame() override;
-  bool IsLoggedIn() const override { return m_bLogin != 0; }
+  bool IsLoggedIn() const override { return m_Login.IsLoggedIn(); }
   AlbumDataList* SharedAlbums() override { return &m_lstAlbumData; }
   QString SharedFolderName() const override { return m_strSharedFolder; }
   void SetSharedFolderName(const QString& name) override { m_strSharedFolder = name; }
@@ -359,7 +360,7 @@ public:
 
   // ---- ILoginEditor ------------------------------------------------------------------------------------
   ST_DEFAULT_PARAM* DefaultParam() override { return m_Editor.DefaultParam(); }
-  void SetLoginFlag(int login) override { m_bLogin = login; }
+  void SetLoginFlag(int login) override { m_Login.SetLoggedIn(login, m_Editor.DefaultParam()); }
   void SetBasketURL(const QString& url) override { m_strBasketURL = url; }
 
 private:
@@ -394,8 +395,8 @@ private:
   QrEditing m_QrCodes{m_Editor};
   ClipArtEditing m_ClipArts{m_Editor};
   PageClipboard m_Clipboard{m_Editor};
+  LoginState m_Login;  // the run's login, which the order road and the panels ask
   OrderRoad m_Road;
-  OrderRun m_orderRun;
   // opening and saving the work, and who answers them
   WorkFile m_Work{m_Editor, m_Autosave};
   IWorkHost* m_workHost = nullptr;

@@ -9,7 +9,6 @@
 #include "services/core/DataPath.h"
 #include "services/core/StringTable.h"
 #include "services/files/FileOps.h"
-#include "services/net/LoginState.h"
 #include "services/net/ServiceAddress.h"
 #include "services/xml/AlbumData.h"
 
@@ -144,10 +143,6 @@ ThemeEnd EditSession::LoadTheme(const QString& url, IThemeHost& host) {
 void EditSession::MakeBook() {
   OrderRoadContext context;
   context.runType = m_Editor.RunType();
-  // a login of the program, or of the panels (shared albums); the road adds its own
-  context.loginDone = LoginAppState().m_bLogin != 0 || m_bLogin != 0;
-  context.loginPass = m_orderRun.loginPass;
-  context.memberIdArg = m_orderRun.memberIdArg;
   if (m_Road.m_strBasketURL.isEmpty() && IsOnServiceHost(m_strBasketURL)) m_Road.m_strBasketURL = m_strBasketURL;
   context.workFolder = GetDataPath(2);
   context.backupFolder = GetDataPath(3);

@@ -11,6 +11,6 @@ class ILoginEditor {
 public:
   virtual ~ILoginEditor() = default;
   virtual ST_DEFAULT_PARAM* DefaultParam() = 0;  // UniqueID, NewSessionID, MemberID
-  virtual void SetLoginFlag(int login) = 0;       // the editor's m_bLogin
+  virtual void SetLoginFlag(int login) = 0;       // marks the run's login (editor/LoginState.h)
   virtual void SetBasketURL(const QString& url) = 0;
 };

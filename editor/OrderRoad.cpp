@@ -469,11 +469,7 @@ OrderRoadEnd OrderRoad::MakeBook(const OrderRoadContext& context) {
       return OrderRoadEnd::kSaveCancelled;
     }
   }
-  bool needLogin = false;
-  if (context.runType & 1) needLogin = !context.loginDone && !m_bLogin;
-  else if (context.runType & 2) needLogin = context.memberIdArg.isEmpty();
-  if (context.loginPass) needLogin = false;
-  if (needLogin && !m_host.Login(*this)) {
+  if (m_login.OrderNeedsLogin(context.runType) && !m_host.Login(*this)) {
     AC_LOG("Login Cancel");
     Stop();
     return OrderRoadEnd::kLoginCancelled;

@@ -8,11 +8,13 @@
 // program (the login and composition windows, the save, the plug-in link,
 // the parameter refresh) is a call of IOrderRoadHost; messages go through
 // the prompter. The road is the login's editor (ILoginEditor): the login
-// it asks for writes the member and the basket page here. The small editor
+// it asks for writes the member and the basket page here, and marks the
+// run's login (LoginState, the session's) logged in. The small editor
 // operations the composition and the tool bar use (page count limit, open
 // flag, photo count, book title) live here too.
 #include "editor/EditorState.h"
 #include "editor/LoginEditor.h"
+#include "editor/LoginState.h"
 
 #include <QString>
 
@@ -75,17 +77,8 @@ public:
 // The program's situation at the order.
 struct OrderRoadContext {
   std::uint32_t runType = 1;  // 1 stand-alone, 2 with run parameters, 8 bit: one cover
-  bool loginDone = false;     // a login succeeded in this run
-  bool loginPass = false;     // the service notice allows use without login
-  QString memberIdArg;        // the command line's member id
   QString workFolder;         // the album's work folder
   QString backupFolder;       // where ordered work is kept
-};
-
-// What the program's start leaves for the order, given to the session once.
-struct OrderRun {
-  bool loginPass = false;  // the service notice allows use without login
-  QString memberIdArg;     // the command line's member id
 };
 
 // Where MakeBook ended.
@@ -97,7 +90,9 @@ enum class OrderRoadEnd {
 
 class OrderRoad : public ILoginEditor {
 public:
-  OrderRoad(EditorState& editor, IOrderRoadHost& host) : m_editor(editor), m_host(host) {}
+  // login: the run's login, which the road asks and its own login marks.
+  OrderRoad(EditorState& editor, IOrderRoadHost& host, LoginState& login)
+      : m_editor(editor), m_host(host), m_login(login) {}
 
   OrderRoadEnd MakeBook(const OrderRoadContext& context);
   // The composition into folder: every printed photo checked (broken ones
@@ -130,19 +125,19 @@ public:
   static bool IsBlankPage(const CCartItem* page);
 
   // ILoginEditor: the order's login writes the member into the parameters,
-  // its flag and a basket page on the service host here.
+  // the run's login and a basket page on the service host here.
   ST_DEFAULT_PARAM* DefaultParam() override { return m_editor.DefaultParam(); }
-  void SetLoginFlag(int login) override { m_bLogin = login; }
+  void SetLoginFlag(int login) override { m_login.SetLoggedIn(login, m_editor.DefaultParam()); }
   void SetBasketURL(const QString& url) override;
 
   // The basket page address the login check found (empty until then).
   QString m_strBasketURL;
-  int m_bLogin = 0;  // the order's own login succeeded
 
 private:
   void Stop();
   EditorState& m_editor;
   IOrderRoadHost& m_host;
+  LoginState& m_login;
 };
 
 // Rectangle tests for an object rotated by angle about centre.

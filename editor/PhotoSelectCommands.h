@@ -25,7 +25,7 @@ public:
   virtual int PhotoSelect(CObjControl* target) = 0;
   // Adds an empty photo frame to the current page.
   virtual void AddFrame() = 0;
-  // The member is logged in (the editor's logged-in flag).
+  // A login of this run succeeded (the run's one login state, editor/LoginState.h).
   virtual bool IsLoggedIn() const = 0;
   // The member's shared album folders (filled by the login), the folder
   // shown and the photo source (0 local folder, 1 service materials, 2 shared album).

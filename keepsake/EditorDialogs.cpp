@@ -69,7 +69,7 @@ ac::PickerResult CEditorDialogs::RunPhotoPicker(const ac::PickerRequest& request
   dlg.m_strAlbumName = request.lastSharedFolder;
   // The shared albums are offered unless a repeat order runs without a member logged in.
   const bool repeatOrder = (editor.RunType() & ac::kRunTypePcid) != 0;
-  dlg.m_pAlbumList = repeatOrder && !m_session.m_bLogin ? nullptr : &m_session.m_lstAlbumData;
+  dlg.m_pAlbumList = repeatOrder && !m_session.Login().IsLoggedIn() ? nullptr : &m_session.m_lstAlbumData;
   const ac::PhotoPlacer& placer = m_session.Placer();
   const QString images =
       placer.imagesFolder.isEmpty() ? GetDataPath(2) + QStringLiteral("/images") : placer.imagesFolder;
@@ -105,7 +105,7 @@ ac::PickerResult CEditorDialogs::RunPhotoPicker(const ac::PickerRequest& request
     login.m_bAlbumMode = 1;
     if (m_runLogin) return m_runLogin(login) == QDialog::Accepted;
     // Logged in already: the albums are fetched without asking again.
-    const int loggedIn = m_session.m_bLogin;
+    const int loggedIn = m_session.Login().IsLoggedIn() ? 1 : 0;
     if (loggedIn && editor.DefaultParam() && !editor.DefaultParam()->m_strMemberID.isEmpty()) {
       AC_LOG("m_bLogin : %d / strMemberID : %s", loggedIn, editor.DefaultParam()->m_strMemberID);
       LoginWaiter waiter;

@@ -6,7 +6,7 @@
 #include "keepsake/shell/DefaultParams.h"
 #include "keepsake/shell/PluginLink.h"
 #include "keepsake/shell/StartupChain.h"
-#include "order/window/CompositionDlg.h"
+#include "composition/CompositionDlg.h"
 #include "ui/dialogs/LoginDlg.h"
 
 #include <QMetaObject>

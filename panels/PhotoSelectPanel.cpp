@@ -106,8 +106,7 @@ void CSubViewPhotoSelect::OnTimer(int id) {
       SetINIInt(kSection, QStringLiteral("IDEvent"), 3);
       m_nLastSource = 3;
       if (!m_pEditor) break;
-      const bool identified = LoginAppState().m_bLogin || m_pEditor->IsLoggedIn();
-      if (!identified) {
+      if (!m_pEditor->IsLoggedIn()) {
         CLoginDlg dlg(this);
         dlg.m_pEditView = m_pEditor->LoginEditor();
         dlg.m_pAlbumList = m_pEditor->SharedAlbums();

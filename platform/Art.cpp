@@ -2,6 +2,7 @@
 
 #include "platform/ArtList.h"
 #include "platform/Log.h"
+#include "resources/GeneratedArt.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,10 +10,6 @@
 #include <QPainter>
 #include <map>
 #include <mutex>
-
-namespace ac {
-void InitGeneratedArt();  // resources/resources.cpp
-}
 
 namespace ac::art {
 namespace {

@@ -32,12 +32,6 @@ QString toSlashes(const QString& name) {
   return s;
 }
 
-QString toBackslashes(const QString& name) {
-  QString s = name;
-  s.replace(u'/', u'\\');
-  return s;
-}
-
 std::optional<QString> safeRelativeName(const QString& name) {
   if (name.isEmpty()) return std::nullopt;
   const QString rel = toSlashes(name);

@@ -63,8 +63,6 @@ bool RemoveEntryAt(int dir, const QByteArray& name);
 
 // The name with '\' turned into '/', for comparisons of stored paths.
 QString toSlashes(const QString& name);
-// The name with '/' turned into '\', as stored files keep it.
-QString toBackslashes(const QString& name);
 
 // Looks for an existing entry of folder whose name equals name ignoring case
 // (files made on Windows may differ in case). Only for the program's own

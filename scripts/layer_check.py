@@ -27,6 +27,9 @@ where its class's body is, a free function where it is declared. A .cpp
 without a header of its own (a part of a big unit, as X.h with X.cpp,
 XLoad.cpp and XDraw.cpp) belongs to the unit whose functions it defines, may
 define those of one unit only, and its includes count with that unit's.
+A .cpp declares no function of another unit itself: such a bare declaration
+calls into that unit unseen by the include rules, so another unit's function
+is reached through its header (a lower piece takes a callback instead).
 
 Prints one line a breach and exits 1 when there is any; writes the stamp
 file (the build target's output) when the tree is clean.
@@ -72,7 +75,7 @@ UNITS = [
     ("photos", 32, False),
     ("preview", 32, False),
     ("clipshelf/core", 32, False),
-    ("order/window", 33, True),
+    ("composition", 33, True),
     ("photos/window", 33, True),
     ("preview/window", 33, True),
     ("clipshelf", 33, True),
@@ -374,7 +377,46 @@ def misplaced_definitions(root, sources):
             if unit not in {os.path.splitext(h)[0] for h in homes}:
                 breaches.append(f"{path}:{line}: {name} is declared in {', '.join(sorted(homes))} but defined "
                                 f"outside its unit ({unit})")
+    breaches += bare_declarations(scans, part_units)
     return breaches, part_units
+
+
+def bare_declarations(scans, part_units):
+    """Functions a .cpp declares itself that another unit defines: the call
+    reaches that unit without an include, out of sight of the include rules
+    (a lower piece would call its owner unseen). A .cpp names another unit's
+    function through that unit's header, or takes a callback."""
+    def unit_of_file(path):
+        return part_units.get(path, os.path.splitext(path)[0])
+
+    definers = {}   # full name -> {unit: the file defining it}
+    for path, items in scans.items():
+        for kind, scope, head, line in items:
+            if kind != "body" or any(k != "namespace" or n is None for k, n in scope):
+                continue
+            name = function_head(head)
+            if not name or re.search(r"\bstatic\b", head.split(name)[0]):
+                continue
+            full = "::".join(namespace_of(scope) + name.split("::"))
+            definers.setdefault(full, {}).setdefault(unit_of_file(path), path)
+    breaches = []
+    for path in sorted(scans):
+        if not path.endswith(".cpp"):
+            continue
+        own = unit_of_file(path)
+        for kind, scope, head, line in scans[path]:
+            if kind != "decl" or any(k != "namespace" or n is None for k, n in scope):
+                continue
+            name = function_head(head)
+            if not name or "::" in name or re.search(r"\b(?:static|using)\b", head.split(name)[0]):
+                continue
+            full = "::".join(namespace_of(scope) + [name])
+            homes = definers.get(full, {})
+            if homes and own not in homes:
+                where = ", ".join(sorted(homes.values()))
+                breaches.append(f"{path}:{line}: {full} is declared here but defined in {where}: another unit's "
+                                f"function is reached through its header (or a callback), not a bare declaration")
+    return breaches
 
 
 def project_folders(root):

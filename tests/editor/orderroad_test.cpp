@@ -130,10 +130,10 @@ public:  // the rows of the step table reach the fixture
     m_editor.ApplyModifyFlag(0);
     m_editor.SetPageChanged(0);
     m_road.m_strBasketURL.clear();
-    m_road.m_bLogin = 0;
+    m_login = ac::LoginState();
+    m_login.SetLoggedIn(1, &m_param);
     m_context = ac::OrderRoadContext();
     m_context.runType = 1;
-    m_context.loginDone = true;
     m_context.workFolder = m_dir.filePath("Temp");
     m_context.backupFolder = m_dir.filePath("Temp_Backup");
     QDir().mkpath(m_context.workFolder);
@@ -184,7 +184,8 @@ public:  // the rows of the step table reach the fixture
   ST_DEFAULT_PARAM& m_param = m_book.param;
   ac::EditorState& m_editor = m_book.editor;
   FakeHost m_host;
-  OrderRoad m_road{m_editor, m_host};
+  ac::LoginState m_login;
+  OrderRoad m_road{m_editor, m_host, m_login};
   ac::OrderRoadContext m_context;
 };
 
@@ -237,21 +238,22 @@ TEST_F(OrderRoadTest, StepTable) {
        OrderRoadEnd::kSaveCancelled, 0, {"param", "booktype", "save"}},
       {"login cancelled",
        [](OrderRoadTest& t) {
-         t.m_context.loginDone = false;
+         t.m_login = ac::LoginState();
          t.m_host.login = false;
        },
        OrderRoadEnd::kLoginCancelled, 0, {"param", "booktype", "login"}},
       {"no login needed when the notice allows it",
        [](OrderRoadTest& t) {
-         t.m_context.loginDone = false;
-         t.m_context.loginPass = true;
+         t.m_login = ac::LoginState();
+         t.m_login.Start(ac::OrderRun{.loginPass = true, .memberIdArg = {}});
          t.m_host.composed = false;
        },
        OrderRoadEnd::kCompositionCancelled, 0, toCompose},
       {"a parameter start with a member id needs no login",
        [](OrderRoadTest& t) {
          t.m_context.runType = 2;
-         t.m_context.memberIdArg = "M1";
+         t.m_login = ac::LoginState();
+         t.m_login.Start(ac::OrderRun{.loginPass = false, .memberIdArg = "M1"});
          t.m_host.composed = false;
        },
        OrderRoadEnd::kCompositionCancelled, 0, toCompose},
@@ -260,7 +262,7 @@ TEST_F(OrderRoadTest, StepTable) {
       {"cover-order mode skips the limits and the save",
        [](OrderRoadTest& t) {
          t.m_context.runType = 10;
-         t.m_context.memberIdArg = "M1";
+         t.m_login.Start(ac::OrderRun{.loginPass = false, .memberIdArg = "M1"});
          t.m_param.m_dwPageMin = 100;
          t.m_editor.ApplyModifyFlag(1);
          t.m_host.composed = false;
@@ -415,17 +417,19 @@ TEST_F(OrderRoadTest, CompositionIsPreparedBeforeTheWindow) {
   }
 }
 
-// The order's own login: the road is the login's editor, so a login of this
-// run is not asked again; a basket page is kept only on the service host.
+// The order's own login: the road is the login's editor and marks the run's
+// login, so a login of this run is not asked again; a basket page is kept
+// only on the service host.
 TEST_F(OrderRoadTest, TheOrdersLoginIsKeptByTheRoad) {
   Build({1, 0, 0}, ac::kCoverSoft);
-  m_context.loginDone = false;
+  m_login = ac::LoginState();
   m_host.composed = false;
   m_host.login = true;
   EXPECT_EQ(Run(), OrderRoadEnd::kCompositionCancelled);
   ASSERT_EQ(m_host.loginEditor, &m_road);
   EXPECT_EQ(m_host.loginEditor->DefaultParam(), &m_param);
   m_host.loginEditor->SetLoginFlag(1);
+  EXPECT_TRUE(m_login.IsLoggedIn());
   m_host.loginEditor->SetBasketURL("http://evil.example/b");
   EXPECT_TRUE(m_road.m_strBasketURL.isEmpty());
   const QString basket = ac::ServiceUrl("/photobook/basket/index.php?uid=u");
@@ -435,6 +439,32 @@ TEST_F(OrderRoadTest, TheOrdersLoginIsKeptByTheRoad) {
   m_host.calls.clear();
   EXPECT_EQ(Run(), OrderRoadEnd::kCompositionCancelled);
   EXPECT_EQ(std::count(m_host.calls.begin(), m_host.calls.end(), "login"), 0);
+}
+
+// A start with run parameters but no member id: the first order logs in and
+// the member it brought becomes the run's, so the next order goes on without
+// asking again; a start with a member of its own keeps that one.
+TEST_F(OrderRoadTest, AParameterStartKeepsTheFirstMemberLoggedIn) {
+  Build({1, 0, 0}, ac::kCoverSoft);
+  m_context.runType = 2;
+  m_login = ac::LoginState();
+  m_login.Start(ac::OrderRun{});
+  m_host.composed = false;
+  m_host.login = true;
+  EXPECT_EQ(Run(), OrderRoadEnd::kCompositionCancelled);
+  ASSERT_EQ(std::count(m_host.calls.begin(), m_host.calls.end(), "login"), 1);
+  m_param.m_strMemberID = "M7";  // what the login dialog writes before it marks the login
+  m_host.loginEditor->SetLoginFlag(1);
+  EXPECT_EQ(m_login.MemberId(), "M7");
+
+  m_host.calls.clear();
+  EXPECT_EQ(Run(), OrderRoadEnd::kCompositionCancelled);
+  EXPECT_EQ(std::count(m_host.calls.begin(), m_host.calls.end(), "login"), 0);
+
+  m_login = ac::LoginState();
+  m_login.Start(ac::OrderRun{.loginPass = false, .memberIdArg = "M1"});
+  m_road.SetLoginFlag(1);
+  EXPECT_EQ(m_login.MemberId(), "M1");
 }
 
 TEST_F(OrderRoadTest, BlankPagesAreListedAndAsked) {

@@ -10,7 +10,7 @@
 // turn playing has ended, and registers the order once the book has closed.
 #include "keepsake/EditorDialogs.h"
 #include "model/page/ImageObj.h"
-#include "order/window/CompositionDlg.h"
+#include "composition/CompositionDlg.h"
 #include "panels/BookDlg.h"
 #include "panels/MainControlCore.h"
 #include "panels/MainControlView.h"

@@ -497,6 +497,8 @@ TEST_F(OrderRoads, AfterAFailedOrderTheBasketShowsTheOrderThatWent) {
   Order();
   ASSERT_TRUE(answers.AllAnswered()) << "the first order asks for the login";
   ASSERT_EQ(Editor().MakeBookDone(), 0) << Shown();
+  // The run's login is one: the panels and the picker see the order's login.
+  EXPECT_TRUE(m_view->Session().IsLoggedIn());
 
   m_service.ClearScripts();
   CanAnswers();

@@ -44,6 +44,10 @@ CLEAN = {
                            "int ItemCount() { return 2; }\n}  // namespace ac\n",
     "model/page/ItemLoad.cpp": '#include "model/page/Item.h"\nnamespace {\nint Helper() { return 3; }\n}\n'
                                "int ac::Item::Load() { return Helper(); }\n",
+    # A .cpp may declare ahead what it defines itself, and what no unit of the
+    # tree defines (a generated resource file's function).
+    "model/page/Pool.cpp": "int qInitResources_pool();\nnamespace ac {\nnamespace {\nvoid Help();\n}\n"
+                           "void Run() { Help(); qInitResources_pool(); }\nnamespace {\nvoid Help() {}\n}\n}\n",
 }
 
 # (what, extra files, links rows, the words the report must hold)
@@ -101,6 +105,12 @@ BREACHES = [
      {"model/page/Sorter.h": '#include "model/page/Item.h"\n',
       "model/page/ItemSort.cpp": '#include "model/page/Sorter.h"\nint ac::Item::Load() { return 0; }\n'},
      None, "include cycle between 2 units: model/page/Item, model/page/Sorter"),
+    # A .cpp that declares another unit's function itself calls it without an
+    # include, past every rule above: here the page model calling the editor.
+    ("bare declaration calling upward",
+     {"editor/Doc.cpp": '#include "editor/Doc.h"\nnamespace ac {\nvoid SaveAll() {}\n}\n',
+      "model/page/Bad.cpp": "namespace ac {\nvoid SaveAll();\n}\nvoid g() { ac::SaveAll(); }\n"},
+     None, "model/page/Bad.cpp:2: ac::SaveAll is declared here but defined in editor/Doc.cpp"),
     # The panels never reach the editor's state, not even through another header.
     ("panel header reaching the editor state",
      {"editor/EditorState.h": "#pragma once\n", "editor/Masks.h": '#include "editor/EditorState.h"\n',

@@ -352,11 +352,6 @@ void CLoginDlg::OnUserLoginChkstatus(int wParam) {
   m_pConnecting->hide();
   while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
   if (wParam == 1) {
-    CLoginAppState& app = LoginAppState();
-    if (app.m_dwRunType == 2 && app.m_strMemberID.isEmpty() && m_pEditView && m_pEditView->DefaultParam()) {
-      app.m_strMemberID = m_pEditView->DefaultParam()->m_strMemberID;
-      app.m_bLogin = 1;
-    }
     if (m_pNotifyWnd) m_pNotifyWnd->OnLoginChkstatus(1);
     accept();
   } else {

@@ -18,7 +18,6 @@
 // never stored; the login ID is stored only with "ID保存" ticked.
 #include "editor/LoginEditor.h"
 #include "services/catalog/Catalog.h"
-#include "services/net/LoginState.h"
 #include "services/xml/DefaultParam.h"
 
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "order/window/CompositionDlg.h"
+#include "composition/CompositionDlg.h"
 
 #include "model/graphics/PreviewAnimation.h"
 #include "order/OrderTexts.h"

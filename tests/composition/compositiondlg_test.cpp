@@ -1,6 +1,6 @@
 // The composition window offscreen: it runs the worker, shows progress and
 // previews, asks before cancelling and ends with the worker's verdict.
-#include "order/window/CompositionDlg.h"
+#include "composition/CompositionDlg.h"
 
 #include "platform/Art.h"
 #include "platform/Prompter.h"

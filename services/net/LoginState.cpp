@@ -1,6 +1,0 @@
-#include "services/net/LoginState.h"
-
-CLoginAppState& LoginAppState() {
-  static CLoginAppState state;
-  return state;
-}
