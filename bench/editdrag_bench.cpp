@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
   AddText(page, RECT{200, 1050, 1200, 1150}, "Our wedding day");
   AddText(page, RECT{2400, 1050, 3400, 1150}, "June 2026");
   editor.OnUserSelectPage(page);
-  view->Session().Mouse().m_Snap = ac::SnapSettings{ac::kSnapObjects | ac::kSnapGuideLines, false, 10};
+  view->Session().Mouse().SetSnap(ac::SnapSettings{ac::kSnapObjects | ac::kSnapGuideLines, false, 10});
   QApplication::processEvents();
 
   BackBuffer plain(&outer);

@@ -143,10 +143,10 @@ void EditSession::ShowTextEditPanel(int show, bool spineTitle) {
       // The formatting state enables the object buttons; the spine title takes none of them.
       if (spineTitle) m_pPanels->ShowTextPanel(spineTitle, editorOpen);
     }
-    m_Mouse.m_bTextEdit = 1;
+    m_Mouse.SetTextTool(true);
     return;
   }
-  m_Mouse.m_bTextEdit = 0;
+  m_Mouse.SetTextTool(false);
   if (m_pPanels) {
     m_pPanels->ClearTextPanel();
     m_pPanels->EnableTextControls(1);

@@ -356,7 +356,7 @@ public:
   bool IsTextEditorVisible() const override { return m_canvas.IsTextEditorVisible(); }
   void AddTextObserver(ITextObserver* observer) override { m_Texts.AddObserver(observer); }
   void RemoveTextObserver(ITextObserver* observer) override { m_Texts.RemoveObserver(observer); }
-  void SetTextMode(bool on) override { m_Mouse.m_bTextEdit = on ? 1 : 0; }
+  void SetTextMode(bool on) override { m_Mouse.SetTextTool(on); }
 
   // ---- ILoginEditor ------------------------------------------------------------------------------------
   ST_DEFAULT_PARAM* DefaultParam() override { return m_Editor.DefaultParam(); }

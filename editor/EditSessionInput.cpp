@@ -37,7 +37,7 @@ EditSession::KeyAnswer EditSession::OnKeyDown(int key, bool ctrl, bool shift, bo
 bool EditSession::HandToolKeyDown(bool navigatorShown) {
   if (m_canvas.IsTextEditorVisible() || !navigatorShown) return false;
   if (m_Editor.MouseMode() == kMouseHand) return true;  // held: the key repeats
-  if (m_Mouse.m_bCapture) return false;                  // a gesture of the mouse runs
+  if (m_Mouse.IsCapturing()) return false;                  // a gesture of the mouse runs
   m_Editor.SetMouseMode(kMouseHand);
   return true;
 }

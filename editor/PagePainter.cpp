@@ -302,7 +302,7 @@ void PagePainter::DrawSelectionOverlay(QPainter& p, CCartItem* page, bool textEd
 void PagePainter::PaintSnapped(CCartItem* page, const std::function<void()>& draw) {
   const int mode = m_editor.MouseMode();
   const MouseEdit& mouse = m_session.Mouse();
-  const std::uint32_t snapMode = mouse.m_Snap.dwSnapMode;
+  const std::uint32_t snapMode = mouse.Snap().dwSnapMode;
   CObjControl* dragged =
       (page && snapMode && (mode == kMouseMove || mode == kMouseResize || mode == kMouseTextMove))
           ? SnapDragObject(page->m_SnapContext)
@@ -324,7 +324,7 @@ void PagePainter::DrawEditOverlay(QPainter& p, CCartItem* page) {
   const RECT& f = m_editor.Frame();
   const float z = m_editor.GetZoom();
   const int w = int(float(f.Width()) * z), h = int(float(f.Height()) * z);
-  const SnapSettings& snap = mouse.m_Snap;
+  const SnapSettings& snap = mouse.Snap();
   p.save();
   p.translate(f.left, f.top);
   if (snap.bGrid && snap.nSnapValue > 0) {
@@ -344,10 +344,10 @@ void PagePainter::DrawEditOverlay(QPainter& p, CCartItem* page) {
     for (const QLine& line : SnapGuideLines(page->m_SnapContext, w, h, z)) p.drawLine(line);
   }
   p.restore();
-  if (!IsRectEmpty(mouse.m_rtTrack)) {
+  if (!IsRectEmpty(mouse.ZoomMarquee())) {
     p.setPen(QPen(Qt::black, 1, Qt::DotLine));
     p.setBrush(Qt::NoBrush);
-    p.drawRect(ToQRect(mouse.m_rtTrack));
+    p.drawRect(ToQRect(mouse.ZoomMarquee()));
   }
 }
 

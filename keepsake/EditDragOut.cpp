@@ -34,7 +34,7 @@ void CEditDragOut::ShowGhost(bool icon, QPoint global) {
     m_ghost->Start(picture, QPoint(picture.width() / 2, picture.height() / 2), global);
   } else {
     const ac::MouseEdit& mouse = m_session.Mouse();
-    const ac::DragPicture full = ac::FullSizeDragPicture(e, *obj, mouse.m_ObjControlOrg, mouse.m_ptDown);
+    const ac::DragPicture full = ac::FullSizeDragPicture(e, *obj, mouse.PressState(), mouse.DownPoint());
     m_ghost->Start(full.picture, full.hotSpot, global);
   }
   m_form = form;

@@ -69,7 +69,7 @@ int CEditViewMouseHost::ScreenHeight() const {
 }
 
 void CEditViewMouseHost::ZoomChanged() {
-  m_view->ToolWindows().ApplyZoomUi(m_view->Session().Mouse().m_ZoomUi);
+  m_view->ToolWindows().ApplyZoomUi(m_view->Session().Mouse().ZoomState());
   m_view->PlaceControls();  // the navigator, and the page buttons that follow it
   m_view->Widget().update();
 }

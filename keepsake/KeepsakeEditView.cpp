@@ -149,7 +149,7 @@ QTimer* CKeepsakeEditView::HoldTimer() const { return m_pMouseHost->HoldTimer();
 
 void CKeepsakeEditView::ResetZoom() {
   m_pSession->Mouse().ResetZoom();
-  m_pToolWindows->ZoomReset(m_pSession->Mouse().m_ZoomUi.zoomInEnabled);
+  m_pToolWindows->ZoomReset(m_pSession->Mouse().ZoomState().zoomInEnabled);
   PlaceControls();
   update();
 }

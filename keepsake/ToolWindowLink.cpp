@@ -94,14 +94,14 @@ void CToolWindowLink::ReleaseSelect() {
 }
 
 ac::SnapSettings CToolWindowLink::Snap() const {
-  return m_pView ? m_pView->Session().Mouse().m_Snap : ac::ReadSnapSettings();
+  return m_pView ? m_pView->Session().Mouse().Snap() : ac::ReadSnapSettings();
 }
 
 void CToolWindowLink::SetSnap(const ac::SnapSettings& state) {
   if (!m_pView) return;
-  ac::SnapSettings& snap = m_pView->Session().Mouse().m_Snap;
-  snap = state;
+  ac::SnapSettings snap = state;
   snap.nSnapValue = ac::ClampSnapStep(state.nSnapValue);
+  m_pView->Session().Mouse().SetSnap(snap);
   m_pView->update();
 }
 

@@ -17,7 +17,7 @@ inline CCartItem* OpenMouseSpread(EditorState& editor, ST_DEFAULT_PARAM& param, 
   editor.SetFitZoom(1.0f);
   editor.SetFrame(RECT{0, 0, 3600, 1200});
   spread->SetSnapGuides(3600, 1200, 0);
-  mouse.m_Snap = SnapSettings{0, false, 10};
+  mouse.SetSnap(SnapSettings{0, false, 10});
   return spread;
 }
 

@@ -170,12 +170,12 @@ TEST_F(MouseEditTest, HitCodeStartsItsGesture) {
   for (const Case& c : cases) {
     Press(c.at.x, c.at.y);
     EXPECT_EQ(Mode(), c.mode) << c.at.x << "," << c.at.y;
-    EXPECT_TRUE(m_mouse.m_bCapture);
+    EXPECT_TRUE(m_mouse.IsCapturing());
     Up(c.at.x, c.at.y);
     EXPECT_EQ(Mode(), kMouseNone);
-    EXPECT_FALSE(m_mouse.m_bCapture);
+    EXPECT_FALSE(m_mouse.IsCapturing());
   }
-  EXPECT_EQ(m_mouse.m_nDragMode, 5) << "the handle at the bottom-right";
+  EXPECT_EQ(m_mouse.DragHandle(), 5) << "the handle at the bottom-right";
   Press(2300, 300);
   EXPECT_EQ(Mode(), kMouseTextMove);
   EXPECT_EQ(m_editor.EditText(), text);
@@ -213,7 +213,7 @@ TEST_F(MouseEditTest, HoldTimeBeforeAFreshSelectionMoves) {
   CImageObj* photo = AddPhoto({100, 100, 700, 500});
   Press(400, 300);
   EXPECT_EQ(m_host.holdTimer, kHoldTimeMs);
-  EXPECT_EQ(m_mouse.m_bHoldElapsed, 0);
+  EXPECT_FALSE(m_mouse.HoldElapsed());
   Drag(450, 330);
   EXPECT_EQ(photo->m_rtLayout, RECT({100, 100, 700, 500}));
   m_mouse.OnHoldTimer();
@@ -410,7 +410,7 @@ TEST_F(MouseEditTest, EmptySpaceOutsideAndTextMode) {
   EXPECT_EQ(m_host.calls, std::vector<std::string>{"drag window"});
   // Text mode: a click on empty page space opens the editor for a new text.
   m_editor.SetFrame(RECT{0, 0, 3600, 1200});
-  m_mouse.m_bTextEdit = 1;
+  m_mouse.SetTextTool(true);
   Press(3590, 1190);
   const RECT b = m_mouse.BleedMargins();
   EXPECT_EQ(m_host.newText,
@@ -446,7 +446,7 @@ TEST_F(MouseEditTest, HoverCursorsAndTips) {
 }
 
 TEST_F(MouseEditTest, SnappingAtTheReleaseOfAMove) {
-  m_mouse.m_Snap = SnapSettings{kSnapGuideLines, false, 10};
+  m_mouse.SetSnap(SnapSettings{kSnapGuideLines, false, 10});
   CImageObj* photo = AddPhoto({1000, 100, 1600, 500});
   Press(1300, 300);
   Up(1300, 300);
@@ -481,12 +481,12 @@ TEST_F(MouseEditTest, MarqueeZoomAndHandTool) {
   EXPECT_EQ(m_host.cursorRes, kCursorZoomIn);
   Press(300, 200);
   Drag(500, 300);
-  EXPECT_EQ(m_mouse.m_rtTrack, RECT({300, 200, 500, 300}));
+  EXPECT_EQ(m_mouse.ZoomMarquee(), RECT({300, 200, 500, 300}));
   Up(500, 300);
   // The marquee fills the view: clamped at 1, where the tool ends.
   EXPECT_EQ(m_editor.GetZoom(), 1.0f);
   EXPECT_EQ(Mode(), kMouseNone);
-  EXPECT_TRUE(IsRectEmpty(m_mouse.m_rtTrack));
+  EXPECT_TRUE(IsRectEmpty(m_mouse.ZoomMarquee()));
   EXPECT_EQ(m_host.cursorRes, kCursorZoomLimit);
   // The hand tool drags the page and stops at the view's edge.
   m_editor.SetMouseMode(kMouseHand);

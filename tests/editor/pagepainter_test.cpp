@@ -115,7 +115,9 @@ TEST_F(PagePainterTest, MoveFramesMatchAFullDrawing) {
   CImageObj* photo = AddPhoto(RECT{600, 300, 1500, 900});
   AddPhoto(RECT{2000, 300, 2900, 900});
   Editor().SetEditLayout(photo);
-  m_session.Mouse().m_Snap.dwSnapMode = 0;
+  ac::SnapSettings noSnap = m_session.Mouse().Snap();
+  noSnap.dwSnapMode = 0;
+  m_session.Mouse().SetSnap(noSnap);
   const ac::CanvasDecor decor = Decor();
   EXPECT_FALSE(m_painter.DragRepaintRegion()) << "no move: the whole view repaints";
   Editor().SetMouseMode(ac::kMouseMove);

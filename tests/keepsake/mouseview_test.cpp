@@ -43,7 +43,7 @@ protected:
     m_photo = AddPhoto({300, 300, 1200, 900});
     AddPhoto({2000, 300, 2900, 900});
     ASSERT_EQ(Editor().OnUserSelectPage(m_page), 0);
-    m_view->Session().Mouse().m_Snap = ac::SnapSettings{0, false, 10};
+    m_view->Session().Mouse().SetSnap(ac::SnapSettings{0, false, 10});
   }
   CImageObj* AddPhoto(RECT frame) { return AddPhotoObj(m_page, frame, QStringLiteral("photo.jpg")); }
   // A move with the left button held, as the window system delivers it.

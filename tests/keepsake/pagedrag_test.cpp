@@ -50,7 +50,7 @@ protected:
     for (int kind : {1, 2, 0, 0, 0, 3}) AddPage(kind);
     for (int i = 0; i < 6; ++i) m_view->Session().SetThumbImage(Page(i), i, true);  // as a loaded book has them
     Editor().OnUserSelectPage(Page(2));
-    m_view->Session().Mouse().m_Snap = ac::SnapSettings{0, false, 10};
+    m_view->Session().Mouse().SetSnap(ac::SnapSettings{0, false, 10});
     m_list = m_view->ThumbList();
     // A copied photo gets its own copy of the picture file.
     m_photoFile = m_tmp.File(QStringLiteral("photo.png"));

@@ -128,7 +128,7 @@ TEST_F(ToolWindowLinkTest, DockButtonsShowAndHideThePageAndSnapTools) {
   EXPECT_FALSE(page->isVisible());
   EXPECT_FALSE(Dock()->m_btnPage->GetCheck());
   ASSERT_TRUE(snap->isVisible());
-  EXPECT_EQ(snap->Step(), m_view->Session().Mouse().m_Snap.nSnapValue);
+  EXPECT_EQ(snap->Step(), m_view->Session().Mouse().Snap().nSnapValue);
   // Its close mark hides it and releases the dock's button.
   QTest::mouseClick(snap, Qt::LeftButton, Qt::NoModifier, ac::ToolCloseMark(snap->width()).center());
   EXPECT_FALSE(snap->isVisible());
@@ -145,15 +145,15 @@ TEST_F(ToolWindowLinkTest, SnapWindowChangesTheRunningEditorAndPassesKeysOn) {
   CSnapToolDlg* snap = m_frame->SnapToolDlg();
   QTest::mouseClick(Dock()->m_btnSnap, Qt::LeftButton);
   ASSERT_TRUE(snap->isVisible());
-  const ac::SnapSettings before = m_view->Session().Mouse().m_Snap;
+  const ac::SnapSettings before = m_view->Session().Mouse().Snap();
   EXPECT_FALSE(before.dwSnapMode & ac::kSnapGrid);
   QTest::mouseClick(snap->Check(ac::SnapCtlDot), Qt::LeftButton);
-  EXPECT_TRUE(m_view->Session().Mouse().m_Snap.dwSnapMode & ac::kSnapGrid);
-  EXPECT_TRUE(m_view->Session().Mouse().m_Snap.bGrid);
+  EXPECT_TRUE(m_view->Session().Mouse().Snap().dwSnapMode & ac::kSnapGrid);
+  EXPECT_TRUE(m_view->Session().Mouse().Snap().bGrid);
   EXPECT_EQ(ac::ReadSnapSettings().dwSnapMode & ac::kSnapGrid, ac::kSnapGrid);  // stored at once
   snap->StepEdit()->clear();
   QTest::keyClicks(snap->StepEdit(), QStringLiteral("25"));
-  EXPECT_EQ(m_view->Session().Mouse().m_Snap.nSnapValue, 25);
+  EXPECT_EQ(m_view->Session().Mouse().Snap().nSnapValue, 25);
   // A key in the window (not in its step field) reaches the editor: the
   // selected photo moves.
   Editor().SetEditLayout(m_photo);
