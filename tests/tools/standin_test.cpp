@@ -309,7 +309,8 @@ protected:
 }  // namespace
 
 TEST_F(DemoService, EveryRoadOfADemoSessionIsServed) {
-  // Start, parameters, notices, price list, catalogues of the panels, help.
+  // Start, parameters, notices, price list, catalogues of the panels, help,
+  // and the order's own calls.
   const struct { const char* path; Kind kind; const char* detail; } roads[] = {
       {"/ksake/ver_chk.txt", Kind::Text, "http"},
       {"/ksake/ResourceUpdate.xml", Kind::Xml, ""},
@@ -321,6 +322,9 @@ TEST_F(DemoService, EveryRoadOfADemoSessionIsServed) {
       {"/photobook/getIPAddress.php?uip=1", Kind::Xml, ""},
       {"/photobook/browserInfo.php?uip=1", Kind::Xml, ""},
       {"/photobook/order/sUpdate.php?sid=1", Kind::Text, "TRANSRES=1"},
+      // A cover order asks for its cover id and for the earlier order's index copy.
+      {"/photobook/GetCoverID.php?sid=1", Kind::Text, "CV"},
+      {"/photobook/index_copy.php?uid=1&osession=2&nsession=3", Kind::Text, ""},
       {"/photobook/create_num.php", Kind::Text, ""},
       {"/photobook/sMaximum.php?booktype=0&maincode=C", Kind::Text, "TRANSRES="},
       {"/photobook/xml/Layout_new.xml", Kind::Xml, "TemplateData"},
