@@ -12,10 +12,13 @@ kind="${1:-release}"
 shift || true
 targets=("$@")
 jobs="${JOBS:-$(nproc)}"
-# The test builds keep line tables only (-g1: the sanitizers' reports still
-# name file and line; a debugger shows no local variables) and link with lld:
-# on a small machine their compile and link time is most of a CI run.
-test_build=(-DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1
+# The test builds are compiled by clang, keep line tables only (-g1: the
+# sanitizers' reports still name file and line; a debugger shows no local
+# variables) and link with lld: on a small machine their compile and link time
+# is most of a CI run, and clang compiles the sanitized code in little more
+# than half of g++'s time.
+test_build=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+            -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1
             -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld
             -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld)
 case "$kind" in

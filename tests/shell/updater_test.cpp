@@ -108,7 +108,7 @@ TEST(Updater, ParameterAddressStaysOnTheServiceHost) {
   }
   // A path that makes no valid address there is refused (bytes a fuzzer found).
   ac::ServiceVersion v;
-  ASSERT_TRUE(ac::ParseServiceVersion(QByteArray("1.0.0.0,--update,latest,/photobook/GetNe\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFFer.php\n"), &v));
+  ASSERT_TRUE(ac::ParseServiceVersion(QByteArray("1.0.0.0,--update,latest,/photobook/GetNe\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF" "er.php\n"), &v));
   const QString accepted = ac::AcceptParamURL(v.paramURL);
   EXPECT_TRUE(accepted.isEmpty() || ac::IsServiceHostUrl(accepted)) << accepted.toStdString();
   ac::SetServiceBase(QString());
