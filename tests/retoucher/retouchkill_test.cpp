@@ -30,7 +30,7 @@ TEST(RetouchSave, AKilledSaveLeavesNothingInThePhotoFolder) {
   constexpr int kBytes = 2 << 20;
   auto version = [](int n) { return QByteArray(kBytes, char('a' + n % 26)); };
   ASSERT_TRUE(ac::test::WriteFile(path, version(0)));
-  std::mt19937 random(unsigned(::getpid()));
+  std::mt19937 random{static_cast<unsigned>(::getpid())};
   for (int kill = 0; kill < 20; ++kill) {
     SCOPED_TRACE("kill " + std::to_string(kill));
     const pid_t child = ::fork();

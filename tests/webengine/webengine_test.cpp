@@ -157,7 +157,8 @@ TEST(WebEngineChild, GalleryPreviewFollowsEveryAlbumClicked) {
   ASSERT_TRUE(WaitFor([&] { return title() == QStringLiteral("はじめての誕生日"); }, 60000)) << title().toStdString();
   for (const auto& [id, name] : {std::pair{"102", "春のお花見"}, std::pair{"103", "夏の海"}}) {
     ASSERT_TRUE(preview->Navigate(page + QLatin1String(id)));
-    EXPECT_TRUE(WaitFor([&] { return !preview->Loading() && title() == QString::fromUtf8(name); }, 20000))
+    const QString expected = QString::fromUtf8(name);
+    EXPECT_TRUE(WaitFor([&] { return !preview->Loading() && title() == expected; }, 20000))
         << title().toStdString();
     EXPECT_EQ(preview->Address(), page + QLatin1String(id));
   }
