@@ -12,6 +12,7 @@
 #include <QMovie>
 #include <QPainter>
 #include <QProgressBar>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QTimerEvent>
 #include <QVBoxLayout>
@@ -212,14 +213,15 @@ CCompositionDlg::CCompositionDlg(CompositionJob job, QWidget* parent) : QDialog(
   auto* lines = new QVBoxLayout;
   m_pProgress = new QProgressBar(this);
   m_pProgress->setTextVisible(false);
+  // The status line (step, percentage, time left) takes the room the band
+  // leaves and never widens the window: a text longer than that room ends in
+  // an ellipsis, so the cancel button stays where it is.
   m_pStatus = new QLabel(this);
-  m_pRemain = new QLabel(this);
+  m_pStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   m_pNote = new QLabel(LoadStringResource(382), this);
   m_pNote->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   auto* status = new QHBoxLayout;
-  status->addWidget(m_pStatus);
-  status->addWidget(m_pRemain);
-  status->addStretch(1);
+  status->addWidget(m_pStatus, 1);
   status->addWidget(m_pNote);
   lines->addWidget(m_pProgress);
   lines->addLayout(status);
@@ -258,7 +260,8 @@ void CCompositionDlg::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (!m_clock.isValid()) {
     m_clock.start();
-    m_pStatus->setText(LoadStringResource(286));
+    m_strStatus = LoadStringResource(286);
+    ShowStatus();
     m_pWorker->Start();
     m_nTimer = startTimer(1000);
   }
@@ -270,7 +273,20 @@ void CCompositionDlg::OnProgress(const CompositionProgress& p) {
   m_pProgress->setRange(0, std::max(1, total));
   m_pProgress->setValue(std::min(int(p.compDone + p.sendDone), total));
   const QString step = LoadStringResource(p.stepKind == 1 ? 383 : p.stepKind == 2 ? 289 : 286);
-  if (p.stepKind != 3) m_pStatus->setText(QStringLiteral("%1 ( %2% )").arg(step).arg(ProgressPercent(p)));
+  if (p.stepKind == 3) return;
+  m_strStatus = QStringLiteral("%1 ( %2% )").arg(step).arg(ProgressPercent(p));
+  ShowStatus();
+}
+
+void CCompositionDlg::ShowStatus() {
+  const QString full = m_strRemain.isEmpty() ? m_strStatus : m_strStatus + QStringLiteral("\u3000\u3000") + m_strRemain;
+  m_pStatus->setToolTip(full);
+  m_pStatus->setText(m_pStatus->fontMetrics().elidedText(full, Qt::ElideRight, m_pStatus->contentsRect().width()));
+}
+
+void CCompositionDlg::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  ShowStatus();  // the line's room changed with the window
 }
 
 void CCompositionDlg::OnPreviewQueued() {
@@ -291,7 +307,9 @@ void CCompositionDlg::timerEvent(QTimerEvent* event) {
   if (event->timerId() != m_nTimer) return QDialog::timerEvent(event);
   const double elapsed = m_clock.elapsed() / 1000.0;
   const int left = m_remaining.Estimate(elapsed, m_pWorker->UploadSeconds(), m_progress);
-  if (left >= 0) m_pRemain->setText(RemainingTimeText(left));
+  if (left < 0) return;
+  m_strRemain = RemainingTimeText(left);
+  ShowStatus();
 }
 
 void CCompositionDlg::OnFinished(const CompositionResult& r) {

@@ -104,6 +104,8 @@ public:
   CCompositionPreview* PreviewPane() const { return m_pPreview; }
   QProgressBar* ProgressBar() const { return m_pProgress; }
   CxSkinButton* CancelButton() const { return m_pCancel; }
+  // The status line as shown (cut with an ellipsis where it is too long).
+  QLabel* StatusLabel() const { return m_pStatus; }
   size_t PendingPreviews() const;
 
 public slots:
@@ -113,10 +115,13 @@ public slots:
 protected:
   void showEvent(QShowEvent* event) override;
   void timerEvent(QTimerEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
 private:
   void OnProgress(const ac::CompositionProgress& p);
   void OnPreviewQueued();
+  // The status line: step, percentage and time left, cut to the label's room.
+  void ShowStatus();
   void OnFinished(const ac::CompositionResult& r);
 
   ac::CompositionJob m_job;
@@ -130,7 +135,8 @@ private:
   CCompositionPreview* m_pPreview = nullptr;
   QProgressBar* m_pProgress = nullptr;
   QLabel* m_pStatus = nullptr;
-  QLabel* m_pRemain = nullptr;
+  QString m_strStatus;  // the step and its percentage
+  QString m_strRemain;  // the time left, once estimated
   QLabel* m_pNote = nullptr;
   CxSkinButton* m_pCancel = nullptr;
   int m_nTimer = 0;

@@ -45,7 +45,7 @@ bool CKeepsakeOrderHost::UpdateDefaultParam() {
   const ac::EditorState& ed = Session().Editor();
   ac::StartupState* app = m_pOwner ? m_pOwner->App() : nullptr;
   if (!app || !ed.DefaultParam()) return false;
-  return ac::UpdateDefaultParam(true, app->run, &app->m_strParamURL, ed.DefaultParam()) != 0;
+  return ac::RefreshDefaultParamForOrder(app->run, &app->m_strParamURL, ed.DefaultParam()) != 0;
 }
 
 int CKeepsakeOrderHost::SaveUserData() { return Session().SaveUserData(); }

@@ -1,6 +1,7 @@
 #include "keepsake/shell/DefaultParams.h"
 
 #include "keepsake/shell/ServiceCheck.h"
+#include "platform/AtomicFile.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
 #include "services/core/DataPath.h"
@@ -126,39 +127,48 @@ int GetDefaultParam(const RunParams& run, ST_DEFAULT_PARAM* dest) {
   return 1;
 }
 
-int UpdateDefaultParam(bool showOffline, const RunParams& run, QString* paramURL, ST_DEFAULT_PARAM* dest) {
-  if (!dest) return 0;
-  if (!InternetConnected()) {
-    if (showOffline) ShowMessage(LoadFormatString(359));
-    return 0;
-  }
+namespace {
+
+// How a refresh of the parameters ended.
+enum class Refresh {
+  kDone,
+  kOffline,
+  kNoAddress,    // no version resource, or a book type outside 0-11
+  kFetch,        // step 1: the service could not be reached or answered with an error
+  kUnreadable,   // step 2: the reply is no XML
+  kNoRecord,     // step 3: the reply holds no parameters
+  kIncomplete,   // step 4: session or addresses missing
+  kNotWritten,   // the work folder's Parameter.xml could not be written
+};
+
+// The refresh's work; the fetch and the reader tell the customer themselves
+// only when tellFetch is set. *workFolder names the folder of a failed write.
+Refresh RefreshParams(const RunParams& run, QString* paramURL, ST_DEFAULT_PARAM* dest, bool tellFetch,
+                      QString* workFolder) {
+  if (!InternetConnected()) return Refresh::kOffline;
   LogIds(*dest);
   QString base = paramURL ? *paramURL : QString();
   if (base.isEmpty()) {
     QString own;
-    if (!GetFileVersion(GetProgramPath(false), own)) return 0;
+    if (!GetFileVersion(GetProgramPath(false), own)) return Refresh::kNoAddress;
     ServiceVersion v;
     if (GetServiceVersion(&v) == 1) base = AcceptParamURL(v.paramURL);
     if (paramURL) *paramURL = base;
   }
   const QString query = BookTypeQuery(int(dest->m_dwBookType));
-  if (query.isEmpty()) return 0;
+  if (query.isEmpty()) return Refresh::kNoAddress;
   const QString tail = QStringLiteral("%1&covername=%2&maincode=%3")
                            .arg(query, URLEncode(dest->m_strCoverName), URLEncode(QString(dest->m_chCoverCode)));
   const QString url = base.isEmpty() ? ServiceUrl(QStringLiteral("/photobook/GetNewParameter.php")) + u'?' + tail
                                      : base + u'?' + tail;
-  const auto fail = [](int step) {
-    ShowMessage(LoadFormatString(115, QStringLiteral("UpdateDefaultParam"), step));
-    return 0;
-  };
   const QString file = FetchedParameterFile();
-  if (file.isEmpty() || !GetXMLData(file, 65001, 20, url)) return fail(1);
-  CXML xml(file, 1);
-  if (!xml.m_bLoadStatus) return fail(2);
+  if (file.isEmpty() || !GetXMLData(file, 65001, 20, url, tellFetch)) return Refresh::kFetch;
+  CXML xml(file, tellFetch ? 1 : CXML::kLoadQuiet);
+  if (!xml.m_bLoadStatus) return Refresh::kUnreadable;
   ST_DEFAULT_PARAM read;
   ReleaseDefaultParam(&read);
-  if (!GetDefaultParam(xml, &read, 0)) return fail(3);
-  if (!CheckDefaultParam(read)) return fail(4);
+  if (!GetDefaultParam(xml, &read, 0)) return Refresh::kNoRecord;
+  if (!CheckDefaultParam(read)) return Refresh::kIncomplete;
   if (!read.m_strUniqueID.isEmpty() && (run.m_dwRunType & kRunStandAlone)) dest->m_strUniqueID = read.m_strUniqueID;
   dest->m_strNewSessionID = read.m_strNewSessionID;
   dest->m_strURL_Server = read.m_strURL_Server;
@@ -171,11 +181,64 @@ int UpdateDefaultParam(bool showOffline, const RunParams& run, QString* paramURL
   dest->m_strURL_Font = read.m_strURL_Font;
   dest->m_strURL_Mask = read.m_strURL_Mask;
   const QString work = GetDataPath(2);
-  if (work.isEmpty() || !QDir().mkpath(work)) return 0;
+  if (workFolder) *workFolder = work;
+  if (work.isEmpty() || !QDir().mkpath(work)) return Refresh::kNotWritten;
   CXML out(work + QStringLiteral("/Parameter.xml"), 0);
   const int written = SaveDefaultParam(out, dest);
   LogIds(*dest);
-  return written;
+  return written ? Refresh::kDone : Refresh::kNotWritten;
+}
+
+// The step number text 115 names for a reader or content failure; 0 for the others.
+int RefreshStep(Refresh r) {
+  switch (r) {
+    case Refresh::kFetch: return 1;
+    case Refresh::kUnreadable: return 2;
+    case Refresh::kNoRecord: return 3;
+    case Refresh::kIncomplete: return 4;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+int UpdateDefaultParam(bool showOffline, const RunParams& run, QString* paramURL, ST_DEFAULT_PARAM* dest) {
+  if (!dest) return 0;
+  const Refresh r = RefreshParams(run, paramURL, dest, true, nullptr);
+  if (r == Refresh::kOffline && showOffline) ShowMessage(LoadFormatString(359));
+  if (const int step = RefreshStep(r)) ShowMessage(LoadFormatString(115, QStringLiteral("UpdateDefaultParam"), step));
+  return r == Refresh::kDone ? 1 : 0;
+}
+
+int RefreshDefaultParamForOrder(const RunParams& run, QString* paramURL, ST_DEFAULT_PARAM* dest) {
+  if (!dest) return 0;
+  // The order's own texts: the connection is gone; the service gave no
+  // usable parameters; they could not be kept in the work folder (its disk is full).
+  constexpr unsigned kConnectionLost = 64000, kNoParameters = 64022, kNotStored = 64006, kDiskFull = 64030;
+  QString workFolder;
+  Refresh r;
+  int writeError = 0;
+  {
+    WriteFailureWatch watch;  // the parameter file's writer only logs: the message is ours
+    r = RefreshParams(run, paramURL, dest, false, &workFolder);
+    writeError = watch.Error();
+  }
+  if (r == Refresh::kDone) return 1;
+  if (const int step = RefreshStep(r)) AC_LOG("%s", LoadFormatString(115, QStringLiteral("UpdateDefaultParam"), step));
+  else AC_LOG("UpdateDefaultParam Failed (%d)", int(r));
+  const QString folder = QDir::toNativeSeparators(workFolder);
+  switch (r) {
+    case Refresh::kOffline: ShowMessage(LoadStringResource(kConnectionLost)); break;
+    case Refresh::kNotWritten:
+      ShowMessage(IsDiskFullError(writeError) ? LoadFormatString(kDiskFull, folder) : LoadFormatString(kNotStored, folder));
+      break;
+    case Refresh::kFetch:
+      // A reply that could not be stored was told where by the fetch itself.
+      if (writeError == 0) ShowMessage(LoadStringResource(kNoParameters));
+      break;
+    default: ShowMessage(LoadStringResource(kNoParameters)); break;
+  }
+  return 0;
 }
 
 }  // namespace ac

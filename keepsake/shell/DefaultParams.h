@@ -39,4 +39,10 @@ int GetDefaultParam(const RunParams& run, ST_DEFAULT_PARAM* dest);
 // (filled from the version file when empty). 1 on success.
 int UpdateDefaultParam(bool showOffline, const RunParams& run, QString* paramURL, ST_DEFAULT_PARAM* dest);
 
+// The same refresh when the customer orders: every failure is one message in
+// the order's words (what went wrong, that the book is kept and nothing was
+// sent, what to do); the fetch's and the reader's own words and the step go to
+// the log only. 1 on success.
+int RefreshDefaultParamForOrder(const RunParams& run, QString* paramURL, ST_DEFAULT_PARAM* dest);
+
 }  // namespace ac

@@ -15,12 +15,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QImageReader>
+#include <QLabel>
 #include <QMovie>
 #include <QPainter>
 #include <QProgressBar>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <thread>
@@ -277,6 +280,35 @@ TEST_F(CompositionDlgTest, CancelAsksAndNoCarriesOn) {
   QTest::mouseClick(dlg.CancelButton(), Qt::LeftButton);
   ASSERT_EQ(m_prompter.Messages().size(), 1u);
   EXPECT_TRUE(m_prompter.Messages()[0].text.contains(QStringLiteral("編集画面に戻ります")));
+  QTRY_VERIFY_WITH_TIMEOUT(!dlg.isVisible(), 120000);
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+}
+
+// The status line changes as the order goes (its steps, the percentage, the
+// time left) and grows long in a large font: the window keeps its width and
+// the cancel button stays where the customer found it.
+TEST_F(CompositionDlgTest, ALongStatusNeitherWidensTheWindowNorMovesCancel) {
+  CCompositionDlg dlg(Job(6, 150));
+  QFont large = dlg.font();
+  large.setPixelSize(22);  // a large system font: the status texts are long
+  dlg.setFont(large);
+  dlg.open();
+  QTRY_VERIFY_WITH_TIMEOUT(!dlg.StatusLabel()->text().isEmpty(), 20000);
+  QApplication::processEvents();
+  const int width = dlg.width();
+  const QPoint cancel = dlg.CancelButton()->mapTo(&dlg, QPoint(0, 0));
+  QSet<QString> seen;
+  while (dlg.isVisible()) {
+    const QLabel* status = dlg.StatusLabel();
+    seen.insert(status->toolTip());
+    EXPECT_EQ(dlg.width(), width) << status->toolTip().toStdString();
+    EXPECT_LE(status->fontMetrics().horizontalAdvance(status->text()), status->contentsRect().width())
+        << "the line is cut to its room";
+    EXPECT_EQ(dlg.CancelButton()->mapTo(&dlg, QPoint(0, 0)), cancel);
+    if (HasFailure()) break;
+    QTest::qWait(20);
+  }
+  EXPECT_GE(seen.size(), 3) << "the status changed as the order went";
   QTRY_VERIFY_WITH_TIMEOUT(!dlg.isVisible(), 120000);
   EXPECT_EQ(dlg.result(), QDialog::Accepted);
 }

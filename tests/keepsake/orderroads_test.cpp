@@ -3,9 +3,9 @@
 // when the service's parameters still name an earlier session (saved work
 // carries one back), every shape of book the service lets a customer order
 // reaches it as it must, a connection that fails during the order or a
-// service that cannot take it now is told in our own words, keeps the book
-// and lets the customer order again, and the basket then shows the order
-// that went. The order button names every page with an empty frame in one
+// service that cannot take it now (or give the order's parameters) is told
+// in our own words, keeps the book and lets the customer order again, and the
+// basket then shows the order that went. The order button names every page with an empty frame in one
 // message and warns of a changed page count only when the count changed;
 // photos dropped beyond the book's frames add only spreads they fill.
 #include "editor/BookKinds.h"
@@ -466,6 +466,52 @@ TEST_F(OrderRoads, AServiceThatCannotTakeTheOrderNowIsNotTheCustomersFault) {
 
   // The service takes orders again: the same book goes.
   ASSERT_NO_FATAL_FAILURE(OrderOnceTheServiceAnswers());
+}
+
+// The refresh of the service's parameters that starts an order fails: the
+// service cannot be reached (nothing listens at the parameters' address), it
+// answers with an error, or its reply is no parameters. The customer reads
+// one message in our own words, that the book is kept and nothing was sent;
+// no internal name, error number or code. Nothing goes to the service, and
+// the order goes once the service answers.
+TEST_F(OrderRoads, AnOrderWhoseParametersCannotBeHadSaysSoOnceAndKeepsTheBook) {
+  ASSERT_NO_FATAL_FAILURE(MakeBook());
+  const size_t pages = Editor().Pages().size();
+  const QString paramURL = m_state.m_strParamURL;
+  const std::string kParameters = "/photobook/GetNewParameter.php";
+  struct Case {
+    const char* name;
+    std::function<void()> spoil;
+  };
+  const Case cases[] = {
+      {"unreachable", [this] { m_state.m_strParamURL = QStringLiteral("http://127.0.0.1:1/photobook/GetNewParameter.php"); }},
+      {"error 500", [this, kParameters] { m_service.Script(kParameters, ac::standin::Failure{.status = 500}, -1); }},
+      {"garbage", [this, kParameters] { m_service.Script(kParameters, ac::standin::Failure{.garbage = true}, -1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.spoil();
+    m_service.ClearRequests();
+    m_prompter.Clear();
+    Order();
+    QStringList told;
+    for (const auto& m : m_prompter.Messages())
+      if (m.text != LoadFormatString(552)) told << m.text;  // the spine's correction belongs to the first try
+    EXPECT_EQ(told, QStringList{ac::LoadStringResource(64022)}) << Shown();
+    for (const char* foreign : {"UpdateDefaultParam", "Error", "HTTP", "500", "127.0.0.1"})
+      EXPECT_EQ(Shown().find(foreign), std::string::npos) << foreign << "\n" << Shown();
+    EXPECT_EQ(Editor().MakeBookDone(), 0);
+    EXPECT_EQ(Editor().Pages().size(), pages) << "the book is kept";
+    EXPECT_TRUE(Requests(kUpload).empty()) << "nothing is sent";
+    EXPECT_TRUE(Requests(kRegistration).empty()) << "nothing is registered";
+    EXPECT_FALSE(QFileInfo::exists(GetDataPath(3))) << "the work is not set aside as ordered";
+    m_state.m_strParamURL = paramURL;
+    m_service.ClearScripts();
+  }
+
+  // The service answers again: the same book is ordered.
+  ASSERT_NO_FATAL_FAILURE(OrderOnceTheServiceAnswers());
+  EXPECT_EQ(Requests(kRegistration).size(), 1u);
 }
 
 // A new customer logs in at the first order, whose files the service cannot
