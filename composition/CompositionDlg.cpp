@@ -25,6 +25,8 @@ namespace {
 // A turn's frames follow each other this often; a frame shown late moves
 // the turn on by one more step for every full 100 ms.
 constexpr int kFrameMs = 33;
+// The time left, named: "残り予定時間：%s".
+constexpr unsigned kTextRemaining = 64683;
 }  // namespace
 
 CCompositionPreview::CCompositionPreview(QWidget* parent) : QWidget(parent) {
@@ -213,18 +215,26 @@ CCompositionDlg::CCompositionDlg(CompositionJob job, QWidget* parent) : QDialog(
   auto* lines = new QVBoxLayout;
   m_pProgress = new QProgressBar(this);
   m_pProgress->setTextVisible(false);
-  // The status line (step, percentage, time left) takes the room the band
-  // leaves and never widens the window: a text longer than that room ends in
-  // an ellipsis, so the cancel button stays where it is.
+  // The status line (step and percentage) takes the room the band leaves and
+  // never widens the window: a text longer than that room ends in an
+  // ellipsis, so the cancel button stays where it is. The time left stands
+  // beside it, named as such and always whole (it is short); the note about
+  // the cut band has a line of its own below.
   m_pStatus = new QLabel(this);
   m_pStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  m_pRemain = new QLabel(this);
+  m_pRemain->setObjectName(QStringLiteral("remainingTime"));
+  m_pRemain->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+  m_pRemain->hide();
   m_pNote = new QLabel(LoadStringResource(382), this);
   m_pNote->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  m_pNote->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   auto* status = new QHBoxLayout;
   status->addWidget(m_pStatus, 1);
-  status->addWidget(m_pNote);
+  status->addWidget(m_pRemain);
   lines->addWidget(m_pProgress);
   lines->addLayout(status);
+  lines->addWidget(m_pNote);
   band->addLayout(lines, 1);
   m_pCancel = new CxSkinButton(this);
   m_pCancel->SetSkin(386, 385, 387, 384, 0, 1, 0);
@@ -279,9 +289,17 @@ void CCompositionDlg::OnProgress(const CompositionProgress& p) {
 }
 
 void CCompositionDlg::ShowStatus() {
-  const QString full = m_strRemain.isEmpty() ? m_strStatus : m_strStatus + QStringLiteral("\u3000\u3000") + m_strRemain;
+  if (!m_strRemain.isEmpty()) {
+    const QString remain = LoadFormatString(kTextRemaining, m_strRemain);
+    if (m_pRemain->text() != remain) {
+      m_pRemain->setText(remain);
+      m_pRemain->setFixedWidth(m_pRemain->fontMetrics().horizontalAdvance(remain) + m_pRemain->fontMetrics().averageCharWidth());
+    }
+    m_pRemain->show();
+  }
+  const QString full = m_strRemain.isEmpty() ? m_strStatus : m_strStatus + QStringLiteral("\u3000") + m_pRemain->text();
   m_pStatus->setToolTip(full);
-  m_pStatus->setText(m_pStatus->fontMetrics().elidedText(full, Qt::ElideRight, m_pStatus->contentsRect().width()));
+  m_pStatus->setText(m_pStatus->fontMetrics().elidedText(m_strStatus, Qt::ElideRight, m_pStatus->contentsRect().width()));
 }
 
 void CCompositionDlg::resizeEvent(QResizeEvent* event) {

@@ -106,6 +106,8 @@ public:
   CxSkinButton* CancelButton() const { return m_pCancel; }
   // The status line as shown (cut with an ellipsis where it is too long).
   QLabel* StatusLabel() const { return m_pStatus; }
+  // The time left, named as such and always whole ("残り予定時間：…").
+  QLabel* RemainLabel() const { return m_pRemain; }
   size_t PendingPreviews() const;
 
 public slots:
@@ -120,7 +122,7 @@ protected:
 private:
   void OnProgress(const ac::CompositionProgress& p);
   void OnPreviewQueued();
-  // The status line: step, percentage and time left, cut to the label's room.
+  // The status line (step and percentage, cut to the label's room) and the time left beside it.
   void ShowStatus();
   void OnFinished(const ac::CompositionResult& r);
 
@@ -135,6 +137,7 @@ private:
   CCompositionPreview* m_pPreview = nullptr;
   QProgressBar* m_pProgress = nullptr;
   QLabel* m_pStatus = nullptr;
+  QLabel* m_pRemain = nullptr;
   QString m_strStatus;  // the step and its percentage
   QString m_strRemain;  // the time left, once estimated
   QLabel* m_pNote = nullptr;

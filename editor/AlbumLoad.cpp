@@ -350,8 +350,9 @@ size_t MaxPageRecords(const ST_DEFAULT_PARAM& param) {
   return (param.m_dwPageMax > 0 ? size_t(param.m_dwPageMax) : kUnknownPageMax) + 3;
 }
 
-// Reads the album file into record: 1, or 0 (the user was told where the
-// design says so).
+// Reads the album file into record: 1, or 0 with *why set to the text that
+// says why where there is one of its own; nothing is shown here, the caller
+// tells the user once.
 int ReadAlbumFile(const QString& path, int xmlType, const ST_DEFAULT_PARAM& param, ST_XML_TEMPLATEDATA* record,
                   unsigned* why) {
   // Sizes and counts decide before anything is built from the file.

@@ -35,8 +35,8 @@ void EditorPageList::ForEachPhoto(const std::function<bool(const PhotoObjectRef&
 
 int SaveDefaultParam(const QString& path, const ST_DEFAULT_PARAM* param) {
   if (path.isEmpty() || !param) return 0;
-  // A temporary file of the designed name that an ended writer left beside
-  // the file is of no use to anyone.
+  // A temporary "<name>.tmp" that an ended writer of an older version left
+  // beside the file is of no use to anyone.
   const qsizetype dot = path.lastIndexOf(u'.');
   QString stale = (dot > path.lastIndexOf(u'/') ? path.left(dot) : path) + QStringLiteral(".tmp");
   if (QFileInfo(stale).isFile()) DeleteTempFile(stale, 0);

@@ -32,7 +32,7 @@ private:
 };
 
 // Writes the default parameters to path: 1 written, 0 not (logged; the old
-// file stays). A designed temporary "<name>.tmp" left beside it is removed.
+// file stays). A temporary "<name>.tmp" left beside it is removed.
 int SaveDefaultParam(const QString& path, const ST_DEFAULT_PARAM* param);
 // Parameter.xml of the work folder, written once more directly when it is
 // then missing or empty. 1 when the folder holds a complete file.

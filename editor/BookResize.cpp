@@ -16,7 +16,7 @@
 namespace ac {
 namespace {
 
-inline constexpr int kDrawTypeDesigned = 4;  // a designed background picture (has variants)
+inline constexpr int kDrawTypeDesigned = 4;  // a background picture of the service (has variants)
 
 bool HasVariant(const CImageObj& bg) { return bg.m_dwDrawType == kDrawTypeDesigned && !bg.m_strPath.isEmpty(); }
 
@@ -109,7 +109,7 @@ QString ResizedBackgroundPath(const QString& path, int bookType) {
   const qsizetype nameStart = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\')) + 1;
   const qsizetype underscore = path.lastIndexOf(u'_');
   const qsizetype dot = path.lastIndexOf(u'.');
-  // Only a name of the designed form stem_shape.ext has a variant.
+  // Only a name of the service's form stem_shape.ext has a variant.
   if (suffix.isEmpty() || underscore < nameStart || dot < underscore) return path;
   return path.left(underscore) + suffix + path.mid(dot);
 }

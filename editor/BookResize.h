@@ -1,5 +1,5 @@
 #pragma once
-// Converting every page unit to a new book size: the designed backgrounds
+// Converting every page unit to a new book size: the service's backgrounds
 // exchanged for the variants of the new page shape (fetched first), the
 // cover's spine and spine title recomputed, every photo, clip art, QR code
 // and text rectangle scaled by new size / old size. A conversion that
@@ -20,7 +20,7 @@ struct ScalePair {
 
 // The background suffix of a book type's page shape ("_h", "_r", "_v"); empty outside 0-11.
 QString BackgroundSuffix(int bookType);
-// The variant of a designed background for a book type: the stem up to its
+// The variant of a service background for a book type: the stem up to its
 // last "_", the suffix, the extension. A path without "_" after its folder,
 // or without an extension, names no variant and is kept.
 QString ResizedBackgroundPath(const QString& path, int bookType);

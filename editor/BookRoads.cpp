@@ -12,6 +12,11 @@ namespace {
 
 // A new book could not be made; the open book is kept.
 constexpr unsigned kTextNewBookFailed = 64406;
+// A new book could not be made where no book is open yet (the start).
+constexpr unsigned kTextFirstBookFailed = 64684;
+unsigned NewBookFailedText(const EditorState& editor) {
+  return editor.Pages().empty() ? kTextFirstBookFailed : kTextNewBookFailed;
+}
 // The open book could not be converted to another product.
 constexpr unsigned kTextChangeFailed = 252;
 // The start's album did not load (the start's own texts).
@@ -40,7 +45,7 @@ int BuildAlbum(EditorState& editor, const AlbumSource& source, const AlbumFolder
       if (param && limit && param->m_dwPageMin > limit) {
         AC_LOG("new book: the parameters ask for %u pages at least, the book holds %u", unsigned(param->m_dwPageMin),
                limit);
-        why = kTextNewBookFailed;
+        why = NewBookFailedText(editor);
         break;
       }
       result = OpenDefaultAlbum(editor, folders);
@@ -100,7 +105,7 @@ int BookRoads::NewBook(IBookHost& host, unsigned pageMaximum) {
   source.pageMaximum = pageMaximum;
   unsigned why = 0;
   if (!BuildAlbum(m_editor, source, AlbumFolders::FromDataPath(), host.AlbumLoadHost(), &why)) {
-    ShowMessage(LoadFormatString(why ? why : kTextNewBookFailed), MB_OK | MB_TOPMOST);
+    ShowMessage(LoadFormatString(why ? why : NewBookFailedText(m_editor)), MB_OK | MB_TOPMOST);
     return 0;
   }
   // the open book's steps do not apply to the new one, which is in no saved work

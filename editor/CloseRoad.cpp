@@ -52,7 +52,7 @@ int RunEditorClose(const CloseInputs& in, const CloseHooks& hooks) {
   }
   if (hooks.fireCloseEvent)
     hooks.fireCloseEvent(in.orderSent ? 2 : (in.runType & kRunTypeCloseEvent) ? 1 : 0);
-  AC_LOG("END ALBUMCRAFT [%s]", in.workName);
+  AC_LOG("END ALBUMCRAFT [%s]", hooks.workName ? hooks.workName() : in.workName);
   return 1;
 }
 

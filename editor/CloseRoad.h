@@ -17,6 +17,9 @@ struct CloseHooks {
   std::function<bool(const QString&)> deleteFolder;
   // The browser plug-in's closing event (2 order sent, 1 run flag 4, 0 else).
   std::function<void(int)> fireCloseEvent;
+  // The work's name as it is at the end (a save on the way names it); when
+  // not given, CloseInputs::workName.
+  std::function<QString()> workName;
 };
 
 struct CloseInputs {

@@ -105,6 +105,8 @@ int EditSession::Close() {
   CloseHooks hooks;
   hooks.saveUserData = [this] { return SaveUserData(); };
   hooks.deleteFolder = [](const QString& folder) { return FolderOperation(folder, QString(), FO_DELETE_KIND, false); };
+  // the saved or opened work's name for the log's end tag, a save of the close question's included
+  hooks.workName = [this] { return WorkHost().Work().name; };
   const int result = RunEditorClose(in, hooks);
   // the work folder may be gone: nothing is written into it any more
   if (result) m_Autosave.SetEnabled(false);

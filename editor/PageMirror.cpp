@@ -46,7 +46,7 @@ void ExchangeBackgrounds(EditorState& e, CCartItem* page) {
   TakeBackground(e, page, page->m_RightBg, IMAGETYPE_BG_RIGHT, leftColour, leftDraw, leftPath, false);
 }
 
-// Every object of the page in the designed order: photos, clip art, QR codes, texts.
+// Every object of the page in the order the page keeps them: photos, clip art, QR codes, texts.
 void ForEachObject(CCartItem* page, const std::function<void(CObjControl&)>& fn) {
   for (auto& obj : page->m_ImageObjList) fn(*obj);
   for (auto& obj : page->m_ClipArtList) fn(*obj);

@@ -73,7 +73,7 @@ int SaveUserData(EditorState& editor, const QString& work, WorkLocation& remembe
 // when nothing was done).
 int OnMenuSave(EditorState& editor, const QString& work, WorkLocation& remembered, const SaveWorkHooks& hooks = {});
 
-// A designed "desc|pattern|...||" filter as a Qt filter ("desc (pattern pattern);;..."):
+// A string table's "desc|pattern|...||" filter as a Qt filter ("desc (pattern pattern);;..."):
 // the files are matched by the pattern field, never by the description's text.
 QString QtFileFilter(const QString& designed);
 

@@ -39,6 +39,8 @@ constexpr int kTextRemovalQuestion = 64300;
 constexpr int kTextRemovedTexts = 64301;
 constexpr int kTextRemovedStamps = 64302;
 constexpr int kTextRemovedTitle = 64303;
+// The model album could not be had or is not one of this book: the book is as it was.
+constexpr int kTextThemeNotRead = 64681;
 
 }  // namespace
 
@@ -98,10 +100,12 @@ ThemeEnd LoadTheme(EditorState& ed, const QString& url, IThemeHost& host, ST_XML
   if (!host.ReadTheme(url, &read)) {
     // Nothing was changed: the album and its undo history stay as they were.
     AC_LOG("theme not read: %s", url);
+    ShowMessage(LoadFormatString(kTextThemeNotRead), MB_OK | MB_ICONWARNING | MB_TOPMOST);
     return ThemeEnd::kReadFailed;
   }
   if (int(read.BookType) != ed.BookType()) {
     AC_LOG("Invalide BookType (Param : %d / Theme : %d)", ed.BookType(), int(read.BookType));
+    ShowMessage(LoadFormatString(kTextThemeNotRead), MB_OK | MB_ICONWARNING | MB_TOPMOST);
     return ThemeEnd::kWrongBookType;
   }
   *theme = std::move(read);

@@ -31,7 +31,9 @@ public:
   bool ReadTheme(const QString& url, ST_XML_TEMPLATEDATA* data) override {
     const ac::EditorState& ed = m_pView->Session().Editor();
     if (!InternetConnected() || !ed.DefaultParam()) return false;
-    CXML xml(url, 1);
+    // A model album that cannot be had is told by the theme road in the
+    // customer's words; its address stays in the log.
+    CXML xml(url, CXML::kLoadQuiet);
     if (!xml.m_bLoadStatus || !GetTemplateData(xml, data, 1)) return false;
     ThemeFilesHost files;
     const ac::AlbumFolders folders = ac::AlbumFolders::FromDataPath();

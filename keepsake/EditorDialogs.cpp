@@ -19,36 +19,12 @@
 #include "ui/dialogs/LoginDlg.h"
 #include "ui/skin/TransparentDlg.h"
 
-#include <QEventLoop>
-#include <QTimer>
-
 namespace {
 
 constexpr int kTextMoveTitle = 257;    // "編集画面に移動します。"
 constexpr int kTextMoveMessage = 192;  // "編集画面に移動します。\n少々お待ち下さいませ。"
 // A silent login that never answers is given up after this long.
 constexpr int kSilentLoginLimitMs = 120000;
-
-// Waits for the outcome of a login started without its window.
-class LoginWaiter : public ILoginNotify {
-public:
-  void OnLoginChkstatus(int wParam) override {
-    m_status = wParam;
-    m_loop.quit();
-  }
-  int Wait() {
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, &m_loop, [this] { m_loop.quit(); });
-    guard.start(kSilentLoginLimitMs);
-    if (m_status == 0) m_loop.exec(QEventLoop::ExcludeUserInputEvents);
-    return m_status;
-  }
-
-private:
-  QEventLoop m_loop;
-  int m_status = 0;
-};
 
 }  // namespace
 
@@ -108,10 +84,7 @@ ac::PickerResult CEditorDialogs::RunPhotoPicker(const ac::PickerRequest& request
     const int loggedIn = m_session.Login().IsLoggedIn() ? 1 : 0;
     if (loggedIn && editor.DefaultParam() && !editor.DefaultParam()->m_strMemberID.isEmpty()) {
       AC_LOG("m_bLogin : %d / strMemberID : %s", loggedIn, editor.DefaultParam()->m_strMemberID);
-      LoginWaiter waiter;
-      login.m_pNotifyWnd = &waiter;
-      if (login.OpenThread() && waiter.Wait() == 1) return true;
-      login.m_pNotifyWnd = nullptr;
+      if (login.RunSilent(kSilentLoginLimitMs) == 1) return true;
     }
     return login.DoModal() == QDialog::Accepted;
   });

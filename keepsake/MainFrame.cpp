@@ -201,7 +201,7 @@ QWidget* CMainFrame::CreateSubView(int index) {
   CFixSplitterWnd* parent = PanelLayout() == 0 ? m_wndSplitter : m_wndSubSplitter;
   QWidget* panel = index == Page ? CreatePagePanel(parent ? static_cast<QWidget*>(parent) : this)
                                  : ac::CreatePanel(index, parent ? static_cast<QWidget*>(parent) : this);
-  // A panel not built yet is a placeholder of its designed size.
+  // A panel not built yet is a placeholder of its own size.
   if (!panel) panel = new CEmptyView(parent ? static_cast<QWidget*>(parent) : this, SubViewClassName(index));
   panel->hide();
   WirePanel(panel);

@@ -43,7 +43,7 @@ int main(int argc, char* argv[]) {
   ac::skin::SetBalloonSettingsFile(GetINIPath());
 
   // The print service's address: the environment (the stand-in of
-  // scripts/run.sh), else the settings file, else the designed host.
+  // scripts/run.sh), else the settings file, else the service's own host.
   ac::SetServiceBase(GetINIString(QStringLiteral("Service"), QStringLiteral("BaseURL")));
 
   ac::WidgetPrompter prompter(nullptr);

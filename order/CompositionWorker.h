@@ -1,7 +1,7 @@
 #pragma once
 // The composition of an order off the user-interface thread: the cover and
 // every page unit drawn at print size, written as checked JPEG files,
-// uploaded in the designed order, then the index sheet, the album XML and a
+// uploaded in the order the service takes them, then the index sheet, the album XML and a
 // masked copy of the log. Pages are drawn and encoded on several cores
 // while the uploads keep their order.
 //

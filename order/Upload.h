@@ -21,7 +21,8 @@ struct UploadTarget {
   QString newSessionId;
 };
 
-// The design's _UPLOAD_FILE_INFO.
+// One file of the order to upload: the local file, what it is (a page
+// unit or another file), its page number and photo count for the query.
 struct UploadFileInfo {
   int imageCount = 0;
   int page = 0;
@@ -77,7 +78,7 @@ QString UploadUrl(const UploadTarget& target, const UploadFileInfo& info);
 
 // Sends the file, only while the system is online (InternetConnected; else
 // no request is made and the result is offline). stop is checked between chunks; status (may be null) gets
-// the byte counts. Replies are read as designed: for a page unit the reply
+// the byte counts. Replies are read by the kind of file: for a page unit the reply
 // must carry TRANSRES 1; any other file is sent once the service answered
 // with a 2xx status. Every file refused, or cut off after its request went
 // out, gets one more attempt.

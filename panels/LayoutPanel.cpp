@@ -70,7 +70,7 @@ void CSubViewLayout::LoadTemplateData() {
   m_cmbCount->clear();
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const bool online = m_isOnline ? m_isOnline() : InternetConnected() != 0;
-  // the string table holds the designed host; the request goes to the configured service
+  // the string table holds the service's own host; the request goes to the configured service
   const QString url = m_strCatalogueUrl.isEmpty() ? QString() : ac::RebaseServiceUrl(m_strCatalogueUrl);
   const ac::LayoutLoad load = ac::LoadLayoutCatalogue(bookType, &m_nLoadedBookType, url, m_strLocalCopy, online, &m_templates);
   m_lastSource = load.source;

@@ -207,7 +207,7 @@ int RunBookFlow(IToolBarHost& host, int newBook) {
   if (choice.kind == 0) choice.kind = CoverToKind(before.mainCode, before.coverName);
   choice.bookOpen = newBook == 0;
   if (!host.RunBookChooser(choice)) return 0;
-  // A kind outside the designed ones would be ordered as the print cover:
+  // A kind outside the ones the program makes would be ordered as the print cover:
   // it is refused and the book stays as it was.
   if (!IsKnownCoverKind(choice.kind)) {
     AC_LOG("unknown cover kind %d refused", choice.kind);

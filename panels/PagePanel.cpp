@@ -92,13 +92,18 @@ namespace {
 constexpr int kSummaryGap = 13;
 constexpr int kSummaryLineGap = 5;
 constexpr int kSummaryBottom = 8;
-// The band below the list in the fixed layout (the list ends 100 pixels above the bottom).
-constexpr int kDesignedBottomBand = 100;
+// The band below the list at the least (the list ends 100 pixels above the bottom).
+constexpr int kFixedBottomBand = 100;
+// What a cover order orders (two short lines for the narrow column).
+constexpr unsigned kTextCoverOrder = 64680;
 }  // namespace
 
 QStringList CSubViewPage::SummaryLines() const {
   QStringList out;
   auto add = [&out](const QString& s) { out += s.split(QLatin1Char('\n')); };
+  // A cover order orders the earlier book again with its cover made anew:
+  // the summary says so before its pages and price, which are that book's.
+  if (m_pEditor && (m_pEditor->RunType() & ac::kRunTypePcid) && m_dwPageCount) add(LoadFormatString(kTextCoverOrder));
   if (!m_strBookSize.isEmpty()) add(LoadFormatString(250, m_strBookSize));
   if (!m_strCover.isEmpty()) add(LoadFormatString(113, m_strCover));
   if (!m_strColour.isEmpty()) add(LoadFormatString(332, m_strColour));
@@ -179,7 +184,7 @@ void CSubViewPage::RecalcLayout() {
   const int lines = int(SummaryLines().size());
   const int lineHeight = QFontMetrics(m_fntInfo).height();
   const int summary = kSummaryGap + lines * (lineHeight + kSummaryLineGap) - (lines ? kSummaryLineGap : 0) + kSummaryBottom;
-  const int band = std::max(kDesignedBottomBand, summary);
+  const int band = std::max(kFixedBottomBand, summary);
   const QRect list(37, 100, 137, std::max(0, h - 100 - band));
   if (m_lstThumb->geometry() != list) m_lstThumb->setGeometry(list);
 }

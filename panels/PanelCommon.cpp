@@ -19,7 +19,7 @@ int PanelPosition() { return g_panelPosition.load(); }
 void SetPanelPosition(int position) { g_panelPosition.store(position == 1 ? 1 : 0); }
 
 void DrawGroupBox(QPainter& p, const QRect& r, QColor line) {
-  // r holds the designed {left, top, right, bottom} with right and bottom excluded
+  // r holds the box's {left, top, right, bottom} with right and bottom excluded
   p.fillRect(r, QColor(242, 242, 242));
   p.setPen(line);
   p.setBrush(Qt::NoBrush);

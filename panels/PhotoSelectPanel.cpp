@@ -25,6 +25,8 @@
 
 namespace {
 const QString kSection = QStringLiteral("PhotoSelect");
+// A silent login that never answers is given up after this long.
+constexpr int kSilentLoginLimitMs = 120000;
 }  // namespace
 
 CSubViewPhotoSelect::CSubViewPhotoSelect(QWidget* parent)
@@ -106,12 +108,29 @@ void CSubViewPhotoSelect::OnTimer(int id) {
       SetINIInt(kSection, QStringLiteral("IDEvent"), 3);
       m_nLastSource = 3;
       if (!m_pEditor) break;
-      if (!m_pEditor->IsLoggedIn()) {
-        CLoginDlg dlg(this);
-        dlg.m_pEditView = m_pEditor->LoginEditor();
-        dlg.m_pAlbumList = m_pEditor->SharedAlbums();
-        dlg.m_bAlbumMode = 1;
-        const int result = dlg.m_pEditView ? (m_runLogin ? m_runLogin(dlg) : dlg.DoModal()) : QDialog::Rejected;
+      // The run's login counts wherever it was made (at the order too): a
+      // member logged in whose albums were never fetched has them fetched
+      // without being asked again; only a failure of that asks.
+      const AlbumDataList* known = m_pEditor->SharedAlbums();
+      const bool loggedIn = m_pEditor->IsLoggedIn();
+      if (!loggedIn || (known && known->empty())) {
+        auto albumLogin = [this](CLoginDlg& dlg) {
+          dlg.m_pEditView = m_pEditor->LoginEditor();
+          dlg.m_pAlbumList = m_pEditor->SharedAlbums();
+          dlg.m_bAlbumMode = 1;
+        };
+        int result = QDialog::Rejected;
+        ILoginEditor* login = m_pEditor->LoginEditor();
+        if (loggedIn && login && login->DefaultParam() && !login->DefaultParam()->m_strMemberID.isEmpty()) {
+          CLoginDlg silent(this);
+          albumLogin(silent);
+          if (silent.RunSilent(kSilentLoginLimitMs) == 1) result = QDialog::Accepted;
+        }
+        if (result != QDialog::Accepted) {
+          CLoginDlg dlg(this);
+          albumLogin(dlg);
+          result = dlg.m_pEditView ? (m_runLogin ? m_runLogin(dlg) : dlg.DoModal()) : QDialog::Rejected;
+        }
         if (result != QDialog::Accepted) {
           AC_LOG("Login Cancel");
           ArmTimer(ac::kSourceTimerLocal, 10);

@@ -90,10 +90,12 @@ WebViewFactory& Factory() {
   return factory;
 }
 
-// Without WebEngine: the page's address and a button that opens it in the
-// user's browser.
+// Without WebEngine: a word of what to do, the button that opens the page
+// in the user's browser and, small below it, the page's address.
 class CBrowserLinkView : public CWebView {
 public:
+  static constexpr unsigned kTextInBrowser = 64682;  // "…「ブラウザで開く」を押すと…"
+
   explicit CBrowserLinkView(QWidget* parent) : CWebView(parent) {
     setObjectName(QStringLiteral("CBrowserLinkView"));
     setAutoFillBackground(true);
@@ -101,15 +103,28 @@ public:
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
     auto* layout = new QVBoxLayout(this);
+    m_words = new QLabel(this);
+    m_words->setObjectName(QStringLiteral("inBrowserWords"));
+    m_words->setWordWrap(true);
+    m_words->setAlignment(Qt::AlignCenter);
+    m_words->setFont(ac::skin::UiFont(14));
+    m_words->setText(LoadFormatString(kTextInBrowser));
+    m_words->hide();
     m_label = new QLabel(this);
     m_label->setWordWrap(true);
     m_label->setAlignment(Qt::AlignCenter);
     m_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QPalette grey = m_label->palette();
+    grey.setColor(QPalette::WindowText, QColor(110, 110, 110));
+    m_label->setPalette(grey);
     m_open = new QPushButton(QStringLiteral("ブラウザで開く"), this);
     m_open->setObjectName(QStringLiteral("openInBrowser"));
     layout->addStretch(1);
-    layout->addWidget(m_label);
+    layout->addWidget(m_words);
+    layout->addSpacing(12);
     layout->addWidget(m_open, 0, Qt::AlignHCenter);
+    layout->addSpacing(12);
+    layout->addWidget(m_label);
     layout->addStretch(1);
     connect(m_open, &QPushButton::clicked, this, [this] {
       const QUrl url(m_address);
@@ -123,6 +138,7 @@ public:
     m_address = address;
     const bool blank = address == u"about:blank";
     m_label->setText(blank ? QString() : address.toHtmlEscaped());
+    m_words->setVisible(!blank);
     m_open->setEnabled(!blank);
     return true;
   }
@@ -130,6 +146,7 @@ public:
     if (!url.isLocalFile()) return false;
     m_address = url.toString();
     m_label->setText(url.toLocalFile().toHtmlEscaped());
+    m_words->setVisible(true);
     m_open->setEnabled(true);
     return true;
   }
@@ -137,6 +154,7 @@ public:
   bool Embedded() const override { return false; }
 
 private:
+  QLabel* m_words;
   QLabel* m_label;
   QPushButton* m_open;
   QString m_address;

@@ -2,11 +2,11 @@
 // The program's pictures, looked up by their resource names ("IDR_PNG_WARNING",
 // "IDR_GIF_DIRECTORY_COVER") or bitmap numbers (333).
 //
-// resources/art/*.tsv list every picture with its designed size; a picture file
+// resources/art/*.tsv list every picture with its size in the windows; a picture file
 // resources/art/<name>.png (or .gif, .bmp) compiled into the program is used
 // when it exists, otherwise the picture the art generator drew from the list
 // at build time (caption, icon, calm palette), and failing that a placeholder
-// drawn here at the designed size, so drawing code works the same before and
+// drawn here at that size, so drawing code works the same before and
 // after the real artwork arrives.
 // Safe from any thread: pictures are QImage (ARGB32 premultiplied), cached.
 #include <QColor>
@@ -19,7 +19,7 @@ namespace ac::art {
 
 struct Entry {
   QString key;     // resource name, or the bitmap number in decimal
-  QSize size;      // designed size in pixels
+  QSize size;      // size in pixels, as the windows lay it out
   QColor colour;   // placeholder fill; invalid: derived from the key
   QString label;   // placeholder caption; empty: the key without its IDR_ prefix
 };

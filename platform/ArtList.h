@@ -12,7 +12,7 @@ namespace ac::art {
 
 struct ListLine {
   QString key;     // resource name, or the bitmap number in decimal
-  QSize size;      // designed size in pixels
+  QSize size;      // size in pixels, as the windows lay it out
   QColor colour;   // invalid: none given
   QString label;   // caption; empty: none
   QString icon;    // icon theme name; empty: none

@@ -1,6 +1,7 @@
 #pragma once
-// Code-page conversions through ICU. The design's "ANSI" code page is CP932
-// (Shift_JIS with the Windows extensions); Qt 6 has no converter for it.
+// Code-page conversions through ICU. The service's and the old files' "ANSI"
+// code page is CP932 (Shift_JIS with the Windows extensions); Qt 6 has no
+// converter for it.
 #include <QByteArray>
 #include <QString>
 

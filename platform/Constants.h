@@ -53,7 +53,7 @@ inline constexpr char16_t kMsgSendActiveXHandle[] = u"Send ActiveX Handle";
 inline constexpr char16_t kMsgSendActiveXClose[] = u"Send ActiveX Close";
 inline constexpr char16_t kMsgProcessFireEvent[] = u"Process FireEvent";
 
-// The print service's designed host; the setting "Service/BaseURL" overrides it.
+// The print service's own host; the setting "Service/BaseURL" overrides it.
 inline constexpr char16_t kDefaultServiceBase[] = u"http://albumcraft.corvela.example";
 
 inline constexpr char16_t kUserAgent[] = u"albumcraft";

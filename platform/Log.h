@@ -1,6 +1,6 @@
 #pragma once
-// The program's logger: one object for the whole process (the design's CLog),
-// written to albumcraft.log. Lines carry the source file, line and function,
+// The program's logger: one object for the whole process (CLog), written
+// to albumcraft.log. Lines carry the source file, line and function,
 // then a printf-style message. Secrets registered with AddSecret are masked in
 // every later line, since the log is uploaded with each order.
 #include "platform/Format.h"

@@ -11,7 +11,8 @@
 
 namespace ac {
 
-// Results as the design's message boxes return them.
+// Answers of a message box, numbered as the Windows message box numbers them
+// (the callers compare with these values).
 enum PromptResult { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
 // Button sets and icons (values of the Windows message box styles).
 enum PromptStyle : unsigned {

@@ -128,7 +128,7 @@ bool CRetouchPreviewDlg::Create() {
   m_pFrame->setGeometry(s == 560 ? 50 : 10, 105, s, s);
   m_pView->setGeometry(0, 0, s, s);
 
-  // Print sizes, in the designed order.
+  // Print sizes; an entry's index is the size's number (OnPrintSize), so their order is fixed.
   m_pPrintSize = new QComboBox(this);
   m_pPrintSize->setObjectName(QString::number(IDC_PRINTSIZE));
   for (int id : {kTextPrintKG, kTextPrint2L, kTextPrintSQ15, kTextPrintSQ21, kTextPrintSQ25, kTextPrintA4,

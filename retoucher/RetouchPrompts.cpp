@@ -17,7 +17,7 @@ Prompts& CurrentPrompts() {
         box.exec();
       },
       [](QWidget* parent, const QString& folder, const QString& proposed) {
-        ac::CJapaneseFileDialog dialog(parent, QString(), folder, QStringLiteral("JPG Files(*.jpg)"));
+        ac::CJapaneseFileDialog dialog(parent, QString(), folder, QStringLiteral("JPEG 画像 (*.jpg)"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(QStringLiteral("jpg"));
         dialog.selectFile(proposed);

@@ -36,8 +36,8 @@ QString SavedText(const QString& path);
 // of the window that asks when the program has none).
 QString MessageCaption(const QString& windowTitle);
 
-// Labels painted on the generated button faces and pictures (the designed
-// buttons show pictures only; these are what the pictures say).
+// Labels painted on the generated button faces and pictures (the buttons
+// show pictures only; these are what the pictures say).
 enum class Label {
   Trim, Color, Date, Text, RedEye, Straight, RotLeft, RotRight, ZoomIn, ZoomOut, VFlip, RotFlip, SaveAs, Close,
   Save, Apply, Init, Left, Center, Right, Top, VCenter, Bottom, TextColour, Bold, Italic, Underline, Red, White,

@@ -1,6 +1,6 @@
 // Draws the program's pictures at build time from the art lists
-// (resources/art/*.tsv), so that every picture a user sees has its designed
-// size and says what it is: button faces carry their caption and, where one
+// (resources/art/*.tsv), so that every picture a user sees has the size its
+// window lays out and says what it is: button faces carry their caption and, where one
 // fits, an icon of the breeze icon theme; plates, bands, patterns and bar
 // parts share one calm palette. A real picture beside the lists
 // (<key>.png, .gif or .bmp) is left alone: it replaces the drawn one.

@@ -5,7 +5,7 @@
 //
 // Each file has its own header with its reader (and writer), on a CXML
 // document; the records are plain values, held by owning containers.
-// Fixed-size texts keep their designed capacities: a reader never stores more than the capacity less one.
+// Fixed-size texts keep the capacities of the service's formats: a reader never stores more than the capacity less one.
 #include "services/xml/AlbumData.h"
 #include "services/xml/ClipArtFileList.h"
 

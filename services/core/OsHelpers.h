@@ -10,8 +10,8 @@
 // "http://" nor "https://" gets "http://" in front; only http and https
 // addresses with a host are opened, through the desktop's URL handler, never
 // through a command line. 0 on success; otherwise message 123 is shown and a
-// non-zero code returned. The browser key of the design has no meaning here
-// and is only logged.
+// non-zero code returned. The browser key the service names (a Windows
+// registry key) has no meaning on this system and is only logged.
 int GotoURL(const QString& url, const QString* browserKey = nullptr);
 
 // The "FileVersion" of a file: the program's own build version for the

@@ -116,7 +116,7 @@ struct Origin {
 std::optional<Origin> OriginOf(const QString& url);
 
 // Tests: every time-out of every call (the overall deadline too) is cut to
-// at most ms (0: as designed).
+// at most ms (0: each call's own limits).
 void SetTimeLimitForTesting(int ms);
 int ApplyTimeLimit(int ms);
 

@@ -6,7 +6,7 @@
 //  1. the environment variable ALBUMCRAFT_SERVICE (scripts/run.sh points it at
 //     the local stand-in service);
 //  2. the value the settings file gives (SetServiceBase);
-//  3. the designed host on port 80 (ac::names::kDefaultServiceBase).
+//  3. the service's own host on port 80 (ac::names::kDefaultServiceBase).
 // A value that is not an http or https address with a host is ignored (and
 // logged), so a broken setting never sends requests somewhere odd.
 #include <QString>
@@ -27,8 +27,8 @@ void SetServiceBase(const QString& base);
 ServiceEndpoint GetServiceEndpoint();
 // The base address joined with an absolute path ("/photobook/...").
 QString ServiceUrl(const QString& path);
-// A service address as the string table holds it ("http://<designed
-// host>/photobook/...") moved onto the configured base address: its scheme,
+// A service address as the string table holds it ("http://<the service's
+// own host>/photobook/...") moved onto the configured base address: its scheme,
 // host and port are replaced, its path and query kept. A text without a
 // scheme is taken as a path.
 QString RebaseServiceUrl(const QString& address);

@@ -14,8 +14,8 @@ inline constexpr int CP_UTF8 = 65001;
 QString URLEncode(const QString& text);
 
 // The text (up to its first NUL) as bytes of the code page. Returns the number
-// of bytes including the terminating zero the design counts, or 0 (out
-// untouched) for an unknown code page. Characters the code page lacks become '?'.
+// of bytes with one more for a terminating zero (callers size buffers by it),
+// or 0 (out untouched) for an unknown code page. Characters the code page lacks become '?'.
 int WideToMultiByte(const QString& text, QByteArray& out, int codePage);
 // The bytes (up to the first NUL) of the code page as text. Returns the number
 // of UTF-16 units including the terminator, or 0 for an unknown code page.

@@ -313,6 +313,33 @@ TEST_F(CompositionDlgTest, ALongStatusNeitherWidensTheWindowNorMovesCancel) {
   EXPECT_EQ(dlg.result(), QDialog::Accepted);
 }
 
+// At the window's own size (a 1366-pixel screen gives it no more) the time
+// left reads whole and says what it is: "残り予定時間：" and the time, beside
+// the step and its percentage, which are not cut either.
+TEST_F(CompositionDlgTest, TheTimeLeftIsNamedAndReadsWhole) {
+  CCompositionDlg dlg(Job(12, 300));
+  dlg.open();
+  const QString name = LoadFormatString(64683, QString());
+  auto remaining = [&dlg, &name]() -> const QLabel* {
+    for (const QLabel* label : dlg.findChildren<QLabel*>())
+      if (label->isVisible() && label->text().startsWith(name)) return label;
+    return nullptr;
+  };
+  QTRY_VERIFY_WITH_TIMEOUT(remaining() != nullptr || !dlg.isVisible(), 60000);
+  const QLabel* left = remaining();
+  ASSERT_NE(left, nullptr) << "the time left was never shown";
+  QApplication::processEvents();
+  EXPECT_FALSE(left->text().contains(QChar(0x2026))) << left->text().toStdString();
+  EXPECT_LE(left->fontMetrics().horizontalAdvance(left->text()), left->contentsRect().width()) << left->text().toStdString();
+  EXPECT_TRUE(left->text().contains(QStringLiteral("秒"))) << left->text().toStdString();
+  const QLabel* status = dlg.StatusLabel();
+  EXPECT_FALSE(status->text().contains(QChar(0x2026))) << status->text().toStdString();
+  EXPECT_EQ(dlg.width(), 800);
+  ac::test::GrabToPng(&dlg, ac::test::ShotsFolder(), "composition_time_left");
+  QTRY_VERIFY_WITH_TIMEOUT(!dlg.isVisible(), 120000);
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+}
+
 TEST_F(CompositionDlgTest, CancelYesUnwindsAndRemovesTheFolder) {
   const CompositionJob job = Job(8, 100);
   CCompositionDlg dlg(job);

@@ -51,9 +51,11 @@ TEST(SaveName, TheDialogsOwnTest) {
     EXPECT_EQ(ac::JudgeSaveName(c.remembered, QString::fromUtf8(c.folder), QString::fromUtf8(c.typed), exists),
               c.verdict);
   }
-  // The open dialog's filter: its description lists the patterns with a comma, which matches nothing.
-  EXPECT_EQ(ac::QtFileFilter(LoadFormatString(353)), QStringLiteral("フォトブック Data File (*.wqk)"));
-  EXPECT_EQ(ac::QtFileFilter(LoadFormatString(154)), QStringLiteral("フォトブック Data Files (*.lumoalbum *.wqk)"));
+  // The dialogs' filters read in Japanese; the description's own list is
+  // replaced by the patterns the files are matched by.
+  EXPECT_EQ(ac::QtFileFilter(LoadFormatString(353)), QStringLiteral("フォトブック (*.wqk)"));
+  EXPECT_EQ(ac::QtFileFilter(LoadFormatString(154)), QStringLiteral("フォトブック (*.lumoalbum *.wqk)"));
+  EXPECT_EQ(ac::QtFileFilter(QStringLiteral("Data Files(*.a,*.b)|*.a;*.b||")), QStringLiteral("Data Files (*.a *.b)"));
   EXPECT_EQ(ac::QtFileFilter(QStringLiteral("All|*.*||")), QStringLiteral("All (*.*)"));
 }
 

@@ -150,14 +150,15 @@ TEST_F(ThemeApply, FailuresChangeNothing) {
     QString url;
     int modified, answer, save;
     ac::ThemeEnd end;
+    bool toldUnchanged;  // the customer reads that the model album could not be had, the book unchanged
   };
   const Case cases[] = {
-      {"no address", {3, 0}, "", 0, ac::IDOK, 1, ac::ThemeEnd::kNoUrl},
-      {"theme cannot be read", {0, 0}, "u", 0, ac::IDOK, 1, ac::ThemeEnd::kReadFailed},
-      {"theme of another book type", {3, 5}, "u", 0, ac::IDOK, 1, ac::ThemeEnd::kWrongBookType},
-      {"save failed", {3, 0}, "u", 1, ac::IDYES, 0, ac::ThemeEnd::kSaveFailed},
-      {"save cancelled", {3, 0}, "u", 1, ac::IDYES, 2, ac::ThemeEnd::kSaveCancelled},
-      {"question cancelled", {3, 0}, "u", 1, ac::IDCANCEL, 1, ac::ThemeEnd::kSaveCancelled},
+      {"no address", {3, 0}, "", 0, ac::IDOK, 1, ac::ThemeEnd::kNoUrl, false},
+      {"theme cannot be read", {0, 0}, "u", 0, ac::IDOK, 1, ac::ThemeEnd::kReadFailed, true},
+      {"theme of another book type", {3, 5}, "u", 0, ac::IDOK, 1, ac::ThemeEnd::kWrongBookType, true},
+      {"save failed", {3, 0}, "u", 1, ac::IDYES, 0, ac::ThemeEnd::kSaveFailed, false},
+      {"save cancelled", {3, 0}, "u", 1, ac::IDYES, 2, ac::ThemeEnd::kSaveCancelled, false},
+      {"question cancelled", {3, 0}, "u", 1, ac::IDCANCEL, 1, ac::ThemeEnd::kSaveCancelled, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -172,6 +173,10 @@ TEST_F(ThemeApply, FailuresChangeNothing) {
     EXPECT_EQ(ac::LoadTheme(m_editor, c.url, m_host, &m_themeData, &m_themeUrl), c.end);
     EXPECT_EQ(Colours(), (std::vector<int>{0xFF, 0xFF, 0xFF}));
     EXPECT_EQ(m_editor.UndoLists().UndoActions().size(), 1u);
+    int told = 0;
+    for (const auto& shown : m_prompter.Messages()) told += shown.text == LoadFormatString(64681) ? 1 : 0;
+    EXPECT_EQ(told, c.toldUnchanged ? 1 : 0);
+    if (c.toldUnchanged) EXPECT_TRUE(LoadFormatString(64681).contains(QStringLiteral("変更していません")));
     // The save question lets the user back out.
     for (const auto& shown : m_prompter.Messages()) {
       if (shown.text == LoadFormatString(231)) {

@@ -78,6 +78,19 @@ protected:
   }
   ac::EditorState& Editor() { return ac::test::EditorOf(m_view->Session()); }
 
+  // テンプレート in the tool bar, the gallery's first model album chosen; back
+  // once every window it opened has closed.
+  void UseAModelAlbum() {
+    bool chosen = false;
+    PickModelAlbumLater(&chosen);
+    m_frame->MainControlView()->Button(ac::IDC_BUTTON_TEMPLATE)->click();
+    QElapsedTimer t;
+    t.start();
+    while ((!chosen || QApplication::activeModalWidget()) && t.elapsed() < 20000)
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(chosen);
+  }
+
   // A cover and a spread whose left half is a red photo; the spread is shown.
   void BuildAlbum() {
     QImage picture(1600, 1200, QImage::Format_RGB32);
@@ -453,21 +466,13 @@ TEST_F(CustomerRoads, AModelAlbumAsksBeforeTheCustomersTextGoes) {
             nullptr);
   ASSERT_EQ(spread->m_TextObjList.size(), 1u);
   Editor().SetModifyFlag(0);
-  bool chosen = false;
   const QString question = LoadFormatString(64300, QString()).left(10);
   for (const int answer : {ac::IDCANCEL, ac::IDOK}) {
     SCOPED_TRACE(answer == ac::IDOK ? "OK" : "Cancel");
-    chosen = false;
     m_prompter.Clear();
     m_service.ClearRequests();
     m_prompter.QueueAnswer(answer);
-    PickModelAlbumLater(&chosen);
-    bar->Button(ac::IDC_BUTTON_TEMPLATE)->click();
-    QElapsedTimer t;
-    t.start();
-    while ((!chosen || QApplication::activeModalWidget()) && t.elapsed() < 20000)
-      QApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_TRUE(chosen);
+    ASSERT_NO_FATAL_FAILURE(UseAModelAlbum());
     QString asked;
     for (const auto& m : m_prompter.Messages())
       if (m.text.startsWith(question)) asked = m.text;
@@ -480,6 +485,33 @@ TEST_F(CustomerRoads, AModelAlbumAsksBeforeTheCustomersTextGoes) {
     for (const auto& p : Editor().Pages()) texts += int(p->m_TextObjList.size());
     EXPECT_EQ(texts, answer == ac::IDOK ? 0 : 1);
   }
+}
+
+// テンプレート while the service cannot give the model album: one message in
+// the customer's words says that it could not be had and that the book is
+// unchanged; no address, no file name; the book keeps its pages.
+TEST_F(CustomerRoads, AModelAlbumThatCannotBeHadLeavesTheBookAndSaysSo) {
+  ASSERT_NO_FATAL_FAILURE(StartDemoService());
+  CMainControlView* bar = m_frame->MainControlView();
+  ChooseBookLater(6, 14);
+  ASSERT_EQ(bar->OnBnClickedButtonBook(1), 1);
+  Editor().SetModifyFlag(0);
+  std::vector<const CCartItem*> before;
+  for (const auto& p : Editor().Pages()) before.push_back(p.get());
+  for (int id = 101; id <= 112; ++id)
+    m_service.Script("/photobook/openalbum/album_" + std::to_string(id) + ".xml", ac::standin::Failure{.status = 503});
+  m_prompter.Clear();
+  ASSERT_NO_FATAL_FAILURE(UseAModelAlbum());
+  QStringList shown;
+  for (const auto& m : m_prompter.Messages()) shown << m.text;
+  ASSERT_EQ(shown.size(), 1) << shown.join(u'|').toStdString();
+  EXPECT_EQ(shown.front(), LoadFormatString(64681));
+  EXPECT_FALSE(shown.front().contains(QStringLiteral("album_"))) << shown.front().toStdString();
+  EXPECT_FALSE(shown.front().contains(QStringLiteral("booktype"))) << shown.front().toStdString();
+  std::vector<const CCartItem*> after;
+  for (const auto& p : Editor().Pages()) after.push_back(p.get());
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(Editor().ModifyFlag(), 0);
 }
 
 // Work taken back after the program ended abnormally keeps its file: 保存

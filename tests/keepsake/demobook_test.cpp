@@ -78,6 +78,21 @@ protected:
     });
     ASSERT_EQ(m_frame->MainControlView()->OnBnClickedButtonBook(1), 1) << LogTail();
   }
+  // The service answers the はがき landscape book's parameters with 400 pages
+  // at least: a book the editor cannot make (its most pages are fewer).
+  void AskAtLeast400PagesOfTheSmallBook() {
+    const QByteArray fixture = ac::test::ReadFile(ac::test::FixturePath("service") + "/photobook/GetNewParameter.php");
+    const std::string base = m_base.toStdString();
+    m_service.SetHandler("/photobook/GetNewParameter.php", [fixture, base](const RecordedRequest& rq) {
+      std::string body = fixture.toStdString();
+      for (size_t at = body.find("${SERVICE}"); at != std::string::npos; at = body.find("${SERVICE}"))
+        body.replace(at, 10, base);
+      body.replace(body.find("${SESSION}"), 10, "standin-session-bookroads");
+      if (rq.query.find("std=4x6&type=H") != std::string::npos)
+        body.replace(body.find("<PageMin>16</PageMin>"), 21, "<PageMin>400</PageMin>");
+      return ac::standin::Canned{200, body, "text/xml"};
+    });
+  }
   ac::EditorState& Editor() { return ac::test::EditorOf(m_view->Session()); }
   static bool WaitFor(const std::function<bool()>& done, int ms = 20000) {
     QElapsedTimer t;
@@ -263,17 +278,7 @@ TEST_F(Chooser, ANewBookThatCannotBeMadeLeavesTheOpenBookAndItsHistory) {
   const ac::BookSize size = Editor().BookSizes();
   const unsigned pageMin = m_outer->m_stDefaultParam.m_dwPageMin;
   // the service answers the はがき landscape book's parameters with 400 pages at least
-  const QByteArray fixture = ac::test::ReadFile(ac::test::FixturePath("service") + "/photobook/GetNewParameter.php");
-  const std::string base = m_base.toStdString();
-  m_service.SetHandler("/photobook/GetNewParameter.php", [fixture, base](const RecordedRequest& rq) {
-    std::string body = fixture.toStdString();
-    for (size_t at = body.find("${SERVICE}"); at != std::string::npos; at = body.find("${SERVICE}"))
-      body.replace(at, 10, base);
-    body.replace(body.find("${SESSION}"), 10, "standin-session-bookroads");
-    if (rq.query.find("std=4x6&type=H") != std::string::npos)
-      body.replace(body.find("<PageMin>16</PageMin>"), 21, "<PageMin>400</PageMin>");
-    return ac::standin::Canned{200, body, "text/xml"};
-  });
+  AskAtLeast400PagesOfTheSmallBook();
   m_prompter.Clear();
   m_prompter.QueueAnswer(ac::IDNO);  // the open book is not saved first
   WhenChooserShows([](CBookDlg* dlg) {
@@ -303,6 +308,27 @@ TEST_F(Chooser, ANewBookThatCannotBeMadeLeavesTheOpenBookAndItsHistory) {
   // the history still takes the edit back
   ASSERT_TRUE(m_view->Session().OnEditCommand(ac::kCmdUndo));
   EXPECT_EQ(Editor().Pages().size(), before.size() - 1);
+}
+
+// The same book that cannot be made, chosen where no book is open yet (the
+// start): the customer reads that the new book could not be made and why,
+// and nothing of a book that would be kept, for there is none.
+TEST_F(Chooser, ANewBookThatCannotBeMadeWithNoBookOpenSpeaksOfNoOpenBook) {
+  ASSERT_TRUE(Editor().Pages().empty());
+  AskAtLeast400PagesOfTheSmallBook();
+  m_prompter.Clear();
+  WhenChooserShows([](CBookDlg* dlg) {
+    EXPECT_TRUE(dlg->Choose(14, 0));  // はがき landscape, print cover
+    dlg->OnBnClickedOk();
+  });
+  EXPECT_EQ(m_frame->MainControlView()->OnBnClickedButtonBook(1), 0);
+  EXPECT_TRUE(Editor().Pages().empty());
+  EXPECT_EQ(m_outer->m_bDataInitialised, 0);
+  const auto shown = m_prompter.Messages();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, LoadFormatString(64684));
+  EXPECT_TRUE(shown[0].text.contains(QStringLiteral("作れませんでした")));
+  EXPECT_FALSE(shown[0].text.contains(QStringLiteral("変更していません"))) << shown[0].text.toStdString();
 }
 
 // The question before the pages are laid out again belongs to the chooser's

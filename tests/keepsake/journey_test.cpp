@@ -420,7 +420,7 @@ void Journey::OrderAndCheckUploads(const char* where) {
     m_screens.Shot(QStringLiteral("order_login"));
     Click(dlg->OkButton());
   });
-  // The order road may turn the user back once (a corrected spine); the designed answer is to order again.
+  // The order road may turn the user back once (a corrected spine); the customer's answer is to order again.
   for (int attempt = 0; attempt < 3 && !Editor().MakeBookDone(); ++attempt) {
     Click(ToolButton(ac::IDC_BUTTON_MAKEBOOK));
     WaitFor([&] { return !QApplication::activeModalWidget(); });
@@ -439,7 +439,7 @@ void Journey::OrderAndCheckUploads(const char* where) {
     if (it != files.end()) img.loadFromData(QByteArray::fromStdString(it->second), "JPEG");
     return img;
   };
-  // Every spread at the book's designed size, counted as the registration counts them
+  // Every spread at the book's print size, counted as the registration counts them
   // (a hard cover's inside covers are pages of their own).
   const bool hard = Editor().CoverType() == ac::kCoverHard;
   const QSize page(Editor().BookSizes().nBookWidth, Editor().BookSizes().nBookHeight);

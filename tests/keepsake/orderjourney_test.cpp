@@ -4,7 +4,7 @@
 // save, the program dropped and the work opened again, every page in the
 // page preview, and the order: the road's checks, every cover and page file
 // drawn, checked, uploaded and the order registered. The stand-in then holds
-// exactly the designed files and one registration.
+// exactly the files the service must receive and one registration.
 #include "editor/EditCommandIds.h"
 #include "keepsake/EditorDialogs.h"
 #include "model/page/ImageObj.h"
@@ -339,7 +339,7 @@ TEST_F(OrderJourney, NewBookSavedReopenedPreviewedAndOrdered) {
   m_service.ClearRequests();
   m_prompter.Clear();
   // The order road may first turn the user back once (a corrected spine, pages added since the last
-  // attempt); the designed answer is to order again.
+  // attempt); the customer's answer is to order again.
   for (int attempt = 0; attempt < 3 && !Editor().MakeBookDone(); ++attempt) {
     ASSERT_TRUE(m_view->Session().OnOrderCommand(ac::kCmdOrder));
     QApplication::processEvents();
@@ -352,7 +352,7 @@ TEST_F(OrderJourney, NewBookSavedReopenedPreviewedAndOrdered) {
   const QString s = param.m_strNewSessionID;
   EXPECT_EQ(s, QStringLiteral("wedding_2026-0612"));
 
-  // What the designed plan says: names, sizes and resolutions of every file.
+  // What the order's plan says: names, sizes and resolutions of every file.
   const ST_GUIDE_COVER* row = m_state.guide.Cover(6);
   ASSERT_NE(row, nullptr);
   const int L = row->m_nDimension[0], T = row->m_nDimension[1], R = row->m_nDimension[2], B = row->m_nDimension[3];

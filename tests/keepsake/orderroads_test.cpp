@@ -7,7 +7,9 @@
 // in our own words, keeps the book and lets the customer order again, and the
 // basket then shows the order that went. The order button names every page with an empty frame in one
 // message and warns of a changed page count only when the count changed;
-// photos dropped beyond the book's frames add only spreads they fill.
+// photos dropped beyond the book's frames add only spreads they fill. A cover
+// order's summary says what is ordered; the order's login shows the member's
+// shared albums.
 #include "editor/BookKinds.h"
 #include "editor/EditCommandIds.h"
 #include "editor/OrderRoad.h"
@@ -18,12 +20,17 @@
 #include "model/page/ImageObj.h"
 #include "panels/MainControlView.h"
 #include "panels/PagePanel.h"
+#include "panels/PhotoSelectCore.h"
+#include "panels/PhotoSelectPanel.h"
+#include "photos/window/BaseFrame.h"
+#include "photos/window/ListCtrlEx.h"
 #include "photos/window/AddImageDlg.h"
 #include "services/core/DataPath.h"
 #include "services/core/StringTable.h"
 #include "tests/keepsake/JourneyDriver.h"
 #include "tests/keepsake/MainWindowFixture.h"
 #include "tests/keepsake/OrderParameters.h"
+#include "tests/support/GuiTest.h"
 #include "ui/dialogs/LoginDlg.h"
 #include "ui/skin/SkinButton.h"
 #include "tests/support/SessionSetUp.h"
@@ -194,6 +201,35 @@ protected:
     for (const auto& m : m_prompter.Messages()) shown << m.text;
     return shown;
   }
+  // A new customer's first order: the order asks for the login, which is
+  // given; the service takes none of the files, so the order stops there
+  // with the book kept and the customer logged in.
+  void LogInAtAnOrderThatFails(const QString& id, const QString& password) {
+    m_frame.reset();
+    m_state.m_bLoginPass = 0;  // the order asks for the login
+    OpenFrame();
+    m_view->Dialogs().m_onPickerShown = [](CAddImageDlg& dlg) { QTimer::singleShot(0, &dlg, [&dlg] { dlg.reject(); }); };
+    ASSERT_NO_FATAL_FAILURE(MakeBook());
+    ac::test::DialogAnswers answers;
+    answers.WhenShown<CLoginDlg>("the order's login", [id, password](CLoginDlg* dlg) {
+      if (dlg->MemberRadio() && dlg->MemberRadio()->isVisible()) dlg->MemberRadio()->click();
+      dlg->LoginIDEdit()->setFocus();
+      QTest::keyClicks(dlg->LoginIDEdit(), id);
+      dlg->PasswordEdit()->setFocus();
+      QTest::keyClicks(dlg->PasswordEdit(), password);
+      dlg->OkButton()->click();
+    });
+    m_service.Script(kUpload, ac::standin::Failure{.status = 503}, -1);
+    m_prompter.Clear();
+    Order();
+    ASSERT_TRUE(answers.AllAnswered()) << "the first order asks for the login";
+    ASSERT_EQ(Editor().MakeBookDone(), 0) << Shown();
+    // The run's login is one: the panels and the picker see the order's login.
+    ASSERT_TRUE(m_view->Session().IsLoggedIn());
+    m_service.ClearScripts();
+    CanAnswers();
+    m_prompter.Clear();
+  }
   CSubViewPage* PagePanel() { return dynamic_cast<CSubViewPage*>(m_frame->SwitchView(CMainFrame::Page)); }
   // The labels of the spreads holding an empty frame, in book order.
   QStringList PagesWithEmptyFrames() {
@@ -316,6 +352,7 @@ TEST_F(OrderRoads, ALostConnectionKeepsTheBookAndOrderingAgainWorks) {
 // its inside covers too) and asks for the earlier order's index sheet; an
 // ordinary order, with or without an earlier session, sends every page, the
 // index sheet, the album and the log; a leather book sends no cover file.
+// Then the customer's browser shows the basket of the order that went.
 TEST_F(OrderRoads, EveryShapeOfBookIsOrderedAsTheServiceMustReceiveIt) {
   const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
   qputenv("XDG_RUNTIME_DIR", m_dir.Path().toLocal8Bit());  // the plug-in link's socket (none answers)
@@ -423,9 +460,42 @@ TEST_F(OrderRoads, EveryShapeOfBookIsOrderedAsTheServiceMustReceiveIt) {
     EXPECT_EQ(ac::standin::FormField(reg, "ImageCnt").value_or(""), std::to_string(photos));
     EXPECT_EQ(ac::standin::FormField(reg, "cid").has_value(), shape.coverType == ac::kCoverHard);
     EXPECT_NE(Shown().find(LoadFormatString(267).toStdString()), std::string::npos) << Shown();
+    // The browser shows the basket of the order that went, which the
+    // service's login check names (none of these orders logged in): never
+    // the service's home page.
+    QApplication::processEvents();
+    ASSERT_EQ(browser.opened.size(), 1);
+    const QUrl basket = browser.opened.front();
+    EXPECT_EQ(basket.path(), QStringLiteral("/photobook/basket/list.php")) << basket.toString().toStdString();
+    EXPECT_EQ(QUrlQuery(basket).queryItemValue("sid"), QString::fromStdString(s));
+    EXPECT_EQ(QUrlQuery(basket).queryItemValue("mid"), QStringLiteral("standin-member-0001"));
   }
   if (runtime.isEmpty()) qunsetenv("XDG_RUNTIME_DIR");
   else qputenv("XDG_RUNTIME_DIR", runtime);
+}
+
+// A hard cover's cover order (started with -pcid): the page panel's summary
+// says that the earlier book is ordered again with its cover made anew, with
+// that book's page count and price.
+TEST_F(OrderRoads, ACoverOrderSaysWhatIsOrdered) {
+  ac::test::OrderBook hard{5, QStringLiteral("diy"), u'H', 0, 24};  // SQ21, the earlier book's 48 pages
+  ASSERT_NO_FATAL_FAILURE(OpenServiceBook(ac::kRunWithParams | ac::kRunCoverOrder, hard, QStringLiteral("first-0001"),
+                                          QStringLiteral("cover_again-0002")));
+  ASSERT_EQ(Editor().CoverType(), ac::kCoverHard);
+  m_outer->m_PriceList.GetPriceInfo();  // the service's price list, as the start loads it
+  CSubViewPage* panel = PagePanel();
+  ASSERT_NE(panel, nullptr);
+  m_view->Session().UpdatePageInfo();
+  const QStringList summary = panel->SummaryLines();
+  const QStringList ordered = LoadFormatString(64680).split(u'\n');
+  ASSERT_GE(summary.size(), ordered.size());
+  EXPECT_EQ(summary.mid(0, ordered.size()), ordered) << summary.join(u'|').toStdString();
+  EXPECT_TRUE(summary.contains(LoadFormatString(114, 48L))) << summary.join(u'|').toStdString();
+  EXPECT_EQ(summary.last(), LoadFormatString(251, QStringLiteral("14,780")));  // 5,180 + 200 x 48
+  ac::test::GrabToPng(panel, ac::test::ShotsFolder(), "cover_order_summary");
+  // an ordinary book of the same kind says nothing of a cover order
+  ASSERT_NO_FATAL_FAILURE(OpenServiceBook(ac::kRunStandAlone, hard, QString(), QStringLiteral("new_book-0003")));
+  EXPECT_FALSE(PagePanel()->SummaryLines().contains(ordered.front())) << PagePanel()->SummaryLines().join(u'|').toStdString();
 }
 
 // The service answers 503: to the files, then to the registration. Every
@@ -518,36 +588,12 @@ TEST_F(OrderRoads, AnOrderWhoseParametersCannotBeHadSaysSoOnceAndKeepsTheBook) {
 // take; the second order, in a session of its own, goes. The basket page the
 // program opens names the session that was registered, never the failed one.
 TEST_F(OrderRoads, AfterAFailedOrderTheBasketShowsTheOrderThatWent) {
-  m_frame.reset();
-  m_state.m_bLoginPass = 0;  // the order asks for the login
-  OpenFrame();
-  m_view->Dialogs().m_onPickerShown = [](CAddImageDlg& dlg) { QTimer::singleShot(0, &dlg, [&dlg] { dlg.reject(); }); };
-  ASSERT_NO_FATAL_FAILURE(MakeBook());
   auto session = [this](const char* id) {
     m_service.SetCanned("/photobook/GetNewParameter.php",
                         Canned{200, ac::test::OrderParameterXml(m_base, QString::fromLatin1(id)).toStdString(), "text/xml"});
   };
-
-  ac::test::DialogAnswers answers;
-  answers.WhenShown<CLoginDlg>("the order's login", [](CLoginDlg* dlg) {
-    if (dlg->MemberRadio() && dlg->MemberRadio()->isVisible()) dlg->MemberRadio()->click();
-    dlg->LoginIDEdit()->setFocus();
-    QTest::keyClicks(dlg->LoginIDEdit(), QStringLiteral("new@example.com"));
-    dlg->PasswordEdit()->setFocus();
-    QTest::keyClicks(dlg->PasswordEdit(), QStringLiteral("first-pass"));
-    dlg->OkButton()->click();
-  });
   session("failed_try-0001");
-  m_service.Script(kUpload, ac::standin::Failure{.status = 503}, -1);
-  m_prompter.Clear();
-  Order();
-  ASSERT_TRUE(answers.AllAnswered()) << "the first order asks for the login";
-  ASSERT_EQ(Editor().MakeBookDone(), 0) << Shown();
-  // The run's login is one: the panels and the picker see the order's login.
-  EXPECT_TRUE(m_view->Session().IsLoggedIn());
-
-  m_service.ClearScripts();
-  CanAnswers();
+  ASSERT_NO_FATAL_FAILURE(LogInAtAnOrderThatFails(QStringLiteral("new@example.com"), QStringLiteral("first-pass")));
   session("second_try-0002");
   ac::test::BrowserCatcher browser;
   m_service.ClearRequests();
@@ -563,6 +609,42 @@ TEST_F(OrderRoads, AfterAFailedOrderTheBasketShowsTheOrderThatWent) {
   EXPECT_EQ(basket.path(), QStringLiteral("/photobook/basket/list.php")) << basket.toString().toStdString();
   EXPECT_EQ(QUrlQuery(basket).queryItemValue("sid"), QStringLiteral("second_try-0002"))
       << basket.toString().toStdString();
+}
+
+// A customer logs in at the order, whose files the service cannot take, and
+// goes on editing. That login counts for the shared albums: the photo picker
+// and the selection panel list the member's albums ("demo" at the stand-in)
+// without asking for the login again.
+TEST_F(OrderRoads, TheOrdersLoginShowsTheMembersSharedAlbums) {
+  ASSERT_NO_FATAL_FAILURE(LogInAtAnOrderThatFails(QStringLiteral("member@example.com"), QStringLiteral("member-pass")));
+
+  // The picker, opened on the shared albums: the member's folder is listed.
+  int folders = -1;
+  m_view->Dialogs().m_onPickerShown = [&folders](CAddImageDlg& dlg) {
+    folders = dlg.Frame(CAddImageDlg::kSourceShared)->PhotoList()->GetItemCount();
+    QTimer::singleShot(0, &dlg, [&dlg] { dlg.reject(); });
+  };
+  ac::PickerRequest request;
+  request.lastSource = CAddImageDlg::kSourceShared;
+  m_view->Dialogs().RunPhotoPicker(request);
+  EXPECT_EQ(folders, 1) << Shown() << LogTail();
+  ASSERT_EQ(m_view->Session().m_lstAlbumData.size(), 1u);
+  EXPECT_EQ(m_view->Session().m_lstAlbumData.front()->strFolderName, QStringLiteral("demo"));
+
+  // The selection panel's shared albums, their list not fetched yet: the photos of "demo".
+  m_view->Session().m_lstAlbumData.clear();
+  auto* select = dynamic_cast<CSubViewPhotoSelect*>(m_frame->SwitchView(CMainFrame::PhotoSelect));
+  ASSERT_NE(select, nullptr);
+  int asked = 0;
+  select->m_runLogin = [&asked](CLoginDlg&) {
+    ++asked;
+    return int(QDialog::Rejected);
+  };
+  select->OnTimer(ac::kSourceTimerShared);
+  EXPECT_EQ(asked, 0) << "the order's login is the run's login";
+  ASSERT_EQ(select->Items().size(), 2u) << Shown() << LogTail();
+  EXPECT_EQ(select->Items()[0].m_dwFlags, CPhotoItem::kSharedAlbumPhoto);
+  EXPECT_TRUE(m_prompter.Messages().empty()) << Shown();
 }
 
 // Three spreads added with the page panel, their frames empty: the order

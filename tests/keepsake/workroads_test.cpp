@@ -353,6 +353,7 @@ TEST_F(WorkRoads, AFailedOpenLeavesTheNextSaveAsItWas) {
 }
 
 TEST_F(WorkRoads, TheCloseQuestionSavesThroughTheSaveRoad) {
+  ASSERT_NO_FATAL_FAILURE(StartLog());
   BuildAlbum();
   RecordEdit();
   QApplication::processEvents();
@@ -366,6 +367,8 @@ TEST_F(WorkRoads, TheCloseQuestionSavesThroughTheSaveRoad) {
   m_prompter.QueueAnswer(ac::IDYES);
   m_prompter.QueueFiles({m_dest.File("Closing.wqk")});
   EXPECT_EQ(m_view->Close(), 1);
+  // the log's last word names the work that was closed
+  EXPECT_NE(LogTail().find("END ALBUMCRAFT [Closing]"), std::string::npos) << LogTail();
   EXPECT_TRUE(QFileInfo::exists(m_dest.File("Closing.wqk")));
   QApplication::processEvents();
   EXPECT_FALSE(QFileInfo::exists(GetDataPath(2)));

@@ -50,7 +50,8 @@ QRgb Adjusted(QRgb in, const Settings& s) {
 
 int Byte(double v) { return int(std::clamp(v, 0.0, 1.0) * 255.0 + 0.5); }
 
-// The effects written out as the design describes them.
+// The effects written out by hand, one formula each, to hold the drawing
+// code to.
 Rgba Effect(int effect, Rgba c) {
   const double r = c[0], g = c[1], b = c[2], a = c[3];
   switch (effect) {

@@ -53,7 +53,7 @@ TEST(Art, PlaceholdersAreCleanAndStable) {
     }
   EXPECT_FALSE(anyRed);
   EXPECT_NE(a.pixel(0, 0), a.pixel(a.width() / 2, 5));
-  // the designed colour is used where the list gives one
+  // the list's colour is used where the list gives one
   EXPECT_EQ(art::Bitmap(928).pixel(1, 1) & 0xFFFFFF, 0xE9E9E9u);
 }
 

@@ -160,7 +160,7 @@ TEST_F(ServiceTest, DownLoadImageMakesNothingOnFailure) {
   const std::atomic<bool> stop{true};
   EXPECT_EQ(DownLoadImage(Url("/img/photo.jpg"), target, 1, &stop), 0);
   EXPECT_FALSE(QFile::exists(target));
-  // The designed agent.
+  // The program's own agent name, which the service knows.
   ASSERT_EQ(DownLoadImage(Url("/img/photo.jpg"), target, 1), 1);
   EXPECT_EQ(m_service->Requests().back().Header("User-Agent"), "albumcraft");
 }

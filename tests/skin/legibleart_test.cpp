@@ -1,4 +1,4 @@
-// The pictures of the art lists are drawn at their designed sizes, say what
+// The pictures of the art lists are drawn at their listed sizes, say what
 // they are, and never use the colour key of bitmap drawing.
 #include "platform/Art.h"
 #include "tests/support/GuiTest.h"

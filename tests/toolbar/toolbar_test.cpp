@@ -17,7 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -591,6 +594,29 @@ TEST(HelpWindow, ShowsTheServicesHelpOfEveryButtonAndKey) {
     EXPECT_EQ(dlg.Browser()->Address(), host.shown);
   }
   ac::SetWebViewFactory(nullptr);
+  {
+    // Without the web engine the window says in words what to do, not only
+    // where the page is: the button opens it in the customer's browser.
+    const QByteArray engine = qgetenv("ALBUMCRAFT_NO_WEBENGINE");
+    qputenv("ALBUMCRAFT_NO_WEBENGINE", "1");
+    CHelpDlg dlg;
+    dlg.resize(1000, 600);
+    EXPECT_TRUE(dlg.SetPageAddress(host.shown));
+    dlg.show();
+    QApplication::processEvents();
+    ASSERT_FALSE(dlg.Browser()->Embedded());
+    QStringList words;
+    for (QLabel* label : dlg.findChildren<QLabel*>())
+      if (label->isVisible()) words << label->text();
+    EXPECT_TRUE(words.contains(LoadFormatString(64682))) << words.join(u'|').toStdString();
+    auto* open = dlg.findChild<QPushButton*>(QStringLiteral("openInBrowser"));
+    ASSERT_NE(open, nullptr);
+    EXPECT_TRUE(open->isVisible() && open->isEnabled());
+    EXPECT_TRUE(LoadFormatString(64682).contains(open->text()));
+    ac::test::GrabToPng(&dlg, ac::test::ShotsFolder(), "help_without_engine");
+    if (engine.isNull()) qunsetenv("ALBUMCRAFT_NO_WEBENGINE");
+    else qputenv("ALBUMCRAFT_NO_WEBENGINE", engine);
+  }
 
   ac::http::Request rq;
   rq.url = host.shown;

@@ -168,33 +168,49 @@ TEST(StandIn, TakesTheLoginAsAPostFormOnly) {
   ASSERT_TRUE(svc.Start());
   httplib::Client cli("127.0.0.1", svc.Port());
   const std::string type = "multipart/form-data; boundary=B";
-  auto form = [](const char* id, const char* pwd) {
+  auto form = [](const char* id, const char* pwd, const char* mid = "") {
     std::string body;
-    for (const auto& [name, value] : {std::pair{"id", id}, std::pair{"pwd", pwd}, std::pair{"mid", ""}})
+    for (const auto& [name, value] : {std::pair{"id", id}, std::pair{"pwd", pwd}, std::pair{"mid", mid}})
       body += std::string("--B\r\nContent-Disposition: form-data; name=\"") + name + "\"\r\n\r\n" + value + "\r\n";
     return body + "--B--\r\n";
   };
+  const std::string order = "/photobook/z_logincheck_xml.php", albums = "/photobook/z_logincheck_album.php";
   struct Case {
     const char* name;
+    std::string path;
     bool post;
     std::string body;
+    std::string query;
     const char* code;
     const char* member;
+    const char* basket;
+    bool folders;
   };
+  const char* kBasket = "photobook/basket/list.php";
   const Case cases[] = {
-      {"member", true, form("me@example.jp", "pass"), "0000", "DEMO-MEMBER"},
-      {"wrong password", true, form("me@example.jp", "wrong"), "5555", ""},
-      {"no membership", true, form("", ""), "0000", ""},
-      {"not a form", true, "id=me&pwd=pass&mid=", "5555", ""},
-      {"credentials in the query", false, "", "5555", ""},
+      {"member", order, true, form("me@example.jp", "pass"), "", "0000", "DEMO-MEMBER", kBasket, false},
+      {"wrong password", order, true, form("me@example.jp", "wrong"), "", "5555", "", "", false},
+      {"no membership", order, true, form("", ""), "", "0000", "", kBasket, false},
+      {"not a form", order, true, "id=me&pwd=pass&mid=", "", "5555", "", "", false},
+      {"credentials in the query", order, false, "", "?aWQ9bWUmcHdkPXBhc3MmbWlkPQ==", "5555", "", "", false},
+      // the order's login check after the login: where the session's basket is
+      {"the order's check", order, false, "", "", "0000", "", kBasket, false},
+      {"the shared albums' login", albums, true, form("me@example.jp", "pass"), "", "0000", "DEMO-MEMBER", kBasket, true},
+      // a member known from the run's earlier login: its albums without asking again
+      {"a known member's albums", albums, true, form("", "", "DEMO-MEMBER"), "", "0000", "DEMO-MEMBER", kBasket, true},
+      {"no member, no albums", albums, true, form("", ""), "", "0000", "", kBasket, false},
+      {"a member id that is no name", albums, true, form("", "", "<x>"), "", "5555", "", "", false},
+      {"the check is the order's only", albums, false, "", "", "5555", "", "", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto r = c.post ? cli.Post("/photobook/z_logincheck_xml.php", c.body, c.body.rfind("--B", 0) == 0 ? type : "text/plain")
-                    : cli.Get("/photobook/z_logincheck_xml.php?aWQ9bWUmcHdkPXBhc3MmbWlkPQ==");
+    auto r = c.post ? cli.Post(c.path.c_str(), c.body, c.body.rfind("--B", 0) == 0 ? type : "text/plain")
+                    : cli.Get((c.path + c.query).c_str());
     ASSERT_TRUE(r);
     EXPECT_NE(r->body.find(std::string("<ResultCode>") + c.code + "</ResultCode>"), std::string::npos) << r->body;
     EXPECT_NE(r->body.find(std::string("<MemberID>") + c.member + "</MemberID>"), std::string::npos) << r->body;
+    EXPECT_NE(r->body.find(std::string("<BasketURL>") + c.basket + "</BasketURL>"), std::string::npos) << r->body;
+    EXPECT_EQ(r->body.find("FolderName=\"demo\"") != std::string::npos, c.folders) << r->body;
   }
 }
 
@@ -292,6 +308,8 @@ protected:
     }
     EXPECT_EQ(r->status, 200);
     EXPECT_TRUE(IsKind(r->body, kind, detail)) << r->body.substr(0, 200);
+    // a page reaches a browser as a page, not as its source
+    if (kind == Kind::Html) EXPECT_EQ(r->get_header_value("Content-Type").rfind("text/html", 0), 0u);
     EXPECT_EQ(r->body.find("${SERVICE}"), std::string::npos);
     return r->body;
   }
@@ -325,7 +343,9 @@ TEST_F(DemoService, EveryRoadOfADemoSessionIsServed) {
       // A cover order asks for its cover id and for the earlier order's index copy.
       {"/photobook/GetCoverID.php?sid=1", Kind::Text, "CV"},
       {"/photobook/index_copy.php?uid=1&osession=2&nsession=3", Kind::Text, ""},
-      {"/photobook/create_num.php", Kind::Text, ""},
+      {"/photobook/create_num.php", Kind::Html, ""},
+      // the basket page the browser shows after an order
+      {"/photobook/basket/list.php?uid=1&mid=2&sid=3", Kind::Html, ""},
       {"/photobook/sMaximum.php?booktype=0&maincode=C", Kind::Text, "TRANSRES="},
       {"/photobook/xml/Layout_new.xml", Kind::Xml, "TemplateData"},
       {"/photobook/xml/Stencilpack.xml", Kind::Xml, ""},

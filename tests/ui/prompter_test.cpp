@@ -1,8 +1,9 @@
 // The program's message boxes: the buttons read in Japanese, as the messages
-// name them, and each answers with its designed result; Qt's own dialogs
+// name them, and each answers with its own result; Qt's own dialogs
 // speak Japanese too, the file dialog's dates and sizes included.
 #include "platform/Prompter.h"
 #include "tests/support/GuiTest.h"
+#include "ui/dialogs/JapaneseFileDialog.h"
 #include "ui/dialogs/Translations.h"
 #include "ui/dialogs/WidgetPrompter.h"
 
@@ -92,10 +93,20 @@ namespace {
 // What the open file dialog shows of one file: the texts of its row and
 // whether each column is as wide as its text.
 struct FileRow {
-  QString name, size, date;
-  bool sizeFits = false, dateFits = false, details = false;
-  QString openButton;
+  QString name, size, type, date;
+  bool sizeFits = false, typeFits = false, dateFits = false, details = false;
+  bool allInView = false;  // every column within the list's width
+  QString openButton, filter;
 };
+
+// A file of that many bytes, last written at that time.
+void WriteFileOfSize(const QString& path, qint64 bytes, const QDateTime& written) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(file.resize(bytes));
+  ASSERT_TRUE(file.setFileTime(written, QFileDevice::FileModificationTime));
+  file.close();
+}
 
 // Waits (from the event loop the dialog runs) until the dialog lists `name`,
 // reads its row and closes the dialog.
@@ -112,14 +123,20 @@ void ReadRowThenClose(const QString& name, FileRow* row) {
         if (model->index(r, 0, view->rootIndex()).data().toString() != name) continue;
         row->name = name;
         row->size = model->index(r, 1, view->rootIndex()).data().toString();
+        row->type = model->index(r, 2, view->rootIndex()).data().toString();
         row->date = model->index(r, 3, view->rootIndex()).data().toString();
         const QFontMetrics metrics(view->font());
         row->sizeFits = view->header()->sectionSize(1) > metrics.horizontalAdvance(row->size);
+        row->typeFits = view->header()->sectionSize(2) > metrics.horizontalAdvance(row->type);
         row->dateFits = view->header()->sectionSize(3) > metrics.horizontalAdvance(row->date);
+        row->allInView = view->header()->length() <= view->viewport()->width();
         row->details = view->isVisible();
+        row->filter = dialog->selectedNameFilter();
         for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
           if (b->isVisible() && b->text().contains(QStringLiteral("開"))) row->openButton = b->text();
-        ac::test::GrabToPng(dialog, ac::test::ShotsFolder(), QStringLiteral("file_dialog_open"));
+        ac::test::GrabToPng(dialog, ac::test::ShotsFolder(),
+                            dialog->acceptMode() == QFileDialog::AcceptSave ? QStringLiteral("file_dialog_save")
+                                                                            : QStringLiteral("file_dialog_open"));
         dialog->reject();
         return;
       }
@@ -143,18 +160,13 @@ TEST(FileDialogs, DatesAndSizesReadInJapaneseAndFitTheirColumns) {
   ASSERT_TRUE(ac::InstallJapaneseTranslations(qApp));
   QTemporaryDir folder;
   const QString name = QStringLiteral("夏の旅行.wqk");
-  QFile file(folder.filePath(name));
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  ASSERT_TRUE(file.resize(1572864));  // 1.5 MB
-  const QDateTime taken(QDate(2025, 3, 7), QTime(14, 5));
-  ASSERT_TRUE(file.setFileTime(taken, QFileDevice::FileModificationTime));
-  file.close();
+  ASSERT_NO_FATAL_FAILURE(WriteFileOfSize(folder.filePath(name), 1572864, QDateTime(QDate(2025, 3, 7), QTime(14, 5))));  // 1.5 MB
 
   ac::WidgetPrompter prompter;
   ac::FileDialogRequest rq;
   rq.kind = ac::FileDialogRequest::Open;
   rq.folder = folder.path();
-  rq.filter = QStringLiteral("フォトブック Data Files (*.lumoalbum *.wqk)");
+  rq.filter = QStringLiteral("フォトブック (*.lumoalbum *.wqk)");
   FileRow row;
   ReadRowThenClose(name, &row);
   EXPECT_EQ(prompter.FileDialog(rq), QStringList());
@@ -165,4 +177,52 @@ TEST(FileDialogs, DatesAndSizesReadInJapaneseAndFitTheirColumns) {
   EXPECT_TRUE(row.dateFits);
   EXPECT_TRUE(row.details);
   EXPECT_TRUE(row.openButton.startsWith(QStringLiteral("開"))) << row.openButton.toStdString();
+  // the type in words: a saved work is a photobook
+  EXPECT_EQ(row.type, QStringLiteral("フォトブック"));
+  EXPECT_TRUE(row.typeFits);
+  EXPECT_TRUE(row.allInView);
+  EXPECT_EQ(row.filter, QStringLiteral("フォトブック (*.lumoalbum *.wqk)"));
+}
+
+// The retouching library's save dialog (a photo saved under a new name, over
+// a small window): the JPEG type and its filter in Japanese, and every
+// column of the list in view, none of them cut off by the dialog's width.
+TEST(FileDialogs, TheSaveDialogOfAPhotoShowsEveryColumnInJapanese) {
+  ASSERT_TRUE(ac::InstallJapaneseTranslations(qApp));
+  QTemporaryDir folder;
+  const QString name = QStringLiteral("IMG_0001.jpg");
+  ASSERT_NO_FATAL_FAILURE(WriteFileOfSize(folder.filePath(name), 2400000, QDateTime::currentDateTime()));
+  QWidget owner;
+  owner.resize(320, 240);
+  owner.show();
+  ac::CJapaneseFileDialog dialog(&owner, QString(), folder.path(), QStringLiteral("JPEG 画像 (*.jpg)"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setDefaultSuffix(QStringLiteral("jpg"));
+  dialog.selectFile(QStringLiteral("IMG_0001_1.jpg"));
+  FileRow row;
+  ReadRowThenClose(name, &row);
+  dialog.exec();
+  ASSERT_EQ(row.name, name) << "the dialog never listed the photo";
+  EXPECT_EQ(row.type, QStringLiteral("JPEG 画像"));
+  EXPECT_TRUE(row.sizeFits);
+  EXPECT_TRUE(row.typeFits);
+  EXPECT_TRUE(row.dateFits);
+  EXPECT_TRUE(row.allInView);
+  EXPECT_EQ(row.filter, QStringLiteral("JPEG 画像 (*.jpg)"));
+}
+
+// The type column names a file by its extension, never "不明".
+TEST(FileDialogs, TypesAreNamedInJapanese) {
+  const struct {
+    const char* suffix;
+    bool folder;
+    const char* type;
+  } cases[] = {
+      {"wqk", false, "フォトブック"}, {"lumoalbum", false, "フォトブック"}, {"JPG", false, "JPEG 画像"},
+      {"jpeg", false, "JPEG 画像"},   {"png", false, "PNG 画像"},          {"tiff", false, "TIFF 画像"},
+      {"txt", false, "TXT ファイル"}, {"", false, "ファイル"},              {"", true, "フォルダー"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ac::CJapaneseFileColumns::TypeText(QString::fromUtf8(c.suffix), c.folder), QString::fromUtf8(c.type))
+        << c.suffix;
 }

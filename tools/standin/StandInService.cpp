@@ -137,16 +137,28 @@ Canned usedMaterialReport(const RecordedRequest& rq) {
 // The member login: a POST form of the fields id, pwd and mid. The demo
 // accepts any member whose password is not "wrong" (ResultCode 0000 with a
 // member identifier) and an empty id as an order without membership (0000,
-// no identifier); anything else, credentials in a query among them, is
-// refused with 5555.
-Canned memberLogin(const RecordedRequest& rq) {
+// no identifier). The shared albums' login without credentials but with a
+// member identifier is the login of a member known from an earlier login of
+// the run (the order's, or the command line's member): 0000 for that member.
+// The order's login check, a GET without a query, is the service telling the
+// program where the basket of the session is: 0000 with the basket's path and
+// no member. Anything else, credentials in a query among them, is refused
+// with 5555.
+Canned memberLogin(const RecordedRequest& rq, bool albums) {
   const auto id = FormField(rq, "id");
   const auto pwd = FormField(rq, "pwd");
+  const auto mid = FormField(rq, "mid");
   std::string code = "5555", member;
-  if (rq.method == "POST" && rq.query.empty() && id && pwd && FormField(rq, "mid")) {
-    if (id->empty()) code = "0000";
+  if (rq.method == "POST" && rq.query.empty() && id && pwd && mid) {
+    if (id->empty() && albums && !mid->empty()) code = "0000", member = *mid;
+    else if (id->empty()) code = "0000";
     else if (!pwd->empty() && *pwd != "wrong") code = "0000", member = "DEMO-MEMBER";
+  } else if (rq.method == "GET" && rq.query.empty() && !albums) {
+    code = "0000";
   }
+  // The member identifier goes into XML: only a plain one is answered.
+  if (!std::all_of(member.begin(), member.end(), [](unsigned char c) { return std::isalnum(c) || c == '-' || c == '_'; }))
+    code = "5555", member.clear();
   Canned answer;
   answer.contentType = "text/xml; charset=UTF-8";
   answer.body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Data><ResultCode>" + code + "</ResultCode><MemberID>" +
@@ -555,7 +567,7 @@ size_t StandInService::Answer(const httplib::Request& rq, httplib::Response& rs)
     Canned c = usedMaterialReport(rec);
     body = std::move(c.body); type = c.contentType;
   } else if (rq.path == "/photobook/z_logincheck_xml.php" || rq.path == "/photobook/z_logincheck_album.php") {
-    Canned c = memberLogin(rec);
+    Canned c = memberLogin(rec, rq.path == "/photobook/z_logincheck_album.php");
     body = std::move(c.body); type = c.contentType;
     // The shared-album login also lists the member's folders (photobook/myalbum/ of the fixtures).
     if (rq.path == "/photobook/z_logincheck_album.php") body = withSharedAlbums(body, BaseUrl());
@@ -583,6 +595,9 @@ size_t StandInService::Answer(const httplib::Request& rq, httplib::Response& rs)
   } else if (auto file = fixtureFor(m_root, rq.path, rec.query)) {
     body = readAll(*file);
     type = contentTypeFor(*file);
+    // A page the service makes (its ".php" addresses) is HTML when it reads as HTML.
+    if (file->extension() == ".php" && (body.rfind("<html", 0) == 0 || body.rfind("<!DOCTYPE html", 0) == 0))
+      type = "text/html; charset=UTF-8";
     // Text fixtures name the service's own addresses as ${SERVICE}, and a
     // new session as ${SESSION}: each answer opens a session of its own, as
     // the service does for each new book and each order.

@@ -10,10 +10,11 @@ class QWidget;
 // background, close, copy, hand and zoom cursors, drawn in code); none for
 // other numbers. Picture resources of the same numbers are not cursors.
 std::optional<QCursor> LoadCursorFromResource(int resource);
-// The busy cursor (the design's animated cursor 555): the system's wait cursor.
+// The busy cursor (resource 555, an animated cursor on other systems): the
+// system's wait cursor.
 QCursor LoadAniCursor();
-// Sets the widget's cursor now and for its children (the window-class cursor of
-// the design); the arrow when the resource or cursor is missing.
+// Sets the widget's cursor now and for its children, as a window class's
+// cursor would be; the arrow when the resource or cursor is missing.
 void SetClassCursorRes(QWidget* window, int resource);
 void SetClassCursorStd(QWidget* window, Qt::CursorShape shape);
 void SetClassCursor(QWidget* window, const std::optional<QCursor>& cursor);

@@ -32,7 +32,8 @@ struct CDownLoadInfo {
   QString m_strLocalPath;
 };
 
-// Messages of the workers, as the design numbers them.
+// What the workers report, numbered as the window messages they stand for
+// (WM_USER + n), which the callers compare with.
 inline constexpr int WM_USER_DOWNLOAD_DONE = 0x400 + 31;
 inline constexpr int WM_USER_DOWNLOAD_PROGRESS = 0x400 + 33;
 

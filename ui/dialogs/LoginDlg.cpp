@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -210,7 +211,7 @@ void CLoginDlg::OnInitDialog() {
       p.w->show();
     }
   }
-  // The designed box is narrower than its words in our fonts: it takes the
+  // The box's fixed place is narrower than its words in our fonts: it takes the
   // width its text needs and the reissue link moves right of it, inside the group.
   const int saveWidth = std::max(m_pCheckSave->width(), m_pCheckSave->sizeHint().width());
   m_pCheckSave->resize(saveWidth, m_pCheckSave->height());
@@ -315,6 +316,46 @@ int CLoginDlg::OpenThread() {
   AC_LOG("AfxBeginThread : 0x%08x(%d)", 1, 0);
   if (isVisible()) m_timer.start(1000);
   return 1;
+}
+
+namespace {
+
+// Waits for the outcome of a login started without its window, and hands it
+// on to whoever else was to hear of it.
+class SilentWaiter : public ILoginNotify {
+public:
+  explicit SilentWaiter(ILoginNotify* next) : m_next(next) {}
+  void OnLoginChkstatus(int wParam) override {
+    m_status = wParam;
+    m_loop.quit();
+    if (m_next) m_next->OnLoginChkstatus(wParam);
+  }
+  int Wait(int limitMs) {
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, &m_loop, [this] { m_loop.quit(); });
+    guard.start(limitMs);
+    if (m_status == 0) m_loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return m_status;
+  }
+
+private:
+  ILoginNotify* m_next;
+  QEventLoop m_loop;
+  int m_status = 0;
+};
+
+}  // namespace
+
+int CLoginDlg::RunSilent(int limitMs) {
+  ILoginNotify* const next = m_pNotifyWnd;
+  SilentWaiter waiter(next);
+  m_pNotifyWnd = &waiter;
+  const int status = OpenThread() ? waiter.Wait(limitMs) : 0;
+  // A worker still out reports nowhere: its result comes too late to be waited for.
+  m_pNotifyWnd = status == 0 ? nullptr : next;
+  if (status == 0) AC_LOG("the silent login did not answer in time");
+  return status;
 }
 
 void CLoginDlg::Apply(Outcome& outcome) {

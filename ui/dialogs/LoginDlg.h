@@ -36,7 +36,8 @@ class QTextEdit;
 inline constexpr int WM_USER_LOGIN_CHKSTATUS = 0x400 + 41;
 
 
-// Receives WM_USER_LOGIN_CHKSTATUS as a call (the design's notify window).
+// Receives the login's outcome (WM_USER_LOGIN_CHKSTATUS) as a call: the
+// window that started a login without showing the dialog hears of it here.
 class ILoginNotify {
 public:
   virtual ~ILoginNotify() = default;
@@ -63,6 +64,11 @@ public:
   int DoModal();
   // Starts the worker without showing anything when none is running; 1 started, 0 not.
   int OpenThread();
+  // A silent login: the worker started without the window, waited for while
+  // the program keeps painting (no input reaches it) for at most limitMs.
+  // 1 when the service answered with a login, 2 when it refused or failed,
+  // 0 when nothing came in time. The result goes to the notify target too.
+  int RunSilent(int limitMs);
   bool IsThreadRunning() const { return m_bThread; }
   // Tests: the next login over plain http warns again.
   static void ResetUnencryptedWarning();

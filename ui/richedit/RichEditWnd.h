@@ -3,8 +3,8 @@
 // engine (CRichEditCtrlEx) at the editor's zoom and gives it back as RTF.
 // Formatting commands act on the current selection, through the engine, so
 // that the control and the page drawing format a text the same way. The
-// control tells its owner through signals what the designed window messages
-// carried: the format at the caret, focus changes, text changes with the
+// control tells its owner through signals what window messages carry on
+// other systems: the format at the caret, focus changes, text changes with the
 // caret position, the end of editing (Esc, or Enter on a spine title) and the
 // size its text asks for. While its input limit is set (the text fills its
 // area) it takes only deleting and moving keys.
@@ -54,7 +54,7 @@ public:
   // Sends fontStyleChanged with the selection's format (face name local).
   void NotifyCharFormat();
 
-  // The caret position as the designed message carries it: column << 16 | line.
+  // The caret position packed as one number: column << 16 | line.
   std::uint32_t CaretPosition() const;
   // The size (screen pixels) the text asks for without wrapping.
   QSize RequestedSize();

@@ -55,7 +55,7 @@ public:
   void SetCheck(int check);
 
   // Radio buttons with the same parent and the same group number form one
-  // group (the designed dialog group). Default 0.
+  // group (as a dialog's group of radio buttons does). Default 0.
   void SetGroup(int group) { m_nGroup = group; }
   int GetGroup() const { return m_nGroup; }
 

@@ -1,7 +1,7 @@
 #pragma once
 // What every skinned control shares: the program's texts and pictures as the
 // kit sees them, the user-interface font, and the posted notifications that
-// stand for the designed WM_USER messages.
+// stand for WM_USER window messages.
 //
 // The kit does not link the services layer. The program hands it the string
 // table once at start (SetSkinTextSource); until then a text lookup gives an
@@ -27,8 +27,8 @@ QFont UiFont(int pixelHeight = 12, int weight = QFont::Normal);
 // name it (logged by the art registry).
 QImage SkinBitmap(unsigned number);
 
-// Posted notifications, numbered as the designed messages (QEvent::User + n
-// for WM_USER + n).
+// Posted notifications, numbered as the window messages they stand for
+// (QEvent::User + n for WM_USER + n).
 inline constexpr int kWmUser = QEvent::User;
 inline const QEvent::Type WM_USER_SKINBUTTON_UNCHECK = QEvent::Type(kWmUser + 256);
 

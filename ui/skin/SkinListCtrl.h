@@ -26,7 +26,7 @@ public:
   CSkinScrollbar* HorizontalBar() const { return m_pHScroll.data(); }
   CSkinScrollbar* VerticalBar() const { return m_pVScroll.data(); }
 
-  // A list that never scrolls (the designed LVS_NOSCROLL style).
+  // A list that never scrolls (as the LVS_NOSCROLL style of a list view).
   void SetNoScroll(bool noScroll);
   bool IsNoScroll() const override { return m_bNoScroll; }
 
@@ -38,7 +38,7 @@ public:
   void SetBackgroundBrush(const QBrush& brush);
 
   // What the bars use of the list: the hidden bar's position and limit, the
-  // designed line and page steps, direct scrolling while a thumb is dragged.
+  // line and page steps, direct scrolling while a thumb is dragged.
   QWidget* ScrollWidget() override { return this; }
   bool HasItems() const override { return count() > 0; }
   int ScrollPos(bool horizontal) const override;
