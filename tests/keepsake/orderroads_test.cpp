@@ -490,6 +490,7 @@ TEST_F(OrderRoads, ACoverOrderSaysWhatIsOrdered) {
   const QStringList ordered = LoadFormatString(64680).split(u'\n');
   ASSERT_GE(summary.size(), ordered.size());
   EXPECT_EQ(summary.mid(0, ordered.size()), ordered) << summary.join(u'|').toStdString();
+  EXPECT_TRUE(summary.join(QString()).contains(QStringLiteral("表紙を作り直して再注文"))) << summary.join(u'|').toStdString();
   EXPECT_TRUE(summary.contains(LoadFormatString(114, 48L))) << summary.join(u'|').toStdString();
   EXPECT_EQ(summary.last(), LoadFormatString(251, QStringLiteral("14,780")));  // 5,180 + 200 x 48
   ac::test::GrabToPng(panel, ac::test::ShotsFolder(), "cover_order_summary");
