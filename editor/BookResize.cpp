@@ -1,6 +1,9 @@
 #include "editor/BookResize.h"
 
+#include "editor/TextObjects.h"
 #include "model/graphics/Geometry.h"
+#include "model/render/TextDrawing.h"
+#include "model/text/RichEditCtrlEx.h"
 #include "services/catalog/BookGeometry.h"
 #include "services/files/FileOps.h"
 #include "services/net/UrlEncode.h"
@@ -145,6 +148,23 @@ RECT FitFrameToPicture(const RECT& frame, unsigned pixelW, unsigned pixelH) {
   return out;
 }
 
+RECT KeepTextInSafeArea(const RECT& text, const RECT& extent, float angle, const RECT& safe) {
+  if (IsRectEmpty(extent) || safe.right <= safe.left || safe.bottom <= safe.top) return text;
+  const RECT moved = KeepTurnedBoxInArea(extent, angle, safe);
+  const int dx = moved.left - extent.left, dy = moved.top - extent.top;
+  return RECT{text.left + dx, text.top + dy, text.right + dx, text.bottom + dy};
+}
+
+RECT MeasuredTextExtent(const CTextObj& text, int pageKind) {
+  CRichEditCtrlEx engine;
+  engine.InitDefaultCharFormat(CRichEditCtrlEx::kLogPixels);
+  CObjControl probe;  // the measurement keeps its smallest size with this copy
+  CObjControl::Copy(&text, &probe, true);
+  RECT extent = text.m_rtText;
+  ::CalcTextRect(engine, probe, pageKind, RECT{}, false, RECT{}, &extent);
+  return extent;
+}
+
 ResizeOutcome ResizeAllPages(EditorState& ed, ScalePair cover, ScalePair spread, const QString& imageBase,
                              IResizeHost& host) {
   ResizeOutcome outcome;
@@ -264,7 +284,14 @@ ResizeOutcome ResizeAllPages(EditorState& ed, ScalePair cover, ScalePair spread,
     for (auto& text : page->m_TextObjList) {
       if (!text) return fail(QStringLiteral("missing text entry"));
       text->m_rtText = ScaleEdges(text->m_rtText, s);
-      host.FitText(*page, *text, ed.Frame().Width(), ed.Frame().Height());
+      // The text keeps its letters' size while the page changes: it is moved
+      // whole into the new page's safe area first (a text at a corner would
+      // otherwise lie in the cut band), then fitted to its measured extent.
+      const int w = ed.Frame().Width(), h = ed.Frame().Height();
+      if (!text->m_strRTF.isEmpty())
+        text->m_rtText = KeepTextInSafeArea(text->m_rtText, MeasuredTextExtent(*text, page->m_PageType), text->m_fAngle,
+                                            TextSafeArea(bookType, coverType, page->m_PageType, w, h));
+      host.FitText(*page, *text, w, h);
     }
   }
   for (const auto& owned : ed.Pages()) ed.Document().NotifyPageEdited(owned.get());

@@ -33,6 +33,16 @@ RECT ScaleEdges(const RECT& r, ScalePair s);
 // where that is smaller.
 RECT FitFrameToPicture(const RECT& frame, unsigned pixelW, unsigned pixelH);
 
+// A converted text moved, its size kept, as far as its measured extent
+// (turned by angle, as the text is) needs to lie inside the safe area:
+// texts come inside the printed area after a book change, as they do when
+// they are dragged or turned. An extent larger than the area is centred on
+// it; an empty extent or area leaves the rectangle as it is.
+RECT KeepTextInSafeArea(const RECT& text, const RECT& extent, float angle, const RECT& safe);
+// The text's measured extent at its place (page pixels): its lines as the
+// engine sets them; its own rectangle when it holds nothing to measure.
+RECT MeasuredTextExtent(const CTextObj& text, int pageKind);
+
 // What the conversion needs from around it.
 class IResizeHost {
 public:

@@ -74,13 +74,17 @@ RECT KeepTurnedBoxInArea(const RECT& rc, float angle, const RECT& area) {
   return RECT{rc.left + dx, rc.top + dy, rc.right + dx, rc.bottom + dy};
 }
 
-RECT TextEditing::SafeArea(int pageKind, int w, int h) const {
+RECT TextSafeArea(int bookType, int coverType, int pageKind, int w, int h) {
   RECT bleed;
-  GetBleedRect(m_Editor.BookType(), pageKind, m_Editor.CoverType(), 1.0f, &bleed);
+  GetBleedRect(bookType, pageKind, coverType, 1.0f, &bleed);
   RECT a{bleed.left + kSnapBand, bleed.top + kSnapBand, w - bleed.right - kSnapBand, h - bleed.bottom - kSnapBand};
   if (pageKind == PAGETYPE_INSIDE_FRONT) a.left = std::max(a.left, w / 2);
   if (pageKind == PAGETYPE_INSIDE_BACK) a.right = std::min(a.right, w / 2);
   return a;
+}
+
+RECT TextEditing::SafeArea(int pageKind, int w, int h) const {
+  return TextSafeArea(m_Editor.BookType(), m_Editor.CoverType(), pageKind, w, h);
 }
 
 RECT TextEditing::SafeAreaInView(int pageKind, int w, int h) const {

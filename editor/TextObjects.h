@@ -30,6 +30,11 @@ inline constexpr int kTitleEditorMinWidth = 24;
 // is larger.
 RECT KeepTurnedBoxInArea(const RECT& rc, float angle, const RECT& area);
 
+// The area texts are kept in on a page of w x h page pixels: inside the
+// bleed margins of the book's page kind by kSnapBand, on an inside cover its
+// printed half only.
+RECT TextSafeArea(int bookType, int coverType, int pageKind, int w, int h);
+
 // Points to a character height in twips at the screen's resolution, and back.
 int PointsToTwips(int points, int logPixelsY = CRichEditCtrlEx::kLogPixels);
 int TwipsToPoints(int twips, int logPixelsY = CRichEditCtrlEx::kLogPixels);

@@ -106,7 +106,8 @@ void CKeepsakeView::ShowProgress(QWidget* parent, const QString& title, const QS
   if (!dlg->Create()) AC_LOG("progress window without its pictures");
   dlg->SetText(title, message, steps);
   dlg->move(owner->mapToGlobal(owner->rect().center()) - dlg->rect().center());
-  dlg->show();
+  // in front of its owner and on the screen before the work begins
+  dlg->ShowInFront();
   CProgressDlg::Step(dlg.get(), 1, 0);
   m_pProgressDlg = std::move(dlg);
 }

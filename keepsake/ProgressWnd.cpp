@@ -16,7 +16,7 @@ void CProgressWnd::SetText(const QString& title, const QString& message, int ste
   m_pDlg->SetText(title, message, steps);
   if (QScreen* screen = QGuiApplication::primaryScreen())
     m_pDlg->move(screen->availableGeometry().center() - m_pDlg->rect().center());
-  m_pDlg->show();
+  m_pDlg->ShowInFront();
   CProgressDlg::Step(m_pDlg.get(), 1, 0);
 }
 

@@ -88,7 +88,8 @@ std::optional<std::vector<CIMAGE_INFO>> ApplyPickerChoice(const ApplyContext& co
     AC_LOG("Download Image Failed");
     return std::nullopt;
   }
-  std::vector<CIMAGE_INFO> placed = CompleteChoiceRecords(std::move(*records), context.copyLimits, failed, context.progress);
+  std::vector<CIMAGE_INFO> placed = CompleteChoiceRecords(std::move(*records), context.copyLimits, failed, context.progress,
+                                                           context.runCopy);
   if (placed.empty()) return std::nullopt;
   return placed;
 }

@@ -55,6 +55,8 @@ struct ApplyContext {
   std::function<qint64(const QString& url)> remoteSize;
   // Hears how far the work copies are: before the first and after each.
   std::function<void(int done, int total)> progress;
+  // Runs each work copy (see CompleteChoiceRecords); none: here.
+  std::function<void(const std::function<void()>& copy)> runCopy;
 };
 
 // The apply buttons: the records in sort order with every file in place, or

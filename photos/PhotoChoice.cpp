@@ -169,7 +169,8 @@ bool CheckFreeSpace(const QString& folder, qint64 neededBytes) {
 }
 
 std::vector<CIMAGE_INFO> CompleteChoiceRecords(std::vector<CIMAGE_INFO> records, const IPhotoCopyLimits* limits,
-                                               QStringList* failed, const ChoiceProgress& progress) {
+                                               QStringList* failed, const ChoiceProgress& progress,
+                                               const ChoiceCopyRunner& runCopy) {
   std::vector<CIMAGE_INFO> placed;
   const int total = int(records.size());
   int done = 0;
@@ -188,7 +189,12 @@ std::vector<CIMAGE_INFO> CompleteChoiceRecords(std::vector<CIMAGE_INFO> records,
     if (!info.m_strSrcPath.isEmpty()) {
       // A new unique name in the images folder: same-named photos of two
       // folders each keep their own copy.
-      const std::optional<QString> copy = ac::AlbumDocument::MakeWorkCopy(info.m_strSrcPath, info.m_strDstPath, limits);
+      std::optional<QString> copy;
+      const auto makeCopy = [&] { copy = ac::AlbumDocument::MakeWorkCopy(info.m_strSrcPath, info.m_strDstPath, limits); };
+      if (runCopy)
+        runCopy(makeCopy);
+      else
+        makeCopy();
       if (!copy) {
         if (failed) *failed << shown;
         continue;

@@ -47,8 +47,12 @@ bool CheckFreeSpace(const QString& folder, qint64 neededBytes);
 // named in *failed (the copy already showed its own message; a downloaded
 // record without its file is shown here). progress, when given, hears
 // (records done, records in all) before the first copy and after each.
+// runCopy, when given, runs each photo's copy (the picker runs it aside
+// while its windows stay painted); without it the copy runs here.
 using ChoiceProgress = std::function<void(int done, int total)>;
+using ChoiceCopyRunner = std::function<void(const std::function<void()>& copy)>;
 std::vector<CIMAGE_INFO> CompleteChoiceRecords(std::vector<CIMAGE_INFO> records, const IPhotoCopyLimits* limits,
-                                               QStringList* failed = nullptr, const ChoiceProgress& progress = {});
+                                               QStringList* failed = nullptr, const ChoiceProgress& progress = {},
+                                               const ChoiceCopyRunner& runCopy = {});
 
 }  // namespace ac

@@ -173,7 +173,29 @@ QImage CreateMaskImage(uint32_t index, const QString& type, int rotateType, cons
   }
   const QImage turned = RotateFlipImage(mask, rotateType);
   QImage out = turned.scaled(r.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  if (out.isNull()) AC_LOG("ResourceID : %d / ResourceType : %s / GetLastError : %d", index, type, 0);
+  if (out.isNull()) {
+    AC_LOG("ResourceID : %d / ResourceType : %s / GetLastError : %d", index, type, 0);
+    return out;
+  }
+  // The overlay lies over the photo only: where the cut mask takes the photo
+  // away, the overlay goes too, so nothing is drawn outside the mask's shape
+  // (a turned frame's corners would else cover the page and its neighbours).
+  const QImage cut = loadMask(index + kCutMaskOffset, type);
+  if (cut.isNull()) return out;  // the photo stays uncut then: the overlay shapes it
+  const QImage cutScaled = RotateFlipImage(cut, rotateType)
+                               .scaled(r.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                               .convertToFormat(QImage::Format_ARGB32);
+  out = out.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < out.height(); ++y) {
+    auto* px = reinterpret_cast<QRgb*>(out.scanLine(y));
+    const auto* g = reinterpret_cast<const QRgb*>(cutScaled.constScanLine(y));
+    for (int x = 0; x < out.width(); ++x) {
+      const int level = (qRed(g[x]) + qGreen(g[x]) + qBlue(g[x])) / 3;
+      // premultiplied: every channel scales with the alpha
+      const QRgb p = px[x];
+      px[x] = qRgba(qRed(p) * level / 255, qGreen(p) * level / 255, qBlue(p) * level / 255, qAlpha(p) * level / 255);
+    }
+  }
   return out;
 }
 

@@ -45,8 +45,10 @@ QImage WrapTile(const QImage& picture, int mode);
 QRect GetMaskDrawRect(const RECT& frame, const RECT& window, int maskWidth, int maskHeight,
                       int rotateType);
 // The overlay picture of mask `index`, rotate-flipped and scaled to its draw
-// rectangle; *maskSize receives the picture's natural size. Null on failure
-// (index 0, a type other than "PNG", a missing pack or picture).
+// rectangle, kept only where the cut mask (index + 1000) keeps the photo:
+// outside the mask's shape it is transparent. *maskSize receives the
+// picture's natural size. Null on failure (index 0, a type other than "PNG",
+// a missing pack or picture).
 QImage CreateMaskImage(uint32_t index, const QString& type, int rotateType, const RECT& frame,
                        const RECT& window, QSize* maskSize);
 // Draws an overlay made by CreateMaskImage over the frame, turned by angle

@@ -2,7 +2,10 @@
 
 #include "platform/Art.h"
 #include "platform/Log.h"
+#include "services/core/StringTable.h"
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPointF>
 #include <QTransform>
@@ -15,6 +18,38 @@ const char16_t kTitlePlaceholderRtf[] =
 namespace {
 
 constexpr COLORREF kShadowColor = 0x808080;
+// What the warning tags say: a text reaching into the cut band, a spine
+// title larger than its spine.
+constexpr int kTextWarningWords = 9470;
+constexpr int kTitleWarningWords = 9471;
+constexpr int kUiFaceText = 102;  // the face of the program's own words
+constexpr int kWordsPixels = 12;  // on the screen at the fit zoom
+constexpr int kWordsPadding = 4;
+
+// The words of a warning tag on a pale label: its left edge at x, its top at
+// y (page pixels), sized for the screen at the fit zoom.
+void DrawWarningWords(QPainter* dc, float fitZoom, float x, float y, int textId) {
+  const float fz = fitZoom > 0 ? fitZoom : 1.0f;
+  const QString words = LoadFormatString(textId);
+  if (words.isEmpty()) return;
+  QFont font(LoadFormatString(kUiFaceText));
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(kWordsPixels);
+  const QFontMetricsF metrics(font);
+  const float w = float(metrics.horizontalAdvance(words)) + 2 * kWordsPadding;
+  const float h = float(metrics.height()) + kWordsPadding;
+  dc->save();
+  dc->translate(x, y);
+  dc->scale(1.0 / fz, 1.0 / fz);  // the words keep their size on the screen
+  const QRectF label(0, 0, w, h);
+  dc->setPen(QColor(0xC8, 0x96, 0x1E));
+  dc->setBrush(QColor(0xFF, 0xF4, 0xC8));
+  dc->drawRect(label);
+  dc->setFont(font);
+  dc->setPen(QColor(0x30, 0x30, 0x30));
+  dc->drawText(label, Qt::AlignCenter | Qt::TextSingleLine, words);
+  dc->restore();
+}
 
 // Turns the painter by angle degrees (clockwise on the page) about a point.
 void Rotate(QPainter* dc, float angle, QPointF centre) {
@@ -110,7 +145,10 @@ void DrawTextWarning(QPainter* dc, const TextLayerContext& ctx, float angle, flo
   dc->save();
   if (angle != 0) Rotate(dc, angle, QPointF(x + w / 2, y + h / 2));
   dc->setRenderHint(QPainter::SmoothPixmapTransform);
-  dc->drawImage(QRectF(int(x - 16 / fz), int(y - 17 / fz), int(67 / fz), int(24 / fz)), img);
+  const QRectF tag(int(x - 16 / fz), int(y - 17 / fz), int(67 / fz), int(24 / fz));
+  dc->drawImage(tag, img);
+  // The "!" alone does not say what is wrong: the words stand beside it.
+  DrawWarningWords(dc, ctx.fitZoom, float(tag.right()) + 2 / fz, float(tag.top()), kTextWarningWords);
   dc->restore();
 }
 
@@ -120,7 +158,9 @@ void DrawTitleWarning(QPainter* dc, const TextLayerContext& ctx, float x, float 
   const QImage img = ac::art::Image(QStringLiteral("IDR_PNG_TITLE_WARNING"));
   dc->save();
   dc->setRenderHint(QPainter::SmoothPixmapTransform);
-  dc->drawImage(QRectF(int(x + h), int(y), int(122 / fz), int(75 / fz)), img);
+  const QRectF tag(int(x + h), int(y), int(122 / fz), int(75 / fz));
+  dc->drawImage(tag, img);
+  DrawWarningWords(dc, ctx.fitZoom, float(tag.left()), float(tag.bottom()) + 2 / fz, kTitleWarningWords);
   dc->restore();
 }
 

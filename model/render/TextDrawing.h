@@ -55,5 +55,8 @@ int DrawTitle(const CObjControl* title, CRichEditCtrlEx* engine, QPainter* dc, c
 // A grey copy of the loaded text 0.54 / fitZoom pixels right and below.
 int DrawTextShadow(CRichEditCtrlEx* engine, const CObjControl* text, QPainter* dc, float fitZoom, float x, float y,
                    float w, float h);
+// The edit screen's warning tags, each with its words of the string table
+// beside it: a text that reaches into the cut band (tag at its top-left
+// corner, turned with it), a spine title larger than its spine.
 void DrawTextWarning(QPainter* dc, const TextLayerContext& ctx, float angle, float x, float y, float w, float h);
 void DrawTitleWarning(QPainter* dc, const TextLayerContext& ctx, float x, float y, float w, float h);

@@ -289,7 +289,8 @@ bool CAddImageDlg::Apply(int applyMode) {
   std::unique_ptr<ac::IDownloadQueue> downloads = m_downloadFactory ? m_downloadFactory(this) : nullptr;
   context.downloads = downloads.get();
   // The work copies take a while for camera photos: the progress window
-  // stands from the first photo on, and each step keeps the windows painted.
+  // stands in front of the picker from the first photo on, and each copy
+  // runs aside while the picker and the progress window stay painted.
   std::unique_ptr<CProgressDlg> progress;
   context.progress = [this, &progress](int done, int total) {
     if (total <= 0) return;
@@ -298,10 +299,11 @@ bool CAddImageDlg::Apply(int applyMode) {
       if (!progress->Create()) AC_LOG("progress window without its pictures");
       progress->SetText(LoadFormatString(kTextCopyTitle), LoadFormatString(kTextCopyMessage), total);
       progress->move(mapToGlobal(rect().center()) - progress->rect().center());
-      progress->show();
+      progress->ShowInFront();
     }
     CProgressDlg::Step(progress.get(), 1, done);
   };
+  context.runCopy = [&progress](const std::function<void()>& copy) { CProgressDlg::RunAside(progress.get(), copy); };
   QApplication::setOverrideCursor(Qt::WaitCursor);
   QStringList failed;
   std::optional<std::vector<CIMAGE_INFO>> records = ac::ApplyPickerChoice(context, &failed);

@@ -1,6 +1,7 @@
 // Resizing every page to a new book size: background variant names (a name
 // without an underscore kept), the rounding of frames, photos shrunk to their
-// pictures, QR codes keeping their pixel size, variants fetched once, dropped
+// pictures, QR codes keeping their pixel size, texts moved into the safe
+// area, variants fetched once, dropped
 // backgrounds told once, and a failed conversion putting the book back.
 #include "editor/BookResize.h"
 #include "tests/editor/BookFixture.h"
@@ -46,6 +47,31 @@ TEST(BookResizeRules, FramesAndPictures) {
   EXPECT_EQ(ac::ScaleEdges({10, 10, 21, 21}, {0.5f, 0.5f}), (RECT{5, 5, 11, 11}));
   EXPECT_EQ(ac::RoundHalfUp(2.5), 3);
   EXPECT_EQ(ac::RoundHalfUp(2.49), 2);
+}
+
+// A converted text moves as far as its measured extent needs to lie in the
+// safe area; its rectangle keeps its size and goes along with the extent.
+TEST(BookResizeRules, TextsComeInsideTheSafeArea) {
+  const RECT safe{100, 100, 900, 500};
+  struct Case {
+    const char* what;
+    RECT text, extent;
+    float angle;
+    RECT expected;
+  };
+  const Case cases[] = {
+      {"inside: stays", {200, 200, 400, 260}, {200, 200, 380, 240}, 0, {200, 200, 400, 260}},
+      {"in the left band", {40, 200, 240, 260}, {40, 200, 220, 240}, 0, {100, 200, 300, 260}},
+      {"at the lower left corner", {60, 470, 260, 530}, {60, 470, 240, 520}, 0, {100, 450, 300, 510}},
+      {"extent wider than its rectangle, at the right", {700, 300, 880, 340}, {700, 300, 950, 340}, 0,
+       {650, 300, 830, 340}},
+      {"turned a quarter at the top", {300, 90, 500, 130}, {300, 90, 500, 130}, 90, {300, 180, 500, 220}},
+      {"larger than the area: centred on it", {0, 200, 1000, 260}, {0, 200, 1000, 240}, 0, {0, 200, 1000, 260}},
+      {"nothing measured: stays", {40, 40, 60, 60}, {0, 0, 0, 0}, 0, {40, 40, 60, 60}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ac::KeepTextInSafeArea(c.text, c.extent, c.angle, safe), c.expected) << c.what;
+  EXPECT_EQ(ac::KeepTextInSafeArea({40, 40, 60, 60}, {40, 40, 60, 60}, 0, RECT{10, 10, 10, 10}), (RECT{40, 40, 60, 60}))
+      << "an empty area moves nothing";
 }
 
 class CountingHost : public ac::IResizeHost {

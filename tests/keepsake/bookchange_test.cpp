@@ -4,6 +4,11 @@
 // panel shows SQ21's price and cover, and the order tells the service SQ21's
 // book type, cover code and colour.
 #include "editor/Autosave.h"
+#include "editor/BookResize.h"
+#include "editor/TextObjects.h"
+#include "model/render/TextDrawing.h"
+#include "model/text/RichEditCtrlEx.h"
+#include "services/catalog/BookGeometry.h"
 #include "editor/EditCommandIds.h"
 #include "keepsake/EditorDialogs.h"
 #include "model/page/ImageObj.h"
@@ -142,6 +147,73 @@ TEST_F(BookChange, AnA5BookChangedToSQ21HardCoverOrdersSQ21) {
   QDir().mkpath(ac::test::ShotsFolder());
   QFile::remove(ac::test::ShotsFolder() + "/bookchange_index_sheet.jpg");
   QFile::copy(sheet, ac::test::ShotsFolder() + "/bookchange_index_sheet.jpg");
+}
+
+// ブック変更 from SQ21 to the A4 hard cover: a text at the back cover's lower
+// left corner of the printed area comes inside the new cover's printed area
+// (whose wrap band is wider) whole, and the editor shows no warning for it.
+TEST_F(BookChange, ATextAtTheBackCoversCornerStaysInsideThePrintedArea) {
+  CMainControlView* bar = m_frame->MainControlView();
+  ChooseBookLater(5, 14);  // SQ21, print cover
+  ASSERT_EQ(bar->OnBnClickedButtonBook(1), 1);
+  ASSERT_FALSE(Editor().Pages().empty());
+  CCartItem* cover = Editor().Pages().front().get();
+  ASSERT_EQ(cover->m_PageType, PAGETYPE_FRONT_COVER);
+  Editor().OnUserSelectPage(cover);
+  QApplication::processEvents();
+  CTextObj* text = m_view->Session().AddTextObject(QStringLiteral("裏表紙のことば"), QStringLiteral("MS UI Gothic"), 24,
+                                                   PFA_LEFT, 0, false, false, false, false);
+  ASSERT_TRUE(text);
+  Editor().ReleaseSelect();
+  // Into the back cover's lower left corner, just inside its printed area.
+  auto safeArea = [&] {
+    return ac::TextSafeArea(Editor().BookType(), Editor().CoverType(), PAGETYPE_FRONT_COVER, Editor().Frame().Width(),
+                            Editor().Frame().Height());
+  };
+  const RECT before = safeArea();
+  RECT extent = ac::MeasuredTextExtent(*text, PAGETYPE_FRONT_COVER);
+  const int dx = before.left - extent.left, dy = before.bottom - extent.bottom;
+  text->m_rtText = RECT{text->m_rtText.left + dx, text->m_rtText.top + dy, text->m_rtText.right + dx,
+                        text->m_rtText.bottom + dy};
+  // Whether the edit screen's check passes the text (no "!" tag).
+  auto shownWithoutWarning = [&](const CTextObj& t) {
+    RECT bleed;
+    GetBleedRect(Editor().BookType(), PAGETYPE_FRONT_COVER, Editor().CoverType(), 1.0f, &bleed);
+    CRichEditCtrlEx engine;
+    CObjControl probe;
+    CObjControl::Copy(&t, &probe, true);
+    RECT measured;
+    return CalcTextRect(engine, probe, PAGETYPE_FRONT_COVER, bleed, false,
+                        RECT{0, 0, Editor().Frame().Width(), Editor().Frame().Height()}, &measured);
+  };
+  ASSERT_TRUE(shownWithoutWarning(*text)) << "the text stands inside SQ21's printed area";
+  m_view->update();
+  QApplication::processEvents();
+  ac::test::GrabToPng(m_frame.get(), ac::test::ShotsFolder(), QStringLiteral("bookchange_text_sq21"));
+
+  Editor().SetModifyFlag(0);
+  ChooseBookLater(6, 15);  // A4 landscape, hard cover
+  ASSERT_EQ(bar->OnBnClickedButtonBook(0), 1);
+  ASSERT_EQ(m_outer->m_stDefaultParam.m_dwBookType, 6u);
+  ASSERT_EQ(Editor().CoverType(), ac::kCoverHard);
+  CCartItem* after = Editor().Pages().front().get();
+  ASSERT_EQ(after->m_PageType, PAGETYPE_FRONT_COVER);
+  ASSERT_EQ(after->m_TextObjList.size(), 1u);
+  Editor().OnUserSelectPage(after);
+  QApplication::processEvents();
+  const CTextObj& moved = *after->m_TextObjList.front();
+  ac::test::GrabToPng(m_frame.get(), ac::test::ShotsFolder(), QStringLiteral("bookchange_text_a4_hard"));
+  const RECT safe = safeArea();
+  extent = ac::MeasuredTextExtent(moved, PAGETYPE_FRONT_COVER);
+  EXPECT_GE(extent.left, safe.left);
+  EXPECT_LE(extent.bottom, safe.bottom);
+  EXPECT_LE(extent.right, safe.right);
+  EXPECT_GE(extent.top, safe.top);
+  // Still on the back cover, at its lower left, and its letters whole.
+  EXPECT_LT(extent.right, Editor().Frame().Width() / 2);
+  EXPECT_GT(extent.top, Editor().Frame().Height() / 2);
+  EXPECT_GE(moved.m_rtText.Width(), extent.right - extent.left - 2);
+  EXPECT_TRUE(shownWithoutWarning(moved)) << "the editor tags the text as cut";
 }
 
 // The disk of the work folder is full when the book is changed: the change

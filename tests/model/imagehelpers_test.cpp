@@ -230,6 +230,9 @@ TEST_F(MaskPack, CreateAndDrawMask) {
   ASSERT_FALSE(mask.isNull());
   EXPECT_EQ(natural, QSize(400, 400));
   EXPECT_EQ(mask.size(), QSize(100, 100));
+  // Transparent outside the circle, where the cut mask takes the photo away.
+  EXPECT_EQ(mask.pixelColor(1, 1).alpha(), 0);
+  EXPECT_EQ(mask.pixelColor(98, 98).alpha(), 0);
 
   struct Case {
     float angle;
@@ -243,7 +246,8 @@ TEST_F(MaskPack, CreateAndDrawMask) {
     }
     EXPECT_EQ(page.pixelColor(60, 60), QColor(Qt::red));     // inside the circle
     EXPECT_EQ(page.pixelColor(5, 5), QColor(Qt::red));       // outside the frame
-    if (angle == 0.0f) { EXPECT_EQ(page.pixelColor(12, 12), QColor(Qt::white)); }  // frame corner, outside the circle
+    // The frame's corner, outside the circle: the overlay draws nothing there, turned or not.
+    EXPECT_EQ(page.pixelColor(12, 12), QColor(Qt::red));
   }
   // Nothing to draw, or nothing to draw with.
   QImage page = filled(50, 50, Qt::red);

@@ -216,7 +216,8 @@ TEST(PageDrawing, MaskOverThePhoto) {
   t.page.SetBgColor(true, RGBRef(0, 0, 255));
   t.page.SetBgColor(false, RGBRef(0, 0, 255));
   CImageObj* photo = t.AddPhoto({100, 50, 300, 150}, t.Picture("red.png", kRed));
-  // Mask 3 of the pack: a rounded rectangle of 400 x 300, white outside its shape.
+  // Mask 3 of the pack: a rounded rectangle of 400 x 300; outside its shape
+  // the page shows (nothing of the photo nor of its overlay is drawn there).
   photo->SetMask(3, QStringLiteral("PNG"), RECT{0, 0, 400, 300});
   photo->m_nLineStyle = 1;  // a mask replaces the outline
   photo->m_crLineColor = RGBRef(0, 255, 0);
@@ -227,16 +228,16 @@ TEST(PageDrawing, MaskOverThePhoto) {
   EXPECT_EQ(photo->m_nMaskWidth, 400);
   for (int flags : {DRAW_EDIT, DRAW_EDIT, 0}) {
     const QImage image = t.Render(400, 200, flags);
-    EXPECT_PIXEL(image, 101, 51, kWhite) << flags;  // the overlay's corner
+    EXPECT_PIXEL(image, 101, 51, kBlue) << flags;  // the frame's corner, outside the shape
     EXPECT_PIXEL(image, 200, 100, kRed) << flags;
     EXPECT_PIXEL(image, 290, 100, kRed) << flags;
-    EXPECT_PIXEL(image, 298, 148, kWhite) << flags;
+    EXPECT_PIXEL(image, 298, 148, kBlue) << flags;
     EXPECT_PIXEL(image, 150, 20, kBlue) << flags;  // beyond the frame
   }
   EXPECT_EQ(photo->m_pbmMask, prepared);
   // Without a prepared overlay the edit screen makes one for the moment.
   photo->m_pbmMask.reset();
-  EXPECT_PIXEL(t.Render(400, 200, DRAW_EDIT), 101, 51, kWhite);
+  EXPECT_PIXEL(t.Render(400, 200, DRAW_EDIT), 101, 51, kBlue);
   EXPECT_FALSE(photo->m_pbmMask);
   // A mask the pack lacks: the edit screen goes on, the output fails.
   photo->SetMask(99, QStringLiteral("PNG"), RECT{0, 0, 400, 300});
@@ -245,6 +246,49 @@ TEST(PageDrawing, MaskOverThePhoto) {
   EXPECT_EQ(result, 1);
   t.Render(400, 200, DRAW_COMPOSITION, 1.0f, &result);
   EXPECT_EQ(result, 0);
+}
+
+// A masked photo turned beside another: outside the mask's shape nothing of
+// it is drawn, so the turned frame's corners leave the neighbour's pixels and
+// the page's as they were, on the edit screen and in the print alike.
+TEST(PageDrawing, TurnedMaskedPhotoLeavesItsNeighbourAlone) {
+  ac::SetStencilpackPath(QStringLiteral(ALBUMCRAFT_BINARY_DIR "/keepsake/Stencilpack.rcc"));
+  const QRgb kGreen = qRgb(0, 160, 0);
+  Page t;
+  t.editor.m_BookSettings.nCoverType = 1;  // no barcode mark
+  t.page.SetBgColor(true, RGBRef(0, 160, 0));
+  t.page.SetBgColor(false, RGBRef(0, 160, 0));
+  // The neighbour, drawn first, ends where the masked frame begins.
+  t.AddPhoto({20, 20, 160, 180}, t.Picture("red.png", kRed, 140, 160));
+  CImageObj* masked = t.AddPhoto({160, 50, 280, 150}, t.Picture("blue.png", kBlue, 120, 100));
+  masked->SetMask(1, QStringLiteral("PNG"), RECT{0, 0, 400, 400});  // the circle
+  masked->m_fAngle = 20.0f;
+  t.Show();
+  // The frame's lower left corner, turned about its centre (220, 100), lies
+  // at about (146, 126): inside the neighbour, outside the circle. The upper
+  // left one lies at about (181, 33), above the neighbour on the page.
+  struct Probe {
+    int x, y;
+    QRgb colour;
+    const char* what;
+  } probes[] = {
+      {150, 124, kRed, "the neighbour under the turned corner"},
+      {156, 120, kRed, "the neighbour beside the circle"},
+      {180, 38, kGreen, "the page under the upper corner"},
+      {220, 100, kBlue, "the photo inside the circle"},
+      {100, 100, kRed, "the neighbour far from the corner"},
+  };
+  QImage shown[2];
+  int i = 0;
+  for (int flags : {DRAW_EDIT, DRAW_COMPOSITION}) {
+    int result = -1;
+    const QImage image = t.Render(400, 200, flags, 1.0f, &result);
+    EXPECT_EQ(result, 1) << flags;
+    for (const Probe& p : probes) EXPECT_PIXEL(image, p.x, p.y, p.colour) << p.what << ", flags " << flags;
+    shown[i++] = image;
+  }
+  // The print shows what the editor showed.
+  EXPECT_LT(ac::test::DiffRatio(shown[0], shown[1], 40), 0.005);
 }
 
 TEST(PageDrawing, QRCodeLayer) {

@@ -5,6 +5,7 @@
 #include "model/render/TextDrawing.h"
 #include "platform/Art.h"
 #include "platform/Fonts.h"
+#include "services/core/StringTable.h"
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
@@ -461,6 +462,43 @@ TEST(TextLayer, OutOfAreaWarningOnlyOnTheEditScreen) {
     if (flags == kDrawEdit) {  // the text shows through the translucent white box
       const QColor c = img.pixelColor(red.center());
       EXPECT_GT(c.green(), 100);
+    }
+  }
+}
+
+// A warning tag says what it warns of: its words stand beside the "!" on the
+// edit screen (dark letters on a pale label), and nowhere in the output.
+TEST(TextLayer, WarningTagsSayWhatTheyWarnOf) {
+  const auto text = Text(MakeRtf(QStringLiteral("端の文字"), kGothic, 12, PFA_LEFT, 0x0000FF),
+                         {20, 200, 400, 300});  // reaches into the left bleed
+  const QString longTitle = MakeRtf(QStringLiteral("とても長い背表紙のタイトルは入らない"), kVertical, 20, PFA_CENTER, 0x0000FF);
+  const float x = 480, y = 60, w = 400, h = 40;
+  const auto title = Text(longTitle, {int(x), int(y), int(x + w), int(y + h)});
+  auto darkIn = [](const QImage& img, QRect area) {
+    int n = 0;
+    for (int py = area.top(); py <= area.bottom(); ++py)
+      for (int px = area.left(); px <= area.right(); ++px) n += qGray(img.pixel(px, py)) < 90;
+    return n;
+  };
+  for (int flags : {kDrawEdit, kDrawComposition}) {
+    QImage img = Blank(1000, 600);
+    QPainter p(&img);
+    CRichEditCtrlEx engine;
+    EXPECT_EQ(DrawTextObjList({text.get()}, &p, 1000, 600, &engine, Context(), flags, nullptr, false, 0), 1);
+    EXPECT_EQ(DrawTitle(title.get(), &engine, &p, Context(kPageFrontCover), flags, x, y, w, h), 1);
+    p.end();
+    // Right of the text's tag (it ends at x 71), above the text itself.
+    const int textWords = darkIn(img, QRect(QPoint(72, 184), QPoint(300, 199)));
+    // Below the title's tag (122 x 75 at the spine's right).
+    const int titleWords = darkIn(img, QRect(QPoint(int(x + h), int(y) + 76), QPoint(int(x + h) + 200, int(y) + 95)));
+    if (flags == kDrawEdit) {
+      EXPECT_GT(textWords, 30) << "no words beside the text's warning tag";
+      EXPECT_GT(titleWords, 30) << "no words beside the spine title's warning tag";
+      EXPECT_FALSE(LoadFormatString(9470).isEmpty());
+      EXPECT_FALSE(LoadFormatString(9471).isEmpty());
+    } else {
+      EXPECT_EQ(textWords, 0);
+      EXPECT_EQ(titleWords, 0);
     }
   }
 }

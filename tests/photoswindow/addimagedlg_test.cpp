@@ -22,6 +22,11 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+#include <QWindow>
+
+#include <atomic>
+#include <functional>
 
 using namespace ac;
 using namespace ac::test;
@@ -324,15 +329,31 @@ TEST_F(PickerDialog, TickedPhotosTheAlbumUsesHaveRedTitles) {
 
 namespace {
 
+// Runs look on the GUI thread and waits for it: a work copy may be made on
+// a thread of its own while the GUI thread keeps its windows painted.
+void OnGuiThread(const std::function<void()>& look) {
+  if (QThread::currentThread() == qApp->thread())
+    look();
+  else
+    QMetaObject::invokeMethod(qApp, look, Qt::BlockingQueuedConnection);
+}
+
+CProgressDlg* ShownProgress() {
+  CProgressDlg* shown = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* p = qobject_cast<CProgressDlg*>(w); p && p->isVisible()) shown = p;
+  return shown;
+}
+
 // Copy limits that look at the screen while each work copy is made.
 class WatchingLimits : public IPhotoCopyLimits {
 public:
   QSize CoverSizePixels() const override {
-    const CProgressDlg* shown = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* p = qobject_cast<CProgressDlg*>(w); p && p->isVisible()) shown = p;
-    seen.push_back(shown ? shown->Position() : -1);
-    totals.push_back(shown ? shown->Total() : -1);
+    OnGuiThread([this] {
+      const CProgressDlg* shown = ShownProgress();
+      seen.push_back(shown ? shown->Position() : -1);
+      totals.push_back(shown ? shown->Total() : -1);
+    });
     return {4000, 2000};
   }
   int BookType() const override { return 0; }
@@ -342,7 +363,75 @@ public:
   mutable std::vector<int> totals;
 };
 
+// Counts the paints a widget receives.
+class PaintCounter : public QObject {
+public:
+  std::atomic<int> paints{0};
+
+protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+// Copy limits that, while each work copy is made, see whether the progress
+// window stands in front of the picker and whether the picker is still
+// painted when it asks for it.
+class FrontWatch : public IPhotoCopyLimits {
+public:
+  FrontWatch(QWidget* picker, PaintCounter* counter) : m_picker(picker), m_counter(counter) {}
+  QSize CoverSizePixels() const override {
+    int before = 0;
+    OnGuiThread([&] {
+      CProgressDlg* p = ShownProgress();
+      inFront.push_back(p && p->windowModality() == Qt::WindowModal && p->windowHandle() &&
+                        p->windowHandle()->isExposed() && QApplication::activeWindow() == p);
+      before = m_counter->paints;
+      m_picker->update();
+    });
+    // The copy goes on for a while; meanwhile the picker takes its paint.
+    QElapsedTimer copying;
+    copying.start();
+    while (m_counter->paints == before && copying.elapsed() < 1500) QThread::msleep(10);
+    painted.push_back(m_counter->paints != before);
+    return {4000, 2000};
+  }
+  int BookType() const override { return 0; }
+  uint32_t PageMax() const override { return 20; }
+  int CoverType() const override { return 0; }
+  mutable std::vector<bool> inFront;
+  mutable std::vector<bool> painted;
+
+private:
+  QWidget* m_picker;
+  PaintCounter* m_counter;
+};
+
 }  // namespace
+
+// A long copy keeps its progress in front: the progress window is modal to
+// the picker (a window manager keeps it above and gives it the focus), on
+// the screen and active from the first photo on, and the picker under it
+// is painted while each copy runs instead of turning black.
+TEST_F(PickerDialog, TheProgressStandsInFrontAndThePickerStaysPaintedWhileCopying) {
+  CAddImageDlg dlg(nullptr, "http://127.0.0.1:1/img", 1);
+  PaintCounter counter;
+  FrontWatch watch(&dlg, &counter);
+  dlg.SetCopyLimits(&watch);
+  dlg.m_nAlbumLimit = 10;
+  open(dlg);
+  dlg.installEventFilter(&counter);
+  CListCtrlEx* list = dlg.Frame(CAddImageDlg::kSourceLocal)->PhotoList();
+  for (int i = 0; i < list->GetItemCount(); ++i) list->ClickItem(i, false);
+  ASSERT_EQ(dlg.Strip().Count(), 4);
+  ASSERT_TRUE(dlg.Apply(0));
+  dlg.removeEventFilter(&counter);
+  EXPECT_EQ(watch.inFront, (std::vector<bool>{true, true, true, true})) << "the progress window is not in front";
+  EXPECT_EQ(watch.painted, (std::vector<bool>{true, true, true, true})) << "the picker is not painted during a copy";
+  EXPECT_EQ(dlg.Result().records.size(), 4u);
+  EXPECT_EQ(ShownProgress(), nullptr);
+}
 
 // The work copies of the chosen photos are made under a progress window that
 // stands from the first photo on and counts each one; it is gone afterwards.

@@ -4,11 +4,16 @@
 #include "ui/skin/SkinCommon.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QThread>
+#include <QWindow>
 #include <algorithm>
+#include <thread>
 
 namespace {
 constexpr unsigned kFillBitmap = 490;   // 1 x 13, the part done
@@ -16,6 +21,9 @@ constexpr unsigned kRestBitmap = 492;   // 1 x 13, the part still to do
 constexpr unsigned kBandBitmap = 398;   // 400 x 25, behind the title
 constexpr unsigned kPlateBitmap = 397;  // 400 x 85, the rest
 constexpr int kWidth = 400;
+// How long showing waits for the window system to put the window on the
+// screen (a window manager maps a new window after framing it).
+constexpr int kShowWaitMs = 1000;
 }  // namespace
 
 namespace ac::skin {
@@ -91,6 +99,38 @@ void CProgressDlg::Layout() {
   m_rtBar = l.bar;
   setFixedSize(l.window);
   update();
+}
+
+void CProgressDlg::ShowInFront() {
+  if (parentWidget() && !isVisible()) setWindowModality(Qt::WindowModal);
+  show();
+  raise();
+  activateWindow();
+  QElapsedTimer waited;
+  waited.start();
+  while (!(windowHandle() && windowHandle()->isExposed()) && waited.elapsed() < kShowWaitMs) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    if (!(windowHandle() && windowHandle()->isExposed())) QThread::msleep(5);
+  }
+  if (!(windowHandle() && windowHandle()->isExposed())) AC_LOG("progress window not yet on the screen");
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  repaint();
+}
+
+void CProgressDlg::RunAside(CProgressDlg* dlg, const std::function<void()>& work) {
+  if (!work) return;
+  if (!dlg || !dlg->isVisible()) {
+    work();
+    return;
+  }
+  QEventLoop loop;
+  std::thread worker([&work, &loop] {
+    work();
+    // Queued: the loop ends once it runs, even when the work ended before it began.
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  worker.join();
 }
 
 bool CProgressDlg::Step(CProgressDlg* dlg, int set, int value) {

@@ -4,12 +4,15 @@
 // bar with its percentage. Each Step lets pending paint and other non-input
 // events through, so that the window stays painted; the user's clicks and
 // keys stay queued and are handled when the operation returns to the event
-// loop (never dropped).
+// loop (never dropped). Work that takes long between two steps runs aside
+// (RunAside) while this thread keeps every window painted.
 #include <QBrush>
 #include <QDialog>
 #include <QFont>
 #include <QRect>
 #include <QString>
+
+#include <functional>
 
 class QLabel;
 
@@ -43,6 +46,18 @@ public:
 
   // Sets title, message and the number of steps; the position stays.
   int SetText(const QString& title, const QString& message, int total);
+  // Shows the window in front of the window it belongs to: modal to that
+  // window (a window manager keeps a modal child above its parent and gives
+  // it the focus), raised and activated, and on the screen before this
+  // returns (non-input events are let through until the window system shows
+  // it, a second at most), so that the work that follows never hides it.
+  void ShowInFront();
+  // Runs work on a thread of its own and returns when it is done; meanwhile
+  // this thread keeps handling paints, timers and other non-input events, so
+  // that the progress window and the windows under it stay painted (the
+  // user's clicks and keys wait, as with Step). Without a window shown the
+  // work runs here.
+  static void RunAside(CProgressDlg* dlg, const std::function<void()>& work);
   // Advances the bar by one (set 0) or sets it to value; does nothing while
   // the window is hidden. Then lets pending non-input events through and
   // repaints the bar. False when nothing was done.
