@@ -37,16 +37,20 @@ QString cut(QString value) {
 // starts with new settings, and where the old file is kept.
 constexpr int kSettingsSetAsideText = 64201;
 
-void TellSettingsSetAside(const QString& aside) {
-  const QString text = LoadFormatString(kSettingsSetAsideText, QDir::toNativeSeparators(aside));
+// Shows a warning on the window's thread (a write from a worker: the
+// message waits for it).
+void ShowSettingsWarning(const QString& text) {
   QCoreApplication* app = QCoreApplication::instance();
   if (!app || QThread::currentThread() == app->thread()) {
     ac::ShowMessage(text, ac::MB_OK | ac::MB_ICONWARNING | ac::MB_TOPMOST);
     return;
   }
-  // a write from a worker: the message waits for the window's thread
   QMetaObject::invokeMethod(app, [text] { ac::ShowMessage(text, ac::MB_OK | ac::MB_ICONWARNING | ac::MB_TOPMOST); },
                             Qt::QueuedConnection);
+}
+
+void TellSettingsSetAside(const QString& aside) {
+  ShowSettingsWarning(LoadFormatString(kSettingsSetAsideText, QDir::toNativeSeparators(aside)));
 }
 
 // The settings cannot be written (something other than a file at their
@@ -57,14 +61,7 @@ constexpr int kSettingsNotKeptText = 64290;
 void TellSettingsNotKept() {
   static std::atomic<bool> told{false};
   if (told.exchange(true)) return;
-  const QString text = ac::LoadStringResource(kSettingsNotKeptText);
-  QCoreApplication* app = QCoreApplication::instance();
-  if (!app || QThread::currentThread() == app->thread()) {
-    ac::ShowMessage(text, ac::MB_OK | ac::MB_ICONWARNING | ac::MB_TOPMOST);
-    return;
-  }
-  QMetaObject::invokeMethod(app, [text] { ac::ShowMessage(text, ac::MB_OK | ac::MB_ICONWARNING | ac::MB_TOPMOST); },
-                            Qt::QueuedConnection);
+  ShowSettingsWarning(ac::LoadStringResource(kSettingsNotKeptText));
 }
 
 // A settings file whose text cannot be decoded would never be written again,

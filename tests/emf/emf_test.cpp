@@ -27,11 +27,12 @@ namespace {
 
 const QColor kWhite(255, 255, 255), kBlack(0, 0, 0), kRed(255, 0, 0), kGreen(0, 255, 0), kBlue(0, 0, 255);
 
-QImage Render(const QByteArray& emf, int mode = 1, QSize size = {100, 100}, int* result = nullptr) {
+QImage Render(const QByteArray& emf, int mode = 1, QSize size = {100, 100}, int* result = nullptr,
+             int* refusedBitmaps = nullptr) {
   QImage img(size, QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::white);
   QPainter p(&img);
-  const int r = DrawEMFData(&p, emf, mode, QRectF(QPointF(0, 0), size));
+  const int r = DrawEMFData(&p, emf, mode, QRectF(QPointF(0, 0), size), refusedBitmaps);
   p.end();
   if (result) *result = r;
   return img;
@@ -881,18 +882,13 @@ TEST(EmfPlayback, BitmapRecordsAreDecodedAtTheirDrawnSizeOnce) {
     ac::SetDecodeBudgetForTesting(8 << 20);
     for (int round = 0; round < 2; ++round) {
       SCOPED_TRACE(round == 0 ? "first playback" : "second playback, with no budget left");
-      QImage img(100, 100, QImage::Format_ARGB32_Premultiplied);
-      img.fill(Qt::white);
-      QPainter p(&img);
-      const QRectF out(0, 0, 100, 100);
-      SCEMFRasterizer rasterizer;
-      ASSERT_EQ(rasterizer.Init(&p, 0, &out), 0);
-      EXPECT_EQ(rasterizer.Play(emf, true), kEMFFinished);
-      p.end();
+      int ok = -1, refused = -1;
+      const QImage img = Render(emf, 1, {100, 100}, &ok, &refused);
+      EXPECT_EQ(ok, 1);
       const QColor expected = c.drawn ? kGreen : kWhite;
       EXPECT_TRUE(Near(img.pixel(25, 50), expected)) << Describe(img.pixel(25, 50));
       EXPECT_TRUE(Near(img.pixel(75, 50), kRed));
-      EXPECT_EQ(rasterizer.Renderer()->RefusedBitmaps(), !c.drawn && round == 0 ? 1 : 0);
+      EXPECT_EQ(refused, !c.drawn && round == 0 ? 1 : 0);
       EXPECT_EQ(ac::DecodeBytesHeld(), 0);
       ac::SetDecodeBudgetForTesting(1);
     }
