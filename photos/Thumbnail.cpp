@@ -143,19 +143,22 @@ std::optional<ThumbResult> MakeThumbnail(const QString& path, QSize box, QString
                    .arg(declared.Size().height());
     return std::nullopt;
   }
-  // Read from the file as it decodes, within the decode budget.
-  DecodedPicture picture = DecodePictureFile(path, {}, QImage::Format_ARGB32_Premultiplied);
+  // Read from the file as it decodes, within the decode budget, and reduced
+  // to the box where its format allows (no larger than the box covers).
+  DecodedPicture picture =
+      DecodePictureFile(path, [box](QSize) { return box; }, QImage::Format_ARGB32_Premultiplied);
   if (picture.image.isNull()) {
     if (error) *error = picture.error.isEmpty() ? QStringLiteral("unreadable picture") : picture.error;
     return std::nullopt;
   }
-  const QSize fit = FitThumbRect(picture.image.size(), QRect(QPoint(0, 0), box)).size();
+  const QSize whole = picture.fileSize.isEmpty() ? picture.image.size() : picture.fileSize;
+  const QSize fit = FitThumbRect(whole, QRect(QPoint(0, 0), box)).size();
   const QImage image = picture.image.scaled(fit, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   if (image.isNull()) {
     if (error) *error = QStringLiteral("out of memory");
     return std::nullopt;
   }
-  return ThumbResult{image, picture.image.size(), picture.format};
+  return ThumbResult{image, whole, picture.format};
 }
 
 std::optional<ThumbResult> CachedThumbnail(const QString& path, QSize box, QString* error) {

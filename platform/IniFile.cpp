@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
@@ -185,18 +186,79 @@ struct CachedDocument {
 std::mutex g_cacheMutex;
 std::map<QString, CachedDocument> g_cache;  // guarded by g_cacheMutex
 
+// A program keeps one or two settings files; a few more are kept for
+// tests and tools that point the settings elsewhere.
+constexpr size_t kMaxCachedDocuments = 8;
+
+// Keeps path's document, dropping those of paths that are gone (no file any
+// more) and, beyond a few, any other. Called with g_cacheMutex held.
+void keepLocked(const QString& path, CachedDocument entry) {
+  g_cache[path] = std::move(entry);
+  for (auto it = g_cache.begin(); it != g_cache.end();) {
+    if (it->first != path && !stampOf(it->first)) it = g_cache.erase(it);
+    else ++it;
+  }
+  for (auto it = g_cache.begin(); g_cache.size() > kMaxCachedDocuments && it != g_cache.end();) {
+    if (it->first != path) it = g_cache.erase(it);
+    else ++it;
+  }
+}
+
 void remember(const QString& path, const IniDocument& doc) {
   const auto stamp = stampOf(path);
   std::lock_guard lock(g_cacheMutex);
-  if (stamp) g_cache[path] = CachedDocument{*stamp, doc};
+  if (stamp) keepLocked(path, CachedDocument{*stamp, doc});
   else g_cache.erase(path);
+}
+
+// Reads a regular file of at most kMaxIniFileBytes: the bytes, an empty
+// optional for anything else. Opened without waiting (a pipe with no
+// writer) and read no further than the bound (a link to an endless device).
+std::optional<QByteArray> readBounded(const QString& path, bool* tooLarge) {
+  *tooLarge = false;
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  if (st.st_size > kMaxIniFileBytes) {
+    ::close(fd);
+    *tooLarge = true;
+    return QByteArray();
+  }
+  QByteArray bytes(qsizetype(kMaxIniFileBytes) + 1, Qt::Uninitialized);
+  qsizetype got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    got += n;
+  }
+  ::close(fd);
+  if (got > kMaxIniFileBytes) {  // grew while it was read
+    *tooLarge = true;
+    return QByteArray();
+  }
+  bytes.truncate(got);
+  return bytes;
 }
 
 }  // namespace
 
+bool IniPathHoldsNoFile(const QString& path) {
+  struct stat st {};
+  return ::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
 std::optional<IniDocument> ReadIniDocument(const QString& path) {
   const auto stamp = stampOf(path);
-  if (!stamp) {
+  if (!stamp || IniPathHoldsNoFile(path)) {
     std::lock_guard lock(g_cacheMutex);
     g_cache.erase(path);
     return std::nullopt;
@@ -206,20 +268,20 @@ std::optional<IniDocument> ReadIniDocument(const QString& path) {
     const auto it = g_cache.find(path);
     if (it != g_cache.end() && it->second.stamp == *stamp) return it->second.doc;
   }
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-  IniDocument doc;
-  if (f.size() > kMaxIniFileBytes) {
-    // no settings file of ours grows this large: it is not read
-    doc = IniDocument::Unreadable();
-  } else {
-    doc = IniDocument::FromBytes(f.readAll());
-  }
-  f.close();
+  bool tooLarge = false;
+  const auto bytes = readBounded(path, &tooLarge);
+  if (!bytes) return std::nullopt;
+  // no settings file of ours grows this large: it is not read
+  const IniDocument doc = tooLarge ? IniDocument::Unreadable() : IniDocument::FromBytes(*bytes);
   // the stamp taken before the read: a change during it is read again next time
   std::lock_guard lock(g_cacheMutex);
-  g_cache[path] = CachedDocument{*stamp, doc};
+  keepLocked(path, CachedDocument{*stamp, doc});
   return doc;
+}
+
+size_t CachedIniDocuments() {
+  std::lock_guard lock(g_cacheMutex);
+  return g_cache.size();
 }
 
 std::optional<QString> ReadIniValue(const QString& path, const QString& section, const QString& key) {

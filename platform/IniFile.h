@@ -74,8 +74,17 @@ inline constexpr qint64 kMaxIniFileBytes = 4 << 20;
 // The file's document. A file is read and decoded once; later calls give
 // the same document for as long as the file stays as it was (its inode,
 // size and modification time), and read it again after another writer
-// changed it. nullopt when the file is missing or cannot be read.
+// changed it. nullopt when the file is missing or cannot be read, and when
+// the path holds no regular file (links resolved): a pipe, a device or a
+// folder is never opened for long, never waited on and never read past the
+// size bound. The documents of a few files are kept; those of paths that
+// are gone are dropped.
 std::optional<IniDocument> ReadIniDocument(const QString& path);
+// True when something other than a regular file (links resolved) is at the
+// path: a folder, a pipe, a device. No setting can be kept there.
+bool IniPathHoldsNoFile(const QString& path);
+// The documents kept (tests).
+size_t CachedIniDocuments();
 // Reads one value from a file; nullopt when the file or the key is missing.
 std::optional<QString> ReadIniValue(const QString& path, const QString& section, const QString& key);
 // True when the file exists but its text cannot be decoded (or it is too

@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QRegion>
 #include <QTransform>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -152,6 +153,10 @@ public:
   const SCBrushFill* GetBrush() const override { return m_s.brush ? m_s.brush->Get() : nullptr; }
   QRgb MapColor(U_COLORREF c) const override;
 
+  // Bitmap records this playback was the first to find too large or broken
+  // (drawn as missing).
+  int RefusedBitmaps() const { return m_refusedBitmaps; }
+
   // For tests: the current state.
   const QPen* CurrentPen() const { return m_s.pen && m_s.pen->Get() ? &m_s.pen->Get()->pen : nullptr; }
   const SCFont* CurrentFont() const { return m_s.font ? m_s.font->Get() : nullptr; }
@@ -215,8 +220,13 @@ private:
   void RopBlt(const QPolygonF& dstLogical, const QImage* src, uint32_t rop);
   void DrawSource(const QImage& img, const QRectF& dst, const QRectF& src, const U_XFORM* xf, qreal opacity = 1.0);
   void ApplyBrushTransform(QBrush& b) const;
-  // A record's bitmap with the selected palette, decoded within the playback's time.
-  QImage DibImage(const SCDib& dib, bool keepAlpha = false) const;
+  // A record's bitmap with the selected palette, decoded within the playback's
+  // time; a PNG or JPEG picture no larger than drawnSize needs (the device
+  // size its source rectangle src is drawn at; empty: whole). *scale gets
+  // the picture's size against the coordinates of the record's source.
+  QImage DibImage(const SCDib& dib, bool keepAlpha = false, QSizeF drawnSize = QSizeF(), QRectF src = QRectF(),
+                  QSizeF* scale = nullptr) const;
+  QSizeF DeviceSize(const QRectF& logical) const;
 
   QPainter* m_p = nullptr;
   QImage* m_image = nullptr;  // the target's pixels when it is an image (raster operations read them)
@@ -230,6 +240,7 @@ private:
   std::vector<std::unique_ptr<CSCGDIState>> m_saved;
   std::vector<QRgb> m_palette;  // selected logical palette
   QDeadlineTimer m_deadline{QDeadlineTimer::Forever};
+  mutable int m_refusedBitmaps = 0;
 };
 
 // The family a LOGFONTW face name resolves to: the program's font alias map,
@@ -243,9 +254,22 @@ QString ResolveEMFFontFamily(const QString& face, uint8_t pitchAndFamily, uint8_
 // Every bitmap is decoded within the decode budget shared with the photos
 // (services/image/DecodeLimits.h); a PNG or JPEG file in its bits goes
 // through the photos' decoder and its header limits, and stops at the deadline.
+//
+// A PNG or JPEG picture is decoded at the size needFor asks of its whole size
+// (the size it is drawn at; empty: whole), within a bound of its own, and
+// kept for later playbacks (a few records, the least recently used dropped):
+// the same record drawn again at no larger size is not decoded again, and a
+// record refused once (too large, broken) is drawn as missing from then on
+// without another try; only its first refusal is logged and sets
+// *refusedNow. *fileSize gets the picture's whole size in the file, the
+// coordinates its record's source rectangle is given in.
 QImage DecodeDib(const SCDib& dib, const std::vector<QRgb>* palette = nullptr,
                  const QRgb* monoColours = nullptr, bool keepAlpha = false,
-                 QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
+                 QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever),
+                 const std::function<QSize(QSize)>& needFor = {}, QSize* fileSize = nullptr,
+                 bool* refusedNow = nullptr);
+// Forgets the pictures kept from bitmap records (tests).
+void ClearDibCache();
 // The target pixels under a rectangle, clamped to a range where integer pixel
 // arithmetic cannot overflow (outside data can put coordinates anywhere).
 QRect DevicePixels(const QRectF& r);

@@ -26,11 +26,14 @@ QByteArray ReadWhole(const QString& path) {
 
 }  // namespace
 
-int DrawEMFData(QPainter* dc, const QByteArray& data, int rasterize, const QRectF& rect) {
+int DrawEMFData(QPainter* dc, const QByteArray& data, int rasterize, const QRectF& rect, int* refusedBitmaps) {
+  if (refusedBitmaps) *refusedBitmaps = 0;
   if (!dc || !dc->isActive() || data.isEmpty()) return 0;
   SCEMFRasterizer rasterizer;
   if (rasterizer.Init(dc, 0, &rect) != 0) return 0;
-  return rasterizer.Play(data, rasterize != 0) == kEMFFinished ? 1 : 0;
+  const int result = rasterizer.Play(data, rasterize != 0);
+  if (refusedBitmaps) *refusedBitmaps = rasterizer.Renderer()->RefusedBitmaps();
+  return result == kEMFFinished ? 1 : 0;
 }
 
 int DrawEMF(QPainter* dc, const QString& path, int rasterize, QRect rect) {
@@ -41,21 +44,40 @@ int DrawEMF(QPainter* dc, const QString& path, int rasterize, QRect rect) {
   return ok;
 }
 
-QImage RasterizeEMFData(const QByteArray& data) {
+QSize EMFNaturalSize(const QByteArray& data) {
   const QRectF frame = SCEMFRasterizer::FramePixels(data);
   if (frame.isEmpty()) return {};
   const double w = std::ceil(frame.width()), h = std::ceil(frame.height());
   if (w < 1 || h < 1 || w > kMaxNaturalSide || h > kMaxNaturalSide || w * h > kMaxNaturalPixels) return {};
-  QImage img(int(w), int(h), QImage::Format_ARGB32_Premultiplied);
+  return QSize(int(w), int(h));
+}
+
+QImage RasterizeEMFData(const QByteArray& data, QSize need, int* refusedBitmaps) {
+  if (refusedBitmaps) *refusedBitmaps = 0;
+  QSize size = EMFNaturalSize(data);
+  if (size.isEmpty()) return {};
+  // Smaller than the natural size when the need is: the least size of the
+  // picture's proportions that covers it.
+  if (!need.isEmpty() && (need.width() < size.width() || need.height() < size.height())) {
+    const double scale =
+        std::min(1.0, std::max(double(need.width()) / size.width(), double(need.height()) / size.height()));
+    size = QSize(std::clamp(int(std::ceil(size.width() * scale)), 1, size.width()),
+                 std::clamp(int(std::ceil(size.height() * scale)), 1, size.height()));
+  }
+  QImage img(size, QImage::Format_ARGB32_Premultiplied);
   if (img.isNull()) return {};
   img.fill(Qt::transparent);
   QPainter p(&img);
-  const int ok = DrawEMFData(&p, data, 1, QRectF(0, 0, w, h));
+  const int ok = DrawEMFData(&p, data, 1, QRectF(QPointF(0, 0), QSizeF(size)), refusedBitmaps);
   p.end();
   return ok ? img : QImage();
 }
 
-QImage RasterizeEMF(const QString& path) {
+QImage RasterizeEMF(const QString& path, QSize need, int* refusedBitmaps, QSize* naturalSize) {
+  if (refusedBitmaps) *refusedBitmaps = 0;
+  if (naturalSize) *naturalSize = QSize();
   const QByteArray data = ReadWhole(path);
-  return data.isEmpty() ? QImage() : RasterizeEMFData(data);
+  if (data.isEmpty()) return QImage();
+  if (naturalSize) *naturalSize = EMFNaturalSize(data);
+  return RasterizeEMFData(data, need, refusedBitmaps);
 }

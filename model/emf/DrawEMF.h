@@ -13,10 +13,18 @@
 // record (what was drawn before it stays). Safe to call from several threads
 // at once, each with its own painter.
 int DrawEMF(QPainter* dc, const QString& path, int rasterize, QRect rect);
-// The same for a metafile already in memory.
-int DrawEMFData(QPainter* dc, const QByteArray& data, int rasterize, const QRectF& rect);
+// The same for a metafile already in memory. *refusedBitmaps gets the
+// bitmap records this playback was the first to find too large or broken
+// (drawn as missing; later playbacks draw them so without trying again).
+int DrawEMFData(QPainter* dc, const QByteArray& data, int rasterize, const QRectF& rect,
+                int* refusedBitmaps = nullptr);
+// The metafile's natural size: its frame in pixels of the device it was
+// recorded on; empty when it cannot be read or is too large to rasterize.
+QSize EMFNaturalSize(const QByteArray& data);
 // The whole metafile drawn anti-aliased on a transparent image at its natural
-// size (its frame in pixels of the device it was recorded on); a null image
-// when it cannot be read or played.
-QImage RasterizeEMF(const QString& path);
-QImage RasterizeEMFData(const QByteArray& data);
+// size, or smaller when need (non-empty) is: the least size of its
+// proportions covering need; a null image when it cannot be read or played.
+// Its bitmaps are decoded no larger than they are drawn.
+QImage RasterizeEMF(const QString& path, QSize need = QSize(), int* refusedBitmaps = nullptr,
+                    QSize* naturalSize = nullptr);
+QImage RasterizeEMFData(const QByteArray& data, QSize need = QSize(), int* refusedBitmaps = nullptr);

@@ -169,8 +169,44 @@ void CSCEMFdcRenderer::RopBlt(const QPolygonF& dstLogical, const QImage* src, ui
 
 static QPolygonF RectPolygon(const QRectF& r) { return QPolygonF(r.normalized()); }
 
-QImage CSCEMFdcRenderer::DibImage(const SCDib& dib, bool keepAlpha) const {
-  return DecodeDib(dib, m_palette.empty() ? nullptr : &m_palette, nullptr, keepAlpha, m_deadline);
+QImage CSCEMFdcRenderer::DibImage(const SCDib& dib, bool keepAlpha, QSizeF drawnSize, QRectF src,
+                                  QSizeF* scale) const {
+  // The whole picture is needed as many times larger than its drawn part
+  // as the whole is larger than the part (the record's source rectangle).
+  const auto needFor = [drawnSize, src](QSize whole) -> QSize {
+    if (drawnSize.isEmpty() || whole.isEmpty()) return {};
+    const QRectF part = src.normalized();
+    const double fx = part.width() >= 1 ? whole.width() / part.width() : 1.0;
+    const double fy = part.height() >= 1 ? whole.height() / part.height() : 1.0;
+    const double w = std::ceil(drawnSize.width() * fx), h = std::ceil(drawnSize.height() * fy);
+    if (!std::isfinite(w) || !std::isfinite(h)) return {};
+    return QSize(int(std::clamp(w, 1.0, double(whole.width()))), int(std::clamp(h, 1.0, double(whole.height()))));
+  };
+  QSize whole;
+  bool refusedNow = false;
+  QImage img = DecodeDib(dib, m_palette.empty() ? nullptr : &m_palette, nullptr, keepAlpha, m_deadline,
+                         drawnSize.isEmpty() ? std::function<QSize(QSize)>() : needFor, &whole, &refusedNow);
+  if (refusedNow) ++m_refusedBitmaps;
+  if (scale) {
+    *scale = QSizeF(1, 1);
+    if (!img.isNull() && !whole.isEmpty())
+      *scale = QSizeF(double(img.width()) / whole.width(), double(img.height()) / whole.height());
+  }
+  return img;
+}
+
+// The size a rectangle of logical coordinates takes on the target, in pixels.
+QSizeF CSCEMFdcRenderer::DeviceSize(const QRectF& logical) const {
+  const QRectF r = FullTransform().mapRect(logical.normalized());
+  if (!std::isfinite(r.width()) || !std::isfinite(r.height())) return {};
+  return QSizeF(std::min(r.width(), kPixelRange), std::min(r.height(), kPixelRange));
+}
+
+// The source rectangle in the pixels of a picture decoded at scale.
+static QRectF Scaled(const QRectF& src, QSizeF scale) {
+  if (scale == QSizeF(1, 1)) return src;
+  return QRectF(src.x() * scale.width(), src.y() * scale.height(), src.width() * scale.width(),
+                src.height() * scale.height());
 }
 
 void CSCEMFdcRenderer::DibBlt(const U_RECTL& d, const U_RECTL& s, const SCDib& dib, uint32_t rop, const U_XFORM* xf) {
@@ -188,9 +224,10 @@ void CSCEMFdcRenderer::DibBlt(const U_RECTL& d, const U_RECTL& s, const SCDib& d
     }
     default: break;
   }
-  const QImage img = DibImage(dib);
+  QSizeF scale;
+  const QImage img = DibImage(dib, false, DeviceSize(dst), SourceRect(s, xf), &scale);
   if (img.isNull()) return;
-  const QRectF src = SourceRect(s, xf);
+  const QRectF src = Scaled(SourceRect(s, xf), scale);
   if (op == kRopSrcCopy) {
     DrawSource(img, dst, src, xf);
     return;
@@ -252,9 +289,21 @@ void CSCEMFdcRenderer::MaskBlt(const U_RECTL& d, const U_RECTL& s, const SCDib& 
 void CSCEMFdcRenderer::PlgBlt(const U_POINTL* p, const U_RECTL& s, const SCDib& dib, const U_XFORM*, U_COLORREF,
                               int32_t mx, int32_t my, const SCDib* mask) {
   if (m_s.path || !m_p) return;
-  const QImage img = DibImage(dib);
+  const QRectF whole(QPointF(s.left, s.top), QPointF(s.right, s.bottom));
+  // Without a mask the picture is needed no larger than the parallelogram's
+  // sides on the target; a mask is laid over it pixel by pixel at its own size.
+  QSizeF drawn;
+  if (!mask || mask->Empty()) {
+    const QTransform t = FullTransform();
+    const QPointF o = t.map(QPointF(p[0].x, p[0].y));
+    drawn = QSizeF(QLineF(o, t.map(QPointF(p[1].x, p[1].y))).length(),
+                   QLineF(o, t.map(QPointF(p[2].x, p[2].y))).length());
+    if (!std::isfinite(drawn.width()) || !std::isfinite(drawn.height())) drawn = QSizeF();
+  }
+  QSizeF scale;
+  const QImage img = DibImage(dib, false, drawn, whole, &scale);
   if (img.isNull()) return;
-  const QRectF src(QPointF(s.left, s.top), QPointF(s.right, s.bottom));
+  const QRectF src = Scaled(whole, scale);
   QImage part = Crop(img, src, src);
   if (part.isNull()) return;
   if (mask && !mask->Empty()) {
@@ -294,7 +343,9 @@ void CSCEMFdcRenderer::AlphaBlend(const U_RECTL& d, const U_RECTL& s, const SCDi
                                   const U_XFORM* xf, U_COLORREF) {
   if (m_s.path) return;
   const bool perPixel = (blend.Op & U_AC_SRC_ALPHA) != 0;
-  QImage img = DibImage(dib, perPixel);
+  const QRectF dst(d.left, d.top, double(d.right) - d.left, double(d.bottom) - d.top);
+  QSizeF scale;
+  QImage img = DibImage(dib, perPixel, DeviceSize(dst), SourceRect(s, xf), &scale);
   if (img.isNull()) return;
   if (perPixel && img.format() == QImage::Format_ARGB32) {
     // The bits are premultiplied already; keep each channel within its alpha.
@@ -307,8 +358,7 @@ void CSCEMFdcRenderer::AlphaBlend(const U_RECTL& d, const U_RECTL& s, const SCDi
     }
     img.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
   }
-  const QRectF dst(d.left, d.top, double(d.right) - d.left, double(d.bottom) - d.top);
-  DrawSource(img, dst, SourceRect(s, xf), xf, blend.Global / 255.0);
+  DrawSource(img, dst, Scaled(SourceRect(s, xf), scale), xf, blend.Global / 255.0);
 }
 
 void CSCEMFdcRenderer::SetPixel(int32_t x, int32_t y, U_COLORREF c) {

@@ -1,8 +1,13 @@
 // Decoding of device-independent bitmaps and the ternary raster operations.
 #include "model/emf/CSCEMFdcRenderer.h"
 
+#include "platform/Log.h"
 #include "services/image/DecodeLimits.h"
 #include "services/image/PictureDecode.h"
+
+#include <QHash>
+#include <list>
+#include <mutex>
 
 namespace {
 
@@ -68,10 +73,122 @@ void DecodeRle(const std::vector<uint8_t>& bits, bool four, QImage& img) {
   }
 }
 
+// The pictures of PNG and JPEG records as last decoded, kept for the next
+// playbacks of the same metafile (a page is drawn on the screen, in its
+// thumbnail and for the print): each is decoded once at the size it is
+// drawn, again only when a larger drawing needs more. A record that could
+// not be decoded within the bounds is kept as such and not tried again.
+struct CachedRecord {
+  size_t hash = 0;
+  QByteArray bits;  // the record's picture file, to tell records of the same hash apart
+  QImage image;     // null: refused
+  QSize fileSize;
+};
+
+class RecordCache {
+public:
+  static RecordCache& Instance() {
+    static RecordCache cache;
+    return cache;
+  }
+  std::optional<CachedRecord> Find(const QByteArray& bits, size_t hash) {
+    std::lock_guard lock(m_mutex);
+    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+      if (it->hash != hash || it->bits != bits) continue;
+      m_entries.splice(m_entries.begin(), m_entries, it);  // most recently used first
+      return m_entries.front();
+    }
+    return std::nullopt;
+  }
+  void Keep(CachedRecord entry) {
+    std::lock_guard lock(m_mutex);
+    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+      if (it->hash == entry.hash && it->bits == entry.bits) {
+        m_entries.erase(it);
+        break;
+      }
+    }
+    m_entries.push_front(std::move(entry));
+    // A few records and their pictures at drawn size; the least recently used go first.
+    qint64 bytes = 0;
+    size_t count = 0;
+    for (auto it = m_entries.begin(); it != m_entries.end();) {
+      bytes += it->image.sizeInBytes() + it->bits.size();
+      if (++count > 1 && (count > kMaxCachedRecords || bytes > kMaxCachedBytes)) {
+        it = m_entries.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  void Clear() {
+    std::lock_guard lock(m_mutex);
+    m_entries.clear();
+  }
+
+private:
+  static constexpr size_t kMaxCachedRecords = 32;
+  static constexpr qint64 kMaxCachedBytes = qint64(96) << 20;
+  std::mutex m_mutex;
+  std::list<CachedRecord> m_entries;
+};
+
+// The most a record's picture file may hold while it decodes: a real clip
+// art's bitmap comes nowhere near, and a hostile one cannot take the memory
+// of the page drawing around it.
+constexpr qint64 kMaxRecordDecodeBytes = qint64(96) << 20;
+
+// A picture file in a record's bits, decoded at the size needFor asks of its
+// whole size (through the cache).
+QImage DecodeRecordPicture(const SCDib& dib, const std::function<QSize(QSize)>& needFor, QDeadlineTimer deadline,
+                           QSize* fileSize, bool* refusedNow) {
+  const QByteArray bits = QByteArray::fromRawData(reinterpret_cast<const char*>(dib.bits.data()),
+                                                  qsizetype(dib.bits.size()));
+  const size_t hash = qHashBits(bits.constData(), size_t(bits.size()));
+  const auto need = [&needFor](QSize whole) { return needFor ? needFor(whole) : QSize(); };
+  // Covers the need when no dimension falls short of it (or it is the whole picture).
+  const auto covers = [&need](const CachedRecord& e) {
+    const QSize wanted = need(e.fileSize);
+    return e.image.size() == e.fileSize || wanted.isEmpty() ||
+           (e.image.width() >= std::min(wanted.width(), e.fileSize.width()) &&
+            e.image.height() >= std::min(wanted.height(), e.fileSize.height()));
+  };
+  if (const auto hit = RecordCache::Instance().Find(bits, hash)) {
+    if (hit->image.isNull()) {  // refused before: drawn as missing, told then
+      if (fileSize) *fileSize = hit->fileSize;
+      return {};
+    }
+    if (covers(*hit)) {
+      if (fileSize) *fileSize = hit->fileSize;
+      return hit->image;
+    }
+  }
+  ac::DecodedPicture picture =
+      ac::DecodePictureData(bits, need, QImage::Format_RGB32, deadline, kMaxRecordDecodeBytes);
+  if (picture.image.isNull()) {
+    // A decode the playback's time cut short may succeed in another
+    // playback; any other failure stays.
+    if (deadline.hasExpired()) return {};
+    AC_LOG("metafile bitmap not drawn: %s", picture.error);
+    if (refusedNow) *refusedNow = true;
+    RecordCache::Instance().Keep(CachedRecord{hash, QByteArray(bits.constData(), bits.size()), QImage(),
+                                              picture.fileSize});
+    return {};
+  }
+  if (fileSize) *fileSize = picture.fileSize;
+  RecordCache::Instance().Keep(
+      CachedRecord{hash, QByteArray(bits.constData(), bits.size()), picture.image, picture.fileSize});
+  return std::move(picture.image);
+}
+
 }  // namespace
 
+void ClearDibCache() { RecordCache::Instance().Clear(); }
+
 QImage DecodeDib(const SCDib& dib, const std::vector<QRgb>* palette, const QRgb* monoColours, bool keepAlpha,
-                 QDeadlineTimer deadline) {
+                 QDeadlineTimer deadline, const std::function<QSize(QSize)>& needFor, QSize* fileSize,
+                 bool* refusedNow) {
+  if (fileSize) *fileSize = QSize();
   const std::vector<uint8_t>& info = dib.info;
   if (info.size() < 12) return {};
   const uint32_t hs = U32(info.data());
@@ -87,12 +204,8 @@ QImage DecodeDib(const SCDib& dib, const std::vector<QRgb>* palette, const QRgb*
     width = int32_t(U32(info.data() + 4)), height = int32_t(U32(info.data() + 8));
     bitCount = U16(info.data() + 14), compression = U32(info.data() + 16), clrUsed = U32(info.data() + 32);
   }
-  if (compression == 4 || compression == 5) {  // BI_JPEG, BI_PNG: the bits are a whole image file
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(dib.bits.data()),
-                                                     qsizetype(dib.bits.size()));
-    ac::DecodedPicture picture = ac::DecodePictureData(bytes, QSize(), QImage::Format_RGB32, deadline);
-    return std::move(picture.image);
-  }
+  if (compression == 4 || compression == 5)  // BI_JPEG, BI_PNG: the bits are a whole image file
+    return DecodeRecordPicture(dib, needFor, deadline, fileSize, refusedNow);
   if (width <= 0 || height == 0 || width > 65535 || std::abs(height) > 65535) return {};
   const bool topDown = height < 0;
   const int64_t h = std::abs(height);
@@ -153,6 +266,7 @@ QImage DecodeDib(const SCDib& dib, const std::vector<QRgb>* palette, const QRgb*
     img = QImage(w, hh, keepAlpha && bitCount == 32 ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (img.isNull()) return {};
   }
+  if (fileSize) *fileSize = img.size();
   if (rle) {
     img.fill(0);
     DecodeRle(dib.bits, bitCount == 4, img);

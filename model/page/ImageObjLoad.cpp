@@ -121,12 +121,20 @@ BitmapPtr CImageObj::ReadPicture(const QString& path, QUuid* rawFormat, QSize ne
   if (IsEmfFile(path)) {
     if (rawFormat) *rawFormat = ImageFormat::EMF;
     LogImageFormat("LoadBitmapSrc", path, ImageFormat::EMF);
-    QImage picture = RasterizeEMF(path);
+    // Drawn no larger than the need covers (its bitmaps decoded no larger
+    // than they are drawn there); the natural size is its full size.
+    int refused = 0;
+    QSize natural;
+    QImage picture = RasterizeEMF(path, need, &refused, &natural);
     if (picture.isNull()) {
       ReportLoadFailure(path, kStatusGenericError, QString(), kMsgLoadFailed);
       return nullptr;
     }
-    if (fullSize) *fullSize = picture.size();
+    // A bitmap in it too large to draw within the limits is left out, and
+    // told the first time it is met.
+    if (refused > 0)
+      ReportLoadFailure(path, kStatusOutOfMemory, QStringLiteral("a bitmap of the metafile left out"), kMsgLoadFailed);
+    if (fullSize) *fullSize = natural.isEmpty() ? picture.size() : natural;
     return std::make_shared<QImage>(picture.convertToFormat(QImage::Format_ARGB32));
   }
 

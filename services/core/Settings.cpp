@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 
@@ -36,16 +37,31 @@ QString cut(QString value) {
 // starts with new settings, and where the old file is kept.
 constexpr int kSettingsSetAsideText = 64201;
 
-void TellSettingsSetAside(const QString& aside) {
-  const QString text = LoadFormatString(kSettingsSetAsideText, QDir::toNativeSeparators(aside));
+// Shows a warning on the window's thread (a write from a worker: the
+// message waits for it).
+void ShowSettingsWarning(const QString& text) {
   QCoreApplication* app = QCoreApplication::instance();
   if (!app || QThread::currentThread() == app->thread()) {
     ac::ShowMessage(text, ac::MB_OK | ac::MB_ICONWARNING | ac::MB_TOPMOST);
     return;
   }
-  // a write from a worker: the message waits for the window's thread
   QMetaObject::invokeMethod(app, [text] { ac::ShowMessage(text, ac::MB_OK | ac::MB_ICONWARNING | ac::MB_TOPMOST); },
                             Qt::QueuedConnection);
+}
+
+void TellSettingsSetAside(const QString& aside) {
+  ShowSettingsWarning(LoadFormatString(kSettingsSetAsideText, QDir::toNativeSeparators(aside)));
+}
+
+// The settings cannot be written (something other than a file at their
+// path, a folder that refuses the write): the user is told once in the
+// program's life that changed settings will not be kept.
+constexpr int kSettingsNotKeptText = 64290;
+
+void TellSettingsNotKept() {
+  static std::atomic<bool> told{false};
+  if (told.exchange(true)) return;
+  ShowSettingsWarning(ac::LoadStringResource(kSettingsNotKeptText));
 }
 
 // A settings file whose text cannot be decoded would never be written again,
@@ -120,11 +136,21 @@ int SetINIString(const QString& section, const QString& key, const QString& valu
   if (path.isEmpty()) return 0;
   // one writer at a time from making the file to replacing it
   const ac::IniWriteLock lock(path);
+  // A folder, a pipe or a device at the settings path is left as it is.
+  if (ac::IniPathHoldsNoFile(path)) {
+    AC_LOG("[%s] %s not written: no regular file at %s", section, key, path);
+    TellSettingsNotKept();
+    return 0;
+  }
   if (ac::IniFileUnreadable(path) && !SetUnreadableFileAside(path)) return 0;
-  if (CreateINIFile(path) != 0) return 0;
+  if (CreateINIFile(path) != 0) {
+    TellSettingsNotKept();
+    return 0;
+  }
   QString reason;
   if (!ac::WriteIniValue(path, section, key, value, &reason)) {
     AC_LOG("[%s] %s not written: %s", section, key, reason);
+    if (ac::IniDocument().SetValue(section, key, value)) TellSettingsNotKept();  // not a refused name or value
     return 0;
   }
   return 1;

@@ -142,6 +142,12 @@ CPicture CPicture::FromData(const QByteArray& data, bool decodePixels, QSize min
         p.m_error = QStringLiteral("picture too large or of no size: %1 x %2").arg(w).arg(h);
         return p;
       }
+      // A file far too short for its picture holds next to nothing of it.
+      if (PictureFileFarTooShort(p.m_size, data.size())) {
+        p.m_status = kStatusGenericError;
+        p.m_error = QStringLiteral("file of %1 bytes too short for its picture of %2 x %3").arg(data.size()).arg(w).arg(h);
+        return p;
+      }
       const QImage::Format given = ReaderPixelFormat(reader);
       const DecodeReservation held(PictureDecodeBytes(p.m_size, given, given, p.m_format));
       if (!held.ok()) {

@@ -76,12 +76,28 @@ QSize reducedSize(QSize size, QSize need) {
                std::clamp(int(std::ceil(size.height() * scale)), 1, size.height()));
 }
 
-// A picture of another format, read from device as it decodes at full size
-// (the readers cannot scale) and, when needFor asks for less, reduced to
-// the least size covering that need before its reservation ends: what
-// outlives the decode is only as large as its use.
+// True for a PNG file of 8-bit colour (with or without alpha) whose rows
+// come one after another (not interlaced): its reader reduces it row by row
+// as it decodes, holding only the reduced picture and a row or two. (Other
+// PNG files it decodes whole before reducing.)
+bool rowByRowPng(QIODevice* device) {
+  const qint64 at = device->pos();
+  if (!device->seek(0)) return false;
+  const QByteArray head = device->read(29);
+  device->seek(at);
+  if (head.size() != 29 || !head.startsWith("\x89PNG\r\n\x1a\n") || head.mid(12, 4) != "IHDR") return false;
+  const int depth = uchar(head[24]), colour = uchar(head[25]), interlace = uchar(head[28]);
+  return depth == 8 && (colour == 2 || colour == 6) && interlace == 0;
+}
+
+// A picture of another format, read from device as it decodes and, when
+// needFor asks for less, reduced to the least size covering that need
+// before its reservation ends: what outlives the decode is only as large as
+// its use. A PNG without interlace is reduced as its rows come; other
+// readers cannot scale and decode at full size first. maxBytes (when
+// positive) is the most the decode may hold.
 DecodedPicture readOther(QIODevice* device, QImage::Format want, int unreadable,
-                         const std::function<QSize(QSize)>& needFor) {
+                         const std::function<QSize(QSize)>& needFor, qint64 maxBytes = 0) {
   DecodedPicture out;
   QImageReader reader(device);
   reader.setAutoTransform(false);  // the callers turn pictures themselves
@@ -98,14 +114,35 @@ DecodedPicture readOther(QIODevice* device, QImage::Format want, int unreadable,
   if (!withinAllocationLimit(size))
     return failed(std::move(out), kStatusOutOfMemory,
                   QStringLiteral("picture too large: %1 x %2").arg(size.width()).arg(size.height()));
+  // A file far too short for the picture it declares (a few dozen bytes
+  // declaring millions of pixels) holds next to nothing of it: decoding it
+  // would only fill a huge picture with nothing, at great cost.
+  if (PictureFileFarTooShort(size, device->size()))
+    return failed(std::move(out), kStatusGenericError,
+                  QStringLiteral("file of %1 bytes too short for its picture of %2 x %3")
+                      .arg(device->size())
+                      .arg(size.width())
+                      .arg(size.height()));
   const QSize reduced = reducedSize(size, needFor ? needFor(size) : QSize());
-  // A reduced picture is scaled from a 32-bit copy (made in place from a
-  // 32-bit picture) and converted in its own memory at its reduced size.
   const bool reducing = reduced != size;
+  const bool rowByRow = reducing && out.format == ImageFormat::PNG && rowByRowPng(device);
+  // A reduced picture is scaled from a 32-bit copy (made in place from a
+  // 32-bit picture) and converted in its own memory at its reduced size; a
+  // PNG reduced as it decodes holds its reduced picture, its copy and two
+  // rows of the whole width.
+  const qint64 reducedBytes = qint64(reduced.width()) * reduced.height() * 4;
   const qint64 bytes =
-      PictureDecodeBytes(size, ReaderPixelFormat(reader), reducing ? QImage::Format_ARGB32_Premultiplied : want,
-                         out.format) +
-      (reducing ? qint64(reduced.width()) * reduced.height() * 4 : 0);
+      rowByRow ? 2 * reducedBytes + qint64(size.width()) * 16
+               : PictureDecodeBytes(size, ReaderPixelFormat(reader),
+                                    reducing ? QImage::Format_ARGB32_Premultiplied : want, out.format) +
+                     (reducing ? reducedBytes : 0);
+  if (maxBytes > 0 && bytes > maxBytes)
+    return failed(std::move(out), kStatusOutOfMemory,
+                  QStringLiteral("picture too large to decode here: %1 x %2 (%3 MB)")
+                      .arg(size.width())
+                      .arg(size.height())
+                      .arg(bytes >> 20));
+  if (rowByRow) reader.setScaledSize(reduced);
   const DecodeReservation held(bytes);
   if (!held.ok())
     return failed(std::move(out), kStatusOutOfMemory,
@@ -121,8 +158,8 @@ DecodedPicture readOther(QIODevice* device, QImage::Format want, int unreadable,
     return failed(std::move(out), status, reader.errorString());
   }
   out.alpha = image.hasAlphaChannel();
-  out.fileSize = image.size();
-  if (reducing) {
+  out.fileSize = rowByRow ? size : image.size();
+  if (reducing && image.size() != reduced) {
     image = std::move(image).convertToFormat(out.alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     image = image.isNull() ? QImage() : image.scaled(reduced, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   }
@@ -133,6 +170,11 @@ DecodedPicture readOther(QIODevice* device, QImage::Format want, int unreadable,
 }
 
 }  // namespace
+
+bool PictureFileFarTooShort(QSize declared, qint64 fileBytes) {
+  if (declared.isEmpty() || fileBytes < 0) return false;
+  return qint64(declared.width()) * declared.height() > fileBytes * kMostPixelsPerFileByte;
+}
 
 QImage::Format ReaderPixelFormat(QImageReader& reader) {
   // Copied as a number: the value may be none of the enumeration's.
@@ -189,9 +231,33 @@ DecodedPicture DecodePictureFile(const QString& path, const std::function<QSize(
 }
 
 DecodedPicture DecodePictureData(const QByteArray& data, QSize minSize, QImage::Format want, QDeadlineTimer deadline) {
+  return DecodePictureData(data, [minSize](QSize) { return minSize; }, want, deadline);
+}
+
+DecodedPicture DecodePictureData(const QByteArray& data, const std::function<QSize(QSize)>& needFor,
+                                 QImage::Format want, QDeadlineTimer deadline, qint64 maxBytes) {
+  const auto need = [&needFor](QSize whole) { return needFor ? needFor(whole) : QSize(); };
   if (DetectImageRawFormat(data.left(64)) == ImageFormat::JPEG) {
     JpegHeader header;
     const QSize full = ReadJpegHeader(data, &header) ? QSize(header.width, header.height) : QSize();
+    const QSize minSize = full.isEmpty() ? QSize() : need(full);
+    if (maxBytes > 0 && !full.isEmpty()) {
+      // The decoder's coefficient buffer (progressive files) and the output
+      // at the scale that covers the need.
+      const qint64 n = JpegScaleCovering(full, minSize);
+      const qint64 bytes = header.coefficientBytes + ((qint64(full.width()) * n + 7) / 8) *
+                                                         ((qint64(full.height()) * n + 7) / 8) * 4;
+      if (bytes > maxBytes) {
+        DecodedPicture out;
+        out.format = ImageFormat::JPEG;
+        out.fileSize = full;
+        return failed(std::move(out), kStatusOutOfMemory,
+                      QStringLiteral("picture too large to decode here: %1 x %2 (%3 MB)")
+                          .arg(full.width())
+                          .arg(full.height())
+                          .arg(bytes >> 20));
+      }
+    }
     int status = kStatusOk;
     QString error;
     QImage image = DecodeJpeg(data, minSize, &status, &error, deadline);
@@ -200,7 +266,7 @@ DecodedPicture DecodePictureData(const QByteArray& data, QSize minSize, QImage::
   QByteArray bytes = data;  // shared, not copied
   DeadlineBuffer buffer(&bytes, deadline);
   buffer.open(QIODevice::ReadOnly);
-  DecodedPicture out = readOther(&buffer, want, kStatusUnknownImageFormat, [minSize](QSize) { return minSize; });
+  DecodedPicture out = readOther(&buffer, want, kStatusUnknownImageFormat, need, maxBytes);
   if (buffer.expired()) out.error = QStringLiteral("decoding stopped at its time limit");
   return out;
 }

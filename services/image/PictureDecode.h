@@ -7,10 +7,12 @@
 // decodes, never held whole beside its picture.
 //
 // A JPEG is decoded by the codec's DCT scaling as small as covers the need;
-// any other picture at its full size (the readers cannot scale), reduced to
-// the least size covering the need and converted to the wanted format
-// inside the same reservation: no picture larger than its use outlives the
-// reservation that held it.
+// a PNG without interlace is reduced row by row as it decodes; any other
+// picture at its full size (its reader cannot scale), reduced to the least
+// size covering the need and converted to the wanted format inside the same
+// reservation: no picture larger than its use outlives the reservation that
+// held it. A file far too short for the picture it declares is refused
+// before anything is decoded, whatever its format.
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QImage>
@@ -47,6 +49,13 @@ QImage::Format ReaderPixelFormat(QImageReader& reader);
 // one, and the picture a GIF's frames are composed on (format: the raw format).
 qint64 PictureDecodeBytes(QSize size, QImage::Format readerFormat, QImage::Format want, const QUuid& format);
 
+// The most pixels one byte of a picture file can stand for: twice what the
+// densest of the formats reaches (a PNG of one bit a pixel, deflate's
+// 1032 to 1). JPEG files are held to their own, closer rule.
+inline constexpr qint64 kMostPixelsPerFileByte = 16384;
+// True when a file of fileBytes cannot hold the picture it declares.
+bool PictureFileFarTooShort(QSize declared, qint64 fileBytes);
+
 // Decodes the file. needFor gives the least size wanted from the picture's
 // full size (empty: full size); the picture comes back at least that large
 // in both directions, in its own proportions (or at full size). want is
@@ -60,5 +69,10 @@ DecodedPicture DecodePictureFile(const QString& path, const std::function<QSize(
 DecodedPicture DecodePictureData(const QByteArray& data, QSize minSize = QSize(),
                                  QImage::Format want = QImage::Format_ARGB32,
                                  QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
+// The same with the need told from the picture's full size, and a bound of
+// its own: a decode that would hold more than maxBytes (when positive) is
+// refused as too large (kStatusOutOfMemory) before anything is decoded.
+DecodedPicture DecodePictureData(const QByteArray& data, const std::function<QSize(QSize)>& needFor,
+                                 QImage::Format want, QDeadlineTimer deadline, qint64 maxBytes = 0);
 
 }  // namespace ac

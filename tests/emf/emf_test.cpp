@@ -7,6 +7,7 @@
 #include "platform/Fonts.h"
 #include "services/image/DecodeLimits.h"
 #include "tests/support/EmfBuilder.h"
+#include "tests/support/HostilePictures.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -26,11 +27,12 @@ namespace {
 
 const QColor kWhite(255, 255, 255), kBlack(0, 0, 0), kRed(255, 0, 0), kGreen(0, 255, 0), kBlue(0, 0, 255);
 
-QImage Render(const QByteArray& emf, int mode = 1, QSize size = {100, 100}, int* result = nullptr) {
+QImage Render(const QByteArray& emf, int mode = 1, QSize size = {100, 100}, int* result = nullptr,
+             int* refusedBitmaps = nullptr) {
   QImage img(size, QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::white);
   QPainter p(&img);
-  const int r = DrawEMFData(&p, emf, mode, QRectF(QPointF(0, 0), size));
+  const int r = DrawEMFData(&p, emf, mode, QRectF(QPointF(0, 0), size), refusedBitmaps);
   p.end();
   if (result) *result = r;
   return img;
@@ -842,6 +844,59 @@ struct DecodeBudgetGuard {
 
 }  // namespace
 
+// Hostile and large pictures in bitmap records: each is decoded no larger
+// than it is drawn (a budget far below its full size is enough), once for
+// every playback that draws it no larger (a later playback needs no budget
+// at all), and one that cannot be decoded within the bounds (its decode
+// would hold hundreds of megabytes, or its file is far too short for the
+// picture it declares) is drawn as missing and counted once, by the first
+// playback that meets it.
+TEST(EmfPlayback, BitmapRecordsAreDecodedAtTheirDrawnSizeOnce) {
+  DecodeBudgetGuard guard;
+  QImage photo(2400, 2400, QImage::Format_RGB32);
+  photo.fill(Qt::green);
+  struct Case {
+    const char* name;
+    uint32_t compression;
+    QByteArray file;
+    int w, h;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"3000 x 3000 PNG", 5, ac::test::FlatPng(3000, 3000, Qt::green, true), 3000, 3000, true},
+      {"2400 x 2400 JPEG", 4, Encoded(photo, "JPEG"), 2400, 2400, true},
+      {"8000 x 8000 interlaced PNG", 5, ac::test::FlatPng(8000, 8000, Qt::green, false, true), 8000, 8000, false},
+      {"PNG declaring 8000 x 8000 in a few rows", 5, ac::test::FlatPng(8000, 8000, Qt::green, false, false, 2), 8000, 8000,
+       false},
+      {"GIF of 35 bytes declaring 8000 x 8000", 5, ac::test::TinyGif(8000, 8000), 8000, 8000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearDibCache();
+    EXPECT_LT(c.file.size(), 128 << 10);
+    EmfBuilder b;
+    b.stretchPictureFile(0, 0, 50, 100, c.w, c.h, c.compression, c.file);
+    b.nullPen().solidBrush(1, 255, 0, 0).rect(60, 10, 90, 90);
+    const QByteArray emf = b.done();
+    // Far less than any of them needs at full size.
+    ac::SetDecodeBudgetForTesting(8 << 20);
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE(round == 0 ? "first playback" : "second playback, with no budget left");
+      int ok = -1, refused = -1;
+      const QImage img = Render(emf, 1, {100, 100}, &ok, &refused);
+      EXPECT_EQ(ok, 1);
+      const QColor expected = c.drawn ? kGreen : kWhite;
+      EXPECT_TRUE(Near(img.pixel(25, 50), expected)) << Describe(img.pixel(25, 50));
+      EXPECT_TRUE(Near(img.pixel(75, 50), kRed));
+      EXPECT_EQ(refused, !c.drawn && round == 0 ? 1 : 0);
+      EXPECT_EQ(ac::DecodeBytesHeld(), 0);
+      ac::SetDecodeBudgetForTesting(1);
+    }
+    ac::SetDecodeBudgetForTesting(0);
+  }
+  ClearDibCache();
+}
+
 // A bitmap record whose bits are a PNG or JPEG file is decoded as a photo
 // is: within the decode budget all threads share (a picture needing more
 // than all of it is refused and the record draws nothing, the playback goes
@@ -869,9 +924,10 @@ TEST(EmfPlayback, PictureFileBitmapsStayWithinTheDecodeBudgetAndTime) {
     QImage img = Render(emf);
     EXPECT_TRUE(Near(img.pixel(25, 50), kGreen)) << Describe(img.pixel(25, 50));
     EXPECT_TRUE(Near(img.pixel(75, 50), kRed));
-    // The picture's 1.4 MB need more than a budget of 1 MB: refused, the
-    // records after it still drawn, nothing left held.
-    ac::SetDecodeBudgetForTesting(1 << 20);
+    // Even at the size it is drawn, the picture needs more than a budget of
+    // 16 KB: refused, the records after it still drawn, nothing left held.
+    ClearDibCache();
+    ac::SetDecodeBudgetForTesting(16 << 10);
     int ok = -1;
     img = Render(emf, 1, {100, 100}, &ok);
     EXPECT_TRUE(Near(img.pixel(25, 50), kWhite)) << "decoded outside the budget: " << Describe(img.pixel(25, 50));

@@ -3,6 +3,9 @@
 #include "platform/Prompter.h"
 #include "tests/support/PrintRect.h"
 #include "tests/support/EmfBuilder.h"
+#include "tests/support/HostilePictures.h"
+#include "model/emf/CSCEMFdcRenderer.h"
+#include "services/image/DecodeLimits.h"
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
@@ -291,6 +294,61 @@ TEST_F(PhotoLoad, MissingFileKeepsThePhotoForLater) {
   EXPECT_EQ(obj->SetBitmap(nullptr, 0, 0, QString(), 7000, 3500, nullptr, 0, 0, 0, 0), 0);
   ASSERT_EQ(m_prompter.Messages().size(), 1u);
   EXPECT_TRUE(m_prompter.Messages()[0].text.startsWith(QStringLiteral("Error200")));
+}
+
+// Hostile "photos" on the page road: a metafile whose bitmap records hold
+// pictures of 3000 x 3000 (drawn at the size the frame needs, within a
+// budget far below their full size) or of 8000 x 8000 interlaced (too large
+// to decode there: drawn as missing, told once), and tiny files declaring
+// huge pictures under a photo's name (refused).
+TEST_F(PhotoLoad, HostilePhotoFilesLoadWithinTheirBounds) {
+  struct BudgetGuard {
+    ~BudgetGuard() { ac::SetDecodeBudgetForTesting(0); }
+  } guard;
+  auto metafile = [&](const QString& name, const QByteArray& png, int side) {
+    ac::test::EmfBuilder b(100, 100);
+    b.stretchPictureFile(0, 0, 100, 100, side, side, 5, png);
+    const QString path = m_folder.File(name);
+    EXPECT_TRUE(ac::test::WriteFile(path, b.done()));
+    return path;
+  };
+  struct Case {
+    const char* name;
+    QString path;
+    bool loads, drawn;
+    size_t messages;
+  };
+  const Case cases[] = {
+      {"metafile with a large bitmap", metafile("large.jpg", ac::test::FlatPng(3000, 3000, Qt::green, true), 3000),
+       true, true, 0},
+      {"metafile with a bitmap too large",
+       metafile("huge.jpg", ac::test::FlatPng(8000, 8000, Qt::green, false, true), 8000), true, false, 1},
+      {"GIF of 35 bytes", [&] {
+         const QString path = m_folder.File("gif.jpg");
+         EXPECT_TRUE(ac::test::WriteFile(path, ac::test::TinyGif(8000, 8000)));
+         return path;
+       }(), false, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearDibCache();
+    m_prompter.Clear();
+    ac::SetDecodeBudgetForTesting(8 << 20);
+    for (int round = 0; round < 2; ++round) {
+      auto obj = Frame(RECT{0, 0, 400, 400});
+      EXPECT_EQ(obj->LoadBitmapSrc(c.path, QSize(200, 200)), c.loads ? 1 : 0);
+      if (!c.loads) continue;
+      ASSERT_TRUE(obj->m_pbmLoad);
+      const QImage& loaded = *obj->m_pbmLoad;
+      EXPECT_LE(loaded.width(), 200);
+      const QColor centre = loaded.pixelColor(loaded.width() / 2, loaded.height() / 2);
+      EXPECT_EQ(centre.green() > 200 && centre.alpha() > 200, c.drawn) << centre.name(QColor::HexArgb).toStdString();
+    }
+    // Told once, whatever the number of loads (the tiny file: once a load).
+    EXPECT_EQ(m_prompter.Messages().size(), c.loads ? c.messages : 2 * c.messages);
+    EXPECT_EQ(ac::DecodeBytesHeld(), 0);
+  }
+  ClearDibCache();
 }
 
 TEST_F(PhotoLoad, FullResolutionLoads) {

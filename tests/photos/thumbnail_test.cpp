@@ -1,6 +1,9 @@
 #include "photos/ThumbnailEngine.h"
 
 #include "services/image/DecodeLimits.h"
+#include "services/image/Picture.h"
+#include "services/image/PictureDecode.h"
+#include "tests/support/HostilePictures.h"
 #include "tests/photos/PhotoFixtures.h"
 #include "tests/support/TestSupport.h"
 
@@ -224,6 +227,52 @@ TEST(Thumbnail, PicturesTooLargeForAThumbnailAreRefusedFromTheirHeaders) {
     ASSERT_TRUE(made);
     EXPECT_EQ(made->image.width(), 90);
   }
+}
+
+// Tiny files declaring huge pictures, whatever their format and whatever
+// their name says, are refused by every decode road before a pixel is
+// decoded (they would fill hundreds of megabytes with nothing); a large
+// picture of a format that can be reduced as it decodes gets its thumbnail
+// within a budget far below its full size.
+TEST(Thumbnail, TinyFilesDeclaringHugePicturesAreRefusedOnEveryRoad) {
+  TempFolder dir;
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+  };
+  const Case cases[] = {
+      {"gif.jpg", ac::test::TinyGif(8000, 8000)},
+      {"gif.gif", ac::test::TinyGif(8000, 8000)},
+      {"png.jpg", ac::test::FlatPng(8000, 8000, Qt::green, false, false, 2)},
+      {"rgb.png", ac::test::FlatPng(6000, 6000, Qt::green, true, false, 1)},
+      {"bmp.bmp", ac::test::BmpHeaderOnly(8000, 8000)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_LT(c.bytes.size(), 2000);
+    ASSERT_TRUE(WriteFile(dir.File(c.name), c.bytes));
+    QString error;
+    EXPECT_FALSE(MakeThumbnail(dir.File(c.name), QSize(90, 90), &error));
+    EXPECT_TRUE(error.contains("too short")) << error.toStdString();
+    const DecodedPicture fromFile = DecodePictureFile(dir.File(c.name));
+    EXPECT_TRUE(fromFile.image.isNull());
+    EXPECT_EQ(fromFile.status, kStatusGenericError) << fromFile.error.toStdString();
+    EXPECT_EQ(DecodePictureData(c.bytes).status, kStatusGenericError);
+    EXPECT_EQ(CPicture::FromData(c.bytes).Status(), kStatusGenericError);
+    EXPECT_EQ(DecodeBytesHeld(), 0);
+  }
+
+  // 3000 x 2000 pixels: 24 MB at full size, a thumbnail within 1 MB.
+  ASSERT_TRUE(WriteFile(dir.File("large.png"), ac::test::FlatPng(3000, 2000, Qt::green, true)));
+  SetDecodeBudgetForTesting(1 << 20);
+  QString error;
+  const auto made = MakeThumbnail(dir.File("large.png"), QSize(90, 90), &error);
+  SetDecodeBudgetForTesting(0);
+  ASSERT_TRUE(made) << error.toStdString();
+  EXPECT_EQ(made->image.size(), QSize(90, 60));
+  EXPECT_EQ(made->pictureSize, QSize(3000, 2000));
+  EXPECT_TRUE(near(centre(made->image), Qt::green));
+  EXPECT_EQ(DecodeBytesHeld(), 0);
 }
 
 TEST(Thumbnail, CacheKeyedByModificationTime) {

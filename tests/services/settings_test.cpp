@@ -11,9 +11,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <fcntl.h>
+#include <functional>
+#include <future>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using ac::test::ReadFile;
@@ -181,6 +184,68 @@ TEST(Settings, AFileThatCannotBeDecodedIsSetAsideAndTheUserIsTold) {
     EXPECT_EQ(prompter.Messages().size(), 1u);
   }
   ac::SetPrompter(nullptr);
+}
+
+// Something other than a file at the settings path (a pipe nobody writes,
+// a link to an endless device, a folder) is never waited on nor read
+// without end: every read gives the defaults at once, no write touches it,
+// and the user is told once that the settings cannot be kept.
+TEST(Settings, NoFileAtTheSettingsPathGivesDefaultsAndIsToldOnce) {
+  ac::ScriptedPrompter prompter;
+  ac::SetPrompter(&prompter);
+  struct Case {
+    const char* name;
+    std::function<bool(const QString&)> make;
+  };
+  const Case cases[] = {
+      {"pipe", [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }},
+      {"link to /dev/zero", [](const QString& path) { return QFile::link("/dev/zero", path); }},
+      {"folder", [](const QString& path) { return QDir().mkpath(path); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SettingsFolder s;
+    ASSERT_TRUE(c.make(s.Ini()));
+    auto reads = std::async(std::launch::async, [] {
+      return std::make_pair(GetINIInt("CSnapToolDlg", "Grid", 7), GetINIString("Save", "SavePath", "/docs"));
+    });
+    if (reads.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      // a reader waiting for a writer of the pipe: one comes, and the case fails
+      const int fd = ::open(QFile::encodeName(s.Ini()).constData(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) ::close(fd);
+      ADD_FAILURE() << "the read waited";
+    }
+    EXPECT_EQ(reads.get(), std::make_pair(7, QStringLiteral("/docs")));
+    EXPECT_FALSE(ac::IniFileUnreadable(s.Ini()));
+    EXPECT_EQ(SetINIInt("CSnapToolDlg", "Grid", 1), 0);
+    EXPECT_EQ(SetINIInt("CSnapToolDlg", "Grid", 2), 0);
+    EXPECT_TRUE(ac::IniPathHoldsNoFile(s.Ini()));
+    EXPECT_FALSE(QFileInfo::exists(s.Ini() + ".unreadable"));
+  }
+  ASSERT_EQ(prompter.Messages().size(), 1u);
+  EXPECT_EQ(prompter.Messages()[0].text, ac::LoadStringResource(64290));
+  ac::SetPrompter(nullptr);
+}
+
+// The documents of settings files are kept for a few paths: those of paths
+// that are gone are dropped, and no more than a few are kept at all.
+TEST(Settings, KeptDocumentsStayFew) {
+  ac::test::TempFolder tmp;
+  for (int i = 0; i < 40; ++i) {
+    const QString path = tmp.File(QStringLiteral("gone%1.ini").arg(i));
+    ASSERT_TRUE(WriteFile(path, "[A]\r\nB=1\r\n"));
+    EXPECT_EQ(ac::ReadIniValue(path, "A", "B"), QStringLiteral("1"));
+    QFile::remove(path);
+  }
+  EXPECT_LE(ac::CachedIniDocuments(), 1u);
+  for (int i = 0; i < 40; ++i) {
+    const QString path = tmp.File(QStringLiteral("kept%1.ini").arg(i));
+    ASSERT_TRUE(WriteFile(path, "[A]\r\nB=2\r\n"));
+    EXPECT_EQ(ac::ReadIniValue(path, "A", "B"), QStringLiteral("2"));
+  }
+  EXPECT_LE(ac::CachedIniDocuments(), 8u);
+  // a dropped document is read again
+  EXPECT_EQ(ac::ReadIniValue(tmp.File("kept0.ini"), "A", "B"), QStringLiteral("2"));
 }
 
 // The file is read and decoded once: later reads take the kept document

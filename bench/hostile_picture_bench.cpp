@@ -1,0 +1,234 @@
+// Metafiles holding huge pictures in their bitmap records, as a hostile or
+// careless file brings them: one 8000 x 8000 PNG record, twenty of them, one
+// 16000 x 16000 PNG record and one progressive 8000 x 8000 JPEG record, each
+// drawn 100 x 100 in its metafile. Each metafile is drawn twice (a page of
+// 800 x 800 and its thumbnail) and rasterized once, in a process of its own,
+// whose peak memory and CPU time are printed.
+//
+// Reference, measured in the same run: the same metafiles whose records hold
+// the picture already at the largest size it is drawn (800 x 800), the work
+// the drawing cannot avoid. Prints the ratio of the CPU times last.
+//
+//   hostile_picture_bench              every case and its reference
+//   hostile_picture_bench FILE COMPRESSION WIDTH HEIGHT COUNT
+//                                      one metafile (the child process)
+#include "model/emf/DrawEMF.h"
+#include "tests/support/EmfBuilder.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <jpeglib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+#include <zlib.h>
+
+namespace {
+
+QByteArray Be32(uint32_t v) {
+  QByteArray out(4, Qt::Uninitialized);
+  qToBigEndian(v, out.data());
+  return out;
+}
+
+QByteArray Chunk(const char* type, const QByteArray& body) {
+  const QByteArray typed = QByteArray(type, 4) + body;
+  return Be32(uint32_t(body.size())) + typed +
+         Be32(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), uInt(typed.size()))));
+}
+
+// An 8-bit RGB PNG of side x side pixels, a soft gradient, compressed as it
+// is made (no row held beyond the one being written).
+QByteArray GradientPng(int side) {
+  z_stream z{};
+  deflateInit(&z, 9);
+  QByteArray idat;
+  std::vector<uint8_t> row(size_t(1 + 3 * side));
+  std::vector<uint8_t> out(1 << 16);
+  for (int y = 0; y < side; ++y) {
+    row[0] = 0;
+    for (int x = 0; x < side; ++x) {
+      row[size_t(1 + 3 * x)] = uint8_t(40 + y * 120 / side);
+      row[size_t(2 + 3 * x)] = 160;
+      row[size_t(3 + 3 * x)] = uint8_t(60 + x * 100 / side);
+    }
+    z.next_in = row.data();
+    z.avail_in = uInt(row.size());
+    const int flush = y + 1 == side ? Z_FINISH : Z_NO_FLUSH;
+    do {
+      z.next_out = out.data();
+      z.avail_out = uInt(out.size());
+      deflate(&z, flush);
+      idat.append(reinterpret_cast<const char*>(out.data()), qsizetype(out.size() - z.avail_out));
+    } while (z.avail_out == 0 || (flush == Z_FINISH && z.avail_in > 0));
+  }
+  deflateEnd(&z);
+  QByteArray ihdr = Be32(uint32_t(side)) + Be32(uint32_t(side));
+  ihdr += QByteArray("\x08\x02\x00\x00\x00", 5);
+  return QByteArray("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", ihdr) + Chunk("IDAT", idat) + Chunk("IEND", {});
+}
+
+// A progressive JPEG of side x side pixels with a camera photo's detail
+// (gradients and fine texture), quality 90.
+QByteArray ProgressiveJpeg(int side) {
+  jpeg_compress_struct c{};
+  jpeg_error_mgr err{};
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* mem = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &mem, &size);
+  c.image_width = JDIMENSION(side);
+  c.image_height = JDIMENSION(side);
+  c.input_components = 3;
+  c.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, 90, TRUE);
+  jpeg_simple_progression(&c);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<uint8_t> row(size_t(3 * side));
+  uint32_t seed = 7;
+  while (c.next_scanline < c.image_height) {
+    const int y = int(c.next_scanline);
+    for (int x = 0; x < side; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      const int grain = int(seed >> 28);
+      row[size_t(3 * x)] = uint8_t(std::min(255, 30 + y * 150 / side + grain));
+      row[size_t(3 * x + 1)] = uint8_t(std::min(255, 90 + ((x / 37 + y / 53) % 7) * 12 + grain));
+      row[size_t(3 * x + 2)] = uint8_t(std::min(255, 50 + x * 140 / side + grain));
+    }
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&c, rows, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  QByteArray out(reinterpret_cast<const char*>(mem), qsizetype(size));
+  free(mem);
+  return out;
+}
+
+QByteArray Encoded(const QImage& image, const char* format) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, format, 90);
+  return bytes;
+}
+
+// One metafile drawn twice and rasterized once (the child's work).
+int DrawOne(char** argv) {
+  QFile f(QString::fromLocal8Bit(argv[1]));
+  if (!f.open(QIODevice::ReadOnly)) return 2;
+  const QByteArray picture = f.readAll();
+  f.close();
+  const uint32_t compression = uint32_t(atoi(argv[2]));
+  const int w = atoi(argv[3]), h = atoi(argv[4]), count = atoi(argv[5]);
+  ac::test::EmfBuilder b(100, 100);
+  for (int i = 0; i < count; ++i) b.stretchPictureFile(0, 0, 100, 100, w, h, compression, picture);
+  const QByteArray emf = b.done();
+  for (const int side : {800, 120}) {
+    QImage page(side, side, QImage::Format_ARGB32_Premultiplied);
+    page.fill(Qt::white);
+    QPainter p(&page);
+    DrawEMFData(&p, emf, 1, QRectF(0, 0, side, side));
+    p.end();
+  }
+  const QImage raster = RasterizeEMFData(emf);
+  std::printf("%lld\n", static_cast<long long>(raster.width()));
+  return 0;
+}
+
+struct Usage {
+  double cpuSeconds = 0;
+  long peakKb = 0;
+};
+
+Usage RunChild(const QString& self, const QStringList& args) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    std::vector<QByteArray> held;
+    held.push_back(QFile::encodeName(self));
+    for (const QString& a : args) held.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& a : held) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const int devnull = ::open("/dev/null", O_WRONLY);
+    if (devnull >= 0) dup2(devnull, 1);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage ru{};
+  wait4(pid, &status, 0, &ru);
+  Usage u;
+  u.cpuSeconds = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+  u.peakKb = ru.ru_maxrss;
+  return u;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  if (argc == 6) return DrawOne(argv);
+
+  QTemporaryDir dir;
+  struct Case {
+    const char* name;
+    QString file, reference;
+    int compression, side, count;
+  };
+  QImage drawn(800, 800, QImage::Format_RGB32);
+  drawn.fill(QColor(100, 160, 120));
+  auto write = [&dir](const QString& name, const QByteArray& bytes) {
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return path;
+  };
+  const QString png8000 = write("8000.png", GradientPng(8000));
+  const QString png16000 = write("16000.png", GradientPng(16000));
+  const QString jpeg8000 = write("8000.jpg", ProgressiveJpeg(8000));
+  const QString pngRef = write("ref.png", Encoded(drawn, "PNG"));
+  const QString jpegRef = write("ref.jpg", Encoded(drawn, "JPEG"));
+  const Case cases[] = {
+      {"one 8000 x 8000 PNG record", png8000, pngRef, 5, 8000, 1},
+      {"twenty 8000 x 8000 PNG records", png8000, pngRef, 5, 8000, 20},
+      {"one 16000 x 16000 PNG record", png16000, pngRef, 5, 16000, 1},
+      {"one progressive 8000 x 8000 JPEG record", jpeg8000, jpegRef, 4, 8000, 1},
+  };
+  const QString self = QCoreApplication::applicationFilePath();
+  double ours = 0, reference = 0;
+  for (const Case& c : cases) {
+    // Alternating rounds; the least of each is kept.
+    Usage best{1e9, 0}, bestRef{1e9, 0};
+    for (int round = 0; round < 2; ++round) {
+      const Usage u = RunChild(self, {c.file, QString::number(c.compression), QString::number(c.side),
+                                      QString::number(c.side), QString::number(c.count)});
+      const Usage r = RunChild(self, {c.reference, QString::number(c.compression), "800", "800",
+                                      QString::number(c.count)});
+      best = {std::min(best.cpuSeconds, u.cpuSeconds), std::max(best.peakKb, u.peakKb)};
+      bestRef = {std::min(bestRef.cpuSeconds, r.cpuSeconds), std::max(bestRef.peakKb, r.peakKb)};
+    }
+    std::printf("%-42s %6.2f s CPU %6ld MB peak   reference %5.2f s %5ld MB\n", c.name, best.cpuSeconds,
+                best.peakKb / 1024, bestRef.cpuSeconds, bestRef.peakKb / 1024);
+    ours += best.cpuSeconds;
+    reference += bestRef.cpuSeconds;
+  }
+  std::printf("CPU time against the pictures at their drawn size: %.2f\n", reference > 0 ? ours / reference : 0.0);
+  return 0;
+}
