@@ -12,11 +12,6 @@
 
 inline constexpr int kCoverTypeHard = 2;      // hard cover
 inline constexpr int kPageTypeFrontCover = 1;  // front cover spread with the spine
-// Book types whose page thumbnails are fitted to their width; the others are
-// fitted to their height.
-inline constexpr bool IsLandscapeBook(int bookType) {
-  return bookType == 0 || bookType == 2 || bookType == 6 || bookType == 9;
-}
 // 4 mm at 300 dpi.
 inline constexpr double kDefaultBleed = 47.24409448818898;
 
