@@ -7,6 +7,7 @@
 #include "platform/Log.h"
 #include "platform/Prompter.h"
 #include "platform/SafePath.h"
+#include "services/catalog/BookCatalogue.h"
 #include "services/core/DataPath.h"
 #include "services/core/StringTable.h"
 #include "services/files/FileOps.h"
@@ -94,13 +95,9 @@ AlbumFolders AlbumFolders::FromDataPath() {
 }
 
 QString BackgroundNameForBook(const QString& name, int bookType) {
-  QString suffix;
-  switch (bookType) {
-    case 0: case 2: case 6: case 9: suffix = QStringLiteral("_h.jpg"); break;
-    case 4: case 5: case 8: suffix = QStringLiteral("_r.jpg"); break;
-    case 1: case 3: case 7: case 10: case 11: suffix = QStringLiteral("_v.jpg"); break;
-    default: return name;
-  }
+  const QString shape = BookShapeSuffix(bookType);
+  if (shape.isEmpty()) return name;
+  const QString suffix = shape + QStringLiteral(".jpg");
   for (const char* from : {"_h.jpg", "_r.jpg", "_v.jpg"}) {
     const QString f = QString::fromLatin1(from);
     if (name.endsWith(f, Qt::CaseInsensitive)) return name.left(name.size() - f.size()) + suffix;

@@ -5,6 +5,7 @@
 #include "model/render/TextDrawing.h"
 #include "model/text/RichEditCtrlEx.h"
 #include "services/catalog/BookGeometry.h"
+#include "services/catalog/BookCatalogue.h"
 #include "services/files/FileOps.h"
 #include "services/net/UrlEncode.h"
 #include "services/core/StringTable.h"
@@ -98,14 +99,7 @@ bool IResizeHost::SetBackground(CCartItem& page, bool left, const QString& path,
   return page.SetBgImage(path, kDrawTypeDesigned, width, height, half, left) != 0;
 }
 
-QString BackgroundSuffix(int bookType) {
-  switch (bookType) {
-    case 0: case 2: case 6: case 9: return QStringLiteral("_h");
-    case 4: case 5: case 8: return QStringLiteral("_r");
-    case 1: case 3: case 7: case 10: case 11: return QStringLiteral("_v");
-    default: return {};
-  }
-}
+QString BackgroundSuffix(int bookType) { return BookShapeSuffix(bookType); }
 
 QString ResizedBackgroundPath(const QString& path, int bookType) {
   const QString suffix = BackgroundSuffix(bookType);

@@ -18,7 +18,7 @@ struct ScalePair {
   float y = 1.0f;
 };
 
-// The background suffix of a book type's page shape ("_h", "_r", "_v"); empty outside 0-11.
+// The background suffix of a book type's page shape ("_h", "_r", "_v"); empty outside the catalogue.
 QString BackgroundSuffix(int bookType);
 // The variant of a service background for a book type: the stem up to its
 // last "_", the suffix, the extension. A path without "_" after its folder,

@@ -6,6 +6,7 @@
 #include "model/text/RichEditCtrlEx.h"
 #include "platform/TextCut.h"
 #include "services/catalog/BookGeometry.h"
+#include "services/catalog/BookCatalogue.h"
 #include "services/catalog/Catalog.h"
 #include "services/core/DataPath.h"
 #include "services/core/OsHelpers.h"
@@ -419,7 +420,7 @@ OrderRoadEnd OrderRoad::MakeBook(const OrderRoadContext& context) {
     Stop();
     return OrderRoadEnd::kCheckFailed;
   }
-  if (!param || bookType > 11 || bookType < 0) {
+  if (!param || !IsBookType(bookType)) {
     Topmost(LoadFormatString(268));
     Stop();
     return OrderRoadEnd::kBadBookType;

@@ -4,6 +4,7 @@
 #include "model/graphics/Geometry.h"
 #include "model/render/PageDraw.h"
 #include "platform/Log.h"
+#include "services/catalog/BookCatalogue.h"
 #include "services/core/WorkerPool.h"
 #include "services/image/ImageFormat.h"
 #include "services/image/PictureDecode.h"
@@ -102,9 +103,7 @@ PageThumbLayout ThumbLayoutOf(const EditorState& editor, const CCartItem& page, 
   layout.pageHeight = area.height();
   const double srcW = layout.pageWidth - layout.spine;
   if (srcW <= 0 || layout.pageHeight <= 0) return layout;
-  const int bookType = editor.BookType();
-  const bool wide = bookType == 0 || bookType == 2 || bookType == 6 || bookType == 9;
-  if (wide) {
+  if (IsLandscapeBook(editor.BookType())) {
     layout.width = thumbSize.width() - 4;
     layout.height = int(std::lround(layout.width * layout.pageHeight / srcW));
   } else {

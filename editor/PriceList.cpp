@@ -1,5 +1,6 @@
 #include "editor/PriceList.h"
 
+#include "services/catalog/BookCatalogue.h"
 #include "services/core/DataPath.h"
 #include "services/core/StringTable.h"
 #include "services/files/FileOps.h"
@@ -64,16 +65,8 @@ const ST_XML_PRICE_KIND* FindKind(const PriceKindList& list, const ST_DEFAULT_PA
 }  // namespace
 
 QString GetSizeText(const QString& size, QChar direction) {
-  const bool h = direction == u'h';
-  if (size == u"4x6") return LoadFormatString(h ? 533 : 534);
-  if (size == u"5x7") return LoadFormatString(h ? 535 : 536);
-  if (size == u"6x6") return LoadFormatString(537);
-  if (size == u"8x8") return LoadFormatString(538);
-  if (size == u"10x10") return LoadFormatString(539);
-  if (size == u"B5") return LoadFormatString(h ? 540 : 541);
-  if (size == u"A4") return LoadFormatString(h ? 542 : 543);
-  if (size == u"6x8") return LoadFormatString(534);
-  return {};
+  const std::optional<int> type = BookTypeOfChoice(direction, size);
+  return type ? LoadFormatString(FindBookKind(*type)->sizeLabel) : QString();
 }
 
 QString FormatPriceNumber(long long value) {

@@ -9,6 +9,7 @@
 #include "platform/Art.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
+#include "services/catalog/BookGeometry.h"
 #include "services/core/StringTable.h"
 #include "services/net/Connectivity.h"
 #include "services/net/ServiceQuery.h"
@@ -127,18 +128,12 @@ void CKeepsakeView::paintEvent(QPaintEvent*) {
 }
 
 void CKeepsakeView::SetBookSize(int bookType, QChar coverCode) {
-  static const int kSizes[12][2] = {{3600, 1200}, {2400, 1800}, {4500, 1500}, {3000, 2250}, {3600, 1800}, {4800, 2400},
-                                    {7204, 2480}, {4960, 3602}, {6000, 3000}, {6072, 2268}, {4536, 3036}, {3600, 2480}};
-  if (bookType < 0 || bookType > 11) return;
-  m_nBookWidth = kSizes[bookType][0];
-  m_nBookHeight = kSizes[bookType][1];
-  m_nCoverWidth = m_nBookWidth;
-  m_nCoverHeight = m_nBookHeight;
-  if (coverCode == u'H' && m_pApp) {
-    const ST_GUIDE_HARDCOVER& h = m_pApp->guide.m_HardCover[size_t(bookType)];
-    m_nCoverWidth = h.m_nWidth;
-    m_nCoverHeight = h.m_nHeight;
-  }
+  const std::optional<BookPixelSizes> sizes = GetBookPixelSizes(m_pApp ? &m_pApp->guide : nullptr, bookType, coverCode);
+  if (!sizes) return;
+  m_nBookWidth = sizes->bookWidth;
+  m_nBookHeight = sizes->bookHeight;
+  m_nCoverWidth = sizes->coverWidth;
+  m_nCoverHeight = sizes->coverHeight;
 }
 
 int CKeepsakeView::InitClipArt() {

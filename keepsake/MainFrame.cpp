@@ -29,6 +29,7 @@
 #include "panels/QRCodeToolDlg.h"
 #include "panels/SnapToolDlg.h"
 #include "platform/Log.h"
+#include "services/catalog/BookCatalogue.h"
 #include "services/core/StringTable.h"
 #include "ui/skin/SkinButton.h"
 
@@ -75,11 +76,6 @@ bool takesTextKeys(QObject* watched, int command) {
     if (auto* area = qobject_cast<QAbstractScrollArea*>(viewport->parentWidget()); area && area->viewport() == viewport)
       return takesTextKeys(area, command);
   return false;
-}
-
-// Book types whose panels stand in the side column.
-bool wantsSideColumn(int bookType) {
-  return bookType == 1 || bookType == 3 || bookType == 7 || bookType == 10 || bookType == 11;
 }
 
 }  // namespace
@@ -318,7 +314,8 @@ void CMainFrame::WirePanel(QWidget* panel) {
 }
 
 void CMainFrame::ChangePanelLayout(int bookType) {
-  const int want = wantsSideColumn(bookType) ? 1 : 0;
+  // the panels stand in the side column beside the portrait books
+  const int want = ac::IsPortraitBook(bookType) ? 1 : 0;
   if (want != PanelLayout()) SwapPanelLayout();
 }
 

@@ -1,6 +1,7 @@
 #include "order/OrderFiles.h"
 
 #include "platform/Format.h"
+#include "services/catalog/BookCatalogue.h"
 
 #include <QPoint>
 #include <algorithm>
@@ -8,10 +9,6 @@
 
 namespace ac {
 namespace {
-
-bool isHorizontalBook(int bookType) {
-  return bookType == 1 || bookType == 3 || bookType == 7 || bookType == 10 || bookType == 11;
-}
 
 QString sessionName(const char* format, const QString& session) {
   return FormatPrintf(QString::fromLatin1(format), session);
@@ -45,8 +42,8 @@ QSize SlideSize(int sourceWidth, int sourceHeight) {
 }
 
 std::optional<QSize> ThumbCoverSize(int bookType, int sourceWidth, int sourceHeight) {
-  if (bookType < 0 || bookType > 11 || sourceWidth <= 0 || sourceHeight <= 0) return std::nullopt;
-  if (isHorizontalBook(bookType)) return QSize(RoundHalfUp(double(sourceWidth) * 100.0 / sourceHeight), 100);
+  if (!IsBookType(bookType) || sourceWidth <= 0 || sourceHeight <= 0) return std::nullopt;
+  if (IsPortraitBook(bookType)) return QSize(RoundHalfUp(double(sourceWidth) * 100.0 / sourceHeight), 100);
   return QSize(160, RoundHalfUp(double(sourceHeight) * 160.0 / sourceWidth));
 }
 
@@ -144,19 +141,18 @@ std::vector<PlannedFile> PlanPageFiles(const OrderPlanInput& in) {
 
 std::optional<IndexSheetLayout> LayoutIndexSheet(int bookType, int coverType, QSize page,
                                                  const std::vector<QString>& pageFiles) {
-  static constexpr float kDivisor[12] = {10.0f, 9.7f, 10.0f, 9.0f, 9.0f, 11.0f, 9.7f, 10.1f, 10.4f, 10.0f, 10.7f, 10.7f};
-  static constexpr int kFirstColumn[12] = {65, 65, 95, 65, 65, 95, 95, 95, 95, 65, 95, 95};
-  if (bookType < 0 || bookType > 11 || page.width() <= 0 || page.height() <= 0) return std::nullopt;
+  const BookKind* kind = FindBookKind(bookType);
+  if (!kind || page.width() <= 0 || page.height() <= 0) return std::nullopt;
   IndexSheetLayout out;
   const int wp = page.width(), hp = page.height();
-  out.vertical = !isHorizontalBook(bookType);
+  out.vertical = !IsPortraitBook(bookType);
   out.sheet = out.vertical ? QSize(hp, wp) : QSize(wp, hp);
-  int tw = int(float(wp) / kDivisor[bookType]);
+  int tw = int(float(wp) / kind->indexDivisor);
   const int th = int((int64_t(hp) * tw) / wp);
-  if (bookType == 0 || bookType == 2) tw = int(float(tw) * 0.94f);
+  if (kind->indexNarrowThumbs) tw = int(float(tw) * 0.94f);
   out.thumb = QSize(tw, th);
   const int w = out.sheet.width(), h = out.sheet.height();
-  int m = kFirstColumn[bookType];
+  int m = kind->indexFirstColumn;
   int l = 3 * th + 545;
   int lr = 455;
   int n = out.vertical ? h / 2 : 80;

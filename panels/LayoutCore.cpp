@@ -2,7 +2,7 @@
 
 #include "model/graphics/Geometry.h"
 #include "platform/Log.h"
-#include "services/catalog/BookGeometry.h"
+#include "services/catalog/BookCatalogue.h"
 #include "services/catalog/Catalog.h"
 #include "services/catalog/LayoutFile.h"
 #include "services/files/FileOps.h"

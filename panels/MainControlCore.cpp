@@ -11,13 +11,6 @@ namespace ac {
 
 namespace {
 
-struct BookTypeRow {
-  char letter;
-  const char* size;
-};
-constexpr BookTypeRow kBookTypes[kBookTypeCount] = {{'h', "4x6"}, {'v', "4x6"}, {'h', "5x7"},   {'v', "5x7"},
-                                                    {'r', "6x6"}, {'r', "8x8"}, {'h', "A4"},    {'v', "A4"},
-                                                    {'r', "10x10"}, {'h', "B5"}, {'v', "B5"}, {'v', "6x8"}};
 // The chooser's size field holds 12 characters with its terminator.
 constexpr int kSizeChars = 11;
 
@@ -25,23 +18,15 @@ constexpr int kSizeChars = 11;
 
 bool BookTypeToLetterSize(int index, QChar* letter, QString* size) {
   if (!letter || !size) return false;
-  if (index < 0 || index >= kBookTypeCount) return true;
-  *letter = QChar::fromLatin1(kBookTypes[index].letter);
-  *size = QString::fromLatin1(kBookTypes[index].size).left(kSizeChars);
+  const BookKind* kind = FindBookKind(index);
+  if (!kind) return true;
+  *letter = QChar::fromLatin1(kind->letter);
+  *size = QString::fromLatin1(kind->size).left(kSizeChars);
   return true;
 }
 
 int LetterSizeToBookType(QChar letter, const QString& size) {
-  const bool landscape = letter == u'h';
-  if (size == u"4x6") return landscape ? 0 : 1;
-  if (size == u"5x7") return landscape ? 2 : 3;
-  if (size == u"A4") return landscape ? 6 : 7;
-  if (size == u"B5") return landscape ? 9 : 10;
-  if (size == u"6x6") return 4;
-  if (size == u"8x8") return 5;
-  if (size == u"10x10") return 8;
-  if (size == u"6x8") return 11;
-  return 0;
+  return BookTypeOfChoice(letter, size).value_or(0);
 }
 
 QChar CoverKindToCode(int kind) {
@@ -92,9 +77,7 @@ int CoverToKind(QChar code, const QString& name) {
   return 14;
 }
 
-bool IsSideColumnBookType(int index) {
-  return index == 1 || index == 3 || index == 7 || index == 10 || index == 11;
-}
+bool IsSideColumnBookType(int index) { return IsPortraitBook(index); }
 
 const std::array<ToolBarButton, 15>& ToolBarButtons() {
   static const std::array<ToolBarButton, 15> kButtons = {{

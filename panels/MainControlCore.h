@@ -8,6 +8,7 @@
 // needs; IToolBarHost is all of them, which the main window implements.
 #include "editor/BookChoice.h"
 #include "panels/BookOffers.h"
+#include "services/catalog/BookCatalogue.h"
 
 #include <QChar>
 #include <QRect>
@@ -22,9 +23,9 @@ namespace ac {
 
 // ---- book types and cover kinds ------------------------------------------------------
 
-inline constexpr int kBookTypeCount = 12;
+// The book types are the catalogue's (kBookTypeCount, services/catalog/BookCatalogue.h).
 // Index to orientation letter ('h', 'v', 'r') and size name ("4x6", ...). An
-// index outside 0-11 leaves both untouched and still succeeds; a missing
+// index outside the catalogue leaves both untouched and still succeeds; a missing
 // output fails.
 bool BookTypeToLetterSize(int index, QChar* letter, QString* size);
 // Letter and size name to index; an unknown size gives 0.

@@ -2,7 +2,7 @@
 
 #include "model/graphics/Geometry.h"
 #include "platform/Log.h"
-#include "services/catalog/BookGeometry.h"
+#include "services/catalog/BookCatalogue.h"
 #include "services/core/StringTable.h"
 
 #include <cmath>
@@ -10,17 +10,16 @@
 namespace ac {
 
 QString PageBookSizeText(int bookType) {
-  static const unsigned kTexts[12] = {259, 261, 260, 262, 263, 264, 338, 337, 374, 438, 439, 261};
-  if (bookType < 0 || bookType >= 12) return {};
-  const QString text = LoadFormatString(kTexts[bookType]);
+  const BookKind* kind = FindBookKind(bookType);
+  if (!kind) return {};
+  const QString text = LoadFormatString(kind->sizeText);
   const qsizetype space = text.indexOf(QChar(0x3000));
   return space < 0 ? text : text.left(space);
 }
 
 QString PriceSizeKey(int bookType) {
-  static const char* const kKeys[12] = {"4x6", "4x6", "5x7", "5x7", "6x6", "8x8", "A4", "A4", "10x10", "B5", "B5", "6x8"};
-  if (bookType < 0 || bookType >= 12) return {};
-  return QString::fromLatin1(kKeys[bookType]);
+  const BookKind* kind = FindBookKind(bookType);
+  return kind ? QString::fromLatin1(kind->size) : QString();
 }
 
 CoverTexts CoverTextsFor(QChar coverCode, const QString& coverName, int bookType, int colorId,

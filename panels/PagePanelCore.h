@@ -14,9 +14,9 @@
 namespace ac {
 
 // The shown book size of a book type (the string-table text up to its
-// first ideographic space); empty outside 0..11.
+// first ideographic space); empty outside the catalogue.
 QString PageBookSizeText(int bookType);
-// The price list's size key of a book type ("4x6", ...); empty outside 0..11.
+// The price list's size key of a book type ("4x6", ...); empty outside the catalogue.
 QString PriceSizeKey(int bookType);
 
 struct CoverTexts {

@@ -4,6 +4,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
+#include "services/catalog/BookCatalogue.h"
 #include "services/core/DataPath.h"
 #include "services/core/OsHelpers.h"
 #include "services/core/StringTable.h"
@@ -41,11 +42,7 @@ uint32_t DeriveCoverType(const QString& coverName, QChar coverCode, uint32_t run
 }
 
 QString BookTypeQuery(int bookType) {
-  static const char* const kQueries[] = {
-      "std=4x6&type=H", "std=4x6&type=V", "std=5x7&type=H", "std=5x7&type=V", "std=6x6&type=R",  "std=8x8&type=R",
-      "std=A4&type=H",  "std=A4&type=V",  "std=10x10&type=R", "std=B5&type=H", "std=B5&type=V", "std=6x8&type=V"};
-  if (bookType < 0 || bookType > 11) return {};
-  return QString::fromLatin1(kQueries[bookType]);
+  return BookParameterQuery(bookType);
 }
 
 }  // namespace ac

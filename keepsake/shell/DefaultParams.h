@@ -22,7 +22,7 @@ namespace ac {
 
 // Cover type of a cover: 0 printed, 1 material, 2 hard cover.
 uint32_t DeriveCoverType(const QString& coverName, QChar coverCode, uint32_t runType);
-// The query of the parameter service for a book type ("std=4x6&type=H"); empty outside 0-11.
+// The query of the parameter service for a book type (the catalogue's); empty outside it.
 QString BookTypeQuery(int bookType);
 
 // The fetch at a start with run parameters: m_strURL with the session,

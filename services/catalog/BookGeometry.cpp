@@ -1,6 +1,7 @@
 #include "services/catalog/BookGeometry.h"
 
 #include "platform/Log.h"
+#include "services/catalog/BookCatalogue.h"
 
 namespace {
 
@@ -14,6 +15,18 @@ const CGuideTables& AppTablesOrEmpty() {
 int RoundPositive(double v) { return int(v + 0.5); }
 
 }  // namespace
+
+std::optional<BookPixelSizes> GetBookPixelSizes(const CGuideTables* tables, int bookType, QChar coverCode) {
+  const QSize spread = ac::BookSpreadSize(bookType);
+  if (spread.isEmpty()) return std::nullopt;
+  BookPixelSizes sizes{spread.width(), spread.height(), spread.width(), spread.height()};
+  if (coverCode == u'H' && tables) {
+    const ST_GUIDE_HARDCOVER& h = tables->m_HardCover[size_t(bookType)];
+    sizes.coverWidth = h.m_nWidth;
+    sizes.coverHeight = h.m_nHeight;
+  }
+  return sizes;
+}
 
 int GetMaxSpineWidth(const CGuideTables& tables, int bookType, std::uint32_t pageMax, int coverType) {
   AC_LOG("dwBookType : %d", bookType);

@@ -6,17 +6,26 @@
 #include "platform/Rect.h"
 #include "services/catalog/GuideTables.h"
 
+#include <QChar>
 #include <cstdint>
+#include <optional>
 
 inline constexpr int kCoverTypeHard = 2;      // hard cover
 inline constexpr int kPageTypeFrontCover = 1;  // front cover spread with the spine
-// Book types whose page thumbnails are fitted to their width; the others are
-// fitted to their height.
-inline constexpr bool IsLandscapeBook(int bookType) {
-  return bookType == 0 || bookType == 2 || bookType == 6 || bookType == 9;
-}
 // 4 mm at 300 dpi.
 inline constexpr double kDefaultBleed = 47.24409448818898;
+
+// The sizes of a book in page pixels: its spread without the spine (the
+// catalogue's) and its cover spread, the spread's own or, for a hard cover
+// (cover code 'H'), the size of the type's hard-cover row in the tables (the
+// spread's own without tables). Nothing outside the catalogue's types.
+struct BookPixelSizes {
+  int bookWidth = 0;
+  int bookHeight = 0;
+  int coverWidth = 0;
+  int coverHeight = 0;
+};
+std::optional<BookPixelSizes> GetBookPixelSizes(const CGuideTables* tables, int bookType, QChar coverCode);
 
 // Spine width in print pixels for a book of at most pageMax pages.
 int GetMaxSpineWidth(const CGuideTables& tables, int bookType, std::uint32_t pageMax, int coverType);

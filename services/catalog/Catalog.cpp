@@ -17,11 +17,6 @@ QString FixedToString(const char16_t* buffer, size_t count) {
   return QString::fromUtf16(buffer, qsizetype(n));
 }
 
-int BookTypeShapeClass(int bookType) {
-  static const int kClass[12] = {0, 1, 0, 1, 2, 2, 0, 1, 2, 0, 1, 1};
-  return bookType >= 0 && bookType < 12 ? kClass[bookType] : -1;
-}
-
 void DestroyGroupItems(ST_XML_BG_GROUP* group) {
   if (group) group->items.clear();
 }

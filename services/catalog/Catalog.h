@@ -43,10 +43,6 @@ struct ST_XML_DOWNLOADDATA {
 };
 using DownloadDataList = std::vector<std::unique_ptr<ST_XML_DOWNLOADDATA>>;
 
-// Shape class of a book type (0 "_h"/horizon, 1 "_v"/vertical, 2 "_r"/rectangle);
-// -1 outside book types 0..11.
-int BookTypeShapeClass(int bookType);
-
 // ---- Service replies ------------------------------------------------------------
 
 struct ST_XML_NOTICEINFO {

@@ -1,6 +1,7 @@
 // The node helpers of the catalogue readers.
 #include "services/catalog/CatalogNodes.h"
 
+#include "services/catalog/BookCatalogue.h"
 #include "services/catalog/Catalog.h"
 #include "services/core/StringTable.h"
 #include "services/xml/XmlValues.h"
@@ -32,17 +33,6 @@ std::vector<Node> SelectBelow(const pugi::xml_document* doc, const char* outer, 
 
 }  // namespace ac::catalog
 
-namespace {
-QString shapeSuffix(int shapeClass) {
-  switch (shapeClass) {
-    case 0: return QStringLiteral("_h");
-    case 1: return QStringLiteral("_v");
-    case 2: return QStringLiteral("_r");
-    default: return {};
-  }
-}
-}  // namespace
-
 namespace ac::catalog {
 
 bool ReadPictureEntry(Node node, int bookType, uint32_t* warpMode, QString* fileName) {
@@ -51,9 +41,11 @@ bool ReadPictureEntry(Node node, int bookType, uint32_t* warpMode, QString* file
   GetAttributeInt(node, "horizon", &horizon);
   GetAttributeInt(node, "vertical", &vertical);
   GetAttributeInt(node, "rectangle", &rectangle);
-  const int cls = BookTypeShapeClass(bookType);
+  const int cls = BookShapeClass(bookType);
   if (cls >= 0) {
-    const int32_t flag = cls == 0 ? horizon : cls == 1 ? vertical : rectangle;
+    const int32_t flag = cls == int(BookShape::kLandscape)  ? horizon
+                         : cls == int(BookShape::kPortrait) ? vertical
+                                                            : rectangle;
     if (flag == 0) use = 0;
   }
   if (use == 0) return false;
@@ -64,7 +56,7 @@ bool ReadPictureEntry(Node node, int bookType, uint32_t* warpMode, QString* file
   const QString text = NodeText(node);
   *warpMode = warp;
   if (warp == 4)
-    *fileName = ac::FormatPrintf(QStringLiteral("%s%s.%s"), text, shapeSuffix(cls), ext);
+    *fileName = ac::FormatPrintf(QStringLiteral("%s%s.%s"), text, BookShapeSuffix(bookType), ext);
   else
     *fileName = ac::FormatPrintf(QStringLiteral("%s.%s"), text, ext);
   return true;

@@ -2,6 +2,8 @@
 // margins, dimensions and spine growth, and for hard covers their own guide
 // values with a table of spine widths by page count.
 #include "services/catalog/GuideFile.h"
+
+#include "services/catalog/BookCatalogue.h"
 #include "services/xml/XML.h"
 #include "services/xml/XmlValues.h"
 
@@ -101,13 +103,8 @@ static int GetGuideInfoCover(Node guideData, CGuideTables* tables) {
         }
       }
     }
-    switch (bookType) {
-      case 4: case 5: case 6: case 7: case 8: case 10: case 11:
-        if (!GetHardCoverInfo(node, &tables->m_HardCover[bookType])) AC_LOG("GetHardCoverInfo Failed");
-        break;
-      default:
-        break;
-    }
+    if (const ac::BookKind* kind = ac::FindBookKind(int(bookType)); kind && kind->hardCoverRow)
+      if (!GetHardCoverInfo(node, &tables->m_HardCover[bookType])) AC_LOG("GetHardCoverInfo Failed");
     ++rows;
   }
   return rows == kGuideBookTypes ? 1 : 0;

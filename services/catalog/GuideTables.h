@@ -1,14 +1,16 @@
 #pragma once
-// Rows of the spine and cover guide tables, one of each per book type 0..11.
+// Rows of the spine and cover guide tables, one of each per book type of the catalogue.
 // The guide-file reader fills a CGuideTables; the application keeps its own
 // copy (taking the spine rows over from the reader's) and publishes it with
 // SetAppGuideTables, from which the book geometry helpers read.
+#include "services/catalog/BookCatalogue.h"
+
 #include <QString>
 #include <array>
 #include <cstdint>
 #include <vector>
 
-inline constexpr int kGuideBookTypes = 12;
+inline constexpr int kGuideBookTypes = ac::kBookTypeCount;
 
 // One spine entry of a hard cover: the spine width for books of up to
 // m_dwPage pages.
@@ -47,10 +49,10 @@ struct CGuideTables {
   std::array<ST_GUIDE_HARDCOVER, kGuideBookTypes> m_HardCover{};
 
   const ST_GUIDE_COVER* Cover(int bookType) const {
-    return bookType >= 0 && bookType < kGuideBookTypes ? &m_Cover[std::size_t(bookType)] : nullptr;
+    return ac::IsBookType(bookType) ? &m_Cover[std::size_t(bookType)] : nullptr;
   }
   const ST_GUIDE_HARDCOVER* HardCover(int bookType) const {
-    return bookType >= 0 && bookType < kGuideBookTypes ? &m_HardCover[std::size_t(bookType)] : nullptr;
+    return ac::IsBookType(bookType) ? &m_HardCover[std::size_t(bookType)] : nullptr;
   }
 };
 
