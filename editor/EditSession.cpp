@@ -156,11 +156,17 @@ void EditSession::ShowTextEditPanel(int show, bool spineTitle) {
 // ---- the album document ----------------------------------------------------------------------
 
 void EditSession::OnAlbumReplaced() {
-  // Not one slot of the strip may stay with a page of the album that went.
+  RefillThumbnails();
+  m_canvas.Repaint();
+}
+
+void EditSession::RefillThumbnails() {
+  // Not one slot of the strip may stay with a page of an album that went, or
+  // with a page the book shows no thumbnail of (an inside cover has one in a
+  // hard-cover book only).
   for (int i = int(m_Thumbs.size()) - 1; i >= 0; --i) RemoveThumbItem(i);
   for (int i = 0; i < m_Editor.ThumbCount(); ++i) SetThumbImage(m_Editor.PageAtThumb(i), i, true);
   m_canvas.RefreshThumbList();
-  m_canvas.Repaint();
 }
 
 void EditSession::OnPagesChanged() { m_canvas.Repaint(); }

@@ -210,6 +210,7 @@ public:
   // start's book; a new book of the running parameters in place of the open
   // one; the open book switched to another product. Each 1 when the new
   // book stands, else 0 with the open one as it was (the user was told).
+  // When another book stands, the window follows it (BookStands).
   int OpenStartBook(const StartBook& start);
   int NewBook(unsigned pageMaximum);
   int ChangeBook(IReplaceBookHost& host, const BookProduct& product);
@@ -374,6 +375,13 @@ private:
   void WriteThumbnails(const QString& folder);
   void AskWantedThumbnails();
   void PutFinishedThumbnails();
+  // One slot a thumbnail the album's pages have in the book as it is now, each picture asked anew.
+  void RefillThumbnails();
+  // Another book stands (opened work, the start's book, a new book, a
+  // changed book): the page strip takes its shape (thumbnail size, one item
+  // a spread of its pages, every picture drawn anew), the page panel its
+  // summary, the tool bar's Undo, Redo, Save and order buttons its state.
+  void BookStands();
   const QImage& LeatherPicture(int choice);
 
   IEditorCanvas& m_canvas;

@@ -46,6 +46,7 @@ void EditSession::OnMenuSave() {
 
 int EditSession::LoadXML() {
   const int result = m_Work.Open(WorkHost());
+  if (result == 1) BookStands();
   SetControlPos();
   m_canvas.Repaint();
   return result;
@@ -53,18 +54,34 @@ int EditSession::LoadXML() {
 
 int EditSession::OpenStartBook(const StartBook& start) {
   const int result = m_Books.Start(WorkHost(), start);
+  if (result == 1) BookStands();
   m_canvas.Repaint();
   return result;
 }
 
 int EditSession::NewBook(unsigned pageMaximum) {
   const int result = m_Books.NewBook(WorkHost(), pageMaximum);
+  if (result == 1) BookStands();
   m_canvas.Repaint();
   return result;
 }
 
 int EditSession::ChangeBook(IReplaceBookHost& host, const BookProduct& product) {
-  return m_Books.ChangeBook(host, product);
+  const int result = m_Books.ChangeBook(host, product);
+  if (result == 1) BookStands();
+  return result;
+}
+
+void EditSession::BookStands() {
+  // The album was swapped in (or converted) while the strip still had the
+  // cells of the book before, and which pages have a thumbnail follows the
+  // book's cover: the strip is made again for the book that stands, at the
+  // thumbnail size of its pages.
+  RefillThumbnails();
+  RebuildPageStrip();
+  UpdatePageInfo();
+  UpdateUndoRedoButton(m_Editor.CanUndo(), m_Editor.CanRedo());
+  EnableSaveButton(m_Editor.ModifyFlag() != 0);
 }
 
 void EditSession::ReleaseSelection() {

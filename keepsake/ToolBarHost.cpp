@@ -148,6 +148,8 @@ void CMainToolBarHost::TakeParamsBack() {
 
 bool CMainToolBarHost::EditorExists() const { return Edit() != nullptr; }
 bool CMainToolBarHost::Modified() const { return Edit() && Edit()->Session().Editor().ModifyFlag(); }
+bool CMainToolBarHost::CanUndo() const { return Edit() && Edit()->Session().Editor().CanUndo(); }
+bool CMainToolBarHost::CanRedo() const { return Edit() && Edit()->Session().Editor().CanRedo(); }
 
 void CMainToolBarHost::ResetMouseMode() {
   if (Edit() && Edit()->Session().Editor().EditCartItem()) Edit()->Session().ResetMouseMode();

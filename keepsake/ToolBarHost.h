@@ -70,6 +70,8 @@ public:
   int GetBookMaximumCount(unsigned* maximum, int bookType, QChar letter) override;
   bool EditorExists() const override;
   bool Modified() const override;
+  bool CanUndo() const override;
+  bool CanRedo() const override;
   void ResetMouseMode() override;
   void ReleaseSelect() override;
   int SaveUserData() override;

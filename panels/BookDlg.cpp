@@ -196,6 +196,7 @@ void CBookDlg::OnBnClickedOk() {
 void CBookDlg::OkFromPage() {
   const QUrl shown(m_pBrowser->Address());
   AC_LOG("strURL : %s", shown.toString());
+  const QUrl accepted = m_strURL;
   switch (ac::DecideBookOk(shown, m_bChangeBook != 0, &m_strURL, &m_Choice)) {
     case ac::BookOk::kNoChoice:
       AC_LOG("%s", LoadFormatString(kTextNoChoice));
@@ -206,7 +207,12 @@ void CBookDlg::OkFromPage() {
       return;
     case ac::BookOk::kConfirm:
       TakeChoice(m_Choice);
-      if (ac::ShowMessage(LoadFormatString(kTextRelayout), ac::MB_OKCANCEL) != ac::IDOK) return;
+      if (ac::ShowMessage(LoadFormatString(kTextRelayout), ac::MB_OKCANCEL) != ac::IDOK) {
+        // A declined choice is no accepted one: the next OK on it asks again
+        // instead of counting as unchanged and closing without a word.
+        m_strURL = accepted;
+        return;
+      }
       accept();
       return;
     case ac::BookOk::kAccept:

@@ -134,8 +134,10 @@ ToolBarButtonState ComputeControlState(const ToolBarStateInput& in) {
   s.templateEnabled = open;
   s.radiosEnabled = open;
   s.previewEnabled = open;
-  s.undoEnabled = false;
-  s.redoEnabled = false;
+  // Undo and Redo as the editor's history stands: a flow that ends without
+  // another book (the chooser left, a road that did not stand) keeps the steps.
+  s.undoEnabled = open && in.canUndo;
+  s.redoEnabled = open && in.canRedo;
   s.makeBookVisible = open;
   s.makeBookEnabled = open && in.editorExists && in.pageCount >= in.pageMin;
   // Save as the editor lit it: a work just opened or saved has nothing to save.
@@ -295,7 +297,10 @@ int RunBookFlow(IToolBarHost& host, int newBook) {
   }
   host.UpdateUndoRedoButton();
 
-  host.UpdateDefaultParam();
+  // A new book stands on the parameters fetched for its choice above (each
+  // fetch opens a session of the service); a changed book asks for those of
+  // its new product now.
+  if (!newBook) host.UpdateDefaultParam();
   host.LeatherCoverUseCheck();
   host.PinPagePanel();
   host.ReloadFonts(host.Params().urlFont);

@@ -89,6 +89,8 @@ struct ToolBarStateInput {
   int pageCount = 0;
   int pageMin = 0;
   bool modified = false;      // the album has changes not saved
+  bool canUndo = false;       // the editor's undo list holds a step
+  bool canRedo = false;       // and its redo list
 };
 struct ToolBarButtonState {
   bool bookEnabled = true;
@@ -180,6 +182,9 @@ public:
 class IToolBarEditor : public virtual IToolBarQueries {
 public:
   virtual bool Modified() const = 0;
+  // The editor's undo and redo lists hold a step.
+  virtual bool CanUndo() const = 0;
+  virtual bool CanRedo() const = 0;
   virtual void ResetMouseMode() = 0;
   // The selection let go and the object tools closed.
   virtual void ReleaseSelect() = 0;

@@ -78,6 +78,8 @@ ac::ToolBarButtonState StateOf(const ac::IToolBarHost* host, int empty) {
     in.pageCount = host->GetPageCount();
     in.pageMin = host->Params().pageMin;
     in.modified = host->Modified();
+    in.canUndo = host->CanUndo();
+    in.canRedo = host->CanRedo();
   }
   return ac::ComputeControlState(in);
 }

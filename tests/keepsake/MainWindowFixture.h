@@ -31,6 +31,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <QUrl>
@@ -212,6 +213,24 @@ protected:
     };
     QTimer::singleShot(100, m_choose);
   }
+  // Runs act on the chooser once the tool bar shows it.
+  void WhenChooserShows(std::function<void(CBookDlg*)> act) {
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    m_look = [this, act, clock] {
+      for (QWidget* w : QApplication::allWidgets())
+        if (auto* dlg = qobject_cast<CBookDlg*>(w); dlg && dlg->isVisible()) {
+          act(dlg);
+          return;
+        }
+      if (clock->elapsed() > 60000) {
+        ADD_FAILURE() << "the book chooser never showed";
+        return;
+      }
+      QTimer::singleShot(100, m_look);
+    };
+    QTimer::singleShot(100, m_look);
+  }
   // The first model album of the gallery, taken with OK once the gallery lists
   // its albums; *chosen is set then.
   void PickModelAlbumLater(bool* chosen) {
@@ -232,6 +251,7 @@ protected:
     StandInWindowTest::TearDown();
   }
   std::function<void()> m_choose;
+  std::function<void()> m_look;
   std::function<void()> m_pick;
   ac::ScriptedPrompter m_prompter;
   int m_pickersShown = 0;

@@ -1,6 +1,7 @@
 // The book chooser's window with a stand-in page shown inside the program:
-// the start address it loads (book.html written beside price.js), OK's four
-// outcomes, Enter as OK and Escape doing nothing, and the buttons' places.
+// the start address it loads (book.html written beside price.js), OK's
+// outcomes (a declined choice is asked again at the next OK), Enter as OK
+// and Escape doing nothing, and the buttons' places.
 #include "panels/BookDlg.h"
 
 #include "platform/Prompter.h"
@@ -73,7 +74,7 @@ TEST_F(BookDlgTest, OkOutcomes) {
     EXPECT_EQ(dlg->result(), QDialog::Rejected);
     EXPECT_TRUE(m_prompter.Messages().empty());
   }
-  {  // a new choice asks; declining keeps the dialog, the same OK again cancels
+  {  // a new choice asks; declining keeps the dialog, the same OK again asks again
     auto dlg = Open(1);
     PageChose(m_page, "3_v_A4_07");
     m_prompter.QueueAnswer(ac::IDCANCEL);
@@ -83,6 +84,21 @@ TEST_F(BookDlgTest, OkOutcomes) {
     EXPECT_EQ(m_prompter.Messages()[0].text, LoadFormatString(518));
     EXPECT_EQ(dlg->m_Choice.size, "A4");
     dlg->OnBnClickedOk();
+    ASSERT_EQ(m_prompter.Messages().size(), 2u);
+    EXPECT_EQ(m_prompter.Messages()[1].text, LoadFormatString(518));
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(dlg->result(), QDialog::Accepted);
+    EXPECT_EQ(dlg->m_Choice.size, "A4");
+    m_prompter.Clear();
+  }
+  {  // the page back on the open book's choice after a declined one: unchanged, closed without a question
+    auto dlg = Open(1);
+    PageChose(m_page, "3_v_A4_07");
+    m_prompter.QueueAnswer(ac::IDCANCEL);
+    dlg->OnBnClickedOk();
+    PageChose(m_page, "14_h_4x6_01");
+    dlg->OnBnClickedOk();
+    EXPECT_EQ(m_prompter.Messages().size(), 1u);
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(dlg->result(), QDialog::Rejected);
     m_prompter.Clear();

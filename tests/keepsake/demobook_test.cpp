@@ -52,24 +52,6 @@ QStringList Texts(const QComboBox* list) {
 class DemoBook : public ac::test::MainWindowTest {
 protected:
   void SetUp() override { ASSERT_NO_FATAL_FAILURE(OpenDemoWindow()); }
-  // Runs act on the chooser once the tool bar shows it.
-  void WhenChooserShows(std::function<void(CBookDlg*)> act) {
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    m_look = [this, act, clock] {
-      for (QWidget* w : QApplication::allWidgets())
-        if (auto* dlg = qobject_cast<CBookDlg*>(w); dlg && dlg->isVisible()) {
-          act(dlg);
-          return;
-        }
-      if (clock->elapsed() > 60000) {
-        ADD_FAILURE() << "the book chooser never showed";
-        return;
-      }
-      QTimer::singleShot(100, m_look);
-    };
-    QTimer::singleShot(100, m_look);
-  }
   // A new book of the kind and book type, chosen in the chooser's lists.
   void NewBook(int kind, int bookType) {
     WhenChooserShows([kind, bookType](CBookDlg* dlg) {
@@ -107,8 +89,6 @@ protected:
       if (rq.path == path) status = rq.status;
     return status;
   }
-
-  std::function<void()> m_look;
 };
 
 using Chooser = DemoBook;

@@ -127,6 +127,15 @@ TEST(ToolBarTables, ButtonPlacesAndState) {
   EXPECT_FALSE(s.saveEnabled) << "an album without changes has nothing to save";
   in.modified = true;
   EXPECT_TRUE(ac::ComputeControlState(in).saveEnabled);
+  // Undo and Redo show the editor's history, in a book only.
+  EXPECT_FALSE(s.undoEnabled || s.redoEnabled) << "no step to take back";
+  in.canUndo = in.canRedo = true;
+  s = ac::ComputeControlState(in);
+  EXPECT_TRUE(s.undoEnabled && s.redoEnabled);
+  in.empty = true;
+  s = ac::ComputeControlState(in);
+  EXPECT_FALSE(s.undoEnabled || s.redoEnabled);
+  in.empty = false;
   in.pcid = true;
   s = ac::ComputeControlState(in);
   EXPECT_TRUE(s.bookEnabled);
@@ -229,6 +238,8 @@ public:
   void MakeBook() override { calls << QStringLiteral("makebook"); }
   int GetPageCount() const override { return 0; }
   bool Modified() const override { return modified; }
+  bool CanUndo() const override { return undoCount > 0; }
+  bool CanRedo() const override { return false; }
   void ReleaseSelect() override {}
   int SaveUserData() override {
     calls << QStringLiteral("save");
@@ -272,6 +283,7 @@ TEST_F(BookFlowTest, ConvertsTheOpenBook) {
   EXPECT_EQ(host.presented.kind, 5);
   EXPECT_TRUE(host.presented.bookOpen);
   EXPECT_TRUE(host.calls.contains(QStringLiteral("replace 80 7")));
+  EXPECT_EQ(host.calls.count(QStringLiteral("update")), 1);  // the new product's parameters, once
   EXPECT_TRUE(host.calls.contains(QStringLiteral("timer 7/1")));  // the type changed
   EXPECT_EQ(host.undoCount, 0);
   EXPECT_TRUE(host.bookOpen);
@@ -292,6 +304,7 @@ TEST_F(BookFlowTest, NewBookStoresTheChoiceAndBuildsTheDefaultBook) {
   EXPECT_EQ(host.params.colorId, 2);
   EXPECT_TRUE(host.params.urlTemplate.isEmpty());
   EXPECT_TRUE(host.calls.contains(QStringLiteral("new 7")));
+  EXPECT_EQ(host.calls.count(QStringLiteral("update")), 1);  // fetched for the choice, once
   EXPECT_TRUE(host.calls.contains(QStringLiteral("timer 2/5")));
   EXPECT_FALSE(host.calls.contains(QStringLiteral("timer 7/1")));  // the choice was stored first
   EXPECT_TRUE(host.bookOpen);
