@@ -93,7 +93,11 @@ int BookRoads::Start(IBookHost& host, const StartBook& start) {
   const int result = BuildAlbum(m_editor, source, folders, host.AlbumLoadHost(), &why);
   if (!result) AC_LOG(source.kind == AlbumSource::Kind::NewBook ? "LoadXMLDefault Failed" : "LoadXML Failed");
   AC_LOG("InitData : %d (pages %d)", result, int(m_editor.Pages().size()));
-  if (!result && (why || failureText)) ShowMessage(LoadFormatString(why ? why : failureText));
+  // Work of a stand-alone start that does not open is told by the start, in
+  // its words (what was kept, what is offered instead).
+  const bool startTells = standAlone && source.kind == AlbumSource::Kind::Work;
+  if (!result && startTells && (why || failureText)) AC_LOG("%s", LoadFormatString(why ? why : failureText));
+  else if (!result && (why || failureText)) ShowMessage(LoadFormatString(why ? why : failureText));
   if (result && start.recoveredEdits) m_editor.SetModifyFlag(1);
   return result;
 }

@@ -79,7 +79,8 @@ public:
   // The start's book: the work left in the work folder, a model album of the
   // parameters or a new book of empty pages, by the run and the parameters.
   // 1 when it stands; 0 when it did not (told here, unless the start ends
-  // without a message: a service album that cannot be had).
+  // without a message: a service album that cannot be had; or the start
+  // tells it: work of a stand-alone start).
   int Start(IBookHost& host, const StartBook& start);
   // A new book of the running parameters in place of the open book (the
   // tool bar's book flow, which set the parameters). 1 when it stands, with

@@ -40,7 +40,8 @@ void LogIds(const ST_DEFAULT_PARAM* p) {
 }
 
 // Reads Parameter.xml of a folder (member identifier skipped). 1 read, 0
-// missing or not loadable, -1 the reader failed, -2 too large to read.
+// missing, -1 damaged (no XML, or the reader failed), -2 too large to read.
+// Nothing is shown: the caller tells the customer in its own words.
 int ReadParameters(const QString& work, ST_DEFAULT_PARAM* read) {
   const QString path = ParameterXmlPath(work);
   if (!fileExists(path)) return 0;
@@ -48,10 +49,20 @@ int ReadParameters(const QString& work, ST_DEFAULT_PARAM* read) {
     AC_LOG("parameters file too large : %s (%I64d bytes)", path, QFileInfo(path).size());
     return -2;
   }
-  CXML xml(path, 1);
-  if (!xml.m_bLoadStatus) return 0;
-  return GetDefaultParam(xml, read, 1) ? 1 : -1;
+  CXML xml(path, CXML::kLoadQuiet);
+  if (!xml.m_bLoadStatus) {
+    AC_LOG("parameters file is no XML : %s", path);
+    return -1;
+  }
+  if (!GetDefaultParam(xml, read, 1)) {
+    AC_LOG("parameters file unreadable : %s", path);
+    return -1;
+  }
+  return 1;
 }
+
+// Saved work whose parameters are damaged; the work file is unchanged.
+constexpr unsigned kTextWorkParamsDamaged = 64223;
 
 // The book type an album XML was written for; nullopt when the file cannot
 // be read or names none.
@@ -216,7 +227,7 @@ int LoadTempData(const QString& work, const OpenWorkHooks& hooks, QString* album
     return 0;
   }
   if (got < 0) {
-    ShowMessage(got == -2 ? LoadFormatString(156) : LoadFormatString(115, QStringLiteral("LoadTempData"), 2047));
+    // the start tells the customer that the work left could not be taken back
     AC_LOG("fail to load %s", ParameterXmlPath(work));
     return 0;
   }
@@ -302,7 +313,7 @@ int LoadLocalWorkData(const QString& file, const OpenWorkHooks& hooks, QString* 
   }
   ST_DEFAULT_PARAM read;
   if (const int got = ReadParameters(work, &read); got != 1) {
-    ShowMessage(got == -2 ? LoadFormatString(156) : LoadFormatString(115, QStringLiteral("LoadLocalWorkData"), 1825));
+    ShowMessage(got == -2 ? LoadFormatString(156) : LoadFormatString(kTextWorkParamsDamaged, *name));
     folder->clear();
     name->clear();
     return 0;

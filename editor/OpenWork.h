@@ -53,7 +53,9 @@ struct OpenWorkHooks {
 };
 
 // Restores the parameters and the album XML of a work folder left by an
-// abnormal end: 1 with albumPath set to the album file to open.
+// abnormal end: 1 with albumPath set to the album file to open; 0 (nothing
+// shown: the start tells it) when the folder holds no readable parameters
+// or no album file.
 int LoadTempData(const QString& work, const OpenWorkHooks& hooks, QString* albumPath);
 
 // Which album XML of the opened work in the work folder is loaded: the
@@ -66,7 +68,8 @@ int ChooseOpenXml(const QString& work, const OpenWorkHooks& hooks, QString* xmlP
 // Unpacks the saved work file (or, with an empty file, the one chosen in the
 // open dialog) into the work folder GetDataPath(2) and chooses its album
 // XML. 1 with xmlPath, folder and name set; 0 on failure or cancel (the
-// user was told). With fromAutosave set when the autosave copy was taken.
+// user was told once, in words that name the work and say that its file is
+// unchanged where its parameters are damaged). With fromAutosave set when the autosave copy was taken.
 int LoadLocalWorkData(const QString& file, const OpenWorkHooks& hooks, QString* xmlPath, QString* folder,
                       QString* name, bool* fromAutosave = nullptr);
 

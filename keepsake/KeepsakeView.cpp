@@ -21,6 +21,8 @@
 #include "ui/skin/SkinButton.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QWindow>
 #include <QFileInfo>
 #include <QPainter>
 
@@ -113,6 +115,24 @@ void CKeepsakeView::ShowProgress(QWidget* parent, const QString& title, const QS
   m_pProgressDlg = std::move(dlg);
 }
 
+void CKeepsakeView::ShowServiceWait(bool waiting) {
+  // "サービスに接続中" / "サービスからフォトブックの設定を受け取っています。…"
+  constexpr unsigned kTextWaitTitle = 64227, kTextWaitNote = 64228;
+  if (!waiting) {
+    CloseProgress();
+    return;
+  }
+  ShowProgress(nullptr, LoadFormatString(kTextWaitTitle), LoadFormatString(kTextWaitNote), 0);
+  // The fetch holds this thread: the note is painted before it starts.
+  QElapsedTimer shown;
+  shown.start();
+  QWindow* window = m_pProgressDlg ? m_pProgressDlg->windowHandle() : nullptr;
+  while (window && !window->isExposed() && shown.elapsed() < 500)
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+  if (m_pProgressDlg) m_pProgressDlg->repaint();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 void CKeepsakeView::StepProgress(bool reset) {
   if (m_pProgressDlg) CProgressDlg::Step(m_pProgressDlg.get(), reset ? 1 : 0, 0);
 }
@@ -152,7 +172,9 @@ int CKeepsakeView::Init(ac::IOuterViewFrame* frame) {
   state.param = &m_stDefaultParam;
   state.dataInitialised = m_bDataInitialised;
   ac::OuterInitHooks hooks;
-  hooks.getDefaultParam = [this] { return ac::GetDefaultParam(m_pApp->run, &m_stDefaultParam); };
+  hooks.getDefaultParam = [this] {
+    return ac::GetDefaultParam(m_pApp->run, &m_stDefaultParam, [this](bool waiting) { ShowServiceWait(waiting); });
+  };
   // The parameters and the album the work was left with; the album itself
   // is loaded by the book load that follows.
   bool recoveredEdits = false;
@@ -167,6 +189,13 @@ int CKeepsakeView::Init(ac::IOuterViewFrame* frame) {
     return taken;
   };
   hooks.setModified = [&recoveredEdits] { recoveredEdits = true; };
+  // the work file last saved from the work folder, offered when the work left in it does not open
+  hooks.savedWork = [](const QString& work) {
+    const ac::WorkLocation saved = ac::RecallWorkLocation(work);
+    if (saved.folder.isEmpty() || saved.name.isEmpty()) return QString();
+    const QString file = saved.folder + u'/' + saved.name + LoadFormatString(352);
+    return QFileInfo(file).isFile() ? file : QString();
+  };
   // the folder of the work named on the command line, where the dialogs start once it has opened
   QString openedFolder;
   hooks.loadAlbum = [this, open, &album, &openedFolder](const QString& file) {
@@ -179,6 +208,12 @@ int CKeepsakeView::Init(ac::IOuterViewFrame* frame) {
     }
     return opened;
   };
+  hooks.forgetWork = [this, &album, &openedFolder, &recoveredEdits] {
+    SetWork({});
+    album.clear();
+    openedFolder.clear();
+    recoveredEdits = false;
+  };
   hooks.armStartDialog = [this] { m_startTimer.start(100); };
   hooks.loadCatalogs = [this] {
     GetPriceInfo();
@@ -188,7 +223,6 @@ int CKeepsakeView::Init(ac::IOuterViewFrame* frame) {
     return InitData(fromWorkData, album, recoveredEdits);
   };
   hooks.showPhotoPanel = [frame] { frame->SwitchView(2); };
-  hooks.openPage = [](const QString& url) { GotoURL(url); };
   // A start from the service's page that fails tells the plug-in it ends.
   hooks.fireCloseEvent = [this](int id) { m_PluginLink.SendFireEvent(id); };
   hooks.closeFrame = [this] {
@@ -293,8 +327,12 @@ ac::OpenWorkHooks CKeepsakeView::OpenHooks(const ac::OpenWorkHooks& base) {
   if (!h.replaceParams)
     h.replaceParams = [this, runType = h.runType](const ST_DEFAULT_PARAM& read) {
       SetDefaultParam(read, &m_stDefaultParam, runType);
-      if (!m_pApp || !ac::UpdateDefaultParam(false, m_pApp->run, &m_pApp->m_strParamURL, &m_stDefaultParam))
-        AC_LOG("UpdateDefaultParam Failed");
+      // The work opens with the parameters it was saved with when the service
+      // does not answer: the order fetches them again before anything is sent.
+      ShowServiceWait(true);
+      const int updated = m_pApp ? ac::UpdateDefaultParam(false, m_pApp->run, &m_pApp->m_strParamURL, &m_stDefaultParam) : 0;
+      ShowServiceWait(false);
+      if (!updated) AC_LOG("UpdateDefaultParam Failed: the work's own parameters are kept");
     };
   if (!h.afterParams)
     h.afterParams = [this](ST_DEFAULT_PARAM& param) {

@@ -62,6 +62,9 @@ public:
   void StepProgress(bool reset) override;
   void CloseProgress() override;
   CProgressDlg* ProgressDlg() const { return m_pProgressDlg.get(); }
+  // The word the customer sees while the service is asked for the book's
+  // parameters (waiting), shown until it is called with false.
+  void ShowServiceWait(bool waiting);
   // The album editor (control 311), created with the view.
   CKeepsakeEditView* EditView() const { return m_pEditView; }
   // Asks the editor's start road for the book (ac::BookRoads::Start): the

@@ -102,7 +102,10 @@ void CMainToolBarHost::LeatherCoverUseCheck() {
 bool CMainToolBarHost::UpdateDefaultParam() {
   CKeepsakeView* outer = Outer();
   ac::StartupState* app = outer ? outer->App() : nullptr;
-  if (!app || !ac::UpdateDefaultParam(false, app->run, &app->m_strParamURL, &outer->m_stDefaultParam)) {
+  if (outer) outer->ShowServiceWait(true);
+  const int updated = app ? ac::UpdateDefaultParam(false, app->run, &app->m_strParamURL, &outer->m_stDefaultParam) : 0;
+  if (outer) outer->ShowServiceWait(false);
+  if (!updated) {
     AC_LOG("UpdateDefaultParam Failed");
     return false;
   }

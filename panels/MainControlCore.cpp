@@ -156,6 +156,9 @@ constexpr int kTextHelpPage = 513;
 constexpr int kTextUnknownCoverKind = 9431;
 constexpr int kTextNotSold = 64400;
 constexpr int kTextNoPriceList = 64401;
+// The service gave no parameters for the chosen book (no book open / a book open, which stays).
+constexpr int kTextNoBookParams = 64225;
+constexpr int kTextNoBookParamsBookKept = 64226;
 constexpr unsigned kPageMaximumDefault = 80;
 
 // Shows the photo-selection panel after a book arrived.
@@ -236,6 +239,7 @@ int RunBookFlow(IToolBarHost& host, int newBook) {
     if (!host.UpdateDefaultParam()) {
       AC_LOG("no parameters of the service for the new book");
       if (!host.Online()) host.Tell(LoadFormatString(kTextOffline), MB_OK | MB_TOPMOST);
+      else host.Tell(LoadFormatString(host.BookOpen() ? kTextNoBookParamsBookKept : kTextNoBookParams), MB_OK | MB_TOPMOST);
       // the failed fetch changed nothing of the service's fields: the choice alone goes
       host.SetParams(before);
       return 0;

@@ -93,29 +93,39 @@ QString FetchedParameterFile() {
 
 }  // namespace
 
-int GetDefaultParam(const RunParams& run, ST_DEFAULT_PARAM* dest) {
+int GetDefaultParam(const RunParams& run, ST_DEFAULT_PARAM* dest, const std::function<void(bool)>& waiting) {
   if (!dest) return 0;
   if (!InternetConnected()) {
     ShowMessage(LoadFormatString(359));
     return 0;
   }
   LogIds(*dest);
-  if ((run.m_strSID.isEmpty() && run.m_strCID.isEmpty()) || run.m_strURL.isEmpty()) return 0;
+  if ((run.m_strSID.isEmpty() && run.m_strCID.isEmpty()) || run.m_strURL.isEmpty()) {
+    AC_LOG("no session, cover or service address on the command line");
+    ShowMessage(LoadFormatString(120));
+    return 0;
+  }
   const QString url = QStringLiteral("%1?sid=%2&cid=%3&uid=%4&mid=%5")
                           .arg(run.m_strURL, URLEncode(run.m_strSID), URLEncode(run.m_strCID), URLEncode(run.m_strUID),
                                URLEncode(run.m_strMID));
   AC_LOG("URL : %s", url);
+  // The fetch's and the reader's own words go to the log; the customer is told once.
+  constexpr unsigned kNoParameters = 64224;
   const QString file = FetchedParameterFile();
-  if (file.isEmpty() || !GetXMLData(file, 65001, 10, url)) {
-    ShowMessage(LoadFormatString(116, QString()));
+  if (waiting) waiting(true);
+  const int fetched = file.isEmpty() ? 0 : GetXMLData(file, 65001, 10, url, false);
+  if (waiting) waiting(false);
+  if (!fetched) {
+    AC_LOG("%s", LoadFormatString(116, QStringLiteral("GetDefaultParam")));
+    ShowMessage(LoadFormatString(kNoParameters));
     return 0;
   }
-  CXML xml(file, 1);
-  if (!xml.m_bLoadStatus) return 0;
+  CXML xml(file, CXML::kLoadQuiet);
   ST_DEFAULT_PARAM read;
   ReleaseDefaultParam(&read);
-  if (!GetDefaultParam(xml, &read, 0)) {
-    ShowMessage(LoadFormatString(115, QStringLiteral("GetDefaultParam"), 1));
+  if (!xml.m_bLoadStatus || !GetDefaultParam(xml, &read, 0)) {
+    AC_LOG("%s", LoadFormatString(115, QStringLiteral("GetDefaultParam"), xml.m_bLoadStatus ? 2 : 1));
+    ShowMessage(LoadFormatString(kNoParameters));
     return 0;
   }
   SetDefaultParam(read, dest, run.m_dwRunType);
@@ -201,9 +211,12 @@ int RefreshStep(Refresh r) {
 
 int UpdateDefaultParam(bool showOffline, const RunParams& run, QString* paramURL, ST_DEFAULT_PARAM* dest) {
   if (!dest) return 0;
-  const Refresh r = RefreshParams(run, paramURL, dest, true, nullptr);
+  // The fetch's and the reader's words and the step go to the log; the road
+  // that asked says in its own words what the failure means for the customer.
+  const Refresh r = RefreshParams(run, paramURL, dest, false, nullptr);
   if (r == Refresh::kOffline && showOffline) ShowMessage(LoadFormatString(359));
-  if (const int step = RefreshStep(r)) ShowMessage(LoadFormatString(115, QStringLiteral("UpdateDefaultParam"), step));
+  if (const int step = RefreshStep(r)) AC_LOG("%s", LoadFormatString(115, QStringLiteral("UpdateDefaultParam"), step));
+  else if (r != Refresh::kDone) AC_LOG("UpdateDefaultParam Failed (%d)", int(r));
   return r == Refresh::kDone ? 1 : 0;
 }
 

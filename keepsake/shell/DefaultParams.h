@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 // Every field to its default (page maximum 60, minimum 16, cover "skin1"
 // with code 'C', log period 5, everything else empty or 0).
@@ -28,15 +29,20 @@ QString BookTypeQuery(int bookType);
 // The fetch at a start with run parameters: m_strURL with the session,
 // cover, unique and member identifiers (each URL-encoded), stored as
 // Parameter.xml in the documents folder and taken over into dest.
-// 1 on success; 0 offline (text 359), without a session and cover or without
-// a service address (no message), on a failed fetch (text 116) or an
-// unreadable reply (text 115). dest is untouched on failure.
-int GetDefaultParam(const RunParams& run, ST_DEFAULT_PARAM* dest);
+// 1 on success; 0 with one message: offline (text 359), without a session
+// and cover or without a service address (text 120), a fetch that failed or
+// a reply that cannot be read (text 64224; the detail is logged). dest is
+// untouched on failure. waiting (may be empty) is called with true before
+// the service is asked and with false once it answered or gave up, so that
+// the customer sees a word while waiting.
+int GetDefaultParam(const RunParams& run, ST_DEFAULT_PARAM* dest, const std::function<void(bool)>& waiting = {});
 
-// The refresh before an order: the service-dependent fields for the book
-// type and cover of dest are fetched again and the record is written to the
-// work folder's Parameter.xml. paramURL is the application's m_strParamURL
-// (filled from the version file when empty). 1 on success.
+// The refresh of the service-dependent fields for the book type and cover
+// of dest; the record is written to the work folder's Parameter.xml.
+// paramURL is the application's m_strParamURL (filled from the version file
+// when empty). 1 on success; 0 with nothing shown but text 359 offline when
+// showOffline is set: the fetch's words and the step are logged, and the
+// road that asked tells what the failure means for the customer.
 int UpdateDefaultParam(bool showOffline, const RunParams& run, QString* paramURL, ST_DEFAULT_PARAM* dest);
 
 // The same refresh when the customer orders: every failure is one message in

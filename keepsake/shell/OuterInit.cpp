@@ -13,6 +13,9 @@
 #include "services/xml/XML.h"
 
 #include <QDir>
+#include <QFileInfo>
+
+#include <optional>
 
 namespace ac {
 
@@ -26,81 +29,122 @@ void MoveFetchedParameters(const QString& work) {
 
 }  // namespace
 
+namespace {
+
+// The start's own words for work that did not come up.
+constexpr unsigned kTextWorkNotOpened = 64220;       // work named on the command line
+constexpr unsigned kTextLeftWorkSetAside = 64221;    // work left by an abnormal end, no saved work
+constexpr unsigned kTextLeftWorkOfferSaved = 64222;  // the same, and the saved work offered
+
+// The name the customer knows a work file by: its file name without the extension.
+QString WorkTitle(const QString& file) {
+  const QFileInfo info(file);
+  return info.completeBaseName().isEmpty() ? info.fileName() : info.completeBaseName();
+}
+
+// Loads the catalogues and the book of the work taken or opened into the
+// editor; 1 when it stands.
+int StartBook(OuterInitState& s, const OuterInitHooks& h, bool fromWorkData) {
+  if (h.loadCatalogs) h.loadCatalogs();
+  if (s.dataInitialised) return 1;
+  const int result = h.initData ? h.initData(fromWorkData) : 0;
+  if (result) {
+    s.dataInitialised = 1;
+    if (h.showPhotoPanel) h.showPhotoPanel();
+  }
+  return result;
+}
+
+// A stand-alone start: the work left by an abnormal end (when the user takes
+// it back), else the work of the command line, else the start dialog. Work
+// that does not come up is told once and the start dialog follows: the
+// program goes on, with the parameters it had before.
+int StandAloneStart(OuterInitState& s, const OuterInitHooks& h, const QString& work, const QString& backup) {
+  const std::optional<ST_DEFAULT_PARAM> before = s.param ? std::optional<ST_DEFAULT_PARAM>(*s.param) : std::nullopt;
+  auto giveBack = [&] {
+    if (before) *s.param = *before;
+    if (h.forgetWork) h.forgetWork();
+  };
+  QString toOpen = s.fname;
+  if (s.workFolderExisted && s.workDataLeft) {
+    if (ShowMessage(LoadFormatString(147), MB_YESNO | MB_ICONQUESTION | MB_TOPMOST) == IDYES) {
+      AC_LOG("LoadTempData");
+      // asked while the folder and its note of the saved work are in place
+      const QString saved = h.savedWork ? h.savedWork(work) : QString();
+      if (h.loadTempData && h.loadTempData(work)) {
+        if (h.setModified) h.setModified();
+        if (StartBook(s, h, true)) return 1;
+      }
+      AC_LOG("the work left in %s does not open", work);
+      giveBack();
+      // Kept, not deleted, and out of the work folder's place: the next start does not ask for it again.
+      const QString kept = SetDamagedWorkAside(work);
+      const QString shown = QDir::toNativeSeparators(kept.isEmpty() ? work : kept);
+      if (!saved.isEmpty()) {
+        if (ShowMessage(LoadFormatString(kTextLeftWorkOfferSaved, shown, WorkTitle(saved)),
+                        MB_YESNO | MB_ICONQUESTION | MB_TOPMOST) == IDYES)
+          toOpen = saved;
+      } else {
+        ShowMessage(LoadFormatString(kTextLeftWorkSetAside, shown), MB_OK | MB_TOPMOST);
+      }
+    } else {
+      RenewWorkFolder(work);
+    }
+  } else if (s.workFolderExisted) {
+    SetWorkFolderAside(work, backup);
+  }
+  if (!toOpen.isEmpty()) {
+    if (h.loadAlbum && h.loadAlbum(toOpen)) {
+      if (StartBook(s, h, false)) return 1;
+      // The file itself was only read: the copy unpacked from it goes.
+      AC_LOG("the work %s does not open", toOpen);
+      ShowMessage(LoadFormatString(kTextWorkNotOpened, WorkTitle(toOpen)), MB_OK | MB_TOPMOST);
+    }
+    // (an unpacking that failed told why itself)
+    giveBack();
+    RenewWorkFolder(work);
+  }
+  if (h.armStartDialog) h.armStartDialog();
+  return 1;
+}
+
+}  // namespace
+
 int RunOuterInit(OuterInitState& s, const OuterInitHooks& h) {
   AC_LOG("dwRunType : %ld", long(s.runType));
   int result = 1;
   bool fromWorkData = false;
   const bool withParams = (s.runType & kRunWithParams) != 0;
   if (withParams) {
+    // the fetch tells its own failure, once
     result = h.getDefaultParam ? h.getDefaultParam() : 0;
-    if (!result) {
-      ShowMessage(LoadFormatString(120));
-    } else if ((s.runType & kRunCoverOrder) && s.param && s.param->m_dwPageCnt == 0) {
+    if (result && (s.runType & kRunCoverOrder) && s.param && s.param->m_dwPageCnt == 0) {
       ShowMessage(LoadFormatString(121));
       if (h.closeFrame) h.closeFrame();
       result = 0;
     }
   }
+  const QString work = GetDataPath(2);
+  const QString backup = GetDataPath(3);
+  if (result && (s.runType & kRunStandAlone)) return StandAloneStart(s, h, work, backup);
   if (result) {
-    const QString work = GetDataPath(2);
-    const QString backup = GetDataPath(3);
-    if (s.runType & kRunStandAlone) {
-      bool recovered = false;
-      if (s.workFolderExisted && s.workDataLeft) {
-        if (ShowMessage(LoadFormatString(147), MB_YESNO | MB_ICONQUESTION | MB_TOPMOST) == IDYES) {
-          AC_LOG("LoadTempData");
-          result = h.loadTempData ? h.loadTempData(work) : 0;
-          if (result) {
-            fromWorkData = true;
-            recovered = true;
-            if (h.setModified) h.setModified();
-          }
-        } else {
-          RenewWorkFolder(work);
-        }
-      } else if (s.workFolderExisted) {
-        SetWorkFolderAside(work, backup);
-      }
-      if (!recovered && result) {
-        if (s.fname.isEmpty()) {
-          if (h.armStartDialog) h.armStartDialog();
-          return 1;
-        }
-        result = h.loadAlbum ? h.loadAlbum(s.fname) : 0;
-      }
+    if (s.workFolderExisted && s.workDataLeft &&
+        ShowMessage(LoadFormatString(147), MB_YESNO | MB_ICONQUESTION | MB_TOPMOST) == IDYES) {
+      result = h.loadTempData ? h.loadTempData(work) : 0;
       if (!result) {
-        if (h.openPage) h.openPage(RebaseServiceUrl(LoadFormatString(110)));
-        if (h.closeFrame) h.closeFrame();
-        return 0;
-      }
-    } else {
-      if (s.workFolderExisted && s.workDataLeft &&
-          ShowMessage(LoadFormatString(147), MB_YESNO | MB_ICONQUESTION | MB_TOPMOST) == IDYES) {
-        result = h.loadTempData ? h.loadTempData(work) : 0;
-        if (!result) {
-          ShowMessage(LoadFormatString(148));
-        } else {
-          fromWorkData = true;
-          if (h.showPhotoPanel) h.showPhotoPanel();
-        }
+        ShowMessage(LoadFormatString(148));
       } else {
-        if (s.workFolderExisted && s.workDataLeft) RenewWorkFolder(work);
-        else if (s.workFolderExisted) SetWorkFolderAside(work, backup);
-        else QDir().mkpath(work);
-        MoveFetchedParameters(work);
-      }
-    }
-  }
-  if (result == 1) {
-    if (h.loadCatalogs) h.loadCatalogs();
-    if (!s.dataInitialised) {
-      result = h.initData ? h.initData(fromWorkData) : 0;
-      if (result) {
-        s.dataInitialised = 1;
+        fromWorkData = true;
         if (h.showPhotoPanel) h.showPhotoPanel();
       }
+    } else {
+      if (s.workFolderExisted && s.workDataLeft) RenewWorkFolder(work);
+      else if (s.workFolderExisted) SetWorkFolderAside(work, backup);
+      else QDir().mkpath(work);
+      MoveFetchedParameters(work);
     }
   }
+  if (result == 1) result = StartBook(s, h, fromWorkData);
   if (withParams && !result && h.fireCloseEvent) h.fireCloseEvent((s.runType & kRunCoverFirst) ? 1 : 0);
   return result;
 }

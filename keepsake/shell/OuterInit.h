@@ -3,6 +3,12 @@
 // parameters of a start with run parameters, the recovery question for work
 // left by an abnormal end, the work folder, the start dialog of a stand-alone
 // start, and the clip-art catalogue. The view fills the hooks.
+//
+// A stand-alone start goes on whatever the work it was to open: work left by
+// an abnormal end that cannot be opened is set aside (kept, never asked for
+// again) and the saved work it came from is offered; work named on the
+// command line that cannot be opened is left as it is. Either is told once,
+// in the customer's words, and the start dialog follows.
 #include "services/catalog/Catalog.h"
 #include "services/xml/DefaultParam.h"
 
@@ -21,9 +27,12 @@ struct OuterInitHooks {
   std::function<int(bool fromWorkData)> initData;       // load the book into the editor
   std::function<void()> setModified;                    // the editor's modified flag
   std::function<void()> showPhotoPanel;                 // panel 2 with its button checked
-  std::function<void(const QString&)> openPage;         // the user's browser
   std::function<void()> closeFrame;                     // post a close to the main window
   std::function<void(int)> fireCloseEvent;              // the plug-in's closing event
+  // The saved work file remembered for the work folder, when it is there
+  // (empty: none); asked before recovery, while the folder is still in place.
+  std::function<QString(const QString& work)> savedWork;
+  std::function<void()> forgetWork;                     // the work taken or opened did not come up
 };
 
 struct OuterInitState {
@@ -35,7 +44,8 @@ struct OuterInitState {
   int dataInitialised = 0;      // set to 1 when the book was loaded
 };
 
-// 1 when a book is loaded or the start dialog is armed, 0 on failure.
+// 1 when a book is loaded or the start dialog is armed, 0 on failure (a
+// start with run parameters only: a stand-alone start always goes on).
 int RunOuterInit(OuterInitState& state, const OuterInitHooks& hooks);
 
 // The clip-art catalogue: from url when online (a copy is kept as

@@ -32,6 +32,20 @@ bool SetWorkFolderAside(const QString& work, const QString& backup) {
   return QDir().mkpath(work);
 }
 
+QString SetDamagedWorkAside(const QString& work) {
+  if (work.isEmpty()) return {};
+  const QString kept = work + QStringLiteral("_Damaged");
+  if (QFileInfo::exists(kept)) BackupDirectory(kept);
+  if (QFileInfo::exists(kept) || !FolderOperation(work, kept, 4, true)) {
+    AC_LOG("work folder not set aside: %s", work);
+    QDir().mkpath(work);
+    return {};
+  }
+  AC_LOG("the work that did not open is kept in %s", kept);
+  QDir().mkpath(work);
+  return kept;
+}
+
 bool RenewWorkFolder(const QString& work) {
   if (work.isEmpty()) return false;
   if (!FolderOperation(work, QString(), 3, true)) AC_LOG("work folder not deleted: %s", work);

@@ -14,6 +14,13 @@ bool LoadLocalWorkData(const QString& folder);
 // True when the work folder exists empty afterwards.
 bool SetWorkFolderAside(const QString& work, const QString& backup);
 
+// Work left by an abnormal end that could not be opened: the work folder is
+// kept whole beside it as "<work>_Damaged" (an earlier one there becomes
+// ".old", never deleted) and is created again empty, so that no later start
+// offers it again. The folder it is kept in; empty (logged) when it could not
+// be moved.
+QString SetDamagedWorkAside(const QString& work);
+
 // The user declined to recover: the work folder is deleted and created again.
 bool RenewWorkFolder(const QString& work);
 

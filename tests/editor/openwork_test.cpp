@@ -222,7 +222,7 @@ TEST_F(OpenWork, OversizedParametersAreNotRead) {
   EXPECT_EQ(m_running.m_dwPageMax, 77u);
   m_prompter.Clear();
   EXPECT_EQ(ac::LoadTempData(m_work, Hooks(), nullptr), 0);
-  EXPECT_EQ(m_prompter.Messages().back().text, LoadFormatString(156));
+  EXPECT_TRUE(m_prompter.Messages().empty()) << "the start tells that the work left does not open";
 }
 
 TEST_F(OpenWork, AnOpenedFileKeepsTheRunningServiceAddresses) {

@@ -85,15 +85,14 @@ protected:
   TempFolder m_dest;
 };
 
-// Opened work whose album cannot be loaded says so (text 170).
-TEST_F(WorkRoads, AFailedBookLoadIsShown) {
+// Work of a stand-alone start whose album cannot be loaded fails without a
+// technical word of the book road: the start tells the customer in its own
+// words what did not open and what comes next (startroads_test).
+TEST_F(WorkRoads, AFailedStartBookIsLeftToTheStartToTell) {
   m_prompter.Clear();
   EXPECT_EQ(m_outer->InitData(false, m_dest.File("gone/albumcraft.xml")), 0);
-  const QString text = LoadFormatString(170);
-  EXPECT_TRUE(text.startsWith("Error207"));
-  bool shown = false;
-  for (const auto& m : m_prompter.Messages()) shown |= m.text == text;
-  EXPECT_TRUE(shown);
+  for (const auto& m : m_prompter.Messages()) EXPECT_FALSE(m.text.contains("Error")) << m.text.toStdString();
+  EXPECT_TRUE(m_prompter.Messages().empty());
 }
 
 // Every book load leaves the page strip with the pages of the album now

@@ -112,20 +112,30 @@ TEST_F(DefaultParamsFetch, StartFetch) {
   EXPECT_EQ(q.queryItemValue("mid", QUrl::FullyDecoded), "m?4");
 }
 
+// Every refusal of the start's fetch is told once, in the customer's words
+// (no connection error with a bare number, no function name); the customer
+// sees a word while the service is asked.
 TEST_F(DefaultParamsFetch, StartFetchRefusals) {
+  constexpr int kNoParameters = 64224;
   struct Case {
     const char* name;
     std::function<void(DefaultParamsFetch&, ac::RunParams&)> setup;
     std::vector<int> texts;
+    bool asked;  // the service was asked (a wait note shown and closed)
   };
   const std::vector<Case> cases = {
-      {"no service address", [](DefaultParamsFetch&, ac::RunParams& r) { r.m_strURL.clear(); }, {}},
-      {"neither session nor cover", [](DefaultParamsFetch&, ac::RunParams& r) { r.m_strSID.clear(); r.m_strCID.clear(); }, {}},
-      {"offline", [](DefaultParamsFetch& t, ac::RunParams&) { t.GoOffline(); }, {359}},
+      {"no service address", [](DefaultParamsFetch&, ac::RunParams& r) { r.m_strURL.clear(); }, {120}, false},
+      {"neither session nor cover", [](DefaultParamsFetch&, ac::RunParams& r) { r.m_strSID.clear(); r.m_strCID.clear(); },
+       {120}, false},
+      {"offline", [](DefaultParamsFetch& t, ac::RunParams&) { t.GoOffline(); }, {359}, false},
       {"service fails", [](DefaultParamsFetch& t, ac::RunParams&) {
-         t.m_service->Script("/photobook/GetParameter.php", Failure{.status = 500}); }, {106, 116}},
+         t.m_service->Script("/photobook/GetParameter.php", Failure{.status = 500}); }, {kNoParameters}, true},
+      {"service unavailable", [](DefaultParamsFetch& t, ac::RunParams&) {
+         t.m_service->Script("/photobook/GetParameter.php", Failure{.status = 503}); }, {kNoParameters}, true},
       {"reply without Parameter", [](DefaultParamsFetch& t, ac::RunParams&) {
-         t.m_service->SetCanned("/photobook/GetParameter.php", Canned{200, "<Other/>", "text/xml"}); }, {115}},
+         t.m_service->SetCanned("/photobook/GetParameter.php", Canned{200, "<Other/>", "text/xml"}); }, {kNoParameters}, true},
+      {"reply that is no XML", [](DefaultParamsFetch& t, ac::RunParams&) {
+         t.m_service->Script("/photobook/GetParameter.php", Failure{.garbage = true}); }, {kNoParameters}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -135,9 +145,15 @@ TEST_F(DefaultParamsFetch, StartFetchRefusals) {
     c.setup(*this, r);
     ST_DEFAULT_PARAM d = Fresh();
     d.m_strNewSessionID = "before";
-    EXPECT_EQ(ac::GetDefaultParam(r, &d), 0);
+    std::vector<bool> waits;
+    EXPECT_EQ(ac::GetDefaultParam(r, &d, [&](bool waiting) { waits.push_back(waiting); }), 0);
     EXPECT_EQ(d.m_strNewSessionID, "before");
-    EXPECT_EQ(ac::test::ShownTexts(m_prompter, {106, 115, 116, 359}), c.texts);
+    EXPECT_EQ(ac::test::ShownTexts(m_prompter, {106, 112, 115, 116, 120, 359, kNoParameters}), c.texts);
+    for (const auto& m : m_prompter.Messages()) {
+      EXPECT_FALSE(m.text.contains("Error2")) << m.text.toStdString();
+      EXPECT_FALSE(m.text.contains("GetDefaultParam")) << m.text.toStdString();
+    }
+    EXPECT_EQ(waits, (c.asked ? std::vector<bool>{true, false} : std::vector<bool>{}));
   }
 }
 
@@ -189,7 +205,21 @@ TEST_F(DefaultParamsFetch, RefreshRefusals) {
     EXPECT_EQ(ac::UpdateDefaultParam(true, run, &paramURL, &d), 0);
     EXPECT_EQ(d.m_strNewSessionID, "before");
     EXPECT_EQ(paramURL, Base() + "/photobook/GetNewParameter.php");
-    EXPECT_EQ(ac::test::ShownTexts(m_prompter, {115}), std::vector<int>{115});
+    // the road that asked tells the customer; the refresh only logs
+    EXPECT_TRUE(m_prompter.Messages().empty()) << m_prompter.Messages().front().text.toStdString();
+  }
+  // nor does a service that fails or answers garbage show anything of its own
+  for (const Failure& f : {Failure{.status = 500}, Failure{.status = 503}, Failure{.garbage = true}}) {
+    m_service->ClearScripts();
+    m_service->SetCanned("/photobook/GetNewParameter.php",
+                         Canned{200, ac::test::ReadFile(ac::test::FixturePath("service/photobook/GetNewParameter.php"))
+                                         .toStdString(), "text/xml"});
+    m_service->Script("/photobook/GetNewParameter.php", f);
+    m_prompter.Clear();
+    ST_DEFAULT_PARAM d = Fresh();
+    QString paramURL = Base() + "/photobook/GetNewParameter.php";
+    EXPECT_EQ(ac::UpdateDefaultParam(false, ac::RunParams{}, &paramURL, &d), 0);
+    EXPECT_TRUE(m_prompter.Messages().empty()) << f.status << ": " << m_prompter.Messages().front().text.toStdString();
   }
   ST_DEFAULT_PARAM outside = Fresh();
   outside.m_dwBookType = 12;

@@ -16,8 +16,9 @@ namespace {
 // What the hooks were asked to do.
 struct Calls {
   int defaultParam = 0, tempData = 0, album = 0, startDialog = 0, catalogs = 0, modified = 0, photoPanel = 0, close = 0;
+  int forgot = 0;
   std::vector<int> initData;  // the from-work flag of each call
-  std::vector<QString> pages;
+  std::vector<QString> albums;
   std::vector<int> fired;
 };
 
@@ -35,7 +36,12 @@ struct Row {
   int result;
   std::vector<int> texts;
   std::function<void(ac::test::ShellTest&, const Calls&)> check;
+  std::vector<int> initResults = {};  // the book load's result of each call (then 1)
+  bool savedWork = false;             // the work folder's saved work file is there
 };
+
+// The saved work file the rows remember for the work folder.
+const QString kSavedWork = QStringLiteral("/home/u/Summer.wqk");
 
 void MakeWork(const QString& folder, bool usable) {
   ASSERT_TRUE(ac::test::WriteFile(folder + "/Parameter.xml", "<Parameter/>"));
@@ -72,14 +78,43 @@ TEST_F(OuterInit, DecisionTable) {
          EXPECT_EQ(c.startDialog, 1);
          EXPECT_TRUE(QDir(GetDataPath(2)).isEmpty());
        }},
-      {"stand-alone, recovery fails: new-book page and close", kRunStandAlone, WithWork, "", {ac::IDYES}, 1, 0, 1, 0,
-       false, 0, {147},
-       [](ac::test::ShellTest& t, const Calls& c) {
-         EXPECT_EQ(c.pages, std::vector<QString>{t.Base() + "/photobook/create_num.php"});
-         EXPECT_EQ(c.close, 1);
-         EXPECT_TRUE(QFile::exists(GetDataPath(2) + "/albumcraft_1.xml"));  // the work stays
+      {"stand-alone, work left cannot be taken back: kept aside, start dialog", kRunStandAlone, WithWork, "",
+       {ac::IDYES}, 1, 0, 1, 0, false, 1, {147, 64221},
+       [](ac::test::ShellTest&, const Calls& c) {
+         EXPECT_EQ(c.close, 0);
+         EXPECT_EQ(c.startDialog, 1);
+         EXPECT_EQ(c.forgot, 1);
+         EXPECT_TRUE(QFile::exists(GetDataPath(2) + "_Damaged/albumcraft_1.xml"));  // kept, not deleted
+         EXPECT_TRUE(QDir(GetDataPath(2)).isEmpty());  // not offered again
          EXPECT_TRUE(c.fired.empty());
        }},
+      {"stand-alone, work left does not load: kept aside, the saved work offered and opened", kRunStandAlone, WithWork,
+       "", {ac::IDYES, ac::IDYES}, 1, 1, 1, 0, false, 1, {147, 64222},
+       [](ac::test::ShellTest&, const Calls& c) {
+         EXPECT_EQ(c.initData, (std::vector<int>{1, 0}));
+         EXPECT_EQ(c.albums, std::vector<QString>{kSavedWork});
+         EXPECT_EQ(c.startDialog, 0);
+         EXPECT_EQ(c.forgot, 1);
+         EXPECT_EQ(c.photoPanel, 1);
+         EXPECT_TRUE(QFile::exists(GetDataPath(2) + "_Damaged/albumcraft_1.xml"));
+       },
+       {0, 1}, true},
+      {"stand-alone, work left does not load, the saved work declined: start dialog", kRunStandAlone, WithWork, "",
+       {ac::IDYES, ac::IDNO}, 1, 1, 1, 0, false, 1, {147, 64222},
+       [](ac::test::ShellTest&, const Calls& c) {
+         EXPECT_TRUE(c.albums.empty());
+         EXPECT_EQ(c.startDialog, 1);
+         EXPECT_EQ(c.close, 0);
+         EXPECT_TRUE(QFile::exists(GetDataPath(2) + "_Damaged/albumcraft_1.xml"));
+       },
+       {0}, true},
+      {"stand-alone, a second damaged work left: the first kept as .old", kRunStandAlone, WithWork, "", {ac::IDYES}, 1,
+       1, 1, 0, false, 1, {147, 64221},
+       [](ac::test::ShellTest&, const Calls&) {
+         EXPECT_TRUE(QFile::exists(GetDataPath(2) + "_Damaged/albumcraft_1.xml"));
+         EXPECT_TRUE(QFile::exists(GetDataPath(2) + "_Damaged.old/earlier.txt"));
+       },
+       {0}},
       {"stand-alone, no usable work: set aside as the backup", kRunStandAlone, NoWork, "", {}, 1, 1, 1, 0, false, 1, {},
        [](ac::test::ShellTest&, const Calls&) {
          EXPECT_TRUE(QFile::exists(GetDataPath(3) + "/images/p.jpg"));
@@ -92,14 +127,24 @@ TEST_F(OuterInit, DecisionTable) {
          EXPECT_TRUE(QFile::exists(GetDataPath(3) + ".old/albumcraft_1.xml"));  // the earlier work
          EXPECT_TRUE(QFile::exists(GetDataPath(3) + "/images/p.jpg"));          // this run's leftovers
        }},
-      {"stand-alone with an album file that cannot be opened", kRunStandAlone, New, "/home/u/a.wqk", {}, 1, 1, 0, 0,
-       false, 0, {},
+      {"stand-alone with an album file that cannot be unpacked: start dialog", kRunStandAlone, New, "/home/u/a.wqk",
+       {}, 1, 1, 0, 0, false, 1, {},
        [](ac::test::ShellTest&, const Calls& c) {
          EXPECT_EQ(c.album, 1);
-         EXPECT_EQ(c.close, 1);
-         EXPECT_EQ(c.pages.size(), 1u);
+         EXPECT_EQ(c.close, 0);
+         EXPECT_EQ(c.startDialog, 1);
+         EXPECT_TRUE(c.initData.empty());
        }},
-      {"parameters cannot be fetched", kRunWithParams, New, "", {}, 0, 1, 1, 0, false, 0, {120},
+      {"stand-alone with an album file whose book does not load: told, start dialog", kRunStandAlone, New,
+       "/home/u/a.wqk", {}, 1, 1, 1, 0, false, 1, {64220},
+       [](ac::test::ShellTest&, const Calls& c) {
+         EXPECT_EQ(c.close, 0);
+         EXPECT_EQ(c.startDialog, 1);
+         EXPECT_EQ(c.forgot, 1);
+         EXPECT_TRUE(QDir(GetDataPath(2)).isEmpty());  // the copy unpacked from the file went
+       },
+       {0}},
+      {"parameters cannot be fetched (told by the fetch)", kRunWithParams, New, "", {}, 0, 1, 1, 0, false, 0, {},
        [](ac::test::ShellTest&, const Calls& c) { EXPECT_EQ(c.fired, std::vector<int>{0}); }},
       {"cover order without a page count", kRunWithParams | kRunCoverOrder, New, "", {}, 1, 1, 1, 0, false, 0, {121},
        [](ac::test::ShellTest&, const Calls& c) {
@@ -134,6 +179,8 @@ TEST_F(OuterInit, DecisionTable) {
     ASSERT_TRUE(ac::test::WriteFile(GetDataPath(1) + "/Parameter.xml", "<Parameter><BookType>1</BookType></Parameter>"));
     if (row.work != New) MakeWork(GetDataPath(2), row.work == WithWork);
     if (row.backupHoldsWork) MakeWork(GetDataPath(3), true);
+    if (std::string(row.name).find("second damaged") != std::string::npos)
+      ASSERT_TRUE(ac::test::WriteFile(GetDataPath(2) + "_Damaged/earlier.txt", "kept"));
     for (int a : row.answers) m_prompter.QueueAnswer(a);
     ST_DEFAULT_PARAM param;
     param.m_dwPageCnt = row.pageCnt;
@@ -151,23 +198,31 @@ TEST_F(OuterInit, DecisionTable) {
       return ++c.tempData, row.tempData;
     };
     h.loadAlbum = [&](const QString& f) {
-      EXPECT_EQ(f, row.fname);
+      if (f != row.fname) c.albums.push_back(f);
+      // what unpacking puts into the work folder
+      EXPECT_TRUE(ac::test::WriteFile(GetDataPath(2) + "/albumcraft.xml", "<x/>"));
       return ++c.album, row.album;
     };
+    h.savedWork = [&](const QString& w) {
+      EXPECT_EQ(w, GetDataPath(2));
+      return row.savedWork ? kSavedWork : QString();
+    };
+    h.forgetWork = [&] { ++c.forgot; };
     h.armStartDialog = [&] { ++c.startDialog; };
     h.loadCatalogs = [&] { ++c.catalogs; };
     h.initData = [&](bool fromWork) {
       c.initData.push_back(fromWork ? 1 : 0);
-      return 1;
+      return c.initData.size() <= row.initResults.size() ? row.initResults[c.initData.size() - 1] : 1;
     };
     h.setModified = [&] { ++c.modified; };
     h.showPhotoPanel = [&] { ++c.photoPanel; };
-    h.openPage = [&](const QString& url) { c.pages.push_back(url); };
     h.closeFrame = [&] { ++c.close; };
     h.fireCloseEvent = [&](int id) { c.fired.push_back(id); };
     EXPECT_EQ(ac::RunOuterInit(state, h), row.result);
-    EXPECT_EQ(ac::test::ShownTexts(m_prompter, {120, 121, 147, 148}), row.texts);
-    EXPECT_EQ(state.dataInitialised, c.initData.empty() ? 0 : 1);
+    // (the two texts of work left that does not open begin alike: the row's saved work tells which)
+    EXPECT_EQ(ac::test::ShownTexts(m_prompter, {120, 121, 147, 148, 64220, row.savedWork ? 64222 : 64221}), row.texts);
+    const bool loaded = !c.initData.empty() && (c.initData.size() > row.initResults.size() || row.initResults.back());
+    EXPECT_EQ(state.dataInitialised, loaded ? 1 : 0);
     if (row.check) row.check(*this, c);
   }
 }

@@ -385,7 +385,7 @@ TEST_F(BookFlowTest, NoBookWithoutThePriceListOrTheServiceParameters) {
   } cases[] = {
       {"no price list, new book", 1, false, true, true, 64401},
       {"no price list, open book", 0, false, true, true, 64401},
-      {"no parameters (the fetch told why)", 1, true, false, true, 0},
+      {"no parameters, no book open", 1, true, false, true, 64225},
       {"offline", 1, true, false, false, 359},
   };
   for (const auto& c : cases) {

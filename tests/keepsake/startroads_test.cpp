@@ -1,0 +1,381 @@
+// The start's roads through the real program, offscreen: started as main()
+// starts it (the start-up chain, then the main window with its own start
+// timer) against the stand-in service, with work made in the test: saved
+// work named on the command line, work left in the work folder by an
+// abnormal end, either of them damaged, and the service failing while the
+// start fetches the parameters of a new book. What the customer is told is
+// checked against the string table: once, in words, no error number, no
+// function name, and the program goes on.
+#include "keepsake/KeepsakeView.h"
+#include "keepsake/MainFrame.h"
+#include "keepsake/StartDlg.h"
+#include "keepsake/shell/SingleInstance.h"
+#include "keepsake/shell/StartupChain.h"
+#include "editor/WorkName.h"
+#include "panels/BookDlg.h"
+#include "photos/window/AddImageDlg.h"
+#include "panels/MainControlView.h"
+#include "platform/Constants.h"
+#include "platform/Log.h"
+#include "services/catalog/GuideTables.h"
+#include "services/core/DataPath.h"
+#include "services/core/Settings.h"
+#include "services/core/StringTable.h"
+#include "services/files/FolderSize.h"
+#include "services/files/TarMemoryMapped.h"
+#include "tests/keepsake/JourneyDriver.h"
+#include "tests/keepsake/MainWindowFixture.h"
+#include "tests/support/SessionSetUp.h"
+#include "tests/support/TestSupport.h"
+#include "ui/dialogs/Translations.h"
+#include "ui/skin/BalloonMsg.h"
+#include "ui/skin/ProgressDlg.h"
+#include "ui/skin/SkinCommon.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ac::AutosaveXmlPath;
+using ac::LoadStringResource;
+using ac::SavedXmlPath;
+
+using ac::standin::Failure;
+using ac::test::DialogAnswers;
+using ac::test::WaitFor;
+
+// A book of the first type (4x6 landscape) with its parameters, as a save writes them.
+const QByteArray kParameters =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Parameter><UniqueID>U-1</UniqueID><NewSessionID>S-1</NewSessionID>"
+    "<PageMax>60</PageMax><PageMin>4</PageMin><BookType>0</BookType><CoverName>skin1</CoverName><ColorID>0</ColorID>"
+    "<MainCode>C</MainCode><CoverType>0</CoverType><PageCnt>0</PageCnt><LogPeriod>5</LogPeriod></Parameter>\n";
+const QByteArray kAlbum =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TemplateData><BookType>0</BookType>"
+    "<Page PageType=\"1\"><BgImage LeftImage=\"1\" Color=\"16777215\"/><BgImage LeftImage=\"0\" Color=\"16777215\"/></Page>"
+    "<Page PageType=\"0\"><BgImage LeftImage=\"1\" Color=\"255\"/><BgImage LeftImage=\"0\" Color=\"65280\"/></Page>"
+    "<Page PageType=\"0\"><BgImage LeftImage=\"1\" Color=\"1\"/><BgImage LeftImage=\"0\" Color=\"2\"/></Page>"
+    "</TemplateData>\n";
+// Cut off in the middle of a page, as a disk that failed under a write leaves a file.
+const QByteArray kDamagedAlbum = kAlbum.left(kAlbum.indexOf("<Page PageType=\"0\">") + 20);
+const QByteArray kDamagedParameters = kParameters.left(90);
+
+// The head of a numbered text, up to its first placeholder or line end.
+QString Head(unsigned text) {
+  const QString t = LoadStringResource(text);
+  qsizetype end = t.size();
+  for (const QString& stop : {QStringLiteral("%"), QStringLiteral("\n")})
+    if (const qsizetype at = t.indexOf(stop); at >= 0) end = std::min(end, at);
+  return t.left(end);
+}
+
+// What a customer must never read in a message: error numbers, function names, file names of the program.
+void ExpectCustomerWords(const QString& text) {
+  for (const char* word : {"Error", "LoadXML", "LoadLocalWorkData", "UpdateDefaultParam", "GetDefaultParam",
+                           "LoadTempData", ".xml"})
+    EXPECT_FALSE(text.contains(QLatin1String(word))) << word << " in 「" << text.toStdString() << "」";
+}
+
+class StartRoads : public ac::test::StandInWindowTest {
+protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(StartService(20000, true));
+    qputenv("ALBUMCRAFT_NO_WEBENGINE", "1");
+    ac::SetPrompter(&m_prompter);
+    m_answers = std::make_unique<DialogAnswers>();
+    QFile::remove(GetINIPath());
+    ClearWork();
+    QDir(GetDataPath(2) + QStringLiteral("_Damaged")).removeRecursively();
+    QDir(GetDataPath(2) + QStringLiteral("_Damaged.old")).removeRecursively();
+    qApp->installEventFilter(&m_notes);
+  }
+  void TearDown() override {
+    m_answers.reset();
+    StopProgram(false);
+    qApp->removeEventFilter(&m_notes);
+    StandInWindowTest::TearDown();
+  }
+
+  // Starts the program as main() does, with these options on its command line.
+  bool StartProgram(const QStringList& options = {}) {
+    static const bool japanese = ac::InstallJapaneseTranslations(qApp);
+    EXPECT_TRUE(japanese);
+    ac::skin::SetSkinTextSource(&ac::LoadStringResource);
+    ac::skin::SetBalloonSettingsFile(GetINIPath());
+    m_instance = std::make_unique<ac::CSingleInstance>(QString::fromUtf16(ac::names::kInstanceName));
+    ac::StartupHooks hooks;
+    hooks.acquireInstance = [this] { return m_instance->Acquire(); };
+    hooks.openPage = [](const QString&) {};
+    m_state = std::make_unique<ac::StartupState>();
+    const ac::StartupResult start =
+        ac::RunStartupChain(QStringList{QStringLiteral("albumcraft")} + options, hooks, m_state.get());
+    EXPECT_TRUE(start.run()) << ac::StartupEndName(start.end) << "\n" << m_prompter.Transcript();
+    if (!start.run()) return false;
+    SetAppGuideTables(&m_state->guide);
+    m_frame = std::make_unique<CMainFrame>(m_state.get());
+    m_frame->resize(1280, 800);
+    m_frame->show();
+    QApplication::processEvents();
+    return true;
+  }
+  // Closes the window as the user does (crash: drops it without closing, as a killed program would).
+  void StopProgram(bool crash) {
+    if (m_frame && !crash) {
+      m_frame->close();
+      QApplication::processEvents();
+    }
+    m_frame.reset();
+    QApplication::processEvents();
+    SetAppGuideTables(nullptr);
+    m_state.reset();
+    m_instance.reset();
+    ac::skin::CloseBalloonMsg();
+  }
+  CKeepsakeView* Outer() const { return m_frame->KeepsakeView(); }
+  ac::EditorState& Editor() const { return ac::test::EditorOf(Outer()->EditView()->Session()); }
+  bool BookBuilt() const {
+    return m_frame && Outer()->m_bDataInitialised && !Editor().Pages().empty() && !QApplication::activeModalWidget();
+  }
+  // The start dialog shows (the program went on) and is closed; *shown is set then.
+  void CloseStartDialogWhenShown(bool* shown) {
+    m_answers->WhenShown<CStartDlg>("the start dialog", [shown](CStartDlg* dlg) {
+      *shown = true;
+      dlg->reject();
+    });
+  }
+  // A folder "Temp" (as the work folder is archived) with these files, packed into file.
+  void PackWork(const QString& file, const QByteArray& params, const QByteArray& album) {
+    const QString folder = m_dir.File(QStringLiteral("pack/Temp"));
+    QDir(folder).removeRecursively();
+    ASSERT_TRUE(ac::test::WriteFile(folder + QStringLiteral("/Parameter.xml"), params));
+    ASSERT_TRUE(ac::test::WriteFile(folder + QStringLiteral("/albumcraft.xml"), album));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/images")));
+    uint64_t size = 0;
+    ASSERT_TRUE(GetDirectorySize(folder, size, true, nullptr));
+    TarMemoryMapped tar;
+    ASSERT_TRUE(tar.CreateTarFile(folder, file, nullptr, size, false));
+  }
+  // Work left in the work folder by a program that ended abnormally: the
+  // parameters, the copy of the last save and the newer autosave copy.
+  static void LeaveWork(const QByteArray& params, const QByteArray& autosave) {
+    const QString work = GetDataPath(2);
+    ASSERT_TRUE(ac::test::WriteFile(work + QStringLiteral("/Parameter.xml"), params));
+    ASSERT_TRUE(ac::test::WriteFile(SavedXmlPath(work), kAlbum));
+    QFile saved(SavedXmlPath(work));
+    ASSERT_TRUE(saved.open(QIODevice::ReadWrite));
+    saved.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime);
+    saved.close();
+    ASSERT_TRUE(ac::test::WriteFile(AutosaveXmlPath(work), autosave));
+    ASSERT_TRUE(QDir().mkpath(work + QStringLiteral("/images")));
+  }
+  // Texts shown, and that each is in the customer's words.
+  std::vector<QString> Shown() const {
+    std::vector<QString> texts;
+    for (const auto& m : m_prompter.Messages()) {
+      ExpectCustomerWords(m.text);
+      texts.push_back(m.text);
+    }
+    return texts;
+  }
+
+  // Records the wait notes (progress windows) shown, by their words; the
+  // photo picker that an opened book offers is closed as a user would.
+  class NoteWatch : public QObject {
+  public:
+    QStringList notes;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() != QEvent::Show) return false;
+      if (auto* dlg = qobject_cast<CProgressDlg*>(watched)) {
+        QString words;
+        for (const QLabel* l : dlg->findChildren<QLabel*>()) words += l->text() + u'\n';
+        notes << words;
+      } else if (auto* picker = qobject_cast<CAddImageDlg*>(watched)) {
+        QTimer::singleShot(0, picker, [picker] { picker->reject(); });
+      }
+      return false;
+    }
+  };
+
+  ac::test::JourneyPrompter m_prompter;
+  std::unique_ptr<DialogAnswers> m_answers;
+  std::unique_ptr<ac::CSingleInstance> m_instance;
+  std::unique_ptr<ac::StartupState> m_state;
+  std::unique_ptr<CMainFrame> m_frame;
+  NoteWatch m_notes;
+};
+
+// Saved work named on the command line (-fname) that cannot be opened is
+// told once in the customer's words, the file is left as it was, and the
+// program goes on to the start dialog.
+TEST_F(StartRoads, SavedWorkThatDoesNotOpenIsToldAndTheStartGoesOn) {
+  struct Case {
+    const char* name;
+    QByteArray params, album;
+    unsigned text;
+  };
+  const Case cases[] = {
+      {"its album is damaged", kParameters, kDamagedAlbum, 64220},
+      {"its parameters are damaged", kDamagedParameters, kAlbum, 64223},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StopProgram(true);
+    ClearWork();
+    m_prompter.Clear();
+    m_answers = std::make_unique<DialogAnswers>();
+    const QString file = m_dir.File(QStringLiteral("Summer.wqk"));
+    ASSERT_NO_FATAL_FAILURE(PackWork(file, c.params, c.album));
+    const QByteArray before = ac::test::ReadFile(file);
+    bool startDialog = false;
+    CloseStartDialogWhenShown(&startDialog);
+    ASSERT_TRUE(StartProgram({QStringLiteral("-fname"), file}));
+    ASSERT_TRUE(WaitFor([&] { return startDialog; }, 60000)) << m_prompter.Transcript();
+    const std::vector<QString> shown = Shown();
+    ASSERT_EQ(shown.size(), 1u) << m_prompter.Transcript();
+    EXPECT_EQ(shown[0], LoadFormatString(c.text, QStringLiteral("Summer"))) << "names the work";
+    EXPECT_TRUE(m_frame->isVisible()) << "the program goes on";
+    EXPECT_FALSE(Outer()->m_bDataInitialised);
+    EXPECT_EQ(ac::test::ReadFile(file), before) << "the work file is unchanged";
+    EXPECT_TRUE(Outer()->m_strWorkName.isEmpty()) << "no work is open: the next save proposes none";
+    EXPECT_FALSE(QFileInfo::exists(SavedXmlPath(GetDataPath(2)))) << "the copy unpacked from it went";
+  }
+}
+
+// Work left by an abnormal end whose copy cannot be opened is kept aside
+// (not deleted) and never asked for again; the work saved from it is
+// offered, and opens.
+TEST_F(StartRoads, DamagedWorkLeftIsKeptAsideAndTheSavedWorkOffered) {
+  struct Case {
+    const char* name;
+    QByteArray params, autosave;
+    bool saved;         // the work had been saved, and its file is there
+    bool takeSaved;     // the customer takes the saved work offered
+  };
+  const Case cases[] = {
+      {"autosave damaged, saved work opened", kParameters, kDamagedAlbum, true, true},
+      {"autosave damaged, saved work declined", kParameters, kDamagedAlbum, true, false},
+      {"autosave damaged, never saved", kParameters, kDamagedAlbum, false, false},
+      {"parameters damaged, never saved", kDamagedParameters, kAlbum, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StopProgram(true);
+    ClearWork();
+    QDir(GetDataPath(2) + QStringLiteral("_Damaged")).removeRecursively();
+    m_prompter.Clear();
+    m_answers = std::make_unique<DialogAnswers>();
+    ASSERT_NO_FATAL_FAILURE(LeaveWork(c.params, c.autosave));
+    const QString file = m_dir.File(QStringLiteral("Summer.wqk"));
+    QFile::remove(file);
+    if (c.saved) {
+      ASSERT_NO_FATAL_FAILURE(PackWork(file, kParameters, kAlbum));
+      ASSERT_TRUE(ac::RememberWorkLocation(GetDataPath(2), {m_dir.Path(), QStringLiteral("Summer")}));
+    }
+    const unsigned told = c.saved ? 64222 : 64221;
+    m_prompter.AnswerWhen(Head(told), c.takeSaved ? ac::IDYES : ac::IDNO);
+    bool startDialog = false;
+    if (!c.takeSaved) CloseStartDialogWhenShown(&startDialog);
+    ASSERT_TRUE(StartProgram());
+    if (c.takeSaved) {
+      ASSERT_TRUE(WaitFor([&] { return BookBuilt(); }, 60000)) << m_prompter.Transcript();
+      EXPECT_EQ(Editor().Pages().size(), 3u);
+      EXPECT_EQ(Outer()->m_strWorkName, QStringLiteral("Summer")) << "saved again under its own name";
+    } else {
+      ASSERT_TRUE(WaitFor([&] { return startDialog; }, 60000)) << m_prompter.Transcript();
+      EXPECT_FALSE(Outer()->m_bDataInitialised);
+      EXPECT_TRUE(Outer()->m_strWorkName.isEmpty());
+    }
+    const std::vector<QString> shown = Shown();
+    ASSERT_EQ(shown.size(), 2u) << m_prompter.Transcript();
+    EXPECT_EQ(shown[0], LoadStringResource(147));
+    const QString kept = GetDataPath(2) + QStringLiteral("_Damaged");
+    // says where it is kept, and names the saved work it offers
+    EXPECT_EQ(shown[1], c.saved ? LoadFormatString(told, QDir::toNativeSeparators(kept), QStringLiteral("Summer"))
+                                : LoadFormatString(told, QDir::toNativeSeparators(kept)));
+    EXPECT_EQ(ac::test::ReadFile(AutosaveXmlPath(kept)), c.autosave) << "kept, not deleted";
+    EXPECT_TRUE(m_frame->isVisible()) << "the program goes on";
+
+    // The next start does not ask for it again.
+    if (c.takeSaved) continue;  // (the saved work is open now: a crash would leave it to recover)
+    StopProgram(true);
+    m_prompter.Clear();
+    m_answers = std::make_unique<DialogAnswers>();
+    startDialog = false;
+    CloseStartDialogWhenShown(&startDialog);
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(WaitFor([&] { return startDialog || BookBuilt(); }, 60000)) << m_prompter.Transcript();
+    for (const auto& m : m_prompter.Messages()) EXPECT_NE(m.text, LoadStringResource(147));
+    EXPECT_TRUE(QFileInfo::exists(kept + QStringLiteral("/Parameter.xml")));
+  }
+}
+
+// The new book's parameters failing at the start (the start dialog's 新規作成,
+// the book chooser) are told once, in the customer's words, whatever the
+// service answered, and a word shows while the service is asked. Work left
+// by an abnormal end opens with its own parameters when the service fails.
+TEST_F(StartRoads, TheStartsParameterFetchFailingIsToldOnce) {
+  const char* const kPath = "/photobook/GetNewParameter.php";
+  const QString waitWords = Head(64228);
+  struct Case {
+    const char* name;
+    Failure failure;
+  };
+  const Case cases[] = {
+      {"service unavailable (503)", Failure{.status = 503}},
+      {"service error (500)", Failure{.status = 500}},
+      {"a reply that is no XML", Failure{.garbage = true}},
+      {"a slow service that then fails", Failure{.status = 503, .delayMs = 1500}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StopProgram(true);
+    ClearWork();
+    m_prompter.Clear();
+    m_notes.notes.clear();
+    m_service.ClearScripts();
+    m_service.Script(kPath, c.failure);
+    m_answers = std::make_unique<DialogAnswers>();
+    m_answers->WhenShown<CStartDlg>("the start dialog", [](CStartDlg* dlg) {
+      QTest::mouseClick(ac::test::ChildNamed(dlg, QStringLiteral("button1199")), Qt::LeftButton);
+    });
+    bool chosen = false;
+    m_answers->WhenShown<CBookDlg>("the book chooser", [&chosen](CBookDlg* dlg) {
+      chosen = true;
+      dlg->OnBnClickedOk();
+    });
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(WaitFor([&] { return chosen && !m_prompter.Messages().empty() && !QApplication::activeModalWidget(); },
+                        60000))
+        << m_prompter.Transcript();
+    QApplication::processEvents();
+    const std::vector<QString> shown = Shown();
+    ASSERT_EQ(shown.size(), 1u) << m_prompter.Transcript();
+    EXPECT_EQ(shown[0], LoadStringResource(64225));
+    EXPECT_TRUE(m_notes.notes.join(u'\n').contains(waitWords)) << m_notes.notes.join(u'|').toStdString();
+    EXPECT_TRUE(m_frame->isVisible());
+    EXPECT_FALSE(Outer()->m_bDataInitialised);
+  }
+
+  // Recovery while the service fails: the work comes back, nothing but the recovery question is shown.
+  StopProgram(true);
+  ClearWork();
+  m_prompter.Clear();
+  m_notes.notes.clear();
+  m_answers = std::make_unique<DialogAnswers>();
+  ASSERT_NO_FATAL_FAILURE(LeaveWork(kParameters, kAlbum));
+  ASSERT_TRUE(StartProgram());
+  ASSERT_TRUE(WaitFor([&] { return BookBuilt(); }, 60000)) << m_prompter.Transcript();
+  const std::vector<QString> shown = Shown();
+  ASSERT_EQ(shown.size(), 1u) << m_prompter.Transcript();
+  EXPECT_EQ(shown[0], LoadStringResource(147));
+  EXPECT_EQ(Editor().Pages().size(), 3u);
+  EXPECT_TRUE(m_notes.notes.join(u'\n').contains(waitWords));
+}
+
+}  // namespace
