@@ -57,14 +57,18 @@ int EditSession::OpenStartBook(const StartBook& start) {
   return result;
 }
 
-int EditSession::NewBook(unsigned pageMaximum) {
-  const int result = m_Books.NewBook(WorkHost(), pageMaximum);
+int EditSession::NewBook(const BookProduct& product) {
+  const int result = m_Books.NewBook(WorkHost(), product);
   m_canvas.Repaint();
   return result;
 }
 
 int EditSession::ChangeBook(IReplaceBookHost& host, const BookProduct& product) {
-  return m_Books.ChangeBook(host, product);
+  return m_Books.ChangeBook(WorkHost(), host, product);
+}
+
+void EditSession::SetMemberID(const QString& memberID) {
+  if (ST_DEFAULT_PARAM* param = m_Editor.EditableParams()) param->m_strMemberID = memberID;
 }
 
 void EditSession::ReleaseSelection() {
