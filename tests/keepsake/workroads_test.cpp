@@ -424,8 +424,7 @@ TEST_F(WorkRoads, EveryOpenRoadLeavesTheToolBarInItsBookState) {
   };
   for (const Road& road : roads) {
     SCOPED_TRACE(road.name);
-    // no book: the empty tool bar, another panel, the page column folded
-    m_view->Session().ForgetBook();
+    // the empty tool bar, another panel, the page column folded
     Editor().SetModifyFlag(0);
     bar->SetControlState(1);
     m_frame->SwitchView(CMainFrame::Stamp);
