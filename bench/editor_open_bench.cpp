@@ -58,14 +58,18 @@ public:
   std::optional<QPoint> ClientPoint(QPoint) const override { return std::nullopt; }
   std::optional<ac::OpenWorkHooks> OpenHooks(const ac::OpenWorkHooks& base) override {
     ac::OpenWorkHooks h = base;
-    h.param = &m_param;
-    h.replaceParams = [this](const ST_DEFAULT_PARAM& read) { m_param = read; };
+    if (!h.param) h.param = &m_param;
+    h.replaceParams = [](const ST_DEFAULT_PARAM& read, ST_DEFAULT_PARAM& into) { into = read; };
     h.afterParams = [](ST_DEFAULT_PARAM&) {};
     h.chooseFile = [this](const QString&) { return m_archive; };
     return h;
   }
-  // the session was given the parameters and the album's book size at its start
-  void TakeBookParams(bool) override {}
+  // every book is the album's size; the parameters are the opened work's
+  ac::BookSize BookSizeOf(int, QChar) override {
+    return {kAlbumBookWidth, kAlbumBookHeight, kAlbumBookWidth, kAlbumBookHeight};
+  }
+  ac::ParamFetch FetchParams(ST_DEFAULT_PARAM&) override { return ac::ParamFetch::Offline; }
+  void BookStands(bool) override {}
 
 private:
   ST_DEFAULT_PARAM& m_param;

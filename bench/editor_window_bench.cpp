@@ -96,13 +96,13 @@ int main(int argc, char** argv) {
   QApplication::processEvents();
   CKeepsakeView* outer = frame.KeepsakeView();
   CKeepsakeEditView* view = outer->EditView();
-  ST_DEFAULT_PARAM& param = outer->m_stDefaultParam;
+  ST_DEFAULT_PARAM param = outer->Params();
   ac::bench::SetAlbumParams(param);
   view->OnInitialUpdate(&param, &state.guide,
                         ac::BookSize{kAlbumBookWidth, kAlbumBookHeight, kAlbumBookWidth, kAlbumBookHeight},
                         ac::kRunStandAlone);
   ac::test::AnsweringWorkHost answers(view->WorkHost());
-  answers.open.replaceParams = [outer](const ST_DEFAULT_PARAM& read) { outer->m_stDefaultParam = read; };
+  answers.open.replaceParams = [](const ST_DEFAULT_PARAM& read, ST_DEFAULT_PARAM& into) { into = read; };
   answers.open.afterParams = [](ST_DEFAULT_PARAM&) {};
   answers.open.chooseFile = [&](const QString&) { return album->archive; };
   view->Session().SetWorkHost(&answers);

@@ -339,15 +339,6 @@ BookProduct ProductOf(const ST_DEFAULT_PARAM& p) {
   return {p.m_dwPageMax, p.m_dwBookType, p.m_dwCoverType, p.m_chCoverCode, p.m_strCoverName, p.m_nColorID};
 }
 
-void Store(ST_DEFAULT_PARAM& p, const BookProduct& b, bool withPageMax) {
-  if (withPageMax) p.m_dwPageMax = b.pageMax;
-  p.m_dwBookType = b.bookType;
-  p.m_dwCoverType = b.coverType;
-  p.m_chCoverCode = b.mainCode;
-  p.m_strCoverName = b.coverName;
-  p.m_nColorID = b.colorId;
-}
-
 float Ratio(int now, int before) { return before > 0 ? float(now) / float(before) : 1.0f; }
 
 }  // namespace
@@ -385,28 +376,36 @@ int InsertPrologue(EditorState& ed) {
   return 1;
 }
 
-int ReplaceBook(EditorState& ed, const BookProduct& product, IReplaceBookHost& host, const QString& imageBase) {
-  if (!ed.DefaultParam()) return 0;
-  ST_DEFAULT_PARAM& param = *ed.DefaultParam();
+int ReplaceBook(EditorState& ed, std::unique_ptr<Book> next, IReplaceBookHost& host) {
+  if (!ed.DefaultParam() || !next) return 0;
   ed.Host()->CloseObjectTools();
   ed.ReleaseSelect();
   ed.Host()->Invalidate();
-  const BookProduct old = ProductOf(param);
-  const BookSize oldSize = ed.BookSizes();
+  const BookProduct old = ProductOf(*ed.DefaultParam());
+  const BookProduct product = ProductOf(next->params);
+  const QString imageBase = next->params.m_strURL_Image;
   const bool coverChanged = old.coverType != product.coverType;
+  const bool resized = old.bookType != product.bookType || old.mainCode != product.mainCode || coverChanged;
+  if (resized) next->size = host.SetBookSize(int(product.bookType), product.mainCode);
+  else next->size = ed.BookSizes();
+  const BookSize oldSize = ed.BookSizes();
+  const BookSize now = next->size;
   std::vector<const CCartItem*> before;
   for (const auto& page : ed.Pages()) before.push_back(page.get());
+  // inside covers made in the open book's size, converted with the other pages
   if (coverChanged) {
     AC_LOG("%s → %s", old.coverName, product.coverName);
     InsideCoversFor(ed, product.coverType);
   }
-  if (old.bookType != product.bookType || old.mainCode != product.mainCode || coverChanged) {
+  // The new book is the editor's while its pages are converted; the open
+  // one is held aside as it was.
+  std::unique_ptr<Book> open = ed.SwapBook(std::move(next));
+  if (resized) {
     AC_LOG("%ld → %ld", long(old.bookType), long(product.bookType));
-    // A failure puts the book back as it was: product, size and inside covers.
+    // A failure puts the open book back, and the pages as they were: the
+    // inside covers made by this switch go again.
     auto restore = [&] {
-      Store(param, old, true);
-      ed.SetBookSizes(host.SetBookSize(int(old.bookType), old.mainCode));
-      // Inside covers made by this switch go again.
+      ed.SwapBook(std::move(open));
       for (std::size_t i = ed.Pages().size(); i-- > 0;) {
         const CCartItem* page = ed.Pages()[i].get();
         if (std::find(before.begin(), before.end(), page) != before.end()) continue;
@@ -419,10 +418,6 @@ int ReplaceBook(EditorState& ed, const BookProduct& product, IReplaceBookHost& h
       ed.UpdateFrameRect();
       return 0;
     };
-    const BookSize now = host.SetBookSize(int(product.bookType), product.mainCode);
-    ed.SetBookSizes(now);
-    param.m_dwBookType = product.bookType;
-    host.ReloadPrices();
     if (!host.RebuildPageStrip()) {
       AC_LOG("InitThumbClipshelf Failed");
       return restore();
@@ -432,11 +427,8 @@ int ReplaceBook(EditorState& ed, const BookProduct& product, IReplaceBookHost& h
     const ScalePair cover = hard ? ScalePair{Ratio(now.nCoverWidth, oldSize.nCoverWidth),
                                              Ratio(now.nCoverHeight, oldSize.nCoverHeight)}
                                  : spread;
-    Store(param, product, true);
-    const ResizeOutcome resized = ResizeAllPages(ed, cover, spread, imageBase, host);
-    if (!resized.ok) return restore();
-  } else {
-    Store(param, product, true);
+    const ResizeOutcome resizedPages = ResizeAllPages(ed, cover, spread, imageBase, host);
+    if (!resizedPages.ok) return restore();
   }
   CCartItem* head = ed.Pages().empty() ? nullptr : ed.Pages().front().get();
   if (head && head->m_PageType == PAGETYPE_FRONT_COVER) {
@@ -451,7 +443,6 @@ int ReplaceBook(EditorState& ed, const BookProduct& product, IReplaceBookHost& h
   ed.ResetZoom();
   ed.Host()->UpdatePageInfo();
   ed.SetModifyFlag(1);
-  ShowMessage(LoadFormatString(269), MB_OK);
   return 1;
 }
 

@@ -69,23 +69,11 @@ struct ResizeOutcome {
 ResizeOutcome ResizeAllPages(EditorState& editor, ScalePair cover, ScalePair spread, const QString& imageBase,
                              IResizeHost& host);
 
-// The book's new product, as the book dialog chose it.
-struct BookProduct {
-  std::uint32_t pageMax = 0;
-  std::uint32_t bookType = 0;
-  std::uint32_t coverType = 0;
-  QChar mainCode;
-  QString coverName;
-  int colorId = 0;
-};
-
 // What switching the book needs beyond the resize.
 class IReplaceBookHost : public IResizeHost {
 public:
   // The outer view's book size for a book type and cover code; returns it.
   virtual BookSize SetBookSize(int bookType, QChar mainCode) = 0;
-  // The price list again, for the new book.
-  virtual void ReloadPrices() = 0;
   // The page strip again at the new book's thumbnail size, every page's
   // thumbnail drawn anew; false when it cannot be made.
   virtual bool RebuildPageStrip() = 0;
@@ -98,10 +86,11 @@ int InsertEpilogue(EditorState& editor);
 // one empty frame in the right half.
 int InsertPrologue(EditorState& editor);
 
-// Switches the album to another book type or cover kind: the inside covers
-// follow the cover type, every page is resized to the new book. 1 on
-// success (text 269 tells the user); 0 when it failed, with the old
-// product, book size and inside covers back in place.
-int ReplaceBook(EditorState& editor, const BookProduct& product, IReplaceBookHost& host, const QString& imageBase);
+// Switches the album to another book: next (its product and the service's
+// parameters of it) takes the open book's place, the inside covers follow
+// the cover type and every page is resized to the new book's size, which the
+// host gives. 1 on success; 0 when it failed, with the open book, its size
+// and inside covers back in place.
+int ReplaceBook(EditorState& editor, std::unique_ptr<Book> next, IReplaceBookHost& host);
 
 }  // namespace ac

@@ -17,8 +17,15 @@ constexpr unsigned kTextFirstBookFailed = 64684;
 unsigned NewBookFailedText(const EditorState& editor) {
   return editor.Pages().empty() ? kTextFirstBookFailed : kTextNewBookFailed;
 }
+// The service gave no parameters for the chosen book (no book open / a book open, which stays).
+constexpr unsigned kTextNoBookParams = 64225;
+constexpr unsigned kTextNoBookParamsBookKept = 64226;
 // The open book could not be converted to another product.
 constexpr unsigned kTextChangeFailed = 252;
+// The book was converted: the customer looks over sizes and layouts.
+constexpr unsigned kTextBookChanged = 269;
+// A new book made offline: prices and parameters are brought up to date at the order.
+constexpr unsigned kTextMadeOffline = 64407;
 // The start's album did not load (the start's own texts).
 constexpr unsigned kTextLoadFailed = 170;
 constexpr unsigned kTextDefaultFailed = 169;
@@ -57,13 +64,25 @@ int BuildAlbum(EditorState& editor, const AlbumSource& source, const AlbumFolder
   return result;
 }
 
+namespace {
+
+// A new book of the product, from parameters known; its size the host's.
+std::unique_ptr<Book> MakeBook(IBookHost& host, const ST_DEFAULT_PARAM& params) {
+  auto book = std::make_unique<Book>();
+  book->params = params;
+  book->size = host.BookSizeOf(int(params.m_dwBookType), params.m_chCoverCode);
+  return book;
+}
+
+}  // namespace
+
+const ST_DEFAULT_PARAM& BookRoads::KnownParams() const {
+  return m_editor.DefaultParam() ? *m_editor.DefaultParam() : m_known;
+}
+
 int BookRoads::Start(IBookHost& host, const StartBook& start) {
-  host.TakeBookParams(false);
-  const ST_DEFAULT_PARAM* param = m_editor.DefaultParam();
-  if (!param) {
-    AC_LOG("the start's book: no parameters");
-    return 0;
-  }
+  m_known = start.params;
+  const ST_DEFAULT_PARAM* param = &start.params;
   const std::uint32_t runType = m_editor.RunType();
   const bool standAlone = runType & kRunTypeStandAlone;
   const bool withParams = runType & kRunTypeWithParams;
@@ -88,50 +107,95 @@ int BookRoads::Start(IBookHost& host, const StartBook& start) {
     source.kind = AlbumSource::Kind::NewBook;
     failureText = (runType & kRunTypePcid) || !withParams ? kTextDefaultFailed : kTextDefaultFailedWithParams;
   }
+  // The book and its album are built beside the open ones (none, at a start).
+  std::unique_ptr<Book> open = m_editor.SwapBook(MakeBook(host, start.params));
   // a failure with a text of its own says that one instead
   unsigned why = 0;
   const int result = BuildAlbum(m_editor, source, folders, host.AlbumLoadHost(), &why);
-  if (!result) AC_LOG(source.kind == AlbumSource::Kind::NewBook ? "LoadXMLDefault Failed" : "LoadXML Failed");
+  if (!result) {
+    AC_LOG(source.kind == AlbumSource::Kind::NewBook ? "LoadXMLDefault Failed" : "LoadXML Failed");
+    m_editor.SwapBook(std::move(open));
+  }
   AC_LOG("InitData : %d (pages %d)", result, int(m_editor.Pages().size()));
   // Work of a stand-alone start that does not open is told by the start, in
   // its words (what was kept, what is offered instead).
   const bool startTells = standAlone && source.kind == AlbumSource::Kind::Work;
   if (!result && startTells && (why || failureText)) AC_LOG("%s", LoadFormatString(why ? why : failureText));
   else if (!result && (why || failureText)) ShowMessage(LoadFormatString(why ? why : failureText));
-  if (result && start.recoveredEdits) m_editor.SetModifyFlag(1);
-  return result;
+  if (!result) return 0;
+  if (start.recoveredEdits) m_editor.SetModifyFlag(1);
+  host.BookStands(false);
+  return 1;
 }
 
-int BookRoads::NewBook(IBookHost& host, unsigned pageMaximum) {
-  host.TakeBookParams(true);
+int BookRoads::NewBook(IBookHost& host, const BookProduct& product) {
+  ST_DEFAULT_PARAM params = KnownParams();
+  PutProduct(params, product);
+  // a book of empty pages, no model album
+  params.m_strURL_Template.clear();
+  // The service's parameters of the new book, fetched once into the new
+  // book alone: the work folder gets them with the album when the book stands.
+  bool offline = false;
+  switch (host.FetchParams(params)) {
+    case ParamFetch::Done: break;
+    case ParamFetch::Offline:
+      // A book of the parameters known last: the order brings them (and the
+      // prices) up to date before anything is sent.
+      AC_LOG("new book offline: the parameters known last");
+      offline = true;
+      break;
+    case ParamFetch::Failed:
+      AC_LOG("no parameters of the service for the new book");
+      ShowMessage(LoadFormatString(m_editor.Pages().empty() ? kTextNoBookParams : kTextNoBookParamsBookKept),
+                  MB_OK | MB_TOPMOST);
+      return 0;
+  }
   AlbumSource source;
   source.kind = AlbumSource::Kind::NewBook;
-  source.pageMaximum = pageMaximum;
+  source.pageMaximum = product.pageMax;
   unsigned why = 0;
+  std::unique_ptr<Book> open = m_editor.SwapBook(MakeBook(host, params));
   if (!BuildAlbum(m_editor, source, AlbumFolders::FromDataPath(), host.AlbumLoadHost(), &why)) {
+    m_editor.SwapBook(std::move(open));
     ShowMessage(LoadFormatString(why ? why : NewBookFailedText(m_editor)), MB_OK | MB_TOPMOST);
     return 0;
   }
   // the open book's steps do not apply to the new one, which is in no saved work
   m_editor.RemoveAllActions();
   m_editor.SetModifyFlag(1);
+  // The work folder takes the new book's pair, parameters and album, as one
+  // (a full disk is told there, once).
+  m_autosave.OnEdited();
+  m_autosave.FlushBookChange();
+  host.BookStands(false);
+  if (offline) ShowMessage(LoadFormatString(kTextMadeOffline), MB_OK | MB_TOPMOST);
   return 1;
 }
 
-int BookRoads::ChangeBook(IReplaceBookHost& host, const BookProduct& product) {
-  const QString imageBase = m_editor.DefaultParam() ? m_editor.DefaultParam()->m_strURL_Image : QString();
-  if (ReplaceBook(m_editor, product, host, imageBase) != 1) {
+int BookRoads::ChangeBook(IBookHost& bookHost, IReplaceBookHost& host, const BookProduct& product) {
+  if (!m_editor.DefaultParam()) return 0;
+  auto next = std::make_unique<Book>();
+  next->params = *m_editor.DefaultParam();
+  PutProduct(next->params, product);
+  // The service's parameters of the new product; without them (offline,
+  // the service not answering) the order brings them up to date.
+  if (bookHost.FetchParams(next->params) != ParamFetch::Done)
+    AC_LOG("change of book: the service's parameters are brought up to date at the order");
+  if (ReplaceBook(m_editor, std::move(next), host) != 1) {
     AC_LOG("ReplaceBook Failed");
     ShowMessage(LoadFormatString(kTextChangeFailed), MB_OK | MB_TOPMOST);
     return 0;
   }
-  // The work folder takes the new book at once, album and parameters
-  // together: recovery opens the album only with parameters of its book.
-  m_autosave.OnEdited();
-  m_autosave.FlushBookChange();
   // the steps taken in the old book's sizes do not apply to the new one
   m_editor.RemoveAllActions();
   m_editor.SetModifyFlag(1);
+  // The work folder takes the new book at once, album and parameters
+  // together: recovery opens the album only with parameters of its book.
+  // One message: the change, or that the work folder could not take it.
+  m_autosave.OnEdited();
+  const int written = m_autosave.FlushBookChange();
+  bookHost.BookStands(false);
+  if (written) ShowMessage(LoadFormatString(kTextBookChanged), MB_OK);
   return 1;
 }
 

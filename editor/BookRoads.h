@@ -9,10 +9,13 @@
 // as they were; the user is told what failed in words of the string table
 // and the detail goes to the log.
 //
-// The program around the editor answers what the roads ask (the running
-// parameters and the book size they name, the downloader and connection of
-// an album load) through IBookHost and hears of another book; it never
-// builds an album itself.
+// Each road builds the new book (editor/Book.h: the product, the service's
+// parameters, the size) beside the open one with its album, and swaps both
+// in at once; nothing of the open book is touched before. The program
+// around the editor answers what the roads ask (a book's size, the
+// service's parameters, the downloader and connection of an album load)
+// through IBookHost and hears that another book stands; it never builds a
+// book or an album itself.
 #include "editor/AlbumLoad.h"
 #include "editor/BookResize.h"
 
@@ -46,22 +49,35 @@ struct AlbumSource {
 int BuildAlbum(EditorState& editor, const AlbumSource& source, const AlbumFolders& folders, IAlbumLoadHost& host,
                unsigned* failureText);
 
-// What the book roads ask of the program around the editor.
+// What came of asking the service for a book's parameters.
+enum class ParamFetch {
+  Done,     // the service's parameters of the book were taken
+  Offline,  // no connection: the parameters are those known last
+  Failed,   // the service gave none that can be used (logged)
+};
+
+// What the book roads ask of the program around the editor, and what they
+// tell it.
 class IBookHost {
 public:
   virtual ~IBookHost() = default;
-  // The running parameters name a book: that of the book being made or
-  // opened (opening: its price list is loaded too), or again that of the
-  // open book after a failed road gave them back. The host sizes the book,
-  // lays out its panels for it and gives the editor the parameters and the
-  // book's size.
-  virtual void TakeBookParams(bool opening) = 0;
+  // The size in print pixels of a book of a type and cover code.
+  virtual BookSize BookSizeOf(int bookType, QChar coverCode) = 0;
+  // The service's parameters of the book that params names (its session,
+  // the addresses of its materials and of the order, its page limits),
+  // taken into params; nothing is written to disk.
+  virtual ParamFetch FetchParams(ST_DEFAULT_PARAM& params) = 0;
+  // Another book stands in the editor (opened: saved work's, whose price
+  // list is loaded too): the program lays out its panels for it.
+  virtual void BookStands(bool opened) = 0;
   // The downloader window, the connection and the font catalogue of an album load.
   virtual IAlbumLoadHost& AlbumLoadHost() = 0;
 };
 
 // What the start puts into the editor.
 struct StartBook {
+  // The parameters the start read (the service's, the work's).
+  ST_DEFAULT_PARAM params;
   // The work left in the work folder (recovery, the start's open).
   bool fromWorkData = false;
   // The work folder's album file that recovery or the start's open chose
@@ -76,27 +92,40 @@ class BookRoads {
 public:
   BookRoads(EditorState& editor, Autosave& autosave) : m_editor(editor), m_autosave(autosave) {}
 
+  // The parameters known last: the open book's, else those the start read
+  // (a new book is made of them offline).
+  const ST_DEFAULT_PARAM& KnownParams() const;
+  // The start read parameters but puts no book into the editor (the start
+  // dialog comes first).
+  void KnowParams(const ST_DEFAULT_PARAM& params) { m_known = params; }
+
   // The start's book: the work left in the work folder, a model album of the
   // parameters or a new book of empty pages, by the run and the parameters.
   // 1 when it stands; 0 when it did not (told here, unless the start ends
   // without a message: a service album that cannot be had; or the start
   // tells it: work of a stand-alone start).
   int Start(IBookHost& host, const StartBook& start);
-  // A new book of the running parameters in place of the open book (the
-  // tool bar's book flow, which set the parameters). 1 when it stands, with
-  // an empty undo history; 0 with the open album, its history and its
-  // modified flag as they were (the user was told). The caller gives the
-  // parameters back and has the host take them again.
-  int NewBook(IBookHost& host, unsigned pageMaximum);
-  // The open book switched to another product, its pages converted in place
-  // (ReplaceBook, which puts them back when it cannot finish). 1 when it
-  // stands: the undo history is dropped and the work folder takes the new
-  // book at once; 0 with the book as it was.
-  int ChangeBook(IReplaceBookHost& host, const BookProduct& product);
+  // A new book of the product in place of the open book (the tool bar's
+  // book flow): its parameters fetched from the service once (offline: the
+  // parameters known last, and the customer is told once that prices and
+  // parameters are brought up to date at the order), its album of empty
+  // pages built beside the open one, both swapped in together, then the work
+  // folder's pair (parameters and album) written as one. 1 when it stands,
+  // with an empty undo history; 0 with the open book, its album, its history
+  // and its modified flag as they were (the user was told).
+  int NewBook(IBookHost& host, const BookProduct& product);
+  // The open book switched to another product: the new book's parameters
+  // (fetched from the service when it answers; else the order brings them
+  // up to date) take the open book's place and its pages are converted
+  // (ReplaceBook). 1 when it stands: the undo history is dropped and the
+  // work folder takes the new book at once, the customer told once; 0 with
+  // the book as it was.
+  int ChangeBook(IBookHost& bookHost, IReplaceBookHost& host, const BookProduct& product);
 
 private:
   EditorState& m_editor;
   Autosave& m_autosave;
+  ST_DEFAULT_PARAM m_known;
 };
 
 }  // namespace ac

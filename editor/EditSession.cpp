@@ -48,12 +48,21 @@ EditSession::~EditSession() {
   m_Editor.SetHost(nullptr);
 }
 
-void EditSession::OnInitialUpdate(ST_DEFAULT_PARAM* param, const CGuideTables* guide, const BookSize& size,
-                                  std::uint32_t runType) {
-  m_Editor.SetDefaultParam(param);
+void EditSession::SetRun(const CGuideTables* guide, std::uint32_t runType) {
   m_Editor.SetGuide(guide);
-  m_Editor.SetBookSizes(size);
   m_Editor.SetRunType(runType);
+}
+
+void EditSession::OnInitialUpdate(const ST_DEFAULT_PARAM* param, const CGuideTables* guide, const BookSize& size,
+                                  std::uint32_t runType) {
+  SetRun(guide, runType);
+  std::unique_ptr<Book> book;
+  if (param) {
+    book = std::make_unique<Book>();
+    book->params = *param;
+    book->size = size;
+  }
+  m_Editor.SwapBook(std::move(book));
 }
 
 void EditSession::InitPhotoRoads() {

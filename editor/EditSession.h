@@ -73,8 +73,11 @@ public:
   EditSession(const EditSession&) = delete;
   EditSession& operator=(const EditSession&) = delete;
 
-  // Takes the outer view's parameters, guide tables and book size.
-  void OnInitialUpdate(ST_DEFAULT_PARAM* param, const CGuideTables* guide, const BookSize& size,
+  // The run: the guide tables (hard-cover sizes, spine widths) and the run type.
+  void SetRun(const CGuideTables* guide, std::uint32_t runType);
+  // A book of these parameters and this size stands, without an album yet
+  // (set-ups of tests and benches; the program's books come by the book roads).
+  void OnInitialUpdate(const ST_DEFAULT_PARAM* param, const CGuideTables* guide, const BookSize& size,
                        std::uint32_t runType);
 
   // ---- the parts ----------------------------------------------------------------------
@@ -212,8 +215,16 @@ public:
   // book stands, else 0 with the open one as it was (the user was told).
   // When another book stands, the window follows it (BookStands).
   int OpenStartBook(const StartBook& start);
-  int NewBook(unsigned pageMaximum);
+  int NewBook(const BookProduct& product);
   int ChangeBook(IReplaceBookHost& host, const BookProduct& product);
+  // The open book (null: none stands); read-only.
+  const Book* OpenBook() const { return m_Editor.OpenBook(); }
+  // The parameters known last: the open book's, else those the start read.
+  const ST_DEFAULT_PARAM& KnownParams() const { return m_Books.KnownParams(); }
+  // The start read parameters and shows its dialog before any book.
+  void KnowParams(const ST_DEFAULT_PARAM& params) { m_Books.KnowParams(params); }
+  // The run ends at the plug-in's word: the open book is not asked about on closing.
+  void ForgetBook() { m_Editor.SwapBook(nullptr); }
   // Empties the editor: no album, no album record, no undo history.
   void ClearAlbum();
   // Carries out the save (kCmdSave) and open (kCmdOpen) commands; false for others.
@@ -360,7 +371,8 @@ public:
   void SetTextMode(bool on) override { m_Mouse.SetTextTool(on); }
 
   // ---- ILoginEditor ------------------------------------------------------------------------------------
-  ST_DEFAULT_PARAM* DefaultParam() override { return m_Editor.DefaultParam(); }
+  // (DefaultParam: the panels' read above)
+  void SetMemberID(const QString& memberID) override;
   void SetLoginFlag(int login) override { m_Login.SetLoggedIn(login, m_Editor.DefaultParam()); }
   void SetBasketURL(const QString& url) override { m_strBasketURL = url; }
 
@@ -406,10 +418,10 @@ private:
   LoginState m_Login;  // the run's login, which the order road and the panels ask
   OrderRoad m_Road;
   // opening and saving the work, and who answers them
-  WorkFile m_Work{m_Editor, m_Autosave};
-  IWorkHost* m_workHost = nullptr;
   // the start's book, a new book and a change of book
   BookRoads m_Books{m_Editor, m_Autosave};
+  WorkFile m_Work{m_Editor, m_Autosave, m_Books};
+  IWorkHost* m_workHost = nullptr;
   POINT m_ptClipDrop{};  // where the stamps of one drop go
   // The page thumbnails' pictures are drawn by the thumbnailer's workers:
   // pages waiting to be asked for (in the order they came), the hold of a

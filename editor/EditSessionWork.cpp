@@ -59,15 +59,15 @@ int EditSession::OpenStartBook(const StartBook& start) {
   return result;
 }
 
-int EditSession::NewBook(unsigned pageMaximum) {
-  const int result = m_Books.NewBook(WorkHost(), pageMaximum);
+int EditSession::NewBook(const BookProduct& product) {
+  const int result = m_Books.NewBook(WorkHost(), product);
   if (result == 1) BookStands();
   m_canvas.Repaint();
   return result;
 }
 
 int EditSession::ChangeBook(IReplaceBookHost& host, const BookProduct& product) {
-  const int result = m_Books.ChangeBook(host, product);
+  const int result = m_Books.ChangeBook(WorkHost(), host, product);
   if (result == 1) BookStands();
   return result;
 }
@@ -82,6 +82,10 @@ void EditSession::BookStands() {
   UpdatePageInfo();
   UpdateUndoRedoButton(m_Editor.CanUndo(), m_Editor.CanRedo());
   EnableSaveButton(m_Editor.ModifyFlag() != 0);
+}
+
+void EditSession::SetMemberID(const QString& memberID) {
+  if (ST_DEFAULT_PARAM* param = m_Editor.EditableParams()) param->m_strMemberID = memberID;
 }
 
 void EditSession::ReleaseSelection() {

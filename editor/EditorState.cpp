@@ -39,6 +39,25 @@ EditorState::~EditorState() {
   DeleteCartItem();
 }
 
+std::unique_ptr<Book> EditorState::SwapBook(std::unique_ptr<Book> next) {
+  std::unique_ptr<Book> open = std::move(m_pBook);
+  if (!open && m_pDefaultParam) {
+    // parameters held by the caller (SetDefaultParam): handed back as a book of their own
+    open = std::make_unique<Book>();
+    open->params = *m_pDefaultParam;
+    open->size = m_BookSize;
+  }
+  m_pBook = std::move(next);
+  m_pDefaultParam = m_pBook ? &m_pBook->params : nullptr;
+  m_BookSize = m_pBook ? m_pBook->size : BookSize{};
+  return open;
+}
+
+void EditorState::SetBookSizes(const BookSize& sizes) {
+  m_BookSize = sizes;
+  if (m_pBook) m_pBook->size = sizes;
+}
+
 void EditorState::ReplaceAlbum(AlbumDocument& next) {
   RemoveAllActions();  // the actions point into the pages that go
   ReleaseSelect();

@@ -9,6 +9,7 @@
 // in answer (thumbnails, the page panel, the page buttons, repainting) goes
 // through IEditorHost.
 #include "editor/AlbumDocument.h"
+#include "editor/Book.h"
 #include "editor/BookKinds.h"
 #include "editor/commands/CommandRequest.h"
 #include "editor/commands/UndoStack.h"
@@ -124,14 +125,6 @@ public:
   void ShowPhotoValues(CImageObj& /*photo*/) override {}
 };
 
-// The book's sizes held by the outer view (page pixels at print size).
-struct BookSize {
-  int nBookWidth = 0;   // a spread without the spine
-  int nBookHeight = 0;
-  int nCoverWidth = 0;  // the hard-cover spread
-  int nCoverHeight = 0;
-};
-
 class EditorState : public IPageEditor, public IUndoApplier, public IUndoContext {
   // The editing parts that mark the order road's flags (SetSpineChanged, SetMakeBookDone).
   friend class OrderRoad;
@@ -148,13 +141,27 @@ public:
   // ---- set-up -----------------------------------------------------------------
   void SetHost(IEditorHost* host) { m_pHost = host ? host : &m_NullHost; }
   IEditorHost* Host() const { return m_pHost; }
-  // Not owned; the outer view's default parameters and guide tables.
-  ST_DEFAULT_PARAM* DefaultParam() const { return m_pDefaultParam; }
+  // ---- the open book (editor/Book.h) ----------------------------------------------
+  // The book that stands beside the album (null: none); read-only here.
+  const Book* OpenBook() const { return m_pBook.get(); }
+  // The service's parameters of the book the editor works with (null: none).
+  const ST_DEFAULT_PARAM* DefaultParam() const { return m_pDefaultParam; }
+  // The editor's own changes of the open book's parameters (the order's
+  // refresh, the login's member); nothing outside editor/ calls it.
+  ST_DEFAULT_PARAM* EditableParams() { return m_pDefaultParam; }
+  // The book built beside the open one takes its place (its album goes in
+  // with ReplaceAlbum); returns the book it replaces, unchanged. A road that
+  // builds an album for a new book swaps the new book in while it builds and
+  // the returned one back when the album does not stand.
+  std::unique_ptr<Book> SwapBook(std::unique_ptr<Book> next);
+  // Parameters and sizes held by the caller instead of a book (a library's
+  // own tests and benches; the program's books come through SwapBook).
   void SetDefaultParam(ST_DEFAULT_PARAM* param) { m_pDefaultParam = param; }
   const CGuideTables* Guide() const { return m_pGuide; }
   void SetGuide(const CGuideTables* guide) { m_pGuide = guide; }
   const BookSize& BookSizes() const { return m_BookSize; }
-  void SetBookSizes(const BookSize& sizes) { m_BookSize = sizes; }
+  // The open book's size (a change of book).
+  void SetBookSizes(const BookSize& sizes);
   std::uint32_t RunType() const { return m_dwRunType; }
   void SetRunType(std::uint32_t runType) { m_dwRunType = runType; }
   // The warnings of opening an album that this editor has shown: each is shown
@@ -361,6 +368,7 @@ private:
   void SetSpineChanged(int changed) { m_bSpineChanged = changed; }
   void SetMakeBookDone(int done) { m_bMakeBookDone = done; }
 
+  std::unique_ptr<Book> m_pBook;
   ST_DEFAULT_PARAM* m_pDefaultParam = nullptr;
   const CGuideTables* m_pGuide = nullptr;
   BookSize m_BookSize;

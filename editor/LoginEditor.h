@@ -10,7 +10,10 @@
 class ILoginEditor {
 public:
   virtual ~ILoginEditor() = default;
-  virtual ST_DEFAULT_PARAM* DefaultParam() = 0;  // UniqueID, NewSessionID, MemberID
+  // The open book's parameters (UniqueID, NewSessionID, MemberID); null without a book.
+  virtual const ST_DEFAULT_PARAM* DefaultParam() const = 0;
+  // The member who logged in, kept in the open book's parameters.
+  virtual void SetMemberID(const QString& memberID) = 0;
   virtual void SetLoginFlag(int login) = 0;       // marks the run's login (editor/LoginState.h)
   virtual void SetBasketURL(const QString& url) = 0;
 };

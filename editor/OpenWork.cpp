@@ -96,7 +96,7 @@ void TakeParameters(const ST_DEFAULT_PARAM& read, const OpenWorkHooks& h, bool w
   if (h.runType & 1) {
     ST_DEFAULT_PARAM taken = read;
     KeepServiceAddresses(*p, &taken);
-    if (h.replaceParams) h.replaceParams(taken);
+    if (h.replaceParams) h.replaceParams(taken, *p);
     else *p = taken;
     return;
   }

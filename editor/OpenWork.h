@@ -35,10 +35,10 @@ struct OpenWorkHooks {
   uint32_t runType = 1;
   // The running program's parameters, which opened work is taken into.
   ST_DEFAULT_PARAM* param = nullptr;
-  // Run type bit 1: the record read replaces the running parameters (the
-  // program's own rules, then fresh values for the book are fetched).
+  // Run type bit 1: the record read replaces the running parameters, into
+  // (the program's own rules, then fresh values for the book are fetched).
   // Default: every field copied.
-  std::function<void(const ST_DEFAULT_PARAM& read)> replaceParams;
+  std::function<void(const ST_DEFAULT_PARAM& read, ST_DEFAULT_PARAM& into)> replaceParams;
   // After the parameters: the price list's leather check and the book's
   // page maximum from the service; may be empty.
   std::function<void(ST_DEFAULT_PARAM& param)> afterParams;

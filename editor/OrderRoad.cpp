@@ -330,6 +330,10 @@ QString OrderRoad::GetBookTitle() const {
 
 void OrderRoad::Stop() { m_host.SetRedraw(true); }
 
+void OrderRoad::SetMemberID(const QString& memberID) {
+  if (ST_DEFAULT_PARAM* param = m_editor.EditableParams()) param->m_strMemberID = memberID;
+}
+
 void OrderRoad::SetBasketURL(const QString& url) {
   // The login's basket page is kept only on the service host.
   if (IsOnServiceHost(url)) m_strBasketURL = url;
@@ -374,7 +378,7 @@ bool OrderRoad::Compose(const QString& folder, const OrderRoadContext& context) 
 
 OrderRoadEnd OrderRoad::MakeBook(const OrderRoadContext& context) {
   EditorState& ed = m_editor;
-  ST_DEFAULT_PARAM* param = ed.DefaultParam();
+  ST_DEFAULT_PARAM* param = ed.EditableParams();
   if (!m_host.Online()) {
     Topmost(LoadFormatString(359));
     return OrderRoadEnd::kOffline;
@@ -426,10 +430,15 @@ OrderRoadEnd OrderRoad::MakeBook(const OrderRoadContext& context) {
     return OrderRoadEnd::kBadBookType;
   }
   const bool plugin = m_host.PluginRunning();
-  if (!plugin && (!m_host.UpdateDefaultParam() || param->m_strNewSessionID.isEmpty())) {
-    AC_LOG("UpdateDefaultParam Failed");
-    Stop();
-    return OrderRoadEnd::kParamFailed;
+  if (!plugin) {
+    // the book takes the service's parameters only when the refresh stands
+    ST_DEFAULT_PARAM fresh = *param;
+    if (!m_host.UpdateDefaultParam(fresh) || fresh.m_strNewSessionID.isEmpty()) {
+      AC_LOG("UpdateDefaultParam Failed");
+      Stop();
+      return OrderRoadEnd::kParamFailed;
+    }
+    *param = fresh;
   }
   const bool coverOrder = (context.runType & kRunTypePcid) != 0;
   if (!coverOrder) {

@@ -46,8 +46,9 @@ public:
   virtual bool IsAct() = 0;
   // The browser plug-in's process is alive.
   virtual bool PluginRunning() = 0;
-  // The parameter refresh before an order (shows its own messages).
-  virtual bool UpdateDefaultParam() = 0;
+  // The parameter refresh before an order, into params (a copy of the open
+  // book's, which take them when it succeeds); shows its own messages.
+  virtual bool UpdateDefaultParam(ST_DEFAULT_PARAM& params) = 0;
   virtual bool UpdateBookType(const ST_DEFAULT_PARAM& param);
   // 1 saved, 0 failed, 2 cancelled.
   virtual int SaveUserData() = 0;
@@ -126,7 +127,8 @@ public:
 
   // ILoginEditor: the order's login writes the member into the parameters,
   // the run's login and a basket page on the service host here.
-  ST_DEFAULT_PARAM* DefaultParam() override { return m_editor.DefaultParam(); }
+  const ST_DEFAULT_PARAM* DefaultParam() const override { return m_editor.DefaultParam(); }
+  void SetMemberID(const QString& memberID) override;
   void SetLoginFlag(int login) override { m_login.SetLoggedIn(login, m_editor.DefaultParam()); }
   void SetBasketURL(const QString& url) override;
 

@@ -28,7 +28,11 @@ int WorkFile::Save(IWorkHost& host) {
 int WorkFile::Open(IWorkHost& host) {
   // Edits taken from an autosave copy are known only once the album stands.
   bool recovered = false;
+  // The opened work's parameters are taken into a book of their own, built
+  // beside the open one with its album; the open book is not touched.
+  ST_DEFAULT_PARAM params = m_books.KnownParams();
   OpenWorkHooks base;
+  base.param = &params;
   base.markRecoveredEdits = [&recovered] { recovered = true; };
   std::optional<OpenWorkHooks> open = host.OpenHooks(base);
   if (!open) return 0;
@@ -38,23 +42,27 @@ int WorkFile::Open(IWorkHost& host) {
   hooks.saveUserData = [this, &host] { return Save(host); };
   hooks.loadAlbum = [&](const QString& xml, const WorkLocation& location) {
     m_autosave.Discard();
-    host.TakeBookParams(true);
-    // built beside the open album, which it replaces only when it stands
+    // built beside the open book and album, which it replaces only when it stands
+    auto book = std::make_unique<Book>();
+    book->params = params;
+    book->size = host.BookSizeOf(int(params.m_dwBookType), params.m_chCoverCode);
+    std::unique_ptr<Book> open = m_editor.SwapBook(std::move(book));
     AlbumSource source;
     source.kind = AlbumSource::Kind::Work;
     source.path = xml;
     unsigned why = 0;
     if (!BuildAlbum(m_editor, source, AlbumFolders::FromDataPath(), host.AlbumLoadHost(), &why)) {
+      m_editor.SwapBook(std::move(open));
       // one message: the failure's own text, or the host's
       if (why) ShowMessage(LoadFormatString(why), MB_OK | MB_TOPMOST);
       else host.AlbumNotOpened();
       return 0;
     }
     if (recovered) m_editor.SetMakeBookDone(0);
+    host.BookStands(true);
     host.WorkOpened(location);
     return 1;
   };
-  hooks.paramsRestored = [&host] { host.TakeBookParams(false); };
   m_autosave.SetEnabled(false);
   const int result = OpenSavedWork(m_editor, hooks);
   m_autosave.SetEnabled(true);

@@ -36,8 +36,8 @@ public:
   // The open road's parameters, dialog and windows over base; nothing where
   // no work can be opened into.
   virtual std::optional<OpenWorkHooks> OpenHooks(const OpenWorkHooks& base) = 0;
-  // (The running parameters of the book being opened, or of the open book
-  // again after a failed open, and the host of the album load: IBookHost.)
+  // (The size of the book being opened, the host of the album load, and
+  // that another book stands: IBookHost.)
 
   // ---- what the roads tell ----------------------------------------------------------------
   // The opened work's album is the editor's now; location is the work's.
@@ -50,7 +50,8 @@ public:
 
 class WorkFile {
 public:
-  WorkFile(EditorState& editor, Autosave& autosave) : m_editor(editor), m_autosave(autosave) {}
+  WorkFile(EditorState& editor, Autosave& autosave, const BookRoads& books)
+      : m_editor(editor), m_autosave(autosave), m_books(books) {}
 
   // The session's own parts of a save: the page thumbnails written into a
   // folder, and what an album write asks of the text panel.
@@ -68,6 +69,8 @@ public:
 private:
   EditorState& m_editor;
   Autosave& m_autosave;
+  // the parameters known last, which opened work's are taken over
+  const BookRoads& m_books;
 };
 
 }  // namespace ac

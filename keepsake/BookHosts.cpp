@@ -51,14 +51,7 @@ private:
 class ViewBookHost : public ac::IReplaceBookHost {
 public:
   explicit ViewBookHost(CKeepsakeView* outer) : m_pOuter(outer), m_pView(outer->EditView()) {}
-  ac::BookSize SetBookSize(int bookType, QChar mainCode) override {
-    m_pOuter->SetBookSize(bookType, mainCode);
-    return {m_pOuter->m_nBookWidth, m_pOuter->m_nBookHeight, m_pOuter->m_nCoverWidth, m_pOuter->m_nCoverHeight};
-  }
-  void ReloadPrices() override {
-    m_pOuter->m_PriceList.m_lstPriceKind.clear();
-    m_pOuter->m_PriceList.GetPriceInfo();
-  }
+  ac::BookSize SetBookSize(int bookType, QChar mainCode) override { return m_pOuter->BookSizeOf(bookType, mainCode); }
   void Download(const std::map<QString, QString>& list) override {
     CDownLoadDlg dlg(m_pView, QString(), 1);
     for (const auto& [url, path] : list) dlg.SetDownLoadList(url, path);

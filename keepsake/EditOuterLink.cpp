@@ -54,8 +54,16 @@ ac::IAlbumLoadHost& CEditOuterLink::AlbumLoadHost() {
   return m_outer ? m_outer->AlbumLoadHost() : ac::OfflineAlbumLoadHost();
 }
 
-void CEditOuterLink::TakeBookParams(bool opening) {
-  if (m_outer) m_outer->TakeBookParams(opening);
+ac::BookSize CEditOuterLink::BookSizeOf(int bookType, QChar coverCode) {
+  return m_outer ? m_outer->BookSizeOf(bookType, coverCode) : ac::BookSize{};
+}
+
+ac::ParamFetch CEditOuterLink::FetchParams(ST_DEFAULT_PARAM& params) {
+  return m_outer ? m_outer->FetchParams(params) : ac::ParamFetch::Offline;
+}
+
+void CEditOuterLink::BookStands(bool opened) {
+  if (m_outer) m_outer->BookStands(opened);
 }
 
 void CEditOuterLink::WorkOpened(const ac::WorkLocation& location) {

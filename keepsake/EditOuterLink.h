@@ -36,7 +36,9 @@ public:
   ac::SaveWorkHooks SaveHooks(const ac::SaveWorkHooks& base) override;
   std::optional<ac::OpenWorkHooks> OpenHooks(const ac::OpenWorkHooks& base) override;
   ac::IAlbumLoadHost& AlbumLoadHost() override;
-  void TakeBookParams(bool opening) override;
+  ac::BookSize BookSizeOf(int bookType, QChar coverCode) override;
+  ac::ParamFetch FetchParams(ST_DEFAULT_PARAM& params) override;
+  void BookStands(bool opened) override;
   void WorkOpened(const ac::WorkLocation& location) override;
   // Text 170, unless the service started the program.
   void AlbumNotOpened() override;

@@ -7,6 +7,7 @@
 // The editor's pieces hold this interface, never the outer view itself, so
 // that they do not include their owner.
 #include "editor/AlbumLoad.h"
+#include "editor/BookRoads.h"
 #include "editor/OpenWork.h"
 #include "editor/SaveWork.h"
 #include "services/catalog/Catalog.h"
@@ -35,7 +36,7 @@ public:
   virtual IProgress* ProgressSink() = 0;
 
   // ---- the book and the open work ----
-  // An album is open (the book-open flag of the outer view).
+  // A book stands in the editor.
   virtual bool BookOpen() const = 0;
   // Folder and name of the open work: what the next save proposes.
   virtual WorkLocation Work() const = 0;
@@ -44,10 +45,11 @@ public:
   virtual OpenWorkHooks OpenHooks(const OpenWorkHooks& base) = 0;
   // The downloader window and the connection of an album load.
   virtual IAlbumLoadHost& AlbumLoadHost() = 0;
-  // The running parameters name the book of the work being opened (opening:
-  // its price list is loaded too) or again that of the open work: the book's
-  // size, the panel layout and the editor follow them.
-  virtual void TakeBookParams(bool opening) = 0;
+  // What the editor's book roads ask and tell (ac::IBookHost): the size of
+  // a book, the service's parameters of a book, and that another book stands.
+  virtual BookSize BookSizeOf(int bookType, QChar coverCode) const = 0;
+  virtual ParamFetch FetchParams(ST_DEFAULT_PARAM& params) = 0;
+  virtual void BookStands(bool opened) = 0;
   // The editor holds the album of opened work now: the book is open.
   virtual void WorkOpened(const WorkLocation& location) = 0;
 

@@ -58,9 +58,13 @@ public:
   ac::EditSession& Session() override { return *m_pSession; }
   const ac::EditSession& Session() const { return *m_pSession; }
   QWidget& Widget() override { return *this; }
-  // Takes the outer view's parameters, guide tables and book size.
-  void OnInitialUpdate(ST_DEFAULT_PARAM* param, const CGuideTables* guide, const ac::BookSize& size,
+  // A book of these parameters and this size stands, without an album yet
+  // (set-ups of tests and benches; the program's books come by the book roads).
+  void OnInitialUpdate(const ST_DEFAULT_PARAM* param, const CGuideTables* guide, const ac::BookSize& size,
                        std::uint32_t runType);
+  // The screen the editor shows photos on, and its controls placed for the
+  // book that stands (before a start's book is built, after each book).
+  void FollowBook();
   // The close road; 1 when the program may close (the browser plug-in hears of the end).
   int Close();
   // The page preview of the current page (modal).

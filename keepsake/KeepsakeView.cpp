@@ -48,7 +48,6 @@ private:
 
 CKeepsakeView::CKeepsakeView(QWidget* parent, ac::StartupState* app) : QWidget(parent), m_pApp(app) {
   setObjectName(QStringLiteral("CKeepsakeView"));
-  ReleaseDefaultParam(&m_stDefaultParam);
   const QImage pattern = ac::art::Bitmap(545);
   m_brBackground = pattern.isNull() ? QBrush(QColor(105, 104, 109)) : QBrush(pattern);
   m_startTimer.setSingleShot(true);
@@ -56,6 +55,12 @@ CKeepsakeView::CKeepsakeView(QWidget* parent, ac::StartupState* app) : QWidget(p
   m_pLoadHost = std::make_unique<ViewLoadHost>(this);
   m_pEditView = new CKeepsakeEditView(this, this);
   m_pEditView->setGeometry(rect());
+  // the editor works with the guide tables and the run type; until the start
+  // reads the service's, it knows the program's own parameters
+  m_pEditView->Session().SetRun(app ? &app->guide : AppGuideTables(), app ? app->run.m_dwRunType : 0);
+  ST_DEFAULT_PARAM known;
+  ReleaseDefaultParam(&known);
+  m_pEditView->Session().KnowParams(known);
   // The browser plug-in of a start with run parameters connects to us.
   if (app && (app->run.m_dwRunType & 2)) {
     m_PluginLink.m_dwRunType = app->run.m_dwRunType;
@@ -64,7 +69,9 @@ CKeepsakeView::CKeepsakeView(QWidget* parent, ac::StartupState* app) : QWidget(p
     m_PluginLink.m_closeProgram = [this] {
       QMetaObject::invokeMethod(window(), [w = window()] { w->close(); }, Qt::QueuedConnection);
     };
-    m_PluginLink.m_clearDataInitialised = [this] { m_bDataInitialised = 0; };
+    m_PluginLink.m_clearDataInitialised = [this] {
+      if (m_pEditView) m_pEditView->Session().ForgetBook();
+    };
     m_PluginLink.Listen();
   }
 }
@@ -74,24 +81,35 @@ void CKeepsakeView::resizeEvent(QResizeEvent*) {
 }
 
 
-void CKeepsakeView::TakeBookParams(bool opening) {
-  SetBookSize(int(m_stDefaultParam.m_dwBookType), m_stDefaultParam.m_chCoverCode);
-  if (m_pMainFrame) m_pMainFrame->ChangePanelLayout(int(m_stDefaultParam.m_dwBookType));
-  if (opening) GetPriceInfo();
-  // the editor works with these parameters, the guide tables and the run type from now on
-  if (m_pEditView)
-    m_pEditView->OnInitialUpdate(&m_stDefaultParam, m_pApp ? &m_pApp->guide : AppGuideTables(),
-                                 ac::BookSize{m_nBookWidth, m_nBookHeight, m_nCoverWidth, m_nCoverHeight},
-                                 m_pApp ? m_pApp->run.m_dwRunType : 0);
+const ST_DEFAULT_PARAM& CKeepsakeView::Params() const {
+  static const ST_DEFAULT_PARAM kNone;
+  return m_pEditView ? m_pEditView->Session().KnownParams() : kNone;
+}
+
+bool CKeepsakeView::BookOpen() const { return m_pEditView && m_pEditView->Session().OpenBook(); }
+
+void CKeepsakeView::BookStands(bool opened) {
+  const ST_DEFAULT_PARAM& params = Params();
+  if (m_pMainFrame) m_pMainFrame->ChangePanelLayout(int(params.m_dwBookType));
+  if (opened) GetPriceInfo();
+  if (m_pEditView) m_pEditView->FollowBook();
+}
+
+ac::ParamFetch CKeepsakeView::FetchParams(ST_DEFAULT_PARAM& params) {
+  if (!m_pApp) return ac::ParamFetch::Offline;
+  switch (ac::FetchBookParams(m_pApp->run, &m_pApp->m_strParamURL, &params)) {
+    case 1: return ac::ParamFetch::Done;
+    case -1: return ac::ParamFetch::Offline;
+    default: return ac::ParamFetch::Failed;
+  }
 }
 
 int CKeepsakeView::InitData(bool fromWorkData, const QString& album, bool recoveredEdits) {
-  if (!m_pEditView) {
-    TakeBookParams(false);
-    return 0;
-  }
+  if (!m_pEditView) return 0;
   // the editor's book road builds it; this view answers its questions (ac::IWorkHost)
+  m_pEditView->FollowBook();
   ac::StartBook start;
+  start.params = m_pEditView->Session().KnownParams();
   start.fromWorkData = fromWorkData;
   start.album = album;
   start.recoveredEdits = recoveredEdits;
@@ -147,17 +165,19 @@ void CKeepsakeView::paintEvent(QPaintEvent*) {
   p.drawLine(width() - 1, 0, width() - 1, height() - 1);
 }
 
-void CKeepsakeView::SetBookSize(int bookType, QChar coverCode) {
+ac::BookSize CKeepsakeView::BookSizeOf(int bookType, QChar coverCode) const {
+  ac::BookSize size;
   const std::optional<BookPixelSizes> sizes = GetBookPixelSizes(m_pApp ? &m_pApp->guide : nullptr, bookType, coverCode);
-  if (!sizes) return;
-  m_nBookWidth = sizes->bookWidth;
-  m_nBookHeight = sizes->bookHeight;
-  m_nCoverWidth = sizes->coverWidth;
-  m_nCoverHeight = sizes->coverHeight;
+  if (!sizes) return size;
+  size.nBookWidth = sizes->bookWidth;
+  size.nBookHeight = sizes->bookHeight;
+  size.nCoverWidth = sizes->coverWidth;
+  size.nCoverHeight = sizes->coverHeight;
+  return size;
 }
 
 int CKeepsakeView::InitClipArt() {
-  return ac::InitClipArt(&m_lstClipArtFolder, m_stDefaultParam.m_strURL_ClipArt);
+  return ac::InitClipArt(&m_lstClipArtFolder, Params().m_strURL_ClipArt);
 }
 
 int CKeepsakeView::Init(ac::IOuterViewFrame* frame) {
@@ -169,21 +189,32 @@ int CKeepsakeView::Init(ac::IOuterViewFrame* frame) {
   state.fname = m_pApp->run.m_strFName;
   state.workFolderExisted = m_pApp->m_bWorkFolderExisted;
   state.workDataLeft = m_pApp->m_bWorkDataLeft;
-  state.param = &m_stDefaultParam;
-  state.dataInitialised = m_bDataInitialised;
+  // The parameters the start reads (the service's, the work's): the editor
+  // knows them before any book, and the start's book is made of them.
+  ST_DEFAULT_PARAM params = Params();
+  state.param = &params;
+  state.dataInitialised = BookOpen() ? 1 : 0;
+  auto know = [this, &params] {
+    if (m_pEditView) m_pEditView->Session().KnowParams(params);
+  };
   ac::OuterInitHooks hooks;
-  hooks.getDefaultParam = [this] {
-    return ac::GetDefaultParam(m_pApp->run, &m_stDefaultParam, [this](bool waiting) { ShowServiceWait(waiting); });
+  hooks.getDefaultParam = [this, &params, know] {
+    const int read = ac::GetDefaultParam(m_pApp->run, &params, [this](bool waiting) { ShowServiceWait(waiting); });
+    know();
+    return read;
   };
   // The parameters and the album the work was left with; the album itself
   // is loaded by the book load that follows.
   bool recoveredEdits = false;
-  ac::OpenWorkHooks open = OpenHooks();
+  ac::OpenWorkHooks base;
+  base.param = &params;
+  ac::OpenWorkHooks open = OpenHooks(base);
   open.markRecoveredEdits = [&recoveredEdits] { recoveredEdits = true; };
   // the album file of the work folder that recovery or the command line's work chose
   QString album;
-  hooks.loadTempData = [this, open, &album](const QString& work) {
+  hooks.loadTempData = [this, open, &album, know](const QString& work) {
     const int taken = ac::LoadTempData(work, open, &album);
+    know();
     // The work taken back is saved again under the name it had.
     if (taken) SetWork(ac::RecallWorkLocation(work));
     return taken;
@@ -198,9 +229,10 @@ int CKeepsakeView::Init(ac::IOuterViewFrame* frame) {
   };
   // the folder of the work named on the command line, where the dialogs start once it has opened
   QString openedFolder;
-  hooks.loadAlbum = [this, open, &album, &openedFolder](const QString& file) {
+  hooks.loadAlbum = [this, open, &album, &openedFolder, know](const QString& file) {
     QString xml, folder, name;
     const int opened = ac::LoadLocalWorkData(file, open, &xml, &folder, &name);
+    know();
     if (opened) {
       album = xml;
       openedFolder = folder;
@@ -214,12 +246,17 @@ int CKeepsakeView::Init(ac::IOuterViewFrame* frame) {
     openedFolder.clear();
     recoveredEdits = false;
   };
-  hooks.armStartDialog = [this] { m_startTimer.start(100); };
-  hooks.loadCatalogs = [this] {
+  hooks.armStartDialog = [this, know] {
+    know();
+    m_startTimer.start(100);
+  };
+  hooks.loadCatalogs = [this, know] {
+    know();
     GetPriceInfo();
     InitClipArt();
   };
-  hooks.initData = [this, &album, &recoveredEdits](bool fromWorkData) {
+  hooks.initData = [this, &album, &recoveredEdits, know](bool fromWorkData) {
+    know();
     return InitData(fromWorkData, album, recoveredEdits);
   };
   hooks.showPhotoPanel = [frame] { frame->SwitchView(2); };
@@ -230,13 +267,13 @@ int CKeepsakeView::Init(ac::IOuterViewFrame* frame) {
     QMetaObject::invokeMethod(top, [top] { top->close(); }, Qt::QueuedConnection);
   };
   const int result = ac::RunOuterInit(state, hooks);
-  m_bDataInitialised = state.dataInitialised;
-  if (result && m_bDataInitialised) ac::RememberOpenFolder(openedFolder);
+  const bool bookOpen = state.dataInitialised && BookOpen();
+  if (result && bookOpen) ac::RememberOpenFolder(openedFolder);
   // Work neither taken back nor opened is no saved work: a name remembered from before goes.
   if (m_strWorkName.isEmpty()) ac::RememberWorkLocation(GetDataPath(2), {});
   // a book recovered or named on the command line: the tool bar as after its own Load
   CMainControlView* toolBar = frame->MainControlView();
-  if (result && m_bDataInitialised && toolBar && toolBar->Host()) ac::RunOpenedBookFlow(*toolBar->Host());
+  if (result && bookOpen && toolBar && toolBar->Host()) ac::RunOpenedBookFlow(*toolBar->Host());
   QApplication::restoreOverrideCursor();
   return result;
 }
@@ -305,7 +342,6 @@ void CKeepsakeView::SetWork(const ac::WorkLocation& location) {
 
 void CKeepsakeView::WorkOpened(const ac::WorkLocation& location) {
   SetWork(location);
-  m_bDataInitialised = 1;
   if (m_pEditView) m_pEditView->update();
 }
 
@@ -323,14 +359,14 @@ void CKeepsakeView::EnableOrderButton(bool enable) {
 ac::OpenWorkHooks CKeepsakeView::OpenHooks(const ac::OpenWorkHooks& base) {
   ac::OpenWorkHooks h = base;
   h.runType = m_pApp ? m_pApp->run.m_dwRunType : ac::kRunStandAlone;
-  h.param = &m_stDefaultParam;
+  // the parameters are taken into the caller's (h.param: the book being opened)
   if (!h.replaceParams)
-    h.replaceParams = [this, runType = h.runType](const ST_DEFAULT_PARAM& read) {
-      SetDefaultParam(read, &m_stDefaultParam, runType);
+    h.replaceParams = [this, runType = h.runType](const ST_DEFAULT_PARAM& read, ST_DEFAULT_PARAM& into) {
+      SetDefaultParam(read, &into, runType);
       // The work opens with the parameters it was saved with when the service
       // does not answer: the order fetches them again before anything is sent.
       ShowServiceWait(true);
-      const int updated = m_pApp ? ac::UpdateDefaultParam(false, m_pApp->run, &m_pApp->m_strParamURL, &m_stDefaultParam) : 0;
+      const int updated = m_pApp ? ac::UpdateDefaultParam(false, m_pApp->run, &m_pApp->m_strParamURL, &into) : 0;
       ShowServiceWait(false);
       if (!updated) AC_LOG("UpdateDefaultParam Failed: the work's own parameters are kept");
     };

@@ -1,8 +1,10 @@
 #pragma once
 // The outer view: the work area in the middle of the main window. It holds
-// what the editor, the panels and the order road share (default parameters,
-// clip-art catalogue, book size), runs the start-up initialisation once the
-// main window shows it, and shows the start dialog in a stand-alone start.
+// what the editor, the panels and the order road share of the service (price
+// list, clip-art catalogue), runs the start-up initialisation once the main
+// window shows it, and shows the start dialog in a stand-alone start. The
+// book itself (product, parameters, size) is the editor's: this view only
+// answers what the book roads ask and follows when another book stands.
 // It hosts the album editor view, which fills it, and answers what the editor
 // asks of it (ac::IEditViewOwner); the main window around it is reached
 // through ac::IOuterViewFrame.
@@ -50,9 +52,9 @@ public:
   // The start-up initialisation (once, from the main window's start-up timer).
   // 1 when a book is loaded or the start dialog is armed, 0 on failure.
   int Init(ac::IOuterViewFrame* frame);
-  // Spread size in pixels of a book type (0-11; others keep the size); the
-  // cover size follows, or the hard-cover size for cover code 'H'.
-  void SetBookSize(int bookType, QChar coverCode);
+  // Spread size in pixels of a book type (0-11; others: none); the cover
+  // size follows, or the hard-cover size for cover code 'H'.
+  ac::BookSize BookSizeOf(int bookType, QChar coverCode) const override;
   // The clip-art catalogue (loaded once).
   int InitClipArt();
 
@@ -67,33 +69,28 @@ public:
   void ShowServiceWait(bool waiting);
   // The album editor (control 311), created with the view.
   CKeepsakeEditView* EditView() const { return m_pEditView; }
-  // Asks the editor's start road for the book (ac::BookRoads::Start): the
-  // work left in the work folder, the album of the parameters' template
-  // address, or a new book of empty pages. album: the work folder's album
-  // file that recovery or the start's open chose (empty: the saved copy; a
-  // stand-alone start: the template address); recoveredEdits: the work taken
-  // back holds edits in no saved work. 1 when the book stands.
+  // Asks the editor's start road for the book (ac::BookRoads::Start) of the
+  // parameters the start read (the editor's known ones): the work left in
+  // the work folder, the album of the parameters' template address, or a new
+  // book of empty pages. album: the work folder's album file that recovery
+  // or the start's open chose (empty: the saved copy; a stand-alone start:
+  // the template address); recoveredEdits: the work taken back holds edits
+  // in no saved work. 1 when the book stands.
   int InitData(bool fromWorkData, const QString& album = QString(), bool recoveredEdits = false);
-  // The book size and the panel layout of the running parameters, and the
-  // editor given them (with the guide tables, the run type and the book's size).
-  void TakeBookParams(bool opening) override;
+  // What the book roads ask and tell (ac::IBookHost through the editor's host).
+  ac::ParamFetch FetchParams(ST_DEFAULT_PARAM& params) override;
+  void BookStands(bool opened) override;
+  // The parameters of the open book, else those known last (read-only: the editor's).
+  const ST_DEFAULT_PARAM& Params() const;
 
-  ST_DEFAULT_PARAM m_stDefaultParam;
   ClipArtFolderList m_lstClipArtFolder;
-  int m_nBookWidth = 0;
-  int m_nBookHeight = 0;
-  int m_nCoverWidth = 0;
-  int m_nCoverHeight = 0;
-  int m_bDataInitialised = 0;
 
-  // The service's price list (book products and prices; price.js for the book chooser).
-  ac::PriceList m_PriceList;
-  // ---- the price list of the current book ----
+  // ---- the service's price list and the open book's entry in it ----
   // Loads the list once and writes price.js (1 loaded, 0 not to be had).
   int GetPriceInfo() { return m_PriceList.GetPriceInfo(); }
-  int GetCoverKid() const { return m_PriceList.GetCoverKid(m_stDefaultParam); }
+  int GetCoverKid() const { return m_PriceList.GetCoverKid(Params()); }
   // The notice of the chosen material cover, if it has one.
-  void LeatherCoverUseCheck() { m_PriceList.LeatherCoverUseCheck(m_stDefaultParam); }
+  void LeatherCoverUseCheck() { m_PriceList.LeatherCoverUseCheck(Params()); }
 
   // The link with the browser plug-in of a start from the service's page.
   ac::PluginLink m_PluginLink;
@@ -118,13 +115,14 @@ public:
   ac::IProgress* ProgressSink() override;
 
   // ---- what the editor asks of it (ac::IEditViewOwner) ----------------------------
-  bool BookOpen() const override { return m_bDataInitialised != 0; }
+  bool BookOpen() const override;
   ac::WorkLocation Work() const override { return {m_strWorkFolder, m_strWorkName}; }
   void SetWork(const ac::WorkLocation& location) override;
   ac::PriceList& Prices() override { return m_PriceList; }
+  const ac::PriceList& Prices() const { return m_PriceList; }
   ac::PluginLink& Plugin() override { return m_PluginLink; }
   ClipArtFolderList& ClipArtCatalogue() override;
-  QString ClipArtAddress() const override { return m_stDefaultParam.m_strURL_ClipArt; }
+  QString ClipArtAddress() const override { return Params().m_strURL_ClipArt; }
   void EnableOrderButton(bool enable) override;
 
 protected:
@@ -137,6 +135,8 @@ private:
 
   ac::StartupState* m_pApp;
   ac::IOuterViewFrame* m_pMainFrame = nullptr;
+  // The service's price list (book products and prices; price.js for the book chooser).
+  ac::PriceList m_PriceList;
   CKeepsakeEditView* m_pEditView = nullptr;
   QBrush m_brBackground;
   QTimer m_startTimer;

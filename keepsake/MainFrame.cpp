@@ -113,7 +113,7 @@ CMainFrame::CMainFrame(ac::StartupState* app) : m_pApp(app) {
   m_pPanelHub = std::make_unique<ac::PanelHub>([this](int i) { return i >= 0 && i < SubViewCount ? m_pSubViews[size_t(i)] : nullptr; });
   if (CKeepsakeEditView* editor = m_pKeepsakeView->EditView()) {
     m_pPanelHub->SetEditorQueries(&editor->Session());
-    m_pPanelHub->SetPriceKinds(&m_pKeepsakeView->m_PriceList.m_lstPriceKind);
+    m_pPanelHub->SetPriceKinds(&m_pKeepsakeView->Prices().m_lstPriceKind);
     editor->Session().SetPanels(m_pPanelHub.get());
     // the editor enables Undo, Redo and Save as the album changes, asks the order button,
     // runs the tool bar's Load flow for its open command (Ctrl+O) and widens the page column
@@ -308,7 +308,7 @@ void CMainFrame::WirePanel(QWidget* panel) {
   });
   if (auto* stamp = qobject_cast<CSubViewStamp*>(panel)) {
     m_pKeepsakeView->InitClipArt();
-    stamp->SetCategories(&m_pKeepsakeView->m_lstClipArtFolder, m_pKeepsakeView->m_stDefaultParam.m_strURL_ClipArt);
+    stamp->SetCategories(&m_pKeepsakeView->m_lstClipArtFolder, m_pKeepsakeView->ClipArtAddress());
     stamp->LoadStampData();
   }
 }
@@ -367,7 +367,7 @@ void CMainFrame::EnableSave(bool enable) {
 bool CMainFrame::OrderButtonEnabled() {
   // The button as the book stands now: pages may have come or gone since the tool bar last looked.
   // Undo, Redo and Save stay as the editor set them.
-  m_pToolBar->UpdateOrderButton(m_pKeepsakeView && m_pKeepsakeView->m_bDataInitialised ? 0 : 1);
+  m_pToolBar->UpdateOrderButton(m_pKeepsakeView && m_pKeepsakeView->BookOpen() ? 0 : 1);
   const CxSkinButton* order = m_pToolBar->Button(ac::IDC_BUTTON_MAKEBOOK);
   return order && !order->isHidden() && order->isEnabled();
 }
@@ -410,7 +410,7 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
 void CMainFrame::closeEvent(QCloseEvent* event) {
   // Once the book is loaded the editor decides: it may ask to save and keep the program open.
   CKeepsakeEditView* editor = m_pKeepsakeView ? m_pKeepsakeView->EditView() : nullptr;
-  if (editor && m_pKeepsakeView->m_bDataInitialised && !editor->Close()) {
+  if (editor && m_pKeepsakeView->BookOpen() && !editor->Close()) {
     event->ignore();
     return;
   }

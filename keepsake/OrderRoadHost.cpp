@@ -41,11 +41,10 @@ void CKeepsakeOrderHost::SendOrderDone() {
   if (m_pOwner && p) m_pOwner->Plugin().SendFireEvent(6, p->m_strNewSessionID, p->m_dwBookType, p->m_chCoverCode);
 }
 
-bool CKeepsakeOrderHost::UpdateDefaultParam() {
-  const ac::EditorState& ed = Session().Editor();
+bool CKeepsakeOrderHost::UpdateDefaultParam(ST_DEFAULT_PARAM& params) {
   ac::StartupState* app = m_pOwner ? m_pOwner->App() : nullptr;
-  if (!app || !ed.DefaultParam()) return false;
-  return ac::RefreshDefaultParamForOrder(app->run, &app->m_strParamURL, ed.DefaultParam()) != 0;
+  if (!app) return false;
+  return ac::RefreshDefaultParamForOrder(app->run, &app->m_strParamURL, &params) != 0;
 }
 
 int CKeepsakeOrderHost::SaveUserData() { return Session().SaveUserData(); }

@@ -35,7 +35,7 @@ public:
   bool IsAct() override;
   bool PluginRunning() override;
   void SendOrderDone() override;
-  bool UpdateDefaultParam() override;
+  bool UpdateDefaultParam(ST_DEFAULT_PARAM& params) override;
   int SaveUserData() override;
   QString WorkName() override;
   bool Login(ILoginEditor& editor) override;

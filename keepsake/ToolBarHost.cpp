@@ -50,15 +50,28 @@ int CMainToolBarHost::Ask(const QString& text, unsigned style) { return ac::Prom
 void CMainToolBarHost::Tell(const QString& text, unsigned style) { ac::ShowMessage(text, style); }
 bool CMainToolBarHost::Online() const { return InternetConnected() != 0; }
 
-bool CMainToolBarHost::BookOpen() const { return Outer() && Outer()->m_bDataInitialised; }
-void CMainToolBarHost::SetBookOpen(bool open) {
-  if (Outer()) Outer()->m_bDataInitialised = open ? 1 : 0;
+namespace {
+
+ac::BookProduct ProductOf(unsigned maximum, int bookType, int coverType, QChar letter, const QString& coverName,
+                          int colorId) {
+  ac::BookProduct product;
+  product.pageMax = maximum;
+  product.bookType = std::uint32_t(std::clamp(bookType, 0, ac::kBookTypeCount - 1));
+  product.coverType = std::uint32_t(coverType);
+  product.mainCode = letter;
+  product.coverName = coverName;
+  product.colorId = colorId;
+  return product;
 }
+
+}  // namespace
+
+bool CMainToolBarHost::BookOpen() const { return Outer() && Outer()->BookOpen(); }
 
 ac::BookParams CMainToolBarHost::Params() const {
   ac::BookParams p;
   if (!Outer()) return p;
-  const ST_DEFAULT_PARAM& d = Outer()->m_stDefaultParam;
+  const ST_DEFAULT_PARAM& d = Outer()->Params();
   p.bookType = int(d.m_dwBookType);
   p.coverName = d.m_strCoverName;
   p.colorId = d.m_nColorID;
@@ -70,27 +83,16 @@ ac::BookParams CMainToolBarHost::Params() const {
   return p;
 }
 
-void CMainToolBarHost::SetParams(const ac::BookParams& p) {
-  if (!Outer()) return;
-  ST_DEFAULT_PARAM& d = Outer()->m_stDefaultParam;
-  d.m_dwBookType = uint32_t(std::clamp(p.bookType, 0, ac::kBookTypeCount - 1));
-  d.m_strCoverName = p.coverName;
-  d.m_nColorID = p.colorId;
-  d.m_chCoverCode = p.mainCode;
-  d.m_dwCoverType = uint32_t(p.coverType);
-  d.m_strURL_Template = p.urlTemplate;
-}
-
 // ---- the price list and the book's parameters ----
 
 void CMainToolBarHost::GetPriceInfo() {
   // a list that cannot be had is told by the book flow, in the customer's words
-  if (Outer()) Outer()->m_PriceList.GetPriceInfo(false);
+  if (Outer()) Outer()->Prices().GetPriceInfo(false);
 }
 
-bool CMainToolBarHost::HasPriceKinds() const { return Outer() && !Outer()->m_PriceList.m_lstPriceKind.empty(); }
+bool CMainToolBarHost::HasPriceKinds() const { return Outer() && !Outer()->Prices().m_lstPriceKind.empty(); }
 ac::BookOffers CMainToolBarHost::SoldBooks() const {
-  return Outer() ? ac::SoldBooks(Outer()->m_PriceList.m_lstPriceKind) : ac::BookOffers{};
+  return Outer() ? ac::SoldBooks(Outer()->Prices().m_lstPriceKind) : ac::BookOffers{};
 }
 
 int CMainToolBarHost::GetCoverKid() const { return Outer() ? Outer()->GetCoverKid() : 0; }
@@ -99,30 +101,10 @@ void CMainToolBarHost::LeatherCoverUseCheck() {
   if (Outer()) Outer()->LeatherCoverUseCheck();
 }
 
-bool CMainToolBarHost::UpdateDefaultParam() {
-  CKeepsakeView* outer = Outer();
-  ac::StartupState* app = outer ? outer->App() : nullptr;
-  if (outer) outer->ShowServiceWait(true);
-  const int updated = app ? ac::UpdateDefaultParam(false, app->run, &app->m_strParamURL, &outer->m_stDefaultParam) : 0;
-  if (outer) outer->ShowServiceWait(false);
-  if (!updated) {
-    AC_LOG("UpdateDefaultParam Failed");
-    return false;
-  }
-  return true;
-}
-
 bool CMainToolBarHost::ChangeBook(unsigned maximum, int bookType, int coverType, QChar letter,
                                   const QString& coverName, int colorId) {
   if (!Edit()) return false;
-  ac::BookProduct product;
-  product.pageMax = maximum;
-  product.bookType = std::uint32_t(bookType);
-  product.coverType = std::uint32_t(coverType);
-  product.mainCode = letter;
-  product.coverName = coverName;
-  product.colorId = colorId;
-  return ReplaceBookOfEditor(Outer(), product) == 1;
+  return ReplaceBookOfEditor(Outer(), ProductOf(maximum, bookType, coverType, letter, coverName, colorId)) == 1;
 }
 
 void CMainToolBarHost::LoadTheme(const QString& albumReference) {
@@ -143,10 +125,10 @@ int CMainToolBarHost::GetBookMaximumCount(unsigned* maximum, int bookType, QChar
   return ::GetBookMaximumCount(maximum, bookType, letter);
 }
 
-bool CMainToolBarHost::NewBook(unsigned maximum) { return Edit() && Edit()->Session().NewBook(maximum) == 1; }
-
-void CMainToolBarHost::TakeParamsBack() {
-  if (Outer()) Outer()->TakeBookParams(false);
+bool CMainToolBarHost::NewBook(unsigned maximum, int bookType, int coverType, QChar letter, const QString& coverName,
+                               int colorId) {
+  return Edit() &&
+         Edit()->Session().NewBook(ProductOf(maximum, bookType, coverType, letter, coverName, colorId)) == 1;
 }
 
 bool CMainToolBarHost::EditorExists() const { return Edit() != nullptr; }
@@ -273,9 +255,10 @@ void CMainToolBarHost::RecalcLayout() {
 bool CMainToolBarHost::RunGallery(QString* chosenReference) {
   CKeepsakeView* outer = Outer();
   if (!outer) return false;
-  const ST_DEFAULT_PARAM& d = outer->m_stDefaultParam;
+  const ST_DEFAULT_PARAM& d = outer->Params();
+  const ac::BookSize size = Edit() ? Edit()->Session().Editor().BookSizes() : ac::BookSize{};
   COpenAlbumDlg dlg(nullptr, int(d.m_dwBookType), d.m_chCoverCode.isNull() ? QChar(u'C') : d.m_chCoverCode,
-                    QSize(outer->m_nBookWidth, outer->m_nBookHeight));
+                    QSize(size.nBookWidth, size.nBookHeight));
   const int result = RunInOverlay(m_pToolBar, &dlg, 879, COpenAlbumDlg::kSize.width(), COpenAlbumDlg::kSize.height());
   if (chosenReference) *chosenReference = dlg.m_strAlbumReference;
   return result == QDialog::Accepted;

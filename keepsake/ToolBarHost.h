@@ -48,22 +48,18 @@ public:
   void Tell(const QString& text, unsigned style) override;
   bool Online() const override;
   bool BookOpen() const override;
-  void SetBookOpen(bool open) override;
   ac::BookParams Params() const override;
-  void SetParams(const ac::BookParams& params) override;
   bool PcidMode() const override;
-  // The outer view's price list; the parameters' refresh; the editor's book
-  // roads (editor/BookRoads: another product, a new book) and the theme (ThemeApply).
+  // The outer view's price list; the editor's book roads (editor/BookRoads:
+  // another product, a new book) and the theme (ThemeApply).
   void GetPriceInfo() override;
   bool HasPriceKinds() const override;
   int GetCoverKid() const override;
   void LeatherCoverUseCheck() override;
-  bool UpdateDefaultParam() override;
   bool ChangeBook(unsigned maximum, int bookType, int coverType, QChar letter, const QString& coverName,
                   int colorId) override;
-  bool NewBook(unsigned maximum) override;
-  // The outer view takes the running parameters again (the book's size, the panels, the editor).
-  void TakeParamsBack() override;
+  bool NewBook(unsigned maximum, int bookType, int coverType, QChar letter, const QString& coverName,
+               int colorId) override;
   void LoadTheme(const QString& albumReference) override;
   bool RunBookChooser(ac::BookChoice& choice) override;
   ac::BookOffers SoldBooks() const override;

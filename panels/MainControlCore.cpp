@@ -156,9 +156,6 @@ constexpr int kTextHelpPage = 513;
 constexpr int kTextUnknownCoverKind = 9431;
 constexpr int kTextNotSold = 64400;
 constexpr int kTextNoPriceList = 64401;
-// The service gave no parameters for the chosen book (no book open / a book open, which stays).
-constexpr int kTextNoBookParams = 64225;
-constexpr int kTextNoBookParamsBookKept = 64226;
 constexpr unsigned kPageMaximumDefault = 80;
 
 // Shows the photo-selection panel after a book arrived.
@@ -218,33 +215,8 @@ int RunBookFlow(IToolBarHost& host, int newBook) {
   const int index = LetterSizeToBookType(choice.letter, choice.size);
   const int colorId = choice.colorId;
 
-  // A failed step leaves the parameters as they were before the choice.
-  bool paramsChanged = false;
-  auto restoreParams = [&] {
-    if (!paramsChanged) return;
-    host.SetParams(before);
-    host.UpdateDefaultParam();
-  };
-  if (newBook) {
-    BookParams p = before;
-    p.mainCode = code;
-    p.coverName = coverName;
-    p.coverType = coverType;
-    p.bookType = index;
-    p.colorId = colorId;
-    host.SetParams(p);
-    paramsChanged = true;
-    // A book without the service's parameters (its session, the addresses of
-    // its materials and of the order) could be edited but never ordered.
-    if (!host.UpdateDefaultParam()) {
-      AC_LOG("no parameters of the service for the new book");
-      if (!host.Online()) host.Tell(LoadFormatString(kTextOffline), MB_OK | MB_TOPMOST);
-      else host.Tell(LoadFormatString(host.BookOpen() ? kTextNoBookParamsBookKept : kTextNoBookParams), MB_OK | MB_TOPMOST);
-      // the failed fetch changed nothing of the service's fields: the choice alone goes
-      host.SetParams(before);
-      return 0;
-    }
-  }
+  // Nothing of the open book changes before the editor's road builds the
+  // new one: a step that stops here leaves it as it was.
   host.ReleaseSelect();
 
   if (host.Modified()) {
@@ -254,63 +226,45 @@ int RunBookFlow(IToolBarHost& host, int newBook) {
       if (saved == 0) {
         AC_LOG("%s", LoadFormatString(kTextSaveFailed));
         host.Tell(LoadFormatString(kTextSaveFailed), MB_OK | MB_TOPMOST);
-        restoreParams();
         return 0;
       }
-      if (saved == 2) {
-        restoreParams();
-        return 0;
-      }
+      if (saved == 2) return 0;
     }
   }
 
-  const bool typeChanged = index != host.Params().bookType;
+  // the open book converted to another type (a new book's panels start afresh)
+  const bool typeChanged = !newBook && index != host.Params().bookType;
   unsigned maximum = kPageMaximumDefault;
   const int counted = host.GetBookMaximumCount(&maximum, index, choice.letter);
   if (counted == 0) AC_LOG("GetBookMaximumCount Failed : %ld, %c, %ld", index, choice.letter, maximum);
-  if (counted != 1 || !host.EditorExists()) {
-    restoreParams();
-    return 0;
-  }
+  if (counted != 1 || !host.EditorExists()) return 0;
 
-  // The editor's road builds the book (a new one beside the open one, or the
-  // open one converted); the open book, its undo history and its modified
-  // flag stay until the new book stands, and stay when it does not.
-  const bool wasOpen = host.BookOpen();
-  host.SetBookOpen(false);
-  host.ChangePanelLayout(index);
+  // The editor's road builds the book (a new one beside the open one, with
+  // the service's parameters fetched for it, or the open one converted); the
+  // open book, its undo history and its modified flag stay until the new
+  // book stands, and stay when it does not. The panels follow the book that
+  // stands.
   bool built = false;
   if (!newBook) {
     built = host.ChangeBook(maximum, index, coverType, code, coverName, colorId);
     if (!built) AC_LOG("ReplaceBookData Failed");
   } else {
-    BookParams p = host.Params();
-    p.urlTemplate.clear();
-    host.SetParams(p);
-    built = host.NewBook(maximum);
+    built = host.NewBook(maximum, index, coverType, code, coverName, colorId);
     if (!built) AC_LOG("LoadDefaultData Failed");
     else host.ArmPanelTimer(2, 5);
   }
   if (!built) {
-    restoreParams();
-    host.TakeParamsBack();
-    host.SetBookOpen(wasOpen);
-    host.SetControlState(!wasOpen);
+    host.SetControlState(!host.BookOpen());
     host.RecalcLayout();
     return 0;
   }
   host.UpdateUndoRedoButton();
 
-  // A new book stands on the parameters fetched for its choice above (each
-  // fetch opens a session of the service); a changed book asks for those of
-  // its new product now.
-  if (!newBook) host.UpdateDefaultParam();
   host.LeatherCoverUseCheck();
   host.PinPagePanel();
   host.ReloadFonts(host.Params().urlFont);
   host.CheckMaxPage();
   if (typeChanged) host.ArmPanelTimer(7, 1);
-  host.SetBookOpen(true);
   host.RecalcLayout();
   host.SetControlState(false);
   ShowPhotoPanel(host, false);

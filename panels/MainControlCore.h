@@ -108,7 +108,7 @@ ToolBarButtonState ComputeControlState(const ToolBarStateInput& in);
 
 // ---- the program behind the tool bar ---------------------------------------------------
 
-// The default-parameter fields the book flow reads and writes.
+// What the book flow reads of the open book's parameters (else of those known last).
 struct BookParams {
   int bookType = 0;
   QString coverName;
@@ -135,15 +135,13 @@ public:
   virtual void Tell(const QString& text, unsigned style) = 0;
 };
 
-// The book and its parameters: the price list, the service's parameters,
-// the book chooser, the book roads of the editor (a new book, a change of
-// book) and the model-album gallery.
+// The book as the flow reads it, the price list, the book chooser, the book
+// roads of the editor (a new book, a change of book) and the model-album
+// gallery. The flow asks and listens: the book is the editor's.
 class IToolBarBook : public virtual IToolBarQueries {
 public:
-  virtual void SetBookOpen(bool open) = 0;
-  // The default-parameter fields the flow reads and writes.
+  // The open book's parameters, else those known last.
   virtual BookParams Params() const = 0;
-  virtual void SetParams(const BookParams& params) = 0;
   // Loads the price list when it is not loaded yet; a list that cannot be
   // had is left for the caller to tell (HasPriceKinds stays false).
   virtual void GetPriceInfo() = 0;
@@ -151,25 +149,21 @@ public:
   // What the price list sells; empty without a price list.
   virtual BookOffers SoldBooks() const = 0;
   virtual int GetCoverKid() const = 0;
-  // The service's parameters for the book the parameters name (session,
-  // addresses, page limits); false when they could not be had.
-  virtual bool UpdateDefaultParam() = 0;
   virtual void LeatherCoverUseCheck() = 0;
   // The book-size chooser in the overlay: true when closed with OK.
   virtual bool RunBookChooser(BookChoice& choice) = 0;
   // The page maximum of a book type (always answers; 80 without the service).
   virtual int GetBookMaximumCount(unsigned* maximum, int bookType, QChar letter) = 0;
   // The editor's book roads. The open book switched to another product, or
-  // a new book of the parameters built beside the open one: true when the
-  // new book stands (its undo history empty, the book modified); false with
-  // the open book, its history and its modified flag as they were (the user
-  // was told what failed).
+  // a new book of the product (the service's parameters fetched for it)
+  // built beside the open one: true when the new book stands (its undo
+  // history empty, the book modified, the panels laid out for it); false
+  // with the open book, its history and its modified flag as they were (the
+  // user was told what failed).
   virtual bool ChangeBook(unsigned maximum, int bookType, int coverType, QChar letter, const QString& coverName,
                           int colorId) = 0;
-  virtual bool NewBook(unsigned maximum) = 0;
-  // The parameters are those of the open book again after a road failed:
-  // the book's size, the panel layout and the editor take them.
-  virtual void TakeParamsBack() = 0;
+  virtual bool NewBook(unsigned maximum, int bookType, int coverType, QChar letter, const QString& coverName,
+                       int colorId) = 0;
   // The font catalogue again (the text panel lists the reloaded table).
   virtual void ReloadFonts(const QString& url) = 0;
   // The model-album gallery in the overlay: true when closed with OK.

@@ -151,7 +151,7 @@ enum class Refresh {
 // The refresh's work; the fetch and the reader tell the customer themselves
 // only when tellFetch is set. *workFolder names the folder of a failed write.
 Refresh RefreshParams(const RunParams& run, QString* paramURL, ST_DEFAULT_PARAM* dest, bool tellFetch,
-                      QString* workFolder) {
+                      QString* workFolder, bool writeWork = true) {
   if (!InternetConnected()) return Refresh::kOffline;
   LogIds(*dest);
   QString base = paramURL ? *paramURL : QString();
@@ -187,6 +187,10 @@ Refresh RefreshParams(const RunParams& run, QString* paramURL, ST_DEFAULT_PARAM*
   dest->m_strURL_ClipArt = read.m_strURL_ClipArt;
   dest->m_strURL_Font = read.m_strURL_Font;
   dest->m_strURL_Mask = read.m_strURL_Mask;
+  if (!writeWork) {
+    LogIds(*dest);
+    return Refresh::kDone;
+  }
   const QString work = GetDataPath(2);
   if (workFolder) *workFolder = work;
   if (work.isEmpty() || !QDir().mkpath(work)) return Refresh::kNotWritten;
@@ -218,6 +222,20 @@ int UpdateDefaultParam(bool showOffline, const RunParams& run, QString* paramURL
   if (const int step = RefreshStep(r)) AC_LOG("%s", LoadFormatString(115, QStringLiteral("UpdateDefaultParam"), step));
   else if (r != Refresh::kDone) AC_LOG("UpdateDefaultParam Failed (%d)", int(r));
   return r == Refresh::kDone ? 1 : 0;
+}
+
+int FetchBookParams(const RunParams& run, QString* paramURL, ST_DEFAULT_PARAM* dest) {
+  if (!dest) return 0;
+  ST_DEFAULT_PARAM fetched = *dest;
+  const Refresh r = RefreshParams(run, paramURL, &fetched, false, nullptr, false);
+  if (r == Refresh::kOffline) return -1;
+  if (r != Refresh::kDone) {
+    if (const int step = RefreshStep(r)) AC_LOG("%s", LoadFormatString(115, QStringLiteral("FetchBookParams"), step));
+    else AC_LOG("FetchBookParams Failed (%d)", int(r));
+    return 0;
+  }
+  *dest = fetched;
+  return 1;
 }
 
 int RefreshDefaultParamForOrder(const RunParams& run, QString* paramURL, ST_DEFAULT_PARAM* dest) {

@@ -45,6 +45,12 @@ int GetDefaultParam(const RunParams& run, ST_DEFAULT_PARAM* dest, const std::fun
 // road that asked tells what the failure means for the customer.
 int UpdateDefaultParam(bool showOffline, const RunParams& run, QString* paramURL, ST_DEFAULT_PARAM* dest);
 
+// The service's parameters of the book dest names, taken into dest as the
+// refresh takes them, without writing the work folder (the book road writes
+// them with the book's album) and without a message (logged): 1 taken, -1
+// offline, 0 no usable answer (dest as it was).
+int FetchBookParams(const RunParams& run, QString* paramURL, ST_DEFAULT_PARAM* dest);
+
 // The same refresh when the customer orders: every failure is one message in
 // the order's words (what went wrong, that the book is kept and nothing was
 // sent, what to do); the fetch's and the reader's own words and the step go to

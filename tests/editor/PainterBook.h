@@ -21,6 +21,8 @@ protected:
     m_param.m_dwPageMin = 4;
     m_param.m_dwPageMax = 20;
     m_session.OnInitialUpdate(&m_param, &m_guide, ac::BookSize{kPageWidth, kPageHeight, kPageWidth, kPageHeight}, 0);
+    // a book stands; its parameters are the fixture's, which tests change as they go
+    Editor().SetDefaultParam(&m_param);
     AddPage(PAGETYPE_FRONT_COVER);
     m_spread = AddPage(PAGETYPE_SPREAD);
     AddPage(PAGETYPE_SPREAD);

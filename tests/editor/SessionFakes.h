@@ -21,6 +21,8 @@ public:
   int placed = 0;
   std::optional<bool> orderButton;
   ac::WorkLocation work;
+  ac::BookSize bookSize{3000, 2250, 3000, 2250};  // the size of any book asked for
+  int booksStood = 0;                             // BookStands
 
   void Repaint() override { ++repaints; }
   void RepaintNow() override { ++repaints; }
@@ -51,7 +53,9 @@ public:
   ac::SaveWorkHooks SaveHooks(const ac::SaveWorkHooks& base) override { return base; }
   std::optional<ac::OpenWorkHooks> OpenHooks(const ac::OpenWorkHooks&) override { return std::nullopt; }
   ac::IAlbumLoadHost& AlbumLoadHost() override { return ac::OfflineAlbumLoadHost(); }
-  void TakeBookParams(bool) override {}
+  ac::BookSize BookSizeOf(int, QChar) override { return bookSize; }
+  ac::ParamFetch FetchParams(ST_DEFAULT_PARAM&) override { return ac::ParamFetch::Offline; }
+  void BookStands(bool) override { ++booksStood; }
   void WorkOpened(const ac::WorkLocation& location) override { work = location; }
   void AlbumNotOpened() override {}
   QString LeatherCoverPath(const ST_DEFAULT_PARAM&, bool) override { return {}; }
@@ -86,7 +90,7 @@ public:
   void ShowPage(CCartItem*) override {}
   bool IsAct() override { return false; }
   bool PluginRunning() override { return false; }
-  bool UpdateDefaultParam() override { return false; }
+  bool UpdateDefaultParam(ST_DEFAULT_PARAM&) override { return false; }
   int SaveUserData() override { return 0; }
   QString WorkName() override { return {}; }
   bool Login(ILoginEditor&) override { return false; }

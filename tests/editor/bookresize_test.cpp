@@ -220,16 +220,17 @@ protected:
     }
     void Download(const std::map<QString, QString>&) override { calls.push_back("download"); }
     void FitText(CCartItem&, CTextObj&, int, int) override {}
-    void ReloadPrices() override { calls.push_back("prices"); }
     bool RebuildPageStrip() override {
-      calls.push_back("strip " + std::to_string(sizes.empty() ? -1 : sizes.back()));
+      calls.push_back("strip " + std::to_string(editor ? editor->BookType() : -1));
       return stripMade;
     }
+    const ac::EditorState* editor = nullptr;
     std::vector<int> sizes;
     std::vector<std::string> calls;
     bool stripMade = true;
   };
   void SetUp() override {
+    m_host.editor = &m_book.editor;
     m_param.m_dwCoverType = ac::kCoverSoft;
     m_param.m_chCoverCode = QChar(u'C');
     m_param.m_strCoverName = "skin1";
@@ -244,6 +245,16 @@ protected:
   ac::BookProduct Product(std::uint32_t bookType, std::uint32_t coverType) {
     return {40, bookType, coverType, QChar(coverType == 2 ? u'H' : u'C'), coverType == 2 ? "diy" : "skin1", 0};
   }
+  // The open book switched to the product, its materials at one address.
+  int Replace(const ac::BookProduct& product) {
+    auto next = std::make_unique<ac::Book>();
+    next->params = *m_book.editor.DefaultParam();
+    ac::PutProduct(next->params, product);
+    next->params.m_strURL_Image = "http://img.example";
+    return ac::ReplaceBook(m_book.editor, std::move(next), m_host);
+  }
+  // The editor's book after a switch.
+  const ST_DEFAULT_PARAM& Params() const { return *m_book.editor.DefaultParam(); }
   int Kinds(int kind) const {
     int n = 0;
     for (const auto& p : m_book.editor.Pages()) n += p->m_PageType == kind;
@@ -255,15 +266,15 @@ protected:
 };
 
 TEST_F(BookSwitch, ToAnotherSizeAndToAHardCoverOnce) {
-  ASSERT_EQ(ac::ReplaceBook(m_book.editor, Product(4, 0), m_host, "http://img.example"), 1);
-  EXPECT_EQ(m_param.m_dwBookType, 4u);
+  ASSERT_EQ(Replace(Product(4, 0)), 1);
+  EXPECT_EQ(Params().m_dwBookType, 4u);
   EXPECT_EQ(m_book.editor.BookSizes().nBookWidth, 2400);
   // Width 2400/3600, height 2400/1200.
   EXPECT_EQ(m_book.editor.Pages()[1]->m_ImageObjList[0]->m_rtLayout, (RECT{200, 600, 600, 1800}));
-  EXPECT_EQ(m_book.prompter.Messages().back().text, LoadFormatString(269));
+  EXPECT_TRUE(m_book.prompter.Messages().empty());  // the road tells of the change
 
-  ASSERT_EQ(ac::ReplaceBook(m_book.editor, Product(4, 2), m_host, "http://img.example"), 1);
-  ASSERT_EQ(ac::ReplaceBook(m_book.editor, Product(4, 2), m_host, "http://img.example"), 1);
+  ASSERT_EQ(Replace(Product(4, 2)), 1);
+  ASSERT_EQ(Replace(Product(4, 2)), 1);
   EXPECT_EQ(Kinds(PAGETYPE_INSIDE_FRONT), 1);
   EXPECT_EQ(Kinds(PAGETYPE_INSIDE_BACK), 1);
   EXPECT_EQ(m_book.editor.Pages()[1]->m_PageType, PAGETYPE_INSIDE_FRONT);
@@ -271,27 +282,27 @@ TEST_F(BookSwitch, ToAnotherSizeAndToAHardCoverOnce) {
 }
 
 TEST_F(BookSwitch, PricesAndPageStripFollowTheNewBook) {
-  ASSERT_EQ(ac::ReplaceBook(m_book.editor, Product(4, 0), m_host, "http://img.example"), 1);
-  EXPECT_EQ(m_host.calls, (std::vector<std::string>{"prices", "strip 4"}));
+  ASSERT_EQ(Replace(Product(4, 0)), 1);
+  EXPECT_EQ(m_host.calls, (std::vector<std::string>{"strip 4"}));
   // A cover name of the same book changes nothing that needs a new strip.
   m_host.calls.clear();
   ac::BookProduct renamed = Product(4, 0);
   renamed.colorId = 3;
-  ASSERT_EQ(ac::ReplaceBook(m_book.editor, renamed, m_host, "http://img.example"), 1);
+  ASSERT_EQ(Replace(renamed), 1);
   EXPECT_TRUE(m_host.calls.empty());
-  EXPECT_EQ(m_param.m_nColorID, 3);
+  EXPECT_EQ(Params().m_nColorID, 3);
 }
 
 TEST_F(BookSwitch, APageStripThatCannotBeMadeKeepsTheOldBook) {
   m_host.stripMade = false;
   const ST_DEFAULT_PARAM before = m_param;
-  EXPECT_EQ(ac::ReplaceBook(m_book.editor, Product(4, 2), m_host, "http://img.example"), 0);
-  EXPECT_EQ(m_param, before);
+  EXPECT_EQ(Replace(Product(4, 2)), 0);
+  EXPECT_EQ(Params(), before);
   EXPECT_EQ(m_book.editor.BookSizes().nBookWidth, 3600);
   EXPECT_EQ(m_book.editor.Pages()[1]->m_ImageObjList[0]->m_rtLayout, (RECT{300, 300, 900, 900}));
   EXPECT_EQ(Kinds(PAGETYPE_INSIDE_FRONT), 0);
   // the strip is asked for the new book, then again for the old one
-  EXPECT_EQ(m_host.calls, (std::vector<std::string>{"prices", "strip 4", "strip 0"}));
+  EXPECT_EQ(m_host.calls, (std::vector<std::string>{"strip 4", "strip 0"}));
   EXPECT_TRUE(m_book.prompter.Messages().empty());
 }
 
@@ -299,8 +310,8 @@ TEST_F(BookSwitch, AFailedResizeRestoresTheBook) {
   m_book.editor.Pages()[2]->m_ImageObjList.push_back(std::make_unique<CImageObj>());
   m_book.editor.Pages()[2]->m_ImageObjList.back()->m_strPath = "broken.jpg";
   const ST_DEFAULT_PARAM before = m_param;
-  EXPECT_EQ(ac::ReplaceBook(m_book.editor, Product(4, 2), m_host, "http://img.example"), 0);
-  EXPECT_EQ(m_param, before);
+  EXPECT_EQ(Replace(Product(4, 2)), 0);
+  EXPECT_EQ(Params(), before);
   EXPECT_EQ(m_book.editor.BookSizes().nBookWidth, 3600);
   EXPECT_EQ(m_book.editor.Pages()[1]->m_ImageObjList[0]->m_rtLayout, (RECT{300, 300, 900, 900}));
   EXPECT_EQ(Kinds(PAGETYPE_INSIDE_FRONT), 0);  // the inside covers of the switch went again

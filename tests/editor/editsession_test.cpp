@@ -56,6 +56,8 @@ protected:
     m_param.m_strCoverName = QStringLiteral("skin1");
     m_param.m_chCoverCode = u'C';
     m_session.OnInitialUpdate(&m_param, &m_guide, ac::BookSize{3000, 2250, 3000, 2250}, 1);
+    // a book stands; its parameters are the fixture's, which tests change as they go
+    ac::test::EditorOf(m_session).SetDefaultParam(&m_param);
     m_session.Placer().imagesFolder = m_folders.Images();
   }
   void TearDown() override { ac::SetPrompter(nullptr); }

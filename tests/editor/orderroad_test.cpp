@@ -51,9 +51,9 @@ public:
   }
   bool IsAct() override { return act; }
   bool PluginRunning() override { return plugin; }
-  bool UpdateDefaultParam() override {
+  bool UpdateDefaultParam(ST_DEFAULT_PARAM& fresh) override {
     calls.push_back("param");
-    if (param && paramRecord && paramRecord->m_strNewSessionID.isEmpty()) paramRecord->m_strNewSessionID = "SID1";
+    if (param && paramRecord && fresh.m_strNewSessionID.isEmpty()) fresh.m_strNewSessionID = "SID1";
     return param;
   }
   bool UpdateBookType(const ST_DEFAULT_PARAM& p) override {

@@ -48,6 +48,8 @@ protected:
     }
     ASSERT_TRUE(m_view);
     m_view->OnInitialUpdate(&m_param, &m_guide, ac::BookSize{3600, 1200, 3600, 1200}, 0);
+    // a book stands; its parameters are the fixture's, which tests change as they go
+    Editor().SetDefaultParam(&m_param);
   }
   void TearDown() override {
     m_frame.reset();

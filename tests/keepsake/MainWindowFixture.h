@@ -22,6 +22,7 @@
 #include "services/net/ServiceAddress.h"
 #include "tests/support/AlbumFakes.h"
 #include "tests/support/AnsweringWorkHost.h"
+#include "tests/support/SessionSetUp.h"
 #include "tests/support/TestSupport.h"
 #include "tests/toolbar/FakeWebView.h"
 #include "tools/standin/StandInService.h"
@@ -178,8 +179,20 @@ protected:
     ClearWork();
     ASSERT_NO_FATAL_FAILURE(PrepareStandAloneStart());
     OpenFrame();
-    m_outer->m_stDefaultParam.m_dwPageMin = 4;  // a short book keeps the order quick
+    ChangeKnownParams([](ST_DEFAULT_PARAM& p) { p.m_dwPageMin = 4; });  // a short book keeps the order quick
   }
+  // The parameters the start knows before any book (what the next start's
+  // book or new book is made of), changed by change.
+  template <typename F>
+  void ChangeKnownParams(F&& change) {
+    ST_DEFAULT_PARAM p = m_view->Session().KnownParams();
+    change(p);
+    m_view->Session().KnowParams(p);
+  }
+  // The open book's parameters, as the editor's own steps change them.
+  ST_DEFAULT_PARAM& OpenParams() { return *ac::test::EditorOf(m_view->Session()).EditableParams(); }
+  // The open book's parameters (else those known last), read as the program reads them.
+  const ST_DEFAULT_PARAM& Params() const { return m_outer->Params(); }
   // The same window, the photo picker a new book opens closed as a user would.
   void OpenDemoWindow() {
     ASSERT_NO_FATAL_FAILURE(OpenDemoFrame());
@@ -194,7 +207,7 @@ protected:
     ClearWork();
     m_state.run.m_dwRunType = ac::kRunStandAlone;
     OpenFrame();
-    ST_DEFAULT_PARAM& p = m_outer->m_stDefaultParam;
+    ST_DEFAULT_PARAM p = m_outer->Params();
     p.m_dwBookType = 0;
     p.m_dwPageMin = 4;
     p.m_dwPageMax = 20;

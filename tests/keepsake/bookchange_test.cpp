@@ -37,6 +37,7 @@
 #include <QElapsedTimer>
 #include <QMimeData>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -50,6 +51,23 @@ using ac::standin::Canned;
 using ac::standin::RecordedRequest;
 
 namespace {
+
+// The book type a work folder's file names (Parameter.xml, an album file); -1 without one.
+int BookTypeIn(const QString& path) {
+  const QRegularExpression tag(QStringLiteral("<BookType>\\s*(\\d+)\\s*</BookType>"));
+  const QRegularExpressionMatch m = tag.match(QString::fromUtf8(ac::test::ReadFile(path)));
+  return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// Answers every question as the scripted prompter does, after a look at the program.
+class WatchingPrompter : public ac::ScriptedPrompter {
+public:
+  std::function<void(const QString& text)> onMessage;
+  int MessageBox(const QString& text, const QString& caption, unsigned style) override {
+    if (onMessage) onMessage(text);
+    return ScriptedPrompter::MessageBox(text, caption, style);
+  }
+};
 
 QString WritePhoto(const QString& folder, int n) {
   QImage img(900, 900, QImage::Format_RGB32);
@@ -70,8 +88,7 @@ TEST_F(BookChange, AnA5BookChangedToSQ21HardCoverOrdersSQ21) {
   CMainControlView* bar = m_frame->MainControlView();
   ChooseBookLater(1, 14);  // A5 portrait, print cover
   ASSERT_EQ(bar->OnBnClickedButtonBook(1), 1);
-  const ST_DEFAULT_PARAM& param = m_outer->m_stDefaultParam;
-  ASSERT_EQ(param.m_dwBookType, 1u);
+  ASSERT_EQ(Params().m_dwBookType, 1u);
   ASSERT_NE(PagePanel(), nullptr);
   EXPECT_EQ(PagePanel()->PriceText(), QStringLiteral("4,780"));  // 2,860 + 16 x 120
   EXPECT_EQ(PagePanel()->CoverText(), QStringLiteral("プリント表紙"));
@@ -80,10 +97,10 @@ TEST_F(BookChange, AnA5BookChangedToSQ21HardCoverOrdersSQ21) {
   Editor().SetModifyFlag(0);
   ChooseBookLater(5, 15);
   ASSERT_EQ(bar->OnBnClickedButtonBook(0), 1);
-  EXPECT_EQ(param.m_dwBookType, 5u);
-  EXPECT_EQ(param.m_chCoverCode, u'H');
-  EXPECT_EQ(param.m_strCoverName, QStringLiteral("diy"));
-  EXPECT_EQ(param.m_nColorID, 0);
+  EXPECT_EQ(Params().m_dwBookType, 5u);
+  EXPECT_EQ(Params().m_chCoverCode, u'H');
+  EXPECT_EQ(Params().m_strCoverName, QStringLiteral("diy"));
+  EXPECT_EQ(Params().m_nColorID, 0);
   EXPECT_EQ(PagePanel()->PriceText(), QStringLiteral("8,380"));  // 5,180 + 16 x 200
   EXPECT_EQ(PagePanel()->CoverText(), QStringLiteral("ハードカバー"));
 
@@ -139,10 +156,10 @@ TEST_F(BookChange, AnA5BookChangedToSQ21HardCoverOrdersSQ21) {
 
   // The demo service kept the order by session: the cover, the pages, the
   // index sheet (written beside the test pictures for a look) and the registration.
-  const QString session = m_dir.File("uploads/" + m_outer->m_stDefaultParam.m_strNewSessionID);
-  EXPECT_TRUE(QFile::exists(session + "/cover_" + m_outer->m_stDefaultParam.m_strNewSessionID + ".jpg"));
+  const QString session = m_dir.File("uploads/" + Params().m_strNewSessionID);
+  EXPECT_TRUE(QFile::exists(session + "/cover_" + Params().m_strNewSessionID + ".jpg"));
   EXPECT_TRUE(QFile::exists(session + "/dbupdate.php.txt"));
-  const QString sheet = session + "/" + m_outer->m_stDefaultParam.m_strNewSessionID + ".jpg";
+  const QString sheet = session + "/" + Params().m_strNewSessionID + ".jpg";
   ASSERT_TRUE(QFile::exists(sheet));
   QDir().mkpath(ac::test::ShotsFolder());
   QFile::remove(ac::test::ShotsFolder() + "/bookchange_index_sheet.jpg");
@@ -240,7 +257,7 @@ TEST_F(BookChange, AFullDiskSaysTheChangeIsInTheEditorAndTheWorkFolderKeepsTheBo
   Editor().SetModifyFlag(0);
   ChooseBookLater(5, 15);  // SQ21, hard cover
   ASSERT_EQ(bar->OnBnClickedButtonBook(0), 1);
-  EXPECT_EQ(m_outer->m_stDefaultParam.m_dwBookType, 5u) << "the change stands in the editor";
+  EXPECT_EQ(Params().m_dwBookType, 5u) << "the change stands in the editor";
   const QString expected = LoadFormatString(64206, QDir::toNativeSeparators(work));
   std::string shown;
   int told = 0;
@@ -258,6 +275,82 @@ TEST_F(BookChange, AFullDiskSaysTheChangeIsInTheEditorAndTheWorkFolderKeepsTheBo
   EXPECT_TRUE(after == before) << "nothing half written in place of the book as it was";
 }
 
+// The whole disk is full when the book is changed (the work folder and the
+// folder of the service's lists): the change stands, the customer is told
+// once that the work folder keeps the book as it was, and the page panel
+// goes on showing the new book's cover and price.
+TEST_F(BookChange, AFullDiskSaysOnceAndKeepsThePrice) {
+  CMainControlView* bar = m_frame->MainControlView();
+  ChooseBookLater(1, 14);  // A5 portrait, print cover
+  ASSERT_EQ(bar->OnBnClickedButtonBook(1), 1);
+  ASSERT_EQ(PagePanel()->PriceText(), QStringLiteral("4,780"));
+  const QString work = GetDataPath(2);
+  Editor().SetModifyFlag(0);  // nothing to save first
+  ac::Autosave& autosave = m_view->Session().AutosaveOf();
+  autosave.OnEdited();
+  ASSERT_EQ(autosave.Flush(), 1);  // nothing of the new book waits to be written
+  ac::test::SmallDisk workDisk(work, 8 << 20);
+  if (!workDisk.Mounted()) GTEST_SKIP() << "mounting a small disk needs root";
+  ac::test::SmallDisk listDisk(GetDataPath(12), 8 << 20);
+  ASSERT_TRUE(listDisk.Mounted());
+  ASSERT_TRUE(workDisk.FillLeaving(0));
+  ASSERT_TRUE(listDisk.FillLeaving(0));
+  m_prompter.Clear();
+  ChooseBookLater(5, 15);  // SQ21, hard cover
+  ASSERT_EQ(bar->OnBnClickedButtonBook(0), 1);
+  EXPECT_EQ(Params().m_dwBookType, 5u) << "the change stands in the editor";
+  // the one message after the question before the relayout
+  std::string shown;
+  std::vector<QString> told;
+  for (const auto& m : m_prompter.Messages()) {
+    shown += m.text.toStdString() + "\n";
+    if (m.text != LoadFormatString(518)) told.push_back(m.text);
+  }
+  ASSERT_EQ(told.size(), 1u) << shown;
+  EXPECT_EQ(told[0], LoadFormatString(64206, QDir::toNativeSeparators(work)));
+  // the summary: the new book's cover and price, and still after the next edit
+  EXPECT_EQ(PagePanel()->CoverText(), QStringLiteral("ハードカバー"));
+  EXPECT_EQ(PagePanel()->PriceText(), QStringLiteral("8,380"));
+  Editor().OnUserSelectPage(Editor().Pages().back().get());
+  QApplication::processEvents();
+  EXPECT_EQ(PagePanel()->CoverText(), QStringLiteral("ハードカバー"));
+  EXPECT_EQ(PagePanel()->PriceText(), QStringLiteral("8,380"));
+  listDisk.MakeRoom();
+  workDisk.MakeRoom();
+}
+
+// A new book in place of an open one: the service's parameters of the new
+// book reach the work folder only together with its album. While the
+// customer is asked whether to save the open book, the work folder still
+// holds the open book's pair; once the new book stands, its pair.
+TEST_F(BookChange, ANewBookWritesItsParametersOnlyWithItsAlbum) {
+  CMainControlView* bar = m_frame->MainControlView();
+  ChooseBookLater(1, 14);  // A5 portrait, print cover
+  ASSERT_EQ(bar->OnBnClickedButtonBook(1), 1);
+  const QString work = GetDataPath(2);
+  ac::Autosave& autosave = m_view->Session().AutosaveOf();
+  autosave.OnEdited();
+  ASSERT_EQ(autosave.Flush(), 1);
+  ASSERT_EQ(BookTypeIn(work + "/Parameter.xml"), 1);
+  ASSERT_EQ(BookTypeIn(work + "/albumcraft_temp.xml"), 1);
+
+  WatchingPrompter watching;
+  ac::SetPrompter(&watching);
+  std::vector<int> asked;  // the work folder's parameters' book type at each question
+  watching.onMessage = [&](const QString&) { asked.push_back(BookTypeIn(work + "/Parameter.xml")); };
+  watching.QueueAnswer(ac::IDNO);  // the open book is not saved first
+  Editor().SetModifyFlag(1);
+  ChooseBookLater(5, 15);  // SQ21, hard cover
+  const int made = bar->OnBnClickedButtonBook(1);
+  ac::SetPrompter(&m_prompter);
+  ASSERT_EQ(made, 1);
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked.front(), 1) << "the open book's parameters while its save is asked for";
+  EXPECT_EQ(Params().m_dwBookType, 5u);
+  EXPECT_EQ(BookTypeIn(work + "/Parameter.xml"), 5);
+  EXPECT_EQ(BookTypeIn(work + "/albumcraft_temp.xml"), 5) << "the pair is one book";
+}
+
 // The demo service answers every road of a session in the real window: a
 // new A4 leather book, each panel shown (layouts, the service's free
 // materials, masks, stamps, fonts, backgrounds), a model album from the gallery.
@@ -267,7 +360,7 @@ TEST_F(BookChange, ADemoSessionMeetsNoMissingAddress) {
   SetINIInt(QStringLiteral("PhotoSelect"), QStringLiteral("IDEvent"), 4);
   ChooseBookLater(6, 16);
   ASSERT_EQ(bar->OnBnClickedButtonBook(1), 1);
-  ASSERT_EQ(m_outer->m_stDefaultParam.m_strCoverName, QStringLiteral("leather"));
+  ASSERT_EQ(Params().m_strCoverName, QStringLiteral("leather"));
   auto settle = [](int ms) {
     QElapsedTimer t;
     t.start();

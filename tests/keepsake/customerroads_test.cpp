@@ -74,7 +74,6 @@ protected:
     ac::SetPrompter(&m_prompter);
     QFile::remove(ac::WorkNameFile(GetDataPath(2)));
     OpenSmallBookFrame();
-    m_outer->m_bDataInitialised = 1;
   }
   ac::EditorState& Editor() { return ac::test::EditorOf(m_view->Session()); }
 
@@ -191,8 +190,8 @@ protected:
   void StartDemoService() {
     ASSERT_NO_FATAL_FAILURE(StartService(20000));
     ASSERT_NO_FATAL_FAILURE(PrepareStandAloneStart());
-    m_outer->m_bDataInitialised = 0;
-    m_outer->m_stDefaultParam.m_dwPageMin = 4;
+    m_view->Session().ForgetBook();
+    ChangeKnownParams([](ST_DEFAULT_PARAM& p) { p.m_dwPageMin = 4; });
     m_view->Dialogs().m_onPickerShown = [](CAddImageDlg& dlg) { QTimer::singleShot(0, &dlg, [&dlg] { dlg.reject(); }); };
   }
   CCartItem* m_spread = nullptr;
@@ -433,7 +432,7 @@ TEST_F(CustomerRoads, ALeatherCoverReachesTheCoverThumbnail) {
   Editor().SetModifyFlag(0);
   ChooseBookLater(6, 16);  // the same size, leather
   ASSERT_EQ(bar->OnBnClickedButtonBook(0), 1);
-  ASSERT_EQ(m_outer->m_stDefaultParam.m_strCoverName, QStringLiteral("leather"));
+  ASSERT_EQ(Params().m_strCoverName, QStringLiteral("leather"));
   cover = Editor().Pages().front().get();
   const QImage leather = m_view->Session().RenderThumbnail(cover, m_view->Session().ThumbnailSize());
   ASSERT_GT(ac::test::DiffRatio(leather, printCover, 24), 0.2) << "the leather picture differs from the print cover";
@@ -536,7 +535,7 @@ TEST_F(CustomerRoads, RecoveredWorkIsSavedUnderItsOwnName) {
   OpenFrame();
   m_prompter.Clear();
   ASSERT_EQ(m_outer->Init(m_frame.get()), 1);
-  ASSERT_TRUE(m_outer->m_bDataInitialised);
+  ASSERT_TRUE(m_outer->BookOpen());
   bool offered = false;
   for (const auto& m : m_prompter.Messages()) offered |= m.text == LoadFormatString(147);
   EXPECT_TRUE(offered);

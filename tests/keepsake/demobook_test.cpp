@@ -137,11 +137,11 @@ TEST_F(Chooser, TheListsOfferWhatThePriceListSellsInTheCustomersWords) {
     for (const QString& text : list) EXPECT_FALSE(text.contains(QStringLiteral("4x6"))) << text.toStdString();
   EXPECT_EQ(keptA4, 6);
   EXPECT_EQ(instead, 5);  // no hard cover in 4x6: SQ21
-  EXPECT_FALSE(m_outer->m_bDataInitialised);  // cancelled: no book
+  EXPECT_FALSE(int(m_outer->BookOpen()));  // cancelled: no book
 
   NewBook(15, 6);  // A4 landscape, hard cover
-  EXPECT_EQ(m_outer->m_stDefaultParam.m_dwBookType, 6u);
-  EXPECT_EQ(m_outer->m_stDefaultParam.m_chCoverCode, u'H');
+  EXPECT_EQ(Params().m_dwBookType, 6u);
+  EXPECT_EQ(Params().m_chCoverCode, u'H');
 }
 
 // The price list cannot be had at the first start: the customer is told so
@@ -176,7 +176,7 @@ TEST_F(Chooser, WithoutThePriceListNoBookIsMadeAndTheChoiceWorksOnceItIsBack) {
   ASSERT_EQ(shown.size(), 1u) << shown.back().text.toStdString();
   EXPECT_EQ(shown[0].text, LoadFormatString(64401));
   EXPECT_EQ(choosersShown, 0);
-  EXPECT_EQ(m_outer->m_bDataInitialised, 0);
+  EXPECT_EQ(int(m_outer->BookOpen()), 0);
   EXPECT_TRUE(Editor().Pages().empty());
   CMainControlView* bar = m_frame->MainControlView();
   EXPECT_TRUE(bar->Button(ac::IDC_BUTTON_BOOK)->isEnabled());
@@ -195,9 +195,9 @@ TEST_F(Chooser, WithoutThePriceListNoBookIsMadeAndTheChoiceWorksOnceItIsBack) {
   });
   bar->Button(ac::IDC_BUTTON_BOOK)->click();
   EXPECT_TRUE(chosen);
-  EXPECT_EQ(m_outer->m_bDataInitialised, 1) << LogTail();
+  EXPECT_EQ(int(m_outer->BookOpen()), 1) << LogTail();
   EXPECT_FALSE(Editor().Pages().empty());
-  const ST_DEFAULT_PARAM& param = m_outer->m_stDefaultParam;
+  const ST_DEFAULT_PARAM& param = Params();
   EXPECT_EQ(param.m_dwBookType, 0u);
   EXPECT_FALSE(param.m_strNewSessionID.isEmpty());
   EXPECT_FALSE(param.m_strURL_Upload.isEmpty());
@@ -229,12 +229,12 @@ TEST_F(Chooser, ABookThePriceListDoesNotSellIsRefusedAndTheBookKept) {
       dlg->OnBnClickedOk();
     });
     EXPECT_EQ(m_frame->MainControlView()->OnBnClickedButtonBook(0), 0);
-    const ST_DEFAULT_PARAM& param = m_outer->m_stDefaultParam;
+    const ST_DEFAULT_PARAM& param = Params();
     EXPECT_EQ(param.m_dwBookType, 1u);
     EXPECT_EQ(param.m_chCoverCode, u'C');
     EXPECT_EQ(param.m_strCoverName, QStringLiteral("skin1"));
     EXPECT_EQ(Editor().GetPageCount(), pages);
-    EXPECT_EQ(m_outer->m_bDataInitialised, 1);
+    EXPECT_EQ(int(m_outer->BookOpen()), 1);
     const auto shown = m_prompter.Messages();
     ASSERT_FALSE(shown.empty());
     EXPECT_TRUE(shown.back().text.contains(QStringLiteral("お取り扱いしていません"))) << shown.back().text.toStdString();
@@ -256,7 +256,7 @@ TEST_F(Chooser, ANewBookThatCannotBeMadeLeavesTheOpenBookAndItsHistory) {
   std::vector<const CCartItem*> before;
   for (const auto& page : Editor().Pages()) before.push_back(page.get());
   const ac::BookSize size = Editor().BookSizes();
-  const unsigned pageMin = m_outer->m_stDefaultParam.m_dwPageMin;
+  const unsigned pageMin = Params().m_dwPageMin;
   // the service answers the はがき landscape book's parameters with 400 pages at least
   AskAtLeast400PagesOfTheSmallBook();
   m_prompter.Clear();
@@ -274,11 +274,11 @@ TEST_F(Chooser, ANewBookThatCannotBeMadeLeavesTheOpenBookAndItsHistory) {
   EXPECT_TRUE(Editor().ModifyFlag());
   EXPECT_EQ(Editor().BookSizes().nBookWidth, size.nBookWidth);
   EXPECT_EQ(Editor().BookSizes().nBookHeight, size.nBookHeight);
-  const ST_DEFAULT_PARAM& param = m_outer->m_stDefaultParam;
+  const ST_DEFAULT_PARAM& param = Params();
   EXPECT_EQ(param.m_dwBookType, 1u);
   EXPECT_EQ(param.m_chCoverCode, u'C');
   EXPECT_EQ(param.m_dwPageMin, pageMin);
-  EXPECT_EQ(m_outer->m_bDataInitialised, 1);
+  EXPECT_EQ(int(m_outer->BookOpen()), 1);
   const auto shown = m_prompter.Messages();
   ASSERT_EQ(shown.size(), 2u);  // the save question, then what failed
   EXPECT_EQ(shown[1].text, LoadFormatString(64406));
@@ -344,7 +344,7 @@ TEST_F(Chooser, TheQuestionStandsOverTheChooser) {
   ASSERT_NE(chooserWindow, nullptr);
   EXPECT_NE(chooserWindow, m_frame.get());
   EXPECT_EQ(owner, chooserWindow);
-  EXPECT_EQ(m_outer->m_stDefaultParam.m_dwBookType, 1u);
+  EXPECT_EQ(Params().m_dwBookType, 1u);
 }
 
 // The picker asks for the free-material list at the images address the

@@ -179,7 +179,7 @@ TEST_F(EditorSight, ABookChangeFitsTheShownCoverToTheView) {
   ChooseBookLater(6, 15);  // A4 landscape, hard cover
   ASSERT_EQ(m_frame->MainControlView()->OnBnClickedButtonBook(0), 1);
   QApplication::processEvents();
-  ASSERT_EQ(m_outer->m_stDefaultParam.m_dwBookType, 6u);
+  ASSERT_EQ(Params().m_dwBookType, 6u);
   cover = Editor().EditCartItem();
   ASSERT_NE(cover, nullptr);
   ASSERT_EQ(cover->m_PageType, PAGETYPE_FRONT_COVER);

@@ -321,7 +321,6 @@ TEST_F(EditRoads, TheOrderButtonFollowsThePageCountAtADeletion) {
   m_param.m_dwPageMin = 6;
   AddNewPage(PAGETYPE_SPREAD);
   AddNewPage(PAGETYPE_SPREAD);  // 3 spreads: 6 pages
-  m_frame->KeepsakeView()->m_bDataInitialised = 1;
   CMainControlView* bar = m_frame->MainControlView();
   bar->SetControlState(0);
   CxSkinButton* order = bar->Button(ac::IDC_BUTTON_MAKEBOOK);

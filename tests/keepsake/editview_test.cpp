@@ -98,7 +98,7 @@ TEST_F(EditView, LeatherCoverShowsItsMaterial) {
   CopyToFixed(item->szImgInfo, base + "/photobook/images/cover/leather_3_info.png");
   CopyToFixed(item->szImgThum, base + "/photobook/images/cover/leather_3_thum.png");
   kind->items.push_back(std::move(item));
-  m_outer->m_PriceList.m_lstPriceKind.push_back(std::move(kind));
+  m_outer->Prices().m_lstPriceKind.push_back(std::move(kind));
 
   CCartItem* cover = AddPage(PAGETYPE_FRONT_COVER);
   AddPage(PAGETYPE_SPREAD);

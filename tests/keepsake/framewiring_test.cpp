@@ -34,7 +34,6 @@ protected:
     AddNewPage(PAGETYPE_FRONT_COVER);
     m_page = AddNewPage(PAGETYPE_SPREAD);
     ASSERT_EQ(Editor().OnUserSelectPage(m_page), 0);
-    m_frame->KeepsakeView()->m_bDataInitialised = 1;
     m_bar = m_frame->MainControlView();
     m_bar->SetControlState(0);
   }

@@ -262,7 +262,7 @@ protected:
     ASSERT_EQ(Editor().EditLayout(), photo);
   }
   bool BookBuilt() const {
-    return m_frame && Outer()->m_bDataInitialised && !Editor().Pages().empty() && !QApplication::activeModalWidget();
+    return m_frame && Outer()->BookOpen() && !Editor().Pages().empty() && !QApplication::activeModalWidget();
   }
   int FramesFilled(int* frames = nullptr) const {
     int filled = 0, all = 0;
@@ -428,7 +428,7 @@ void Journey::OrderAndCheckUploads(const char* where) {
   m_answers->TakePending();  // a login already made is not asked again
   ASSERT_EQ(Editor().MakeBookDone(), 1) << m_prompter.Transcript();
   m_screens.Shot(QStringLiteral("ordered"));
-  const ST_DEFAULT_PARAM& param = Outer()->m_stDefaultParam;
+  const ST_DEFAULT_PARAM& param = Outer()->Params();
   const std::string s = param.m_strNewSessionID.toStdString();
   std::map<std::string, std::string> files;
   for (const RecordedRequest& rq : Posts("/photobook/upload/upload.php"))
@@ -876,12 +876,12 @@ TEST_F(Journey, QrCodeAdded) {
 TEST_F(Journey, BookChangeThenOrderNamesTheNewProduct) {
   JOURNEY_PENDING("book-change");
   NewBookFromTheStartDialog(0, 0);
-  const ST_DEFAULT_PARAM before = Outer()->m_stDefaultParam;
+  const ST_DEFAULT_PARAM before = Outer()->Params();
   m_prompter.AnswerWhen(LoadFormatString(kSaveQuestionText), ac::IDNO);
   AnswerBookChooser(5, 15, true);  // SQ21, hard cover
   Click(ToolButton(ac::IDC_BUTTON_BOOK));
   ASSERT_TRUE(WaitFor([&] { return m_answers->AllAnswered() && BookBuilt(); })) << m_prompter.Transcript();
-  const ST_DEFAULT_PARAM& after = Outer()->m_stDefaultParam;
+  const ST_DEFAULT_PARAM& after = Outer()->Params();
   EXPECT_NE(after.m_dwBookType, before.m_dwBookType);
   EXPECT_NE(after.m_strCoverName, before.m_strCoverName) << "another cover kind";
   m_screens.Shot(QStringLiteral("book_changed"));
@@ -1156,7 +1156,7 @@ TEST_F(Journey, DeletingSpreadsFollowsTheMinimumPageCount) {
   ASSERT_NE(FirstSpreadPhoto(), nullptr);
   auto* pagePanel = qobject_cast<CSubViewPage*>(m_frame->GetSubView(CMainFrame::Page));
   ASSERT_NE(pagePanel, nullptr);
-  const int pageMin = int(Outer()->m_stDefaultParam.m_dwPageMin);
+  const int pageMin = int(Outer()->Params().m_dwPageMin);
   CxSkinButton* order = ToolButton(ac::IDC_BUTTON_MAKEBOOK);
   ASSERT_GE(Editor().GetPageCount(), pageMin);
   EXPECT_TRUE(order->isEnabled());
@@ -1242,7 +1242,7 @@ TEST_F(Journey, MessageBoxButtonsAndDialogsAreJapanese) {
   Click(ToolButton(ac::IDC_BUTTON_BOOK));
   EXPECT_TRUE(WaitFor([&] { return m_answers->AllAnswered() && !QApplication::activeModalWidget() && BookBuilt(); }))
       << ::testing::PrintToString(m_answers->TakePending());
-  EXPECT_EQ(Outer()->m_stDefaultParam.m_dwBookType, 5u) << "the other book";
+  EXPECT_EQ(Outer()->Params().m_dwBookType, 5u) << "the other book";
   ASSERT_FALSE(buttons.isEmpty());
   for (const QString& b : buttons) EXPECT_TRUE(designed.contains(b)) << "a button reads " << b.toStdString();
 

@@ -171,15 +171,15 @@ TEST_F(MainFrameTest, BookSizes) {
   struct Case { int bookType; QChar code; int w, h, cw, ch; };
   const Case cases[] = {
       {0, u'C', 3600, 1200, 3600, 1200}, {7, u'L', 4960, 3602, 4960, 3602}, {5, u'H', 4800, 2400, 5200, 2800},
-      {12, u'C', 4800, 2400, 5200, 2800},  // outside 0-11: unchanged
+      {12, u'C', 0, 0, 0, 0},  // outside 0-11: none
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bookType);
-    view->SetBookSize(c.bookType, c.code);
-    EXPECT_EQ(view->m_nBookWidth, c.w);
-    EXPECT_EQ(view->m_nBookHeight, c.h);
-    EXPECT_EQ(view->m_nCoverWidth, c.cw);
-    EXPECT_EQ(view->m_nCoverHeight, c.ch);
+    const ac::BookSize size = view->BookSizeOf(c.bookType, c.code);
+    EXPECT_EQ(size.nBookWidth, c.w);
+    EXPECT_EQ(size.nBookHeight, c.h);
+    EXPECT_EQ(size.nCoverWidth, c.cw);
+    EXPECT_EQ(size.nCoverHeight, c.ch);
   }
 }
 
@@ -241,7 +241,7 @@ TEST(OuterViewStart, StartDialogAfterTheFrameShows) {
   while (!shown && t.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 20);
   EXPECT_TRUE(frame.InitDone());
   EXPECT_EQ(shown, 1);
-  EXPECT_EQ(frame.KeepsakeView()->m_bDataInitialised, 0);  // no book until the choice is made
+  EXPECT_FALSE(frame.KeepsakeView()->BookOpen());  // no book until the choice is made
 
   CKeepsakeView* view = frame.KeepsakeView();
   view->ShowProgress(nullptr, "title", "message", 4);

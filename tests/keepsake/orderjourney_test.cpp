@@ -160,7 +160,7 @@ protected:
   QString ParameterXml() const { return ac::test::OrderParameterXml(m_base, QStringLiteral("wedding_2026-0612")); }
   void OpenFrame() {
     MainWindowTest::OpenFrame();
-    m_outer->m_stDefaultParam.m_dwPageMin = 4;
+    ChangeKnownParams([](ST_DEFAULT_PARAM& p) { p.m_dwPageMin = 4; });
     // A new book's selection panel that knows no photo folder yet opens the
     // photo picker: closed here as a user would (the photos are dropped).
     m_view->Dialogs().m_onPickerShown = [](CAddImageDlg& dlg) { QTimer::singleShot(0, &dlg, [&dlg] { dlg.reject(); }); };
@@ -219,7 +219,7 @@ TEST_F(OrderJourney, NewBookSavedReopenedPreviewedAndOrdered) {
   // ---- a new book of type 6 (A4 landscape spread), soft cover -----------------------------
   ChooseLater(6, 0);
   ASSERT_EQ(m_frame->MainControlView()->OnBnClickedButtonBook(1), 1);
-  ASSERT_EQ(m_outer->m_stDefaultParam.m_dwBookType, 6u);
+  ASSERT_EQ(Params().m_dwBookType, 6u);
   ASSERT_EQ(Editor().CoverType(), ac::kCoverSoft);
   const QSize page(Editor().BookSizes().nBookWidth, Editor().BookSizes().nBookHeight);
   EXPECT_EQ(page, QSize(7204, 2480));
@@ -269,12 +269,12 @@ TEST_F(OrderJourney, NewBookSavedReopenedPreviewedAndOrdered) {
   QApplication::processEvents();
   EXPECT_FALSE(QFileInfo::exists(GetDataPath(2) + "/albumcraft.xml"));
   OpenFrame();
-  m_view->OnInitialUpdate(&m_outer->m_stDefaultParam, &m_state.guide, ac::BookSize{}, m_state.run.m_dwRunType);
+  m_view->OnInitialUpdate(&Params(), &m_state.guide, ac::BookSize{}, m_state.run.m_dwRunType);
   Answers().open.chooseFile = [archive](const QString&) { return archive; };
   QTest::keyClick(m_outer, Qt::Key_O, Qt::ControlModifier);
   ASSERT_EQ(Editor().Pages().size(), before.size()) << "opened";
   EXPECT_EQ(m_outer->m_strWorkName, QStringLiteral("Wedding"));
-  EXPECT_EQ(m_outer->m_stDefaultParam.m_dwBookType, 6u);
+  EXPECT_EQ(Params().m_dwBookType, 6u);
   const std::vector<PageState> after = StateOf(Editor());
   for (std::size_t i = 0; i < before.size(); ++i) {
     SCOPED_TRACE(i);
@@ -335,7 +335,7 @@ TEST_F(OrderJourney, NewBookSavedReopenedPreviewedAndOrdered) {
 
   // ---- the order ---------------------------------------------------------------------------------
   ac::test::BrowserCatcher browser;
-  m_outer->m_stDefaultParam.m_nColorID = 3;  // the book's colour, as the chooser's page gives it
+  OpenParams().m_nColorID = 3;  // the book's colour, as the chooser's page gives it
   m_service.ClearRequests();
   m_prompter.Clear();
   // The order road may first turn the user back once (a corrected spine, pages added since the last
@@ -348,7 +348,7 @@ TEST_F(OrderJourney, NewBookSavedReopenedPreviewedAndOrdered) {
   for (const auto& m : m_prompter.Messages()) shown += m.text.toStdString() + "\n";
   ASSERT_EQ(Editor().MakeBookDone(), 1) << shown;
 
-  const ST_DEFAULT_PARAM& param = m_outer->m_stDefaultParam;
+  const ST_DEFAULT_PARAM& param = Params();
   const QString s = param.m_strNewSessionID;
   EXPECT_EQ(s, QStringLiteral("wedding_2026-0612"));
 
@@ -476,7 +476,7 @@ TEST_F(OrderJourney, AFailedUploadIsAnErrorEventForThePlugin) {
   ASSERT_TRUE(WaitFor([&] { return m_outer->m_PluginLink.GetProcessStatus() == 1; }));
 
   // The service's book (as its parameters gave it), photos in its frames.
-  ST_DEFAULT_PARAM& p = m_outer->m_stDefaultParam;
+  ST_DEFAULT_PARAM p = Params();
   ac::test::SetShortSoftCoverBook(p);
   p.m_strUniqueID = QStringLiteral("standin-unique-0001");
   p.m_strMemberID = QStringLiteral("standin-member-0001");
@@ -484,8 +484,8 @@ TEST_F(OrderJourney, AFailedUploadIsAnErrorEventForThePlugin) {
   p.m_strURL_Server = m_base + QStringLiteral("/photobook/");
   p.m_strURL_Upload = QStringLiteral("/photobook/upload/upload.php");
   p.m_strURL_DBUpdate = m_base + QStringLiteral("/photobook/order/dbupdate.php");
+  m_view->Session().KnowParams(p);
   ASSERT_NE(m_outer->InitData(false), 0);
-  m_outer->m_bDataInitialised = 1;  // as the start that loads it marks it
   CCartItem* cover = Editor().Pages().front().get();
   Editor().OnUserSelectPage(cover);
   QApplication::processEvents();

@@ -89,11 +89,12 @@ protected:
   // A soft-cover book of type 6 with a photo in every frame, saved; extra
   // photos more than its frames are dropped with them.
   void MakeBook(int extra = 0) {
-    ac::test::SetShortSoftCoverBook(m_outer->m_stDefaultParam);
-    // The earlier order's session, as opened saved work carries it back.
-    m_outer->m_stDefaultParam.m_strOldSessionID = QStringLiteral("first_order-0001");
+    ChangeKnownParams([](ST_DEFAULT_PARAM& p) {
+      ac::test::SetShortSoftCoverBook(p);
+      // The earlier order's session, as opened saved work carries it back.
+      p.m_strOldSessionID = QStringLiteral("first_order-0001");
+    });
     ASSERT_NE(m_outer->InitData(false), 0);
-    m_outer->m_bDataInitialised = 1;
     ASSERT_EQ(Editor().CoverType(), ac::kCoverSoft);
     m_builtPages = Editor().GetPageCount();
     ASSERT_NO_FATAL_FAILURE(FillFrames(extra));
@@ -159,9 +160,10 @@ protected:
                                "text/xml"});
     OpenFrame();
     m_view->Dialogs().m_onPickerShown = [](CAddImageDlg& dlg) { QTimer::singleShot(0, &dlg, [&dlg] { dlg.reject(); }); };
-    ASSERT_EQ(ac::GetDefaultParam(m_state.run, &m_outer->m_stDefaultParam), 1);
+    ST_DEFAULT_PARAM read = Params();
+    ASSERT_EQ(ac::GetDefaultParam(m_state.run, &read), 1);
+    m_view->Session().KnowParams(read);
     ASSERT_NE(m_outer->InitData(false), 0);
-    m_outer->m_bDataInitialised = 1;
   }
   QString WritePhoto(int n) {
     QImage img(900, 600, QImage::Format_RGB32);
@@ -295,7 +297,7 @@ TEST_F(OrderRoads, AnOrdinaryOrderWithAnEarlierSessionSendsEveryPage) {
   m_prompter.Clear();
   Order();
   ASSERT_EQ(Editor().MakeBookDone(), 1) << Shown() << LogTail();
-  ASSERT_EQ(m_outer->m_stDefaultParam.m_strOldSessionID, QStringLiteral("first_order-0001"));
+  ASSERT_EQ(Params().m_strOldSessionID, QStringLiteral("first_order-0001"));
   const std::string s = "second_order-0002";
 
   std::set<std::string> wanted{"front_cover_" + s + ".jpg", "slide_cover_" + s + ".jpg", "thum_cover_" + s + ".jpg",

@@ -155,7 +155,6 @@ TEST_F(PageDrag, ThePanelsListReordersThePages) {
 TEST_F(PageDrag, AddAndDeleteButtonsReachTheList) {
   auto* panel = qobject_cast<CSubViewPage*>(m_frame->GetSubView(CMainFrame::Page));
   ASSERT_TRUE(panel);
-  m_frame->KeepsakeView()->m_bDataInitialised = 1;
   const auto before = Order();
   QTest::mouseClick(panel->AddButton(), Qt::LeftButton);
   QApplication::processEvents();
@@ -171,7 +170,6 @@ TEST_F(PageDrag, AddAndDeleteButtonsReachTheList) {
   EXPECT_EQ(std::count(after.begin(), after.end(), before[2]), 0);
   for (int i = 0; i < 6; ++i) EXPECT_EQ(m_list->GetItemPage(i), Page(i)) << i;
   EXPECT_EQ(m_list->GetItemPage(m_list->currentRow()), Editor().EditCartItem());
-  m_frame->KeepsakeView()->m_bDataInitialised = 0;
 }
 
 // With the keyboard in the list only its page keys act (Ctrl+C, the object

@@ -11,7 +11,9 @@
 #include "panels/QRCodeToolDlg.h"
 #include "panels/SnapToolDlg.h"
 #include "photos/window/AddImageDlg.h"
+#include "platform/Prompter.h"
 #include "services/core/DataPath.h"
+#include "services/core/StringTable.h"
 #include "services/net/Connectivity.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/TestSupport.h"
@@ -82,40 +84,64 @@ protected:
 };
 
 // Offline a new book chosen in the chooser (the lists of an earlier run's
-// price list) cannot have the service's parameters: none is made and the
-// tool bar stays as it was. A book that is open converts offline to another
-// type through the same chooser; the panels follow the new type.
+// price list) is made of the parameters known last, and the customer is told
+// once that prices and parameters are brought up to date at the order. A
+// book that is open converts offline to another type through the same
+// chooser; the panels follow the new type.
 TEST_F(ToolBarHostTest, BookFlowThroughTheChooser) {
+  ac::ScriptedPrompter prompter;
+  ac::SetPrompter(&prompter);
   CMainControlView* bar = m_frame->MainControlView();
   ASSERT_NE(bar, nullptr);
   CKeepsakeView* outer = m_frame->KeepsakeView();
-  outer->m_stDefaultParam.m_dwPageMin = 10;
+  ac::EditSession& session = outer->EditView()->Session();
+  ST_DEFAULT_PARAM known = session.KnownParams();
+  known.m_dwPageMin = 10;
+  known.m_strNewSessionID = QStringLiteral("known-session");
+  session.KnowParams(known);
   EXPECT_FALSE(bar->Button(ac::IDC_BUTTON_SAVE)->isEnabled());
   ChooseLater(7, 1);  // A4 portrait, the hard cover
-  EXPECT_EQ(bar->OnBnClickedButtonBook(1), 0);
-  EXPECT_EQ(outer->m_stDefaultParam.m_dwBookType, 0u);
-  EXPECT_EQ(outer->m_stDefaultParam.m_chCoverCode, u'C');
-  EXPECT_EQ(outer->m_bDataInitialised, 0);
-  EXPECT_EQ(ac::test::EditorOf(outer->EditView()->Session()).GetPageCount(), 0);
-  EXPECT_FALSE(bar->Button(ac::IDC_BUTTON_SAVE)->isEnabled());
+  EXPECT_EQ(bar->OnBnClickedButtonBook(1), 1);
+  ASSERT_TRUE(outer->BookOpen());
+  const ST_DEFAULT_PARAM* made = session.Editor().DefaultParam();
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->m_dwBookType, 7u);
+  EXPECT_EQ(made->m_chCoverCode, u'H');
+  EXPECT_EQ(made->m_dwPageMin, 10u);
+  EXPECT_EQ(made->m_strNewSessionID, QStringLiteral("known-session"));  // the order takes a new one
+  EXPECT_GE(session.Editor().GetPageCount(), 10);
+  EXPECT_EQ(session.Editor().BookSizes().nBookWidth, outer->BookSizeOf(7, u'H').nBookWidth);
+  int told = 0;
+  std::string shown;
+  for (const auto& m : prompter.Messages()) {
+    shown += m.text.toStdString() + "\n";
+    told += m.text == LoadFormatString(64407);
+  }
+  EXPECT_EQ(told, 1) << shown;
+  EXPECT_EQ(prompter.Messages().size(), 1u) << shown;
+  EXPECT_TRUE(bar->Button(ac::IDC_BUTTON_SAVE)->isEnabled());
+  // the work folder holds the new book's pair: its parameters and its album
+  EXPECT_TRUE(QFile::exists(GetDataPath(2) + QStringLiteral("/Parameter.xml")));
 
-  // an open book (4x6, print cover) converted to A4 portrait, hard cover
+  // a start's book (4x6, print cover) converted to A4 portrait, hard cover
+  session.KnowParams(known);
+  ac::test::EditorOf(session).SwapBook(nullptr);
   ASSERT_EQ(outer->InitData(false), 1);
-  outer->m_bDataInitialised = 1;
-  const int pages = ac::test::EditorOf(outer->EditView()->Session()).GetPageCount();
-  ASSERT_GT(pages, 0);
-  ac::test::EditorOf(outer->EditView()->Session()).SetModifyFlag(0);  // nothing to save first
+  EXPECT_EQ(session.Editor().DefaultParam()->m_dwBookType, 0u);
+  EXPECT_EQ(m_frame->PanelLayout(), 0);  // landscape: the bottom row
+  ac::test::EditorOf(session).SetModifyFlag(0);  // nothing to save first
   ChooseLater(7, 1);
   EXPECT_EQ(bar->OnBnClickedButtonBook(0), 1);
-  EXPECT_EQ(outer->m_stDefaultParam.m_dwBookType, 7u);
-  EXPECT_EQ(outer->m_stDefaultParam.m_chCoverCode, u'H');
-  EXPECT_EQ(outer->m_stDefaultParam.m_strCoverName, u"diy");
-  EXPECT_EQ(ac::test::EditorOf(outer->EditView()->Session()).BookSizes().nBookWidth, outer->m_nBookWidth);
-  EXPECT_EQ(outer->m_bDataInitialised, 1);
+  EXPECT_EQ(session.Editor().DefaultParam()->m_dwBookType, 7u);
+  EXPECT_EQ(session.Editor().DefaultParam()->m_chCoverCode, u'H');
+  EXPECT_EQ(session.Editor().DefaultParam()->m_strCoverName, u"diy");
+  EXPECT_EQ(session.Editor().BookSizes().nBookWidth, outer->BookSizeOf(7, u'H').nBookWidth);
+  EXPECT_TRUE(outer->BookOpen());
   EXPECT_EQ(m_frame->PanelLayout(), 1);  // portrait: the side column
   EXPECT_TRUE(bar->Button(ac::IDC_BUTTON_SAVE)->isEnabled());
   EXPECT_TRUE(bar->Button(ac::IDC_BUTTON_MAKEBOOK)->isVisible());
   EXPECT_EQ(m_frame->CurrentSubView(), 2);
+  ac::SetPrompter(nullptr);
 }
 
 TEST_F(ToolBarHostTest, ToolWindowsAreCreatedHiddenAndPlaced) {

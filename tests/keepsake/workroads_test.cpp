@@ -53,7 +53,7 @@ protected:
     ac::SetPrompter(&m_prompter);
     OpenSmallBookFrame();
     // the opened work's parameters are taken as they are (no service here)
-    Answers().open.replaceParams = [this](const ST_DEFAULT_PARAM& read) { m_outer->m_stDefaultParam = read; };
+    Answers().open.replaceParams = [](const ST_DEFAULT_PARAM& read, ST_DEFAULT_PARAM& into) { into = read; };
     Answers().open.afterParams = [](ST_DEFAULT_PARAM&) {};
   }
   ac::EditorState& Editor() { return ac::test::EditorOf(m_view->Session()); }
@@ -219,7 +219,7 @@ TEST_F(WorkRoads, AFailedOpenLeavesTheOpenAlbumAndItsHistory) {
   const int left = photo->m_rtLayout.left;
   std::vector<const CCartItem*> pages;
   for (const auto& page : Editor().Pages()) pages.push_back(page.get());
-  const ST_DEFAULT_PARAM params = m_outer->m_stDefaultParam;
+  const ST_DEFAULT_PARAM params = *Editor().DefaultParam();
   const int bookWidth = Editor().BookSizes().nBookWidth;
   // its album files are no more: only what is in memory can keep the album
   QFile::remove(ac::SavedXmlPath(work));
@@ -246,18 +246,18 @@ TEST_F(WorkRoads, AFailedOpenLeavesTheOpenAlbumAndItsHistory) {
     const char* name;
     const char* file;
     unsigned text;  // what the user is told
-    int booksTaken;  // the book of the other work, then that of the open one again
+    int booksStood;  // none: the open book is not touched
   };
   const Case cases[] = {
       {"garbage", "Garbage.wqk", 156, 0},
       {"cut short", "Short.wqk", 156, 0},
-      {"corrupt album file", "Corrupt.wqk", 170, 2},
+      {"corrupt album file", "Corrupt.wqk", 170, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     watching.Clear();
     whileTold.clear();
-    Answers().booksTaken = 0;
+    Answers().booksStood = 0;
     Answers().open.chooseFile = [this, c](const QString&) { return m_dest.File(c.file); };
     watching.QueueAnswer(ac::IDNO);  // not saved first
     QTest::keyClick(m_outer, Qt::Key_O, Qt::ControlModifier);
@@ -283,8 +283,8 @@ TEST_F(WorkRoads, AFailedOpenLeavesTheOpenAlbumAndItsHistory) {
     EXPECT_TRUE(Editor().CanUndo());
     EXPECT_EQ(Editor().ModifyFlag(), 1);
     EXPECT_EQ(Answers().opened, 0);
-    EXPECT_EQ(Answers().booksTaken, c.booksTaken);
-    EXPECT_EQ(m_outer->m_stDefaultParam.m_dwBookType, params.m_dwBookType);
+    EXPECT_EQ(Answers().booksStood, c.booksStood);
+    EXPECT_EQ(Editor().DefaultParam()->m_dwBookType, params.m_dwBookType);
     EXPECT_EQ(Editor().BookSizes().nBookWidth, bookWidth);
     EXPECT_EQ(m_outer->m_strWorkName, QStringLiteral("Trip"));
     EXPECT_TRUE(QFileInfo::exists(work + "/images/p1.png")) << "the work folder is back";
@@ -426,8 +426,7 @@ TEST_F(WorkRoads, EveryOpenRoadLeavesTheToolBarInItsBookState) {
   };
   for (const Road& road : roads) {
     SCOPED_TRACE(road.name);
-    // no book: the empty tool bar, another panel, the page column folded
-    m_outer->m_bDataInitialised = 0;
+    // the empty tool bar, another panel, the page column folded
     Editor().SetModifyFlag(0);
     bar->SetControlState(1);
     m_frame->SwitchView(CMainFrame::Stamp);

@@ -141,7 +141,7 @@ struct FakeEditor : ac::NoPagePanelCommands,
   QString SharedFolderName() const override { return folder; }
   void SetSharedFolderName(const QString& name) override { folder = name; }
   ILoginEditor* LoginEditor() override { return this; }
-  ST_DEFAULT_PARAM* DefaultParam() override { return &param; }
+  void SetMemberID(const QString& memberID) override { param.m_strMemberID = memberID; }
   void SetLoginFlag(int l) override { login = l; }
   void SetBasketURL(const QString&) override {}
 

@@ -15,7 +15,7 @@ public:
   ac::SaveWorkHooks save;
   int opened = 0;          // WorkOpened
   int notOpened = 0;       // AlbumNotOpened
-  int booksTaken = 0;      // TakeBookParams
+  int booksStood = 0;      // BookStands
   int openAnswers = 0;     // OpenHooks (once per open road taken)
 
   ac::WorkLocation Work() const override { return m_program.Work(); }
@@ -43,9 +43,11 @@ public:
     return m_program.OpenHooks(h);
   }
   ac::IAlbumLoadHost& AlbumLoadHost() override { return m_program.AlbumLoadHost(); }
-  void TakeBookParams(bool opening) override {
-    ++booksTaken;
-    m_program.TakeBookParams(opening);
+  ac::BookSize BookSizeOf(int bookType, QChar coverCode) override { return m_program.BookSizeOf(bookType, coverCode); }
+  ac::ParamFetch FetchParams(ST_DEFAULT_PARAM& params) override { return m_program.FetchParams(params); }
+  void BookStands(bool opened) override {
+    ++booksStood;
+    m_program.BookStands(opened);
   }
   void WorkOpened(const ac::WorkLocation& location) override {
     ++opened;

@@ -187,14 +187,8 @@ public:
   bool HasPriceKinds() const override { return priceKinds; }
   int GetCoverKid() const override { return 0; }
   bool BookOpen() const override { return bookOpen; }
-  void SetBookOpen(bool open) override { bookOpen = open; }
   ac::BookParams Params() const override { return params; }
-  void SetParams(const ac::BookParams& p) override { params = p; }
   void GetPriceInfo() override { calls << QStringLiteral("price"); }
-  bool UpdateDefaultParam() override {
-    calls << QStringLiteral("update");
-    return paramsOk;
-  }
   void LeatherCoverUseCheck() override {}
   bool RunBookChooser(ac::BookChoice& c) override {
     ++choosersShown;
@@ -202,23 +196,33 @@ public:
     if (chooserOk) c = chosen;
     return chooserOk;
   }
-  // The editor's roads: a book that stands has no undo history and is modified.
-  bool ChangeBook(unsigned max, int type, int, QChar, const QString&, int) override {
+  // The editor's roads: a book that stands is the product chosen, has no
+  // undo history, is modified, and the panels follow it; one that does not
+  // leaves everything as it was (the road told why).
+  bool ChangeBook(unsigned max, int type, int coverType, QChar letter, const QString& coverName, int colorId) override {
     calls << QStringLiteral("replace %1 %2").arg(max).arg(type);
     if (!replaceOk) return false;
+    Stands(type, coverType, letter, coverName, colorId);
+    return true;
+  }
+  bool NewBook(unsigned, int type, int coverType, QChar letter, const QString& coverName, int colorId) override {
+    calls << QStringLiteral("new %1").arg(type);
+    if (!defaultOk || !paramsOk) return false;
+    Stands(type, coverType, letter, coverName, colorId);
+    params.urlTemplate.clear();
+    return true;
+  }
+  void Stands(int type, int coverType, QChar letter, const QString& coverName, int colorId) {
     params.bookType = type;
+    params.coverType = coverType;
+    params.mainCode = letter;
+    params.coverName = coverName;
+    params.colorId = colorId;
     undoCount = 0;
     modified = true;
-    return true;
+    bookOpen = true;
+    ChangePanelLayout(type);
   }
-  bool NewBook(unsigned) override {
-    calls << QStringLiteral("new %1").arg(params.bookType);
-    if (!defaultOk) return false;
-    undoCount = 0;
-    modified = true;
-    return true;
-  }
-  void TakeParamsBack() override { ChangePanelLayout(params.bookType); }
   ac::BookOffers SoldBooks() const override { return {}; }
   int GetBookMaximumCount(unsigned* maximum, int, QChar) override {
     *maximum = 80;
@@ -283,7 +287,6 @@ TEST_F(BookFlowTest, ConvertsTheOpenBook) {
   EXPECT_EQ(host.presented.kind, 5);
   EXPECT_TRUE(host.presented.bookOpen);
   EXPECT_TRUE(host.calls.contains(QStringLiteral("replace 80 7")));
-  EXPECT_EQ(host.calls.count(QStringLiteral("update")), 1);  // the new product's parameters, once
   EXPECT_TRUE(host.calls.contains(QStringLiteral("timer 7/1")));  // the type changed
   EXPECT_EQ(host.undoCount, 0);
   EXPECT_TRUE(host.bookOpen);
@@ -304,9 +307,8 @@ TEST_F(BookFlowTest, NewBookStoresTheChoiceAndBuildsTheDefaultBook) {
   EXPECT_EQ(host.params.colorId, 2);
   EXPECT_TRUE(host.params.urlTemplate.isEmpty());
   EXPECT_TRUE(host.calls.contains(QStringLiteral("new 7")));
-  EXPECT_EQ(host.calls.count(QStringLiteral("update")), 1);  // fetched for the choice, once
   EXPECT_TRUE(host.calls.contains(QStringLiteral("timer 2/5")));
-  EXPECT_FALSE(host.calls.contains(QStringLiteral("timer 7/1")));  // the choice was stored first
+  EXPECT_FALSE(host.calls.contains(QStringLiteral("timer 7/1")));  // a new book's panels start afresh
   EXPECT_TRUE(host.bookOpen);
 }
 
@@ -372,8 +374,9 @@ TEST_F(BookFlowTest, UnknownCoverKindIsRefused) {
 }
 
 // Without the price list nothing can be chosen: the customer is told once,
-// in words, the chooser is not shown and the book stays; a new book is made
-// only with the service's parameters for it (offline says why).
+// in words, the chooser is not shown and the book stays. A new book the
+// editor's road cannot make (no parameters of the service) leaves the book
+// as it was; the road told why, the flow adds nothing.
 TEST_F(BookFlowTest, NoBookWithoutThePriceListOrTheServiceParameters) {
   const struct {
     const char* name;
@@ -382,11 +385,11 @@ TEST_F(BookFlowTest, NoBookWithoutThePriceListOrTheServiceParameters) {
     bool paramsOk;
     bool online;
     int told;  // the one text shown, or 0
+    bool asked;  // the editor's road was asked
   } cases[] = {
-      {"no price list, new book", 1, false, true, true, 64401},
-      {"no price list, open book", 0, false, true, true, 64401},
-      {"no parameters, no book open", 1, true, false, true, 64225},
-      {"offline", 1, true, false, false, 359},
+      {"no price list, new book", 1, false, true, true, 64401, false},
+      {"no price list, open book", 0, false, true, true, 64401, false},
+      {"no parameters (the road told why)", 1, true, false, true, 0, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -398,7 +401,8 @@ TEST_F(BookFlowTest, NoBookWithoutThePriceListOrTheServiceParameters) {
     m_prompter.Clear();
     EXPECT_EQ(ac::RunBookFlow(h, c.newBook), 0);
     EXPECT_EQ(h.choosersShown, c.priceKinds ? 1 : 0);
-    for (const char* step : {"new 7", "replace 80 7"}) EXPECT_FALSE(h.calls.contains(QLatin1String(step)));
+    EXPECT_EQ(h.calls.contains(QStringLiteral("new 7")), c.asked);
+    EXPECT_FALSE(h.calls.contains(QStringLiteral("replace 80 7")));
     EXPECT_EQ(h.params.bookType, 0);
     EXPECT_EQ(h.params.mainCode, u'C');
     EXPECT_EQ(h.params.coverName, u"skin1");
@@ -421,10 +425,9 @@ TEST_F(BookFlowTest, FailedConversionIsNoSuccessAndKeepsTheBook) {
   EXPECT_FALSE(host.calls.contains(QStringLiteral("switch 2")));
 }
 
-// A new book that does not stand gives the parameters back and leaves the
-// tool bar and the book-open flag as they were: no book, or the book open
-// before the new one was asked for.
-TEST_F(BookFlowTest, FailedDefaultBookRestoresTheParameters) {
+// A new book that does not stand leaves the parameters, the tool bar and the
+// book as they were: no book, or the book open before the new one was asked for.
+TEST_F(BookFlowTest, FailedDefaultBookLeavesTheBook) {
   for (const bool open : {false, true}) {
     SCOPED_TRACE(open);
     ScriptedHost h;

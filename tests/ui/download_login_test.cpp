@@ -316,7 +316,8 @@ struct Editor : ILoginEditor {
   ST_DEFAULT_PARAM param;
   int login = 0;
   QString basket;
-  ST_DEFAULT_PARAM* DefaultParam() override { return &param; }
+  const ST_DEFAULT_PARAM* DefaultParam() const override { return &param; }
+  void SetMemberID(const QString& memberID) override { param.m_strMemberID = memberID; }
   void SetLoginFlag(int l) override { login = l; }
   void SetBasketURL(const QString& u) override { basket = u; }
 };

@@ -362,7 +362,7 @@ void CLoginDlg::Apply(Outcome& outcome) {
   // The editor's state changes here, on the GUI thread.
   if (m_pEditView && m_pEditView->DefaultParam()) {
     if (!outcome.memberID.isEmpty()) {
-      m_pEditView->DefaultParam()->m_strMemberID = outcome.memberID;
+      m_pEditView->SetMemberID(outcome.memberID);
       m_pEditView->SetLoginFlag(1);
     }
     if (outcome.rebuiltBasket) m_pEditView->SetBasketURL(outcome.basketURL);
