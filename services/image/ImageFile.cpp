@@ -31,6 +31,7 @@ constexpr int kMsgResizeFailed = 125;
 constexpr int kMsgOpenFailed = 126;
 constexpr int kMsgTooLarge = 555;
 constexpr int kMsgFileTooLarge = 64101;
+constexpr int kMsgDiskFull = 64230;
 // Beyond this width or height a failed downsizing is reported as a picture too large.
 constexpr int kHugePictureSide = 10000;
 
@@ -207,6 +208,23 @@ QSize FillSize(int w, int h, int pictureWidth, int pictureHeight) {
   return QSize(w, int(static_cast<long long>(pictureHeight) * w / pictureWidth));
 }
 
+QString WorkCopyDiskFullText(const QString& folder) {
+  return LoadFormatString(kMsgDiskFull, QDir::toNativeSeparators(folder));
+}
+
+void TellWorkCopyDiskFull(const QString& path, int error) {
+  AC_LOG("no room for the work copy : %s (%s)", path, ErrorText(error));
+  const QFileInfo info(path);
+  ShowMessage(WorkCopyDiskFullText(info.isDir() ? info.absoluteFilePath() : info.absolutePath()));
+}
+
+bool WorkCopyBatch::DiskFull() {
+  if (!IsDiskFullError(m_watch.Error())) return false;
+  if (!m_bTold && m_watch.Outermost()) TellWorkCopyDiskFull(m_watch.Path(), m_watch.Error());
+  m_bTold = true;
+  return true;
+}
+
 }  // namespace ac
 
 namespace {
@@ -229,9 +247,30 @@ bool copyUnchanged(const QString& src, const QString& dst, qint64 size) {
   const int in = ::open(QFile::encodeName(src).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (in < 0) return false;
   ac::AtomicFile out(dst);
-  const bool ok = out.Open() && ac::CopyRange(in, 0, out.Handle(), uint64_t(size)) && out.Commit();
+  if (!out.Open()) {
+    ::close(in);
+    return false;
+  }
+  if (!ac::CopyRange(in, 0, out.Handle(), uint64_t(size))) {
+    // the copy writes past the atomic file's own Write: a full disk is noted here
+    const int err = errno;
+    if (ac::IsDiskFullError(err)) ac::WriteFailureWatch::Note(err, dst);
+    ::close(in);
+    errno = err;
+    return false;
+  }
   ::close(in);
-  return ok;
+  return out.Commit();
+}
+
+// The copy could not be written: a full disk is told as such (by the
+// outermost watch's owner), any other failure as before.
+bool failWrite(const QString& reserved, const ac::WriteFailureWatch& watch) {
+  if (!ac::IsDiskFullError(watch.Error())) return failCopy(reserved, kMsgResizeFailed);
+  QFile::remove(reserved);
+  if (watch.Outermost()) ac::TellWorkCopyDiskFull(watch.Path(), watch.Error());
+  else AC_LOG("no room for the work copy : %s (%s)", watch.Path(), ac::ErrorText(watch.Error()));
+  return false;
 }
 
 }  // namespace
@@ -243,6 +282,7 @@ bool FileCopyToResize(const QString& src, QString& dst, const IPhotoCopyLimits* 
     limitWidth = cover.width() + GetMaxSpineWidth(limits->BookType(), limits->PageMax(), limits->CoverType());
     limitHeight = cover.height();
   }
+  const ac::WriteFailureWatch watch;  // a full disk is told apart from a photo that cannot be read
   // A new unique name in the destination's folder, reserved as an empty file,
   // so that photos of the same name from different folders never meet.
   RenamePathFile(dst);
@@ -293,7 +333,7 @@ bool FileCopyToResize(const QString& src, QString& dst, const IPhotoCopyLimits* 
   if (!resize && !turns) {
     if (!copyUnchanged(src, reserved, fileSize)) {
       AC_LOG("copy failed : %s (%s)", src, ac::ErrorText(errno));
-      return failCopy(reserved, kMsgResizeFailed);
+      return failWrite(reserved, watch);
     }
     return true;
   }
@@ -326,7 +366,7 @@ bool FileCopyToResize(const QString& src, QString& dst, const IPhotoCopyLimits* 
   }
   if (SaveImage(reserved, format, &out) != ac::kStatusOk) {
     AC_LOG("%s\n%s", src, LoadFormatString(kMsgResizeFailed));
-    return failCopy(reserved, kMsgResizeFailed);
+    return failWrite(reserved, watch);
   }
   return true;
 }
