@@ -218,12 +218,36 @@ void TellWorkCopyDiskFull(const QString& path, int error) {
   ShowMessage(WorkCopyDiskFullText(info.isDir() ? info.absoluteFilePath() : info.absolutePath()));
 }
 
+namespace {
+// The latest work copy of this thread that found the disk full while a step
+// around it watched: the batch names its folder, not that of a settings
+// file that may have found no room before it. Each copy clears it first.
+thread_local QString t_fullCopy;
+thread_local int t_fullCopyError = 0;
+
+void NoteFullWorkCopy(const QString& path, int error) {
+  t_fullCopy = path;
+  t_fullCopyError = error;
+}
+}  // namespace
+
 bool WorkCopyBatch::DiskFull() {
-  if (!IsDiskFullError(m_watch.Error())) return false;
-  if (!m_bTold && m_watch.Outermost()) TellWorkCopyDiskFull(m_watch.Path(), m_watch.Error());
+  if (m_bTold) return true;
+  QString path = t_fullCopy;
+  int error = t_fullCopyError;
+  if (path.isEmpty()) {
+    // no copy's own write: the images folder itself could not be made
+    if (!IsDiskFullError(m_watch.Error())) return false;
+    path = m_watch.Path();
+    error = m_watch.Error();
+  }
+  t_fullCopy.clear();
+  t_fullCopyError = 0;
+  if (m_watch.Outermost()) TellWorkCopyDiskFull(path, error);
   m_bTold = true;
   return true;
 }
+
 
 }  // namespace ac
 
@@ -266,10 +290,15 @@ bool copyUnchanged(const QString& src, const QString& dst, qint64 size) {
 // The copy could not be written: a full disk is told as such (by the
 // outermost watch's owner), any other failure as before.
 bool failWrite(const QString& reserved, const ac::WriteFailureWatch& watch) {
+  // the copy's own watch: its first failure is the copy's
   if (!ac::IsDiskFullError(watch.Error())) return failCopy(reserved, kMsgResizeFailed);
   QFile::remove(reserved);
-  if (watch.Outermost()) ac::TellWorkCopyDiskFull(watch.Path(), watch.Error());
-  else AC_LOG("no room for the work copy : %s (%s)", watch.Path(), ac::ErrorText(watch.Error()));
+  if (watch.Outermost()) {
+    ac::TellWorkCopyDiskFull(watch.Path(), watch.Error());
+  } else {
+    AC_LOG("no room for the work copy : %s (%s)", watch.Path(), ac::ErrorText(watch.Error()));
+    ac::NoteFullWorkCopy(watch.Path(), watch.Error());  // the step around it tells
+  }
   return false;
 }
 
@@ -283,6 +312,7 @@ bool FileCopyToResize(const QString& src, QString& dst, const IPhotoCopyLimits* 
     limitHeight = cover.height();
   }
   const ac::WriteFailureWatch watch;  // a full disk is told apart from a photo that cannot be read
+  ac::NoteFullWorkCopy(QString(), 0);
   // A new unique name in the destination's folder, reserved as an empty file,
   // so that photos of the same name from different folders never meet.
   RenamePathFile(dst);

@@ -5,7 +5,8 @@
 // double-click. Each road says once that the disk is full, names the folder
 // the copies go to and that the book is kept; it never blames the photo, and
 // it leaves nothing on the page, in the undo list or half written in the
-// folder. With room again the same photo goes in.
+// folder, even where a settings file found no room before the copy. With
+// room again the same photo goes in.
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/KeepsakeView.h"
 #include "keepsake/PanelWiring.h"
@@ -140,9 +141,13 @@ TEST_F(PhotoCopyFull, EveryRoadOfAPhotoSaysOnceThatTheDiskIsFullAndKeepsTheBook)
   ASSERT_TRUE(QDir().mkpath(images));
   ac::test::SmallDisk disk(work, 4 << 20);
   if (!disk.Mounted()) GTEST_SKIP() << "mounting a small disk needs root";
+  // the settings' folder is full too: the placing road writes them before its copy
+  ac::test::SmallDisk settings(GetProgramDataFolder(), 4 << 20);
+  ASSERT_TRUE(settings.Mounted());
   // the list's thumbnails are made before the disk runs full
   List();
   ASSERT_TRUE(disk.FillLeaving(0));
+  ASSERT_TRUE(settings.FillLeaving(0));
   const QString expected = LoadFormatString(64230, QDir::toNativeSeparators(images));
   for (const Road& road : roads) {
     SCOPED_TRACE(road.name);
@@ -164,6 +169,7 @@ TEST_F(PhotoCopyFull, EveryRoadOfAPhotoSaysOnceThatTheDiskIsFullAndKeepsTheBook)
 
   // with room again the photo goes in
   disk.MakeRoom();
+  settings.MakeRoom();
   m_prompter.Clear();
   roads[0].put();
   EXPECT_TRUE(m_prompter.Messages().empty());
