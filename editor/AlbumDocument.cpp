@@ -1,6 +1,8 @@
 #include "editor/AlbumDocument.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Log.h"
+#include "platform/System.h"
 #include "services/files/FileOps.h"
 
 #include <QDir>
@@ -8,6 +10,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace ac {
 
@@ -84,7 +87,14 @@ std::optional<QString> AlbumDocument::MakeWorkCopy(const QString& source, const 
                                                    const IPhotoCopyLimits* limits) {
   const QString folder = QFileInfo(target).path();
   if (!QDir().mkpath(folder)) {
-    AC_LOG("folder not made : %s", folder);
+    const int error = errno;
+    AC_LOG("folder not made : %s (%s)", folder, ErrorText(error));
+    if (IsDiskFullError(error)) {
+      // told once: here, or by the step that copies several photos
+      const bool watched = WriteFailuresWatched();
+      WriteFailureWatch::Note(error, folder);
+      if (!watched) TellWorkCopyDiskFull(QFileInfo(folder).absolutePath(), error);
+    }
     return std::nullopt;
   }
   QString copy = target;

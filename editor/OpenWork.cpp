@@ -4,6 +4,7 @@
 #include "platform/Log.h"
 #include "platform/Prompter.h"
 #include "platform/SafePath.h"
+#include "platform/System.h"
 #include "services/core/DataPath.h"
 #include "services/core/Settings.h"
 #include "services/core/StringTable.h"
@@ -27,6 +28,8 @@ namespace ac {
 namespace {
 
 constexpr qint64 kShortestArchive = 512;
+// Saved work that found the work folder's disk full as it was taken out: the folder, what is kept.
+constexpr unsigned kDiskFullOpen = 64231;
 // A parameters file holds a few dozen short values: anything larger is not
 // read (a crafted one would cost its size many times over in memory).
 constexpr qint64 kMaxParameterXmlBytes = 1024 * 1024;
@@ -276,11 +279,17 @@ int LoadLocalWorkData(const QString& file, const OpenWorkHooks& hooks, QString* 
     AC_LOG("UnTar[%s]", source);
     IProgress* progress = progressOn();
     TarMemoryMapped tar;
+    const WriteFailureWatch watch;  // a full disk under the work folder is told here, not as damaged work
     const bool ok = tar.UnTar(source, progress, false, 0);
     progressOff();
     if (!ok) {
       AC_LOG("UnTar Failed");
-      ShowMessage(LoadFormatString(156));
+      if (IsDiskFullError(watch.Error())) {
+        AC_LOG("no room in the work folder : %s (%s)", watch.Path(), ErrorText(watch.Error()));
+        ShowMessage(LoadFormatString(kDiskFullOpen, QDir::toNativeSeparators(work)));
+      } else {
+        ShowMessage(LoadFormatString(156));
+      }
       return 0;
     }
   } else {
@@ -374,8 +383,13 @@ int OpenSavedWork(EditorState& editor, const OpenCommandHooks& hooks) {
     keepPage();
     return 0;
   }
+  // The backup and the mark below are watched: a full disk under the work
+  // folder is told once, as such, not by the XML writer nor as damaged work.
+  const WriteFailureWatch asideWatch;
   // The backup is the open work as it stands, edits not yet saved included.
-  if (editor.ModifyFlag() && !editor.Pages().empty()) SaveTempData(editor, work, QString());
+  if (editor.ModifyFlag() && !editor.Pages().empty() && !SaveTempData(editor, work, QString()) &&
+      !IsDiskFullError(asideWatch.Error()))
+    ShowMessage(LoadFormatString(236));
   FolderOperation(backup, QString(), FO_DELETE_KIND, true);
   // The work set aside carries a mark until the other work is loaded: an
   // open that ends abnormally leaves it for the next start to put back.
@@ -385,7 +399,12 @@ int OpenSavedWork(EditorState& editor, const OpenCommandHooks& hooks) {
     if (!setAside) {
       UnmarkOpening(work);
       AC_LOG("work folder not set aside : %s", work);
-      ShowMessage(LoadFormatString(156));
+      if (IsDiskFullError(asideWatch.Error())) {
+        AC_LOG("no room in the work folder : %s (%s)", asideWatch.Path(), ErrorText(asideWatch.Error()));
+        ShowMessage(LoadFormatString(kDiskFullOpen, QDir::toNativeSeparators(work)));
+      } else {
+        ShowMessage(LoadFormatString(156));
+      }
       keepPage();
       return 0;
     }

@@ -9,6 +9,7 @@
 #include "services/core/DataPath.h"
 #include "services/core/Settings.h"
 #include "services/core/StringTable.h"
+#include "services/image/ImageFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -556,6 +557,7 @@ void PhotoPlacer::DropFiles(const QStringList& files, std::optional<POINT> clien
   m_editor.ShowProgress(LoadFormatString(257), LoadFormatString(192), n);
   std::vector<CIMAGE_INFO> list;
   bool refused = false;
+  WorkCopyBatch copies;  // a full disk ends the copies, told once
   for (int k = 0; k < n; ++k) {
     m_editor.StepProgress(0);
     CCartItem* page = m_editor.EditCartItem();
@@ -586,7 +588,10 @@ void PhotoPlacer::DropFiles(const QStringList& files, std::optional<POINT> clien
       continue;
     }
     const std::optional<QString> copy = CopyToWork(file);
-    if (!copy) continue;
+    if (!copy) {
+      if (copies.DiskFull()) break;  // the files after it find no room either
+      continue;
+    }
     CIMAGE_INFO info;
     info.m_strSrcPath = file;
     info.m_strDstPath = *copy;

@@ -4,6 +4,7 @@
 #include "photos/PhotoList.h"
 #include "services/core/StringTable.h"
 #include "services/files/FileOps.h"
+#include "services/image/ImageFile.h"
 #include "services/net/UrlEncode.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
@@ -175,6 +176,7 @@ std::vector<CIMAGE_INFO> CompleteChoiceRecords(std::vector<CIMAGE_INFO> records,
   const int total = int(records.size());
   int done = 0;
   if (progress) progress(done, total);
+  WorkCopyBatch copies;  // a full disk ends the copies, told once
   for (CIMAGE_INFO& info : records) {
     // each record counts once it is through, whichever way it ended
     struct Counted {
@@ -187,6 +189,10 @@ std::vector<CIMAGE_INFO> CompleteChoiceRecords(std::vector<CIMAGE_INFO> records,
     } counted{progress, done, total};
     const QString shown = QFileInfo(info.m_strSrcPath.isEmpty() ? info.m_strURL : info.m_strSrcPath).fileName();
     if (!info.m_strSrcPath.isEmpty()) {
+      if (copies.DiskFull()) {
+        if (failed) *failed << shown;
+        continue;
+      }
       // A new unique name in the images folder: same-named photos of two
       // folders each keep their own copy.
       std::optional<QString> copy;
@@ -196,6 +202,7 @@ std::vector<CIMAGE_INFO> CompleteChoiceRecords(std::vector<CIMAGE_INFO> records,
       else
         makeCopy();
       if (!copy) {
+        copies.DiskFull();
         if (failed) *failed << shown;
         continue;
       }

@@ -3,6 +3,7 @@
 #include "photos/PhotoChoice.h"
 #include "services/core/StringTable.h"
 #include "services/files/FileOps.h"
+#include "services/image/ImageFile.h"
 #include "services/net/DownloadQueue.h"
 #include "services/net/UrlEncode.h"
 #include "platform/Log.h"
@@ -187,7 +188,13 @@ PlaceOutcome PlaceSelectedPhotos(IPhotoPlacer& editor, const PlaceRequest& reque
   QPoint dropPoint = request.drop.value_or(QPoint());
   bool first = true;
   const bool several = selected > 1;
+  std::optional<WorkCopyBatch> copies;  // the photos added one by one: a full disk ends them, told once
+  if (!slotTarget) copies.emplace();
   for (CPhotoItem& item : items) {
+    if (copies && copies->DiskFull()) {
+      outcome.failed << item.m_szFileName;
+      continue;
+    }
     if (request.serverMode && !item.m_szServerURL.isEmpty() && (!downloadsOk || !hasFile(item.m_szFilePath))) {
       if (QFileInfo(item.m_szFilePath).exists() && !hasFile(item.m_szFilePath)) QFile::remove(item.m_szFilePath);
       outcome.failed << item.m_szFileName;
@@ -208,6 +215,10 @@ PlaceOutcome PlaceSelectedPhotos(IPhotoPlacer& editor, const PlaceRequest& reque
     }
     item.m_dwFlags |= 1;
     editor.AddPhoto(dropPoint, item, several, first, !request.drop.has_value());
+    if (copies->DiskFull()) {
+      outcome.failed << item.m_szFileName;
+      continue;
+    }
     ++outcome.added;
     dropPoint = QPoint();
     first = false;

@@ -94,6 +94,11 @@ public:
   // errno of the first failure (0: none) and the file it was for.
   int Error() const { return m_nError; }
   QString Path() const { return m_strPath; }
+  // No other watch lived on this thread when this one began. A step that
+  // copies or writes many files watches them all and tells a full disk
+  // once; the writers it calls watch their own writes too and tell it
+  // themselves only when theirs is the outermost watch.
+  bool Outermost() const { return m_pOuter == nullptr; }
   // Notes a failed write (errno, target) for the watches of this thread;
   // for writers that replace files some other way.
   static void Note(int error, const QString& path);

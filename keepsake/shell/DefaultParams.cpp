@@ -4,6 +4,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
+#include "platform/System.h"
 #include "services/catalog/BookCatalogue.h"
 #include "services/core/DataPath.h"
 #include "services/core/OsHelpers.h"
@@ -16,6 +17,7 @@
 #include "services/xml/XML.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 void ReleaseDefaultParam(ST_DEFAULT_PARAM* p) {
   if (!p) return;
@@ -246,10 +248,12 @@ int RefreshDefaultParamForOrder(const RunParams& run, QString* paramURL, ST_DEFA
   QString workFolder;
   Refresh r;
   int writeError = 0;
+  QString failedFile;
   {
-    WriteFailureWatch watch;  // the parameter file's writer only logs: the message is ours
+    WriteFailureWatch watch;  // the writers of the reply and of the parameter file only log: the message is ours
     r = RefreshParams(run, paramURL, dest, false, &workFolder);
     writeError = watch.Error();
+    failedFile = watch.Path();
   }
   if (r == Refresh::kDone) return 1;
   if (const int step = RefreshStep(r)) AC_LOG("%s", LoadFormatString(115, QStringLiteral("UpdateDefaultParam"), step));
@@ -261,8 +265,15 @@ int RefreshDefaultParamForOrder(const RunParams& run, QString* paramURL, ST_DEFA
       ShowMessage(IsDiskFullError(writeError) ? LoadFormatString(kDiskFull, folder) : LoadFormatString(kNotStored, folder));
       break;
     case Refresh::kFetch:
-      // A reply that could not be stored was told where by the fetch itself.
-      if (writeError == 0) ShowMessage(LoadStringResource(kNoParameters));
+      if (writeError == 0) {
+        ShowMessage(LoadStringResource(kNoParameters));
+      } else {
+        // the reply came but could not be stored: which folder, and whether its disk is full
+        AC_LOG("reply not stored : %s (%s)", failedFile, ErrorText(writeError));
+        const QString replyFolder = QDir::toNativeSeparators(QFileInfo(failedFile).absolutePath());
+        ShowMessage(IsDiskFullError(writeError) ? LoadFormatString(kDiskFull, replyFolder)
+                                                : LoadFormatString(kNotStored, replyFolder));
+      }
       break;
     default: ShowMessage(LoadStringResource(kNoParameters)); break;
   }

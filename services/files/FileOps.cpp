@@ -351,7 +351,9 @@ int RenamePathFile(QString& path) {
       break;
     }
     if (errno == EEXIST) continue;
-    AC_LOG("name not reserved (%s): %s", QString::fromUtf8(target), FormatWin32Error(errno));
+    const int err = errno;
+    AC_LOG("name not reserved (%s): %s", QString::fromUtf8(target), FormatWin32Error(err));
+    if (ac::IsDiskFullError(err)) ac::WriteFailureWatch::Note(err, QFile::decodeName(target));
     break;
   }
   const QString old = path;

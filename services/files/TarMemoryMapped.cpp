@@ -123,9 +123,12 @@ bool restIsZero(int fd, uint64_t from, uint64_t end) {
   return true;
 }
 
-// What could not be extracted, in our words; the system's go to the log.
-void showFailure(const char* what, const QString& error, const QString& entry) {
+// What could not be extracted, in our words; the system's go to the log. A
+// full disk under a watch of the writes is told by the watch's owner.
+void showFailure(const char* what, int err, const QString& entry) {
+  const QString error = FormatWin32Error(err);
   AC_LOG("%s\n%s\n%s", QString::fromLatin1(what), error, entry);
+  if (ac::IsDiskFullError(err) && ac::WriteFailuresWatched()) return;
   const qsizetype cut = std::max(entry.lastIndexOf(u'\\'), entry.lastIndexOf(u'/'));
   ac::ShowMessage(LoadFormatString(64005, entry.mid(cut + 1)), ac::MB_OK);
 }
@@ -252,6 +255,7 @@ public:
 private:
   bool fail(int err, const QString& archive) {
     AC_LOG("Error Line : %d\n%s\nFileName : %s", 25, FormatWin32Error(err), archive);
+    if (ac::IsDiskFullError(err) && !m_parentPath.isEmpty()) ac::WriteFailureWatch::Note(err, m_parentPath);
     errno = err;
     return false;
   }
@@ -545,7 +549,7 @@ bool TarMemoryMapped::UnTar(const QString& archive, ac::IProgress* progress, boo
         if (!dest.isEmpty() && !fitsFileSystem(dest)) {
           // names made on Windows count UTF-16 units; Linux counts bytes
           const QString error = FormatWin32Error(ENAMETOOLONG);
-          if (!checkOnly) showFailure("Extract Failed", error, header->path);
+          if (!checkOnly) showFailure("Extract Failed", ENAMETOOLONG, header->path);
           AC_LOG("Error Line : %d\n%s\nFileName : %s\nEntry : %s", 27, error, archive, header->path);
           return false;
         }
@@ -553,8 +557,10 @@ bool TarMemoryMapped::UnTar(const QString& archive, ac::IProgress* progress, boo
       if (folder) {
         AC_LOG("Extract Directory : [%s]", name);
         if (!root.isEmpty() && !dest.isEmpty() && !ac::OpenFolderBelow(root, dest, true).valid()) {
-          const QString error = FormatWin32Error(errno);
-          showFailure("CreateDirectory Failed", error, header->path);
+          const int err = errno;
+          const QString error = FormatWin32Error(err);
+          if (ac::IsDiskFullError(err)) ac::WriteFailureWatch::Note(err, root + u'/' + dest);
+          showFailure("CreateDirectory Failed", err, header->path);
           AC_LOG("Error Line : %d\n%s\nFileName : %s", 23, error, archive);
           return false;
         }
@@ -572,8 +578,9 @@ bool TarMemoryMapped::UnTar(const QString& archive, ac::IProgress* progress, boo
             m_pDataFiles->push_back({QString(name).replace(u'\\', u'/'), bytes});
         }
         if (!root.isEmpty() && !dest.isEmpty() && !Extract(fd, root, dest, p, header->size)) {
-          const QString error = FormatWin32Error(errno);
-          showFailure("Extract Failed", error, header->path);
+          const int err = errno;
+          const QString error = FormatWin32Error(err);
+          showFailure("Extract Failed", err, header->path);
           AC_LOG("Error Line : %d\n%s\nFileName : %s", 24, error, archive);
           return false;
         }
@@ -599,12 +606,18 @@ bool TarMemoryMapped::UnTar(const QString& archive, ac::IProgress* progress, boo
 bool TarMemoryMapped::Extract(int archive, const QString& root, const QString& rel, uint64_t offset, uint64_t size) {
   if (size == 0) return true;
   const qsizetype cut = rel.lastIndexOf(u'/');
+  const auto noteFull = [&root, &rel] {
+    const int err = errno;
+    if (ac::IsDiskFullError(err)) ac::WriteFailureWatch::Note(err, root + u'/' + rel);
+    errno = err;
+    return false;
+  };
   const ac::FolderFd folder = ac::OpenFolderBelow(root, cut < 0 ? QString() : rel.left(cut), true);
-  if (!folder.valid()) return false;
+  if (!folder.valid()) return noteFull();
   const QByteArray leaf = native(rel.mid(cut + 1));
   QByteArray temp;
   const int out = ac::CreateTempAt(folder.get(), &temp);
-  if (out < 0) return false;
+  if (out < 0) return noteFull();
   bool ok = ac::CopyRange(archive, offset, out, size);
   int err = ok ? 0 : errno;
   if (::close(out) != 0 && ok) {
@@ -619,6 +632,8 @@ bool TarMemoryMapped::Extract(int archive, const QString& root, const QString& r
   if (!ok) {
     ::unlinkat(folder.get(), temp.constData(), 0);
     AC_LOG("Error Line : %d\n%s", 30, FormatWin32Error(err));
+    // the copy writes past the atomic files: a full disk is noted here for the watches
+    if (ac::IsDiskFullError(err)) ac::WriteFailureWatch::Note(err, root + u'/' + rel);
     errno = err;
   }
   return ok;

@@ -31,6 +31,7 @@ constexpr int kMsgResizeFailed = 125;
 constexpr int kMsgOpenFailed = 126;
 constexpr int kMsgTooLarge = 555;
 constexpr int kMsgFileTooLarge = 64101;
+constexpr int kMsgDiskFull = 64230;
 // Beyond this width or height a failed downsizing is reported as a picture too large.
 constexpr int kHugePictureSide = 10000;
 
@@ -207,6 +208,47 @@ QSize FillSize(int w, int h, int pictureWidth, int pictureHeight) {
   return QSize(w, int(static_cast<long long>(pictureHeight) * w / pictureWidth));
 }
 
+QString WorkCopyDiskFullText(const QString& folder) {
+  return LoadFormatString(kMsgDiskFull, QDir::toNativeSeparators(folder));
+}
+
+void TellWorkCopyDiskFull(const QString& path, int error) {
+  AC_LOG("no room for the work copy : %s (%s)", path, ErrorText(error));
+  const QFileInfo info(path);
+  ShowMessage(WorkCopyDiskFullText(info.isDir() ? info.absoluteFilePath() : info.absolutePath()));
+}
+
+namespace {
+// The latest work copy of this thread that found the disk full while a step
+// around it watched: the batch names its folder, not that of a settings
+// file that may have found no room before it. Each copy clears it first.
+thread_local QString t_fullCopy;
+thread_local int t_fullCopyError = 0;
+
+void NoteFullWorkCopy(const QString& path, int error) {
+  t_fullCopy = path;
+  t_fullCopyError = error;
+}
+}  // namespace
+
+bool WorkCopyBatch::DiskFull() {
+  if (m_bTold) return true;
+  QString path = t_fullCopy;
+  int error = t_fullCopyError;
+  if (path.isEmpty()) {
+    // no copy's own write: the images folder itself could not be made
+    if (!IsDiskFullError(m_watch.Error())) return false;
+    path = m_watch.Path();
+    error = m_watch.Error();
+  }
+  t_fullCopy.clear();
+  t_fullCopyError = 0;
+  if (m_watch.Outermost()) TellWorkCopyDiskFull(path, error);
+  m_bTold = true;
+  return true;
+}
+
+
 }  // namespace ac
 
 namespace {
@@ -229,9 +271,35 @@ bool copyUnchanged(const QString& src, const QString& dst, qint64 size) {
   const int in = ::open(QFile::encodeName(src).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (in < 0) return false;
   ac::AtomicFile out(dst);
-  const bool ok = out.Open() && ac::CopyRange(in, 0, out.Handle(), uint64_t(size)) && out.Commit();
+  if (!out.Open()) {
+    ::close(in);
+    return false;
+  }
+  if (!ac::CopyRange(in, 0, out.Handle(), uint64_t(size))) {
+    // the copy writes past the atomic file's own Write: a full disk is noted here
+    const int err = errno;
+    if (ac::IsDiskFullError(err)) ac::WriteFailureWatch::Note(err, dst);
+    ::close(in);
+    errno = err;
+    return false;
+  }
   ::close(in);
-  return ok;
+  return out.Commit();
+}
+
+// The copy could not be written: a full disk is told as such (by the
+// outermost watch's owner), any other failure as before.
+bool failWrite(const QString& reserved, const ac::WriteFailureWatch& watch) {
+  // the copy's own watch: its first failure is the copy's
+  if (!ac::IsDiskFullError(watch.Error())) return failCopy(reserved, kMsgResizeFailed);
+  QFile::remove(reserved);
+  if (watch.Outermost()) {
+    ac::TellWorkCopyDiskFull(watch.Path(), watch.Error());
+  } else {
+    AC_LOG("no room for the work copy : %s (%s)", watch.Path(), ac::ErrorText(watch.Error()));
+    ac::NoteFullWorkCopy(watch.Path(), watch.Error());  // the step around it tells
+  }
+  return false;
 }
 
 }  // namespace
@@ -243,6 +311,8 @@ bool FileCopyToResize(const QString& src, QString& dst, const IPhotoCopyLimits* 
     limitWidth = cover.width() + GetMaxSpineWidth(limits->BookType(), limits->PageMax(), limits->CoverType());
     limitHeight = cover.height();
   }
+  const ac::WriteFailureWatch watch;  // a full disk is told apart from a photo that cannot be read
+  ac::NoteFullWorkCopy(QString(), 0);
   // A new unique name in the destination's folder, reserved as an empty file,
   // so that photos of the same name from different folders never meet.
   RenamePathFile(dst);
@@ -293,7 +363,7 @@ bool FileCopyToResize(const QString& src, QString& dst, const IPhotoCopyLimits* 
   if (!resize && !turns) {
     if (!copyUnchanged(src, reserved, fileSize)) {
       AC_LOG("copy failed : %s (%s)", src, ac::ErrorText(errno));
-      return failCopy(reserved, kMsgResizeFailed);
+      return failWrite(reserved, watch);
     }
     return true;
   }
@@ -326,7 +396,7 @@ bool FileCopyToResize(const QString& src, QString& dst, const IPhotoCopyLimits* 
   }
   if (SaveImage(reserved, format, &out) != ac::kStatusOk) {
     AC_LOG("%s\n%s", src, LoadFormatString(kMsgResizeFailed));
-    return failCopy(reserved, kMsgResizeFailed);
+    return failWrite(reserved, watch);
   }
   return true;
 }

@@ -3,6 +3,7 @@
 // builders and the editor: which pictures are accepted, the EXIF shooting
 // date and orientation, the list sort, and the downsized, upright work copy
 // of a photo in the album's work folder.
+#include "platform/AtomicFile.h"
 #include "services/core/OsHelpers.h"
 #include "services/image/PhotoItem.h"
 #include "services/image/Picture.h"
@@ -48,10 +49,34 @@ int CompareItemIndex(long long a, long long b);
 // of dst (dst's extension kept; dst is updated), downsized to what the
 // largest cover can use and turned upright. Without limits the picture is
 // only turned, or copied unchanged. Shows message 125, 126 or 555 on failure;
-// then no file of the new name exists.
+// then no file of the new name exists. A copy the disk has no room for is
+// told as a full disk (WorkCopyDiskFullText), unless a caller watches the
+// writes (ac::WriteFailureWatch): a caller copying several photos tells it
+// once itself.
 bool FileCopyToResize(const QString& src, QString& dst, const IPhotoCopyLimits* limits);
 
 namespace ac {
+// What the customer is told when the disk of the folder that receives the
+// photos' work copies is full: the folder, and that the book is kept.
+QString WorkCopyDiskFullText(const QString& folder);
+// Tells it for the work copy (file or folder) that found no room, and logs
+// which one and the system's words.
+void TellWorkCopyDiskFull(const QString& path, int error);
+
+// A step that makes several work copies in a row (photos dropped or chosen
+// together) watches their writes with one of these: once a copy finds the
+// disk full the step stops copying, and the customer hears it once, not once
+// a photo (nor as a photo that cannot be read).
+class WorkCopyBatch {
+public:
+  // True once a copy of the step found the disk full. The first call that
+  // finds it tells the customer, unless a step around this one watches too.
+  bool DiskFull();
+
+private:
+  WriteFailureWatch m_watch;
+  bool m_bTold = false;
+};
 // The smallest rectangle of the picture's proportions covering w x h.
 QSize FillSize(int w, int h, int pictureWidth, int pictureHeight);
 }  // namespace ac

@@ -61,9 +61,11 @@ int StoreXmlReply(const http::Result& reply, const QString& localPath, int codeP
   }
   QString error;
   if (!ReplaceFileContents(localPath, stored, &error)) {
-    // The system's words go to the log; the customer is told where, in ours.
+    // The system's words go to the log; the customer is told where, in ours,
+    // here or by the step that watches the writes (a full disk told as such).
     AC_LOG("%s Open Failed\n%s", localPath, error);
-    ShowMessage(LoadFormatString(64006, QDir::toNativeSeparators(QFileInfo(localPath).absolutePath())), MB_OK);
+    if (!WriteFailuresWatched())
+      ShowMessage(LoadFormatString(64006, QDir::toNativeSeparators(QFileInfo(localPath).absolutePath())), MB_OK);
     return 0;
   }
   return 1;

@@ -36,6 +36,7 @@
 #include "tests/support/SessionSetUp.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -51,6 +52,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <set>
 
 using ac::standin::Canned;
@@ -583,6 +585,56 @@ TEST_F(OrderRoads, AnOrderWhoseParametersCannotBeHadSaysSoOnceAndKeepsTheBook) {
   }
 
   // The service answers again: the same book is ordered.
+  ASSERT_NO_FATAL_FAILURE(OrderOnceTheServiceAnswers());
+  EXPECT_EQ(Requests(kRegistration).size(), 1u);
+}
+
+// The disk runs full before 注文する: the documents folder (where the
+// service's parameters land first), the program's data folder (the work
+// folder, the order's files) or both. The customer reads one message: that
+// the disk is full, a folder on it, that the book is kept and the order not
+// made; nothing is sent, and the order goes once there is room again.
+TEST_F(OrderRoads, AFullDiskAtTheOrderSaysSoOnceWithItsFolderAndKeepsTheBook) {
+  ASSERT_NO_FATAL_FAILURE(MakeBook());
+  const size_t pages = Editor().Pages().size();
+  const QString documents = GetDataPath(1), data = GetDataPath(0);
+  struct Case {
+    const char* name;
+    QStringList full;  // the folders whose disk is full
+  };
+  const Case cases[] = {
+      {"documents folder", {documents}},
+      {"data folder", {data}},
+      {"both", {documents, data}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::unique_ptr<ac::test::SmallDisk>> disks;
+    for (const QString& folder : c.full) {
+      disks.push_back(std::make_unique<ac::test::SmallDisk>(folder, 32 << 20));
+      if (!disks.back()->Mounted()) GTEST_SKIP() << "mounting a small disk needs root";
+      ASSERT_TRUE(disks.back()->FillLeaving(0));
+    }
+    m_service.ClearRequests();
+    m_prompter.Clear();
+    Order();
+    QStringList shown;
+    for (const auto& m : m_prompter.Messages())
+      if (m.text != LoadFormatString(552)) shown << m.text;  // the spine's correction belongs to the first try
+    ASSERT_EQ(shown.size(), 1) << Shown() << LogTail();
+    const QString told = shown.front();
+    bool named = false;
+    for (const QString& folder : c.full)
+      named = named || told == LoadFormatString(64030, QDir::toNativeSeparators(folder)) ||
+              told.contains(QDir::toNativeSeparators(folder) + u'/');
+    EXPECT_TRUE(named) << Shown();
+    EXPECT_TRUE(told.contains(QStringLiteral("ディスクに空きがない"))) << Shown();
+    EXPECT_TRUE(told.contains(QStringLiteral("作成したブックはそのまま残っています"))) << Shown();
+    EXPECT_EQ(Editor().MakeBookDone(), 0);
+    EXPECT_EQ(Editor().Pages().size(), pages) << "the book is kept";
+    EXPECT_TRUE(Requests(kUpload).empty()) << "nothing is sent";
+    EXPECT_TRUE(Requests(kRegistration).empty()) << "nothing is registered";
+  }
   ASSERT_NO_FATAL_FAILURE(OrderOnceTheServiceAnswers());
   EXPECT_EQ(Requests(kRegistration).size(), 1u);
 }

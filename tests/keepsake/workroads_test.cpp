@@ -2,6 +2,7 @@
 // recorded edit is autosaved once the event loop is free, Ctrl+S reaches the
 // save, the close question saves through the same road, and saved work comes
 // back into the editor through the open command.
+#include "editor/Autosave.h"
 #include "keepsake/FixSplitterWnd.h"
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/KeepsakeView.h"
@@ -309,6 +310,51 @@ TEST_F(WorkRoads, AFailedOpenLeavesTheOpenAlbumAndItsHistory) {
   EXPECT_EQ(Editor().Pages()[1]->m_ImageObjList[0]->m_rtLayout.left, saved) << "the photo where it was saved";
   EXPECT_FALSE(Editor().CanUndo());
   EXPECT_EQ(Editor().ModifyFlag(), 0);
+}
+
+// Saved work opened while the disk of the work folder is full: the customer
+// is told once that the disk is full, which folder, and that the saved work
+// is kept, never that the work is damaged; the open book stays as it was
+// and its work folder comes back whole. With room again the work opens.
+TEST_F(WorkRoads, AnOpenOnAFullDiskSaysSoOnceAndKeepsTheOpenBook) {
+  ASSERT_NO_FATAL_FAILURE(StartLog());
+  BuildAlbum();
+  RecordEdit();
+  m_prompter.QueueFiles({m_dest.File("Trip.wqk")});
+  ASSERT_EQ(m_view->Session().SaveUserData(), 1);
+  const QString work = GetDataPath(2);
+  RecordEdit();  // the open book changed since its save, and autosaved before the disk ran full
+  m_view->Session().AutosaveOf().OnEdited();
+  ASSERT_EQ(m_view->Session().AutosaveOf().Flush(), 1);
+  const size_t pages = Editor().Pages().size();
+  const size_t steps = Editor().UndoLists().UndoActions().size();
+  ac::test::SmallDisk disk(GetDataPath(0), 16 << 20);
+  if (!disk.Mounted()) GTEST_SKIP() << "mounting a small disk needs root";
+  ASSERT_TRUE(disk.FillLeaving(0));
+  m_prompter.Clear();
+  Answers().open.chooseFile = [this](const QString&) { return m_dest.File("Trip.wqk"); };
+  m_prompter.QueueAnswer(ac::IDNO);  // not saved first
+  QTest::keyClick(m_outer, Qt::Key_O, Qt::ControlModifier);
+  std::string said;
+  for (const auto& m : m_prompter.Messages()) said += m.text.toStdString() + "\n";
+  ASSERT_EQ(m_prompter.Messages().size(), 2u) << "the save question, then one message:\n" << said << LogTail();
+  EXPECT_EQ(m_prompter.Messages()[0].text, LoadFormatString(231));
+  const QString told = m_prompter.Messages()[1].text;
+  EXPECT_EQ(told, LoadFormatString(64231, QDir::toNativeSeparators(work))) << said;
+  EXPECT_TRUE(told.contains(QStringLiteral("ディスクに空きがない")));
+  EXPECT_TRUE(told.contains(QStringLiteral("そのまま残っています")));
+  EXPECT_EQ(Answers().opened, 0);
+  EXPECT_EQ(Editor().Pages().size(), pages);
+  EXPECT_EQ(Editor().UndoLists().UndoActions().size(), steps);
+  EXPECT_EQ(Editor().ModifyFlag(), 1);
+  EXPECT_TRUE(QFileInfo::exists(work + "/images/p1.png")) << "the work folder is back";
+  EXPECT_TRUE(QFileInfo::exists(m_dest.File("Trip.wqk")));
+
+  disk.MakeRoom();
+  m_prompter.Clear();
+  m_prompter.QueueAnswer(ac::IDNO);
+  QTest::keyClick(m_outer, Qt::Key_O, Qt::ControlModifier);
+  EXPECT_EQ(Answers().opened, 1);
 }
 
 // A failed open changes nothing that the next save uses: the save dialog
