@@ -211,7 +211,7 @@ TEST_F(BookChange, ATextAtTheBackCoversCornerStaysInsideThePrintedArea) {
   Editor().SetModifyFlag(0);
   ChooseBookLater(6, 15);  // A4 landscape, hard cover
   ASSERT_EQ(bar->OnBnClickedButtonBook(0), 1);
-  ASSERT_EQ(m_outer->m_stDefaultParam.m_dwBookType, 6u);
+  ASSERT_EQ(Params().m_dwBookType, 6u);
   ASSERT_EQ(Editor().CoverType(), ac::kCoverHard);
   CCartItem* after = Editor().Pages().front().get();
   ASSERT_EQ(after->m_PageType, PAGETYPE_FRONT_COVER);

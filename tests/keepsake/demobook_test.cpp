@@ -303,7 +303,7 @@ TEST_F(Chooser, ANewBookThatCannotBeMadeWithNoBookOpenSpeaksOfNoOpenBook) {
   });
   EXPECT_EQ(m_frame->MainControlView()->OnBnClickedButtonBook(1), 0);
   EXPECT_TRUE(Editor().Pages().empty());
-  EXPECT_EQ(m_outer->m_bDataInitialised, 0);
+  EXPECT_FALSE(int(m_outer->BookOpen()));
   const auto shown = m_prompter.Messages();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].text, LoadFormatString(64684));

@@ -486,7 +486,7 @@ TEST_F(OrderRoads, ACoverOrderSaysWhatIsOrdered) {
   ASSERT_NO_FATAL_FAILURE(OpenServiceBook(ac::kRunWithParams | ac::kRunCoverOrder, hard, QStringLiteral("first-0001"),
                                           QStringLiteral("cover_again-0002")));
   ASSERT_EQ(Editor().CoverType(), ac::kCoverHard);
-  m_outer->m_PriceList.GetPriceInfo();  // the service's price list, as the start loads it
+  m_outer->GetPriceInfo();  // the service's price list, as the start loads it
   CSubViewPage* panel = PagePanel();
   ASSERT_NE(panel, nullptr);
   m_view->Session().UpdatePageInfo();

@@ -140,7 +140,7 @@ protected:
   CKeepsakeView* Outer() const { return m_frame->KeepsakeView(); }
   ac::EditorState& Editor() const { return ac::test::EditorOf(Outer()->EditView()->Session()); }
   bool BookBuilt() const {
-    return m_frame && Outer()->m_bDataInitialised && !Editor().Pages().empty() && !QApplication::activeModalWidget();
+    return m_frame && Outer()->BookOpen() && !Editor().Pages().empty() && !QApplication::activeModalWidget();
   }
   // The start dialog shows (the program went on) and is closed; *shown is set then.
   void CloseStartDialogWhenShown(bool* shown) {
@@ -240,7 +240,7 @@ TEST_F(StartRoads, SavedWorkThatDoesNotOpenIsToldAndTheStartGoesOn) {
     ASSERT_EQ(shown.size(), 1u) << m_prompter.Transcript();
     EXPECT_EQ(shown[0], LoadFormatString(c.text, QStringLiteral("Summer"))) << "names the work";
     EXPECT_TRUE(m_frame->isVisible()) << "the program goes on";
-    EXPECT_FALSE(Outer()->m_bDataInitialised);
+    EXPECT_FALSE(Outer()->BookOpen());
     EXPECT_EQ(ac::test::ReadFile(file), before) << "the work file is unchanged";
     EXPECT_TRUE(Outer()->m_strWorkName.isEmpty()) << "no work is open: the next save proposes none";
     EXPECT_FALSE(QFileInfo::exists(SavedXmlPath(GetDataPath(2)))) << "the copy unpacked from it went";
@@ -288,7 +288,7 @@ TEST_F(StartRoads, DamagedWorkLeftIsKeptAsideAndTheSavedWorkOffered) {
       EXPECT_EQ(Outer()->m_strWorkName, QStringLiteral("Summer")) << "saved again under its own name";
     } else {
       ASSERT_TRUE(WaitFor([&] { return startDialog; }, 60000)) << m_prompter.Transcript();
-      EXPECT_FALSE(Outer()->m_bDataInitialised);
+      EXPECT_FALSE(Outer()->BookOpen());
       EXPECT_TRUE(Outer()->m_strWorkName.isEmpty());
     }
     const std::vector<QString> shown = Shown();
@@ -359,7 +359,7 @@ TEST_F(StartRoads, TheStartsParameterFetchFailingIsToldOnce) {
     EXPECT_EQ(shown[0], LoadStringResource(64225));
     EXPECT_TRUE(m_notes.notes.join(u'\n').contains(waitWords)) << m_notes.notes.join(u'|').toStdString();
     EXPECT_TRUE(m_frame->isVisible());
-    EXPECT_FALSE(Outer()->m_bDataInitialised);
+    EXPECT_FALSE(Outer()->BookOpen());
   }
 
   // Recovery while the service fails: the work comes back, nothing but the recovery question is shown.
