@@ -197,10 +197,7 @@ std::vector<CIMAGE_INFO> CompleteChoiceRecords(std::vector<CIMAGE_INFO> records,
       // folders each keep their own copy.
       std::optional<QString> copy;
       const auto makeCopy = [&] { copy = ac::AlbumDocument::MakeWorkCopy(info.m_strSrcPath, info.m_strDstPath, limits); };
-      if (runCopy)
-        runCopy(makeCopy);
-      else
-        makeCopy();
+      RunWorkCopy(runCopy, makeCopy);
       if (!copy) {
         copies.DiskFull();
         if (failed) *failed << shown;

@@ -231,6 +231,35 @@ void NoteFullWorkCopy(const QString& path, int error) {
 }
 }  // namespace
 
+void RunWorkCopy(const std::function<void(const std::function<void()>&)>& run, const std::function<void()>& copy) {
+  if (!run) {
+    copy();
+    return;
+  }
+  // Unwatched here, the copy tells its own failure on whichever thread.
+  if (!WriteFailuresWatched()) {
+    run(copy);
+    return;
+  }
+  int error = 0;
+  QString path;
+  int fullError = 0;
+  QString fullPath;
+  run([&] {
+    // the watches and the full copy's note are the copying thread's own
+    WriteFailureWatch watch;
+    copy();
+    error = watch.Error();
+    path = watch.Path();
+    fullError = t_fullCopyError;
+    fullPath = t_fullCopy;
+    t_fullCopy.clear();
+    t_fullCopyError = 0;
+  });
+  if (error) WriteFailureWatch::Note(error, path);
+  if (!fullPath.isEmpty()) NoteFullWorkCopy(fullPath, fullError);
+}
+
 bool WorkCopyBatch::DiskFull() {
   if (m_bTold) return true;
   QString path = t_fullCopy;

@@ -10,6 +10,7 @@
 
 #include <QSize>
 #include <cstdint>
+#include <functional>
 #include <QString>
 
 // What the work copy needs to know of the album being edited; the editor
@@ -62,6 +63,12 @@ QString WorkCopyDiskFullText(const QString& folder);
 // Tells it for the work copy (file or folder) that found no room, and logs
 // which one and the system's words.
 void TellWorkCopyDiskFull(const QString& path, int error);
+
+// Makes a work copy through run, which may make it on a thread of its own
+// (the picker keeps its windows painted meanwhile): a failed write of the
+// copy reaches this thread's watches and a full disk the batch around it, as
+// a copy made here would, so the step tells it once and names its folder.
+void RunWorkCopy(const std::function<void(const std::function<void()>&)>& run, const std::function<void()>& copy);
 
 // A step that makes several work copies in a row (photos dropped or chosen
 // together) watches their writes with one of these: once a copy finds the

@@ -14,6 +14,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <functional>
+#include <thread>
+
 using namespace ac::test;
 
 using ac::CPicture;
@@ -326,4 +329,48 @@ TEST(ImageFile, FillSize) {
   EXPECT_EQ(ac::FillSize(7000, 5000, 8000, 6000), QSize(7000, 5250));
   EXPECT_EQ(ac::FillSize(200, 200, 400, 100), QSize(800, 200));
   EXPECT_EQ(ac::FillSize(200, 100, 0, 0), QSize(200, 100));
+}
+
+// Copies made on a thread of their own (the picker keeps its windows painted
+// meanwhile) on a full disk: the step around them hears the full disk and
+// tells it once, naming the copies' folder, as it does for copies made on
+// its own thread; none is left half written.
+TEST(ImageFile, WorkCopiesMadeAsideOnAFullDiskAreToldOnceByTheirStep) {
+  ac::ScriptedPrompter prompter;
+  ac::SetPrompter(&prompter);
+  TempFolder tmp;
+  const QString work = tmp.File(QStringLiteral("work"));
+  ASSERT_TRUE(QDir().mkpath(work));
+  SmallDisk disk(work, 1 << 20);
+  if (!disk.Mounted()) {
+    ac::SetPrompter(nullptr);
+    GTEST_SKIP() << "mounting a small disk needs root";
+  }
+  const QString src = tmp.File(QStringLiteral("in/photo.jpg"));
+  ASSERT_TRUE(WriteFile(src, MakeJpeg({.width = 800, .height = 600})));
+  ASSERT_TRUE(disk.FillLeaving(0));
+  const auto aside = [](const std::function<void()>& copy) { std::thread(copy).join(); };
+  struct Runner {
+    const char* name;
+    std::function<void(const std::function<void()>&)> run;
+  };
+  const Runner runners[] = {{"on this thread", {}}, {"on a thread of its own", aside}};
+  for (const Runner& r : runners) {
+    SCOPED_TRACE(r.name);
+    prompter.Clear();
+    ac::WorkCopyBatch batch;
+    int copied = 0;
+    for (int i = 0; i < 3 && !batch.DiskFull(); ++i) {
+      QString dst = work + QStringLiteral("/photo.jpg");
+      bool ok = false;
+      ac::RunWorkCopy(r.run, [&] { ok = FileCopyToResize(src, dst, nullptr); });
+      copied += ok ? 1 : 0;
+    }
+    EXPECT_EQ(copied, 0);
+    EXPECT_TRUE(batch.DiskFull());
+    ASSERT_EQ(prompter.Messages().size(), 1u);
+    EXPECT_EQ(prompter.Messages().front().text, ac::WorkCopyDiskFullText(QFileInfo(work).absoluteFilePath()));
+    EXPECT_EQ(QDir(work).entryList({QStringLiteral("photo*")}, QDir::Files | QDir::Hidden), QStringList());
+  }
+  ac::SetPrompter(nullptr);
 }
