@@ -113,11 +113,13 @@ bool EditorState::HasThumbnail(const CCartItem* page) const {
 }
 
 int EditorState::ThumbIndexOf(const CCartItem* page) const {
-  if (!HasThumbnail(page)) return -1;
+  // The page is only compared with the album's own: one of an album let go
+  // (a strip's wish outliving its book) is never read.
   int t = 0;
   for (const auto& p : Pages()) {
-    if (p.get() == page) return t;
-    if (HasThumbnail(p.get())) ++t;
+    const bool has = HasThumbnail(p.get());
+    if (p.get() == page) return has ? t : -1;
+    if (has) ++t;
   }
   return -1;
 }
