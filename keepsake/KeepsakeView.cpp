@@ -97,7 +97,11 @@ void CKeepsakeView::BookStands(bool opened) {
 
 ac::ParamFetch CKeepsakeView::FetchParams(ST_DEFAULT_PARAM& params) {
   if (!m_pApp) return ac::ParamFetch::Offline;
-  switch (ac::FetchBookParams(m_pApp->run, &m_pApp->m_strParamURL, &params)) {
+  // a word while the service is asked: a slow one may take a while
+  ShowServiceWait(true);
+  const int fetched = ac::FetchBookParams(m_pApp->run, &m_pApp->m_strParamURL, &params);
+  ShowServiceWait(false);
+  switch (fetched) {
     case 1: return ac::ParamFetch::Done;
     case -1: return ac::ParamFetch::Offline;
     default: return ac::ParamFetch::Failed;
