@@ -148,9 +148,13 @@ int SetINIString(const QString& section, const QString& key, const QString& valu
     return 0;
   }
   QString reason;
+  const ac::WriteFailureWatch watch;
   if (!ac::WriteIniValue(path, section, key, value, &reason)) {
     AC_LOG("[%s] %s not written: %s", section, key, reason);
-    if (ac::IniDocument().SetValue(section, key, value)) TellSettingsNotKept();  // not a refused name or value
+    // A full disk met inside a step that watches its writes (a photo
+    // copied, work saved) is told by that step, once, with its folder.
+    const bool stepTells = !watch.Outermost() && ac::IsDiskFullError(watch.Error());
+    if (!stepTells && ac::IniDocument().SetValue(section, key, value)) TellSettingsNotKept();  // not a refused name or value
     return 0;
   }
   return 1;
