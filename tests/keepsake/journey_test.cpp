@@ -52,6 +52,7 @@
 #include "services/core/StringTable.h"
 #include "tests/keepsake/JourneyDriver.h"
 #include "tests/keepsake/MainWindowFixture.h"
+#include "tests/keepsake/ProgramRun.h"
 #include "tests/support/AlbumFakes.h"
 #include "tests/support/TestSupport.h"
 #include "tools/standin/StandInService.h"
@@ -202,40 +203,14 @@ protected:
 
   // Starts the program as main() does; its start timer runs from here on.
   bool StartProgram() {
-    // What main() installs before the chain (Qt's own Japanese words once for the process).
-    static const bool japanese = ac::InstallJapaneseTranslations(qApp);
-    EXPECT_TRUE(japanese) << "Qt's Japanese translations";
-    ac::skin::SetSkinTextSource(&ac::LoadStringResource);
-    ac::skin::SetBalloonSettingsFile(GetINIPath());
-    m_instance = std::make_unique<ac::CSingleInstance>(QString::fromUtf16(ac::names::kInstanceName));
-    ac::StartupHooks hooks;
-    hooks.acquireInstance = [this] { return m_instance->Acquire(); };
-    hooks.openPage = [this](const QString& url) { m_pagesOpened << url; };
-    m_state = std::make_unique<ac::StartupState>();
-    const ac::StartupResult start = ac::RunStartupChain({QStringLiteral("albumcraft")}, hooks, m_state.get());
+    const ac::StartupResult start = ac::test::StartProgramAsMainDoes(
+        {}, [this](const QString& url) { m_pagesOpened << url; }, m_instance, m_state, m_frame);
     EXPECT_TRUE(start.run()) << "the start-up ended: " << ac::StartupEndName(start.end) << "\n"
                              << m_prompter.Transcript();
-    if (!start.run()) return false;
-    SetAppGuideTables(&m_state->guide);
-    m_frame = std::make_unique<CMainFrame>(m_state.get());
-    m_frame->resize(1280, 800);
-    m_frame->show();
-    QApplication::processEvents();
-    return true;
+    return start.run();
   }
   // Closes the window as the user does (crash: drops it without closing, as a killed program would).
-  void StopProgram(bool crash) {
-    if (m_frame && !crash) {
-      m_frame->close();
-      QApplication::processEvents();
-    }
-    m_frame.reset();
-    QApplication::processEvents();
-    SetAppGuideTables(nullptr);
-    m_state.reset();
-    m_instance.reset();
-    ac::skin::CloseBalloonMsg();
-  }
+  void StopProgram(bool crash) { ac::test::StopProgramAsUserDoes(crash, m_instance, m_state, m_frame); }
   CKeepsakeView* Outer() const { return m_frame->KeepsakeView(); }
   CKeepsakeEditView* View() const { return Outer()->EditView(); }
   ac::EditorState& Editor() const { return ac::test::EditorOf(View()->Session()); }

@@ -25,6 +25,7 @@
 #include "services/files/TarMemoryMapped.h"
 #include "tests/keepsake/JourneyDriver.h"
 #include "tests/keepsake/MainWindowFixture.h"
+#include "tests/keepsake/ProgramRun.h"
 #include "tests/support/SessionSetUp.h"
 #include "tests/support/TestSupport.h"
 #include "ui/dialogs/Translations.h"
@@ -104,39 +105,13 @@ protected:
 
   // Starts the program as main() does, with these options on its command line.
   bool StartProgram(const QStringList& options = {}) {
-    static const bool japanese = ac::InstallJapaneseTranslations(qApp);
-    EXPECT_TRUE(japanese);
-    ac::skin::SetSkinTextSource(&ac::LoadStringResource);
-    ac::skin::SetBalloonSettingsFile(GetINIPath());
-    m_instance = std::make_unique<ac::CSingleInstance>(QString::fromUtf16(ac::names::kInstanceName));
-    ac::StartupHooks hooks;
-    hooks.acquireInstance = [this] { return m_instance->Acquire(); };
-    hooks.openPage = [](const QString&) {};
-    m_state = std::make_unique<ac::StartupState>();
     const ac::StartupResult start =
-        ac::RunStartupChain(QStringList{QStringLiteral("albumcraft")} + options, hooks, m_state.get());
+        ac::test::StartProgramAsMainDoes(options, [](const QString&) {}, m_instance, m_state, m_frame);
     EXPECT_TRUE(start.run()) << ac::StartupEndName(start.end) << "\n" << m_prompter.Transcript();
-    if (!start.run()) return false;
-    SetAppGuideTables(&m_state->guide);
-    m_frame = std::make_unique<CMainFrame>(m_state.get());
-    m_frame->resize(1280, 800);
-    m_frame->show();
-    QApplication::processEvents();
-    return true;
+    return start.run();
   }
   // Closes the window as the user does (crash: drops it without closing, as a killed program would).
-  void StopProgram(bool crash) {
-    if (m_frame && !crash) {
-      m_frame->close();
-      QApplication::processEvents();
-    }
-    m_frame.reset();
-    QApplication::processEvents();
-    SetAppGuideTables(nullptr);
-    m_state.reset();
-    m_instance.reset();
-    ac::skin::CloseBalloonMsg();
-  }
+  void StopProgram(bool crash) { ac::test::StopProgramAsUserDoes(crash, m_instance, m_state, m_frame); }
   CKeepsakeView* Outer() const { return m_frame->KeepsakeView(); }
   ac::EditorState& Editor() const { return ac::test::EditorOf(Outer()->EditView()->Session()); }
   bool BookBuilt() const {
