@@ -15,6 +15,7 @@
 #include "model/page/ImageObj.h"
 #include "platform/Prompter.h"
 #include "services/core/DataPath.h"
+#include "services/core/Settings.h"
 #include "services/core/StringTable.h"
 #include "services/files/FolderSize.h"
 #include "services/image/JpegCodec.h"
@@ -430,6 +431,9 @@ TEST_F(WorkRoads, EveryOpenRoadLeavesTheToolBarInItsBookState) {
     return true;
   });
   ac::ResetConnectivityState();
+  // The photo panel each open shows lists the folder used last; with none it
+  // would open the folder browser from its timer while the next road runs.
+  SetINIString(QStringLiteral("PhotoSelect"), QStringLiteral("LastDIR"), m_dest.Path());
   BuildAlbum();
   RecordEdit();
   m_prompter.QueueFiles({m_dest.File("Trip.wqk")});
@@ -495,6 +499,7 @@ TEST_F(WorkRoads, EveryOpenRoadLeavesTheToolBarInItsBookState) {
     EXPECT_TRUE(page->PinButton()->GetCheck());
     EXPECT_EQ(m_frame->SubSplitter()->Pane(2)->width(), CMainFrame::kPageColumnWidth);
   }
+  SetINIString(QStringLiteral("PhotoSelect"), QStringLiteral("LastDIR"), QString());
   ac::SetSystemConnectionQuery(nullptr);
   ac::ResetConnectivityState();
 }
