@@ -213,6 +213,13 @@ int RefreshStep(Refresh r) {
   }
 }
 
+// A refresh that did not finish, for the log: the step it stopped at where
+// it has one (text 115 names the function), else the outcome.
+void LogRefreshFailure(Refresh r, const QString& function) {
+  if (const int step = RefreshStep(r)) AC_LOG("%s", LoadFormatString(115, function, step));
+  else AC_LOG("%s Failed (%d)", function, int(r));
+}
+
 }  // namespace
 
 int UpdateDefaultParam(bool showOffline, const RunParams& run, QString* paramURL, ST_DEFAULT_PARAM* dest) {
@@ -221,8 +228,7 @@ int UpdateDefaultParam(bool showOffline, const RunParams& run, QString* paramURL
   // that asked says in its own words what the failure means for the customer.
   const Refresh r = RefreshParams(run, paramURL, dest, false, nullptr);
   if (r == Refresh::kOffline && showOffline) ShowMessage(LoadFormatString(359));
-  if (const int step = RefreshStep(r)) AC_LOG("%s", LoadFormatString(115, QStringLiteral("UpdateDefaultParam"), step));
-  else if (r != Refresh::kDone) AC_LOG("UpdateDefaultParam Failed (%d)", int(r));
+  if (r != Refresh::kDone) LogRefreshFailure(r, QStringLiteral("UpdateDefaultParam"));
   return r == Refresh::kDone ? 1 : 0;
 }
 
@@ -232,8 +238,7 @@ int FetchBookParams(const RunParams& run, QString* paramURL, ST_DEFAULT_PARAM* d
   const Refresh r = RefreshParams(run, paramURL, &fetched, false, nullptr, false);
   if (r == Refresh::kOffline) return -1;
   if (r != Refresh::kDone) {
-    if (const int step = RefreshStep(r)) AC_LOG("%s", LoadFormatString(115, QStringLiteral("FetchBookParams"), step));
-    else AC_LOG("FetchBookParams Failed (%d)", int(r));
+    LogRefreshFailure(r, QStringLiteral("FetchBookParams"));
     return 0;
   }
   *dest = fetched;
@@ -256,8 +261,7 @@ int RefreshDefaultParamForOrder(const RunParams& run, QString* paramURL, ST_DEFA
     failedFile = watch.Path();
   }
   if (r == Refresh::kDone) return 1;
-  if (const int step = RefreshStep(r)) AC_LOG("%s", LoadFormatString(115, QStringLiteral("UpdateDefaultParam"), step));
-  else AC_LOG("UpdateDefaultParam Failed (%d)", int(r));
+  LogRefreshFailure(r, QStringLiteral("UpdateDefaultParam"));
   const QString folder = QDir::toNativeSeparators(workFolder);
   switch (r) {
     case Refresh::kOffline: ShowMessage(LoadStringResource(kConnectionLost)); break;
