@@ -5,6 +5,8 @@
 // fragment of the address the page navigated to, and what OK does. The page
 // controls the fragment, so every field is checked before it is taken: the
 // size is at most 11 characters of letters and digits, the numbers decimal.
+#include "services/catalog/BookCatalogue.h"
+
 #include <QChar>
 #include <QString>
 #include <QUrl>
@@ -17,8 +19,11 @@ namespace ac {
 struct BookChoice {
   bool bookOpen = false;     // in: a book is open (the chooser starts on this choice)
   int kind = 14;             // fragment field 1: kind of the cover in the price list
-  QChar letter = u'h';       // fragment field 2: 'h', 'v' or 'r'
-  QString size = QStringLiteral("4x6");  // fragment field 3: "4x6", "A4", ... (at most 11 characters)
+  // fragment fields 2 and 3: the orientation letter ('h', 'v' or 'r') and the
+  // size name ("4x6", "A4", ..., at most 11 characters); until a book is
+  // chosen, those of the first kind of the catalogue
+  QChar letter = QChar::fromLatin1(BookKinds().front().letter);
+  QString size = QString::fromLatin1(BookKinds().front().size);
   int colorId = 0;           // fragment field 4
 };
 

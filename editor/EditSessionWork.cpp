@@ -85,7 +85,7 @@ void EditSession::BookStands() {
 }
 
 void EditSession::SetMemberID(const QString& memberID) {
-  if (ST_DEFAULT_PARAM* param = m_Editor.EditableParams()) param->m_strMemberID = memberID;
+  m_Editor.SetMemberID(memberID);
 }
 
 void EditSession::ReleaseSelection() {

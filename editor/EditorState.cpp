@@ -53,6 +53,16 @@ std::unique_ptr<Book> EditorState::SwapBook(std::unique_ptr<Book> next) {
   return open;
 }
 
+bool EditorState::TakeRefreshedParams(const ST_DEFAULT_PARAM& fresh) {
+  if (!m_pDefaultParam) return false;
+  *m_pDefaultParam = fresh;
+  return true;
+}
+
+void EditorState::SetMemberID(const QString& memberID) {
+  if (m_pDefaultParam) m_pDefaultParam->m_strMemberID = memberID;
+}
+
 void EditorState::SetBookSizes(const BookSize& sizes) {
   m_BookSize = sizes;
   if (m_pBook) m_pBook->size = sizes;

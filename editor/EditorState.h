@@ -146,9 +146,14 @@ public:
   const Book* OpenBook() const { return m_pBook.get(); }
   // The service's parameters of the book the editor works with (null: none).
   const ST_DEFAULT_PARAM* DefaultParam() const { return m_pDefaultParam; }
-  // The editor's own changes of the open book's parameters (the order's
-  // refresh, the login's member); nothing outside editor/ calls it.
-  ST_DEFAULT_PARAM* EditableParams() { return m_pDefaultParam; }
+  // The two changes the open book's parameters take while it is open; no
+  // writable parameters leave the state. The order's refresh: the service's
+  // parameters refreshed for the open book take the place of its own
+  // (false, nothing changed, with no book open).
+  bool TakeRefreshedParams(const ST_DEFAULT_PARAM& fresh);
+  // The member the login names, kept in the open book's parameters (nothing
+  // with no book open).
+  void SetMemberID(const QString& memberID);
   // The book built beside the open one takes its place (its album goes in
   // with ReplaceAlbum); returns the book it replaces, unchanged. A road that
   // builds an album for a new book swaps the new book in while it builds and

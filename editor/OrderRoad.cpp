@@ -331,7 +331,7 @@ QString OrderRoad::GetBookTitle() const {
 void OrderRoad::Stop() { m_host.SetRedraw(true); }
 
 void OrderRoad::SetMemberID(const QString& memberID) {
-  if (ST_DEFAULT_PARAM* param = m_editor.EditableParams()) param->m_strMemberID = memberID;
+  m_editor.SetMemberID(memberID);
 }
 
 void OrderRoad::SetBasketURL(const QString& url) {
@@ -378,7 +378,8 @@ bool OrderRoad::Compose(const QString& folder, const OrderRoadContext& context) 
 
 OrderRoadEnd OrderRoad::MakeBook(const OrderRoadContext& context) {
   EditorState& ed = m_editor;
-  ST_DEFAULT_PARAM* param = ed.EditableParams();
+  // the open book's parameters: read here, changed only by the refresh below
+  const ST_DEFAULT_PARAM* param = ed.DefaultParam();
   if (!m_host.Online()) {
     Topmost(LoadFormatString(359));
     return OrderRoadEnd::kOffline;
@@ -438,7 +439,7 @@ OrderRoadEnd OrderRoad::MakeBook(const OrderRoadContext& context) {
       Stop();
       return OrderRoadEnd::kParamFailed;
     }
-    *param = fresh;
+    ed.TakeRefreshedParams(fresh);
   }
   const bool coverOrder = (context.runType & kRunTypePcid) != 0;
   if (!coverOrder) {

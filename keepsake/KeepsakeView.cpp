@@ -12,7 +12,7 @@
 #include "services/catalog/BookGeometry.h"
 #include "services/core/StringTable.h"
 #include "services/net/Connectivity.h"
-#include "services/net/ServiceQuery.h"
+#include "services/queries/BookMaximum.h"
 #include "services/xml/XML.h"
 #include "ui/dialogs/DownLoadDlg.h"
 #include "services/core/DataPath.h"
@@ -274,7 +274,7 @@ int CKeepsakeView::Init(ac::IOuterViewFrame* frame) {
   const bool bookOpen = state.dataInitialised && BookOpen();
   if (result && bookOpen) ac::RememberOpenFolder(openedFolder);
   // Work neither taken back nor opened is no saved work: a name remembered from before goes.
-  if (m_strWorkName.isEmpty()) ac::RememberWorkLocation(GetDataPath(2), {});
+  if (m_Work.name.isEmpty()) ac::RememberWorkLocation(GetDataPath(2), {});
   // a book recovered or named on the command line: the tool bar as after its own Load
   CMainControlView* toolBar = frame->MainControlView();
   if (result && bookOpen && toolBar && toolBar->Host()) ac::RunOpenedBookFlow(*toolBar->Host());
@@ -338,8 +338,7 @@ ac::IProgress* CKeepsakeView::ProgressSink() {
 }
 
 void CKeepsakeView::SetWork(const ac::WorkLocation& location) {
-  m_strWorkFolder = location.folder;
-  m_strWorkName = location.name;
+  m_Work = location;
   // Remembered beside the work folder for a recovery after an abnormal end.
   ac::RememberWorkLocation(GetDataPath(2), location);
 }

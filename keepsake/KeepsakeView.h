@@ -55,8 +55,6 @@ public:
   // Spread size in pixels of a book type (0-11; others: none); the cover
   // size follows, or the hard-cover size for cover code 'H'.
   ac::BookSize BookSizeOf(int bookType, QChar coverCode) const override;
-  // The clip-art catalogue (loaded once).
-  int InitClipArt();
 
   // The one progress window of long steps: a new one replaces an open one;
   // StepProgress advances it by one (or sets it back to 0 with reset).
@@ -83,8 +81,6 @@ public:
   // The parameters of the open book, else those known last (read-only: the editor's).
   const ST_DEFAULT_PARAM& Params() const;
 
-  ClipArtFolderList m_lstClipArtFolder;
-
   // ---- the service's price list and the open book's entry in it ----
   // Loads the list once and writes price.js (1 loaded, 0 not to be had).
   int GetPriceInfo() { return m_PriceList.GetPriceInfo(); }
@@ -92,19 +88,14 @@ public:
   // The notice of the chosen material cover, if it has one.
   void LeatherCoverUseCheck() { m_PriceList.LeatherCoverUseCheck(Params()); }
 
-  // The link with the browser plug-in of a start from the service's page.
-  ac::PluginLink m_PluginLink;
-
   // The application's start-up state (run parameters, parameter address).
   ac::StartupState* App() const override { return m_pApp; }
 
-  // Tests: what the start dialog would do (null: show CStartDlg).
-  std::function<int()> m_runStartDialog;
+  // What the start dialog does instead of showing CStartDlg (tests; null:
+  // the dialog): the customer's choice, 1 a new book, 2 open saved work.
+  void SetStartDialog(std::function<int()> run) { m_runStartDialog = std::move(run); }
 
   // ---- opened and saved work ------------------------------------------------------
-  // Folder and name (without extension) of the open work: what the next save proposes.
-  QString m_strWorkFolder;
-  QString m_strWorkName;
   // What opening saved work takes from this view (parameters, progress),
   // on top of base.
   ac::OpenWorkHooks OpenHooks(const ac::OpenWorkHooks& base = {}) override;
@@ -116,11 +107,15 @@ public:
 
   // ---- what the editor asks of it (ac::IEditViewOwner) ----------------------------
   bool BookOpen() const override;
-  ac::WorkLocation Work() const override { return {m_strWorkFolder, m_strWorkName}; }
+  // Folder and name (without extension) of the open work: what the next save proposes.
+  ac::WorkLocation Work() const override { return m_Work; }
+  // Remembered beside the work folder too, for a recovery after an abnormal end.
   void SetWork(const ac::WorkLocation& location) override;
   ac::PriceList& Prices() override { return m_PriceList; }
   const ac::PriceList& Prices() const { return m_PriceList; }
+  // The link with the browser plug-in of a start from the service's page.
   ac::PluginLink& Plugin() override { return m_PluginLink; }
+  // The clip-art catalogue, loaded on first use (InitClipArt).
   ClipArtFolderList& ClipArtCatalogue() override;
   QString ClipArtAddress() const override { return Params().m_strURL_ClipArt; }
   void EnableOrderButton(bool enable) override;
@@ -130,10 +125,16 @@ protected:
   void resizeEvent(QResizeEvent* event) override;
 
 private:
+  // Loads the clip-art catalogue when it is empty (1 loaded).
+  int InitClipArt();
   void OnStartTimer();
   void OnStartChoice(int choice);
 
   ac::StartupState* m_pApp;
+  ac::PluginLink m_PluginLink;
+  ClipArtFolderList m_lstClipArtFolder;
+  std::function<int()> m_runStartDialog;
+  ac::WorkLocation m_Work;
   ac::IOuterViewFrame* m_pMainFrame = nullptr;
   // The service's price list (book products and prices; price.js for the book chooser).
   ac::PriceList m_PriceList;

@@ -307,8 +307,7 @@ void CMainFrame::WirePanel(QWidget* panel) {
     return view ? ac::FrameMaskSource{&view->MaskPanel(), view->Session().DefaultParam()} : ac::FrameMaskSource{};
   });
   if (auto* stamp = qobject_cast<CSubViewStamp*>(panel)) {
-    m_pKeepsakeView->InitClipArt();
-    stamp->SetCategories(&m_pKeepsakeView->m_lstClipArtFolder, m_pKeepsakeView->ClipArtAddress());
+    stamp->SetCategories(&m_pKeepsakeView->ClipArtCatalogue(), m_pKeepsakeView->ClipArtAddress());
     stamp->LoadStampData();
   }
 }

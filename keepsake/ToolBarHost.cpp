@@ -18,7 +18,7 @@
 #include "platform/Prompter.h"
 #include "services/core/StringTable.h"
 #include "services/net/Connectivity.h"
-#include "services/net/ServiceQuery.h"
+#include "services/queries/BookMaximum.h"
 #include "ui/skin/SkinButton.h"
 #include "ui/skin/TransparentDlg.h"
 

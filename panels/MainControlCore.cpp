@@ -156,7 +156,6 @@ constexpr int kTextHelpPage = 513;
 constexpr int kTextUnknownCoverKind = 9431;
 constexpr int kTextNotSold = 64400;
 constexpr int kTextNoPriceList = 64401;
-constexpr unsigned kPageMaximumDefault = 80;
 
 // Shows the photo-selection panel after a book arrived.
 void ShowPhotoPanel(IToolBarPanels& host, bool recount) {
@@ -234,7 +233,7 @@ int RunBookFlow(IToolBarHost& host, int newBook) {
 
   // the open book converted to another type (a new book's panels start afresh)
   const bool typeChanged = !newBook && index != host.Params().bookType;
-  unsigned maximum = kPageMaximumDefault;
+  unsigned maximum = kDefaultPageMaximum;
   const int counted = host.GetBookMaximumCount(&maximum, index, choice.letter);
   if (counted == 0) AC_LOG("GetBookMaximumCount Failed : %ld, %c, %ld", index, choice.letter, maximum);
   if (counted != 1 || !host.EditorExists()) return 0;

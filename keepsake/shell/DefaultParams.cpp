@@ -43,10 +43,6 @@ uint32_t DeriveCoverType(const QString& coverName, QChar coverCode, uint32_t run
   return 1;
 }
 
-QString BookTypeQuery(int bookType) {
-  return BookParameterQuery(bookType);
-}
-
 }  // namespace ac
 
 void SetDefaultParam(const ST_DEFAULT_PARAM& r, ST_DEFAULT_PARAM* d, uint32_t runType) {
@@ -164,7 +160,7 @@ Refresh RefreshParams(const RunParams& run, QString* paramURL, ST_DEFAULT_PARAM*
     if (GetServiceVersion(&v) == 1) base = AcceptParamURL(v.paramURL);
     if (paramURL) *paramURL = base;
   }
-  const QString query = BookTypeQuery(int(dest->m_dwBookType));
+  const QString query = BookParameterQuery(int(dest->m_dwBookType));
   if (query.isEmpty()) return Refresh::kNoAddress;
   const QString tail = QStringLiteral("%1&covername=%2&maincode=%3")
                            .arg(query, URLEncode(dest->m_strCoverName), URLEncode(QString(dest->m_chCoverCode)));

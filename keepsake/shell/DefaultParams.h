@@ -23,8 +23,6 @@ namespace ac {
 
 // Cover type of a cover: 0 printed, 1 material, 2 hard cover.
 uint32_t DeriveCoverType(const QString& coverName, QChar coverCode, uint32_t runType);
-// The query of the parameter service for a book type (the catalogue's); empty outside it.
-QString BookTypeQuery(int bookType);
 
 // The fetch at a start with run parameters: m_strURL with the session,
 // cover, unique and member identifiers (each URL-encoded), stored as

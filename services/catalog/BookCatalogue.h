@@ -9,8 +9,8 @@
 // What a kind does not fix: the hard cover's spread size (the guide file's
 // hard-cover row of the type, GetBookPixelSizes of BookGeometry.h), the spine
 // (the guide tables) and the page maximum, which the service names for a type
-// and cover code (GetBookMaximumCount of services/net/ServiceQuery.h, 80 when
-// it names none).
+// and cover code (GetBookMaximumCount of services/queries/BookMaximum.h; the
+// rule for a service that names none is kDefaultPageMaximum below).
 #include <QChar>
 #include <QSize>
 #include <QString>
@@ -21,6 +21,9 @@
 namespace ac {
 
 inline constexpr int kBookTypeCount = 12;
+// The page maximum of a book of any type when the service names none for
+// its type and cover code.
+inline constexpr unsigned kDefaultPageMaximum = 80;
 
 // The shape of a book's pages. Its number is the type's class in the
 // background list (the "horizon", "vertical" or "rectangle" flag a picture

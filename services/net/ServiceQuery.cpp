@@ -11,36 +11,6 @@
 
 using namespace ac;
 
-namespace {
-inline constexpr unsigned kDefaultPageMaximum = 80;
-}
-
-int GetBookMaximumCount(unsigned* maximum, int bookType, QChar mainCode) {
-  unsigned value = kDefaultPageMaximum;
-  if (maximum) *maximum = value;
-  if (!InternetConnected()) return 1;
-  http::Request rq;
-  rq.url = FormatPrintf(QStringLiteral("%s?booktype=%d&maincode=%s"), RebaseServiceUrl(LoadFormatString(510)), bookType,
-                        URLEncode(QString(mainCode)));
-  AC_LOG("%s", rq.url);
-  rq.userAgent = http::ApplicationAgent();
-  rq.followRedirects = true;
-  rq.connectTimeoutMs = 20000;
-  const http::Result r = http::Perform(rq);
-  if (!r.ok()) {
-    AC_LOG("%s", r.message.left(1024));
-  } else if (r.status != 200) {
-    AC_LOG("HTTP status %d", int(r.status));
-  } else if (!r.body.isEmpty()) {
-    const QString reply = UpperReply(FromCodePage(r.body));
-    AC_LOG("%s", reply);
-    const int n = TransResNumber(TransResValue(reply, 2));
-    if (n > 0) value = unsigned(n);
-  }
-  if (maximum) *maximum = value;
-  return 1;
-}
-
 QString GetCoverID(const QString& newSessionID) {
   if (!InternetConnected()) return {};
   http::MaskIdentifier(newSessionID);

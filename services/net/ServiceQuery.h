@@ -1,12 +1,8 @@
 #pragma once
-// Two small questions to the print service whose plain-text replies are read
-// directly (TRANSRES convention, ServiceReply.h).
-#include <QChar>
+// A small question to the print service whose plain-text reply is read
+// directly (TRANSRES convention, ServiceReply.h). The page maximum of a book
+// is asked in services/queries/BookMaximum.h, beside the catalogue's rule.
 #include <QString>
-
-// The page maximum of a book type and cover code: *maximum is 80 unless the
-// service names another positive number (at most two digits). Always 1.
-int GetBookMaximumCount(unsigned* maximum, int bookType, QChar mainCode);
 
 // The cover identifier of an order session: the service's reply as it came
 // (line breaks included), or an empty text when offline or on failure.

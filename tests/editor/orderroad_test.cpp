@@ -54,8 +54,10 @@ public:
   bool UpdateDefaultParam(ST_DEFAULT_PARAM& fresh) override {
     calls.push_back("param");
     if (param && paramRecord && fresh.m_strNewSessionID.isEmpty()) fresh.m_strNewSessionID = "SID1";
+    if (refresh) refresh(fresh);
     return param;
   }
+  std::function<void(ST_DEFAULT_PARAM&)> refresh;  // what the service's refresh brings
   bool UpdateBookType(const ST_DEFAULT_PARAM& p) override {
     calls.push_back("booktype");
     return useService ? IOrderRoadHost::UpdateBookType(p) : bookType;
@@ -465,6 +467,48 @@ TEST_F(OrderRoadTest, AParameterStartKeepsTheFirstMemberLoggedIn) {
   m_login.Start(ac::OrderRun{.loginPass = false, .memberIdArg = "M1"});
   m_road.SetLoginFlag(1);
   EXPECT_EQ(m_login.MemberId(), "M1");
+}
+
+// The order's refresh and the login's member reach the open book (a book
+// swapped in as the book roads do): what the refresh brings is the book's
+// from then on; a refresh that fails, or brings no session, changes nothing.
+TEST_F(OrderRoadTest, TheRefreshAndTheMemberReachTheOpenBook) {
+  struct Case {
+    const char* name;
+    bool answered;
+    QString session;  // what the refresh brings
+    OrderRoadEnd end;
+    QString bookSession;
+    unsigned bookPageMax;
+  };
+  const Case cases[] = {
+      {"refreshed", true, "SID2", OrderRoadEnd::kCompositionCancelled, "SID2", 30},
+      {"refresh failed", false, "SID2", OrderRoadEnd::kParamFailed, "SID0", 8},
+      {"no session brought", true, "", OrderRoadEnd::kParamFailed, "SID0", 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    Build({1, 0, 0}, ac::kCoverSoft);
+    auto book = std::make_unique<ac::Book>();
+    book->params = m_param;
+    book->size = m_editor.BookSizes();
+    m_editor.SwapBook(std::move(book));
+    m_host.composed = false;
+    m_host.param = c.answered;
+    m_host.refresh = [&c](ST_DEFAULT_PARAM& fresh) {
+      fresh.m_strNewSessionID = c.session;
+      fresh.m_dwPageMax = 30;
+    };
+    EXPECT_EQ(int(Run()), int(c.end));
+    const ST_DEFAULT_PARAM* open = m_editor.DefaultParam();
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->m_strNewSessionID, c.bookSession);
+    EXPECT_EQ(open->m_dwPageMax, c.bookPageMax);
+    EXPECT_EQ(m_param.m_strNewSessionID, "SID0") << "the parameters the book was made of stay as they were";
+    m_road.SetMemberID("M9");
+    EXPECT_EQ(m_editor.DefaultParam()->m_strMemberID, "M9");
+  }
 }
 
 TEST_F(OrderRoadTest, BlankPagesAreListedAndAsked) {

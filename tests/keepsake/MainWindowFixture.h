@@ -189,8 +189,16 @@ protected:
     change(p);
     m_view->Session().KnowParams(p);
   }
-  // The open book's parameters, as the editor's own steps change them.
-  ST_DEFAULT_PARAM& OpenParams() { return *ac::test::EditorOf(m_view->Session()).EditableParams(); }
+  // The open book's parameters changed by change, taken into the open book
+  // by the road the order's refresh takes (the editor hands out none to write).
+  template <typename F>
+  void ChangeOpenParams(F&& change) {
+    ac::EditorState& editor = ac::test::EditorOf(m_view->Session());
+    ASSERT_NE(editor.DefaultParam(), nullptr) << "a book is open";
+    ST_DEFAULT_PARAM p = *editor.DefaultParam();
+    change(p);
+    ASSERT_TRUE(editor.TakeRefreshedParams(p));
+  }
   // The open book's parameters (else those known last), read as the program reads them.
   const ST_DEFAULT_PARAM& Params() const { return m_outer->Params(); }
   // The same window, the photo picker a new book opens closed as a user would.

@@ -167,7 +167,7 @@ TEST_F(Chooser, WithoutThePriceListNoBookIsMadeAndTheChoiceWorksOnceItIsBack) {
     QTimer::singleShot(100, look);
   };
   QTimer::singleShot(100, look);
-  m_outer->m_runStartDialog = [] { return 1; };  // 新規作成
+  m_outer->SetStartDialog([] { return 1; });  // 新規作成
   ASSERT_EQ(m_outer->Init(m_frame.get()), 1);
   ASSERT_TRUE(WaitFor([&] { return Status(priceList) == 404 && !m_prompter.Messages().empty(); }));
   WaitFor([] { return false; }, 500);  // whatever the start would do after it

@@ -618,7 +618,7 @@ TEST_F(Journey, SavedClosedReopenedAndOrdered) {
   m_screens.Shot(QStringLiteral("reopened"));
   EXPECT_EQ(Editor().Pages().size(), pages);
   EXPECT_EQ(FramesFilled(), filled);
-  EXPECT_EQ(Outer()->m_strWorkName, QStringLiteral("Summer"));
+  EXPECT_EQ(Outer()->Work().name, QStringLiteral("Summer"));
   ExpectBookState("opened from the start dialog", Unsaved::No);
   // Ctrl+O opens it again over itself, through the tool bar's open road.
   m_prompter.QueueFiles({archive});

@@ -233,7 +233,7 @@ TEST(OuterViewStart, StartDialogAfterTheFrameShows) {
   state.run.m_dwRunType = ac::kRunStandAlone;
   CMainFrame frame(&state);
   int shown = 0;
-  frame.KeepsakeView()->m_runStartDialog = [&] { return ++shown, 0; };
+  frame.KeepsakeView()->SetStartDialog([&] { return ++shown, 0; });
   frame.resize(1280, 800);
   frame.show();
   QElapsedTimer t;

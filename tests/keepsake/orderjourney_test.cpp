@@ -273,7 +273,7 @@ TEST_F(OrderJourney, NewBookSavedReopenedPreviewedAndOrdered) {
   Answers().open.chooseFile = [archive](const QString&) { return archive; };
   QTest::keyClick(m_outer, Qt::Key_O, Qt::ControlModifier);
   ASSERT_EQ(Editor().Pages().size(), before.size()) << "opened";
-  EXPECT_EQ(m_outer->m_strWorkName, QStringLiteral("Wedding"));
+  EXPECT_EQ(m_outer->Work().name, QStringLiteral("Wedding"));
   EXPECT_EQ(Params().m_dwBookType, 6u);
   const std::vector<PageState> after = StateOf(Editor());
   for (std::size_t i = 0; i < before.size(); ++i) {
@@ -335,7 +335,8 @@ TEST_F(OrderJourney, NewBookSavedReopenedPreviewedAndOrdered) {
 
   // ---- the order ---------------------------------------------------------------------------------
   ac::test::BrowserCatcher browser;
-  OpenParams().m_nColorID = 3;  // the book's colour, as the chooser's page gives it
+  // the book's colour, as the chooser's page gives it
+  ASSERT_NO_FATAL_FAILURE(ChangeOpenParams([](ST_DEFAULT_PARAM& p) { p.m_nColorID = 3; }));
   m_service.ClearRequests();
   m_prompter.Clear();
   // The order road may first turn the user back once (a corrected spine, pages added since the last
@@ -473,7 +474,7 @@ TEST_F(OrderJourney, AFailedUploadIsAnErrorEventForThePlugin) {
   ac::test::ChildProgram peer;
   ASSERT_TRUE(peer.Start(QStringLiteral(ALBUMCRAFT_PLUGINPEER),
                          {"--socket", m_dir.File("albumcraft-plugin"), "--events-out", m_dir.File("events.txt")}));
-  ASSERT_TRUE(WaitFor([&] { return m_outer->m_PluginLink.GetProcessStatus() == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return m_outer->Plugin().GetProcessStatus() == 1; }));
 
   // The service's book (as its parameters gave it), photos in its frames.
   ST_DEFAULT_PARAM p = Params();
@@ -535,7 +536,7 @@ TEST_F(OrderJourney, AFailedServiceStartTellsThePlugin) {
   ac::test::ChildProgram peer;
   ASSERT_TRUE(peer.Start(QStringLiteral(ALBUMCRAFT_PLUGINPEER),
                          {"--socket", m_dir.File("albumcraft-plugin"), "--events-out", m_dir.File("events.txt")}));
-  ASSERT_TRUE(WaitFor([&] { return m_outer->m_PluginLink.GetProcessStatus() == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return m_outer->Plugin().GetProcessStatus() == 1; }));
   m_prompter.Clear();
   EXPECT_EQ(m_outer->Init(m_frame.get()), 0);
   ASSERT_TRUE(WaitFor([&] {

@@ -217,7 +217,7 @@ TEST_F(StartRoads, SavedWorkThatDoesNotOpenIsToldAndTheStartGoesOn) {
     EXPECT_TRUE(m_frame->isVisible()) << "the program goes on";
     EXPECT_FALSE(Outer()->BookOpen());
     EXPECT_EQ(ac::test::ReadFile(file), before) << "the work file is unchanged";
-    EXPECT_TRUE(Outer()->m_strWorkName.isEmpty()) << "no work is open: the next save proposes none";
+    EXPECT_TRUE(Outer()->Work().name.isEmpty()) << "no work is open: the next save proposes none";
     EXPECT_FALSE(QFileInfo::exists(SavedXmlPath(GetDataPath(2)))) << "the copy unpacked from it went";
   }
 }
@@ -260,11 +260,11 @@ TEST_F(StartRoads, DamagedWorkLeftIsKeptAsideAndTheSavedWorkOffered) {
     if (c.takeSaved) {
       ASSERT_TRUE(WaitFor([&] { return BookBuilt(); }, 60000)) << m_prompter.Transcript();
       EXPECT_EQ(Editor().Pages().size(), 3u);
-      EXPECT_EQ(Outer()->m_strWorkName, QStringLiteral("Summer")) << "saved again under its own name";
+      EXPECT_EQ(Outer()->Work().name, QStringLiteral("Summer")) << "saved again under its own name";
     } else {
       ASSERT_TRUE(WaitFor([&] { return startDialog; }, 60000)) << m_prompter.Transcript();
       EXPECT_FALSE(Outer()->BookOpen());
-      EXPECT_TRUE(Outer()->m_strWorkName.isEmpty());
+      EXPECT_TRUE(Outer()->Work().name.isEmpty());
     }
     const std::vector<QString> shown = Shown();
     ASSERT_EQ(shown.size(), 2u) << m_prompter.Transcript();

@@ -151,7 +151,7 @@ TEST_F(WorkRoads, CtrlSSavesAndCtrlOOpens) {
   QTest::keyClick(m_outer, Qt::Key_S, Qt::ControlModifier);
   EXPECT_TRUE(QFileInfo::exists(m_dest.File("Mine.wqk")));
   EXPECT_EQ(Editor().ModifyFlag(), 0);
-  EXPECT_EQ(m_outer->m_strWorkName, QStringLiteral("Mine"));
+  EXPECT_EQ(m_outer->Work().name, QStringLiteral("Mine"));
   // the open dialog cancelled: the album stays
   m_prompter.Clear();
   QTest::keyClick(m_outer, Qt::Key_O, Qt::ControlModifier);
@@ -174,7 +174,7 @@ TEST_F(WorkRoads, SavedWorkComesBackThroughTheOpenCommand) {
   ASSERT_EQ(Editor().Pages().size(), 2u);
   ASSERT_EQ(Editor().Pages()[1]->m_ImageObjList.size(), 1u);
   EXPECT_EQ(Editor().Pages()[1]->m_ImageObjList[0]->m_strPath, GetDataPath(2) + "/images/p1.png");
-  EXPECT_EQ(m_outer->m_strWorkName, QStringLiteral("Trip"));
+  EXPECT_EQ(m_outer->Work().name, QStringLiteral("Trip"));
   EXPECT_EQ(Editor().ModifyFlag(), 0);
   EXPECT_FALSE(QFileInfo::exists(GetDataPath(3)));
 }
@@ -288,7 +288,7 @@ TEST_F(WorkRoads, AFailedOpenLeavesTheOpenAlbumAndItsHistory) {
     EXPECT_EQ(Answers().booksStood, c.booksStood);
     EXPECT_EQ(Editor().DefaultParam()->m_dwBookType, params.m_dwBookType);
     EXPECT_EQ(Editor().BookSizes().nBookWidth, bookWidth);
-    EXPECT_EQ(m_outer->m_strWorkName, QStringLiteral("Trip"));
+    EXPECT_EQ(m_outer->Work().name, QStringLiteral("Trip"));
     EXPECT_TRUE(QFileInfo::exists(work + "/images/p1.png")) << "the work folder is back";
     EXPECT_FALSE(QFileInfo::exists(GetDataPath(3)));
   }
@@ -378,7 +378,7 @@ TEST_F(WorkRoads, AFailedOpenLeavesTheNextSaveAsItWas) {
     Answers().open.chooseFile = [this, file](const QString&) { return m_dest.File(file); };
     QTest::keyClick(m_outer, Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(Answers().opened, 0);
-    EXPECT_EQ(m_outer->m_strWorkName, QStringLiteral("Trip"));
+    EXPECT_EQ(m_outer->Work().name, QStringLiteral("Trip"));
     // the next save's dialog (cancelled)
     m_prompter.Clear();
     EXPECT_EQ(m_view->Session().SaveUserData(), 2);
@@ -455,7 +455,7 @@ TEST_F(WorkRoads, EveryOpenRoadLeavesTheToolBarInItsBookState) {
       {"Ctrl+O", [&] { QTest::keyClick(m_outer, Qt::Key_O, Qt::ControlModifier); }},
       {"start dialog",
        [&] {
-         m_outer->m_runStartDialog = [] { return 2; };
+         m_outer->SetStartDialog([] { return 2; });
          ASSERT_EQ(m_outer->Init(m_frame.get()), 1);
          // the dialog comes from a timer and puts the tool bar into its empty state first
          waitFor([&] { return bar->Button(ac::IDC_BUTTON_TEMPLATE)->isEnabled(); });

@@ -7,6 +7,7 @@
 #include "services/net/MultipartPost.h"
 #include "services/net/ServiceAddress.h"
 #include "services/net/ServiceQuery.h"
+#include "services/queries/BookMaximum.h"
 #include "services/net/ServiceReply.h"
 #include "services/net/TransferLimits.h"
 #include "platform/CodePage.h"

@@ -68,14 +68,6 @@ TEST(DefaultParamsRecord, CoverDerivation) {
   }
 }
 
-TEST(DefaultParamsRecord, BookTypeQueries) {
-  EXPECT_EQ(ac::BookTypeQuery(0), "std=4x6&type=H");
-  EXPECT_EQ(ac::BookTypeQuery(8), "std=10x10&type=R");
-  EXPECT_EQ(ac::BookTypeQuery(11), "std=6x8&type=V");
-  EXPECT_TRUE(ac::BookTypeQuery(12).isEmpty());
-  EXPECT_TRUE(ac::BookTypeQuery(-1).isEmpty());
-}
-
 class DefaultParamsFetch : public ac::test::ShellTest {
 protected:
   ac::RunParams Run() {

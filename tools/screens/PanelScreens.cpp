@@ -21,6 +21,7 @@
 #include "panels/PhotoSelectPanel.h"
 #include "panels/StampPanel.h"
 #include "panels/TextPanel.h"
+#include "services/catalog/BookCatalogue.h"
 #include "services/catalog/Catalog.h"
 #include "services/catalog/MaskList.h"
 #include "services/xml/XML.h"
@@ -51,7 +52,9 @@ struct SampleEditor : NoPagePanelCommands,
   ST_DEFAULT_PARAM param;
   SampleEditor() {
     state.SetDefaultParam(&param);
-    state.SetBookSizes(BookSize{3600, 1200, 3600, 1200});
+    // a book of type 0, its cover the size of its spreads
+    const QSize spread = BookSpreadSize(0);
+    state.SetBookSizes(BookSize{spread.width(), spread.height(), spread.width(), spread.height()});
     CCartItem* page = state.AppendPage(state.NewPage());
     state.SetEditCartItem(page);
     auto photo = std::make_unique<CImageObj>();
@@ -262,7 +265,7 @@ void ShootPanels(const std::function<void(const QImage&, const char*)>& save) {
     w.SetPageCount(24);
     w.resize(198, 640);
     w.show();
-    w.SetThumbSize(3600, 0, 1200);
+    w.SetThumbSize(BookSpreadSize(0).width(), 0, BookSpreadSize(0).height());
     for (int i = 0; i < 3; ++i) {
       QImage page(360, 120, QImage::Format_RGB32);
       page.fill(QColor::fromHsv(i * 60, 40, 250));

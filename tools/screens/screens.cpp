@@ -15,6 +15,7 @@
 #include "tools/screens/PanelScreens.h"
 #include "platform/Art.h"
 #include "platform/Fonts.h"
+#include "services/catalog/BookCatalogue.h"
 #include "services/core/StringTable.h"
 #include "ui/skin/BalloonMsg.h"
 #include "ui/skin/ProgressDlg.h"
@@ -279,7 +280,7 @@ int main(int argc, char** argv) {
     });
     notice.exec();
 
-    COpenAlbumDlg gallery(nullptr, 2, u'C', QSize(4500, 1500));
+    COpenAlbumDlg gallery(nullptr, 2, u'C', ac::BookSpreadSize(2));
     QTemporaryDir cache;
     gallery.List()->SetCacheFolder(cache.filePath(QStringLiteral("Theme")));
     gallery.m_strXmlFolder = cache.filePath(QStringLiteral("Xml"));
