@@ -13,6 +13,9 @@
 #include <cstdint>
 
 namespace {
+// The desktop started no browser for a web address.
+constexpr unsigned kTextNoBrowser = 64474;
+
 // An address as it may be logged: its query and fragment carry the
 // session's identifiers, so they are cut off.
 QString loggable(const QString& url) {
@@ -33,11 +36,17 @@ int GotoURL(const QString& url, const QString* browserKey) {
   AC_LOG("RunDefaultBrowser");
   const QUrl u(address);
   const QString scheme = u.scheme().toLower();
-  if (u.isValid() && (scheme == u"http" || scheme == u"https") && !u.host().isEmpty() && QDesktopServices::openUrl(u))
-    return 0;
-  AC_LOG("cannot open %s", loggable(address));
-  ac::ShowMessage(LoadFormatString(123));
-  return 2;  // the shell's "file not found", a failure value below 32
+  if (!u.isValid() || (scheme != u"http" && scheme != u"https") || u.host().isEmpty()) {
+    AC_LOG("not a web address : %s", loggable(address));
+    ac::ShowMessage(LoadFormatString(123));
+    return 2;  // the shell's "file not found", a failure value below 32
+  }
+  if (QDesktopServices::openUrl(u)) return 0;
+  // A web address the desktop has no browser for: the customer is told
+  // where to go (the query, which may carry the session, stays out of it).
+  AC_LOG("no browser opened %s", loggable(address));
+  ac::ShowMessage(LoadFormatString(kTextNoBrowser, loggable(address)));
+  return 2;
 }
 
 bool GetFileVersion(const QString& path, QString& version) {

@@ -71,6 +71,21 @@ TEST(OsHelpers, GotoUrlOpensOnlyWebAddresses) {
   ac::SetPrompter(nullptr);
 }
 
+// A desktop that starts no browser (none installed, no launcher on the
+// path): the customer is told where to go, not that something went wrong
+// with the browser's information; the session's query stays out of it.
+TEST(OsHelpers, GotoUrlWithoutABrowserNamesTheAddress) {
+  ac::ScriptedPrompter prompter;
+  ac::SetPrompter(&prompter);
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", "/nonexistent");
+  EXPECT_NE(GotoURL("http://127.0.0.1:8080/basket/list.php?uid=U-9&sid=S-9"), 0);
+  qputenv("PATH", path);
+  ac::SetPrompter(nullptr);
+  ASSERT_EQ(prompter.Messages().size(), 1u);
+  EXPECT_EQ(prompter.Messages()[0].text, LoadFormatString(64474, "http://127.0.0.1:8080/basket/list.php"));
+}
+
 TEST(OsHelpers, GotoUrlLogsNoQuery) {
   UrlCatcher catcher;
   ac::test::TempFolder tmp;
