@@ -1,12 +1,16 @@
 #pragma once
-// The kill loops of the work folder's writers: a fork of the test works on
+// The kill loops of the work folder's writers: a copy of the test works on
 // until it is killed (SIGKILL) at a random moment, and the test checks what
-// it left. The child tells its progress through lines appended to a mark file.
+// it left. The child tells its progress through lines appended to a mark
+// file. A fork (KilledChild) runs the editor's writers alone; the window
+// roads run in the test program started again (a process of many threads
+// cannot fork), killed at a moment WaitForKillMoment picks.
 #include "tests/support/TestSupport.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QThread>
 
@@ -16,6 +20,8 @@
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <random>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,6 +60,40 @@ constexpr unsigned kKillWindowUs = 1500000;
 #else
 constexpr unsigned kKillWindowUs = 150000;
 #endif
+
+// A snapshot of folders that changes whenever one of their files is
+// written, renamed or removed, or a folder is renamed away.
+inline QString FolderSignature(const QStringList& folders) {
+  QString sig;
+  for (const QString& folder : folders) {
+    sig += folder + u'\n';
+    for (const QFileInfo& f :
+         QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+      sig += f.fileName() + u':' + QString::number(f.size()) + u':' +
+             QString::number(f.lastModified().toMSecsSinceEpoch()) + u'\n';
+  }
+  return sig;
+}
+
+// Waits until the moment of a kill on a road that takes about roadMs, and
+// says which moment it was. Odd kills land anywhere on the road (up to a
+// fifth past its usual end); even ones right as the folders are written:
+// after a random part of the road, at their next change, then up to 2 ms.
+inline std::string WaitForKillMoment(std::mt19937& random, int kill, double roadMs, const QStringList& written) {
+  if (kill % 2 == 1) {
+    const unsigned us = std::uniform_int_distribution<unsigned>(0, unsigned(roadMs * 1200))(random);
+    QThread::usleep(us);
+    return std::to_string(us / 1000) + " ms into the road";
+  }
+  const unsigned arm = std::uniform_int_distribution<unsigned>(0, unsigned(roadMs * 800))(random);
+  const unsigned extra = std::uniform_int_distribution<unsigned>(0, 2000)(random);
+  QThread::usleep(arm);
+  const QString before = FolderSignature(written);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(qint64(roadMs * 2));
+  while (FolderSignature(written) == before && std::chrono::steady_clock::now() < give_up) QThread::usleep(200);
+  QThread::usleep(extra);
+  return "at a write " + std::to_string(arm / 1000) + " ms into the road, +" + std::to_string(extra) + " us";
+}
 
 // A working copy of this process: started by Start, which returns once the
 // child has marked itself "ready" (run marks it); WaitUntil waits longer
