@@ -65,6 +65,11 @@ void AlbumDocument::SwapAlbum(AlbumDocument& other) {
   if (pathChanged) Tell([this](IAlbumDocumentListener& l) { l.OnFilePathChanged(m_filePath); });
 }
 
+void AlbumDocument::SwapPages(PageUnits& pages) {
+  std::swap(m_pages, pages);
+  Tell([](IAlbumDocumentListener& l) { l.OnAlbumReplaced(); });
+}
+
 void AlbumDocument::AddListener(IAlbumDocumentListener* listener) {
   if (listener && std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())
     m_listeners.push_back(listener);

@@ -73,6 +73,11 @@ public:
   // cover identifier and file path -- and other receives what this held.
   // Listeners of this document are told; those of other are not.
   void SwapAlbum(AlbumDocument& other);
+  // The pages of another book of the same album (a change of book and its
+  // undo) take the place of this document's; pages receives those it held.
+  // The record, cover identifier and file path stay. Listeners are told of
+  // another album.
+  void SwapPages(PageUnits& pages);
 
   // ---- listeners -----------------------------------------------------------------
   void AddListener(IAlbumDocumentListener* listener);

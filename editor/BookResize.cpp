@@ -1,6 +1,8 @@
 #include "editor/BookResize.h"
 
+#include "editor/PageSnapshot.h"
 #include "editor/TextObjects.h"
+#include "editor/commands/PageCommands.h"
 #include "model/graphics/Geometry.h"
 #include "model/render/TextDrawing.h"
 #include "model/text/RichEditCtrlEx.h"
@@ -27,51 +29,6 @@ bool HasVariant(const CImageObj& bg) { return bg.m_dwDrawType == kDrawTypeDesign
 QString FileNameOf(const QString& path) {
   const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
   return path.mid(cut + 1);
-}
-
-// Everything the conversion changes of one page, to put back on failure.
-struct PageState {
-  CCartItem* page = nullptr;
-  int spineOrg = 0, spineEdit = 0;
-  RECT title;
-  QString bgPath[2];
-  int bgDraw[2] = {0, 0};
-  struct Obj {
-    RECT layout, image, text;
-  };
-  std::vector<Obj> photos, clips, qrs, texts;
-
-  static Obj Of(const CObjControl& o) { return {o.m_rtLayout, o.m_rtImage, o.m_rtText}; }
-  static void Put(CObjControl& o, const Obj& s) {
-    o.m_rtLayout = s.layout;
-    o.m_rtImage = s.image;
-    o.m_rtText = s.text;
-  }
-  template <class List>
-  static void Save(const List& list, std::vector<Obj>& out) {
-    for (const auto& o : list) out.push_back(Of(*o));
-  }
-  template <class List>
-  static void Restore(List& list, const std::vector<Obj>& in) {
-    for (std::size_t i = 0; i < list.size() && i < in.size(); ++i) Put(*list[i], in[i]);
-  }
-};
-
-PageState SaveState(CCartItem* page) {
-  PageState s;
-  s.page = page;
-  s.spineOrg = page->m_nSpineWidthOrg;
-  s.spineEdit = page->m_nSpineWidthEdit;
-  s.title = page->m_Title.m_rtText;
-  s.bgPath[0] = page->m_LeftBg.m_strPath;
-  s.bgPath[1] = page->m_RightBg.m_strPath;
-  s.bgDraw[0] = page->m_LeftBg.m_dwDrawType;
-  s.bgDraw[1] = page->m_RightBg.m_dwDrawType;
-  PageState::Save(page->m_ImageObjList, s.photos);
-  PageState::Save(page->m_ClipArtList, s.clips);
-  PageState::Save(page->m_QRCodeList, s.qrs);
-  PageState::Save(page->m_TextObjList, s.texts);
-  return s;
 }
 
 }  // namespace
@@ -159,15 +116,15 @@ RECT MeasuredTextExtent(const CTextObj& text, int pageKind) {
   return extent;
 }
 
-ResizeOutcome ResizeAllPages(EditorState& ed, ScalePair cover, ScalePair spread, const QString& imageBase,
-                             IResizeHost& host) {
+ResizeOutcome ResizeAllPages(EditorState& ed, const PageUnits& pages, ScalePair cover, ScalePair spread,
+                             const QString& imageBase, IResizeHost& host) {
   ResizeOutcome outcome;
   const int bookType = ed.BookType();
   const int coverType = ed.CoverType();
 
   // 1. The variants to fetch, each address once.
   std::map<QString, QString> downloads;
-  for (const auto& page : ed.Pages()) {
+  for (const auto& page : pages) {
     if (!page) {
       outcome.failure = QStringLiteral("missing page");
       return outcome;
@@ -181,36 +138,17 @@ ResizeOutcome ResizeAllPages(EditorState& ed, ScalePair cover, ScalePair spread,
   }
   if (!downloads.empty()) host.Download(downloads);
 
-  // 2. Every page converted; the state before is kept to put back.
-  std::vector<PageState> saved;
-  for (const auto& owned : ed.Pages()) saved.push_back(SaveState(owned.get()));
+  // 2. Every page converted. A conversion that stops leaves the pages half
+  // converted: the caller converts copies and drops them then.
   auto fail = [&](const QString& why) {
     AC_LOG("resize stopped: %s", why);
-    for (PageState& s : saved) {
-      CCartItem* page = s.page;
-      page->m_nSpineWidthOrg = s.spineOrg;
-      page->m_nSpineWidthEdit = s.spineEdit;
-      page->m_Title.m_rtText = s.title;
-      CImageObj* bgs[2] = {&page->m_LeftBg, &page->m_RightBg};
-      const QSize area = ed.PageAreaSize(page);
-      for (int i = 0; i < 2; ++i) {
-        if (bgs[i]->m_strPath == s.bgPath[i]) continue;
-        if (!s.bgPath[i].isEmpty())
-          host.SetBackground(*page, i == 0, s.bgPath[i], area.width() + page->m_nSpineWidthEdit, area.height());
-        bgs[i]->m_dwDrawType = s.bgDraw[i];
-      }
-      PageState::Restore(page->m_ImageObjList, s.photos);
-      PageState::Restore(page->m_ClipArtList, s.clips);
-      PageState::Restore(page->m_QRCodeList, s.qrs);
-      PageState::Restore(page->m_TextObjList, s.texts);
-    }
     outcome.ok = false;
     outcome.droppedBackgrounds = 0;
     outcome.failure = why;
     return outcome;
   };
 
-  for (const auto& owned : ed.Pages()) {
+  for (const auto& owned : pages) {
     CCartItem* page = owned.get();
     const ScalePair s = page->m_PageType == PAGETYPE_FRONT_COVER ? cover : spread;
     if (page->m_PageType == PAGETYPE_FRONT_COVER && coverType != kCoverLeather) {
@@ -288,8 +226,6 @@ ResizeOutcome ResizeAllPages(EditorState& ed, ScalePair cover, ScalePair spread,
       host.FitText(*page, *text, w, h);
     }
   }
-  for (const auto& owned : ed.Pages()) ed.Document().NotifyPageEdited(owned.get());
-  ed.UpdateFrameRect();
   if (outcome.droppedBackgrounds > 0) ShowMessage(LoadFormatString(525), MB_OK);
   outcome.ok = true;
   return outcome;
@@ -317,24 +253,6 @@ std::unique_ptr<CCartItem> NewInsideCover(EditorState& ed, int kind, const RECT&
   return page;
 }
 
-void RemoveInsideCoverThumbs(EditorState& ed) {
-  for (const int kind : {PAGETYPE_INSIDE_BACK, PAGETYPE_INSIDE_FRONT})
-    for (const auto& page : ed.Pages())
-      if (page->m_PageType == kind) {
-        const int at = ed.ThumbIndexOf(page.get());
-        if (at >= 0) ed.Host()->RemoveThumbItem(at);
-      }
-}
-
-void InsideCoversFor(EditorState& ed, std::uint32_t coverType) {
-  if (coverType == std::uint32_t(kCoverHard)) {
-    if (!InsertEpilogue(ed)) AC_LOG("Insert epilogue page failed");
-    if (!InsertPrologue(ed)) AC_LOG("Insert prologue page failed");
-  } else {
-    RemoveInsideCoverThumbs(ed);
-  }
-}
-
 BookProduct ProductOf(const ST_DEFAULT_PARAM& p) {
   return {p.m_dwPageMax, p.m_dwBookType, p.m_dwCoverType, p.m_chCoverCode, p.m_strCoverName, p.m_nColorID};
 }
@@ -343,37 +261,83 @@ float Ratio(int now, int before) { return before > 0 ? float(now) / float(before
 
 }  // namespace
 
-int InsertEpilogue(EditorState& ed) {
-  for (auto it = ed.Pages().rbegin(); it != ed.Pages().rend(); ++it)
-    if ((*it)->m_PageType == PAGETYPE_INSIDE_BACK) {
-      ed.Document().NotifyPageEdited(it->get());
-      return 1;
-    }
-  auto page = NewInsideCover(ed, PAGETYPE_INSIDE_BACK, InsideCoverFrame(ed));
-  CCartItem* raw = page.get();
-  const int thumbs = ed.ThumbCount();
-  ed.PutPage(ed.Pages().size(), std::move(page));
-  ed.Host()->SetThumbImage(raw, thumbs, true);
+int InsertEpilogue(EditorState& ed, PageUnits& pages) {
+  for (auto it = pages.rbegin(); it != pages.rend(); ++it)
+    if (*it && (*it)->m_PageType == PAGETYPE_INSIDE_BACK) return 1;
+  pages.push_back(NewInsideCover(ed, PAGETYPE_INSIDE_BACK, InsideCoverFrame(ed)));
   return 1;
 }
 
-int InsertPrologue(EditorState& ed) {
-  for (const auto& page : ed.Pages())
-    if (page->m_PageType == PAGETYPE_INSIDE_FRONT) {
-      ed.Document().NotifyPageEdited(page.get());
-      return 1;
-    }
+int InsertPrologue(EditorState& ed, PageUnits& pages) {
+  for (const auto& page : pages)
+    if (page && page->m_PageType == PAGETYPE_INSIDE_FRONT) return 1;
   RECT f = InsideCoverFrame(ed);
-  const CCartItem* head = ed.Pages().empty() ? nullptr : ed.Pages().front().get();
+  const CCartItem* head = pages.empty() ? nullptr : pages.front().get();
   const int spine = head ? head->m_nSpineWidthOrg : 0;
   const int left = spine + 2 * (ed.BookSizes().nBookWidth / 2) - f.right;
   f.right += left - f.left;
   f.left = left;
-  auto page = NewInsideCover(ed, PAGETYPE_INSIDE_FRONT, f);
-  CCartItem* raw = page.get();
-  ed.PutPage(ed.Pages().empty() ? 0 : 1, std::move(page));
-  ed.Host()->SetThumbImage(raw, 1, true);
+  pages.insert(pages.begin() + (pages.empty() ? 0 : 1), NewInsideCover(ed, PAGETYPE_INSIDE_FRONT, f));
   return 1;
+}
+
+std::unique_ptr<BookAlbum> ConvertBook(EditorState& ed, std::unique_ptr<Book> next, IReplaceBookHost& host) {
+  if (!ed.DefaultParam() || !next || ed.Pages().empty()) return nullptr;
+  const BookProduct old = ProductOf(*ed.DefaultParam());
+  const BookProduct product = ProductOf(next->params);
+  const QString imageBase = next->params.m_strURL_Image;
+  const bool coverChanged = old.coverType != product.coverType;
+  const bool resized = old.bookType != product.bookType || old.mainCode != product.mainCode || coverChanged;
+  next->size = resized ? host.SetBookSize(int(product.bookType), product.mainCode) : ed.BookSizes();
+  const BookSize oldSize = ed.BookSizes();
+  const BookSize now = next->size;
+
+  // A copy of every page, its records and paths (the work copies of the
+  // photos are shared: nothing is written); the open pages are only read.
+  auto converted = std::make_unique<BookAlbum>();
+  for (const auto& page : ed.Pages()) {
+    if (!page) {
+      AC_LOG("missing page");
+      return nullptr;
+    }
+    converted->pages.push_back(CopyPageRecords(*page, &ed));
+  }
+  // A hard cover has inside covers, made in the open book's size and
+  // converted with the other pages; another cover shows none (the pages stay
+  // and come back with a hard cover).
+  if (coverChanged) {
+    AC_LOG("%s → %s", old.coverName, product.coverName);
+    if (product.coverType == std::uint32_t(kCoverHard)) {
+      if (!InsertEpilogue(ed, converted->pages)) AC_LOG("Insert epilogue page failed");
+      if (!InsertPrologue(ed, converted->pages)) AC_LOG("Insert prologue page failed");
+    }
+  }
+  // The new book is the editor's while the copy is converted (its sizes,
+  // frames and safe areas); the open book is held aside as it was and comes
+  // back whatever the outcome.
+  std::unique_ptr<Book> open = ed.SwapBook(std::move(next));
+  bool ok = true;
+  if (resized) {
+    AC_LOG("%ld → %ld", long(old.bookType), long(product.bookType));
+    const bool hard = product.coverType == std::uint32_t(kCoverHard);
+    const ScalePair spread{Ratio(now.nBookWidth, oldSize.nBookWidth), Ratio(now.nBookHeight, oldSize.nBookHeight)};
+    const ScalePair cover = hard ? ScalePair{Ratio(now.nCoverWidth, oldSize.nCoverWidth),
+                                             Ratio(now.nCoverHeight, oldSize.nCoverHeight)}
+                                 : spread;
+    ok = ResizeAllPages(ed, converted->pages, cover, spread, imageBase, host).ok;
+  }
+  if (ok) {
+    CCartItem* head = converted->pages.front().get();
+    if (head->m_PageType == PAGETYPE_FRONT_COVER) {
+      ed.SetFrameRect(head);
+      ed.ResetSpineWidth(-1, head, true);
+    }
+  }
+  converted->book = ed.SwapBook(std::move(open));
+  // the frame of the page that is shown, in the book that stands
+  ed.UpdateFrameRect();
+  if (!ok) return nullptr;
+  return converted;
 }
 
 int ReplaceBook(EditorState& ed, std::unique_ptr<Book> next, IReplaceBookHost& host) {
@@ -381,69 +345,10 @@ int ReplaceBook(EditorState& ed, std::unique_ptr<Book> next, IReplaceBookHost& h
   ed.Host()->CloseObjectTools();
   ed.ReleaseSelect();
   ed.Host()->Invalidate();
-  const BookProduct old = ProductOf(*ed.DefaultParam());
-  const BookProduct product = ProductOf(next->params);
-  const QString imageBase = next->params.m_strURL_Image;
-  const bool coverChanged = old.coverType != product.coverType;
-  const bool resized = old.bookType != product.bookType || old.mainCode != product.mainCode || coverChanged;
-  if (resized) next->size = host.SetBookSize(int(product.bookType), product.mainCode);
-  else next->size = ed.BookSizes();
-  const BookSize oldSize = ed.BookSizes();
-  const BookSize now = next->size;
-  std::vector<const CCartItem*> before;
-  for (const auto& page : ed.Pages()) before.push_back(page.get());
-  // inside covers made in the open book's size, converted with the other pages
-  if (coverChanged) {
-    AC_LOG("%s → %s", old.coverName, product.coverName);
-    InsideCoversFor(ed, product.coverType);
-  }
-  // The new book is the editor's while its pages are converted; the open
-  // one is held aside as it was.
-  std::unique_ptr<Book> open = ed.SwapBook(std::move(next));
-  if (resized) {
-    AC_LOG("%ld → %ld", long(old.bookType), long(product.bookType));
-    // A failure puts the open book back, and the pages as they were: the
-    // inside covers made by this switch go again.
-    auto restore = [&] {
-      ed.SwapBook(std::move(open));
-      for (std::size_t i = ed.Pages().size(); i-- > 0;) {
-        const CCartItem* page = ed.Pages()[i].get();
-        if (std::find(before.begin(), before.end(), page) != before.end()) continue;
-        const int at = ed.ThumbIndexOf(page);
-        if (at >= 0) ed.Host()->RemoveThumbItem(at);
-        ed.TakePageAt(i);
-      }
-      if (coverChanged && old.coverType == std::uint32_t(kCoverHard)) InsideCoversFor(ed, old.coverType);
-      host.RebuildPageStrip();
-      ed.UpdateFrameRect();
-      return 0;
-    };
-    if (!host.RebuildPageStrip()) {
-      AC_LOG("InitThumbClipshelf Failed");
-      return restore();
-    }
-    const bool hard = product.coverType == std::uint32_t(kCoverHard);
-    const ScalePair spread{Ratio(now.nBookWidth, oldSize.nBookWidth), Ratio(now.nBookHeight, oldSize.nBookHeight)};
-    const ScalePair cover = hard ? ScalePair{Ratio(now.nCoverWidth, oldSize.nCoverWidth),
-                                             Ratio(now.nCoverHeight, oldSize.nCoverHeight)}
-                                 : spread;
-    const ResizeOutcome resizedPages = ResizeAllPages(ed, cover, spread, imageBase, host);
-    if (!resizedPages.ok) return restore();
-  }
-  CCartItem* head = ed.Pages().empty() ? nullptr : ed.Pages().front().get();
-  if (head && head->m_PageType == PAGETYPE_FRONT_COVER) {
-    ed.ResetSpineWidth(-1, head, true);
-    ed.Document().NotifyPageEdited(head);
-  }
-  ed.UpdateFrameRect();
-  ed.Host()->SetControlPos();
-  if (head) ed.OnUserSelectPage(head);
-  // The page shown before may be the one shown now, in its new size: the
-  // view fits it again.
-  ed.ResetZoom();
-  ed.Host()->UpdatePageInfo();
-  ed.SetModifyFlag(1);
-  return 1;
+  std::unique_ptr<BookAlbum> converted = ConvertBook(ed, std::move(next), host);
+  if (!converted) return 0;
+  // Book and album go in together, as one step of the undo lists.
+  return ed.PushCommand(std::make_unique<BookChangeCommand>(std::move(converted)));
 }
 
 }  // namespace ac

@@ -1,10 +1,13 @@
 #pragma once
-// Converting every page unit to a new book size: the service's backgrounds
-// exchanged for the variants of the new page shape (fetched first), the
-// cover's spine and spine title recomputed, every photo, clip art, QR code
-// and text rectangle scaled by new size / old size. A conversion that
-// cannot finish puts every page back as it was and reports failure: a book
-// is never left half converted.
+// Converting the album to another book: a copy of every page unit is made
+// (ConvertBook) and converted to the new book's size and cover: the inside
+// covers a hard cover has, the service's backgrounds exchanged for the
+// variants of the new page shape (fetched first), the cover's spine and
+// spine title recomputed, every photo, clip art, QR code and text rectangle
+// scaled by new size / old size. Only when the copy stands do the new book
+// and its pages take the open ones' places, as one step of the undo lists
+// (ReplaceBook); a conversion that cannot finish drops the copy, and the
+// open book and album were never touched.
 #include "editor/EditorState.h"
 #include "model/graphics/Rounding.h"
 
@@ -64,33 +67,39 @@ struct ResizeOutcome {
   QString failure;             // what stopped the conversion
 };
 
-// Converts every page for the editor's (already new) book type and sizes.
-// imageBase is URL_Image (variants come from <imageBase>/bgimage/<name>).
-ResizeOutcome ResizeAllPages(EditorState& editor, ScalePair cover, ScalePair spread, const QString& imageBase,
-                             IResizeHost& host);
+// Converts pages (copies of the album's, in book order) for the editor's
+// (already new) book type and sizes. imageBase is URL_Image (variants come
+// from <imageBase>/bgimage/<name>). A conversion that stops leaves them half
+// converted: the caller drops them.
+ResizeOutcome ResizeAllPages(EditorState& editor, const PageUnits& pages, ScalePair cover, ScalePair spread,
+                             const QString& imageBase, IResizeHost& host);
 
 // What switching the book needs beyond the resize.
 class IReplaceBookHost : public IResizeHost {
 public:
-  // The outer view's book size for a book type and cover code; returns it.
+  // The size in print pixels of a book of a type and cover code.
   virtual BookSize SetBookSize(int bookType, QChar mainCode) = 0;
-  // The page strip again at the new book's thumbnail size, every page's
-  // thumbnail drawn anew; false when it cannot be made.
-  virtual bool RebuildPageStrip() = 0;
 };
 
-// Adds the inside back cover (kind 3) when there is none: one empty frame
-// in the left half. 1 when there is one afterwards.
-int InsertEpilogue(EditorState& editor);
-// Adds the inside front cover (kind 2) after the cover when there is none:
-// one empty frame in the right half.
-int InsertPrologue(EditorState& editor);
+// Adds the inside back cover (kind 3) at the end of pages when there is
+// none: one empty frame in the left half of the editor's book. 1 when there
+// is one afterwards.
+int InsertEpilogue(EditorState& editor, PageUnits& pages);
+// Adds the inside front cover (kind 2) after the cover of pages when there
+// is none: one empty frame in the right half.
+int InsertPrologue(EditorState& editor, PageUnits& pages);
 
-// Switches the album to another book: next (its product and the service's
-// parameters of it) takes the open book's place, the inside covers follow
-// the cover type and every page is resized to the new book's size, which the
-// host gives. 1 on success; 0 when it failed, with the open book, its size
-// and inside covers back in place.
+// The open album converted for next (its product and the service's
+// parameters of it), beside the open one: the new book, its size (the
+// host's) and a converted copy of every page. Null when the conversion
+// failed (logged). The open book and its pages are only read.
+std::unique_ptr<BookAlbum> ConvertBook(EditorState& editor, std::unique_ptr<Book> next, IReplaceBookHost& host);
+
+// Switches the album to another book: the converted book (ConvertBook) and
+// its pages take the open ones' places together, as one step of the undo
+// lists (undone, the book before comes back with its pages; the steps before
+// stay). 1 on success; 0 when it failed, with the open book, its album and
+// its undo lists untouched.
 int ReplaceBook(EditorState& editor, std::unique_ptr<Book> next, IReplaceBookHost& host);
 
 }  // namespace ac

@@ -181,14 +181,13 @@ int BookRoads::ChangeBook(IBookHost& bookHost, IReplaceBookHost& host, const Boo
   // the service not answering) the order brings them up to date.
   if (bookHost.FetchParams(next->params) != ParamFetch::Done)
     AC_LOG("change of book: the service's parameters are brought up to date at the order");
+  // The pages are converted in a copy; the new book and its album go in
+  // together as one step, which Ctrl+Z takes back (the steps before stay).
   if (ReplaceBook(m_editor, std::move(next), host) != 1) {
     AC_LOG("ReplaceBook Failed");
     ShowMessage(LoadFormatString(kTextChangeFailed), MB_OK | MB_TOPMOST);
     return 0;
   }
-  // the steps taken in the old book's sizes do not apply to the new one
-  m_editor.RemoveAllActions();
-  m_editor.SetModifyFlag(1);
   // The work folder takes the new book at once, album and parameters
   // together: recovery opens the album only with parameters of its book.
   // One message: the change, or that the work folder could not take it.

@@ -116,10 +116,10 @@ public:
   int NewBook(IBookHost& host, const BookProduct& product);
   // The open book switched to another product: the new book's parameters
   // (fetched from the service when it answers; else the order brings them
-  // up to date) take the open book's place and its pages are converted
-  // (ReplaceBook). 1 when it stands: the undo history is dropped and the
-  // work folder takes the new book at once, the customer told once; 0 with
-  // the book as it was.
+  // up to date) and a converted copy of its pages take the open book's and
+  // album's places together (ReplaceBook), as one step of the undo lists. 1
+  // when it stands: the work folder takes the new book at once, the customer
+  // told once; 0 with the book, its album and its history as they were.
   int ChangeBook(IBookHost& bookHost, IReplaceBookHost& host, const BookProduct& product);
 
 private:

@@ -19,8 +19,19 @@ bool EditSession::OnEditCommand(int id) {
   EditorState& e = m_Editor;
   const bool allowed = e.DefaultParam() && !(e.RunType() & kRunTypePcid);
   switch (id) {
-    case kCmdUndo: e.Undo(); return true;
-    case kCmdRedo: e.Redo(); return true;
+    case kCmdUndo:
+    case kCmdRedo: {
+      const Book* before = e.OpenBook();
+      if (id == kCmdUndo) e.Undo();
+      else e.Redo();
+      // A change of book undone or redone: the window follows the book that
+      // stands (panel layout, page strip, summary, buttons).
+      if (e.OpenBook() != before) {
+        WorkHost().BookStands(false);
+        BookStands();
+      }
+      return true;
+    }
     case kCmdBringToFront:
     case kCmdSendToBack:
     case kCmdBringForward:

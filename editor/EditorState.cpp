@@ -75,6 +75,28 @@ void EditorState::ReplaceAlbum(AlbumDocument& next) {
   m_Document.SwapAlbum(next);
 }
 
+bool EditorState::ExchangeBook(HeldBook& held) {
+  auto* other = dynamic_cast<BookAlbum*>(&held);
+  if (!other || !other->book || other->pages.empty()) return false;
+  ReleaseSelect();
+  m_pEditCartItem = nullptr;
+  other->book = SwapBook(std::move(other->book));
+  m_Document.SwapPages(other->pages);
+  // The pages set aside keep their records; their pictures are loaded again
+  // when they stand once more.
+  for (const auto& page : other->pages)
+    if (page) page->FreeImageMemory();
+  CCartItem* first = Pages().front().get();
+  if (!LoadPagePictures(*first, m_Document)) AC_LOG("the first page's pictures did not load");
+  m_pEditCartItem = first;
+  UpdateFrameRect();
+  ResetZoom();
+  m_pHost->SetControlPos();
+  m_pHost->UpdatePageInfo();
+  m_pHost->Invalidate();
+  return true;
+}
+
 CCartItem* EditorState::PutPage(std::size_t index, std::unique_ptr<CCartItem> page) {
   CCartItem* raw = m_Document.InsertPage(index, std::move(page));
   m_Document.NotifyPagesChanged();

@@ -30,6 +30,14 @@
 
 namespace ac {
 
+// A book and its album outside the editor: the converted book of a change
+// before it is swapped in, and afterwards whichever of the two does not stand
+// (held by the change's undo step).
+struct BookAlbum : HeldBook {
+  std::unique_ptr<Book> book;
+  PageUnits pages;
+};
+
 // Height of the band under the page that holds the page buttons.
 inline constexpr int kPageButtonBand = 41;
 
@@ -208,6 +216,11 @@ public:
   // its place: the selection, the current page and the undo lists go, and
   // the document's listeners are told. next receives the album that was open.
   void ReplaceAlbum(AlbumDocument& next);
+  // IUndoContext: the book and album held (a BookAlbum) take the places of
+  // the open ones, which go into held; the undo lists stay (the change of
+  // book is a step of them). The selection goes, the first page becomes
+  // current and the document's listeners are told of another album.
+  bool ExchangeBook(HeldBook& held) override;
 
   // ---- the page list -------------------------------------------------------------
   const PageUnits& Pages() const { return m_Document.Pages(); }

@@ -61,7 +61,6 @@ public:
   void FitText(CCartItem& page, CTextObj& text, int width, int height) override {
     m_pView->Session().Texts().FitTextObject(&text, &page, width, height);
   }
-  bool RebuildPageStrip() override { return m_pView->Session().RebuildPageStrip(); }
 
 private:
   CKeepsakeView* m_pOuter;

@@ -15,6 +15,7 @@
 //   page move        MovePageInsert / MovePageRemove                  (PageMoveCommand, pushed)
 //   layout replace   ReplaceLayout                                    (LayoutCommand, pushed)
 //   saved marker     Saved                                            (SavedMarker)
+//   book change      ChangeBook                                       (BookChangeCommand, pushed)
 namespace ac {
 
 enum class CommandId : int {
@@ -45,6 +46,7 @@ enum class CommandId : int {
   ZOrder = 26,
   AddQrCode = 27,
   DeleteQrCode = 28,
+  ChangeBook = 29,  // the book and its album exchanged for another product's
 };
 
 // A step counts toward the limit of kept steps unless it is a text change,

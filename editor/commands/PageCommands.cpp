@@ -163,4 +163,13 @@ bool LayoutCommand::Redo(IUndoContext& context) {
   return true;
 }
 
+// ---- BookChangeCommand ----------------------------------------------------------------
+
+BookChangeCommand::BookChangeCommand(std::unique_ptr<HeldBook> other)
+    : UndoCommand(CommandId::ChangeBook, nullptr), m_pOther(std::move(other)) {
+  SetGroupFirst(true);  // a user step of its own
+}
+
+BookChangeCommand::~BookChangeCommand() = default;
+
 }  // namespace ac

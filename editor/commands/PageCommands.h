@@ -1,6 +1,7 @@
 #pragma once
 // The commands that change the album's pages: a spread added or deleted, a
-// spread moved to another place, and a layout laid over one or every page.
+// spread moved to another place, a layout laid over one or every page, and
+// the change of the whole book to another product.
 #include "editor/commands/UndoCommand.h"
 
 #include "model/page/CartItem.h"
@@ -106,6 +107,29 @@ private:
   std::vector<CCartItem*> m_targets;
   QSize m_frame;
   std::vector<PageChanges> m_pages;
+};
+
+// The book changed to another product, as one step: the command holds the
+// book and album that are not the editor's (first the converted ones, then
+// the book before), and each doing, undo and redo exchanges them with the
+// editor's. Pushed: its first doing swaps the converted book in. The steps
+// recorded before it point into the pages it holds while the new book
+// stands, and are applied again once it is undone.
+class BookChangeCommand : public UndoCommand {
+public:
+  explicit BookChangeCommand(std::unique_ptr<HeldBook> other);
+  ~BookChangeCommand() override;
+
+  bool Undo(IUndoContext& context) override { return context.ExchangeBook(*m_pOther); }
+  bool Redo(IUndoContext& context) override { return context.ExchangeBook(*m_pOther); }
+  // Every page is another one: the page strip is made again for the book
+  // that stands, no page is redrawn on its own.
+  std::vector<CCartItem*> ChangedPages() const override { return {}; }
+  // The book and album that are not the editor's.
+  const HeldBook* Held() const { return m_pOther.get(); }
+
+private:
+  std::unique_ptr<HeldBook> m_pOther;
 };
 
 }  // namespace ac

@@ -30,6 +30,13 @@ class IEditorView;
 
 namespace ac {
 
+// A book and its album held outside the editor: the other side of a book
+// change (the editor's own kind; the commands only hold it).
+class HeldBook {
+public:
+  virtual ~HeldBook() = default;
+};
+
 // What undoing and redoing need of the editor; the editor implements it.
 class IUndoContext {
 public:
@@ -59,6 +66,9 @@ public:
   // keep their places) with its thumbnail; false when it cannot stand there
   // (it is then back at its place).
   virtual bool MovePageAfter(CCartItem* page, CCartItem* target) = 0;
+  // Exchanges the editor's book and album with those held (the open ones go
+  // into held); false, with nothing changed, when held has no book.
+  virtual bool ExchangeBook(HeldBook& held) = 0;
 };
 
 class UndoCommand {

@@ -2,7 +2,8 @@
 // without an underscore kept), the rounding of frames, photos shrunk to their
 // pictures, QR codes keeping their pixel size, texts moved into the safe
 // area, variants fetched once, dropped
-// backgrounds told once, and a failed conversion putting the book back.
+// backgrounds told once; a change of book converts a copy and goes in as one
+// undoable step, and a failed conversion leaves the open book untouched.
 #include "editor/BookResize.h"
 #include "tests/editor/BookFixture.h"
 
@@ -145,7 +146,7 @@ TEST_F(BookResize, ConvertsEveryPage) {
   text->m_rtText = {100, 100, 200, 150};
   a->m_TextObjList.push_back(std::move(text));
 
-  const ac::ResizeOutcome out = ac::ResizeAllPages(m_editor, {1, 1}, {1.5f, 1.5f}, "http://img.example", m_host);
+  const ac::ResizeOutcome out = ac::ResizeAllPages(m_editor, m_editor.Pages(), {1, 1}, {1.5f, 1.5f}, "http://img.example", m_host);
   ASSERT_TRUE(out.ok) << out.failure.toStdString();
   ASSERT_EQ(m_host.downloads.size(), 1u);
   ASSERT_EQ(m_host.downloads[0].size(), 1u);
@@ -167,7 +168,7 @@ TEST_F(BookResize, MissingVariantsAreDroppedAndToldOnce) {
   AddSpread();
   AddSpread();
   m_host.missing << "bg_012_r.jpg";
-  const ac::ResizeOutcome out = ac::ResizeAllPages(m_editor, {1, 1}, {1, 1}, "http://img.example", m_host);
+  const ac::ResizeOutcome out = ac::ResizeAllPages(m_editor, m_editor.Pages(), {1, 1}, {1, 1}, "http://img.example", m_host);
   ASSERT_TRUE(out.ok);
   EXPECT_EQ(out.droppedBackgrounds, 2);
   for (const auto& page : m_editor.Pages()) EXPECT_TRUE(page->m_LeftBg.m_strPath.isEmpty());
@@ -175,29 +176,23 @@ TEST_F(BookResize, MissingVariantsAreDroppedAndToldOnce) {
   EXPECT_EQ(m_prompter.Messages()[0].text, LoadFormatString(525));
 }
 
-TEST_F(BookResize, AFailedConversionPutsTheBookBack) {
+TEST_F(BookResize, AFailedConversionSaysWhatStoppedIt) {
   CCartItem* a = AddSpread();
   CCartItem* b = AddSpread();
   auto good = std::make_unique<CImageObj>();
   good->m_strPath = "photo.jpg";
   good->m_rtLayout = {10, 10, 110, 60};
   a->m_ImageObjList.push_back(std::move(good));
-  auto text = std::make_unique<CTextObj>();
-  text->m_rtText = {100, 100, 200, 150};
-  a->m_TextObjList.push_back(std::move(text));
   auto broken = std::make_unique<CImageObj>();
   broken->m_strPath = "broken.jpg";
   broken->m_rtLayout = {20, 20, 120, 70};
   b->m_ImageObjList.push_back(std::move(broken));
 
-  const ac::ResizeOutcome out = ac::ResizeAllPages(m_editor, {1, 1}, {1.5f, 1.5f}, "http://img.example", m_host);
+  const ac::ResizeOutcome out =
+      ac::ResizeAllPages(m_editor, m_editor.Pages(), {1, 1}, {1.5f, 1.5f}, "http://img.example", m_host);
   EXPECT_FALSE(out.ok);
   EXPECT_TRUE(out.failure.contains("broken.jpg"));
-  // Nothing half converted: the first page is as it was.
-  EXPECT_EQ(a->m_ImageObjList[0]->m_rtLayout, (RECT{10, 10, 110, 60}));
-  EXPECT_EQ(a->m_TextObjList[0]->m_rtText, (RECT{100, 100, 200, 150}));
-  EXPECT_EQ(a->m_LeftBg.m_strPath, m_bg);
-  EXPECT_EQ(b->m_ImageObjList[0]->m_rtLayout, (RECT{20, 20, 120, 70}));
+  EXPECT_EQ(out.droppedBackgrounds, 0);
   EXPECT_TRUE(m_prompter.Messages().empty());
 }
 
@@ -220,17 +215,10 @@ protected:
     }
     void Download(const std::map<QString, QString>&) override { calls.push_back("download"); }
     void FitText(CCartItem&, CTextObj&, int, int) override {}
-    bool RebuildPageStrip() override {
-      calls.push_back("strip " + std::to_string(editor ? editor->BookType() : -1));
-      return stripMade;
-    }
-    const ac::EditorState* editor = nullptr;
     std::vector<int> sizes;
     std::vector<std::string> calls;
-    bool stripMade = true;
   };
   void SetUp() override {
-    m_host.editor = &m_book.editor;
     m_param.m_dwCoverType = ac::kCoverSoft;
     m_param.m_chCoverCode = QChar(u'C');
     m_param.m_strCoverName = "skin1";
@@ -252,6 +240,12 @@ protected:
     ac::PutProduct(next->params, product);
     next->params.m_strURL_Image = "http://img.example";
     return ac::ReplaceBook(m_book.editor, std::move(next), m_host);
+  }
+  // A spread added after the first spread, as the page panel adds one: a step of the history.
+  void AddSpreadStep() {
+    m_book.editor.SetEditCartItem(m_book.editor.Pages()[1].get());
+    m_book.editor.AddPage();
+    ASSERT_TRUE(m_book.editor.CanUndo());
   }
   // The editor's book after a switch.
   const ST_DEFAULT_PARAM& Params() const { return *m_book.editor.DefaultParam(); }
@@ -281,43 +275,79 @@ TEST_F(BookSwitch, ToAnotherSizeAndToAHardCoverOnce) {
   EXPECT_EQ(m_book.editor.Pages().back()->m_PageType, PAGETYPE_INSIDE_BACK);
 }
 
-TEST_F(BookSwitch, PricesAndPageStripFollowTheNewBook) {
+TEST_F(BookSwitch, TheBookSizeIsAskedOnlyForAnotherShape) {
   ASSERT_EQ(Replace(Product(4, 0)), 1);
-  EXPECT_EQ(m_host.calls, (std::vector<std::string>{"strip 4"}));
-  // A cover name of the same book changes nothing that needs a new strip.
-  m_host.calls.clear();
+  EXPECT_EQ(m_host.sizes, (std::vector<int>{4}));
+  // A colour of the same book changes nothing of the pages' shape.
+  m_host.sizes.clear();
   ac::BookProduct renamed = Product(4, 0);
   renamed.colorId = 3;
   ASSERT_EQ(Replace(renamed), 1);
+  EXPECT_TRUE(m_host.sizes.empty());
   EXPECT_TRUE(m_host.calls.empty());
   EXPECT_EQ(Params().m_nColorID, 3);
 }
 
-TEST_F(BookSwitch, APageStripThatCannotBeMadeKeepsTheOldBook) {
-  m_host.stripMade = false;
+TEST_F(BookSwitch, AFailedResizeLeavesTheBookUntouched) {
+  m_book.editor.Pages()[2]->m_ImageObjList.push_back(std::make_unique<CImageObj>());
+  m_book.editor.Pages()[2]->m_ImageObjList.back()->m_strPath = "broken.jpg";
+  AddSpreadStep();  // a step before the change
   const ST_DEFAULT_PARAM before = m_param;
+  std::vector<const CCartItem*> pages;
+  for (const auto& p : m_book.editor.Pages()) pages.push_back(p.get());
+  const std::size_t steps = m_book.editor.UndoLists().UndoActions().size();
   EXPECT_EQ(Replace(Product(4, 2)), 0);
   EXPECT_EQ(Params(), before);
   EXPECT_EQ(m_book.editor.BookSizes().nBookWidth, 3600);
+  std::vector<const CCartItem*> after;
+  for (const auto& p : m_book.editor.Pages()) after.push_back(p.get());
+  EXPECT_EQ(after, pages) << "the same pages, none added or exchanged";
   EXPECT_EQ(m_book.editor.Pages()[1]->m_ImageObjList[0]->m_rtLayout, (RECT{300, 300, 900, 900}));
   EXPECT_EQ(Kinds(PAGETYPE_INSIDE_FRONT), 0);
-  // the strip is asked for the new book, then again for the old one
-  EXPECT_EQ(m_host.calls, (std::vector<std::string>{"strip 4", "strip 0"}));
+  EXPECT_EQ(Kinds(PAGETYPE_INSIDE_BACK), 0);
+  EXPECT_EQ(m_book.editor.UndoLists().UndoActions().size(), steps) << "the history stays";
   EXPECT_TRUE(m_book.prompter.Messages().empty());
 }
 
-TEST_F(BookSwitch, AFailedResizeRestoresTheBook) {
-  m_book.editor.Pages()[2]->m_ImageObjList.push_back(std::make_unique<CImageObj>());
-  m_book.editor.Pages()[2]->m_ImageObjList.back()->m_strPath = "broken.jpg";
+// The change is one step: undone, the book before comes back with its very
+// pages (the steps before the change apply to them again); redone, the new.
+TEST_F(BookSwitch, AChangeIsOneUndoableStep) {
+  ac::EditorState& ed = m_book.editor;
+  AddSpreadStep();  // a step before the change
   const ST_DEFAULT_PARAM before = m_param;
-  EXPECT_EQ(Replace(Product(4, 2)), 0);
+  std::vector<const CCartItem*> old;
+  for (const auto& p : ed.Pages()) old.push_back(p.get());
+  ASSERT_EQ(Replace(Product(4, 2)), 1);
+  std::vector<const CCartItem*> changed;
+  for (const auto& p : ed.Pages()) changed.push_back(p.get());
+  EXPECT_EQ(changed.size(), old.size() + 2) << "the hard cover's inside covers";
+  EXPECT_EQ(ed.Pages()[2]->m_ImageObjList[0]->m_rtLayout, (RECT{200, 600, 600, 1800}));
+  EXPECT_EQ(old[1]->m_ImageObjList[0]->m_rtLayout, (RECT{300, 300, 900, 900})) << "converted in a copy";
+  EXPECT_TRUE(ed.ModifyFlag());
+
+  ed.Undo();
   EXPECT_EQ(Params(), before);
-  EXPECT_EQ(m_book.editor.BookSizes().nBookWidth, 3600);
-  EXPECT_EQ(m_book.editor.Pages()[1]->m_ImageObjList[0]->m_rtLayout, (RECT{300, 300, 900, 900}));
-  EXPECT_EQ(Kinds(PAGETYPE_INSIDE_FRONT), 0);  // the inside covers of the switch went again
-  EXPECT_EQ(Kinds(PAGETYPE_INSIDE_BACK), 0);
-  EXPECT_EQ(m_book.editor.Pages().size(), 3u);
-  EXPECT_TRUE(m_book.prompter.Messages().empty());
+  EXPECT_EQ(ed.BookSizes().nBookWidth, 3600);
+  std::vector<const CCartItem*> undone;
+  for (const auto& p : ed.Pages()) undone.push_back(p.get());
+  EXPECT_EQ(undone, old);
+  EXPECT_EQ(ed.EditCartItem(), old.front());
+  ASSERT_TRUE(ed.CanUndo()) << "the step before the change";
+
+  ed.Redo();
+  EXPECT_EQ(Params().m_dwBookType, 4u);
+  EXPECT_EQ(Params().m_dwCoverType, 2u);
+  EXPECT_EQ(ed.BookSizes().nBookWidth, 2400);
+  std::vector<const CCartItem*> redone;
+  for (const auto& p : ed.Pages()) redone.push_back(p.get());
+  EXPECT_EQ(redone, changed);
+
+  // back past the change: the page added before it goes again
+  ed.Undo();
+  const std::size_t pagesBefore = ed.Pages().size();
+  ed.Undo();
+  EXPECT_EQ(ed.Pages().size(), pagesBefore - 1);
+  EXPECT_EQ(Params(), before);
 }
 
 }  // namespace
