@@ -16,11 +16,11 @@ namespace ac {
 // reads them after OK.
 struct BookChoice {
   bool bookOpen = false;     // in: a book is open (the chooser starts on this choice)
-  bool bookInEditor = false;  // in: a book is in the editor, kept when a choice is refused (also for a new book)
   int kind = 14;             // fragment field 1: kind of the cover in the price list
   QChar letter = u'h';       // fragment field 2: 'h', 'v' or 'r'
   QString size = QStringLiteral("4x6");  // fragment field 3: "4x6", "A4", ... (at most 11 characters)
   int colorId = 0;           // fragment field 4
+  bool bookInEditor = false;  // in: a book is in the editor, kept when a choice is refused (also for a new book)
 };
 
 inline constexpr int kMaxBookSizeChars = 11;
