@@ -25,6 +25,7 @@ struct BookChoice {
   QChar letter = QChar::fromLatin1(BookKinds().front().letter);
   QString size = QString::fromLatin1(BookKinds().front().size);
   int colorId = 0;           // fragment field 4
+  bool bookInEditor = false;  // in: a book is in the editor, kept when a choice is refused (also for a new book)
 };
 
 inline constexpr int kMaxBookSizeChars = 11;

@@ -41,7 +41,7 @@ int EditSession::SaveUserData() {
 void EditSession::OnMenuSave() {
   if (!m_Editor.DefaultParam() || (m_Editor.RunType() & kRunTypePcid)) return;
   AC_LOG("Call SaveUserData");
-  if (SaveUserData() == 0) ShowMessage(LoadFormatString(232));
+  SaveUserData();  // a failure is told once, by the save
 }
 
 int EditSession::LoadXML() {

@@ -30,6 +30,9 @@ namespace {
 constexpr qint64 kShortestArchive = 512;
 // Saved work that found the work folder's disk full as it was taken out: the folder, what is kept.
 constexpr unsigned kDiskFullOpen = 64231;
+// Too little room to take saved work out: the saved work kept, and the open book where one is open.
+constexpr unsigned kTextNotOpenedBookKept = 64724;
+constexpr unsigned kTextNotOpened = 64725;
 // A parameters file holds a few dozen short values: anything larger is not
 // read (a crafted one would cost its size many times over in memory).
 constexpr qint64 kMaxParameterXmlBytes = 1024 * 1024;
@@ -274,8 +277,9 @@ int LoadLocalWorkData(const QString& file, const OpenWorkHooks& hooks, QString* 
     if (hooks.closeProgress) hooks.closeProgress();
   };
   const bool archive = extension.compare(archiveExtension(), Qt::CaseInsensitive) == 0;
+  const QString kept = LoadFormatString(hooks.bookOpen ? kTextNotOpenedBookKept : kTextNotOpened);
   if (archive && info.isFile() && info.size() >= kShortestArchive) {
-    if (CheckFreeDiskSize(source, work, false, nullptr) == DISK_SPACE_IS_NOT_ENOUGH) return 0;
+    if (CheckFreeDiskSize(source, work, false, nullptr, kept) == DISK_SPACE_IS_NOT_ENOUGH) return 0;
     AC_LOG("UnTar[%s]", source);
     IProgress* progress = progressOn();
     TarMemoryMapped tar;
@@ -300,6 +304,7 @@ int LoadLocalWorkData(const QString& file, const OpenWorkHooks& hooks, QString* 
       ShowMessage(LoadFormatString(156));
       return 0;
     }
+    if (CheckFreeDiskSize(old, work, false, nullptr, kept) == DISK_SPACE_IS_NOT_ENOUGH) return 0;
     IProgress* progress = progressOn();
     QDir().mkpath(work);
     const bool ok = CopyDirectory(old, work, progress);
@@ -359,7 +364,7 @@ int OpenSavedWork(EditorState& editor, const OpenCommandHooks& hooks) {
     if (ShowMessage(LoadFormatString(231), MB_YESNO | MB_ICONQUESTION | MB_TOPMOST) == IDYES) {
       AC_LOG("Call SaveUserData");
       const int saved = hooks.saveUserData ? hooks.saveUserData() : 0;
-      if (saved == 0) ShowMessage(LoadFormatString(232));
+      if (saved == 0 && !hooks.saveUserData) ShowMessage(LoadFormatString(232));  // a save tells its own failure
       if (saved != 1) {
         // a failed or cancelled save leaves the album where it is
         keepPage();
@@ -425,7 +430,9 @@ int OpenSavedWork(EditorState& editor, const OpenCommandHooks& hooks) {
   QString xmlPath;
   WorkLocation location;
   bool fromAutosave = false;
-  if (!LoadLocalWorkData(file, hooks.open, &xmlPath, &location.folder, &location.name, &fromAutosave)) {
+  OpenWorkHooks open = hooks.open;
+  open.bookOpen = !editor.Pages().empty();  // what a failure says is kept
+  if (!LoadLocalWorkData(file, open, &xmlPath, &location.folder, &location.name, &fromAutosave)) {
     putBack();
     restoreParams();
     keepPage();

@@ -50,6 +50,9 @@ struct OpenWorkHooks {
   std::function<void()> closeProgress;
   // The editor's flags when the autosave copy is taken (modified, order not made).
   std::function<void()> markRecoveredEdits;
+  // A book is open in the editor and stays when this work does not open (a
+  // failure says so); none at the start.
+  bool bookOpen = false;
 };
 
 // Restores the parameters and the album XML of a work folder left by an

@@ -469,8 +469,7 @@ OrderRoadEnd OrderRoad::MakeBook(const OrderRoadContext& context) {
   if (!coverOrder && ed.ModifyFlag()) {
     AC_LOG("Call SaveUserData");
     const int saved = m_host.SaveUserData();
-    if (saved == 0) {
-      Topmost(LoadFormatString(232));
+    if (saved == 0) {  // the save told why
       Stop();
       return OrderRoadEnd::kSaveFailed;
     }

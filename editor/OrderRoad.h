@@ -50,7 +50,7 @@ public:
   // book's, which take them when it succeeds); shows its own messages.
   virtual bool UpdateDefaultParam(ST_DEFAULT_PARAM& params) = 0;
   virtual bool UpdateBookType(const ST_DEFAULT_PARAM& param);
-  // 1 saved, 0 failed, 2 cancelled.
+  // 1 saved, 0 failed (the customer was told why), 2 cancelled.
   virtual int SaveUserData() = 0;
   // The saved or opened work's name (empty: none), once the save is done.
   virtual QString WorkName() = 0;

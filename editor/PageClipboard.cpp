@@ -8,6 +8,7 @@
 #include "platform/Prompter.h"
 #include "services/catalog/BookGeometry.h"
 #include "services/core/StringTable.h"
+#include "services/image/ImageFile.h"
 
 #include <QFileInfo>
 
@@ -118,6 +119,12 @@ bool HasPhotoRoom(const CCartItem& page) {
   return frames < kPagePhotoLimit;
 }
 
+namespace {
+// The photos of a page or an object copied, pasted or duplicated found the
+// disk full: the folder, the book kept, nothing copied or pasted.
+constexpr unsigned kTextCopyDiskFull = 64722;
+}  // namespace
+
 PageClipboard::PageClipboard(EditorState& editor) : m_Editor(editor) {}
 PageClipboard::~PageClipboard() = default;
 
@@ -144,6 +151,8 @@ int PageClipboard::CopyObject(bool withSelection) {
   if ((e.RunType() & kRunTypePcid) && !text && !photo && !target) return 0;
   if (!e.EditCartItem()) return 0;
   ClearCopyObject();
+  // Each photo copied gets a work copy: a full disk ends the copy, told once.
+  WorkCopyBatch copies(kTextCopyDiskFull);
   const CObjControl* source = text;
   if (!source && target && target->m_nObjKind == OBJKIND_TEXT) source = target;
   if (!source) source = photo ? photo : (target && target->m_nObjKind == OBJKIND_IMAGE ? target : nullptr);
@@ -156,10 +165,14 @@ int PageClipboard::CopyObject(bool withSelection) {
       return 0;
     }
     clone = CloneObject(*source, m_Editor.Document());
-    if (!clone) return 0;
+    if (!clone || copies.DiskFull()) return 0;
   }
   m_pCopyCartItem = ClonePage(*e.EditCartItem());
-  if (!m_pCopyCartItem) return 0;
+  // a page whose photos found no room would come back with empty frames
+  if (!m_pCopyCartItem || copies.DiskFull()) {
+    m_pCopyCartItem.reset();
+    return 0;
+  }
   m_pCopyObject = std::move(clone);
   m_bCopied = 1;
   if (m_pCopyObject) {
@@ -266,8 +279,9 @@ int PageClipboard::PastePage() {
   EditorState& e = m_Editor;
   if (!m_bCopied || !m_pCopyCartItem || !e.EditCartItem()) return 0;
   if (RefusedAtPageMax(e)) return 0;
+  WorkCopyBatch copies(kTextCopyDiskFull);  // the page's photos: a full disk told once, no page added
   std::unique_ptr<CCartItem> copy = ClonePage(*m_pCopyCartItem);
-  if (!copy) return 0;
+  if (!copy || copies.DiskFull()) return 0;
   CCartItem* added = copy.get();
   e.ReleaseSelect();
   if (!e.InsertAfter(e.EditCartItem(), copy)) return 0;  // copy is freed with the failure
@@ -320,8 +334,9 @@ int PageClipboard::OnUserCartitemCopy(const PageMoveBlock* block) {
   if (e.IndexOf(block->pDragPage) < 0 || e.IndexOf(block->pTargetPage) < 0) return 0;
   e.ReleaseSelect();
   if (RefusedAtPageMax(e)) return 0;
+  WorkCopyBatch copies(kTextCopyDiskFull);  // the page's photos: a full disk told once, no page added
   std::unique_ptr<CCartItem> copy = ClonePage(*block->pDragPage);
-  if (!copy) return -1;
+  if (!copy || copies.DiskFull()) return -1;
   CCartItem* added = copy.get();
   if (!e.InsertAfter(block->pTargetPage, copy)) return -1;
   e.OnUserSelectPage(added);

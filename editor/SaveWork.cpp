@@ -34,6 +34,8 @@ constexpr int kSavedReport = 62002;
 // (without one) the work in the editor, is kept.
 constexpr int kDiskFullArchiveKept = 64203;
 constexpr int kDiskFullWorkKept = 64204;
+// Too little room found before the save: the book stays as it was before it.
+constexpr int kTextNotSavedBookKept = 64723;
 
 QString archiveExtension() { return LoadFormatString(352); }
 
@@ -245,7 +247,7 @@ int SaveUserData(EditorState& editor, const QString& work, WorkLocation& remembe
   }
 
   const EditorPageList pages(editor);
-  const int space = CheckFreeDiskSize(work, folder, false, &pages);
+  const int space = CheckFreeDiskSize(work, folder, false, &pages, LoadFormatString(kTextNotSavedBookKept));
   if (space == DISK_SPACE_IS_NOT_ENOUGH) {
     AC_LOG("CheckFreeDiskSize : DISK_SPACE_IS_NOT_ENOUGH");
     return 0;
@@ -354,9 +356,8 @@ int SaveUserData(EditorState& editor, const QString& work, WorkLocation& remembe
 int OnMenuSave(EditorState& editor, const QString& work, WorkLocation& remembered, const SaveWorkHooks& hooks) {
   if (!editor.DefaultParam() || (editor.RunType() & kRunTypePcid)) return 0;
   AC_LOG("Call SaveUserData");
-  const int result = SaveUserData(editor, work, remembered, hooks);
-  if (result == 0) ShowMessage(LoadFormatString(232));
-  return result;
+  // a failed save has told the customer why, once
+  return SaveUserData(editor, work, remembered, hooks);
 }
 
 }  // namespace ac

@@ -69,8 +69,8 @@ struct SaveWorkHooks {
 int SaveUserData(EditorState& editor, const QString& work, WorkLocation& remembered, const SaveWorkHooks& hooks = {});
 
 // The save command: saves unless there are no parameters or this is the
-// -pcid start; a failure shows text 232. Returns SaveUserData's result (0
-// when nothing was done).
+// -pcid start (a failure is told once, by the save). Returns SaveUserData's
+// result (0 when nothing was done).
 int OnMenuSave(EditorState& editor, const QString& work, WorkLocation& remembered, const SaveWorkHooks& hooks = {});
 
 // A string table's "desc|pattern|...||" filter as a Qt filter ("desc (pattern pattern);;..."):

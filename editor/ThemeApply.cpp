@@ -90,10 +90,7 @@ ThemeEnd LoadTheme(EditorState& ed, const QString& url, IThemeHost& host, ST_XML
   if (answer == IDYES) {
     AC_LOG("Call SaveUserData");
     const int saved = host.SaveUserData();
-    if (saved == 0) {
-      ShowMessage(LoadFormatString(232), MB_OK | MB_TOPMOST);
-      return ThemeEnd::kSaveFailed;
-    }
+    if (saved == 0) return ThemeEnd::kSaveFailed;  // the save told why
     if (saved == 2) return ThemeEnd::kSaveCancelled;
   }
   ST_XML_TEMPLATEDATA read;

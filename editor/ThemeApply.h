@@ -33,7 +33,8 @@ std::vector<ThemeStep> PlanThemeSteps(const std::vector<int>& kinds, int themePa
 class IThemeHost {
 public:
   virtual ~IThemeHost() = default;
-  // 1 saved, 0 failed, 2 cancelled (asked only with unsaved changes).
+  // 1 saved, 0 failed (the customer was told why), 2 cancelled (asked only
+  // with unsaved changes).
   virtual int SaveUserData() = 0;
   // Reads the theme at url into data and fetches its materials; false when
   // it cannot be had (offline, unreadable).

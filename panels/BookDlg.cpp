@@ -20,8 +20,6 @@ namespace {
 constexpr int kTextNoConnection = 322;
 constexpr int kTextRelayout = 518;
 constexpr int kTextNoChoice = 528;
-constexpr int kTextNotSold = 64400;
-constexpr int kTextNoPriceList = 64401;
 constexpr int kTextKindLabel = 64403;
 constexpr int kTextSizeLabel = 64404;
 }  // namespace
@@ -49,8 +47,8 @@ CBookDlg::CBookDlg(QWidget* parent, const ac::BookChoice& current, ac::BookOffer
   if (m_offers.empty()) {
     m_cmbKind->setEnabled(false);
     m_cmbType->setEnabled(false);
-    m_cmbKind->setToolTip(LoadFormatString(kTextNoPriceList));
-    m_cmbType->setToolTip(LoadFormatString(kTextNoPriceList));
+    m_cmbKind->setToolTip(ac::NoPriceListText(current.bookInEditor));
+    m_cmbType->setToolTip(ac::NoPriceListText(current.bookInEditor));
   }
   // Another kind keeps the size shown when the kind is sold in it.
   connect(m_cmbKind, &QComboBox::currentIndexChanged, this, [this] {
@@ -225,12 +223,12 @@ void CBookDlg::OkFromPage() {
 void CBookDlg::OkFromLists() {
   if (m_offers.empty()) {
     AC_LOG("no price list: nothing to choose");
-    ac::ShowMessage(LoadFormatString(kTextNoPriceList), ac::MB_OK | ac::MB_ICONWARNING);
+    ac::ShowMessage(ac::NoPriceListText(m_Current.bookInEditor), ac::MB_OK | ac::MB_ICONWARNING);
     return;
   }
   const ac::BookOffer* offer = ListedOffer();
   if (!offer) {
-    ac::ShowMessage(LoadFormatString(kTextNotSold, ac::ChoiceWords(m_offers, m_Choice)), ac::MB_OK | ac::MB_ICONWARNING);
+    ac::ShowMessage(ac::NotSoldText(m_offers, m_Choice, m_Current.bookInEditor), ac::MB_OK | ac::MB_ICONWARNING);
     return;
   }
   ac::BookChoice c = m_Choice;

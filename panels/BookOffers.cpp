@@ -59,6 +59,22 @@ BookOffers OfferedKinds(const BookOffers& offers) {
   return kinds;
 }
 
+namespace {
+// Not sold / no price list, with the open book kept and where none is open.
+constexpr unsigned kTextNotSoldBookKept = 64400;
+constexpr unsigned kTextNoPriceListBookKept = 64401;
+constexpr unsigned kTextNotSold = 64720;
+constexpr unsigned kTextNoPriceList = 64721;
+}  // namespace
+
+QString NotSoldText(const BookOffers& offers, const BookChoice& choice, bool bookOpen) {
+  return LoadFormatString(bookOpen ? kTextNotSoldBookKept : kTextNotSold, ChoiceWords(offers, choice));
+}
+
+QString NoPriceListText(bool bookOpen) {
+  return LoadFormatString(bookOpen ? kTextNoPriceListBookKept : kTextNoPriceList);
+}
+
 QString ChoiceWords(const BookOffers& offers, const BookChoice& choice) {
   QString kind;
   for (const BookOffer& o : offers)

@@ -36,5 +36,10 @@ BookOffers OfferedKinds(const BookOffers& offers);
 // The words of a choice for a message: the kind's title (when the list has
 // the kind) and the size label.
 QString ChoiceWords(const BookOffers& offers, const BookChoice& choice);
+// What the customer reads when the choice is not sold, or when no price list
+// could be had: that the open book is unchanged only where a book is open
+// (not at the start, nor for a new book with none open).
+QString NotSoldText(const BookOffers& offers, const BookChoice& choice, bool bookOpen);
+QString NoPriceListText(bool bookOpen);
 
 }  // namespace ac

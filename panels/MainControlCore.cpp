@@ -150,12 +150,9 @@ ToolBarButtonState ComputeControlState(const ToolBarStateInput& in) {
 namespace {
 
 constexpr int kTextSaveQuestion = 231;
-constexpr int kTextSaveFailed = 232;
 constexpr int kTextOffline = 359;
 constexpr int kTextHelpPage = 513;
 constexpr int kTextUnknownCoverKind = 9431;
-constexpr int kTextNotSold = 64400;
-constexpr int kTextNoPriceList = 64401;
 
 // Shows the photo-selection panel after a book arrived.
 void ShowPhotoPanel(IToolBarPanels& host, bool recount) {
@@ -176,7 +173,7 @@ int RunBookFlow(IToolBarHost& host, int newBook) {
   host.GetPriceInfo();
   if (!host.HasPriceKinds()) {
     AC_LOG("no price list: no book can be chosen");
-    host.Tell(LoadFormatString(kTextNoPriceList), MB_OK | MB_ICONWARNING | MB_TOPMOST);
+    host.Tell(NoPriceListText(host.BookOpen()), MB_OK | MB_ICONWARNING | MB_TOPMOST);
     return 0;
   }
 
@@ -190,6 +187,7 @@ int RunBookFlow(IToolBarHost& host, int newBook) {
   }
   if (choice.kind == 0) choice.kind = CoverToKind(before.mainCode, before.coverName);
   choice.bookOpen = newBook == 0;
+  choice.bookInEditor = host.BookOpen();
   if (!host.RunBookChooser(choice)) return 0;
   // A kind outside the ones the program makes would be ordered as the print cover:
   // it is refused and the book stays as it was.
@@ -204,7 +202,7 @@ int RunBookFlow(IToolBarHost& host, int newBook) {
   const BookOffers offers = host.SoldBooks();
   if (!offers.empty() && !FindOffer(offers, choice)) {
     AC_LOG("not sold: kind %d colour %d %s %s", choice.kind, choice.colorId, QString(choice.letter), choice.size);
-    host.Tell(LoadFormatString(kTextNotSold, ChoiceWords(offers, choice)), MB_OK | MB_TOPMOST);
+    host.Tell(NotSoldText(offers, choice, host.BookOpen()), MB_OK | MB_TOPMOST);
     return 0;
   }
 
@@ -221,13 +219,8 @@ int RunBookFlow(IToolBarHost& host, int newBook) {
   if (host.Modified()) {
     if (host.Ask(LoadFormatString(kTextSaveQuestion), MB_YESNO | MB_TOPMOST) == IDYES) {
       AC_LOG("Call SaveUserData");
-      const int saved = host.SaveUserData();
-      if (saved == 0) {
-        AC_LOG("%s", LoadFormatString(kTextSaveFailed));
-        host.Tell(LoadFormatString(kTextSaveFailed), MB_OK | MB_TOPMOST);
-        return 0;
-      }
-      if (saved == 2) return 0;
+      // a save that did not save has told the customer why: the book stays
+      if (host.SaveUserData() != 1) return 0;
     }
   }
 
@@ -311,12 +304,8 @@ int RunSaveFlow(IToolBarEditor& host) {
   host.ResetMouseMode();
   if (!host.BookOpen() || !host.EditorExists()) return -1;
   AC_LOG("Call SaveUserData");
-  const int saved = host.SaveUserData();
-  if (saved == 0) {
-    AC_LOG("%s", LoadFormatString(kTextSaveFailed));
-    host.Tell(LoadFormatString(kTextSaveFailed), MB_OK | MB_TOPMOST);
-  }
-  return saved;
+  // a failed save has told the customer why, once
+  return host.SaveUserData();
 }
 
 void RunUndoFlow(IToolBarEditor& host, bool redo) {

@@ -183,7 +183,7 @@ public:
   virtual void ResetMouseMode() = 0;
   // The selection let go and the object tools closed.
   virtual void ReleaseSelect() = 0;
-  // 1 saved, 0 failed, 2 cancelled.
+  // 1 saved, 0 failed (the customer was told why), 2 cancelled.
   virtual int SaveUserData() = 0;
   // 0: nothing opened.
   virtual int LoadXML() = 0;

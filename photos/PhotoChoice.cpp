@@ -25,6 +25,8 @@ constexpr int kTextAllUsed = 182;
 constexpr int kTextUsedQuestion = 191;
 constexpr int kTextLimit = 360;
 constexpr int kTextNoSpace = 193;
+// What too little room for the copies leaves as it was: no photo put in, the book.
+constexpr int kTextNothingPlaced = 64726;
 constexpr int kTextOpenFailed = 126;
 constexpr qint64 kSpareBytes = 209715200;  // 200 MiB
 constexpr int kUsedNamesListed = 3;
@@ -162,7 +164,8 @@ bool CheckFreeSpace(const QString& folder, qint64 neededBytes) {
   const qint64 free = storage.bytesAvailable();
   if (free >= neededBytes + kSpareBytes) return true;
   const QLocale locale = QLocale::c();
-  const QString text = LoadFormatString(kTextNoSpace, storage.rootPath(), locale.formattedDataSize(free),
+  const QString text = LoadFormatString(kTextNoSpace, LoadFormatString(kTextNothingPlaced), storage.rootPath(),
+                                        locale.formattedDataSize(free),
                                         locale.formattedDataSize(neededBytes + kSpareBytes));
   AC_LOG("Not enough disk space\n%s", text);
   ShowMessage(text);

@@ -1,5 +1,6 @@
 #include "services/core/Settings.h"
 
+#include "services/core/AppThread.h"
 #include "services/core/DataPath.h"
 #include "platform/AtomicFile.h"
 #include "platform/Constants.h"
@@ -8,11 +9,9 @@
 #include "platform/Prompter.h"
 #include "services/core/StringTable.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -40,13 +39,7 @@ constexpr int kSettingsSetAsideText = 64201;
 // Shows a warning on the window's thread (a write from a worker: the
 // message waits for it).
 void ShowSettingsWarning(const QString& text) {
-  QCoreApplication* app = QCoreApplication::instance();
-  if (!app || QThread::currentThread() == app->thread()) {
-    ac::ShowMessage(text, ac::MB_OK | ac::MB_ICONWARNING | ac::MB_TOPMOST);
-    return;
-  }
-  QMetaObject::invokeMethod(app, [text] { ac::ShowMessage(text, ac::MB_OK | ac::MB_ICONWARNING | ac::MB_TOPMOST); },
-                            Qt::QueuedConnection);
+  ac::RunOnAppThread([text] { ac::ShowMessage(text, ac::MB_OK | ac::MB_ICONWARNING | ac::MB_TOPMOST); });
 }
 
 void TellSettingsSetAside(const QString& aside) {

@@ -119,7 +119,8 @@ QString FormatByteSize(uint64_t n) {
   return ac::FormatPrintf(QStringLiteral("%I64u GBytes"), n / G);
 }
 
-int CheckFreeDiskSize(const QString& source, const QString& destination, bool doubling, const ac::IPageList* pages) {
+int CheckFreeDiskSize(const QString& source, const QString& destination, bool doubling, const ac::IPageList* pages,
+                      const QString& kept) {
   AC_LOG("strSrcPath : [%s]", source);
   // The "drive" is the file system holding the destination, named by its mount point.
   const QString existing = QDir::isAbsolutePath(destination) ? existingAncestor(destination) : QString();
@@ -148,7 +149,7 @@ int CheckFreeDiskSize(const QString& source, const QString& destination, bool do
     return DATA_SIZE_OVER;
   }
   if (freeBytes < need) {
-    const QString text = LoadFormatString(193, drive, FormatByteSize(freeBytes), FormatByteSize(need));
+    const QString text = LoadFormatString(193, kept, drive, FormatByteSize(freeBytes), FormatByteSize(need));
     ac::ShowMessage(text);
     AC_LOG("Not enough disk space\n%s", text);
     return DISK_SPACE_IS_NOT_ENOUGH;
@@ -234,10 +235,6 @@ bool CopyDirectory(const QString& source, const QString& destination, ac::IProgr
   CopyCounters counters;
   if (!GetDirectorySize(source, counters.total, false, nullptr)) {
     AC_LOG("GetDirectorySize Failed : %s", source);
-    return false;
-  }
-  if (CheckFreeDiskSize(source, destination, false, nullptr) == DISK_SPACE_IS_NOT_ENOUGH) {
-    AC_LOG("CheckFreeDiskSize : Not enough");
     return false;
   }
   return copyFolder(source, destination, progress, counters);

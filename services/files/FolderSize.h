@@ -46,7 +46,10 @@ bool IsUsed(const QString& path, const ac::IPageList* pages);
 // message 361.
 bool GetDirectorySize(const QString& path, uint64_t& total, bool header, const ac::IPageList* pages);
 // Whether the source fits on the destination's file system with a margin.
-int CheckFreeDiskSize(const QString& source, const QString& destination, bool doubling, const ac::IPageList* pages);
+// Too little room is told with kept: what the step leaves as it was, in the
+// customer's words (the book before a save, the saved work at an open).
+int CheckFreeDiskSize(const QString& source, const QString& destination, bool doubling, const ac::IPageList* pages,
+                      const QString& kept);
 // Bytes free for this user on the file system holding path (or its nearest
 // existing parent).
 bool GetDiskFreeBytes(const QString& path, uint64_t& freeBytes);
@@ -55,7 +58,8 @@ QString FormatByteSize(uint64_t bytes);
 // Sets the item's use count to the number of photo objects placed from its
 // photo (unless it is already counted).
 bool IsDuplicated(ac::PhotoUseItem* item, const ac::IPageList* pages);
-// Copies the source folder's content into the destination folder after a
-// free-space check, stepping the progress to copied * 100 / total. Any file
-// or sub-folder that cannot be copied makes it fail.
+// Copies the source folder's content into the destination folder, stepping
+// the progress to copied * 100 / total. Any file or sub-folder that cannot be
+// copied makes it fail; the caller checks the room first (CheckFreeDiskSize)
+// and tells what it keeps.
 bool CopyDirectory(const QString& source, const QString& destination, ac::IProgress* progress);

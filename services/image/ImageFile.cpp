@@ -212,10 +212,11 @@ QString WorkCopyDiskFullText(const QString& folder) {
   return LoadFormatString(kMsgDiskFull, QDir::toNativeSeparators(folder));
 }
 
-void TellWorkCopyDiskFull(const QString& path, int error) {
+void TellWorkCopyDiskFull(const QString& path, int error, unsigned text) {
   AC_LOG("no room for the work copy : %s (%s)", path, ErrorText(error));
   const QFileInfo info(path);
-  ShowMessage(WorkCopyDiskFullText(info.isDir() ? info.absoluteFilePath() : info.absolutePath()));
+  const QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
+  ShowMessage(text ? LoadFormatString(text, QDir::toNativeSeparators(folder)) : WorkCopyDiskFullText(folder));
 }
 
 namespace {
@@ -272,7 +273,7 @@ bool WorkCopyBatch::DiskFull() {
   }
   t_fullCopy.clear();
   t_fullCopyError = 0;
-  if (m_watch.Outermost()) TellWorkCopyDiskFull(path, error);
+  if (m_watch.Outermost()) TellWorkCopyDiskFull(path, error, m_nText);
   m_bTold = true;
   return true;
 }

@@ -61,8 +61,9 @@ namespace ac {
 // photos' work copies is full: the folder, and that the book is kept.
 QString WorkCopyDiskFullText(const QString& folder);
 // Tells it for the work copy (file or folder) that found no room, and logs
-// which one and the system's words.
-void TellWorkCopyDiskFull(const QString& path, int error);
+// which one and the system's words. text: a step's own words with the folder
+// for their one argument (0: WorkCopyDiskFullText).
+void TellWorkCopyDiskFull(const QString& path, int error, unsigned text = 0);
 
 // Makes a work copy through run, which may make it on a thread of its own
 // (the picker keeps its windows painted meanwhile): a failed write of the
@@ -76,12 +77,17 @@ void RunWorkCopy(const std::function<void(const std::function<void()>&)>& run, c
 // a photo (nor as a photo that cannot be read).
 class WorkCopyBatch {
 public:
+  WorkCopyBatch() = default;
+  // A step that tells a full disk in its own words: text, a string of the
+  // table with the folder for its one argument.
+  explicit WorkCopyBatch(unsigned diskFullText) : m_nText(diskFullText) {}
   // True once a copy of the step found the disk full. The first call that
   // finds it tells the customer, unless a step around this one watches too.
   bool DiskFull();
 
 private:
   WriteFailureWatch m_watch;
+  unsigned m_nText = 0;
   bool m_bTold = false;
 };
 // The smallest rectangle of the picture's proportions covering w x h.

@@ -1,5 +1,6 @@
 #include "services/net/Connectivity.h"
 
+#include "services/core/AppThread.h"
 #include "services/core/OsHelpers.h"
 #include "services/net/ServiceAddress.h"
 #include "services/core/StringTable.h"
@@ -7,7 +8,6 @@
 #include "platform/System.h"
 
 #include <QCoreApplication>
-#include <QThread>
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -53,8 +53,7 @@ void notify(int online) {
     listener = state().listener;
   }
   if (!listener || !QCoreApplication::instance()) return;
-  if (QThread::currentThread() == QCoreApplication::instance()->thread()) listener(online);
-  else QMetaObject::invokeMethod(QCoreApplication::instance(), [listener, online] { listener(online); }, Qt::QueuedConnection);
+  RunOnAppThread([listener, online] { listener(online); });
 }
 
 // Connects fd to addr within timeout; 0 or an errno value.

@@ -7,13 +7,12 @@
 #include "platform/Log.h"
 #include "platform/Prompter.h"
 #include "platform/System.h"
+#include "services/core/AppThread.h"
 #include "services/core/StringTable.h"
 #include "services/xml/XmlEncoding.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -304,10 +303,5 @@ void CXML::ShowWriteError(uint32_t code, const QString& message) {
 }
 
 void CXML::ShowXmlMessage(const QString& text) {
-  QCoreApplication* app = QCoreApplication::instance();
-  if (!app || QThread::currentThread() == app->thread()) {
-    ac::ShowMessage(text, ac::MB_OK | ac::MB_TOPMOST);
-    return;
-  }
-  QMetaObject::invokeMethod(app, [text] { ac::ShowMessage(text, ac::MB_OK | ac::MB_TOPMOST); }, Qt::QueuedConnection);
+  ac::RunOnAppThread([text] { ac::ShowMessage(text, ac::MB_OK | ac::MB_TOPMOST); });
 }

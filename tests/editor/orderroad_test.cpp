@@ -231,7 +231,7 @@ TEST_F(OrderRoadTest, StepTable) {
          t.m_editor.ApplyModifyFlag(1);
          t.m_host.save = 0;
        },
-       OrderRoadEnd::kSaveFailed, 232, {"param", "booktype", "save"}},
+       OrderRoadEnd::kSaveFailed, 0, {"param", "booktype", "save"}},  // the save told why
       {"save cancelled",
        [](OrderRoadTest& t) {
          t.m_editor.ApplyModifyFlag(1);

@@ -308,7 +308,9 @@ TEST_F(SaveWork, SaveCommand) {
   };
   QueueFile(Archive());
   EXPECT_EQ(ac::OnMenuSave(m_editor, m_work, m_location, failing), 0);
-  EXPECT_EQ(LastMessage(), LoadFormatString(232));
+  // told once, by the save: no second message after it
+  EXPECT_EQ(LastMessage(), LoadFormatString(236));
+  EXPECT_FALSE(Shown(LoadFormatString(232)));
 }
 
 // ---- autosave --------------------------------------------------------------------

@@ -174,7 +174,9 @@ TEST_F(Chooser, WithoutThePriceListNoBookIsMadeAndTheChoiceWorksOnceItIsBack) {
   stop = true;
   const auto shown = m_prompter.Messages();
   ASSERT_EQ(shown.size(), 1u) << shown.back().text.toStdString();
-  EXPECT_EQ(shown[0].text, LoadFormatString(64401));
+  // no book is open: nothing is said of one kept
+  EXPECT_EQ(shown[0].text, LoadFormatString(64721));
+  EXPECT_FALSE(shown[0].text.contains(QStringLiteral("変更していません"))) << shown[0].text.toStdString();
   EXPECT_EQ(choosersShown, 0);
   EXPECT_EQ(int(m_outer->BookOpen()), 0);
   EXPECT_TRUE(Editor().Pages().empty());
@@ -239,6 +241,43 @@ TEST_F(Chooser, ABookThePriceListDoesNotSellIsRefusedAndTheBookKept) {
     ASSERT_FALSE(shown.empty());
     EXPECT_TRUE(shown.back().text.contains(QStringLiteral("お取り扱いしていません"))) << shown.back().text.toStdString();
     EXPECT_TRUE(shown.back().text.contains(QStringLiteral("変更していません")));
+  }
+}
+
+// A book the price list does not sell, chosen on the service's page for a new
+// book: where no book is open (the start) the refusal says nothing of a kept
+// book; beside an open book it says that book is unchanged, and it is.
+TEST_F(Chooser, ABookNotSoldForANewBookSpeaksOfTheOpenBookOnlyWhereOneIsOpen) {
+  const auto pageInside = [](QWidget* parent) {
+    auto* page = new FakeWebView(parent);
+    page->m_embedded = true;
+    return page;
+  };
+  for (const bool open : {false, true}) {
+    SCOPED_TRACE(open ? "beside an open book" : "no book open");
+    if (open) {
+      NewBook(14, 1);  // A5 portrait, print cover, chosen in the lists
+      Editor().SetModifyFlag(0);
+    }
+    ASSERT_EQ(Editor().Pages().empty(), !open);
+    const int pages = Editor().GetPageCount();
+    m_prompter.Clear();
+    ac::SetWebViewFactory(pageInside);
+    WhenChooserShows([](CBookDlg* dlg) {
+      auto* page = static_cast<FakeWebView*>(dlg->Browser());
+      page->Follow(page->m_address.left(page->m_address.indexOf(u'#')) + QLatin1String("#15_h_4x6_00"));
+      dlg->OnBnClickedOk();
+    });
+    EXPECT_EQ(m_frame->MainControlView()->OnBnClickedButtonBook(1), 0);
+    ac::SetWebViewFactory(nullptr);
+    EXPECT_EQ(int(m_outer->BookOpen()), open ? 1 : 0);
+    EXPECT_EQ(Editor().GetPageCount(), pages);
+    const auto shown = m_prompter.Messages();
+    std::string said;
+    for (const auto& m : shown) said += m.text.toStdString() + "\n";
+    ASSERT_EQ(shown.size(), 1u) << said;
+    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("お取り扱いしていません"))) << shown[0].text.toStdString();
+    EXPECT_EQ(shown[0].text.contains(QStringLiteral("変更していません")), open) << shown[0].text.toStdString();
   }
 }
 

@@ -53,6 +53,7 @@
 #include "tests/keepsake/JourneyDriver.h"
 #include "tests/keepsake/MainWindowFixture.h"
 #include "tests/keepsake/ProgramRun.h"
+#include "tests/keepsake/ProgramRunFixture.h"
 #include "tests/support/AlbumFakes.h"
 #include "tests/support/TestSupport.h"
 #include "tools/standin/StandInService.h"
@@ -180,40 +181,15 @@ std::optional<std::pair<std::string, std::string>> UploadedFile(const RecordedRe
 
 // ---- the fixture: the program as a customer runs it ----------------------------------------------
 
-class Journey : public ac::test::StandInWindowTest {
+class Journey : public ac::test::ProgramRunTest {
 protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(StartService(60000, true));
-    // The web engine does not run under the sanitizers: the program's own road without it
-    // (pages in the browser, the book chooser's lists).
-    qputenv("ALBUMCRAFT_NO_WEBENGINE", "1");
-    ac::SetPrompter(&m_prompter);
-    m_answers = std::make_unique<DialogAnswers>();
+    // A customer who never ran the program: no settings (so no photo folder known yet), no work.
+    ASSERT_NO_FATAL_FAILURE(StartAsANewCustomer(60000));
     // The customer's photos, where the picker's folder tree starts (the home folder).
     m_photos = QDir::homePath() + QStringLiteral("/Pictures/Journey");
-    // A customer who never ran the program: no settings (so no photo folder known yet), no work.
-    QFile::remove(GetINIPath());
-    ClearWork();
-  }
-  void TearDown() override {
-    m_answers.reset();
-    StopProgram(false);
-    StandInWindowTest::TearDown();
   }
 
-  // Starts the program as main() does; its start timer runs from here on.
-  bool StartProgram() {
-    const ac::StartupResult start = ac::test::StartProgramAsMainDoes(
-        {}, [this](const QString& url) { m_pagesOpened << url; }, m_instance, m_state, m_frame);
-    EXPECT_TRUE(start.run()) << "the start-up ended: " << ac::StartupEndName(start.end) << "\n"
-                             << m_prompter.Transcript();
-    return start.run();
-  }
-  // Closes the window as the user does (crash: drops it without closing, as a killed program would).
-  void StopProgram(bool crash) { ac::test::StopProgramAsUserDoes(crash, m_instance, m_state, m_frame); }
-  CKeepsakeView* Outer() const { return m_frame->KeepsakeView(); }
-  CKeepsakeEditView* View() const { return Outer()->EditView(); }
-  ac::EditorState& Editor() const { return ac::test::EditorOf(View()->Session()); }
   CxSkinButton* ToolButton(int id) const { return m_frame->MainControlView()->Button(id); }
   void Click(QWidget* w, QPoint at = {}) {
     ASSERT_NE(w, nullptr);
@@ -235,9 +211,6 @@ protected:
   void ClickToSelect(CImageObj* photo) {
     QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier, CentreOf(photo));
     ASSERT_EQ(Editor().EditLayout(), photo);
-  }
-  bool BookBuilt() const {
-    return m_frame && Outer()->BookOpen() && !Editor().Pages().empty() && !QApplication::activeModalWidget();
   }
   int FramesFilled(int* frames = nullptr) const {
     int filled = 0, all = 0;
@@ -325,6 +298,15 @@ protected:
     QApplication::processEvents();
     m_screens.Shot(QStringLiteral("new_book"));
   }
+  // ブック変更 through the tool bar to book type `type` and cover `kind` (as
+  // AnswerBookChooser takes them), the open book not saved first; the book
+  // stands again.
+  void ChangeBookThroughTheToolBar(int type, int kind, bool byKind = false) {
+    m_prompter.AnswerWhen(LoadFormatString(kSaveQuestionText), ac::IDNO);
+    AnswerBookChooser(type, kind, byKind);
+    Click(ToolButton(ac::IDC_BUTTON_BOOK));
+    ASSERT_TRUE(WaitFor([&] { return m_answers->AllAnswered() && BookBuilt(); })) << m_prompter.Transcript();
+  }
   // The first photo of the first spread (the page it is on becomes the edited page).
   CImageObj* FirstSpreadPhoto() {
     for (const auto& p : Editor().Pages()) {
@@ -370,12 +352,6 @@ protected:
   QWidget* OpenBackgroundPanel();
 
   QString m_photos;
-  ac::test::JourneyPrompter m_prompter;
-  std::unique_ptr<DialogAnswers> m_answers;
-  std::unique_ptr<ac::CSingleInstance> m_instance;
-  std::unique_ptr<ac::StartupState> m_state;
-  std::unique_ptr<CMainFrame> m_frame;
-  QStringList m_pagesOpened;
   ac::test::BrowserCatcher m_browser;
   ac::test::StepScreens m_screens{QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())};
 };
@@ -852,10 +828,7 @@ TEST_F(Journey, BookChangeThenOrderNamesTheNewProduct) {
   JOURNEY_PENDING("book-change");
   NewBookFromTheStartDialog(0, 0);
   const ST_DEFAULT_PARAM before = Outer()->Params();
-  m_prompter.AnswerWhen(LoadFormatString(kSaveQuestionText), ac::IDNO);
-  AnswerBookChooser(5, 15, true);  // SQ21, hard cover
-  Click(ToolButton(ac::IDC_BUTTON_BOOK));
-  ASSERT_TRUE(WaitFor([&] { return m_answers->AllAnswered() && BookBuilt(); })) << m_prompter.Transcript();
+  ASSERT_NO_FATAL_FAILURE(ChangeBookThroughTheToolBar(5, 15, true));  // SQ21, hard cover
   const ST_DEFAULT_PARAM& after = Outer()->Params();
   EXPECT_NE(after.m_dwBookType, before.m_dwBookType);
   EXPECT_NE(after.m_strCoverName, before.m_strCoverName) << "another cover kind";
@@ -913,10 +886,7 @@ TEST_F(Journey, BookChangeThenOrderNamesTheNewProduct) {
 TEST_F(Journey, LayoutPanelAfterASizeChange) {
   JOURNEY_PENDING("layout-after-size");
   NewBookFromTheStartDialog(0, 0);
-  m_prompter.AnswerWhen(LoadFormatString(kSaveQuestionText), ac::IDNO);
-  AnswerBookChooser(5, 0);
-  Click(ToolButton(ac::IDC_BUTTON_BOOK));
-  ASSERT_TRUE(WaitFor([&] { return m_answers->AllAnswered() && BookBuilt(); })) << m_prompter.Transcript();
+  ASSERT_NO_FATAL_FAILURE(ChangeBookThroughTheToolBar(5, 0));  // SQ21, the first cover it is sold in
   m_prompter.Clear();
   Click(ToolButton(ac::IDC_RADIO_LAYOUT));
   QWidget* panel = m_frame->GetSubView(CMainFrame::Layout);

@@ -26,6 +26,7 @@
 #include "tests/keepsake/JourneyDriver.h"
 #include "tests/keepsake/MainWindowFixture.h"
 #include "tests/keepsake/ProgramRun.h"
+#include "tests/keepsake/ProgramRunFixture.h"
 #include "tests/support/SessionSetUp.h"
 #include "tests/support/TestSupport.h"
 #include "ui/dialogs/Translations.h"
@@ -83,39 +84,29 @@ void ExpectCustomerWords(const QString& text) {
     EXPECT_FALSE(text.contains(QLatin1String(word))) << word << " in 「" << text.toStdString() << "」";
 }
 
-class StartRoads : public ac::test::StandInWindowTest {
+class StartRoads : public ac::test::ProgramRunTest {
 protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(StartService(20000, true));
-    qputenv("ALBUMCRAFT_NO_WEBENGINE", "1");
-    ac::SetPrompter(&m_prompter);
-    m_answers = std::make_unique<DialogAnswers>();
-    QFile::remove(GetINIPath());
-    ClearWork();
+    ASSERT_NO_FATAL_FAILURE(StartAsANewCustomer(20000));
     QDir(GetDataPath(2) + QStringLiteral("_Damaged")).removeRecursively();
     QDir(GetDataPath(2) + QStringLiteral("_Damaged.old")).removeRecursively();
     qApp->installEventFilter(&m_notes);
   }
   void TearDown() override {
-    m_answers.reset();
+    // the program closes while the watch still closes a picker that shows on the way
     StopProgram(false);
     qApp->removeEventFilter(&m_notes);
-    StandInWindowTest::TearDown();
+    ProgramRunTest::TearDown();
   }
 
-  // Starts the program as main() does, with these options on its command line.
-  bool StartProgram(const QStringList& options = {}) {
-    const ac::StartupResult start =
-        ac::test::StartProgramAsMainDoes(options, [](const QString&) {}, m_instance, m_state, m_frame);
-    EXPECT_TRUE(start.run()) << ac::StartupEndName(start.end) << "\n" << m_prompter.Transcript();
-    return start.run();
-  }
-  // Closes the window as the user does (crash: drops it without closing, as a killed program would).
-  void StopProgram(bool crash) { ac::test::StopProgramAsUserDoes(crash, m_instance, m_state, m_frame); }
-  CKeepsakeView* Outer() const { return m_frame->KeepsakeView(); }
-  ac::EditorState& Editor() const { return ac::test::EditorOf(Outer()->EditView()->Session()); }
-  bool BookBuilt() const {
-    return m_frame && Outer()->BookOpen() && !Editor().Pages().empty() && !QApplication::activeModalWidget();
+  // Before a case: the program of the last one dropped as a killed program
+  // would be, no work left, nothing said yet and no dialog answered.
+  void StartAfresh() {
+    StopProgram(true);
+    ClearWork();
+    m_prompter.Clear();
+    m_notes.notes.clear();
+    m_answers = std::make_unique<DialogAnswers>();
   }
   // The start dialog shows (the program went on) and is closed; *shown is set then.
   void CloseStartDialogWhenShown(bool* shown) {
@@ -177,11 +168,6 @@ protected:
     }
   };
 
-  ac::test::JourneyPrompter m_prompter;
-  std::unique_ptr<DialogAnswers> m_answers;
-  std::unique_ptr<ac::CSingleInstance> m_instance;
-  std::unique_ptr<ac::StartupState> m_state;
-  std::unique_ptr<CMainFrame> m_frame;
   NoteWatch m_notes;
 };
 
@@ -200,10 +186,7 @@ TEST_F(StartRoads, SavedWorkThatDoesNotOpenIsToldAndTheStartGoesOn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    StopProgram(true);
-    ClearWork();
-    m_prompter.Clear();
-    m_answers = std::make_unique<DialogAnswers>();
+    StartAfresh();
     const QString file = m_dir.File(QStringLiteral("Summer.wqk"));
     ASSERT_NO_FATAL_FAILURE(PackWork(file, c.params, c.album));
     const QByteArray before = ac::test::ReadFile(file);
@@ -240,11 +223,8 @@ TEST_F(StartRoads, DamagedWorkLeftIsKeptAsideAndTheSavedWorkOffered) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    StopProgram(true);
-    ClearWork();
+    StartAfresh();
     QDir(GetDataPath(2) + QStringLiteral("_Damaged")).removeRecursively();
-    m_prompter.Clear();
-    m_answers = std::make_unique<DialogAnswers>();
     ASSERT_NO_FATAL_FAILURE(LeaveWork(c.params, c.autosave));
     const QString file = m_dir.File(QStringLiteral("Summer.wqk"));
     QFile::remove(file);
@@ -309,13 +289,9 @@ TEST_F(StartRoads, TheStartsParameterFetchFailingIsToldOnce) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    StopProgram(true);
-    ClearWork();
-    m_prompter.Clear();
-    m_notes.notes.clear();
+    StartAfresh();
     m_service.ClearScripts();
     m_service.Script(kPath, c.failure);
-    m_answers = std::make_unique<DialogAnswers>();
     m_answers->WhenShown<CStartDlg>("the start dialog", [](CStartDlg* dlg) {
       QTest::mouseClick(ac::test::ChildNamed(dlg, QStringLiteral("button1199")), Qt::LeftButton);
     });
@@ -338,11 +314,7 @@ TEST_F(StartRoads, TheStartsParameterFetchFailingIsToldOnce) {
   }
 
   // Recovery while the service fails: the work comes back, nothing but the recovery question is shown.
-  StopProgram(true);
-  ClearWork();
-  m_prompter.Clear();
-  m_notes.notes.clear();
-  m_answers = std::make_unique<DialogAnswers>();
+  StartAfresh();
   ASSERT_NO_FATAL_FAILURE(LeaveWork(kParameters, kAlbum));
   ASSERT_TRUE(StartProgram());
   ASSERT_TRUE(WaitFor([&] { return BookBuilt(); }, 60000)) << m_prompter.Transcript();

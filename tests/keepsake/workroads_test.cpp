@@ -358,6 +358,67 @@ TEST_F(WorkRoads, AnOpenOnAFullDiskSaysSoOnceAndKeepsTheOpenBook) {
   EXPECT_EQ(Answers().opened, 1);
 }
 
+// Too little room found before a save or an open starts (the free-space
+// check): the customer reads once that the disk has too little room and what
+// stays as it was -- the book as before the save; at an open the saved work
+// file, and the open book where one is open -- and nothing of the book
+// changes.
+TEST_F(WorkRoads, TooLittleRoomBeforeASaveOrAnOpenSaysWhatIsKept) {
+  BuildAlbum();
+  RecordEdit();
+  m_prompter.QueueFiles({m_dest.File("Trip.wqk")});
+  ASSERT_EQ(m_view->Session().SaveUserData(), 1);
+  const QByteArray saved = ac::test::ReadFile(m_dest.File("Trip.wqk"));
+  RecordEdit();
+  const size_t pages = Editor().Pages().size();
+  const size_t steps = Editor().UndoLists().UndoActions().size();
+  const ac::test::ScopedDiskFree little(1 << 20);
+  const auto said = [this] {
+    std::string text;
+    for (const auto& m : m_prompter.Messages()) text += m.text.toStdString() + "\n";
+    return text;
+  };
+
+  // the save: the book stays as it was before it
+  m_prompter.Clear();
+  m_prompter.QueueFiles({m_dest.File("Trip.wqk")});
+  QTest::keyClick(m_outer, Qt::Key_S, Qt::ControlModifier);
+  ASSERT_EQ(m_prompter.Messages().size(), 1u) << said();
+  QString told = m_prompter.Messages()[0].text;
+  EXPECT_TRUE(told.startsWith(QStringLiteral("ハードディスクの容量が足りないです。"))) << said();
+  EXPECT_TRUE(told.contains(LoadFormatString(64723))) << said();
+  EXPECT_EQ(ac::test::ReadFile(m_dest.File("Trip.wqk")), saved);
+  EXPECT_EQ(Editor().Pages().size(), pages);
+  EXPECT_EQ(Editor().UndoLists().UndoActions().size(), steps);
+  EXPECT_EQ(Editor().ModifyFlag(), 1);
+
+  // an open with the book open: the saved work and the open book stay
+  m_prompter.Clear();
+  Answers().open.chooseFile = [this](const QString&) { return m_dest.File("Trip.wqk"); };
+  m_prompter.QueueAnswer(ac::IDNO);  // not saved first
+  QTest::keyClick(m_outer, Qt::Key_O, Qt::ControlModifier);
+  ASSERT_EQ(m_prompter.Messages().size(), 2u) << "the save question, then one message:\n" << said();
+  EXPECT_EQ(m_prompter.Messages()[0].text, LoadFormatString(231));
+  told = m_prompter.Messages()[1].text;
+  EXPECT_TRUE(told.startsWith(QStringLiteral("ハードディスクの容量が足りないです。"))) << said();
+  EXPECT_TRUE(told.contains(LoadFormatString(64724))) << said();
+  EXPECT_EQ(Answers().opened, 0);
+  EXPECT_EQ(Editor().Pages().size(), pages);
+  EXPECT_EQ(Editor().UndoLists().UndoActions().size(), steps);
+  EXPECT_TRUE(QFileInfo::exists(GetDataPath(2) + "/images/p1.png")) << "the work folder is back";
+
+  // an open with no book open: nothing is said of one
+  m_view->Session().ClearAlbum();
+  Editor().SetModifyFlag(0);
+  m_prompter.Clear();
+  EXPECT_EQ(m_view->Session().LoadXML(), 0);
+  ASSERT_EQ(m_prompter.Messages().size(), 1u) << said();
+  told = m_prompter.Messages()[0].text;
+  EXPECT_TRUE(told.contains(LoadFormatString(64725))) << said();
+  EXPECT_FALSE(told.contains(QStringLiteral("開いているフォトブック"))) << said();
+  EXPECT_EQ(ac::test::ReadFile(m_dest.File("Trip.wqk")), saved);
+}
+
 // A failed open changes nothing that the next save uses: the save dialog
 // proposes the open work's folder and name, not the damaged file's folder.
 TEST_F(WorkRoads, AFailedOpenLeavesTheNextSaveAsItWas) {

@@ -12,12 +12,14 @@
 #include "services/core/StringTable.h"
 #include "tests/photos/PhotoFixtures.h"
 #include "tests/support/GuiTest.h"
+#include "tests/support/TestSupport.h"
 #include "ui/skin/ProgressDlg.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -409,6 +411,31 @@ private:
 };
 
 }  // namespace
+
+// Photos chosen where the disk of the work folder has too little room for
+// their copies: the customer is told once that the disk is too small, and
+// that no photo was put in and the book is as it was; nothing is handed on.
+TEST_F(PickerDialog, TooLittleRoomForTheCopiesSaysNoPhotoWentIn) {
+  ASSERT_TRUE(QDir().mkpath(dir.File("work")));
+  SmallDisk disk(dir.File("work"), 4 << 20);
+  if (!disk.Mounted()) GTEST_SKIP() << "mounting a small disk needs root";
+  ASSERT_TRUE(QDir().mkpath(dir.File("work/images")));
+  CAddImageDlg dlg(nullptr, "http://127.0.0.1:1/img", 1);
+  dlg.m_nAlbumLimit = 10;
+  std::vector<ac::PickerChoice> handed;
+  dlg.SetResultHook([&](const ac::PickerChoice& r) { handed.push_back(r); });
+  open(dlg);
+  CListCtrlEx* list = dlg.Frame(CAddImageDlg::kSourceLocal)->PhotoList();
+  for (int i = 0; i < list->GetItemCount(); ++i) list->ClickItem(i, false);
+  prompter.Clear();
+  EXPECT_FALSE(dlg.Apply(0));
+  ASSERT_EQ(prompter.Messages().size(), 1u);
+  const QString told = prompter.Messages()[0].text;
+  EXPECT_TRUE(told.startsWith(QStringLiteral("ハードディスクの容量が足りないです。"))) << told.toStdString();
+  EXPECT_TRUE(told.contains(LoadFormatString(64726))) << told.toStdString();
+  EXPECT_TRUE(handed.empty());
+  EXPECT_EQ(QDir(dir.File("work/images")).entryList(QDir::Files), QStringList());
+}
 
 // A long copy keeps its progress in front: the progress window is modal to
 // the picker (a window manager keeps it above and gives it the focus), on

@@ -207,7 +207,7 @@ TEST(CheckFreeDiskSize, Results) {
     fakeFree = c.free;
     readable = c.readable;
     const size_t before = prompts.Count();
-    EXPECT_EQ(CheckFreeDiskSize(t.File("src"), c.dest, c.doubling, nullptr), c.expect) << c.free;
+    EXPECT_EQ(CheckFreeDiskSize(t.File("src"), c.dest, c.doubling, nullptr, QString()), c.expect) << c.free;
     EXPECT_EQ(prompts.Count() - before, c.messages);
     if (c.messages) {
       EXPECT_TRUE(prompts.Last().contains("必要容量 : ")) << prompts.Last().toStdString();
@@ -220,7 +220,7 @@ TEST(CheckFreeDiskSize, Results) {
   big.close();
   fakeFree = ~uint64_t(0);
   const size_t before = prompts.Count();
-  EXPECT_EQ(CheckFreeDiskSize(t.File("src"), t.File("dest"), false, nullptr), DATA_SIZE_OVER);
+  EXPECT_EQ(CheckFreeDiskSize(t.File("src"), t.File("dest"), false, nullptr, QString()), DATA_SIZE_OVER);
   EXPECT_EQ(prompts.Count() - before, 1u);
   EXPECT_TRUE(prompts.Last().contains("（現在編集データサイズ： 4 GBytes）")) << prompts.Last().toStdString();
   ac::SetDiskFreeQuery(nullptr);

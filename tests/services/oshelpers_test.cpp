@@ -1,16 +1,19 @@
 #include "platform/Log.h"
 #include "platform/Prompter.h"
+#include "services/core/AppThread.h"
 #include "services/core/DataPath.h"
 #include "services/core/OsHelpers.h"
 #include "services/core/StringTable.h"
 #include "tests/support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QRegularExpression>
 #include <QUrl>
 #include <cerrno>
 #include <gtest/gtest.h>
 #include <netdb.h>
+#include <thread>
 
 namespace {
 
@@ -133,3 +136,31 @@ TEST(OsHelpers, WorkingSetInMebibytes) {
 }
 
 #include "oshelpers_test.moc"
+
+// Work for the application's thread runs at once there; from a worker it is
+// queued to that thread and the worker goes on without waiting for it.
+TEST(AppThread, WorkRunsOnTheApplicationsThreadAndAWorkerDoesNotWait) {
+  const std::thread::id app = std::this_thread::get_id();
+  std::thread::id ranOn;
+  int runs = 0;
+  ac::RunOnAppThread([&] {
+    ++runs;
+    ranOn = std::this_thread::get_id();
+  });
+  EXPECT_EQ(runs, 1) << "at once on the application's thread";
+  EXPECT_EQ(ranOn, app);
+  bool returned = false;
+  std::thread worker([&] {
+    ac::RunOnAppThread([&] {
+      ++runs;
+      ranOn = std::this_thread::get_id();
+    });
+    returned = true;
+  });
+  worker.join();
+  EXPECT_TRUE(returned);
+  EXPECT_EQ(runs, 1) << "not run on the worker";
+  QCoreApplication::processEvents();
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(ranOn, app);
+}

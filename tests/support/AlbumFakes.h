@@ -49,6 +49,20 @@ private:
   ac::ScriptedPrompter m_p;
 };
 
+// Every disk has the given bytes free for the life of the object.
+class ScopedDiskFree {
+public:
+  explicit ScopedDiskFree(uint64_t bytes) {
+    ac::SetDiskFreeQuery([bytes](const QString&, uint64_t& free) {
+      free = bytes;
+      return true;
+    });
+  }
+  ~ScopedDiskFree() { ac::SetDiskFreeQuery(nullptr); }
+  ScopedDiskFree(const ScopedDiskFree&) = delete;
+  ScopedDiskFree& operator=(const ScopedDiskFree&) = delete;
+};
+
 // Every disk has a tebibyte free for the life of the object.
 class ScopedLargeDisk {
 public:

@@ -344,10 +344,10 @@ TEST_F(BookFlowTest, CancelAndSaveAnswersLeaveTheBook) {
     EXPECT_EQ(h.undoCount, c.rebuilt ? 0 : 3);
     EXPECT_EQ(h.params.bookType, c.rebuilt ? 7 : 0);
     EXPECT_TRUE(h.bookOpen);
-    const bool failedSave = c.saveResult == 0 && c.saved;
+    // a save that failed told the customer itself: the flow adds no second message
     bool shown232 = false;
     for (const auto& m : m_prompter.Messages()) shown232 |= m.text == LoadFormatString(232);
-    EXPECT_EQ(shown232, failedSave);
+    EXPECT_FALSE(shown232);
   }
 }
 
@@ -374,27 +374,30 @@ TEST_F(BookFlowTest, UnknownCoverKindIsRefused) {
 }
 
 // Without the price list nothing can be chosen: the customer is told once,
-// in words, the chooser is not shown and the book stays. A new book the
+// in words, the chooser is not shown and the book stays (said where a book is
+// open, and not where none is). A new book the
 // editor's road cannot make (no parameters of the service) leaves the book
 // as it was; the road told why, the flow adds nothing.
 TEST_F(BookFlowTest, NoBookWithoutThePriceListOrTheServiceParameters) {
   const struct {
     const char* name;
     int newBook;
+    bool bookOpen;
     bool priceKinds;
     bool paramsOk;
     bool online;
     int told;  // the one text shown, or 0
     bool asked;  // the editor's road was asked
   } cases[] = {
-      {"no price list, new book", 1, false, true, true, 64401, false},
-      {"no price list, open book", 0, false, true, true, 64401, false},
-      {"no parameters (the road told why)", 1, true, false, true, 0, true},
+      {"no price list, new book, none open", 1, false, false, true, true, 64721, false},
+      {"no price list, new book beside an open one", 1, true, false, true, true, 64401, false},
+      {"no price list, open book", 0, true, false, true, true, 64401, false},
+      {"no parameters (the road told why)", 1, false, true, false, true, 0, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ScriptedHost h;
-    h.bookOpen = c.newBook == 0;
+    h.bookOpen = c.bookOpen;
     h.priceKinds = c.priceKinds;
     h.paramsOk = c.paramsOk;
     h.online = c.online;
@@ -409,7 +412,9 @@ TEST_F(BookFlowTest, NoBookWithoutThePriceListOrTheServiceParameters) {
     EXPECT_EQ(h.undoCount, 3);
     const auto shown = m_prompter.Messages();
     ASSERT_EQ(shown.size(), c.told ? 1u : 0u);
-    if (c.told) EXPECT_EQ(shown[0].text, LoadFormatString(c.told));
+    if (!c.told) continue;
+    EXPECT_EQ(shown[0].text, LoadFormatString(c.told));
+    EXPECT_EQ(shown[0].text.contains(QStringLiteral("変更していません")), c.bookOpen) << shown[0].text.toStdString();
   }
 }
 
@@ -455,14 +460,14 @@ TEST_F(BookFlowTest, OtherButtons) {
   EXPECT_EQ(ac::RunTemplateFlow(offline), 0);
   ASSERT_EQ(m_prompter.Messages().size(), 1u);
   EXPECT_EQ(m_prompter.Messages()[0].text, LoadFormatString(359));
-  // Save: a failure shows 232, a cancel nothing; no book: not run.
+  // Save: a failure and a cancel add nothing (the save told its failure); no book: not run.
   m_prompter.Clear();
   host.saveResult = 2;
   EXPECT_EQ(ac::RunSaveFlow(host), 2);
   EXPECT_TRUE(m_prompter.Messages().empty());
   host.saveResult = 0;
   EXPECT_EQ(ac::RunSaveFlow(host), 0);
-  EXPECT_EQ(m_prompter.Messages().size(), 1u);
+  EXPECT_TRUE(m_prompter.Messages().empty());
   host.bookOpen = false;
   EXPECT_EQ(ac::RunSaveFlow(host), -1);
 }
