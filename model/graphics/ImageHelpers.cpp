@@ -116,9 +116,10 @@ inline uint32_t CutLevel(QRgb g) { return (uint32_t(qRed(g)) + uint32_t(qGreen(g
 bool OneColour(const QImage& overlay, QRgb* colour) {
   bool found = false;
   QRgb one = 0;
-  for (int y = 0; y < overlay.height(); ++y) {
+  const int w = overlay.width(), h = overlay.height();
+  for (int y = 0; y < h; ++y) {
     const auto* px = reinterpret_cast<const QRgb*>(overlay.constScanLine(y));
-    for (int x = 0; x < overlay.width(); ++x) {
+    for (int x = 0; x < w; ++x) {
       if (qAlpha(px[x]) == 0) continue;
       const QRgb c = px[x] & 0x00FFFFFFu;
       if (found && c != one) return false;
@@ -151,32 +152,37 @@ void KeepInsideCut(QImage* overlay, const QImage& cutScaled) {
 
 // The overlay of one colour kept inside the cut, as KeepInsideCut does, with
 // one scaling instead of two: the overlay's opacity and the cut's level
-// travel as two channels of one picture, are rotate-flipped and scaled
-// together (each channel alike, as the two pictures alone would be) and
-// multiplied after. Format_ARGB32_Premultiplied, size `to`.
+// travel as two channels of one opaque picture, are rotate-flipped and
+// scaled together (each channel alike, as the overlay alone would be) and
+// multiplied after. The picture is Format_ARGB32 as the overlay is, so that
+// it is scaled by the same road, which spreads a large scaling over the
+// cores. Format_ARGB32_Premultiplied, size `to`; null when it cannot be made.
 QImage KeepOneColourInsideCut(const QImage& overlay, QRgb colour, const QImage& cut, int rotateType, QSize to) {
   const QImage grey = cut.convertToFormat(QImage::Format_RGB32);
-  QImage both(overlay.size(), QImage::Format_RGB32);
+  QImage both(overlay.size(), QImage::Format_ARGB32);
   if (both.isNull() || grey.isNull()) return {};
-  for (int y = 0; y < both.height(); ++y) {
+  const int bw = both.width(), bh = both.height();
+  for (int y = 0; y < bh; ++y) {
     const auto* o = reinterpret_cast<const QRgb*>(overlay.constScanLine(y));
     const auto* g = reinterpret_cast<const QRgb*>(grey.constScanLine(y));
     auto* px = reinterpret_cast<QRgb*>(both.scanLine(y));
-    for (int x = 0; x < both.width(); ++x) px[x] = qRgb(qAlpha(o[x]), int(CutLevel(g[x])), 0);
+    for (int x = 0; x < bw; ++x) px[x] = qRgb(qAlpha(o[x]), int(CutLevel(g[x])), 0);
   }
-  const QImage scaled =
-      RotateFlipImage(both, rotateType).scaled(to, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  QImage out(to, QImage::Format_ARGB32_Premultiplied);
-  if (scaled.size() != to || out.isNull()) return {};
+  QImage out = RotateFlipImage(both, rotateType).scaled(to, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  if (out.size() != to || out.format() != QImage::Format_ARGB32) return {};
+  // The overlay's colour at every opacity, premultiplied, written over the
+  // scaled channels in place.
+  QRgb shade[256];
+  for (uint32_t a = 0; a < 256; ++a) shade[a] = qPremultiply((colour & 0x00FFFFFFu) | (a << 24));
   const int w = out.width(), h = out.height();
   for (int y = 0; y < h; ++y) {
-    const auto* s = reinterpret_cast<const QRgb*>(scaled.constScanLine(y));
     auto* px = reinterpret_cast<QRgb*>(out.scanLine(y));
     for (int x = 0; x < w; ++x) {
-      const uint32_t alpha = uint32_t(qRed(s[x])) * uint32_t(qGreen(s[x])) / 255;
-      px[x] = alpha == 0 ? 0 : qPremultiply(colour | (alpha << 24));
+      const uint32_t product = uint32_t(qRed(px[x])) * uint32_t(qGreen(px[x]));
+      px[x] = product == 0 ? 0 : shade[product / 255];
     }
   }
+  out.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
   return out;
 }
 
@@ -325,9 +331,9 @@ QImage CreateMaskImage(uint32_t index, const QString& type, int rotateType, cons
   // the precision of its own format.
   const QSize turnedSize = rotateType % 2 == 1 ? mask.size().transposed() : mask.size();
   const bool enlarged = r.width() >= turnedSize.width() && r.height() >= turnedSize.height();
-  if (enlarged && !cut.isNull() && cut.size() == mask.size() && OneColour(overlay, &colour)) {
+  if (enlarged && !cut.isNull() && cut.size() == mask.size() && OneColour(overlay, &colour))
     out = KeepOneColourInsideCut(overlay, colour, cut, rotateType, r.size());
-  } else {
+  if (out.isNull()) {
     out = RotateFlipImage(overlay, rotateType).scaled(r.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (!out.isNull() && !cut.isNull()) {
       const QImage cutScaled =
