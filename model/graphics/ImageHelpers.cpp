@@ -10,7 +10,10 @@
 #include <QPainter>
 #include <QTransform>
 
+#include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -30,13 +33,157 @@ QImage keyOutRed(const QImage& source) {
   return img;
 }
 
+// Mask pictures decoded once for the run. Every drawing of a masked photo
+// needs its cut mask twice (the photo's cut and its overlay's) and its
+// overlay once, on every page, the edit screen's and the print's: the same
+// few PNG files decoded again and again. Pages are drawn
+// on several threads at once: the cache is guarded, and what it hands out
+// are shared copies the callers only read (a write detaches). The few masks
+// a book uses fit; the least recently used goes first beyond the bound, and
+// a picture larger than the bound is decoded each time.
+class MaskPictures {
+public:
+  static constexpr qsizetype kMaxBytes = 32 * 1024 * 1024;
+
+  static MaskPictures& Instance() {
+    static MaskPictures cache;
+    return cache;
+  }
+
+  // Mask picture id of the pack at path, or a null picture when it is not
+  // kept (yet).
+  QImage Find(const QString& path, uint32_t id, const QString& type) {
+    std::lock_guard lock(m_mutex);
+    for (Entry& e : m_entries) {
+      if (e.id == id && e.type == type && e.path == path) {
+        e.used = ++m_clock;
+        return e.image;
+      }
+    }
+    return {};
+  }
+
+  void Keep(const QString& path, uint32_t id, const QString& type, const QImage& image) {
+    const qsizetype bytes = image.sizeInBytes();
+    if (image.isNull() || bytes > kMaxBytes) return;
+    std::lock_guard lock(m_mutex);
+    for (const Entry& e : m_entries) {
+      if (e.id == id && e.type == type && e.path == path) return;  // another thread was first
+    }
+    m_bytes += bytes;
+    m_entries.push_back(Entry{path, id, type, image, ++m_clock});
+    while (m_bytes > kMaxBytes) {
+      const auto oldest = std::min_element(m_entries.begin(), m_entries.end(),
+                                           [](const Entry& a, const Entry& b) { return a.used < b.used; });
+      m_bytes -= oldest->image.sizeInBytes();
+      m_entries.erase(oldest);
+    }
+  }
+
+private:
+  struct Entry {
+    QString path;
+    uint32_t id;
+    QString type;
+    QImage image;
+    uint64_t used;
+  };
+  std::mutex m_mutex;
+  std::vector<Entry> m_entries;  // guarded by m_mutex
+  qsizetype m_bytes = 0;         // of the kept pictures, guarded by m_mutex
+  uint64_t m_clock = 0;          // guarded by m_mutex
+};
+
 QImage loadMask(uint32_t id, const QString& type) {
+  // Keyed by the pack too: another pack set later has pictures of its own.
+  const QString pack = ac::StencilpackPath();
+  QImage image = MaskPictures::Instance().Find(pack, id, type);
+  if (!image.isNull()) return image;
   CGdiPlusBitmapResource res;
   if (!res.Load(id, type, ResourceModule::Stencilpack)) {
     AC_LOG("ResourceID : %d / ResourceType : %s / GetLastError : %d", id, type, 0);
     return {};
   }
+  MaskPictures::Instance().Keep(pack, id, type, res.Image());
   return res.Image();
+}
+
+// The grey level of a cut mask's pixel: the photo's opacity there.
+inline uint32_t CutLevel(QRgb g) { return (uint32_t(qRed(g)) + uint32_t(qGreen(g)) + uint32_t(qBlue(g))) / 3; }
+
+// The one colour every visible pixel of the overlay (Format_ARGB32) has, as
+// masks are white outside their shape; false when it has more.
+bool OneColour(const QImage& overlay, QRgb* colour) {
+  bool found = false;
+  QRgb one = 0;
+  const int w = overlay.width(), h = overlay.height();
+  for (int y = 0; y < h; ++y) {
+    const auto* px = reinterpret_cast<const QRgb*>(overlay.constScanLine(y));
+    for (int x = 0; x < w; ++x) {
+      if (qAlpha(px[x]) == 0) continue;
+      const QRgb c = px[x] & 0x00FFFFFFu;
+      if (found && c != one) return false;
+      one = c;
+      found = true;
+    }
+  }
+  *colour = one;
+  return true;
+}
+
+// The premultiplied overlay (scaled to its draw rectangle) kept only where
+// the cut mask, scaled alike, keeps the photo: every channel times the cut's
+// grey level. Pixels wholly inside the cut keep what they are.
+void KeepInsideCut(QImage* overlay, const QImage& cutScaled) {
+  const QImage grey = cutScaled.convertToFormat(QImage::Format_RGB32);
+  const int w = overlay->width(), h = overlay->height();
+  for (int y = 0; y < h; ++y) {
+    const auto* g = reinterpret_cast<const QRgb*>(grey.constScanLine(y));
+    auto* px = reinterpret_cast<QRgb*>(overlay->scanLine(y));
+    for (int x = 0; x < w; ++x) {
+      const uint32_t level = CutLevel(g[x]);
+      if (level == 255) continue;
+      const QRgb p = px[x];
+      px[x] = qRgba(int(qRed(p) * level / 255), int(qGreen(p) * level / 255), int(qBlue(p) * level / 255),
+                    int(qAlpha(p) * level / 255));
+    }
+  }
+}
+
+// The overlay of one colour kept inside the cut, as KeepInsideCut does, with
+// one scaling instead of two: the overlay's opacity and the cut's level
+// travel as two channels of one opaque picture, are rotate-flipped and
+// scaled together (each channel alike, as the overlay alone would be) and
+// multiplied after. The picture is Format_ARGB32 as the overlay is, so that
+// it is scaled by the same road, which spreads a large scaling over the
+// cores. Format_ARGB32_Premultiplied, size `to`; null when it cannot be made.
+QImage KeepOneColourInsideCut(const QImage& overlay, QRgb colour, const QImage& cut, int rotateType, QSize to) {
+  const QImage grey = cut.convertToFormat(QImage::Format_RGB32);
+  QImage both(overlay.size(), QImage::Format_ARGB32);
+  if (both.isNull() || grey.isNull()) return {};
+  const int bw = both.width(), bh = both.height();
+  for (int y = 0; y < bh; ++y) {
+    const auto* o = reinterpret_cast<const QRgb*>(overlay.constScanLine(y));
+    const auto* g = reinterpret_cast<const QRgb*>(grey.constScanLine(y));
+    auto* px = reinterpret_cast<QRgb*>(both.scanLine(y));
+    for (int x = 0; x < bw; ++x) px[x] = qRgb(qAlpha(o[x]), int(CutLevel(g[x])), 0);
+  }
+  QImage out = RotateFlipImage(both, rotateType).scaled(to, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  if (out.size() != to || out.format() != QImage::Format_ARGB32) return {};
+  // The overlay's colour at every opacity, premultiplied, written over the
+  // scaled channels in place.
+  QRgb shade[256];
+  for (uint32_t a = 0; a < 256; ++a) shade[a] = qPremultiply((colour & 0x00FFFFFFu) | (a << 24));
+  const int w = out.width(), h = out.height();
+  for (int y = 0; y < h; ++y) {
+    auto* px = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < w; ++x) {
+      const uint32_t product = uint32_t(qRed(px[x])) * uint32_t(qGreen(px[x]));
+      px[x] = product == 0 ? 0 : shade[product / 255];
+    }
+  }
+  out.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+  return out;
 }
 
 }  // namespace
@@ -171,31 +318,32 @@ QImage CreateMaskImage(uint32_t index, const QString& type, int rotateType, cons
     AC_LOG("dwMaskIndex : %d", index);
     return {};
   }
-  const QImage turned = RotateFlipImage(mask, rotateType);
-  QImage out = turned.scaled(r.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  if (out.isNull()) {
-    AC_LOG("ResourceID : %d / ResourceType : %s / GetLastError : %d", index, type, 0);
-    return out;
-  }
   // The overlay lies over the photo only: where the cut mask takes the photo
   // away, the overlay goes too, so nothing is drawn outside the mask's shape
   // (a turned frame's corners would else cover the page and its neighbours).
+  // Without a cut mask the photo stays uncut: the overlay shapes it.
   const QImage cut = loadMask(index + kCutMaskOffset, type);
-  if (cut.isNull()) return out;  // the photo stays uncut then: the overlay shapes it
-  const QImage cutScaled = RotateFlipImage(cut, rotateType)
-                               .scaled(r.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                               .convertToFormat(QImage::Format_ARGB32);
-  out = out.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  for (int y = 0; y < out.height(); ++y) {
-    auto* px = reinterpret_cast<QRgb*>(out.scanLine(y));
-    const auto* g = reinterpret_cast<const QRgb*>(cutScaled.constScanLine(y));
-    for (int x = 0; x < out.width(); ++x) {
-      const int level = (qRed(g[x]) + qGreen(g[x]) + qBlue(g[x])) / 3;
-      // premultiplied: every channel scales with the alpha
-      const QRgb p = px[x];
-      px[x] = qRgba(qRed(p) * level / 255, qGreen(p) * level / 255, qBlue(p) * level / 255, qAlpha(p) * level / 255);
+  const QImage overlay = mask.convertToFormat(QImage::Format_ARGB32);
+  QRgb colour = 0;
+  QImage out;
+  // Enlarged (the print, the preview): the two pictures scale alike in one.
+  // Reduced, as on the edit screen, they are small, and each is scaled with
+  // the precision of its own format.
+  const QSize turnedSize = rotateType % 2 == 1 ? mask.size().transposed() : mask.size();
+  const bool enlarged = r.width() >= turnedSize.width() && r.height() >= turnedSize.height();
+  if (enlarged && !cut.isNull() && cut.size() == mask.size() && OneColour(overlay, &colour))
+    out = KeepOneColourInsideCut(overlay, colour, cut, rotateType, r.size());
+  if (out.isNull()) {
+    out = RotateFlipImage(overlay, rotateType).scaled(r.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (!out.isNull() && !cut.isNull()) {
+      const QImage cutScaled =
+          RotateFlipImage(cut, rotateType).scaled(r.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+      out = out.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+      if (cutScaled.size() == out.size()) KeepInsideCut(&out, cutScaled);
+      else out = QImage();
     }
   }
+  if (out.isNull()) AC_LOG("ResourceID : %d / ResourceType : %s / GetLastError : %d", index, type, 0);
   return out;
 }
 

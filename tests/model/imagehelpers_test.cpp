@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QPainter>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -258,6 +259,62 @@ TEST_F(MaskPack, CreateAndDrawMask) {
   EXPECT_EQ(DrawMaskImage(nullptr, &mask, 1, QStringLiteral("PNG"), 0, 0, 50, 50, frame, window, 400, 400), 0);
   p.end();
   EXPECT_EQ(page, filled(50, 50, Qt::red));
+}
+
+// The overlay is the mask picture and the cut mask, each rotate-flipped and
+// scaled to the draw rectangle, multiplied: whatever road the drawing takes
+// to it, it shows what these two show together, enlarged for the print and
+// reduced for the edit screen, turned and mirrored.
+TEST_F(MaskPack, OverlayIsThePictureKeptInsideTheCut) {
+  struct Case {
+    uint32_t index;
+    int rotateType;
+    RECT frame, window;
+  } cases[] = {
+      {3, 0, {0, 0, 1600, 1100}, {0, 0, 400, 275}},  // a print's frame
+      {1, 0, {10, 10, 110, 110}, {0, 0, 400, 400}},  // the edit screen's
+      {13, 1, {0, 0, 450, 600}, {0, 0, 300, 400}},   // turned a quarter
+      {12, 5, {0, 0, 500, 500}, {0, 0, 400, 400}},   // turned and mirrored
+      {14, 0, {0, 0, 300, 300}, {0, 0, 400, 400}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mask " << c.index << ", rotate type " << c.rotateType);
+    QSize natural;
+    const QImage overlay = CreateMaskImage(c.index, QStringLiteral("PNG"), c.rotateType, c.frame, c.window, &natural)
+                               .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    ASSERT_FALSE(overlay.isNull());
+    CGdiPlusBitmapResource picture, cut;
+    ASSERT_TRUE(picture.Load(c.index, QStringLiteral("PNG"), ResourceModule::Stencilpack));
+    ASSERT_TRUE(cut.Load(c.index + 1000, QStringLiteral("PNG"), ResourceModule::Stencilpack));
+    const QRect r = GetMaskDrawRect(c.frame, c.window, natural.width(), natural.height(), c.rotateType);
+    ASSERT_EQ(overlay.size(), r.size());
+    const auto scaled = [&](const QImage& img) {
+      return RotateFlipImage(img, c.rotateType).scaled(r.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    };
+    const QImage shape = scaled(picture.Image()).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage grey = scaled(cut.Image()).convertToFormat(QImage::Format_RGB32);
+    int worst = 0, off = 0, drawn = 0;
+    for (int y = 0; y < r.height(); ++y) {
+      for (int x = 0; x < r.width(); ++x) {
+        const QRgb g = grey.pixel(x, y);
+        const int level = (qRed(g) + qGreen(g) + qBlue(g)) / 3;
+        const QRgb want = shape.pixel(x, y), got = overlay.pixel(x, y);
+        int d = 0;
+        for (int shift : {0, 8, 16, 24})
+          d = std::max(d, std::abs(int((want >> shift) & 0xFF) * level / 255 - int((got >> shift) & 0xFF)));
+        worst = std::max(worst, d);
+        off += d > 4;
+        drawn += qAlpha(got) > 0;
+      }
+    }
+    // Rounding apart, a few pixels of the soft edge differ by a little.
+    EXPECT_LE(worst, 24);
+    EXPECT_LE(off, r.width() * r.height() / 200);
+    EXPECT_GT(drawn, 0);  // the soft edge of the shape
+    // Nothing is drawn in the frame's corners, outside every shape.
+    EXPECT_EQ(qAlpha(overlay.pixel(1, 1)), 0);
+    EXPECT_EQ(qAlpha(overlay.pixel(r.width() - 2, r.height() - 2)), 0);
+  }
 }
 
 TEST_F(MaskPack, BlendMaskImage) {
