@@ -99,14 +99,18 @@ ac::ParamFetch CKeepsakeView::FetchParams(ST_DEFAULT_PARAM& params) {
   if (!m_pApp) return ac::ParamFetch::Offline;
   // a word while the service is asked: a slow one may take a while
   ShowServiceWait(true);
-  const int fetched = ac::FetchBookParams(m_pApp->run, &m_pApp->m_strParamURL, &params);
+  m_strFullDiskFolder.clear();
+  const int fetched = ac::FetchBookParams(m_pApp->run, &m_pApp->m_strParamURL, &params, &m_strFullDiskFolder);
   ShowServiceWait(false);
   switch (fetched) {
     case 1: return ac::ParamFetch::Done;
     case -1: return ac::ParamFetch::Offline;
+    case -2: return ac::ParamFetch::DiskFull;
     default: return ac::ParamFetch::Failed;
   }
 }
+
+QString CKeepsakeView::FullDiskFolder() const { return m_strFullDiskFolder; }
 
 int CKeepsakeView::InitData(bool fromWorkData, const QString& album, bool recoveredEdits) {
   if (!m_pEditView) return 0;

@@ -79,6 +79,7 @@ public:
   int InitData(bool fromWorkData, const QString& album = QString(), bool recoveredEdits = false);
   // What the book roads ask and tell (ac::IBookHost through the editor's host).
   ac::ParamFetch FetchParams(ST_DEFAULT_PARAM& params) override;
+  QString FullDiskFolder() const override;
   void BookStands(bool opened) override;
   // The parameters of the open book, else those known last (read-only: the editor's).
   const ST_DEFAULT_PARAM& Params() const;
@@ -144,4 +145,6 @@ private:
   std::unique_ptr<ac::IProgress> m_pProgressSink;
   // the downloader window and the connection of album loads
   std::unique_ptr<ac::IAlbumLoadHost> m_pLoadHost;
+  // the folder whose disk was full at the last fetch of a book's parameters
+  QString m_strFullDiskFolder;
 };

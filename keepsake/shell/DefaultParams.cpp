@@ -232,13 +232,26 @@ int UpdateDefaultParam(bool showOffline, const RunParams& run, QString* paramURL
   return r == Refresh::kDone ? 1 : 0;
 }
 
-int FetchBookParams(const RunParams& run, QString* paramURL, ST_DEFAULT_PARAM* dest) {
+int FetchBookParams(const RunParams& run, QString* paramURL, ST_DEFAULT_PARAM* dest, QString* fullFolder) {
   if (!dest) return 0;
   ST_DEFAULT_PARAM fetched = *dest;
-  const Refresh r = RefreshParams(run, paramURL, &fetched, false, nullptr, false);
+  Refresh r;
+  int writeError = 0;
+  QString failedFile;
+  {
+    WriteFailureWatch watch;  // the reply's writer only logs: the book road tells the customer
+    r = RefreshParams(run, paramURL, &fetched, false, nullptr, false);
+    writeError = watch.Error();
+    failedFile = watch.Path();
+  }
   if (r == Refresh::kOffline) return -1;
   if (r != Refresh::kDone) {
     LogRefreshFailure(r, QStringLiteral("FetchBookParams"));
+    if (writeError) AC_LOG("reply not stored : %s (%s)", failedFile, ErrorText(writeError));
+    if (r == Refresh::kFetch && IsDiskFullError(writeError)) {
+      if (fullFolder) *fullFolder = QDir::toNativeSeparators(QFileInfo(failedFile).absolutePath());
+      return -2;
+    }
     return 0;
   }
   *dest = fetched;
