@@ -7,8 +7,10 @@
 #include "panels/MainControlView.h"
 #include "keepsake/shell/DefaultParams.h"
 #include "platform/Art.h"
+#include "platform/AtomicFile.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
+#include "platform/System.h"
 #include "services/catalog/BookGeometry.h"
 #include "services/core/StringTable.h"
 #include "services/net/Connectivity.h"
@@ -24,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QWindow>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <QPainter>
 
 namespace {
@@ -205,9 +208,18 @@ int CKeepsakeView::Init(ac::IOuterViewFrame* frame) {
   auto know = [this, &params] {
     if (m_pEditView) m_pEditView->Session().KnowParams(params);
   };
+  // A disk too full to keep the service's replies is told once, at the end
+  // of the start: the chain's steps before the window noted it, the steps here note it too.
+  m_strStartFullDisk = m_pApp->m_strFullDiskFolder;
+  m_bStarting = true;
+  bool fullDiskTold = false;
   ac::OuterInitHooks hooks;
-  hooks.getDefaultParam = [this, &params, know] {
-    const int read = ac::GetDefaultParam(m_pApp->run, &params, [this](bool waiting) { ShowServiceWait(waiting); });
+  hooks.getDefaultParam = [this, &params, know, &fullDiskTold] {
+    int read = 0;
+    const bool full = WatchStartStep(
+        [&] { read = ac::GetDefaultParam(m_pApp->run, &params, [this](bool waiting) { ShowServiceWait(waiting); }); });
+    // (a start that cannot go on for want of room told it in its own words)
+    if (!read && full) fullDiskTold = true;
     know();
     return read;
   };
@@ -220,8 +232,10 @@ int CKeepsakeView::Init(ac::IOuterViewFrame* frame) {
   open.markRecoveredEdits = [&recoveredEdits] { recoveredEdits = true; };
   // the album file of the work folder that recovery or the command line's work chose
   QString album;
-  hooks.loadTempData = [this, open, &album, know](const QString& work) {
+  bool recovered = false;
+  hooks.loadTempData = [this, open, &album, know, &recovered](const QString& work) {
     const int taken = ac::LoadTempData(work, open, &album);
+    recovered = taken != 0;
     know();
     // The work taken back is saved again under the name it had.
     if (taken) SetWork(ac::RecallWorkLocation(work));
@@ -248,7 +262,8 @@ int CKeepsakeView::Init(ac::IOuterViewFrame* frame) {
     }
     return opened;
   };
-  hooks.forgetWork = [this, &album, &openedFolder, &recoveredEdits] {
+  hooks.forgetWork = [this, &album, &openedFolder, &recoveredEdits, &recovered] {
+    recovered = false;
     SetWork({});
     album.clear();
     openedFolder.clear();
@@ -260,8 +275,10 @@ int CKeepsakeView::Init(ac::IOuterViewFrame* frame) {
   };
   hooks.loadCatalogs = [this, know] {
     know();
-    GetPriceInfo();
-    InitClipArt();
+    WatchStartStep([this] {
+      GetPriceInfo();
+      InitClipArt();
+    });
   };
   hooks.initData = [this, &album, &recoveredEdits, know](bool fromWorkData) {
     know();
@@ -275,7 +292,9 @@ int CKeepsakeView::Init(ac::IOuterViewFrame* frame) {
     QMetaObject::invokeMethod(top, [top] { top->close(); }, Qt::QueuedConnection);
   };
   const int result = ac::RunOuterInit(state, hooks);
+  m_bStarting = false;
   const bool bookOpen = state.dataInitialised && BookOpen();
+  if (!m_strStartFullDisk.isEmpty() && !fullDiskTold) TellStartFullDisk(recovered && bookOpen);
   if (result && bookOpen) ac::RememberOpenFolder(openedFolder);
   // Work neither taken back nor opened is no saved work: a name remembered from before goes.
   if (m_strWorkName.isEmpty()) ac::RememberWorkLocation(GetDataPath(2), {});
@@ -284,6 +303,37 @@ int CKeepsakeView::Init(ac::IOuterViewFrame* frame) {
   if (result && bookOpen && toolBar && toolBar->Host()) ac::RunOpenedBookFlow(*toolBar->Host());
   QApplication::restoreOverrideCursor();
   return result;
+}
+
+bool CKeepsakeView::WatchStartStep(const std::function<void()>& step) {
+  if (!m_bStarting) {
+    step();
+    return false;
+  }
+  ac::WriteFailureWatch watch;
+  step();
+  if (!watch.Error()) return false;
+  const QString folder = QDir::toNativeSeparators(QFileInfo(watch.Path()).absolutePath());
+  AC_LOG("start: not written : %s (%s)", watch.Path(), ac::ErrorText(watch.Error()));
+  if (ac::IsDiskFullError(watch.Error())) {
+    if (m_strStartFullDisk.isEmpty()) m_strStartFullDisk = folder;
+    return true;
+  }
+  // any other failed write is told as the replies' writer tells it
+  constexpr unsigned kReplyNotStored = 64006;
+  ac::ShowMessage(LoadFormatString(kReplyNotStored, folder), ac::MB_OK);
+  return false;
+}
+
+void CKeepsakeView::TellStartFullDisk(bool recovered) {
+  // What is kept: the book taken back from the work folder, else nothing was lost.
+  constexpr unsigned kFullRecovered = 64433, kFull = 64434;
+  ac::ShowMessage(LoadFormatString(recovered ? kFullRecovered : kFull, m_strStartFullDisk), ac::MB_OK | ac::MB_TOPMOST);
+  // The first autosave that fails for want of room on that disk does not say it again.
+  const QString work = GetDataPath(2);
+  const QStorageInfo told(QDir::fromNativeSeparators(m_strStartFullDisk)), workDisk(work);
+  if (m_pEditView && told.isValid() && workDisk.isValid() && told.rootPath() == workDisk.rootPath())
+    m_pEditView->Session().AutosaveOf().FullDiskTold();
 }
 
 void CKeepsakeView::OnStartTimer() {
@@ -374,7 +424,10 @@ ac::OpenWorkHooks CKeepsakeView::OpenHooks(const ac::OpenWorkHooks& base) {
       // The work opens with the parameters it was saved with when the service
       // does not answer: the order fetches them again before anything is sent.
       ShowServiceWait(true);
-      const int updated = m_pApp ? ac::UpdateDefaultParam(false, m_pApp->run, &m_pApp->m_strParamURL, &into) : 0;
+      int updated = 0;
+      WatchStartStep([&] {
+        updated = m_pApp ? ac::UpdateDefaultParam(false, m_pApp->run, &m_pApp->m_strParamURL, &into) : 0;
+      });
       ShowServiceWait(false);
       if (!updated) AC_LOG("UpdateDefaultParam Failed: the work's own parameters are kept");
     };

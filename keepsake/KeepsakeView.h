@@ -147,4 +147,15 @@ private:
   std::unique_ptr<ac::IAlbumLoadHost> m_pLoadHost;
   // the folder whose disk was full at the last fetch of a book's parameters
   QString m_strFullDiskFolder;
+  // The start (Init) runs: its service steps' writes are watched together.
+  bool m_bStarting = false;
+  // The folder whose disk was too full to keep what the start's service steps received.
+  QString m_strStartFullDisk;
+  // Runs a service step of the start with its writes watched (other times
+  // it just runs it): a full disk is noted for the start's end (true),
+  // another failed write told as the replies' writer tells it.
+  bool WatchStartStep(const std::function<void()>& step);
+  // The start's one message of a full disk: which folder, what is kept
+  // (the book taken back from the work folder, else that nothing was lost).
+  void TellStartFullDisk(bool recovered);
 };
