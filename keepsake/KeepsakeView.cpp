@@ -210,7 +210,8 @@ int CKeepsakeView::Init(ac::IOuterViewFrame* frame) {
   };
   // A disk too full to keep the service's replies is told once, at the end
   // of the start: the chain's steps before the window noted it, the steps here note it too.
-  m_strStartFullDisk = m_pApp->m_strFullDiskFolder;
+  m_strStartFullDisk.clear();
+  if (!m_pApp->m_strFullDiskFolder.isEmpty()) NoteStartFullDisk(m_pApp->m_strFullDiskFolder);
   m_bStarting = true;
   bool fullDiskTold = false;
   ac::OuterInitHooks hooks;
@@ -316,7 +317,7 @@ bool CKeepsakeView::WatchStartStep(const std::function<void()>& step) {
   const QString folder = QDir::toNativeSeparators(QFileInfo(watch.Path()).absolutePath());
   AC_LOG("start: not written : %s (%s)", watch.Path(), ac::ErrorText(watch.Error()));
   if (ac::IsDiskFullError(watch.Error())) {
-    if (m_strStartFullDisk.isEmpty()) m_strStartFullDisk = folder;
+    NoteStartFullDisk(folder);
     return true;
   }
   // any other failed write is told as the replies' writer tells it
@@ -329,10 +330,16 @@ void CKeepsakeView::TellStartFullDisk(bool recovered) {
   // What is kept: the book taken back from the work folder, else nothing was lost.
   constexpr unsigned kFullRecovered = 64433, kFull = 64434;
   ac::ShowMessage(LoadFormatString(recovered ? kFullRecovered : kFull, m_strStartFullDisk), ac::MB_OK | ac::MB_TOPMOST);
-  // The first autosave that fails for want of room on that disk does not say it again.
-  const QString work = GetDataPath(2);
-  const QStorageInfo told(QDir::fromNativeSeparators(m_strStartFullDisk)), workDisk(work);
-  if (m_pEditView && told.isValid() && workDisk.isValid() && told.rootPath() == workDisk.rootPath())
+}
+
+void CKeepsakeView::NoteStartFullDisk(const QString& folder) {
+  if (!m_strStartFullDisk.isEmpty()) return;
+  m_strStartFullDisk = folder;
+  // The autosaves of the start (a book taken back with edits) and the first
+  // one after it that fail for want of room on that disk do not say it again:
+  // the start's end says it.
+  const QStorageInfo full(QDir::fromNativeSeparators(folder)), work(GetDataPath(2));
+  if (m_pEditView && full.isValid() && work.isValid() && full.rootPath() == work.rootPath())
     m_pEditView->Session().AutosaveOf().FullDiskTold();
 }
 

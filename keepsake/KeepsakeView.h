@@ -158,4 +158,7 @@ private:
   // The start's one message of a full disk: which folder, what is kept
   // (the book taken back from the work folder, else that nothing was lost).
   void TellStartFullDisk(bool recovered);
+  // Notes the first folder whose disk the start found full, and tells the
+  // autosave that the customer hears of it at the start's end.
+  void NoteStartFullDisk(const QString& folder);
 };

@@ -156,6 +156,8 @@ constexpr int kTextHelpPage = 513;
 constexpr int kTextUnknownCoverKind = 9431;
 constexpr int kTextNotSold = 64400;
 constexpr int kTextNoPriceList = 64401;
+// The same for want of room on the disk (which folder).
+constexpr int kTextNoRoomForPriceList = 64436;
 constexpr unsigned kPageMaximumDefault = 80;
 
 // Shows the photo-selection panel after a book arrived.
@@ -174,10 +176,12 @@ int RunBookFlow(IToolBarHost& host, int newBook) {
   // What is sold, its sizes and prices come from the price list: without it
   // no book can be chosen (it would have no price), and the customer is told
   // so once, in words; the next try loads it again.
-  host.GetPriceInfo();
+  const QString fullFolder = host.GetPriceInfo();
   if (!host.HasPriceKinds()) {
     AC_LOG("no price list: no book can be chosen");
-    host.Tell(LoadFormatString(kTextNoPriceList), MB_OK | MB_ICONWARNING | MB_TOPMOST);
+    host.Tell(fullFolder.isEmpty() ? LoadFormatString(kTextNoPriceList)
+                                   : LoadFormatString(kTextNoRoomForPriceList, fullFolder),
+              MB_OK | MB_ICONWARNING | MB_TOPMOST);
     return 0;
   }
 

@@ -368,6 +368,7 @@ TEST_F(StartRoads, AFullDiskAtTheStartIsToldOnce) {
   m_answers = std::make_unique<DialogAnswers>();
   ASSERT_NO_FATAL_FAILURE(LeaveWork(kParameters, kAlbum));
   const QString work = GetDataPath(2);
+  QFile::remove(GetDataPath(12) + QStringLiteral("/Price.xml"));  // no list of an earlier run
   ac::test::SmallDisk workDisk(work, 8 << 20);
   if (!workDisk.Mounted()) GTEST_SKIP() << "mounting a small disk needs root";
   QDir().mkpath(GetDataPath(1));
@@ -390,6 +391,15 @@ TEST_F(StartRoads, AFullDiskAtTheStartIsToldOnce) {
   EXPECT_EQ(autosave.Flush(), 0);
   QApplication::processEvents();
   EXPECT_EQ(Shown().size(), 2u) << m_prompter.Transcript();
+
+  // ブック変更 while the price list had no room at the start: no book can be
+  // chosen, told once as a full disk (not as the connection), the book kept
+  m_frame->MainControlView()->OnBnClickedButtonBook(0);
+  QApplication::processEvents();
+  shown = Shown();
+  ASSERT_EQ(shown.size(), 3u) << m_prompter.Transcript();
+  EXPECT_EQ(shown[2], LoadFormatString(64436, QDir::toNativeSeparators(GetDataPath(12))));
+  EXPECT_EQ(Editor().Pages().size(), 3u);
   StopProgram(true);
   for (ac::test::SmallDisk* disk : {&listDisk, &docsDisk, &workDisk}) disk->MakeRoom();
 }
