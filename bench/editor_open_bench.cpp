@@ -69,6 +69,7 @@ public:
     return {kAlbumBookWidth, kAlbumBookHeight, kAlbumBookWidth, kAlbumBookHeight};
   }
   ac::ParamFetch FetchParams(ST_DEFAULT_PARAM&) override { return ac::ParamFetch::Offline; }
+  QString FullDiskFolder() const override { return {}; }
   void BookStands(bool) override {}
 
 private:

@@ -129,12 +129,17 @@ int Autosave::Write(bool bookChange) {
   }
   if (written) {
     m_bFailureShown = false;
+    m_bFullDiskTold = false;
     return 1;
   }
   const bool full = IsDiskFullError(watch.Error());
   AC_LOG("autosave failed : %s (%s: %s)", AutosaveXmlPath(m_strWork), watch.Path(),
          watch.Error() ? ErrorText(watch.Error()) : QStringLiteral("no write failed"));
   if (m_bFailureShown && !bookChange) return 0;
+  if (full && m_bFullDiskTold && !bookChange) {
+    m_bFailureShown = true;  // told at the start
+    return 0;
+  }
   m_bFailureShown = true;
   const QString folder = QDir::toNativeSeparators(m_strWork);
   if (full) ShowMessage(LoadFormatString(bookChange ? kDiskFullBookChange : kDiskFullAutosave, folder));

@@ -76,6 +76,10 @@ public:
   // saying that the change is in the editor and the work folder still
   // holds the book as it was before.
   int FlushBookChange();
+  // The customer was told already (by the start) that the work folder's
+  // disk is full: the next failures for want of room are logged only, until
+  // a write succeeds again.
+  void FullDiskTold() { m_bFullDiskTold = true; }
   // Drops a pending write (the album it was for is gone).
   void Discard() { m_bPending = false; }
   int Writes() const { return m_nWrites; }
@@ -90,6 +94,7 @@ private:
   bool m_bPending = false;
   bool m_bEnabled = true;
   bool m_bFailureShown = false;
+  bool m_bFullDiskTold = false;
   int m_nWrites = 0;
 };
 

@@ -26,6 +26,11 @@ constexpr unsigned kTextChangeFailed = 252;
 constexpr unsigned kTextBookChanged = 269;
 // A new book made offline: prices and parameters are brought up to date at the order.
 constexpr unsigned kTextMadeOffline = 64407;
+// A book changed offline: the same, and the customer looks over sizes and layouts.
+constexpr unsigned kTextChangedOffline = 64432;
+// No room for the service's reply: no new book (a book open, which stays / none open).
+constexpr unsigned kTextNewBookDiskFull = 64430;
+constexpr unsigned kTextFirstBookDiskFull = 64431;
 // The start's album did not load (the start's own texts).
 constexpr unsigned kTextLoadFailed = 170;
 constexpr unsigned kTextDefaultFailed = 169;
@@ -149,6 +154,13 @@ int BookRoads::NewBook(IBookHost& host, const BookProduct& product) {
       ShowMessage(LoadFormatString(m_editor.Pages().empty() ? kTextNoBookParams : kTextNoBookParamsBookKept),
                   MB_OK | MB_TOPMOST);
       return 0;
+    case ParamFetch::DiskFull:
+      // A book made now could not be kept in the work folder either.
+      AC_LOG("no room for the service's parameters of the new book");
+      ShowMessage(LoadFormatString(m_editor.Pages().empty() ? kTextFirstBookDiskFull : kTextNewBookDiskFull,
+                                   host.FullDiskFolder()),
+                  MB_OK | MB_TOPMOST);
+      return 0;
   }
   AlbumSource source;
   source.kind = AlbumSource::Kind::NewBook;
@@ -179,8 +191,9 @@ int BookRoads::ChangeBook(IBookHost& bookHost, IReplaceBookHost& host, const Boo
   PutProduct(next->params, product);
   // The service's parameters of the new product; without them (offline,
   // the service not answering) the order brings them up to date.
-  if (bookHost.FetchParams(next->params) != ParamFetch::Done)
-    AC_LOG("change of book: the service's parameters are brought up to date at the order");
+  // (a full disk is told once, by the work folder's write below).
+  const ParamFetch fetch = bookHost.FetchParams(next->params);
+  if (fetch != ParamFetch::Done) AC_LOG("change of book: the service's parameters are brought up to date at the order");
   // The pages are converted in a copy; the new book and its album go in
   // together as one step, which Ctrl+Z takes back (the steps before stay).
   if (ReplaceBook(m_editor, std::move(next), host) != 1) {
@@ -194,7 +207,7 @@ int BookRoads::ChangeBook(IBookHost& bookHost, IReplaceBookHost& host, const Boo
   m_autosave.OnEdited();
   const int written = m_autosave.FlushBookChange();
   bookHost.BookStands(false);
-  if (written) ShowMessage(LoadFormatString(kTextBookChanged), MB_OK);
+  if (written) ShowMessage(LoadFormatString(fetch == ParamFetch::Offline ? kTextChangedOffline : kTextBookChanged), MB_OK);
   return 1;
 }
 

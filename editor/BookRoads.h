@@ -54,6 +54,9 @@ enum class ParamFetch {
   Done,     // the service's parameters of the book were taken
   Offline,  // no connection: the parameters are those known last
   Failed,   // the service gave none that can be used (logged)
+  DiskFull, // the service answered, but its reply could not be stored for
+            // want of room (logged; nothing shown): the parameters are those
+            // known last, and the host names the full folder (FullDiskFolder)
 };
 
 // What the book roads ask of the program around the editor, and what they
@@ -67,6 +70,9 @@ public:
   // the addresses of its materials and of the order, its page limits),
   // taken into params; nothing is written to disk.
   virtual ParamFetch FetchParams(ST_DEFAULT_PARAM& params) = 0;
+  // The folder whose disk was full when the last FetchParams answered
+  // DiskFull, as the customer knows it.
+  virtual QString FullDiskFolder() const = 0;
   // Another book stands in the editor (opened: saved work's, whose price
   // list is loaded too): the program lays out its panels for it.
   virtual void BookStands(bool opened) = 0;
@@ -112,14 +118,17 @@ public:
   // pages built beside the open one, both swapped in together, then the work
   // folder's pair (parameters and album) written as one. 1 when it stands,
   // with an empty undo history; 0 with the open book, its album, its history
-  // and its modified flag as they were (the user was told).
+  // and its modified flag as they were (the user was told; a disk too full
+  // to keep the service's reply is told as such).
   int NewBook(IBookHost& host, const BookProduct& product);
   // The open book switched to another product: the new book's parameters
   // (fetched from the service when it answers; else the order brings them
   // up to date) and a converted copy of its pages take the open book's and
   // album's places together (ReplaceBook), as one step of the undo lists. 1
   // when it stands: the work folder takes the new book at once, the customer
-  // told once; 0 with the book, its album and its history as they were.
+  // told once (that
+  // the work folder's disk is full; made offline, that the settings known
+  // last were used); 0 with the book, its album and its history as they were.
   int ChangeBook(IBookHost& bookHost, IReplaceBookHost& host, const BookProduct& product);
 
 private:

@@ -62,6 +62,8 @@ ac::ParamFetch CEditOuterLink::FetchParams(ST_DEFAULT_PARAM& params) {
   return m_outer ? m_outer->FetchParams(params) : ac::ParamFetch::Offline;
 }
 
+QString CEditOuterLink::FullDiskFolder() const { return m_outer ? m_outer->FullDiskFolder() : QString(); }
+
 void CEditOuterLink::BookStands(bool opened) {
   if (m_outer) m_outer->BookStands(opened);
 }

@@ -7,8 +7,10 @@
 #include "panels/MainControlView.h"
 #include "keepsake/shell/DefaultParams.h"
 #include "platform/Art.h"
+#include "platform/AtomicFile.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
+#include "platform/System.h"
 #include "services/catalog/BookGeometry.h"
 #include "services/core/StringTable.h"
 #include "services/net/Connectivity.h"
@@ -24,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QWindow>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <QPainter>
 
 namespace {
@@ -99,14 +102,18 @@ ac::ParamFetch CKeepsakeView::FetchParams(ST_DEFAULT_PARAM& params) {
   if (!m_pApp) return ac::ParamFetch::Offline;
   // a word while the service is asked: a slow one may take a while
   ShowServiceWait(true);
-  const int fetched = ac::FetchBookParams(m_pApp->run, &m_pApp->m_strParamURL, &params);
+  m_strFullDiskFolder.clear();
+  const int fetched = ac::FetchBookParams(m_pApp->run, &m_pApp->m_strParamURL, &params, &m_strFullDiskFolder);
   ShowServiceWait(false);
   switch (fetched) {
     case 1: return ac::ParamFetch::Done;
     case -1: return ac::ParamFetch::Offline;
+    case -2: return ac::ParamFetch::DiskFull;
     default: return ac::ParamFetch::Failed;
   }
 }
+
+QString CKeepsakeView::FullDiskFolder() const { return m_strFullDiskFolder; }
 
 int CKeepsakeView::InitData(bool fromWorkData, const QString& album, bool recoveredEdits) {
   if (!m_pEditView) return 0;
@@ -201,9 +208,19 @@ int CKeepsakeView::Init(ac::IOuterViewFrame* frame) {
   auto know = [this, &params] {
     if (m_pEditView) m_pEditView->Session().KnowParams(params);
   };
+  // A disk too full to keep the service's replies is told once, at the end
+  // of the start: the chain's steps before the window noted it, the steps here note it too.
+  m_strStartFullDisk.clear();
+  if (!m_pApp->m_strFullDiskFolder.isEmpty()) NoteStartFullDisk(m_pApp->m_strFullDiskFolder);
+  m_bStarting = true;
+  bool fullDiskTold = false;
   ac::OuterInitHooks hooks;
-  hooks.getDefaultParam = [this, &params, know] {
-    const int read = ac::GetDefaultParam(m_pApp->run, &params, [this](bool waiting) { ShowServiceWait(waiting); });
+  hooks.getDefaultParam = [this, &params, know, &fullDiskTold] {
+    int read = 0;
+    const bool full = WatchStartStep(
+        [&] { read = ac::GetDefaultParam(m_pApp->run, &params, [this](bool waiting) { ShowServiceWait(waiting); }); });
+    // (a start that cannot go on for want of room told it in its own words)
+    if (!read && full) fullDiskTold = true;
     know();
     return read;
   };
@@ -216,8 +233,10 @@ int CKeepsakeView::Init(ac::IOuterViewFrame* frame) {
   open.markRecoveredEdits = [&recoveredEdits] { recoveredEdits = true; };
   // the album file of the work folder that recovery or the command line's work chose
   QString album;
-  hooks.loadTempData = [this, open, &album, know](const QString& work) {
+  bool recovered = false;
+  hooks.loadTempData = [this, open, &album, know, &recovered](const QString& work) {
     const int taken = ac::LoadTempData(work, open, &album);
+    recovered = taken != 0;
     know();
     // The work taken back is saved again under the name it had.
     if (taken) SetWork(ac::RecallWorkLocation(work));
@@ -244,7 +263,8 @@ int CKeepsakeView::Init(ac::IOuterViewFrame* frame) {
     }
     return opened;
   };
-  hooks.forgetWork = [this, &album, &openedFolder, &recoveredEdits] {
+  hooks.forgetWork = [this, &album, &openedFolder, &recoveredEdits, &recovered] {
+    recovered = false;
     SetWork({});
     album.clear();
     openedFolder.clear();
@@ -256,8 +276,10 @@ int CKeepsakeView::Init(ac::IOuterViewFrame* frame) {
   };
   hooks.loadCatalogs = [this, know] {
     know();
-    GetPriceInfo();
-    InitClipArt();
+    WatchStartStep([this] {
+      GetPriceInfo();
+      InitClipArt();
+    });
   };
   hooks.initData = [this, &album, &recoveredEdits, know](bool fromWorkData) {
     know();
@@ -271,7 +293,9 @@ int CKeepsakeView::Init(ac::IOuterViewFrame* frame) {
     QMetaObject::invokeMethod(top, [top] { top->close(); }, Qt::QueuedConnection);
   };
   const int result = ac::RunOuterInit(state, hooks);
+  m_bStarting = false;
   const bool bookOpen = state.dataInitialised && BookOpen();
+  if (!m_strStartFullDisk.isEmpty() && !fullDiskTold) TellStartFullDisk(recovered && bookOpen);
   if (result && bookOpen) ac::RememberOpenFolder(openedFolder);
   // Work neither taken back nor opened is no saved work: a name remembered from before goes.
   if (m_Work.name.isEmpty()) ac::RememberWorkLocation(GetDataPath(2), {});
@@ -280,6 +304,43 @@ int CKeepsakeView::Init(ac::IOuterViewFrame* frame) {
   if (result && bookOpen && toolBar && toolBar->Host()) ac::RunOpenedBookFlow(*toolBar->Host());
   QApplication::restoreOverrideCursor();
   return result;
+}
+
+bool CKeepsakeView::WatchStartStep(const std::function<void()>& step) {
+  if (!m_bStarting) {
+    step();
+    return false;
+  }
+  ac::WriteFailureWatch watch;
+  step();
+  if (!watch.Error()) return false;
+  const QString folder = QDir::toNativeSeparators(QFileInfo(watch.Path()).absolutePath());
+  AC_LOG("start: not written : %s (%s)", watch.Path(), ac::ErrorText(watch.Error()));
+  if (ac::IsDiskFullError(watch.Error())) {
+    NoteStartFullDisk(folder);
+    return true;
+  }
+  // any other failed write is told as the replies' writer tells it
+  constexpr unsigned kReplyNotStored = 64006;
+  ac::ShowMessage(LoadFormatString(kReplyNotStored, folder), ac::MB_OK);
+  return false;
+}
+
+void CKeepsakeView::TellStartFullDisk(bool recovered) {
+  // What is kept: the book taken back from the work folder, else nothing was lost.
+  constexpr unsigned kFullRecovered = 64433, kFull = 64434;
+  ac::ShowMessage(LoadFormatString(recovered ? kFullRecovered : kFull, m_strStartFullDisk), ac::MB_OK | ac::MB_TOPMOST);
+}
+
+void CKeepsakeView::NoteStartFullDisk(const QString& folder) {
+  if (!m_strStartFullDisk.isEmpty()) return;
+  m_strStartFullDisk = folder;
+  // The autosaves of the start (a book taken back with edits) and the first
+  // one after it that fail for want of room on that disk do not say it again:
+  // the start's end says it.
+  const QStorageInfo full(QDir::fromNativeSeparators(folder)), work(GetDataPath(2));
+  if (m_pEditView && full.isValid() && work.isValid() && full.rootPath() == work.rootPath())
+    m_pEditView->Session().AutosaveOf().FullDiskTold();
 }
 
 void CKeepsakeView::OnStartTimer() {
@@ -369,7 +430,10 @@ ac::OpenWorkHooks CKeepsakeView::OpenHooks(const ac::OpenWorkHooks& base) {
       // The work opens with the parameters it was saved with when the service
       // does not answer: the order fetches them again before anything is sent.
       ShowServiceWait(true);
-      const int updated = m_pApp ? ac::UpdateDefaultParam(false, m_pApp->run, &m_pApp->m_strParamURL, &into) : 0;
+      int updated = 0;
+      WatchStartStep([&] {
+        updated = m_pApp ? ac::UpdateDefaultParam(false, m_pApp->run, &m_pApp->m_strParamURL, &into) : 0;
+      });
       ShowServiceWait(false);
       if (!updated) AC_LOG("UpdateDefaultParam Failed: the work's own parameters are kept");
     };

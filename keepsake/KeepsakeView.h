@@ -77,6 +77,7 @@ public:
   int InitData(bool fromWorkData, const QString& album = QString(), bool recoveredEdits = false);
   // What the book roads ask and tell (ac::IBookHost through the editor's host).
   ac::ParamFetch FetchParams(ST_DEFAULT_PARAM& params) override;
+  QString FullDiskFolder() const override;
   void BookStands(bool opened) override;
   // The parameters of the open book, else those known last (read-only: the editor's).
   const ST_DEFAULT_PARAM& Params() const;
@@ -145,4 +146,20 @@ private:
   std::unique_ptr<ac::IProgress> m_pProgressSink;
   // the downloader window and the connection of album loads
   std::unique_ptr<ac::IAlbumLoadHost> m_pLoadHost;
+  // the folder whose disk was full at the last fetch of a book's parameters
+  QString m_strFullDiskFolder;
+  // The start (Init) runs: its service steps' writes are watched together.
+  bool m_bStarting = false;
+  // The folder whose disk was too full to keep what the start's service steps received.
+  QString m_strStartFullDisk;
+  // Runs a service step of the start with its writes watched (other times
+  // it just runs it): a full disk is noted for the start's end (true),
+  // another failed write told as the replies' writer tells it.
+  bool WatchStartStep(const std::function<void()>& step);
+  // The start's one message of a full disk: which folder, what is kept
+  // (the book taken back from the work folder, else that nothing was lost).
+  void TellStartFullDisk(bool recovered);
+  // Notes the first folder whose disk the start found full, and tells the
+  // autosave that the customer hears of it at the start's end.
+  void NoteStartFullDisk(const QString& folder);
 };

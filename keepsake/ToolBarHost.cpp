@@ -14,13 +14,18 @@
 #include "panels/MainControlView.h"
 #include "panels/OpenAlbumDlg.h"
 #include "keepsake/shell/DefaultParams.h"
+#include "platform/AtomicFile.h"
 #include "platform/Log.h"
+#include "platform/System.h"
 #include "platform/Prompter.h"
 #include "services/core/StringTable.h"
 #include "services/net/Connectivity.h"
 #include "services/queries/BookMaximum.h"
 #include "ui/skin/SkinButton.h"
 #include "ui/skin/TransparentDlg.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -85,9 +90,16 @@ ac::BookParams CMainToolBarHost::Params() const {
 
 // ---- the price list and the book's parameters ----
 
-void CMainToolBarHost::GetPriceInfo() {
-  // a list that cannot be had is told by the book flow, in the customer's words
-  if (Outer()) Outer()->Prices().GetPriceInfo(false);
+QString CMainToolBarHost::GetPriceInfo() {
+  // A list that cannot be had is told by the book flow, in the customer's
+  // words: a list the disk had no room for too (the writer only logs).
+  if (!Outer()) return {};
+  ac::WriteFailureWatch watch;
+  Outer()->Prices().GetPriceInfo(false);
+  if (!watch.Error()) return {};
+  AC_LOG("price list not stored : %s (%s)", watch.Path(), ac::ErrorText(watch.Error()));
+  return ac::IsDiskFullError(watch.Error()) ? QDir::toNativeSeparators(QFileInfo(watch.Path()).absolutePath())
+                                            : QString();
 }
 
 bool CMainToolBarHost::HasPriceKinds() const { return Outer() && !Outer()->Prices().m_lstPriceKind.empty(); }

@@ -52,7 +52,7 @@ public:
   bool PcidMode() const override;
   // The outer view's price list; the editor's book roads (editor/BookRoads:
   // another product, a new book) and the theme (ThemeApply).
-  void GetPriceInfo() override;
+  QString GetPriceInfo() override;
   bool HasPriceKinds() const override;
   int GetCoverKid() const override;
   void LeatherCoverUseCheck() override;

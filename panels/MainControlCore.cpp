@@ -153,6 +153,10 @@ constexpr int kTextSaveQuestion = 231;
 constexpr int kTextOffline = 359;
 constexpr int kTextHelpPage = 513;
 constexpr int kTextUnknownCoverKind = 9431;
+// The price list could not be stored for want of room on the disk (which
+// folder), with a book open (which stays) or none.
+constexpr int kTextNoRoomForPriceListBookKept = 64436;
+constexpr int kTextNoRoomForPriceList = 64437;
 
 // Shows the photo-selection panel after a book arrived.
 void ShowPhotoPanel(IToolBarPanels& host, bool recount) {
@@ -170,10 +174,12 @@ int RunBookFlow(IToolBarHost& host, int newBook) {
   // What is sold, its sizes and prices come from the price list: without it
   // no book can be chosen (it would have no price), and the customer is told
   // so once, in words; the next try loads it again.
-  host.GetPriceInfo();
+  const QString fullFolder = host.GetPriceInfo();
   if (!host.HasPriceKinds()) {
     AC_LOG("no price list: no book can be chosen");
-    host.Tell(NoPriceListText(host.BookOpen()), MB_OK | MB_ICONWARNING | MB_TOPMOST);
+    const int noRoom = host.BookOpen() ? kTextNoRoomForPriceListBookKept : kTextNoRoomForPriceList;
+    host.Tell(fullFolder.isEmpty() ? NoPriceListText(host.BookOpen()) : LoadFormatString(noRoom, fullFolder),
+              MB_OK | MB_ICONWARNING | MB_TOPMOST);
     return 0;
   }
 

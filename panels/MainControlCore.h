@@ -143,8 +143,10 @@ public:
   // The open book's parameters, else those known last.
   virtual BookParams Params() const = 0;
   // Loads the price list when it is not loaded yet; a list that cannot be
-  // had is left for the caller to tell (HasPriceKinds stays false).
-  virtual void GetPriceInfo() = 0;
+  // had is left for the caller to tell (HasPriceKinds stays false). The
+  // folder whose disk was too full to keep the service's list, as the
+  // customer knows it (empty: none).
+  virtual QString GetPriceInfo() = 0;
   virtual bool HasPriceKinds() const = 0;
   // What the price list sells; empty without a price list.
   virtual BookOffers SoldBooks() const = 0;

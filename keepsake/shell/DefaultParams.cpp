@@ -110,9 +110,24 @@ int GetDefaultParam(const RunParams& run, ST_DEFAULT_PARAM* dest, const std::fun
   // The fetch's and the reader's own words go to the log; the customer is told once.
   constexpr unsigned kNoParameters = 64224;
   const QString file = FetchedParameterFile();
+  // No room for the reply: the disk, not the service, is told.
+  constexpr unsigned kNoRoomForParameters = 64435;
   if (waiting) waiting(true);
-  const int fetched = file.isEmpty() ? 0 : GetXMLData(file, 65001, 10, url, false);
+  int fetched = 0;
+  int writeError = 0;
+  QString failedFile;
+  {
+    WriteFailureWatch watch;
+    fetched = file.isEmpty() ? 0 : GetXMLData(file, 65001, 10, url, false);
+    writeError = watch.Error();
+    failedFile = watch.Path();
+  }
   if (waiting) waiting(false);
+  if (!fetched && IsDiskFullError(writeError)) {
+    AC_LOG("reply not stored : %s (%s)", failedFile, ErrorText(writeError));
+    ShowMessage(LoadFormatString(kNoRoomForParameters, QDir::toNativeSeparators(QFileInfo(failedFile).absolutePath())));
+    return 0;
+  }
   if (!fetched) {
     AC_LOG("%s", LoadFormatString(116, QStringLiteral("GetDefaultParam")));
     ShowMessage(LoadFormatString(kNoParameters));
@@ -228,13 +243,26 @@ int UpdateDefaultParam(bool showOffline, const RunParams& run, QString* paramURL
   return r == Refresh::kDone ? 1 : 0;
 }
 
-int FetchBookParams(const RunParams& run, QString* paramURL, ST_DEFAULT_PARAM* dest) {
+int FetchBookParams(const RunParams& run, QString* paramURL, ST_DEFAULT_PARAM* dest, QString* fullFolder) {
   if (!dest) return 0;
   ST_DEFAULT_PARAM fetched = *dest;
-  const Refresh r = RefreshParams(run, paramURL, &fetched, false, nullptr, false);
+  Refresh r;
+  int writeError = 0;
+  QString failedFile;
+  {
+    WriteFailureWatch watch;  // the reply's writer only logs: the book road tells the customer
+    r = RefreshParams(run, paramURL, &fetched, false, nullptr, false);
+    writeError = watch.Error();
+    failedFile = watch.Path();
+  }
   if (r == Refresh::kOffline) return -1;
   if (r != Refresh::kDone) {
     LogRefreshFailure(r, QStringLiteral("FetchBookParams"));
+    if (writeError) AC_LOG("reply not stored : %s (%s)", failedFile, ErrorText(writeError));
+    if (r == Refresh::kFetch && IsDiskFullError(writeError)) {
+      if (fullFolder) *fullFolder = QDir::toNativeSeparators(QFileInfo(failedFile).absolutePath());
+      return -2;
+    }
     return 0;
   }
   *dest = fetched;

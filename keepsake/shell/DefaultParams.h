@@ -46,8 +46,10 @@ int UpdateDefaultParam(bool showOffline, const RunParams& run, QString* paramURL
 // The service's parameters of the book dest names, taken into dest as the
 // refresh takes them, without writing the work folder (the book road writes
 // them with the book's album) and without a message (logged): 1 taken, -1
-// offline, 0 no usable answer (dest as it was).
-int FetchBookParams(const RunParams& run, QString* paramURL, ST_DEFAULT_PARAM* dest);
+// offline, -2 the reply could not be stored for want of room (*fullFolder,
+// when given, names its folder), 0 no usable answer (dest as it was in both).
+int FetchBookParams(const RunParams& run, QString* paramURL, ST_DEFAULT_PARAM* dest,
+                    QString* fullFolder = nullptr);
 
 // The same refresh when the customer orders: every failure is one message in
 // the order's words (what went wrong, that the book is kept and nothing was

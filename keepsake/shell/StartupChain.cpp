@@ -7,6 +7,7 @@
 #include "platform/Constants.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
+#include "platform/System.h"
 #include "services/core/DataPath.h"
 #include "services/core/OsHelpers.h"
 #include "services/core/StringTable.h"
@@ -19,6 +20,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <optional>
 
 #include <unistd.h>
 
@@ -126,42 +129,10 @@ StartupResult Extract(const StartupHooks& hooks, const StartupState& state) {
   return End(StartupEnd::Extracted);
 }
 
-}  // namespace
-
-StartupResult RunStartupChain(const QStringList& arguments, const StartupHooks& hooks, StartupState* state) {
-  // 1. Single instance: a second start tells the first and ends (after the notice, as the first start would see it).
-  const bool first = hooks.acquireInstance ? hooks.acquireInstance() : true;
-  if (!first) {
-    ShowMessage(LoadFormatString(101));
-    if (NoticeSaysStop(hooks, state)) return End(StartupEnd::NoticeStop);
-    return End(StartupEnd::SecondInstance);
-  }
-  // 2. The log, beside the settings, in the program data folder: without
-  // that folder nothing of the program's own is kept.
-  if (!UsableFolder(GetProgramDataFolder())) return FolderUnusable(GetProgramDataFolder(), StartupEnd::NoProgramData);
-  if (hooks.openLog) OpenLog(state);
-  // Where this run notes the folders it keeps temporaries in.
-  SetLeftoverNotesFolder(GetProgramDataFolder() + u'/' + QString::fromUtf16(names::kLeftoverNotesFolder));
-  // The work that was open when an open of other work died half way comes
-  // back as the work folder, before anything of this run looks at it.
-  const QString work = GetDataPath(2);
-  if (!work.isEmpty()) RestoreInterruptedOpen(work, GetDataPath(3));
-  // What runs that were killed left (half-written archives, half-extracted
-  // work, a save's backup, a set-aside work on its way out) goes now, not at
-  // the next write into its folder; a second instance that runs keeps its own.
-  if (const int removed = RemoveLeftoversOfEndedRuns()) AC_LOG("leftovers of ended runs removed : %d", removed);
-  // Whether the work folder was there before anything of this run (the notice lands in it).
-  const bool workExisted = !work.isEmpty() && QFileInfo(work).isDir();
-  // 3. The transfer library.
-  QString reason;
-  if (!http::InitTransfers(&reason)) {
-    AC_LOG("%s", reason);  // the library's words; the customer reads ours
-    ShowMessage(LoadFormatString(64007));
-    return End(StartupEnd::NoTransfers);
-  }
-  // 4. The documents folder.
-  const QString documents = GetDataPath(1);
-  if (!UsableFolder(documents)) return FolderUnusable(documents, StartupEnd::NoDocuments);
+// Steps 5 to 11, the steps that ask the service and keep its replies: the
+// end of the start when one of them ends it, else nothing.
+std::optional<StartupResult> ServiceSteps(const QStringList& arguments, const StartupHooks& hooks,
+                                          StartupState* state) {
   // 5. The service notice.
   if (NoticeSaysStop(hooks, state)) return End(StartupEnd::NoticeStop);
   // 7. The version check and the update hand-off.
@@ -198,6 +169,68 @@ StartupResult RunStartupChain(const QStringList& arguments, const StartupHooks& 
   if (hooks.updateResource && !hooks.updateResource()) {
     ShowMessage(LoadFormatString(436));
     return End(StartupEnd::ResourceUpdate);
+  }
+  return std::nullopt;
+}
+
+// What the service steps could not write: a disk too full to keep the
+// replies is noted for the end of the start (told once there, with what is
+// kept); any other failed write is told as the replies' writer tells it.
+void SettleServiceWrites(const WriteFailureWatch& watch, StartupState* state, bool ended) {
+  if (!watch.Error()) return;
+  const QString folder = QDir::toNativeSeparators(QFileInfo(watch.Path()).absolutePath());
+  AC_LOG("start: not written : %s (%s)", watch.Path(), ErrorText(watch.Error()));
+  if (IsDiskFullError(watch.Error()) && !ended) {
+    if (state->m_strFullDiskFolder.isEmpty()) state->m_strFullDiskFolder = folder;
+    return;
+  }
+  constexpr unsigned kReplyNotStored = 64006;
+  ShowMessage(LoadFormatString(kReplyNotStored, folder), MB_OK);
+}
+
+}  // namespace
+
+StartupResult RunStartupChain(const QStringList& arguments, const StartupHooks& hooks, StartupState* state) {
+  // 1. Single instance: a second start tells the first and ends (after the notice, as the first start would see it).
+  const bool first = hooks.acquireInstance ? hooks.acquireInstance() : true;
+  if (!first) {
+    ShowMessage(LoadFormatString(101));
+    if (NoticeSaysStop(hooks, state)) return End(StartupEnd::NoticeStop);
+    return End(StartupEnd::SecondInstance);
+  }
+  // 2. The log, beside the settings, in the program data folder: without
+  // that folder nothing of the program's own is kept.
+  if (!UsableFolder(GetProgramDataFolder())) return FolderUnusable(GetProgramDataFolder(), StartupEnd::NoProgramData);
+  if (hooks.openLog) OpenLog(state);
+  // Where this run notes the folders it keeps temporaries in.
+  SetLeftoverNotesFolder(GetProgramDataFolder() + u'/' + QString::fromUtf16(names::kLeftoverNotesFolder));
+  // The work that was open when an open of other work died half way comes
+  // back as the work folder, before anything of this run looks at it.
+  const QString work = GetDataPath(2);
+  if (!work.isEmpty()) RestoreInterruptedOpen(work, GetDataPath(3));
+  // What runs that were killed left (half-written archives, half-extracted
+  // work, a save's backup, a set-aside work on its way out) goes now, not at
+  // the next write into its folder; a second instance that runs keeps its own.
+  if (const int removed = RemoveLeftoversOfEndedRuns()) AC_LOG("leftovers of ended runs removed : %d", removed);
+  // Whether the work folder was there before anything of this run (the notice lands in it).
+  const bool workExisted = !work.isEmpty() && QFileInfo(work).isDir();
+  // 3. The transfer library.
+  QString reason;
+  if (!http::InitTransfers(&reason)) {
+    AC_LOG("%s", reason);  // the library's words; the customer reads ours
+    ShowMessage(LoadFormatString(64007));
+    return End(StartupEnd::NoTransfers);
+  }
+  // 4. The documents folder.
+  const QString documents = GetDataPath(1);
+  if (!UsableFolder(documents)) return FolderUnusable(documents, StartupEnd::NoDocuments);
+  // 5.-11. The service's steps, their writes watched together.
+  {
+    std::optional<StartupResult> ended;
+    WriteFailureWatch watch;
+    ended = ServiceSteps(arguments, hooks, state);
+    SettleServiceWrites(watch, state, ended.has_value());
+    if (ended) return *ended;
   }
   // 12. The work folder.
   if (!work.isEmpty()) {

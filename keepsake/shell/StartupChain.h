@@ -77,6 +77,10 @@ struct StartupState {
   int m_nPanelLayout = 0;
   CGuideTables guide;
   bool guideFromService = false;  // the spine table came from the service (else the local copy)
+  // The folder whose disk was too full to keep what the service steps of the
+  // chain received (empty: none). Not shown by the chain: the main window's
+  // start tells it once, at its end.
+  QString m_strFullDiskFolder;
   std::unique_ptr<CLog> log;      // installed with SetLog while the chain's owner lives
 };
 

@@ -55,6 +55,7 @@ public:
   ac::IAlbumLoadHost& AlbumLoadHost() override { return ac::OfflineAlbumLoadHost(); }
   ac::BookSize BookSizeOf(int, QChar) override { return bookSize; }
   ac::ParamFetch FetchParams(ST_DEFAULT_PARAM&) override { return ac::ParamFetch::Offline; }
+  QString FullDiskFolder() const override { return {}; }
   void BookStands(bool) override { ++booksStood; }
   void WorkOpened(const ac::WorkLocation& location) override { work = location; }
   void AlbumNotOpened() override {}

@@ -275,8 +275,9 @@ TEST_F(BookChange, AFullDiskSaysTheChangeIsInTheEditorAndTheWorkFolderKeepsTheBo
   EXPECT_TRUE(after == before) << "nothing half written in place of the book as it was";
 }
 
-// The whole disk is full when the book is changed (the work folder and the
-// folder of the service's lists): the change stands, the customer is told
+// The whole disk is full when the book is changed (the work folder, the
+// folder of the service's lists and the documents folder where the
+// service's reply lands first): the change stands, the customer is told
 // once that the work folder keeps the book as it was, and the page panel
 // goes on showing the new book's cover and price.
 TEST_F(BookChange, AFullDiskSaysOnceAndKeepsThePrice) {
@@ -293,8 +294,11 @@ TEST_F(BookChange, AFullDiskSaysOnceAndKeepsThePrice) {
   if (!workDisk.Mounted()) GTEST_SKIP() << "mounting a small disk needs root";
   ac::test::SmallDisk listDisk(GetDataPath(12), 8 << 20);
   ASSERT_TRUE(listDisk.Mounted());
+  ac::test::SmallDisk docsDisk(GetDataPath(1), 8 << 20);
+  ASSERT_TRUE(docsDisk.Mounted());
   ASSERT_TRUE(workDisk.FillLeaving(0));
   ASSERT_TRUE(listDisk.FillLeaving(0));
+  ASSERT_TRUE(docsDisk.FillLeaving(0));
   m_prompter.Clear();
   ChooseBookLater(5, 15);  // SQ21, hard cover
   ASSERT_EQ(bar->OnBnClickedButtonBook(0), 1);
@@ -315,8 +319,52 @@ TEST_F(BookChange, AFullDiskSaysOnceAndKeepsThePrice) {
   QApplication::processEvents();
   EXPECT_EQ(PagePanel()->CoverText(), QStringLiteral("ハードカバー"));
   EXPECT_EQ(PagePanel()->PriceText(), QStringLiteral("8,380"));
+  docsDisk.MakeRoom();
   listDisk.MakeRoom();
   workDisk.MakeRoom();
+}
+
+// A new book chosen while the whole disk is full (the documents folder
+// where the service's reply lands, the work folder, the lists' folder): no
+// book could be kept, so none is made. The customer is told once that the
+// disk is full, which folder, and that the open book is unchanged; the
+// editor and the work folder keep the open book.
+TEST_F(BookChange, ANewBookOnAFullDiskSaysOnceAndChangesNothing) {
+  CMainControlView* bar = m_frame->MainControlView();
+  ChooseBookLater(1, 14);  // A5 portrait, print cover
+  ASSERT_EQ(bar->OnBnClickedButtonBook(1), 1);
+  const QString work = GetDataPath(2);
+  Editor().SetModifyFlag(0);  // nothing to save first
+  ac::Autosave& autosave = m_view->Session().AutosaveOf();
+  autosave.OnEdited();
+  ASSERT_EQ(autosave.Flush(), 1);
+  const int pages = int(Editor().Pages().size());
+  ac::test::SmallDisk workDisk(work, 8 << 20);
+  if (!workDisk.Mounted()) GTEST_SKIP() << "mounting a small disk needs root";
+  ac::test::SmallDisk listDisk(GetDataPath(12), 8 << 20);
+  ac::test::SmallDisk docsDisk(GetDataPath(1), 8 << 20);
+  ASSERT_TRUE(listDisk.Mounted() && docsDisk.Mounted());
+  std::map<QString, QByteArray> before;
+  for (const QString& name : QDir(work).entryList(QDir::Files | QDir::Hidden))
+    before[name] = ac::test::ReadFile(work + "/" + name);
+  for (ac::test::SmallDisk* disk : {&workDisk, &listDisk, &docsDisk}) ASSERT_TRUE(disk->FillLeaving(0));
+  m_prompter.Clear();
+  ChooseBookLater(5, 15);  // SQ21, hard cover
+  bar->OnBnClickedButtonBook(1);
+  std::string shown;
+  for (const auto& m : m_prompter.Messages()) shown += m.text.toStdString() + "\n";
+  ASSERT_EQ(m_prompter.Messages().size(), 1u) << shown;
+  const QString told = m_prompter.Messages()[0].text;
+  EXPECT_EQ(told, LoadFormatString(64430, QDir::toNativeSeparators(GetDataPath(1))));
+  EXPECT_TRUE(told.contains(QStringLiteral("空きがない")) && told.contains(QStringLiteral("変更していません"))) << shown;
+  EXPECT_EQ(Params().m_dwBookType, 1u) << "the open book stays";
+  EXPECT_EQ(int(Editor().Pages().size()), pages);
+  EXPECT_EQ(Editor().ModifyFlag(), 0);
+  for (ac::test::SmallDisk* disk : {&docsDisk, &listDisk, &workDisk}) disk->MakeRoom();
+  std::map<QString, QByteArray> after;
+  for (const QString& name : QDir(work).entryList(QDir::Files | QDir::Hidden))
+    after[name] = ac::test::ReadFile(work + "/" + name);
+  EXPECT_TRUE(after == before) << "the work folder keeps the open book";
 }
 
 // A new book in place of an open one: the service's parameters of the new

@@ -11,7 +11,9 @@
 #include "keepsake/StartDlg.h"
 #include "keepsake/shell/SingleInstance.h"
 #include "keepsake/shell/StartupChain.h"
+#include "editor/Autosave.h"
 #include "editor/WorkName.h"
+#include "keepsake/KeepsakeEditView.h"
 #include "panels/BookDlg.h"
 #include "photos/window/AddImageDlg.h"
 #include "panels/MainControlView.h"
@@ -323,6 +325,55 @@ TEST_F(StartRoads, TheStartsParameterFetchFailingIsToldOnce) {
   EXPECT_EQ(shown[0], LoadStringResource(147));
   EXPECT_EQ(Editor().Pages().size(), 3u);
   EXPECT_TRUE(m_notes.notes.join(u'\n').contains(waitWords));
+}
+
+// A start on a full disk (every folder it writes: the work folder, where
+// the service's notice lands too, the documents folder and the folder of
+// the service's lists) with work left by an abnormal end: the recovery
+// question, then the disk told once, at the end of the start: which
+// folder, that the book taken back is open. The first autosave that fails
+// does not say it again.
+TEST_F(StartRoads, AFullDiskAtTheStartIsToldOnce) {
+  StopProgram(true);
+  ClearWork();
+  m_prompter.Clear();
+  m_answers = std::make_unique<DialogAnswers>();
+  ASSERT_NO_FATAL_FAILURE(LeaveWork(kParameters, kAlbum));
+  const QString work = GetDataPath(2);
+  QFile::remove(GetDataPath(12) + QStringLiteral("/Price.xml"));  // no list of an earlier run
+  ac::test::SmallDisk workDisk(work, 8 << 20);
+  if (!workDisk.Mounted()) GTEST_SKIP() << "mounting a small disk needs root";
+  QDir().mkpath(GetDataPath(1));
+  ac::test::SmallDisk docsDisk(GetDataPath(1), 8 << 20);
+  ac::test::SmallDisk listDisk(GetDataPath(12), 8 << 20);
+  ASSERT_TRUE(docsDisk.Mounted() && listDisk.Mounted());
+  for (ac::test::SmallDisk* disk : {&workDisk, &docsDisk, &listDisk}) ASSERT_TRUE(disk->FillLeaving(0));
+  ASSERT_TRUE(StartProgram());
+  ASSERT_TRUE(WaitFor([&] { return BookBuilt(); }, 60000)) << m_prompter.Transcript();
+  QApplication::processEvents();
+  std::vector<QString> shown = Shown();
+  ASSERT_EQ(shown.size(), 2u) << m_prompter.Transcript();
+  EXPECT_EQ(shown[0], LoadStringResource(147));
+  EXPECT_EQ(shown[1], LoadFormatString(64433, QDir::toNativeSeparators(work))) << m_prompter.Transcript();
+  EXPECT_EQ(Editor().Pages().size(), 3u) << "the book taken back is open";
+
+  // an edit: the autosave fails on the full disk, and is not told again
+  ac::Autosave& autosave = Outer()->EditView()->Session().AutosaveOf();
+  autosave.OnEdited();
+  EXPECT_EQ(autosave.Flush(), 0);
+  QApplication::processEvents();
+  EXPECT_EQ(Shown().size(), 2u) << m_prompter.Transcript();
+
+  // ブック変更 while the price list had no room at the start: no book can be
+  // chosen, told once as a full disk (not as the connection), the book kept
+  m_frame->MainControlView()->OnBnClickedButtonBook(0);
+  QApplication::processEvents();
+  shown = Shown();
+  ASSERT_EQ(shown.size(), 3u) << m_prompter.Transcript();
+  EXPECT_EQ(shown[2], LoadFormatString(64436, QDir::toNativeSeparators(GetDataPath(12))));
+  EXPECT_EQ(Editor().Pages().size(), 3u);
+  StopProgram(true);
+  for (ac::test::SmallDisk* disk : {&listDisk, &docsDisk, &workDisk}) disk->MakeRoom();
 }
 
 }  // namespace

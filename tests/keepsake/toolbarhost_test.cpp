@@ -130,8 +130,19 @@ TEST_F(ToolBarHostTest, BookFlowThroughTheChooser) {
   EXPECT_EQ(session.Editor().DefaultParam()->m_dwBookType, 0u);
   EXPECT_EQ(m_frame->PanelLayout(), 0);  // landscape: the bottom row
   ac::test::EditorOf(session).SetModifyFlag(0);  // nothing to save first
+  prompter.Clear();
   ChooseLater(7, 1);
   EXPECT_EQ(bar->OnBnClickedButtonBook(0), 1);
+  // told once, beside the question before the relayout: changed with the
+  // settings known last, brought up to date at the order; sizes and layouts to look over
+  std::vector<QString> changeTold;
+  shown.clear();
+  for (const auto& m : prompter.Messages()) {
+    shown += m.text.toStdString() + "\n";
+    if (m.text != LoadFormatString(518)) changeTold.push_back(m.text);
+  }
+  ASSERT_EQ(changeTold.size(), 1u) << shown;
+  EXPECT_EQ(changeTold[0], LoadFormatString(64432));
   EXPECT_EQ(session.Editor().DefaultParam()->m_dwBookType, 7u);
   EXPECT_EQ(session.Editor().DefaultParam()->m_chCoverCode, u'H');
   EXPECT_EQ(session.Editor().DefaultParam()->m_strCoverName, u"diy");

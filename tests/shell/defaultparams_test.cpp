@@ -6,6 +6,7 @@
 #include "services/xml/XML.h"
 #include "tests/shell/ShellTestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QUrlQuery>
 
@@ -80,6 +81,9 @@ protected:
     r.m_strMID = "m?4";
     return r;
   }
+public:
+  // A full disk under a folder the fetch writes, while a case runs.
+  std::unique_ptr<ac::test::SmallDisk> m_disk;
 };
 
 TEST_F(DefaultParamsFetch, StartFetch) {
@@ -108,7 +112,7 @@ TEST_F(DefaultParamsFetch, StartFetch) {
 // (no connection error with a bare number, no function name); the customer
 // sees a word while the service is asked.
 TEST_F(DefaultParamsFetch, StartFetchRefusals) {
-  constexpr int kNoParameters = 64224;
+  constexpr int kNoParameters = 64224, kNoRoom = 64435;
   struct Case {
     const char* name;
     std::function<void(DefaultParamsFetch&, ac::RunParams&)> setup;
@@ -128,25 +132,33 @@ TEST_F(DefaultParamsFetch, StartFetchRefusals) {
          t.m_service->SetCanned("/photobook/GetParameter.php", Canned{200, "<Other/>", "text/xml"}); }, {kNoParameters}, true},
       {"reply that is no XML", [](DefaultParamsFetch& t, ac::RunParams&) {
          t.m_service->Script("/photobook/GetParameter.php", Failure{.garbage = true}); }, {kNoParameters}, true},
+      // the service answered, but the reply has no room: the disk is told, not the service
+      {"the documents folder's disk is full", [](DefaultParamsFetch& t, ac::RunParams&) {
+         QDir().mkpath(GetDataPath(1));
+         t.m_disk = std::make_unique<ac::test::SmallDisk>(GetDataPath(1), 8 << 20);
+         if (t.m_disk->Mounted()) ASSERT_TRUE(t.m_disk->FillLeaving(0)); }, {kNoRoom}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    m_disk.reset();
     TearDown();
     SetUp();
     ac::RunParams r = Run();
     c.setup(*this, r);
+    if (m_disk && !m_disk->Mounted()) continue;  // mounting a small disk needs root
     ST_DEFAULT_PARAM d = Fresh();
     d.m_strNewSessionID = "before";
     std::vector<bool> waits;
     EXPECT_EQ(ac::GetDefaultParam(r, &d, [&](bool waiting) { waits.push_back(waiting); }), 0);
     EXPECT_EQ(d.m_strNewSessionID, "before");
-    EXPECT_EQ(ac::test::ShownTexts(m_prompter, {106, 112, 115, 116, 120, 359, kNoParameters}), c.texts);
+    EXPECT_EQ(ac::test::ShownTexts(m_prompter, {106, 112, 115, 116, 120, 359, 64006, kNoParameters, kNoRoom}), c.texts);
     for (const auto& m : m_prompter.Messages()) {
       EXPECT_FALSE(m.text.contains("Error2")) << m.text.toStdString();
       EXPECT_FALSE(m.text.contains("GetDefaultParam")) << m.text.toStdString();
     }
     EXPECT_EQ(waits, (c.asked ? std::vector<bool>{true, false} : std::vector<bool>{}));
   }
+  m_disk.reset();
 }
 
 TEST_F(DefaultParamsFetch, RefreshTakesOverOnlyServiceFields) {

@@ -45,6 +45,7 @@ public:
   ac::IAlbumLoadHost& AlbumLoadHost() override { return m_program.AlbumLoadHost(); }
   ac::BookSize BookSizeOf(int bookType, QChar coverCode) override { return m_program.BookSizeOf(bookType, coverCode); }
   ac::ParamFetch FetchParams(ST_DEFAULT_PARAM& params) override { return m_program.FetchParams(params); }
+  QString FullDiskFolder() const override { return m_program.FullDiskFolder(); }
   void BookStands(bool opened) override {
     ++booksStood;
     m_program.BookStands(opened);

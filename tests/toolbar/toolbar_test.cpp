@@ -188,7 +188,10 @@ public:
   int GetCoverKid() const override { return 0; }
   bool BookOpen() const override { return bookOpen; }
   ac::BookParams Params() const override { return params; }
-  void GetPriceInfo() override { calls << QStringLiteral("price"); }
+  QString GetPriceInfo() override {
+    calls << QStringLiteral("price");
+    return {};
+  }
   void LeatherCoverUseCheck() override {}
   bool RunBookChooser(ac::BookChoice& c) override {
     ++choosersShown;
