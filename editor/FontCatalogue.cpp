@@ -35,15 +35,25 @@ QString XmlFile(const char16_t* name) {
 
 void GetFontList(const QString& catalogueUrl) {
   const QString local = XmlFile(ac::names::kFontsXml);
+  const bool stored = !local.isEmpty() && QFileInfo::exists(local);
+  bool fetched = false;
   if (InternetConnected() && !catalogueUrl.isEmpty()) {
-    CXML xml(catalogueUrl, 1);
-    if (!xml.m_bLoadStatus) return;
-    if (GetFontData(xml, GetDataPath(kFontsFolder))) {
+    // With a catalogue stored from before, a service that does not answer
+    // now costs nothing: the fonts known last are offered (and logged). The
+    // customer hears of it only when there is no catalogue at all.
+    CXML xml(catalogueUrl, stored ? CXML::kLoadQuiet : 1);
+    if (!xml.m_bLoadStatus && !stored) return;
+    if (!xml.m_bLoadStatus) {
+      AC_LOG("font catalogue not fetched : the one stored last is used");
+    } else if (GetFontData(xml, GetDataPath(kFontsFolder))) {
+      fetched = true;
       if (!local.isEmpty() && QDir().mkpath(QFileInfo(local).path())) xml.SaveXML(local);
     } else {
       AC_LOG("GetFontData Failed");
+      fetched = true;
     }
-  } else if (!local.isEmpty() && QFileInfo::exists(local)) {
+  }
+  if (!fetched && stored) {
     CXML xml(local, 1);
     if (!xml.m_bLoadStatus || !GetFontData(xml, QString())) AC_LOG("GetFontData Failed");
   }

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -191,6 +192,33 @@ TEST_F(FontCatalogue, ServiceFontIsDownloadedAndRegisteredWhenPicked) {
   ASSERT_EQ(m_prompter.Messages().size(), 1u);
   EXPECT_TRUE(m_prompter.Messages()[0].text.startsWith(QStringLiteral("ないもの")));
   EXPECT_FALSE(QFile::exists(local.File("Missing.ttf")));
+}
+
+// The catalogue is asked for again whenever another book stands. A service
+// that does not answer then leaves the fonts stored last in the list and
+// says nothing; only with no catalogue stored at all is the customer told.
+TEST_F(FontCatalogue, AServiceThatDoesNotAnswerKeepsTheCatalogueStoredLast) {
+  ac::test::TempFolder empty;  // a service without the catalogue
+  ac::standin::StandInService standin(empty.Path().toStdString());
+  ASSERT_TRUE(standin.Start());
+  ac::SetServiceBase(QString::fromStdString(standin.BaseUrl()));
+  ac::ResetConnectivityState();
+  const QString url = QString::fromStdString(standin.BaseUrl()) + QStringLiteral("/photobook/xml/Fonts.xml");
+  const QString stored = GetDataPath(12) + QStringLiteral("/Fonts.xml");
+  QFile::remove(stored);
+
+  GetFontList(url);  // nothing stored: told once, no fonts
+  EXPECT_EQ(m_prompter.Messages().size(), 1u);
+  EXPECT_TRUE(FontTable().empty());
+
+  m_prompter.Clear();
+  ASSERT_TRUE(QDir().mkpath(GetDataPath(12)));
+  ASSERT_TRUE(QFile::copy(ac::test::FixturePath(QStringLiteral("service/photobook/xml/Fonts.xml")),
+                          stored));
+  GetFontList(url);
+  EXPECT_TRUE(m_prompter.Messages().empty()) << m_prompter.Messages()[0].text.toStdString();
+  EXPECT_FALSE(FontTable().empty());
+  QFile::remove(stored);
 }
 
 TEST_F(FontCatalogue, OfflineServiceFontsAreNotListedAndRefusedWhenPicked) {
