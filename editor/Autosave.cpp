@@ -108,13 +108,16 @@ void Autosave::OnEdited() {
   if (!wasPending && m_schedule) m_schedule();
 }
 
-int Autosave::Flush() { return Write(false); }
+int Autosave::Flush() { return Write(false, 0); }
 
-int Autosave::FlushBookChange() { return Write(true); }
+int Autosave::FlushBookChange() { return Write(true, 64206); }
 
-int Autosave::Write(bool bookChange) {
-  // Texts of our own: a full disk under the work folder, after an edit and after a change of book.
-  constexpr unsigned kDiskFullAutosave = 64205, kDiskFullBookChange = 64206;
+int Autosave::FlushNewBook(bool bookBefore) { return Write(true, bookBefore ? 64440 : 64441); }
+
+int Autosave::Write(bool bookChange, unsigned diskFullText) {
+  // Texts of our own: a full disk under the work folder after an edit; after
+  // a change of book or a new book, the text the road gives.
+  constexpr unsigned kDiskFullAutosave = 64205;
   if (!m_bPending || !m_bEnabled) return 1;
   m_bPending = false;
   ++m_nWrites;
@@ -142,7 +145,7 @@ int Autosave::Write(bool bookChange) {
   }
   m_bFailureShown = true;
   const QString folder = QDir::toNativeSeparators(m_strWork);
-  if (full) ShowMessage(LoadFormatString(bookChange ? kDiskFullBookChange : kDiskFullAutosave, folder));
+  if (full) ShowMessage(LoadFormatString(bookChange ? diskFullText : kDiskFullAutosave, folder));
   else ShowMessage(LoadFormatString(236));
   return 0;
 }

@@ -76,6 +76,10 @@ public:
   // saying that the change is in the editor and the work folder still
   // holds the book as it was before.
   int FlushBookChange();
+  // The same right after a new book took the editor: its failure is always
+  // shown, saying the new book is in the editor (and, when a book was open
+  // before, that the work folder still holds that one).
+  int FlushNewBook(bool bookBefore);
   // The customer was told already (by the start) that the work folder's
   // disk is full: the next failures for want of room are logged only, until
   // a write succeeds again.
@@ -85,7 +89,9 @@ public:
   int Writes() const { return m_nWrites; }
 
 private:
-  int Write(bool bookChange);
+  // bookChange: right after a road that left another book; diskFullText is
+  // then what a full disk is told with.
+  int Write(bool bookChange, unsigned diskFullText);
 
   EditorState& m_editor;
   QString m_strWork;

@@ -166,6 +166,7 @@ int BookRoads::NewBook(IBookHost& host, const BookProduct& product) {
   source.kind = AlbumSource::Kind::NewBook;
   source.pageMaximum = product.pageMax;
   unsigned why = 0;
+  const bool bookBefore = !m_editor.Pages().empty();
   std::unique_ptr<Book> open = m_editor.SwapBook(MakeBook(host, params));
   if (!BuildAlbum(m_editor, source, AlbumFolders::FromDataPath(), host.AlbumLoadHost(), &why)) {
     m_editor.SwapBook(std::move(open));
@@ -176,11 +177,11 @@ int BookRoads::NewBook(IBookHost& host, const BookProduct& product) {
   m_editor.RemoveAllActions();
   m_editor.SetModifyFlag(1);
   // The work folder takes the new book's pair, parameters and album, as one
-  // (a full disk is told there, once).
+  // (a full disk is told there, once: then that is the one message).
   m_autosave.OnEdited();
-  m_autosave.FlushBookChange();
+  const int written = m_autosave.FlushNewBook(bookBefore);
   host.BookStands(false);
-  if (offline) ShowMessage(LoadFormatString(kTextMadeOffline), MB_OK | MB_TOPMOST);
+  if (offline && written) ShowMessage(LoadFormatString(kTextMadeOffline), MB_OK | MB_TOPMOST);
   return 1;
 }
 

@@ -82,6 +82,17 @@ protected:
   void SetUp() override { ASSERT_NO_FATAL_FAILURE(OpenDemoWindow()); }
   CSubViewPage* PagePanel() const { return m_frame->findChild<CSubViewPage*>(); }
   ac::EditorState& Editor() { return ac::test::EditorOf(m_view->Session()); }
+  // An A5 book with print cover made through the tool bar, unmodified, its
+  // pair written to the work folder; the work folder.
+  QString OpenA5BookWithItsPairWritten() {
+    ChooseBookLater(1, 14);  // A5 portrait, print cover
+    EXPECT_EQ(m_frame->MainControlView()->OnBnClickedButtonBook(1), 1);
+    Editor().SetModifyFlag(0);  // nothing to save first
+    ac::Autosave& autosave = m_view->Session().AutosaveOf();
+    autosave.OnEdited();
+    EXPECT_EQ(autosave.Flush(), 1);
+    return GetDataPath(2);
+  }
 };
 
 TEST_F(BookChange, AnA5BookChangedToSQ21HardCoverOrdersSQ21) {
@@ -331,13 +342,8 @@ TEST_F(BookChange, AFullDiskSaysOnceAndKeepsThePrice) {
 // editor and the work folder keep the open book.
 TEST_F(BookChange, ANewBookOnAFullDiskSaysOnceAndChangesNothing) {
   CMainControlView* bar = m_frame->MainControlView();
-  ChooseBookLater(1, 14);  // A5 portrait, print cover
-  ASSERT_EQ(bar->OnBnClickedButtonBook(1), 1);
-  const QString work = GetDataPath(2);
-  Editor().SetModifyFlag(0);  // nothing to save first
-  ac::Autosave& autosave = m_view->Session().AutosaveOf();
-  autosave.OnEdited();
-  ASSERT_EQ(autosave.Flush(), 1);
+  const QString work = OpenA5BookWithItsPairWritten();
+  ASSERT_FALSE(HasFailure());
   const int pages = int(Editor().Pages().size());
   ac::test::SmallDisk workDisk(work, 8 << 20);
   if (!workDisk.Mounted()) GTEST_SKIP() << "mounting a small disk needs root";
@@ -365,6 +371,28 @@ TEST_F(BookChange, ANewBookOnAFullDiskSaysOnceAndChangesNothing) {
   for (const QString& name : QDir(work).entryList(QDir::Files | QDir::Hidden))
     after[name] = ac::test::ReadFile(work + "/" + name);
   EXPECT_TRUE(after == before) << "the work folder keeps the open book";
+}
+
+// A new book in place of an open one when only the work folder's disk is
+// full: the new book stands in the editor and the customer is told once that
+// it could not be autosaved and that the work folder still holds the book
+// before (not the words of a change of book).
+TEST_F(BookChange, ANewBookThatCannotBeAutosavedSaysSoOnce) {
+  CMainControlView* bar = m_frame->MainControlView();
+  const QString work = OpenA5BookWithItsPairWritten();
+  ASSERT_FALSE(HasFailure());
+  ac::test::SmallDisk workDisk(work, 8 << 20);
+  if (!workDisk.Mounted()) GTEST_SKIP() << "mounting a small disk needs root";
+  ASSERT_TRUE(workDisk.FillLeaving(0));
+  m_prompter.Clear();
+  ChooseBookLater(5, 15);  // SQ21, hard cover
+  ASSERT_EQ(bar->OnBnClickedButtonBook(1), 1);
+  EXPECT_EQ(Params().m_dwBookType, 5u) << "the new book stands in the editor";
+  std::string shown;
+  for (const auto& m : m_prompter.Messages()) shown += m.text.toStdString() + "\n";
+  ASSERT_EQ(m_prompter.Messages().size(), 1u) << shown;
+  EXPECT_EQ(m_prompter.Messages()[0].text, LoadFormatString(64440, QDir::toNativeSeparators(work))) << shown;
+  workDisk.MakeRoom();
 }
 
 // A new book in place of an open one: the service's parameters of the new
