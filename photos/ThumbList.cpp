@@ -286,7 +286,11 @@ bool LoadMaterialList(const QString& serviceUrl, bool online, const QString& xml
   const QString name = QString::fromUtf16(names::kFgDownLoadListXml);
   const QString localCopy = QDir(xmlFolder).filePath(name);
   AC_LOG("dwBookType : %d", bookType);
-  if (online) {
+  // Without the service's address (its parameters not received yet, as on
+  // a start that could not store them) there is nothing to ask: the copy
+  // stored last serves, as offline.
+  if (online && serviceUrl.isEmpty()) AC_LOG("no service address for the material list : the stored copy is read");
+  if (online && !serviceUrl.isEmpty()) {
     CXML xml(JoinUrl(serviceUrl, name), 1);
     if (!xml.m_bLoadStatus || !GetDownLoadList(xml, 1, list, bookType)) {
       AC_LOG("ERROR");

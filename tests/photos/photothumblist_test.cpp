@@ -412,5 +412,11 @@ TEST(MaterialList, LocalCopyOfflineAndAServiceThatIsDown) {
   DownloadDataList fresh;
   EXPECT_FALSE(LoadMaterialList("http://127.0.0.1:9", true, dir.Path(), 1, &fresh));  // online: the service only
   EXPECT_TRUE(fresh.empty());
+  // Online but without the service's address yet (its parameters were not
+  // received): the stored copy, and no box about a file of ours.
+  prompter.Clear();
+  ASSERT_TRUE(LoadMaterialList(QString(), true, dir.Path(), 1, &fresh));
+  EXPECT_EQ(fresh.size(), 2u);
+  EXPECT_TRUE(prompter.Messages().empty());
   SetPrompter(nullptr);
 }
