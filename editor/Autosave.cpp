@@ -108,16 +108,17 @@ void Autosave::OnEdited() {
   if (!wasPending && m_schedule) m_schedule();
 }
 
-int Autosave::Flush() { return Write(false, 0); }
+int Autosave::Flush() { return Write(0); }
 
-int Autosave::FlushBookChange() { return Write(true, 64206); }
+int Autosave::FlushBookChange() { return Write(64206); }
 
-int Autosave::FlushNewBook(bool bookBefore) { return Write(true, bookBefore ? 64440 : 64441); }
+int Autosave::FlushNewBook(bool bookBefore) { return Write(bookBefore ? 64440 : 64441); }
 
-int Autosave::Write(bool bookChange, unsigned diskFullText) {
+int Autosave::Write(unsigned roadDiskFullText) {
   // Texts of our own: a full disk under the work folder after an edit; after
   // a change of book or a new book, the text the road gives.
   constexpr unsigned kDiskFullAutosave = 64205;
+  const bool afterRoad = roadDiskFullText != 0;
   if (!m_bPending || !m_bEnabled) return 1;
   m_bPending = false;
   ++m_nWrites;
@@ -138,14 +139,14 @@ int Autosave::Write(bool bookChange, unsigned diskFullText) {
   const bool full = IsDiskFullError(watch.Error());
   AC_LOG("autosave failed : %s (%s: %s)", AutosaveXmlPath(m_strWork), watch.Path(),
          watch.Error() ? ErrorText(watch.Error()) : QStringLiteral("no write failed"));
-  if (m_bFailureShown && !bookChange) return 0;
-  if (full && m_bFullDiskTold && !bookChange) {
+  if (m_bFailureShown && !afterRoad) return 0;
+  if (full && m_bFullDiskTold && !afterRoad) {
     m_bFailureShown = true;  // told at the start
     return 0;
   }
   m_bFailureShown = true;
   const QString folder = QDir::toNativeSeparators(m_strWork);
-  if (full) ShowMessage(LoadFormatString(bookChange ? diskFullText : kDiskFullAutosave, folder));
+  if (full) ShowMessage(LoadFormatString(afterRoad ? roadDiskFullText : kDiskFullAutosave, folder));
   else ShowMessage(LoadFormatString(236));
   return 0;
 }

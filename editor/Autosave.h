@@ -89,9 +89,9 @@ public:
   int Writes() const { return m_nWrites; }
 
 private:
-  // bookChange: right after a road that left another book; diskFullText is
-  // then what a full disk is told with.
-  int Write(bool bookChange, unsigned diskFullText);
+  // roadDiskFullText: 0 after an edit; right after a road that left another
+  // book, the text a full disk is told with (always shown).
+  int Write(unsigned roadDiskFullText);
 
   EditorState& m_editor;
   QString m_strWork;
