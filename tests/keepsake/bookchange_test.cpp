@@ -93,6 +93,13 @@ protected:
     EXPECT_EQ(autosave.Flush(), 1);
     return GetDataPath(2);
   }
+  // The files of a folder (not below it), name -> content.
+  static std::map<QString, QByteArray> FilesIn(const QString& folder) {
+    std::map<QString, QByteArray> files;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+      files[name] = ac::test::ReadFile(folder + "/" + name);
+    return files;
+  }
 };
 
 TEST_F(BookChange, AnA5BookChangedToSQ21HardCoverOrdersSQ21) {
@@ -250,15 +257,9 @@ TEST_F(BookChange, ATextAtTheBackCoversCornerStaysInsideThePrintedArea) {
 // files there stay whole.
 TEST_F(BookChange, AFullDiskSaysTheChangeIsInTheEditorAndTheWorkFolderKeepsTheBook) {
   CMainControlView* bar = m_frame->MainControlView();
-  ChooseBookLater(1, 14);  // A5 portrait, print cover
-  ASSERT_EQ(bar->OnBnClickedButtonBook(1), 1);
-  const QString work = GetDataPath(2);
-  ac::Autosave& autosave = m_view->Session().AutosaveOf();
-  autosave.OnEdited();
-  ASSERT_EQ(autosave.Flush(), 1);
-  std::map<QString, QByteArray> before;
-  for (const QString& name : QDir(work).entryList(QDir::Files | QDir::Hidden))
-    before[name] = ac::test::ReadFile(work + "/" + name);
+  const QString work = OpenA5BookWithItsPairWritten();
+  ASSERT_FALSE(HasFailure());
+  const std::map<QString, QByteArray> before = FilesIn(work);
   ASSERT_TRUE(before.count("Parameter.xml"));
 
   ac::test::SmallDisk disk(work, 8 << 20);
@@ -280,9 +281,7 @@ TEST_F(BookChange, AFullDiskSaysTheChangeIsInTheEditorAndTheWorkFolderKeepsTheBo
   EXPECT_EQ(told, 1) << shown;
   EXPECT_TRUE(expected.contains(QStringLiteral("変更前のブック")));
   disk.MakeRoom();
-  std::map<QString, QByteArray> after;
-  for (const QString& name : QDir(work).entryList(QDir::Files | QDir::Hidden))
-    after[name] = ac::test::ReadFile(work + "/" + name);
+  const std::map<QString, QByteArray> after = FilesIn(work);
   EXPECT_TRUE(after == before) << "nothing half written in place of the book as it was";
 }
 
@@ -293,14 +292,10 @@ TEST_F(BookChange, AFullDiskSaysTheChangeIsInTheEditorAndTheWorkFolderKeepsTheBo
 // goes on showing the new book's cover and price.
 TEST_F(BookChange, AFullDiskSaysOnceAndKeepsThePrice) {
   CMainControlView* bar = m_frame->MainControlView();
-  ChooseBookLater(1, 14);  // A5 portrait, print cover
-  ASSERT_EQ(bar->OnBnClickedButtonBook(1), 1);
+  // nothing of the new book waits to be written
+  const QString work = OpenA5BookWithItsPairWritten();
+  ASSERT_FALSE(HasFailure());
   ASSERT_EQ(PagePanel()->PriceText(), QStringLiteral("4,780"));
-  const QString work = GetDataPath(2);
-  Editor().SetModifyFlag(0);  // nothing to save first
-  ac::Autosave& autosave = m_view->Session().AutosaveOf();
-  autosave.OnEdited();
-  ASSERT_EQ(autosave.Flush(), 1);  // nothing of the new book waits to be written
   ac::test::SmallDisk workDisk(work, 8 << 20);
   if (!workDisk.Mounted()) GTEST_SKIP() << "mounting a small disk needs root";
   ac::test::SmallDisk listDisk(GetDataPath(12), 8 << 20);
@@ -350,9 +345,7 @@ TEST_F(BookChange, ANewBookOnAFullDiskSaysOnceAndChangesNothing) {
   ac::test::SmallDisk listDisk(GetDataPath(12), 8 << 20);
   ac::test::SmallDisk docsDisk(GetDataPath(1), 8 << 20);
   ASSERT_TRUE(listDisk.Mounted() && docsDisk.Mounted());
-  std::map<QString, QByteArray> before;
-  for (const QString& name : QDir(work).entryList(QDir::Files | QDir::Hidden))
-    before[name] = ac::test::ReadFile(work + "/" + name);
+  const std::map<QString, QByteArray> before = FilesIn(work);
   for (ac::test::SmallDisk* disk : {&workDisk, &listDisk, &docsDisk}) ASSERT_TRUE(disk->FillLeaving(0));
   m_prompter.Clear();
   ChooseBookLater(5, 15);  // SQ21, hard cover
@@ -367,9 +360,7 @@ TEST_F(BookChange, ANewBookOnAFullDiskSaysOnceAndChangesNothing) {
   EXPECT_EQ(int(Editor().Pages().size()), pages);
   EXPECT_EQ(Editor().ModifyFlag(), 0);
   for (ac::test::SmallDisk* disk : {&docsDisk, &listDisk, &workDisk}) disk->MakeRoom();
-  std::map<QString, QByteArray> after;
-  for (const QString& name : QDir(work).entryList(QDir::Files | QDir::Hidden))
-    after[name] = ac::test::ReadFile(work + "/" + name);
+  const std::map<QString, QByteArray> after = FilesIn(work);
   EXPECT_TRUE(after == before) << "the work folder keeps the open book";
 }
 
