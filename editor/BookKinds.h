@@ -1,8 +1,11 @@
 #pragma once
-// The run-type bit and the cover types that the editor and the panels both
+// The run-type bits and the cover types that the editor and the panels both
 // read (the panels through IPagePanelCommands::RunType and
 // IEditorQueries::CoverType): a small header of its own, so that the panels'
-// command interfaces do not bring in the editor's state.
+// command interfaces do not bring in the editor's state. The cover types
+// (kCoverSoft, kCoverLeather, kCoverHard) are the cover catalogue's.
+#include "services/catalog/CoverCatalogue.h"
+
 #include <cstdint>
 
 namespace ac {
@@ -14,9 +17,5 @@ inline constexpr std::uint32_t kRunTypeWithParams = 2;
 // Run-type bit of a start for one cover order (-pcid): the page count comes
 // from the parameters, and pages are not built or counted from the list.
 inline constexpr std::uint32_t kRunTypePcid = 8;
-// Cover types of the default parameters.
-inline constexpr int kCoverSoft = 0;
-inline constexpr int kCoverLeather = 1;
-inline constexpr int kCoverHard = 2;
 
 }  // namespace ac

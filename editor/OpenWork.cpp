@@ -5,6 +5,7 @@
 #include "platform/Prompter.h"
 #include "platform/SafePath.h"
 #include "platform/System.h"
+#include "services/catalog/CoverCatalogue.h"
 #include "services/core/DataPath.h"
 #include "services/core/Settings.h"
 #include "services/core/StringTable.h"
@@ -114,9 +115,7 @@ void TakeParameters(const ST_DEFAULT_PARAM& read, const OpenWorkHooks& h, bool w
   p->m_dwPageCnt = read.m_dwPageCnt;
   p->m_strOldSessionID = read.m_strOldSessionID;
   if (withColour) p->m_nColorID = read.m_nColorID;
-  if (p->m_chCoverCode == u'H') p->m_dwCoverType = 2;
-  else if (!p->m_strCoverName.isEmpty() && p->m_strCoverName != QLatin1String("skin1")) p->m_dwCoverType = 1;
-  else p->m_dwCoverType = 0;
+  p->m_dwCoverType = uint32_t(CoverTypeOf(p->m_chCoverCode, p->m_strCoverName));
 }
 
 // Deletes the ".tmp" files of a folder (what an ended writer left).

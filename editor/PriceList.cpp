@@ -1,6 +1,7 @@
 #include "editor/PriceList.h"
 
 #include "services/catalog/BookCatalogue.h"
+#include "services/catalog/CoverCatalogue.h"
 #include "services/core/DataPath.h"
 #include "services/core/StringTable.h"
 #include "services/files/FileOps.h"
@@ -56,7 +57,7 @@ const ST_XML_PRICE_KIND* FindKind(const PriceKindList& list, const ST_DEFAULT_PA
   for (const auto& kind : list) {
     if (!kind) break;
     const QChar code(kind->cMainCode);
-    if (printedAny && p.m_chCoverCode == u'C' && code == u'C') return kind.get();
+    if (printedAny && IsPrintedCoverCode(p.m_chCoverCode) && IsPrintedCoverCode(code)) return kind.get();
     if (code == p.m_chCoverCode && FixedToString(kind->szName) == p.m_strCoverName) return kind.get();
   }
   return nullptr;
@@ -212,7 +213,7 @@ int PriceList::GetCoverKid(const ST_DEFAULT_PARAM& p) const {
 }
 
 void PriceList::LeatherCoverUseCheck(const ST_DEFAULT_PARAM& p) {
-  if (p.m_dwCoverType != 1) return;
+  if (p.m_dwCoverType != kCoverLeather) return;
   if (m_lstPriceKind.empty()) GetPriceInfo();
   for (const auto& kind : m_lstPriceKind) {
     if (!kind || FixedToString(kind->szName) != p.m_strCoverName || kind->nColorID != p.m_nColorID) continue;
@@ -226,11 +227,13 @@ void PriceList::LeatherCoverUseCheck(const ST_DEFAULT_PARAM& p) {
 }
 
 QString PriceList::GetLeatherCoverPath(const ST_DEFAULT_PARAM& p, bool thumb) {
-  if (p.m_dwCoverType != 1 || p.m_strCoverName == u"skin1" || p.m_strCoverName == u"diy") return {};
+  // Only a material cover has a picture; never one named as the printed or the hard cover.
+  const std::optional<int> named = CoverTypeOfName(p.m_strCoverName);
+  if (p.m_dwCoverType != kCoverLeather || (named && *named != kCoverLeather)) return {};
   const ST_XML_PRICE_KIND* found = nullptr;
   for (const auto& kind : m_lstPriceKind) {
     if (!kind || FixedToString(kind->szName) != p.m_strCoverName) continue;
-    if (kind->nKindID == 16 && kind->nColorID != p.m_nColorID) continue;
+    if (kind->nKindID == LeatherCover().kind && kind->nColorID != p.m_nColorID) continue;
     found = kind.get();
     break;
   }

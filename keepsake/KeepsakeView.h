@@ -53,7 +53,7 @@ public:
   // 1 when a book is loaded or the start dialog is armed, 0 on failure.
   int Init(ac::IOuterViewFrame* frame);
   // Spread size in pixels of a book type (0-11; others: none); the cover
-  // size follows, or the hard-cover size for cover code 'H'.
+  // size follows, or the hard-cover size for the hard cover's code.
   ac::BookSize BookSizeOf(int bookType, QChar coverCode) const override;
 
   // The one progress window of long steps: a new one replaces an open one;

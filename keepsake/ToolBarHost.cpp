@@ -18,6 +18,7 @@
 #include "platform/Log.h"
 #include "platform/System.h"
 #include "platform/Prompter.h"
+#include "services/catalog/CoverCatalogue.h"
 #include "services/core/StringTable.h"
 #include "services/net/Connectivity.h"
 #include "services/queries/BookMaximum.h"
@@ -80,7 +81,7 @@ ac::BookParams CMainToolBarHost::Params() const {
   p.bookType = int(d.m_dwBookType);
   p.coverName = d.m_strCoverName;
   p.colorId = d.m_nColorID;
-  p.mainCode = d.m_chCoverCode.isNull() ? QChar(u'C') : d.m_chCoverCode;
+  p.mainCode = d.m_chCoverCode.isNull() ? ac::PrintedCover().Code() : d.m_chCoverCode;
   p.coverType = int(d.m_dwCoverType);
   p.pageMin = int(d.m_dwPageMin);
   p.urlFont = d.m_strURL_Font;
@@ -269,7 +270,7 @@ bool CMainToolBarHost::RunGallery(QString* chosenReference) {
   if (!outer) return false;
   const ST_DEFAULT_PARAM& d = outer->Params();
   const ac::BookSize size = Edit() ? Edit()->Session().Editor().BookSizes() : ac::BookSize{};
-  COpenAlbumDlg dlg(nullptr, int(d.m_dwBookType), d.m_chCoverCode.isNull() ? QChar(u'C') : d.m_chCoverCode,
+  COpenAlbumDlg dlg(nullptr, int(d.m_dwBookType), d.m_chCoverCode.isNull() ? ac::PrintedCover().Code() : d.m_chCoverCode,
                     QSize(size.nBookWidth, size.nBookHeight));
   const int result = RunInOverlay(m_pToolBar, &dlg, 879, COpenAlbumDlg::kSize.width(), COpenAlbumDlg::kSize.height());
   if (chosenReference) *chosenReference = dlg.m_strAlbumReference;

@@ -29,54 +29,6 @@ int LetterSizeToBookType(QChar letter, const QString& size) {
   return BookTypeOfChoice(letter, size).value_or(0);
 }
 
-QChar CoverKindToCode(int kind) {
-  if (kind >= 4 && kind <= 6) return u'S';
-  if (kind >= 7 && kind <= 9) return u'F';
-  if (kind >= 10 && kind <= 14) return u'C';
-  if (kind == 15) return u'H';
-  if (kind == 16) return u'L';
-  return u'C';
-}
-
-bool IsKnownCoverKind(int kind) { return kind >= 4 && kind <= 16; }
-
-QString CoverKindToName(int kind) {
-  switch (kind) {
-    case 4: return QStringLiteral("lime");
-    case 5: return QStringLiteral("black");
-    case 6: return QStringLiteral("brown");
-    case 7: return QStringLiteral("beige");
-    case 8: return QStringLiteral("oakbrown");
-    case 9: return QStringLiteral("gray");
-    case 15: return QStringLiteral("diy");
-    case 16: return QStringLiteral("leather");
-    default: return QStringLiteral("skin1");
-  }
-}
-
-int CoverCodeToType(QChar code) {
-  if (code == u'F' || code == u'L' || code == u'S') return 1;
-  if (code == u'H') return 2;
-  return 0;
-}
-
-int CoverToKind(QChar code, const QString& name) {
-  if (code == u'C') return 14;
-  if (code == u'H') return 15;
-  if (code == u'L') return 16;
-  if (code == u'F') {
-    if (name == u"beige") return 7;
-    if (name == u"oakbrown") return 8;
-    if (name == u"gray") return 9;
-  }
-  if (code == u'S') {
-    if (name == u"lime") return 4;
-    if (name == u"black") return 5;
-    if (name == u"brown") return 6;
-  }
-  return 14;
-}
-
 bool IsSideColumnBookType(int index) { return IsPortraitBook(index); }
 
 const std::array<ToolBarButton, 15>& ToolBarButtons() {
@@ -191,13 +143,14 @@ int RunBookFlow(IToolBarHost& host, int newBook) {
     choice.kind = host.GetCoverKid();
     choice.colorId = before.colorId;
   }
-  if (choice.kind == 0) choice.kind = CoverToKind(before.mainCode, before.coverName);
+  if (choice.kind == 0) choice.kind = CoverKindOf(before.mainCode, before.coverName).kind;
   choice.bookOpen = newBook == 0;
   choice.bookInEditor = host.BookOpen();
   if (!host.RunBookChooser(choice)) return 0;
   // A kind outside the ones the program makes would be ordered as the print cover:
   // it is refused and the book stays as it was.
-  if (!IsKnownCoverKind(choice.kind)) {
+  const Cover* cover = FindCoverKind(choice.kind);
+  if (!cover) {
     AC_LOG("unknown cover kind %d refused", choice.kind);
     host.Tell(LoadFormatString(kTextUnknownCoverKind, choice.kind), MB_OK | MB_TOPMOST);
     return 0;
@@ -212,9 +165,9 @@ int RunBookFlow(IToolBarHost& host, int newBook) {
     return 0;
   }
 
-  const QChar code = CoverKindToCode(choice.kind);
-  const QString coverName = CoverKindToName(choice.kind);
-  const int coverType = CoverCodeToType(code);
+  const QChar code = cover->Code();
+  const QString coverName = cover->Name();
+  const int coverType = cover->coverType;
   const int index = LetterSizeToBookType(choice.letter, choice.size);
   const int colorId = choice.colorId;
 

@@ -1,5 +1,5 @@
 #pragma once
-// The main tool bar without widgets: the book-type and cover-kind tables, the
+// The main tool bar without widgets: the book-type table, the
 // places and faces of its buttons, the enabled state of each button, and the
 // flows its buttons run (book type, open, template, help, save, undo, redo,
 // preview, order, panel radios). The flows reach the program through the
@@ -9,6 +9,7 @@
 #include "editor/BookChoice.h"
 #include "panels/BookOffers.h"
 #include "services/catalog/BookCatalogue.h"
+#include "services/catalog/CoverCatalogue.h"
 
 #include <QChar>
 #include <QRect>
@@ -30,16 +31,8 @@ namespace ac {
 bool BookTypeToLetterSize(int index, QChar* letter, QString* size);
 // Letter and size name to index; an unknown size gives 0.
 int LetterSizeToBookType(QChar letter, const QString& size);
-// The cover kinds the book chooser may report (4-16); any other is refused.
-bool IsKnownCoverKind(int kind);
-// Cover kind to cover code letter ('S', 'F', 'C', 'H', 'L').
-QChar CoverKindToCode(int kind);
-// Cover kind to cover name ("lime", ..., "skin1").
-QString CoverKindToName(int kind);
-// Cover code letter to cover type (0 soft, 1 leather or fabric, 2 hard).
-int CoverCodeToType(QChar code);
-// Cover code letter and cover name to cover kind (14 when the pair is unknown).
-int CoverToKind(QChar code, const QString& name);
+// The cover kinds are the cover catalogue's (services/catalog/CoverCatalogue.h):
+// the chooser may report only those, any other is refused.
 // Portrait book types stand their panels in the side column.
 bool IsSideColumnBookType(int index);
 
@@ -113,8 +106,8 @@ struct BookParams {
   int bookType = 0;
   QString coverName;
   int colorId = 0;
-  QChar mainCode = u'C';
-  int coverType = 0;
+  QChar mainCode = PrintedCover().Code();
+  int coverType = kCoverSoft;
   int pageMin = 0;
   QString urlFont;
   QString urlTemplate;

@@ -4,6 +4,7 @@
 // requests, the preview address of an album, the thumbnail cache path, and
 // reading the service's replies and the local bookmark file.
 #include "services/catalog/Catalog.h"
+#include "services/catalog/CoverCatalogue.h"
 
 #include <QChar>
 #include <QString>
@@ -25,7 +26,7 @@ QString GalleryCategoryCode(int index);
 
 struct GallerySearch {
   int bookType = 0;    // 0-11
-  QChar mainCode = u'C';
+  QChar mainCode = PrintedCover().Code();
   int sortIndex = 0;   // list index; sent + 1
   QString word;
   int fieldIndex = 0;  // 0: no field

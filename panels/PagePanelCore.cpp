@@ -3,6 +3,7 @@
 #include "model/graphics/Geometry.h"
 #include "platform/Log.h"
 #include "services/catalog/BookCatalogue.h"
+#include "services/catalog/CoverCatalogue.h"
 #include "services/core/StringTable.h"
 
 #include <cmath>
@@ -30,7 +31,7 @@ CoverTexts CoverTextsFor(QChar coverCode, const QString& coverName, int bookType
   // A cover the price list does not know shows no texts: the texts of the
   // book before a change would name another product.
   CoverTexts result;
-  const bool own = coverCode == QLatin1Char('C');
+  const bool own = IsPrintedCoverCode(coverCode);
   bool found = false;
   for (const auto& kind : kinds) {
     if (!kind || QChar(kind->cMainCode) != coverCode) continue;

@@ -6,6 +6,7 @@
 #include "platform/Prompter.h"
 #include "platform/System.h"
 #include "services/catalog/BookCatalogue.h"
+#include "services/catalog/CoverCatalogue.h"
 #include "services/core/DataPath.h"
 #include "services/core/OsHelpers.h"
 #include "services/core/StringTable.h"
@@ -24,8 +25,8 @@ void ReleaseDefaultParam(ST_DEFAULT_PARAM* p) {
   *p = ST_DEFAULT_PARAM{};
   p->m_dwPageMax = 60;
   p->m_dwPageMin = 16;
-  p->m_strCoverName = QStringLiteral("skin1");
-  p->m_chCoverCode = u'C';
+  p->m_strCoverName = ac::PrintedCover().Name();
+  p->m_chCoverCode = ac::PrintedCover().Code();
   p->m_dwLogPeriod = 5;
 }
 
@@ -34,17 +35,6 @@ bool CheckDefaultParam(const ST_DEFAULT_PARAM& p) {
          !p.m_strURL_DBUpdate.isEmpty();
 }
 
-namespace ac {
-
-uint32_t DeriveCoverType(const QString& coverName, QChar coverCode, uint32_t runType) {
-  if (coverCode == u'H') return 2;
-  if (coverName.isEmpty() || coverName == QLatin1String("skin1")) return 0;
-  if ((runType & kRunWithParams) && (runType & kRunCoverOrder)) return 0;
-  return 1;
-}
-
-}  // namespace ac
-
 void SetDefaultParam(const ST_DEFAULT_PARAM& r, ST_DEFAULT_PARAM* d, uint32_t runType) {
   if (!d) return;
   const QString unique = r.m_strUniqueID.isEmpty() ? d->m_strUniqueID : r.m_strUniqueID;
@@ -52,24 +42,12 @@ void SetDefaultParam(const ST_DEFAULT_PARAM& r, ST_DEFAULT_PARAM* d, uint32_t ru
   d->m_strUniqueID = unique;
   AC_LOG("CoverType : %d, CoverName : %s, MainCode : %s, ColorID : %d", int(d->m_dwCoverType), d->m_strCoverName,
          QString(d->m_chCoverCode), d->m_nColorID);
-  d->m_dwCoverType = ac::DeriveCoverType(d->m_strCoverName, d->m_chCoverCode, runType);
-  switch (d->m_dwCoverType) {
-    case 0:
-      d->m_strCoverName = QStringLiteral("skin1");
-      d->m_chCoverCode = u'C';
-      break;
-    case 1: {
-      const QString& n = d->m_strCoverName;
-      if (n == QLatin1String("black") || n == QLatin1String("brown") || n == QLatin1String("lime")) d->m_chCoverCode = u'S';
-      else if (n == QLatin1String("beige") || n == QLatin1String("oakbrown") || n == QLatin1String("gray")) d->m_chCoverCode = u'F';
-      else if (n == QLatin1String("leather")) d->m_chCoverCode = u'L';
-      break;
-    }
-    default:
-      d->m_strCoverName = QStringLiteral("diy");
-      d->m_chCoverCode = u'H';
-      break;
-  }
+  // A start for one cover order orders the printed cover whatever the file names.
+  const bool coverOrder = (runType & ac::kRunWithParams) && (runType & ac::kRunCoverOrder);
+  const ac::SettledCover cover = ac::SettleCover(d->m_chCoverCode, d->m_strCoverName, !coverOrder);
+  d->m_dwCoverType = uint32_t(cover.coverType);
+  d->m_strCoverName = cover.name;
+  d->m_chCoverCode = cover.code;
   AC_LOG("CoverType : %d, CoverName : %s, MainCode : %s, ColorID : %d", int(d->m_dwCoverType), d->m_strCoverName,
          QString(d->m_chCoverCode), d->m_nColorID);
 }

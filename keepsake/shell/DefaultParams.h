@@ -10,19 +10,17 @@
 #include <cstdint>
 #include <functional>
 
-// Every field to its default (page maximum 60, minimum 16, cover "skin1"
-// with code 'C', log period 5, everything else empty or 0).
+// Every field to its default (page maximum 60, minimum 16, the printed cover
+// of the cover catalogue, log period 5, everything else empty or 0).
 void ReleaseDefaultParam(ST_DEFAULT_PARAM* param);
-// Takes a record read from a file over into dest and derives its cover type
-// and cover code. runType is the application's m_dwRunType.
+// Takes a record read from a file over into dest and settles its cover by the
+// cover catalogue (ac::SettleCover; a start for one cover order takes the
+// printed cover). runType is the application's m_dwRunType.
 void SetDefaultParam(const ST_DEFAULT_PARAM& read, ST_DEFAULT_PARAM* dest, uint32_t runType);
 // True when the session and the server, upload and registration addresses are all set.
 bool CheckDefaultParam(const ST_DEFAULT_PARAM& param);
 
 namespace ac {
-
-// Cover type of a cover: 0 printed, 1 material, 2 hard cover.
-uint32_t DeriveCoverType(const QString& coverName, QChar coverCode, uint32_t runType);
 
 // The fetch at a start with run parameters: m_strURL with the session,
 // cover, unique and member identifiers (each URL-encoded), stored as

@@ -7,6 +7,7 @@
 #include "platform/Art.h"
 #include "platform/Log.h"
 #include "services/catalog/BookGeometry.h"
+#include "services/catalog/CoverCatalogue.h"
 #include "services/core/WorkerPool.h"
 
 #include <QCoreApplication>
@@ -31,7 +32,6 @@ constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr int kGuideWidth = 400;
 constexpr int kGuideHeight = 60;
 constexpr int kBarcodeBitmap = 333;
-constexpr int kCoverTypeSoft = 1;
 
 bool UnusedHalf(int pageType, bool left) {
   return (left && pageType == PAGETYPE_INSIDE_FRONT) || (!left && pageType == PAGETYPE_INSIDE_BACK);
@@ -593,7 +593,7 @@ int DrawFrame(IPageEditor* editor, const CCartItem* page, QPainter* dc, int widt
 }
 
 void DrawBarcodePlace(QPainter& dc, int bookType, int coverType, int width, int height) {
-  if (coverType == kCoverTypeSoft) return;
+  if (coverType == ac::kCoverLeather) return;  // a material cover has no bar code place
   int y = height - 207;
   if (coverType == kCoverTypeHard) {
     RECT bleed;

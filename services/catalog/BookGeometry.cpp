@@ -20,7 +20,7 @@ std::optional<BookPixelSizes> GetBookPixelSizes(const CGuideTables* tables, int 
   const QSize spread = ac::BookSpreadSize(bookType);
   if (spread.isEmpty()) return std::nullopt;
   BookPixelSizes sizes{spread.width(), spread.height(), spread.width(), spread.height()};
-  if (coverCode == u'H' && tables) {
+  if (ac::IsHardCoverCode(coverCode) && tables) {
     const ST_GUIDE_HARDCOVER& h = tables->m_HardCover[size_t(bookType)];
     sizes.coverWidth = h.m_nWidth;
     sizes.coverHeight = h.m_nHeight;

@@ -4,20 +4,21 @@
 // and the conversion of rectangles and points between page pixels and the
 // zoomed view.
 #include "platform/Rect.h"
+#include "services/catalog/CoverCatalogue.h"
 #include "services/catalog/GuideTables.h"
 
 #include <QChar>
 #include <cstdint>
 #include <optional>
 
-inline constexpr int kCoverTypeHard = 2;      // hard cover
+inline constexpr int kCoverTypeHard = ac::kCoverHard;
 inline constexpr int kPageTypeFrontCover = 1;  // front cover spread with the spine
 // 4 mm at 300 dpi.
 inline constexpr double kDefaultBleed = 47.24409448818898;
 
 // The sizes of a book in page pixels: its spread without the spine (the
-// catalogue's) and its cover spread, the spread's own or, for a hard cover
-// (cover code 'H'), the size of the type's hard-cover row in the tables (the
+// catalogue's) and its cover spread, the spread's own or, for the hard
+// cover's code, the size of the type's hard-cover row in the tables (the
 // spread's own without tables). Nothing outside the catalogue's types.
 struct BookPixelSizes {
   int bookWidth = 0;

@@ -1,6 +1,7 @@
 #include "services/queries/OrderQueries.h"
 
 #include "services/catalog/Catalog.h"
+#include "services/catalog/CoverCatalogue.h"
 #include "services/core/StringTable.h"
 #include "services/net/Connectivity.h"
 #include "services/net/HttpClient.h"
@@ -190,7 +191,7 @@ bool BookTypeUpdateAccepted(const QString& reply) {
 
 int CallDBUpdateBookType(const ST_DEFAULT_PARAM& param) {
   if (!InternetConnected()) return 0;
-  const QString coverName = param.m_dwCoverType == 1 ? param.m_strCoverName : QString();
+  const QString coverName = param.m_dwCoverType == ac::kCoverLeather ? param.m_strCoverName : QString();
   http::MaskIdentifier(param.m_strNewSessionID);
   http::Request rq;
   rq.url = BookTypeUpdateUrl(param.m_strURL_DBUpdate, param.m_strNewSessionID, int(param.m_dwBookType), coverName,

@@ -75,29 +75,6 @@ TEST(ToolBarTables, BookTypeBothWays) {
   EXPECT_EQ(ac::LetterSizeToBookType(u'v', QString()), 0);
 }
 
-TEST(ToolBarTables, CoverKinds) {
-  const struct {
-    int kind;
-    char code;
-    const char* name;
-    int type;
-  } rows[] = {{4, 'S', "lime", 1},    {5, 'S', "black", 1}, {6, 'S', "brown", 1},  {7, 'F', "beige", 1},
-              {8, 'F', "oakbrown", 1}, {9, 'F', "gray", 1},  {10, 'C', "skin1", 0}, {14, 'C', "skin1", 0},
-              {15, 'H', "diy", 2},     {16, 'L', "leather", 1}, {0, 'C', "skin1", 0}, {99, 'C', "skin1", 0}};
-  for (const auto& r : rows) {
-    EXPECT_EQ(ac::CoverKindToCode(r.kind), QChar::fromLatin1(r.code)) << r.kind;
-    EXPECT_EQ(ac::CoverKindToName(r.kind), QString::fromLatin1(r.name)) << r.kind;
-    EXPECT_EQ(ac::CoverCodeToType(ac::CoverKindToCode(r.kind)), r.type) << r.kind;
-  }
-  EXPECT_EQ(ac::CoverToKind(u'C', QStringLiteral("anything")), 14);
-  EXPECT_EQ(ac::CoverToKind(u'F', QStringLiteral("oakbrown")), 8);
-  EXPECT_EQ(ac::CoverToKind(u'F', QStringLiteral("lime")), 14);
-  EXPECT_EQ(ac::CoverToKind(u'S', QStringLiteral("brown")), 6);
-  EXPECT_EQ(ac::CoverToKind(u'H', QString()), 15);
-  EXPECT_EQ(ac::CoverToKind(u'L', QString()), 16);
-  EXPECT_EQ(ac::CoverToKind(u'X', QStringLiteral("gray")), 14);
-}
-
 TEST(ToolBarTables, ButtonPlacesAndState) {
   const QSize client(1280, 70);
   EXPECT_EQ(*ac::ToolBarButtonRect(ac::IDC_BUTTON_BOOK, client), QRect(16, 9, 50, 61));

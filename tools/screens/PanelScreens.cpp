@@ -23,6 +23,7 @@
 #include "panels/TextPanel.h"
 #include "services/catalog/BookCatalogue.h"
 #include "services/catalog/Catalog.h"
+#include "services/catalog/CoverCatalogue.h"
 #include "services/catalog/MaskList.h"
 #include "services/xml/XML.h"
 
@@ -261,7 +262,7 @@ void ShootPanels(const std::function<void(const QImage&, const char*)>& save) {
     w.SetEditCommands(&editor);
     PriceKindList kinds;
     w.SetBookType(0);
-    w.SetCoverType(QChar(u'C'), QString(), 0, 0, kinds);
+    w.SetCoverType(ac::PrintedCover().Code(), QString(), 0, 0, kinds);
     w.SetPageCount(24);
     w.resize(198, 640);
     w.show();

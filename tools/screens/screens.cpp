@@ -16,6 +16,7 @@
 #include "platform/Art.h"
 #include "platform/Fonts.h"
 #include "services/catalog/BookCatalogue.h"
+#include "services/catalog/CoverCatalogue.h"
 #include "services/core/StringTable.h"
 #include "ui/skin/BalloonMsg.h"
 #include "ui/skin/ProgressDlg.h"
@@ -280,7 +281,7 @@ int main(int argc, char** argv) {
     });
     notice.exec();
 
-    COpenAlbumDlg gallery(nullptr, 2, u'C', ac::BookSpreadSize(2));
+    COpenAlbumDlg gallery(nullptr, 2, ac::PrintedCover().Code(), ac::BookSpreadSize(2));
     QTemporaryDir cache;
     gallery.List()->SetCacheFolder(cache.filePath(QStringLiteral("Theme")));
     gallery.m_strXmlFolder = cache.filePath(QStringLiteral("Xml"));
