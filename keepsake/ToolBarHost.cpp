@@ -134,8 +134,8 @@ bool CMainToolBarHost::RunBookChooser(ac::BookChoice& choice) {
   return true;
 }
 
-int CMainToolBarHost::GetBookMaximumCount(unsigned* maximum, int bookType, QChar letter) {
-  return ::GetBookMaximumCount(maximum, bookType, letter);
+int CMainToolBarHost::GetBookMaximumCount(unsigned* maximum, int bookType, QChar coverCode) {
+  return ::GetBookMaximumCount(maximum, bookType, coverCode);
 }
 
 bool CMainToolBarHost::NewBook(unsigned maximum, int bookType, int coverType, QChar letter, const QString& coverName,

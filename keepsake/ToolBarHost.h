@@ -63,7 +63,7 @@ public:
   void LoadTheme(const QString& albumReference) override;
   bool RunBookChooser(ac::BookChoice& choice) override;
   ac::BookOffers SoldBooks() const override;
-  int GetBookMaximumCount(unsigned* maximum, int bookType, QChar letter) override;
+  int GetBookMaximumCount(unsigned* maximum, int bookType, QChar coverCode) override;
   bool EditorExists() const override;
   bool Modified() const override;
   bool CanUndo() const override;

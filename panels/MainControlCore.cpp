@@ -186,8 +186,8 @@ int RunBookFlow(IToolBarHost& host, int newBook) {
   // the open book converted to another type (a new book's panels start afresh)
   const bool typeChanged = !newBook && index != host.Params().bookType;
   unsigned maximum = kDefaultPageMaximum;
-  const int counted = host.GetBookMaximumCount(&maximum, index, choice.letter);
-  if (counted == 0) AC_LOG("GetBookMaximumCount Failed : %ld, %c, %ld", index, choice.letter, maximum);
+  const int counted = host.GetBookMaximumCount(&maximum, index, code);
+  if (counted == 0) AC_LOG("GetBookMaximumCount Failed : %ld, %c, %ld", index, code, maximum);
   if (counted != 1 || !host.EditorExists()) return 0;
 
   // The editor's road builds the book (a new one beside the open one, with

@@ -147,9 +147,9 @@ public:
   virtual void LeatherCoverUseCheck() = 0;
   // The book-size chooser in the overlay: true when closed with OK.
   virtual bool RunBookChooser(BookChoice& choice) = 0;
-  // The page maximum of a book type (always answers; the catalogue's
-  // kDefaultPageMaximum without the service).
-  virtual int GetBookMaximumCount(unsigned* maximum, int bookType, QChar letter) = 0;
+  // The page maximum of a book type and cover code (always answers; the
+  // catalogue's kDefaultPageMaximum without the service).
+  virtual int GetBookMaximumCount(unsigned* maximum, int bookType, QChar coverCode) = 0;
   // The editor's book roads. The open book switched to another product, or
   // a new book of the product (the service's parameters fetched for it)
   // built beside the open one: true when the new book stands (its undo

@@ -184,6 +184,34 @@ TEST_F(BookChange, AnA5BookChangedToSQ21HardCoverOrdersSQ21) {
   QFile::copy(sheet, ac::test::ShotsFolder() + "/bookchange_index_sheet.jpg");
 }
 
+// The page maximum of a book is asked of the service for its book type and
+// the chosen cover's code, on the new book's road and on the change's.
+TEST_F(BookChange, ThePageMaximumIsAskedForTheChosenCover) {
+  CMainControlView* bar = m_frame->MainControlView();
+  const struct {
+    int newBook;
+    int bookType;
+    int kind;
+    const char* query;
+  } steps[] = {
+      {1, 1, 14, "booktype=1&maincode=C"},   // A5 portrait, print cover
+      {0, 5, 15, "booktype=5&maincode=H"},   // SQ21, hard cover
+      {0, 6, 16, "booktype=6&maincode=L"},   // A4 landscape, leather
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.query);
+    Editor().SetModifyFlag(0);
+    m_service.ClearRequests();
+    ChooseBookLater(s.bookType, s.kind);
+    ASSERT_EQ(bar->OnBnClickedButtonBook(s.newBook), 1);
+    ASSERT_EQ(Params().m_dwBookType, unsigned(s.bookType));
+    std::vector<std::string> asked;
+    for (const RecordedRequest& rq : m_service.Requests())
+      if (rq.path == "/photobook/sMaximum.php") asked.push_back(rq.query);
+    EXPECT_EQ(asked, std::vector<std::string>{s.query});
+  }
+}
+
 // ブック変更 from SQ21 to the A4 hard cover: a text at the back cover's lower
 // left corner of the printed area comes inside the new cover's printed area
 // (whose wrap band is wider) whole, and the editor shows no warning for it.
