@@ -110,12 +110,16 @@ void TakeParameters(const ST_DEFAULT_PARAM& read, const OpenWorkHooks& h, bool w
   p->m_dwPageMax = read.m_dwPageMax;
   p->m_dwPageMin = read.m_dwPageMin;
   p->m_dwBookType = read.m_dwBookType;
-  p->m_strCoverName = read.m_strCoverName;
-  p->m_chCoverCode = read.m_chCoverCode;
   p->m_dwPageCnt = read.m_dwPageCnt;
   p->m_strOldSessionID = read.m_strOldSessionID;
   if (withColour) p->m_nColorID = read.m_nColorID;
-  p->m_dwCoverType = uint32_t(CoverTypeOf(p->m_chCoverCode, p->m_strCoverName));
+  // The cover settled as a start settles it: a code and a name that disagree
+  // would leave the parts that ask the code and those that ask the type on
+  // two different covers.
+  const SettledCover cover = SettleCover(read.m_chCoverCode, read.m_strCoverName);
+  p->m_strCoverName = cover.name;
+  p->m_chCoverCode = cover.code;
+  p->m_dwCoverType = uint32_t(cover.coverType);
 }
 
 // Deletes the ".tmp" files of a folder (what an ended writer left).

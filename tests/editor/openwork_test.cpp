@@ -253,6 +253,40 @@ TEST_F(OpenWork, AnOpenedFileKeepsTheRunningServiceAddresses) {
   EXPECT_EQ(m_running.m_strURL_Upload, before.m_strURL_Upload);
 }
 
+// A start with run parameters takes the opened book's cover as a start takes
+// the service's: its code, name and type agree whatever the file said.
+TEST_F(OpenWork, AnOpenedCoverIsSettledAsAStartSettlesIt) {
+  const struct {
+    const char* name;
+    char16_t code;
+    const char* settledName;
+    char16_t settledCode;
+    uint32_t type;
+  } cases[] = {
+      {"oakbrown", u'F', "oakbrown", u'F', 1},  // a cover of the catalogue stays as it is
+      {"skin1", u'C', "skin1", u'C', 0},
+      {"diy", u'H', "diy", u'H', 2},
+      {"leather", u'C', "leather", u'L', 1},    // a leather cover under the printed cover's code
+      {"", u'L', "skin1", u'C', 0},             // no name: the printed cover
+      {"black", u'H', "diy", u'H', 2},          // the hard cover's code: the hard cover
+      {"velvet", u'Q', "velvet", u'Q', 1},      // a material the catalogue does not know keeps its code
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_param.m_strCoverName = QString::fromLatin1(c.name);
+    m_param.m_chCoverCode = QChar(c.code);
+    const QString archive = SaveArchive(QStringLiteral("Cover%1").arg(++n));
+    QDir(m_work).removeRecursively();
+    ac::OpenWorkHooks h = Hooks();
+    h.runType = 2;
+    ASSERT_EQ(Open(archive, h), 1);
+    EXPECT_EQ(m_running.m_strCoverName, QString::fromLatin1(c.settledName));
+    EXPECT_EQ(m_running.m_chCoverCode, QChar(c.settledCode));
+    EXPECT_EQ(m_running.m_dwCoverType, c.type);
+  }
+}
+
 // ---- the open command ------------------------------------------------------------
 
 class OpenCommand : public OpenWork {
