@@ -70,7 +70,6 @@ public:
   }
   ac::ParamFetch FetchParams(ST_DEFAULT_PARAM&) override { return ac::ParamFetch::Offline; }
   QString FullDiskFolder() const override { return {}; }
-  void BookStands(bool) override {}
 
 private:
   ST_DEFAULT_PARAM& m_param;

@@ -129,7 +129,7 @@ int BookRoads::Start(IBookHost& host, const StartBook& start) {
   else if (!result && (why || failureText)) ShowMessage(LoadFormatString(why ? why : failureText));
   if (!result) return 0;
   if (start.recoveredEdits) m_editor.SetModifyFlag(1);
-  host.BookStands(false);
+  m_editor.TellBookStands();
   return 1;
 }
 
@@ -180,7 +180,7 @@ int BookRoads::NewBook(IBookHost& host, const BookProduct& product) {
   // (a full disk is told there, once: then that is the one message).
   m_autosave.OnEdited();
   const int written = m_autosave.FlushNewBook(bookBefore);
-  host.BookStands(false);
+  m_editor.TellBookStands();
   if (offline && written) ShowMessage(LoadFormatString(kTextMadeOffline), MB_OK | MB_TOPMOST);
   return 1;
 }
@@ -196,7 +196,8 @@ int BookRoads::ChangeBook(IBookHost& bookHost, IReplaceBookHost& host, const Boo
   const ParamFetch fetch = bookHost.FetchParams(next->params);
   if (fetch != ParamFetch::Done) AC_LOG("change of book: the service's parameters are brought up to date at the order");
   // The pages are converted in a copy; the new book and its album go in
-  // together as one step, which Ctrl+Z takes back (the steps before stay).
+  // together as one step, which Ctrl+Z takes back (the steps before stay);
+  // its doing tells that another book stands (EditorState::ExchangeBook).
   if (ReplaceBook(m_editor, std::move(next), host) != 1) {
     AC_LOG("ReplaceBook Failed");
     ShowMessage(LoadFormatString(kTextChangeFailed), MB_OK | MB_TOPMOST);
@@ -207,7 +208,6 @@ int BookRoads::ChangeBook(IBookHost& bookHost, IReplaceBookHost& host, const Boo
   // One message: the change, or that the work folder could not take it.
   m_autosave.OnEdited();
   const int written = m_autosave.FlushBookChange();
-  bookHost.BookStands(false);
   if (written) ShowMessage(LoadFormatString(fetch == ParamFetch::Offline ? kTextChangedOffline : kTextBookChanged), MB_OK);
   return 1;
 }

@@ -59,8 +59,8 @@ enum class ParamFetch {
             // known last, and the host names the full folder (FullDiskFolder)
 };
 
-// What the book roads ask of the program around the editor, and what they
-// tell it.
+// What the book roads ask of the program around the editor. That another
+// book stands the editor state tells (EditorState::TellBookStands).
 class IBookHost {
 public:
   virtual ~IBookHost() = default;
@@ -73,9 +73,6 @@ public:
   // The folder whose disk was full when the last FetchParams answered
   // DiskFull, as the customer knows it.
   virtual QString FullDiskFolder() const = 0;
-  // Another book stands in the editor (opened: saved work's, whose price
-  // list is loaded too): the program lays out its panels for it.
-  virtual void BookStands(bool opened) = 0;
   // The downloader window, the connection and the font catalogue of an album load.
   virtual IAlbumLoadHost& AlbumLoadHost() = 0;
 };

@@ -213,7 +213,8 @@ public:
   // start's book; a new book of the running parameters in place of the open
   // one; the open book switched to another product. Each 1 when the new
   // book stands, else 0 with the open one as it was (the user was told).
-  // When another book stands, the window follows it (BookStands).
+  // When another book stands, the editor state tells it once and the
+  // window follows it (BookStands).
   int OpenStartBook(const StartBook& start);
   int NewBook(const BookProduct& product);
   int ChangeBook(IReplaceBookHost& host, const BookProduct& product);
@@ -286,6 +287,15 @@ public:
   void ShowPageTool(int show) override { m_canvas.ShowPageTool(show); }
   void ShowSnapTool(int show) override { m_canvas.ShowSnapTool(show); }
   void ShowPhotoValues(CImageObj& photo) override;
+  // Another book stands (opened work, the start's book, a new book, a change
+  // of book done, undone or redone): the one answer of the window. The main
+  // window lays itself out for it first (its panels' places, price list, tool
+  // bar, page column, fonts, panels' catalogues, use counts, the leather
+  // cover's notice: IMainWindowLink::BookStands), then the page strip takes
+  // its shape (thumbnail size, one item a spread of its pages, every picture
+  // drawn anew) in the room that leaves, the page panel its summary, the tool
+  // bar's Undo, Redo and Save buttons their state, the page buttons their place.
+  void BookStands() override;
 
   // ---- IAlbumDocumentListener --------------------------------------------------------------------------
   // Another album rebuilds the page strip from its pages; changed pages and another file repaint;
@@ -389,11 +399,6 @@ private:
   void PutFinishedThumbnails();
   // One slot a thumbnail the album's pages have in the book as it is now, each picture asked anew.
   void RefillThumbnails();
-  // Another book stands (opened work, the start's book, a new book, a
-  // changed book): the page strip takes its shape (thumbnail size, one item
-  // a spread of its pages, every picture drawn anew), the page panel its
-  // summary, the tool bar's Undo, Redo, Save and order buttons its state.
-  void BookStands();
   const QImage& LeatherPicture(int choice);
 
   IEditorCanvas& m_canvas;

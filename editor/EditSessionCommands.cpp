@@ -21,15 +21,9 @@ bool EditSession::OnEditCommand(int id) {
   switch (id) {
     case kCmdUndo:
     case kCmdRedo: {
-      const Book* before = e.OpenBook();
+      // (a change of book undone or redone tells that another book stands)
       if (id == kCmdUndo) e.Undo();
       else e.Redo();
-      // A change of book undone or redone: the window follows the book that
-      // stands (panel layout, page strip, summary, buttons).
-      if (e.OpenBook() != before) {
-        WorkHost().BookStands(false);
-        BookStands();
-      }
       return true;
     }
     case kCmdBringToFront:

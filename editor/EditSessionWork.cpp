@@ -46,7 +46,6 @@ void EditSession::OnMenuSave() {
 
 int EditSession::LoadXML() {
   const int result = m_Work.Open(WorkHost());
-  if (result == 1) BookStands();
   SetControlPos();
   m_canvas.Repaint();
   return result;
@@ -54,25 +53,24 @@ int EditSession::LoadXML() {
 
 int EditSession::OpenStartBook(const StartBook& start) {
   const int result = m_Books.Start(WorkHost(), start);
-  if (result == 1) BookStands();
   m_canvas.Repaint();
   return result;
 }
 
 int EditSession::NewBook(const BookProduct& product) {
   const int result = m_Books.NewBook(WorkHost(), product);
-  if (result == 1) BookStands();
   m_canvas.Repaint();
   return result;
 }
 
 int EditSession::ChangeBook(IReplaceBookHost& host, const BookProduct& product) {
-  const int result = m_Books.ChangeBook(WorkHost(), host, product);
-  if (result == 1) BookStands();
-  return result;
+  return m_Books.ChangeBook(WorkHost(), host, product);
 }
 
 void EditSession::BookStands() {
+  // The panels take their places for the book first: the page column's room
+  // makes the size of the strip's thumbnails.
+  if (m_pWindow) m_pWindow->BookStands();
   // The album was swapped in (or converted) while the strip still had the
   // cells of the book before, and which pages have a thumbnail follows the
   // book's cover: the strip is made again for the book that stands, at the
@@ -82,6 +80,8 @@ void EditSession::BookStands() {
   UpdatePageInfo();
   UpdateUndoRedoButton(m_Editor.CanUndo(), m_Editor.CanRedo());
   EnableSaveButton(m_Editor.ModifyFlag() != 0);
+  m_canvas.PlaceControls();
+  m_canvas.Repaint();
 }
 
 void EditSession::SetMemberID(const QString& memberID) {

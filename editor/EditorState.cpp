@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace ac {
 
@@ -94,7 +95,21 @@ bool EditorState::ExchangeBook(HeldBook& held) {
   m_pHost->SetControlPos();
   m_pHost->UpdatePageInfo();
   m_pHost->Invalidate();
+  TellBookStands();
   return true;
+}
+
+void EditorState::TellBookStands() {
+  if (m_nStepsUnderWay > 0) {
+    m_bBookStoodInStep = true;  // told once the step is complete
+    return;
+  }
+  m_pHost->BookStands();
+}
+
+void EditorState::EndStep() {
+  if (--m_nStepsUnderWay > 0 || !std::exchange(m_bBookStoodInStep, false)) return;
+  m_pHost->BookStands();
 }
 
 CCartItem* EditorState::PutPage(std::size_t index, std::unique_ptr<CCartItem> page) {

@@ -94,6 +94,12 @@ public:
   // An undo or redo step changed this photo (on a page of the album): the
   // photo editing panel shows its values as they now are.
   virtual void ShowPhotoValues(CImageObj& photo) = 0;
+
+  // ---- another book stands ----------------------------------------------------------
+  // Another book stands in the editor with its album (a road put it in, or
+  // a change of book was done, undone or redone): the whole window follows
+  // it, told once (EditorState::TellBookStands).
+  virtual void BookStands() = 0;
 };
 
 // Who hears that the album was edited: after every recorded edit, undo and
@@ -131,6 +137,7 @@ public:
   void ShowPageTool(int /*show*/) override {}
   void ShowSnapTool(int /*show*/) override {}
   void ShowPhotoValues(CImageObj& /*photo*/) override {}
+  void BookStands() override {}
 };
 
 class EditorState : public IPageEditor, public IUndoApplier, public IUndoContext {
@@ -221,6 +228,12 @@ public:
   // book is a step of them). The selection goes, the first page becomes
   // current and the document's listeners are told of another album.
   bool ExchangeBook(HeldBook& held) override;
+  // Another book stands with its album: the one notice the whole window
+  // follows (IEditorHost::BookStands). Each road tells it once its book
+  // stands, ExchangeBook for a change of book done, undone or redone. Told
+  // during a step (its doing, undo or redo), it reaches the host when the
+  // step is complete, the undo lists and the modified flag as they end.
+  void TellBookStands();
 
   // ---- the page list -------------------------------------------------------------
   const PageUnits& Pages() const { return m_Document.Pages(); }
@@ -423,6 +436,11 @@ private:
   int RecordCommand(std::unique_ptr<UndoCommand> command);
   // The photo the undo or redo step under way changed last (null: none).
   CImageObj* m_pStepPhoto = nullptr;
+  // A step (doing, undo or redo) is under way; another book stood during it.
+  int m_nStepsUnderWay = 0;
+  bool m_bBookStoodInStep = false;
+  // The step under way is complete: a book that stood during it is told.
+  void EndStep();
   // After an undo or redo step: the photo it changed shows its values, when
   // it is still on a page of the album.
   void ShowStepPhoto();

@@ -105,12 +105,16 @@ int EditorState::AddAction(CommandRequest in) {
 
 int EditorState::PushCommand(std::unique_ptr<UndoCommand> command, std::unique_ptr<UndoCommand>* refused) {
   if (!command) return 0;
+  ++m_nStepsUnderWay;
   if (!command->Do(*this)) {
     AC_LOG("not done : %d", int(command->Id()));
     if (refused) *refused = std::move(command);
+    EndStep();
     return 0;
   }
-  return RecordCommand(std::move(command));
+  const int kept = RecordCommand(std::move(command));
+  EndStep();
+  return kept;
 }
 
 int EditorState::RecordCommand(std::unique_ptr<UndoCommand> command) {
@@ -207,6 +211,7 @@ void EditorState::ShowStepPhoto() {
 void EditorState::Undo() {
   // A list holding only the saved marker has nothing to undo: the marker stays.
   if (m_pHost->IsInPlaceEditorVisible() || !CanUndo()) return;
+  ++m_nStepsUnderWay;
   m_pHost->SetUndoBusy(true);
   ReleaseSelect();
   CCartItem* last = nullptr;
@@ -217,10 +222,12 @@ void EditorState::Undo() {
   m_pHost->Invalidate();
   UpdateUndoRedoButton();
   m_pHost->SetUndoBusy(false);
+  EndStep();
 }
 
 void EditorState::Redo() {
   if (m_pHost->IsInPlaceEditorVisible() || !CanRedo()) return;
+  ++m_nStepsUnderWay;
   m_pHost->SetUndoBusy(true);
   ReleaseSelect();
   CCartItem* last = nullptr;
@@ -232,6 +239,7 @@ void EditorState::Redo() {
   m_pHost->Invalidate();
   UpdateUndoRedoButton();
   m_pHost->SetUndoBusy(false);
+  EndStep();
 }
 
 }  // namespace ac

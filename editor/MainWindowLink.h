@@ -32,6 +32,13 @@ public:
   // After the photo picker the selection panel shows the source chosen there
   // (timer 2 local, 3 shared album, 4 materials).
   virtual void ArmPhotoPanel(int timerId) = 0;
+
+  // ---- another book stands --------------------------------------------------------------------
+  // Another book stands in the editor (told once, whatever road put it in,
+  // and by an undo or redo of a change of book): every part of the main
+  // window that depends on the book follows it, before the editor makes its
+  // page strip again.
+  virtual void BookStands() = 0;
 };
 
 }  // namespace ac

@@ -59,7 +59,7 @@ int WorkFile::Open(IWorkHost& host) {
       return 0;
     }
     if (recovered) m_editor.SetMakeBookDone(0);
-    host.BookStands(true);
+    m_editor.TellBookStands();
     host.WorkOpened(location);
     return 1;
   };

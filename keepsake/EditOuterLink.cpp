@@ -64,10 +64,6 @@ ac::ParamFetch CEditOuterLink::FetchParams(ST_DEFAULT_PARAM& params) {
 
 QString CEditOuterLink::FullDiskFolder() const { return m_outer ? m_outer->FullDiskFolder() : QString(); }
 
-void CEditOuterLink::BookStands(bool opened) {
-  if (m_outer) m_outer->BookStands(opened);
-}
-
 void CEditOuterLink::WorkOpened(const ac::WorkLocation& location) {
   if (m_outer) m_outer->WorkOpened(location);
 }

@@ -39,7 +39,6 @@ public:
   ac::BookSize BookSizeOf(int bookType, QChar coverCode) override;
   ac::ParamFetch FetchParams(ST_DEFAULT_PARAM& params) override;
   QString FullDiskFolder() const override;
-  void BookStands(bool opened) override;
   void WorkOpened(const ac::WorkLocation& location) override;
   // Text 170, unless the service started the program.
   void AlbumNotOpened() override;

@@ -45,13 +45,12 @@ public:
   virtual OpenWorkHooks OpenHooks(const OpenWorkHooks& base) = 0;
   // The downloader window and the connection of an album load.
   virtual IAlbumLoadHost& AlbumLoadHost() = 0;
-  // What the editor's book roads ask and tell (ac::IBookHost): the size of
-  // a book, the service's parameters of a book (and the folder of a disk
-  // too full to keep them), and that another book stands.
+  // What the editor's book roads ask (ac::IBookHost): the size of a book,
+  // the service's parameters of a book (and the folder of a disk too full
+  // to keep them).
   virtual BookSize BookSizeOf(int bookType, QChar coverCode) const = 0;
   virtual ParamFetch FetchParams(ST_DEFAULT_PARAM& params) = 0;
   virtual QString FullDiskFolder() const = 0;
-  virtual void BookStands(bool opened) = 0;
   // The editor holds the album of opened work now: the book is open.
   virtual void WorkOpened(const WorkLocation& location) = 0;
 

@@ -91,13 +91,6 @@ const ST_DEFAULT_PARAM& CKeepsakeView::Params() const {
 
 bool CKeepsakeView::BookOpen() const { return m_pEditView && m_pEditView->Session().OpenBook(); }
 
-void CKeepsakeView::BookStands(bool opened) {
-  const ST_DEFAULT_PARAM& params = Params();
-  if (m_pMainFrame) m_pMainFrame->ChangePanelLayout(int(params.m_dwBookType));
-  if (opened) GetPriceInfo();
-  if (m_pEditView) m_pEditView->FollowBook();
-}
-
 ac::ParamFetch CKeepsakeView::FetchParams(ST_DEFAULT_PARAM& params) {
   if (!m_pApp) return ac::ParamFetch::Offline;
   // a word while the service is asked: a slow one may take a while
@@ -299,9 +292,9 @@ int CKeepsakeView::Init(ac::IOuterViewFrame* frame) {
   if (result && bookOpen) ac::RememberOpenFolder(openedFolder);
   // Work neither taken back nor opened is no saved work: a name remembered from before goes.
   if (m_Work.name.isEmpty()) ac::RememberWorkLocation(GetDataPath(2), {});
-  // a book recovered or named on the command line: the tool bar as after its own Load
+  // a book recovered or named on the command line: the photo panel as after the tool bar's own Load
   CMainControlView* toolBar = frame->MainControlView();
-  if (result && bookOpen && toolBar && toolBar->Host()) ac::RunOpenedBookFlow(*toolBar->Host());
+  if (result && bookOpen && toolBar && toolBar->Host()) ac::ShowPhotoPanel(*toolBar->Host());
   QApplication::restoreOverrideCursor();
   return result;
 }
@@ -438,8 +431,8 @@ ac::OpenWorkHooks CKeepsakeView::OpenHooks(const ac::OpenWorkHooks& base) {
       if (!updated) AC_LOG("UpdateDefaultParam Failed: the work's own parameters are kept");
     };
   if (!h.afterParams)
-    h.afterParams = [this](ST_DEFAULT_PARAM& param) {
-      m_PriceList.LeatherCoverUseCheck(param);
+    h.afterParams = [](ST_DEFAULT_PARAM& param) {
+      // (the notice of a material cover is shown once the book stands)
       if (!InternetConnected()) return;
       unsigned maximum = param.m_dwPageMax;
       GetBookMaximumCount(&maximum, int(param.m_dwBookType), param.m_chCoverCode);

@@ -75,10 +75,9 @@ public:
   // the template address); recoveredEdits: the work taken back holds edits
   // in no saved work. 1 when the book stands.
   int InitData(bool fromWorkData, const QString& album = QString(), bool recoveredEdits = false);
-  // What the book roads ask and tell (ac::IBookHost through the editor's host).
+  // What the book roads ask (ac::IBookHost through the editor's host).
   ac::ParamFetch FetchParams(ST_DEFAULT_PARAM& params) override;
   QString FullDiskFolder() const override;
-  void BookStands(bool opened) override;
   // The parameters of the open book, else those known last (read-only: the editor's).
   const ST_DEFAULT_PARAM& Params() const;
 

@@ -375,6 +375,10 @@ void CMainFrame::RunOpen() { m_pToolBar->OnBnClickedButtonLoad(); }
 
 void CMainFrame::ArmPhotoPanel(int timerId) { ac::ArmPhotoPanelTimer(GetSubView(PhotoSelect), timerId); }
 
+void CMainFrame::BookStands() {
+  if (m_pToolBarHost) ac::FollowStandingBook(*m_pToolBarHost);
+}
+
 void CMainFrame::OnInitTimer() {
   if (!m_pKeepsakeView || !m_pKeepsakeView->isVisible()) {
     m_initTimer.start(500);

@@ -111,6 +111,9 @@ public:
   bool OrderButtonEnabled() override;
   void RunOpen() override;
   void ArmPhotoPanel(int timerId) override;
+  // Another book stands: the tool bar's host takes the whole window to it
+  // (ac::FollowStandingBook), the one answer of every road.
+  void BookStands() override;
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -110,15 +110,33 @@ constexpr int kTextUnknownCoverKind = 9431;
 constexpr int kTextNoRoomForPriceListBookKept = 64436;
 constexpr int kTextNoRoomForPriceList = 64437;
 
-// Shows the photo-selection panel after a book arrived.
-void ShowPhotoPanel(IToolBarPanels& host, bool recount) {
+}  // namespace
+
+void ShowPhotoPanel(IToolBarPanels& host) {
   if (!host.SwitchView(2)) return;
-  if (recount) host.RecountUseCounts();
   host.CheckRadio(IDC_RADIO_PHOTOSELECT);
   host.ShowPanelTip(2);
 }
 
-}  // namespace
+void FollowStandingBook(IToolBarHost& host) {
+  const BookParams book = host.Params();
+  // the panels beside or below the editor, as the book's shape wants them
+  host.ChangePanelLayout(book.bookType);
+  // the price list the page panel's summary prices the book from (loaded once)
+  host.GetPriceInfo();
+  host.SetControlState(false);
+  host.UpdateUndoRedoButton();
+  host.PinPagePanel();
+  host.ReloadFonts(book.urlFont);
+  // the panels' catalogues for the book's type and shape (a panel not made
+  // yet loads them when first shown)
+  host.ArmPanelTimer(1, 2);  // layout
+  host.ArmPanelTimer(7, 1);  // background
+  host.RecountUseCounts();   // the photos this album uses
+  host.RecalcLayout();
+  // last, once the window stands: the notice of the book's material cover
+  host.LeatherCoverUseCheck();
+}
 
 int RunBookFlow(IToolBarHost& host, int newBook) {
   host.ResetMouseMode();
@@ -183,8 +201,6 @@ int RunBookFlow(IToolBarHost& host, int newBook) {
     }
   }
 
-  // the open book converted to another type (a new book's panels start afresh)
-  const bool typeChanged = !newBook && index != host.Params().bookType;
   unsigned maximum = kDefaultPageMaximum;
   const int counted = host.GetBookMaximumCount(&maximum, index, code);
   if (counted == 0) AC_LOG("GetBookMaximumCount Failed : %ld, %c, %ld", index, code, maximum);
@@ -193,8 +209,8 @@ int RunBookFlow(IToolBarHost& host, int newBook) {
   // The editor's road builds the book (a new one beside the open one, with
   // the service's parameters fetched for it, or the open one converted); the
   // open book, its undo history and its modified flag stay until the new
-  // book stands, and stay when it does not. The panels follow the book that
-  // stands.
+  // book stands, and stay when it does not. The window follows the book
+  // that stands when the editor tells it (FollowStandingBook).
   bool built = false;
   if (!newBook) {
     built = host.ChangeBook(maximum, index, coverType, code, coverName, colorId);
@@ -202,23 +218,15 @@ int RunBookFlow(IToolBarHost& host, int newBook) {
   } else {
     built = host.NewBook(maximum, index, coverType, code, coverName, colorId);
     if (!built) AC_LOG("LoadDefaultData Failed");
-    else host.ArmPanelTimer(2, 5);
   }
   if (!built) {
     host.SetControlState(!host.BookOpen());
     host.RecalcLayout();
     return 0;
   }
-  host.UpdateUndoRedoButton();
-
-  host.LeatherCoverUseCheck();
-  host.PinPagePanel();
-  host.ReloadFonts(host.Params().urlFont);
+  // the pages the converted book holds against its page maximum
   host.CheckMaxPage();
-  if (typeChanged) host.ArmPanelTimer(7, 1);
-  host.RecalcLayout();
-  host.SetControlState(false);
-  ShowPhotoPanel(host, false);
+  ShowPhotoPanel(host);
   return 1;
 }
 
@@ -226,17 +234,8 @@ int RunLoadFlow(IToolBarHost& host) {
   host.ResetMouseMode();
   if (!host.EditorExists()) return 0;
   if (host.LoadXML() == 0) return 0;
-  RunOpenedBookFlow(host);
+  ShowPhotoPanel(host);
   return 1;
-}
-
-void RunOpenedBookFlow(IToolBarPanels& host) {
-  host.SetControlState(false);
-  host.PinPagePanel();
-  host.ArmPanelTimer(1, 2);
-  host.ArmPanelTimer(7, 1);
-  host.RecalcLayout();
-  ShowPhotoPanel(host, true);
 }
 
 int RunTemplateFlow(IToolBarHost& host) {

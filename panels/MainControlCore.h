@@ -224,11 +224,19 @@ class IToolBarHost : public IToolBarBook, public IToolBarEditor, public IToolBar
 int RunBookFlow(IToolBarHost& host, int newBook);
 // Opening a saved album; 1 when one was opened.
 int RunLoadFlow(IToolBarHost& host);
-// A saved book arrived without the Load button (the start dialog's open,
-// crash recovery, an album named on the command line): the tool bar in its
-// open-book state, the page column pinned, the layout and background panels
-// reloading, the photo panel shown with its use counts recounted and its tip.
-void RunOpenedBookFlow(IToolBarPanels& host);
+// Another book stands in the editor, whatever road put it in (the start's
+// book, a new book, opened work, a change of book done, undone or redone):
+// the one place where the window takes it. The panels stand where its shape
+// wants them, the price list is loaded, the tool bar is in its open-book
+// state with the editor's history, the page column pinned, the font
+// catalogue of the book read again, the layout and background panels load
+// their catalogues for its type and shape, the photo panel counts the
+// photos its album uses, and the notice of its material cover is shown.
+void FollowStandingBook(IToolBarHost& host);
+// After a road of the customer's put another book in (the Book and Load
+// buttons, the start's saved work): the photo panel, its radio checked and
+// its tip shown.
+void ShowPhotoPanel(IToolBarPanels& host);
 // The model-album gallery; 1 when an album was chosen and handed to the editor.
 int RunTemplateFlow(IToolBarHost& host);
 void RunHelpFlow(IToolBarHost& host);

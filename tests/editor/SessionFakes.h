@@ -22,7 +22,6 @@ public:
   std::optional<bool> orderButton;
   ac::WorkLocation work;
   ac::BookSize bookSize{3000, 2250, 3000, 2250};  // the size of any book asked for
-  int booksStood = 0;                             // BookStands
 
   void Repaint() override { ++repaints; }
   void RepaintNow() override { ++repaints; }
@@ -56,7 +55,6 @@ public:
   ac::BookSize BookSizeOf(int, QChar) override { return bookSize; }
   ac::ParamFetch FetchParams(ST_DEFAULT_PARAM&) override { return ac::ParamFetch::Offline; }
   QString FullDiskFolder() const override { return {}; }
-  void BookStands(bool) override { ++booksStood; }
   void WorkOpened(const ac::WorkLocation& location) override { work = location; }
   void AlbumNotOpened() override {}
   QString LeatherCoverPath(const ST_DEFAULT_PARAM&, bool) override { return {}; }
@@ -71,6 +69,7 @@ public:
   int opens = 0;
   int orderAsks = 0;
   int photoPanelTimer = 0;
+  int booksStood = 0;  // BookStands
   bool orderEnabled = true;
 
   void EnableUndoRedo(bool canUndo, bool canRedo) override { undoRedo = std::pair(canUndo, canRedo); }
@@ -82,6 +81,7 @@ public:
   void RunOpen() override { ++opens; }
   void ShowPagePanel(bool show) override { pagePanel = show; }
   void ArmPhotoPanel(int timerId) override { photoPanelTimer = timerId; }
+  void BookStands() override { ++booksStood; }
 };
 
 // The order road is not taken here.

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -309,15 +310,33 @@ TEST_F(BookSwitch, AFailedResizeLeavesTheBookUntouched) {
   EXPECT_TRUE(m_book.prompter.Messages().empty());
 }
 
+// What the window hears that another book stands, with the history as it
+// stood then (can undo, can redo).
+class NoticeHost : public ac::NoWindowEditorHost {
+public:
+  explicit NoticeHost(const ac::EditorState& editor) : m_editor(editor) {}
+  void BookStands() override { told.emplace_back(m_editor.CanUndo(), m_editor.CanRedo()); }
+  std::vector<std::pair<bool, bool>> told;
+
+private:
+  const ac::EditorState& m_editor;
+};
+
 // The change is one step: undone, the book before comes back with its very
 // pages (the steps before the change apply to them again); redone, the new.
+// Each of the three tells the window once that another book stands, when the
+// step is complete (the history as it ends); the step before tells nothing.
 TEST_F(BookSwitch, AChangeIsOneUndoableStep) {
   ac::EditorState& ed = m_book.editor;
+  NoticeHost window(ed);
+  ed.SetHost(&window);
   AddSpreadStep();  // a step before the change
   const ST_DEFAULT_PARAM before = m_param;
   std::vector<const CCartItem*> old;
   for (const auto& p : ed.Pages()) old.push_back(p.get());
   ASSERT_EQ(Replace(Product(4, 2)), 1);
+  using Told = std::vector<std::pair<bool, bool>>;
+  EXPECT_EQ(window.told, (Told{{true, false}}));
   std::vector<const CCartItem*> changed;
   for (const auto& p : ed.Pages()) changed.push_back(p.get());
   EXPECT_EQ(changed.size(), old.size() + 2) << "the hard cover's inside covers";
@@ -326,6 +345,7 @@ TEST_F(BookSwitch, AChangeIsOneUndoableStep) {
   EXPECT_TRUE(ed.ModifyFlag());
 
   ed.Undo();
+  EXPECT_EQ(window.told, (Told{{true, false}, {true, true}}));
   EXPECT_EQ(Params(), before);
   EXPECT_EQ(ed.BookSizes().nBookWidth, 3600);
   std::vector<const CCartItem*> undone;
@@ -335,6 +355,7 @@ TEST_F(BookSwitch, AChangeIsOneUndoableStep) {
   ASSERT_TRUE(ed.CanUndo()) << "the step before the change";
 
   ed.Redo();
+  EXPECT_EQ(window.told, (Told{{true, false}, {true, true}, {true, false}}));
   EXPECT_EQ(Params().m_dwBookType, 4u);
   EXPECT_EQ(Params().m_dwCoverType, 2u);
   EXPECT_EQ(ed.BookSizes().nBookWidth, 2400);
@@ -348,6 +369,8 @@ TEST_F(BookSwitch, AChangeIsOneUndoableStep) {
   ed.Undo();
   EXPECT_EQ(ed.Pages().size(), pagesBefore - 1);
   EXPECT_EQ(Params(), before);
+  EXPECT_EQ(window.told.size(), 4u) << "the page taken back is no other book";
+  ed.SetHost(nullptr);
 }
 
 }  // namespace

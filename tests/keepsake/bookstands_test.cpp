@@ -7,17 +7,23 @@
 // whichever way the chooser was left; a change of book is one step of the
 // history (↶ brings the book before back, ↷ the new one), a change that
 // cannot be converted leaves the book as it was, and a save after the change
-// was undone writes the book before's pair.
+// was undone writes the book before's pair. After every road that puts
+// another book in, every panel that depends on the book shows the book that
+// stands.
 #include "editor/EditCommandIds.h"
 #include "editor/Autosave.h"
 #include "editor/EditorState.h"
 #include "keepsake/ThumbListCtrl.h"
+#include "panels/BgPanel.h"
 #include "panels/BookDlg.h"
+#include "panels/LayoutPanel.h"
 #include "panels/MainControlCore.h"
 #include "panels/MainControlView.h"
 #include "panels/PagePanel.h"
 #include "panels/PagePanelCore.h"
+#include "services/catalog/BookCatalogue.h"
 #include "services/core/DataPath.h"
+#include "services/core/Settings.h"
 #include "services/core/StringTable.h"
 #include "tests/support/TestSupport.h"
 #include "tests/keepsake/MainWindowFixture.h"
@@ -35,7 +41,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <optional>
 
 using ac::standin::RecordedRequest;
 
@@ -43,6 +51,7 @@ namespace {
 
 constexpr int kPrintCover = 14;
 constexpr int kHardCover = 15;
+constexpr int kLeather = 16;
 constexpr int kSQ21 = 5;
 constexpr int kA4Portrait = 7;
 
@@ -66,13 +75,16 @@ protected:
   CMainControlView* Bar() const { return m_frame->MainControlView(); }
   unsigned BookType() { return Editor().DefaultParam() ? Editor().DefaultParam()->m_dwBookType : ~0u; }
 
-  // The Book button's flow with the kind and book type chosen in the chooser's lists.
-  int ChooseBook(int kind, int bookType) {
+  // The Book button's flow with the kind and book type chosen in the chooser's
+  // lists: a change of the open book, else a new book.
+  int ChooseBook(int kind, int bookType) { return ChooseBookOn(Bar()->Host()->BookOpen() ? 0 : 1, kind, bookType); }
+  // The same on the road of newBook (1: a new book, also while a book is open).
+  int ChooseBookOn(int newBook, int kind, int bookType) {
     WhenChooserShows([kind, bookType](CBookDlg* dlg) {
       EXPECT_TRUE(dlg->Choose(kind, bookType));
       dlg->OnBnClickedOk();
     });
-    return Bar()->OnBnClickedButtonBook(Bar()->Host()->BookOpen() ? 0 : 1);
+    return Bar()->OnBnClickedButtonBook(newBook);
   }
   // From now on the chooser shows its page inside the program.
   void ChooserPagesInside() {
@@ -174,6 +186,82 @@ protected:
         if (thumb.size() != want) return false;
       return true;
     }, 20000)) << "the pictures never came at the size of the book's thumbnails";
+  }
+
+  // ---- the whole window on the book that stands ----
+  static constexpr const char* kLeatherNotice = "レザー表紙は一冊ずつ手作業で仕上げます";
+  static constexpr const char* kFontCatalogue = "/photobook/xml/Fonts.xml";
+  // The service's price list with a notice on its leather cover, which the
+  // leather cover's check shows.
+  void LeatherCoverWithNotice() {
+    QByteArray list = ac::test::ReadFile(ac::test::FixturePath("service") + "/photobook/basket/cover_list_editor_v2.php");
+    list.replace("${SERVICE}", m_base.toUtf8());
+    const QByteArray leather = R"(kid="16" color_id="3" main_code="L" act="1" message="")";
+    ASSERT_TRUE(list.contains(leather));
+    list.replace(leather, QByteArray(leather).replace(R"(message="")", QByteArray(R"(message=")") + kLeatherNotice + '"'));
+    m_service.SetCanned("/photobook/basket/cover_list_editor_v2.php", {200, list.toStdString(), "text/xml"});
+  }
+  int LeatherNotices() const {
+    int n = 0;
+    for (const auto& m : m_prompter.Messages()) n += m.text == QString::fromUtf8(kLeatherNotice);
+    return n;
+  }
+  // What the window has heard before a road: font catalogues asked for, leather notices told.
+  struct Heard {
+    int fonts = 0;
+    int leather = 0;
+  };
+  Heard HeardNow() const { return {Requests(kFontCatalogue), LeatherNotices()}; }
+  // The layout and background panels made, as a customer who opened them.
+  void MakeBookPanels() {
+    for (int panel : {CMainFrame::Layout, CMainFrame::Bg}) {
+      ASSERT_NE(m_frame->SwitchView(panel), nullptr);
+      QApplication::processEvents();
+    }
+  }
+  // A main window of its own, its panels made before any book, as at a start.
+  void OpenAgainWithPanels() {
+    m_frame.reset();
+    OpenFrame();
+    m_view->Dialogs().m_onPickerShown = [](CAddImageDlg& dlg) { QTimer::singleShot(0, &dlg, [&dlg] { dlg.reject(); }); };
+    MakeBookPanels();
+  }
+  // Every panel that depends on the book shows the book that stands: the
+  // background panel the pictures of its shape first, the layout panel
+  // pages of its proportions, the panels their places beside it, the page
+  // strip its shape, the page panel a summary with a price, the tool bar the
+  // book's buttons and the editor's history; the font catalogue was asked for
+  // again and the leather cover's notice told once when it is a leather book.
+  // A road that keeps the book (a model album) is not held to fonts and notice.
+  void ExpectWindowOnTheBook(const char* road, int bookType, const Heard& before, std::optional<bool> leather) {
+    SCOPED_TRACE(road);
+    ASSERT_EQ(int(BookType()), bookType) << LogTail();
+    auto* bg = qobject_cast<CSubViewBg*>(m_frame->ExistingSubView(CMainFrame::Bg));
+    ASSERT_NE(bg, nullptr);
+    const QString picture = "bloom" + ac::BookShapeSuffix(bookType) + ".jpg";
+    auto first = [bg] {
+      return bg->Groups().empty() || bg->Groups()[0].items.empty() ? QString()
+                                                                   : FixedToString(bg->Groups()[0].items[0]->szFileName);
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return first() == picture; }, 5000))
+        << "the background panel offers " << first().toStdString() << ", not " << picture.toStdString();
+    auto* layout = qobject_cast<CSubViewLayout*>(m_frame->ExistingSubView(CMainFrame::Layout));
+    ASSERT_NE(layout, nullptr);
+    const QSize page = Editor().GetPageSize();
+    auto proportion = [](QSize s) { return s.height() > 0 ? double(s.width()) / s.height() : 0.0; };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(proportion(layout->Thumbs().thumb) - proportion(page)) < 0.08; }, 5000))
+        << "the layout panel's pages are " << layout->Thumbs().thumb.width() << "x" << layout->Thumbs().thumb.height();
+    EXPECT_EQ(m_frame->PanelLayout(), ac::IsPortraitBook(bookType) ? 1 : 0);
+    ExpectStripOfTheBook(road);
+    EXPECT_FALSE(PagePanel()->PriceText().isEmpty());
+    EXPECT_TRUE(Bar()->Button(ac::IDC_BUTTON_TEMPLATE)->isEnabled());
+    EXPECT_TRUE(Bar()->Button(ac::IDC_RADIO_LAYOUT)->isEnabled());
+    EXPECT_EQ(Bar()->Button(ac::IDC_BUTTON_UNDO)->isEnabled(), Editor().CanUndo());
+    EXPECT_EQ(Bar()->Button(ac::IDC_BUTTON_REDO)->isEnabled(), Editor().CanRedo());
+    EXPECT_EQ(Bar()->Button(ac::IDC_BUTTON_SAVE)->isEnabled(), Editor().ModifyFlag() != 0);
+    if (!leather) return;
+    EXPECT_GT(Requests(kFontCatalogue), before.fonts) << "the fonts of the book";
+    EXPECT_EQ(LeatherNotices() - before.leather, *leather ? 1 : 0) << "the leather cover's check";
   }
 };
 
@@ -428,6 +516,67 @@ TEST_F(BookStands, ASaveAfterTheChangeWasUndoneWritesTheBookBefore) {
   EXPECT_EQ(Editor().CoverType(), ac::kCoverHard);
   EXPECT_EQ(Editor().Pages().size(), a4Pages);
   ExpectStripOfTheBook("A4, opened again");
+}
+
+// An A4 leather book, then every road that puts another book in, with the
+// background and layout panels made: the change to SQ21, ↶ and ↷ of it, the
+// open of the saved A4, a model album, a start with the saved SQ21 and a new
+// A4 book made while that one is open. After each the whole window shows the
+// book that stands.
+TEST_F(BookStands, TheWholeWindowFollowsTheBookThatStandsOnEveryRoad) {
+  ASSERT_NO_FATAL_FAILURE(LeatherCoverWithNotice());
+  // the photo panel each road shows lists the test's folder
+  SetINIString(QStringLiteral("PhotoSelect"), QStringLiteral("LastDIR"), m_dir.Path());
+  Heard heard = HeardNow();
+  ASSERT_EQ(ChooseBook(kLeather, kA4Portrait), 1) << LogTail();
+  ASSERT_NO_FATAL_FAILURE(MakeBookPanels());
+  ExpectWindowOnTheBook("new book", kA4Portrait, heard, true);
+  const std::string a4Summary = Summary();
+  m_prompter.QueueFiles({m_dir.File("A4.wqk")});
+  ASSERT_EQ(m_view->Session().SaveUserData(), 1);
+
+  heard = HeardNow();
+  NotSavedBeforeTheChange();
+  ASSERT_EQ(ChooseBook(kPrintCover, kSQ21), 1) << LogTail();
+  ExpectWindowOnTheBook("change", kSQ21, heard, false);
+  const std::string sqSummary = Summary();
+
+  heard = HeardNow();
+  QTest::mouseClick(Bar()->Button(ac::IDC_BUTTON_UNDO), Qt::LeftButton);  // ↶
+  ExpectWindowOnTheBook("the change undone", kA4Portrait, heard, true);
+  EXPECT_EQ(Summary(), a4Summary);
+
+  heard = HeardNow();
+  QTest::keyClick(m_view, Qt::Key_Y, Qt::ControlModifier);  // ↷
+  ExpectWindowOnTheBook("the change redone", kSQ21, heard, false);
+  EXPECT_EQ(Summary(), sqSummary);
+  m_prompter.QueueFiles({m_dir.File("SQ21.wqk")});
+  ASSERT_EQ(m_view->Session().SaveUserData(), 1);
+
+  heard = HeardNow();
+  m_prompter.QueueFiles({m_dir.File("A4.wqk")});
+  Bar()->OnBnClickedButtonLoad();
+  ExpectWindowOnTheBook("saved work of another type opened", kA4Portrait, heard, true);
+
+  heard = HeardNow();
+  bool chosen = false;
+  PickModelAlbumLater(&chosen);
+  Bar()->Button(ac::IDC_BUTTON_TEMPLATE)->click();
+  ASSERT_TRUE(chosen);
+  ExpectWindowOnTheBook("model album", kA4Portrait, heard, std::nullopt);
+
+  // the program started again with the saved SQ21 named on its command line
+  Editor().SetModifyFlag(0);
+  ASSERT_NO_FATAL_FAILURE(OpenAgainWithPanels());
+  heard = HeardNow();
+  m_state.run.m_strFName = m_dir.File("SQ21.wqk");
+  ASSERT_EQ(m_outer->Init(m_frame.get()), 1) << LogTail();
+  m_state.run.m_strFName.clear();
+  ExpectWindowOnTheBook("start with saved work", kSQ21, heard, false);
+
+  heard = HeardNow();
+  ASSERT_EQ(ChooseBookOn(1, kPrintCover, kA4Portrait), 1) << LogTail();
+  ExpectWindowOnTheBook("new book while a book is open", kA4Portrait, heard, false);
 }
 
 }  // namespace

@@ -222,6 +222,7 @@ TEST_F(WorkRoads, AFailedOpenLeavesTheOpenAlbumAndItsHistory) {
   std::vector<const CCartItem*> pages;
   for (const auto& page : Editor().Pages()) pages.push_back(page.get());
   const ST_DEFAULT_PARAM params = *Editor().DefaultParam();
+  const ac::Book* book = Editor().OpenBook();
   const int bookWidth = Editor().BookSizes().nBookWidth;
   // its album files are no more: only what is in memory can keep the album
   QFile::remove(ac::SavedXmlPath(work));
@@ -248,18 +249,16 @@ TEST_F(WorkRoads, AFailedOpenLeavesTheOpenAlbumAndItsHistory) {
     const char* name;
     const char* file;
     unsigned text;  // what the user is told
-    int booksStood;  // none: the open book is not touched
   };
   const Case cases[] = {
-      {"garbage", "Garbage.wqk", 156, 0},
-      {"cut short", "Short.wqk", 156, 0},
-      {"corrupt album file", "Corrupt.wqk", 170, 0},
+      {"garbage", "Garbage.wqk", 156},
+      {"cut short", "Short.wqk", 156},
+      {"corrupt album file", "Corrupt.wqk", 170},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     watching.Clear();
     whileTold.clear();
-    Answers().booksStood = 0;
     Answers().open.chooseFile = [this, c](const QString&) { return m_dest.File(c.file); };
     watching.QueueAnswer(ac::IDNO);  // not saved first
     QTest::keyClick(m_outer, Qt::Key_O, Qt::ControlModifier);
@@ -285,7 +284,7 @@ TEST_F(WorkRoads, AFailedOpenLeavesTheOpenAlbumAndItsHistory) {
     EXPECT_TRUE(Editor().CanUndo());
     EXPECT_EQ(Editor().ModifyFlag(), 1);
     EXPECT_EQ(Answers().opened, 0);
-    EXPECT_EQ(Answers().booksStood, c.booksStood);
+    EXPECT_EQ(Editor().OpenBook(), book) << "the open book is not touched";
     EXPECT_EQ(Editor().DefaultParam()->m_dwBookType, params.m_dwBookType);
     EXPECT_EQ(Editor().BookSizes().nBookWidth, bookWidth);
     EXPECT_EQ(m_outer->Work().name, QStringLiteral("Trip"));
@@ -503,6 +502,24 @@ TEST_F(WorkRoads, EveryOpenRoadLeavesTheToolBarInItsBookState) {
   CMainControlView* bar = m_frame->MainControlView();
   auto* page = qobject_cast<CSubViewPage*>(m_frame->GetSubView(CMainFrame::Page));
   ASSERT_TRUE(page);
+  // the empty tool bar, another panel, the page column folded
+  auto folded = [&] {
+    Editor().SetModifyFlag(0);
+    bar->SetControlState(1);
+    m_frame->SwitchView(CMainFrame::Stamp);
+    page->PinButton()->SetCheck(0);
+    m_frame->ShowPagePanel(false);
+  };
+  // A start opens its work into a main window of its own (the program started again, the work
+  // folder as the window before left it).
+  auto startAgain = [&] {
+    m_frame.reset();
+    OpenFrame();
+    bar = m_frame->MainControlView();
+    page = qobject_cast<CSubViewPage*>(m_frame->GetSubView(CMainFrame::Page));
+    ASSERT_TRUE(page);
+    folded();
+  };
   auto waitFor = [](const std::function<bool()>& done) {
     QElapsedTimer t;
     t.start();
@@ -523,12 +540,14 @@ TEST_F(WorkRoads, EveryOpenRoadLeavesTheToolBarInItsBookState) {
        }},
       {"-fname",
        [&] {
+         ASSERT_NO_FATAL_FAILURE(startAgain());
          m_state.run.m_strFName = m_dest.File("Trip.wqk");
          EXPECT_EQ(m_outer->Init(m_frame.get()), 1);
          m_state.run.m_strFName.clear();
        }},
       {"recovery",
        [&] {
+         ASSERT_NO_FATAL_FAILURE(startAgain());
          m_state.m_bWorkFolderExisted = m_state.m_bWorkDataLeft = 1;
          m_prompter.QueueAnswer(ac::IDYES);  // the work left behind is taken back
          EXPECT_EQ(m_outer->Init(m_frame.get()), 1);
@@ -537,12 +556,7 @@ TEST_F(WorkRoads, EveryOpenRoadLeavesTheToolBarInItsBookState) {
   };
   for (const Road& road : roads) {
     SCOPED_TRACE(road.name);
-    // the empty tool bar, another panel, the page column folded
-    Editor().SetModifyFlag(0);
-    bar->SetControlState(1);
-    m_frame->SwitchView(CMainFrame::Stamp);
-    page->PinButton()->SetCheck(0);
-    m_frame->ShowPagePanel(false);
+    folded();
     // recovery takes back what the work folder holds: an edit left unsaved
     if (std::string(road.name) == "recovery") {
       RecordEdit();

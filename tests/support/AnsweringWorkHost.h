@@ -15,7 +15,6 @@ public:
   ac::SaveWorkHooks save;
   int opened = 0;          // WorkOpened
   int notOpened = 0;       // AlbumNotOpened
-  int booksStood = 0;      // BookStands
   int openAnswers = 0;     // OpenHooks (once per open road taken)
 
   ac::WorkLocation Work() const override { return m_program.Work(); }
@@ -46,10 +45,6 @@ public:
   ac::BookSize BookSizeOf(int bookType, QChar coverCode) override { return m_program.BookSizeOf(bookType, coverCode); }
   ac::ParamFetch FetchParams(ST_DEFAULT_PARAM& params) override { return m_program.FetchParams(params); }
   QString FullDiskFolder() const override { return m_program.FullDiskFolder(); }
-  void BookStands(bool opened) override {
-    ++booksStood;
-    m_program.BookStands(opened);
-  }
   void WorkOpened(const ac::WorkLocation& location) override {
     ++opened;
     m_program.WorkOpened(location);

@@ -169,7 +169,7 @@ public:
     calls << QStringLiteral("price");
     return {};
   }
-  void LeatherCoverUseCheck() override {}
+  void LeatherCoverUseCheck() override { calls << QStringLiteral("leather"); }
   bool RunBookChooser(ac::BookChoice& c) override {
     ++choosersShown;
     presented = c;
@@ -177,7 +177,8 @@ public:
     return chooserOk;
   }
   // The editor's roads: a book that stands is the product chosen, has no
-  // undo history, is modified, and the panels follow it; one that does not
+  // undo history, is modified, and the editor tells the window, which follows
+  // it (the main window's answer, FollowStandingBook); one that does not
   // leaves everything as it was (the road told why).
   bool ChangeBook(unsigned max, int type, int coverType, QChar letter, const QString& coverName, int colorId) override {
     calls << QStringLiteral("replace %1 %2").arg(max).arg(type);
@@ -201,7 +202,7 @@ public:
     undoCount = 0;
     modified = true;
     bookOpen = true;
-    ChangePanelLayout(type);
+    ac::FollowStandingBook(*this);
   }
   ac::BookOffers SoldBooks() const override { return {}; }
   int GetBookMaximumCount(unsigned* maximum, int, QChar) override {
@@ -212,6 +213,7 @@ public:
   void ResetMouseMode() override {}
   int LoadXML() override {
     calls << QStringLiteral("load");
+    if (loadResult) ac::FollowStandingBook(*this);
     return loadResult;
   }
   void LoadTheme(const QString& reference) override { calls << QStringLiteral("theme ") + reference; }
@@ -230,7 +232,7 @@ public:
     return saveResult;
   }
   void CheckMaxPage() override {}
-  void ReloadFonts(const QString&) override {}
+  void ReloadFonts(const QString& url) override { calls << QStringLiteral("fonts ") + url; }
   void ChangePanelLayout(int type) override { panelLayout = ac::IsSideColumnBookType(type) ? 1 : 0; }
   bool SwitchView(int panel) override {
     calls << QStringLiteral("switch %1").arg(panel);
@@ -267,7 +269,7 @@ TEST_F(BookFlowTest, ConvertsTheOpenBook) {
   EXPECT_EQ(host.presented.kind, 5);
   EXPECT_TRUE(host.presented.bookOpen);
   EXPECT_TRUE(host.calls.contains(QStringLiteral("replace 80 7")));
-  EXPECT_TRUE(host.calls.contains(QStringLiteral("timer 7/1")));  // the type changed
+  EXPECT_TRUE(host.calls.contains(QStringLiteral("timer 7/1")));  // the background of the book's shape
   EXPECT_EQ(host.undoCount, 0);
   EXPECT_TRUE(host.bookOpen);
   EXPECT_TRUE(host.modified);
@@ -287,8 +289,9 @@ TEST_F(BookFlowTest, NewBookStoresTheChoiceAndBuildsTheDefaultBook) {
   EXPECT_EQ(host.params.colorId, 2);
   EXPECT_TRUE(host.params.urlTemplate.isEmpty());
   EXPECT_TRUE(host.calls.contains(QStringLiteral("new 7")));
-  EXPECT_TRUE(host.calls.contains(QStringLiteral("timer 2/5")));
-  EXPECT_FALSE(host.calls.contains(QStringLiteral("timer 7/1")));  // a new book's panels start afresh
+  EXPECT_TRUE(host.calls.contains(QStringLiteral("recount")));  // no photo of the book before counts
+  // the background panel follows the new book's shape
+  EXPECT_TRUE(host.calls.contains(QStringLiteral("timer 7/1")));
   EXPECT_TRUE(host.bookOpen);
 }
 
@@ -452,8 +455,9 @@ TEST_F(BookFlowTest, OtherButtons) {
   EXPECT_EQ(ac::RunSaveFlow(host), -1);
 }
 
-// Opening saved work: after the album is read, the tool bar and the panels
-// are put into the open-book state; nothing happens when nothing was opened.
+// Opening saved work: once the album is read the window follows the book
+// that stands (the tool bar and the panels in the open-book state), then the
+// photo panel shows; nothing happens when nothing was opened.
 TEST_F(BookFlowTest, LoadFlow) {
   host.toolBarEmpty = true;
   host.loadResult = 0;
@@ -464,8 +468,9 @@ TEST_F(BookFlowTest, LoadFlow) {
   host.loadResult = 1;
   EXPECT_EQ(ac::RunLoadFlow(host), 1);
   EXPECT_FALSE(host.toolBarEmpty);
-  EXPECT_EQ(host.calls, (QStringList{QStringLiteral("load"), QStringLiteral("pin"), QStringLiteral("timer 1/2"),
-                                     QStringLiteral("timer 7/1"), QStringLiteral("switch 2"), QStringLiteral("recount"),
+  EXPECT_EQ(host.calls, (QStringList{QStringLiteral("load"), QStringLiteral("price"), QStringLiteral("pin"),
+                                     QStringLiteral("fonts "), QStringLiteral("timer 1/2"), QStringLiteral("timer 7/1"),
+                                     QStringLiteral("recount"), QStringLiteral("leather"), QStringLiteral("switch 2"),
                                      QStringLiteral("tip 2")}));
   host.calls.clear();
   host.editorExists = false;
