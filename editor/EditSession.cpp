@@ -165,6 +165,7 @@ void EditSession::ShowTextEditPanel(int show, bool spineTitle) {
 // ---- the album document ----------------------------------------------------------------------
 
 void EditSession::OnAlbumReplaced() {
+  m_Road.OnAnotherBook();
   RefillThumbnails();
   m_canvas.Repaint();
 }

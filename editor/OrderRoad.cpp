@@ -44,6 +44,11 @@ void IOrderRoadHost::OpenUrl(const QString& url, const QString& browserKey) { Go
 
 namespace {
 
+// What the order needs from the service could not be had; the book is kept.
+constexpr unsigned kTextOrderInfoNotHad = 64022;
+// The order's price changed with the service's price list: go on? (before, after)
+constexpr unsigned kTextOrderPriceChanged = 64040;
+
 int Topmost(const QString& text, unsigned icon = 0) {
   AC_LOG("%s", text);
   return ShowMessage(text, MB_OK | icon | MB_TOPMOST);
@@ -275,11 +280,13 @@ bool OrderRoad::CheckCartItemData() {
       return false;
     }
   }
+  if (m_reddishTold) return true;
   for (const auto& page : m_editor.Pages())
     for (const auto& photo : page->m_ImageObjList) {
       const auto* obj = static_cast<const CImageObj*>(photo.get());
       if (obj && (obj->m_FaceInfo.bAlarm & 1) && obj->m_fAngle == 0.0f) {
         Topmost(LoadFormatString(433));
+        m_reddishTold = true;
         return true;
       }
     }
@@ -329,6 +336,43 @@ QString OrderRoad::GetBookTitle() const {
 // ---- the road -----------------------------------------------------------------------------------
 
 void OrderRoad::Stop() { m_host.SetRedraw(true); }
+
+bool OrderRoad::RefreshForOrder(const ST_DEFAULT_PARAM& param, OrderRoadEnd* end) {
+  // The price the summary shows until now.
+  const QString pricedBefore = m_host.OrderPrice();
+  // the book takes the service's parameters only when the refresh stands
+  ST_DEFAULT_PARAM fresh = param;
+  if (!m_host.UpdateDefaultParam(fresh) || fresh.m_strNewSessionID.isEmpty()) {
+    AC_LOG("UpdateDefaultParam Failed");
+    *end = OrderRoadEnd::kParamFailed;
+    return false;
+  }
+  m_editor.TakeRefreshedParams(fresh);
+  // The prices come up to date with the parameters: a book made offline was
+  // priced from the list of an earlier run, and the order is made at the
+  // service's price of today.
+  if (!m_host.RefreshPriceList()) {
+    Topmost(LoadFormatString(kTextOrderInfoNotHad));
+    *end = OrderRoadEnd::kParamFailed;
+    return false;
+  }
+  if (!m_host.IsAct()) {
+    Topmost(LoadFormatString(550));
+    *end = OrderRoadEnd::kNotSold;
+    return false;
+  }
+  const QString priced = m_host.OrderPrice();
+  AC_LOG("order price: %s (shown before: %s)", priced, pricedBefore);
+  if (pricedBefore.isEmpty() || priced.isEmpty() || priced == pricedBefore) return true;
+  // Told once: the summary shows the new price from now on, and the next
+  // order finds it unchanged.
+  const QString text = LoadFormatString(kTextOrderPriceChanged, pricedBefore, priced);
+  AC_LOG("%s", text);
+  if (ShowMessage(text, MB_YESNO | MB_ICONQUESTION | MB_TOPMOST) == IDYES) return true;
+  AC_LOG("the new price was declined");
+  *end = OrderRoadEnd::kPriceDeclined;
+  return false;
+}
 
 void OrderRoad::SetMemberID(const QString& memberID) {
   m_editor.SetMemberID(memberID);
@@ -432,14 +476,11 @@ OrderRoadEnd OrderRoad::MakeBook(const OrderRoadContext& context) {
   }
   const bool plugin = m_host.PluginRunning();
   if (!plugin) {
-    // the book takes the service's parameters only when the refresh stands
-    ST_DEFAULT_PARAM fresh = *param;
-    if (!m_host.UpdateDefaultParam(fresh) || fresh.m_strNewSessionID.isEmpty()) {
-      AC_LOG("UpdateDefaultParam Failed");
+    OrderRoadEnd end{};
+    if (!RefreshForOrder(*param, &end)) {
       Stop();
-      return OrderRoadEnd::kParamFailed;
+      return end;
     }
-    ed.TakeRefreshedParams(fresh);
   }
   const bool coverOrder = (context.runType & kRunTypePcid) != 0;
   if (!coverOrder) {

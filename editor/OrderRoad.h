@@ -49,6 +49,14 @@ public:
   // The parameter refresh before an order, into params (a copy of the open
   // book's, which take them when it succeeds); shows its own messages.
   virtual bool UpdateDefaultParam(ST_DEFAULT_PARAM& params) = 0;
+  // The service's price list fetched again with the parameters (a book made
+  // offline was priced from an earlier run's list); the page panel's summary
+  // then shows the price that stands. False, the list as it was, when it
+  // could not be had (only logged).
+  virtual bool RefreshPriceList() = 0;
+  // The order's price of the open book from the price list as it stands,
+  // as the summary shows it ("8,960"); empty when the list names none.
+  virtual QString OrderPrice() = 0;
   virtual bool UpdateBookType(const ST_DEFAULT_PARAM& param);
   // 1 saved, 0 failed (the customer was told why), 2 cancelled.
   virtual int SaveUserData() = 0;
@@ -84,7 +92,7 @@ struct OrderRoadContext {
 
 // Where MakeBook ended.
 enum class OrderRoadEnd {
-  kOffline, kNotSold, kSpineCorrected, kPagesChanged, kCheckFailed, kBadBookType, kParamFailed, kNoPages,
+  kOffline, kNotSold, kSpineCorrected, kPagesChanged, kCheckFailed, kBadBookType, kParamFailed, kPriceDeclined, kNoPages,
   kTooFewPages, kTooManyPages, kBookTypeFailed, kSaveFailed, kSaveCancelled, kLoginCancelled,
   kCompositionCancelled, kSentToBrowser, kSentToPlugin,
 };
@@ -132,14 +140,24 @@ public:
   void SetLoginFlag(int login) override { m_login.SetLoggedIn(login, m_editor.DefaultParam()); }
   void SetBasketURL(const QString& url) override;
 
+  // Another book stands in the editor: its reddish photos are warned of at
+  // its first order again.
+  void OnAnotherBook() { m_reddishTold = false; }
+
   // The basket page address the login check found (empty until then).
   QString m_strBasketURL;
 
 private:
   void Stop();
+  // The parameters and the price list brought up to date before anything is
+  // sent; false stops the road (the customer was told, or declined a new price).
+  bool RefreshForOrder(const ST_DEFAULT_PARAM& param, OrderRoadEnd* end);
   EditorState& m_editor;
   IOrderRoadHost& m_host;
   LoginState& m_login;
+  // The reddish photos' warning was shown for the open book (once a book:
+  // an order tried again after a failure does not show it again).
+  bool m_reddishTold = false;
 };
 
 // Rectangle tests for an object rotated by angle about centre.

@@ -17,6 +17,8 @@
 #include "services/catalog/PriceFile.h"
 
 #include <QDir>
+#include <QFile>
+#include <QScopeGuard>
 #include <QFileInfo>
 #include <QStringList>
 #include <QUrl>
@@ -179,7 +181,11 @@ int PriceList::CreatePriceScript(const PriceKindList& list, const QString& bookF
 }
 
 int PriceList::GetPriceInfo(bool tellUser) {
-  if (!m_lstPriceKind.empty()) return 1;
+  if (!m_lstPriceKind.empty()) {
+    if (m_scriptStale) CreatePriceScript(m_lstPriceKind, GetDataPath(13), GetDataPath(14));
+    m_scriptStale = false;
+    return 1;
+  }
   const QString file = QDir(GetDataPath(12)).filePath(QStringLiteral("Price.xml"));
   if (InternetConnected()) {
     if (!GetXMLData(file, CP_UTF8, kListTimeoutSeconds, RebaseServiceUrl(LoadFormatString(451)), tellUser)) return 0;
@@ -197,6 +203,32 @@ int PriceList::GetPriceInfo(bool tellUser) {
   }
   CreatePriceScript(m_lstPriceKind, GetDataPath(13), GetDataPath(14));
   return 1;
+}
+
+bool PriceList::Refresh() {
+  const QString file = QDir(GetDataPath(12)).filePath(QStringLiteral("Price.xml"));
+  // Fetched beside the copy of the earlier list, which stays until the reply is read.
+  const QString fetched = file + QStringLiteral(".fetched");
+  auto drop = qScopeGuard([&fetched] { QFile::remove(fetched); });
+  if (!GetXMLData(fetched, CP_UTF8, kListTimeoutSeconds, RebaseServiceUrl(LoadFormatString(451)), false)) {
+    AC_LOG("the price list could not be fetched again");
+    return false;
+  }
+  PriceKindList fresh;
+  {
+    CXML xml(fetched, CXML::kLoadQuiet);
+    if (!xml.m_bLoadStatus || !::GetPriceInfo(xml, &fresh) || fresh.empty()) {
+      AC_LOG("the price list fetched again could not be read");
+      return false;
+    }
+  }
+  m_lstPriceKind.swap(fresh);
+  m_scriptStale = true;
+  QFile reply(fetched);
+  QString error;
+  if (!reply.open(QIODevice::ReadOnly) || !WriteFileAtomically(file, reply.readAll(), &error))
+    AC_LOG("the price list's copy not kept: %s %s", file, error);
+  return true;
 }
 
 int PriceList::IsAct(const ST_DEFAULT_PARAM& p) const {

@@ -43,6 +43,12 @@ public:
   // With tellUser false a list that cannot be had is only logged: the caller
   // says so in its own words.
   int GetPriceInfo(bool tellUser = true);
+  // The list fetched from the service again (the order's prices): the list
+  // and its copy in the Xml folder take the reply only when it was read
+  // whole; the script is written again when the list is next asked for.
+  // False, the list as it was, when the reply could not be had or read
+  // (only logged: the caller says so in its own words).
+  bool Refresh();
   // Writes price.js into bookFolder (pictures into filesFolder); 0 for an empty list.
   static int CreatePriceScript(const PriceKindList& list, const QString& bookFolder, const QString& filesFolder);
 
@@ -57,6 +63,10 @@ public:
   QString GetLeatherCoverPath(const ST_DEFAULT_PARAM& param, bool thumb);
 
   PriceKindList m_lstPriceKind;
+
+private:
+  // The script still shows the list before its last refresh.
+  bool m_scriptStale = false;
 };
 
 }  // namespace ac

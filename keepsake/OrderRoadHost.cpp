@@ -6,6 +6,7 @@
 #include "keepsake/shell/DefaultParams.h"
 #include "keepsake/shell/PluginLink.h"
 #include "keepsake/shell/StartupChain.h"
+#include "panels/PagePanelCore.h"
 #include "composition/CompositionDlg.h"
 #include "ui/dialogs/LoginDlg.h"
 
@@ -45,6 +46,23 @@ bool CKeepsakeOrderHost::UpdateDefaultParam(ST_DEFAULT_PARAM& params) {
   ac::StartupState* app = m_pOwner ? m_pOwner->App() : nullptr;
   if (!app) return false;
   return ac::RefreshDefaultParamForOrder(app->run, &app->m_strParamURL, &params) != 0;
+}
+
+bool CKeepsakeOrderHost::RefreshPriceList() {
+  if (!m_pOwner) return true;  // no price list to bring up to date
+  if (!m_pOwner->Prices().Refresh()) return false;
+  Session().UpdatePageInfo();  // the summary shows the price that stands
+  return true;
+}
+
+QString CKeepsakeOrderHost::OrderPrice() {
+  const ac::EditorState& ed = Session().Editor();
+  const ST_DEFAULT_PARAM* p = ed.DefaultParam();
+  if (!m_pOwner || !p) return {};
+  // the summary's price line, from the same list
+  return ac::PriceLineFor(p->m_strCoverName, ed.GetPageCount(), m_pOwner->Prices().m_lstPriceKind,
+                          int(p->m_dwBookType), {})
+      .text;
 }
 
 int CKeepsakeOrderHost::SaveUserData() { return Session().SaveUserData(); }

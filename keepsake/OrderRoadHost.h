@@ -36,6 +36,8 @@ public:
   bool PluginRunning() override;
   void SendOrderDone() override;
   bool UpdateDefaultParam(ST_DEFAULT_PARAM& params) override;
+  bool RefreshPriceList() override;
+  QString OrderPrice() override;
   int SaveUserData() override;
   QString WorkName() override;
   bool Login(ILoginEditor& editor) override;

@@ -88,9 +88,13 @@ void CSubViewPhotoSelect::OnTimer(int id) {
       if (on) QApplication::restoreOverrideCursor();
     }
   } restore;
+  // The source the customer chose (the picker's, the panel's own timers),
+  // or the one an earlier run left, taken up again as the panel shows.
+  bool chosen = true;
   if (id == 1) {
     if (!m_items.empty()) return;
     id = GetINIInt(kSection, QStringLiteral("IDEvent"), 2);
+    chosen = false;
   }
   switch (id) {
     case ac::kSourceTimerLocal: {
@@ -126,13 +130,18 @@ void CSubViewPhotoSelect::OnTimer(int id) {
           albumLogin(silent);
           if (silent.RunSilent(kSilentLoginLimitMs) == 1) result = QDialog::Accepted;
         }
-        if (result != QDialog::Accepted) {
+        // The login is asked for only when the customer chooses the shared
+        // albums: the shared albums an earlier run left are not worth a
+        // login nobody asked for as the panel shows (the cover order's start
+        // among others); the local folder is listed instead.
+        if (result != QDialog::Accepted && chosen) {
           CLoginDlg dlg(this);
           albumLogin(dlg);
           result = dlg.m_pEditView ? (m_runLogin ? m_runLogin(dlg) : dlg.DoModal()) : QDialog::Rejected;
         }
         if (result != QDialog::Accepted) {
-          AC_LOG("Login Cancel");
+          if (chosen) AC_LOG("Login Cancel");
+          else AC_LOG("the shared albums of an earlier run: no member logged in, the local folder instead");
           ArmTimer(ac::kSourceTimerLocal, 10);
           break;
         }

@@ -92,6 +92,8 @@ public:
   bool IsAct() override { return false; }
   bool PluginRunning() override { return false; }
   bool UpdateDefaultParam(ST_DEFAULT_PARAM&) override { return false; }
+  bool RefreshPriceList() override { return false; }
+  QString OrderPrice() override { return {}; }
   int SaveUserData() override { return 0; }
   QString WorkName() override { return {}; }
   bool Login(ILoginEditor&) override { return false; }

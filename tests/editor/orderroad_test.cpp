@@ -58,6 +58,10 @@ public:
     return param;
   }
   std::function<void(ST_DEFAULT_PARAM&)> refresh;  // what the service's refresh brings
+  bool RefreshPriceList() override { return prices; }
+  QString OrderPrice() override { return price; }
+  bool prices = true;  // the price list could be had again
+  QString price;       // the order's price as the summary shows it
   bool UpdateBookType(const ST_DEFAULT_PARAM& p) override {
     calls.push_back("booktype");
     return useService ? IOrderRoadHost::UpdateBookType(p) : bookType;
@@ -220,6 +224,8 @@ TEST_F(OrderRoadTest, StepTable) {
          t.m_host.paramRecord = nullptr;
        },
        OrderRoadEnd::kParamFailed, 0, {"param"}},
+      {"price list not had again", [](OrderRoadTest& t) { t.m_host.prices = false; }, OrderRoadEnd::kParamFailed,
+       64022, {"param"}},
       {"too few pages", [](OrderRoadTest& t) { t.m_param.m_dwPageMin = 10; }, OrderRoadEnd::kTooFewPages, 271,
        {"param"}},
       {"too many pages", [](OrderRoadTest& t) { t.m_param.m_dwPageMax = 2; }, OrderRoadEnd::kTooManyPages, 272,
@@ -580,6 +586,14 @@ TEST_F(OrderRoadTest, ReddishPhotoWarnsOnce) {
   m_host.composed = false;
   EXPECT_EQ(Run(), OrderRoadEnd::kCompositionCancelled);
   EXPECT_EQ(Shown().size(), 1);
+  EXPECT_TRUE(ShownText(433));
+  // tried again after the failure: once a book
+  m_prompter.Clear();
+  EXPECT_EQ(Run(), OrderRoadEnd::kCompositionCancelled);
+  EXPECT_TRUE(Shown().isEmpty()) << Shown().join("|").toStdString();
+  // another book warns of its own
+  m_road.OnAnotherBook();
+  EXPECT_EQ(Run(), OrderRoadEnd::kCompositionCancelled);
   EXPECT_TRUE(ShownText(433));
 }
 

@@ -20,6 +20,7 @@
 #include "model/page/ImageObj.h"
 #include "panels/MainControlView.h"
 #include "panels/PagePanel.h"
+#include "panels/PagePanelCore.h"
 #include "panels/PhotoSelectCore.h"
 #include "panels/PhotoSelectPanel.h"
 #include "photos/window/BaseFrame.h"
@@ -751,6 +752,98 @@ TEST_F(OrderRoads, EveryEmptyFrameIsNamedAtOnceAndOnlyAChangedCountIsWarnedOf) {
   EXPECT_FALSE(shown.contains(LoadFormatString(274))) << "the page count is as it was";
   EXPECT_EQ(emptyFrameTexts(shown), QStringList{named}) << shown.join(u'\n').toStdString();
   EXPECT_EQ(Editor().MakeBookDone(), 0);
+}
+
+// A book made while the service could not be reached was priced from the
+// price list of an earlier run; the service has raised the price of its
+// product (A4 landscape, print cover) since. 注文する brings the price list up
+// to date with the parameters: before anything is sent the summary shows the
+// service's price and the customer is asked once whether to order at it.
+// Declined, nothing is sent and the book is kept; ordered again, the price
+// stands and the order goes without asking again.
+TEST_F(OrderRoads, ABookPricedOfflineIsOrderedAtTheServicesPriceOfToday) {
+  ASSERT_NO_FATAL_FAILURE(MakeBook());
+  m_outer->GetPriceInfo();  // the list the book was priced from
+  m_view->Session().UpdatePageInfo();
+  CSubViewPage* panel = PagePanel();
+  ASSERT_NE(panel, nullptr);
+  const int pages = std::max(16, Editor().GetPageCount());
+  const QString before = ac::FormatPriceText(4380 + 170 * pages);
+  const QString after = ac::FormatPriceText(5380 + 200 * pages);
+  ASSERT_EQ(panel->SummaryLines().last(), LoadFormatString(251, before));
+  // The service's price of today.
+  QString list = QString::fromUtf8(ac::test::ReadFile(
+      ac::test::FixturePath(QStringLiteral("service/photobook/basket/cover_list_editor_v2.php"))));
+  const QString was = QStringLiteral("base=\"4380\" unit=\"170\" base_sale=\"4380\" unit_sale=\"170\" size_text=\"A4\" direction=\"h\"");
+  ASSERT_TRUE(list.contains(was));
+  list.replace(was, QStringLiteral("base=\"5380\" unit=\"200\" base_sale=\"5380\" unit_sale=\"200\" size_text=\"A4\" direction=\"h\""));
+  list.replace(QStringLiteral("${SERVICE}"), m_base);
+  const std::string kPriceList = "/photobook/basket/cover_list_editor_v2.php";
+  m_service.SetCanned(kPriceList, Canned{200, list.toStdString(), "text/xml"});
+  const QString asked = LoadFormatString(64040, before, after);
+  auto timesAsked = [this, asked] {
+    int n = 0;
+    for (const auto& m : m_prompter.Messages()) n += m.text == asked ? 1 : 0;
+    return n;
+  };
+
+  // 注文する, and No to the new price (the spine's correction may come first).
+  m_service.ClearRequests();
+  m_prompter.Clear();
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    m_prompter.QueueAnswer(ac::IDNO);
+    ASSERT_TRUE(m_view->Session().OnOrderCommand(ac::kCmdOrder));
+    QApplication::processEvents();
+    if (m_prompter.Messages().empty() || m_prompter.Messages().back().text != LoadFormatString(552)) break;
+  }
+  EXPECT_EQ(timesAsked(), 1) << Shown();
+  EXPECT_EQ(Editor().MakeBookDone(), 0) << Shown();
+  EXPECT_EQ(panel->SummaryLines().last(), LoadFormatString(251, after)) << "the price that stands, before anything is sent";
+  EXPECT_TRUE(Requests(kUpload).empty()) << "nothing is sent";
+  EXPECT_TRUE(Requests(kRegistration).empty());
+
+  // Ordered again: the price stands, nothing is asked, the order goes.
+  ac::test::BrowserCatcher browser;
+  m_service.ClearRequests();
+  m_prompter.Clear();
+  Order();
+  ASSERT_EQ(Editor().MakeBookDone(), 1) << Shown() << LogTail();
+  EXPECT_EQ(timesAsked(), 0) << Shown();
+  EXPECT_EQ(panel->SummaryLines().last(), LoadFormatString(251, after));
+  const std::vector<RecordedRequest> fetched = Requests(kPriceList), uploads = Requests(kUpload);
+  ASSERT_FALSE(fetched.empty());
+  ASSERT_FALSE(uploads.empty());
+  EXPECT_LT(fetched.front().serial, uploads.front().serial) << "the price list is asked before the files go";
+  EXPECT_NE(Shown().find(LoadFormatString(267).toStdString()), std::string::npos) << Shown();
+}
+
+// A photo of the book has reddish faces: the warning comes at the first
+// 注文する, whose files the service cannot take, and not at the tries after
+// it, once the service takes them either.
+TEST_F(OrderRoads, TheReddishPhotoWarningComesOnceABook) {
+  ASSERT_NO_FATAL_FAILURE(MakeBook());
+  CImageObj* photo = nullptr;
+  for (const auto& page : Editor().Pages())
+    if (page->m_PageType == PAGETYPE_SPREAD && !page->m_ImageObjList.empty() && !photo)
+      photo = static_cast<CImageObj*>(page->m_ImageObjList.front().get());
+  ASSERT_NE(photo, nullptr);
+  photo->m_FaceInfo.bAlarm = 1;  // as the face check marks a reddish face
+  const QString reddish = LoadFormatString(433);
+  int told = 0;
+  auto count = [&] {
+    for (const auto& m : m_prompter.Messages()) told += m.text == reddish ? 1 : 0;
+  };
+  m_service.Script(kUpload, ac::standin::Failure{.status = 503}, -1);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    m_prompter.Clear();
+    Order();
+    EXPECT_EQ(Editor().MakeBookDone(), 0);
+    EXPECT_TRUE(Shown().find(LoadFormatString(64020).toStdString()) != std::string::npos) << Shown();
+    count();
+  }
+  ASSERT_NO_FATAL_FAILURE(OrderOnceTheServiceAnswers());
+  count();
+  EXPECT_EQ(told, 1);
 }
 
 // Three photos more than the book's frames, dropped on its first frame: two
