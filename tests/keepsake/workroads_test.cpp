@@ -387,6 +387,7 @@ TEST_F(WorkRoads, TooLittleRoomBeforeASaveOrAnOpenSaysWhatIsKept) {
   QString told = m_prompter.Messages()[0].text;
   EXPECT_TRUE(told.startsWith(QStringLiteral("ハードディスクの容量が足りないです。"))) << said();
   EXPECT_TRUE(told.contains(LoadFormatString(64723))) << said();
+  EXPECT_TRUE(ac::test::RoomSizesInCustomerUnits(told)) << said();
   EXPECT_EQ(ac::test::ReadFile(m_dest.File("Trip.wqk")), saved);
   EXPECT_EQ(Editor().Pages().size(), pages);
   EXPECT_EQ(Editor().UndoLists().UndoActions().size(), steps);
@@ -402,6 +403,7 @@ TEST_F(WorkRoads, TooLittleRoomBeforeASaveOrAnOpenSaysWhatIsKept) {
   told = m_prompter.Messages()[1].text;
   EXPECT_TRUE(told.startsWith(QStringLiteral("ハードディスクの容量が足りないです。"))) << said();
   EXPECT_TRUE(told.contains(LoadFormatString(64724))) << said();
+  EXPECT_TRUE(ac::test::RoomSizesInCustomerUnits(told)) << said();
   EXPECT_EQ(Answers().opened, 0);
   EXPECT_EQ(Editor().Pages().size(), pages);
   EXPECT_EQ(Editor().UndoLists().UndoActions().size(), steps);
