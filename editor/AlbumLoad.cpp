@@ -199,15 +199,24 @@ void ClearBackgrounds(CCartItem& page) {
   for (bool left : {true, false}) page.SetBgColor(left, 0xFFFFFF);
 }
 
-// The file of a photo record: its work copy in the images folder. A work
-// copy that is missing is made again from the photo's source file, under the
-// name the album records, so that the album and its folder agree again and
-// the next open finds it.
-QString PhotoPath(const ST_XML_IMAGEDATA& r, const AlbumFolders& folders) {
-  const QString path = Below(folders.Images(), r.FileName);
+// The file of a photo record (path: its name below the images folder): its
+// work copy. A work copy that is missing is made again from the photo's source
+// file, under the name the album records, so that the album and its folder
+// agree again and the next open finds it.
+QString PhotoPath(const ST_XML_IMAGEDATA& r, const QString& path) {
   if (path.isEmpty() || IsExistFile(path) || r.FilePath.isEmpty() || !IsExistFile(r.FilePath)) return path;
   if (const std::optional<QString> copy = AlbumDocument::RestoreWorkCopy(r.FilePath, path)) return *copy;
   return path;
+}
+
+// The folder of the work that a picture record's file name lies in: the
+// images of a photo, the service's materials, the clip art; none for an empty
+// frame.
+QString PictureFolder(std::uint32_t type, const AlbumFolders& folders) {
+  if (type & IMAGETYPE_PHOTO) return folders.Images();
+  if (type & IMAGETYPE_SERVER) return folders.fgimage;
+  if (type & IMAGETYPE_CLIPART) return folders.clipArts;
+  return {};
 }
 
 // One picture object of a page record, or null when it is left out (a clip
@@ -215,23 +224,16 @@ QString PhotoPath(const ST_XML_IMAGEDATA& r, const AlbumFolders& folders) {
 // their file's properties until the page is shown.
 std::unique_ptr<CImageObj> PictureOf(const ST_XML_IMAGEDATA& r, bool clipArt, const AlbumFolders& folders) {
   const std::uint32_t type = r.ImageType;
-  QString path;
-  if (type & IMAGETYPE_PHOTO) {
-    path = PhotoPath(r, folders);
-  } else if (type & IMAGETYPE_SERVER) {
-    path = Below(folders.fgimage, r.FileName);
-  } else if (type & IMAGETYPE_CLIPART) {
-    path = Below(folders.clipArts, r.FileName);
-    if (path.isEmpty() || !IsExistFile(path)) return nullptr;
-  } else if (type != 0) {
-    return nullptr;
-  }
+  if (type != 0 && !(type & (IMAGETYPE_PHOTO | IMAGETYPE_SERVER | IMAGETYPE_CLIPART))) return nullptr;
   auto obj = std::make_unique<CImageObj>();
-  SetImageRecord(*obj, r, QString());
+  // the record's values and its file name, resolved once below its folder
+  SetImageRecord(*obj, r, PictureFolder(type, folders));
   if (clipArt) obj->m_dwImageType |= IMAGETYPE_CLIPART;
+  const QString path = type & IMAGETYPE_PHOTO ? PhotoPath(r, obj->m_strPath) : obj->m_strPath;
+  const bool there = !path.isEmpty() && IsExistFile(path);
+  if (!there && !(type & (IMAGETYPE_PHOTO | IMAGETYPE_SERVER)) && (type & IMAGETYPE_CLIPART)) return nullptr;
   obj->m_strPath = path;
-  if (!path.isEmpty() && IsExistFile(path)) obj->SetImageInfo(path);
-  if (path.isEmpty() && !(type & IMAGETYPE_NOT_PHOTO)) obj->CreateEmptyBrush();
+  if (there) obj->SetImageInfo(path);
   return obj;
 }
 

@@ -20,8 +20,9 @@ unsigned NewBookFailedText(const EditorState& editor) {
 // The service gave no parameters for the chosen book (no book open / a book open, which stays).
 constexpr unsigned kTextNoBookParams = 64225;
 constexpr unsigned kTextNoBookParamsBookKept = 64226;
-// The open book could not be converted to another product.
-constexpr unsigned kTextChangeFailed = 252;
+// The open book could not be converted to another product (a photo that
+// cannot be read): the book, its pages and its history stay as they were.
+constexpr unsigned kTextChangeFailed = 64750;
 // The book was converted: the customer looks over sizes and layouts.
 constexpr unsigned kTextBookChanged = 269;
 // A new book made offline: prices and parameters are brought up to date at the order.

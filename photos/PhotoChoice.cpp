@@ -4,6 +4,7 @@
 #include "photos/PhotoList.h"
 #include "services/core/StringTable.h"
 #include "services/files/FileOps.h"
+#include "services/files/FolderSize.h"
 #include "services/image/ImageFile.h"
 #include "services/net/UrlEncode.h"
 #include "platform/Log.h"
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QStorageInfo>
 
 namespace ac {
@@ -163,10 +163,8 @@ bool CheckFreeSpace(const QString& folder, qint64 neededBytes) {
   }
   const qint64 free = storage.bytesAvailable();
   if (free >= neededBytes + kSpareBytes) return true;
-  const QLocale locale = QLocale::c();
   const QString text = LoadFormatString(kTextNoSpace, LoadFormatString(kTextNothingPlaced), storage.rootPath(),
-                                        locale.formattedDataSize(free),
-                                        locale.formattedDataSize(neededBytes + kSpareBytes));
+                                        FormatByteSize(uint64_t(free)), FormatByteSize(uint64_t(neededBytes + kSpareBytes)));
   AC_LOG("Not enough disk space\n%s", text);
   ShowMessage(text);
   return false;

@@ -111,12 +111,13 @@ bool GetDiskFreeBytes(const QString& path, uint64_t& freeBytes) {
 
 QString FormatByteSize(uint64_t n) {
   constexpr uint64_t K = 1024, M = K * K, G = M * K;
-  if (n < K) return ac::FormatPrintf(QStringLiteral("%I64u bytes"), n);
-  if (n < M) return ac::FormatPrintf(QStringLiteral("%I64u Kbytes"), n / K);
-  if (n < G) return ac::FormatPrintf(QStringLiteral("%I64u Mbytes"), n / M);
+  // the units the customer reads elsewhere too (the file dialogs' size column)
+  if (n < K) return ac::FormatPrintf(QStringLiteral("%I64u バイト"), n);
+  if (n < M) return ac::FormatPrintf(QStringLiteral("%I64u KB"), n / K);
+  if (n < G) return ac::FormatPrintf(QStringLiteral("%I64u MB"), n / M);
   const uint64_t rest = n % G;
-  if (rest >= M) return ac::FormatPrintf(QStringLiteral("%I64u.%02d GBytes"), n / G, int(rest * 100 / G));
-  return ac::FormatPrintf(QStringLiteral("%I64u GBytes"), n / G);
+  if (rest >= M) return ac::FormatPrintf(QStringLiteral("%I64u.%02d GB"), n / G, int(rest * 100 / G));
+  return ac::FormatPrintf(QStringLiteral("%I64u GB"), n / G);
 }
 
 int CheckFreeDiskSize(const QString& source, const QString& destination, bool doubling, const ac::IPageList* pages,

@@ -53,7 +53,8 @@ int CheckFreeDiskSize(const QString& source, const QString& destination, bool do
 // Bytes free for this user on the file system holding path (or its nearest
 // existing parent).
 bool GetDiskFreeBytes(const QString& path, uint64_t& freeBytes);
-// "1023 bytes", "1 Kbytes", "1 Mbytes", "1.50 GBytes".
+// A size as the customer reads it: "1023 バイト", "1 KB", "1 MB", "1.50 GB"
+// (1024 to a step, rounded down).
 QString FormatByteSize(uint64_t bytes);
 // Sets the item's use count to the number of photo objects placed from its
 // photo (unless it is already counted).

@@ -436,7 +436,8 @@ TEST_F(BookStands, AChangeOfBookIsOneStepOfTheHistory) {
 
 // Saved work whose photo on a spread was damaged on the disk before it was
 // saved, opened again: ブック変更 cannot convert that page. The customer is
-// told once; the open book, its very pages and its history stay as they were.
+// told once what happened and that the book is unchanged; the open book, its
+// very pages and its history stay as they were.
 TEST_F(BookStands, AChangeThatCannotBeConvertedLeavesTheBookAndItsHistory) {
   ASSERT_EQ(ChooseBook(kPrintCover, kA4Portrait), 1) << LogTail();
   CCartItem* spread = Editor().PageAtThumb(2);
@@ -469,7 +470,11 @@ TEST_F(BookStands, AChangeThatCannotBeConvertedLeavesTheBookAndItsHistory) {
   for (const auto& m : m_prompter.Messages())
     if (m.text != LoadFormatString(518) && m.text != LoadFormatString(231)) told.push_back(m.text);
   ASSERT_EQ(told.size(), 1u);
-  EXPECT_EQ(told[0], LoadFormatString(252));
+  // what happened and what is kept, without a restart that would lose nothing anyway
+  EXPECT_TRUE(told[0].contains(QStringLiteral("読み込めない写真"))) << told[0].toStdString();
+  EXPECT_TRUE(told[0].contains(QStringLiteral("いまのフォトブックは変更していません"))) << told[0].toStdString();
+  EXPECT_FALSE(told[0].contains(QStringLiteral("プログラムを閉じ"))) << told[0].toStdString();
+  EXPECT_FALSE(told[0].contains(QStringLiteral("Error"))) << told[0].toStdString();
   EXPECT_EQ(Editor().OpenBook(), book);
   EXPECT_TRUE(*Editor().DefaultParam() == before);
   std::vector<const CCartItem*> after;

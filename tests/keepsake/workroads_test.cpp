@@ -18,6 +18,7 @@
 #include "services/core/Settings.h"
 #include "services/core/StringTable.h"
 #include "services/files/FolderSize.h"
+#include "services/files/TarMemoryMapped.h"
 #include "services/image/JpegCodec.h"
 #include "tests/keepsake/MainWindowFixture.h"
 #include "tests/support/GuiTest.h"
@@ -386,6 +387,7 @@ TEST_F(WorkRoads, TooLittleRoomBeforeASaveOrAnOpenSaysWhatIsKept) {
   QString told = m_prompter.Messages()[0].text;
   EXPECT_TRUE(told.startsWith(QStringLiteral("ハードディスクの容量が足りないです。"))) << said();
   EXPECT_TRUE(told.contains(LoadFormatString(64723))) << said();
+  EXPECT_TRUE(ac::test::RoomSizesInCustomerUnits(told)) << said();
   EXPECT_EQ(ac::test::ReadFile(m_dest.File("Trip.wqk")), saved);
   EXPECT_EQ(Editor().Pages().size(), pages);
   EXPECT_EQ(Editor().UndoLists().UndoActions().size(), steps);
@@ -401,6 +403,7 @@ TEST_F(WorkRoads, TooLittleRoomBeforeASaveOrAnOpenSaysWhatIsKept) {
   told = m_prompter.Messages()[1].text;
   EXPECT_TRUE(told.startsWith(QStringLiteral("ハードディスクの容量が足りないです。"))) << said();
   EXPECT_TRUE(told.contains(LoadFormatString(64724))) << said();
+  EXPECT_TRUE(ac::test::RoomSizesInCustomerUnits(told)) << said();
   EXPECT_EQ(Answers().opened, 0);
   EXPECT_EQ(Editor().Pages().size(), pages);
   EXPECT_EQ(Editor().UndoLists().UndoActions().size(), steps);
@@ -644,6 +647,40 @@ TEST_F(WorkRoads, OpenedWorkShowsItsPagesAtOnceAndTheirPicturesAfter) {
     ASSERT_FALSE(written.isNull()) << i;
     EXPECT_TRUE(near(leftHalf(written), colours[i])) << i << ": " << leftHalf(written).name().toStdString();
   }
+}
+
+// Saved work laid out as the album fixture: a cover with a turned, cropped,
+// masked photo and a spine title, an inside cover and a spread with a photo,
+// each photo's work copy in the work's images folder. Every name of it is
+// resolved once, below the work folder: the photos are found and the log
+// holds no refusal.
+TEST_F(WorkRoads, SavedWorkOfTheAlbumFixtureOpensWithoutARefusedName) {
+  StartLog();
+  const QString folder = m_dest.File("pack/Temp");
+  ASSERT_TRUE(WriteFile(folder + "/Parameter.xml", ac::test::ReadFile(ac::test::FixturePath("album/Parameter.xml"))));
+  ASSERT_TRUE(WriteFile(ac::SavedXmlPath(folder), ac::test::ReadFile(ac::test::FixturePath("album/full.xml"))));
+  QImage picture(40, 30, QImage::Format_RGB32);
+  picture.fill(Qt::blue);
+  for (const QString& name : {QStringLiteral("旅行 2012.jpg"), QStringLiteral("海.jpg")})
+    ASSERT_TRUE(WriteFile(folder + "/images/" + name, ac::EncodeJpeg(picture, 90)));
+  uint64_t size = 0;
+  ASSERT_TRUE(GetDirectorySize(folder, size, true, nullptr));
+  TarMemoryMapped tar;
+  ASSERT_TRUE(tar.CreateTarFile(folder, m_dest.File("Fixture.wqk"), nullptr, size, false));
+  Answers().open.chooseFile = [this](const QString&) { return m_dest.File("Fixture.wqk"); };
+  m_view->Session().ClearAlbum();
+  Editor().SetModifyFlag(0);
+  ASSERT_EQ(m_view->Session().LoadXML(), 1) << LogTail();
+  ASSERT_EQ(Editor().Pages().size(), 3u);
+  const QString images = GetDataPath(2) + QStringLiteral("/images/");
+  for (const auto& [page, name] : {std::pair{0, QStringLiteral("旅行 2012.jpg")}, std::pair{2, QStringLiteral("海.jpg")}}) {
+    const auto& photos = Editor().Pages()[size_t(page)]->m_ImageObjList;
+    ASSERT_FALSE(photos.empty()) << page;
+    EXPECT_EQ(photos.front()->m_strPath, images + name);
+  }
+  m_log.Flush();
+  const QString log = QString::fromUtf8(ac::test::ReadFile(m_logPath));
+  EXPECT_FALSE(log.contains(QStringLiteral("refused file name"))) << LogTail();
 }
 
 // The open dialog lists saved work: its filter is made of the patterns.

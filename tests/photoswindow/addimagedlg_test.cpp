@@ -413,8 +413,9 @@ private:
 }  // namespace
 
 // Photos chosen where the disk of the work folder has too little room for
-// their copies: the customer is told once that the disk is too small, and
-// that no photo was put in and the book is as it was; nothing is handed on.
+// their copies: the customer is told once that the disk is too small (the
+// sizes in the units read everywhere), and that no photo was put in and the
+// book is as it was; nothing is handed on.
 TEST_F(PickerDialog, TooLittleRoomForTheCopiesSaysNoPhotoWentIn) {
   ASSERT_TRUE(QDir().mkpath(dir.File("work")));
   SmallDisk disk(dir.File("work"), 4 << 20);
@@ -433,6 +434,7 @@ TEST_F(PickerDialog, TooLittleRoomForTheCopiesSaysNoPhotoWentIn) {
   const QString told = prompter.Messages()[0].text;
   EXPECT_TRUE(told.startsWith(QStringLiteral("ハードディスクの容量が足りないです。"))) << told.toStdString();
   EXPECT_TRUE(told.contains(LoadFormatString(64726))) << told.toStdString();
+  EXPECT_TRUE(ac::test::RoomSizesInCustomerUnits(told)) << told.toStdString();
   EXPECT_TRUE(handed.empty());
   EXPECT_EQ(QDir(dir.File("work/images")).entryList(QDir::Files), QStringList());
 }

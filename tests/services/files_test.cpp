@@ -169,17 +169,17 @@ TEST(DirectorySize, HeadersPagesAndEmptyFiles) {
   EXPECT_EQ(prompts.Count(), 0u);
   EXPECT_FALSE(GetDirectorySize(t.File("Temp"), total, true, nullptr));
   EXPECT_EQ(prompts.Count(), 1u);
-  EXPECT_TRUE(prompts.Last().startsWith("下記の写真またはテキストは0kbytesです"));
+  EXPECT_TRUE(prompts.Last().startsWith(QStringLiteral("下記の写真またはテキストは0 KBです")));
   EXPECT_TRUE(prompts.Last().endsWith("\nzero.jpg"));
 }
 
 TEST(FormatByteSize, Units) {
   struct Case { uint64_t n; const char* text; };
-  const Case cases[] = {{0, "0 bytes"},           {1023, "1023 bytes"},       {1024, "1 Kbytes"},
-                        {1048575, "1023 Kbytes"}, {1048576, "1 Mbytes"},      {1073741824, "1 GBytes"},
-                        {1610612736, "1.50 GBytes"}, {1073741824 + 1048575, "1 GBytes"},
-                        {5ULL * 1073741824 + 1048576, "5.00 GBytes"}};
-  for (const auto& c : cases) EXPECT_EQ(FormatByteSize(c.n), c.text) << c.n;
+  const Case cases[] = {{0, "0 バイト"},        {1023, "1023 バイト"},    {1024, "1 KB"},
+                        {1048575, "1023 KB"}, {1048576, "1 MB"},        {1073741824, "1 GB"},
+                        {1610612736, "1.50 GB"}, {1073741824 + 1048575, "1 GB"},
+                        {5ULL * 1073741824 + 1048576, "5.00 GB"}};
+  for (const auto& c : cases) EXPECT_EQ(FormatByteSize(c.n), QString::fromUtf8(c.text)) << c.n;
 }
 
 TEST(CheckFreeDiskSize, Results) {
@@ -222,7 +222,7 @@ TEST(CheckFreeDiskSize, Results) {
   const size_t before = prompts.Count();
   EXPECT_EQ(CheckFreeDiskSize(t.File("src"), t.File("dest"), false, nullptr, QString()), DATA_SIZE_OVER);
   EXPECT_EQ(prompts.Count() - before, 1u);
-  EXPECT_TRUE(prompts.Last().contains("（現在編集データサイズ： 4 GBytes）")) << prompts.Last().toStdString();
+  EXPECT_TRUE(prompts.Last().contains(QStringLiteral("（現在編集データサイズ： 4 GB）"))) << prompts.Last().toStdString();
   ac::SetDiskFreeQuery(nullptr);
   uint64_t realFree = 0;
   EXPECT_TRUE(GetDiskFreeBytes(t.File("no/such/folder"), realFree));

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cstdlib>
 #include <csignal>
@@ -78,6 +79,18 @@ QByteArray ReadFile(const QString& path) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return {};
   return f.readAll();
+}
+
+bool RoomSizesInCustomerUnits(const QString& text) {
+  static const QRegularExpression size(QStringLiteral("^[0-9]+(\\.[0-9]{2})? (バイト|KB|MB|GB)$"));
+  for (const QString& label : {QStringLiteral("残り容量 : "), QStringLiteral("必要容量 : ")}) {
+    const qsizetype at = text.indexOf(label);
+    if (at < 0) return false;
+    const qsizetype from = at + label.size();
+    const qsizetype end = text.indexOf(u'\n', from);
+    if (!size.match(text.mid(from, end < 0 ? -1 : end - from)).hasMatch()) return false;
+  }
+  return true;
 }
 
 QByteArray PngBytes(const QColor& colour, const QSize& size) {

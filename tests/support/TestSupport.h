@@ -55,6 +55,11 @@ QByteArray ReadFile(const QString& path);
 // A PNG file of one colour.
 QByteArray PngBytes(const QColor& colour, const QSize& size);
 
+// Whether a too-little-room message gives both its sizes ("残り容量 : ",
+// "必要容量 : ") in the units the customer reads everywhere: "512 バイト",
+// "3 KB", "200 MB", "1.50 GB".
+bool RoomSizesInCustomerUnits(const QString& text);
+
 // Largest difference of any channel over all pixels (images of one size), or
 // 256 when the sizes differ.
 // Another program run by a test, started with fork and exec. QProcess of
