@@ -1,18 +1,25 @@
 // Metafiles holding huge pictures in their bitmap records, as a hostile or
-// careless file brings them: one 8000 x 8000 PNG record, twenty of them, one
-// 16000 x 16000 PNG record and one progressive 8000 x 8000 JPEG record, each
-// drawn 100 x 100 in its metafile. Each metafile is drawn twice (a page of
+// careless file brings them: one 8000 x 8000 PNG record, twenty of them (the
+// same picture), twelve different 8000 x 8000 PNG records, one 16000 x 16000
+// PNG record and one progressive 8000 x 8000 JPEG record, each drawn
+// 100 x 100 in its metafile. Each metafile is drawn twice (a page of
 // 800 x 800 and its thumbnail) and rasterized once, in a process of its own,
 // whose peak memory and CPU time are printed.
 //
-// Reference, measured in the same run: the same metafiles whose records hold
-// the picture already at the largest size it is drawn (800 x 800), the work
-// the drawing cannot avoid. Prints the ratio of the CPU times last.
+// References, measured in the same run with alternating rounds:
+//  - the same metafiles whose records hold the picture already at the
+//    largest size it is drawn (800 x 800): the drawing's own work;
+//  - each different record's picture file decoded once, alone, by the same
+//    decoder at the size it is drawn (800 x 800): the least any drawing of
+//    the metafile must spend. Its ratio is printed last (the goal: 1.3).
 //
-//   hostile_picture_bench              every case and its reference
-//   hostile_picture_bench FILE COMPRESSION WIDTH HEIGHT COUNT
-//                                      one metafile (the child process)
+//   hostile_picture_bench              every case and its references
+//   hostile_picture_bench draw|decode COMPRESSION WIDTH HEIGHT COUNT FILE...
+//                                      one metafile of COUNT records taking
+//                                      the files in turn, drawn, or each
+//                                      file decoded once (the child process)
 #include "model/emf/DrawEMF.h"
+#include "services/image/PictureDecode.h"
 #include "tests/support/EmfBuilder.h"
 
 #include <QBuffer>
@@ -27,6 +34,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <jpeglib.h>
 #include <sys/resource.h>
@@ -49,9 +57,10 @@ QByteArray Chunk(const char* type, const QByteArray& body) {
          Be32(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), uInt(typed.size()))));
 }
 
-// An 8-bit RGB PNG of side x side pixels, a soft gradient, compressed as it
-// is made (no row held beyond the one being written).
-QByteArray GradientPng(int side) {
+// An 8-bit RGB PNG of side x side pixels, a soft gradient (its green
+// channel given by tint), compressed as it is made (no row held beyond the
+// one being written).
+QByteArray GradientPng(int side, int tint = 160) {
   z_stream z{};
   deflateInit(&z, 9);
   QByteArray idat;
@@ -61,7 +70,7 @@ QByteArray GradientPng(int side) {
     row[0] = 0;
     for (int x = 0; x < side; ++x) {
       row[size_t(1 + 3 * x)] = uint8_t(40 + y * 120 / side);
-      row[size_t(2 + 3 * x)] = 160;
+      row[size_t(2 + 3 * x)] = uint8_t(tint);
       row[size_t(3 + 3 * x)] = uint8_t(60 + x * 100 / side);
     }
     z.next_in = row.data();
@@ -127,17 +136,32 @@ QByteArray Encoded(const QImage& image, const char* format) {
   return bytes;
 }
 
-// One metafile drawn twice and rasterized once (the child's work).
-int DrawOne(char** argv) {
-  QFile f(QString::fromLocal8Bit(argv[1]));
-  if (!f.open(QIODevice::ReadOnly)) return 2;
-  const QByteArray picture = f.readAll();
-  f.close();
+QByteArray ReadAll(const char* path) {
+  QFile f(QString::fromLocal8Bit(path));
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The child's work: one metafile drawn twice and rasterized once, or each
+// of its different pictures decoded once at the size it is drawn.
+int ChildWork(int argc, char** argv) {
+  const bool draw = std::strcmp(argv[1], "draw") == 0;
   const uint32_t compression = uint32_t(atoi(argv[2]));
   const int w = atoi(argv[3]), h = atoi(argv[4]), count = atoi(argv[5]);
+  std::vector<QByteArray> pictures;
+  for (int i = 6; i < argc; ++i) pictures.push_back(ReadAll(argv[i]));
+  if (pictures.empty() || count < 1) return 2;
+  if (!draw) {
+    qint64 pixels = 0;
+    for (const QByteArray& picture : pictures)
+      pixels += qint64(ac::DecodePictureData(picture, QSize(800, 800), QImage::Format_RGB32).image.width());
+    std::printf("%lld\n", static_cast<long long>(pixels));
+    return 0;
+  }
   ac::test::EmfBuilder b(100, 100);
-  for (int i = 0; i < count; ++i) b.stretchPictureFile(0, 0, 100, 100, w, h, compression, picture);
+  for (int i = 0; i < count; ++i)
+    b.stretchPictureFile(0, 0, 100, 100, w, h, compression, pictures[size_t(i) % pictures.size()]);
   const QByteArray emf = b.done();
+  pictures.clear();
   for (const int side : {800, 120}) {
     QImage page(side, side, QImage::Format_ARGB32_Premultiplied);
     page.fill(Qt::white);
@@ -183,12 +207,13 @@ Usage RunChild(const QString& self, const QStringList& args) {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
-  if (argc == 6) return DrawOne(argv);
+  if (argc >= 7) return ChildWork(argc, argv);
 
   QTemporaryDir dir;
   struct Case {
     const char* name;
-    QString file, reference;
+    QStringList files;
+    QString reference;
     int compression, side, count;
   };
   QImage drawn(800, 800, QImage::Format_RGB32);
@@ -201,34 +226,45 @@ int main(int argc, char** argv) {
     return path;
   };
   const QString png8000 = write("8000.png", GradientPng(8000));
+  QStringList twelve;
+  for (int i = 0; i < 12; ++i) twelve << write(QStringLiteral("8000-%1.png").arg(i), GradientPng(8000, 100 + 10 * i));
   const QString png16000 = write("16000.png", GradientPng(16000));
   const QString jpeg8000 = write("8000.jpg", ProgressiveJpeg(8000));
   const QString pngRef = write("ref.png", Encoded(drawn, "PNG"));
   const QString jpegRef = write("ref.jpg", Encoded(drawn, "JPEG"));
   const Case cases[] = {
-      {"one 8000 x 8000 PNG record", png8000, pngRef, 5, 8000, 1},
-      {"twenty 8000 x 8000 PNG records", png8000, pngRef, 5, 8000, 20},
-      {"one 16000 x 16000 PNG record", png16000, pngRef, 5, 16000, 1},
-      {"one progressive 8000 x 8000 JPEG record", jpeg8000, jpegRef, 4, 8000, 1},
+      {"one 8000 x 8000 PNG record", {png8000}, pngRef, 5, 8000, 1},
+      {"twenty 8000 x 8000 PNG records", {png8000}, pngRef, 5, 8000, 20},
+      {"twelve different 8000 x 8000 PNG records", twelve, pngRef, 5, 8000, 12},
+      {"one 16000 x 16000 PNG record", {png16000}, pngRef, 5, 16000, 1},
+      {"one progressive 8000 x 8000 JPEG record", {jpeg8000}, jpegRef, 4, 8000, 1},
   };
   const QString self = QCoreApplication::applicationFilePath();
-  double ours = 0, reference = 0;
+  double ours = 0, drawnSize = 0, decodeOnce = 0;
   for (const Case& c : cases) {
-    // Alternating rounds; the least of each is kept.
-    Usage best{1e9, 0}, bestRef{1e9, 0};
+    const auto args = [&c](const char* work, int side, const QStringList& files) {
+      return QStringList{QString::fromLatin1(work), QString::number(c.compression), QString::number(side),
+                         QString::number(side), QString::number(c.count)} +
+             files;
+    };
+    // Alternating rounds; the least CPU time and the most memory of each are kept.
+    Usage best{1e9, 0}, bestRef{1e9, 0}, bestOnce{1e9, 0};
+    const auto keep = [](Usage& into, const Usage& u) {
+      into = {std::min(into.cpuSeconds, u.cpuSeconds), std::max(into.peakKb, u.peakKb)};
+    };
     for (int round = 0; round < 2; ++round) {
-      const Usage u = RunChild(self, {c.file, QString::number(c.compression), QString::number(c.side),
-                                      QString::number(c.side), QString::number(c.count)});
-      const Usage r = RunChild(self, {c.reference, QString::number(c.compression), "800", "800",
-                                      QString::number(c.count)});
-      best = {std::min(best.cpuSeconds, u.cpuSeconds), std::max(best.peakKb, u.peakKb)};
-      bestRef = {std::min(bestRef.cpuSeconds, r.cpuSeconds), std::max(bestRef.peakKb, r.peakKb)};
+      keep(best, RunChild(self, args("draw", c.side, c.files)));
+      keep(bestRef, RunChild(self, args("draw", 800, {c.reference})));
+      keep(bestOnce, RunChild(self, args("decode", c.side, c.files)));
     }
-    std::printf("%-42s %6.2f s CPU %6ld MB peak   reference %5.2f s %5ld MB\n", c.name, best.cpuSeconds,
-                best.peakKb / 1024, bestRef.cpuSeconds, bestRef.peakKb / 1024);
+    std::printf("%-42s %6.2f s CPU %5ld MB peak | at drawn size %5.2f s %4ld MB | decoded once %5.2f s %4ld MB\n",
+                c.name, best.cpuSeconds, best.peakKb / 1024, bestRef.cpuSeconds, bestRef.peakKb / 1024,
+                bestOnce.cpuSeconds, bestOnce.peakKb / 1024);
     ours += best.cpuSeconds;
-    reference += bestRef.cpuSeconds;
+    drawnSize += bestRef.cpuSeconds;
+    decodeOnce += bestOnce.cpuSeconds;
   }
-  std::printf("CPU time against the pictures at their drawn size: %.2f\n", reference > 0 ? ours / reference : 0.0);
+  std::printf("CPU time against the pictures at their drawn size: %.2f\n", drawnSize > 0 ? ours / drawnSize : 0.0);
+  std::printf("CPU time against decoding each record once: %.2f\n", decodeOnce > 0 ? ours / decodeOnce : 0.0);
   return 0;
 }

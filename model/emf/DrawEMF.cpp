@@ -2,10 +2,17 @@
 
 #include "model/emf/SCEMFRasterizer.h"
 #include "platform/Log.h"
+#include "platform/Prompter.h"
+#include "services/core/AppThread.h"
+#include "services/core/StringTable.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
+#include <atomic>
 #include <cmath>
+#include <mutex>
 
 namespace {
 
@@ -14,6 +21,34 @@ constexpr qint64 kMaxFileSize = qint64(256) << 20;
 // Largest natural size of a rasterized metafile: per side and in pixels.
 constexpr double kMaxNaturalSide = 8192;
 constexpr double kMaxNaturalPixels = 32.0 * 1024 * 1024;
+
+// A picture with a bitmap too large to draw within the limits, and one that
+// takes longer to draw than a playback may.
+constexpr unsigned kMsgBitmapTooLarge = 555;
+constexpr unsigned kMsgNotDrawnInTime = 64102;
+
+// Tells the customer, once a file (as it stands: a file put in its place is
+// told again), that its picture is not drawn whole. Whichever road meets it
+// first tells; the page, its thumbnail and the print drawn at once give one
+// message. From a worker the message is handed to the application's thread.
+void TellNotDrawnWhole(const QString& path, int refusedBitmaps, bool outOfTime) {
+  if (refusedBitmaps <= 0 && !outOfTime) return;
+  const QFileInfo info(path);
+  const QString key = path + u'\n' + QString::number(info.size()) + u'\n' +
+                      QString::number(info.lastModified().toMSecsSinceEpoch());
+  {
+    static std::mutex mutex;
+    static QSet<QString> told;
+    std::lock_guard lock(mutex);
+    if (told.contains(key)) return;
+    told.insert(key);
+  }
+  AC_LOG("metafile not drawn whole (%s): %s", outOfTime ? "out of time" : "bitmaps left out", path);
+  const QString text = LoadFormatString(outOfTime ? kMsgNotDrawnInTime : kMsgBitmapTooLarge, path);
+  ac::RunOnAppThread([text] { ac::ShowMessage(text); });
+}
+
+std::atomic<qint64> g_playTimeForTesting{0};
 
 QByteArray ReadWhole(const QString& path) {
   if (path.isEmpty()) return {};
@@ -26,23 +61,32 @@ QByteArray ReadWhole(const QString& path) {
 
 }  // namespace
 
-int DrawEMFData(QPainter* dc, const QByteArray& data, int rasterize, const QRectF& rect, int* refusedBitmaps) {
+int DrawEMFData(QPainter* dc, const QByteArray& data, int rasterize, const QRectF& rect, int* refusedBitmaps,
+                bool* outOfTime) {
   if (refusedBitmaps) *refusedBitmaps = 0;
+  if (outOfTime) *outOfTime = false;
   if (!dc || !dc->isActive() || data.isEmpty()) return 0;
   SCEMFRasterizer rasterizer;
   if (rasterizer.Init(dc, 0, &rect) != 0) return 0;
+  if (const qint64 ms = g_playTimeForTesting.load(); ms > 0) rasterizer.SetBudget(SCEMFRasterizer::kMaxRecords, ms);
   const int result = rasterizer.Play(data, rasterize != 0);
   if (refusedBitmaps) *refusedBitmaps = rasterizer.Renderer()->RefusedBitmaps();
+  if (outOfTime) *outOfTime = rasterizer.OutOfTime();
   return result == kEMFFinished ? 1 : 0;
 }
 
 int DrawEMF(QPainter* dc, const QString& path, int rasterize, QRect rect) {
   const QByteArray data = ReadWhole(path);
   if (data.isEmpty()) return 0;
-  const int ok = DrawEMFData(dc, data, rasterize, QRectF(rect));
+  int refused = 0;
+  bool outOfTime = false;
+  const int ok = DrawEMFData(dc, data, rasterize, QRectF(rect), &refused, &outOfTime);
   if (!ok) AC_LOG("DrawEMF failed : %s", path);
+  TellNotDrawnWhole(path, refused, outOfTime);
   return ok;
 }
+
+void SetMetafilePlayTimeForTesting(qint64 milliseconds) { g_playTimeForTesting.store(std::max<qint64>(0, milliseconds)); }
 
 QSize EMFNaturalSize(const QByteArray& data) {
   const QRectF frame = SCEMFRasterizer::FramePixels(data);
@@ -52,8 +96,9 @@ QSize EMFNaturalSize(const QByteArray& data) {
   return QSize(int(w), int(h));
 }
 
-QImage RasterizeEMFData(const QByteArray& data, QSize need, int* refusedBitmaps) {
+QImage RasterizeEMFData(const QByteArray& data, QSize need, int* refusedBitmaps, bool* outOfTime) {
   if (refusedBitmaps) *refusedBitmaps = 0;
+  if (outOfTime) *outOfTime = false;
   QSize size = EMFNaturalSize(data);
   if (size.isEmpty()) return {};
   // Smaller than the natural size when the need is: the least size of the
@@ -68,16 +113,26 @@ QImage RasterizeEMFData(const QByteArray& data, QSize need, int* refusedBitmaps)
   if (img.isNull()) return {};
   img.fill(Qt::transparent);
   QPainter p(&img);
-  const int ok = DrawEMFData(&p, data, 1, QRectF(QPointF(0, 0), QSizeF(size)), refusedBitmaps);
+  bool late = false;
+  const int ok = DrawEMFData(&p, data, 1, QRectF(QPointF(0, 0), QSizeF(size)), refusedBitmaps, &late);
   p.end();
-  return ok ? img : QImage();
+  if (outOfTime) *outOfTime = late;
+  // A playback out of its time keeps what it drew.
+  return ok || late ? img : QImage();
 }
 
-QImage RasterizeEMF(const QString& path, QSize need, int* refusedBitmaps, QSize* naturalSize) {
+QImage RasterizeEMF(const QString& path, QSize need, int* refusedBitmaps, QSize* naturalSize, bool* outOfTime) {
   if (refusedBitmaps) *refusedBitmaps = 0;
   if (naturalSize) *naturalSize = QSize();
+  if (outOfTime) *outOfTime = false;
   const QByteArray data = ReadWhole(path);
   if (data.isEmpty()) return QImage();
   if (naturalSize) *naturalSize = EMFNaturalSize(data);
-  return RasterizeEMFData(data, need, refusedBitmaps);
+  int refused = 0;
+  bool late = false;
+  QImage picture = RasterizeEMFData(data, need, &refused, &late);
+  if (refusedBitmaps) *refusedBitmaps = refused;
+  if (outOfTime) *outOfTime = late;
+  TellNotDrawnWhole(path, refused, late);
+  return picture;
 }

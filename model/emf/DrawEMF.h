@@ -10,21 +10,31 @@
 // coordinates). rasterize non-zero: anti-aliased drawing; 0: plain drawing
 // (no anti-aliasing). 1 when the file was read and played to its end; 0 for
 // a missing, empty or unreadable file or a playback that stopped at a broken
-// record (what was drawn before it stays). Safe to call from several threads
-// at once, each with its own painter.
+// record or at its time (what was drawn before it stays). A picture not
+// drawn whole -- a bitmap in it too large to draw, or a playback out of its
+// time -- is told to the customer once a file, whichever road meets it
+// first (page, thumbnail, print or a picture's load). Safe to call from
+// several threads at once, each with its own painter.
 int DrawEMF(QPainter* dc, const QString& path, int rasterize, QRect rect);
-// The same for a metafile already in memory. *refusedBitmaps gets the
-// bitmap records this playback was the first to find too large or broken
-// (drawn as missing; later playbacks draw them so without trying again).
+// The same for a metafile already in memory, telling nothing. *refusedBitmaps
+// gets the bitmap records this playback was the first to find too large or
+// broken (drawn as missing; later playbacks draw them so without trying
+// again); *outOfTime whether the playback stopped at its time.
 int DrawEMFData(QPainter* dc, const QByteArray& data, int rasterize, const QRectF& rect,
-                int* refusedBitmaps = nullptr);
+                int* refusedBitmaps = nullptr, bool* outOfTime = nullptr);
+// Tests: the time every playback may take (0: its own, SCEMFRasterizer's).
+void SetMetafilePlayTimeForTesting(qint64 milliseconds);
 // The metafile's natural size: its frame in pixels of the device it was
 // recorded on; empty when it cannot be read or is too large to rasterize.
 QSize EMFNaturalSize(const QByteArray& data);
 // The whole metafile drawn anti-aliased on a transparent image at its natural
 // size, or smaller when need (non-empty) is: the least size of its
-// proportions covering need; a null image when it cannot be read or played.
-// Its bitmaps are decoded no larger than they are drawn.
+// proportions covering need; a null image when it cannot be read or stops
+// at a broken record. A playback out of its time gives what it drew, with
+// *outOfTime set, never an empty picture. Its bitmaps are decoded no larger
+// than they are drawn. The file's road tells a picture not drawn whole as
+// DrawEMF does.
 QImage RasterizeEMF(const QString& path, QSize need = QSize(), int* refusedBitmaps = nullptr,
-                    QSize* naturalSize = nullptr);
-QImage RasterizeEMFData(const QByteArray& data, QSize need = QSize(), int* refusedBitmaps = nullptr);
+                    QSize* naturalSize = nullptr, bool* outOfTime = nullptr);
+QImage RasterizeEMFData(const QByteArray& data, QSize need = QSize(), int* refusedBitmaps = nullptr,
+                        bool* outOfTime = nullptr);

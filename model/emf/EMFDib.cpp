@@ -6,6 +6,11 @@
 #include "services/image/PictureDecode.h"
 
 #include <QHash>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
 #include <list>
 #include <mutex>
 
@@ -75,9 +80,11 @@ void DecodeRle(const std::vector<uint8_t>& bits, bool four, QImage& img) {
 
 // The pictures of PNG and JPEG records as last decoded, kept for the next
 // playbacks of the same metafile (a page is drawn on the screen, in its
-// thumbnail and for the print): each is decoded once at the size it is
-// drawn, again only when a larger drawing needs more. A record that could
-// not be decoded within the bounds is kept as such and not tried again.
+// thumbnail and for the print): each is decoded once, at the size it is
+// drawn and no smaller than a page on the screen needs, again only when a
+// larger drawing needs more. A record that could not be decoded within the
+// bounds is kept as such and not tried again. A record another thread is
+// decoding is waited for, not decoded beside it.
 struct CachedRecord {
   size_t hash = 0;
   QByteArray bits;  // the record's picture file, to tell records of the same hash apart
@@ -125,18 +132,65 @@ public:
     std::lock_guard lock(m_mutex);
     m_entries.clear();
   }
+  // Takes the record's decode on: false, after waiting until the thread
+  // at it is done (or the deadline), when another thread had it.
+  bool BeginDecode(const QByteArray& bits, size_t hash, QDeadlineTimer deadline) {
+    std::unique_lock lock(m_mutex);
+    const auto busy = [&] {
+      return std::any_of(m_decoding.begin(), m_decoding.end(),
+                         [&](const Decoding& d) { return d.hash == hash && *d.bits == bits; });
+    };
+    if (!busy()) {
+      m_decoding.push_back({hash, &bits});
+      return true;
+    }
+    while (busy() && !deadline.hasExpired()) {
+      if (deadline.isForever())
+        m_done.wait(lock);
+      else
+        m_done.wait_for(lock, std::chrono::milliseconds(std::max<qint64>(1, deadline.remainingTime())));
+    }
+    return false;
+  }
+  void EndDecode(const QByteArray& bits) {
+    {
+      std::lock_guard lock(m_mutex);
+      m_decoding.erase(std::remove_if(m_decoding.begin(), m_decoding.end(),
+                                      [&](const Decoding& d) { return d.bits == &bits; }),
+                       m_decoding.end());
+    }
+    m_done.notify_all();
+  }
 
 private:
   static constexpr size_t kMaxCachedRecords = 32;
   static constexpr qint64 kMaxCachedBytes = qint64(96) << 20;
+  struct Decoding {
+    size_t hash;
+    const QByteArray* bits;  // the decoding thread's own
+  };
   std::mutex m_mutex;
+  std::condition_variable m_done;
   std::list<CachedRecord> m_entries;
+  std::vector<Decoding> m_decoding;
 };
 
 // The most a record's picture file may hold while it decodes: a real clip
 // art's bitmap comes nowhere near, and a hostile one cannot take the memory
 // of the page drawing around it.
 constexpr qint64 kMaxRecordDecodeBytes = qint64(96) << 20;
+
+// The least size, on its longer side, a record's picture is decoded at (when
+// it is that large): the page on the screen, its thumbnail and the
+// metafile's own rasterization are all drawn from one decode, whichever
+// comes first. The picture costs the same to read at any reduced size.
+constexpr int kLeastDecodedSide = 1024;
+
+QSize AtLeastLeastSide(QSize wanted, QSize whole) {
+  if (wanted.isEmpty() || whole.isEmpty()) return wanted;  // the whole picture
+  const double scale = std::min(1.0, double(kLeastDecodedSide) / std::max(whole.width(), whole.height()));
+  return wanted.expandedTo(QSize(int(std::ceil(whole.width() * scale)), int(std::ceil(whole.height() * scale))));
+}
 
 // A picture file in a record's bits, decoded at the size needFor asks of its
 // whole size (through the cache).
@@ -153,31 +207,40 @@ QImage DecodeRecordPicture(const SCDib& dib, const std::function<QSize(QSize)>& 
            (e.image.width() >= std::min(wanted.width(), e.fileSize.width()) &&
             e.image.height() >= std::min(wanted.height(), e.fileSize.height()));
   };
-  if (const auto hit = RecordCache::Instance().Find(bits, hash)) {
-    if (hit->image.isNull()) {  // refused before: drawn as missing, told then
-      if (fileSize) *fileSize = hit->fileSize;
-      return {};
+  RecordCache& cache = RecordCache::Instance();
+  for (;;) {
+    if (const auto hit = cache.Find(bits, hash)) {
+      if (hit->image.isNull()) {  // refused before: drawn as missing, told then
+        if (fileSize) *fileSize = hit->fileSize;
+        return {};
+      }
+      if (covers(*hit)) {
+        if (fileSize) *fileSize = hit->fileSize;
+        return hit->image;
+      }
     }
-    if (covers(*hit)) {
-      if (fileSize) *fileSize = hit->fileSize;
-      return hit->image;
-    }
+    if (cache.BeginDecode(bits, hash, deadline)) break;
+    if (deadline.hasExpired()) return {};  // still being decoded elsewhere: this playback's time is up
   }
-  ac::DecodedPicture picture =
-      ac::DecodePictureData(bits, need, QImage::Format_RGB32, deadline, kMaxRecordDecodeBytes);
+  struct Ending {
+    RecordCache& cache;
+    const QByteArray& bits;
+    ~Ending() { cache.EndDecode(bits); }
+  } ending{cache, bits};
+  ac::DecodedPicture picture = ac::DecodePictureData(
+      bits, [&need](QSize whole) { return AtLeastLeastSide(need(whole), whole); }, QImage::Format_RGB32, deadline,
+      kMaxRecordDecodeBytes);
   if (picture.image.isNull()) {
     // A decode the playback's time cut short may succeed in another
     // playback; any other failure stays.
     if (deadline.hasExpired()) return {};
     AC_LOG("metafile bitmap not drawn: %s", picture.error);
     if (refusedNow) *refusedNow = true;
-    RecordCache::Instance().Keep(CachedRecord{hash, QByteArray(bits.constData(), bits.size()), QImage(),
-                                              picture.fileSize});
+    cache.Keep(CachedRecord{hash, QByteArray(bits.constData(), bits.size()), QImage(), picture.fileSize});
     return {};
   }
   if (fileSize) *fileSize = picture.fileSize;
-  RecordCache::Instance().Keep(
-      CachedRecord{hash, QByteArray(bits.constData(), bits.size()), picture.image, picture.fileSize});
+  cache.Keep(CachedRecord{hash, QByteArray(bits.constData(), bits.size()), picture.image, picture.fileSize});
   return std::move(picture.image);
 }
 

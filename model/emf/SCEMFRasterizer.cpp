@@ -316,12 +316,14 @@ int SCEMFRasterizer::Play(const QByteArray& input, bool antialias) {
 
   bool sawEof = false;
   m_result = kEMFFinished;
+  m_outOfTime = false;
   QElapsedTimer clock;
   clock.start();
   m_renderer->SetDeadline(QDeadlineTimer(std::max<int64_t>(0, m_maxMilliseconds), Qt::PreciseTimer));
   uint64_t played = 0;
   for (uint64_t at = 0; at < length;) {
     if (m_stop || played >= m_maxRecords || clock.elapsed() >= m_maxMilliseconds) {
+      m_outOfTime = !m_stop;
       m_result = kEMFEndedEarly;
       break;
     }

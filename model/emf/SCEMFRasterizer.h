@@ -61,6 +61,9 @@ public:
   // Plays a whole metafile fitted into the output rectangle; the result code.
   int Play(const QByteArray& data, bool antialias);
   int Result() const { return m_result; }
+  // True when the playback stopped at its budget (time or records) before
+  // its end: the picture is drawn only as far as it got.
+  bool OutOfTime() const { return m_outOfTime; }
   // The work a playback may do: records played and time taken. A picture
   // that needs more ends there like a broken record (kEMFEndedEarly), with
   // what was drawn so far.
@@ -141,6 +144,7 @@ private:
   std::vector<SCGdiHandle> m_handles;
   uint32_t m_nHandles = 0;
   bool m_stop = false;
+  bool m_outOfTime = false;
   uint32_t m_records = 0;
   uint64_t m_maxRecords = kMaxRecords;
   int64_t m_maxMilliseconds = kMaxPlayMilliseconds;

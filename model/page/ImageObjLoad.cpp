@@ -122,18 +122,16 @@ BitmapPtr CImageObj::ReadPicture(const QString& path, QUuid* rawFormat, QSize ne
     if (rawFormat) *rawFormat = ImageFormat::EMF;
     LogImageFormat("LoadBitmapSrc", path, ImageFormat::EMF);
     // Drawn no larger than the need covers (its bitmaps decoded no larger
-    // than they are drawn there); the natural size is its full size.
-    int refused = 0;
+    // than they are drawn there); the natural size is its full size. A
+    // picture not drawn whole (a bitmap in it too large, or out of its time)
+    // keeps what was drawn and is told once by the metafile's road, however
+    // many threads load it.
     QSize natural;
-    QImage picture = RasterizeEMF(path, need, &refused, &natural);
+    QImage picture = RasterizeEMF(path, need, nullptr, &natural);
     if (picture.isNull()) {
       ReportLoadFailure(path, kStatusGenericError, QString(), kMsgLoadFailed);
       return nullptr;
     }
-    // A bitmap in it too large to draw within the limits is left out, and
-    // told the first time it is met.
-    if (refused > 0)
-      ReportLoadFailure(path, kStatusOutOfMemory, QStringLiteral("a bitmap of the metafile left out"), kMsgLoadFailed);
     if (fullSize) *fullSize = natural.isEmpty() ? picture.size() : natural;
     return std::make_shared<QImage>(picture.convertToFormat(QImage::Format_ARGB32));
   }

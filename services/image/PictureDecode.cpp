@@ -3,6 +3,7 @@
 #include "services/image/DecodeLimits.h"
 #include "services/image/ImageFormat.h"
 #include "services/image/JpegCodec.h"
+#include "services/image/PngReduce.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -76,28 +77,16 @@ QSize reducedSize(QSize size, QSize need) {
                std::clamp(int(std::ceil(size.height() * scale)), 1, size.height()));
 }
 
-// True for a PNG file of 8-bit colour (with or without alpha) whose rows
-// come one after another (not interlaced): its reader reduces it row by row
-// as it decodes, holding only the reduced picture and a row or two. (Other
-// PNG files it decodes whole before reducing.)
-bool rowByRowPng(QIODevice* device) {
-  const qint64 at = device->pos();
-  if (!device->seek(0)) return false;
-  const QByteArray head = device->read(29);
-  device->seek(at);
-  if (head.size() != 29 || !head.startsWith("\x89PNG\r\n\x1a\n") || head.mid(12, 4) != "IHDR") return false;
-  const int depth = uchar(head[24]), colour = uchar(head[25]), interlace = uchar(head[28]);
-  return depth == 8 && (colour == 2 || colour == 6) && interlace == 0;
-}
-
 // A picture of another format, read from device as it decodes and, when
 // needFor asks for less, reduced to the least size covering that need
 // before its reservation ends: what outlives the decode is only as large as
-// its use. A PNG without interlace is reduced as its rows come; other
-// readers cannot scale and decode at full size first. maxBytes (when
-// positive) is the most the decode may hold.
+// its use. A PNG of any kind is reduced as its rows come (PngReduce.h);
+// other readers cannot scale and decode at full size first. maxBytes (when
+// positive) is the most the decode may hold; a decode still running at the
+// deadline fails.
 DecodedPicture readOther(QIODevice* device, QImage::Format want, int unreadable,
-                         const std::function<QSize(QSize)>& needFor, qint64 maxBytes = 0) {
+                         const std::function<QSize(QSize)>& needFor, qint64 maxBytes = 0,
+                         QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever)) {
   DecodedPicture out;
   QImageReader reader(device);
   reader.setAutoTransform(false);  // the callers turn pictures themselves
@@ -125,14 +114,15 @@ DecodedPicture readOther(QIODevice* device, QImage::Format want, int unreadable,
                       .arg(size.height()));
   const QSize reduced = reducedSize(size, needFor ? needFor(size) : QSize());
   const bool reducing = reduced != size;
-  const bool rowByRow = reducing && out.format == ImageFormat::PNG && rowByRowPng(device);
+  const PngFacts png = reducing && out.format == ImageFormat::PNG ? ReadPngFacts(device) : PngFacts();
+  const bool rowByRow = png.size == size;
   // A reduced picture is scaled from a 32-bit copy (made in place from a
   // 32-bit picture) and converted in its own memory at its reduced size; a
-  // PNG reduced as it decodes holds its reduced picture, its copy and two
-  // rows of the whole width.
+  // PNG reduced as it decodes holds its reduced picture in the wanted
+  // format, its sums and a few rows of the whole width.
   const qint64 reducedBytes = qint64(reduced.width()) * reduced.height() * 4;
   const qint64 bytes =
-      rowByRow ? 2 * reducedBytes + qint64(size.width()) * 16
+      rowByRow ? ReducedPngBytes(png, reduced)
                : PictureDecodeBytes(size, ReaderPixelFormat(reader),
                                     reducing ? QImage::Format_ARGB32_Premultiplied : want, out.format) +
                      (reducing ? reducedBytes : 0);
@@ -142,7 +132,6 @@ DecodedPicture readOther(QIODevice* device, QImage::Format want, int unreadable,
                       .arg(size.width())
                       .arg(size.height())
                       .arg(bytes >> 20));
-  if (rowByRow) reader.setScaledSize(reduced);
   const DecodeReservation held(bytes);
   if (!held.ok())
     return failed(std::move(out), kStatusOutOfMemory,
@@ -151,6 +140,15 @@ DecodedPicture readOther(QIODevice* device, QImage::Format want, int unreadable,
                       .arg(size.height())
                       .arg(bytes >> 20));
   QImage image;
+  if (rowByRow) {
+    QString error;
+    image = DecodePngReduced(device, reduced, want, deadline, &out.alpha, &error);
+    if (image.isNull()) return failed(std::move(out), kStatusGenericError, error);
+    out.fileSize = size;
+    out.image = std::move(image);
+    out.status = kStatusOk;
+    return out;
+  }
   if (!reader.read(&image) || image.isNull()) {
     const int status = reader.error() == QImageReader::InvalidDataError || reader.error() == QImageReader::DeviceError
                            ? kStatusGenericError
@@ -158,7 +156,7 @@ DecodedPicture readOther(QIODevice* device, QImage::Format want, int unreadable,
     return failed(std::move(out), status, reader.errorString());
   }
   out.alpha = image.hasAlphaChannel();
-  out.fileSize = rowByRow ? size : image.size();
+  out.fileSize = image.size();
   if (reducing && image.size() != reduced) {
     image = std::move(image).convertToFormat(out.alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     image = image.isNull() ? QImage() : image.scaled(reduced, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -266,7 +264,7 @@ DecodedPicture DecodePictureData(const QByteArray& data, const std::function<QSi
   QByteArray bytes = data;  // shared, not copied
   DeadlineBuffer buffer(&bytes, deadline);
   buffer.open(QIODevice::ReadOnly);
-  DecodedPicture out = readOther(&buffer, want, kStatusUnknownImageFormat, need, maxBytes);
+  DecodedPicture out = readOther(&buffer, want, kStatusUnknownImageFormat, need, maxBytes, deadline);
   if (buffer.expired()) out.error = QStringLiteral("decoding stopped at its time limit");
   return out;
 }

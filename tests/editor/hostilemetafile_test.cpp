@@ -1,0 +1,192 @@
+// Metafile "photos" whose bitmap records hold pictures far larger than they
+// are drawn, as a hostile or careless file brings them, through the
+// program's own roads: the photo's load and the page on the screen, the
+// page strip's thumbnail and the page drawn for the print. Each picture is
+// decoded once, reduced as it is read, within a decode budget far below its
+// full size, and every road draws it from that one decode; a picture that
+// cannot be drawn in its time keeps what was drawn and is told once, in
+// the customer's words, however many roads meet it at once.
+#include "editor/PageThumbnails.h"
+#include "model/emf/CSCEMFdcRenderer.h"
+#include "model/emf/DrawEMF.h"
+#include "model/page/CartItem.h"
+#include "model/render/PageDraw.h"
+#include "platform/Prompter.h"
+#include "services/core/StringTable.h"
+#include "services/image/DecodeLimits.h"
+#include "tests/support/EmfBuilder.h"
+#include "tests/support/HostilePictures.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QPainter>
+
+#include <functional>
+#include <thread>
+
+namespace {
+
+constexpr int kPageW = 1000, kPageH = 600;
+const RECT kFrame{100, 100, 500, 500};
+
+bool Near(QRgb a, QColor b, int tolerance = 24) {
+  return std::abs(qRed(a) - b.red()) <= tolerance && std::abs(qGreen(a) - b.green()) <= tolerance &&
+         std::abs(qBlue(a) - b.blue()) <= tolerance;
+}
+
+// A PNG file of w x h pixels of one colour in a kind the photo decoders
+// used to take whole: 16-bit RGB (depth 16), interlaced one-bit palette
+// (interlaced), or plain 8-bit RGB.
+QByteArray Png(int w, int h, QColor colour, int depth, bool interlaced) {
+  if (depth != 16) return ac::test::FlatPng(w, h, colour, depth == 8, interlaced);
+  QByteArray ihdr = ac::test::Be32(uint32_t(w)) + ac::test::Be32(uint32_t(h)) + QByteArray("\x10\x02\x00\x00\x00", 5);
+  QByteArray row(1 + 6 * w, Qt::Uninitialized);
+  row[0] = 0;
+  for (int x = 0; x < w; ++x) {
+    const int c[3] = {colour.red(), colour.green(), colour.blue()};
+    for (int k = 0; k < 3; ++k) row[1 + 6 * x + 2 * k] = char(c[k]), row[2 + 6 * x + 2 * k] = char(c[k]);
+  }
+  QByteArray raw;
+  raw.reserve(row.size() * h);
+  for (int y = 0; y < h; ++y) raw += row;
+  const QByteArray idat = qCompress(raw, 9).mid(4);
+  return QByteArray("\x89PNG\r\n\x1a\n", 8) + ac::test::PngChunk("IHDR", ihdr) + ac::test::PngChunk("IDAT", idat) +
+         ac::test::PngChunk("IEND", {});
+}
+
+struct Guard {
+  ~Guard() {
+    ac::SetDecodeBudgetForTesting(0);
+    SetMetafilePlayTimeForTesting(0);
+    ac::SetPrompter(nullptr);
+    ClearDibCache();
+  }
+};
+
+// One page with one metafile photo in its frame.
+struct PhotoPage {
+  CPageEditorData editor;
+  CCartItem page{&editor};
+  CImageObj* photo = nullptr;
+
+  explicit PhotoPage(const QString& path) {
+    page.SetBgColor(true, RGBRef(255, 255, 255));
+    page.SetBgColor(false, RGBRef(255, 255, 255));
+    auto p = std::make_unique<CImageObj>();
+    p->m_rtLayout = p->m_rtImage = kFrame;
+    p->m_strPath = path;
+    p->m_dwImageType = IMAGETYPE_PHOTO;
+    p->SetImageInfo(path);  // as the album's load reads it
+    photo = static_cast<CImageObj*>(page.AddObject(std::move(p)));
+  }
+  // The page on the screen or for the print, at zoom; the centre of the photo's frame.
+  QRgb Drawn(int flags, float zoom) {
+    editor.m_fZoom = zoom;
+    QImage image(int(kPageW * zoom), int(kPageH * zoom), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::magenta);
+    QPainter p(&image);
+    p.scale(zoom, zoom);
+    DrawFrame(&editor, &page, &p, kPageW, kPageH, 1, flags, nullptr);
+    p.end();
+    return image.pixel(int(300 * zoom), int(300 * zoom));
+  }
+  // The page strip's thumbnail (200 x 120 for the page); the photo's centre.
+  QRgb Thumbnail() {
+    ac::PageThumbLayout layout;
+    layout.pageWidth = kPageW, layout.pageHeight = kPageH, layout.width = 200, layout.height = 120;
+    const QImage thumb = ac::DrawPageThumbnail(page, layout, QSize(204, 124));
+    return thumb.pixel(60, 60);
+  }
+};
+
+void ProcessPostedMessages() {
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+// Each metafile photo is drawn by the thumbnail first (the smallest), then
+// loaded and drawn on the screen, then drawn for the print (the largest),
+// with no decode budget left at all after the first road: every road is
+// drawn from the one decode the first made, and nothing is told.
+TEST(HostileMetafile, EachPictureIsDecodedOnceForEveryRoad) {
+  Guard guard;
+  ac::ScriptedPrompter prompter;
+  ac::SetPrompter(&prompter);
+  ac::test::TempFolder dir;
+  const QColor green(40, 180, 60);
+  struct Case {
+    const char* name;
+    int side, depth;
+    bool interlaced;
+  };
+  const Case cases[] = {
+      {"3000 x 3000 PNG record", 3000, 8, false},
+      {"4000 x 4000 interlaced PNG record", 4000, 1, true},
+      {"2000 x 2000 PNG record of 16 bits a channel", 2000, 16, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearDibCache();
+    prompter.Clear();
+    ac::test::EmfBuilder b(100, 100);
+    b.stretchPictureFile(0, 0, 100, 100, c.side, c.side, 5, Png(c.side, c.side, green, c.depth, c.interlaced));
+    const QString path = dir.File(QStringLiteral("%1.jpg").arg(c.side * 10 + c.depth));
+    ASSERT_TRUE(ac::test::WriteFile(path, b.done()));
+    PhotoPage page(path);
+    // Far below what any of them takes whole.
+    ac::SetDecodeBudgetForTesting(24 << 20);
+    EXPECT_TRUE(Near(page.Thumbnail(), green)) << "thumbnail " << std::hex << page.Thumbnail();
+    ac::SetDecodeBudgetForTesting(1);
+    ASSERT_EQ(page.photo->SetBitmapEdit(nullptr, path), 1);
+    ASSERT_TRUE(page.photo->m_pbmAdjust);
+    EXPECT_TRUE(Near(page.Drawn(DRAW_EDIT, 0.5f), green)) << "screen";
+    EXPECT_TRUE(Near(page.Drawn(DRAW_COMPOSITION, 2.0f), green)) << "print";
+    ProcessPostedMessages();
+    EXPECT_TRUE(prompter.Messages().empty()) << prompter.Messages().front().text.toStdString();
+    EXPECT_EQ(ac::DecodeBytesHeld(), 0);
+  }
+}
+
+// A metafile photo that cannot be drawn in its time (a red half first, then
+// pictures that take longer to read than the playback may): the load keeps
+// what was drawn -- never an empty picture -- and the customer is told once
+// in words, though the photo is loaded by two threads at once and then
+// drawn on the screen, in the thumbnail and for the print.
+TEST(HostileMetafile, APictureOutOfItsTimeIsToldOnceAndKeepsWhatWasDrawn) {
+  Guard guard;
+  ac::ScriptedPrompter prompter;
+  ac::SetPrompter(&prompter);
+  ac::test::TempFolder dir;
+  ac::test::EmfBuilder b(100, 100);
+  b.nullPen().solidBrush(1, 255, 0, 0).rect(0, 0, 50, 100);
+  const QColor colours[] = {Qt::green, Qt::blue, Qt::yellow, Qt::cyan};
+  for (const QColor& colour : colours)
+    b.stretchPictureFile(50, 0, 50, 100, 4000, 4000, 5, ac::test::FlatPng(4000, 4000, colour));
+  const QString path = dir.File("slow.jpg");
+  ASSERT_TRUE(ac::test::WriteFile(path, b.done()));
+  ClearDibCache();
+  SetMetafilePlayTimeForTesting(20);
+
+  PhotoPage first(path), second(path);
+  int loaded[2] = {-1, -1};
+  std::thread other([&] { loaded[1] = second.photo->SetBitmapEdit(nullptr, path); });
+  loaded[0] = first.photo->SetBitmapEdit(nullptr, path);
+  other.join();
+  for (const int result : loaded) EXPECT_EQ(result, 1);
+  for (const PhotoPage* page : {&first, &second}) {
+    ASSERT_TRUE(page->photo->m_pbmAdjust);
+    const QImage& shown = *page->photo->m_pbmAdjust;
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_TRUE(Near(shown.pixel(shown.width() / 4, shown.height() / 2), Qt::red)) << std::hex
+        << shown.pixel(shown.width() / 4, shown.height() / 2);
+  }
+  first.Thumbnail();
+  first.Drawn(DRAW_EDIT, 0.5f);
+  first.Drawn(DRAW_COMPOSITION, 1.0f);
+  ProcessPostedMessages();
+  ASSERT_EQ(prompter.Messages().size(), 1u);
+  EXPECT_EQ(prompter.Messages()[0].text, LoadFormatString(64102, path));
+}
