@@ -192,6 +192,7 @@ public:
     calls << QStringLiteral("price");
     return {};
   }
+  bool FullDiskJustTold(const QString&) const override { return false; }
   void LeatherCoverUseCheck() override {}
   bool RunBookChooser(ac::BookChoice& c) override {
     ++choosersShown;
