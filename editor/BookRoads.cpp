@@ -17,9 +17,6 @@ constexpr unsigned kTextFirstBookFailed = 64684;
 unsigned NewBookFailedText(const EditorState& editor) {
   return editor.Pages().empty() ? kTextFirstBookFailed : kTextNewBookFailed;
 }
-// The service gave no parameters for the chosen book (no book open / a book open, which stays).
-constexpr unsigned kTextNoBookParams = 64225;
-constexpr unsigned kTextNoBookParamsBookKept = 64226;
 // The open book could not be converted to another product (a photo that
 // cannot be read): the book, its pages and its history stay as they were.
 constexpr unsigned kTextChangeFailed = 64750;
@@ -29,6 +26,19 @@ constexpr unsigned kTextBookChanged = 269;
 constexpr unsigned kTextMadeOffline = 64407;
 // A book changed offline: the same, and the customer looks over sizes and layouts.
 constexpr unsigned kTextChangedOffline = 64432;
+// The same two where the service answered but gave no parameters (an error).
+constexpr unsigned kTextMadeWithoutService = 64455;
+constexpr unsigned kTextChangedWithoutService = 64456;
+// What the customer is told once a book made or changed stands, by how its
+// parameters were fetched: without the service's, that the order brings them
+// up to date.
+unsigned StandsText(ParamFetch fetch, bool change) {
+  switch (fetch) {
+    case ParamFetch::Offline: return change ? kTextChangedOffline : kTextMadeOffline;
+    case ParamFetch::Failed: return change ? kTextChangedWithoutService : kTextMadeWithoutService;
+    default: return change ? kTextBookChanged : 0;
+  }
+}
 // No room for the service's reply: no new book (a book open, which stays / none open).
 constexpr unsigned kTextNewBookDiskFull = 64430;
 constexpr unsigned kTextFirstBookDiskFull = 64431;
@@ -141,20 +151,17 @@ int BookRoads::NewBook(IBookHost& host, const BookProduct& product) {
   params.m_strURL_Template.clear();
   // The service's parameters of the new book, fetched once into the new
   // book alone: the work folder gets them with the album when the book stands.
-  bool offline = false;
-  switch (host.FetchParams(params)) {
+  const ParamFetch fetch = host.FetchParams(params);
+  switch (fetch) {
     case ParamFetch::Done: break;
     case ParamFetch::Offline:
-      // A book of the parameters known last: the order brings them (and the
-      // prices) up to date before anything is sent.
-      AC_LOG("new book offline: the parameters known last");
-      offline = true;
-      break;
     case ParamFetch::Failed:
-      AC_LOG("no parameters of the service for the new book");
-      ShowMessage(LoadFormatString(m_editor.Pages().empty() ? kTextNoBookParams : kTextNoBookParamsBookKept),
-                  MB_OK | MB_TOPMOST);
-      return 0;
+      // A book of the parameters known last, whether the service did not
+      // answer or answered with an error: the order brings them (and the
+      // prices) up to date before anything is sent.
+      AC_LOG("new book %s: the parameters known last",
+             fetch == ParamFetch::Offline ? "offline" : "without the service's parameters");
+      break;
     case ParamFetch::DiskFull:
       // A book made now could not be kept in the work folder either.
       AC_LOG("no room for the service's parameters of the new book");
@@ -182,7 +189,7 @@ int BookRoads::NewBook(IBookHost& host, const BookProduct& product) {
   m_autosave.OnEdited();
   const int written = m_autosave.FlushNewBook(bookBefore);
   m_editor.TellBookStands();
-  if (offline && written) ShowMessage(LoadFormatString(kTextMadeOffline), MB_OK | MB_TOPMOST);
+  if (const unsigned told = StandsText(fetch, false); told && written) ShowMessage(LoadFormatString(told), MB_OK | MB_TOPMOST);
   return 1;
 }
 
@@ -209,7 +216,7 @@ int BookRoads::ChangeBook(IBookHost& bookHost, IReplaceBookHost& host, const Boo
   // One message: the change, or that the work folder could not take it.
   m_autosave.OnEdited();
   const int written = m_autosave.FlushBookChange();
-  if (written) ShowMessage(LoadFormatString(fetch == ParamFetch::Offline ? kTextChangedOffline : kTextBookChanged), MB_OK);
+  if (written) ShowMessage(LoadFormatString(StandsText(fetch, true)), MB_OK);
   return 1;
 }
 

@@ -53,7 +53,9 @@ int BuildAlbum(EditorState& editor, const AlbumSource& source, const AlbumFolder
 enum class ParamFetch {
   Done,     // the service's parameters of the book were taken
   Offline,  // no connection: the parameters are those known last
-  Failed,   // the service gave none that can be used (logged)
+  Failed,   // the service gave none that can be used (it answered with an
+            // error, or with no parameters; logged): taken as a service that
+            // does not answer, the parameters are those known last
   DiskFull, // the service answered, but its reply could not be stored for
             // want of room (logged; nothing shown): the parameters are those
             // known last, and the host names the full folder (FullDiskFolder)
@@ -109,9 +111,10 @@ public:
   // tells it: work of a stand-alone start).
   int Start(IBookHost& host, const StartBook& start);
   // A new book of the product in place of the open book (the tool bar's
-  // book flow): its parameters fetched from the service once (offline: the
-  // parameters known last, and the customer is told once that prices and
-  // parameters are brought up to date at the order), its album of empty
+  // book flow): its parameters fetched from the service once (offline, or
+  // the service giving none: the parameters known last, and the customer is
+  // told once that prices and parameters are brought up to date at the
+  // order), its album of empty
   // pages built beside the open one, both swapped in together, then the work
   // folder's pair (parameters and album) written as one. 1 when it stands,
   // with an empty undo history; 0 with the open book, its album, its history
@@ -124,8 +127,9 @@ public:
   // album's places together (ReplaceBook), as one step of the undo lists. 1
   // when it stands: the work folder takes the new book at once, the customer
   // told once (that
-  // the work folder's disk is full; made offline, that the settings known
-  // last were used); 0 with the book, its album and its history as they were.
+  // the work folder's disk is full; made offline or without the service's
+  // parameters, that the settings known last were used); 0 with the book,
+  // its album and its history as they were.
   int ChangeBook(IBookHost& bookHost, IReplaceBookHost& host, const BookProduct& product);
 
 private:

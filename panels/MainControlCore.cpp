@@ -147,6 +147,10 @@ int RunBookFlow(IToolBarHost& host, int newBook) {
   const QString fullFolder = host.GetPriceInfo();
   if (!host.HasPriceKinds()) {
     AC_LOG("no price list: no book can be chosen");
+    if (!fullFolder.isEmpty() && host.FullDiskJustTold(fullFolder)) {
+      AC_LOG("no room for the price list : %s (told at the start)", fullFolder);
+      return 0;
+    }
     const int noRoom = host.BookOpen() ? kTextNoRoomForPriceListBookKept : kTextNoRoomForPriceList;
     host.Tell(fullFolder.isEmpty() ? NoPriceListText(host.BookOpen()) : LoadFormatString(noRoom, fullFolder),
               MB_OK | MB_ICONWARNING | MB_TOPMOST);

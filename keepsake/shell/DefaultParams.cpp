@@ -150,7 +150,8 @@ Refresh RefreshParams(const RunParams& run, QString* paramURL, ST_DEFAULT_PARAM*
     QString own;
     if (!GetFileVersion(GetProgramPath(false), own)) return Refresh::kNoAddress;
     ServiceVersion v;
-    if (GetServiceVersion(&v) == 1) base = AcceptParamURL(v.paramURL);
+    // (quiet: the road that asked tells what a failed refresh means)
+    if (GetServiceVersion(&v, false) == 1) base = AcceptParamURL(v.paramURL);
     if (paramURL) *paramURL = base;
   }
   const QString query = BookParameterQuery(int(dest->m_dwBookType));

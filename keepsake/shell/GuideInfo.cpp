@@ -38,16 +38,26 @@ QString LocalGuideFile() {
   return folder.isEmpty() ? QString() : folder + QStringLiteral("/GuideLineHeight_v2.xml");
 }
 
+namespace {
+
+// The program's own spine table; empty when it is missing (logged).
+QByteArray BuiltInGuideTable() {
+  QFile seed(QStringLiteral(":/seed/spine_table.xml"));
+  if (!seed.open(QIODevice::ReadOnly)) {
+    AC_LOG("no built-in spine table");
+    return {};
+  }
+  return seed.readAll();
+}
+
+}  // namespace
+
 bool SeedLocalGuideFile() {
   const QString local = LocalGuideFile();
   if (local.isEmpty()) return false;
   if (IsExistFile(local)) return true;
-  QFile seed(QStringLiteral(":/seed/spine_table.xml"));
-  if (!seed.open(QIODevice::ReadOnly)) {
-    AC_LOG("no built-in spine table");
-    return false;
-  }
-  const QByteArray bytes = seed.readAll();
+  const QByteArray bytes = BuiltInGuideTable();
+  if (bytes.isEmpty()) return false;
   if (!QDir().mkpath(GetDataPath(12)) || !WriteFileAtomically(local, bytes)) {
     AC_LOG("spine table seed not written: %s", local);
     return false;
@@ -60,15 +70,23 @@ bool GetGuideInfo(CGuideTables* t, bool online) {
   if (!t) return false;
   InitGuideInfo(t);
   QString source;
+  // Offline without a local copy that could be written, the program's own table.
+  bool builtIn = false;
   if (online) {
     source = RebaseServiceUrl(LoadFormatString(288));
   } else {
-    SeedLocalGuideFile();
-    source = LocalGuideFile();
+    builtIn = !SeedLocalGuideFile();
+    source = builtIn ? QStringLiteral(":/seed/spine_table.xml") : LocalGuideFile();
   }
   AC_LOG("GuideInfo : %s", source);
   if (source.isEmpty()) return false;
-  CXML xml(source, 1);
+  CXML xml(source, builtIn ? 0 : 1);
+  if (builtIn) {
+    const QByteArray bytes = BuiltInGuideTable();
+    const bool loaded = xml.Document() && !bytes.isEmpty() &&
+                        bool(xml.Document()->load_buffer(bytes.constData(), size_t(bytes.size())));
+    xml.m_bLoadStatus = loaded ? 1 : 0;
+  }
   CGuideTables read;
   if (!xml.m_bLoadStatus || GetGuideInfoData(xml, &read) != 1) {
     AC_LOG("xml.m_bLoadStatus : %d", xml.m_bLoadStatus);

@@ -15,7 +15,8 @@ void InitGuideInfo(CGuideTables* tables);
 
 // Fills tables from the service (online) or the local copy (offline). True on
 // success. Offline without a local copy the program's own table is copied
-// there first.
+// there first; where it cannot be (a full disk: the write's watch hears it),
+// the program's own table is read as it is.
 bool GetGuideInfo(CGuideTables* tables, bool online);
 
 // The local copy's path ("<Xml folder>/GuideLineHeight_v2.xml"); empty without a home.

@@ -79,8 +79,11 @@ bool ParseServiceVersion(const QByteArray& body, ServiceVersion* out) {
   return true;
 }
 
-int GetServiceVersion(ServiceVersion* out) {
+int GetServiceVersion(ServiceVersion* out, bool tellUser) {
   if (!out || !InternetConnected()) return 0;
+  const auto tell = [tellUser](const QString& text) {
+    if (tellUser) ShowMessage(text);
+  };
   http::Request rq;
   rq.url = RebaseServiceUrl(LoadFormatString(105));
   rq.connectTimeoutMs = http::ApplyTimeLimit(10000);
@@ -88,13 +91,13 @@ int GetServiceVersion(ServiceVersion* out) {
   rq.maxBodyBytes = 64 * 1024;
   const http::Result r = http::Perform(rq);
   if (r.status == 0) {
-    if (r.error == http::kErrTimeout) ShowMessage(LoadFormatString(106, int(http::kErrTimeout)));
-    else ShowMessage(LoadFormatString(112));
+    if (r.error == http::kErrTimeout) tell(LoadFormatString(106, int(http::kErrTimeout)));
+    else tell(LoadFormatString(112));
     AC_LOG("CInternetException Error : %s", r.message);
     return 0;
   }
   if (r.status != 200) {
-    ShowMessage(LoadFormatString(106, int(r.status)));
+    tell(LoadFormatString(106, int(r.status)));
     AC_LOG("HTTP status %d", int(r.status));
     return 0;
   }

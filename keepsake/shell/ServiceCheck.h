@@ -39,8 +39,10 @@ struct ServiceVersion {
 bool ParseServiceVersion(const QByteArray& body, ServiceVersion* out);
 
 // Reads the first line of the service's version file. 1 when all four fields
-// were read; 0 offline or on failure (texts 112/106 for an unreachable service).
-int GetServiceVersion(ServiceVersion* out);
+// were read; 0 offline or on failure (texts 112/106 for an unreachable
+// service; with tellUser false only logged: the step that asked says in its
+// own words what the failure means for the customer).
+int GetServiceVersion(ServiceVersion* out, bool tellUser = true);
 
 // The parameter address of the version file, taken only when it lies on the
 // configured service host; a bare path ("/photobook/...") is joined to the

@@ -32,6 +32,7 @@
 #include "tests/support/SessionSetUp.h"
 #include "tests/support/TestSupport.h"
 #include "ui/dialogs/Translations.h"
+#include "ui/dialogs/WidgetPrompter.h"
 #include "ui/skin/BalloonMsg.h"
 #include "ui/skin/ProgressDlg.h"
 #include "ui/skin/SkinCommon.h"
@@ -41,6 +42,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -273,47 +277,62 @@ TEST_F(StartRoads, DamagedWorkLeftIsKeptAsideAndTheSavedWorkOffered) {
 }
 
 // The new book's parameters failing at the start (the start dialog's 新規作成,
-// the book chooser) are told once, in the customer's words, whatever the
-// service answered, and a word shows while the service is asked. Work left
-// by an abnormal end opens with its own parameters when the service fails.
-TEST_F(StartRoads, TheStartsParameterFetchFailingIsToldOnce) {
+// the book chooser), whatever the service answered: the service is taken as
+// one that does not answer, the book is made of the parameters known last and
+// the customer is told once, in words, that the order brings them up to
+// date; a word shows while the service is asked. Work left by an abnormal end
+// opens with its own parameters when the service fails.
+TEST_F(StartRoads, TheStartsParameterFetchFailingMakesTheBookAndIsToldOnce) {
   const char* const kPath = "/photobook/GetNewParameter.php";
   const QString waitWords = Head(64228);
   struct Case {
     const char* name;
     Failure failure;
+    bool stops;  // the service stops while the book is chosen (no answer at all)
   };
   const Case cases[] = {
-      {"service unavailable (503)", Failure{.status = 503}},
-      {"service error (500)", Failure{.status = 500}},
-      {"a reply that is no XML", Failure{.garbage = true}},
-      {"a slow service that then fails", Failure{.status = 503, .delayMs = 1500}},
+      {"service unavailable (503)", Failure{.status = 503}, false},
+      {"service error (500)", Failure{.status = 500}, false},
+      {"a reply that is no XML", Failure{.garbage = true}, false},
+      {"a slow service that then fails", Failure{.status = 503, .delayMs = 1500}, false},
+      // a home that never received the service's parameter address asks the
+      // service for it first: that failure is no message of its own
+      {"the service stops", Failure{}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     StartAfresh();
     m_service.ClearScripts();
-    m_service.Script(kPath, c.failure);
+    if (!c.stops) m_service.Script(kPath, c.failure);
     m_answers->WhenShown<CStartDlg>("the start dialog", [](CStartDlg* dlg) {
       QTest::mouseClick(ac::test::ChildNamed(dlg, QStringLiteral("button1199")), Qt::LeftButton);
     });
     bool chosen = false;
-    m_answers->WhenShown<CBookDlg>("the book chooser", [&chosen](CBookDlg* dlg) {
+    m_answers->WhenShown<CBookDlg>("the book chooser", [&](CBookDlg* dlg) {
       chosen = true;
+      if (c.stops) {
+        m_state->m_strParamURL.clear();
+        m_service.Stop();
+      }
       dlg->OnBnClickedOk();
     });
     ASSERT_TRUE(StartProgram());
-    ASSERT_TRUE(WaitFor([&] { return chosen && !m_prompter.Messages().empty() && !QApplication::activeModalWidget(); },
-                        60000))
+    ASSERT_TRUE(WaitFor([&] { return chosen && !m_prompter.Messages().empty() && BookBuilt(); }, 60000))
         << m_prompter.Transcript();
     QApplication::processEvents();
     const std::vector<QString> shown = Shown();
     ASSERT_EQ(shown.size(), 1u) << m_prompter.Transcript();
-    EXPECT_EQ(shown[0], LoadStringResource(64225));
+    EXPECT_EQ(shown[0], LoadStringResource(64455));
     EXPECT_TRUE(m_notes.notes.join(u'\n').contains(waitWords)) << m_notes.notes.join(u'|').toStdString();
     EXPECT_TRUE(m_frame->isVisible());
-    EXPECT_FALSE(Outer()->BookOpen());
+    EXPECT_TRUE(Outer()->BookOpen()) << "the book chosen is made";
+    if (c.stops) {
+      ASSERT_TRUE(m_service.Start(QUrl(m_base).port()));
+      ac::ResetConnectivityState();
+    }
   }
+  m_service.ClearScripts();
+  m_service.Script(kPath, Failure{.status = 503});
 
   // Recovery while the service fails: the work comes back, nothing but the recovery question is shown.
   StartAfresh();
@@ -374,6 +393,135 @@ TEST_F(StartRoads, AFullDiskAtTheStartIsToldOnce) {
   EXPECT_EQ(Editor().Pages().size(), 3u);
   StopProgram(true);
   for (ac::test::SmallDisk* disk : {&listDisk, &docsDisk, &workDisk}) disk->MakeRoom();
+}
+
+// The first start of a fresh home whose data folder (~/.local/share: the
+// work folder, the service's lists, the spine table) is full, while the
+// service does not answer: one message, that the disk is full, where, and
+// that nothing of the customer's is lost; then the start dialog.
+TEST_F(StartRoads, AFirstStartOfflineOnAFullDiskIsToldOnceAndGoesOn) {
+  StopProgram(true);
+  ClearWork();
+  m_prompter.Clear();
+  m_answers = std::make_unique<DialogAnswers>();
+  QDir(GetDataPath(12)).removeRecursively();  // no copy of the spine table yet
+  ac::test::SmallDisk disk(GetShellFolderPath(ac::ShellFolder::LocalAppData), 8 << 20);
+  if (!disk.Mounted()) GTEST_SKIP() << "mounting a small disk needs root";
+  ASSERT_TRUE(disk.FillLeaving(0));
+  const int port = QUrl(m_base).port();
+  m_service.Stop();
+  ac::ResetConnectivityState();
+  bool startDialog = false;
+  CloseStartDialogWhenShown(&startDialog);
+  const bool run = StartProgram();
+  const bool dialog = run && WaitFor([&] { return startDialog; }, 60000);
+  ASSERT_TRUE(m_service.Start(port));
+  ac::ResetConnectivityState();
+  ASSERT_TRUE(run);
+  ASSERT_TRUE(dialog) << m_prompter.Transcript();
+  const std::vector<QString> shown = Shown();
+  ASSERT_EQ(shown.size(), 1u) << m_prompter.Transcript();
+  EXPECT_EQ(shown[0], LoadFormatString(64434, QDir::toNativeSeparators(GetDataPath(12))));
+  EXPECT_TRUE(m_frame->isVisible()) << "the program goes on";
+  StopProgram(true);
+  disk.MakeRoom();
+}
+
+// The program's own message boxes: every one shown is noted by its text,
+// and once `answer` is set, answered with OK as a customer would.
+class MessageBoxes : public QObject {
+public:
+  MessageBoxes() {
+    qApp->installEventFilter(this);
+    m_timer.setInterval(50);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+      if (!answer) return;
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->button(QMessageBox::Ok))
+          box->button(QMessageBox::Ok)->click();
+    });
+    m_timer.start();
+  }
+  ~MessageBoxes() override { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show)
+      if (auto* box = qobject_cast<QMessageBox*>(watched)) texts << box->text();
+    return false;
+  }
+  QStringList texts;
+  bool answer = false;
+
+private:
+  QTimer m_timer;
+};
+
+// With the service answering and the data folder full, the start's one
+// message of the full disk comes in front of the window: the start dialog
+// waits until it is answered (its OK is reached with the mouse), and the
+// step chosen in the start dialog (新規作成, whose list of books has no room
+// either) does not tell the disk again.
+TEST_F(StartRoads, TheStartsFullDiskMessageComesFirstAndOnce) {
+  StopProgram(true);
+  ClearWork();
+  m_prompter.Clear();
+  m_answers = std::make_unique<DialogAnswers>();
+  QFile::remove(GetDataPath(12) + QStringLiteral("/Price.xml"));  // no list of an earlier run
+  ac::test::SmallDisk disk(GetShellFolderPath(ac::ShellFolder::LocalAppData), 8 << 20);
+  if (!disk.Mounted()) GTEST_SKIP() << "mounting a small disk needs root";
+  ASSERT_TRUE(disk.FillLeaving(0));
+  ac::WidgetPrompter prompter;
+  ac::SetPrompter(&prompter);
+  MessageBoxes boxes;
+  const QString full = Head(64434);
+  bool frontAtFirst = false, frontLater = false, okReached = false, dialogAfter = false, chosen = false;
+  m_answers->When(
+      "the start's message",
+      [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+          if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) return w;
+        return static_cast<QWidget*>(nullptr);
+      },
+      [&](QWidget* w) {
+        auto* box = static_cast<QMessageBox*>(w);
+        const auto inFront = [box] {
+          return QApplication::activeModalWidget() == box && !ac::test::FindShown<CStartDlg>();
+        };
+        frontAtFirst = inFront();
+        // time for the start dialog's timer: it does not come over the message
+        QTimer::singleShot(600, box, [&, box, inFront] {
+          frontLater = inFront();
+          QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+          okReached = !box->isVisible();
+          boxes.answer = true;  // what may come after is answered
+        });
+      });
+  m_answers->WhenShown<CStartDlg>("the start dialog", [&](CStartDlg* dlg) {
+    dialogAfter = okReached;
+    chosen = true;
+    QTest::mouseClick(ac::test::ChildNamed(dlg, QStringLiteral("button1199")), Qt::LeftButton);
+  });
+  ASSERT_TRUE(StartProgram());
+  prompter.SetParent(m_frame.get());
+  ASSERT_TRUE(WaitFor([&] { return chosen && !QApplication::activeModalWidget(); }, 60000))
+      << boxes.texts.join(u'\n').toStdString();
+  QTest::qWait(500);
+  EXPECT_TRUE(frontAtFirst) << "the message is the window in front";
+  EXPECT_TRUE(frontLater) << "the start dialog did not come over it";
+  EXPECT_TRUE(okReached) << "its OK is reached";
+  EXPECT_TRUE(dialogAfter) << "the start dialog comes after it";
+  ASSERT_FALSE(boxes.texts.isEmpty());
+  EXPECT_TRUE(boxes.texts[0].startsWith(full)) << boxes.texts[0].toStdString();
+  int fullDisk = 0;
+  for (const QString& text : boxes.texts) {
+    ExpectCustomerWords(text);
+    if (text.startsWith(LoadStringResource(64434).left(12))) ++fullDisk;
+  }
+  EXPECT_EQ(fullDisk, 1) << boxes.texts.join(u'\n').toStdString();
+  EXPECT_FALSE(Outer()->BookOpen());
+  EXPECT_TRUE(m_frame->isVisible());
+  StopProgram(true);
+  ac::SetPrompter(&m_prompter);
+  disk.MakeRoom();
 }
 
 }  // namespace

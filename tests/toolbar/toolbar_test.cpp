@@ -169,6 +169,7 @@ public:
     calls << QStringLiteral("price");
     return {};
   }
+  bool FullDiskJustTold(const QString&) const override { return false; }
   void LeatherCoverUseCheck() override { calls << QStringLiteral("leather"); }
   bool RunBookChooser(ac::BookChoice& c) override {
     ++choosersShown;
