@@ -31,7 +31,9 @@ bool CKeepsakeOrderHost::IsAct() {
   // A price list that cannot be had says nothing about the product: only a
   // list that is there and does not offer the cover stops the order.
   ac::PriceList& prices = m_pOwner->Prices();
-  if (!prices.GetPriceInfo() || prices.m_lstPriceKind.empty()) return true;
+  // (a list in hand is only read: the book chooser's script waits for the chooser)
+  if (prices.m_lstPriceKind.empty() && !prices.GetPriceInfo()) return true;
+  if (prices.m_lstPriceKind.empty()) return true;
   return prices.IsAct(*ed.DefaultParam()) != 0;
 }
 
