@@ -211,8 +211,8 @@ private:
     auto* out = reinterpret_cast<QRgb*>(m_image.scanLine(oy));
     const Sum rows = Sum(m_by[size_t(oy) + 1] - m_by[size_t(oy)]);
     for (int ox = 0; ox < m_out.width(); ++ox, acc += 4) {
-      const Sum n = Sum(m_bx[size_t(ox) + 1] - m_bx[size_t(ox)]) * rows;
-      const auto avg = [n](Sum s) { return uint32_t((s + n / 2) / n); };
+      const double inverse = 1.0 / double(Sum(m_bx[size_t(ox) + 1] - m_bx[size_t(ox)]) * rows);
+      const auto avg = [inverse](Sum s) { return std::min(255u, uint32_t(double(s) * inverse + 0.5)); };
       if (!m_alpha) {
         out[ox] = 0xFF000000u | avg(acc[0]) << 16 | avg(acc[1]) << 8 | avg(acc[2]);
       } else {
@@ -424,8 +424,8 @@ public:
     return true;
   }
 
-  bool Late(int64_t row) {
-    if ((row & 15) == 0 && m_deadline.hasExpired()) return !Fail(QStringLiteral("decoding stopped at its time limit"));
+  bool Late() {
+    if (m_deadline.hasExpired()) return !Fail(QStringLiteral("decoding stopped at its time limit"));
     return false;
   }
 
@@ -435,6 +435,57 @@ private:
   std::vector<uint8_t> m_palette, m_trns, m_input;
   z_stream m_z{};
   bool m_inflating = false;
+};
+
+// The rows of a picture (or of one interlace pass: rows of one length)
+// inflated many at a time into one buffer and each unfiltered in place
+// against the one above it: the stream's window is updated once a batch,
+// not once a row, and no row is copied.
+class RowBatch {
+public:
+  RowBatch(Decoder& d, size_t widest, size_t bpp)
+      : m_d(d), m_bpp(bpp), m_perBatch(std::max<size_t>(1, size_t(kBatchBytes) / (widest + 1))),
+        m_buffer(m_perBatch * (widest + 1)), m_last(widest + 1) {}
+  static constexpr qint64 kBatchBytes = 256 * 1024;
+
+  // The next rows hold bytes each (after their filter byte), rows of them.
+  void Start(size_t bytes, int64_t rows) {
+    m_length = bytes + 1;
+    m_left = rows;
+    m_ready = 0;
+    std::fill(m_last.begin(), m_last.begin() + std::ptrdiff_t(m_length), uint8_t(0));
+    m_prev = m_last.data();
+  }
+  // The next row's pixels, unfiltered; null when the file fails.
+  const uint8_t* Next() {
+    if (m_ready == 0) {
+      if (m_prev != m_last.data()) std::memcpy(m_last.data(), m_prev, m_length);
+      m_prev = m_last.data();
+      const size_t n = size_t(std::min<int64_t>(int64_t(m_perBatch), m_left));
+      if (n == 0 || m_d.Late() || !m_d.Fill(m_buffer.data(), n * m_length)) return nullptr;
+      m_ready = n;
+      m_left -= int64_t(n);
+      m_at = m_buffer.data();
+    }
+    uint8_t* row = m_at;
+    if (!Unfilter(row[0], row + 1, m_prev + 1, m_length - 1, m_bpp)) {
+      m_d.Fail(QStringLiteral("a PNG row's filter is unknown"));
+      return nullptr;
+    }
+    m_prev = row;
+    m_at += m_length;
+    --m_ready;
+    return row + 1;
+  }
+
+private:
+  Decoder& m_d;
+  size_t m_bpp, m_perBatch;
+  std::vector<uint8_t> m_buffer, m_last;
+  size_t m_length = 0, m_ready = 0;
+  int64_t m_left = 0;
+  uint8_t* m_at = nullptr;
+  const uint8_t* m_prev = nullptr;
 };
 
 template <typename Sum>
@@ -454,39 +505,34 @@ QImage Reduce(Decoder& d, const PngFacts& facts, QSize reduced, QImage::Format w
   const size_t bpp = size_t(std::max(1, bits / 8));
   const int64_t w = facts.size.width(), h = facts.size.height();
   const size_t widest = size_t((w * bits + 7) / 8);
-  std::vector<uint8_t> cur(widest + 1), prev(widest + 1), rgba(expand.Plain() ? 0 : size_t(w) * 4);
-  const auto readRow = [&](size_t bytes, int64_t at) {
-    if (d.Late(at) || !d.Fill(cur.data(), bytes + 1)) return false;
-    if (!Unfilter(cur[0], cur.data() + 1, prev.data() + 1, bytes, bpp)) return d.Fail(QStringLiteral("a PNG row's filter is unknown"));
-    return true;
-  };
+  std::vector<uint8_t> rgba(expand.Plain() ? 0 : size_t(w) * 4);
+  RowBatch rows(d, widest, bpp);
   if (!facts.interlaced) {
+    rows.Start(widest, h);
     for (int64_t y = 0; y < h; ++y) {
-      if (!readRow(widest, y)) return {};
+      const uint8_t* row = rows.Next();
+      if (!row) return {};
       if (expand.Plain()) {
-        reducer.Row(y, cur.data() + 1, 3, 3);
+        reducer.Row(y, row, 3, 3);
       } else {
-        expand.Expand(cur.data() + 1, int(w), rgba.data());
+        expand.Expand(row, int(w), rgba.data());
         reducer.Row(y, rgba.data(), 4, 4);
       }
-      std::swap(cur, prev);
     }
     reducer.EndRows();
     return reducer.Take();
   }
   if (rgba.empty()) rgba.resize(size_t(w) * 4);
-  int64_t rowsRead = 0;
   for (const auto& p : kPasses) {
     const int64_t pw = (w - p[0] + p[2] - 1) / p[2], ph = (h - p[1] + p[3] - 1) / p[3];
     if (pw <= 0 || ph <= 0) continue;
-    const size_t bytes = size_t((pw * bits + 7) / 8);
-    std::fill(prev.begin(), prev.begin() + std::ptrdiff_t(bytes + 1), uint8_t(0));
+    rows.Start(size_t((pw * bits + 7) / 8), ph);
     reducer.StartPass(int(pw), p[0], p[2]);
     for (int64_t r = 0; r < ph; ++r) {
-      if (!readRow(bytes, rowsRead++)) return {};
-      expand.Expand(cur.data() + 1, int(pw), rgba.data());
+      const uint8_t* row = rows.Next();
+      if (!row) return {};
+      expand.Expand(row, int(pw), rgba.data());
       reducer.PassRow(p[1] + r * p[3], rgba.data());
-      std::swap(cur, prev);
     }
   }
   reducer.EndPasses();
@@ -514,7 +560,8 @@ qint64 ReducedPngBytes(const PngFacts& facts, QSize reduced) {
   const qint64 bits = qint64(facts.depth) * Channels(facts.colour);
   const qint64 sum = WideSums(facts.size, reduced) ? 8 : 4;
   const qint64 sums = ow * 4 * sum * (facts.interlaced ? oh : 1);
-  const qint64 rows = 2 * ((w * bits + 7) / 8 + 1) + 4 * w + (facts.interlaced ? 4 * w : 0);
+  const qint64 row = (w * bits + 7) / 8 + 1;
+  const qint64 rows = std::max(RowBatch::kBatchBytes, row) + row + 4 * w + (facts.interlaced ? 4 * w : 0);
   return ow * oh * 4 + sums + rows + kInputChunk + kInflateBytes + 32 * 1024;
 }
 
