@@ -10,6 +10,9 @@
 #include <QPointF>
 #include <QTransform>
 #include <algorithm>
+#include <map>
+#include <mutex>
+#include <utility>
 #include <cmath>
 
 const char16_t kTitlePlaceholderRtf[] =
@@ -26,28 +29,53 @@ constexpr int kUiFaceText = 102;  // the face of the program's own words
 constexpr int kWordsPixels = 12;  // on the screen at the fit zoom
 constexpr int kWordsPadding = 4;
 
+// The label of a warning tag's words, dark letters on a pale ground, as the
+// screen shows it (its pixels at the device's pixel ratio); null for no
+// words. Drawn once a text and ratio and kept: laying the words out anew at
+// every repaint (their face looked up, a Japanese text shaped through the
+// fallback faces) cost the edit screen's repaint more than the rest of the
+// page's texts. Pages are drawn on several threads: the labels are guarded.
+QImage WarningLabel(int textId, qreal ratio) {
+  static std::mutex mutex;
+  static std::map<std::pair<int, qreal>, QImage> labels;  // guarded by mutex
+  const std::lock_guard lock(mutex);
+  const auto key = std::make_pair(textId, ratio);
+  if (const auto it = labels.find(key); it != labels.end()) return it->second;
+  QImage label;
+  const QString words = LoadFormatString(textId);
+  if (!words.isEmpty()) {
+    QFont font(LoadFormatString(kUiFaceText));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(kWordsPixels);
+    const QFontMetricsF metrics(font);
+    const QSizeF size(metrics.horizontalAdvance(words) + 2 * kWordsPadding, metrics.height() + kWordsPadding);
+    label = QImage((size * ratio).toSize() + QSize(1, 1), QImage::Format_ARGB32_Premultiplied);
+    label.setDevicePixelRatio(ratio);
+    label.fill(Qt::transparent);
+    QPainter p(&label);
+    const QRectF box(0, 0, size.width(), size.height());
+    p.setPen(QColor(0xC8, 0x96, 0x1E));
+    p.setBrush(QColor(0xFF, 0xF4, 0xC8));
+    p.drawRect(box);
+    p.setFont(font);
+    p.setPen(QColor(0x30, 0x30, 0x30));
+    p.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, words);
+  }
+  labels.emplace(key, label);
+  return label;
+}
+
 // The words of a warning tag on a pale label: its left edge at x, its top at
 // y (page pixels), sized for the screen at the fit zoom.
 void DrawWarningWords(QPainter* dc, float fitZoom, float x, float y, int textId) {
   const float fz = fitZoom > 0 ? fitZoom : 1.0f;
-  const QString words = LoadFormatString(textId);
-  if (words.isEmpty()) return;
-  QFont font(LoadFormatString(kUiFaceText));
-  font.setStyleHint(QFont::SansSerif);
-  font.setPixelSize(kWordsPixels);
-  const QFontMetricsF metrics(font);
-  const float w = float(metrics.horizontalAdvance(words)) + 2 * kWordsPadding;
-  const float h = float(metrics.height()) + kWordsPadding;
+  const qreal ratio = dc->device() ? dc->device()->devicePixelRatioF() : 1.0;
+  const QImage label = WarningLabel(textId, ratio);
+  if (label.isNull()) return;
   dc->save();
   dc->translate(x, y);
   dc->scale(1.0 / fz, 1.0 / fz);  // the words keep their size on the screen
-  const QRectF label(0, 0, w, h);
-  dc->setPen(QColor(0xC8, 0x96, 0x1E));
-  dc->setBrush(QColor(0xFF, 0xF4, 0xC8));
-  dc->drawRect(label);
-  dc->setFont(font);
-  dc->setPen(QColor(0x30, 0x30, 0x30));
-  dc->drawText(label, Qt::AlignCenter | Qt::TextSingleLine, words);
+  dc->drawImage(QPointF(0, 0), label);
   dc->restore();
 }
 
