@@ -176,6 +176,7 @@ void EditSession::RefillThumbnails() {
   // hard-cover book only).
   for (int i = int(m_Thumbs.size()) - 1; i >= 0; --i) RemoveThumbItem(i);
   for (int i = 0; i < m_Editor.ThumbCount(); ++i) SetThumbImage(m_Editor.PageAtThumb(i), i, true);
+  m_stripBook = StripBook{m_Editor.OpenBook(), m_Editor.BookType(), m_Editor.CoverType()};
   m_canvas.RefreshThumbList();
 }
 
@@ -284,6 +285,8 @@ void EditSession::SetThumbImage(CCartItem* page, int index, bool insert) {
   }
 }
 
+quint64 EditSession::ThumbnailsAsked() const { return m_pThumbnailer->Asked(); }
+
 void EditSession::HoldThumbnails(bool hold) {
   m_thumbHold = std::max(0, m_thumbHold + (hold ? 1 : -1));
   if (!hold && m_thumbHold == 0) AskWantedThumbnails();
@@ -351,12 +354,15 @@ void EditSession::SetThumbnailSize(QSize size) {
   for (int i = 0; i < int(m_Thumbs.size()); ++i) SetThumbImage(m_Editor.PageAtThumb(i), i, false);
 }
 
-bool EditSession::RebuildPageStrip() {
+bool EditSession::RebuildPageStrip(bool askAgain) {
   if (m_pPanels && !m_pPanels->RebuildPageStrip()) {
     AC_LOG("InitThumbClipshelf Failed");
     return false;
   }
-  for (int i = 0; i < int(m_Thumbs.size()); ++i) SetThumbImage(m_Editor.PageAtThumb(i), i, false);
+  for (int i = 0; i < int(m_Thumbs.size()); ++i) {
+    if (askAgain) SetThumbImage(m_Editor.PageAtThumb(i), i, false);
+    else if (m_pPanels) m_pPanels->SetPageThumb(i, m_Thumbs[size_t(i)], false);  // the rest as they are drawn
+  }
   m_canvas.RefreshThumbList();
   return true;
 }

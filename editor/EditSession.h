@@ -178,6 +178,8 @@ public:
 
   // ---- page thumbnails -----------------------------------------------------------------------
   const std::vector<QImage>& Thumbnails() const { return m_Thumbs; }
+  // Page thumbnails asked of the drawing workers since the session began.
+  quint64 ThumbnailsAsked() const;
   // The page drawn at its full size without screen decorations, fitted into a thumbnail.
   QImage RenderThumbnail(CCartItem* page, QSize thumbSize = QSize(160, 80));
   // Waits for every page thumbnail asked for and puts it in; a picture still missing is drawn here.
@@ -186,8 +188,10 @@ public:
   void SetThumbnailSize(QSize size);
   QSize ThumbnailSize() const { return m_ThumbSize; }
   // After a change of book: the page panel's strip takes the new book's
-  // thumbnail size and every page's thumbnail is drawn again. false without a page panel.
-  bool RebuildPageStrip();
+  // thumbnail size and every page's thumbnail is drawn again (askAgain), or
+  // the pictures drawn and asked for this book already are put into it.
+  // false without a page panel.
+  bool RebuildPageStrip(bool askAgain = true);
   // The front cover of a leather book: its material picture (choice 0 for
   // the screen, 1 for thumbnails) fitted into rect on white, framed; 0 for
   // any other page or book.
@@ -436,6 +440,13 @@ private:
   int m_thumbHold = 0;
   bool m_thumbAskQueued = false;
   QSize m_ThumbSize{160, 80};
+  // The book the strip was last filled for (RefillThumbnails), by its
+  // object, type and cover: while it stands, the pictures asked then stand.
+  struct StripBook {
+    const Book* book = nullptr;
+    int type = -1, cover = -1;
+    bool operator==(const StripBook&) const = default;
+  } m_stripBook;
   // The material pictures of the leather cover (screen, thumbnail), fetched once per cover and size.
   struct LeatherCache {
     QString key;

@@ -74,9 +74,12 @@ void EditSession::BookStands() {
   // The album was swapped in (or converted) while the strip still had the
   // cells of the book before, and which pages have a thumbnail follows the
   // book's cover: the strip is made again for the book that stands, at the
-  // thumbnail size of its pages.
-  RefillThumbnails();
-  RebuildPageStrip();
+  // thumbnail size of its pages. Opened work swaps its book in before its
+  // album, whose coming filled the strip for this book already: the pictures
+  // then asked are being drawn, and asking them again would throw that away.
+  const bool filled = m_stripBook == StripBook{m_Editor.OpenBook(), m_Editor.BookType(), m_Editor.CoverType()};
+  if (!filled) RefillThumbnails();
+  RebuildPageStrip(!filled);
   UpdatePageInfo();
   UpdateUndoRedoButton(m_Editor.CanUndo(), m_Editor.CanRedo());
   EnableSaveButton(m_Editor.ModifyFlag() != 0);

@@ -213,6 +213,11 @@ int PageThumbnailer::Pending() const {
   return int(m_wanted.size());
 }
 
+quint64 PageThumbnailer::Asked() const {
+  std::lock_guard lock(m_mutex);
+  return m_serial;
+}
+
 bool PageThumbnailer::Wanted(const Job& job) const {
   const auto it = m_wanted.find(job.key);
   return it != m_wanted.end() && it->second == job.serial;

@@ -622,6 +622,7 @@ TEST_F(WorkRoads, OpenedWorkShowsItsPagesAtOnceAndTheirPicturesAfter) {
     ASSERT_EQ(Editor().Pages().size(), 4u);
   };
 
+  const quint64 askedBefore = m_view->Session().ThumbnailsAsked();
   reopen();
   ASSERT_EQ(m_view->Session().Thumbnails().size(), 4u) << "every page in the strip at once";
   for (const QImage& thumb : m_view->Session().Thumbnails()) EXPECT_TRUE(thumb.isNull()) << "drawn after the open";
@@ -634,6 +635,9 @@ TEST_F(WorkRoads, OpenedWorkShowsItsPagesAtOnceAndTheirPicturesAfter) {
   };
   while (!arrived() && t.elapsed() < 20000) QApplication::processEvents(QEventLoop::AllEvents, 20);
   ASSERT_TRUE(arrived());
+  // Each page drawn once: the strip filled as the album came is not filled
+  // again when its book is told to stand (the drawing begun thrown away).
+  EXPECT_EQ(m_view->Session().ThumbnailsAsked() - askedBefore, 4u);
   for (int i = 0; i < 4; ++i)
     EXPECT_TRUE(near(leftHalf(m_view->Session().Thumbnails()[size_t(i)]), colours[i]))
         << i << ": " << leftHalf(m_view->Session().Thumbnails()[size_t(i)]).name().toStdString();
