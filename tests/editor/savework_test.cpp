@@ -294,13 +294,13 @@ TEST_F(SaveWork, SaveCommand) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     m_prompter.Clear();
-    if (c.param) ac::HandInBook(m_editor, m_param);
-    else m_editor.ForgetBook();
-    m_editor.SetRunType(c.runType);
-    EXPECT_EQ(ac::OnMenuSave(m_editor, m_work, m_location), c.result);
+    // without parameters: an editor with no book
+    ac::EditorState bookless;
+    ac::EditorState& editor = c.param ? m_editor : bookless;
+    editor.SetRunType(c.runType);
+    EXPECT_EQ(ac::OnMenuSave(editor, m_work, m_location), c.result);
     EXPECT_EQ(Shown(LoadFormatString(232)), c.failureText);
   }
-  ac::HandInBook(m_editor, m_param, {});
   m_editor.SetRunType(1);
   m_prompter.Clear();
   ac::SaveWorkHooks failing;
