@@ -50,9 +50,8 @@ inline std::optional<SavedAlbum> MakeSavedAlbum(const QString& work, const QStri
   CGuideTables guide;
   NoWindowEditorHost none;
   EditorState editor(&none);
-  editor.SetDefaultParam(&param);
+  ac::HandInBook(editor, param, {kAlbumBookWidth, kAlbumBookHeight, kAlbumBookWidth, kAlbumBookHeight});
   editor.SetGuide(&guide);
-  editor.SetBookSizes({kAlbumBookWidth, kAlbumBookHeight, kAlbumBookWidth, kAlbumBookHeight});
   SavedAlbum album;
   for (int i = 0; i <= kAlbumSpreads; ++i) {
     auto page = editor.NewPage();

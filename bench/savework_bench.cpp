@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
   param.m_dwBookType = 0;
   param.m_dwPageMax = 80;
   ac::EditorState editor;
-  editor.SetDefaultParam(&param);
+  ac::HandInBook(editor, param, {});
   for (int i = 0; i <= kSpreads; ++i) {
     auto page = editor.NewPage();
     page->m_PageType = i == 0 ? 1 : 0;

@@ -65,8 +65,8 @@ void AlbumDocument::SwapAlbum(AlbumDocument& other) {
   if (pathChanged) Tell([this](IAlbumDocumentListener& l) { l.OnFilePathChanged(m_filePath); });
 }
 
-void AlbumDocument::SwapPages(PageUnits& pages) {
-  std::swap(m_pages, pages);
+void AlbumDocument::SwapPages(AlbumDocument& other) {
+  std::swap(m_pages, other.m_pages);
   Tell([](IAlbumDocumentListener& l) { l.OnAlbumReplaced(); });
 }
 

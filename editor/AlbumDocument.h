@@ -73,11 +73,11 @@ public:
   // cover identifier and file path -- and other receives what this held.
   // Listeners of this document are told; those of other are not.
   void SwapAlbum(AlbumDocument& other);
-  // The pages of another book of the same album (a change of book and its
-  // undo) take the place of this document's; pages receives those it held.
-  // The record, cover identifier and file path stay. Listeners are told of
-  // another album.
-  void SwapPages(PageUnits& pages);
+  // The pages of other, the same album in another book or look (a change of
+  // book and its undo, a model album), take the place of this document's;
+  // other receives those it held. The record, cover identifier and file path
+  // stay. Listeners of this document are told of another album.
+  void SwapPages(AlbumDocument& other);
 
   // ---- listeners -----------------------------------------------------------------
   void AddListener(IAlbumDocumentListener* listener);

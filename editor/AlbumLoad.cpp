@@ -1,5 +1,5 @@
 #include "editor/AlbumLoad.h"
-#include "editor/PagePrefetch.h"
+#include "editor/BookBeside.h"
 
 #include "model/page/ImageObj.h"
 #include "model/text/RichEditCtrlEx.h"
@@ -311,19 +311,6 @@ void SetBackground(EditorState& editor, CCartItem& page, const ST_XML_BG_ITEM& r
   bg.m_dwDrawType = int(r.WrapMode);
 }
 
-// Holds the page strip's pictures while the pages are built: the items go
-// in at once, the pictures are drawn off the GUI thread after the load.
-class ThumbnailHold {
-public:
-  explicit ThumbnailHold(IEditorHost* host) : m_pHost(host) { m_pHost->HoldThumbnails(true); }
-  ~ThumbnailHold() { m_pHost->HoldThumbnails(false); }
-  ThumbnailHold(const ThumbnailHold&) = delete;
-  ThumbnailHold& operator=(const ThumbnailHold&) = delete;
-
-private:
-  IEditorHost* m_pHost;
-};
-
 // The spine width of a cover built before the page list is complete.
 void InitCoverSpine(EditorState& editor, const ST_XML_TEMPLATEDATA& album, CCartItem& cover) {
   const int count = album.PageCount();
@@ -433,37 +420,31 @@ int BuildPages(EditorState& editor, AlbumDocument& next, int xmlType, const Albu
   return 1;
 }
 
-// The album built beside the open one takes its place; the first page of
-// the list becomes current (an opened album's first page only when its
-// pictures could be loaded: only it holds them).
-void TakeAlbum(EditorState& editor, AlbumDocument& next, bool loadFirstPage) {
-  editor.ReplaceAlbum(next);
-  CCartItem* first = editor.Pages().front().get();
-  if (!loadFirstPage || LoadPagePictures(*first, editor.Document())) editor.SetEditCartItem(first);
-  editor.ResetZoom();
-  editor.Host()->UpdatePageInfo();
-}
-
-// The album at path built beside the open one, which it replaces when it
-// stands: 1; 0 with the open album as it was (*why: the failure's own text).
-int BuildAlbumBeside(EditorState& editor, const QString& path, int xmlType, const AlbumFolders& folders,
-                     IAlbumLoadHost& host, const QString& commandLineCoverID, unsigned* why) {
-  if (path.isEmpty()) return 0;
-  if (!editor.DefaultParam()) return 0;
-  // The album is read into a record and pages of its own: the open album,
-  // its record included, stays as it is until the new one stands.
-  const ThumbnailHold hold(editor.Host());
-  AlbumDocument next;
-  if (!ReadAlbumFile(path, xmlType, *editor.DefaultParam(), &next.Record(), why)) return 0;
-  const std::uint32_t expected = editor.DefaultParam()->m_dwBookType;
+// The album at path built beside the editor for book: the book and its album
+// as one value; null with the editor untouched (*why: the failure's own text).
+std::unique_ptr<BookAlbum> BuildAlbumBeside(EditorState& editor, std::unique_ptr<Book> book, const QString& path,
+                                            int xmlType, const AlbumFolders& folders, IAlbumLoadHost& host,
+                                            const QString& commandLineCoverID, unsigned* why) {
+  if (path.isEmpty() || !book) return nullptr;
+  // The album is read into a record and pages of their own, for the new
+  // book: the open book and album, its record included, stay as they are.
+  BookBeside beside(editor, std::move(book));
+  EditorState& built = beside.State();
+  AlbumDocument& next = built.Document();
+  if (!ReadAlbumFile(path, xmlType, *built.DefaultParam(), &next.Record(), why)) return nullptr;
+  const std::uint32_t expected = built.DefaultParam()->m_dwBookType;
   if (next.Record().BookType != expected) {
     AC_LOG("BookType is defference(%d/%d)", int(next.Record().BookType), int(expected));
-    return 0;
+    return nullptr;
   }
-  if (!BuildPages(editor, next, xmlType, folders, host, commandLineCoverID, why)) return 0;
+  if (!BuildPages(built, next, xmlType, folders, host, commandLineCoverID, why)) return nullptr;
   next.SetFilePath(path);
-  TakeAlbum(editor, next, true);
-  return 1;
+  return beside.Take(true);
+}
+
+// A copy of the open book (null: none).
+std::unique_ptr<Book> CopyOfOpenBook(const EditorState& editor) {
+  return editor.OpenBook() ? std::make_unique<Book>(*editor.OpenBook()) : nullptr;
 }
 
 }  // namespace
@@ -479,27 +460,46 @@ IAlbumLoadHost& OfflineAlbumLoadHost() {
   return offline;
 }
 
-int OpenAlbum(EditorState& editor, const QString& path, int xmlType, const AlbumFolders& folders,
-              IAlbumLoadHost& host, const QString& commandLineCoverID, unsigned* failureText) {
+std::unique_ptr<BookAlbum> ReadAlbum(EditorState& editor, std::unique_ptr<Book> book, const QString& path,
+                                     int xmlType, const AlbumFolders& folders, IAlbumLoadHost& host,
+                                     const QString& commandLineCoverID, unsigned* failureText) {
   // One message for a failed load: the reason's own text where it has one,
   // told by the caller when it asks for it.
   unsigned why = 0;
-  const int opened = BuildAlbumBeside(editor, path, xmlType, folders, host, commandLineCoverID, &why);
-  if (failureText) *failureText = opened ? 0 : why;
-  else if (!opened && why) ShowMessage(LoadFormatString(why), MB_OK | MB_TOPMOST);
-  return opened;
+  std::unique_ptr<BookAlbum> built =
+      BuildAlbumBeside(editor, std::move(book), path, xmlType, folders, host, commandLineCoverID, &why);
+  if (failureText) *failureText = built ? 0 : why;
+  else if (!built && why) ShowMessage(LoadFormatString(why), MB_OK | MB_TOPMOST);
+  return built;
+}
+
+int OpenAlbum(EditorState& editor, const QString& path, int xmlType, const AlbumFolders& folders,
+              IAlbumLoadHost& host, const QString& commandLineCoverID, unsigned* failureText) {
+  std::unique_ptr<BookAlbum> built =
+      ReadAlbum(editor, CopyOfOpenBook(editor), path, xmlType, folders, host, commandLineCoverID, failureText);
+  if (!built) return 0;
+  built->book.reset();  // the open book's own album
+  editor.StandBook(*built);
+  return 1;
 }
 
 int OpenDefaultAlbum(EditorState& editor, const AlbumFolders& folders) {
-  if (!editor.DefaultParam()) return 0;
-  const ThumbnailHold hold(editor.Host());
+  std::unique_ptr<BookAlbum> built = NewAlbum(editor, CopyOfOpenBook(editor), folders);
+  if (!built) return 0;
+  built->book.reset();  // the open book's own album
+  editor.StandBook(*built);
+  return 1;
+}
+
+std::unique_ptr<BookAlbum> NewAlbum(EditorState& open, std::unique_ptr<Book> book, const AlbumFolders& folders) {
+  if (!book) return nullptr;
+  BookBeside beside(open, std::move(book));
+  EditorState& editor = beside.State();
   const int coverType = editor.CoverType();
   const int pageMin = int(editor.DefaultParam()->m_dwPageMin);
   const int units = coverType == kCoverHard ? pageMin / 2 + 3 : pageMin / 2 + 1;
   const bool pcid = editor.RunType() & kRunTypePcid;
-  AlbumDocument next;
-  next.Record().FaceName = editor.Document().Record().FaceName;
-  next.Record().FontSize = editor.Document().Record().FontSize;
+  AlbumDocument& next = editor.Document();
   for (int i = 0; i < units; ++i) {
     int type = PAGETYPE_SPREAD;
     if (i == 0) type = PAGETYPE_FRONT_COVER;
@@ -541,9 +541,8 @@ int OpenDefaultAlbum(EditorState& editor, const AlbumFolders& folders) {
   }
   if (const std::optional<QString> recent = safeChildPath(folders.xml, QStringLiteral("RecentlyUsedCliparts.xml")))
     QFile::remove(*recent);
-  if (next.Empty()) return 0;
-  TakeAlbum(editor, next, false);
-  return 1;
+  if (next.Empty()) return nullptr;
+  return beside.Take(true);
 }
 
 // ---- saving: the mirror of opening ---------------------------------------------------------

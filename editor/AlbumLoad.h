@@ -55,18 +55,26 @@ struct AlbumWriteHooks {
   std::function<bool(QString* face, uint32_t* size, COLORREF* colour)> panelFont;
 };
 
-// Template types of OpenAlbum: 0 the user's album in the work folder, 1 a
-// template of the service, 2 a template that must come from the service;
-// bit value 2 also takes the cover identifier from the command line.
-// 1 when the album at path is open (the document's file path is path), 0 on
-// failure (the open album stays as it was). A failure with a text of its own
-// (a damaged or oversized album, an unreadable record, no cover) gives that
-// text in *failureText for the caller to tell, 0 where the caller's own load
-// failure says it; without failureText the text is shown here.
+// The album at path built for book beside the editor's open book and album,
+// which are only read: the book and its album as one value, for
+// EditorState::StandBook (its file path is path); null on failure. Template
+// types (xmlType): 0 the user's album in the work folder, 1 a template of
+// the service, 2 a template that must come from the service; bit value 2
+// also takes the cover identifier from the command line. A failure with a
+// text of its own (a damaged or oversized album, an unreadable record, no
+// cover) gives that text in *failureText for the caller to tell, 0 where the
+// caller's own load failure says it; without failureText the text is shown
+// here.
+std::unique_ptr<BookAlbum> ReadAlbum(EditorState& editor, std::unique_ptr<Book> book, const QString& path,
+                                     int xmlType, const AlbumFolders& folders, IAlbumLoadHost& host,
+                                     const QString& commandLineCoverID = QString(), unsigned* failureText = nullptr);
+// A new album of empty pages for book, from its parameters, beside the
+// editor's: null when the parameters give no page.
+std::unique_ptr<BookAlbum> NewAlbum(EditorState& editor, std::unique_ptr<Book> book, const AlbumFolders& folders);
+// The same for the open book, stood in the editor's place (StandBook) when
+// it stands: 1, or 0 with the editor as it was.
 int OpenAlbum(EditorState& editor, const QString& path, int xmlType, const AlbumFolders& folders,
               IAlbumLoadHost& host, const QString& commandLineCoverID = QString(), unsigned* failureText = nullptr);
-// A new album of empty pages from the default parameters in place of the
-// open one: 1, or 0 when the parameters give no page.
 int OpenDefaultAlbum(EditorState& editor, const AlbumFolders& folders);
 
 // Rebuilds the album record's page records from the page list: 1, or 0

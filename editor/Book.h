@@ -5,7 +5,7 @@
 // order, the page limits) and the book's size in print pixels. The editor
 // state holds the open book beside the open album; a road that puts
 // another book into the editor builds the new book and its album beside the
-// open ones and swaps both at once (EditorState::SwapBook, ReplaceAlbum).
+// open ones (BookAlbum) and swaps both in at once (EditorState::StandBook).
 // Outside editor/ the book is only read.
 #include "services/xml/DefaultParam.h"
 

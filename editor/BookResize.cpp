@@ -1,5 +1,6 @@
 #include "editor/BookResize.h"
 
+#include "editor/BookBeside.h"
 #include "editor/PageSnapshot.h"
 #include "editor/TextObjects.h"
 #include "editor/commands/PageCommands.h"
@@ -223,7 +224,7 @@ ResizeOutcome ResizeAllPages(EditorState& ed, const PageUnits& pages, ScalePair 
       if (!text->m_strRTF.isEmpty())
         text->m_rtText = KeepTextInSafeArea(text->m_rtText, MeasuredTextExtent(*text, page->m_PageType), text->m_fAngle,
                                             TextSafeArea(bookType, coverType, page->m_PageType, w, h));
-      host.FitText(*page, *text, w, h);
+      host.FitText(*page, *text, w, h, ed.GetBookSettings());
     }
   }
   if (outcome.droppedBackgrounds > 0) ShowMessage(LoadFormatString(525), MB_OK);
@@ -294,13 +295,13 @@ std::unique_ptr<BookAlbum> ConvertBook(EditorState& ed, std::unique_ptr<Book> ne
 
   // A copy of every page, its records and paths (the work copies of the
   // photos are shared: nothing is written); the open pages are only read.
-  auto converted = std::make_unique<BookAlbum>();
+  PageUnits pages;
   for (const auto& page : ed.Pages()) {
     if (!page) {
       AC_LOG("missing page");
       return nullptr;
     }
-    converted->pages.push_back(CopyPageRecords(*page, &ed));
+    pages.push_back(CopyPageRecords(*page, &ed));
   }
   // A hard cover has inside covers, made in the open book's size and
   // converted with the other pages; another cover shows none (the pages stay
@@ -308,15 +309,15 @@ std::unique_ptr<BookAlbum> ConvertBook(EditorState& ed, std::unique_ptr<Book> ne
   if (coverChanged) {
     AC_LOG("%s → %s", old.coverName, product.coverName);
     if (product.coverType == std::uint32_t(kCoverHard)) {
-      if (!InsertEpilogue(ed, converted->pages)) AC_LOG("Insert epilogue page failed");
-      if (!InsertPrologue(ed, converted->pages)) AC_LOG("Insert prologue page failed");
+      if (!InsertEpilogue(ed, pages)) AC_LOG("Insert epilogue page failed");
+      if (!InsertPrologue(ed, pages)) AC_LOG("Insert prologue page failed");
     }
   }
-  // The new book is the editor's while the copy is converted (its sizes,
-  // frames and safe areas); the open book is held aside as it was and comes
-  // back whatever the outcome.
-  std::unique_ptr<Book> open = ed.SwapBook(std::move(next));
-  bool ok = true;
+  // The copy is converted beside the open book, in the new one (its sizes,
+  // frames and safe areas); the open book and album are only read.
+  BookBeside beside(ed, std::move(next));
+  EditorState& nb = beside.State();
+  beside.Adopt(std::move(pages));
   if (resized) {
     AC_LOG("%ld → %ld", long(old.bookType), long(product.bookType));
     const bool hard = product.coverType == std::uint32_t(kCoverHard);
@@ -324,20 +325,15 @@ std::unique_ptr<BookAlbum> ConvertBook(EditorState& ed, std::unique_ptr<Book> ne
     const ScalePair cover = hard ? ScalePair{Ratio(now.nCoverWidth, oldSize.nCoverWidth),
                                              Ratio(now.nCoverHeight, oldSize.nCoverHeight)}
                                  : spread;
-    ok = ResizeAllPages(ed, converted->pages, cover, spread, imageBase, host).ok;
+    if (!ResizeAllPages(nb, nb.Pages(), cover, spread, imageBase, host).ok) return nullptr;
   }
-  if (ok) {
-    CCartItem* head = converted->pages.front().get();
-    if (head->m_PageType == PAGETYPE_FRONT_COVER) {
-      ed.SetFrameRect(head);
-      ed.ResetSpineWidth(-1, head, true);
-    }
+  CCartItem* head = nb.Pages().front().get();
+  if (head->m_PageType == PAGETYPE_FRONT_COVER) {
+    nb.SetFrameRect(head);
+    nb.ResetSpineWidth(-1, head, true);
   }
-  converted->book = ed.SwapBook(std::move(open));
-  // the frame of the page that is shown, in the book that stands
-  ed.UpdateFrameRect();
-  if (!ok) return nullptr;
-  return converted;
+  // the same album in another book: its record, file and undo lists stay
+  return beside.Take(false);
 }
 
 int ReplaceBook(EditorState& ed, std::unique_ptr<Book> next, IReplaceBookHost& host) {

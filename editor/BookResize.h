@@ -56,9 +56,9 @@ public:
   virtual bool PictureSize(const CImageObj& photo, unsigned* width, unsigned* height);
   // Sets a background picture on a half; false when the file is missing or unreadable.
   virtual bool SetBackground(CCartItem& page, bool left, const QString& path, int width, int height);
-  // Fits a text into its page (width x height page pixels) after its
+  // Fits a text into its page (width x height page pixels) of book after its
   // rectangle was scaled: measured again and kept inside the page's safe area.
-  virtual void FitText(CCartItem& page, CTextObj& text, int width, int height) = 0;
+  virtual void FitText(CCartItem& page, CTextObj& text, int width, int height, const BookSettings& book) = 0;
 };
 
 struct ResizeOutcome {

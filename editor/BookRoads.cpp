@@ -49,17 +49,17 @@ constexpr unsigned kTextDefaultFailedWithParams = 172;
 
 }  // namespace
 
-int BuildAlbum(EditorState& editor, const AlbumSource& source, const AlbumFolders& folders, IAlbumLoadHost& host,
-               unsigned* failureText) {
+std::unique_ptr<BookAlbum> BuildAlbum(EditorState& editor, std::unique_ptr<Book> book, const AlbumSource& source,
+                                      const AlbumFolders& folders, IAlbumLoadHost& host, unsigned* failureText) {
   unsigned why = 0;
-  int result = 0;
+  std::unique_ptr<BookAlbum> built;
   switch (source.kind) {
     case AlbumSource::Kind::Work:
     case AlbumSource::Kind::Model:
-      result = OpenAlbum(editor, source.path, source.xmlType, folders, host, QString(), &why);
+      built = ReadAlbum(editor, std::move(book), source.path, source.xmlType, folders, host, QString(), &why);
       break;
     case AlbumSource::Kind::NewBook: {
-      const ST_DEFAULT_PARAM* param = editor.DefaultParam();
+      const ST_DEFAULT_PARAM* param = book ? &book->params : nullptr;
       // A page minimum beyond what the book holds (the book type's maximum,
       // the parameters' own) is no book of the service: it could never be
       // ordered, and a wrong figure must not build thousands of pages.
@@ -71,13 +71,13 @@ int BuildAlbum(EditorState& editor, const AlbumSource& source, const AlbumFolder
         why = NewBookFailedText(editor);
         break;
       }
-      result = OpenDefaultAlbum(editor, folders);
+      built = NewAlbum(editor, std::move(book), folders);
       break;
     }
   }
-  if (failureText) *failureText = result ? 0 : why;
-  else if (!result && why) ShowMessage(LoadFormatString(why), MB_OK | MB_TOPMOST);
-  return result;
+  if (failureText) *failureText = built ? 0 : why;
+  else if (!built && why) ShowMessage(LoadFormatString(why), MB_OK | MB_TOPMOST);
+  return built;
 }
 
 namespace {
@@ -124,23 +124,22 @@ int BookRoads::Start(IBookHost& host, const StartBook& start) {
     failureText = (runType & kRunTypePcid) || !withParams ? kTextDefaultFailed : kTextDefaultFailedWithParams;
   }
   // The book and its album are built beside the open ones (none, at a start).
-  std::unique_ptr<Book> open = m_editor.SwapBook(MakeBook(host, start.params));
   // a failure with a text of its own says that one instead
   unsigned why = 0;
-  const int result = BuildAlbum(m_editor, source, folders, host.AlbumLoadHost(), &why);
-  if (!result) {
-    AC_LOG(source.kind == AlbumSource::Kind::NewBook ? "LoadXMLDefault Failed" : "LoadXML Failed");
-    m_editor.SwapBook(std::move(open));
-  }
-  AC_LOG("InitData : %d (pages %d)", result, int(m_editor.Pages().size()));
+  std::unique_ptr<BookAlbum> built =
+      BuildAlbum(m_editor, MakeBook(host, start.params), source, folders, host.AlbumLoadHost(), &why);
+  const int result = built ? 1 : 0;
+  if (!result) AC_LOG(source.kind == AlbumSource::Kind::NewBook ? "LoadXMLDefault Failed" : "LoadXML Failed");
+  AC_LOG("InitData : %d (pages %d)", result, built ? int(built->album.PageCount()) : 0);
   // Work of a stand-alone start that does not open is told by the start, in
   // its words (what was kept, what is offered instead).
   const bool startTells = standAlone && source.kind == AlbumSource::Kind::Work;
   if (!result && startTells && (why || failureText)) AC_LOG("%s", LoadFormatString(why ? why : failureText));
   else if (!result && (why || failureText)) ShowMessage(LoadFormatString(why ? why : failureText));
   if (!result) return 0;
+  EditorState::RoadUnderWay road(m_editor);
+  m_editor.StandBook(*built);
   if (start.recoveredEdits) m_editor.SetModifyFlag(1);
-  m_editor.TellBookStands();
   return 1;
 }
 
@@ -175,20 +174,23 @@ int BookRoads::NewBook(IBookHost& host, const BookProduct& product) {
   source.pageMaximum = product.pageMax;
   unsigned why = 0;
   const bool bookBefore = !m_editor.Pages().empty();
-  std::unique_ptr<Book> open = m_editor.SwapBook(MakeBook(host, params));
-  if (!BuildAlbum(m_editor, source, AlbumFolders::FromDataPath(), host.AlbumLoadHost(), &why)) {
-    m_editor.SwapBook(std::move(open));
+  std::unique_ptr<BookAlbum> built =
+      BuildAlbum(m_editor, MakeBook(host, params), source, AlbumFolders::FromDataPath(), host.AlbumLoadHost(), &why);
+  if (!built) {
     ShowMessage(LoadFormatString(why ? why : NewBookFailedText(m_editor)), MB_OK | MB_TOPMOST);
     return 0;
   }
-  // the open book's steps do not apply to the new one, which is in no saved work
-  m_editor.RemoveAllActions();
-  m_editor.SetModifyFlag(1);
-  // The work folder takes the new book's pair, parameters and album, as one
-  // (a full disk is told there, once: then that is the one message).
-  m_autosave.OnEdited();
-  const int written = m_autosave.FlushNewBook(bookBefore);
-  m_editor.TellBookStands();
+  int written = 0;
+  {
+    EditorState::RoadUnderWay road(m_editor);
+    // the open book's steps do not apply to the new one, which is in no saved work
+    m_editor.StandBook(*built);
+    m_editor.SetModifyFlag(1);
+    // The work folder takes the new book's pair, parameters and album, as one
+    // (a full disk is told there, once: then that is the one message).
+    m_autosave.OnEdited();
+    written = m_autosave.FlushNewBook(bookBefore);
+  }
   if (const unsigned told = StandsText(fetch, false); told && written) ShowMessage(LoadFormatString(told), MB_OK | MB_TOPMOST);
   return 1;
 }

@@ -41,13 +41,14 @@ struct AlbumSource {
   unsigned pageMaximum = 0;
 };
 
-// The one road that builds an album: the album of source is built beside the
-// open one and takes its place only when it stands. 1 when it stands; 0 with
-// the open album, its undo history and its modified flag as they were, and
-// *failureText the text that says what failed (0: the caller's own text);
-// without failureText that text is shown here.
-int BuildAlbum(EditorState& editor, const AlbumSource& source, const AlbumFolders& folders, IAlbumLoadHost& host,
-               unsigned* failureText);
+// The one road that builds an album: the album of source is built for book
+// beside the editor's open book and album, which are only read. The book and
+// its album as one value, which the road puts in with EditorState::StandBook;
+// null when it does not stand, with *failureText the text that says what
+// failed (0: the caller's own text); without failureText that text is shown
+// here.
+std::unique_ptr<BookAlbum> BuildAlbum(EditorState& editor, std::unique_ptr<Book> book, const AlbumSource& source,
+                                      const AlbumFolders& folders, IAlbumLoadHost& host, unsigned* failureText);
 
 // What came of asking the service for a book's parameters.
 enum class ParamFetch {
@@ -62,7 +63,7 @@ enum class ParamFetch {
 };
 
 // What the book roads ask of the program around the editor. That another
-// book stands the editor state tells (EditorState::TellBookStands).
+// book stands the editor state's one swap tells (EditorState::StandBook).
 class IBookHost {
 public:
   virtual ~IBookHost() = default;

@@ -56,13 +56,14 @@ void EditSession::SetRun(const CGuideTables* guide, std::uint32_t runType) {
 void EditSession::OnInitialUpdate(const ST_DEFAULT_PARAM* param, const CGuideTables* guide, const BookSize& size,
                                   std::uint32_t runType) {
   SetRun(guide, runType);
-  std::unique_ptr<Book> book;
-  if (param) {
-    book = std::make_unique<Book>();
-    book->params = *param;
-    book->size = size;
+  if (!param) {
+    m_Editor.ForgetBook();
+    return;
   }
-  m_Editor.SwapBook(std::move(book));
+  // a book handed in before any page (tests and benchmarks set up this way)
+  BookAlbum first;
+  first.book = std::make_unique<Book>(Book{*param, size});
+  m_Editor.StandBook(first);
 }
 
 void EditSession::InitPhotoRoads() {

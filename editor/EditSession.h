@@ -229,7 +229,7 @@ public:
   // The start read parameters and shows its dialog before any book.
   void KnowParams(const ST_DEFAULT_PARAM& params) { m_Books.KnowParams(params); }
   // The run ends at the plug-in's word: the open book is not asked about on closing.
-  void ForgetBook() { m_Editor.SwapBook(nullptr); }
+  void ForgetBook() { m_Editor.ForgetBook(); }
   // Empties the editor: no album, no album record, no undo history.
   void ClearAlbum();
   // Carries out the save (kCmdSave) and open (kCmdOpen) commands; false for others.

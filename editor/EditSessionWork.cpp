@@ -74,8 +74,8 @@ void EditSession::BookStands() {
   // The album was swapped in (or converted) while the strip still had the
   // cells of the book before, and which pages have a thumbnail follows the
   // book's cover: the strip is made again for the book that stands, at the
-  // thumbnail size of its pages. Opened work swaps its book in before its
-  // album, whose coming filled the strip for this book already: the pictures
+  // thumbnail size of its pages. The one swap puts the book in before its
+  // album, whose coming may have filled the strip for this book already: the pictures
   // then asked are being drawn, and asking them again would throw that away.
   const bool filled = m_stripBook == StripBook{m_Editor.OpenBook(), m_Editor.BookType(), m_Editor.CoverType()};
   if (!filled) RefillThumbnails();

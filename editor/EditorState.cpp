@@ -40,62 +40,74 @@ EditorState::~EditorState() {
   DeleteCartItem();
 }
 
-std::unique_ptr<Book> EditorState::SwapBook(std::unique_ptr<Book> next) {
-  std::unique_ptr<Book> open = std::move(m_pBook);
-  if (!open && m_pDefaultParam) {
-    // parameters held by the caller (SetDefaultParam): handed back as a book of their own
-    open = std::make_unique<Book>();
-    open->params = *m_pDefaultParam;
-    open->size = m_BookSize;
-  }
-  m_pBook = std::move(next);
-  m_pDefaultParam = m_pBook ? &m_pBook->params : nullptr;
-  m_BookSize = m_pBook ? m_pBook->size : BookSize{};
-  return open;
+const BookSize& EditorState::BookSizes() const {
+  static const BookSize kNone;
+  return m_pBook ? m_pBook->size : kNone;
 }
 
 bool EditorState::TakeRefreshedParams(const ST_DEFAULT_PARAM& fresh) {
-  if (!m_pDefaultParam) return false;
-  *m_pDefaultParam = fresh;
+  if (!m_pBook) return false;
+  m_pBook->params = fresh;
   return true;
 }
 
 void EditorState::SetMemberID(const QString& memberID) {
-  if (m_pDefaultParam) m_pDefaultParam->m_strMemberID = memberID;
+  if (m_pBook) m_pBook->params.m_strMemberID = memberID;
 }
 
-void EditorState::SetBookSizes(const BookSize& sizes) {
-  m_BookSize = sizes;
-  if (m_pBook) m_pBook->size = sizes;
-}
-
-void EditorState::ReplaceAlbum(AlbumDocument& next) {
-  RemoveAllActions();  // the actions point into the pages that go
+void EditorState::StandBook(BookAlbum& next) {
+  if (!next.wholeAlbum && next.album.Empty()) {
+    // A book alone: the set-up of the editor's book (HandInBook); the album stays.
+    std::swap(m_pBook, next.book);
+    if (m_pEditCartItem) UpdateFrameRect();
+    m_pHost->UpdatePageInfo();
+    return;
+  }
+  // Another book stands when one comes with its pages (a book set up before
+  // any page is not one); next gets the book that stood, none at a start.
+  const bool anotherBook = next.book && !next.album.Empty();
+  // the page strip's items go in at once; their pictures are drawn afterwards
+  m_pHost->HoldThumbnails(true);
+  // another album's pages: the steps recorded point into the pages that go
+  if (next.wholeAlbum) RemoveAllActions();
   ReleaseSelect();
   m_pEditCartItem = nullptr;
-  m_Document.SwapAlbum(next);
+  // without a book, the album alone goes in: the open book stays
+  if (next.book) std::swap(m_pBook, next.book);
+  // the pages built beside answer to this editor from now on
+  for (const auto& page : next.album.Pages())
+    if (page) page->m_pOwner = this;
+  if (next.wholeAlbum) m_Document.SwapAlbum(next.album);
+  else m_Document.SwapPages(next.album);
+  // The pages set aside keep their records; their pictures are loaded again
+  // when they stand once more.
+  for (const auto& page : next.album.Pages())
+    if (page) page->FreeImageMemory();
+  CCartItem* first = Pages().empty() ? nullptr : Pages().front().get();
+  if (first) {
+    if (LoadPagePictures(*first, m_Document)) m_pEditCartItem = first;
+    else AC_LOG("the first page's pictures did not load");
+  }
+  if (m_pEditCartItem) ResetZoom();
+  else m_pHost->SetControlPos();
+  m_pHost->HoldThumbnails(false);
+  m_pHost->UpdatePageInfo();
+  m_pHost->Invalidate();
+  // the one moment another book stands: the whole window follows it
+  if (anotherBook) TellBookStands();
+}
+
+void HandInBook(EditorState& editor, const ST_DEFAULT_PARAM& params, const BookSize& size) {
+  BookAlbum book;
+  book.book = std::make_unique<Book>(Book{params, size});
+  book.wholeAlbum = false;
+  editor.StandBook(book);
 }
 
 bool EditorState::ExchangeBook(HeldBook& held) {
   auto* other = dynamic_cast<BookAlbum*>(&held);
-  if (!other || !other->book || other->pages.empty()) return false;
-  ReleaseSelect();
-  m_pEditCartItem = nullptr;
-  other->book = SwapBook(std::move(other->book));
-  m_Document.SwapPages(other->pages);
-  // The pages set aside keep their records; their pictures are loaded again
-  // when they stand once more.
-  for (const auto& page : other->pages)
-    if (page) page->FreeImageMemory();
-  CCartItem* first = Pages().front().get();
-  if (!LoadPagePictures(*first, m_Document)) AC_LOG("the first page's pictures did not load");
-  m_pEditCartItem = first;
-  UpdateFrameRect();
-  ResetZoom();
-  m_pHost->SetControlPos();
-  m_pHost->UpdatePageInfo();
-  m_pHost->Invalidate();
-  TellBookStands();
+  if (!other || !other->book || other->album.Empty() || other->wholeAlbum) return false;
+  StandBook(*other);
   return true;
 }
 
@@ -142,8 +154,8 @@ const CObjControl* EditorState::GetInPlaceText() const {
 
 QSize EditorState::PageAreaSize(const CCartItem* page) const {
   if (page && page->m_PageType == PAGETYPE_FRONT_COVER && CoverType() == kCoverHard)
-    return {m_BookSize.nCoverWidth, m_BookSize.nCoverHeight};
-  return {m_BookSize.nBookWidth, m_BookSize.nBookHeight};
+    return {BookSizes().nCoverWidth, BookSizes().nCoverHeight};
+  return {BookSizes().nBookWidth, BookSizes().nBookHeight};
 }
 
 // ---- the page list ------------------------------------------------------------------
@@ -229,7 +241,7 @@ CCartItem* EditorState::GetLastPage() const {
 }
 
 int EditorState::GetPageCount() const {
-  if ((m_dwRunType & kRunTypePcid) && m_pDefaultParam) return 2 * int(m_pDefaultParam->m_dwPageCnt);
+  if ((m_dwRunType & kRunTypePcid) && m_pBook) return 2 * int(m_pBook->params.m_dwPageCnt);
   return 2 * int(std::count_if(Pages().begin(), Pages().end(),
                                [](const auto& p) { return p->m_PageType == PAGETYPE_SPREAD; }));
 }
@@ -270,7 +282,7 @@ CCartItem* EditorState::AddNewPageAfter(CCartItem* page) {
   if (RefuseAtPageMax(*this)) return nullptr;
   if (!page) return nullptr;
   auto fresh = NewPage();
-  fresh->AddDefaultImageObj(m_BookSize.nBookWidth, m_BookSize.nBookHeight);
+  fresh->AddDefaultImageObj(BookSizes().nBookWidth, BookSizes().nBookHeight);
   CCartItem* raw = fresh.get();
   if (!InsertAfter(page, fresh)) return nullptr;
   return raw;
@@ -281,7 +293,7 @@ CCartItem* EditorState::AddPageInsertAfter(CCartItem* page) {
   const int i = IndexOf(page);
   if (i < 0) return nullptr;
   auto fresh = NewPage();
-  fresh->AddDefaultImageObj(m_BookSize.nBookWidth, m_BookSize.nBookHeight);
+  fresh->AddDefaultImageObj(BookSizes().nBookWidth, BookSizes().nBookHeight);
   CCartItem* raw = fresh.get();
   PutPage(std::size_t(i) + 1, std::move(fresh));
   m_pHost->SetThumbImage(raw, ThumbIndexOf(page) + 1, true);

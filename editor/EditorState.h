@@ -30,12 +30,20 @@
 
 namespace ac {
 
-// A book and its album outside the editor: the converted book of a change
-// before it is swapped in, and afterwards whichever of the two does not stand
-// (held by the change's undo step).
+// A book and its album outside the editor, built beside the open ones: a
+// road's new book with its album, the converted book of a change, a model
+// album laid over a copy of the pages; after EditorState::StandBook, the book
+// and album that no longer stand (a change's undo step holds them).
 struct BookAlbum : HeldBook {
   std::unique_ptr<Book> book;
-  PageUnits pages;
+  // The pages; with another album (wholeAlbum) also its record, cover
+  // identifier and file path.
+  AlbumDocument album;
+  // Another album takes the open one's place whole, with an empty undo
+  // history (opened, new or start's book). False: the same album's pages in
+  // another book or look (a change of book and its undo, a model album): the
+  // record, cover identifier, file path and the undo lists stay.
+  bool wholeAlbum = true;
 };
 
 // Height of the band under the page that holds the page buttons.
@@ -146,6 +154,11 @@ class EditorState : public IPageEditor, public IUndoApplier, public IUndoContext
   friend class PageClipboard;
   friend class PhotoPlacer;
   friend class WorkFile;
+  // The state of a book built beside the open one takes its book and hands
+  // its book and album over as they are (editor/BookBeside).
+  friend class BookBeside;
+  // Tests set up the open book's parameters in place (tests/support/SessionSetUp.h).
+  friend struct SessionSetUp;
 
 public:
   explicit EditorState(IEditorHost* host = nullptr);
@@ -160,7 +173,7 @@ public:
   // The book that stands beside the album (null: none); read-only here.
   const Book* OpenBook() const { return m_pBook.get(); }
   // The service's parameters of the book the editor works with (null: none).
-  const ST_DEFAULT_PARAM* DefaultParam() const { return m_pDefaultParam; }
+  const ST_DEFAULT_PARAM* DefaultParam() const { return m_pBook ? &m_pBook->params : nullptr; }
   // The two changes the open book's parameters take while it is open; no
   // writable parameters leave the state. The order's refresh: the service's
   // parameters refreshed for the open book take the place of its own
@@ -169,19 +182,41 @@ public:
   // The member the login names, kept in the open book's parameters (nothing
   // with no book open).
   void SetMemberID(const QString& memberID);
-  // The book built beside the open one takes its place (its album goes in
-  // with ReplaceAlbum); returns the book it replaces, unchanged. A road that
-  // builds an album for a new book swaps the new book in while it builds and
-  // the returned one back when the album does not stand.
-  std::unique_ptr<Book> SwapBook(std::unique_ptr<Book> next);
-  // Parameters and sizes held by the caller instead of a book (a library's
-  // own tests and benches; the program's books come through SwapBook).
-  void SetDefaultParam(ST_DEFAULT_PARAM* param) { m_pDefaultParam = param; }
+  // Another book stands: the book and album built beside the open ones
+  // (next) take their places in one exchange, and next receives the book and
+  // album that stood. Every road that puts a book into the editor (the
+  // start's book, a new book, opened work, a change of book and its undo and
+  // redo, a model album) goes through here once, after its album stood
+  // beside; nothing of the open book is touched before. The selection goes,
+  // the first page becomes current (when its pictures load), the pages that
+  // went let go of their pictures, and the document's listeners are told of
+  // another album. A book whose album has no page and is not another album
+  // takes the open book's place alone, the album staying (HandInBook); an
+  // album without a book (the open book's own, built again or laid anew)
+  // goes in alone, the open book staying. A book that comes with its pages
+  // is the one notice that another book stands (TellBookStands): no road
+  // tells it besides.
+  void StandBook(BookAlbum& next);
+  // Held by a road over its standing and what it finishes after (the
+  // modified flag, the work folder's copy): the notice of the book that
+  // stood reaches the window when the road is done, once.
+  class RoadUnderWay {
+  public:
+    explicit RoadUnderWay(EditorState& editor) : m_editor(editor) { ++m_editor.m_nStepsUnderWay; }
+    ~RoadUnderWay() { m_editor.EndStep(); }
+    RoadUnderWay(const RoadUnderWay&) = delete;
+    RoadUnderWay& operator=(const RoadUnderWay&) = delete;
+
+  private:
+    EditorState& m_editor;
+  };
+  // The run ends at the plug-in's word: the open book goes, nothing is asked
+  // about it on closing.
+  void ForgetBook() { m_pBook.reset(); }
   const CGuideTables* Guide() const { return m_pGuide; }
   void SetGuide(const CGuideTables* guide) { m_pGuide = guide; }
-  const BookSize& BookSizes() const { return m_BookSize; }
-  // The open book's size (a change of book).
-  void SetBookSizes(const BookSize& sizes);
+  // The open book's size (all zero: no book).
+  const BookSize& BookSizes() const;
   std::uint32_t RunType() const { return m_dwRunType; }
   void SetRunType(std::uint32_t runType) { m_dwRunType = runType; }
   // The warnings of opening an album that this editor has shown: each is shown
@@ -205,13 +240,13 @@ public:
   void ShowProgress(const QString& title, const QString& text, int count) override;
   void StepProgress(int mode) override;
   void CloseProgress() override;
-  QSize GetPageSize() const override { return {m_BookSize.nBookWidth, m_BookSize.nBookHeight}; }
-  QSize GetCoverSize() const override { return {m_BookSize.nCoverWidth, m_BookSize.nCoverHeight}; }
+  QSize GetPageSize() const override { return {BookSizes().nBookWidth, BookSizes().nBookHeight}; }
+  QSize GetCoverSize() const override { return {BookSizes().nCoverWidth, BookSizes().nCoverHeight}; }
   bool IsCancelRequested() const override { return m_bCompositionCancel.load(); }
 
-  int CoverType() const override { return m_pDefaultParam ? int(m_pDefaultParam->m_dwCoverType) : 0; }
+  int CoverType() const override { return m_pBook ? int(m_pBook->params.m_dwCoverType) : 0; }
   const IEditorView* ScreenView() const override { return this; }
-  int BookType() const override { return m_pDefaultParam ? int(m_pDefaultParam->m_dwBookType) : 0; }
+  int BookType() const override { return m_pBook ? int(m_pBook->params.m_dwBookType) : 0; }
   // The page size of a page unit before its spine: the hard-cover size for
   // the front cover of a hard-cover book, else the spread size.
   QSize PageAreaSize(const CCartItem* page) const override;
@@ -219,21 +254,10 @@ public:
   // ---- the album document ----------------------------------------------------------
   AlbumDocument& Document() { return m_Document; }
   const AlbumDocument& Document() const { return m_Document; }
-  // The album that was built beside the open one (editor/AlbumLoad) takes
-  // its place: the selection, the current page and the undo lists go, and
-  // the document's listeners are told. next receives the album that was open.
-  void ReplaceAlbum(AlbumDocument& next);
-  // IUndoContext: the book and album held (a BookAlbum) take the places of
-  // the open ones, which go into held; the undo lists stay (the change of
-  // book is a step of them). The selection goes, the first page becomes
-  // current and the document's listeners are told of another album.
+  // IUndoContext: the book and pages held (a BookAlbum of the same album)
+  // take the places of the open ones through StandBook, and the open ones go
+  // into held; the undo lists stay (the change of book is a step of them).
   bool ExchangeBook(HeldBook& held) override;
-  // Another book stands with its album: the one notice the whole window
-  // follows (IEditorHost::BookStands). Each road tells it once its book
-  // stands, ExchangeBook for a change of book done, undone or redone. Told
-  // during a step (its doing, undo or redo), it reaches the host when the
-  // step is complete, the undo lists and the modified flag as they end.
-  void TellBookStands();
 
   // ---- the page list -------------------------------------------------------------
   const PageUnits& Pages() const { return m_Document.Pages(); }
@@ -400,9 +424,7 @@ private:
   void SetMakeBookDone(int done) { m_bMakeBookDone = done; }
 
   std::unique_ptr<Book> m_pBook;
-  ST_DEFAULT_PARAM* m_pDefaultParam = nullptr;
   const CGuideTables* m_pGuide = nullptr;
-  BookSize m_BookSize;
   std::uint32_t m_dwRunType = 0;
   LoadWarnings m_LoadWarned;
   // The selection.
@@ -436,7 +458,13 @@ private:
   int RecordCommand(std::unique_ptr<UndoCommand> command);
   // The photo the undo or redo step under way changed last (null: none).
   CImageObj* m_pStepPhoto = nullptr;
-  // A step (doing, undo or redo) is under way; another book stood during it.
+  // Another book stands with its album: the one notice the whole window
+  // follows (IEditorHost::BookStands), sent by StandBook alone, so by every
+  // road and by a change of book done, undone or redone. Told during a step
+  // (its doing, undo or redo, or a road under way), it reaches the host
+  // when the step is complete, the undo lists and the modified flag as they end.
+  void TellBookStands();
+  // A step (doing, undo or redo) or a road is under way; another book stood during it.
   int m_nStepsUnderWay = 0;
   bool m_bBookStoodInStep = false;
   // The step under way is complete: a book that stood during it is told.
@@ -454,5 +482,10 @@ double SpineWidthMm(const CGuideTables& tables, int bookType, int coverType, int
                     std::uint32_t pageMax, bool printed = false);
 // Millimetres to page pixels of the spine (1200 / 102), rounded.
 int SpineMmToPixels(double mm);
+
+// A book of params and size handed to the editor (set-ups of tests,
+// benchmarks and screen shots; the program's books come by the book roads):
+// it takes the open book's place through StandBook, the album staying.
+void HandInBook(EditorState& editor, const ST_DEFAULT_PARAM& params, const BookSize& size = {});
 
 }  // namespace ac

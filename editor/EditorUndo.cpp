@@ -180,7 +180,7 @@ void EditorState::UpdateUndoRedoButton() { m_pHost->UpdateUndoRedoButton(CanUndo
 // ---- applying -----------------------------------------------------------------------
 
 bool EditorState::ApplyCommand(UndoCommand& command, bool undo) {
-  if (!m_pDefaultParam) return false;
+  if (!m_pBook) return false;
   const bool ok = undo ? command.Undo(*this) : command.Redo(*this);
   AC_LOG("m_Undo : %d / m_Redo : %d / nAction : %d / m_bGroupFirstItem : %d", int(m_UndoStack.UndoActions().size()),
          int(m_UndoStack.RedoActions().size()), int(command.Id()), int(command.GroupFirst()));

@@ -424,12 +424,6 @@ int OpenSavedWork(EditorState& editor, const OpenCommandHooks& hooks) {
     else UnmarkOpening(work);
   };
 
-  // the parameters of the open work come back with it on failure
-  const std::optional<ST_DEFAULT_PARAM> params =
-      hooks.open.param ? std::optional<ST_DEFAULT_PARAM>(*hooks.open.param) : std::nullopt;
-  auto restoreParams = [&] {
-    if (params) *hooks.open.param = *params;
-  };
   QString xmlPath;
   WorkLocation location;
   bool fromAutosave = false;
@@ -437,7 +431,6 @@ int OpenSavedWork(EditorState& editor, const OpenCommandHooks& hooks) {
   open.bookOpen = !editor.Pages().empty();  // what a failure says is kept
   if (!LoadLocalWorkData(file, open, &xmlPath, &location.folder, &location.name, &fromAutosave)) {
     putBack();
-    restoreParams();
     keepPage();
     return 0;
   }
@@ -445,7 +438,6 @@ int OpenSavedWork(EditorState& editor, const OpenCommandHooks& hooks) {
   if (!loaded) {
     AC_LOG("the opened album did not load : %s", xmlPath);
     putBack();
-    restoreParams();
     if (hooks.paramsRestored) hooks.paramsRestored();
     editor.SetModifyFlag(wasModified);
     keepPage();

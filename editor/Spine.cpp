@@ -42,17 +42,17 @@ double SpineWidthMm(const CGuideTables& tables, int bookType, int coverType, int
 int SpineMmToPixels(double mm) { return int(mm * 1200.0 / 102.0 + 0.5); }
 
 int EditorState::CreateCoverImage(int pages) const {
-  if (!m_pDefaultParam || !m_pGuide) return 0;
-  const double mm = SpineWidthMm(*m_pGuide, BookType(), CoverType(), pages, m_pDefaultParam->m_dwPageMin,
-                                 m_pDefaultParam->m_dwPageMax);
+  if (!m_pBook || !m_pGuide) return 0;
+  const double mm = SpineWidthMm(*m_pGuide, BookType(), CoverType(), pages, m_pBook->params.m_dwPageMin,
+                                 m_pBook->params.m_dwPageMax);
   AC_LOG("Width : %f", mm);
   return SpineMmToPixels(mm);
 }
 
 int EditorState::GetPrintedSpineWidth() const {
-  if (!m_pDefaultParam || !m_pGuide) return 0;
-  const double mm = SpineWidthMm(*m_pGuide, BookType(), CoverType(), GetPageCount(), m_pDefaultParam->m_dwPageMin,
-                                 m_pDefaultParam->m_dwPageMax, true);
+  if (!m_pBook || !m_pGuide) return 0;
+  const double mm = SpineWidthMm(*m_pGuide, BookType(), CoverType(), GetPageCount(), m_pBook->params.m_dwPageMin,
+                                 m_pBook->params.m_dwPageMax, true);
   AC_LOG("Width : %f", mm);
   return SpineMmToPixels(mm);
 }
@@ -74,7 +74,7 @@ bool Inside(const RECT& outer, const RECT& inner) {
 }  // namespace
 
 int EditorState::ResetSpineWidth(int pages, CCartItem* page, bool move) {
-  if (!m_pDefaultParam || !page || page->m_PageType != PAGETYPE_FRONT_COVER) return 0;
+  if (!m_pBook || !page || page->m_PageType != PAGETYPE_FRONT_COVER) return 0;
   if ((m_dwRunType & kRunTypePcid) || pages < 1) pages = GetPageCount();
   const int w = CreateCoverImage(pages);
   const int oldSpine = page->m_nSpineWidthOrg;

@@ -113,12 +113,23 @@ int TextEditing::CalcTextRect(RECT* r, CTextObj* obj, int pageKind, bool insideC
   return fits ? 1 : 0;
 }
 
-void TextEditing::FitTextObject(CTextObj* obj, const CCartItem* page, int w, int h) {
+void TextEditing::FitTextObject(CTextObj* obj, const CCartItem* page, int w, int h, const BookSettings* book) {
   if (!obj) return;
   const int kind = page ? page->m_PageType : PageKind();
-  const RECT area = SafeArea(kind, w, h);
+  RECT area;
   RECT r{};
-  CalcTextRect(&r, obj, kind, false, RECT{});
+  if (book) {
+    // a page of a book beside the open one: its own book's areas
+    area = TextSafeArea(book->nBookType, book->nCoverType, kind, w, h);
+    RECT bleed;
+    GetBleedRect(book->nBookType, kind, book->nCoverType, 1.0f, &bleed);
+    ::CalcTextRect(m_RichEditCalc, *obj, kind, bleed, false, RECT{}, &r);
+    m_nReqWidth = std::max(0, obj->m_nMinWidth - 2);
+    m_nReqHeight = obj->m_nMinHeight;
+  } else {
+    area = SafeArea(kind, w, h);
+    CalcTextRect(&r, obj, kind, false, RECT{});
+  }
   if (IsRectEmpty(obj->m_rtText)) {
     // A new text: where the customer looks, inside the safe area, clear of
     // the texts and QR codes already there (the first free spot from the

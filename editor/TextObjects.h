@@ -77,8 +77,9 @@ public:
   // Places or clips the text's rectangle to its measured extent within the
   // safe area of the page it is on (w x h page pixels); a page of null is the
   // current one. A new text (an empty rectangle) goes to the top-left corner
-  // of the safe area in view.
-  void FitTextObject(CTextObj* obj, const CCartItem* page, int w, int h);
+  // of the safe area in view. book: the page's book when it is not the open
+  // one (a page converted beside it), else null.
+  void FitTextObject(CTextObj* obj, const CCartItem* page, int w, int h, const BookSettings* book = nullptr);
   // The order's check of a text on its page: measured, turned by its angle,
   // it lies inside area less the page's bleed margins.
   bool TextFits(const CCartItem& page, const CTextObj& text, const RECT& area);

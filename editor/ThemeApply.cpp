@@ -1,5 +1,7 @@
 #include "editor/ThemeApply.h"
 
+#include "editor/BookBeside.h"
+#include "editor/PageSnapshot.h"
 #include "services/core/StringTable.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
@@ -41,6 +43,8 @@ constexpr int kTextRemovedStamps = 64302;
 constexpr int kTextRemovedTitle = 64303;
 // The model album could not be had or is not one of this book: the book is as it was.
 constexpr int kTextThemeNotRead = 64681;
+// A page could not take the model album's page: the book is as it was.
+constexpr int kTextThemePageFailed = 64741;
 
 }  // namespace
 
@@ -100,7 +104,7 @@ ThemeEnd LoadTheme(EditorState& ed, const QString& url, IThemeHost& host, ST_XML
     ShowMessage(LoadFormatString(kTextThemeNotRead), MB_OK | MB_ICONWARNING | MB_TOPMOST);
     return ThemeEnd::kReadFailed;
   }
-  if (int(read.BookType) != ed.BookType()) {
+  if (!ed.OpenBook() || ed.Pages().empty() || int(read.BookType) != ed.BookType()) {
     AC_LOG("Invalide BookType (Param : %d / Theme : %d)", ed.BookType(), int(read.BookType));
     ShowMessage(LoadFormatString(kTextThemeNotRead), MB_OK | MB_ICONWARNING | MB_TOPMOST);
     return ThemeEnd::kWrongBookType;
@@ -109,60 +113,77 @@ ThemeEnd LoadTheme(EditorState& ed, const QString& url, IThemeHost& host, ST_XML
 
   const int W = ed.Frame().Width() > 0 ? int(ed.Frame().Width() * ed.GetZoom()) : ed.BookSizes().nBookWidth;
   const int H = ed.Frame().Height() > 0 ? int(ed.Frame().Height() * ed.GetZoom()) : ed.BookSizes().nBookHeight;
+  const int spine = ed.EditCartItem() ? ed.EditCartItem()->m_nSpineWidthEdit : 0;
+  // The model album is laid over a copy of the pages beside the open book
+  // (the photo files are shared: nothing is written); the open album is only
+  // read, and takes the copy's pages when every page stood.
+  BookBeside beside(ed, std::make_unique<Book>(*ed.OpenBook()));
+  EditorState& laid = beside.State();
+  PageUnits copies;
+  for (const auto& page : ed.Pages()) copies.push_back(CopyPageRecords(*page, &laid));
+  beside.Adopt(std::move(copies));
   std::vector<int> kinds;
-  for (const auto& page : ed.Pages()) kinds.push_back(page->m_PageType);
+  for (const auto& page : laid.Pages()) kinds.push_back(page->m_PageType);
   const std::vector<ThemeStep> steps = PlanThemeSteps(kinds, theme->PageCount(), ed.CoverType(), ed.GetPageCount());
   if (!steps.empty()) ed.Host()->ShowProgress(LoadFormatString(233), LoadFormatString(234), int(steps.size()));
-  const int spine = ed.EditCartItem() ? ed.EditCartItem()->m_nSpineWidthEdit : 0;
-  ThemeEnd end = ThemeEnd::kApplied;
+  bool stood = true;
   for (const ThemeStep& step : steps) {
     std::unique_ptr<CCartItem> fresh;
     CCartItem* page = nullptr;
     if (step.create) {
-      fresh = ed.NewPage();
+      fresh = laid.NewPage();
       page = fresh.get();
     } else {
-      page = ed.Pages()[std::size_t(step.position)].get();
+      page = laid.Pages()[std::size_t(step.position)].get();
     }
     page->m_PageType = step.pageType;
     ed.Host()->StepProgress(0);
     if (!page->ReplaceTheme(&theme->Pages[std::size_t(step.theme)], 0, 0, W - spine, H)) {
       AC_LOG("ReplaceTheme failed (page %d)", step.position);
-      end = ThemeEnd::kPageFailed;
+      stood = false;
       break;
     }
     if (fresh) {
-      const bool beforeBack = !ed.Pages().empty() && ed.Pages().back()->m_PageType == PAGETYPE_INSIDE_BACK;
-      const int at = beforeBack ? int(ed.Pages().size()) - 1 : int(ed.Pages().size());
-      const int thumbs = ed.ThumbCount();
-      ed.PutPage(std::size_t(at), std::move(fresh));
-      ed.Host()->SetThumbImage(page, beforeBack ? thumbs - 1 : thumbs, true);
-    } else {
-      ed.Document().NotifyPageEdited(page);
+      const bool beforeBack = !laid.Pages().empty() && laid.Pages().back()->m_PageType == PAGETYPE_INSIDE_BACK;
+      const int at = beforeBack ? int(laid.Pages().size()) - 1 : int(laid.Pages().size());
+      laid.Document().InsertPage(std::size_t(at), std::move(fresh));
     }
   }
-  CCartItem* head = ed.Pages().empty() ? nullptr : ed.Pages().front().get();
-  if (head && head->m_PageType == PAGETYPE_FRONT_COVER) {
-    ed.ResetSpineWidth(-1, head, true);
-    if (ed.CoverType() != kCoverLeather && end == ThemeEnd::kApplied && theme->PageCount() > 0) {
+  CCartItem* head = laid.Pages().empty() ? nullptr : laid.Pages().front().get();
+  if (stood && head && head->m_PageType == PAGETYPE_FRONT_COVER) {
+    laid.ResetSpineWidth(-1, head, true);
+    if (ed.CoverType() != kCoverLeather && theme->PageCount() > 0) {
       ed.Host()->StepProgress(0);
       const bool hard = ed.CoverType() == kCoverHard;
       const int cw = hard ? ed.BookSizes().nCoverWidth : ed.BookSizes().nBookWidth;
       const int ch = hard ? ed.BookSizes().nCoverHeight : ed.BookSizes().nBookHeight;
-      if (!head->ReplaceTheme(&theme->Pages[0], 0, 0, cw + head->m_nSpineWidthOrg, ch)) end = ThemeEnd::kPageFailed;
-      ed.Document().NotifyPageEdited(head);
+      if (!head->ReplaceTheme(&theme->Pages[0], 0, 0, cw + head->m_nSpineWidthOrg, ch)) {
+        AC_LOG("ReplaceTheme failed (cover)");
+        stood = false;
+      }
     }
   }
-  ed.UpdateFrameRect();
   ed.Host()->CloseProgress();
+  if (!stood) {
+    // The copy goes; the book, its album and its undo history are as they were.
+    ShowMessage(LoadFormatString(kTextThemePageFailed), MB_OK | MB_ICONWARNING | MB_TOPMOST);
+    return ThemeEnd::kPageFailed;
+  }
+  // Every page stood: the pages laid go in, in one swap. The theme replaced
+  // the book's look: its pages cannot be undone one by one, so the history
+  // goes before the pages it points into.
+  const int shown = ed.IndexOf(ed.EditCartItem());
+  std::unique_ptr<BookAlbum> themed = beside.Take(false);
+  themed->book.reset();  // the same book: its album alone goes in
+  ed.StandBook(*themed);
+  ed.RemoveAllActions();
+  themed.reset();
+  // the customer stays on the page they were on
+  if (shown > 0 && std::size_t(shown) < ed.Pages().size()) ed.OnUserSelectPage(ed.Pages()[std::size_t(shown)].get());
   ed.Document().SetCoverID(QString());
   if (themeUrl) *themeUrl = url;
-  // The theme replaced the book: its pages cannot be undone one by one.
-  ed.RemoveAllActions();
-  ed.Host()->Invalidate();
-  ed.Host()->UpdatePageInfo();
   ed.SetModifyFlag(1);
-  return end;
+  return ThemeEnd::kApplied;
 }
 
 }  // namespace ac

@@ -3,9 +3,9 @@
 // each spread keeps its photos and takes a theme spread's backgrounds, clip
 // art and empty frames, in the theme's order and over again; the album grows
 // when the theme has more spreads; the cover takes the theme's cover unless
-// the book has a material cover. The theme replaces the book, so a theme
-// that was applied empties the undo history; a theme that could not be read
-// changes nothing and keeps it.
+// the book has a material cover. The theme replaces the book's look, so a
+// theme that was applied empties the undo history (it is no step of it); a
+// theme that could not be read or laid changes nothing and keeps it.
 #include "editor/EditorState.h"
 
 #include <QString>

@@ -46,20 +46,23 @@ int WorkFile::Open(IWorkHost& host) {
     auto book = std::make_unique<Book>();
     book->params = params;
     book->size = host.BookSizeOf(int(params.m_dwBookType), params.m_chCoverCode);
-    std::unique_ptr<Book> open = m_editor.SwapBook(std::move(book));
     AlbumSource source;
     source.kind = AlbumSource::Kind::Work;
     source.path = xml;
     unsigned why = 0;
-    if (!BuildAlbum(m_editor, source, AlbumFolders::FromDataPath(), host.AlbumLoadHost(), &why)) {
-      m_editor.SwapBook(std::move(open));
+    std::unique_ptr<BookAlbum> built =
+        BuildAlbum(m_editor, std::move(book), source, AlbumFolders::FromDataPath(), host.AlbumLoadHost(), &why);
+    if (!built) {
       // one message: the failure's own text, or the host's
       if (why) ShowMessage(LoadFormatString(why), MB_OK | MB_TOPMOST);
       else host.AlbumNotOpened();
       return 0;
     }
-    if (recovered) m_editor.SetMakeBookDone(0);
-    m_editor.TellBookStands();
+    {
+      EditorState::RoadUnderWay road(m_editor);
+      m_editor.StandBook(*built);
+      if (recovered) m_editor.SetMakeBookDone(0);
+    }
     host.WorkOpened(location);
     return 1;
   };

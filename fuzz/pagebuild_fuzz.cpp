@@ -64,9 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   param.m_dwPageMax = 40;
   CGuideTables guide;
   ac::EditorState editor;
-  editor.SetDefaultParam(&param);
+  ac::HandInBook(editor, param, {3000, 2250, 3000, 2250});
   editor.SetGuide(&guide);
-  editor.SetBookSizes({3000, 2250, 3000, 2250});
   OfflineHost host;
   const int xmlType = (data[0] >> 5) & 1;
   if (ac::OpenAlbum(editor, path, xmlType, folders, host) == 1 && editor.Pages().empty()) std::abort();

@@ -58,8 +58,8 @@ public:
     if (dlg.QueuedCount() > 0) dlg.DoModal();
   }
   // The text measured again on the page it is on, inside that page's safe area.
-  void FitText(CCartItem& page, CTextObj& text, int width, int height) override {
-    m_pView->Session().Texts().FitTextObject(&text, &page, width, height);
+  void FitText(CCartItem& page, CTextObj& text, int width, int height, const BookSettings& book) override {
+    m_pView->Session().Texts().FitTextObject(&text, &page, width, height, &book);
   }
 
 private:

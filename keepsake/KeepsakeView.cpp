@@ -198,8 +198,12 @@ int CKeepsakeView::Init(ac::IOuterViewFrame* frame) {
   ST_DEFAULT_PARAM params = Params();
   state.param = &params;
   state.dataInitialised = BookOpen() ? 1 : 0;
-  auto know = [this, &params] {
-    if (m_pEditView) m_pEditView->Session().KnowParams(params);
+  // The work taken back or opened brings its own parameters, read into a copy
+  // of the start's: the start's stay as they are when the work does not come up.
+  ST_DEFAULT_PARAM workParams;
+  bool workRead = false;
+  auto know = [this, &params, &workParams, &workRead] {
+    if (m_pEditView) m_pEditView->Session().KnowParams(workRead ? workParams : params);
   };
   // A disk too full to keep the service's replies is told once, at the end
   // of the start: the chain's steps before the window noted it, the steps here note it too.
@@ -221,15 +225,17 @@ int CKeepsakeView::Init(ac::IOuterViewFrame* frame) {
   // is loaded by the book load that follows.
   bool recoveredEdits = false;
   ac::OpenWorkHooks base;
-  base.param = &params;
+  base.param = &workParams;
   ac::OpenWorkHooks open = OpenHooks(base);
   open.markRecoveredEdits = [&recoveredEdits] { recoveredEdits = true; };
   // the album file of the work folder that recovery or the command line's work chose
   QString album;
   bool recovered = false;
-  hooks.loadTempData = [this, open, &album, know, &recovered](const QString& work) {
+  hooks.loadTempData = [this, open, &album, know, &recovered, &params, &workParams, &workRead](const QString& work) {
+    workParams = params;
     const int taken = ac::LoadTempData(work, open, &album);
     recovered = taken != 0;
+    workRead = recovered;
     know();
     // The work taken back is saved again under the name it had.
     if (taken) SetWork(ac::RecallWorkLocation(work));
@@ -245,9 +251,11 @@ int CKeepsakeView::Init(ac::IOuterViewFrame* frame) {
   };
   // the folder of the work named on the command line, where the dialogs start once it has opened
   QString openedFolder;
-  hooks.loadAlbum = [this, open, &album, &openedFolder, know](const QString& file) {
+  hooks.loadAlbum = [this, open, &album, &openedFolder, know, &params, &workParams, &workRead](const QString& file) {
     QString xml, folder, name;
+    workParams = params;
     const int opened = ac::LoadLocalWorkData(file, open, &xml, &folder, &name);
+    workRead = opened != 0;
     know();
     if (opened) {
       album = xml;
@@ -256,8 +264,10 @@ int CKeepsakeView::Init(ac::IOuterViewFrame* frame) {
     }
     return opened;
   };
-  hooks.forgetWork = [this, &album, &openedFolder, &recoveredEdits, &recovered] {
+  hooks.forgetWork = [this, &album, &openedFolder, &recoveredEdits, &recovered, &workRead, know] {
     recovered = false;
+    workRead = false;
+    know();
     SetWork({});
     album.clear();
     openedFolder.clear();
@@ -432,7 +442,7 @@ ac::OpenWorkHooks CKeepsakeView::OpenHooks(const ac::OpenWorkHooks& base) {
   // the parameters are taken into the caller's (h.param: the book being opened)
   if (!h.replaceParams)
     h.replaceParams = [this, runType = h.runType](const ST_DEFAULT_PARAM& read, ST_DEFAULT_PARAM& into) {
-      SetDefaultParam(read, &into, runType);
+      TakeReadParams(read, &into, runType);
       // The work opens with the parameters it was saved with when the service
       // does not answer: the order fetches them again before anything is sent.
       ShowServiceWait(true);

@@ -699,13 +699,13 @@ CoverOutcome CompositionWorker::MakeCover(CanvasPool& pool) {
   // The canvas goes back once the print-size file is written, or on any
   // road out before.
   bool lent = true;
-  const auto giveBack = [&] {
+  const auto returnCanvas = [&] {
     if (!lent) return;
     lent = false;
     canvas = QImage();
     pool.GiveBack(std::move(lease));
   };
-  const AtEnd lend{giveBack};
+  const AtEnd lend{returnCanvas};
   if (m_cancel.load()) return out;
   QString error;
   const int spine = m_job.plan.units.front().spineWidth;
@@ -762,7 +762,7 @@ CoverOutcome CompositionWorker::MakeCover(CanvasPool& pool) {
     if (files[i].dpi != 300) order.push_back(i);
   std::vector<bool> written(files.size(), false);
   for (size_t k = 0; k < order.size(); ++k) {
-    if (k == fromCanvas) giveBack();
+    if (k == fromCanvas) returnCanvas();
     const size_t i = order[k];
     const PlannedFile& f = files[i];
     if (!CheckPoint()) return out;
@@ -774,7 +774,7 @@ CoverOutcome CompositionWorker::MakeCover(CanvasPool& pool) {
     images[i] = QImage();
     written[i] = true;
   }
-  giveBack();
+  returnCanvas();
   // The reduced files were taken unmarked from the preview's picture.
   markPreview(out.preview, QSize(c.width() + spine, c.height()), kCover, m_job.plan, spine);
   for (size_t i = 0; i < files.size(); ++i) {

@@ -35,7 +35,7 @@ bool CheckDefaultParam(const ST_DEFAULT_PARAM& p) {
          !p.m_strURL_DBUpdate.isEmpty();
 }
 
-void SetDefaultParam(const ST_DEFAULT_PARAM& r, ST_DEFAULT_PARAM* d, uint32_t runType) {
+void TakeReadParams(const ST_DEFAULT_PARAM& r, ST_DEFAULT_PARAM* d, uint32_t runType) {
   if (!d) return;
   const QString unique = r.m_strUniqueID.isEmpty() ? d->m_strUniqueID : r.m_strUniqueID;
   *d = r;
@@ -119,7 +119,7 @@ int GetDefaultParam(const RunParams& run, ST_DEFAULT_PARAM* dest, const std::fun
     ShowMessage(LoadFormatString(kNoParameters));
     return 0;
   }
-  SetDefaultParam(read, dest, run.m_dwRunType);
+  TakeReadParams(read, dest, run.m_dwRunType);
   AC_LOG("CoverID : %s", run.m_strCID);
   LogIds(*dest);
   return 1;

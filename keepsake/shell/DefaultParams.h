@@ -16,7 +16,7 @@ void ReleaseDefaultParam(ST_DEFAULT_PARAM* param);
 // Takes a record read from a file over into dest and settles its cover by the
 // cover catalogue (ac::SettleCover; a start for one cover order takes the
 // printed cover). runType is the application's m_dwRunType.
-void SetDefaultParam(const ST_DEFAULT_PARAM& read, ST_DEFAULT_PARAM* dest, uint32_t runType);
+void TakeReadParams(const ST_DEFAULT_PARAM& read, ST_DEFAULT_PARAM* dest, uint32_t runType);
 // True when the session and the server, upload and registration addresses are all set.
 bool CheckDefaultParam(const ST_DEFAULT_PARAM& param);
 

@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <optional>
 
 namespace ac {
 
@@ -60,11 +59,6 @@ int StartBook(OuterInitState& s, const OuterInitHooks& h, bool fromWorkData) {
 // that does not come up is told once and the start dialog follows: the
 // program goes on, with the parameters it had before.
 int StandAloneStart(OuterInitState& s, const OuterInitHooks& h, const QString& work, const QString& backup) {
-  const std::optional<ST_DEFAULT_PARAM> before = s.param ? std::optional<ST_DEFAULT_PARAM>(*s.param) : std::nullopt;
-  auto giveBack = [&] {
-    if (before) *s.param = *before;
-    if (h.forgetWork) h.forgetWork();
-  };
   QString toOpen = s.fname;
   if (s.workFolderExisted && s.workDataLeft) {
     if (ShowMessage(LoadFormatString(147), MB_YESNO | MB_ICONQUESTION | MB_TOPMOST) == IDYES) {
@@ -76,7 +70,7 @@ int StandAloneStart(OuterInitState& s, const OuterInitHooks& h, const QString& w
         if (StartBook(s, h, true)) return 1;
       }
       AC_LOG("the work left in %s does not open", work);
-      giveBack();
+      if (h.forgetWork) h.forgetWork();
       // Kept, not deleted, and out of the work folder's place: the next start does not ask for it again.
       const QString kept = SetDamagedWorkAside(work);
       const QString shown = QDir::toNativeSeparators(kept.isEmpty() ? work : kept);
@@ -101,7 +95,7 @@ int StandAloneStart(OuterInitState& s, const OuterInitHooks& h, const QString& w
       ShowMessage(LoadFormatString(kTextWorkNotOpened, WorkTitle(toOpen)), MB_OK | MB_TOPMOST);
     }
     // (an unpacking that failed told why itself)
-    giveBack();
+    if (h.forgetWork) h.forgetWork();
     RenewWorkFolder(work);
   }
   if (h.armStartDialog) h.armStartDialog();

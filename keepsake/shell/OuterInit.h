@@ -32,7 +32,9 @@ struct OuterInitHooks {
   // The saved work file remembered for the work folder, when it is there
   // (empty: none); asked before recovery, while the folder is still in place.
   std::function<QString(const QString& work)> savedWork;
-  std::function<void()> forgetWork;                     // the work taken or opened did not come up
+  // The work taken or opened did not come up: the start goes on with its own
+  // parameters (the work's were read into a copy of their own).
+  std::function<void()> forgetWork;
 };
 
 struct OuterInitState {

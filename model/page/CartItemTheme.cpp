@@ -168,8 +168,9 @@ int CCartItem::ReplaceTheme(const ST_XML_PAGEDATA* theme, int left, int top, int
     if (block->Image.FileName.isEmpty()) continue;
     const std::optional<QString> path = ResolveAlbumFileName(bgFolder, block->Image.FileName);
     if (!path) {
+      // a name outside the folder: no page of the service; the page is not laid
       AC_LOG("refused file name: %s", block->Image.FileName);
-      continue;
+      return 0;
     }
     SetBgImage(*path, int(block->WrapMode), W, H, isLeft ? RECT{0, 0, W / 2, H} : RECT{W / 2, 0, W, H}, isLeft);
   }
@@ -196,9 +197,13 @@ int CCartItem::ReplaceTheme(const ST_XML_PAGEDATA* theme, int left, int top, int
   DeleteImageObjList(m_ClipArtList);
   const QString clipFolder = GetDataPath(kClipArtFolder);
   for (const auto& rec : theme->ClipArtList) {
-    if (!rec) continue;
+    if (!rec || rec->FileName.isEmpty()) continue;
     const std::optional<QString> path = ResolveAlbumFileName(clipFolder, rec->FileName);
-    if (!path || path->isEmpty()) continue;
+    if (!path) {
+      AC_LOG("refused file name: %s", rec->FileName);
+      return 0;
+    }
+    if (path->isEmpty()) continue;
     auto clip = std::make_unique<CImageObj>();
     clip->m_rtLayout = clip->m_rtImage = themeRect(rec->LayoutRect);
     clip->m_dwImageType = IMAGETYPE_CLIPART;

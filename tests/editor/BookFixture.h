@@ -4,6 +4,7 @@
 // editor state over them, with a scripted prompter installed.
 #include "editor/EditorState.h"
 #include "platform/Prompter.h"
+#include "tests/support/SessionSetUp.h"
 
 namespace ac::test {
 
@@ -12,9 +13,7 @@ struct BookFixture {
     param.m_dwPageMax = 8;
     param.m_dwPageMin = 4;
     param.m_dwBookType = 0;
-    editor.SetDefaultParam(&param);
     editor.SetGuide(&guide);
-    editor.SetBookSizes({3600, 1200, 3800, 1300});
     ST_GUIDE_COVER& row = guide.m_Cover[0];
     row.m_fAvr = 0.1f;
     row.m_fSpace = 2.0f;
@@ -35,9 +34,10 @@ struct BookFixture {
   }
 
   ScriptedPrompter prompter;
-  ST_DEFAULT_PARAM param;
   CGuideTables guide;
   EditorState editor;
+  // the open book's parameters: what a test writes, the editor reads
+  ST_DEFAULT_PARAM& param = SetUpBook(editor, {}, {3600, 1200, 3800, 1300});
 };
 
 }  // namespace ac::test

@@ -6,9 +6,8 @@
 
 namespace ac::test {
 
-inline CCartItem* OpenMouseSpread(EditorState& editor, ST_DEFAULT_PARAM& param, MouseEdit& mouse) {
-  editor.SetDefaultParam(&param);
-  editor.SetBookSizes({3600, 1200, 3600, 1200});
+inline CCartItem* OpenMouseSpread(EditorState& editor, const ST_DEFAULT_PARAM& param, MouseEdit& mouse) {
+  ac::HandInBook(editor, param, {3600, 1200, 3600, 1200});
   auto page = editor.NewPage();
   CCartItem* spread = page.get();
   editor.PutPage(editor.Pages().size(), std::move(page));

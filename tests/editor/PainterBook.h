@@ -20,9 +20,8 @@ protected:
     m_param.m_dwCoverType = 0;
     m_param.m_dwPageMin = 4;
     m_param.m_dwPageMax = 20;
+    // a book of the fixture's parameters stands; tests change its own as they go (Param)
     m_session.OnInitialUpdate(&m_param, &m_guide, ac::BookSize{kPageWidth, kPageHeight, kPageWidth, kPageHeight}, 0);
-    // a book stands; its parameters are the fixture's, which tests change as they go
-    Editor().SetDefaultParam(&m_param);
     AddPage(PAGETYPE_FRONT_COVER);
     m_spread = AddPage(PAGETYPE_SPREAD);
     AddPage(PAGETYPE_SPREAD);
@@ -32,6 +31,8 @@ protected:
   void TearDown() override { ac::SetPrompter(nullptr); }
 
   ac::EditorState& Editor() { return ac::test::EditorOf(m_session); }
+  // The open book's parameters, writable.
+  ST_DEFAULT_PARAM& Param() { return ac::SessionSetUp::BookParams(Editor()); }
   CCartItem* AddPage(int kind) {
     auto page = Editor().NewPage();
     page->m_PageType = kind;

@@ -6,6 +6,7 @@
 // tables of cases reach the album through the fixture.
 #include "editor/EditorState.h"
 #include "platform/Prompter.h"
+#include "tests/support/SessionSetUp.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +19,8 @@ public:
     SetPrompter(&m_prompter);
     m_param.m_dwPageMax = 40;
     m_param.m_dwPageMin = 4;
-    m_editor.SetDefaultParam(&m_param);
+    ac::SessionSetUp::BookSizes(m_editor) = {3600, 1200, 3800, 1300};
     m_editor.SetGuide(&m_guide);
-    m_editor.SetBookSizes({3600, 1200, 3800, 1300});
     for (int kind : {PAGETYPE_FRONT_COVER, PAGETYPE_SPREAD, PAGETYPE_SPREAD, PAGETYPE_SPREAD}) {
       auto page = m_editor.NewPage();
       page->m_PageType = kind;
@@ -35,9 +35,10 @@ public:
 
   ScriptedPrompter m_prompter;
   Host m_host;
-  ST_DEFAULT_PARAM m_param;
   CGuideTables m_guide;
   EditorState m_editor{&m_host};
+  // the open book's parameters: what a test writes, the editor reads
+  ST_DEFAULT_PARAM& m_param = ac::test::SetUpBook(m_editor);
 };
 
 }  // namespace ac::test

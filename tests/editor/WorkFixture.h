@@ -13,6 +13,7 @@
 #include "services/xml/XML.h"
 #include "tests/support/AlbumFakes.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/SessionSetUp.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -59,8 +60,7 @@ protected:
     m_param.m_dwPageMin = 16;
     m_param.m_strCoverName = QStringLiteral("skin1");
     m_param.m_chCoverCode = u'C';
-    m_editor.SetDefaultParam(&m_param);
-    m_editor.SetBookSizes({3600, 1200, 3600, 1200});
+    ac::SessionSetUp::BookSizes(m_editor) = {3600, 1200, 3600, 1200};
     AddPage(1);
     AddPage(0);
     AddPhoto(1, QStringLiteral("a.jpg"), QByteArray(3000, 'a'));
@@ -111,8 +111,9 @@ protected:
 
   ScopedLargeDisk m_disk;
   ScriptedPrompter m_prompter;
-  ST_DEFAULT_PARAM m_param;
   EditorState m_editor;
+  // the open book's parameters: what a test writes, the editor reads
+  ST_DEFAULT_PARAM& m_param = ac::test::SetUpBook(m_editor);
   QString m_work;
   TempFolder m_dest;
 };

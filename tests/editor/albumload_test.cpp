@@ -11,6 +11,7 @@
 #include "services/net/ServiceAddress.h"
 #include "tests/support/TestSupport.h"
 #include "tools/standin/StandInService.h"
+#include "tests/support/SessionSetUp.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -72,9 +73,8 @@ protected:
     m_param.m_dwCoverType = 0;
     m_param.m_dwPageMin = 4;
     m_param.m_dwPageMax = 40;
-    m_editor.SetDefaultParam(&m_param);
+    ac::SessionSetUp::BookSizes(m_editor) = {3000, 2250, 3000, 2250};
     m_editor.SetGuide(&m_guide);
-    m_editor.SetBookSizes({3000, 2250, 3000, 2250});
     const QString root = m_temp.Path();
     m_folders.work = root + "/Temp";
     m_folders.fgimage = root + "/images_src/fgimage";
@@ -98,9 +98,10 @@ protected:
 
   ac::ScriptedPrompter m_prompter;
   TempFolder m_temp;
-  ST_DEFAULT_PARAM m_param;
   CGuideTables m_guide;
   ac::EditorState m_editor;
+  // the open book's parameters: what a test writes, the editor reads
+  ST_DEFAULT_PARAM& m_param = ac::test::SetUpBook(m_editor);
   ac::AlbumFolders m_folders;
   LoadHost m_host;
 };

@@ -16,6 +16,7 @@
 #include "services/xml/XML.h"
 #include "tests/editor/KillLoop.h"
 #include "tests/editor/WorkFixture.h"
+#include "tests/support/SessionSetUp.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,12 +79,12 @@ uint32_t BookOfChange(int n) { return kBooks[(n + 1) % 2]; }  // change 0 goes t
 bool RunChild(const QString& work, const QString& mark, int done) {
   ac::ScriptedPrompter prompter;
   ac::SetPrompter(&prompter);
-  ST_DEFAULT_PARAM param;
+  ac::EditorState editor;
+  // the open book's parameters, which the change below writes
+  ST_DEFAULT_PARAM& param = ac::test::SetUpBook(editor);
   param.m_dwBookType = done < 0 ? kBooks[0] : BookOfChange(done);
   param.m_dwPageMax = 40;
   param.m_dwPageMin = 4;
-  ac::EditorState editor;
-  editor.SetDefaultParam(&param);
   BuildEditor(editor, work, 30);
   ac::Autosave autosave(editor, work);
   if (!ac::test::Mark(mark, "ready")) return false;
@@ -118,9 +119,8 @@ protected:
     if (ac::LoadTempData(m_work, hooks, &albumPath) != 1) return 0;
     ac::EditorState reopened;
     CGuideTables guide;
-    reopened.SetDefaultParam(running);
+    ac::HandInBook(reopened, *running, {3000, 2250, 3000, 2250});
     reopened.SetGuide(&guide);
-    reopened.SetBookSizes({3000, 2250, 3000, 2250});
     NoDownloads host;
     ac::AlbumFolders folders;
     folders.work = m_work;

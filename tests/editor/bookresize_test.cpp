@@ -97,7 +97,7 @@ public:
     (left ? page.m_LeftBg : page.m_RightBg).m_strPath = path;
     return true;
   }
-  void FitText(CCartItem& page, CTextObj& text, int, int) override { fitted.emplace_back(&page, &text); }
+  void FitText(CCartItem& page, CTextObj& text, int, int, const BookSettings&) override { fitted.emplace_back(&page, &text); }
   std::vector<std::map<QString, QString>> downloads;
   std::vector<std::pair<const CCartItem*, const CTextObj*>> fitted;
   QStringList missing;
@@ -109,7 +109,7 @@ protected:
     m_param.m_dwPageMax = 40;
     m_param.m_dwBookType = 4;  // the new book type is already stored
     m_param.m_dwCoverType = ac::kCoverLeather;
-    m_editor.SetBookSizes({3600, 1800, 3600, 1800});
+    ac::SessionSetUp::BookSizes(m_editor) = {3600, 1800, 3600, 1800};
     m_bg = m_dir.filePath("bg_012_h.jpg");
     QFile f(m_bg);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -215,7 +215,7 @@ protected:
       return true;
     }
     void Download(const std::map<QString, QString>&) override { calls.push_back("download"); }
-    void FitText(CCartItem&, CTextObj&, int, int) override {}
+    void FitText(CCartItem&, CTextObj&, int, int, const BookSettings&) override {}
     std::vector<int> sizes;
     std::vector<std::string> calls;
   };

@@ -33,7 +33,7 @@ protected:
 
   // An editor on a spread and an inside front cover, the spread shown at zoom 0.25.
   void Prepare(ac::EditorState& editor) {
-    editor.SetDefaultParam(&m_param);
+    ac::HandInBook(editor, m_param, {});
     for (int kind : {PAGETYPE_SPREAD, PAGETYPE_INSIDE_FRONT}) {
       auto page = editor.NewPage();
       page->m_PageType = kind;

@@ -92,7 +92,7 @@ bool RunChild(const QString& work, const QString& dest, const QString& mark) {
   if (!names) return false;
   ST_DEFAULT_PARAM param;
   ac::EditorState editor;
-  editor.SetDefaultParam(&param);
+  ac::HandInBook(editor, param, {});
   BuildEditor(editor, work, *names);
   int next = int(names->filter(QStringLiteral("edit")).size());
   ac::Autosave autosave(editor, work);
@@ -205,7 +205,7 @@ TEST(Crash, KilledSavesKeepTheArchiveAndTheAutosaveKeepsEveryEdit) {
     ac::SetPrompter(&prompter);
     ST_DEFAULT_PARAM param;
     ac::EditorState editor;
-    editor.SetDefaultParam(&param);
+    ac::HandInBook(editor, param, {});
     BuildEditor(editor, work, photos);
     ac::WorkLocation location;
     ASSERT_EQ(ac::SaveUserData(editor, work, location, OwnArchive(dest)), 1);
@@ -295,7 +295,7 @@ bool RunOpenChild(const QString& other, const QString& mark) {
   if (!names) return false;
   ST_DEFAULT_PARAM param;
   ac::EditorState editor;
-  editor.SetDefaultParam(&param);
+  ac::HandInBook(editor, param, {});
   BuildEditor(editor, work, *names);
   editor.SetModifyFlag(1);
   prompter.QueueAnswer(ac::IDNO);  // save the current work first?
@@ -323,7 +323,7 @@ TEST(Crash, KilledOpensOfOtherWorkLeaveTheOpenWorkToTheNextStart) {
   auto saveAs = [&](const QStringList& photos, const QString& dest) {
     ST_DEFAULT_PARAM param;
     ac::EditorState editor;
-    editor.SetDefaultParam(&param);
+    ac::HandInBook(editor, param, {});
     BuildEditor(editor, work, photos);
     ac::WorkLocation location;
     QDir().mkpath(dest);
@@ -349,7 +349,7 @@ TEST(Crash, KilledOpensOfOtherWorkLeaveTheOpenWorkToTheNextStart) {
   {
     ST_DEFAULT_PARAM param;
     ac::EditorState editor;
-    editor.SetDefaultParam(&param);
+    ac::HandInBook(editor, param, {});
     BuildEditor(editor, work, mine);
     editor.SetModifyFlag(1);
     ASSERT_EQ(ac::SaveTempData(editor, work, QString()), 1);

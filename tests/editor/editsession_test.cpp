@@ -55,9 +55,8 @@ protected:
     m_param.m_dwPageMax = 40;
     m_param.m_strCoverName = QStringLiteral("skin1");
     m_param.m_chCoverCode = u'C';
+    // a book of the fixture's parameters stands; tests change its own as they go
     m_session.OnInitialUpdate(&m_param, &m_guide, ac::BookSize{3000, 2250, 3000, 2250}, 1);
-    // a book stands; its parameters are the fixture's, which tests change as they go
-    ac::test::EditorOf(m_session).SetDefaultParam(&m_param);
     m_session.Placer().imagesFolder = m_folders.Images();
   }
   void TearDown() override { ac::SetPrompter(nullptr); }
@@ -138,7 +137,7 @@ TEST_F(EditSessionTest, OrderButtonFollowsThePageCount) {
   };
   const int pages = editor.GetPageCount();
   for (const Case c : {Case{std::uint32_t(pages), true}, Case{std::uint32_t(pages + 1), false}}) {
-    m_param.m_dwPageMin = c.pageMin;
+    ac::SessionSetUp::BookParams(ac::test::EditorOf(m_session)).m_dwPageMin = c.pageMin;
     m_canvas.orderButton.reset();
     m_session.UpdatePageInfo();
     ASSERT_TRUE(m_canvas.orderButton.has_value());

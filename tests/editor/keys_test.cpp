@@ -8,6 +8,7 @@
 #include "platform/Prompter.h"
 #include "services/catalog/BookGeometry.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/SessionSetUp.h"
 
 #include <QFileInfo>
 #include <Qt>
@@ -136,7 +137,6 @@ class KeyEditing : public ::testing::Test {
 protected:
   void SetUp() override {
     SetPrompter(&m_prompter);
-    m_editor.SetDefaultParam(&m_param);
     m_editor.SetGuide(&m_guide);  // no bleed margins
     m_page = m_editor.AppendPage(m_editor.NewPage());
     m_editor.SetEditCartItem(m_page);
@@ -160,9 +160,10 @@ protected:
   }
 
   ScriptedPrompter m_prompter;
-  ST_DEFAULT_PARAM m_param;
   CGuideTables m_guide;
   EditorState m_editor;
+  // the open book's parameters: what a test writes, the editor reads
+  ST_DEFAULT_PARAM& m_param = ac::test::SetUpBook(m_editor);
   CCartItem* m_page = nullptr;
   KeyEditor m_keys{m_editor};
 };

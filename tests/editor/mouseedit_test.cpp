@@ -9,6 +9,7 @@
 #include "platform/Prompter.h"
 #include "services/core/StringTable.h"
 #include "tests/editor/MouseSpread.h"
+#include "tests/support/SessionSetUp.h"
 
 #include <gtest/gtest.h>
 
@@ -459,7 +460,7 @@ TEST_F(MouseEditTest, SnappingAtTheReleaseOfAMove) {
 }
 
 TEST_F(MouseEditTest, CoverOfALeatherBookIgnoresTheMouse) {
-  m_param.m_dwCoverType = kCoverLeather;
+  ac::SessionSetUp::BookParams(m_editor).m_dwCoverType = kCoverLeather;
   m_page->m_PageType = PAGETYPE_FRONT_COVER;
   CImageObj* photo = AddPhoto({100, 100, 700, 500});
   Press(300, 300);
@@ -499,7 +500,7 @@ TEST_F(MouseEditTest, MarqueeZoomAndHandTool) {
   Up(-5000, 400);
   EXPECT_EQ(Mode(), kMouseNone);
   // Zoom commands on the leather cover are refused with their message.
-  m_param.m_dwCoverType = kCoverLeather;
+  ac::SessionSetUp::BookParams(m_editor).m_dwCoverType = kCoverLeather;
   m_page->m_PageType = PAGETYPE_FRONT_COVER;
   m_mouse.ZoomOut();
   EXPECT_EQ(m_editor.GetZoom(), 1.0f);

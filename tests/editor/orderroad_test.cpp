@@ -475,8 +475,8 @@ TEST_F(OrderRoadTest, AParameterStartKeepsTheFirstMemberLoggedIn) {
   EXPECT_EQ(m_login.MemberId(), "M1");
 }
 
-// The order's refresh and the login's member reach the open book (a book
-// swapped in as the book roads do): what the refresh brings is the book's
+// The order's refresh and the login's member reach the open book (the one
+// place the editor holds parameters): what the refresh brings is the book's
 // from then on; a refresh that fails, or brings no session, changes nothing.
 TEST_F(OrderRoadTest, TheRefreshAndTheMemberReachTheOpenBook) {
   struct Case {
@@ -496,10 +496,6 @@ TEST_F(OrderRoadTest, TheRefreshAndTheMemberReachTheOpenBook) {
     SCOPED_TRACE(c.name);
     Reset();
     Build({1, 0, 0}, ac::kCoverSoft);
-    auto book = std::make_unique<ac::Book>();
-    book->params = m_param;
-    book->size = m_editor.BookSizes();
-    m_editor.SwapBook(std::move(book));
     m_host.composed = false;
     m_host.param = c.answered;
     m_host.refresh = [&c](ST_DEFAULT_PARAM& fresh) {
@@ -511,7 +507,6 @@ TEST_F(OrderRoadTest, TheRefreshAndTheMemberReachTheOpenBook) {
     ASSERT_NE(open, nullptr);
     EXPECT_EQ(open->m_strNewSessionID, c.bookSession);
     EXPECT_EQ(open->m_dwPageMax, c.bookPageMax);
-    EXPECT_EQ(m_param.m_strNewSessionID, "SID0") << "the parameters the book was made of stay as they were";
     m_road.SetMemberID("M9");
     EXPECT_EQ(m_editor.DefaultParam()->m_strMemberID, "M9");
   }

@@ -13,6 +13,7 @@
 #include "platform/Prompter.h"
 #include "services/catalog/BookGeometry.h"
 #include "services/core/StringTable.h"
+#include "tests/support/SessionSetUp.h"
 
 #include <gtest/gtest.h>
 
@@ -42,9 +43,8 @@ protected:
     m_param.m_dwPageMax = 40;
     m_param.m_dwPageMin = 4;
     m_param.m_dwCoverType = ac::kCoverHard;  // every page has a thumbnail: thumbnail index = list index
-    m_editor.SetDefaultParam(&m_param);
+    ac::SessionSetUp::BookSizes(m_editor) = {3600, 1200, 3800, 1300};
     m_editor.SetGuide(&m_guide);
-    m_editor.SetBookSizes({3600, 1200, 3800, 1300});
     Build({1, 2, 0, 0, 0, 3});
     m_editor.SetEditCartItem(Page(2));
     m_editor.SetFrame(RECT{0, 0, 3600, 1200});
@@ -119,9 +119,10 @@ protected:
 
   ac::ScriptedPrompter m_prompter;
   ThumbHost m_host;
-  ST_DEFAULT_PARAM m_param;
   CGuideTables m_guide;
   EditorState m_editor{&m_host};
+  // the open book's parameters: what a test writes, the editor reads
+  ST_DEFAULT_PARAM& m_param = ac::test::SetUpBook(m_editor);
   PageClipboard m_clip{m_editor};
   QString m_gone;
 };

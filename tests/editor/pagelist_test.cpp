@@ -9,6 +9,7 @@
 #include "platform/Prompter.h"
 #include "services/core/StringTable.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/SessionSetUp.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -42,9 +43,8 @@ protected:
     m_param.m_dwPageMax = 8;
     m_param.m_dwPageMin = 4;
     m_param.m_dwBookType = 0;
-    m_editor.SetDefaultParam(&m_param);
+    ac::SessionSetUp::BookSizes(m_editor) = {3600, 1200, 3800, 1300};
     m_editor.SetGuide(&m_guide);
-    m_editor.SetBookSizes({3600, 1200, 3800, 1300});
     ST_GUIDE_COVER& row = m_guide.m_Cover[0];
     row.m_fAvr = 0.1f;
     row.m_fSpace = 2.0f;
@@ -72,9 +72,10 @@ protected:
 
   ac::ScriptedPrompter m_prompter;
   RecordingHost m_host;
-  ST_DEFAULT_PARAM m_param;
   CGuideTables m_guide;
   EditorState m_editor{&m_host};
+  // the open book's parameters: what a test writes, the editor reads
+  ST_DEFAULT_PARAM& m_param = ac::test::SetUpBook(m_editor);
 };
 
 // Walking the list: the preview's walkers and the page buttons, per cover type.

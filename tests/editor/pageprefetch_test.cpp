@@ -13,6 +13,7 @@
 #include "services/image/JpegCodec.h"
 #include "services/image/JpegHandOver.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/SessionSetUp.h"
 
 #include <QImage>
 #include <QPainter>
@@ -31,9 +32,8 @@ protected:
     ::SetEditScreenSize(QSize(900, 600));  // edit copies of 600 x 400: a DCT-scaled decode
     m_param.m_dwBookType = 0;
     m_param.m_dwCoverType = 0;
-    m_editor.SetDefaultParam(&m_param);
+    ac::SessionSetUp::BookSizes(m_editor) = {3600, 1200, 3600, 1200};
     m_editor.SetGuide(&m_guide);
-    m_editor.SetBookSizes({3600, 1200, 3600, 1200});
   }
   void TearDown() override {
     ac::JpegHandOver::Instance().Clear();
@@ -86,9 +86,10 @@ protected:
   }
 
   ac::ScriptedPrompter m_prompter;
-  ST_DEFAULT_PARAM m_param;
   CGuideTables m_guide;
   ac::EditorState m_editor;
+  // the open book's parameters: what a test writes, the editor reads
+  ST_DEFAULT_PARAM& m_param = ac::test::SetUpBook(m_editor);
   TempFolder m_temp;
 };
 

@@ -8,6 +8,7 @@
 #include "platform/Prompter.h"
 #include "services/image/JpegCodec.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/SessionSetUp.h"
 
 #include <QColor>
 #include <QImage>
@@ -30,9 +31,8 @@ protected:
     ac::SetPrompter(&m_prompter);
     m_param.m_dwBookType = 0;  // 3600 x 1200: the spread fills the thumbnail's width
     m_param.m_dwCoverType = 0;
-    m_editor.SetDefaultParam(&m_param);
+    ac::SessionSetUp::BookSizes(m_editor) = {3600, 1200, 3600, 1200};
     m_editor.SetGuide(&m_guide);
-    m_editor.SetBookSizes({3600, 1200, 3600, 1200});
   }
   void TearDown() override { ac::SetPrompter(nullptr); }
 
@@ -66,9 +66,10 @@ protected:
   }
 
   ac::ScriptedPrompter m_prompter;
-  ST_DEFAULT_PARAM m_param;
   CGuideTables m_guide;
   ac::EditorState m_editor;
+  // the open book's parameters: what a test writes, the editor reads
+  ST_DEFAULT_PARAM& m_param = ac::test::SetUpBook(m_editor);
   TempFolder m_temp;
 };
 

@@ -13,6 +13,7 @@
 #include "services/xml/AlbumData.h"
 #include "tests/editor/EditorProbe.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/SessionSetUp.h"
 
 #include <QFile>
 
@@ -50,8 +51,7 @@ protected:
     ac::SetPrompter(&m_prompter);
     m_editor.Document().AddListener(&m_host);
     m_param.m_dwPageMax = 20;
-    m_editor.SetDefaultParam(&m_param);
-    m_editor.SetBookSizes({2000, 1000, 2000, 1000});
+    ac::SessionSetUp::BookSizes(m_editor) = {2000, 1000, 2000, 1000};
     m_editor.SetFrame(RECT{0, 0, 2000, 1000});
   }
   void TearDown() override { ac::SetPrompter(nullptr); }
@@ -99,8 +99,9 @@ protected:
   ac::test::TempFolder m_tmp;
   ac::ScriptedPrompter m_prompter;
   Host m_host;
-  ST_DEFAULT_PARAM m_param;
   EditorState m_editor{&m_host};
+  // the open book's parameters: what a test writes, the editor reads
+  ST_DEFAULT_PARAM& m_param = ac::test::SetUpBook(m_editor);
   int m_photos = 0;
 };
 

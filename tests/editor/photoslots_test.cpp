@@ -10,6 +10,7 @@
 #include "services/core/StringTable.h"
 #include "tests/editor/EditorProbe.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/SessionSetUp.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,8 +39,7 @@ protected:
     m_param.m_dwPageMax = 20;
     m_param.m_dwPageMin = 4;
     m_param.m_dwCoverType = 0;
-    m_editor.SetDefaultParam(&m_param);
-    m_editor.SetBookSizes({2000, 1000, 2000, 1000});
+    ac::SessionSetUp::BookSizes(m_editor) = {2000, 1000, 2000, 1000};
     m_editor.SetFrame(RECT{0, 0, 2000, 1000});
     m_placer.imagesFolder = m_tmp.File("images");
   }
@@ -91,8 +91,9 @@ protected:
   ac::test::TempFolder m_tmp;
   ac::ScriptedPrompter m_prompter;
   Host m_host;
-  ST_DEFAULT_PARAM m_param;
   EditorState m_editor{&m_host};
+  // the open book's parameters: what a test writes, the editor reads
+  ST_DEFAULT_PARAM& m_param = ac::test::SetUpBook(m_editor);
   PhotoPlacer m_placer{m_editor};
 };
 

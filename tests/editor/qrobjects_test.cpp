@@ -9,6 +9,7 @@
 #include "tests/support/QrDecode.h"
 
 #include "tests/editor/EditorProbe.h"
+#include "tests/support/SessionSetUp.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,6 @@ class QrObjects : public ::testing::Test {
 protected:
   void SetUp() override {
     ac::SetPrompter(&m_prompter);
-    m_editor.SetDefaultParam(&m_param);
     for (int kind : {PAGETYPE_SPREAD, PAGETYPE_INSIDE_FRONT}) {
       auto page = m_editor.NewPage();
       page->m_PageType = kind;
@@ -31,8 +31,9 @@ protected:
   void TearDown() override { ac::SetPrompter(nullptr); }
 
   ac::ScriptedPrompter m_prompter;
-  ST_DEFAULT_PARAM m_param;
   ac::EditorState m_editor;
+  // the open book's parameters: what a test writes, the editor reads
+  ST_DEFAULT_PARAM& m_param = ac::test::SetUpBook(m_editor);
   ac::QrEditing m_qr{m_editor};
 };
 

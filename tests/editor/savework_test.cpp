@@ -294,12 +294,13 @@ TEST_F(SaveWork, SaveCommand) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     m_prompter.Clear();
-    m_editor.SetDefaultParam(c.param ? &m_param : nullptr);
-    m_editor.SetRunType(c.runType);
-    EXPECT_EQ(ac::OnMenuSave(m_editor, m_work, m_location), c.result);
+    // without parameters: an editor with no book
+    ac::EditorState bookless;
+    ac::EditorState& editor = c.param ? m_editor : bookless;
+    editor.SetRunType(c.runType);
+    EXPECT_EQ(ac::OnMenuSave(editor, m_work, m_location), c.result);
     EXPECT_EQ(Shown(LoadFormatString(232)), c.failureText);
   }
-  m_editor.SetDefaultParam(&m_param);
   m_editor.SetRunType(1);
   m_prompter.Clear();
   ac::SaveWorkHooks failing;

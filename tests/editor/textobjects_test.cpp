@@ -14,6 +14,7 @@
 #include "tests/support/TestSupport.h"
 
 #include "tests/editor/EditorProbe.h"
+#include "tests/support/SessionSetUp.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,6 @@ protected:
     ac::SetPrompter(&m_prompter);
     m_param.m_dwBookType = 0;
     m_param.m_dwCoverType = 0;
-    m_editor.SetDefaultParam(&m_param);
     auto page = m_editor.NewPage();
     page->m_PageType = PAGETYPE_SPREAD;
     m_editor.SetEditCartItem(m_editor.AppendPage(std::move(page)));
@@ -86,8 +86,9 @@ protected:
 
   ac::ScriptedPrompter m_prompter;
   Host m_host;
-  ST_DEFAULT_PARAM m_param;
   EditorState m_editor{&m_host};
+  // the open book's parameters: what a test writes, the editor reads
+  ST_DEFAULT_PARAM& m_param = ac::test::SetUpBook(m_editor);
   TextEditing m_text{m_editor};
 };
 

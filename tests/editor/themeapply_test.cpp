@@ -65,6 +65,7 @@ TEST(ThemePlan, Table) {
 struct ThemeSpec {
   int pages = 0;  // 0: the theme cannot be read
   int bookType = 0;
+  int refused = -1;  // a page record naming a background outside its folder
 };
 
 class FakeThemeHost : public ac::IThemeHost {
@@ -77,6 +78,7 @@ public:
       data->Pages[std::size_t(i)].LeftBg.Color = COLORREF(0x10 + i);
       data->Pages[std::size_t(i)].RightBg.Color = COLORREF(0x10 + i);
     }
+    if (theme.refused >= 0) data->Pages[std::size_t(theme.refused)].LeftBg.Image.FileName = "../../outside_h.jpg";
     return true;
   }
   int SaveUserData() override { return save; }
@@ -187,6 +189,42 @@ TEST_F(ThemeApply, FailuresChangeNothing) {
   }
 }
 
+// A model album one of whose pages cannot be laid (a later spread, the cover)
+// changes nothing: not the spreads laid before it, not the pages, the spine,
+// the cover identifier or the undo history; the customer is told once that
+// the book is as it was.
+TEST_F(ThemeApply, APageThatCannotBeLaidChangesNothing) {
+  struct Case {
+    const char* name;
+    int refused;
+  };
+  const Case cases[] = {{"the second spread", 2}, {"the cover", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_editor.DeleteCartItem();
+    m_editor.RemoveAllActions();
+    Build({1, 0, 0, 0, 0}, ac::kCoverSoft);
+    m_editor.Document().SetCoverID("cover-7");
+    AddUndo();
+    std::vector<const CCartItem*> pages;
+    for (const auto& p : m_editor.Pages()) pages.push_back(p.get());
+    const int spine = m_editor.Pages().front()->m_nSpineWidthOrg;
+    m_host.theme = {3, 0, c.refused};
+    m_prompter.Clear();
+    EXPECT_EQ(ac::LoadTheme(m_editor, "u", m_host, &m_themeData, &m_themeUrl), ac::ThemeEnd::kPageFailed);
+    std::vector<const CCartItem*> after;
+    for (const auto& p : m_editor.Pages()) after.push_back(p.get());
+    EXPECT_EQ(after, pages) << "the same pages";
+    EXPECT_EQ(Colours(), (std::vector<int>{0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(m_editor.Pages().front()->m_nSpineWidthOrg, spine);
+    EXPECT_EQ(m_editor.Document().CoverID(), "cover-7");
+    EXPECT_EQ(m_editor.UndoLists().UndoActions().size(), 1u) << "the history stays";
+    ASSERT_EQ(m_prompter.Messages().size(), 1u);
+    EXPECT_EQ(m_prompter.Messages()[0].text, LoadFormatString(64741));
+    EXPECT_TRUE(LoadFormatString(64741).contains(QStringLiteral("変更していません")));
+  }
+}
+
 // The customer's texts, stamps and spine title go only when the customer says
 // so: the question names them and says the change cannot be undone; Cancel
 // keeps the book and its undo history; OK applies the theme. A book with
@@ -245,7 +283,7 @@ TEST_F(ThemeApply, RemovalsAreAskedFirst) {
       EXPECT_FALSE(cover->m_Title.m_strRTF.isEmpty());
       EXPECT_EQ(m_editor.UndoLists().UndoActions().size(), 1u);
     } else {
-      EXPECT_TRUE(spread->m_TextObjList.empty());
+      EXPECT_TRUE(m_editor.Pages()[1]->m_TextObjList.empty()) << "the pages laid anew stand";
     }
     m_prompter.Clear();
   }

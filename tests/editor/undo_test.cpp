@@ -127,7 +127,7 @@ TEST_F(Undo, SavedMarkerClearsTheModifiedFlagAtTheSavedState) {
   };
   for (const Case& c : cases) {
     EditorState editor{&m_host};
-    editor.SetDefaultParam(&m_param);
+    ac::HandInBook(editor, m_param, {});
     auto page = editor.NewPage();
     CCartItem* p = editor.AppendPage(std::move(page));
     editor.SetEditCartItem(p);
@@ -343,7 +343,7 @@ TEST_F(Undo, DrawingOrderCommandsRecordUndoAndSetModified) {
   };
   for (const Case& c : cases) {
     EditorState editor{&m_host};
-    editor.SetDefaultParam(&m_param);
+    ac::HandInBook(editor, m_param, {});
     CCartItem* page = editor.AppendPage(editor.NewPage());
     editor.SetEditCartItem(page);
     std::map<const CObjControl*, char> names;

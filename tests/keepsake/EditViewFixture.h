@@ -47,9 +47,8 @@ protected:
       m_view = m_outer->EditView();
     }
     ASSERT_TRUE(m_view);
+    // a book of the fixture's parameters stands; tests change its own as they go (Param)
     m_view->OnInitialUpdate(&m_param, &m_guide, ac::BookSize{3600, 1200, 3600, 1200}, 0);
-    // a book stands; its parameters are the fixture's, which tests change as they go
-    Editor().SetDefaultParam(&m_param);
   }
   void TearDown() override {
     m_frame.reset();
@@ -58,6 +57,8 @@ protected:
   }
 
   ac::EditorState& Editor() { return ac::test::EditorOf(m_view->Session()); }
+  // The open book's parameters, writable.
+  ST_DEFAULT_PARAM& Param() { return ac::SessionSetUp::BookParams(Editor()); }
   // Appends a page of the kind with its two background colours.
   CCartItem* AddPage(int kind, COLORREF left = 0xFFFFFF, COLORREF right = 0xFFFFFF) {
     CCartItem* page = AddNewPage(kind);

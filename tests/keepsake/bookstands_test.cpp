@@ -231,7 +231,7 @@ protected:
   // pages of its proportions, the panels their places beside it, the page
   // strip its shape, the page panel a summary with a price, the tool bar the
   // book's buttons and the editor's history; the font catalogue was asked for
-  // again and the leather cover's notice told once when it is a leather book.
+  // again, once, and the leather cover's notice told once when it is a leather book.
   // A road that keeps the book (a model album) is not held to fonts and notice.
   void ExpectWindowOnTheBook(const char* road, int bookType, const Heard& before, std::optional<bool> leather) {
     SCOPED_TRACE(road);
@@ -260,7 +260,8 @@ protected:
     EXPECT_EQ(Bar()->Button(ac::IDC_BUTTON_REDO)->isEnabled(), Editor().CanRedo());
     EXPECT_EQ(Bar()->Button(ac::IDC_BUTTON_SAVE)->isEnabled(), Editor().ModifyFlag() != 0);
     if (!leather) return;
-    EXPECT_GT(Requests(kFontCatalogue), before.fonts) << "the fonts of the book";
+    // read once: a road whose book is told to stand twice reads them twice
+    EXPECT_EQ(Requests(kFontCatalogue) - before.fonts, 1) << "the fonts of the book";
     EXPECT_EQ(LeatherNotices() - before.leather, *leather ? 1 : 0) << "the leather cover's check";
   }
 };

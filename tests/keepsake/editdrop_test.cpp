@@ -22,7 +22,7 @@ class EditDrop : public ac::test::EditViewFixture {
 protected:
   void SetUp() override {
     EditViewFixture::SetUp();
-    m_param.m_dwPageMax = 4;
+    Param().m_dwPageMax = 4;
     m_view->Session().Placer().imagesFolder = m_tmp.File(QStringLiteral("images"));
     auto page = ac::test::EditorOf(m_view->Session()).NewPage();
     for (int x : {300, 2200}) {

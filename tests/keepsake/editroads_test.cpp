@@ -318,7 +318,7 @@ TEST_F(EditRoads, TheFontBoxOffersVerticalFacesForTheSelectedText) {
 }
 
 TEST_F(EditRoads, TheOrderButtonFollowsThePageCountAtADeletion) {
-  m_param.m_dwPageMin = 6;
+  Param().m_dwPageMin = 6;
   AddNewPage(PAGETYPE_SPREAD);
   AddNewPage(PAGETYPE_SPREAD);  // 3 spreads: 6 pages
   CMainControlView* bar = m_frame->MainControlView();

@@ -84,10 +84,10 @@ TEST_F(EditView, LeatherCoverShowsItsMaterial) {
   ASSERT_TRUE(service.Start());
   const QString base = QString::fromStdString(service.BaseUrl());
   ac::SetServiceBase(base);
-  m_param.m_dwCoverType = 1;
-  m_param.m_chCoverCode = u'L';
-  m_param.m_strCoverName = QStringLiteral("leather");
-  m_param.m_nColorID = 3;
+  Param().m_dwCoverType = 1;
+  Param().m_chCoverCode = u'L';
+  Param().m_strCoverName = QStringLiteral("leather");
+  Param().m_nColorID = 3;
   auto kind = std::make_unique<ST_XML_PRICE_KIND>();
   CopyToFixed(kind->szName, QStringLiteral("leather"));
   kind->cMainCode = u'L';

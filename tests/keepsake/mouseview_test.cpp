@@ -160,7 +160,7 @@ TEST_F(MouseView, PageToolButtonFollowsThePage) {
   } cases[] = {{m_page, 0, true}, {inside, 0, false}, {cover, 0, true}, {cover, 1, false}, {m_page, 1, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.page->m_PageType * 10 + c.coverType);
-    m_param.m_dwCoverType = c.coverType;
+    Param().m_dwCoverType = c.coverType;
     Editor().OnUserSelectPage(c.page);
     m_view->Session().SetControlPos();
     EXPECT_EQ(dock->m_btnPage->isEnabled(), c.enabled);

@@ -22,7 +22,7 @@ class ThumbList : public ac::test::EditViewFixture {
 protected:
   void SetUp() override {
     EditViewFixture::SetUp();
-    m_param.m_dwCoverType = ac::kCoverHard;
+    Param().m_dwCoverType = ac::kCoverHard;
     for (int kind : {1, 2, 0, 0, 0, 3}) {
       auto page = Editor().NewPage();
       page->m_PageType = kind;

@@ -125,7 +125,7 @@ TEST_F(ToolBarHostTest, BookFlowThroughTheChooser) {
 
   // a start's book (4x6, print cover) converted to A4 portrait, hard cover
   session.KnowParams(known);
-  ac::test::EditorOf(session).SwapBook(nullptr);
+  ac::test::EditorOf(session).ForgetBook();
   ASSERT_EQ(outer->InitData(false), 1);
   EXPECT_EQ(session.Editor().DefaultParam()->m_dwBookType, 0u);
   EXPECT_EQ(m_frame->PanelLayout(), 0);  // landscape: the bottom row

@@ -13,6 +13,7 @@
 #include "services/net/Connectivity.h"
 #include "ui/skin/SkinButton.h"
 #include "model/page/ImageObj.h"
+#include "model/page/TextObj.h"
 #include "platform/Prompter.h"
 #include "services/core/DataPath.h"
 #include "services/core/Settings.h"
@@ -685,6 +686,81 @@ TEST_F(WorkRoads, SavedWorkOfTheAlbumFixtureOpensWithoutARefusedName) {
   m_log.Flush();
   const QString log = QString::fromUtf8(ac::test::ReadFile(m_logPath));
   EXPECT_FALSE(log.contains(QStringLiteral("refused file name"))) << LogTail();
+}
+
+// While another book's album builds, the window paints (a message of the
+// load, like the progress window and the downloader, runs the event loop):
+// it shows the open book with its own sizes and pages, never the open pages
+// under the new book's sizes. The new book stands with its album, at once.
+TEST_F(WorkRoads, TheWindowShowsTheOpenBookWhileAnotherBuilds) {
+  // Saved work of another book type, one of whose background pictures is
+  // gone: its load warns while the album builds.
+  ST_DEFAULT_PARAM other = *Editor().DefaultParam();
+  other.m_dwBookType = 4;
+  const ac::BookSize otherSize = m_outer->BookSizeOf(4, other.m_chCoverCode);
+  ASSERT_GT(otherSize.nBookWidth, 0);
+  ASSERT_NE(otherSize.nBookHeight, 1200);
+  const ST_DEFAULT_PARAM first = *Editor().DefaultParam();
+  ac::HandInBook(Editor(), other, otherSize);
+  BuildAlbum();
+  CImageObj& gone = Editor().Pages()[1]->m_LeftBg;
+  gone.m_strPath = GetDataPath(8, true) + QStringLiteral("/gone_h.jpg");
+  gone.m_dwDrawType = 4;
+  RecordEdit();
+  m_prompter.QueueFiles({m_dest.File("Other.wqk")});
+  ASSERT_EQ(m_view->Session().SaveUserData(), 1);
+
+  // The open book: type 0 at its own size, its album shown.
+  m_view->Session().ClearAlbum();
+  ac::HandInBook(Editor(), first, {3600, 1200, 3600, 1200});
+  BuildAlbum();
+  Editor().ResetZoom();
+  Editor().SetModifyFlag(0);
+  m_view->update();
+  QApplication::processEvents();
+  const QImage before = ac::test::GrabWidget(m_view);
+  std::vector<const CCartItem*> open;
+  for (const auto& page : Editor().Pages()) open.push_back(page.get());
+
+  // what the window shows at the load's first message, while the album builds
+  bool looked = false;
+  int typeDuring = -1;
+  QSize sizeDuring;
+  std::vector<const CCartItem*> pagesDuring;
+  QImage during;
+  WatchingPrompter watching;
+  watching.onMessage = [&] {
+    if (looked) return;
+    looked = true;
+    typeDuring = Editor().BookType();
+    sizeDuring = Editor().GetPageSize();
+    for (const auto& page : Editor().Pages()) pagesDuring.push_back(page.get());
+    m_view->update();
+    QApplication::processEvents();
+    during = ac::test::GrabWidget(m_view);
+  };
+  ac::SetPrompter(&watching);
+  Answers().open.chooseFile = [this](const QString&) { return m_dest.File("Other.wqk"); };
+  const int opened = m_view->Session().LoadXML();
+  ac::SetPrompter(&m_prompter);
+  ASSERT_EQ(opened, 1);
+  QString told;
+  for (const auto& m : watching.Messages()) told += m.text + u'|';
+  ASSERT_TRUE(looked) << "the load warned of the missing background while it built; told: " << told.toStdString();
+  bool warned = false;
+  for (const auto& m : watching.Messages()) warned = warned || m.text == LoadFormatString(178);
+  EXPECT_TRUE(warned);
+  // the book that stood while the album built was the open one, with its sizes and pages
+  EXPECT_EQ(typeDuring, 0);
+  EXPECT_EQ(sizeDuring, QSize(3600, 1200));
+  EXPECT_EQ(pagesDuring, open);
+  // and the window painted it as it was
+  EXPECT_LT(ac::test::DiffRatio(before, during, 24), 0.01) << "the open book painted as it was";
+  // then the new book stands with its album
+  EXPECT_EQ(Editor().BookType(), 4);
+  EXPECT_EQ(Editor().BookSizes().nBookHeight, otherSize.nBookHeight);
+  ASSERT_EQ(Editor().Pages().size(), 2u);
+  EXPECT_NE(Editor().Pages()[1].get(), open[1]);
 }
 
 // The open dialog lists saved work: its filter is made of the patterns.

@@ -83,8 +83,7 @@ struct FakeEditor : ac::NoPagePanelCommands,
   std::optional<QPoint> client;
 
   FakeEditor() {
-    state.SetDefaultParam(&param);
-    state.SetBookSizes(ac::BookSize{3600, 1200, 3600, 1200});
+    ac::HandInBook(state, param, ac::BookSize{3600, 1200, 3600, 1200});
   }
   bool IsEditor() const override { return true; }
   RECT PageFrame() const override { return state.Frame(); }

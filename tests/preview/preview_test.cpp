@@ -9,6 +9,7 @@
 #include "preview/window/PreviewDlg.h"
 #include "tests/support/GuiTest.h"
 #include "ui/skin/SkinButton.h"
+#include "tests/support/SessionSetUp.h"
 
 #include <gtest/gtest.h>
 
@@ -102,9 +103,8 @@ protected:
     m_param.m_dwCoverType = 0;
     m_param.m_dwPageMin = 4;
     m_param.m_dwPageMax = 20;
-    m_editor.SetDefaultParam(&m_param);
+    ac::SessionSetUp::BookSizes(m_editor) = {1200, 400, 1300, 420};
     m_editor.SetGuide(&m_guide);
-    m_editor.SetBookSizes({1200, 400, 1300, 420});
   }
   void TearDown() override { ac::SetPrompter(nullptr); }
   CCartItem* Add(int kind, COLORREF colour = 0xFFFFFF) {
@@ -145,9 +145,10 @@ protected:
   }
 
   ac::ScriptedPrompter m_prompter;
-  ST_DEFAULT_PARAM m_param;
   CGuideTables m_guide;
   ac::EditorState m_editor;
+  // the open book's parameters: what a test writes, the editor reads
+  ST_DEFAULT_PARAM& m_param = ac::test::SetUpBook(m_editor);
   QTemporaryDir m_dir;
 };
 
@@ -270,7 +271,7 @@ TEST_F(PreviewBook, WindowShowsCachesAndTurnsPages) {
 TEST_F(PreviewBook, ClosingWhileAPageIsDrawnStopsTheWorker) {
   Add(PAGETYPE_FRONT_COVER);
   CCartItem* first = Add(PAGETYPE_SPREAD);
-  m_editor.SetBookSizes({7000, 3500, 7000, 3500});  // large enough to be closed mid-way
+  ac::HandInBook(m_editor, *m_editor.DefaultParam(), {7000, 3500, 7000, 3500});  // large enough to be closed mid-way
   m_editor.SetEditCartItem(first);
   const QString folder = m_dir.filePath("Preview");
   {

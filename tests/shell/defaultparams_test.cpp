@@ -61,7 +61,7 @@ TEST(DefaultParamsRecord, CoverDerivation) {
     read.m_dwCoverType = c.fileType;
     ST_DEFAULT_PARAM d = Fresh();
     d.m_strUniqueID = "kept";
-    SetDefaultParam(read, &d, c.runType);
+    TakeReadParams(read, &d, c.runType);
     EXPECT_EQ(d.m_dwCoverType, c.type);
     EXPECT_EQ(d.m_strCoverName, c.outCover);
     EXPECT_EQ(d.m_chCoverCode, QChar(c.outCode));

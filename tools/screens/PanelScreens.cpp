@@ -52,10 +52,9 @@ struct SampleEditor : NoPagePanelCommands,
   EditorCopyLimits limits{state};
   ST_DEFAULT_PARAM param;
   SampleEditor() {
-    state.SetDefaultParam(&param);
     // a book of type 0, its cover the size of its spreads
     const QSize spread = BookSpreadSize(0);
-    state.SetBookSizes(BookSize{spread.width(), spread.height(), spread.width(), spread.height()});
+    ac::HandInBook(state, param, BookSize{spread.width(), spread.height(), spread.width(), spread.height()});
     CCartItem* page = state.AppendPage(state.NewPage());
     state.SetEditCartItem(page);
     auto photo = std::make_unique<CImageObj>();
