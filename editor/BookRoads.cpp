@@ -22,19 +22,32 @@ unsigned NewBookFailedText(const EditorState& editor) {
 constexpr unsigned kTextChangeFailed = 64750;
 // The book was converted: the customer looks over sizes and layouts.
 constexpr unsigned kTextBookChanged = 269;
-// A new book made offline: prices and parameters are brought up to date at the order.
+// A new book made offline of settings received from the service before:
+// prices and parameters are brought up to date at the order.
 constexpr unsigned kTextMadeOffline = 64407;
 // A book changed offline: the same, and the customer looks over sizes and layouts.
 constexpr unsigned kTextChangedOffline = 64432;
+// The same two where nothing was ever received: the program's own settings.
+constexpr unsigned kTextMadeOfflineOwnSettings = 64457;
+constexpr unsigned kTextChangedOfflineOwnSettings = 64458;
 // The same two where the service answered but gave no parameters (an error).
 constexpr unsigned kTextMadeWithoutService = 64455;
 constexpr unsigned kTextChangedWithoutService = 64456;
+// Whether parameters hold what only the service gives (a session, its
+// addresses): a home that never reached the service has the program's own.
+bool FromService(const ST_DEFAULT_PARAM& params) {
+  return !params.m_strNewSessionID.isEmpty() || !params.m_strURL_Server.isEmpty() ||
+         !params.m_strURL_Upload.isEmpty() || !params.m_strURL_DBUpdate.isEmpty();
+}
 // What the customer is told once a book made or changed stands, by how its
-// parameters were fetched: without the service's, that the order brings them
+// parameters were fetched: without the service's, which settings it was made
+// of (known is what it had before the fetch) and that the order brings them
 // up to date.
-unsigned StandsText(ParamFetch fetch, bool change) {
+unsigned StandsText(ParamFetch fetch, bool change, const ST_DEFAULT_PARAM& known) {
   switch (fetch) {
-    case ParamFetch::Offline: return change ? kTextChangedOffline : kTextMadeOffline;
+    case ParamFetch::Offline:
+      if (!FromService(known)) return change ? kTextChangedOfflineOwnSettings : kTextMadeOfflineOwnSettings;
+      return change ? kTextChangedOffline : kTextMadeOffline;
     case ParamFetch::Failed: return change ? kTextChangedWithoutService : kTextMadeWithoutService;
     default: return change ? kTextBookChanged : 0;
   }
@@ -169,6 +182,8 @@ int BookRoads::NewBook(IBookHost& host, const BookProduct& product) {
                   MB_OK | MB_TOPMOST);
       return 0;
   }
+  // what the customer is told once the book stands, by the settings it is made of
+  const unsigned told = StandsText(fetch, false, params);
   AlbumSource source;
   source.kind = AlbumSource::Kind::NewBook;
   source.pageMaximum = product.pageMax;
@@ -191,7 +206,7 @@ int BookRoads::NewBook(IBookHost& host, const BookProduct& product) {
     m_autosave.OnEdited();
     written = m_autosave.FlushNewBook(bookBefore);
   }
-  if (const unsigned told = StandsText(fetch, false); told && written) ShowMessage(LoadFormatString(told), MB_OK | MB_TOPMOST);
+  if (told && written) ShowMessage(LoadFormatString(told), MB_OK | MB_TOPMOST);
   return 1;
 }
 
@@ -205,6 +220,7 @@ int BookRoads::ChangeBook(IBookHost& bookHost, IReplaceBookHost& host, const Boo
   // (a full disk is told once, by the work folder's write below).
   const ParamFetch fetch = bookHost.FetchParams(next->params);
   if (fetch != ParamFetch::Done) AC_LOG("change of book: the service's parameters are brought up to date at the order");
+  const unsigned told = StandsText(fetch, true, next->params);
   // The pages are converted in a copy; the new book and its album go in
   // together as one step, which Ctrl+Z takes back (the steps before stay);
   // its doing tells that another book stands (EditorState::ExchangeBook).
@@ -218,7 +234,7 @@ int BookRoads::ChangeBook(IBookHost& bookHost, IReplaceBookHost& host, const Boo
   // One message: the change, or that the work folder could not take it.
   m_autosave.OnEdited();
   const int written = m_autosave.FlushBookChange();
-  if (written) ShowMessage(LoadFormatString(StandsText(fetch, true)), MB_OK);
+  if (written) ShowMessage(LoadFormatString(told), MB_OK);
   return 1;
 }
 

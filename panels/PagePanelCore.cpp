@@ -88,13 +88,22 @@ PriceLine PriceLineFor(const QString& coverName, int pageCount, const PriceKindL
   PriceLine result{QString(), current.colour};
   for (const auto& kind : kinds) {
     if (!kind || FixedToString(kind->szName).compare(coverName, Qt::CaseInsensitive) != 0) continue;
+    // One size name may stand for two books (4x6: the postcard landscape and
+    // A5 portrait), each with its own price: the item of the book's own type
+    // first, else the first item of its size.
+    const ST_XML_PRICE* priced = nullptr;
     for (const auto& item : kind->items) {
       if (!item || FixedToString(item->szSizeText).compare(key, Qt::CaseInsensitive) != 0) continue;
-      result.text = FormatPriceText(PriceYen(item->fBaseSale, item->fUnitSale, pages));
-      result.colour = item->crSaleTextColor;
-      AC_LOG("%s", result.text);
-      break;
+      if (int(item->dwBookType) == bookType) {
+        priced = item.get();
+        break;
+      }
+      if (!priced) priced = item.get();
     }
+    if (!priced) continue;
+    result.text = FormatPriceText(PriceYen(priced->fBaseSale, priced->fUnitSale, pages));
+    result.colour = priced->crSaleTextColor;
+    AC_LOG("%s", result.text);
   }
   return result;
 }

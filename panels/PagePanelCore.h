@@ -40,8 +40,9 @@ struct PriceLine {
   QString text;             // formatted, empty for a page count of 0
   std::uint32_t colour = 0; // COLORREF of the price line
 };
-// The price line for a cover name and page count (below 16 counts as 16);
-// an empty text (the colour of `current`) when no kind and size match.
+// The price line for a cover name and page count (below 16 counts as 16),
+// from the item of the book type (else the first of its size name); an empty
+// text (the colour of `current`) when no kind and size match.
 PriceLine PriceLineFor(const QString& coverName, int pageCount, const PriceKindList& kinds, int bookType,
                        const PriceLine& current);
 

@@ -65,6 +65,15 @@ const std::string kUpload = "/photobook/upload/upload.php";
 const std::string kRegistration = "/photobook/order/dbupdate.php";
 const std::string kIndexCopy = "/photobook/index_copy.php";
 
+// A print cover book whose product the service has priced anew: its
+// item in the price list, the price before and after.
+struct RaisedPrice {
+  int bookType;
+  const char* size;  // the item's size name and direction
+  char direction;
+  int base, unit, newBase, newUnit;
+};
+
 class OrderRoads : public ac::test::MainWindowTest {
 protected:
   void SetUp() override {
@@ -91,9 +100,10 @@ protected:
 
   // A soft-cover book of type 6 with a photo in every frame, saved; extra
   // photos more than its frames are dropped with them.
-  void MakeBook(int extra = 0) {
-    ChangeKnownParams([](ST_DEFAULT_PARAM& p) {
+  void MakeBook(int extra = 0, int bookType = 6) {
+    ChangeKnownParams([bookType](ST_DEFAULT_PARAM& p) {
       ac::test::SetShortSoftCoverBook(p);
+      p.m_dwBookType = uint32_t(bookType);
       // The earlier order's session, as opened saved work carries it back.
       p.m_strOldSessionID = QStringLiteral("first_order-0001");
     });
@@ -289,6 +299,7 @@ protected:
     for (const auto& m : m_prompter.Messages()) shown += m.text.toStdString() + "\n";
     return shown;
   }
+  void OrderAtTheServicesPriceOfToday(const RaisedPrice& raised);
 };
 
 // Run flag 1 and parameters that carry an OldSessionID: the ordinary road,
@@ -756,27 +767,34 @@ TEST_F(OrderRoads, EveryEmptyFrameIsNamedAtOnceAndOnlyAChangedCountIsWarnedOf) {
 
 // A book made while the service could not be reached was priced from the
 // price list of an earlier run; the service has raised the price of its
-// product (A4 landscape, print cover) since. 注文する brings the price list up
-// to date with the parameters: before anything is sent the summary shows the
-// service's price and the customer is asked once whether to order at it.
-// Declined, nothing is sent and the book is kept; ordered again, the price
-// stands and the order goes without asking again.
-TEST_F(OrderRoads, ABookPricedOfflineIsOrderedAtTheServicesPriceOfToday) {
-  ASSERT_NO_FATAL_FAILURE(MakeBook());
+// product (print cover) since. 注文する brings the price list up to date with
+// the parameters: before anything is sent the summary shows the service's
+// price and the customer is asked once whether to order at it. Declined,
+// nothing is sent and the book is kept; ordered again, the price stands and
+// the order goes without asking again.
+void OrderRoads::OrderAtTheServicesPriceOfToday(const RaisedPrice& raised) {
+  ASSERT_NO_FATAL_FAILURE(MakeBook(0, raised.bookType));
   m_outer->GetPriceInfo();  // the list the book was priced from
   m_view->Session().UpdatePageInfo();
   CSubViewPage* panel = PagePanel();
   ASSERT_NE(panel, nullptr);
   const int pages = std::max(16, Editor().GetPageCount());
-  const QString before = ac::FormatPriceText(4380 + 170 * pages);
-  const QString after = ac::FormatPriceText(5380 + 200 * pages);
+  const QString before = ac::FormatPriceText(raised.base + raised.unit * pages);
+  const QString after = ac::FormatPriceText(raised.newBase + raised.newUnit * pages);
   ASSERT_EQ(panel->SummaryLines().last(), LoadFormatString(251, before));
   // The service's price of today.
   QString list = QString::fromUtf8(ac::test::ReadFile(
       ac::test::FixturePath(QStringLiteral("service/photobook/basket/cover_list_editor_v2.php"))));
-  const QString was = QStringLiteral("base=\"4380\" unit=\"170\" base_sale=\"4380\" unit_sale=\"170\" size_text=\"A4\" direction=\"h\"");
+  const auto item = [&raised](int base, int unit) {
+    return QStringLiteral("base=\"%1\" unit=\"%2\" base_sale=\"%1\" unit_sale=\"%2\" size_text=\"%3\" direction=\"%4\"")
+        .arg(base)
+        .arg(unit)
+        .arg(QLatin1String(raised.size))
+        .arg(QLatin1Char(raised.direction));
+  };
+  const QString was = item(raised.base, raised.unit);
   ASSERT_TRUE(list.contains(was));
-  list.replace(was, QStringLiteral("base=\"5380\" unit=\"200\" base_sale=\"5380\" unit_sale=\"200\" size_text=\"A4\" direction=\"h\""));
+  list.replace(was, item(raised.newBase, raised.newUnit));
   list.replace(QStringLiteral("${SERVICE}"), m_base);
   const std::string kPriceList = "/photobook/basket/cover_list_editor_v2.php";
   m_service.SetCanned(kPriceList, Canned{200, list.toStdString(), "text/xml"});
@@ -815,6 +833,16 @@ TEST_F(OrderRoads, ABookPricedOfflineIsOrderedAtTheServicesPriceOfToday) {
   ASSERT_FALSE(uploads.empty());
   EXPECT_LT(fetched.front().serial, uploads.front().serial) << "the price list is asked before the files go";
   EXPECT_NE(Shown().find(LoadFormatString(267).toStdString()), std::string::npos) << Shown();
+}
+
+TEST_F(OrderRoads, ABookPricedOfflineIsOrderedAtTheServicesPriceOfToday) {
+  OrderAtTheServicesPriceOfToday({6, "A4", 'h', 4380, 170, 5380, 200});
+}
+
+// 4x6 names two books: the A5 portrait book's price raised alone, the
+// postcard's left, is the A5 book's price.
+TEST_F(OrderRoads, AnA5BookIsOrderedAtItsOwnPriceNotThePostcards) {
+  OrderAtTheServicesPriceOfToday({1, "4x6", 'v', 2860, 120, 3860, 150});
 }
 
 // A photo of the book has reddish faces: the warning comes at the first

@@ -44,6 +44,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QUrl>
 #include <QTest>
 
@@ -344,6 +345,61 @@ TEST_F(StartRoads, TheStartsParameterFetchFailingMakesTheBookAndIsToldOnce) {
   EXPECT_EQ(shown[0], LoadStringResource(147));
   EXPECT_EQ(Editor().Pages().size(), 3u);
   EXPECT_TRUE(m_notes.notes.join(u'\n').contains(waitWords));
+}
+
+// A home that never received the service's settings (an earlier run kept
+// only the list of books) started offline: 新規作成 makes the book of the
+// program's own settings and says so once, and a change of book made offline
+// says the same; neither speaks of settings received before.
+TEST_F(StartRoads, ABookMadeOfflineOnAHomeThatNeverReceivedSettingsSaysWhatItIsMadeOf) {
+  StartAfresh();
+  const QString prices = GetDataPath(12) + QStringLiteral("/Price.xml");
+  QDir().mkpath(GetDataPath(12));
+  QFile::remove(prices);
+  ASSERT_TRUE(
+      QFile::copy(ac::test::FixturePath(QStringLiteral("service/photobook/basket/cover_list_editor_v2.php")), prices));
+  const int port = QUrl(m_base).port();
+  m_service.Stop();
+  ac::ResetConnectivityState();
+  m_answers->WhenShown<CStartDlg>("the start dialog", [](CStartDlg* dlg) {
+    QTest::mouseClick(ac::test::ChildNamed(dlg, QStringLiteral("button1199")), Qt::LeftButton);
+  });
+  bool chosen = false;
+  m_answers->WhenShown<CBookDlg>("the book chooser", [&](CBookDlg* dlg) {
+    chosen = true;
+    dlg->OnBnClickedOk();
+  });
+  const bool run = StartProgram();
+  const bool made = run && WaitFor([&] { return chosen && !m_prompter.Messages().empty() && BookBuilt(); }, 60000);
+  const auto restart = qScopeGuard([&] {
+    m_service.Start(port);
+    ac::ResetConnectivityState();
+  });
+  ASSERT_TRUE(made) << m_prompter.Transcript();
+  QApplication::processEvents();
+  std::vector<QString> shown = Shown();
+  ASSERT_EQ(shown.size(), 1u) << m_prompter.Transcript();
+  EXPECT_EQ(shown[0], LoadStringResource(64457));
+
+  // the book changed to A4 portrait, hard cover, still offline (not saved first)
+  m_prompter.Clear();
+  m_prompter.AnswerWhen(Head(231), ac::IDNO);
+  m_answers = std::make_unique<DialogAnswers>();
+  bool changed = false;
+  m_answers->WhenShown<CBookDlg>("the book chooser", [&](CBookDlg* dlg) {
+    changed = true;
+    dlg->KindList()->setCurrentIndex(1);
+    dlg->TypeList()->setCurrentIndex(dlg->TypeList()->findData(7));
+    dlg->OnBnClickedOk();
+  });
+  QTest::mouseClick(m_frame->MainControlView()->Button(ac::IDC_BUTTON_BOOK), Qt::LeftButton);
+  ASSERT_TRUE(WaitFor([&] { return changed && Editor().DefaultParam()->m_dwBookType == 7u && BookBuilt(); }, 60000))
+      << m_prompter.Transcript();
+  shown.clear();
+  for (const QString& text : Shown())
+    if (!text.startsWith(Head(231)) && !text.startsWith(Head(518))) shown.push_back(text);
+  ASSERT_EQ(shown.size(), 1u) << m_prompter.Transcript();
+  EXPECT_EQ(shown[0], LoadStringResource(64458));
 }
 
 // A start on a full disk (every folder it writes: the work folder, where

@@ -89,6 +89,10 @@ TEST(PagePanelCore, PriceLineTable) {
   AddItem(kinds.back().get(), 4, "6X6", 1000.0f, 100.0f, 0x00FF00);
   kinds.push_back(Kind("SOFT", u'S', 1, "ソフト2", "黒"));  // a later kind of the same name overwrites
   AddItem(kinds.back().get(), 5, "8x8", 2000.0f, 50.0f, 0xFF0000);
+  // one size name, two books of their own prices (the postcard landscape, A5 portrait)
+  kinds.push_back(Kind("print", u'C', 0, "プリント", ""));
+  AddItem(kinds.back().get(), 0, "4x6", 2860.0f, 120.0f, 1);
+  AddItem(kinds.back().get(), 1, "4x6", 3860.0f, 150.0f, 2);
   const ac::PriceLine none{QStringLiteral("keep"), 7};
 
   struct Row { const char* cover; int pages; int type; const char* text; uint32_t colour; };
@@ -99,6 +103,8 @@ TEST(PagePanelCore, PriceLineTable) {
       {"soft", 0, 0, "", 7},                // no pages: no price line
       {"hard", 16, 0, "", 7},               // no kind: no line, never the book before a change
       {"soft", 16, 9, "", 7},               // no size: likewise
+      {"print", 16, 0, "4,780", 1},         // each book its own item of the size
+      {"print", 16, 1, "6,260", 2},
   };
   for (const Row& r : rows) {
     const ac::PriceLine line = ac::PriceLineFor(QString::fromLatin1(r.cover), r.pages, kinds, r.type, none);
