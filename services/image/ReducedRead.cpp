@@ -20,8 +20,9 @@ namespace ac {
 namespace {
 
 constexpr char kPngSignature[] = "\x89PNG\r\n\x1a\n";
-// How much of the picture's data libpng reads at once.
-constexpr int kPngReadBytes = 64 * 1024;
+// How much of the picture's data libpng reads at once: a file cut short
+// gives the rows inflated from the pieces it holds whole.
+constexpr int kPngReadBytes = 4 * 1024;
 // How much of a GIF file is read at once, and looked through for its first
 // picture's header.
 constexpr int kGifReadBytes = 16 * 1024;

@@ -276,6 +276,45 @@ TEST(Thumbnail, TinyFilesDeclaringHugePicturesAreRefusedOnEveryRoad) {
   EXPECT_EQ(DecodeBytesHeld(), 0);
 }
 
+// PNG and GIF files cut short (a copy broken off, a download stopped) get a
+// thumbnail of the rows they hold: rows in order down to where the file
+// ends, the rest left transparent; an interlaced picture whole, coarser
+// where its later passes are missing.
+TEST(Thumbnail, PngAndGifFilesCutShortShowTheRowsTheyHold) {
+  TempFolder dir;
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    bool interlaced;
+  };
+  const Case cases[] = {
+      {"rows.png", QuarterPng({.width = 2000, .height = 2000}), false},
+      {"deep.png", QuarterPng({.width = 2000, .height = 2000, .depth = 16}), false},
+      {"interlaced.png", QuarterPng({.width = 2000, .height = 2000, .interlaced = true}), true},
+      {"lines.gif", QuarterGif(2000, 2000), false},
+      {"interlaced.gif", QuarterGif(2000, 2000, true), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Two thirds of the file: more than half of its rows.
+    ASSERT_TRUE(WriteFile(dir.File(c.name), c.bytes.left(c.bytes.size() * 2 / 3)));
+    QString error;
+    const auto made = MakeThumbnail(dir.File(c.name), QSize(90, 90), &error);
+    ASSERT_TRUE(made) << error.toStdString();
+    const QImage& image = made->image;
+    ASSERT_EQ(image.size(), QSize(90, 90));
+    const QColor topLeft = image.pixelColor(20, 20), bottomRight = image.pixelColor(70, 85);
+    EXPECT_TRUE(near(topLeft, QuarterColours()[0]) && topLeft.alpha() == 255) << topLeft.name(QColor::HexArgb).toStdString();
+    if (c.interlaced) {
+      EXPECT_TRUE(near(bottomRight, QuarterColours()[3]) && bottomRight.alpha() == 255)
+          << bottomRight.name(QColor::HexArgb).toStdString();
+    } else {
+      EXPECT_EQ(bottomRight.alpha(), 0) << bottomRight.name(QColor::HexArgb).toStdString();
+    }
+    EXPECT_EQ(DecodeBytesHeld(), 0);
+  }
+}
+
 TEST(Thumbnail, CacheKeyedByModificationTime) {
   ClearThumbnailCache();
   TempFolder dir;
