@@ -126,6 +126,14 @@ void PremultiplyRow(uint8_t* p, size_t count) {
   }
 }
 
+// The colour of each index of a palette as premultiplied RGBA bytes.
+using Colours = std::array<uint8_t, 256 * 4>;
+
+// Count indices as their colours.
+void Lookup(const uint8_t* index, int count, const Colours& colours, uint8_t* out) {
+  for (int i = 0; i < count; ++i, out += 4) std::memcpy(out, colours.data() + size_t(index[i]) * 4, 4);
+}
+
 // One picture being reduced; Sum is wide enough for a whole cell's channel.
 // Pixels come as RGB (opaque) or premultiplied RGBA bytes.
 template <typename Sum>
@@ -278,7 +286,10 @@ struct PngRead {
   char message[160] = {};
   png_uint_32 width = 0, height = 0;
   bool interlaced = false;
-  int channels = 0;       // of a row as read: 3 (RGB) or 4 (RGBA)
+  bool palette = false;   // rows of indices, one byte each, turned into colours here
+  bool alpha = false;     // the picture has transparency
+  int channels = 0;       // of a row as read: 1 (palette), 3 (RGB) or 4 (RGBA)
+  Colours colours{};      // the palette's
   int64_t rowsCame = 0;   // rows in order read
   bool anyRow = false;
   bool late = false;
@@ -316,12 +327,36 @@ bool PngHead(PngRead* s) {
   s->width = png_get_image_width(s->png, s->info);
   s->height = png_get_image_height(s->png, s->info);
   s->interlaced = png_get_interlace_type(s->png, s->info) != PNG_INTERLACE_NONE;
-  png_set_expand(s->png);    // palette, and grey of fewer bits, to 8 bits; transparency to alpha
-  png_set_strip_16(s->png);  // 16 bits a channel cut to 8 as each row is read
-  png_set_gray_to_rgb(s->png);
+  s->palette = png_get_color_type(s->png, s->info) == PNG_COLOR_TYPE_PALETTE;
+  if (s->palette) {
+    // Indices of fewer bits to a byte each; their colours from a table here.
+    png_set_packing(s->png);
+    png_colorp entries = nullptr;
+    int count = 0;
+    if (!png_get_PLTE(s->png, s->info, &entries, &count)) png_error(s->png, "the PNG palette is missing");
+    png_bytep trans = nullptr;
+    int transCount = 0;
+    if (!png_get_tRNS(s->png, s->info, &trans, &transCount, nullptr)) transCount = 0;
+    for (int i = 0; i < 256; ++i) {
+      uint8_t* e = s->colours.data() + size_t(i) * 4;
+      const int a = i < transCount ? trans[i] : 255;
+      if (i < count) {
+        e[0] = Premultiply(entries[i].red, a), e[1] = Premultiply(entries[i].green, a),
+        e[2] = Premultiply(entries[i].blue, a);
+      }
+      e[3] = uint8_t(a);
+      s->alpha = s->alpha || a != 255;
+    }
+  } else {
+    png_set_expand(s->png);    // grey of fewer bits to 8 bits, transparency to alpha
+    png_set_strip_16(s->png);  // 16 bits a channel cut to 8 as each row is read
+    png_set_gray_to_rgb(s->png);
+  }
   png_read_update_info(s->png, s->info);
   s->channels = png_get_channels(s->png, s->info);
-  if ((s->channels != 3 && s->channels != 4) || png_get_bit_depth(s->png, s->info) != 8 ||
+  if (!s->palette) s->alpha = s->channels == 4;
+  if ((s->palette ? s->channels != 1 : s->channels != 3 && s->channels != 4) ||
+      png_get_bit_depth(s->png, s->info) != 8 ||
       png_get_rowbytes(s->png, s->info) != size_t(s->width) * size_t(s->channels))
     png_error(s->png, "a PNG row layout this reader does not take");
   return true;
@@ -331,7 +366,7 @@ bool PngHead(PngRead* s) {
 // own rows (libpng is not asked to put them in place) where their pixels
 // stand. False when the file fails or the deadline passes.
 template <typename Sum>
-bool PngRows(PngRead* s, Reducer<Sum>* reducer, uint8_t* row) {
+bool PngRows(PngRead* s, Reducer<Sum>* reducer, uint8_t* row, uint8_t* colours) {
   if (setjmp(png_jmpbuf(s->png))) return false;
   const bool rgba = s->channels == 4;
   if (!s->interlaced) {
@@ -341,8 +376,13 @@ bool PngRows(PngRead* s, Reducer<Sum>* reducer, uint8_t* row) {
         return false;
       }
       png_read_row(s->png, row, nullptr);
-      if (rgba) PremultiplyRow(row, s->width);
-      reducer->Row(y, row, s->channels, s->channels);
+      if (s->palette) {
+        Lookup(row, int(s->width), s->colours, colours);
+        reducer->Row(y, colours, 4, s->alpha ? 4 : 3);
+      } else {
+        if (rgba) PremultiplyRow(row, s->width);
+        reducer->Row(y, row, s->channels, s->channels);
+      }
       s->rowsCame = int64_t(y) + 1;
     }
     return true;
@@ -358,7 +398,10 @@ bool PngRows(PngRead* s, Reducer<Sum>* reducer, uint8_t* row) {
       }
       png_read_row(s->png, row, nullptr);
       const int64_t y = int64_t(PNG_PASS_START_ROW(pass)) + (int64_t(r) << PNG_PASS_ROW_SHIFT(pass));
-      if (rgba) {
+      if (s->palette) {
+        Lookup(row, int(cols), s->colours, colours);
+        reducer->template PassRow<4>(y, colours);
+      } else if (rgba) {
         PremultiplyRow(row, cols);
         reducer->template PassRow<4>(y, row);
       } else {
@@ -372,15 +415,16 @@ bool PngRows(PngRead* s, Reducer<Sum>* reducer, uint8_t* row) {
 
 template <typename Sum>
 QImage ReducePng(PngRead& s, QSize reduced, QImage::Format want, bool* alpha, QString* error) {
-  Reducer<Sum> reducer(QSize(int(s.width), int(s.height)), reduced, s.channels == 4, want);
-  std::vector<uint8_t> row;
+  Reducer<Sum> reducer(QSize(int(s.width), int(s.height)), reduced, s.alpha, want);
+  std::vector<uint8_t> row, colours;
   try {
     row.resize(size_t(s.width) * size_t(s.channels));
+    if (s.palette) colours.resize(size_t(s.width) * 4);
   } catch (const std::bad_alloc&) {
     return Failed(error, QStringLiteral("not enough memory"));
   }
   if (!reducer.Start(s.interlaced)) return Failed(error, QStringLiteral("not enough memory"));
-  if (!PngRows(&s, &reducer, row.data())) {
+  if (!PngRows(&s, &reducer, row.data(), colours.data())) {
     if (s.late || s.deadline.hasExpired()) return Failed(error, QStringLiteral("decoding stopped at its time limit"));
     if (s.interlaced ? !s.anyRow : s.rowsCame == 0) return Failed(error, QString::fromUtf8(s.message));
     Failed(error, QString::fromUtf8(s.message));
@@ -461,7 +505,7 @@ QImage ReduceGif(GifFileType* gif, QSize reduced, QImage::Format want, QDeadline
   const int w = d.Width, h = d.Height;
   // The colour of each index as premultiplied RGBA: opaque black for an
   // index beyond the table, grey levels for a file without any table.
-  std::array<uint8_t, 256 * 4> table{};
+  Colours table{};
   const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
   for (int i = 0; i < 256; ++i) {
     uint8_t* e = table.data() + size_t(i) * 4;
@@ -510,7 +554,7 @@ QImage ReduceGif(GifFileType* gif, QSize reduced, QImage::Format want, QDeadline
       if (!d.Interlace) break;  // the rest of the picture is below the screen too
     } else if (visible > 0) {
       uint8_t* to = d.Interlace ? rgba.data() : rgba.data() + size_t(d.Left) * 4;
-      for (int x = 0; x < visible; ++x) std::memcpy(to + size_t(x) * 4, table.data() + size_t(line[size_t(x)]) * 4, 4);
+      Lookup(line.data(), visible, table, to);
       if (d.Interlace) {
         reducer.template PassRow<4>(y, rgba.data());
       } else {

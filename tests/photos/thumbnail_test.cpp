@@ -489,6 +489,7 @@ TEST(ThumbnailEngine, LargeGifAndPngPicturesAreReducedAsTheyDecode) {
       {"interlaced.gif", QuarterGif(6000, 4500, true), {6000, 4500}, 255},
       {"interlaced.png", QuarterPng({.width = 8000, .height = 8000, .interlaced = true}), {8000, 8000}, 255},
       {"deep.png", QuarterPng({.width = 8000, .height = 8000, .depth = 16}), {8000, 8000}, 255},
+      {"palette.png", QuarterPng({.width = 4000, .height = 3000, .colourType = 3}), {4000, 3000}, 255},
       {"rgba-interlaced.png", QuarterPng({.width = 2000, .height = 2000, .colourType = 6, .interlaced = true}),
        {2000, 2000}, 128},
   };
