@@ -1,9 +1,10 @@
 #include "services/image/PictureDecode.h"
 
+#include "platform/Log.h"
 #include "services/image/DecodeLimits.h"
 #include "services/image/ImageFormat.h"
 #include "services/image/JpegCodec.h"
-#include "services/image/PngReduce.h"
+#include "services/image/ReducedRead.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -80,8 +81,8 @@ QSize reducedSize(QSize size, QSize need) {
 // A picture of another format, read from device as it decodes and, when
 // needFor asks for less, reduced to the least size covering that need
 // before its reservation ends: what outlives the decode is only as large as
-// its use. A PNG of any kind is reduced as its rows come (PngReduce.h);
-// other readers cannot scale and decode at full size first. maxBytes (when
+// its use. A PNG of any kind and a GIF are reduced as their rows come
+// (ReducedRead.h); other readers cannot scale and decode at full size first. maxBytes (when
 // positive) is the most the decode may hold; a decode still running at the
 // deadline fails.
 DecodedPicture readOther(QIODevice* device, QImage::Format want, int unreadable,
@@ -114,15 +115,16 @@ DecodedPicture readOther(QIODevice* device, QImage::Format want, int unreadable,
                       .arg(size.height()));
   const QSize reduced = reducedSize(size, needFor ? needFor(size) : QSize());
   const bool reducing = reduced != size;
-  const PngFacts png = reducing && out.format == ImageFormat::PNG ? ReadPngFacts(device) : PngFacts();
-  const bool rowByRow = png.size == size;
+  const bool rowFormat = out.format == ImageFormat::PNG || out.format == ImageFormat::GIF;
+  const ReducedFacts facts = reducing && rowFormat ? ReadReducedFacts(device) : ReducedFacts();
+  const bool rowByRow = !facts.size.isEmpty() && facts.size == size;
   // A reduced picture is scaled from a 32-bit copy (made in place from a
   // 32-bit picture) and converted in its own memory at its reduced size; a
-  // PNG reduced as it decodes holds its reduced picture in the wanted
-  // format, its sums and a few rows of the whole width.
+  // PNG or GIF reduced as it decodes holds its reduced picture in the wanted
+  // format, its sums and a row or two of the whole width.
   const qint64 reducedBytes = qint64(reduced.width()) * reduced.height() * 4;
   const qint64 bytes =
-      rowByRow ? ReducedPngBytes(png, reduced)
+      rowByRow ? ReducedReadBytes(facts, reduced)
                : PictureDecodeBytes(size, ReaderPixelFormat(reader),
                                     reducing ? QImage::Format_ARGB32_Premultiplied : want, out.format) +
                      (reducing ? reducedBytes : 0);
@@ -142,8 +144,12 @@ DecodedPicture readOther(QIODevice* device, QImage::Format want, int unreadable,
   QImage image;
   if (rowByRow) {
     QString error;
-    image = DecodePngReduced(device, reduced, want, deadline, &out.alpha, &error);
+    image = ReadReduced(device, reduced, want, deadline, &out.alpha, &error);
     if (image.isNull()) return failed(std::move(out), kStatusGenericError, error);
+    if (!error.isEmpty()) {  // cut short: the rows it holds are shown
+      AC_LOG("picture shown as far as it could be read (%d x %d): %s", size.width(), size.height(), error);
+      out.error = error;
+    }
     out.fileSize = size;
     out.image = std::move(image);
     out.status = kStatusOk;

@@ -7,8 +7,8 @@
 // decodes, never held whole beside its picture.
 //
 // A JPEG is decoded by the codec's DCT scaling as small as covers the need;
-// a PNG of any kind (interlaced, 16-bit, palette) is reduced row by row as
-// it decodes (services/image/PngReduce.h); any other
+// a PNG of any kind (interlaced, 16-bit, palette) and a GIF are reduced row
+// by row as they decode (services/image/ReducedRead.h); any other
 // picture at its full size (its reader cannot scale), reduced to the least
 // size covering the need and converted to the wanted format inside the same
 // reservation: no picture larger than its use outlives the reservation that

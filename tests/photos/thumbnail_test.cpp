@@ -4,6 +4,7 @@
 #include "services/image/Picture.h"
 #include "services/image/PictureDecode.h"
 #include "tests/support/HostilePictures.h"
+#include "tests/support/LargePictures.h"
 #include "tests/photos/PhotoFixtures.h"
 #include "tests/support/TestSupport.h"
 
@@ -275,6 +276,45 @@ TEST(Thumbnail, TinyFilesDeclaringHugePicturesAreRefusedOnEveryRoad) {
   EXPECT_EQ(DecodeBytesHeld(), 0);
 }
 
+// PNG and GIF files cut short (a copy broken off, a download stopped) get a
+// thumbnail of the rows they hold: rows in order down to where the file
+// ends, the rest left transparent; an interlaced picture whole, coarser
+// where its later passes are missing.
+TEST(Thumbnail, PngAndGifFilesCutShortShowTheRowsTheyHold) {
+  TempFolder dir;
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    bool interlaced;
+  };
+  const Case cases[] = {
+      {"rows.png", QuarterPng({.width = 2000, .height = 2000}), false},
+      {"deep.png", QuarterPng({.width = 2000, .height = 2000, .depth = 16}), false},
+      {"interlaced.png", QuarterPng({.width = 2000, .height = 2000, .interlaced = true}), true},
+      {"lines.gif", QuarterGif(2000, 2000), false},
+      {"interlaced.gif", QuarterGif(2000, 2000, true), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Two thirds of the file: more than half of its rows.
+    ASSERT_TRUE(WriteFile(dir.File(c.name), c.bytes.left(c.bytes.size() * 2 / 3)));
+    QString error;
+    const auto made = MakeThumbnail(dir.File(c.name), QSize(90, 90), &error);
+    ASSERT_TRUE(made) << error.toStdString();
+    const QImage& image = made->image;
+    ASSERT_EQ(image.size(), QSize(90, 90));
+    const QColor topLeft = image.pixelColor(20, 20), bottomRight = image.pixelColor(70, 85);
+    EXPECT_TRUE(near(topLeft, QuarterColours()[0]) && topLeft.alpha() == 255) << topLeft.name(QColor::HexArgb).toStdString();
+    if (c.interlaced) {
+      EXPECT_TRUE(near(bottomRight, QuarterColours()[3]) && bottomRight.alpha() == 255)
+          << bottomRight.name(QColor::HexArgb).toStdString();
+    } else {
+      EXPECT_EQ(bottomRight.alpha(), 0) << bottomRight.name(QColor::HexArgb).toStdString();
+    }
+    EXPECT_EQ(DecodeBytesHeld(), 0);
+  }
+}
+
 TEST(Thumbnail, CacheKeyedByModificationTime) {
   ClearThumbnailCache();
   TempFolder dir;
@@ -428,4 +468,66 @@ TEST(ThumbnailEngine, RealFilesAndAnEmptyRun) {
 
   engine.Start({});
   ASSERT_TRUE(waitFor([&] { return finished.count() == 2; }));
+}
+
+// Large GIF and PNG pictures in small files get their thumbnails through the
+// picker's engine reduced as they decode, within a decode budget of 1 MB
+// where any of them decoded whole needs 16 MB or more (an 8000 x 8000 one
+// 256 MB). Each thumbnail shows the picture's four quarters where they
+// stand; the half transparent picture stays half transparent.
+TEST(ThumbnailEngine, LargeGifAndPngPicturesAreReducedAsTheyDecode) {
+  ClearThumbnailCache();
+  TempFolder dir;
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    QSize size;
+    int alpha;
+  };
+  const Case cases[] = {
+      {"lines.gif", QuarterGif(8000, 8000), {8000, 8000}, 255},
+      {"interlaced.gif", QuarterGif(6000, 4500, true), {6000, 4500}, 255},
+      {"interlaced.png", QuarterPng({.width = 8000, .height = 8000, .interlaced = true}), {8000, 8000}, 255},
+      {"deep.png", QuarterPng({.width = 8000, .height = 8000, .depth = 16}), {8000, 8000}, 255},
+      {"palette.png", QuarterPng({.width = 4000, .height = 3000, .colourType = 3}), {4000, 3000}, 255},
+      {"rgba-interlaced.png", QuarterPng({.width = 2000, .height = 2000, .colourType = 6, .interlaced = true}),
+       {2000, 2000}, 128},
+  };
+  std::vector<ThumbJob> list;
+  for (const Case& c : cases) {
+    EXPECT_LT(c.bytes.size(), 1 << 20) << c.name;
+    ASSERT_TRUE(WriteFile(dir.File(c.name), c.bytes));
+    list.push_back(ThumbJob{dir.File(c.name), {}, {}, QSize(90, 90)});
+  }
+  SetDecodeBudgetForTesting(1 << 20);
+  CThumbnailEngine engine(2);
+  std::map<int, std::pair<QImage, QSize>> ready;
+  std::map<int, QString> failed;
+  QObject::connect(&engine, &CThumbnailEngine::ThumbnailReady,
+                   [&](int i, const QImage& img, QSize size) { ready[i] = {img, size}; });
+  QObject::connect(&engine, &CThumbnailEngine::ThumbnailFailed, [&](int i, const QString& e) { failed[i] = e; });
+  QSignalSpy finished(&engine, &CThumbnailEngine::Finished);
+  engine.Start(list);
+  const bool done = waitFor([&] { return finished.count() == 1; });
+  SetDecodeBudgetForTesting(0);
+  ASSERT_TRUE(done);
+  EXPECT_EQ(DecodeBytesHeld(), 0);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    if (ready.count(int(i)) != 1) {
+      ADD_FAILURE() << "no thumbnail: " << failed[int(i)].toStdString();
+      continue;
+    }
+    const QImage& image = ready[int(i)].first;
+    EXPECT_EQ(ready[int(i)].second, c.size);
+    EXPECT_EQ(image.size(), FitThumbRect(c.size, QRect(0, 0, 90, 90)).size());
+    for (int q = 0; q < 4; ++q) {
+      const QPoint at(image.width() * (q % 2 ? 3 : 1) / 4, image.height() * (q / 2 ? 3 : 1) / 4);
+      const QColor got = image.pixelColor(at);
+      EXPECT_TRUE(near(got, QuarterColours()[size_t(q)]) && std::abs(got.alpha() - c.alpha) <= 2)
+          << "quarter " << q << ": " << got.name(QColor::HexArgb).toStdString() << " for "
+          << QuarterColours()[size_t(q)].name().toStdString();
+    }
+  }
 }

@@ -1,0 +1,60 @@
+#pragma once
+// A PNG or GIF picture decoded straight to a smaller size: each row is added
+// into the cells of the reduced picture as it comes out of the decoder, so
+// that the whole picture is never held. PNG files of every kind (grey, RGB,
+// palette, with or without alpha, 1 to 16 bits a channel, interlaced or not)
+// are read with libpng, a GIF's first picture with giflib, a line at a time.
+// Rows that come out of order (a PNG's seven interlace passes, a GIF's four)
+// are read as the decoder gives them, each pixel added where it stands: only
+// the reduced picture's cells are held, never a row of the whole picture
+// beside the one being read. The file's bytes are read once, and the work
+// beside the decoder's own is one addition a channel of every pixel.
+//
+// Used by the one decode of a picture file (PictureDecode.h) whenever a PNG
+// or GIF is wanted smaller than it is: a metafile's bitmap records, photos
+// drawn on a page and the picker's thumbnails alike.
+#include <QDeadlineTimer>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+class QIODevice;
+
+namespace ac {
+
+struct ReducedFacts {
+  enum class Kind { None, Png, Gif };
+  Kind kind = Kind::None;
+  QSize size;               // the picture's size in the file (a GIF's screen)
+  bool interlaced = false;  // rows come out of order
+  int rowBits = 0;          // bits of a row's pixel as the file stores it (PNG)
+};
+
+// The facts of a PNG or GIF file's header (read from the device's start; its
+// position is put back); an empty size for any other file or a broken header.
+// A GIF whose first picture is not found near the file's start counts as
+// interlaced.
+ReducedFacts ReadReducedFacts(QIODevice* device);
+
+// What a reduced decode of such a picture into reduced holds at most: the
+// reduced picture, its sums (of every cell when rows come out of order) and
+// the decoder's own rows and tables.
+qint64 ReducedReadBytes(const ReducedFacts& facts, QSize reduced);
+
+// Decodes the PNG or GIF file of the device (from its start) to exactly
+// reduced (no larger than the file's picture in either direction), each pixel
+// of the result the average of the pixels it covers, made straight in the
+// wanted format: Format_ARGB32, Format_ARGB32_Premultiplied or Format_RGB32,
+// or Format_Invalid for Format_ARGB32_Premultiplied when the picture has
+// transparency and Format_RGB32 when not. *alpha tells whether it has.
+//
+// A file cut short or broken after some of its rows gives the rows it holds
+// (the rest transparent, or black in Format_RGB32; an interlaced picture
+// coarser where its later passes are missing), its reason still in *error.
+// Null with the reason in *error for a file broken before any row, or a
+// decode still running at the deadline.
+QImage ReadReduced(QIODevice* device, QSize reduced, QImage::Format want = QImage::Format_Invalid,
+                   QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever), bool* alpha = nullptr,
+                   QString* error = nullptr);
+
+}  // namespace ac
