@@ -207,10 +207,13 @@ Usage RunChild(const QString& self, const QStringList& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  ac::KeepFreedPictureMemory();  // as the program does at start (the children too)
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (argc >= 3) {
+    ac::KeepFreedPictureMemory();  // as the program does at start
+    QGuiApplication app(argc, argv);
+    return ChildWork(argc, argv);
+  }
   QGuiApplication app(argc, argv);
-  if (argc >= 3) return ChildWork(argc, argv);
 
   QTemporaryDir dir;
   struct Case {
