@@ -13,7 +13,9 @@
 //    largest size it is drawn (800 x 800): the drawing's own work;
 //  - each different record's picture file decoded once, alone, by the same
 //    decoder at the size it is drawn (800 x 800): the least any drawing of
-//    the metafile must spend. Its ratio is printed last (the goal: 1.3).
+//    the metafile must spend. Its ratio is printed for each metafile and,
+//    for the worst of the goal's (the twelve different records and the
+//    16000 x 16000 record), last (the goal: 1.3).
 //
 //   hostile_picture_bench              every case and its references
 //   hostile_picture_bench draw FILE    the metafile drawn (a child process)
@@ -222,6 +224,7 @@ int main(int argc, char** argv) {
     QString reference;
     uint32_t compression;
     int side, count;
+    bool goal;  // one of the files the 1.3 goal is set for
   };
   QImage drawn(800, 800, QImage::Format_RGB32);
   drawn.fill(QColor(100, 160, 120));
@@ -240,11 +243,11 @@ int main(int argc, char** argv) {
   const QString pngRef = write("ref.png", Encoded(drawn, "PNG"));
   const QString jpegRef = write("ref.jpg", Encoded(drawn, "JPEG"));
   const Case cases[] = {
-      {"one 8000 x 8000 PNG record", {png8000}, pngRef, 5, 8000, 1},
-      {"twenty 8000 x 8000 PNG records", {png8000}, pngRef, 5, 8000, 20},
-      {"twelve different 8000 x 8000 PNG records", twelve, pngRef, 5, 8000, 12},
-      {"one 16000 x 16000 PNG record", {png16000}, pngRef, 5, 16000, 1},
-      {"one progressive 8000 x 8000 JPEG record", {jpeg8000}, jpegRef, 4, 8000, 1},
+      {"one 8000 x 8000 PNG record", {png8000}, pngRef, 5, 8000, 1, false},
+      {"twenty 8000 x 8000 PNG records", {png8000}, pngRef, 5, 8000, 20, false},
+      {"twelve different 8000 x 8000 PNG records", twelve, pngRef, 5, 8000, 12, true},
+      {"one 16000 x 16000 PNG record", {png16000}, pngRef, 5, 16000, 1, true},
+      {"one progressive 8000 x 8000 JPEG record", {jpeg8000}, jpegRef, 4, 8000, 1, false},
   };
   const QString self = QCoreApplication::applicationFilePath();
   const auto readFiles = [](const QStringList& files) {
@@ -253,7 +256,8 @@ int main(int argc, char** argv) {
     return bytes;
   };
   std::printf("load before: %s", qPrintable(QString::fromLatin1(ReadAll("/proc/loadavg"))));
-  double ours = 0, drawnSize = 0, decodeOnce = 0;
+  double ours = 0, drawnSize = 0, worst = 0;
+  const char* worstCase = "";
   for (const Case& c : cases) {
     const QString hostile = write(QStringLiteral("hostile.emf"), Metafile(c.compression, c.side, c.count, readFiles(c.files)));
     const QString atDrawnSize =
@@ -270,16 +274,19 @@ int main(int argc, char** argv) {
       keep(bestRef, RunChild(self, {QStringLiteral("draw"), atDrawnSize}));
       keep(bestOnce, RunChild(self, QStringList{QStringLiteral("decode")} + differentFiles));
     }
-    std::printf("%-42s %6.2f s CPU %5ld MB peak | at drawn size %5.2f s %4ld MB | decoded once %5.2f s %4ld MB\n",
+    const double ratio = bestOnce.cpuSeconds > 0 ? best.cpuSeconds / bestOnce.cpuSeconds : 0.0;
+    std::printf("%-42s %6.2f s CPU %5ld MB peak | at drawn size %5.2f s %4ld MB | decoded once %5.2f s %4ld MB %5.2fx\n",
                 c.name, best.cpuSeconds, best.peakKb / 1024, bestRef.cpuSeconds, bestRef.peakKb / 1024,
-                bestOnce.cpuSeconds, bestOnce.peakKb / 1024);
+                bestOnce.cpuSeconds, bestOnce.peakKb / 1024, ratio);
     std::fflush(stdout);
     ours += best.cpuSeconds;
     drawnSize += bestRef.cpuSeconds;
-    decodeOnce += bestOnce.cpuSeconds;
+    if (c.goal && ratio > worst) worst = ratio, worstCase = c.name;
   }
   std::printf("load after: %s", qPrintable(QString::fromLatin1(ReadAll("/proc/loadavg"))));
   std::printf("CPU time against the pictures at their drawn size: %.2f\n", drawnSize > 0 ? ours / drawnSize : 0.0);
-  std::printf("CPU time against decoding each record once: %.2f\n", decodeOnce > 0 ? ours / decodeOnce : 0.0);
+  // The goal holds for each of its metafiles: the worst one is the figure.
+  std::printf("CPU time against decoding each record once, the worst of the goal's metafiles (%s): %.2f\n",
+              worstCase, worst);
   return 0;
 }
