@@ -2,23 +2,28 @@
 // careless file brings them: one 8000 x 8000 PNG record, twenty of them (the
 // same picture), twelve different 8000 x 8000 PNG records, one 16000 x 16000
 // PNG record and one progressive 8000 x 8000 JPEG record, each drawn
-// 100 x 100 in its metafile. Each metafile is drawn twice (a page of
-// 800 x 800 and its thumbnail) and rasterized once, in a process of its own,
-// whose peak memory and CPU time are printed.
+// 100 x 100 in its metafile. Each metafile file is drawn twice (a page of
+// 800 x 800 and its thumbnail) and rasterized once through the program's
+// file roads, in a process of its own, whose peak memory and CPU time are
+// printed. The metafiles are made before, so that the process does only the
+// drawing's work.
 //
 // References, measured in the same run with alternating rounds:
 //  - the same metafiles whose records hold the picture already at the
 //    largest size it is drawn (800 x 800): the drawing's own work;
 //  - each different record's picture file decoded once, alone, by the same
 //    decoder at the size it is drawn (800 x 800): the least any drawing of
-//    the metafile must spend. Its ratio is printed last (the goal: 1.3).
+//    the metafile must spend. Its ratio is printed for each metafile and,
+//    for the worst of the goal's (the twelve different records and the
+//    16000 x 16000 record), last (the goal: 1.3).
 //
 //   hostile_picture_bench              every case and its references
-//   hostile_picture_bench draw|decode COMPRESSION WIDTH HEIGHT COUNT FILE...
-//                                      one metafile of COUNT records taking
-//                                      the files in turn, drawn, or each
-//                                      file decoded once (the child process)
+//   hostile_picture_bench draw FILE    the metafile drawn (a child process)
+//   hostile_picture_bench decode FILE...
+//                                      each picture file decoded once at the
+//                                      size it is drawn (a child process)
 #include "model/emf/DrawEMF.h"
+#include "platform/System.h"
 #include "services/image/PictureDecode.h"
 #include "tests/support/EmfBuilder.h"
 
@@ -141,35 +146,34 @@ QByteArray ReadAll(const char* path) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// The child's work: one metafile drawn twice and rasterized once, or each
-// of its different pictures decoded once at the size it is drawn.
+// A metafile of count records drawing the pictures in turn, each declaring
+// itself side x side.
+QByteArray Metafile(uint32_t compression, int side, int count, const std::vector<QByteArray>& pictures) {
+  ac::test::EmfBuilder b(100, 100);
+  for (int i = 0; i < count; ++i)
+    b.stretchPictureFile(0, 0, 100, 100, side, side, compression, pictures[size_t(i) % pictures.size()]);
+  return b.done();
+}
+
+// The child's work: one metafile file drawn twice and rasterized once, or
+// each picture file decoded once at the size it is drawn.
 int ChildWork(int argc, char** argv) {
-  const bool draw = std::strcmp(argv[1], "draw") == 0;
-  const uint32_t compression = uint32_t(atoi(argv[2]));
-  const int w = atoi(argv[3]), h = atoi(argv[4]), count = atoi(argv[5]);
-  std::vector<QByteArray> pictures;
-  for (int i = 6; i < argc; ++i) pictures.push_back(ReadAll(argv[i]));
-  if (pictures.empty() || count < 1) return 2;
-  if (!draw) {
+  if (std::strcmp(argv[1], "decode") == 0) {
     qint64 pixels = 0;
-    for (const QByteArray& picture : pictures)
-      pixels += qint64(ac::DecodePictureData(picture, QSize(800, 800), QImage::Format_RGB32).image.width());
+    for (int i = 2; i < argc; ++i)
+      pixels += qint64(ac::DecodePictureData(ReadAll(argv[i]), QSize(800, 800), QImage::Format_RGB32).image.width());
     std::printf("%lld\n", static_cast<long long>(pixels));
     return 0;
   }
-  ac::test::EmfBuilder b(100, 100);
-  for (int i = 0; i < count; ++i)
-    b.stretchPictureFile(0, 0, 100, 100, w, h, compression, pictures[size_t(i) % pictures.size()]);
-  const QByteArray emf = b.done();
-  pictures.clear();
+  const QString path = QString::fromLocal8Bit(argv[2]);
   for (const int side : {800, 120}) {
     QImage page(side, side, QImage::Format_ARGB32_Premultiplied);
     page.fill(Qt::white);
     QPainter p(&page);
-    DrawEMFData(&p, emf, 1, QRectF(0, 0, side, side));
+    DrawEMF(&p, path, 1, QRect(0, 0, side, side));
     p.end();
   }
-  const QImage raster = RasterizeEMFData(emf);
+  const QImage raster = RasterizeEMF(path);
   std::printf("%lld\n", static_cast<long long>(raster.width()));
   return 0;
 }
@@ -206,15 +210,21 @@ Usage RunChild(const QString& self, const QStringList& args) {
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (argc >= 3) {
+    ac::KeepFreedPictureMemory();  // as the program does at start
+    QGuiApplication app(argc, argv);
+    return ChildWork(argc, argv);
+  }
   QGuiApplication app(argc, argv);
-  if (argc >= 7) return ChildWork(argc, argv);
 
   QTemporaryDir dir;
   struct Case {
     const char* name;
     QStringList files;
     QString reference;
-    int compression, side, count;
+    uint32_t compression;
+    int side, count;
+    bool goal;  // one of the files the 1.3 goal is set for
   };
   QImage drawn(800, 800, QImage::Format_RGB32);
   drawn.fill(QColor(100, 160, 120));
@@ -233,38 +243,50 @@ int main(int argc, char** argv) {
   const QString pngRef = write("ref.png", Encoded(drawn, "PNG"));
   const QString jpegRef = write("ref.jpg", Encoded(drawn, "JPEG"));
   const Case cases[] = {
-      {"one 8000 x 8000 PNG record", {png8000}, pngRef, 5, 8000, 1},
-      {"twenty 8000 x 8000 PNG records", {png8000}, pngRef, 5, 8000, 20},
-      {"twelve different 8000 x 8000 PNG records", twelve, pngRef, 5, 8000, 12},
-      {"one 16000 x 16000 PNG record", {png16000}, pngRef, 5, 16000, 1},
-      {"one progressive 8000 x 8000 JPEG record", {jpeg8000}, jpegRef, 4, 8000, 1},
+      {"one 8000 x 8000 PNG record", {png8000}, pngRef, 5, 8000, 1, false},
+      {"twenty 8000 x 8000 PNG records", {png8000}, pngRef, 5, 8000, 20, false},
+      {"twelve different 8000 x 8000 PNG records", twelve, pngRef, 5, 8000, 12, true},
+      {"one 16000 x 16000 PNG record", {png16000}, pngRef, 5, 16000, 1, true},
+      {"one progressive 8000 x 8000 JPEG record", {jpeg8000}, jpegRef, 4, 8000, 1, false},
   };
   const QString self = QCoreApplication::applicationFilePath();
-  double ours = 0, drawnSize = 0, decodeOnce = 0;
+  const auto readFiles = [](const QStringList& files) {
+    std::vector<QByteArray> bytes;
+    for (const QString& f : files) bytes.push_back(ReadAll(QFile::encodeName(f).constData()));
+    return bytes;
+  };
+  std::printf("load before: %s", qPrintable(QString::fromLatin1(ReadAll("/proc/loadavg"))));
+  double ours = 0, drawnSize = 0, worst = 0;
+  const char* worstCase = "";
   for (const Case& c : cases) {
-    const auto args = [&c](const char* work, int side, const QStringList& files) {
-      return QStringList{QString::fromLatin1(work), QString::number(c.compression), QString::number(side),
-                         QString::number(side), QString::number(c.count)} +
-             files;
-    };
+    const QString hostile = write(QStringLiteral("hostile.emf"), Metafile(c.compression, c.side, c.count, readFiles(c.files)));
+    const QString atDrawnSize =
+        write(QStringLiteral("drawn.emf"), Metafile(c.compression, 800, c.count, readFiles({c.reference})));
     // Alternating rounds; the least CPU time and the most memory of each are kept.
     Usage best{1e9, 0}, bestRef{1e9, 0}, bestOnce{1e9, 0};
     const auto keep = [](Usage& into, const Usage& u) {
       into = {std::min(into.cpuSeconds, u.cpuSeconds), std::max(into.peakKb, u.peakKb)};
     };
+    QStringList differentFiles = c.files;
+    differentFiles.removeDuplicates();
     for (int round = 0; round < 2; ++round) {
-      keep(best, RunChild(self, args("draw", c.side, c.files)));
-      keep(bestRef, RunChild(self, args("draw", 800, {c.reference})));
-      keep(bestOnce, RunChild(self, args("decode", c.side, c.files)));
+      keep(best, RunChild(self, {QStringLiteral("draw"), hostile}));
+      keep(bestRef, RunChild(self, {QStringLiteral("draw"), atDrawnSize}));
+      keep(bestOnce, RunChild(self, QStringList{QStringLiteral("decode")} + differentFiles));
     }
-    std::printf("%-42s %6.2f s CPU %5ld MB peak | at drawn size %5.2f s %4ld MB | decoded once %5.2f s %4ld MB\n",
+    const double ratio = bestOnce.cpuSeconds > 0 ? best.cpuSeconds / bestOnce.cpuSeconds : 0.0;
+    std::printf("%-42s %6.2f s CPU %5ld MB peak | at drawn size %5.2f s %4ld MB | decoded once %5.2f s %4ld MB %5.2fx\n",
                 c.name, best.cpuSeconds, best.peakKb / 1024, bestRef.cpuSeconds, bestRef.peakKb / 1024,
-                bestOnce.cpuSeconds, bestOnce.peakKb / 1024);
+                bestOnce.cpuSeconds, bestOnce.peakKb / 1024, ratio);
+    std::fflush(stdout);
     ours += best.cpuSeconds;
     drawnSize += bestRef.cpuSeconds;
-    decodeOnce += bestOnce.cpuSeconds;
+    if (c.goal && ratio > worst) worst = ratio, worstCase = c.name;
   }
+  std::printf("load after: %s", qPrintable(QString::fromLatin1(ReadAll("/proc/loadavg"))));
   std::printf("CPU time against the pictures at their drawn size: %.2f\n", drawnSize > 0 ? ours / drawnSize : 0.0);
-  std::printf("CPU time against decoding each record once: %.2f\n", decodeOnce > 0 ? ours / decodeOnce : 0.0);
+  // The goal holds for each of its metafiles: the worst one is the figure.
+  std::printf("CPU time against decoding each record once, the worst of the goal's metafiles (%s): %.2f\n",
+              worstCase, worst);
   return 0;
 }

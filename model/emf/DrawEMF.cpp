@@ -5,12 +5,14 @@
 #include "platform/Prompter.h"
 #include "services/core/AppThread.h"
 #include "services/core/StringTable.h"
+#include "services/image/JpegHandOver.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <atomic>
+#include <list>
 #include <cmath>
 #include <mutex>
 
@@ -50,13 +52,58 @@ void TellNotDrawnWhole(const QString& path, int refusedBitmaps, bool outOfTime) 
 
 std::atomic<qint64> g_playTimeForTesting{0};
 
+// The bytes of the metafile files read last, kept while a file stays as it
+// was: the page on the screen, its thumbnail and the print draw one file
+// after the other, and a file of large pictures is not read again for each.
+class KeptFiles {
+public:
+  static KeptFiles& Instance() {
+    static KeptFiles kept;
+    return kept;
+  }
+  QByteArray Read(const QString& path) {
+    const ac::FileStamp stamp = ac::FileStamp::Of(path);
+    if (!stamp.valid()) return {};
+    {
+      std::lock_guard lock(m_mutex);
+      for (auto it = m_files.begin(); it != m_files.end(); ++it) {
+        if (it->path != path || !(it->stamp == stamp)) continue;
+        m_files.splice(m_files.begin(), m_files, it);  // most recently used first
+        return m_files.front().bytes;
+      }
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QByteArray bytes = f.readAll();
+    // Kept only when the file did not change while it was read.
+    if (bytes.size() > kMaxKeptBytes || !(ac::FileStamp::Of(path) == stamp)) return bytes;
+    std::lock_guard lock(m_mutex);
+    m_files.remove_if([&path](const File& file) { return file.path == path; });
+    m_files.push_front({path, stamp, bytes});
+    qint64 held = 0;
+    for (auto it = m_files.begin(); it != m_files.end();) {
+      held += it->bytes.size();
+      it = held > kMaxKeptBytes ? m_files.erase(it) : std::next(it);
+    }
+    return bytes;
+  }
+
+private:
+  static constexpr qint64 kMaxKeptBytes = qint64(32) << 20;
+  struct File {
+    QString path;
+    ac::FileStamp stamp;
+    QByteArray bytes;
+  };
+  std::mutex m_mutex;
+  std::list<File> m_files;
+};
+
 QByteArray ReadWhole(const QString& path) {
   if (path.isEmpty()) return {};
   const QFileInfo info(path);
   if (!info.isFile() || info.size() == 0 || info.size() > kMaxFileSize) return {};
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  return f.readAll();
+  return KeptFiles::Instance().Read(path);
 }
 
 }  // namespace

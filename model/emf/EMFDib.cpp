@@ -43,7 +43,7 @@ struct Field {
 
 // Run-length encoded 8- or 4-bit bits (bottom-up) into an 8-bit image; pixels
 // the runs leave out keep index 0, runs past the edges are cut off.
-void DecodeRle(const std::vector<uint8_t>& bits, bool four, QImage& img) {
+void DecodeRle(std::span<const uint8_t> bits, bool four, QImage& img) {
   const int w = img.width(), h = img.height();
   int x = 0, y = h - 1;
   size_t i = 0;
@@ -86,8 +86,8 @@ void DecodeRle(const std::vector<uint8_t>& bits, bool four, QImage& img) {
 // bounds is kept as such and not tried again. A record another thread is
 // decoding is waited for, not decoded beside it.
 struct CachedRecord {
-  size_t hash = 0;
-  QByteArray bits;  // the record's picture file, to tell records of the same hash apart
+  size_t hash = 0;   // Fingerprint of bits
+  QByteArray bits;  // the record's picture file, to tell records of the same fingerprint apart
   QImage image;     // null: refused
   QSize fileSize;
 };
@@ -192,13 +192,28 @@ QSize AtLeastLeastSide(QSize wanted, QSize whole) {
   return wanted.expandedTo(QSize(int(std::ceil(whole.width() * scale)), int(std::ceil(whole.height() * scale))));
 }
 
+// Stands for a record's picture file in the cache: its size and a few
+// samples of its bytes. Records of one fingerprint are told apart by their
+// bytes; a playback does not hash a large picture's every byte again.
+size_t Fingerprint(const QByteArray& bits) {
+  constexpr qsizetype kEnds = 1024, kSamples = 64, kSample = 16;
+  const qsizetype n = bits.size();
+  const char* p = bits.constData();
+  if (n <= 4 * kEnds) return qHashBits(p, size_t(n));
+  size_t h = qHash(n);
+  h = qHashBits(p, kEnds, h);
+  h = qHashBits(p + n - kEnds, kEnds, h);
+  for (qsizetype i = 1; i < kSamples; ++i) h = qHashBits(p + n / kSamples * i, kSample, h);
+  return h;
+}
+
 // A picture file in a record's bits, decoded at the size needFor asks of its
 // whole size (through the cache).
 QImage DecodeRecordPicture(const SCDib& dib, const std::function<QSize(QSize)>& needFor, QDeadlineTimer deadline,
                            QSize* fileSize, bool* refusedNow) {
-  const QByteArray bits = QByteArray::fromRawData(reinterpret_cast<const char*>(dib.bits.data()),
-                                                  qsizetype(dib.bits.size()));
-  const size_t hash = qHashBits(bits.constData(), size_t(bits.size()));
+  const QByteArray bits = QByteArray::fromRawData(reinterpret_cast<const char*>(dib.Bits().data()),
+                                                  qsizetype(dib.Bits().size()));
+  const size_t hash = Fingerprint(bits);
   const auto need = [&needFor](QSize whole) { return needFor ? needFor(whole) : QSize(); };
   // Covers the need when no dimension falls short of it (or it is the whole picture).
   const auto covers = [&need](const CachedRecord& e) {
@@ -278,7 +293,7 @@ QImage DecodeDib(const SCDib& dib, const std::vector<QRgb>* palette, const QRgb*
   if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32) return {};
   const uint64_t stride = ((uint64_t(width) * bitCount + 31) / 32) * 4;
   // Run-length bits may describe far more pixels than they hold; they get a smaller ceiling.
-  if (rle ? (topDown || uint64_t(width) * uint64_t(h) > kMaxRlePixels) : stride * uint64_t(h) > dib.bits.size())
+  if (rle ? (topDown || uint64_t(width) * uint64_t(h) > kMaxRlePixels) : stride * uint64_t(h) > dib.Bits().size())
     return {};
 
   // Colour table or bit fields after the header.
@@ -332,13 +347,13 @@ QImage DecodeDib(const SCDib& dib, const std::vector<QRgb>* palette, const QRgb*
   if (fileSize) *fileSize = img.size();
   if (rle) {
     img.fill(0);
-    DecodeRle(dib.bits, bitCount == 4, img);
+    DecodeRle(dib.Bits(), bitCount == 4, img);
     return img;
   }
   const Field fr(masks[0]), fg(masks[1]), fb(masks[2]);
   bool anyAlpha = false;
   for (int y = 0; y < hh; ++y) {
-    const uint8_t* row = dib.bits.data() + stride * uint64_t(topDown ? y : hh - 1 - y);
+    const uint8_t* row = dib.Bits().data() + stride * uint64_t(topDown ? y : hh - 1 - y);
     uchar* out = img.scanLine(y);
     switch (bitCount) {
       case 1:

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <type_traits>
 #include <vector>
 
@@ -74,9 +75,13 @@ private:
 // A device-independent bitmap as records carry it: its header and its bits.
 struct SCDib {
   std::vector<uint8_t> info;  // BITMAPINFO: header and colour table
-  std::vector<uint8_t> bits;
+  std::vector<uint8_t> bits;  // a copy of the bits: a brush's pattern outlives its record
+  // Or the bits where the record being played holds them: a blit uses them
+  // only while its record plays, and a large picture is not copied each time.
+  std::span<const uint8_t> recordBits;
   uint32_t usage = 0;  // DIB_RGB_COLORS 0, DIB_PAL_COLORS 1
   bool Empty() const { return info.empty(); }
+  std::span<const uint8_t> Bits() const { return recordBits.empty() ? std::span<const uint8_t>(bits) : recordBits; }
 };
 
 // An object of the metafile's handle table, as the creating record gave it.

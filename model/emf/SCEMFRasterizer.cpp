@@ -16,6 +16,8 @@ namespace {
 constexpr uint32_t kSignature = 0x464D4520;  // " EMF"
 constexpr uint32_t kMinHeader = 88;
 constexpr int kBroken = kEMFEndedEarly;
+// How far past a record libUEMF's check of it may read.
+constexpr uint64_t kCheckMargin = 256;
 
 // Offsets of fields in records (after the 8-byte type and size).
 constexpr uint32_t kPolyCount = 24;     // cptl of the poly records
@@ -244,14 +246,21 @@ int SCEMFRasterizer::Init(QPainter* dc, int, const QRectF* output) {
 int SCEMFRasterizer::OnDefault() { return 0; }
 int SCEMFRasterizer::OnIgnore() { return 0; }
 
-bool SCEMFRasterizer::CheckRecord(const uint8_t* at, uint64_t remaining, uint32_t& size) const {
+bool SCEMFRasterizer::CheckRecord(const uint8_t* at, uint64_t remaining, uint32_t& size,
+                                  std::vector<uint8_t>& scratch) const {
   if (remaining < 8) return false;
   uint32_t type = 0;
   std::memcpy(&type, at, 4);
   std::memcpy(&size, at + 4, 4);
   if (size < 8 || size % 4 || size > remaining) return false;
-  if (LibraryChecks(type) && !U_emf_record_safe(reinterpret_cast<const char*>(at))) return false;
-  return true;
+  if (!LibraryChecks(type)) return true;
+  // libUEMF's check may look a few bytes past the record. Where the metafile
+  // does not go on that far, the check reads a copy of the rest of the file
+  // with zeros after it (only the last records of a file come here).
+  if (remaining - size >= kCheckMargin) return U_emf_record_safe(reinterpret_cast<const char*>(at));
+  scratch.assign(at, at + remaining);
+  scratch.resize(size_t(remaining) + kCheckMargin, 0);
+  return U_emf_record_safe(reinterpret_cast<const char*>(scratch.data()));
 }
 
 static bool ReadHeader(const QByteArray& data, U_EMRHEADER& h) {
@@ -306,13 +315,11 @@ int SCEMFRasterizer::Play(const QByteArray& input, bool antialias) {
                          QTransform::fromTranslate(m_output.left(), m_output.top());
   m_renderer->Setup(fit, Caps(h), m_output, antialias);
 
-  // The records are read from a copy with zero padding after the end, so that
-  // a check that looks a few bytes past a record never leaves the buffer.
+  // The records are played where they lie; the handlers read only inside
+  // their record.
   const bool truncated = h.nBytes > uint64_t(input.size());
   const uint64_t length = truncated || h.nBytes < kMinHeader ? uint64_t(input.size()) : h.nBytes;
-  QByteArray data = input.left(qsizetype(length));
-  data.append(QByteArray(256, '\0'));
-  const auto* base = reinterpret_cast<const uint8_t*>(data.constData());
+  const auto* base = reinterpret_cast<const uint8_t*>(input.constData());
 
   bool sawEof = false;
   m_result = kEMFFinished;
@@ -321,6 +328,7 @@ int SCEMFRasterizer::Play(const QByteArray& input, bool antialias) {
   clock.start();
   m_renderer->SetDeadline(QDeadlineTimer(std::max<int64_t>(0, m_maxMilliseconds), Qt::PreciseTimer));
   uint64_t played = 0;
+  std::vector<uint8_t> tail;
   for (uint64_t at = 0; at < length;) {
     if (m_stop || played >= m_maxRecords || clock.elapsed() >= m_maxMilliseconds) {
       m_outOfTime = !m_stop;
@@ -329,7 +337,7 @@ int SCEMFRasterizer::Play(const QByteArray& input, bool antialias) {
     }
     ++played;
     uint32_t size = 0;
-    if (!CheckRecord(base + at, length - at, size)) {
+    if (!CheckRecord(base + at, length - at, size, tail)) {
       m_result = kEMFEndedEarly;
       break;
     }
@@ -371,12 +379,15 @@ bool SCEMFRasterizer::Store(uint32_t index, std::shared_ptr<SCGdiObject> obj) {
 }
 
 bool SCEMFRasterizer::Dib(uint32_t offBmi, uint32_t cbBmi, uint32_t offBits, uint32_t cbBits, uint32_t usage,
-                          SCDib& out) const {
+                          SCDib& out, bool keep) const {
   const uint8_t* bmi = m_record.Bytes(offBmi, cbBmi);
   const uint8_t* bits = m_record.Bytes(offBits, cbBits);
   if (!bmi || !bits || cbBmi < 12) return false;
   out.info.assign(bmi, bmi + cbBmi);
-  out.bits.assign(bits, bits + cbBits);
+  if (keep)
+    out.bits.assign(bits, bits + cbBits);
+  else
+    out.recordBits = std::span<const uint8_t>(bits, cbBits);
   out.usage = usage;
   return true;
 }
@@ -611,7 +622,7 @@ int SCEMFRasterizer::OnExtCreatePen() {
   std::memcpy(&o->brushColor, &elp[3], 4);
   if (!m_record.Array(52, elp[5], o->styleEntries)) return kBroken;
   if (o->styleEntries.size() > 16) o->styleEntries.resize(16);
-  if (f[2] && f[4] && !Dib(f[1], f[2], f[3], f[4], o->brushHatch, o->pattern)) return kBroken;
+  if (f[2] && f[4] && !Dib(f[1], f[2], f[3], f[4], o->brushHatch, o->pattern, true)) return kBroken;
   Store(f[0], o);
   return 0;
 }
@@ -679,7 +690,7 @@ int SCEMFRasterizer::OnCreatePatternBrush() {
   o->kind = SCGdiObject::Brush;
   o->monoPattern = m_record.Type() == U_EMR_CREATEMONOBRUSH;
   o->brushStyle = o->monoPattern ? U_BS_PATTERN : U_BS_DIBPATTERNPT;
-  if (!Dib(r.offBmi, r.cbBmi, r.offBits, r.cbBits, r.iUsage, o->pattern)) return kBroken;
+  if (!Dib(r.offBmi, r.cbBmi, r.offBits, r.cbBits, r.iUsage, o->pattern, true)) return kBroken;
   Store(r.ihBrush, o);
   return 0;
 }

@@ -132,10 +132,14 @@ public:
 private:
   // Checks the record's bounds and, for the types it knows, libUEMF's size
   // and offset checks; false ends the playback.
-  bool CheckRecord(const uint8_t* at, uint64_t remaining, uint32_t& size) const;
+  // scratch: room for a padded copy of the file's last records.
+  bool CheckRecord(const uint8_t* at, uint64_t remaining, uint32_t& size, std::vector<uint8_t>& scratch) const;
   SCGdiHandle Handle(uint32_t index) const;
   bool Store(uint32_t index, std::shared_ptr<SCGdiObject> obj);
-  bool Dib(uint32_t offBmi, uint32_t cbBmi, uint32_t offBits, uint32_t cbBits, uint32_t usage, SCDib& out) const;
+  // The record's bitmap; keep: its bits copied (a pattern brush's), else
+  // read where the record holds them while it plays.
+  bool Dib(uint32_t offBmi, uint32_t cbBmi, uint32_t offBits, uint32_t cbBits, uint32_t usage, SCDib& out,
+           bool keep = false) const;
   bool ReadText(uint64_t offset, uint32_t nChars, bool wide, QString& out) const;
   bool ReadEmrText(uint64_t at, bool wide, SCTextRun& run) const;
 

@@ -575,6 +575,11 @@ TEST(EmfPlayback, FilesOnDisk) {
   ASSERT_EQ(natural.size(), QSize(100, 100));
   EXPECT_TRUE(Near(natural.pixel(50, 50), kBlue));
   EXPECT_TRUE(RasterizeEMF(dir.File("junk.emf")).isNull());
+  // A file put in the place of one drawn before is drawn as it is now.
+  EmfBuilder red;
+  red.nullPen().solidBrush(1, 255, 0, 0).rect(0, 0, 100, 100).rect(0, 0, 10, 10);
+  ASSERT_TRUE(ac::test::WriteFile(dir.File("ok.emf"), red.done()));
+  EXPECT_TRUE(Near(RasterizeEMF(dir.File("ok.emf")).pixel(50, 50), kRed));
 
   EmfBuilder half;
   half.nullPen().solidBrush(1, 0, 0, 255).rect(0, 0, 50, 100);
