@@ -7,7 +7,13 @@
 // Both run in turn in every round; the medians count. Editing stays fluid
 // when a drag step costs little more than showing the page. Also shown: the
 // same number of copies of the finished view from a back buffer, the least a
-// repaint can cost. Prints the ratio and the goal last.
+// repaint can cost.
+// The reference outside our own drawing, also in every round: the same page
+// drawn by a plain widget with QPainter alone through the same event loop
+// (its background, each photo and clip art scaled from its picture into its
+// frame, the two texts), so that a slower drawing of ours shows in a ratio
+// of its own. Prints the drag's ratio with its goal, then the plain
+// repaint's and the drag's ratios to that reference last.
 #include "bench/BenchSupport.h"
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/KeepsakeView.h"
@@ -86,6 +92,45 @@ void AddText(CCartItem* page, RECT rc, const char* words) {
   page->AddObject(std::move(text));
 }
 
+// The page drawn with QPainter alone: what the view shows of it, without
+// any of our drawing code. Filled once from the page and the view.
+class PlainPainterPage : public QWidget {
+public:
+  explicit PlainPainterPage(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+  struct Picture {
+    QRectF frame, image;  // in the view
+    std::shared_ptr<QImage> picture;
+  };
+  struct Words {
+    QRectF box;
+    QString text;
+  };
+  QColor canvas, paper;
+  QRectF page;
+  std::vector<Picture> pictures;
+  std::vector<Words> words;
+  int fontPixels = 12;
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), canvas);
+    p.fillRect(page, paper);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (const Picture& pic : pictures) {
+      p.save();
+      p.setClipRect(pic.frame);
+      p.drawImage(pic.image, *pic.picture);
+      p.restore();
+    }
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(fontPixels);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    for (const Words& w : words) p.drawText(w.box, Qt::AlignLeft | Qt::AlignTop, w.text);
+  }
+};
+
 void Move(QWidget* w, QPoint at) {
   QMouseEvent move(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(w, &move);
@@ -147,6 +192,26 @@ int main(int argc, char** argv) {
   plain.buffer = view->RenderView().convertToFormat(QImage::Format_RGB32);
   plain.hide();
 
+  // The reference: the same page drawn with QPainter alone, as the view places it.
+  PlainPainterPage painted(&outer);
+  painted.setGeometry(view->geometry());
+  {
+    const RECT& pf = editor.Frame();
+    const double zoom = editor.GetZoom();
+    const auto inView = [&](const RECT& r) {
+      return QRectF(pf.left + r.left * zoom, pf.top + r.top * zoom, r.Width() * zoom, r.Height() * zoom);
+    };
+    painted.canvas = view->palette().color(QPalette::Window);
+    painted.paper = QColor(0xE8, 0xF0, 0xF4);  // the page's colour 0xF4F0E8 (BGR)
+    painted.page = QRectF(pf.left, pf.top, (pf.right - pf.left), (pf.bottom - pf.top));
+    for (const auto& obj : page->m_ImageObjList)
+      painted.pictures.push_back({inView(obj->m_rtLayout), inView(obj->m_rtImage), obj->m_pbmAdjust});
+    painted.words = {{inView(RECT{200, 1050, 1200, 1150}), QStringLiteral("Our wedding day")},
+                     {inView(RECT{2400, 1050, 3400, 1150}), QStringLiteral("June 2026")}};
+    painted.fontPixels = std::max(1, int(96 * zoom));
+  }
+  painted.hide();
+
   CImageObj* first = page->m_ImageObjList.front().get();
   const RECT kFirstFrame = first->m_rtLayout;
   const RECT kFirstPicture = first->m_rtImage;
@@ -156,6 +221,7 @@ int main(int argc, char** argv) {
   // Ours: press, the hold time over, 200 moves each with its repaint, release.
   auto drag = [&]() -> double {
     plain.hide();
+    painted.hide();
     view->show();
     editor.ReleaseSelect();  // every round presses a photo not yet selected
     QApplication::processEvents();
@@ -177,38 +243,37 @@ int main(int argc, char** argv) {
     first->m_rtImage = kFirstPicture;
     return t;
   };
+  // kMoves repaints of one of the three widgets, the others hidden.
+  auto repaintsOf = [&](QWidget* shown) -> double {
+    for (QWidget* w : {static_cast<QWidget*>(view), static_cast<QWidget*>(&plain), static_cast<QWidget*>(&painted)})
+      if (w != shown) w->hide();
+    shown->show();
+    QApplication::processEvents();
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < kMoves; ++i) {
+      shown->update();
+      QApplication::processEvents();
+    }
+    return ac::bench::Seconds(t0);
+  };
   // The reference: the same view repainting the same page, nothing dragged.
-  auto repaints = [&]() -> double {
-    plain.hide();
-    view->show();
-    QApplication::processEvents();
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < kMoves; ++i) {
-      view->update();
-      QApplication::processEvents();
-    }
-    return ac::bench::Seconds(t0);
-  };
+  auto repaints = [&] { return repaintsOf(view); };
   // The least a repaint costs: the finished view copied from a back buffer.
-  auto copies = [&]() -> double {
-    view->hide();
-    plain.show();
-    QApplication::processEvents();
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < kMoves; ++i) {
-      plain.update();
-      QApplication::processEvents();
-    }
-    return ac::bench::Seconds(t0);
-  };
-  const std::vector<double> medians = ac::bench::AlternatingMedians(kRounds, {drag, repaints, copies});
-  const double ours = medians[0], reference = medians[1], copied = medians[2];
+  auto copies = [&] { return repaintsOf(&plain); };
+  // The reference outside our drawing: the plain QPainter page repainted.
+  auto paints = [&] { return repaintsOf(&painted); };
+  const std::vector<double> medians = ac::bench::AlternatingMedians(kRounds, {drag, repaints, copies, paints});
+  const double ours = medians[0], reference = medians[1], copied = medians[2], plainPainter = medians[3];
   ac::SetPrompter(nullptr);
   std::printf("drag of one photo, %d moves with repaint: %.2f ms (median of %d rounds)\n", kMoves, ours * 1e3, kRounds);
   std::printf("copies of the finished view from a back buffer, %d: %.2f ms (drag / copies %.2f)\n", kMoves,
               copied * 1e3, copied > 0 ? ours / copied : -1.0);
   std::printf("plain repaints of the same page at the same zoom, %d: %.2f ms\n", kMoves, reference * 1e3);
+  std::printf("the same page drawn with QPainter alone, %d: %.2f ms\n", kMoves, plainPainter * 1e3);
   std::printf("drag / plain repaint ratio: %.2f (goal <= %.1f)\n", ours > 0 && reference > 0 ? ours / reference : -1.0,
               kGoal);
+  std::printf("plain repaint / QPainter alone ratio: %.2f; drag / QPainter alone ratio: %.2f\n",
+              reference > 0 && plainPainter > 0 ? reference / plainPainter : -1.0,
+              ours > 0 && plainPainter > 0 ? ours / plainPainter : -1.0);
   return 0;
 }

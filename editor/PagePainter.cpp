@@ -115,7 +115,7 @@ void PagePainter::DrawPage(QPainter& p, CCartItem* page) {
   DrawFoldLines(p, page);
   p.restore();
   const int bookType = m_editor.BookType();
-  DrawHatchBands(p, page->m_PageType, bookType, coverType, z, onScreen);
+  m_Hatch.Draw(p, page->m_PageType, bookType, coverType, z, onScreen);
 }
 
 void PagePainter::DrawFoldLines(QPainter& p, CCartItem* page) {

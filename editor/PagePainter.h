@@ -11,6 +11,7 @@
 // During a move of a picture it keeps the view without the dragged object
 // in a buffer and draws only the object over it at each step.
 #include "editor/EditSession.h"
+#include "model/render/HatchMargin.h"
 
 #include <QBrush>
 #include <QFont>
@@ -88,6 +89,7 @@ private:
   QRegion m_DragRegion;       // the dragged object's last place on screen
   QRegion m_DragLines;        // the guide lines last shown
   QImage m_DragBuffer;
+  HatchBandsPicture m_Hatch;  // the bleed band of the page shown, hatched once
   struct DragKey {
     const void* page = nullptr;
     const void* obj = nullptr;

@@ -5,8 +5,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
+#include <QTransform>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace ac {
@@ -66,6 +68,61 @@ void DrawHatchBands(QPainter& dc, int pageKind, int bookType, int coverType, flo
   const std::pair<unsigned, int> bands[] = {{0xC0C0C0, -1}, {0x808080, 0}, {0x404040, 1}};
   for (auto [rgb, offset] : bands)
     DrawHatchMargin(dc, QColor::fromRgb(rgb), pageKind, bookType, coverType, offset, scale, page);
+}
+
+void HatchBandsPicture::Draw(QPainter& dc, int pageKind, int bookType, int coverType, float scale,
+                             const QRect& page) {
+  // The most pixels the four sides keep (16 MB); a larger band is a page
+  // zoomed far in, hatched as it is drawn.
+  constexpr qint64 kMostPixels = 4 * 1024 * 1024;
+  const QTransform& device = dc.deviceTransform();
+  const bool wholePixels = device.type() <= QTransform::TxTranslate && device.dx() == std::floor(device.dx()) &&
+                           device.dy() == std::floor(device.dy());
+  if (!wholePixels || dc.opacity() != 1.0 || dc.compositionMode() != QPainter::CompositionMode_SourceOver ||
+      page.isEmpty()) {
+    DrawHatchBands(dc, pageKind, bookType, coverType, scale, page);
+    return;
+  }
+  RECT bleed;
+  GetBleedRect(bookType, pageKind, coverType, scale, &bleed);
+  const QMargins widths(bleed.left, bleed.top, bleed.right, bleed.bottom);
+  if (!m_kept || widths != m_bleed || page.size() != m_size) {
+    m_kept = false;
+    const int w = page.width(), h = page.height();
+    const QRect inner = QRect(0, 0, w, h) - widths;
+    if (inner.isEmpty() || widths.left() < 0 || widths.top() < 0 || widths.right() < 0 || widths.bottom() < 0 ||
+        qint64(w) * h - qint64(inner.width()) * inner.height() > kMostPixels) {
+      DrawHatchBands(dc, pageKind, bookType, coverType, scale, page);
+      return;
+    }
+    m_sides = {Side{QRect(0, 0, w, widths.top()), {}}, Side{QRect(0, inner.bottom() + 1, w, widths.bottom()), {}},
+               Side{QRect(0, inner.top(), widths.left(), inner.height()), {}},
+               Side{QRect(inner.right() + 1, inner.top(), widths.right(), inner.height()), {}}};
+    // Each side hatched as the page is, its lines beyond the side too (a
+    // line cut at a picture's edge is the same line), then cut to the side.
+    const int beyond = std::max(2, widths.left());
+    for (Side& side : m_sides) {
+      if (side.rect.isEmpty()) continue;
+      const QRect around = side.rect.adjusted(-beyond, -beyond, beyond, beyond);
+      QImage picture(around.size(), QImage::Format_ARGB32_Premultiplied);
+      if (picture.isNull()) {
+        DrawHatchBands(dc, pageKind, bookType, coverType, scale, page);
+        return;
+      }
+      picture.fill(Qt::transparent);
+      {
+        QPainter p(&picture);
+        p.translate(-around.topLeft());
+        DrawHatchBands(p, pageKind, bookType, coverType, scale, QRect(0, 0, w, h));
+      }
+      side.picture = picture.copy(side.rect.translated(-around.topLeft()));
+    }
+    m_bleed = widths;
+    m_size = page.size();
+    m_kept = true;
+  }
+  for (const Side& side : m_sides)
+    if (!side.picture.isNull()) dc.drawImage(page.topLeft() + side.rect.topLeft(), side.picture);
 }
 
 void DrawPageFoldLine(QPainter& dc, int width, int height) { DrawFoldLine(dc, width / 2, height, 153, 3.0); }

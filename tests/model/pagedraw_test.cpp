@@ -1,6 +1,8 @@
 // Page drawing at small sizes: each layer alone, inside-cover blanking and
-// placeholders, and the edit screen against the output.
+// placeholders, the edit screen against the output, and the edit screen's
+// bleed band copied from the band kept against its hatching.
 #include "model/page/CartItem.h"
+#include "model/render/HatchMargin.h"
 #include "model/render/PageDraw.h"
 #include "model/render/PhotoDraw.h"
 #include "platform/Art.h"
@@ -876,4 +878,63 @@ TEST(PageDrawing, ProgramCodePlaysClipArtMetafiles) {
   ASSERT_TRUE(ac::test::WriteFile(path, emf.left(120)));
   t.Render(400, 200, DRAW_COMPOSITION, 1.0f, &result);
   EXPECT_EQ(result, 0);
+}
+
+// The bleed band the edit screen keeps and copies is the hatching to the
+// pixel: wherever the page stands, at every zoom, on a spread and a hard
+// cover, over a painter that smooths, copied again from what was kept, and
+// hatched again for another size; a scaled painter is hatched directly.
+TEST(PageDrawing, KeptBleedBandIsTheHatching) {
+  // A hard cover's band of four different widths (mm).
+  CGuideTables tables;
+  tables.m_HardCover[0].m_fGuideLine = {21.f, 15.f, 18.f, 24.f};
+  SetAppGuideTables(&tables);
+  struct Case {
+    QRect page;
+    float zoom;
+    int pageKind;
+    bool smooth;
+    qreal painterScale;
+  };
+  const Case cases[] = {
+      {QRect(60, 41, 1080, 360), 0.3f, PAGETYPE_SPREAD, false, 1},
+      {QRect(-37, 13, 1450, 620), 0.37f, PAGETYPE_FRONT_COVER, true, 1},
+      {QRect(5, 3, 500, 170), 0.14f, PAGETYPE_SPREAD, false, 1},
+      {QRect(200, 120, 1200, 400), 1.0f, PAGETYPE_SPREAD, false, 1},
+      {QRect(20, 10, 600, 200), 0.3f, PAGETYPE_SPREAD, false, 1.5},
+  };
+  // A ground of many colours: a pixel copied wrongly, or a transparent one
+  // copied over it, shows.
+  QImage ground(1300, 800, QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < ground.height(); ++y)
+    for (int x = 0; x < ground.width(); ++x) ground.setPixel(x, y, qRgb(x * 7 % 256, y * 13 % 256, (x + y) % 256));
+  for (const Case& c : cases) {
+    ac::HatchBandsPicture kept;
+    for (const QPoint shift : {QPoint(0, 0), QPoint(0, 0), QPoint(9, -4)}) {
+      const QRect page = c.page.translated(shift);
+      QImage hatched = ground, copied = ground;
+      for (QImage* picture : {&hatched, &copied}) {
+        QPainter p(picture);
+        p.setRenderHint(QPainter::Antialiasing, c.smooth);
+        p.scale(c.painterScale, c.painterScale);
+        if (picture == &hatched) ac::DrawHatchBands(p, c.pageKind, 0, kCoverTypeHard, c.zoom, page);
+        else kept.Draw(p, c.pageKind, 0, kCoverTypeHard, c.zoom, page);
+      }
+      EXPECT_NE(hatched, ground) << c.zoom;
+      EXPECT_EQ(copied, hatched) << "page " << page.x() << "," << page.y() << " at " << c.zoom;
+    }
+    // The band of another page size is hatched anew.
+    QImage hatched = ground, copied = ground;
+    const QRect other = c.page.adjusted(0, 0, -40, -20);
+    {
+      QPainter p(&hatched);
+      ac::DrawHatchBands(p, c.pageKind, 0, kCoverTypeHard, c.zoom, other);
+    }
+    {
+      QPainter p(&copied);
+      kept.Draw(p, c.pageKind, 0, kCoverTypeHard, c.zoom, other);
+    }
+    EXPECT_EQ(copied, hatched) << "smaller page at " << c.zoom;
+  }
+  SetAppGuideTables(nullptr);
 }
