@@ -24,12 +24,14 @@
 #include "services/catalog/Catalog.h"
 #include "services/catalog/MaskList.h"
 #include "services/core/Settings.h"
+#include "services/core/StringTable.h"
 #include "services/xml/XML.h"
 #include "tests/editor/EditorProbe.h"
 #include "tests/editor/SessionFakes.h"
 #include "tests/keepsake/EditViewFixture.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/SessionSetUp.h"
+#include "ui/skin/BalloonMsg.h"
 
 #include <QApplication>
 #include <QDir>
@@ -126,6 +128,31 @@ TEST_F(PhotoWire, CancelledPickerPlacesNothing) {
   AddSpread({RECT{300, 200, 900, 500}});
   m_view->Dialogs().m_onPickerShown = [](CAddImageDlg& dlg) { QTimer::singleShot(0, &dlg, [&dlg] { dlg.reject(); }); };
   m_view->Session().Placer().PhotoSelect(nullptr, nullptr);
+  EXPECT_TRUE(m_frames[0]->m_strPath.isEmpty());
+  EXPECT_TRUE(ac::test::EditorOf(m_view->Session()).UndoLists().UndoActions().empty());
+}
+
+// A tip stands on the editor window when the picker opens over it (the
+// editor's first tips come up on their own): Esc on the picker, the only way
+// back without a title bar, ends it as a cancel, and the picker has the
+// keyboard from the start.
+TEST_F(PhotoWire, EscapeEndsThePickerOpenedUnderATip) {
+  AddSpread({RECT{300, 200, 900, 500}});
+  ASSERT_NE(ShowBalloonMsg(LoadFormatString(527), QStringLiteral("IDC_LIST_PHOTO"), m_view, m_view, false), nullptr);
+  bool active = false;
+  bool ended = false;
+  m_view->Dialogs().m_onPickerShown = [&](CAddImageDlg& dlg) {
+    QTimer::singleShot(0, &dlg, [&] {
+      active = QTest::qWaitForWindowActive(&dlg);
+      QTest::keyClick(dlg.windowHandle(), Qt::Key_Escape);
+      ended = !dlg.isVisible();
+      if (!ended) dlg.reject();  // let the test go on
+    });
+  };
+  m_view->Session().Placer().PhotoSelect(nullptr, nullptr);
+  ac::skin::CloseBalloonMsg();
+  EXPECT_TRUE(active);
+  EXPECT_TRUE(ended);
   EXPECT_TRUE(m_frames[0]->m_strPath.isEmpty());
   EXPECT_TRUE(ac::test::EditorOf(m_view->Session()).UndoLists().UndoActions().empty());
 }

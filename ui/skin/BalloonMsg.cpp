@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <mutex>
 
@@ -101,14 +102,29 @@ bool isOwnerWindow(QObject* watched, const CBalloonTip* tip) {
   return owner && (watched == owner || watched == owner->window());
 }
 
+// True when the event goes to the owner's window (the window itself, its
+// platform window or a widget in it).
+bool inOwnerWindow(QObject* watched, const CBalloonTip* tip) {
+  QWidget* owner = tip->Owner();
+  if (!owner) return false;
+  QWidget* top = owner->window();
+  if (auto* widget = qobject_cast<QWidget*>(watched)) return widget->window() == top;
+  if (auto* window = qobject_cast<QWindow*>(watched)) return window == top->windowHandle();
+  return false;
+}
+
 bool CBalloonWatch::eventFilter(QObject* watched, QEvent* event) {
   CBalloonTip* tip = g_tip;
   if (!tip) return false;
   switch (event->type()) {
     case QEvent::KeyPress: {
       const TipAction a = TipKeyAction(static_cast<QKeyEvent*>(event)->key());
+      // A key for another window (a modal dialog opened over the tip's
+      // window) closes the tip but still reaches that window: Esc must end
+      // the dialog.
+      const bool swallow = a.swallow && inOwnerWindow(watched, tip);
       if (a.close) CloseBalloonMsg();
-      return a.swallow;
+      return swallow;
     }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:

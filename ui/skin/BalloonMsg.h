@@ -20,7 +20,8 @@ struct TipAction {
 };
 // Key presses: Tab, Enter, Esc, the arrows and F1-F24 close the tip and are
 // swallowed; Shift, Ctrl, Alt (and Meta) leave it up; every other key reaches
-// its target and closes the tip.
+// its target and closes the tip. A key for another window than the tip's (a
+// dialog opened over it) closes the tip and always reaches that window.
 TipAction TipKeyAction(int key);
 // Mouse presses (any button, or the wheel) close the tip and reach their
 // target; a left press in the bottom 25 pixels of the tip also switches it off.
