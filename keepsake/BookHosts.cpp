@@ -82,10 +82,11 @@ int ReplaceBookOfEditor(CKeepsakeView* outer, const ac::BookProduct& product) {
   CKeepsakeEditView* view = outer ? outer->EditView() : nullptr;
   if (!view) return 0;
   ViewBookHost host(outer);
-  view->setUpdatesEnabled(false);
-  // the editor's road converts the book, or tells what failed and leaves it as it was
+  // The editor's road converts the book beside the open one, or tells what
+  // failed and leaves it as it was. The view keeps drawing throughout: until
+  // the swap it draws the open book whole, and the notice of the change comes
+  // over the new book drawn.
   const int result = view->Session().ChangeBook(host, product);
-  view->setUpdatesEnabled(true);
   view->update();
   return result;
 }

@@ -435,6 +435,37 @@ TEST_F(BookStands, AChangeOfBookIsOneStepOfTheHistory) {
   EXPECT_EQ(Editor().Pages().size(), a4Pages.size());
 }
 
+// The notice that the book was changed comes over a window that already
+// draws the new book: never over the old pages left on the screen under the
+// new book's panels.
+TEST_F(BookStands, TheChangeIsToldOverTheNewBookDrawn) {
+  ASSERT_EQ(ChooseBook(kPrintCover, kA4Portrait), 1) << LogTail();
+  struct Watching : ac::IPrompter {
+    ac::IPrompter* inner = nullptr;
+    QWidget* view = nullptr;
+    std::vector<std::pair<QString, bool>> shown;  // the text, and whether the view drew meanwhile
+    int MessageBox(const QString& text, const QString& caption, unsigned style) override {
+      shown.emplace_back(text, view->updatesEnabled());
+      return inner->MessageBox(text, caption, style);
+    }
+    QStringList FileDialog(const ac::FileDialogRequest& request) override { return inner->FileDialog(request); }
+  } watching;
+  watching.inner = &m_prompter;
+  watching.view = m_view;
+  NotSavedBeforeTheChange();
+  ac::SetPrompter(&watching);
+  const int changed = ChooseBook(kPrintCover, kSQ21);
+  ac::SetPrompter(&m_prompter);
+  ASSERT_EQ(changed, 1) << LogTail();
+  int told = 0;
+  for (const auto& [text, drawing] : watching.shown) {
+    if (text != LoadFormatString(269)) continue;
+    ++told;
+    EXPECT_TRUE(drawing) << "the editing view does not draw while the change is told";
+  }
+  EXPECT_EQ(told, 1);
+}
+
 // Saved work whose photo on a spread was damaged on the disk before it was
 // saved, opened again: ブック変更 cannot convert that page. The customer is
 // told once what happened and that the book is unchanged; the open book, its
