@@ -34,4 +34,10 @@ void KeepFreedPictureMemory();
 // cannot be had.
 QImage NewLargeImage(QSize size, QImage::Format format);
 
+// Asks the kernel to back the whole huge pages inside bytes of ordinary
+// memory at data by huge pages as they are first touched: a large buffer
+// about to be filled (a file read whole) is faulted in a few times instead
+// of thousands. Only a hint; nothing happens for a buffer under 2 MiB.
+void PreferHugePages(void* data, size_t bytes);
+
 }  // namespace ac

@@ -3,6 +3,7 @@
 #include "model/emf/SCEMFRasterizer.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
+#include "platform/System.h"
 #include "services/core/AppThread.h"
 #include "services/core/StringTable.h"
 #include "services/image/JpegHandOver.h"
@@ -56,6 +57,25 @@ std::atomic<qint64> g_playTimeForTesting{0};
 // was: the page on the screen, its thumbnail and the print draw one file
 // after the other, and a file of large pictures is not read again for each.
 class KeptFiles {
+  // The file's bytes, read into memory faulted in by huge pages where it is
+  // that large; a file that grew or shrank since its size was taken is read
+  // as it now is.
+  static QByteArray ReadOpenFile(QFile& f, qint64 size) {
+    QByteArray bytes;
+    if (size <= 0 || size > kMaxFileSize) return f.readAll();
+    bytes.resize(qsizetype(size));
+    ac::PreferHugePages(bytes.data(), size_t(bytes.size()));
+    qint64 got = 0;
+    while (got < size) {
+      const qint64 n = f.read(bytes.data() + got, size - got);
+      if (n <= 0) break;
+      got += n;
+    }
+    bytes.truncate(qsizetype(got));
+    if (got == size && !f.atEnd()) bytes += f.readAll();  // grown since
+    return bytes;
+  }
+
 public:
   static KeptFiles& Instance() {
     static KeptFiles kept;
@@ -74,7 +94,7 @@ public:
     }
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
-    QByteArray bytes = f.readAll();
+    QByteArray bytes = ReadOpenFile(f, stamp.size);
     // Kept only when the file did not change while it was read.
     if (bytes.size() > kMaxKeptBytes || !(ac::FileStamp::Of(path) == stamp)) return bytes;
     std::lock_guard lock(m_mutex);

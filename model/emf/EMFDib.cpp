@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <list>
 #include <mutex>
 
@@ -86,11 +87,40 @@ void DecodeRle(std::span<const uint8_t> bits, bool four, QImage& img) {
 // bounds is kept as such and not tried again. A record another thread is
 // decoding is waited for, not decoded beside it.
 struct CachedRecord {
-  size_t hash = 0;   // Fingerprint of bits
-  QByteArray bits;  // the record's picture file, to tell records of the same fingerprint apart
-  QImage image;     // null: refused
+  size_t hash = 0;  // Fingerprint of the picture file
+  // What holds the record's picture file, to tell records of the same
+  // fingerprint apart: the metafile it came in (shared, not copied) or a
+  // copy of the picture file alone.
+  QByteArray holder;
+  const char* at = nullptr;
+  qsizetype size = 0;
+  QImage image;  // null: refused
   QSize fileSize;
+
+  bool Holds(const QByteArray& bits) const {
+    return size == bits.size() && (at == bits.constData() || std::memcmp(at, bits.constData(), size_t(size)) == 0);
+  }
 };
+
+// The most a metafile may be to be held whole for its records' pictures
+// (as the drawings keep the files they read).
+constexpr qsizetype kMaxSharedFile = qsizetype(32) << 20;
+
+// An entry for the picture file bits: it holds the metafile the bits lie
+// in, when that is its own memory and not too large, else a copy of bits.
+CachedRecord EntryFor(const QByteArray& bits, const QByteArray* file, size_t hash) {
+  CachedRecord e;
+  e.hash = hash;
+  // Bytes of another's memory (fromRawData) have no owner to share.
+  const bool owned = file && const_cast<QByteArray*>(file)->data_ptr().isMutable();
+  const bool inFile = owned && file->size() <= kMaxSharedFile &&
+                      bits.constData() >= file->constData() &&
+                      bits.constData() + bits.size() <= file->constData() + file->size();
+  e.holder = inFile ? *file : QByteArray(bits.constData(), bits.size());
+  e.at = inFile ? bits.constData() : e.holder.constData();
+  e.size = bits.size();
+  return e;
+}
 
 class RecordCache {
 public:
@@ -101,7 +131,7 @@ public:
   std::optional<CachedRecord> Find(const QByteArray& bits, size_t hash) {
     std::lock_guard lock(m_mutex);
     for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-      if (it->hash != hash || it->bits != bits) continue;
+      if (it->hash != hash || !it->Holds(bits)) continue;
       m_entries.splice(m_entries.begin(), m_entries, it);  // most recently used first
       return m_entries.front();
     }
@@ -110,17 +140,24 @@ public:
   void Keep(CachedRecord entry) {
     std::lock_guard lock(m_mutex);
     for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-      if (it->hash == entry.hash && it->bits == entry.bits) {
+      if (it->hash == entry.hash && it->size == entry.size &&
+          std::memcmp(it->at, entry.at, size_t(entry.size)) == 0) {
         m_entries.erase(it);
         break;
       }
     }
     m_entries.push_front(std::move(entry));
-    // A few records and their pictures at drawn size; the least recently used go first.
+    // A few records and their pictures at drawn size; the least recently
+    // used go first. A metafile held for several of its records counts once.
     qint64 bytes = 0;
     size_t count = 0;
+    std::vector<const char*> held;
     for (auto it = m_entries.begin(); it != m_entries.end();) {
-      bytes += it->image.sizeInBytes() + it->bits.size();
+      bytes += it->image.sizeInBytes();
+      if (std::find(held.begin(), held.end(), it->holder.constData()) == held.end()) {
+        held.push_back(it->holder.constData());
+        bytes += it->holder.size();
+      }
       if (++count > 1 && (count > kMaxCachedRecords || bytes > kMaxCachedBytes)) {
         it = m_entries.erase(it);
       } else {
@@ -251,11 +288,16 @@ QImage DecodeRecordPicture(const SCDib& dib, const std::function<QSize(QSize)>& 
     if (deadline.hasExpired()) return {};
     AC_LOG("metafile bitmap not drawn: %s", picture.error);
     if (refusedNow) *refusedNow = true;
-    cache.Keep(CachedRecord{hash, QByteArray(bits.constData(), bits.size()), QImage(), picture.fileSize});
+    CachedRecord refused = EntryFor(bits, dib.recordFile, hash);
+    refused.fileSize = picture.fileSize;
+    cache.Keep(std::move(refused));
     return {};
   }
   if (fileSize) *fileSize = picture.fileSize;
-  cache.Keep(CachedRecord{hash, QByteArray(bits.constData(), bits.size()), picture.image, picture.fileSize});
+  CachedRecord decoded = EntryFor(bits, dib.recordFile, hash);
+  decoded.image = picture.image;
+  decoded.fileSize = picture.fileSize;
+  cache.Keep(std::move(decoded));
   return std::move(picture.image);
 }
 

@@ -79,6 +79,8 @@ struct SCDib {
   // Or the bits where the record being played holds them: a blit uses them
   // only while its record plays, and a large picture is not copied each time.
   std::span<const uint8_t> recordBits;
+  // The metafile being played, which recordBits lie in.
+  const QByteArray* recordFile = nullptr;
   uint32_t usage = 0;  // DIB_RGB_COLORS 0, DIB_PAL_COLORS 1
   bool Empty() const { return info.empty(); }
   std::span<const uint8_t> Bits() const { return recordBits.empty() ? std::span<const uint8_t>(bits) : recordBits; }

@@ -320,6 +320,7 @@ int SCEMFRasterizer::Play(const QByteArray& input, bool antialias) {
   const bool truncated = h.nBytes > uint64_t(input.size());
   const uint64_t length = truncated || h.nBytes < kMinHeader ? uint64_t(input.size()) : h.nBytes;
   const auto* base = reinterpret_cast<const uint8_t*>(input.constData());
+  m_input = &input;
 
   bool sawEof = false;
   m_result = kEMFFinished;
@@ -360,6 +361,7 @@ int SCEMFRasterizer::Play(const QByteArray& input, bool antialias) {
     }
   }
   m_record = SCEMFRecord();
+  m_input = nullptr;
   if (m_result == kEMFFinished && (!sawEof || truncated)) m_result = kEMFEndedEarly;
   return m_result;
 }
@@ -384,10 +386,12 @@ bool SCEMFRasterizer::Dib(uint32_t offBmi, uint32_t cbBmi, uint32_t offBits, uin
   const uint8_t* bits = m_record.Bytes(offBits, cbBits);
   if (!bmi || !bits || cbBmi < 12) return false;
   out.info.assign(bmi, bmi + cbBmi);
-  if (keep)
+  if (keep) {
     out.bits.assign(bits, bits + cbBits);
-  else
+  } else {
     out.recordBits = std::span<const uint8_t>(bits, cbBits);
+    out.recordFile = m_input;
+  }
   out.usage = usage;
   return true;
 }

@@ -144,6 +144,7 @@ private:
   bool ReadEmrText(uint64_t at, bool wide, SCTextRun& run) const;
 
   SCEMFRecord m_record;
+  const QByteArray* m_input = nullptr;  // the metafile while it plays
   QPainter* m_dc = nullptr;
   std::vector<SCGdiHandle> m_handles;
   uint32_t m_nHandles = 0;

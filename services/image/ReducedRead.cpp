@@ -1,5 +1,7 @@
 #include "services/image/ReducedRead.h"
 
+#include "platform/System.h"
+
 #include <QIODevice>
 #include <QRgb>
 
@@ -14,6 +16,10 @@
 #include <memory>
 #include <new>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace ac {
 
@@ -32,6 +38,10 @@ constexpr qint64 kGifFactsBytes = 64 * 1024;
 constexpr qint64 kDecoderBytes = 192 * 1024;
 // Rows read between two looks at the deadline.
 constexpr int kRowsBetweenLooks = 16;
+// Reduced pictures from this size on are made in memory of their own (a
+// picture kept for later drawings is faulted in by huge pages, not by some
+// thousand small ones).
+constexpr qint64 kOwnMemoryBytes = qint64(3) << 20;
 
 uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 int Le16(const uint8_t* p) { return p[0] | p[1] << 8; }
@@ -134,6 +144,22 @@ void Lookup(const uint8_t* index, int count, const Colours& colours, uint8_t* ou
   for (int i = 0; i < count; ++i, out += 4) std::memcpy(out, colours.data() + size_t(index[i]) * 4, 4);
 }
 
+// to[i] += from[i] for n bytes.
+void AddBytes(uint16_t* to, const uint8_t* from, size_t n) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 16 <= n; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+    auto* lo = reinterpret_cast<__m128i*>(to + i);
+    auto* hi = reinterpret_cast<__m128i*>(to + i + 8);
+    _mm_storeu_si128(lo, _mm_add_epi16(_mm_loadu_si128(lo), _mm_unpacklo_epi8(bytes, zero)));
+    _mm_storeu_si128(hi, _mm_add_epi16(_mm_loadu_si128(hi), _mm_unpackhi_epi8(bytes, zero)));
+  }
+#endif
+  for (; i < n; ++i) to[i] += from[i];
+}
+
 // One picture being reduced; Sum is wide enough for a whole cell's channel.
 // Pixels come as RGB (opaque) or premultiplied RGBA bytes.
 template <typename Sum>
@@ -151,31 +177,28 @@ public:
       m_bx = Bounds(m_full.width(), m_out.width());
       m_by = Bounds(m_full.height(), m_out.height());
       m_sums.assign(size_t(m_out.width()) * 4 * (outOfOrder ? size_t(m_out.height()) : 1), 0);
-      if (outOfOrder) m_columns.reserve(size_t(m_full.width()));
+      if (outOfOrder)
+        m_columns.reserve(size_t(m_full.width()));
+      else
+        m_band.assign(size_t(m_full.width()) * 4, 0);
+      for (InverseRow& r : m_inverses) r.of.reserve(size_t(m_out.width()));
     } catch (const std::bad_alloc&) {
       return false;
     }
-    m_image = QImage(m_out, m_format);
+    const qint64 bytes = qint64(m_out.width()) * m_out.height() * 4;
+    m_image = bytes >= kOwnMemoryBytes ? NewLargeImage(m_out, m_format) : QImage(m_out, m_format);
     return !m_image.isNull();
   }
 
   // A whole row y of the picture, stride bytes a pixel, channels of them
-  // taken (3: opaque RGB), in rows that come in order.
+  // taken (3: opaque RGB), in rows that come in order. The rows of an
+  // output row are first added byte by byte (many bytes at once), and
+  // their cells summed once for all of them.
   void Row(int64_t y, const uint8_t* px, int stride, int channels) {
     while (y >= m_by[size_t(m_row) + 1]) FlushNext();
-    Sum* acc = m_sums.data();
-    const int ow = m_out.width();
-    for (int ox = 0; ox < ow; ++ox, acc += 4) {
-      Sum s0 = 0, s1 = 0, s2 = 0, s3 = 0;
-      const uint8_t* p = px + m_bx[size_t(ox)] * stride;
-      const uint8_t* end = px + m_bx[size_t(ox) + 1] * stride;
-      if (channels == 3) {
-        for (; p < end; p += stride) s0 += p[0], s1 += p[1], s2 += p[2];
-      } else {
-        for (; p < end; p += stride) s0 += p[0], s1 += p[1], s2 += p[2], s3 += p[3];
-      }
-      acc[0] += s0, acc[1] += s1, acc[2] += s2, acc[3] += s3;
-    }
+    m_stride = stride, m_channels = channels;
+    AddBytes(m_band.data(), px, size_t(m_full.width()) * size_t(stride));
+    if (++m_bandRows == kMostBandRows) Gather();
   }
 
   // The output column of each pixel of the rows that come out of order,
@@ -212,6 +235,7 @@ public:
   void EndRows(int64_t rowsCame) {
     while (m_row < m_out.height() && m_by[size_t(m_row) + 1] <= rowsCame) FlushNext();
     if (m_row < m_out.height() && rowsCame > m_by[size_t(m_row)]) {
+      Gather();
       Flush(m_row, m_sums.data(), rowsCame - m_by[size_t(m_row)], false);
       ++m_row;
     }
@@ -230,9 +254,42 @@ public:
   QImage Take() { return std::move(m_image); }
 
 private:
+  // Rows a band adds before its sums could pass 16 bits.
+  static constexpr int kMostBandRows = 65535 / 255;
+
+  // The band's bytes into the sums of their cells, and the band cleared.
+  void Gather() {
+    if (m_bandRows == 0) return;
+    if (m_stride == 3)
+      GatherAs<3, 3>();
+    else if (m_channels == 3)
+      GatherAs<4, 3>();
+    else
+      GatherAs<4, 4>();
+    std::fill_n(m_band.begin(), size_t(m_full.width()) * size_t(m_stride), uint16_t(0));
+    m_bandRows = 0;
+  }
+  template <int Stride, int Channels>
+  void GatherAs() {
+    Sum* acc = m_sums.data();
+    const uint16_t* band = m_band.data();
+    const int ow = m_out.width();
+    for (int ox = 0; ox < ow; ++ox, acc += 4) {
+      Sum s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+      const uint16_t* p = band + m_bx[size_t(ox)] * Stride;
+      const uint16_t* end = band + m_bx[size_t(ox) + 1] * Stride;
+      for (; p < end; p += Stride) {
+        s0 += p[0], s1 += p[1], s2 += p[2];
+        if constexpr (Channels == 4) s3 += p[3];
+      }
+      acc[0] += s0, acc[1] += s1, acc[2] += s2, acc[3] += s3;
+    }
+  }
+
   int64_t RowsOf(int oy) const { return m_by[size_t(oy) + 1] - m_by[size_t(oy)]; }
   // The output row of rows in order whose rows have all come.
   void FlushNext() {
+    Gather();
     Flush(m_row, m_sums.data(), RowsOf(m_row), false);
     ++m_row;
   }
@@ -242,14 +299,19 @@ private:
   void Flush(int oy, Sum* acc, int64_t rows, bool covered) {
     auto* out = reinterpret_cast<QRgb*>(m_image.scanLine(oy));
     const QRgb empty = m_format == QImage::Format_RGB32 ? 0xFF000000u : 0u;
+    const double* inverses = covered ? nullptr : Inverses(rows);
     for (int ox = 0; ox < m_out.width(); ++ox, acc += 4) {
-      const double count = covered ? double(acc[3]) / 255.0 : double((m_bx[size_t(ox) + 1] - m_bx[size_t(ox)]) * rows);
-      if (count <= 0) {
+      double inverse = 0;
+      if (inverses) {
+        inverse = inverses[ox];
+      } else if (acc[3] > 0) {
+        inverse = 1.0 / (double(acc[3]) / 255.0);
+      }
+      if (inverse <= 0) {
         out[ox] = empty;
         acc[0] = acc[1] = acc[2] = acc[3] = 0;
         continue;
       }
-      const double inverse = 1.0 / count;
       const auto avg = [inverse](Sum s) { return std::min(255u, uint32_t(double(s) * inverse + 0.5)); };
       if (!m_fileAlpha) {
         out[ox] = 0xFF000000u | avg(acc[0]) << 16 | avg(acc[1]) << 8 | avg(acc[2]);
@@ -264,14 +326,39 @@ private:
     }
   }
 
+  // 1 / (cell width * rows) for each column (0 for an empty cell), worked
+  // out once for each number of rows a cell spans: an output row's cells
+  // span one of two at most.
+  const double* Inverses(int64_t rows) {
+    for (InverseRow& r : m_inverses)
+      if (r.rows == rows && !r.of.empty()) return r.of.data();
+    InverseRow& r = m_inverses[m_nextInverse];
+    m_nextInverse = (m_nextInverse + 1) % m_inverses.size();
+    r.rows = rows;
+    r.of.resize(size_t(m_out.width()));
+    for (int ox = 0; ox < m_out.width(); ++ox) {
+      const double count = double((m_bx[size_t(ox) + 1] - m_bx[size_t(ox)]) * rows);
+      r.of[size_t(ox)] = count > 0 ? 1.0 / count : 0.0;
+    }
+    return r.of.data();
+  }
+
   QSize m_full, m_out;
   QImage::Format m_format;
   bool m_auto, m_fileAlpha, m_cut = false;
   std::vector<int64_t> m_bx, m_by;
   std::vector<Sum> m_sums;
   std::vector<uint32_t> m_columns;
+  std::vector<uint16_t> m_band;  // rows in order: the bytes of an output row's rows added
+  int m_bandRows = 0, m_stride = 3, m_channels = 3;
   int m_row = 0;
   QImage m_image;
+  struct InverseRow {
+    int64_t rows = 0;
+    std::vector<double> of;
+  };
+  std::array<InverseRow, 2> m_inverses;
+  size_t m_nextInverse = 0;
 };
 
 // ---- PNG, with libpng ----
@@ -651,8 +738,8 @@ qint64 ReducedReadBytes(const ReducedFacts& facts, QSize reduced) {
   if (facts.size.isEmpty() || reduced.isEmpty()) return 0;
   const qint64 w = facts.size.width(), ow = reduced.width(), oh = reduced.height();
   const qint64 sum = WideSums(facts.size, reduced) ? 8 : 4;
-  const qint64 sums = ow * 4 * sum * (facts.interlaced ? oh : 1) + (ow + oh + 2) * 8;
-  const qint64 columns = facts.interlaced ? w * 4 : 0;
+  const qint64 sums = ow * 4 * sum * (facts.interlaced ? oh : 1) + (ow + oh + 2) * 8 + ow * 8 * 2;
+  const qint64 columns = facts.interlaced ? w * 4 : w * 4 * 2;  // columns or band
   // PNG: libpng's row and the one above it (at most 8 bytes a pixel as it
   // works), and the row as read; GIF: a line of indices (a picture may be
   // wider than its screen) and its colours.

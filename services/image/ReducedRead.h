@@ -7,8 +7,10 @@
 // Rows that come out of order (a PNG's seven interlace passes, a GIF's four)
 // are read as the decoder gives them, each pixel added where it stands: only
 // the reduced picture's cells are held, never a row of the whole picture
-// beside the one being read. The file's bytes are read once, and the work
-// beside the decoder's own is one addition a channel of every pixel.
+// beside the one being read. Rows in order are added byte by byte (many
+// bytes at once) into one row of 16-bit sums, whose cells are summed once
+// for each row of the reduced picture. The file's bytes are read once, and
+// the work beside the decoder's own is about one addition a byte.
 //
 // Used by the one decode of a picture file (PictureDecode.h) whenever a PNG
 // or GIF is wanted smaller than it is: a metafile's bitmap records, photos

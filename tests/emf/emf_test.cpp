@@ -902,6 +902,30 @@ TEST(EmfPlayback, BitmapRecordsAreDecodedAtTheirDrawnSizeOnce) {
   ClearDibCache();
 }
 
+// The picture of a record is kept for the next playbacks with what tells
+// its record apart: the metafile it came in, or, when the metafile's bytes
+// belong to the caller (and may be gone by then), a copy of its own.
+TEST(EmfPlayback, APictureKeptForLaterPlaybacksOutlivesTheBytesItCameFrom) {
+  ClearDibCache();
+  QImage green(600, 600, QImage::Format_RGB32);
+  green.fill(Qt::green);
+  EmfBuilder b;
+  b.stretchPictureFile(0, 0, 100, 100, 600, 600, 5, Encoded(green, "PNG"));
+  const QByteArray emf = b.done();
+  {
+    std::vector<char> lent(emf.begin(), emf.end());
+    EXPECT_TRUE(Near(Render(QByteArray::fromRawData(lent.data(), qsizetype(lent.size()))).pixel(50, 50), kGreen));
+    std::fill(lent.begin(), lent.end(), char(0));
+  }
+  {
+    const QByteArray own(emf.constData(), emf.size());
+    EXPECT_TRUE(Near(Render(own).pixel(50, 50), kGreen));
+  }
+  // Found by its bytes: those lent are gone, the copy made of them stays.
+  EXPECT_TRUE(Near(Render(emf).pixel(50, 50), kGreen));
+  ClearDibCache();
+}
+
 // A bitmap record whose bits are a PNG or JPEG file is decoded as a photo
 // is: within the decode budget all threads share (a picture needing more
 // than all of it is refused and the record draws nothing, the playback goes
