@@ -4,6 +4,7 @@
 #include "services/files/FileOps.h"
 #include "services/image/DecodeLimits.h"
 #include "services/image/ExifThumbnail.h"
+#include "services/image/ImageFormat.h"
 #include "services/image/ImageSave.h"
 #include "services/image/PictureDecode.h"
 #include "platform/AtomicFile.h"
@@ -362,6 +363,16 @@ bool FileCopyToResize(const QString& src, QString& dst, const IPhotoCopyLimits* 
   if (fileSize > ac::kMaxPhotoFileBytes) {
     AC_LOG("file too large : %s (%lld bytes)", src, fileSize);
     return failCopy(reserved, kMsgFileTooLarge, src);
+  }
+  // A metafile is drawn from its records at any size: it goes over as it
+  // is, never turned or made smaller (a picture saved under its name would
+  // be no metafile).
+  if (ac::DetectImageRawFormat(*head) == ImageFormat::EMF) {
+    if (!copyUnchanged(src, reserved, fileSize)) {
+      AC_LOG("copy failed : %s (%s)", src, ac::ErrorText(errno));
+      return failWrite(reserved, watch);
+    }
+    return true;
   }
   // The header and properties first: the size and turn decide how much of
   // the picture must be decoded at all. A JPEG's EXIF block lies in its

@@ -3,6 +3,7 @@
 #include "services/catalog/BookGeometry.h"
 #include "services/image/ImageFile.h"
 #include "tests/support/JpegFixtures.h"
+#include "tests/support/EmfBuilder.h"
 #include "tests/support/TestSupport.h"
 
 #include "platform/Prompter.h"
@@ -261,6 +262,29 @@ TEST(ImageFile, FileCopyToResize) {
     if (c.source.startsWith("\x89PNG")) { EXPECT_EQ(copy.RawFormat(), ImageFormat::PNG); }
   }
   EXPECT_TRUE(prompter.Messages().empty());
+  ac::SetPrompter(nullptr);
+}
+
+// A metafile is drawn from its records at any size: its work copy is the
+// file as it is, however large its frame, never a picture saved in its place.
+TEST(ImageFile, AMetafileGoesOverAsItIs) {
+  ac::ScriptedPrompter prompter;
+  ac::SetPrompter(&prompter);
+  TempFolder tmp;
+  QDir().mkpath(tmp.File(QStringLiteral("work")));
+  ac::test::EmfBuilder b(5000, 4000);
+  b.nullPen().solidBrush(1, 0, 0, 255).rect(0, 0, 5000, 4000);
+  const QByteArray emf = b.done();
+  const QString src = tmp.File(QStringLiteral("clip.emf"));
+  ASSERT_TRUE(WriteFile(src, emf));
+  const FixedLimits limits(QSize(600, 500));
+  for (const IPhotoCopyLimits* l : {static_cast<const IPhotoCopyLimits*>(nullptr), static_cast<const IPhotoCopyLimits*>(&limits)}) {
+    QString dst = tmp.File(QStringLiteral("work/clip.emf"));
+    ASSERT_TRUE(FileCopyToResize(src, dst, l));
+    EXPECT_TRUE(dst.endsWith(QStringLiteral(".emf")));
+    EXPECT_EQ(ReadFile(dst), emf);
+  }
+  EXPECT_TRUE(prompter.Messages().empty()) << prompter.Messages().front().text.toStdString();
   ac::SetPrompter(nullptr);
 }
 
