@@ -262,14 +262,15 @@ int main(int argc, char** argv) {
     const QString hostile = write(QStringLiteral("hostile.emf"), Metafile(c.compression, c.side, c.count, readFiles(c.files)));
     const QString atDrawnSize =
         write(QStringLiteral("drawn.emf"), Metafile(c.compression, 800, c.count, readFiles({c.reference})));
-    // Alternating rounds; the least CPU time and the most memory of each are kept.
+    // Alternating rounds (three: a round the machine disturbs does not decide);
+    // the least CPU time and the most memory of each are kept.
     Usage best{1e9, 0}, bestRef{1e9, 0}, bestOnce{1e9, 0};
     const auto keep = [](Usage& into, const Usage& u) {
       into = {std::min(into.cpuSeconds, u.cpuSeconds), std::max(into.peakKb, u.peakKb)};
     };
     QStringList differentFiles = c.files;
     differentFiles.removeDuplicates();
-    for (int round = 0; round < 2; ++round) {
+    for (int round = 0; round < 3; ++round) {
       keep(best, RunChild(self, {QStringLiteral("draw"), hostile}));
       keep(bestRef, RunChild(self, {QStringLiteral("draw"), atDrawnSize}));
       keep(bestOnce, RunChild(self, QStringList{QStringLiteral("decode")} + differentFiles));
