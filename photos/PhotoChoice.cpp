@@ -156,7 +156,15 @@ std::optional<std::vector<CIMAGE_INFO>> BuildChoiceRecords(const ChoiceRequest& 
 }
 
 bool CheckFreeSpace(const QString& folder, qint64 neededBytes) {
-  QStorageInfo storage(folder);
+  // The work copies' folder is made when the first copy goes there: its
+  // disk is the one of the nearest folder above it that stands.
+  QString standing = QDir::cleanPath(folder);
+  while (!QFileInfo(standing).isDir()) {
+    const QString up = QFileInfo(standing).path();
+    if (up == standing) break;
+    standing = up;
+  }
+  QStorageInfo storage(standing);
   if (!storage.isValid() || !storage.isReady()) {
     AC_LOG("GetDiskFreeBytes Failed");
     return true;

@@ -200,4 +200,7 @@ TEST_F(PhotoChoice, FreeSpace) {
   EXPECT_TRUE(shown().isEmpty());
   EXPECT_FALSE(CheckFreeSpace(dir.Path(), qint64(1) << 60));
   EXPECT_EQ(shown().size(), 1);
+  // A fresh home's work folder, not made yet: the disk it will be on.
+  EXPECT_FALSE(CheckFreeSpace(dir.File("Temp/images"), qint64(1) << 60));
+  EXPECT_EQ(shown().size(), 2);
 }
