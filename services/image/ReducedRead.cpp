@@ -313,10 +313,8 @@ private:
         continue;
       }
       const auto avg = [inverse](Sum s) { return std::min(255u, uint32_t(double(s) * inverse + 0.5)); };
-      if (!m_fileAlpha) {
-        out[ox] = 0xFF000000u | avg(acc[0]) << 16 | avg(acc[1]) << 8 | avg(acc[2]);
-      } else if (m_format == QImage::Format_RGB32) {
-        // Drawn over black, as a picture with alpha turned to one without.
+      if (!m_fileAlpha || m_format == QImage::Format_RGB32) {
+        // A picture with alpha wanted without it is drawn over black.
         out[ox] = 0xFF000000u | avg(acc[0]) << 16 | avg(acc[1]) << 8 | avg(acc[2]);
       } else {
         const QRgb premultiplied = avg(acc[3]) << 24 | avg(acc[0]) << 16 | avg(acc[1]) << 8 | avg(acc[2]);
