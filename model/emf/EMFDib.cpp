@@ -97,8 +97,8 @@ struct CachedRecord {
   QImage image;  // null: refused
   QSize fileSize;
 
-  bool Holds(const QByteArray& bits) const {
-    return size == bits.size() && (at == bits.constData() || std::memcmp(at, bits.constData(), size_t(size)) == 0);
+  bool Holds(const char* bytes, qsizetype n) const {
+    return size == n && (at == bytes || std::memcmp(at, bytes, size_t(n)) == 0);
   }
 };
 
@@ -131,7 +131,7 @@ public:
   std::optional<CachedRecord> Find(const QByteArray& bits, size_t hash) {
     std::lock_guard lock(m_mutex);
     for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-      if (it->hash != hash || !it->Holds(bits)) continue;
+      if (it->hash != hash || !it->Holds(bits.constData(), bits.size())) continue;
       m_entries.splice(m_entries.begin(), m_entries, it);  // most recently used first
       return m_entries.front();
     }
@@ -140,8 +140,7 @@ public:
   void Keep(CachedRecord entry) {
     std::lock_guard lock(m_mutex);
     for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-      if (it->hash == entry.hash && it->size == entry.size &&
-          std::memcmp(it->at, entry.at, size_t(entry.size)) == 0) {
+      if (it->hash == entry.hash && it->Holds(entry.at, entry.size)) {
         m_entries.erase(it);
         break;
       }
