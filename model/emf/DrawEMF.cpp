@@ -6,12 +6,12 @@
 #include "platform/System.h"
 #include "services/core/AppThread.h"
 #include "services/core/StringTable.h"
+#include "services/image/DecodeLimits.h"
 #include "services/image/JpegHandOver.h"
 
-#include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <algorithm>
 #include <atomic>
 #include <list>
 #include <cmath>
@@ -36,9 +36,9 @@ constexpr unsigned kMsgNotDrawnInTime = 64102;
 // message. From a worker the message is handed to the application's thread.
 void TellNotDrawnWhole(const QString& path, int refusedBitmaps, bool outOfTime) {
   if (refusedBitmaps <= 0 && !outOfTime) return;
-  const QFileInfo info(path);
-  const QString key = path + u'\n' + QString::number(info.size()) + u'\n' +
-                      QString::number(info.lastModified().toMSecsSinceEpoch());
+  const ac::FileStamp stamp = ac::FileStamp::Of(path);
+  const QString key = path + u'\n' + QString::number(stamp.size) + u'\n' + QString::number(stamp.modifiedNs) +
+                      u'\n' + QString::number(stamp.inode) + u'\n' + QString::number(stamp.device);
   {
     static std::mutex mutex;
     static QSet<QString> told;
@@ -57,25 +57,6 @@ std::atomic<qint64> g_playTimeForTesting{0};
 // was: the page on the screen, its thumbnail and the print draw one file
 // after the other, and a file of large pictures is not read again for each.
 class KeptFiles {
-  // The file's bytes, read into memory faulted in by huge pages where it is
-  // that large; a file that grew or shrank since its size was taken is read
-  // as it now is.
-  static QByteArray ReadOpenFile(QFile& f, qint64 size) {
-    QByteArray bytes;
-    if (size <= 0 || size > kMaxFileSize) return f.readAll();
-    bytes.resize(qsizetype(size));
-    ac::PreferHugePages(bytes.data(), size_t(bytes.size()));
-    qint64 got = 0;
-    while (got < size) {
-      const qint64 n = f.read(bytes.data() + got, size - got);
-      if (n <= 0) break;
-      got += n;
-    }
-    bytes.truncate(qsizetype(got));
-    if (got == size && !f.atEnd()) bytes += f.readAll();  // grown since
-    return bytes;
-  }
-
 public:
   static KeptFiles& Instance() {
     static KeptFiles kept;
@@ -92,9 +73,12 @@ public:
         return m_files.front().bytes;
       }
     }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    QByteArray bytes = ReadOpenFile(f, stamp.size);
+    // Read into memory faulted in by huge pages where the file is that large.
+    QByteArray bytes(qsizetype(std::clamp<qint64>(stamp.size, 0, kMaxFileSize)), Qt::Uninitialized);
+    ac::PreferHugePages(bytes.data(), size_t(bytes.size()));
+    const qint64 got = ac::ReadPhotoFileInto(path, bytes.data(), bytes.size());
+    if (got < 0) return {};
+    bytes.truncate(qsizetype(got));
     // Kept only when the file did not change while it was read.
     if (bytes.size() > kMaxKeptBytes || !(ac::FileStamp::Of(path) == stamp)) return bytes;
     std::lock_guard lock(m_mutex);
