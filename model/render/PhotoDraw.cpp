@@ -220,7 +220,10 @@ int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int
   bool emptyFrame = false;
   if (!edit) {
     if (obj.m_strPath.isEmpty()) {
-      if (!output) return 1;
+      // An order never has an empty frame (it is refused before); the
+      // preview, drawn as the order would be (stepping its progress),
+      // shows a book being made with its empty frames empty.
+      if (!output || (flags & DRAW_PROGRESS)) return 1;
       AC_LOG("DrawType is not srcimage");
       return 0;
     }

@@ -4,6 +4,7 @@
 #include "editor/EditorState.h"
 #include "editor/PageSnapshot.h"
 #include "model/page/CartItem.h"
+#include "model/page/ImageObj.h"
 #include "platform/Prompter.h"
 #include "preview/PreviewModel.h"
 #include "preview/window/PreviewDlg.h"
@@ -163,6 +164,24 @@ TEST_F(PreviewBook, SpreadHasItsSizeAndOneFoldLine) {
   const auto lines = FoldLines(picture);
   ASSERT_EQ(lines.size(), 1u) << lines[0] << " " << lines[1];
   EXPECT_NEAR(lines[0], 600, 3);
+}
+
+// A book being made has frames still empty: the preview shows its pages
+// with nothing in them, the cover and the spreads alike.
+TEST_F(PreviewBook, PagesWithAnEmptyFrameArePreviewed) {
+  CCartItem* cover = Add(PAGETYPE_FRONT_COVER);
+  CCartItem* spread = Add(PAGETYPE_SPREAD);
+  for (CCartItem* page : {cover, spread}) {
+    auto frame = std::make_unique<CImageObj>();
+    frame->m_dwImageType = IMAGETYPE_PHOTO;
+    frame->m_rtLayout = frame->m_rtImage = RECT{100, 100, 500, 300};
+    page->AddObject(std::move(frame));
+  }
+  for (CCartItem* page : {cover, spread}) {
+    const QString file = m_dir.filePath(page == cover ? "cover.jpg" : "Keepsake1.jpg");
+    EXPECT_EQ(pv::RenderPreview(Job(page, file)), pv::RenderResult::Done) << page->m_PageType;
+    EXPECT_TRUE(QFileInfo::exists(file));
+  }
 }
 
 TEST_F(PreviewBook, CoverFoldLinesByCoverType) {
