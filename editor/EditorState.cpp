@@ -66,6 +66,17 @@ void EditorState::StandBook(BookAlbum& next) {
   // Another book stands when one comes with its pages (a book set up before
   // any page is not one); next gets the book that stood, none at a start.
   const bool anotherBook = next.book && !next.album.Empty();
+  // the pages built beside answer to this editor from now on
+  for (const auto& page : next.album.Pages())
+    if (page) page->m_pOwner = this;
+  // The first page's pictures are loaded before anything is exchanged: the
+  // load's progress window runs the event loop, which paints, and the window
+  // still holds the open book whole then (its page, its strip, its summary).
+  // From here to the end nothing runs the event loop: the window shows the
+  // open book until the swap and the new one after it.
+  CCartItem* first = next.album.Empty() ? nullptr : next.album.Pages().front().get();
+  const bool firstLoaded = first && LoadPagePictures(*first, next.album);
+  if (first && !firstLoaded) AC_LOG("the first page's pictures did not load");
   // the page strip's items go in at once; their pictures are drawn afterwards
   m_pHost->HoldThumbnails(true);
   // another album's pages: the steps recorded point into the pages that go
@@ -74,20 +85,14 @@ void EditorState::StandBook(BookAlbum& next) {
   m_pEditCartItem = nullptr;
   // without a book, the album alone goes in: the open book stays
   if (next.book) std::swap(m_pBook, next.book);
-  // the pages built beside answer to this editor from now on
-  for (const auto& page : next.album.Pages())
-    if (page) page->m_pOwner = this;
   if (next.wholeAlbum) m_Document.SwapAlbum(next.album);
   else m_Document.SwapPages(next.album);
   // The pages set aside keep their records; their pictures are loaded again
-  // when they stand once more.
+  // when they stand once more (a change's step holds no pictures: the undo
+  // lists may hold several books).
   for (const auto& page : next.album.Pages())
     if (page) page->FreeImageMemory();
-  CCartItem* first = Pages().empty() ? nullptr : Pages().front().get();
-  if (first) {
-    if (LoadPagePictures(*first, m_Document)) m_pEditCartItem = first;
-    else AC_LOG("the first page's pictures did not load");
-  }
+  if (firstLoaded) m_pEditCartItem = first;
   if (m_pEditCartItem) ResetZoom();
   else m_pHost->SetControlPos();
   m_pHost->HoldThumbnails(false);

@@ -187,10 +187,12 @@ public:
   // album that stood. Every road that puts a book into the editor (the
   // start's book, a new book, opened work, a change of book and its undo and
   // redo, a model album) goes through here once, after its album stood
-  // beside; nothing of the open book is touched before. The selection goes,
-  // the first page becomes current (when its pictures load), the pages that
-  // went let go of their pictures, and the document's listeners are told of
-  // another album. A book whose album has no page and is not another album
+  // beside; nothing of the open book is touched before. The first page's
+  // pictures are loaded first, while the open book still stands whole (the
+  // load's progress window lets the window paint it); then, without the
+  // event loop running, the selection goes, the first page becomes current
+  // (when its pictures loaded), the pages that went let go of their pictures,
+  // and the document's listeners are told of another album. A book whose album has no page and is not another album
   // takes the open book's place alone, the album staying (HandInBook); an
   // album without a book (the open book's own, built again or laid anew)
   // goes in alone, the open book staying. A book that comes with its pages

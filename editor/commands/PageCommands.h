@@ -114,7 +114,11 @@ private:
 // the book before), and each doing, undo and redo exchanges them with the
 // editor's. Pushed: its first doing swaps the converted book in. The steps
 // recorded before it point into the pages it holds while the new book
-// stands, and are applied again once it is undone.
+// stands, and are applied again once it is undone. Undo and redo convert
+// nothing again: the book held is the one built. It holds the pages'
+// records without their pictures (the undo lists may hold several books),
+// so its first page's pictures are loaded as it stands again, before the
+// swap, while the book that goes is still drawn whole.
 class BookChangeCommand : public UndoCommand {
 public:
   explicit BookChangeCommand(std::unique_ptr<HeldBook> other);

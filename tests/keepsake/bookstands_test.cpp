@@ -27,12 +27,15 @@
 #include "services/core/StringTable.h"
 #include "tests/support/TestSupport.h"
 #include "tests/keepsake/MainWindowFixture.h"
+#include "tests/support/GuiTest.h"
 #include "tests/support/SessionSetUp.h"
 #include "tests/toolbar/FakeWebView.h"
+#include "ui/skin/ProgressDlg.h"
 #include "ui/skin/SkinButton.h"
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QLabel>
 #include <QMimeData>
 #include <QPainter>
 #include <QRegularExpression>
@@ -464,6 +467,74 @@ TEST_F(BookStands, TheChangeIsToldOverTheNewBookDrawn) {
     EXPECT_TRUE(drawing) << "the editing view does not draw while the change is told";
   }
   EXPECT_EQ(told, 1);
+}
+
+// A4 with a photo on its cover, ブック変更 to SQ21, ↶, ↷: while the book that
+// comes loads its first page's pictures (ページ生成中, whose progress window
+// lets the window paint), the editing view and the page strip show the open
+// book whole, as before the road; then the one swap shows the other book.
+TEST_F(BookStands, TheOpenBookStaysDrawnWhileAnotherBookLoads) {
+  ASSERT_EQ(ChooseBook(kPrintCover, kA4Portrait), 1) << LogTail();
+  ASSERT_NO_FATAL_FAILURE(DropPhotoOn(Editor().Pages().front().get()));
+  Editor().ReleaseSelect();
+  CThumbListCtrl* strip = m_view->ThumbList();
+  ASSERT_NE(strip, nullptr);
+  // the window settled: every thumbnail drawn, every paint done
+  const auto settled = [&] {
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+      for (const QImage& thumb : m_view->Session().Thumbnails())
+        if (thumb.isNull()) return false;
+      return true;
+    }, 20000)) << "the strip's pictures never came";
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  };
+  // What the view and the strip show whenever ページ生成中 comes up.
+  struct Looking : QObject {
+    std::function<void()> look;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      auto* progress = event->type() == QEvent::Show ? qobject_cast<CProgressDlg*>(watched) : nullptr;
+      if (!progress) return false;
+      for (const QLabel* label : progress->findChildren<QLabel*>())
+        if (label->text() == LoadFormatString(140)) {
+          look();
+          break;
+        }
+      return false;
+    }
+  } looking;
+  std::vector<std::pair<QImage, QImage>> seen;  // the view, the strip
+  looking.look = [&] { seen.emplace_back(ac::test::GrabWidget(m_view), ac::test::GrabWidget(strip)); };
+  qApp->installEventFilter(&looking);
+
+  CxSkinButton* undo = Bar()->Button(ac::IDC_BUTTON_UNDO);
+  const struct {
+    const char* road;
+    std::function<void()> run;
+    unsigned bookType;
+  } roads[] = {
+      {"ブック変更", [&] {
+         NotSavedBeforeTheChange();
+         EXPECT_EQ(ChooseBook(kPrintCover, kSQ21), 1) << LogTail();
+       }, kSQ21},
+      {"↶", [&] { QTest::mouseClick(undo, Qt::LeftButton); }, kA4Portrait},
+      {"↷", [&] { QTest::keyClick(m_view, Qt::Key_Y, Qt::ControlModifier); }, kSQ21},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.road);
+    settled();
+    const QImage view = ac::test::GrabWidget(m_view), thumbs = ac::test::GrabWidget(strip);
+    seen.clear();
+    road.run();
+    ASSERT_EQ(BookType(), road.bookType) << LogTail();
+    ASSERT_FALSE(seen.empty()) << "the first page's pictures were loaded without ページ生成中";
+    for (const auto& [viewDuring, thumbsDuring] : seen) {
+      EXPECT_LT(ac::test::DiffRatio(view, viewDuring, 24), 0.01) << "the editing view shows the open book whole";
+      EXPECT_LT(ac::test::DiffRatio(thumbs, thumbsDuring, 24), 0.002) << "the strip shows the open book's pages";
+    }
+    settled();
+    EXPECT_GT(ac::test::DiffRatio(view, ac::test::GrabWidget(m_view), 24), 0.05) << "the other book is drawn";
+  }
+  qApp->removeEventFilter(&looking);
 }
 
 // Saved work whose photo on a spread was damaged on the disk before it was
