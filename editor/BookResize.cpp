@@ -5,6 +5,7 @@
 #include "editor/TextObjects.h"
 #include "editor/commands/PageCommands.h"
 #include "model/graphics/Geometry.h"
+#include "model/page/PhotoServices.h"
 #include "model/render/TextDrawing.h"
 #include "model/text/RichEditCtrlEx.h"
 #include "services/catalog/BookGeometry.h"
@@ -15,6 +16,7 @@
 #include "platform/Log.h"
 #include "platform/Prompter.h"
 
+#include <QFile>
 #include <QImageReader>
 
 #include <algorithm>
@@ -32,16 +34,32 @@ QString FileNameOf(const QString& path) {
   return path.mid(cut + 1);
 }
 
+// The size the header of a picture file gives (a metafile's or another
+// picture's); empty when the file is not there or holds no picture.
+QSize HeaderSize(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QSize emf = EmfHeaderSize(file.read(64));
+  if (!emf.isEmpty()) return emf;
+  QImageReader reader(path);
+  const QSize size = reader.canRead() ? reader.size() : QSize();
+  return size.isValid() ? size : QSize();
+}
+
 }  // namespace
 
 bool IResizeHost::PictureSize(const CImageObj& photo, unsigned* width, unsigned* height) {
+  // The photo's file is read, even when its size is known: a work copy gone
+  // or damaged since the page was shown cannot be fitted to the new book.
+  const QSize size = HeaderSize(photo.m_strPath);
+  if (size.isEmpty()) {
+    AC_LOG("picture unreadable : %s", photo.m_strPath);
+    return false;
+  }
   if (photo.m_nImageWidth > 0 && photo.m_nImageHeight > 0) {
     *width = photo.m_nImageWidth;
     *height = photo.m_nImageHeight;
   } else {
-    QImageReader reader(photo.m_strPath);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty()) return false;
     *width = unsigned(size.width());
     *height = unsigned(size.height());
   }

@@ -6,8 +6,9 @@
 // spine title recomputed, every photo, clip art, QR code and text rectangle
 // scaled by new size / old size. Only when the copy stands do the new book
 // and its pages take the open ones' places, as one step of the undo lists
-// (ReplaceBook); a conversion that cannot finish drops the copy, and the
-// open book and album were never touched.
+// (ReplaceBook); a conversion that cannot finish (among others, a photo
+// whose work copy is missing or cannot be read: it cannot be fitted to the
+// new book) drops the copy, and the open book and album were never touched.
 #include "editor/EditorState.h"
 #include "model/graphics/Rounding.h"
 
@@ -52,7 +53,9 @@ public:
   virtual ~IResizeHost() = default;
   // Fetches the missing variants (URL -> local path); the downloader window.
   virtual void Download(const std::map<QString, QString>& urlToPath) = 0;
-  // The picture's pixel size after its rotate-flip; false when it cannot be loaded.
+  // The picture's pixel size after its rotate-flip; false when its file is
+  // missing or holds no readable picture, even when the size is known (a
+  // work copy gone or damaged since the page was shown: the change is refused).
   virtual bool PictureSize(const CImageObj& photo, unsigned* width, unsigned* height);
   // Sets a background picture on a half; false when the file is missing or unreadable.
   virtual bool SetBackground(CCartItem& page, bool left, const QString& path, int width, int height);

@@ -11,6 +11,7 @@ std::unique_ptr<CImageObj> CopyPicture(const CImageObj& src) {
   CObjControl::Copy(&src, copy.get(), true);
   copy->m_FaceInfo = src.m_FaceInfo;
   copy->m_bBroken = src.m_bBroken;
+  copy->m_bLoadFailed = src.m_bLoadFailed;
   return copy;
 }
 

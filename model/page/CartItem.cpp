@@ -5,8 +5,10 @@
 #include "platform/Prompter.h"
 #include "model/page/WorkCopies.h"
 #include "services/core/StringTable.h"
+#include "services/image/ImageFormat.h"
 
 #include <QPolygon>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -306,44 +308,69 @@ int CCartItem::ReplaceObjPath(const QString& workFolder) {
 }
 
 int CCartItem::AllocatedImageMemory(IWorkCopies& files) {
-  QString missing = LoadFormatString(132);
-  int names = 0;
+  // Photos whose picture file is missing or cannot be read stay on the page
+  // as they are (frame, crop, corrections, the source's name), shown as
+  // missing, and come back once their file loads again; the page stands.
+  // They are named in one message, each photo the first time only.
+  QStringList missing;
+  QStringList tooLarge;
+  const auto unloaded = [&](CImageObj& obj, int status) {
+    if (!obj.m_bLoadFailed) {
+      const QString name = PathLeaf(obj.m_strFilePath.isEmpty() ? obj.m_strPath : obj.m_strFilePath);
+      (status == ac::kStatusOutOfMemory ? tooLarge : missing) << name;
+    }
+    obj.m_bLoadFailed = 1;
+    obj.CreateEmptyBrush();
+  };
   int count = 0;
   auto waiting = [](const CImageObj& obj) { return !obj.m_strPath.isEmpty() && !obj.m_pbmAdjust; };
+  std::vector<CImageObj*> photos;  // the photos to load: their files are there
   for (auto& obj : m_ImageObjList) {
     if (!waiting(*obj)) continue;
     if (files.PhotoFileExists(obj->m_strPath)) {
+      photos.push_back(obj.get());
       ++count;
       continue;
     }
-    if (names++) missing += QStringLiteral("\n\t");
-    missing += PathLeaf(obj->m_strFilePath.isEmpty() ? obj->m_strPath : obj->m_strFilePath);
-    obj->ClearImage(files);
+    AC_LOG("photo file missing : %s", obj->m_strPath);
+    unloaded(*obj, ac::kStatusFileNotFound);
   }
   for (auto& obj : m_ClipArtList)
     if (waiting(*obj)) ++count;
   for (CImageObj* bg : {&m_LeftBg, &m_RightBg})
     if (waiting(*bg)) ++count;
-  if (names) ac::ShowMessage(missing, ac::MB_OK);
+  const auto tell = [&] {
+    if (!missing.isEmpty()) ac::ShowMessage(LoadFormatString(132) + missing.join(QStringLiteral("\n\t")), ac::MB_OK);
+    for (const QString& name : tooLarge) ac::ShowMessage(LoadFormatString(555, name), ac::MB_OK);
+  };
   if (count == 0) {
     AC_LOG("no data");
+    tell();
     return 1;
   }
   if (m_pOwner) m_pOwner->ShowProgress(LoadFormatString(140), LoadFormatString(141), count);
   int result = 1;
-  auto loadList = [&](ImageObjList& list) {
-    for (auto& obj : list) {
-      if (!waiting(*obj)) continue;
-      if (m_pOwner) m_pOwner->StepProgress(0);
-      if (obj->SetBitmapEdit(m_pOwner, obj->m_strPath) != 1) {
-        AC_LOG("SetBitmapEdit Failed : %s", obj->m_strPath);
-        result = 0;
-        return;
-      }
+  for (CImageObj* obj : photos) {
+    if (m_pOwner) m_pOwner->StepProgress(0);
+    int failure = 0;
+    if (obj->SetBitmapEdit(m_pOwner, obj->m_strPath, &failure) == 1) continue;
+    AC_LOG("SetBitmapEdit Failed : %s", obj->m_strPath);
+    // a picture built but not adjusted is no missing file: the page is not shown
+    if (failure == 0) {
+      result = 0;
+      break;
     }
-  };
-  loadList(m_ImageObjList);
-  loadList(m_ClipArtList);
+    unloaded(*obj, failure);
+  }
+  for (auto& obj : m_ClipArtList) {
+    if (!waiting(*obj)) continue;
+    if (m_pOwner) m_pOwner->StepProgress(0);
+    if (obj->SetBitmapEdit(m_pOwner, obj->m_strPath) != 1) {
+      AC_LOG("SetBitmapEdit Failed : %s", obj->m_strPath);
+      result = 0;
+      break;
+    }
+  }
   for (CImageObj* bg : {&m_LeftBg, &m_RightBg}) {
     if (!waiting(*bg)) continue;
     if (m_pOwner) m_pOwner->StepProgress(0);
@@ -353,6 +380,7 @@ int CCartItem::AllocatedImageMemory(IWorkCopies& files) {
     }
   }
   if (m_pOwner) m_pOwner->CloseProgress();
+  tell();
   return result;
 }
 

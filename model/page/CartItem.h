@@ -123,9 +123,11 @@ public:
   int AddDefaultImageObj(int width, int height);
   int ReplaceObjPath(const QString& workFolder);
   // Loads the pictures of the page's objects for the edit screen (the page
-  // becomes the shown one). A photo whose file files says is missing is
-  // named in one message and becomes an empty frame. 0 when a picture could
-  // not be loaded.
+  // becomes the shown one). A photo whose file files says is missing, or
+  // whose file cannot be read, stays as it is and is shown as missing
+  // (m_bLoadFailed): named in one message the first time, tried again
+  // quietly each time the page is shown. 0 when any other picture could not
+  // be loaded.
   int AllocatedImageMemory(IWorkCopies& files);
   int FreeImageMemory();
   // Whether object 2 lies entirely inside object 1 (corners of 2 clamped to the page).

@@ -78,6 +78,7 @@ void CImageObj::ClearImageKeepFile() { ClearPicture(false); }
 
 void CImageObj::ClearPicture(bool keepPath) {
   ReleaseBitmaps();
+  m_bLoadFailed = 0;
   if (m_dwImageType & IMAGETYPE_PHOTO) {
     m_bBroken = 0;
     CreateEmptyBrush();

@@ -46,6 +46,10 @@ public:
   int m_bEnlargeLimit = 0;  // the picture cannot be enlarged further
   std::optional<QBrush> m_hEmptyBrush;  // fills an empty photo frame
   int m_bBroken = 0;        // the picture file failed the check made before an order
+  // The edit screen could not load the photo's picture file (missing or
+  // unreadable): it was told once, and the photo stays, shown as missing,
+  // until its file loads again.
+  int m_bLoadFailed = 0;
   ST_FACE_INFO m_FaceInfo;
   std::shared_ptr<CToolTipObj> m_pToolTip;  // the face-alarm balloon, made when first drawn
   int m_bGrid = 0;          // draw the guide grid over the frame
@@ -170,15 +174,17 @@ public:
   int SetBitmap(const IEditorView* view, int bookType, int coverType, const QString& path, int pageWidth, int pageHeight, POINT* drop,
                 int keepGeometry, int checkColor, int pageKind, int dropAnchor);
   // Loads the picture reduced for the edit screen and builds the adjusted copy
-  // at the view's zoom (1 without a view).
-  int SetBitmapEdit(const IEditorView* view, const QString& path);
+  // at the view's zoom (1 without a view). A picture that cannot be loaded is
+  // told by the loader; with failure given, nothing is shown and *failure
+  // receives the decoder's status (ac::kStatusFileNotFound for a file not there).
+  int SetBitmapEdit(const IEditorView* view, const QString& path, int* failure = nullptr);
   // Full-resolution load into m_pbmLoad (crop and rotate-flip applied). With
   // a non-empty need (the size the picture is drawn at, after crop and
   // rotate-flip), the picture is loaded only as large as covers it (a JPEG
   // file decoded by the codec's scaling, any other reduced within its
   // decode's reservation in the budget); *fullSize then receives the size
   // the picture has at full resolution.
-  int LoadBitmapSrc(const QString& path, QSize need = QSize(), QSize* fullSize = nullptr);
+  int LoadBitmapSrc(const QString& path, QSize need = QSize(), QSize* fullSize = nullptr, int* failure = nullptr);
   // Full-resolution load of only the frame's part of the picture.
   int LoadBitmapSrcToClipping(const QString& path);
   // The same loads returning the picture and keeping nothing (page drawing,
@@ -186,9 +192,10 @@ public:
   // need is LoadBitmapSrc's. Null on failure (reported as LoadBitmapSrc reports it).
   // *opaque, when given, tells whether every pixel is opaque by the file's
   // kind (a JPEG, or a picture without alpha, not cropped past its edges).
+  // failure is SetBitmapEdit's.
   BitmapPtr ReadPicture(const QString& path, QUuid* rawFormat, QSize need = QSize(), QSize* fullSize = nullptr,
-                        bool* opaque = nullptr) const;
-  BitmapPtr ReadPictureToClipping(const QString& path) const;
+                        bool* opaque = nullptr, int* failure = nullptr) const;
+  BitmapPtr ReadPictureToClipping(const QString& path, int* failure = nullptr) const;
   // Size, raw format and path from the file, without keeping a bitmap.
   void SetImageInfo(const QString& path);
   // The natural on-page size; the defaults where there is none.

@@ -55,10 +55,15 @@ bool FileExists(const QString& path) { return ::IsExistFile(path); }
 
 // A picture too large for the decode limits or the decode budget is told as
 // such, with the advice to make it smaller; the reader's own words go to the log.
-void ReportLoadFailure(const QString& path, int status, const QString& reason, unsigned message) {
+// With failure given, nothing is shown: the caller receives the status and tells.
+void ReportLoadFailure(const QString& path, int status, const QString& reason, unsigned message, int* failure) {
   AC_LOG("FilePath : %s\nstatus : %d / GetLastError : %d", path, status, status == kStatusOutOfMemory ? ENOMEM : 0);
   // The decoder's own words go to the log; the customer reads which file.
   if (!reason.isEmpty()) AC_LOG("%s", reason);
+  if (failure) {
+    *failure = status != 0 ? status : kStatusGenericError;
+    return;
+  }
   if (status == kStatusOutOfMemory) {
     ac::ShowMessage(LoadFormatString(kMsgTooLarge, path));
     return;
@@ -114,10 +119,14 @@ BitmapPtr CImageObj::CopyScaledBitmap(const QImage& source, int sourceWidth, int
   return bitmap;
 }
 
-BitmapPtr CImageObj::ReadPicture(const QString& path, QUuid* rawFormat, QSize need, QSize* fullSize,
-                                 bool* opaque) const {
+BitmapPtr CImageObj::ReadPicture(const QString& path, QUuid* rawFormat, QSize need, QSize* fullSize, bool* opaque,
+                                 int* failure) const {
   if (opaque) *opaque = false;
   if (path.isEmpty()) return nullptr;
+  if (failure && !FileExists(path)) {
+    ReportLoadFailure(path, kStatusFileNotFound, QString(), kMsgLoadFailed, failure);
+    return nullptr;
+  }
   if (IsEmfFile(path)) {
     if (rawFormat) *rawFormat = ImageFormat::EMF;
     LogImageFormat("LoadBitmapSrc", path, ImageFormat::EMF);
@@ -129,7 +138,7 @@ BitmapPtr CImageObj::ReadPicture(const QString& path, QUuid* rawFormat, QSize ne
     QSize natural;
     QImage picture = RasterizeEMF(path, need, nullptr, &natural);
     if (picture.isNull()) {
-      ReportLoadFailure(path, kStatusGenericError, QString(), kMsgLoadFailed);
+      ReportLoadFailure(path, kStatusGenericError, QString(), kMsgLoadFailed, failure);
       return nullptr;
     }
     if (fullSize) *fullSize = natural.isEmpty() ? picture.size() : natural;
@@ -156,7 +165,7 @@ BitmapPtr CImageObj::ReadPicture(const QString& path, QUuid* rawFormat, QSize ne
     if (rawFormat) *rawFormat = format;
     LogImageFormat("LoadBitmapSrc", path, format);
     if (decoded.image.isNull()) {
-      ReportLoadFailure(path, decoded.status, decoded.error, kMsgLoadFailed);
+      ReportLoadFailure(path, decoded.status, decoded.error, kMsgLoadFailed, failure);
       return nullptr;
     }
     picture = std::move(decoded.image);
@@ -173,7 +182,7 @@ BitmapPtr CImageObj::ReadPicture(const QString& path, QUuid* rawFormat, QSize ne
     if (rawFormat) *rawFormat = format;
     if (!format.isNull() && format != ImageFormat::Undefined) LogImageFormat("LoadBitmapSrc", path, format);
     if (decoded.image.isNull()) {
-      ReportLoadFailure(path, decoded.status, decoded.error, kMsgLoadFailed);
+      ReportLoadFailure(path, decoded.status, decoded.error, kMsgLoadFailed, failure);
       return nullptr;
     }
     withoutAlpha = !decoded.alpha;
@@ -194,7 +203,7 @@ BitmapPtr CImageObj::ReadPicture(const QString& path, QUuid* rawFormat, QSize ne
     if (m_nRotateType & 1) full.transpose();
   }
   if (picture.isNull()) {
-    ReportLoadFailure(path, kStatusOutOfMemory, QString(), kMsgLoadFailed);
+    ReportLoadFailure(path, kStatusOutOfMemory, QString(), kMsgLoadFailed, failure);
     return nullptr;
   }
   if (fullSize) *fullSize = scale == 1.0 ? picture.size() : full;
@@ -202,11 +211,11 @@ BitmapPtr CImageObj::ReadPicture(const QString& path, QUuid* rawFormat, QSize ne
   return std::make_shared<QImage>(std::move(picture));
 }
 
-int CImageObj::LoadBitmapSrc(const QString& path, QSize need, QSize* fullSize) {
+int CImageObj::LoadBitmapSrc(const QString& path, QSize need, QSize* fullSize, int* failure) {
   if (path.isEmpty()) return 0;
   m_pbmLoad.reset();
   QUuid format;
-  BitmapPtr picture = ReadPicture(path, &format, need, fullSize);
+  BitmapPtr picture = ReadPicture(path, &format, need, fullSize, nullptr, failure);
   if (!format.isNull()) m_guidRawFormat = format;
   m_pbmLoad = std::move(picture);
   return m_pbmLoad ? 1 : 0;
@@ -246,10 +255,11 @@ BitmapPtr ClipToFrame(const QImage& loaded, const RECT& pic, RECT frame, const Q
 
 }  // namespace
 
-BitmapPtr CImageObj::ReadPictureToClipping(const QString& path) const {
+BitmapPtr CImageObj::ReadPictureToClipping(const QString& path, int* failure) const {
   // The frame's part is cut from the picture laid over its picture
   // rectangle: the picture is needed no larger than that rectangle.
-  const BitmapPtr whole = ReadPicture(path, nullptr, QSize(std::max(0, m_rtImage.Width()), std::max(0, m_rtImage.Height())));
+  const BitmapPtr whole = ReadPicture(path, nullptr, QSize(std::max(0, m_rtImage.Width()), std::max(0, m_rtImage.Height())),
+                                      nullptr, nullptr, failure);
   if (!whole) {
     AC_LOG("Invalide Parameter / GetLastError : %d", 0);
     return nullptr;
@@ -348,7 +358,7 @@ ac::JpegDecodeKey JpegKeyOf(const CImageObj& obj, const QString& path, QSize nee
   return ac::JpegDecodeKey{path, need, cropped ? QSize(crop.right, crop.bottom) : QSize()};
 }
 
-int CImageObj::SetBitmapEdit(const IEditorView* view, const QString& path) {
+int CImageObj::SetBitmapEdit(const IEditorView* view, const QString& path, int* failure) {
   if (path.isEmpty()) {
     ReleaseDisplayBitmaps();
     CreateEmptyBrush();
@@ -359,13 +369,14 @@ int CImageObj::SetBitmapEdit(const IEditorView* view, const QString& path) {
   const QSize need = EditCopyNeed();
   const int limitWidth = need.width(), limitHeight = need.height();
   QSize full;
-  if (!LoadBitmapSrc(path, need, &full)) {
+  if (!LoadBitmapSrc(path, need, &full, failure)) {
     // The path and settings stay, so that the picture comes back once its
     // file is there again; until then the frame shows the missing picture.
     CreateEmptyBrush();
     return 0;
   }
   m_hEmptyBrush.reset();
+  m_bLoadFailed = 0;  // its file loads again
   const QImage& loaded = *m_pbmLoad;
   if (full.isEmpty()) full = loaded.size();
   m_nImageWidth = std::uint32_t(full.width());

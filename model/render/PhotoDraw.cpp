@@ -167,12 +167,13 @@ DrawBitmap LoadDrawBitmap(const CImageObj& obj, const RECT* picture) {
   // large as that rectangle.
   const QSize need = clipOrBg ? QSize() : QSize(obj.m_rtImage.Width(), obj.m_rtImage.Height());
   BitmapPtr bitmap;
+  int* failure = clipOrBg ? nullptr : &made.failure;  // a photo's failure is its drawing's to tell
   if (obj.m_pbmLoad)
     bitmap = obj.m_pbmLoad;
   else if (clipped)
-    bitmap = obj.ReadPictureToClipping(obj.m_strPath);
+    bitmap = obj.ReadPictureToClipping(obj.m_strPath, failure);
   else
-    bitmap = obj.ReadPicture(obj.m_strPath, nullptr, need, nullptr, &made.opaque);
+    bitmap = obj.ReadPicture(obj.m_strPath, nullptr, need, nullptr, &made.opaque, failure);
   if (!bitmap || bitmap->isNull()) {
     AC_LOG(clipped ? "LoadBitmapSrcToClipping failed" : "LoadBitmapSrc failed");
     return made;
@@ -203,9 +204,20 @@ int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int
 
 int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int pageKind, int width, int height,
                  const IEditorView* view, bool selectedDraw, const RECT* picture, DrawBitmap* loaded) {
-  if (obj.m_guidRawFormat == ImageFormat::EMF) return dc ? DrawMetafile(obj, dc, quality, picture) : 0;
   const bool edit = flags & DRAW_EDIT;
   const bool output = flags & DRAW_COMPOSITION;
+  // A photo whose file the edit screen could not load: shown as missing there.
+  const bool photo = !(obj.m_dwImageType & IMAGETYPE_CLIP_OR_BG);
+  if (edit && dc && photo && obj.m_bLoadFailed && !obj.m_strPath.isEmpty()) {
+    DrawMissingPicture(obj, dc);
+    return 1;
+  }
+  const bool previewed = !output || (flags & DRAW_PROGRESS);  // not the order's drawing
+  if (obj.m_guidRawFormat == ImageFormat::EMF) {
+    if (!dc) return 0;
+    const int drawn = DrawMetafile(obj, dc, quality, picture);
+    return drawn == 0 && !edit && photo && obj.m_bLoadFailed && previewed ? 1 : drawn;
+  }
   if (!dc || !dc->isActive()) {
     AC_LOG("st : %d, GetLastError : %d", 1, 0);
     return edit ? 1 : 0;
@@ -228,7 +240,9 @@ int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int
       return 0;
     }
     DrawBitmap made = loaded ? std::move(*loaded) : LoadDrawBitmap(obj, picture);
-    if (!made.bitmap) return 0;
+    // A photo whose file cannot be read is left empty, as an empty frame is,
+    // where the order's drawing is not made: the order refuses it before.
+    if (!made.bitmap) return made.failure != 0 && previewed ? 1 : 0;
     bitmap = std::move(made.bitmap);
     pic = made.pic;
     opaque = made.opaque;

@@ -20,7 +20,9 @@ class QPainter;
 // picture, when given, is where the whole picture lies instead of m_rtImage
 // (the page backgrounds, placed by the page's width).
 // 1 on success; off screen every failure gives 0, on the edit screen only a
-// metafile's failure does.
+// metafile's failure does. A photo whose file is missing or cannot be read
+// is shown as missing on the edit screen and left empty, as an empty frame
+// is, in the preview and the page strip; only the order's drawing fails on it.
 int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int pageKind, int width, int height,
                  const IEditorView* view, bool selectedDraw, const RECT* picture = nullptr);
 
@@ -29,8 +31,11 @@ int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int
 // as its picture rectangle needs (only the frame's part of a turned photo,
 // whose picture rectangle then is the frame). The object is only read, so the
 // objects of a page may be loaded on several threads while it is painted.
+// A photo whose file is missing or cannot be read is not told here (the
+// edit screen tells it once): its bitmap is null and failure says why.
 struct DrawBitmap {
   BitmapPtr bitmap;     // null on failure (logged)
+  int failure = 0;      // a photo's decoder status when its file could not be read
   RECT pic{};           // where it goes on the page
   bool opaque = false;  // every pixel is opaque (a JPEG file as decoded): drawn as plain RGB
 };

@@ -262,8 +262,8 @@ TEST_F(PageList, PageSwitchFreesOtherPagesAboveTheMemoryLimit) {
 }
 
 // A page switched to names its photos whose files are gone in one message
-// and empties their frames. The album document says which files are there:
-// an empty file counts as missing, and it is left on the disk.
+// and keeps them, shown as missing. The album document says which files are
+// there: an empty file counts as missing, and it is left on the disk.
 TEST_F(PageList, SwitchingToAPageNamesItsMissingPhotos) {
   ac::test::TempFolder dir;
   Build({1, 0, 0}, 0);
@@ -286,8 +286,9 @@ TEST_F(PageList, SwitchingToAPageNamesItsMissingPhotos) {
   ASSERT_EQ(m_editor.OnUserSelectPage(At(2)), 0);
   ASSERT_EQ(Shown().size(), 1);
   EXPECT_EQ(Shown()[0], LoadFormatString(132) + "gone.jpg\n\tempty.tmp");
-  EXPECT_TRUE(gone->m_strPath.isEmpty());
-  EXPECT_TRUE(blank->m_strPath.isEmpty());
+  EXPECT_EQ(gone->m_strPath, dir.File("images/gone.jpg"));
+  EXPECT_EQ(blank->m_strPath, empty);
+  EXPECT_TRUE(gone->m_bLoadFailed && blank->m_bLoadFailed);
   EXPECT_TRUE(QFileInfo::exists(empty));
   EXPECT_TRUE(shown->m_pbmAdjust);
   EXPECT_EQ(m_editor.EditCartItem(), At(2));

@@ -11,6 +11,7 @@
 #include "services/catalog/BookGeometry.h"
 #include "editor/EditCommandIds.h"
 #include "keepsake/EditorDialogs.h"
+#include "keepsake/ThumbListCtrl.h"
 #include "model/page/ImageObj.h"
 #include "panels/BookDlg.h"
 #include "panels/MainControlView.h"
@@ -491,3 +492,167 @@ TEST_F(BookChange, ADemoSessionMeetsNoMissingAddress) {
 
 }  // namespace
 
+namespace {
+
+// The two ways a work copy is lost after its photo was placed: overwritten
+// with random bytes, or deleted.
+const struct Damage {
+  const char* name;
+  bool remove;
+} kDamages[] = {{"random bytes", false}, {"deleted", true}};
+
+bool Damaged(const QString& path, const Damage& damage) {
+  if (damage.remove) return QFile::remove(path);
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  QByteArray noise(48 * 1024, '\0');
+  for (int i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919 + (i >> 3) * 31) & 0xFF);
+  return file.write(noise) == noise.size();
+}
+
+class DamagedWorkCopy : public BookChange {
+protected:
+  // An A5 book with a photo in the back cover's frame (the cover's first), shown.
+  CImageObj* BookWithAPhotoOnTheBackCover() {
+    ChooseBookLater(1, 14);  // A5 portrait, print cover
+    EXPECT_EQ(m_frame->MainControlView()->OnBnClickedButtonBook(1), 1);
+    CCartItem* cover = Editor().Pages().front().get();
+    EXPECT_EQ(cover->m_PageType, PAGETYPE_FRONT_COVER);
+    Editor().OnUserSelectPage(cover);
+    QApplication::processEvents();
+    const RECT frame = cover->m_ImageObjList.front()->m_rtLayout;
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(WritePhoto(m_dir.Path(), 0))});
+    const float z = Editor().GetZoom();
+    QDropEvent drop(QPointF(Editor().Frame().left + (frame.left + frame.right) / 2 * z,
+                            Editor().Frame().top + (frame.top + frame.bottom) / 2 * z),
+                    Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    static_cast<QObject*>(m_view)->event(&drop);
+    QApplication::processEvents();
+    CImageObj* photo = cover->m_ImageObjList.front().get();
+    EXPECT_FALSE(photo->m_strPath.isEmpty());
+    EXPECT_TRUE(QFile::exists(photo->m_strPath));
+    return photo;
+  }
+  // The same book, its photo's work copy then damaged; the photo.
+  CImageObj* DamagedPhotoOnTheBackCover(const Damage& damage) {
+    Editor().SetModifyFlag(0);
+    CImageObj* photo = BookWithAPhotoOnTheBackCover();
+    EXPECT_TRUE(Damaged(photo->m_strPath, damage));
+    return photo;
+  }
+  // Shows the page through a click on its item in the page strip.
+  void ClickStrip(const CCartItem* page) {
+    CThumbListCtrl* strip = m_view->ThumbList();
+    ASSERT_NE(strip, nullptr);
+    const int item = strip->FindItemByPage(page);
+    ASSERT_GE(item, 0);
+    strip->scrollTo(strip->model()->index(item, 0));
+    const QPoint at = strip->GetThumbRect(item).center();
+    QWidget* vp = strip->viewport();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent event(type, QPointF(at), QPointF(vp->mapToGlobal(at)), Qt::LeftButton,
+                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(vp, &event);
+    }
+    QApplication::processEvents();
+  }
+  // The messages shown since the prompter was cleared, one a line.
+  std::string Shown() const {
+    std::string shown;
+    for (const auto& m : m_prompter.Messages()) shown += m.text.toStdString() + "\n---\n";
+    return shown;
+  }
+};
+
+// The photo on the back cover is damaged or gone after it was placed.
+// ブック変更 is refused with its own text: the book, its pages and the photo
+// stay as they were, and no load error box shows.
+TEST_F(DamagedWorkCopy, TheChangeOfBookIsRefusedWithItsOwnText) {
+  for (const Damage& damage : kDamages) {
+    SCOPED_TRACE(damage.name);
+    CImageObj* photo = DamagedPhotoOnTheBackCover(damage);
+    ASSERT_FALSE(photo->m_strPath.isEmpty());
+    CCartItem* cover = Editor().Pages().front().get();
+    const QString path = photo->m_strPath;
+
+    m_prompter.Clear();
+    Editor().SetModifyFlag(0);
+    ChooseBookLater(5, 15);  // SQ21, hard cover
+    m_frame->MainControlView()->OnBnClickedButtonBook(0);
+    EXPECT_EQ(Params().m_dwBookType, 1u) << "the book stays";
+    ASSERT_EQ(Editor().Pages().front().get(), cover) << "its pages stay";
+    ASSERT_EQ(cover->m_ImageObjList.front().get(), photo);
+    EXPECT_EQ(photo->m_strPath, path) << "the photo stays";
+    EXPECT_EQ(Editor().EditCartItem(), cover) << "the cover stays shown";
+    int refused = 0;
+    for (const auto& m : m_prompter.Messages()) {
+      refused += m.text == LoadFormatString(64750);
+      EXPECT_FALSE(m.text.startsWith(QStringLiteral("Error306")) || m.text.startsWith(QStringLiteral("Error315")))
+          << m.text.toStdString();
+      EXPECT_NE(m.text, LoadFormatString(269));
+    }
+    EXPECT_EQ(refused, 1) << Shown();
+  }
+}
+
+// The book changed to SQ21 with the photo whole; then its work copy is
+// damaged or gone, and the change is taken back (↶): the A5 book stands again
+// and its cover, the first page, is shown with the photo drawn as missing
+// (the grey camera, a red edge), named once in words. Shown again through the
+// page strip, three times, the cover says nothing more.
+TEST_F(DamagedWorkCopy, TheCoverStandsWithThePhotoMissingNamedOnce) {
+  for (const Damage& damage : kDamages) {
+    SCOPED_TRACE(damage.name);
+    Editor().SetModifyFlag(0);
+    CImageObj* photo = BookWithAPhotoOnTheBackCover();
+    ASSERT_FALSE(photo->m_strPath.isEmpty());
+    CCartItem* cover = Editor().Pages().front().get();
+    CCartItem* spread = Editor().Pages().at(1).get();
+    const QString path = photo->m_strPath;
+    const RECT frame = photo->m_rtLayout;
+    Editor().SetModifyFlag(0);
+    ChooseBookLater(5, 15);  // SQ21, hard cover
+    ASSERT_EQ(m_frame->MainControlView()->OnBnClickedButtonBook(0), 1);
+    ASSERT_EQ(Params().m_dwBookType, 5u);
+    ASSERT_TRUE(Damaged(path, damage));
+
+    m_prompter.Clear();
+    ASSERT_TRUE(m_view->Session().OnEditCommand(ac::kCmdUndo));
+    QApplication::processEvents();
+    ASSERT_EQ(Params().m_dwBookType, 1u);
+    ASSERT_EQ(Editor().Pages().front().get(), cover);
+    EXPECT_EQ(Editor().EditCartItem(), cover) << "the cover stands; " << Shown() << LogTail();
+    for (int visit = 0; visit < 3; ++visit) {
+      ClickStrip(spread);
+      ASSERT_EQ(Editor().EditCartItem(), spread);
+      ClickStrip(cover);
+      ASSERT_EQ(Editor().EditCartItem(), cover) << "the cover is shown; " << Shown() << LogTail();
+    }
+    ASSERT_EQ(m_prompter.Messages().size(), 1u) << Shown();
+    const QString told = m_prompter.Messages().front().text;
+    EXPECT_TRUE(told.startsWith(LoadFormatString(132))) << told.toStdString();
+    EXPECT_TRUE(told.endsWith(QStringLiteral("IMG0.jpg"))) << told.toStdString();
+    EXPECT_EQ(photo->m_strPath, path) << "the photo stays on the cover";
+
+    m_view->update();
+    QApplication::processEvents();
+    const QImage canvas = ac::test::GrabWidget(m_view);
+    ac::test::GrabToPng(m_frame.get(), ac::test::ShotsFolder(),
+                        QStringLiteral("bookchange_damaged_%1").arg(damage.remove ? "deleted" : "noise"));
+    const float z = Editor().GetZoom();
+    const RECT& f = Editor().Frame();
+    const QRect shown(QPoint(int(f.left + frame.left * z), int(f.top + frame.top * z)),
+                      QPoint(int(f.left + frame.right * z) - 1, int(f.top + frame.bottom * z) - 1));
+    ASSERT_TRUE(canvas.rect().contains(shown));
+    int camera = 0;
+    for (int y = shown.top(); y <= shown.bottom(); ++y)
+      for (int x = shown.left(); x <= shown.right(); ++x) {
+        const QColor px = canvas.pixelColor(x, y);
+        camera += std::abs(px.red() - 0xB4) < 12 && std::abs(px.green() - 0xB4) < 12 && std::abs(px.blue() - 0xB4) < 12;
+      }
+    EXPECT_GT(camera, shown.width() * shown.height() / 2) << "the missing photo's grey camera fills its frame";
+  }
+}
+
+}  // namespace

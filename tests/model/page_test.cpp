@@ -167,23 +167,35 @@ TEST(PageUnit, PictureMemoryOfTheShownPage) {
   const auto shown = prompts.prompter.Messages();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_TRUE(shown[0].text.endsWith(QStringLiteral("【ファイル名】:gone1.jpg\n\t旅行.jpg"))) << shown[0].text.toStdString();
-  EXPECT_TRUE(page.m_ImageObjList[0]->m_strPath.isEmpty());
-  EXPECT_TRUE(page.m_ImageObjList[1]->m_strPath.isEmpty());
+  // The missing photos stay as they were, shown as missing.
+  EXPECT_EQ(page.m_ImageObjList[0]->m_strPath, gone1);
+  EXPECT_EQ(page.m_ImageObjList[1]->m_strPath, x);
+  EXPECT_EQ(page.m_ImageObjList[1]->m_strFilePath, QStringLiteral("C:\\Users\\花子\\旅行.jpg"));
+  for (int i : {0, 1}) EXPECT_TRUE(page.m_ImageObjList[size_t(i)]->m_bLoadFailed) << i;
   EXPECT_EQ(files.asked, (QStringList{gone1, x, present}));
-  EXPECT_EQ(files.released, (QStringList{gone1, x})) << "the emptied frames let go of their files";
-  EXPECT_TRUE(QFileInfo::exists(gone1)) << "through the editor only";
+  EXPECT_TRUE(files.released.isEmpty()) << "no file is let go of";
+  EXPECT_TRUE(QFileInfo::exists(gone1));
   ASSERT_TRUE(page.m_ImageObjList[2]->m_pbmAdjust);
   EXPECT_EQ(editor.m_Progress.front(), QStringLiteral("show ページ生成中|%1|1").arg(ac::LoadStringResource(141)));
   EXPECT_EQ(editor.m_Progress.back(), QStringLiteral("close"));
 
+  // Shown again: the missing photos are asked for again and not named again.
   page.FreeImageMemory();
   EXPECT_FALSE(page.m_ImageObjList[2]->m_pbmAdjust);
   editor.m_Progress.clear();
   files.asked.clear();
   EXPECT_EQ(page.AllocatedImageMemory(files), 1);
-  EXPECT_EQ(files.asked, QStringList{present});
+  EXPECT_EQ(files.asked, (QStringList{gone1, x, present}));
   EXPECT_TRUE(page.m_ImageObjList[2]->m_pbmAdjust);
-  EXPECT_EQ(prompts.prompter.Messages().size(), 1u);  // nothing missing any more
+  EXPECT_EQ(prompts.prompter.Messages().size(), 1u) << "told once";
+
+  // A file back again loads, quietly.
+  files.missing = QStringList{x};
+  page.FreeImageMemory();
+  EXPECT_EQ(page.AllocatedImageMemory(files), 1);
+  EXPECT_TRUE(page.m_ImageObjList[0]->m_pbmAdjust);
+  EXPECT_FALSE(page.m_ImageObjList[0]->m_bLoadFailed);
+  EXPECT_EQ(prompts.prompter.Messages().size(), 1u);
 
   // Nothing to load: no progress window.
   editor.m_Progress.clear();

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
@@ -181,6 +182,39 @@ TEST_F(PreviewBook, PagesWithAnEmptyFrameArePreviewed) {
     const QString file = m_dir.filePath(page == cover ? "cover.jpg" : "Keepsake1.jpg");
     EXPECT_EQ(pv::RenderPreview(Job(page, file)), pv::RenderResult::Done) << page->m_PageType;
     EXPECT_TRUE(QFileInfo::exists(file));
+  }
+}
+
+// A photo whose work copy was overwritten or deleted is previewed as the
+// editor shows it: the page is drawn, its frame left empty, and no load
+// error box shows (the page's load names it once; the order refuses it).
+TEST_F(PreviewBook, APhotoWhoseFileCannotBeReadIsPreviewedEmpty) {
+  const struct {
+    const char* name;
+    QByteArray bytes;  // empty: no file at all
+  } cases[] = {{"random bytes", QByteArray(4096, '\x5a')}, {"deleted", QByteArray()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CCartItem* spread = Add(PAGETYPE_SPREAD);
+    auto photo = std::make_unique<CImageObj>();
+    photo->m_dwImageType = IMAGETYPE_PHOTO;
+    photo->m_rtLayout = photo->m_rtImage = RECT{100, 100, 500, 300};
+    photo->m_strPath = m_dir.filePath(QStringLiteral("work_%1.jpg").arg(c.bytes.isEmpty()));
+    if (!c.bytes.isEmpty()) {
+      QFile file(photo->m_strPath);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(c.bytes);
+    }
+    spread->AddObject(std::move(photo));
+    m_prompter.Clear();
+    const QString file = m_dir.filePath(QStringLiteral("Keepsake_%1.jpg").arg(c.bytes.isEmpty()));
+    EXPECT_EQ(pv::RenderPreview(Job(spread, file)), pv::RenderResult::Done);
+    const QImage drawn(file);
+    ASSERT_FALSE(drawn.isNull());
+    // the frame's place is the page's white
+    const QColor inFrame = drawn.pixelColor(drawn.width() * 300 / 1200, drawn.height() * 200 / 400);
+    EXPECT_GT(inFrame.lightness(), 240) << inFrame.name().toStdString();
+    EXPECT_TRUE(m_prompter.Messages().empty()) << m_prompter.Messages().front().text.toStdString();
   }
 }
 
