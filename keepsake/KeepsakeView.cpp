@@ -5,6 +5,7 @@
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/StartDlg.h"
 #include "panels/MainControlView.h"
+#include "panels/PanelIndex.h"
 #include "keepsake/shell/DefaultParams.h"
 #include "platform/Art.h"
 #include "platform/AtomicFile.h"
@@ -288,7 +289,7 @@ int CKeepsakeView::Init(ac::IOuterViewFrame* frame) {
     know();
     return InitData(fromWorkData, album, recoveredEdits);
   };
-  hooks.showPhotoPanel = [frame] { frame->SwitchView(2); };
+  hooks.showPhotoPanel = [frame] { frame->SwitchView(ac::kPanelPhotoSelect); };
   // A start from the service's page that fails tells the plug-in it ends.
   hooks.fireCloseEvent = [this](int id) { m_PluginLink.SendFireEvent(id); };
   hooks.closeFrame = [this] {

@@ -38,8 +38,11 @@ class CMainFrame : public QMainWindow,
                    public ac::IToolWindowFrame,
                    public ac::IMainWindowLink {
 public:
-  // Panel indexes.
-  enum SubViewIndex { Page = 0, Layout, PhotoSelect, PhotoEdit, Frame, Stamp, TextEdit, Bg, SubViewCount };
+  // The panels' indexes are ac::PanelIndex; these are its names in the window.
+  static constexpr ac::PanelIndex Page = ac::kPanelPage, Layout = ac::kPanelLayout,
+                                  PhotoSelect = ac::kPanelPhotoSelect, PhotoEdit = ac::kPanelPhotoEdit,
+                                  Frame = ac::kPanelFrame, Stamp = ac::kPanelStamp, TextEdit = ac::kPanelText,
+                                  Bg = ac::kPanelBg, SubViewCount = ac::kPanelCount;
   static constexpr int kTitleHeight = 20;
   static constexpr int kToolBarHeight = 70;
   static constexpr int kPanelRowHeight = 106;
@@ -59,7 +62,7 @@ public:
   // The once-only balloon tip of a panel (page thumbnails, photo editing, stamps, backgrounds).
   void ShowToolTip(int index, QWidget* panel);
   // The panel of an index when it was made already, else null (never makes one).
-  QWidget* ExistingSubView(int index) const override {
+  QWidget* ExistingSubView(int index) const {
     return index >= 0 && index < SubViewCount ? m_pSubViews[size_t(index)] : nullptr;
   }
   // The same for the panel of an index when it is shown.
@@ -75,7 +78,8 @@ public:
   CFixSplitterWnd* SubSplitter() const { return m_wndSubSplitter; }
   int PanelLayout() const { return m_pApp ? m_pApp->m_nPanelLayout : 0; }
   int CurrentSubView() const override { return m_nCurSubView; }
-  ac::PanelHub* PanelHub() const { return m_pPanelHub.get(); }
+  // The panels' hub: what the editor and the tool bar's host tell the panels made.
+  ac::PanelHub* Panels() const override { return m_pPanelHub.get(); }
 
   // The busy flag: while set, mouse input to the program is dropped.
   void SetBusy(bool busy) override { m_bBusy = busy; }

@@ -5,14 +5,11 @@
 #include "keepsake/KeepsakeView.h"
 #include "editor/EditCommandIds.h"
 #include "editor/FontCatalogue.h"
-#include "panels/BgPanel.h"
 #include "panels/BookDlg.h"
-#include "panels/LayoutPanel.h"
-#include "panels/PagePanel.h"
-#include "panels/PhotoSelectPanel.h"
 #include "panels/HelpDlg.h"
 #include "panels/MainControlView.h"
 #include "panels/OpenAlbumDlg.h"
+#include "panels/PanelHub.h"
 #include "keepsake/shell/DefaultParams.h"
 #include "platform/AtomicFile.h"
 #include "platform/Log.h"
@@ -55,22 +52,6 @@ int CMainToolBarHost::OverlayHeight() const {
 int CMainToolBarHost::Ask(const QString& text, unsigned style) { return ac::Prompter().MessageBox(text, QString(), style); }
 void CMainToolBarHost::Tell(const QString& text, unsigned style) { ac::ShowMessage(text, style); }
 bool CMainToolBarHost::Online() const { return InternetConnected() != 0; }
-
-namespace {
-
-ac::BookProduct ProductOf(unsigned maximum, int bookType, int coverType, QChar letter, const QString& coverName,
-                          int colorId) {
-  ac::BookProduct product;
-  product.pageMax = maximum;
-  product.bookType = std::uint32_t(std::clamp(bookType, 0, ac::kBookTypeCount - 1));
-  product.coverType = std::uint32_t(coverType);
-  product.mainCode = letter;
-  product.coverName = coverName;
-  product.colorId = colorId;
-  return product;
-}
-
-}  // namespace
 
 bool CMainToolBarHost::BookOpen() const { return Outer() && Outer()->BookOpen(); }
 
@@ -118,10 +99,8 @@ void CMainToolBarHost::LeatherCoverUseCheck() {
   if (Outer()) Outer()->LeatherCoverUseCheck();
 }
 
-bool CMainToolBarHost::ChangeBook(unsigned maximum, int bookType, int coverType, QChar letter,
-                                  const QString& coverName, int colorId) {
-  if (!Edit()) return false;
-  return ReplaceBookOfEditor(Outer(), ProductOf(maximum, bookType, coverType, letter, coverName, colorId)) == 1;
+bool CMainToolBarHost::ChangeBook(const ac::BookProduct& product) {
+  return Edit() && ReplaceBookOfEditor(Outer(), product) == 1;
 }
 
 void CMainToolBarHost::LoadTheme(const QString& albumReference) {
@@ -142,10 +121,8 @@ int CMainToolBarHost::GetBookMaximumCount(unsigned* maximum, int bookType, QChar
   return ::GetBookMaximumCount(maximum, bookType, coverCode);
 }
 
-bool CMainToolBarHost::NewBook(unsigned maximum, int bookType, int coverType, QChar letter, const QString& coverName,
-                               int colorId) {
-  return Edit() &&
-         Edit()->Session().NewBook(ProductOf(maximum, bookType, coverType, letter, coverName, colorId)) == 1;
+bool CMainToolBarHost::NewBook(const ac::BookProduct& product) {
+  return Edit() && Edit()->Session().NewBook(product) == 1;
 }
 
 bool CMainToolBarHost::EditorExists() const { return Edit() != nullptr; }
@@ -218,7 +195,7 @@ void CMainToolBarHost::ChangePanelLayout(int bookType) {
   if (m_pFrame) m_pFrame->ChangePanelLayout(bookType);
 }
 
-bool CMainToolBarHost::SwitchView(int panel) { return m_pFrame && m_pFrame->SwitchView(panel) != nullptr; }
+bool CMainToolBarHost::SwitchView(ac::PanelIndex panel) { return m_pFrame && m_pFrame->SwitchView(panel) != nullptr; }
 
 int CMainToolBarHost::CurrentSubView() const { return m_pFrame ? m_pFrame->CurrentSubView() : -1; }
 
@@ -226,31 +203,24 @@ void CMainToolBarHost::HideSubViewPane() {
   if (m_pFrame) m_pFrame->HideSubViewPaneForToolBar();
 }
 
+ac::PanelHub* CMainToolBarHost::Panels() const { return m_pFrame ? m_pFrame->Panels() : nullptr; }
+
 void CMainToolBarHost::PinPagePanel() {
   if (!m_pFrame) return;
   // the pin box shows what the column does
-  if (auto* page = qobject_cast<CSubViewPage*>(m_pFrame->ExistingSubView(0)); page && !page->PinButton()->GetCheck()) {
-    page->PinButton()->SetCheck(1);
-    page->RecalcLayout();
-  }
+  if (ac::PanelHub* panels = Panels()) panels->PinPagePanel();
   m_pFrame->ShowPagePanel(true);
 }
 
-void CMainToolBarHost::ArmPanelTimer(int panel, int timer) {
-  QWidget* view = m_pFrame ? m_pFrame->ExistingSubView(panel) : nullptr;
-  if (!view) return;
-  if (auto* layout = qobject_cast<CSubViewLayout*>(view); layout && timer == 2) layout->ArmLoadTimer();
-  else if (auto* photos = qobject_cast<CSubViewPhotoSelect*>(view)) photos->ArmTimer(timer);
-  else if (auto* bg = qobject_cast<CSubViewBg*>(view); bg && timer == 1) bg->ArmReloadTimer();
-  else AC_LOG("panel %d has no timer %d", panel, timer);
+void CMainToolBarHost::SetBookOfPanels() {
+  if (ac::PanelHub* panels = Panels()) panels->SetBook();
 }
 
 void CMainToolBarHost::RecountUseCounts() {
-  if (auto* photos = qobject_cast<CSubViewPhotoSelect*>(m_pFrame ? m_pFrame->ExistingSubView(2) : nullptr))
-    photos->RecountUseCounts();
+  if (ac::PanelHub* panels = Panels()) panels->RecountUseCounts();
 }
 
-void CMainToolBarHost::ShowPanelTip(int panel) {
+void CMainToolBarHost::ShowPanelTip(ac::PanelIndex panel) {
   if (m_pFrame) m_pFrame->ShowToolTip(panel);
 }
 

@@ -11,9 +11,10 @@ class QWidget;
 
 namespace ac {
 
-// What the tool bar's host asks of the main window: its panel slot (indexes
-// of the main window's panels: 0 page, 1 layout, 2 photo selection, 3 photo
-// editing, 4 frame, 5 stamp, 6 text, 7 background) and its tool windows.
+class PanelHub;
+
+// What the tool bar's host asks of the main window: its panel slot (by
+// ac::PanelIndex), the panels' hub and its tool windows.
 class IToolBarFrame {
 public:
   virtual ~IToolBarFrame() = default;
@@ -23,8 +24,8 @@ public:
   virtual QWidget* SwitchView(int index) = 0;
   // The panel shown (-1 none).
   virtual int CurrentSubView() const = 0;
-  // The panel of an index when it was made already, else null (never makes one).
-  virtual QWidget* ExistingSubView(int index) const = 0;
+  // What reaches the panels made (the book, the page panel's pin, the use counts).
+  virtual PanelHub* Panels() const = 0;
   // Hides the panel pane; no panel is current afterwards.
   virtual void HideSubViewPaneForToolBar() = 0;
   // Widens (true) or narrows the page column.
@@ -57,10 +58,8 @@ public:
   bool HasPriceKinds() const override;
   int GetCoverKid() const override;
   void LeatherCoverUseCheck() override;
-  bool ChangeBook(unsigned maximum, int bookType, int coverType, QChar letter, const QString& coverName,
-                  int colorId) override;
-  bool NewBook(unsigned maximum, int bookType, int coverType, QChar letter, const QString& coverName,
-               int colorId) override;
+  bool ChangeBook(const ac::BookProduct& product) override;
+  bool NewBook(const ac::BookProduct& product) override;
   void LoadTheme(const QString& albumReference) override;
   bool RunBookChooser(ac::BookChoice& choice) override;
   ac::BookOffers SoldBooks() const override;
@@ -84,18 +83,17 @@ public:
   // The font catalogue again (the text panel lists the reloaded table).
   void ReloadFonts(const QString& url) override;
   void ChangePanelLayout(int bookType) override;
-  bool SwitchView(int panel) override;
+  bool SwitchView(ac::PanelIndex panel) override;
   int CurrentSubView() const override;
   void HideSubViewPane() override;
   void PinPagePanel() override;
-  // Timers of existing panels: layout 2 (its templates for the book type),
-  // photo selection 5 (every use count back to 0), background 1 (its
-  // catalogue for the book type). A panel not made yet loads when first shown.
-  void ArmPanelTimer(int panel, int timer) override;
+  // The book that stands handed to the panels made (ac::PanelHub::SetBook).
+  // A panel not made yet loads when first shown.
+  void SetBookOfPanels() override;
   // The selection panel's "used" badges counted again from the album.
   void RecountUseCounts() override;
   // The once-only balloon tip of a panel.
-  void ShowPanelTip(int panel) override;
+  void ShowPanelTip(ac::PanelIndex panel) override;
   void SetControlState(bool empty) override;
   void CheckRadio(int id) override;
   void RecalcLayout() override;
@@ -104,6 +102,7 @@ public:
 
 private:
   CKeepsakeView* Outer() const;
+  ac::PanelHub* Panels() const;
   CKeepsakeEditView* Edit() const;
   int OverlayHeight() const;
 

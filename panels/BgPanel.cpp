@@ -88,6 +88,7 @@ int CSubViewBg::GetBackgroundData() {
     AC_LOG("ERROR");
     return 0;
   }
+  m_loadedFor = ac::StandingBook(*m_pEditor).value_or(ac::PanelBook{});
   if (online && !m_strLocalCopy.isEmpty() && !xml.SaveXML(m_strLocalCopy)) AC_LOG("SaveXML failed : %s", m_strLocalCopy);
   return 1;
 }
@@ -106,10 +107,17 @@ void CSubViewBg::ShowCategory(int index) {
   m_nShownGroup = index;
 }
 
+void CSubViewBg::SetBook(const ac::PanelBook& book) {
+  // a book handed back before an earlier one was loaded (↶ at once) keeps the catalogue
+  if (book == m_loadedFor) m_reloadTimer.stop();
+  else m_reloadTimer.start(100);
+}
+
 void CSubViewBg::Reload() {
   m_lstStrip->RemoveAllCells();
   for (auto& g : m_groups) DestroyGroupItems(&g);
   m_groups.clear();
+  m_loadedFor = {};
   GetBackgroundData();
   ShowCategory(m_cmbCategory->currentIndex());
 }

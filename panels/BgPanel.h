@@ -2,8 +2,11 @@
 // CSubViewBg: the background panel. A single colour or a design picture of
 // the service's background catalogue goes onto the left page, the right
 // page or every page. The chosen picture is fetched when it is missing and
-// checked before the editor gets its path.
+// checked before the editor gets its path. It keeps the book its catalogue
+// was loaded for (ac::IBookPanel): another book of the same type and page
+// size keeps the catalogue, any other loads it anew.
 #include "editor/BackgroundCommands.h"
+#include "panels/BookPanel.h"
 #include "panels/BgCore.h"
 #include "services/catalog/Catalog.h"
 #include "ui/skin/SkinView.h"
@@ -22,7 +25,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 
-class CSubViewBg : public CxSkinView {
+class CSubViewBg : public CxSkinView, public ac::IBookPanel {
   Q_OBJECT
 public:
   explicit CSubViewBg(QWidget* parent = nullptr);
@@ -31,10 +34,12 @@ public:
   void SetEditCommands(ac::IBackgroundCommands* editor) { m_pEditor = editor; }
   // The first load of the catalogue and the first category (OnInitialUpdate).
   void OnInitialUpdate();
-  // Timer 1 of the tool bar: the catalogue again for the book type.
-  void ArmReloadTimer() { m_reloadTimer.start(100); }
+  // Another book stands: the catalogue loaded again (after 100 ms) when
+  // the book differs from the one it was loaded for.
+  void SetBook(const ac::PanelBook& book) override;
+  ac::PanelBook LoadedBook() const override { return m_loadedFor; }
   void Reload();
-  // 1 when the catalogue was loaded now.
+  // 1 when the catalogue was loaded now (then for the editor's book).
   int GetBackgroundData();
   void ShowCategory(int index);
   // A strip item was clicked: fetch, check, hand to the editor. 0.
@@ -83,5 +88,6 @@ private:
   std::vector<ST_XML_BG_GROUP> m_groups;
   int m_nShownGroup = -1;
   QTimer m_reloadTimer;
+  ac::PanelBook m_loadedFor;  // the book the catalogue's groups were read for
   QString m_strLastError;
 };

@@ -61,11 +61,25 @@ void CSubViewLayout::ReleaseLayoutData() {
   m_nShown = -1;
 }
 
+void CSubViewLayout::SetBook(const ac::PanelBook& book) {
+  if (book == m_loadedFor) return;
+  ArmLoadTimer();
+}
+
 void CSubViewLayout::LoadTemplateData() {
-  const ST_DEFAULT_PARAM* param = m_pEditor ? m_pEditor->DefaultParam() : nullptr;
-  if (!param) return;
-  const int bookType = int(param->m_dwBookType);
-  if (bookType == m_nLoadedBookType) return;
+  const std::optional<ac::PanelBook> book = m_pEditor ? ac::StandingBook(*m_pEditor) : std::nullopt;
+  if (!book || *book == m_loadedFor) return;
+  const int bookType = book->kind;
+  // Taken before loading, as the type is: a failing catalogue is not read
+  // again until another book stands.
+  m_loadedFor = *book;
+  if (bookType == m_nLoadedBookType) {
+    // the same layouts for pages of another size: their pictures drawn again
+    if (m_lastSource == ac::LayoutSource::None) return;
+    m_nShown = -1;
+    CreateTemplateImageList();
+    return;
+  }
   ReleaseLayoutData();
   m_cmbCount->clear();
   QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -2,7 +2,11 @@
 // CSubViewLayout: the layout panel. It shows the page layouts of the book
 // type as schematic thumbnails, filtered by their number of photo frames,
 // and hands the one clicked to the editor for the current page or all pages.
+// It keeps the book its layouts were loaded for (ac::IBookPanel): the same
+// book again keeps them, a book of another type loads them anew, one of
+// another page size draws their pictures again.
 #include "editor/LayoutCommands.h"
+#include "panels/BookPanel.h"
 #include "panels/LayoutCore.h"
 #include "ui/skin/SkinView.h"
 
@@ -15,7 +19,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 
-class CSubViewLayout : public CxSkinView {
+class CSubViewLayout : public CxSkinView, public ac::IBookPanel {
   Q_OBJECT
 public:
   explicit CSubViewLayout(QWidget* parent = nullptr);
@@ -24,9 +28,13 @@ public:
   void SetEditCommands(ac::ILayoutCommands* editor) { m_pEditor = editor; }
   // The book's page size (outer view), read when the thumbnails are drawn.
   void SetPageSize(int width, int height) { m_nPageWidth = width; m_nPageHeight = height; }
-  // Timer 2 of the panel switch and the tool bar: (re)load for the album's book type.
+  // The panel switch: (re)load for the album's book when it differs.
   void ArmLoadTimer() { m_loadTimer.start(100); }
-  // Loads the templates of the book type unless they are loaded already.
+  // Another book stands: the load timer armed when it differs from the loaded one.
+  void SetBook(const ac::PanelBook& book) override;
+  ac::PanelBook LoadedBook() const override { return m_loadedFor; }
+  // Loads the templates of the editor's book unless they are loaded for it
+  // already (for a book of the same type, only their pictures are drawn again).
   void LoadTemplateData();
   void ReleaseLayoutData();
   // A thumbnail was clicked (item index of the shown list); the editor's result or -1.
@@ -64,6 +72,7 @@ private:
   CTemplateListCtrl* m_lstTemplate = nullptr;
   ST_XML_TEMPLATEDATA m_templates;
   int m_nLoadedBookType = 9999;  // the book type whose templates are held (9999: none yet)
+  ac::PanelBook m_loadedFor;      // the book the templates and their pictures are for
   ac::TemplateThumbs m_thumbs;
   int m_nShown = -1;
   int m_nPageWidth = 0;

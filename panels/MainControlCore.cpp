@@ -25,10 +25,6 @@ bool BookTypeToLetterSize(int index, QChar* letter, QString* size) {
   return true;
 }
 
-int LetterSizeToBookType(QChar letter, const QString& size) {
-  return BookTypeOfChoice(letter, size).value_or(0);
-}
-
 bool IsSideColumnBookType(int index) { return IsPortraitBook(index); }
 
 const std::array<ToolBarButton, 15>& ToolBarButtons() {
@@ -75,8 +71,13 @@ std::optional<QRect> ToolBarButtonRect(int id, QSize client) {
   }
 }
 
-int PanelOfRadio(int id) { return id >= IDC_RADIO_LAYOUT && id <= IDC_RADIO_TEXTEDIT ? id - IDC_RADIO_LAYOUT + 1 : -1; }
-int RadioOfPanel(int panel) { return panel >= 1 && panel <= 6 ? IDC_RADIO_LAYOUT + panel - 1 : 0; }
+// The radios stand in the order of the panels from the layout to the text panel.
+int PanelOfRadio(int id) {
+  return id >= IDC_RADIO_LAYOUT && id <= IDC_RADIO_TEXTEDIT ? kPanelLayout + (id - IDC_RADIO_LAYOUT) : -1;
+}
+int RadioOfPanel(int panel) {
+  return panel >= kPanelLayout && panel <= kPanelText ? IDC_RADIO_LAYOUT + (panel - kPanelLayout) : 0;
+}
 
 ToolBarButtonState ComputeControlState(const ToolBarStateInput& in) {
   ToolBarButtonState s;
@@ -105,6 +106,9 @@ constexpr int kTextSaveQuestion = 231;
 constexpr int kTextOffline = 359;
 constexpr int kTextHelpPage = 513;
 constexpr int kTextUnknownCoverKind = 9431;
+// The chooser's answer names no book the program makes (the chooser's own
+// words for a choice it cannot read).
+constexpr int kTextNoBookChosen = 528;
 // The price list could not be stored for want of room on the disk (which
 // folder), with a book open (which stays) or none.
 constexpr int kTextNoRoomForPriceListBookKept = 64436;
@@ -113,9 +117,9 @@ constexpr int kTextNoRoomForPriceList = 64437;
 }  // namespace
 
 void ShowPhotoPanel(IToolBarPanels& host) {
-  if (!host.SwitchView(2)) return;
+  if (!host.SwitchView(kPanelPhotoSelect)) return;
   host.CheckRadio(IDC_RADIO_PHOTOSELECT);
-  host.ShowPanelTip(2);
+  host.ShowPanelTip(kPanelPhotoSelect);
 }
 
 void FollowStandingBook(IToolBarHost& host) {
@@ -128,11 +132,11 @@ void FollowStandingBook(IToolBarHost& host) {
   host.UpdateUndoRedoButton();
   host.PinPagePanel();
   host.ReloadFonts(book.urlFont);
-  // the panels' catalogues for the book's type and shape (a panel not made
-  // yet loads them when first shown)
-  host.ArmPanelTimer(1, 2);  // layout
-  host.ArmPanelTimer(7, 1);  // background
-  host.RecountUseCounts();   // the photos this album uses
+  // the panels that depend on the book take it: the layout and background
+  // panels load their catalogues again for another type or page size (a
+  // panel not made yet loads them when first shown)
+  host.SetBookOfPanels();
+  host.RecountUseCounts();  // the photos this album uses
   host.RecalcLayout();
   // last, once the window stands: the notice of the book's material cover
   host.LeatherCoverUseCheck();
@@ -177,6 +181,15 @@ int RunBookFlow(IToolBarHost& host, int newBook) {
     host.Tell(LoadFormatString(kTextUnknownCoverKind, choice.kind), MB_OK | MB_TOPMOST);
     return 0;
   }
+  // A size the catalogue does not know names no book: it is refused, never
+  // made the first type, and the book stays as it was. The chooser offers
+  // only the catalogue's sizes, so this is no choice of the customer's.
+  const std::optional<int> bookType = BookTypeOfChoice(choice.letter, choice.size);
+  if (!bookType) {
+    AC_LOG("unknown size refused: %s %s (kind %d)", QString(choice.letter), choice.size, choice.kind);
+    host.Tell(LoadFormatString(kTextNoBookChosen), MB_OK | MB_TOPMOST);
+    return 0;
+  }
   // A size the price list does not sell in that cover would make a book
   // with no cover picture and no price that cannot be ordered: refused, and
   // the book stays as it was.
@@ -187,11 +200,12 @@ int RunBookFlow(IToolBarHost& host, int newBook) {
     return 0;
   }
 
-  const QChar code = cover->Code();
-  const QString coverName = cover->Name();
-  const int coverType = cover->coverType;
-  const int index = LetterSizeToBookType(choice.letter, choice.size);
-  const int colorId = choice.colorId;
+  BookProduct product;
+  product.bookType = std::uint32_t(*bookType);
+  product.coverType = std::uint32_t(cover->coverType);
+  product.mainCode = cover->Code();
+  product.coverName = cover->Name();
+  product.colorId = choice.colorId;
 
   // Nothing of the open book changes before the editor's road builds the
   // new one: a step that stops here leaves it as it was.
@@ -206,9 +220,10 @@ int RunBookFlow(IToolBarHost& host, int newBook) {
   }
 
   unsigned maximum = kDefaultPageMaximum;
-  const int counted = host.GetBookMaximumCount(&maximum, index, code);
-  if (counted == 0) AC_LOG("GetBookMaximumCount Failed : %ld, %c, %ld", index, code, maximum);
+  const int counted = host.GetBookMaximumCount(&maximum, *bookType, product.mainCode);
+  if (counted == 0) AC_LOG("GetBookMaximumCount Failed : %ld, %c, %ld", *bookType, product.mainCode, maximum);
   if (counted != 1 || !host.EditorExists()) return 0;
+  product.pageMax = maximum;
 
   // The editor's road builds the book (a new one beside the open one, with
   // the service's parameters fetched for it, or the open one converted); the
@@ -217,10 +232,10 @@ int RunBookFlow(IToolBarHost& host, int newBook) {
   // that stands when the editor tells it (FollowStandingBook).
   bool built = false;
   if (!newBook) {
-    built = host.ChangeBook(maximum, index, coverType, code, coverName, colorId);
+    built = host.ChangeBook(product);
     if (!built) AC_LOG("ReplaceBookData Failed");
   } else {
-    built = host.NewBook(maximum, index, coverType, code, coverName, colorId);
+    built = host.NewBook(product);
     if (!built) AC_LOG("LoadDefaultData Failed");
   }
   if (!built) {
@@ -295,7 +310,7 @@ int RunPanelRadio(IToolBarPanels& host, int id) {
     host.HideSubViewPane();
     return -1;
   }
-  if (host.SwitchView(panel)) return panel;
+  if (host.SwitchView(PanelIndex(panel))) return panel;
   host.CheckRadio(RadioOfPanel(host.CurrentSubView()));
   return -1;
 }

@@ -6,8 +6,10 @@
 // tool bar's interfaces of its parts (the book, the editor, the panels, on
 // the common reads of IToolBarQueries), each flow through the part it
 // needs; IToolBarHost is all of them, which the main window implements.
+#include "editor/Book.h"
 #include "editor/BookChoice.h"
 #include "panels/BookOffers.h"
+#include "panels/PanelIndex.h"
 #include "services/catalog/BookCatalogue.h"
 #include "services/catalog/CoverCatalogue.h"
 
@@ -27,10 +29,9 @@ namespace ac {
 // The book types are the catalogue's (kBookTypeCount, services/catalog/BookCatalogue.h).
 // Index to orientation letter ('h', 'v', 'r') and size name ("4x6", ...). An
 // index outside the catalogue leaves both untouched and still succeeds; a missing
-// output fails.
+// output fails. The way back is the catalogue's BookTypeOfChoice: the book
+// flow refuses a size it does not know.
 bool BookTypeToLetterSize(int index, QChar* letter, QString* size);
-// Letter and size name to index; an unknown size gives 0.
-int LetterSizeToBookType(QChar letter, const QString& size);
 // The cover kinds are the cover catalogue's (services/catalog/CoverCatalogue.h):
 // the chooser may report only those, any other is refused.
 // Portrait book types stand their panels in the side column.
@@ -70,8 +71,9 @@ const std::array<ToolBarButton, 15>& ToolBarButtons();
 std::array<unsigned, 4> BookFaces(bool empty);
 // The place of a button in a client area of the given size; nullopt for an unknown id.
 std::optional<QRect> ToolBarButtonRect(int id, QSize client);
-// Panel index of a panel radio (1125-1130 give 1-6), or -1.
+// Panel index of a panel radio (1125-1130 give the layout to the text panel), or -1.
 int PanelOfRadio(int id);
+// The radio of a panel index, 0 for a panel without one.
 int RadioOfPanel(int panel);
 
 // What decides which buttons can be used.
@@ -159,11 +161,10 @@ public:
   // built beside the open one: true when the new book stands (its undo
   // history empty, the book modified, the panels laid out for it); false
   // with the open book, its history and its modified flag as they were (the
-  // user was told what failed).
-  virtual bool ChangeBook(unsigned maximum, int bookType, int coverType, QChar letter, const QString& coverName,
-                          int colorId) = 0;
-  virtual bool NewBook(unsigned maximum, int bookType, int coverType, QChar letter, const QString& coverName,
-                       int colorId) = 0;
+  // user was told what failed). The product is one of the catalogue's book
+  // types with a cover kind the program makes, and its page maximum.
+  virtual bool ChangeBook(const BookProduct& product) = 0;
+  virtual bool NewBook(const BookProduct& product) = 0;
   // The font catalogue again (the text panel lists the reloaded table).
   virtual void ReloadFonts(const QString& url) = 0;
   // The model-album gallery in the overlay: true when closed with OK.
@@ -198,13 +199,16 @@ public:
 class IToolBarPanels : public virtual IToolBarQueries {
 public:
   virtual void ChangePanelLayout(int bookType) = 0;
-  virtual bool SwitchView(int panel) = 0;
+  virtual bool SwitchView(PanelIndex panel) = 0;
+  // The panel shown, -1 none.
   virtual int CurrentSubView() const = 0;
   virtual void HideSubViewPane() = 0;
   virtual void PinPagePanel() = 0;
-  virtual void ArmPanelTimer(int panel, int timer) = 0;
+  // The panels made that depend on the book (ac::IBookPanel) are handed the
+  // book that stands; each loads its lists again only for another book.
+  virtual void SetBookOfPanels() = 0;
   virtual void RecountUseCounts() = 0;
-  virtual void ShowPanelTip(int panel) = 0;
+  virtual void ShowPanelTip(PanelIndex panel) = 0;
   // The tool bar itself: its buttons' state, its panel radios, its layout,
   // the Undo and Redo buttons, the help page in the overlay.
   virtual void SetControlState(bool empty) = 0;
@@ -220,9 +224,10 @@ public:
 class IToolBarHost : public IToolBarBook, public IToolBarEditor, public IToolBarPanels {};
 
 // The book-type flow; newBook is 1 when no book is open. 1 when the book was
-// (re)built; 0 when the chooser was closed without OK, the save before the
-// change failed or was cancelled, or a later step failed (then the book, its
-// undo history and the tool bar stay as they were). Without the price list
+// (re)built; 0 when the chooser was closed without OK, its choice was refused
+// (a cover kind or a size the program does not make, a book not sold), the
+// save before the change failed or was cancelled, or a later step failed
+// (then the book, its undo history and the tool bar stay as they were). Without the price list
 // nothing is chosen (the customer is told); a new book is made only with the
 // service's parameters for it.
 int RunBookFlow(IToolBarHost& host, int newBook);
@@ -233,9 +238,10 @@ int RunLoadFlow(IToolBarHost& host);
 // the one place where the window takes it. The panels stand where its shape
 // wants them, the price list is loaded, the tool bar is in its open-book
 // state with the editor's history, the page column pinned, the font
-// catalogue of the book read again, the layout and background panels load
-// their catalogues for its type and shape, the photo panel counts the
-// photos its album uses, and the notice of its material cover is shown.
+// catalogue of the book read again, the panels that depend on the book are
+// handed it (the layout and background panels load their catalogues again
+// only for another type or page size), the photo panel counts the photos
+// its album uses, and the notice of its material cover is shown.
 void FollowStandingBook(IToolBarHost& host);
 // After a road of the customer's put another book in (the Book and Load
 // buttons, the start's saved work): the photo panel, its radio checked and

@@ -4,6 +4,7 @@
 #include "model/page/ImageObj.h"
 #include "model/page/CartItem.h"
 #include "panels/BgPanel.h"
+#include "panels/BookPanel.h"
 #include "panels/FramePanel.h"
 #include "panels/LayoutPanel.h"
 #include "panels/PagePanel.h"
@@ -13,6 +14,7 @@
 #include "panels/TextPanel.h"
 #include "platform/Log.h"
 #include "services/xml/DefaultParam.h"
+#include "ui/skin/SkinButton.h"
 
 namespace ac {
 
@@ -128,6 +130,23 @@ void PanelHub::ShowBackgroundPanel(bool leftHalf) {
   QWidget* shown = m_switchView ? m_switchView(kPanelBg) : nullptr;
   if (auto* bg = qobject_cast<CSubViewBg*>(shown)) bg->CheckHalf(leftHalf);
   else AC_LOG("background panel not shown");
+}
+
+void PanelHub::SetBook() {
+  const std::optional<PanelBook> book = m_pEditor ? StandingBook(*m_pEditor) : std::nullopt;
+  if (!book) {
+    AC_LOG("no book for the panels");
+    return;
+  }
+  for (int index = 0; index < kPanelCount; ++index)
+    if (auto* panel = dynamic_cast<IBookPanel*>(m_panelAt ? m_panelAt(index) : nullptr)) panel->SetBook(*book);
+}
+
+void PanelHub::PinPagePanel() {
+  auto* page = panel<CSubViewPage>(kPanelPage);
+  if (!page || page->PinButton()->GetCheck()) return;
+  page->PinButton()->SetCheck(1);
+  page->RecalcLayout();
 }
 
 // ---- the text panel ----------------------------------------------------------------------

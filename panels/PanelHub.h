@@ -6,6 +6,7 @@
 // panels' windows; the hub only finds them.
 #include "editor/EditorQueries.h"
 #include "editor/PanelNotify.h"
+#include "panels/PanelIndex.h"
 #include "services/catalog/Catalog.h"
 
 #include <QWidget>
@@ -13,10 +14,6 @@
 #include <functional>
 
 namespace ac {
-
-// Panel indexes of the main window.
-enum PanelIndex { kPanelPage = 0, kPanelLayout, kPanelPhotoSelect, kPanelPhotoEdit, kPanelFrame, kPanelStamp,
-                  kPanelText, kPanelBg, kPanelCount };
 
 // Makes the panel of an index (null for a panel not built here: the text panel).
 QWidget* CreatePanel(int index, QWidget* parent);
@@ -44,6 +41,13 @@ public:
   void RecountUseCounts() override;
   void RefreshRecentlyList() override;
   void ShowBackgroundPanel(bool leftHalf) override;
+
+  // Another book stands: every panel made that depends on the book (an
+  // ac::IBookPanel) is handed the editor's book; a panel made later loads
+  // for the book it finds when first shown.
+  void SetBook();
+  // The page panel's pin box checked (the page column is pinned open).
+  void PinPagePanel();
 
   // switchView shows a panel by its index in the panel slot with its tool-bar
   // radio checked (the main window's panel switch): the text panel for a

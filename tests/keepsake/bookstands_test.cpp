@@ -9,13 +9,14 @@
 // cannot be converted leaves the book as it was, and a save after the change
 // was undone writes the book before's pair. After every road that puts
 // another book in, every panel that depends on the book shows the book that
-// stands.
+// stands, and loads its list of the service again only for another book.
 #include "editor/EditCommandIds.h"
 #include "editor/Autosave.h"
 #include "editor/EditorState.h"
 #include "keepsake/ThumbListCtrl.h"
 #include "panels/BgPanel.h"
 #include "panels/BookDlg.h"
+#include "panels/BookPanel.h"
 #include "panels/LayoutPanel.h"
 #include "panels/MainControlCore.h"
 #include "panels/MainControlView.h"
@@ -624,6 +625,64 @@ TEST_F(BookStands, ASaveAfterTheChangeWasUndoneWritesTheBookBefore) {
   EXPECT_EQ(Editor().CoverType(), ac::kCoverHard);
   EXPECT_EQ(Editor().Pages().size(), a4Pages);
   ExpectStripOfTheBook("A4, opened again");
+}
+
+// The layout and background panels made, each road that puts another book
+// in hands them the book that stands: a book of another type has each list
+// asked of the service once, the same book again (saved work of its type
+// opened, a model album laid over it) keeps the lists the panels hold.
+TEST_F(BookStands, ThePanelsLoadTheirListsAgainOnlyForAnotherBook) {
+  static constexpr const char* kLayouts = "/photobook/xml/Layout_new.xml";
+  static constexpr const char* kBackgrounds = "/photobook/images/BackgroundList.xml";
+  ASSERT_EQ(ChooseBook(kPrintCover, kA4Portrait), 1) << LogTail();
+  ASSERT_NO_FATAL_FAILURE(MakeBookPanels());
+  m_prompter.QueueFiles({m_dir.File("A4.wqk")});
+  ASSERT_EQ(m_view->Session().SaveUserData(), 1);
+  auto* layout = qobject_cast<CSubViewLayout*>(m_frame->ExistingSubView(CMainFrame::Layout));
+  auto* bg = qobject_cast<CSubViewBg*>(m_frame->ExistingSubView(CMainFrame::Bg));
+  ASSERT_TRUE(layout && bg);
+  CxSkinButton* undo = Bar()->Button(ac::IDC_BUTTON_UNDO);
+  const struct {
+    const char* road;
+    std::function<void()> run;
+    int bookType;
+    int asked;  // of each list
+  } roads[] = {
+      {"change to SQ21", [&] { NotSavedBeforeTheChange(); ASSERT_EQ(ChooseBook(kPrintCover, kSQ21), 1) << LogTail(); },
+       kSQ21, 1},
+      {"↶", [&] { QTest::mouseClick(undo, Qt::LeftButton); }, kA4Portrait, 1},
+      {"↷", [&] { QTest::keyClick(m_view, Qt::Key_Y, Qt::ControlModifier); }, kSQ21, 1},
+      {"↶ again", [&] { QTest::keyClick(m_view, Qt::Key_Z, Qt::ControlModifier); }, kA4Portrait, 1},
+      {"saved work of the same book opened",
+       [&] {
+         m_prompter.QueueAnswer(ac::IDNO);  // the changes are not saved first
+         m_prompter.QueueFiles({m_dir.File("A4.wqk")});
+         Bar()->OnBnClickedButtonLoad();
+       },
+       kA4Portrait, 0},
+      {"model album",
+       [&] {
+         bool chosen = false;
+         PickModelAlbumLater(&chosen);
+         Bar()->Button(ac::IDC_BUTTON_TEMPLATE)->click();
+         ASSERT_TRUE(chosen);
+       },
+       kA4Portrait, 0},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.road);
+    m_prompter.Clear();
+    m_service.ClearRequests();
+    ASSERT_NO_FATAL_FAILURE(road.run());
+    ASSERT_EQ(int(BookType()), road.bookType) << LogTail();
+    const std::optional<ac::PanelBook> standing = ac::StandingBook(m_view->Session());
+    ASSERT_TRUE(standing);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return layout->LoadedBook() == *standing && bg->LoadedBook() == *standing; }, 5000))
+        << "the panels hold the lists of type " << layout->LoadedBook().kind << " and " << bg->LoadedBook().kind;
+    QTest::qWait(300);  // nothing more comes
+    EXPECT_EQ(Requests(kLayouts), road.asked) << "the layouts";
+    EXPECT_EQ(Requests(kBackgrounds), road.asked) << "the backgrounds";
+  }
 }
 
 // An A4 leather book, then every road that puts another book in, with the

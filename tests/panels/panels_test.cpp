@@ -14,6 +14,7 @@
 #include "model/page/ImageObj.h"
 #include "panels/BackgroundImageListCtrl.h"
 #include "panels/BgPanel.h"
+#include "panels/BookPanel.h"
 #include "panels/FramePanel.h"
 #include "panels/LayoutPanel.h"
 #include "panels/PagePanel.h"
@@ -568,6 +569,65 @@ TEST_F(OnlinePanels, BackgroundCheckBoxesAndCheckedDownloads) {
   prompter.QueueAnswer(ac::IDYES);
   panel.OnColour();
   EXPECT_EQ(editor.calls.back(), QStringLiteral("SetBackGroundColor 1 563412 1"));
+}
+
+// Handed the book that stands, the layout and background panels keep their
+// lists for the same book and load them again only for a book of another
+// kind (type) or shape (page size); the layouts of another page size are the
+// same list, drawn again to the new pages' proportions.
+TEST_F(OnlinePanels, BookPanelsLoadTheirListsAgainOnlyForAnotherBook) {
+  TempFolder local;
+  CSubViewLayout layout;
+  layout.SetEditCommands(&editor);
+  layout.m_strLocalCopy = local.File("Layout/TemplateList.xml");
+  CSubViewBg bg;
+  bg.m_strBgFolder = local.Path();
+  bg.m_strLocalCopy = local.File("BackgroundList.xml");
+  bg.SetEditCommands(&editor);
+  for (QWidget* panel : {static_cast<QWidget*>(&layout), static_cast<QWidget*>(&bg)}) {
+    panel->resize(900, 106);
+    panel->show();
+  }
+  layout.LoadTemplateData();
+  bg.OnInitialUpdate();
+  ASSERT_EQ(layout.LoadedBook(), *ac::StandingBook(editor));
+  ASSERT_EQ(bg.LoadedBook(), *ac::StandingBook(editor));
+  auto asked = [&](const char* path) {
+    int n = 0;
+    for (const auto& rq : service->Requests()) n += rq.path == path;
+    return n;
+  };
+  auto proportion = [](QSize s) { return s.height() > 0 ? double(s.width()) / s.height() : 0.0; };
+  const struct {
+    const char* book;
+    unsigned kind;
+    QSize shape;
+    int layoutsAsked;
+    int backgroundsAsked;
+  } books[] = {
+      {"the same book again", 0, {3600, 1200}, 0, 0},
+      {"pages of another size", 0, {2400, 1200}, 0, 1},
+      {"another type", 5, {2400, 1200}, 1, 1},
+      {"that book again", 5, {2400, 1200}, 0, 0},
+  };
+  for (const auto& b : books) {
+    SCOPED_TRACE(b.book);
+    editor.param.m_dwBookType = b.kind;
+    ac::HandInBook(editor.state, editor.param, ac::BookSize{b.shape.width(), b.shape.height(), b.shape.width(), b.shape.height()});
+    const ac::PanelBook book = *ac::StandingBook(editor);
+    const int layoutsBefore = asked("/photobook/xml/Layout_new.xml");
+    const int backgroundsBefore = asked("/photobook/images/BackgroundList.xml");
+    layout.SetBook(book);
+    bg.SetBook(book);
+    EXPECT_TRUE(WaitFor([&] { return layout.LoadedBook() == book && bg.LoadedBook() == book; }));
+    QTest::qWait(300);  // nothing more comes
+    EXPECT_EQ(asked("/photobook/xml/Layout_new.xml") - layoutsBefore, b.layoutsAsked);
+    EXPECT_EQ(asked("/photobook/images/BackgroundList.xml") - backgroundsBefore, b.backgroundsAsked);
+    EXPECT_FALSE(layout.Templates().Pages.empty());
+    EXPECT_FALSE(bg.Groups().empty());
+    EXPECT_NEAR(proportion(layout.Thumbs().thumb), proportion(b.shape), 0.08)
+        << "the layouts' pages are " << layout.Thumbs().thumb.width() << "x" << layout.Thumbs().thumb.height();
+  }
 }
 
 TEST_F(OnlinePanels, OneBrokenStampAmongGoodOnes) {

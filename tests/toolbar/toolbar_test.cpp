@@ -57,7 +57,7 @@ TEST(ToolBarTables, BookTypeBothWays) {
     ASSERT_TRUE(ac::BookTypeToLetterSize(r.index, &letter, &size));
     EXPECT_EQ(letter, QChar::fromLatin1(r.letter)) << r.index;
     EXPECT_EQ(size, QString::fromLatin1(r.size)) << r.index;
-    EXPECT_EQ(ac::LetterSizeToBookType(letter, size), r.index);
+    EXPECT_EQ(ac::BookTypeOfChoice(letter, size), r.index);
   }
   // Outside 0-11: both untouched, still a success; a missing output fails.
   QChar letter = u'x';
@@ -67,12 +67,12 @@ TEST(ToolBarTables, BookTypeBothWays) {
   EXPECT_EQ(letter, u'x');
   EXPECT_EQ(size, u"keep");
   EXPECT_FALSE(ac::BookTypeToLetterSize(0, nullptr, &size));
-  // Square sizes ignore the letter; unknown sizes give 0.
-  EXPECT_EQ(ac::LetterSizeToBookType(u'h', QStringLiteral("6x6")), 4);
-  EXPECT_EQ(ac::LetterSizeToBookType(u'v', QStringLiteral("10x10")), 8);
-  EXPECT_EQ(ac::LetterSizeToBookType(u'r', QStringLiteral("4x6")), 1);
-  EXPECT_EQ(ac::LetterSizeToBookType(u'v', QStringLiteral("7x9")), 0);
-  EXPECT_EQ(ac::LetterSizeToBookType(u'v', QString()), 0);
+  // Square sizes ignore the letter; an unknown size names no type.
+  EXPECT_EQ(ac::BookTypeOfChoice(u'h', QStringLiteral("6x6")), 4);
+  EXPECT_EQ(ac::BookTypeOfChoice(u'v', QStringLiteral("10x10")), 8);
+  EXPECT_EQ(ac::BookTypeOfChoice(u'r', QStringLiteral("4x6")), 1);
+  EXPECT_FALSE(ac::BookTypeOfChoice(u'v', QStringLiteral("7x9")));
+  EXPECT_FALSE(ac::BookTypeOfChoice(u'v', QString()));
 }
 
 TEST(ToolBarTables, ButtonPlacesAndState) {
@@ -181,25 +181,25 @@ public:
   // undo history, is modified, and the editor tells the window, which follows
   // it (the main window's answer, FollowStandingBook); one that does not
   // leaves everything as it was (the road told why).
-  bool ChangeBook(unsigned max, int type, int coverType, QChar letter, const QString& coverName, int colorId) override {
-    calls << QStringLiteral("replace %1 %2").arg(max).arg(type);
+  bool ChangeBook(const ac::BookProduct& product) override {
+    calls << QStringLiteral("replace %1 %2").arg(product.pageMax).arg(product.bookType);
     if (!replaceOk) return false;
-    Stands(type, coverType, letter, coverName, colorId);
+    Stands(product);
     return true;
   }
-  bool NewBook(unsigned, int type, int coverType, QChar letter, const QString& coverName, int colorId) override {
-    calls << QStringLiteral("new %1").arg(type);
+  bool NewBook(const ac::BookProduct& product) override {
+    calls << QStringLiteral("new %1").arg(product.bookType);
     if (!defaultOk || !paramsOk) return false;
-    Stands(type, coverType, letter, coverName, colorId);
+    Stands(product);
     params.urlTemplate.clear();
     return true;
   }
-  void Stands(int type, int coverType, QChar letter, const QString& coverName, int colorId) {
-    params.bookType = type;
-    params.coverType = coverType;
-    params.mainCode = letter;
-    params.coverName = coverName;
-    params.colorId = colorId;
+  void Stands(const ac::BookProduct& product) {
+    params.bookType = int(product.bookType);
+    params.coverType = int(product.coverType);
+    params.mainCode = product.mainCode;
+    params.coverName = product.coverName;
+    params.colorId = product.colorId;
     undoCount = 0;
     modified = true;
     bookOpen = true;
@@ -235,16 +235,16 @@ public:
   void CheckMaxPage() override {}
   void ReloadFonts(const QString& url) override { calls << QStringLiteral("fonts ") + url; }
   void ChangePanelLayout(int type) override { panelLayout = ac::IsSideColumnBookType(type) ? 1 : 0; }
-  bool SwitchView(int panel) override {
+  bool SwitchView(ac::PanelIndex panel) override {
     calls << QStringLiteral("switch %1").arg(panel);
     return true;
   }
   int CurrentSubView() const override { return -1; }
   void HideSubViewPane() override {}
   void PinPagePanel() override { calls << QStringLiteral("pin"); }
-  void ArmPanelTimer(int panel, int timer) override { calls << QStringLiteral("timer %1/%2").arg(panel).arg(timer); }
+  void SetBookOfPanels() override { calls << QStringLiteral("book %1").arg(params.bookType); }
   void RecountUseCounts() override { calls << QStringLiteral("recount"); }
-  void ShowPanelTip(int panel) override { calls << QStringLiteral("tip %1").arg(panel); }
+  void ShowPanelTip(ac::PanelIndex panel) override { calls << QStringLiteral("tip %1").arg(panel); }
   void SetControlState(bool empty) override { toolBarEmpty = empty; }
   void CheckRadio(int) override {}
   void RecalcLayout() override {}
@@ -270,7 +270,7 @@ TEST_F(BookFlowTest, ConvertsTheOpenBook) {
   EXPECT_EQ(host.presented.kind, 5);
   EXPECT_TRUE(host.presented.bookOpen);
   EXPECT_TRUE(host.calls.contains(QStringLiteral("replace 80 7")));
-  EXPECT_TRUE(host.calls.contains(QStringLiteral("timer 7/1")));  // the background of the book's shape
+  EXPECT_TRUE(host.calls.contains(QStringLiteral("book 7")));  // the panels take the book that stands
   EXPECT_EQ(host.undoCount, 0);
   EXPECT_TRUE(host.bookOpen);
   EXPECT_TRUE(host.modified);
@@ -291,8 +291,8 @@ TEST_F(BookFlowTest, NewBookStoresTheChoiceAndBuildsTheDefaultBook) {
   EXPECT_TRUE(host.params.urlTemplate.isEmpty());
   EXPECT_TRUE(host.calls.contains(QStringLiteral("new 7")));
   EXPECT_TRUE(host.calls.contains(QStringLiteral("recount")));  // no photo of the book before counts
-  // the background panel follows the new book's shape
-  EXPECT_TRUE(host.calls.contains(QStringLiteral("timer 7/1")));
+  // the panels that depend on the book take the new one
+  EXPECT_TRUE(host.calls.contains(QStringLiteral("book 7")));
   EXPECT_TRUE(host.bookOpen);
 }
 
@@ -353,6 +353,31 @@ TEST_F(BookFlowTest, UnknownCoverKindIsRefused) {
       bool told = false;
       for (const auto& m : m_prompter.Messages()) told |= m.text == LoadFormatString(9431, kind);
       EXPECT_TRUE(told);
+    }
+  }
+}
+
+// A size the catalogue does not know names no book: it is refused aloud,
+// never read as the first type (4x6 landscape), and the book stays the
+// product it was, on the road of a change and of a new book alike.
+TEST_F(BookFlowTest, UnknownSizeIsRefused) {
+  for (const char* size : {"7x9", "", "a4", "4x6 "}) {
+    SCOPED_TRACE(size);
+    for (const int newBook : {0, 1}) {
+      ScriptedHost h;
+      h.bookOpen = newBook == 0;
+      h.params.bookType = 5;
+      h.chosen = Choice(u'h', QString::fromLatin1(size), 0, 14);
+      m_prompter.Clear();
+      EXPECT_EQ(ac::RunBookFlow(h, newBook), 0);
+      EXPECT_EQ(h.params.bookType, 5);
+      EXPECT_EQ(h.undoCount, 3);
+      for (const QString& call : h.calls)
+        EXPECT_FALSE(call.startsWith(QStringLiteral("replace")) || call.startsWith(QStringLiteral("new")))
+            << call.toStdString();
+      const auto shown = m_prompter.Messages();
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_EQ(shown[0].text, LoadFormatString(528));
     }
   }
 }
@@ -470,9 +495,8 @@ TEST_F(BookFlowTest, LoadFlow) {
   EXPECT_EQ(ac::RunLoadFlow(host), 1);
   EXPECT_FALSE(host.toolBarEmpty);
   EXPECT_EQ(host.calls, (QStringList{QStringLiteral("load"), QStringLiteral("price"), QStringLiteral("pin"),
-                                     QStringLiteral("fonts "), QStringLiteral("timer 1/2"), QStringLiteral("timer 7/1"),
-                                     QStringLiteral("recount"), QStringLiteral("leather"), QStringLiteral("switch 2"),
-                                     QStringLiteral("tip 2")}));
+                                     QStringLiteral("fonts "), QStringLiteral("book 0"), QStringLiteral("recount"),
+                                     QStringLiteral("leather"), QStringLiteral("switch 2"), QStringLiteral("tip 2")}));
   host.calls.clear();
   host.editorExists = false;
   EXPECT_EQ(ac::RunLoadFlow(host), 0);
@@ -495,7 +519,7 @@ TEST_F(BookFlowTest, PanelRadios) {
     bool refuse = false;
     int checked = -1;
     bool hidden = false;
-    bool SwitchView(int panel) override {
+    bool SwitchView(ac::PanelIndex panel) override {
       if (refuse) return false;
       current = panel;
       return true;
