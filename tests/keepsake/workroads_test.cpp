@@ -8,6 +8,8 @@
 #include "keepsake/KeepsakeView.h"
 #include "keepsake/MainFrame.h"
 #include "keepsake/ThumbListCtrl.h"
+#include "keepsake/shell/DefaultParams.h"
+#include "keepsake/shell/RunParams.h"
 #include "panels/MainControlView.h"
 #include "panels/PagePanel.h"
 #include "services/net/Connectivity.h"
@@ -30,6 +32,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPainter>
 #include <functional>
 #include <QFileInfo>
 #include <QTest>
@@ -686,6 +689,104 @@ TEST_F(WorkRoads, SavedWorkOfTheAlbumFixtureOpensWithoutARefusedName) {
   m_log.Flush();
   const QString log = QString::fromUtf8(ac::test::ReadFile(m_logPath));
   EXPECT_FALSE(log.contains(QStringLiteral("refused file name"))) << LogTail();
+}
+
+// The work laid out as the album fixture, its photos of a camera's size,
+// opened with its parameters taken as the program takes them. Its
+// Parameter.xml says CoverType 2 but names the cover by the fabric covers'
+// code (MainCode "SF") and a name of its own ("ハードカバー（布）"): the one
+// rule of the cover catalogue makes that a material cover, whose front is the
+// material's picture and takes none of the customer's objects. So the cover's
+// photo is read (the cover is loaded as the first page) and never drawn: the
+// strip's cover and the canvas show the material alone (white: the service has
+// no picture of that material). The same work named as the printed cover
+// shows the photo (turned, cropped, coloured, masked).
+TEST_F(WorkRoads, TheAlbumFixturesCoverIsItsMaterialAndTheHardCoverShowsThePhoto) {
+  // Dark and light squares: whatever the colour settings do, half of it stays dark.
+  QImage picture(4000, 3000, QImage::Format_RGB32);
+  picture.fill(QColor(250, 170, 40));
+  {
+    QPainter p(&picture);
+    for (int y = 0; y < picture.height(); y += 200)
+      for (int x = (y / 200) % 2 * 200; x < picture.width(); x += 400) p.fillRect(x, y, 200, 200, Qt::black);
+  }
+  const QByteArray photo = ac::EncodeJpeg(picture, 85);
+  Answers().open.replaceParams = [](const ST_DEFAULT_PARAM& read, ST_DEFAULT_PARAM& into) {
+    TakeReadParams(read, &into, ac::kRunStandAlone);
+  };
+  ASSERT_TRUE(m_frame->SwitchView(CMainFrame::Page));
+  // The share of dark pixels in a part of a picture.
+  const auto dark = [](const QImage& image, const QRect& part) {
+    int n = 0, all = 0;
+    for (int y = part.top(); y <= part.bottom(); ++y)
+      for (int x = part.left(); x <= part.right(); ++x) {
+        if (!image.rect().contains(x, y)) continue;
+        const QColor c = image.pixelColor(x, y);
+        ++all;
+        n += c.red() + c.green() + c.blue() < 240;
+      }
+    return all ? double(n) / all : 0.0;
+  };
+  const struct {
+    const char* name;
+    const char* code;
+    const char* cover;
+    int coverType;
+    bool photoShown;
+  } cases[] = {{"as laid out", "SF", "ハードカバー（布）", ac::kCoverLeather, false},
+               {"named as the printed cover", "CF", "skin1", ac::kCoverSoft, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString folder = m_dest.File(QStringLiteral("pack-%1/Temp").arg(c.coverType));
+    QString params = QString::fromUtf8(ac::test::ReadFile(ac::test::FixturePath("album/Parameter.xml")));
+    params.replace(QStringLiteral("<MainCode>SF</MainCode>"), QStringLiteral("<MainCode>%1</MainCode>").arg(c.code));
+    params.replace(QStringLiteral("<CoverName>ハードカバー（布）</CoverName>"),
+                   QStringLiteral("<CoverName>%1</CoverName>").arg(QString::fromUtf8(c.cover)));
+    ASSERT_TRUE(WriteFile(folder + "/Parameter.xml", params.toUtf8()));
+    ASSERT_TRUE(WriteFile(ac::SavedXmlPath(folder), ac::test::ReadFile(ac::test::FixturePath("album/full.xml"))));
+    for (const QString& name : {QStringLiteral("旅行 2012.jpg"), QStringLiteral("海.jpg")})
+      ASSERT_TRUE(WriteFile(folder + "/images/" + name, photo));
+    uint64_t size = 0;
+    ASSERT_TRUE(GetDirectorySize(folder, size, true, nullptr));
+    TarMemoryMapped tar;
+    const QString archive = m_dest.File(QStringLiteral("Fixture%1.wqk").arg(c.coverType));
+    ASSERT_TRUE(tar.CreateTarFile(folder, archive, nullptr, size, false));
+    Answers().open.chooseFile = [archive](const QString&) { return archive; };
+    m_view->Session().ClearAlbum();
+    Editor().SetModifyFlag(0);
+    ASSERT_EQ(m_view->Session().LoadXML(), 1) << LogTail();
+    ASSERT_EQ(Editor().Pages().size(), 3u);
+    EXPECT_EQ(Editor().CoverType(), c.coverType);
+    CCartItem* cover = Editor().Pages()[0].get();
+    ASSERT_FALSE(cover->m_ImageObjList.empty());
+    EXPECT_FALSE(cover->m_ImageObjList.front()->m_strPath.isEmpty()) << "the photo stays in the work";
+    m_view->Session().FinishThumbnails();
+    QApplication::processEvents();
+
+    CThumbListCtrl* strip = m_view->ThumbList();
+    ASSERT_NE(strip, nullptr);
+    const QImage shown = ac::test::GrabWidget(strip->viewport());
+    ac::test::GrabToPng(m_frame.get(), ac::test::ShotsFolder(),
+                        QStringLiteral("workroads_fixture_cover_%1").arg(c.coverType));
+    const int item = strip->FindItemByPage(cover);
+    ASSERT_GE(item, 0);
+    const QRect thumb = strip->GetThumbRect(item);
+    const QRect back(thumb.left(), thumb.top(), thumb.width() / 2, thumb.height());  // where the photo lies
+    // The canvas, the cover shown.
+    Editor().OnUserSelectPage(cover);
+    m_view->update();
+    QApplication::processEvents();
+    const QImage canvas = ac::test::GrabWidget(m_view);
+    const RECT& f = Editor().Frame();
+    const QRect backOnCanvas(f.left, f.top, (f.right - f.left) / 2, f.bottom - f.top);
+    if (c.photoShown) {
+      EXPECT_GT(dark(shown, back), 0.15) << "the photo is drawn in the strip";
+      EXPECT_GT(dark(canvas, backOnCanvas), 0.15) << "the photo is drawn on the canvas";
+    } else {
+      EXPECT_LT(dark(shown, back), 0.05) << "a material cover shows none of the customer's objects";
+      EXPECT_LT(dark(canvas, backOnCanvas), 0.05);
+    }
+  }
 }
 
 // While another book's album builds, the window paints (a message of the
