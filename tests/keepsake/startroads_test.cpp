@@ -513,9 +513,9 @@ private:
 
 // With the service answering and the data folder full, the start's one
 // message of the full disk comes in front of the window: the start dialog
-// waits until it is answered (its OK is reached with the mouse), and the
-// step chosen in the start dialog (新規作成, whose list of books has no room
-// either) does not tell the disk again.
+// waits until it is answered (its OK is reached with the mouse). The
+// start dialog's 新規作成, whose list of books has no room either, answers
+// the click: once, that the list could not be kept, on which disk.
 TEST_F(StartRoads, TheStartsFullDiskMessageComesFirstAndOnce) {
   StopProgram(true);
   ClearWork();
@@ -558,7 +558,9 @@ TEST_F(StartRoads, TheStartsFullDiskMessageComesFirstAndOnce) {
   });
   ASSERT_TRUE(StartProgram());
   prompter.SetParent(m_frame.get());
-  ASSERT_TRUE(WaitFor([&] { return chosen && !QApplication::activeModalWidget(); }, 60000))
+  const QString noList = LoadFormatString(64437, QDir::toNativeSeparators(GetDataPath(12)));
+  ASSERT_TRUE(WaitFor([&] { return chosen && boxes.texts.contains(noList) && !QApplication::activeModalWidget(); },
+                      60000))
       << boxes.texts.join(u'\n').toStdString();
   QTest::qWait(500);
   EXPECT_TRUE(frontAtFirst) << "the message is the window in front";
@@ -570,9 +572,12 @@ TEST_F(StartRoads, TheStartsFullDiskMessageComesFirstAndOnce) {
   int fullDisk = 0;
   for (const QString& text : boxes.texts) {
     ExpectCustomerWords(text);
-    if (text.startsWith(LoadStringResource(64434).left(12))) ++fullDisk;
+    if (text.startsWith(full)) ++fullDisk;
   }
   EXPECT_EQ(fullDisk, 1) << boxes.texts.join(u'\n').toStdString();
+  // the click on 新規作成 is answered once, after the start's message
+  EXPECT_EQ(boxes.texts.count(noList), 1) << boxes.texts.join(u'\n').toStdString();
+  EXPECT_EQ(boxes.texts.indexOf(noList), 1) << boxes.texts.join(u'\n').toStdString();
   EXPECT_FALSE(Outer()->BookOpen());
   EXPECT_TRUE(m_frame->isVisible());
   StopProgram(true);
