@@ -347,39 +347,52 @@ TEST_F(StartRoads, TheStartsParameterFetchFailingMakesTheBookAndIsToldOnce) {
   EXPECT_TRUE(m_notes.notes.join(u'\n').contains(waitWords));
 }
 
-// A home that never received the service's settings (an earlier run kept
-// only the list of books) started offline: 新規作成 makes the book of the
-// program's own settings and says so once, and a change of book made offline
-// says the same; neither speaks of settings received before.
-TEST_F(StartRoads, ABookMadeOfflineOnAHomeThatNeverReceivedSettingsSaysWhatItIsMadeOf) {
-  StartAfresh();
-  const QString prices = GetDataPath(12) + QStringLiteral("/Price.xml");
-  QDir().mkpath(GetDataPath(12));
-  QFile::remove(prices);
-  ASSERT_TRUE(
-      QFile::copy(ac::test::FixturePath(QStringLiteral("service/photobook/basket/cover_list_editor_v2.php")), prices));
+// A plain start offline, on a home that never received the service's
+// settings (an earlier run kept only the list of books) and on one whose
+// documents folder still holds the settings the service sent in an earlier
+// session: 新規作成 makes the book of the start's parameters, which such a
+// start never reads from that copy (it is where a fetch lands, read only
+// right after the fetch), so the program's own settings; it says so once,
+// and a change of book made offline says the same; neither speaks of
+// settings received before.
+TEST_F(StartRoads, ABookMadeOfflineAtAPlainStartSaysItIsMadeOfTheProgramsOwnSettings) {
   const int port = QUrl(m_base).port();
-  m_service.Stop();
-  ac::ResetConnectivityState();
-  m_answers->WhenShown<CStartDlg>("the start dialog", [](CStartDlg* dlg) {
-    QTest::mouseClick(ac::test::ChildNamed(dlg, QStringLiteral("button1199")), Qt::LeftButton);
-  });
-  bool chosen = false;
-  m_answers->WhenShown<CBookDlg>("the book chooser", [&](CBookDlg* dlg) {
-    chosen = true;
-    dlg->OnBnClickedOk();
-  });
-  const bool run = StartProgram();
-  const bool made = run && WaitFor([&] { return chosen && !m_prompter.Messages().empty() && BookBuilt(); }, 60000);
   const auto restart = qScopeGuard([&] {
     m_service.Start(port);
     ac::ResetConnectivityState();
   });
-  ASSERT_TRUE(made) << m_prompter.Transcript();
-  QApplication::processEvents();
-  std::vector<QString> shown = Shown();
-  ASSERT_EQ(shown.size(), 1u) << m_prompter.Transcript();
-  EXPECT_EQ(shown[0], LoadStringResource(64457));
+  for (const bool received : {true, false}) {
+    SCOPED_TRACE(received ? "settings received in an earlier session" : "no settings ever received");
+    StartAfresh();
+    const QString prices = GetDataPath(12) + QStringLiteral("/Price.xml");
+    QDir().mkpath(GetDataPath(12));
+    QFile::remove(prices);
+    ASSERT_TRUE(QFile::copy(ac::test::FixturePath(QStringLiteral("service/photobook/basket/cover_list_editor_v2.php")),
+                            prices));
+    const QString kept = GetDataPath(1) + QStringLiteral("/Parameter.xml");
+    QFile::remove(kept);
+    if (received) ASSERT_TRUE(ac::test::WriteFile(kept, kParameters));
+    m_service.Stop();
+    ac::ResetConnectivityState();
+    m_answers->WhenShown<CStartDlg>("the start dialog", [](CStartDlg* dlg) {
+      QTest::mouseClick(ac::test::ChildNamed(dlg, QStringLiteral("button1199")), Qt::LeftButton);
+    });
+    bool chosen = false;
+    m_answers->WhenShown<CBookDlg>("the book chooser", [&](CBookDlg* dlg) {
+      chosen = true;
+      dlg->OnBnClickedOk();
+    });
+    const bool run = StartProgram();
+    const bool made = run && WaitFor([&] { return chosen && !m_prompter.Messages().empty() && BookBuilt(); }, 60000);
+    ASSERT_TRUE(made) << m_prompter.Transcript();
+    QApplication::processEvents();
+    const std::vector<QString> shown = Shown();
+    ASSERT_EQ(shown.size(), 1u) << m_prompter.Transcript();
+    EXPECT_EQ(shown[0], LoadStringResource(64457));
+    // (the session of the settings kept from before is not the book's)
+    EXPECT_TRUE(Editor().DefaultParam()->m_strNewSessionID.isEmpty());
+  }
+  std::vector<QString> shown;
 
   // the book changed to A4 portrait, hard cover, still offline (not saved first)
   m_prompter.Clear();
