@@ -300,8 +300,6 @@ int CKeepsakeView::Init(ac::IOuterViewFrame* frame) {
   m_bStarting = false;
   const bool bookOpen = state.dataInitialised && BookOpen();
   if (!m_strStartFullDisk.isEmpty() && !fullDiskTold) TellStartFullDisk(recovered && bookOpen);
-  // (kept for the start dialog's choice only)
-  if (!m_startTimer.isActive()) m_strStartFullDiskTold.clear();
   if (result && bookOpen) ac::RememberOpenFolder(openedFolder);
   // Work neither taken back nor opened is no saved work: a name remembered from before goes.
   if (m_Work.name.isEmpty()) ac::RememberWorkLocation(GetDataPath(2), {});
@@ -335,14 +333,7 @@ bool CKeepsakeView::WatchStartStep(const std::function<void()>& step) {
 void CKeepsakeView::TellStartFullDisk(bool recovered) {
   // What is kept: the book taken back from the work folder, else nothing was lost.
   constexpr unsigned kFullRecovered = 64433, kFull = 64434;
-  m_strStartFullDiskTold = m_strStartFullDisk;
   ac::ShowMessage(LoadFormatString(recovered ? kFullRecovered : kFull, m_strStartFullDisk), ac::MB_OK | ac::MB_TOPMOST);
-}
-
-bool CKeepsakeView::FullDiskJustTold(const QString& folder) const {
-  if (m_strStartFullDiskTold.isEmpty() || folder.isEmpty()) return false;
-  const QStorageInfo told(QDir::fromNativeSeparators(m_strStartFullDiskTold)), full(QDir::fromNativeSeparators(folder));
-  return told.isValid() && full.isValid() && told.rootPath() == full.rootPath();
 }
 
 void CKeepsakeView::NoteStartFullDisk(const QString& folder) {
@@ -374,8 +365,6 @@ void CKeepsakeView::OnStartTimer() {
     choice = dlg.m_nSelect;
   }
   OnStartChoice(choice);
-  // the full disk the start told is told again by the steps after this one
-  m_strStartFullDiskTold.clear();
 }
 
 void CKeepsakeView::OnStartChoice(int choice) {

@@ -88,11 +88,6 @@ public:
   // The notice of the chosen material cover, if it has one.
   void LeatherCoverUseCheck() { m_PriceList.LeatherCoverUseCheck(Params()); }
 
-  // True when the start's message has just told the customer that this
-  // folder's disk is full and the customer is answering the start dialog:
-  // the step chosen there does not tell it again.
-  bool FullDiskJustTold(const QString& folder) const;
-
   // The application's start-up state (run parameters, parameter address).
   ac::StartupState* App() const override { return m_pApp; }
 
@@ -156,8 +151,6 @@ private:
   bool m_bStarting = false;
   // The folder whose disk was too full to keep what the start's service steps received.
   QString m_strStartFullDisk;
-  // The same once the start told it, until the start dialog's choice is done.
-  QString m_strStartFullDiskTold;
   // Runs a service step of the start with its writes watched (other times
   // it just runs it): a full disk is noted for the start's end (true),
   // another failed write told as the replies' writer tells it.

@@ -84,10 +84,6 @@ QString CMainToolBarHost::GetPriceInfo() {
                                             : QString();
 }
 
-bool CMainToolBarHost::FullDiskJustTold(const QString& folder) const {
-  return Outer() && Outer()->FullDiskJustTold(folder);
-}
-
 bool CMainToolBarHost::HasPriceKinds() const { return Outer() && !Outer()->Prices().m_lstPriceKind.empty(); }
 ac::BookOffers CMainToolBarHost::SoldBooks() const {
   return Outer() ? ac::SoldBooks(Outer()->Prices().m_lstPriceKind) : ac::BookOffers{};

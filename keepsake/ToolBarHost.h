@@ -54,7 +54,6 @@ public:
   // The outer view's price list; the editor's book roads (editor/BookRoads:
   // another product, a new book) and the theme (ThemeApply).
   QString GetPriceInfo() override;
-  bool FullDiskJustTold(const QString& folder) const override;
   bool HasPriceKinds() const override;
   int GetCoverKid() const override;
   void LeatherCoverUseCheck() override;

@@ -72,9 +72,12 @@ CBookDlg::CBookDlg(QWidget* parent, const ac::BookChoice& current, ac::BookOffer
   TakeChoice(current);
   // Without the page inside the program the lists are the whole chooser: a
   // page in the desktop's browser could never hand its choice back.
-  const bool embedded = PageEmbedded();
-  m_pBrowser->setVisible(embedded);
-  for (QWidget* w : std::initializer_list<QWidget*>{m_cmbType, m_cmbKind, m_lblKind, m_lblType}) w->setVisible(!embedded);
+  ShowPageOrLists(PageEmbedded());
+}
+
+void CBookDlg::ShowPageOrLists(bool page) {
+  m_pBrowser->setVisible(page);
+  for (QWidget* w : std::initializer_list<QWidget*>{m_cmbType, m_cmbKind, m_lblKind, m_lblType}) w->setVisible(!page);
 }
 
 const ac::BookOffer* CBookDlg::ListedOffer() const {
@@ -113,7 +116,7 @@ bool CBookDlg::Choose(int kind, int bookType, int colorId) {
   return false;
 }
 
-bool CBookDlg::PageEmbedded() const { return m_pBrowser && m_pBrowser->Embedded(); }
+bool CBookDlg::PageEmbedded() const { return m_pBrowser && m_pBrowser->Embedded() && !m_bPageUnwritten; }
 
 void CBookDlg::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
@@ -128,7 +131,14 @@ void CBookDlg::Start() {
   TakeChoice(m_Choice);
   if (!PageEmbedded()) return;
   const QString folder = m_strBookFolder.isEmpty() ? GetDataPath(13) : m_strBookFolder;
-  if (!ac::InstallBookPage(folder)) AC_LOG("book.html not written in %s", folder);
+  if (!ac::InstallBookPage(folder)) {
+    // (a full disk): the web engine would show its own error page in place
+    // of the chooser, so the lists choose, which need no file.
+    AC_LOG("book.html not written in %s: the chooser shows its lists", folder);
+    m_bPageUnwritten = true;
+    ShowPageOrLists(false);
+    return;
+  }
   m_strURL = ac::BookStartUrl(folder, m_bChangeBook != 0, m_Choice);
   if (!m_pBrowser->NavigateLocal(m_strURL)) {
     AC_LOG("Navigate Failed");

@@ -9,6 +9,9 @@
 // kind, the sizes it sells with their prices, in the words of the service's
 // page. Nothing else can be chosen there; without a price list nothing can
 // be chosen at all (the tool bar's book flow does not show the chooser then).
+// The lists are the chooser too where the page could not be written into the
+// Book folder (its disk full): the page is never shown from a file that is
+// not there.
 #include "editor/BookChoice.h"
 #include "panels/BookOffers.h"
 
@@ -64,7 +67,9 @@ private:
   // OK with the page's fragment; OK with the lists.
   void OkFromPage();
   void OkFromLists();
+  // The page is shown inside the program (false: the lists choose).
   bool PageEmbedded() const;
+  void ShowPageOrLists(bool page);
   // Fills the size list with the sizes the current kind is sold in, keeping
   // the given one when it is among them.
   void FillSizes(QChar letter, const QString& size);
@@ -81,4 +86,5 @@ private:
   CxSkinButton* m_btnCancel = nullptr;
   CxSkinButton* m_btnOK = nullptr;
   bool m_bStarted = false;
+  bool m_bPageUnwritten = false;  // book.html could not be written: the lists choose
 };

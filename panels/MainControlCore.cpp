@@ -147,14 +147,11 @@ int RunBookFlow(IToolBarHost& host, int newBook) {
   host.SetControlState(newBook != 0);
   // What is sold, its sizes and prices come from the price list: without it
   // no book can be chosen (it would have no price), and the customer is told
-  // so once, in words; the next try loads it again.
+  // so once for each click, in words, also right after the start told the
+  // full disk (the click is answered); the next try loads it again.
   const QString fullFolder = host.GetPriceInfo();
   if (!host.HasPriceKinds()) {
     AC_LOG("no price list: no book can be chosen");
-    if (!fullFolder.isEmpty() && host.FullDiskJustTold(fullFolder)) {
-      AC_LOG("no room for the price list : %s (told at the start)", fullFolder);
-      return 0;
-    }
     const int noRoom = host.BookOpen() ? kTextNoRoomForPriceListBookKept : kTextNoRoomForPriceList;
     host.Tell(fullFolder.isEmpty() ? NoPriceListText(host.BookOpen()) : LoadFormatString(noRoom, fullFolder),
               MB_OK | MB_ICONWARNING | MB_TOPMOST);

@@ -142,10 +142,6 @@ public:
   // folder whose disk was too full to keep the service's list, as the
   // customer knows it (empty: none).
   virtual QString GetPriceInfo() = 0;
-  // True when the customer has just been told that this folder's disk is
-  // full (the start's message, before the start dialog's choice): the flow
-  // does not tell it again.
-  virtual bool FullDiskJustTold(const QString& folder) const = 0;
   virtual bool HasPriceKinds() const = 0;
   // What the price list sells; empty without a price list.
   virtual BookOffers SoldBooks() const = 0;

@@ -1,6 +1,7 @@
 #include "photos/PhotoInfo.h"
 
 #include "services/core/StringTable.h"
+#include "services/files/FolderSize.h"
 #include "services/image/ImageFile.h"
 #include "services/image/Picture.h"
 #include "platform/CodePage.h"
@@ -58,7 +59,8 @@ PhotoInfo ReadPhotoInfo(const QString& path, const QString& name) {
   PhotoInfo info;
   info.fileName = name;
   const QFileInfo file(path);
-  if (file.exists() && file.isFile()) info.fileSize = QStringLiteral("%1 bytes").arg(file.size());
+  // in the words of every other size the customer reads ("4 MB")
+  if (file.exists() && file.isFile()) info.fileSize = FormatByteSize(uint64_t(file.size()));
 
   const CPicture picture = CPicture::FromFile(path, false);
   const QSize size = picture.IsOk() ? picture.Size() : QSize(0, 0);

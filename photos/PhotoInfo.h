@@ -9,7 +9,7 @@ namespace ac {
 
 struct PhotoInfo {
   QString fileName;
-  QString fileSize;    // "%lld bytes"
+  QString fileSize;    // "4 MB", "512 KB", "980 バイト" (FormatByteSize)
   QString camera;
   QString date;        // "YYYY.MM.DD hh:mm:ss"
   QString resolution;  // "w x h"

@@ -25,6 +25,7 @@
 #include "tests/keepsake/MainWindowFixture.h"
 #include "tests/support/AlbumFakes.h"
 #include "tests/support/GuiTest.h"
+#include "tests/toolbar/FakeWebView.h"
 #include "tests/support/TestSupport.h"
 #include "tools/standin/StandInService.h"
 #include "ui/skin/SkinButton.h"
@@ -312,6 +313,49 @@ TEST_F(BookChange, AFullDiskSaysTheChangeIsInTheEditorAndTheWorkFolderKeepsTheBo
   disk.MakeRoom();
   const std::map<QString, QByteArray> after = FilesIn(work);
   EXPECT_TRUE(after == before) << "nothing half written in place of the book as it was";
+}
+
+// ブック変更 where the web engine shows the chooser's page and the Book
+// folder's disk is full, the page never written there (only the list of
+// books, at the start): the chooser is never sent to a file that is not
+// there (the engine's error page, whose OK takes nothing); its lists are
+// drawn instead and the change chosen in them stands.
+TEST_F(BookChange, OnAFullDiskWithoutTheChoosersPageItsListsChooseTheChange) {
+  CMainControlView* bar = m_frame->MainControlView();
+  OpenA5BookWithItsPairWritten();
+  ASSERT_FALSE(HasFailure());
+  ac::SetWebViewFactory([](QWidget* parent) {
+    auto* view = new FakeWebView(parent);
+    view->m_embedded = true;  // as the web engine shows a page: inside the program
+    return view;
+  });
+  const QString book = GetDataPath(13);
+  const QByteArray script = ac::test::ReadFile(book + QStringLiteral("/price.js"));
+  ASSERT_FALSE(script.isEmpty());
+  ac::test::SmallDisk disk(book, 8 << 20);
+  if (!disk.Mounted()) GTEST_SKIP() << "mounting a small disk needs root";
+  ASSERT_TRUE(ac::test::WriteFile(book + QStringLiteral("/price.js"), script));
+  ASSERT_FALSE(QFile::exists(book + QStringLiteral("/book.html")));
+  ASSERT_TRUE(disk.FillLeaving(0));
+  m_prompter.Clear();
+  Editor().SetModifyFlag(0);
+  QString address = QStringLiteral("(not shown)");
+  double listsDiffer = 1;
+  WhenChooserShows([&](CBookDlg* dlg) {
+    QApplication::processEvents();
+    address = static_cast<FakeWebView*>(dlg->Browser())->m_address;
+    const QImage shown = ac::test::GrabWidget(dlg);
+    listsDiffer = ac::test::DiffRatio(shown.copy(dlg->KindList()->geometry()), ac::test::GrabWidget(dlg->KindList()), 8);
+    EXPECT_TRUE(dlg->Choose(15, 5)) << "SQ21, hard cover";
+    dlg->OkButton()->click();
+  });
+  ASSERT_EQ(bar->OnBnClickedButtonBook(0), 1);
+  EXPECT_TRUE(address.isEmpty()) << "the page was sent to " << address.toStdString();
+  EXPECT_LT(listsDiffer, 0.02) << "the kind list is drawn in the chooser";
+  EXPECT_EQ(Params().m_dwBookType, 5u) << "the change stands";
+  EXPECT_EQ(Params().m_chCoverCode, u'H');
+  for (const auto& m : m_prompter.Messages()) EXPECT_NE(m.text, LoadFormatString(528));
+  disk.MakeRoom();
 }
 
 // The whole disk is full when the book is changed (the work folder, the

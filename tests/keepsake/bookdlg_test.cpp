@@ -1,11 +1,13 @@
 // The book chooser's window with a stand-in page shown inside the program:
 // the start address it loads (book.html written beside price.js), OK's
 // outcomes (a declined choice is asked again at the next OK), Enter as OK
-// and Escape doing nothing, and the buttons' places.
+// and Escape doing nothing, the buttons' places, and the lists choosing
+// where the page cannot be written.
 #include "panels/BookDlg.h"
 
 #include "platform/Prompter.h"
 #include "services/core/StringTable.h"
+#include "tests/support/GuiTest.h"
 #include "tests/toolbar/FakeWebView.h"
 #include "ui/skin/SkinButton.h"
 
@@ -120,6 +122,40 @@ TEST_F(BookDlgTest, OkOutcomes) {
     QTest::keyClick(dlg.get(), Qt::Key_Escape);
     EXPECT_TRUE(dlg->isVisible());
   }
+}
+
+// The Book folder cannot take book.html (here a file stands where its
+// folder would be; on a customer's home, a full disk): the page is not sent
+// to a file that is not there (the web engine would show its error page and
+// OK would take nothing); the lists are drawn in its place and choose.
+TEST_F(BookDlgTest, TheListsChooseWhereThePageCannotBeWritten) {
+  ASSERT_TRUE(ac::test::WriteFile(m_dir.filePath("Book"), "not a folder"));
+  const ac::BookOffers offers = {
+      {14, 1, QChar(u'h'), "4x6", 0, "プリント表紙", "文庫/横", "1,000円"},
+      {14, 1, QChar(u'v'), "A5", 1, "プリント表紙", "A5/縦", "2,860円"},
+  };
+  CBookDlg dlg(nullptr, {true, 14, QChar(u'h'), "4x6", 1, true}, offers);
+  dlg.m_strBookFolder = m_dir.filePath("Book/inner");
+  dlg.show();
+  ASSERT_TRUE(m_page);
+  EXPECT_TRUE(m_page->m_address.isEmpty()) << m_page->m_address.toStdString();
+  EXPECT_FALSE(QFile::exists(m_dir.filePath("Book/inner/book.html")));
+  // the kind and size lists are what the dialog draws, where the page would be
+  const QImage shown = ac::test::GrabWidget(&dlg);
+  for (QComboBox* list : {dlg.KindList(), dlg.TypeList()}) {
+    ASSERT_TRUE(list->isVisibleTo(&dlg));
+    const QImage own = ac::test::GrabWidget(list);
+    EXPECT_LT(ac::test::DiffRatio(shown.copy(list->geometry()), own, 8), 0.02) << list->objectName().toStdString();
+  }
+  // the lists' choice is taken: A5 portrait, asked before the relayout
+  ASSERT_TRUE(dlg.Choose(14, 1, 1));
+  m_prompter.QueueAnswer(ac::IDOK);
+  dlg.OkButton()->click();
+  ASSERT_EQ(m_prompter.Messages().size(), 1u);
+  EXPECT_EQ(m_prompter.Messages()[0].text, LoadFormatString(518));
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  EXPECT_EQ(dlg.m_Choice.letter, QChar(u'v'));
+  EXPECT_EQ(dlg.m_Choice.size, "A5");
 }
 
 }  // namespace

@@ -347,39 +347,52 @@ TEST_F(StartRoads, TheStartsParameterFetchFailingMakesTheBookAndIsToldOnce) {
   EXPECT_TRUE(m_notes.notes.join(u'\n').contains(waitWords));
 }
 
-// A home that never received the service's settings (an earlier run kept
-// only the list of books) started offline: 新規作成 makes the book of the
-// program's own settings and says so once, and a change of book made offline
-// says the same; neither speaks of settings received before.
-TEST_F(StartRoads, ABookMadeOfflineOnAHomeThatNeverReceivedSettingsSaysWhatItIsMadeOf) {
-  StartAfresh();
-  const QString prices = GetDataPath(12) + QStringLiteral("/Price.xml");
-  QDir().mkpath(GetDataPath(12));
-  QFile::remove(prices);
-  ASSERT_TRUE(
-      QFile::copy(ac::test::FixturePath(QStringLiteral("service/photobook/basket/cover_list_editor_v2.php")), prices));
+// A plain start offline, on a home that never received the service's
+// settings (an earlier run kept only the list of books) and on one whose
+// documents folder still holds the settings the service sent in an earlier
+// session: 新規作成 makes the book of the start's parameters, which such a
+// start never reads from that copy (it is where a fetch lands, read only
+// right after the fetch), so the program's own settings; it says so once,
+// and a change of book made offline says the same; neither speaks of
+// settings received before.
+TEST_F(StartRoads, ABookMadeOfflineAtAPlainStartSaysItIsMadeOfTheProgramsOwnSettings) {
   const int port = QUrl(m_base).port();
-  m_service.Stop();
-  ac::ResetConnectivityState();
-  m_answers->WhenShown<CStartDlg>("the start dialog", [](CStartDlg* dlg) {
-    QTest::mouseClick(ac::test::ChildNamed(dlg, QStringLiteral("button1199")), Qt::LeftButton);
-  });
-  bool chosen = false;
-  m_answers->WhenShown<CBookDlg>("the book chooser", [&](CBookDlg* dlg) {
-    chosen = true;
-    dlg->OnBnClickedOk();
-  });
-  const bool run = StartProgram();
-  const bool made = run && WaitFor([&] { return chosen && !m_prompter.Messages().empty() && BookBuilt(); }, 60000);
   const auto restart = qScopeGuard([&] {
     m_service.Start(port);
     ac::ResetConnectivityState();
   });
-  ASSERT_TRUE(made) << m_prompter.Transcript();
-  QApplication::processEvents();
-  std::vector<QString> shown = Shown();
-  ASSERT_EQ(shown.size(), 1u) << m_prompter.Transcript();
-  EXPECT_EQ(shown[0], LoadStringResource(64457));
+  for (const bool received : {true, false}) {
+    SCOPED_TRACE(received ? "settings received in an earlier session" : "no settings ever received");
+    StartAfresh();
+    const QString prices = GetDataPath(12) + QStringLiteral("/Price.xml");
+    QDir().mkpath(GetDataPath(12));
+    QFile::remove(prices);
+    ASSERT_TRUE(QFile::copy(ac::test::FixturePath(QStringLiteral("service/photobook/basket/cover_list_editor_v2.php")),
+                            prices));
+    const QString kept = GetDataPath(1) + QStringLiteral("/Parameter.xml");
+    QFile::remove(kept);
+    if (received) ASSERT_TRUE(ac::test::WriteFile(kept, kParameters));
+    m_service.Stop();
+    ac::ResetConnectivityState();
+    m_answers->WhenShown<CStartDlg>("the start dialog", [](CStartDlg* dlg) {
+      QTest::mouseClick(ac::test::ChildNamed(dlg, QStringLiteral("button1199")), Qt::LeftButton);
+    });
+    bool chosen = false;
+    m_answers->WhenShown<CBookDlg>("the book chooser", [&](CBookDlg* dlg) {
+      chosen = true;
+      dlg->OnBnClickedOk();
+    });
+    const bool run = StartProgram();
+    const bool made = run && WaitFor([&] { return chosen && !m_prompter.Messages().empty() && BookBuilt(); }, 60000);
+    ASSERT_TRUE(made) << m_prompter.Transcript();
+    QApplication::processEvents();
+    const std::vector<QString> shown = Shown();
+    ASSERT_EQ(shown.size(), 1u) << m_prompter.Transcript();
+    EXPECT_EQ(shown[0], LoadStringResource(64457));
+    // (the session of the settings kept from before is not the book's)
+    EXPECT_TRUE(Editor().DefaultParam()->m_strNewSessionID.isEmpty());
+  }
+  std::vector<QString> shown;
 
   // the book changed to A4 portrait, hard cover, still offline (not saved first)
   m_prompter.Clear();
@@ -513,9 +526,9 @@ private:
 
 // With the service answering and the data folder full, the start's one
 // message of the full disk comes in front of the window: the start dialog
-// waits until it is answered (its OK is reached with the mouse), and the
-// step chosen in the start dialog (新規作成, whose list of books has no room
-// either) does not tell the disk again.
+// waits until it is answered (its OK is reached with the mouse). The
+// start dialog's 新規作成, whose list of books has no room either, answers
+// the click: once, that the list could not be kept, on which disk.
 TEST_F(StartRoads, TheStartsFullDiskMessageComesFirstAndOnce) {
   StopProgram(true);
   ClearWork();
@@ -558,7 +571,9 @@ TEST_F(StartRoads, TheStartsFullDiskMessageComesFirstAndOnce) {
   });
   ASSERT_TRUE(StartProgram());
   prompter.SetParent(m_frame.get());
-  ASSERT_TRUE(WaitFor([&] { return chosen && !QApplication::activeModalWidget(); }, 60000))
+  const QString noList = LoadFormatString(64437, QDir::toNativeSeparators(GetDataPath(12)));
+  ASSERT_TRUE(WaitFor([&] { return chosen && boxes.texts.contains(noList) && !QApplication::activeModalWidget(); },
+                      60000))
       << boxes.texts.join(u'\n').toStdString();
   QTest::qWait(500);
   EXPECT_TRUE(frontAtFirst) << "the message is the window in front";
@@ -570,9 +585,12 @@ TEST_F(StartRoads, TheStartsFullDiskMessageComesFirstAndOnce) {
   int fullDisk = 0;
   for (const QString& text : boxes.texts) {
     ExpectCustomerWords(text);
-    if (text.startsWith(LoadStringResource(64434).left(12))) ++fullDisk;
+    if (text.startsWith(full)) ++fullDisk;
   }
   EXPECT_EQ(fullDisk, 1) << boxes.texts.join(u'\n').toStdString();
+  // the click on 新規作成 is answered once, after the start's message
+  EXPECT_EQ(boxes.texts.count(noList), 1) << boxes.texts.join(u'\n').toStdString();
+  EXPECT_EQ(boxes.texts.indexOf(noList), 1) << boxes.texts.join(u'\n').toStdString();
   EXPECT_FALSE(Outer()->BookOpen());
   EXPECT_TRUE(m_frame->isVisible());
   StopProgram(true);

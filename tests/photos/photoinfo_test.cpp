@@ -26,10 +26,11 @@ TEST(PhotoInfo, ReadsTheCameraValues) {
     exif["Exif.Photo.FocalLength"] = Exiv2::URational(185, 10);
     exif["Exif.Photo.DateTimeOriginal"] = "2019:08:07 06:05:04";
   });
-  ASSERT_TRUE(WriteFile(dir.File("p.jpg"), jpeg));
+  // as large as a camera's file (the camera's pixels are not needed)
+  ASSERT_TRUE(WriteFile(dir.File("p.jpg"), jpeg + QByteArray(4229345 - jpeg.size(), '\0')));
   const PhotoInfo info = ReadPhotoInfo(dir.File("p.jpg"), "shown.jpg");
   EXPECT_EQ(info.fileName, "shown.jpg");
-  EXPECT_EQ(info.fileSize, QString("%1 bytes").arg(jpeg.size()));
+  EXPECT_EQ(info.fileSize, "4 MB");  // the words of every other size the customer reads
   EXPECT_EQ(info.camera, "A camera model name ");
   EXPECT_EQ(info.resolution, "64 x 48");
   EXPECT_EQ(info.shutter, "1/250 Sec");
@@ -67,7 +68,7 @@ TEST(PhotoInfo, PngAndMissingFiles) {
   ASSERT_TRUE(png.save(dir.File("p.png")));
   const PhotoInfo info = ReadPhotoInfo(dir.File("p.png"), "p.png");
   EXPECT_EQ(info.resolution, "30 x 20");
-  EXPECT_TRUE(info.fileSize.endsWith(" bytes"));
+  EXPECT_TRUE(info.fileSize.endsWith(" バイト")) << info.fileSize.toStdString();
   for (const QString& f : {info.camera, info.date, info.shutter, info.fNumber, info.iso, info.focal, info.flash}) {
     EXPECT_EQ(f, none());
   }

@@ -74,9 +74,10 @@ TEST_F(PreviewPane, InformationDialogShowsTheFields) {
   ac::test::JpegShape shape;
   shape.width = 64;
   shape.height = 48;
-  const QString photo = Write("camera.jpg", ac::test::WithExif(ac::test::MakeJpeg(shape),
-                                                                {{"Exif.Image.Model", "PhotoCam 7"},
-                                                                 {"Exif.Photo.DateTimeOriginal", "2012:05:06 07:08:09"}}));
+  QByteArray jpeg = ac::test::WithExif(ac::test::MakeJpeg(shape), {{"Exif.Image.Model", "PhotoCam 7"},
+                                                                   {"Exif.Photo.DateTimeOriginal", "2012:05:06 07:08:09"}});
+  jpeg.append(QByteArray(4229345 - jpeg.size(), '\0'));  // a camera's file size
+  const QString photo = Write("camera.jpg", jpeg);
   CImageInfoDlg dlg("カメラの写真.jpg", photo);
   EXPECT_EQ(dlg.windowTitle(), "撮影情報");
   EXPECT_EQ(dlg.Info().fileName, "カメラの写真.jpg");
@@ -87,6 +88,7 @@ TEST_F(PreviewPane, InformationDialogShowsTheFields) {
   EXPECT_TRUE(shown.contains("カメラ :"));
   EXPECT_TRUE(shown.contains("PhotoCam 7"));
   EXPECT_TRUE(shown.contains("64 x 48"));
+  EXPECT_TRUE(shown.contains("4 MB")) << shown.join(u'|').toStdString();  // as every other size reads
   EXPECT_TRUE(shown.contains("情報がありません。"));  // no shutter speed in the file
   // Every label is a text of the string table.
   for (unsigned n = 9411; n <= 9420; ++n) {

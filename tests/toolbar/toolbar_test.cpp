@@ -169,7 +169,6 @@ public:
     calls << QStringLiteral("price");
     return {};
   }
-  bool FullDiskJustTold(const QString&) const override { return false; }
   void LeatherCoverUseCheck() override { calls << QStringLiteral("leather"); }
   bool RunBookChooser(ac::BookChoice& c) override {
     ++choosersShown;
