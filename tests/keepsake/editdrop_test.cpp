@@ -1,6 +1,7 @@
 // Files dropped from the desktop onto the editor view: the photo goes into
-// the empty frame under the drop point, a metafile as it is, a GIF is
-// refused with text 434.
+// the empty frame under the drop point, a metafile as it is (cut to the
+// frame on the screen and in the order's print file), a GIF is refused with
+// text 434.
 #include "editor/PageSnapshot.h"
 #include "editor/Recording.h"
 #include "keepsake/KeepsakeEditView.h"
