@@ -262,14 +262,21 @@ QString ResolveEMFFontFamily(const QString& face, uint8_t pitchAndFamily, uint8_
 // record refused once (too large, broken) is drawn as missing from then on
 // without another try; only its first refusal is logged and sets
 // *refusedNow. *fileSize gets the picture's whole size in the file, the
-// coordinates its record's source rectangle is given in.
+// coordinates its record's source rectangle is given in. The picture is
+// decoded on the worker pool and waited for until the deadline; a decode
+// still under way then is not given up but goes on to its end, kept for the
+// next playback (which waits for it in turn), and this one gets null.
 QImage DecodeDib(const SCDib& dib, const std::vector<QRgb>* palette = nullptr,
                  const QRgb* monoColours = nullptr, bool keepAlpha = false,
                  QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever),
                  const std::function<QSize(QSize)>& needFor = {}, QSize* fileSize = nullptr,
                  bool* refusedNow = nullptr);
-// Forgets the pictures kept from bitmap records (tests).
+// Forgets the pictures kept from bitmap records, once the decodes under way
+// have ended (tests).
 void ClearDibCache();
+// Tests: hook runs on the worker at the start of every record picture's
+// decode (a decode made slower than a playback's time); empty: none.
+void SetRecordDecodeHookForTesting(std::function<void()> hook);
 // The target pixels under a rectangle, clamped to a range where integer pixel
 // arithmetic cannot overflow (outside data can put coordinates anywhere).
 QRect DevicePixels(const QRectF& r);

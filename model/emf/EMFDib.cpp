@@ -2,6 +2,7 @@
 #include "model/emf/CSCEMFdcRenderer.h"
 
 #include "platform/Log.h"
+#include "services/core/WorkerPool.h"
 #include "services/image/DecodeLimits.h"
 #include "services/image/PictureDecode.h"
 
@@ -13,7 +14,10 @@
 #include <condition_variable>
 #include <cstring>
 #include <list>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -84,8 +88,14 @@ void DecodeRle(std::span<const uint8_t> bits, bool four, QImage& img) {
 // thumbnail and for the print): each is decoded once, at the size it is
 // drawn and no smaller than a page on the screen needs, again only when a
 // larger drawing needs more. A record that could not be decoded within the
-// bounds is kept as such and not tried again. A record another thread is
-// decoding is waited for, not decoded beside it.
+// bounds is kept as such and not tried again.
+//
+// A record's picture is decoded on the worker pool, beside the playbacks
+// that want it: a playback waits for it only until its own time is up, and
+// a decode the playback's time cut short goes on to its end, so that a
+// later playback finds the picture (on a busy machine one decode may take
+// longer than a playback may). A record being decoded is waited for, never
+// decoded twice at once.
 struct CachedRecord {
   size_t hash = 0;  // Fingerprint of the picture file
   // What holds the record's picture file, to tell records of the same
@@ -122,11 +132,44 @@ CachedRecord EntryFor(const QByteArray& bits, const QByteArray* file, size_t has
   return e;
 }
 
+// The most a record's picture file may hold while it decodes: a real clip
+// art's bitmap comes nowhere near, and a hostile one cannot take the memory
+// of the page drawing around it.
+constexpr qint64 kMaxRecordDecodeBytes = qint64(96) << 20;
+
+// The longest a decode beside the playbacks may take: far beyond what a
+// real picture needs on a busy machine; one that takes longer is refused,
+// so that a hostile record does not hold a worker for good.
+constexpr qint64 kMaxDecodeMilliseconds = 180000;
+
+// The least size, on its longer side, a record's picture is decoded at (when
+// it is that large): the page on the screen, its thumbnail and the
+// metafile's own rasterization are all drawn from one decode, whichever
+// comes first. The picture costs the same to read at any reduced size.
+constexpr int kLeastDecodedSide = 1024;
+
+QSize AtLeastLeastSide(QSize wanted, QSize whole) {
+  if (wanted.isEmpty() || whole.isEmpty()) return wanted;  // the whole picture
+  const double scale = std::min(1.0, double(kLeastDecodedSide) / std::max(whole.width(), whole.height()));
+  return wanted.expandedTo(QSize(int(std::ceil(whole.width() * scale)), int(std::ceil(whole.height() * scale))));
+}
+
+// One record's picture being decoded beside the playbacks: what it decodes
+// (its bits held by the entry) and, once done, the picture in the entry.
+struct RecordDecode {
+  CachedRecord entry;
+  std::function<QSize(QSize)> needFor;  // of the playback that began it
+  bool done = false;                    // guarded by the cache's mutex
+  bool refusalTold = false;             // a playback has counted the refusal
+};
+
 class RecordCache {
 public:
+  // Never destroyed: a decode still running when the program ends finishes
+  // into it.
   static RecordCache& Instance() {
-    static RecordCache cache;
-    return cache;
+    static RecordCache* cache = new RecordCache;
+    return *cache;
   }
   std::optional<CachedRecord> Find(const QByteArray& bits, size_t hash) {
     std::lock_guard lock(m_mutex);
@@ -137,8 +180,78 @@ public:
     }
     return std::nullopt;
   }
-  void Keep(CachedRecord entry) {
+  // Waits until no decode is under way (each has kept its picture), then
+  // forgets every picture.
+  void Clear() {
+    std::unique_lock lock(m_mutex);
+    m_done.wait(lock, [this] { return m_decoding.empty(); });
+    m_entries.clear();
+  }
+  void SetHook(std::function<void()> hook) {
     std::lock_guard lock(m_mutex);
+    m_hook = std::move(hook);
+  }
+  // The decode of the record under way, or one begun now on the worker
+  // pool for needFor (*begun set).
+  std::shared_ptr<RecordDecode> Decode(const QByteArray& bits, size_t hash, const QByteArray* file,
+                                       const std::function<QSize(QSize)>& needFor, bool* begun) {
+    std::shared_ptr<RecordDecode> job;
+    {
+      std::lock_guard lock(m_mutex);
+      for (const auto& d : m_decoding)
+        if (d->entry.hash == hash && d->entry.Holds(bits.constData(), bits.size())) return *begun = false, d;
+      job = std::make_shared<RecordDecode>();
+      job->entry = EntryFor(bits, file, hash);
+      job->needFor = needFor;
+      m_decoding.push_back(job);
+    }
+    *begun = true;
+    ac::PostTask([this, job] { Run(job); });
+    return job;
+  }
+  // Waits for the decode until the deadline; true when it is done.
+  bool Wait(const RecordDecode& job, QDeadlineTimer deadline) {
+    std::unique_lock lock(m_mutex);
+    while (!job.done && !deadline.hasExpired()) {
+      if (deadline.isForever())
+        m_done.wait(lock);
+      else
+        m_done.wait_for(lock, std::chrono::milliseconds(std::max<qint64>(1, deadline.remainingTime())));
+    }
+    return job.done;
+  }
+  // True for the first playback that finds the decode refused.
+  bool FirstToTellRefusal(RecordDecode& job) {
+    std::lock_guard lock(m_mutex);
+    return !std::exchange(job.refusalTold, true);
+  }
+
+private:
+  void Run(const std::shared_ptr<RecordDecode>& job) {
+    std::function<void()> hook;
+    {
+      std::lock_guard lock(m_mutex);
+      hook = m_hook;
+    }
+    if (hook) hook();
+    const auto& needFor = job->needFor;
+    ac::DecodedPicture picture = ac::DecodePictureData(
+        QByteArray::fromRawData(job->entry.at, job->entry.size),
+        [&needFor](QSize whole) { return AtLeastLeastSide(needFor ? needFor(whole) : QSize(), whole); },
+        QImage::Format_RGB32, QDeadlineTimer(kMaxDecodeMilliseconds, Qt::CoarseTimer), kMaxRecordDecodeBytes);
+    if (picture.image.isNull()) AC_LOG("metafile bitmap not drawn: %s", picture.error);
+    {
+      std::lock_guard lock(m_mutex);
+      job->entry.image = std::move(picture.image);
+      job->entry.fileSize = picture.fileSize;
+      job->done = true;
+      Keep(job->entry);
+      m_decoding.erase(std::remove(m_decoding.begin(), m_decoding.end(), job), m_decoding.end());
+    }
+    m_done.notify_all();
+  }
+  // Under the mutex.
+  void Keep(CachedRecord entry) {
     for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
       if (it->hash == entry.hash && it->Holds(entry.at, entry.size)) {
         m_entries.erase(it);
@@ -164,69 +277,15 @@ public:
       }
     }
   }
-  void Clear() {
-    std::lock_guard lock(m_mutex);
-    m_entries.clear();
-  }
-  // Takes the record's decode on: false, after waiting until the thread
-  // at it is done (or the deadline), when another thread had it.
-  bool BeginDecode(const QByteArray& bits, size_t hash, QDeadlineTimer deadline) {
-    std::unique_lock lock(m_mutex);
-    const auto busy = [&] {
-      return std::any_of(m_decoding.begin(), m_decoding.end(),
-                         [&](const Decoding& d) { return d.hash == hash && *d.bits == bits; });
-    };
-    if (!busy()) {
-      m_decoding.push_back({hash, &bits});
-      return true;
-    }
-    while (busy() && !deadline.hasExpired()) {
-      if (deadline.isForever())
-        m_done.wait(lock);
-      else
-        m_done.wait_for(lock, std::chrono::milliseconds(std::max<qint64>(1, deadline.remainingTime())));
-    }
-    return false;
-  }
-  void EndDecode(const QByteArray& bits) {
-    {
-      std::lock_guard lock(m_mutex);
-      m_decoding.erase(std::remove_if(m_decoding.begin(), m_decoding.end(),
-                                      [&](const Decoding& d) { return d.bits == &bits; }),
-                       m_decoding.end());
-    }
-    m_done.notify_all();
-  }
 
-private:
   static constexpr size_t kMaxCachedRecords = 32;
   static constexpr qint64 kMaxCachedBytes = qint64(96) << 20;
-  struct Decoding {
-    size_t hash;
-    const QByteArray* bits;  // the decoding thread's own
-  };
   std::mutex m_mutex;
   std::condition_variable m_done;
   std::list<CachedRecord> m_entries;
-  std::vector<Decoding> m_decoding;
+  std::vector<std::shared_ptr<RecordDecode>> m_decoding;
+  std::function<void()> m_hook;
 };
-
-// The most a record's picture file may hold while it decodes: a real clip
-// art's bitmap comes nowhere near, and a hostile one cannot take the memory
-// of the page drawing around it.
-constexpr qint64 kMaxRecordDecodeBytes = qint64(96) << 20;
-
-// The least size, on its longer side, a record's picture is decoded at (when
-// it is that large): the page on the screen, its thumbnail and the
-// metafile's own rasterization are all drawn from one decode, whichever
-// comes first. The picture costs the same to read at any reduced size.
-constexpr int kLeastDecodedSide = 1024;
-
-QSize AtLeastLeastSide(QSize wanted, QSize whole) {
-  if (wanted.isEmpty() || whole.isEmpty()) return wanted;  // the whole picture
-  const double scale = std::min(1.0, double(kLeastDecodedSide) / std::max(whole.width(), whole.height()));
-  return wanted.expandedTo(QSize(int(std::ceil(whole.width() * scale)), int(std::ceil(whole.height() * scale))));
-}
 
 // Stands for a record's picture file in the cache: its size and a few
 // samples of its bytes. Records of one fingerprint are told apart by their
@@ -244,7 +303,9 @@ size_t Fingerprint(const QByteArray& bits) {
 }
 
 // A picture file in a record's bits, decoded at the size needFor asks of its
-// whole size (through the cache).
+// whole size (through the cache). Null when it was refused, or when it is
+// still being decoded at the deadline (the playback's time is up then): the
+// decode goes on.
 QImage DecodeRecordPicture(const SCDib& dib, const std::function<QSize(QSize)>& needFor, QDeadlineTimer deadline,
                            QSize* fileSize, bool* refusedNow) {
   const QByteArray bits = QByteArray::fromRawData(reinterpret_cast<const char*>(dib.Bits().data()),
@@ -258,51 +319,29 @@ QImage DecodeRecordPicture(const SCDib& dib, const std::function<QSize(QSize)>& 
            (e.image.width() >= std::min(wanted.width(), e.fileSize.width()) &&
             e.image.height() >= std::min(wanted.height(), e.fileSize.height()));
   };
+  const auto answer = [fileSize](const CachedRecord& e) {
+    if (fileSize) *fileSize = e.fileSize;
+    return e.image;  // null: refused, drawn as missing
+  };
   RecordCache& cache = RecordCache::Instance();
   for (;;) {
-    if (const auto hit = cache.Find(bits, hash)) {
-      if (hit->image.isNull()) {  // refused before: drawn as missing, told then
-        if (fileSize) *fileSize = hit->fileSize;
-        return {};
-      }
-      if (covers(*hit)) {
-        if (fileSize) *fileSize = hit->fileSize;
-        return hit->image;
-      }
+    if (const auto hit = cache.Find(bits, hash); hit && (hit->image.isNull() || covers(*hit))) return answer(*hit);
+    bool begun = false;
+    const std::shared_ptr<RecordDecode> job = cache.Decode(bits, hash, dib.recordFile, needFor, &begun);
+    if (!cache.Wait(*job, deadline)) return {};
+    if (job->entry.image.isNull()) {
+      if (refusedNow && cache.FirstToTellRefusal(*job)) *refusedNow = true;
+      return answer(job->entry);
     }
-    if (cache.BeginDecode(bits, hash, deadline)) break;
-    if (deadline.hasExpired()) return {};  // still being decoded elsewhere: this playback's time is up
+    // Decoded for another playback smaller than this one draws it: again, larger.
+    if (begun || covers(job->entry)) return answer(job->entry);
   }
-  struct Ending {
-    RecordCache& cache;
-    const QByteArray& bits;
-    ~Ending() { cache.EndDecode(bits); }
-  } ending{cache, bits};
-  ac::DecodedPicture picture = ac::DecodePictureData(
-      bits, [&need](QSize whole) { return AtLeastLeastSide(need(whole), whole); }, QImage::Format_RGB32, deadline,
-      kMaxRecordDecodeBytes);
-  if (picture.image.isNull()) {
-    // A decode the playback's time cut short may succeed in another
-    // playback; any other failure stays.
-    if (deadline.hasExpired()) return {};
-    AC_LOG("metafile bitmap not drawn: %s", picture.error);
-    if (refusedNow) *refusedNow = true;
-    CachedRecord refused = EntryFor(bits, dib.recordFile, hash);
-    refused.fileSize = picture.fileSize;
-    cache.Keep(std::move(refused));
-    return {};
-  }
-  if (fileSize) *fileSize = picture.fileSize;
-  CachedRecord decoded = EntryFor(bits, dib.recordFile, hash);
-  decoded.image = picture.image;
-  decoded.fileSize = picture.fileSize;
-  cache.Keep(std::move(decoded));
-  return std::move(picture.image);
 }
-
 }  // namespace
 
 void ClearDibCache() { RecordCache::Instance().Clear(); }
+
+void SetRecordDecodeHookForTesting(std::function<void()> hook) { RecordCache::Instance().SetHook(std::move(hook)); }
 
 QImage DecodeDib(const SCDib& dib, const std::vector<QRgb>* palette, const QRgb* monoColours, bool keepAlpha,
                  QDeadlineTimer deadline, const std::function<QSize(QSize)>& needFor, QSize* fileSize,

@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -137,14 +138,17 @@ int DrawMirroredEMF(QPainter* dc, const QString& path, const RECT& target, int q
   return result;
 }
 
-int DrawMetafile(const CImageObj& obj, QPainter* dc, int quality, const RECT* picture) {
+namespace {
+
+// Plays the object's metafile into pic, turned by angle about centre; the
+// turns of its rotate type mirror it.
+int PlayMetafile(const CImageObj& obj, QPainter* dc, int quality, const RECT& pic, float angle, QPointF centre) {
   if (!dc || obj.m_strPath.isEmpty()) return 0;
   const QFileInfo info(obj.m_strPath);
   if (!info.exists() || info.size() == 0) return 0;
-  const RECT& p = picture ? *picture : obj.m_rtImage;
   SavedTransform saved;
-  SetRotateTransform(dc, &saved, obj.m_fAngle, float(p.left + p.Width() / 2), float(p.top + p.Height() / 2));
-  RECT target = p;
+  SetRotateTransform(dc, &saved, angle, float(centre.x()), float(centre.y()));
+  RECT target = pic;
   switch (obj.m_nRotateType) {
     case 1: case 6: std::swap(target.top, target.bottom); break;
     case 3: case 4: std::swap(target.left, target.right); break;
@@ -154,6 +158,36 @@ int DrawMetafile(const CImageObj& obj, QPainter* dc, int quality, const RECT* pi
   const int result = DrawMirroredEMF(dc, obj.m_strPath, target, quality);
   ResetRotateTransform(saved, dc);
   return result;
+}
+
+// A metafile photo with a mask, played into a picture of its own covering
+// pic, at the painter's scale (page scale at most, as large as a photo
+// file's picture is read) and cut to the mask as a photo file's picture is;
+// null when the playback failed.
+BitmapPtr MaskedMetafile(const CImageObj& obj, const QPainter& dc, int quality, const RECT& pic, const RECT& frame) {
+  if (pic.Width() <= 0 || pic.Height() <= 0) return nullptr;
+  const double scale = std::clamp(std::sqrt(std::abs(dc.worldTransform().determinant())), 0.01, 1.0);
+  const int w = std::max(1, int(std::ceil(pic.Width() * scale))), h = std::max(1, int(std::ceil(pic.Height() * scale)));
+  QImage picture(w, h, QImage::Format_ARGB32_Premultiplied);
+  if (picture.isNull()) return nullptr;
+  picture.fill(Qt::transparent);
+  {
+    QPainter p(&picture);
+    if (PlayMetafile(obj, &p, quality, RECT{0, 0, w, h}, 0.0f, QPointF(w / 2.0, h / 2.0)) != 1) return nullptr;
+  }
+  auto bitmap = std::make_shared<QImage>(picture.convertToFormat(QImage::Format_ARGB32));
+  const double sx = double(w) / pic.Width(), sy = double(h) / pic.Height();
+  const RECT placement{int(std::lround((frame.left - pic.left) * sx)), int(std::lround((frame.top - pic.top) * sy)),
+                       int(std::lround((frame.right - pic.left) * sx)), int(std::lround((frame.bottom - pic.top) * sy))};
+  obj.CutToMask(bitmap, RECT{0, 0, w, h}, placement, nullptr);
+  return bitmap;
+}
+
+}  // namespace
+
+int DrawMetafile(const CImageObj& obj, QPainter* dc, int quality, const RECT* picture) {
+  const RECT& p = picture ? *picture : obj.m_rtImage;
+  return PlayMetafile(obj, dc, quality, p, obj.m_fAngle, QPointF(p.left + p.Width() / 2, p.top + p.Height() / 2));
 }
 
 DrawBitmap LoadDrawBitmap(const CImageObj& obj, const RECT* picture) {
@@ -204,6 +238,12 @@ int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int
 
 int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int pageKind, int width, int height,
                  const IEditorView* view, bool selectedDraw, const RECT* picture, DrawBitmap* loaded) {
+  const bool metafile = obj.m_guidRawFormat == ImageFormat::EMF;
+  // Clip art and backgrounds of metafiles are played whole; a metafile photo
+  // is played into its picture rectangle and cut to its frame and mask as a
+  // photo of any other kind.
+  if (metafile && (obj.m_dwImageType & IMAGETYPE_CLIP_OR_BG)) return dc ? DrawMetafile(obj, dc, quality, picture) : 0;
+  const bool played = metafile && !obj.m_strPath.isEmpty();
   const bool edit = flags & DRAW_EDIT;
   const bool output = flags & DRAW_COMPOSITION;
   // A photo whose file the edit screen could not load: shown as missing there.
@@ -213,11 +253,6 @@ int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int
     return 1;
   }
   const bool previewed = !output || (flags & DRAW_PROGRESS);  // not the order's drawing
-  if (obj.m_guidRawFormat == ImageFormat::EMF) {
-    if (!dc) return 0;
-    const int drawn = DrawMetafile(obj, dc, quality, picture);
-    return drawn == 0 && !edit && photo && obj.m_bLoadFailed && previewed ? 1 : drawn;
-  }
   if (!dc || !dc->isActive()) {
     AC_LOG("st : %d, GetLastError : %d", 1, 0);
     return edit ? 1 : 0;
@@ -226,7 +261,7 @@ int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int
   RECT pic = picture ? *picture : obj.m_rtImage;
   const RECT& frame = obj.m_rtLayout;
 
-  // 3. The bitmap to draw.
+  // 3. The bitmap to draw (a metafile is played in 4).
   BitmapPtr bitmap;
   bool opaque = false;
   bool emptyFrame = false;
@@ -239,29 +274,53 @@ int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int
       AC_LOG("DrawType is not srcimage");
       return 0;
     }
-    DrawBitmap made = loaded ? std::move(*loaded) : LoadDrawBitmap(obj, picture);
-    // A photo whose file cannot be read is left empty, as an empty frame is,
-    // where the order's drawing is not made: the order refuses it before.
-    if (!made.bitmap) return made.failure != 0 && previewed ? 1 : 0;
-    bitmap = std::move(made.bitmap);
-    pic = made.pic;
-    opaque = made.opaque;
-  } else if (!obj.m_strPath.isEmpty()) {
-    bitmap = obj.m_pbmAdjust;
-  } else {
+    if (!played) {
+      DrawBitmap made = loaded ? std::move(*loaded) : LoadDrawBitmap(obj, picture);
+      // A photo whose file cannot be read is left empty, as an empty frame is,
+      // where the order's drawing is not made: the order refuses it before.
+      if (!made.bitmap) return made.failure != 0 && previewed ? 1 : 0;
+      bitmap = std::move(made.bitmap);
+      pic = made.pic;
+      opaque = made.opaque;
+    }
+  } else if (obj.m_strPath.isEmpty()) {
     emptyFrame = true;
+  } else if (!played) {
+    bitmap = obj.m_pbmAdjust;
+  }
+  int result = 1;
+  // A metafile photo is played where it is drawn; one with a mask into a
+  // picture of its own first, which is cut to the mask and drawn as a
+  // photo file's picture is.
+  bool playing = played;
+  if (played && obj.m_dwMaskIndex != 0 && obj.m_strMaskType == QStringLiteral("PNG")) {
+    playing = false;
+    bitmap = MaskedMetafile(obj, *dc, quality, pic, frame);
+    if (!bitmap) result = 0;
   }
 
-  int result = 1;
   dc->save();
   dc->setRenderHint(QPainter::SmoothPixmapTransform, quality != 0);
   // 4. The picture.
-  if (bitmap && !bitmap->isNull()) {
+  const bool drawable = bitmap && !bitmap->isNull();
+  if (drawable || playing) {
     // Opaque pixels drawn as plain RGB: copied or scaled without blending.
-    const QImage drawn = opaque && bitmap->format() == QImage::Format_ARGB32
+    const QImage drawn = !drawable ? QImage()
+                         : opaque && bitmap->format() == QImage::Format_ARGB32
                              ? QImage(bitmap->constBits(), bitmap->width(), bitmap->height(), bitmap->bytesPerLine(),
                                       QImage::Format_RGB32)
                              : *bitmap;
+    // The picture into pic, turned by angle about centre: the bitmap, or
+    // the metafile played (whose failure fails the drawing).
+    const auto draw = [&](float angle, QPointF centre) {
+      if (playing) {
+        if (PlayMetafile(obj, dc, quality, pic, angle, centre) != 1) result = 0;
+      } else if (angle == 0.0f) {
+        dc->drawImage(ToQRectF(pic), drawn);
+      } else {
+        DrawTurned(dc, drawn, pic, angle, centre);
+      }
+    };
     dc->save();
     if (pageKind == PAGETYPE_INSIDE_FRONT || pageKind == PAGETYPE_INSIDE_BACK)
       SetClip(dc, PageClipRect(pageKind, width, height), 0.0f, Qt::IntersectClip);
@@ -281,7 +340,7 @@ int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int
       dc->drawImage(ToQRectF(pic), drawn);
     } else if (obj.m_fAngle == 0.0f) {
       SetClip(dc, frame, 0.0f, Qt::IntersectClip);
-      dc->drawImage(ToQRectF(pic), drawn);
+      draw(0.0f, QRectF(ToQRectF(pic)).center());
     } else {
       const bool differs = !clipArt && !(pic == frame);
       const bool horizontal = std::abs(pic.Width() - frame.Width()) > std::abs(pic.Height() - frame.Height());
@@ -291,7 +350,7 @@ int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int
         path.closeSubpath();
         dc->setClipPath(path, Qt::IntersectClip);
       }
-      DrawTurned(dc, drawn, pic, obj.m_fAngle, TurnCentre(pic, frame, horizontal, differs));
+      draw(obj.m_fAngle, TurnCentre(pic, frame, horizontal, differs));
     }
     dc->restore();
   } else if (!edit) {
@@ -322,17 +381,21 @@ int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int
   }
 
   // 7. Balloon and broken label.
-  if (edit && !clipArt && bitmap && bitmap->width() > 0 && pic.Width() > 0) {
+  if (edit && !clipArt && (played || (bitmap && bitmap->width() > 0)) && pic.Width() > 0) {
     if (obj.m_fAngle == 0.0f) obj.PaintFaceAlarm(dc, view, 0, frame);
     DrawBrokenLabel(obj, dc, pageKind, view, frame);
   }
+
+  // A metafile photo whose file cannot be read is left empty where the
+  // order's drawing is not made, as a photo file's is.
+  if (result == 0 && played && !edit && obj.m_bLoadFailed && previewed) result = 1;
 
   // 8. Edit-screen marks.
   if (result == 1 && edit) {
     if (obj.m_bGrid) DrawGrid(obj, dc, frame);
     if (emptyFrame)
       DrawEmptyFrame(obj, dc);
-    else if (!bitmap)
+    else if (!bitmap && !played)
       DrawMissingPicture(obj, dc);
   }
   dc->restore();

@@ -19,6 +19,10 @@ class QPainter;
 // selectedDraw leaves out the page clip (the selected object may show beyond it).
 // picture, when given, is where the whole picture lies instead of m_rtImage
 // (the page backgrounds, placed by the page's width).
+// A metafile photo is played into its picture rectangle on every road (the
+// edit screen, the strip, the preview and the print), cut to its frame and
+// mask as a photo of any other kind; metafile clip art is played whole
+// (DrawMetafile).
 // 1 on success; off screen every failure gives 0, on the edit screen only a
 // metafile's failure does. A photo whose file is missing or cannot be read
 // is shown as missing on the edit screen and left empty, as an empty frame

@@ -5,7 +5,8 @@
 // decoded once, reduced as it is read, within a decode budget far below its
 // full size, and every road draws it from that one decode; a picture that
 // cannot be drawn in its time keeps what was drawn and is told once, in
-// the customer's words, however many roads meet it at once.
+// the customer's words, however many roads meet it at once; its decode goes
+// on beside the drawing it cut short, for the next drawing.
 #include "editor/PageThumbnails.h"
 #include "model/emf/CSCEMFdcRenderer.h"
 #include "model/emf/DrawEMF.h"
@@ -23,6 +24,8 @@
 #include <QCoreApplication>
 #include <QPainter>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -56,13 +59,18 @@ QByteArray Png(int w, int h, QColor colour, int depth, bool interlaced) {
          ac::test::PngChunk("IEND", {});
 }
 
-struct Guard {
-  ~Guard() {
+// A test's scripted prompter and folder; what the test changed is put back.
+struct Setting {
+  Setting() { ac::SetPrompter(&prompter); }
+  ~Setting() {
     ac::SetDecodeBudgetForTesting(0);
     SetMetafilePlayTimeForTesting(0);
+    SetRecordDecodeHookForTesting({});
     ac::SetPrompter(nullptr);
     ClearDibCache();
   }
+  ac::ScriptedPrompter prompter;
+  ac::test::TempFolder dir;
 };
 
 // One page with one metafile photo in its frame.
@@ -81,14 +89,16 @@ struct PhotoPage {
     p->SetImageInfo(path);  // as the album's load reads it
     photo = static_cast<CImageObj*>(page.AddObject(std::move(p)));
   }
-  // The page on the screen or for the print, at zoom; the centre of the photo's frame.
-  QRgb Drawn(int flags, float zoom) {
+  // The page on the screen or for the print, at zoom; the centre of the
+  // photo's frame (*result: what the drawing gave).
+  QRgb Drawn(int flags, float zoom, int* result = nullptr) {
     editor.m_fZoom = zoom;
     QImage image(int(kPageW * zoom), int(kPageH * zoom), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::magenta);
     QPainter p(&image);
     p.scale(zoom, zoom);
-    DrawFrame(&editor, &page, &p, kPageW, kPageH, 1, flags, nullptr);
+    const int drawn = DrawFrame(&editor, &page, &p, kPageW, kPageH, 1, flags, nullptr);
+    if (result) *result = drawn;
     p.end();
     return image.pixel(int(300 * zoom), int(300 * zoom));
   }
@@ -112,10 +122,9 @@ void ProcessPostedMessages() {
 // with no decode budget left at all after the first road: every road is
 // drawn from the one decode the first made, and nothing is told.
 TEST(HostileMetafile, EachPictureIsDecodedOnceForEveryRoad) {
-  Guard guard;
-  ac::ScriptedPrompter prompter;
-  ac::SetPrompter(&prompter);
-  ac::test::TempFolder dir;
+  Setting setting;
+  ac::ScriptedPrompter& prompter = setting.prompter;
+  ac::test::TempFolder& dir = setting.dir;
   const QColor green(40, 180, 60);
   struct Case {
     const char* name;
@@ -156,10 +165,9 @@ TEST(HostileMetafile, EachPictureIsDecodedOnceForEveryRoad) {
 // in words, though the photo is loaded by two threads at once and then
 // drawn on the screen, in the thumbnail and for the print.
 TEST(HostileMetafile, APictureOutOfItsTimeIsToldOnceAndKeepsWhatWasDrawn) {
-  Guard guard;
-  ac::ScriptedPrompter prompter;
-  ac::SetPrompter(&prompter);
-  ac::test::TempFolder dir;
+  Setting setting;
+  ac::ScriptedPrompter& prompter = setting.prompter;
+  ac::test::TempFolder& dir = setting.dir;
   ac::test::EmfBuilder b(100, 100);
   b.nullPen().solidBrush(1, 255, 0, 0).rect(0, 0, 50, 100);
   const QColor colours[] = {Qt::green, Qt::blue, Qt::yellow, Qt::cyan};
@@ -189,4 +197,45 @@ TEST(HostileMetafile, APictureOutOfItsTimeIsToldOnceAndKeepsWhatWasDrawn) {
   ProcessPostedMessages();
   ASSERT_EQ(prompter.Messages().size(), 1u);
   EXPECT_EQ(prompter.Messages()[0].text, LoadFormatString(64102, path));
+}
+
+// A picture in a metafile whose decode takes longer than a playback may (as
+// on a busy machine, where one decode took longer than a drawing's time):
+// the print drawing it cuts short fails and the customer is told, never a
+// cut picture taken silently; the decode goes on beside it, and the next
+// drawing, with no more time than the first, draws the picture whole from
+// that one decode.
+TEST(HostileMetafile, ADecodeCutByThePlaybacksTimeIsFinishedForTheNextDrawing) {
+  Setting setting;
+  ac::ScriptedPrompter& prompter = setting.prompter;
+  ac::test::TempFolder& dir = setting.dir;
+  const QColor green(40, 180, 60);
+  ac::test::EmfBuilder b(100, 100);
+  b.stretchPictureFile(0, 0, 100, 100, 800, 800, 5, ac::test::FlatPng(800, 800, green));
+  const QString path = dir.File("busy.emf");
+  ASSERT_TRUE(ac::test::WriteFile(path, b.done()));
+  ClearDibCache();
+  constexpr int kPlayMilliseconds = 1200;
+  SetMetafilePlayTimeForTesting(kPlayMilliseconds);
+  std::atomic<int> decodes{0};
+  SetRecordDecodeHookForTesting([&decodes] {
+    ++decodes;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kPlayMilliseconds * 5 / 4));
+  });
+
+  PhotoPage page(path);
+  int result = -1;
+  const QRgb cut = page.Drawn(DRAW_COMPOSITION, 1.0f, &result);
+  EXPECT_EQ(result, 0) << "the print drawing cut short fails";
+  EXPECT_FALSE(Near(cut, green)) << std::hex << cut;
+  ProcessPostedMessages();
+  ASSERT_EQ(prompter.Messages().size(), 1u);
+  EXPECT_EQ(prompter.Messages()[0].text, LoadFormatString(64102, path));
+
+  const QRgb whole = page.Drawn(DRAW_COMPOSITION, 1.0f, &result);
+  EXPECT_EQ(result, 1);
+  EXPECT_TRUE(Near(whole, green)) << std::hex << whole;
+  EXPECT_EQ(decodes.load(), 1) << "the picture is decoded once";
+  ProcessPostedMessages();
+  EXPECT_EQ(prompter.Messages().size(), 1u);
 }

@@ -1,9 +1,12 @@
 // Files dropped from the desktop onto the editor view: the photo goes into
-// the empty frame under the drop point, a metafile as it is, a GIF is
-// refused with text 434.
+// the empty frame under the drop point, a metafile as it is (cut to the
+// frame on the screen and in the order's print file), a GIF is refused with
+// text 434.
+#include "editor/PageSnapshot.h"
 #include "editor/Recording.h"
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/KeepsakeView.h"
+#include "order/CompositionWorker.h"
 #include "platform/Prompter.h"
 #include "services/core/StringTable.h"
 #include "tests/support/EmfBuilder.h"
@@ -15,7 +18,11 @@
 #include <QBuffer>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPainter>
 #include <QUrl>
+
+#include <algorithm>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +100,84 @@ TEST_F(EditDrop, MetafileGoesIntoTheFrameAsItIsAndIsDrawn) {
   const QColor inside = shown.pixelColor(int(f.left + 500 * z), int(f.top + 700 * z));
   EXPECT_TRUE(std::abs(inside.red() - 255) < 16 && inside.green() < 16 && std::abs(inside.blue() - 255) < 16)
       << inside.name().toStdString();
+}
+
+// A 4:3 metafile dropped on a portrait frame fills the frame and reaches
+// beyond it on both sides: the editor and the order's print file of the
+// page draw only the frame's part of it, as they do a photo of any other
+// kind, and both draw the same.
+TEST_F(EditDrop, AMetafileOnAPortraitFrameIsCutToItOnTheScreenAndInThePrint) {
+  CImageObj* frame = m_frames[0];
+  frame->m_rtLayout = frame->m_rtImage = RECT{500, 200, 900, 1000};
+  // Yellow outer bands, which lie beyond the frame; magenta and blue inside it.
+  ac::test::EmfBuilder b(400, 300);
+  b.nullPen().solidBrush(1, 255, 255, 0).rect(0, 0, 400, 300);
+  b.solidBrush(2, 255, 0, 255).rect(140, 0, 200, 300);
+  b.solidBrush(3, 0, 0, 255).rect(200, 0, 260, 300);
+  const QString path = m_tmp.File(QStringLiteral("wide.emf"));
+  ASSERT_TRUE(ac::test::WriteFile(path, b.done()));
+
+  Drop({path}, 700, 600);
+  EXPECT_TRUE(m_prompter.Messages().empty()) << m_prompter.Messages().front().text.toStdString();
+  ASSERT_TRUE(frame->m_strPath.endsWith(QStringLiteral(".emf")));
+  ASSERT_TRUE(frame->m_rtLayout == (RECT{500, 200, 900, 1000}));
+  const RECT pic = frame->m_rtImage;
+  ASSERT_TRUE(pic.left < 300 && pic.right > 1100) << "the picture fills the frame beyond its sides";
+  // Where a band's edge of the metafile lies on the page.
+  const auto edge = [&pic](int u) { return pic.left + u * pic.Width() / 400; };
+
+  // The page without the selection's whole translucent picture.
+  Editor().SetEditLayout(nullptr);
+  const QImage shown = m_view->grab().toImage();
+  const RECT& f = Editor().Frame();
+  const float z = Editor().GetZoom();
+  const auto onScreen = [&](int x, int y) { return shown.pixelColor(int(f.left + x * z), int(f.top + y * z)); };
+
+  // The order's copy of the page, without the other frame (an order has no empty frame).
+  CCartItem* page = Editor().Pages().front().get();
+  auto snapshot = std::make_shared<ac::PageSnapshot>(Editor(), std::vector<const CCartItem*>{page});
+  CCartItem* copy = snapshot->Pages()[0].get();
+  ASSERT_EQ(copy->m_ImageObjList.size(), 2u);
+  copy->RemoveObject(copy->m_ImageObjList.back().get());
+  ac::CartItemAlbum album(snapshot.get(), {std::shared_ptr<const CCartItem>(snapshot, copy)});
+  QImage printed(f.Width(), f.Height(), QImage::Format_RGB32);
+  printed.fill(Qt::white);
+  {
+    QPainter p(&printed);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    ASSERT_TRUE(album.DrawUnit(0, p, printed.size(), nullptr));
+  }
+  const auto inPrint = [&](int x, int y) { return printed.pixelColor(x, y); };
+
+  const auto yellow = [](QColor c) { return c.red() > 200 && c.green() > 200 && c.blue() < 80; };
+  const auto near = [](QColor c, QColor want) {
+    return std::abs(c.red() - want.red()) < 40 && std::abs(c.green() - want.green()) < 40 &&
+           std::abs(c.blue() - want.blue()) < 40;
+  };
+  for (const auto& [where, at] : {std::pair{"the screen", std::function<QColor(int, int)>(onScreen)},
+                                  std::pair{"the print", std::function<QColor(int, int)>(inPrint)}}) {
+    SCOPED_TRACE(where);
+    for (int x : {300, 400, 480, 920, 1000, 1100}) {
+      for (int y : {300, 600, 900}) {
+        const QColor c = at(x, y);
+        EXPECT_FALSE(yellow(c)) << "beyond the frame at " << x << ", " << y << ": " << c.name().toStdString();
+      }
+    }
+    const int magenta = (edge(140) + edge(200)) / 2, blue = (edge(200) + edge(260)) / 2;
+    EXPECT_TRUE(near(at(magenta, 600), QColor(255, 0, 255))) << at(magenta, 600).name().toStdString();
+    EXPECT_TRUE(near(at(blue, 600), QColor(0, 0, 255))) << at(blue, 600).name().toStdString();
+    EXPECT_TRUE(yellow(at((500 + edge(140)) / 2, 600)) && yellow(at((edge(260) + 900) / 2, 600)))
+        << "the outer bands' parts inside the frame";
+  }
+  // Both draw the same along a line across the picture, edges apart.
+  const int edges[] = {500, 900, edge(140), edge(200), edge(260)};
+  for (int x = 150; x < 1250; x += 10) {
+    if (std::any_of(std::begin(edges), std::end(edges), [x](int e) { return std::abs(x - e) < 12; })) continue;
+    const QColor a = onScreen(x, 600), c = inPrint(x, 600);
+    EXPECT_TRUE(near(a, c)) << x << ": " << a.name().toStdString() << " on the screen, " << c.name().toStdString()
+                            << " in the print";
+  }
 }
 
 TEST_F(EditDrop, GifIsRefused) {

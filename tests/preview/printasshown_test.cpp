@@ -6,7 +6,8 @@
 // each kind of mask (the mask pack's pictures, turned and mirrored; a mask type
 // that is not drawn), outlines, a picture panned in its frame or cropped from
 // its file, a turned or mirrored file, a straightened or recoloured photo, and
-// a turned text.
+// a turned text. A metafile photo is drawn on each of them as a photo file
+// of the same picture is.
 #include "editor/PagePainter.h"
 #include "editor/PageSnapshot.h"
 #include "editor/PageThumbnails.h"
@@ -16,11 +17,13 @@
 #include "order/CompositionWorker.h"
 #include "preview/PreviewModel.h"
 #include "services/image/JpegCodec.h"
+#include "tests/support/EmfBuilder.h"
 #include "tests/editor/PainterBook.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QPainter>
 #include <QTemporaryDir>
 
@@ -118,8 +121,9 @@ protected:
     ASSERT_TRUE(ac::test::WriteFile(m_photo, ac::EncodeJpeg(CameraPhoto(1600, 1200), 92)));
   }
 
-  // The photo and the text of a case, on the spread, as the editor shows them.
-  void Lay(const Case& c) {
+  // The photo (the file at path, else the camera photo) and the text of a
+  // case, on the spread, as the editor shows them.
+  void Lay(const Case& c, const QString& path = QString()) {
     while (!m_spread->m_ImageObjList.empty()) m_spread->RemoveObject(m_spread->m_ImageObjList.back().get());
     while (!m_spread->m_TextObjList.empty()) m_spread->RemoveObject(m_spread->m_TextObjList.back().get());
     auto photo = std::make_unique<CImageObj>();
@@ -148,7 +152,7 @@ protected:
     photo->m_fLineDepth = 14.0f;
     photo->m_fLinePadding = 16.0f;
     CImageObj* placed = static_cast<CImageObj*>(m_spread->AddObject(std::move(photo)));
-    ASSERT_EQ(placed->SetBitmapEdit(&Editor(), m_photo), 1) << c.name;
+    ASSERT_EQ(placed->SetBitmapEdit(&Editor(), path.isEmpty() ? m_photo : path), 1) << c.name;
 
     auto text = std::make_unique<CTextObj>();
     text->m_rtText = RECT{2300, 480, 3000, 680};
@@ -267,6 +271,57 @@ TEST_F(PrintAsShown, EveryRoadOffTheScreenDrawsWhatTheEditorShows) {
     const QImage small = window.scaled(layout.width, layout.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const QRect area = Scaled(kLeftHalf, layout.ScaleX(), layout.ScaleY());
     EXPECT_LT(DifferentShare(small, thumb, area, 64), kAlike) << "the thumbnail";
+  }
+}
+
+// The camera photo in a metafile (one PNG record over its whole 4:3 frame)
+// and the camera photo's file, laid alike, draw alike on the screen and on
+// every road off it: cut to the frame and its mask, turned and outlined.
+TEST_F(PrintAsShown, AMetafilePhotoIsDrawnAsAPhotoFileOfItsPicture) {
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(CameraPhoto(1600, 1200).save(&buffer, "PNG"));
+  ac::test::EmfBuilder b(400, 300);
+  b.stretchPictureFile(0, 0, 400, 300, 1600, 1200, 5, png);
+  const QString metafile = m_dir.filePath(QStringLiteral("camera.emf"));
+  ASSERT_TRUE(ac::test::WriteFile(metafile, b.done()));
+
+  const RECT oval{0, 0, 400, 300};
+  const std::vector<Case> cases = {
+      {.name = "wider than its frame", .shift = 120},
+      {.name = "oval turned 15, panned", .angle = 15.0f, .mask = 2, .window = oval, .pan = 60},
+      {.name = "double outline, turned -37, panned sideways", .angle = -37.0f, .lineStyle = 2, .shift = 60},
+  };
+  struct Roads {
+    QImage shown, printed, previewed, thumb;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ac::PageThumbLayout layout;
+    const auto roads = [&](const QString& path) {
+      Lay(c, path);
+      Roads r;
+      r.shown = Shown();
+      const QSize common = r.shown.size() / 2;
+      r.shown = r.shown.scaled(common, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+      r.printed = Printed().scaled(common, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+      r.previewed = Previewed().scaled(common, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+      r.thumb = Thumbnail(&layout);
+      return r;
+    };
+    const Roads played = roads(metafile);
+    if (HasFatalFailure()) return;
+    const Roads file = roads(QString());
+    if (HasFatalFailure()) return;
+    const double sx = double(played.shown.width()) / kPageWidth, sy = double(played.shown.height()) / kPageHeight;
+    const QRect area = Scaled(kLeftHalf, sx, sy);
+    EXPECT_LT(DifferentShare(played.shown, file.shown, area), kAlike) << "the screen";
+    EXPECT_LT(DifferentShare(played.printed, file.printed, area), kAlike) << "the print file";
+    EXPECT_LT(DifferentShare(played.previewed, file.previewed, area), kAlike) << "the preview";
+    EXPECT_LT(DifferentShare(played.shown, played.printed, area), kAlike) << "the print file against the screen";
+    const QRect small = Scaled(kLeftHalf, layout.ScaleX(), layout.ScaleY());
+    EXPECT_LT(DifferentShare(played.thumb, file.thumb, small, 64), kAlike) << "the thumbnail";
   }
 }
 
