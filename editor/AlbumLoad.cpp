@@ -442,11 +442,6 @@ std::unique_ptr<BookAlbum> BuildAlbumBeside(EditorState& editor, std::unique_ptr
   return beside.Take(true);
 }
 
-// A copy of the open book (null: none).
-std::unique_ptr<Book> CopyOfOpenBook(const EditorState& editor) {
-  return editor.OpenBook() ? std::make_unique<Book>(*editor.OpenBook()) : nullptr;
-}
-
 }  // namespace
 
 IAlbumLoadHost& OfflineAlbumLoadHost() {
@@ -471,24 +466,6 @@ std::unique_ptr<BookAlbum> ReadAlbum(EditorState& editor, std::unique_ptr<Book> 
   if (failureText) *failureText = built ? 0 : why;
   else if (!built && why) ShowMessage(LoadFormatString(why), MB_OK | MB_TOPMOST);
   return built;
-}
-
-int OpenAlbum(EditorState& editor, const QString& path, int xmlType, const AlbumFolders& folders,
-              IAlbumLoadHost& host, const QString& commandLineCoverID, unsigned* failureText) {
-  std::unique_ptr<BookAlbum> built =
-      ReadAlbum(editor, CopyOfOpenBook(editor), path, xmlType, folders, host, commandLineCoverID, failureText);
-  if (!built) return 0;
-  built->book.reset();  // the open book's own album
-  editor.StandBook(*built);
-  return 1;
-}
-
-int OpenDefaultAlbum(EditorState& editor, const AlbumFolders& folders) {
-  std::unique_ptr<BookAlbum> built = NewAlbum(editor, CopyOfOpenBook(editor), folders);
-  if (!built) return 0;
-  built->book.reset();  // the open book's own album
-  editor.StandBook(*built);
-  return 1;
 }
 
 std::unique_ptr<BookAlbum> NewAlbum(EditorState& open, std::unique_ptr<Book> book, const AlbumFolders& folders) {

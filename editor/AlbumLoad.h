@@ -3,9 +3,9 @@
 // or template file into a record of its own, fetches the missing photos,
 // clip art, backgrounds and fonts through the downloader, and builds one page
 // unit per page record straight from the records into a document beside the
-// open one; only when the new album stands does it take the open album's
-// place (a failed open leaves the open album, its record included, as it
-// was). Saving rebuilds the record from the page units and writes it. Every
+// open one; the album leaves with its book as one value, which the road that
+// asked (ac::BuildAlbum's callers) puts in only when the new album stands (a
+// failed open leaves the open album, its record included, as it was). Saving rebuilds the record from the page units and writes it. Every
 // file name read from the album reaches the file system only below its own
 // folder (ResolveAlbumFileName, ac::safeChildPath).
 #include "editor/EditorState.h"
@@ -71,11 +71,6 @@ std::unique_ptr<BookAlbum> ReadAlbum(EditorState& editor, std::unique_ptr<Book> 
 // A new album of empty pages for book, from its parameters, beside the
 // editor's: null when the parameters give no page.
 std::unique_ptr<BookAlbum> NewAlbum(EditorState& editor, std::unique_ptr<Book> book, const AlbumFolders& folders);
-// The same for the open book, stood in the editor's place (StandBook) when
-// it stands: 1, or 0 with the editor as it was.
-int OpenAlbum(EditorState& editor, const QString& path, int xmlType, const AlbumFolders& folders,
-              IAlbumLoadHost& host, const QString& commandLineCoverID = QString(), unsigned* failureText = nullptr);
-int OpenDefaultAlbum(EditorState& editor, const AlbumFolders& folders);
 
 // Rebuilds the album record's page records from the page list: 1, or 0
 // when a page could not be converted. An empty list leaves the record as it was.
