@@ -58,16 +58,14 @@ struct AlbumWriteHooks {
 // The album at path built for book beside the editor's open book and album,
 // which are only read: the book and its album as one value, for
 // EditorState::StandBook (its file path is path); null on failure. Template
-// types (xmlType): 0 the user's album in the work folder, 1 a template of
-// the service, 2 a template that must come from the service; bit value 2
-// also takes the cover identifier from the command line. A failure with a
-// text of its own (a damaged or oversized album, an unreadable record, no
-// cover) gives that text in *failureText for the caller to tell, 0 where the
-// caller's own load failure says it; without failureText the text is shown
-// here.
+// types (xmlType): 0 the user's album in the work folder, 1 a model album of
+// the service. A failure with a text of its own (a damaged or oversized
+// album, an unreadable record, no cover) gives that text in *failureText for
+// the caller to tell, 0 where the caller's own load failure says it; nothing
+// is shown here.
 std::unique_ptr<BookAlbum> ReadAlbum(EditorState& editor, std::unique_ptr<Book> book, const QString& path,
                                      int xmlType, const AlbumFolders& folders, IAlbumLoadHost& host,
-                                     const QString& commandLineCoverID = QString(), unsigned* failureText = nullptr);
+                                     unsigned* failureText);
 // A new album of empty pages for book, from its parameters, beside the
 // editor's: null when the parameters give no page.
 std::unique_ptr<BookAlbum> NewAlbum(EditorState& editor, std::unique_ptr<Book> book, const AlbumFolders& folders);

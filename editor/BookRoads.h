@@ -46,7 +46,7 @@ struct AlbumSource {
 // beside the editor's open book and album, which are only read. The book and
 // its album as one value, which the road puts in with EditorState::StandBook;
 // null when it does not stand, with *failureText the text that says what
-// failed (0: the caller's own text); without failureText that text is shown
+// failed (0: the caller's own text), which the road tells: nothing is shown
 // here.
 std::unique_ptr<BookAlbum> BuildAlbum(EditorState& editor, std::unique_ptr<Book> book, const AlbumSource& source,
                                       const AlbumFolders& folders, IAlbumLoadHost& host, unsigned* failureText);

@@ -72,8 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   source.xmlType = (data[0] >> 5) & 1;
   source.kind = source.xmlType ? ac::AlbumSource::Kind::Model : ac::AlbumSource::Kind::Work;
   source.path = path;
+  unsigned why = 0;
   std::unique_ptr<ac::BookAlbum> built = ac::BuildAlbum(
-      editor, std::make_unique<ac::Book>(ac::Book{param, {3000, 2250, 3000, 2250}}), source, folders, host, nullptr);
+      editor, std::make_unique<ac::Book>(ac::Book{param, {3000, 2250, 3000, 2250}}), source, folders, host, &why);
   if (built) {
     editor.StandBook(*built);
     if (editor.Pages().empty()) std::abort();

@@ -18,7 +18,7 @@ namespace ac {
 enum PanelIndex { kPanelPage = 0, kPanelLayout, kPanelPhotoSelect, kPanelPhotoEdit, kPanelFrame, kPanelStamp,
                   kPanelText, kPanelBg, kPanelCount };
 
-// Makes the panel of an index (null for a panel not built here: the text panel).
+// Makes the panel of an index (null for an index that names no panel).
 QWidget* CreatePanel(int index, QWidget* parent);
 // What a panel does each time it is shown (the panel switch's timers).
 void OnPanelShown(QWidget* panel);

@@ -304,8 +304,9 @@ TEST_F(AlbumLoad, DefaultAlbumFromTheParameters) {
   m_param.m_dwPageMin = 6;
   // a new book of empty pages, by the road of the start's and the tool bar's new book
   ac::AlbumSource newBook;
+  unsigned why = 0;
   std::unique_ptr<ac::BookAlbum> built =
-      ac::BuildAlbum(m_editor, ac::test::BookOf(m_param, kSize), newBook, m_folders, m_host, nullptr);
+      ac::BuildAlbum(m_editor, ac::test::BookOf(m_param, kSize), newBook, m_folders, m_host, &why);
   ASSERT_NE(built, nullptr);
   m_editor.StandBook(*built);
   const auto& pages = m_editor.Pages();
