@@ -373,7 +373,7 @@ int ReadAlbumFile(const QString& path, int xmlType, const ST_DEFAULT_PARAM& para
 // 1 when the album stands, 0 when it cannot be opened (*why: the text that
 // says why, where there is one of its own).
 int BuildPages(EditorState& editor, AlbumDocument& next, int xmlType, const AlbumFolders& folders,
-               IAlbumLoadHost& host, const QString& commandLineCoverID, unsigned* why) {
+               IAlbumLoadHost& host, unsigned* why) {
   const ST_XML_TEMPLATEDATA& data = next.Record();
   const bool fromService = xmlType != 0 && host.IsOnline();
   const int coverType = editor.CoverType();
@@ -410,7 +410,7 @@ int BuildPages(EditorState& editor, AlbumDocument& next, int xmlType, const Albu
     const std::size_t at = page->m_PageType == PAGETYPE_FRONT_COVER ? 0 : next.PageCount();
     next.InsertPage(at, std::move(page));
   }
-  next.SetCoverID((xmlType & 2) ? commandLineCoverID : data.CoverID);
+  next.SetCoverID(data.CoverID);
   AC_LOG("XMLType : %d / CoverID : %s", xmlType, next.CoverID());
   editor.CloseProgress();
   if (!haveCover && coverType != kCoverLeather) {
@@ -424,7 +424,7 @@ int BuildPages(EditorState& editor, AlbumDocument& next, int xmlType, const Albu
 // as one value; null with the editor untouched (*why: the failure's own text).
 std::unique_ptr<BookAlbum> BuildAlbumBeside(EditorState& editor, std::unique_ptr<Book> book, const QString& path,
                                             int xmlType, const AlbumFolders& folders, IAlbumLoadHost& host,
-                                            const QString& commandLineCoverID, unsigned* why) {
+                                            unsigned* why) {
   if (path.isEmpty() || !book) return nullptr;
   // The album is read into a record and pages of their own, for the new
   // book: the open book and album, its record included, stay as they are.
@@ -437,14 +437,9 @@ std::unique_ptr<BookAlbum> BuildAlbumBeside(EditorState& editor, std::unique_ptr
     AC_LOG("BookType is defference(%d/%d)", int(next.Record().BookType), int(expected));
     return nullptr;
   }
-  if (!BuildPages(built, next, xmlType, folders, host, commandLineCoverID, why)) return nullptr;
+  if (!BuildPages(built, next, xmlType, folders, host, why)) return nullptr;
   next.SetFilePath(path);
   return beside.Take(true);
-}
-
-// A copy of the open book (null: none).
-std::unique_ptr<Book> CopyOfOpenBook(const EditorState& editor) {
-  return editor.OpenBook() ? std::make_unique<Book>(*editor.OpenBook()) : nullptr;
 }
 
 }  // namespace
@@ -462,33 +457,13 @@ IAlbumLoadHost& OfflineAlbumLoadHost() {
 
 std::unique_ptr<BookAlbum> ReadAlbum(EditorState& editor, std::unique_ptr<Book> book, const QString& path,
                                      int xmlType, const AlbumFolders& folders, IAlbumLoadHost& host,
-                                     const QString& commandLineCoverID, unsigned* failureText) {
-  // One message for a failed load: the reason's own text where it has one,
-  // told by the caller when it asks for it.
+                                     unsigned* failureText) {
+  // One message for a failed load, told by the road: the reason's own text
+  // where it has one.
   unsigned why = 0;
-  std::unique_ptr<BookAlbum> built =
-      BuildAlbumBeside(editor, std::move(book), path, xmlType, folders, host, commandLineCoverID, &why);
+  std::unique_ptr<BookAlbum> built = BuildAlbumBeside(editor, std::move(book), path, xmlType, folders, host, &why);
   if (failureText) *failureText = built ? 0 : why;
-  else if (!built && why) ShowMessage(LoadFormatString(why), MB_OK | MB_TOPMOST);
   return built;
-}
-
-int OpenAlbum(EditorState& editor, const QString& path, int xmlType, const AlbumFolders& folders,
-              IAlbumLoadHost& host, const QString& commandLineCoverID, unsigned* failureText) {
-  std::unique_ptr<BookAlbum> built =
-      ReadAlbum(editor, CopyOfOpenBook(editor), path, xmlType, folders, host, commandLineCoverID, failureText);
-  if (!built) return 0;
-  built->book.reset();  // the open book's own album
-  editor.StandBook(*built);
-  return 1;
-}
-
-int OpenDefaultAlbum(EditorState& editor, const AlbumFolders& folders) {
-  std::unique_ptr<BookAlbum> built = NewAlbum(editor, CopyOfOpenBook(editor), folders);
-  if (!built) return 0;
-  built->book.reset();  // the open book's own album
-  editor.StandBook(*built);
-  return 1;
 }
 
 std::unique_ptr<BookAlbum> NewAlbum(EditorState& open, std::unique_ptr<Book> book, const AlbumFolders& folders) {

@@ -3,9 +3,9 @@
 // or template file into a record of its own, fetches the missing photos,
 // clip art, backgrounds and fonts through the downloader, and builds one page
 // unit per page record straight from the records into a document beside the
-// open one; only when the new album stands does it take the open album's
-// place (a failed open leaves the open album, its record included, as it
-// was). Saving rebuilds the record from the page units and writes it. Every
+// open one; the album leaves with its book as one value, which the road that
+// asked (ac::BuildAlbum's callers) puts in only when the new album stands (a
+// failed open leaves the open album, its record included, as it was). Saving rebuilds the record from the page units and writes it. Every
 // file name read from the album reaches the file system only below its own
 // folder (ResolveAlbumFileName, ac::safeChildPath).
 #include "editor/EditorState.h"
@@ -58,24 +58,17 @@ struct AlbumWriteHooks {
 // The album at path built for book beside the editor's open book and album,
 // which are only read: the book and its album as one value, for
 // EditorState::StandBook (its file path is path); null on failure. Template
-// types (xmlType): 0 the user's album in the work folder, 1 a template of
-// the service, 2 a template that must come from the service; bit value 2
-// also takes the cover identifier from the command line. A failure with a
-// text of its own (a damaged or oversized album, an unreadable record, no
-// cover) gives that text in *failureText for the caller to tell, 0 where the
-// caller's own load failure says it; without failureText the text is shown
-// here.
+// types (xmlType): 0 the user's album in the work folder, 1 a model album of
+// the service. A failure with a text of its own (a damaged or oversized
+// album, an unreadable record, no cover) gives that text in *failureText for
+// the caller to tell, 0 where the caller's own load failure says it; nothing
+// is shown here.
 std::unique_ptr<BookAlbum> ReadAlbum(EditorState& editor, std::unique_ptr<Book> book, const QString& path,
                                      int xmlType, const AlbumFolders& folders, IAlbumLoadHost& host,
-                                     const QString& commandLineCoverID = QString(), unsigned* failureText = nullptr);
+                                     unsigned* failureText);
 // A new album of empty pages for book, from its parameters, beside the
 // editor's: null when the parameters give no page.
 std::unique_ptr<BookAlbum> NewAlbum(EditorState& editor, std::unique_ptr<Book> book, const AlbumFolders& folders);
-// The same for the open book, stood in the editor's place (StandBook) when
-// it stands: 1, or 0 with the editor as it was.
-int OpenAlbum(EditorState& editor, const QString& path, int xmlType, const AlbumFolders& folders,
-              IAlbumLoadHost& host, const QString& commandLineCoverID = QString(), unsigned* failureText = nullptr);
-int OpenDefaultAlbum(EditorState& editor, const AlbumFolders& folders);
 
 // Rebuilds the album record's page records from the page list: 1, or 0
 // when a page could not be converted. An empty list leaves the record as it was.

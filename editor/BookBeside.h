@@ -6,7 +6,7 @@
 // while the album builds (a progress window and the downloader run the event
 // loop), shows the open book with its own sizes. When the pages stand they
 // leave as one value (BookAlbum) for the editor's one swap,
-// EditorState::StandBook.
+// EditorState::StandBook (a model album's pages alone: StandPages).
 #include "editor/EditorState.h"
 
 #include <memory>
@@ -31,7 +31,7 @@ public:
   // album beside and answer to its book from now on.
   void Adopt(PageUnits pages);
   // The book and the album built, as one value: the pages answer to the
-  // editor (they go into it with EditorState::StandBook), the album beside
+  // editor (they go into it with EditorState::StandBook or StandPages), the album beside
   // is empty afterwards. wholeAlbum as BookAlbum has it.
   std::unique_ptr<BookAlbum> Take(bool wholeAlbum);
 

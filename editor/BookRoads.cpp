@@ -69,7 +69,7 @@ std::unique_ptr<BookAlbum> BuildAlbum(EditorState& editor, std::unique_ptr<Book>
   switch (source.kind) {
     case AlbumSource::Kind::Work:
     case AlbumSource::Kind::Model:
-      built = ReadAlbum(editor, std::move(book), source.path, source.xmlType, folders, host, QString(), &why);
+      built = ReadAlbum(editor, std::move(book), source.path, source.xmlType, folders, host, &why);
       break;
     case AlbumSource::Kind::NewBook: {
       const ST_DEFAULT_PARAM* param = book ? &book->params : nullptr;
@@ -89,7 +89,6 @@ std::unique_ptr<BookAlbum> BuildAlbum(EditorState& editor, std::unique_ptr<Book>
     }
   }
   if (failureText) *failureText = built ? 0 : why;
-  else if (!built && why) ShowMessage(LoadFormatString(why), MB_OK | MB_TOPMOST);
   return built;
 }
 

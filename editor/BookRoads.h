@@ -14,8 +14,9 @@
 // in at once; nothing of the open book is touched before. The program
 // around the editor answers what the roads ask (a book's size, the
 // service's parameters, the downloader and connection of an album load)
-// through IBookHost and hears that another book stands; it never builds a
-// book or an album itself.
+// through IBookHost, and hears that another book stands by the editor
+// state's one notice (IEditorHost::BookStands); it never builds a book or an
+// album itself.
 #include "editor/AlbumLoad.h"
 #include "editor/BookResize.h"
 
@@ -34,7 +35,7 @@ struct AlbumSource {
   };
   Kind kind = Kind::NewBook;
   QString path;
-  // OpenAlbum's template type of Work and Model.
+  // ReadAlbum's template type (xmlType) of Work and Model.
   int xmlType = 0;
   // NewBook: the pages the book type may hold; a book whose parameters ask
   // for more, or for more than their own maximum, is not made (0: not checked).
@@ -45,7 +46,7 @@ struct AlbumSource {
 // beside the editor's open book and album, which are only read. The book and
 // its album as one value, which the road puts in with EditorState::StandBook;
 // null when it does not stand, with *failureText the text that says what
-// failed (0: the caller's own text); without failureText that text is shown
+// failed (0: the caller's own text), which the road tells: nothing is shown
 // here.
 std::unique_ptr<BookAlbum> BuildAlbum(EditorState& editor, std::unique_ptr<Book> book, const AlbumSource& source,
                                       const AlbumFolders& folders, IAlbumLoadHost& host, unsigned* failureText);

@@ -61,9 +61,7 @@ void EditSession::OnInitialUpdate(const ST_DEFAULT_PARAM* param, const CGuideTab
     return;
   }
   // a book handed in before any page (tests and benchmarks set up this way)
-  BookAlbum first;
-  first.book = std::make_unique<Book>(Book{*param, size});
-  m_Editor.StandBook(first);
+  HandInBook(m_Editor, *param, size);
 }
 
 void EditSession::InitPhotoRoads() {

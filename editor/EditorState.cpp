@@ -56,57 +56,74 @@ void EditorState::SetMemberID(const QString& memberID) {
 }
 
 void EditorState::StandBook(BookAlbum& next) {
-  if (!next.wholeAlbum && next.album.Empty()) {
-    // A book alone: the set-up of the editor's book (HandInBook); the album stays.
-    std::swap(m_pBook, next.book);
-    if (m_pEditCartItem) UpdateFrameRect();
-    m_pHost->UpdatePageInfo();
+  if (!next.book) {
+    // nothing stands without a book: the road that built it is at fault
+    AC_LOG("StandBook without a book: nothing stood");
     return;
   }
-  // Another book stands when one comes with its pages (a book set up before
-  // any page is not one); next gets the book that stood, none at a start.
-  const bool anotherBook = next.book && !next.album.Empty();
-  // the pages built beside answer to this editor from now on
-  for (const auto& page : next.album.Pages())
-    if (page) page->m_pOwner = this;
-  // The first page's pictures are loaded before anything is exchanged: the
-  // load's progress window runs the event loop, which paints, and the window
-  // still holds the open book whole then (its page, its strip, its summary).
-  // From here to the end nothing runs the event loop: the window shows the
-  // open book until the swap and the new one after it.
-  CCartItem* first = next.album.Empty() ? nullptr : next.album.Pages().front().get();
-  const bool firstLoaded = first && LoadPagePictures(*first, next.album);
-  if (first && !firstLoaded) AC_LOG("the first page's pictures did not load");
+  AdoptPages(next.album);
+  CCartItem* first = LoadComingFirstPage(next.album);
   // the page strip's items go in at once; their pictures are drawn afterwards
   m_pHost->HoldThumbnails(true);
   // another album's pages: the steps recorded point into the pages that go
   if (next.wholeAlbum) RemoveAllActions();
   ReleaseSelect();
   m_pEditCartItem = nullptr;
-  // without a book, the album alone goes in: the open book stays
-  if (next.book) std::swap(m_pBook, next.book);
+  std::swap(m_pBook, next.book);
   if (next.wholeAlbum) m_Document.SwapAlbum(next.album);
   else m_Document.SwapPages(next.album);
+  AfterSwap(next.album, first);
+  // the one moment another book stands: the whole window follows it
+  TellBookStands();
+}
+
+void EditorState::StandPages(AlbumDocument& pages) {
+  AdoptPages(pages);
+  CCartItem* first = LoadComingFirstPage(pages);
+  m_pHost->HoldThumbnails(true);
+  ReleaseSelect();
+  m_pEditCartItem = nullptr;
+  m_Document.SwapPages(pages);
+  AfterSwap(pages, first);
+}
+
+void EditorState::AdoptPages(const AlbumDocument& pages) {
+  // the pages built beside answer to this editor from now on
+  for (const auto& page : pages.Pages())
+    if (page) page->m_pOwner = this;
+}
+
+CCartItem* EditorState::LoadComingFirstPage(AlbumDocument& coming) {
+  // The first page's pictures are loaded before anything is exchanged: the
+  // load's progress window runs the event loop, which paints, and the window
+  // still holds the open book whole then (its page, its strip, its summary).
+  // From here to the end of the swap nothing runs the event loop: the window
+  // shows the open book until the swap and the new one after it.
+  CCartItem* first = coming.Empty() ? nullptr : coming.Pages().front().get();
+  if (!first) return nullptr;
+  if (LoadPagePictures(*first, coming)) return first;
+  AC_LOG("the first page's pictures did not load");
+  return nullptr;
+}
+
+void EditorState::AfterSwap(const AlbumDocument& setAside, CCartItem* first) {
   // The pages set aside keep their records; their pictures are loaded again
   // when they stand once more (a change's step holds no pictures: the undo
   // lists may hold several books).
-  for (const auto& page : next.album.Pages())
+  for (const auto& page : setAside.Pages())
     if (page) page->FreeImageMemory();
-  if (firstLoaded) m_pEditCartItem = first;
+  m_pEditCartItem = first;
   if (m_pEditCartItem) ResetZoom();
   else m_pHost->SetControlPos();
   m_pHost->HoldThumbnails(false);
   m_pHost->UpdatePageInfo();
   m_pHost->Invalidate();
-  // the one moment another book stands: the whole window follows it
-  if (anotherBook) TellBookStands();
 }
 
 void HandInBook(EditorState& editor, const ST_DEFAULT_PARAM& params, const BookSize& size) {
-  BookAlbum book;
-  book.book = std::make_unique<Book>(Book{params, size});
-  book.wholeAlbum = false;
-  editor.StandBook(book);
+  editor.m_pBook = std::make_unique<Book>(Book{params, size});
+  if (editor.m_pEditCartItem) editor.UpdateFrameRect();
+  editor.m_pHost->UpdatePageInfo();
 }
 
 bool EditorState::ExchangeBook(HeldBook& held) {

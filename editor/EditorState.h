@@ -32,8 +32,9 @@ namespace ac {
 
 // A book and its album outside the editor, built beside the open ones: a
 // road's new book with its album, the converted book of a change, a model
-// album laid over a copy of the pages; after EditorState::StandBook, the book
-// and album that no longer stand (a change's undo step holds them).
+// album laid over a copy of the pages (its pages alone go in,
+// EditorState::StandPages); after EditorState::StandBook, the book and album
+// that no longer stand (a change's undo step holds them).
 struct BookAlbum : HeldBook {
   std::unique_ptr<Book> book;
   // The pages; with another album (wholeAlbum) also its record, cover
@@ -159,6 +160,8 @@ class EditorState : public IPageEditor, public IUndoApplier, public IUndoContext
   friend class BookBeside;
   // Tests set up the open book's parameters in place (tests/support/SessionSetUp.h).
   friend struct SessionSetUp;
+  // A book handed in alone takes the open book's place (set-ups of tests).
+  friend void HandInBook(EditorState& editor, const ST_DEFAULT_PARAM& params, const BookSize& size);
 
 public:
   explicit EditorState(IEditorHost* host = nullptr);
@@ -182,23 +185,27 @@ public:
   // The member the login names, kept in the open book's parameters (nothing
   // with no book open).
   void SetMemberID(const QString& memberID);
-  // Another book stands: the book and album built beside the open ones
-  // (next) take their places in one exchange, and next receives the book and
-  // album that stood. Every road that puts a book into the editor (the
-  // start's book, a new book, opened work, a change of book and its undo and
-  // redo, a model album) goes through here once, after its album stood
-  // beside; nothing of the open book is touched before. The first page's
-  // pictures are loaded first, while the open book still stands whole (the
-  // load's progress window lets the window paint it); then, without the
-  // event loop running, the selection goes, the first page becomes current
-  // (when its pictures loaded), the pages that went let go of their pictures,
-  // and the document's listeners are told of another album. A book whose album has no page and is not another album
-  // takes the open book's place alone, the album staying (HandInBook); an
-  // album without a book (the open book's own, built again or laid anew)
-  // goes in alone, the open book staying. A book that comes with its pages
-  // is the one notice that another book stands (TellBookStands): no road
-  // tells it besides.
+  // What was built beside takes the places of the open book and album by one
+  // of two swaps, named for what goes in; nothing of the open book is touched
+  // before. In both the coming first page's pictures are loaded first, while
+  // the open book still stands whole (the load's progress window lets the
+  // window paint it); then, without the event loop running, the selection
+  // goes, the first page becomes current (when its pictures loaded), the
+  // pages that went let go of their pictures and the document's listeners
+  // are told of another album.
+  //
+  // Another book stands with its album: next's book and album (the start's
+  // book, a new book, opened work, a change of book and its undo and redo)
+  // take their places in one exchange, and next receives the book and album
+  // that stood. Another album (next.wholeAlbum) comes with an empty undo
+  // history; the same album's pages in another book keep it. This is the one
+  // notice that another book stands (TellBookStands): no road tells it besides.
   void StandBook(BookAlbum& next);
+  // The open book's pages laid anew (a model album over a copy of them) take
+  // the places of the open pages, and pages receives those that stood; the
+  // book, the album's record, cover identifier and file path, and the undo
+  // lists stay. Nothing is told of another book: the book stands as it stood.
+  void StandPages(AlbumDocument& pages);
   // Held by a road over its standing and what it finishes after (the
   // modified flag, the work folder's copy): the notice of the book that
   // stood reaches the window when the road is done, once.
@@ -474,6 +481,14 @@ private:
   // After an undo or redo step: the photo it changed shows its values, when
   // it is still on a page of the album.
   void ShowStepPhoto();
+  // The two swaps' common parts: the pages built beside answer to this
+  // editor; the coming first page's pictures are loaded before the swap (null
+  // when there is none or they did not load); after the swap, the pages set
+  // aside let go of their pictures, that first page stands current and the
+  // window repaints.
+  void AdoptPages(const AlbumDocument& pages);
+  CCartItem* LoadComingFirstPage(AlbumDocument& coming);
+  void AfterSwap(const AlbumDocument& setAside, CCartItem* first);
 };
 
 // The spine width in millimetres of a book: the first hard-cover row holding
@@ -487,7 +502,8 @@ int SpineMmToPixels(double mm);
 
 // A book of params and size handed to the editor (set-ups of tests,
 // benchmarks and screen shots; the program's books come by the book roads):
-// it takes the open book's place through StandBook, the album staying.
+// it takes the open book's place alone, the album staying, and nothing is
+// told of another book.
 void HandInBook(EditorState& editor, const ST_DEFAULT_PARAM& params, const BookSize& size = {});
 
 }  // namespace ac

@@ -438,7 +438,6 @@ int OpenSavedWork(EditorState& editor, const OpenCommandHooks& hooks) {
   if (!loaded) {
     AC_LOG("the opened album did not load : %s", xmlPath);
     putBack();
-    if (hooks.paramsRestored) hooks.paramsRestored();
     editor.SetModifyFlag(wasModified);
     keepPage();
     return 0;

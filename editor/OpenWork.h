@@ -81,13 +81,12 @@ struct OpenCommandHooks {
   OpenWorkHooks open;
   // Saves the current work (SaveUserData: 1, 0 or 2).
   std::function<int()> saveUserData;
-  // Builds the album of the work unpacked at location beside the open one
-  // and puts it in the open album's place: 1 when it stands (then the open
-  // album is gone); 0 with the open album untouched.
+  // Builds the album of the work unpacked at location, for a book of its
+  // own, beside the open ones and puts both in their places: 1 when it
+  // stands (then the open book and album are gone); 0 with the open book and
+  // album untouched (nothing of them changed, so nothing follows the work
+  // folder put back).
   std::function<int(const QString& xmlPath, const WorkLocation& location)> loadAlbum;
-  // After loadAlbum failed: the previous work is back in the work folder and
-  // its parameters are restored; the editor's book follows them again.
-  std::function<void()> paramsRestored;
 };
 
 // Opens other saved work in place of the open album: 1 when it was opened

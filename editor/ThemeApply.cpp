@@ -174,8 +174,7 @@ ThemeEnd LoadTheme(EditorState& ed, const QString& url, IThemeHost& host, ST_XML
   // goes before the pages it points into.
   const int shown = ed.IndexOf(ed.EditCartItem());
   std::unique_ptr<BookAlbum> themed = beside.Take(false);
-  themed->book.reset();  // the same book: its album alone goes in
-  ed.StandBook(*themed);
+  ed.StandPages(themed->album);  // the same book: its pages alone go in
   ed.RemoveAllActions();
   themed.reset();
   // the customer stays on the page they were on

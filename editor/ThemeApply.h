@@ -61,8 +61,10 @@ QString ThemeRemovalQuestion(const ThemeRemovals& removals);
 
 // LoadTheme: asks before the customer's texts, stamps or spine title go (OK
 // applies, Cancel keeps the book as it is), asks to save unsaved work, reads
-// the theme, applies it. The pages done stay when one page cannot take its
-// theme page.
+// the theme and lays it over a copy of the pages beside the open album; the
+// copy's pages go in (EditorState::StandPages) only when every page took its
+// theme page. When one cannot, the copy goes: the album and its undo history
+// stay as they were and the customer is told once (themeUrl unchanged).
 ThemeEnd LoadTheme(EditorState& editor, const QString& url, IThemeHost& host, ST_XML_TEMPLATEDATA* themeData,
                    QString* themeUrl);
 

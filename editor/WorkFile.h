@@ -2,16 +2,19 @@
 // Opening and saving the work, as one mirrored pair that the editing session
 // drives. Both go one way, down from the session: saving packs the work
 // folder into a saved work file (ac::SaveUserData); opening unpacks a saved
-// work file into the work folder (ac::OpenSavedWork) and builds its album
-// beside the open one (ac::OpenAlbum), which it replaces only when the new
-// album stands. A failed open leaves the open album, its undo history and
-// its modified flag as they were in memory, and puts the work folder back;
-// nothing of the previous work is read from disk again.
+// work file into the work folder (ac::OpenSavedWork), builds its album for
+// the opened work's book beside the open ones (ac::BuildAlbum, which reads it
+// with ac::ReadAlbum) and puts both in with the one swap
+// (EditorState::StandBook) only when the new album stands. A failed open
+// leaves the open book, its album, its undo history and its modified flag as
+// they were in memory, and puts the work folder back; nothing of the
+// previous work is read from disk again.
 //
 // The program around the editor (the outer view) answers what both roads
 // ask -- the dialogs, the questions, the progress window, the parameters --
-// and hears what came of them (another book, another work) through
-// IWorkHost; it never loads an album itself. The album is built by the one
+// and hears what came of them (another work, an open that failed) through
+// IWorkHost; of another book the window hears by the editor state's one
+// notice (IEditorHost::BookStands). It never loads an album itself. The album is built by the one
 // road of the book roads (ac::BuildAlbum, editor/BookRoads).
 #include "editor/AlbumLoad.h"
 #include "editor/Autosave.h"
@@ -36,8 +39,9 @@ public:
   // The open road's parameters, dialog and windows over base; nothing where
   // no work can be opened into.
   virtual std::optional<OpenWorkHooks> OpenHooks(const OpenWorkHooks& base) = 0;
-  // (The size of the book being opened, the host of the album load, and
-  // that another book stands: IBookHost.)
+  // (The size of the book being opened and the host of the album load:
+  // IBookHost. That another book stands is no call of the roads: the editor
+  // state's one swap tells it, IEditorHost::BookStands.)
 
   // ---- what the roads tell ----------------------------------------------------------------
   // The opened work's album is the editor's now; location is the work's.

@@ -2,7 +2,7 @@
 // opening a work does after the album read: every object, text, background
 // and name of the file is built into pages or refused, never a crash, and
 // no name reaches outside its folder.
-#include "editor/AlbumLoad.h"
+#include "editor/BookRoads.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/Prompter.h"
 
@@ -64,11 +64,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   param.m_dwPageMax = 40;
   CGuideTables guide;
   ac::EditorState editor;
-  ac::HandInBook(editor, param, {3000, 2250, 3000, 2250});
   editor.SetGuide(&guide);
   OfflineHost host;
-  const int xmlType = (data[0] >> 5) & 1;
-  if (ac::OpenAlbum(editor, path, xmlType, folders, host) == 1 && editor.Pages().empty()) std::abort();
+  // The road an opened work or a model album takes: built beside the
+  // editor for its book, put in when it stands.
+  ac::AlbumSource source;
+  source.xmlType = (data[0] >> 5) & 1;
+  source.kind = source.xmlType ? ac::AlbumSource::Kind::Model : ac::AlbumSource::Kind::Work;
+  source.path = path;
+  unsigned why = 0;
+  std::unique_ptr<ac::BookAlbum> built = ac::BuildAlbum(
+      editor, std::make_unique<ac::Book>(ac::Book{param, {3000, 2250, 3000, 2250}}), source, folders, host, &why);
+  if (built) {
+    editor.StandBook(*built);
+    if (editor.Pages().empty()) std::abort();
+  }
   // Nothing was written beside the folders the album's names belong to.
   const QStringList top = QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
   for (const QString& name : top)

@@ -15,7 +15,7 @@
 
 namespace ac {
 
-// Makes the panel of an index (null for a panel not built here: the text panel).
+// Makes the panel of an index (null for an index that names no panel).
 QWidget* CreatePanel(int index, QWidget* parent);
 // What a panel does each time it is shown (the panel switch's timers).
 void OnPanelShown(QWidget* panel);

@@ -5,6 +5,7 @@
 // names, hostile file names that must stay below their folders, and the
 // download list of missing files fetched from the stand-in service.
 #include "editor/AlbumLoad.h"
+#include "editor/BookRoads.h"
 #include "platform/Prompter.h"
 #include "services/core/StringTable.h"
 #include "services/net/HttpClient.h"
@@ -73,7 +74,7 @@ protected:
     m_param.m_dwCoverType = 0;
     m_param.m_dwPageMin = 4;
     m_param.m_dwPageMax = 40;
-    ac::SessionSetUp::BookSizes(m_editor) = {3000, 2250, 3000, 2250};
+    ac::HandInBook(m_editor, m_param, kSize);
     m_editor.SetGuide(&m_guide);
     const QString root = m_temp.Path();
     m_folders.work = root + "/Temp";
@@ -96,12 +97,19 @@ protected:
     return path.isEmpty() || QDir::cleanPath(path).startsWith(QDir::cleanPath(folder) + '/');
   }
 
+  // The album file at path opened by the program's road, for a book of the
+  // test's parameters (m_param as it is at the open).
+  int Open(const QString& path) {
+    return ac::test::OpenAlbumFile(m_editor, ac::test::BookOf(m_param, kSize), path, m_folders, m_host);
+  }
+
+  static constexpr ac::BookSize kSize{3000, 2250, 3000, 2250};
   ac::ScriptedPrompter m_prompter;
   TempFolder m_temp;
   CGuideTables m_guide;
   ac::EditorState m_editor;
-  // the open book's parameters: what a test writes, the editor reads
-  ST_DEFAULT_PARAM& m_param = ac::test::SetUpBook(m_editor);
+  // the parameters of the book each album is opened for
+  ST_DEFAULT_PARAM m_param;
   ac::AlbumFolders m_folders;
   LoadHost m_host;
 };
@@ -110,7 +118,7 @@ TEST_F(AlbumLoad, FixtureAlbumBecomesPages) {
   QImage photo(40, 30, QImage::Format_RGB32);
   photo.fill(Qt::blue);
   ASSERT_TRUE(photo.save(m_folders.Images() + QString::fromUtf8("/海.jpg")));
-  ASSERT_EQ(ac::OpenAlbum(m_editor, FixturePath("album/full.xml"), 0, m_folders, m_host), 1);
+  ASSERT_EQ(Open(FixturePath("album/full.xml")), 1);
   const auto& pages = m_editor.Pages();
   ASSERT_EQ(pages.size(), 3u);
   EXPECT_EQ(pages[0]->m_PageType, PAGETYPE_FRONT_COVER);
@@ -144,13 +152,13 @@ TEST_F(AlbumLoad, FixtureAlbumBecomesPages) {
   // are named each time the cover is shown).
   EXPECT_TRUE(Shown().contains(LoadFormatString(178)));
   m_editor.DeleteCartItem();
-  ASSERT_EQ(ac::OpenAlbum(m_editor, FixturePath("album/full.xml"), 0, m_folders, m_host), 1);
+  ASSERT_EQ(Open(FixturePath("album/full.xml")), 1);
   EXPECT_FALSE(Shown().contains(LoadFormatString(178)));
 }
 
 TEST_F(AlbumLoad, WrongBookTypeLeavesThePagesAlone) {
   m_param.m_dwBookType = 4;
-  EXPECT_EQ(ac::OpenAlbum(m_editor, FixturePath("album/full.xml"), 0, m_folders, m_host), 0);
+  EXPECT_EQ(Open(FixturePath("album/full.xml")), 0);
   EXPECT_TRUE(m_editor.Pages().empty());
 }
 
@@ -160,7 +168,7 @@ TEST_F(AlbumLoad, LeatherCoverAlbumWithoutCoverGainsOne) {
       "<TemplateData><BookType>3</BookType><Page PageType=\"0\"><BgImage LeftImage=\"1\" Color=\"0\"/></Page>"
       "<Page PageType=\"0\"/></TemplateData>";
   ASSERT_TRUE(WriteFile(m_temp.File("nocover.xml"), xml));
-  ASSERT_EQ(ac::OpenAlbum(m_editor, m_temp.File("nocover.xml"), 0, m_folders, m_host), 1);
+  ASSERT_EQ(Open(m_temp.File("nocover.xml")), 1);
   ASSERT_EQ(m_editor.Pages().size(), 3u);
   const CCartItem& cover = *m_editor.Pages()[0];
   EXPECT_EQ(cover.m_PageType, PAGETYPE_FRONT_COVER);
@@ -181,7 +189,7 @@ TEST_F(AlbumLoad, OversizedAlbumsAreRefusedBeforeAnythingIsBuilt) {
   ASSERT_TRUE(WriteFile(m_temp.File("huge.xml"), huge));
   for (const char* name : {"many.xml", "huge.xml"}) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(ac::OpenAlbum(m_editor, m_temp.File(name), 0, m_folders, m_host), 0);
+    EXPECT_EQ(Open(m_temp.File(name)), 0);
     EXPECT_TRUE(m_editor.Document().Record().Pages.empty());
     EXPECT_TRUE(m_editor.Pages().empty());
     EXPECT_EQ(Shown(), QStringList{LoadFormatString(156)});
@@ -191,7 +199,7 @@ TEST_F(AlbumLoad, OversizedAlbumsAreRefusedBeforeAnythingIsBuilt) {
   for (int i = 0; i < 42; ++i) most += "<Page PageType=\"0\"/>";
   most += "</TemplateData>";
   ASSERT_TRUE(WriteFile(m_temp.File("most.xml"), most));
-  EXPECT_EQ(ac::OpenAlbum(m_editor, m_temp.File("most.xml"), 0, m_folders, m_host), 1);
+  EXPECT_EQ(Open(m_temp.File("most.xml")), 1);
   EXPECT_EQ(m_editor.Pages().size(), 43u);
 }
 
@@ -213,7 +221,7 @@ TEST_F(AlbumLoad, HostileNamesStayBelowTheirFolders) {
   m_host.online = true;
   m_param.m_strURL_Image = "http://127.0.0.1:1/images";
   m_param.m_strURL_ClipArt = "http://127.0.0.1:1/cliparts/list.xml";
-  ASSERT_EQ(ac::OpenAlbum(m_editor, m_temp.File("hostile.xml"), 0, m_folders, m_host), 1) << Shown().join("|").toStdString();
+  ASSERT_EQ(Open(m_temp.File("hostile.xml")), 1) << Shown().join("|").toStdString();
   const CCartItem& cover = *m_editor.Pages()[0];
   EXPECT_EQ(cover.m_ImageObjList[0]->m_rtLayout, (RECT{0, 0, 100, 50})) << "divided by the edit zoom";
   for (const auto& obj : cover.m_ImageObjList) {
@@ -294,7 +302,13 @@ TEST_F(AlbumLoad, DownloadListAgainstTheStandIn) {
 TEST_F(AlbumLoad, DefaultAlbumFromTheParameters) {
   m_param.m_dwCoverType = 2;
   m_param.m_dwPageMin = 6;
-  ASSERT_EQ(ac::OpenDefaultAlbum(m_editor, m_folders), 1);
+  // a new book of empty pages, by the road of the start's and the tool bar's new book
+  ac::AlbumSource newBook;
+  unsigned why = 0;
+  std::unique_ptr<ac::BookAlbum> built =
+      ac::BuildAlbum(m_editor, ac::test::BookOf(m_param, kSize), newBook, m_folders, m_host, &why);
+  ASSERT_NE(built, nullptr);
+  m_editor.StandBook(*built);
   const auto& pages = m_editor.Pages();
   ASSERT_EQ(pages.size(), 6u);  // cover, inside front, three spreads, inside back
   EXPECT_EQ(pages[0]->m_PageType, PAGETYPE_FRONT_COVER);
@@ -370,19 +384,19 @@ TEST_F(AlbumLoad, SavedAlbumsOpenAndSaveAgainByteForByte) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     m_param.m_dwCoverType = std::uint32_t(c.coverType);
-    ASSERT_EQ(ac::OpenAlbum(m_editor, c.file, 0, m_folders, m_host), 1);
+    ASSERT_EQ(Open(c.file), 1);
     ASSERT_EQ(m_editor.Pages().size(), c.pages);
     EXPECT_EQ(m_editor.Document().FilePath(), c.file);
     const QString first = m_temp.File("first.xml"), second = m_temp.File("second.xml"),
                   third = m_temp.File("third.xml");
     ASSERT_EQ(ac::SaveAlbum(m_editor, first), 1);
-    ASSERT_EQ(ac::OpenAlbum(m_editor, first, 0, m_folders, m_host), 1);
+    ASSERT_EQ(Open(first), 1);
     ASSERT_EQ(m_editor.Pages().size(), c.pages);
     ASSERT_EQ(ac::SaveAlbum(m_editor, second), 1);
     const QByteArray saved = ac::test::ReadFile(first);
     ASSERT_FALSE(saved.isEmpty());
     EXPECT_EQ(ac::test::ReadFile(second), saved);
-    ASSERT_EQ(ac::OpenAlbum(m_editor, second, 0, m_folders, m_host), 1);
+    ASSERT_EQ(Open(second), 1);
     ASSERT_EQ(ac::SaveAlbum(m_editor, third), 1);
     EXPECT_EQ(ac::test::ReadFile(third), saved);
   }
@@ -392,7 +406,7 @@ TEST_F(AlbumLoad, SavedAlbumsOpenAndSaveAgainByteForByte) {
 // was: the same page units, current page, record, cover, file and what a
 // save writes; those who show the album are not told of another one.
 TEST_F(AlbumLoad, FailedOpensLeaveTheOpenAlbumAsItWas) {
-  ASSERT_EQ(ac::OpenAlbum(m_editor, FixturePath("album/full.xml"), 0, m_folders, m_host), 1);
+  ASSERT_EQ(Open(FixturePath("album/full.xml")), 1);
   CountingListener listener;
   m_editor.Document().AddListener(&listener);
   const QString before = m_temp.File("before.xml");
@@ -428,7 +442,7 @@ TEST_F(AlbumLoad, FailedOpensLeaveTheOpenAlbumAsItWas) {
     QFile::remove(file);
     if (!c.bytes.isNull()) ASSERT_TRUE(WriteFile(file, c.bytes));
     Shown();
-    EXPECT_EQ(ac::OpenAlbum(m_editor, file, 0, m_folders, m_host), 0);
+    EXPECT_EQ(Open(file), 0);
     if (!c.shown.isEmpty()) EXPECT_TRUE(Shown().contains(c.shown));
     ASSERT_EQ(m_editor.Pages().size(), pages.size());
     for (std::size_t i = 0; i < pages.size(); ++i) EXPECT_EQ(m_editor.Pages()[i].get(), pages[i]);
@@ -444,7 +458,7 @@ TEST_F(AlbumLoad, FailedOpensLeaveTheOpenAlbumAsItWas) {
   EXPECT_TRUE(listener.paths.isEmpty());
 
   // a good open replaces the album once and names its file
-  ASSERT_EQ(ac::OpenAlbum(m_editor, before, 0, m_folders, m_host), 1);
+  ASSERT_EQ(Open(before), 1);
   EXPECT_EQ(listener.replaced, 1);
   EXPECT_EQ(listener.paths, QStringList{before});
   m_editor.Document().RemoveListener(&listener);
@@ -466,7 +480,7 @@ TEST_F(AlbumLoad, AMissingWorkCopyIsMadeAgainUnderItsRecordedName) {
   const QString recorded = m_folders.Images() + "/1700000000.jpg";
   for (int open = 0; open < 3; ++open) {
     SCOPED_TRACE(open);
-    ASSERT_EQ(ac::OpenAlbum(m_editor, m_temp.File("album.xml"), 0, m_folders, m_host), 1);
+    ASSERT_EQ(Open(m_temp.File("album.xml")), 1);
     EXPECT_EQ(m_editor.Pages()[0]->m_ImageObjList[0]->m_strPath, recorded);
     EXPECT_EQ(QDir(m_folders.Images()).entryList(QDir::Files), QStringList{"1700000000.jpg"});
   }
@@ -474,7 +488,7 @@ TEST_F(AlbumLoad, AMissingWorkCopyIsMadeAgainUnderItsRecordedName) {
   // without its source it stays missing, and nothing is made
   QFile::remove(recorded);
   QFile::remove(source);
-  ASSERT_EQ(ac::OpenAlbum(m_editor, m_temp.File("album.xml"), 0, m_folders, m_host), 1);
+  ASSERT_EQ(Open(m_temp.File("album.xml")), 1);
   EXPECT_TRUE(QDir(m_folders.Images()).entryList(QDir::Files).isEmpty());
 }
 

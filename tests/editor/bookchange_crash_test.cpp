@@ -119,12 +119,12 @@ protected:
     if (ac::LoadTempData(m_work, hooks, &albumPath) != 1) return 0;
     ac::EditorState reopened;
     CGuideTables guide;
-    ac::HandInBook(reopened, *running, {3000, 2250, 3000, 2250});
     reopened.SetGuide(&guide);
     NoDownloads host;
     ac::AlbumFolders folders;
     folders.work = m_work;
-    const int opened = ac::OpenAlbum(reopened, albumPath, 0, folders, host);
+    const int opened = ac::test::OpenAlbumFile(reopened, ac::test::BookOf(*running, {3000, 2250, 3000, 2250}),
+                                               albumPath, folders, host);
     if (pages) *pages = reopened.Pages().size();
     return opened;
   }

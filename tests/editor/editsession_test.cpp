@@ -75,7 +75,7 @@ protected:
 
 TEST_F(EditSessionTest, OpenPlaceUndoAndSaveWithoutAWindow) {
   ac::EditorState& editor = ac::test::EditorOf(m_session);
-  ASSERT_EQ(ac::OpenAlbum(editor, FixturePath("album/full.xml"), 0, m_folders, m_load), 1);
+  ASSERT_EQ(ac::test::OpenAlbumFile(editor, ac::test::CopyOfOpenBook(editor), FixturePath("album/full.xml"), m_folders, m_load), 1);
   m_prompter.Clear();
   // The session heard of the other album: a thumbnail slot per page item of
   // the strip (the inside cover has none), the strip refreshed.
@@ -130,7 +130,7 @@ TEST_F(EditSessionTest, OpenPlaceUndoAndSaveWithoutAWindow) {
 // The order button follows the page count against the fewest pages that may be ordered.
 TEST_F(EditSessionTest, OrderButtonFollowsThePageCount) {
   ac::EditorState& editor = ac::test::EditorOf(m_session);
-  ASSERT_EQ(ac::OpenAlbum(editor, FixturePath("album/full.xml"), 0, m_folders, m_load), 1);
+  ASSERT_EQ(ac::test::OpenAlbumFile(editor, ac::test::CopyOfOpenBook(editor), FixturePath("album/full.xml"), m_folders, m_load), 1);
   struct Case {
     std::uint32_t pageMin;
     bool enabled;
@@ -152,7 +152,7 @@ TEST_F(EditSessionTest, OrderButtonFollowsThePageCount) {
 // and the order command does nothing.
 TEST_F(EditSessionTest, MainWindowHearsTheToolBarAndPaneCalls) {
   ac::EditorState& editor = ac::test::EditorOf(m_session);
-  ASSERT_EQ(ac::OpenAlbum(editor, FixturePath("album/full.xml"), 0, m_folders, m_load), 1);
+  ASSERT_EQ(ac::test::OpenAlbumFile(editor, ac::test::CopyOfOpenBook(editor), FixturePath("album/full.xml"), m_folders, m_load), 1);
   CCartItem* spread = editor.Pages()[2].get();
   ASSERT_EQ(editor.OnUserSelectPage(spread), 0);
   m_prompter.Clear();

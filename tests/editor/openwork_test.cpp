@@ -317,12 +317,11 @@ protected:
       if (loadResult) m_editor.DeleteCartItem();
       return loadResult;
     };
-    h.paramsRestored = [this] { ++m_restored; };
     return ac::OpenSavedWork(m_editor, h);
   }
   QString m_other;
   std::map<QString, QByteArray> m_before;
-  int m_dialogs = 0, m_saves = 0, m_restored = 0;
+  int m_dialogs = 0, m_saves = 0;
   QString m_loaded;
   ac::WorkLocation m_location;
 };
@@ -338,27 +337,30 @@ TEST_F(OpenCommand, EveryCancelAndFailureLeavesTheWorkAsItWas) {
     int loadResult;
     int dialogs;
     int saves;
-    int restored;  // the parameters given back to the editor's book
   };
   const Case cases[] = {
-      {"save cancelled: the open stops", {ac::IDYES}, 2, false, false, 1, 0, 1, 0},
-      {"save failed: the open stops", {ac::IDYES}, 0, false, false, 1, 0, 1, 0},
-      {"open dialog cancelled", {ac::IDNO}, 1, true, false, 1, 1, 0, 0},
-      {"broken file", {ac::IDNO}, 1, false, true, 1, 1, 0, 0},
-      {"the album does not load", {ac::IDNO}, 1, false, false, 0, 1, 0, 1},
+      {"save cancelled: the open stops", {ac::IDYES}, 2, false, false, 1, 0, 1},
+      {"save failed: the open stops", {ac::IDYES}, 0, false, false, 1, 0, 1},
+      {"open dialog cancelled", {ac::IDNO}, 1, true, false, 1, 1, 0},
+      {"broken file", {ac::IDNO}, 1, false, true, 1, 1, 0},
+      {"the album does not load", {ac::IDNO}, 1, false, false, 0, 1, 0},
   };
+  // the open book: none of these touches it
+  const ac::Book* book = m_editor.OpenBook();
+  const ST_DEFAULT_PARAM params = *m_editor.DefaultParam();
   ASSERT_TRUE(WriteFile(m_dest.File("Broken.wqk"), QByteArray(4096, 'z')));
   SetINIString("Save", "SavePath", m_dest.File("before"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     m_prompter.Clear();
-    m_dialogs = m_saves = m_restored = 0;
+    m_dialogs = m_saves = 0;
     for (int a : c.answers) m_prompter.QueueAnswer(a);
     const QString file = c.chooseNothing ? QString() : c.brokenFile ? m_dest.File("Broken.wqk") : m_other;
     EXPECT_EQ(Run(c.saveResult, file, c.loadResult), 0);
     EXPECT_EQ(m_dialogs, c.dialogs);
     EXPECT_EQ(m_saves, c.saves);
-    EXPECT_EQ(m_restored, c.restored);
+    EXPECT_EQ(m_editor.OpenBook(), book);
+    EXPECT_EQ(*m_editor.DefaultParam(), params);
     EXPECT_EQ(Tree(m_work), m_before);
     EXPECT_FALSE(QFileInfo::exists(GetDataPath(3)));
     EXPECT_EQ(m_editor.ModifyFlag(), 1);

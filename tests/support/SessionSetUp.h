@@ -4,7 +4,10 @@
 // EditSession::Editor() const.
 #pragma once
 
+#include "editor/BookRoads.h"
 #include "editor/EditSession.h"
+#include "platform/Prompter.h"
+#include "services/core/StringTable.h"
 
 namespace ac {
 
@@ -23,6 +26,35 @@ inline ST_DEFAULT_PARAM& SetUpBook(EditorState& editor, const ST_DEFAULT_PARAM& 
                                    const BookSize& size = {}) {
   ac::HandInBook(editor, params, size);
   return SessionSetUp::BookParams(editor);
+}
+// Opens the album file at path as the program opens saved work
+// (WorkFile::Open): built for book beside the editor's open album by the one
+// road (BuildAlbum: the work folder's album, xmlType 0; a model album of the
+// service, 1) and put in by the one swap (EditorState::StandBook). 1, or 0
+// with the editor as it was and a failure's own text shown, as the open
+// road shows it.
+inline int OpenAlbumFile(EditorState& editor, std::unique_ptr<Book> book, const QString& path,
+                         const AlbumFolders& folders, IAlbumLoadHost& host, int xmlType = 0) {
+  AlbumSource source;
+  source.kind = xmlType ? AlbumSource::Kind::Model : AlbumSource::Kind::Work;
+  source.path = path;
+  source.xmlType = xmlType;
+  unsigned why = 0;
+  std::unique_ptr<BookAlbum> built = BuildAlbum(editor, std::move(book), source, folders, host, &why);
+  if (!built) {
+    if (why) ShowMessage(LoadFormatString(why), MB_OK | MB_TOPMOST);
+    return 0;
+  }
+  editor.StandBook(*built);
+  return 1;
+}
+// A book of params and size, for the album a test opens or makes.
+inline std::unique_ptr<Book> BookOf(const ST_DEFAULT_PARAM& params, const BookSize& size) {
+  return std::make_unique<Book>(Book{params, size});
+}
+// A copy of the editor's open book (another album opened for the same book).
+inline std::unique_ptr<Book> CopyOfOpenBook(const EditorState& editor) {
+  return editor.OpenBook() ? std::make_unique<Book>(*editor.OpenBook()) : nullptr;
 }
 }  // namespace test
 
