@@ -183,7 +183,10 @@ public:
   // rotate-flip), the picture is loaded only as large as covers it (a JPEG
   // file decoded by the codec's scaling, any other reduced within its
   // decode's reservation in the budget); *fullSize then receives the size
-  // the picture has at full resolution.
+  // the picture has at full resolution. A picture whose file ends before
+  // its picture does loads the rows it holds and is told once a file (text
+  // 64110); a clip art or background picture that cannot be read is told
+  // once a file in words naming it (64111), a photo by text 152 each time.
   int LoadBitmapSrc(const QString& path, QSize need = QSize(), QSize* fullSize = nullptr, int* failure = nullptr);
   // Full-resolution load of only the frame's part of the picture.
   int LoadBitmapSrcToClipping(const QString& path);

@@ -16,6 +16,8 @@
 #include "services/image/JpegCodec.h"
 #include "services/image/PictureDecode.h"
 #include "services/image/JpegHandOver.h"
+#include "services/image/ToldOnce.h"
+#include "services/core/AppThread.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -34,6 +36,8 @@ constexpr unsigned kMsgMissingFile = 143;
 constexpr unsigned kMsgClipFailed = 145;
 constexpr unsigned kMsgLoadFailed = 152;
 constexpr unsigned kMsgTooLarge = 555;
+constexpr unsigned kMsgPictureCut = 64110;
+constexpr unsigned kMsgPictureUnreadable = 64111;
 
 // Decoder status values and the allocation limit are those of the picture decoders.
 using ac::kImageAllocationLimitMB;
@@ -69,6 +73,26 @@ void ReportLoadFailure(const QString& path, int status, const QString& reason, u
     return;
   }
   ac::ShowMessage(LoadFormatString(message, status, path));
+}
+
+// A clip art or background picture that cannot be read is told in words
+// naming it, once a file however often its pages are drawn; a picture
+// too large for the limits with the advice to make it smaller.
+void ReportPictureFailure(const QString& path, const QString& name, int status, const QString& reason) {
+  AC_LOG("FilePath : %s\nstatus : %d / %s", path, status, reason);
+  const bool tooLarge = status == kStatusOutOfMemory;
+  if (!ac::FirstTelling(path, ac::ToldOf::PictureUnreadable)) return;
+  const QString text = LoadFormatString(tooLarge ? kMsgTooLarge : kMsgPictureUnreadable, name);
+  ac::RunOnAppThread([text] { ac::ShowMessage(text); });
+}
+
+// A picture whose file ends before its picture does is shown as far as it
+// goes and told once a file: it is not whole, and the order's check refuses it.
+void TellPictureCut(const QString& path, const QString& name, const QString& reason) {
+  AC_LOG("picture cut short : %s (%s)", path, reason);
+  if (!ac::FirstTelling(path, ac::ToldOf::PictureCut)) return;
+  const QString text = LoadFormatString(kMsgPictureCut, name);
+  ac::RunOnAppThread([text] { ac::ShowMessage(text); });
 }
 
 void ConfigureReader(QImageReader& reader) {
@@ -145,6 +169,18 @@ BitmapPtr CImageObj::ReadPicture(const QString& path, QUuid* rawFormat, QSize ne
     return std::make_shared<QImage>(picture.convertToFormat(QImage::Format_ARGB32));
   }
 
+  // The picture as the customer knows it: a photo by its own file, clip art
+  // and backgrounds by their file's name.
+  const QString name = m_strFilePath.isEmpty() ? QFileInfo(path).fileName() : m_strFilePath;
+  const bool clipOrBg = m_dwImageType & IMAGETYPE_CLIP_OR_BG;
+  // (a failure the caller asked for is the caller's to tell)
+  const auto reportFailure = [&](int status, const QString& reason) {
+    if (clipOrBg && !failure)
+      ReportPictureFailure(path, name, status, reason);
+    else
+      ReportLoadFailure(path, status, reason, kMsgLoadFailed, failure);
+  };
+
   // Every picture is decoded within the decode budget shared by all threads
   // and the limits its header is held to, read from the file as it decodes.
   const auto head = ac::ReadPhotoFile(path, 64);
@@ -165,7 +201,7 @@ BitmapPtr CImageObj::ReadPicture(const QString& path, QUuid* rawFormat, QSize ne
     if (rawFormat) *rawFormat = format;
     LogImageFormat("LoadBitmapSrc", path, format);
     if (decoded.image.isNull()) {
-      ReportLoadFailure(path, decoded.status, decoded.error, kMsgLoadFailed, failure);
+      reportFailure(decoded.status, decoded.error);
       return nullptr;
     }
     picture = std::move(decoded.image);
@@ -182,9 +218,10 @@ BitmapPtr CImageObj::ReadPicture(const QString& path, QUuid* rawFormat, QSize ne
     if (rawFormat) *rawFormat = format;
     if (!format.isNull() && format != ImageFormat::Undefined) LogImageFormat("LoadBitmapSrc", path, format);
     if (decoded.image.isNull()) {
-      ReportLoadFailure(path, decoded.status, decoded.error, kMsgLoadFailed, failure);
+      reportFailure(decoded.status, decoded.error);
       return nullptr;
     }
+    if (decoded.cut) TellPictureCut(path, name, decoded.error);
     withoutAlpha = !decoded.alpha;
     picture = std::move(decoded.image);
     scale = double(picture.width()) / double(std::max(1, decoded.fileSize.width()));
@@ -203,7 +240,7 @@ BitmapPtr CImageObj::ReadPicture(const QString& path, QUuid* rawFormat, QSize ne
     if (m_nRotateType & 1) full.transpose();
   }
   if (picture.isNull()) {
-    ReportLoadFailure(path, kStatusOutOfMemory, QString(), kMsgLoadFailed, failure);
+    reportFailure(kStatusOutOfMemory, QString());
     return nullptr;
   }
   if (fullSize) *fullSize = scale == 1.0 ? picture.size() : full;

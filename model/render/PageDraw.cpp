@@ -15,6 +15,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -143,11 +144,14 @@ private:
 
 // What a loaded picture holds, about: a photo its picture rectangle at 32
 // bits, with room for the decoder's scale stepping past it; a background
-// picture the whole file.
+// picture its file's picture reduced to cover the rectangle it is drawn
+// into (LoadDrawBitmap), or the whole of it where that is smaller.
 int64_t AheadBytes(const CImageObj& obj) {
   if (obj.m_dwImageType & IMAGETYPE_BACKGROUND) {
-    const int64_t w = std::max<int64_t>(1, obj.m_nImageWidth), h = std::max<int64_t>(1, obj.m_nImageHeight);
-    return w * h * 4;
+    const double w = std::max<double>(1, obj.m_nImageWidth), h = std::max<double>(1, obj.m_nImageHeight);
+    const int rw = obj.m_rtImage.Width(), rh = obj.m_rtImage.Height();
+    const double scale = rw > 0 && rh > 0 ? std::min(1.0, std::max(rw / w, rh / h)) : 1.0;
+    return int64_t(std::ceil(w * scale)) * int64_t(std::ceil(h * scale)) * 4;
   }
   const int64_t w = std::max(1, obj.m_rtImage.Width()), h = std::max(1, obj.m_rtImage.Height());
   return w * h * 4 * 5 / 4;

@@ -198,8 +198,11 @@ DrawBitmap LoadDrawBitmap(const CImageObj& obj, const RECT* picture) {
   const bool clipped = !clipOrBg && !(made.pic == frame) && obj.m_fAngle != 0.0f;
   // The print-size picture is read for this drawing alone. A photo is drawn
   // into its picture rectangle at page scale at most, so it is decoded only as
-  // large as that rectangle.
-  const QSize need = clipOrBg ? QSize() : QSize(obj.m_rtImage.Width(), obj.m_rtImage.Height());
+  // large as that rectangle; clip art and backgrounds as large as the
+  // rectangle they are drawn into (a tile larger than it is drawn scaled back
+  // to its own size), within the decode budget, never whole for its own sake.
+  const RECT& drawnInto = clipOrBg ? made.pic : obj.m_rtImage;
+  const QSize need(std::max(0, drawnInto.Width()), std::max(0, drawnInto.Height()));
   BitmapPtr bitmap;
   int* failure = clipOrBg ? nullptr : &made.failure;  // a photo's failure is its drawing's to tell
   if (obj.m_pbmLoad)
@@ -207,7 +210,7 @@ DrawBitmap LoadDrawBitmap(const CImageObj& obj, const RECT* picture) {
   else if (clipped)
     bitmap = obj.ReadPictureToClipping(obj.m_strPath, failure);
   else
-    bitmap = obj.ReadPicture(obj.m_strPath, nullptr, need, nullptr, &made.opaque, failure);
+    bitmap = obj.ReadPicture(obj.m_strPath, nullptr, need, clipOrBg ? &made.natural : nullptr, &made.opaque, failure);
   if (!bitmap || bitmap->isNull()) {
     AC_LOG(clipped ? "LoadBitmapSrcToClipping failed" : "LoadBitmapSrc failed");
     return made;
@@ -263,6 +266,7 @@ int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int
 
   // 3. The bitmap to draw (a metafile is played in 4).
   BitmapPtr bitmap;
+  QSize natural;  // a tile's own size on the page, when the bitmap was read smaller
   bool opaque = false;
   bool emptyFrame = false;
   if (!edit) {
@@ -282,6 +286,7 @@ int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int
       bitmap = std::move(made.bitmap);
       pic = made.pic;
       opaque = made.opaque;
+      natural = made.natural;
     }
   } else if (obj.m_strPath.isEmpty()) {
     emptyFrame = true;
@@ -330,11 +335,15 @@ int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int
     }
     if ((obj.m_dwImageType & IMAGETYPE_BACKGROUND) && obj.m_dwDrawType != DRAWTYPE_STRETCH) {
       const QImage tile = WrapTile(drawn, obj.m_dwDrawType);
-      const int bw = bitmap->width(), bh = bitmap->height();
+      // A tile is laid at its own size, one pixel of the file to a page pixel.
+      const QSize own = natural.isEmpty() ? bitmap->size() : natural;
+      const int bw = own.width(), bh = own.height();
       const int x = (obj.m_dwImageType & IMAGETYPE_BG_LEFT) ? pic.right - 2 * bw : pic.left;
       const int y = pic.Height() / 2 + pic.top - bh / 2;
       QBrush brush(tile);
-      brush.setTransform(QTransform::fromTranslate(x, y));
+      QTransform laid = QTransform::fromTranslate(x, y);
+      if (own != bitmap->size()) laid.scale(double(bw) / bitmap->width(), double(bh) / bitmap->height());
+      brush.setTransform(laid);
       dc->fillRect(ToQRectF(pic), brush);
     } else if (obj.m_dwImageType & IMAGETYPE_BACKGROUND) {
       dc->drawImage(ToQRectF(pic), drawn);

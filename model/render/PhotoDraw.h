@@ -10,6 +10,7 @@
 // drawing makes its own for the moment.
 #include "model/page/ImageObj.h"
 
+#include <QSize>
 #include <QString>
 
 class IEditorView;
@@ -33,7 +34,8 @@ int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int
 // The picture the preview and the output draw of an object: loaded from its
 // file and adjusted, as a value of its own. A photo is decoded only as large
 // as its picture rectangle needs (only the frame's part of a turned photo,
-// whose picture rectangle then is the frame). The object is only read, so the
+// whose picture rectangle then is the frame), clip art and a background only
+// as large as the rectangle they are drawn into (picture, else m_rtImage). The object is only read, so the
 // objects of a page may be loaded on several threads while it is painted.
 // A photo whose file is missing or cannot be read is not told here (the
 // edit screen tells it once): its bitmap is null and failure says why.
@@ -42,6 +44,7 @@ struct DrawBitmap {
   int failure = 0;      // a photo's decoder status when its file could not be read
   RECT pic{};           // where it goes on the page
   bool opaque = false;  // every pixel is opaque (a JPEG file as decoded): drawn as plain RGB
+  QSize natural;        // clip art and backgrounds: the picture's size in its file (the bitmap may be smaller)
 };
 DrawBitmap LoadDrawBitmap(const CImageObj& obj, const RECT* picture = nullptr);
 // The same drawing with the picture loaded beforehand by LoadDrawBitmap

@@ -292,6 +292,16 @@ bool failCopy(const QString& reserved, int message, const QString& arg = QString
   return false;
 }
 
+// A photo that cannot be read (text 126), named: of several photos chosen
+// at once, the customer learns which one stayed out.
+bool failOpen(const QString& reserved, const QString& src) {
+  QFile::remove(reserved);
+  const QString text = LoadFormatString(kMsgOpenFailed) + QStringLiteral("\n(%1)").arg(src);
+  AC_LOG("%s", text);
+  ac::ShowMessage(text);
+  return false;
+}
+
 }  // namespace
 
 namespace {
@@ -358,7 +368,7 @@ bool FileCopyToResize(const QString& src, QString& dst, const IPhotoCopyLimits* 
   const auto head = ac::ReadPhotoFile(src, ac::kExifHeadBytes, &fileSize, &reason);
   if (!head) {
     AC_LOG("open failed : %s (%s)", src, reason);
-    return failCopy(reserved, kMsgOpenFailed);
+    return failOpen(reserved, src);
   }
   if (fileSize > ac::kMaxPhotoFileBytes) {
     AC_LOG("file too large : %s (%lld bytes)", src, fileSize);
@@ -392,7 +402,7 @@ bool FileCopyToResize(const QString& src, QString& dst, const IPhotoCopyLimits* 
   }
   if (!picture.IsOk()) {
     AC_LOG("status : %d / %s", picture.Status(), reason.isEmpty() ? picture.Error() : reason);
-    return failCopy(reserved, kMsgOpenFailed);
+    return failOpen(reserved, src);
   }
   const QSize natural = picture.Size();
   const int orientation = GetOrientation(&picture);
@@ -402,6 +412,19 @@ bool FileCopyToResize(const QString& src, QString& dst, const IPhotoCopyLimits* 
   const int height = sideways ? natural.width() : natural.height();
   const bool resize = limitWidth > 0 && limitHeight > 0 && width > limitWidth && height > limitHeight;
   if (!resize && !turns) {
+    // A picture of another format than JPEG must hold every row it
+    // declares: one cut short (a copy broken off, a card pulled out) would
+    // be shown and printed with its lower part missing as if it were whole.
+    // A JPEG is held to the order's stricter check.
+    if (!jpeg) {
+      QString why;
+      const ac::PictureWholeness whole = ac::CheckPictureFileWhole(src, &why);
+      if (whole != ac::PictureWholeness::Whole) {
+        AC_LOG("picture not whole (%d) : %s (%s)", int(whole), src, why);
+        if (whole == ac::PictureWholeness::TooLarge) return failCopy(reserved, kMsgTooLarge, src);
+        return failOpen(reserved, src);
+      }
+    }
     if (!copyUnchanged(src, reserved, fileSize)) {
       AC_LOG("copy failed : %s (%s)", src, ac::ErrorText(errno));
       return failWrite(reserved, watch);
@@ -419,10 +442,10 @@ bool FileCopyToResize(const QString& src, QString& dst, const IPhotoCopyLimits* 
   ac::DecodedPicture decoded =
       ac::DecodePictureFile(src, [decodeAtLeast](QSize) { return decodeAtLeast; }, QImage::Format_Invalid);
   const bool huge = width > kHugePictureSide || height > kHugePictureSide;
-  if (decoded.image.isNull()) {
-    AC_LOG("status : %d / %s", decoded.status, decoded.error);
+  if (decoded.image.isNull() || decoded.cut) {
+    AC_LOG("status : %d / %s%s", decoded.status, decoded.cut ? QStringLiteral("cut short: ") : QString(), decoded.error);
     if (decoded.status == ac::kStatusOutOfMemory) return failCopy(reserved, kMsgTooLarge, src);
-    return failCopy(reserved, kMsgOpenFailed);
+    return failOpen(reserved, src);
   }
   picture = CPicture::FromImage(decoded.image, format);
   decoded.image = QImage();

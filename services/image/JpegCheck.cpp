@@ -3,6 +3,8 @@
 #include "services/files/FileOps.h"
 #include "services/image/DecodeLimits.h"
 #include "services/image/JpegCodec.h"
+#include "services/image/ImageFormat.h"
+#include "services/image/PictureDecode.h"
 #include "services/core/StringTable.h"
 #include "platform/CodePage.h"
 #include "platform/Format.h"
@@ -414,6 +416,17 @@ bool CheckFile(const QString& path) {
     AC_LOG("jpeginfo : %d / %s", result, report);
     if (outOfBounds) ac::ShowMessage(LoadFormatString(kMsgTooLargeToCheck, QFileInfo(path).fileName()));
     if (result != 1) return false;
+    return true;
   }
-  return true;
+  // A PNG, GIF or BMP picture must hold every row it declares: one cut
+  // short would print with its lower part missing.
+  const auto head = ac::ReadPhotoFile(path, 64);
+  const QUuid format = head ? ac::DetectImageRawFormat(*head) : ImageFormat::Undefined;
+  if (format != ImageFormat::PNG && format != ImageFormat::GIF && format != ImageFormat::BMP) return true;
+  QString reason;
+  const ac::PictureWholeness whole = ac::CheckPictureFileWhole(path, &reason);
+  AC_LOG("picture check : %d / %s %s", int(whole), QFileInfo(path).fileName(), reason);
+  if (whole == ac::PictureWholeness::TooLarge)
+    ac::ShowMessage(LoadFormatString(kMsgTooLargeToCheck, QFileInfo(path).fileName()));
+  return whole == ac::PictureWholeness::Whole;
 }

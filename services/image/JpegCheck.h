@@ -1,14 +1,17 @@
 #pragma once
 // The check every order file passes before upload: the file must exist, not
-// be empty, and a JPEG file must decode completely. The check writes a
+// be empty, a JPEG file must decode completely, and a PNG, GIF or BMP must
+// hold every row it declares. The check writes a
 // one-line report of the file's properties and verdict, which is logged.
 #include <QString>
 
 class QImage;
 
 // Success flag. An empty or missing file shows message 138 and fails; a
-// ".jpg" file must pass CheckJpeg; any other file passes. A photo too large
-// to be checked within the decode budget shows a message naming it and fails.
+// ".jpg" file must pass CheckJpeg; a PNG, GIF or BMP picture (by its
+// content) must hold every row it declares (a file cut short fails); any
+// other file passes. A photo too large to be checked within the decode
+// budget shows a message naming it and fails.
 bool CheckFile(const QString& path);
 
 // 1 when the JPEG file is acceptable, else 0. The report line is written

@@ -18,6 +18,9 @@ namespace ac {
 
 namespace {
 
+// The side of the box a picture is read into when only its wholeness is checked.
+constexpr int kWholenessCheckSide = 64;
+
 // The limit every decoder allocates within, on the picture's declared size.
 bool withinAllocationLimit(QSize size) {
   const qint64 w = size.width(), h = size.height();
@@ -146,9 +149,10 @@ DecodedPicture readOther(QIODevice* device, QImage::Format want, int unreadable,
     QString error;
     image = ReadReduced(device, reduced, want, deadline, &out.alpha, &error);
     if (image.isNull()) return failed(std::move(out), kStatusGenericError, error);
-    if (!error.isEmpty()) {  // cut short: the rows it holds are shown
-      AC_LOG("picture shown as far as it could be read (%d x %d): %s", size.width(), size.height(), error);
+    if (!error.isEmpty()) {  // cut short: the rows it holds, told as such
+      AC_LOG("picture read only as far as it goes (%d x %d): %s", size.width(), size.height(), error);
       out.error = error;
+      out.cut = true;
     }
     out.fileSize = size;
     out.image = std::move(image);
@@ -273,6 +277,70 @@ DecodedPicture DecodePictureData(const QByteArray& data, const std::function<QSi
   DecodedPicture out = readOther(&buffer, want, kStatusUnknownImageFormat, need, maxBytes, deadline);
   if (buffer.expired()) out.error = QStringLiteral("decoding stopped at its time limit");
   return out;
+}
+
+PictureWholeness CheckPictureFileWhole(const QString& path, QString* reason) {
+  const auto fail = [reason](PictureWholeness verdict, const QString& why) {
+    if (reason) *reason = why;
+    return verdict;
+  };
+  if (reason) reason->clear();
+  QString error;
+  if (!IsRegularPhotoFile(path)) return fail(PictureWholeness::Unreadable, QStringLiteral("not a regular file"));
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return fail(PictureWholeness::Unreadable, file.errorString());
+  // A PNG or GIF is read row by row into a picture of a few thousand
+  // pixels: every row is read, none is held.
+  const ReducedFacts facts = ReadReducedFacts(&file);
+  if (!facts.size.isEmpty()) {
+    if (PictureFileFarTooShort(facts.size, file.size()))
+      return fail(PictureWholeness::Cut, QStringLiteral("file of %1 bytes too short for its picture of %2 x %3")
+                                             .arg(file.size())
+                                             .arg(facts.size.width())
+                                             .arg(facts.size.height()));
+    const double scale = std::min({1.0, double(kWholenessCheckSide) / facts.size.width(),
+                                   double(kWholenessCheckSide) / facts.size.height()});
+    const QSize small(std::clamp(int(std::ceil(facts.size.width() * scale)), 1, facts.size.width()),
+                      std::clamp(int(std::ceil(facts.size.height() * scale)), 1, facts.size.height()));
+    const qint64 bytes = ReducedReadBytes(facts, small);
+    const DecodeReservation held(bytes);
+    if (!held.ok()) return fail(PictureWholeness::TooLarge, QStringLiteral("no room to read it (%1 MB)").arg(bytes >> 20));
+    const QImage image = ReadReduced(&file, small, QImage::Format_ARGB32, QDeadlineTimer(QDeadlineTimer::Forever),
+                                     nullptr, &error);
+    if (image.isNull()) return fail(PictureWholeness::Unreadable, error);
+    if (!error.isEmpty()) return fail(PictureWholeness::Cut, error);
+    return PictureWholeness::Whole;
+  }
+  // A BMP's reader keeps the rows of a file cut short without a word: its
+  // rows, stored as they are, must all be in the file.
+  const QByteArray head = file.read(34);
+  if (head.size() == 34 && head.startsWith("BM")) {
+    const auto le = [&head](int at, int bytes) {
+      qint64 v = 0;
+      for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | uchar(head[at + i]);
+      return v;
+    };
+    const qint64 offset = le(10, 4), info = le(14, 4);
+    if (info >= 40) {
+      const qint64 width = qint32(le(18, 4)), height = std::abs(qint32(le(22, 4)));
+      const qint64 bits = le(28, 2), compression = le(30, 4);
+      if ((compression == 0 || compression == 3) && width > 0 && bits > 0) {
+        const qint64 rows = offset + (width * bits + 31) / 32 * 4 * height;
+        if (file.size() < rows)
+          return fail(PictureWholeness::Cut,
+                      QStringLiteral("BMP of %1 bytes holds rows up to %2 bytes").arg(file.size()).arg(rows));
+      }
+    }
+  }
+  file.close();
+  // Any other format is decoded by its reader, which fails a damaged file.
+  const DecodedPicture decoded = DecodePictureFile(
+      path, [](QSize) { return QSize(kWholenessCheckSide, kWholenessCheckSide); }, QImage::Format_ARGB32);
+  if (decoded.image.isNull())
+    return fail(decoded.status == kStatusOutOfMemory ? PictureWholeness::TooLarge : PictureWholeness::Unreadable,
+                decoded.error);
+  if (decoded.cut) return fail(PictureWholeness::Cut, decoded.error);
+  return PictureWholeness::Whole;
 }
 
 }  // namespace ac

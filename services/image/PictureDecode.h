@@ -34,6 +34,11 @@ struct DecodedPicture {
   bool alpha = false;  // the file's picture has transparency
   int status = 0;    // kStatusOk, or why it failed (kStatusOutOfMemory: too large for the limits or the budget)
   QString error;     // the reader's own words, for the log
+  // The file ends or breaks before its picture does: image holds only the
+  // rows it could read (a PNG or GIF reduced as it decodes; the reader of a
+  // picture at full size fails such a file instead). A picture so damaged
+  // is never taken for a whole one: it may be shown, never copied or printed.
+  bool cut = false;
 };
 
 // The raw format of a picture by the name Qt's image reader gives its format
@@ -75,5 +80,19 @@ DecodedPicture DecodePictureData(const QByteArray& data, QSize minSize = QSize()
 // refused as too large (kStatusOutOfMemory) before anything is decoded.
 DecodedPicture DecodePictureData(const QByteArray& data, const std::function<QSize(QSize)>& needFor,
                                  QImage::Format want, QDeadlineTimer deadline, qint64 maxBytes = 0);
+
+// Whether a picture file of a format other than JPEG holds the whole
+// picture it declares. It is decoded through once, at no more than a
+// thumbnail's size (a PNG or GIF reduced row by row, so a huge one costs
+// next to nothing), within the decode budget. JPEG files have their own,
+// stricter check (services/image/JpegCheck.h) and are not judged here.
+enum class PictureWholeness {
+  Whole,       // every row of the picture could be read
+  Cut,         // the file ends or breaks after some of its rows
+  Unreadable,  // not a picture the program reads, or broken before any row
+  TooLarge,    // cannot be decoded within the limits or the budget
+};
+// reason: the reader's own words, for the log.
+PictureWholeness CheckPictureFileWhole(const QString& path, QString* reason = nullptr);
 
 }  // namespace ac

@@ -29,6 +29,7 @@
 #include "tests/editor/EditorProbe.h"
 #include "tests/editor/SessionFakes.h"
 #include "tests/keepsake/EditViewFixture.h"
+#include "tests/support/HostilePictures.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/SessionSetUp.h"
 #include "ui/skin/BalloonMsg.h"
@@ -42,6 +43,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -122,6 +125,67 @@ TEST_F(PhotoWire, PickerPhotosFillTheEmptyFramesInReadingOrder) {
   EXPECT_EQ(ac::test::GroupHeads(ac::test::EditorOf(m_view->Session())), 1) << "one undo step for the whole choice";
   EXPECT_EQ(m_window.photoPanelTimer, 2) << "the selection panel shows the local folder afterwards";
   EXPECT_TRUE(m_prompter.Messages().empty());
+}
+
+// Pictures cut short (a copy broken off, a card pulled out) chosen in the
+// picker with a whole photo: each cut one is refused with text 126 naming it,
+// leaves nothing in the work folder, and the whole photo is placed. A PNG
+// copied as it is, a camera-sized PNG made smaller for the book and a BMP
+// alike.
+TEST_F(PhotoWire, PickerRefusesPicturesCutShortAndPlacesTheRest) {
+  AddSpread({RECT{300, 200, 900, 500}, RECT{300, 700, 900, 1000}, RECT{2200, 200, 2800, 500},
+             RECT{2200, 700, 2800, 1000}});
+  const QString folder = PhotoFolder({QStringLiteral("a.jpg")});
+  // Half of each file: the thumbnails show the rows they hold.
+  const auto cut = [](const QByteArray& whole) { return whole.left(whole.size() / 2); };
+  const auto saved = [](const char* format) {
+    QImage image(900, 600, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        image.setPixel(x, y, qRgb((x * 37 + y * 91) % 256, (x * x + y * 13) % 256, (x * y) % 256));
+    return ac::test::Encoded(image, format);
+  };
+  const QStringList refused = {QStringLiteral("b.png"), QStringLiteral("c.png"), QStringLiteral("d.bmp")};
+  const QByteArray files[] = {cut(saved("PNG")), cut(ac::test::FlatPng(8000, 5400, QColor(30, 160, 60))),
+                              cut(saved("BMP"))};
+  for (int i = 0; i < refused.size(); ++i)
+    ASSERT_TRUE(ac::test::WriteFile(folder + u'/' + refused[i], files[i]));
+  m_view->Dialogs().m_onPickerShown = [&](CAddImageDlg& dlg) {
+    QTimer::singleShot(0, &dlg, [&dlg, folder] {
+      CListCtrlEx* list = dlg.Frame(CAddImageDlg::kSourceLocal)->PhotoList();
+      QSignalSpy finished(list, &CListCtrlEx::thumbnailsFinished);
+      dlg.Frame(CAddImageDlg::kSourceLocal)->OnSelChanged(folder);
+      ASSERT_TRUE(finished.wait(60000));
+      dlg.SetSortMode(0);
+      QStringList listed;
+      for (int i = 0; i < list->GetItemCount(); ++i) listed << list->GetItem(i)->m_szFileName;
+      ASSERT_EQ(list->GetItemCount(), 4) << listed.join(u',').toStdString();
+      for (int i = 0; i < list->GetItemCount(); ++i) list->ClickItem(i, false);
+      QStringList chosen;
+      for (const CPhotoItem& item : dlg.Strip().Items()) chosen << item.m_szFileName;
+      ASSERT_EQ(dlg.Strip().Count(), 4) << chosen.join(u',').toStdString();
+      EXPECT_TRUE(dlg.Apply(0));
+    });
+  };
+  m_view->Session().SetMainWindow(&m_window);
+  m_view->Session().Placer().PhotoSelect(nullptr, nullptr);
+  QStringList placed;
+  for (const CImageObj* frame : m_frames)
+    if (!frame->m_strPath.isEmpty()) placed << NameOf(frame);
+  EXPECT_EQ(placed, QStringList{QStringLiteral("a.jpg")});
+  // One work copy, the whole photo's.
+  const QStringList copies = QDir(m_work.File(QStringLiteral("images"))).entryList(QDir::Files);
+  ASSERT_EQ(copies.size(), 1) << copies.join(u',').toStdString();
+  EXPECT_TRUE(copies[0].endsWith(QStringLiteral(".jpg")));
+  // Each cut picture told once, by text 126 and its path.
+  const auto messages = m_prompter.Messages();
+  ASSERT_EQ(messages.size(), size_t(refused.size()));
+  for (const QString& name : refused) {
+    const auto told = std::count_if(messages.begin(), messages.end(), [&](const ac::ScriptedPrompter::Shown& m) {
+      return m.text.startsWith(LoadFormatString(126)) && m.text.endsWith(u'(' + folder + u'/' + name + u')');
+    });
+    EXPECT_EQ(told, 1) << name.toStdString();
+  }
 }
 
 TEST_F(PhotoWire, CancelledPickerPlacesNothing) {

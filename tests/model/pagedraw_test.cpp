@@ -10,6 +10,11 @@
 #include "services/core/WorkerPool.h"
 #include "model/graphics/BitmapResource.h"
 #include "tests/support/EmfBuilder.h"
+#include "tests/support/HostilePictures.h"
+#include "tests/support/LargePictures.h"
+#include "services/core/StringTable.h"
+#include "services/image/DecodeLimits.h"
+#include "services/image/ImageFormat.h"
 #include "platform/Prompter.h"
 #include "tests/support/TestSupport.h"
 
@@ -791,6 +796,70 @@ TEST(PageDrawing, LoadDrawBitmapDecodesAtTheNeededSizeAndLeavesTheObject) {
   EXPECT_FALSE(photo->m_pbmAdjust);
   EXPECT_EQ(photo->m_nMaskWidth, 0);
   EXPECT_EQ(photo->m_nMaskHeight, 0);
+}
+
+// Background pictures of hostile kinds -- a 1-bit PNG of 16000 x 16000 in a
+// few kilobytes, a GIF of 8000 x 8000 -- drawn stretched and tiled on a page
+// for the order: each is read at the size it is drawn, within a decode budget
+// far below its full size, and the page shows it. A background that cannot
+// be read is told once, in words naming it, however often its page is drawn.
+TEST(PageDrawing, HostileBackgroundPicturesAreReadAtTheSizeTheyAreDrawn) {
+  struct BudgetGuard {
+    ~BudgetGuard() { ac::SetDecodeBudgetForTesting(0); }
+  } guard;
+  ac::SetDecodeBudgetForTesting(64 << 20);
+  const QRgb green = qRgb(30, 160, 60);
+  const QRgb topLeft = ac::test::QuarterColours()[0].rgb(), bottomRight = ac::test::QuarterColours()[3].rgb();
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    int side;
+    int drawType;
+    QRgb at50, at150;
+  } cases[] = {
+      {"png.png", ac::test::FlatPng(16000, 16000, QColor(green)), 16000, DRAWTYPE_STRETCH, green, green},
+      {"tile.png", ac::test::FlatPng(16000, 16000, QColor(green)), 16000, 0, green, green},
+      {"gif.gif", ac::test::QuarterGif(8000, 8000), 8000, DRAWTYPE_STRETCH, topLeft, bottomRight},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Page t;
+    const QString path = t.dir.File(QString::fromLatin1(c.name));
+    ASSERT_TRUE(ac::test::WriteFile(path, c.bytes));
+    // As an album opened from its file holds it.
+    CImageObj& bg = t.page.m_LeftBg;
+    bg.m_strPath = path;
+    bg.m_dwImageType = IMAGETYPE_BG_LEFT;
+    bg.m_dwDrawType = c.drawType;
+    bg.m_nImageWidth = bg.m_nImageHeight = std::uint32_t(c.side);
+    bg.m_guidRawFormat = c.side == 8000 ? ImageFormat::GIF : ImageFormat::PNG;
+    bg.m_rtImage = t.page.BgPictureRect(true, DRAW_EDIT, 400, 200);
+    ac::ScriptedPrompter prompter;
+    ac::SetPrompter(&prompter);
+    int result = 0;
+    const QImage image = t.Render(400, 200, DRAW_COMPOSITION, 1.0f, &result);
+    ac::SetPrompter(nullptr);
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(prompter.Messages().empty());
+    EXPECT_PIXEL(image, 50, 50, c.at50);
+    EXPECT_PIXEL(image, 150, 150, c.at150);
+    EXPECT_EQ(ac::DecodeBytesHeld(), 0);
+  }
+
+  Page t;
+  const QString bad = t.dir.File(QStringLiteral("bad.png"));
+  ASSERT_TRUE(ac::test::WriteFile(bad, QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(200, 'x')));
+  t.page.m_RightBg.m_strPath = bad;
+  t.page.m_RightBg.m_dwImageType = IMAGETYPE_BG_RIGHT;
+  t.page.m_RightBg.m_dwDrawType = DRAWTYPE_STRETCH;
+  t.page.m_RightBg.m_nImageWidth = t.page.m_RightBg.m_nImageHeight = 200;
+  t.page.m_RightBg.m_rtImage = t.page.BgPictureRect(false, DRAW_EDIT, 400, 200);
+  ac::ScriptedPrompter prompter;
+  ac::SetPrompter(&prompter);
+  for (int round = 0; round < 2; ++round) t.Render(400, 200, DRAW_COMPOSITION);
+  ac::SetPrompter(nullptr);
+  ASSERT_EQ(prompter.Messages().size(), 1u);
+  EXPECT_EQ(prompter.Messages()[0].text, LoadFormatString(64111, QStringLiteral("bad.png")));
 }
 
 // A picture whose every pixel is opaque by its file (a JPEG, a PNG without

@@ -4,8 +4,10 @@
 #include "tests/support/PrintRect.h"
 #include "tests/support/EmfBuilder.h"
 #include "tests/support/HostilePictures.h"
+#include "tests/support/LargePictures.h"
 #include "model/emf/CSCEMFdcRenderer.h"
 #include "services/image/DecodeLimits.h"
+#include "services/core/StringTable.h"
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
@@ -349,6 +351,45 @@ TEST_F(PhotoLoad, HostilePhotoFilesLoadWithinTheirBounds) {
     EXPECT_EQ(ac::DecodeBytesHeld(), 0);
   }
   ClearDibCache();
+}
+
+// A photo of older work whose file was cut short (a PNG, a GIF, interlaced
+// or not) shows the rows it holds, and the customer is told once, by the
+// photo's own name, however often it is loaded; a file put in its place is
+// a new file, told again.
+TEST_F(PhotoLoad, PicturesCutShortAreToldOnceAFile) {
+  const auto cut = [](const QByteArray& whole) { return whole.left(whole.size() / 2); };
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+  } cases[] = {
+      {"cut.png", cut(ac::test::FlatPng(3000, 2000, QColor(30, 160, 60), true))},
+      {"interlaced.png", cut(ac::test::FlatPng(3000, 2000, QColor(30, 160, 60), true, true))},
+      {"cut.gif", cut(ac::test::QuarterGif(3000, 2000))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_prompter.Clear();
+    const QString path = m_folder.File(QString::fromLatin1(c.name));
+    ASSERT_TRUE(ac::test::WriteFile(path, c.bytes));
+    for (int round = 0; round < 2; ++round) {
+      auto obj = Frame(RECT{0, 0, 600, 400});
+      obj->m_strFilePath = QStringLiteral("/home/me/Pictures/") + QString::fromLatin1(c.name);
+      ASSERT_EQ(obj->SetBitmapEdit(nullptr, path), 1);
+      ASSERT_TRUE(obj->m_pbmSrc);
+      EXPECT_GT(qAlpha(obj->m_pbmSrc->pixel(obj->m_pbmSrc->width() / 2, 2)), 200) << "its first rows show";
+    }
+    ASSERT_EQ(m_prompter.Messages().size(), 1u);
+    EXPECT_EQ(m_prompter.Messages()[0].text,
+              LoadFormatString(64110, QStringLiteral("/home/me/Pictures/") + QString::fromLatin1(c.name)));
+  }
+  // Another cut file written in the place of the first: told again.
+  const QString path = m_folder.File(QStringLiteral("cut.png"));
+  ASSERT_TRUE(ac::test::WriteFile(path, cut(ac::test::FlatPng(3000, 2001, QColor(30, 160, 60), true))));
+  m_prompter.Clear();
+  auto obj = Frame(RECT{0, 0, 600, 400});
+  ASSERT_EQ(obj->SetBitmapEdit(nullptr, path), 1);
+  EXPECT_EQ(m_prompter.Messages().size(), 1u);
 }
 
 TEST_F(PhotoLoad, FullResolutionLoads) {

@@ -3,11 +3,14 @@
 // name), for each cover type's set of printed pages.
 #include "model/page/CartItem.h"
 #include "order/PageCheck.h"
+#include "tests/support/HostilePictures.h"
 #include "tests/support/JpegFixtures.h"
+#include "tests/support/LargePictures.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 namespace {
@@ -92,6 +95,39 @@ TEST_F(PageCheck, ListsTheBrokenPages) {
   QString text;
   EXPECT_FALSE(ac::CheckCartItem({nullptr}, 0, &text));
   EXPECT_EQ(text, "Invalide Parameter");
+}
+
+// A photo of another format than JPEG is decoded through before an order
+// as a JPEG is: a file cut short (the rows it holds drawn, the rest missing)
+// must not print as if it were whole.
+TEST_F(PageCheck, PicturesCutShortAreBroken) {
+  const auto cut = [](const QByteArray& whole) { return whole.left(whole.size() / 2); };
+  QImage picture(300, 200, QImage::Format_RGB32);
+  picture.fill(qRgb(30, 160, 60));
+  const QByteArray bmp = ac::test::Encoded(picture, "BMP");
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    bool whole;
+  } cases[] = {
+      {"p.png", ac::test::FlatPng(900, 600, QColor(30, 160, 60), true), true},
+      {"c.png", cut(ac::test::FlatPng(900, 600, QColor(30, 160, 60), true)), false},
+      {"i.png", cut(ac::test::FlatPng(900, 600, QColor(30, 160, 60), true, true)), false},
+      {"large.png", cut(ac::test::FlatPng(8000, 5400, QColor(30, 160, 60))), false},
+      {"g.gif", ac::test::QuarterGif(900, 600), true},
+      {"c.gif", cut(ac::test::QuarterGif(900, 600)), false},
+      {"b.bmp", bmp, true},
+      {"c.bmp", cut(bmp), false},
+  };
+  for (const Case& c : cases) {
+    const QString path = Write(QString::fromLatin1(c.name), c.bytes);
+    auto pages = Book("CS");
+    pages[1]->m_ImageObjList.front()->m_strPath = path;
+    QString text;
+    EXPECT_EQ(ac::CheckCartItem(pages, 0, &text), c.whole) << c.name;
+    EXPECT_EQ(pages[1]->m_ImageObjList.front()->m_bBroken, c.whole ? 0 : 1) << c.name;
+    if (!c.whole) EXPECT_TRUE(text.endsWith(QStringLiteral("ページ番号： 1~2"))) << c.name;
+  }
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ TEST_F(PhotoChoice, AFailedCopyIsReportedAndNeverReachesTheEditor) {
   ASSERT_EQ(placed.size(), 1u);
   EXPECT_EQ(QFileInfo(placed[0].m_strSrcPath).fileName(), "kept.png");
   EXPECT_EQ(failed, QStringList{"gone.png"});
-  EXPECT_EQ(shown(), QStringList{LoadFormatString(126)});
+  EXPECT_EQ(shown(), QStringList{LoadFormatString(126) + QStringLiteral("\n(%1)").arg(gone.m_szFilePath)});
   // Only the good copy lies in the images folder: no empty reservation.
   EXPECT_EQ(QDir(dir.File("work/images")).entryList(QDir::Files).size(), 1);
 }

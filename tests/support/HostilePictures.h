@@ -1,7 +1,9 @@
 #pragma once
 // Small picture files made in the tests: files declaring pictures far larger
 // than they hold, and large one-bit PNG pictures that take a few kilobytes.
+#include <QBuffer>
 #include <QByteArray>
+#include <QImage>
 #include <QColor>
 #include <QtEndian>
 
@@ -87,6 +89,15 @@ inline QByteArray BmpHeaderOnly(int w, int h) {
   le32(40), le32(uint32_t(w)), le32(uint32_t(h)), le16(1), le16(24), le32(0), le32(0), le32(2835), le32(2835), le32(0),
       le32(0);
   return b;
+}
+
+// A picture as its file in format ("PNG", "BMP", ...) holds it.
+inline QByteArray Encoded(const QImage& image, const char* format) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, format);
+  return bytes;
 }
 
 }  // namespace ac::test
