@@ -42,6 +42,12 @@ int Photos(const CCartItem& page) {
   return n;
 }
 
+int Photos(const ac::EditorState& editor) {
+  int n = 0;
+  for (const auto& page : editor.Pages()) n += Photos(*page);
+  return n;
+}
+
 class EditSessionTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -90,29 +96,32 @@ TEST_F(EditSessionTest, OpenPlaceUndoAndSaveWithoutAWindow) {
   EXPECT_EQ(panels.ThumbCount(), 2);
   EXPECT_NE(panels.CopyLimits(), nullptr);
 
-  // A photo dropped on the spread becomes a picture of it, one undo step.
+  // A photo dropped on the spread becomes a picture of the album, one undo
+  // step. The spread's one frame keeps its photo, missing here (海.jpg is not
+  // in the work): the photo goes where the placer puts it then.
   CCartItem* spread = editor.Pages()[2].get();
   ASSERT_EQ(editor.OnUserSelectPage(spread), 0);
   EXPECT_EQ(m_session.EditCartItem(), spread);
-  const int before = Photos(*spread);
+  const int before = Photos(editor);
   const int repaints = m_canvas.repaints;
   m_session.Placer().DropFiles({FixturePath(QStringLiteral("drops/rgb.jpg"))}, std::nullopt);
-  ASSERT_EQ(Photos(*spread), before + 1) << ac::test::ShownTexts(m_prompter).join(u'|').toStdString();
+  ASSERT_EQ(Photos(editor), before + 1) << ac::test::ShownTexts(m_prompter).join(u'|').toStdString();
   ASSERT_TRUE(editor.CanUndo());
   EXPECT_EQ(editor.ModifyFlag(), 1);
   // The photo, placed as a work copy in the work folder, is counted for the selection panel by its source.
   const CImageObj* placed = nullptr;
-  for (const auto& obj : spread->m_ImageObjList)
-    if (obj->m_strPath.startsWith(m_folders.Images())) placed = obj.get();
+  for (const auto& page : editor.Pages())
+    for (const auto& obj : page->m_ImageObjList)
+      if (obj->m_strPath.startsWith(m_folders.Images()) && !obj->m_bLoadFailed) placed = obj.get();
   ASSERT_NE(placed, nullptr);
   ASSERT_FALSE(placed->m_strFilePath.isEmpty());
   EXPECT_EQ(panels.PhotoUseCount(true, placed->m_strFilePath), 1);
   EXPECT_EQ(panels.PhotoUseCount(true, QStringLiteral("/nowhere/else.jpg")), 0);
 
   EXPECT_TRUE(m_session.OnEditCommand(ac::kCmdUndo));
-  EXPECT_EQ(Photos(*spread), before);
+  EXPECT_EQ(Photos(editor), before);
   EXPECT_TRUE(m_session.OnEditCommand(ac::kCmdRedo));
-  EXPECT_EQ(Photos(*spread), before + 1);
+  EXPECT_EQ(Photos(editor), before + 1);
   EXPECT_GT(m_canvas.repaints, repaints);
 
   // The save road writes the archive and tells the canvas where the work now lives.
