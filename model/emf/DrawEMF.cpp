@@ -8,9 +8,9 @@
 #include "services/core/StringTable.h"
 #include "services/image/DecodeLimits.h"
 #include "services/image/JpegHandOver.h"
+#include "services/image/ToldOnce.h"
 
 #include <QFileInfo>
-#include <QSet>
 #include <algorithm>
 #include <atomic>
 #include <list>
@@ -36,16 +36,7 @@ constexpr unsigned kMsgNotDrawnInTime = 64102;
 // message. From a worker the message is handed to the application's thread.
 void TellNotDrawnWhole(const QString& path, int refusedBitmaps, bool outOfTime) {
   if (refusedBitmaps <= 0 && !outOfTime) return;
-  const ac::FileStamp stamp = ac::FileStamp::Of(path);
-  const QString key = path + u'\n' + QString::number(stamp.size) + u'\n' + QString::number(stamp.modifiedNs) +
-                      u'\n' + QString::number(stamp.inode) + u'\n' + QString::number(stamp.device);
-  {
-    static std::mutex mutex;
-    static QSet<QString> told;
-    std::lock_guard lock(mutex);
-    if (told.contains(key)) return;
-    told.insert(key);
-  }
+  if (!ac::FirstTelling(path, ac::ToldOf::NotDrawnWhole)) return;
   AC_LOG("metafile not drawn whole (%s): %s", outOfTime ? "out of time" : "bitmaps left out", path);
   const QString text = LoadFormatString(outOfTime ? kMsgNotDrawnInTime : kMsgBitmapTooLarge, path);
   ac::RunOnAppThread([text] { ac::ShowMessage(text); });

@@ -8,8 +8,9 @@
 
 namespace ac {
 
-// What is told of a file; each is told once on its own.
-enum class ToldOf { PictureCut, PictureUnreadable };
+// What is told of a file; each is told once on its own (NotDrawnWhole: a
+// metafile whose picture is not drawn whole, for either reason).
+enum class ToldOf { PictureCut, PictureUnreadable, NotDrawnWhole };
 
 // True the first time it is asked for the file as it stands now and what;
 // false afterwards (it is then told already). Any thread.
