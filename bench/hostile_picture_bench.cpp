@@ -4,9 +4,11 @@
 // PNG record and one progressive 8000 x 8000 JPEG record, each drawn
 // 100 x 100 in its metafile. Each metafile file is drawn twice (a page of
 // 800 x 800 and its thumbnail) and rasterized once through the program's
-// file roads, in a process of its own, whose peak memory and CPU time are
-// printed. The metafiles are made before, so that the process does only the
-// drawing's work.
+// file roads, in a process of its own, whose peak memory (as the process
+// reads its own: a forked child's ru_maxrss would count this process's size
+// at the fork, the pictures' files it holds) and CPU time are printed. The
+// metafiles are made before, so that the process does only the drawing's
+// work.
 //
 // References, measured in the same run with alternating rounds:
 //  - the same metafiles whose records hold the picture already at the
@@ -22,6 +24,7 @@
 //   hostile_picture_bench decode FILE...
 //                                      each picture file decoded once at the
 //                                      size it is drawn (a child process)
+#include "bench/BenchSupport.h"
 #include "model/emf/DrawEMF.h"
 #include "platform/System.h"
 #include "services/image/PictureDecode.h"
@@ -38,9 +41,9 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <jpeglib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -155,14 +158,18 @@ QByteArray Metafile(uint32_t compression, int side, int count, const std::vector
   return b.done();
 }
 
+// The peak resident size of this process in kB, printed last by a child
+// for its parent.
+long OwnPeakKb() { return long(ac::bench::ResidentMb("VmHWM:") * 1024); }
+
 // The child's work: one metafile file drawn twice and rasterized once, or
-// each picture file decoded once at the size it is drawn.
+// each picture file decoded once at the size it is drawn; then its peak.
 int ChildWork(int argc, char** argv) {
   if (std::strcmp(argv[1], "decode") == 0) {
     qint64 pixels = 0;
     for (int i = 2; i < argc; ++i)
       pixels += qint64(ac::DecodePictureData(ReadAll(argv[i]), QSize(800, 800), QImage::Format_RGB32).image.width());
-    std::printf("%lld\n", static_cast<long long>(pixels));
+    std::printf("%lld\npeak %ld\n", static_cast<long long>(pixels), OwnPeakKb());
     return 0;
   }
   const QString path = QString::fromLocal8Bit(argv[2]);
@@ -174,7 +181,7 @@ int ChildWork(int argc, char** argv) {
     p.end();
   }
   const QImage raster = RasterizeEMF(path);
-  std::printf("%lld\n", static_cast<long long>(raster.width()));
+  std::printf("%lld\npeak %ld\n", static_cast<long long>(raster.width()), OwnPeakKb());
   return 0;
 }
 
@@ -183,7 +190,13 @@ struct Usage {
   long peakKb = 0;
 };
 
+// Runs the child; a child that fails or does not tell its peak ends the bench.
 Usage RunChild(const QString& self, const QStringList& args) {
+  int out[2];
+  if (::pipe(out) != 0) {
+    std::fprintf(stderr, "no pipe for a child\n");
+    std::exit(1);
+  }
   const pid_t pid = fork();
   if (pid == 0) {
     std::vector<QByteArray> held;
@@ -192,17 +205,33 @@ Usage RunChild(const QString& self, const QStringList& args) {
     std::vector<char*> argv;
     for (QByteArray& a : held) argv.push_back(a.data());
     argv.push_back(nullptr);
-    const int devnull = ::open("/dev/null", O_WRONLY);
-    if (devnull >= 0) dup2(devnull, 1);
+    ::close(out[0]);
+    dup2(out[1], 1);
     execv(argv[0], argv.data());
     _exit(127);
   }
+  ::close(out[1]);
+  QByteArray said;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) != 0;) {
+    if (n > 0)
+      said.append(buffer, qsizetype(n));
+    else if (errno != EINTR)
+      break;
+  }
+  ::close(out[0]);
   int status = 0;
   rusage ru{};
-  wait4(pid, &status, 0, &ru);
+  const bool ended = pid > 0 && wait4(pid, &status, 0, &ru) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  const qsizetype at = said.lastIndexOf("peak ");
+  const long peakKb = at >= 0 ? said.mid(at + 5).trimmed().toLong() : 0;
+  if (!ended || peakKb <= 0) {
+    std::fprintf(stderr, "a child failed: %s\n", qPrintable(args.join(u' ')));
+    std::exit(1);
+  }
   Usage u;
   u.cpuSeconds = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-  u.peakKb = ru.ru_maxrss;
+  u.peakKb = peakKb;
   return u;
 }
 
