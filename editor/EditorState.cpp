@@ -511,6 +511,14 @@ int EditorState::OnUserSelectPage(CCartItem* page) {
     m_pHost->Invalidate();
     return -1;
   }
+  // The photos whose files the edit screen could not load.
+  const auto unloaded = [page] {
+    std::vector<const CImageObj*> photos;
+    for (const auto& obj : page->m_ImageObjList)
+      if (obj->m_bLoadFailed) photos.push_back(obj.get());
+    return photos;
+  };
+  const std::vector<const CImageObj*> unloadedBefore = unloaded();
   if (!LoadPagePictures(*page, Document())) {
     ShowMessage(LoadFormatString(247), MB_OK | MB_TOPMOST);
     m_pHost->SetControlPos();
@@ -526,6 +534,9 @@ int EditorState::OnUserSelectPage(CCartItem* page) {
   m_pHost->SelectThumb(page);
   ResetZoom();
   m_pHost->Invalidate();
+  // A photo whose file went missing since the page's picture in the strip was
+  // drawn (or came back) changes the page: the strip draws it again.
+  if (unloaded() != unloadedBefore) Document().NotifyPageEdited(page);
   return 0;
 }
 

@@ -305,7 +305,9 @@ public:
   bool MovePageAfter(CCartItem* page, CCartItem* target) override;
   void AddPage();
   void DeletePage();
-  // Makes the page current: 0 when it became current, -1 otherwise.
+  // Makes the page current: 0 when it became current, -1 otherwise. When its
+  // load finds a photo's file missing (or back), the page's strip picture is
+  // asked again (AlbumDocument::NotifyPageEdited).
   int OnUserSelectPage(CCartItem* page);
   // The previous (kCmdPreviousPage) or next (kCmdNextPage) page of the page buttons.
   void OnPageNavigate(int id);

@@ -578,6 +578,17 @@ protected:
     EXPECT_TRUE(QFile::exists(photo->m_strPath));
     return photo;
   }
+  // The same book made unmodified; the photo, the cover and the first spread.
+  struct Placed {
+    CImageObj* photo;
+    CCartItem* cover;
+    CCartItem* spread;
+  };
+  Placed PhotoPlacedOnTheBackCover() {
+    Editor().SetModifyFlag(0);
+    CImageObj* photo = BookWithAPhotoOnTheBackCover();
+    return {photo, Editor().Pages().front().get(), Editor().Pages().at(1).get()};
+  }
   // The same book, its photo's work copy then damaged; the photo.
   CImageObj* DamagedPhotoOnTheBackCover(const Damage& damage) {
     Editor().SetModifyFlag(0);
@@ -648,11 +659,8 @@ TEST_F(DamagedWorkCopy, TheChangeOfBookIsRefusedWithItsOwnText) {
 TEST_F(DamagedWorkCopy, TheCoverStandsWithThePhotoMissingNamedOnce) {
   for (const Damage& damage : kDamages) {
     SCOPED_TRACE(damage.name);
-    Editor().SetModifyFlag(0);
-    CImageObj* photo = BookWithAPhotoOnTheBackCover();
+    const auto [photo, cover, spread] = PhotoPlacedOnTheBackCover();
     ASSERT_FALSE(photo->m_strPath.isEmpty());
-    CCartItem* cover = Editor().Pages().front().get();
-    CCartItem* spread = Editor().Pages().at(1).get();
     const QString path = photo->m_strPath;
     const RECT frame = photo->m_rtLayout;
     Editor().SetModifyFlag(0);
@@ -696,6 +704,56 @@ TEST_F(DamagedWorkCopy, TheCoverStandsWithThePhotoMissingNamedOnce) {
         camera += std::abs(px.red() - 0xB4) < 12 && std::abs(px.green() - 0xB4) < 12 && std::abs(px.blue() - 0xB4) < 12;
       }
     EXPECT_GT(camera, shown.width() * shown.height() / 2) << "the missing photo's grey camera fills its frame";
+  }
+}
+
+// The photo is drawn in the page strip; while another page is shown the
+// cover's pictures are let go (as a large book's are) and the photo's work
+// copy is damaged or deleted. The next visit finds it missing: the canvas
+// draws it so, and the strip's cover, drawn before with the photo, follows
+// and no longer shows it (as the preview and the order do not).
+TEST_F(DamagedWorkCopy, TheStripFollowsWhenAVisitFindsThePhotoMissing) {
+  for (const Damage& damage : kDamages) {
+    SCOPED_TRACE(damage.name);
+    const auto [photo, cover, spread] = PhotoPlacedOnTheBackCover();
+    ASSERT_FALSE(photo->m_strPath.isEmpty());
+    // The share of a page's left half in the strip in the photo's colour.
+    const QColor colour = QColor::fromHsv(0, 160, 220);
+    const auto photoInStrip = [&](const CCartItem* page) {
+      m_view->Session().FinishThumbnails();
+      QApplication::processEvents();
+      CThumbListCtrl* strip = m_view->ThumbList();
+      const int item = strip->FindItemByPage(page);
+      if (item < 0) return -1.0;
+      strip->scrollTo(strip->model()->index(item, 0));
+      QApplication::processEvents();
+      const QImage shown = ac::test::GrabWidget(strip->viewport());
+      const QRect thumb = strip->GetThumbRect(item);
+      const QRect back = QRect(thumb.left(), thumb.top(), thumb.width() / 2, thumb.height()) & shown.rect();
+      int n = 0;
+      for (int y = back.top(); y <= back.bottom(); ++y)
+        for (int x = back.left(); x <= back.right(); ++x) {
+          const QColor px = shown.pixelColor(x, y);
+          n += std::abs(px.red() - colour.red()) + std::abs(px.green() - colour.green()) +
+                   std::abs(px.blue() - colour.blue()) < 40;
+        }
+      return back.isEmpty() ? -1.0 : double(n) / (back.width() * back.height());
+    };
+    ASSERT_GT(photoInStrip(cover), 0.2) << "the photo is drawn in the strip";
+
+    ClickStrip(spread);
+    ASSERT_EQ(Editor().EditCartItem(), spread);
+    cover->FreeImageMemory();
+    ASSERT_TRUE(Damaged(photo->m_strPath, damage));
+    m_prompter.Clear();
+    ClickStrip(cover);
+    ASSERT_EQ(Editor().EditCartItem(), cover) << Shown() << LogTail();
+    ASSERT_EQ(m_prompter.Messages().size(), 1u) << Shown();
+    EXPECT_TRUE(m_prompter.Messages().front().text.startsWith(LoadFormatString(132)));
+    ClickStrip(spread);
+    EXPECT_LT(photoInStrip(cover), 0.02) << "the strip shows the photo missing, as the page does";
+    ac::test::GrabToPng(m_frame.get(), ac::test::ShotsFolder(),
+                        QStringLiteral("bookchange_strip_follows_%1").arg(damage.remove ? "deleted" : "noise"));
   }
 }
 
