@@ -148,8 +148,11 @@ bool OrderRoad::CheckImageObjectListData(ImageObjList* list, const QString& labe
     if (!IsExistFile(obj->m_strPath)) {
       // The photo keeps its reference and shows as broken: the user can put
       // the file back or replace the photo; nothing is lost without undo.
+      // The message asks for the photo to be added again, so it names the
+      // customer's own file, not the work copy's generated name.
       obj->m_bBroken = 1;
-      Topmost(LoadFormatString(336, label, FileNameOf(obj->m_strPath)));
+      const QString& named = obj->m_strFilePath.isEmpty() ? obj->m_strPath : obj->m_strFilePath;
+      Topmost(LoadFormatString(336, label, FileNameOf(named)));
       return false;
     }
   }

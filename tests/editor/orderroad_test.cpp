@@ -544,14 +544,18 @@ TEST_F(OrderRoadTest, EmptyFramesAndMissingFiles) {
   EXPECT_EQ(spread->m_ImageObjList.back().get(), empty);
   EXPECT_EQ(m_host.shown, spread);
 
-  // A missing photo is named and keeps its reference, shown as broken.
+  // A missing photo is named by the customer's own file (the work copy's
+  // name means nothing to them) and keeps its reference, shown as broken.
   spread->m_ImageObjList.pop_back();
   m_prompter.Clear();
-  const QString gone = m_dir.filePath("gone.jpg");
+  const QString gone = m_dir.filePath("11302041.jpg");
   CImageObj* missing = AddPhoto(spread, gone);
+  missing->m_strFilePath = QStringLiteral("C:\\Users\\me\\Pictures\\forest.jpg");
   EXPECT_EQ(Run(), OrderRoadEnd::kCheckFailed);
   ASSERT_EQ(Shown().size(), 1);
-  EXPECT_TRUE(Shown()[0].contains("gone.jpg"));
+  EXPECT_TRUE(Shown()[0].startsWith(LoadFormatString(336, QString(), QString()).section(u'\n', 0, 0)));
+  EXPECT_TRUE(Shown()[0].endsWith(QStringLiteral(" : forest.jpg"))) << Shown()[0].toStdString();
+  EXPECT_FALSE(Shown()[0].contains(QStringLiteral("11302041")));
   EXPECT_EQ(missing->m_strPath, gone);
   EXPECT_EQ(missing->m_bBroken, 1);
 
