@@ -3,7 +3,9 @@
 #include "model/page/CartItem.h"
 #include "platform/Log.h"
 #include "services/core/StringTable.h"
-#include "services/image/CheckList.h"
+#include "services/core/WorkerPool.h"
+#include "services/files/FileOps.h"
+#include "services/image/JpegCheck.h"
 
 #include <QStringList>
 
@@ -52,40 +54,57 @@ private:
 }  // namespace
 
 bool CheckCartItem(const std::vector<CCartItem*>& pages, int coverType, QString* text) {
-  // Every photo to check, in album order.
+  // Every picture to check, in album order: the photos, and the clip art
+  // and backgrounds the page prints (the inside covers' hidden halves are
+  // not printed). A clip art or background file that is not there is the
+  // order's earlier check's to tell (texts 336 and 277), not judged here.
+  struct Checked {
+    CImageObj* obj;
+    std::size_t page;  // index in pages
+    bool drawn;        // clip art or background
+  };
+  std::vector<Checked> checked;
   QStringList paths;
-  std::vector<CImageObj*> objects;
-  for (CCartItem* page : pages) {
+  const auto add = [&](CImageObj* obj, std::size_t page, bool drawn) {
+    if (obj->m_strPath.isEmpty() || (drawn && !::IsExistFile(obj->m_strPath))) return;
+    paths << obj->m_strPath;
+    checked.push_back({obj, page, drawn});
+  };
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    CCartItem* page = pages[p];
     if (!page) {
       AC_LOG("Invalide Parameter");
       if (text) *text = QStringLiteral("Invalide Parameter");
       return false;
     }
     if (!Taken(page->m_PageType, coverType)) continue;
-    for (const auto& obj : page->m_ImageObjList) {
-      if (obj->m_strPath.isEmpty()) continue;
-      paths << obj->m_strPath;
-      objects.push_back(obj.get());
-    }
+    for (const auto& obj : page->m_ImageObjList) add(obj.get(), p, false);
+    for (const auto& obj : page->m_ClipArtList) add(obj.get(), p, true);
+    if (page->m_PageType != PAGETYPE_INSIDE_FRONT) add(&page->m_LeftBg, p, true);
+    if (page->m_PageType != PAGETYPE_INSIDE_BACK) add(&page->m_RightBg, p, true);
   }
   std::vector<bool> verdicts;
-  CheckFiles(paths, &verdicts);
-  for (std::size_t i = 0; i < objects.size(); ++i) {
+  ParallelAll(
+      int(paths.size()),
+      [&](int i) { return checked[std::size_t(i)].drawn ? CheckDrawnPicture(paths[i]) : CheckFile(paths[i]); },
+      &verdicts);
+  std::vector<bool> brokenPage(pages.size(), false);
+  for (std::size_t i = 0; i < checked.size(); ++i) {
     const bool ok = i < verdicts.size() && verdicts[i];
-    objects[i]->m_bBroken = ok ? 0 : 1;
-    if (!ok) AC_LOG("CheckFile Failed : %s", paths[int(i)]);
+    checked[i].obj->m_bBroken = ok ? 0 : 1;
+    if (ok) continue;
+    AC_LOG("CheckFile Failed : %s", paths[int(i)]);
+    brokenPage[checked[i].page] = true;
   }
 
   PageList list;
   bool anyBroken = false;
   int counter = 0;
-  for (CCartItem* page : pages) {
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    CCartItem* page = pages[p];
     if (!Taken(page->m_PageType, coverType)) continue;
     if (page->m_PageType == PAGETYPE_SPREAD) counter += 2;
-    bool broken = false;
-    for (const auto& obj : page->m_ImageObjList)
-      if (!obj->m_strPath.isEmpty() && obj->m_bBroken) broken = true;
-    if (!broken) {
+    if (!brokenPage[p]) {
       list.Flush();
       continue;
     }

@@ -204,6 +204,7 @@ BitmapPtr CImageObj::ReadPicture(const QString& path, QUuid* rawFormat, QSize ne
       reportFailure(decoded.status, decoded.error);
       return nullptr;
     }
+    if (decoded.cut) TellPictureCut(path, name, decoded.error);
     picture = std::move(decoded.image);
     // The decoder's RGB32 pixels are opaque ARGB32 pixels already.
     picture.reinterpretAsFormat(QImage::Format_ARGB32);

@@ -412,18 +412,17 @@ bool FileCopyToResize(const QString& src, QString& dst, const IPhotoCopyLimits* 
   const int height = sideways ? natural.width() : natural.height();
   const bool resize = limitWidth > 0 && limitHeight > 0 && width > limitWidth && height > limitHeight;
   if (!resize && !turns) {
-    // A picture of another format than JPEG must hold every row it
-    // declares: one cut short (a copy broken off, a card pulled out) would
-    // be shown and printed with its lower part missing as if it were whole.
-    // A JPEG is held to the order's stricter check.
-    if (!jpeg) {
-      QString why;
-      const ac::PictureWholeness whole = ac::CheckPictureFileWhole(src, &why);
-      if (whole != ac::PictureWholeness::Whole) {
-        AC_LOG("picture not whole (%d) : %s (%s)", int(whole), src, why);
-        if (whole == ac::PictureWholeness::TooLarge) return failCopy(reserved, kMsgTooLarge, src);
-        return failOpen(reserved, src);
-      }
+    // The picture must hold every row it declares: one cut short (a copy
+    // broken off, a card pulled out) would be shown and printed with its
+    // lower part missing as if it were whole. A JPEG's markers are walked
+    // to its end (nothing decoded, as fast as the copy); the order's check
+    // judges its data.
+    QString why;
+    const ac::PictureWholeness whole = ac::CheckPictureFileWhole(src, &why);
+    if (whole != ac::PictureWholeness::Whole) {
+      AC_LOG("picture not whole (%d) : %s (%s)", int(whole), src, why);
+      if (whole == ac::PictureWholeness::TooLarge) return failCopy(reserved, kMsgTooLarge, src);
+      return failOpen(reserved, src);
     }
     if (!copyUnchanged(src, reserved, fileSize)) {
       AC_LOG("copy failed : %s (%s)", src, ac::ErrorText(errno));

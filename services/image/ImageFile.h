@@ -49,9 +49,9 @@ int CompareItemIndex(long long a, long long b);
 // Copies a photo into the work folder under a new unique name in the folder
 // of dst (dst's extension kept; dst is updated), downsized to what the
 // largest cover can use and turned upright. Without limits the picture is
-// only turned, or copied unchanged. A picture of another format than JPEG
-// that does not hold every row it declares (a file cut short) is refused as
-// one that cannot be read. Shows message 125, 126 (followed by the source's
+// only turned, or copied unchanged. A picture that does not hold every row
+// it declares (a file cut short, a JPEG among them) is refused as one that
+// cannot be read. Shows message 125, 126 (followed by the source's
 // path) or 555 on failure; then no file of the new name exists. A copy the disk has no room for is
 // told as a full disk (WorkCopyDiskFullText), unless a caller watches the
 // writes (ac::WriteFailureWatch): a caller copying several photos tells it

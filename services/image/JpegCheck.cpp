@@ -260,6 +260,18 @@ bool soundAfterWarnings(const CheckState& s) {
 
 QString latin(const char* s) { return QString::fromLatin1(s); }
 
+// A picture of another format than JPEG read through at a thumbnail's size:
+// it must hold every row it declares. One too large to be read within the
+// decode budget is told by name.
+bool checkWhole(const QString& path) {
+  QString reason;
+  const ac::PictureWholeness whole = ac::CheckPictureFileWhole(path, &reason);
+  AC_LOG("picture check : %d / %s %s", int(whole), QFileInfo(path).fileName(), reason);
+  if (whole == ac::PictureWholeness::TooLarge)
+    ac::ShowMessage(LoadFormatString(kMsgTooLargeToCheck, QFileInfo(path).fileName()));
+  return whole == ac::PictureWholeness::Whole;
+}
+
 }  // namespace
 
 int CheckJpeg(const QString& path, QString* report, int size) { return CheckJpeg(path, report, size, nullptr); }
@@ -408,8 +420,13 @@ bool CheckFile(const QString& path) {
     AC_LOG("FileSize is 0byte");
     return false;
   }
+  const auto head = ac::ReadPhotoFile(path, 64);
+  const QUuid format = head ? ac::DetectImageRawFormat(*head) : ImageFormat::Undefined;
+  // A ".jpg" file, and a JPEG by its content under another name (".jpeg"),
+  // must decode completely.
   const int dot = path.lastIndexOf(u'.');
-  if (dot >= 0 && path.mid(dot).compare(QLatin1String(".jpg"), Qt::CaseInsensitive) == 0) {
+  if ((dot >= 0 && path.mid(dot).compare(QLatin1String(".jpg"), Qt::CaseInsensitive) == 0) ||
+      format == ImageFormat::JPEG) {
     QString report;
     bool outOfBounds = false;
     const int result = CheckJpeg(path, &report, 1023, nullptr, 0, &outOfBounds);
@@ -420,13 +437,19 @@ bool CheckFile(const QString& path) {
   }
   // A PNG, GIF or BMP picture must hold every row it declares: one cut
   // short would print with its lower part missing.
+  if (format != ImageFormat::PNG && format != ImageFormat::GIF && format != ImageFormat::BMP) return true;
+  return checkWhole(path);
+}
+
+bool CheckDrawnPicture(const QString& path) {
+  if (!CheckFile(path)) return false;
+  // A JPEG, PNG, GIF or BMP was judged whole there; a metafile's records
+  // are drawn as they come. Any other file must be a picture that reads
+  // through: one that does not would be left out of the print.
   const auto head = ac::ReadPhotoFile(path, 64);
   const QUuid format = head ? ac::DetectImageRawFormat(*head) : ImageFormat::Undefined;
-  if (format != ImageFormat::PNG && format != ImageFormat::GIF && format != ImageFormat::BMP) return true;
-  QString reason;
-  const ac::PictureWholeness whole = ac::CheckPictureFileWhole(path, &reason);
-  AC_LOG("picture check : %d / %s %s", int(whole), QFileInfo(path).fileName(), reason);
-  if (whole == ac::PictureWholeness::TooLarge)
-    ac::ShowMessage(LoadFormatString(kMsgTooLargeToCheck, QFileInfo(path).fileName()));
-  return whole == ac::PictureWholeness::Whole;
+  if (format == ImageFormat::JPEG || format == ImageFormat::PNG || format == ImageFormat::GIF ||
+      format == ImageFormat::BMP || format == ImageFormat::EMF)
+    return true;
+  return checkWhole(path);
 }

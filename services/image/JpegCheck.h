@@ -1,18 +1,26 @@
 #pragma once
 // The check every order file passes before upload: the file must exist, not
 // be empty, a JPEG file must decode completely, and a PNG, GIF or BMP must
-// hold every row it declares. The check writes a
+// hold every row it declares (a clip art or background picture must also be
+// a picture the program reads). The check writes a
 // one-line report of the file's properties and verdict, which is logged.
 #include <QString>
 
 class QImage;
 
 // Success flag. An empty or missing file shows message 138 and fails; a
-// ".jpg" file must pass CheckJpeg; a PNG, GIF or BMP picture (by its
-// content) must hold every row it declares (a file cut short fails); any
-// other file passes. A photo too large to be checked within the decode
-// budget shows a message naming it and fails.
+// ".jpg" file, and a JPEG by its content under any name, must pass
+// CheckJpeg; a PNG, GIF or BMP picture (by its content) must hold every row
+// it declares (a file cut short fails); any other file passes. A photo too
+// large to be checked within the decode budget shows a message naming it
+// and fails.
 bool CheckFile(const QString& path);
+
+// The check of a clip art or background picture a page prints: CheckFile's,
+// and a file of no format CheckFile judges must be a picture that reads
+// through whole at a thumbnail's size (a file that is no picture fails); a
+// metafile passes (its records are drawn as they come).
+bool CheckDrawnPicture(const QString& path);
 
 // 1 when the JPEG file is acceptable, else 0. The report line is written
 // either way (at most size - 1 characters):

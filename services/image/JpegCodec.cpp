@@ -35,6 +35,10 @@ struct ErrorMgr {
   jmp_buf jump;
   char message[JMSG_LENGTH_MAX];
   int code;  // the message code of the error that ended the step
+  // The file ended before the picture did: the source gave the decoder an
+  // end marker of its own, and the rows it had no data for were filled.
+  bool endedEarly = false;
+  char endedEarlyMessage[JMSG_LENGTH_MAX] = {};
 };
 
 void errorExit(j_common_ptr c) {
@@ -59,6 +63,19 @@ constexpr long long kOwnMemoryBytes = 4LL * 1024 * 1024;
 void outputMessage(j_common_ptr c) {
   auto* e = reinterpret_cast<ErrorMgr*>(c->err);
   (*c->err->format_message)(c, e->message);
+}
+
+// As the library's own (the first warning kept, every one counted, traces
+// dropped); a premature end of the file is noted whenever it comes.
+void emitMessage(j_common_ptr c, int level) {
+  if (level >= 0) return;
+  auto* e = reinterpret_cast<ErrorMgr*>(c->err);
+  if (c->err->msg_code == JWRN_JPEG_EOF && !e->endedEarly) {
+    e->endedEarly = true;
+    (*c->err->format_message)(c, e->endedEarlyMessage);
+  }
+  if (c->err->num_warnings == 0) (*c->err->output_message)(c);
+  ++c->err->num_warnings;
 }
 
 struct Decoder {
@@ -167,8 +184,11 @@ bool createDecoder(Decoder& d, const QByteArray* data, FILE* file = nullptr, Fil
   d.cinfo.err = jpeg_std_error(&d.err.pub);
   d.err.pub.error_exit = errorExit;
   d.err.pub.output_message = outputMessage;
+  d.err.pub.emit_message = emitMessage;
   d.err.message[0] = 0;
   d.err.code = 0;
+  d.err.endedEarly = false;
+  d.err.endedEarlyMessage[0] = 0;
   if (setjmp(d.err.jump)) return false;
   if (!d.created) {
     jpeg_create_decompress(&d.cinfo);
@@ -350,15 +370,19 @@ void watchDeadline(j_common_ptr c) {
 
 // Decodes from the source the decoder reads (bytes or a file), the header
 // read; needFor gives the least size wanted from the picture's full size.
+// *cut tells whether the file ended before the picture did (the picture
+// then holds filled rows for the rest; a header cut short fails).
 QImage decodeFrom(const QByteArray* data, FileSource* file, const std::function<QSize(QSize)>& needFor,
                   QSize* fileSize, int* status, QString* error,
-                  QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever)) {
+                  QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever), bool* cut = nullptr) {
+  if (cut) *cut = false;
+  Decoder d;
   const auto fail = [&](int st, const QString& text) {
     if (status) *status = st;
     if (error) *error = text;
+    if (cut) *cut = d.err.endedEarly;
     return QImage();
   };
-  Decoder d;
   DeadlineWatch watch;
   watch.deadline = deadline;
   watch.pub.progress_monitor = watchDeadline;
@@ -443,6 +467,10 @@ QImage decodeFrom(const QByteArray* data, FileSource* file, const std::function<
     }
   }
   if (status) *status = kStatusOk;
+  if (d.err.endedEarly) {
+    if (cut) *cut = true;
+    if (error) *error = QString::fromLatin1(d.err.endedEarlyMessage);
+  }
   return image;
 }
 
@@ -458,13 +486,15 @@ unsigned JpegScaleCovering(QSize fileSize, QSize minSize) {
   return 8;
 }
 
-QImage DecodeJpeg(const QByteArray& data, QSize minSize, int* status, QString* error, QDeadlineTimer deadline) {
-  return decodeFrom(&data, nullptr, [minSize](QSize) { return minSize; }, nullptr, status, error, deadline);
+QImage DecodeJpeg(const QByteArray& data, QSize minSize, int* status, QString* error, QDeadlineTimer deadline,
+                  bool* cut) {
+  return decodeFrom(&data, nullptr, [minSize](QSize) { return minSize; }, nullptr, status, error, deadline, cut);
 }
 
 QImage DecodeJpegFromFile(const QString& path, const std::function<QSize(QSize)>& needFor, QSize* fileSize,
-                          int* status, QString* error) {
+                          int* status, QString* error, bool* cut) {
   if (fileSize) *fileSize = QSize();
+  if (cut) *cut = false;
   FileSource source;
   // Opened without waiting: a pipe or a device named like a photo is refused.
   source.fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -481,9 +511,120 @@ QImage DecodeJpegFromFile(const QString& path, const std::function<QSize(QSize)>
   }
   const SourceBuffer buffer;
   source.buffer = buffer.data;
-  QImage image = decodeFrom(nullptr, &source, needFor, fileSize, status, error);
+  QImage image =
+      decodeFrom(nullptr, &source, needFor, fileSize, status, error, QDeadlineTimer(QDeadlineTimer::Forever), cut);
   ::close(source.fd);
   return image;
+}
+
+namespace {
+
+// A file read piece by piece into a buffer, for walking its markers.
+class MarkerReader {
+public:
+  MarkerReader(int fd, long long size, JOCTET* buffer) : m_fd(fd), m_size(size), m_buffer(buffer) {}
+  // The next byte; -1 at the end of the file or a read error.
+  int Next() {
+    if (m_at == m_end && !Fill()) return -1;
+    return m_buffer[m_at++];
+  }
+  // Moves past the next 0xFF byte; false when the file ends first.
+  bool PastNextFF() {
+    for (;;) {
+      const void* ff = std::memchr(m_buffer + m_at, 0xFF, m_end - m_at);
+      if (ff) {
+        m_at = size_t(static_cast<const JOCTET*>(ff) - m_buffer) + 1;
+        return true;
+      }
+      m_at = m_end;
+      if (!Fill()) return false;
+    }
+  }
+  // Skips count bytes; false when the file ends before they do.
+  bool Skip(long long count) {
+    const long long held = static_cast<long long>(m_end - m_at);
+    if (count <= held) {
+      m_at += size_t(count);
+      return true;
+    }
+    m_at = m_end;
+    m_offset += count - held;
+    return m_offset <= m_size;
+  }
+  bool Failed() const { return m_failed; }
+
+private:
+  bool Fill() {
+    if (m_offset >= m_size) return false;
+    ssize_t got;
+    do {
+      got = ::pread(m_fd, m_buffer, kFileBuffer, off_t(m_offset));
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) {
+      m_failed = got < 0;
+      return false;
+    }
+    m_offset += got;
+    m_at = 0;
+    m_end = size_t(got);
+    return true;
+  }
+
+  int m_fd;
+  long long m_size;
+  JOCTET* m_buffer;
+  long long m_offset = 0;  // of the next read
+  size_t m_at = 0, m_end = 0;
+  bool m_failed = false;
+};
+
+}  // namespace
+
+bool JpegFileReachesItsEnd(const QString& path, QString* reason) {
+  const auto fail = [reason](const QString& why) {
+    if (reason) *reason = why;
+    return false;
+  };
+  if (reason) reason->clear();
+  // Opened without waiting: a pipe or a device named like a photo is refused.
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return fail(QStringLiteral("cannot open the file"));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return fail(QStringLiteral("not a regular file"));
+  }
+  const SourceBuffer buffer;
+  MarkerReader file(fd, static_cast<long long>(st.st_size), buffer.data);
+  const auto ended = [&]() {
+    ::close(fd);
+    return fail(file.Failed() ? QStringLiteral("the file could not be read")
+                              : QStringLiteral("the file of %1 bytes ends before its end marker").arg(st.st_size));
+  };
+  if (file.Next() != 0xFF || file.Next() != 0xD8) {
+    ::close(fd);
+    return fail(QStringLiteral("no JPEG file"));
+  }
+  for (;;) {
+    // The next marker: segments follow one another, a scan's data hold
+    // 0xFF only escaped (0xFF 0x00) or as restart markers.
+    if (!file.PastNextFF()) return ended();
+    int code = file.Next();
+    while (code == 0xFF) code = file.Next();  // fill bytes
+    if (code < 0) return ended();
+    if (code == 0x00 || code == 0x01 || (code >= 0xD0 && code <= 0xD8)) continue;  // no segment follows
+    if (code == 0xD9) break;                                                        // the end of the picture
+    const int high = file.Next(), low = file.Next();
+    if (low < 0) return ended();
+    const int length = high << 8 | low;
+    if (length < 2) {
+      ::close(fd);
+      return fail(QStringLiteral("a segment of length %1").arg(length));
+    }
+    if (!file.Skip(length - 2)) return ended();
+  }
+  ::close(fd);
+  return true;
 }
 
 namespace {

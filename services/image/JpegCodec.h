@@ -54,9 +54,12 @@ bool ReadJpegHeaderFromFile(const QString& path, JpegHeader* header, QString* er
 // budget shared by all threads (services/image/DecodeLimits.h) while the
 // picture decodes. CMYK and YCCK files are
 // converted (inverted-Adobe form, as cameras and editors write them). A
-// decode still running at the deadline stops there and fails.
+// decode still running at the deadline stops there and fails. *cut is set
+// when the data end before the picture does (the library's premature-end
+// warning): the picture then comes back with the rows it had no data for
+// filled, and *error holds the library's words; a header cut short fails.
 QImage DecodeJpeg(const QByteArray& data, QSize minSize = QSize(), int* status = nullptr, QString* error = nullptr,
-                  QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
+                  QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever), bool* cut = nullptr);
 
 // The numerator n of the least DCT scale n/8 at which a picture of fileSize
 // decodes at least as large as minSize (each side rounded up, as the codec
@@ -66,7 +69,16 @@ unsigned JpegScaleCovering(QSize fileSize, QSize minSize);
 // held whole in memory). needFor gives the minSize from the picture's full
 // size, which *fileSize receives (empty when the header cannot be read).
 QImage DecodeJpegFromFile(const QString& path, const std::function<QSize(QSize)>& needFor, QSize* fileSize = nullptr,
-                          int* status = nullptr, QString* error = nullptr);
+                          int* status = nullptr, QString* error = nullptr, bool* cut = nullptr);
+
+// Whether every segment and scan of a JPEG file, up to its end-of-image
+// marker, is in the file: its markers are walked and the scans' data only
+// searched for the next marker (nothing is decoded; a camera photo is read
+// through at the speed of a copy). A file cut short anywhere lacks its end
+// marker; bytes after it (a video some phones append) are not looked at.
+// The data themselves are the order's check's (services/image/JpegCheck.h).
+// False with the reason also for a file that is no JPEG or cannot be read.
+bool JpegFileReachesItsEnd(const QString& path, QString* reason = nullptr);
 
 // Encodes a picture as a baseline JPEG of the given quality (0..100),
 // keeping its resolution (dots per metre) as JFIF density in dpi. Alpha is

@@ -23,7 +23,7 @@ DecodedJpeg DecodeJpegFile(const JpegDecodeKey& key) {
   DecodedJpeg out;
   // Read as it decodes: a camera photo's file is not held beside its picture.
   const auto needFor = [&key](QSize full) { return key.WholeNeed(full); };
-  out.image = DecodeJpegFromFile(key.path, needFor, &out.fileSize, &out.status, &out.error);
+  out.image = DecodeJpegFromFile(key.path, needFor, &out.fileSize, &out.status, &out.error, &out.cut);
   return out;
 }
 

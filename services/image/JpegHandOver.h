@@ -43,7 +43,8 @@ struct DecodedJpeg {
   QImage image;    // Format_RGB32 (opaque pixels); null on failure
   QSize fileSize;  // of the whole picture in the file
   int status = 0;  // on failure, as DecodeJpeg gives it (kStatusGenericError for no readable header)
-  QString error;
+  QString error;   // on failure, or the codec's words for a file cut short
+  bool cut = false;  // the file ends before its picture does: the rows past its end are filled
 };
 
 // Reads the file and decodes it at the least DCT scale at which the crop's

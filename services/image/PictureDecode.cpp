@@ -40,14 +40,38 @@ QImage asWanted(QImage image, QImage::Format want) {
   return image;
 }
 
-DecodedPicture fromJpeg(QImage image, QSize fileSize, int status, const QString& error, QImage::Format want) {
+DecodedPicture fromJpeg(QImage image, QSize fileSize, int status, const QString& error, bool cut,
+                        QImage::Format want) {
   DecodedPicture out;
   out.format = ImageFormat::JPEG;
   out.fileSize = fileSize;
+  out.cut = cut;
   if (image.isNull()) return failed(std::move(out), status == kStatusOk ? kStatusGenericError : status, error);
+  if (cut) {  // the rows past the file's end are filled: told as such
+    AC_LOG("picture read only as far as it goes (%d x %d): %s", fileSize.width(), fileSize.height(), error);
+    out.error = error;
+  }
   out.image = asWanted(std::move(image), want);
   out.status = kStatusOk;
   return out;
+}
+
+// The bytes an uncompressed BMP's rows end at, from its first 34 bytes; 0
+// when the file is no such BMP. Its reader keeps the rows of a file cut
+// short without a word: they are judged by the file's size.
+qint64 bmpRowsEnd(const QByteArray& head) {
+  if (head.size() < 34 || !head.startsWith("BM")) return 0;
+  const auto le = [&head](int at, int bytes) {
+    qint64 v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | uchar(head[at + i]);
+    return v;
+  };
+  const qint64 offset = le(10, 4), info = le(14, 4);
+  if (info < 40) return 0;
+  const qint64 width = qint32(le(18, 4)), height = std::abs(qint64(qint32(le(22, 4))));
+  const qint64 bits = le(28, 2), compression = le(30, 4);
+  if ((compression != 0 && compression != 3) || width <= 0 || bits <= 0) return 0;
+  return offset + (width * bits + 31) / 32 * 4 * height;
 }
 
 // Bytes in memory that a reader reads only until the deadline: past it a
@@ -92,6 +116,7 @@ DecodedPicture readOther(QIODevice* device, QImage::Format want, int unreadable,
                          const std::function<QSize(QSize)>& needFor, qint64 maxBytes = 0,
                          QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever)) {
   DecodedPicture out;
+  const QByteArray head = device->peek(34);
   QImageReader reader(device);
   reader.setAutoTransform(false);  // the callers turn pictures themselves
   reader.setAllocationLimit(kImageAllocationLimitMB);
@@ -116,6 +141,12 @@ DecodedPicture readOther(QIODevice* device, QImage::Format want, int unreadable,
                       .arg(device->size())
                       .arg(size.width())
                       .arg(size.height()));
+  // A BMP cut short is read as far as it goes (its reader fills the rest).
+  if (out.format == ImageFormat::BMP && bmpRowsEnd(head) > device->size()) {
+    out.cut = true;
+    out.error = QStringLiteral("BMP of %1 bytes holds rows up to %2 bytes").arg(device->size()).arg(bmpRowsEnd(head));
+    AC_LOG("picture read only as far as it goes (%d x %d): %s", size.width(), size.height(), out.error);
+  }
   const QSize reduced = reducedSize(size, needFor ? needFor(size) : QSize());
   const bool reducing = reduced != size;
   const bool rowFormat = out.format == ImageFormat::PNG || out.format == ImageFormat::GIF;
@@ -230,8 +261,9 @@ DecodedPicture DecodePictureFile(const QString& path, const std::function<QSize(
     int status = kStatusOk;
     QString error;
     const auto need = [&needFor](QSize whole) { return needFor ? needFor(whole) : QSize(); };
-    QImage image = DecodeJpegFromFile(path, need, &full, &status, &error);
-    return fromJpeg(std::move(image), full, status, error, want);
+    bool cut = false;
+    QImage image = DecodeJpegFromFile(path, need, &full, &status, &error, &cut);
+    return fromJpeg(std::move(image), full, status, error, cut, want);
   }
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return failed(std::move(out), kStatusGenericError, file.errorString());
@@ -268,8 +300,9 @@ DecodedPicture DecodePictureData(const QByteArray& data, const std::function<QSi
     }
     int status = kStatusOk;
     QString error;
-    QImage image = DecodeJpeg(data, minSize, &status, &error, deadline);
-    return fromJpeg(std::move(image), full, status, error, want);
+    bool cut = false;
+    QImage image = DecodeJpeg(data, minSize, &status, &error, deadline, &cut);
+    return fromJpeg(std::move(image), full, status, error, cut, want);
   }
   QByteArray bytes = data;  // shared, not copied
   DeadlineBuffer buffer(&bytes, deadline);
@@ -280,66 +313,30 @@ DecodedPicture DecodePictureData(const QByteArray& data, const std::function<QSi
 }
 
 PictureWholeness CheckPictureFileWhole(const QString& path, QString* reason) {
-  const auto fail = [reason](PictureWholeness verdict, const QString& why) {
+  const auto verdict = [reason](PictureWholeness v, const QString& why) {
     if (reason) *reason = why;
-    return verdict;
+    return v;
   };
   if (reason) reason->clear();
+  qint64 bytes = 0;
   QString error;
-  if (!IsRegularPhotoFile(path)) return fail(PictureWholeness::Unreadable, QStringLiteral("not a regular file"));
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return fail(PictureWholeness::Unreadable, file.errorString());
-  // A PNG or GIF is read row by row into a picture of a few thousand
-  // pixels: every row is read, none is held.
-  const ReducedFacts facts = ReadReducedFacts(&file);
-  if (!facts.size.isEmpty()) {
-    if (PictureFileFarTooShort(facts.size, file.size()))
-      return fail(PictureWholeness::Cut, QStringLiteral("file of %1 bytes too short for its picture of %2 x %3")
-                                             .arg(file.size())
-                                             .arg(facts.size.width())
-                                             .arg(facts.size.height()));
-    const double scale = std::min({1.0, double(kWholenessCheckSide) / facts.size.width(),
-                                   double(kWholenessCheckSide) / facts.size.height()});
-    const QSize small(std::clamp(int(std::ceil(facts.size.width() * scale)), 1, facts.size.width()),
-                      std::clamp(int(std::ceil(facts.size.height() * scale)), 1, facts.size.height()));
-    const qint64 bytes = ReducedReadBytes(facts, small);
-    const DecodeReservation held(bytes);
-    if (!held.ok()) return fail(PictureWholeness::TooLarge, QStringLiteral("no room to read it (%1 MB)").arg(bytes >> 20));
-    const QImage image = ReadReduced(&file, small, QImage::Format_ARGB32, QDeadlineTimer(QDeadlineTimer::Forever),
-                                     nullptr, &error);
-    if (image.isNull()) return fail(PictureWholeness::Unreadable, error);
-    if (!error.isEmpty()) return fail(PictureWholeness::Cut, error);
-    return PictureWholeness::Whole;
-  }
-  // A BMP's reader keeps the rows of a file cut short without a word: its
-  // rows, stored as they are, must all be in the file.
-  const QByteArray head = file.read(34);
-  if (head.size() == 34 && head.startsWith("BM")) {
-    const auto le = [&head](int at, int bytes) {
-      qint64 v = 0;
-      for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | uchar(head[at + i]);
-      return v;
-    };
-    const qint64 offset = le(10, 4), info = le(14, 4);
-    if (info >= 40) {
-      const qint64 width = qint32(le(18, 4)), height = std::abs(qint32(le(22, 4)));
-      const qint64 bits = le(28, 2), compression = le(30, 4);
-      if ((compression == 0 || compression == 3) && width > 0 && bits > 0) {
-        const qint64 rows = offset + (width * bits + 31) / 32 * 4 * height;
-        if (file.size() < rows)
-          return fail(PictureWholeness::Cut,
-                      QStringLiteral("BMP of %1 bytes holds rows up to %2 bytes").arg(file.size()).arg(rows));
-      }
-    }
-  }
-  file.close();
-  // Any other format is decoded by its reader, which fails a damaged file.
+  const auto head = ReadPhotoFile(path, 64, &bytes, &error);
+  if (!head) return verdict(PictureWholeness::Unreadable, error);
+  if (DetectImageRawFormat(*head) == ImageFormat::JPEG)
+    return JpegFileReachesItsEnd(path, &error) ? PictureWholeness::Whole : verdict(PictureWholeness::Cut, error);
+  // Decoded as a thumbnail is: a PNG or GIF reduced row by row, so that
+  // every row is read and none held.
   const DecodedPicture decoded = DecodePictureFile(
       path, [](QSize) { return QSize(kWholenessCheckSide, kWholenessCheckSide); }, QImage::Format_ARGB32);
-  if (decoded.image.isNull())
-    return fail(decoded.status == kStatusOutOfMemory ? PictureWholeness::TooLarge : PictureWholeness::Unreadable,
-                decoded.error);
-  if (decoded.cut) return fail(PictureWholeness::Cut, decoded.error);
+  if (decoded.image.isNull()) {
+    if (decoded.status == kStatusOutOfMemory) return verdict(PictureWholeness::TooLarge, decoded.error);
+    // A file far too short for the picture it declares is refused before
+    // any row is read: it is cut short, not another kind of file.
+    if (decoded.cut || PictureFileFarTooShort(decoded.fileSize, bytes))
+      return verdict(PictureWholeness::Cut, decoded.error);
+    return verdict(PictureWholeness::Unreadable, decoded.error);
+  }
+  if (decoded.cut) return verdict(PictureWholeness::Cut, decoded.error);
   return PictureWholeness::Whole;
 }
 

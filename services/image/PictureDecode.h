@@ -35,9 +35,11 @@ struct DecodedPicture {
   int status = 0;    // kStatusOk, or why it failed (kStatusOutOfMemory: too large for the limits or the budget)
   QString error;     // the reader's own words, for the log
   // The file ends or breaks before its picture does: image holds only the
-  // rows it could read (a PNG or GIF reduced as it decodes; the reader of a
-  // picture at full size fails such a file instead). A picture so damaged
-  // is never taken for a whole one: it may be shown, never copied or printed.
+  // rows it could read (a PNG or GIF reduced as it decodes, a JPEG by the
+  // codec's premature-end warning, its missing rows filled, an uncompressed
+  // BMP by its file's size; the reader of a PNG or GIF at full size fails
+  // such a file instead). A picture so damaged is never taken for a whole
+  // one: it may be shown, never copied or printed.
   bool cut = false;
 };
 
@@ -81,11 +83,14 @@ DecodedPicture DecodePictureData(const QByteArray& data, QSize minSize = QSize()
 DecodedPicture DecodePictureData(const QByteArray& data, const std::function<QSize(QSize)>& needFor,
                                  QImage::Format want, QDeadlineTimer deadline, qint64 maxBytes = 0);
 
-// Whether a picture file of a format other than JPEG holds the whole
-// picture it declares. It is decoded through once, at no more than a
-// thumbnail's size (a PNG or GIF reduced row by row, so a huge one costs
-// next to nothing), within the decode budget. JPEG files have their own,
-// stricter check (services/image/JpegCheck.h) and are not judged here.
+// Whether a picture file holds the whole picture it declares. A JPEG's
+// markers are walked to its end marker and nothing is decoded
+// (JpegFileReachesItsEnd: its data are judged by the order's stricter check,
+// services/image/JpegCheck.h); any other picture is decoded through once by
+// DecodePictureFile at a thumbnail's size (a PNG or GIF reduced row by row,
+// so a huge one costs next to nothing), within the decode budget, and
+// judged by what it says (DecodedPicture::cut; a file far too short for its
+// picture is cut).
 enum class PictureWholeness {
   Whole,       // every row of the picture could be read
   Cut,         // the file ends or breaks after some of its rows

@@ -30,6 +30,7 @@
 #include "tests/editor/SessionFakes.h"
 #include "tests/keepsake/EditViewFixture.h"
 #include "tests/support/HostilePictures.h"
+#include "tests/support/JpegFixtures.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/SessionSetUp.h"
 #include "ui/skin/BalloonMsg.h"
@@ -83,6 +84,39 @@ protected:
     return folder;
   }
   static QString NameOf(const CImageObj* obj) { return QFileInfo(obj->m_strFilePath).fileName(); }
+  // The picker, once shown, lists the folder and places every photo of it
+  // (count of them), sorted by name.
+  void ChooseAllInPicker(const QString& folder, int count) {
+    m_view->Dialogs().m_onPickerShown = [folder, count](CAddImageDlg& dlg) {
+      QTimer::singleShot(0, &dlg, [&dlg, folder, count] {
+        CListCtrlEx* list = dlg.Frame(CAddImageDlg::kSourceLocal)->PhotoList();
+        QSignalSpy finished(list, &CListCtrlEx::thumbnailsFinished);
+        dlg.Frame(CAddImageDlg::kSourceLocal)->OnSelChanged(folder);
+        ASSERT_TRUE(finished.wait(60000));
+        dlg.SetSortMode(0);
+        QStringList listed;
+        for (int i = 0; i < list->GetItemCount(); ++i) listed << list->GetItem(i)->m_szFileName;
+        ASSERT_EQ(list->GetItemCount(), count) << listed.join(u',').toStdString();
+        for (int i = 0; i < list->GetItemCount(); ++i) list->ClickItem(i, false);
+        QStringList chosen;
+        for (const CPhotoItem& item : dlg.Strip().Items()) chosen << item.m_szFileName;
+        ASSERT_EQ(dlg.Strip().Count(), count) << chosen.join(u',').toStdString();
+        EXPECT_TRUE(dlg.Apply(0));
+      });
+    };
+  }
+  // Each of the refused photos of the folder told once, by text 126 and its
+  // path, and nothing else.
+  void ExpectEachRefusedOnce(const QString& folder, const QStringList& refused) {
+    const auto messages = m_prompter.Messages();
+    EXPECT_EQ(messages.size(), size_t(refused.size()));
+    for (const QString& name : refused) {
+      const auto told = std::count_if(messages.begin(), messages.end(), [&](const ac::ScriptedPrompter::Shown& m) {
+        return m.text.startsWith(LoadFormatString(126)) && m.text.endsWith(u'(' + folder + u'/' + name + u')');
+      });
+      EXPECT_EQ(told, 1) << name.toStdString();
+    }
+  }
 
   ac::test::TempFolder m_work;
   std::vector<CImageObj*> m_frames;
@@ -150,23 +184,7 @@ TEST_F(PhotoWire, PickerRefusesPicturesCutShortAndPlacesTheRest) {
                               cut(saved("BMP"))};
   for (int i = 0; i < refused.size(); ++i)
     ASSERT_TRUE(ac::test::WriteFile(folder + u'/' + refused[i], files[i]));
-  m_view->Dialogs().m_onPickerShown = [&](CAddImageDlg& dlg) {
-    QTimer::singleShot(0, &dlg, [&dlg, folder] {
-      CListCtrlEx* list = dlg.Frame(CAddImageDlg::kSourceLocal)->PhotoList();
-      QSignalSpy finished(list, &CListCtrlEx::thumbnailsFinished);
-      dlg.Frame(CAddImageDlg::kSourceLocal)->OnSelChanged(folder);
-      ASSERT_TRUE(finished.wait(60000));
-      dlg.SetSortMode(0);
-      QStringList listed;
-      for (int i = 0; i < list->GetItemCount(); ++i) listed << list->GetItem(i)->m_szFileName;
-      ASSERT_EQ(list->GetItemCount(), 4) << listed.join(u',').toStdString();
-      for (int i = 0; i < list->GetItemCount(); ++i) list->ClickItem(i, false);
-      QStringList chosen;
-      for (const CPhotoItem& item : dlg.Strip().Items()) chosen << item.m_szFileName;
-      ASSERT_EQ(dlg.Strip().Count(), 4) << chosen.join(u',').toStdString();
-      EXPECT_TRUE(dlg.Apply(0));
-    });
-  };
+  ChooseAllInPicker(folder, 4);
   m_view->Session().SetMainWindow(&m_window);
   m_view->Session().Placer().PhotoSelect(nullptr, nullptr);
   QStringList placed;
@@ -178,14 +196,59 @@ TEST_F(PhotoWire, PickerRefusesPicturesCutShortAndPlacesTheRest) {
   ASSERT_EQ(copies.size(), 1) << copies.join(u',').toStdString();
   EXPECT_TRUE(copies[0].endsWith(QStringLiteral(".jpg")));
   // Each cut picture told once, by text 126 and its path.
-  const auto messages = m_prompter.Messages();
-  ASSERT_EQ(messages.size(), size_t(refused.size()));
-  for (const QString& name : refused) {
-    const auto told = std::count_if(messages.begin(), messages.end(), [&](const ac::ScriptedPrompter::Shown& m) {
-      return m.text.startsWith(LoadFormatString(126)) && m.text.endsWith(u'(' + folder + u'/' + name + u')');
-    });
-    EXPECT_EQ(told, 1) << name.toStdString();
+  ExpectEachRefusedOnce(folder, refused);
+}
+
+// JPEG files cut short (a camera photo broken off at half its bytes) chosen
+// beside whole ones: each is refused with text 126 naming it, whichever road
+// its copy takes (a camera-sized one made smaller for the book, a smaller one
+// copied as it is, progressive or turned by its EXIF orientation), and so is
+// a camera-sized BMP cut short made smaller; nothing of theirs stays in the
+// work folder. A whole JPEG with bytes after its end (a phone's video) and a
+// whole camera-sized one are placed.
+TEST_F(PhotoWire, PickerRefusesJpegsCutShortAndPlacesTheRest) {
+  std::vector<RECT> frames;
+  for (int x : {300, 700, 2200, 2600})
+    for (int y : {200, 700}) frames.push_back(RECT{x, y, x + 300, y + 300});
+  AddSpread(frames);
+  const QString folder = PhotoFolder({QStringLiteral("a.jpg")});
+  const auto cut = [](const QByteArray& whole) { return whole.left(whole.size() / 2); };
+  const QByteArray camera = ac::test::MakeJpeg({.width = 4000, .height = 3000, .photo = true});
+  const QByteArray small = ac::test::MakeJpeg({.width = 1200, .height = 900, .photo = true});
+  QImage picture(4000, 3000, QImage::Format_RGB32);
+  picture.fill(qRgb(30, 160, 60));
+  struct File {
+    const char* name;
+    QByteArray bytes;
+    bool whole;
+  } files[] = {
+      {"b.jpg", cut(camera), false},
+      {"c.jpg", cut(small), false},
+      {"d.jpg", cut(ac::test::MakeJpeg({.width = 1200, .height = 900, .progressive = true, .photo = true})), false},
+      {"e.jpg", cut(ac::test::WithExif(small, {{"Exif.Image.Orientation", "6"}})), false},
+      {"f.jpg", small + QByteArray(4096, 'v'), true},
+      {"g.jpg", camera, true},
+      {"h.bmp", cut(ac::test::Encoded(picture, "BMP")), false},
+  };
+  QStringList whole = {QStringLiteral("a.jpg")}, refused;
+  for (const File& f : files) {
+    const QString name = QString::fromLatin1(f.name);
+    ASSERT_TRUE(ac::test::WriteFile(folder + u'/' + name, f.bytes));
+    (f.whole ? whole : refused) << name;
   }
+  ChooseAllInPicker(folder, int(std::size(files)) + 1);
+  m_view->Session().SetMainWindow(&m_window);
+  m_view->Session().Placer().PhotoSelect(nullptr, nullptr);
+  QStringList placed;
+  for (const CImageObj* frame : m_frames)
+    if (!frame->m_strPath.isEmpty()) placed << NameOf(frame);
+  placed.sort();
+  EXPECT_EQ(placed, whole);
+  // The work copies are the whole photos' alone.
+  const QStringList copies = QDir(m_work.File(QStringLiteral("images"))).entryList(QDir::Files);
+  EXPECT_EQ(copies.size(), whole.size()) << copies.join(u',').toStdString();
+  // Each cut picture told once, by text 126 and its path.
+  ExpectEachRefusedOnce(folder, refused);
 }
 
 TEST_F(PhotoWire, CancelledPickerPlacesNothing) {

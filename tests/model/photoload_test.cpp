@@ -4,6 +4,7 @@
 #include "tests/support/PrintRect.h"
 #include "tests/support/EmfBuilder.h"
 #include "tests/support/HostilePictures.h"
+#include "tests/support/JpegFixtures.h"
 #include "tests/support/LargePictures.h"
 #include "model/emf/CSCEMFdcRenderer.h"
 #include "services/image/DecodeLimits.h"
@@ -354,11 +355,13 @@ TEST_F(PhotoLoad, HostilePhotoFilesLoadWithinTheirBounds) {
 }
 
 // A photo of older work whose file was cut short (a PNG, a GIF, interlaced
-// or not) shows the rows it holds, and the customer is told once, by the
-// photo's own name, however often it is loaded; a file put in its place is
-// a new file, told again.
+// or not, a camera JPEG, baseline or progressive, a BMP) shows the rows it
+// holds, and the customer is told once, by the photo's own name, however
+// often it is loaded; a file put in its place is a new file, told again.
 TEST_F(PhotoLoad, PicturesCutShortAreToldOnceAFile) {
   const auto cut = [](const QByteArray& whole) { return whole.left(whole.size() / 2); };
+  QImage flat(3000, 2000, QImage::Format_RGB32);
+  flat.fill(qRgb(30, 160, 60));
   struct Case {
     const char* name;
     QByteArray bytes;
@@ -366,6 +369,9 @@ TEST_F(PhotoLoad, PicturesCutShortAreToldOnceAFile) {
       {"cut.png", cut(ac::test::FlatPng(3000, 2000, QColor(30, 160, 60), true))},
       {"interlaced.png", cut(ac::test::FlatPng(3000, 2000, QColor(30, 160, 60), true, true))},
       {"cut.gif", cut(ac::test::QuarterGif(3000, 2000))},
+      {"cut.jpg", cut(ac::test::MakeJpeg({.width = 3000, .height = 2000, .photo = true}))},
+      {"progressive.jpg", cut(ac::test::MakeJpeg({.width = 3000, .height = 2000, .progressive = true, .photo = true}))},
+      {"cut.bmp", cut(ac::test::Encoded(flat, "BMP"))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -118,6 +118,9 @@ TEST_F(PageCheck, PicturesCutShortAreBroken) {
       {"c.gif", cut(ac::test::QuarterGif(900, 600)), false},
       {"b.bmp", bmp, true},
       {"c.bmp", cut(bmp), false},
+      // a JPEG under another name than .jpg decodes through as one
+      {"p.jpeg", ac::test::MakeJpeg({.width = 600, .height = 400, .photo = true}), true},
+      {"c.jpeg", cut(ac::test::MakeJpeg({.width = 600, .height = 400, .photo = true})), false},
   };
   for (const Case& c : cases) {
     const QString path = Write(QString::fromLatin1(c.name), c.bytes);
@@ -127,6 +130,62 @@ TEST_F(PageCheck, PicturesCutShortAreBroken) {
     EXPECT_EQ(ac::CheckCartItem(pages, 0, &text), c.whole) << c.name;
     EXPECT_EQ(pages[1]->m_ImageObjList.front()->m_bBroken, c.whole ? 0 : 1) << c.name;
     if (!c.whole) EXPECT_TRUE(text.endsWith(QStringLiteral("ページ番号： 1~2"))) << c.name;
+  }
+}
+
+// The clip art and backgrounds a page prints are checked with its photos: a
+// file cut short or no picture at all names its page as a broken photo does
+// (the print would hold the cut picture, or leave it out). A background on
+// an inside cover's hidden half is not printed, and a file not there is
+// left to the order's earlier check.
+TEST_F(PageCheck, ClipArtAndBackgroundsCutShortAreBroken) {
+  const auto cut = [](const QByteArray& whole) { return whole.left(whole.size() / 2); };
+  const QByteArray png = ac::test::FlatPng(900, 600, QColor(30, 160, 60), true);
+  const QByteArray jpeg = ac::test::MakeJpeg({.width = 900, .height = 600, .photo = true});
+  enum Where { kClip, kLeft, kRight };
+  struct Case {
+    const char* name;
+    QByteArray bytes;  // empty: no file
+    const char* book;
+    int page;
+    Where where;
+    int coverType;
+    QString list;  // empty: the check passes
+  } cases[] = {
+      {"clip.png", png, "CS", 1, kClip, 0, ""},
+      {"cutclip.png", cut(png), "CS", 1, kClip, 0, "ページ番号： 1~2"},
+      {"cutclip.gif", cut(ac::test::QuarterGif(900, 600)), "CSS", 2, kClip, 0, "ページ番号： 3~4"},
+      {"noise.png", QByteArray(4096, 'x'), "CS", 1, kClip, 0, "ページ番号： 1~2"},
+      {"missing.png", QByteArray(), "CS", 1, kClip, 0, ""},
+      {"bg.jpg", jpeg, "CS", 1, kLeft, 0, ""},
+      {"cutbg.jpg", cut(jpeg), "CS", 1, kLeft, 0, "ページ番号： 1~2"},
+      {"cutbg.jpeg", cut(jpeg), "CS", 1, kRight, 0, "ページ番号： 1~2"},
+      {"coverbg.jpg", cut(jpeg), "CS", 0, kRight, 0, "ページ番号： 表カバー"},
+      {"inside.jpg", cut(jpeg), "CFSB", 1, kRight, 2, "ページ番号： 見返し(表紙)"},
+      {"hidden.jpg", cut(jpeg), "CFSB", 1, kLeft, 2, ""},
+      {"hiddenback.jpg", cut(jpeg), "CFSB", 3, kRight, 2, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = c.bytes.isEmpty() ? m_dir.filePath(QString::fromLatin1(c.name))
+                                           : Write(QString::fromLatin1(c.name), c.bytes);
+    auto pages = Book(c.book);
+    CCartItem* page = pages[size_t(c.page)];
+    CImageObj* obj = nullptr;
+    if (c.where == kClip) {
+      auto clip = std::make_unique<CImageObj>();
+      clip->m_dwImageType = IMAGETYPE_CLIPART;
+      obj = static_cast<CImageObj*>(page->AddObject(std::move(clip)));
+      ASSERT_TRUE(obj);
+    } else {
+      obj = c.where == kLeft ? &page->m_LeftBg : &page->m_RightBg;
+      obj->m_dwImageType = c.where == kLeft ? IMAGETYPE_BG_LEFT : IMAGETYPE_BG_RIGHT;
+    }
+    obj->m_strPath = path;
+    QString text;
+    EXPECT_EQ(ac::CheckCartItem(pages, c.coverType, &text), c.list.isEmpty());
+    if (!c.list.isEmpty()) EXPECT_TRUE(text.endsWith(c.list)) << text.toStdString();
+    EXPECT_EQ(obj->m_bBroken, c.list.isEmpty() ? 0 : 1);
   }
 }
 
