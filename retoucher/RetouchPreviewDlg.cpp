@@ -241,7 +241,8 @@ bool CRetouchPreviewDlg::Create() {
   // photo, and the file stays as it was.
   QString failure;
   if (!m_pView->LoadPicture(m_strPath, &failure)) {
-    ShowRetoucherMessage(this, RetoucherText(kTextCannotRetouch).arg(m_strName));
+    // (over the window that asked: this dialog is never shown)
+    ShowRetoucherMessage(parentWidget() ? parentWidget() : this, RetoucherText(kTextCannotRetouch).arg(m_strName));
     return false;
   }
   m_pPrintSize->setCurrentIndex(m_pView->PrintSize());
