@@ -28,9 +28,9 @@ QSize Shown(const RECT& rc, double sx, double sy) {
 // The file's picture: a JPEG decoded at the least DCT scale that covers
 // need (in the file's own orientation, before its crop), anything else
 // whole, within the decode budget and read as it decodes. *fileSize
-// receives the size of the whole picture in the file. Null on any failure;
-// nothing is shown.
-QImage ReadSmall(const QString& path, const CImageObj& obj, QSize need, QSize* fileSize) {
+// receives the size of the whole picture in the file. Null on any failure
+// (*status the decoder's); nothing is shown.
+QImage ReadSmall(const QString& path, const CImageObj& obj, QSize need, QSize* fileSize, int* status) {
   const RECT& crop = obj.m_rtCrop;
   const bool cropped = crop.right >= 1 && crop.bottom >= 1;
   const auto needFor = [&](QSize whole) {
@@ -41,6 +41,7 @@ QImage ReadSmall(const QString& path, const CImageObj& obj, QSize need, QSize* f
   DecodedPicture decoded = DecodePictureFile(path, needFor, QImage::Format_ARGB32);
   if (decoded.image.isNull()) {
     AC_LOG("%s : %s", path, decoded.error);
+    *status = decoded.status != 0 ? decoded.status : kStatusGenericError;
     return {};
   }
   *fileSize = decoded.fileSize;
@@ -49,7 +50,8 @@ QImage ReadSmall(const QString& path, const CImageObj& obj, QSize need, QSize* f
 
 // Loads the object's picture at the size the thumbnail shows it into its
 // transient load, where the page drawing takes it from. A picture that
-// cannot be read leaves the drawing (its path is cleared on this copy).
+// cannot be read leaves the drawing (its path is cleared on this copy); a
+// photo's is told once a file.
 void PreparePicture(CImageObj& obj, double sx, double sy) {
   if (obj.m_strPath.isEmpty() || obj.m_guidRawFormat == ImageFormat::EMF) return;  // metafiles are drawn as such
   const bool background = obj.m_dwImageType & IMAGETYPE_BACKGROUND;
@@ -63,9 +65,11 @@ void PreparePicture(CImageObj& obj, double sx, double sy) {
   QSize need = whole ? QSize() : Shown(pic, sx, sy);
   if (!background && (obj.m_nRotateType & 1)) need.transpose();
   QSize fileSize;
-  QImage image = ReadSmall(obj.m_strPath, obj, need, &fileSize);
+  int status = kStatusGenericError;
+  QImage image = ReadSmall(obj.m_strPath, obj, need, &fileSize, &status);
   if (image.isNull() || fileSize.isEmpty()) {
     AC_LOG("thumbnail picture unreadable : %s", obj.m_strPath);
+    if (!clipOrBg) TellPhotoUnreadable(obj, obj.m_strPath, status);
     obj.m_strPath.clear();
     return;
   }

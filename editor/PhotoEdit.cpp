@@ -239,6 +239,7 @@ void PhotoEditor::Crop() {
   if (dimThumbnails) dimThumbnails(true);
   CropRequest request;
   request.path = obj->m_strPath;
+  request.name = PhotoNameOf(*obj);
   request.crop = obj->m_rtCrop;
   request.frameWidth = obj->m_rtLayout.Width();
   request.frameHeight = obj->m_rtLayout.Height();
@@ -257,8 +258,9 @@ void PhotoEditor::Crop() {
       RecordChange(m_editor, CommandId::Crop, m_editor.EditCartItem(), obj, std::move(before), &first);
       m_editor.SetModifyFlag(1);
     } else {
-      // The picture could not be read with the new crop: the old crop and
-      // picture stay, and nothing is recorded.
+      // The picture could not be read with the new crop: the old crop
+      // stays and nothing is recorded; the photo, told once, is shown as
+      // missing until its file loads again.
       AC_LOG("SetBitmap is failed");
       CObjControl::Copy(before.get(), obj, true);
       if (obj->m_pbmSrc) obj->m_hEmptyBrush.reset();

@@ -22,6 +22,7 @@ inline constexpr int kMinPhotoSide = 300;
 // x, y, width, height in source pixels; nullopt when cancelled).
 struct CropRequest {
   QString path;
+  QString name;  // the photo as the customer knows it (its source's name)
   RECT crop;  // x, y, width, height; width or height 0 = none
   int frameWidth = 0;
   int frameHeight = 0;

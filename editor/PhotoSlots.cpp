@@ -192,9 +192,11 @@ void PhotoPlacer::FillFreeFrames(const std::vector<CIMAGE_INFO>& list, CImageObj
 bool PhotoPlacer::PlaceInto(CImageObj* obj, CCartItem* page, const CIMAGE_INFO& info, POINT* at, int anchor) {
   const RECT& frame = m_editor.Frame();
   // A free picture moves the point on, so that the next one does not cover it.
+  // A picture that cannot be read is told by the placing road, once (203).
+  int failure = 0;
   if (obj->SetBitmap(&m_editor, m_editor.BookType(), m_editor.CoverType(), info.m_strDstPath, frame.Width(), frame.Height(), at,
-                     0, 1, page->m_PageType, anchor) != 1) {
-    AC_LOG("SetBitmap is failed");
+                     0, 1, page->m_PageType, anchor, &failure) != 1) {
+    AC_LOG("SetBitmap is failed : %s (status %d)", info.m_strDstPath, failure);
     return false;
   }
   obj->m_dwImageType = ImageTypeOf(info);

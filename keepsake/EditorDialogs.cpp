@@ -23,6 +23,7 @@ namespace {
 
 constexpr int kTextMoveTitle = 257;    // "編集画面に移動します。"
 constexpr int kTextMoveMessage = 192;  // "編集画面に移動します。\n少々お待ち下さいませ。"
+constexpr int kTextCannotTrim = 64131;  // "写真「%s」を読み込めないため、トリミングできません。…"
 // A silent login that never answers is given up after this long.
 constexpr int kSilentLoginLimitMs = 120000;
 
@@ -110,6 +111,12 @@ std::optional<RECT> CEditorDialogs::RunCropDialog(const ac::CropRequest& request
   crop.m_nFrameWidth = request.frameWidth;
   crop.m_nFrameHeight = request.frameHeight;
   const QSize size = crop.InitCropImage();
+  if (size.isEmpty()) {
+    // Nothing to trim: no dialog, the photo keeps its trimming, and the
+    // customer is told which photo (each time it is asked for).
+    ac::ShowMessage(LoadFormatString(kTextCannotTrim, request.name), ac::MB_OK | ac::MB_TOPMOST);
+    return std::nullopt;
+  }
   CTransparentDlg host(m_view->window());
   host.m_pChildDlg = &crop;
   host.m_nChildID = CCropDlg::IDD;

@@ -64,17 +64,21 @@ QSize CCropDlg::InitCropImage() {
   const QUuid format = FormatOf(reader.format());
   m_source = reader.size();
   m_layout = ac::InitCropLayout(m_source, format, m_rtCrop, m_nFrameWidth, m_nFrameHeight);
-  if (m_layout.preview.isEmpty()) return {};
-  // The preview is decoded at its own size; a broken picture leaves it missing.
+  if (m_layout.preview.isEmpty()) {
+    AC_LOG("picture not read : %s (%s)", m_strPath, reader.errorString());
+    return {};
+  }
+  // The preview is decoded at its own size; a picture that cannot be read
+  // leaves nothing to trim.
   reader.setScaledSize(m_layout.preview);
   reader.setQuality(100);
   m_preview = reader.read();
   if (m_preview.isNull()) {
-    AC_LOG("preview not read : %s", reader.errorString());
-  } else {
-    m_preview = m_preview.convertToFormat(QImage::Format_ARGB32);
-    m_faded = Faded(m_preview);
+    AC_LOG("preview not read : %s (%s)", m_strPath, reader.errorString());
+    return {};
   }
+  m_preview = m_preview.convertToFormat(QImage::Format_ARGB32);
+  m_faded = Faded(m_preview);
   m_box = m_layout.box;
   m_bModified = false;
   resize(m_layout.preview);

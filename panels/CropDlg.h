@@ -26,7 +26,8 @@ public:
   int m_nFrameWidth = 0;
   int m_nFrameHeight = 0;
 
-  // Loads the picture and prepares the preview; its size (0 x 0 for an empty path).
+  // Loads the picture and prepares the preview; its size (0 x 0 for an empty
+  // path or a picture that cannot be read: the reader's words are logged).
   QSize InitCropImage();
 
   const ac::CropLayout& Layout() const { return m_layout; }

@@ -237,7 +237,14 @@ bool CRetouchPreviewDlg::Create() {
   m_controls[IDC_WARMER] = PictureLabel(this, QRect(86, 73, 41, 11), MakePicture(QSize(41, 11), RetoucherLabel(Label::Warmer)));
   m_controls[IDC_COOLER] = PictureLabel(this, QRect(524, 73, 36, 11), MakePicture(QSize(36, 11), RetoucherLabel(Label::Cooler)));
 
-  m_pView->LoadPicture(m_strPath);
+  // A photo that cannot be read opens no dialog: the customer is told which
+  // photo, and the file stays as it was.
+  QString failure;
+  if (!m_pView->LoadPicture(m_strPath, &failure)) {
+    // (over the window that asked: this dialog is never shown)
+    ShowRetoucherMessage(parentWidget() ? parentWidget() : this, RetoucherText(kTextCannotRetouch).arg(m_strName));
+    return false;
+  }
   m_pPrintSize->setCurrentIndex(m_pView->PrintSize());
   SetToolPanel(0);
   setFixedSize(660, s + 110);

@@ -31,6 +31,10 @@ QString RetoucherText(int id) {
     case kTextPrintSQ25: return QStringLiteral("SQ25");
     case kTextPrintB5: return QStringLiteral("B5");
     case kTextPrintA5: return QStringLiteral("A5");
+    case kTextCannotRetouch:
+      return QStringLiteral("写真「%1」を読み込めないため、レタッチできません。\n"
+                            "写真のファイルが見つからないか、壊れています。\n"
+                            "写真のファイルは何も変えずにそのまま残っています。");
     default: return {};
   }
 }

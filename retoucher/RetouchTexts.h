@@ -1,6 +1,6 @@
 #pragma once
 // Every text the retouching library shows, in one place: the library keeps
-// its own small table (numbers 2094 to 2112) and does not read the program's.
+// its own small table (numbers 2094 to 2113) and does not read the program's.
 #include <QString>
 
 namespace ac::retouch {
@@ -25,6 +25,7 @@ enum TextId {
   kTextPrintSQ25 = 2110,
   kTextPrintB5 = 2111,
   kTextPrintA5 = 2112,
+  kTextCannotRetouch = 2113,  // a photo that cannot be read: no dialog opens (%1 its name)
 };
 
 // The text of a number; empty for a number the table does not hold.

@@ -4,7 +4,8 @@
 // imageName are UTF-8 (the name is the file-name part of the path). Returns
 // 1 when the photo was saved (rewritten or written under a new name beside
 // it), 2 when the dialog was closed without saving, -1 when the dialog could
-// not be created.
+// not be created (a photo that cannot be read opens none: the library has
+// told the customer which photo).
 class QWidget;
 
 extern "C" {

@@ -40,10 +40,14 @@ CRetoucherView::~CRetoucherView() = default;
 
 // ---- loading and the fitted view -----------------------------------------
 
-bool CRetoucherView::LoadPicture(const QString& path) {
+bool CRetoucherView::LoadPicture(const QString& path, QString* failure) {
   QString error;
   ac::retouch::CRetouchPhoto photo;
   if (!photo.Load(path, &error)) {
+    if (failure) {
+      *failure = QStringLiteral("(%1)%2").arg(errno).arg(error);
+      return false;
+    }
     const QString system = QStringLiteral("(%1)%2").arg(errno).arg(error);
     ShowRetoucherMessage(this, QString::asprintf(RetoucherText(kTextLoadError).toUtf8().constData(), 2,
                                                  system.toUtf8().constData(), 1321));

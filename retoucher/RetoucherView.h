@@ -56,7 +56,10 @@ public:
   ~CRetoucherView() override;
 
   void SetDialog(ac::retouch::IRetouchDialog* dlg) { m_pDlg = dlg; }
-  bool LoadPicture(const QString& path);
+  // Loads the photo and fits it to the view; false when it cannot be read,
+  // told with the reader's status unless error is given (it then receives
+  // the reader's words and nothing is shown).
+  bool LoadPicture(const QString& path, QString* failure = nullptr);
   bool HasPhoto() const { return m_photo.IsLoaded(); }
 
   int SetToolMode(int mode);

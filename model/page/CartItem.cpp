@@ -6,6 +6,7 @@
 #include "model/page/WorkCopies.h"
 #include "services/core/StringTable.h"
 #include "services/image/ImageFormat.h"
+#include "services/image/ToldOnce.h"
 
 #include <QPolygon>
 #include <QStringList>
@@ -311,14 +312,14 @@ int CCartItem::AllocatedImageMemory(IWorkCopies& files) {
   // Photos whose picture file is missing or cannot be read stay on the page
   // as they are (frame, crop, corrections, the source's name), shown as
   // missing, and come back once their file loads again; the page stands.
-  // They are named in one message, each photo the first time only.
+  // They are named in one message, each photo the first time only, and
+  // only when no other road has told its file as it stands (the page strip,
+  // the preview, an undo: TellPhotoUnreadable).
   QStringList missing;
   QStringList tooLarge;
   const auto unloaded = [&](CImageObj& obj, int status) {
-    if (!obj.m_bLoadFailed) {
-      const QString name = PathLeaf(obj.m_strFilePath.isEmpty() ? obj.m_strPath : obj.m_strFilePath);
-      (status == ac::kStatusOutOfMemory ? tooLarge : missing) << name;
-    }
+    if (!obj.m_bLoadFailed && ac::FirstTelling(obj.m_strPath, ac::ToldOf::PhotoUnreadable))
+      (status == ac::kStatusOutOfMemory ? tooLarge : missing) << PhotoNameOf(obj);
     obj.m_bLoadFailed = 1;
     obj.CreateEmptyBrush();
   };

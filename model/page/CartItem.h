@@ -125,8 +125,9 @@ public:
   // Loads the pictures of the page's objects for the edit screen (the page
   // becomes the shown one). A photo whose file files says is missing, or
   // whose file cannot be read, stays as it is and is shown as missing
-  // (m_bLoadFailed): named in one message the first time, tried again
-  // quietly each time the page is shown. 0 when any other picture could not
+  // (m_bLoadFailed): named in one message the first time, unless another
+  // road told its file already (TellPhotoUnreadable, once a file), tried
+  // again quietly each time the page is shown. 0 when any other picture could not
   // be loaded.
   int AllocatedImageMemory(IWorkCopies& files);
   int FreeImageMemory();

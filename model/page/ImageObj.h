@@ -170,13 +170,18 @@ public:
   static RECT GetTrimButtonRect(const RECT& rtFrame, float zoom);
 
   // --- Loading and placement -------------------------------------------------
-  // Puts a picture file into the object and places it (see the .cpp).
+  // Puts a picture file into the object and places it (see the .cpp); a
+  // picture that cannot be loaded is told as SetBitmapEdit tells it, and
+  // failure is SetBitmapEdit's.
   int SetBitmap(const IEditorView* view, int bookType, int coverType, const QString& path, int pageWidth, int pageHeight, POINT* drop,
-                int keepGeometry, int checkColor, int pageKind, int dropAnchor);
+                int keepGeometry, int checkColor, int pageKind, int dropAnchor, int* failure = nullptr);
   // Loads the picture reduced for the edit screen and builds the adjusted copy
   // at the view's zoom (1 without a view). A picture that cannot be loaded is
-  // told by the loader; with failure given, nothing is shown and *failure
-  // receives the decoder's status (ac::kStatusFileNotFound for a file not there).
+  // told by the loader (a photo once a file, TellPhotoUnreadable; a photo
+  // reloaded from its own path then stays as it is, shown as missing,
+  // m_bLoadFailed); with failure given, nothing is shown or marked and
+  // *failure receives the decoder's status (ac::kStatusFileNotFound for a
+  // file not there).
   int SetBitmapEdit(const IEditorView* view, const QString& path, int* failure = nullptr);
   // Full-resolution load into m_pbmLoad (crop and rotate-flip applied). With
   // a non-empty need (the size the picture is drawn at, after crop and
@@ -186,7 +191,8 @@ public:
   // the picture has at full resolution. A picture whose file ends before
   // its picture does loads the rows it holds and is told once a file (text
   // 64110); a clip art or background picture that cannot be read is told
-  // once a file in words naming it (64111), a photo by text 152 each time.
+  // once a file in words naming it (64111), a photo missing or unreadable
+  // as TellPhotoUnreadable tells it.
   int LoadBitmapSrc(const QString& path, QSize need = QSize(), QSize* fullSize = nullptr, int* failure = nullptr);
   // Full-resolution load of only the frame's part of the picture.
   int LoadBitmapSrcToClipping(const QString& path);
@@ -213,6 +219,18 @@ public:
 private:
   void ClearPicture(bool keepPath);
 };
+
+// The name the customer knows a photo by: its source file's name (its work
+// copy's where it has none).
+QString PhotoNameOf(const CImageObj& photo);
+// A photo whose picture file (path) is missing or cannot be read, met on any
+// road: told once a file as it stands, whichever road meets it first (its
+// page's load names it in that load's own message), in words naming the
+// photo and saying that it stays in the book as it is (a picture too large
+// for the limits with the advice to make it smaller); the decoder's status,
+// its words (reason) and the path go to the log only. Any thread: the
+// message is shown on the application's thread.
+void TellPhotoUnreadable(const CImageObj& photo, const QString& path, int status, const QString& reason = QString());
 
 // Draws src into dest (width x height) turned by m_nStraight / 20 degrees
 // about its centre and zoomed in until no blank corner shows; with a matrix,

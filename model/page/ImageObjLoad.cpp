@@ -32,12 +32,12 @@
 namespace {
 
 constexpr unsigned kMsgNoPath = 142;
-constexpr unsigned kMsgMissingFile = 143;
 constexpr unsigned kMsgClipFailed = 145;
 constexpr unsigned kMsgLoadFailed = 152;
 constexpr unsigned kMsgTooLarge = 555;
 constexpr unsigned kMsgPictureCut = 64110;
 constexpr unsigned kMsgPictureUnreadable = 64111;
+constexpr unsigned kMsgPhotoUnreadable = 64130;
 
 // Decoder status values and the allocation limit are those of the picture decoders.
 using ac::kImageAllocationLimitMB;
@@ -143,12 +143,47 @@ BitmapPtr CImageObj::CopyScaledBitmap(const QImage& source, int sourceWidth, int
   return bitmap;
 }
 
+namespace {
+
+QString NameInPath(const QString& path) {
+  const qsizetype cut = std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'));
+  return cut < 0 ? path : path.mid(cut + 1);
+}
+
+}  // namespace
+
+QString PhotoNameOf(const CImageObj& photo) {
+  return NameInPath(photo.m_strFilePath.isEmpty() ? photo.m_strPath : photo.m_strFilePath);
+}
+
+void TellPhotoUnreadable(const CImageObj& photo, const QString& path, int status, const QString& reason) {
+  AC_LOG("photo unreadable : %s\nstatus : %d / %s", path, status, reason);
+  if (!ac::FirstTelling(path, ac::ToldOf::PhotoUnreadable)) return;
+  const QString name = NameInPath(photo.m_strFilePath.isEmpty() ? path : photo.m_strFilePath);
+  const QString text = LoadFormatString(status == kStatusOutOfMemory ? kMsgTooLarge : kMsgPhotoUnreadable, name);
+  ac::RunOnAppThread([text] { ac::ShowMessage(text); });
+}
+
 BitmapPtr CImageObj::ReadPicture(const QString& path, QUuid* rawFormat, QSize need, QSize* fullSize, bool* opaque,
                                  int* failure) const {
   if (opaque) *opaque = false;
   if (path.isEmpty()) return nullptr;
-  if (failure && !FileExists(path)) {
-    ReportLoadFailure(path, kStatusFileNotFound, QString(), kMsgLoadFailed, failure);
+  // The picture as the customer knows it: a photo by its own file, clip art
+  // and backgrounds by their file's name.
+  const QString name = m_strFilePath.isEmpty() ? QFileInfo(path).fileName() : m_strFilePath;
+  const bool clipOrBg = m_dwImageType & IMAGETYPE_CLIP_OR_BG;
+  // A failure the caller asked for is the caller's to tell; a photo's is
+  // told once a file in words naming it, whichever road meets it.
+  const auto reportFailure = [&](int status, const QString& reason) {
+    if (failure)
+      ReportLoadFailure(path, status, reason, kMsgLoadFailed, failure);
+    else if (clipOrBg)
+      ReportPictureFailure(path, name, status, reason);
+    else
+      TellPhotoUnreadable(*this, path, status, reason);
+  };
+  if ((failure || !clipOrBg) && !FileExists(path)) {
+    reportFailure(kStatusFileNotFound, QString());
     return nullptr;
   }
   if (IsEmfFile(path)) {
@@ -162,24 +197,16 @@ BitmapPtr CImageObj::ReadPicture(const QString& path, QUuid* rawFormat, QSize ne
     QSize natural;
     QImage picture = RasterizeEMF(path, need, nullptr, &natural);
     if (picture.isNull()) {
-      ReportLoadFailure(path, kStatusGenericError, QString(), kMsgLoadFailed, failure);
+      if (clipOrBg && !failure)
+        ReportLoadFailure(path, kStatusGenericError, QString(), kMsgLoadFailed, nullptr);
+      else
+        reportFailure(kStatusGenericError, QString());
       return nullptr;
     }
     if (fullSize) *fullSize = natural.isEmpty() ? picture.size() : natural;
     return std::make_shared<QImage>(picture.convertToFormat(QImage::Format_ARGB32));
   }
 
-  // The picture as the customer knows it: a photo by its own file, clip art
-  // and backgrounds by their file's name.
-  const QString name = m_strFilePath.isEmpty() ? QFileInfo(path).fileName() : m_strFilePath;
-  const bool clipOrBg = m_dwImageType & IMAGETYPE_CLIP_OR_BG;
-  // (a failure the caller asked for is the caller's to tell)
-  const auto reportFailure = [&](int status, const QString& reason) {
-    if (clipOrBg && !failure)
-      ReportPictureFailure(path, name, status, reason);
-    else
-      ReportLoadFailure(path, status, reason, kMsgLoadFailed, failure);
-  };
 
   // Every picture is decoded within the decode budget shared by all threads
   // and the limits its header is held to, read from the file as it decodes.
@@ -409,7 +436,12 @@ int CImageObj::SetBitmapEdit(const IEditorView* view, const QString& path, int* 
   QSize full;
   if (!LoadBitmapSrc(path, need, &full, failure)) {
     // The path and settings stay, so that the picture comes back once its
-    // file is there again; until then the frame shows the missing picture.
+    // file is there again; until then the frame shows the missing picture
+    // (a photo told by the loader; with failure given, the caller marks it).
+    if (!failure && !(m_dwImageType & IMAGETYPE_CLIP_OR_BG) && m_strPath == path) {
+      ReleaseDisplayBitmaps();  // no picture of another state of the photo stays
+      m_bLoadFailed = 1;
+    }
     CreateEmptyBrush();
     return 0;
   }
@@ -439,17 +471,15 @@ int CImageObj::SetBitmapEdit(const IEditorView* view, const QString& path, int* 
 }
 
 int CImageObj::SetBitmap(const IEditorView* view, int bookType, int coverType, const QString& path, int pageWidth, int pageHeight, POINT* drop,
-                         int keepGeometry, int checkColor, int pageKind, int dropAnchor) {
+                         int keepGeometry, int checkColor, int pageKind, int dropAnchor, int* failure) {
   if (path.isEmpty()) {
     ac::ShowMessage(LoadFormatString(kMsgNoPath, m_strPath));
     return 0;
   }
-  if (!FileExists(path)) {
-    if (m_dwImageType & IMAGETYPE_CLIP_OR_BG) return 0;
-    ac::ShowMessage(LoadFormatString(kMsgMissingFile, m_strFilePath.isEmpty() ? path : m_strFilePath));
-    return 0;
-  }
-  if (!SetBitmapEdit(view, path)) return 0;
+  // A photo whose file is missing is told by the loader as one it cannot
+  // read, once a file (or left to the caller that asked for its failure).
+  if (!FileExists(path) && (m_dwImageType & IMAGETYPE_CLIP_OR_BG)) return 0;
+  if (!SetBitmapEdit(view, path, failure)) return 0;
   if (keepGeometry && !(m_dwImageType & IMAGETYPE_BACKGROUND)) return 1;
 
   int naturalWidth = 0, naturalHeight = 0;

@@ -281,8 +281,13 @@ int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int
     if (!played) {
       DrawBitmap made = loaded ? std::move(*loaded) : LoadDrawBitmap(obj, picture);
       // A photo whose file cannot be read is left empty, as an empty frame is,
-      // where the order's drawing is not made: the order refuses it before.
-      if (!made.bitmap) return made.failure != 0 && previewed ? 1 : 0;
+      // where the order's drawing is not made (the order refuses it before),
+      // and told once a file.
+      if (!made.bitmap) {
+        if (made.failure == 0 || !previewed) return 0;
+        TellPhotoUnreadable(obj, obj.m_strPath, made.failure);
+        return 1;
+      }
       bitmap = std::move(made.bitmap);
       pic = made.pic;
       opaque = made.opaque;

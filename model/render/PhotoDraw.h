@@ -27,7 +27,8 @@ class QPainter;
 // 1 on success; off screen every failure gives 0, on the edit screen only a
 // metafile's failure does. A photo whose file is missing or cannot be read
 // is shown as missing on the edit screen and left empty, as an empty frame
-// is, in the preview and the page strip; only the order's drawing fails on it.
+// is, in the preview and the page strip, told once a file
+// (TellPhotoUnreadable); only the order's drawing fails on it.
 int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int pageKind, int width, int height,
                  const IEditorView* view, bool selectedDraw, const RECT* picture = nullptr);
 
@@ -37,8 +38,8 @@ int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int
 // whose picture rectangle then is the frame), clip art and a background only
 // as large as the rectangle they are drawn into (picture, else m_rtImage). The object is only read, so the
 // objects of a page may be loaded on several threads while it is painted.
-// A photo whose file is missing or cannot be read is not told here (the
-// edit screen tells it once): its bitmap is null and failure says why.
+// A photo whose file is missing or cannot be read is not told here (its
+// drawing tells it, once a file): its bitmap is null and failure says why.
 struct DrawBitmap {
   BitmapPtr bitmap;     // null on failure (logged)
   int failure = 0;      // a photo's decoder status when its file could not be read

@@ -43,7 +43,9 @@ int ShowRetoucher(QWidget* parent, const QString& path, const QString& name) {
     return 0;
   }
   const QByteArray p = path.toUtf8(), n = name.toUtf8();
-  return fn(parent, p.constData(), n.constData()) == 1 ? 1 : 0;
+  const int result = fn(parent, p.constData(), n.constData());
+  if (result == -1) AC_LOG("retouching dialog not opened : %s", path);
+  return result == 1 ? 1 : 0;
 }
 
 }  // namespace ac

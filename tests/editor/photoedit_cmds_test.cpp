@@ -222,13 +222,17 @@ TEST_F(EditCommands, CropAppliesCancelsAndSurvivesAFailedReload) {
   EXPECT_EQ(Kinds(), std::vector<ac::CommandId>{ac::CommandId::Crop});
   EXPECT_EQ(photo->m_rtCrop, (RECT{10, 5, 30, 20}));
   EXPECT_EQ(photo->m_nImageWidth, 30u);
-  // The picture file gone: the old crop stays and nothing is recorded.
+  // The picture file gone: the old crop stays and nothing is recorded; the
+  // photo stays, shown as missing, told once in words.
   QFile::remove(photo->m_strPath);
   answer = RECT{0, 0, 20, 20};
+  m_prompter.Clear();
   edit.Crop();
   EXPECT_EQ(photo->m_rtCrop, (RECT{10, 5, 30, 20}));
   EXPECT_EQ(m_editor.UndoLists().UndoActions().size(), 1u);
-  EXPECT_TRUE(photo->m_pbmSrc);
+  EXPECT_FALSE(photo->m_strPath.isEmpty());
+  EXPECT_TRUE(photo->m_bLoadFailed);
+  EXPECT_EQ(Shown(), QStringList{LoadFormatString(64130, PhotoNameOf(*photo))});
   EXPECT_EQ(dims.size(), 6u);
 }
 

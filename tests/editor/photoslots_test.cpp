@@ -230,6 +230,8 @@ TEST_F(PhotoSlots, LoadFailuresNameFourThenDots) {
   m_placer.FillFreeFrames(list, nullptr);
   EXPECT_EQ(FilledSlots(), 0);
   EXPECT_TRUE(m_editor.UndoLists().UndoActions().empty());
+  // Told once, by the placing road: no load error box of each photo before it.
+  ASSERT_EQ(Shown().size(), 1) << Shown().join(u'|').toStdString();
   const QString text = Shown().back();
   EXPECT_TRUE(text.startsWith(LoadFormatString(203, 6, QString()).left(20)));
   EXPECT_TRUE(text.contains(QStringLiteral("p3.jpg")));

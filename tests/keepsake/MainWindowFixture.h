@@ -269,6 +269,8 @@ protected:
   void TearDown() override {
     m_frame.reset();
     m_answers.reset();
+    // the guide tables read for this test leave with it
+    if (AppGuideTables() == &m_state.guide) SetAppGuideTables(nullptr);
     StandInWindowTest::TearDown();
   }
   std::function<void()> m_choose;

@@ -681,10 +681,13 @@ TEST_F(DamagedWorkCopy, TheCoverStandsWithThePhotoMissingNamedOnce) {
       ClickStrip(cover);
       ASSERT_EQ(Editor().EditCartItem(), cover) << "the cover is shown; " << Shown() << LogTail();
     }
+    // Named by whichever road met it first: the cover's load (text 132) or
+    // the page strip drawing the cover on its worker (64130).
     ASSERT_EQ(m_prompter.Messages().size(), 1u) << Shown();
     const QString told = m_prompter.Messages().front().text;
-    EXPECT_TRUE(told.startsWith(LoadFormatString(132))) << told.toStdString();
-    EXPECT_TRUE(told.endsWith(QStringLiteral("IMG0.jpg"))) << told.toStdString();
+    EXPECT_TRUE((told.startsWith(LoadFormatString(132)) && told.endsWith(QStringLiteral("IMG0.jpg"))) ||
+                told == LoadFormatString(64130, QStringLiteral("IMG0.jpg")))
+        << told.toStdString();
     EXPECT_EQ(photo->m_strPath, path) << "the photo stays on the cover";
 
     m_view->update();
@@ -697,12 +700,7 @@ TEST_F(DamagedWorkCopy, TheCoverStandsWithThePhotoMissingNamedOnce) {
     const QRect shown(QPoint(int(f.left + frame.left * z), int(f.top + frame.top * z)),
                       QPoint(int(f.left + frame.right * z) - 1, int(f.top + frame.bottom * z) - 1));
     ASSERT_TRUE(canvas.rect().contains(shown));
-    int camera = 0;
-    for (int y = shown.top(); y <= shown.bottom(); ++y)
-      for (int x = shown.left(); x <= shown.right(); ++x) {
-        const QColor px = canvas.pixelColor(x, y);
-        camera += std::abs(px.red() - 0xB4) < 12 && std::abs(px.green() - 0xB4) < 12 && std::abs(px.blue() - 0xB4) < 12;
-      }
+    const int camera = ac::test::PixelsNear(canvas, shown, qRgb(0xB4, 0xB4, 0xB4), 11);
     EXPECT_GT(camera, shown.width() * shown.height() / 2) << "the missing photo's grey camera fills its frame";
   }
 }

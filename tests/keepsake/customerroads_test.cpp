@@ -32,6 +32,7 @@
 #include "services/image/JpegCodec.h"
 #include "tests/keepsake/JourneyDriver.h"
 #include "tests/keepsake/MainWindowFixture.h"
+#include "tests/support/GuiTest.h"
 #include "tests/support/PhotoFakes.h"
 #include "tests/support/TestSupport.h"
 #include "ui/skin/SkinButton.h"
@@ -90,11 +91,12 @@ protected:
     ASSERT_TRUE(chosen);
   }
 
-  // A cover and a spread whose left half is a red photo; the spread is shown.
-  void BuildAlbum() {
+  // A cover and a spread whose left half is a red photo (its work copy
+  // named file); the spread is shown.
+  void BuildAlbum(const QString& file = QStringLiteral("red.jpg")) {
     QImage picture(1600, 1200, QImage::Format_RGB32);
     picture.fill(kRed);
-    const QString path = GetDataPath(2) + QStringLiteral("/images/red.jpg");
+    const QString path = GetDataPath(2) + QStringLiteral("/images/") + file;
     ASSERT_TRUE(WriteFile(path, ac::EncodeJpeg(picture, 90)));
     for (int kind : {PAGETYPE_FRONT_COVER, PAGETYPE_SPREAD}) {
       auto page = Editor().NewPage();
@@ -547,5 +549,199 @@ TEST_F(CustomerRoads, RecoveredWorkIsSavedUnderItsOwnName) {
   EXPECT_EQ(m_prompter.FileRequests().back().fileName, QStringLiteral("Wedding.wqk"));
   EXPECT_EQ(QDir::cleanPath(m_prompter.FileRequests().back().folder), QDir::cleanPath(m_dest.Path()));
 }
+
+}  // namespace
+
+namespace {
+
+// ---- a placed photo whose work copy is damaged or gone ----------------------
+
+// The roads that read a placed photo's file again outside its page's load,
+// each walked after the photo's work copy was overwritten with random bytes
+// or deleted. The photo stays in its frame as it was, and the customer reads
+// once, in words naming the photo by its source's name, that it cannot be
+// read (no status, no path), however often the road is walked; the
+// trimming, which has nothing to trim, opens no dialog and says so each
+// time it is asked.
+struct UnreadableRoad {
+  const char* name;
+  unsigned text;  // what the customer reads
+  int told;       // how many times, over the whole walk
+};
+
+const UnreadableRoad kUnreadableRoads[] = {
+    {"undo and redo of a quarter turn", 64130, 1},
+    {"trimming, asked twice", 64131, 2},
+    {"a layout of the layout panel, undone and redone", 64130, 1},
+    {"the preview, opened twice", 64130, 1},
+    {"the page strip after an effect, undone and redone", 64130, 1},
+};
+
+class UnreadablePhoto : public CustomerRoads, public testing::WithParamInterface<std::tuple<int, bool>> {
+protected:
+  const UnreadableRoad& Road() const { return kUnreadableRoads[std::get<0>(GetParam())]; }
+  bool Deleted() const { return std::get<1>(GetParam()); }
+  // The album with the photo from the customer's "赤い花.jpg", its work copy
+  // of a name of this case's own; the photo selected; every thumbnail drawn.
+  void Build() {
+    const QString file = QStringLiteral("red-%1-%2.jpg").arg(std::get<0>(GetParam())).arg(Deleted() ? "gone" : "noise");
+    ASSERT_NO_FATAL_FAILURE(BuildAlbum(file));
+    m_photo->m_strFilePath = QStringLiteral("/home/customer/Pictures/赤い花.jpg");
+    QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, CentreOf(m_photo));
+    ASSERT_EQ(Editor().EditLayout(), m_photo);
+    m_view->Session().FinishThumbnails();
+  }
+  void Damage() {
+    const QString path = m_photo->m_strPath;
+    m_view->Session().FinishThumbnails();
+    if (Deleted()) {
+      ASSERT_TRUE(QFile::remove(path));
+      return;
+    }
+    QByteArray noise(48 * 1024, '\0');
+    for (int i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919 + (i >> 3) * 31) & 0xFF);
+    ASSERT_TRUE(WriteFile(path, noise));
+  }
+  // Lets the page strip and the windows' workers finish, and what they hand
+  // to the application's thread arrive.
+  void Settle() {
+    m_view->Session().FinishThumbnails();
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 300) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  // Lets a modal window the road opens stay until cond holds (at most
+  // 20 s), then closes it; *opened notes that one opened. The watch ends
+  // with the test.
+  void CloseModalWhen(std::function<bool()> cond, bool* opened) {
+    auto timer = std::make_unique<QTimer>();
+    timer->setInterval(20);
+    auto since = std::make_shared<QElapsedTimer>();
+    QTimer* watch = timer.get();
+    QObject::connect(watch, &QTimer::timeout, [watch, since, cond, opened] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal) return;
+      if (!since->isValid()) since->start();
+      if (opened) *opened = true;
+      if (!cond() && since->elapsed() < 20000) return;
+      watch->stop();
+      modal->close();
+    });
+    timer->start();
+    m_watches.push_back(std::move(timer));
+  }
+  void TearDown() override {
+    m_watches.clear();
+    CustomerRoads::TearDown();
+  }
+  std::vector<std::unique_ptr<QTimer>> m_watches;
+  // The messages naming the photo, and every message as one text for a failure.
+  int Told(const QString& text) const {
+    int n = 0;
+    for (const auto& m : m_prompter.Messages()) n += m.text == text;
+    return n;
+  }
+  std::string Shown() const {
+    std::string all;
+    for (const auto& m : m_prompter.Messages()) all += m.text.toStdString() + "\n---\n";
+    return all;
+  }
+};
+
+TEST_P(UnreadablePhoto, IsToldInWordsOnceAndStaysInTheBook) {
+  SCOPED_TRACE(Road().name);
+  SCOPED_TRACE(Deleted() ? "work copy deleted" : "work copy overwritten with random bytes");
+  ASSERT_NO_FATAL_FAILURE(Build());
+  const QString path = m_photo->m_strPath;
+  const RECT frame = m_photo->m_rtLayout;
+  const RECT crop = m_photo->m_rtCrop;
+  const QString told = LoadFormatString(Road().text, QStringLiteral("赤い花.jpg"));
+  bool opened = false;
+  switch (std::get<0>(GetParam())) {
+    case 0:  // the photo panel's quarter turn; then its work copy is damaged
+      m_view->Session().RotateImage();
+      ASSERT_NO_FATAL_FAILURE(Damage());
+      m_prompter.Clear();
+      for (bool undo : {true, false, true}) Key(undo ? Qt::Key_Z : Qt::Key_Y, Qt::ControlModifier);
+      break;
+    case 1:  // トリミング on the photo, twice
+      ASSERT_NO_FATAL_FAILURE(Damage());
+      m_prompter.Clear();
+      for (int ask = 0; ask < 2; ++ask) {
+        CloseModalWhen([] { return true; }, &opened);
+        m_view->Session().Crop();
+      }
+      break;
+    case 2: {  // four frames from the layout panel, then ↶ and ↷
+      ASSERT_NO_FATAL_FAILURE(Damage());
+      m_prompter.Clear();
+      CSubViewLayout* panel = LayoutPanel();
+      ASSERT_NE(panel, nullptr);
+      ClickLayout(panel, 2);
+      ASSERT_EQ(m_spread->m_ImageObjList.size(), 4u);
+      Key(Qt::Key_Z, Qt::ControlModifier);
+      Key(Qt::Key_Y, Qt::ControlModifier);
+      break;
+    }
+    case 3:  // プレビュー, twice: the first stays until something is told
+      ASSERT_NO_FATAL_FAILURE(Damage());
+      m_prompter.Clear();
+      for (int visit = 0; visit < 2; ++visit) {
+        auto shown = std::make_shared<QElapsedTimer>();
+        shown->start();
+        CloseModalWhen(
+            [this, shown, visit] {
+              return visit == 0 ? !m_prompter.Messages().empty() || shown->elapsed() > 5000 : shown->elapsed() > 1500;
+            },
+            nullptr);
+        m_view->Dialogs().Preview();
+      }
+      break;
+    case 4:  // a colour effect makes the strip draw the page again; ↶ and ↷
+      ASSERT_NO_FATAL_FAILURE(Damage());
+      m_prompter.Clear();
+      ASSERT_EQ(m_view->Session().SetEffect(m_photo, 1), 1);
+      Settle();
+      Key(Qt::Key_Z, Qt::ControlModifier);
+      Settle();
+      Key(Qt::Key_Y, Qt::ControlModifier);
+      break;
+  }
+  Settle();
+  EXPECT_EQ(Told(told), Road().told) << Shown() << LogTail();
+  EXPECT_EQ(int(m_prompter.Messages().size()), Road().told) << "nothing else is shown: " << Shown();
+  for (const auto& m : m_prompter.Messages()) {
+    EXPECT_FALSE(m.text.contains(QStringLiteral("status")) || m.text.contains(QStringLiteral("Error")) ||
+                 m.text.contains(path))
+        << "no status, code or path: " << m.text.toStdString();
+  }
+  EXPECT_FALSE(opened) << "no window opens for a photo that cannot be read";
+  // The photo stays as it was: its file's path, and (but for the layout) its frame and trimming.
+  ASSERT_FALSE(m_spread->m_ImageObjList.empty());
+  bool stays = false;
+  for (const auto& obj : m_spread->m_ImageObjList) stays |= obj->m_strPath == path;
+  EXPECT_TRUE(stays) << "the photo stays on the page";
+  if (std::get<0>(GetParam()) != 2) {
+    EXPECT_TRUE(m_photo->m_rtLayout == frame);
+    EXPECT_TRUE(m_photo->m_rtCrop == crop);
+  }
+  if (std::get<0>(GetParam()) == 0) {
+    // After the undo the edit screen draws the photo as missing (the grey camera).
+    m_view->update();
+    QApplication::processEvents();
+    const QImage canvas = ac::test::GrabWidget(m_view);
+    const QRect shown(Screen(frame.left, frame.top), Screen(frame.right, frame.bottom) - QPoint(1, 1));
+    ASSERT_TRUE(canvas.rect().contains(shown));
+    const int camera = ac::test::PixelsNear(canvas, shown, qRgb(0xB4, 0xB4, 0xB4), 11);
+    EXPECT_GT(camera, shown.width() * shown.height() / 2) << "the missing photo's grey camera fills its frame";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, UnreadablePhoto,
+                         testing::Combine(testing::Range(0, int(std::size(kUnreadableRoads))), testing::Bool()),
+                         [](const testing::TestParamInfo<std::tuple<int, bool>>& info) {
+                           return std::string("road") + std::to_string(std::get<0>(info.param)) +
+                                  (std::get<1>(info.param) ? "_deleted" : "_randombytes");
+                         });
 
 }  // namespace

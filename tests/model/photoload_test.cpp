@@ -270,24 +270,26 @@ TEST_F(PhotoLoad, MissingFileKeepsThePhotoForLater) {
   obj->ReleaseDisplayBitmaps();  // the page left the screen
   ASSERT_TRUE(QFile::remove(file));
 
+  // Reloaded from its own file, then placed again: it stays as it is, shown
+  // as missing, and is told once in words naming its source.
+  m_prompter.Clear();
   EXPECT_EQ(obj->SetBitmapEdit(nullptr, file), 0);
   EXPECT_EQ(obj->m_strPath, file);
   EXPECT_EQ(obj->m_nEffect, 2);
   EXPECT_EQ(obj->m_rtImage, picture);
   EXPECT_EQ(obj->m_rtLayout, frame);
   EXPECT_FALSE(obj->m_pbmAdjust);
-
-  m_prompter.Clear();
+  EXPECT_TRUE(obj->m_bLoadFailed);
   EXPECT_EQ(obj->SetBitmap(nullptr, 0, 0, file, 7000, 3500, nullptr, 1, 0, 0, 0), 0);
-  ASSERT_EQ(m_prompter.Messages().size(), 1u);
-  EXPECT_TRUE(m_prompter.Messages()[0].text.startsWith(QStringLiteral("Error201")));
-  EXPECT_TRUE(m_prompter.Messages()[0].text.contains(obj->m_strFilePath));
   EXPECT_EQ(obj->m_strPath, file);
+  ASSERT_EQ(m_prompter.Messages().size(), 1u);
+  EXPECT_EQ(m_prompter.Messages()[0].text, LoadFormatString(64130, QStringLiteral("gone.jpg")));
 
   // The file comes back: the photo shows again with its settings.
   Picture("gone.jpg", 60, 40);
   EXPECT_EQ(obj->SetBitmapEdit(nullptr, file), 1);
   EXPECT_EQ(obj->m_nEffect, 2);
+  EXPECT_FALSE(obj->m_bLoadFailed);
 
   // Clip art and backgrounds are silent; an empty path names the old one.
   m_prompter.Clear();
@@ -347,8 +349,8 @@ TEST_F(PhotoLoad, HostilePhotoFilesLoadWithinTheirBounds) {
       const QColor centre = loaded.pixelColor(loaded.width() / 2, loaded.height() / 2);
       EXPECT_EQ(centre.green() > 200 && centre.alpha() > 200, c.drawn) << centre.name(QColor::HexArgb).toStdString();
     }
-    // Told once, whatever the number of loads (the tiny file: once a load).
-    EXPECT_EQ(m_prompter.Messages().size(), c.loads ? c.messages : 2 * c.messages);
+    // Told once, whatever the number of loads.
+    EXPECT_EQ(m_prompter.Messages().size(), c.messages);
     EXPECT_EQ(ac::DecodeBytesHeld(), 0);
   }
   ClearDibCache();
@@ -423,7 +425,7 @@ TEST_F(PhotoLoad, FullResolutionLoads) {
     EXPECT_EQ(obj->m_pbmLoad->format(), QImage::Format_ARGB32) << c.name;
     EXPECT_EQ(obj->m_guidRawFormat, ImageFormat::JPEG) << c.name;
   }
-  // A file that is no picture: message 152, nothing loaded.
+  // A file that is no picture: told in words naming it, nothing loaded.
   const QString junk = m_folder.File("junk.jpg");
   ASSERT_TRUE(ac::test::WriteFile(junk, QByteArray("\xFF\xD8\xFF garbage", 12)));
   auto obj = Frame(RECT{});
@@ -431,7 +433,7 @@ TEST_F(PhotoLoad, FullResolutionLoads) {
   EXPECT_EQ(obj->LoadBitmapSrc(junk), 0);
   EXPECT_FALSE(obj->m_pbmLoad);
   ASSERT_EQ(m_prompter.Messages().size(), 1u);
-  EXPECT_TRUE(m_prompter.Messages()[0].text.startsWith(QStringLiteral("Error306")));
+  EXPECT_EQ(m_prompter.Messages()[0].text, LoadFormatString(64130, QStringLiteral("junk.jpg")));
   EXPECT_EQ(obj->LoadBitmapSrc(QString()), 0);
   // Metafiles are played by the metafile renderer at their stated size.
   ASSERT_EQ(obj->LoadBitmapSrc(Metafile("clip.emf", 30, 20)), 1);

@@ -1,7 +1,9 @@
-// A photo that cannot be decoded is told in our words with its file; the
-// decoder's own words ("Unable to read image data", ...) go to the log only.
+// A photo that cannot be decoded is told in our words naming it; its path
+// and the decoder's own words ("Unable to read image data", ...) go to the
+// log only.
 #include "model/page/ImageObj.h"
 #include "platform/Prompter.h"
+#include "services/core/StringTable.h"
 #include "tests/support/TestSupport.h"
 
 #include <QRegularExpression>
@@ -28,9 +30,9 @@ TEST(PhotoLoadMessage, TheDecodersWordsGoToTheLogOnly) {
     EXPECT_EQ(obj.LoadBitmapSrc(path), 0);
     ASSERT_FALSE(prompter.Messages().empty());
     const QString told = prompter.Messages().back().text;
-    EXPECT_TRUE(told.contains(path)) << told.toStdString();
-    // (the numbered text's own "Error" and "status" stay)
-    QString rest = QString(told).remove(path).remove(QStringLiteral("Error")).remove(QStringLiteral("status"));
+    EXPECT_EQ(told, LoadFormatString(64130, QString::fromLatin1(c.name)));
+    EXPECT_FALSE(told.contains(path)) << told.toStdString();
+    QString rest = QString(told).remove(QString::fromLatin1(c.name));
     static const QRegularExpression english(QStringLiteral("[A-Za-z]{4,}"));
     EXPECT_FALSE(english.match(rest).hasMatch()) << told.toStdString();
   }

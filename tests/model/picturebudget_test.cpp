@@ -82,9 +82,8 @@ TEST(PictureBudget, EveryPictureOfAPageDecodesWithinTheBudget) {
     EXPECT_EQ(obj.LoadBitmapSrc(path), 0);
     EXPECT_FALSE(obj.m_pbmLoad);
     ASSERT_EQ(prompter.Messages().size(), 1u);
-    // A photo named by its file's path, clip art and backgrounds by their name.
-    const bool clipOrBg = c.type & IMAGETYPE_CLIP_OR_BG;
-    EXPECT_EQ(prompter.Messages()[0].text, LoadFormatString(555, clipOrBg ? QString::fromLatin1(c.file) : path));
+    // Named by its file's name (a photo's path goes to the log).
+    EXPECT_EQ(prompter.Messages()[0].text, LoadFormatString(555, QString::fromLatin1(c.file)));
     ac::SetDecodeBudgetForTesting(0);
   }
   ac::SetPrompter(nullptr);

@@ -6,6 +6,7 @@
 #include "model/page/CartItem.h"
 #include "model/page/ImageObj.h"
 #include "platform/Prompter.h"
+#include "services/core/StringTable.h"
 #include "preview/PreviewModel.h"
 #include "preview/window/PreviewDlg.h"
 #include "tests/support/GuiTest.h"
@@ -186,8 +187,8 @@ TEST_F(PreviewBook, PagesWithAnEmptyFrameArePreviewed) {
 }
 
 // A photo whose work copy was overwritten or deleted is previewed as the
-// editor shows it: the page is drawn, its frame left empty, and no load
-// error box shows (the page's load names it once; the order refuses it).
+// editor shows it: the page is drawn, its frame left empty, and the photo
+// is named once in words, not in a load error box (the order refuses it).
 TEST_F(PreviewBook, APhotoWhoseFileCannotBeReadIsPreviewedEmpty) {
   const struct {
     const char* name;
@@ -214,7 +215,12 @@ TEST_F(PreviewBook, APhotoWhoseFileCannotBeReadIsPreviewedEmpty) {
     // the frame's place is the page's white
     const QColor inFrame = drawn.pixelColor(drawn.width() * 300 / 1200, drawn.height() * 200 / 400);
     EXPECT_GT(inFrame.lightness(), 240) << inFrame.name().toStdString();
-    EXPECT_TRUE(m_prompter.Messages().empty()) << m_prompter.Messages().front().text.toStdString();
+    // told once in words naming it; previewed again, nothing more
+    EXPECT_EQ(pv::RenderPreview(Job(spread, file)), pv::RenderResult::Done);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(m_prompter.Messages().size(), 1u);
+    EXPECT_EQ(m_prompter.Messages().front().text,
+              LoadFormatString(64130, QStringLiteral("work_%1.jpg").arg(c.bytes.isEmpty())));
   }
 }
 

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -98,24 +99,54 @@ TEST(RetoucherLibrary, CloseBoxReturnsTwo) {
   EXPECT_EQ(lib.Export()(nullptr, path.toUtf8().constData(), "写真.jpg"), 2);
 }
 
-TEST(RetoucherLibrary, MissingPhotoStillOpensAndCloses) {
+// A photo that cannot be read (gone, or its bytes not a picture) opens no
+// dialog: one message box names it in words and says the file is kept, and
+// the export answers -1; asked again, it says so again.
+TEST(RetoucherLibrary, UnreadablePhotoOpensNoDialogAndSaysWhich) {
   Library lib;
   ASSERT_NE(lib.Export(), nullptr);
-  // The load error is a message box: answer it, then close the dialog.
-  auto* timer = new QTimer;
-  timer->setInterval(20);
-  QObject::connect(timer, &QTimer::timeout, [timer] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal) return;
-    if (auto* close = modal->findChild<QAbstractButton*>(QStringLiteral("2008"))) {
-      timer->stop();
-      timer->deleteLater();
-      close->click();
-    } else if (auto* dlg = qobject_cast<QDialog*>(modal)) {
-      dlg->accept();  // the message box
+  QTemporaryDir dir;
+  const QString noise = dir.filePath(QStringLiteral("壊れた写真.jpg"));
+  QByteArray bytes(48 * 1024, '\0');
+  for (int i = 0; i < bytes.size(); ++i) bytes[i] = char((i * 7919 + (i >> 3) * 31) & 0xFF);
+  ASSERT_TRUE(ac::test::WriteFile(noise, bytes));
+  const struct {
+    const char* name;
+    QString path, shown;
+  } cases[] = {{"gone", QStringLiteral("/nonexistent/none.jpg"), QStringLiteral("none.jpg")},
+               {"random bytes", noise, QStringLiteral("壊れた写真.jpg")}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int ask = 0; ask < 2; ++ask) {
+      // Answers each message box and notes its words; a retouching dialog
+      // (its close button) is closed and noted.
+      QStringList boxes;
+      bool opened = false;
+      auto* timer = new QTimer;
+      timer->setInterval(20);
+      QObject::connect(timer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        if (auto* close = modal->findChild<QAbstractButton*>(QStringLiteral("2008"))) {
+          opened = true;
+          close->click();
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+          boxes << box->text();
+          box->accept();
+        }
+      });
+      timer->start();
+      const QByteArray path = c.path.toUtf8(), name = c.shown.toUtf8();
+      EXPECT_EQ(lib.Export()(nullptr, path.constData(), name.constData()), -1);
+      delete timer;
+      EXPECT_FALSE(opened) << "no retouching dialog for a photo that cannot be read";
+      ASSERT_EQ(boxes.size(), 1) << boxes.join(u'|').toStdString();
+      const QString& told = boxes.front();
+      EXPECT_TRUE(told.startsWith(QStringLiteral("写真「%1」を読み込めないため、レタッチできません。").arg(c.shown)))
+          << told.toStdString();
+      EXPECT_TRUE(told.contains(QStringLiteral("そのまま残っています"))) << told.toStdString();
+      EXPECT_FALSE(told.contains(QStringLiteral("status"))) << told.toStdString();
     }
-  });
-  timer->start();
-  EXPECT_EQ(lib.Export()(nullptr, "/nonexistent/none.jpg", "none.jpg"), 2);
+  }
   EXPECT_EQ(lib.Export()(nullptr, nullptr, "none.jpg"), -1);
 }

@@ -34,6 +34,19 @@ bool SameColour(QRgb a, QRgb b, int tolerance) {
          std::abs(qBlue(a) - qBlue(b)) <= tolerance && std::abs(qAlpha(a) - qAlpha(b)) <= tolerance;
 }
 
+int PixelsNear(const QImage& image0, const QRect& area, QRgb colour, int tolerance) {
+  const QImage image = image0.convertToFormat(QImage::Format_ARGB32);
+  const QRect r = area.intersected(image.rect());
+  int near = 0;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x) {
+      const QRgb p = image.pixel(x, y);
+      near += std::abs(qRed(p) - qRed(colour)) <= tolerance && std::abs(qGreen(p) - qGreen(colour)) <= tolerance &&
+              std::abs(qBlue(p) - qBlue(colour)) <= tolerance;
+    }
+  return near;
+}
+
 QRgb DominantColour(const QImage& image0, const QRect& area) {
   const QImage image = image0.convertToFormat(QImage::Format_ARGB32);
   std::map<QRgb, int> counts;

@@ -24,5 +24,8 @@ QString ShotsFolder();
 QRgb DominantColour(const QImage& image, const QRect& area);
 // True when the colours differ by at most `tolerance` per channel.
 bool SameColour(QRgb a, QRgb b, int tolerance);
+// How many pixels of a rectangle of the image are within `tolerance` of the
+// colour in red, green and blue (alpha not looked at).
+int PixelsNear(const QImage& image, const QRect& area, QRgb colour, int tolerance);
 
 }  // namespace ac::test
