@@ -123,6 +123,8 @@ namespace {
 // The photos of a page or an object copied, pasted or duplicated found the
 // disk full: the folder, the book kept, nothing copied or pasted.
 constexpr unsigned kTextCopyDiskFull = 64722;
+// A picture copied whose file has gone by the paste: its name, the page kept.
+constexpr unsigned kTextPastedPictureGone = 64132;
 }  // namespace
 
 PageClipboard::PageClipboard(EditorState& editor) : m_Editor(editor) {}
@@ -219,7 +221,13 @@ int PageClipboard::OnEditPaste(bool textPanelFocus) {
   const CObjControl& copied = *m_pCopyObject;
   const bool isText = copied.m_nObjKind == OBJKIND_TEXT;
   if (!isText && !IsQRCode(copied) && !CanPasteObject()) {
+    // The copied picture's file has gone since the copy (a work copy removed
+    // or damaged away): the customer pressed paste, so say why nothing came.
+    const auto* picture = dynamic_cast<const CImageObj*>(&copied);
+    const QString name = picture ? PhotoNameOf(*picture) : QFileInfo(copied.m_strPath).fileName();
+    AC_LOG("paste refused, picture file gone : %s", copied.m_strPath);
     ClearCopyObject();
+    ShowMessage(LoadFormatString(kTextPastedPictureGone, name), MB_OK | MB_TOPMOST);
     return 0;
   }
   if (IsPhotoSlot(copied) && !HasPhotoRoom(*page)) {

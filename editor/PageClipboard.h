@@ -83,7 +83,9 @@ public:
   // ---- pasting -------------------------------------------------------------------------
   // Ctrl+V: the copied object onto the current page, where it becomes the
   // selection; nothing while the text panel's rich edit has the focus (the
-  // keystroke pastes text there). 1 when an object was pasted.
+  // keystroke pastes text there). 1 when an object was pasted. A picture
+  // whose file has gone since the copy empties the clipboard and is named
+  // (text 64132).
   int OnEditPaste(bool textPanelFocus = false);
   // Shift+Ctrl+V: PastePage, then the page information (the modified flag brings the autosave).
   void OnEditPagePaste();

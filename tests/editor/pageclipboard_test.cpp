@@ -204,6 +204,7 @@ TEST_F(Clipboard, PasteNearTheEdgeGoesBackInsideTheBleedMargin) {
 
 TEST_F(Clipboard, CasesThatPasteNothing) {
   CObjControl* photo = Add(Page(2), "photo");
+  photo->m_strFilePath = QStringLiteral("C:\\Users\\me\\Pictures\\forest.jpg");
   Select(photo);
   m_clip.OnEditCopy();
   const std::size_t before = Page(2)->m_ImageObjList.size();
@@ -217,9 +218,14 @@ TEST_F(Clipboard, CasesThatPasteNothing) {
   EXPECT_EQ(Page(2)->m_ImageObjList.size(), before);
 
   m_gone = photo->m_strPath;  // the copied picture's file has gone
+  m_prompter.Clear();
   EXPECT_EQ(m_clip.OnEditPaste(), 0);
   EXPECT_FALSE(m_clip.IsCopied()) << "the clipboard is emptied";
   EXPECT_EQ(Page(2)->m_ImageObjList.size(), before);
+  // said once, naming the picture; a second paste has nothing to paste
+  EXPECT_EQ(Shown(), QStringList{LoadFormatString(64132, QStringLiteral("forest.jpg"))});
+  EXPECT_EQ(m_clip.OnEditPaste(), 0);
+  EXPECT_EQ(Shown().size(), 1);
 
   Select(Add(Page(2), "frame"));  // an empty frame is not copied
   m_clip.OnEditCopy();
