@@ -641,6 +641,11 @@ TEST_F(BookStands, ThePanelsLoadTheirListsAgainOnlyForAnotherBook) {
   auto* layout = qobject_cast<CSubViewLayout*>(m_frame->ExistingSubView(CMainFrame::Layout));
   auto* bg = qobject_cast<CSubViewBg*>(m_frame->ExistingSubView(CMainFrame::Bg));
   ASSERT_TRUE(layout && bg);
+  // The panels load on a timer: the A4 lists in before the first road, so
+  // that a late A4 load is not counted as the change's.
+  const std::optional<ac::PanelBook> a4 = ac::StandingBook(m_view->Session());
+  ASSERT_TRUE(a4);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return layout->LoadedBook() == *a4 && bg->LoadedBook() == *a4; }, 5000));
   CxSkinButton* undo = Bar()->Button(ac::IDC_BUTTON_UNDO);
   const struct {
     const char* road;
