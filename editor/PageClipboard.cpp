@@ -125,6 +125,20 @@ namespace {
 constexpr unsigned kTextCopyDiskFull = 64722;
 // A picture copied whose file has gone by the paste: its name, the page kept.
 constexpr unsigned kTextPastedPictureGone = 64132;
+// A copy not made because the photo's work copy has gone: the photo, the page kept.
+constexpr unsigned kTextCopyPhotoGone = 64133;
+
+// A photo copied gets a work copy of its own; one whose file has gone
+// cannot be copied. The customer asked for the copy, so it is named, each time.
+void TellCopyNotMade(IWorkCopies& files, const CObjControl& object) {
+  const auto* photo = dynamic_cast<const CImageObj*>(&object);
+  if (!photo || photo->m_strPath.isEmpty() || files.PhotoFileExists(photo->m_strPath)) {
+    AC_LOG("copy not made");
+    return;
+  }
+  AC_LOG("copy not made, photo file gone : %s", photo->m_strPath);
+  ShowMessage(LoadFormatString(kTextCopyPhotoGone, PhotoNameOf(*photo)), MB_OK | MB_TOPMOST);
+}
 }  // namespace
 
 PageClipboard::PageClipboard(EditorState& editor) : m_Editor(editor) {}
@@ -167,7 +181,11 @@ int PageClipboard::CopyObject(bool withSelection) {
       return 0;
     }
     clone = CloneObject(*source, m_Editor.Document());
-    if (!clone || copies.DiskFull()) return 0;
+    if (copies.DiskFull()) return 0;
+    if (!clone) {
+      TellCopyNotMade(m_Editor.Document(), *source);
+      return 0;
+    }
   }
   m_pCopyCartItem = ClonePage(*e.EditCartItem());
   // a page whose photos found no room would come back with empty frames

@@ -75,7 +75,8 @@ public:
   // clone of the selected (or pointed) text or picture. 1 when something was copied.
   int CopyObject(bool withSelection);
   void ClearCopyObject();
-  // Ctrl+C: the selection, refused on inside covers and a leather cover.
+  // Ctrl+C: the selection, refused on inside covers and a leather cover; a
+  // photo whose work copy has gone is not copied and is named (text 64133).
   void OnEditCopy();
   // Shift+Ctrl+C: the page alone (the selection and its tools are dropped).
   void OnEditPageCopy();

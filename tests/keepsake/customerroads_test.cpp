@@ -737,6 +737,28 @@ TEST_P(UnreadablePhoto, IsToldInWordsOnceAndStaysInTheBook) {
   }
 }
 
+// A photo whose work copy has gone cannot be copied (each copy of a photo is
+// a work copy of its own): Ctrl+C on it says so each time, naming the
+// customer's photo, and Ctrl+V then pastes nothing.
+TEST_F(CustomerRoads, CopyingAPhotoWhoseWorkCopyHasGoneSaysWhyNothingIsCopied) {
+  ASSERT_NO_FATAL_FAILURE(BuildAlbum(QStringLiteral("red-copied.jpg")));
+  m_photo->m_strFilePath = QStringLiteral("/home/customer/Pictures/赤い花.jpg");
+  QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, CentreOf(m_photo));
+  ASSERT_EQ(Editor().EditLayout(), m_photo);
+  m_view->Session().FinishThumbnails();
+  ASSERT_TRUE(QFile::remove(m_photo->m_strPath));
+  m_prompter.Clear();
+  const std::size_t objects = m_spread->m_ImageObjList.size();
+  for (int ask = 0; ask < 2; ++ask) {
+    Key(Qt::Key_C, Qt::ControlModifier);
+    Key(Qt::Key_V, Qt::ControlModifier);
+  }
+  EXPECT_EQ(m_spread->m_ImageObjList.size(), objects) << "nothing was pasted; the photo stays";
+  const QString told = LoadFormatString(64133, QStringLiteral("赤い花.jpg"));
+  ASSERT_EQ(m_prompter.Messages().size(), 2u);
+  for (const auto& m : m_prompter.Messages()) EXPECT_EQ(m.text, told);
+}
+
 INSTANTIATE_TEST_SUITE_P(Roads, UnreadablePhoto,
                          testing::Combine(testing::Range(0, int(std::size(kUnreadableRoads))), testing::Bool()),
                          [](const testing::TestParamInfo<std::tuple<int, bool>>& info) {
