@@ -30,10 +30,7 @@ Budget& budget() {
 
 }  // namespace
 
-namespace {
-
-// Opens path as a regular photo file: the descriptor and its size, or -1 with the reason.
-int openPhotoFile(const QString& path, qint64* size, QString* error) {
+int OpenPhotoFile(const QString& path, qint64* size, QString* error) {
   // Non-blocking: opening a pipe without a writer must not wait for one.
   const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
@@ -53,6 +50,8 @@ int openPhotoFile(const QString& path, qint64* size, QString* error) {
   return fd;
 }
 
+namespace {
+
 // Reads up to want bytes of fd into buffer and closes it: the bytes read
 // (less when the file shrank), or -1 with the reason.
 qint64 readAndClose(int fd, char* buffer, qint64 want, QString* error) {
@@ -67,7 +66,7 @@ qint64 readAndClose(int fd, char* buffer, qint64 want, QString* error) {
 
 std::optional<QByteArray> ReadPhotoFile(const QString& path, qint64 limit, qint64* fileSize, QString* error) {
   qint64 size = 0;
-  const int fd = openPhotoFile(path, &size, error);
+  const int fd = OpenPhotoFile(path, &size, error);
   if (fd < 0) return std::nullopt;
   if (fileSize) *fileSize = size;
   QByteArray bytes(std::min<qint64>(std::max<qint64>(limit, 0), size), Qt::Uninitialized);
@@ -79,7 +78,7 @@ std::optional<QByteArray> ReadPhotoFile(const QString& path, qint64 limit, qint6
 
 qint64 ReadPhotoFileInto(const QString& path, char* buffer, qint64 capacity, qint64* fileSize, QString* error) {
   qint64 size = 0;
-  const int fd = openPhotoFile(path, &size, error);
+  const int fd = OpenPhotoFile(path, &size, error);
   if (fd < 0) return -1;
   if (fileSize) *fileSize = size;
   return readAndClose(fd, buffer, std::min<qint64>(std::max<qint64>(capacity, 0), size), error);

@@ -33,6 +33,11 @@ std::optional<QByteArray> ReadPhotoFile(const QString& path, qint64 limit, qint6
 // number of bytes read, or -1 with the reason.
 qint64 ReadPhotoFileInto(const QString& path, char* buffer, qint64 capacity, qint64* fileSize = nullptr,
                          QString* error = nullptr);
+// Opens a regular file for reading (links resolved) without waiting for a
+// writer: the descriptor, which the caller closes, and *size the file's
+// size; -1 with the reason for a missing file, a folder, a pipe, a device or
+// a socket.
+int OpenPhotoFile(const QString& path, qint64* size, QString* error = nullptr);
 // True when the path is a regular file, links resolved (no open, no wait).
 bool IsRegularPhotoFile(const QString& path);
 

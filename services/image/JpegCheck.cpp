@@ -411,7 +411,11 @@ int CheckJpeg(const QString& path, QString* report, int size, QImage* reduced, i
   return result;
 }
 
-bool CheckFile(const QString& path) {
+namespace {
+
+// The order file's check; with drawn, that of a clip art or background
+// picture, which must also be a picture the program reads.
+bool checkFile(const QString& path, bool drawn) {
   if (path.isEmpty()) {
     AC_LOG("Invalide Parameter");
     return false;
@@ -432,24 +436,19 @@ bool CheckFile(const QString& path) {
     const int result = CheckJpeg(path, &report, 1023, nullptr, 0, &outOfBounds);
     AC_LOG("jpeginfo : %d / %s", result, report);
     if (outOfBounds) ac::ShowMessage(LoadFormatString(kMsgTooLargeToCheck, QFileInfo(path).fileName()));
-    if (result != 1) return false;
-    return true;
+    return result == 1;
   }
   // A PNG, GIF or BMP picture must hold every row it declares: one cut
   // short would print with its lower part missing.
-  if (format != ImageFormat::PNG && format != ImageFormat::GIF && format != ImageFormat::BMP) return true;
-  return checkWhole(path);
+  if (format == ImageFormat::PNG || format == ImageFormat::GIF || format == ImageFormat::BMP) return checkWhole(path);
+  // Any other file passes as an order file. A drawn picture must read
+  // through (one that does not would be left out of the print); a
+  // metafile's records are drawn as they come.
+  return !drawn || format == ImageFormat::EMF || checkWhole(path);
 }
 
-bool CheckDrawnPicture(const QString& path) {
-  if (!CheckFile(path)) return false;
-  // A JPEG, PNG, GIF or BMP was judged whole there; a metafile's records
-  // are drawn as they come. Any other file must be a picture that reads
-  // through: one that does not would be left out of the print.
-  const auto head = ac::ReadPhotoFile(path, 64);
-  const QUuid format = head ? ac::DetectImageRawFormat(*head) : ImageFormat::Undefined;
-  if (format == ImageFormat::JPEG || format == ImageFormat::PNG || format == ImageFormat::GIF ||
-      format == ImageFormat::BMP || format == ImageFormat::EMF)
-    return true;
-  return checkWhole(path);
-}
+}  // namespace
+
+bool CheckFile(const QString& path) { return checkFile(path, false); }
+
+bool CheckDrawnPicture(const QString& path) { return checkFile(path, true); }

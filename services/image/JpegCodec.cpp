@@ -496,14 +496,9 @@ QImage DecodeJpegFromFile(const QString& path, const std::function<QSize(QSize)>
   if (fileSize) *fileSize = QSize();
   if (cut) *cut = false;
   FileSource source;
-  // Opened without waiting: a pipe or a device named like a photo is refused.
-  source.fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  struct stat st {};
-  if (source.fd >= 0 && (::fstat(source.fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-    ::close(source.fd);
-    source.fd = -1;
-  }
-  source.size = st.st_size;
+  qint64 size = 0;
+  source.fd = OpenPhotoFile(path, &size);
+  source.size = size;
   if (source.fd < 0) {
     if (status) *status = kStatusGenericError;
     if (error) *error = QStringLiteral("cannot open %1").arg(path);
@@ -580,51 +575,47 @@ private:
 
 }  // namespace
 
-bool JpegFileReachesItsEnd(const QString& path, QString* reason) {
-  const auto fail = [reason](const QString& why) {
-    if (reason) *reason = why;
-    return false;
+namespace {
+
+// Walks the file's markers to its end-of-image marker: empty when it is
+// there, else why not. Segments follow one another; a scan's data hold 0xFF
+// only escaped (0xFF 0x00) or as restart markers.
+QString walkToEndMarker(MarkerReader& file, long long size) {
+  const auto ended = [&file, size] {
+    return file.Failed() ? QStringLiteral("the file could not be read")
+                         : QStringLiteral("the file of %1 bytes ends before its end marker").arg(size);
   };
-  if (reason) reason->clear();
-  // Opened without waiting: a pipe or a device named like a photo is refused.
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return fail(QStringLiteral("cannot open the file"));
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return fail(QStringLiteral("not a regular file"));
-  }
-  const SourceBuffer buffer;
-  MarkerReader file(fd, static_cast<long long>(st.st_size), buffer.data);
-  const auto ended = [&]() {
-    ::close(fd);
-    return fail(file.Failed() ? QStringLiteral("the file could not be read")
-                              : QStringLiteral("the file of %1 bytes ends before its end marker").arg(st.st_size));
-  };
-  if (file.Next() != 0xFF || file.Next() != 0xD8) {
-    ::close(fd);
-    return fail(QStringLiteral("no JPEG file"));
-  }
+  if (file.Next() != 0xFF || file.Next() != 0xD8) return QStringLiteral("no JPEG file");
   for (;;) {
-    // The next marker: segments follow one another, a scan's data hold
-    // 0xFF only escaped (0xFF 0x00) or as restart markers.
     if (!file.PastNextFF()) return ended();
     int code = file.Next();
     while (code == 0xFF) code = file.Next();  // fill bytes
     if (code < 0) return ended();
     if (code == 0x00 || code == 0x01 || (code >= 0xD0 && code <= 0xD8)) continue;  // no segment follows
-    if (code == 0xD9) break;                                                        // the end of the picture
+    if (code == 0xD9) return QString();                                             // the end of the picture
     const int high = file.Next(), low = file.Next();
     if (low < 0) return ended();
     const int length = high << 8 | low;
-    if (length < 2) {
-      ::close(fd);
-      return fail(QStringLiteral("a segment of length %1").arg(length));
-    }
+    if (length < 2) return QStringLiteral("a segment of length %1").arg(length);
     if (!file.Skip(length - 2)) return ended();
   }
-  ::close(fd);
-  return true;
+}
+
+}  // namespace
+
+bool JpegFileReachesItsEnd(const QString& path, QString* reason) {
+  if (reason) reason->clear();
+  qint64 size = 0;
+  QString why;
+  const int fd = OpenPhotoFile(path, &size, &why);
+  if (fd >= 0) {
+    const SourceBuffer buffer;
+    MarkerReader file(fd, size, buffer.data);
+    why = walkToEndMarker(file, size);
+    ::close(fd);
+  }
+  if (reason) *reason = why;
+  return fd >= 0 && why.isEmpty();
 }
 
 namespace {

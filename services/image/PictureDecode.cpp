@@ -142,9 +142,10 @@ DecodedPicture readOther(QIODevice* device, QImage::Format want, int unreadable,
                       .arg(size.width())
                       .arg(size.height()));
   // A BMP cut short is read as far as it goes (its reader fills the rest).
-  if (out.format == ImageFormat::BMP && bmpRowsEnd(head) > device->size()) {
+  const qint64 bmpEnd = out.format == ImageFormat::BMP ? bmpRowsEnd(head) : 0;
+  if (bmpEnd > device->size()) {
     out.cut = true;
-    out.error = QStringLiteral("BMP of %1 bytes holds rows up to %2 bytes").arg(device->size()).arg(bmpRowsEnd(head));
+    out.error = QStringLiteral("BMP of %1 bytes holds rows up to %2 bytes").arg(device->size()).arg(bmpEnd);
     AC_LOG("picture read only as far as it goes (%d x %d): %s", size.width(), size.height(), out.error);
   }
   const QSize reduced = reducedSize(size, needFor ? needFor(size) : QSize());
