@@ -1,4 +1,5 @@
 #include "editor/OrderRoad.h"
+#include "platform/SafePath.h"
 
 #include "editor/OrderJob.h"
 #include "order/PageCheck.h"
@@ -52,11 +53,6 @@ constexpr unsigned kTextOrderPriceChanged = 64040;
 int Topmost(const QString& text, unsigned icon = 0) {
   AC_LOG("%s", text);
   return ShowMessage(text, MB_OK | icon | MB_TOPMOST);
-}
-
-QString FileNameOf(const QString& path) {
-  const qsizetype cut = std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'));
-  return path.mid(cut + 1);
 }
 
 // The head of the page list: the front cover when the book has one.
@@ -152,7 +148,7 @@ bool OrderRoad::CheckImageObjectListData(ImageObjList* list, const QString& labe
       // customer's own file, not the work copy's generated name.
       obj->m_bBroken = 1;
       const QString& named = obj->m_strFilePath.isEmpty() ? obj->m_strPath : obj->m_strFilePath;
-      Topmost(LoadFormatString(336, label, FileNameOf(named)));
+      Topmost(LoadFormatString(336, label, leafOf(named)));
       return false;
     }
   }

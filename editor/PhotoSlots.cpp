@@ -32,12 +32,6 @@ POINT CentreOf(const RECT& rc) { return {(rc.left + rc.right) / 2, (rc.top + rc.
 
 bool IsSlot(const CImageObj& obj) { return obj.m_strPath.isEmpty(); }
 
-// The part after the last separator (either kind).
-QString FileNamePart(const QString& path) {
-  const qsizetype sep = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
-  return path.mid(sep + 1);
-}
-
 // Where a new slot goes among frames already in reading order.
 void InsertInReadingOrder(std::vector<CImageObj*>& ordered, CImageObj* obj, int centre) {
   auto at = ordered.begin();
@@ -218,7 +212,7 @@ void PhotoPlacer::ReportLeftOver(const std::vector<CIMAGE_INFO>& list, std::size
   int listed = 0;
   for (std::size_t k = from; k < list.size() && listed < kMaxLeftOverNames; ++k, ++listed) {
     const CIMAGE_INFO& info = list[k];
-    names += FileNamePart(info.m_strSrcPath.isEmpty() ? info.m_strDstPath : info.m_strSrcPath) + u'\n';
+    names += leafOf(info.m_strSrcPath.isEmpty() ? info.m_strDstPath : info.m_strSrcPath) + u'\n';
   }
   QString message = LoadFormatString(204, names);
   if (listed == kMaxLeftOverNames) message += QString::fromLatin1(kDots);
@@ -279,7 +273,7 @@ void PhotoPlacer::SetImagePath(const std::vector<CIMAGE_INFO>& list, int startIn
         changed = true;
       } else {
         ++failed;
-        if (failed <= kMaxFailureNames) failures += u'\n' + FileNamePart(list[std::size_t(j)].m_strDstPath);
+        if (failed <= kMaxFailureNames) failures += u'\n' + leafOf(list[std::size_t(j)].m_strDstPath);
       }
       ++j;
     }
@@ -347,7 +341,7 @@ void PhotoPlacer::AddImagePath(const std::vector<CIMAGE_INFO>& list) {
         placed = true;
       } else {
         ++failed;
-        if (failed <= kMaxFailureNames) failures += u'\n' + FileNamePart(info.m_strDstPath);
+        if (failed <= kMaxFailureNames) failures += u'\n' + leafOf(info.m_strDstPath);
       }
       ++next;
       --room;
@@ -386,7 +380,7 @@ void PhotoPlacer::PhotoSelect(CImageObj* drop, const std::vector<CIMAGE_INFO>* l
   }
   for (const CIMAGE_INFO& info : chosen)
     if (!info.m_strSrcPath.isEmpty())
-      SetINIString(QStringLiteral("PhotoSelect"), QStringLiteral("SelectedFileName"), FileNamePart(info.m_strSrcPath));
+      SetINIString(QStringLiteral("PhotoSelect"), QStringLiteral("SelectedFileName"), leafOf(info.m_strSrcPath));
   if (shown && hooks.showPhotoPanel) hooks.showPhotoPanel(m_nLastSource == 0 ? 2 : m_nLastSource == 1 ? 4 : 3);
   m_editor.Host()->Invalidate();
 }
@@ -433,7 +427,7 @@ void PhotoPlacer::AddFrame() {
 
 std::optional<QString> PhotoPlacer::CopyToWork(const QString& source) const {
   const QString folder = imagesFolder.isEmpty() ? GetDataPath(2) + QStringLiteral("/images") : imagesFolder;
-  const std::optional<QString> target = safeChildPath(folder, FileNamePart(source));
+  const std::optional<QString> target = safeChildPath(folder, leafOf(source));
   if (!target) {
     AC_LOG("refused name : %s", source);
     return std::nullopt;
@@ -493,7 +487,7 @@ int PhotoPlacer::AddPhoto(const POINT* clientPoint, const CPhotoItem& item, int 
     if (hooks.useCount && (obj->m_dwImageType & IMAGETYPE_PHOTO)) hooks.useCount(*obj, 1);
     m_editor.Document().NotifyPageEdited(page);
   } else {
-    ReportFailures(1, u'\n' + FileNamePart(*copy));
+    ReportFailures(1, u'\n' + leafOf(*copy));
   }
   m_editor.CloseProgress();
   m_editor.SetEditLayout(nullptr);
@@ -576,7 +570,7 @@ void PhotoPlacer::DropFiles(const QStringList& files, std::optional<POINT> clien
       }
     }
     const QString& file = files[k];
-    const QString name = FileNamePart(file);
+    const QString name = leafOf(file);
     const qsizetype dot = name.lastIndexOf(u'.');
     const QString ext = dot < 0 ? QString() : name.mid(dot).toLower();
     if (ext == QLatin1String(".jpg") || ext == QLatin1String(".jpeg")) {

@@ -45,10 +45,6 @@ QString withoutExtension(const QString& name) {
   return dot < 0 ? name : name.left(dot);
 }
 
-QString leafOf(const QString& path) {
-  return path.mid(std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\')) + 1);
-}
-
 std::optional<SaveChoice> promptForFile(const QString& folder, const QString& fileName, const WorkLocation& remembered) {
   FileDialogRequest rq;
   rq.kind = FileDialogRequest::Save;

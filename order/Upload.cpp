@@ -1,4 +1,5 @@
 #include "order/Upload.h"
+#include "platform/SafePath.h"
 
 #include "platform/Constants.h"
 #include "platform/Format.h"
@@ -26,8 +27,7 @@ QString field(const char* name) {
 }  // namespace
 
 QString RemoteFileName(const QString& localPath, const QString& newSessionId) {
-  const qsizetype cut = std::max(localPath.lastIndexOf(u'\\'), localPath.lastIndexOf(u'/'));
-  const QString name = localPath.mid(cut + 1);
+  const QString name = leafOf(localPath);
   const QString xml = FormatPrintf(QStringLiteral("%s.xml"), QString::fromUtf16(names::kProduct));
   if (name == xml) return FormatPrintf(QStringLiteral("%s_%s.xml"), QString::fromUtf16(names::kProduct), newSessionId);
   return name;

@@ -1,5 +1,7 @@
 #include "platform/SafePath.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,6 +33,8 @@ QString toSlashes(const QString& name) {
   s.replace(u'\\', u'/');
   return s;
 }
+
+QString leafOf(const QString& path) { return path.mid(std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\')) + 1); }
 
 std::optional<QString> safeRelativeName(const QString& name) {
   if (name.isEmpty()) return std::nullopt;

@@ -63,6 +63,9 @@ bool RemoveEntryAt(int dir, const QByteArray& name);
 
 // The name with '\' turned into '/', for comparisons of stored paths.
 QString toSlashes(const QString& name);
+// The last component of a path written with either separator (a stored
+// name or a path of this system): the whole path when it has none.
+QString leafOf(const QString& path);
 
 // Looks for an existing entry of folder whose name equals name ignoring case
 // (files made on Windows may differ in case). Only for the program's own

@@ -19,12 +19,6 @@ namespace ac {
 
 namespace {
 
-// The last part of a stored path, written with either separator.
-QString leafOf(const QString& path) {
-  const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
-  return path.mid(cut + 1);
-}
-
 // copy's file name -> source path, from every element that names both.
 std::map<QString, QString> copiesToSources(const std::vector<TarMemoryMapped::DataFile>& dataFiles) {
   std::map<QString, QString> out;

@@ -1,4 +1,5 @@
 #include "model/page/CartItem.h"
+#include "platform/SafePath.h"
 
 #include "model/graphics/Geometry.h"
 #include "platform/Log.h"
@@ -61,12 +62,6 @@ std::unique_ptr<T> TakeFrom(std::vector<std::unique_ptr<T>>& list, const CObjCon
     return taken;
   }
   return nullptr;
-}
-
-// The name of a picture path: the text after its last separator.
-QString PathLeaf(const QString& path) {
-  const qsizetype cut = std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'));
-  return cut < 0 ? path : path.mid(cut + 1);
 }
 
 bool HasMask(const CImageObj& obj) {
@@ -303,7 +298,7 @@ int CCartItem::AddDefaultImageObj(int width, int height) {
 int CCartItem::ReplaceObjPath(const QString& workFolder) {
   for (auto& obj : m_ImageObjList) {
     if (obj->m_strPath.isEmpty() || (obj->m_dwImageType & IMAGETYPE_SERVER)) continue;
-    obj->m_strPath = workFolder + QStringLiteral("/images/") + PathLeaf(obj->m_strPath);
+    obj->m_strPath = workFolder + QStringLiteral("/images/") + ac::leafOf(obj->m_strPath);
   }
   return 1;
 }

@@ -2,6 +2,7 @@
 // reduced for the edit screen, reading a file's facts, the natural on-page
 // size and the placement of a new picture.
 #include "model/graphics/Geometry.h"
+#include "platform/SafePath.h"
 #include "model/page/DropAnchor.h"
 #include "model/page/ImageObj.h"
 #include "model/page/PhotoServices.h"
@@ -111,7 +112,7 @@ QImage ScaledWhole(const QImage& source, int width, int height) {
 void CImageObj::LogImageFormat(const char* function, const QString& path, const QUuid& rawFormat) {
   CLog* log = GetLog();
   if (!log) return;
-  const QString name = path.mid(std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/')) + 1);
+  const QString name = ac::leafOf(path);
   QString format;
   if (rawFormat == ImageFormat::JPEG)
     format = QStringLiteral("ImageFormatJPEG");
@@ -143,23 +144,14 @@ BitmapPtr CImageObj::CopyScaledBitmap(const QImage& source, int sourceWidth, int
   return bitmap;
 }
 
-namespace {
-
-QString NameInPath(const QString& path) {
-  const qsizetype cut = std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'));
-  return cut < 0 ? path : path.mid(cut + 1);
-}
-
-}  // namespace
-
 QString PhotoNameOf(const CImageObj& photo) {
-  return NameInPath(photo.m_strFilePath.isEmpty() ? photo.m_strPath : photo.m_strFilePath);
+  return ac::leafOf(photo.m_strFilePath.isEmpty() ? photo.m_strPath : photo.m_strFilePath);
 }
 
 void TellPhotoUnreadable(const CImageObj& photo, const QString& path, int status, const QString& reason) {
   AC_LOG("photo unreadable : %s\nstatus : %d / %s", path, status, reason);
   if (!ac::FirstTelling(path, ac::ToldOf::PhotoUnreadable)) return;
-  const QString name = NameInPath(photo.m_strFilePath.isEmpty() ? path : photo.m_strFilePath);
+  const QString name = ac::leafOf(photo.m_strFilePath.isEmpty() ? path : photo.m_strFilePath);
   const QString text = LoadFormatString(status == kStatusOutOfMemory ? kMsgTooLarge : kMsgPhotoUnreadable, name);
   ac::RunOnAppThread([text] { ac::ShowMessage(text); });
 }

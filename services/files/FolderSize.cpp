@@ -19,12 +19,8 @@ std::function<bool(const QString&, uint64_t&)>& freeQuery() {
   return q;
 }
 
-QString fileNamePart(const QString& path) {
-  return path.mid(std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\')) + 1);
-}
-
 QString extensionLower(const QString& path) {
-  const QString name = fileNamePart(path);
+  const QString name = ac::leafOf(path);
   const qsizetype dot = name.lastIndexOf(u'.');
   return dot < 0 ? QString() : name.mid(dot).toLower();
 }
@@ -57,11 +53,11 @@ bool IsUsed(const QString& path, const ac::IPageList* pages) {
   const QString slashed = ac::toSlashes(path);
   if (slashed.contains(QLatin1String("ThumbImages/"))) return true;
   if (ext == QLatin1String(".rtf") || slashed.contains(QLatin1String("RTFTexts/"))) return false;
-  const QString name = fileNamePart(path);
+  const QString name = ac::leafOf(path);
   bool used = false;
   pages->ForEachPhoto([&](const ac::PhotoObjectRef& photo) {
     if (photo.path.isEmpty()) return true;
-    used = fileNamePart(photo.path).compare(name, Qt::CaseInsensitive) == 0;
+    used = ac::leafOf(photo.path).compare(name, Qt::CaseInsensitive) == 0;
     return !used;
   });
   return used;

@@ -1,4 +1,5 @@
 #include "services/net/MultipartPost.h"
+#include "platform/SafePath.h"
 
 #include "services/net/Connectivity.h"
 #include "services/net/HttpClient.h"
@@ -19,11 +20,6 @@ namespace {
 
 QString boundary() { return QString::fromLatin1(names::kMultipartBoundary); }
 
-// The last component of a stored path (either separator).
-QString fileNameOf(const QString& path) {
-  const qsizetype cut = std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'));
-  return path.mid(cut + 1);
-}
 // Everything before the last c; nothing when there is no c.
 QString beforeLast(const QString& s, QChar c) {
   const qsizetype i = s.lastIndexOf(c);
@@ -34,7 +30,7 @@ QString afterFirst(const QString& s, QChar c) { return s.mid(s.indexOf(c) + 1); 
 
 // The material name of a background picture: "bg_0001_h.jpg" gives "0001".
 QString backgroundName(const QString& path) {
-  const QString stem = beforeLast(fileNameOf(path), u'.');
+  const QString stem = beforeLast(leafOf(path), u'.');
   if (stem.isEmpty()) return {};
   const QString rest = afterFirst(stem, u'_');
   if (rest.isEmpty()) return {};
@@ -79,7 +75,7 @@ QStringList CollectUsedMaterials(const IUsedMaterialAlbum& album) {
     const UsedMaterialPage page = album.Page(p);
     for (const UsedMaterialPage::Photo& photo : page.photos) {
       if (photo.imageType & kImageTypeServerMaterial) {
-        const QString stem = beforeLast(fileNameOf(photo.filePath), u'.');
+        const QString stem = beforeLast(leafOf(photo.filePath), u'.');
         const QString name = stem.isEmpty() ? QString() : afterFirst(stem, u'_');
         if (name.isEmpty()) continue;  // not a material name: its mask is not looked at either
         add("f", name);
@@ -87,7 +83,7 @@ QStringList CollectUsedMaterials(const IUsedMaterialAlbum& album) {
       if (photo.maskIndex > 0) add("m", QString::number(photo.maskIndex));
     }
     for (const QString& clip : page.clipArts) {
-      const QString name = beforeLast(fileNameOf(clip), u'.');
+      const QString name = beforeLast(leafOf(clip), u'.');
       if (!name.isEmpty()) add("s", name);
     }
     if (!page.leftBackground.isEmpty()) {
