@@ -3,9 +3,8 @@
 #include "model/page/CartItem.h"
 #include "platform/Log.h"
 #include "services/core/StringTable.h"
-#include "services/core/WorkerPool.h"
 #include "services/files/FileOps.h"
-#include "services/image/JpegCheck.h"
+#include "services/image/CheckList.h"
 
 #include <QStringList>
 
@@ -61,14 +60,15 @@ bool CheckCartItem(const std::vector<CCartItem*>& pages, int coverType, QString*
   struct Checked {
     CImageObj* obj;
     std::size_t page;  // index in pages
-    bool drawn;        // clip art or background
   };
   std::vector<Checked> checked;
   QStringList paths;
+  std::vector<bool> drawnPictures;
   const auto add = [&](CImageObj* obj, std::size_t page, bool drawn) {
     if (obj->m_strPath.isEmpty() || (drawn && !::IsExistFile(obj->m_strPath))) return;
     paths << obj->m_strPath;
-    checked.push_back({obj, page, drawn});
+    drawnPictures.push_back(drawn);
+    checked.push_back({obj, page});
   };
   for (std::size_t p = 0; p < pages.size(); ++p) {
     CCartItem* page = pages[p];
@@ -84,10 +84,7 @@ bool CheckCartItem(const std::vector<CCartItem*>& pages, int coverType, QString*
     if (page->m_PageType != PAGETYPE_INSIDE_BACK) add(&page->m_RightBg, p, true);
   }
   std::vector<bool> verdicts;
-  ParallelAll(
-      int(paths.size()),
-      [&](int i) { return checked[std::size_t(i)].drawn ? CheckDrawnPicture(paths[i]) : CheckFile(paths[i]); },
-      &verdicts);
+  CheckFiles(paths, &verdicts, 0, nullptr, &drawnPictures);
   std::vector<bool> brokenPage(pages.size(), false);
   for (std::size_t i = 0; i < checked.size(); ++i) {
     const bool ok = i < verdicts.size() && verdicts[i];

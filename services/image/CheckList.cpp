@@ -5,8 +5,13 @@
 
 namespace ac {
 
-bool CheckFiles(const QStringList& paths, std::vector<bool>* verdicts, unsigned threads, const std::atomic<bool>* stop) {
-  return ParallelAll(int(paths.size()), [&](int i) { return CheckFile(paths[i]); }, verdicts, threads, stop);
+bool CheckFiles(const QStringList& paths, std::vector<bool>* verdicts, unsigned threads, const std::atomic<bool>* stop,
+                const std::vector<bool>* drawn) {
+  const auto judge = [&](int i) {
+    const bool picture = drawn && std::size_t(i) < drawn->size() && (*drawn)[std::size_t(i)];
+    return picture ? CheckDrawnPicture(paths[i]) : CheckFile(paths[i]);
+  };
+  return ParallelAll(int(paths.size()), judge, verdicts, threads, stop);
 }
 
 }  // namespace ac

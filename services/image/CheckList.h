@@ -8,9 +8,11 @@
 namespace ac {
 
 // Checks every file as CheckFile does, several at once (threads as
-// ParallelFor takes them). (*verdicts)[i] is the verdict of paths[i]; files
-// not yet begun when *stop is set fail. True when every file passes.
+// ParallelFor takes them); a file whose (*drawn)[i] is true (a clip art or
+// background picture a page prints) as CheckDrawnPicture does.
+// (*verdicts)[i] is the verdict of paths[i]; files not yet begun when *stop
+// is set fail. True when every file passes.
 bool CheckFiles(const QStringList& paths, std::vector<bool>* verdicts = nullptr, unsigned threads = 0,
-                const std::atomic<bool>* stop = nullptr);
+                const std::atomic<bool>* stop = nullptr, const std::vector<bool>* drawn = nullptr);
 
 }  // namespace ac
