@@ -1,4 +1,5 @@
 #include "editor/BookResize.h"
+#include "platform/SafePath.h"
 
 #include "editor/BookBeside.h"
 #include "editor/PageSnapshot.h"
@@ -28,11 +29,6 @@ namespace {
 inline constexpr int kDrawTypeDesigned = 4;  // a background picture of the service (has variants)
 
 bool HasVariant(const CImageObj& bg) { return bg.m_dwDrawType == kDrawTypeDesigned && !bg.m_strPath.isEmpty(); }
-
-QString FileNameOf(const QString& path) {
-  const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
-  return path.mid(cut + 1);
-}
 
 // The size the header of a picture file gives (a metafile's or another
 // picture's); empty when the file is not there or holds no picture.
@@ -152,7 +148,7 @@ ResizeOutcome ResizeAllPages(EditorState& ed, const PageUnits& pages, ScalePair 
       if (!HasVariant(*bg)) continue;
       const QString n = ResizedBackgroundPath(bg->m_strPath, bookType);
       if (n == bg->m_strPath || IsExistFile(n)) continue;
-      downloads[imageBase + QStringLiteral("/bgimage/") + ac::PathSegment(FileNameOf(n))] = n;
+      downloads[imageBase + QStringLiteral("/bgimage/") + ac::PathSegment(leafOf(n))] = n;
     }
   }
   if (!downloads.empty()) host.Download(downloads);
