@@ -76,24 +76,28 @@ void ReportLoadFailure(const QString& path, int status, const QString& reason, u
   ac::ShowMessage(LoadFormatString(message, status, path));
 }
 
+// Shows text (naming the picture) the first time path is told for why, as
+// the file stands; from any thread, on the application's.
+void TellOnceAFile(const QString& path, ac::ToldOf why, unsigned text, const QString& name) {
+  if (!ac::FirstTelling(path, why)) return;
+  const QString shown = LoadFormatString(text, name);
+  ac::RunOnAppThread([shown] { ac::ShowMessage(shown); });
+}
+
 // A clip art or background picture that cannot be read is told in words
 // naming it, once a file however often its pages are drawn; a picture
 // too large for the limits with the advice to make it smaller.
 void ReportPictureFailure(const QString& path, const QString& name, int status, const QString& reason) {
   AC_LOG("FilePath : %s\nstatus : %d / %s", path, status, reason);
-  const bool tooLarge = status == kStatusOutOfMemory;
-  if (!ac::FirstTelling(path, ac::ToldOf::PictureUnreadable)) return;
-  const QString text = LoadFormatString(tooLarge ? kMsgTooLarge : kMsgPictureUnreadable, name);
-  ac::RunOnAppThread([text] { ac::ShowMessage(text); });
+  TellOnceAFile(path, ac::ToldOf::PictureUnreadable, status == kStatusOutOfMemory ? kMsgTooLarge : kMsgPictureUnreadable,
+                name);
 }
 
 // A picture whose file ends before its picture does is shown as far as it
 // goes and told once a file: it is not whole, and the order's check refuses it.
 void TellPictureCut(const QString& path, const QString& name, const QString& reason) {
   AC_LOG("picture cut short : %s (%s)", path, reason);
-  if (!ac::FirstTelling(path, ac::ToldOf::PictureCut)) return;
-  const QString text = LoadFormatString(kMsgPictureCut, name);
-  ac::RunOnAppThread([text] { ac::ShowMessage(text); });
+  TellOnceAFile(path, ac::ToldOf::PictureCut, kMsgPictureCut, name);
 }
 
 void ConfigureReader(QImageReader& reader) {
@@ -150,10 +154,8 @@ QString PhotoNameOf(const CImageObj& photo) {
 
 void TellPhotoUnreadable(const CImageObj& photo, const QString& path, int status, const QString& reason) {
   AC_LOG("photo unreadable : %s\nstatus : %d / %s", path, status, reason);
-  if (!ac::FirstTelling(path, ac::ToldOf::PhotoUnreadable)) return;
-  const QString name = ac::leafOf(photo.m_strFilePath.isEmpty() ? path : photo.m_strFilePath);
-  const QString text = LoadFormatString(status == kStatusOutOfMemory ? kMsgTooLarge : kMsgPhotoUnreadable, name);
-  ac::RunOnAppThread([text] { ac::ShowMessage(text); });
+  TellOnceAFile(path, ac::ToldOf::PhotoUnreadable, status == kStatusOutOfMemory ? kMsgTooLarge : kMsgPhotoUnreadable,
+                ac::leafOf(photo.m_strFilePath.isEmpty() ? path : photo.m_strFilePath));
 }
 
 BitmapPtr CImageObj::ReadPicture(const QString& path, QUuid* rawFormat, QSize need, QSize* fullSize, bool* opaque,
