@@ -242,15 +242,15 @@ int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int
 int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int pageKind, int width, int height,
                  const IEditorView* view, bool selectedDraw, const RECT* picture, DrawBitmap* loaded) {
   const bool metafile = obj.m_guidRawFormat == ImageFormat::EMF;
+  const bool photo = !(obj.m_dwImageType & IMAGETYPE_CLIP_OR_BG);
   // Clip art and backgrounds of metafiles are played whole; a metafile photo
   // is played into its picture rectangle and cut to its frame and mask as a
   // photo of any other kind.
-  if (metafile && (obj.m_dwImageType & IMAGETYPE_CLIP_OR_BG)) return dc ? DrawMetafile(obj, dc, quality, picture) : 0;
+  if (metafile && !photo) return dc ? DrawMetafile(obj, dc, quality, picture) : 0;
   const bool played = metafile && !obj.m_strPath.isEmpty();
   const bool edit = flags & DRAW_EDIT;
   const bool output = flags & DRAW_COMPOSITION;
   // A photo whose file the edit screen could not load: shown as missing there.
-  const bool photo = !(obj.m_dwImageType & IMAGETYPE_CLIP_OR_BG);
   if (edit && dc && photo && obj.m_bLoadFailed && !obj.m_strPath.isEmpty()) {
     DrawMissingPicture(obj, dc);
     return 1;
@@ -274,7 +274,7 @@ int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int
       // An order never has an empty frame (it is refused before); the
       // preview, drawn as the order would be (stepping its progress),
       // shows a book being made with its empty frames empty.
-      if (!output || (flags & DRAW_PROGRESS)) return 1;
+      if (previewed) return 1;
       AC_LOG("DrawType is not srcimage");
       return 0;
     }

@@ -8,10 +8,12 @@
 
 namespace ac {
 
-// What is told of a file; each is told once on its own (NotDrawnWhole: a
-// metafile whose picture is not drawn whole, for either reason;
-// PhotoUnreadable: a photo's file missing or unreadable, whichever road
-// meets it first, its page's load among them).
+// What is told of a file; each is told once on its own (PictureCut: a
+// picture whose file ends before its picture does; PictureUnreadable: a
+// clip art or background picture that cannot be read or is too large;
+// NotDrawnWhole: a metafile whose picture is not drawn whole, for either
+// reason; PhotoUnreadable: a photo's file missing or unreadable, whichever
+// road meets it first, its page's load among them).
 enum class ToldOf { PictureCut, PictureUnreadable, NotDrawnWhole, PhotoUnreadable };
 
 // True the first time it is asked for the file as it stands now and what;
