@@ -19,7 +19,6 @@
 #include "services/core/StringTable.h"
 #include "services/net/Connectivity.h"
 #include "services/queries/BookMaximum.h"
-#include "ui/skin/SkinButton.h"
 #include "ui/skin/TransparentDlg.h"
 
 #include <QDir>

@@ -44,11 +44,11 @@ bool CRetoucherView::LoadPicture(const QString& path, QString* failure) {
   QString error;
   ac::retouch::CRetouchPhoto photo;
   if (!photo.Load(path, &error)) {
+    const QString system = QStringLiteral("(%1)%2").arg(errno).arg(error);
     if (failure) {
-      *failure = QStringLiteral("(%1)%2").arg(errno).arg(error);
+      *failure = system;
       return false;
     }
-    const QString system = QStringLiteral("(%1)%2").arg(errno).arg(error);
     ShowRetoucherMessage(this, QString::asprintf(RetoucherText(kTextLoadError).toUtf8().constData(), 2,
                                                  system.toUtf8().constData(), 1321));
     return false;
