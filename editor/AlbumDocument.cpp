@@ -1,9 +1,13 @@
 #include "editor/AlbumDocument.h"
+#include "model/emf/DrawEMF.h"
 
 #include "platform/AtomicFile.h"
 #include "platform/Log.h"
 #include "platform/System.h"
 #include "services/files/FileOps.h"
+#include "services/image/ImageFile.h"
+#include "services/image/ImageFormat.h"
+#include "services/image/DecodeLimits.h"
 
 #include <QDir>
 #include <QFile>
@@ -101,6 +105,17 @@ std::optional<QString> AlbumDocument::MakeWorkCopy(const QString& source, const 
       if (!watched) TellWorkCopyDiskFull(QFileInfo(folder).absolutePath(), error);
     }
     return std::nullopt;
+  }
+  // A metafile goes over as it is: its picture records must be whole, as
+  // any other picture file must (one cut short would be printed with a band
+  // where its picture ends).
+  if (const auto head = ReadPhotoFile(source, 64); head && DetectImageRawFormat(*head) == ImageFormat::EMF) {
+    const PictureState state = CheckMetafileWhole(source);
+    if (state == PictureState::Cut || state == PictureState::Unreadable) {
+      AC_LOG("metafile not whole (%d) : %s", int(state), source);
+      TellPictureNotRead(source);
+      return std::nullopt;
+    }
   }
   QString copy = target;
   if (!::FileCopyToResize(source, copy, limits)) {

@@ -1,4 +1,5 @@
 #include "editor/EditorState.h"
+#include "editor/PictureTeller.h"
 
 #include "editor/EditCommandIds.h"
 #include "editor/PagePrefetch.h"
@@ -28,6 +29,8 @@ bool IsInsideCover(const CCartItem* page) {
 std::size_t IEditorHost::WorkingSetSize() const { return GetWorkingSetSize(); }
 
 EditorState::EditorState(IEditorHost* host) : m_pHost(host ? host : &m_NullHost) {
+  // The page model reports pictures not whole; the editor tells them.
+  ac::InstallPictureTeller();
   m_Document.Record().FaceName = LoadFormatString(102);
   m_Document.Record().FontSize = 12;
 }
@@ -511,12 +514,16 @@ int EditorState::OnUserSelectPage(CCartItem* page) {
     m_pHost->Invalidate();
     return -1;
   }
-  // The photos whose files the edit screen could not load.
+  // The pictures whose files the edit screen could not load.
   const auto unloaded = [page] {
-    std::vector<const CImageObj*> photos;
+    std::vector<const CImageObj*> pictures;
     for (const auto& obj : page->m_ImageObjList)
-      if (obj->m_bLoadFailed) photos.push_back(obj.get());
-    return photos;
+      if (ac::ShownAsMissing(obj->m_state)) pictures.push_back(obj.get());
+    for (const auto& obj : page->m_ClipArtList)
+      if (ac::ShownAsMissing(obj->m_state)) pictures.push_back(obj.get());
+    for (const CImageObj* bg : {&page->m_LeftBg, &page->m_RightBg})
+      if (ac::ShownAsMissing(bg->m_state)) pictures.push_back(bg);
+    return pictures;
   };
   const std::vector<const CImageObj*> unloadedBefore = unloaded();
   if (!LoadPagePictures(*page, Document())) {

@@ -69,7 +69,7 @@ void PreparePicture(CImageObj& obj, double sx, double sy) {
   QImage image = ReadSmall(obj.m_strPath, obj, need, &fileSize, &status);
   if (image.isNull() || fileSize.isEmpty()) {
     AC_LOG("thumbnail picture unreadable : %s", obj.m_strPath);
-    if (!clipOrBg) TellPhotoUnreadable(obj, obj.m_strPath, status);
+    ac::ReportPictureState(PictureReportOf(obj, obj.m_strPath, PictureStateOfStatus(status)));
     obj.m_strPath.clear();
     return;
   }

@@ -1,4 +1,5 @@
 // albumcraft: the photobook editor.
+#include "editor/PictureTeller.h"
 #include "keepsake/MainFrame.h"
 #include "keepsake/NoticeWnd.h"
 #include "keepsake/ProgressWnd.h"
@@ -48,6 +49,8 @@ int main(int argc, char* argv[]) {
 
   ac::WidgetPrompter prompter(nullptr);
   ac::SetPrompter(&prompter);
+  // Pictures the page model finds not whole are told in the editor's words.
+  ac::InstallPictureTeller();
 
   ac::CSingleInstance instance(QString::fromUtf16(ac::names::kInstanceName));
   CMainFrame* frame = nullptr;

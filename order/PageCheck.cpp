@@ -88,7 +88,12 @@ bool CheckCartItem(const std::vector<CCartItem*>& pages, int coverType, QString*
   std::vector<bool> brokenPage(pages.size(), false);
   for (std::size_t i = 0; i < checked.size(); ++i) {
     const bool ok = i < verdicts.size() && verdicts[i];
-    checked[i].obj->m_bBroken = ok ? 0 : 1;
+    // A picture found not whole keeps the reason its load found, if any.
+    CImageObj& obj = *checked[i].obj;
+    if (ok)
+      obj.m_state = ac::PictureState::Whole;
+    else if (obj.m_state == ac::PictureState::Whole)
+      obj.m_state = ac::PictureState::Unreadable;
     if (ok) continue;
     AC_LOG("CheckFile Failed : %s", paths[int(i)]);
     brokenPage[checked[i].page] = true;

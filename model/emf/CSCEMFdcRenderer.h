@@ -156,6 +156,8 @@ public:
   // Bitmap records this playback was the first to find too large or broken
   // (drawn as missing).
   int RefusedBitmaps() const { return m_refusedBitmaps; }
+  // The picture records this playback drew from a picture file cut short.
+  int CutBitmaps() const { return m_cutBitmaps; }
 
   // For tests: the current state.
   const QPen* CurrentPen() const { return m_s.pen && m_s.pen->Get() ? &m_s.pen->Get()->pen : nullptr; }
@@ -241,6 +243,7 @@ private:
   std::vector<QRgb> m_palette;  // selected logical palette
   QDeadlineTimer m_deadline{QDeadlineTimer::Forever};
   mutable int m_refusedBitmaps = 0;
+  mutable int m_cutBitmaps = 0;
 };
 
 // The family a LOGFONTW face name resolves to: the program's font alias map,
@@ -261,7 +264,8 @@ QString ResolveEMFFontFamily(const QString& face, uint8_t pitchAndFamily, uint8_
 // the same record drawn again at no larger size is not decoded again, and a
 // record refused once (too large, broken) is drawn as missing from then on
 // without another try; only its first refusal is logged and sets
-// *refusedNow. *fileSize gets the picture's whole size in the file, the
+// *refusedNow. A picture file that ends before its picture does is drawn as
+// far as it goes and sets *cut, on every playback that draws it. *fileSize gets the picture's whole size in the file, the
 // coordinates its record's source rectangle is given in. The picture is
 // decoded on the worker pool and waited for until the deadline; a decode
 // still under way then is not given up but goes on to its end, kept for the
@@ -270,7 +274,7 @@ QImage DecodeDib(const SCDib& dib, const std::vector<QRgb>* palette = nullptr,
                  const QRgb* monoColours = nullptr, bool keepAlpha = false,
                  QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever),
                  const std::function<QSize(QSize)>& needFor = {}, QSize* fileSize = nullptr,
-                 bool* refusedNow = nullptr);
+                 bool* refusedNow = nullptr, bool* cut = nullptr);
 // Forgets the pictures kept from bitmap records, once the decodes under way
 // have ended (tests).
 void ClearDibCache();

@@ -2,13 +2,9 @@
 
 #include "model/emf/SCEMFRasterizer.h"
 #include "platform/Log.h"
-#include "platform/Prompter.h"
 #include "platform/System.h"
-#include "services/core/AppThread.h"
-#include "services/core/StringTable.h"
 #include "services/image/DecodeLimits.h"
 #include "services/image/JpegHandOver.h"
-#include "services/image/ToldOnce.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -25,21 +21,24 @@ constexpr qint64 kMaxFileSize = qint64(256) << 20;
 constexpr double kMaxNaturalSide = 8192;
 constexpr double kMaxNaturalPixels = 32.0 * 1024 * 1024;
 
-// A picture with a bitmap too large to draw within the limits, and one that
-// takes longer to draw than a playback may.
-constexpr unsigned kMsgBitmapTooLarge = 555;
-constexpr unsigned kMsgNotDrawnInTime = 64102;
-
-// Tells the customer, once a file (as it stands: a file put in its place is
-// told again), that its picture is not drawn whole. Whichever road meets it
-// first tells; the page, its thumbnail and the print drawn at once give one
-// message. From a worker the message is handed to the application's thread.
-void TellNotDrawnWhole(const QString& path, int refusedBitmaps, bool outOfTime) {
-  if (refusedBitmaps <= 0 && !outOfTime) return;
-  if (!ac::FirstTelling(path, ac::ToldOf::NotDrawnWhole)) return;
-  AC_LOG("metafile not drawn whole (%s): %s", outOfTime ? "out of time" : "bitmaps left out", path);
-  const QString text = LoadFormatString(outOfTime ? kMsgNotDrawnInTime : kMsgBitmapTooLarge, path);
-  ac::RunOnAppThread([text] { ac::ShowMessage(text); });
+// Reports a metafile not drawn whole: a bitmap left out (too large or
+// broken), a playback out of its time, a picture record drawn from a picture
+// file cut short. Whichever road meets it reports; the editor tells each
+// file once as it stands, so the page, its thumbnail and the print drawn at
+// once give one message.
+void ReportNotDrawnWhole(const QString& path, int refusedBitmaps, bool outOfTime, int cutBitmaps) {
+  std::vector<ac::PictureReport> reports;
+  const auto add = [&](ac::PictureState state) {
+    ac::PictureReport r;
+    r.path = path;
+    r.kind = ac::PictureKind::Metafile;
+    r.state = state;
+    reports.push_back(r);
+  };
+  if (cutBitmaps > 0) add(ac::PictureState::Cut);
+  if (outOfTime) add(ac::PictureState::OutOfTime);
+  else if (refusedBitmaps > 0) add(ac::PictureState::TooLarge);
+  ac::ReportPictureStates(reports);
 }
 
 std::atomic<qint64> g_playTimeForTesting{0};
@@ -104,9 +103,10 @@ QByteArray ReadWhole(const QString& path) {
 }  // namespace
 
 int DrawEMFData(QPainter* dc, const QByteArray& data, int rasterize, const QRectF& rect, int* refusedBitmaps,
-                bool* outOfTime) {
+                bool* outOfTime, int* cutBitmaps) {
   if (refusedBitmaps) *refusedBitmaps = 0;
   if (outOfTime) *outOfTime = false;
+  if (cutBitmaps) *cutBitmaps = 0;
   if (!dc || !dc->isActive() || data.isEmpty()) return 0;
   SCEMFRasterizer rasterizer;
   if (rasterizer.Init(dc, 0, &rect) != 0) return 0;
@@ -114,17 +114,18 @@ int DrawEMFData(QPainter* dc, const QByteArray& data, int rasterize, const QRect
   const int result = rasterizer.Play(data, rasterize != 0);
   if (refusedBitmaps) *refusedBitmaps = rasterizer.Renderer()->RefusedBitmaps();
   if (outOfTime) *outOfTime = rasterizer.OutOfTime();
+  if (cutBitmaps) *cutBitmaps = rasterizer.Renderer()->CutBitmaps();
   return result == kEMFFinished ? 1 : 0;
 }
 
 int DrawEMF(QPainter* dc, const QString& path, int rasterize, QRect rect) {
   const QByteArray data = ReadWhole(path);
   if (data.isEmpty()) return 0;
-  int refused = 0;
+  int refused = 0, cut = 0;
   bool outOfTime = false;
-  const int ok = DrawEMFData(dc, data, rasterize, QRectF(rect), &refused, &outOfTime);
+  const int ok = DrawEMFData(dc, data, rasterize, QRectF(rect), &refused, &outOfTime, &cut);
   if (!ok) AC_LOG("DrawEMF failed : %s", path);
-  TellNotDrawnWhole(path, refused, outOfTime);
+  ReportNotDrawnWhole(path, refused, outOfTime, cut);
   return ok;
 }
 
@@ -138,9 +139,10 @@ QSize EMFNaturalSize(const QByteArray& data) {
   return QSize(int(w), int(h));
 }
 
-QImage RasterizeEMFData(const QByteArray& data, QSize need, int* refusedBitmaps, bool* outOfTime) {
+QImage RasterizeEMFData(const QByteArray& data, QSize need, int* refusedBitmaps, bool* outOfTime, int* cutBitmaps) {
   if (refusedBitmaps) *refusedBitmaps = 0;
   if (outOfTime) *outOfTime = false;
+  if (cutBitmaps) *cutBitmaps = 0;
   QSize size = EMFNaturalSize(data);
   if (size.isEmpty()) return {};
   // Smaller than the natural size when the need is: the least size of the
@@ -156,25 +158,43 @@ QImage RasterizeEMFData(const QByteArray& data, QSize need, int* refusedBitmaps,
   img.fill(Qt::transparent);
   QPainter p(&img);
   bool late = false;
-  const int ok = DrawEMFData(&p, data, 1, QRectF(QPointF(0, 0), QSizeF(size)), refusedBitmaps, &late);
+  const int ok = DrawEMFData(&p, data, 1, QRectF(QPointF(0, 0), QSizeF(size)), refusedBitmaps, &late, cutBitmaps);
   p.end();
   if (outOfTime) *outOfTime = late;
   // A playback out of its time keeps what it drew.
   return ok || late ? img : QImage();
 }
 
-QImage RasterizeEMF(const QString& path, QSize need, int* refusedBitmaps, QSize* naturalSize, bool* outOfTime) {
+QImage RasterizeEMF(const QString& path, QSize need, int* refusedBitmaps, QSize* naturalSize, bool* outOfTime,
+                    int* cutBitmaps) {
   if (refusedBitmaps) *refusedBitmaps = 0;
   if (naturalSize) *naturalSize = QSize();
   if (outOfTime) *outOfTime = false;
+  if (cutBitmaps) *cutBitmaps = 0;
   const QByteArray data = ReadWhole(path);
   if (data.isEmpty()) return QImage();
   if (naturalSize) *naturalSize = EMFNaturalSize(data);
-  int refused = 0;
+  int refused = 0, cut = 0;
   bool late = false;
-  QImage picture = RasterizeEMFData(data, need, &refused, &late);
+  QImage picture = RasterizeEMFData(data, need, &refused, &late, &cut);
   if (refusedBitmaps) *refusedBitmaps = refused;
   if (outOfTime) *outOfTime = late;
-  TellNotDrawnWhole(path, refused, late);
+  if (cutBitmaps) *cutBitmaps = cut;
+  ReportNotDrawnWhole(path, refused, late, cut);
   return picture;
+}
+
+ac::PictureState ac::CheckMetafileWhole(const QString& path) {
+  const QByteArray data = ReadWhole(path);
+  if (data.isEmpty()) return QFileInfo::exists(path) ? PictureState::Unreadable : PictureState::Missing;
+  // Played small: every picture record is decoded through once (a PNG or
+  // GIF row by row), and judged by what its decode says.
+  int refused = 0, cut = 0;
+  bool late = false;
+  const QImage picture = RasterizeEMFData(data, QSize(64, 64), &refused, &late, &cut);
+  if (picture.isNull() && !late) return PictureState::Unreadable;
+  if (cut > 0) return PictureState::Cut;
+  if (late) return PictureState::OutOfTime;
+  if (refused > 0) return PictureState::TooLarge;
+  return PictureState::Whole;
 }

@@ -1,5 +1,7 @@
 #pragma once
 // Drawing of clip-art and stamp metafiles (enhanced metafiles).
+#include "model/emf/PictureState.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QPainter>
@@ -11,17 +13,20 @@
 // (no anti-aliasing). 1 when the file was read and played to its end; 0 for
 // a missing, empty or unreadable file or a playback that stopped at a broken
 // record or at its time (what was drawn before it stays). A picture not
-// drawn whole -- a bitmap in it too large to draw, or a playback out of its
-// time -- is told to the customer once a file, whichever road meets it
-// first (page, thumbnail, print or a picture's load). Safe to call from
-// several threads at once, each with its own painter.
+// drawn whole -- a bitmap in it too large to draw, a playback out of its
+// time, a picture record whose picture file is cut short -- is reported
+// (ac::ReportPictureState, a Metafile's TooLarge, OutOfTime, Cut) by
+// whichever road meets it (page, thumbnail, print or a picture's load); the
+// editor tells it once a file. Safe to call from several threads at once,
+// each with its own painter.
 int DrawEMF(QPainter* dc, const QString& path, int rasterize, QRect rect);
-// The same for a metafile already in memory, telling nothing. *refusedBitmaps
+// The same for a metafile already in memory, reporting nothing. *refusedBitmaps
 // gets the bitmap records this playback was the first to find too large or
 // broken (drawn as missing; later playbacks draw them so without trying
-// again); *outOfTime whether the playback stopped at its time.
+// again); *outOfTime whether the playback stopped at its time; *cutBitmaps
+// the picture records it drew from picture files cut short (every playback).
 int DrawEMFData(QPainter* dc, const QByteArray& data, int rasterize, const QRectF& rect,
-                int* refusedBitmaps = nullptr, bool* outOfTime = nullptr);
+                int* refusedBitmaps = nullptr, bool* outOfTime = nullptr, int* cutBitmaps = nullptr);
 // Tests: the time every playback may take (0: its own, SCEMFRasterizer's).
 void SetMetafilePlayTimeForTesting(qint64 milliseconds);
 // The metafile's natural size: its frame in pixels of the device it was
@@ -35,6 +40,15 @@ QSize EMFNaturalSize(const QByteArray& data);
 // than they are drawn. The file's road tells a picture not drawn whole as
 // DrawEMF does.
 QImage RasterizeEMF(const QString& path, QSize need = QSize(), int* refusedBitmaps = nullptr,
-                    QSize* naturalSize = nullptr, bool* outOfTime = nullptr);
+                    QSize* naturalSize = nullptr, bool* outOfTime = nullptr, int* cutBitmaps = nullptr);
 QImage RasterizeEMFData(const QByteArray& data, QSize need = QSize(), int* refusedBitmaps = nullptr,
-                        bool* outOfTime = nullptr);
+                        bool* outOfTime = nullptr, int* cutBitmaps = nullptr);
+
+namespace ac {
+// Whether the metafile file's pictures are whole, reporting nothing: played
+// through once at a small size, every picture record decoded. Cut when a
+// picture record's file ends before its picture does, Unreadable when the
+// file cannot be played, TooLarge or OutOfTime when it is not drawn whole
+// for those reasons, Missing when the file is not there.
+PictureState CheckMetafileWhole(const QString& path);
+}  // namespace ac

@@ -183,10 +183,11 @@ QImage CSCEMFdcRenderer::DibImage(const SCDib& dib, bool keepAlpha, QSizeF drawn
     return QSize(int(std::clamp(w, 1.0, double(whole.width()))), int(std::clamp(h, 1.0, double(whole.height()))));
   };
   QSize whole;
-  bool refusedNow = false;
+  bool refusedNow = false, cut = false;
   QImage img = DecodeDib(dib, m_palette.empty() ? nullptr : &m_palette, nullptr, keepAlpha, m_deadline,
-                         drawnSize.isEmpty() ? std::function<QSize(QSize)>() : needFor, &whole, &refusedNow);
+                         drawnSize.isEmpty() ? std::function<QSize(QSize)>() : needFor, &whole, &refusedNow, &cut);
   if (refusedNow) ++m_refusedBitmaps;
+  if (cut) ++m_cutBitmaps;
   if (scale) {
     *scale = QSizeF(1, 1);
     if (!img.isNull() && !whole.isEmpty())

@@ -106,6 +106,7 @@ struct CachedRecord {
   qsizetype size = 0;
   QImage image;  // null: refused
   QSize fileSize;
+  bool cut = false;  // the picture file ends before its picture does: image holds what it had
 
   bool Holds(const char* bytes, qsizetype n) const {
     return size == n && (at == bytes || std::memcmp(at, bytes, size_t(n)) == 0);
@@ -240,10 +241,12 @@ private:
         [&needFor](QSize whole) { return AtLeastLeastSide(needFor ? needFor(whole) : QSize(), whole); },
         QImage::Format_RGB32, QDeadlineTimer(kMaxDecodeMilliseconds, Qt::CoarseTimer), kMaxRecordDecodeBytes);
     if (picture.image.isNull()) AC_LOG("metafile bitmap not drawn: %s", picture.error);
+    else if (picture.cut) AC_LOG("metafile bitmap cut short: %s", picture.error);
     {
       std::lock_guard lock(m_mutex);
       job->entry.image = std::move(picture.image);
       job->entry.fileSize = picture.fileSize;
+      job->entry.cut = picture.cut && !job->entry.image.isNull();
       job->done = true;
       Keep(job->entry);
       m_decoding.erase(std::remove(m_decoding.begin(), m_decoding.end(), job), m_decoding.end());
@@ -307,7 +310,7 @@ size_t Fingerprint(const QByteArray& bits) {
 // still being decoded at the deadline (the playback's time is up then): the
 // decode goes on.
 QImage DecodeRecordPicture(const SCDib& dib, const std::function<QSize(QSize)>& needFor, QDeadlineTimer deadline,
-                           QSize* fileSize, bool* refusedNow) {
+                           QSize* fileSize, bool* refusedNow, bool* cut) {
   const QByteArray bits = QByteArray::fromRawData(reinterpret_cast<const char*>(dib.Bits().data()),
                                                   qsizetype(dib.Bits().size()));
   const size_t hash = Fingerprint(bits);
@@ -319,8 +322,9 @@ QImage DecodeRecordPicture(const SCDib& dib, const std::function<QSize(QSize)>& 
            (e.image.width() >= std::min(wanted.width(), e.fileSize.width()) &&
             e.image.height() >= std::min(wanted.height(), e.fileSize.height()));
   };
-  const auto answer = [fileSize](const CachedRecord& e) {
+  const auto answer = [fileSize, cut](const CachedRecord& e) {
     if (fileSize) *fileSize = e.fileSize;
+    if (cut) *cut = e.cut;
     return e.image;  // null: refused, drawn as missing
   };
   RecordCache& cache = RecordCache::Instance();
@@ -345,8 +349,9 @@ void SetRecordDecodeHookForTesting(std::function<void()> hook) { RecordCache::In
 
 QImage DecodeDib(const SCDib& dib, const std::vector<QRgb>* palette, const QRgb* monoColours, bool keepAlpha,
                  QDeadlineTimer deadline, const std::function<QSize(QSize)>& needFor, QSize* fileSize,
-                 bool* refusedNow) {
+                 bool* refusedNow, bool* cut) {
   if (fileSize) *fileSize = QSize();
+  if (cut) *cut = false;
   const std::vector<uint8_t>& info = dib.info;
   if (info.size() < 12) return {};
   const uint32_t hs = U32(info.data());
@@ -363,7 +368,7 @@ QImage DecodeDib(const SCDib& dib, const std::vector<QRgb>* palette, const QRgb*
     bitCount = U16(info.data() + 14), compression = U32(info.data() + 16), clrUsed = U32(info.data() + 32);
   }
   if (compression == 4 || compression == 5)  // BI_JPEG, BI_PNG: the bits are a whole image file
-    return DecodeRecordPicture(dib, needFor, deadline, fileSize, refusedNow);
+    return DecodeRecordPicture(dib, needFor, deadline, fileSize, refusedNow, cut);
   if (width <= 0 || height == 0 || width > 65535 || std::abs(height) > 65535) return {};
   const bool topDown = height < 0;
   const int64_t h = std::abs(height);

@@ -3,11 +3,9 @@
 
 #include "model/graphics/Geometry.h"
 #include "platform/Log.h"
-#include "platform/Prompter.h"
 #include "model/page/WorkCopies.h"
 #include "services/core/StringTable.h"
 #include "services/image/ImageFormat.h"
-#include "services/image/ToldOnce.h"
 
 #include <QPolygon>
 #include <QStringList>
@@ -304,27 +302,25 @@ int CCartItem::ReplaceObjPath(const QString& workFolder) {
 }
 
 int CCartItem::AllocatedImageMemory(IWorkCopies& files) {
-  // Photos whose picture file is missing or cannot be read stay on the page
-  // as they are (frame, crop, corrections, the source's name), shown as
-  // missing, and come back once their file loads again; the page stands.
-  // They are named in one message, each photo the first time only, and
-  // only when no other road has told its file as it stands (the page strip,
-  // the preview, an undo: TellPhotoUnreadable).
-  QStringList missing;
-  QStringList tooLarge;
+  // Pictures whose file is missing or cannot be read -- photos, clip art and
+  // backgrounds alike -- stay on the page as they are (frame, crop,
+  // corrections, the source's name), shown as missing (m_state), and come
+  // back once their file loads again; the page stands. They are reported
+  // together, once the page is loaded: the editor tells each file once as
+  // it stands, whichever road met it first.
+  std::vector<ac::PictureReport> reports;
   const auto unloaded = [&](CImageObj& obj, int status) {
-    if (!obj.m_bLoadFailed && ac::FirstTelling(obj.m_strPath, ac::ToldOf::PhotoUnreadable))
-      (status == ac::kStatusOutOfMemory ? tooLarge : missing) << PhotoNameOf(obj);
-    obj.m_bLoadFailed = 1;
-    obj.CreateEmptyBrush();
+    obj.m_state = PictureStateOfStatus(status);
+    reports.push_back(PictureReportOf(obj, obj.m_strPath, obj.m_state));
+    if (!(obj.m_dwImageType & IMAGETYPE_CLIP_OR_BG)) obj.CreateEmptyBrush();
   };
   int count = 0;
   auto waiting = [](const CImageObj& obj) { return !obj.m_strPath.isEmpty() && !obj.m_pbmAdjust; };
-  std::vector<CImageObj*> photos;  // the photos to load: their files are there
+  std::vector<CImageObj*> pictures;  // the pictures to load: photos whose files are there, clip art, backgrounds
   for (auto& obj : m_ImageObjList) {
     if (!waiting(*obj)) continue;
     if (files.PhotoFileExists(obj->m_strPath)) {
-      photos.push_back(obj.get());
+      pictures.push_back(obj.get());
       ++count;
       continue;
     }
@@ -332,51 +328,30 @@ int CCartItem::AllocatedImageMemory(IWorkCopies& files) {
     unloaded(*obj, ac::kStatusFileNotFound);
   }
   for (auto& obj : m_ClipArtList)
-    if (waiting(*obj)) ++count;
+    if (waiting(*obj)) pictures.push_back(obj.get()), ++count;
   for (CImageObj* bg : {&m_LeftBg, &m_RightBg})
-    if (waiting(*bg)) ++count;
-  const auto tell = [&] {
-    if (!missing.isEmpty()) ac::ShowMessage(LoadFormatString(132) + missing.join(QStringLiteral("\n\t")), ac::MB_OK);
-    for (const QString& name : tooLarge) ac::ShowMessage(LoadFormatString(555, name), ac::MB_OK);
-  };
+    if (waiting(*bg)) pictures.push_back(bg), ++count;
   if (count == 0) {
     AC_LOG("no data");
-    tell();
+    ac::ReportPictureStates(reports);
     return 1;
   }
   if (m_pOwner) m_pOwner->ShowProgress(LoadFormatString(140), LoadFormatString(141), count);
   int result = 1;
-  for (CImageObj* obj : photos) {
+  for (CImageObj* obj : pictures) {
     if (m_pOwner) m_pOwner->StepProgress(0);
     int failure = 0;
     if (obj->SetBitmapEdit(m_pOwner, obj->m_strPath, &failure) == 1) continue;
     AC_LOG("SetBitmapEdit Failed : %s", obj->m_strPath);
-    // a picture built but not adjusted is no missing file: the page is not shown
+    // a picture built but not adjusted is no unreadable file: the page is not shown
     if (failure == 0) {
       result = 0;
       break;
     }
     unloaded(*obj, failure);
   }
-  for (auto& obj : m_ClipArtList) {
-    if (!waiting(*obj)) continue;
-    if (m_pOwner) m_pOwner->StepProgress(0);
-    if (obj->SetBitmapEdit(m_pOwner, obj->m_strPath) != 1) {
-      AC_LOG("SetBitmapEdit Failed : %s", obj->m_strPath);
-      result = 0;
-      break;
-    }
-  }
-  for (CImageObj* bg : {&m_LeftBg, &m_RightBg}) {
-    if (!waiting(*bg)) continue;
-    if (m_pOwner) m_pOwner->StepProgress(0);
-    if (bg->SetBitmapEdit(m_pOwner, bg->m_strPath) != 1) {
-      AC_LOG("SetBitmapEdit Failed : %s", bg->m_strPath);
-      result = 0;
-    }
-  }
   if (m_pOwner) m_pOwner->CloseProgress();
-  tell();
+  ac::ReportPictureStates(reports);
   return result;
 }
 

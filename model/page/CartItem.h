@@ -123,12 +123,13 @@ public:
   int AddDefaultImageObj(int width, int height);
   int ReplaceObjPath(const QString& workFolder);
   // Loads the pictures of the page's objects for the edit screen (the page
-  // becomes the shown one). A photo whose file files says is missing, or
-  // whose file cannot be read, stays as it is and is shown as missing
-  // (m_bLoadFailed): named in one message the first time, unless another
-  // road told its file already (TellPhotoUnreadable, once a file), tried
-  // again quietly each time the page is shown. 0 when any other picture could not
-  // be loaded.
+  // becomes the shown one). A photo whose file files says is missing, or a
+  // photo, clip art or background whose file cannot be read, stays as it is
+  // and is shown as missing (m_state): all are reported together
+  // (ac::ReportPictureStates; the editor tells each file once as it
+  // stands, whichever road met it first), and tried again each time the
+  // page is shown. 0 only when a picture was read but its screen copy could
+  // not be built.
   int AllocatedImageMemory(IWorkCopies& files);
   int FreeImageMemory();
   // Whether object 2 lies entirely inside object 1 (corners of 2 clamped to the page).

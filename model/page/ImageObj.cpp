@@ -78,11 +78,8 @@ void CImageObj::ClearImageKeepFile() { ClearPicture(false); }
 
 void CImageObj::ClearPicture(bool keepPath) {
   ReleaseBitmaps();
-  m_bLoadFailed = 0;
-  if (m_dwImageType & IMAGETYPE_PHOTO) {
-    m_bBroken = 0;
-    CreateEmptyBrush();
-  }
+  m_state = ac::PictureState::Whole;
+  if (m_dwImageType & IMAGETYPE_PHOTO) CreateEmptyBrush();
   if (!keepPath) m_strPath.clear();
   m_strFilePath.clear();
   m_strFileURL.clear();

@@ -3,6 +3,7 @@
 // placed photos, clip art and stamps, the page backgrounds and (through the
 // QR-code object) QR codes. It is the page-object record plus the bitmaps the
 // edit screen and the print output need.
+#include "model/emf/PictureState.h"
 #include "model/page/FaceCheck.h"
 #include "model/page/ObjControl.h"
 
@@ -45,11 +46,13 @@ public:
   int m_bReload = 0;        // load again into the new frame after a layout or theme change
   int m_bEnlargeLimit = 0;  // the picture cannot be enlarged further
   std::optional<QBrush> m_hEmptyBrush;  // fills an empty photo frame
-  int m_bBroken = 0;        // the picture file failed the check made before an order
-  // The edit screen could not load the photo's picture file (missing or
-  // unreadable): it was told once, and the photo stays, shown as missing,
-  // until its file loads again.
-  int m_bLoadFailed = 0;
+  // What the picture file gave its last load, or the check made before an
+  // order: set by the loader (SetBitmapEdit, the page's load) and by that
+  // check, read by the drawing, the page strip, the order and the change of
+  // book. A picture that could not be loaded (ac::ShownAsMissing) stays, its
+  // path and settings kept, drawn as missing until its file loads again; a
+  // picture not whole is drawn with the broken label on the edit screen.
+  ac::PictureState m_state = ac::PictureState::Whole;
   ST_FACE_INFO m_FaceInfo;
   std::shared_ptr<CToolTipObj> m_pToolTip;  // the face-alarm balloon, made when first drawn
   int m_bGrid = 0;          // draw the guide grid over the frame
@@ -177,11 +180,12 @@ public:
                 int keepGeometry, int checkColor, int pageKind, int dropAnchor, int* failure = nullptr);
   // Loads the picture reduced for the edit screen and builds the adjusted copy
   // at the view's zoom (1 without a view). A picture that cannot be loaded is
-  // told by the loader (a photo once a file, TellPhotoUnreadable; a photo
-  // reloaded from its own path then stays as it is, shown as missing,
-  // m_bLoadFailed); with failure given, nothing is shown or marked and
-  // *failure receives the decoder's status (ac::kStatusFileNotFound for a
-  // file not there).
+  // reported by the loader (ac::ReportPictureState: the editor tells it once
+  // a file); a picture reloaded from its own path then stays as it is, shown
+  // as missing, m_state saying why. With failure given, nothing is reported
+  // or marked and *failure receives the decoder's status
+  // (ac::kStatusFileNotFound for a file not there). A load that succeeds
+  // sets m_state to Whole, or Cut for a picture read only in part.
   int SetBitmapEdit(const IEditorView* view, const QString& path, int* failure = nullptr);
   // Full-resolution load into m_pbmLoad (crop and rotate-flip applied). With
   // a non-empty need (the size the picture is drawn at, after crop and
@@ -189,11 +193,12 @@ public:
   // file decoded by the codec's scaling, any other reduced within its
   // decode's reservation in the budget); *fullSize then receives the size
   // the picture has at full resolution. A picture whose file ends before
-  // its picture does loads the rows it holds and is told once a file (text
-  // 64110); a clip art or background picture that cannot be read is told
-  // once a file in words naming it (64111), a photo missing or unreadable
-  // as TellPhotoUnreadable tells it.
-  int LoadBitmapSrc(const QString& path, QSize need = QSize(), QSize* fullSize = nullptr, int* failure = nullptr);
+  // its picture does (a metafile: one of its picture records) loads what it
+  // holds and is reported Cut; a picture that cannot be read is reported
+  // with its state (Missing, Unreadable, TooLarge) unless failure is given.
+  // *state, when given, receives what the file gave.
+  int LoadBitmapSrc(const QString& path, QSize need = QSize(), QSize* fullSize = nullptr, int* failure = nullptr,
+                    ac::PictureState* state = nullptr);
   // Full-resolution load of only the frame's part of the picture.
   int LoadBitmapSrcToClipping(const QString& path);
   // The same loads returning the picture and keeping nothing (page drawing,
@@ -201,9 +206,9 @@ public:
   // need is LoadBitmapSrc's. Null on failure (reported as LoadBitmapSrc reports it).
   // *opaque, when given, tells whether every pixel is opaque by the file's
   // kind (a JPEG, or a picture without alpha, not cropped past its edges).
-  // failure is SetBitmapEdit's.
+  // failure is SetBitmapEdit's, state LoadBitmapSrc's.
   BitmapPtr ReadPicture(const QString& path, QUuid* rawFormat, QSize need = QSize(), QSize* fullSize = nullptr,
-                        bool* opaque = nullptr, int* failure = nullptr) const;
+                        bool* opaque = nullptr, int* failure = nullptr, ac::PictureState* state = nullptr) const;
   BitmapPtr ReadPictureToClipping(const QString& path, int* failure = nullptr) const;
   // Size, raw format and path from the file, without keeping a bitmap.
   void SetImageInfo(const QString& path);
@@ -223,14 +228,17 @@ private:
 // The name the customer knows a photo by: its source file's name (its work
 // copy's where it has none).
 QString PhotoNameOf(const CImageObj& photo);
+// The state a decoder's failure status stands for: a file not there is
+// Missing, one beyond the limits TooLarge, any other Unreadable.
+ac::PictureState PictureStateOfStatus(int status);
+// The report of the object's picture file path in state: its kind (photo,
+// clip art, background) and the name the customer knows it by.
+ac::PictureReport PictureReportOf(const CImageObj& obj, const QString& path, ac::PictureState state);
 // A photo whose picture file (path) is missing or cannot be read, met on any
-// road: told once a file as it stands, whichever road meets it first (its
-// page's load names it in that load's own message), in words naming the
-// photo and saying that it stays in the book as it is (a picture too large
-// for the limits with the advice to make it smaller); the decoder's status,
-// its words (reason) and the path go to the log only. Any thread: the
-// message is shown on the application's thread.
-void TellPhotoUnreadable(const CImageObj& photo, const QString& path, int status, const QString& reason = QString());
+// road: reported with its state (the editor tells it once a file as it
+// stands, whichever road meets it first); the decoder's status, its words
+// (reason) and the path go to the log only. Any thread.
+void ReportPhotoUnreadable(const CImageObj& photo, const QString& path, int status, const QString& reason = QString());
 
 // Draws src into dest (width x height) turned by m_nStraight / 20 degrees
 // about its centre and zoomed in until no blank corner shows; with a matrix,

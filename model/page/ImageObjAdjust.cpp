@@ -6,8 +6,6 @@
 #include "model/page/ImageObj.h"
 #include "model/page/PhotoServices.h"
 #include "platform/Log.h"
-#include "platform/Prompter.h"
-#include "services/core/StringTable.h"
 
 #include <QPainter>
 
@@ -16,8 +14,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr unsigned kMsgOutOfMemory = 392;
 
 bool IsNeutral(const CImageObj& obj) { return obj.GetColour() == PhotoColour{}; }
 
@@ -196,7 +192,9 @@ int CImageObj::MakeAdjustedImage(const IEditorView* view, BitmapPtr& pbmDest, co
   }
   if (target->isNull()) {
     AC_LOG("pbmDest is NULL / GetLastError : %d", ENOMEM);
-    ac::ShowMessage(LoadFormatString(kMsgOutOfMemory));
+    // The adjusted copy does not fit in memory: the picture is too large
+    // for it (the editor tells it once a file).
+    ac::ReportPictureState(PictureReportOf(*this, m_strPath, ac::PictureState::TooLarge));
     return 0;
   }
   if (m_dwImageType & IMAGETYPE_CLIPART) {

@@ -9,7 +9,6 @@
 #include "model/emf/DrawEMF.h"
 #include "services/files/FileOps.h"
 #include "platform/Log.h"
-#include "platform/Prompter.h"
 #include "services/catalog/BookGeometry.h"
 #include "services/core/StringTable.h"
 #include "services/image/ImageFormat.h"
@@ -17,8 +16,6 @@
 #include "services/image/JpegCodec.h"
 #include "services/image/PictureDecode.h"
 #include "services/image/JpegHandOver.h"
-#include "services/image/ToldOnce.h"
-#include "services/core/AppThread.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -31,14 +28,6 @@
 #include <optional>
 
 namespace {
-
-constexpr unsigned kMsgNoPath = 142;
-constexpr unsigned kMsgClipFailed = 145;
-constexpr unsigned kMsgLoadFailed = 152;
-constexpr unsigned kMsgTooLarge = 555;
-constexpr unsigned kMsgPictureCut = 64110;
-constexpr unsigned kMsgPictureUnreadable = 64111;
-constexpr unsigned kMsgPhotoUnreadable = 64130;
 
 // Decoder status values and the allocation limit are those of the picture decoders.
 using ac::kImageAllocationLimitMB;
@@ -58,46 +47,11 @@ bool IsEmfFile(const QString& path) {
 
 bool FileExists(const QString& path) { return ::IsExistFile(path); }
 
-// A picture too large for the decode limits or the decode budget is told as
-// such, with the advice to make it smaller; the reader's own words go to the log.
-// With failure given, nothing is shown: the caller receives the status and tells.
-void ReportLoadFailure(const QString& path, int status, const QString& reason, unsigned message, int* failure) {
+// A failure the caller asked for is the caller's to report: it receives the
+// decoder's status; the decoder's own words go to the log.
+void LogLoadFailure(const QString& path, int status, const QString& reason) {
   AC_LOG("FilePath : %s\nstatus : %d / GetLastError : %d", path, status, status == kStatusOutOfMemory ? ENOMEM : 0);
-  // The decoder's own words go to the log; the customer reads which file.
   if (!reason.isEmpty()) AC_LOG("%s", reason);
-  if (failure) {
-    *failure = status != 0 ? status : kStatusGenericError;
-    return;
-  }
-  if (status == kStatusOutOfMemory) {
-    ac::ShowMessage(LoadFormatString(kMsgTooLarge, path));
-    return;
-  }
-  ac::ShowMessage(LoadFormatString(message, status, path));
-}
-
-// Shows text (naming the picture) the first time path is told for why, as
-// the file stands; from any thread, on the application's.
-void TellOnceAFile(const QString& path, ac::ToldOf why, unsigned text, const QString& name) {
-  if (!ac::FirstTelling(path, why)) return;
-  const QString shown = LoadFormatString(text, name);
-  ac::RunOnAppThread([shown] { ac::ShowMessage(shown); });
-}
-
-// A clip art or background picture that cannot be read is told in words
-// naming it, once a file however often its pages are drawn; a picture
-// too large for the limits with the advice to make it smaller.
-void ReportPictureFailure(const QString& path, const QString& name, int status, const QString& reason) {
-  AC_LOG("FilePath : %s\nstatus : %d / %s", path, status, reason);
-  TellOnceAFile(path, ac::ToldOf::PictureUnreadable, status == kStatusOutOfMemory ? kMsgTooLarge : kMsgPictureUnreadable,
-                name);
-}
-
-// A picture whose file ends before its picture does is shown as far as it
-// goes and told once a file: it is not whole, and the order's check refuses it.
-void TellPictureCut(const QString& path, const QString& name, const QString& reason) {
-  AC_LOG("picture cut short : %s (%s)", path, reason);
-  TellOnceAFile(path, ac::ToldOf::PictureCut, kMsgPictureCut, name);
 }
 
 void ConfigureReader(QImageReader& reader) {
@@ -152,31 +106,60 @@ QString PhotoNameOf(const CImageObj& photo) {
   return ac::leafOf(photo.m_strFilePath.isEmpty() ? photo.m_strPath : photo.m_strFilePath);
 }
 
-void TellPhotoUnreadable(const CImageObj& photo, const QString& path, int status, const QString& reason) {
+ac::PictureState PictureStateOfStatus(int status) {
+  if (status == kStatusFileNotFound) return ac::PictureState::Missing;
+  if (status == kStatusOutOfMemory) return ac::PictureState::TooLarge;
+  return ac::PictureState::Unreadable;
+}
+
+ac::PictureReport PictureReportOf(const CImageObj& obj, const QString& path, ac::PictureState state) {
+  ac::PictureReport report;
+  report.path = path;
+  report.state = state;
+  if (obj.m_dwImageType & IMAGETYPE_BACKGROUND) {
+    report.kind = ac::PictureKind::Background;
+  } else if (obj.m_dwImageType & IMAGETYPE_CLIP_OR_BG) {
+    report.kind = ac::PictureKind::ClipArt;
+  } else {
+    report.kind = ac::PictureKind::Photo;
+    report.name = obj.m_strFilePath.isEmpty() ? path : obj.m_strFilePath;
+    return report;
+  }
+  // A clip art or background by its own file's name, never the folder it lies in.
+  report.name = obj.m_strFilePath.isEmpty() ? ac::leafOf(path) : ac::leafOf(obj.m_strFilePath);
+  return report;
+}
+
+void ReportPhotoUnreadable(const CImageObj& photo, const QString& path, int status, const QString& reason) {
   AC_LOG("photo unreadable : %s\nstatus : %d / %s", path, status, reason);
-  TellOnceAFile(path, ac::ToldOf::PhotoUnreadable, status == kStatusOutOfMemory ? kMsgTooLarge : kMsgPhotoUnreadable,
-                ac::leafOf(photo.m_strFilePath.isEmpty() ? path : photo.m_strFilePath));
+  ac::ReportPictureState(PictureReportOf(photo, path, PictureStateOfStatus(status)));
 }
 
 BitmapPtr CImageObj::ReadPicture(const QString& path, QUuid* rawFormat, QSize need, QSize* fullSize, bool* opaque,
-                                 int* failure) const {
+                                 int* failure, ac::PictureState* state) const {
   if (opaque) *opaque = false;
+  if (state) *state = ac::PictureState::Whole;
   if (path.isEmpty()) return nullptr;
-  // The picture as the customer knows it: a photo by its own file, clip art
-  // and backgrounds by their file's name.
-  const QString name = m_strFilePath.isEmpty() ? QFileInfo(path).fileName() : m_strFilePath;
-  const bool clipOrBg = m_dwImageType & IMAGETYPE_CLIP_OR_BG;
-  // A failure the caller asked for is the caller's to tell; a photo's is
-  // told once a file in words naming it, whichever road meets it.
+  // A failure the caller asked for is the caller's to report; any other is
+  // reported here with its state, whichever road meets it (the editor tells
+  // it once a file in words naming the picture).
   const auto reportFailure = [&](int status, const QString& reason) {
+    const ac::PictureState found = PictureStateOfStatus(status != 0 ? status : kStatusGenericError);
+    if (state) *state = found;
+    LogLoadFailure(path, status, reason);
     if (failure)
-      ReportLoadFailure(path, status, reason, kMsgLoadFailed, failure);
-    else if (clipOrBg)
-      ReportPictureFailure(path, name, status, reason);
+      *failure = status != 0 ? status : kStatusGenericError;
     else
-      TellPhotoUnreadable(*this, path, status, reason);
+      ac::ReportPictureState(PictureReportOf(*this, path, found));
   };
-  if ((failure || !clipOrBg) && !FileExists(path)) {
+  // A picture whose file ends before its picture does is shown as far as it
+  // goes and reported: it is not whole, and the order's check refuses it.
+  const auto reportCut = [&](const QString& reason) {
+    AC_LOG("picture cut short : %s (%s)", path, reason);
+    if (state) *state = ac::PictureState::Cut;
+    ac::ReportPictureState(PictureReportOf(*this, path, ac::PictureState::Cut));
+  };
+  if (!FileExists(path)) {
     reportFailure(kStatusFileNotFound, QString());
     return nullptr;
   }
@@ -185,22 +168,20 @@ BitmapPtr CImageObj::ReadPicture(const QString& path, QUuid* rawFormat, QSize ne
     LogImageFormat("LoadBitmapSrc", path, ImageFormat::EMF);
     // Drawn no larger than the need covers (its bitmaps decoded no larger
     // than they are drawn there); the natural size is its full size. A
-    // picture not drawn whole (a bitmap in it too large, or out of its time)
-    // keeps what was drawn and is told once by the metafile's road, however
-    // many threads load it.
+    // picture not drawn whole (a bitmap in it too large, or out of its
+    // time) keeps what was drawn and is reported by the metafile's road; one
+    // with a picture record cut short is the object's picture cut short.
     QSize natural;
-    QImage picture = RasterizeEMF(path, need, nullptr, &natural);
+    int cutRecords = 0;
+    QImage picture = RasterizeEMF(path, need, nullptr, &natural, nullptr, &cutRecords);
     if (picture.isNull()) {
-      if (clipOrBg && !failure)
-        ReportLoadFailure(path, kStatusGenericError, QString(), kMsgLoadFailed, nullptr);
-      else
-        reportFailure(kStatusGenericError, QString());
+      reportFailure(kStatusGenericError, QString());
       return nullptr;
     }
+    if (cutRecords > 0) reportCut(QStringLiteral("a picture record cut short"));
     if (fullSize) *fullSize = natural.isEmpty() ? picture.size() : natural;
     return std::make_shared<QImage>(picture.convertToFormat(QImage::Format_ARGB32));
   }
-
 
   // Every picture is decoded within the decode budget shared by all threads
   // and the limits its header is held to, read from the file as it decodes.
@@ -225,7 +206,7 @@ BitmapPtr CImageObj::ReadPicture(const QString& path, QUuid* rawFormat, QSize ne
       reportFailure(decoded.status, decoded.error);
       return nullptr;
     }
-    if (decoded.cut) TellPictureCut(path, name, decoded.error);
+    if (decoded.cut) reportCut(decoded.error);
     picture = std::move(decoded.image);
     // The decoder's RGB32 pixels are opaque ARGB32 pixels already.
     picture.reinterpretAsFormat(QImage::Format_ARGB32);
@@ -243,7 +224,7 @@ BitmapPtr CImageObj::ReadPicture(const QString& path, QUuid* rawFormat, QSize ne
       reportFailure(decoded.status, decoded.error);
       return nullptr;
     }
-    if (decoded.cut) TellPictureCut(path, name, decoded.error);
+    if (decoded.cut) reportCut(decoded.error);
     withoutAlpha = !decoded.alpha;
     picture = std::move(decoded.image);
     scale = double(picture.width()) / double(std::max(1, decoded.fileSize.width()));
@@ -270,11 +251,11 @@ BitmapPtr CImageObj::ReadPicture(const QString& path, QUuid* rawFormat, QSize ne
   return std::make_shared<QImage>(std::move(picture));
 }
 
-int CImageObj::LoadBitmapSrc(const QString& path, QSize need, QSize* fullSize, int* failure) {
+int CImageObj::LoadBitmapSrc(const QString& path, QSize need, QSize* fullSize, int* failure, ac::PictureState* state) {
   if (path.isEmpty()) return 0;
   m_pbmLoad.reset();
   QUuid format;
-  BitmapPtr picture = ReadPicture(path, &format, need, fullSize, nullptr, failure);
+  BitmapPtr picture = ReadPicture(path, &format, need, fullSize, nullptr, failure, state);
   if (!format.isNull()) m_guidRawFormat = format;
   m_pbmLoad = std::move(picture);
   return m_pbmLoad ? 1 : 0;
@@ -282,8 +263,10 @@ int CImageObj::LoadBitmapSrc(const QString& path, QSize need, QSize* fullSize, i
 
 namespace {
 
-// Only the frame's part of a loaded picture placed at pic, at the frame's page size.
-BitmapPtr ClipToFrame(const QImage& loaded, const RECT& pic, RECT frame, const QString& path) {
+// Only the frame's part of a loaded picture placed at pic, at the frame's
+// page size. A frame the picture does not reach is reported as a picture
+// that cannot be read into it.
+BitmapPtr ClipToFrame(const CImageObj& obj, const QImage& loaded, const RECT& pic, RECT frame, const QString& path) {
   if (pic.Width() <= 0 || pic.Height() <= 0 || frame.Width() <= 0 || frame.Height() <= 0) {
     AC_LOG("Invalide Parameter / GetLastError : %d", 0);
     return nullptr;
@@ -301,7 +284,7 @@ BitmapPtr ClipToFrame(const QImage& loaded, const RECT& pic, RECT frame, const Q
   }
   if (frame.Width() <= 0 || frame.Height() <= 0 || source.isEmpty()) {
     AC_LOG("status : %d / GetLastError : %d", 2, 0);
-    ac::ShowMessage(LoadFormatString(kMsgClipFailed, 2, path));
+    ac::ReportPictureState(PictureReportOf(obj, path, ac::PictureState::Unreadable));
     return nullptr;
   }
   auto clipped = std::make_shared<QImage>(ScaledWhole(loaded.copy(source), frame.Width(), frame.Height()));
@@ -323,7 +306,7 @@ BitmapPtr CImageObj::ReadPictureToClipping(const QString& path, int* failure) co
     AC_LOG("Invalide Parameter / GetLastError : %d", 0);
     return nullptr;
   }
-  return ClipToFrame(*whole, m_rtImage, m_rtLayout, path);
+  return ClipToFrame(*this, *whole, m_rtImage, m_rtLayout, path);
 }
 
 int CImageObj::LoadBitmapSrcToClipping(const QString& path) {
@@ -331,7 +314,7 @@ int CImageObj::LoadBitmapSrcToClipping(const QString& path) {
     AC_LOG("Invalide Parameter / GetLastError : %d", 0);
     return 0;
   }
-  BitmapPtr clipped = ClipToFrame(*m_pbmLoad, m_rtImage, m_rtLayout, path);
+  BitmapPtr clipped = ClipToFrame(*this, *m_pbmLoad, m_rtImage, m_rtLayout, path);
   if (!clipped) return 0;
   m_pbmLoad = std::move(clipped);
   return 1;
@@ -428,19 +411,20 @@ int CImageObj::SetBitmapEdit(const IEditorView* view, const QString& path, int* 
   const QSize need = EditCopyNeed();
   const int limitWidth = need.width(), limitHeight = need.height();
   QSize full;
-  if (!LoadBitmapSrc(path, need, &full, failure)) {
+  ac::PictureState state = ac::PictureState::Whole;
+  if (!LoadBitmapSrc(path, need, &full, failure, &state)) {
     // The path and settings stay, so that the picture comes back once its
     // file is there again; until then the frame shows the missing picture
-    // (a photo told by the loader; with failure given, the caller marks it).
-    if (!failure && !(m_dwImageType & IMAGETYPE_CLIP_OR_BG) && m_strPath == path) {
-      ReleaseDisplayBitmaps();  // no picture of another state of the photo stays
-      m_bLoadFailed = 1;
+    // (reported by the loader; with failure given, the caller marks it).
+    if (!failure && m_strPath == path) {
+      ReleaseDisplayBitmaps();  // no picture of another state of the object stays
+      m_state = ac::ShownAsMissing(state) ? state : ac::PictureState::Unreadable;
     }
     CreateEmptyBrush();
     return 0;
   }
   m_hEmptyBrush.reset();
-  m_bLoadFailed = 0;  // its file loads again
+  m_state = state;  // its file loads again: whole, or cut short
   const QImage& loaded = *m_pbmLoad;
   if (full.isEmpty()) full = loaded.size();
   m_nImageWidth = std::uint32_t(full.width());
@@ -467,7 +451,9 @@ int CImageObj::SetBitmapEdit(const IEditorView* view, const QString& path, int* 
 int CImageObj::SetBitmap(const IEditorView* view, int bookType, int coverType, const QString& path, int pageWidth, int pageHeight, POINT* drop,
                          int keepGeometry, int checkColor, int pageKind, int dropAnchor, int* failure) {
   if (path.isEmpty()) {
-    ac::ShowMessage(LoadFormatString(kMsgNoPath, m_strPath));
+    // No picture to place: every caller passes a file (the object's own, or
+    // the one chosen); the object stays as it is.
+    AC_LOG("no picture file given : %s", m_strPath);
     return 0;
   }
   // A photo whose file is missing is told by the loader as one it cannot

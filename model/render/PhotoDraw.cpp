@@ -243,18 +243,20 @@ int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int
                  const IEditorView* view, bool selectedDraw, const RECT* picture, DrawBitmap* loaded) {
   const bool metafile = obj.m_guidRawFormat == ImageFormat::EMF;
   const bool photo = !(obj.m_dwImageType & IMAGETYPE_CLIP_OR_BG);
+  const bool edit = flags & DRAW_EDIT;
+  const bool output = flags & DRAW_COMPOSITION;
+  // A photo or clip art whose file the edit screen could not load: shown as
+  // missing there (a background leaves its side of the page to its colour).
+  if (edit && dc && !(obj.m_dwImageType & IMAGETYPE_BACKGROUND) && ac::ShownAsMissing(obj.m_state) &&
+      !obj.m_strPath.isEmpty()) {
+    DrawMissingPicture(obj, dc);
+    return 1;
+  }
   // Clip art and backgrounds of metafiles are played whole; a metafile photo
   // is played into its picture rectangle and cut to its frame and mask as a
   // photo of any other kind.
   if (metafile && !photo) return dc ? DrawMetafile(obj, dc, quality, picture) : 0;
   const bool played = metafile && !obj.m_strPath.isEmpty();
-  const bool edit = flags & DRAW_EDIT;
-  const bool output = flags & DRAW_COMPOSITION;
-  // A photo whose file the edit screen could not load: shown as missing there.
-  if (edit && dc && photo && obj.m_bLoadFailed && !obj.m_strPath.isEmpty()) {
-    DrawMissingPicture(obj, dc);
-    return 1;
-  }
   const bool previewed = !output || (flags & DRAW_PROGRESS);  // not the order's drawing
   if (!dc || !dc->isActive()) {
     AC_LOG("st : %d, GetLastError : %d", 1, 0);
@@ -285,7 +287,7 @@ int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int
       // and told once a file.
       if (!made.bitmap) {
         if (made.failure == 0 || !previewed) return 0;
-        TellPhotoUnreadable(obj, obj.m_strPath, made.failure);
+        ReportPhotoUnreadable(obj, obj.m_strPath, made.failure);
         return 1;
       }
       bitmap = std::move(made.bitmap);
@@ -402,7 +404,7 @@ int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int
 
   // A metafile photo whose file cannot be read is left empty where the
   // order's drawing is not made, as a photo file's is.
-  if (result == 0 && played && !edit && obj.m_bLoadFailed && previewed) result = 1;
+  if (result == 0 && played && !edit && ac::ShownAsMissing(obj.m_state) && previewed) result = 1;
 
   // 8. Edit-screen marks.
   if (result == 1 && edit) {
@@ -520,7 +522,7 @@ void DrawGrid(const CImageObj& obj, QPainter* dc, const RECT& frame) {
 }
 
 void DrawBrokenLabel(const CImageObj& obj, QPainter* dc, int pageKind, const IEditorView* view, const RECT& frame) {
-  if (!dc || !view || view->GetEditLayout() == &obj || !obj.m_bBroken) return;
+  if (!dc || !view || view->GetEditLayout() == &obj || obj.m_state == ac::PictureState::Whole) return;
   const QString text = LoadFormatString(380);
   QFont font(LoadFormatString(102));
   font.setPixelSize(kLabelFontPixels);

@@ -28,7 +28,7 @@ class QPainter;
 // metafile's failure does. A photo whose file is missing or cannot be read
 // is shown as missing on the edit screen and left empty, as an empty frame
 // is, in the preview and the page strip, told once a file
-// (TellPhotoUnreadable); only the order's drawing fails on it.
+// (ReportPhotoUnreadable); only the order's drawing fails on it.
 int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int pageKind, int width, int height,
                  const IEditorView* view, bool selectedDraw, const RECT* picture = nullptr);
 

@@ -292,17 +292,21 @@ bool failCopy(const QString& reserved, int message, const QString& arg = QString
   return false;
 }
 
-// A photo that cannot be read (text 126), named: of several photos chosen
-// at once, the customer learns which one stayed out.
 bool failOpen(const QString& reserved, const QString& src) {
   QFile::remove(reserved);
-  const QString text = LoadFormatString(kMsgOpenFailed) + QStringLiteral("\n(%1)").arg(src);
-  AC_LOG("%s", text);
-  ac::ShowMessage(text);
+  ac::TellPictureNotRead(src);
   return false;
 }
 
 }  // namespace
+
+// A photo that cannot be read (text 126), named: of several photos chosen
+// at once, the customer learns which one stayed out.
+void ac::TellPictureNotRead(const QString& src) {
+  const QString text = LoadFormatString(kMsgOpenFailed) + QStringLiteral("\n(%1)").arg(src);
+  AC_LOG("%s", text);
+  ac::ShowMessage(text);
+}
 
 namespace {
 

@@ -59,6 +59,10 @@ int CompareItemIndex(long long a, long long b);
 bool FileCopyToResize(const QString& src, QString& dst, const IPhotoCopyLimits* limits);
 
 namespace ac {
+// Tells that the picture file src cannot be read in, naming it (text 126):
+// the words FileCopyToResize refuses a picture with, for a caller that
+// judges the file itself (a metafile whose picture records are cut short).
+void TellPictureNotRead(const QString& src);
 // What the customer is told when the disk of the folder that receives the
 // photos' work copies is full: the folder, and that the book is kept.
 QString WorkCopyDiskFullText(const QString& folder);

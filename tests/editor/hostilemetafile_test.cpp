@@ -7,7 +7,9 @@
 // cannot be drawn in its time keeps what was drawn and is told once, in
 // the customer's words, however many roads meet it at once; its decode goes
 // on beside the drawing it cut short, for the next drawing.
+#include "editor/AlbumDocument.h"
 #include "editor/PageThumbnails.h"
+#include "editor/PictureTeller.h"
 #include "model/emf/CSCEMFdcRenderer.h"
 #include "model/emf/DrawEMF.h"
 #include "model/page/CartItem.h"
@@ -15,13 +17,18 @@
 #include "platform/Prompter.h"
 #include "services/core/StringTable.h"
 #include "services/image/DecodeLimits.h"
+#include "services/image/JpegCodec.h"
+#include "platform/SafePath.h"
 #include "tests/support/EmfBuilder.h"
 #include "tests/support/HostilePictures.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QPainter>
 
 #include <atomic>
@@ -61,7 +68,10 @@ QByteArray Png(int w, int h, QColor colour, int depth, bool interlaced) {
 
 // A test's scripted prompter and folder; what the test changed is put back.
 struct Setting {
-  Setting() { ac::SetPrompter(&prompter); }
+  Setting() {
+    ac::SetPrompter(&prompter);
+    ac::InstallPictureTeller();
+  }
   ~Setting() {
     ac::SetDecodeBudgetForTesting(0);
     SetMetafilePlayTimeForTesting(0);
@@ -196,7 +206,7 @@ TEST(HostileMetafile, APictureOutOfItsTimeIsToldOnceAndKeepsWhatWasDrawn) {
   first.Drawn(DRAW_COMPOSITION, 1.0f);
   ProcessPostedMessages();
   ASSERT_EQ(prompter.Messages().size(), 1u);
-  EXPECT_EQ(prompter.Messages()[0].text, LoadFormatString(64102, path));
+  EXPECT_EQ(prompter.Messages()[0].text, LoadFormatString(64102, ac::leafOf(path)));
 }
 
 // A picture in a metafile whose decode takes longer than a playback may (as
@@ -230,7 +240,7 @@ TEST(HostileMetafile, ADecodeCutByThePlaybacksTimeIsFinishedForTheNextDrawing) {
   EXPECT_FALSE(Near(cut, green)) << std::hex << cut;
   ProcessPostedMessages();
   ASSERT_EQ(prompter.Messages().size(), 1u);
-  EXPECT_EQ(prompter.Messages()[0].text, LoadFormatString(64102, path));
+  EXPECT_EQ(prompter.Messages()[0].text, LoadFormatString(64102, ac::leafOf(path)));
 
   const QRgb whole = page.Drawn(DRAW_COMPOSITION, 1.0f, &result);
   EXPECT_EQ(result, 1);
@@ -238,4 +248,76 @@ TEST(HostileMetafile, ADecodeCutByThePlaybacksTimeIsFinishedForTheNextDrawing) {
   EXPECT_EQ(decodes.load(), 1) << "the picture is decoded once";
   ProcessPostedMessages();
   EXPECT_EQ(prompter.Messages().size(), 1u);
+}
+
+// A metafile whose one picture record holds a PNG or JPEG file cut short at
+// half its bytes: loaded, drawn in the strip, on the screen and for the print
+// as far as the picture goes, its state is Cut and the customer is told once,
+// in words naming it; placed as a photo it is refused as a cut picture file
+// is, and no work copy is left. The same metafile whole is placed.
+TEST(HostileMetafile, APictureRecordCutShortIsToldOnceAndRefusedWhenPlaced) {
+  Setting setting;
+  ac::ScriptedPrompter& prompter = setting.prompter;
+  ac::test::TempFolder& dir = setting.dir;
+  // Pictures of some detail, so that half a file holds rows of them.
+  const auto detailed = [](int side) {
+    QImage picture(side, side, QImage::Format_RGB32);
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x) picture.setPixel(x, y, qRgb(40, 160 + (x * 7 + y * 13) % 40, 60));
+    return picture;
+  };
+  const QByteArray jpeg = ac::EncodeJpeg(detailed(400), 90);
+  QByteArray png;
+  QBuffer buffer(&png);
+  ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && detailed(2000).save(&buffer, "PNG"));
+  struct Case {
+    const char* name;
+    uint32_t compression;
+    int side;
+    QByteArray whole, cut;
+  };
+  const Case cases[] = {
+      {"png", 5, 2000, png, png.left(png.size() / 2)},
+      {"jpeg", 4, 400, jpeg, jpeg.left(jpeg.size() / 2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearDibCache();
+    const auto metafile = [&c](const QByteArray& file) {
+      ac::test::EmfBuilder b(100, 100);
+      b.stretchPictureFile(0, 0, 100, 100, c.side, c.side, c.compression, file);
+      return b.done();
+    };
+    const QString path = dir.File(QStringLiteral("cut-%1.emf").arg(c.name));
+    const QString wholePath = dir.File(QStringLiteral("whole-%1.emf").arg(c.name));
+    ASSERT_TRUE(ac::test::WriteFile(path, metafile(c.cut)));
+    ASSERT_TRUE(ac::test::WriteFile(wholePath, metafile(c.whole)));
+
+    prompter.Clear();
+    PhotoPage page(path);
+    EXPECT_EQ(page.photo->SetBitmapEdit(nullptr, path), 1) << "drawn as far as it goes";
+    EXPECT_EQ(page.photo->m_state, ac::PictureState::Cut);
+    page.Thumbnail();
+    page.Drawn(DRAW_EDIT, 0.5f);
+    page.Drawn(DRAW_COMPOSITION, 1.0f);
+    page.Drawn(DRAW_COMPOSITION, 1.0f);
+    ProcessPostedMessages();
+    ASSERT_EQ(prompter.Messages().size(), 1u);
+    EXPECT_EQ(prompter.Messages()[0].text, LoadFormatString(64110, ac::leafOf(path)));
+    EXPECT_EQ(ac::CheckMetafileWhole(path), ac::PictureState::Cut);
+    EXPECT_EQ(ac::CheckMetafileWhole(wholePath), ac::PictureState::Whole);
+
+    prompter.Clear();
+    const QString images = dir.File(QStringLiteral("images-%1").arg(c.name));
+    EXPECT_FALSE(ac::AlbumDocument::MakeWorkCopy(path, images + QStringLiteral("/placed.emf"), nullptr));
+    ProcessPostedMessages();
+    ASSERT_EQ(prompter.Messages().size(), 1u);
+    EXPECT_TRUE(prompter.Messages()[0].text.startsWith(LoadFormatString(126))) << prompter.Messages()[0].text.toStdString();
+    EXPECT_TRUE(QDir(images).entryList(QDir::Files).isEmpty()) << "no work copy is left";
+    const std::optional<QString> placed =
+        ac::AlbumDocument::MakeWorkCopy(wholePath, images + QStringLiteral("/placed.emf"), nullptr);
+    ASSERT_TRUE(placed);
+    EXPECT_TRUE(QFileInfo::exists(*placed));
+    EXPECT_EQ(prompter.Messages().size(), 1u);
+  }
 }

@@ -32,6 +32,7 @@
 #include "services/image/JpegCodec.h"
 #include "tests/keepsake/JourneyDriver.h"
 #include "tests/keepsake/MainWindowFixture.h"
+#include "tests/support/EmfBuilder.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/PhotoFakes.h"
 #include "tests/support/TestSupport.h"
@@ -758,6 +759,100 @@ TEST_F(CustomerRoads, CopyingAPhotoWhoseWorkCopyHasGoneSaysWhyNothingIsCopied) {
   ASSERT_EQ(m_prompter.Messages().size(), 2u);
   for (const auto& m : m_prompter.Messages()) EXPECT_EQ(m.text, told);
 }
+
+// ---- a clip art or background whose file cannot be read --------------------
+
+// A page of an opened work holding a clip art or a background whose file was
+// damaged (random bytes) or a clip art metafile whose picture record is cut
+// short, visited twice in the window: the page is shown each time, the
+// picture stays on it (drawn as missing, or as far as it goes), and the
+// customer reads once, in words naming the picture by its file's name
+// without our folders, what happened; it is tried again at every visit.
+struct UnreadableArtCase {
+  const char* name;
+  bool background;
+  bool cutMetafile;
+  unsigned text;
+  ac::PictureState state;
+};
+
+const UnreadableArtCase kUnreadableArt[] = {
+    {"clip art of random bytes", false, false, 64111, ac::PictureState::Unreadable},
+    {"background of random bytes", true, false, 64111, ac::PictureState::Unreadable},
+    {"clip art metafile with a picture record cut short", false, true, 64110, ac::PictureState::Cut},
+};
+
+class UnreadableArt : public CustomerRoads, public testing::WithParamInterface<int> {};
+
+TEST_P(UnreadableArt, ItsPageIsShownAtEveryVisitAndItIsToldOnce) {
+  const UnreadableArtCase& c = kUnreadableArt[GetParam()];
+  SCOPED_TRACE(c.name);
+  ASSERT_NO_FATAL_FAILURE(BuildAlbum(QStringLiteral("red-art-%1.jpg").arg(GetParam())));
+  TempFolder dir;
+  const QString name = c.cutMetafile ? QStringLiteral("ねこ.emf") : c.background ? QStringLiteral("花柄.jpg")
+                                                                               : QStringLiteral("ねこ.png");
+  const QString path = dir.File(name);
+  if (c.cutMetafile) {
+    const QByteArray jpeg = ac::EncodeJpeg(QImage(400, 400, QImage::Format_RGB32), 90);
+    ac::test::EmfBuilder b(100, 100);
+    b.stretchPictureFile(0, 0, 100, 100, 400, 400, 4, jpeg.left(jpeg.size() / 2));
+    ASSERT_TRUE(WriteFile(path, b.done()));
+  } else {
+    QByteArray noise(48 * 1024, '\0');
+    for (int i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919 + (i >> 3) * 31) & 0xFF);
+    ASSERT_TRUE(WriteFile(path, noise));
+  }
+  // The page as an opened work holds it: the picture's path, nothing loaded.
+  auto made = Editor().NewPage();
+  made->m_PageType = PAGETYPE_SPREAD;
+  CCartItem* page = Editor().PutPage(Editor().Pages().size(), std::move(made));
+  CImageObj* art = nullptr;
+  if (c.background) {
+    art = &page->m_RightBg;
+    art->m_dwImageType = IMAGETYPE_BG_RIGHT;
+    art->m_dwDrawType = DRAWTYPE_STRETCH;
+    art->m_rtLayout = art->m_rtImage = RECT{1800, 0, 3600, 1200};
+  } else {
+    auto clip = std::make_unique<CImageObj>();
+    clip->m_dwImageType = IMAGETYPE_CLIPART;
+    clip->m_rtLayout = clip->m_rtImage = RECT{2200, 300, 2800, 900};
+    art = static_cast<CImageObj*>(page->AddObject(std::move(clip)));
+  }
+  art->m_strPath = path;
+  m_view->Session().SetThumbImage(page, Editor().ThumbIndexOf(page), true);
+  m_view->Session().FinishThumbnails();
+  m_prompter.Clear();
+
+  for (int visit = 0; visit < 2; ++visit) {
+    SCOPED_TRACE(visit);
+    ASSERT_EQ(Editor().OnUserSelectPage(page), 0) << "the page is shown";
+    EXPECT_EQ(Editor().EditCartItem(), page);
+    EXPECT_EQ(art->m_strPath, path) << "the picture stays on its page";
+    EXPECT_EQ(art->m_state, c.state);
+    m_view->Session().FinishThumbnails();
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 300) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (visit == 0 && !c.background && !c.cutMetafile) {
+      // The edit screen draws the clip art as missing (the grey camera).
+      m_view->update();
+      QApplication::processEvents();
+      const QImage canvas = ac::test::GrabWidget(m_view);
+      const RECT& f = art->m_rtLayout;
+      const QRect shown(Screen(f.left, f.top), Screen(f.right, f.bottom) - QPoint(1, 1));
+      ASSERT_TRUE(canvas.rect().contains(shown));
+      EXPECT_GT(ac::test::PixelsNear(canvas, shown, qRgb(0xB4, 0xB4, 0xB4), 11), shown.width() * shown.height() / 2);
+    }
+    ASSERT_EQ(Editor().OnUserSelectPage(m_spread), 0);
+  }
+  std::string shown;
+  for (const auto& m : m_prompter.Messages()) shown += m.text.toStdString() + "\n---\n";
+  ASSERT_EQ(m_prompter.Messages().size(), 1u) << shown << LogTail();
+  EXPECT_EQ(m_prompter.Messages()[0].text, LoadFormatString(c.text, name));
+  EXPECT_FALSE(m_prompter.Messages()[0].text.contains(dir.Path())) << "no folder of ours";
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, UnreadableArt, testing::Range(0, int(std::size(kUnreadableArt))));
 
 INSTANTIATE_TEST_SUITE_P(Roads, UnreadablePhoto,
                          testing::Combine(testing::Range(0, int(std::size(kUnreadableRoads))), testing::Bool()),

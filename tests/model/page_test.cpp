@@ -1,5 +1,6 @@
 // The page unit: object lists and snap context, page copy, paths, picture
 // memory, containment and reordering; the text object's handles and resize.
+#include "editor/PictureTeller.h"
 #include "model/page/CartItem.h"
 #include "platform/Prompter.h"
 #include "services/core/StringTable.h"
@@ -8,9 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+
+// The pictures the page model reports are told in the editor's words, as in the program.
+static const bool kPictureTellerInstalled = (ac::InstallPictureTeller(), true);
 
 
 namespace {
@@ -142,6 +147,47 @@ TEST(PageUnit, PathsFollowTheWorkFolder) {
   EXPECT_EQ(page.m_ClipArtList[0]->m_strPath, QStringLiteral("/clip/d.png"));
 }
 
+// A photo whose file is missing, and one whose file is there but damaged,
+// are told in one text naming the photo, whichever road meets them first:
+// the page's load or a drawing's load of the picture.
+TEST(PageUnit, AMissingOrDamagedPhotoIsToldInOneTextOnEveryRoad) {
+  ac::test::TempFolder dir;
+  struct Case {
+    const char* name;
+    bool missing;
+    bool pageLoad;
+  };
+  const Case cases[] = {
+      {"missing, page load", true, true},
+      {"damaged, page load", false, true},
+      {"missing, drawing", true, false},
+      {"damaged, drawing", false, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString file = QStringLiteral("photo%1.jpg").arg(n++);
+    const QString path = dir.File(file);
+    if (!c.missing) ASSERT_TRUE(ac::test::WriteFile(path, QByteArray(4096, '\x5a')));
+    PrompterScope prompts;
+    CPageEditorData editor;
+    CCartItem page(&editor);
+    auto photo = Photo({0, 0, 10, 10}, path);
+    photo->m_strFilePath = QStringLiteral("/home/customer/写真/") + file;
+    CImageObj* obj = static_cast<CImageObj*>(page.AddObject(std::move(photo)));
+    ac::test::FileWorkCopies files;
+    if (c.missing) files.missing = QStringList{path};
+    if (c.pageLoad)
+      ASSERT_EQ(page.AllocatedImageMemory(files), 1);
+    else
+      EXPECT_EQ(obj->LoadBitmapSrc(path), 0);
+    QCoreApplication::processEvents();
+    const auto shown = prompts.prompter.Messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, LoadFormatString(64130, file));
+  }
+}
+
 TEST(PageUnit, PictureMemoryOfTheShownPage) {
   ac::test::TempFolder dir;
   QImage red(40, 20, QImage::Format_RGB32);
@@ -166,12 +212,12 @@ TEST(PageUnit, PictureMemoryOfTheShownPage) {
   ASSERT_EQ(page.AllocatedImageMemory(files), 1);
   const auto shown = prompts.prompter.Messages();
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_TRUE(shown[0].text.endsWith(QStringLiteral("【ファイル名】:gone1.jpg\n\t旅行.jpg"))) << shown[0].text.toStdString();
+  EXPECT_EQ(shown[0].text, LoadFormatString(64134, QStringLiteral("gone1.jpg\n\t旅行.jpg"))) << shown[0].text.toStdString();
   // The missing photos stay as they were, shown as missing.
   EXPECT_EQ(page.m_ImageObjList[0]->m_strPath, gone1);
   EXPECT_EQ(page.m_ImageObjList[1]->m_strPath, x);
   EXPECT_EQ(page.m_ImageObjList[1]->m_strFilePath, QStringLiteral("C:\\Users\\花子\\旅行.jpg"));
-  for (int i : {0, 1}) EXPECT_TRUE(page.m_ImageObjList[size_t(i)]->m_bLoadFailed) << i;
+  for (int i : {0, 1}) EXPECT_TRUE(ac::ShownAsMissing(page.m_ImageObjList[size_t(i)]->m_state)) << i;
   EXPECT_EQ(files.asked, (QStringList{gone1, x, present}));
   EXPECT_TRUE(files.released.isEmpty()) << "no file is let go of";
   EXPECT_TRUE(QFileInfo::exists(gone1));
@@ -194,7 +240,7 @@ TEST(PageUnit, PictureMemoryOfTheShownPage) {
   page.FreeImageMemory();
   EXPECT_EQ(page.AllocatedImageMemory(files), 1);
   EXPECT_TRUE(page.m_ImageObjList[0]->m_pbmAdjust);
-  EXPECT_FALSE(page.m_ImageObjList[0]->m_bLoadFailed);
+  EXPECT_FALSE(ac::ShownAsMissing(page.m_ImageObjList[0]->m_state));
   EXPECT_EQ(prompts.prompter.Messages().size(), 1u);
 
   // Nothing to load: no progress window.

@@ -1,6 +1,7 @@
 // Page drawing at small sizes: each layer alone, inside-cover blanking and
 // placeholders, the edit screen against the output, and the edit screen's
 // bleed band copied from the band kept against its hatching.
+#include "editor/PictureTeller.h"
 #include "model/page/CartItem.h"
 #include "model/render/HatchMargin.h"
 #include "model/render/PageDraw.h"
@@ -29,6 +30,9 @@
 #include <thread>
 
 #include <QPainter>
+
+// The pictures the page model reports are told in the editor's words, as in the program.
+static const bool kPictureTellerInstalled = (ac::InstallPictureTeller(), true);
 
 
 namespace {
@@ -432,7 +436,7 @@ TEST(PageDrawing, BrokenLabelOnTheEditScreen) {
   for (int broken : {0, 1}) {
     Page t;
     CImageObj* photo = t.AddPhoto({0, 0, 1000, 500}, t.Picture("red.png", kRed));
-    photo->m_bBroken = broken;
+    photo->m_state = broken ? ac::PictureState::Unreadable : ac::PictureState::Whole;
     t.Show();
     const QImage image = t.Render(1000, 500, DRAW_EDIT);
     EXPECT_PIXEL(image, 500, 205, broken ? kWhite : kRed) << broken;

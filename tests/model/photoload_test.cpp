@@ -1,3 +1,4 @@
+#include "editor/PictureTeller.h"
 #include "model/page/ImageObj.h"
 #include "model/page/PhotoServices.h"
 #include "platform/Prompter.h"
@@ -17,6 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+
+// The pictures the page model reports are told in the editor's words, as in the program.
+static const bool kPictureTellerInstalled = (ac::InstallPictureTeller(), true);
 
 namespace {
 
@@ -279,7 +283,7 @@ TEST_F(PhotoLoad, MissingFileKeepsThePhotoForLater) {
   EXPECT_EQ(obj->m_rtImage, picture);
   EXPECT_EQ(obj->m_rtLayout, frame);
   EXPECT_FALSE(obj->m_pbmAdjust);
-  EXPECT_TRUE(obj->m_bLoadFailed);
+  EXPECT_TRUE(ac::ShownAsMissing(obj->m_state));
   EXPECT_EQ(obj->SetBitmap(nullptr, 0, 0, file, 7000, 3500, nullptr, 1, 0, 0, 0), 0);
   EXPECT_EQ(obj->m_strPath, file);
   ASSERT_EQ(m_prompter.Messages().size(), 1u);
@@ -289,16 +293,16 @@ TEST_F(PhotoLoad, MissingFileKeepsThePhotoForLater) {
   Picture("gone.jpg", 60, 40);
   EXPECT_EQ(obj->SetBitmapEdit(nullptr, file), 1);
   EXPECT_EQ(obj->m_nEffect, 2);
-  EXPECT_FALSE(obj->m_bLoadFailed);
+  EXPECT_FALSE(ac::ShownAsMissing(obj->m_state));
 
-  // Clip art and backgrounds are silent; an empty path names the old one.
+  // A clip art placed from a file not there is passed over quietly (its
+  // caller tells it); no file at all places nothing and leaves the photo.
   m_prompter.Clear();
   auto clip = Frame(RECT{0, 0, 10, 10}, IMAGETYPE_CLIPART);
   EXPECT_EQ(clip->SetBitmap(nullptr, 0, 0, m_folder.File("none.emf"), 7000, 3500, nullptr, 0, 0, 0, 0), 0);
-  EXPECT_TRUE(m_prompter.Messages().empty());
   EXPECT_EQ(obj->SetBitmap(nullptr, 0, 0, QString(), 7000, 3500, nullptr, 0, 0, 0, 0), 0);
-  ASSERT_EQ(m_prompter.Messages().size(), 1u);
-  EXPECT_TRUE(m_prompter.Messages()[0].text.startsWith(QStringLiteral("Error200")));
+  EXPECT_EQ(obj->m_strPath, file);
+  EXPECT_TRUE(m_prompter.Messages().empty());
 }
 
 // Hostile "photos" on the page road: a metafile whose bitmap records hold
@@ -388,8 +392,8 @@ TEST_F(PhotoLoad, PicturesCutShortAreToldOnceAFile) {
       EXPECT_GT(qAlpha(obj->m_pbmSrc->pixel(obj->m_pbmSrc->width() / 2, 2)), 200) << "its first rows show";
     }
     ASSERT_EQ(m_prompter.Messages().size(), 1u);
-    EXPECT_EQ(m_prompter.Messages()[0].text,
-              LoadFormatString(64110, QStringLiteral("/home/me/Pictures/") + QString::fromLatin1(c.name)));
+    EXPECT_EQ(m_prompter.Messages()[0].text, LoadFormatString(64110, QString::fromLatin1(c.name)))
+        << "named by the customer's file, without its folder";
   }
   // Another cut file written in the place of the first: told again.
   const QString path = m_folder.File(QStringLiteral("cut.png"));

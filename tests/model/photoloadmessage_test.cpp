@@ -1,6 +1,7 @@
 // A photo that cannot be decoded is told in our words naming it; its path
 // and the decoder's own words ("Unable to read image data", ...) go to the
 // log only.
+#include "editor/PictureTeller.h"
 #include "model/page/ImageObj.h"
 #include "platform/Prompter.h"
 #include "services/core/StringTable.h"
@@ -8,6 +9,9 @@
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+
+// The pictures the page model reports are told in the editor's words, as in the program.
+static const bool kPictureTellerInstalled = (ac::InstallPictureTeller(), true);
 
 TEST(PhotoLoadMessage, TheDecodersWordsGoToTheLogOnly) {
   ac::test::TempFolder folder;

@@ -3,6 +3,7 @@
 // background, clip art): the load waits while the budget is taken, and a
 // picture needing more than all of it is refused as too large, with the
 // text that says so.
+#include "editor/PictureTeller.h"
 #include "model/page/ImageObj.h"
 #include "model/page/PhotoServices.h"
 #include "model/render/PhotoDraw.h"
@@ -18,6 +19,9 @@
 
 #include <atomic>
 #include <thread>
+
+// The pictures the page model reports are told in the editor's words, as in the program.
+static const bool kPictureTellerInstalled = (ac::InstallPictureTeller(), true);
 
 namespace {
 

@@ -82,7 +82,7 @@ TEST_F(PageCheck, ListsTheBrokenPages) {
       const bool printed = c.coverType == 2 || (c.coverType == 1 ? pages[i]->m_PageType == PAGETYPE_SPREAD
                                                                   : pages[i]->m_PageType != PAGETYPE_INSIDE_FRONT &&
                                                                         pages[i]->m_PageType != PAGETYPE_INSIDE_BACK);
-      EXPECT_EQ(photo.m_bBroken, printed && photo.m_strPath == m_bad ? 1 : 0) << c.book << " page " << i;
+      EXPECT_EQ(photo.m_state != ac::PictureState::Whole, printed && photo.m_strPath == m_bad) << c.book << " page " << i;
     }
   }
   // A repaired photo loses its broken mark at the next check.
@@ -90,7 +90,7 @@ TEST_F(PageCheck, ListsTheBrokenPages) {
   EXPECT_FALSE(ac::CheckCartItem(pages, 0, nullptr));
   pages[2]->m_ImageObjList.front()->m_strPath = m_good;
   EXPECT_TRUE(ac::CheckCartItem(pages, 0, nullptr));
-  EXPECT_EQ(pages[2]->m_ImageObjList.front()->m_bBroken, 0);
+  EXPECT_EQ(pages[2]->m_ImageObjList.front()->m_state, ac::PictureState::Whole);
   // A missing page unit is a failure.
   QString text;
   EXPECT_FALSE(ac::CheckCartItem({nullptr}, 0, &text));
@@ -128,7 +128,7 @@ TEST_F(PageCheck, PicturesCutShortAreBroken) {
     pages[1]->m_ImageObjList.front()->m_strPath = path;
     QString text;
     EXPECT_EQ(ac::CheckCartItem(pages, 0, &text), c.whole) << c.name;
-    EXPECT_EQ(pages[1]->m_ImageObjList.front()->m_bBroken, c.whole ? 0 : 1) << c.name;
+    EXPECT_EQ(pages[1]->m_ImageObjList.front()->m_state == ac::PictureState::Whole, c.whole) << c.name;
     if (!c.whole) EXPECT_TRUE(text.endsWith(QStringLiteral("ページ番号： 1~2"))) << c.name;
   }
 }
@@ -185,7 +185,7 @@ TEST_F(PageCheck, ClipArtAndBackgroundsCutShortAreBroken) {
     QString text;
     EXPECT_EQ(ac::CheckCartItem(pages, c.coverType, &text), c.list.isEmpty());
     if (!c.list.isEmpty()) EXPECT_TRUE(text.endsWith(c.list)) << text.toStdString();
-    EXPECT_EQ(obj->m_bBroken, c.list.isEmpty() ? 0 : 1);
+    EXPECT_EQ(obj->m_state == ac::PictureState::Whole, c.list.isEmpty());
   }
 }
 

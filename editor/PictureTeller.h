@@ -1,0 +1,24 @@
+#pragma once
+// The editor's words for a picture the page model found not whole: which
+// text of the string table tells it, and that each file is told once as it
+// stands (services/image/ToldOnce.h), whichever road met it first -- the
+// page's load, the page strip, the preview, the print, a metafile's
+// playback. The page model reports (model/emf/PictureState.h); this tells.
+#include "model/emf/PictureState.h"
+
+namespace ac {
+
+class PictureTeller final : public IPictureStateListener {
+public:
+  // A photo missing, unreadable or cut, a clip art's or background's
+  // picture, a metafile drawn short: one message for the reports not told
+  // before (several photos of one page's load in one message naming them
+  // all), shown on the application's thread.
+  void OnPictureStates(const std::vector<PictureReport>& reports) override;
+};
+
+// Installs the process's teller as the page model's listener (once; the
+// program and every editor call it before pages are drawn).
+void InstallPictureTeller();
+
+}  // namespace ac

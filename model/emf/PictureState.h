@@ -1,0 +1,61 @@
+#pragma once
+// What a picture file gave the road that last read it, and the one way the
+// page model reports it. The model never tells the customer itself: a
+// picture found not whole (a photo, a clip art, a background, a metafile
+// or one of its picture records) is handed to the listener the editor
+// installs, which chooses the words and tells each file once.
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace ac {
+
+// The state of a picture object's file, set by its loader (and by the
+// order's check of the files): whole, or why not.
+enum class PictureState : std::uint8_t {
+  Whole,       // read whole
+  Missing,     // the file is not there
+  Unreadable,  // there, but broken or of a kind the program does not read
+  Cut,         // the file (or a picture record in a metafile) ends before its picture does
+  TooLarge,    // beyond the limits of a decode or the decode budget
+  OutOfTime,   // a metafile whose playback stopped at its time
+};
+
+// A picture without a picture to draw (shown as missing where it stands).
+inline bool ShownAsMissing(PictureState s) {
+  return s == PictureState::Missing || s == PictureState::Unreadable || s == PictureState::TooLarge;
+}
+
+// Which kind of picture the state is of: the customer knows each by
+// another name and is told of each in its own words.
+enum class PictureKind : std::uint8_t { Photo, ClipArt, Background, Metafile };
+
+// One picture found not whole on some road.
+struct PictureReport {
+  QString path;  // the file read (a work copy, the catalogue's file)
+  QString name;  // the name the customer knows it by; empty: the file's name
+  PictureKind kind = PictureKind::Photo;
+  PictureState state = PictureState::Unreadable;
+};
+
+// Filled in by the editor (editor/PictureTeller.h).
+class IPictureStateListener {
+public:
+  virtual ~IPictureStateListener() = default;
+  // Pictures found not whole together (a page's load hands them all at
+  // once). Called on the thread that found them (page drawing runs on
+  // workers too).
+  virtual void OnPictureStates(const std::vector<PictureReport>& reports) = 0;
+};
+
+// The listener of the process (null: none; what is found then goes to the
+// log only). The program installs the editor's once, before any page is
+// drawn; it must outlive every drawing.
+void SetPictureStateListener(IPictureStateListener* listener);
+IPictureStateListener* PictureStateListener();
+// Logs each report and hands them to the listener; empty: nothing.
+void ReportPictureStates(const std::vector<PictureReport>& reports);
+void ReportPictureState(const PictureReport& report);
+
+}  // namespace ac
