@@ -818,6 +818,7 @@ TEST_P(UnreadableArt, ItsPageIsShownAtEveryVisitAndItIsToldOnce) {
     clip->m_rtLayout = clip->m_rtImage = RECT{2200, 300, 2800, 900};
     art = static_cast<CImageObj*>(page->AddObject(std::move(clip)));
   }
+  art->SetImageInfo(path);  // as the album's load reads it
   art->m_strPath = path;
   m_view->Session().SetThumbImage(page, Editor().ThumbIndexOf(page), true);
   m_view->Session().FinishThumbnails();
