@@ -681,13 +681,11 @@ TEST_F(DamagedWorkCopy, TheCoverStandsWithThePhotoMissingNamedOnce) {
       ClickStrip(cover);
       ASSERT_EQ(Editor().EditCartItem(), cover) << "the cover is shown; " << Shown() << LogTail();
     }
-    // Named by whichever road met it first: the cover's load (text 132) or
-    // the page strip drawing the cover on its worker (64130).
+    // Named once in the one text, by whichever road met it first: the
+    // cover's load or the page strip drawing the cover on its worker.
     ASSERT_EQ(m_prompter.Messages().size(), 1u) << Shown();
     const QString told = m_prompter.Messages().front().text;
-    EXPECT_TRUE((told.startsWith(LoadFormatString(132)) && told.endsWith(QStringLiteral("IMG0.jpg"))) ||
-                told == LoadFormatString(64130, QStringLiteral("IMG0.jpg")))
-        << told.toStdString();
+    EXPECT_EQ(told, LoadFormatString(64130, QStringLiteral("IMG0.jpg"))) << told.toStdString();
     EXPECT_EQ(photo->m_strPath, path) << "the photo stays on the cover";
 
     m_view->update();
@@ -747,7 +745,7 @@ TEST_F(DamagedWorkCopy, TheStripFollowsWhenAVisitFindsThePhotoMissing) {
     ClickStrip(cover);
     ASSERT_EQ(Editor().EditCartItem(), cover) << Shown() << LogTail();
     ASSERT_EQ(m_prompter.Messages().size(), 1u) << Shown();
-    EXPECT_TRUE(m_prompter.Messages().front().text.startsWith(LoadFormatString(132)));
+    EXPECT_EQ(m_prompter.Messages().front().text, LoadFormatString(64130, PhotoNameOf(*photo)));
     ClickStrip(spread);
     EXPECT_LT(photoInStrip(cover), 0.02) << "the strip shows the photo missing, as the page does";
     ac::test::GrabToPng(m_frame.get(), ac::test::ShotsFolder(),
