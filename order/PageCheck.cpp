@@ -93,7 +93,7 @@ bool CheckCartItem(const std::vector<CCartItem*>& pages, int coverType, QString*
     if (ok)
       obj.m_state = ac::PictureState::Whole;
     else if (obj.m_state == ac::PictureState::Whole)
-      obj.m_state = ac::PictureState::Unreadable;
+      obj.m_state = ac::PictureState::Cut;  // loaded, but not whole: labelled broken
     if (ok) continue;
     AC_LOG("CheckFile Failed : %s", paths[int(i)]);
     brokenPage[checked[i].page] = true;
