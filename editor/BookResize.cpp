@@ -6,6 +6,7 @@
 #include "editor/TextObjects.h"
 #include "editor/commands/PageCommands.h"
 #include "model/graphics/Geometry.h"
+#include "model/page/MetafileSize.h"
 #include "model/page/PhotoServices.h"
 #include "model/render/TextDrawing.h"
 #include "model/text/RichEditCtrlEx.h"

@@ -5,6 +5,7 @@
 #include "platform/SafePath.h"
 #include "model/page/DropAnchor.h"
 #include "model/page/ImageObj.h"
+#include "model/page/MetafileSize.h"
 #include "model/page/PhotoServices.h"
 #include "model/emf/DrawEMF.h"
 #include "services/files/FileOps.h"

@@ -4,7 +4,6 @@
 #include "platform/Log.h"
 #include "services/core/StringTable.h"
 
-#include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -14,7 +13,6 @@
 #include <QRandomGenerator>
 #include <QScreen>
 
-#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -180,20 +178,6 @@ QSize EmfHeaderSize(const QByteArray& head) {
   const qint64 w = right - left + 1, h = bottom - top + 1;
   if (w < 1 || h < 1 || w > kMaxEmfSide || h > kMaxEmfSide) return QSize();
   return QSize(int(w), int(h));
-}
-
-bool IsMetafileFile(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) && !EmfHeaderSize(file.read(64)).isEmpty();
-}
-
-QSize MetafileOnPageSize(QSize picture, QSize area, bool photo) {
-  const long long pw = picture.width(), ph = picture.height(), w = area.width(), h = area.height();
-  if (pw <= 0 || ph <= 0 || w <= 0 || h <= 0) return area;
-  // The area is wider than the picture: a photo takes its width, clip art its height.
-  const bool wider = w * ph >= h * pw;
-  if (wider == photo) return QSize(int(w), int(std::max(1LL, photo ? (w * ph + pw - 1) / pw : w * ph / pw)));
-  return QSize(int(std::max(1LL, photo ? (h * pw + ph - 1) / ph : h * pw / ph)), int(h));
 }
 
 QImage PhotoArt(const QString& key) {

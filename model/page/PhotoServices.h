@@ -23,16 +23,6 @@ void SetEditScreenSize(QSize size);
 // The device size an EMF header states (its bounds), or an empty size when
 // the bytes are no EMF header.
 QSize EmfHeaderSize(const QByteArray& head);
-// Whether the file at path begins with an EMF header.
-bool IsMetafileFile(const QString& path);
-
-// The size a metafile of picture's proportions takes on the page for an
-// area: it is drawn at any size and has none of its own. A photo's covers
-// the area, as a camera-sized photo file's picture does, so that no frame
-// within the area is held smaller by it and every road that lays a frame
-// again treats it as it treats a photo file; clip art's and a background's
-// lies within the area. An empty picture or area gives the area.
-QSize MetafileOnPageSize(QSize picture, QSize area, bool photo);
 
 // The photo object's decoration pictures by resource name or number (the
 // program's artwork where it has a file, else drawings of our own):
