@@ -6,6 +6,7 @@
 #include "editor/TextObjects.h"
 #include "editor/commands/PageCommands.h"
 #include "model/graphics/Geometry.h"
+#include "model/page/MetafileSize.h"
 #include "model/page/PhotoServices.h"
 #include "model/render/TextDrawing.h"
 #include "model/text/RichEditCtrlEx.h"
@@ -21,6 +22,7 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace ac {
@@ -97,12 +99,21 @@ RECT ScaleEdges(const RECT& r, ScalePair s) {
           RoundHalfUp(double(s.y) * r.bottom)};
 }
 
-RECT FitFrameToPicture(const RECT& frame, unsigned pixelW, unsigned pixelH) {
+RECT FitFrameToPicture(const RECT& frame, unsigned pixelW, unsigned pixelH, bool metafile) {
   if (pixelW == 0 || pixelH == 0) return frame;
-  const unsigned w = unsigned(RoundHalfUp(double(pixelW) / 3.0 * 5.0));
-  const unsigned h = unsigned(RoundHalfUp(double(w) * pixelH / pixelW));
-  RECT out = frame;
   const int fw = frame.right - frame.left, fh = frame.bottom - frame.top;
+  unsigned w = 0, h = 0;
+  if (metafile) {
+    // A metafile photo takes the size that covers its frame, as it does on every other road.
+    const QSize picture(int(std::min(pixelW, unsigned(INT_MAX))), int(std::min(pixelH, unsigned(INT_MAX))));
+    const QSize onPage = MetafileOnPageSize(picture, QSize(fw, fh), true);
+    w = unsigned(std::max(0, onPage.width()));
+    h = unsigned(std::max(0, onPage.height()));
+  } else {
+    w = unsigned(RoundHalfUp(double(pixelW) / 3.0 * 5.0));
+    h = unsigned(RoundHalfUp(double(w) * pixelH / pixelW));
+  }
+  RECT out = frame;
   if (fw > 0 && w < unsigned(fw)) {
     out.left += (fw - int(w)) / 2;
     out.right = out.left + int(w);
@@ -204,7 +215,7 @@ ResizeOutcome ResizeAllPages(EditorState& ed, const PageUnits& pages, ScalePair 
       unsigned pw = 0, ph = 0;
       if (!host.PictureSize(*photo, &pw, &ph) || pw == 0 || ph == 0)
         return fail(QStringLiteral("FilePath : %1").arg(photo->m_strPath));
-      frame = FitFrameToPicture(frame, pw, ph);
+      frame = FitFrameToPicture(frame, pw, ph, IsMetafileFile(photo->m_strPath));
       photo->m_rtLayout = frame;
       photo->m_rtImage = GetFillRect(frame.left, frame.top, frame.right, frame.bottom, int(pw), int(ph));
     }

@@ -33,9 +33,11 @@ RECT ScaleFrame(const RECT& frame, ScalePair s);
 // A rectangle scaled edge by edge (clip art, texts).
 RECT ScaleEdges(const RECT& r, ScalePair s);
 // The scaled frame of a photo with a picture of pixelW x pixelH: shrunk,
-// centred, to the picture's on-page size (pixels x 5 / 3) in a dimension
-// where that is smaller.
-RECT FitFrameToPicture(const RECT& frame, unsigned pixelW, unsigned pixelH);
+// centred, to the picture's on-page size in a dimension where that is
+// smaller. A picture file's is its pixels x 5 / 3; a metafile's covers the
+// frame (MetafileOnPageSize), which it keeps, as every road that lays a
+// frame again keeps a metafile photo's where it keeps a photo file's.
+RECT FitFrameToPicture(const RECT& frame, unsigned pixelW, unsigned pixelH, bool metafile = false);
 
 // A converted text moved, its size kept, as far as its measured extent
 // (turned by angle, as the text is) needs to lie inside the safe area:

@@ -5,6 +5,7 @@
 #include "platform/SafePath.h"
 #include "model/page/DropAnchor.h"
 #include "model/page/ImageObj.h"
+#include "model/page/MetafileSize.h"
 #include "model/page/PhotoServices.h"
 #include "model/emf/DrawEMF.h"
 #include "services/files/FileOps.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <optional>
 
@@ -39,11 +41,6 @@ using ac::kStatusUnknownImageFormat;
 // Distance of newly placed pictures from the bleed margin, and the step
 // between pictures dropped at the same point.
 constexpr int kDropStep = 20;
-
-bool IsEmfFile(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) && !EmfHeaderSize(file.read(64)).isEmpty();
-}
 
 bool FileExists(const QString& path) { return ::IsExistFile(path); }
 
@@ -163,7 +160,7 @@ BitmapPtr CImageObj::ReadPicture(const QString& path, QUuid* rawFormat, QSize ne
     reportFailure(kStatusFileNotFound, QString());
     return nullptr;
   }
-  if (IsEmfFile(path)) {
+  if (IsMetafileFile(path)) {
     if (rawFormat) *rawFormat = ImageFormat::EMF;
     LogImageFormat("LoadBitmapSrc", path, ImageFormat::EMF);
     // Drawn no larger than the need covers (its bitmaps decoded no larger
@@ -362,12 +359,12 @@ int CImageObj::GetImageSize(int* width, int* height, int defaultWidth, int defau
       w = int(nw * 2);
       h = int((long long)w * nh / nw);
     } else if (m_guidRawFormat == ImageFormat::EMF) {
-      // A metafile has no size of its own on the page: it takes the largest
-      // size within the defaults, in its frame's proportions.
-      if (w > 0 && h > 0) {
-        if ((long long)w * nh <= (long long)h * nw) h = std::max(1, int((long long)w * nh / nw));
-        else w = std::max(1, int((long long)h * nw / nh));
-      }
+      // A metafile has no size of its own: a photo's covers the defaults,
+      // clip art's and a background's lies within them, in its proportions.
+      const QSize picture(int(std::min<long long>(nw, INT_MAX)), int(std::min<long long>(nh, INT_MAX)));
+      const QSize onPage = MetafileOnPageSize(picture, QSize(w, h), !(m_dwImageType & IMAGETYPE_CLIP_OR_BG));
+      w = onPage.width();
+      h = onPage.height();
     } else {
       w = int(nw);
       h = int(nh);

@@ -121,19 +121,25 @@ TEST_F(PhotoLoad, NaturalOnPageSizeByFormat) {
     const char* name;
     QString path;
     int w, h;
+    std::uint32_t type = IMAGETYPE_PHOTO;
   };
   const Case cases[] = {
       {"jpeg", Picture("a.jpg", 1200, 900), 2000, 1500},
       {"png", Picture("a.png", 1200, 900, "PNG"), 2400, 1800},
       {"bmp", Picture("a.bmp", 1200, 900, "BMP"), 2000, 1500},
       {"other formats keep their pixels", Picture("a.ppm", 120, 90, "PPM"), 120, 90},
-      // A metafile fills the defaults in its own proportions, never stretched to them.
-      {"wide metafile", Metafile("a.emf", 300, 200), 5250, 3500},
-      {"tall metafile", Metafile("b.emf", 200, 400), 1750, 3500},
-      {"square metafile", Metafile("c.emf", 250, 250), 3500, 3500},
+      // A metafile is never stretched to the defaults: as a photo it covers
+      // them (no frame within them is held smaller by it), as clip art or a
+      // background it lies within them, in its own proportions.
+      {"wide metafile photo", Metafile("a.emf", 300, 200), 7000, 4667},
+      {"tall metafile photo", Metafile("b.emf", 200, 400), 7000, 14000},
+      {"square metafile photo", Metafile("c.emf", 250, 250), 7000, 7000},
+      {"wide metafile clip art", Metafile("d.emf", 300, 200), 5250, 3500, IMAGETYPE_CLIPART},
+      {"tall metafile clip art", Metafile("e.emf", 200, 400), 1750, 3500, IMAGETYPE_CLIPART},
+      {"square metafile background", Metafile("f.emf", 250, 250), 3500, 3500, IMAGETYPE_BG_LEFT},
   };
   for (const Case& c : cases) {
-    auto obj = Frame(RECT{0, 0, 100, 100});
+    auto obj = Frame(RECT{0, 0, 100, 100}, c.type);
     ASSERT_EQ(obj->SetBitmapEdit(nullptr, c.path), 1) << c.name;
     int w = 0, h = 0;
     EXPECT_EQ(obj->GetImageSize(&w, &h, 7000, 3500), 1);

@@ -19,6 +19,7 @@
 #include "services/image/JpegCodec.h"
 #include "tests/support/EmfBuilder.h"
 #include "tests/editor/PainterBook.h"
+#include "tests/editor/PrintedPage.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -174,15 +175,9 @@ protected:
   }
   // The order's print file of the page, drawn as the composition draws it.
   QImage Printed() {
-    auto snapshot = std::make_shared<ac::PageSnapshot>(Editor(), std::vector<const CCartItem*>{m_spread});
-    ac::CartItemAlbum album(snapshot.get(), {std::shared_ptr<const CCartItem>(snapshot, snapshot->Pages()[0].get())});
-    QImage canvas(kPageWidth, kPageHeight, QImage::Format_RGB32);
-    canvas.fill(Qt::white);
-    QPainter p(&canvas);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    EXPECT_TRUE(album.DrawUnit(0, p, canvas.size(), nullptr));
-    return canvas;
+    const QImage printed = ac::test::PrintedPage(Editor(), m_spread, QSize(kPageWidth, kPageHeight));
+    EXPECT_FALSE(printed.isNull());
+    return printed;
   }
   // The preview window's picture of the page, as it writes it.
   QImage Previewed() {
