@@ -20,6 +20,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 
@@ -153,11 +154,13 @@ TEST_F(EditSessionTest, TheStripsCellsInViewAreDrawnFirst) {
   struct Unlimit {
     ~Unlimit() { ac::SetWorkerLimit(0); }
   } unlimit;
-  const QSize size(200, 100);
+  const QSize size(1600, 800);  // large: each picture takes a while
   m_session.SetThumbnailSize(size);
   // the turn of the event loop each picture came in
   std::vector<int> came(size_t(count), -1);
-  for (int turn = 0; turn < 100000 && std::count(came.begin(), came.end(), -1) > 0; ++turn) {
+  QElapsedTimer waited;
+  waited.start();
+  for (int turn = 0; waited.elapsed() < 30000 && std::count(came.begin(), came.end(), -1) > 0; ++turn) {
     QCoreApplication::processEvents();
     for (int i = 0; i < count; ++i)
       if (came[size_t(i)] < 0 && m_session.Thumbnails()[size_t(i)].size() == size) came[size_t(i)] = turn;
