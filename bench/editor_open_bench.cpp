@@ -10,10 +10,17 @@
 // decoding that cannot be avoided: the first page's photos at screen size
 // plus every photo at 1/8 (libjpeg-turbo DCT scaling), both on all cores.
 // The first round of each side is reported apart (it meets a colder
-// machine); the medians of the later rounds count. Prints the ratio last.
+// machine); the medians of the later rounds count.
+// Then the swaps of the open book: a change of book (every page converted,
+// the strip drawn anew) and its ↶ and ↷, each timed from the swap until the
+// strip's cells in view (its first five) hold their pictures. The reference
+// of the change is the decoding of those pages' photos at 1/8 on all cores;
+// ↶ and ↷ show the pictures drawn before and are timed against 0.5 s.
+// Prints both ratios last.
 //   editor_open_bench [rounds]     default 5 rounds after the first
 #include "bench/SavedAlbum.h"
 #include "editor/AlbumLoad.h"
+#include "editor/BookResize.h"
 #include "editor/EditSession.h"
 #include "model/render/PageDraw.h"
 #include "services/core/DataPath.h"
@@ -32,7 +39,9 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -65,9 +74,8 @@ public:
     return h;
   }
   // every book is the album's size; the parameters are the opened work's
-  ac::BookSize BookSizeOf(int, QChar) override {
-    return {kAlbumBookWidth, kAlbumBookHeight, kAlbumBookWidth, kAlbumBookHeight};
-  }
+  ac::BookSize BookSizeOf(int, QChar) override { return AlbumBookSize(); }
+  static ac::BookSize AlbumBookSize() { return {kAlbumBookWidth, kAlbumBookHeight, kAlbumBookWidth, kAlbumBookHeight}; }
   ac::ParamFetch FetchParams(ST_DEFAULT_PARAM&) override { return ac::ParamFetch::Offline; }
   QString FullDiskFolder() const override { return {}; }
 
@@ -80,6 +88,19 @@ private:
 struct Times {
   double firstPage = -1;
   double all = -1;
+};
+
+// A change to the book of the same size and kind: every page converted
+// (read, not downloaded), the texts as they are.
+class SameBookHost : public ac::IReplaceBookHost {
+public:
+  ac::BookSize SetBookSize(int, QChar) override { return OpenCanvas::AlbumBookSize(); }
+  void Download(const std::map<QString, QString>&) override {}
+  void FitText(CCartItem&, CTextObj&, int, int, const BookSettings&) override {}
+};
+
+struct SwapTimes {
+  double change = -1, undo = -1, redo = -1;
 };
 
 }  // namespace
@@ -195,9 +216,72 @@ int main(int argc, char** argv) {
       },
       [&] { return reference(); },
   });
+
+  // The swaps, on the book the last round opened: the strip's first cells in view.
+  constexpr int kInView = 5;
+  canvas.thumbsInView.clear();
+  for (int i = 0; i < kInView; ++i) canvas.thumbsInView.push_back(i);
+  ac::EditorState& editor = ac::test::EditorOf(editing);
+  QStringList inViewPhotos;
+  for (int i = 0; ok && i < kInView; ++i)
+    for (const auto& photo : editor.PageAtThumb(i)->m_ImageObjList) inViewPhotos << photo->m_strPath;
+  const auto inViewStand = [&editing] {
+    for (int i = 0; i < kInView; ++i)
+      if (std::size_t(i) >= editing.Thumbnails().size() || editing.Thumbnails()[std::size_t(i)].isNull()) return false;
+    return true;
+  };
+  // Seconds from start until the cells in view hold pictures (the event loop runs meanwhile).
+  const auto untilInView = [&](std::chrono::steady_clock::time_point start) {
+    QTimer wake;
+    wake.start(5);
+    QElapsedTimer waited;
+    waited.start();
+    while (!inViewStand() && waited.elapsed() < kTimeoutMs) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const double seconds = ac::bench::Seconds(start);
+    // the next swap meets a quiet strip
+    while (arrived() < pages && waited.elapsed() < kTimeoutMs) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (!inViewStand() || arrived() < pages) ok = false;
+    return seconds;
+  };
+  SameBookHost sameBook;
+  std::vector<double> undos, redos;
+  const auto swaps = [&](SwapTimes* t) {
+    if (ac::ReplaceBook(editor, std::make_unique<ac::Book>(*editor.OpenBook()), sameBook) != 1) {
+      ok = false;
+      return;
+    }
+    t->change = untilInView(std::chrono::steady_clock::now());
+    editor.Undo();
+    t->undo = untilInView(std::chrono::steady_clock::now());
+    editor.Redo();
+    t->redo = untilInView(std::chrono::steady_clock::now());
+  };
+  const auto inViewReference = [&] {
+    const auto start = std::chrono::steady_clock::now();
+    ac::ParallelFor(int(inViewPhotos.size()), [&](int i) {
+      QFile f(inViewPhotos[i]);
+      if (!f.open(QIODevice::ReadOnly) || ac::DecodeJpeg(f.readAll(), QSize(500, 375)).isNull()) ok = false;
+    });
+    return ac::bench::Seconds(start);
+  };
+  SwapTimes firstSwap;
+  swaps(&firstSwap);
+  std::printf("first swaps: cells in view %.3f s after a change, %.3f s after ↶, %.3f s after ↷\n", firstSwap.change,
+              firstSwap.undo, firstSwap.redo);
+  const std::vector<double> swapMedians = ac::bench::AlternatingMedians(rounds, {
+      [&] {
+        SwapTimes t;
+        swaps(&t);
+        undos.push_back(t.undo);
+        redos.push_back(t.redo);
+        return ok ? t.change : -1.0;
+      },
+      [&] { return inViewReference(); },
+  });
+
   emptyBook();
   QDir(work).removeRecursively();
-  if (!ok || medians[0] <= 0 || medians[1] <= 0) {
+  if (!ok || medians[0] <= 0 || medians[1] <= 0 || swapMedians[0] < 0 || swapMedians[1] <= 0) {
     std::fprintf(stderr, "a round failed\n");
     home.PrintMessages();
     return 1;
@@ -209,6 +293,11 @@ int main(int argc, char** argv) {
               firstPage, pages, medians[0]);
   std::printf("reference (first page's photos at screen size + every photo at 1/8, all cores): %.3f s\n",
               medians[1]);
-  std::printf("ratio all thumbnails / reference: %.2f (goal at most 2.0)\n", medians[0] / medians[1]);
+  std::printf("swaps: the strip's %d cells in view stand %.3f s after a change, %.3f s after ↶, %.3f s after ↷ "
+              "(goal at most 0.5 s each)\n",
+              kInView, swapMedians[0], ac::bench::Median(undos), ac::bench::Median(redos));
+  std::printf("reference (the photos of the pages in view at 1/8, all cores): %.3f s\n", swapMedians[1]);
+  std::printf("ratio all thumbnails / reference: %.2f (goal at most 2.0); cells in view after a change / reference: %.2f\n",
+              medians[0] / medians[1], swapMedians[0] / swapMedians[1]);
   return 0;
 }

@@ -265,11 +265,21 @@ void EditSession::SetThumbImage(CCartItem* page, int index, bool insert) {
     }
   }
   // Thumbnails are drawn after the page on screen: an empty slot now, its
-  // picture once it is drawn.
-  if (insert)
-    m_Thumbs.insert(m_Thumbs.begin() + std::min<std::ptrdiff_t>(index, std::ptrdiff_t(m_Thumbs.size())), QImage());
-  if (insert && m_pPanels) m_pPanels->SetPageThumb(index, QImage(), true);
-  if (insert) m_canvas.RefreshThumbList();  // the strip shows the new page at once
+  // picture once it is drawn; a page whose picture was drawn before it was
+  // set aside shows that picture at once (a change undone or redone).
+  QImage drawn;
+  if (insert) {
+    if (const auto kept = m_offeredThumbs.find(page); kept != m_offeredThumbs.end()) {
+      drawn = kept->second;
+      m_offeredThumbs.erase(kept);
+    }
+    index = std::min(index, int(m_Thumbs.size()));
+    m_Thumbs.insert(m_Thumbs.begin() + index, drawn);
+    if (m_pPanels) m_pPanels->SetPageThumb(index, drawn, true);
+    m_canvas.RefreshThumbList();  // the strip shows the new page at once
+    // it stands; drawn again only at another size (BookStands)
+    if (!drawn.isNull()) return;
+  }
   // A picture drawn before this change is not put in.
   m_pThumbnailer->Forget(page);
   if (std::find(m_thumbWanted.begin(), m_thumbWanted.end(), page) == m_thumbWanted.end())
@@ -288,7 +298,24 @@ quint64 EditSession::ThumbnailsAsked() const { return m_pThumbnailer->Asked(); }
 
 void EditSession::HoldThumbnails(bool hold) {
   m_thumbHold = std::max(0, m_thumbHold + (hold ? 1 : -1));
-  if (!hold && m_thumbHold == 0) AskWantedThumbnails();
+  if (hold || m_thumbHold > 0) return;
+  m_offeredThumbs.clear();  // the pictures of pages that did not come
+  AskWantedThumbnails();
+}
+
+bool EditSession::ThumbPending(const CCartItem* page) const {
+  return m_pThumbnailer->Wants(page) || std::find(m_thumbWanted.begin(), m_thumbWanted.end(), page) != m_thumbWanted.end();
+}
+
+ThumbPictures EditSession::StripPictures() const {
+  ThumbPictures pictures;
+  for (std::size_t i = 0; i < m_Thumbs.size(); ++i) {
+    const CCartItem* page = m_Editor.PageAtThumb(int(i));
+    // a picture about to be drawn again shows the page as it was
+    if (!page || m_Thumbs[i].isNull() || ThumbPending(page)) continue;
+    pictures.emplace(page, m_Thumbs[i]);
+  }
+  return pictures;
 }
 
 void EditSession::AskWantedThumbnails() {
@@ -310,6 +337,12 @@ void EditSession::AskWantedThumbnails() {
     pages.push_back(wanted);
   }
   m_thumbWanted.clear();
+  // The cells in view are drawn first, top to bottom; the rest in the
+  // album's order.
+  const std::vector<int> inView = m_canvas.ThumbsInView();
+  std::stable_partition(pages.begin(), pages.end(), [&](const CCartItem* page) {
+    return std::find(inView.begin(), inView.end(), m_Editor.ThumbIndexOf(page)) != inView.end();
+  });
   m_pThumbnailer->Request(m_Editor, pages, m_ThumbSize);
   if (drawnHere) m_canvas.RefreshThumbList();
 }
@@ -350,7 +383,13 @@ void EditSession::RemoveThumbItem(int index) {
 void EditSession::SetThumbnailSize(QSize size) {
   if (size.isEmpty() || size == m_ThumbSize) return;
   m_ThumbSize = size;
-  for (int i = 0; i < int(m_Thumbs.size()); ++i) SetThumbImage(m_Editor.PageAtThumb(i), i, false);
+  for (int i = 0; i < int(m_Thumbs.size()); ++i) {
+    CCartItem* page = m_Editor.PageAtThumb(i);
+    // a picture drawn at this size that is not being drawn again stands
+    // (the strip's pictures a book set aside brought back)
+    if (m_Thumbs[size_t(i)].size() == size && !ThumbPending(page)) continue;
+    SetThumbImage(page, i, false);
+  }
 }
 
 bool EditSession::RebuildPageStrip(bool askAgain) {

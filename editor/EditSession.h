@@ -270,6 +270,8 @@ public:
   void RemoveThumbItem(int index) override;
   void HoldThumbnails(bool hold) override;
   void SelectThumb(CCartItem* page) override;
+  ThumbPictures StripPictures() const override;
+  void OfferStripPictures(ThumbPictures pictures) override { m_offeredThumbs = std::move(pictures); }
   // The page panel's summary, and the tool bar's order button by the page count.
   void UpdatePageInfo() override;
   void SetControlPos() override { m_canvas.PlaceControls(); }
@@ -400,6 +402,8 @@ private:
   // The page thumbnails as JPEG files into a folder made anew (a save's).
   void WriteThumbnails(const QString& folder);
   void AskWantedThumbnails();
+  // Whether the page's picture is to be asked for or being drawn.
+  bool ThumbPending(const CCartItem* page) const;
   void PutFinishedThumbnails();
   // One slot a thumbnail the album's pages have in the book as it is now, each picture asked anew.
   void RefillThumbnails();
@@ -437,6 +441,9 @@ private:
   // whole album's load, and the finished pictures put into m_Thumbs.
   std::vector<QImage> m_Thumbs;
   std::vector<const CCartItem*> m_thumbWanted;
+  // Pictures drawn before of the pages that come in a swap, put in with
+  // their items (OfferStripPictures); let go when the hold ends.
+  ThumbPictures m_offeredThumbs;
   int m_thumbHold = 0;
   bool m_thumbAskQueued = false;
   QSize m_ThumbSize{160, 80};

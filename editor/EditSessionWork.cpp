@@ -79,6 +79,13 @@ void EditSession::BookStands() {
   // then asked are being drawn, and asking them again would throw that away.
   const bool filled = m_stripBook == StripBook{m_Editor.OpenBook(), m_Editor.BookType(), m_Editor.CoverType()};
   if (!filled) RefillThumbnails();
+  // Pictures the pages brought back from the step that held them stand; one
+  // of another size than the strip's now is drawn again.
+  for (int i = 0; filled && i < int(m_Thumbs.size()); ++i) {
+    CCartItem* page = m_Editor.PageAtThumb(i);
+    if (!m_Thumbs[size_t(i)].isNull() && m_Thumbs[size_t(i)].size() != m_ThumbSize && !ThumbPending(page))
+      SetThumbImage(page, i, false);
+  }
   RebuildPageStrip(!filled);
   UpdatePageInfo();
   UpdateUndoRedoButton(m_Editor.CanUndo(), m_Editor.CanRedo());

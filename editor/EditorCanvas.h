@@ -18,6 +18,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 class CCartItem;
 class CTextObj;
@@ -59,6 +60,9 @@ public:
   // ---- the page panel's thumbnail list -----------------------------------------------
   virtual void RefreshThumbList() = 0;
   virtual void SelectThumbListPage(CCartItem* page) = 0;
+  // The indexes of the list's cells in view now, top to bottom (their
+  // pictures are drawn first); none without a list on screen.
+  virtual std::vector<int> ThumbsInView() const = 0;
   // The list dark while the crop dialog is open.
   virtual void DimThumbList(bool dim) = 0;
 

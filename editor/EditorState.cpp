@@ -66,8 +66,11 @@ void EditorState::StandBook(BookAlbum& next) {
   }
   AdoptPages(next.album);
   CCartItem* first = LoadComingFirstPage(next.album);
-  // the page strip's items go in at once; their pictures are drawn afterwards
+  // the page strip's items go in at once; pictures drawn of the pages before
+  // (a change undone or redone) come with them, the rest are drawn afterwards
   m_pHost->HoldThumbnails(true);
+  ThumbPictures going = m_pHost->StripPictures();
+  m_pHost->OfferStripPictures(std::exchange(next.pictures, {}));
   // another album's pages: the steps recorded point into the pages that go
   if (next.wholeAlbum) RemoveAllActions();
   ReleaseSelect();
@@ -76,6 +79,8 @@ void EditorState::StandBook(BookAlbum& next) {
   if (next.wholeAlbum) m_Document.SwapAlbum(next.album);
   else m_Document.SwapPages(next.album);
   AfterSwap(next.album, first);
+  // the pages set aside keep the strip's pictures they had
+  next.pictures = std::move(going);
   // the one moment another book stands: the whole window follows it
   TellBookStands();
 }

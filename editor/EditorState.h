@@ -19,16 +19,21 @@
 #include "services/xml/AlbumData.h"
 #include "services/xml/DefaultParam.h"
 
+#include <QImage>
 #include <QSize>
 #include <QString>
 
 #include <atomic>
 #include <functional>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
 namespace ac {
+
+// Page strip pictures by page: keys only, never read through.
+using ThumbPictures = std::map<const CCartItem*, QImage>;
 
 // A book and its album outside the editor, built beside the open ones: a
 // road's new book with its album, the converted book of a change, a model
@@ -45,6 +50,10 @@ struct BookAlbum : HeldBook {
   // another book or look (a change of book and its undo, a model album): the
   // record, cover identifier, file path and the undo lists stay.
   bool wholeAlbum = true;
+  // The page strip's pictures of these pages as they were drawn when the
+  // pages were set aside (a change's step): shown again at once when the
+  // pages stand once more. Keys are the album's pages.
+  ThumbPictures pictures;
 };
 
 // Height of the band under the page that holds the page buttons.
@@ -64,6 +73,14 @@ public:
   virtual void HoldThumbnails(bool hold) = 0;
   // Selects the page's thumbnail item and scrolls it into view.
   virtual void SelectThumb(CCartItem* page) = 0;
+  // Around the swap of another book's pages (EditorState::StandBook): the
+  // strip's pictures drawn of the open pages as they stand (none still being
+  // drawn again), set aside with them; and the pictures drawn before of the
+  // pages that come, which their items show at once when they go in
+  // (SetThumbImage with insert) instead of being drawn anew. The pictures
+  // offered are let go when the hold of the swap ends.
+  virtual ThumbPictures StripPictures() const = 0;
+  virtual void OfferStripPictures(ThumbPictures pictures) = 0;
   // The page panel's book information and the order button.
   virtual void UpdatePageInfo() = 0;
   // Places the page buttons beside the page and the dock palette.
@@ -128,6 +145,8 @@ public:
   void RemoveThumbItem(int /*index*/) override {}
   void HoldThumbnails(bool /*hold*/) override {}
   void SelectThumb(CCartItem* /*page*/) override {}
+  ThumbPictures StripPictures() const override { return {}; }
+  void OfferStripPictures(ThumbPictures /*pictures*/) override {}
   void UpdatePageInfo() override {}
   void SetControlPos() override {}
   void Invalidate() override {}

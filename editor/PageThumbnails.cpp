@@ -217,6 +217,11 @@ int PageThumbnailer::Pending() const {
   return int(m_wanted.size());
 }
 
+bool PageThumbnailer::Wants(const CCartItem* page) const {
+  std::lock_guard lock(m_mutex);
+  return m_wanted.count(page) != 0;
+}
+
 quint64 PageThumbnailer::Asked() const {
   std::lock_guard lock(m_mutex);
   return m_serial;

@@ -79,6 +79,8 @@ public:
   void WaitIdle();
   // Pictures asked for and not yet taken.
   int Pending() const;
+  // Whether the page's picture is asked for and not yet taken.
+  bool Wants(const CCartItem* page) const;
   // Pictures asked for since the thumbnailer was made (each page of each request).
   quint64 Asked() const;
 

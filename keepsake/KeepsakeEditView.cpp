@@ -182,6 +182,10 @@ void CKeepsakeEditView::SelectThumbListPage(CCartItem* page) {
   if (m_pThumbList) m_pThumbList->SelectPageItem(page);
 }
 
+std::vector<int> CKeepsakeEditView::ThumbsInView() const {
+  return m_pThumbList && m_pThumbList->isVisible() ? m_pThumbList->ItemsInView() : std::vector<int>{};
+}
+
 void CKeepsakeEditView::DimThumbList(bool dim) {
   if (m_pThumbList) {
     m_pThumbList->SetBackgroundBrush(dim ? QColor(6, 6, 6) : QColor(242, 242, 242));

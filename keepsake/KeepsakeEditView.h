@@ -113,6 +113,7 @@ public:
   void CloseProgress() override;
   void RefreshThumbList() override;
   void SelectThumbListPage(CCartItem* page) override;
+  std::vector<int> ThumbsInView() const override;
   void DimThumbList(bool dim) override;
   void EnableOrderButton(bool enable) override;
   void ShowQRCodeTool(int show, const QString& url, bool modify, const RECT& clientFrame) override;

@@ -165,6 +165,15 @@ QRect CThumbListCtrl::GetThumbRect(int index) const {
   return static_cast<ThumbDelegate*>(itemDelegate())->ThumbRectIn(visualItemRect(item(index)));
 }
 
+std::vector<int> CThumbListCtrl::ItemsInView() {
+  executeDelayedItemsLayout();  // the cells where they will be drawn
+  std::vector<int> shown;
+  const QRect view = viewport()->rect();
+  for (int i = 0; i < count(); ++i)
+    if (visualItemRect(item(i)).intersects(view)) shown.push_back(i);
+  return shown;
+}
+
 void CThumbListCtrl::ScrollTowards(int y) {
   QScrollBar* bar = verticalScrollBar();
   if (!bar) return;

@@ -12,6 +12,8 @@
 #include <QImage>
 #include <QPointer>
 
+#include <vector>
+
 class CCartItem;
 
 namespace ac {
@@ -37,6 +39,8 @@ public:
   int GetItemPageType(int index) const;
   int SelectPageItem(const CCartItem* page);
   QRect GetThumbRect(int index) const;
+  // The items whose cells are in view now, top to bottom (the items laid out first).
+  std::vector<int> ItemsInView();
   int DropTarget() const { return m_nOldTarget; }
   // An object dragged from the editor: the item under the global point, marked
   // as drop target (-1 none); the end of that drag clears the mark.

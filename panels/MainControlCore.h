@@ -243,6 +243,10 @@ void FollowStandingBook(IToolBarHost& host);
 // buttons, the start's saved work): the photo panel, its radio checked and
 // its tip shown.
 void ShowPhotoPanel(IToolBarPanels& host);
+// After the Book or Load button put another book in: the editing panel the
+// customer had open (the layout or background panel, ...) stays, its radio
+// checked again; the photo panel (ShowPhotoPanel) only when none was open.
+void KeepOpenPanel(IToolBarPanels& host);
 // The model-album gallery; 1 when an album was chosen and handed to the editor.
 int RunTemplateFlow(IToolBarHost& host);
 void RunHelpFlow(IToolBarHost& host);

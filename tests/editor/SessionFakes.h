@@ -34,6 +34,8 @@ public:
   void CloseProgress() override {}
   void RefreshThumbList() override { ++stripRefreshes; }
   void SelectThumbListPage(CCartItem*) override {}
+  std::vector<int> thumbsInView;  // the strip's cells taken as in view
+  std::vector<int> ThumbsInView() const override { return thumbsInView; }
   void DimThumbList(bool) override {}
   void EnableOrderButton(bool enable) override { orderButton = enable; }
   void ShowQRCodeTool(int, const QString&, bool, const RECT&) override {}

@@ -11,6 +11,7 @@
 #include "platform/Prompter.h"
 #include "services/core/DataPath.h"
 #include "services/core/StringTable.h"
+#include "services/core/WorkerPool.h"
 #include "tests/editor/EditorProbe.h"
 #include "tests/editor/SessionFakes.h"
 #include "tests/support/AlbumFakes.h"
@@ -19,10 +20,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -134,6 +138,37 @@ TEST_F(EditSessionTest, OpenPlaceUndoAndSaveWithoutAWindow) {
   EXPECT_EQ(editor.ModifyFlag(), 0);
   // Every page thumbnail was drawn for the save.
   for (const QImage& thumb : m_session.Thumbnails()) EXPECT_FALSE(thumb.isNull());
+}
+
+// The strip scrolled to its last cells when every picture is drawn again
+// (another thumbnail size), with one drawing worker: the cells in view get
+// their pictures before any cell out of view.
+TEST_F(EditSessionTest, TheStripsCellsInViewAreDrawnFirst) {
+  ac::EditorState& editor = ac::test::EditorOf(m_session);
+  ASSERT_EQ(ac::test::OpenAlbumFile(editor, ac::test::CopyOfOpenBook(editor), FixturePath("album/full.xml"), m_folders, m_load), 1);
+  while (editor.ThumbCount() < 10) ASSERT_TRUE(m_session.OnEditCommand(ac::kCmdPageAdd));
+  m_session.FinishThumbnails();
+  const int count = editor.ThumbCount();
+  m_canvas.thumbsInView = {count - 3, count - 2, count - 1};
+  ac::SetWorkerLimit(1);
+  struct Unlimit {
+    ~Unlimit() { ac::SetWorkerLimit(0); }
+  } unlimit;
+  const QSize size(1600, 800);  // large: each picture takes a while
+  m_session.SetThumbnailSize(size);
+  // the turn of the event loop each picture came in
+  std::vector<int> came(size_t(count), -1);
+  QElapsedTimer waited;
+  waited.start();
+  for (int turn = 0; waited.elapsed() < 30000 && std::count(came.begin(), came.end(), -1) > 0; ++turn) {
+    QCoreApplication::processEvents();
+    for (int i = 0; i < count; ++i)
+      if (came[size_t(i)] < 0 && m_session.Thumbnails()[size_t(i)].size() == size) came[size_t(i)] = turn;
+  }
+  ASSERT_EQ(std::count(came.begin(), came.end(), -1), 0) << "not every picture came";
+  const int lastInView = *std::max_element(came.end() - 3, came.end());
+  const int firstOutOfView = *std::min_element(came.begin(), came.end() - 3);
+  EXPECT_LE(lastInView, firstOutOfView) << "a cell out of view was drawn before the cells in view";
 }
 
 // The order button follows the page count against the fewest pages that may be ordered.

@@ -10,6 +10,9 @@
 // was undone writes the book before's pair. After every road that puts
 // another book in, every panel that depends on the book shows the book that
 // stands, and loads its list of the service again only for another book.
+// Around a swap the strip shows the pictures drawn before of the pages that
+// come back (↶, ↷) at once and draws the cells in view first, and the
+// editing panel the customer had open stays.
 #include "editor/EditCommandIds.h"
 #include "editor/Autosave.h"
 #include "editor/EditorState.h"
@@ -26,6 +29,7 @@
 #include "services/core/DataPath.h"
 #include "services/core/Settings.h"
 #include "services/core/StringTable.h"
+#include "services/core/WorkerPool.h"
 #include "tests/support/TestSupport.h"
 #include "tests/keepsake/MainWindowFixture.h"
 #include "tests/support/GuiTest.h"
@@ -36,6 +40,7 @@
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
@@ -155,6 +160,24 @@ protected:
                     Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     static_cast<QObject*>(m_view)->event(&drop);
     ASSERT_FALSE(page->m_ImageObjList.front()->m_strPath.isEmpty()) << LogTail();
+  }
+  // A road of the customer's that puts another book in, and the book type that stands after it.
+  struct Road {
+    const char* road;
+    std::function<void()> run;
+    unsigned bookType;
+  };
+  // ブック変更 of the open book (of type from) to a print cover of type to
+  // (not saved before), clicked ↶, then Ctrl+Y.
+  std::vector<Road> ChangeRoads(unsigned from, unsigned to) {
+    return {
+        {"ブック変更", [this, to] {
+           NotSavedBeforeTheChange();
+           EXPECT_EQ(ChooseBook(kPrintCover, int(to)), 1) << LogTail();
+         }, to},
+        {"↶", [this] { QTest::mouseClick(Bar()->Button(ac::IDC_BUTTON_UNDO), Qt::LeftButton); }, from},
+        {"↷", [this] { QTest::keyClick(m_view, Qt::Key_Y, Qt::ControlModifier); }, to},
+    };
   }
   int Requests(const std::string& path) const {
     int n = 0;
@@ -507,20 +530,7 @@ TEST_F(BookStands, TheOpenBookStaysDrawnWhileAnotherBookLoads) {
   looking.look = [&] { seen.emplace_back(ac::test::GrabWidget(m_view), ac::test::GrabWidget(strip)); };
   qApp->installEventFilter(&looking);
 
-  CxSkinButton* undo = Bar()->Button(ac::IDC_BUTTON_UNDO);
-  const struct {
-    const char* road;
-    std::function<void()> run;
-    unsigned bookType;
-  } roads[] = {
-      {"ブック変更", [&] {
-         NotSavedBeforeTheChange();
-         EXPECT_EQ(ChooseBook(kPrintCover, kSQ21), 1) << LogTail();
-       }, kSQ21},
-      {"↶", [&] { QTest::mouseClick(undo, Qt::LeftButton); }, kA4Portrait},
-      {"↷", [&] { QTest::keyClick(m_view, Qt::Key_Y, Qt::ControlModifier); }, kSQ21},
-  };
-  for (const auto& road : roads) {
+  for (const auto& road : ChangeRoads(kA4Portrait, kSQ21)) {
     SCOPED_TRACE(road.road);
     settled();
     const QImage view = ac::test::GrabWidget(m_view), thumbs = ac::test::GrabWidget(strip);
@@ -749,6 +759,172 @@ TEST_F(BookStands, TheWholeWindowFollowsTheBookThatStandsOnEveryRoad) {
   heard = HeardNow();
   ASSERT_EQ(ChooseBookOn(1, kPrintCover, kA4Portrait), 1) << LogTail();
   ExpectWindowOnTheBook("new book while a book is open", kA4Portrait, heard, false);
+}
+
+}  // namespace
+
+namespace {
+
+// The strip's pictures around a swap of books, and the panel the customer had open.
+class StripAfterSwap : public BookStands {
+protected:
+  CThumbListCtrl* Strip() const { return m_view->ThumbList(); }
+  // Every thumbnail drawn and put in, every paint done.
+  void Settle() {
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+      if (int(m_view->Session().Thumbnails().size()) != Editor().ThumbCount()) return false;
+      for (const QImage& thumb : m_view->Session().Thumbnails())
+        if (thumb.isNull() || thumb.size() != m_view->Session().ThumbnailSize()) return false;
+      return true;
+    }, 30000)) << "the strip's pictures never came";
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  }
+  // A photo of the test's own on the first frame of every page that has one.
+  void PhotosOnEveryPage() {
+    for (const auto& page : Editor().Pages())
+      if (!page->m_ImageObjList.empty()) ASSERT_NO_FATAL_FAILURE(DropPhotoOn(page.get()));
+    Editor().OnUserSelectPage(Editor().Pages().front().get());
+    Editor().ReleaseSelect();
+  }
+  // The part of the strip's picture where cell i stands.
+  QImage Cell(const QImage& strip, int i) const {
+    const QRect r = Strip()->GetThumbRect(i).translated(Strip()->viewport()->mapTo(Strip(), QPoint(0, 0)));
+    return strip.copy(r);
+  }
+  // The panel the window shows in its panel slot, and its radio checked on the tool bar.
+  int ShownPanel() const {
+    int shown = -1;
+    for (int i = CMainFrame::Layout; i < CMainFrame::SubViewCount; ++i)
+      if (QWidget* panel = m_frame->ExistingSubView(i); panel && panel->isVisible()) shown = shown < 0 ? i : -2;
+    return shown;
+  }
+  std::vector<int> RadiosChecked() const {
+    std::vector<int> checked;
+    for (int id = ac::IDC_RADIO_LAYOUT; id <= ac::IDC_RADIO_TEXTEDIT; ++id)
+      if (Bar()->Button(id)->GetCheck()) checked.push_back(id);
+    return checked;
+  }
+};
+
+// A4 with a photo on every page, ブック変更 to SQ21, ↶, ↷: the pages that come
+// back were drawn in the strip before; right at the swap (no event handled
+// after the click) every cell in view shows its page's picture as it was
+// drawn then, not an empty cell waiting for the drawing.
+TEST_F(StripAfterSwap, UndoAndRedoShowThePicturesDrawnBeforeAtOnce) {
+  ASSERT_EQ(ChooseBook(kPrintCover, kA4Portrait), 1) << LogTail();
+  ASSERT_NO_FATAL_FAILURE(PhotosOnEveryPage());
+  ASSERT_NO_FATAL_FAILURE(Settle());
+  const QImage a4 = ac::test::GrabWidget(Strip());
+  NotSavedBeforeTheChange();
+  ASSERT_EQ(ChooseBook(kPrintCover, kSQ21), 1) << LogTail();
+  ASSERT_NO_FATAL_FAILURE(Settle());
+  const QImage sq = ac::test::GrabWidget(Strip());
+  ASSERT_GT(ac::test::DiffRatio(a4, sq, 24), 0.05) << "the two books' strips look alike";
+
+  std::vector<Road> roads = ChangeRoads(kA4Portrait, kSQ21);
+  roads.erase(roads.begin());  // the change was made above
+  roads.push_back({"Ctrl+Z", [&] { QTest::keyClick(m_view, Qt::Key_Z, Qt::ControlModifier); }, kA4Portrait});
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.road);
+    road.run();
+    ASSERT_EQ(BookType(), road.bookType) << LogTail();
+    const QImage& strip = road.bookType == kA4Portrait ? a4 : sq;
+    const QImage now = ac::test::GrabWidget(Strip());
+    ASSERT_EQ(now.size(), strip.size());
+    for (int i = 0; i < Strip()->count(); ++i) {
+      const QImage before = Cell(strip, i);
+      if (before.isNull()) continue;  // out of view
+      EXPECT_LT(ac::test::DiffRatio(before, Cell(now, i), 24), 0.01) << "cell " << i << " is not its picture";
+    }
+    ASSERT_NO_FATAL_FAILURE(Settle());
+  }
+}
+
+// A book of many spreads scrolled to its last pages, ブック変更 to another
+// size with one drawing worker: the strip's cells in view after the swap
+// get their pictures before any cell out of view does.
+TEST_F(StripAfterSwap, AChangeDrawsTheCellsInViewFirst) {
+  ASSERT_EQ(ChooseBook(kPrintCover, kSQ21), 1) << LogTail();
+  while (Editor().ThumbCount() < 16) ASSERT_TRUE(m_view->Session().OnEditCommand(ac::kCmdPageAdd));
+  ASSERT_NO_FATAL_FAILURE(PhotosOnEveryPage());
+  ASSERT_NO_FATAL_FAILURE(Settle());
+  Editor().OnUserSelectPage(Editor().Pages().back().get());
+  QApplication::processEvents();
+  ac::SetWorkerLimit(1);
+  struct Unlimit {
+    ~Unlimit() { ac::SetWorkerLimit(0); }
+  } unlimit;
+
+  NotSavedBeforeTheChange();
+  ASSERT_EQ(ChooseBook(kPrintCover, kA4Portrait), 1) << LogTail();
+  const std::vector<int> inView = Strip()->ItemsInView();
+  ASSERT_FALSE(inView.empty());
+  ASSERT_LT(int(inView.size()), Strip()->count()) << "every cell is in view";
+  // what the strip shows, and which pictures out of view were put in, after each event handled
+  std::vector<std::pair<QImage, bool>> seen;
+  const QSize want = m_view->Session().ThumbnailSize();
+  const auto outOfViewDrawn = [&] {
+    const auto& thumbs = m_view->Session().Thumbnails();
+    for (int i = 0; i < int(thumbs.size()); ++i)
+      if (std::find(inView.begin(), inView.end(), i) == inView.end() && thumbs[size_t(i)].size() == want) return true;
+    return false;
+  };
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < 30000) {
+    seen.emplace_back(ac::test::GrabWidget(Strip()), outOfViewDrawn());
+    if (seen.back().second) break;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  ASSERT_NO_FATAL_FAILURE(Settle());
+  ASSERT_EQ(Strip()->ItemsInView(), inView) << "the strip scrolled meanwhile";
+  const QImage drawn = ac::test::GrabWidget(Strip());
+  ASSERT_TRUE(seen.back().second) << "no picture out of view came";
+  // the first moment a picture out of view was in: every cell in view stood already
+  const QImage& then = seen.back().first;
+  for (int i : inView)
+    EXPECT_LT(ac::test::DiffRatio(Cell(drawn, i), Cell(then, i), 24), 0.01) << "cell " << i << " in view was not drawn yet";
+}
+
+// The layout panel, then the background panel, open in the panel slot: a
+// change of book, ↶, ↷ and the opening of saved work keep it there; the
+// photo panel does not take its place.
+TEST_F(StripAfterSwap, ThePanelTheCustomerOpenedStays) {
+  ASSERT_EQ(ChooseBook(kPrintCover, kSQ21), 1) << LogTail();
+  m_prompter.QueueFiles({m_dir.File("SQ21.wqk")});
+  ASSERT_EQ(m_view->Session().SaveUserData(), 1);
+  const struct {
+    const char* name;
+    int panel;
+    std::function<void()> open;
+    std::vector<int> radios;
+  } panels[] = {
+      {"layout", CMainFrame::Layout, [&] { QTest::mouseClick(Bar()->Button(ac::IDC_RADIO_LAYOUT), Qt::LeftButton); },
+       {ac::IDC_RADIO_LAYOUT}},
+      {"background", CMainFrame::Bg, [&] { m_frame->Panels()->ShowBackgroundPanel(true); }, {}},
+  };
+  for (const auto& panel : panels) {
+    SCOPED_TRACE(panel.name);
+    panel.open();
+    QApplication::processEvents();
+    ASSERT_EQ(ShownPanel(), panel.panel);
+    std::vector<Road> roads = ChangeRoads(kSQ21, kA4Portrait);
+    roads.push_back({"開く", [&] {
+                       m_prompter.QueueAnswer(ac::IDNO);  // いいえ: the changed book is not saved first
+                       m_prompter.QueueFiles({m_dir.File("SQ21.wqk")});
+                       Bar()->OnBnClickedButtonLoad();
+                     }, kSQ21});
+    for (const auto& road : roads) {
+      SCOPED_TRACE(road.road);
+      m_prompter.Clear();
+      road.run();
+      ASSERT_EQ(BookType(), road.bookType) << LogTail();
+      QApplication::processEvents();
+      EXPECT_EQ(ShownPanel(), panel.panel);
+      EXPECT_EQ(m_frame->CurrentSubView(), panel.panel);
+      EXPECT_EQ(RadiosChecked(), panel.radios);
+    }
+  }
 }
 
 }  // namespace
