@@ -168,4 +168,6 @@ private:
   std::unique_ptr<CEditorDialogs> m_pDialogs;
   ac::IToolWindowShow* m_pToolWindowLink = nullptr;
   bool m_bBusy = false;
+  // The view as last painted whole: shown while a step is under way.
+  QImage m_lastFrame;
 };

@@ -44,6 +44,7 @@
 #include <QTextEdit>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
 
 namespace {
 
@@ -58,6 +59,27 @@ bool isMouseInput(QEvent::Type t) {
     default:
       return false;
   }
+}
+
+// Whether the input goes to a window of its own loop other than main: a
+// message box or dialog the busy road itself opened (an undo meeting an
+// unreadable photo asks its question from inside the road), or a window
+// standing over such a one (a combo box's list in a dialog). Qt keeps the
+// windows behind a modal one from input itself.
+bool ForAnotherModalWindow(QObject* watched, const QWidget* main) {
+  const QWidget* modal = QApplication::activeModalWidget();
+  if (!modal || modal == main) return false;
+  if (const auto* widget = qobject_cast<const QWidget*>(watched)) {
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+      if (w == modal) return true;
+    return false;
+  }
+  if (const auto* window = qobject_cast<const QWindow*>(watched)) {
+    const QWindow* modalWindow = modal->windowHandle();
+    for (const QWindow* w = window; w && modalWindow; w = w->transientParent())
+      if (w == modalWindow) return true;
+  }
+  return false;
 }
 
 // A focused field that edits text takes its own editing keys (Delete, Ctrl+A,
@@ -392,7 +414,7 @@ void CMainFrame::OnInitTimer() {
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
-  if (m_bBusy && isMouseInput(event->type())) {
+  if (m_bBusy && isMouseInput(event->type()) && !ForAnotherModalWindow(watched, this)) {
     AC_LOG("Skip Message : 0x%08x", int(event->type()));
     return true;
   }

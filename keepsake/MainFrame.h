@@ -81,7 +81,8 @@ public:
   // The panels' hub: what the editor and the tool bar's host tell the panels made.
   ac::PanelHub* Panels() const override { return m_pPanelHub.get(); }
 
-  // The busy flag: while set, mouse input to the program is dropped.
+  // The busy flag: while set, mouse input to the program is dropped, but for
+  // a message box or dialog the busy road opened (the modal window up then).
   void SetBusy(bool busy) override { m_bBusy = busy; }
   bool IsBusy() const { return m_bBusy; }
   // Who carries out an accelerator's command (the editor); null: no accelerators.
