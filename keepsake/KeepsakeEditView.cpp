@@ -230,8 +230,8 @@ QString CKeepsakeEditView::LeatherCoverPath(const ST_DEFAULT_PARAM& param, bool 
   return m_pOuter->LeatherCoverPath(param, thumbnail);
 }
 
-int CKeepsakeEditView::Close() {
-  const int result = m_pSession->Close();
+int CKeepsakeEditView::Close(bool desktopEnd) {
+  const int result = m_pSession->Close(desktopEnd);
   if (result) m_pOuter->TellPluginOfTheEnd(m_pSession->Editor().RunType());
   return result;
 }

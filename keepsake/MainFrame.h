@@ -88,6 +88,11 @@ public:
   // Who carries out an accelerator's command (the editor); null: no accelerators.
   void SetCommandHandler(std::function<void(int)> handler) { m_onCommand = std::move(handler); }
   ac::CAcceleratorTable& Accelerators() { return m_accel; }
+  // The desktop ends the program (SIGTERM or SIGHUP: a logout, a shutdown):
+  // the windows of their own loops close unanswered, then this window closes
+  // as by its close box, asking nothing; unsaved work stays in the work
+  // folder for the next start's offer, saved work leaves nothing to offer.
+  void EndForDesktop();
   // Tests: the start-up timer is not run.
   void StopStartupTimer() { m_initTimer.stop(); }
   bool InitDone() const { return m_bInitDone; }
@@ -149,6 +154,8 @@ private:
   int m_nCurSubView = -1;
   bool m_bBusy = false;
   bool m_bInitDone = false;
+  bool m_bDesktopEnd = false;
+  int m_nDesktopEndTries = 0;
   QTimer m_initTimer;
   ac::CAcceleratorTable m_accel;
   std::function<void(int)> m_onCommand;
