@@ -25,7 +25,11 @@ void DeleteLogged(const CloseHooks& hooks, const QString& folder) {
 
 int RunEditorClose(const CloseInputs& in, const CloseHooks& hooks) {
   bool keepWork = false;
-  if (!in.makeBookDone && in.modified && !(in.runType & kRunTypeNoSaveQuestion)) {
+  if (in.desktopEnd && !in.makeBookDone && in.modified) {
+    // Nobody is there to answer: the edits stay for the next start's offer.
+    keepWork = true;
+    AC_LOG("the desktop ends the program: unsaved work kept in %s", in.workFolder);
+  } else if (!in.makeBookDone && in.modified && !(in.runType & kRunTypeNoSaveQuestion)) {
     const int answer = ShowMessage(LoadFormatString(333), MB_YESNOCANCEL | MB_ICONQUESTION | MB_TOPMOST);
     if (answer == IDCANCEL) return 0;
     if (answer == IDYES) {

@@ -3,7 +3,9 @@
 // and the deletion of the work folder and the temporary album folders.
 // The work folder holds the only copy of unsaved edits: it is deleted only
 // when the album was saved, the user chose not to keep the edits, or there
-// was nothing to keep.
+// was nothing to keep. At the desktop's end (a logout, a shutdown) nothing is
+// asked: unsaved edits stay in the work folder, which the next start offers
+// to take back as after an unexpected end; saved work leaves nothing to ask.
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -30,6 +32,7 @@ struct CloseInputs {
   QString workFolder;    // GetDataPath(2)
   QString imagesFolder;  // GetDataPath(6): its MyAlbum and tempAlbum folders
   QString workName;      // for the end tag of the log
+  bool desktopEnd = false;  // the desktop ends the program: no question is asked
 };
 
 // 1 when the program may close, 0 when it stays open (album unchanged).

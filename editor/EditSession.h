@@ -234,8 +234,10 @@ public:
   void ClearAlbum();
   // Carries out the save (kCmdSave) and open (kCmdOpen) commands; false for others.
   bool OnFileCommand(int id);
-  // The close road; 1 when the program may close.
-  int Close();
+  // The close road; 1 when the program may close. desktopEnd: the desktop
+  // ends the program (a logout): nothing is asked, unsaved work is kept for
+  // the next start's offer.
+  int Close(bool desktopEnd = false);
   // Album writes (autosave and save) end the in-place editing first and take
   // the text panel's font as the album's default font.
   void UseTextPanelInWrites();

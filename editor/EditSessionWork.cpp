@@ -123,7 +123,7 @@ bool EditSession::OnFileCommand(int id) {
   return false;
 }
 
-int EditSession::Close() {
+int EditSession::Close(bool desktopEnd) {
   m_Autosave.Flush();
   m_Editor.ReleaseSelect();
   m_canvas.Repaint();
@@ -131,6 +131,7 @@ int EditSession::Close() {
   in.makeBookDone = m_Editor.MakeBookDone();
   in.modified = m_Editor.ModifyFlag();
   in.runType = m_Editor.RunType();
+  in.desktopEnd = desktopEnd;
   in.workFolder = GetDataPath(2);
   in.imagesFolder = GetDataPath(6);
   CloseHooks hooks;

@@ -97,7 +97,16 @@ void CKeepsakeEditView::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const ac::CanvasDecor decor = Decor();
   if (m_pPainter->PaintDragFrame(p, decor)) return;
-  p.drawImage(0, 0, m_pPainter->Render(decor));
+  // A step under way (↶, ↷) changes a photo's record before its picture: a
+  // box the step opens (a photo that cannot be read) repaints the view, which
+  // shows what it showed before the step until the step has ended.
+  if (m_bBusy && !m_lastFrame.isNull()) {
+    p.fillRect(rect(), m_brWorkArea);
+    p.drawImage(0, 0, m_lastFrame);
+    return;
+  }
+  m_lastFrame = m_pPainter->Render(decor);
+  p.drawImage(0, 0, m_lastFrame);
 }
 
 void CKeepsakeEditView::RepaintDrag() {
@@ -225,8 +234,8 @@ QString CKeepsakeEditView::LeatherCoverPath(const ST_DEFAULT_PARAM& param, bool 
   return m_pOuter->LeatherCoverPath(param, thumbnail);
 }
 
-int CKeepsakeEditView::Close() {
-  const int result = m_pSession->Close();
+int CKeepsakeEditView::Close(bool desktopEnd) {
+  const int result = m_pSession->Close(desktopEnd);
   if (result) m_pOuter->TellPluginOfTheEnd(m_pSession->Editor().RunType());
   return result;
 }

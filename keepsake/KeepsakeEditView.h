@@ -65,8 +65,9 @@ public:
   // The screen the editor shows photos on, and its controls placed for the
   // book that stands (before a start's book is built, after each book).
   void FollowBook();
-  // The close road; 1 when the program may close (the browser plug-in hears of the end).
-  int Close();
+  // The close road; 1 when the program may close (the browser plug-in hears
+  // of the end). desktopEnd: a logout ends the program, nothing is asked.
+  int Close(bool desktopEnd = false);
   // The page preview of the current page (modal).
   void OnPreview();
 
@@ -169,4 +170,6 @@ private:
   std::unique_ptr<CEditorDialogs> m_pDialogs;
   ac::IToolWindowShow* m_pToolWindowLink = nullptr;
   bool m_bBusy = false;
+  // The view as last painted whole: shown while a step is under way.
+  QImage m_lastFrame;
 };

@@ -19,6 +19,7 @@
 #include "photos/window/PhotoListCtrl.h"
 #include "services/core/Settings.h"
 #include "model/page/CartItem.h"
+#include "platform/EndSignals.h"
 #include "platform/Prompter.h"
 #include "ui/skin/BalloonMsg.h"
 #include "keepsake/ToolBarHost.h"
@@ -35,6 +36,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QAbstractSpinBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -44,6 +46,7 @@
 #include <QTextEdit>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
 
 namespace {
 
@@ -58,6 +61,27 @@ bool isMouseInput(QEvent::Type t) {
     default:
       return false;
   }
+}
+
+// Whether the input goes to a window of its own loop other than main: a
+// message box or dialog the busy road itself opened (an undo meeting an
+// unreadable photo asks its question from inside the road), or a window
+// standing over such a one (a combo box's list in a dialog). Qt keeps the
+// windows behind a modal one from input itself.
+bool ForAnotherModalWindow(QObject* watched, const QWidget* main) {
+  const QWidget* modal = QApplication::activeModalWidget();
+  if (!modal || modal == main) return false;
+  if (const auto* widget = qobject_cast<const QWidget*>(watched)) {
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+      if (w == modal) return true;
+    return false;
+  }
+  if (const auto* window = qobject_cast<const QWindow*>(watched)) {
+    const QWindow* modalWindow = modal->windowHandle();
+    for (const QWindow* w = window; w && modalWindow; w = w->transientParent())
+      if (w == modalWindow) return true;
+  }
+  return false;
 }
 
 // A focused field that edits text takes its own editing keys (Delete, Ctrl+A,
@@ -152,12 +176,15 @@ CMainFrame::CMainFrame(ac::StartupState* app) : m_pApp(app) {
   });
 
   qApp->installEventFilter(this);
+  // A logout or shutdown (SIGTERM, SIGHUP) ends the program as a close does.
+  ac::ListenForEndSignals([this](int) { EndForDesktop(); });
   m_initTimer.setSingleShot(true);
   connect(&m_initTimer, &QTimer::timeout, this, [this] { OnInitTimer(); });
   m_initTimer.start(500);
 }
 
 CMainFrame::~CMainFrame() {
+  ac::ListenForEndSignals(nullptr);
   qApp->removeEventFilter(this);
   // The windows go before the host they call; the editor outlives the tool bar.
   if (m_pToolBar) m_pToolBar->SetHost(nullptr);
@@ -392,7 +419,7 @@ void CMainFrame::OnInitTimer() {
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
-  if (m_bBusy && isMouseInput(event->type())) {
+  if (m_bBusy && isMouseInput(event->type()) && !ForAnotherModalWindow(watched, this)) {
     AC_LOG("Skip Message : 0x%08x", int(event->type()));
     return true;
   }
@@ -410,10 +437,32 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
+void CMainFrame::EndForDesktop() {
+  // The windows of their own loops (a box, a dialog, the preview) end first,
+  // unanswered, each a moment to wind down; a road that opens another gets
+  // its turn too, within about five seconds, before the window closes.
+  constexpr int kWindowsAtMost = 100;
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal && modal != this && m_nDesktopEndTries < kWindowsAtMost) {
+    ++m_nDesktopEndTries;
+    AC_LOG("the desktop ends the program: %s closed", modal->metaObject()->className());
+    if (auto* dialog = qobject_cast<QDialog*>(modal))
+      dialog->reject();
+    else
+      modal->close();
+    QTimer::singleShot(50, this, [this] { EndForDesktop(); });
+    return;
+  }
+  m_bDesktopEnd = true;
+  close();
+}
+
 void CMainFrame::closeEvent(QCloseEvent* event) {
-  // Once the book is loaded the editor decides: it may ask to save and keep the program open.
+  // Once the book is loaded the editor decides: it may ask to save and keep
+  // the program open. At the desktop's end nothing is asked: unsaved work
+  // stays for the next start's offer.
   CKeepsakeEditView* editor = m_pKeepsakeView ? m_pKeepsakeView->EditView() : nullptr;
-  if (editor && m_pKeepsakeView->BookOpen() && !editor->Close()) {
+  if (editor && m_pKeepsakeView->BookOpen() && !editor->Close(m_bDesktopEnd)) {
     event->ignore();
     return;
   }

@@ -81,12 +81,18 @@ public:
   // The panels' hub: what the editor and the tool bar's host tell the panels made.
   ac::PanelHub* Panels() const override { return m_pPanelHub.get(); }
 
-  // The busy flag: while set, mouse input to the program is dropped.
+  // The busy flag: while set, mouse input to the program is dropped, but for
+  // a message box or dialog the busy road opened (the modal window up then).
   void SetBusy(bool busy) override { m_bBusy = busy; }
   bool IsBusy() const { return m_bBusy; }
   // Who carries out an accelerator's command (the editor); null: no accelerators.
   void SetCommandHandler(std::function<void(int)> handler) { m_onCommand = std::move(handler); }
   ac::CAcceleratorTable& Accelerators() { return m_accel; }
+  // The desktop ends the program (SIGTERM or SIGHUP: a logout, a shutdown):
+  // the windows of their own loops close unanswered, then this window closes
+  // as by its close box, asking nothing; unsaved work stays in the work
+  // folder for the next start's offer, saved work leaves nothing to offer.
+  void EndForDesktop();
   // Tests: the start-up timer is not run.
   void StopStartupTimer() { m_initTimer.stop(); }
   bool InitDone() const { return m_bInitDone; }
@@ -148,6 +154,8 @@ private:
   int m_nCurSubView = -1;
   bool m_bBusy = false;
   bool m_bInitDone = false;
+  bool m_bDesktopEnd = false;
+  int m_nDesktopEndTries = 0;
   QTimer m_initTimer;
   ac::CAcceleratorTable m_accel;
   std::function<void(int)> m_onCommand;

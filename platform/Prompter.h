@@ -32,6 +32,11 @@ struct FileDialogRequest {
   bool confirmOverwrite = true;
 };
 
+// The property (a true bool) of a window that comes and goes with the work
+// it shows, as a progress window does: no question belongs to it, since its
+// work may close it while the question stands.
+inline constexpr char kPassingWindow[] = "acPassingWindow";
+
 class IPrompter {
 public:
   virtual ~IPrompter() = default;

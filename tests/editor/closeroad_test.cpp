@@ -17,6 +17,7 @@ TEST(CloseRoad, AnswersAndTheWorkFolder) {
     int closes;
     bool workDeleted;
     int questions;
+    bool desktopEnd = false;  // a logout: nothing is asked
   };
   const Case cases[] = {
       {"unmodified: no question", 0, 0, {}, 1, 1, true, 0},
@@ -27,6 +28,9 @@ TEST(CloseRoad, AnswersAndTheWorkFolder) {
       {"yes: save dialog cancelled", 1, 0, {ac::IDYES}, 2, 0, false, 1},
       {"save failed, stay", 1, 0, {ac::IDYES, ac::IDNO}, 0, 0, false, 2},
       {"save failed, close: the work is kept", 1, 0, {ac::IDYES, ac::IDYES}, 0, 1, false, 2},
+      {"desktop end, unsaved: the work is kept", 1, 0, {}, 1, 1, false, 0, true},
+      {"desktop end, saved: nothing is left", 0, 0, {}, 1, 1, true, 0, true},
+      {"desktop end, order made: nothing is left", 1, 1, {}, 1, 1, true, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -45,6 +49,7 @@ TEST(CloseRoad, AnswersAndTheWorkFolder) {
     ac::CloseInputs in;
     in.modified = c.modified;
     in.makeBookDone = c.makeBookDone;
+    in.desktopEnd = c.desktopEnd;
     in.workFolder = "/data/Temp";
     in.imagesFolder = "/data/images";
     EXPECT_EQ(ac::RunEditorClose(in, hooks), c.closes);

@@ -99,20 +99,8 @@ protected:
     picture.fill(kRed);
     const QString path = GetDataPath(2) + QStringLiteral("/images/") + file;
     ASSERT_TRUE(WriteFile(path, ac::EncodeJpeg(picture, 90)));
-    for (int kind : {PAGETYPE_FRONT_COVER, PAGETYPE_SPREAD}) {
-      auto page = Editor().NewPage();
-      page->m_PageType = kind;
-      CCartItem* raw = Editor().PutPage(Editor().Pages().size(), std::move(page));
-      m_view->Session().SetThumbImage(raw, Editor().ThumbIndexOf(raw), true);
-    }
-    m_spread = Editor().Pages()[1].get();
-    // Its picture loaded as the editor loads it for the screen.
-    auto obj = ac::test::LoadedPhoto(RECT{0, 0, 1800, 1200}, path);
-    obj->m_pbmSrc = std::make_shared<QImage>(picture.scaled(160, 120).convertToFormat(QImage::Format_ARGB32));
-    obj->m_pbmAdjust = std::make_shared<QImage>(*obj->m_pbmSrc);
-    obj->m_nImageWidth = 1600;
-    obj->m_nImageHeight = 1200;
-    m_photo = static_cast<CImageObj*>(m_spread->AddObject(std::move(obj)));
+    m_spread = ac::test::PutCoverAndSpread(m_view->Session());
+    m_photo = static_cast<CImageObj*>(m_spread->AddObject(ac::test::LoadedPhotoOf(RECT{0, 0, 1800, 1200}, path, picture)));
     ASSERT_EQ(Editor().OnUserSelectPage(m_spread), 0);
     QApplication::processEvents();
   }

@@ -50,6 +50,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <unistd.h>
+
 namespace {
 
 using ac::AutosaveXmlPath;
@@ -599,3 +602,55 @@ TEST_F(StartRoads, TheStartsFullDiskMessageComesFirstAndOnce) {
 }
 
 }  // namespace
+
+// A logout or shutdown sends the program SIGTERM: it ends as a close does,
+// asking nothing. Saved work that stands unchanged leaves nothing behind, and
+// the next start asks nothing; unsaved work (here the work taken back after
+// an unexpected end) stays in the work folder, which the next start offers.
+TEST_F(StartRoads, ADesktopEndKeepsUnsavedWorkAndLeavesSavedWorkUnasked) {
+  struct Case {
+    const char* name;
+    bool saved;  // the saved work opened from its file, unchanged; else unsaved work
+  };
+  const Case cases[] = {{"saved work, unchanged", true}, {"unsaved work", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartAfresh();
+    const QString file = m_dir.File(QStringLiteral("Summer.wqk"));
+    QFile::remove(file);
+    QStringList options;
+    if (c.saved) {
+      ASSERT_NO_FATAL_FAILURE(PackWork(file, kParameters, kAlbum));
+      options = {QStringLiteral("-fname"), file};
+    } else {
+      ASSERT_NO_FATAL_FAILURE(LeaveWork(kParameters, kAlbum));
+      m_prompter.AnswerWhen(Head(147), ac::IDYES);
+    }
+    ASSERT_TRUE(StartProgram(options));
+    ASSERT_TRUE(WaitFor([&] { return BookBuilt(); }, 60000)) << m_prompter.Transcript();
+    EXPECT_EQ(Editor().ModifyFlag() != 0, !c.saved);
+    m_prompter.Clear();
+
+    ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+    ASSERT_TRUE(WaitFor([&] { return !m_frame->isVisible(); }, 20000)) << "the window closes";
+    EXPECT_TRUE(m_prompter.Messages().empty()) << "nothing is asked: " << m_prompter.Transcript();
+    const QString work = GetDataPath(2);
+    EXPECT_EQ(QFileInfo::exists(work + QStringLiteral("/Parameter.xml")), !c.saved);
+    EXPECT_EQ(QFileInfo::exists(AutosaveXmlPath(work)), !c.saved) << "unsaved work stays for the next start";
+    if (c.saved) EXPECT_TRUE(QFileInfo::exists(file)) << "the saved work stays";
+
+    // The next start offers the unsaved work, and asks nothing of the saved.
+    StopProgram(true);
+    m_prompter.Clear();
+    m_answers = std::make_unique<DialogAnswers>();
+    if (!c.saved) m_prompter.AnswerWhen(Head(147), ac::IDYES);
+    bool startDialog = false;
+    CloseStartDialogWhenShown(&startDialog);
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(WaitFor([&] { return startDialog || BookBuilt(); }, 60000)) << m_prompter.Transcript();
+    int asked = 0;
+    for (const auto& m : m_prompter.Messages()) asked += m.text == LoadStringResource(147);
+    EXPECT_EQ(asked, c.saved ? 0 : 1) << m_prompter.Transcript();
+    if (!c.saved) EXPECT_EQ(Editor().Pages().size(), 3u) << "the work kept opens";
+  }
+}

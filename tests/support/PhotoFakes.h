@@ -6,6 +6,7 @@
 
 #include <QImage>
 
+#include <cstdint>
 #include <memory>
 
 namespace ac::test {
@@ -22,6 +23,17 @@ inline std::unique_ptr<CImageObj> LoadedPhoto(RECT frame, const QString& path) {
   photo->m_nImageWidth = 3000;
   photo->m_nImageHeight = 2000;
   photo->m_strPath = path;
+  return photo;
+}
+
+// The same photo of picture (its file at path), its picture loaded as the
+// editor loads it for the screen: reduced to 160 x 120.
+inline std::unique_ptr<CImageObj> LoadedPhotoOf(RECT frame, const QString& path, const QImage& picture) {
+  auto photo = LoadedPhoto(frame, path);
+  photo->m_pbmSrc = std::make_shared<QImage>(picture.scaled(160, 120).convertToFormat(QImage::Format_ARGB32));
+  photo->m_pbmAdjust = std::make_shared<QImage>(*photo->m_pbmSrc);
+  photo->m_nImageWidth = std::uint32_t(picture.width());
+  photo->m_nImageHeight = std::uint32_t(picture.height());
   return photo;
 }
 

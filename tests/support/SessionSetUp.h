@@ -52,6 +52,18 @@ inline int OpenAlbumFile(EditorState& editor, std::unique_ptr<Book> book, const 
 inline std::unique_ptr<Book> BookOf(const ST_DEFAULT_PARAM& params, const BookSize& size) {
   return std::make_unique<Book>(Book{params, size});
 }
+// A cover and a spread put at the end of the album, each with its cell in the
+// page strip; the spread.
+inline CCartItem* PutCoverAndSpread(EditSession& session) {
+  EditorState& editor = EditorOf(session);
+  for (int kind : {PAGETYPE_FRONT_COVER, PAGETYPE_SPREAD}) {
+    auto page = editor.NewPage();
+    page->m_PageType = kind;
+    CCartItem* raw = editor.PutPage(editor.Pages().size(), std::move(page));
+    session.SetThumbImage(raw, editor.ThumbIndexOf(raw), true);
+  }
+  return editor.Pages().back().get();
+}
 // A copy of the editor's open book (another album opened for the same book).
 inline std::unique_ptr<Book> CopyOfOpenBook(const EditorState& editor) {
   return editor.OpenBook() ? std::make_unique<Book>(*editor.OpenBook()) : nullptr;

@@ -1,5 +1,6 @@
 #include "ui/dialogs/WidgetPrompter.h"
 
+#include "platform/Log.h"
 #include "services/core/StringTable.h"
 #include "ui/dialogs/JapaneseFileDialog.h"
 
@@ -7,7 +8,11 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QThread>
+
+#include <vector>
 
 namespace ac {
 namespace {
@@ -16,7 +21,30 @@ bool onGuiThread() { return !qApp || QThread::currentThread() == qApp->thread();
 
 QWidget* QuestionOwner(QWidget* fallback) {
   QWidget* modal = QApplication::activeModalWidget();
-  return modal && modal->isVisible() ? modal : fallback;
+  if (!modal || !modal->isVisible()) return fallback;
+  if (!modal->property(kPassingWindow).toBool()) return modal;
+  // A passing window (a progress window) goes when its work ends, maybe while
+  // the question is up, and would take the question with it: the question
+  // belongs to the innermost other modal window that stands, else fallback.
+  std::vector<QWidget*> standing;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->isModal() && !w->property(kPassingWindow).toBool()) standing.push_back(w);
+  for (QWidget* candidate : standing) {
+    bool ownsAnother = false;
+    for (const QWidget* other : standing)
+      for (const QWidget* up = other->parentWidget(); up && !ownsAnother && other != candidate; up = up->parentWidget())
+        ownsAnother = up == candidate;
+    if (!ownsAnother) return candidate;
+  }
+  return fallback;
+}
+
+ArrowOverBox::ArrowOverBox() : m_set(QGuiApplication::overrideCursor() != nullptr) {
+  if (m_set) QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+}
+
+ArrowOverBox::~ArrowOverBox() {
+  if (m_set) QGuiApplication::restoreOverrideCursor();
 }
 
 QString MessageButtonText(int id) {
@@ -41,17 +69,20 @@ int WidgetPrompter::MessageBox(const QString& text, const QString& caption, unsi
   // at the time (a chooser in its overlay, a picker), else the main window.
   // Owned by the main window while a modal window is open, it would stand
   // behind that window.
-  QMessageBox box(QuestionOwner(m_parent));
-  box.setWindowTitle(caption);
-  box.setText(text);
+  // Made on the heap and watched: should its owner go while it stands, the
+  // box goes with it and is answered as cancelled (never deleted twice).
+  QPointer<QMessageBox> box = new QMessageBox(QuestionOwner(m_parent));
+  const auto done = qScopeGuard([&box] { delete box.data(); });
+  box->setWindowTitle(caption);
+  box->setText(text);
   switch (style & 0xf0) {
-    case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
-    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-    case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
-    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+    case MB_ICONERROR: box->setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box->setIcon(QMessageBox::Question); break;
+    case MB_ICONWARNING: box->setIcon(QMessageBox::Warning); break;
+    case MB_ICONINFORMATION: box->setIcon(QMessageBox::Information); break;
     default: break;
   }
-  if (style & MB_TOPMOST) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  if (style & MB_TOPMOST) box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
   struct B { QMessageBox::StandardButton b; int id; };
   std::vector<B> buttons;
   switch (style & 0xf) {
@@ -64,12 +95,17 @@ int WidgetPrompter::MessageBox(const QString& text, const QString& caption, unsi
   }
   QMessageBox::StandardButtons set;
   for (const auto& b : buttons) set |= b.b;
-  box.setStandardButtons(set);
+  box->setStandardButtons(set);
   // The buttons read as the messages name them (「はい」「いいえ」), whatever
   // the system's language.
   for (const auto& b : buttons)
-    if (QAbstractButton* button = box.button(b.b)) button->setText(MessageButtonText(b.id));
-  const int r = box.exec();
+    if (QAbstractButton* button = box->button(b.b)) button->setText(MessageButtonText(b.id));
+  const ArrowOverBox arrow;
+  const int r = box->exec();
+  if (!box) {
+    AC_LOG("the window a question stood over went before it was answered");
+    return (style & 0xf) == MB_OK ? IDOK : IDCANCEL;
+  }
   for (const auto& b : buttons)
     if (r == b.b) return b.id;
   return (style & 0xf) == MB_OK ? IDOK : IDCANCEL;
@@ -81,23 +117,26 @@ QStringList WidgetPrompter::FileDialog(const FileDialogRequest& rq) {
     QMetaObject::invokeMethod(qApp, [&] { result = FileDialog(rq); }, Qt::BlockingQueuedConnection);
     return result;
   }
-  CJapaneseFileDialog dialog(QuestionOwner(m_parent), rq.title, rq.folder, rq.filter);
-  if (!rq.fileName.isEmpty() && rq.kind != FileDialogRequest::Folder) dialog.selectFile(rq.fileName);
+  // On the heap and watched, as a message box is.
+  QPointer<CJapaneseFileDialog> dialog = new CJapaneseFileDialog(QuestionOwner(m_parent), rq.title, rq.folder, rq.filter);
+  const auto done = qScopeGuard([&dialog] { delete dialog.data(); });
+  if (!rq.fileName.isEmpty() && rq.kind != FileDialogRequest::Folder) dialog->selectFile(rq.fileName);
   switch (rq.kind) {
-    case FileDialogRequest::Open: dialog.setFileMode(QFileDialog::ExistingFile); break;
-    case FileDialogRequest::OpenMany: dialog.setFileMode(QFileDialog::ExistingFiles); break;
+    case FileDialogRequest::Open: dialog->setFileMode(QFileDialog::ExistingFile); break;
+    case FileDialogRequest::OpenMany: dialog->setFileMode(QFileDialog::ExistingFiles); break;
     case FileDialogRequest::Save:
-      dialog.setAcceptMode(QFileDialog::AcceptSave);
-      dialog.setFileMode(QFileDialog::AnyFile);
-      dialog.setOption(QFileDialog::DontConfirmOverwrite, !rq.confirmOverwrite);
+      dialog->setAcceptMode(QFileDialog::AcceptSave);
+      dialog->setFileMode(QFileDialog::AnyFile);
+      dialog->setOption(QFileDialog::DontConfirmOverwrite, !rq.confirmOverwrite);
       break;
     case FileDialogRequest::Folder:
-      dialog.setFileMode(QFileDialog::Directory);
-      dialog.setOption(QFileDialog::ShowDirsOnly);
+      dialog->setFileMode(QFileDialog::Directory);
+      dialog->setOption(QFileDialog::ShowDirsOnly);
       break;
   }
-  if (dialog.exec() != QDialog::Accepted) return {};
-  QStringList chosen = dialog.selectedFiles();
+  const ArrowOverBox arrow;
+  if (dialog->exec() != QDialog::Accepted || !dialog) return {};
+  QStringList chosen = dialog->selectedFiles();
   if (rq.kind != FileDialogRequest::OpenMany && chosen.size() > 1) chosen = chosen.mid(0, 1);
   chosen.removeAll(QString());
   return chosen;

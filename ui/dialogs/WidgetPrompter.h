@@ -1,6 +1,8 @@
 #pragma once
 // The program's prompter: message boxes and file dialogs as widgets. A call
 // from a worker thread is carried to the GUI thread and waits for the answer.
+// A box belongs to the modal window up when it is asked (QuestionOwner); one
+// whose owner goes while it stands goes with it, answered as cancelled.
 #include "platform/Prompter.h"
 
 class QWidget;
@@ -11,8 +13,23 @@ namespace ac {
 QString MessageButtonText(int id);
 
 // The window a question or file dialog is shown over: the modal window open
-// now, else fallback (the main window).
+// now, else fallback (the main window). A passing window (kPassingWindow: a
+// progress window, which its work closes whenever it ends) owns no question:
+// then the innermost other modal window standing does, else fallback.
 QWidget* QuestionOwner(QWidget* fallback);
+
+// While a road shows its busy pointer for the whole program (an override
+// cursor), the pointer is an arrow over a box it opens; as long as this lives.
+class ArrowOverBox {
+public:
+  ArrowOverBox();
+  ~ArrowOverBox();
+  ArrowOverBox(const ArrowOverBox&) = delete;
+  ArrowOverBox& operator=(const ArrowOverBox&) = delete;
+
+private:
+  bool m_set;
+};
 
 class WidgetPrompter : public IPrompter {
 public:

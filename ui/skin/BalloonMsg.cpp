@@ -69,6 +69,7 @@ public:
     // the last line sits inside the bottom 25 pixels, where a click switches the tip off
     resize(text.width() + 2 * kPadding, text.height() + kPadding + (kSwitchOffLineHeight - fm.height()) / 2 + 2);
   }
+  ~CBalloonTip() override;
   const QString& Key() const { return m_key; }
   QWidget* Owner() const { return m_owner; }
 
@@ -95,6 +96,12 @@ public:
 };
 
 QPointer<CBalloonTip> g_tip;
+
+// The tip goes (with the window it belongs to, at the program's end): the
+// watch lets it be before its widget's own part closes its window.
+CBalloonTip::~CBalloonTip() {
+  if (g_tip.data() == this) g_tip.clear();
+}
 CBalloonWatch* g_watch = nullptr;
 
 bool isOwnerWindow(QObject* watched, const CBalloonTip* tip) {

@@ -1,6 +1,7 @@
 #include "ui/skin/ProgressDlg.h"
 
 #include "platform/Log.h"
+#include "platform/Prompter.h"
 #include "ui/skin/SkinCommon.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QThread>
 #include <QWindow>
 #include <algorithm>
@@ -52,6 +54,8 @@ QString ProgressLabel(int position, int total) {
 }  // namespace ac::skin
 
 CProgressDlg::CProgressDlg(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
+  // its work closes it whenever it ends: a question asked meanwhile belongs to another window
+  setProperty(ac::kPassingWindow, true);
   m_pTitle = new QLabel(this);
   m_pMessage = new QLabel(this);
   for (QLabel* label : {m_pTitle, m_pMessage}) {
@@ -106,15 +110,18 @@ void CProgressDlg::ShowInFront() {
   show();
   raise();
   activateWindow();
+  // The work handed over meanwhile may end and close this window.
+  const QPointer<CProgressDlg> self(this);
   QElapsedTimer waited;
   waited.start();
   while (!(windowHandle() && windowHandle()->isExposed()) && waited.elapsed() < kShowWaitMs) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    if (!self) return;
     if (!(windowHandle() && windowHandle()->isExposed())) QThread::msleep(5);
   }
   if (!(windowHandle() && windowHandle()->isExposed())) AC_LOG("progress window not yet on the screen");
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  repaint();
+  if (self) repaint();
 }
 
 void CProgressDlg::RunAside(CProgressDlg* dlg, const std::function<void()>& work) {
@@ -138,8 +145,12 @@ bool CProgressDlg::Step(CProgressDlg* dlg, int set, int value) {
   if (set) dlg->m_nPos = value;
   else ++dlg->m_nPos;
   // Paints and other queued work go through; clicks and keys wait for the
-  // event loop, so the user loses none of them.
+  // event loop, so the user loses none of them. That work may end what the
+  // window shows and close it (a worker's end handed to this thread: the
+  // preview's page drawn while a box it told stood): then it is not touched.
+  const QPointer<CProgressDlg> alive(dlg);
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  if (!alive) return false;
   dlg->repaint(dlg->m_rtBar);
   return true;
 }

@@ -38,6 +38,8 @@ QString ProgressLabel(int position, int total);
 class CProgressDlg : public QDialog {
   Q_OBJECT
 public:
+  // A passing window (ac::kPassingWindow): a box asked while it stands is
+  // shown over the window under it, since its work closes it at its end.
   explicit CProgressDlg(QWidget* parent = nullptr);
 
   // Loads the bar's pictures and makes the fonts; false (logged) when a
@@ -51,6 +53,7 @@ public:
   // it the focus), raised and activated, and on the screen before this
   // returns (non-input events are let through until the window system shows
   // it, a second at most), so that the work that follows never hides it.
+  // Work let through meanwhile may close (delete) it: nothing is touched then.
   void ShowInFront();
   // Runs work on a thread of its own and returns when it is done; meanwhile
   // this thread keeps handling paints, timers and other non-input events, so
@@ -60,7 +63,8 @@ public:
   static void RunAside(CProgressDlg* dlg, const std::function<void()>& work);
   // Advances the bar by one (set 0) or sets it to value; does nothing while
   // the window is hidden. Then lets pending non-input events through and
-  // repaints the bar. False when nothing was done.
+  // repaints the bar. False when nothing was done, or when the work let
+  // through closed the window (it is not touched after).
   static bool Step(CProgressDlg* dlg, int set, int value);
 
   int Position() const { return m_nPos; }
