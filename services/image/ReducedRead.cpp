@@ -1,6 +1,7 @@
 #include "services/image/ReducedRead.h"
 
 #include "platform/System.h"
+#include "services/image/DecodeLimits.h"
 
 #include <QIODevice>
 #include <QRgb>
@@ -456,7 +457,7 @@ bool PngRows(PngRead* s, Reducer<Sum>* reducer, uint8_t* row, uint8_t* colours) 
   const bool rgba = s->channels == 4;
   if (!s->interlaced) {
     for (png_uint_32 y = 0; y < s->height; ++y) {
-      if (y % kRowsBetweenLooks == 0 && s->deadline.hasExpired()) {
+      if (y % kRowsBetweenLooks == 0 && DecodeOverdue(s->deadline)) {
         s->late = true;
         return false;
       }
@@ -477,7 +478,7 @@ bool PngRows(PngRead* s, Reducer<Sum>* reducer, uint8_t* row, uint8_t* colours) 
     if (cols == 0 || rows == 0) continue;  // libpng leaves an empty pass out
     reducer->StartPass(int(cols), int(PNG_PASS_START_COL(pass)), 1 << PNG_PASS_COL_SHIFT(pass));
     for (png_uint_32 r = 0; r < rows; ++r) {
-      if (r % kRowsBetweenLooks == 0 && s->deadline.hasExpired()) {
+      if (r % kRowsBetweenLooks == 0 && DecodeOverdue(s->deadline)) {
         s->late = true;
         return false;
       }
@@ -510,7 +511,7 @@ QImage ReducePng(PngRead& s, QSize reduced, QImage::Format want, bool* alpha, QS
   }
   if (!reducer.Start(s.interlaced)) return Failed(error, QStringLiteral("not enough memory"));
   if (!PngRows(&s, &reducer, row.data(), colours.data())) {
-    if (s.late || s.deadline.hasExpired()) return Failed(error, QStringLiteral("decoding stopped at its time limit"));
+    if (s.late || DecodeOverdue(s.deadline)) return Failed(error, DecodeOverdueReason());
     if (s.interlaced ? !s.anyRow : s.rowsCame == 0) return Failed(error, QString::fromUtf8(s.message));
     Failed(error, QString::fromUtf8(s.message));
     reducer.Cut();
@@ -539,7 +540,7 @@ QImage ReadPng(QIODevice* device, QSize reduced, QImage::Format want, QDeadlineT
   if (!s.info) return Failed(error, QStringLiteral("not enough memory"));
   png_set_read_fn(s.png, &s, PngInput);
   if (!PngHead(&s)) {
-    if (deadline.hasExpired()) return Failed(error, QStringLiteral("decoding stopped at its time limit"));
+    if (DecodeOverdue(deadline)) return Failed(error, DecodeOverdueReason());
     return Failed(error, QString::fromUtf8(s.message));
   }
   const QSize full(int(s.width), int(s.height));
@@ -626,10 +627,10 @@ QImage ReduceGif(GifFileType* gif, QSize reduced, QImage::Format want, QDeadline
   int64_t rowsCame = 0;
   bool anyRow = false, cut = false;
   for (int i = 0; i < h; ++i) {
-    if (i % kRowsBetweenLooks == 0 && deadline.hasExpired())
-      return Failed(error, QStringLiteral("decoding stopped at its time limit"));
+    if (i % kRowsBetweenLooks == 0 && DecodeOverdue(deadline))
+      return Failed(error, DecodeOverdueReason());
     if (DGifGetLine(gif, line.data(), w) == GIF_ERROR) {
-      if (deadline.hasExpired()) return Failed(error, QStringLiteral("decoding stopped at its time limit"));
+      if (DecodeOverdue(deadline)) return Failed(error, DecodeOverdueReason());
       Failed(error, GifReason(gif->Error));
       cut = true;
       break;
@@ -690,7 +691,7 @@ QImage ReadGif(QIODevice* device, QSize reduced, QImage::Format want, QDeadlineT
   // transparent colour of the picture's control block.
   int transparent = -1;
   for (;;) {
-    if (deadline.hasExpired()) return Failed(error, QStringLiteral("decoding stopped at its time limit"));
+    if (DecodeOverdue(deadline)) return Failed(error, DecodeOverdueReason());
     GifRecordType type = UNDEFINED_RECORD_TYPE;
     if (DGifGetRecordType(gif, &type) == GIF_ERROR) return Failed(error, GifReason(gif->Error));
     if (type == IMAGE_DESC_RECORD_TYPE) break;

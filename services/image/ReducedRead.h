@@ -54,7 +54,8 @@ qint64 ReducedReadBytes(const ReducedFacts& facts, QSize reduced);
 // (the rest transparent, or black in Format_RGB32; an interlaced picture
 // coarser where its later passes are missing), its reason still in *error.
 // Null with the reason in *error for a file broken before any row, or a
-// decode still running at the deadline.
+// decode still running at the deadline or when the program's end stops its
+// worker (DecodeOverdue in DecodeLimits.h).
 QImage ReadReduced(QIODevice* device, QSize reduced, QImage::Format want = QImage::Format_Invalid,
                    QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever), bool* alpha = nullptr,
                    QString* error = nullptr);
