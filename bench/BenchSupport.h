@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,10 @@
 #include <memory>
 #include <thread>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace ac::bench {
 
@@ -226,6 +231,61 @@ inline double ResidentMb(const char* field) {
   }
   std::fclose(status);
   return mb;
+}
+
+// A child's peak resident size and CPU time: the child prints "peak <kB>"
+// last (its own VmHWM, as the process reads it: a forked child's ru_maxrss
+// would count its parent's size at the fork).
+struct ChildUsage {
+  double cpuSeconds = 0;
+  long peakKb = 0;
+};
+
+// Runs this program (self) again with args as a process of its own, reads
+// what it prints and waits for it; a child that fails or does not tell its
+// peak ends the benchmark.
+inline ChildUsage RunChildProcess(const QString& self, const QStringList& args) {
+  int out[2];
+  if (::pipe(out) != 0) {
+    std::fprintf(stderr, "no pipe for a child\n");
+    std::exit(1);
+  }
+  const pid_t pid = fork();
+  if (pid == 0) {
+    std::vector<QByteArray> held;
+    held.push_back(QFile::encodeName(self));
+    for (const QString& a : args) held.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& a : held) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::close(out[0]);
+    dup2(out[1], 1);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  ::close(out[1]);
+  QByteArray said;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) != 0;) {
+    if (n > 0)
+      said.append(buffer, qsizetype(n));
+    else if (errno != EINTR)
+      break;
+  }
+  ::close(out[0]);
+  int status = 0;
+  rusage ru{};
+  const bool ended = pid > 0 && wait4(pid, &status, 0, &ru) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  const qsizetype at = said.lastIndexOf("peak ");
+  const long peakKb = at >= 0 ? said.mid(at + 5).trimmed().toLong() : 0;
+  if (!ended || peakKb <= 0) {
+    std::fprintf(stderr, "a child failed: %s\n", qPrintable(args.join(u' ')));
+    std::exit(1);
+  }
+  ChildUsage u;
+  u.cpuSeconds = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+  u.peakKb = peakKb;
+  return u;
 }
 
 // Starts the peak ("VmHWM:") again from the present size, so that a

@@ -136,8 +136,7 @@ ClipDataList ClipArtEditing::RecentlyUsedRecords() const {
       CopyToFixed(rec->szFullPath, obj->m_strPath);
       // The list keeps the file's own name: the stamp lists take it as one
       // name below the ClipArts folder and refuse anything with a folder in it.
-      const qsizetype cut = std::max(obj->m_strPath.lastIndexOf(u'/'), obj->m_strPath.lastIndexOf(u'\\'));
-      CopyToFixed(rec->szFileName, cut < 0 ? obj->m_strPath : obj->m_strPath.mid(cut + 1));
+      CopyToFixed(rec->szFileName, ac::leafOf(obj->m_strPath));
       list.push_back(std::move(rec));
     }
   }

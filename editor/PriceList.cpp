@@ -32,7 +32,6 @@ namespace {
 inline constexpr int kListTimeoutSeconds = 10;
 inline constexpr int kPictureTimeoutSeconds = 20;
 
-QString NameAfterSlash(const QString& url) { return url.mid(url.lastIndexOf(u'/') + 1); }
 
 bool IsWebAddress(const QString& url) {
   const QUrl u(url, QUrl::StrictMode);
@@ -160,7 +159,7 @@ QByteArray BuildPriceScript(const PriceKindList& list, const PicturePathFor& pic
 
 QString ItemPicturePath(const QString& imgItem, const QString& filesFolder) {
   if (!IsWebAddress(imgItem)) return {};
-  const QString name = NameAfterSlash(QUrl(imgItem).path());
+  const QString name = ac::leafOf(QUrl(imgItem).path());
   const std::optional<QString> local = safeChildPath(filesFolder, name);
   if (!local || name.contains(u'/')) return {};
   QDir().mkpath(filesFolder);
@@ -278,7 +277,7 @@ QString PriceList::GetLeatherCoverPath(const ST_DEFAULT_PARAM& p, bool thumb) {
     }
   if (url.isEmpty() || !IsWebAddress(url)) return {};
   const QString folder = GetDataPath(9, !thumb);
-  const std::optional<QString> local = safeChildPath(folder, NameAfterSlash(QUrl(url).path()));
+  const std::optional<QString> local = safeChildPath(folder, ac::leafOf(QUrl(url).path()));
   if (!local) return {};
   QDir().mkpath(folder);
   const bool ok = RefreshLocalCopy(url, *local);

@@ -2,6 +2,7 @@
 // arbitrary album file: whatever it names, only the pictures in the folder
 // are renamed or removed, and nothing outside the folder is touched.
 #include "keepsake/shell/UntarPhotos.h"
+#include "platform/SafePath.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   while (!xml.atEnd() && made < 64) {
     if (xml.readNext() != QXmlStreamReader::StartElement) continue;
     const QString stored = xml.attributes().value(QLatin1String("FileName")).toString();
-    const QString name = stored.mid(std::max(stored.lastIndexOf(u'/'), stored.lastIndexOf(u'\\')) + 1);
+    const QString name = ac::leafOf(stored);
     if (name.isEmpty() || name == QLatin1String(".") ||
         name == QLatin1String("..") || name.contains(QChar(0)) || name.size() > 200)
       continue;

@@ -1,7 +1,7 @@
 #pragma once
-// The placeholder in the panel slot that is not in use, and in place of
-// panels whose windows are not built yet: the program's pattern, and for a
-// named placeholder its name in the middle.
+// The placeholder in the panel slot that is not in use (the program's
+// pattern), and, named, in place of a panel index without a window (none
+// now: ac::CreatePanel builds every panel), its name in the middle.
 #include <QWidget>
 
 class CEmptyView : public QWidget {

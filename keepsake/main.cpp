@@ -16,6 +16,7 @@
 #include "services/core/OsHelpers.h"
 #include "services/core/Settings.h"
 #include "services/core/StringTable.h"
+#include "services/core/WorkerPool.h"
 #include "services/net/Connectivity.h"
 #include "services/net/ServiceAddress.h"
 #include "ui/dialogs/DownLoadDlg.h"
@@ -88,6 +89,9 @@ int main(int argc, char* argv[]) {
     frame = nullptr;
     SetAppGuideTables(nullptr);
   }
+  // Work left on the pool (a picture's decode a drawing gave up on) ends
+  // now, not at its own time limit.
+  ac::ShutDownWorkers();
   ac::SetPrompter(nullptr);
   SetLog(nullptr);
   return rc;

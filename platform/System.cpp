@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -149,6 +150,27 @@ QImage NewLargeImage(QSize size, QImage::Format format) {
   QImage image(static_cast<uchar*>(start), size.width(), size.height(), bytesPerLine, format, unmap, mapping);
   if (image.isNull()) unmap(mapping);
   return image;
+}
+
+QImage LeadingPicture(QImage whole, QSize size, QImage::Format format) {
+  const qsizetype bytesPerLine = qsizetype(std::max(0, size.width())) * 4;
+  const qsizetype bytes = bytesPerLine * std::max(0, size.height());
+  if (size.isEmpty() || whole.isNull() || QImage::toPixelFormat(format).bitsPerPixel() != 32 ||
+      bytes > whole.sizeInBytes())
+    return {};
+  uchar* start = whole.bits();  // the caller's only reference: not copied
+  const qsizetype total = whole.sizeInBytes();
+  // The whole pages past the picture's bytes (those of a large picture's
+  // own mapping, or a large block of the heap, which is ours alone).
+  const auto page = qsizetype(sysconf(_SC_PAGESIZE));
+  const auto from = (reinterpret_cast<uintptr_t>(start) + uintptr_t(bytes) + uintptr_t(page) - 1) & ~uintptr_t(page - 1);
+  const auto to = (reinterpret_cast<uintptr_t>(start) + uintptr_t(total)) & ~uintptr_t(page - 1);
+  if (to > from) (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+  auto* holder = new QImage(std::move(whole));
+  QImage picture(start, size.width(), size.height(), bytesPerLine, format,
+                 [](void* info) { delete static_cast<QImage*>(info); }, holder);
+  if (picture.isNull()) delete holder;
+  return picture;
 }
 
 void PreferHugePages(void* data, size_t bytes) {

@@ -34,6 +34,14 @@ void KeepFreedPictureMemory();
 // cannot be had.
 QImage NewLargeImage(QSize size, QImage::Format format);
 
+// A picture of size and format (32 bits a pixel) made in place in the first
+// bytes of whole's memory, its rows packed one after another: whole's memory
+// is kept while the picture lives, and the pages past the picture's own
+// bytes are given back to the system at once (a picture made over the
+// working memory it was worked out in keeps no more than itself). Null when
+// whole is too small for it.
+QImage LeadingPicture(QImage whole, QSize size, QImage::Format format);
+
 // Asks the kernel to back the whole huge pages inside bytes of ordinary
 // memory at data by huge pages as they are first touched: a large buffer
 // about to be filled (a file read whole) is faulted in a few times instead

@@ -166,7 +166,8 @@ struct RecordDecode {
 
 class RecordCache {
 public:
-  // Never destroyed: a decode still running when the program ends finishes
+  // Never destroyed: a decode still running when the program ends (stopped
+  // between two of its rows as the workers are, ac::ShutDownWorkers) ends
   // into it.
   static RecordCache& Instance() {
     static RecordCache* cache = new RecordCache;
@@ -242,13 +243,16 @@ private:
         QImage::Format_RGB32, QDeadlineTimer(kMaxDecodeMilliseconds, Qt::CoarseTimer), kMaxRecordDecodeBytes);
     if (picture.image.isNull()) AC_LOG("metafile bitmap not drawn: %s", picture.error);
     else if (picture.cut) AC_LOG("metafile bitmap cut short: %s", picture.error);
+    // A decode the program's end stopped is no verdict on the picture: it is
+    // not kept, so that no later drawing takes it for refused.
+    const bool stopped = picture.image.isNull() && ac::TaskStopping();
     {
       std::lock_guard lock(m_mutex);
       job->entry.image = std::move(picture.image);
       job->entry.fileSize = picture.fileSize;
       job->entry.cut = picture.cut && !job->entry.image.isNull();
       job->done = true;
-      Keep(job->entry);
+      if (!stopped) Keep(job->entry);
       m_decoding.erase(std::remove(m_decoding.begin(), m_decoding.end(), job), m_decoding.end());
     }
     m_done.notify_all();

@@ -18,6 +18,8 @@ void HelpUrgentWork();
 
 // Whether this thread runs a posted task now.
 thread_local bool t_inTask = false;
+// Set once the workers are being stopped: the posted tasks still running end.
+std::atomic<bool> g_stopping{false};
 
 // One ParallelFor: the next index to hand out and the number done.
 struct Batch {
@@ -55,16 +57,23 @@ public:
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     m_threads.reserve(cores - 1);
     for (unsigned i = 1; i < cores; ++i) m_threads.emplace_back([this] { Run(); });
+    m_threadCount = unsigned(m_threads.size());
   }
-  ~Pool() {
+  ~Pool() { ShutDown(); }
+  // The tasks under way are asked to end, and every worker joined.
+  void ShutDown() {
+    std::vector<std::thread> threads;
     {
       std::lock_guard lock(m_mutex);
       m_stop = true;
+      g_stopping = true;
+      threads.swap(m_threads);
+      m_threadCount = 0;
     }
     m_wake.notify_all();
-    for (std::thread& t : m_threads) t.join();
+    for (std::thread& t : threads) t.join();
   }
-  unsigned Threads() const { return unsigned(m_threads.size()) + 1; }
+  unsigned Threads() const { return m_threadCount.load() + 1; }
 
   // Asks `helpers` workers to join the batch; a task posted on its own
   // waits until no ParallelFor wants a worker.
@@ -142,6 +151,7 @@ private:
   std::atomic<size_t> m_promptWaiting{0};       // m_prompt's size, read without the lock
   bool m_stop = false;
   std::vector<std::thread> m_threads;
+  std::atomic<unsigned> m_threadCount{0};  // workers not stopped
 };
 
 Pool& ThePool() {
@@ -191,6 +201,10 @@ void PostTask(std::function<void()> task) {
                  }),
                  1, true);
 }
+
+void ShutDownWorkers() { ThePool().ShutDown(); }
+
+bool TaskStopping() { return t_inTask && g_stopping.load(std::memory_order_relaxed); }
 
 void YieldToPromptWork() {
   if (t_inTask) ThePool().HelpUrgent(true);

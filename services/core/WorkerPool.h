@@ -8,7 +8,10 @@
 // never waits for a worker that has not started, so a busy pool only means
 // that the caller does more of the work itself.
 //
-// The workers are started on first use and joined at the end of the program.
+// The workers are started on first use and stopped at the end of the program
+// (ShutDownWorkers): a posted task still running then is asked to stop
+// (TaskStopping) and joined, so that the program's end waits for no long
+// decode.
 #include <atomic>
 #include <functional>
 #include <vector>
@@ -48,6 +51,19 @@ void PostTask(std::function<void()> task);
 // between rows): works on the prompt calls waiting for a worker first.
 // Anywhere else it does nothing.
 void YieldToPromptWork();
+
+// Stops the pool's workers: a posted task still running is asked to stop
+// (TaskStopping turns true on its thread) and every worker is joined once
+// its batch ends; tasks still waiting are not run. From then on work runs on
+// its caller alone. Called at the end of the program, before its static
+// objects go (the pool's own end calls it too); calling it again does
+// nothing.
+void ShutDownWorkers();
+
+// True on a posted task's thread once the workers are being stopped: a long
+// task (a picture's decode) checks it between two of its steps, as it checks
+// its deadline, and ends at once, its work not done. False anywhere else.
+bool TaskStopping();
 
 // Judges every index with judge(i) through ParallelFor. (*verdicts)[i] holds
 // the verdict of index i when verdicts is given. Once *stop is set, the

@@ -129,8 +129,7 @@ void showFailure(const char* what, int err, const QString& entry) {
   const QString error = FormatWin32Error(err);
   AC_LOG("%s\n%s\n%s", QString::fromLatin1(what), error, entry);
   if (ac::IsDiskFullError(err) && ac::WriteFailuresWatched()) return;
-  const qsizetype cut = std::max(entry.lastIndexOf(u'\\'), entry.lastIndexOf(u'/'));
-  ac::ShowMessage(LoadFormatString(64005, entry.mid(cut + 1)), ac::MB_OK);
+  ac::ShowMessage(LoadFormatString(64005, ac::leafOf(entry)), ac::MB_OK);
 }
 
 // Every component of a relative name fits a Linux file name (255 bytes).

@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/System.h"
+#include "services/core/WorkerPool.h"
 
 #include <QFile>
 #include <cerrno>
@@ -127,6 +128,13 @@ qint64 DecodeBytesHeld() {
 int DecodeWaiters() {
   std::lock_guard<std::mutex> lock(budget().mutex);
   return budget().waiters;
+}
+
+bool DecodeOverdue(const QDeadlineTimer& deadline) { return deadline.hasExpired() || TaskStopping(); }
+
+QString DecodeOverdueReason() {
+  return TaskStopping() ? QStringLiteral("decoding stopped as the program ends")
+                        : QStringLiteral("decoding stopped at its time limit");
 }
 
 }  // namespace ac

@@ -15,6 +15,7 @@
 #include "services/image/ImageFormat.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QString>
 #include <optional>
 
@@ -57,6 +58,13 @@ public:
 private:
   qint64 m_bytes = 0;
 };
+
+// True when a decode must end now, its picture not made: past its deadline,
+// or once the program's end stops the worker it runs on (TaskStopping in
+// services/core/WorkerPool.h). Decoders look between two of their rows.
+bool DecodeOverdue(const QDeadlineTimer& deadline);
+// Why such a decode ended, for the log.
+QString DecodeOverdueReason();
 
 // Test knobs: the budget's size (0: kDecodeBudgetBytes), the bytes held and
 // the reservations waiting.

@@ -352,8 +352,9 @@ bool ReadJpegHeaderFromFile(const QString& path, JpegHeader* header, QString* er
 
 namespace {
 
-// Watches a decode's time: past the deadline the library's next progress
-// report ends the decode.
+// Watches a decode's time: past the deadline, or once the program's end
+// stops the worker it runs on, the library's next progress report ends the
+// decode.
 struct DeadlineWatch {
   jpeg_progress_mgr pub;
   QDeadlineTimer deadline;
@@ -362,7 +363,7 @@ struct DeadlineWatch {
 
 void watchDeadline(j_common_ptr c) {
   auto* watch = reinterpret_cast<DeadlineWatch*>(c->progress);
-  if (!watch->deadline.hasExpired()) return;
+  if (!DecodeOverdue(watch->deadline)) return;
   watch->expired = true;
   c->err->msg_code = JERR_FILE_READ;
   (*c->err->error_exit)(c);
@@ -447,9 +448,9 @@ QImage decodeFrom(const QByteArray* data, FileSource* file, const std::function<
   std::vector<unsigned char*> rows(static_cast<size_t>(h));
   // CMYK rows are 4 bytes a pixel too, converted in place afterwards.
   for (long long y = 0; y < h; ++y) rows[size_t(y)] = image.scanLine(int(y));
-  if (!deadline.isForever()) d.cinfo.progress = &watch.pub;
+  d.cinfo.progress = &watch.pub;
   if (!beginRows(d) || !readRows(d, rows.data())) {
-    const QString text = watch.expired ? QStringLiteral("decoding stopped at its time limit") : message(d.err);
+    const QString text = watch.expired ? DecodeOverdueReason() : message(d.err);
     const int st = failureStatus(d.err);
     destroyDecoder(d);
     return fail(st, text);

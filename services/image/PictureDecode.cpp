@@ -83,7 +83,7 @@ public:
 
 protected:
   qint64 readData(char* data, qint64 maxSize) override {
-    if (m_deadline.hasExpired()) {
+    if (DecodeOverdue(m_deadline)) {
       m_expired = true;
       return -1;
     }
@@ -309,7 +309,7 @@ DecodedPicture DecodePictureData(const QByteArray& data, const std::function<QSi
   DeadlineBuffer buffer(&bytes, deadline);
   buffer.open(QIODevice::ReadOnly);
   DecodedPicture out = readOther(&buffer, want, kStatusUnknownImageFormat, need, maxBytes, deadline);
-  if (buffer.expired()) out.error = QStringLiteral("decoding stopped at its time limit");
+  if (buffer.expired()) out.error = DecodeOverdueReason();
   return out;
 }
 

@@ -1,6 +1,7 @@
 #include "services/image/ReducedRead.h"
 
 #include "platform/System.h"
+#include "services/image/DecodeLimits.h"
 
 #include <QIODevice>
 #include <QRgb>
@@ -13,6 +14,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <vector>
@@ -116,10 +118,14 @@ std::vector<int64_t> Bounds(int whole, int part) {
   return b;
 }
 
-// True when a cell of the reduction may sum past 32 bits.
-bool WideSums(QSize full, QSize reduced) {
+// The bytes of a sum wide enough for a channel of a whole cell of the
+// reduction: rows out of order keep every cell's sums, as narrow as they
+// can be (a picture drawn at print size is reduced by little, a few pixels
+// a cell); rows in order keep one row of them, at least 32 bits.
+int SumBytes(QSize full, QSize reduced, bool outOfOrder) {
   const qint64 bw = full.width() / reduced.width() + 1, bh = full.height() / reduced.height() + 1;
-  return bw * bh * 255 >= (qint64(1) << 32);
+  if (outOfOrder && bw * bh * 255 < (qint64(1) << 16)) return 2;
+  return bw * bh * 255 < (qint64(1) << 32) ? 4 : 8;
 }
 
 // Premultiplies a channel by alpha (both 0..255), rounded.
@@ -161,7 +167,12 @@ void AddBytes(uint16_t* to, const uint8_t* from, size_t n) {
 }
 
 // One picture being reduced; Sum is wide enough for a whole cell's channel.
-// Pixels come as RGB (opaque) or premultiplied RGBA bytes.
+// Pixels come as RGB (opaque) or premultiplied RGBA bytes. Rows in order
+// are summed into one row of cells, written out into the reduced picture as
+// each output row is complete; rows out of order into the cells of every
+// output row, in memory the reduced picture is then written into in place
+// (each output row over sums already read), so that the read holds no more
+// than the sums.
 template <typename Sum>
 class Reducer {
 public:
@@ -173,21 +184,35 @@ public:
 
   // False when the memory is not there.
   bool Start(bool outOfOrder) {
+    m_outOfOrder = outOfOrder;
     try {
       m_bx = Bounds(m_full.width(), m_out.width());
       m_by = Bounds(m_full.height(), m_out.height());
-      m_sums.assign(size_t(m_out.width()) * 4 * (outOfOrder ? size_t(m_out.height()) : 1), 0);
-      if (outOfOrder)
+      if (outOfOrder) {
         m_columns.reserve(size_t(m_full.width()));
-      else
+      } else {
+        m_sums.assign(size_t(m_out.width()) * 4, 0);
         m_band.assign(size_t(m_full.width()) * 4, 0);
+      }
       for (InverseRow& r : m_inverses) r.of.reserve(size_t(m_out.width()));
     } catch (const std::bad_alloc&) {
       return false;
     }
     const qint64 bytes = qint64(m_out.width()) * m_out.height() * 4;
-    m_image = bytes >= kOwnMemoryBytes ? NewLargeImage(m_out, m_format) : QImage(m_out, m_format);
-    return !m_image.isNull();
+    if (!outOfOrder) {
+      m_image = bytes >= kOwnMemoryBytes ? NewLargeImage(m_out, m_format) : QImage(m_out, m_format);
+      return !m_image.isNull();
+    }
+    // The sums of every cell as rows of a 32-bit picture sizeof(Sum) times
+    // as tall as the reduced one: the reduced picture is made in its first rows.
+    if (qint64(m_out.height()) * qint64(sizeof(Sum)) > std::numeric_limits<int>::max()) return false;
+    const QSize held(m_out.width(), m_out.height() * int(sizeof(Sum)));
+    m_held = bytes * qint64(sizeof(Sum)) >= kOwnMemoryBytes ? NewLargeImage(held, QImage::Format_ARGB32)
+                                                            : QImage(held, QImage::Format_ARGB32);
+    if (m_held.isNull() || m_held.bytesPerLine() != qsizetype(m_out.width()) * 4) return false;
+    std::memset(m_held.bits(), 0, size_t(m_held.sizeInBytes()));
+    m_cells = reinterpret_cast<Sum*>(m_held.bits());
+    return true;
   }
 
   // A whole row y of the picture, stride bytes a pixel, channels of them
@@ -214,10 +239,11 @@ public:
   template <int Stride>
   void PassRow(int64_t y, const uint8_t* px) {
     const int64_t oy = y * m_out.height() / m_full.height();
-    Sum* row = m_sums.data() + size_t(oy) * size_t(m_out.width()) * 4;
+    Sum* row = m_cells + size_t(oy) * size_t(m_out.width()) * 4;
     for (const uint32_t column : m_columns) {
       Sum* acc = row + column;
-      acc[0] += px[0], acc[1] += px[1], acc[2] += px[2], acc[3] += Stride == 4 ? px[3] : 255;
+      acc[0] = Sum(acc[0] + px[0]), acc[1] = Sum(acc[1] + px[1]), acc[2] = Sum(acc[2] + px[2]);
+      acc[3] = Sum(acc[3] + (Stride == 4 ? px[3] : 255));
       px += Stride;
     }
   }
@@ -227,7 +253,7 @@ public:
   void Cut() {
     m_cut = true;
     if (m_auto && m_format == QImage::Format_RGB32) {
-      m_image.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+      if (!m_image.isNull()) m_image.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
       m_format = QImage::Format_ARGB32_Premultiplied;
     }
   }
@@ -236,17 +262,23 @@ public:
     while (m_row < m_out.height() && m_by[size_t(m_row) + 1] <= rowsCame) FlushNext();
     if (m_row < m_out.height() && rowsCame > m_by[size_t(m_row)]) {
       Gather();
-      Flush(m_row, m_sums.data(), rowsCame - m_by[size_t(m_row)], false);
+      Flush(m_row, m_sums.data(), rowsCame - m_by[size_t(m_row)], false, OutRow(m_row));
       ++m_row;
     }
-    while (m_row < m_out.height()) Flush(m_row++, m_sums.data(), 0, false);
+    while (m_row < m_out.height()) Flush(m_row, m_sums.data(), 0, false, OutRow(m_row)), ++m_row;
   }
-  // The end of rows out of order. The cells of an opaque picture cut short
-  // are the average of the pixels that came.
+  // The end of rows out of order: the reduced picture written over the
+  // sums, row after row, and the memory past it given back. The cells of an
+  // opaque picture cut short are the average of the pixels that came.
   void EndPasses() {
     const bool covered = m_cut && !m_fileAlpha;
+    auto* base = reinterpret_cast<uchar*>(m_cells);
+    const size_t rowBytes = size_t(m_out.width()) * 4;
     for (int oy = 0; oy < m_out.height(); ++oy)
-      Flush(oy, m_sums.data() + size_t(oy) * size_t(m_out.width()) * 4, RowsOf(oy), covered);
+      Flush(oy, m_cells + size_t(oy) * size_t(m_out.width()) * 4, RowsOf(oy), covered,
+            reinterpret_cast<QRgb*>(base + size_t(oy) * rowBytes));
+    m_cells = nullptr;
+    m_image = LeadingPicture(std::move(m_held), m_out, m_format);
   }
 
   // True when the result has transparency.
@@ -290,14 +322,18 @@ private:
   // The output row of rows in order whose rows have all come.
   void FlushNext() {
     Gather();
-    Flush(m_row, m_sums.data(), RowsOf(m_row), false);
+    Flush(m_row, m_sums.data(), RowsOf(m_row), false, OutRow(m_row));
     ++m_row;
   }
+  QRgb* OutRow(int oy) { return reinterpret_cast<QRgb*>(m_image.scanLine(oy)); }
 
-  // Writes output row oy from its sums (and clears them): each cell the
-  // average over its width times rows, or over the pixels that came.
-  void Flush(int oy, Sum* acc, int64_t rows, bool covered) {
-    auto* out = reinterpret_cast<QRgb*>(m_image.scanLine(oy));
+  // Writes output row oy into out from its sums: each cell the average over
+  // its width times rows, or over the pixels that came. The one row of sums
+  // of rows in order is cleared for the next; the sums of rows out of order
+  // are written over (out lies at or before acc, each pixel written after
+  // its own cell is read and before any later one of the row).
+  void Flush(int oy, Sum* acc, int64_t rows, bool covered, QRgb* out) {
+    const bool clear = !m_outOfOrder;
     const QRgb empty = m_format == QImage::Format_RGB32 ? 0xFF000000u : 0u;
     const double* inverses = covered ? nullptr : Inverses(rows);
     for (int ox = 0; ox < m_out.width(); ++ox, acc += 4) {
@@ -307,20 +343,19 @@ private:
       } else if (acc[3] > 0) {
         inverse = 1.0 / (double(acc[3]) / 255.0);
       }
-      if (inverse <= 0) {
-        out[ox] = empty;
-        acc[0] = acc[1] = acc[2] = acc[3] = 0;
-        continue;
+      QRgb pixel = empty;
+      if (inverse > 0) {
+        const auto avg = [inverse](Sum s) { return std::min(255u, uint32_t(double(s) * inverse + 0.5)); };
+        if (!m_fileAlpha || m_format == QImage::Format_RGB32) {
+          // A picture with alpha wanted without it is drawn over black.
+          pixel = 0xFF000000u | avg(acc[0]) << 16 | avg(acc[1]) << 8 | avg(acc[2]);
+        } else {
+          const QRgb premultiplied = avg(acc[3]) << 24 | avg(acc[0]) << 16 | avg(acc[1]) << 8 | avg(acc[2]);
+          pixel = m_format == QImage::Format_ARGB32 ? qUnpremultiply(premultiplied) : premultiplied;
+        }
       }
-      const auto avg = [inverse](Sum s) { return std::min(255u, uint32_t(double(s) * inverse + 0.5)); };
-      if (!m_fileAlpha || m_format == QImage::Format_RGB32) {
-        // A picture with alpha wanted without it is drawn over black.
-        out[ox] = 0xFF000000u | avg(acc[0]) << 16 | avg(acc[1]) << 8 | avg(acc[2]);
-      } else {
-        const QRgb premultiplied = avg(acc[3]) << 24 | avg(acc[0]) << 16 | avg(acc[1]) << 8 | avg(acc[2]);
-        out[ox] = m_format == QImage::Format_ARGB32 ? qUnpremultiply(premultiplied) : premultiplied;
-      }
-      acc[0] = acc[1] = acc[2] = acc[3] = 0;
+      if (clear) acc[0] = acc[1] = acc[2] = acc[3] = 0;
+      out[ox] = pixel;
     }
   }
 
@@ -343,9 +378,11 @@ private:
 
   QSize m_full, m_out;
   QImage::Format m_format;
-  bool m_auto, m_fileAlpha, m_cut = false;
+  bool m_auto, m_fileAlpha, m_cut = false, m_outOfOrder = false;
   std::vector<int64_t> m_bx, m_by;
-  std::vector<Sum> m_sums;
+  std::vector<Sum> m_sums;  // rows in order: one output row's cells
+  QImage m_held;            // rows out of order: the memory of every cell's sums
+  Sum* m_cells = nullptr;   // in it
   std::vector<uint32_t> m_columns;
   std::vector<uint16_t> m_band;  // rows in order: the bytes of an output row's rows added
   int m_bandRows = 0, m_stride = 3, m_channels = 3;
@@ -456,7 +493,7 @@ bool PngRows(PngRead* s, Reducer<Sum>* reducer, uint8_t* row, uint8_t* colours) 
   const bool rgba = s->channels == 4;
   if (!s->interlaced) {
     for (png_uint_32 y = 0; y < s->height; ++y) {
-      if (y % kRowsBetweenLooks == 0 && s->deadline.hasExpired()) {
+      if (y % kRowsBetweenLooks == 0 && DecodeOverdue(s->deadline)) {
         s->late = true;
         return false;
       }
@@ -477,7 +514,7 @@ bool PngRows(PngRead* s, Reducer<Sum>* reducer, uint8_t* row, uint8_t* colours) 
     if (cols == 0 || rows == 0) continue;  // libpng leaves an empty pass out
     reducer->StartPass(int(cols), int(PNG_PASS_START_COL(pass)), 1 << PNG_PASS_COL_SHIFT(pass));
     for (png_uint_32 r = 0; r < rows; ++r) {
-      if (r % kRowsBetweenLooks == 0 && s->deadline.hasExpired()) {
+      if (r % kRowsBetweenLooks == 0 && DecodeOverdue(s->deadline)) {
         s->late = true;
         return false;
       }
@@ -510,7 +547,7 @@ QImage ReducePng(PngRead& s, QSize reduced, QImage::Format want, bool* alpha, QS
   }
   if (!reducer.Start(s.interlaced)) return Failed(error, QStringLiteral("not enough memory"));
   if (!PngRows(&s, &reducer, row.data(), colours.data())) {
-    if (s.late || s.deadline.hasExpired()) return Failed(error, QStringLiteral("decoding stopped at its time limit"));
+    if (s.late || DecodeOverdue(s.deadline)) return Failed(error, DecodeOverdueReason());
     if (s.interlaced ? !s.anyRow : s.rowsCame == 0) return Failed(error, QString::fromUtf8(s.message));
     Failed(error, QString::fromUtf8(s.message));
     reducer.Cut();
@@ -539,14 +576,17 @@ QImage ReadPng(QIODevice* device, QSize reduced, QImage::Format want, QDeadlineT
   if (!s.info) return Failed(error, QStringLiteral("not enough memory"));
   png_set_read_fn(s.png, &s, PngInput);
   if (!PngHead(&s)) {
-    if (deadline.hasExpired()) return Failed(error, QStringLiteral("decoding stopped at its time limit"));
+    if (DecodeOverdue(deadline)) return Failed(error, DecodeOverdueReason());
     return Failed(error, QString::fromUtf8(s.message));
   }
   const QSize full(int(s.width), int(s.height));
   if (reduced.isEmpty() || reduced.width() > full.width() || reduced.height() > full.height())
     return Failed(error, QStringLiteral("a reduced size larger than the picture"));
-  return WideSums(full, reduced) ? ReducePng<uint64_t>(s, reduced, want, alpha, error)
-                                 : ReducePng<uint32_t>(s, reduced, want, alpha, error);
+  switch (SumBytes(full, reduced, s.interlaced)) {
+    case 2: return ReducePng<uint16_t>(s, reduced, want, alpha, error);
+    case 4: return ReducePng<uint32_t>(s, reduced, want, alpha, error);
+    default: return ReducePng<uint64_t>(s, reduced, want, alpha, error);
+  }
 }
 
 // ---- GIF, with giflib ----
@@ -626,10 +666,10 @@ QImage ReduceGif(GifFileType* gif, QSize reduced, QImage::Format want, QDeadline
   int64_t rowsCame = 0;
   bool anyRow = false, cut = false;
   for (int i = 0; i < h; ++i) {
-    if (i % kRowsBetweenLooks == 0 && deadline.hasExpired())
-      return Failed(error, QStringLiteral("decoding stopped at its time limit"));
+    if (i % kRowsBetweenLooks == 0 && DecodeOverdue(deadline))
+      return Failed(error, DecodeOverdueReason());
     if (DGifGetLine(gif, line.data(), w) == GIF_ERROR) {
-      if (deadline.hasExpired()) return Failed(error, QStringLiteral("decoding stopped at its time limit"));
+      if (DecodeOverdue(deadline)) return Failed(error, DecodeOverdueReason());
       Failed(error, GifReason(gif->Error));
       cut = true;
       break;
@@ -690,7 +730,7 @@ QImage ReadGif(QIODevice* device, QSize reduced, QImage::Format want, QDeadlineT
   // transparent colour of the picture's control block.
   int transparent = -1;
   for (;;) {
-    if (deadline.hasExpired()) return Failed(error, QStringLiteral("decoding stopped at its time limit"));
+    if (DecodeOverdue(deadline)) return Failed(error, DecodeOverdueReason());
     GifRecordType type = UNDEFINED_RECORD_TYPE;
     if (DGifGetRecordType(gif, &type) == GIF_ERROR) return Failed(error, GifReason(gif->Error));
     if (type == IMAGE_DESC_RECORD_TYPE) break;
@@ -708,8 +748,11 @@ QImage ReadGif(QIODevice* device, QSize reduced, QImage::Format want, QDeadlineT
   // A picture far beyond its screen would be decoded for nothing.
   if (qint64(d.Width) * d.Height > 4 * qint64(screen.width()) * screen.height())
     return Failed(error, QStringLiteral("the GIF picture is far larger than its screen"));
-  return WideSums(screen, reduced) ? ReduceGif<uint64_t>(gif, reduced, want, deadline, transparent, alpha, error)
-                                   : ReduceGif<uint32_t>(gif, reduced, want, deadline, transparent, alpha, error);
+  switch (SumBytes(screen, reduced, d.Interlace)) {
+    case 2: return ReduceGif<uint16_t>(gif, reduced, want, deadline, transparent, alpha, error);
+    case 4: return ReduceGif<uint32_t>(gif, reduced, want, deadline, transparent, alpha, error);
+    default: return ReduceGif<uint64_t>(gif, reduced, want, deadline, transparent, alpha, error);
+  }
 }
 
 }  // namespace
@@ -735,8 +778,11 @@ ReducedFacts ReadReducedFacts(QIODevice* device) {
 qint64 ReducedReadBytes(const ReducedFacts& facts, QSize reduced) {
   if (facts.size.isEmpty() || reduced.isEmpty()) return 0;
   const qint64 w = facts.size.width(), ow = reduced.width(), oh = reduced.height();
-  const qint64 sum = WideSums(facts.size, reduced) ? 8 : 4;
-  const qint64 sums = ow * 4 * sum * (facts.interlaced ? oh : 1) + (ow + oh + 2) * 8 + ow * 8 * 2;
+  const qint64 sum = SumBytes(facts.size, reduced, facts.interlaced);
+  // Rows out of order: the sums of every cell, the reduced picture made in
+  // them; rows in order: the picture and one row of sums.
+  const qint64 cells = facts.interlaced ? ow * oh * 4 * sum : ow * oh * 4 + ow * 4 * sum;
+  const qint64 sums = cells + (ow + oh + 2) * 8 + ow * 8 * 2;
   const qint64 columns = facts.interlaced ? w * 4 : w * 4 * 2;  // columns or band
   // PNG: libpng's row and the one above it (at most 8 bytes a pixel as it
   // works), and the row as read; GIF: a line of indices (a picture may be
@@ -744,7 +790,7 @@ qint64 ReducedReadBytes(const ReducedFacts& facts, QSize reduced) {
   const qint64 rows = facts.kind == ReducedFacts::Kind::Png
                           ? 2 * ((w * std::max(facts.rowBits, 32) + 7) / 8 + 64) + w * 4
                           : 65536 + w * 4;
-  return ow * oh * 4 + sums + columns + rows + kDecoderBytes;
+  return sums + columns + rows + kDecoderBytes;
 }
 
 QImage ReadReduced(QIODevice* device, QSize reduced, QImage::Format want, QDeadlineTimer deadline, bool* alpha,

@@ -6,8 +6,11 @@
 // are read with libpng, a GIF's first picture with giflib, a line at a time.
 // Rows that come out of order (a PNG's seven interlace passes, a GIF's four)
 // are read as the decoder gives them, each pixel added where it stands: only
-// the reduced picture's cells are held, never a row of the whole picture
-// beside the one being read. Rows in order are added byte by byte (many
+// the sums of the reduced picture's cells are held, never a row of the whole
+// picture beside the one being read. The sums are as narrow as a cell allows
+// (16 bits a channel for a picture reduced by little, as one drawn at print
+// size), and the reduced picture is written over them in place: such a read
+// holds twice its reduced picture, not four or five times. Rows in order are added byte by byte (many
 // bytes at once) into one row of 16-bit sums, whose cells are summed once
 // for each row of the reduced picture. The file's bytes are read once, and
 // the work beside the decoder's own is about one addition a byte.
@@ -39,8 +42,9 @@ struct ReducedFacts {
 ReducedFacts ReadReducedFacts(QIODevice* device);
 
 // What a reduced decode of such a picture into reduced holds at most: the
-// reduced picture, its sums (of every cell when rows come out of order) and
-// the decoder's own rows and tables.
+// reduced picture and a row of its sums, or, when rows come out of order,
+// the sums of every cell (the picture made in them), and the decoder's own
+// rows and tables.
 qint64 ReducedReadBytes(const ReducedFacts& facts, QSize reduced);
 
 // Decodes the PNG or GIF file of the device (from its start) to exactly
@@ -54,7 +58,8 @@ qint64 ReducedReadBytes(const ReducedFacts& facts, QSize reduced);
 // (the rest transparent, or black in Format_RGB32; an interlaced picture
 // coarser where its later passes are missing), its reason still in *error.
 // Null with the reason in *error for a file broken before any row, or a
-// decode still running at the deadline.
+// decode still running at the deadline or when the program's end stops its
+// worker (DecodeOverdue in DecodeLimits.h).
 QImage ReadReduced(QIODevice* device, QSize reduced, QImage::Format want = QImage::Format_Invalid,
                    QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever), bool* alpha = nullptr,
                    QString* error = nullptr);

@@ -6,6 +6,7 @@
 #include "platform/Format.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
+#include "platform/SafePath.h"
 #include "platform/System.h"
 #include "services/core/AppThread.h"
 #include "services/core/StringTable.h"
@@ -81,16 +82,10 @@ bool IsXmlUrl(const QString& path) {
 
 namespace {
 
-// The last part of a path or an address, as the user knows the file.
-QString fileNameOf(const QString& path) {
-  const QString name = path.section(u'/', -1);
-  return name.isEmpty() ? path : name;
-}
-
 // What a failed load was, in the user's words: not received from the service,
 // not opened, or not readable as a data file.
 QString loadFailureText(const QString& path) {
-  const QString name = fileNameOf(path);
+  const QString name = ac::leafOf(path);
   if (ac::IsXmlUrl(path)) return LoadFormatString(63511, name);
   const QFileInfo info(path);
   if (path.isEmpty() || !info.isFile() || !info.isReadable()) return LoadFormatString(63512, name);
@@ -238,7 +233,7 @@ int CXML::Save() {
   }
   AC_LOG("Failed to save %s:\n%s", m_strPath, reason);
   // A caller that watches its writes says itself what failed.
-  if (!ac::WriteFailuresWatched()) ShowXmlMessage(LoadFormatString(63514, fileNameOf(m_strPath)));
+  if (!ac::WriteFailuresWatched()) ShowXmlMessage(LoadFormatString(63514, ac::leafOf(m_strPath)));
   return 1;
 }
 

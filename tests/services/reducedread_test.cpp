@@ -1,6 +1,7 @@
 // A PNG reduced as it decodes is, pixel for pixel, the average of the
 // pixels each cell covers, whatever the proportions of the reduction.
 #include "services/image/ReducedRead.h"
+#include "tests/support/LargePictures.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -109,6 +110,88 @@ TEST(ReducedRead, EachCellIsTheAverageOfThePixelsItCovers) {
     // RGBA pixels are premultiplied one by one before they are added: a
     // rounding apart at most.
     EXPECT_LE(worst, c.format == QImage::Format_ARGB32 ? 1 : 0) << "at " << at.x() << "," << at.y();
+  }
+}
+
+// Rows out of order (a PNG's interlace passes, a GIF's) give, cell for
+// cell, the picture the same rows in order give: at print size (cells of a
+// pixel or two, their sums held narrow and the picture written over them),
+// at the widest cells 16-bit sums take, beyond them, and cut short.
+TEST(ReducedRead, RowsOutOfOrderGiveThePictureOfRowsInOrder) {
+  struct Case {
+    const char* name;
+    QSize whole, part;
+    bool gif = false;
+    QImage::Format format = QImage::Format_RGB32;
+    bool bright = false;
+  };
+  const Case cases[] = {
+      {"PNG at print size", {800, 560}, {500, 350}},
+      {"PNG with alpha at print size", {801, 563}, {500, 352}, false, QImage::Format_ARGB32},
+      {"PNG, cells of 16 x 16", {320, 320}, {20, 20}, false, QImage::Format_RGB32, true},
+      {"PNG, cells of 17 x 17", {340, 340}, {20, 20}, false, QImage::Format_RGB32, true},
+      {"PNG to one pixel", {97, 301}, {1, 1}},
+      {"GIF at print size", {800, 560}, {500, 350}, true},
+      {"GIF to a tenth", {700, 300}, {70, 30}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QByteArray plain, interlaced;
+    if (c.gif) {
+      const auto colourAt = [](int x, int y) { return int((uint32_t(x) * 2654435761u ^ uint32_t(y) * 40503u) >> 7) & 3; };
+      plain = ac::test::FourColourGif(c.whole.width(), c.whole.height(), false, colourAt);
+      interlaced = ac::test::FourColourGif(c.whole.width(), c.whole.height(), true, colourAt);
+    } else {
+      const QImage whole = Noise(c.whole, c.format, c.bright);
+      plain = ac::test::PngOf(whole, false);
+      interlaced = ac::test::PngOf(whole, true);
+    }
+    const auto read = [&c](QByteArray bytes) {
+      QBuffer device(&bytes);
+      device.open(QIODevice::ReadOnly);
+      QString error;
+      const QImage got = ac::ReadReduced(&device, c.part, QImage::Format_ARGB32_Premultiplied,
+                                         QDeadlineTimer::Forever, nullptr, &error);
+      EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+      return got;
+    };
+    const QImage want = read(plain), got = read(interlaced);
+    ASSERT_EQ(want.size(), c.part);
+    ASSERT_EQ(got.size(), c.part);
+    int differing = 0;
+    for (int y = 0; y < c.part.height(); ++y)
+      for (int x = 0; x < c.part.width(); ++x) differing += got.pixel(x, y) != want.pixel(x, y);
+    EXPECT_EQ(differing, 0);
+  }
+  // Cut short in its last pass: every cell still has pixels, the same rows
+  // of an opaque picture give the average of the pixels that came.
+  QByteArray cut = ac::test::PngOf(Noise({800, 560}, QImage::Format_RGB32), true);
+  cut.truncate(cut.size() * 9 / 10);
+  QBuffer device(&cut);
+  device.open(QIODevice::ReadOnly);
+  QString error;
+  const QImage got =
+      ac::ReadReduced(&device, QSize(500, 350), QImage::Format_Invalid, QDeadlineTimer::Forever, nullptr, &error);
+  ASSERT_EQ(got.size(), QSize(500, 350));
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_EQ(qAlpha(got.pixel(250, 175)), 255);
+}
+
+// A picture whose rows come out of order, read at print size (an 8000 x
+// 8000 PNG or GIF drawn into an A4 spread at 300 dpi), holds about twice its
+// reduced picture, not four or five times: what the decode reserves.
+TEST(ReducedRead, RowsOutOfOrderAtPrintSizeHoldAboutTwiceThePicture) {
+  const QSize reduced(5000, 5000);
+  const qint64 picture = qint64(reduced.width()) * reduced.height() * 4;
+  for (const ac::ReducedFacts::Kind kind : {ac::ReducedFacts::Kind::Png, ac::ReducedFacts::Kind::Gif}) {
+    ac::ReducedFacts facts;
+    facts.kind = kind;
+    facts.size = QSize(8000, 8000);
+    facts.interlaced = true;
+    facts.rowBits = kind == ac::ReducedFacts::Kind::Png ? 24 : 0;
+    const qint64 bytes = ac::ReducedReadBytes(facts, reduced);
+    EXPECT_GE(bytes, 2 * picture);
+    EXPECT_LE(bytes, 2 * picture + (qint64(2) << 20)) << (bytes >> 20) << " MB";
   }
 }
 

@@ -8,9 +8,11 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QImage>
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 #include <zlib.h>
 
@@ -95,9 +97,10 @@ inline QByteArray QuarterPng(const QuarterPngShape& s) {
          (s.colourType == 3 ? PngChunk("PLTE", plte) : QByteArray()) + PngChunk("IDAT", idat) + PngChunk("IEND", {});
 }
 
-// A GIF of four flat quarters of w x h pixels, its lines interlaced when
-// asked; LZW compressed with the whole 12-bit table, as an encoder does.
-inline QByteArray QuarterGif(int w, int h, bool interlaced = false) {
+// A GIF of w x h pixels of the four colours of QuarterColours (colourAt(x,
+// y) gives a pixel's), its lines interlaced when asked; LZW compressed with
+// the whole 12-bit table, as an encoder does.
+inline QByteArray FourColourGif(int w, int h, bool interlaced, const std::function<int(int, int)>& colourAt) {
   QByteArray g("GIF89a", 6);
   auto le16 = [&g](int v) {
     g += char(v & 0xFF);
@@ -134,7 +137,7 @@ inline QByteArray QuarterGif(int w, int h, bool interlaced = false) {
   for (int p = 0; p < passCount; ++p) {
     for (int y = interlaced ? kStart[p] : 0; y < h; y += interlaced ? kStep[p] : 1) {
       for (int x = 0; x < w; ++x) {
-        const int c = QuarterOf(x, y, w, h);
+        const int c = colourAt(x, y);
         if (prefix < 0) {
           prefix = c;
           continue;
@@ -167,6 +170,40 @@ inline QByteArray QuarterGif(int w, int h, bool interlaced = false) {
   g += char(0);
   g += char(0x3B);
   return g;
+}
+
+// A GIF of four flat quarters of w x h pixels, its lines interlaced when asked.
+inline QByteArray QuarterGif(int w, int h, bool interlaced = false) {
+  return FourColourGif(w, h, interlaced, [w, h](int x, int y) { return QuarterOf(x, y, w, h); });
+}
+
+// An 8-bit PNG of a picture of any size (RGBA when it has an alpha channel,
+// else RGB), its rows Adam7 interlaced when asked.
+inline QByteArray PngOf(const QImage& picture, bool interlaced) {
+  const bool alpha = picture.hasAlphaChannel();
+  const QImage image = picture.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+  const int channels = alpha ? 4 : 3;
+  static constexpr int kAdam7[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                       {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+  static constexpr int kPlain[1][4] = {{0, 0, 1, 1}};
+  const int (*passes)[4] = interlaced ? kAdam7 : kPlain;
+  QByteArray raw;
+  for (int p = 0; p < (interlaced ? 7 : 1); ++p) {
+    const int x0 = passes[p][0], y0 = passes[p][1], dx = passes[p][2], dy = passes[p][3];
+    if (x0 >= image.width() || y0 >= image.height()) continue;  // an empty pass is left out
+    for (int y = y0; y < image.height(); y += dy) {
+      raw += char(0);
+      const uchar* row = image.constScanLine(y);
+      for (int x = x0; x < image.width(); x += dx) raw.append(reinterpret_cast<const char*>(row + x * channels), channels);
+    }
+  }
+  QByteArray ihdr = Be32(uint32_t(image.width())) + Be32(uint32_t(image.height()));
+  ihdr += char(8);
+  ihdr += char(alpha ? 6 : 2);
+  ihdr += QByteArray("\x00\x00", 2);
+  ihdr += char(interlaced ? 1 : 0);
+  return QByteArray("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", ihdr) + PngChunk("IDAT", qCompress(raw, 6).mid(4)) +
+         PngChunk("IEND", {});
 }
 
 }  // namespace ac::test
