@@ -38,6 +38,7 @@
 #include "ui/skin/SkinButton.h"
 #include "tests/support/SessionSetUp.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -676,7 +677,9 @@ TEST_P(UnreadablePhoto, IsToldInWordsOnceAndStaysInTheBook) {
     ASSERT_TRUE(m_photo->m_bLoadFailed);
     ASSERT_FALSE(m_photo->m_pbmSrc) << "no picture in memory";
     m_prompter.Clear();
-    QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, CentreOf(m_photo));
+    // (a click on a missing photo asks for a photo to put in its place)
+    if (Editor().EditLayout() != m_photo) Editor().SetEditLayout(m_photo);
+    QApplication::processEvents();
     ASSERT_EQ(Editor().EditLayout(), m_photo);
   };
   const std::size_t objects = m_spread->m_ImageObjList.size();
@@ -729,13 +732,22 @@ TEST_P(UnreadablePhoto, IsToldInWordsOnceAndStaysInTheBook) {
       Settle();
       Key(Qt::Key_Y, Qt::ControlModifier);
       break;
-    case 5:  // トリミング on the photo drawn as missing, twice
+    case 5: {  // the photo panel's トリミング on the photo drawn as missing, twice
       ASSERT_NO_FATAL_FAILURE(drawnAsMissing());
+      auto* panel = qobject_cast<CSubViewPhotoEdit*>(m_frame->SwitchView(CMainFrame::PhotoEdit));
+      ASSERT_NE(panel, nullptr);
+      auto* trim = panel->findChild<QAbstractButton*>(QStringLiteral("crop"));
+      ASSERT_NE(trim, nullptr);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible(); }, 5000));
+      QApplication::processEvents();
+      EXPECT_TRUE(trim->isEnabled()) << "トリミング answers a photo drawn as missing";
       for (int ask = 0; ask < 2; ++ask) {
         CloseModalWhen([] { return true; }, &opened);
-        m_view->Session().Crop();
+        QTest::mouseClick(trim, Qt::LeftButton);
+        QApplication::processEvents();
       }
       break;
+    }
     case 6:  // Ctrl+C, Ctrl+V, twice
     case 7:  // the same on the photo drawn as missing
       if (std::get<0>(GetParam()) == 7) {
