@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 namespace ac {
 
@@ -93,7 +94,8 @@ void AlbumDocument::NotifyPageEdited(CCartItem* page) {
 }
 
 std::optional<QString> AlbumDocument::MakeWorkCopy(const QString& source, const QString& target,
-                                                   const IPhotoCopyLimits* limits) {
+                                                   const IPhotoCopyLimits* limits, bool* unreadable) {
+  if (unreadable) *unreadable = false;
   const QString folder = QFileInfo(target).path();
   if (!QDir().mkpath(folder)) {
     const int error = errno;
@@ -118,7 +120,7 @@ std::optional<QString> AlbumDocument::MakeWorkCopy(const QString& source, const 
     }
   }
   QString copy = target;
-  if (!::FileCopyToResize(source, copy, limits)) {
+  if (!::FileCopyToResize(source, copy, limits, unreadable)) {
     AC_LOG("FileCopyToResize Failed : %s", source);
     return std::nullopt;
   }
@@ -139,12 +141,21 @@ std::optional<QString> AlbumDocument::RestoreWorkCopy(const QString& source, con
 }
 
 std::optional<QString> AlbumDocument::CopyPhotoFile(const QString& path) {
+  const auto note = [&] {
+    if (!m_unreadableCopies.contains(path)) m_unreadableCopies << path;
+    return std::nullopt;
+  };
   if (!::IsExistFile(path)) {
     AC_LOG("Not Exist File : %s", path);
-    return std::nullopt;
+    return note();
   }
-  return MakeWorkCopy(path, path, nullptr);
+  bool unreadable = false;
+  std::optional<QString> copy = MakeWorkCopy(path, path, nullptr, &unreadable);
+  if (unreadable) return note();
+  return copy;
 }
+
+QStringList AlbumDocument::TakeUnreadableCopies() { return std::exchange(m_unreadableCopies, {}); }
 
 bool AlbumDocument::PhotoFileExists(const QString& path) { return ::IsExistFile(path); }
 

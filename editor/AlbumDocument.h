@@ -16,6 +16,7 @@
 #include "services/xml/AlbumData.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -98,14 +99,21 @@ public:
   // downsized to limits (none: only turned). The path of the copy, or
   // nullopt (the user was told when the picture could not be read; nothing
   // of the copy is left).
+  // With unreadable given, a picture that cannot be read is not told but
+  // noted there, for the caller to name the photo.
   static std::optional<QString> MakeWorkCopy(const QString& source, const QString& target,
-                                             const IPhotoCopyLimits* limits);
+                                             const IPhotoCopyLimits* limits, bool* unreadable = nullptr);
   // A work copy the album records that is missing, made again from its
   // source under the recorded path target (which must not exist): the
   // copy is made in full under a new name first and then takes target's.
   static std::optional<QString> RestoreWorkCopy(const QString& source, const QString& target);
   // IWorkCopies: a copy beside the photo, for copies of pages and objects.
+  // A file gone or holding no picture it can read is not told here: it is
+  // noted (TakeUnreadableCopies), and the step that copied names the photo.
   std::optional<QString> CopyPhotoFile(const QString& path) override;
+  // The photo files CopyPhotoFile found gone or unreadable since the last
+  // call, each once.
+  QStringList TakeUnreadableCopies();
   // IWorkCopies: a photo file is there when it is a folder or a file of at
   // least one byte.
   bool PhotoFileExists(const QString& path) override;
@@ -120,6 +128,7 @@ private:
   QString m_coverID;
   QString m_filePath;
   std::vector<IAlbumDocumentListener*> m_listeners;
+  QStringList m_unreadableCopies;
 
   template <typename Call>
   void Tell(Call call);

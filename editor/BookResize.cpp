@@ -2,6 +2,7 @@
 #include "platform/SafePath.h"
 
 #include "editor/BookBeside.h"
+#include "editor/OrderRoad.h"
 #include "editor/PageSnapshot.h"
 #include "editor/TextObjects.h"
 #include "editor/commands/PageCommands.h"
@@ -43,6 +44,36 @@ QSize HeaderSize(const QString& path) {
   const QSize size = reader.canRead() ? reader.size() : QSize();
   return size.isValid() ? size : QSize();
 }
+
+// The photos a change of book cannot fit, as the customer reads them: each
+// photo by its own file's name, with the pages that hold it, in book order.
+class UnreadableList {
+public:
+  void Add(const QString& name, const QString& page) {
+    auto it = std::find_if(m_photos.begin(), m_photos.end(), [&](const auto& p) { return p.first == name; });
+    if (it == m_photos.end()) {
+      m_photos.emplace_back(name, QStringList{page});
+    } else if (!it->second.contains(page)) {
+      it->second << page;
+    }
+  }
+  bool Empty() const { return m_photos.empty(); }
+  QString Text() const {
+    QStringList lines;
+    for (std::size_t i = 0; i < m_photos.size() && i < kNamedAtMost; ++i)
+      lines << LoadFormatString(kTextPhotoLine, m_photos[i].first, m_photos[i].second.join(QStringLiteral(", ")));
+    if (m_photos.size() > kNamedAtMost) lines << LoadFormatString(kTextMorePhotos, int(m_photos.size() - kNamedAtMost));
+    return lines.join(u'\n');
+  }
+
+private:
+  // "・写真「%s」　ページ番号：%s"
+  static constexpr unsigned kTextPhotoLine = 64752;
+  // "ほか%d枚の写真"
+  static constexpr unsigned kTextMorePhotos = 64753;
+  static constexpr std::size_t kNamedAtMost = 10;
+  std::vector<std::pair<QString, QStringList>> m_photos;
+};
 
 }  // namespace
 
@@ -174,8 +205,12 @@ ResizeOutcome ResizeAllPages(EditorState& ed, const PageUnits& pages, ScalePair 
     return outcome;
   };
 
+  UnreadableList unreadable;
+  QStringList unreadablePaths;
+  int spreads = 0;  // the spreads up to this page: its page numbers
   for (const auto& owned : pages) {
     CCartItem* page = owned.get();
+    if (page->m_PageType == PAGETYPE_SPREAD) ++spreads;
     const ScalePair s = page->m_PageType == PAGETYPE_FRONT_COVER ? cover : spread;
     if (page->m_PageType == PAGETYPE_FRONT_COVER && coverType != kCoverLeather) {
       ed.ResetSpineWidth(-1, page, false);
@@ -213,8 +248,13 @@ ResizeOutcome ResizeAllPages(EditorState& ed, const PageUnits& pages, ScalePair 
         continue;
       }
       unsigned pw = 0, ph = 0;
-      if (!host.PictureSize(*photo, &pw, &ph) || pw == 0 || ph == 0)
-        return fail(QStringLiteral("FilePath : %1").arg(photo->m_strPath));
+      if (!host.PictureSize(*photo, &pw, &ph) || pw == 0 || ph == 0) {
+        // Every such photo is found before the change is refused: the
+        // customer learns each one and the pages that hold it.
+        unreadablePaths << photo->m_strPath;
+        unreadable.Add(PhotoNameOf(*photo), OrderRoad::PageLabel(page, spreads));
+        continue;
+      }
       frame = FitFrameToPicture(frame, pw, ph, IsMetafileFile(photo->m_strPath));
       photo->m_rtLayout = frame;
       photo->m_rtImage = GetFillRect(frame.left, frame.top, frame.right, frame.bottom, int(pw), int(ph));
@@ -251,6 +291,11 @@ ResizeOutcome ResizeAllPages(EditorState& ed, const PageUnits& pages, ScalePair 
                                             TextSafeArea(bookType, coverType, page->m_PageType, w, h));
       host.FitText(*page, *text, w, h, ed.GetBookSettings());
     }
+  }
+  if (!unreadable.Empty()) {
+    fail(QStringLiteral("FilePath : %1").arg(unreadablePaths.join(QStringLiteral(", "))));
+    outcome.unreadablePhotos = unreadable.Text();
+    return outcome;
   }
   if (outcome.droppedBackgrounds > 0) ShowMessage(LoadFormatString(525), MB_OK);
   outcome.ok = true;
@@ -307,7 +352,8 @@ int InsertPrologue(EditorState& ed, PageUnits& pages) {
   return 1;
 }
 
-std::unique_ptr<BookAlbum> ConvertBook(EditorState& ed, std::unique_ptr<Book> next, IReplaceBookHost& host) {
+std::unique_ptr<BookAlbum> ConvertBook(EditorState& ed, std::unique_ptr<Book> next, IReplaceBookHost& host,
+                                       QString* unreadablePhotos) {
   if (!ed.DefaultParam() || !next || ed.Pages().empty()) return nullptr;
   const BookProduct old = ProductOf(*ed.DefaultParam());
   const BookProduct product = ProductOf(next->params);
@@ -350,7 +396,11 @@ std::unique_ptr<BookAlbum> ConvertBook(EditorState& ed, std::unique_ptr<Book> ne
     const ScalePair cover = hard ? ScalePair{Ratio(now.nCoverWidth, oldSize.nCoverWidth),
                                              Ratio(now.nCoverHeight, oldSize.nCoverHeight)}
                                  : spread;
-    if (!ResizeAllPages(nb, nb.Pages(), cover, spread, imageBase, host).ok) return nullptr;
+    const ResizeOutcome resized = ResizeAllPages(nb, nb.Pages(), cover, spread, imageBase, host);
+    if (!resized.ok) {
+      if (unreadablePhotos) *unreadablePhotos = resized.unreadablePhotos;
+      return nullptr;
+    }
   }
   CCartItem* head = nb.Pages().front().get();
   if (head->m_PageType == PAGETYPE_FRONT_COVER) {
@@ -361,12 +411,12 @@ std::unique_ptr<BookAlbum> ConvertBook(EditorState& ed, std::unique_ptr<Book> ne
   return beside.Take(false);
 }
 
-int ReplaceBook(EditorState& ed, std::unique_ptr<Book> next, IReplaceBookHost& host) {
+int ReplaceBook(EditorState& ed, std::unique_ptr<Book> next, IReplaceBookHost& host, QString* unreadablePhotos) {
   if (!ed.DefaultParam() || !next) return 0;
   ed.Host()->CloseObjectTools();
   ed.ReleaseSelect();
   ed.Host()->Invalidate();
-  std::unique_ptr<BookAlbum> converted = ConvertBook(ed, std::move(next), host);
+  std::unique_ptr<BookAlbum> converted = ConvertBook(ed, std::move(next), host, unreadablePhotos);
   if (!converted) return 0;
   // Book and album go in together, as one step of the undo lists.
   return ed.PushCommand(std::make_unique<BookChangeCommand>(std::move(converted)));

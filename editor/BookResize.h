@@ -70,6 +70,10 @@ struct ResizeOutcome {
   bool ok = false;
   int droppedBackgrounds = 0;  // backgrounds without a variant, removed (text 525 once)
   QString failure;             // what stopped the conversion
+  // The photos whose files are gone or cannot be read, one a line as the
+  // customer reads them (the photo's own file, its pages); every one is
+  // found before the conversion is refused.
+  QString unreadablePhotos;
 };
 
 // Converts pages (copies of the album's, in book order) for the editor's
@@ -98,13 +102,17 @@ int InsertPrologue(EditorState& editor, PageUnits& pages);
 // parameters of it), beside the open one: the new book, its size (the
 // host's) and a converted copy of every page. Null when the conversion
 // failed (logged). The open book and its pages are only read.
-std::unique_ptr<BookAlbum> ConvertBook(EditorState& editor, std::unique_ptr<Book> next, IReplaceBookHost& host);
+// *unreadablePhotos (when given): the photos that stopped it, as
+// ResizeOutcome gives them (empty for any other failure).
+std::unique_ptr<BookAlbum> ConvertBook(EditorState& editor, std::unique_ptr<Book> next, IReplaceBookHost& host,
+                                       QString* unreadablePhotos = nullptr);
 
 // Switches the album to another book: the converted book (ConvertBook) and
 // its pages take the open ones' places together, as one step of the undo
 // lists (undone, the book before comes back with its pages; the steps before
 // stay). 1 on success; 0 when it failed, with the open book, its album and
 // its undo lists untouched.
-int ReplaceBook(EditorState& editor, std::unique_ptr<Book> next, IReplaceBookHost& host);
+int ReplaceBook(EditorState& editor, std::unique_ptr<Book> next, IReplaceBookHost& host,
+                QString* unreadablePhotos = nullptr);
 
 }  // namespace ac

@@ -20,6 +20,8 @@ unsigned NewBookFailedText(const EditorState& editor) {
 // The open book could not be converted to another product (a photo that
 // cannot be read): the book, its pages and its history stay as they were.
 constexpr unsigned kTextChangeFailed = 64750;
+// The same, naming the photos that could not be read and their pages.
+constexpr unsigned kTextChangeFailedNamed = 64751;
 // The book was converted: the customer looks over sizes and layouts.
 constexpr unsigned kTextBookChanged = 269;
 // A new book made offline of settings received from the service before:
@@ -223,9 +225,13 @@ int BookRoads::ChangeBook(IBookHost& bookHost, IReplaceBookHost& host, const Boo
   // The pages are converted in a copy; the new book and its album go in
   // together as one step, which Ctrl+Z takes back (the steps before stay);
   // its doing tells that another book stands (EditorState::ExchangeBook).
-  if (ReplaceBook(m_editor, std::move(next), host) != 1) {
+  QString unreadable;
+  if (ReplaceBook(m_editor, std::move(next), host, &unreadable) != 1) {
     AC_LOG("ReplaceBook Failed");
-    ShowMessage(LoadFormatString(kTextChangeFailed), MB_OK | MB_TOPMOST);
+    // the photos that stopped it named, where the customer must find them
+    ShowMessage(unreadable.isEmpty() ? LoadFormatString(kTextChangeFailed)
+                                     : LoadFormatString(kTextChangeFailedNamed, unreadable),
+                MB_OK | MB_TOPMOST);
     return 0;
   }
   // The work folder takes the new book at once, album and parameters

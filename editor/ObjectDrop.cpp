@@ -76,7 +76,7 @@ int DropObjectOnPage(EditorState& e, CCartItem* target, bool copy) {
   CObjControl* obj = DraggedObject(e);
   if (!obj || !target || target == page || e.IndexOf(target) < 0 || !CanReceiveObjects(e, target)) return 0;
   if (RefusedFull(*target, *obj)) return 1;
-  std::unique_ptr<CObjControl> clone = CloneObject(*obj, e.Document());
+  std::unique_ptr<CObjControl> clone = CloneObject(*obj, e.Document(), copy ? CloneFor::Copy : CloneFor::Move);
   if (!clone) return 0;
   e.ReleaseSelect();
   if (!copy) RecordDeparture(e, page, obj);

@@ -62,17 +62,6 @@ int CorrectDropTarget(int target, const std::function<const CCartItem*(int)>& pa
   return target;
 }
 
-std::unique_ptr<CObjControl> CloneObject(const CObjControl& obj, IWorkCopies& copies) {
-  const auto* image = dynamic_cast<const CImageObj*>(&obj);
-  // a QR code is a picture object of its own kind, cloned as itself
-  const bool picture = image && !dynamic_cast<const CQRCodeObj*>(&obj);
-  std::unique_ptr<CObjControl> clone = picture ? image->CloneWith(&copies) : obj.Clone();
-  if (clone && image && !image->m_pbmAdjust) {  // a page not shown holds only the records and paths
-    CObjControl::Copy(&obj, clone.get(), true);
-  }
-  return clone;
-}
-
 bool IsPhotoSlot(const CObjControl& obj) {
   return obj.m_nObjKind == OBJKIND_IMAGE && !(obj.m_dwImageType & (IMAGETYPE_CLIPART | IMAGETYPE_QRCODE));
 }
@@ -127,29 +116,87 @@ constexpr unsigned kTextCopyDiskFull = 64722;
 constexpr unsigned kTextPastedPictureGone = 64132;
 // A copy not made because the photo's work copy has gone: the photo, the page kept.
 constexpr unsigned kTextCopyPhotoGone = 64133;
+// A copy not made because the photo's work copy cannot be read: the photo, the page kept.
+constexpr unsigned kTextCopyPhotoDamaged = 64134;
+// A copied picture whose file cannot be read at the paste: its name, the page kept.
+constexpr unsigned kTextPastedPictureDamaged = 64136;
+// A photo not moved to another page because its file is gone or cannot be read.
+constexpr unsigned kTextPhotoNotMoved = 64137;
+// A page copied without the photos whose work copies are gone or damaged:
+// the photos, their frames empty in the copy, the page kept.
+constexpr unsigned kTextPageCopyPhotosLeft = 64135;
 
-// A photo copied gets a work copy of its own; one whose file has gone
-// cannot be copied. The customer asked for the copy, so it is named, each time.
-void TellCopyNotMade(IWorkCopies& files, const CObjControl& object) {
+// A photo copied gets a work copy of its own; one whose file has gone or
+// cannot be read (or that the page shows as missing) cannot be copied. The
+// customer asked for the copy, so the photo is named by the customer's own
+// file, each time.
+void TellCopyNotMade(AlbumDocument& files, const CObjControl& object, CloneFor purpose) {
+  const QStringList unreadable = files.TakeUnreadableCopies();
   const auto* photo = dynamic_cast<const CImageObj*>(&object);
-  if (!photo || photo->m_strPath.isEmpty() || files.PhotoFileExists(photo->m_strPath)) {
+  if (!photo || photo->m_strPath.isEmpty()) {
     AC_LOG("copy not made");
     return;
   }
-  AC_LOG("copy not made, photo file gone : %s", photo->m_strPath);
-  ShowMessage(LoadFormatString(kTextCopyPhotoGone, PhotoNameOf(*photo)), MB_OK | MB_TOPMOST);
+  const bool gone = !files.PhotoFileExists(photo->m_strPath);
+  if (!gone && !photo->m_bLoadFailed && !unreadable.contains(photo->m_strPath)) {
+    AC_LOG("copy not made");  // told where it failed (a full disk, a copy not written)
+    return;
+  }
+  AC_LOG("copy not made, photo file %s : %s", gone ? "gone" : "unreadable", photo->m_strPath);
+  unsigned text = gone ? kTextCopyPhotoGone : kTextCopyPhotoDamaged;
+  if (purpose == CloneFor::Paste) text = gone ? kTextPastedPictureGone : kTextPastedPictureDamaged;
+  if (purpose == CloneFor::Move) text = kTextPhotoNotMoved;
+  ShowMessage(LoadFormatString(text, PhotoNameOf(*photo)), MB_OK | MB_TOPMOST);
+}
+
+// After a page was copied: the photos of page whose work copies could not
+// be copied, named in one message (their frames are empty in the copy).
+void TellPagePhotosLeft(AlbumDocument& files, const CCartItem& page) {
+  const QStringList unreadable = files.TakeUnreadableCopies();
+  if (unreadable.isEmpty()) return;
+  QStringList names;
+  for (const auto& obj : page.m_ImageObjList) {
+    if (!obj || !IsPhotoSlot(*obj) || !unreadable.contains(obj->m_strPath)) continue;
+    const QString name = PhotoNameOf(*obj);
+    if (!names.contains(name)) names << name;
+  }
+  AC_LOG("page copied without : %s", unreadable.join(QStringLiteral(", ")));
+  if (names.isEmpty()) return;
+  ShowMessage(LoadFormatString(kTextPageCopyPhotosLeft, names.join(QStringLiteral("」「"))), MB_OK | MB_TOPMOST);
 }
 }  // namespace
+
+std::unique_ptr<CObjControl> CloneObject(const CObjControl& obj, AlbumDocument& copies, CloneFor purpose) {
+  const auto* image = dynamic_cast<const CImageObj*>(&obj);
+  // a QR code is a picture object of its own kind, cloned as itself
+  const bool picture = image && !dynamic_cast<const CQRCodeObj*>(&obj);
+  copies.TakeUnreadableCopies();
+  std::unique_ptr<CObjControl> clone = picture ? image->CloneWith(&copies) : obj.Clone();
+  if (!clone) {
+    TellCopyNotMade(copies, obj, purpose);
+    return nullptr;
+  }
+  if (image && !image->m_pbmAdjust) {  // a page not shown holds only the records and paths
+    CObjControl::Copy(&obj, clone.get(), true);
+  }
+  return clone;
+}
 
 PageClipboard::PageClipboard(EditorState& editor) : m_Editor(editor) {}
 PageClipboard::~PageClipboard() = default;
 
-std::unique_ptr<CCartItem> PageClipboard::ClonePage(const CCartItem& page) const {
+std::unique_ptr<CCartItem> PageClipboard::ClonePage(const CCartItem& page, bool tell) const {
   std::unique_ptr<CCartItem> copy = m_Editor.NewPage();
+  m_Editor.Document().TakeUnreadableCopies();
   if (!copy || !copy->CopyFrom(&page, &m_Editor.Document())) {
     AC_LOG("CloneCartItem Failed!!!");
+    m_Editor.Document().TakeUnreadableCopies();
     return nullptr;
   }
+  if (tell)
+    TellPagePhotosLeft(m_Editor.Document(), page);
+  else
+    AC_LOG("page copied without : %s", m_Editor.Document().TakeUnreadableCopies().join(QStringLiteral(", ")));
   return copy;
 }
 
@@ -180,14 +227,16 @@ int PageClipboard::CopyObject(bool withSelection) {
       AC_LOG("Empty Image");
       return 0;
     }
-    clone = CloneObject(*source, m_Editor.Document());
-    if (copies.DiskFull()) return 0;
-    if (!clone) {
-      TellCopyNotMade(m_Editor.Document(), *source);
+    const auto* picture = dynamic_cast<const CImageObj*>(source);
+    if (picture && IsPhotoSlot(*picture) && picture->m_bLoadFailed) {
+      // shown as missing: its picture is not there to be copied
+      TellCopyNotMade(m_Editor.Document(), *source, CloneFor::Copy);
       return 0;
     }
+    clone = CloneObject(*source, m_Editor.Document());
+    if (copies.DiskFull() || !clone) return 0;
   }
-  m_pCopyCartItem = ClonePage(*e.EditCartItem());
+  m_pCopyCartItem = ClonePage(*e.EditCartItem(), !source);
   // a page whose photos found no room would come back with empty frames
   if (!m_pCopyCartItem || copies.DiskFull()) {
     m_pCopyCartItem.reset();
@@ -252,7 +301,7 @@ int PageClipboard::OnEditPaste(bool textPanelFocus) {
     ShowMessage(LoadFormatString(360, kPagePhotoLimit), MB_OK | MB_TOPMOST);
     return 0;
   }
-  std::unique_ptr<CObjControl> clone = CloneObject(copied, m_Editor.Document());
+  std::unique_ptr<CObjControl> clone = CloneObject(copied, m_Editor.Document(), CloneFor::Paste);
   if (!clone) return 0;
   CObjControl* obj = page->AddObject(std::move(clone));
   if (!obj) return 0;

@@ -17,10 +17,9 @@
 
 class CCartItem;
 class CObjControl;
-class IWorkCopies;
-
 namespace ac {
 
+class AlbumDocument;
 class EditorState;
 
 // Page pixels a paste position advances by after each paste.
@@ -45,9 +44,15 @@ int CorrectDropTarget(int target, const std::function<const CCartItem*(int)>& pa
 
 // Whether the page can take one more photo or frame.
 bool HasPhotoRoom(const CCartItem& page);
+// What a copy of an object is made for: its failure is told in those words.
+enum class CloneFor { Copy, Paste, Move };
 // A new object like obj; a photo gets its own work copy of the picture file
 // from copies, and a picture whose bitmaps are not loaded keeps its path.
-std::unique_ptr<CObjControl> CloneObject(const CObjControl& obj, IWorkCopies& copies);
+// Null when the photo's file is gone or cannot be read: the customer is
+// told, naming the photo by its own file (other failures are told where
+// they happen: a full disk by the step's WorkCopyBatch).
+std::unique_ptr<CObjControl> CloneObject(const CObjControl& obj, AlbumDocument& copies,
+                                         CloneFor purpose = CloneFor::Copy);
 // A photo or photo frame: an image that is neither clip art nor a QR code.
 bool IsPhotoSlot(const CObjControl& obj);
 // The page's bleed margins at zoom 1.
@@ -108,7 +113,11 @@ public:
   bool CanPastePage() const { return m_bCopied && m_pCopyCartItem && !m_pCopyObject; }
 
 private:
-  std::unique_ptr<CCartItem> ClonePage(const CCartItem& page) const;
+  // A copy of page, each photo with a work copy of its own; the photos whose
+  // files are gone or cannot be read are empty frames in it, and named to
+  // the customer when tell (a page copied beside an object copied says
+  // nothing of its other photos).
+  std::unique_ptr<CCartItem> ClonePage(const CCartItem& page, bool tell = true) const;
   void AfterPageCountChange(bool move);
 
   EditorState& m_Editor;

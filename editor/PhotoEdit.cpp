@@ -233,8 +233,9 @@ int PhotoEditor::SetEffectStep(CImageObj* obj, int effect) {
 
 void PhotoEditor::Crop() {
   CImageObj* obj = m_editor.EditLayout();
-  if (!obj || !obj->m_pbmSrc || obj->m_strPath.isEmpty() || !m_editor.DefaultParam() ||
-      (obj->m_dwImageType & IMAGETYPE_CLIP_OR_BG))
+  // A photo shown as missing (no picture in memory) is asked for all the
+  // same: the dialog's reading of its file says that it cannot be trimmed.
+  if (!obj || obj->m_strPath.isEmpty() || !m_editor.DefaultParam() || (obj->m_dwImageType & IMAGETYPE_CLIP_OR_BG))
     return;
   if (dimThumbnails) dimThumbnails(true);
   CropRequest request;

@@ -17,7 +17,7 @@ constexpr unsigned kMsgNotDrawnInTime = 64102;
 constexpr unsigned kMsgPictureCut = 64110;
 constexpr unsigned kMsgPictureUnreadable = 64111;
 constexpr unsigned kMsgPhotoUnreadable = 64130;
-constexpr unsigned kMsgPhotosUnreadable = 64134;
+constexpr unsigned kMsgPhotosUnreadable = 64138;
 
 // What is told of a file, for the once-a-file rule.
 ToldOf ToldFor(const PictureReport& r) {

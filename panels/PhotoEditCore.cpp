@@ -45,6 +45,7 @@ PhotoValues ReadPhotoValues(const CImageObj& obj) {
   v.adjust = {obj.m_nBrightness, obj.m_nContrast, obj.m_nColorTemp, obj.m_nSaturation, obj.m_nTransparancy,
               obj.m_nStraight};
   v.hasPicture = obj.m_pbmSrc != nullptr && !obj.m_strPath.isEmpty();
+  v.hasPhoto = !obj.m_strPath.isEmpty();
   return v;
 }
 

@@ -37,6 +37,9 @@ struct PhotoValues {
   int effect = 0;
   std::array<int, 6> adjust{100, 100, 0, 100, 100, 0};
   bool hasPicture = false;  // a photo, not an empty frame
+  // A photo placed, its picture in memory or drawn as missing: the trimming
+  // is asked for all the same (a photo that cannot be read is told so).
+  bool hasPhoto = false;
 };
 PhotoValues ReadPhotoValues(const CImageObj& obj);
 

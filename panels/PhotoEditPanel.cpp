@@ -143,8 +143,9 @@ void CSubViewPhotoEdit::SetAdjust(CImageObj* obj) {
     m_edits[i]->setText(QString::number(v.adjust[i]));
   }
   for (QWidget* w : std::initializer_list<QWidget*>{m_radEffect[0], m_radEffect[1], m_radEffect[2], m_btnRotate,
-                                                    m_btnFlipH, m_btnFlipV, m_btnCrop})
+                                                    m_btnFlipH, m_btnFlipV})
     w->setEnabled(v.hasPicture);
+  m_btnCrop->setEnabled(v.hasPhoto);
   for (QSlider* s : m_sliders) s->setEnabled(v.hasPicture);
   UpdateResetButtons();
 }

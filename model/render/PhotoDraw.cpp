@@ -114,7 +114,14 @@ void DrawMissingPicture(const CImageObj& obj, QPainter* dc) {
   SavedTransform saved;
   SetRotateTransform(dc, &saved, obj.m_fAngle, float(f.left) + float(f.Width()) / 2.0f,
                      float(f.top) + float(f.Height()) / 2.0f);
-  dc->drawImage(ToQRectF(f), ac::art::Bitmap(414));
+  // The missing photo's mark, upright and whole, on its plate's grey over the frame.
+  const QImage mark = ac::art::Bitmap(414);
+  dc->save();
+  dc->fillRect(ToQRectF(f), QColor::fromRgb(mark.pixel(0, 0)));
+  const RECT fit = GetFitRect(f.left, f.top, f.right, f.bottom, mark.width(), mark.height());
+  dc->setRenderHint(QPainter::SmoothPixmapTransform, true);
+  dc->drawImage(ToQRectF(fit), mark);
+  dc->restore();
   DrawDashRect(Qt::SolidLine, kRed, dc, RECT{f.left, f.top, f.right - 1, f.bottom - 1}, 0.0f);
   ResetRotateTransform(saved, dc);
 }

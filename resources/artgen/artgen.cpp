@@ -266,6 +266,47 @@ void drawPart(QPainter& p, const Entry& e, QImage& img) {
       const QRect bar = across ? QRect(at, depth / 4, 15, depth / 2) : QRect(depth / 4, at, depth / 2, 15);
       p.fillRect(bar, QColor(30, 30, 30));
     }
+  } else if (e.style == u"missing") {
+    // a photo that cannot be shown: a photo card broken by a crack, and the
+    // caption below it, in darker greys on the plate
+    img.fill(c);
+    const QColor ink = c.darker(170);
+    const qreal cw = w * 0.32, ch = cw * 0.72;
+    const QRectF card((w - cw) / 2.0, h * 0.14, cw, ch);
+    const qreal stroke = std::max(2.0, cw / 26.0);
+    p.setPen(QPen(ink, stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(card, stroke * 1.5, stroke * 1.5);
+    // the picture on it: a sun and two hills
+    p.setPen(Qt::NoPen);
+    p.setBrush(ink);
+    const qreal sun = ch * 0.16;
+    p.drawEllipse(QPointF(card.left() + cw * 0.28, card.top() + ch * 0.3), sun, sun);
+    QPainterPath hills;
+    hills.moveTo(card.left() + stroke, card.bottom() - stroke);
+    hills.lineTo(card.left() + cw * 0.36, card.top() + ch * 0.48);
+    hills.lineTo(card.left() + cw * 0.56, card.top() + ch * 0.7);
+    hills.lineTo(card.left() + cw * 0.72, card.top() + ch * 0.42);
+    hills.lineTo(card.right() - stroke, card.bottom() - stroke);
+    hills.closeSubpath();
+    p.drawPath(hills);
+    // the crack: a zigzag of the plate's colour from top to bottom
+    QPainterPath crack;
+    const qreal x0 = card.left() + cw * 0.6;
+    crack.moveTo(x0, card.top() - stroke);
+    crack.lineTo(x0 - cw * 0.1, card.top() + ch * 0.3);
+    crack.lineTo(x0 + cw * 0.04, card.top() + ch * 0.52);
+    crack.lineTo(x0 - cw * 0.08, card.top() + ch * 0.78);
+    crack.lineTo(x0, card.bottom() + stroke);
+    p.setPen(QPen(c, stroke * 1.6, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(crack);
+    if (!e.label.isEmpty()) {
+      const QRectF below(w * 0.06, card.bottom() + h * 0.06, w * 0.88, h * 0.22);
+      p.setPen(ink);
+      p.setFont(fittingFont(e.label, int(below.width()), std::min(34, int(below.height())), true));
+      p.drawText(below, Qt::AlignCenter, e.label);
+    }
   } else if (e.style == u"close") {
     img.fill(Qt::transparent);
     const qreal m = std::max(1.5, std::min(w, h) * 0.18);

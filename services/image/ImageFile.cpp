@@ -292,8 +292,16 @@ bool failCopy(const QString& reserved, int message, const QString& arg = QString
   return false;
 }
 
-bool failOpen(const QString& reserved, const QString& src) {
+// A photo that cannot be read (text 126), named: of several photos chosen
+// at once, the customer learns which one stayed out. A caller that names
+// the photo itself (unreadable given) is only told that it could not be read.
+bool failOpen(const QString& reserved, const QString& src, bool* unreadable) {
   QFile::remove(reserved);
+  if (unreadable) {
+    *unreadable = true;
+    AC_LOG("photo unreadable, the caller tells : %s", src);
+    return false;
+  }
   ac::TellPictureNotRead(src);
   return false;
 }
@@ -349,7 +357,8 @@ bool failWrite(const QString& reserved, const ac::WriteFailureWatch& watch) {
 
 }  // namespace
 
-bool FileCopyToResize(const QString& src, QString& dst, const IPhotoCopyLimits* limits) {
+bool FileCopyToResize(const QString& src, QString& dst, const IPhotoCopyLimits* limits, bool* unreadable) {
+  if (unreadable) *unreadable = false;
   int limitWidth = 0, limitHeight = 0;
   if (limits) {
     const QSize cover = limits->CoverSizePixels();
@@ -372,7 +381,7 @@ bool FileCopyToResize(const QString& src, QString& dst, const IPhotoCopyLimits* 
   const auto head = ac::ReadPhotoFile(src, ac::kExifHeadBytes, &fileSize, &reason);
   if (!head) {
     AC_LOG("open failed : %s (%s)", src, reason);
-    return failOpen(reserved, src);
+    return failOpen(reserved, src, unreadable);
   }
   if (fileSize > ac::kMaxPhotoFileBytes) {
     AC_LOG("file too large : %s (%lld bytes)", src, fileSize);
@@ -406,7 +415,7 @@ bool FileCopyToResize(const QString& src, QString& dst, const IPhotoCopyLimits* 
   }
   if (!picture.IsOk()) {
     AC_LOG("status : %d / %s", picture.Status(), reason.isEmpty() ? picture.Error() : reason);
-    return failOpen(reserved, src);
+    return failOpen(reserved, src, unreadable);
   }
   const QSize natural = picture.Size();
   const int orientation = GetOrientation(&picture);
@@ -426,7 +435,7 @@ bool FileCopyToResize(const QString& src, QString& dst, const IPhotoCopyLimits* 
     if (whole != ac::PictureWholeness::Whole) {
       AC_LOG("picture not whole (%d) : %s (%s)", int(whole), src, why);
       if (whole == ac::PictureWholeness::TooLarge) return failCopy(reserved, kMsgTooLarge, src);
-      return failOpen(reserved, src);
+      return failOpen(reserved, src, unreadable);
     }
     if (!copyUnchanged(src, reserved, fileSize)) {
       AC_LOG("copy failed : %s (%s)", src, ac::ErrorText(errno));
@@ -448,7 +457,7 @@ bool FileCopyToResize(const QString& src, QString& dst, const IPhotoCopyLimits* 
   if (decoded.image.isNull() || decoded.cut) {
     AC_LOG("status : %d / %s%s", decoded.status, decoded.cut ? QStringLiteral("cut short: ") : QString(), decoded.error);
     if (decoded.status == ac::kStatusOutOfMemory) return failCopy(reserved, kMsgTooLarge, src);
-    return failOpen(reserved, src);
+    return failOpen(reserved, src, unreadable);
   }
   picture = CPicture::FromImage(decoded.image, format);
   decoded.image = QImage();

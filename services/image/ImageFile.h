@@ -55,8 +55,10 @@ int CompareItemIndex(long long a, long long b);
 // path) or 555 on failure; then no file of the new name exists. A copy the disk has no room for is
 // told as a full disk (WorkCopyDiskFullText), unless a caller watches the
 // writes (ac::WriteFailureWatch): a caller copying several photos tells it
-// once itself.
-bool FileCopyToResize(const QString& src, QString& dst, const IPhotoCopyLimits* limits);
+// once itself. With unreadable given, a picture that cannot be read (where
+// 126 would be shown) is not told: *unreadable is set, and the caller names
+// the photo in its own words.
+bool FileCopyToResize(const QString& src, QString& dst, const IPhotoCopyLimits* limits, bool* unreadable = nullptr);
 
 namespace ac {
 // Tells that the picture file src cannot be read in, naming it (text 126):

@@ -188,6 +188,14 @@ TEST_F(BookResize, AFailedConversionSaysWhatStoppedIt) {
   broken->m_strPath = "broken.jpg";
   broken->m_rtLayout = {20, 20, 120, 70};
   b->m_ImageObjList.push_back(std::move(broken));
+  // the same customer's photo in a second frame of the page, and another broken one after it
+  for (const char* path : {"broken.jpg", "broken.jpg"}) {
+    auto again = std::make_unique<CImageObj>();
+    again->m_strPath = path;
+    again->m_strFilePath = QStringLiteral("/home/customer/海.jpg");
+    again->m_rtLayout = {30, 30, 130, 80};
+    b->m_ImageObjList.push_back(std::move(again));
+  }
 
   const ac::ResizeOutcome out =
       ac::ResizeAllPages(m_editor, m_editor.Pages(), {1, 1}, {1.5f, 1.5f}, "http://img.example", m_host);
@@ -195,6 +203,9 @@ TEST_F(BookResize, AFailedConversionSaysWhatStoppedIt) {
   EXPECT_TRUE(out.failure.contains("broken.jpg"));
   EXPECT_EQ(out.droppedBackgrounds, 0);
   EXPECT_TRUE(m_prompter.Messages().empty());
+  // Every photo that stopped it, once, by the customer's file, with its pages.
+  EXPECT_EQ(out.unreadablePhotos, LoadFormatString(64752, QStringLiteral("broken.jpg"), QStringLiteral("3~4")) + u'\n' +
+                                      LoadFormatString(64752, QStringLiteral("海.jpg"), QStringLiteral("3~4")));
 }
 
 }  // namespace

@@ -562,18 +562,24 @@ protected:
     EXPECT_EQ(m_frame->MainControlView()->OnBnClickedButtonBook(1), 1);
     CCartItem* cover = Editor().Pages().front().get();
     EXPECT_EQ(cover->m_PageType, PAGETYPE_FRONT_COVER);
-    Editor().OnUserSelectPage(cover);
+    return DropPhotoInto(cover, 0);
+  }
+  // The photo IMG<n>.jpg dropped into the page's first frame, the page shown; the photo.
+  CImageObj* DropPhotoInto(CCartItem* page, int n) {
+    Editor().OnUserSelectPage(page);
     QApplication::processEvents();
-    const RECT frame = cover->m_ImageObjList.front()->m_rtLayout;
+    EXPECT_FALSE(page->m_ImageObjList.empty());
+    if (page->m_ImageObjList.empty()) return nullptr;
+    const RECT frame = page->m_ImageObjList.front()->m_rtLayout;
     QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(WritePhoto(m_dir.Path(), 0))});
+    data.setUrls({QUrl::fromLocalFile(WritePhoto(m_dir.Path(), n))});
     const float z = Editor().GetZoom();
     QDropEvent drop(QPointF(Editor().Frame().left + (frame.left + frame.right) / 2 * z,
                             Editor().Frame().top + (frame.top + frame.bottom) / 2 * z),
                     Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     static_cast<QObject*>(m_view)->event(&drop);
     QApplication::processEvents();
-    CImageObj* photo = cover->m_ImageObjList.front().get();
+    CImageObj* photo = page->m_ImageObjList.front().get();
     EXPECT_FALSE(photo->m_strPath.isEmpty());
     EXPECT_TRUE(QFile::exists(photo->m_strPath));
     return photo;
@@ -621,8 +627,9 @@ protected:
 };
 
 // The photo on the back cover is damaged or gone after it was placed.
-// ブック変更 is refused with its own text: the book, its pages and the photo
-// stay as they were, and no load error box shows.
+// ブック変更 is refused with its own text naming the photo by the customer's
+// file and its page: the book, its pages and the photo stay as they were,
+// and no load error box shows.
 TEST_F(DamagedWorkCopy, TheChangeOfBookIsRefusedWithItsOwnText) {
   for (const Damage& damage : kDamages) {
     SCOPED_TRACE(damage.name);
@@ -642,13 +649,45 @@ TEST_F(DamagedWorkCopy, TheChangeOfBookIsRefusedWithItsOwnText) {
     EXPECT_EQ(Editor().EditCartItem(), cover) << "the cover stays shown";
     int refused = 0;
     for (const auto& m : m_prompter.Messages()) {
-      refused += m.text == LoadFormatString(64750);
+      refused += m.text == LoadFormatString(64751, LoadFormatString(64752, QStringLiteral("IMG0.jpg"),
+                                                                     QStringLiteral("表カバー")));
       EXPECT_FALSE(m.text.startsWith(QStringLiteral("Error306")) || m.text.startsWith(QStringLiteral("Error315")))
           << m.text.toStdString();
       EXPECT_NE(m.text, LoadFormatString(269));
     }
     EXPECT_EQ(refused, 1) << Shown();
   }
+}
+
+// Photos on the cover and on a spread further on, both damaged (one with
+// random bytes, one deleted) while the cover is shown: ブック変更 is refused
+// once, naming each photo by the customer's file with its pages, in book
+// order; the spread's photo is found though its page was not shown again.
+TEST_F(DamagedWorkCopy, TheRefusedChangeNamesEveryPhotoAndItsPages) {
+  Editor().SetModifyFlag(0);
+  CImageObj* onCover = BookWithAPhotoOnTheBackCover();
+  ASSERT_NE(onCover, nullptr);
+  ASSERT_GE(Editor().Pages().size(), 3u);
+  CCartItem* spread = Editor().Pages()[2].get();
+  ASSERT_EQ(spread->m_PageType, PAGETYPE_SPREAD);
+  ASSERT_EQ(Editor().Pages()[1]->m_PageType, PAGETYPE_SPREAD);
+  CImageObj* onSpread = DropPhotoInto(spread, 7);
+  ASSERT_NE(onSpread, nullptr);
+  Editor().OnUserSelectPage(Editor().Pages().front().get());
+  QApplication::processEvents();
+  ASSERT_TRUE(Damaged(onSpread->m_strPath, kDamages[0]));
+  ASSERT_TRUE(Damaged(onCover->m_strPath, kDamages[1]));
+
+  m_prompter.Clear();
+  Editor().SetModifyFlag(0);
+  ChooseBookLater(5, 15);  // SQ21, hard cover
+  m_frame->MainControlView()->OnBnClickedButtonBook(0);
+  EXPECT_EQ(Params().m_dwBookType, 1u) << "the book stays";
+  const QString names = LoadFormatString(64752, QStringLiteral("IMG0.jpg"), QStringLiteral("表カバー")) + u'\n' +
+                        LoadFormatString(64752, QStringLiteral("IMG7.jpg"), QStringLiteral("3~4"));
+  int refused = 0;
+  for (const auto& m : m_prompter.Messages()) refused += m.text == LoadFormatString(64751, names);
+  EXPECT_EQ(refused, 1) << Shown();
 }
 
 // The book changed to SQ21 with the photo whole; then its work copy is

@@ -39,6 +39,7 @@
 #include "ui/skin/SkinButton.h"
 #include "tests/support/SessionSetUp.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -551,11 +552,15 @@ namespace {
 // once, in words naming the photo by its source's name, that it cannot be
 // read (no status, no path), however often the road is walked; the
 // trimming, which has nothing to trim, opens no dialog and says so each
-// time it is asked.
+// time it is asked, whether the photo's picture is still in memory or the
+// photo is already drawn as missing; so does a copy (Ctrl+C), which copies
+// nothing (the Ctrl+V after it pastes nothing); a copy of the page says
+// which photo its copy holds no picture of.
 struct UnreadableRoad {
   const char* name;
-  unsigned text;  // what the customer reads
-  int told;       // how many times, over the whole walk
+  unsigned text;         // what the customer reads
+  int told;              // how many times, over the whole walk
+  unsigned damaged = 0;  // what the customer reads when the file is damaged, not gone (0: text)
 };
 
 const UnreadableRoad kUnreadableRoads[] = {
@@ -564,6 +569,10 @@ const UnreadableRoad kUnreadableRoads[] = {
     {"a layout of the layout panel, undone and redone", 64130, 1},
     {"the preview, opened twice", 64130, 1},
     {"the page strip after an effect, undone and redone", 64130, 1},
+    {"trimming of the photo drawn as missing after an undo, asked twice", 64131, 2},
+    {"Ctrl+C and Ctrl+V, twice", 64133, 2, 64134},
+    {"Ctrl+C and Ctrl+V of the photo drawn as missing after an undo, twice", 64133, 2, 64134},
+    {"a copy of the page, twice", 64135, 2},
 };
 
 class UnreadablePhoto : public CustomerRoads, public testing::WithParamInterface<std::tuple<int, bool>> {
@@ -644,8 +653,25 @@ TEST_P(UnreadablePhoto, IsToldInWordsOnceAndStaysInTheBook) {
   const QString path = m_photo->m_strPath;
   const RECT frame = m_photo->m_rtLayout;
   const RECT crop = m_photo->m_rtCrop;
-  const QString told = LoadFormatString(Road().text, QStringLiteral("赤い花.jpg"));
+  const unsigned text = !Deleted() && Road().damaged ? Road().damaged : Road().text;
+  const QString told = LoadFormatString(text, QStringLiteral("赤い花.jpg"));
   bool opened = false;
+  // The photo drawn as missing: its turn undone after the file was damaged
+  // (told there, once); selected again.
+  const auto drawnAsMissing = [&] {
+    m_view->Session().RotateImage();
+    ASSERT_NO_FATAL_FAILURE(Damage());
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    Settle();
+    ASSERT_TRUE(m_photo->m_bLoadFailed);
+    ASSERT_FALSE(m_photo->m_pbmSrc) << "no picture in memory";
+    m_prompter.Clear();
+    // (a click on a missing photo asks for a photo to put in its place)
+    if (Editor().EditLayout() != m_photo) Editor().SetEditLayout(m_photo);
+    QApplication::processEvents();
+    ASSERT_EQ(Editor().EditLayout(), m_photo);
+  };
+  const std::size_t objects = m_spread->m_ImageObjList.size();
   switch (std::get<0>(GetParam())) {
     case 0:  // the photo panel's quarter turn; then its work copy is damaged
       m_view->Session().RotateImage();
@@ -695,6 +721,53 @@ TEST_P(UnreadablePhoto, IsToldInWordsOnceAndStaysInTheBook) {
       Settle();
       Key(Qt::Key_Y, Qt::ControlModifier);
       break;
+    case 5: {  // the photo panel's トリミング on the photo drawn as missing, twice
+      ASSERT_NO_FATAL_FAILURE(drawnAsMissing());
+      auto* panel = qobject_cast<CSubViewPhotoEdit*>(m_frame->SwitchView(CMainFrame::PhotoEdit));
+      ASSERT_NE(panel, nullptr);
+      auto* trim = panel->findChild<QAbstractButton*>(QStringLiteral("crop"));
+      ASSERT_NE(trim, nullptr);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible(); }, 5000));
+      QApplication::processEvents();
+      EXPECT_TRUE(trim->isEnabled()) << "トリミング answers a photo drawn as missing";
+      for (int ask = 0; ask < 2; ++ask) {
+        CloseModalWhen([] { return true; }, &opened);
+        QTest::mouseClick(trim, Qt::LeftButton);
+        QApplication::processEvents();
+      }
+      break;
+    }
+    case 6:  // Ctrl+C, Ctrl+V, twice
+    case 7:  // the same on the photo drawn as missing
+      if (std::get<0>(GetParam()) == 7) {
+        ASSERT_NO_FATAL_FAILURE(drawnAsMissing());
+      } else {
+        ASSERT_NO_FATAL_FAILURE(Damage());
+        m_prompter.Clear();
+      }
+      for (int ask = 0; ask < 2; ++ask) {
+        Key(Qt::Key_C, Qt::ControlModifier);
+        Key(Qt::Key_V, Qt::ControlModifier);
+      }
+      EXPECT_EQ(m_spread->m_ImageObjList.size(), objects) << "nothing was pasted";
+      break;
+    case 8: {  // the page copied and pasted after itself, twice
+      ASSERT_NO_FATAL_FAILURE(Damage());
+      m_prompter.Clear();
+      const std::size_t pages = Editor().Pages().size();
+      for (int ask = 0; ask < 2; ++ask) {
+        Editor().OnUserSelectPage(m_spread);
+        ASSERT_TRUE(m_view->Session().OnEditCommand(ac::kCmdPageCopy));
+        ASSERT_TRUE(m_view->Session().OnEditCommand(ac::kCmdPagePaste));
+      }
+      ASSERT_EQ(Editor().Pages().size(), pages + 2) << "each copy pasted";
+      for (std::size_t i = pages; i < Editor().Pages().size(); ++i) {
+        const CCartItem* copy = Editor().Pages()[i].get();
+        if (copy == m_spread) continue;
+        for (const auto& obj : copy->m_ImageObjList) EXPECT_TRUE(obj->m_strPath.isEmpty()) << "an empty frame";
+      }
+      break;
+    }
   }
   Settle();
   EXPECT_EQ(Told(told), Road().told) << Shown() << LogTail();
@@ -722,30 +795,15 @@ TEST_P(UnreadablePhoto, IsToldInWordsOnceAndStaysInTheBook) {
     const QRect shown(Screen(frame.left, frame.top), Screen(frame.right, frame.bottom) - QPoint(1, 1));
     ASSERT_TRUE(canvas.rect().contains(shown));
     const int camera = ac::test::PixelsNear(canvas, shown, qRgb(0xB4, 0xB4, 0xB4), 11);
-    EXPECT_GT(camera, shown.width() * shown.height() / 2) << "the missing photo's grey camera fills its frame";
+    EXPECT_GT(camera, shown.width() * shown.height() / 2) << "the missing photo's grey plate fills its frame";
+    // On it, the program's own mark of a photo that cannot be shown (a
+    // broken photo card and words, in a darker grey), not a caption of a
+    // few letters.
+    const int mark = ac::test::PixelsNear(canvas, shown, qRgb(0x6A, 0x6A, 0x6A), 20);
+    EXPECT_GT(mark, shown.width() * shown.height() / 40) << "the broken-photo mark stands in the frame";
+    ac::test::GrabToPng(m_frame.get(), ac::test::ShotsFolder(),
+                        QStringLiteral("missing_photo_%1").arg(Deleted() ? "deleted" : "noise"));
   }
-}
-
-// A photo whose work copy has gone cannot be copied (each copy of a photo is
-// a work copy of its own): Ctrl+C on it says so each time, naming the
-// customer's photo, and Ctrl+V then pastes nothing.
-TEST_F(CustomerRoads, CopyingAPhotoWhoseWorkCopyHasGoneSaysWhyNothingIsCopied) {
-  ASSERT_NO_FATAL_FAILURE(BuildAlbum(QStringLiteral("red-copied.jpg")));
-  m_photo->m_strFilePath = QStringLiteral("/home/customer/Pictures/赤い花.jpg");
-  QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, CentreOf(m_photo));
-  ASSERT_EQ(Editor().EditLayout(), m_photo);
-  m_view->Session().FinishThumbnails();
-  ASSERT_TRUE(QFile::remove(m_photo->m_strPath));
-  m_prompter.Clear();
-  const std::size_t objects = m_spread->m_ImageObjList.size();
-  for (int ask = 0; ask < 2; ++ask) {
-    Key(Qt::Key_C, Qt::ControlModifier);
-    Key(Qt::Key_V, Qt::ControlModifier);
-  }
-  EXPECT_EQ(m_spread->m_ImageObjList.size(), objects) << "nothing was pasted; the photo stays";
-  const QString told = LoadFormatString(64133, QStringLiteral("赤い花.jpg"));
-  ASSERT_EQ(m_prompter.Messages().size(), 2u);
-  for (const auto& m : m_prompter.Messages()) EXPECT_EQ(m.text, told);
 }
 
 // ---- a clip art or background whose file cannot be read --------------------
