@@ -663,7 +663,7 @@ TEST_P(UnreadablePhoto, IsToldInWordsOnceAndStaysInTheBook) {
     ASSERT_NO_FATAL_FAILURE(Damage());
     Key(Qt::Key_Z, Qt::ControlModifier);
     Settle();
-    ASSERT_TRUE(m_photo->m_bLoadFailed);
+    ASSERT_TRUE(ac::ShownAsMissing(m_photo->m_state));
     ASSERT_FALSE(m_photo->m_pbmSrc) << "no picture in memory";
     m_prompter.Clear();
     // (a click on a missing photo asks for a photo to put in its place)
