@@ -128,6 +128,8 @@ int DrawEMF(QPainter* dc, const QString& path, int rasterize, QRect rect) {
   return ok;
 }
 
+QByteArray ReadMetafileFile(const QString& path) { return ReadWhole(path); }
+
 void SetMetafilePlayTimeForTesting(qint64 milliseconds) { g_playTimeForTesting.store(std::max<qint64>(0, milliseconds)); }
 
 QSize EMFNaturalSize(const QByteArray& data) {

@@ -22,6 +22,10 @@ int DrawEMF(QPainter* dc, const QString& path, int rasterize, QRect rect);
 // again); *outOfTime whether the playback stopped at its time.
 int DrawEMFData(QPainter* dc, const QByteArray& data, int rasterize, const QRectF& rect,
                 int* refusedBitmaps = nullptr, bool* outOfTime = nullptr);
+// The bytes of a metafile file as the drawings read it (the files read last
+// kept while they stay as they were); empty for a missing or empty file, one
+// that cannot be read, or one larger than a metafile of ours (256 MB).
+QByteArray ReadMetafileFile(const QString& path);
 // Tests: the time every playback may take (0: its own, SCEMFRasterizer's).
 void SetMetafilePlayTimeForTesting(qint64 milliseconds);
 // The metafile's natural size: its frame in pixels of the device it was
