@@ -1,5 +1,6 @@
 #include "editor/AlbumDocument.h"
 #include "model/emf/DrawEMF.h"
+#include "model/emf/MetafileCheck.h"
 
 #include "platform/AtomicFile.h"
 #include "platform/Log.h"
@@ -112,9 +113,9 @@ std::optional<QString> AlbumDocument::MakeWorkCopy(const QString& source, const 
   // any other picture file must (one cut short would be printed with a band
   // where its picture ends).
   if (const auto head = ReadPhotoFile(source, 64); head && DetectImageRawFormat(*head) == ImageFormat::EMF) {
-    const PictureState state = CheckMetafileWhole(source);
-    if (state == PictureState::Cut || state == PictureState::Unreadable) {
-      AC_LOG("metafile not whole (%d) : %s", int(state), source);
+    QString reason;
+    if (CheckMetafileFileWhole(source, &reason) != PictureWholeness::Whole) {
+      AC_LOG("metafile not whole : %s (%s)", source, reason);
       TellPictureNotRead(source);
       return std::nullopt;
     }

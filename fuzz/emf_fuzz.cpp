@@ -1,6 +1,8 @@
-// Fuzzes metafile playback: any bytes are drawn into a small image in both
+// Fuzzes metafile playback: any bytes are judged whole or not by the order's
+// check (every record and bitmap walked), drawn into a small image in both
 // drawing modes and rasterized at their natural size (bounded).
 #include "model/emf/DrawEMF.h"
+#include "model/emf/MetafileCheck.h"
 #include "model/emf/SCEMFRasterizer.h"
 
 #include <QGuiApplication>
@@ -22,6 +24,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+  QString reason;
+  (void)ac::CheckMetafileWhole(bytes, &reason);
   QImage img(48, 48, QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::white);
   {

@@ -1,11 +1,14 @@
 #include "order/PageCheck.h"
 
+#include "model/emf/MetafileCheck.h"
 #include "model/page/CartItem.h"
+#include "model/page/ImageObj.h"
 #include "platform/Log.h"
 #include "services/core/StringTable.h"
 #include "services/files/FileOps.h"
 #include "services/image/CheckList.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <optional>
@@ -14,6 +17,16 @@
 namespace ac {
 
 namespace {
+
+// A broken picture's line: its name and the pages holding it.
+constexpr unsigned kTextNamedPicture = 64050;
+// The broken pictures past those named: how many, and their pages.
+constexpr unsigned kTextOtherPictures = 64051;
+// Nothing of the order was sent; the book is kept.
+constexpr unsigned kTextNothingSent = 64052;
+// The most broken pictures named each on a line of its own: the message
+// stays within a small screen.
+constexpr qsizetype kMostNamedPictures = 8;
 
 bool Taken(int pageType, int coverType) {
   if (coverType == 2) return true;
@@ -50,67 +63,19 @@ private:
   std::optional<std::pair<int, int>> m_range;
 };
 
-}  // namespace
-
-bool CheckCartItem(const std::vector<CCartItem*>& pages, int coverType, QString* text) {
-  // Every picture to check, in album order: the photos, and the clip art
-  // and backgrounds the page prints (the inside covers' hidden halves are
-  // not printed). A clip art or background file that is not there is the
-  // order's earlier check's to tell (texts 336 and 277), not judged here.
-  struct Checked {
-    CImageObj* obj;
-    std::size_t page;  // index in pages
-  };
-  std::vector<Checked> checked;
-  QStringList paths;
-  std::vector<bool> drawnPictures;
-  const auto add = [&](CImageObj* obj, std::size_t page, bool drawn) {
-    if (obj->m_strPath.isEmpty() || (drawn && !::IsExistFile(obj->m_strPath))) return;
-    paths << obj->m_strPath;
-    drawnPictures.push_back(drawn);
-    checked.push_back({obj, page});
-  };
-  for (std::size_t p = 0; p < pages.size(); ++p) {
-    CCartItem* page = pages[p];
-    if (!page) {
-      AC_LOG("Invalide Parameter");
-      if (text) *text = QStringLiteral("Invalide Parameter");
-      return false;
-    }
-    if (!Taken(page->m_PageType, coverType)) continue;
-    for (const auto& obj : page->m_ImageObjList) add(obj.get(), p, false);
-    for (const auto& obj : page->m_ClipArtList) add(obj.get(), p, true);
-    if (page->m_PageType != PAGETYPE_INSIDE_FRONT) add(&page->m_LeftBg, p, true);
-    if (page->m_PageType != PAGETYPE_INSIDE_BACK) add(&page->m_RightBg, p, true);
-  }
-  std::vector<bool> verdicts;
-  CheckFiles(paths, &verdicts, 0, nullptr, &drawnPictures);
-  std::vector<bool> brokenPage(pages.size(), false);
-  for (std::size_t i = 0; i < checked.size(); ++i) {
-    const bool ok = i < verdicts.size() && verdicts[i];
-    // A picture found not whole keeps the reason its load found, if any.
-    CImageObj& obj = *checked[i].obj;
-    if (ok)
-      obj.m_state = ac::PictureState::Whole;
-    else if (obj.m_state == ac::PictureState::Whole)
-      obj.m_state = ac::PictureState::Cut;  // loaded, but not whole: labelled broken
-    if (ok) continue;
-    AC_LOG("CheckFile Failed : %s", paths[int(i)]);
-    brokenPage[checked[i].page] = true;
-  }
-
+// The pages marked in `on` (indices in pages), as the customer reads them:
+// "ページ番号： 表カバー, 1~4".
+QString PageListText(const std::vector<CCartItem*>& pages, int coverType, const std::vector<bool>& on) {
   PageList list;
-  bool anyBroken = false;
   int counter = 0;
   for (std::size_t p = 0; p < pages.size(); ++p) {
-    CCartItem* page = pages[p];
+    const CCartItem* page = pages[p];
     if (!Taken(page->m_PageType, coverType)) continue;
     if (page->m_PageType == PAGETYPE_SPREAD) counter += 2;
-    if (!brokenPage[p]) {
+    if (!on[p]) {
       list.Flush();
       continue;
     }
-    anyBroken = true;
     switch (page->m_PageType) {
       case PAGETYPE_FRONT_COVER:
         list.Add(LoadStringResource(282));
@@ -126,9 +91,101 @@ bool CheckCartItem(const std::vector<CCartItem*>& pages, int coverType, QString*
         list.Spread(counter);
     }
   }
-  if (!anyBroken) return true;
   list.Flush();
-  if (text) *text = LoadFormatString(442, list.Text());
+  return list.Text();
+}
+
+}  // namespace
+
+bool CheckCartItem(const std::vector<CCartItem*>& pages, int coverType, QString* text) {
+  // Every picture to check, in album order: the photos, and the clip art
+  // and backgrounds the page prints (the inside covers' hidden halves are
+  // not printed). A clip art or background file that is not there is the
+  // order's earlier check's to tell (texts 336 and 277), not judged here.
+  // A file placed on many pages (a stamp, a background) is checked once.
+  struct Checked {
+    CImageObj* obj;
+    std::size_t page;  // index in pages
+    int file;          // index in paths
+  };
+  std::vector<Checked> checked;
+  QStringList paths;
+  std::vector<bool> drawnPictures;
+  QHash<QString, int> fileOf;
+  const auto add = [&](CImageObj* obj, std::size_t page, bool drawn) {
+    if (obj->m_strPath.isEmpty() || (drawn && !::IsExistFile(obj->m_strPath))) return;
+    // A path checked as a photo and as a drawn picture is checked as both.
+    const QString key = (drawn ? QStringLiteral("d:") : QStringLiteral("p:")) + obj->m_strPath;
+    auto it = fileOf.find(key);
+    if (it == fileOf.end()) {
+      it = fileOf.insert(key, int(paths.size()));
+      paths << obj->m_strPath;
+      drawnPictures.push_back(drawn);
+    }
+    checked.push_back({obj, page, *it});
+  };
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    CCartItem* page = pages[p];
+    if (!page) {
+      AC_LOG("Invalide Parameter");
+      if (text) *text = QStringLiteral("Invalide Parameter");
+      return false;
+    }
+    if (!Taken(page->m_PageType, coverType)) continue;
+    for (const auto& obj : page->m_ImageObjList) add(obj.get(), p, false);
+    for (const auto& obj : page->m_ClipArtList) add(obj.get(), p, true);
+    if (page->m_PageType != PAGETYPE_INSIDE_FRONT) add(&page->m_LeftBg, p, true);
+    if (page->m_PageType != PAGETYPE_INSIDE_BACK) add(&page->m_RightBg, p, true);
+  }
+  // A metafile must be whole as its playback meets it: its records inside
+  // the file up to its end record, every bitmap in them whole.
+  const MetafileJudge metafile = [](const QString& path) {
+    QString reason;
+    const PictureWholeness verdict = CheckMetafileFileWhole(path, &reason);
+    if (verdict != PictureWholeness::Whole) AC_LOG("metafile not whole : %s (%s)", path, reason);
+    return verdict == PictureWholeness::Whole;
+  };
+  std::vector<bool> verdicts;
+  CheckFiles(paths, &verdicts, 0, nullptr, &drawnPictures, metafile);
+  // The broken pictures by the name the customer knows them by, in album
+  // order of their first page, each with the pages holding it.
+  QStringList names;
+  QHash<QString, std::vector<bool>> brokenPagesOf;
+  for (const Checked& c : checked) {
+    const bool ok = std::size_t(c.file) < verdicts.size() && verdicts[std::size_t(c.file)];
+    // A picture found not whole keeps the reason its load found, if any.
+    if (ok)
+      c.obj->m_state = ac::PictureState::Whole;
+    else if (c.obj->m_state == ac::PictureState::Whole)
+      c.obj->m_state = ac::PictureState::Cut;  // loaded, but not whole: labelled broken
+    if (ok) continue;
+    AC_LOG("CheckFile Failed : %s", paths[c.file]);
+    const QString name = PhotoNameOf(*c.obj);
+    auto it = brokenPagesOf.find(name);
+    if (it == brokenPagesOf.end()) {
+      names << name;
+      it = brokenPagesOf.insert(name, std::vector<bool>(pages.size(), false));
+    }
+    (*it)[c.page] = true;
+  }
+  if (names.isEmpty()) return true;
+  if (!text) return false;
+  // Each named picture on a line of its own, with its pages; past the most
+  // a message can show, the others in one line with all their pages.
+  QStringList lines;
+  std::vector<bool> others(pages.size(), false);
+  for (qsizetype i = 0; i < names.size(); ++i) {
+    const std::vector<bool>& on = brokenPagesOf.value(names[i]);
+    if (i < kMostNamedPictures) {
+      lines << LoadFormatString(kTextNamedPicture, names[i], PageListText(pages, coverType, on));
+      continue;
+    }
+    for (std::size_t p = 0; p < pages.size(); ++p) others[p] = others[p] || on[p];
+  }
+  if (names.size() > kMostNamedPictures)
+    lines << LoadFormatString(kTextOtherPictures, int(names.size() - kMostNamedPictures),
+                              PageListText(pages, coverType, others));
+  *text = LoadFormatString(442, lines.join(u'\n') + QStringLiteral("\n\n") + LoadStringResource(kTextNothingSent));
   return false;
 }
 

@@ -2,8 +2,9 @@
 // The check of every picture of the book before an order is composed: each
 // photo file that fails the order-file check, and each clip art or
 // background file that fails it or is no whole picture, marks its object
-// broken (the editor shows a photo so), and the pages holding one are listed
-// for the user.
+// broken (the editor shows a photo so), and the pictures are named for the
+// user with the pages holding each. A metafile (by its content, whatever
+// its role) must be whole as its playback meets it (model/emf/MetafileCheck.h).
 #include <QString>
 
 #include <vector>
@@ -18,10 +19,16 @@ namespace ac {
 // cover's hidden half has no background printed; a clip art or background
 // file not there is left to the order's earlier check). Returns true when
 // every picture passes; else
-// *text is the message listing the pages ("ページ番号： 表カバー, 1~4"), or
+// *text is text 442 naming each broken picture as the customer knows it (a
+// photo by its own file, PhotoNameOf; clip art and backgrounds by their
+// file's name) on a line of its own with its pages
+// ("「IMG_0001.jpg」　ページ番号： 表カバー, 1~4"), in album order of its
+// first page, at most eight lines and then one for the rest with their
+// pages, closed by the words that nothing was sent and the book is kept; or
 // "Invalide Parameter" for a null page. Marks (and clears) the objects'
 // broken flags, so it runs where the pages may be changed (the GUI thread);
-// the files are checked on the worker pool.
+// the files are checked on the worker pool, each once however many pages
+// hold it.
 bool CheckCartItem(const std::vector<CCartItem*>& pages, int coverType, QString* text);
 
 }  // namespace ac

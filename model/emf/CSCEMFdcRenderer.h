@@ -3,6 +3,7 @@
 // (pen, brush, font, path, modes, colours, window/viewport mapping, world
 // transform, clip, saved states) and draws every record with QPainter.
 #include "model/emf/I_EMFRenderer.h"
+#include "services/image/PictureDecode.h"
 
 #include <QDeadlineTimer>
 #include <QRegion>
@@ -275,6 +276,13 @@ QImage DecodeDib(const SCDib& dib, const std::vector<QRgb>* palette = nullptr,
                  QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever),
                  const std::function<QSize(QSize)>& needFor = {}, QSize* fileSize = nullptr,
                  bool* refusedNow = nullptr, bool* cut = nullptr);
+// Whether a record's bitmap holds the whole picture its header declares, as
+// DecodeDib would draw it: a PNG or JPEG file in its bits read through at a
+// thumbnail's size within the bound a drawing holds it to (cut by
+// DecodedPicture::cut), uncompressed bits holding every row, run-length
+// bits reaching their last row. Decodes nothing else, keeps nothing, tells
+// nothing; reason gets the fault in words for the log. Any thread.
+ac::PictureWholeness CheckDibWhole(const SCDib& dib, QString* reason = nullptr);
 // Forgets the pictures kept from bitmap records, once the decodes under way
 // have ended (tests).
 void ClearDibCache();

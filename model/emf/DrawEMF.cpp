@@ -129,6 +129,8 @@ int DrawEMF(QPainter* dc, const QString& path, int rasterize, QRect rect) {
   return ok;
 }
 
+QByteArray ReadMetafileFile(const QString& path) { return ReadWhole(path); }
+
 void SetMetafilePlayTimeForTesting(qint64 milliseconds) { g_playTimeForTesting.store(std::max<qint64>(0, milliseconds)); }
 
 QSize EMFNaturalSize(const QByteArray& data) {
@@ -184,17 +186,3 @@ QImage RasterizeEMF(const QString& path, QSize need, int* refusedBitmaps, QSize*
   return picture;
 }
 
-ac::PictureState ac::CheckMetafileWhole(const QString& path) {
-  const QByteArray data = ReadWhole(path);
-  if (data.isEmpty()) return QFileInfo::exists(path) ? PictureState::Unreadable : PictureState::Missing;
-  // Played small: every picture record is decoded through once (a PNG or
-  // GIF row by row), and judged by what its decode says.
-  int refused = 0, cut = 0;
-  bool late = false;
-  const QImage picture = RasterizeEMFData(data, QSize(64, 64), &refused, &late, &cut);
-  if (picture.isNull() && !late) return PictureState::Unreadable;
-  if (cut > 0) return PictureState::Cut;
-  if (late) return PictureState::OutOfTime;
-  if (refused > 0) return PictureState::TooLarge;
-  return PictureState::Whole;
-}

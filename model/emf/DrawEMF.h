@@ -27,6 +27,10 @@ int DrawEMF(QPainter* dc, const QString& path, int rasterize, QRect rect);
 // the picture records it drew from picture files cut short (every playback).
 int DrawEMFData(QPainter* dc, const QByteArray& data, int rasterize, const QRectF& rect,
                 int* refusedBitmaps = nullptr, bool* outOfTime = nullptr, int* cutBitmaps = nullptr);
+// The bytes of a metafile file as the drawings read it (the files read last
+// kept while they stay as they were); empty for a missing or empty file, one
+// that cannot be read, or one larger than a metafile of ours (256 MB).
+QByteArray ReadMetafileFile(const QString& path);
 // Tests: the time every playback may take (0: its own, SCEMFRasterizer's).
 void SetMetafilePlayTimeForTesting(qint64 milliseconds);
 // The metafile's natural size: its frame in pixels of the device it was
@@ -44,11 +48,3 @@ QImage RasterizeEMF(const QString& path, QSize need = QSize(), int* refusedBitma
 QImage RasterizeEMFData(const QByteArray& data, QSize need = QSize(), int* refusedBitmaps = nullptr,
                         bool* outOfTime = nullptr, int* cutBitmaps = nullptr);
 
-namespace ac {
-// Whether the metafile file's pictures are whole, reporting nothing: played
-// through once at a small size, every picture record decoded. Cut when a
-// picture record's file ends before its picture does, Unreadable when the
-// file cannot be played, TooLarge or OutOfTime when it is not drawn whole
-// for those reasons, Missing when the file is not there.
-PictureState CheckMetafileWhole(const QString& path);
-}  // namespace ac

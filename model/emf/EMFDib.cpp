@@ -46,14 +46,15 @@ struct Field {
   }
 };
 
-// Run-length encoded 8- or 4-bit bits (bottom-up) into an 8-bit image; pixels
-// the runs leave out keep index 0, runs past the edges are cut off.
-void DecodeRle(std::span<const uint8_t> bits, bool four, QImage& img) {
-  const int w = img.width(), h = img.height();
+// Run-length encoded 8- or 4-bit bits (bottom-up) of a w x h bitmap, into
+// img's 8-bit pixels when given; pixels the runs leave out keep index 0,
+// runs past the edges are cut off. True when the runs reach their end: the
+// end-of-bitmap mark, or past the last row; false when the bits end before.
+bool DecodeRle(std::span<const uint8_t> bits, bool four, int w, int h, QImage* img) {
   int x = 0, y = h - 1;
   size_t i = 0;
   auto put = [&](int index) {
-    if (x >= 0 && x < w && y >= 0 && y < h) img.scanLine(y)[x] = uchar(index);
+    if (img && x >= 0 && x < w && y >= 0 && y < h) img->scanLine(y)[x] = uchar(index);
     ++x;
   };
   while (i + 1 < bits.size() && y >= 0) {
@@ -66,14 +67,14 @@ void DecodeRle(std::span<const uint8_t> bits, bool four, QImage& img) {
     if (c == 0) {  // end of line
       x = 0, --y;
     } else if (c == 1) {  // end of bitmap
-      break;
+      return true;
     } else if (c == 2) {  // delta
-      if (i + 1 >= bits.size()) break;
+      if (i + 1 >= bits.size()) return false;
       x = std::min(x + bits[i], w), y -= bits[i + 1];
       i += 2;
     } else {  // absolute run of c pixels, padded to 16 bits
       const size_t bytes = four ? (size_t(c) + 1) / 2 : size_t(c);
-      if (i + bytes > bits.size()) break;
+      if (i + bytes > bits.size()) return false;
       for (int k = 0; k < c; ++k) {
         const uint8_t b = bits[i + (four ? size_t(k) / 2 : size_t(k))];
         put(four ? ((k & 1) ? (b & 0xF) : (b >> 4)) : b);
@@ -81,6 +82,53 @@ void DecodeRle(std::span<const uint8_t> bits, bool four, QImage& img) {
       i += (bytes + 1) & ~size_t(1);
     }
   }
+  // The last row's pixels need no end-of-line mark after them.
+  return y <= 0;
+}
+
+// A bitmap's layout as its header gives it.
+struct DibLayout {
+  uint32_t headerSize = 0;
+  int64_t width = 0, height = 0;  // height: its rows (the header's sign tells the order)
+  bool topDown = false;
+  bool core = false;              // the old 12-byte header
+  uint32_t bitCount = 0, compression = U_BI_RGB, clrUsed = 0;
+  bool pictureFile = false;       // the bits are a whole picture file (BI_JPEG, BI_PNG)
+  bool rle = false;
+  uint64_t stride = 0;            // bytes a row of uncompressed bits takes
+};
+
+// The layout of a bitmap DecodeDib draws; no value for one it refuses from
+// its header alone (malformed, of a kind not drawn, or too large).
+std::optional<DibLayout> ReadDibLayout(const std::vector<uint8_t>& info) {
+  if (info.size() < 12) return std::nullopt;
+  DibLayout d;
+  d.headerSize = U32(info.data());
+  int64_t height = 0;
+  if (d.headerSize == 12) {
+    d.core = true;
+    d.width = U16(info.data() + 4), height = int16_t(U16(info.data() + 6));
+    d.bitCount = U16(info.data() + 10);
+  } else {
+    if (d.headerSize < 40 || d.headerSize > info.size()) return std::nullopt;
+    d.width = int32_t(U32(info.data() + 4)), height = int32_t(U32(info.data() + 8));
+    d.bitCount = U16(info.data() + 14), d.compression = U32(info.data() + 16), d.clrUsed = U32(info.data() + 32);
+  }
+  d.pictureFile = d.compression == 4 || d.compression == 5;
+  if (d.pictureFile) return d;
+  if (d.width <= 0 || height == 0 || d.width > 65535 || std::abs(height) > 65535) return std::nullopt;
+  d.topDown = height < 0;
+  d.height = std::abs(height);
+  if (uint64_t(d.width) * uint64_t(d.height) > kMaxPixels) return std::nullopt;
+  d.rle = (d.compression == U_BI_RLE8 && d.bitCount == 8) || (d.compression == U_BI_RLE4 && d.bitCount == 4);
+  if (d.compression != U_BI_RGB && d.compression != U_BI_BITFIELDS && !d.rle) return std::nullopt;
+  if (d.bitCount != 1 && d.bitCount != 4 && d.bitCount != 8 && d.bitCount != 16 && d.bitCount != 24 &&
+      d.bitCount != 32)
+    return std::nullopt;
+  // Run-length bits may describe far more pixels than they hold; they get a smaller ceiling.
+  if (d.rle && (d.topDown || uint64_t(d.width) * uint64_t(d.height) > kMaxRlePixels)) return std::nullopt;
+  d.stride = ((uint64_t(d.width) * d.bitCount + 31) / 32) * 4;
+  return d;
 }
 
 // The pictures of PNG and JPEG records as last decoded, kept for the next
@@ -148,6 +196,10 @@ constexpr qint64 kMaxDecodeMilliseconds = 180000;
 // metafile's own rasterization are all drawn from one decode, whichever
 // comes first. The picture costs the same to read at any reduced size.
 constexpr int kLeastDecodedSide = 1024;
+
+// The side of the box a record's picture is read into when only its
+// wholeness is checked.
+constexpr int kWholenessCheckSide = 64;
 
 QSize AtLeastLeastSide(QSize wanted, QSize whole) {
   if (wanted.isEmpty() || whole.isEmpty()) return wanted;  // the whole picture
@@ -357,33 +409,15 @@ QImage DecodeDib(const SCDib& dib, const std::vector<QRgb>* palette, const QRgb*
   if (fileSize) *fileSize = QSize();
   if (cut) *cut = false;
   const std::vector<uint8_t>& info = dib.info;
-  if (info.size() < 12) return {};
-  const uint32_t hs = U32(info.data());
-  int64_t width = 0, height = 0;
-  uint32_t bitCount = 0, compression = U_BI_RGB, clrUsed = 0;
-  bool core = false;
-  if (hs == 12) {
-    core = true;
-    width = U16(info.data() + 4), height = int16_t(U16(info.data() + 6));
-    bitCount = U16(info.data() + 10);
-  } else {
-    if (hs < 40 || hs > info.size()) return {};
-    width = int32_t(U32(info.data() + 4)), height = int32_t(U32(info.data() + 8));
-    bitCount = U16(info.data() + 14), compression = U32(info.data() + 16), clrUsed = U32(info.data() + 32);
-  }
-  if (compression == 4 || compression == 5)  // BI_JPEG, BI_PNG: the bits are a whole image file
-    return DecodeRecordPicture(dib, needFor, deadline, fileSize, refusedNow, cut);
-  if (width <= 0 || height == 0 || width > 65535 || std::abs(height) > 65535) return {};
-  const bool topDown = height < 0;
-  const int64_t h = std::abs(height);
-  if (uint64_t(width) * uint64_t(h) > kMaxPixels) return {};
-  const bool rle = (compression == U_BI_RLE8 && bitCount == 8) || (compression == U_BI_RLE4 && bitCount == 4);
-  if (compression != U_BI_RGB && compression != U_BI_BITFIELDS && !rle) return {};
-  if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32) return {};
-  const uint64_t stride = ((uint64_t(width) * bitCount + 31) / 32) * 4;
-  // Run-length bits may describe far more pixels than they hold; they get a smaller ceiling.
-  if (rle ? (topDown || uint64_t(width) * uint64_t(h) > kMaxRlePixels) : stride * uint64_t(h) > dib.Bits().size())
-    return {};
+  const std::optional<DibLayout> layout = ReadDibLayout(info);
+  if (!layout) return {};
+  if (layout->pictureFile) return DecodeRecordPicture(dib, needFor, deadline, fileSize, refusedNow, cut);
+  const uint32_t hs = layout->headerSize, bitCount = layout->bitCount, compression = layout->compression,
+                 clrUsed = layout->clrUsed;
+  const bool core = layout->core, topDown = layout->topDown, rle = layout->rle;
+  const int64_t width = layout->width, h = layout->height;
+  const uint64_t stride = layout->stride;
+  if (!rle && stride * uint64_t(h) > dib.Bits().size()) return {};
 
   // Colour table or bit fields after the header.
   const size_t tableAt = hs;
@@ -436,7 +470,7 @@ QImage DecodeDib(const SCDib& dib, const std::vector<QRgb>* palette, const QRgb*
   if (fileSize) *fileSize = img.size();
   if (rle) {
     img.fill(0);
-    DecodeRle(dib.Bits(), bitCount == 4, img);
+    DecodeRle(dib.Bits(), bitCount == 4, w, hh, &img);
     return img;
   }
   const Field fr(masks[0]), fg(masks[1]), fb(masks[2]);
@@ -481,6 +515,47 @@ QImage DecodeDib(const SCDib& dib, const std::vector<QRgb>* palette, const QRgb*
   // A 32-bit bitmap whose fourth bytes are all zero carries no alpha.
   if (img.format() == QImage::Format_ARGB32 && !anyAlpha) img.reinterpretAsFormat(QImage::Format_RGB32);
   return img;
+}
+
+ac::PictureWholeness CheckDibWhole(const SCDib& dib, QString* reason) {
+  const auto verdict = [reason](ac::PictureWholeness v, const QString& why) {
+    if (reason) *reason = why;
+    return v;
+  };
+  if (reason) reason->clear();
+  const std::optional<DibLayout> layout = ReadDibLayout(dib.info);
+  if (!layout) return verdict(ac::PictureWholeness::Unreadable, QStringLiteral("a bitmap of a kind or size not drawn"));
+  const std::span<const uint8_t> bits = dib.Bits();
+  if (layout->pictureFile) {
+    // Read through as a thumbnail is, within the bound a drawing holds it
+    // to: every row is read, none held.
+    const ac::DecodedPicture decoded = ac::DecodePictureData(
+        QByteArray::fromRawData(reinterpret_cast<const char*>(bits.data()), qsizetype(bits.size())),
+        [](QSize) { return QSize(kWholenessCheckSide, kWholenessCheckSide); }, QImage::Format_RGB32,
+        QDeadlineTimer(kMaxDecodeMilliseconds, Qt::CoarseTimer), kMaxRecordDecodeBytes);
+    if (decoded.image.isNull()) {
+      if (decoded.status == ac::kStatusOutOfMemory) return verdict(ac::PictureWholeness::TooLarge, decoded.error);
+      if (decoded.cut || ac::PictureFileFarTooShort(decoded.fileSize, qint64(bits.size())))
+        return verdict(ac::PictureWholeness::Cut, decoded.error);
+      return verdict(ac::PictureWholeness::Unreadable, decoded.error);
+    }
+    if (decoded.cut) return verdict(ac::PictureWholeness::Cut, decoded.error);
+    return ac::PictureWholeness::Whole;
+  }
+  if (layout->rle) {
+    if (DecodeRle(bits, layout->bitCount == 4, int(layout->width), int(layout->height), nullptr))
+      return ac::PictureWholeness::Whole;
+    return verdict(ac::PictureWholeness::Cut, QStringLiteral("run-length bits end before the bitmap's last row"));
+  }
+  const uint64_t needed = layout->stride * uint64_t(layout->height);
+  if (needed > bits.size())
+    return verdict(ac::PictureWholeness::Cut,
+                   QStringLiteral("bits of %1 bytes for rows of %2").arg(qulonglong(bits.size())).arg(needed));
+  // As DecodeDib holds it in the decode budget: one that could never be held is not drawn.
+  const int64_t held = layout->width * layout->height * (layout->bitCount <= 8 ? 1 : 4);
+  if (held > ac::kDecodeBudgetBytes)
+    return verdict(ac::PictureWholeness::TooLarge, QStringLiteral("a bitmap larger than the decode budget"));
+  return ac::PictureWholeness::Whole;
 }
 
 uint32_t EvalRop3(uint8_t rop, uint32_t p, uint32_t s, uint32_t d) {

@@ -247,7 +247,7 @@ int SCEMFRasterizer::OnDefault() { return 0; }
 int SCEMFRasterizer::OnIgnore() { return 0; }
 
 bool SCEMFRasterizer::CheckRecord(const uint8_t* at, uint64_t remaining, uint32_t& size,
-                                  std::vector<uint8_t>& scratch) const {
+                                  std::vector<uint8_t>& scratch) {
   if (remaining < 8) return false;
   uint32_t type = 0;
   std::memcpy(&type, at, 4);
@@ -263,7 +263,7 @@ bool SCEMFRasterizer::CheckRecord(const uint8_t* at, uint64_t remaining, uint32_
   return U_emf_record_safe(reinterpret_cast<const char*>(scratch.data()));
 }
 
-static bool ReadHeader(const QByteArray& data, U_EMRHEADER& h) {
+bool SCEMFRasterizer::ReadHeader(const QByteArray& data, U_EMRHEADER& h) {
   if (data.size() < qsizetype(kMinHeader)) return false;
   std::memset(&h, 0, sizeof h);
   uint32_t type = 0, size = 0;

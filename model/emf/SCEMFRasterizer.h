@@ -129,11 +129,16 @@ public:
 
   static const SCDispatchMap s_map;
 
-private:
-  // Checks the record's bounds and, for the types it knows, libUEMF's size
-  // and offset checks; false ends the playback.
+  // The metafile's header, when its first record is one (a header record
+  // of at least its fixed size, inside the data, with the signature).
+  static bool ReadHeader(const QByteArray& data, U_EMRHEADER& h);
+  // Checks the record at `at` (remaining bytes of the file from there): its
+  // size (at least 8, a multiple of 4, inside the file) and, for the types
+  // it knows, libUEMF's size and offset checks; false ends the playback.
   // scratch: room for a padded copy of the file's last records.
-  bool CheckRecord(const uint8_t* at, uint64_t remaining, uint32_t& size, std::vector<uint8_t>& scratch) const;
+  static bool CheckRecord(const uint8_t* at, uint64_t remaining, uint32_t& size, std::vector<uint8_t>& scratch);
+
+private:
   SCGdiHandle Handle(uint32_t index) const;
   bool Store(uint32_t index, std::shared_ptr<SCGdiObject> obj);
   // The record's bitmap; keep: its bits copied (a pattern brush's), else

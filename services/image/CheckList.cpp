@@ -6,10 +6,10 @@
 namespace ac {
 
 bool CheckFiles(const QStringList& paths, std::vector<bool>* verdicts, unsigned threads, const std::atomic<bool>* stop,
-                const std::vector<bool>* drawn) {
+                const std::vector<bool>* drawn, const MetafileJudge& metafile) {
   const auto judge = [&](int i) {
     const bool picture = drawn && std::size_t(i) < drawn->size() && (*drawn)[std::size_t(i)];
-    return picture ? CheckDrawnPicture(paths[i]) : CheckFile(paths[i]);
+    return CheckPrintedPicture(paths[i], picture, metafile);
   };
   return ParallelAll(int(paths.size()), judge, verdicts, threads, stop);
 }

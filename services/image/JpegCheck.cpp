@@ -414,8 +414,9 @@ int CheckJpeg(const QString& path, QString* report, int size, QImage* reduced, i
 namespace {
 
 // The order file's check; with drawn, that of a clip art or background
-// picture, which must also be a picture the program reads.
-bool checkFile(const QString& path, bool drawn) {
+// picture, which must also be a picture the program reads. A metafile is
+// metafile's to judge, when given.
+bool checkFile(const QString& path, bool drawn, const MetafileJudge* metafile = nullptr) {
   if (path.isEmpty()) {
     AC_LOG("Invalide Parameter");
     return false;
@@ -441,10 +442,12 @@ bool checkFile(const QString& path, bool drawn) {
   // A PNG, GIF or BMP picture must hold every row it declares: one cut
   // short would print with its lower part missing.
   if (format == ImageFormat::PNG || format == ImageFormat::GIF || format == ImageFormat::BMP) return checkWhole(path);
+  // A metafile's records are read by the judge the caller gives (the page
+  // model's reader); without one it passes.
+  if (format == ImageFormat::EMF) return !metafile || !*metafile || (*metafile)(path);
   // Any other file passes as an order file. A drawn picture must read
-  // through (one that does not would be left out of the print); a
-  // metafile's records are drawn as they come.
-  return !drawn || format == ImageFormat::EMF || checkWhole(path);
+  // through (one that does not would be left out of the print).
+  return !drawn || checkWhole(path);
 }
 
 }  // namespace
@@ -452,3 +455,7 @@ bool checkFile(const QString& path, bool drawn) {
 bool CheckFile(const QString& path) { return checkFile(path, false); }
 
 bool CheckDrawnPicture(const QString& path) { return checkFile(path, true); }
+
+bool CheckPrintedPicture(const QString& path, bool drawn, const MetafileJudge& metafile) {
+  return checkFile(path, drawn, &metafile);
+}

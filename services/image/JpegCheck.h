@@ -2,9 +2,12 @@
 // The check every order file passes before upload: the file must exist, not
 // be empty, a JPEG file must decode completely, and a PNG, GIF or BMP must
 // hold every row it declares (a clip art or background picture must also be
-// a picture the program reads). The check writes a
+// a picture the program reads; a metafile is judged by a judge the caller
+// gives). The check writes a
 // one-line report of the file's properties and verdict, which is logged.
 #include <QString>
+
+#include <functional>
 
 class QImage;
 
@@ -19,8 +22,16 @@ bool CheckFile(const QString& path);
 // The check of a clip art or background picture a page prints: CheckFile's,
 // and a file of no format CheckFile judges must be a picture that reads
 // through whole at a thumbnail's size (a file that is no picture fails); a
-// metafile passes (its records are drawn as they come).
+// metafile passes (this layer cannot read its records).
 bool CheckDrawnPicture(const QString& path);
+
+// The judge of a metafile's records, which the page model's metafile reader
+// gives (model/emf/MetafileCheck.h): true when the file is whole.
+using MetafileJudge = std::function<bool(const QString& path)>;
+// The check of a picture the order prints: CheckDrawnPicture's when drawn
+// (a clip art or background picture), else CheckFile's; a metafile (by its
+// content) is judged by metafile instead of passing, when one is given.
+bool CheckPrintedPicture(const QString& path, bool drawn, const MetafileJudge& metafile);
 
 // 1 when the JPEG file is acceptable, else 0. The report line is written
 // either way (at most size - 1 characters):

@@ -12,6 +12,7 @@
 #include "editor/PictureTeller.h"
 #include "model/emf/CSCEMFdcRenderer.h"
 #include "model/emf/DrawEMF.h"
+#include "model/emf/MetafileCheck.h"
 #include "model/page/CartItem.h"
 #include "model/render/PageDraw.h"
 #include "platform/Prompter.h"
@@ -304,8 +305,8 @@ TEST(HostileMetafile, APictureRecordCutShortIsToldOnceAndRefusedWhenPlaced) {
     ProcessPostedMessages();
     ASSERT_EQ(prompter.Messages().size(), 1u);
     EXPECT_EQ(prompter.Messages()[0].text, LoadFormatString(64110, ac::leafOf(path)));
-    EXPECT_EQ(ac::CheckMetafileWhole(path), ac::PictureState::Cut);
-    EXPECT_EQ(ac::CheckMetafileWhole(wholePath), ac::PictureState::Whole);
+    EXPECT_EQ(ac::CheckMetafileFileWhole(path), ac::PictureWholeness::Cut);
+    EXPECT_EQ(ac::CheckMetafileFileWhole(wholePath), ac::PictureWholeness::Whole);
 
     prompter.Clear();
     const QString images = dir.File(QStringLiteral("images-%1").arg(c.name));

@@ -28,10 +28,13 @@
 #include "photos/window/AddImageDlg.h"
 #include "services/core/DataPath.h"
 #include "services/core/StringTable.h"
+#include "services/xml/ClipArtFileList.h"
 #include "tests/keepsake/JourneyDriver.h"
 #include "tests/keepsake/MainWindowFixture.h"
 #include "tests/keepsake/OrderParameters.h"
+#include "tests/support/EmfBuilder.h"
 #include "tests/support/GuiTest.h"
+#include "tests/support/HostilePictures.h"
 #include "ui/dialogs/LoginDlg.h"
 #include "ui/skin/SkinButton.h"
 #include "tests/support/SessionSetUp.h"
@@ -179,6 +182,11 @@ protected:
     ASSERT_NE(m_outer->InitData(false), 0);
   }
   QString WritePhoto(int n) {
+    if (n == m_metafilePhoto) {
+      const QString path = m_dir.File(QStringLiteral("IMG%1.emf").arg(n));
+      EXPECT_TRUE(ac::test::WriteFile(path, MetafilePhoto(false)));
+      return path;
+    }
     QImage img(900, 600, QImage::Format_RGB32);
     img.fill(QColor::fromHsv((n * 53) % 360, 170, 220));
     const QString path = m_dir.File(QStringLiteral("IMG%1.jpg").arg(n));
@@ -294,6 +302,27 @@ protected:
     return n;
   }
   int m_builtPages = 0;  // the page count of the book as built, before its photos
+  int m_metafilePhoto = -1;  // the photo dropped as a metafile (IMG<n>.emf), if any
+  // A 4:3 photo as a metafile: one StretchDIBits record holding a PNG, its
+  // file cut at half its bytes when cut.
+  static QByteArray MetafilePhoto(bool cut) {
+    QImage picture(400, 300, QImage::Format_RGB32);
+    picture.fill(QColor(40, 120, 200));
+    QByteArray png = ac::test::Encoded(picture, "PNG");
+    if (cut) png = png.left(png.size() / 2);
+    return ac::test::EmfBuilder(400, 300).stretchPictureFile(0, 0, 400, 300, 400, 300, 5, png).done();
+  }
+  // The label of the page holding obj (among its photos or clip art).
+  QString PageOf(const CImageObj* obj) {
+    int ordinal = 0;
+    for (const auto& page : Editor().Pages()) {
+      if (page->m_PageType == PAGETYPE_SPREAD) ++ordinal;
+      for (const auto* list : {&page->m_ImageObjList, &page->m_ClipArtList})
+        for (const auto& o : *list)
+          if (o.get() == obj) return ac::OrderRoad::PageLabel(page.get(), ordinal);
+    }
+    return {};
+  }
   std::string Shown() const {
     std::string shown;
     for (const auto& m : m_prompter.Messages()) shown += m.text.toStdString() + "\n";
@@ -893,3 +922,87 @@ TEST_F(OrderRoads, PhotosBeyondTheFramesAddOnlySpreadsTheyFill) {
 }
 
 }  // namespace
+
+// The order's check reads every printed picture before anything is sent: a
+// stamp whose file was cut short, a photo placed as a metafile whose picture
+// record is cut and a photo whose work copy is damaged each stop the order
+// before any file goes up, named as the customer knows them (the stamp's
+// name, the photo's own file, never our work copy) with their pages, the
+// book kept. Put back whole, the same metafile photo and stamp are ordered.
+TEST_F(OrderRoads, BrokenStampsAndMetafilePhotosStopTheOrderBeforeAnythingIsSent) {
+  m_metafilePhoto = 3;
+  ASSERT_NO_FATAL_FAILURE(MakeBook());
+  // The photos as placed: the metafile one and a JPEG one, by their own files.
+  CImageObj* metafile = nullptr;
+  CImageObj* jpeg = nullptr;
+  for (const auto& page : Editor().Pages())
+    for (const auto& photo : page->m_ImageObjList) {
+      if (photo->m_strFilePath.endsWith(QStringLiteral("IMG3.emf"))) metafile = photo.get();
+      if (photo->m_strFilePath.endsWith(QStringLiteral("IMG5.jpg"))) jpeg = photo.get();
+    }
+  ASSERT_NE(metafile, nullptr);
+  ASSERT_NE(jpeg, nullptr);
+  ASSERT_NE(metafile->m_strPath, metafile->m_strFilePath) << "the photo is the book's work copy";
+  // The cat stamp on the second spread, from the stamp folder as the panel places it.
+  const QString stampPath = GetDataPath(4) + QStringLiteral("/animal01.emf");
+  QDir().mkpath(GetDataPath(4));
+  const QByteArray stampBytes =
+      ac::test::ReadFile(ac::test::FixturePath(QStringLiteral("service/photobook/xml/Image/animal01.emf")));
+  ASSERT_TRUE(ac::test::WriteFile(stampPath, stampBytes));
+  CCartItem* second = nullptr;
+  int spreads = 0;
+  for (const auto& page : Editor().Pages())
+    if (page->m_PageType == PAGETYPE_SPREAD && ++spreads == 2) second = page.get();
+  ASSERT_NE(second, nullptr);
+  if (Editor().EditCartItem() != second) ASSERT_EQ(Editor().OnUserSelectPage(second), 0);
+  ASSERT_EQ(Editor().EditCartItem(), second);
+  ST_XML_FILE cat;
+  cat.strName = QStringLiteral("animal01.emf");
+  cat.dwType = 1;
+  ASSERT_EQ(m_view->Session().OnUserAddClipArtImage(0u, &cat, 1), 1);
+  ASSERT_EQ(second->m_ClipArtList.size(), 1u);
+  const CImageObj* stamp = static_cast<const CImageObj*>(second->m_ClipArtList.front().get());
+  QApplication::processEvents();
+  ASSERT_NO_FATAL_FAILURE(Save(QStringLiteral("Roads.wqk")));
+
+  // The stamp's file cut at half, the metafile photo's record cut, the JPEG's work copy damaged.
+  ASSERT_TRUE(ac::test::WriteFile(stampPath, stampBytes.left(stampBytes.size() / 2)));
+  const QByteArray metafileWhole = ac::test::ReadFile(metafile->m_strPath);
+  ASSERT_TRUE(ac::test::WriteFile(metafile->m_strPath, MetafilePhoto(true)));
+  const QByteArray jpegWhole = ac::test::ReadFile(jpeg->m_strPath);
+  ASSERT_TRUE(ac::test::WriteFile(jpeg->m_strPath, jpegWhole.left(jpegWhole.size() / 2)));
+  const size_t pages = Editor().Pages().size();
+  m_service.ClearRequests();
+  m_prompter.Clear();
+  Order();
+  EXPECT_EQ(Editor().MakeBookDone(), 0);
+  EXPECT_TRUE(Requests(kUpload).empty()) << "nothing of the book reached the service";
+  EXPECT_TRUE(Requests(kRegistration).empty());
+  const QString workCopy = QFileInfo(jpeg->m_strPath).fileName();
+  QString refusal;
+  for (const auto& m : m_prompter.Messages())
+    if (m.text.contains(QStringLiteral("イメージの情報が壊れている"))) refusal = m.text;
+  ASSERT_FALSE(refusal.isEmpty()) << Shown();
+  for (const auto& [name, obj] : {std::pair{QStringLiteral("animal01.emf"), stamp},
+                                  std::pair{QStringLiteral("IMG3.emf"), static_cast<const CImageObj*>(metafile)},
+                                  std::pair{QStringLiteral("IMG5.jpg"), static_cast<const CImageObj*>(jpeg)}}) {
+    const QString line = QStringLiteral("「%1」　%2 %3").arg(name, ac::LoadStringResource(445), PageOf(obj));
+    EXPECT_TRUE(refusal.contains(line)) << line.toStdString() << "\n" << refusal.toStdString();
+  }
+  EXPECT_FALSE(refusal.contains(workCopy)) << refusal.toStdString();
+  for (const char* foreign : {"Error301", "サポートセンター", "/"})
+    EXPECT_FALSE(refusal.contains(QString::fromUtf8(foreign))) << foreign << "\n" << refusal.toStdString();
+  EXPECT_NE(metafile->m_state, ac::PictureState::Whole);
+  EXPECT_NE(stamp->m_state, ac::PictureState::Whole);
+  EXPECT_EQ(Editor().Pages().size(), pages) << "the book is kept";
+  EXPECT_EQ(second->m_ClipArtList.size(), 1u) << "the stamp stays on its page";
+
+  // Put back whole: the metafile photo and the stamp go up with the book.
+  ASSERT_TRUE(ac::test::WriteFile(stampPath, stampBytes));
+  ASSERT_TRUE(ac::test::WriteFile(metafile->m_strPath, metafileWhole));
+  ASSERT_TRUE(ac::test::WriteFile(jpeg->m_strPath, jpegWhole));
+  ASSERT_NO_FATAL_FAILURE(OrderOnceTheServiceAnswers());
+  EXPECT_EQ(Requests(kRegistration).size(), 1u);
+  EXPECT_EQ(metafile->m_state, ac::PictureState::Whole);
+  EXPECT_EQ(stamp->m_state, ac::PictureState::Whole);
+}

@@ -3,9 +3,11 @@
 // name), for each cover type's set of printed pages.
 #include "model/page/CartItem.h"
 #include "order/PageCheck.h"
+#include "tests/support/EmfBuilder.h"
 #include "tests/support/HostilePictures.h"
 #include "tests/support/JpegFixtures.h"
 #include "tests/support/LargePictures.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,20 @@
 #include <QTemporaryDir>
 
 namespace {
+
+// The line that closes every refusal.
+const QString kNothingSent = QStringLiteral("\n\n注文データは何も送信していません。作成したブックはそのまま残っています。");
+
+// A broken picture's line: its name and its pages.
+QString Named(const QString& name, const QString& pages) { return QStringLiteral("「%1」　%2").arg(name, pages); }
+
+QByteArray Half(const QByteArray& whole) { return whole.left(whole.size() / 2); }
+
+// A metafile holding a PNG picture record (the picture's file as given).
+QByteArray MetafileWithPng(const QByteArray& png) {
+  return ac::test::EmfBuilder(200, 150).solidBrush(1, 200, 0, 0).rect(5, 5, 50, 50)
+      .stretchPictureFile(0, 0, 200, 150, 400, 300, 5, png).done();
+}
 
 class PageCheck : public ::testing::Test {
 protected:
@@ -75,7 +91,7 @@ TEST_F(PageCheck, ListsTheBrokenPages) {
     QString text;
     const bool ok = ac::CheckCartItem(pages, c.coverType, &text);
     EXPECT_EQ(ok, c.list.isEmpty()) << c.book;
-    if (!c.list.isEmpty()) EXPECT_EQ(text, intro + c.list) << c.book;
+    if (!c.list.isEmpty()) EXPECT_EQ(text, intro + Named(QStringLiteral("bad.jpg"), c.list) + kNothingSent) << c.book;
     // Broken flags follow the checked files, in the printed pages only.
     for (std::size_t i = 0; i < pages.size(); ++i) {
       const CImageObj& photo = *pages[i]->m_ImageObjList.front();
@@ -121,6 +137,10 @@ TEST_F(PageCheck, PicturesCutShortAreBroken) {
       // a JPEG under another name than .jpg decodes through as one
       {"p.jpeg", ac::test::MakeJpeg({.width = 600, .height = 400, .photo = true}), true},
       {"c.jpeg", cut(ac::test::MakeJpeg({.width = 600, .height = 400, .photo = true})), false},
+      // a photo placed as a metafile: its picture record must be whole too
+      {"m.emf", MetafileWithPng(ac::test::FlatPng(400, 300, QColor(30, 160, 60), true)), true},
+      {"cm.emf", MetafileWithPng(cut(ac::test::FlatPng(400, 300, QColor(30, 160, 60), true))), false},
+      {"cutfile.emf", cut(MetafileWithPng(ac::test::FlatPng(400, 300, QColor(30, 160, 60), true))), false},
   };
   for (const Case& c : cases) {
     const QString path = Write(QString::fromLatin1(c.name), c.bytes);
@@ -129,7 +149,9 @@ TEST_F(PageCheck, PicturesCutShortAreBroken) {
     QString text;
     EXPECT_EQ(ac::CheckCartItem(pages, 0, &text), c.whole) << c.name;
     EXPECT_EQ(pages[1]->m_ImageObjList.front()->m_state == ac::PictureState::Whole, c.whole) << c.name;
-    if (!c.whole) EXPECT_TRUE(text.endsWith(QStringLiteral("ページ番号： 1~2"))) << c.name;
+    if (!c.whole)
+      EXPECT_TRUE(text.contains(Named(QString::fromLatin1(c.name), QStringLiteral("ページ番号： 1~2")) + kNothingSent))
+          << c.name << text.toStdString();
   }
 }
 
@@ -142,6 +164,8 @@ TEST_F(PageCheck, ClipArtAndBackgroundsCutShortAreBroken) {
   const auto cut = [](const QByteArray& whole) { return whole.left(whole.size() / 2); };
   const QByteArray png = ac::test::FlatPng(900, 600, QColor(30, 160, 60), true);
   const QByteArray jpeg = ac::test::MakeJpeg({.width = 900, .height = 600, .photo = true});
+  const QByteArray stamp = ac::test::ReadFile(ac::test::FixturePath(QStringLiteral("service/photobook/xml/Image/animal01.emf")));
+  ASSERT_FALSE(stamp.isEmpty());
   enum Where { kClip, kLeft, kRight };
   struct Case {
     const char* name;
@@ -164,6 +188,13 @@ TEST_F(PageCheck, ClipArtAndBackgroundsCutShortAreBroken) {
       {"inside.jpg", cut(jpeg), "CFSB", 1, kRight, 2, "ページ番号： 見返し(表紙)"},
       {"hidden.jpg", cut(jpeg), "CFSB", 1, kLeft, 2, ""},
       {"hiddenback.jpg", cut(jpeg), "CFSB", 3, kRight, 2, ""},
+      // metafiles: a stamp cut short, one whose picture record is cut, whole ones
+      {"stamp.emf", stamp, "CS", 1, kClip, 0, ""},
+      {"cutstamp.emf", cut(stamp), "CSS", 2, kClip, 0, "ページ番号： 3~4"},
+      {"pictured.emf", MetafileWithPng(png), "CS", 1, kClip, 0, ""},
+      {"cutrecord.emf", MetafileWithPng(cut(png)), "CS", 1, kClip, 0, "ページ番号： 1~2"},
+      {"cutrecordbg.emf", MetafileWithPng(cut(png)), "CS", 0, kLeft, 0, "ページ番号： 表カバー"},
+      {"noend.emf", ac::test::EmfBuilder().rect(1, 1, 50, 50).unfinished(), "CS", 1, kRight, 0, "ページ番号： 1~2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -184,9 +215,56 @@ TEST_F(PageCheck, ClipArtAndBackgroundsCutShortAreBroken) {
     obj->m_strPath = path;
     QString text;
     EXPECT_EQ(ac::CheckCartItem(pages, c.coverType, &text), c.list.isEmpty());
-    if (!c.list.isEmpty()) EXPECT_TRUE(text.endsWith(c.list)) << text.toStdString();
+    if (!c.list.isEmpty())
+      EXPECT_TRUE(text.contains(Named(QString::fromLatin1(c.name), c.list) + kNothingSent)) << text.toStdString();
     EXPECT_EQ(obj->m_state == ac::PictureState::Whole, c.list.isEmpty());
   }
+}
+
+// Each broken picture is named as the customer knows it -- a photo by its
+// own file, not by the work copy the order reads, a stamp by its name -- on
+// a line of its own with every page holding it, in album order; past the
+// most a message shows, the rest in one line with their pages.
+TEST_F(PageCheck, NamesEachBrokenPictureWithItsPages) {
+  const QString workCopy = Write("3170946.jpg", ac::test::MakeJpeg({}).left(300));
+  const QString otherCopy = Write("3170947.jpg", ac::test::MakeJpeg({}).left(300));
+  const QString stamp = Write("animal01.emf", Half(ac::test::ReadFile(
+                                                   ac::test::FixturePath(QStringLiteral("service/photobook/xml/Image/animal01.emf")))));
+  auto pages = Book("CSSSS");
+  const auto photo = [&](std::size_t page, const QString& path, const QString& source) {
+    CImageObj& obj = *pages[page]->m_ImageObjList.front();
+    obj.m_strPath = path;
+    obj.m_strFilePath = source;
+    return &obj;
+  };
+  photo(1, workCopy, QStringLiteral("/home/me/Pictures/IMG_0001.jpg"));
+  photo(3, workCopy, QStringLiteral("/home/me/Pictures/IMG_0001.jpg"));
+  photo(0, otherCopy, QStringLiteral("/home/me/Pictures/beach.jpg"));
+  for (std::size_t p : {2u, 3u}) {
+    auto clip = std::make_unique<CImageObj>();
+    clip->m_dwImageType = IMAGETYPE_CLIPART;
+    clip->m_strPath = stamp;
+    clip->m_strFilePath = QStringLiteral("animal01.emf");
+    ASSERT_TRUE(pages[p]->AddObject(std::move(clip)));
+  }
+  QString text;
+  ASSERT_FALSE(ac::CheckCartItem(pages, 0, &text));
+  EXPECT_TRUE(text.endsWith(Named("beach.jpg", "ページ番号： 表カバー") + u'\n' +
+                            Named("IMG_0001.jpg", "ページ番号： 1~2, 5~6") + u'\n' +
+                            Named("animal01.emf", "ページ番号： 3~6") + kNothingSent))
+      << text.toStdString();
+  EXPECT_FALSE(text.contains(QStringLiteral("3170946"))) << "the work copy's name is ours, not the customer's";
+
+  // Ten broken photos on ten spreads: eight named, the other two by their pages.
+  pages = Book("CSSSSSSSSSS");
+  for (int i = 0; i < 10; ++i)
+    photo(std::size_t(i + 1), Write(QStringLiteral("w%1.jpg").arg(i), ac::test::MakeJpeg({}).left(300)),
+          QStringLiteral("/p/photo%1.jpg").arg(i));
+  ASSERT_FALSE(ac::CheckCartItem(pages, 0, &text));
+  EXPECT_TRUE(text.contains(Named("photo7.jpg", "ページ番号： 15~16") + QStringLiteral("\nほか2点の画像　ページ番号： 17~20") +
+                            kNothingSent))
+      << text.toStdString();
+  EXPECT_FALSE(text.contains(QStringLiteral("photo8"))) << text.toStdString();
 }
 
 }  // namespace

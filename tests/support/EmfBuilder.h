@@ -112,12 +112,7 @@ public:
   // A 24-bit bitmap record (EMR_STRETCHDIBITS) drawing w x h pixels into dst.
   EmfBuilder& stretchDib(int x, int y, int dw, int dh, int w, int h, const QColor* topDown,
                          uint32_t rop = 0x00CC0020) {
-    const QByteArray info = DibInfo24(w, h), bits = DibBits24(w, h, topDown);
-    Fields f;
-    f.ints({x, y, int32_t(int64_t(x) + dw), int32_t(int64_t(y) + dh)}).ints({x, y}).ints({0, 0}).ints({w, h});
-    f.u(80).u(uint32_t(info.size())).u(uint32_t(80 + info.size())).u(uint32_t(bits.size()));
-    f.u(0).u(rop).ints({dw, dh}).bytes(info).bytes(bits).pad4();
-    return rec(81, f);
+    return stretchBits(x, y, dw, dh, w, h, DibInfo24(w, h), DibBits24(w, h, topDown), rop);
   }
   // A bitmap record (EMR_STRETCHDIBITS) whose bits are a whole picture file
   // (compression 4, BI_JPEG, or 5, BI_PNG) of w x h pixels drawn into dst.
@@ -125,10 +120,15 @@ public:
                                  const QByteArray& file) {
     Fields info;
     info.u(40).i(w).i(h).h(1).h(0).u(compression).u(uint32_t(file.size())).i(0).i(0).u(0).u(0);
+    return stretchBits(x, y, dw, dh, w, h, info.data(), file);
+  }
+  // A bitmap record (EMR_STRETCHDIBITS) of any header and bits, w x h pixels drawn into dst.
+  EmfBuilder& stretchBits(int x, int y, int dw, int dh, int w, int h, const QByteArray& info, const QByteArray& bits,
+                          uint32_t rop = 0x00CC0020) {
     Fields f;
     f.ints({x, y, int32_t(int64_t(x) + dw), int32_t(int64_t(y) + dh)}).ints({x, y}).ints({0, 0}).ints({w, h});
-    f.u(80).u(uint32_t(info.size())).u(uint32_t(80 + info.size())).u(uint32_t(file.size()));
-    f.u(0).u(0x00CC0020).ints({dw, dh}).bytes(info.data()).bytes(file).pad4();
+    f.u(80).u(uint32_t(info.size())).u(uint32_t(80 + info.size())).u(uint32_t(bits.size()));
+    f.u(0).u(rop).ints({dw, dh}).bytes(info).bytes(bits).pad4();
     return rec(81, f);
   }
   // Ends with EMR_EOF and fills in the header's byte and record counts.
