@@ -26,7 +26,8 @@ constexpr double kMaxNaturalPixels = 32.0 * 1024 * 1024;
 // file cut short. Whichever road meets it reports; the editor tells each
 // file once as it stands, so the page, its thumbnail and the print drawn at
 // once give one message.
-void ReportNotDrawnWhole(const QString& path, int refusedBitmaps, bool outOfTime, int cutBitmaps) {
+void ReportNotDrawnWhole(const QString& path, int refusedBitmaps, bool outOfTime, int cutBitmaps,
+                         bool unreadable = false) {
   std::vector<ac::PictureReport> reports;
   const auto add = [&](ac::PictureState state) {
     ac::PictureReport r;
@@ -35,6 +36,7 @@ void ReportNotDrawnWhole(const QString& path, int refusedBitmaps, bool outOfTime
     r.state = state;
     reports.push_back(r);
   };
+  if (unreadable) add(ac::PictureState::Unreadable);
   if (cutBitmaps > 0) add(ac::PictureState::Cut);
   if (outOfTime) add(ac::PictureState::OutOfTime);
   else if (refusedBitmaps > 0) add(ac::PictureState::TooLarge);
@@ -121,11 +123,13 @@ int DrawEMFData(QPainter* dc, const QByteArray& data, int rasterize, const QRect
 int DrawEMF(QPainter* dc, const QString& path, int rasterize, QRect rect) {
   const QByteArray data = ReadWhole(path);
   if (data.isEmpty()) return 0;
+  // A file damaged since it was placed (the picture in memory was made from
+  // it then) is not played: the customer is told.
   int refused = 0, cut = 0;
   bool outOfTime = false;
   const int ok = DrawEMFData(dc, data, rasterize, QRectF(rect), &refused, &outOfTime, &cut);
   if (!ok) AC_LOG("DrawEMF failed : %s", path);
-  ReportNotDrawnWhole(path, refused, outOfTime, cut);
+  ReportNotDrawnWhole(path, refused, outOfTime, cut, !ok && !outOfTime);
   return ok;
 }
 

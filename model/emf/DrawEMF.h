@@ -14,8 +14,9 @@
 // a missing, empty or unreadable file or a playback that stopped at a broken
 // record or at its time (what was drawn before it stays). A picture not
 // drawn whole -- a bitmap in it too large to draw, a playback out of its
-// time, a picture record whose picture file is cut short -- is reported
-// (ac::ReportPictureState, a Metafile's TooLarge, OutOfTime, Cut) by
+// time, a picture record whose picture file is cut short, a file that does
+// not play (a stamp damaged after it was placed) -- is reported
+// (ac::ReportPictureState, a Metafile's TooLarge, OutOfTime, Cut, Unreadable) by
 // whichever road meets it (page, thumbnail, print or a picture's load); the
 // editor tells it once a file. Safe to call from several threads at once,
 // each with its own painter.

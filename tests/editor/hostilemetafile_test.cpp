@@ -322,3 +322,56 @@ TEST(HostileMetafile, APictureRecordCutShortIsToldOnceAndRefusedWhenPlaced) {
     EXPECT_EQ(prompter.Messages().size(), 1u);
   }
 }
+
+// A stamp placed whole whose file is then damaged (random bytes, or cut
+// inside its records) is no longer drawn: on the screen and for the print,
+// each drawn twice, the customer is told once, in words naming the stamp's
+// file and no folder.
+TEST(HostileMetafile, AStampDamagedAfterItWasPlacedIsToldOnce) {
+  for (const bool cut : {false, true}) {
+    SCOPED_TRACE(cut ? "cut inside its records" : "random bytes");
+    Setting setting;
+    const QString name = cut ? QStringLiteral("cut-cat.emf") : QStringLiteral("damaged-cat.emf");
+    const QString path = setting.dir.File(name);
+    ac::test::EmfBuilder b(100, 100);
+    b.nullPen().solidBrush(1, 240, 150, 40).rect(0, 0, 100, 100);
+    const QByteArray whole = b.done();
+    ASSERT_TRUE(ac::test::WriteFile(path, whole));
+    CPageEditorData editor;
+    CCartItem page{&editor};
+    page.SetBgColor(true, RGBRef(255, 255, 255));
+    page.SetBgColor(false, RGBRef(255, 255, 255));
+    auto clip = std::make_unique<CImageObj>();
+    clip->m_dwImageType = IMAGETYPE_CLIPART;
+    clip->m_rtLayout = clip->m_rtImage = kFrame;
+    clip->m_strPath = path;
+    CImageObj* stamp = static_cast<CImageObj*>(page.AddObject(std::move(clip)));
+    ASSERT_EQ(stamp->SetBitmapEdit(nullptr, path), 1);
+    const auto drawn = [&](int flags) {
+      QImage image(kPageW, kPageH, QImage::Format_ARGB32_Premultiplied);
+      image.fill(Qt::white);
+      QPainter p(&image);
+      DrawFrame(&editor, &page, &p, kPageW, kPageH, 1, flags, nullptr);
+      p.end();
+      return image.pixel(300, 300);
+    };
+    EXPECT_EQ(drawn(DRAW_EDIT), qRgb(240, 150, 40)) << "placed whole";
+    ProcessPostedMessages();
+    setting.prompter.Clear();
+
+    if (cut) {
+      ASSERT_TRUE(ac::test::WriteFile(path, whole.left(whole.size() - 30)));
+    } else {
+      QByteArray noise(whole.size(), '\0');
+      for (int i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919 + (i >> 3) * 31) & 0xFF);
+      ASSERT_TRUE(ac::test::WriteFile(path, noise));
+    }
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_NE(drawn(DRAW_EDIT), qRgb(240, 150, 40));
+      EXPECT_NE(drawn(DRAW_COMPOSITION), qRgb(240, 150, 40));
+    }
+    ProcessPostedMessages();
+    ASSERT_EQ(setting.prompter.Messages().size(), 1u);
+    EXPECT_EQ(setting.prompter.Messages()[0].text, LoadFormatString(64111, name));
+  }
+}
