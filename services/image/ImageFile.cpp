@@ -292,9 +292,8 @@ bool failCopy(const QString& reserved, int message, const QString& arg = QString
   return false;
 }
 
-// A photo that cannot be read (text 126), named: of several photos chosen
-// at once, the customer learns which one stayed out. A caller that names
-// the photo itself (unreadable given) is only told that it could not be read.
+// A photo that cannot be read: told (TellPictureNotRead), or left to a
+// caller that names the photo itself (unreadable given).
 bool failOpen(const QString& reserved, const QString& src, bool* unreadable) {
   QFile::remove(reserved);
   if (unreadable) {
