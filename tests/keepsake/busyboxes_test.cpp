@@ -2,7 +2,8 @@
 // a busy step opens (↶ or ↷ meeting a photo whose work copy has gone) takes a
 // click on its OK while the view behind it shows the page as it was before
 // the step; the preview's box, answered while the page is drawn and the
-// preview closed at once, ends nothing but the preview.
+// preview closed at once, ends nothing but the preview; a stamp found
+// damaged while the view paints the page is told once the paint has ended.
 #include "editor/EditorState.h"
 #include "editor/WorkName.h"
 #include "keepsake/EditorDialogs.h"
@@ -17,6 +18,7 @@
 #include "services/core/StringTable.h"
 #include "services/image/JpegCodec.h"
 #include "tests/keepsake/MainWindowFixture.h"
+#include "tests/support/EmfBuilder.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/PhotoFakes.h"
 #include "tests/support/SessionSetUp.h"
@@ -276,5 +278,42 @@ TEST_P(PreviewBox, AnsweredAndClosedQuicklyEndsOnlyThePreview) {
 
 INSTANTIATE_TEST_SUITE_P(Roads, PreviewBox, testing::ValuesIn(kPreviewRoads),
                          [](const testing::TestParamInfo<PreviewRoad>& info) { return std::string(info.param.name); });
+
+// A stamp whose file is overwritten with random bytes while its page is
+// shown: the view's next paint finds it unreadable. Its box comes up after
+// that paint (a box's event loop inside the paint ended the window's painting
+// under the view's painter, and the program with it), takes a click, and the
+// view goes on painting the page.
+TEST_F(BusyBoxes, AStampFoundDamagedWhileThePageIsPaintedIsToldAfterThePaint) {
+  ASSERT_NO_FATAL_FAILURE(BuildAlbum(QStringLiteral("stamp-page.jpg")));
+  const QString stampPath = GetDataPath(2) + QStringLiteral("/ClipArts/flower-painted.emf");
+  ac::test::EmfBuilder b(100, 100);
+  b.nullPen().solidBrush(1, 240, 150, 40).rect(0, 0, 100, 100);
+  const QByteArray whole = b.done();
+  ASSERT_TRUE(WriteFile(stampPath, whole));
+  auto clip = std::make_unique<CImageObj>();
+  clip->m_dwImageType = IMAGETYPE_CLIPART;
+  clip->m_rtLayout = clip->m_rtImage = RECT{2000, 200, 2600, 800};
+  clip->m_strPath = stampPath;
+  auto* stamp = static_cast<CImageObj*>(m_spread->AddObject(std::move(clip)));
+  ASSERT_EQ(stamp->SetBitmapEdit(nullptr, stampPath), 1);
+  m_view->update();
+  Settle();
+
+  QByteArray noise(whole.size(), '\0');
+  for (int i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919 + (i >> 3) * 31) & 0xFF);
+  ASSERT_TRUE(WriteFile(stampPath, noise));
+  BoxSeen seen;
+  AnswerBoxByClick(&seen, 200);
+  m_view->update();
+  Settle(1500);
+  ASSERT_TRUE(seen.shown) << "the stamp that cannot be read is told";
+  EXPECT_EQ(seen.text, LoadFormatString(64111, QStringLiteral("flower-painted.emf")));
+  EXPECT_TRUE(seen.clickClosed) << "a click on the box's OK closes it";
+  const QImage after = ac::test::GrabWidget(m_view);
+  ASSERT_FALSE(after.isNull());
+  const QPoint photo = CentreOf(m_photo);
+  EXPECT_EQ(QColor(after.pixel(photo.x(), photo.y() - 10)).red() > 150, true) << "the page is still painted";
+}
 
 }  // namespace

@@ -6,17 +6,28 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBackingStore>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QThread>
+#include <QTimer>
 
 #include <vector>
 
 namespace ac {
 namespace {
 bool onGuiThread() { return !qApp || QThread::currentThread() == qApp->thread(); }
+
+// Whether a window is painting now: a picture found unreadable while a page
+// is drawn for the screen asks for its box from inside the paint.
+bool WindowPainting() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (QBackingStore* store = w->backingStore(); store && store->paintDevice() && store->paintDevice()->paintingActive())
+      return true;
+  return false;
+}
 }  // namespace
 
 QWidget* QuestionOwner(QWidget* fallback) {
@@ -64,6 +75,17 @@ int WidgetPrompter::MessageBox(const QString& text, const QString& caption, unsi
     int result = IDCANCEL;
     QMetaObject::invokeMethod(qApp, [&] { result = MessageBox(text, caption, style); }, Qt::BlockingQueuedConnection);
     return result;
+  }
+  // A box's own event loop must not run inside a paint: the paint nested in
+  // it would end the window's painting under the painter still drawing (and
+  // a click on the page could free what the drawing holds). A box that asks
+  // nothing is shown once the paint has ended.
+  if ((style & 0xf) == MB_OK && WindowPainting()) {
+    AC_LOG("box asked for while a window paints: shown once the paint has ended");
+    QTimer::singleShot(0, qApp, [parent = QPointer<QWidget>(m_parent), text, caption, style] {
+      WidgetPrompter(parent.data()).MessageBox(text, caption, style);
+    });
+    return IDOK;
   }
   // A question belongs to the window that asked it: the modal window open
   // at the time (a chooser in its overlay, a picker), else the main window.

@@ -2,7 +2,10 @@
 // The program's prompter: message boxes and file dialogs as widgets. A call
 // from a worker thread is carried to the GUI thread and waits for the answer.
 // A box belongs to the modal window up when it is asked (QuestionOwner); one
-// whose owner goes while it stands goes with it, answered as cancelled.
+// whose owner goes while it stands goes with it, answered as cancelled. A box
+// that asks nothing, asked for while a window paints (a picture found
+// unreadable as the page is drawn), is shown once the paint has ended: no box
+// runs its event loop inside a paint.
 #include "platform/Prompter.h"
 
 class QWidget;
