@@ -184,7 +184,10 @@ public:
   QImage RenderThumbnail(CCartItem* page, QSize thumbSize = QSize(160, 80));
   // Waits for every page thumbnail asked for and puts it in; a picture still missing is drawn here.
   void FinishThumbnails();
-  // The size the page thumbnails are drawn at; a new size draws them again.
+  // The size the page thumbnails are drawn at. At a new size every picture
+  // of another size is drawn again; one drawn at this size that is not being
+  // drawn anew stands (the pictures pages set aside in a change of book
+  // bring back when it is undone or redone, drawn at their book's size).
   void SetThumbnailSize(QSize size);
   QSize ThumbnailSize() const { return m_ThumbSize; }
   // After a change of book: the page panel's strip takes the new book's
