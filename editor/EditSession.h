@@ -75,10 +75,6 @@ public:
 
   // The run: the guide tables (hard-cover sizes, spine widths) and the run type.
   void SetRun(const CGuideTables* guide, std::uint32_t runType);
-  // A book of these parameters and this size stands, without an album yet
-  // (set-ups of tests and benches; the program's books come by the book roads).
-  void OnInitialUpdate(const ST_DEFAULT_PARAM* param, const CGuideTables* guide, const BookSize& size,
-                       std::uint32_t runType);
 
   // ---- the parts ----------------------------------------------------------------------
   // The state is read outside the editor; it changes only through the
