@@ -163,7 +163,8 @@ int main(int argc, char** argv) {
   outer.show();
   QApplication::processEvents();
   CKeepsakeEditView* view = outer.EditView();
-  view->OnInitialUpdate(&param, &guide, ac::BookSize{3600, 1200, 3600, 1200}, 0);
+  ac::test::SetUpRun(view->Session(), param, ac::BookSize{3600, 1200, 3600, 1200}, &guide, 0);
+  view->FollowBook();
   ac::EditorState& editor = ac::test::EditorOf(view->Session());
   auto cover = editor.NewPage();
   cover->m_PageType = PAGETYPE_FRONT_COVER;

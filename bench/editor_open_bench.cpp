@@ -139,8 +139,8 @@ int main(int argc, char** argv) {
   ac::test::IdleOrderHost orders;
   ac::EditSession editing(canvas, mouse, orders);
   const std::uint32_t plainStart = 1;  // the run type of a program started on its own
-  editing.OnInitialUpdate(&param, &guide,
-                          ac::BookSize{kAlbumBookWidth, kAlbumBookHeight, kAlbumBookWidth, kAlbumBookHeight}, plainStart);
+  ac::test::SetUpRun(editing, param, ac::BookSize{kAlbumBookWidth, kAlbumBookHeight, kAlbumBookWidth, kAlbumBookHeight},
+                     &guide, plainStart);
   const int pages = kAlbumSpreads + 1;
   // The thumbnails in the session's page strip.
   const auto arrived = [&editing] {

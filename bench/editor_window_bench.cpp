@@ -98,9 +98,10 @@ int main(int argc, char** argv) {
   CKeepsakeEditView* view = outer->EditView();
   ST_DEFAULT_PARAM param = outer->Params();
   ac::bench::SetAlbumParams(param);
-  view->OnInitialUpdate(&param, &state.guide,
-                        ac::BookSize{kAlbumBookWidth, kAlbumBookHeight, kAlbumBookWidth, kAlbumBookHeight},
-                        ac::kRunStandAlone);
+  ac::test::SetUpRun(view->Session(), param,
+                     ac::BookSize{kAlbumBookWidth, kAlbumBookHeight, kAlbumBookWidth, kAlbumBookHeight}, &state.guide,
+                     ac::kRunStandAlone);
+  view->FollowBook();
   ac::test::AnsweringWorkHost answers(view->WorkHost());
   answers.open.replaceParams = [](const ST_DEFAULT_PARAM& read, ST_DEFAULT_PARAM& into) { into = read; };
   answers.open.afterParams = [](ST_DEFAULT_PARAM&) {};

@@ -53,17 +53,6 @@ void EditSession::SetRun(const CGuideTables* guide, std::uint32_t runType) {
   m_Editor.SetRunType(runType);
 }
 
-void EditSession::OnInitialUpdate(const ST_DEFAULT_PARAM* param, const CGuideTables* guide, const BookSize& size,
-                                  std::uint32_t runType) {
-  SetRun(guide, runType);
-  if (!param) {
-    m_Editor.ForgetBook();
-    return;
-  }
-  // a book handed in before any page (tests and benchmarks set up this way)
-  HandInBook(m_Editor, *param, size);
-}
-
 void EditSession::InitPhotoRoads() {
   m_Placer.hooks.runPicker = [this](const PickerRequest& request) { return m_canvas.RunPhotoPicker(request); };
   // Use counts: the editor reports every photo set, taken off, undone or redone (UpdatePhotoUse).

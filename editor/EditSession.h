@@ -75,10 +75,6 @@ public:
 
   // The run: the guide tables (hard-cover sizes, spine widths) and the run type.
   void SetRun(const CGuideTables* guide, std::uint32_t runType);
-  // A book of these parameters and this size stands, without an album yet
-  // (set-ups of tests and benches; the program's books come by the book roads).
-  void OnInitialUpdate(const ST_DEFAULT_PARAM* param, const CGuideTables* guide, const BookSize& size,
-                       std::uint32_t runType);
 
   // ---- the parts ----------------------------------------------------------------------
   // The state is read outside the editor; it changes only through the
@@ -184,7 +180,10 @@ public:
   QImage RenderThumbnail(CCartItem* page, QSize thumbSize = QSize(160, 80));
   // Waits for every page thumbnail asked for and puts it in; a picture still missing is drawn here.
   void FinishThumbnails();
-  // The size the page thumbnails are drawn at; a new size draws them again.
+  // The size the page thumbnails are drawn at. At a new size every picture
+  // of another size is drawn again; one drawn at this size that is not being
+  // drawn anew stands (the pictures pages set aside in a change of book
+  // bring back when it is undone or redone, drawn at their book's size).
   void SetThumbnailSize(QSize size);
   QSize ThumbnailSize() const { return m_ThumbSize; }
   // After a change of book: the page panel's strip takes the new book's

@@ -79,14 +79,17 @@ void EditSession::BookStands() {
   // then asked are being drawn, and asking them again would throw that away.
   const bool filled = m_stripBook == StripBook{m_Editor.OpenBook(), m_Editor.BookType(), m_Editor.CoverType()};
   if (!filled) RefillThumbnails();
-  // Pictures the pages brought back from the step that held them stand; one
-  // of another size than the strip's now is drawn again.
+  // The strip takes the thumbnail size of this book's pages here
+  // (SetThumbnailSize): the pictures the pages brought back from the step
+  // that held them were drawn at that size and stand.
+  RebuildPageStrip(!filled);
+  // One of another size than the strip's now (a strip whose size did not
+  // follow) is drawn again.
   for (int i = 0; filled && i < int(m_Thumbs.size()); ++i) {
     CCartItem* page = m_Editor.PageAtThumb(i);
     if (!m_Thumbs[size_t(i)].isNull() && m_Thumbs[size_t(i)].size() != m_ThumbSize && !ThumbPending(page))
       SetThumbImage(page, i, false);
   }
-  RebuildPageStrip(!filled);
   UpdatePageInfo();
   UpdateUndoRedoButton(m_Editor.CanUndo(), m_Editor.CanRedo());
   EnableSaveButton(m_Editor.ModifyFlag() != 0);

@@ -63,12 +63,6 @@ CKeepsakeEditView::~CKeepsakeEditView() {
   m_pSession.reset();
 }
 
-void CKeepsakeEditView::OnInitialUpdate(const ST_DEFAULT_PARAM* param, const CGuideTables* guide,
-                                        const ac::BookSize& size, std::uint32_t runType) {
-  m_pSession->OnInitialUpdate(param, guide, size, runType);
-  FollowBook();
-}
-
 void CKeepsakeEditView::FollowBook() {
   // Working copies of photos are reduced for the screen the editor shows them on.
   if (QScreen* shown = screen()) SetEditScreenSize(shown->size());

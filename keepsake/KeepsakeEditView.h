@@ -58,10 +58,6 @@ public:
   ac::EditSession& Session() override { return *m_pSession; }
   const ac::EditSession& Session() const { return *m_pSession; }
   QWidget& Widget() override { return *this; }
-  // A book of these parameters and this size stands, without an album yet
-  // (set-ups of tests and benches; the program's books come by the book roads).
-  void OnInitialUpdate(const ST_DEFAULT_PARAM* param, const CGuideTables* guide, const ac::BookSize& size,
-                       std::uint32_t runType);
   // The screen the editor shows photos on, and its controls placed for the
   // book that stands (before a start's book is built, after each book).
   void FollowBook();

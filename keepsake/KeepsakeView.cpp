@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QWindow>
 #include <QFileInfo>
 #include <QStorageInfo>
@@ -128,14 +129,17 @@ CKeepsakeView::~CKeepsakeView() = default;
 void CKeepsakeView::ShowProgress(QWidget* parent, const QString& title, const QString& message, int steps) {
   CloseProgress();
   QWidget* owner = parent ? parent : this;
-  auto dlg = std::make_unique<CProgressDlg>(owner);
+  // Held before it is shown: showing lets queued work through, which may end
+  // what the window shows and close it (CloseProgress then finds it, and a
+  // window closed meanwhile never stands on after its work).
+  m_pProgressDlg = std::make_unique<CProgressDlg>(owner);
+  const QPointer<CProgressDlg> dlg(m_pProgressDlg.get());
   if (!dlg->Create()) AC_LOG("progress window without its pictures");
   dlg->SetText(title, message, steps);
   dlg->move(owner->mapToGlobal(owner->rect().center()) - dlg->rect().center());
   // in front of its owner and on the screen before the work begins
   dlg->ShowInFront();
-  CProgressDlg::Step(dlg.get(), 1, 0);
-  m_pProgressDlg = std::move(dlg);
+  if (dlg) CProgressDlg::Step(dlg, 1, 0);
 }
 
 void CKeepsakeView::ShowServiceWait(bool waiting) {

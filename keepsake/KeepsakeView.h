@@ -58,6 +58,8 @@ public:
 
   // The one progress window of long steps: a new one replaces an open one;
   // StepProgress advances it by one (or sets it back to 0 with reset).
+  // CloseProgress closes it whenever it comes, even while the window is
+  // still being brought on the screen.
   void ShowProgress(QWidget* parent, const QString& title, const QString& message, int steps) override;
   void StepProgress(bool reset) override;
   void CloseProgress() override;

@@ -21,7 +21,7 @@ protected:
     m_param.m_dwPageMin = 4;
     m_param.m_dwPageMax = 20;
     // a book of the fixture's parameters stands; tests change its own as they go (Param)
-    m_session.OnInitialUpdate(&m_param, &m_guide, ac::BookSize{kPageWidth, kPageHeight, kPageWidth, kPageHeight}, 0);
+    ac::test::SetUpRun(m_session, m_param, ac::BookSize{kPageWidth, kPageHeight, kPageWidth, kPageHeight}, &m_guide, 0);
     AddPage(PAGETYPE_FRONT_COVER);
     m_spread = AddPage(PAGETYPE_SPREAD);
     AddPage(PAGETYPE_SPREAD);

@@ -66,7 +66,7 @@ protected:
     m_param.m_strCoverName = QStringLiteral("skin1");
     m_param.m_chCoverCode = u'C';
     // a book of the fixture's parameters stands; tests change its own as they go
-    m_session.OnInitialUpdate(&m_param, &m_guide, ac::BookSize{3000, 2250, 3000, 2250}, 1);
+    ac::test::SetUpRun(m_session, m_param, ac::BookSize{3000, 2250, 3000, 2250}, &m_guide, 1);
     m_session.Placer().imagesFolder = m_folders.Images();
   }
   void TearDown() override { ac::SetPrompter(nullptr); }

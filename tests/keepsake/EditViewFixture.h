@@ -48,7 +48,8 @@ protected:
     }
     ASSERT_TRUE(m_view);
     // a book of the fixture's parameters stands; tests change its own as they go (Param)
-    m_view->OnInitialUpdate(&m_param, &m_guide, ac::BookSize{3600, 1200, 3600, 1200}, 0);
+    ac::test::SetUpRun(m_view->Session(), m_param, ac::BookSize{3600, 1200, 3600, 1200}, &m_guide, 0);
+    m_view->FollowBook();
   }
   void TearDown() override {
     m_frame.reset();

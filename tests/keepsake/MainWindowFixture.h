@@ -219,7 +219,8 @@ protected:
     p.m_dwBookType = 0;
     p.m_dwPageMin = 4;
     p.m_dwPageMax = 20;
-    m_view->OnInitialUpdate(&p, &m_state.guide, ac::BookSize{3600, 1200, 3600, 1200}, ac::kRunStandAlone);
+    ac::test::SetUpRun(m_view->Session(), p, ac::BookSize{3600, 1200, 3600, 1200}, &m_state.guide, ac::kRunStandAlone);
+    m_view->FollowBook();
   }
   // The book chooser's lists, as a user picks them, once the tool bar shows it; then OK.
   void ChooseBookLater(int bookType, int kind) {

@@ -840,6 +840,35 @@ TEST_F(StripAfterSwap, UndoAndRedoShowThePicturesDrawnBeforeAtOnce) {
   }
 }
 
+// A4 with a photo on every page, ブック変更 to SQ21, then ↶, ↷, ↶: the
+// pictures the pages bring back were drawn at the strip's size before, and
+// none is drawn again, nor is the strip's list made again cell by cell
+// (each pass would paint every cell once more).
+TEST_F(StripAfterSwap, UndoAndRedoDrawNoPageAgain) {
+  ASSERT_EQ(ChooseBook(kPrintCover, kA4Portrait), 1) << LogTail();
+  ASSERT_NO_FATAL_FAILURE(PhotosOnEveryPage());
+  ASSERT_NO_FATAL_FAILURE(Settle());
+  NotSavedBeforeTheChange();
+  ASSERT_EQ(ChooseBook(kPrintCover, kSQ21), 1) << LogTail();
+  ASSERT_NO_FATAL_FAILURE(Settle());
+  std::vector<Road> roads = ChangeRoads(kA4Portrait, kSQ21);
+  roads.erase(roads.begin());  // the change was made above
+  roads.push_back({"Ctrl+Z", [&] { QTest::keyClick(m_view, Qt::Key_Z, Qt::ControlModifier); }, kA4Portrait});
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.road);
+    const quint64 asked = m_view->Session().ThumbnailsAsked();
+    int rebuilt = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(Strip()->model(), &QAbstractItemModel::modelReset, [&] { ++rebuilt; });
+    road.run();
+    ASSERT_EQ(BookType(), road.bookType) << LogTail();
+    ASSERT_NO_FATAL_FAILURE(Settle());
+    QObject::disconnect(counting);
+    EXPECT_EQ(m_view->Session().ThumbnailsAsked() - asked, 0u) << "pages drawn again";
+    EXPECT_LE(rebuilt, 1) << "the strip's list made again " << rebuilt << " times";
+  }
+}
+
 // A book of many spreads scrolled to its last pages, ブック変更 to another
 // size with one drawing worker: the strip's cells in view after the swap
 // get their pictures before any cell out of view does.

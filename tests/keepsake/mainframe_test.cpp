@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -256,6 +257,19 @@ TEST(OuterViewStart, StartDialogAfterTheFrameShows) {
   EXPECT_EQ(view->ProgressDlg()->Total(), 2);
   view->CloseProgress();
   EXPECT_EQ(view->ProgressDlg(), nullptr);
+
+  // Work that ends while its window comes on the screen (its close was
+  // queued and runs as the window is shown) leaves no window standing.
+  const auto standing = [] {
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) n += qobject_cast<CProgressDlg*>(w) && w->isVisible();
+    return n;
+  };
+  QTimer::singleShot(0, view, [view] { view->CloseProgress(); });
+  view->ShowProgress(nullptr, "ended", "message", 3);
+  QApplication::processEvents();
+  EXPECT_EQ(view->ProgressDlg(), nullptr);
+  EXPECT_EQ(standing(), 0) << "a progress window stands after its work";
 }
 
 }  // namespace

@@ -269,7 +269,8 @@ TEST_F(OrderJourney, NewBookSavedReopenedPreviewedAndOrdered) {
   QApplication::processEvents();
   EXPECT_FALSE(QFileInfo::exists(GetDataPath(2) + "/albumcraft.xml"));
   OpenFrame();
-  m_view->OnInitialUpdate(&Params(), &m_state.guide, ac::BookSize{}, m_state.run.m_dwRunType);
+  ac::test::SetUpRun(m_view->Session(), Params(), ac::BookSize{}, &m_state.guide, m_state.run.m_dwRunType);
+  m_view->FollowBook();
   Answers().open.chooseFile = [archive](const QString&) { return archive; };
   QTest::keyClick(m_outer, Qt::Key_O, Qt::ControlModifier);
   ASSERT_EQ(Editor().Pages().size(), before.size()) << "opened";

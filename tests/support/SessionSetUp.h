@@ -27,6 +27,15 @@ inline ST_DEFAULT_PARAM& SetUpBook(EditorState& editor, const ST_DEFAULT_PARAM& 
   ac::HandInBook(editor, params, size);
   return SessionSetUp::BookParams(editor);
 }
+// The run (guide tables, run type) and a book of params and size standing in
+// the session without an album yet, as the set-ups of tests and benchmarks
+// begin (the program's books come by the book roads); the book's parameters,
+// writable.
+inline ST_DEFAULT_PARAM& SetUpRun(EditSession& session, const ST_DEFAULT_PARAM& params, const BookSize& size,
+                                  const CGuideTables* guide, std::uint32_t runType) {
+  session.SetRun(guide, runType);
+  return SetUpBook(EditorOf(session), params, size);
+}
 // Opens the album file at path as the program opens saved work
 // (WorkFile::Open): built for book beside the editor's open album by the one
 // road (BuildAlbum: the work folder's album, xmlType 0; a model album of the
