@@ -35,8 +35,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -84,6 +86,35 @@ struct Setting {
   }
   ac::ScriptedPrompter prompter;
   ac::test::TempFolder dir;
+};
+
+// Holds the decodes of record pictures (a decode hook waits on it) until it
+// is opened: the drawings that want them run out of their time whatever the
+// machine's speed. Declared before the test's Setting, opened by an Opener
+// declared after it, so that no decode still waits when the setting waits
+// for the decodes to end.
+class DecodeGate {
+public:
+  void Wait() {
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_open; });
+  }
+  void Open() {
+    {
+      std::lock_guard lock(m_mutex);
+      m_open = true;
+    }
+    m_changed.notify_all();
+  }
+  struct Opener {
+    DecodeGate& gate;
+    ~Opener() { gate.Open(); }
+  };
+
+private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  bool m_open = false;
 };
 
 // One page with one metafile photo in its frame.
@@ -173,11 +204,14 @@ TEST(HostileMetafile, EachPictureIsDecodedOnceForEveryRoad) {
 }
 
 // A metafile photo that cannot be drawn in its time (a red half first, then
-// pictures that take longer to read than the playback may): the load keeps
-// what was drawn -- never an empty picture -- and the customer is told once
-// in words, though the photo is loaded by two threads at once and then
-// drawn on the screen, in the thumbnail and for the print.
+// pictures that take longer to read than the playback may: their decode
+// waits until every drawing has given up on it): the load keeps what was
+// drawn -- never an empty picture -- and the customer is told once in
+// words, though the photo is loaded by two threads at once and then drawn
+// on the screen, in the thumbnail and for the print.
 TEST(HostileMetafile, APictureOutOfItsTimeIsToldOnceAndKeepsWhatWasDrawn) {
+  DecodeGate gate;
+  std::atomic<int> decodes{0};
   Setting setting;
   ac::ScriptedPrompter& prompter = setting.prompter;
   ac::test::TempFolder& dir = setting.dir;
@@ -189,7 +223,16 @@ TEST(HostileMetafile, APictureOutOfItsTimeIsToldOnceAndKeepsWhatWasDrawn) {
   const QString path = dir.File("slow.jpg");
   ASSERT_TRUE(ac::test::WriteFile(path, b.done()));
   ClearDibCache();
-  SetMetafilePlayTimeForTesting(20);
+  // Time enough for the red half on the busiest machine; the pictures'
+  // decodes are held until the test lets them go, so no playback finds one
+  // in its time.
+  SetMetafilePlayTimeForTesting(300);
+  SetRecordDecodeHookForTesting([&gate, &decodes] {
+    ++decodes;
+    gate.Wait();
+  });
+  // Opened before the setting forgets the decodes (it waits for them).
+  const DecodeGate::Opener opener{gate};
 
   PhotoPage first(path), second(path);
   int loaded[2] = {-1, -1};
@@ -206,7 +249,10 @@ TEST(HostileMetafile, APictureOutOfItsTimeIsToldOnceAndKeepsWhatWasDrawn) {
   }
   first.Thumbnail();
   first.Drawn(DRAW_EDIT, 0.5f);
-  first.Drawn(DRAW_COMPOSITION, 1.0f);
+  int printed = -1;
+  first.Drawn(DRAW_COMPOSITION, 1.0f, &printed);
+  EXPECT_EQ(printed, 0) << "the print out of its time fails";
+  EXPECT_EQ(decodes.load(), 1) << "the picture the playbacks wait for is decoded once";
   ProcessPostedMessages();
   ASSERT_EQ(prompter.Messages().size(), 1u);
   EXPECT_EQ(prompter.Messages()[0].text, LoadFormatString(64102, ac::leafOf(path)));
