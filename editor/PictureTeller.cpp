@@ -12,6 +12,9 @@ namespace ac {
 
 namespace {
 
+// The windows' paintings under way on this thread (TellAfterPainting).
+thread_local int g_paintings = 0;
+
 constexpr unsigned kMsgTooLarge = 555;
 constexpr unsigned kMsgNotDrawnInTime = 64102;
 constexpr unsigned kMsgPictureCut = 64110;
@@ -52,8 +55,20 @@ void PictureTeller::OnPictureStates(const std::vector<PictureReport>& reports) {
   }
   if (photos.size() == 1) others.prepend(LoadFormatString(kMsgPhotoUnreadable, photos.front()));
   if (photos.size() > 1) others.prepend(LoadFormatString(kMsgPhotosUnreadable, photos.join(QStringLiteral("\n\t"))));
-  for (const QString& text : others) RunOnAppThread([text] { ShowMessage(text); });
+  // Met inside a window's painting: shown once the painting has ended, which
+  // a message box must not enter.
+  for (const QString& text : others) {
+    auto show = [text] { ShowMessage(text); };
+    if (g_paintings > 0)
+      PostToAppThread(std::move(show));
+    else
+      RunOnAppThread(std::move(show));
+  }
 }
+
+TellAfterPainting::TellAfterPainting() { ++g_paintings; }
+
+TellAfterPainting::~TellAfterPainting() { --g_paintings; }
 
 void InstallPictureTeller() {
   static PictureTeller teller;

@@ -13,8 +13,22 @@ public:
   // A photo missing, unreadable or cut, a clip art's or background's
   // picture, a metafile drawn short: one message for the reports not told
   // before (several photos of one page's load in one message naming them
-  // all), shown on the application's thread.
+  // all), shown on the application's thread: at once there, after the
+  // painting under way where one holds a TellAfterPainting.
   void OnPictureStates(const std::vector<PictureReport>& reports) override;
+};
+
+// Held by a window's painting that draws pictures on the application's
+// thread (the canvas's page, a clip art's information): a picture that
+// painting finds not whole is told once the painting has ended, never by a
+// box opened inside it (a box runs an event loop of its own, which the
+// painting does not survive).
+class TellAfterPainting {
+public:
+  TellAfterPainting();
+  ~TellAfterPainting();
+  TellAfterPainting(const TellAfterPainting&) = delete;
+  TellAfterPainting& operator=(const TellAfterPainting&) = delete;
 };
 
 // Installs the process's teller as the page model's listener (once; the

@@ -6,6 +6,7 @@
 #include "keepsake/KeepsakeEditView.h"
 
 #include "editor/PagePainter.h"
+#include "editor/PictureTeller.h"
 #include "editor/Zoom.h"
 #include "keepsake/EditDragOut.h"
 #include "keepsake/EditOuterLink.h"
@@ -88,6 +89,8 @@ ac::CanvasDecor CKeepsakeEditView::Decor() const {
 QImage CKeepsakeEditView::RenderView() { return m_pPainter->Render(Decor()); }
 
 void CKeepsakeEditView::paintEvent(QPaintEvent*) {
+  // A picture the page's drawing finds gone or broken is told after this painting.
+  const ac::TellAfterPainting telling;
   QPainter p(this);
   const ac::CanvasDecor decor = Decor();
   if (m_pPainter->PaintDragFrame(p, decor)) return;

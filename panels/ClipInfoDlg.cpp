@@ -1,5 +1,6 @@
 #include "panels/ClipInfoDlg.h"
 
+#include "editor/PictureTeller.h"
 #include "model/emf/DrawEMF.h"
 #include "model/graphics/BitmapResource.h"
 #include "model/graphics/Geometry.h"
@@ -93,7 +94,10 @@ QImage CClipInfoDlg::Render() const {
   return buffer;
 }
 
-void CClipInfoDlg::paintEvent(QPaintEvent*) { QPainter(this).drawImage(0, 0, Render()); }
+void CClipInfoDlg::paintEvent(QPaintEvent*) {
+  const ac::TellAfterPainting telling;  // a metafile found broken is told after the painting
+  QPainter(this).drawImage(0, 0, Render());
+}
 
 void CClipInfoDlg::mouseMoveEvent(QMouseEvent* event) {
   hide();

@@ -8,6 +8,7 @@
 #include <QDeadlineTimer>
 #include <QRegion>
 #include <QTransform>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -157,7 +158,12 @@ public:
   // Bitmap records this playback was the first to find too large or broken
   // (drawn as missing).
   int RefusedBitmaps() const { return m_refusedBitmaps; }
-  // The picture records this playback drew from a picture file cut short.
+  // Of those, the ones refused for why, as CheckDibWhole judges a record:
+  // TooLarge, Unreadable (broken before any row of it), or Cut (far too
+  // short for the picture it declares; CutBitmaps counts it too).
+  int RefusedBitmaps(ac::PictureWholeness why) const { return m_refusedAs[size_t(why)]; }
+  // The picture records this playback drew from a picture file cut short, as
+  // far as it goes (nothing of one far too short for its picture).
   int CutBitmaps() const { return m_cutBitmaps; }
 
   // For tests: the current state.
@@ -244,6 +250,7 @@ private:
   std::vector<QRgb> m_palette;  // selected logical palette
   QDeadlineTimer m_deadline{QDeadlineTimer::Forever};
   mutable int m_refusedBitmaps = 0;
+  mutable std::array<int, 4> m_refusedAs{};  // by ac::PictureWholeness
   mutable int m_cutBitmaps = 0;
 };
 
@@ -265,8 +272,11 @@ QString ResolveEMFFontFamily(const QString& face, uint8_t pitchAndFamily, uint8_
 // the same record drawn again at no larger size is not decoded again, and a
 // record refused once (too large, broken) is drawn as missing from then on
 // without another try; only its first refusal is logged and sets
-// *refusedNow. A picture file that ends before its picture does is drawn as
-// far as it goes and sets *cut, on every playback that draws it. *fileSize gets the picture's whole size in the file, the
+// *refusedNow to why, as CheckDibWhole judges it (TooLarge; Unreadable:
+// broken before any row; Cut: far too short for its picture; Whole
+// otherwise). A picture file that ends before its picture does is drawn as
+// far as it goes (nothing of one far too short) and sets *cut, on every
+// playback that meets it. *fileSize gets the picture's whole size in the file, the
 // coordinates its record's source rectangle is given in. The picture is
 // decoded on the worker pool and waited for until the deadline; a decode
 // still under way then is not given up but goes on to its end, kept for the
@@ -275,7 +285,7 @@ QImage DecodeDib(const SCDib& dib, const std::vector<QRgb>* palette = nullptr,
                  const QRgb* monoColours = nullptr, bool keepAlpha = false,
                  QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever),
                  const std::function<QSize(QSize)>& needFor = {}, QSize* fileSize = nullptr,
-                 bool* refusedNow = nullptr, bool* cut = nullptr);
+                 ac::PictureWholeness* refusedNow = nullptr, bool* cut = nullptr);
 // Whether a record's bitmap holds the whole picture its header declares, as
 // DecodeDib would draw it: a PNG or JPEG file in its bits read through at a
 // thumbnail's size within the bound a drawing holds it to (cut by

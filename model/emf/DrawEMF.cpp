@@ -21,13 +21,22 @@ constexpr qint64 kMaxFileSize = qint64(256) << 20;
 constexpr double kMaxNaturalSide = 8192;
 constexpr double kMaxNaturalPixels = 32.0 * 1024 * 1024;
 
-// Reports a metafile not drawn whole: a bitmap left out (too large or
-// broken), a playback out of its time, a picture record drawn from a picture
-// file cut short. Whichever road meets it reports; the editor tells each
-// file once as it stands, so the page, its thumbnail and the print drawn at
-// once give one message.
-void ReportNotDrawnWhole(const QString& path, int refusedBitmaps, bool outOfTime, int cutBitmaps,
-                         bool unreadable = false) {
+// What one playback of a metafile gave.
+struct Playback {
+  bool ok = false;         // played to its end
+  bool outOfTime = false;  // stopped at its time
+  int refused = 0;         // bitmap records it was the first to refuse, for any reason
+  int refusedTooLarge = 0;
+  int refusedUnreadable = 0;
+  int cut = 0;  // picture records drawn from picture files cut short (nothing of one cut before its first row)
+};
+
+// Reports a metafile not drawn whole: a file that does not play, a bitmap
+// left out (too large or broken), a playback out of its time, a picture
+// record drawn from a picture file cut short. Whichever road meets it
+// reports; the editor tells each file once as it stands, so the page, its
+// thumbnail and the print drawn at once give one message.
+void ReportNotDrawnWhole(const QString& path, const Playback& played, bool unreadable = false) {
   std::vector<ac::PictureReport> reports;
   const auto add = [&](ac::PictureState state) {
     ac::PictureReport r;
@@ -36,10 +45,10 @@ void ReportNotDrawnWhole(const QString& path, int refusedBitmaps, bool outOfTime
     r.state = state;
     reports.push_back(r);
   };
-  if (unreadable) add(ac::PictureState::Unreadable);
-  if (cutBitmaps > 0) add(ac::PictureState::Cut);
-  if (outOfTime) add(ac::PictureState::OutOfTime);
-  else if (refusedBitmaps > 0) add(ac::PictureState::TooLarge);
+  if (unreadable || played.refusedUnreadable > 0) add(ac::PictureState::Unreadable);
+  if (played.cut > 0) add(ac::PictureState::Cut);
+  if (played.outOfTime) add(ac::PictureState::OutOfTime);
+  else if (played.refusedTooLarge > 0) add(ac::PictureState::TooLarge);
   ac::ReportPictureStates(reports);
 }
 
@@ -102,35 +111,57 @@ QByteArray ReadWhole(const QString& path) {
   return KeptFiles::Instance().Read(path);
 }
 
+Playback Play(QPainter* dc, const QByteArray& data, int rasterize, const QRectF& rect) {
+  Playback played;
+  if (!dc || !dc->isActive() || data.isEmpty()) return played;
+  SCEMFRasterizer rasterizer;
+  if (rasterizer.Init(dc, 0, &rect) != 0) return played;
+  if (const qint64 ms = g_playTimeForTesting.load(); ms > 0) rasterizer.SetBudget(SCEMFRasterizer::kMaxRecords, ms);
+  played.ok = rasterizer.Play(data, rasterize != 0) == kEMFFinished;
+  const CSCEMFdcRenderer& renderer = *rasterizer.Renderer();
+  played.outOfTime = rasterizer.OutOfTime();
+  played.refused = renderer.RefusedBitmaps();
+  played.refusedTooLarge = renderer.RefusedBitmaps(ac::PictureWholeness::TooLarge);
+  played.refusedUnreadable = renderer.RefusedBitmaps(ac::PictureWholeness::Unreadable);
+  played.cut = renderer.CutBitmaps();
+  return played;
+}
+
+void GiveOut(const Playback& played, int* refusedBitmaps, bool* outOfTime, int* cutBitmaps) {
+  if (refusedBitmaps) *refusedBitmaps = played.refused;
+  if (outOfTime) *outOfTime = played.outOfTime;
+  if (cutBitmaps) *cutBitmaps = played.cut;
+}
+
 }  // namespace
 
 int DrawEMFData(QPainter* dc, const QByteArray& data, int rasterize, const QRectF& rect, int* refusedBitmaps,
                 bool* outOfTime, int* cutBitmaps) {
-  if (refusedBitmaps) *refusedBitmaps = 0;
-  if (outOfTime) *outOfTime = false;
-  if (cutBitmaps) *cutBitmaps = 0;
-  if (!dc || !dc->isActive() || data.isEmpty()) return 0;
-  SCEMFRasterizer rasterizer;
-  if (rasterizer.Init(dc, 0, &rect) != 0) return 0;
-  if (const qint64 ms = g_playTimeForTesting.load(); ms > 0) rasterizer.SetBudget(SCEMFRasterizer::kMaxRecords, ms);
-  const int result = rasterizer.Play(data, rasterize != 0);
-  if (refusedBitmaps) *refusedBitmaps = rasterizer.Renderer()->RefusedBitmaps();
-  if (outOfTime) *outOfTime = rasterizer.OutOfTime();
-  if (cutBitmaps) *cutBitmaps = rasterizer.Renderer()->CutBitmaps();
-  return result == kEMFFinished ? 1 : 0;
+  const Playback played = Play(dc, data, rasterize, rect);
+  GiveOut(played, refusedBitmaps, outOfTime, cutBitmaps);
+  return played.ok ? 1 : 0;
 }
 
-int DrawEMF(QPainter* dc, const QString& path, int rasterize, QRect rect) {
+int DrawEMF(QPainter* dc, const QString& path, int rasterize, QRect rect, ac::PictureState* fileFault) {
+  if (fileFault) *fileFault = ac::PictureState::Whole;
   const QByteArray data = ReadWhole(path);
-  if (data.isEmpty()) return 0;
+  if (data.isEmpty()) {
+    AC_LOG("metafile not read : %s", path);
+    if (fileFault) *fileFault = QFileInfo::exists(path) ? ac::PictureState::Unreadable : ac::PictureState::Missing;
+    return 0;
+  }
   // A file damaged since it was placed (the picture in memory was made from
-  // it then) is not played: the customer is told.
-  int refused = 0, cut = 0;
-  bool outOfTime = false;
-  const int ok = DrawEMFData(dc, data, rasterize, QRectF(rect), &refused, &outOfTime, &cut);
-  if (!ok) AC_LOG("DrawEMF failed : %s", path);
-  ReportNotDrawnWhole(path, refused, outOfTime, cut, !ok && !outOfTime);
-  return ok;
+  // it then) is not played: the customer is told, once, of the file that
+  // does not play and of nothing else in it.
+  const Playback played = Play(dc, data, rasterize, QRectF(rect));
+  const bool unreadable = !played.ok && !played.outOfTime;
+  if (!played.ok) AC_LOG("DrawEMF failed : %s", path);
+  if (unreadable && fileFault) {
+    *fileFault = ac::PictureState::Unreadable;
+    return 0;
+  }
+  ReportNotDrawnWhole(path, played, unreadable);
+  return played.ok ? 1 : 0;
 }
 
 QByteArray ReadMetafileFile(const QString& path) { return ReadWhole(path); }
@@ -145,10 +176,12 @@ QSize EMFNaturalSize(const QByteArray& data) {
   return QSize(int(w), int(h));
 }
 
-QImage RasterizeEMFData(const QByteArray& data, QSize need, int* refusedBitmaps, bool* outOfTime, int* cutBitmaps) {
-  if (refusedBitmaps) *refusedBitmaps = 0;
-  if (outOfTime) *outOfTime = false;
-  if (cutBitmaps) *cutBitmaps = 0;
+namespace {
+
+// The metafile rasterized as RasterizeEMFData gives it; *played what its
+// playback gave.
+QImage Rasterize(const QByteArray& data, QSize need, Playback* played) {
+  *played = Playback();
   QSize size = EMFNaturalSize(data);
   if (size.isEmpty()) return {};
   // Smaller than the natural size when the need is: the least size of the
@@ -163,12 +196,19 @@ QImage RasterizeEMFData(const QByteArray& data, QSize need, int* refusedBitmaps,
   if (img.isNull()) return {};
   img.fill(Qt::transparent);
   QPainter p(&img);
-  bool late = false;
-  const int ok = DrawEMFData(&p, data, 1, QRectF(QPointF(0, 0), QSizeF(size)), refusedBitmaps, &late, cutBitmaps);
+  *played = Play(&p, data, 1, QRectF(QPointF(0, 0), QSizeF(size)));
   p.end();
-  if (outOfTime) *outOfTime = late;
   // A playback out of its time keeps what it drew.
-  return ok || late ? img : QImage();
+  return played->ok || played->outOfTime ? img : QImage();
+}
+
+}  // namespace
+
+QImage RasterizeEMFData(const QByteArray& data, QSize need, int* refusedBitmaps, bool* outOfTime, int* cutBitmaps) {
+  Playback played;
+  QImage picture = Rasterize(data, need, &played);
+  GiveOut(played, refusedBitmaps, outOfTime, cutBitmaps);
+  return picture;
 }
 
 QImage RasterizeEMF(const QString& path, QSize need, int* refusedBitmaps, QSize* naturalSize, bool* outOfTime,
@@ -180,13 +220,10 @@ QImage RasterizeEMF(const QString& path, QSize need, int* refusedBitmaps, QSize*
   const QByteArray data = ReadWhole(path);
   if (data.isEmpty()) return QImage();
   if (naturalSize) *naturalSize = EMFNaturalSize(data);
-  int refused = 0, cut = 0;
-  bool late = false;
-  QImage picture = RasterizeEMFData(data, need, &refused, &late, &cut);
-  if (refusedBitmaps) *refusedBitmaps = refused;
-  if (outOfTime) *outOfTime = late;
-  if (cutBitmaps) *cutBitmaps = cut;
-  ReportNotDrawnWhole(path, refused, late, cut);
+  Playback played;
+  QImage picture = Rasterize(data, need, &played);
+  GiveOut(played, refusedBitmaps, outOfTime, cutBitmaps);
+  ReportNotDrawnWhole(path, played);
   return picture;
 }
 

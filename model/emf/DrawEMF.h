@@ -18,9 +18,13 @@
 // not play (a stamp damaged after it was placed) -- is reported
 // (ac::ReportPictureState, a Metafile's TooLarge, OutOfTime, Cut, Unreadable) by
 // whichever road meets it (page, thumbnail, print or a picture's load); the
-// editor tells it once a file. Safe to call from several threads at once,
-// each with its own painter.
-int DrawEMF(QPainter* dc, const QString& path, int rasterize, QRect rect);
+// editor tells it once a file. With fileFault given, a file that is not
+// there (Missing) or does not play at all (Unreadable: empty, unreadable,
+// stopped at a broken record) is not reported here but left in *fileFault
+// (Whole otherwise) for the caller to report as the picture it is (a
+// photo, a clip art), in the state its load gives the same file. Safe to
+// call from several threads at once, each with its own painter.
+int DrawEMF(QPainter* dc, const QString& path, int rasterize, QRect rect, ac::PictureState* fileFault = nullptr);
 // The same for a metafile already in memory, reporting nothing. *refusedBitmaps
 // gets the bitmap records this playback was the first to find too large or
 // broken (drawn as missing; later playbacks draw them so without trying

@@ -154,7 +154,10 @@ struct CachedRecord {
   qsizetype size = 0;
   QImage image;  // null: refused
   QSize fileSize;
-  bool cut = false;  // the picture file ends before its picture does: image holds what it had
+  // What the picture file gave: Whole; Cut when it ends before its picture
+  // does (image holds the rows it had, or is null for one far too short);
+  // TooLarge or Unreadable (broken before any row) when it is refused.
+  ac::PictureWholeness wholeness = ac::PictureWholeness::Whole;
 
   bool Holds(const char* bytes, qsizetype n) const {
     return size == n && (at == bytes || std::memcmp(at, bytes, size_t(n)) == 0);
@@ -200,6 +203,19 @@ constexpr int kLeastDecodedSide = 1024;
 // The side of the box a record's picture is read into when only its
 // wholeness is checked.
 constexpr int kWholenessCheckSide = 64;
+
+// What a record's picture file gave its decode: one that could not be held
+// within the bounds is too large, one that ends before its picture does (or
+// is far too short for the picture it declares) is cut however little of it
+// was read, one broken before any row of it is unreadable. The drawing and
+// the check of a metafile judge by this one rule, so that the customer is
+// told of a record what the check before an order finds.
+ac::PictureWholeness WholenessOf(const ac::DecodedPicture& decoded, qint64 fileBytes) {
+  if (!decoded.image.isNull()) return decoded.cut ? ac::PictureWholeness::Cut : ac::PictureWholeness::Whole;
+  if (decoded.status == ac::kStatusOutOfMemory) return ac::PictureWholeness::TooLarge;
+  if (decoded.cut || ac::PictureFileFarTooShort(decoded.fileSize, fileBytes)) return ac::PictureWholeness::Cut;
+  return ac::PictureWholeness::Unreadable;
+}
 
 QSize AtLeastLeastSide(QSize wanted, QSize whole) {
   if (wanted.isEmpty() || whole.isEmpty()) return wanted;  // the whole picture
@@ -289,10 +305,14 @@ private:
     }
     if (hook) hook();
     const auto& needFor = job->needFor;
+    const QDeadlineTimer bound(kMaxDecodeMilliseconds, Qt::CoarseTimer);
     ac::DecodedPicture picture = ac::DecodePictureData(
         QByteArray::fromRawData(job->entry.at, job->entry.size),
         [&needFor](QSize whole) { return AtLeastLeastSide(needFor ? needFor(whole) : QSize(), whole); },
-        QImage::Format_RGB32, QDeadlineTimer(kMaxDecodeMilliseconds, Qt::CoarseTimer), kMaxRecordDecodeBytes);
+        QImage::Format_RGB32, bound, kMaxRecordDecodeBytes);
+    ac::PictureWholeness wholeness = WholenessOf(picture, job->entry.size);
+    // One that outlasted its bound is refused as too large for a drawing.
+    if (wholeness == ac::PictureWholeness::Unreadable && bound.hasExpired()) wholeness = ac::PictureWholeness::TooLarge;
     if (picture.image.isNull()) AC_LOG("metafile bitmap not drawn: %s", picture.error);
     else if (picture.cut) AC_LOG("metafile bitmap cut short: %s", picture.error);
     // A decode the program's end stopped is no verdict on the picture: it is
@@ -302,7 +322,7 @@ private:
       std::lock_guard lock(m_mutex);
       job->entry.image = std::move(picture.image);
       job->entry.fileSize = picture.fileSize;
-      job->entry.cut = picture.cut && !job->entry.image.isNull();
+      job->entry.wholeness = wholeness;
       job->done = true;
       if (!stopped) Keep(job->entry);
       m_decoding.erase(std::remove(m_decoding.begin(), m_decoding.end(), job), m_decoding.end());
@@ -362,11 +382,11 @@ size_t Fingerprint(const QByteArray& bits) {
 }
 
 // A picture file in a record's bits, decoded at the size needFor asks of its
-// whole size (through the cache). Null when it was refused, or when it is
-// still being decoded at the deadline (the playback's time is up then): the
-// decode goes on.
+// whole size (through the cache). Null when it was refused or ends before
+// its first row, or when it is still being decoded at the deadline (the
+// playback's time is up then): the decode goes on.
 QImage DecodeRecordPicture(const SCDib& dib, const std::function<QSize(QSize)>& needFor, QDeadlineTimer deadline,
-                           QSize* fileSize, bool* refusedNow, bool* cut) {
+                           QSize* fileSize, ac::PictureWholeness* refusedNow, bool* cut) {
   const QByteArray bits = QByteArray::fromRawData(reinterpret_cast<const char*>(dib.Bits().data()),
                                                   qsizetype(dib.Bits().size()));
   const size_t hash = Fingerprint(bits);
@@ -380,7 +400,7 @@ QImage DecodeRecordPicture(const SCDib& dib, const std::function<QSize(QSize)>& 
   };
   const auto answer = [fileSize, cut](const CachedRecord& e) {
     if (fileSize) *fileSize = e.fileSize;
-    if (cut) *cut = e.cut;
+    if (cut) *cut = e.wholeness == ac::PictureWholeness::Cut;
     return e.image;  // null: refused, drawn as missing
   };
   RecordCache& cache = RecordCache::Instance();
@@ -390,7 +410,7 @@ QImage DecodeRecordPicture(const SCDib& dib, const std::function<QSize(QSize)>& 
     const std::shared_ptr<RecordDecode> job = cache.Decode(bits, hash, dib.recordFile, needFor, &begun);
     if (!cache.Wait(*job, deadline)) return {};
     if (job->entry.image.isNull()) {
-      if (refusedNow && cache.FirstToTellRefusal(*job)) *refusedNow = true;
+      if (refusedNow && cache.FirstToTellRefusal(*job)) *refusedNow = job->entry.wholeness;
       return answer(job->entry);
     }
     // Decoded for another playback smaller than this one draws it: again, larger.
@@ -405,8 +425,9 @@ void SetRecordDecodeHookForTesting(std::function<void()> hook) { RecordCache::In
 
 QImage DecodeDib(const SCDib& dib, const std::vector<QRgb>* palette, const QRgb* monoColours, bool keepAlpha,
                  QDeadlineTimer deadline, const std::function<QSize(QSize)>& needFor, QSize* fileSize,
-                 bool* refusedNow, bool* cut) {
+                 ac::PictureWholeness* refusedNow, bool* cut) {
   if (fileSize) *fileSize = QSize();
+  if (refusedNow) *refusedNow = ac::PictureWholeness::Whole;
   if (cut) *cut = false;
   const std::vector<uint8_t>& info = dib.info;
   const std::optional<DibLayout> layout = ReadDibLayout(info);
@@ -533,14 +554,8 @@ ac::PictureWholeness CheckDibWhole(const SCDib& dib, QString* reason) {
         QByteArray::fromRawData(reinterpret_cast<const char*>(bits.data()), qsizetype(bits.size())),
         [](QSize) { return QSize(kWholenessCheckSide, kWholenessCheckSide); }, QImage::Format_RGB32,
         QDeadlineTimer(kMaxDecodeMilliseconds, Qt::CoarseTimer), kMaxRecordDecodeBytes);
-    if (decoded.image.isNull()) {
-      if (decoded.status == ac::kStatusOutOfMemory) return verdict(ac::PictureWholeness::TooLarge, decoded.error);
-      if (decoded.cut || ac::PictureFileFarTooShort(decoded.fileSize, qint64(bits.size())))
-        return verdict(ac::PictureWholeness::Cut, decoded.error);
-      return verdict(ac::PictureWholeness::Unreadable, decoded.error);
-    }
-    if (decoded.cut) return verdict(ac::PictureWholeness::Cut, decoded.error);
-    return ac::PictureWholeness::Whole;
+    const ac::PictureWholeness wholeness = WholenessOf(decoded, qint64(bits.size()));
+    return wholeness == ac::PictureWholeness::Whole ? wholeness : verdict(wholeness, decoded.error);
   }
   if (layout->rle) {
     if (DecodeRle(bits, layout->bitCount == 4, int(layout->width), int(layout->height), nullptr))

@@ -12,7 +12,6 @@
 #include "services/catalog/BookGeometry.h"
 #include "services/core/StringTable.h"
 
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
@@ -128,7 +127,8 @@ void DrawMissingPicture(const CImageObj& obj, QPainter* dc) {
 
 }  // namespace
 
-int DrawMirroredEMF(QPainter* dc, const QString& path, const RECT& target, int quality) {
+int DrawMirroredEMF(QPainter* dc, const QString& path, const RECT& target, int quality, ac::PictureState* fileFault) {
+  if (fileFault) *fileFault = ac::PictureState::Whole;
   if (!dc) return 0;
   const bool flipX = target.right < target.left, flipY = target.bottom < target.top;
   const QRect box = QRect(QPoint(std::min(target.left, target.right), std::min(target.top, target.bottom)),
@@ -140,7 +140,7 @@ int DrawMirroredEMF(QPainter* dc, const QString& path, const RECT& target, int q
     dc->scale(flipX ? -1.0 : 1.0, flipY ? -1.0 : 1.0);
     dc->translate(-c);
   }
-  const int result = ::DrawEMF(dc, path, quality, box);
+  const int result = ::DrawEMF(dc, path, quality, box, fileFault);
   dc->restore();
   return result;
 }
@@ -148,11 +148,14 @@ int DrawMirroredEMF(QPainter* dc, const QString& path, const RECT& target, int q
 namespace {
 
 // Plays the object's metafile into pic, turned by angle about centre; the
-// turns of its rotate type mirror it.
-int PlayMetafile(const CImageObj& obj, QPainter* dc, int quality, const RECT& pic, float angle, QPointF centre) {
+// turns of its rotate type mirror it. A file gone or no longer playing since
+// the picture was placed is reported as the object's picture (a photo's, a
+// clip art's or a background's, in the state its load would give the file:
+// the words its load would choose, told once with them) and *fault says so.
+int PlayMetafile(const CImageObj& obj, QPainter* dc, int quality, const RECT& pic, float angle, QPointF centre,
+                 ac::PictureState* fault) {
+  if (fault) *fault = ac::PictureState::Whole;
   if (!dc || obj.m_strPath.isEmpty()) return 0;
-  const QFileInfo info(obj.m_strPath);
-  if (!info.exists() || info.size() == 0) return 0;
   SavedTransform saved;
   SetRotateTransform(dc, &saved, angle, float(centre.x()), float(centre.y()));
   RECT target = pic;
@@ -162,16 +165,20 @@ int PlayMetafile(const CImageObj& obj, QPainter* dc, int quality, const RECT& pi
     case 2: case 7: std::swap(target.top, target.bottom); std::swap(target.left, target.right); break;
     default: break;
   }
-  const int result = DrawMirroredEMF(dc, obj.m_strPath, target, quality);
+  ac::PictureState found = ac::PictureState::Whole;
+  const int result = DrawMirroredEMF(dc, obj.m_strPath, target, quality, &found);
   ResetRotateTransform(saved, dc);
+  if (found != ac::PictureState::Whole) ac::ReportPictureState(PictureReportOf(obj, obj.m_strPath, found));
+  if (fault) *fault = found;
   return result;
 }
 
 // A metafile photo with a mask, played into a picture of its own covering
 // pic, at the painter's scale (page scale at most, as large as a photo
 // file's picture is read) and cut to the mask as a photo file's picture is;
-// null when the playback failed.
-BitmapPtr MaskedMetafile(const CImageObj& obj, const QPainter& dc, int quality, const RECT& pic, const RECT& frame) {
+// null when the playback failed (*fault: PlayMetafile's).
+BitmapPtr MaskedMetafile(const CImageObj& obj, const QPainter& dc, int quality, const RECT& pic, const RECT& frame,
+                         ac::PictureState* fault) {
   if (pic.Width() <= 0 || pic.Height() <= 0) return nullptr;
   const double scale = std::clamp(std::sqrt(std::abs(dc.worldTransform().determinant())), 0.01, 1.0);
   const int w = std::max(1, int(std::ceil(pic.Width() * scale))), h = std::max(1, int(std::ceil(pic.Height() * scale)));
@@ -180,7 +187,7 @@ BitmapPtr MaskedMetafile(const CImageObj& obj, const QPainter& dc, int quality, 
   picture.fill(Qt::transparent);
   {
     QPainter p(&picture);
-    if (PlayMetafile(obj, &p, quality, RECT{0, 0, w, h}, 0.0f, QPointF(w / 2.0, h / 2.0)) != 1) return nullptr;
+    if (PlayMetafile(obj, &p, quality, RECT{0, 0, w, h}, 0.0f, QPointF(w / 2.0, h / 2.0), fault) != 1) return nullptr;
   }
   auto bitmap = std::make_shared<QImage>(picture.convertToFormat(QImage::Format_ARGB32));
   const double sx = double(w) / pic.Width(), sy = double(h) / pic.Height();
@@ -192,9 +199,10 @@ BitmapPtr MaskedMetafile(const CImageObj& obj, const QPainter& dc, int quality, 
 
 }  // namespace
 
-int DrawMetafile(const CImageObj& obj, QPainter* dc, int quality, const RECT* picture) {
+int DrawMetafile(const CImageObj& obj, QPainter* dc, int quality, const RECT* picture, ac::PictureState* fault) {
   const RECT& p = picture ? *picture : obj.m_rtImage;
-  return PlayMetafile(obj, dc, quality, p, obj.m_fAngle, QPointF(p.left + p.Width() / 2, p.top + p.Height() / 2));
+  return PlayMetafile(obj, dc, quality, p, obj.m_fAngle, QPointF(p.left + p.Width() / 2, p.top + p.Height() / 2),
+                      fault);
 }
 
 DrawBitmap LoadDrawBitmap(const CImageObj& obj, const RECT* picture) {
@@ -252,19 +260,32 @@ int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int
   const bool photo = !(obj.m_dwImageType & IMAGETYPE_CLIP_OR_BG);
   const bool edit = flags & DRAW_EDIT;
   const bool output = flags & DRAW_COMPOSITION;
+  const bool background = obj.m_dwImageType & IMAGETYPE_BACKGROUND;
+  const bool previewed = !output || (flags & DRAW_PROGRESS);  // not the order's drawing
   // A photo or clip art whose file the edit screen could not load: shown as
   // missing there (a background leaves its side of the page to its colour).
-  if (edit && dc && !(obj.m_dwImageType & IMAGETYPE_BACKGROUND) && ac::ShownAsMissing(obj.m_state) &&
-      !obj.m_strPath.isEmpty()) {
+  if (edit && dc && !background && ac::ShownAsMissing(obj.m_state) && !obj.m_strPath.isEmpty()) {
     DrawMissingPicture(obj, dc);
     return 1;
   }
   // Clip art and backgrounds of metafiles are played whole; a metafile photo
   // is played into its picture rectangle and cut to its frame and mask as a
   // photo of any other kind.
-  if (metafile && !photo) return dc ? DrawMetafile(obj, dc, quality, picture) : 0;
+  if (metafile && !photo) {
+    if (!dc) return 0;
+    ac::PictureState fault = ac::PictureState::Whole;
+    const int drawn = DrawMetafile(obj, dc, quality, picture, &fault);
+    if (drawn == 1 || !ac::ShownAsMissing(fault)) return drawn;
+    // Its file gone or no longer playing since it was placed (told by the
+    // playback): shown as missing on the edit screen as one its load could
+    // not read, left empty where the order's drawing is not made.
+    if (edit) {
+      if (!background) DrawMissingPicture(obj, dc);
+      return 1;
+    }
+    return previewed ? 1 : 0;
+  }
   const bool played = metafile && !obj.m_strPath.isEmpty();
-  const bool previewed = !output || (flags & DRAW_PROGRESS);  // not the order's drawing
   if (!dc || !dc->isActive()) {
     AC_LOG("st : %d, GetLastError : %d", 1, 0);
     return edit ? 1 : 0;
@@ -312,9 +333,10 @@ int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int
   // picture of its own first, which is cut to the mask and drawn as a
   // photo file's picture is.
   bool playing = played;
+  ac::PictureState fault = ac::PictureState::Whole;  // a played file gone or no longer playing (told by its playback)
   if (played && obj.m_dwMaskIndex != 0 && obj.m_strMaskType == QStringLiteral("PNG")) {
     playing = false;
-    bitmap = MaskedMetafile(obj, *dc, quality, pic, frame);
+    bitmap = MaskedMetafile(obj, *dc, quality, pic, frame, &fault);
     if (!bitmap) result = 0;
   }
 
@@ -333,7 +355,7 @@ int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int
     // the metafile played (whose failure fails the drawing).
     const auto draw = [&](float angle, QPointF centre) {
       if (playing) {
-        if (PlayMetafile(obj, dc, quality, pic, angle, centre) != 1) result = 0;
+        if (PlayMetafile(obj, dc, quality, pic, angle, centre, &fault) != 1) result = 0;
       } else if (angle == 0.0f) {
         dc->drawImage(ToQRectF(pic), drawn);
       } else {
@@ -380,6 +402,13 @@ int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int
     AC_LOG("Failed");
     result = 0;
   }
+  // A metafile photo whose file is gone or no longer plays since it was
+  // loaded: shown as missing on the edit screen, as one its load could not read.
+  if (edit && ac::ShownAsMissing(fault)) {
+    dc->restore();
+    DrawMissingPicture(obj, dc);
+    return 1;
+  }
 
   // 5. The page clip.
   if (!selectedDraw) SetClip(dc, PageClipRect(pageKind, width, height), 0.0f, Qt::IntersectClip);
@@ -409,9 +438,11 @@ int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int
     DrawBrokenLabel(obj, dc, pageKind, view, frame);
   }
 
-  // A metafile photo whose file cannot be read is left empty where the
-  // order's drawing is not made, as a photo file's is.
-  if (result == 0 && played && !edit && ac::ShownAsMissing(obj.m_state) && previewed) result = 1;
+  // A metafile photo whose file cannot be read (found so by its load or by
+  // this playback) is left empty where the order's drawing is not made, as
+  // a photo file's is.
+  if (result == 0 && played && !edit && (ac::ShownAsMissing(obj.m_state) || ac::ShownAsMissing(fault)) && previewed)
+    result = 1;
 
   // 8. Edit-screen marks.
   if (result == 1 && edit) {

@@ -28,7 +28,11 @@ class QPainter;
 // metafile's failure does. A photo whose file is missing or cannot be read
 // is shown as missing on the edit screen and left empty, as an empty frame
 // is, in the preview and the page strip, told once a file
-// (ReportPhotoUnreadable); only the order's drawing fails on it.
+// (ReportPhotoUnreadable); only the order's drawing fails on it. So is a
+// metafile photo, clip art or background (a background leaves its side to
+// its colour) whose file is gone, emptied or no longer plays since it was
+// placed, found at every drawing and told once a file in the words of its
+// kind, as its load tells the same file.
 int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int pageKind, int width, int height,
                  const IEditorView* view, bool selectedDraw, const RECT* picture = nullptr);
 
@@ -52,11 +56,17 @@ DrawBitmap LoadDrawBitmap(const CImageObj& obj, const RECT* picture = nullptr);
 // (taken out of *loaded); off the edit screen only, null loads it here.
 int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int pageKind, int width, int height,
                  const IEditorView* view, bool selectedDraw, const RECT* picture, DrawBitmap* loaded);
-// A metafile clip art into its picture rectangle (or picture), turned and flipped.
-int DrawMetafile(const CImageObj& obj, QPainter* dc, int quality, const RECT* picture = nullptr);
+// A metafile clip art into its picture rectangle (or picture), turned and
+// flipped. A file gone or no longer playing since the picture was placed is
+// reported as the object's picture (PictureReportOf: the clip art's or the
+// photo's words, once a file) and *fault gets its state (Missing,
+// Unreadable; Whole otherwise).
+int DrawMetafile(const CImageObj& obj, QPainter* dc, int quality, const RECT* picture = nullptr,
+                 ac::PictureState* fault = nullptr);
 // Plays the metafile at path into target; exchanged corners mirror it along
-// that axis. 1 on success.
-int DrawMirroredEMF(QPainter* dc, const QString& path, const RECT& target, int quality);
+// that axis. 1 on success. fileFault: DrawEMF's (model/emf/DrawEMF.h).
+int DrawMirroredEMF(QPainter* dc, const QString& path, const RECT& target, int quality,
+                    ac::PictureState* fileFault = nullptr);
 // The light-grey, 80 % opaque copy of the working picture (m_pbmAlpha).
 int CreateAlphaImageObj(CImageObj& obj);
 // The translucent whole picture of the selected photo, inside the page.

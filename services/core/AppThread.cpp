@@ -16,4 +16,14 @@ void RunOnAppThread(std::function<void()> work) {
   QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
 }
 
+void PostToAppThread(std::function<void()> work) {
+  if (!work) return;
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) {
+    work();
+    return;
+  }
+  QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
+}
+
 }  // namespace ac

@@ -29,12 +29,16 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -82,6 +86,35 @@ struct Setting {
   }
   ac::ScriptedPrompter prompter;
   ac::test::TempFolder dir;
+};
+
+// Holds the decodes of record pictures (a decode hook waits on it) until it
+// is opened: the drawings that want them run out of their time whatever the
+// machine's speed. Declared before the test's Setting, opened by an Opener
+// declared after it, so that no decode still waits when the setting waits
+// for the decodes to end.
+class DecodeGate {
+public:
+  void Wait() {
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_open; });
+  }
+  void Open() {
+    {
+      std::lock_guard lock(m_mutex);
+      m_open = true;
+    }
+    m_changed.notify_all();
+  }
+  struct Opener {
+    DecodeGate& gate;
+    ~Opener() { gate.Open(); }
+  };
+
+private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  bool m_open = false;
 };
 
 // One page with one metafile photo in its frame.
@@ -171,11 +204,14 @@ TEST(HostileMetafile, EachPictureIsDecodedOnceForEveryRoad) {
 }
 
 // A metafile photo that cannot be drawn in its time (a red half first, then
-// pictures that take longer to read than the playback may): the load keeps
-// what was drawn -- never an empty picture -- and the customer is told once
-// in words, though the photo is loaded by two threads at once and then
-// drawn on the screen, in the thumbnail and for the print.
+// pictures that take longer to read than the playback may: their decode
+// waits until every drawing has given up on it): the load keeps what was
+// drawn -- never an empty picture -- and the customer is told once in
+// words, though the photo is loaded by two threads at once and then drawn
+// on the screen, in the thumbnail and for the print.
 TEST(HostileMetafile, APictureOutOfItsTimeIsToldOnceAndKeepsWhatWasDrawn) {
+  DecodeGate gate;
+  std::atomic<int> decodes{0};
   Setting setting;
   ac::ScriptedPrompter& prompter = setting.prompter;
   ac::test::TempFolder& dir = setting.dir;
@@ -187,7 +223,16 @@ TEST(HostileMetafile, APictureOutOfItsTimeIsToldOnceAndKeepsWhatWasDrawn) {
   const QString path = dir.File("slow.jpg");
   ASSERT_TRUE(ac::test::WriteFile(path, b.done()));
   ClearDibCache();
-  SetMetafilePlayTimeForTesting(20);
+  // Time enough for the red half on the busiest machine; the pictures'
+  // decodes are held until the test lets them go, so no playback finds one
+  // in its time.
+  SetMetafilePlayTimeForTesting(300);
+  SetRecordDecodeHookForTesting([&gate, &decodes] {
+    ++decodes;
+    gate.Wait();
+  });
+  // Opened before the setting forgets the decodes (it waits for them).
+  const DecodeGate::Opener opener{gate};
 
   PhotoPage first(path), second(path);
   int loaded[2] = {-1, -1};
@@ -204,7 +249,10 @@ TEST(HostileMetafile, APictureOutOfItsTimeIsToldOnceAndKeepsWhatWasDrawn) {
   }
   first.Thumbnail();
   first.Drawn(DRAW_EDIT, 0.5f);
-  first.Drawn(DRAW_COMPOSITION, 1.0f);
+  int printed = -1;
+  first.Drawn(DRAW_COMPOSITION, 1.0f, &printed);
+  EXPECT_EQ(printed, 0) << "the print out of its time fails";
+  EXPECT_EQ(decodes.load(), 1) << "the picture the playbacks wait for is decoded once";
   ProcessPostedMessages();
   ASSERT_EQ(prompter.Messages().size(), 1u);
   EXPECT_EQ(prompter.Messages()[0].text, LoadFormatString(64102, ac::leafOf(path)));
@@ -323,15 +371,94 @@ TEST(HostileMetafile, APictureRecordCutShortIsToldOnceAndRefusedWhenPlaced) {
   }
 }
 
-// A stamp placed whole whose file is then damaged (random bytes, or cut
-// inside its records) is no longer drawn: on the screen and for the print,
-// each drawn twice, the customer is told once, in words naming the stamp's
-// file and no folder.
+// A metafile photo whose one picture record holds a PNG or JPEG file cut
+// inside its first 4 KB, before its reader has a row of it (a PNG), or after
+// a few rows (a JPEG): loaded, drawn in the strip, on the screen and for
+// the print, it is told once as what the check before an order finds it
+// (the PNG broken before any row, unreadable; the JPEG cut short), never as
+// a picture too large.
+TEST(HostileMetafile, APictureRecordCutInsideItsFirstBytesIsNeverToldTooLarge) {
+  Setting setting;
+  QImage detailed(400, 400, QImage::Format_RGB32);
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 400; ++x) detailed.setPixel(x, y, qRgb(40, 160 + (x * 7 + y * 13) % 40, 60));
+  QByteArray png;
+  QBuffer buffer(&png);
+  ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && detailed.scaled(2000, 2000).save(&buffer, "PNG"));
+  const QByteArray jpeg = ac::EncodeJpeg(detailed, 90);
+  struct Case {
+    const char* name;
+    uint32_t compression;
+    int side;
+    QByteArray cut;
+    ac::PictureWholeness checked;
+    unsigned text;
+  };
+  const Case cases[] = {
+      {"png", 5, 2000, png.left(3000), ac::PictureWholeness::Unreadable, 64111},
+      {"jpeg", 4, 400, jpeg.left(3000), ac::PictureWholeness::Cut, 64110},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_GT(c.cut.size(), 0);
+    ClearDibCache();
+    ac::test::EmfBuilder b(100, 100);
+    b.stretchPictureFile(0, 0, 100, 100, c.side, c.side, c.compression, c.cut);
+    const QString name = QStringLiteral("early-%1.emf").arg(c.name);
+    const QString path = setting.dir.File(name);
+    ASSERT_TRUE(ac::test::WriteFile(path, b.done()));
+    EXPECT_EQ(ac::CheckMetafileFileWhole(path), c.checked);
+    setting.prompter.Clear();
+    PhotoPage page(path);
+    page.Thumbnail();
+    EXPECT_EQ(page.photo->SetBitmapEdit(nullptr, path), 1);
+    page.Drawn(DRAW_EDIT, 0.5f);
+    page.Drawn(DRAW_COMPOSITION, 1.0f);
+    ProcessPostedMessages();
+    std::string told;
+    for (const auto& m : setting.prompter.Messages()) told += m.text.toStdString() + "\n";
+    ASSERT_EQ(setting.prompter.Messages().size(), 1u) << told;
+    EXPECT_EQ(setting.prompter.Messages()[0].text, LoadFormatString(c.text, name));
+  }
+}
+
+// The share of the rectangle's pixels in the grey of the missing picture's
+// plate (the edit screen's drawing of a picture whose file is gone).
+double MissingShare(const QImage& image, const RECT& r) {
+  int near = 0, all = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x, ++all) near += Near(image.pixel(x, y), QColor(0xB4, 0xB4, 0xB4), 11);
+  return all ? double(near) / all : 0.0;
+}
+
+// A stamp (clip art) or a photo placed whole from a metafile whose file is
+// then damaged (random bytes, or cut inside its records), deleted or
+// emptied: the edit screen draws it as missing at every drawing (the grey
+// camera, as a missing photo or clip art is drawn), the page strip and the
+// preview (on its worker) leave it empty and stand, only the order's
+// drawing fails; the customer is told once, in the words for its kind (the
+// clip art's, or the photo's) naming its file and no folder.
 TEST(HostileMetafile, AStampDamagedAfterItWasPlacedIsToldOnce) {
-  for (const bool cut : {false, true}) {
-    SCOPED_TRACE(cut ? "cut inside its records" : "random bytes");
+  enum class Damage { RandomBytes, CutInsideItsRecords, Deleted, Emptied };
+  struct Case {
+    const char* name;
+    Damage damage;
+    bool photo;
+  };
+  const Case cases[] = {
+      {"stamp of random bytes", Damage::RandomBytes, false},
+      {"stamp cut inside its records", Damage::CutInsideItsRecords, false},
+      {"stamp deleted", Damage::Deleted, false},
+      {"stamp emptied", Damage::Emptied, false},
+      {"metafile photo of random bytes", Damage::RandomBytes, true},
+      {"metafile photo cut inside its records", Damage::CutInsideItsRecords, true},
+      {"metafile photo deleted", Damage::Deleted, true},
+      {"metafile photo emptied", Damage::Emptied, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     Setting setting;
-    const QString name = cut ? QStringLiteral("cut-cat.emf") : QStringLiteral("damaged-cat.emf");
+    const QString name = QStringLiteral("cat-%1.emf").arg(int(&c - cases));
     const QString path = setting.dir.File(name);
     ac::test::EmfBuilder b(100, 100);
     b.nullPen().solidBrush(1, 240, 150, 40).rect(0, 0, 100, 100);
@@ -341,37 +468,87 @@ TEST(HostileMetafile, AStampDamagedAfterItWasPlacedIsToldOnce) {
     CCartItem page{&editor};
     page.SetBgColor(true, RGBRef(255, 255, 255));
     page.SetBgColor(false, RGBRef(255, 255, 255));
-    auto clip = std::make_unique<CImageObj>();
-    clip->m_dwImageType = IMAGETYPE_CLIPART;
-    clip->m_rtLayout = clip->m_rtImage = kFrame;
-    clip->m_strPath = path;
-    CImageObj* stamp = static_cast<CImageObj*>(page.AddObject(std::move(clip)));
-    ASSERT_EQ(stamp->SetBitmapEdit(nullptr, path), 1);
-    const auto drawn = [&](int flags) {
+    auto made = std::make_unique<CImageObj>();
+    made->m_dwImageType = c.photo ? IMAGETYPE_PHOTO : IMAGETYPE_CLIPART;
+    made->m_rtLayout = made->m_rtImage = kFrame;
+    made->m_strPath = path;
+    CImageObj* placed = static_cast<CImageObj*>(page.AddObject(std::move(made)));
+    ASSERT_EQ(placed->SetBitmapEdit(nullptr, path), 1);
+    const auto drawn = [&](int flags, int* result = nullptr) {
       QImage image(kPageW, kPageH, QImage::Format_ARGB32_Premultiplied);
       image.fill(Qt::white);
       QPainter p(&image);
-      DrawFrame(&editor, &page, &p, kPageW, kPageH, 1, flags, nullptr);
+      const int r = DrawFrame(&editor, &page, &p, kPageW, kPageH, 1, flags, nullptr);
+      if (result) *result = r;
       p.end();
-      return image.pixel(300, 300);
+      return image;
     };
-    EXPECT_EQ(drawn(DRAW_EDIT), qRgb(240, 150, 40)) << "placed whole";
+    EXPECT_EQ(drawn(DRAW_EDIT).pixel(300, 300), qRgb(240, 150, 40)) << "placed whole";
     ProcessPostedMessages();
     setting.prompter.Clear();
 
-    if (cut) {
-      ASSERT_TRUE(ac::test::WriteFile(path, whole.left(whole.size() - 30)));
-    } else {
-      QByteArray noise(whole.size(), '\0');
-      for (int i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919 + (i >> 3) * 31) & 0xFF);
-      ASSERT_TRUE(ac::test::WriteFile(path, noise));
+    switch (c.damage) {
+      case Damage::RandomBytes: {
+        QByteArray noise(whole.size(), '\0');
+        for (int i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919 + (i >> 3) * 31) & 0xFF);
+        ASSERT_TRUE(ac::test::WriteFile(path, noise));
+        break;
+      }
+      case Damage::CutInsideItsRecords: ASSERT_TRUE(ac::test::WriteFile(path, whole.left(whole.size() - 30))); break;
+      case Damage::Deleted: ASSERT_TRUE(QFile::remove(path)); break;
+      case Damage::Emptied: ASSERT_TRUE(ac::test::WriteFile(path, QByteArray())); break;
     }
     for (int i = 0; i < 2; ++i) {
-      EXPECT_NE(drawn(DRAW_EDIT), qRgb(240, 150, 40));
-      EXPECT_NE(drawn(DRAW_COMPOSITION), qRgb(240, 150, 40));
+      SCOPED_TRACE(i == 0 ? "first drawings" : "drawn again");
+      const QImage screen = drawn(DRAW_EDIT);
+      EXPECT_GT(MissingShare(screen, kFrame), 0.5) << "drawn as missing on the edit screen " << std::hex
+                                                   << screen.pixel(300, 300);
+      EXPECT_NE(drawn(0).pixel(300, 300), qRgb(240, 150, 40)) << "the page strip's drawing";
+      int previewed = -1, printed = -1;
+      std::thread worker([&] { drawn(DRAW_COMPOSITION | DRAW_PROGRESS, &previewed); });
+      worker.join();
+      EXPECT_EQ(previewed, 1) << "the preview stands, the picture left empty";
+      EXPECT_NE(drawn(DRAW_COMPOSITION, &printed).pixel(300, 300), qRgb(240, 150, 40));
+      EXPECT_EQ(printed, 0) << "the order's drawing fails on it";
     }
     ProcessPostedMessages();
-    ASSERT_EQ(setting.prompter.Messages().size(), 1u);
-    EXPECT_EQ(setting.prompter.Messages()[0].text, LoadFormatString(64111, name));
+    std::string told;
+    for (const auto& m : setting.prompter.Messages()) told += m.text.toStdString() + "\n";
+    ASSERT_EQ(setting.prompter.Messages().size(), 1u) << told;
+    EXPECT_EQ(setting.prompter.Messages()[0].text, LoadFormatString(c.photo ? 64130 : 64111, name));
   }
+}
+
+// A metafile photo with a broken record among its records: its load finds
+// it unreadable, and the page strip, the edit screen, the preview on its
+// worker and the order's drawing meet the same file again. One file, one
+// state, one message: the photo's words, naming it.
+TEST(HostileMetafile, AMetafilePhotoWithABrokenRecordIsToldOnceOnEveryRoad) {
+  Setting setting;
+  ac::test::EmfBuilder b(100, 100);
+  b.nullPen().solidBrush(1, 255, 0, 0).rect(0, 0, 50, 100);
+  b.rawRecord(43, 10, QByteArray(8, '\0'));  // a rectangle whose size is no record's
+  b.nullPen().solidBrush(2, 0, 0, 255).rect(50, 0, 100, 100);
+  const QString name = QStringLiteral("broken.emf");
+  const QString path = setting.dir.File(name);
+  ASSERT_TRUE(ac::test::WriteFile(path, b.done()));
+  EXPECT_NE(ac::CheckMetafileFileWhole(path), ac::PictureWholeness::Whole) << "the order refuses it";
+
+  PhotoPage page(path);
+  EXPECT_EQ(page.photo->SetBitmapEdit(nullptr, path), 0);
+  EXPECT_EQ(page.photo->m_state, ac::PictureState::Unreadable);
+  int previewed = -1;
+  for (int i = 0; i < 2; ++i) {
+    page.Thumbnail();
+    page.Drawn(DRAW_EDIT, 0.5f);
+    std::thread worker([&] { page.Drawn(DRAW_COMPOSITION | DRAW_PROGRESS, 1.0f, &previewed); });
+    worker.join();
+    EXPECT_EQ(previewed, 1) << "the preview stands";
+    page.Drawn(DRAW_COMPOSITION, 1.0f);
+  }
+  ProcessPostedMessages();
+  std::string told;
+  for (const auto& m : setting.prompter.Messages()) told += m.text.toStdString() + "\n";
+  ASSERT_EQ(setting.prompter.Messages().size(), 1u) << told;
+  EXPECT_EQ(setting.prompter.Messages()[0].text, LoadFormatString(64130, name));
 }

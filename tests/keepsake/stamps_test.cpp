@@ -2,7 +2,8 @@
 // the mouse going through the window: the stamp keeps its own proportions
 // (from its metafile's frame) at the size rule's size, a stamp let go near
 // the page's bottom edge stays there inside the safe area, and the panel's
-// list of the stamps used in this book shows what the book holds.
+// list of the stamps used in this book shows what the book holds; a stamp
+// whose file is gone after it was placed is shown missing and told once.
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/KeepsakeView.h"
 #include "keepsake/MainFrame.h"
@@ -13,6 +14,7 @@
 #include "panels/StampPanel.h"
 #include "services/catalog/BookGeometry.h"
 #include "services/core/DataPath.h"
+#include "services/core/StringTable.h"
 #include "tests/keepsake/EditViewFixture.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/TestSupport.h"
@@ -155,4 +157,93 @@ TEST_F(StampsInWindow, TheUsedStampsListShowsTheBooksStamps) {
   EXPECT_EQ(m_strip->FileAt(1)->strName, QStringLiteral("animal01.emf"));
   EXPECT_TRUE(WaitFor([&] { return m_panel->BuiltCount() == 2; }));
   ac::test::GrabToPng(m_panel, ac::test::ShotsFolder(), QStringLiteral("stamps_used_in_the_book"));
+}
+
+// Answers as the scripted prompter does and notes every box asked for while
+// the canvas paints (Paint: the canvas painted at once): a box opened there
+// runs its own event loop inside the painting, which the window system does
+// not survive.
+class PaintWatchingPrompter : public ac::ScriptedPrompter {
+public:
+  explicit PaintWatchingPrompter(QWidget* canvas) : m_canvas(canvas) {}
+  int MessageBox(const QString& text, const QString& caption, unsigned style) override {
+    if (m_painting) ++inPaint;
+    return ScriptedPrompter::MessageBox(text, caption, style);
+  }
+  void Paint() {
+    m_painting = true;
+    m_canvas->repaint();
+    m_painting = false;
+  }
+  int inPaint = 0;
+
+private:
+  QWidget* m_canvas;
+  bool m_painting = false;
+};
+
+// A stamp let go on the page whose file is then deleted, emptied or
+// overwritten with random bytes (a catalogue folder cleaned, a disk fault):
+// the page shows it as missing (the grey camera, as a missing photo or clip
+// art is shown) at every visit, the stamp stays on its page, and the
+// customer is told once, in the clip art's words naming its file, however
+// often the page, its strip picture and the canvas are drawn -- never from
+// inside the canvas's painting.
+TEST_F(StampsInWindow, AStampWhoseFileIsGoneIsShownMissingAndToldOnce) {
+  PaintWatchingPrompter prompter(m_view);
+  ac::SetPrompter(&prompter);
+  struct PutBack {
+    ac::ScriptedPrompter& own;
+    ~PutBack() { ac::SetPrompter(&own); }
+  } putBack{m_prompter};
+  enum class Damage { Deleted, Emptied, RandomBytes };
+  const Damage damages[] = {Damage::Deleted, Damage::Emptied, Damage::RandomBytes};
+  CCartItem* other = AddNewPage(PAGETYPE_SPREAD);
+  for (int row = 0; row < int(std::size(kStamps)); ++row) {
+    SCOPED_TRACE(kStamps[row]);
+    Drop(row, QPoint(600 + 1000 * row, 600));
+    ASSERT_EQ(m_page->m_ClipArtList.size(), size_t(row + 1));
+    const CImageObj* stamp = m_page->m_ClipArtList.back().get();
+    const QString path = stamp->m_strPath;
+    ASSERT_FALSE(path.isEmpty());
+    m_view->Session().FinishThumbnails();
+    QApplication::processEvents();
+    prompter.Clear();
+    switch (damages[row]) {
+      case Damage::Deleted: ASSERT_TRUE(QFile::remove(path)); break;
+      case Damage::Emptied: ASSERT_TRUE(ac::test::WriteFile(path, QByteArray())); break;
+      case Damage::RandomBytes: {
+        QByteArray noise(4096, '\0');
+        for (int i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919 + (i >> 3) * 31) & 0xFF);
+        ASSERT_TRUE(ac::test::WriteFile(path, noise));
+        break;
+      }
+    }
+    // The canvas's painting is the first to meet it, as when the window is
+    // uncovered.
+    prompter.Paint();
+    QApplication::processEvents();
+    for (int visit = 0; visit < 2; ++visit) {
+      SCOPED_TRACE(visit);
+      ASSERT_EQ(Editor().OnUserSelectPage(other), 0);
+      ASSERT_EQ(Editor().OnUserSelectPage(m_page), 0);
+      ASSERT_EQ(m_page->m_ClipArtList.size(), size_t(row + 1)) << "the stamp stays on its page";
+      m_view->Session().FinishThumbnails();
+      prompter.Paint();
+      QApplication::processEvents();
+      const QImage canvas = ac::test::GrabWidget(m_view);
+      const RECT& f = stamp->m_rtLayout;
+      const QRect shown(Screen(f.left, f.top), Screen(f.right, f.bottom) - QPoint(1, 1));
+      ASSERT_TRUE(canvas.rect().contains(shown));
+      EXPECT_GT(ac::test::PixelsNear(canvas, shown, qRgb(0xB4, 0xB4, 0xB4), 11), shown.width() * shown.height() / 2)
+          << "the stamp is shown as missing";
+    }
+    QApplication::processEvents();
+    std::string told;
+    for (const auto& m : prompter.Messages()) told += m.text.toStdString() + "\n";
+    ASSERT_EQ(prompter.Messages().size(), 1u) << told;
+    EXPECT_EQ(prompter.Messages()[0].text, LoadFormatString(64111, QLatin1String(kStamps[row])));
+    EXPECT_EQ(prompter.inPaint, 0) << "a box opened inside the canvas's painting";
+  }
+  ac::test::GrabToPng(m_view, ac::test::ShotsFolder(), QStringLiteral("stamps_whose_files_are_gone"));
 }

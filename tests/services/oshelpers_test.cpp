@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <netdb.h>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -163,4 +164,20 @@ TEST(AppThread, WorkRunsOnTheApplicationsThreadAndAWorkerDoesNotWait) {
   QCoreApplication::processEvents();
   EXPECT_EQ(runs, 2);
   EXPECT_EQ(ranOn, app);
+}
+
+// Work posted waits for the event under way to end, even on the
+// application's own thread (a box met while a window paints opens after the
+// painting), and runs there, posted from any thread.
+TEST(AppThread, PostedWorkRunsOnTheApplicationsThreadAfterTheEventUnderWay) {
+  const std::thread::id app = std::this_thread::get_id();
+  std::vector<std::thread::id> ranOn;
+  ac::PostToAppThread([&] { ranOn.push_back(std::this_thread::get_id()); });
+  EXPECT_TRUE(ranOn.empty()) << "not at once, though on the application's thread";
+  std::thread worker([&] { ac::PostToAppThread([&] { ranOn.push_back(std::this_thread::get_id()); }); });
+  worker.join();
+  EXPECT_TRUE(ranOn.empty()) << "not run on the worker";
+  QCoreApplication::processEvents();
+  ASSERT_EQ(ranOn.size(), 2u);
+  for (const std::thread::id id : ranOn) EXPECT_EQ(id, app);
 }
