@@ -113,8 +113,9 @@ void DrawMissingPicture(const CImageObj& obj, QPainter* dc) {
   SavedTransform saved;
   SetRotateTransform(dc, &saved, obj.m_fAngle, float(f.left) + float(f.Width()) / 2.0f,
                      float(f.top) + float(f.Height()) / 2.0f);
-  // The missing photo's mark, upright and whole, on its plate's grey over the frame.
-  const QImage mark = ac::art::Bitmap(414);
+  // The missing picture's mark, upright and whole, on its plate's grey over
+  // the frame; a stamp or clip art is named a picture, not a photo.
+  const QImage mark = ac::art::Bitmap((obj.m_dwImageType & IMAGETYPE_NOT_PHOTO) ? 415 : 414);
   dc->save();
   dc->fillRect(ToQRectF(f), QColor::fromRgb(mark.pixel(0, 0)));
   const RECT fit = GetFitRect(f.left, f.top, f.right, f.bottom, mark.width(), mark.height());

@@ -417,6 +417,40 @@ TEST(PageDrawing, EditScreenGoesOnPastABrokenObject) {
   EXPECT_EQ(result, 1);
 }
 
+// A missing photo shows the photo's words (「写真を読み込めません」); a stamp
+// or clip art whose file cannot be read shows the picture's words
+// (「画像を読み込めません」), never the photo's.
+TEST(PageDrawing, AMissingStampIsNamedAPictureNotAPhoto) {
+  const RECT frame{0, 0, 500, 321};  // the mark's own proportions: it fills the frame
+  const auto markIn = [](int art) {
+    QImage image(500, 321, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&image);
+    p.drawImage(QRect(0, 0, 500, 321), ac::art::Bitmap(art));
+    return image;
+  };
+  for (const bool stamp : {false, true}) {
+    SCOPED_TRACE(stamp ? "stamp" : "photo");
+    Page t;
+    if (stamp) {
+      auto clip = std::make_unique<CImageObj>();
+      clip->m_dwImageType = IMAGETYPE_CLIPART;
+      clip->m_rtLayout = clip->m_rtImage = frame;
+      clip->m_strPath = t.dir.File("gone.emf");
+      t.page.AddObject(std::move(clip));
+    } else {
+      t.AddPhoto(frame, t.dir.File("gone.jpg"));
+    }
+    t.Show();
+    const QImage drawn = t.Render(500, 321, DRAW_EDIT).copy(2, 2, 496, 317);
+    const double toPicture = ac::test::DiffRatio(drawn, markIn(415).copy(2, 2, 496, 317), 40);
+    const double toPhoto = ac::test::DiffRatio(drawn, markIn(414).copy(2, 2, 496, 317), 40);
+    if (stamp)
+      EXPECT_LT(toPicture, toPhoto);
+    else
+      EXPECT_LT(toPhoto, toPicture);
+  }
+}
+
 TEST(PageDrawing, EmptyFrameLook) {
   Page t;
   t.AddPhoto({0, 0, 600, 300}, QString());
