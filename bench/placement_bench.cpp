@@ -204,7 +204,7 @@ int main(int argc, char** argv) {
   ac::test::IdleOrderHost orders;
   ac::EditSession editing(canvas, mouse, orders);
   const std::uint32_t plainStart = 1;  // the run type of a program started on its own
-  editing.OnInitialUpdate(&param, &guide, canvas.bookSize, plainStart);
+  ac::test::SetUpRun(editing, param, canvas.bookSize, &guide, plainStart);
   ac::EditorState& editor = ac::test::EditorOf(editing);
   const QString images = GetDataPath(2) + QStringLiteral("/images");
   editing.Placer().imagesFolder = images;
