@@ -11,6 +11,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <optional>
 
 // Device capabilities of the reference device the metafile was recorded on.
@@ -157,7 +158,7 @@ public:
 
   // Bitmap records this playback was the first to find too large or broken
   // (drawn as missing).
-  int RefusedBitmaps() const { return m_refusedBitmaps; }
+  int RefusedBitmaps() const { return std::accumulate(m_refusedAs.begin(), m_refusedAs.end(), 0); }
   // Of those, the ones refused for why, as CheckDibWhole judges a record:
   // TooLarge, Unreadable (broken before any row of it), or Cut (far too
   // short for the picture it declares; CutBitmaps counts it too).
@@ -249,7 +250,6 @@ private:
   std::vector<std::unique_ptr<CSCGDIState>> m_saved;
   std::vector<QRgb> m_palette;  // selected logical palette
   QDeadlineTimer m_deadline{QDeadlineTimer::Forever};
-  mutable int m_refusedBitmaps = 0;
   mutable std::array<int, 4> m_refusedAs{};  // by ac::PictureWholeness
   mutable int m_cutBitmaps = 0;
 };

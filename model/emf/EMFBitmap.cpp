@@ -187,10 +187,7 @@ QImage CSCEMFdcRenderer::DibImage(const SCDib& dib, bool keepAlpha, QSizeF drawn
   bool cut = false;
   QImage img = DecodeDib(dib, m_palette.empty() ? nullptr : &m_palette, nullptr, keepAlpha, m_deadline,
                          drawnSize.isEmpty() ? std::function<QSize(QSize)>() : needFor, &whole, &refusedNow, &cut);
-  if (refusedNow != ac::PictureWholeness::Whole) {
-    ++m_refusedBitmaps;
-    ++m_refusedAs[size_t(refusedNow)];
-  }
+  if (refusedNow != ac::PictureWholeness::Whole) ++m_refusedAs[size_t(refusedNow)];
   if (cut) ++m_cutBitmaps;
   if (scale) {
     *scale = QSizeF(1, 1);

@@ -13,7 +13,7 @@ void RunOnAppThread(std::function<void()> work) {
     work();
     return;
   }
-  QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
+  PostToAppThread(std::move(work));
 }
 
 void PostToAppThread(std::function<void()> work) {

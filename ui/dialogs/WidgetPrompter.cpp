@@ -1,6 +1,7 @@
 #include "ui/dialogs/WidgetPrompter.h"
 
 #include "platform/Log.h"
+#include "services/core/AppThread.h"
 #include "services/core/StringTable.h"
 #include "ui/dialogs/JapaneseFileDialog.h"
 
@@ -12,7 +13,6 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QThread>
-#include <QTimer>
 
 #include <vector>
 
@@ -82,7 +82,7 @@ int WidgetPrompter::MessageBox(const QString& text, const QString& caption, unsi
   // nothing is shown once the paint has ended.
   if ((style & 0xf) == MB_OK && WindowPainting()) {
     AC_LOG("box asked for while a window paints: shown once the paint has ended");
-    QTimer::singleShot(0, qApp, [parent = QPointer<QWidget>(m_parent), text, caption, style] {
+    PostToAppThread([parent = QPointer<QWidget>(m_parent), text, caption, style] {
       WidgetPrompter(parent.data()).MessageBox(text, caption, style);
     });
     return IDOK;
