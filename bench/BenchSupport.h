@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -243,8 +244,9 @@ struct ChildUsage {
 
 // Runs this program (self) again with args as a process of its own, reads
 // what it prints and waits for it; a child that fails or does not tell its
-// peak ends the benchmark.
-inline ChildUsage RunChildProcess(const QString& self, const QStringList& args) {
+// peak ends the benchmark. With cpu given (>= 0) the child and all its
+// threads run on that core alone.
+inline ChildUsage RunChildProcess(const QString& self, const QStringList& args, int cpu = -1) {
   int out[2];
   if (::pipe(out) != 0) {
     std::fprintf(stderr, "no pipe for a child\n");
@@ -260,6 +262,12 @@ inline ChildUsage RunChildProcess(const QString& self, const QStringList& args) 
     argv.push_back(nullptr);
     ::close(out[0]);
     dup2(out[1], 1);
+    if (cpu >= 0) {
+      cpu_set_t one;
+      CPU_ZERO(&one);
+      CPU_SET(cpu, &one);
+      sched_setaffinity(0, sizeof one, &one);
+    }
     execv(argv[0], argv.data());
     _exit(127);
   }

@@ -10,7 +10,11 @@
 // metafiles are made before, so that the process does only the drawing's
 // work.
 //
-// References, measured in the same run with alternating rounds:
+// References, measured in the same run with alternating rounds; the three
+// children of a round run on one core (the one this process is on when the
+// round begins): the cores of a virtual machine differ in speed by as much
+// as a third, and a ratio of two runs on two of them says nothing of the
+// work:
 //  - the same metafiles whose records hold the picture already at the
 //    largest size it is drawn (800 x 800): the drawing's own work;
 //  - each different record's picture file decoded once, alone, by the same
@@ -45,6 +49,7 @@
 #include <cstdio>
 #include <cstring>
 #include <jpeglib.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -187,7 +192,9 @@ int ChildWork(int argc, char** argv) {
 
 using Usage = ac::bench::ChildUsage;
 
-Usage RunChild(const QString& self, const QStringList& args) { return ac::bench::RunChildProcess(self, args); }
+Usage RunChild(const QString& self, const QStringList& args, int cpu) {
+  return ac::bench::RunChildProcess(self, args, cpu);
+}
 
 }  // namespace
 
@@ -254,9 +261,10 @@ int main(int argc, char** argv) {
     QStringList differentFiles = c.files;
     differentFiles.removeDuplicates();
     for (int round = 0; round < 3; ++round) {
-      keep(best, RunChild(self, {QStringLiteral("draw"), hostile}));
-      keep(bestRef, RunChild(self, {QStringLiteral("draw"), atDrawnSize}));
-      keep(bestOnce, RunChild(self, QStringList{QStringLiteral("decode")} + differentFiles));
+      const int cpu = sched_getcpu();
+      keep(best, RunChild(self, {QStringLiteral("draw"), hostile}, cpu));
+      keep(bestRef, RunChild(self, {QStringLiteral("draw"), atDrawnSize}, cpu));
+      keep(bestOnce, RunChild(self, QStringList{QStringLiteral("decode")} + differentFiles, cpu));
     }
     const double ratio = bestOnce.cpuSeconds > 0 ? best.cpuSeconds / bestOnce.cpuSeconds : 0.0;
     std::printf("%-42s %6.2f s CPU %5ld MB peak | at drawn size %5.2f s %4ld MB | decoded once %5.2f s %4ld MB %5.2fx\n",
