@@ -426,11 +426,11 @@ bool FileCopyToResize(const QString& src, QString& dst, const IPhotoCopyLimits* 
   if (!resize && !turns) {
     // The picture must hold every row it declares: one cut short (a copy
     // broken off, a card pulled out) would be shown and printed with its
-    // lower part missing as if it were whole. A JPEG's markers are walked
-    // to its end (nothing decoded, as fast as the copy); the order's check
-    // judges its data.
+    // lower part missing as if it were whole. A JPEG's markers and a PNG's
+    // chunks are walked to their end (nothing decoded, about as fast as the
+    // copy); the load that follows and the order's check judge their data.
     QString why;
-    const ac::PictureWholeness whole = ac::CheckPictureFileWhole(src, &why);
+    const ac::PictureWholeness whole = ac::CheckPictureFileEnds(src, &why);
     if (whole != ac::PictureWholeness::Whole) {
       AC_LOG("picture not whole (%d) : %s (%s)", int(whole), src, why);
       if (whole == ac::PictureWholeness::TooLarge) return failCopy(reserved, kMsgTooLarge, src);

@@ -99,5 +99,13 @@ enum class PictureWholeness {
 };
 // reason: the reader's own words, for the log.
 PictureWholeness CheckPictureFileWhole(const QString& path, QString* reason = nullptr);
+// The same as far as the file's structure tells, for a picture about to be
+// copied in and loaded: a PNG's chunks are walked to its IEND chunk, each
+// one's length and CRC checked and nothing inflated (as a JPEG's markers
+// are), its header held to the decode's limits; any other file as
+// CheckPictureFileWhole. What the data hold is judged by the load that
+// follows (a picture that ends early is told cut short) and by the order's
+// check, which decodes.
+PictureWholeness CheckPictureFileEnds(const QString& path, QString* reason = nullptr);
 
 }  // namespace ac

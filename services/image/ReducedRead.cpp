@@ -72,7 +72,8 @@ bool ValidPngDepth(int colour, int depth) {
   }
 }
 
-// The facts of a PNG's IHDR body.
+}  // namespace
+
 bool ParsePngHeader(const uint8_t* b, ReducedFacts* facts) {
   const uint32_t w = Be32(b), h = Be32(b + 4);
   const int depth = b[8], colour = b[9];
@@ -84,6 +85,8 @@ bool ParsePngHeader(const uint8_t* b, ReducedFacts* facts) {
   facts->interlaced = b[12] == 1;
   return true;
 }
+
+namespace {
 
 // The facts of a GIF from its first bytes: the screen, and whether the
 // first picture's lines are interlaced (so when it is not found there).

@@ -35,6 +35,10 @@ struct ReducedFacts {
   int rowBits = 0;          // bits of a row's pixel as the file stores it (PNG)
 };
 
+// The facts of a PNG's IHDR body (its 13 bytes); false for a header the
+// format does not allow (no size, or a bit depth its colour type has not).
+bool ParsePngHeader(const uint8_t* body, ReducedFacts* facts);
+
 // The facts of a PNG or GIF file's header (read from the device's start; its
 // position is put back); an empty size for any other file or a broken header.
 // A GIF whose first picture is not found near the file's start counts as

@@ -2,6 +2,8 @@
 // list sort, and the work copy of a photo.
 #include "services/catalog/BookGeometry.h"
 #include "services/image/ImageFile.h"
+#include "services/image/PictureDecode.h"
+#include "tests/support/HostilePictures.h"
 #include "tests/support/JpegFixtures.h"
 #include "tests/support/EmfBuilder.h"
 #include "tests/support/TestSupport.h"
@@ -346,6 +348,78 @@ TEST(ImageFile, FileCopyToResizeFailures) {
   EXPECT_FALSE(FileCopyToResize(good, dst, nullptr));
   ASSERT_EQ(prompter.Messages().size(), 1u);
   EXPECT_TRUE(prompter.Messages()[0].text.startsWith(QStringLiteral("Error27")));
+  ac::SetPrompter(nullptr);
+}
+
+// A PNG copied as it is into the work folder is judged by its chunks, as a
+// JPEG by its markers: one cut short (inside a chunk, or before IEND) or
+// with a critical chunk's CRC wrong is refused with one message and leaves
+// nothing; one declaring a picture beyond the decode's limits is told too
+// large; bytes after IEND and an ancillary chunk's wrong CRC pass, as the
+// decoder lets them. A file whose chunks are whole but whose picture data
+// end early is copied (its load tells it cut), and the order's check, which
+// decodes, refuses it.
+TEST(ImageFile, APngCopiedAsItIsIsJudgedByItsChunks) {
+  ac::ScriptedPrompter prompter;
+  ac::SetPrompter(&prompter);
+  TempFolder tmp;
+  const QByteArray whole = encoded(PatternImage(300, 200), "PNG");
+  const qsizetype iend = whole.size() - 12;
+  const qsizetype idat = whole.indexOf("IDAT");
+  QByteArray flipped = whole;
+  flipped[idat + 40] = char(flipped[idat + 40] ^ 0x10);
+  // A tEXt chunk whose CRC is wrong, after IHDR.
+  const qsizetype afterHeader = 8 + 25;
+  QByteArray text = PngChunk("tEXt", QByteArray("Comment\0hello", 13));
+  text[text.size() - 1] = char(text[text.size() - 1] ^ 0x01);
+  const QByteArray badAncillary = whole.left(afterHeader) + text + whole.mid(afterHeader);
+  // A broken critical CRC in the header itself.
+  QByteArray badHeader = whole;
+  badHeader[8 + 8 + 3] = char(badHeader[8 + 8 + 3] ^ 0x01);  // the width's low byte, CRC kept
+  const QByteArray shortData = FlatPng(400, 300, QColor(20, 90, 160), true, false, 100);
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    ac::PictureWholeness walked;
+    int refusal;  // 0: copied; else the text told
+  };
+  const Case cases[] = {
+      {"whole", whole, ac::PictureWholeness::Whole, 0},
+      {"cut at half", whole.left(whole.size() / 2), ac::PictureWholeness::Cut, 28},
+      {"cut before IEND", whole.left(iend), ac::PictureWholeness::Cut, 28},
+      {"a byte of IDAT changed", flipped, ac::PictureWholeness::Unreadable, 28},
+      {"IHDR changed", badHeader, ac::PictureWholeness::Unreadable, 28},
+      {"bytes after IEND", whole + QByteArray(300, 'x'), ac::PictureWholeness::Whole, 0},
+      {"an ancillary chunk's CRC wrong", badAncillary, ac::PictureWholeness::Whole, 0},
+      {"60000 x 60000 declared", FlatPng(60000, 60000, QColor(20, 90, 160), false, false, 1),
+       ac::PictureWholeness::TooLarge, 555},
+      {"picture data end early", shortData, ac::PictureWholeness::Whole, 0},
+  };
+  QDir().mkpath(tmp.File(QStringLiteral("work")));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    prompter.Clear();
+    const QString src = tmp.File(QStringLiteral("in/picture.png"));
+    ASSERT_TRUE(WriteFile(src, c.bytes));
+    EXPECT_EQ(ac::CheckPictureFileEnds(src), c.walked);
+    QString dst = tmp.File(QStringLiteral("work/picture.png"));
+    EXPECT_EQ(FileCopyToResize(src, dst, nullptr), c.refusal == 0);
+    if (c.refusal == 0) {
+      EXPECT_EQ(ReadFile(dst), c.bytes);
+      EXPECT_TRUE(prompter.Messages().empty());
+      QFile::remove(dst);
+    } else {
+      EXPECT_FALSE(QFileInfo::exists(dst));
+      ASSERT_EQ(prompter.Messages().size(), 1u);
+      if (c.refusal == 28) { EXPECT_TRUE(prompter.Messages()[0].text.startsWith(QStringLiteral("Error28"))); }
+      EXPECT_TRUE(prompter.Messages()[0].text.contains(src));
+    }
+  }
+  EXPECT_TRUE(QDir(tmp.File(QStringLiteral("work"))).isEmpty());
+  // The order's check decodes: the picture whose data end early is cut.
+  const QString src = tmp.File(QStringLiteral("in/short.png"));
+  ASSERT_TRUE(WriteFile(src, shortData));
+  EXPECT_EQ(ac::CheckPictureFileWhole(src), ac::PictureWholeness::Cut);
   ac::SetPrompter(nullptr);
 }
 
