@@ -14,6 +14,8 @@ namespace {
 
 // The windows' paintings under way on this thread (TellAfterPainting).
 thread_local int g_paintings = 0;
+// Pictures told for the first time that a painting of this thread found.
+thread_local int g_foundInPaintings = 0;
 
 constexpr unsigned kMsgTooLarge = 555;
 constexpr unsigned kMsgNotDrawnInTime = 64102;
@@ -46,6 +48,7 @@ void PictureTeller::OnPictureStates(const std::vector<PictureReport>& reports) {
   QStringList others;
   for (const PictureReport& r : reports) {
     if (r.state == PictureState::Whole || !FirstTelling(r.path, ToldFor(r))) continue;
+    if (g_paintings > 0) ++g_foundInPaintings;
     const QString name = r.name.isEmpty() ? leafOf(r.path) : leafOf(r.name);
     const unsigned text = TextFor(r);
     if (text == kMsgPhotoUnreadable)
@@ -66,7 +69,9 @@ void PictureTeller::OnPictureStates(const std::vector<PictureReport>& reports) {
   }
 }
 
-TellAfterPainting::TellAfterPainting() { ++g_paintings; }
+TellAfterPainting::TellAfterPainting() : m_foundBefore(g_foundInPaintings) { ++g_paintings; }
+
+bool TellAfterPainting::FoundNew() const { return g_foundInPaintings != m_foundBefore; }
 
 TellAfterPainting::~TellAfterPainting() { --g_paintings; }
 

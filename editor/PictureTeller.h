@@ -29,6 +29,13 @@ public:
   ~TellAfterPainting();
   TellAfterPainting(const TellAfterPainting&) = delete;
   TellAfterPainting& operator=(const TellAfterPainting&) = delete;
+  // True once this painting has found a picture not whole that was not told
+  // before (a file gone or damaged since the page was last drawn): what
+  // other windows drew of the page before (its strip picture) is out of date.
+  bool FoundNew() const;
+
+private:
+  int m_foundBefore;
 };
 
 // Installs the process's teller as the page model's listener (once; the

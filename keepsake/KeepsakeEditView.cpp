@@ -28,6 +28,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 
 CKeepsakeEditView::CKeepsakeEditView(QWidget* parent, ac::IEditViewOwner* owner)
     : QWidget(parent),
@@ -104,6 +105,13 @@ void CKeepsakeEditView::paintEvent(QPaintEvent*) {
   }
   m_lastFrame = m_pPainter->Render(decor);
   p.drawImage(0, 0, m_lastFrame);
+  // A picture of the page found gone or broken now: the strip's picture of
+  // the page, drawn while it stood, is drawn again as the page shows it.
+  if (telling.FoundNew()) {
+    QTimer::singleShot(0, this, [this] {
+      if (CCartItem* page = m_pSession->Editor().EditCartItem()) m_pSession->OnPageEdited(page);
+    });
+  }
 }
 
 void CKeepsakeEditView::RepaintDrag() {

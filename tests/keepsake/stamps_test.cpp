@@ -3,7 +3,8 @@
 // (from its metafile's frame) at the size rule's size, a stamp let go near
 // the page's bottom edge stays there inside the safe area, and the panel's
 // list of the stamps used in this book shows what the book holds; a stamp
-// whose file is gone after it was placed is shown missing and told once.
+// whose file is gone after it was placed is shown missing and told once, and
+// the strip's picture of its page follows.
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/KeepsakeView.h"
 #include "keepsake/MainFrame.h"
@@ -188,7 +189,8 @@ private:
 // art is shown) at every visit, the stamp stays on its page, and the
 // customer is told once, in the clip art's words naming its file, however
 // often the page, its strip picture and the canvas are drawn -- never from
-// inside the canvas's painting.
+// inside the canvas's painting; the strip's picture of the page, drawn while
+// the stamp stood, is drawn again once the canvas meets it.
 TEST_F(StampsInWindow, AStampWhoseFileIsGoneIsShownMissingAndToldOnce) {
   PaintWatchingPrompter prompter(m_view);
   ac::SetPrompter(&prompter);
@@ -199,6 +201,8 @@ TEST_F(StampsInWindow, AStampWhoseFileIsGoneIsShownMissingAndToldOnce) {
   enum class Damage { Deleted, Emptied, RandomBytes };
   const Damage damages[] = {Damage::Deleted, Damage::Emptied, Damage::RandomBytes};
   CCartItem* other = AddNewPage(PAGETYPE_SPREAD);
+  // The strip holds a picture of each page, as the program's does.
+  for (int i = 0; i < Editor().ThumbCount(); ++i) m_view->Session().SetThumbImage(Editor().PageAtThumb(i), i, true);
   for (int row = 0; row < int(std::size(kStamps)); ++row) {
     SCOPED_TRACE(kStamps[row]);
     Drop(row, QPoint(600 + 1000 * row, 600));
@@ -208,6 +212,8 @@ TEST_F(StampsInWindow, AStampWhoseFileIsGoneIsShownMissingAndToldOnce) {
     ASSERT_FALSE(path.isEmpty());
     m_view->Session().FinishThumbnails();
     QApplication::processEvents();
+    const ac::ThumbPictures stripBefore = m_view->Session().StripPictures();
+    ASSERT_EQ(stripBefore.count(m_page), 1u);
     prompter.Clear();
     switch (damages[row]) {
       case Damage::Deleted: ASSERT_TRUE(QFile::remove(path)); break;
@@ -223,6 +229,14 @@ TEST_F(StampsInWindow, AStampWhoseFileIsGoneIsShownMissingAndToldOnce) {
     // uncovered.
     prompter.Paint();
     QApplication::processEvents();
+    // The strip's picture of the page, drawn while the stamp stood, is drawn
+    // again as the page now shows it.
+    QApplication::processEvents();
+    m_view->Session().FinishThumbnails();
+    const ac::ThumbPictures stripAfter = m_view->Session().StripPictures();
+    ASSERT_EQ(stripAfter.count(m_page), 1u);
+    EXPECT_NE(stripAfter.at(m_page), stripBefore.at(m_page)) << "the strip still shows the stamp";
+    EXPECT_EQ(stripAfter.at(m_page), m_view->Session().RenderThumbnail(m_page, m_view->Session().ThumbnailSize()));
     for (int visit = 0; visit < 2; ++visit) {
       SCOPED_TRACE(visit);
       ASSERT_EQ(Editor().OnUserSelectPage(other), 0);
