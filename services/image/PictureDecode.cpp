@@ -12,6 +12,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -397,12 +398,14 @@ PictureWholeness WalkPngChunks(const QString& path, QString* reason) {
     if (!file.Read(head, 8)) return readError(at);
     const uint32_t length = qFromBigEndian<quint32>(head);
     const QByteArray type(reinterpret_cast<const char*>(head + 4), 4);
+    // For the log: a chunk's type is four letters, any other bytes in hex.
+    const bool letters = std::all_of(type.begin(), type.end(), [](char c) { return std::isalpha(uchar(c)) != 0; });
+    const QString typeName = letters ? QString::fromLatin1(type) : QString::fromLatin1(type.toHex());
     if (length > 0x7FFFFFFFu)
       return verdict(PictureWholeness::Unreadable, QStringLiteral("chunk of length %1 at byte %2").arg(length).arg(at));
     if (qint64(length) + 12 > size - at)
-      return verdict(PictureWholeness::Cut, QStringLiteral("the file ends inside its %1 chunk at byte %2")
-                                                 .arg(QString::fromLatin1(type.toHex()))
-                                                 .arg(at));
+      return verdict(PictureWholeness::Cut,
+                     QStringLiteral("the file ends inside its %1 chunk at byte %2").arg(typeName).arg(at));
     // The CRC covers the type and the data.
     uLong crc = crc32(0L, head + 4, 4);
     const auto add = [&crc](const unsigned char* p, size_t n) { crc = crc32(crc, p, uInt(n)); };
@@ -423,7 +426,7 @@ PictureWholeness WalkPngChunks(const QString& path, QString* reason) {
     const bool critical = (type[0] & 0x20) == 0;
     if (uint32_t(crc) != qFromBigEndian<quint32>(stored) && critical)
       return verdict(PictureWholeness::Unreadable,
-                     QStringLiteral("the CRC of its %1 chunk at byte %2 is wrong").arg(QString::fromLatin1(type)).arg(at));
+                     QStringLiteral("the CRC of its %1 chunk at byte %2 is wrong").arg(typeName).arg(at));
     if (!sawHeader) {
       sawHeader = true;
       const QSize declared = facts.size;
