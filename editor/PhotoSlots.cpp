@@ -46,6 +46,12 @@ void InsertInReadingOrder(std::vector<CImageObj*>& ordered, CImageObj* obj, int 
   ordered.insert(at, obj);
 }
 
+// The name the customer knows a photo by: its own file's (a work copy's
+// name is the program's).
+QString CustomerNameOf(const CIMAGE_INFO& info) {
+  return leafOf(info.m_strSrcPath.isEmpty() ? info.m_strDstPath : info.m_strSrcPath);
+}
+
 std::uint32_t ImageTypeOf(const CIMAGE_INFO& info) {
   const std::uint32_t type = info.m_dwFlags & (IMAGETYPE_PHOTO | IMAGETYPE_SERVER | IMAGETYPE_SHARED);
   return type ? type : IMAGETYPE_PHOTO;
@@ -188,13 +194,17 @@ bool PhotoPlacer::PlaceInto(CImageObj* obj, CCartItem* page, const CIMAGE_INFO& 
   // A free picture moves the point on, so that the next one does not cover it.
   // A picture that cannot be read is told by the placing road, once (203).
   int failure = 0;
+  // What the load tells of the picture (one cut short) names the customer's
+  // own file, never its work copy.
+  const QString before = obj->m_strFilePath;
+  obj->m_strFilePath = info.m_strSrcPath;
   if (obj->SetBitmap(&m_editor, m_editor.BookType(), m_editor.CoverType(), info.m_strDstPath, frame.Width(), frame.Height(), at,
                      0, 1, page->m_PageType, anchor, &failure) != 1) {
     AC_LOG("SetBitmap is failed : %s (status %d)", info.m_strDstPath, failure);
+    obj->m_strFilePath = before;
     return false;
   }
   obj->m_dwImageType = ImageTypeOf(info);
-  obj->m_strFilePath = info.m_strSrcPath;
   obj->m_strFileURL = info.m_strURL;
   return true;
 }
@@ -212,7 +222,7 @@ void PhotoPlacer::ReportLeftOver(const std::vector<CIMAGE_INFO>& list, std::size
   int listed = 0;
   for (std::size_t k = from; k < list.size() && listed < kMaxLeftOverNames; ++k, ++listed) {
     const CIMAGE_INFO& info = list[k];
-    names += leafOf(info.m_strSrcPath.isEmpty() ? info.m_strDstPath : info.m_strSrcPath) + u'\n';
+    names += CustomerNameOf(info) + u'\n';
   }
   QString message = LoadFormatString(204, names);
   if (listed == kMaxLeftOverNames) message += QString::fromLatin1(kDots);
@@ -273,7 +283,7 @@ void PhotoPlacer::SetImagePath(const std::vector<CIMAGE_INFO>& list, int startIn
         changed = true;
       } else {
         ++failed;
-        if (failed <= kMaxFailureNames) failures += u'\n' + leafOf(list[std::size_t(j)].m_strDstPath);
+        if (failed <= kMaxFailureNames) failures += u'\n' + CustomerNameOf(list[std::size_t(j)]);
       }
       ++j;
     }
@@ -341,7 +351,7 @@ void PhotoPlacer::AddImagePath(const std::vector<CIMAGE_INFO>& list) {
         placed = true;
       } else {
         ++failed;
-        if (failed <= kMaxFailureNames) failures += u'\n' + leafOf(info.m_strDstPath);
+        if (failed <= kMaxFailureNames) failures += u'\n' + CustomerNameOf(info);
       }
       ++next;
       --room;
@@ -487,7 +497,7 @@ int PhotoPlacer::AddPhoto(const POINT* clientPoint, const CPhotoItem& item, int 
     if (hooks.useCount && (obj->m_dwImageType & IMAGETYPE_PHOTO)) hooks.useCount(*obj, 1);
     m_editor.Document().NotifyPageEdited(page);
   } else {
-    ReportFailures(1, u'\n' + leafOf(*copy));
+    ReportFailures(1, u'\n' + CustomerNameOf(info));
   }
   m_editor.CloseProgress();
   m_editor.SetEditLayout(nullptr);

@@ -10,6 +10,7 @@
 #include "platform/Prompter.h"
 #include "services/core/StringTable.h"
 #include "tests/support/EmfBuilder.h"
+#include "tests/support/HostilePictures.h"
 #include "tests/support/TestSupport.h"
 #include "tests/keepsake/EditViewFixture.h"
 #include "tests/support/SessionSetUp.h"
@@ -178,6 +179,26 @@ TEST_F(EditDrop, AMetafileOnAPortraitFrameIsCutToItOnTheScreenAndInThePrint) {
     EXPECT_TRUE(near(a, c)) << x << ": " << a.name().toStdString() << " on the screen, " << c.name().toStdString()
                             << " in the print";
   }
+}
+
+// A PNG whose chunks are all whole (each CRC right, IEND there) but whose
+// picture data cannot be inflated passes its copy and fails its load: it is
+// refused with one message naming the file dropped, never its work copy.
+TEST_F(EditDrop, APngThatCannotBeReadIsToldByItsOwnName) {
+  QByteArray garbage(400, '\0');
+  for (int i = 0; i < garbage.size(); ++i) garbage[i] = char((i * 151 + 17) & 0xFF);
+  using ac::test::Be32;
+  using ac::test::PngChunk;
+  const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) +
+                         PngChunk("IHDR", Be32(200) + Be32(100) + QByteArray("\x08\x02\x00\x00\x00", 5)) +
+                         PngChunk("IDAT", QByteArray("\x78\x9c", 2) + garbage) + PngChunk("IEND", {});
+  const QString path = m_tmp.File(QStringLiteral("broken.png"));
+  ASSERT_TRUE(ac::test::WriteFile(path, png));
+  Drop({path}, 700, 600);
+  EXPECT_TRUE(m_frames[0]->m_strPath.isEmpty());
+  EXPECT_TRUE(m_frames[0]->m_strFilePath.isEmpty());
+  ASSERT_EQ(m_prompter.Messages().size(), 1u);
+  EXPECT_EQ(m_prompter.Messages().front().text, LoadFormatString(203, 1, QStringLiteral("\nbroken.png")));
 }
 
 TEST_F(EditDrop, GifIsRefused) {

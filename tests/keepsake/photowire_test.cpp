@@ -199,6 +199,38 @@ TEST_F(PhotoWire, PickerRefusesPicturesCutShortAndPlacesTheRest) {
   ExpectEachRefusedOnce(folder, refused);
 }
 
+// PNG pictures whose chunks are all whole but whose picture data end early
+// (a writer that stopped, its file closed properly) chosen beside a whole
+// photo: one made smaller for the book is refused by its decode (126 naming
+// it); one copied as it is passes its copy, is placed as far as its rows go
+// and is told cut once, by the name the customer chose it by (never the
+// work copy's); the whole photo is placed.
+TEST_F(PhotoWire, PicturesWhoseDataEndEarlyAreToldByTheirOwnNames) {
+  AddSpread({RECT{300, 200, 900, 500}, RECT{300, 700, 900, 1000}, RECT{2200, 200, 2800, 500}});
+  const QString folder = PhotoFolder({QStringLiteral("a.jpg")});
+  const QColor green(30, 160, 60);
+  ASSERT_TRUE(ac::test::WriteFile(folder + QStringLiteral("/b.png"), ac::test::FlatPng(800, 600, green, true, false, 300)));
+  ASSERT_TRUE(ac::test::WriteFile(folder + QStringLiteral("/c.png"), ac::test::FlatPng(6000, 4000, green, true, false, 1000)));
+  ChooseAllInPicker(folder, 3);
+  m_view->Session().SetMainWindow(&m_window);
+  m_view->Session().Placer().PhotoSelect(nullptr, nullptr);
+  QApplication::processEvents();
+  QStringList placed;
+  for (const CImageObj* frame : m_frames)
+    if (!frame->m_strPath.isEmpty()) placed << NameOf(frame);
+  EXPECT_EQ(placed, (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.png")}));
+  const auto messages = m_prompter.Messages();
+  std::string told;
+  for (const auto& m : messages) told += m.text.toStdString() + "\n";
+  ASSERT_EQ(messages.size(), 2u) << told;
+  EXPECT_TRUE(messages[0].text.startsWith(LoadFormatString(126)) && messages[0].text.endsWith(u"/c.png)")) << told;
+  EXPECT_EQ(messages[1].text, LoadFormatString(64110, QStringLiteral("b.png"))) << told;
+  // No message names a work copy.
+  const QStringList copies = QDir(m_work.File(QStringLiteral("images"))).entryList(QDir::Files);
+  for (const auto& m : messages)
+    for (const QString& copy : copies) EXPECT_FALSE(m.text.contains(copy)) << told;
+}
+
 // JPEG files cut short (a camera photo broken off at half its bytes) chosen
 // beside whole ones: each is refused with text 126 naming it, whichever road
 // its copy takes (a camera-sized one made smaller for the book, a smaller one
