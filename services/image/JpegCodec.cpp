@@ -1,6 +1,7 @@
 #include "services/image/JpegCodec.h"
 
 #include "services/image/DecodeLimits.h"
+#include "services/image/FilePieces.h"
 #include "services/image/ImageFormat.h"
 #include "services/core/WorkerPool.h"
 #include "platform/System.h"
@@ -54,8 +55,6 @@ void errorExit(j_common_ptr c) {
 constexpr long kDecoderMemoryLimit = long(kImageAllocationLimitMB) * 1024 * 1024;
 // The decoder's memory besides the coefficient buffer (row buffers, tables).
 constexpr long kDecoderWorkingBytes = 64L * 1024 * 1024;
-// The piece of a file decoded as it is read that the decoder gets at once.
-constexpr size_t kFileBuffer = 256 * 1024;
 // Pictures from this size on are decoded into memory of their own.
 constexpr long long kOwnMemoryBytes = 4LL * 1024 * 1024;
 
@@ -84,7 +83,7 @@ struct Decoder {
   bool created = false;
 };
 
-// A file handed to the decoder kFileBuffer bytes at a time, read straight
+// A file handed to the decoder kFilePieceBytes bytes at a time, read straight
 // into the buffer the decoder reads from (the library's own file source
 // reads 4 KiB a call through stdio, a copy and a call more for each piece).
 // A thread keeps its buffer for its next file.
@@ -94,33 +93,6 @@ struct FileSource {
   long long size = -1;  // the file's
   JOCTET* buffer = nullptr;
   bool started = false;  // a piece of the file was read
-};
-
-// The buffer of the calling thread, or a new one while the thread's is in
-// use (a decode that runs another's work between its rows).
-struct SourceBuffer {
-  SourceBuffer() {
-    thread_local std::vector<JOCTET> kept;
-    thread_local bool inUse = false;
-    if (!inUse) {
-      inUse = true;
-      held = &inUse;
-      if (kept.empty()) kept.resize(kFileBuffer);
-      data = kept.data();
-    } else {
-      own.resize(kFileBuffer);
-      data = own.data();
-    }
-  }
-  ~SourceBuffer() {
-    if (held) *held = false;
-  }
-  SourceBuffer(const SourceBuffer&) = delete;
-  SourceBuffer& operator=(const SourceBuffer&) = delete;
-
-  JOCTET* data = nullptr;
-  bool* held = nullptr;
-  std::vector<JOCTET> own;
 };
 
 FileSource& sourceOf(j_decompress_ptr c) { return *reinterpret_cast<FileSource*>(c->src); }
@@ -134,7 +106,7 @@ boolean sourceFill(j_decompress_ptr c) {
   FileSource& s = sourceOf(c);
   ssize_t got;
   do {
-    got = ::read(s.fd, s.buffer, kFileBuffer);
+    got = ::read(s.fd, s.buffer, kFilePieceBytes);
   } while (got < 0 && errno == EINTR);
   if (got <= 0) {
     if (!s.started) ERREXIT(c, JERR_INPUT_EMPTY);
@@ -505,8 +477,8 @@ QImage DecodeJpegFromFile(const QString& path, const std::function<QSize(QSize)>
     if (error) *error = QStringLiteral("cannot open %1").arg(path);
     return {};
   }
-  const SourceBuffer buffer;
-  source.buffer = buffer.data;
+  const PieceBuffer buffer;
+  source.buffer = buffer.data();
   QImage image =
       decodeFrom(nullptr, &source, needFor, fileSize, status, error, QDeadlineTimer(QDeadlineTimer::Forever), cut);
   ::close(source.fd);
@@ -515,80 +487,17 @@ QImage DecodeJpegFromFile(const QString& path, const std::function<QSize(QSize)>
 
 namespace {
 
-// A file read piece by piece into a buffer, for walking its markers.
-class MarkerReader {
-public:
-  MarkerReader(int fd, long long size, JOCTET* buffer) : m_fd(fd), m_size(size), m_buffer(buffer) {}
-  // The next byte; -1 at the end of the file or a read error.
-  int Next() {
-    if (m_at == m_end && !Fill()) return -1;
-    return m_buffer[m_at++];
-  }
-  // Moves past the next 0xFF byte; false when the file ends first.
-  bool PastNextFF() {
-    for (;;) {
-      const void* ff = std::memchr(m_buffer + m_at, 0xFF, m_end - m_at);
-      if (ff) {
-        m_at = size_t(static_cast<const JOCTET*>(ff) - m_buffer) + 1;
-        return true;
-      }
-      m_at = m_end;
-      if (!Fill()) return false;
-    }
-  }
-  // Skips count bytes; false when the file ends before they do.
-  bool Skip(long long count) {
-    const long long held = static_cast<long long>(m_end - m_at);
-    if (count <= held) {
-      m_at += size_t(count);
-      return true;
-    }
-    m_at = m_end;
-    m_offset += count - held;
-    return m_offset <= m_size;
-  }
-  bool Failed() const { return m_failed; }
-
-private:
-  bool Fill() {
-    if (m_offset >= m_size) return false;
-    ssize_t got;
-    do {
-      got = ::pread(m_fd, m_buffer, kFileBuffer, off_t(m_offset));
-    } while (got < 0 && errno == EINTR);
-    if (got <= 0) {
-      m_failed = got < 0;
-      return false;
-    }
-    m_offset += got;
-    m_at = 0;
-    m_end = size_t(got);
-    return true;
-  }
-
-  int m_fd;
-  long long m_size;
-  JOCTET* m_buffer;
-  long long m_offset = 0;  // of the next read
-  size_t m_at = 0, m_end = 0;
-  bool m_failed = false;
-};
-
-}  // namespace
-
-namespace {
-
 // Walks the file's markers to its end-of-image marker: empty when it is
 // there, else why not. Segments follow one another; a scan's data hold 0xFF
 // only escaped (0xFF 0x00) or as restart markers.
-QString walkToEndMarker(MarkerReader& file, long long size) {
+QString walkToEndMarker(FilePieces& file, long long size) {
   const auto ended = [&file, size] {
     return file.Failed() ? QStringLiteral("the file could not be read")
                          : QStringLiteral("the file of %1 bytes ends before its end marker").arg(size);
   };
   if (file.Next() != 0xFF || file.Next() != 0xD8) return QStringLiteral("no JPEG file");
   for (;;) {
-    if (!file.PastNextFF()) return ended();
+    if (!file.PastNext(0xFF)) return ended();
     int code = file.Next();
     while (code == 0xFF) code = file.Next();  // fill bytes
     if (code < 0) return ended();
@@ -610,8 +519,8 @@ bool JpegFileReachesItsEnd(const QString& path, QString* reason) {
   QString why;
   const int fd = OpenPhotoFile(path, &size, &why);
   if (fd >= 0) {
-    const SourceBuffer buffer;
-    MarkerReader file(fd, size, buffer.data);
+    const PieceBuffer buffer;
+    FilePieces file(fd, size, buffer.data());
     why = walkToEndMarker(file, size);
     ::close(fd);
   }

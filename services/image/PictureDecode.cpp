@@ -2,6 +2,7 @@
 
 #include "platform/Log.h"
 #include "services/image/DecodeLimits.h"
+#include "services/image/FilePieces.h"
 #include "services/image/ImageFormat.h"
 #include "services/image/JpegCodec.h"
 #include "services/image/ReducedRead.h"
@@ -13,11 +14,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <unistd.h>
-#include <vector>
 #include <zlib.h>
 
 namespace ac {
@@ -321,67 +320,17 @@ DecodedPicture DecodePictureData(const QByteArray& data, const std::function<QSi
 
 namespace {
 
-// A file's bytes in order, read 256 KiB at a time (a file of many small
-// chunks costs no call to the system for each).
-class SequentialFile {
-public:
-  explicit SequentialFile(int fd) : m_fd(fd), m_buffer(size_t(256) << 10) {}
-  // The next n bytes handed to use in the pieces they lie in; false when the
-  // file ends or cannot be read before them.
-  template <typename Use>
-  bool Pass(qint64 n, Use&& use) {
-    while (n > 0) {
-      if (m_at == m_end && !Fill()) return false;
-      const size_t piece = size_t(std::min<qint64>(n, qint64(m_end - m_at)));
-      use(m_buffer.data() + m_at, piece);
-      m_at += piece;
-      n -= qint64(piece);
-    }
-    return true;
-  }
-  bool Read(unsigned char* into, size_t n) {
-    return Pass(qint64(n), [&into](const unsigned char* p, size_t k) {
-      std::memcpy(into, p, k);
-      into += k;
-    });
-  }
-
-private:
-  bool Fill() {
-    for (;;) {
-      const ssize_t got = ::read(m_fd, m_buffer.data(), m_buffer.size());
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) return false;
-      m_at = 0;
-      m_end = size_t(got);
-      return true;
-    }
-  }
-  int m_fd;
-  std::vector<unsigned char> m_buffer;
-  size_t m_at = 0, m_end = 0;
-};
-
 // A PNG file's chunks walked from its signature to IEND, each one's length
 // within the file and its CRC checked as the decoder does (a critical
 // chunk's wrong CRC breaks the picture, an ancillary one's is passed over),
 // nothing inflated: a file cut short ends inside a chunk or before IEND, a
 // damaged one has a chunk whose CRC is wrong. The header's picture is held
 // to the limits a decode is. The reason is for the log.
-PictureWholeness WalkPngChunks(const QString& path, QString* reason) {
+PictureWholeness WalkPngChunks(FilePieces& file, qint64 size, QString* reason) {
   const auto verdict = [reason](PictureWholeness v, const QString& why) {
     if (reason) *reason = why;
     return v;
   };
-  qint64 size = 0;
-  QString error;
-  const int fd = OpenPhotoFile(path, &size, &error);
-  if (fd < 0) return verdict(PictureWholeness::Unreadable, error);
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  SequentialFile file(fd);
   const auto readError = [&verdict](qint64 at) {
     return verdict(PictureWholeness::Unreadable, QStringLiteral("read error at byte %1").arg(at));
   };
@@ -399,13 +348,15 @@ PictureWholeness WalkPngChunks(const QString& path, QString* reason) {
     const uint32_t length = qFromBigEndian<quint32>(head);
     const QByteArray type(reinterpret_cast<const char*>(head + 4), 4);
     // For the log: a chunk's type is four letters, any other bytes in hex.
-    const bool letters = std::all_of(type.begin(), type.end(), [](char c) { return std::isalpha(uchar(c)) != 0; });
-    const QString typeName = letters ? QString::fromLatin1(type) : QString::fromLatin1(type.toHex());
+    const auto typeName = [&type] {
+      const bool letters = std::all_of(type.begin(), type.end(), [](char c) { return std::isalpha(uchar(c)) != 0; });
+      return letters ? QString::fromLatin1(type) : QString::fromLatin1(type.toHex());
+    };
     if (length > 0x7FFFFFFFu)
       return verdict(PictureWholeness::Unreadable, QStringLiteral("chunk of length %1 at byte %2").arg(length).arg(at));
     if (qint64(length) + 12 > size - at)
       return verdict(PictureWholeness::Cut,
-                     QStringLiteral("the file ends inside its %1 chunk at byte %2").arg(typeName).arg(at));
+                     QStringLiteral("the file ends inside its %1 chunk at byte %2").arg(typeName()).arg(at));
     // The CRC covers the type and the data.
     uLong crc = crc32(0L, head + 4, 4);
     const auto add = [&crc](const unsigned char* p, size_t n) { crc = crc32(crc, p, uInt(n)); };
@@ -426,7 +377,7 @@ PictureWholeness WalkPngChunks(const QString& path, QString* reason) {
     const bool critical = (type[0] & 0x20) == 0;
     if (uint32_t(crc) != qFromBigEndian<quint32>(stored) && critical)
       return verdict(PictureWholeness::Unreadable,
-                     QStringLiteral("the CRC of its %1 chunk at byte %2 is wrong").arg(typeName).arg(at));
+                     QStringLiteral("the CRC of its %1 chunk at byte %2 is wrong").arg(typeName()).arg(at));
     if (!sawHeader) {
       sawHeader = true;
       const QSize declared = facts.size;
@@ -451,8 +402,19 @@ PictureWholeness WalkPngChunks(const QString& path, QString* reason) {
 PictureWholeness CheckPictureFileEnds(const QString& path, QString* reason) {
   if (reason) reason->clear();
   const auto head = ReadPhotoFile(path, 64);
-  if (head && DetectImageRawFormat(*head) == ImageFormat::PNG) return WalkPngChunks(path, reason);
-  return CheckPictureFileWhole(path, reason);
+  if (!head || DetectImageRawFormat(*head) != ImageFormat::PNG) return CheckPictureFileWhole(path, reason);
+  qint64 size = 0;
+  QString error;
+  const int fd = OpenPhotoFile(path, &size, &error);
+  if (fd < 0) {
+    if (reason) *reason = error;
+    return PictureWholeness::Unreadable;
+  }
+  const PieceBuffer buffer;
+  FilePieces file(fd, size, buffer.data());
+  const PictureWholeness verdict = WalkPngChunks(file, size, reason);
+  ::close(fd);
+  return verdict;
 }
 
 PictureWholeness CheckPictureFileWhole(const QString& path, QString* reason) {
