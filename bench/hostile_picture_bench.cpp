@@ -192,10 +192,6 @@ int ChildWork(int argc, char** argv) {
 
 using Usage = ac::bench::ChildUsage;
 
-Usage RunChild(const QString& self, const QStringList& args, int cpu) {
-  return ac::bench::RunChildProcess(self, args, cpu);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -262,9 +258,9 @@ int main(int argc, char** argv) {
     differentFiles.removeDuplicates();
     for (int round = 0; round < 3; ++round) {
       const int cpu = sched_getcpu();
-      keep(best, RunChild(self, {QStringLiteral("draw"), hostile}, cpu));
-      keep(bestRef, RunChild(self, {QStringLiteral("draw"), atDrawnSize}, cpu));
-      keep(bestOnce, RunChild(self, QStringList{QStringLiteral("decode")} + differentFiles, cpu));
+      keep(best, ac::bench::RunChildProcess(self, {QStringLiteral("draw"), hostile}, cpu));
+      keep(bestRef, ac::bench::RunChildProcess(self, {QStringLiteral("draw"), atDrawnSize}, cpu));
+      keep(bestOnce, ac::bench::RunChildProcess(self, QStringList{QStringLiteral("decode")} + differentFiles, cpu));
     }
     const double ratio = bestOnce.cpuSeconds > 0 ? best.cpuSeconds / bestOnce.cpuSeconds : 0.0;
     std::printf("%-42s %6.2f s CPU %5ld MB peak | at drawn size %5.2f s %4ld MB | decoded once %5.2f s %4ld MB %5.2fx\n",
