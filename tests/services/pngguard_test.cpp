@@ -121,7 +121,7 @@ TEST(PngGuard, ALyingChunkCostsNextToNothingOnEveryDecodeRoad) {
        [&] { return ac::DecodePictureFile(path, [](QSize) { return QSize(40, 30); }).image.isNull(); }},
       {"from memory", [&] { return ac::DecodePictureData(bytes).image.isNull(); }},
       {"its whole picture checked",
-       [&] { return ac::CheckPictureFileWhole(path) != ac::PictureWholeness::Whole; }},
+       [&] { return ac::CheckPictureFileWhole(path) != ac::PictureState::Whole; }},
       {"the picture object", [&] { return ac::CPicture::FromData(bytes).Status() != ac::kStatusOk; }},
   };
   for (const Road& road : roads) {
