@@ -12,12 +12,14 @@
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/KeepsakeView.h"
 #include "keepsake/MainFrame.h"
+#include "photos/window/AddImageDlg.h"
 #include "keepsake/ThumbListCtrl.h"
 #include "model/page/CartItem.h"
 #include "model/page/ImageObj.h"
 #include "platform/Prompter.h"
 #include "preview/window/PreviewDlg.h"
 #include "services/core/DataPath.h"
+#include "services/core/Settings.h"
 #include "services/core/StringTable.h"
 #include "services/image/JpegCodec.h"
 #include "tests/keepsake/MainWindowFixture.h"
@@ -47,6 +49,13 @@
 namespace {
 
 using ac::test::WriteFile;
+
+// A click on the widget as the window system brings it: through its window,
+// where Qt's modality lets it in or not.
+void ClickAsTheCustomer(QWidget* widget) {
+  QTest::mouseClick(widget->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                    widget->mapTo(widget->window(), widget->rect().center()));
+}
 
 QMessageBox* ShownBox() {
   for (QWidget* w : QApplication::topLevelWidgets())
@@ -169,7 +178,7 @@ protected:
       QAbstractButton* ok = (*box)->buttons().value(0);
       if (!ok) return;
       clicked->start();
-      QTest::mouseClick(ok, Qt::LeftButton, Qt::NoModifier, ok->rect().center());
+      ClickAsTheCustomer(ok);
       if (afterClick) afterClick();
     });
     watch->start();
@@ -305,6 +314,62 @@ TEST_F(BusyBoxes, TheStripStaysAsItWasWhileTheTrimmingBoxStands) {
   ASSERT_FALSE(seen.behind.isNull());
   EXPECT_LT(ac::test::DiffRatio(seen.behind, before, 24), 0.01) << "the strip changed while the box stood";
   EXPECT_LT(ac::test::DiffRatio(ac::test::GrabWidget(strip), before, 24), 0.01) << "the strip changed after the box";
+}
+
+// The photo panel shown with no photo listed and no folder chosen before
+// opens the photo picker by itself from its timer (as after an open or a
+// recovery); a box asked for just before it (a photo of the work found
+// unreadable) stands over the picker and takes the customer's click on its
+// OK at once; the picker then takes its own.
+TEST_F(BusyBoxes, ABoxAskedJustBeforeThePickerOpensByItselfTakesTheClick) {
+  ASSERT_NO_FATAL_FAILURE(BuildAlbum(QStringLiteral("picker-after.jpg")));
+  SetINIString(QStringLiteral("PhotoSelect"), QStringLiteral("LastDIR"), QString());
+  SetINIInt(QStringLiteral("PhotoSelect"), QStringLiteral("IDEvent"), 2);
+  ASSERT_TRUE(m_frame->SwitchView(CMainFrame::Stamp));
+  bool pickerOpened = false, boxAnswered = false, pickerClosed = false;
+  QPointer<QMessageBox> box;
+  QTimer watch;
+  watch.setInterval(20);
+  QElapsedTimer clock;
+  clock.start();
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    CAddImageDlg* picker = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* p = qobject_cast<CAddImageDlg*>(w); p && p->isVisible()) picker = p;
+    if (!box) box = ShownBox();
+    if (!pickerOpened && picker && box) {
+      pickerOpened = true;
+      QAbstractButton* ok = box->buttons().value(0);
+      ASSERT_NE(ok, nullptr);
+      QTest::qWait(100);
+      ClickAsTheCustomer(ok);
+      return;
+    }
+    if (pickerOpened && picker && !pickerClosed) {
+      boxAnswered = !box || !box->isVisible();
+      if (box && box->isVisible()) box->done(QMessageBox::Ok);  // the test goes on
+      QAbstractButton* cancel = nullptr;
+      for (auto* b : picker->findChildren<QAbstractButton*>())
+        if (b->isVisible() && b->isEnabled() && b->text() == QStringLiteral("キャンセル")) cancel = b;
+      if (cancel) ClickAsTheCustomer(cancel);
+      QApplication::processEvents();
+      pickerClosed = !picker->isVisible();
+      if (!pickerClosed) picker->reject();
+      watch.stop();
+      return;
+    }
+    if (clock.elapsed() > 15000) {  // nothing waits longer
+      watch.stop();
+      if (box) box->done(QMessageBox::Ok);
+      if (picker) picker->reject();
+    }
+  });
+  watch.start();
+  ASSERT_TRUE(m_frame->SwitchView(CMainFrame::PhotoSelect));
+  ac::ShowMessage(LoadFormatString(64130, QStringLiteral("赤い花.jpg")));
+  Settle();
+  EXPECT_TRUE(pickerOpened) << "the picker did not open over the box";
+  EXPECT_TRUE(boxAnswered) << "the box over the picker took no click";
 }
 
 // A stamp whose file is overwritten with random bytes while its page is
