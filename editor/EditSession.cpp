@@ -62,7 +62,6 @@ void EditSession::InitPhotoRoads() {
   };
   m_Placer.hooks.saveTempData = [this] { m_Autosave.OnEdited(); };
   m_Placer.hooks.showPage = [this](CCartItem* page) { m_Editor.OnUserSelectPage(page); };
-  m_PhotoEdit.dimThumbnails = [this](bool dim) { m_canvas.DimThumbList(dim); };
 }
 
 // ---- IEditorHost -------------------------------------------------------------------------

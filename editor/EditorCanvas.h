@@ -63,8 +63,6 @@ public:
   // The indexes of the list's cells in view now, top to bottom (their
   // pictures are drawn first); none without a list on screen.
   virtual std::vector<int> ThumbsInView() const = 0;
-  // The list dark while the crop dialog is open.
-  virtual void DimThumbList(bool dim) = 0;
 
   // ---- the main window's buttons and tool windows ---------------------------------------
   // The tool bar's order button (enabled while the book has its fewest pages).
@@ -78,7 +76,9 @@ public:
 
   // ---- modal pickers and dialogs ------------------------------------------------------------
   virtual PickerResult RunPhotoPicker(const PickerRequest& request) = 0;
-  // The crop dialog over the dimmed window: the crop chosen, or nothing when cancelled.
+  // The crop dialog over the dimmed window, the page thumbnail list dark
+  // while it stands: the crop chosen, or nothing when cancelled or when the
+  // photo cannot be read (told in a box, the window not dimmed).
   virtual std::optional<RECT> RunCropDialog(const CropRequest& request) = 0;
   virtual ClipArtPick RunClipArtPicker(int qrMode, int category) = 0;
 

@@ -237,7 +237,6 @@ void PhotoEditor::Crop() {
   // same: the dialog's reading of its file says that it cannot be trimmed.
   if (!obj || obj->m_strPath.isEmpty() || !m_editor.DefaultParam() || (obj->m_dwImageType & IMAGETYPE_CLIP_OR_BG))
     return;
-  if (dimThumbnails) dimThumbnails(true);
   CropRequest request;
   request.path = obj->m_strPath;
   request.name = PhotoNameOf(*obj);
@@ -267,7 +266,6 @@ void PhotoEditor::Crop() {
       if (obj->m_pbmSrc) obj->m_hEmptyBrush.reset();
     }
   }
-  if (dimThumbnails) dimThumbnails(false);
   m_editor.Host()->Invalidate();
 }
 

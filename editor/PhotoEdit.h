@@ -33,10 +33,8 @@ class PhotoEditor {
 public:
   explicit PhotoEditor(EditorState& editor) : m_editor(editor) {}
 
-  // Runs the crop dialog; the editor view installs its own.
+  // Runs the crop dialog (over the dimmed window); the editor view installs its own.
   CropDialogRunner runCropDialog;
-  // Dims (true) and restores (false) the page thumbnail list while the crop dialog is open.
-  std::function<void(bool)> dimThumbnails;
 
   void RotateImage();
   void FlipImageH() { Flip(4); }

@@ -104,7 +104,8 @@ ac::PickerResult CEditorDialogs::RunPhotoPicker(const ac::PickerRequest& request
   return result;
 }
 
-std::optional<RECT> CEditorDialogs::RunCropDialog(const ac::CropRequest& request) {
+std::optional<RECT> CEditorDialogs::RunCropDialog(const ac::CropRequest& request,
+                                                  const std::function<void(bool)>& dimStrip) {
   CCropDlg crop;
   crop.m_strPath = request.path;
   crop.m_rtCrop = request.crop;
@@ -113,7 +114,8 @@ std::optional<RECT> CEditorDialogs::RunCropDialog(const ac::CropRequest& request
   const QSize size = crop.InitCropImage();
   if (size.isEmpty()) {
     // Nothing to trim: no dialog, the photo keeps its trimming, and the
-    // customer is told which photo (each time it is asked for).
+    // customer is told which photo (each time it is asked for); the strip
+    // stays lit, as nothing covers the window.
     ac::ShowMessage(LoadFormatString(kTextCannotTrim, request.name), ac::MB_OK | ac::MB_TOPMOST);
     return std::nullopt;
   }
@@ -122,7 +124,10 @@ std::optional<RECT> CEditorDialogs::RunCropDialog(const ac::CropRequest& request
   host.m_nChildID = CCropDlg::IDD;
   host.m_nChildWidth = size.width();
   host.m_nChildHeight = size.height();
-  if (host.exec() != QDialog::Accepted) return std::nullopt;
+  dimStrip(true);
+  const int answer = host.exec();
+  dimStrip(false);
+  if (answer != QDialog::Accepted) return std::nullopt;
   return crop.m_rtCrop;
 }
 

@@ -25,7 +25,9 @@ public:
   CEditorDialogs(QWidget* view, ac::EditSession& session, ac::IEditViewOwner* outer);
 
   ac::PickerResult RunPhotoPicker(const ac::PickerRequest& request);
-  std::optional<RECT> RunCropDialog(const ac::CropRequest& request);
+  // The crop dialog; dimStrip darkens (true) and restores (false) the page
+  // thumbnail list around it, only while the dialog itself stands.
+  std::optional<RECT> RunCropDialog(const ac::CropRequest& request, const std::function<void(bool)>& dimStrip);
   ac::ClipArtPick RunClipArtPicker(int qrMode, int category);
   // The page preview of the current page; refused on the cover of a leather book.
   void Preview();

@@ -219,7 +219,7 @@ ac::PickerResult CKeepsakeEditView::RunPhotoPicker(const ac::PickerRequest& requ
   return m_pDialogs->RunPhotoPicker(request);
 }
 std::optional<RECT> CKeepsakeEditView::RunCropDialog(const ac::CropRequest& request) {
-  return m_pDialogs->RunCropDialog(request);
+  return m_pDialogs->RunCropDialog(request, [this](bool dim) { DimThumbList(dim); });
 }
 ac::ClipArtPick CKeepsakeEditView::RunClipArtPicker(int qrMode, int category) {
   return m_pDialogs->RunClipArtPicker(qrMode, category);

@@ -111,7 +111,6 @@ public:
   void RefreshThumbList() override;
   void SelectThumbListPage(CCartItem* page) override;
   std::vector<int> ThumbsInView() const override;
-  void DimThumbList(bool dim) override;
   void EnableOrderButton(bool enable) override;
   void ShowQRCodeTool(int show, const QString& url, bool modify, const RECT& clientFrame) override;
   void ShowPageTool(int show) override;
@@ -143,6 +142,8 @@ protected:
   void wheelEvent(QWheelEvent* event) override;
 
 private:
+  // The page thumbnail list dark (true) while the crop dialog stands, lit again (false).
+  void DimThumbList(bool dim);
   // What the view adds to the painter's picture: its size, buttons, tip and text editor.
   ac::CanvasDecor Decor() const;
   // Mouse input is dropped while the editor is busy.

@@ -122,16 +122,6 @@ void ShowPhotoPanel(IToolBarPanels& host) {
   host.ShowPanelTip(kPanelPhotoSelect);
 }
 
-void KeepOpenPanel(IToolBarPanels& host) {
-  const int open = host.CurrentSubView();
-  if (open <= kPanelPage || open >= kPanelCount) {
-    ShowPhotoPanel(host);
-    return;
-  }
-  // the background panel has no radio: the radios stay unchecked
-  host.CheckRadio(RadioOfPanel(open));
-}
-
 void FollowStandingBook(IToolBarHost& host) {
   const BookParams book = host.Params();
   // the panels beside or below the editor, as the book's shape wants them
@@ -252,7 +242,7 @@ int RunBookFlow(IToolBarHost& host, int newBook) {
   }
   // the pages the converted book holds against its page maximum
   host.CheckMaxPage();
-  KeepOpenPanel(host);
+  ShowPhotoPanel(host);
   return 1;
 }
 
@@ -260,7 +250,7 @@ int RunLoadFlow(IToolBarHost& host) {
   host.ResetMouseMode();
   if (!host.EditorExists()) return 0;
   if (host.LoadXML() == 0) return 0;
-  KeepOpenPanel(host);
+  ShowPhotoPanel(host);
   return 1;
 }
 

@@ -241,12 +241,9 @@ int RunLoadFlow(IToolBarHost& host);
 void FollowStandingBook(IToolBarHost& host);
 // After a road of the customer's put another book in (the Book and Load
 // buttons, the start's saved work): the photo panel, its radio checked and
-// its tip shown.
+// its tip shown, whatever panel was open. A change undone or redone keeps the
+// panel that is open.
 void ShowPhotoPanel(IToolBarPanels& host);
-// After the Book or Load button put another book in: the editing panel the
-// customer had open (the layout or background panel, ...) stays, its radio
-// checked again; the photo panel (ShowPhotoPanel) only when none was open.
-void KeepOpenPanel(IToolBarPanels& host);
 // The model-album gallery; 1 when an album was chosen and handed to the editor.
 int RunTemplateFlow(IToolBarHost& host);
 void RunHelpFlow(IToolBarHost& host);

@@ -36,7 +36,6 @@ public:
   void SelectThumbListPage(CCartItem*) override {}
   std::vector<int> thumbsInView;  // the strip's cells taken as in view
   std::vector<int> ThumbsInView() const override { return thumbsInView; }
-  void DimThumbList(bool) override {}
   void EnableOrderButton(bool enable) override { orderButton = enable; }
   void ShowQRCodeTool(int, const QString&, bool, const RECT&) override {}
   void ShowPageTool(int) override {}

@@ -203,18 +203,15 @@ TEST_F(EditCommands, SliderDragRecordsOneCorrection) {
 TEST_F(EditCommands, CropAppliesCancelsAndSurvivesAFailedReload) {
   CImageObj* photo = SelectedPhotoOnSpread();
   ac::PhotoEditor edit(m_editor);
-  std::vector<bool> dims;
-  edit.dimThumbnails = [&](bool on) { dims.push_back(on); };
   std::optional<RECT> answer;
   ac::CropRequest seen;
   edit.runCropDialog = [&](const ac::CropRequest& r) {
     seen = r;
     return answer;
   };
-  // Cancelled: nothing changes, the thumbnails are dimmed and restored.
+  // Cancelled: nothing changes.
   edit.Crop();
   EXPECT_TRUE(m_editor.UndoLists().UndoActions().empty());
-  EXPECT_EQ(dims, (std::vector<bool>{true, false}));
   EXPECT_EQ(seen.frameWidth, photo->m_rtLayout.Width());
   // Applied.
   answer = RECT{10, 5, 30, 20};
@@ -233,7 +230,6 @@ TEST_F(EditCommands, CropAppliesCancelsAndSurvivesAFailedReload) {
   EXPECT_FALSE(photo->m_strPath.isEmpty());
   EXPECT_TRUE(ac::ShownAsMissing(photo->State()));
   EXPECT_EQ(Shown(), QStringList{LoadFormatString(64130, PhotoNameOf(*photo))});
-  EXPECT_EQ(dims.size(), 6u);
 }
 
 // ---- masks and outlines -------------------------------------------------------------------

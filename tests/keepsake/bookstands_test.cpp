@@ -11,8 +11,8 @@
 // another book in, every panel that depends on the book shows the book that
 // stands, and loads its list of the service again only for another book.
 // Around a swap the strip shows the pictures drawn before of the pages that
-// come back (↶, ↷) at once and draws the cells in view first, and the
-// editing panel the customer had open stays.
+// come back (↶, ↷) at once and draws the cells in view first; a change and
+// an open end on the photo panel, while ↶ and ↷ keep the panel that is open.
 #include "editor/EditCommandIds.h"
 #include "editor/Autosave.h"
 #include "editor/EditorState.h"
@@ -25,6 +25,7 @@
 #include "panels/MainControlView.h"
 #include "panels/PagePanel.h"
 #include "panels/PagePanelCore.h"
+#include "panels/PhotoSelectPanel.h"
 #include "services/catalog/BookCatalogue.h"
 #include "services/core/DataPath.h"
 #include "services/core/Settings.h"
@@ -35,6 +36,7 @@
 #include "tests/support/GuiTest.h"
 #include "tests/support/SessionSetUp.h"
 #include "tests/toolbar/FakeWebView.h"
+#include "ui/skin/BalloonMsg.h"
 #include "ui/skin/ProgressDlg.h"
 #include "ui/skin/SkinButton.h"
 
@@ -765,7 +767,7 @@ TEST_F(BookStands, TheWholeWindowFollowsTheBookThatStandsOnEveryRoad) {
 
 namespace {
 
-// The strip's pictures around a swap of books, and the panel the customer had open.
+// The strip's pictures around a swap of books, and the panel shown after it.
 class StripAfterSwap : public BookStands {
 protected:
   CThumbListCtrl* Strip() const { return m_view->ThumbList(); }
@@ -916,10 +918,24 @@ TEST_F(StripAfterSwap, AChangeDrawsTheCellsInViewFirst) {
 }
 
 // The layout panel, then the background panel, open in the panel slot: a
-// change of book, ↶, ↷ and the opening of saved work keep it there; the
-// photo panel does not take its place.
-TEST_F(StripAfterSwap, ThePanelTheCustomerOpenedStays) {
+// change of book and the opening of saved work end on the photo panel, its
+// radio checked and its tip shown; ↶ and ↷ of the change keep the panel that
+// is open.
+TEST_F(StripAfterSwap, AChangeAndAnOpenShowThePhotoPanelUndoAndRedoKeepTheOpenOne) {
+  // The photo panel lists a folder of the customer's photos chosen before
+  // (rather than opening the picker by itself); its tip shows over that list.
+  ac::test::TempFolder photos;
+  QImage photo(300, 200, QImage::Format_RGB32);
+  photo.fill(QColor(200, 120, 60));
+  ASSERT_TRUE(photo.save(photos.File("IMG0002.jpg"), "JPEG", 90));
+  SetINIString(QStringLiteral("PhotoSelect"), QStringLiteral("LastDIR"), photos.Path());
+  struct Forget {
+    ~Forget() { SetINIString(QStringLiteral("PhotoSelect"), QStringLiteral("LastDIR"), QString()); }
+  } forget;
   ASSERT_EQ(ChooseBook(kPrintCover, kSQ21), 1) << LogTail();
+  auto* list = qobject_cast<CSubViewPhotoSelect*>(m_frame->ExistingSubView(CMainFrame::PhotoSelect));
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !list->Items().empty(); }, 10000)) << "the photo panel listed nothing";
   m_prompter.QueueFiles({m_dir.File("SQ21.wqk")});
   ASSERT_EQ(m_view->Session().SaveUserData(), 1);
   const struct {
@@ -934,9 +950,6 @@ TEST_F(StripAfterSwap, ThePanelTheCustomerOpenedStays) {
   };
   for (const auto& panel : panels) {
     SCOPED_TRACE(panel.name);
-    panel.open();
-    QApplication::processEvents();
-    ASSERT_EQ(ShownPanel(), panel.panel);
     std::vector<Road> roads = ChangeRoads(kSQ21, kA4Portrait);
     roads.push_back({"開く", [&] {
                        m_prompter.QueueAnswer(ac::IDNO);  // いいえ: the changed book is not saved first
@@ -945,13 +958,23 @@ TEST_F(StripAfterSwap, ThePanelTheCustomerOpenedStays) {
                      }, kSQ21});
     for (const auto& road : roads) {
       SCOPED_TRACE(road.road);
+      if (ShownPanel() != panel.panel) panel.open();  // (its radio again would fold the pane)
+      QApplication::processEvents();
+      ASSERT_EQ(ShownPanel(), panel.panel);
+      ac::skin::CloseBalloonMsg();
       m_prompter.Clear();
       road.run();
       ASSERT_EQ(BookType(), road.bookType) << LogTail();
       QApplication::processEvents();
-      EXPECT_EQ(ShownPanel(), panel.panel);
-      EXPECT_EQ(m_frame->CurrentSubView(), panel.panel);
-      EXPECT_EQ(RadiosChecked(), panel.radios);
+      const bool photos = std::string(road.road) == "ブック変更" || std::string(road.road) == "開く";
+      const int shown = photos ? int(CMainFrame::PhotoSelect) : panel.panel;
+      EXPECT_EQ(ShownPanel(), shown);
+      EXPECT_EQ(m_frame->CurrentSubView(), shown);
+      EXPECT_EQ(RadiosChecked(), photos ? std::vector<int>{ac::IDC_RADIO_PHOTOSELECT} : panel.radios);
+      const QWidget* tip = ac::skin::CurrentBalloon();
+      const bool photoTip = tip && tip->accessibleName() == LoadFormatString(527);
+      EXPECT_EQ(photoTip, photos) << "the photo panel's tip " << (photos ? "is not shown" : "came up");
+      ac::skin::CloseBalloonMsg();
     }
   }
 }

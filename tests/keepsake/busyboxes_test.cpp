@@ -2,19 +2,24 @@
 // a busy step opens (↶ or ↷ meeting a photo whose work copy has gone) takes a
 // click on its OK while the view behind it shows the page as it was before
 // the step; the preview's box, answered while the page is drawn and the
-// preview closed at once, ends nothing but the preview; a stamp found
-// damaged while the view paints the page is told once the paint has ended.
+// preview closed at once, ends nothing but the preview; the box of a
+// trimming with nothing to trim leaves the page strip drawn as it was; a
+// stamp found damaged while the view paints the page is told once the paint
+// has ended.
 #include "editor/EditorState.h"
 #include "editor/WorkName.h"
 #include "keepsake/EditorDialogs.h"
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/KeepsakeView.h"
 #include "keepsake/MainFrame.h"
+#include "photos/window/AddImageDlg.h"
+#include "keepsake/ThumbListCtrl.h"
 #include "model/page/CartItem.h"
 #include "model/page/ImageObj.h"
 #include "platform/Prompter.h"
 #include "preview/window/PreviewDlg.h"
 #include "services/core/DataPath.h"
+#include "services/core/Settings.h"
 #include "services/core/StringTable.h"
 #include "services/image/JpegCodec.h"
 #include "tests/keepsake/MainWindowFixture.h"
@@ -44,6 +49,13 @@
 namespace {
 
 using ac::test::WriteFile;
+
+// A click on the widget as the window system brings it: through its window,
+// where Qt's modality lets it in or not.
+void ClickAsTheCustomer(QWidget* widget) {
+  QTest::mouseClick(widget->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                    widget->mapTo(widget->window(), widget->rect().center()));
+}
 
 QMessageBox* ShownBox() {
   for (QWidget* w : QApplication::topLevelWidgets())
@@ -120,10 +132,10 @@ protected:
   }
 
   // Watches for the program's box; once it has stood waitMs, looks at what
-  // stands behind it and clicks its OK as a customer does, then runs
-  // afterClick. A box the click leaves standing is closed after 2 s (and so
-  // noted); nothing waits longer than 20 s.
-  void AnswerBoxByClick(BoxSeen* seen, int waitMs, std::function<void()> afterClick = {}) {
+  // stands behind it (the editing view, or the widget `behind`) and clicks
+  // its OK as a customer does, then runs afterClick. A box the click leaves
+  // standing is closed after 2 s (and so noted); nothing waits longer than 20 s.
+  void AnswerBoxByClick(BoxSeen* seen, int waitMs, std::function<void()> afterClick = {}, QWidget* behind = nullptr) {
     m_watch = std::make_unique<QTimer>();
     m_watch->setInterval(20);
     auto clock = std::make_shared<QElapsedTimer>();
@@ -161,12 +173,12 @@ protected:
         return;
       }
       if (clock->elapsed() < waitMs) return;
-      seen->behind = ac::test::GrabWidget(m_view);
+      seen->behind = ac::test::GrabWidget(behind ? behind : m_view);
       if (const QCursor* c = QGuiApplication::overrideCursor()) seen->cursor = c->shape();
       QAbstractButton* ok = (*box)->buttons().value(0);
       if (!ok) return;
       clicked->start();
-      QTest::mouseClick(ok, Qt::LeftButton, Qt::NoModifier, ok->rect().center());
+      ClickAsTheCustomer(ok);
       if (afterClick) afterClick();
     });
     watch->start();
@@ -278,6 +290,87 @@ TEST_P(PreviewBox, AnsweredAndClosedQuicklyEndsOnlyThePreview) {
 
 INSTANTIATE_TEST_SUITE_P(Roads, PreviewBox, testing::ValuesIn(kPreviewRoads),
                          [](const testing::TestParamInfo<PreviewRoad>& info) { return std::string(info.param.name); });
+
+// トリミング of a photo whose work copy has gone: there is nothing to trim,
+// and the box that says so stands over the window as it was; the page
+// strip, its pictures and the page-number rows under them, is drawn as
+// before while the box stands (the strip goes dark only behind the crop
+// dialog itself), and after the box is answered.
+TEST_F(BusyBoxes, TheStripStaysAsItWasWhileTheTrimmingBoxStands) {
+  ASSERT_NO_FATAL_FAILURE(BuildAlbum(QStringLiteral("trim-gone.jpg")));
+  QWidget* strip = m_view->ThumbList();
+  ASSERT_NE(strip, nullptr);
+  ASSERT_TRUE(strip->isVisible());
+  Settle();
+  const QImage before = ac::test::GrabWidget(strip);
+  ASSERT_TRUE(QFile::remove(m_path));
+  BoxSeen seen;
+  AnswerBoxByClick(&seen, 200, {}, strip);
+  m_view->Session().Crop();
+  Settle();
+  ASSERT_TRUE(seen.shown) << "the trimming tells the photo that cannot be read";
+  EXPECT_EQ(seen.text, LoadFormatString(64131, QStringLiteral("赤い花.jpg")));
+  EXPECT_TRUE(seen.clickClosed) << "a click on the box's OK closes it";
+  ASSERT_FALSE(seen.behind.isNull());
+  EXPECT_LT(ac::test::DiffRatio(seen.behind, before, 24), 0.01) << "the strip changed while the box stood";
+  EXPECT_LT(ac::test::DiffRatio(ac::test::GrabWidget(strip), before, 24), 0.01) << "the strip changed after the box";
+}
+
+// The photo panel shown with no photo listed and no folder chosen before
+// opens the photo picker by itself from its timer (as after an open or a
+// recovery); a box asked for just before it (a photo of the work found
+// unreadable) stands over the picker and takes the customer's click on its
+// OK at once; the picker then takes its own.
+TEST_F(BusyBoxes, ABoxAskedJustBeforeThePickerOpensByItselfTakesTheClick) {
+  ASSERT_NO_FATAL_FAILURE(BuildAlbum(QStringLiteral("picker-after.jpg")));
+  SetINIString(QStringLiteral("PhotoSelect"), QStringLiteral("LastDIR"), QString());
+  SetINIInt(QStringLiteral("PhotoSelect"), QStringLiteral("IDEvent"), 2);
+  ASSERT_TRUE(m_frame->SwitchView(CMainFrame::Stamp));
+  bool pickerOpened = false, boxAnswered = false, pickerClosed = false;
+  QPointer<QMessageBox> box;
+  QTimer watch;
+  watch.setInterval(20);
+  QElapsedTimer clock;
+  clock.start();
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    CAddImageDlg* picker = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* p = qobject_cast<CAddImageDlg*>(w); p && p->isVisible()) picker = p;
+    if (!box) box = ShownBox();
+    if (!pickerOpened && picker && box) {
+      pickerOpened = true;
+      QAbstractButton* ok = box->buttons().value(0);
+      ASSERT_NE(ok, nullptr);
+      QTest::qWait(100);
+      ClickAsTheCustomer(ok);
+      return;
+    }
+    if (pickerOpened && picker && !pickerClosed) {
+      boxAnswered = !box || !box->isVisible();
+      if (box && box->isVisible()) box->done(QMessageBox::Ok);  // the test goes on
+      QAbstractButton* cancel = nullptr;
+      for (auto* b : picker->findChildren<QAbstractButton*>())
+        if (b->isVisible() && b->isEnabled() && b->text() == QStringLiteral("キャンセル")) cancel = b;
+      if (cancel) ClickAsTheCustomer(cancel);
+      QApplication::processEvents();
+      pickerClosed = !picker->isVisible();
+      if (!pickerClosed) picker->reject();
+      watch.stop();
+      return;
+    }
+    if (clock.elapsed() > 15000) {  // nothing waits longer
+      watch.stop();
+      if (box) box->done(QMessageBox::Ok);
+      if (picker) picker->reject();
+    }
+  });
+  watch.start();
+  ASSERT_TRUE(m_frame->SwitchView(CMainFrame::PhotoSelect));
+  ac::ShowMessage(LoadFormatString(64130, QStringLiteral("赤い花.jpg")));
+  Settle();
+  EXPECT_TRUE(pickerOpened) << "the picker did not open over the box";
+  EXPECT_TRUE(boxAnswered) << "the box over the picker took no click";
+}
 
 // A stamp whose file is overwritten with random bytes while its page is
 // shown: the view's next paint finds it unreadable. Its box comes up after

@@ -434,11 +434,18 @@ TEST_F(PhotoWire, ThumbnailListIsDarkWhileACropRuns) {
   ASSERT_EQ(photo->SetBitmap(&ac::test::EditorOf(m_view->Session()), 0, 0, copy, f.Width(), f.Height(), nullptr, 0, 0, 0, 0), 1);
   ac::test::EditorOf(m_view->Session()).SetEditLayout(photo);
   auto base = [&] { return thumbs.viewport()->palette().brush(QPalette::Base).color(); };
+  // the crop dialog the view runs: the list's colour while it stands, then closed
   QColor during;
-  m_view->Session().PhotoEdit().runCropDialog = [&](const ac::CropRequest&) -> std::optional<RECT> {
-    during = base();
-    return std::nullopt;
-  };
+  QTimer watch;
+  watch.setInterval(20);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      during = base();
+      watch.stop();
+      modal->close();
+    }
+  });
+  watch.start();
   m_view->Session().Crop();
   EXPECT_EQ(during, QColor(6, 6, 6));
   EXPECT_EQ(base(), QColor(242, 242, 242));

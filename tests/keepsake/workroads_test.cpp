@@ -576,10 +576,8 @@ TEST_F(WorkRoads, EveryOpenRoadLeavesTheToolBarInItsBookState) {
     EXPECT_TRUE(bar->Button(ac::IDC_BUTTON_TEMPLATE)->isEnabled());
     EXPECT_TRUE(bar->Button(ac::IDC_RADIO_LAYOUT)->isEnabled());
     EXPECT_TRUE(bar->Button(ac::IDC_BUTTON_MAKEBOOK)->isVisibleTo(bar));
-    // An open keeps the panel the customer had open; a start shows the photos.
-    const bool start = std::string(road.name) != "Ctrl+O";
-    EXPECT_EQ(m_frame->CurrentSubView(), start ? CMainFrame::PhotoSelect : CMainFrame::Stamp);
-    EXPECT_TRUE(bar->Button(start ? ac::IDC_RADIO_PHOTOSELECT : ac::IDC_RADIO_STAMP)->GetCheck());
+    EXPECT_EQ(m_frame->CurrentSubView(), CMainFrame::PhotoSelect);
+    EXPECT_TRUE(bar->Button(ac::IDC_RADIO_PHOTOSELECT)->GetCheck());
     EXPECT_TRUE(page->PinButton()->GetCheck());
     EXPECT_EQ(m_frame->SubSplitter()->Pane(2)->width(), CMainFrame::kPageColumnWidth);
   }

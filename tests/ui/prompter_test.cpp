@@ -11,11 +11,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QTreeView>
 #include <QHeaderView>
@@ -44,6 +47,21 @@ struct BoxReader {
     });
   }
 };
+
+// The message box standing now, if any.
+QMessageBox* ShownBox() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) return box;
+  return nullptr;
+}
+
+// A click on the widget as the window system brings it: through its window,
+// where Qt's modality lets it in or not (a click sent to the widget itself
+// would pass by that).
+void ClickAsTheCustomer(QWidget* widget) {
+  QTest::mouseClick(widget->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                    widget->mapTo(widget->window(), widget->rect().center()));
+}
 
 }  // namespace
 
@@ -225,4 +243,59 @@ TEST(FileDialogs, TypesAreNamedInJapanese) {
   for (const auto& c : cases)
     EXPECT_EQ(ac::CJapaneseFileColumns::TypeText(QString::fromUtf8(c.suffix), c.folder), QString::fromUtf8(c.type))
         << c.suffix;
+}
+
+// A box asked for just before a modal window opens by itself (the photo
+// picker, opened by a panel's timer while the box's own loop runs): the box
+// takes the customer's click or Return and answers as it reads; the window
+// that opened over it then takes its own click.
+TEST(WidgetPrompter, ABoxTakesItsAnswerWhenAModalWindowOpensAfterIt) {
+  QWidget main;
+  main.resize(900, 700);
+  main.show();
+  ac::WidgetPrompter prompter(&main);
+  struct Case {
+    const char* name;
+    unsigned style;
+    QString press;  // a click on the button reading this; empty: Return
+    int answer;
+  };
+  const Case cases[] = {
+      {"a click on OK", ac::MB_OK | ac::MB_TOPMOST, QStringLiteral("OK"), ac::IDOK},
+      {"Return", ac::MB_OK | ac::MB_TOPMOST, QString(), ac::IDOK},
+      {"a click on いいえ", ac::MB_YESNO, QStringLiteral("いいえ"), ac::IDNO},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool boxAnswered = false;
+    bool laterClosedByClick = false;
+    QTimer::singleShot(50, &main, [&] {
+      QDialog later(&main);
+      later.resize(700, 500);
+      auto* close = new QPushButton(QStringLiteral("閉じる"), &later);
+      QObject::connect(close, &QPushButton::clicked, &later, &QDialog::reject);
+      QTimer::singleShot(200, &later, [&] {
+        auto* box = ShownBox();
+        ASSERT_NE(box, nullptr) << "the box went when the window opened";
+        if (c.press.isEmpty()) {
+          QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+        } else {
+          for (QAbstractButton* b : box->buttons())
+            if (b->text() == c.press) ClickAsTheCustomer(b);
+        }
+        QApplication::processEvents();
+        boxAnswered = !box->isVisible();
+        if (!boxAnswered) box->done(QMessageBox::Cancel);  // the test goes on
+        ClickAsTheCustomer(close);
+        QApplication::processEvents();
+        laterClosedByClick = !later.isVisible();
+        if (!laterClosedByClick) later.reject();
+      });
+      later.exec();
+    });
+    const int answer = prompter.MessageBox(QStringLiteral("写真を読み込めませんでした。"), QStringLiteral("確認"), c.style);
+    EXPECT_TRUE(boxAnswered) << "the box took no answer while the window opened after it stood";
+    if (boxAnswered) EXPECT_EQ(answer, c.answer);
+    EXPECT_TRUE(laterClosedByClick) << "the window that opened took no click after the box was answered";
+  }
 }

@@ -8,11 +8,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QBackingStore>
+#include <QEvent>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QThread>
+#include <QWindow>
 
 #include <vector>
 
@@ -28,6 +30,87 @@ bool WindowPainting() {
       return true;
   return false;
 }
+
+// Marks the prompter's own boxes and file dialogs: one asked for while another
+// stands is in front of it and takes the answer first, as any question asked
+// later.
+constexpr char kPrompterBox[] = "acPrompterBox";
+
+// The prompter's boxes standing now, in the order they were asked: a later
+// one stands in front of an earlier one and is answered first.
+std::vector<QPointer<QWidget>>& StandingBoxes() {
+  static std::vector<QPointer<QWidget>> boxes;
+  return boxes;
+}
+
+// Whether window is box or a window of its own (a window it opened).
+bool OpensFrom(const QWidget* window, const QWidget* box) {
+  for (const QWidget* w = window; w; w = w->parentWidget())
+    if (w == box) return true;
+  return false;
+}
+
+// Keeps a box answerable while it stands. A modal window that opens after it
+// by itself (a panel's timer opening the photo picker inside the box's loop)
+// is the one Qt lets the mouse and keys into, and the box would stand there
+// taking neither until that window closed. Each such window, as it shows,
+// takes the box as its own transient, which Qt's modality leaves usable, and
+// the boxes standing are raised in front of it in the order they were asked,
+// the last made active; when that window goes, the box belongs to the window
+// it stood over before.
+class KeepBoxAnswerable : public QObject {
+public:
+  explicit KeepBoxAnswerable(QWidget* box) : m_box(box) {
+    box->setProperty(kPrompterBox, true);
+    StandingBoxes().emplace_back(box);
+    qApp->installEventFilter(this);
+  }
+  ~KeepBoxAnswerable() override {
+    qApp->removeEventFilter(this);
+    std::erase_if(StandingBoxes(), [this](const QPointer<QWidget>& b) { return !b || b == m_box; });
+  }
+  KeepBoxAnswerable(const KeepBoxAnswerable&) = delete;
+  KeepBoxAnswerable& operator=(const KeepBoxAnswerable&) = delete;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::Show && type != QEvent::Hide) || !watched->isWidgetType()) return false;
+    auto* window = static_cast<QWidget*>(watched);
+    if (!window->isWindow() || !m_box || !m_box->isVisible() || OpensFrom(window, m_box)) return false;
+    if (type == QEvent::Show && window->isModal() && !window->property(kPrompterBox).toBool()) Over(window);
+    if (type == QEvent::Hide) Leave(window);
+    return false;
+  }
+
+private:
+  void Over(QWidget* window) {
+    QWindow* box = m_box->windowHandle();
+    QWindow* over = window->windowHandle();
+    if (!box || !over) return;
+    if (m_over.empty()) m_before = box->transientParent();
+    m_over.emplace_back(window);
+    box->setTransientParent(over);
+    // in front once the window that opened is on the screen
+    QMetaObject::invokeMethod(m_box, [] {
+      QWidget* last = nullptr;
+      for (const QPointer<QWidget>& b : StandingBoxes())
+        if (b && b->isVisible()) (last = b)->raise();
+      if (last) last->activateWindow();
+    }, Qt::QueuedConnection);
+  }
+  void Leave(QWidget* window) {
+    if (std::erase_if(m_over, [window](const QPointer<QWidget>& w) { return !w || w == window; }) == 0) return;
+    QWindow* box = m_box->windowHandle();
+    if (!box) return;
+    QWindow* standing = m_over.empty() ? m_before.data() : m_over.back()->windowHandle();
+    if (box->transientParent() != standing) box->setTransientParent(standing);
+  }
+
+  QPointer<QWidget> m_box;
+  std::vector<QPointer<QWidget>> m_over;  // the windows opened over the box, in order
+  QPointer<QWindow> m_before;             // the box's own before any opened
+};
 }  // namespace
 
 QWidget* QuestionOwner(QWidget* fallback) {
@@ -123,6 +206,7 @@ int WidgetPrompter::MessageBox(const QString& text, const QString& caption, unsi
   for (const auto& b : buttons)
     if (QAbstractButton* button = box->button(b.b)) button->setText(MessageButtonText(b.id));
   const ArrowOverBox arrow;
+  const KeepBoxAnswerable answerable(box);
   const int r = box->exec();
   if (!box) {
     AC_LOG("the window a question stood over went before it was answered");
@@ -157,6 +241,7 @@ QStringList WidgetPrompter::FileDialog(const FileDialogRequest& rq) {
       break;
   }
   const ArrowOverBox arrow;
+  const KeepBoxAnswerable answerable(dialog);
   if (dialog->exec() != QDialog::Accepted || !dialog) return {};
   QStringList chosen = dialog->selectedFiles();
   if (rq.kind != FileDialogRequest::OpenMany && chosen.size() > 1) chosen = chosen.mid(0, 1);

@@ -5,7 +5,9 @@
 // whose owner goes while it stands goes with it, answered as cancelled. A box
 // that asks nothing, asked for while a window paints (a picture found
 // unreadable as the page is drawn), is shown once the paint has ended: no box
-// runs its event loop inside a paint.
+// runs its event loop inside a paint. A modal window that opens after a box,
+// while it stands (a panel's timer opening the photo picker), takes the box as
+// its own: the box stays in front and takes the mouse and keys.
 #include "platform/Prompter.h"
 
 class QWidget;
