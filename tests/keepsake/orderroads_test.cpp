@@ -35,7 +35,10 @@
 #include "tests/support/EmfBuilder.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/HostilePictures.h"
+#include "tests/support/JpegFixtures.h"
+#include "services/image/DecodeLimits.h"
 #include "ui/dialogs/LoginDlg.h"
+#include "ui/dialogs/WidgetPrompter.h"
 #include "ui/skin/SkinButton.h"
 #include "tests/support/SessionSetUp.h"
 
@@ -44,6 +47,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
@@ -55,9 +59,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
+#include <thread>
 
 using ac::standin::Canned;
 using ac::standin::RecordedRequest;
@@ -1005,4 +1015,79 @@ TEST_F(OrderRoads, BrokenStampsAndMetafilePhotosStopTheOrderBeforeAnythingIsSent
   EXPECT_EQ(Requests(kRegistration).size(), 1u);
   EXPECT_EQ(metafile->m_state, ac::PictureState::Whole);
   EXPECT_EQ(stamp->m_state, ac::PictureState::Whole);
+}
+
+// The order's check judges the files on the worker pool while the
+// application's thread waits for it. With the program's own message boxes,
+// photos whose work copies are too large to check and an empty work copy
+// among whole ones are told by nobody on the pool (a box asked for there
+// would wait for the thread that waits for the pool): the check returns,
+// and one box names each of them by the customer's own file, with its pages.
+TEST_F(OrderRoads, TheChecksWorkersShowNothingAndOneBoxNamesEveryBrokenPhoto) {
+  ASSERT_NO_FATAL_FAILURE(MakeBook());
+  std::vector<CImageObj*> photos;
+  for (const auto& page : Editor().Pages())
+    for (const auto& photo : page->m_ImageObjList)
+      if (!photo->m_strPath.isEmpty()) photos.push_back(photo.get());
+  ASSERT_GE(photos.size(), 6u);
+  // Two work copies whose decode needs more than the budget holds, one empty.
+  const QByteArray large = ac::test::MakeJpeg(ac::test::JpegShape{.width = 1024, .height = 1024, .progressive = true});
+  const std::vector<CImageObj*> broken{photos[1], photos[3], photos[4]};
+  ASSERT_TRUE(ac::test::WriteFile(photos[1]->m_strPath, large));
+  ASSERT_TRUE(ac::test::WriteFile(photos[3]->m_strPath, large));
+  ASSERT_TRUE(ac::test::WriteFile(photos[4]->m_strPath, QByteArray()));
+  m_service.ClearRequests();
+
+  // Every box of the program's prompter, as the customer meets it: read, then OK.
+  ac::WidgetPrompter boxes(m_frame.get());
+  ac::SetPrompter(&boxes);
+  QStringList seen;
+  QTimer answer;
+  answer.setInterval(50);
+  QObject::connect(&answer, &QTimer::timeout, [&seen] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible() || box->buttons().isEmpty()) return;
+    seen << box->text();
+    QAbstractButton* ok = box->buttons().front();
+    QTest::mouseClick(ok, Qt::LeftButton, Qt::NoModifier, ok->rect().center());
+  });
+  answer.start();
+  // A check that never returns ends the program with a word, not at the run's time limit.
+  std::mutex mutex;
+  std::condition_variable returned;
+  bool done = false;
+  std::thread watchdog([&] {
+    std::unique_lock lock(mutex);
+    if (!returned.wait_for(lock, std::chrono::seconds(120), [&] { return done; })) {
+      std::fprintf(stderr, "the order's check never returned\n");
+      std::_Exit(3);
+    }
+  });
+  ac::SetDecodeBudgetForTesting(1 << 20);
+  const bool composed =
+      m_view->Session().Road().Compose(m_dir.File(QStringLiteral("composed")), ac::OrderRoadContext());
+  ac::SetDecodeBudgetForTesting(0);
+  {
+    std::lock_guard lock(mutex);
+    done = true;
+  }
+  returned.notify_all();
+  watchdog.join();
+  answer.stop();
+  ac::SetPrompter(&m_prompter);
+
+  EXPECT_FALSE(composed);
+  EXPECT_TRUE(Requests(kUpload).empty());
+  ASSERT_EQ(seen.size(), 1) << seen.join(QStringLiteral("\n----\n")).toStdString();
+  const QString& box = seen.front();
+  for (const CImageObj* photo : broken) {
+    const QString line = QStringLiteral("「%1」　%2 %3")
+                             .arg(QFileInfo(photo->m_strFilePath).fileName(), ac::LoadStringResource(445), PageOf(photo));
+    EXPECT_TRUE(box.contains(line)) << line.toStdString() << "\n" << box.toStdString();
+    EXPECT_FALSE(box.contains(QFileInfo(photo->m_strPath).fileName())) << "the work copy's name is ours";
+  }
+  EXPECT_EQ(photos[1]->m_state, ac::PictureState::TooLarge);
+  EXPECT_EQ(photos[3]->m_state, ac::PictureState::TooLarge);
+  EXPECT_NE(photos[4]->m_state, ac::PictureState::Whole);
+  EXPECT_EQ(photos[0]->m_state, ac::PictureState::Whole);
 }
