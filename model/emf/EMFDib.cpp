@@ -538,7 +538,7 @@ QImage DecodeDib(const SCDib& dib, const std::vector<QRgb>* palette, const QRgb*
   return img;
 }
 
-ac::PictureWholeness CheckDibWhole(const SCDib& dib, QString* reason) {
+ac::PictureWholeness CheckDibWhole(const SCDib& dib, QString* reason, QDeadlineTimer deadline) {
   const auto verdict = [reason](ac::PictureWholeness v, const QString& why) {
     if (reason) *reason = why;
     return v;
@@ -553,7 +553,9 @@ ac::PictureWholeness CheckDibWhole(const SCDib& dib, QString* reason) {
     const ac::DecodedPicture decoded = ac::DecodePictureData(
         QByteArray::fromRawData(reinterpret_cast<const char*>(bits.data()), qsizetype(bits.size())),
         [](QSize) { return QSize(kWholenessCheckSide, kWholenessCheckSide); }, QImage::Format_RGB32,
-        QDeadlineTimer(kMaxDecodeMilliseconds, Qt::CoarseTimer), kMaxRecordDecodeBytes);
+        std::min(deadline, QDeadlineTimer(kMaxDecodeMilliseconds, Qt::CoarseTimer)), kMaxRecordDecodeBytes);
+    if (decoded.image.isNull() && deadline.hasExpired())
+      return verdict(ac::PictureWholeness::TooLarge, QStringLiteral("not decoded within its time"));
     const ac::PictureWholeness wholeness = WholenessOf(decoded, qint64(bits.size()));
     return wholeness == ac::PictureWholeness::Whole ? wholeness : verdict(wholeness, decoded.error);
   }

@@ -6,6 +6,8 @@
 
 #include <uemf.h>
 
+#include <QDeadlineTimer>
+
 #include <vector>
 
 namespace ac {
@@ -92,7 +94,16 @@ PictureWholeness CheckMetafileWhole(const QByteArray& data, QString* reason) {
   std::vector<uint8_t> scratch;
   std::vector<DibPlace> bitmaps;
   uint64_t records = 0;
+  // A playback stops at its time, leaving the rest of the picture undrawn:
+  // a file whose records cannot even be read through within that time is
+  // not drawn whole.
+  const QDeadlineTimer playTime(MetafilePlayMilliseconds());
+  const auto outOfTime = [&] {
+    return verdict(PictureWholeness::TooLarge,
+                   QStringLiteral("not read through within a playback's time (%1 records)").arg(records));
+  };
   for (uint64_t at = 0; at < length;) {
+    if (playTime.hasExpired()) return outOfTime();
     if (records >= SCEMFRasterizer::kMaxRecords)
       return verdict(PictureWholeness::TooLarge, QStringLiteral("more records than a playback plays"));
     ++records;
@@ -114,7 +125,8 @@ PictureWholeness CheckMetafileWhole(const QByteArray& data, QString* reason) {
       dib.recordBits = std::span<const uint8_t>(bits, place.cbBits);
       dib.usage = place.usage;
       QString why;
-      const PictureWholeness w = CheckDibWhole(dib, &why);
+      const PictureWholeness w = CheckDibWhole(dib, &why, playTime);
+      if (playTime.hasExpired()) return outOfTime();
       if (w != PictureWholeness::Whole)
         return verdict(w, where() + QStringLiteral(": its bitmap is %1 (%2)").arg(QLatin1String(WholenessWord(w)), why));
     }

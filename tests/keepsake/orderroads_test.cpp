@@ -333,6 +333,33 @@ protected:
     }
     return {};
   }
+  // The n-th spread (from 1), shown in the editor as the customer chose it.
+  CCartItem* ShowSpread(int n) {
+    CCartItem* spread = nullptr;
+    int spreads = 0;
+    for (const auto& page : Editor().Pages())
+      if (page->m_PageType == PAGETYPE_SPREAD && ++spreads == n) spread = page.get();
+    if (spread && Editor().EditCartItem() != spread) EXPECT_EQ(Editor().OnUserSelectPage(spread), 0);
+    return spread;
+  }
+  // An order refused by its check: nothing of the book reached the service;
+  // the refusal (text 442), empty when none was shown.
+  QString OrderRefusedBeforeSending() {
+    m_service.ClearRequests();
+    m_prompter.Clear();
+    Order();
+    EXPECT_EQ(Editor().MakeBookDone(), 0);
+    EXPECT_TRUE(Requests(kUpload).empty()) << "nothing of the book reached the service";
+    EXPECT_TRUE(Requests(kRegistration).empty());
+    return Refusal();
+  }
+  // The order check's refusal (text 442) among the texts shown; empty: none.
+  QString Refusal() const {
+    QString refusal;
+    for (const auto& m : m_prompter.Messages())
+      if (m.text.contains(QStringLiteral("イメージの情報が壊れている"))) refusal = m.text;
+    return refusal;
+  }
   std::string Shown() const {
     std::string shown;
     for (const auto& m : m_prompter.Messages()) shown += m.text.toStdString() + "\n";
@@ -959,12 +986,8 @@ TEST_F(OrderRoads, BrokenStampsAndMetafilePhotosStopTheOrderBeforeAnythingIsSent
   const QByteArray stampBytes =
       ac::test::ReadFile(ac::test::FixturePath(QStringLiteral("service/photobook/xml/Image/animal01.emf")));
   ASSERT_TRUE(ac::test::WriteFile(stampPath, stampBytes));
-  CCartItem* second = nullptr;
-  int spreads = 0;
-  for (const auto& page : Editor().Pages())
-    if (page->m_PageType == PAGETYPE_SPREAD && ++spreads == 2) second = page.get();
+  CCartItem* second = ShowSpread(2);
   ASSERT_NE(second, nullptr);
-  if (Editor().EditCartItem() != second) ASSERT_EQ(Editor().OnUserSelectPage(second), 0);
   ASSERT_EQ(Editor().EditCartItem(), second);
   ST_XML_FILE cat;
   cat.strName = QStringLiteral("animal01.emf");
@@ -982,16 +1005,8 @@ TEST_F(OrderRoads, BrokenStampsAndMetafilePhotosStopTheOrderBeforeAnythingIsSent
   const QByteArray jpegWhole = ac::test::ReadFile(jpeg->m_strPath);
   ASSERT_TRUE(ac::test::WriteFile(jpeg->m_strPath, jpegWhole.left(jpegWhole.size() / 2)));
   const size_t pages = Editor().Pages().size();
-  m_service.ClearRequests();
-  m_prompter.Clear();
-  Order();
-  EXPECT_EQ(Editor().MakeBookDone(), 0);
-  EXPECT_TRUE(Requests(kUpload).empty()) << "nothing of the book reached the service";
-  EXPECT_TRUE(Requests(kRegistration).empty());
+  const QString refusal = OrderRefusedBeforeSending();
   const QString workCopy = QFileInfo(jpeg->m_strPath).fileName();
-  QString refusal;
-  for (const auto& m : m_prompter.Messages())
-    if (m.text.contains(QStringLiteral("イメージの情報が壊れている"))) refusal = m.text;
   ASSERT_FALSE(refusal.isEmpty()) << Shown();
   for (const auto& [name, obj] : {std::pair{QStringLiteral("animal01.emf"), stamp},
                                   std::pair{QStringLiteral("IMG3.emf"), static_cast<const CImageObj*>(metafile)},
@@ -1015,6 +1030,48 @@ TEST_F(OrderRoads, BrokenStampsAndMetafilePhotosStopTheOrderBeforeAnythingIsSent
   EXPECT_EQ(Requests(kRegistration).size(), 1u);
   EXPECT_EQ(metafile->m_state, ac::PictureState::Whole);
   EXPECT_EQ(stamp->m_state, ac::PictureState::Whole);
+}
+
+// A stamp and a clip art metafile placed whole, then damaged where the
+// check's reduced read did not look: the stamp's file and the metafile's
+// picture record each lose their IEND chunk (every row still there). The
+// print reads them whole and would refuse them half-way through the order;
+// the check refuses them first, named, and nothing reaches the service.
+TEST_F(OrderRoads, PicturesWithoutTheirEndStopTheOrderBeforeAnythingIsSent) {
+  ASSERT_NO_FATAL_FAILURE(MakeBook());
+  QDir().mkpath(GetDataPath(4));
+  const QByteArray png = ac::test::FlatPng(400, 300, QColor(200, 40, 90));
+  const QByteArray emf = ac::test::EmfBuilder(400, 300).stretchPictureFile(0, 0, 400, 300, 400, 300, 5, png).done();
+  const QString stampPath = GetDataPath(4) + QStringLiteral("/heart01.png");
+  const QString metafilePath = GetDataPath(4) + QStringLiteral("/ribbon01.emf");
+  ASSERT_TRUE(ac::test::WriteFile(stampPath, png));
+  ASSERT_TRUE(ac::test::WriteFile(metafilePath, emf));
+  CCartItem* second = ShowSpread(2);
+  ASSERT_NE(second, nullptr);
+  for (const QString& name : {QStringLiteral("heart01.png"), QStringLiteral("ribbon01.emf")}) {
+    ST_XML_FILE file;
+    file.strName = name;
+    file.dwType = 1;
+    ASSERT_EQ(m_view->Session().OnUserAddClipArtImage(0u, &file, 1), 1) << name.toStdString();
+  }
+  ASSERT_EQ(second->m_ClipArtList.size(), 2u);
+  QApplication::processEvents();
+  ASSERT_NO_FATAL_FAILURE(Save(QStringLiteral("Roads.wqk")));
+
+  const QByteArray noEnd = png.left(png.size() - 12);
+  ASSERT_TRUE(ac::test::WriteFile(stampPath, noEnd));
+  ASSERT_TRUE(ac::test::WriteFile(
+      metafilePath, ac::test::EmfBuilder(400, 300).stretchPictureFile(0, 0, 400, 300, 400, 300, 5, noEnd).done()));
+  const QString refusal = OrderRefusedBeforeSending();
+  ASSERT_FALSE(refusal.isEmpty()) << Shown();
+  for (const auto& clip : second->m_ClipArtList) {
+    const auto* obj = static_cast<const CImageObj*>(clip.get());
+    const QString line = QStringLiteral("「%1」　%2 %3")
+                             .arg(QFileInfo(obj->m_strPath).fileName(), ac::LoadStringResource(445), PageOf(obj));
+    EXPECT_TRUE(refusal.contains(line)) << line.toStdString() << "\n" << refusal.toStdString();
+    EXPECT_NE(obj->m_state, ac::PictureState::Whole);
+  }
+  EXPECT_EQ(Shown().find("Error301"), std::string::npos) << Shown();
 }
 
 // The order's check judges the files on the worker pool while the
