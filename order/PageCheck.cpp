@@ -141,29 +141,29 @@ bool CheckCartItem(const std::vector<CCartItem*>& pages, int coverType, QString*
   // the file up to its end record, every bitmap in them whole.
   const MetafileJudge metafile = [](const QString& path) {
     QString reason;
-    const PictureWholeness verdict = CheckMetafileFileWhole(path, &reason);
-    if (verdict != PictureWholeness::Whole) AC_LOG("metafile not whole : %s (%s)", path, reason);
+    const PictureState verdict = CheckMetafileFileWhole(path, &reason);
+    if (verdict != PictureState::Whole) AC_LOG("metafile not whole : %s (%s)", path, reason);
     return verdict;
   };
   // The pool's workers tell nobody (this thread waits for them): every
   // verdict comes back here, and the customer is told of them all at once.
-  const std::vector<PictureWholeness> verdicts = JudgeFiles(paths, &drawnPictures, metafile);
+  const std::vector<PictureState> verdicts = JudgeFiles(paths, &drawnPictures, metafile);
   // The broken pictures by the name the customer knows them by, in album
   // order of their first page, each with the pages holding it.
   QStringList names;
   QHash<QString, std::vector<bool>> brokenPagesOf;
   for (const Checked& c : checked) {
-    const PictureWholeness verdict =
-        std::size_t(c.file) < verdicts.size() ? verdicts[std::size_t(c.file)] : PictureWholeness::Unreadable;
-    const bool ok = verdict == PictureWholeness::Whole;
+    const PictureState verdict =
+        std::size_t(c.file) < verdicts.size() ? verdicts[std::size_t(c.file)] : PictureState::Unreadable;
+    const bool ok = verdict == PictureState::Whole;
     // A picture found not whole keeps the reason its load found, if any; one
     // too large to check is so, whatever its load found.
     if (ok)
-      c.obj->m_state = ac::PictureState::Whole;
-    else if (verdict == PictureWholeness::TooLarge)
-      c.obj->m_state = ac::PictureState::TooLarge;
-    else if (c.obj->m_state == ac::PictureState::Whole)
-      c.obj->m_state = ac::PictureState::Cut;  // loaded, but not whole: labelled broken
+      c.obj->SetState(ac::PictureState::Whole);
+    else if (verdict == PictureState::TooLarge)
+      c.obj->SetState(ac::PictureState::TooLarge);
+    else if (c.obj->State() == ac::PictureState::Whole)
+      c.obj->SetState(ac::PictureState::Cut);  // loaded, but not whole: labelled broken
     if (ok) continue;
     AC_LOG("CheckFile Failed : %s", paths[c.file]);
     const QString name = PhotoNameOf(*c.obj);

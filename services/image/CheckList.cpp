@@ -19,10 +19,10 @@ bool CheckFiles(const QStringList& paths, std::vector<bool>* verdicts, unsigned 
   return ParallelAll(int(paths.size()), judge, verdicts, threads, stop);
 }
 
-std::vector<PictureWholeness> JudgeFiles(const QStringList& paths, const std::vector<bool>* drawn,
+std::vector<PictureState> JudgeFiles(const QStringList& paths, const std::vector<bool>* drawn,
                                          const MetafileJudge& metafile, unsigned threads) {
   // Each index is written by the one thread that judges it.
-  std::vector<PictureWholeness> verdicts(std::size_t(paths.size()), PictureWholeness::Unreadable);
+  std::vector<PictureState> verdicts(std::size_t(paths.size()), PictureState::Unreadable);
   ParallelFor(
       int(paths.size()),
       [&](int i) { verdicts[std::size_t(i)] = JudgePrintedPicture(paths[i], Drawn(drawn, i), metafile); }, threads);

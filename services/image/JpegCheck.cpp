@@ -258,9 +258,9 @@ QString latin(const char* s) { return QString::fromLatin1(s); }
 
 // A picture of another format than JPEG read through at a thumbnail's size:
 // it must hold every row it declares.
-ac::PictureWholeness checkWhole(const QString& path) {
+ac::PictureState checkWhole(const QString& path) {
   QString reason;
-  const ac::PictureWholeness whole = ac::CheckPictureFileWhole(path, &reason);
+  const ac::PictureState whole = ac::CheckPictureFileWhole(path, &reason);
   AC_LOG("picture check : %d / %s %s", int(whole), QFileInfo(path).fileName(), reason);
   return whole;
 }
@@ -409,15 +409,15 @@ namespace {
 // The order file's check; with drawn, that of a clip art or background
 // picture, which must also be a picture the program reads. A metafile is
 // metafile's to judge, when given.
-ac::PictureWholeness checkFile(const QString& path, bool drawn, const MetafileJudge* metafile = nullptr) {
-  using ac::PictureWholeness;
+ac::PictureState checkFile(const QString& path, bool drawn, const MetafileJudge* metafile = nullptr) {
+  using ac::PictureState;
   if (path.isEmpty()) {
     AC_LOG("Invalide Parameter");
-    return PictureWholeness::Unreadable;
+    return PictureState::Unreadable;
   }
   if (GetFileSize64(path) == 0) {
     AC_LOG("FileSize is 0byte : %s", path);
-    return PictureWholeness::Unreadable;
+    return PictureState::Unreadable;
   }
   const auto head = ac::ReadPhotoFile(path, 64);
   const QUuid format = head ? ac::DetectImageRawFormat(*head) : ImageFormat::Undefined;
@@ -430,30 +430,30 @@ ac::PictureWholeness checkFile(const QString& path, bool drawn, const MetafileJu
     bool outOfBounds = false;
     const int result = CheckJpeg(path, &report, 1023, nullptr, 0, &outOfBounds);
     AC_LOG("jpeginfo : %d / %s", result, report);
-    if (result == 1) return PictureWholeness::Whole;
-    return outOfBounds ? PictureWholeness::TooLarge : PictureWholeness::Cut;
+    if (result == 1) return PictureState::Whole;
+    return outOfBounds ? PictureState::TooLarge : PictureState::Cut;
   }
   // A PNG, GIF or BMP picture must hold every row it declares: one cut
   // short would print with its lower part missing.
   if (format == ImageFormat::PNG || format == ImageFormat::GIF || format == ImageFormat::BMP) return checkWhole(path);
   // A metafile's records are read by the judge the caller gives (the page
   // model's reader); without one it passes.
-  if (format == ImageFormat::EMF) return metafile && *metafile ? (*metafile)(path) : PictureWholeness::Whole;
+  if (format == ImageFormat::EMF) return metafile && *metafile ? (*metafile)(path) : PictureState::Whole;
   // Any other file passes as an order file. A drawn picture must read
   // through (one that does not would be left out of the print).
-  return drawn ? checkWhole(path) : PictureWholeness::Whole;
+  return drawn ? checkWhole(path) : PictureState::Whole;
 }
 
 }  // namespace
 
-bool CheckFile(const QString& path) { return checkFile(path, false) == ac::PictureWholeness::Whole; }
+bool CheckFile(const QString& path) { return checkFile(path, false) == ac::PictureState::Whole; }
 
-bool CheckDrawnPicture(const QString& path) { return checkFile(path, true) == ac::PictureWholeness::Whole; }
+bool CheckDrawnPicture(const QString& path) { return checkFile(path, true) == ac::PictureState::Whole; }
 
 bool CheckPrintedPicture(const QString& path, bool drawn, const MetafileJudge& metafile) {
-  return JudgePrintedPicture(path, drawn, metafile) == ac::PictureWholeness::Whole;
+  return JudgePrintedPicture(path, drawn, metafile) == ac::PictureState::Whole;
 }
 
-ac::PictureWholeness JudgePrintedPicture(const QString& path, bool drawn, const MetafileJudge& metafile) {
+ac::PictureState JudgePrintedPicture(const QString& path, bool drawn, const MetafileJudge& metafile) {
   return checkFile(path, drawn, &metafile);
 }

@@ -30,7 +30,7 @@ bool CheckDrawnPicture(const QString& path);
 
 // The judge of a metafile's records, which the page model's metafile reader
 // gives (model/emf/MetafileCheck.h).
-using MetafileJudge = std::function<ac::PictureWholeness(const QString& path)>;
+using MetafileJudge = std::function<ac::PictureState(const QString& path)>;
 // The check of a picture the order prints: CheckDrawnPicture's when drawn
 // (a clip art or background picture), else CheckFile's; a metafile (by its
 // content) is judged by metafile instead of passing, when one is given.
@@ -39,7 +39,7 @@ bool CheckPrintedPicture(const QString& path, bool drawn, const MetafileJudge& m
 // that cannot be checked within the decode budget; Unreadable for an empty,
 // missing or unreadable file; Cut for one that fails its decode (or the
 // metafile judge's own verdict).
-ac::PictureWholeness JudgePrintedPicture(const QString& path, bool drawn, const MetafileJudge& metafile);
+ac::PictureState JudgePrintedPicture(const QString& path, bool drawn, const MetafileJudge& metafile);
 
 // 1 when the JPEG file is acceptable, else 0. The report line is written
 // either way (at most size - 1 characters):

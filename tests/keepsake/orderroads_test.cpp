@@ -1017,8 +1017,8 @@ TEST_F(OrderRoads, BrokenStampsAndMetafilePhotosStopTheOrderBeforeAnythingIsSent
   EXPECT_FALSE(refusal.contains(workCopy)) << refusal.toStdString();
   for (const char* foreign : {"Error301", "サポートセンター", "/"})
     EXPECT_FALSE(refusal.contains(QString::fromUtf8(foreign))) << foreign << "\n" << refusal.toStdString();
-  EXPECT_NE(metafile->m_state, ac::PictureState::Whole);
-  EXPECT_NE(stamp->m_state, ac::PictureState::Whole);
+  EXPECT_NE(metafile->State(), ac::PictureState::Whole);
+  EXPECT_NE(stamp->State(), ac::PictureState::Whole);
   EXPECT_EQ(Editor().Pages().size(), pages) << "the book is kept";
   EXPECT_EQ(second->m_ClipArtList.size(), 1u) << "the stamp stays on its page";
 
@@ -1028,8 +1028,8 @@ TEST_F(OrderRoads, BrokenStampsAndMetafilePhotosStopTheOrderBeforeAnythingIsSent
   ASSERT_TRUE(ac::test::WriteFile(jpeg->m_strPath, jpegWhole));
   ASSERT_NO_FATAL_FAILURE(OrderOnceTheServiceAnswers());
   EXPECT_EQ(Requests(kRegistration).size(), 1u);
-  EXPECT_EQ(metafile->m_state, ac::PictureState::Whole);
-  EXPECT_EQ(stamp->m_state, ac::PictureState::Whole);
+  EXPECT_EQ(metafile->State(), ac::PictureState::Whole);
+  EXPECT_EQ(stamp->State(), ac::PictureState::Whole);
 }
 
 // A stamp and a clip art metafile placed whole, then damaged where the
@@ -1069,7 +1069,7 @@ TEST_F(OrderRoads, PicturesWithoutTheirEndStopTheOrderBeforeAnythingIsSent) {
     const QString line = QStringLiteral("「%1」　%2 %3")
                              .arg(QFileInfo(obj->m_strPath).fileName(), ac::LoadStringResource(445), PageOf(obj));
     EXPECT_TRUE(refusal.contains(line)) << line.toStdString() << "\n" << refusal.toStdString();
-    EXPECT_NE(obj->m_state, ac::PictureState::Whole);
+    EXPECT_NE(obj->State(), ac::PictureState::Whole);
   }
   EXPECT_EQ(Shown().find("Error301"), std::string::npos) << Shown();
 }
@@ -1143,8 +1143,8 @@ TEST_F(OrderRoads, TheChecksWorkersShowNothingAndOneBoxNamesEveryBrokenPhoto) {
     EXPECT_TRUE(box.contains(line)) << line.toStdString() << "\n" << box.toStdString();
     EXPECT_FALSE(box.contains(QFileInfo(photo->m_strPath).fileName())) << "the work copy's name is ours";
   }
-  EXPECT_EQ(photos[1]->m_state, ac::PictureState::TooLarge);
-  EXPECT_EQ(photos[3]->m_state, ac::PictureState::TooLarge);
-  EXPECT_NE(photos[4]->m_state, ac::PictureState::Whole);
-  EXPECT_EQ(photos[0]->m_state, ac::PictureState::Whole);
+  EXPECT_EQ(photos[1]->State(), ac::PictureState::TooLarge);
+  EXPECT_EQ(photos[3]->State(), ac::PictureState::TooLarge);
+  EXPECT_NE(photos[4]->State(), ac::PictureState::Whole);
+  EXPECT_EQ(photos[0]->State(), ac::PictureState::Whole);
 }

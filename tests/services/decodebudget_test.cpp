@@ -146,10 +146,10 @@ TEST(DecodeBudget, TheOrderCheckRefusesWhatTheBudgetCannotHold) {
     EXPECT_EQ(result, c.result) << report.toStdString();
     EXPECT_EQ(report.contains(QStringLiteral("too large to check")), c.outOfBounds) << report.toStdString();
     EXPECT_EQ(CheckFile(path), c.result == 1);
-    const ac::PictureWholeness verdict = JudgePrintedPicture(path, false, {});
-    EXPECT_EQ(verdict, c.outOfBounds ? ac::PictureWholeness::TooLarge
-                       : c.result == 1 ? ac::PictureWholeness::Whole
-                                       : ac::PictureWholeness::Cut);
+    const ac::PictureState verdict = JudgePrintedPicture(path, false, {});
+    EXPECT_EQ(verdict, c.outOfBounds ? ac::PictureState::TooLarge
+                       : c.result == 1 ? ac::PictureState::Whole
+                                       : ac::PictureState::Cut);
     // The check runs on workers the application's thread waits for: it shows nothing.
     EXPECT_TRUE(prompter.Messages().empty());
     EXPECT_EQ(ac::DecodeBytesHeld(), 0);

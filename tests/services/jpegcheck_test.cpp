@@ -179,9 +179,9 @@ TEST(JpegCheck, CheckFile) {
     const char* name;
     QByteArray bytes;
     bool ok;
-    ac::PictureWholeness verdict;
+    ac::PictureState verdict;
   };
-  using W = ac::PictureWholeness;
+  using W = ac::PictureState;
   const FileCase cases[] = {
       {"good.jpg", baseline(), true, W::Whole},
       {"GOOD.JPG", baseline(), true, W::Whole},
