@@ -143,19 +143,25 @@ bool CheckCartItem(const std::vector<CCartItem*>& pages, int coverType, QString*
     QString reason;
     const PictureState verdict = CheckMetafileFileWhole(path, &reason);
     if (verdict != PictureState::Whole) AC_LOG("metafile not whole : %s (%s)", path, reason);
-    return verdict == PictureState::Whole;
+    return verdict;
   };
-  std::vector<bool> verdicts;
-  CheckFiles(paths, &verdicts, 0, nullptr, &drawnPictures, metafile);
+  // The pool's workers tell nobody (this thread waits for them): every
+  // verdict comes back here, and the customer is told of them all at once.
+  const std::vector<PictureState> verdicts = JudgeFiles(paths, &drawnPictures, metafile);
   // The broken pictures by the name the customer knows them by, in album
   // order of their first page, each with the pages holding it.
   QStringList names;
   QHash<QString, std::vector<bool>> brokenPagesOf;
   for (const Checked& c : checked) {
-    const bool ok = std::size_t(c.file) < verdicts.size() && verdicts[std::size_t(c.file)];
-    // A picture found not whole keeps the reason its load found, if any.
+    const PictureState verdict =
+        std::size_t(c.file) < verdicts.size() ? verdicts[std::size_t(c.file)] : PictureState::Unreadable;
+    const bool ok = verdict == PictureState::Whole;
+    // A picture found not whole keeps the reason its load found, if any; one
+    // too large to check is so, whatever its load found.
     if (ok)
       c.obj->SetState(ac::PictureState::Whole);
+    else if (verdict == PictureState::TooLarge)
+      c.obj->SetState(ac::PictureState::TooLarge);
     else if (c.obj->State() == ac::PictureState::Whole)
       c.obj->SetState(ac::PictureState::Cut);  // loaded, but not whole: labelled broken
     if (ok) continue;

@@ -26,9 +26,10 @@ namespace ac {
 // first page, at most eight lines and then one for the rest with their
 // pages, closed by the words that nothing was sent and the book is kept; or
 // "Invalide Parameter" for a null page. Marks (and clears) the objects'
-// broken flags, so it runs where the pages may be changed (the GUI thread);
-// the files are checked on the worker pool, each once however many pages
-// hold it.
+// broken flags (a picture too large to check is TooLarge), so it runs where
+// the pages may be changed (the GUI thread); the files are checked on the
+// worker pool, each once however many pages hold it, and tell nobody: what
+// they found is all in *text, for the one box the caller shows.
 bool CheckCartItem(const std::vector<CCartItem*>& pages, int coverType, QString* text);
 
 }  // namespace ac

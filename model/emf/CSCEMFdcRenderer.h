@@ -291,8 +291,11 @@ QImage DecodeDib(const SCDib& dib, const std::vector<QRgb>* palette = nullptr,
 // thumbnail's size within the bound a drawing holds it to (cut by
 // DecodedPicture::cut), uncompressed bits holding every row, run-length
 // bits reaching their last row. Decodes nothing else, keeps nothing, tells
-// nothing; reason gets the fault in words for the log. Any thread.
-ac::PictureState CheckDibWhole(const SCDib& dib, QString* reason = nullptr);
+// nothing; reason gets the fault in words for the log. Any thread. A decode
+// still running at deadline (or at the bound a drawing's decode has, if
+// sooner) is refused as too large.
+ac::PictureState CheckDibWhole(const SCDib& dib, QString* reason = nullptr,
+                                   QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
 // Forgets the pictures kept from bitmap records, once the decodes under way
 // have ended (tests).
 void ClearDibCache();

@@ -116,7 +116,7 @@ Playback Play(QPainter* dc, const QByteArray& data, int rasterize, const QRectF&
   if (!dc || !dc->isActive() || data.isEmpty()) return played;
   SCEMFRasterizer rasterizer;
   if (rasterizer.Init(dc, 0, &rect) != 0) return played;
-  if (const qint64 ms = g_playTimeForTesting.load(); ms > 0) rasterizer.SetBudget(SCEMFRasterizer::kMaxRecords, ms);
+  rasterizer.SetBudget(SCEMFRasterizer::kMaxRecords, MetafilePlayMilliseconds());
   played.ok = rasterizer.Play(data, rasterize != 0) == kEMFFinished;
   const CSCEMFdcRenderer& renderer = *rasterizer.Renderer();
   played.outOfTime = rasterizer.OutOfTime();
@@ -167,6 +167,11 @@ int DrawEMF(QPainter* dc, const QString& path, int rasterize, QRect rect, ac::Pi
 QByteArray ReadMetafileFile(const QString& path) { return ReadWhole(path); }
 
 void SetMetafilePlayTimeForTesting(qint64 milliseconds) { g_playTimeForTesting.store(std::max<qint64>(0, milliseconds)); }
+
+qint64 MetafilePlayMilliseconds() {
+  const qint64 ms = g_playTimeForTesting.load();
+  return ms > 0 ? ms : SCEMFRasterizer::kMaxPlayMilliseconds;
+}
 
 QSize EMFNaturalSize(const QByteArray& data) {
   const QRectF frame = SCEMFRasterizer::FramePixels(data);

@@ -38,6 +38,9 @@ int DrawEMFData(QPainter* dc, const QByteArray& data, int rasterize, const QRect
 QByteArray ReadMetafileFile(const QString& path);
 // Tests: the time every playback may take (0: its own, SCEMFRasterizer's).
 void SetMetafilePlayTimeForTesting(qint64 milliseconds);
+// The time every playback may take, which the check of a metafile before an
+// order holds it to as well (model/emf/MetafileCheck.h).
+qint64 MetafilePlayMilliseconds();
 // The metafile's natural size: its frame in pixels of the device it was
 // recorded on; empty when it cannot be read or is too large to rasterize.
 QSize EMFNaturalSize(const QByteArray& data);

@@ -538,7 +538,7 @@ QImage DecodeDib(const SCDib& dib, const std::vector<QRgb>* palette, const QRgb*
   return img;
 }
 
-ac::PictureState CheckDibWhole(const SCDib& dib, QString* reason) {
+ac::PictureState CheckDibWhole(const SCDib& dib, QString* reason, QDeadlineTimer deadline) {
   const auto verdict = [reason](ac::PictureState v, const QString& why) {
     if (reason) *reason = why;
     return v;
@@ -553,7 +553,9 @@ ac::PictureState CheckDibWhole(const SCDib& dib, QString* reason) {
     const ac::DecodedPicture decoded = ac::DecodePictureData(
         QByteArray::fromRawData(reinterpret_cast<const char*>(bits.data()), qsizetype(bits.size())),
         [](QSize) { return QSize(kWholenessCheckSide, kWholenessCheckSide); }, QImage::Format_RGB32,
-        QDeadlineTimer(kMaxDecodeMilliseconds, Qt::CoarseTimer), kMaxRecordDecodeBytes);
+        std::min(deadline, QDeadlineTimer(kMaxDecodeMilliseconds, Qt::CoarseTimer)), kMaxRecordDecodeBytes);
+    if (decoded.image.isNull() && deadline.hasExpired())
+      return verdict(ac::PictureState::TooLarge, QStringLiteral("not decoded within its time"));
     const ac::PictureState wholeness = WholenessOf(decoded, qint64(bits.size()));
     return wholeness == ac::PictureState::Whole ? wholeness : verdict(wholeness, decoded.error);
   }

@@ -6,6 +6,8 @@
 
 #include <uemf.h>
 
+#include <QDeadlineTimer>
+
 #include <vector>
 
 namespace ac {
@@ -82,7 +84,16 @@ PictureState CheckMetafileWhole(const QByteArray& data, QString* reason) {
   std::vector<uint8_t> scratch;
   std::vector<DibPlace> bitmaps;
   uint64_t records = 0;
+  // A playback stops at its time, leaving the rest of the picture undrawn:
+  // a file whose records cannot even be read through within that time is
+  // not drawn whole.
+  const QDeadlineTimer playTime(MetafilePlayMilliseconds());
+  const auto outOfTime = [&] {
+    return verdict(PictureState::TooLarge,
+                   QStringLiteral("not read through within a playback's time (%1 records)").arg(records));
+  };
   for (uint64_t at = 0; at < length;) {
+    if (playTime.hasExpired()) return outOfTime();
     if (records >= SCEMFRasterizer::kMaxRecords)
       return verdict(PictureState::TooLarge, QStringLiteral("more records than a playback plays"));
     ++records;
@@ -104,7 +115,8 @@ PictureState CheckMetafileWhole(const QByteArray& data, QString* reason) {
       dib.recordBits = std::span<const uint8_t>(bits, place.cbBits);
       dib.usage = place.usage;
       QString why;
-      const PictureState w = CheckDibWhole(dib, &why);
+      const PictureState w = CheckDibWhole(dib, &why, playTime);
+      if (playTime.hasExpired()) return outOfTime();
       if (w != PictureState::Whole)
         return verdict(w, where() + QStringLiteral(": its bitmap is %1 (%2)").arg(QLatin1String(PictureStateWord(w)), why));
     }

@@ -22,7 +22,8 @@ namespace ac {
 //   playback draws the picture only so far, the bitmap with its rows missing);
 // - Unreadable also for such a bitmap of a kind the playback does not draw or
 //   that does not decode at all, TooLarge for one it cannot draw within the
-//   decode limits, or more records than a playback plays;
+//   decode limits, more records than a playback plays, or records not read
+//   through within a playback's time (MetafilePlayMilliseconds);
 // - Whole otherwise.
 // Records after the end record are not played and not judged. The first
 // fault found decides; reason gets it in words for the log (the record's

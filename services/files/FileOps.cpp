@@ -4,7 +4,6 @@
 #include "services/core/OsHelpers.h"
 #include "platform/AtomicFile.h"
 #include "platform/Log.h"
-#include "platform/Prompter.h"
 #include "platform/SafePath.h"
 
 #include <QDir>
@@ -295,12 +294,10 @@ bool IsExistFile(const QString& path) {
   return true;
 }
 
-uint64_t GetFileSize64(const QString& path, const QString& displayName) {
+uint64_t GetFileSize64(const QString& path) {
   std::error_code ec;
   const uint64_t size = fs::is_regular_file(toPath(path), ec) ? fs::file_size(toPath(path), ec) : 0;
-  if (!ec && size != 0) return size;
-  if (!displayName.isEmpty()) ac::ShowMessage(LoadFormatString(138, displayName));
-  return 0;
+  return ec ? 0 : size;
 }
 
 void BackupDirectory(const QString& path) {

@@ -38,9 +38,9 @@ bool WildcardMatch(const QString& pattern, const QString& name);
 bool FolderOperation(const QString& source, const QString& destination, int kind, bool retry);
 // True when the first match of the path is a folder or a file of more than 0 bytes.
 bool IsExistFile(const QString& path);
-// The file's size; 0 when missing or empty, and then with a display name
-// message 138 names the file.
-uint64_t GetFileSize64(const QString& path, const QString& displayName = QString());
+// The file's size; 0 when missing, empty or not a plain file. Tells nothing:
+// the caller judges what a size of 0 means to the customer.
+uint64_t GetFileSize64(const QString& path);
 // Sets the folder aside as "<path>.old", pushing an existing "<path>.old" to
 // "<path>.old.old" first (and so on).
 void BackupDirectory(const QString& path);

@@ -18,5 +18,10 @@ namespace ac {
 bool CheckFiles(const QStringList& paths, std::vector<bool>* verdicts = nullptr, unsigned threads = 0,
                 const std::atomic<bool>* stop = nullptr, const std::vector<bool>* drawn = nullptr,
                 const MetafileJudge& metafile = {});
+// The same check giving each file's verdict (JudgePrintedPicture's), in the
+// order of paths. Tells nobody: the caller, which may wait for the pool on
+// the application's thread, tells the customer what the verdicts hold.
+std::vector<PictureState> JudgeFiles(const QStringList& paths, const std::vector<bool>* drawn,
+                                         const MetafileJudge& metafile, unsigned threads = 0);
 
 }  // namespace ac

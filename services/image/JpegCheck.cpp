@@ -5,11 +5,9 @@
 #include "services/image/JpegCodec.h"
 #include "services/image/ImageFormat.h"
 #include "services/image/PictureDecode.h"
-#include "services/core/StringTable.h"
 #include "platform/CodePage.h"
 #include "platform/Format.h"
 #include "platform/Log.h"
-#include "platform/Prompter.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -50,8 +48,6 @@ struct CheckErrorMgr {
 };
 
 constexpr int kMessageBuffer = 200;
-// The photo is too large to be checked within the decode budget.
-constexpr int kMsgTooLargeToCheck = 64100;
 constexpr int kRowBuffers = 255;
 // The largest reduced picture the check hands back.
 constexpr long long kMaxReducedBytes = 64LL * 1024 * 1024;
@@ -261,15 +257,12 @@ bool soundAfterWarnings(const CheckState& s) {
 QString latin(const char* s) { return QString::fromLatin1(s); }
 
 // A picture of another format than JPEG read through at a thumbnail's size:
-// it must hold every row it declares. One too large to be read within the
-// decode budget is told by name.
-bool checkWhole(const QString& path) {
+// it must hold every row it declares.
+ac::PictureState checkWhole(const QString& path) {
   QString reason;
   const ac::PictureState whole = ac::CheckPictureFileWhole(path, &reason);
   AC_LOG("picture check : %d / %s %s", int(whole), QFileInfo(path).fileName(), reason);
-  if (whole == ac::PictureState::TooLarge)
-    ac::ShowMessage(LoadFormatString(kMsgTooLargeToCheck, QFileInfo(path).fileName()));
-  return whole == ac::PictureState::Whole;
+  return whole;
 }
 
 }  // namespace
@@ -416,14 +409,15 @@ namespace {
 // The order file's check; with drawn, that of a clip art or background
 // picture, which must also be a picture the program reads. A metafile is
 // metafile's to judge, when given.
-bool checkFile(const QString& path, bool drawn, const MetafileJudge* metafile = nullptr) {
+ac::PictureState checkFile(const QString& path, bool drawn, const MetafileJudge* metafile = nullptr) {
+  using ac::PictureState;
   if (path.isEmpty()) {
     AC_LOG("Invalide Parameter");
-    return false;
+    return PictureState::Unreadable;
   }
-  if (GetFileSize64(path, QFileInfo(path).fileName()) == 0) {  // shows message 138
-    AC_LOG("FileSize is 0byte");
-    return false;
+  if (GetFileSize64(path) == 0) {
+    AC_LOG("FileSize is 0byte : %s", path);
+    return PictureState::Unreadable;
   }
   const auto head = ac::ReadPhotoFile(path, 64);
   const QUuid format = head ? ac::DetectImageRawFormat(*head) : ImageFormat::Undefined;
@@ -436,26 +430,30 @@ bool checkFile(const QString& path, bool drawn, const MetafileJudge* metafile = 
     bool outOfBounds = false;
     const int result = CheckJpeg(path, &report, 1023, nullptr, 0, &outOfBounds);
     AC_LOG("jpeginfo : %d / %s", result, report);
-    if (outOfBounds) ac::ShowMessage(LoadFormatString(kMsgTooLargeToCheck, QFileInfo(path).fileName()));
-    return result == 1;
+    if (result == 1) return PictureState::Whole;
+    return outOfBounds ? PictureState::TooLarge : PictureState::Cut;
   }
   // A PNG, GIF or BMP picture must hold every row it declares: one cut
   // short would print with its lower part missing.
   if (format == ImageFormat::PNG || format == ImageFormat::GIF || format == ImageFormat::BMP) return checkWhole(path);
   // A metafile's records are read by the judge the caller gives (the page
   // model's reader); without one it passes.
-  if (format == ImageFormat::EMF) return !metafile || !*metafile || (*metafile)(path);
+  if (format == ImageFormat::EMF) return metafile && *metafile ? (*metafile)(path) : PictureState::Whole;
   // Any other file passes as an order file. A drawn picture must read
   // through (one that does not would be left out of the print).
-  return !drawn || checkWhole(path);
+  return drawn ? checkWhole(path) : PictureState::Whole;
 }
 
 }  // namespace
 
-bool CheckFile(const QString& path) { return checkFile(path, false); }
+bool CheckFile(const QString& path) { return checkFile(path, false) == ac::PictureState::Whole; }
 
-bool CheckDrawnPicture(const QString& path) { return checkFile(path, true); }
+bool CheckDrawnPicture(const QString& path) { return checkFile(path, true) == ac::PictureState::Whole; }
 
 bool CheckPrintedPicture(const QString& path, bool drawn, const MetafileJudge& metafile) {
+  return JudgePrintedPicture(path, drawn, metafile) == ac::PictureState::Whole;
+}
+
+ac::PictureState JudgePrintedPicture(const QString& path, bool drawn, const MetafileJudge& metafile) {
   return checkFile(path, drawn, &metafile);
 }

@@ -5,18 +5,21 @@
 // a picture the program reads; a metafile is judged by a judge the caller
 // gives). The check writes a
 // one-line report of the file's properties and verdict, which is logged.
+// It runs on the worker pool while the application's thread waits for it:
+// it tells nobody, its verdict says what it found.
+#include "services/image/PictureDecode.h"
+
 #include <QString>
 
 #include <functional>
 
 class QImage;
 
-// Success flag. An empty or missing file shows message 138 and fails; a
-// ".jpg" file, and a JPEG by its content under any name, must pass
-// CheckJpeg; a PNG, GIF or BMP picture (by its content) must hold every row
-// it declares (a file cut short fails); any other file passes. A photo too
-// large to be checked within the decode budget shows a message naming it
-// and fails.
+// Success flag. An empty or missing file fails; a ".jpg" file, and a JPEG
+// by its content under any name, must pass CheckJpeg; a PNG, GIF or BMP
+// picture (by its content) must hold every row it declares (a file cut
+// short fails); any other file passes. A photo too large to be checked
+// within the decode budget fails (JudgePrintedPicture: TooLarge).
 bool CheckFile(const QString& path);
 
 // The check of a clip art or background picture a page prints: CheckFile's,
@@ -26,12 +29,17 @@ bool CheckFile(const QString& path);
 bool CheckDrawnPicture(const QString& path);
 
 // The judge of a metafile's records, which the page model's metafile reader
-// gives (model/emf/MetafileCheck.h): true when the file is whole.
-using MetafileJudge = std::function<bool(const QString& path)>;
+// gives (model/emf/MetafileCheck.h).
+using MetafileJudge = std::function<ac::PictureState(const QString& path)>;
 // The check of a picture the order prints: CheckDrawnPicture's when drawn
 // (a clip art or background picture), else CheckFile's; a metafile (by its
 // content) is judged by metafile instead of passing, when one is given.
 bool CheckPrintedPicture(const QString& path, bool drawn, const MetafileJudge& metafile);
+// The same check's verdict: Whole when it passes; TooLarge for a picture
+// that cannot be checked within the decode budget; Unreadable for an empty,
+// missing or unreadable file; Cut for one that fails its decode (or the
+// metafile judge's own verdict).
+ac::PictureState JudgePrintedPicture(const QString& path, bool drawn, const MetafileJudge& metafile);
 
 // 1 when the JPEG file is acceptable, else 0. The report line is written
 // either way (at most size - 1 characters):

@@ -444,9 +444,6 @@ bool PngHead(PngRead* s) {
   if (setjmp(png_jmpbuf(s->png))) return false;
   // Only the chunks that make the picture are read; the others are skipped.
   png_set_keep_unknown_chunks(s->png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
-  // The chunks' sums guard the file's bytes; the stream's own sum would be
-  // reckoned over every inflated byte again.
-  png_set_option(s->png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
   png_set_compression_buffer_size(s->png, kPngReadBytes);
   png_read_info(s->png, s->info);
   s->width = png_get_image_width(s->png, s->info);
@@ -538,6 +535,17 @@ bool PngRows(PngRead* s, Reducer<Sum>* reducer, uint8_t* row, uint8_t* colours) 
   return true;
 }
 
+// What follows the last row, read as a reader of the whole picture reads
+// it: the rest of the image data and every chunk up to IEND, each one's CRC
+// checked. A file that ends or breaks there holds every row, yet that reader
+// refuses it: it is cut, whatever size it is read at. False when the file
+// fails there.
+bool PngEnd(PngRead* s) {
+  if (setjmp(png_jmpbuf(s->png))) return false;
+  png_read_end(s->png, nullptr);
+  return true;
+}
+
 template <typename Sum>
 QImage ReducePng(PngRead& s, QSize reduced, QImage::Format want, bool* alpha, QString* error) {
   Reducer<Sum> reducer(QSize(int(s.width), int(s.height)), reduced, s.alpha, want);
@@ -554,6 +562,8 @@ QImage ReducePng(PngRead& s, QSize reduced, QImage::Format want, bool* alpha, QS
     if (s.interlaced ? !s.anyRow : s.rowsCame == 0) return Failed(error, QString::fromUtf8(s.message));
     Failed(error, QString::fromUtf8(s.message));
     reducer.Cut();
+  } else if (!PngEnd(&s)) {
+    Failed(error, QStringLiteral("after its last row: %1").arg(QString::fromUtf8(s.message)));
   }
   if (s.interlaced) {
     reducer.EndPasses();

@@ -61,6 +61,10 @@ qint64 ReducedReadBytes(const ReducedFacts& facts, QSize reduced);
 // A file cut short or broken after some of its rows gives the rows it holds
 // (the rest transparent, or black in Format_RGB32; an interlaced picture
 // coarser where its later passes are missing), its reason still in *error.
+// A PNG is read on past its last row to its IEND chunk, its data's own sum
+// checked, as a reader of the whole picture reads it: one that ends or
+// breaks there is cut too (every row given), so that no size it is read at
+// passes what another refuses.
 // Null with the reason in *error for a file broken before any row, or a
 // decode still running at the deadline or when the program's end stops its
 // worker (DecodeOverdue in DecodeLimits.h).

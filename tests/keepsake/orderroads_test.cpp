@@ -39,7 +39,10 @@
 #include "tests/support/EmfBuilder.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/HostilePictures.h"
+#include "tests/support/JpegFixtures.h"
+#include "services/image/DecodeLimits.h"
 #include "ui/dialogs/LoginDlg.h"
+#include "ui/dialogs/WidgetPrompter.h"
 #include "ui/skin/SkinButton.h"
 #include "tests/support/SessionSetUp.h"
 
@@ -48,6 +51,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
@@ -59,9 +63,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
+#include <thread>
 
 using ac::standin::Canned;
 using ac::standin::RecordedRequest;
@@ -326,6 +336,33 @@ protected:
           if (o.get() == obj) return ac::OrderRoad::PageLabel(page.get(), ordinal);
     }
     return {};
+  }
+  // The n-th spread (from 1), shown in the editor as the customer chose it.
+  CCartItem* ShowSpread(int n) {
+    CCartItem* spread = nullptr;
+    int spreads = 0;
+    for (const auto& page : Editor().Pages())
+      if (page->m_PageType == PAGETYPE_SPREAD && ++spreads == n) spread = page.get();
+    if (spread && Editor().EditCartItem() != spread) EXPECT_EQ(Editor().OnUserSelectPage(spread), 0);
+    return spread;
+  }
+  // An order refused by its check: nothing of the book reached the service;
+  // the refusal (text 442), empty when none was shown.
+  QString OrderRefusedBeforeSending() {
+    m_service.ClearRequests();
+    m_prompter.Clear();
+    Order();
+    EXPECT_EQ(Editor().MakeBookDone(), 0);
+    EXPECT_TRUE(Requests(kUpload).empty()) << "nothing of the book reached the service";
+    EXPECT_TRUE(Requests(kRegistration).empty());
+    return Refusal();
+  }
+  // The order check's refusal (text 442) among the texts shown; empty: none.
+  QString Refusal() const {
+    QString refusal;
+    for (const auto& m : m_prompter.Messages())
+      if (m.text.contains(QStringLiteral("イメージの情報が壊れている"))) refusal = m.text;
+    return refusal;
   }
   std::string Shown() const {
     std::string shown;
@@ -1064,12 +1101,8 @@ TEST_F(OrderRoads, BrokenStampsAndMetafilePhotosStopTheOrderBeforeAnythingIsSent
   const QByteArray stampBytes =
       ac::test::ReadFile(ac::test::FixturePath(QStringLiteral("service/photobook/xml/Image/animal01.emf")));
   ASSERT_TRUE(ac::test::WriteFile(stampPath, stampBytes));
-  CCartItem* second = nullptr;
-  int spreads = 0;
-  for (const auto& page : Editor().Pages())
-    if (page->m_PageType == PAGETYPE_SPREAD && ++spreads == 2) second = page.get();
+  CCartItem* second = ShowSpread(2);
   ASSERT_NE(second, nullptr);
-  if (Editor().EditCartItem() != second) ASSERT_EQ(Editor().OnUserSelectPage(second), 0);
   ASSERT_EQ(Editor().EditCartItem(), second);
   ST_XML_FILE cat;
   cat.strName = QStringLiteral("animal01.emf");
@@ -1087,16 +1120,8 @@ TEST_F(OrderRoads, BrokenStampsAndMetafilePhotosStopTheOrderBeforeAnythingIsSent
   const QByteArray jpegWhole = ac::test::ReadFile(jpeg->m_strPath);
   ASSERT_TRUE(ac::test::WriteFile(jpeg->m_strPath, jpegWhole.left(jpegWhole.size() / 2)));
   const size_t pages = Editor().Pages().size();
-  m_service.ClearRequests();
-  m_prompter.Clear();
-  Order();
-  EXPECT_EQ(Editor().MakeBookDone(), 0);
-  EXPECT_TRUE(Requests(kUpload).empty()) << "nothing of the book reached the service";
-  EXPECT_TRUE(Requests(kRegistration).empty());
+  const QString refusal = OrderRefusedBeforeSending();
   const QString workCopy = QFileInfo(jpeg->m_strPath).fileName();
-  QString refusal;
-  for (const auto& m : m_prompter.Messages())
-    if (m.text.contains(QStringLiteral("イメージの情報が壊れている"))) refusal = m.text;
   ASSERT_FALSE(refusal.isEmpty()) << Shown();
   for (const auto& [name, obj] : {std::pair{QStringLiteral("animal01.emf"), stamp},
                                   std::pair{QStringLiteral("IMG3.emf"), static_cast<const CImageObj*>(metafile)},
@@ -1120,4 +1145,121 @@ TEST_F(OrderRoads, BrokenStampsAndMetafilePhotosStopTheOrderBeforeAnythingIsSent
   EXPECT_EQ(Requests(kRegistration).size(), 1u);
   EXPECT_EQ(metafile->State(), ac::PictureState::Whole);
   EXPECT_EQ(stamp->State(), ac::PictureState::Whole);
+}
+
+// A stamp and a clip art metafile placed whole, then damaged where the
+// check's reduced read did not look: the stamp's file and the metafile's
+// picture record each lose their IEND chunk (every row still there). The
+// print reads them whole and would refuse them half-way through the order;
+// the check refuses them first, named, and nothing reaches the service.
+TEST_F(OrderRoads, PicturesWithoutTheirEndStopTheOrderBeforeAnythingIsSent) {
+  ASSERT_NO_FATAL_FAILURE(MakeBook());
+  QDir().mkpath(GetDataPath(4));
+  const QByteArray png = ac::test::FlatPng(400, 300, QColor(200, 40, 90));
+  const QByteArray emf = ac::test::EmfBuilder(400, 300).stretchPictureFile(0, 0, 400, 300, 400, 300, 5, png).done();
+  const QString stampPath = GetDataPath(4) + QStringLiteral("/heart01.png");
+  const QString metafilePath = GetDataPath(4) + QStringLiteral("/ribbon01.emf");
+  ASSERT_TRUE(ac::test::WriteFile(stampPath, png));
+  ASSERT_TRUE(ac::test::WriteFile(metafilePath, emf));
+  CCartItem* second = ShowSpread(2);
+  ASSERT_NE(second, nullptr);
+  for (const QString& name : {QStringLiteral("heart01.png"), QStringLiteral("ribbon01.emf")}) {
+    ST_XML_FILE file;
+    file.strName = name;
+    file.dwType = 1;
+    ASSERT_EQ(m_view->Session().OnUserAddClipArtImage(0u, &file, 1), 1) << name.toStdString();
+  }
+  ASSERT_EQ(second->m_ClipArtList.size(), 2u);
+  QApplication::processEvents();
+  ASSERT_NO_FATAL_FAILURE(Save(QStringLiteral("Roads.wqk")));
+
+  const QByteArray noEnd = png.left(png.size() - 12);
+  ASSERT_TRUE(ac::test::WriteFile(stampPath, noEnd));
+  ASSERT_TRUE(ac::test::WriteFile(
+      metafilePath, ac::test::EmfBuilder(400, 300).stretchPictureFile(0, 0, 400, 300, 400, 300, 5, noEnd).done()));
+  const QString refusal = OrderRefusedBeforeSending();
+  ASSERT_FALSE(refusal.isEmpty()) << Shown();
+  for (const auto& clip : second->m_ClipArtList) {
+    const auto* obj = static_cast<const CImageObj*>(clip.get());
+    const QString line = QStringLiteral("「%1」　%2 %3")
+                             .arg(QFileInfo(obj->m_strPath).fileName(), ac::LoadStringResource(445), PageOf(obj));
+    EXPECT_TRUE(refusal.contains(line)) << line.toStdString() << "\n" << refusal.toStdString();
+    EXPECT_NE(obj->State(), ac::PictureState::Whole);
+  }
+  EXPECT_EQ(Shown().find("Error301"), std::string::npos) << Shown();
+}
+
+// The order's check judges the files on the worker pool while the
+// application's thread waits for it. With the program's own message boxes,
+// photos whose work copies are too large to check and an empty work copy
+// among whole ones are told by nobody on the pool (a box asked for there
+// would wait for the thread that waits for the pool): the check returns,
+// and one box names each of them by the customer's own file, with its pages.
+TEST_F(OrderRoads, TheChecksWorkersShowNothingAndOneBoxNamesEveryBrokenPhoto) {
+  ASSERT_NO_FATAL_FAILURE(MakeBook());
+  std::vector<CImageObj*> photos;
+  for (const auto& page : Editor().Pages())
+    for (const auto& photo : page->m_ImageObjList)
+      if (!photo->m_strPath.isEmpty()) photos.push_back(photo.get());
+  ASSERT_GE(photos.size(), 6u);
+  // Two work copies whose decode needs more than the budget holds, one empty.
+  const QByteArray large = ac::test::MakeJpeg(ac::test::JpegShape{.width = 1024, .height = 1024, .progressive = true});
+  const std::vector<CImageObj*> broken{photos[1], photos[3], photos[4]};
+  ASSERT_TRUE(ac::test::WriteFile(photos[1]->m_strPath, large));
+  ASSERT_TRUE(ac::test::WriteFile(photos[3]->m_strPath, large));
+  ASSERT_TRUE(ac::test::WriteFile(photos[4]->m_strPath, QByteArray()));
+  m_service.ClearRequests();
+
+  // Every box of the program's prompter, as the customer meets it: read, then OK.
+  ac::WidgetPrompter boxes(m_frame.get());
+  ac::SetPrompter(&boxes);
+  QStringList seen;
+  QTimer answer;
+  answer.setInterval(50);
+  QObject::connect(&answer, &QTimer::timeout, [&seen] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible() || box->buttons().isEmpty()) return;
+    seen << box->text();
+    QAbstractButton* ok = box->buttons().front();
+    QTest::mouseClick(ok, Qt::LeftButton, Qt::NoModifier, ok->rect().center());
+  });
+  answer.start();
+  // A check that never returns ends the program with a word, not at the run's time limit.
+  std::mutex mutex;
+  std::condition_variable returned;
+  bool done = false;
+  std::thread watchdog([&] {
+    std::unique_lock lock(mutex);
+    if (!returned.wait_for(lock, std::chrono::seconds(120), [&] { return done; })) {
+      std::fprintf(stderr, "the order's check never returned\n");
+      std::_Exit(3);
+    }
+  });
+  ac::SetDecodeBudgetForTesting(1 << 20);
+  const bool composed =
+      m_view->Session().Road().Compose(m_dir.File(QStringLiteral("composed")), ac::OrderRoadContext());
+  ac::SetDecodeBudgetForTesting(0);
+  {
+    std::lock_guard lock(mutex);
+    done = true;
+  }
+  returned.notify_all();
+  watchdog.join();
+  answer.stop();
+  ac::SetPrompter(&m_prompter);
+
+  EXPECT_FALSE(composed);
+  EXPECT_TRUE(Requests(kUpload).empty());
+  ASSERT_EQ(seen.size(), 1) << seen.join(QStringLiteral("\n----\n")).toStdString();
+  const QString& box = seen.front();
+  for (const CImageObj* photo : broken) {
+    const QString line = QStringLiteral("「%1」　%2 %3")
+                             .arg(QFileInfo(photo->m_strFilePath).fileName(), ac::LoadStringResource(445), PageOf(photo));
+    EXPECT_TRUE(box.contains(line)) << line.toStdString() << "\n" << box.toStdString();
+    EXPECT_FALSE(box.contains(QFileInfo(photo->m_strPath).fileName())) << "the work copy's name is ours";
+  }
+  EXPECT_EQ(photos[1]->State(), ac::PictureState::TooLarge);
+  EXPECT_EQ(photos[3]->State(), ac::PictureState::TooLarge);
+  EXPECT_NE(photos[4]->State(), ac::PictureState::Whole);
+  EXPECT_EQ(photos[0]->State(), ac::PictureState::Whole);
 }

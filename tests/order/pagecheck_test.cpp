@@ -1,7 +1,10 @@
 // The photo check before an order: broken photos marked, and the pages
 // holding them listed as the user reads them (ranges of spreads, covers by
 // name), for each cover type's set of printed pages.
+#include "model/emf/CSCEMFdcRenderer.h"
+#include "model/emf/DrawEMF.h"
 #include "model/page/CartItem.h"
+#include "model/render/PageDraw.h"
 #include "order/PageCheck.h"
 #include "tests/support/EmfBuilder.h"
 #include "tests/support/HostilePictures.h"
@@ -14,8 +17,13 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
+
+#include <functional>
+#include <mutex>
 
 namespace {
 
@@ -283,6 +291,163 @@ TEST_F(PageCheck, NamesEachBrokenPictureWithItsPages) {
                             kNothingSent))
       << text.toStdString();
   EXPECT_FALSE(text.contains(QStringLiteral("photo8"))) << text.toStdString();
+}
+
+// What the print's drawing found not whole on its way (the page model hands
+// every such picture to the listener the editor installs).
+class ReportsSeen : public ac::IPictureStateListener {
+public:
+  ReportsSeen() { ac::SetPictureStateListener(this); }
+  ~ReportsSeen() override { ac::SetPictureStateListener(nullptr); }
+  void OnPictureStates(const std::vector<ac::PictureReport>& reports) override {
+    std::lock_guard lock(m_mutex);
+    m_count += reports.size();
+  }
+  std::size_t Count() {
+    std::lock_guard lock(m_mutex);
+    return m_count;
+  }
+
+private:
+  std::mutex m_mutex;
+  std::size_t m_count = 0;
+};
+
+// The bytes of a PNG file's chunk of that type (its length field first), or -1.
+qsizetype ChunkAt(const QByteArray& png, const char* type) {
+  const qsizetype at = png.indexOf(QByteArray(type, 4), 8);
+  return at < 4 ? -1 : at - 4;
+}
+
+// One picture as each kind of printed picture holds it, damaged in each way
+// a file comes damaged, read by the order's check and by the print's
+// drawing of its page: whatever the check passes the print draws whole,
+// and whatever the print cannot draw whole the check refuses (so the order
+// sends nothing: the check runs before the first file goes up). A small
+// stamp is drawn larger than its file (its picture read whole), a large
+// clip art smaller (read reduced as it decodes), a metafile's picture
+// record as the playback reads it.
+TEST_F(PageCheck, WhatTheCheckPassesThePrintDrawsWhole) {
+  using Form = std::function<QByteArray(const QByteArray& png)>;
+  struct Damage {
+    const char* name;
+    Form form;  // null: a metafile too slow to play (made by the case itself)
+  };
+  const Damage damages[] = {
+      {"whole", [](const QByteArray& png) { return png; }},
+      {"IEND gone", [](const QByteArray& png) { return png.left(png.size() - 12); }},
+      {"IEND cut in its CRC", [](const QByteArray& png) { return png.left(png.size() - 8); }},
+      {"wrong CRC",
+       [](const QByteArray& png) {
+         QByteArray out = png;
+         const qsizetype idat = ChunkAt(out, "IDAT");
+         const qsizetype crc = idat + 8 + qsizetype(qFromBigEndian<quint32>(out.constData() + idat));
+         out[crc + 3] = char(out[crc + 3] ^ 0x5A);
+         return out;
+       }},
+      {"the data's own sum wrong, every CRC right",
+       [](const QByteArray& png) {
+         QByteArray out = png;
+         const qsizetype idat = ChunkAt(out, "IDAT");
+         const qsizetype length = qsizetype(qFromBigEndian<quint32>(out.constData() + idat));
+         out[idat + 8 + length - 1] = char(out[idat + 8 + length - 1] ^ 0x55);
+         const QByteArray typed = out.mid(idat + 4, 4 + length);
+         qToBigEndian<quint32>(ac::test::Crc32(typed), out.data() + idat + 8 + length);
+         return out;
+       }},
+      {"cut at half", [](const QByteArray& png) { return png.left(png.size() / 2); }},
+      {"a chunk's length lying past the file's end",
+       [](const QByteArray& png) {
+         QByteArray out = png;
+         const qsizetype idat = ChunkAt(out, "IDAT");
+         qToBigEndian<quint32>(qFromBigEndian<quint32>(out.constData() + idat) + 100000, out.data() + idat);
+         return out;
+       }},
+      {"too slow to play", nullptr},
+  };
+  // Data short with whole chunks: the rows stop at half, every chunk and
+  // its CRC as they should be.
+  const auto shortData = [](int w, int h) { return ac::test::FlatPng(w, h, QColor(200, 40, 90), false, false, h / 2); };
+
+  enum Kind { kPhoto, kStamp, kClipArt, kBackground, kRecord };
+  struct KindCase {
+    const char* name;
+    Kind kind;
+  } kinds[] = {{"photo", kPhoto}, {"stamp", kStamp}, {"clip art", kClipArt}, {"background", kBackground},
+               {"metafile record", kRecord}};
+
+  constexpr int kPageW = 2000, kPageH = 1000;
+  const RECT large{100, 100, 900, 700};  // 800 x 600: a 400 x 300 picture is read whole
+  const RECT small{1000, 100, 1400, 400};  // 400 x 300: a 1600 x 1200 picture is read reduced
+  int file = 0;
+  for (const KindCase& k : kinds) {
+    for (const Damage& d : damages) {
+      if (!d.form && k.kind != kRecord) continue;  // only a playback has a time
+      for (const bool shortRows : {false, true}) {
+        if (shortRows && (!d.form || std::string(d.name) != "whole")) continue;
+        SCOPED_TRACE(std::string(k.name) + ": " + (shortRows ? "data short with whole chunks" : d.name));
+        ClearDibCache();
+        const bool large4x3 = k.kind == kClipArt;
+        const int w = large4x3 ? 1600 : 400, h = large4x3 ? 1200 : 300;
+        const QByteArray png = shortRows ? shortData(w, h) : d.form ? d.form(ac::test::FlatPng(w, h, QColor(200, 40, 90))) : QByteArray();
+        QByteArray bytes = png;
+        if (k.kind == kRecord) {
+          if (d.form) {
+            bytes = ac::test::EmfBuilder(400, 300).stretchPictureFile(0, 0, 400, 300, w, h, 5, png).done();
+          } else {
+            // Records of large pictures, each of its own: reading them
+            // through takes far longer than the playback may.
+            ac::test::EmfBuilder emf(400, 300);
+            for (int i = 0; i < 16; ++i)
+              emf.stretchPictureFile(0, 0, 400, 300, 8000, 8000, 5,
+                                     ac::test::FlatPng(8000, 8000, QColor(i * 15, 100, 255 - i * 15)));
+            bytes = emf.done();
+          }
+        }
+        const QString path =
+            Write(QStringLiteral("p%1.%2").arg(++file).arg(k.kind == kRecord ? QStringLiteral("emf") : QStringLiteral("png")),
+                  bytes);
+        SetMetafilePlayTimeForTesting(d.form ? 0 : 100);
+
+        CPageEditorData editor;
+        CCartItem page(&editor);
+        page.m_PageType = PAGETYPE_SPREAD;
+        page.SetBgColor(true, RGBRef(255, 255, 255));
+        page.SetBgColor(false, RGBRef(255, 255, 255));
+        CImageObj* obj = nullptr;
+        if (k.kind == kBackground) {
+          obj = &page.m_LeftBg;
+          obj->m_dwImageType = IMAGETYPE_BG_LEFT;
+        } else {
+          auto made = std::make_unique<CImageObj>();
+          made->m_dwImageType = k.kind == kPhoto ? IMAGETYPE_PHOTO : IMAGETYPE_CLIPART;
+          made->m_rtLayout = made->m_rtImage = k.kind == kClipArt ? small : large;
+          obj = static_cast<CImageObj*>(page.AddObject(std::move(made)));
+          ASSERT_TRUE(obj);
+        }
+        obj->SetImageInfo(path);  // as the album's load reads it
+        obj->m_strPath = path;
+
+        ReportsSeen reports;
+        QImage print(kPageW, kPageH, QImage::Format_ARGB32_Premultiplied);
+        print.fill(Qt::white);
+        QPainter painter(&print);
+        const int drawn = DrawFrame(&editor, &page, &painter, kPageW, kPageH, 1, DRAW_COMPOSITION, nullptr);
+        painter.end();
+        const bool printedWhole = drawn == 1 && reports.Count() == 0;
+        QString text;
+        const bool checked = ac::CheckCartItem({&page}, 0, &text);
+        const bool whole = d.form && !shortRows && std::string(d.name) == "whole";
+        EXPECT_EQ(printedWhole, whole) << "the print's verdict";
+        EXPECT_EQ(checked, printedWhole) << "the check passes only what the print draws whole";
+        if (!checked)
+          EXPECT_TRUE(text.contains(Named(QFileInfo(path).fileName(), QStringLiteral("ページ番号： 1~2"))))
+              << text.toStdString();
+        SetMetafilePlayTimeForTesting(0);
+      }
+    }
+  }
+  ClearDibCache();
 }
 
 }  // namespace

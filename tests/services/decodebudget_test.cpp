@@ -123,7 +123,7 @@ TEST(DecodeBudget, TheOrderCheckRefusesWhatTheBudgetCannotHold) {
   struct Case {
     const char* name;
     QByteArray bytes;
-    bool outOfBounds;  // refused unchecked, with the message naming the photo
+    bool outOfBounds;  // refused unchecked: too large, told to nobody here
     int result;
   };
   // A few hundred bytes of a progressive CMYK file declaring 4000 x 4000:
@@ -147,12 +147,12 @@ TEST(DecodeBudget, TheOrderCheckRefusesWhatTheBudgetCannotHold) {
     EXPECT_EQ(result, c.result) << report.toStdString();
     EXPECT_EQ(report.contains(QStringLiteral("too large to check")), c.outOfBounds) << report.toStdString();
     EXPECT_EQ(CheckFile(path), c.result == 1);
-    if (c.outOfBounds) {
-      ASSERT_EQ(prompter.Messages().size(), 1u);
-      EXPECT_EQ(prompter.Messages()[0].text, LoadFormatString(64100, QStringLiteral("photo.jpg")));
-    } else {
-      EXPECT_TRUE(prompter.Messages().empty());
-    }
+    const ac::PictureState verdict = JudgePrintedPicture(path, false, {});
+    EXPECT_EQ(verdict, c.outOfBounds ? ac::PictureState::TooLarge
+                       : c.result == 1 ? ac::PictureState::Whole
+                                       : ac::PictureState::Cut);
+    // The check runs on workers the application's thread waits for: it shows nothing.
+    EXPECT_TRUE(prompter.Messages().empty());
     EXPECT_EQ(ac::DecodeBytesHeld(), 0);
   }
   // A file cut short (still worth decoding) is checked within the whole

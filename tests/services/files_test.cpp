@@ -88,18 +88,18 @@ TEST(IsExistFile, FoldersFilesAndPatterns) {
   for (const auto& c : cases) EXPECT_EQ(IsExistFile(c.path), c.expect) << c.path.toStdString();
 }
 
-TEST(FileSize, EmptyFileNamesItself) {
+// An empty or missing file has no size, and the files' layer tells nobody:
+// it may run on a worker while the application's thread waits for it.
+TEST(FileSize, EmptyOrMissingIsZeroAndToldToNobody) {
   TempFolder t;
   ac::test::ScopedPrompts prompts;
   ASSERT_TRUE(WriteFile(t.File("a.jpg"), "12345"));
   ASSERT_TRUE(WriteFile(t.File("e.jpg"), ""));
-  EXPECT_EQ(GetFileSize64(t.File("a.jpg"), "a.jpg"), 5u);
+  EXPECT_EQ(GetFileSize64(t.File("a.jpg")), 5u);
   EXPECT_EQ(GetFileSize64(t.File("none.jpg")), 0u);
+  EXPECT_EQ(GetFileSize64(t.File("e.jpg")), 0u);
+  EXPECT_EQ(GetFileSize64(t.Path()), 0u);
   EXPECT_EQ(prompts.Count(), 0u);
-  EXPECT_EQ(GetFileSize64(t.File("e.jpg"), "写真.jpg"), 0u);
-  EXPECT_EQ(prompts.Count(), 1u);
-  EXPECT_TRUE(prompts.Last().contains("[ImageSize0KB]"));
-  EXPECT_TRUE(prompts.Last().endsWith("Error File Name : 写真.jpg"));
 }
 
 TEST(BackupDirectory, PushesEarlierBackupsDown) {

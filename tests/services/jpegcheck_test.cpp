@@ -179,34 +179,30 @@ TEST(JpegCheck, CheckFile) {
     const char* name;
     QByteArray bytes;
     bool ok;
-    bool message138;
+    ac::PictureState verdict;
   };
+  using W = ac::PictureState;
   const FileCase cases[] = {
-      {"good.jpg", baseline(), true, false},
-      {"GOOD.JPG", baseline(), true, false},
-      {"cut.jpg", baseline().left(200), false, false},
-      {"picture.png", pngBytes(), true, false},  // not decoded
-      {"picture.jpg", pngBytes(), false, false},
-      {"empty.jpg", QByteArray(), false, true},
-      {"notes.txt", QByteArray("text"), true, false},
+      {"good.jpg", baseline(), true, W::Whole},
+      {"GOOD.JPG", baseline(), true, W::Whole},
+      {"cut.jpg", baseline().left(200), false, W::Cut},
+      {"picture.png", pngBytes(), true, W::Whole},
+      {"picture.jpg", pngBytes(), false, W::Cut},
+      {"empty.jpg", QByteArray(), false, W::Unreadable},
+      {"notes.txt", QByteArray("text"), true, W::Whole},
   };
   for (const FileCase& c : cases) {
     SCOPED_TRACE(c.name);
-    prompter.Clear();
     const QString path = tmp.File(QString::fromLatin1(c.name));
     ASSERT_TRUE(WriteFile(path, c.bytes));
     EXPECT_EQ(CheckFile(path), c.ok);
-    const auto shown = prompter.Messages();
-    ASSERT_EQ(shown.size(), c.message138 ? 1u : 0u);
-    if (c.message138) {
-      EXPECT_TRUE(shown[0].text.startsWith(QStringLiteral("Error38")));
-      EXPECT_TRUE(shown[0].text.endsWith(QStringLiteral("Error File Name : empty.jpg")));
-    }
+    EXPECT_EQ(JudgePrintedPicture(path, false, {}), c.verdict);
   }
-  prompter.Clear();
   EXPECT_FALSE(CheckFile(QString()));
   EXPECT_FALSE(CheckFile(tmp.File(QStringLiteral("missing.jpg"))));
-  EXPECT_EQ(prompter.Messages().size(), 1u);
+  // The check runs on workers the application's thread waits for: an empty
+  // or missing file is its verdict, told by the editor, never a box here.
+  EXPECT_TRUE(prompter.Messages().empty());
   ac::SetPrompter(nullptr);
 }
 
