@@ -1,0 +1,114 @@
+#include "editor/PictureStates.h"
+
+#include "editor/EditorState.h"
+#include "editor/PagePrefetch.h"
+#include "services/core/AppThread.h"
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+namespace ac {
+
+namespace {
+
+std::mutex g_mutex;
+std::vector<EditorState*> g_editors;  // the open albums (their editors)
+
+std::vector<EditorState*> Editors() {
+  std::lock_guard lock(g_mutex);
+  return g_editors;
+}
+
+bool Kept(EditorState* editor) {
+  std::lock_guard lock(g_mutex);
+  return std::find(g_editors.begin(), g_editors.end(), editor) != g_editors.end();
+}
+
+// Each picture of a page: its photos, clip art and backgrounds.
+template <typename Visit>
+void ForEachPicture(CCartItem& page, Visit&& visit) {
+  for (const auto& obj : page.m_ImageObjList) visit(*obj);
+  for (const auto& obj : page.m_ClipArtList) visit(*obj);
+  visit(page.m_LeftBg);
+  visit(page.m_RightBg);
+}
+
+// A file's verdict, found by a road that read it as it is now: what the
+// file is, not a circumstance of one drawing (a playback out of its time).
+bool VerdictOfTheFile(PictureState state) { return state != PictureState::Whole && state != PictureState::OutOfTime; }
+
+class Keeper final : public IPictureStateListener, public IPictureStateChanges {
+public:
+  void OnPictureStates(const std::vector<PictureReport>& reports) override {
+    std::vector<PictureReport> found;
+    for (const PictureReport& r : reports)
+      if (VerdictOfTheFile(r.state) && !r.path.isEmpty()) found.push_back(r);
+    if (found.empty()) return;
+    PostToAppThread([found] {
+      for (EditorState* editor : Editors()) Set(*editor, found);
+    });
+  }
+
+  void OnPictureStateChanged(const CImageObj& obj, PictureState /*was*/) override {
+    // Compared by address alone until it is found in an open album: the
+    // object may be a copy that a drawing has let go of since.
+    const CImageObj* changed = &obj;
+    PostToAppThread([changed] {
+      for (EditorState* editor : Editors()) Redraw(*editor, changed);
+    });
+  }
+
+private:
+  static void Set(EditorState& editor, const std::vector<PictureReport>& found) {
+    if (!Kept(&editor)) return;
+    bool shownChanged = false;
+    for (const auto& page : editor.Pages()) {
+      if (!page) continue;
+      ForEachPicture(*page, [&](CImageObj& obj) {
+        for (const PictureReport& r : found) {
+          if (obj.m_strPath != r.path || !obj.SetState(r.state)) continue;
+          // The picture in memory was read from the file as it was: it is
+          // let go, and read again where its page is shown.
+          obj.ReleaseDisplayBitmaps();
+          shownChanged |= page.get() == editor.EditCartItem();
+        }
+      });
+    }
+    if (CCartItem* shown = editor.EditCartItem(); shownChanged && shown) LoadPagePictures(*shown, editor.Document());
+  }
+
+  static void Redraw(EditorState& editor, const CImageObj* changed) {
+    if (!Kept(&editor)) return;
+    for (const auto& page : editor.Pages()) {
+      if (!page) continue;
+      bool holds = false;
+      ForEachPicture(*page, [&](const CImageObj& obj) { holds |= &obj == changed; });
+      if (!holds) continue;
+      editor.Document().NotifyPageEdited(page.get());
+      if (page.get() == editor.EditCartItem()) editor.Host()->Invalidate();
+      return;
+    }
+  }
+};
+
+Keeper& TheKeeper() {
+  static Keeper keeper;
+  return keeper;
+}
+
+}  // namespace
+
+void KeepPictureStates(EditorState* editor) {
+  SetPictureStateKeeper(&TheKeeper());
+  SetPictureStateChanges(&TheKeeper());
+  std::lock_guard lock(g_mutex);
+  g_editors.push_back(editor);
+}
+
+void LeavePictureStates(EditorState* editor) {
+  std::lock_guard lock(g_mutex);
+  g_editors.erase(std::remove(g_editors.begin(), g_editors.end(), editor), g_editors.end());
+}
+
+}  // namespace ac
