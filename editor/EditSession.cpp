@@ -29,7 +29,10 @@ EditSession::EditSession(IEditorCanvas& canvas, IMouseHost& mouseHost, IOrderRoa
       m_Autosave(m_Editor, GetDataPath(2)),
       m_Road(m_Editor, orderHost, m_Login) {
   m_Editor.Document().AddListener(this);
-  KeepPictureStates(&m_Editor);  // the states of its pictures, as any road finds their files
+  // the states of its pictures, as any road finds their files
+  KeepPictureStates(&m_Editor, [this](CCartItem* page) {
+    if (!ThumbPending(page)) OnPageEdited(page);
+  });
   // Finished thumbnails come to the GUI thread by a queued call; the worker
   // that finished them never waits for it.
   m_pThumbnailer = std::make_unique<PageThumbnailer>(

@@ -12,17 +12,26 @@ namespace ac {
 
 namespace {
 
+struct KeptAlbum {
+  EditorState* editor;
+  std::function<void(CCartItem*)> redraw;
+};
 std::mutex g_mutex;
-std::vector<EditorState*> g_editors;  // the open albums (their editors)
+std::vector<KeptAlbum> g_albums;  // the open albums (their editors)
 
 std::vector<EditorState*> Editors() {
   std::lock_guard lock(g_mutex);
-  return g_editors;
+  std::vector<EditorState*> editors;
+  for (const KeptAlbum& a : g_albums) editors.push_back(a.editor);
+  return editors;
 }
 
-bool Kept(EditorState* editor) {
+// The album's strip redraw; empty when the editor has left.
+std::function<void(CCartItem*)> Kept(EditorState* editor) {
   std::lock_guard lock(g_mutex);
-  return std::find(g_editors.begin(), g_editors.end(), editor) != g_editors.end();
+  for (const KeptAlbum& a : g_albums)
+    if (a.editor == editor) return a.redraw;
+  return {};
 }
 
 // Each picture of a page: its photos, clip art and backgrounds.
@@ -79,13 +88,14 @@ private:
   }
 
   static void Redraw(EditorState& editor, const CImageObj* changed) {
-    if (!Kept(&editor)) return;
+    const auto redraw = Kept(&editor);
+    if (!redraw) return;
     for (const auto& page : editor.Pages()) {
       if (!page) continue;
       bool holds = false;
       ForEachPicture(*page, [&](const CImageObj& obj) { holds |= &obj == changed; });
       if (!holds) continue;
-      editor.Document().NotifyPageEdited(page.get());
+      redraw(page.get());
       if (page.get() == editor.EditCartItem()) editor.Host()->Invalidate();
       return;
     }
@@ -99,16 +109,17 @@ Keeper& TheKeeper() {
 
 }  // namespace
 
-void KeepPictureStates(EditorState* editor) {
+void KeepPictureStates(EditorState* editor, std::function<void(CCartItem*)> redraw) {
   SetPictureStateKeeper(&TheKeeper());
   SetPictureStateChanges(&TheKeeper());
   std::lock_guard lock(g_mutex);
-  g_editors.push_back(editor);
+  g_albums.push_back({editor, std::move(redraw)});
 }
 
 void LeavePictureStates(EditorState* editor) {
   std::lock_guard lock(g_mutex);
-  g_editors.erase(std::remove(g_editors.begin(), g_editors.end(), editor), g_editors.end());
+  g_albums.erase(std::remove_if(g_albums.begin(), g_albums.end(), [editor](const KeptAlbum& a) { return a.editor == editor; }),
+                 g_albums.end());
 }
 
 }  // namespace ac

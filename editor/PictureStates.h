@@ -10,13 +10,19 @@
 #include "model/emf/PictureState.h"
 #include "model/page/ImageObj.h"
 
+#include <functional>
+
+class CCartItem;
+
 namespace ac {
 
 class EditorState;
 
 // Installs the keeper of the process and makes editor one of the open
-// albums it keeps; the editor leaves with LeavePictureStates.
-void KeepPictureStates(EditorState* editor);
+// albums it keeps; redraw has the strip draw a page again (not asked while
+// that page's picture is being drawn: that drawing reads its files as they
+// are). The editor leaves with LeavePictureStates.
+void KeepPictureStates(EditorState* editor, std::function<void(CCartItem*)> redraw);
 void LeavePictureStates(EditorState* editor);
 
 }  // namespace ac
