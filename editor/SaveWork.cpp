@@ -341,9 +341,10 @@ int SaveUserData(EditorState& editor, const QString& work, WorkLocation& remembe
   FolderOperation(AutosaveXmlPath(work), QString(), FO_DELETE_KIND, false);
   for (const auto& page : editor.Pages()) page->ReplaceObjPath(work);
   if (hadArchive && !QFile::remove(backup)) AC_LOG("backup not removed : %s", backup);
-  ShowMessage(LoadFormatString(kSavedReport, QDir::toNativeSeparators(archive)), MB_OK | MB_ICONINFORMATION | MB_TOPMOST);
+  // Saved from here: an end while the report stands leaves nothing to offer.
   editor.SetModifyFlag(0);
   AC_LOG("Save [%s]", name);
+  ShowMessage(LoadFormatString(kSavedReport, QDir::toNativeSeparators(archive)), MB_OK | MB_ICONINFORMATION | MB_TOPMOST);
   RefreshDesktop(folder);
   editor.Host()->Invalidate();
   return 1;
