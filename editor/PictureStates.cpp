@@ -1,7 +1,6 @@
 #include "editor/PictureStates.h"
 
 #include "editor/EditorState.h"
-#include "editor/PagePrefetch.h"
 #include "services/core/AppThread.h"
 
 #include <algorithm>
@@ -71,20 +70,19 @@ public:
 private:
   static void Set(EditorState& editor, const std::vector<PictureReport>& found) {
     if (!Kept(&editor)) return;
-    bool shownChanged = false;
     for (const auto& page : editor.Pages()) {
       if (!page) continue;
       ForEachPicture(*page, [&](CImageObj& obj) {
         for (const PictureReport& r : found) {
           if (obj.m_strPath != r.path || !obj.SetState(r.state)) continue;
           // The picture in memory was read from the file as it was: it is
-          // let go, and read again where its page is shown.
+          // let go, and read again (by its own loader, no window) where its
+          // page is shown.
           obj.ReleaseDisplayBitmaps();
-          shownChanged |= page.get() == editor.EditCartItem();
+          if (page.get() == editor.EditCartItem() && !ShownAsMissing(r.state)) obj.SetBitmapEdit(&editor, obj.m_strPath);
         }
       });
     }
-    if (CCartItem* shown = editor.EditCartItem(); shownChanged && shown) LoadPagePictures(*shown, editor.Document());
   }
 
   static void Redraw(EditorState& editor, const CImageObj* changed) {
