@@ -3,6 +3,7 @@
 // the thumbnailer's workers, put in on the GUI thread).
 #include "editor/EditSession.h"
 
+#include "editor/PictureStates.h"
 #include "model/graphics/Geometry.h"
 #include "model/page/ImageObj.h"
 #include "model/page/PhotoServices.h"
@@ -29,6 +30,10 @@ EditSession::EditSession(IEditorCanvas& canvas, IMouseHost& mouseHost, IOrderRoa
       m_Autosave(m_Editor, GetDataPath(2)),
       m_Road(m_Editor, orderHost, m_Login) {
   m_Editor.Document().AddListener(this);
+  // the states of its pictures, as any road finds their files
+  KeepPictureStates(&m_Editor, [this](CCartItem* page) {
+    if (!ThumbPending(page)) OnPageEdited(page);
+  });
   // Finished thumbnails come to the GUI thread by a queued call; the worker
   // that finished them never waits for it.
   m_pThumbnailer = std::make_unique<PageThumbnailer>(
@@ -43,6 +48,7 @@ EditSession::EditSession(IEditorCanvas& canvas, IMouseHost& mouseHost, IOrderRoa
 }
 
 EditSession::~EditSession() {
+  LeavePictureStates(&m_Editor);
   m_pThumbnailer.reset();  // its workers end before anything they post to
   m_Editor.SetEditListener(nullptr);
   m_Editor.Document().RemoveListener(this);

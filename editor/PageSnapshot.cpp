@@ -18,6 +18,7 @@ void CopyBackground(const CImageObj& src, CImageObj& dst) {
   CObjControl::Copy(&src, &dst, true);
   dst.m_dwDrawType = src.m_dwDrawType;
   dst.m_crColor = src.m_crColor;
+  dst.SetState(src.State());
 }
 
 }  // namespace

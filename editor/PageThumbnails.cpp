@@ -28,9 +28,11 @@ QSize Shown(const RECT& rc, double sx, double sy) {
 // The file's picture: a JPEG decoded at the least DCT scale that covers
 // need (in the file's own orientation, before its crop), anything else
 // whole, within the decode budget and read as it decodes. *fileSize
-// receives the size of the whole picture in the file. Null on any failure
-// (*status the decoder's); nothing is shown.
-QImage ReadSmall(const QString& path, const CImageObj& obj, QSize need, QSize* fileSize, int* status) {
+// receives the size of the whole picture in the file, *state what the file
+// gave (Cut: the rows it holds). Null on any failure (*status the
+// decoder's); nothing is shown.
+QImage ReadSmall(const QString& path, const CImageObj& obj, QSize need, QSize* fileSize, int* status,
+                 PictureState* state) {
   const RECT& crop = obj.m_rtCrop;
   const bool cropped = crop.right >= 1 && crop.bottom >= 1;
   const auto needFor = [&](QSize whole) {
@@ -45,15 +47,19 @@ QImage ReadSmall(const QString& path, const CImageObj& obj, QSize need, QSize* f
     return {};
   }
   *fileSize = decoded.fileSize;
+  if (decoded.cut) *state = PictureState::Cut;
   return std::move(decoded.image);
 }
 
 // Loads the object's picture at the size the thumbnail shows it into its
-// transient load, where the page drawing takes it from. A picture that
-// cannot be read leaves the drawing (its path is cleared on this copy); a
-// photo's is told once a file.
+// transient load, where the page drawing takes it from. The strip draws the
+// picture's state: one without a picture to draw is not read (it is drawn
+// as missing); a file found other than its state says (gone, damaged or cut
+// short since it was loaded) is reported, and this copy drawn as found: the
+// editor sets the album's picture to it.
 void PreparePicture(CImageObj& obj, double sx, double sy) {
   if (obj.m_strPath.isEmpty() || obj.m_guidRawFormat == ImageFormat::EMF) return;  // metafiles are drawn as such
+  if (ShownAsMissing(obj.State())) return;
   const bool background = obj.m_dwImageType & IMAGETYPE_BACKGROUND;
   const bool clipOrBg = obj.m_dwImageType & IMAGETYPE_CLIP_OR_BG;
   // A tiled background is laid at its own pixel size: it stays whole.
@@ -66,13 +72,17 @@ void PreparePicture(CImageObj& obj, double sx, double sy) {
   if (!background && (obj.m_nRotateType & 1)) need.transpose();
   QSize fileSize;
   int status = kStatusGenericError;
-  QImage image = ReadSmall(obj.m_strPath, obj, need, &fileSize, &status);
+  PictureState state = PictureState::Whole;
+  QImage image = ReadSmall(obj.m_strPath, obj, need, &fileSize, &status, &state);
   if (image.isNull() || fileSize.isEmpty()) {
     AC_LOG("thumbnail picture unreadable : %s", obj.m_strPath);
-    ac::ReportPictureState(PictureReportOf(obj, obj.m_strPath, PictureStateOfStatus(status)));
-    obj.m_strPath.clear();
-    return;
+    state = PictureStateOfStatus(status);
   }
+  if (state != PictureState::Whole && state != obj.State()) {
+    obj.SetState(state);
+    ReportPictureState(PictureReportOf(obj, obj.m_strPath, state));
+  }
+  if (ShownAsMissing(state)) return;
   if (obj.m_rtCrop.right >= 1 && obj.m_rtCrop.bottom >= 1) {
     const double scale = double(image.width()) / double(fileSize.width());
     const auto at = [scale](int v) { return int(std::lround(double(v) * scale)); };

@@ -161,6 +161,7 @@ int DrawEMF(QPainter* dc, const QString& path, int rasterize, QRect rect, ac::Pi
     return 0;
   }
   ReportNotDrawnWhole(path, played, unreadable);
+  if (fileFault && played.cut > 0) *fileFault = ac::PictureState::Cut;
   return played.ok ? 1 : 0;
 }
 

@@ -22,8 +22,10 @@
 // there (Missing) or does not play at all (Unreadable: empty, unreadable,
 // stopped at a broken record) is not reported here but left in *fileFault
 // (Whole otherwise) for the caller to report as the picture it is (a
-// photo, a clip art), in the state its load gives the same file. Safe to
-// call from several threads at once, each with its own painter.
+// photo, a clip art), in the state its load gives the same file; one whose
+// picture records are drawn from a picture file cut short (reported here)
+// leaves Cut there, so that its drawing labels it. Safe to call from
+// several threads at once, each with its own painter.
 int DrawEMF(QPainter* dc, const QString& path, int rasterize, QRect rect, ac::PictureState* fileFault = nullptr);
 // The same for a metafile already in memory, reporting nothing. *refusedBitmaps
 // gets the bitmap records this playback was the first to find too large or

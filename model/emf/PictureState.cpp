@@ -9,6 +9,7 @@ namespace ac {
 namespace {
 
 std::atomic<IPictureStateListener*> g_listener{nullptr};
+std::atomic<IPictureStateListener*> g_keeper{nullptr};
 
 }  // namespace
 
@@ -16,9 +17,12 @@ void SetPictureStateListener(IPictureStateListener* listener) { g_listener.store
 
 IPictureStateListener* PictureStateListener() { return g_listener.load(); }
 
+void SetPictureStateKeeper(IPictureStateListener* keeper) { g_keeper.store(keeper); }
+
 void ReportPictureStates(const std::vector<PictureReport>& reports) {
   if (reports.empty()) return;
   for (const PictureReport& r : reports) AC_LOG("picture %s : %s", PictureStateWord(r.state), r.path);
+  if (IPictureStateListener* keeper = g_keeper.load()) keeper->OnPictureStates(reports);
   IPictureStateListener* listener = g_listener.load();
   if (!listener) {
     AC_LOG("no picture state listener: %d picture(s) not told", int(reports.size()));

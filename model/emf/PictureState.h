@@ -40,7 +40,11 @@ public:
 // drawn; it must outlive every drawing.
 void SetPictureStateListener(IPictureStateListener* listener);
 IPictureStateListener* PictureStateListener();
-// Logs each report and hands them to the listener; empty: nothing.
+// The keeper of the process (null: none): the editor's, which sets each
+// report's state on the pictures of the open albums that hold its file
+// (editor/PictureStates.h). Handed every report before the listener.
+void SetPictureStateKeeper(IPictureStateListener* keeper);
+// Logs each report and hands them to the keeper and the listener; empty: nothing.
 void ReportPictureStates(const std::vector<PictureReport>& reports);
 void ReportPictureState(const PictureReport& report);
 

@@ -213,7 +213,8 @@ public:
   // failure is SetBitmapEdit's, state LoadBitmapSrc's.
   BitmapPtr ReadPicture(const QString& path, QUuid* rawFormat, QSize need = QSize(), QSize* fullSize = nullptr,
                         bool* opaque = nullptr, int* failure = nullptr, ac::PictureState* state = nullptr) const;
-  BitmapPtr ReadPictureToClipping(const QString& path, int* failure = nullptr) const;
+  BitmapPtr ReadPictureToClipping(const QString& path, int* failure = nullptr,
+                                  ac::PictureState* state = nullptr) const;
   // Size, raw format and path from the file, without keeping a bitmap.
   void SetImageInfo(const QString& path);
   // The natural on-page size; the defaults where there is none.

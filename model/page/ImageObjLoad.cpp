@@ -290,11 +290,11 @@ BitmapPtr ClipToFrame(const CImageObj& obj, const QImage& loaded, const RECT& pi
 
 }  // namespace
 
-BitmapPtr CImageObj::ReadPictureToClipping(const QString& path, int* failure) const {
+BitmapPtr CImageObj::ReadPictureToClipping(const QString& path, int* failure, ac::PictureState* state) const {
   // The frame's part is cut from the picture laid over its picture
   // rectangle: the picture is needed no larger than that rectangle.
   const BitmapPtr whole = ReadPicture(path, nullptr, QSize(std::max(0, m_rtImage.Width()), std::max(0, m_rtImage.Height())),
-                                      nullptr, nullptr, failure);
+                                      nullptr, nullptr, failure, state);
   if (!whole) {
     AC_LOG("Invalide Parameter / GetLastError : %d", 0);
     return nullptr;

@@ -169,7 +169,8 @@ int PlayMetafile(const CImageObj& obj, QPainter* dc, int quality, const RECT& pi
   ac::PictureState found = ac::PictureState::Whole;
   const int result = DrawMirroredEMF(dc, obj.m_strPath, target, quality, &found);
   ResetRotateTransform(saved, dc);
-  if (found != ac::PictureState::Whole) ac::ReportPictureState(PictureReportOf(obj, obj.m_strPath, found));
+  // (a picture record cut short is reported by the playback as the metafile's)
+  if (ac::ShownAsMissing(found)) ac::ReportPictureState(PictureReportOf(obj, obj.m_strPath, found));
   if (fault) *fault = found;
   return result;
 }
@@ -224,11 +225,13 @@ DrawBitmap LoadDrawBitmap(const CImageObj& obj, const RECT* picture) {
   if (obj.m_pbmLoad)
     bitmap = obj.m_pbmLoad;
   else if (clipped)
-    bitmap = obj.ReadPictureToClipping(obj.m_strPath, failure);
+    bitmap = obj.ReadPictureToClipping(obj.m_strPath, failure, &made.state);
   else
-    bitmap = obj.ReadPicture(obj.m_strPath, nullptr, need, clipOrBg ? &made.natural : nullptr, &made.opaque, failure);
+    bitmap = obj.ReadPicture(obj.m_strPath, nullptr, need, clipOrBg ? &made.natural : nullptr, &made.opaque, failure,
+                             &made.state);
   if (!bitmap || bitmap->isNull()) {
     AC_LOG(clipped ? "LoadBitmapSrcToClipping failed" : "LoadBitmapSrc failed");
+    if (made.state == ac::PictureState::Whole) made.state = ac::PictureState::Unreadable;
     return made;
   }
   if (clipped) made.pic = frame;
@@ -263,28 +266,26 @@ int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int
   const bool output = flags & DRAW_COMPOSITION;
   const bool background = obj.m_dwImageType & IMAGETYPE_BACKGROUND;
   const bool previewed = !output || (flags & DRAW_PROGRESS);  // not the order's drawing
-  // A photo or clip art whose file the edit screen could not load: shown as
-  // missing there (a background leaves its side of the page to its colour).
-  if (edit && dc && !background && ac::ShownAsMissing(obj.State()) && !obj.m_strPath.isEmpty()) {
-    DrawMissingPicture(obj, dc);
+  // The one verdict this drawing draws by: the picture's state, or what
+  // this drawing's read or playback of its file finds now. A picture
+  // without a picture to draw is drawn as missing alike on the edit screen,
+  // in the page strip and in the preview (a background leaves its side of
+  // the page to its colour); the order's drawing fails on it.
+  const auto asMissing = [&] {
+    if (!previewed) return 0;
+    if (dc && !background) DrawMissingPicture(obj, dc);
     return 1;
-  }
+  };
+  if (!obj.m_strPath.isEmpty() && ac::ShownAsMissing(obj.State())) return asMissing();
+  ac::PictureState found = obj.State();
   // Clip art and backgrounds of metafiles are played whole; a metafile photo
   // is played into its picture rectangle and cut to its frame and mask as a
   // photo of any other kind.
   if (metafile && !photo) {
     if (!dc) return 0;
-    ac::PictureState fault = ac::PictureState::Whole;
-    const int drawn = DrawMetafile(obj, dc, quality, picture, &fault);
-    if (drawn == 1 || !ac::ShownAsMissing(fault)) return drawn;
-    // Its file gone or no longer playing since it was placed (told by the
-    // playback): shown as missing on the edit screen as one its load could
-    // not read, left empty where the order's drawing is not made.
-    if (edit) {
-      if (!background) DrawMissingPicture(obj, dc);
-      return 1;
-    }
-    return previewed ? 1 : 0;
+    const int drawn = DrawMetafile(obj, dc, quality, picture, &found);
+    if (ac::ShownAsMissing(found)) return asMissing();
+    return drawn;
   }
   const bool played = metafile && !obj.m_strPath.isEmpty();
   if (!dc || !dc->isActive()) {
@@ -311,14 +312,11 @@ int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int
     }
     if (!played) {
       DrawBitmap made = loaded ? std::move(*loaded) : LoadDrawBitmap(obj, picture);
-      // A photo whose file cannot be read is left empty, as an empty frame is,
-      // where the order's drawing is not made (the order refuses it before),
-      // and told once a file.
-      if (!made.bitmap) {
-        if (made.failure == 0 || !previewed) return 0;
-        ReportPhotoUnreadable(obj, obj.m_strPath, made.failure);
-        return 1;
-      }
+      // A photo's file that cannot be read is told once a file.
+      if (!made.bitmap && made.failure != 0) ReportPhotoUnreadable(obj, obj.m_strPath, made.failure);
+      if (made.state != ac::PictureState::Whole) found = made.state;
+      if (ac::ShownAsMissing(found)) return asMissing();
+      if (!made.bitmap) return 0;
       bitmap = std::move(made.bitmap);
       pic = made.pic;
       opaque = made.opaque;
@@ -404,11 +402,11 @@ int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int
     result = 0;
   }
   // A metafile photo whose file is gone or no longer plays since it was
-  // loaded: shown as missing on the edit screen, as one its load could not read.
-  if (edit && ac::ShownAsMissing(fault)) {
+  // loaded (found so by this playback) is drawn as missing.
+  if (fault != ac::PictureState::Whole) found = fault;
+  if (ac::ShownAsMissing(found)) {
     dc->restore();
-    DrawMissingPicture(obj, dc);
-    return 1;
+    return asMissing();
   }
 
   // 5. The page clip.
@@ -433,17 +431,12 @@ int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int
     DrawOutlines(obj, dc);
   }
 
-  // 7. Balloon and broken label.
-  if (edit && !clipArt && (played || (bitmap && bitmap->width() > 0)) && pic.Width() > 0) {
-    if (obj.m_fAngle == 0.0f) obj.PaintFaceAlarm(dc, view, 0, frame);
-    DrawBrokenLabel(obj, dc, pageKind, view, frame);
+  // 7. Balloon and broken label: a picture not whole is labelled alike on
+  // the edit screen, in the page strip and in the preview.
+  if (!clipArt && (played || (bitmap && bitmap->width() > 0)) && pic.Width() > 0) {
+    if (edit && obj.m_fAngle == 0.0f) obj.PaintFaceAlarm(dc, view, 0, frame);
+    if (previewed) DrawBrokenLabel(obj, found, dc, pageKind, view, frame);
   }
-
-  // A metafile photo whose file cannot be read (found so by its load or by
-  // this playback) is left empty where the order's drawing is not made, as
-  // a photo file's is.
-  if (result == 0 && played && !edit && (ac::ShownAsMissing(obj.State()) || ac::ShownAsMissing(fault)) && previewed)
-    result = 1;
 
   // 8. Edit-screen marks.
   if (result == 1 && edit) {
@@ -560,8 +553,9 @@ void DrawGrid(const CImageObj& obj, QPainter* dc, const RECT& frame) {
   dc->restore();
 }
 
-void DrawBrokenLabel(const CImageObj& obj, QPainter* dc, int pageKind, const IEditorView* view, const RECT& frame) {
-  if (!dc || !view || view->GetEditLayout() == &obj || obj.State() == ac::PictureState::Whole) return;
+void DrawBrokenLabel(const CImageObj& obj, ac::PictureState state, QPainter* dc, int pageKind,
+                     const IEditorView* view, const RECT& frame) {
+  if (!dc || !view || view->GetEditLayout() == &obj || state == ac::PictureState::Whole) return;
   const QString text = LoadFormatString(380);
   QFont font(LoadFormatString(102));
   font.setPixelSize(kLabelFontPixels);

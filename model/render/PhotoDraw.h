@@ -25,14 +25,14 @@ class QPainter;
 // mask as a photo of any other kind; metafile clip art is played whole
 // (DrawMetafile).
 // 1 on success; off screen every failure gives 0, on the edit screen only a
-// metafile's failure does. A photo whose file is missing or cannot be read
-// is shown as missing on the edit screen and left empty, as an empty frame
-// is, in the preview and the page strip, told once a file
-// (ReportPhotoUnreadable); only the order's drawing fails on it. So is a
-// metafile photo, clip art or background (a background leaves its side to
-// its colour) whose file is gone, emptied or no longer plays since it was
-// placed, found at every drawing and told once a file in the words of its
-// kind, as its load tells the same file.
+// metafile's failure does. Every view draws a picture by one verdict: its
+// state (CImageObj::State), or what the drawing's own read or playback
+// finds of its file now. A picture shown as missing (ac::ShownAsMissing)
+// is drawn as missing alike on the edit screen, in the page strip and in
+// the preview (a background leaves its side to its colour), told once a
+// file; only the order's drawing fails on it. A picture not whole (cut
+// short) is drawn as far as it goes with the broken label, in every view
+// alike.
 int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int pageKind, int width, int height,
                  const IEditorView* view, bool selectedDraw, const RECT* picture = nullptr);
 
@@ -47,6 +47,7 @@ int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int
 struct DrawBitmap {
   BitmapPtr bitmap;     // null on failure (logged)
   int failure = 0;      // a photo's decoder status when its file could not be read
+  ac::PictureState state = ac::PictureState::Whole;  // what the file gave this load
   RECT pic{};           // where it goes on the page
   bool opaque = false;  // every pixel is opaque (a JPEG file as decoded): drawn as plain RGB
   QSize natural;        // clip art and backgrounds: the picture's size in its file (the bitmap may be smaller)
@@ -75,5 +76,8 @@ int DrawAlphaImageObj(const CImageObj& obj, QPainter* dc);
 int DrawAlphaImageObj(const CImageObj& obj, QPainter* dc, float zoom, const RECT& client, POINT offset);
 // White dash-dot lines every 50 pixels from the frame's centre.
 void DrawGrid(const CImageObj& obj, QPainter* dc, const RECT& frame);
-// The label over a photo whose file failed the check before an order.
-void DrawBrokenLabel(const CImageObj& obj, QPainter* dc, int pageKind, const IEditorView* view, const RECT& frame);
+// The label over a picture not whole (its state; state: what a drawing
+// found of its file), drawn alike on the edit screen, in the page strip and
+// in the preview.
+void DrawBrokenLabel(const CImageObj& obj, ac::PictureState state, QPainter* dc, int pageKind,
+                     const IEditorView* view, const RECT& frame);

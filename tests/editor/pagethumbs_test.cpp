@@ -126,7 +126,9 @@ TEST_F(PageThumbs, ChangedForgottenOrRemovedPagesGetNoOlderPicture) {
   EXPECT_EQ(thumbnailer.Pending(), 0);
 }
 
-TEST_F(PageThumbs, AnUnreadablePhotoIsLeftOutWithoutAMessage) {
+// The strip draws the photo as the edit screen does: the missing picture's
+// grey plate over its frame, not the page behind it.
+TEST_F(PageThumbs, AnUnreadablePhotoIsDrawnAsMissingWithoutAMessage) {
   const QString broken = m_temp.File("broken.jpg");
   ASSERT_TRUE(WriteFile(broken, QByteArray("\xFF\xD8\xFF\xE0 not a picture")));
   CCartItem* page = AddPage(PAGETYPE_SPREAD, broken);
@@ -136,7 +138,12 @@ TEST_F(PageThumbs, AnUnreadablePhotoIsLeftOutWithoutAMessage) {
   thumbnailer.WaitIdle();
   const auto finished = thumbnailer.TakeFinished();
   ASSERT_EQ(finished.size(), 1u);
-  EXPECT_TRUE(Near(LeftHalf(finished[0].image), Qt::red)) << "the page behind the missing photo";
+  const QImage& thumb = finished[0].image;
+  EXPECT_FALSE(Near(LeftHalf(thumb), Qt::red)) << "not the page behind the missing photo";
+  int plate = 0;
+  for (int y = 4; y < 48; ++y)
+    for (int x = 4; x < 74; ++x) plate += Near(QColor(thumb.pixel(x, y)), QColor(0xB4, 0xB4, 0xB4));
+  EXPECT_GT(plate, 70 * 44 / 3) << "the missing picture's plate";
   EXPECT_TRUE(m_prompter.Messages().empty());
 }
 

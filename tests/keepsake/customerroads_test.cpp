@@ -26,6 +26,7 @@
 #include "panels/TemplateListCtrl.h"
 #include "panels/TextPanel.h"
 #include "photos/window/AddImageDlg.h"
+#include "preview/window/PreviewDlg.h"
 #include "platform/Prompter.h"
 #include "services/core/StringTable.h"
 #include "services/core/DataPath.h"
@@ -906,6 +907,210 @@ INSTANTIATE_TEST_SUITE_P(Roads, UnreadablePhoto,
                          [](const testing::TestParamInfo<std::tuple<int, bool>>& info) {
                            return std::string("road") + std::to_string(std::get<0>(info.param)) +
                                   (std::get<1>(info.param) ? "_deleted" : "_randombytes");
+                         });
+
+}  // namespace
+
+namespace {
+
+// ---- a broken picture drawn alike in every view ----------------------------
+
+// A photo, a stamp, a background and a metafile photo of an album, each
+// deleted, written over with random bytes or cut at half, either before its
+// page is shown or while it is: once the roads that read it have met it,
+// the edit screen, the page strip and the preview draw it alike from its one
+// state -- the missing picture's plate (a background leaves its side to the
+// page's colour), or as far as its file goes with the broken label.
+enum class BrokenKind { Photo, Stamp, Background, MetafilePhoto };
+enum class Breakage { Deleted, Noise, CutAtHalf };
+
+struct BrokenCase {
+  const char* name;
+  BrokenKind kind;
+  Breakage breakage;
+  ac::PictureState state;  // what every view draws it as
+};
+
+const BrokenCase kBrokenPictures[] = {
+    {"photo deleted", BrokenKind::Photo, Breakage::Deleted, ac::PictureState::Missing},
+    {"photo of random bytes", BrokenKind::Photo, Breakage::Noise, ac::PictureState::Unreadable},
+    {"photo cut at half", BrokenKind::Photo, Breakage::CutAtHalf, ac::PictureState::Cut},
+    {"stamp deleted", BrokenKind::Stamp, Breakage::Deleted, ac::PictureState::Missing},
+    {"stamp of random bytes", BrokenKind::Stamp, Breakage::Noise, ac::PictureState::Unreadable},
+    {"background deleted", BrokenKind::Background, Breakage::Deleted, ac::PictureState::Missing},
+    {"background of random bytes", BrokenKind::Background, Breakage::Noise, ac::PictureState::Unreadable},
+    {"background cut at half", BrokenKind::Background, Breakage::CutAtHalf, ac::PictureState::Cut},
+    {"metafile photo deleted", BrokenKind::MetafilePhoto, Breakage::Deleted, ac::PictureState::Missing},
+    {"metafile photo of random bytes", BrokenKind::MetafilePhoto, Breakage::Noise, ac::PictureState::Unreadable},
+    {"metafile photo with its picture record cut", BrokenKind::MetafilePhoto, Breakage::CutAtHalf,
+     ac::PictureState::Cut},
+};
+
+class BrokenPictureViews : public CustomerRoads, public testing::WithParamInterface<std::tuple<int, bool>> {
+protected:
+  const BrokenCase& Case() const { return kBrokenPictures[std::get<0>(GetParam())]; }
+  bool WhileShown() const { return std::get<1>(GetParam()); }
+
+  // The picture's file: a red picture (a metafile photo: one JPEG record);
+  // cut, the JPEG (or the record's JPEG) ends at half.
+  QByteArray PictureFile(bool cut = false) const {
+    if (Case().kind == BrokenKind::Stamp) return ac::test::PngBytes(kRed, QSize(400, 300));
+    QImage picture(800, 600, QImage::Format_RGB32);
+    picture.fill(kRed);
+    QByteArray jpeg = ac::EncodeJpeg(picture, 90);
+    if (cut) jpeg.truncate(jpeg.size() / 2);
+    if (Case().kind != BrokenKind::MetafilePhoto) return jpeg;
+    return ac::test::EmfBuilder(800, 600).stretchPictureFile(0, 0, 800, 600, 800, 600, 4, jpeg).done();
+  }
+  QByteArray BrokenFile() const {
+    if (Case().breakage != Breakage::Noise) return PictureFile(true);
+    QByteArray noise(48 * 1024, '\0');
+    for (int i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919 + (i >> 3) * 31) & 0xFF);
+    return noise;
+  }
+  // A spread holding the picture as an opened work holds it (its path,
+  // nothing loaded yet), put after the fixture's spread.
+  CImageObj* PutPicture(const QString& path) {
+    auto made = Editor().NewPage();
+    made->m_PageType = PAGETYPE_SPREAD;
+    m_page = Editor().PutPage(Editor().Pages().size(), std::move(made));
+    CImageObj* obj = nullptr;
+    if (Case().kind == BrokenKind::Background) {
+      obj = &m_page->m_RightBg;
+      obj->m_dwImageType = IMAGETYPE_BG_RIGHT;
+      obj->m_dwDrawType = DRAWTYPE_STRETCH;
+      obj->m_rtLayout = obj->m_rtImage = RECT{1800, 0, 3600, 1200};
+    } else {
+      auto picture = std::make_unique<CImageObj>();
+      picture->m_dwImageType = Case().kind == BrokenKind::Stamp ? IMAGETYPE_CLIPART : IMAGETYPE_PHOTO;
+      picture->m_rtLayout = picture->m_rtImage = RECT{2100, 200, 3300, 1100};
+      obj = static_cast<CImageObj*>(m_page->AddObject(std::move(picture)));
+    }
+    obj->SetImageInfo(path);
+    obj->m_strPath = path;
+    m_view->Session().SetThumbImage(m_page, Editor().ThumbIndexOf(m_page), true);
+    return obj;
+  }
+  void Settle() {
+    for (int round = 0; round < 3; ++round) {
+      m_view->Session().FinishThumbnails();
+      QElapsedTimer t;
+      t.start();
+      while (t.elapsed() < 300) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+  }
+  // The frame's part of each view's picture, at the strip's size.
+  QImage EditScreenPart(const RECT& f) {
+    m_view->update();
+    QApplication::processEvents();
+    const QImage canvas = ac::test::GrabWidget(m_view);
+    return canvas.copy(QRect(Screen(f.left, f.top), Screen(f.right, f.bottom) - QPoint(1, 1)));
+  }
+  QImage StripPart(const RECT& f) {
+    const QImage& thumb = m_view->Session().Thumbnails()[size_t(Editor().ThumbIndexOf(m_page))];
+    const ac::PageThumbLayout layout = ac::ThumbLayoutOf(Editor(), *m_page, thumb.size());
+    const double sx = layout.ScaleX(), sy = layout.ScaleY();
+    return thumb.copy(QRect(QPoint(int(f.left * sx), int(f.top * sy)), QPoint(int(f.right * sx) - 1, int(f.bottom * sy) - 1)));
+  }
+  // The preview window over the page, its page's picture read while it is open.
+  QImage PreviewPart(const RECT& f) {
+    QImage shown;
+    QTimer watch;
+    watch.setInterval(20);
+    QElapsedTimer since;
+    since.start();
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      auto* dlg = qobject_cast<CPreviewDlg*>(QApplication::activeModalWidget());
+      if (!dlg) return;
+      CPageView* view = dlg->View();
+      if ((view->IsBusy() || !view->HasPicture()) && since.elapsed() < 20000) return;
+      shown.load(view->FileName());
+      watch.stop();
+      dlg->close();
+    });
+    watch.start();
+    m_view->Dialogs().Preview();
+    return shown.isNull() ? shown : shown.copy(QRect(QPoint(f.left, f.top), QPoint(f.right - 1, f.bottom - 1)));
+  }
+  static QImage Small(const QImage& part) {
+    return part.scaled(48, 36, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+  }
+  // The share of a part near white just above its middle, where the broken
+  // label's margin stands over its words.
+  static double LabelWhite(const QImage& part) {
+    const int top = part.height() / 2 - part.height() * 45 / 1000, bottom = part.height() / 2 - part.height() * 30 / 1000;
+    const QRect band(part.width() / 2 - part.width() / 12, top, part.width() / 6, std::max(1, bottom - top));
+    return double(ac::test::PixelsNear(part, band, qRgb(255, 255, 255), 30)) / double(band.width() * band.height());
+  }
+  CCartItem* m_page = nullptr;
+};
+
+TEST_P(BrokenPictureViews, EveryViewDrawsItsOneState) {
+  const BrokenCase& c = Case();
+  SCOPED_TRACE(c.name);
+  SCOPED_TRACE(WhileShown() ? "broken while its page is shown" : "broken before its page is shown");
+  ASSERT_NO_FATAL_FAILURE(BuildAlbum(QStringLiteral("red-views-%1.jpg").arg(std::get<0>(GetParam()))));
+  TempFolder dir;
+  const bool photo = c.kind == BrokenKind::Photo || c.kind == BrokenKind::MetafilePhoto;
+  const QString name = c.kind == BrokenKind::MetafilePhoto ? QStringLiteral("写真.emf")
+                       : c.kind == BrokenKind::Stamp       ? QStringLiteral("ねこ.png")
+                                                           : QStringLiteral("花柄.jpg");
+  const QString path = photo ? GetDataPath(2) + QStringLiteral("/images/") + QString::number(std::get<0>(GetParam())) +
+                                   (WhileShown() ? QStringLiteral("s-") : QStringLiteral("o-")) + name
+                             : dir.File(name);
+  ASSERT_TRUE(WriteFile(path, PictureFile()));
+  CImageObj* obj = PutPicture(path);
+  const auto breakIt = [&] {
+    if (c.breakage == Breakage::Deleted) ASSERT_TRUE(QFile::remove(path));
+    else ASSERT_TRUE(WriteFile(path, BrokenFile()));
+  };
+  if (WhileShown()) {
+    ASSERT_EQ(Editor().OnUserSelectPage(m_page), 0);
+    Settle();
+    ASSERT_EQ(obj->State(), ac::PictureState::Whole);
+    ASSERT_NO_FATAL_FAILURE(breakIt());
+    // A road that reads the file again meets it: the strip draws the page
+    // anew after a change of it.
+    m_view->Session().OnPageEdited(m_page);
+  } else {
+    ASSERT_NO_FATAL_FAILURE(breakIt());
+    ASSERT_EQ(Editor().OnUserSelectPage(m_page), 0);
+  }
+  Settle();
+  Editor().ReleaseSelect();
+  const QImage preview = PreviewPart(obj->m_rtLayout);
+  Settle();
+  EXPECT_EQ(obj->State(), c.state);
+  EXPECT_EQ(obj->m_strPath, path) << "the picture stays on its page";
+  const RECT& f = obj->m_rtLayout;
+  const QImage edit = EditScreenPart(f), strip = StripPart(f);
+  ASSERT_FALSE(preview.isNull());
+  ASSERT_FALSE(edit.isNull() || strip.isNull());
+  const QString shot = QStringLiteral("broken_%1_%2").arg(std::get<0>(GetParam())).arg(WhileShown() ? "shown" : "opened");
+  Small(edit).scaled(240, 180).save(ac::test::ShotsFolder() + u'/' + shot + QStringLiteral("_edit.png"));
+  Small(strip).scaled(240, 180).save(ac::test::ShotsFolder() + u'/' + shot + QStringLiteral("_strip.png"));
+  Small(preview).scaled(240, 180).save(ac::test::ShotsFolder() + u'/' + shot + QStringLiteral("_preview.png"));
+  EXPECT_LT(ac::test::DiffRatio(Small(edit), Small(strip), 48), 0.15) << "the edit screen and the strip alike";
+  EXPECT_LT(ac::test::DiffRatio(Small(edit), Small(preview), 48), 0.15) << "the edit screen and the preview alike";
+  const QImage small = Small(edit);
+  const int red = ac::test::PixelsNear(small, small.rect(), kRed, 40);
+  if (ac::ShownAsMissing(c.state)) {
+    EXPECT_LT(red, small.width() * small.height() / 10) << "nothing of the picture stays drawn";
+    if (c.kind != BrokenKind::Background)
+      EXPECT_GT(ac::test::PixelsNear(small, small.rect(), qRgb(0xB4, 0xB4, 0xB4), 16), small.width() * small.height() / 3)
+          << "the missing picture's plate";
+  } else {
+    EXPECT_GT(red, small.width() * small.height() / 5) << "drawn as far as its file goes";
+    EXPECT_GT(LabelWhite(edit), 0.5) << "the broken label on the edit screen";
+    EXPECT_GT(LabelWhite(preview), 0.5) << "the broken label in the preview";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, BrokenPictureViews,
+                         testing::Combine(testing::Range(0, int(std::size(kBrokenPictures))), testing::Bool()),
+                         [](const testing::TestParamInfo<std::tuple<int, bool>>& info) {
+                           return std::string("case") + std::to_string(std::get<0>(info.param)) +
+                                  (std::get<1>(info.param) ? "_whileShown" : "_beforeShown");
                          });
 
 }  // namespace

@@ -187,9 +187,10 @@ TEST_F(PreviewBook, PagesWithAnEmptyFrameArePreviewed) {
 }
 
 // A photo whose work copy was overwritten or deleted is previewed as the
-// editor shows it: the page is drawn, its frame left empty, and the photo
-// is named once in words, not in a load error box (the order refuses it).
-TEST_F(PreviewBook, APhotoWhoseFileCannotBeReadIsPreviewedEmpty) {
+// editor shows it: the page is drawn, its frame with the missing picture's
+// grey plate, and the photo is named once in words, not in a load error box
+// (the order refuses it).
+TEST_F(PreviewBook, APhotoWhoseFileCannotBeReadIsPreviewedAsMissing) {
   const struct {
     const char* name;
     QByteArray bytes;  // empty: no file at all
@@ -212,9 +213,9 @@ TEST_F(PreviewBook, APhotoWhoseFileCannotBeReadIsPreviewedEmpty) {
     EXPECT_EQ(pv::RenderPreview(Job(spread, file)), pv::RenderResult::Done);
     const QImage drawn(file);
     ASSERT_FALSE(drawn.isNull());
-    // the frame's place is the page's white
-    const QColor inFrame = drawn.pixelColor(drawn.width() * 300 / 1200, drawn.height() * 200 / 400);
-    EXPECT_GT(inFrame.lightness(), 240) << inFrame.name().toStdString();
+    // the frame's place is the missing picture's grey plate, as on the edit screen
+    const QColor inFrame = drawn.pixelColor(drawn.width() * 120 / 1200, drawn.height() * 200 / 400);
+    EXPECT_NEAR(inFrame.lightness(), 0xB4, 16) << inFrame.name().toStdString();
     // told once in words naming it; previewed again, nothing more
     EXPECT_EQ(pv::RenderPreview(Job(spread, file)), pv::RenderResult::Done);
     QCoreApplication::processEvents();

@@ -1,0 +1,123 @@
+#include "editor/PictureStates.h"
+
+#include "editor/EditorState.h"
+#include "services/core/AppThread.h"
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+namespace ac {
+
+namespace {
+
+struct KeptAlbum {
+  EditorState* editor;
+  std::function<void(CCartItem*)> redraw;
+};
+std::mutex g_mutex;
+std::vector<KeptAlbum> g_albums;  // the open albums (their editors)
+
+std::vector<EditorState*> Editors() {
+  std::lock_guard lock(g_mutex);
+  std::vector<EditorState*> editors;
+  for (const KeptAlbum& a : g_albums) editors.push_back(a.editor);
+  return editors;
+}
+
+// The album's strip redraw; empty when the editor has left.
+std::function<void(CCartItem*)> Kept(EditorState* editor) {
+  std::lock_guard lock(g_mutex);
+  for (const KeptAlbum& a : g_albums)
+    if (a.editor == editor) return a.redraw;
+  return {};
+}
+
+// Each picture of a page: its photos, clip art and backgrounds.
+template <typename Visit>
+void ForEachPicture(CCartItem& page, Visit&& visit) {
+  for (const auto& obj : page.m_ImageObjList) visit(*obj);
+  for (const auto& obj : page.m_ClipArtList) visit(*obj);
+  visit(page.m_LeftBg);
+  visit(page.m_RightBg);
+}
+
+// A file's verdict, found by a road that read it as it is now: what the
+// file is, not a circumstance of one drawing (a playback out of its time).
+bool VerdictOfTheFile(PictureState state) { return state != PictureState::Whole && state != PictureState::OutOfTime; }
+
+class Keeper final : public IPictureStateListener, public IPictureStateChanges {
+public:
+  void OnPictureStates(const std::vector<PictureReport>& reports) override {
+    std::vector<PictureReport> found;
+    for (const PictureReport& r : reports)
+      if (VerdictOfTheFile(r.state) && !r.path.isEmpty()) found.push_back(r);
+    if (found.empty()) return;
+    PostToAppThread([found] {
+      for (EditorState* editor : Editors()) Set(*editor, found);
+    });
+  }
+
+  void OnPictureStateChanged(const CImageObj& obj, PictureState /*was*/) override {
+    // Compared by address alone until it is found in an open album: the
+    // object may be a copy that a drawing has let go of since.
+    const CImageObj* changed = &obj;
+    PostToAppThread([changed] {
+      for (EditorState* editor : Editors()) Redraw(*editor, changed);
+    });
+  }
+
+private:
+  static void Set(EditorState& editor, const std::vector<PictureReport>& found) {
+    if (!Kept(&editor)) return;
+    for (const auto& page : editor.Pages()) {
+      if (!page) continue;
+      ForEachPicture(*page, [&](CImageObj& obj) {
+        for (const PictureReport& r : found) {
+          if (obj.m_strPath != r.path || !obj.SetState(r.state)) continue;
+          // The picture in memory was read from the file as it was: it is
+          // let go, and read again (by its own loader, no window) where its
+          // page is shown.
+          obj.ReleaseDisplayBitmaps();
+          if (page.get() == editor.EditCartItem() && !ShownAsMissing(r.state)) obj.SetBitmapEdit(&editor, obj.m_strPath);
+        }
+      });
+    }
+  }
+
+  static void Redraw(EditorState& editor, const CImageObj* changed) {
+    const auto redraw = Kept(&editor);
+    if (!redraw) return;
+    for (const auto& page : editor.Pages()) {
+      if (!page) continue;
+      bool holds = false;
+      ForEachPicture(*page, [&](const CImageObj& obj) { holds |= &obj == changed; });
+      if (!holds) continue;
+      redraw(page.get());
+      if (page.get() == editor.EditCartItem()) editor.Host()->Invalidate();
+      return;
+    }
+  }
+};
+
+Keeper& TheKeeper() {
+  static Keeper keeper;
+  return keeper;
+}
+
+}  // namespace
+
+void KeepPictureStates(EditorState* editor, std::function<void(CCartItem*)> redraw) {
+  SetPictureStateKeeper(&TheKeeper());
+  SetPictureStateChanges(&TheKeeper());
+  std::lock_guard lock(g_mutex);
+  g_albums.push_back({editor, std::move(redraw)});
+}
+
+void LeavePictureStates(EditorState* editor) {
+  std::lock_guard lock(g_mutex);
+  g_albums.erase(std::remove_if(g_albums.begin(), g_albums.end(), [editor](const KeptAlbum& a) { return a.editor == editor; }),
+                 g_albums.end());
+}
+
+}  // namespace ac
