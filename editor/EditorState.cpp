@@ -519,6 +519,9 @@ int EditorState::OnUserSelectPage(CCartItem* page) {
     m_pHost->Invalidate();
     return -1;
   }
+  // What the visit finds of the page's pictures is told in one box, where
+  // the page is shown.
+  const TellTogether together;
   // The pictures whose files the edit screen could not load.
   const auto unloaded = [page] {
     std::vector<const CImageObj*> pictures;

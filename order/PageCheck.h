@@ -31,4 +31,9 @@ namespace ac {
 // hold it.
 bool CheckCartItem(const std::vector<CCartItem*>& pages, int coverType, QString* text);
 
+// The pages marked in on (indices in pages) that an order of coverType
+// prints, as the customer reads them: "ページ番号： 表カバー, 1~4" (text 445
+// and the pages, two spreads in a row as one range); empty when none.
+QString PageListText(const std::vector<CCartItem*>& pages, int coverType, const std::vector<bool>& on);
+
 }  // namespace ac
