@@ -114,7 +114,7 @@ std::optional<QString> AlbumDocument::MakeWorkCopy(const QString& source, const 
   // where its picture ends).
   if (const auto head = ReadPhotoFile(source, 64); head && DetectImageRawFormat(*head) == ImageFormat::EMF) {
     QString reason;
-    if (CheckMetafileFileWhole(source, &reason) != PictureWholeness::Whole) {
+    if (CheckMetafileFileWhole(source, &reason) != PictureState::Whole) {
       AC_LOG("metafile not whole : %s (%s)", source, reason);
       TellPictureNotRead(source);
       return std::nullopt;

@@ -526,11 +526,11 @@ int EditorState::OnUserSelectPage(CCartItem* page) {
   const auto unloaded = [page] {
     std::vector<const CImageObj*> pictures;
     for (const auto& obj : page->m_ImageObjList)
-      if (ac::ShownAsMissing(obj->m_state)) pictures.push_back(obj.get());
+      if (ac::ShownAsMissing(obj->State())) pictures.push_back(obj.get());
     for (const auto& obj : page->m_ClipArtList)
-      if (ac::ShownAsMissing(obj->m_state)) pictures.push_back(obj.get());
+      if (ac::ShownAsMissing(obj->State())) pictures.push_back(obj.get());
     for (const CImageObj* bg : {&page->m_LeftBg, &page->m_RightBg})
-      if (ac::ShownAsMissing(bg->m_state)) pictures.push_back(bg);
+      if (ac::ShownAsMissing(bg->State())) pictures.push_back(bg);
     return pictures;
   };
   const std::vector<const CImageObj*> unloadedBefore = unloaded();

@@ -146,7 +146,7 @@ bool OrderRoad::CheckImageObjectListData(ImageObjList* list, const QString& labe
       // the file back or replace the photo; nothing is lost without undo.
       // The message asks for the photo to be added again, so it names the
       // customer's own file, not the work copy's generated name.
-      obj->m_state = ac::PictureState::Missing;
+      obj->SetState(ac::PictureState::Missing);
       const QString& named = obj->m_strFilePath.isEmpty() ? obj->m_strPath : obj->m_strFilePath;
       Topmost(LoadFormatString(336, label, leafOf(named)));
       return false;

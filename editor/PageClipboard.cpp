@@ -138,7 +138,7 @@ void TellCopyNotMade(AlbumDocument& files, const CObjControl& object, CloneFor p
     return;
   }
   const bool gone = !files.PhotoFileExists(photo->m_strPath);
-  if (!gone && !ac::ShownAsMissing(photo->m_state) && !unreadable.contains(photo->m_strPath)) {
+  if (!gone && !ac::ShownAsMissing(photo->State()) && !unreadable.contains(photo->m_strPath)) {
     AC_LOG("copy not made");  // told where it failed (a full disk, a copy not written)
     return;
   }
@@ -228,7 +228,7 @@ int PageClipboard::CopyObject(bool withSelection) {
       return 0;
     }
     const auto* picture = dynamic_cast<const CImageObj*>(source);
-    if (picture && IsPhotoSlot(*picture) && ac::ShownAsMissing(picture->m_state)) {
+    if (picture && IsPhotoSlot(*picture) && ac::ShownAsMissing(picture->State())) {
       // shown as missing: its picture is not there to be copied
       TellCopyNotMade(m_Editor.Document(), *source, CloneFor::Copy);
       return 0;

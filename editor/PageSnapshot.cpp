@@ -10,7 +10,7 @@ std::unique_ptr<CImageObj> CopyPicture(const CImageObj& src) {
   auto copy = std::make_unique<CImageObj>();
   CObjControl::Copy(&src, copy.get(), true);
   copy->m_FaceInfo = src.m_FaceInfo;
-  copy->m_state = src.m_state;
+  copy->SetState(src.State());
   return copy;
 }
 

@@ -139,9 +139,9 @@ bool CheckCartItem(const std::vector<CCartItem*>& pages, int coverType, QString*
   // the file up to its end record, every bitmap in them whole.
   const MetafileJudge metafile = [](const QString& path) {
     QString reason;
-    const PictureWholeness verdict = CheckMetafileFileWhole(path, &reason);
-    if (verdict != PictureWholeness::Whole) AC_LOG("metafile not whole : %s (%s)", path, reason);
-    return verdict == PictureWholeness::Whole;
+    const PictureState verdict = CheckMetafileFileWhole(path, &reason);
+    if (verdict != PictureState::Whole) AC_LOG("metafile not whole : %s (%s)", path, reason);
+    return verdict == PictureState::Whole;
   };
   std::vector<bool> verdicts;
   CheckFiles(paths, &verdicts, 0, nullptr, &drawnPictures, metafile);
@@ -153,9 +153,9 @@ bool CheckCartItem(const std::vector<CCartItem*>& pages, int coverType, QString*
     const bool ok = std::size_t(c.file) < verdicts.size() && verdicts[std::size_t(c.file)];
     // A picture found not whole keeps the reason its load found, if any.
     if (ok)
-      c.obj->m_state = ac::PictureState::Whole;
-    else if (c.obj->m_state == ac::PictureState::Whole)
-      c.obj->m_state = ac::PictureState::Cut;  // loaded, but not whole: labelled broken
+      c.obj->SetState(ac::PictureState::Whole);
+    else if (c.obj->State() == ac::PictureState::Whole)
+      c.obj->SetState(ac::PictureState::Cut);  // loaded, but not whole: labelled broken
     if (ok) continue;
     AC_LOG("CheckFile Failed : %s", paths[c.file]);
     const QString name = PhotoNameOf(*c.obj);

@@ -162,7 +162,7 @@ public:
   // Of those, the ones refused for why, as CheckDibWhole judges a record:
   // TooLarge, Unreadable (broken before any row of it), or Cut (far too
   // short for the picture it declares; CutBitmaps counts it too).
-  int RefusedBitmaps(ac::PictureWholeness why) const { return m_refusedAs[size_t(why)]; }
+  int RefusedBitmaps(ac::PictureState why) const { return m_refusedAs[size_t(why)]; }
   // The picture records this playback drew from a picture file cut short, as
   // far as it goes (nothing of one far too short for its picture).
   int CutBitmaps() const { return m_cutBitmaps; }
@@ -250,7 +250,7 @@ private:
   std::vector<std::unique_ptr<CSCGDIState>> m_saved;
   std::vector<QRgb> m_palette;  // selected logical palette
   QDeadlineTimer m_deadline{QDeadlineTimer::Forever};
-  mutable std::array<int, 4> m_refusedAs{};  // by ac::PictureWholeness
+  mutable std::array<int, ac::kPictureStates> m_refusedAs{};  // by ac::PictureState
   mutable int m_cutBitmaps = 0;
 };
 
@@ -285,14 +285,14 @@ QImage DecodeDib(const SCDib& dib, const std::vector<QRgb>* palette = nullptr,
                  const QRgb* monoColours = nullptr, bool keepAlpha = false,
                  QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever),
                  const std::function<QSize(QSize)>& needFor = {}, QSize* fileSize = nullptr,
-                 ac::PictureWholeness* refusedNow = nullptr, bool* cut = nullptr);
+                 ac::PictureState* refusedNow = nullptr, bool* cut = nullptr);
 // Whether a record's bitmap holds the whole picture its header declares, as
 // DecodeDib would draw it: a PNG or JPEG file in its bits read through at a
 // thumbnail's size within the bound a drawing holds it to (cut by
 // DecodedPicture::cut), uncompressed bits holding every row, run-length
 // bits reaching their last row. Decodes nothing else, keeps nothing, tells
 // nothing; reason gets the fault in words for the log. Any thread.
-ac::PictureWholeness CheckDibWhole(const SCDib& dib, QString* reason = nullptr);
+ac::PictureState CheckDibWhole(const SCDib& dib, QString* reason = nullptr);
 // Forgets the pictures kept from bitmap records, once the decodes under way
 // have ended (tests).
 void ClearDibCache();

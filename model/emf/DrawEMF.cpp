@@ -121,8 +121,8 @@ Playback Play(QPainter* dc, const QByteArray& data, int rasterize, const QRectF&
   const CSCEMFdcRenderer& renderer = *rasterizer.Renderer();
   played.outOfTime = rasterizer.OutOfTime();
   played.refused = renderer.RefusedBitmaps();
-  played.refusedTooLarge = renderer.RefusedBitmaps(ac::PictureWholeness::TooLarge);
-  played.refusedUnreadable = renderer.RefusedBitmaps(ac::PictureWholeness::Unreadable);
+  played.refusedTooLarge = renderer.RefusedBitmaps(ac::PictureState::TooLarge);
+  played.refusedUnreadable = renderer.RefusedBitmaps(ac::PictureState::Unreadable);
   played.cut = renderer.CutBitmaps();
   return played;
 }

@@ -183,11 +183,11 @@ QImage CSCEMFdcRenderer::DibImage(const SCDib& dib, bool keepAlpha, QSizeF drawn
     return QSize(int(std::clamp(w, 1.0, double(whole.width()))), int(std::clamp(h, 1.0, double(whole.height()))));
   };
   QSize whole;
-  ac::PictureWholeness refusedNow = ac::PictureWholeness::Whole;
+  ac::PictureState refusedNow = ac::PictureState::Whole;
   bool cut = false;
   QImage img = DecodeDib(dib, m_palette.empty() ? nullptr : &m_palette, nullptr, keepAlpha, m_deadline,
                          drawnSize.isEmpty() ? std::function<QSize(QSize)>() : needFor, &whole, &refusedNow, &cut);
-  if (refusedNow != ac::PictureWholeness::Whole) ++m_refusedAs[size_t(refusedNow)];
+  if (refusedNow != ac::PictureState::Whole) ++m_refusedAs[size_t(refusedNow)];
   if (cut) ++m_cutBitmaps;
   if (scale) {
     *scale = QSizeF(1, 1);

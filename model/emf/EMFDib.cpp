@@ -157,7 +157,7 @@ struct CachedRecord {
   // What the picture file gave: Whole; Cut when it ends before its picture
   // does (image holds the rows it had, or is null for one far too short);
   // TooLarge or Unreadable (broken before any row) when it is refused.
-  ac::PictureWholeness wholeness = ac::PictureWholeness::Whole;
+  ac::PictureState wholeness = ac::PictureState::Whole;
 
   bool Holds(const char* bytes, qsizetype n) const {
     return size == n && (at == bytes || std::memcmp(at, bytes, size_t(n)) == 0);
@@ -210,11 +210,11 @@ constexpr int kWholenessCheckSide = 64;
 // was read, one broken before any row of it is unreadable. The drawing and
 // the check of a metafile judge by this one rule, so that the customer is
 // told of a record what the check before an order finds.
-ac::PictureWholeness WholenessOf(const ac::DecodedPicture& decoded, qint64 fileBytes) {
-  if (!decoded.image.isNull()) return decoded.cut ? ac::PictureWholeness::Cut : ac::PictureWholeness::Whole;
-  if (decoded.status == ac::kStatusOutOfMemory) return ac::PictureWholeness::TooLarge;
-  if (decoded.cut || ac::PictureFileFarTooShort(decoded.fileSize, fileBytes)) return ac::PictureWholeness::Cut;
-  return ac::PictureWholeness::Unreadable;
+ac::PictureState WholenessOf(const ac::DecodedPicture& decoded, qint64 fileBytes) {
+  if (!decoded.image.isNull()) return decoded.cut ? ac::PictureState::Cut : ac::PictureState::Whole;
+  if (decoded.status == ac::kStatusOutOfMemory) return ac::PictureState::TooLarge;
+  if (decoded.cut || ac::PictureFileFarTooShort(decoded.fileSize, fileBytes)) return ac::PictureState::Cut;
+  return ac::PictureState::Unreadable;
 }
 
 QSize AtLeastLeastSide(QSize wanted, QSize whole) {
@@ -310,9 +310,9 @@ private:
         QByteArray::fromRawData(job->entry.at, job->entry.size),
         [&needFor](QSize whole) { return AtLeastLeastSide(needFor ? needFor(whole) : QSize(), whole); },
         QImage::Format_RGB32, bound, kMaxRecordDecodeBytes);
-    ac::PictureWholeness wholeness = WholenessOf(picture, job->entry.size);
+    ac::PictureState wholeness = WholenessOf(picture, job->entry.size);
     // One that outlasted its bound is refused as too large for a drawing.
-    if (wholeness == ac::PictureWholeness::Unreadable && bound.hasExpired()) wholeness = ac::PictureWholeness::TooLarge;
+    if (wholeness == ac::PictureState::Unreadable && bound.hasExpired()) wholeness = ac::PictureState::TooLarge;
     if (picture.image.isNull()) AC_LOG("metafile bitmap not drawn: %s", picture.error);
     else if (picture.cut) AC_LOG("metafile bitmap cut short: %s", picture.error);
     // A decode the program's end stopped is no verdict on the picture: it is
@@ -386,7 +386,7 @@ size_t Fingerprint(const QByteArray& bits) {
 // its first row, or when it is still being decoded at the deadline (the
 // playback's time is up then): the decode goes on.
 QImage DecodeRecordPicture(const SCDib& dib, const std::function<QSize(QSize)>& needFor, QDeadlineTimer deadline,
-                           QSize* fileSize, ac::PictureWholeness* refusedNow, bool* cut) {
+                           QSize* fileSize, ac::PictureState* refusedNow, bool* cut) {
   const QByteArray bits = QByteArray::fromRawData(reinterpret_cast<const char*>(dib.Bits().data()),
                                                   qsizetype(dib.Bits().size()));
   const size_t hash = Fingerprint(bits);
@@ -400,7 +400,7 @@ QImage DecodeRecordPicture(const SCDib& dib, const std::function<QSize(QSize)>& 
   };
   const auto answer = [fileSize, cut](const CachedRecord& e) {
     if (fileSize) *fileSize = e.fileSize;
-    if (cut) *cut = e.wholeness == ac::PictureWholeness::Cut;
+    if (cut) *cut = e.wholeness == ac::PictureState::Cut;
     return e.image;  // null: refused, drawn as missing
   };
   RecordCache& cache = RecordCache::Instance();
@@ -425,9 +425,9 @@ void SetRecordDecodeHookForTesting(std::function<void()> hook) { RecordCache::In
 
 QImage DecodeDib(const SCDib& dib, const std::vector<QRgb>* palette, const QRgb* monoColours, bool keepAlpha,
                  QDeadlineTimer deadline, const std::function<QSize(QSize)>& needFor, QSize* fileSize,
-                 ac::PictureWholeness* refusedNow, bool* cut) {
+                 ac::PictureState* refusedNow, bool* cut) {
   if (fileSize) *fileSize = QSize();
-  if (refusedNow) *refusedNow = ac::PictureWholeness::Whole;
+  if (refusedNow) *refusedNow = ac::PictureState::Whole;
   if (cut) *cut = false;
   const std::vector<uint8_t>& info = dib.info;
   const std::optional<DibLayout> layout = ReadDibLayout(info);
@@ -538,14 +538,14 @@ QImage DecodeDib(const SCDib& dib, const std::vector<QRgb>* palette, const QRgb*
   return img;
 }
 
-ac::PictureWholeness CheckDibWhole(const SCDib& dib, QString* reason) {
-  const auto verdict = [reason](ac::PictureWholeness v, const QString& why) {
+ac::PictureState CheckDibWhole(const SCDib& dib, QString* reason) {
+  const auto verdict = [reason](ac::PictureState v, const QString& why) {
     if (reason) *reason = why;
     return v;
   };
   if (reason) reason->clear();
   const std::optional<DibLayout> layout = ReadDibLayout(dib.info);
-  if (!layout) return verdict(ac::PictureWholeness::Unreadable, QStringLiteral("a bitmap of a kind or size not drawn"));
+  if (!layout) return verdict(ac::PictureState::Unreadable, QStringLiteral("a bitmap of a kind or size not drawn"));
   const std::span<const uint8_t> bits = dib.Bits();
   if (layout->pictureFile) {
     // Read through as a thumbnail is, within the bound a drawing holds it
@@ -554,23 +554,23 @@ ac::PictureWholeness CheckDibWhole(const SCDib& dib, QString* reason) {
         QByteArray::fromRawData(reinterpret_cast<const char*>(bits.data()), qsizetype(bits.size())),
         [](QSize) { return QSize(kWholenessCheckSide, kWholenessCheckSide); }, QImage::Format_RGB32,
         QDeadlineTimer(kMaxDecodeMilliseconds, Qt::CoarseTimer), kMaxRecordDecodeBytes);
-    const ac::PictureWholeness wholeness = WholenessOf(decoded, qint64(bits.size()));
-    return wholeness == ac::PictureWholeness::Whole ? wholeness : verdict(wholeness, decoded.error);
+    const ac::PictureState wholeness = WholenessOf(decoded, qint64(bits.size()));
+    return wholeness == ac::PictureState::Whole ? wholeness : verdict(wholeness, decoded.error);
   }
   if (layout->rle) {
     if (DecodeRle(bits, layout->bitCount == 4, int(layout->width), int(layout->height), nullptr))
-      return ac::PictureWholeness::Whole;
-    return verdict(ac::PictureWholeness::Cut, QStringLiteral("run-length bits end before the bitmap's last row"));
+      return ac::PictureState::Whole;
+    return verdict(ac::PictureState::Cut, QStringLiteral("run-length bits end before the bitmap's last row"));
   }
   const uint64_t needed = layout->stride * uint64_t(layout->height);
   if (needed > bits.size())
-    return verdict(ac::PictureWholeness::Cut,
+    return verdict(ac::PictureState::Cut,
                    QStringLiteral("bits of %1 bytes for rows of %2").arg(qulonglong(bits.size())).arg(needed));
   // As DecodeDib holds it in the decode budget: one that could never be held is not drawn.
   const int64_t held = layout->width * layout->height * (layout->bitCount <= 8 ? 1 : 4);
   if (held > ac::kDecodeBudgetBytes)
-    return verdict(ac::PictureWholeness::TooLarge, QStringLiteral("a bitmap larger than the decode budget"));
-  return ac::PictureWholeness::Whole;
+    return verdict(ac::PictureState::TooLarge, QStringLiteral("a bitmap larger than the decode budget"));
+  return ac::PictureState::Whole;
 }
 
 uint32_t EvalRop3(uint8_t rop, uint32_t p, uint32_t s, uint32_t d) {

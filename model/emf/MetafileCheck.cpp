@@ -59,33 +59,23 @@ bool RecordBitmaps(const SCEMFRecord& record, std::vector<DibPlace>& out) {
   }
 }
 
-const char* WholenessWord(PictureWholeness w) {
-  switch (w) {
-    case PictureWholeness::Whole: return "whole";
-    case PictureWholeness::Cut: return "cut short";
-    case PictureWholeness::Unreadable: return "unreadable";
-    case PictureWholeness::TooLarge: return "too large";
-  }
-  return "?";
-}
-
 }  // namespace
 
-PictureWholeness CheckMetafileWhole(const QByteArray& data, QString* reason) {
-  const auto verdict = [reason](PictureWholeness v, const QString& why) {
+PictureState CheckMetafileWhole(const QByteArray& data, QString* reason) {
+  const auto verdict = [reason](PictureState v, const QString& why) {
     if (reason) *reason = why;
     return v;
   };
   if (reason) reason->clear();
   U_EMRHEADER h;
-  if (!SCEMFRasterizer::ReadHeader(data, h)) return verdict(PictureWholeness::Unreadable, QStringLiteral("no metafile header"));
+  if (!SCEMFRasterizer::ReadHeader(data, h)) return verdict(PictureState::Unreadable, QStringLiteral("no metafile header"));
   if (SCEMFRasterizer::FramePixels(data).isEmpty())
-    return verdict(PictureWholeness::Unreadable, QStringLiteral("the header gives no frame to draw in"));
+    return verdict(PictureState::Unreadable, QStringLiteral("the header gives no frame to draw in"));
   const uint64_t fileBytes = uint64_t(data.size());
   // The playback plays the records up to the header's byte count, and a
   // file shorter than that count is cut.
   if (h.nBytes > fileBytes)
-    return verdict(PictureWholeness::Cut,
+    return verdict(PictureState::Cut,
                    QStringLiteral("the header counts %1 bytes, the file holds %2").arg(h.nBytes).arg(fileBytes));
   const uint64_t length = h.nBytes < 88 ? fileBytes : h.nBytes;
   const auto* base = reinterpret_cast<const uint8_t*>(data.constData());
@@ -94,40 +84,40 @@ PictureWholeness CheckMetafileWhole(const QByteArray& data, QString* reason) {
   uint64_t records = 0;
   for (uint64_t at = 0; at < length;) {
     if (records >= SCEMFRasterizer::kMaxRecords)
-      return verdict(PictureWholeness::TooLarge, QStringLiteral("more records than a playback plays"));
+      return verdict(PictureState::TooLarge, QStringLiteral("more records than a playback plays"));
     ++records;
     const auto where = [&] { return QStringLiteral("record %1 at byte %2").arg(records).arg(at); };
     uint32_t size = 0;
     if (!SCEMFRasterizer::CheckRecord(base + at, length - at, size, scratch))
-      return verdict(PictureWholeness::Cut, where() + QStringLiteral(": runs past the file or is malformed"));
+      return verdict(PictureState::Cut, where() + QStringLiteral(": runs past the file or is malformed"));
     const SCEMFRecord record(base + at, size);
-    if (record.Type() == U_EMR_EOF) return PictureWholeness::Whole;
+    if (record.Type() == U_EMR_EOF) return PictureState::Whole;
     if (!RecordBitmaps(record, bitmaps))
-      return verdict(PictureWholeness::Cut, where() + QStringLiteral(": shorter than its fields"));
+      return verdict(PictureState::Cut, where() + QStringLiteral(": shorter than its fields"));
     for (const DibPlace& place : bitmaps) {
       const uint8_t* info = record.Bytes(place.offBmi, place.cbBmi);
       const uint8_t* bits = record.Bytes(place.offBits, place.cbBits);
       if (!info || !bits || place.cbBmi < 12)
-        return verdict(PictureWholeness::Cut, where() + QStringLiteral(": its bitmap lies outside the record"));
+        return verdict(PictureState::Cut, where() + QStringLiteral(": its bitmap lies outside the record"));
       SCDib dib;
       dib.info.assign(info, info + place.cbBmi);
       dib.recordBits = std::span<const uint8_t>(bits, place.cbBits);
       dib.usage = place.usage;
       QString why;
-      const PictureWholeness w = CheckDibWhole(dib, &why);
-      if (w != PictureWholeness::Whole)
-        return verdict(w, where() + QStringLiteral(": its bitmap is %1 (%2)").arg(QLatin1String(WholenessWord(w)), why));
+      const PictureState w = CheckDibWhole(dib, &why);
+      if (w != PictureState::Whole)
+        return verdict(w, where() + QStringLiteral(": its bitmap is %1 (%2)").arg(QLatin1String(PictureStateWord(w)), why));
     }
     at += size;
   }
-  return verdict(PictureWholeness::Cut, QStringLiteral("no end record after %1 records").arg(records));
+  return verdict(PictureState::Cut, QStringLiteral("no end record after %1 records").arg(records));
 }
 
-PictureWholeness CheckMetafileFileWhole(const QString& path, QString* reason) {
+PictureState CheckMetafileFileWhole(const QString& path, QString* reason) {
   const QByteArray data = ReadMetafileFile(path);
   if (data.isEmpty()) {
     if (reason) *reason = QStringLiteral("the file cannot be read as a metafile");
-    return PictureWholeness::Unreadable;
+    return PictureState::Unreadable;
   }
   return CheckMetafileWhole(data, reason);
 }

@@ -30,9 +30,9 @@ namespace ac {
 // nothing; any thread. A record's picture costs one decode at a thumbnail's
 // size (a PNG reduced row by row as it is read), so a clip art of vector
 // records alone is judged in the time it takes to walk them.
-PictureWholeness CheckMetafileWhole(const QByteArray& data, QString* reason = nullptr);
+PictureState CheckMetafileWhole(const QByteArray& data, QString* reason = nullptr);
 // The same for a file, read as the drawings read it (DrawEMF.h's
 // ReadMetafileFile); a file that cannot be read is Unreadable.
-PictureWholeness CheckMetafileFileWhole(const QString& path, QString* reason = nullptr);
+PictureState CheckMetafileFileWhole(const QString& path, QString* reason = nullptr);
 
 }  // namespace ac

@@ -12,18 +12,6 @@ std::atomic<IPictureStateListener*> g_listener{nullptr};
 // The innermost name standing on this thread.
 thread_local const PictureNamed* g_named = nullptr;
 
-const char* StateName(PictureState s) {
-  switch (s) {
-    case PictureState::Whole: return "whole";
-    case PictureState::Missing: return "missing";
-    case PictureState::Unreadable: return "unreadable";
-    case PictureState::Cut: return "cut short";
-    case PictureState::TooLarge: return "too large";
-    case PictureState::OutOfTime: return "out of time";
-  }
-  return "?";
-}
-
 }  // namespace
 
 void SetPictureStateListener(IPictureStateListener* listener) { g_listener.store(listener); }
@@ -32,7 +20,7 @@ IPictureStateListener* PictureStateListener() { return g_listener.load(); }
 
 void ReportPictureStates(const std::vector<PictureReport>& reports) {
   if (reports.empty()) return;
-  for (const PictureReport& r : reports) AC_LOG("picture %s : %s", StateName(r.state), r.path);
+  for (const PictureReport& r : reports) AC_LOG("picture %s : %s", PictureStateWord(r.state), r.path);
   IPictureStateListener* listener = g_listener.load();
   if (!listener) {
     AC_LOG("no picture state listener: %d picture(s) not told", int(reports.size()));

@@ -1,31 +1,17 @@
 #pragma once
-// What a picture file gave the road that last read it, and the one way the
-// page model reports it. The model never tells the customer itself: a
-// picture found not whole (a photo, a clip art, a background, a metafile
-// or one of its picture records) is handed to the listener the editor
-// installs, which chooses the words and tells each file once.
+// The one way the page model reports a picture found not whole (its state:
+// services/image/PictureVerdict.h). The model never tells the customer
+// itself: a picture found not whole (a photo, a clip art, a background, a
+// metafile or one of its picture records) is handed to the listener the
+// editor installs, which chooses the words and tells each file once.
+#include "services/image/PictureVerdict.h"
+
 #include <QString>
 
 #include <cstdint>
 #include <vector>
 
 namespace ac {
-
-// The state of a picture object's file, set by its loader (and by the
-// order's check of the files): whole, or why not.
-enum class PictureState : std::uint8_t {
-  Whole,       // read whole
-  Missing,     // the file is not there
-  Unreadable,  // there, but broken or of a kind the program does not read
-  Cut,         // the file (or a picture record in a metafile) ends before its picture does
-  TooLarge,    // beyond the limits of a decode or the decode budget
-  OutOfTime,   // a metafile whose playback stopped at its time
-};
-
-// A picture without a picture to draw (shown as missing where it stands).
-inline bool ShownAsMissing(PictureState s) {
-  return s == PictureState::Missing || s == PictureState::Unreadable || s == PictureState::TooLarge;
-}
 
 // Which kind of picture the state is of: the customer knows each by
 // another name and is told of each in its own words.

@@ -304,14 +304,14 @@ int CCartItem::ReplaceObjPath(const QString& workFolder) {
 int CCartItem::AllocatedImageMemory(IWorkCopies& files) {
   // Pictures whose file is missing or cannot be read -- photos, clip art and
   // backgrounds alike -- stay on the page as they are (frame, crop,
-  // corrections, the source's name), shown as missing (m_state), and come
+  // corrections, the source's name), shown as missing (their state), and come
   // back once their file loads again; the page stands. They are reported
   // together, once the page is loaded: the editor tells each file once as
   // it stands, whichever road met it first.
   std::vector<ac::PictureReport> reports;
   const auto unloaded = [&](CImageObj& obj, int status) {
-    obj.m_state = PictureStateOfStatus(status);
-    reports.push_back(PictureReportOf(obj, obj.m_strPath, obj.m_state));
+    obj.SetState(PictureStateOfStatus(status));
+    reports.push_back(PictureReportOf(obj, obj.m_strPath, obj.State()));
     if (!(obj.m_dwImageType & IMAGETYPE_CLIP_OR_BG)) obj.CreateEmptyBrush();
   };
   int count = 0;

@@ -5,7 +5,11 @@
 #include "model/graphics/Geometry.h"
 #include "platform/Log.h"
 
+#include <atomic>
+
 namespace {
+
+std::atomic<IPictureStateChanges*> g_stateChanges{nullptr};
 
 constexpr COLORREF kDefaultLineColor = 0x8186F4;
 
@@ -27,6 +31,16 @@ CImageObj::CImageObj() {
 CImageObj::~CImageObj() {
   ReleaseBitmaps();
   m_pToolTip.reset();
+}
+
+void SetPictureStateChanges(IPictureStateChanges* changes) { g_stateChanges.store(changes); }
+
+bool CImageObj::SetState(ac::PictureState state) {
+  if (state == m_state) return false;
+  const ac::PictureState was = m_state;
+  m_state = state;
+  if (IPictureStateChanges* changes = g_stateChanges.load()) changes->OnPictureStateChanged(*this, was);
+  return true;
 }
 
 void CImageObj::ReleaseBitmaps() {
@@ -78,7 +92,7 @@ void CImageObj::ClearImageKeepFile() { ClearPicture(false); }
 
 void CImageObj::ClearPicture(bool keepPath) {
   ReleaseBitmaps();
-  m_state = ac::PictureState::Whole;
+  SetState(ac::PictureState::Whole);
   if (m_dwImageType & IMAGETYPE_PHOTO) CreateEmptyBrush();
   if (!keepPath) m_strPath.clear();
   m_strFilePath.clear();

@@ -47,12 +47,16 @@ public:
   int m_bEnlargeLimit = 0;  // the picture cannot be enlarged further
   std::optional<QBrush> m_hEmptyBrush;  // fills an empty photo frame
   // What the picture file gave its last load, or the check made before an
-  // order: set by the loader (SetBitmapEdit, the page's load) and by that
-  // check, read by the drawing, the page strip, the order and the change of
-  // book. A picture that could not be loaded (ac::ShownAsMissing) stays, its
-  // path and settings kept, drawn as missing until its file loads again; a
-  // picture not whole is drawn with the broken label on the edit screen.
-  ac::PictureState m_state = ac::PictureState::Whole;
+  // order: read by the drawing, the page strip, the preview, the order and
+  // the change of book. A picture that could not be loaded
+  // (ac::ShownAsMissing) stays, its path and settings kept, drawn as missing
+  // until its file loads again; a picture not whole is drawn with the
+  // broken label.
+  ac::PictureState State() const { return m_state; }
+  // The one setter of the state (the loader, the page's load, the order's
+  // check and road): true for a real change, which is told to the
+  // process's IPictureStateChanges; the same state again tells nothing.
+  bool SetState(ac::PictureState state);
   ST_FACE_INFO m_FaceInfo;
   std::shared_ptr<CToolTipObj> m_pToolTip;  // the face-alarm balloon, made when first drawn
   int m_bGrid = 0;          // draw the guide grid over the frame
@@ -223,7 +227,20 @@ public:
 
 private:
   void ClearPicture(bool keepPath);
+
+  ac::PictureState m_state = ac::PictureState::Whole;
 };
+
+// Told of each real change of a picture object's state, on the thread that
+// made it: the editor draws again what shows the object. Filled in by the
+// editor.
+class IPictureStateChanges {
+public:
+  virtual ~IPictureStateChanges() = default;
+  virtual void OnPictureStateChanged(const CImageObj& obj, ac::PictureState was) = 0;
+};
+// The process's (null: none); it must outlive every picture object.
+void SetPictureStateChanges(IPictureStateChanges* changes);
 
 // The name the customer knows a photo by: its source file's name (its work
 // copy's where it has none).

@@ -421,13 +421,13 @@ int CImageObj::SetBitmapEdit(const IEditorView* view, const QString& path, int* 
     // (reported by the loader; with failure given, the caller marks it).
     if (!failure && m_strPath == path) {
       ReleaseDisplayBitmaps();  // no picture of another state of the object stays
-      m_state = ac::ShownAsMissing(state) ? state : ac::PictureState::Unreadable;
+      SetState(ac::ShownAsMissing(state) ? state : ac::PictureState::Unreadable);
     }
     CreateEmptyBrush();
     return 0;
   }
   m_hEmptyBrush.reset();
-  m_state = state;  // its file loads again: whole, or cut short
+  SetState(state);  // its file loads again: whole, or cut short
   const QImage& loaded = *m_pbmLoad;
   if (full.isEmpty()) full = loaded.size();
   m_nImageWidth = std::uint32_t(full.width());

@@ -266,7 +266,7 @@ int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int
   const bool previewed = !output || (flags & DRAW_PROGRESS);  // not the order's drawing
   // A photo or clip art whose file the edit screen could not load: shown as
   // missing there (a background leaves its side of the page to its colour).
-  if (edit && dc && !background && ac::ShownAsMissing(obj.m_state) && !obj.m_strPath.isEmpty()) {
+  if (edit && dc && !background && ac::ShownAsMissing(obj.State()) && !obj.m_strPath.isEmpty()) {
     DrawMissingPicture(obj, dc);
     return 1;
   }
@@ -443,7 +443,7 @@ int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int
   // A metafile photo whose file cannot be read (found so by its load or by
   // this playback) is left empty where the order's drawing is not made, as
   // a photo file's is.
-  if (result == 0 && played && !edit && (ac::ShownAsMissing(obj.m_state) || ac::ShownAsMissing(fault)) && previewed)
+  if (result == 0 && played && !edit && (ac::ShownAsMissing(obj.State()) || ac::ShownAsMissing(fault)) && previewed)
     result = 1;
 
   // 8. Edit-screen marks.
@@ -562,7 +562,7 @@ void DrawGrid(const CImageObj& obj, QPainter* dc, const RECT& frame) {
 }
 
 void DrawBrokenLabel(const CImageObj& obj, QPainter* dc, int pageKind, const IEditorView* view, const RECT& frame) {
-  if (!dc || !view || view->GetEditLayout() == &obj || obj.m_state == ac::PictureState::Whole) return;
+  if (!dc || !view || view->GetEditLayout() == &obj || obj.State() == ac::PictureState::Whole) return;
   const QString text = LoadFormatString(380);
   QFont font(LoadFormatString(102));
   font.setPixelSize(kLabelFontPixels);

@@ -448,10 +448,10 @@ bool FileCopyToResize(const QString& src, QString& dst, const IPhotoCopyLimits* 
     // chunks are walked to their end (nothing decoded, about as fast as the
     // copy); the load that follows and the order's check judge their data.
     QString why;
-    const ac::PictureWholeness whole = ac::CheckPictureFileEnds(src, &why);
-    if (whole != ac::PictureWholeness::Whole) {
+    const ac::PictureState whole = ac::CheckPictureFileEnds(src, &why);
+    if (whole != ac::PictureState::Whole) {
       AC_LOG("picture not whole (%d) : %s (%s)", int(whole), src, why);
-      if (whole == ac::PictureWholeness::TooLarge) return failCopy(reserved, kMsgTooLarge, src);
+      if (whole == ac::PictureState::TooLarge) return failCopy(reserved, kMsgTooLarge, src);
       return failOpen(reserved, src, unreadable);
     }
     return copyWhole(src, reserved, fileSize, watch, unreadable);

@@ -265,11 +265,11 @@ QString latin(const char* s) { return QString::fromLatin1(s); }
 // decode budget is told by name.
 bool checkWhole(const QString& path) {
   QString reason;
-  const ac::PictureWholeness whole = ac::CheckPictureFileWhole(path, &reason);
+  const ac::PictureState whole = ac::CheckPictureFileWhole(path, &reason);
   AC_LOG("picture check : %d / %s %s", int(whole), QFileInfo(path).fileName(), reason);
-  if (whole == ac::PictureWholeness::TooLarge)
+  if (whole == ac::PictureState::TooLarge)
     ac::ShowMessage(LoadFormatString(kMsgTooLargeToCheck, QFileInfo(path).fileName()));
-  return whole == ac::PictureWholeness::Whole;
+  return whole == ac::PictureState::Whole;
 }
 
 }  // namespace

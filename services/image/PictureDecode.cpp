@@ -326,24 +326,24 @@ namespace {
 // nothing inflated: a file cut short ends inside a chunk or before IEND, a
 // damaged one has a chunk whose CRC is wrong. The header's picture is held
 // to the limits a decode is. The reason is for the log.
-PictureWholeness WalkPngChunks(FilePieces& file, qint64 size, QString* reason) {
-  const auto verdict = [reason](PictureWholeness v, const QString& why) {
+PictureState WalkPngChunks(FilePieces& file, qint64 size, QString* reason) {
+  const auto verdict = [reason](PictureState v, const QString& why) {
     if (reason) *reason = why;
     return v;
   };
   const auto readError = [&verdict](qint64 at) {
-    return verdict(PictureWholeness::Unreadable, QStringLiteral("read error at byte %1").arg(at));
+    return verdict(PictureState::Unreadable, QStringLiteral("read error at byte %1").arg(at));
   };
   static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   unsigned char signature[8];
   if (size < 8 || !file.Read(signature, 8) || std::memcmp(signature, kSignature, 8) != 0)
-    return verdict(PictureWholeness::Unreadable, QStringLiteral("no PNG signature"));
+    return verdict(PictureState::Unreadable, QStringLiteral("no PNG signature"));
   qint64 at = 8;
   bool sawHeader = false, sawData = false;
   for (;;) {
     unsigned char head[8];
     if (size - at < 12)
-      return verdict(PictureWholeness::Cut, QStringLiteral("the file ends at byte %1 before its IEND chunk").arg(at));
+      return verdict(PictureState::Cut, QStringLiteral("the file ends at byte %1 before its IEND chunk").arg(at));
     if (!file.Read(head, 8)) return readError(at);
     const uint32_t length = qFromBigEndian<quint32>(head);
     const QByteArray type(reinterpret_cast<const char*>(head + 4), 4);
@@ -353,9 +353,9 @@ PictureWholeness WalkPngChunks(FilePieces& file, qint64 size, QString* reason) {
       return letters ? QString::fromLatin1(type) : QString::fromLatin1(type.toHex());
     };
     if (length > 0x7FFFFFFFu)
-      return verdict(PictureWholeness::Unreadable, QStringLiteral("chunk of length %1 at byte %2").arg(length).arg(at));
+      return verdict(PictureState::Unreadable, QStringLiteral("chunk of length %1 at byte %2").arg(length).arg(at));
     if (qint64(length) + 12 > size - at)
-      return verdict(PictureWholeness::Cut,
+      return verdict(PictureState::Cut,
                      QStringLiteral("the file ends inside its %1 chunk at byte %2").arg(typeName()).arg(at));
     // The CRC covers the type and the data.
     uLong crc = crc32(0L, head + 4, 4);
@@ -364,11 +364,11 @@ PictureWholeness WalkPngChunks(FilePieces& file, qint64 size, QString* reason) {
     if (!sawHeader) {
       unsigned char body[13];
       if (type != "IHDR" || length != 13)
-        return verdict(PictureWholeness::Unreadable, QStringLiteral("no IHDR chunk first"));
+        return verdict(PictureState::Unreadable, QStringLiteral("no IHDR chunk first"));
       if (!file.Read(body, 13)) return readError(at);
       add(body, 13);
       if (!ParsePngHeader(body, &facts))
-        return verdict(PictureWholeness::Unreadable, QStringLiteral("a broken IHDR chunk"));
+        return verdict(PictureState::Unreadable, QStringLiteral("a broken IHDR chunk"));
     } else if (!file.Pass(length, add)) {
       return readError(at);
     }
@@ -376,16 +376,16 @@ PictureWholeness WalkPngChunks(FilePieces& file, qint64 size, QString* reason) {
     if (!file.Read(stored, 4)) return readError(at);
     const bool critical = (type[0] & 0x20) == 0;
     if (uint32_t(crc) != qFromBigEndian<quint32>(stored) && critical)
-      return verdict(PictureWholeness::Unreadable,
+      return verdict(PictureState::Unreadable,
                      QStringLiteral("the CRC of its %1 chunk at byte %2 is wrong").arg(typeName()).arg(at));
     if (!sawHeader) {
       sawHeader = true;
       const QSize declared = facts.size;
       if (!withinAllocationLimit(declared))
-        return verdict(PictureWholeness::TooLarge,
+        return verdict(PictureState::TooLarge,
                        QStringLiteral("picture too large: %1 x %2").arg(declared.width()).arg(declared.height()));
       if (PictureFileFarTooShort(declared, size))
-        return verdict(PictureWholeness::Cut, QStringLiteral("file of %1 bytes too short for its picture of %2 x %3")
+        return verdict(PictureState::Cut, QStringLiteral("file of %1 bytes too short for its picture of %2 x %3")
                                                    .arg(size)
                                                    .arg(declared.width())
                                                    .arg(declared.height()));
@@ -393,13 +393,13 @@ PictureWholeness WalkPngChunks(FilePieces& file, qint64 size, QString* reason) {
     if (type == "IDAT") sawData = true;
     at += qint64(length) + 12;
     if (type == "IEND")
-      return sawData ? PictureWholeness::Whole : verdict(PictureWholeness::Unreadable, QStringLiteral("no IDAT chunk"));
+      return sawData ? PictureState::Whole : verdict(PictureState::Unreadable, QStringLiteral("no IDAT chunk"));
   }
 }
 
 }  // namespace
 
-PictureWholeness CheckPictureFileEnds(const QString& path, QString* reason) {
+PictureState CheckPictureFileEnds(const QString& path, QString* reason) {
   if (reason) reason->clear();
   const auto head = ReadPhotoFile(path, 64);
   if (!head || DetectImageRawFormat(*head) != ImageFormat::PNG) return CheckPictureFileWhole(path, reason);
@@ -408,17 +408,17 @@ PictureWholeness CheckPictureFileEnds(const QString& path, QString* reason) {
   const int fd = OpenPhotoFile(path, &size, &error);
   if (fd < 0) {
     if (reason) *reason = error;
-    return PictureWholeness::Unreadable;
+    return PictureState::Unreadable;
   }
   const PieceBuffer buffer;
   FilePieces file(fd, size, buffer.data());
-  const PictureWholeness verdict = WalkPngChunks(file, size, reason);
+  const PictureState verdict = WalkPngChunks(file, size, reason);
   ::close(fd);
   return verdict;
 }
 
-PictureWholeness CheckPictureFileWhole(const QString& path, QString* reason) {
-  const auto verdict = [reason](PictureWholeness v, const QString& why) {
+PictureState CheckPictureFileWhole(const QString& path, QString* reason) {
+  const auto verdict = [reason](PictureState v, const QString& why) {
     if (reason) *reason = why;
     return v;
   };
@@ -426,23 +426,23 @@ PictureWholeness CheckPictureFileWhole(const QString& path, QString* reason) {
   qint64 bytes = 0;
   QString error;
   const auto head = ReadPhotoFile(path, 64, &bytes, &error);
-  if (!head) return verdict(PictureWholeness::Unreadable, error);
+  if (!head) return verdict(PictureState::Unreadable, error);
   if (DetectImageRawFormat(*head) == ImageFormat::JPEG)
-    return JpegFileReachesItsEnd(path, &error) ? PictureWholeness::Whole : verdict(PictureWholeness::Cut, error);
+    return JpegFileReachesItsEnd(path, &error) ? PictureState::Whole : verdict(PictureState::Cut, error);
   // Decoded as a thumbnail is: a PNG or GIF reduced row by row, so that
   // every row is read and none held.
   const DecodedPicture decoded = DecodePictureFile(
       path, [](QSize) { return QSize(kWholenessCheckSide, kWholenessCheckSide); }, QImage::Format_ARGB32);
   if (decoded.image.isNull()) {
-    if (decoded.status == kStatusOutOfMemory) return verdict(PictureWholeness::TooLarge, decoded.error);
+    if (decoded.status == kStatusOutOfMemory) return verdict(PictureState::TooLarge, decoded.error);
     // A file far too short for the picture it declares is refused before
     // any row is read: it is cut short, not another kind of file.
     if (decoded.cut || PictureFileFarTooShort(decoded.fileSize, bytes))
-      return verdict(PictureWholeness::Cut, decoded.error);
-    return verdict(PictureWholeness::Unreadable, decoded.error);
+      return verdict(PictureState::Cut, decoded.error);
+    return verdict(PictureState::Unreadable, decoded.error);
   }
-  if (decoded.cut) return verdict(PictureWholeness::Cut, decoded.error);
-  return PictureWholeness::Whole;
+  if (decoded.cut) return verdict(PictureState::Cut, decoded.error);
+  return PictureState::Whole;
 }
 
 }  // namespace ac

@@ -14,6 +14,8 @@
 // reservation: no picture larger than its use outlives the reservation that
 // held it. A file far too short for the picture it declares is refused
 // before anything is decoded, whatever its format.
+#include "services/image/PictureVerdict.h"
+
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QImage>
@@ -90,15 +92,11 @@ DecodedPicture DecodePictureData(const QByteArray& data, const std::function<QSi
 // DecodePictureFile at a thumbnail's size (a PNG or GIF reduced row by row,
 // so a huge one costs next to nothing), within the decode budget, and
 // judged by what it says (DecodedPicture::cut; a file far too short for its
-// picture is cut).
-enum class PictureWholeness {
-  Whole,       // every row of the picture could be read
-  Cut,         // the file ends or breaks after some of its rows
-  Unreadable,  // not a picture the program reads, or broken before any row
-  TooLarge,    // cannot be decoded within the limits or the budget
-};
+// picture is cut): Whole, Cut (the file ends or breaks after some of its
+// rows), Unreadable (broken before any row) or TooLarge (beyond the limits
+// or the budget).
 // reason: the reader's own words, for the log.
-PictureWholeness CheckPictureFileWhole(const QString& path, QString* reason = nullptr);
+PictureState CheckPictureFileWhole(const QString& path, QString* reason = nullptr);
 // The same as far as the file's structure tells, for a picture about to be
 // copied in and loaded: a PNG's chunks are walked to its IEND chunk, each
 // one's length and CRC checked and nothing inflated (as a JPEG's markers
@@ -106,6 +104,6 @@ PictureWholeness CheckPictureFileWhole(const QString& path, QString* reason = nu
 // CheckPictureFileWhole. What the data hold is judged by the load that
 // follows (a picture that ends early is told cut short) and by the order's
 // check, which decodes.
-PictureWholeness CheckPictureFileEnds(const QString& path, QString* reason = nullptr);
+PictureState CheckPictureFileEnds(const QString& path, QString* reason = nullptr);
 
 }  // namespace ac

@@ -116,7 +116,7 @@ TEST_F(EditSessionTest, OpenPlaceUndoAndSaveWithoutAWindow) {
   const CImageObj* placed = nullptr;
   for (const auto& page : editor.Pages())
     for (const auto& obj : page->m_ImageObjList)
-      if (obj->m_strPath.startsWith(m_folders.Images()) && !ac::ShownAsMissing(obj->m_state)) placed = obj.get();
+      if (obj->m_strPath.startsWith(m_folders.Images()) && !ac::ShownAsMissing(obj->State())) placed = obj.get();
   ASSERT_NE(placed, nullptr);
   ASSERT_FALSE(placed->m_strFilePath.isEmpty());
   EXPECT_EQ(panels.PhotoUseCount(true, placed->m_strFilePath), 1);

@@ -345,7 +345,7 @@ TEST(HostileMetafile, APictureRecordCutShortIsToldOnceAndRefusedWhenPlaced) {
     prompter.Clear();
     PhotoPage page(path);
     EXPECT_EQ(page.photo->SetBitmapEdit(nullptr, path), 1) << "drawn as far as it goes";
-    EXPECT_EQ(page.photo->m_state, ac::PictureState::Cut);
+    EXPECT_EQ(page.photo->State(), ac::PictureState::Cut);
     page.Thumbnail();
     page.Drawn(DRAW_EDIT, 0.5f);
     page.Drawn(DRAW_COMPOSITION, 1.0f);
@@ -353,8 +353,8 @@ TEST(HostileMetafile, APictureRecordCutShortIsToldOnceAndRefusedWhenPlaced) {
     ProcessPostedMessages();
     ASSERT_EQ(prompter.Messages().size(), 1u);
     EXPECT_EQ(prompter.Messages()[0].text, LoadFormatString(64110, ac::leafOf(path)));
-    EXPECT_EQ(ac::CheckMetafileFileWhole(path), ac::PictureWholeness::Cut);
-    EXPECT_EQ(ac::CheckMetafileFileWhole(wholePath), ac::PictureWholeness::Whole);
+    EXPECT_EQ(ac::CheckMetafileFileWhole(path), ac::PictureState::Cut);
+    EXPECT_EQ(ac::CheckMetafileFileWhole(wholePath), ac::PictureState::Whole);
 
     prompter.Clear();
     const QString images = dir.File(QStringLiteral("images-%1").arg(c.name));
@@ -391,12 +391,12 @@ TEST(HostileMetafile, APictureRecordCutInsideItsFirstBytesIsNeverToldTooLarge) {
     uint32_t compression;
     int side;
     QByteArray cut;
-    ac::PictureWholeness checked;
+    ac::PictureState checked;
     unsigned text;
   };
   const Case cases[] = {
-      {"png", 5, 2000, png.left(3000), ac::PictureWholeness::Unreadable, 64111},
-      {"jpeg", 4, 400, jpeg.left(3000), ac::PictureWholeness::Cut, 64110},
+      {"png", 5, 2000, png.left(3000), ac::PictureState::Unreadable, 64111},
+      {"jpeg", 4, 400, jpeg.left(3000), ac::PictureState::Cut, 64110},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -532,11 +532,11 @@ TEST(HostileMetafile, AMetafilePhotoWithABrokenRecordIsToldOnceOnEveryRoad) {
   const QString name = QStringLiteral("broken.emf");
   const QString path = setting.dir.File(name);
   ASSERT_TRUE(ac::test::WriteFile(path, b.done()));
-  EXPECT_NE(ac::CheckMetafileFileWhole(path), ac::PictureWholeness::Whole) << "the order refuses it";
+  EXPECT_NE(ac::CheckMetafileFileWhole(path), ac::PictureState::Whole) << "the order refuses it";
 
   PhotoPage page(path);
   EXPECT_EQ(page.photo->SetBitmapEdit(nullptr, path), 0);
-  EXPECT_EQ(page.photo->m_state, ac::PictureState::Unreadable);
+  EXPECT_EQ(page.photo->State(), ac::PictureState::Unreadable);
   int previewed = -1;
   for (int i = 0; i < 2; ++i) {
     page.Thumbnail();

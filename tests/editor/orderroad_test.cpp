@@ -392,7 +392,7 @@ TEST_F(OrderRoadTest, CompositionIsPreparedBeforeTheWindow) {
   CImageObj* broken = AddPhoto(At(2), bad);
   EXPECT_EQ(Run(), OrderRoadEnd::kCompositionCancelled);
   EXPECT_EQ(std::count(m_host.calls.begin(), m_host.calls.end(), "compose"), 0);
-  EXPECT_NE(broken->m_state, ac::PictureState::Whole);
+  EXPECT_NE(broken->State(), ac::PictureState::Whole);
   EXPECT_EQ(broken->m_strPath, bad);
   ASSERT_EQ(Shown().size(), 1);
   EXPECT_TRUE(Shown()[0].contains("3~4")) << Shown()[0].toStdString();
@@ -557,7 +557,7 @@ TEST_F(OrderRoadTest, EmptyFramesAndMissingFiles) {
   EXPECT_TRUE(Shown()[0].endsWith(QStringLiteral(" : forest.jpg"))) << Shown()[0].toStdString();
   EXPECT_FALSE(Shown()[0].contains(QStringLiteral("11302041")));
   EXPECT_EQ(missing->m_strPath, gone);
-  EXPECT_NE(missing->m_state, ac::PictureState::Whole);
+  EXPECT_NE(missing->State(), ac::PictureState::Whole);
 
   // A missing background names its page.
   spread->m_ImageObjList.pop_back();

@@ -288,7 +288,7 @@ TEST_F(PageList, SwitchingToAPageNamesItsMissingPhotos) {
   EXPECT_EQ(Shown()[0], LoadFormatString(64138, QStringLiteral("gone.jpg\n\tempty.tmp")));
   EXPECT_EQ(gone->m_strPath, dir.File("images/gone.jpg"));
   EXPECT_EQ(blank->m_strPath, empty);
-  EXPECT_TRUE(ac::ShownAsMissing(gone->m_state) && ac::ShownAsMissing(blank->m_state));
+  EXPECT_TRUE(ac::ShownAsMissing(gone->State()) && ac::ShownAsMissing(blank->State()));
   EXPECT_TRUE(QFileInfo::exists(empty));
   EXPECT_TRUE(shown->m_pbmAdjust);
   EXPECT_EQ(m_editor.EditCartItem(), At(2));

@@ -231,7 +231,7 @@ TEST_F(EditCommands, CropAppliesCancelsAndSurvivesAFailedReload) {
   EXPECT_EQ(photo->m_rtCrop, (RECT{10, 5, 30, 20}));
   EXPECT_EQ(m_editor.UndoLists().UndoActions().size(), 1u);
   EXPECT_FALSE(photo->m_strPath.isEmpty());
-  EXPECT_TRUE(ac::ShownAsMissing(photo->m_state));
+  EXPECT_TRUE(ac::ShownAsMissing(photo->State()));
   EXPECT_EQ(Shown(), QStringList{LoadFormatString(64130, PhotoNameOf(*photo))});
   EXPECT_EQ(dims.size(), 6u);
 }

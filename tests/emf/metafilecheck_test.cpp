@@ -19,7 +19,7 @@
 
 namespace {
 
-using ac::PictureWholeness;
+using ac::PictureState;
 using ac::test::EmfBuilder;
 using ac::test::Fields;
 
@@ -80,43 +80,43 @@ TEST(MetafileCheck, WholeAndDamagedFilesAreToldApart) {
   struct Case {
     const char* name;
     QByteArray data;
-    PictureWholeness verdict;
+    PictureState verdict;
   } cases[] = {
-      {"vector records", vector, PictureWholeness::Whole},
-      {"a PNG record", WithPictureFile(5, png, 400, 300), PictureWholeness::Whole},
-      {"a JPEG record", WithPictureFile(4, jpeg, 400, 300), PictureWholeness::Whole},
-      {"a 24-bit bitmap record", WithBitmap(dibInfo, dibBits, 40, 30), PictureWholeness::Whole},
+      {"vector records", vector, PictureState::Whole},
+      {"a PNG record", WithPictureFile(5, png, 400, 300), PictureState::Whole},
+      {"a JPEG record", WithPictureFile(4, jpeg, 400, 300), PictureState::Whole},
+      {"a 24-bit bitmap record", WithBitmap(dibInfo, dibBits, 40, 30), PictureState::Whole},
       {"a run-length record", WithBitmap(Rle8Info(16, 12, int(Rle8(16, 12, true).size())), Rle8(16, 12, true), 16, 12),
-       PictureWholeness::Whole},
+       PictureState::Whole},
       {"a run-length record ending at its last row",
        WithBitmap(Rle8Info(16, 12, int(Rle8(16, 12, false).size())), Rle8(16, 12, false), 16, 12),
-       PictureWholeness::Whole},
-      {"bytes after the end record", trailing, PictureWholeness::Whole},
-      {"the file cut in half", Half(WithPictureFile(5, png, 400, 300)), PictureWholeness::Cut},
-      {"vector records cut short", vector.left(vector.size() - 20), PictureWholeness::Cut},
-      {"a header counting more than the file", overCounted, PictureWholeness::Cut},
-      {"a record past the file's end", pastTheEnd.done(), PictureWholeness::Cut},
+       PictureState::Whole},
+      {"bytes after the end record", trailing, PictureState::Whole},
+      {"the file cut in half", Half(WithPictureFile(5, png, 400, 300)), PictureState::Cut},
+      {"vector records cut short", vector.left(vector.size() - 20), PictureState::Cut},
+      {"a header counting more than the file", overCounted, PictureState::Cut},
+      {"a record past the file's end", pastTheEnd.done(), PictureState::Cut},
       {"no end record", EmfBuilder(100, 100).solidBrush(1, 200, 0, 0).rect(10, 10, 90, 90).unfinished(),
-       PictureWholeness::Cut},
-      {"a cut PNG record", WithPictureFile(5, Half(png), 400, 300), PictureWholeness::Cut},
-      {"a cut JPEG record", WithPictureFile(4, Half(jpeg), 400, 300), PictureWholeness::Cut},
-      {"a cut 24-bit bitmap record", WithBitmap(dibInfo, Half(dibBits), 40, 30), PictureWholeness::Cut},
+       PictureState::Cut},
+      {"a cut PNG record", WithPictureFile(5, Half(png), 400, 300), PictureState::Cut},
+      {"a cut JPEG record", WithPictureFile(4, Half(jpeg), 400, 300), PictureState::Cut},
+      {"a cut 24-bit bitmap record", WithBitmap(dibInfo, Half(dibBits), 40, 30), PictureState::Cut},
       {"a cut run-length record",
        WithBitmap(Rle8Info(16, 12, int(Half(Rle8(16, 12, true)).size())), Half(Rle8(16, 12, true)), 16, 12),
-       PictureWholeness::Cut},
-      {"a picture record of noise", WithPictureFile(5, QByteArray(2048, 'x'), 400, 300), PictureWholeness::Unreadable},
+       PictureState::Cut},
+      {"a picture record of noise", WithPictureFile(5, QByteArray(2048, 'x'), 400, 300), PictureState::Unreadable},
       {"a 24-bit bitmap run-length encoded",
        WithBitmap(Fields().u(40).i(40).i(30).h(1).h(24).u(2).u(0).i(0).i(0).u(0).u(0).data(), dibBits, 40, 30),
-       PictureWholeness::Unreadable},
+       PictureState::Unreadable},
       {"a picture record with a plain PNG first half", WithPictureFile(5, Half(ac::test::FlatPng(400, 300, Qt::red, true)), 400, 300),
-       PictureWholeness::Unreadable},
-      {"no header", QByteArray(256, '\0'), PictureWholeness::Unreadable},
-      {"empty", QByteArray(), PictureWholeness::Unreadable},
+       PictureState::Unreadable},
+      {"no header", QByteArray(256, '\0'), PictureState::Unreadable},
+      {"empty", QByteArray(), PictureState::Unreadable},
   };
   for (const Case& c : cases) {
     QString reason;
     EXPECT_EQ(ac::CheckMetafileWhole(c.data, &reason), c.verdict) << c.name << ": " << reason.toStdString();
-    EXPECT_EQ(reason.isEmpty(), c.verdict == PictureWholeness::Whole) << c.name;
+    EXPECT_EQ(reason.isEmpty(), c.verdict == PictureState::Whole) << c.name;
   }
 }
 
@@ -129,17 +129,17 @@ TEST(MetafileCheck, TheServicesStampsWholeAndCut) {
   ASSERT_FALSE(names.isEmpty());
   for (const QString& name : names) {
     const QString whole = stamps.filePath(name);
-    EXPECT_EQ(ac::CheckMetafileFileWhole(whole), PictureWholeness::Whole) << name.toStdString();
+    EXPECT_EQ(ac::CheckMetafileFileWhole(whole), PictureState::Whole) << name.toStdString();
     const QByteArray bytes = ac::test::ReadFile(whole);
     for (const double part : {0.25, 0.5, 0.9}) {
       const QString cut = dir.filePath(QStringLiteral("%1-%2").arg(part).arg(name));
       ASSERT_TRUE(ac::test::WriteFile(cut, bytes.left(qsizetype(bytes.size() * part))));
       QString reason;
-      EXPECT_EQ(ac::CheckMetafileFileWhole(cut, &reason), PictureWholeness::Cut) << cut.toStdString();
+      EXPECT_EQ(ac::CheckMetafileFileWhole(cut, &reason), PictureState::Cut) << cut.toStdString();
       EXPECT_FALSE(reason.isEmpty());
     }
   }
-  EXPECT_EQ(ac::CheckMetafileFileWhole(dir.filePath(QStringLiteral("gone.emf"))), PictureWholeness::Unreadable);
+  EXPECT_EQ(ac::CheckMetafileFileWhole(dir.filePath(QStringLiteral("gone.emf"))), PictureState::Unreadable);
 }
 
 }  // namespace

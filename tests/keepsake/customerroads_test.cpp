@@ -664,7 +664,7 @@ TEST_P(UnreadablePhoto, IsToldInWordsOnceAndStaysInTheBook) {
     ASSERT_NO_FATAL_FAILURE(Damage());
     Key(Qt::Key_Z, Qt::ControlModifier);
     Settle();
-    ASSERT_TRUE(ac::ShownAsMissing(m_photo->m_state));
+    ASSERT_TRUE(ac::ShownAsMissing(m_photo->State()));
     ASSERT_FALSE(m_photo->m_pbmSrc) << "no picture in memory";
     m_prompter.Clear();
     // (a click on a missing photo asks for a photo to put in its place)
@@ -876,7 +876,7 @@ TEST_P(UnreadableArt, ItsPageIsShownAtEveryVisitAndItIsToldOnce) {
     ASSERT_EQ(Editor().OnUserSelectPage(page), 0) << "the page is shown";
     EXPECT_EQ(Editor().EditCartItem(), page);
     EXPECT_EQ(art->m_strPath, path) << "the picture stays on its page";
-    EXPECT_EQ(art->m_state, c.state);
+    EXPECT_EQ(art->State(), c.state);
     m_view->Session().FinishThumbnails();
     QElapsedTimer t;
     t.start();

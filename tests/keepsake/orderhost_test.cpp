@@ -75,7 +75,7 @@ TEST_F(OrderHost, ABrokenPhotoStopsTheOrderBeforeTheComposition) {
   context.workFolder = m_dir.path();
   EXPECT_FALSE(road.Compose(m_dir.filePath("Composition"), context));
   EXPECT_EQ(composed, 0);
-  EXPECT_NE(photo->m_state, ac::PictureState::Whole);
+  EXPECT_NE(photo->State(), ac::PictureState::Whole);
   EXPECT_EQ(photo->m_strPath, m_bad);  // the reference stays: the user puts the photo in again
   ASSERT_EQ(m_prompter.Messages().size(), 1u);
   EXPECT_TRUE(m_prompter.Messages()[0].text.contains(QStringLiteral("3~4"))) << m_prompter.Messages()[0].text.toStdString();
@@ -86,7 +86,7 @@ TEST_F(OrderHost, ABrokenPhotoStopsTheOrderBeforeTheComposition) {
   EXPECT_TRUE(road.Compose(m_dir.filePath("Composition"), context));
   EXPECT_EQ(composed, 1);
   EXPECT_EQ(units, 2);  // the job holds frozen copies of both spreads
-  EXPECT_EQ(photo->m_state, ac::PictureState::Whole);
+  EXPECT_EQ(photo->State(), ac::PictureState::Whole);
 }
 
 // The order's text check measures each text on its page through the editor:

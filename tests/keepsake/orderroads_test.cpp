@@ -992,8 +992,8 @@ TEST_F(OrderRoads, BrokenStampsAndMetafilePhotosStopTheOrderBeforeAnythingIsSent
   EXPECT_FALSE(refusal.contains(workCopy)) << refusal.toStdString();
   for (const char* foreign : {"Error301", "サポートセンター", "/"})
     EXPECT_FALSE(refusal.contains(QString::fromUtf8(foreign))) << foreign << "\n" << refusal.toStdString();
-  EXPECT_NE(metafile->m_state, ac::PictureState::Whole);
-  EXPECT_NE(stamp->m_state, ac::PictureState::Whole);
+  EXPECT_NE(metafile->State(), ac::PictureState::Whole);
+  EXPECT_NE(stamp->State(), ac::PictureState::Whole);
   EXPECT_EQ(Editor().Pages().size(), pages) << "the book is kept";
   EXPECT_EQ(second->m_ClipArtList.size(), 1u) << "the stamp stays on its page";
 
@@ -1003,6 +1003,6 @@ TEST_F(OrderRoads, BrokenStampsAndMetafilePhotosStopTheOrderBeforeAnythingIsSent
   ASSERT_TRUE(ac::test::WriteFile(jpeg->m_strPath, jpegWhole));
   ASSERT_NO_FATAL_FAILURE(OrderOnceTheServiceAnswers());
   EXPECT_EQ(Requests(kRegistration).size(), 1u);
-  EXPECT_EQ(metafile->m_state, ac::PictureState::Whole);
-  EXPECT_EQ(stamp->m_state, ac::PictureState::Whole);
+  EXPECT_EQ(metafile->State(), ac::PictureState::Whole);
+  EXPECT_EQ(stamp->State(), ac::PictureState::Whole);
 }

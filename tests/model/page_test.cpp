@@ -217,7 +217,7 @@ TEST(PageUnit, PictureMemoryOfTheShownPage) {
   EXPECT_EQ(page.m_ImageObjList[0]->m_strPath, gone1);
   EXPECT_EQ(page.m_ImageObjList[1]->m_strPath, x);
   EXPECT_EQ(page.m_ImageObjList[1]->m_strFilePath, QStringLiteral("C:\\Users\\花子\\旅行.jpg"));
-  for (int i : {0, 1}) EXPECT_TRUE(ac::ShownAsMissing(page.m_ImageObjList[size_t(i)]->m_state)) << i;
+  for (int i : {0, 1}) EXPECT_TRUE(ac::ShownAsMissing(page.m_ImageObjList[size_t(i)]->State())) << i;
   EXPECT_EQ(files.asked, (QStringList{gone1, x, present}));
   EXPECT_TRUE(files.released.isEmpty()) << "no file is let go of";
   EXPECT_TRUE(QFileInfo::exists(gone1));
@@ -240,7 +240,7 @@ TEST(PageUnit, PictureMemoryOfTheShownPage) {
   page.FreeImageMemory();
   EXPECT_EQ(page.AllocatedImageMemory(files), 1);
   EXPECT_TRUE(page.m_ImageObjList[0]->m_pbmAdjust);
-  EXPECT_FALSE(ac::ShownAsMissing(page.m_ImageObjList[0]->m_state));
+  EXPECT_FALSE(ac::ShownAsMissing(page.m_ImageObjList[0]->State()));
   EXPECT_EQ(prompts.prompter.Messages().size(), 1u);
 
   // Nothing to load: no progress window.

@@ -472,7 +472,7 @@ TEST(PageDrawing, BrokenLabelOnTheEditScreen) {
     CImageObj* photo = t.AddPhoto({0, 0, 1000, 500}, t.Picture("red.png", kRed));
     t.Show();
     // As the order's check marks a picture it finds not whole.
-    photo->m_state = broken ? ac::PictureState::Cut : ac::PictureState::Whole;
+    photo->SetState(broken ? ac::PictureState::Cut : ac::PictureState::Whole);
     const QImage image = t.Render(1000, 500, DRAW_EDIT);
     EXPECT_PIXEL(image, 500, 205, broken ? kWhite : kRed) << broken;
     EXPECT_PIXEL(image, 20, 20, kRed);

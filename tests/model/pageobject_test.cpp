@@ -371,7 +371,7 @@ TEST(PhotoObject, ClearImageKeepsAMaskedFrame) {
     o.m_rtCrop = RECT{1, 1, 5, 5};
     o.m_nRotateType = 5;
     o.m_dwClipType = 9;
-    o.m_state = ac::PictureState::Unreadable;
+    o.SetState(ac::PictureState::Unreadable);
     o.m_pbmSrc = o.m_pbmAdjust = Bitmap(2, 2, 0);
     o.m_pbmLoad = Bitmap(2, 2, 0);
     if (c.keepFile)
@@ -396,7 +396,7 @@ TEST(PhotoObject, ClearImageKeepsAMaskedFrame) {
     EXPECT_EQ(o.m_dwClipType, 0u);
     EXPECT_FALSE(o.m_pbmSrc || o.m_pbmAdjust || o.m_pbmLoad) << c.name;
     if (c.type & IMAGETYPE_PHOTO) {
-      EXPECT_EQ(o.m_state, ac::PictureState::Whole);
+      EXPECT_EQ(o.State(), ac::PictureState::Whole);
     }
   }
 }

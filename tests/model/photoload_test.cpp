@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <vector>
 
 // The pictures the page model reports are told in the editor's words, as in the program.
 static const bool kPictureTellerInstalled = (ac::InstallPictureTeller(), true);
@@ -270,6 +272,60 @@ TEST_F(PhotoLoad, EditCopyIsReducedForTheScreen) {
   EXPECT_EQ(turned->m_pbmSrc->size(), QSize(128, 195));
 }
 
+// Records each change of a picture object's state the setter tells.
+struct StateChanges : IPictureStateChanges {
+  StateChanges() { SetPictureStateChanges(this); }
+  ~StateChanges() override { SetPictureStateChanges(nullptr); }
+  void OnPictureStateChanged(const CImageObj& obj, ac::PictureState was) override {
+    seen.push_back({&obj, was, obj.State()});
+  }
+  struct Change {
+    const CImageObj* obj;
+    ac::PictureState was, now;
+    bool operator==(const Change&) const = default;
+  };
+  std::vector<Change> seen;
+};
+
+TEST_F(PhotoLoad, StateIsSetInOnePlaceAndEachRealChangeTold) {
+  using S = ac::PictureState;
+  StateChanges changes;
+  const QString file = Picture("p.png", 60, 40, "PNG");
+  QFile source(file);
+  ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+  const QByteArray whole = source.readAll();
+  source.close();
+  auto obj = Frame(RECT{100, 100, 400, 300});
+  ASSERT_EQ(obj->SetBitmap(nullptr, 0, 0, file, 7000, 3500, nullptr, 0, 0, 0, 0), 1);
+  EXPECT_TRUE(changes.seen.empty()) << "whole as it was: nothing changed";
+  // Each load of the file as it stands: a change told once, the same state
+  // again tells nothing.
+  struct Step {
+    const char* name;
+    std::function<void()> damage;
+    S state;
+  };
+  const Step steps[] = {
+      {"deleted", [&] { QFile::remove(file); }, S::Missing},
+      {"written as noise", [&] { ac::test::WriteFile(file, QByteArray(4096, 'x')); }, S::Unreadable},
+      {"put back whole", [&] { ac::test::WriteFile(file, whole); }, S::Whole},
+  };
+  S was = S::Whole;
+  for (const Step& step : steps) {
+    changes.seen.clear();
+    step.damage();
+    for (int load = 0; load < 2; ++load) obj->SetBitmapEdit(nullptr, file);
+    EXPECT_EQ(obj->State(), step.state) << step.name;
+    EXPECT_EQ(changes.seen, (std::vector<StateChanges::Change>{{obj.get(), was, step.state}})) << step.name;
+    was = step.state;
+  }
+  changes.seen.clear();
+  EXPECT_FALSE(obj->SetState(S::Whole));
+  EXPECT_TRUE(obj->SetState(S::Cut));
+  obj->ClearImageKeepFile();
+  EXPECT_EQ(changes.seen, (std::vector<StateChanges::Change>{{obj.get(), S::Whole, S::Cut}, {obj.get(), S::Cut, S::Whole}}));
+}
+
 TEST_F(PhotoLoad, MissingFileKeepsThePhotoForLater) {
   const QString file = Picture("gone.jpg", 60, 40);
   auto obj = Frame(RECT{100, 100, 400, 300});
@@ -289,7 +345,7 @@ TEST_F(PhotoLoad, MissingFileKeepsThePhotoForLater) {
   EXPECT_EQ(obj->m_rtImage, picture);
   EXPECT_EQ(obj->m_rtLayout, frame);
   EXPECT_FALSE(obj->m_pbmAdjust);
-  EXPECT_TRUE(ac::ShownAsMissing(obj->m_state));
+  EXPECT_TRUE(ac::ShownAsMissing(obj->State()));
   EXPECT_EQ(obj->SetBitmap(nullptr, 0, 0, file, 7000, 3500, nullptr, 1, 0, 0, 0), 0);
   EXPECT_EQ(obj->m_strPath, file);
   ASSERT_EQ(m_prompter.Messages().size(), 1u);
@@ -299,7 +355,7 @@ TEST_F(PhotoLoad, MissingFileKeepsThePhotoForLater) {
   Picture("gone.jpg", 60, 40);
   EXPECT_EQ(obj->SetBitmapEdit(nullptr, file), 1);
   EXPECT_EQ(obj->m_nEffect, 2);
-  EXPECT_FALSE(ac::ShownAsMissing(obj->m_state));
+  EXPECT_FALSE(ac::ShownAsMissing(obj->State()));
 
   // A clip art placed from a file not there is passed over quietly (its
   // caller tells it); no file at all places nothing and leaves the photo.

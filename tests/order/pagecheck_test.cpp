@@ -98,7 +98,7 @@ TEST_F(PageCheck, ListsTheBrokenPages) {
       const bool printed = c.coverType == 2 || (c.coverType == 1 ? pages[i]->m_PageType == PAGETYPE_SPREAD
                                                                   : pages[i]->m_PageType != PAGETYPE_INSIDE_FRONT &&
                                                                         pages[i]->m_PageType != PAGETYPE_INSIDE_BACK);
-      EXPECT_EQ(photo.m_state != ac::PictureState::Whole, printed && photo.m_strPath == m_bad) << c.book << " page " << i;
+      EXPECT_EQ(photo.State() != ac::PictureState::Whole, printed && photo.m_strPath == m_bad) << c.book << " page " << i;
     }
   }
   // A repaired photo loses its broken mark at the next check.
@@ -106,7 +106,7 @@ TEST_F(PageCheck, ListsTheBrokenPages) {
   EXPECT_FALSE(ac::CheckCartItem(pages, 0, nullptr));
   pages[2]->m_ImageObjList.front()->m_strPath = m_good;
   EXPECT_TRUE(ac::CheckCartItem(pages, 0, nullptr));
-  EXPECT_EQ(pages[2]->m_ImageObjList.front()->m_state, ac::PictureState::Whole);
+  EXPECT_EQ(pages[2]->m_ImageObjList.front()->State(), ac::PictureState::Whole);
   // A missing page unit is a failure.
   QString text;
   EXPECT_FALSE(ac::CheckCartItem({nullptr}, 0, &text));
@@ -148,7 +148,7 @@ TEST_F(PageCheck, PicturesCutShortAreBroken) {
     pages[1]->m_ImageObjList.front()->m_strPath = path;
     QString text;
     EXPECT_EQ(ac::CheckCartItem(pages, 0, &text), c.whole) << c.name;
-    EXPECT_EQ(pages[1]->m_ImageObjList.front()->m_state == ac::PictureState::Whole, c.whole) << c.name;
+    EXPECT_EQ(pages[1]->m_ImageObjList.front()->State() == ac::PictureState::Whole, c.whole) << c.name;
     if (!c.whole)
       EXPECT_TRUE(text.contains(Named(QString::fromLatin1(c.name), QStringLiteral("ページ番号： 1~2")) + kNothingSent))
           << c.name << text.toStdString();
@@ -217,7 +217,7 @@ TEST_F(PageCheck, ClipArtAndBackgroundsCutShortAreBroken) {
     EXPECT_EQ(ac::CheckCartItem(pages, c.coverType, &text), c.list.isEmpty());
     if (!c.list.isEmpty())
       EXPECT_TRUE(text.contains(Named(QString::fromLatin1(c.name), c.list) + kNothingSent)) << text.toStdString();
-    EXPECT_EQ(obj->m_state == ac::PictureState::Whole, c.list.isEmpty());
+    EXPECT_EQ(obj->State() == ac::PictureState::Whole, c.list.isEmpty());
   }
 }
 

@@ -380,20 +380,20 @@ TEST(ImageFile, APngCopiedAsItIsIsJudgedByItsChunks) {
   struct Case {
     const char* name;
     QByteArray bytes;
-    ac::PictureWholeness walked;
+    ac::PictureState walked;
     int refusal;  // 0: copied; else the text told
   };
   const Case cases[] = {
-      {"whole", whole, ac::PictureWholeness::Whole, 0},
-      {"cut at half", whole.left(whole.size() / 2), ac::PictureWholeness::Cut, 28},
-      {"cut before IEND", whole.left(iend), ac::PictureWholeness::Cut, 28},
-      {"a byte of IDAT changed", flipped, ac::PictureWholeness::Unreadable, 28},
-      {"IHDR changed", badHeader, ac::PictureWholeness::Unreadable, 28},
-      {"bytes after IEND", whole + QByteArray(300, 'x'), ac::PictureWholeness::Whole, 0},
-      {"an ancillary chunk's CRC wrong", badAncillary, ac::PictureWholeness::Whole, 0},
+      {"whole", whole, ac::PictureState::Whole, 0},
+      {"cut at half", whole.left(whole.size() / 2), ac::PictureState::Cut, 28},
+      {"cut before IEND", whole.left(iend), ac::PictureState::Cut, 28},
+      {"a byte of IDAT changed", flipped, ac::PictureState::Unreadable, 28},
+      {"IHDR changed", badHeader, ac::PictureState::Unreadable, 28},
+      {"bytes after IEND", whole + QByteArray(300, 'x'), ac::PictureState::Whole, 0},
+      {"an ancillary chunk's CRC wrong", badAncillary, ac::PictureState::Whole, 0},
       {"60000 x 60000 declared", FlatPng(60000, 60000, QColor(20, 90, 160), false, false, 1),
-       ac::PictureWholeness::TooLarge, 555},
-      {"picture data end early", shortData, ac::PictureWholeness::Whole, 0},
+       ac::PictureState::TooLarge, 555},
+      {"picture data end early", shortData, ac::PictureState::Whole, 0},
   };
   QDir().mkpath(tmp.File(QStringLiteral("work")));
   for (const Case& c : cases) {
@@ -419,7 +419,7 @@ TEST(ImageFile, APngCopiedAsItIsIsJudgedByItsChunks) {
   // The order's check decodes: the picture whose data end early is cut.
   const QString src = tmp.File(QStringLiteral("in/short.png"));
   ASSERT_TRUE(WriteFile(src, shortData));
-  EXPECT_EQ(ac::CheckPictureFileWhole(src), ac::PictureWholeness::Cut);
+  EXPECT_EQ(ac::CheckPictureFileWhole(src), ac::PictureState::Cut);
   ac::SetPrompter(nullptr);
 }
 
