@@ -115,7 +115,7 @@ ac::PictureReport PictureReportOf(const CImageObj& obj, const QString& path, ac:
   // A file that ends before its picture does is told so, whichever reader
   // gave up on it: the page strip, the page and the print tell one file in
   // one set of words.
-  if (state == ac::PictureState::Unreadable && ac::CheckPictureFileEnds(path) == ac::PictureWholeness::Cut)
+  if (state == ac::PictureState::Unreadable && ac::CheckPictureFileEnds(path) == ac::PictureState::Cut)
     state = ac::PictureState::Cut;
   report.state = state;
   if (obj.m_dwImageType & IMAGETYPE_BACKGROUND) {

@@ -655,7 +655,10 @@ TEST_P(UnreadablePhoto, IsToldInWordsOnceAndStaysInTheBook) {
   const RECT frame = m_photo->m_rtLayout;
   const RECT crop = m_photo->m_rtCrop;
   const unsigned text = !Deleted() && Road().damaged ? Road().damaged : Road().text;
-  const QString told = LoadFormatString(text, QStringLiteral("赤い花.jpg"));
+  // the picture's words name the spread holding it
+  const QString told = LoadFormatString(text, QStringLiteral("赤い花.jpg")) +
+                       (text == 64130 ? QStringLiteral("\n\n") + ac::LoadStringResource(445) + QStringLiteral(" 1~2")
+                                      : QString());
   bool opened = false;
   // The photo drawn as missing: its turn undone after the file was damaged
   // (told there, once); selected again.
@@ -896,7 +899,8 @@ TEST_P(UnreadableArt, ItsPageIsShownAtEveryVisitAndItIsToldOnce) {
   std::string shown;
   for (const auto& m : m_prompter.Messages()) shown += m.text.toStdString() + "\n---\n";
   ASSERT_EQ(m_prompter.Messages().size(), 1u) << shown << LogTail();
-  EXPECT_EQ(m_prompter.Messages()[0].text, LoadFormatString(c.text, name));
+  EXPECT_EQ(m_prompter.Messages()[0].text,
+            LoadFormatString(c.text, name) + QStringLiteral("\n\n") + ac::LoadStringResource(445) + QStringLiteral(" 3~4"));
   EXPECT_FALSE(m_prompter.Messages()[0].text.contains(dir.Path())) << "no folder of ours";
 }
 
