@@ -3,6 +3,7 @@
 #include "model/graphics/PreviewAnimation.h"
 #include "order/OrderTexts.h"
 #include "platform/Art.h"
+#include "platform/Log.h"
 #include "platform/Prompter.h"
 #include "services/core/StringTable.h"
 #include "ui/skin/SkinButton.h"
@@ -260,6 +261,11 @@ CCompositionDlg::CCompositionDlg(CompositionJob job, QWidget* parent) : QDialog(
     QMetaObject::invokeMethod(this, [this, r] { OnFinished(r); }, Qt::QueuedConnection);
   };
   m_pWorker = std::make_unique<CompositionWorker>(m_job, std::move(cb));
+  m_pDesktopEndStop = std::make_unique<ac::StopForDesktopEnd>([this] {
+    constexpr int kStopWaitMs = 800;
+    m_pWorker->Cancel();
+    if (m_clock.isValid() && !m_pWorker->Wait(kStopWaitMs)) AC_LOG("the composition did not stop in time for the desktop's end");
+  });
 }
 
 CCompositionDlg::~CCompositionDlg() {

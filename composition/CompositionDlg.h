@@ -7,6 +7,7 @@
 // The page turns play while the files go up; once the order is registered
 // the window ends at once, whatever turns are still to come.
 #include "order/CompositionWorker.h"
+#include "platform/EndSignals.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
@@ -128,6 +129,10 @@ private:
 
   ac::CompositionJob m_job;
   std::unique_ptr<ac::CompositionWorker> m_pWorker;
+  // A desktop's end cancels the worker unasked (its uploads cut, nothing
+  // registered) and waits a moment for it; declared after the worker, so
+  // that it goes first.
+  std::unique_ptr<ac::StopForDesktopEnd> m_pDesktopEndStop;
   ac::CompositionResult m_result;
   ac::CompositionProgress m_progress;
   ac::RemainingTime m_remaining;

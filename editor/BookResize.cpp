@@ -14,6 +14,7 @@
 #include "services/catalog/BookGeometry.h"
 #include "services/catalog/BookCatalogue.h"
 #include "services/files/FileOps.h"
+#include "services/image/PngGuard.h"
 #include "services/net/UrlEncode.h"
 #include "services/core/StringTable.h"
 #include "platform/Log.h"
@@ -40,8 +41,8 @@ QSize HeaderSize(const QString& path) {
   if (!file.open(QIODevice::ReadOnly)) return {};
   const QSize emf = EmfHeaderSize(file.read(64));
   if (!emf.isEmpty()) return emf;
-  QImageReader reader(path);
-  const QSize size = reader.canRead() ? reader.size() : QSize();
+  ac::PictureReader reader(path);
+  const QSize size = reader.canRead() ? reader->size() : QSize();
   return size.isValid() ? size : QSize();
 }
 

@@ -10,6 +10,7 @@
 #include "model/render/PageDraw.h"
 #include "platform/Log.h"
 #include "services/core/DataPath.h"
+#include "services/image/PngGuard.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -236,7 +237,8 @@ const QImage& EditSession::LeatherPicture(int choice) {
     const QString path = m_canvas.LeatherCoverPath(*param, choice == 1);
     QGuiApplication::restoreOverrideCursor();
     cache.key = key;
-    cache.picture = path.isEmpty() ? QImage() : QImage(path);
+    ac::PictureReader reader(path);
+    cache.picture = !path.isEmpty() && reader.canRead() ? reader->read() : QImage();
     if (!path.isEmpty() && cache.picture.isNull()) AC_LOG("leather cover picture unreadable: %s", path);
   }
   return cache.picture;

@@ -1,4 +1,5 @@
 #include "editor/EditorState.h"
+#include "editor/NoticeTeller.h"
 #include "editor/PictureTeller.h"
 
 #include <optional>
@@ -33,6 +34,8 @@ std::size_t IEditorHost::WorkingSetSize() const { return GetWorkingSetSize(); }
 EditorState::EditorState(IEditorHost* host) : m_pHost(host ? host : &m_NullHost) {
   // The page model reports pictures not whole; the editor tells them.
   ac::InstallPictureTeller();
+  // The layers below report what the customer must hear; the editor tells it.
+  ac::InstallNoticeTeller();
   m_Document.Record().FaceName = LoadFormatString(102);
   m_Document.Record().FontSize = 12;
 }

@@ -281,8 +281,15 @@ int LoadLocalWorkData(const QString& file, const OpenWorkHooks& hooks, QString* 
   };
   const bool archive = extension.compare(archiveExtension(), Qt::CaseInsensitive) == 0;
   const QString kept = LoadFormatString(hooks.bookOpen ? kTextNotOpenedBookKept : kTextNotOpened);
+  // Too little room (or a work too large) is told before anything is taken out.
+  const auto roomFor = [&work, &kept](const QString& what) {
+    QString noRoom;
+    const int space = CheckFreeDiskSize(what, work, false, nullptr, kept, &noRoom);
+    if (!noRoom.isEmpty()) ShowMessage(noRoom);
+    return space != DISK_SPACE_IS_NOT_ENOUGH;
+  };
   if (archive && info.isFile() && info.size() >= kShortestArchive) {
-    if (CheckFreeDiskSize(source, work, false, nullptr, kept) == DISK_SPACE_IS_NOT_ENOUGH) return 0;
+    if (!roomFor(source)) return 0;
     AC_LOG("UnTar[%s]", source);
     IProgress* progress = progressOn();
     TarMemoryMapped tar;
@@ -291,6 +298,7 @@ int LoadLocalWorkData(const QString& file, const OpenWorkHooks& hooks, QString* 
     progressOff();
     if (!ok) {
       AC_LOG("UnTar Failed");
+      if (!tar.FailureText().isEmpty()) ShowMessage(tar.FailureText(), MB_OK);
       if (IsDiskFullError(watch.Error())) {
         AC_LOG("no room in the work folder : %s (%s)", watch.Path(), ErrorText(watch.Error()));
         ShowMessage(LoadFormatString(kDiskFullOpen, QDir::toNativeSeparators(work)));
@@ -307,7 +315,7 @@ int LoadLocalWorkData(const QString& file, const OpenWorkHooks& hooks, QString* 
       ShowMessage(LoadFormatString(156));
       return 0;
     }
-    if (CheckFreeDiskSize(old, work, false, nullptr, kept) == DISK_SPACE_IS_NOT_ENOUGH) return 0;
+    if (!roomFor(old)) return 0;
     IProgress* progress = progressOn();
     QDir().mkpath(work);
     const bool ok = CopyDirectory(old, work, progress);

@@ -36,7 +36,10 @@ namespace ac {
 bool IOrderRoadHost::Online() { return InternetConnected() != 0; }
 bool IOrderRoadHost::UpdateBookType(const ST_DEFAULT_PARAM& param) { return CallDBUpdateBookType(param) != 0; }
 bool IOrderRoadHost::SetUploadInfo(const ST_DEFAULT_PARAM& param, QString* basketUrl) {
-  return ac::SetUploadInfo(param, GetDataPath(12), basketUrl) != 0;
+  QString failure;
+  const bool set = ac::SetUploadInfo(param, GetDataPath(12), basketUrl, &failure) != 0;
+  if (!failure.isEmpty()) ShowMessage(failure, MB_OK | MB_ICONERROR | MB_TOPMOST);
+  return set;
 }
 bool IOrderRoadHost::GetBrowserInfo(ST_XML_BROWSERINFO* browser) {
   return ac::GetBrowserInfo(GetDataPath(2), browser) != 0;

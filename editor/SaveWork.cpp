@@ -122,18 +122,6 @@ bool GatherPictures(const EditorState& editor, const QString& work) {
   return true;
 }
 
-// The first used file of zero bytes below folder, or an empty text.
-QString FindEmptyUsedFile(const QString& folder, const IPageList* pages) {
-  for (const FolderEntry& e : ListFolder(folder)) {
-    if (e.folder) {
-      const QString inner = FindEmptyUsedFile(e.path, pages);
-      if (!inner.isEmpty()) return inner;
-    } else if (e.size == 0 && IsUsed(e.path, pages)) {
-      return e.name;
-    }
-  }
-  return {};
-}
 
 // A second name for the archive while the save runs: a hard link (the
 // archive itself never leaves its name), or a copy where links are not had.
@@ -243,7 +231,9 @@ int SaveUserData(EditorState& editor, const QString& work, WorkLocation& remembe
   }
 
   const EditorPageList pages(editor);
-  const int space = CheckFreeDiskSize(work, folder, false, &pages, LoadFormatString(kTextNotSavedBookKept));
+  QString noRoom;
+  const int space = CheckFreeDiskSize(work, folder, false, &pages, LoadFormatString(kTextNotSavedBookKept), &noRoom);
+  if (!noRoom.isEmpty()) ShowMessage(noRoom);
   if (space == DISK_SPACE_IS_NOT_ENOUGH) {
     AC_LOG("CheckFreeDiskSize : DISK_SPACE_IS_NOT_ENOUGH");
     return 0;
@@ -279,10 +269,11 @@ int SaveUserData(EditorState& editor, const QString& work, WorkLocation& remembe
     }
   }
   uint64_t size = 0;
-  if (!GetDirectorySize(work, size, true, &pages)) {
+  QString emptyCounted;
+  if (!GetDirectorySize(work, size, true, &pages, &emptyCounted)) {
     AC_LOG("GetDirectorySize Failed");
-    // an empty picture was named by the count itself (text 361)
-    if (FindEmptyUsedFile(work, &pages).isEmpty()) ShowMessage(LoadFormatString(236));
+    // an empty picture is named in the count's own words (text 361)
+    ShowMessage(emptyCounted.isEmpty() ? LoadFormatString(236) : emptyCounted);
     return 0;
   }
   // The autosave copy stays in the work folder until the archive is safe,
@@ -341,9 +332,10 @@ int SaveUserData(EditorState& editor, const QString& work, WorkLocation& remembe
   FolderOperation(AutosaveXmlPath(work), QString(), FO_DELETE_KIND, false);
   for (const auto& page : editor.Pages()) page->ReplaceObjPath(work);
   if (hadArchive && !QFile::remove(backup)) AC_LOG("backup not removed : %s", backup);
-  ShowMessage(LoadFormatString(kSavedReport, QDir::toNativeSeparators(archive)), MB_OK | MB_ICONINFORMATION | MB_TOPMOST);
+  // Saved from here: an end while the report stands leaves nothing to offer.
   editor.SetModifyFlag(0);
   AC_LOG("Save [%s]", name);
+  ShowMessage(LoadFormatString(kSavedReport, QDir::toNativeSeparators(archive)), MB_OK | MB_ICONINFORMATION | MB_TOPMOST);
   RefreshDesktop(folder);
   editor.Host()->Invalidate();
   return 1;

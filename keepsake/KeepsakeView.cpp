@@ -9,6 +9,7 @@
 #include "keepsake/shell/DefaultParams.h"
 #include "platform/Art.h"
 #include "platform/AtomicFile.h"
+#include "platform/EndSignals.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
 #include "platform/System.h"
@@ -151,6 +152,7 @@ void CKeepsakeView::ShowServiceWait(bool waiting) {
   }
   ShowProgress(nullptr, LoadFormatString(kTextWaitTitle), LoadFormatString(kTextWaitNote), 0);
   // The fetch holds this thread: the note is painted before it starts.
+  const ac::StepLetsEventsThrough step;
   QElapsedTimer shown;
   shown.start();
   QWindow* window = m_pProgressDlg ? m_pProgressDlg->windowHandle() : nullptr;

@@ -177,7 +177,7 @@ CMainFrame::CMainFrame(ac::StartupState* app) : m_pApp(app) {
 
   qApp->installEventFilter(this);
   // A logout or shutdown (SIGTERM, SIGHUP) ends the program as a close does.
-  ac::ListenForEndSignals([this](int) { EndForDesktop(); });
+  ac::ListenForEndSignals([this](int) { EndForDesktop(DesktopEndCall::Signal); });
   m_initTimer.setSingleShot(true);
   connect(&m_initTimer, &QTimer::timeout, this, [this] { OnInitTimer(); });
   m_initTimer.start(500);
@@ -437,24 +437,42 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
-void CMainFrame::EndForDesktop() {
-  // The windows of their own loops (a box, a dialog, the preview) end first,
-  // unanswered, each a moment to wind down; a road that opens another gets
-  // its turn too, within about five seconds, before the window closes.
-  constexpr int kWindowsAtMost = 100;
-  QWidget* modal = QApplication::activeModalWidget();
-  if (modal && modal != this && m_nDesktopEndTries < kWindowsAtMost) {
-    ++m_nDesktopEndTries;
-    AC_LOG("the desktop ends the program: %s closed", modal->metaObject()->className());
-    if (auto* dialog = qobject_cast<QDialog*>(modal))
-      dialog->reject();
-    else
-      modal->close();
-    QTimer::singleShot(50, this, [this] { EndForDesktop(); });
+void CMainFrame::EndForDesktop(DesktopEndCall call) {
+  if (m_bEndingHere) return;
+  const bool insisted = call == DesktopEndCall::Signal && m_bDesktopEnd;
+  if (!m_bDesktopEnd) {
+    m_bDesktopEnd = true;
+    m_desktopEndClock.start();
+  }
+  // A step under way (a save, a change of book, a placement) let the signal
+  // through: it goes on to its own end, and the end comes once it is back, or
+  // at its safe point when it takes too long or the desktop insists.
+  constexpr int kStepWaitMs = 2000;
+  const bool step = ac::StepUnderWay();
+  if (step && !insisted && m_desktopEndClock.elapsed() < kStepWaitMs) {
+    QTimer::singleShot(50, this, [this] { EndForDesktop(DesktopEndCall::StepBack); });
     return;
   }
-  m_bDesktopEnd = true;
+  // A window of its own loop (a box, a dialog, the order's composition, the
+  // preview) stands: the road waiting on it must never take the end for the
+  // customer's answer, so the program ends here, under it.
+  QWidget* modal = QApplication::activeModalWidget();
+  if (step || (modal && modal != this)) EndHere(step);
   close();
+}
+
+void CMainFrame::EndHere(bool stepUnderWay) {
+  m_bEndingHere = true;
+  QWidget* modal = QApplication::activeModalWidget();
+  AC_LOG("the desktop ends the program under %s", stepUnderWay ? QStringLiteral("a step under way")
+                                                 : modal ? QString::fromLatin1(modal->metaObject()->className())
+                                                         : QStringLiteral("nothing"));
+  ac::StopStepsForDesktopEnd();
+  // Between two steps the book is whole: it is kept or cleared as at a close.
+  // Inside a step the work folder keeps what its last whole write left.
+  CKeepsakeEditView* editor = m_pKeepsakeView ? m_pKeepsakeView->EditView() : nullptr;
+  if (!stepUnderWay && editor && m_pKeepsakeView->BookOpen()) editor->Close(true);
+  ac::EndProcessForDesktop();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

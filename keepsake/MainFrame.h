@@ -18,6 +18,7 @@
 #include "keepsake/shell/StartupChain.h"
 #include "panels/PanelHub.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QTimer>
 #include <array>
@@ -88,11 +89,14 @@ public:
   // Who carries out an accelerator's command (the editor); null: no accelerators.
   void SetCommandHandler(std::function<void(int)> handler) { m_onCommand = std::move(handler); }
   ac::CAcceleratorTable& Accelerators() { return m_accel; }
-  // The desktop ends the program (SIGTERM or SIGHUP: a logout, a shutdown):
-  // the windows of their own loops close unanswered, then this window closes
-  // as by its close box, asking nothing; unsaved work stays in the work
-  // folder for the next start's offer, saved work leaves nothing to offer.
-  void EndForDesktop();
+  // The desktop ends the program (SIGTERM or SIGHUP: a logout, a shutdown),
+  // asking nothing and answering nothing. At rest this window closes as by
+  // its close box; unsaved work stays in the work folder for the next start's
+  // offer, saved work leaves nothing to offer. A step under way finishes
+  // first (2 s at most, none when the desktop insists); a box or dialog that
+  // stands is never answered: the process ends under it (EndHere).
+  enum class DesktopEndCall { Signal, StepBack };
+  void EndForDesktop(DesktopEndCall call);
   // Tests: the start-up timer is not run.
   void StopStartupTimer() { m_initTimer.stop(); }
   bool InitDone() const { return m_bInitDone; }
@@ -133,6 +137,10 @@ protected:
 
 private:
   void OnInitTimer();
+  // The process ends here for the desktop: the steps on threads of their own
+  // stopped at a safe point, the book kept or cleared as at a close (inside a
+  // step left as it stands), nothing unwound into the road waiting below.
+  [[noreturn]] void EndHere(bool stepUnderWay);
   static QString SubViewClassName(int index);
   // Gives a panel the editor's commands and what it reads of the outer view.
   void WirePanel(QWidget* panel);
@@ -155,7 +163,8 @@ private:
   bool m_bBusy = false;
   bool m_bInitDone = false;
   bool m_bDesktopEnd = false;
-  int m_nDesktopEndTries = 0;
+  bool m_bEndingHere = false;
+  QElapsedTimer m_desktopEndClock;
   QTimer m_initTimer;
   ac::CAcceleratorTable m_accel;
   std::function<void(int)> m_onCommand;

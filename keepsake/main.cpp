@@ -1,4 +1,5 @@
 // albumcraft: the photobook editor.
+#include "editor/NoticeTeller.h"
 #include "editor/PictureTeller.h"
 #include "keepsake/MainFrame.h"
 #include "keepsake/NoticeWnd.h"
@@ -52,6 +53,8 @@ int main(int argc, char* argv[]) {
   ac::SetPrompter(&prompter);
   // Pictures the page model finds not whole are told in the editor's words.
   ac::InstallPictureTeller();
+  // What the layers without windows report to the customer is told by the editor too.
+  ac::InstallNoticeTeller();
 
   ac::CSingleInstance instance(QString::fromUtf16(ac::names::kInstanceName));
   CMainFrame* frame = nullptr;

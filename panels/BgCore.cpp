@@ -3,6 +3,7 @@
 #include "platform/Log.h"
 #include "platform/SafePath.h"
 #include "services/files/FileOps.h"
+#include "services/image/PngGuard.h"
 #include "services/net/UrlEncode.h"
 
 #include <QImageReader>
@@ -48,7 +49,7 @@ std::optional<BgPicturePlace> BgPicturePlaceFor(const QString& bgFolder, const Q
 namespace {
 bool readable(const QString& path) {
   if (!IsExistFile(path)) return false;
-  QImageReader reader(path);
+  ac::PictureReader reader(path);
   return reader.canRead();
 }
 }  // namespace

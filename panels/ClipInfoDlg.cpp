@@ -5,6 +5,7 @@
 #include "model/graphics/BitmapResource.h"
 #include "model/graphics/Geometry.h"
 #include "platform/Log.h"
+#include "services/image/PngGuard.h"
 
 #include <QImageReader>
 #include <QLinearGradient>
@@ -72,8 +73,8 @@ QImage CClipInfoDlg::Render() const {
       // The metafile renderer draws at the fitted size.
       DrawEMF(&p, m_strPath, 1, area);
     } else {
-      QImageReader reader(m_strPath);
-      const QImage picture = reader.read();
+      ac::PictureReader reader(m_strPath);
+      const QImage picture = reader.canRead() ? reader->read() : QImage();
       if (!picture.isNull()) p.drawImage(fitted(picture.size()), picture);
       else AC_LOG("image not read : %s", m_strPath);
     }

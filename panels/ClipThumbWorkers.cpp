@@ -2,6 +2,7 @@
 
 #include "model/emf/DrawEMF.h"
 #include "platform/Log.h"
+#include "services/image/PngGuard.h"
 #include "services/net/HttpClient.h"
 
 #include <QDir>
@@ -47,7 +48,8 @@ QImage MakeClipThumbnail(const QString& path, QSize size) {
     p.drawImage(Fit(picture.size(), size), picture);
     return thumb;
   }
-  QImageReader reader(path);
+  ac::PictureReader guarded(path);
+  QImageReader& reader = *guarded;
   const QSize natural = reader.size();
   if (!natural.isValid() || qint64(natural.width()) * natural.height() > kMaxPicturePixels) return {};
   const QRect target = Fit(natural, size);

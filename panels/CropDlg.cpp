@@ -4,6 +4,7 @@
 #include "platform/Log.h"
 #include "services/core/StringTable.h"
 #include "services/image/ImageFormat.h"
+#include "services/image/PngGuard.h"
 #include "ui/skin/SkinButton.h"
 
 #include <QFile>
@@ -59,13 +60,13 @@ CCropDlg::~CCropDlg() = default;
 
 QSize CCropDlg::InitCropImage() {
   if (m_strPath.isEmpty()) return {};
-  QImageReader reader(m_strPath);
-  reader.setAutoTransform(false);
+  ac::PictureReader guarded(m_strPath);
+  QImageReader& reader = *guarded;
   const QUuid format = FormatOf(reader.format());
   m_source = reader.size();
   m_layout = ac::InitCropLayout(m_source, format, m_rtCrop, m_nFrameWidth, m_nFrameHeight);
   if (m_layout.preview.isEmpty()) {
-    AC_LOG("picture not read : %s (%s)", m_strPath, reader.errorString());
+    AC_LOG("picture not read : %s (%s)", m_strPath, guarded.errorString());
     return {};
   }
   // The preview is decoded at its own size; a picture that cannot be read

@@ -7,6 +7,7 @@
 #include "services/catalog/ClipArtListFiles.h"
 #include "services/core/StringTable.h"
 #include "services/files/FileOps.h"
+#include "services/image/PngGuard.h"
 #include "services/net/HttpClient.h"
 #include "services/net/UrlEncode.h"
 
@@ -126,11 +127,11 @@ std::optional<ThumbResult> BuildStampThumb(const ThumbJob& job, QString* error, 
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawImage(fitCell(natural), picture);
   } else {
-    QImageReader reader(job.path);
-    reader.setAutoTransform(true);
-    const QImage picture = reader.read();
+    ac::PictureReader reader(job.path);
+    reader->setAutoTransform(true);
+    const QImage picture = reader.canRead() ? reader->read() : QImage();
     if (picture.isNull()) {
-      AC_LOG("st : %d / GetLastError : %d", int(reader.error()), 0);
+      AC_LOG("st : %d / GetLastError : %d", int(reader->error()), 0);
       return fail(QStringLiteral("cannot read %1: %2").arg(job.path, reader.errorString()));
     }
     natural = picture.size();

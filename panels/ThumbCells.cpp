@@ -4,6 +4,7 @@
 #include "model/graphics/Geometry.h"
 #include "platform/SafePath.h"
 #include "services/catalog/Catalog.h"
+#include "services/image/PngGuard.h"
 #include "services/net/UrlEncode.h"
 #include "services/xml/AlbumData.h"
 
@@ -99,8 +100,8 @@ std::optional<ThumbResult> BuildBackgroundCell(const ThumbJob& job, const std::a
     // The engine's own road fetches the file into place.
     if (!CThumbnailEngine::BuildJob(job, stop, error) || !QFileInfo::exists(job.path)) return std::nullopt;
   }
-  QImageReader reader(job.path);
-  const QImage thumb = reader.read();
+  ac::PictureReader reader(job.path);
+  const QImage thumb = reader.canRead() ? reader->read() : QImage();
   if (thumb.isNull()) {
     if (error) *error = QStringLiteral("image Load Failed (path : %1)").arg(job.path);
     return std::nullopt;

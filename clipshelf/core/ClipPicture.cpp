@@ -2,6 +2,7 @@
 
 #include "model/emf/DrawEMF.h"
 #include "model/emf/SCEMFRasterizer.h"
+#include "services/image/PngGuard.h"
 #include "services/net/TransferLimits.h"
 
 #include <QFile>
@@ -56,9 +57,9 @@ std::shared_ptr<const ClipPicture> ClipPicture::Load(const QString& path) {
     picture->m_size = size;
     return picture;
   }
-  QImageReader reader(&file);
-  reader.setAllocationLimit(kAllocationLimitMB);
-  QImage image = reader.read();
+  ac::PictureReader reader(&file);
+  reader->setAllocationLimit(kAllocationLimitMB);
+  QImage image = reader.canRead() ? reader->read() : QImage();
   if (image.isNull()) return nullptr;
   picture->m_image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   picture->m_size = picture->m_image.size();

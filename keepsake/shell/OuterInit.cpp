@@ -41,6 +41,19 @@ QString WorkTitle(const QString& file) {
   return info.completeBaseName().isEmpty() ? info.fileName() : info.completeBaseName();
 }
 
+// 「予期せぬ終了で仮保存の編集情報があります。開きますか？」: IDYES or IDNO
+// as the customer answered; anything else when the box went unanswered.
+int AskToTakeWorkBack() { return ShowMessage(LoadFormatString(147), MB_YESNO | MB_ICONQUESTION | MB_TOPMOST); }
+
+// The question about the work left went unanswered (its box closed under it,
+// as a desktop's end does): the work stays whole for the next start to ask
+// again, and this start goes no further, since a book begun now would write
+// over it.
+int WorkLeftUnasked(const QString& work) {
+  AC_LOG("the question about the work left in %s went unanswered: it is kept for the next start", work);
+  return 0;
+}
+
 // Loads the catalogues and the book of the work taken or opened into the
 // editor; 1 when it stands.
 int StartBook(OuterInitState& s, const OuterInitHooks& h, bool fromWorkData) {
@@ -61,7 +74,9 @@ int StartBook(OuterInitState& s, const OuterInitHooks& h, bool fromWorkData) {
 int StandAloneStart(OuterInitState& s, const OuterInitHooks& h, const QString& work, const QString& backup) {
   QString toOpen = s.fname;
   if (s.workFolderExisted && s.workDataLeft) {
-    if (ShowMessage(LoadFormatString(147), MB_YESNO | MB_ICONQUESTION | MB_TOPMOST) == IDYES) {
+    const int answer = AskToTakeWorkBack();
+    if (answer != IDYES && answer != IDNO) return WorkLeftUnasked(work);
+    if (answer == IDYES) {
       AC_LOG("LoadTempData");
       // asked while the folder and its note of the saved work are in place
       const QString saved = h.savedWork ? h.savedWork(work) : QString();
@@ -121,9 +136,11 @@ int RunOuterInit(OuterInitState& s, const OuterInitHooks& h) {
   const QString work = GetDataPath(2);
   const QString backup = GetDataPath(3);
   if (result && (s.runType & kRunStandAlone)) return StandAloneStart(s, h, work, backup);
-  if (result) {
-    if (s.workFolderExisted && s.workDataLeft &&
-        ShowMessage(LoadFormatString(147), MB_YESNO | MB_ICONQUESTION | MB_TOPMOST) == IDYES) {
+  const int answer = result && s.workFolderExisted && s.workDataLeft ? AskToTakeWorkBack() : IDNO;
+  if (answer != IDYES && answer != IDNO) {
+    result = WorkLeftUnasked(work);
+  } else if (result) {
+    if (answer == IDYES) {
       result = h.loadTempData ? h.loadTempData(work) : 0;
       if (!result) {
         ShowMessage(LoadFormatString(148));

@@ -8,7 +8,9 @@
 // an abnormal end that cannot be opened is set aside (kept, never asked for
 // again) and the saved work it came from is offered; work named on the
 // command line that cannot be opened is left as it is. Either is told once,
-// in the customer's words, and the start dialog follows.
+// in the customer's words, and the start dialog follows. Only a customer's
+// いいえ to the recovery question empties the work folder: a box closed
+// unanswered keeps the work whole for the next start, and the start ends.
 #include "services/catalog/Catalog.h"
 #include "services/xml/DefaultParam.h"
 

@@ -117,6 +117,7 @@ StartupResult Extract(const StartupHooks& hooks, const StartupState& state) {
   if (!ok) {
     AC_LOG("UnTar Failed");
     progress.reset();
+    if (!tar.FailureText().isEmpty()) ShowMessage(tar.FailureText(), MB_OK);
     ShowMessage(LoadFormatString(388));
     return End(StartupEnd::ExtractFailed);
   }

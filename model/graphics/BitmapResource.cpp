@@ -4,7 +4,9 @@
 #include "platform/Constants.h"
 #include "platform/Log.h"
 #include "services/core/DataPath.h"
+#include "services/image/PngGuard.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QResource>
 
@@ -64,6 +66,10 @@ bool CGdiPlusBitmapResource::Load(const QString& name, const QString& type, Reso
 bool CGdiPlusBitmapResource::LoadFromData(const QByteArray& bytes) {
   m_image = QImage();
   if (bytes.isEmpty()) return false;
-  m_image = QImage::fromData(bytes);
+  QByteArray shared = bytes;
+  QBuffer buffer(&shared);
+  buffer.open(QIODevice::ReadOnly);
+  ac::PictureReader reader(&buffer);
+  if (reader.canRead()) m_image = reader->read();
   return !m_image.isNull();
 }

@@ -2,6 +2,7 @@
 
 #include "model/graphics/Geometry.h"
 #include "platform/Log.h"
+#include "services/image/PngGuard.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -172,12 +173,12 @@ JpegColourInfo ReadJpegColourInfo(std::FILE* file) {
 }
 
 bool IsRGB(const QString& path) {
-  QImageReader reader(path);
-  reader.setAutoTransform(false);
-  if (!reader.canRead()) {
+  ac::PictureReader guarded(path);
+  if (!guarded.canRead()) {
     AC_LOG("Load Failed [%s]", path);
     return false;
   }
+  QImageReader& reader = *guarded;
   const bool jpeg = reader.format() == "jpeg";
   JpegColourInfo info;
   if (jpeg) {

@@ -17,6 +17,7 @@
 #include "services/image/JpegCodec.h"
 #include "services/image/PictureDecode.h"
 #include "services/image/JpegHandOver.h"
+#include "services/image/PngGuard.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -49,11 +50,6 @@ bool FileExists(const QString& path) { return ::IsExistFile(path); }
 void LogLoadFailure(const QString& path, int status, const QString& reason) {
   AC_LOG("FilePath : %s\nstatus : %d / GetLastError : %d", path, status, status == kStatusOutOfMemory ? ENOMEM : 0);
   if (!reason.isEmpty()) AC_LOG("%s", reason);
-}
-
-void ConfigureReader(QImageReader& reader) {
-  reader.setAllocationLimit(kImageAllocationLimitMB);
-  reader.setAutoTransform(false);  // the rotate type says how the file is turned
 }
 
 QImage ScaledWhole(const QImage& source, int width, int height) {
@@ -337,10 +333,10 @@ void CImageObj::SetImageInfo(const QString& path) {
     }
   }
   if (size.isEmpty()) {
-    QImageReader reader(path);
-    ConfigureReader(reader);
-    size = reader.canRead() ? reader.size() : QSize();
-    format = ac::RawFormatOfReader(reader.format());
+    ac::PictureReader reader(path);
+    reader->setAllocationLimit(kImageAllocationLimitMB);
+    size = reader.canRead() ? reader->size() : QSize();
+    format = ac::RawFormatOfReader(reader->format());
   }
   if (size.isEmpty()) {
     AC_LOG("FilePath : %s\nstatus : %d / GetLastError : %d", path, kStatusUnknownImageFormat, 0);

@@ -3,6 +3,7 @@
 #include "photos/window/ImageInfoDlg.h"
 #include "photos/window/RetoucherLink.h"
 #include "services/core/StringTable.h"
+#include "services/image/PngGuard.h"
 #include "ui/skin/SkinButton.h"
 
 #include <QApplication>
@@ -41,7 +42,8 @@ int CEditPreView::SetPreviewImage(const QString& path, const QString& name) {
   m_strImagePath = path;
   m_strName = name;
   m_preview = QImage();
-  QImageReader reader(path);
+  ac::PictureReader guarded(path);
+  QImageReader& reader = *guarded;
   reader.setAutoTransform(true);  // the EXIF orientation
   QSize size = reader.size();
   if (reader.transformation() & QImageIOHandler::TransformationRotate90) size.transpose();

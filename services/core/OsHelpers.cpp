@@ -1,9 +1,9 @@
 #include "services/core/OsHelpers.h"
 
 #include "services/core/DataPath.h"
+#include "services/core/Notices.h"
 #include "services/core/StringTable.h"
 #include "platform/Log.h"
-#include "platform/Prompter.h"
 #include "platform/System.h"
 
 #include <QDesktopServices>
@@ -38,14 +38,14 @@ int GotoURL(const QString& url, const QString* browserKey) {
   const QString scheme = u.scheme().toLower();
   if (!u.isValid() || (scheme != u"http" && scheme != u"https") || u.host().isEmpty()) {
     AC_LOG("not a web address : %s", loggable(address));
-    ac::ShowMessage(LoadFormatString(123));
+    ac::ReportNotice(LoadFormatString(123));
     return 2;  // the shell's "file not found", a failure value below 32
   }
   if (QDesktopServices::openUrl(u)) return 0;
   // A web address the desktop has no browser for: the customer is told
   // where to go (the query, which may carry the session, stays out of it).
   AC_LOG("no browser opened %s", loggable(address));
-  ac::ShowMessage(LoadFormatString(kTextNoBrowser, loggable(address)));
+  ac::ReportNotice(LoadFormatString(kTextNoBrowser, loggable(address)));
   return 2;
 }
 

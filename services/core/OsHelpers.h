@@ -9,8 +9,9 @@
 // Opens a web page in the user's browser. A URL that starts with neither
 // "http://" nor "https://" gets "http://" in front; only http and https
 // addresses with a host are opened, through the desktop's URL handler, never
-// through a command line. 0 on success; otherwise message 123 is shown and a
-// non-zero code returned. The browser key the service names (a Windows
+// through a command line. 0 on success; otherwise message 123 (or the address
+// no browser opened) is reported (services/core/Notices.h) and a non-zero
+// code returned. The browser key the service names (a Windows
 // registry key) has no meaning on this system and is only logged.
 int GotoURL(const QString& url, const QString* browserKey = nullptr);
 

@@ -1,12 +1,11 @@
 #include "services/core/Settings.h"
 
-#include "services/core/AppThread.h"
 #include "services/core/DataPath.h"
+#include "services/core/Notices.h"
 #include "platform/AtomicFile.h"
 #include "platform/Constants.h"
 #include "platform/IniFile.h"
 #include "platform/Log.h"
-#include "platform/Prompter.h"
 #include "services/core/StringTable.h"
 
 #include <QDir>
@@ -36,10 +35,10 @@ QString cut(QString value) {
 // starts with new settings, and where the old file is kept.
 constexpr int kSettingsSetAsideText = 64201;
 
-// Shows a warning on the window's thread (a write from a worker: the
-// message waits for it).
+// A warning for the customer, reported from whichever thread writes (the
+// editor tells it on the window's thread; the writer does not wait for it).
 void ShowSettingsWarning(const QString& text) {
-  ac::RunOnAppThread([text] { ac::ShowMessage(text, ac::MB_OK | ac::MB_ICONWARNING | ac::MB_TOPMOST); });
+  ac::ReportNotice(text, ac::MB_OK | ac::MB_ICONWARNING | ac::MB_TOPMOST);
 }
 
 void TellSettingsSetAside(const QString& aside) {

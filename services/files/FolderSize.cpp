@@ -3,7 +3,6 @@
 #include "services/files/FileOps.h"
 #include "services/core/StringTable.h"
 #include "platform/Log.h"
-#include "platform/Prompter.h"
 #include "platform/SafePath.h"
 
 #include <QDir>
@@ -65,18 +64,18 @@ bool IsUsed(const QString& path, const ac::IPageList* pages) {
 
 namespace {
 
-bool addEntry(const ac::FolderEntry& e, uint64_t& total, bool header, const ac::IPageList* pages) {
+bool addEntry(const ac::FolderEntry& e, uint64_t& total, bool header, const ac::IPageList* pages, QString* emptyFile) {
   if (e.folder) {
     if (header) total += ac::kArchiveHeaderSize;
     bool ok = true;
     for (const ac::FolderEntry& child : ac::ListFolder(e.path, &ok))
-      if (!addEntry(child, total, header, pages)) return false;
+      if (!addEntry(child, total, header, pages, emptyFile)) return false;
     return ok;
   }
   if (pages && !IsUsed(e.path, pages)) return true;
   if (header) {
     if (e.size == 0) {
-      ac::ShowMessage(ac::FormatPrintf(QStringLiteral("%s\n%s"), LoadFormatString(361), e.name));
+      if (emptyFile) *emptyFile = ac::FormatPrintf(QStringLiteral("%s\n%s"), LoadFormatString(361), e.name);
       AC_LOG("0Kbytes File : [%s]", e.path);
       return false;
     }
@@ -88,9 +87,11 @@ bool addEntry(const ac::FolderEntry& e, uint64_t& total, bool header, const ac::
 
 }  // namespace
 
-bool GetDirectorySize(const QString& path, uint64_t& total, bool header, const ac::IPageList* pages) {
+bool GetDirectorySize(const QString& path, uint64_t& total, bool header, const ac::IPageList* pages,
+                      QString* emptyFile) {
+  if (emptyFile) emptyFile->clear();
   for (const ac::FolderEntry& e : ac::FindMatches(path))
-    if (!addEntry(e, total, header, pages)) return false;
+    if (!addEntry(e, total, header, pages, emptyFile)) return false;
   return true;
 }
 
@@ -117,7 +118,8 @@ QString FormatByteSize(uint64_t n) {
 }
 
 int CheckFreeDiskSize(const QString& source, const QString& destination, bool doubling, const ac::IPageList* pages,
-                      const QString& kept) {
+                      const QString& kept, QString* text) {
+  text->clear();
   AC_LOG("strSrcPath : [%s]", source);
   // The "drive" is the file system holding the destination, named by its mount point.
   const QString existing = QDir::isAbsolutePath(destination) ? existingAncestor(destination) : QString();
@@ -140,15 +142,13 @@ int CheckFreeDiskSize(const QString& source, const QString& destination, bool do
   const uint64_t need = doubling ? (size + 100 * MiB) * 2 : size + 200 * MiB;
   AC_LOG("NeedSize   : %I64u", need);
   if (size >= ac::kMaxSavedSize) {
-    const QString text = LoadFormatString(554, FormatByteSize(size));
-    ac::ShowMessage(text);
-    AC_LOG("Not enough disk space\n%s", text);
+    *text = LoadFormatString(554, FormatByteSize(size));
+    AC_LOG("Not enough disk space\n%s", *text);
     return DATA_SIZE_OVER;
   }
   if (freeBytes < need) {
-    const QString text = LoadFormatString(193, kept, drive, FormatByteSize(freeBytes), FormatByteSize(need));
-    ac::ShowMessage(text);
-    AC_LOG("Not enough disk space\n%s", text);
+    *text = LoadFormatString(193, kept, drive, FormatByteSize(freeBytes), FormatByteSize(need));
+    AC_LOG("Not enough disk space\n%s", *text);
     return DISK_SPACE_IS_NOT_ENOUGH;
   }
   return DISK_SPACE_IS_ENOUGH;
@@ -156,8 +156,8 @@ int CheckFreeDiskSize(const QString& source, const QString& destination, bool do
 
 bool IsDuplicated(ac::PhotoUseItem* item, const ac::IPageList* pages) {
   if (!item) {
-    AC_LOG("Invalidate Parameter");
-    ac::ShowMessage(LoadFormatString(190));
+    // a caller's slip, never the customer's: logged (text 190's words)
+    AC_LOG("Invalidate Parameter : %s", LoadFormatString(190));
     return false;
   }
   if (item->useCount != 0) return true;

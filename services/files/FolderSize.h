@@ -12,11 +12,11 @@
 
 // Results of CheckFreeDiskSize.
 enum {
-  DISK_SPACE_IS_NOT_ENOUGH = 0,  // the user was told
+  DISK_SPACE_IS_NOT_ENOUGH = 0,  // with the words to tell the user
   DISK_SPACE_IS_ENOUGH = 1,
   DISK_SPACE_UNREADABLE = 2,
   DISK_NO_ROOT = 3,  // the destination is no absolute path
-  DATA_SIZE_OVER = 4,  // the folder reaches 4 GiB (the user was told)
+  DATA_SIZE_OVER = 4,  // the folder reaches 4 GiB (with the words to tell the user)
 };
 
 namespace ac {
@@ -42,14 +42,17 @@ void SetDiskFreeQuery(std::function<bool(const QString&, uint64_t&)> query);
 bool IsUsed(const QString& path, const ac::IPageList* pages);
 // Adds the size of a file, a pattern's matches or a folder's whole content
 // to total. With the header flag every folder and used file adds 512 (so the
-// total is the archive's size) and an empty used file stops the count with
-// message 361.
-bool GetDirectorySize(const QString& path, uint64_t& total, bool header, const ac::IPageList* pages);
+// total is the archive's size) and an empty used file stops the count, with
+// message 361 naming it in *emptyFile for the caller to tell.
+bool GetDirectorySize(const QString& path, uint64_t& total, bool header, const ac::IPageList* pages,
+                      QString* emptyFile = nullptr);
 // Whether the source fits on the destination's file system with a margin.
-// Too little room is told with kept: what the step leaves as it was, in the
-// customer's words (the book before a save, the saved work at an open).
+// Too little room (and a folder too large to save) leaves in *text the words
+// the caller tells, with kept: what the step leaves as it was, in the
+// customer's words (the book before a save, the saved work at an open);
+// *text is empty otherwise.
 int CheckFreeDiskSize(const QString& source, const QString& destination, bool doubling, const ac::IPageList* pages,
-                      const QString& kept);
+                      const QString& kept, QString* text);
 // Bytes free for this user on the file system holding path (or its nearest
 // existing parent).
 bool GetDiskFreeBytes(const QString& path, uint64_t& freeBytes);

@@ -7,7 +7,6 @@
 #include "services/core/StringTable.h"
 #include "platform/AtomicFile.h"
 #include "platform/Log.h"
-#include "platform/Prompter.h"
 #include "platform/SafePath.h"
 
 #include <QDir>
@@ -123,13 +122,14 @@ bool restIsZero(int fd, uint64_t from, uint64_t end) {
   return true;
 }
 
-// What could not be extracted, in our words; the system's go to the log. A
-// full disk under a watch of the writes is told by the watch's owner.
-void showFailure(const char* what, int err, const QString& entry) {
+// What could not be extracted, in our words, for the caller to tell (empty:
+// nothing to tell); the system's go to the log. A full disk under a watch of
+// the writes is told by the watch's owner.
+QString failureText(const char* what, int err, const QString& entry) {
   const QString error = FormatWin32Error(err);
   AC_LOG("%s\n%s\n%s", QString::fromLatin1(what), error, entry);
-  if (ac::IsDiskFullError(err) && ac::WriteFailuresWatched()) return;
-  ac::ShowMessage(LoadFormatString(64005, ac::leafOf(entry)), ac::MB_OK);
+  if (ac::IsDiskFullError(err) && ac::WriteFailuresWatched()) return {};
+  return LoadFormatString(64005, ac::leafOf(entry));
 }
 
 // Every component of a relative name fits a Linux file name (255 bytes).
@@ -482,6 +482,7 @@ QString TarMemoryMapped::BesideArchiveFolder(const QString& archive) {
 bool TarMemoryMapped::UnTar(const QString& archive, ac::IProgress* progress, bool checkOnly, unsigned mode) {
   m_strEmptyFile.clear();
   m_bEmptyFile = false;
+  m_strFailure.clear();
   QString target;
   if (!checkOnly) {
     if (mode & BesideArchive) {
@@ -548,7 +549,7 @@ bool TarMemoryMapped::UnTar(const QString& archive, ac::IProgress* progress, boo
         if (!dest.isEmpty() && !fitsFileSystem(dest)) {
           // names made on Windows count UTF-16 units; Linux counts bytes
           const QString error = FormatWin32Error(ENAMETOOLONG);
-          if (!checkOnly) showFailure("Extract Failed", ENAMETOOLONG, header->path);
+          if (!checkOnly) m_strFailure = failureText("Extract Failed", ENAMETOOLONG, header->path);
           AC_LOG("Error Line : %d\n%s\nFileName : %s\nEntry : %s", 27, error, archive, header->path);
           return false;
         }
@@ -559,7 +560,7 @@ bool TarMemoryMapped::UnTar(const QString& archive, ac::IProgress* progress, boo
           const int err = errno;
           const QString error = FormatWin32Error(err);
           if (ac::IsDiskFullError(err)) ac::WriteFailureWatch::Note(err, root + u'/' + dest);
-          showFailure("CreateDirectory Failed", err, header->path);
+          m_strFailure = failureText("CreateDirectory Failed", err, header->path);
           AC_LOG("Error Line : %d\n%s\nFileName : %s", 23, error, archive);
           return false;
         }
@@ -579,7 +580,7 @@ bool TarMemoryMapped::UnTar(const QString& archive, ac::IProgress* progress, boo
         if (!root.isEmpty() && !dest.isEmpty() && !Extract(fd, root, dest, p, header->size)) {
           const int err = errno;
           const QString error = FormatWin32Error(err);
-          showFailure("Extract Failed", err, header->path);
+          m_strFailure = failureText("Extract Failed", err, header->path);
           AC_LOG("Error Line : %d\n%s\nFileName : %s", 24, error, archive);
           return false;
         }

@@ -61,7 +61,13 @@ public:
   // folder, or with BesideArchive into a folder named like the archive
   // without its extension. PicturesOnly extracts only the files below the
   // archived folder's "images" folder, without that folder level.
+  // A failed extraction leaves FailureText for the caller to tell.
   bool UnTar(const QString& archive, ac::IProgress* progress, bool checkOnly, unsigned mode);
+  // What the last UnTar could not extract, in the customer's words (text
+  // 64005 naming the entry); empty when it failed otherwise (a damaged
+  // archive, which the caller tells in its own words) or when the disk was
+  // full under a watch of the writes, whose owner tells it.
+  const QString& FailureText() const { return m_strFailure; }
   // The folder BesideArchive extracts into: the archive's path without its extension.
   static QString BesideArchiveFolder(const QString& archive);
 
@@ -98,6 +104,7 @@ private:
   QStringList m_lstLeftOut;
   QString m_strEmptyFile;
   bool m_bEmptyFile = false;
+  QString m_strFailure;
   int m_nWriteError = 0;
   std::vector<DataFile>* m_pDataFiles = nullptr;
 

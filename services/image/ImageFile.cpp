@@ -11,7 +11,7 @@
 #include "services/core/StringTable.h"
 #include "platform/CodePage.h"
 #include "platform/Log.h"
-#include "platform/Prompter.h"
+#include "services/core/Notices.h"
 #include "platform/System.h"
 
 #include <QDateTime>
@@ -217,7 +217,7 @@ void TellWorkCopyDiskFull(const QString& path, int error, unsigned text) {
   AC_LOG("no room for the work copy : %s (%s)", path, ErrorText(error));
   const QFileInfo info(path);
   const QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
-  ShowMessage(text ? LoadFormatString(text, QDir::toNativeSeparators(folder)) : WorkCopyDiskFullText(folder));
+  ReportNotice(text ? LoadFormatString(text, QDir::toNativeSeparators(folder)) : WorkCopyDiskFullText(folder));
 }
 
 namespace {
@@ -287,8 +287,7 @@ namespace {
 bool failCopy(const QString& reserved, int message, const QString& arg = QString()) {
   QFile::remove(reserved);
   const QString text = arg.isEmpty() ? LoadFormatString(message) : LoadFormatString(message, arg);
-  AC_LOG("%s", text);
-  ac::ShowMessage(text);
+  ac::ReportNotice(text);
   return false;
 }
 
@@ -311,8 +310,7 @@ bool failOpen(const QString& reserved, const QString& src, bool* unreadable) {
 // at once, the customer learns which one stayed out.
 void ac::TellPictureNotRead(const QString& src) {
   const QString text = LoadFormatString(kMsgOpenFailed) + QStringLiteral("\n(%1)").arg(src);
-  AC_LOG("%s", text);
-  ac::ShowMessage(text);
+  ac::ReportNotice(text);
 }
 
 namespace {

@@ -51,8 +51,8 @@ int CompareItemIndex(long long a, long long b);
 // largest cover can use and turned upright. Without limits the picture is
 // only turned, or copied unchanged. A picture that does not hold every row
 // it declares (a file cut short, a JPEG among them) is refused as one that
-// cannot be read. Shows message 125, 126 (followed by the source's
-// path) or 555 on failure; then no file of the new name exists. A copy the disk has no room for is
+// cannot be read. Reports message 125, 126 (followed by the source's
+// path) or 555 on failure (services/core/Notices.h: the editor tells it); then no file of the new name exists. A copy the disk has no room for is
 // told as a full disk (WorkCopyDiskFullText), unless a caller watches the
 // writes (ac::WriteFailureWatch): a caller copying several photos tells it
 // once itself. With unreadable given, a picture that cannot be read (where
@@ -61,7 +61,7 @@ int CompareItemIndex(long long a, long long b);
 bool FileCopyToResize(const QString& src, QString& dst, const IPhotoCopyLimits* limits, bool* unreadable = nullptr);
 
 namespace ac {
-// Tells that the picture file src cannot be read in, naming it (text 126):
+// Reports that the picture file src cannot be read in, naming it (text 126):
 // the words FileCopyToResize refuses a picture with, for a caller that
 // judges the file itself (a metafile whose picture records are cut short).
 void TellPictureNotRead(const QString& src);
@@ -71,7 +71,7 @@ void SetBeforeUnchangedCopyForTesting(std::function<void(const QString&)> hook);
 // What the customer is told when the disk of the folder that receives the
 // photos' work copies is full: the folder, and that the book is kept.
 QString WorkCopyDiskFullText(const QString& folder);
-// Tells it for the work copy (file or folder) that found no room, and logs
+// Reports it for the work copy (file or folder) that found no room, and logs
 // which one and the system's words. text: a step's own words with the folder
 // for their one argument (0: WorkCopyDiskFullText).
 void TellWorkCopyDiskFull(const QString& path, int error, unsigned text = 0);

@@ -3,6 +3,7 @@
 #include "services/image/DecodeLimits.h"
 #include "services/image/JpegCodec.h"
 #include "services/image/PictureDecode.h"
+#include "services/image/PngGuard.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -123,14 +124,14 @@ CPicture CPicture::FromData(const QByteArray& data, bool decodePixels, QSize min
     QByteArray bytes = data;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(false);
-    reader.setAllocationLimit(kImageAllocationLimitMB);
-    if (!reader.canRead()) {
-      p.m_status = kStatusUnknownImageFormat;
-      p.m_error = reader.errorString();
+    PictureReader guarded(&buffer);
+    if (!guarded.canRead()) {
+      p.m_status = guarded.refused() ? kStatusGenericError : kStatusUnknownImageFormat;
+      p.m_error = guarded.errorString();
       return p;
     }
+    QImageReader& reader = *guarded;
+    reader.setAllocationLimit(kImageAllocationLimitMB);
     p.m_size = reader.size();
     p.m_flags = qtFlags(ReaderPixelFormat(reader));
     if (decodePixels) {

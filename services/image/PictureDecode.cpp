@@ -5,6 +5,7 @@
 #include "services/image/FilePieces.h"
 #include "services/image/ImageFormat.h"
 #include "services/image/JpegCodec.h"
+#include "services/image/PngGuard.h"
 #include "services/image/ReducedRead.h"
 
 #include <QBuffer>
@@ -122,8 +123,12 @@ DecodedPicture readOther(QIODevice* device, QImage::Format want, int unreadable,
                          QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever)) {
   DecodedPicture out;
   const QByteArray head = device->peek(34);
-  QImageReader reader(device);
-  reader.setAutoTransform(false);  // the callers turn pictures themselves
+  PictureReader guarded(device);
+  if (guarded.refused()) {
+    out.format = ImageFormat::PNG;
+    return failed(std::move(out), kStatusGenericError, guarded.errorString());
+  }
+  QImageReader& reader = *guarded;
   reader.setAllocationLimit(kImageAllocationLimitMB);
   if (!reader.canRead()) return failed(std::move(out), unreadable, reader.errorString());
   out.format = RawFormatOfReader(reader.format());

@@ -3,10 +3,10 @@
 #include "services/net/Connectivity.h"
 #include "services/net/HttpTransfer.h"
 #include "services/net/ServiceReply.h"
+#include "services/core/Notices.h"
 #include "services/core/StringTable.h"
 #include "platform/AtomicFile.h"
 #include "platform/Log.h"
-#include "platform/Prompter.h"
 #include "platform/System.h"
 
 #include <QDir>
@@ -65,7 +65,7 @@ int StoreXmlReply(const http::Result& reply, const QString& localPath, int codeP
     // here or by the step that watches the writes (a full disk told as such).
     AC_LOG("%s Open Failed\n%s", localPath, error);
     if (!WriteFailuresWatched())
-      ShowMessage(LoadFormatString(64006, QDir::toNativeSeparators(QFileInfo(localPath).absolutePath())), MB_OK);
+      ReportNotice(LoadFormatString(64006, QDir::toNativeSeparators(QFileInfo(localPath).absolutePath())), MB_OK);
     return 0;
   }
   return 1;
@@ -204,7 +204,7 @@ int GetXMLData(const QString& localPath, int codePage, int timeoutSeconds, const
   const http::Result r = http::Perform(rq);
 
   const auto tell = [tellUser](const QString& text) {
-    if (tellUser) ShowMessage(text);
+    if (tellUser) ReportNotice(text);
   };
   if (r.status == 0) {
     // No reply at all: the service could not be reached or did not answer.

@@ -23,9 +23,10 @@ int DownLoadImage(const QString& url, const QString& localPath, int timeoutSecon
 // and port; connect, each wait for data and the whole exchange after twice
 // timeoutSeconds; at most the XML limit), converts it from codePage
 // (65001 UTF-8, 932...), trims it (ServiceReply.h) and stores it in
-// localPath. 1 when stored; 0 on any failure, with a message box for the
-// user where the service could not be reached or answered with an error
-// (only logged when tellUser is false: the caller says it in its own words).
+// localPath. 1 when stored; 0 on any failure, with a message for the user
+// (services/core/Notices.h) where the service could not be reached or
+// answered with an error (only logged when tellUser is false: the caller
+// says it in its own words).
 int GetXMLData(const QString& localPath, int codePage, int timeoutSeconds, const QString& url, bool tellUser = true);
 
 // The size of the file at url without reading it. 1 when the server could be
@@ -43,7 +44,7 @@ namespace http { struct Result; }
 // Stores the body of a 200 XML reply in localPath the way GetXMLData does
 // (decoded from codePage, trimmed, the file replaced only when complete).
 // 1 when stored; 0 when the reply was empty, too large, held no XML or the
-// file could not be written (a message box tells the user about the latter).
+// file could not be written (a message reported to the user tells the latter).
 int StoreXmlReply(const http::Result& reply, const QString& localPath, int codePage);
 
 // Writes bytes to a temporary file beside path, flushes it to disk and

@@ -14,7 +14,6 @@
 #include "services/catalog/LoginReply.h"
 #include "platform/CodePage.h"
 #include "platform/Log.h"
-#include "platform/Prompter.h"
 
 #include <chrono>
 
@@ -87,13 +86,14 @@ QString BasketPageForOrder(const QString& basketUrl, const ST_DEFAULT_PARAM& par
                        param.m_strNewSessionID);
 }
 
-int SetUploadInfo(const ST_DEFAULT_PARAM& param, const QString& xmlFolder, QString* basketUrl) {
+int SetUploadInfo(const ST_DEFAULT_PARAM& param, const QString& xmlFolder, QString* basketUrl, QString* failure) {
+  if (failure) failure->clear();
   if (!InternetConnected()) return 0;
   const QString url = RebaseServiceUrl(LoadFormatString(294, QString()));
   AC_LOG("%s", url);
   const QString local = QDir(xmlFolder).filePath(LoadFormatString(184));
   if (!GetXMLData(local, CP_UTF8, kXmlTimeoutSeconds, url)) {
-    ShowMessage(LoadFormatString(116, url), MB_OK | MB_ICONERROR | MB_TOPMOST);
+    if (failure) *failure = LoadFormatString(116, url);
     return 0;
   }
   CXML xml(local, 1);

@@ -72,7 +72,7 @@ int SaveTemplateData(CXML& xml, ST_XML_SAVEDATA* d) {
     code = ac::kXmlOutOfMemory;
   }
   if (!ok) {
-    CXML::ShowWriteError(code, QStringLiteral("the album could not be built"));
+    CXML::ReportWriteError(code, QStringLiteral("the album could not be built"));
     return 0;
   }
   return xml.Save() == 0 ? 1 : 0;

@@ -80,7 +80,7 @@ int SaveDefaultParam(CXML& xml, const ST_DEFAULT_PARAM* p) {
   }
   if (!ok) {
     // Nothing is saved: the file on disk stays as it was.
-    CXML::ShowWriteError(code, QStringLiteral("the parameters could not be built"));
+    CXML::ReportWriteError(code, QStringLiteral("the parameters could not be built"));
     return 0;
   }
   return xml.Save() == 0 ? 1 : 0;

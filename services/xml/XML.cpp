@@ -5,10 +5,9 @@
 #include "platform/CodePage.h"
 #include "platform/Format.h"
 #include "platform/Log.h"
-#include "platform/Prompter.h"
 #include "platform/SafePath.h"
 #include "platform/System.h"
-#include "services/core/AppThread.h"
+#include "services/core/Notices.h"
 #include "services/core/StringTable.h"
 #include "services/xml/XmlEncoding.h"
 
@@ -98,10 +97,10 @@ CXML::CXML(const QString& path, int load) : m_strPath(path) {
   try {
     Init(load);
   } catch (const std::bad_alloc&) {
-    ShowComError("CXML", ac::kOutOfMemory, QStringLiteral("not enough memory"));
+    ReportComError("CXML", ac::kOutOfMemory, QStringLiteral("not enough memory"));
     m_bLoadStatus = 0;
   } catch (const std::exception& e) {
-    ShowComError("CXML", ac::kFail, QString::fromUtf8(e.what()));
+    ReportComError("CXML", ac::kFail, QString::fromUtf8(e.what()));
     m_bLoadStatus = 0;
   }
 }
@@ -112,7 +111,7 @@ int CXML::Init(int load) {
   try {
     m_pDoc = std::make_unique<pugi::xml_document>();
   } catch (const std::bad_alloc&) {
-    ShowXmlMessage(LoadFormatString(118, ac::kOutOfMemory));
+    ReportXmlMessage(LoadFormatString(118, ac::kOutOfMemory));
     m_bLoadStatus = 0;
     return 0;
   }
@@ -123,7 +122,7 @@ int CXML::Init(int load) {
   m_pDoc->reset();
   AC_LOG("[Failed to load]\n[%s]\n\n%s", m_strPath, reason);
   // The user reads what failed in words; the library's own reason stays in the log.
-  if (load != kLoadQuiet) ShowXmlMessage(LoadFormatString(335, loadFailureText(m_strPath)));
+  if (load != kLoadQuiet) ReportXmlMessage(LoadFormatString(335, loadFailureText(m_strPath)));
   m_bLoadStatus = 0;
   return 0;
 }
@@ -233,7 +232,7 @@ int CXML::Save() {
   }
   AC_LOG("Failed to save %s:\n%s", m_strPath, reason);
   // A caller that watches its writes says itself what failed.
-  if (!ac::WriteFailuresWatched()) ShowXmlMessage(LoadFormatString(63514, ac::leafOf(m_strPath)));
+  if (!ac::WriteFailuresWatched()) ReportXmlMessage(LoadFormatString(63514, ac::leafOf(m_strPath)));
   return 1;
 }
 
@@ -269,7 +268,7 @@ CXML::Node CXML::SelectRoot(const char* name, const char* function) const {
 CXML::Node CXML::BeginListDocument(const char* name) {
   Node root;
   if (Document() && AppendDeclaration()) root = Document()->append_child(name);
-  if (!root) ShowWriteError(ac::kXmlFail, QStringLiteral("the document cannot be built"));
+  if (!root) ReportWriteError(ac::kXmlFail, QStringLiteral("the document cannot be built"));
   return root;
 }
 
@@ -280,7 +279,7 @@ bool CXML::AppendDeclaration() {
   return decl.append_attribute("version").set_value("1.0") && decl.append_attribute("encoding").set_value("UTF-8");
 }
 
-void CXML::ShowComError(const char* operation, uint32_t code, const QString& description) {
+void CXML::ReportComError(const char* operation, uint32_t code, const QString& description) {
   QString text = QStringLiteral("Error\n");
   text += ac::FormatPrintf(QStringLiteral("\tCode = %08lx\n"), code);
   text += ac::FormatPrintf(QStringLiteral("\tCode meaning = %s\n"),
@@ -289,14 +288,14 @@ void CXML::ShowComError(const char* operation, uint32_t code, const QString& des
   text += ac::FormatPrintf(QStringLiteral("\tSource = %s\n"), QStringLiteral("CXML"));
   text += ac::FormatPrintf(QStringLiteral("\tDescription = %s\n"), description);
   if (CLog* log = GetLog()) log->Log(LogSourceName(__FILE__), __LINE__, operation, QStringLiteral("%s"), text);
-  ShowXmlMessage(text);
+  ReportXmlMessage(text);
 }
 
-void CXML::ShowWriteError(uint32_t code, const QString& message) {
-  ShowXmlMessage(LoadFormatString(119, code, message));
+void CXML::ReportWriteError(uint32_t code, const QString& message) {
+  ReportXmlMessage(LoadFormatString(119, code, message));
   AC_LOG("%s", message);
 }
 
-void CXML::ShowXmlMessage(const QString& text) {
-  ac::RunOnAppThread([text] { ac::ShowMessage(text, ac::MB_OK | ac::MB_TOPMOST); });
+void CXML::ReportXmlMessage(const QString& text) {
+  ac::ReportNotice(text, ac::MB_OK | ac::MB_TOPMOST);
 }

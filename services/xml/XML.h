@@ -48,7 +48,7 @@ public:
 
   // Creates the document and, when load is non-zero, loads the path (a file
   // or an http(s) URL). Never fails outward: the outcome is m_bLoadStatus and
-  // the message shown (text 335 with the parser's reason on a failed load).
+  // the message reported to the customer (services/core/Notices.h; text 335 with the parser's reason on a failed load).
   // With load kLoadQuiet a failed load is only logged: the caller tells the
   // user in its own words what could not be done.
   CXML(const QString& path, int load);
@@ -61,7 +61,7 @@ public:
   int m_bLoadStatus = 1;
 
   // Saves the document to its own path. 0 means saved; otherwise a positive
-  // code, after "Failed to save %s:\n%s\n" was shown.
+  // code, after "Failed to save %s:\n%s\n" was reported.
   int Save();
   // Saves the document under another path (a local copy of a service file).
   // 1 saved, 0 not (logged, nothing shown).
@@ -81,18 +81,18 @@ public:
   // document; false when there is no document or it cannot be appended.
   bool AppendDeclaration();
   // A list writer's start: the declaration and a fresh root element named
-  // name. When either cannot be made, text 119 is shown and the node is empty.
+  // name. When either cannot be made, text 119 is reported and the node is empty.
   Node BeginListDocument(const char* name);
 
   // The error report for an unexpected failure inside the document: code,
-  // meaning, source and description, logged and shown.
-  static void ShowComError(const char* operation, uint32_t code, const QString& description);
+  // meaning, source and description, logged and reported.
+  static void ReportComError(const char* operation, uint32_t code, const QString& description);
   // A writer could not build its document: text 119 with the code and the
-  // message is shown and the message logged; nothing is saved.
-  static void ShowWriteError(uint32_t code, const QString& message);
-  // Shows a message of the document through the prompter. On a worker thread
-  // the message is handed to the GUI thread and this call returns at once.
-  static void ShowXmlMessage(const QString& text);
+  // message is reported and the message logged; nothing is saved.
+  static void ReportWriteError(uint32_t code, const QString& message);
+  // Reports a message of the document to the customer (services/core/Notices.h):
+  // the editor tells it on the application's thread; this returns at once.
+  static void ReportXmlMessage(const QString& text);
 
 private:
   int Init(int load);

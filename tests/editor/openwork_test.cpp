@@ -4,6 +4,7 @@
 // and the service addresses an opened file may not bring in.
 #include "editor/OpenWork.h"
 #include "tests/editor/WorkFixture.h"
+#include "tests/support/ArchiveEntries.h"
 
 #include "platform/AtomicFile.h"
 #include "services/core/Settings.h"
@@ -12,6 +13,7 @@
 
 namespace {
 
+using ac::test::ArchiveHeader;
 using ac::test::ReadFile;
 using ac::test::Tree;
 using ac::test::WriteFile;
@@ -204,6 +206,22 @@ TEST_F(OpenWork, ShortArchivesAndOlderSavedWork) {
   ASSERT_TRUE(WriteFile(m_dest.File("NoParam/albumcraft.xml"), "<TemplateData/>"));
   EXPECT_EQ(Open(m_dest.File("NoParam.lumoalbum"), Hooks()), 0);
   EXPECT_EQ(m_prompter.Messages().back().text, LoadFormatString(157));
+}
+
+// An entry of the archive that cannot be taken out (a file standing where
+// its folder should be) is named once, in the customer's words, before the
+// open says the work did not open; the work folder is left as it was.
+TEST_F(OpenWork, AnEntryThatCannotBeTakenOutIsNamedOnce) {
+  const QByteArray archive = ArchiveHeader("Temp", "0", '5') + ArchiveHeader("Temp\\a.jpg", "5", '1') + "new a" +
+                             ArchiveHeader("Temp\\a.jpg\\c.jpg", "1", '1') + "c";
+  ASSERT_TRUE(WriteFile(m_dest.File("Blocked.wqk"), archive));
+  const auto before = Tree(m_work);
+  m_prompter.Clear();
+  EXPECT_EQ(Open(m_dest.File("Blocked.wqk"), Hooks()), 0);
+  QStringList shown;
+  for (const auto& m : m_prompter.Messages()) shown << m.text;
+  EXPECT_EQ(shown, (QStringList{LoadFormatString(64005, QStringLiteral("c.jpg")), LoadFormatString(156)}));
+  EXPECT_EQ(Tree(m_work), before);
 }
 
 // A parameters file far larger than any the program writes (a deeply nested

@@ -11,6 +11,7 @@
 #include "services/core/StringTable.h"
 #include "tests/support/EmfBuilder.h"
 #include "tests/support/HostilePictures.h"
+#include "tests/support/ResidentPeak.h"
 #include "tests/support/TestSupport.h"
 #include "tests/keepsake/EditViewFixture.h"
 #include "tests/support/SessionSetUp.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QMimeData>
 #include <QPainter>
 #include <QUrl>
@@ -199,6 +201,23 @@ TEST_F(EditDrop, APngThatCannotBeReadIsToldByItsOwnName) {
   EXPECT_TRUE(m_frames[0]->m_strFilePath.isEmpty());
   ASSERT_EQ(m_prompter.Messages().size(), 1u);
   EXPECT_EQ(m_prompter.Messages().front().text, LoadFormatString(203, 1, QStringLiteral("\nbroken.png")));
+}
+
+// A whole PNG whose tEXt chunk claims 2 GB is refused at once, at next to
+// no cost, with one message naming the file dropped.
+TEST_F(EditDrop, APngWithALyingChunkIsRefusedAtNoCost) {
+  const QString path = m_tmp.File(QStringLiteral("lying.png"));
+  ASSERT_TRUE(ac::test::WriteFile(path, ac::test::LyingChunkPng()));
+  const ac::test::ResidentPeak peak;
+  QElapsedTimer clock;
+  clock.start();
+  Drop({path}, 700, 600);
+  EXPECT_LT(clock.elapsed(), 1000);
+  EXPECT_LT(peak.GrowthMb(), 64.0);
+  EXPECT_TRUE(m_frames[0]->m_strPath.isEmpty());
+  ASSERT_EQ(m_prompter.Messages().size(), 1u);
+  EXPECT_TRUE(m_prompter.Messages().front().text.contains(QStringLiteral("lying.png")))
+      << m_prompter.Messages().front().text.toStdString();
 }
 
 TEST_F(EditDrop, GifIsRefused) {

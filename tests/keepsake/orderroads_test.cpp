@@ -29,7 +29,11 @@
 #include "services/core/DataPath.h"
 #include "services/core/StringTable.h"
 #include "services/xml/ClipArtFileList.h"
+#include "composition/CompositionDlg.h"
+#include "keepsake/shell/WorkFolder.h"
+#include "ui/skin/ProgressDlg.h"
 #include "tests/keepsake/JourneyDriver.h"
+#include "tests/keepsake/DesktopEnd.h"
 #include "tests/keepsake/MainWindowFixture.h"
 #include "tests/keepsake/OrderParameters.h"
 #include "tests/support/EmfBuilder.h"
@@ -921,6 +925,117 @@ TEST_F(OrderRoads, PhotosBeyondTheFramesAddOnlySpreadsTheyFill) {
   EXPECT_EQ(Shown().find("Error226"), std::string::npos) << Shown();
 }
 
+
+// A desktop's end (a logout, a shutdown: SIGTERM) inside a long step of the
+// book's roads, through the real main window run as a child of the test:
+// inside the save's steps, inside the order's composition before anything
+// went up, and inside its uploads. The program ends within three seconds,
+// a second SIGTERM waiting on nothing, no question shown or taken as an
+// answer; the order registers nothing; the next start offers exactly the
+// work that was not saved.
+class OrderRoadsEndedByTheDesktop : public OrderRoads {
+protected:
+  void SetUp() override {
+    if (ac::test::DesktopEndRoad().isEmpty()) GTEST_SKIP() << "started by OrderRoads.ADesktopEnd* only";
+    ac::test::AdoptTheTestsFolders();
+    OrderRoads::SetUp();
+    m_service.SetAccessLog(AccessLog().toStdString());
+  }
+  static QString AccessLog() { return ac::test::DesktopEndFolder() + QStringLiteral("/service.log"); }
+};
+
+// The child: the road the test named, then the signal at its moment.
+TEST_F(OrderRoadsEndedByTheDesktop, GoesDownItsRoad) {
+  const QString road = ac::test::DesktopEndRoad();
+  // the composition's question, the save's report
+  ac::test::RealBoxesFor<ac::ScriptedPrompter> prompter({ac::LoadStringResource(291), QStringLiteral("編集データを保存しました")});
+  if (road.startsWith(QLatin1String("save"))) {
+    // a book with its photos, never saved: the save is the road
+    ChangeKnownParams([](ST_DEFAULT_PARAM& p) { ac::test::SetShortSoftCoverBook(p); });
+    ASSERT_NE(m_outer->InitData(false), 0);
+    ASSERT_NO_FATAL_FAILURE(FillFrames());
+    ASSERT_NE(Editor().ModifyFlag(), 0);
+    ac::SetPrompter(&prompter);
+    prompter.QueueFiles({ac::test::DesktopEndFolder() + QStringLiteral("/Saved.wqk")});
+    // at the save's first moments, as its file is named, or once its steps show
+    if (road == QLatin1String("save"))
+      prompter.termAtFiles = true;
+    else
+      ac::test::TermWhen([] { return ac::test::ShownWindow<CProgressDlg>() != nullptr; }, m_frame.get());
+    QTest::keyClick(m_outer, Qt::Key_S, Qt::ControlModifier);
+  } else if (road == QLatin1String("change-book")) {
+    // the saved book changed to SQ21 with a hard cover: the signal right as the chooser's OK starts the change
+    ASSERT_NO_FATAL_FAILURE(MakeBook());
+    ac::SetPrompter(&prompter);
+    auto chosen = std::make_shared<bool>(false);
+    ac::test::TermWhen(
+        [chosen] {
+          const bool shown = ac::test::ShownWindow<CBookDlg>() != nullptr;
+          *chosen = *chosen || shown;
+          return *chosen && !shown;
+        },
+        m_frame.get());
+    ChooseBookLater(5, 15);
+    m_frame->MainControlView()->OnBnClickedButtonBook(0);
+  } else {
+    ASSERT_NO_FATAL_FAILURE(MakeBook());
+    ac::SetPrompter(&prompter);
+    const bool uploads = road == QLatin1String("upload");
+    ac::test::TermWhen(
+        [uploads] {
+          return ac::test::ShownWindow<CCompositionDlg>() &&
+                 (!uploads || ac::test::ReadFile(AccessLog()).contains(kUpload.c_str()));
+        },
+        m_frame.get());
+    Order();
+  }
+  // A road that returned to the window ends with it.
+  (void)ac::test::WaitFor([&] { return !m_frame->isVisible(); }, 60000);
+  ac::test::Mark(ac::test::DesktopEndMark(), m_frame->isVisible() ? "open" : "closed");
+  ::_exit(0);
+}
+
+TEST_F(OrderRoads, ADesktopEndInsideASaveOrAnOrderEndsAtOnceAndKeepsExactlyTheUnsavedWork) {
+  struct Case {
+    const char* road;
+    int secondAfterMs;  // a second SIGTERM this long after the first; -1: none
+  };
+  const Case cases[] = {{"save", -1},        {"save", 100},       {"save-steps", -1}, {"composition", -1},
+                        {"composition", 100}, {"upload", -1},      {"upload", 100},    {"change-book", -1}};
+  const QString folder = m_dir.File(QStringLiteral("ended"));
+  const QString work = GetDataPath(2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.road) + (c.secondAfterMs >= 0 ? ", a second signal" : ""));
+    m_frame.reset();  // the child is the program now
+    ClearWork();
+    QDir(folder).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const ac::test::DesktopEndRun run = ac::test::RunToTheDesktopEnd(
+        QStringLiteral("OrderRoadsEndedByTheDesktop.*"), QString::fromLatin1(c.road), m_dir.File(QStringLiteral("mark")),
+        folder, c.secondAfterMs);
+    ASSERT_TRUE(run.termed) << "the road never reached its moment: " << run.marks.toStdString();
+    EXPECT_GE(run.endMs, 0) << "the program did not end";
+    EXPECT_LE(run.endMs, ac::test::kDesktopEndBoundMs);
+    const QByteArray served = ac::test::ReadFile(folder + QStringLiteral("/service.log"));
+    EXPECT_FALSE(served.contains(kRegistration.c_str())) << "registered:\n" << served.toStdString();
+    if (std::string(c.road) == "upload")
+      EXPECT_TRUE(served.contains(kUpload.c_str())) << "the signal came inside the uploads";
+    // Exactly the unsaved work is offered: a save that went through leaves
+    // nothing to offer, one that stopped leaves the work.
+    const bool saved = QFileInfo(folder + QStringLiteral("/Saved.wqk")).size() > 0;
+    const bool offered = ac::LoadLocalWorkData(work);
+    const QString road = QString::fromLatin1(c.road);
+    if (road.startsWith(QLatin1String("save"))) {
+      EXPECT_NE(saved, offered) << "saved " << saved << ", offered " << offered;
+    } else if (road == QLatin1String("change-book")) {
+      EXPECT_TRUE(offered) << "the changed book was not saved";
+      EXPECT_TRUE(ac::test::ReadFile(work + QStringLiteral("/Parameter.xml")).contains("<BookType>5</BookType>"))
+          << "the work offered is the book changed to";
+    } else {
+      EXPECT_FALSE(offered) << "the book was saved before the order";
+    }
+  }
+}
 }  // namespace
 
 // The order's check reads every printed picture before anything is sent: a

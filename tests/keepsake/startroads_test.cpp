@@ -27,6 +27,7 @@
 #include "services/files/TarMemoryMapped.h"
 #include "tests/keepsake/JourneyDriver.h"
 #include "tests/keepsake/MainWindowFixture.h"
+#include "tests/keepsake/DesktopEnd.h"
 #include "tests/keepsake/ProgramRun.h"
 #include "tests/keepsake/ProgramRunFixture.h"
 #include "tests/support/SessionSetUp.h"
@@ -652,5 +653,57 @@ TEST_F(StartRoads, ADesktopEndKeepsUnsavedWorkAndLeavesSavedWorkUnasked) {
     for (const auto& m : m_prompter.Messages()) asked += m.text == LoadStringResource(147);
     EXPECT_EQ(asked, c.saved ? 0 : 1) << m_prompter.Transcript();
     if (!c.saved) EXPECT_EQ(Editor().Pages().size(), 3u) << "the work kept opens";
+  }
+}
+
+// A logout while the start asks 「予期せぬ終了で仮保存の編集情報があります。
+// 開きますか？」 (and a second logout, a shutdown, after it): the box the end
+// finds is no answer. The program, run as a child of the test with the
+// program's own box for the question, ends within three seconds; the work
+// stays whole, and the next start asks again and opens it.
+class StartRoadsEndedByTheDesktop : public StartRoads {
+protected:
+  void SetUp() override {
+    if (ac::test::DesktopEndRoad().isEmpty()) GTEST_SKIP() << "started by StartRoads.ADesktopEnd* only";
+    ac::test::AdoptTheTestsFolders();
+    StartRoads::SetUp();
+  }
+};
+
+// The child: the work left, the start, the signal while the question stands.
+TEST_F(StartRoadsEndedByTheDesktop, AsksAboutTheWorkLeft) {
+  ASSERT_NO_FATAL_FAILURE(LeaveWork(kParameters, kAlbum));
+  ac::test::RealBoxesFor<ac::test::JourneyPrompter> prompter({Head(147)});
+  ac::SetPrompter(&prompter);
+  ac::test::TermWhen([] { return ac::test::ShownWindow<QMessageBox>() != nullptr; }, qApp);
+  ASSERT_TRUE(StartProgram());
+  (void)ac::test::WaitFor([&] { return !m_frame->isVisible(); }, 60000);
+  ac::test::Mark(ac::test::DesktopEndMark(), m_frame->isVisible() ? "open" : "closed");
+  ::_exit(0);
+}
+
+TEST_F(StartRoads, ADesktopEndAtTheRecoveryQuestionKeepsTheWorkForTheNextStart) {
+  const QString work = GetDataPath(2);
+  for (const int secondAfterMs : {-1, 100}) {
+    SCOPED_TRACE(secondAfterMs < 0 ? "one logout" : "a second logout after the first");
+    StartAfresh();
+    const ac::test::DesktopEndRun run =
+        ac::test::RunToTheDesktopEnd(QStringLiteral("StartRoadsEndedByTheDesktop.*"), QStringLiteral("recovery"),
+                                     m_dir.File(QStringLiteral("mark")), m_dir.Path(), secondAfterMs);
+    ASSERT_TRUE(run.termed) << "the question never stood: " << run.marks.toStdString();
+    EXPECT_GE(run.endMs, 0) << "the program did not end";
+    EXPECT_LE(run.endMs, ac::test::kDesktopEndBoundMs);
+    EXPECT_TRUE(ac::test::ReadFile(AutosaveXmlPath(work)) == kAlbum) << "the work left stays whole";
+    EXPECT_TRUE(ac::test::ReadFile(work + QStringLiteral("/Parameter.xml")) == kParameters);
+
+    m_prompter.Clear();
+    m_answers = std::make_unique<DialogAnswers>();
+    m_prompter.AnswerWhen(Head(147), ac::IDYES);
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(WaitFor([&] { return BookBuilt(); }, 60000)) << m_prompter.Transcript();
+    int asked = 0;
+    for (const auto& m : m_prompter.Messages()) asked += m.text == LoadStringResource(147);
+    EXPECT_EQ(asked, 1) << m_prompter.Transcript();
+    EXPECT_EQ(Editor().Pages().size(), 3u) << "the work kept opens";
   }
 }

@@ -3,6 +3,7 @@
 #include "model/page/PhotoServices.h"
 #include "platform/Prompter.h"
 #include "tests/support/PrintRect.h"
+#include "tests/support/ResidentPeak.h"
 #include "tests/support/EmfBuilder.h"
 #include "tests/support/HostilePictures.h"
 #include "tests/support/JpegFixtures.h"
@@ -12,6 +13,7 @@
 #include "services/core/StringTable.h"
 #include "tests/support/TestSupport.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 
@@ -464,6 +466,30 @@ TEST_F(PhotoLoad, PicturesCutShortAreToldOnceAFile) {
   auto obj = Frame(RECT{0, 0, 600, 400});
   ASSERT_EQ(obj->SetBitmapEdit(nullptr, path), 1);
   EXPECT_EQ(m_prompter.Messages().size(), 1u);
+}
+
+// A photo of older work whose PNG has a tEXt chunk claiming 2 GB: the page
+// loads at next to no cost and at once, the photo drawn as missing and told
+// once by the customer's own name.
+TEST_F(PhotoLoad, APngWithALyingChunkIsToldAtNoCost) {
+  const QString path = m_folder.File(QStringLiteral("4410021.png"));
+  ASSERT_TRUE(ac::test::WriteFile(path, ac::test::LyingChunkPng()));
+  const ac::test::ResidentPeak peak;
+  QElapsedTimer clock;
+  clock.start();
+  for (int round = 0; round < 2; ++round) {
+    auto obj = Frame(RECT{0, 0, 600, 400});
+    obj->m_strPath = path;
+    obj->m_strFilePath = QStringLiteral("/home/me/Pictures/lying.png");
+    EXPECT_EQ(obj->SetBitmapEdit(nullptr, path), 0);
+    EXPECT_TRUE(ac::ShownAsMissing(obj->State()));
+  }
+  EXPECT_LT(clock.elapsed(), 500);
+  EXPECT_LT(peak.GrowthMb(), 64.0);
+  ASSERT_EQ(m_prompter.Messages().size(), 1u);
+  EXPECT_TRUE(m_prompter.Messages()[0].text.contains(QStringLiteral("lying.png")))
+      << m_prompter.Messages()[0].text.toStdString();
+  EXPECT_EQ(ac::DecodeBytesHeld(), 0);
 }
 
 TEST_F(PhotoLoad, FullResolutionLoads) {

@@ -7,10 +7,12 @@
 #include "tests/support/HostilePictures.h"
 #include "tests/support/JpegFixtures.h"
 #include "tests/support/LargePictures.h"
+#include "tests/support/ResidentPeak.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -153,6 +155,22 @@ TEST_F(PageCheck, PicturesCutShortAreBroken) {
       EXPECT_TRUE(text.contains(Named(QString::fromLatin1(c.name), QStringLiteral("ページ番号： 1~2")) + kNothingSent))
           << c.name << text.toStdString();
   }
+}
+
+// A whole picture whose tEXt chunk claims 2 GB is broken for the order's
+// check, named with its pages, at next to no cost in memory and time.
+TEST_F(PageCheck, APngWithALyingChunkIsBrokenAtNoCost) {
+  const QString path = Write(QStringLiteral("lying.png"), ac::test::LyingChunkPng());
+  auto pages = Book("CS");
+  pages[1]->m_ImageObjList.front()->m_strPath = path;
+  const ac::test::ResidentPeak peak;
+  QElapsedTimer clock;
+  clock.start();
+  QString text;
+  EXPECT_FALSE(ac::CheckCartItem(pages, 0, &text));
+  EXPECT_LT(clock.elapsed(), 500);
+  EXPECT_LT(peak.GrowthMb(), 64.0);
+  EXPECT_TRUE(text.contains(Named(QStringLiteral("lying.png"), QStringLiteral("ページ番号： 1~2")))) << text.toStdString();
 }
 
 // The clip art and backgrounds a page prints are checked with its photos: a

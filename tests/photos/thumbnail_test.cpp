@@ -6,6 +6,7 @@
 #include "tests/support/HostilePictures.h"
 #include "tests/support/LargePictures.h"
 #include "tests/photos/PhotoFixtures.h"
+#include "tests/support/ResidentPeak.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -273,6 +274,25 @@ TEST(Thumbnail, TinyFilesDeclaringHugePicturesAreRefusedOnEveryRoad) {
   EXPECT_EQ(made->image.size(), QSize(90, 60));
   EXPECT_EQ(made->pictureSize, QSize(3000, 2000));
   EXPECT_TRUE(near(centre(made->image), Qt::green));
+  EXPECT_EQ(DecodeBytesHeld(), 0);
+}
+
+// A whole picture whose tEXt chunk claims 2 GB gets no thumbnail, at once
+// and at next to no cost, however many such files are in the folder.
+TEST(Thumbnail, APngWithALyingChunkIsRefusedAtNoCost) {
+  TempFolder dir;
+  ASSERT_TRUE(WriteFile(dir.File("a.png"), LyingChunkPng()));
+  ASSERT_TRUE(WriteFile(dir.File("b.png"), LyingChunkPng()));
+  const ResidentPeak peak;
+  QElapsedTimer clock;
+  clock.start();
+  for (const char* name : {"a.png", "b.png"}) {
+    QString error;
+    EXPECT_FALSE(MakeThumbnail(dir.File(name), QSize(90, 90), &error)) << name;
+    EXPECT_TRUE(error.contains("chunk")) << error.toStdString();
+  }
+  EXPECT_LT(clock.elapsed(), 500);
+  EXPECT_LT(peak.GrowthMb(), 64.0);
   EXPECT_EQ(DecodeBytesHeld(), 0);
 }
 

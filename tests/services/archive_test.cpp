@@ -3,6 +3,7 @@
 #include "services/files/FolderSize.h"
 #include "services/files/TarMemoryMapped.h"
 #include "tests/support/AlbumFakes.h"
+#include "tests/support/ArchiveEntries.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -13,25 +14,12 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
+using ac::test::ArchiveHeader;
 using ac::test::ReadFile;
 using ac::test::TempFolder;
 using ac::test::WriteFile;
 
 namespace {
-
-// One entry header built by hand from the stored layout.
-QByteArray Header(const QString& path, const char* octalSize, char type, char version = '2') {
-  QByteArray h(512, '\0');
-  for (qsizetype i = 0; i < path.size(); ++i) {
-    const qsizetype at = i < 50 ? 2 * i : 157 + 2 * (i - 50);
-    h[at] = char(path[i].unicode() & 0xFF);
-    h[at + 1] = char(path[i].unicode() >> 8);
-  }
-  std::memcpy(h.data() + 124, octalSize, std::strlen(octalSize));
-  h[156] = type;
-  h[263] = version;
-  return h;
-}
 
 uint64_t ArchiveSize(const QString& folder, const ac::IPageList* pages = nullptr) {
   uint64_t size = 0;
@@ -69,7 +57,7 @@ TEST(Archive, WritesTheStoredLayoutByteForByte) {
   TempFolder t;
   ASSERT_TRUE(WriteFile(t.File("Temp/a.jpg"), "0123456789"));
   ASSERT_TRUE(Write(t.File("Temp"), t.File("a.wqk")));
-  const QByteArray expect = Header("Temp", "0", '5') + Header("Temp\\a.jpg", "12", '1') + "0123456789";
+  const QByteArray expect = ArchiveHeader("Temp", "0", '5') + ArchiveHeader("Temp\\a.jpg", "12", '1') + "0123456789";
   EXPECT_EQ(ReadFile(t.File("a.wqk")).size(), 1034);
   EXPECT_EQ(ReadFile(t.File("a.wqk")), expect);
   EXPECT_TRUE(NoTemporaryFiles(t.Path()));
@@ -84,10 +72,10 @@ TEST(Archive, EntryOrderTypesAndSizes) {
   ASSERT_TRUE(WriteFile(t.File("Temp/images/d.PNG"), "png"));
   ASSERT_TRUE(QDir().mkpath(t.File("Temp/empty")));
   ASSERT_TRUE(Write(t.File("Temp"), t.File("a.wqk")));
-  const QByteArray expect = Header("Temp", "0", '5') + Header("Temp\\b.xml", "4", '0') + "<b/>" +
-                            Header("Temp\\empty", "0", '5') + Header("Temp\\images", "0", '5') +
-                            Header("Temp\\images\\c.jpeg", "210560", '1') + big + Header("Temp\\images\\d.PNG", "3", '1') +
-                            "png" + Header("Temp\\x.RTF", "1", '2') + "r";
+  const QByteArray expect = ArchiveHeader("Temp", "0", '5') + ArchiveHeader("Temp\\b.xml", "4", '0') + "<b/>" +
+                            ArchiveHeader("Temp\\empty", "0", '5') + ArchiveHeader("Temp\\images", "0", '5') +
+                            ArchiveHeader("Temp\\images\\c.jpeg", "210560", '1') + big + ArchiveHeader("Temp\\images\\d.PNG", "3", '1') +
+                            "png" + ArchiveHeader("Temp\\x.RTF", "1", '2') + "r";
   EXPECT_EQ(ReadFile(t.File("a.wqk")), expect);
 }
 
@@ -99,7 +87,7 @@ TEST(Archive, LongPathsSplitAndOverlongPathsAreRefused) {
   const QByteArray bytes = ReadFile(t.File("a.wqk"));
   const QString path60 = "Temp\\" + name60;
   ASSERT_EQ(path60.size(), 60);
-  EXPECT_EQ(bytes.mid(512, 512), Header(path60, "1", '1'));
+  EXPECT_EQ(bytes.mid(512, 512), ArchiveHeader(path60, "1", '1'));
   EXPECT_EQ(bytes.mid(512 + 157 + 20, 80), QByteArray(80, '\0'));  // units 61..100 are zero
 
   // exactly 100 units fit (no terminating zero) and come back whole
@@ -107,7 +95,7 @@ TEST(Archive, LongPathsSplitAndOverlongPathsAreRefused) {
   const QString name100 = QString(91, u'a') + ".jpg";  // "Temp\" + 95 = 100
   ASSERT_TRUE(WriteFile(u.File("Temp/" + name100), "y"));
   ASSERT_TRUE(Write(u.File("Temp"), u.File("b.wqk")));
-  EXPECT_EQ(ReadFile(u.File("b.wqk")).mid(512, 512), Header("Temp\\" + name100, "1", '1'));
+  EXPECT_EQ(ReadFile(u.File("b.wqk")).mid(512, 512), ArchiveHeader("Temp\\" + name100, "1", '1'));
   TarMemoryMapped reader;
   ASSERT_TRUE(reader.UnTar(u.File("b.wqk"), nullptr, false, TarMemoryMapped::BesideArchive));
   EXPECT_EQ(ReadFile(u.File("b/" + name100)), "y");
@@ -152,19 +140,19 @@ TEST(Archive, ReadsOtherVersionsAndTrailingFolders) {
   };
   const Case cases[] = {
       {"classic tar data is padded to 512",
-       Header("Temp", "0", '5', 0) + Header("Temp\\a.jpg", "00000000012 ", '1', 0) + padded +
-           Header("Temp\\b.txt", "1", '0', 0) + QByteArray("b") + QByteArray(511, '\0'),
+       ArchiveHeader("Temp", "0", '5', 0) + ArchiveHeader("Temp\\a.jpg", "00000000012 ", '1', 0) + padded +
+           ArchiveHeader("Temp\\b.txt", "1", '0', 0) + QByteArray("b") + QByteArray(511, '\0'),
        {{"a.jpg", "0123456789"}, {"b.txt", "b"}}},
-      {"version 1 is unpadded", Header("Temp", "0", '5', '1') + Header("Temp\\a.jpg", "12", '1', '1') + "0123456789",
+      {"version 1 is unpadded", ArchiveHeader("Temp", "0", '5', '1') + ArchiveHeader("Temp\\a.jpg", "12", '1', '1') + "0123456789",
        {{"a.jpg", "0123456789"}}},
       {"a trailing empty folder is made",
-       Header("Temp", "0", '5') + Header("Temp\\a.jpg", "12", '1') + "0123456789" + Header("Temp\\空", "0", '5'),
+       ArchiveHeader("Temp", "0", '5') + ArchiveHeader("Temp\\a.jpg", "12", '1') + "0123456789" + ArchiveHeader("Temp\\空", "0", '5'),
        {{"a.jpg", "0123456789"}, {"空", "<dir>"}}},
       {"a zero tail ends the archive",
-       Header("Temp", "0", '5') + Header("Temp\\a.jpg", "12", '1') + "0123456789" + QByteArray(1024, '\0'),
+       ArchiveHeader("Temp", "0", '5') + ArchiveHeader("Temp\\a.jpg", "12", '1') + "0123456789" + QByteArray(1024, '\0'),
        {{"a.jpg", "0123456789"}}},
       {"an empty archive", QByteArray(), {}},
-      {"forward slashes", Header("Temp", "0", '5') + Header("Temp/d/a.jpg", "1", '1') + "x", {{"d", "<dir>"}, {"d/a.jpg", "x"}}},
+      {"forward slashes", ArchiveHeader("Temp", "0", '5') + ArchiveHeader("Temp/d/a.jpg", "1", '1') + "x", {{"d", "<dir>"}, {"d/a.jpg", "x"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -181,27 +169,27 @@ TEST(Archive, ReadsOtherVersionsAndTrailingFolders) {
 TEST(Archive, HostileArchivesFailCleanly) {
   TempFolder t;
   ac::test::ScopedPrompts prompts;
-  const QByteArray good = Header("Temp", "0", '5') + Header("Temp\\ok.jpg", "2", '1') + "ok";
+  const QByteArray good = ArchiveHeader("Temp", "0", '5') + ArchiveHeader("Temp\\ok.jpg", "2", '1') + "ok";
   struct Case {
     const char* name;
     QByteArray archive;
   };
   const Case cases[] = {
-      {"parent folders", good + Header("Temp\\..\\..\\evil.txt", "1", '0') + "e"},
-      {"parent folder with slashes", good + Header("Temp/../evil.txt", "1", '0') + "e"},
-      {"absolute path", good + Header("Temp\\/tmp/evil.txt", "1", '0') + "e"},
-      {"drive letter", good + Header("Temp\\C:\\evil.txt", "1", '0') + "e"},
-      {"empty component", good + Header("Temp\\a\\\\evil.txt", "1", '0') + "e"},
-      {"dot folder", good + Header("Temp\\.", "0", '5')},
-      {"control character", good + Header(QString("Temp\\e\u0001.txt"), "1", '0') + "e"},
-      {"size past the end", good + Header("Temp\\big.jpg", "777", '1') + "short"},
-      {"size far past the end", good + Header("Temp\\big.jpg", "37777777777", '1') + "short"},
-      {"padding past the end", good + Header("Temp\\p.jpg", "2", '1', 0) + "pp"},
-      {"version 0", good + Header("Temp\\v.jpg", "1", '1', '0') + "v"},
-      {"version 3", good + Header("Temp\\v.jpg", "1", '1', '3') + "v"},
-      {"type 3", good + Header("Temp\\t.jpg", "1", '3') + "t"},
-      {"type NUL", good + Header("Temp\\t.jpg", "1", '\0') + "t"},
-      {"cut header", good + Header("Temp\\c.jpg", "1", '1').left(300)},
+      {"parent folders", good + ArchiveHeader("Temp\\..\\..\\evil.txt", "1", '0') + "e"},
+      {"parent folder with slashes", good + ArchiveHeader("Temp/../evil.txt", "1", '0') + "e"},
+      {"absolute path", good + ArchiveHeader("Temp\\/tmp/evil.txt", "1", '0') + "e"},
+      {"drive letter", good + ArchiveHeader("Temp\\C:\\evil.txt", "1", '0') + "e"},
+      {"empty component", good + ArchiveHeader("Temp\\a\\\\evil.txt", "1", '0') + "e"},
+      {"dot folder", good + ArchiveHeader("Temp\\.", "0", '5')},
+      {"control character", good + ArchiveHeader(QString("Temp\\e\u0001.txt"), "1", '0') + "e"},
+      {"size past the end", good + ArchiveHeader("Temp\\big.jpg", "777", '1') + "short"},
+      {"size far past the end", good + ArchiveHeader("Temp\\big.jpg", "37777777777", '1') + "short"},
+      {"padding past the end", good + ArchiveHeader("Temp\\p.jpg", "2", '1', 0) + "pp"},
+      {"version 0", good + ArchiveHeader("Temp\\v.jpg", "1", '1', '0') + "v"},
+      {"version 3", good + ArchiveHeader("Temp\\v.jpg", "1", '1', '3') + "v"},
+      {"type 3", good + ArchiveHeader("Temp\\t.jpg", "1", '3') + "t"},
+      {"type NUL", good + ArchiveHeader("Temp\\t.jpg", "1", '\0') + "t"},
+      {"cut header", good + ArchiveHeader("Temp\\c.jpg", "1", '1').left(300)},
       {"garbage", QByteArray(2048, '\x7f')},
   };
   for (const auto& c : cases) {
@@ -223,10 +211,10 @@ TEST(Archive, HostileArchivesFailCleanly) {
 
 TEST(Archive, PicturesOnlyBesideTheArchive) {
   TempFolder t;
-  const QByteArray archive = Header("Temp", "0", '5') + Header("Temp\\x.xml", "1", '0') + "x" +
-                             Header("Temp\\images", "0", '5') + Header("Temp\\images\\b.png", "2", '1') + "bb" +
-                             Header("Temp\\images\\sub\\c.jpg", "1", '1') + "c" + Header("Temp\\imagesX\\d.png", "1", '1') +
-                             "d" + Header("Temp\\imag\\e.png", "1", '1') + "e";
+  const QByteArray archive = ArchiveHeader("Temp", "0", '5') + ArchiveHeader("Temp\\x.xml", "1", '0') + "x" +
+                             ArchiveHeader("Temp\\images", "0", '5') + ArchiveHeader("Temp\\images\\b.png", "2", '1') + "bb" +
+                             ArchiveHeader("Temp\\images\\sub\\c.jpg", "1", '1') + "c" + ArchiveHeader("Temp\\imagesX\\d.png", "1", '1') +
+                             "d" + ArchiveHeader("Temp\\imag\\e.png", "1", '1') + "e";
   ASSERT_TRUE(WriteFile(t.File("album.wqk"), archive));
   TarMemoryMapped reader;
   ASSERT_TRUE(reader.UnTar(t.File("album.wqk"), nullptr, false, TarMemoryMapped::PicturesOnly | TarMemoryMapped::BesideArchive));
@@ -320,8 +308,8 @@ void FillTarget(const QString& target) {
 }  // namespace
 
 TEST(Archive, FailedExtractionLeavesTheTargetAsItWas) {
-  const QByteArray good = Header("Temp", "0", '5') + Header("Temp\\a.jpg", "5", '1') + "new a" +
-                          Header("Temp\\images", "0", '5') + Header("Temp\\images\\b.jpg", "5", '1') + "new b";
+  const QByteArray good = ArchiveHeader("Temp", "0", '5') + ArchiveHeader("Temp\\a.jpg", "5", '1') + "new a" +
+                          ArchiveHeader("Temp\\images", "0", '5') + ArchiveHeader("Temp\\images\\b.jpg", "5", '1') + "new b";
   const QString tooLong = QString(84, u'長') + ".jpg";  // 88 units, 256 bytes: too long for Linux
   struct Case {
     const char* name;
@@ -329,10 +317,10 @@ TEST(Archive, FailedExtractionLeavesTheTargetAsItWas) {
     QString named;  // what the message must name
   };
   const Case cases[] = {
-      {"a name too long for Linux", good + Header("Temp\\" + tooLong, "1", '1') + "x", tooLong},
-      {"a name too long for Linux in pictures", good + Header("Temp\\images\\" + tooLong, "1", '1') + "x", tooLong},
-      {"a file where a folder is expected", good + Header("Temp\\a.jpg\\c.jpg", "1", '1') + "c", QString()},
-      {"a folder where a file is expected", good + Header("Temp\\images", "1", '1') + "f", QString()},
+      {"a name too long for Linux", good + ArchiveHeader("Temp\\" + tooLong, "1", '1') + "x", tooLong},
+      {"a name too long for Linux in pictures", good + ArchiveHeader("Temp\\images\\" + tooLong, "1", '1') + "x", tooLong},
+      {"a file where a folder is expected", good + ArchiveHeader("Temp\\a.jpg\\c.jpg", "1", '1') + "c", QString()},
+      {"a folder where a file is expected", good + ArchiveHeader("Temp\\images", "1", '1') + "f", QString()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -346,13 +334,16 @@ TEST(Archive, FailedExtractionLeavesTheTargetAsItWas) {
       TarMemoryMapped reader;
       EXPECT_FALSE(reader.UnTar(box.File("case.wqk"), nullptr, false, mode));
       EXPECT_EQ(Tree(box.Path()), before);  // nothing half-written, nothing left beside
+      // the words are left for the caller to tell; no box here
+      EXPECT_EQ(prompts.Count(), 0u);
+      EXPECT_FALSE(reader.FailureText().isEmpty());
       if (!c.named.isEmpty()) {
-        EXPECT_TRUE(prompts.Last().contains(c.named)) << prompts.Last().toStdString();
+        EXPECT_TRUE(reader.FailureText().contains(c.named)) << reader.FailureText().toStdString();
       }
       // The customer reads our words; the system's ("File name too long",
       // "Not a directory") and ours for the log ("Extract Failed") are logged.
       static const QRegularExpression english(QStringLiteral("[A-Za-z]{4,}"));
-      const QString told = QString(prompts.Last()).remove(QStringLiteral("images"));  // (an entry's own name)
+      const QString told = QString(reader.FailureText()).remove(QStringLiteral("images"));  // (an entry's own name)
       EXPECT_FALSE(english.match(told).hasMatch()) << told.toStdString();
     }
   }
@@ -376,8 +367,8 @@ TEST(Archive, FailedExtractionLeavesTheTargetAsItWas) {
 TEST(Archive, ExtractionKeepsTheOtherFilesOfTheTarget) {
   TempFolder box;
   FillTarget(box.File("case"));
-  ASSERT_TRUE(WriteFile(box.File("case.wqk"), Header("Temp", "0", '5') + Header("Temp\\a.jpg", "5", '1') + "new a" +
-                                                  Header("Temp\\images\\c.jpg", "1", '1') + "c"));
+  ASSERT_TRUE(WriteFile(box.File("case.wqk"), ArchiveHeader("Temp", "0", '5') + ArchiveHeader("Temp\\a.jpg", "5", '1') + "new a" +
+                                                  ArchiveHeader("Temp\\images\\c.jpg", "1", '1') + "c"));
   TarMemoryMapped reader;
   ASSERT_TRUE(reader.UnTar(box.File("case.wqk"), nullptr, false, TarMemoryMapped::BesideArchive));
   EXPECT_EQ(Tree(box.Path()), (std::map<QString, QByteArray>{{"case", "<dir>"},
@@ -410,12 +401,12 @@ TEST(Archive, NeverWritesThroughLinksInTheTarget) {
     unsigned mode;
   };
   const Case cases[] = {
-      {"folder entry", "images", Header("Temp", "0", '5') + Header("Temp\\images", "0", '5') + Header("Temp\\images\\x.jpg", "1", '1') + "x",
+      {"folder entry", "images", ArchiveHeader("Temp", "0", '5') + ArchiveHeader("Temp\\images", "0", '5') + ArchiveHeader("Temp\\images\\x.jpg", "1", '1') + "x",
        TarMemoryMapped::BesideArchive},
-      {"file below a link", "images", Header("Temp", "0", '5') + Header("Temp\\images\\x.jpg", "1", '1') + "x",
+      {"file below a link", "images", ArchiveHeader("Temp", "0", '5') + ArchiveHeader("Temp\\images\\x.jpg", "1", '1') + "x",
        TarMemoryMapped::BesideArchive},
-      {"deeper link", "d", Header("Temp", "0", '5') + Header("Temp\\d\\e\\x.jpg", "1", '1') + "x", TarMemoryMapped::BesideArchive},
-      {"pictures only", "sub", Header("Temp", "0", '5') + Header("Temp\\images\\sub\\x.jpg", "1", '1') + "x",
+      {"deeper link", "d", ArchiveHeader("Temp", "0", '5') + ArchiveHeader("Temp\\d\\e\\x.jpg", "1", '1') + "x", TarMemoryMapped::BesideArchive},
+      {"pictures only", "sub", ArchiveHeader("Temp", "0", '5') + ArchiveHeader("Temp\\images\\sub\\x.jpg", "1", '1') + "x",
        TarMemoryMapped::BesideArchive | TarMemoryMapped::PicturesOnly},
   };
   for (const auto& c : cases) {
@@ -438,7 +429,7 @@ TEST(Archive, NeverWritesThroughLinksInTheTarget) {
   ASSERT_TRUE(WriteFile(outside.File("victim.txt"), "keep"));
   ASSERT_TRUE(QDir().mkpath(box.File("case")));
   ASSERT_TRUE(QFile::link(outside.File("victim.txt"), box.File("case/a.jpg")));
-  ASSERT_TRUE(WriteFile(box.File("case.wqk"), Header("Temp", "0", '5') + Header("Temp\\a.jpg", "3", '1') + "new"));
+  ASSERT_TRUE(WriteFile(box.File("case.wqk"), ArchiveHeader("Temp", "0", '5') + ArchiveHeader("Temp\\a.jpg", "3", '1') + "new"));
   TarMemoryMapped reader;
   ASSERT_TRUE(reader.UnTar(box.File("case.wqk"), nullptr, false, TarMemoryMapped::BesideArchive));
   EXPECT_EQ(ReadFile(outside.File("victim.txt")), "keep");

@@ -5,6 +5,7 @@
 // need more than all of it; a file beyond the photo file limit is refused by
 // the work copy as by the photo list.
 #include "platform/Prompter.h"
+#include "tests/support/RecordedNotices.h"
 #include "services/catalog/BookGeometry.h"
 #include "services/core/StringTable.h"
 #include "services/image/DecodeLimits.h"
@@ -259,8 +260,7 @@ TEST(DecodeBudget, PicturesDecodeOnlyFromRegularFiles) {
 
 TEST(DecodeBudget, TheWorkCopyDecodesWithinTheBudgetAndTheFileLimit) {
   BudgetGuard guard;
-  ac::ScriptedPrompter prompter;
-  ac::SetPrompter(&prompter);
+  RecordedNotices notices;  // the copy's refusals, reported for the editor to tell
   TempFolder tmp;
   QDir().mkpath(tmp.File(QStringLiteral("work")));
   const SmallCover limits;
@@ -272,34 +272,33 @@ TEST(DecodeBudget, TheWorkCopyDecodesWithinTheBudgetAndTheFileLimit) {
   EXPECT_TRUE(WaitsForBudget(1 << 20, (1 << 20) - 4096, [&] { copied = FileCopyToResize(png, copy, &limits); }));
   EXPECT_TRUE(copied);
   EXPECT_EQ(CPicture::FromFile(copy).Size(), QSize(220, 110));  // 120 x 80 and the widest spine, covered
-  EXPECT_TRUE(prompter.Messages().empty());
+  EXPECT_TRUE(notices.Notices().empty());
 
   // More than the whole budget: refused as too large, no copy.
   ac::SetDecodeBudgetForTesting(16 << 10);
   QString refused = tmp.File(QStringLiteral("work/photo.png"));
   EXPECT_FALSE(FileCopyToResize(png, refused, &limits));
   EXPECT_FALSE(QFileInfo::exists(refused));
-  ASSERT_EQ(prompter.Messages().size(), 1u);
-  EXPECT_EQ(prompter.Messages()[0].text, LoadFormatString(555, png));
+  ASSERT_EQ(notices.Notices().size(), 1u);
+  EXPECT_EQ(notices.Notices()[0].text, LoadFormatString(555, png));
   ac::SetDecodeBudgetForTesting(0);
 
   // A file beyond the photo file limit is refused as the photo list refuses
   // it, never read whole nor copied into the work folder.
-  prompter.Clear();
+  notices.Clear();
   const QString huge = tmp.File(QStringLiteral("huge.jpg"));
   ASSERT_TRUE(WriteFile(huge, MakeJpeg(JpegShape{})));
   ASSERT_TRUE(QFile::resize(huge, ac::kMaxPhotoFileBytes + 1));
   QString hugeCopy = tmp.File(QStringLiteral("work/huge.jpg"));
   EXPECT_FALSE(FileCopyToResize(huge, hugeCopy, nullptr));
   EXPECT_FALSE(QFileInfo::exists(hugeCopy));
-  ASSERT_EQ(prompter.Messages().size(), 1u);
-  EXPECT_EQ(prompter.Messages()[0].text, LoadFormatString(64101, huge));
+  ASSERT_EQ(notices.Notices().size(), 1u);
+  EXPECT_EQ(notices.Notices()[0].text, LoadFormatString(64101, huge));
   // Within the limit the same bytes are copied unchanged, piece by piece.
-  prompter.Clear();
+  notices.Clear();
   ASSERT_TRUE(QFile::resize(huge, 3 << 20));
   QString whole = tmp.File(QStringLiteral("work/huge.jpg"));
   EXPECT_TRUE(FileCopyToResize(huge, whole, nullptr));
   EXPECT_EQ(ReadFile(whole), ReadFile(huge));
-  EXPECT_TRUE(prompter.Messages().empty());
-  ac::SetPrompter(nullptr);
+  EXPECT_TRUE(notices.Notices().empty());
 }

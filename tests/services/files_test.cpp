@@ -162,15 +162,17 @@ TEST(DirectorySize, HeadersPagesAndEmptyFiles) {
   uint64_t pattern = 0;
   EXPECT_TRUE(GetDirectorySize(t.File("Temp/*.jpg"), pattern, false, nullptr));
   EXPECT_EQ(pattern, 60u);
-  // an empty used file stops the header count with a message naming it
+  // an empty used file stops the header count with the words naming it,
+  // which the caller tells (no box here)
   ASSERT_TRUE(WriteFile(t.File("Temp/sub/zero.jpg"), ""));
   uint64_t total = 0;
-  EXPECT_TRUE(GetDirectorySize(t.File("Temp"), total, false, nullptr));
+  QString emptyFile = QStringLiteral("before");
+  EXPECT_TRUE(GetDirectorySize(t.File("Temp"), total, false, nullptr, &emptyFile));
+  EXPECT_TRUE(emptyFile.isEmpty());
+  EXPECT_FALSE(GetDirectorySize(t.File("Temp"), total, true, nullptr, &emptyFile));
+  EXPECT_TRUE(emptyFile.startsWith(QStringLiteral("下記の写真またはテキストは0 KBです")));
+  EXPECT_TRUE(emptyFile.endsWith("\nzero.jpg"));
   EXPECT_EQ(prompts.Count(), 0u);
-  EXPECT_FALSE(GetDirectorySize(t.File("Temp"), total, true, nullptr));
-  EXPECT_EQ(prompts.Count(), 1u);
-  EXPECT_TRUE(prompts.Last().startsWith(QStringLiteral("下記の写真またはテキストは0 KBです")));
-  EXPECT_TRUE(prompts.Last().endsWith("\nzero.jpg"));
 }
 
 TEST(FormatByteSize, Units) {
@@ -206,11 +208,11 @@ TEST(CheckFreeDiskSize, Results) {
   for (const auto& c : cases) {
     fakeFree = c.free;
     readable = c.readable;
-    const size_t before = prompts.Count();
-    EXPECT_EQ(CheckFreeDiskSize(t.File("src"), c.dest, c.doubling, nullptr, QString()), c.expect) << c.free;
-    EXPECT_EQ(prompts.Count() - before, c.messages);
+    QString text = QStringLiteral("before");
+    EXPECT_EQ(CheckFreeDiskSize(t.File("src"), c.dest, c.doubling, nullptr, QString(), &text), c.expect) << c.free;
+    EXPECT_EQ(size_t(!text.isEmpty()), c.messages);
     if (c.messages) {
-      EXPECT_TRUE(prompts.Last().contains("必要容量 : ")) << prompts.Last().toStdString();
+      EXPECT_TRUE(text.contains("必要容量 : ")) << text.toStdString();
     }
   }
   // a 4 GiB folder is refused whatever the free space (a sparse file keeps the test small)
@@ -219,10 +221,11 @@ TEST(CheckFreeDiskSize, Results) {
   ASSERT_TRUE(big.resize(qint64(4) * 1024 * 1024 * 1024 - 1000));
   big.close();
   fakeFree = ~uint64_t(0);
-  const size_t before = prompts.Count();
-  EXPECT_EQ(CheckFreeDiskSize(t.File("src"), t.File("dest"), false, nullptr, QString()), DATA_SIZE_OVER);
-  EXPECT_EQ(prompts.Count() - before, 1u);
-  EXPECT_TRUE(prompts.Last().contains(QStringLiteral("（現在編集データサイズ： 4 GB）"))) << prompts.Last().toStdString();
+  QString text;
+  EXPECT_EQ(CheckFreeDiskSize(t.File("src"), t.File("dest"), false, nullptr, QString(), &text), DATA_SIZE_OVER);
+  EXPECT_TRUE(text.contains(QStringLiteral("（現在編集データサイズ： 4 GB）"))) << text.toStdString();
+  // the words are the caller's to tell: no box here
+  EXPECT_EQ(prompts.Count(), 0u);
   ac::SetDiskFreeQuery(nullptr);
   uint64_t realFree = 0;
   EXPECT_TRUE(GetDiskFreeBytes(t.File("no/such/folder"), realFree));
@@ -248,8 +251,9 @@ TEST(IsDuplicated, CountsPlacedPhotos) {
   }
   ac::PhotoUseItem item{1, "/photos/a.jpg", "", 0};
   EXPECT_FALSE(IsDuplicated(&item, nullptr));
+  // no item is a caller's slip (the photo list always gives one): logged, never a box
   EXPECT_FALSE(IsDuplicated(nullptr, &pages));
-  EXPECT_EQ(prompts.Count(), 1u);
+  EXPECT_EQ(prompts.Count(), 0u);
 }
 
 TEST(CopyDirectory, CopiesTreeWithProgressPerCall) {

@@ -13,6 +13,7 @@
 #include "platform/CodePage.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
+#include "tests/support/RecordedNotices.h"
 #include "tests/support/TestSupport.h"
 #include "tools/standin/StandInService.h"
 
@@ -82,6 +83,7 @@ protected:
   }
   void TearDown() override {
     ac::SetPrompter(nullptr);
+    EXPECT_TRUE(m_prompter.Messages().empty()) << "the network layer opens no box";
     ac::http::SetTimeLimitForTesting(0);
     ac::SetServiceBase({});
     ac::ResetConnectivityState();
@@ -93,11 +95,8 @@ protected:
     m_service->ClearScripts();
     if (spoil.failure) m_service->Script(path, *spoil.failure, 1);
   }
-  QStringList Shown() const {
-    QStringList texts;
-    for (const auto& m : m_prompter.Messages()) texts << m.text;
-    return texts;
-  }
+  // What the customer is to be told: reported for the editor to tell.
+  QStringList Shown() const { return m_notices.Texts(); }
   // A service address where nothing listens.
   static QString DeadBase() {
     StandInService gone;
@@ -111,6 +110,7 @@ protected:
   TempFolder m_out;
   std::unique_ptr<StandInService> m_service;
   ac::ScriptedPrompter m_prompter;
+  RecordedNotices m_notices;
 };
 
 // Files in a folder other than the named ones (left-over temporary files).
@@ -196,6 +196,7 @@ TEST_F(ServiceTest, GetXMLDataReplies) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.spoil.name);
     m_prompter.Clear();
+    m_notices.Clear();
     const QString target = m_out.File("Xml/Reply.xml");
     ASSERT_TRUE(WriteFile(target, "<old/>"));
     Spoil("/xml/reply.xml", c.spoil);
@@ -806,6 +807,7 @@ TEST_F(ServiceTest, RedirectsStayOnTheService) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     m_prompter.Clear();
+    m_notices.Clear();
     m_service->ClearRequests();
     foreign.ClearRequests();
     m_service->Script("/start", c.redirect, 1);

@@ -8,7 +8,7 @@
 #include "tests/support/EmfBuilder.h"
 #include "tests/support/TestSupport.h"
 
-#include "platform/Prompter.h"
+#include "tests/support/RecordedNotices.h"
 
 #include <gtest/gtest.h>
 
@@ -225,8 +225,7 @@ TEST(ImageFile, ComparePhotoItems) {
 }
 
 TEST(ImageFile, FileCopyToResize) {
-  ac::ScriptedPrompter prompter;
-  ac::SetPrompter(&prompter);
+  RecordedNotices notices;  // the copy's failures, reported for the editor to tell
   TempFolder tmp;
   const FixedLimits limits(QSize(600, 500));  // 700 x 500 with the spine
   struct Case {
@@ -263,15 +262,13 @@ TEST(ImageFile, FileCopyToResize) {
     if (c.sameBytes) { EXPECT_EQ(ReadFile(dst), c.source); }
     if (c.source.startsWith("\x89PNG")) { EXPECT_EQ(copy.RawFormat(), ImageFormat::PNG); }
   }
-  EXPECT_TRUE(prompter.Messages().empty());
-  ac::SetPrompter(nullptr);
+  EXPECT_TRUE(notices.Notices().empty());
 }
 
 // A metafile is drawn from its records at any size: its work copy is the
 // file as it is, however large its frame, never a picture saved in its place.
 TEST(ImageFile, AMetafileGoesOverAsItIs) {
-  ac::ScriptedPrompter prompter;
-  ac::SetPrompter(&prompter);
+  RecordedNotices notices;  // the copy's failures, reported for the editor to tell
   TempFolder tmp;
   QDir().mkpath(tmp.File(QStringLiteral("work")));
   ac::test::EmfBuilder b(5000, 4000);
@@ -286,8 +283,7 @@ TEST(ImageFile, AMetafileGoesOverAsItIs) {
     EXPECT_TRUE(dst.endsWith(QStringLiteral(".emf")));
     EXPECT_EQ(ReadFile(dst), emf);
   }
-  EXPECT_TRUE(prompter.Messages().empty()) << prompter.Messages().front().text.toStdString();
-  ac::SetPrompter(nullptr);
+  EXPECT_TRUE(notices.Notices().empty()) << notices.Notices().front().text.toStdString();
 }
 
 TEST(ImageFile, WorkCopiesOfSameNameNeverCollide) {
@@ -307,25 +303,24 @@ TEST(ImageFile, WorkCopiesOfSameNameNeverCollide) {
 }
 
 TEST(ImageFile, FileCopyToResizeFailures) {
-  ac::ScriptedPrompter prompter;
-  ac::SetPrompter(&prompter);
+  RecordedNotices notices;  // the copy's failures, reported for the editor to tell
   TempFolder tmp;
   QDir().mkpath(tmp.File(QStringLiteral("work")));
   const QString bad = tmp.File(QStringLiteral("bad.jpg"));
   ASSERT_TRUE(WriteFile(bad, QByteArray("no picture here")));
   for (const QString& src : {bad, tmp.File(QStringLiteral("missing.jpg"))}) {
-    prompter.Clear();
+    notices.Clear();
     QString dst = tmp.File(QStringLiteral("work/x.jpg"));
     EXPECT_FALSE(FileCopyToResize(src, dst, nullptr));
     EXPECT_NE(dst, tmp.File(QStringLiteral("work/x.jpg")));  // the new name is given back
     EXPECT_FALSE(QFileInfo::exists(dst));                     // and no file holds it
-    ASSERT_EQ(prompter.Messages().size(), 1u);
-    EXPECT_TRUE(prompter.Messages()[0].text.startsWith(QStringLiteral("Error28")));
+    ASSERT_EQ(notices.Notices().size(), 1u);
+    EXPECT_TRUE(notices.Notices()[0].text.startsWith(QStringLiteral("Error28")));
   }
   EXPECT_TRUE(QDir(tmp.File(QStringLiteral("work"))).isEmpty());
 
   // A turned picture too large to decode within the allocation limit.
-  prompter.Clear();
+  notices.Clear();
   QByteArray huge = MakeJpeg({});
   const int sof = int(huge.indexOf(QByteArray("\xFF\xC0", 2)));
   for (int i : {5, 7}) {  // height and width: 20000
@@ -336,19 +331,18 @@ TEST(ImageFile, FileCopyToResizeFailures) {
   ASSERT_TRUE(WriteFile(hugePath, WithExif(huge, {{"Exif.Image.Orientation", "6"}})));
   QString hugeDst = tmp.File(QStringLiteral("work/h.jpg"));
   EXPECT_FALSE(FileCopyToResize(hugePath, hugeDst, nullptr));
-  ASSERT_EQ(prompter.Messages().size(), 1u);
-  EXPECT_TRUE(prompter.Messages()[0].text.endsWith(QStringLiteral("(") + hugePath + QStringLiteral(")")));
+  ASSERT_EQ(notices.Notices().size(), 1u);
+  EXPECT_TRUE(notices.Notices()[0].text.endsWith(QStringLiteral("(") + hugePath + QStringLiteral(")")));
   EXPECT_FALSE(QFileInfo::exists(hugeDst));
 
   // A work folder that does not exist: nothing can be saved.
-  prompter.Clear();
+  notices.Clear();
   const QString good = tmp.File(QStringLiteral("good.jpg"));
   ASSERT_TRUE(WriteFile(good, MakeJpeg({})));
   QString dst = tmp.File(QStringLiteral("nowhere/x.jpg"));
   EXPECT_FALSE(FileCopyToResize(good, dst, nullptr));
-  ASSERT_EQ(prompter.Messages().size(), 1u);
-  EXPECT_TRUE(prompter.Messages()[0].text.startsWith(QStringLiteral("Error27")));
-  ac::SetPrompter(nullptr);
+  ASSERT_EQ(notices.Notices().size(), 1u);
+  EXPECT_TRUE(notices.Notices()[0].text.startsWith(QStringLiteral("Error27")));
 }
 
 // A PNG copied as it is into the work folder is judged by its chunks, as a
@@ -360,8 +354,7 @@ TEST(ImageFile, FileCopyToResizeFailures) {
 // end early is copied (its load tells it cut), and the order's check, which
 // decodes, refuses it.
 TEST(ImageFile, APngCopiedAsItIsIsJudgedByItsChunks) {
-  ac::ScriptedPrompter prompter;
-  ac::SetPrompter(&prompter);
+  RecordedNotices notices;  // the copy's failures, reported for the editor to tell
   TempFolder tmp;
   const QByteArray whole = encoded(PatternImage(300, 200), "PNG");
   const qsizetype iend = whole.size() - 12;
@@ -398,7 +391,7 @@ TEST(ImageFile, APngCopiedAsItIsIsJudgedByItsChunks) {
   QDir().mkpath(tmp.File(QStringLiteral("work")));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    prompter.Clear();
+    notices.Clear();
     const QString src = tmp.File(QStringLiteral("in/picture.png"));
     ASSERT_TRUE(WriteFile(src, c.bytes));
     EXPECT_EQ(ac::CheckPictureFileEnds(src), c.walked);
@@ -406,13 +399,13 @@ TEST(ImageFile, APngCopiedAsItIsIsJudgedByItsChunks) {
     EXPECT_EQ(FileCopyToResize(src, dst, nullptr), c.refusal == 0);
     if (c.refusal == 0) {
       EXPECT_EQ(ReadFile(dst), c.bytes);
-      EXPECT_TRUE(prompter.Messages().empty());
+      EXPECT_TRUE(notices.Notices().empty());
       QFile::remove(dst);
     } else {
       EXPECT_FALSE(QFileInfo::exists(dst));
-      ASSERT_EQ(prompter.Messages().size(), 1u);
-      if (c.refusal == 28) { EXPECT_TRUE(prompter.Messages()[0].text.startsWith(QStringLiteral("Error28"))); }
-      EXPECT_TRUE(prompter.Messages()[0].text.contains(src));
+      ASSERT_EQ(notices.Notices().size(), 1u);
+      if (c.refusal == 28) { EXPECT_TRUE(notices.Notices()[0].text.startsWith(QStringLiteral("Error28"))); }
+      EXPECT_TRUE(notices.Notices()[0].text.contains(src));
     }
   }
   EXPECT_TRUE(QDir(tmp.File(QStringLiteral("work"))).isEmpty());
@@ -420,7 +413,6 @@ TEST(ImageFile, APngCopiedAsItIsIsJudgedByItsChunks) {
   const QString src = tmp.File(QStringLiteral("in/short.png"));
   ASSERT_TRUE(WriteFile(src, shortData));
   EXPECT_EQ(ac::CheckPictureFileWhole(src), ac::PictureState::Cut);
-  ac::SetPrompter(nullptr);
 }
 
 TEST(ImageFile, FillSize) {
@@ -434,14 +426,12 @@ TEST(ImageFile, FillSize) {
 // tells it once, naming the copies' folder, as it does for copies made on
 // its own thread; none is left half written.
 TEST(ImageFile, WorkCopiesMadeAsideOnAFullDiskAreToldOnceByTheirStep) {
-  ac::ScriptedPrompter prompter;
-  ac::SetPrompter(&prompter);
+  RecordedNotices notices;  // the copy's failures, reported for the editor to tell
   TempFolder tmp;
   const QString work = tmp.File(QStringLiteral("work"));
   ASSERT_TRUE(QDir().mkpath(work));
   SmallDisk disk(work, 1 << 20);
   if (!disk.Mounted()) {
-    ac::SetPrompter(nullptr);
     GTEST_SKIP() << "mounting a small disk needs root";
   }
   const QString src = tmp.File(QStringLiteral("in/photo.jpg"));
@@ -455,7 +445,7 @@ TEST(ImageFile, WorkCopiesMadeAsideOnAFullDiskAreToldOnceByTheirStep) {
   const Runner runners[] = {{"on this thread", {}}, {"on a thread of its own", aside}};
   for (const Runner& r : runners) {
     SCOPED_TRACE(r.name);
-    prompter.Clear();
+    notices.Clear();
     ac::WorkCopyBatch batch;
     int copied = 0;
     for (int i = 0; i < 3 && !batch.DiskFull(); ++i) {
@@ -466,9 +456,8 @@ TEST(ImageFile, WorkCopiesMadeAsideOnAFullDiskAreToldOnceByTheirStep) {
     }
     EXPECT_EQ(copied, 0);
     EXPECT_TRUE(batch.DiskFull());
-    ASSERT_EQ(prompter.Messages().size(), 1u);
-    EXPECT_EQ(prompter.Messages().front().text, ac::WorkCopyDiskFullText(QFileInfo(work).absoluteFilePath()));
+    ASSERT_EQ(notices.Notices().size(), 1u);
+    EXPECT_EQ(notices.Notices().front().text, ac::WorkCopyDiskFullText(QFileInfo(work).absoluteFilePath()));
     EXPECT_EQ(QDir(work).entryList({QStringLiteral("photo*")}, QDir::Files | QDir::Hidden), QStringList());
   }
-  ac::SetPrompter(nullptr);
 }

@@ -93,15 +93,17 @@ TEST_F(OrderQueries, LoginCheckSetsTheBasketOnlyForAGoodReply) {
     m_prompter.Clear();
     m_service->SetCanned("/photobook/z_logincheck_xml.php", Canned{c.status, c.reply, "text/xml"});
     QString basket = QStringLiteral("kept");
-    EXPECT_EQ(ac::SetUploadInfo(Param(), Home(), &basket), c.result);
+    QString failure = QStringLiteral("before");
+    EXPECT_EQ(ac::SetUploadInfo(Param(), Home(), &basket, &failure), c.result);
     if (c.result)
       EXPECT_TRUE(basket.startsWith(Base() + "/photobook/basket/index.php?uid=U%201%262&mid=M%237&sid=SESSION-4711"))
           << basket.toStdString();
     else
       EXPECT_EQ(basket, "kept");
-    bool shown116 = false;
-    for (const auto& m : m_prompter.Messages()) shown116 |= m.text.startsWith(ac::test::TextHead(116));
-    EXPECT_EQ(shown116, c.message);
+    // the failed fetch is left for the caller to tell; nothing is shown here
+    EXPECT_EQ(failure.startsWith(ac::test::TextHead(116)), c.message) << failure.toStdString();
+    if (!c.message) EXPECT_TRUE(failure.isEmpty());
+    for (const auto& m : m_prompter.Messages()) EXPECT_FALSE(m.text.startsWith(ac::test::TextHead(116)));
   }
 }
 

@@ -4,6 +4,7 @@
 #include "services/core/DataPath.h"
 #include "services/core/OsHelpers.h"
 #include "services/core/StringTable.h"
+#include "tests/support/RecordedNotices.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -39,8 +40,10 @@ public slots:
 
 TEST(OsHelpers, GotoUrlOpensOnlyWebAddresses) {
   UrlCatcher catcher;
+  // the failures are reported for the editor to tell; no box opens here
   ac::ScriptedPrompter prompter;
   ac::SetPrompter(&prompter);
+  RecordedNotices notices;
   struct Case { QString in; QString opened; };
   const Case cases[] = {
       {"www.example.jp/a?b=1", "http://www.example.jp/a?b=1"},
@@ -56,7 +59,7 @@ TEST(OsHelpers, GotoUrlOpensOnlyWebAddresses) {
     ASSERT_EQ(catcher.opened.size(), 1) << c.in.toStdString();
     EXPECT_EQ(catcher.opened[0].toString(QUrl::FullyEncoded), c.opened);
   }
-  EXPECT_TRUE(prompter.Messages().empty());
+  EXPECT_TRUE(notices.Notices().empty());
 
   const QString key = "SOFTWARE\\Clients\\StartMenuInternet\\x\\shell\\open\\command";
   catcher.opened.clear();
@@ -65,13 +68,14 @@ TEST(OsHelpers, GotoUrlOpensOnlyWebAddresses) {
 
   for (const char* bad : {"", "javascript:alert(1)", "http://", "http:///nohost", "; rm -rf ~"}) {
     catcher.opened.clear();
-    prompter.Clear();
+    notices.Clear();
     EXPECT_NE(GotoURL(QString::fromLatin1(bad)), 0) << bad;
     EXPECT_TRUE(catcher.opened.isEmpty()) << bad;
-    ASSERT_EQ(prompter.Messages().size(), 1u) << bad;
-    EXPECT_EQ(prompter.Messages()[0].text, LoadFormatString(123));
-    EXPECT_TRUE(prompter.Messages()[0].style & ac::MB_TOPMOST);
+    ASSERT_EQ(notices.Notices().size(), 1u) << bad;
+    EXPECT_EQ(notices.Notices()[0].text, LoadFormatString(123));
+    EXPECT_TRUE(notices.Notices()[0].style & ac::MB_TOPMOST);
   }
+  EXPECT_TRUE(prompter.Messages().empty());
   ac::SetPrompter(nullptr);
 }
 
@@ -79,15 +83,12 @@ TEST(OsHelpers, GotoUrlOpensOnlyWebAddresses) {
 // path): the customer is told where to go, not that something went wrong
 // with the browser's information; the session's query stays out of it.
 TEST(OsHelpers, GotoUrlWithoutABrowserNamesTheAddress) {
-  ac::ScriptedPrompter prompter;
-  ac::SetPrompter(&prompter);
+  RecordedNotices notices;
   const QByteArray path = qgetenv("PATH");
   qputenv("PATH", "/nonexistent");
   EXPECT_NE(GotoURL("http://127.0.0.1:8080/basket/list.php?uid=U-9&sid=S-9"), 0);
   qputenv("PATH", path);
-  ac::SetPrompter(nullptr);
-  ASSERT_EQ(prompter.Messages().size(), 1u);
-  EXPECT_EQ(prompter.Messages()[0].text, LoadFormatString(64474, "http://127.0.0.1:8080/basket/list.php"));
+  ASSERT_EQ(notices.Texts(), QStringList{LoadFormatString(64474, "http://127.0.0.1:8080/basket/list.php")});
 }
 
 TEST(OsHelpers, GotoUrlLogsNoQuery) {

@@ -2,7 +2,7 @@
 #include "platform/CodePage.h"
 #include "platform/IniFile.h"
 #include "platform/Log.h"
-#include "platform/Prompter.h"
+#include "tests/support/RecordedNotices.h"
 #include "services/core/StringTable.h"
 #include "services/core/CmdLine.h"
 #include "services/core/Settings.h"
@@ -154,8 +154,7 @@ TEST(Settings, ShiftJisFileWithoutMarkKeepsItsText) {
 // file is. A file too large to be ours counts as such a file.
 TEST(Settings, AFileThatCannotBeDecodedIsSetAsideAndTheUserIsTold) {
   SettingsFolder s;
-  ac::ScriptedPrompter prompter;
-  ac::SetPrompter(&prompter);
+  RecordedNotices notices;  // reported for the editor to tell
   struct Case { const char* name; QByteArray bytes; };
   // Each file holds lines that would read (Grid=5), but its text is not the
   // file's: it gives the defaults from the first read on.
@@ -168,22 +167,21 @@ TEST(Settings, AFileThatCannotBeDecodedIsSetAsideAndTheUserIsTold) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    prompter.Clear();
+    notices.Clear();
     ASSERT_TRUE(WriteFile(s.Ini(), c.bytes));
     EXPECT_EQ(GetINIInt("CSnapToolDlg", "Grid", 7), 7);  // read: the defaults, nothing shown
     EXPECT_EQ(GetINIString("Save", "SavePath", "/docs"), "/docs");
-    EXPECT_TRUE(prompter.Messages().empty());
+    EXPECT_TRUE(notices.Notices().empty());
     EXPECT_EQ(SetINIInt("CSnapToolDlg", "Grid", 1), 1);
     EXPECT_EQ(GetINIInt("CSnapToolDlg", "Grid", 7), 1);
     EXPECT_EQ(ReadFile(s.Ini() + ".unreadable"), c.bytes);
-    ASSERT_EQ(prompter.Messages().size(), 1u);
-    EXPECT_TRUE(prompter.Messages()[0].text.startsWith(LoadFormatString(64201).section(u'\n', 0, 0)));
-    EXPECT_TRUE(prompter.Messages()[0].text.contains(s.Ini() + ".unreadable"));
+    ASSERT_EQ(notices.Notices().size(), 1u);
+    EXPECT_TRUE(notices.Notices()[0].text.startsWith(LoadFormatString(64201).section(u'\n', 0, 0)));
+    EXPECT_TRUE(notices.Notices()[0].text.contains(s.Ini() + ".unreadable"));
     // the next writes go on without a word
     EXPECT_EQ(SetINIInt("CSnapToolDlg", "SnapDot", 1), 1);
-    EXPECT_EQ(prompter.Messages().size(), 1u);
+    EXPECT_EQ(notices.Notices().size(), 1u);
   }
-  ac::SetPrompter(nullptr);
 }
 
 // Something other than a file at the settings path (a pipe nobody writes,
@@ -191,8 +189,7 @@ TEST(Settings, AFileThatCannotBeDecodedIsSetAsideAndTheUserIsTold) {
 // without end: every read gives the defaults at once, no write touches it,
 // and the user is told once that the settings cannot be kept.
 TEST(Settings, NoFileAtTheSettingsPathGivesDefaultsAndIsToldOnce) {
-  ac::ScriptedPrompter prompter;
-  ac::SetPrompter(&prompter);
+  RecordedNotices notices;  // reported for the editor to tell
   struct Case {
     const char* name;
     std::function<bool(const QString&)> make;
@@ -222,9 +219,8 @@ TEST(Settings, NoFileAtTheSettingsPathGivesDefaultsAndIsToldOnce) {
     EXPECT_TRUE(ac::IniPathHoldsNoFile(s.Ini()));
     EXPECT_FALSE(QFileInfo::exists(s.Ini() + ".unreadable"));
   }
-  ASSERT_EQ(prompter.Messages().size(), 1u);
-  EXPECT_EQ(prompter.Messages()[0].text, ac::LoadStringResource(64290));
-  ac::SetPrompter(nullptr);
+  ASSERT_EQ(notices.Notices().size(), 1u);
+  EXPECT_EQ(notices.Notices()[0].text, ac::LoadStringResource(64290));
 }
 
 // The documents of settings files are kept for a few paths: those of paths

@@ -2,6 +2,7 @@
 // the default parameters file.
 #include "platform/Log.h"
 #include "platform/Prompter.h"
+#include "tests/support/RecordedNotices.h"
 #include "services/core/StringTable.h"
 #include "services/xml/ClipArtFileList.h"
 #include "services/xml/DefaultParam.h"
@@ -27,18 +28,14 @@ namespace {
 
 class XmlTest : public ::testing::Test {
 protected:
-  void SetUp() override { ac::SetPrompter(&prompter); }
-  void TearDown() override {
-    ac::SetPrompter(nullptr);
-    ac::SetXmlUrlFetcher({});
-  }
+  void TearDown() override { ac::SetXmlUrlFetcher({}); }
   // A loaded wrapper on a temporary file holding text.
   std::unique_ptr<CXML> Load(const QByteArray& text, const QString& name = QStringLiteral("t.xml")) {
     const QString path = tmp.File(name);
     EXPECT_TRUE(ac::test::WriteFile(path, text));
     return std::make_unique<CXML>(path, 1);
   }
-  ac::ScriptedPrompter prompter;
+  RecordedNotices notices;  // the document's messages, reported for the editor to tell
   ac::test::TempFolder tmp;
 };
 
@@ -337,27 +334,27 @@ TEST_F(XmlTest, LoadFailuresShowTheReasonAndLeaveNoDocument) {
       {"binary", QByteArray("\x00\x01\xff<", 4)},
   };
   for (const Case& c : cases) {
-    prompter.Clear();
+    notices.Clear();
     auto xml = Load(c.bytes);
     EXPECT_EQ(xml->m_bLoadStatus, 0) << c.name;
-    ASSERT_EQ(prompter.Messages().size(), 1u) << c.name;
+    ASSERT_EQ(notices.Notices().size(), 1u) << c.name;
     EXPECT_FALSE(xml->SelectRoot("TemplateData", "test")) << c.name;
-    EXPECT_EQ(prompter.Messages()[0].style & ac::MB_TOPMOST, unsigned(ac::MB_TOPMOST));
-    EXPECT_TRUE(prompter.Messages()[0].text.contains(QStringLiteral("の内容を読み取れませんでした"))) << c.name;
+    EXPECT_EQ(notices.Notices()[0].style & ac::MB_TOPMOST, unsigned(ac::MB_TOPMOST));
+    EXPECT_TRUE(notices.Notices()[0].text.contains(QStringLiteral("の内容を読み取れませんでした"))) << c.name;
   }
 
-  prompter.Clear();
+  notices.Clear();
   CXML missing(tmp.File("missing.xml"), 1);
   EXPECT_EQ(missing.m_bLoadStatus, 0);
-  ASSERT_EQ(prompter.Messages().size(), 1u);
-  EXPECT_TRUE(prompter.Messages()[0].text.startsWith(QStringLiteral("Error249")));
-  EXPECT_TRUE(prompter.Messages()[0].text.contains(QStringLiteral("「missing.xml」を開けませんでした")));
+  ASSERT_EQ(notices.Notices().size(), 1u);
+  EXPECT_TRUE(notices.Notices()[0].text.startsWith(QStringLiteral("Error249")));
+  EXPECT_TRUE(notices.Notices()[0].text.contains(QStringLiteral("「missing.xml」を開けませんでした")));
 
-  prompter.Clear();
+  notices.Clear();
   CXML fresh(tmp.File("missing.xml"), 0);
   EXPECT_EQ(fresh.m_bLoadStatus, 1);
   EXPECT_NE(fresh.Document(), nullptr);
-  EXPECT_TRUE(prompter.Messages().empty());
+  EXPECT_TRUE(notices.Notices().empty());
 }
 
 // A file is read whole also when the system does not tell its size and it
@@ -386,14 +383,14 @@ TEST_F(XmlTest, FilesAreReadWholeWhateverTheirKind) {
     ++count;
   }
   EXPECT_EQ(count, 20000u);
-  EXPECT_TRUE(prompter.Messages().empty());
+  EXPECT_TRUE(notices.Notices().empty());
 
   ASSERT_TRUE(QDir(tmp.Path()).mkdir(QStringLiteral("folder.xml")));
   CXML folder(tmp.File("folder.xml"), 1);
   EXPECT_EQ(folder.m_bLoadStatus, 0);
   EXPECT_FALSE(folder.SelectRoot("r", "test"));
-  ASSERT_EQ(prompter.Messages().size(), 1u);
-  EXPECT_TRUE(prompter.Messages()[0].text.contains(QStringLiteral("「folder.xml」を開けませんでした")));
+  ASSERT_EQ(notices.Notices().size(), 1u);
+  EXPECT_TRUE(notices.Notices()[0].text.contains(QStringLiteral("「folder.xml」を開けませんでした")));
 }
 
 TEST_F(XmlTest, NoDtdOrEntityIsProcessed) {
@@ -443,7 +440,7 @@ TEST_F(XmlTest, UrlsLoadThroughTheFetcher) {
   QString id;
   ac::xml::GetElementText(ok.SelectRoot("Parameter", "test"), "UniqueID", &id);
   EXPECT_EQ(id, "from-service");
-  EXPECT_TRUE(prompter.Messages().empty());
+  EXPECT_TRUE(notices.Notices().empty());
 
   // The usual road: keep a local copy of what the service sent.
   const QString copy = tmp.File("Xml/param.xml");
@@ -457,11 +454,11 @@ TEST_F(XmlTest, UrlsLoadThroughTheFetcher) {
 
   CXML down("HTTPS://127.0.0.1:8080/down.xml", 1);
   EXPECT_EQ(down.m_bLoadStatus, 0);
-  ASSERT_EQ(prompter.Messages().size(), 1u);
+  ASSERT_EQ(notices.Notices().size(), 1u);
   // The user reads Japanese words; the transfer library's English reason stays in the log.
-  EXPECT_TRUE(prompter.Messages()[0].text.contains(QStringLiteral("サーバーから「down.xml」を受け取れませんでした")));
-  EXPECT_FALSE(prompter.Messages()[0].text.contains("connection refused"));
-  EXPECT_FALSE(prompter.Messages()[0].text.contains("Failed to load"));
+  EXPECT_TRUE(notices.Notices()[0].text.contains(QStringLiteral("サーバーから「down.xml」を受け取れませんでした")));
+  EXPECT_FALSE(notices.Notices()[0].text.contains("connection refused"));
+  EXPECT_FALSE(notices.Notices()[0].text.contains("Failed to load"));
   EXPECT_EQ(asked, (QStringList{"http://127.0.0.1:8080/photobook/param.xml", "HTTPS://127.0.0.1:8080/down.xml"}));
 
   ac::SetXmlUrlFetcher({});
@@ -469,19 +466,23 @@ TEST_F(XmlTest, UrlsLoadThroughTheFetcher) {
   EXPECT_EQ(none.m_bLoadStatus, 0);
 }
 
-TEST_F(XmlTest, WorkerThreadsHandTheirMessagesToTheGuiThread) {
+// A worker's message is reported where it is met, once; it opens no box
+// (the editor's teller carries it to the application's thread).
+TEST_F(XmlTest, WorkerThreadsReportTheirMessagesWithoutABox) {
+  ac::ScriptedPrompter prompter;
+  ac::SetPrompter(&prompter);
   int status = -1;
-  size_t shownDuringWork = 99;
   std::thread worker([&] {
     CXML xml(tmp.File("missing.xml"), 1);
     status = xml.m_bLoadStatus;
-    shownDuringWork = prompter.Messages().size();
   });
   worker.join();
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(shownDuringWork, 0u);
   QCoreApplication::processEvents();
-  EXPECT_EQ(prompter.Messages().size(), 1u);
+  ac::SetPrompter(nullptr);
+  EXPECT_TRUE(prompter.Messages().empty());
+  ASSERT_EQ(notices.Notices().size(), 1u);
+  EXPECT_FALSE(notices.Notices()[0].onAppThread);
 }
 
 TEST_F(XmlTest, WritersSaveUtf8WithTheDeclaration) {
@@ -528,8 +529,8 @@ TEST_F(XmlTest, AFailedSaveKeepsTheOldFile) {
   xml.AppendDeclaration();
   xml.Document()->append_child("Root");
   EXPECT_NE(xml.Save(), 0);
-  ASSERT_EQ(prompter.Messages().size(), 1u);
-  EXPECT_EQ(prompter.Messages()[0].text, QStringLiteral("「taken」を保存できませんでした。\n編集中の内容はそのまま残っています。"));
+  ASSERT_EQ(notices.Notices().size(), 1u);
+  EXPECT_EQ(notices.Notices()[0].text, QStringLiteral("「taken」を保存できませんでした。\n編集中の内容はそのまま残っています。"));
   EXPECT_TRUE(QFileInfo(folder + "/inside").isDir());
   EXPECT_EQ(QDir(tmp.Path()).entryList(QDir::Files), QStringList{});
 }

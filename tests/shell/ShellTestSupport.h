@@ -8,6 +8,7 @@
 #include "services/net/Connectivity.h"
 #include "services/net/HttpTransfer.h"
 #include "services/net/ServiceAddress.h"
+#include "tests/support/RecordedNotices.h"
 #include "tests/support/TestSupport.h"
 #include "tools/standin/StandInService.h"
 
@@ -84,6 +85,7 @@ public:  // the rows of the decision tables reach the fixture
   QByteArray m_oldProgramData;
   std::unique_ptr<standin::StandInService> m_service;
   ScriptedPrompter m_prompter;
+  PromptedNotices m_notices;  // the reports of services/ shown, as the program shows them
 };
 
 }  // namespace ac::test

@@ -51,6 +51,17 @@ void MakeWork(const QString& folder, bool usable) {
 
 class OuterInit : public ac::test::ShellTest {};
 
+// The work left is there as it was, nothing of it loaded, no book begun over it.
+void ExpectWorkLeftUnasked(ac::test::ShellTest&, const Calls& c) {
+  EXPECT_TRUE(QFile::exists(GetDataPath(2) + "/albumcraft_1.xml"));
+  EXPECT_TRUE(QFile::exists(GetDataPath(2) + "/images/p.jpg"));
+  EXPECT_EQ(ac::test::ReadFile(GetDataPath(2) + "/Parameter.xml"), QByteArray("<Parameter/>"));
+  EXPECT_EQ(c.tempData, 0);
+  EXPECT_EQ(c.album, 0);
+  EXPECT_EQ(c.startDialog, 0);
+  EXPECT_TRUE(c.initData.empty());
+}
+
 TEST_F(OuterInit, DecisionTable) {
   using ac::kRunCoverFirst;
   using ac::kRunCoverOrder;
@@ -77,6 +88,19 @@ TEST_F(OuterInit, DecisionTable) {
          EXPECT_EQ(c.tempData, 0);
          EXPECT_EQ(c.startDialog, 1);
          EXPECT_TRUE(QDir(GetDataPath(2)).isEmpty());
+       }},
+      // A box closed under the question (a logout while it stands) is no answer:
+      // the work stays whole and is asked about again at the next start.
+      {"stand-alone, work left, the question unanswered: kept whole, no start", kRunStandAlone, WithWork, "",
+       {ac::IDCANCEL}, 1, 1, 1, 0, false, 0, {147}, ExpectWorkLeftUnasked},
+      {"stand-alone with an album file, the question unanswered: kept whole, nothing opened", kRunStandAlone,
+       WithWork, "/home/u/a.wqk", {ac::IDCANCEL}, 1, 1, 1, 0, false, 0, {147}, ExpectWorkLeftUnasked},
+      {"parameter start, the question unanswered: kept whole, no start", kRunWithParams, WithWork, "",
+       {ac::IDCANCEL}, 1, 1, 1, 0, false, 0, {147},
+       [](ac::test::ShellTest& t, const Calls& c) {
+         ExpectWorkLeftUnasked(t, c);
+         EXPECT_TRUE(QFile::exists(GetDataPath(1) + "/Parameter.xml")) << "the fetched parameters stay where they are";
+         EXPECT_EQ(c.fired, std::vector<int>{0});
        }},
       {"stand-alone, work left cannot be taken back: kept aside, start dialog", kRunStandAlone, WithWork, "",
        {ac::IDYES}, 1, 0, 1, 0, false, 1, {147, 64221},

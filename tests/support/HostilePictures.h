@@ -65,6 +65,38 @@ inline QByteArray FlatPng(int w, int h, QColor colour, bool rgb = false, bool in
          PngChunk("IDAT", idat) + PngChunk("IEND", {});
 }
 
+// A whole 400 x 300 RGB PNG (about 360 KB, rows of noise) with a tEXt chunk
+// before its picture data whose length field says `declared` bytes (the
+// chunk holds 13), and nothing else wrong; or, with empties, that many empty
+// gAMA chunks in its place, each of which its decoder warns about.
+inline QByteArray PngWithChunks(uint32_t declared, int empties = 0) {
+  QByteArray raw;
+  raw.reserve(300 * (1 + 400 * 3));
+  uint32_t seed = 1;
+  for (int y = 0; y < 300; ++y) {
+    raw += char(0);
+    for (int x = 0; x < 400 * 3; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      raw += char(seed >> 24);
+    }
+  }
+  const QByteArray idat = qCompress(raw, 9).mid(4);
+  const QByteArray ihdr = Be32(400) + Be32(300) + QByteArray("\x08\x02\x00\x00\x00", 5);
+  QByteArray extra;
+  if (empties > 0) {
+    const QByteArray empty = PngChunk("gAMA", {});
+    extra.reserve(qsizetype(empties) * empty.size());
+    for (int i = 0; i < empties; ++i) extra += empty;
+  } else {
+    const QByteArray text("Comment\0made in a test", 22);
+    extra = Be32(declared) + QByteArray("tEXt") + text + Be32(Crc32(QByteArray("tEXt") + text));
+  }
+  return QByteArray("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", ihdr) + extra + PngChunk("IDAT", idat) +
+         PngChunk("IEND", {});
+}
+// The PNG above whose tEXt chunk claims 2 GB.
+inline QByteArray LyingChunkPng() { return PngWithChunks(0x7FFFFFFFu); }
+
 // A 35-byte GIF declaring a picture of w x h pixels that holds one pixel.
 inline QByteArray TinyGif(int w, int h) {
   QByteArray g("GIF89a", 6);

@@ -1,5 +1,6 @@
 #include "ui/skin/ProgressDlg.h"
 
+#include "platform/EndSignals.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
 #include "ui/skin/SkinCommon.h"
@@ -112,6 +113,7 @@ void CProgressDlg::ShowInFront() {
   activateWindow();
   // The work handed over meanwhile may end and close this window.
   const QPointer<CProgressDlg> self(this);
+  const ac::StepLetsEventsThrough step;
   QElapsedTimer waited;
   waited.start();
   while (!(windowHandle() && windowHandle()->isExposed()) && waited.elapsed() < kShowWaitMs) {
@@ -130,6 +132,7 @@ void CProgressDlg::RunAside(CProgressDlg* dlg, const std::function<void()>& work
     work();
     return;
   }
+  const ac::StepLetsEventsThrough step;
   QEventLoop loop;
   std::thread worker([&work, &loop] {
     work();
@@ -149,7 +152,10 @@ bool CProgressDlg::Step(CProgressDlg* dlg, int set, int value) {
   // window shows and close it (a worker's end handed to this thread: the
   // preview's page drawn while a box it told stood): then it is not touched.
   const QPointer<CProgressDlg> alive(dlg);
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  {
+    const ac::StepLetsEventsThrough step;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
   if (!alive) return false;
   dlg->repaint(dlg->m_rtBar);
   return true;

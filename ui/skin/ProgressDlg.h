@@ -5,7 +5,9 @@
 // events through, so that the window stays painted; the user's clicks and
 // keys stay queued and are handled when the operation returns to the event
 // loop (never dropped). Work that takes long between two steps runs aside
-// (RunAside) while this thread keeps every window painted.
+// (RunAside) while this thread keeps every window painted. While events go
+// through so the step is under way (ac::StepLetsEventsThrough): a desktop's
+// end heard then waits for the step to come back.
 #include <QBrush>
 #include <QDialog>
 #include <QFont>
