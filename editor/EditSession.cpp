@@ -2,6 +2,7 @@
 // host calls, the album document's news and the page thumbnails (drawn by
 // the thumbnailer's workers, put in on the GUI thread).
 #include "editor/EditSession.h"
+#include "editor/PictureTeller.h"
 
 #include "editor/PictureStates.h"
 #include "model/graphics/Geometry.h"
@@ -280,6 +281,8 @@ void EditSession::SetThumbImage(CCartItem* page, int index, bool insert) {
   m_pThumbnailer->Forget(page);
   if (std::find(m_thumbWanted.begin(), m_thumbWanted.end(), page) == m_thumbWanted.end())
     m_thumbWanted.push_back(page);
+  // what the drawing finds is told with what the step asking it found
+  if (auto telling = TellTogether::Token()) m_thumbTelling = std::move(telling);
   // Asked for once the change is complete (several calls make one request).
   if (m_thumbHold == 0 && !m_thumbAskQueued) {
     m_thumbAskQueued = true;
@@ -315,6 +318,7 @@ ThumbPictures EditSession::StripPictures() const {
 }
 
 void EditSession::AskWantedThumbnails() {
+  const std::shared_ptr<void> telling = std::exchange(m_thumbTelling, {});
   std::vector<const CCartItem*> pages;
   bool drawnHere = false;
   for (const CCartItem* wanted : m_thumbWanted) {
@@ -339,7 +343,7 @@ void EditSession::AskWantedThumbnails() {
   std::stable_partition(pages.begin(), pages.end(), [&](const CCartItem* page) {
     return std::find(inView.begin(), inView.end(), m_Editor.ThumbIndexOf(page)) != inView.end();
   });
-  m_pThumbnailer->Request(m_Editor, pages, m_ThumbSize);
+  m_pThumbnailer->Request(m_Editor, pages, m_ThumbSize, telling);
   if (drawnHere) m_canvas.RefreshThumbList();
 }
 

@@ -13,6 +13,7 @@
 #include "editor/Autosave.h"
 #include "editor/BackgroundCommands.h"
 #include "editor/Backgrounds.h"
+#include "editor/BookPictures.h"
 #include "editor/BookResize.h"
 #include "editor/BookRoads.h"
 #include "editor/ClipArt.h"
@@ -416,6 +417,8 @@ private:
   // The context of calls posted to the event loop: they die with the session.
   QObject m_post;
   EditorState m_Editor;
+  // the book the words about its pictures name pages of
+  BookPictures m_bookPictures{m_Editor};
   KeyEditor m_Keys{m_Editor};
   MouseEdit m_Mouse;
   // the autosave of the work folder after recorded edits
@@ -442,6 +445,8 @@ private:
   // whole album's load, and the finished pictures put into m_Thumbs.
   std::vector<QImage> m_Thumbs;
   std::vector<const CCartItem*> m_thumbWanted;
+  // The pictures found together (TellTogether) that the wanted pages' drawing belongs to.
+  std::shared_ptr<void> m_thumbTelling;
   // Pictures drawn before of the pages that come in a swap, put in with
   // their items (OfferStripPictures); let go when the hold ends.
   ThumbPictures m_offeredThumbs;

@@ -3,6 +3,7 @@
 #include "editor/CloseRoad.h"
 #include "editor/EditCommandIds.h"
 #include "editor/EditSession.h"
+#include "editor/PictureTeller.h"
 #include "platform/AtomicFile.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
@@ -45,6 +46,8 @@ void EditSession::OnMenuSave() {
 }
 
 int EditSession::LoadXML() {
+  // the pictures the open and its page strip find, told in one box
+  const TellTogether together;
   const int result = m_Work.Open(WorkHost());
   SetControlPos();
   m_canvas.Repaint();
@@ -52,6 +55,7 @@ int EditSession::LoadXML() {
 }
 
 int EditSession::OpenStartBook(const StartBook& start) {
+  const TellTogether together;
   const int result = m_Books.Start(WorkHost(), start);
   m_canvas.Repaint();
   return result;

@@ -2,6 +2,8 @@
 #include "editor/NoticeTeller.h"
 #include "editor/PictureTeller.h"
 
+#include <optional>
+
 #include "editor/EditCommandIds.h"
 #include "editor/PagePrefetch.h"
 #include "editor/commands/PageCommands.h"
@@ -522,6 +524,9 @@ int EditorState::OnUserSelectPage(CCartItem* page) {
     m_pHost->Invalidate();
     return -1;
   }
+  // What the visit finds of the page's pictures is told in one box, where
+  // the page is shown.
+  std::optional<TellTogether> together(std::in_place);
   // The pictures whose files the edit screen could not load.
   const auto unloaded = [page] {
     std::vector<const CImageObj*> pictures;
@@ -549,6 +554,8 @@ int EditorState::OnUserSelectPage(CCartItem* page) {
   m_pHost->SelectThumb(page);
   ResetZoom();
   m_pHost->Invalidate();
+  // told now, not after the strip's drawing below
+  together.reset();
   // A photo whose file went missing since the page's picture in the strip was
   // drawn (or came back) changes the page: the strip draws it again.
   if (unloaded() != unloadedBefore) Document().NotifyPageEdited(page);

@@ -162,7 +162,7 @@ PageThumbnailer::~PageThumbnailer() {
 }
 
 void PageThumbnailer::Request(const EditorState& editor, const std::vector<const CCartItem*>& pages,
-                              QSize thumbSize) {
+                              QSize thumbSize, std::shared_ptr<void> telling) {
   if (pages.empty()) return;
   auto owner = std::make_shared<PageSnapshot>(editor, pages);
   std::vector<Job> jobs;
@@ -173,6 +173,7 @@ void PageThumbnailer::Request(const EditorState& editor, const std::vector<const
     job.copy = owner->Pages()[i].get();
     job.layout = ThumbLayoutOf(editor, *pages[i], thumbSize);
     job.size = thumbSize;
+    job.telling = telling;
     jobs.push_back(std::move(job));
   }
   {

@@ -63,7 +63,10 @@ public:
 
   // GUI thread: draws the pages' thumbnails from copies made now, in the
   // order given. A page already asked for gets the newer picture only.
-  void Request(const EditorState& editor, const std::vector<const CCartItem*>& pages, QSize thumbSize);
+  // telling (when given) is held until every page of the request is drawn
+  // or dropped (the gathering of pictures found, TellTogether::Token).
+  void Request(const EditorState& editor, const std::vector<const CCartItem*>& pages, QSize thumbSize,
+               std::shared_ptr<void> telling = {});
   // GUI thread: the page's picture, pending or finished, is dropped.
   void Forget(const CCartItem* page);
   // GUI thread: drops the pictures of every page no longer in the editor.
@@ -92,6 +95,7 @@ private:
     CCartItem* copy = nullptr;
     PageThumbLayout layout;
     QSize size;
+    std::shared_ptr<void> telling;  // let go with the job
   };
   void Run();
   void DrawJob(Job& job);

@@ -12,6 +12,7 @@
 #include "services/image/ImageFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -202,11 +203,22 @@ bool PhotoPlacer::PlaceInto(CImageObj* obj, CCartItem* page, const CIMAGE_INFO& 
                      0, 1, page->m_PageType, anchor, &failure) != 1) {
     AC_LOG("SetBitmap is failed : %s (status %d)", info.m_strDstPath, failure);
     obj->m_strFilePath = before;
+    DropUnplacedCopy(info);
     return false;
   }
   obj->m_dwImageType = ImageTypeOf(info);
   obj->m_strFileURL = info.m_strURL;
   return true;
+}
+
+void PhotoPlacer::DropUnplacedCopy(const CIMAGE_INFO& info) const {
+  // a photo of the service's has no copy made for it; one the book holds stays
+  if (info.m_strSrcPath.isEmpty() || info.m_strDstPath.isEmpty() || info.m_strDstPath == info.m_strSrcPath) return;
+  for (const auto& page : m_editor.Pages())
+    for (const auto& obj : page->m_ImageObjList)
+      if (obj->m_strPath == info.m_strDstPath) return;
+  if (QFile::exists(info.m_strDstPath) && !QFile::remove(info.m_strDstPath))
+    AC_LOG("work copy not removed : %s", info.m_strDstPath);
 }
 
 void PhotoPlacer::ReportFailures(int failed, const QString& text) const {

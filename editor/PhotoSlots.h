@@ -127,6 +127,9 @@ private:
   void ReportFailures(int failed, const QString& text) const;
   void ReportLeftOver(const std::vector<CIMAGE_INFO>& list, std::size_t from) const;
   bool PlaceInto(CImageObj* obj, CCartItem* page, const CIMAGE_INFO& info, POINT* at, int anchor);
+  // The work copy made for a photo that could not be placed goes: nothing
+  // half made is left in the work folder.
+  void DropUnplacedCopy(const CIMAGE_INFO& info) const;
 
   EditorState& m_editor;
   EditorCopyLimits m_limits;

@@ -63,8 +63,8 @@ private:
   std::optional<std::pair<int, int>> m_range;
 };
 
-// The pages marked in `on` (indices in pages), as the customer reads them:
-// "ページ番号： 表カバー, 1~4".
+}  // namespace
+
 QString PageListText(const std::vector<CCartItem*>& pages, int coverType, const std::vector<bool>& on) {
   PageList list;
   int counter = 0;
@@ -94,8 +94,6 @@ QString PageListText(const std::vector<CCartItem*>& pages, int coverType, const 
   list.Flush();
   return list.Text();
 }
-
-}  // namespace
 
 bool CheckCartItem(const std::vector<CCartItem*>& pages, int coverType, QString* text) {
   // Every picture to check, in album order: the photos, and the clip art

@@ -32,4 +32,9 @@ namespace ac {
 // they found is all in *text, for the one box the caller shows.
 bool CheckCartItem(const std::vector<CCartItem*>& pages, int coverType, QString* text);
 
+// The pages marked in on (indices in pages) that an order of coverType
+// prints, as the customer reads them: "ページ番号： 表カバー, 1~4" (text 445
+// and the pages, two spreads in a row as one range); empty when none.
+QString PageListText(const std::vector<CCartItem*>& pages, int coverType, const std::vector<bool>& on);
+
 }  // namespace ac

@@ -10,6 +10,8 @@ namespace {
 
 std::atomic<IPictureStateListener*> g_listener{nullptr};
 std::atomic<IPictureStateListener*> g_keeper{nullptr};
+// The innermost name standing on this thread.
+thread_local const PictureNamed* g_named = nullptr;
 
 }  // namespace
 
@@ -28,8 +30,19 @@ void ReportPictureStates(const std::vector<PictureReport>& reports) {
     AC_LOG("no picture state listener: %d picture(s) not told", int(reports.size()));
     return;
   }
-  listener->OnPictureStates(reports);
+  std::vector<PictureReport> named = reports;
+  for (PictureReport& r : named) {
+    for (const PictureNamed* n = g_named; n && r.name.isEmpty(); n = n->m_outer)
+      if (n->m_path == r.path) r.name = n->m_name;
+  }
+  listener->OnPictureStates(named);
 }
+
+PictureNamed::PictureNamed(const QString& path, const QString& name) : m_outer(g_named), m_path(path), m_name(name) {
+  g_named = this;
+}
+
+PictureNamed::~PictureNamed() { g_named = m_outer; }
 
 void ReportPictureState(const PictureReport& report) { ReportPictureStates({report}); }
 

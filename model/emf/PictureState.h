@@ -48,4 +48,21 @@ void SetPictureStateKeeper(IPictureStateListener* keeper);
 void ReportPictureStates(const std::vector<PictureReport>& reports);
 void ReportPictureState(const PictureReport& report);
 
+// While one stands, a report made on its thread of its file without a name
+// takes its name: a metafile's playback knows only the file it plays, the
+// object whose picture it plays the name the customer knows it by.
+class PictureNamed {
+public:
+  PictureNamed(const QString& path, const QString& name);
+  ~PictureNamed();
+  PictureNamed(const PictureNamed&) = delete;
+  PictureNamed& operator=(const PictureNamed&) = delete;
+
+private:
+  const PictureNamed* m_outer;
+  QString m_path;
+  QString m_name;
+  friend void ReportPictureStates(const std::vector<PictureReport>& reports);
+};
+
 }  // namespace ac

@@ -250,7 +250,8 @@ QString PhotoNameOf(const CImageObj& photo);
 // Missing, one beyond the limits TooLarge, any other Unreadable.
 ac::PictureState PictureStateOfStatus(int status);
 // The report of the object's picture file path in state: its kind (photo,
-// clip art, background) and the name the customer knows it by.
+// clip art, background) and the name the customer knows it by; a file one
+// reader could not read that ends before its picture does is reported cut.
 ac::PictureReport PictureReportOf(const CImageObj& obj, const QString& path, ac::PictureState state);
 // A photo whose picture file (path) is missing or cannot be read, met on any
 // road: reported with its state (the editor tells it once a file as it

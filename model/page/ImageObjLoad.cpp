@@ -108,6 +108,11 @@ ac::PictureState PictureStateOfStatus(int status) {
 ac::PictureReport PictureReportOf(const CImageObj& obj, const QString& path, ac::PictureState state) {
   ac::PictureReport report;
   report.path = path;
+  // A file that ends before its picture does is told so, whichever reader
+  // gave up on it: the page strip, the page and the print tell one file in
+  // one set of words.
+  if (state == ac::PictureState::Unreadable && ac::CheckPictureFileEnds(path) == ac::PictureState::Cut)
+    state = ac::PictureState::Cut;
   report.state = state;
   if (obj.m_dwImageType & IMAGETYPE_BACKGROUND) {
     report.kind = ac::PictureKind::Background;
@@ -166,6 +171,7 @@ BitmapPtr CImageObj::ReadPicture(const QString& path, QUuid* rawFormat, QSize ne
     // with a picture record cut short is the object's picture cut short.
     QSize natural;
     int cutRecords = 0;
+    const ac::PictureNamed named(path, PictureReportOf(*this, path, ac::PictureState::Whole).name);
     QImage picture = RasterizeEMF(path, need, nullptr, &natural, nullptr, &cutRecords);
     if (picture.isNull()) {
       reportFailure(kStatusGenericError, QString());

@@ -167,6 +167,7 @@ int PlayMetafile(const CImageObj& obj, QPainter* dc, int quality, const RECT& pi
     default: break;
   }
   ac::PictureState found = ac::PictureState::Whole;
+  const ac::PictureNamed named(obj.m_strPath, PictureReportOf(obj, obj.m_strPath, found).name);
   const int result = DrawMirroredEMF(dc, obj.m_strPath, target, quality, &found);
   ResetRotateTransform(saved, dc);
   // (a picture record cut short is reported by the playback as the metafile's)

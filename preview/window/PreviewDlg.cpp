@@ -2,6 +2,7 @@
 
 #include "editor/EditorState.h"
 #include "editor/PageSnapshot.h"
+#include "editor/PictureTeller.h"
 #include "model/page/CartItem.h"
 #include "model/page/PageEditor.h"
 #include "platform/Art.h"
@@ -127,7 +128,10 @@ int CPageView::GetCurrentPage() {
   job.cancel = m_pCancel;
   auto progress = std::make_shared<QueuedProgress>(this, m_pEditView);
   job.progress = progress.get();
-  m_thread = std::thread([job = std::move(job), progress, view = this] {
+  // The pictures the page's drawing finds are told together once it ends,
+  // while the page is shown.
+  const ac::TellTogether together;
+  m_thread = std::thread([job = std::move(job), progress, view = this, telling = ac::TellTogether::Token()] {
     const ac::preview::RenderResult result = ac::preview::RenderPreview(job);
     if (result == ac::preview::RenderResult::Cancelled) return;
     const bool done = result == ac::preview::RenderResult::Done;

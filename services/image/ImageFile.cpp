@@ -315,11 +315,19 @@ void ac::TellPictureNotRead(const QString& src) {
 
 namespace {
 
+std::function<void(const QString&)> g_beforeUnchangedCopy;
+
 // Copies the file's bytes unchanged, piece by piece, into a temporary file
-// that replaces dst only when complete.
-bool copyUnchanged(const QString& src, const QString& dst, qint64 size) {
+// that replaces dst only when complete. *sourceGone: the failure was the
+// source's (gone, or ending before the size it had: rewritten meanwhile).
+bool copyUnchanged(const QString& src, const QString& dst, qint64 size, bool* sourceGone) {
+  *sourceGone = false;
+  if (g_beforeUnchangedCopy) g_beforeUnchangedCopy(src);
   const int in = ::open(QFile::encodeName(src).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (in < 0) return false;
+  if (in < 0) {
+    *sourceGone = true;
+    return false;
+  }
   ac::AtomicFile out(dst);
   if (!out.Open()) {
     ::close(in);
@@ -329,6 +337,7 @@ bool copyUnchanged(const QString& src, const QString& dst, qint64 size) {
     // the copy writes past the atomic file's own Write: a full disk is noted here
     const int err = errno;
     if (ac::IsDiskFullError(err)) ac::WriteFailureWatch::Note(err, dst);
+    *sourceGone = err == ENODATA;
     ::close(in);
     errno = err;
     return false;
@@ -352,7 +361,22 @@ bool failWrite(const QString& reserved, const ac::WriteFailureWatch& watch) {
   return false;
 }
 
+// The file copied unchanged to reserved; a source gone or rewritten while
+// it was copied is a photo that cannot be read (named by the caller or
+// here), not a copy that could not be written.
+bool copyWhole(const QString& src, const QString& reserved, qint64 size, const ac::WriteFailureWatch& watch,
+               bool* unreadable) {
+  bool sourceGone = false;
+  if (copyUnchanged(src, reserved, size, &sourceGone)) return true;
+  AC_LOG("copy failed : %s (%s)", src, ac::ErrorText(errno));
+  return sourceGone ? failOpen(reserved, src, unreadable) : failWrite(reserved, watch);
+}
+
 }  // namespace
+
+void ac::SetBeforeUnchangedCopyForTesting(std::function<void(const QString&)> hook) {
+  g_beforeUnchangedCopy = std::move(hook);
+}
 
 bool FileCopyToResize(const QString& src, QString& dst, const IPhotoCopyLimits* limits, bool* unreadable) {
   if (unreadable) *unreadable = false;
@@ -387,13 +411,7 @@ bool FileCopyToResize(const QString& src, QString& dst, const IPhotoCopyLimits* 
   // A metafile is drawn from its records at any size: it goes over as it
   // is, never turned or made smaller (a picture saved under its name would
   // be no metafile).
-  if (ac::DetectImageRawFormat(*head) == ImageFormat::EMF) {
-    if (!copyUnchanged(src, reserved, fileSize)) {
-      AC_LOG("copy failed : %s (%s)", src, ac::ErrorText(errno));
-      return failWrite(reserved, watch);
-    }
-    return true;
-  }
+  if (ac::DetectImageRawFormat(*head) == ImageFormat::EMF) return copyWhole(src, reserved, fileSize, watch, unreadable);
   // The header and properties first: the size and turn decide how much of
   // the picture must be decoded at all. A JPEG's EXIF block lies in its
   // head; a frame header beyond it, or another format's properties, need
@@ -434,11 +452,7 @@ bool FileCopyToResize(const QString& src, QString& dst, const IPhotoCopyLimits* 
       if (whole == ac::PictureState::TooLarge) return failCopy(reserved, kMsgTooLarge, src);
       return failOpen(reserved, src, unreadable);
     }
-    if (!copyUnchanged(src, reserved, fileSize)) {
-      AC_LOG("copy failed : %s (%s)", src, ac::ErrorText(errno));
-      return failWrite(reserved, watch);
-    }
-    return true;
+    return copyWhole(src, reserved, fileSize, watch, unreadable);
   }
   QSize target(width, height);
   if (resize) {

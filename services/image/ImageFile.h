@@ -65,6 +65,9 @@ namespace ac {
 // the words FileCopyToResize refuses a picture with, for a caller that
 // judges the file itself (a metafile whose picture records are cut short).
 void TellPictureNotRead(const QString& src);
+// Tests: called with the source just before a photo is copied unchanged
+// (empty: none), where a test rewrites the file under the copy.
+void SetBeforeUnchangedCopyForTesting(std::function<void(const QString&)> hook);
 // What the customer is told when the disk of the folder that receives the
 // photos' work copies is full: the folder, and that the book is kept.
 QString WorkCopyDiskFullText(const QString& folder);

@@ -8,9 +8,9 @@
 
 namespace ac {
 
-bool FirstTelling(const QString& path, ToldOf what) {
+bool FirstTelling(const QString& path) {
   const FileStamp stamp = FileStamp::Of(path);
-  const QString key = QString::number(int(what)) + u'\n' + path + u'\n' + QString::number(stamp.size) + u'\n' +
+  const QString key = path + u'\n' + QString::number(stamp.size) + u'\n' +
                       QString::number(stamp.modifiedNs) + u'\n' + QString::number(stamp.inode) + u'\n' +
                       QString::number(stamp.device);
   static std::mutex mutex;

@@ -3,17 +3,28 @@
 // undo group), files dropped onto the editor (CMYK, upper-case extensions,
 // GIF), the failure and left-over texts, new frames and free pictures.
 #include "editor/EditorState.h"
+#include "editor/PageThumbnails.h"
+#include "editor/PictureTeller.h"
 #include "editor/Recording.h"
 #include "editor/PhotoSlots.h"
 #include "platform/Prompter.h"
 #include "services/core/Settings.h"
 #include "services/core/StringTable.h"
+#include "services/image/ImageFile.h"
+#include "model/emf/CSCEMFdcRenderer.h"
+#include "model/emf/DrawEMF.h"
+#include "tests/support/EmfBuilder.h"
+#include "tests/support/HostilePictures.h"
 #include "tests/editor/EditorProbe.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/SessionSetUp.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+
+#include <chrono>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -394,5 +405,132 @@ TEST_F(PhotoSlots, FreePictureAtTheDropPoint) {
   EXPECT_EQ(m_placer.AddPhoto(&at, item, 0, true, 0), 0);
   EXPECT_EQ(Shown().back(), LoadFormatString(204, item.m_szFilePath) + LoadFormatString(207, 1));
 }
+
+// ---- photos told by the customer's own names ------------------------------
+
+// A photo from the customer's folder, damaged in a way of its own, placed
+// through the editor's roads (a drop, the photo list's frames) and drawn:
+// what the customer reads names the customer's own file, never the work
+// copy's number, and a photo that is not placed leaves no work copy.
+struct NamedCase {
+  const char* name;
+  const char* file;  // the customer's file
+  enum Road { Drop, Frames } road;
+  unsigned text;  // the words the customer reads it in (their start)
+  bool placed;
+};
+
+const NamedCase kNamedCases[] = {
+    {"a metafile photo too slow to draw at placement", "遅い.emf", NamedCase::Frames, 64102, true},
+    {"a metafile photo cut after placing", "切れた.emf", NamedCase::Frames, 64110, true},
+    {"a PNG whose chunks are whole and whose data do not decode", "壊れた.png", NamedCase::Drop, 203, false},
+    {"a photo rewritten while it is placed", "書換.jpg", NamedCase::Drop, 126, false},
+};
+
+class NamedPhotos : public PhotoSlots, public testing::WithParamInterface<int> {
+protected:
+  void TearDown() override {
+    ac::SetBeforeUnchangedCopyForTesting({});
+    SetMetafilePlayTimeForTesting(0);
+    SetRecordDecodeHookForTesting({});
+    ClearDibCache();
+    PhotoSlots::TearDown();
+  }
+};
+
+TEST_P(NamedPhotos, AreToldByTheCustomersNameAndLeaveNoCopy) {
+  const NamedCase& c = kNamedCases[GetParam()];
+  SCOPED_TRACE(c.name);
+  ac::InstallPictureTeller();
+  Build({0}, 1);
+  m_editor.SetEditCartItem(At(0));
+  const QString customer = QString::fromUtf8(c.file);
+  QDir().mkpath(m_tmp.File(QStringLiteral("Pictures")));
+  const QString source = m_tmp.File(QStringLiteral("Pictures/") + customer);
+  // a metafile of one picture record (whole, or cut at half)
+  const auto metafile = [](bool cut) {
+    QImage picture(2000, 2000, QImage::Format_RGB32);
+    for (int y = 0; y < 2000; ++y)
+      for (int x = 0; x < 2000; ++x) picture.setPixel(x, y, qRgb(40, 160 + (x * 7 + y * 13) % 40, 60));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    ac::test::EmfBuilder b(100, 100);
+    b.stretchPictureFile(0, 0, 100, 100, 2000, 2000, 5, cut ? png.left(png.size() / 2) : png);
+    return b.done();
+  };
+  // the work copy the photo list made, named by the program's number
+  const QString copy = m_tmp.File(QStringLiteral("3415536") + customer.mid(customer.lastIndexOf(u'.')));
+  switch (GetParam()) {
+    case 0: {
+      ac::test::EmfBuilder b(100, 100);
+      b.nullPen().solidBrush(1, 255, 0, 0).rect(0, 0, 50, 100);
+      b.stretchPictureFile(50, 0, 50, 100, 2000, 2000, 5, ac::test::FlatPng(2000, 2000, Qt::green));
+      ASSERT_TRUE(ac::test::WriteFile(copy, b.done()));
+      ClearDibCache();
+      SetMetafilePlayTimeForTesting(200);
+      SetRecordDecodeHookForTesting([] { std::this_thread::sleep_for(std::chrono::milliseconds(800)); });
+      break;
+    }
+    case 1: ASSERT_TRUE(ac::test::WriteFile(copy, metafile(false))); break;
+    case 2: {
+      const QByteArray ihdr = ac::test::Be32(400) + ac::test::Be32(300) + QByteArray("\x08\x02\x00\x00\x00", 5);
+      QByteArray noise(4096, '\0');
+      for (int i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919 + (i >> 3) * 31) & 0xFF);
+      ASSERT_TRUE(ac::test::WriteFile(source, QByteArray("\x89PNG\r\n\x1a\n", 8) + ac::test::PngChunk("IHDR", ihdr) +
+                                                  ac::test::PngChunk("IDAT", noise) + ac::test::PngChunk("IEND", {})));
+      break;
+    }
+    case 3: {
+      ASSERT_TRUE(QFile::copy(FixturePath(QStringLiteral("drops/rgb.jpg")), source));
+      // another program writes the file anew while it is copied: it is shorter for a moment
+      ac::SetBeforeUnchangedCopyForTesting([](const QString& src) {
+        QFile f(src);
+        if (f.open(QIODevice::ReadWrite)) f.resize(f.size() / 2);
+      });
+      break;
+    }
+  }
+  m_prompter.Clear();
+  if (c.road == NamedCase::Frames) {
+    CIMAGE_INFO info;
+    info.m_strSrcPath = source;
+    info.m_strDstPath = copy;
+    info.m_dwFlags = IMAGETYPE_PHOTO;
+    m_placer.FillFreeFrames({info}, nullptr);
+  } else {
+    CPhotoItem item;
+    item.Init(source, customer, CPhotoItem::kLocal);
+    const POINT at{1000, 500};
+    m_placer.AddPhoto(&at, item, 0, true, 0);
+  }
+  if (GetParam() == 1) {
+    // the work copy cut after the photo was placed; the page strip draws the page
+    ASSERT_EQ(FilledSlots(), 1);
+    ASSERT_TRUE(ac::test::WriteFile(copy, metafile(true)));
+    ClearDibCache();
+    ac::PageThumbLayout layout;
+    layout.pageWidth = 2000, layout.pageHeight = 1000, layout.width = 200, layout.height = 100;
+    ac::DrawPageThumbnail(*At(0), layout, QSize(204, 104));
+  }
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  const QStringList shown = Shown();
+  ASSERT_FALSE(shown.isEmpty());
+  const QString head = c.text == 203   ? LoadFormatString(203, 1, QString()).left(12)
+                       : c.text == 126 ? LoadFormatString(126).left(12)
+                                       : LoadFormatString(c.text, customer).left(12);
+  bool told = false;
+  for (const QString& text : shown) {
+    EXPECT_FALSE(text.contains(QStringLiteral("3415536"))) << "no work copy's number: " << text.toStdString();
+    EXPECT_FALSE(text.startsWith(LoadFormatString(125).left(7))) << text.toStdString();
+    told |= text.startsWith(head) && text.contains(customer);
+  }
+  EXPECT_TRUE(told) << shown.join(QStringLiteral("\n---\n")).toStdString();
+  EXPECT_EQ(FilledSlots() > 0, c.placed);
+  if (!c.placed) EXPECT_TRUE(QDir(m_placer.imagesFolder).entryList(QDir::Files).isEmpty()) << "no work copy is left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, NamedPhotos, testing::Range(0, int(std::size(kNamedCases))));
 
 }  // namespace

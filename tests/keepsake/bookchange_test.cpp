@@ -54,6 +54,11 @@ using ac::standin::RecordedRequest;
 
 namespace {
 
+// The line that names the cover as the page of a picture told.
+QString OnTheCover() {
+  return QStringLiteral("\n\n") + ac::LoadStringResource(445) + u' ' + ac::LoadStringResource(282);
+}
+
 // The book type a work folder's file names (Parameter.xml, an album file); -1 without one.
 int BookTypeIn(const QString& path) {
   const QRegularExpression tag(QStringLiteral("<BookType>\\s*(\\d+)\\s*</BookType>"));
@@ -724,7 +729,7 @@ TEST_F(DamagedWorkCopy, TheCoverStandsWithThePhotoMissingNamedOnce) {
     // cover's load or the page strip drawing the cover on its worker.
     ASSERT_EQ(m_prompter.Messages().size(), 1u) << Shown();
     const QString told = m_prompter.Messages().front().text;
-    EXPECT_EQ(told, LoadFormatString(64130, QStringLiteral("IMG0.jpg"))) << told.toStdString();
+    EXPECT_EQ(told, LoadFormatString(64130, QStringLiteral("IMG0.jpg")) + OnTheCover()) << told.toStdString();
     EXPECT_EQ(photo->m_strPath, path) << "the photo stays on the cover";
 
     m_view->update();
@@ -784,7 +789,7 @@ TEST_F(DamagedWorkCopy, TheStripFollowsWhenAVisitFindsThePhotoMissing) {
     ClickStrip(cover);
     ASSERT_EQ(Editor().EditCartItem(), cover) << Shown() << LogTail();
     ASSERT_EQ(m_prompter.Messages().size(), 1u) << Shown();
-    EXPECT_EQ(m_prompter.Messages().front().text, LoadFormatString(64130, PhotoNameOf(*photo)));
+    EXPECT_EQ(m_prompter.Messages().front().text, LoadFormatString(64130, PhotoNameOf(*photo)) + OnTheCover());
     ClickStrip(spread);
     EXPECT_LT(photoInStrip(cover), 0.02) << "the strip shows the photo missing, as the page does";
     ac::test::GrabToPng(m_frame.get(), ac::test::ShotsFolder(),

@@ -401,7 +401,8 @@ TEST_F(BusyBoxes, AStampFoundDamagedWhileThePageIsPaintedIsToldAfterThePaint) {
   m_view->update();
   Settle(1500);
   ASSERT_TRUE(seen.shown) << "the stamp that cannot be read is told";
-  EXPECT_EQ(seen.text, LoadFormatString(64111, QStringLiteral("flower-painted.emf")));
+  EXPECT_EQ(seen.text, LoadFormatString(64111, QStringLiteral("flower-painted.emf")) + QStringLiteral("\n\n") +
+                           ac::LoadStringResource(445) + QStringLiteral(" 1~2"));
   EXPECT_TRUE(seen.clickClosed) << "a click on the box's OK closes it";
   const QImage after = ac::test::GrabWidget(m_view);
   ASSERT_FALSE(after.isNull());

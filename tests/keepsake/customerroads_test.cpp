@@ -42,6 +42,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -655,7 +656,10 @@ TEST_P(UnreadablePhoto, IsToldInWordsOnceAndStaysInTheBook) {
   const RECT frame = m_photo->m_rtLayout;
   const RECT crop = m_photo->m_rtCrop;
   const unsigned text = !Deleted() && Road().damaged ? Road().damaged : Road().text;
-  const QString told = LoadFormatString(text, QStringLiteral("赤い花.jpg"));
+  // the picture's words name the spread holding it
+  const QString told = LoadFormatString(text, QStringLiteral("赤い花.jpg")) +
+                       (text == 64130 ? QStringLiteral("\n\n") + ac::LoadStringResource(445) + QStringLiteral(" 1~2")
+                                      : QString());
   bool opened = false;
   // The photo drawn as missing: its turn undone after the file was damaged
   // (told there, once); selected again.
@@ -896,8 +900,246 @@ TEST_P(UnreadableArt, ItsPageIsShownAtEveryVisitAndItIsToldOnce) {
   std::string shown;
   for (const auto& m : m_prompter.Messages()) shown += m.text.toStdString() + "\n---\n";
   ASSERT_EQ(m_prompter.Messages().size(), 1u) << shown << LogTail();
-  EXPECT_EQ(m_prompter.Messages()[0].text, LoadFormatString(c.text, name));
+  EXPECT_EQ(m_prompter.Messages()[0].text,
+            LoadFormatString(c.text, name) + QStringLiteral("\n\n") + ac::LoadStringResource(445) + QStringLiteral(" 3~4"));
   EXPECT_FALSE(m_prompter.Messages()[0].text.contains(dir.Path())) << "no folder of ours";
+}
+
+
+// ---- pictures found together ----------------------------------------------
+
+// Random bytes where a picture was.
+QByteArray Noise() {
+  QByteArray noise(48 * 1024, '\0');
+  for (int i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919 + (i >> 3) * 31) & 0xFF);
+  return noise;
+}
+
+// "ページ番号： 3~4": the pages of the book's n-th spread (from 0).
+QString SpreadPages(int n) { return ac::LoadStringResource(445) + QStringLiteral(" %1~%2").arg(2 * n + 1).arg(2 * n + 2); }
+
+// Saved work of a cover and eight spreads, each spread with a photo from the
+// customer's "旅行N.jpg" beside the red one, opened while every one of those
+// photos is unreadable (four work copies of random bytes, four gone): through
+// 開く, or taken back after the program ended (はい to the recovery
+// question). The page shown and the strip's pictures meet them on several
+// threads; the customer reads one box naming each photo by its own file with
+// its pages, in the book's order.
+class BrokenPhotosOpened : public CustomerRoads, public testing::WithParamInterface<bool> {
+protected:
+  bool Recovery() const { return GetParam(); }
+  // The work copies' names: of this case's own, never told before.
+  QString CopyOf(int n) const { return QStringLiteral("%1%2.jpg").arg(Recovery() ? 3415536 : 1504475).arg(n); }
+  void Damage() {
+    const QString images = GetDataPath(2) + QStringLiteral("/images/");
+    for (int n = 0; n < 8; ++n) {
+      ASSERT_TRUE(QFileInfo::exists(images + CopyOf(n))) << CopyOf(n).toStdString();
+      if (n % 2 == 0)
+        ASSERT_TRUE(WriteFile(images + CopyOf(n), Noise()));
+      else
+        ASSERT_TRUE(QFile::remove(images + CopyOf(n)));
+    }
+  }
+};
+
+TEST_P(BrokenPhotosOpened, AreToldInOneBoxWithTheirPages) {
+  SCOPED_TRACE(Recovery() ? "taken back" : "opened");
+  ASSERT_NO_FATAL_FAILURE(StartService(20000));
+  ASSERT_NO_FATAL_FAILURE(PrepareStandAloneStart());
+  ASSERT_NO_FATAL_FAILURE(BuildAlbum(QStringLiteral("red-together-%1.jpg").arg(int(Recovery()))));
+  QImage picture(800, 600, QImage::Format_RGB32);
+  picture.fill(Qt::darkCyan);
+  CCartItem* spread = m_spread;
+  for (int n = 0; n < 8; ++n) {
+    if (n > 0) {
+      auto page = Editor().NewPage();
+      page->m_PageType = PAGETYPE_SPREAD;
+      spread = Editor().PutPage(Editor().Pages().size(), std::move(page));
+      m_view->Session().SetThumbImage(spread, Editor().ThumbIndexOf(spread), true);
+    }
+    const QString path = GetDataPath(2) + QStringLiteral("/images/") + CopyOf(n);
+    ASSERT_TRUE(WriteFile(path, ac::EncodeJpeg(picture, 90)));
+    auto photo = ac::test::LoadedPhotoOf(RECT{1900, 100, 3400, 1100}, path, picture);
+    photo->m_strFilePath = QStringLiteral("/home/customer/Pictures/旅行%1.jpg").arg(n);
+    spread->AddObject(std::move(photo));
+  }
+  m_view->Session().FinishThumbnails();
+  m_prompter.QueueFiles({m_dest.File(QStringLiteral("Trip.wqk"))});
+  ASSERT_EQ(m_view->Session().SaveUserData(), 1);
+  for (const auto& m : m_prompter.Messages()) ASSERT_FALSE(m.text.contains(QStringLiteral("読み込め"))) << m.text.toStdString();
+
+  if (Recovery()) {
+    // An edit after the save, autosaved; then the program ends without closing.
+    Editor().OnUserSelectPage(Editor().Pages()[1].get());
+    QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, CentreOf(m_photo));
+    Key(Qt::Key_Delete);
+    QApplication::processEvents();
+    ASSERT_TRUE(QFileInfo::exists(ac::AutosaveXmlPath(GetDataPath(2))));
+    m_frame.reset();
+    ASSERT_NO_FATAL_FAILURE(Damage());
+    m_state.m_bWorkFolderExisted = 1;
+    m_state.m_bWorkDataLeft = 1;
+    OpenFrame();
+    // the photo picker that opens by itself after the start is closed
+    m_view->Dialogs().m_onPickerShown = [](CAddImageDlg& dlg) { QTimer::singleShot(0, &dlg, [&dlg] { dlg.reject(); }); };
+    m_prompter.Clear();
+    ASSERT_EQ(m_outer->Init(m_frame.get()), 1);
+    ASSERT_TRUE(m_outer->BookOpen());
+  } else {
+    m_view->Session().ClearAlbum();
+    QDir(GetDataPath(2)).removeRecursively();
+    Editor().SetModifyFlag(0);
+    Answers().open.chooseFile = [this](const QString&) { return m_dest.File(QStringLiteral("Trip.wqk")); };
+    Answers().open.replaceParams = [](const ST_DEFAULT_PARAM& read, ST_DEFAULT_PARAM& into) { into = read; };
+    bool damaged = false;
+    Answers().open.afterParams = [this, &damaged](ST_DEFAULT_PARAM&) {
+      if (damaged) return;
+      damaged = true;
+      Damage();
+    };
+    m_prompter.Clear();
+    ASSERT_EQ(m_view->Session().LoadXML(), 1);
+    ASSERT_TRUE(damaged);
+  }
+  ASSERT_EQ(Editor().Pages().size(), 9u);
+  m_view->Session().FinishThumbnails();
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < 500) QApplication::processEvents(QEventLoop::AllEvents, 20);
+
+  QStringList lines;
+  for (int n = 0; n < 8; ++n) lines << LoadFormatString(64050, QStringLiteral("旅行%1.jpg").arg(n), SpreadPages(n));
+  const QString want = LoadFormatString(64138, lines.join(QStringLiteral("\n\t")));
+  std::vector<QString> told;
+  for (const auto& m : m_prompter.Messages())
+    if (m.text != LoadFormatString(147)) told.push_back(m.text);
+  std::string all;
+  for (const QString& text : told) all += text.toStdString() + "\n---\n";
+  ASSERT_EQ(told.size(), 1u) << all << LogTail();
+  EXPECT_EQ(told.front(), want) << all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, BrokenPhotosOpened, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "recovery" : "open"; });
+
+// A spread holding three pictures that cannot be read -- a photo whose work
+// copy is random bytes, a stamp of random bytes, a background whose file is
+// gone -- visited from the page before: one box tells all three, each named
+// with its pages, and nothing more is told at the next visit.
+TEST_F(CustomerRoads, APageOfThreeBrokenPicturesIsToldInOneBox) {
+  ASSERT_NO_FATAL_FAILURE(BuildAlbum(QStringLiteral("red-three.jpg")));
+  TempFolder dir;
+  auto made = Editor().NewPage();
+  made->m_PageType = PAGETYPE_SPREAD;
+  CCartItem* page = Editor().PutPage(Editor().Pages().size(), std::move(made));
+  const QString photoPath = GetDataPath(2) + QStringLiteral("/images/2718281.jpg");
+  ASSERT_TRUE(WriteFile(photoPath, Noise()));
+  auto photo = std::make_unique<CImageObj>();
+  photo->m_dwImageType = IMAGETYPE_PHOTO;
+  photo->m_rtLayout = photo->m_rtImage = RECT{100, 100, 900, 700};
+  photo->m_strPath = photoPath;
+  photo->m_strFilePath = QStringLiteral("/home/customer/Pictures/海.jpg");
+  page->AddObject(std::move(photo));
+  const QString stampPath = dir.File(QStringLiteral("ねこ.png"));
+  ASSERT_TRUE(WriteFile(stampPath, Noise()));
+  auto clip = std::make_unique<CImageObj>();
+  clip->m_dwImageType = IMAGETYPE_CLIPART;
+  clip->m_rtLayout = clip->m_rtImage = RECT{2200, 300, 2800, 900};
+  clip->SetImageInfo(stampPath);
+  clip->m_strPath = stampPath;
+  page->AddObject(std::move(clip));
+  const QString bgPath = dir.File(QStringLiteral("花柄.png"));
+  CImageObj& bg = page->m_RightBg;
+  bg.m_dwImageType = IMAGETYPE_BG_RIGHT;
+  bg.m_dwDrawType = DRAWTYPE_STRETCH;
+  bg.m_rtLayout = bg.m_rtImage = RECT{1800, 0, 3600, 1200};
+  bg.SetImageInfo(bgPath);
+  bg.m_strPath = bgPath;
+  m_prompter.Clear();
+
+  // The page comes into the strip and is visited at once, as a customer
+  // clicks a page the strip has just shown.
+  m_view->Session().SetThumbImage(page, Editor().ThumbIndexOf(page), true);
+  ASSERT_EQ(Editor().OnUserSelectPage(page), 0);
+  m_view->Session().FinishThumbnails();
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < 500) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_EQ(Editor().OnUserSelectPage(m_spread), 0);
+  ASSERT_EQ(Editor().OnUserSelectPage(page), 0);
+  m_view->Session().FinishThumbnails();
+  QApplication::processEvents();
+
+  std::string all;
+  for (const auto& m : m_prompter.Messages()) all += m.text.toStdString() + "\n---\n";
+  ASSERT_EQ(m_prompter.Messages().size(), 1u) << all << LogTail();
+  const QString pages = SpreadPages(1);
+  const QString want = LoadFormatString(64130, QStringLiteral("海.jpg")) + QStringLiteral("\n\n") + pages +
+                       QStringLiteral("\n\n") + LoadFormatString(64111, QStringLiteral("ねこ.png」「花柄.png")) +
+                       QStringLiteral("\n\n") + LoadFormatString(64050, QStringLiteral("ねこ.png"), pages) + u'\n' +
+                       LoadFormatString(64050, QStringLiteral("花柄.png"), pages);
+  EXPECT_EQ(m_prompter.Messages()[0].text, want) << all;
+  EXPECT_FALSE(m_prompter.Messages()[0].text.contains(dir.Path())) << "no folder of ours";
+}
+
+// A background PNG cut short (its last bytes and IEND gone, or cut at half),
+// laid tiled or stretched on a spread of opened work: the strip draws the
+// page as the work comes, then the customer visits it twice. The file is
+// told once, in the one set of words that says what it is: cut short, shown
+// as far as it goes.
+TEST_F(CustomerRoads, ACutBackgroundIsToldOnceInOneSetOfWords) {
+  ASSERT_NO_FATAL_FAILURE(BuildAlbum(QStringLiteral("red-cutbg.jpg")));
+  TempFolder dir;
+  QImage detailed(600, 400, QImage::Format_RGB32);
+  for (int y = 0; y < detailed.height(); ++y)
+    for (int x = 0; x < detailed.width(); ++x) detailed.setPixel(x, y, qRgb((x * 7) % 256, (y * 5) % 256, (x + y) % 256));
+  QByteArray png;
+  QBuffer buffer(&png);
+  ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && detailed.save(&buffer, "PNG"));
+  struct Case {
+    const char* name;
+    bool tiled;
+    QByteArray bytes;
+  };
+  const Case cases[] = {
+      {"tiled, IEND gone", true, png.left(png.size() - 12)},
+      {"stretched, IEND gone", false, png.left(png.size() - 12)},
+      {"tiled, cut at half", true, png.left(png.size() / 2)},
+      {"stretched, cut at half", false, png.left(png.size() / 2)},
+  };
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const Case& c = cases[k];
+    SCOPED_TRACE(c.name);
+    const QString name = QStringLiteral("花柄%1.png").arg(k);
+    const QString path = dir.File(name);
+    ASSERT_TRUE(WriteFile(path, c.bytes));
+    auto made = Editor().NewPage();
+    made->m_PageType = PAGETYPE_SPREAD;
+    CCartItem* page = Editor().PutPage(Editor().Pages().size(), std::move(made));
+    CImageObj& bg = page->m_RightBg;
+    bg.m_dwImageType = IMAGETYPE_BG_RIGHT;
+    bg.m_dwDrawType = c.tiled ? 0 : DRAWTYPE_STRETCH;
+    bg.m_rtLayout = bg.m_rtImage = RECT{1800, 0, 3600, 1200};
+    bg.SetImageInfo(path);
+    bg.m_strPath = path;
+    m_prompter.Clear();
+    m_view->Session().SetThumbImage(page, Editor().ThumbIndexOf(page), true);
+    m_view->Session().FinishThumbnails();
+    for (int visit = 0; visit < 2; ++visit) {
+      ASSERT_EQ(Editor().OnUserSelectPage(page), 0);
+      m_view->update();
+      QApplication::processEvents();
+      ASSERT_EQ(Editor().OnUserSelectPage(m_spread), 0);
+    }
+    m_view->Session().FinishThumbnails();
+    QApplication::processEvents();
+    std::string all;
+    for (const auto& m : m_prompter.Messages()) all += m.text.toStdString() + "\n---\n";
+    ASSERT_EQ(m_prompter.Messages().size(), 1u) << all << LogTail();
+    EXPECT_EQ(m_prompter.Messages()[0].text,
+              LoadFormatString(64110, name) + QStringLiteral("\n\n") + SpreadPages(int(k) + 1))
+        << all;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, UnreadableArt, testing::Range(0, int(std::size(kUnreadableArt))));

@@ -256,7 +256,8 @@ TEST_F(StampsInWindow, AStampWhoseFileIsGoneIsShownMissingAndToldOnce) {
     std::string told;
     for (const auto& m : prompter.Messages()) told += m.text.toStdString() + "\n";
     ASSERT_EQ(prompter.Messages().size(), 1u) << told;
-    EXPECT_EQ(prompter.Messages()[0].text, LoadFormatString(64111, QLatin1String(kStamps[row])));
+    EXPECT_EQ(prompter.Messages()[0].text, LoadFormatString(64111, QLatin1String(kStamps[row])) + QStringLiteral("\n\n") +
+                                                ac::LoadStringResource(445) + QStringLiteral(" 1~2"));
     EXPECT_EQ(prompter.inPaint, 0) << "a box opened inside the canvas's painting";
   }
   ac::test::GrabToPng(m_view, ac::test::ShotsFolder(), QStringLiteral("stamps_whose_files_are_gone"));
