@@ -2,6 +2,7 @@
 
 #include "editor/EditorState.h"
 #include "services/core/AppThread.h"
+#include "services/image/JpegHandOver.h"
 
 #include <algorithm>
 #include <mutex>
@@ -46,15 +47,27 @@ void ForEachPicture(CCartItem& page, Visit&& visit) {
 // file is, not a circumstance of one drawing (a playback out of its time).
 bool VerdictOfTheFile(PictureState state) { return state != PictureState::Whole && state != PictureState::OutOfTime; }
 
+// A verdict with the file it was found of: one that reaches the
+// application's thread after the file was put back or replaced is of a file
+// that is no longer there, and is not set.
+struct Found {
+  PictureReport report;
+  FileStamp stamp;
+};
+
 class Keeper final : public IPictureStateListener, public IPictureStateChanges {
 public:
   void OnPictureStates(const std::vector<PictureReport>& reports) override {
-    std::vector<PictureReport> found;
+    std::vector<Found> found;
     for (const PictureReport& r : reports)
-      if (VerdictOfTheFile(r.state) && !r.path.isEmpty()) found.push_back(r);
+      if (VerdictOfTheFile(r.state) && !r.path.isEmpty()) found.push_back({r, FileStamp::Of(r.path)});
     if (found.empty()) return;
-    PostToAppThread([found] {
-      for (EditorState* editor : Editors()) Set(*editor, found);
+    PostToAppThread([found = std::move(found)] {
+      std::vector<PictureReport> standing;
+      for (const Found& f : found)
+        if (FileStamp::Of(f.report.path) == f.stamp) standing.push_back(f.report);
+      if (standing.empty()) return;
+      for (EditorState* editor : Editors()) Set(*editor, standing);
     });
   }
 

@@ -4,7 +4,8 @@
 // strip, the preview, the print, all on workers) reports what it found
 // (model/emf/PictureState.h); here that verdict is set, on the
 // application's thread, on every picture of an open album that holds the
-// file, through its one setter (CImageObj::SetState). Each real change of a
+// file, through its one setter (CImageObj::SetState), unless the file was
+// put back or replaced since it was read. Each real change of a
 // picture's state, whoever made it, has what shows the picture drawn again:
 // the edit screen when its page is shown, and the page's strip picture.
 #include "model/emf/PictureState.h"
