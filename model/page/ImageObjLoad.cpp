@@ -108,11 +108,14 @@ ac::PictureState PictureStateOfStatus(int status) {
 ac::PictureReport PictureReportOf(const CImageObj& obj, const QString& path, ac::PictureState state) {
   ac::PictureReport report;
   report.path = path;
-  // A file that ends before its picture does is told so, whichever reader
-  // gave up on it: the page strip, the page and the print tell one file in
-  // one set of words.
-  if (state == ac::PictureState::Unreadable && ac::CheckPictureFileEnds(path) == ac::PictureState::Cut)
-    state = ac::PictureState::Cut;
+  // A picture whose header stands whole but whose file ends before its
+  // picture does is told so, whichever reader gave up on it: the page strip,
+  // the page and the print tell one file in one set of words. A file without
+  // a readable header is no picture at all, and stays unreadable.
+  if (state == ac::PictureState::Unreadable && ac::CheckPictureFileEnds(path) == ac::PictureState::Cut) {
+    ac::PictureReader header(path);
+    if (header.canRead() && header->size().isValid()) state = ac::PictureState::Cut;
+  }
   report.state = state;
   if (obj.m_dwImageType & IMAGETYPE_BACKGROUND) {
     report.kind = ac::PictureKind::Background;

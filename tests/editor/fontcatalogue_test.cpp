@@ -8,6 +8,7 @@
 #include "services/core/DataPath.h"
 #include "services/net/Connectivity.h"
 #include "services/net/ServiceAddress.h"
+#include "tests/support/RecordedNotices.h"
 #include "tests/support/TestSupport.h"
 #include "tools/standin/StandInService.h"
 
@@ -48,6 +49,7 @@ protected:
     ac::SetPrompter(nullptr);
   }
   ac::ScriptedPrompter m_prompter;
+  PromptedNotices m_notices;  // what services/ reports, shown as the program shows it
 };
 
 TEST_F(FontCatalogue, FindFontInfoByFaceOrEnglishName) {

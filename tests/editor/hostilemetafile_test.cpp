@@ -22,6 +22,7 @@
 #include "platform/SafePath.h"
 #include "tests/support/EmfBuilder.h"
 #include "tests/support/HostilePictures.h"
+#include "tests/support/RecordedNotices.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +86,7 @@ struct Setting {
     ClearDibCache();
   }
   ac::ScriptedPrompter prompter;
+  PromptedNotices notices;  // what services/ reports, shown as the program shows it
   ac::test::TempFolder dir;
 };
 

@@ -285,7 +285,7 @@ TEST_F(PageList, SwitchingToAPageNamesItsMissingPhotos) {
   m_editor.SetEditCartItem(At(1));
   ASSERT_EQ(m_editor.OnUserSelectPage(At(2)), 0);
   ASSERT_EQ(Shown().size(), 1);
-  EXPECT_EQ(Shown()[0], LoadFormatString(64138, QStringLiteral("gone.jpg\n\tempty.tmp")));
+  EXPECT_EQ(Shown()[0], LoadFormatString(64138, QStringLiteral("「gone.jpg」\n\t「empty.tmp」")));
   EXPECT_EQ(gone->m_strPath, dir.File("images/gone.jpg"));
   EXPECT_EQ(blank->m_strPath, empty);
   EXPECT_TRUE(ac::ShownAsMissing(gone->State()) && ac::ShownAsMissing(blank->State()));

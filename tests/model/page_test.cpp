@@ -212,7 +212,7 @@ TEST(PageUnit, PictureMemoryOfTheShownPage) {
   ASSERT_EQ(page.AllocatedImageMemory(files), 1);
   const auto shown = prompts.prompter.Messages();
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0].text, LoadFormatString(64138, QStringLiteral("gone1.jpg\n\t旅行.jpg"))) << shown[0].text.toStdString();
+  EXPECT_EQ(shown[0].text, LoadFormatString(64138, QStringLiteral("「gone1.jpg」\n\t「旅行.jpg」"))) << shown[0].text.toStdString();
   // The missing photos stay as they were, shown as missing.
   EXPECT_EQ(page.m_ImageObjList[0]->m_strPath, gone1);
   EXPECT_EQ(page.m_ImageObjList[1]->m_strPath, x);

@@ -2,6 +2,7 @@
 
 #include "platform/Prompter.h"
 #include "services/core/StringTable.h"
+#include "tests/support/RecordedNotices.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,7 @@ protected:
 
   TempFolder dir;
   ScriptedPrompter prompter;
+  PromptedNotices notices;  // what services/ reports, shown as the program shows it
 };
 
 QStringList sources(const std::vector<CIMAGE_INFO>& records) {

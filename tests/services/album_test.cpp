@@ -6,6 +6,7 @@
 #include "services/xml/DefaultParam.h"
 #include "services/xml/ParamFile.h"
 #include "services/xml/XML.h"
+#include "tests/support/RecordedNotices.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -51,6 +52,7 @@ protected:
   }
 
   ac::ScriptedPrompter prompter;
+  PromptedNotices notices;  // what services/ reports, shown as the program shows it
   ac::test::TempFolder tmp;
 };
 
