@@ -23,6 +23,20 @@ namespace {
 
 constexpr std::size_t kWorkingSetLimit = std::size_t(500) * 1024 * 1024;
 
+// The pictures the edit screen shows of the page's loaded objects, made
+// again from their edit copies at the view's zoom. They are made at the zoom
+// standing as they load: that of the page shown before (a cover, with its
+// spine, is wider than a spread), of the book before (a change of book, an
+// open), or of the window before it was resized.
+void FitShownPictures(CCartItem& page, const IEditorView* view) {
+  const auto fit = [view](CImageObj& obj) {
+    if (obj.m_pbmSrc && obj.m_pbmAdjust)
+      obj.SetAdjustImage(view, obj.m_pbmAdjust, obj.m_pbmSrc, 1, obj.m_rtImage, obj.m_rtLayout, 1);
+  };
+  for (auto& obj : page.m_ImageObjList) fit(*obj);
+  for (auto& obj : page.m_ClipArtList) fit(*obj);
+}
+
 bool IsInsideCover(const CCartItem* page) {
   return page && (page->m_PageType == PAGETYPE_INSIDE_FRONT || page->m_PageType == PAGETYPE_INSIDE_BACK);
 }
@@ -637,13 +651,16 @@ float EditorState::ComputeFitZoom(const CCartItem* page) const {
 }
 
 void EditorState::ResetZoom() {
+  const float before = m_fZoom;
   m_fZoomFit = ComputeFitZoom(m_pEditCartItem);
   m_fZoom = m_fZoomFit;
   m_nMouseMode = 0;
   UpdateFrameRect();
+  if (m_fZoom != before && m_pEditCartItem) FitShownPictures(*m_pEditCartItem, this);
 }
 
 void EditorState::SetZoomFit(float scale) {
+  const float before = m_fZoom;
   if (IsRectEmpty(m_rtFrame) || m_fZoom == m_fZoomFit) {
     m_fZoom = m_fZoomFit = scale;
   } else {
@@ -655,6 +672,7 @@ void EditorState::SetZoomFit(float scale) {
       m_nMouseMode = 0;
     }
   }
+  if (m_fZoom != before && m_pEditCartItem) FitShownPictures(*m_pEditCartItem, this);
   m_pHost->Invalidate();
 }
 

@@ -10,6 +10,7 @@
 #include "model/text/RichEditCtrlEx.h"
 #include "services/catalog/BookGeometry.h"
 #include "editor/EditCommandIds.h"
+#include "editor/PagePrefetch.h"
 #include "keepsake/EditorDialogs.h"
 #include "keepsake/ThumbListCtrl.h"
 #include "model/page/ImageObj.h"
@@ -570,14 +571,16 @@ protected:
     return DropPhotoInto(cover, 0);
   }
   // The photo IMG<n>.jpg dropped into the page's first frame, the page shown; the photo.
-  CImageObj* DropPhotoInto(CCartItem* page, int n) {
+  CImageObj* DropPhotoInto(CCartItem* page, int n) { return DropPhotoInto(page, WritePhoto(m_dir.Path(), n)); }
+  // The photo file dropped into the page's first frame, the page shown; the photo.
+  CImageObj* DropPhotoInto(CCartItem* page, const QString& file) {
     Editor().OnUserSelectPage(page);
     QApplication::processEvents();
     EXPECT_FALSE(page->m_ImageObjList.empty());
     if (page->m_ImageObjList.empty()) return nullptr;
     const RECT frame = page->m_ImageObjList.front()->m_rtLayout;
     QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(WritePhoto(m_dir.Path(), n))});
+    data.setUrls({QUrl::fromLocalFile(file)});
     const float z = Editor().GetZoom();
     QDropEvent drop(QPointF(Editor().Frame().left + (frame.left + frame.right) / 2 * z,
                             Editor().Frame().top + (frame.top + frame.bottom) / 2 * z),
@@ -794,6 +797,81 @@ TEST_F(DamagedWorkCopy, TheStripFollowsWhenAVisitFindsThePhotoMissing) {
     EXPECT_LT(photoInStrip(cover), 0.02) << "the strip shows the photo missing, as the page does";
     ac::test::GrabToPng(m_frame.get(), ac::test::ShotsFolder(),
                         QStringLiteral("bookchange_strip_follows_%1").arg(damage.remove ? "deleted" : "noise"));
+  }
+}
+
+// A photo of fine stripes on the A5 book's back cover. The cover is shown
+// after a page shown at another zoom: a spread (the cover is wider, with its
+// spine), or a book shown at another zoom (SQ21 with its hard cover) that
+// gives way to the A5 book again -- changed back through ブック変更, or the
+// change taken back with ↶. The photo is drawn as sharp as when the cover's
+// pictures are loaded where it stands, not from pictures made at the zoom
+// before and scaled.
+TEST_F(DamagedWorkCopy, ThePageShownIsDrawnAtItsOwnZoom) {
+  enum class Road { FromTheSpread, ChangedBack, Undone };
+  const std::pair<Road, const char*> roads[] = {
+      {Road::FromTheSpread, "from the spread"}, {Road::ChangedBack, "changed back"}, {Road::Undone, "undone"}};
+  for (const auto& [road, name] : roads) {
+    SCOPED_TRACE(name);
+    Editor().SetModifyFlag(0);
+    ChooseBookLater(1, 14);  // A5 portrait, print cover
+    ASSERT_EQ(m_frame->MainControlView()->OnBnClickedButtonBook(1), 1);
+    CCartItem* cover = Editor().Pages().front().get();
+    QImage stripes(1200, 900, QImage::Format_RGB32);
+    stripes.fill(Qt::white);
+    {
+      QPainter p(&stripes);
+      for (int x = 0; x < stripes.width(); x += 24) p.fillRect(x, 0, 12, stripes.height(), Qt::black);
+    }
+    const QString file = m_dir.Path() + QStringLiteral("/stripes.jpg");
+    ASSERT_TRUE(stripes.save(file, "JPEG", 95));
+    ASSERT_NE(DropPhotoInto(cover, file), nullptr);
+
+    float before = 0;
+    if (road == Road::FromTheSpread) {
+      CCartItem* spread = Editor().Pages().at(1).get();
+      ASSERT_EQ(Editor().OnUserSelectPage(spread), 0);
+      cover->FreeImageMemory();  // loaded again on the way back, as a large book's are
+      before = Editor().GetZoom();
+      ASSERT_EQ(Editor().OnUserSelectPage(cover), 0);
+    } else {
+      Editor().SetModifyFlag(0);
+      ChooseBookLater(5, 15);  // SQ21, hard cover
+      ASSERT_EQ(m_frame->MainControlView()->OnBnClickedButtonBook(0), 1);
+      ASSERT_EQ(Params().m_dwBookType, 5u);
+      before = Editor().GetZoom();
+      if (road == Road::Undone) {
+        ASSERT_TRUE(m_view->Session().OnEditCommand(ac::kCmdUndo));
+      } else {
+        Editor().SetModifyFlag(0);
+        ChooseBookLater(1, 14);
+        ASSERT_EQ(m_frame->MainControlView()->OnBnClickedButtonBook(0), 1);
+      }
+    }
+    QApplication::processEvents();
+    ASSERT_EQ(Params().m_dwBookType, 1u);
+    cover = Editor().Pages().front().get();
+    ASSERT_EQ(Editor().EditCartItem(), cover);
+    ASSERT_GT(std::abs(Editor().GetZoom() - before), Editor().GetZoom() * 0.02f) << "the zoom changes";
+    const RECT frame = cover->m_ImageObjList.front()->m_rtLayout;
+    const float z = Editor().GetZoom();
+    const RECT& f = Editor().Frame();
+    const QRect shown(QPoint(int(f.left + frame.left * z) + 2, int(f.top + frame.top * z) + 2),
+                      QPoint(int(f.left + frame.right * z) - 3, int(f.top + frame.bottom * z) - 3));
+    const auto drawn = [&] {
+      m_view->update();
+      QApplication::processEvents();
+      return ac::test::GrabWidget(m_view).copy(shown);
+    };
+    const QImage cameFirst = drawn();
+
+    // The cover's pictures loaded where it stands, at its zoom.
+    cover->FreeImageMemory();
+    ASSERT_EQ(ac::LoadPagePictures(*cover, Editor().Document()), 1);
+    ASSERT_EQ(Editor().GetZoom(), z);
+    const QImage loadedHere = drawn();
+    ASSERT_FALSE(loadedHere.isNull());
+    EXPECT_LT(ac::test::DiffRatio(cameFirst, loadedHere, 24), 0.005) << "the cover's photo is drawn blurred";
   }
 }
 
