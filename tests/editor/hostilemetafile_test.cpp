@@ -559,7 +559,8 @@ TEST(HostileMetafile, AMetafilePhotoWithABrokenRecordIsToldOnceOnEveryRoad) {
 // stamp list's thumbnail, the page strip or nothing had played it first: its
 // load finds it unreadable however the record's refusal was met before, and
 // the edit screen draws it as missing at every load (the page left and shown
-// again), never as an empty frame; the customer is told once, naming it.
+// again), never as an empty frame, and its plate takes a click; the customer
+// is told once, naming it.
 TEST(HostileMetafile, AStampWithAnUnreadablePictureRecordIsMissingHoweverFirstMet) {
   QByteArray large;
   QBuffer buffer(&large);
@@ -622,6 +623,8 @@ TEST(HostileMetafile, AStampWithAnUnreadablePictureRecordIsMissingHoweverFirstMe
       p.end();
       EXPECT_GT(MissingShare(screen, kFrame), 0.5) << "drawn as missing on the edit screen " << std::hex
                                                    << screen.pixel(300, 300);
+      EXPECT_EQ(stamp->HitTest(nullptr, 1.0f, nullptr, 300, 300), CImageObj::HIT_BODY)
+          << "the plate takes a click, so that the stamp can be chosen and taken off";
     }
     ProcessPostedMessages();
     std::string told;
