@@ -48,6 +48,8 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace {
 
 bool isMouseInput(QEvent::Type t) {
@@ -447,9 +449,12 @@ void CMainFrame::EndForDesktop(DesktopEndCall call) {
   // A step under way (a save, a change of book, a placement) let the signal
   // through: it goes on to its own end, and the end comes once it is back, or
   // at its safe point when it takes too long or the desktop insists.
+  // The wait counts from the signal's coming: a step reads its events only
+  // now and then.
   constexpr int kStepWaitMs = 2000;
   const bool step = ac::StepUnderWay();
-  if (step && !insisted && m_desktopEndClock.elapsed() < kStepWaitMs) {
+  const long long waited = std::max<long long>(m_desktopEndClock.elapsed(), ac::MsSinceFirstEndSignal());
+  if (step && !insisted && waited < kStepWaitMs) {
     QTimer::singleShot(50, this, [this] { EndForDesktop(DesktopEndCall::StepBack); });
     return;
   }

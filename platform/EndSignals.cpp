@@ -30,8 +30,17 @@ int g_pipe[2] = {-1, -1};
 // The watch: the handler counts the signals while it is armed and wakes it.
 std::atomic<bool> g_armed{false};
 std::atomic<int> g_signals{0};
+// When the first signal came (CLOCK_MONOTONIC, ns); 0 before any.
+std::atomic<long long> g_firstSignalNs{0};
 sem_t g_wake;
 static_assert(std::atomic<int>::is_always_lock_free, "counted inside a signal handler");
+static_assert(std::atomic<long long>::is_always_lock_free, "set inside a signal handler");
+
+long long MonotonicNs() {
+  timespec t{};
+  ::clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
 
 struct EndWatch {
   std::unique_ptr<QSocketNotifier> notifier;
@@ -49,6 +58,8 @@ EndWatch& Watch() {
 void OnEndSignal(int signal) {
   const int saved = errno;
   if (g_armed.load()) {
+    long long none = 0;
+    g_firstSignalNs.compare_exchange_strong(none, MonotonicNs());
     g_signals.fetch_add(1);
     ::sem_post(&g_wake);
   }
@@ -129,6 +140,7 @@ bool ListenForEndSignals(std::function<void(int)> listener) {
     watch.listener = nullptr;
     if (g_armed.exchange(false)) ::sem_post(&g_wake);
     g_signals = 0;
+    g_firstSignalNs = 0;
     return true;
   }
   if (!QCoreApplication::instance()) return false;
@@ -147,6 +159,7 @@ bool ListenForEndSignals(std::function<void(int)> listener) {
   }
   watch.listener = std::move(listener);
   g_signals = 0;
+  g_firstSignalNs = 0;
   g_armed = true;
   if (!watch.notifier) {
     watch.notifier = std::make_unique<QSocketNotifier>(g_pipe[0], QSocketNotifier::Read);
@@ -154,6 +167,11 @@ bool ListenForEndSignals(std::function<void(int)> listener) {
   }
   SetHandlers(&OnEndSignal);
   return true;
+}
+
+long long MsSinceFirstEndSignal() {
+  const long long first = g_firstSignalNs.load();
+  return first == 0 ? -1 : (MonotonicNs() - first) / 1000000LL;
 }
 
 void EndProcessForDesktop() {

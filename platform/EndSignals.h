@@ -21,6 +21,11 @@ constexpr int kDesktopEndMs = 2800;
 // cannot be caught: they keep their default then.
 bool ListenForEndSignals(std::function<void(int)> listener);
 
+// Milliseconds since the first end signal came, counted from its coming
+// however late the application's thread reads it (a step running between
+// two looks at its events); -1 before any.
+long long MsSinceFirstEndSignal();
+
 // Ends the process here and now, log written, nothing unwound: for a desktop's
 // end that finds a road waiting on a box or inside a step, which must never
 // take the end for the customer's answer.

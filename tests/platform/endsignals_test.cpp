@@ -61,4 +61,45 @@ TEST(EndSignals, TheProcessEndsInTimeWhileItsThreadIsHeldUp) {
   }
 }
 
+// A step on the application's thread reads its events only now and then:
+// the time a desktop's end has had is counted from the signal's coming,
+// not from the late reading.
+TEST(EndSignals, TheTimeSinceTheSignalCountsFromItsComing) {
+  ASSERT_EQ(QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+  int ready[2], told[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(told), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (!ac::ListenForEndSignals([](int) {})) ::_exit(3);
+    const long long before = ac::MsSinceFirstEndSignal();
+    [[maybe_unused]] const ssize_t r = ::write(ready[1], "r", 1);
+    QElapsedTimer held;  // held up, its events unread
+    held.start();
+    while (held.elapsed() < 600) ::usleep(10000);
+    const long long since[2] = {before, ac::MsSinceFirstEndSignal()};
+    [[maybe_unused]] const ssize_t w = ::write(told[1], since, sizeof since);
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  ::close(told[1]);
+  char r = 0;
+  ASSERT_EQ(::read(ready[0], &r, 1), 1) << "the child listens";
+  QElapsedTimer clock;
+  clock.start();
+  ASSERT_EQ(::kill(child, SIGTERM), 0);
+  long long since[2] = {};
+  ASSERT_EQ(::read(told[0], since, sizeof since), ssize_t(sizeof since));
+  const qint64 signalled = clock.elapsed();
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ::close(ready[0]);
+  ::close(told[0]);
+  EXPECT_EQ(since[0], -1) << "no signal yet";
+  EXPECT_GE(since[1], signalled - 100);
+  EXPECT_LE(since[1], signalled + 5);
+}
+
 }  // namespace
+
