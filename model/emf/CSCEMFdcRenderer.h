@@ -163,6 +163,10 @@ public:
   // TooLarge, Unreadable (broken before any row of it), or Cut (far too
   // short for the picture it declares; CutBitmaps counts it too).
   int RefusedBitmaps(ac::PictureState why) const { return m_refusedAs[size_t(why)]; }
+  // Bitmap records this playback drew without, refused for why by this or
+  // an earlier playback (a refusal is told once, but every drawing of the
+  // record leaves it out).
+  int LeftOutBitmaps(ac::PictureState why) const { return m_leftOutAs[size_t(why)]; }
   // The picture records this playback drew from a picture file cut short, as
   // far as it goes (nothing of one far too short for its picture).
   int CutBitmaps() const { return m_cutBitmaps; }
@@ -251,6 +255,7 @@ private:
   std::vector<QRgb> m_palette;  // selected logical palette
   QDeadlineTimer m_deadline{QDeadlineTimer::Forever};
   mutable std::array<int, ac::kPictureStates> m_refusedAs{};  // by ac::PictureState
+  mutable std::array<int, ac::kPictureStates> m_leftOutAs{};  // by ac::PictureState
   mutable int m_cutBitmaps = 0;
 };
 
@@ -276,7 +281,9 @@ QString ResolveEMFFontFamily(const QString& face, uint8_t pitchAndFamily, uint8_
 // broken before any row; Cut: far too short for its picture; Whole
 // otherwise). A picture file that ends before its picture does is drawn as
 // far as it goes (nothing of one far too short) and sets *cut, on every
-// playback that meets it. *fileSize gets the picture's whole size in the file, the
+// playback that meets it; *leftOut gets why a refused picture file is left
+// out (Whole otherwise), on every playback that meets it, so that each
+// drawing knows what it drew without. *fileSize gets the picture's whole size in the file, the
 // coordinates its record's source rectangle is given in. The picture is
 // decoded on the worker pool and waited for until the deadline; a decode
 // still under way then is not given up but goes on to its end, kept for the
@@ -285,7 +292,8 @@ QImage DecodeDib(const SCDib& dib, const std::vector<QRgb>* palette = nullptr,
                  const QRgb* monoColours = nullptr, bool keepAlpha = false,
                  QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever),
                  const std::function<QSize(QSize)>& needFor = {}, QSize* fileSize = nullptr,
-                 ac::PictureState* refusedNow = nullptr, bool* cut = nullptr);
+                 ac::PictureState* refusedNow = nullptr, bool* cut = nullptr,
+                 ac::PictureState* leftOut = nullptr);
 // Whether a record's bitmap holds the whole picture its header declares, as
 // DecodeDib would draw it: a PNG or JPEG file in its bits read through at a
 // thumbnail's size within the bound a drawing holds it to (cut by

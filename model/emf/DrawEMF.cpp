@@ -29,6 +29,7 @@ struct Playback {
   int refusedTooLarge = 0;
   int refusedUnreadable = 0;
   int cut = 0;  // picture records drawn from picture files cut short (nothing of one cut before its first row)
+  int leftOutUnreadable = 0;  // bitmap records drawn without as unreadable, refused by this playback or before
 };
 
 // Reports a metafile not drawn whole: a file that does not play, a bitmap
@@ -124,6 +125,7 @@ Playback Play(QPainter* dc, const QByteArray& data, int rasterize, const QRectF&
   played.refusedTooLarge = renderer.RefusedBitmaps(ac::PictureState::TooLarge);
   played.refusedUnreadable = renderer.RefusedBitmaps(ac::PictureState::Unreadable);
   played.cut = renderer.CutBitmaps();
+  played.leftOutUnreadable = renderer.LeftOutBitmaps(ac::PictureState::Unreadable);
   return played;
 }
 
@@ -218,7 +220,8 @@ QImage RasterizeEMFData(const QByteArray& data, QSize need, int* refusedBitmaps,
 }
 
 QImage RasterizeEMF(const QString& path, QSize need, int* refusedBitmaps, QSize* naturalSize, bool* outOfTime,
-                    int* cutBitmaps) {
+                    int* cutBitmaps, int* unreadableBitmaps) {
+  if (unreadableBitmaps) *unreadableBitmaps = 0;
   if (refusedBitmaps) *refusedBitmaps = 0;
   if (naturalSize) *naturalSize = QSize();
   if (outOfTime) *outOfTime = false;
@@ -229,6 +232,7 @@ QImage RasterizeEMF(const QString& path, QSize need, int* refusedBitmaps, QSize*
   Playback played;
   QImage picture = Rasterize(data, need, &played);
   GiveOut(played, refusedBitmaps, outOfTime, cutBitmaps);
+  if (unreadableBitmaps) *unreadableBitmaps = played.leftOutUnreadable;
   ReportNotDrawnWhole(path, played);
   return picture;
 }

@@ -52,9 +52,12 @@ QSize EMFNaturalSize(const QByteArray& data);
 // at a broken record. A playback out of its time gives what it drew, with
 // *outOfTime set, never an empty picture. Its bitmaps are decoded no larger
 // than they are drawn. The file's road tells a picture not drawn whole as
-// DrawEMF does.
+// DrawEMF does. *unreadableBitmaps counts the picture records it was drawn
+// without because their pictures cannot be read, whichever playback first
+// found them so.
 QImage RasterizeEMF(const QString& path, QSize need = QSize(), int* refusedBitmaps = nullptr,
-                    QSize* naturalSize = nullptr, bool* outOfTime = nullptr, int* cutBitmaps = nullptr);
+                    QSize* naturalSize = nullptr, bool* outOfTime = nullptr, int* cutBitmaps = nullptr,
+                    int* unreadableBitmaps = nullptr);
 QImage RasterizeEMFData(const QByteArray& data, QSize need = QSize(), int* refusedBitmaps = nullptr,
                         bool* outOfTime = nullptr, int* cutBitmaps = nullptr);
 

@@ -184,10 +184,13 @@ QImage CSCEMFdcRenderer::DibImage(const SCDib& dib, bool keepAlpha, QSizeF drawn
   };
   QSize whole;
   ac::PictureState refusedNow = ac::PictureState::Whole;
+  ac::PictureState leftOut = ac::PictureState::Whole;
   bool cut = false;
   QImage img = DecodeDib(dib, m_palette.empty() ? nullptr : &m_palette, nullptr, keepAlpha, m_deadline,
-                         drawnSize.isEmpty() ? std::function<QSize(QSize)>() : needFor, &whole, &refusedNow, &cut);
+                         drawnSize.isEmpty() ? std::function<QSize(QSize)>() : needFor, &whole, &refusedNow, &cut,
+                         &leftOut);
   if (refusedNow != ac::PictureState::Whole) ++m_refusedAs[size_t(refusedNow)];
+  if (leftOut != ac::PictureState::Whole) ++m_leftOutAs[size_t(leftOut)];
   if (cut) ++m_cutBitmaps;
   if (scale) {
     *scale = QSizeF(1, 1);

@@ -386,7 +386,7 @@ size_t Fingerprint(const QByteArray& bits) {
 // its first row, or when it is still being decoded at the deadline (the
 // playback's time is up then): the decode goes on.
 QImage DecodeRecordPicture(const SCDib& dib, const std::function<QSize(QSize)>& needFor, QDeadlineTimer deadline,
-                           QSize* fileSize, ac::PictureState* refusedNow, bool* cut) {
+                           QSize* fileSize, ac::PictureState* refusedNow, bool* cut, ac::PictureState* leftOut) {
   const QByteArray bits = QByteArray::fromRawData(reinterpret_cast<const char*>(dib.Bits().data()),
                                                   qsizetype(dib.Bits().size()));
   const size_t hash = Fingerprint(bits);
@@ -398,9 +398,10 @@ QImage DecodeRecordPicture(const SCDib& dib, const std::function<QSize(QSize)>& 
            (e.image.width() >= std::min(wanted.width(), e.fileSize.width()) &&
             e.image.height() >= std::min(wanted.height(), e.fileSize.height()));
   };
-  const auto answer = [fileSize, cut](const CachedRecord& e) {
+  const auto answer = [fileSize, cut, leftOut](const CachedRecord& e) {
     if (fileSize) *fileSize = e.fileSize;
     if (cut) *cut = e.wholeness == ac::PictureState::Cut;
+    if (leftOut && e.image.isNull()) *leftOut = e.wholeness;
     return e.image;  // null: refused, drawn as missing
   };
   RecordCache& cache = RecordCache::Instance();
@@ -425,14 +426,15 @@ void SetRecordDecodeHookForTesting(std::function<void()> hook) { RecordCache::In
 
 QImage DecodeDib(const SCDib& dib, const std::vector<QRgb>* palette, const QRgb* monoColours, bool keepAlpha,
                  QDeadlineTimer deadline, const std::function<QSize(QSize)>& needFor, QSize* fileSize,
-                 ac::PictureState* refusedNow, bool* cut) {
+                 ac::PictureState* refusedNow, bool* cut, ac::PictureState* leftOut) {
   if (fileSize) *fileSize = QSize();
   if (refusedNow) *refusedNow = ac::PictureState::Whole;
   if (cut) *cut = false;
+  if (leftOut) *leftOut = ac::PictureState::Whole;
   const std::vector<uint8_t>& info = dib.info;
   const std::optional<DibLayout> layout = ReadDibLayout(info);
   if (!layout) return {};
-  if (layout->pictureFile) return DecodeRecordPicture(dib, needFor, deadline, fileSize, refusedNow, cut);
+  if (layout->pictureFile) return DecodeRecordPicture(dib, needFor, deadline, fileSize, refusedNow, cut, leftOut);
   const uint32_t hs = layout->headerSize, bitCount = layout->bitCount, compression = layout->compression,
                  clrUsed = layout->clrUsed;
   const bool core = layout->core, topDown = layout->topDown, rle = layout->rle;

@@ -73,7 +73,8 @@ int CImageObj::HitTest(const IEditorView* view, float zoom, int* pictureMode, in
 
   if (m_dwImageType & IMAGETYPE_CLIPART) {
     if (!in(frame)) return HIT_NONE;
-    if (!m_pbmAdjust || (m_dwClipType & 1)) return HIT_BODY;
+    // A stamp drawn as missing is drawn as the plate over its whole frame.
+    if (!m_pbmAdjust || (m_dwClipType & 1) || ac::ShownAsMissing(State())) return HIT_BODY;
     POINT back = pt;
     RotatePoint(-m_fAngle, centre.x, centre.y, &back);
     const QImage& bitmap = *m_pbmAdjust;

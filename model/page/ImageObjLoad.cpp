@@ -171,16 +171,24 @@ BitmapPtr CImageObj::ReadPicture(const QString& path, QUuid* rawFormat, QSize ne
     // than they are drawn there); the natural size is its full size. A
     // picture not drawn whole (a bitmap in it too large, or out of its
     // time) keeps what was drawn and is reported by the metafile's road; one
-    // with a picture record cut short is the object's picture cut short.
+    // with a picture record cut short is the object's picture cut short. One
+    // drawn without a picture record that cannot be read is unreadable, as
+    // the metafile's road reported it whichever drawing met the record first
+    // (the stamp list's thumbnail, the page strip): it is drawn as missing.
     QSize natural;
-    int cutRecords = 0;
+    int cutRecords = 0, unreadableRecords = 0;
     const ac::PictureNamed named(path, PictureReportOf(*this, path, ac::PictureState::Whole).name);
-    QImage picture = RasterizeEMF(path, need, nullptr, &natural, nullptr, &cutRecords);
+    QImage picture = RasterizeEMF(path, need, nullptr, &natural, nullptr, &cutRecords, &unreadableRecords);
     if (picture.isNull()) {
       reportFailure(kStatusGenericError, QString());
       return nullptr;
     }
-    if (cutRecords > 0) reportCut(QStringLiteral("a picture record cut short"));
+    if (unreadableRecords > 0) {
+      AC_LOG("picture record unreadable : %s", path);
+      if (state) *state = ac::PictureState::Unreadable;
+    } else if (cutRecords > 0) {
+      reportCut(QStringLiteral("a picture record cut short"));
+    }
     if (fullSize) *fullSize = natural.isEmpty() ? picture.size() : natural;
     return std::make_shared<QImage>(picture.convertToFormat(QImage::Format_ARGB32));
   }

@@ -157,6 +157,14 @@ struct PhotoPage {
   }
 };
 
+// A picture of some detail, so that part of its file holds rows of it.
+QImage Detailed(int side) {
+  QImage picture(side, side, QImage::Format_RGB32);
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) picture.setPixel(x, y, qRgb(40, 160 + (x * 7 + y * 13) % 40, 60));
+  return picture;
+}
+
 void ProcessPostedMessages() {
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
 }
@@ -310,17 +318,10 @@ TEST(HostileMetafile, APictureRecordCutShortIsToldOnceAndRefusedWhenPlaced) {
   Setting setting;
   ac::ScriptedPrompter& prompter = setting.prompter;
   ac::test::TempFolder& dir = setting.dir;
-  // Pictures of some detail, so that half a file holds rows of them.
-  const auto detailed = [](int side) {
-    QImage picture(side, side, QImage::Format_RGB32);
-    for (int y = 0; y < side; ++y)
-      for (int x = 0; x < side; ++x) picture.setPixel(x, y, qRgb(40, 160 + (x * 7 + y * 13) % 40, 60));
-    return picture;
-  };
-  const QByteArray jpeg = ac::EncodeJpeg(detailed(400), 90);
+  const QByteArray jpeg = ac::EncodeJpeg(Detailed(400), 90);
   QByteArray png;
   QBuffer buffer(&png);
-  ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && detailed(2000).save(&buffer, "PNG"));
+  ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && Detailed(2000).save(&buffer, "PNG"));
   struct Case {
     const char* name;
     uint32_t compression;
@@ -381,9 +382,7 @@ TEST(HostileMetafile, APictureRecordCutShortIsToldOnceAndRefusedWhenPlaced) {
 // a picture too large.
 TEST(HostileMetafile, APictureRecordCutInsideItsFirstBytesIsNeverToldTooLarge) {
   Setting setting;
-  QImage detailed(400, 400, QImage::Format_RGB32);
-  for (int y = 0; y < 400; ++y)
-    for (int x = 0; x < 400; ++x) detailed.setPixel(x, y, qRgb(40, 160 + (x * 7 + y * 13) % 40, 60));
+  const QImage detailed = Detailed(400);
   QByteArray png;
   QBuffer buffer(&png);
   ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && detailed.scaled(2000, 2000).save(&buffer, "PNG"));
@@ -553,4 +552,84 @@ TEST(HostileMetafile, AMetafilePhotoWithABrokenRecordIsToldOnceOnEveryRoad) {
   for (const auto& m : setting.prompter.Messages()) told += m.text.toStdString() + "\n";
   ASSERT_EQ(setting.prompter.Messages().size(), 1u) << told;
   EXPECT_EQ(setting.prompter.Messages()[0].text, LoadFormatString(64130, name));
+}
+
+// A stamp whose one picture record cannot be read (a palette PNG whose IEND
+// is cut off, or a PNG broken before its first row), placed after the
+// stamp list's thumbnail, the page strip or nothing had played it first: its
+// load finds it unreadable however the record's refusal was met before, and
+// the edit screen draws it as missing at every load (the page left and shown
+// again), never as an empty frame, and its plate takes a click; the customer
+// is told once, naming it.
+TEST(HostileMetafile, AStampWithAnUnreadablePictureRecordIsMissingHoweverFirstMet) {
+  QByteArray large;
+  QBuffer buffer(&large);
+  ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && Detailed(400).scaled(2000, 2000).save(&buffer, "PNG"));
+  const QByteArray palette = ac::test::FlatPng(200, 150, QColor(30, 90, 200));
+  enum class First { StampList, PageStrip, Nothing };
+  struct Case {
+    const char* name;
+    QByteArray picture;
+    int side;
+    First first;
+  };
+  const Case cases[] = {
+      {"IEND cut off, the stamp list first", palette.left(palette.size() - 12), 200, First::StampList},
+      {"IEND cut off, the page strip first", palette.left(palette.size() - 12), 200, First::PageStrip},
+      {"IEND cut off, placed first", palette.left(palette.size() - 12), 200, First::Nothing},
+      {"broken before a row, the stamp list first", large.left(3000), 2000, First::StampList},
+      {"broken before a row, placed first", large.left(3000), 2000, First::Nothing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Setting setting;
+    ClearDibCache();
+    ac::test::EmfBuilder b(100, 100);
+    b.stretchPictureFile(0, 0, 100, 100, c.side, c.side * 3 / 4, 5, c.picture);
+    const QString name = QStringLiteral("stamp-%1.emf").arg(int(&c - cases));
+    const QString path = setting.dir.File(name);
+    ASSERT_TRUE(ac::test::WriteFile(path, b.done()));
+    EXPECT_NE(ac::CheckMetafileFileWhole(path), ac::PictureState::Whole) << "the order refuses it";
+
+    CPageEditorData editor;
+    CCartItem page{&editor};
+    page.SetBgColor(true, RGBRef(255, 255, 255));
+    page.SetBgColor(false, RGBRef(255, 255, 255));
+    const auto place = [&path](CCartItem& on) {
+      auto made = std::make_unique<CImageObj>();
+      made->m_dwImageType = IMAGETYPE_CLIPART;
+      made->m_rtLayout = made->m_rtImage = kFrame;
+      made->m_strPath = path;
+      return static_cast<CImageObj*>(on.AddObject(std::move(made)));
+    };
+    if (c.first == First::StampList) EXPECT_FALSE(RasterizeEMF(path).isNull()) << "the list's cell stands";
+    if (c.first == First::PageStrip) {
+      CPageEditorData otherEditor;
+      CCartItem other{&otherEditor};
+      place(other);
+      ac::PageThumbLayout layout;
+      layout.pageWidth = kPageW, layout.pageHeight = kPageH, layout.width = 200, layout.height = 120;
+      ac::DrawPageThumbnail(other, layout, QSize(204, 124));
+    }
+    CImageObj* stamp = place(page);
+    for (int i = 0; i < 2; ++i) {
+      SCOPED_TRACE(i == 0 ? "placed" : "its page shown again");
+      stamp->SetBitmapEdit(nullptr, path);
+      EXPECT_EQ(stamp->State(), ac::PictureState::Unreadable);
+      QImage screen(kPageW, kPageH, QImage::Format_ARGB32_Premultiplied);
+      screen.fill(Qt::white);
+      QPainter p(&screen);
+      DrawFrame(&editor, &page, &p, kPageW, kPageH, 1, DRAW_EDIT, nullptr);
+      p.end();
+      EXPECT_GT(MissingShare(screen, kFrame), 0.5) << "drawn as missing on the edit screen " << std::hex
+                                                   << screen.pixel(300, 300);
+      EXPECT_EQ(stamp->HitTest(nullptr, 1.0f, nullptr, 300, 300), CImageObj::HIT_BODY)
+          << "the plate takes a click, so that the stamp can be chosen and taken off";
+    }
+    ProcessPostedMessages();
+    std::string told;
+    for (const auto& m : setting.prompter.Messages()) told += m.text.toStdString() + "\n";
+    ASSERT_EQ(setting.prompter.Messages().size(), 1u) << told;
+    EXPECT_EQ(setting.prompter.Messages()[0].text, LoadFormatString(64111, name));
+  }
 }
