@@ -23,6 +23,12 @@ QString AutosaveXmlPath(const QString& work) { return work + QStringLiteral("/al
 QString SavedXmlPath(const QString& work) { return work + QStringLiteral("/albumcraft.xml"); }
 QString ParameterXmlPath(const QString& work) { return work + QStringLiteral("/Parameter.xml"); }
 
+bool DeleteWorkFolder(const QString& folder) {
+  const QString parameters = ParameterXmlPath(folder);
+  if (QFileInfo::exists(parameters) && !QFile::remove(parameters)) AC_LOG("not deleted: %s", parameters);
+  return FolderOperation(folder, QString(), FO_DELETE_KIND, false);
+}
+
 void EditorPageList::ForEachPhoto(const std::function<bool(const PhotoObjectRef&)>& visit) const {
   for (const auto& page : m_editor.Pages()) {
     if (!page) continue;

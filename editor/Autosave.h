@@ -20,6 +20,10 @@ namespace ac {
 QString AutosaveXmlPath(const QString& work);   // <work>/albumcraft_temp.xml
 QString SavedXmlPath(const QString& work);      // <work>/albumcraft.xml
 QString ParameterXmlPath(const QString& work);  // <work>/Parameter.xml
+// Deletes a folder of work that is not to be offered again: a work
+// folder's Parameter.xml goes first, so that a program ended in the middle
+// of a long deletion leaves nothing a start would take for work to recover.
+bool DeleteWorkFolder(const QString& folder);
 
 // The editor's page list as the file layer sees it (the photo objects).
 class EditorPageList : public IPageList {

@@ -15,7 +15,8 @@ namespace ac {
 struct CloseHooks {
   // Saves the work: 1 saved, 0 failed, 2 the user cancelled the save dialog.
   std::function<int()> saveUserData;
-  // Deletes a folder with everything in it; true when it is gone.
+  // Deletes a folder with everything in it; true when it is gone. The
+  // program's (DeleteWorkFolder) takes a work folder's Parameter.xml first.
   std::function<bool(const QString&)> deleteFolder;
   // The browser plug-in's closing event (2 order sent, 1 run flag 4, 0 else).
   std::function<void(int)> fireCloseEvent;

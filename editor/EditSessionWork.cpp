@@ -1,5 +1,6 @@
 // The editing session's work roads: saving (with the page thumbnails written
 // beside the album), opening other saved work, closing, and the order road.
+#include "editor/Autosave.h"
 #include "editor/CloseRoad.h"
 #include "editor/EditCommandIds.h"
 #include "editor/EditSession.h"
@@ -143,7 +144,7 @@ int EditSession::Close(bool desktopEnd) {
   in.imagesFolder = GetDataPath(6);
   CloseHooks hooks;
   hooks.saveUserData = [this] { return SaveUserData(); };
-  hooks.deleteFolder = [](const QString& folder) { return FolderOperation(folder, QString(), FO_DELETE_KIND, false); };
+  hooks.deleteFolder = DeleteWorkFolder;
   // the saved or opened work's name for the log's end tag, a save of the close question's included
   hooks.workName = [this] { return WorkHost().Work().name; };
   const int result = RunEditorClose(in, hooks);

@@ -7,6 +7,7 @@
 #include <QRgb>
 
 #include <gif_lib.h>
+#include <libdeflate.h>
 #include <png.h>
 
 #include <algorithm>
@@ -823,3 +824,17 @@ QImage ReadReduced(QIODevice* device, QSize reduced, QImage::Format want, QDeadl
 }
 
 }  // namespace ac
+
+// The sum a zlib stream carries over its inflated bytes (Adler-32) is
+// checked by every PNG read in the process, ours and Qt's: a file whose
+// chunks are whole but whose data's own sum is wrong is refused alike at
+// every size. zlib reckons it without vector instructions; on a picture
+// whose data inflate quickly (flat colours, gradients) that costs more
+// than the inflate itself. zlib's inflate calls it through the procedure linkage
+// table, so this definition stands in for zlib's in the whole process and
+// libdeflate's (vectorized) reckons the same sum.
+extern "C" __attribute__((visibility("default"))) unsigned long adler32(unsigned long adler,
+                                                                         const unsigned char* buf,
+                                                                         unsigned int len) {
+  return libdeflate_adler32(uint32_t(adler), buf, len);
+}

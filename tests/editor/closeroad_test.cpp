@@ -1,9 +1,17 @@
 // The editor's close road: which answers close the program, and when the work
 // folder (the only copy of unsaved edits) is deleted.
+#include "editor/Autosave.h"
 #include "editor/CloseRoad.h"
 #include "platform/Prompter.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
@@ -76,4 +84,38 @@ TEST(CloseRoad, CoverOrderModeAsksNothing) {
   ac::SetPrompter(nullptr);
 }
 
+// A saved work's folder is deleted at the close; a desktop's end may stop
+// the program inside a long deletion (hundreds of photos). The start offers
+// a folder that holds Parameter.xml and an album: Parameter.xml goes first,
+// so whatever is left is never offered as work, whole or half deleted.
+TEST(CloseRoad, AWorkFolderStopsBeingWorkBeforeItsPhotosGo) {
+  QTemporaryDir dir;
+  const QString work = dir.filePath(QStringLiteral("Temp"));
+  ASSERT_TRUE(QDir().mkpath(work));
+  // Written first, as a work folder's is: a folder lists its files newest
+  // first on some file systems, in the order of their names' hashes on others.
+  QStringList names{QStringLiteral("Parameter.xml"), QStringLiteral("albumcraft.xml"),
+                    QStringLiteral("albumcraft_temp.xml")};
+  for (int i = 0; i < 400; ++i) names << QStringLiteral("%1.jpg").arg(4410000 + i);
+  for (const QString& name : names) {
+    QFile f(work + u'/' + name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+  }
+  const int watch = inotify_init1(IN_NONBLOCK);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(work).constData(), IN_DELETE), 0);
+
+  ASSERT_TRUE(ac::DeleteWorkFolder(work));
+  EXPECT_FALSE(QDir(work).exists());
+  alignas(inotify_event) char events[64 * 1024];
+  const ssize_t got = read(watch, events, sizeof events);
+  close(watch);
+  ASSERT_GT(got, 0);
+  const auto* first = reinterpret_cast<const inotify_event*>(events);
+  ASSERT_GT(first->len, 0u);
+  EXPECT_STREQ(first->name, "Parameter.xml");
+}
+
 }  // namespace
+

@@ -10,6 +10,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <dlfcn.h>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -196,3 +199,37 @@ TEST(ReducedRead, RowsOutOfOrderAtPrintSizeHoldAboutTwiceThePicture) {
 }
 
 }  // namespace
+
+// The data's own sum of every zlib stream the process inflates (ours and
+// Qt's PNG reads) is libdeflate's, and it is zlib's Adler-32 to the bit:
+// from its start value, over pieces of every length around its blocks,
+// from any alignment.
+TEST(ReducedRead, TheProcesssDataSumIsZlibsAdler32) {
+  using Sum = unsigned long (*)(unsigned long, const unsigned char*, unsigned int);
+  const auto inForce = reinterpret_cast<Sum>(dlsym(RTLD_DEFAULT, "adler32"));
+  void* zlib = dlopen("libz.so.1", RTLD_LAZY | RTLD_NOLOAD);
+  ASSERT_NE(inForce, nullptr);
+  ASSERT_NE(zlib, nullptr);
+  EXPECT_NE(reinterpret_cast<void*>(inForce), dlsym(zlib, "adler32")) << "zlib reckons the sum itself";
+  dlclose(zlib);
+
+  const auto plain = [](unsigned long adler, const unsigned char* p, size_t n) {
+    unsigned long a = adler & 0xFFFF, b = adler >> 16;
+    for (size_t i = 0; i < n; ++i) a = (a + p[i]) % 65521, b = (b + a) % 65521;
+    return b << 16 | a;
+  };
+  std::vector<unsigned char> bytes((1 << 20) + 64);
+  std::mt19937 random(7);
+  for (auto& c : bytes) c = static_cast<unsigned char>(random() % 2 ? 255 : random());
+  EXPECT_EQ(inForce(12345, nullptr, 10), 1u);
+  for (const size_t length : {0, 1, 15, 16, 17, 31, 32, 33, 5551, 5552, 5553, 65536, 1 << 20}) {
+    for (const size_t offset : {0, 1, 3}) {
+      SCOPED_TRACE(std::to_string(length) + " bytes from " + std::to_string(offset));
+      const unsigned char* p = bytes.data() + offset;
+      EXPECT_EQ(inForce(1, p, unsigned(length)), plain(1, p, length));
+      // In two pieces, the second from where the first ended.
+      const size_t half = length / 3;
+      EXPECT_EQ(inForce(inForce(1, p, unsigned(half)), p + half, unsigned(length - half)), plain(1, p, length));
+    }
+  }
+}
