@@ -4,6 +4,7 @@
 #include "editor/BookBeside.h"
 #include "editor/OrderRoad.h"
 #include "editor/PageSnapshot.h"
+#include "editor/PictureStates.h"
 #include "editor/TextObjects.h"
 #include "editor/commands/PageCommands.h"
 #include "model/graphics/Geometry.h"
@@ -15,6 +16,7 @@
 #include "services/catalog/BookCatalogue.h"
 #include "services/files/FileOps.h"
 #include "services/image/PngGuard.h"
+#include "services/image/ToldOnce.h"
 #include "services/net/UrlEncode.h"
 #include "services/core/StringTable.h"
 #include "platform/Log.h"
@@ -79,19 +81,30 @@ private:
 }  // namespace
 
 bool IResizeHost::PictureSize(const CImageObj& photo, unsigned* width, unsigned* height) {
-  // The photo's file is read, even when its size is known: a work copy gone
-  // or damaged since the page was shown cannot be fitted to the new book.
-  const QSize size = HeaderSize(photo.m_strPath);
-  if (size.isEmpty()) {
-    AC_LOG("picture unreadable : %s", photo.m_strPath);
+  // A verdict of the file as it still stands is taken as it is: a picture
+  // found missing or unreadable cannot be fitted, one found readable keeps
+  // the size its load found. A file changed, gone or put back since (or one
+  // of no known verdict) is read: a work copy damaged since the page was
+  // shown cannot be fitted to the new book.
+  const bool standing = photo.StateStamp().valid() && ac::FileStamp::Of(photo.m_strPath) == photo.StateStamp();
+  const ac::PictureState state = photo.State();
+  if (standing && (state == ac::PictureState::Missing || state == ac::PictureState::Unreadable)) {
+    AC_LOG("picture %s : %s", PictureStateWord(state), photo.m_strPath);
     return false;
   }
-  if (photo.m_nImageWidth > 0 && photo.m_nImageHeight > 0) {
-    *width = photo.m_nImageWidth;
-    *height = photo.m_nImageHeight;
-  } else {
+  const bool sizeKnown = photo.m_nImageWidth > 0 && photo.m_nImageHeight > 0;
+  if (!standing || !sizeKnown) {
+    const QSize size = HeaderSize(photo.m_strPath);
+    if (size.isEmpty()) {
+      AC_LOG("picture unreadable : %s", photo.m_strPath);
+      return false;
+    }
     *width = unsigned(size.width());
     *height = unsigned(size.height());
+  }
+  if (sizeKnown) {
+    *width = photo.m_nImageWidth;
+    *height = photo.m_nImageHeight;
   }
   // A quarter turn of the rotate-flip type swaps the sides.
   if ((photo.m_dwImageType & (IMAGETYPE_BG_LEFT | IMAGETYPE_BG_RIGHT)) == 0 && (photo.m_nRotateType & 1))
@@ -296,6 +309,7 @@ ResizeOutcome ResizeAllPages(EditorState& ed, const PageUnits& pages, ScalePair 
   if (!unreadable.Empty()) {
     fail(QStringLiteral("FilePath : %1").arg(unreadablePaths.join(QStringLiteral(", "))));
     outcome.unreadablePhotos = unreadable.Text();
+    outcome.unreadablePaths = unreadablePaths;
     return outcome;
   }
   if (outcome.droppedBackgrounds > 0) ShowMessage(LoadFormatString(525), MB_OK);
@@ -400,6 +414,13 @@ std::unique_ptr<BookAlbum> ConvertBook(EditorState& ed, std::unique_ptr<Book> ne
     const ResizeOutcome resized = ResizeAllPages(nb, nb.Pages(), cover, spread, imageBase, host);
     if (!resized.ok) {
       if (unreadablePhotos) *unreadablePhotos = resized.unreadablePhotos;
+      // The open album's pictures of those files take what was found (the
+      // views draw them missing), and the refusal, which names them, is
+      // their one telling.
+      for (const QString& path : resized.unreadablePaths) {
+        SetFoundState(path, IsExistFile(path) ? PictureState::Unreadable : PictureState::Missing);
+        FirstTelling(path);
+      }
       return nullptr;
     }
   }

@@ -13,6 +13,7 @@
 #include "model/graphics/Rounding.h"
 
 #include <QString>
+#include <QStringList>
 #include <map>
 
 namespace ac {
@@ -56,8 +57,10 @@ public:
   // Fetches the missing variants (URL -> local path); the downloader window.
   virtual void Download(const std::map<QString, QString>& urlToPath) = 0;
   // The picture's pixel size after its rotate-flip; false when its file is
-  // missing or holds no readable picture, even when the size is known (a
-  // work copy gone or damaged since the page was shown: the change is refused).
+  // missing or holds no readable picture (a work copy gone or damaged since
+  // the page was shown: the change is refused). The file is read only where
+  // it changed since the picture's state was found (CImageObj::StateStamp):
+  // else that state and the size its load found stand.
   virtual bool PictureSize(const CImageObj& photo, unsigned* width, unsigned* height);
   // Sets a background picture on a half; false when the file is missing or unreadable.
   virtual bool SetBackground(CCartItem& page, bool left, const QString& path, int width, int height);
@@ -74,6 +77,7 @@ struct ResizeOutcome {
   // customer reads them (the photo's own file, its pages); every one is
   // found before the conversion is refused.
   QString unreadablePhotos;
+  QStringList unreadablePaths;  // their files, each as often as it stopped a photo
 };
 
 // Converts pages (copies of the album's, in book order) for the editor's
@@ -103,7 +107,9 @@ int InsertPrologue(EditorState& editor, PageUnits& pages);
 // host's) and a converted copy of every page. Null when the conversion
 // failed (logged). The open book and its pages are only read.
 // *unreadablePhotos (when given): the photos that stopped it, as
-// ResizeOutcome gives them (empty for any other failure).
+// ResizeOutcome gives them (empty for any other failure); the open album's
+// pictures of their files are set missing or unreadable, and the refusal
+// that names them counts as their telling.
 std::unique_ptr<BookAlbum> ConvertBook(EditorState& editor, std::unique_ptr<Book> next, IReplaceBookHost& host,
                                        QString* unreadablePhotos = nullptr);
 

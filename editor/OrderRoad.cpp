@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace ac {
 
@@ -35,11 +36,8 @@ namespace ac {
 
 bool IOrderRoadHost::Online() { return InternetConnected() != 0; }
 bool IOrderRoadHost::UpdateBookType(const ST_DEFAULT_PARAM& param) { return CallDBUpdateBookType(param) != 0; }
-bool IOrderRoadHost::SetUploadInfo(const ST_DEFAULT_PARAM& param, QString* basketUrl) {
-  QString failure;
-  const bool set = ac::SetUploadInfo(param, GetDataPath(12), basketUrl, &failure) != 0;
-  if (!failure.isEmpty()) ShowMessage(failure, MB_OK | MB_ICONERROR | MB_TOPMOST);
-  return set;
+bool IOrderRoadHost::SetUploadInfo(const ST_DEFAULT_PARAM& param, QString* basketUrl, QString* failure) {
+  return ac::SetUploadInfo(param, GetDataPath(12), basketUrl, failure) != 0;
 }
 bool IOrderRoadHost::GetBrowserInfo(ST_XML_BROWSERINFO* browser) {
   return ac::GetBrowserInfo(GetDataPath(2), browser) != 0;
@@ -527,7 +525,16 @@ OrderRoadEnd OrderRoad::MakeBook(const OrderRoadContext& context) {
     Stop();
     return OrderRoadEnd::kLoginCancelled;
   }
-  if (!plugin) m_host.SetUploadInfo(*param, &m_strBasketURL);
+  // The login check gives the basket page; asked again at the end where it
+  // gave none, its failure told once.
+  bool loginCheckFailureTold = false;
+  const auto askBasket = [&] {
+    QString failure;
+    m_host.SetUploadInfo(*param, &m_strBasketURL, &failure);
+    if (failure.isEmpty() || std::exchange(loginCheckFailureTold, true)) return;
+    Topmost(failure, MB_ICONERROR);
+  };
+  if (!plugin) askBasket();
 
   ST_XML_BROWSERINFO browser;
   DefaultBrowserInfo(&browser);
@@ -566,7 +573,7 @@ OrderRoadEnd OrderRoad::MakeBook(const OrderRoadContext& context) {
     m_host.SendOrderDone();
     return OrderRoadEnd::kSentToPlugin;
   }
-  if (!ie && m_strBasketURL.isEmpty()) m_host.SetUploadInfo(*param, &m_strBasketURL);
+  if (!ie && m_strBasketURL.isEmpty()) askBasket();
   // The basket shows the order just registered: an address found on an
   // earlier attempt of this run named that attempt's session.
   if (!m_strBasketURL.isEmpty()) m_strBasketURL = BasketPageForOrder(m_strBasketURL, *param);

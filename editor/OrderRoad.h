@@ -64,9 +64,10 @@ public:
   virtual QString WorkName() = 0;
   // The modal login dialog over the editor it logs in for; true for OK.
   virtual bool Login(ILoginEditor& editor) = 0;
-  // The login check of the service (services/queries/OrderQueries.h); a
-  // failed fetch is told here (text 116).
-  virtual bool SetUploadInfo(const ST_DEFAULT_PARAM& param, QString* basketUrl);
+  // The login check of the service (services/queries/OrderQueries.h); the
+  // words of a failed fetch (text 116) go to *failure, which the road tells
+  // once however often it asks.
+  virtual bool SetUploadInfo(const ST_DEFAULT_PARAM& param, QString* basketUrl, QString* failure);
   virtual bool GetBrowserInfo(ST_XML_BROWSERINFO* browser);
   // Shows the modal composition window, which runs the job.
   virtual CompositionEnd ShowComposition(CompositionJob job) = 0;

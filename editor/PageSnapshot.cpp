@@ -10,7 +10,7 @@ std::unique_ptr<CImageObj> CopyPicture(const CImageObj& src) {
   auto copy = std::make_unique<CImageObj>();
   CObjControl::Copy(&src, copy.get(), true);
   copy->m_FaceInfo = src.m_FaceInfo;
-  copy->SetState(src.State());
+  copy->SetState(src.State(), src.StateStamp());
   return copy;
 }
 
@@ -18,7 +18,7 @@ void CopyBackground(const CImageObj& src, CImageObj& dst) {
   CObjControl::Copy(&src, &dst, true);
   dst.m_dwDrawType = src.m_dwDrawType;
   dst.m_crColor = src.m_crColor;
-  dst.SetState(src.State());
+  dst.SetState(src.State(), src.StateStamp());
 }
 
 }  // namespace

@@ -63,12 +63,17 @@ public:
       if (VerdictOfTheFile(r.state) && !r.path.isEmpty()) found.push_back({r, FileStamp::Of(r.path)});
     if (found.empty()) return;
     PostToAppThread([found = std::move(found)] {
-      std::vector<PictureReport> standing;
+      std::vector<Found> standing;
       for (const Found& f : found)
-        if (FileStamp::Of(f.report.path) == f.stamp) standing.push_back(f.report);
-      if (standing.empty()) return;
-      for (EditorState* editor : Editors()) Set(*editor, standing);
+        if (FileStamp::Of(f.report.path) == f.stamp) standing.push_back(f);
+      SetStanding(standing);
     });
+  }
+
+  // Verdicts of files as they stand now, on every open album.
+  static void SetStanding(const std::vector<Found>& found) {
+    if (found.empty()) return;
+    for (EditorState* editor : Editors()) Set(*editor, found);
   }
 
   void OnPictureStateChanged(const CImageObj& obj, PictureState /*was*/) override {
@@ -81,13 +86,13 @@ public:
   }
 
 private:
-  static void Set(EditorState& editor, const std::vector<PictureReport>& found) {
+  static void Set(EditorState& editor, const std::vector<Found>& found) {
     if (!Kept(&editor)) return;
     for (const auto& page : editor.Pages()) {
       if (!page) continue;
       ForEachPicture(*page, [&](CImageObj& obj) {
-        for (const PictureReport& r : found) {
-          if (obj.m_strPath != r.path || !obj.SetState(r.state)) continue;
+        for (const auto& [r, stamp] : found) {
+          if (obj.m_strPath != r.path || !obj.SetState(r.state, stamp)) continue;
           // The picture in memory was read from the file as it was: it is
           // let go, and read again (by its own loader, no window) where its
           // page is shown.
@@ -125,6 +130,14 @@ void KeepPictureStates(EditorState* editor, std::function<void(CCartItem*)> redr
   SetPictureStateChanges(&TheKeeper());
   std::lock_guard lock(g_mutex);
   g_albums.push_back({editor, std::move(redraw)});
+}
+
+void SetFoundState(const QString& path, PictureState state) {
+  if (path.isEmpty() || !VerdictOfTheFile(state)) return;
+  PictureReport report;
+  report.path = path;
+  report.state = state;
+  Keeper::SetStanding({{report, FileStamp::Of(path)}});
 }
 
 void LeavePictureStates(EditorState* editor) {

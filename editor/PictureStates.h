@@ -25,5 +25,9 @@ class EditorState;
 // are). The editor leaves with LeavePictureStates.
 void KeepPictureStates(EditorState* editor, std::function<void(CCartItem*)> redraw);
 void LeavePictureStates(EditorState* editor);
+// Sets a verdict found on the application's thread of the file path as it
+// stands now (a change of book that read it) on every picture of the open
+// albums holding it, as the keeper sets a road's; Whole sets nothing.
+void SetFoundState(const QString& path, PictureState state);
 
 }  // namespace ac

@@ -35,7 +35,8 @@ CImageObj::~CImageObj() {
 
 void SetPictureStateChanges(IPictureStateChanges* changes) { g_stateChanges.store(changes); }
 
-bool CImageObj::SetState(ac::PictureState state) {
+bool CImageObj::SetState(ac::PictureState state, const ac::FileStamp& of) {
+  m_stateStamp = of;
   if (state == m_state) return false;
   const ac::PictureState was = m_state;
   m_state = state;

@@ -53,10 +53,16 @@ public:
   // until its file loads again; a picture not whole is drawn with the
   // broken label.
   ac::PictureState State() const { return m_state; }
+  // The stamp of the file the state was found of (taken before it was
+  // read); invalid when that is not known. While the picture file still
+  // has it, the state stands without reading the file again.
+  const ac::FileStamp& StateStamp() const { return m_stateStamp; }
   // The one setter of the state (the loader, the page's load, the order's
-  // check and road): true for a real change, which is told to the
-  // process's IPictureStateChanges; the same state again tells nothing.
-  bool SetState(ac::PictureState state);
+  // check and road, the change of book), with the stamp of the file it was
+  // found of (none: not known): true for a real change, which is told to
+  // the process's IPictureStateChanges; the same state again tells nothing
+  // (its stamp is kept all the same).
+  bool SetState(ac::PictureState state, const ac::FileStamp& of = {});
   ST_FACE_INFO m_FaceInfo;
   std::shared_ptr<CToolTipObj> m_pToolTip;  // the face-alarm balloon, made when first drawn
   int m_bGrid = 0;          // draw the guide grid over the frame
@@ -230,6 +236,7 @@ private:
   void ClearPicture(bool keepPath);
 
   ac::PictureState m_state = ac::PictureState::Whole;
+  ac::FileStamp m_stateStamp;
 };
 
 // Told of each real change of a picture object's state, on the thread that

@@ -422,19 +422,22 @@ int CImageObj::SetBitmapEdit(const IEditorView* view, const QString& path, int* 
   const int limitWidth = need.width(), limitHeight = need.height();
   QSize full;
   ac::PictureState state = ac::PictureState::Whole;
+  // The file as it stands before it is read: a change while it is read
+  // leaves a stamp the file no longer has, and the state is not trusted.
+  const ac::FileStamp stamp = ac::FileStamp::Of(path);
   if (!LoadBitmapSrc(path, need, &full, failure, &state)) {
     // The path and settings stay, so that the picture comes back once its
     // file is there again; until then the frame shows the missing picture
     // (reported by the loader; with failure given, the caller marks it).
     if (!failure && m_strPath == path) {
       ReleaseDisplayBitmaps();  // no picture of another state of the object stays
-      SetState(ac::ShownAsMissing(state) ? state : ac::PictureState::Unreadable);
+      SetState(ac::ShownAsMissing(state) ? state : ac::PictureState::Unreadable, stamp);
     }
     CreateEmptyBrush();
     return 0;
   }
   m_hEmptyBrush.reset();
-  SetState(state);  // its file loads again: whole, or cut short
+  SetState(state, stamp);  // its file loads again: whole, or cut short
   const QImage& loaded = *m_pbmLoad;
   if (full.isEmpty()) full = loaded.size();
   m_nImageWidth = std::uint32_t(full.width());

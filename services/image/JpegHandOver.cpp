@@ -3,10 +3,6 @@
 #include "services/image/ImageFormat.h"
 #include "services/image/JpegCodec.h"
 
-#include <QFile>
-
-#include <sys/stat.h>
-
 #include <cmath>
 #include <set>
 
@@ -25,17 +21,6 @@ DecodedJpeg DecodeJpegFile(const JpegDecodeKey& key) {
   const auto needFor = [&key](QSize full) { return key.WholeNeed(full); };
   out.image = DecodeJpegFromFile(key.path, needFor, &out.fileSize, &out.status, &out.error, &out.cut);
   return out;
-}
-
-FileStamp FileStamp::Of(const QString& path) {
-  FileStamp stamp;
-  struct stat st {};
-  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return stamp;
-  stamp.size = qint64(st.st_size);
-  stamp.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec);
-  stamp.inode = std::uint64_t(st.st_ino);
-  stamp.device = std::uint64_t(st.st_dev);
-  return stamp;
 }
 
 JpegHandOver& JpegHandOver::Instance() {

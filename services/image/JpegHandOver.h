@@ -12,6 +12,8 @@
 // holds are not begun, and their finished pictures are dropped. A picture is
 // handed over only while its file has the size, time and inode it had when
 // the worker read it.
+#include "services/image/PictureVerdict.h"
+
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -51,19 +53,6 @@ struct DecodedJpeg {
 // part still covers need (the whole picture is decoded, the crop is the
 // caller's). Any thread; shows nothing.
 DecodedJpeg DecodeJpegFile(const JpegDecodeKey& key);
-
-// What identifies a file's content between two looks at it.
-struct FileStamp {
-  qint64 size = -1;
-  qint64 modifiedNs = 0;
-  std::uint64_t inode = 0;
-  std::uint64_t device = 0;
-  bool valid() const { return size >= 0; }
-  bool operator==(const FileStamp& o) const {
-    return size == o.size && modifiedNs == o.modifiedNs && inode == o.inode && device == o.device;
-  }
-  static FileStamp Of(const QString& path);  // invalid when the file cannot be looked at
-};
 
 class JpegHandOver {
 public:

@@ -92,7 +92,8 @@ int SetUploadInfo(const ST_DEFAULT_PARAM& param, const QString& xmlFolder, QStri
   const QString url = RebaseServiceUrl(LoadFormatString(294, QString()));
   AC_LOG("%s", url);
   const QString local = QDir(xmlFolder).filePath(LoadFormatString(184));
-  if (!GetXMLData(local, CP_UTF8, kXmlTimeoutSeconds, url)) {
+  // the caller tells a failed fetch, in one text
+  if (!GetXMLData(local, CP_UTF8, kXmlTimeoutSeconds, url, false)) {
     if (failure) *failure = LoadFormatString(116, url);
     return 0;
   }

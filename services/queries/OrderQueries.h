@@ -30,8 +30,8 @@ QString BasketPageForOrder(const QString& basketUrl, const ST_DEFAULT_PARAM& par
 
 // The login check (Login.xml in xmlFolder): 1 with *basketUrl set when the
 // service answered with result "0000" and a basket page on the service host;
-// else 0 and *basketUrl untouched. A failed fetch leaves text 116 in
-// *failure for the caller to tell (empty otherwise).
+// else 0 and *basketUrl untouched. A failed fetch tells nothing itself: it
+// leaves text 116 in *failure for the caller to tell (empty otherwise).
 int SetUploadInfo(const ST_DEFAULT_PARAM& param, const QString& xmlFolder, QString* basketUrl, QString* failure);
 
 // The first address of this computer's host name in dotted form, empty when

@@ -31,6 +31,7 @@ namespace {
 
 using ac::OrderRoad;
 using ac::OrderRoadEnd;
+using ac::standin::Canned;
 
 // Records the road's calls; answers as told.
 class FakeHost : public ac::IOrderRoadHost {
@@ -76,9 +77,9 @@ public:
     loginEditor = &editor;
     return login;
   }
-  bool SetUploadInfo(const ST_DEFAULT_PARAM& p, QString* url) override {
+  bool SetUploadInfo(const ST_DEFAULT_PARAM& p, QString* url, QString* failure) override {
     calls.push_back("upload");
-    if (useService) return IOrderRoadHost::SetUploadInfo(p, url);
+    if (useService) return IOrderRoadHost::SetUploadInfo(p, url, failure);
     if (!basket.isEmpty()) *url = basket;
     return !basket.isEmpty();
   }
@@ -633,42 +634,69 @@ TEST_F(OrderRoadTest, OpenFlagPhotoCountAndLimit) {
   EXPECT_TRUE(ShownText(272));
 }
 
-// The whole road with the service-bound steps against the stand-in.
+// The whole road with the service-bound steps against the stand-in: the
+// login check answering the order's basket, or failing (then the road goes
+// on to the service's home page, and the failure is told once, though the
+// basket is asked for again at the end).
 TEST_F(OrderRoadTest, AgainstTheStandIn) {
-  ac::standin::StandInService service(ac::test::FixturePath("service").toStdString());
-  ASSERT_TRUE(service.Start());
-  qunsetenv("ALBUMCRAFT_SERVICE");
-  ac::SetServiceBase(QString::fromStdString(service.BaseUrl()));
-  ac::ResetConnectivityState();
-  ac::http::SetTimeLimitForTesting(3000);
-  service.SetCanned("/photobook/z_logincheck_xml.php",
-                    {200,
-                     "<Data><ResultCode>0000</ResultCode><MemberID>m</MemberID><BasketURL>photobook/basket/"
-                     "index.php</BasketURL></Data>",
-                     "text/xml"});
-  service.SetCanned("/photobook/browserInfo.php",
-                    {200, "<Parameter><SubKey>firefox</SubKey></Parameter>", "text/xml"});
-  m_param.m_strURL_DBUpdate = QString::fromStdString(service.BaseUrl()) + "/photobook/order/dbupdate.php";
-  m_host.useService = true;
-  Build({1, 0, 0}, ac::kCoverSoft);
-  // The default host writes into the data folders below HOME.
-  const QByteArray home = qgetenv("HOME"), dataHome = qgetenv("XDG_DATA_HOME");
-  qputenv("HOME", m_dir.path().toLocal8Bit());
-  qunsetenv("XDG_DATA_HOME");
-  const OrderRoadEnd end = Run();
-  qputenv("HOME", home);
-  if (!dataHome.isEmpty()) qputenv("XDG_DATA_HOME", dataHome);
-  EXPECT_EQ(end, OrderRoadEnd::kSentToBrowser);
-  EXPECT_TRUE(m_host.openedUrl.startsWith(QString::fromStdString(service.BaseUrl()) + "/photobook/basket/index.php?"))
-      << m_host.openedUrl.toStdString();
-  EXPECT_EQ(m_host.openedKey, "firefox");
-  bool updated = false;
-  for (const auto& r : service.Requests()) updated |= r.path == "/photobook/order/sUpdate.php";
-  EXPECT_TRUE(updated);
-  ac::http::SetTimeLimitForTesting(0);
-  ac::SetServiceBase(QString());
-  ac::ResetConnectivityState();
-  service.Stop();
+  struct Case {
+    const char* name;
+    Canned loginCheck;
+    bool opensBasket;
+  };
+  const Case cases[] = {
+      {"the basket answered",
+       {200,
+        "<Data><ResultCode>0000</ResultCode><MemberID>m</MemberID><BasketURL>photobook/basket/"
+        "index.php</BasketURL></Data>",
+        "text/xml"},
+       true},
+      {"the login check failing", {500, "", "text/plain"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    ac::standin::StandInService service(ac::test::FixturePath("service").toStdString());
+    ASSERT_TRUE(service.Start());
+    qunsetenv("ALBUMCRAFT_SERVICE");
+    ac::SetServiceBase(QString::fromStdString(service.BaseUrl()));
+    ac::ResetConnectivityState();
+    ac::http::SetTimeLimitForTesting(3000);
+    service.SetCanned("/photobook/z_logincheck_xml.php", c.loginCheck);
+    service.SetCanned("/photobook/browserInfo.php",
+                      {200, "<Parameter><SubKey>firefox</SubKey></Parameter>", "text/xml"});
+    m_param.m_strURL_DBUpdate = QString::fromStdString(service.BaseUrl()) + "/photobook/order/dbupdate.php";
+    m_host.useService = true;
+    Build({1, 0, 0}, ac::kCoverSoft);
+    // The default host writes into the data folders below HOME.
+    const QByteArray home = qgetenv("HOME"), dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("HOME", m_dir.path().toLocal8Bit());
+    qunsetenv("XDG_DATA_HOME");
+    const OrderRoadEnd end = Run();
+    qputenv("HOME", home);
+    if (!dataHome.isEmpty()) qputenv("XDG_DATA_HOME", dataHome);
+    EXPECT_EQ(end, OrderRoadEnd::kSentToBrowser);
+    const QString base = QString::fromStdString(service.BaseUrl());
+    if (c.opensBasket)
+      EXPECT_TRUE(m_host.openedUrl.startsWith(base + "/photobook/basket/index.php?")) << m_host.openedUrl.toStdString();
+    else
+      EXPECT_EQ(m_host.openedUrl, base + "/") << m_host.openedUrl.toStdString();
+    EXPECT_EQ(m_host.openedKey, "firefox");
+    bool updated = false;
+    for (const auto& r : service.Requests()) updated |= r.path == "/photobook/order/sUpdate.php";
+    EXPECT_TRUE(updated);
+    // the failure in one box: neither the fetch's words (106) nor a second
+    // ask add one
+    int failures = 0;
+    const auto head = [](int number) { return LoadFormatString(number).left(8); };
+    for (const QString& t : Shown()) failures += t.startsWith(head(116)) || t.startsWith(head(106));
+    EXPECT_EQ(failures, c.opensBasket ? 0 : 1) << Shown().join("|").toStdString();
+    if (!c.opensBasket) EXPECT_TRUE(ShownText(116)) << Shown().join("|").toStdString();
+    ac::http::SetTimeLimitForTesting(0);
+    ac::SetServiceBase(QString());
+    ac::ResetConnectivityState();
+    service.Stop();
+  }
 }
 
 }  // namespace

@@ -44,6 +44,9 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -551,6 +554,9 @@ const struct Damage {
   bool remove;
 } kDamages[] = {{"random bytes", false}, {"deleted", true}};
 
+// The colour of the photo IMG0.jpg (WritePhoto).
+const QColor kPhotoColour = QColor::fromHsv(0, 160, 220);
+
 bool Damaged(const QString& path, const Damage& damage) {
   if (damage.remove) return QFile::remove(path);
   QFile file(path);
@@ -626,6 +632,42 @@ protected:
     }
     QApplication::processEvents();
   }
+  // The share of a page's left half in the page strip in a colour.
+  double ShareInStrip(const CCartItem* page, const QColor& colour) {
+    QApplication::processEvents();  // a redraw asked for meanwhile begins
+    m_view->Session().FinishThumbnails();
+    QApplication::processEvents();
+    CThumbListCtrl* strip = m_view->ThumbList();
+    const int item = strip->FindItemByPage(page);
+    if (item < 0) return -1.0;
+    strip->scrollTo(strip->model()->index(item, 0));
+    QApplication::processEvents();
+    const QImage shown = ac::test::GrabWidget(strip->viewport());
+    const QRect thumb = strip->GetThumbRect(item);
+    const QRect back = QRect(thumb.left(), thumb.top(), thumb.width() / 2, thumb.height()) & shown.rect();
+    int n = 0;
+    for (int y = back.top(); y <= back.bottom(); ++y)
+      for (int x = back.left(); x <= back.right(); ++x) {
+        const QColor px = shown.pixelColor(x, y);
+        n += std::abs(px.red() - colour.red()) + std::abs(px.green() - colour.green()) +
+                 std::abs(px.blue() - colour.blue()) < 40;
+      }
+    return back.isEmpty() ? -1.0 : double(n) / (back.width() * back.height());
+  }
+  // The share of a frame (page pixels) the edit view draws in the missing
+  // photo's grey camera.
+  double MissingPlateShare(const RECT& frame) {
+    m_view->update();
+    QApplication::processEvents();
+    const QImage canvas = ac::test::GrabWidget(m_view);
+    const float z = Editor().GetZoom();
+    const RECT& f = Editor().Frame();
+    const QRect shown(QPoint(int(f.left + frame.left * z), int(f.top + frame.top * z)),
+                      QPoint(int(f.left + frame.right * z) - 1, int(f.top + frame.bottom * z) - 1));
+    if (!canvas.rect().contains(shown) || shown.isEmpty()) return -1.0;
+    const int camera = ac::test::PixelsNear(canvas, shown, qRgb(0xB4, 0xB4, 0xB4), 11);
+    return double(camera) / (shown.width() * shown.height());
+  }
   // The messages shown since the prompter was cleared, one a line.
   std::string Shown() const {
     std::string shown;
@@ -665,6 +707,79 @@ TEST_F(DamagedWorkCopy, TheChangeOfBookIsRefusedWithItsOwnText) {
     }
     EXPECT_EQ(refused, 1) << Shown();
   }
+}
+
+// The photo on the back cover, shown whole, is damaged or gone, and the
+// page is not shown again: ブック変更 finds it so. The page and its strip
+// picture follow: the photo is drawn missing (the grey camera) where it
+// stood whole, its state says why, and the refusal is its one telling --
+// visits to the cover say nothing more.
+TEST_F(DamagedWorkCopy, TheRefusedChangeDrawsThePhotoMissingNamedOnce) {
+  for (const Damage& damage : kDamages) {
+    SCOPED_TRACE(damage.name);
+    const auto [photo, cover, spread] = PhotoPlacedOnTheBackCover();
+    ASSERT_NE(photo, nullptr);
+    const RECT frame = photo->m_rtLayout;
+    ASSERT_GT(ShareInStrip(cover, kPhotoColour), 0.2) << "the photo is drawn whole in the strip";
+    ASSERT_LT(MissingPlateShare(frame), 0.1) << "the photo is drawn whole on the page";
+    ASSERT_TRUE(Damaged(photo->m_strPath, damage));
+
+    m_prompter.Clear();
+    Editor().SetModifyFlag(0);
+    ChooseBookLater(5, 15);  // SQ21, hard cover
+    m_frame->MainControlView()->OnBnClickedButtonBook(0);
+    ASSERT_EQ(Params().m_dwBookType, 1u) << "the book stays";
+    ASSERT_EQ(Editor().EditCartItem(), cover);
+    EXPECT_EQ(photo->State(), damage.remove ? ac::PictureState::Missing : ac::PictureState::Unreadable);
+    EXPECT_GT(MissingPlateShare(frame), 0.5) << "the page draws the photo missing";
+    EXPECT_LT(ShareInStrip(cover, kPhotoColour), 0.02) << "the strip draws it missing, as the page does";
+    ac::test::GrabToPng(m_frame.get(), ac::test::ShotsFolder(),
+                        QStringLiteral("bookchange_refused_%1").arg(damage.remove ? "deleted" : "noise"));
+    for (int visit = 0; visit < 2; ++visit) {
+      ClickStrip(spread);
+      ClickStrip(cover);
+      ASSERT_EQ(Editor().EditCartItem(), cover);
+    }
+    // named once: by the refusal
+    const QString refusal =
+        LoadFormatString(64751, LoadFormatString(64752, QStringLiteral("IMG0.jpg"), QStringLiteral("表カバー")));
+    int naming = 0, refused = 0;
+    for (const auto& m : m_prompter.Messages()) {
+      naming += m.text.contains(QStringLiteral("IMG0.jpg"));
+      refused += m.text == refusal;
+    }
+    EXPECT_EQ(naming, 1) << Shown();
+    EXPECT_EQ(refused, 1) << Shown();
+  }
+}
+
+// A photo shown whole whose work copy is unchanged (its size, time and
+// place) is not read again by ブック変更: its bytes, overwritten in place with
+// the file's time put back, are not looked at, and the change goes through
+// on what the photo's load found.
+TEST_F(DamagedWorkCopy, APhotoWhoseFileIsUnchangedIsNotReadAgain) {
+  const auto [photo, cover, spread] = PhotoPlacedOnTheBackCover();
+  ASSERT_NE(photo, nullptr);
+  ASSERT_EQ(photo->State(), ac::PictureState::Whole);
+  const QByteArray name = QFile::encodeName(photo->m_strPath);
+  struct stat before {};
+  ASSERT_EQ(::stat(name.constData(), &before), 0);
+  {
+    QFile file(photo->m_strPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_EQ(file.write(QByteArray(int(before.st_size), '\x5A')), qint64(before.st_size));
+  }
+  const struct timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, name.constData(), times, 0), 0);
+
+  m_prompter.Clear();
+  Editor().SetModifyFlag(0);
+  ChooseBookLater(5, 15);  // SQ21, hard cover
+  EXPECT_EQ(m_frame->MainControlView()->OnBnClickedButtonBook(0), 1) << Shown() << LogTail();
+  EXPECT_EQ(Params().m_dwBookType, 5u) << "the book changed";
+  // neither refusal (64750, 64751), whose first line is the same
+  const QString refused = LoadFormatString(64750).section(u'\n', 0, 0);
+  for (const auto& m : m_prompter.Messages()) EXPECT_FALSE(m.text.startsWith(refused)) << Shown();
 }
 
 // Photos on the cover and on a spread further on, both damaged (one with
@@ -735,18 +850,9 @@ TEST_F(DamagedWorkCopy, TheCoverStandsWithThePhotoMissingNamedOnce) {
     EXPECT_EQ(told, LoadFormatString(64130, QStringLiteral("IMG0.jpg")) + OnTheCover()) << told.toStdString();
     EXPECT_EQ(photo->m_strPath, path) << "the photo stays on the cover";
 
-    m_view->update();
-    QApplication::processEvents();
-    const QImage canvas = ac::test::GrabWidget(m_view);
+    EXPECT_GT(MissingPlateShare(frame), 0.5) << "the missing photo's grey camera fills its frame";
     ac::test::GrabToPng(m_frame.get(), ac::test::ShotsFolder(),
                         QStringLiteral("bookchange_damaged_%1").arg(damage.remove ? "deleted" : "noise"));
-    const float z = Editor().GetZoom();
-    const RECT& f = Editor().Frame();
-    const QRect shown(QPoint(int(f.left + frame.left * z), int(f.top + frame.top * z)),
-                      QPoint(int(f.left + frame.right * z) - 1, int(f.top + frame.bottom * z) - 1));
-    ASSERT_TRUE(canvas.rect().contains(shown));
-    const int camera = ac::test::PixelsNear(canvas, shown, qRgb(0xB4, 0xB4, 0xB4), 11);
-    EXPECT_GT(camera, shown.width() * shown.height() / 2) << "the missing photo's grey camera fills its frame";
   }
 }
 
@@ -761,27 +867,7 @@ TEST_F(DamagedWorkCopy, TheStripFollowsWhenAVisitFindsThePhotoMissing) {
     const auto [photo, cover, spread] = PhotoPlacedOnTheBackCover();
     ASSERT_FALSE(photo->m_strPath.isEmpty());
     // The share of a page's left half in the strip in the photo's colour.
-    const QColor colour = QColor::fromHsv(0, 160, 220);
-    const auto photoInStrip = [&](const CCartItem* page) {
-      m_view->Session().FinishThumbnails();
-      QApplication::processEvents();
-      CThumbListCtrl* strip = m_view->ThumbList();
-      const int item = strip->FindItemByPage(page);
-      if (item < 0) return -1.0;
-      strip->scrollTo(strip->model()->index(item, 0));
-      QApplication::processEvents();
-      const QImage shown = ac::test::GrabWidget(strip->viewport());
-      const QRect thumb = strip->GetThumbRect(item);
-      const QRect back = QRect(thumb.left(), thumb.top(), thumb.width() / 2, thumb.height()) & shown.rect();
-      int n = 0;
-      for (int y = back.top(); y <= back.bottom(); ++y)
-        for (int x = back.left(); x <= back.right(); ++x) {
-          const QColor px = shown.pixelColor(x, y);
-          n += std::abs(px.red() - colour.red()) + std::abs(px.green() - colour.green()) +
-                   std::abs(px.blue() - colour.blue()) < 40;
-        }
-      return back.isEmpty() ? -1.0 : double(n) / (back.width() * back.height());
-    };
+    const auto photoInStrip = [&](const CCartItem* page) { return ShareInStrip(page, kPhotoColour); };
     ASSERT_GT(photoInStrip(cover), 0.2) << "the photo is drawn in the strip";
 
     ClickStrip(spread);
