@@ -186,10 +186,10 @@ DecodedPicture readOther(QIODevice* device, QImage::Format want, int unreadable,
                       .arg(size.width())
                       .arg(size.height())
                       .arg(bytes >> 20));
-  QImage image;
-  if (rowByRow) {
+  // The rows of a PNG or GIF as they come, reduced (or not) as they come.
+  const auto readRows = [&](DecodedPicture out) {
     QString error;
-    image = ReadReduced(device, reduced, want, deadline, &out.alpha, &error);
+    QImage image = ReadReduced(device, reduced, want, deadline, &out.alpha, &error);
     if (image.isNull()) return failed(std::move(out), kStatusGenericError, error);
     if (!error.isEmpty()) {  // cut short: the rows it holds, told as such
       AC_LOG("picture read only as far as it goes (%d x %d): %s", size.width(), size.height(), error);
@@ -200,11 +200,28 @@ DecodedPicture readOther(QIODevice* device, QImage::Format want, int unreadable,
     out.image = std::move(image);
     out.status = kStatusOk;
     return out;
-  }
+  };
+  if (rowByRow) return readRows(std::move(out));
+  QImage image;
   if (!reader.read(&image) || image.isNull()) {
     const int status = reader.error() == QImageReader::InvalidDataError || reader.error() == QImageReader::DeviceError
                            ? kStatusGenericError
                            : kStatusOutOfMemory;
+    // A PNG or GIF that breaks after its rows (its IEND gone, its data's sum
+    // wrong) is refused whole by Qt's reader, while read reduced it gives
+    // its rows, cut. Read whole it gives them too, so that every size it is
+    // read at shows one picture under one verdict.
+    const ReducedFacts whole = rowFormat && status == kStatusGenericError ? ReadReducedFacts(device) : ReducedFacts();
+    if (!whole.size.isEmpty() && whole.size == size) {
+      const DecodeReservation more(std::max<qint64>(0, ReducedReadBytes(whole, size) - bytes) + 1);
+      if (more.ok()) {
+        DecodedPicture rows = readRows(out);
+        if (rows.status == kStatusOk) {
+          if (!rows.cut) rows.error = reader.errorString(), rows.cut = true;
+          return rows;
+        }
+      }
+    }
     return failed(std::move(out), status, reader.errorString());
   }
   out.alpha = image.hasAlphaChannel();

@@ -37,11 +37,10 @@ struct DecodedPicture {
   int status = 0;    // kStatusOk, or why it failed (kStatusOutOfMemory: too large for the limits or the budget)
   QString error;     // the reader's own words, for the log
   // The file ends or breaks before its picture does: image holds only the
-  // rows it could read (a PNG or GIF reduced as it decodes, a JPEG by the
-  // codec's premature-end warning, its missing rows filled, an uncompressed
-  // BMP by its file's size; the reader of a PNG or GIF at full size fails
-  // such a file instead). A picture so damaged is never taken for a whole
-  // one: it may be shown, never copied or printed.
+  // rows it could read (a PNG or GIF by the rows it gives at any size, a
+  // JPEG by the codec's premature-end warning, its missing rows filled, an
+  // uncompressed BMP by its file's size). A picture so damaged is never
+  // taken for a whole one: it may be shown, never copied or printed.
   bool cut = false;
 };
 

@@ -1164,7 +1164,7 @@ namespace {
 // state -- the missing picture's plate (a background leaves its side to the
 // page's colour), or as far as its file goes with the broken label.
 enum class BrokenKind { Photo, Stamp, Background, MetafilePhoto };
-enum class Breakage { Deleted, Noise, CutAtHalf };
+enum class Breakage { Deleted, Noise, CutAtHalf, EndGone };
 
 struct BrokenCase {
   const char* name;
@@ -1179,6 +1179,7 @@ const BrokenCase kBrokenPictures[] = {
     {"photo cut at half", BrokenKind::Photo, Breakage::CutAtHalf, ac::PictureState::Cut},
     {"stamp deleted", BrokenKind::Stamp, Breakage::Deleted, ac::PictureState::Missing},
     {"stamp of random bytes", BrokenKind::Stamp, Breakage::Noise, ac::PictureState::Unreadable},
+    {"stamp without its IEND, every row there", BrokenKind::Stamp, Breakage::EndGone, ac::PictureState::Cut},
     {"background deleted", BrokenKind::Background, Breakage::Deleted, ac::PictureState::Missing},
     {"background of random bytes", BrokenKind::Background, Breakage::Noise, ac::PictureState::Unreadable},
     {"background cut at half", BrokenKind::Background, Breakage::CutAtHalf, ac::PictureState::Cut},
@@ -1205,6 +1206,7 @@ protected:
     return ac::test::EmfBuilder(800, 600).stretchPictureFile(0, 0, 800, 600, 800, 600, 4, jpeg).done();
   }
   QByteArray BrokenFile() const {
+    if (Case().breakage == Breakage::EndGone) return PictureFile().chopped(12);
     if (Case().breakage != Breakage::Noise) return PictureFile(true);
     QByteArray noise(48 * 1024, '\0');
     for (int i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919 + (i >> 3) * 31) & 0xFF);
@@ -1343,8 +1345,10 @@ TEST_P(BrokenPictureViews, EveryViewDrawsItsOneState) {
           << "the missing picture's plate";
   } else {
     EXPECT_GT(red, small.width() * small.height() / 5) << "drawn as far as its file goes";
-    EXPECT_GT(LabelWhite(edit), 0.5) << "the broken label on the edit screen";
-    EXPECT_GT(LabelWhite(preview), 0.5) << "the broken label in the preview";
+    if (c.kind != BrokenKind::Stamp) {  // a stamp carries no label
+      EXPECT_GT(LabelWhite(edit), 0.5) << "the broken label on the edit screen";
+      EXPECT_GT(LabelWhite(preview), 0.5) << "the broken label in the preview";
+    }
   }
 }
 
