@@ -2,6 +2,7 @@
 
 #include "editor/PageSnapshot.h"
 #include "model/graphics/Geometry.h"
+#include "model/page/MetafileSize.h"
 #include "model/render/PageDraw.h"
 #include "platform/Log.h"
 #include "services/catalog/BookCatalogue.h"
@@ -59,6 +60,9 @@ QImage ReadSmall(const QString& path, const CImageObj& obj, QSize need, QSize* f
 // editor sets the album's picture to it.
 void PreparePicture(CImageObj& obj, double sx, double sy) {
   if (obj.m_strPath.isEmpty() || obj.m_guidRawFormat == ImageFormat::EMF) return;  // metafiles are drawn as such
+  // One whose format is not known yet (a work just opened): its file tells.
+  const bool known = !obj.m_guidRawFormat.isNull() && obj.m_guidRawFormat != ImageFormat::Undefined;
+  if (!known && IsMetafileFile(obj.m_strPath)) return;
   if (ShownAsMissing(obj.State())) return;
   const bool background = obj.m_dwImageType & IMAGETYPE_BACKGROUND;
   const bool clipOrBg = obj.m_dwImageType & IMAGETYPE_CLIP_OR_BG;

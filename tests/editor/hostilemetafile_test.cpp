@@ -554,13 +554,13 @@ TEST(HostileMetafile, AMetafilePhotoWithABrokenRecordIsToldOnceOnEveryRoad) {
   EXPECT_EQ(setting.prompter.Messages()[0].text, LoadFormatString(64130, name));
 }
 
-// A stamp whose one picture record cannot be read (a palette PNG whose IEND
-// is cut off, or a PNG broken before its first row), placed after the
-// stamp list's thumbnail, the page strip or nothing had played it first: its
-// load finds it unreadable however the record's refusal was met before, and
-// the edit screen draws it as missing at every load (the page left and shown
-// again), never as an empty frame, and its plate takes a click; the customer
-// is told once, naming it.
+// A stamp whose one picture record is broken (a palette PNG whose IEND is
+// cut off, every row there; or a PNG broken before its first row), placed
+// after the stamp list's thumbnail, the page strip or nothing had played it
+// first: its load finds the one verdict however the record was met before
+// (cut, drawn as far as it goes; or unreadable, drawn as missing, never as
+// an empty frame) at every load (the page left and shown again), it takes
+// a click, and the customer is told once, naming it.
 TEST(HostileMetafile, AStampWithAnUnreadablePictureRecordIsMissingHoweverFirstMet) {
   QByteArray large;
   QBuffer buffer(&large);
@@ -572,13 +572,15 @@ TEST(HostileMetafile, AStampWithAnUnreadablePictureRecordIsMissingHoweverFirstMe
     QByteArray picture;
     int side;
     First first;
+    ac::PictureState state;
   };
+  constexpr auto kCut = ac::PictureState::Cut, kUnreadable = ac::PictureState::Unreadable;
   const Case cases[] = {
-      {"IEND cut off, the stamp list first", palette.left(palette.size() - 12), 200, First::StampList},
-      {"IEND cut off, the page strip first", palette.left(palette.size() - 12), 200, First::PageStrip},
-      {"IEND cut off, placed first", palette.left(palette.size() - 12), 200, First::Nothing},
-      {"broken before a row, the stamp list first", large.left(3000), 2000, First::StampList},
-      {"broken before a row, placed first", large.left(3000), 2000, First::Nothing},
+      {"IEND cut off, the stamp list first", palette.left(palette.size() - 12), 200, First::StampList, kCut},
+      {"IEND cut off, the page strip first", palette.left(palette.size() - 12), 200, First::PageStrip, kCut},
+      {"IEND cut off, placed first", palette.left(palette.size() - 12), 200, First::Nothing, kCut},
+      {"broken before a row, the stamp list first", large.left(3000), 2000, First::StampList, kUnreadable},
+      {"broken before a row, placed first", large.left(3000), 2000, First::Nothing, kUnreadable},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -615,21 +617,25 @@ TEST(HostileMetafile, AStampWithAnUnreadablePictureRecordIsMissingHoweverFirstMe
     for (int i = 0; i < 2; ++i) {
       SCOPED_TRACE(i == 0 ? "placed" : "its page shown again");
       stamp->SetBitmapEdit(nullptr, path);
-      EXPECT_EQ(stamp->State(), ac::PictureState::Unreadable);
+      EXPECT_EQ(stamp->State(), c.state);
       QImage screen(kPageW, kPageH, QImage::Format_ARGB32_Premultiplied);
       screen.fill(Qt::white);
       QPainter p(&screen);
       DrawFrame(&editor, &page, &p, kPageW, kPageH, 1, DRAW_EDIT, nullptr);
       p.end();
-      EXPECT_GT(MissingShare(screen, kFrame), 0.5) << "drawn as missing on the edit screen " << std::hex
-                                                   << screen.pixel(300, 300);
+      if (c.state == kCut) {
+        EXPECT_EQ(QColor(screen.pixel(300, 300)), QColor(30, 90, 200)) << "drawn as far as its record goes";
+      } else {
+        EXPECT_GT(MissingShare(screen, kFrame), 0.5) << "drawn as missing on the edit screen " << std::hex
+                                                     << screen.pixel(300, 300);
+      }
       EXPECT_EQ(stamp->HitTest(nullptr, 1.0f, nullptr, 300, 300), CImageObj::HIT_BODY)
-          << "the plate takes a click, so that the stamp can be chosen and taken off";
+          << "the stamp takes a click, so that it can be chosen and taken off";
     }
     ProcessPostedMessages();
     std::string told;
     for (const auto& m : setting.prompter.Messages()) told += m.text.toStdString() + "\n";
     ASSERT_EQ(setting.prompter.Messages().size(), 1u) << told;
-    EXPECT_EQ(setting.prompter.Messages()[0].text, LoadFormatString(64111, name));
+    EXPECT_EQ(setting.prompter.Messages()[0].text, LoadFormatString(c.state == kCut ? 64110 : 64111, name));
   }
 }
