@@ -436,7 +436,9 @@ int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int
   // the edit screen, in the page strip and in the preview.
   if (!clipArt && (played || (bitmap && bitmap->width() > 0)) && pic.Width() > 0) {
     if (edit && obj.m_fAngle == 0.0f) obj.PaintFaceAlarm(dc, view, 0, frame);
-    if (previewed) DrawBrokenLabel(obj, found, dc, pageKind, view, frame);
+    // A background's label stands over its side of this drawing's page: its
+    // frame is kept in the units of the page it was laid on (a model album's).
+    if (previewed) DrawBrokenLabel(obj, found, dc, pageKind, view, background ? pic : frame);
   }
 
   // 8. Edit-screen marks.

@@ -1163,7 +1163,7 @@ namespace {
 // the edit screen, the page strip and the preview draw it alike from its one
 // state -- the missing picture's plate (a background leaves its side to the
 // page's colour), or as far as its file goes with the broken label.
-enum class BrokenKind { Photo, Stamp, Background, MetafilePhoto };
+enum class BrokenKind { Photo, Stamp, Background, ThemeBackground, MetafilePhoto };
 enum class Breakage { Deleted, Noise, CutAtHalf, EndGone };
 
 struct BrokenCase {
@@ -1183,6 +1183,8 @@ const BrokenCase kBrokenPictures[] = {
     {"background deleted", BrokenKind::Background, Breakage::Deleted, ac::PictureState::Missing},
     {"background of random bytes", BrokenKind::Background, Breakage::Noise, ac::PictureState::Unreadable},
     {"background cut at half", BrokenKind::Background, Breakage::CutAtHalf, ac::PictureState::Cut},
+    {"background of a model album cut at half", BrokenKind::ThemeBackground, Breakage::CutAtHalf,
+     ac::PictureState::Cut},
     {"metafile photo deleted", BrokenKind::MetafilePhoto, Breakage::Deleted, ac::PictureState::Missing},
     {"metafile photo of random bytes", BrokenKind::MetafilePhoto, Breakage::Noise, ac::PictureState::Unreadable},
     {"metafile photo with its picture record cut", BrokenKind::MetafilePhoto, Breakage::CutAtHalf,
@@ -1219,7 +1221,15 @@ protected:
     made->m_PageType = PAGETYPE_SPREAD;
     m_page = Editor().PutPage(Editor().Pages().size(), std::move(made));
     CImageObj* obj = nullptr;
-    if (Case().kind == BrokenKind::Background) {
+    if (Case().kind == BrokenKind::ThemeBackground) {
+      // As a model album lays it: tiled, its frame in the units of the
+      // album's own page (every drawing places the picture anew).
+      obj = &m_page->m_RightBg;
+      obj->m_dwImageType = IMAGETYPE_BG_RIGHT;
+      obj->m_dwDrawType = 4;
+      obj->m_rtLayout = RECT{600, 0, 1200, 400};
+      obj->m_rtImage = RECT{1800, 0, 3600, 1200};
+    } else if (Case().kind == BrokenKind::Background) {
       obj = &m_page->m_RightBg;
       obj->m_dwImageType = IMAGETYPE_BG_RIGHT;
       obj->m_dwDrawType = DRAWTYPE_STRETCH;
@@ -1322,11 +1332,12 @@ TEST_P(BrokenPictureViews, EveryViewDrawsItsOneState) {
   }
   Settle();
   Editor().ReleaseSelect();
-  const QImage preview = PreviewPart(obj->m_rtLayout);
+  // Where the picture lies on the page (a model album's background: its side).
+  const RECT f = c.kind == BrokenKind::ThemeBackground ? obj->m_rtImage : obj->m_rtLayout;
+  const QImage preview = PreviewPart(f);
   Settle();
   EXPECT_EQ(obj->State(), c.state);
   EXPECT_EQ(obj->m_strPath, path) << "the picture stays on its page";
-  const RECT& f = obj->m_rtLayout;
   const QImage edit = EditScreenPart(f), strip = StripPart(f);
   ASSERT_FALSE(preview.isNull());
   ASSERT_FALSE(edit.isNull() || strip.isNull());
@@ -1340,7 +1351,7 @@ TEST_P(BrokenPictureViews, EveryViewDrawsItsOneState) {
   const int red = ac::test::PixelsNear(small, small.rect(), kRed, 40);
   if (ac::ShownAsMissing(c.state)) {
     EXPECT_LT(red, small.width() * small.height() / 10) << "nothing of the picture stays drawn";
-    if (c.kind != BrokenKind::Background)
+    if (c.kind != BrokenKind::Background && c.kind != BrokenKind::ThemeBackground)
       EXPECT_GT(ac::test::PixelsNear(small, small.rect(), qRgb(0xB4, 0xB4, 0xB4), 16), small.width() * small.height() / 3)
           << "the missing picture's plate";
   } else {
