@@ -25,9 +25,9 @@ constexpr std::size_t kWorkingSetLimit = std::size_t(500) * 1024 * 1024;
 
 // The pictures the edit screen shows of the page's loaded objects, made
 // again from their edit copies at the view's zoom. They are made at the zoom
-// standing as they load: that of the page shown before (a cover, with its
-// spine, is wider than a spread), of the book before (a change of book, an
-// open), or of the window before it was resized.
+// standing as they load: that of the book before (a change of book, an
+// open) or of the window before it was resized. (A page visit loads them at
+// the page's own zoom.)
 void FitShownPictures(CCartItem& page, const IEditorView* view) {
   const auto fit = [view](CImageObj& obj) {
     if (obj.m_pbmSrc && obj.m_pbmAdjust)
@@ -553,7 +553,12 @@ int EditorState::OnUserSelectPage(CCartItem* page) {
     return pictures;
   };
   const std::vector<const CImageObj*> unloadedBefore = unloaded();
+  // The page's pictures are made for the screen at the zoom it is shown at,
+  // not at the zoom of the page shown before (a cover is wider than a spread).
+  const float zoomBefore = m_fZoom, fitBefore = m_fZoomFit;
+  m_fZoom = m_fZoomFit = ComputeFitZoom(page);
   if (!LoadPagePictures(*page, Document())) {
+    m_fZoom = zoomBefore, m_fZoomFit = fitBefore;
     ShowMessage(LoadFormatString(247), MB_OK | MB_TOPMOST);
     m_pHost->SetControlPos();
     m_pHost->Invalidate();
