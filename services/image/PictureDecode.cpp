@@ -213,7 +213,8 @@ DecodedPicture readOther(QIODevice* device, QImage::Format want, int unreadable,
     // read at shows one picture under one verdict.
     const ReducedFacts whole = rowFormat && status == kStatusGenericError ? ReadReducedFacts(device) : ReducedFacts();
     if (!whole.size.isEmpty() && whole.size == size) {
-      const DecodeReservation more(std::max<qint64>(0, ReducedReadBytes(whole, size) - bytes) + 1);
+      // What the row reader holds beyond the reservation for Qt's (a reservation holds a byte at least).
+      const DecodeReservation more(std::max<qint64>(ReducedReadBytes(whole, size) - bytes, 1));
       if (more.ok()) {
         DecodedPicture rows = readRows(out);
         if (rows.status == kStatusOk) {

@@ -830,9 +830,10 @@ QImage ReadReduced(QIODevice* device, QSize reduced, QImage::Format want, QDeadl
 // chunks are whole but whose data's own sum is wrong is refused alike at
 // every size. zlib reckons it without vector instructions; on a picture
 // whose data inflate quickly (flat colours, gradients) that costs more
-// than the inflate itself. zlib's inflate calls it through the procedure linkage
-// table, so this definition stands in for zlib's in the whole process and
-// libdeflate's (vectorized) reckons the same sum.
+// than the inflate itself. zlib's inflate calls it through the procedure
+// linkage table, so this definition stands in for zlib's in the whole
+// process and libdeflate's (vectorized) reckons the same sum. It lives here
+// because every program that reads pictures links this reader.
 extern "C" __attribute__((visibility("default"))) unsigned long adler32(unsigned long adler,
                                                                          const unsigned char* buf,
                                                                          unsigned int len) {
