@@ -9,21 +9,17 @@
 #include "editor/commands/PageCommands.h"
 #include "model/graphics/Geometry.h"
 #include "model/page/MetafileSize.h"
-#include "model/page/PhotoServices.h"
 #include "model/render/TextDrawing.h"
 #include "model/text/RichEditCtrlEx.h"
 #include "services/catalog/BookGeometry.h"
 #include "services/catalog/BookCatalogue.h"
 #include "services/files/FileOps.h"
-#include "services/image/PngGuard.h"
 #include "services/image/ToldOnce.h"
 #include "services/net/UrlEncode.h"
 #include "services/core/StringTable.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
 
-#include <QFile>
-#include <QImageReader>
 
 #include <algorithm>
 #include <climits>
@@ -35,18 +31,6 @@ namespace {
 inline constexpr int kDrawTypeDesigned = 4;  // a background picture of the service (has variants)
 
 bool HasVariant(const CImageObj& bg) { return bg.m_dwDrawType == kDrawTypeDesigned && !bg.m_strPath.isEmpty(); }
-
-// The size the header of a picture file gives (a metafile's or another
-// picture's); empty when the file is not there or holds no picture.
-QSize HeaderSize(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  const QSize emf = EmfHeaderSize(file.read(64));
-  if (!emf.isEmpty()) return emf;
-  ac::PictureReader reader(path);
-  const QSize size = reader.canRead() ? reader->size() : QSize();
-  return size.isValid() ? size : QSize();
-}
 
 // The photos a change of book cannot fit, as the customer reads them: each
 // photo by its own file's name, with the pages that hold it, in book order.
@@ -93,22 +77,23 @@ bool IResizeHost::PictureSize(const CImageObj& photo, unsigned* width, unsigned*
     return false;
   }
   const bool sizeKnown = photo.m_nImageWidth > 0 && photo.m_nImageHeight > 0;
+  QSize natural(int(std::min<unsigned>(photo.m_nImageWidth, INT_MAX)),
+                int(std::min<unsigned>(photo.m_nImageHeight, INT_MAX)));
   if (!standing || !sizeKnown) {
-    const QSize size = HeaderSize(photo.m_strPath);
-    if (size.isEmpty()) {
+    const QSize file = PictureFileSize(photo.m_strPath);
+    if (file.isEmpty()) {
       AC_LOG("picture unreadable : %s", photo.m_strPath);
       return false;
     }
-    *width = unsigned(size.width());
-    *height = unsigned(size.height());
+    // The known size is the natural one already (cropped and turned); only
+    // the file's own size is cropped and turned here.
+    if (!sizeKnown) {
+      AC_LOG("RotateFlip : %d", photo.m_nRotateType);
+      natural = photo.NaturalSizeOf(file);
+    }
   }
-  if (sizeKnown) {
-    *width = photo.m_nImageWidth;
-    *height = photo.m_nImageHeight;
-  }
-  // A quarter turn of the rotate-flip type swaps the sides.
-  if ((photo.m_dwImageType & (IMAGETYPE_BG_LEFT | IMAGETYPE_BG_RIGHT)) == 0 && (photo.m_nRotateType & 1))
-    std::swap(*width, *height);
+  *width = unsigned(natural.width());
+  *height = unsigned(natural.height());
   return true;
 }
 

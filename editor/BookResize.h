@@ -56,11 +56,13 @@ public:
   virtual ~IResizeHost() = default;
   // Fetches the missing variants (URL -> local path); the downloader window.
   virtual void Download(const std::map<QString, QString>& urlToPath) = 0;
-  // The picture's pixel size after its rotate-flip; false when its file is
-  // missing or holds no readable picture (a work copy gone or damaged since
-  // the page was shown: the change is refused). The file is read only where
-  // it changed since the picture's state was found (CImageObj::StateStamp):
-  // else that state and the size its load found stand.
+  // The picture's natural pixel size (after its crop and rotate-flip); false
+  // when its file is missing or holds no readable picture (a work copy gone
+  // or damaged since the page was shown: the change is refused). The file is
+  // read only where it changed since the picture's state was found
+  // (CImageObj::StateStamp): else that state and the size its load found
+  // stand. A size the object knows is natural already and is taken as it
+  // is; only a file's own size is cropped and turned (CImageObj::NaturalSizeOf).
   virtual bool PictureSize(const CImageObj& photo, unsigned* width, unsigned* height);
   // Sets a background picture on a half; false when the file is missing or unreadable.
   virtual bool SetBackground(CCartItem& page, bool left, const QString& path, int width, int height);

@@ -2,12 +2,9 @@
 #include "model/page/CartItem.h"
 
 #include "platform/Log.h"
-#include "services/image/PngGuard.h"
 #include "services/xml/AlbumData.h"
 #include "services/catalog/BookGeometry.h"
 #include "services/core/DataPath.h"
-
-#include <QImageReader>
 
 namespace {
 
@@ -255,11 +252,9 @@ int CCartItem::ReplaceTheme(const ST_XML_PAGEDATA* theme, int left, int top, int
     }
     int w = int(obj->m_nImageWidth), h = int(obj->m_nImageHeight);
     if ((w == 0 || h == 0) && !obj->m_strPath.isEmpty()) {
-      ac::PictureReader reader(obj->m_strPath);
-      const QSize size = reader.canRead() ? reader->size() : QSize();
-      const bool turned = obj->m_nRotateType % 2 == 1;
-      w = turned ? size.height() : size.width();
-      h = turned ? size.width() : size.height();
+      const QSize size = obj->NaturalSizeOf(PictureFileSize(obj->m_strPath));
+      w = size.width();
+      h = size.height();
     }
     LimitSize(&w, &h, W2 / 6, H2 / 3);
     if (cascade.x + w > W2 - mr - kSnapBand ||

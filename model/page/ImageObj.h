@@ -24,6 +24,11 @@ namespace ac {
 struct JpegDecodeKey;
 }
 
+// The size the header of a picture file gives (a metafile's or another
+// picture's), before any crop or rotate-flip; *format, when given, receives
+// its raw format. Empty when the file is not there or holds no picture.
+QSize PictureFileSize(const QString& path, QUuid* format = nullptr);
+
 // A bitmap of the object. The adjusted and the working picture may be one
 // bitmap (backgrounds): then both pointers hold the same object.
 using BitmapPtr = std::shared_ptr<QImage>;
@@ -223,6 +228,12 @@ public:
                                   ac::PictureState* state = nullptr) const;
   // Size, raw format and path from the file, without keeping a bitmap.
   void SetImageInfo(const QString& path);
+  // The natural size of this object's picture from its file's whole size (as
+  // the file's header gives it): the crop's part, turned by the rotate-flip
+  // type unless it is a background. Every road that knows only the file's
+  // size reckons the natural size here, so that a size known on the object
+  // is never turned a second time.
+  QSize NaturalSizeOf(QSize fileSize) const;
   // The natural on-page size; the defaults where there is none.
   int GetImageSize(int* width, int* height, int defaultWidth, int defaultHeight) const;
   // The picture placed into a frame: covering it (photos) or inside it (clip art).

@@ -175,10 +175,14 @@ BitmapPtr CImageObj::ReadPicture(const QString& path, QUuid* rawFormat, QSize ne
     // drawn without a picture record that cannot be read is unreadable, as
     // the metafile's road reported it whichever drawing met the record first
     // (the stamp list's thumbnail, the page strip): it is drawn as missing.
+    // A photo's is turned and mirrored by its rotate type, as a photo
+    // file's picture is (clip art and backgrounds are played as they lie).
+    const bool turns = !(m_dwImageType & IMAGETYPE_CLIP_OR_BG) && m_nRotateType > 0;
     QSize natural;
     int cutRecords = 0, unreadableRecords = 0;
     const ac::PictureNamed named(path, PictureReportOf(*this, path, ac::PictureState::Whole).name);
-    QImage picture = RasterizeEMF(path, need, nullptr, &natural, nullptr, &cutRecords, &unreadableRecords);
+    QImage picture = RasterizeEMF(path, turns && (m_nRotateType & 1) ? need.transposed() : need, nullptr, &natural,
+                                  nullptr, &cutRecords, &unreadableRecords);
     if (picture.isNull()) {
       reportFailure(kStatusGenericError, QString());
       return nullptr;
@@ -189,7 +193,12 @@ BitmapPtr CImageObj::ReadPicture(const QString& path, QUuid* rawFormat, QSize ne
     } else if (cutRecords > 0) {
       reportCut(QStringLiteral("a picture record cut short"));
     }
-    if (fullSize) *fullSize = natural.isEmpty() ? picture.size() : natural;
+    if (natural.isEmpty()) natural = picture.size();
+    if (turns) {
+      picture = ::RotateFlipImage(picture, m_nRotateType);
+      natural = NaturalSizeOf(natural);
+    }
+    if (fullSize) *fullSize = natural;
     return std::make_shared<QImage>(picture.convertToFormat(QImage::Format_ARGB32));
   }
 
@@ -201,7 +210,7 @@ BitmapPtr CImageObj::ReadPicture(const QString& path, QUuid* rawFormat, QSize ne
   QImage picture;
   QUuid format = ImageFormat::JPEG;
   double scale = 1.0;  // of the decoded picture against the file's pixels
-  QSize full;          // the picture's size at full resolution, before crop and rotate-flip
+  QSize full;          // the file's size at full resolution, before crop and rotate-flip
   bool withoutAlpha = true;  // the file's picture has no transparency
   if (jpeg) {
     // Decoded by the codec's DCT scaling to the least size that covers the
@@ -246,12 +255,9 @@ BitmapPtr CImageObj::ReadPicture(const QString& path, QUuid* rawFormat, QSize ne
     const auto at = [scale](int v) { return int(std::lround(double(v) * scale)); };
     picture = picture.copy(at(m_rtCrop.left), at(m_rtCrop.top), std::max(1, at(m_rtCrop.right)),
                            std::max(1, at(m_rtCrop.bottom)));
-    full = QSize(std::max(1, m_rtCrop.right), std::max(1, m_rtCrop.bottom));
   }
-  if (!(m_dwImageType & IMAGETYPE_BACKGROUND)) {
-    picture = ::RotateFlipImage(picture, m_nRotateType);
-    if (m_nRotateType & 1) full.transpose();
-  }
+  if (!(m_dwImageType & IMAGETYPE_BACKGROUND)) picture = ::RotateFlipImage(picture, m_nRotateType);
+  full = NaturalSizeOf(full);
   if (picture.isNull()) {
     reportFailure(kStatusOutOfMemory, QString());
     return nullptr;
@@ -330,32 +336,44 @@ int CImageObj::LoadBitmapSrcToClipping(const QString& path) {
   return 1;
 }
 
-void CImageObj::SetImageInfo(const QString& path) {
-  if (path.isEmpty()) return;
-  if (!QFileInfo::exists(path)) AC_LOG("Not Fount Of File : %s", path);
-  QSize size;
-  QUuid format;
+QSize PictureFileSize(const QString& path, QUuid* format) {
   QFile file(path);
   if (file.open(QIODevice::ReadOnly)) {
     const QSize emf = EmfHeaderSize(file.read(64));
     if (!emf.isEmpty()) {
-      size = emf;
-      format = ImageFormat::EMF;
+      if (format) *format = ImageFormat::EMF;
+      return emf;
     }
   }
-  if (size.isEmpty()) {
-    ac::PictureReader reader(path);
-    reader->setAllocationLimit(kImageAllocationLimitMB);
-    size = reader.canRead() ? reader->size() : QSize();
-    format = ac::RawFormatOfReader(reader->format());
-  }
+  ac::PictureReader reader(path);
+  reader->setAllocationLimit(kImageAllocationLimitMB);
+  const QSize size = reader.canRead() ? reader->size() : QSize();
+  if (size.isEmpty()) return QSize();
+  if (format) *format = ac::RawFormatOfReader(reader->format());
+  return size;
+}
+
+QSize CImageObj::NaturalSizeOf(QSize fileSize) const {
+  if (fileSize.isEmpty()) return QSize();
+  QSize size = fileSize;
+  // A crop is x, y, width, height in the file's pixels (ReadPicture).
+  if (m_rtCrop.right >= 1 && m_rtCrop.bottom >= 1) size = QSize(m_rtCrop.right, m_rtCrop.bottom);
+  if (!(m_dwImageType & IMAGETYPE_BACKGROUND) && (m_nRotateType & 1)) size.transpose();
+  return size;
+}
+
+void CImageObj::SetImageInfo(const QString& path) {
+  if (path.isEmpty()) return;
+  if (!QFileInfo::exists(path)) AC_LOG("Not Fount Of File : %s", path);
+  QUuid format;
+  const QSize size = PictureFileSize(path, &format);
   if (size.isEmpty()) {
     AC_LOG("FilePath : %s\nstatus : %d / GetLastError : %d", path, kStatusUnknownImageFormat, 0);
     return;
   }
-  if (m_nRotateType & 1) size.transpose();
-  m_nImageWidth = std::uint32_t(size.width());
-  m_nImageHeight = std::uint32_t(size.height());
+  const QSize natural = NaturalSizeOf(size);
+  m_nImageWidth = std::uint32_t(natural.width());
+  m_nImageHeight = std::uint32_t(natural.height());
   m_guidRawFormat = format;
   m_strPath = path;
 }

@@ -29,6 +29,7 @@
 #include <mutex>
 #include <thread>
 
+#include <QBuffer>
 #include <QPainter>
 
 // The pictures the page model reports are told in the editor's words, as in the program.
@@ -196,6 +197,56 @@ TEST(PageDrawing, PhotosCroppedByTheirFrames) {
     for (POINT p : c.inside) EXPECT_PIXEL(image, p.x, p.y, kRed) << c.name;
     for (POINT p : c.outside) EXPECT_PIXEL(image, p.x, p.y, kBlue) << c.name;
   }
+}
+
+// A photo of a metafile turned and mirrored by each rotate type is drawn as
+// the same picture in a PNG file is, on the edit screen and in the output:
+// four coloured quarters land in the same places, in the picture rectangle
+// of the turned picture's proportions (its load gives that size).
+TEST(PageDrawing, AMetafilePhotoTurnsAsAPictureFileDoes) {
+  QImage quarters(120, 80, QImage::Format_RGB32);
+  const QRgb colours[4] = {qRgb(210, 40, 40), qRgb(40, 170, 60), qRgb(40, 70, 200), qRgb(230, 200, 40)};
+  for (int y = 0; y < quarters.height(); ++y)
+    for (int x = 0; x < quarters.width(); ++x) quarters.setPixel(x, y, colours[(y * 2 / 80) * 2 + x * 2 / 120]);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(quarters.save(&buffer, "PNG"));
+  for (int rotate = 0; rotate < 8; ++rotate)
+    for (const int flags : {0, int(DRAW_EDIT)}) {
+      SCOPED_TRACE(testing::Message() << "rotate-flip " << rotate << (flags ? ", edit screen" : ", output"));
+      QImage drawn[2];
+      for (int k = 0; k < 2; ++k) {
+        Page t;
+        t.page.SetBgColor(true, RGBRef(255, 255, 255));
+        t.page.SetBgColor(false, RGBRef(255, 255, 255));
+        QString path = t.dir.File(QStringLiteral("quarters.png"));
+        if (k == 0) {
+          ASSERT_TRUE(quarters.save(path));
+        } else {
+          path = t.dir.File(QStringLiteral("quarters.emf"));
+          ac::test::EmfBuilder emf(120, 80);
+          emf.stretchPictureFile(0, 0, 120, 80, 120, 80, 5, png);
+          ASSERT_TRUE(ac::test::WriteFile(path, emf.done()));
+        }
+        const RECT pic = rotate & 1 ? RECT{60, 20, 140, 140} : RECT{40, 40, 160, 120};
+        CImageObj* photo = t.AddPhoto(pic, path);
+        photo->m_nRotateType = rotate;
+        t.Show();
+        EXPECT_EQ(QSize(int(photo->m_nImageWidth), int(photo->m_nImageHeight)),
+                  rotate & 1 ? QSize(80, 120) : QSize(120, 80));
+        int result = 0;
+        drawn[k] = t.Render(200, 160, flags, 1.0f, &result);
+        EXPECT_EQ(result, 1);
+      }
+      int differing = 0, looked = 0;
+      for (int y = 0; y < 160; y += 3)
+        for (int x = 0; x < 200; x += 3) {
+          ++looked;
+          differing += !Near(drawn[0].pixel(x, y), drawn[1].pixel(x, y), 48);
+        }
+      EXPECT_LT(differing, looked / 50) << "pixels apart: " << differing << " of " << looked;
+    }
 }
 
 TEST(PageDrawing, OutlineAndGrid) {

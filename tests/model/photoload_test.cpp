@@ -565,6 +565,35 @@ TEST_F(PhotoLoad, ClippingKeepsOnlyTheFramesPart) {
   EXPECT_EQ(obj->LoadBitmapSrcToClipping(m_folder.File("missing.jpg")), 0);
 }
 
+// The natural size read from a file's header alone (an album read back, a
+// change of book before the page was shown) is the size the picture's load
+// finds: cropped, then turned, for every rotate-flip type, a background never
+// turned; a size known on the object is not turned again from it.
+TEST_F(PhotoLoad, TheNaturalSizeFromTheHeaderIsTheLoadedOne) {
+  const QString file = Picture("natural.png", 300, 200, "PNG");
+  const RECT crops[] = {RECT{}, RECT{10, 20, 120, 150}};
+  for (const std::uint32_t type : {std::uint32_t(IMAGETYPE_PHOTO), std::uint32_t(IMAGETYPE_BG_LEFT)})
+    for (const RECT& crop : crops)
+      for (int rotate = 0; rotate < 8; ++rotate) {
+        SCOPED_TRACE(testing::Message() << "type " << type << ", crop " << crop.right << ", rotate-flip " << rotate);
+        CImageObj info;
+        info.m_dwImageType = type;
+        info.m_rtCrop = crop;
+        info.m_nRotateType = rotate;
+        info.SetImageInfo(file);
+        CImageObj loaded;
+        loaded.m_dwImageType = type;
+        loaded.m_rtCrop = crop;
+        loaded.m_nRotateType = rotate;
+        QSize full;
+        ASSERT_EQ(loaded.LoadBitmapSrc(file, QSize(), &full), 1);
+        EXPECT_EQ(full, loaded.m_pbmLoad->size());
+        EXPECT_EQ(QSize(int(info.m_nImageWidth), int(info.m_nImageHeight)), full);
+        EXPECT_EQ(info.NaturalSizeOf(PictureFileSize(file)), full);
+        EXPECT_EQ(info.NaturalSizeOf(QSize()), QSize()) << "no size from a file without one";
+      }
+}
+
 TEST_F(PhotoLoad, ImageInfoWithoutKeepingABitmap) {
   const QString file = Picture("info.png", 30, 20, "PNG");
   struct Case {

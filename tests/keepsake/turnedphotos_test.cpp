@@ -1,0 +1,273 @@
+// Photos turned and mirrored through the photo panel, in all eight
+// rotate-flip types, bare and under an oval mask, on an A5 portrait book in
+// the real window; then the book is changed to the square SQ21 through ブック変更
+// -- at once, after the work was saved and opened again (開く), and after a
+// model album was laid over it (テンプレート). Every photo's picture rectangle
+// keeps its turned picture's proportions, and the page's print file draws
+// the photo's round disc round.
+#include "editor/EditCommandIds.h"
+#include "model/graphics/BitmapResource.h"
+#include "model/page/ImageObj.h"
+#include "services/image/ImageFormat.h"
+#include "panels/MainControlView.h"
+#include "tests/editor/PrintedPage.h"
+#include "tests/keepsake/MainWindowFixture.h"
+#include "tests/support/EmfBuilder.h"
+#include "tests/support/GuiTest.h"
+#include "tests/support/PrintRect.h"
+#include "tests/support/TestSupport.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QMimeData>
+#include <QPainter>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <set>
+#include <string>
+
+namespace {
+
+constexpr int kA5Portrait = 1, kPrintCover = 14;
+constexpr int kSQ21 = 5, kHardCover = 15;
+// The photo file: wider than high, a red disc in its middle on blue.
+constexpr int kFileWidth = 1200, kFileHeight = 800;
+const QRgb kDisc = qRgb(230, 30, 30);
+
+QImage DiscPhoto() {
+  QImage image(kFileWidth, kFileHeight, QImage::Format_RGB32);
+  image.fill(qRgb(30, 60, 200));
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(kDisc));
+  p.drawEllipse(QPointF(kFileWidth / 2.0, kFileHeight / 2.0), 70, 70);
+  return image;
+}
+
+// The photo panel's steps that give each of the eight rotate-flip types
+// (each list is checked to give another type).
+enum Step { kTurn, kMirrorAcross, kMirrorDown };
+const std::vector<std::vector<Step>> kTurns = {
+    {}, {kTurn}, {kTurn, kTurn}, {kTurn, kTurn, kTurn}, {kMirrorAcross}, {kMirrorAcross, kTurn}, {kMirrorDown},
+    {kMirrorDown, kTurn}};
+
+bool QuarterTurned(const CImageObj& photo) { return (photo.m_nRotateType & 1) != 0; }
+
+// The bounding box of the disc's pixels in the middle of a frame of the
+// print file (a square of three fifths of its shorter side: a stamp at a
+// corner of the frame is not looked at).
+QRect DiscIn(const QImage& printed, const RECT& frame) {
+  const int side = std::min(frame.Width(), frame.Height()) * 3 / 5;
+  const QPoint centre((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
+  const QRect area = QRect(centre - QPoint(side / 2, side / 2), QSize(side, side)) & printed.rect();
+  int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QRgb px = printed.pixel(x, y);
+      if (qRed(px) > 170 && qGreen(px) < 90 && qBlue(px) < 90) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+  return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+class TurnedPhotos : public ac::test::MainWindowTest {
+protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(OpenDemoWindow());
+    ac::SetStencilpackPath(QStringLiteral(ALBUMCRAFT_BINARY_DIR "/keepsake/Stencilpack.rcc"));
+  }
+  ac::EditorState& Editor() { return ac::test::EditorOf(m_view->Session()); }
+  QPoint Screen(int x, int y) {
+    const RECT& f = Editor().Frame();
+    const float z = Editor().GetZoom();
+    return {f.left + int(float(x) * z), f.top + int(float(y) * z)};
+  }
+  QPoint CentreOf(const RECT& r) { return Screen((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
+  void Settle(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+
+  // A new A5 portrait book with the disc photo in sixteen frames, dropped
+  // from the desktop one a frame; each photo turned and mirrored to a
+  // rotate-flip type of its own, the second eight under the oval mask.
+  void BookOfTurnedPhotos() {
+    Editor().SetModifyFlag(0);  // the book before is not saved first
+    ChooseBookLater(kA5Portrait, kPrintCover);
+    ASSERT_EQ(m_frame->MainControlView()->OnBnClickedButtonBook(1), 1) << LogTail();
+    ASSERT_TRUE(DiscPhoto().save(m_file, "JPEG", 92));
+    // The same picture as a metafile of one PNG record over its whole frame.
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(DiscPhoto().save(&buffer, "PNG"));
+    ac::test::EmfBuilder emf(600, 400);
+    emf.stretchPictureFile(0, 0, 600, 400, kFileWidth, kFileHeight, 5, png);
+    ASSERT_TRUE(ac::test::WriteFile(m_metafile, emf.done()));
+    std::set<int> types;
+    int placed = 0;
+    for (int i = 0; placed < kPhotos; ++i) {
+      if (i == int(Editor().Pages().size())) {
+        ASSERT_TRUE(m_view->Session().OnEditCommand(ac::kCmdPageAdd)) << "a spread added for more frames";
+        ASSERT_LT(i, int(Editor().Pages().size()));
+      }
+      CCartItem* page = Editor().Pages()[std::size_t(i)].get();
+      Editor().OnUserSelectPage(page);
+      QApplication::processEvents();
+      ASSERT_EQ(Editor().EditCartItem(), page);
+      for (std::size_t k = 0; k < page->m_ImageObjList.size() && placed < kPhotos; ++k) {
+        CImageObj* photo = page->m_ImageObjList[k].get();
+        if (!photo->m_strPath.isEmpty()) continue;
+        ASSERT_NO_FATAL_FAILURE(DropInto(photo, placed >= 16 ? m_metafile : m_file));
+        QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, CentreOf(photo->m_rtLayout));
+        ASSERT_EQ(Editor().EditLayout(), photo) << "the click selects the photo";
+        if (placed / 8 == 1) {
+          m_view->Session().Masks().SetMask(2, QStringLiteral("PNG"), RECT{0, 0, 400, 300});
+          ASSERT_EQ(photo->m_dwMaskIndex, 2u);
+        }
+        for (const Step step : kTurns[std::size_t(placed % 8)]) {
+          if (step == kTurn) m_view->Session().RotateImage();
+          if (step == kMirrorAcross) m_view->Session().FlipImageH();
+          if (step == kMirrorDown) m_view->Session().FlipImageV();
+        }
+        types.insert(photo->m_nRotateType);
+        ++placed;
+      }
+    }
+    ASSERT_EQ(types.size(), 8u) << "every rotate-flip type";
+  }
+
+  // The disc photo dropped from the desktop onto an empty frame of the page shown.
+  void DropInto(CImageObj* frame, const QString& file) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(file)});
+    QDropEvent drop(QPointF(CentreOf(frame->m_rtLayout)), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    static_cast<QObject*>(m_view)->event(&drop);
+    QApplication::processEvents();
+    ASSERT_FALSE(frame->m_strPath.isEmpty()) << "the frame took the photo";
+  }
+  // Every empty frame of the pages that hold a photo filled, as before an
+  // order: a page with an empty frame has no print file.
+  void FillThePagesOfPhotos() {
+    for (const auto& page : Editor().Pages()) {
+      const auto& objs = page->m_ImageObjList;
+      const auto empty = [](const auto& o) { return o->m_strPath.isEmpty(); };
+      if (std::all_of(objs.begin(), objs.end(), empty) || std::none_of(objs.begin(), objs.end(), empty)) continue;
+      Editor().OnUserSelectPage(page.get());
+      QApplication::processEvents();
+      ASSERT_EQ(Editor().EditCartItem(), page.get());
+      for (const auto& obj : objs)
+        if (obj->m_strPath.isEmpty()) ASSERT_NO_FATAL_FAILURE(DropInto(obj.get(), m_file));
+    }
+  }
+
+  // ブック変更 to the SQ21 hard cover through the tool bar, OK through its questions.
+  void ChangeToSquare() {
+    Editor().SetModifyFlag(0);
+    ChooseBookLater(kSQ21, kHardCover);
+    ASSERT_EQ(m_frame->MainControlView()->OnBnClickedButtonBook(0), 1) << LogTail();
+    ASSERT_EQ(Params().m_dwBookType, unsigned(kSQ21));
+    QApplication::processEvents();
+  }
+
+  // 保存 to a file, then 開く of it.
+  void SaveAndOpen() {
+    m_prompter.QueueFiles({m_dir.File("turned.wqk")});
+    ASSERT_EQ(m_view->Session().SaveUserData(), 1) << LogTail();
+    ASSERT_TRUE(m_view->Session().OnEditCommand(ac::kCmdPageAdd));  // an edit not saved, dropped by the open
+    m_prompter.QueueAnswer(ac::IDNO);
+    m_prompter.QueueFiles({m_dir.File("turned.wqk")});
+    m_frame->MainControlView()->OnBnClickedButtonLoad();
+    ASSERT_FALSE(Editor().ModifyFlag()) << "the saved work stands; " << LogTail();
+  }
+
+  // テンプレート: the gallery's first model album of the book laid over it.
+  void LayAModelAlbum() {
+    bool chosen = false;
+    PickModelAlbumLater(&chosen);
+    m_prompter.QueueAnswer(ac::IDNO);  // not saved first
+    m_frame->MainControlView()->Button(ac::IDC_BUTTON_TEMPLATE)->click();
+    QElapsedTimer t;
+    t.start();
+    while ((!chosen || QApplication::activeModalWidget()) && t.elapsed() < 20000)
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(chosen);
+  }
+
+  // Every photo of the book: its picture rectangle in its turned picture's
+  // proportions, and its disc drawn round in its page's print file.
+  void ExpectNoPhotoStretched(const std::string& road) {
+    ASSERT_NO_FATAL_FAILURE(FillThePagesOfPhotos());
+    int photos = 0;
+    for (const auto& page : Editor().Pages()) {
+      QImage printed;
+      for (const auto& obj : page->m_ImageObjList) {
+        if (obj->m_strPath.isEmpty()) continue;
+        ++photos;
+        const CImageObj& photo = *obj;
+        const std::string what = road + ", page " + std::to_string(&page - &Editor().Pages().front()) +
+                                 ", rotate-flip " + std::to_string(photo.m_nRotateType) +
+                                 (photo.m_dwMaskIndex ? ", oval" : "") +
+                                 (photo.m_guidRawFormat == ImageFormat::EMF ? ", metafile" : "");
+        const double w = QuarterTurned(photo) ? kFileHeight : kFileWidth;
+        const double h = QuarterTurned(photo) ? kFileWidth : kFileHeight;
+        const RECT& pic = photo.m_rtImage;
+        EXPECT_NEAR(pic.Width() * h / w, pic.Height(), 1.0)
+            << what << ": picture " << testing::PrintToString(pic) << " not in its " << w << " x " << h;
+        if (printed.isNull()) {
+          printed = ac::test::PrintedPage(Editor(), page.get(),
+                                          Editor().PageAreaSize(page.get()) + QSize(page->m_nSpineWidthEdit, 0));
+          ASSERT_FALSE(printed.isNull()) << what << LogTail();
+        }
+        const QRect disc = DiscIn(printed, photo.m_rtLayout);
+        ASSERT_FALSE(disc.isEmpty()) << what << ": no disc drawn";
+        EXPECT_GT(disc.width(), 12) << what;
+        EXPECT_NEAR(double(disc.width()) / disc.height(), 1.0, 0.1)
+            << what << ": disc drawn " << disc.width() << " x " << disc.height();
+        if (HasFailure() && !m_shot) {
+          m_shot = true;
+          printed.save(ac::test::ShotsFolder() + QStringLiteral("/turnedphotos_stretched.png"));
+        }
+      }
+    }
+    EXPECT_GE(photos, kPhotos) << road;
+  }
+
+  // Sixteen JPEG photos (the second eight masked), then eight metafiles.
+  static constexpr int kPhotos = 24;
+  const QString m_file = m_dir.File(QStringLiteral("disc.jpg"));
+  const QString m_metafile = m_dir.File(QStringLiteral("disc.emf"));
+  bool m_shot = false;
+};
+
+TEST_F(TurnedPhotos, KeepTheirProportionsThroughAChangeOfBook) {
+  const std::pair<const char*, std::function<void()>> roads[] = {
+      {"changed", [] {}},
+      {"saved and opened, then changed", [this] { SaveAndOpen(); }},
+      {"model album laid, then changed", [this] { LayAModelAlbum(); }},
+  };
+  for (const auto& [road, before] : roads) {
+    SCOPED_TRACE(road);
+    ASSERT_NO_FATAL_FAILURE(BookOfTurnedPhotos());
+    ASSERT_NO_FATAL_FAILURE(before());
+    ExpectNoPhotoStretched(std::string(road) + ", before the change");
+    ASSERT_NO_FATAL_FAILURE(ChangeToSquare());
+    ExpectNoPhotoStretched(road);
+  }
+}
+
+}  // namespace
