@@ -276,6 +276,10 @@ QString FontResources::LocalPath(const ST_FONT_INFO& font) const {
   return safeChildPath(folder, FixedToString(font.szFileName)).value_or(QString());
 }
 
+FontResources::~FontResources() {
+  for (const QString& path : m_Registered) UnregisterFontFile(path);
+}
+
 bool FontResources::Register(ST_FONT_INFO* font, const QString& path) {
   const QString family = RegisterFontFile(path, FixedToString(font->szFaceName), FixedToString(font->szFaceNameEng));
   if (family.isEmpty()) {

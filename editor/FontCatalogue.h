@@ -91,9 +91,16 @@ private:
 };
 
 // Makes service fonts usable: the download from the catalogue's folder into
-// the fonts folder and the registration for this process.
+// the fonts folder and the registration for this process. What it registered
+// it takes back when it goes (with the font box that owns it, at the end of
+// the run): the faces are then drawn as in a run that has not picked them.
 class FontResources {
 public:
+  FontResources() = default;
+  ~FontResources();
+  FontResources(const FontResources&) = delete;
+  FontResources& operator=(const FontResources&) = delete;
+
   QString m_strCatalogueUrl;
   QString m_strFontsFolder;
   QStringList m_Registered;

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QHash>
+#include <QRawFont>
 #include <QStringList>
 #include <mutex>
 #include <shared_mutex>
@@ -46,6 +47,13 @@ std::shared_mutex g_lock;
 QHash<QString, QString> g_alias;         // folded face name -> family
 QHash<QString, QString> g_pairOther;     // face name -> its other-language name
 FontTableSource g_table;
+// What each registered file added, to be taken back.
+struct RegisteredFile {
+  QList<int> ids;  // the font database's ids of the file, once a registration
+  QString family;
+  QStringList names;  // the face names joined to the family
+};
+QHash<QString, RegisteredFile> g_files;  // by path
 
 QString Fold(const QString& s) { return s.toCaseFolded(); }
 
@@ -99,20 +107,79 @@ void RegisterFontAlias(const QString& faceName, const QString& family) {
   g_missing.clear();
 }
 
+namespace {
+
+// The family of a registered file that draws the file's own face. Qt lists a
+// file under its typographic family first; asked for that family, Qt gives
+// the family's regular face, which may be another file's (the installed
+// "DejaVu Serif Book" for a registered "DejaVu Serif Condensed"), so a text
+// would be drawn wider or narrower than the face it names.
+QString FamilyOfFile(const QString& path, const QStringList& families, const QString& localName,
+                     const QString& englishName) {
+  for (const QString& name : {englishName, localName}) {
+    const QString face = StripVertical(name);
+    if (face.isEmpty()) continue;
+    for (const QString& family : families)
+      if (family.compare(face, Qt::CaseInsensitive) == 0) return family;
+  }
+  if (families.size() > 1) {
+    const QRawFont file(path, 12);
+    for (const QString& family : families) {
+      QFont font(family);
+      font.setPixelSize(12);
+      if (file.isValid() && QRawFont::fromFont(font).styleName() == file.styleName()) return family;
+    }
+  }
+  return families.first();
+}
+
+}  // namespace
+
 QString RegisterFontFile(const QString& path, const QString& localName, const QString& englishName) {
   const int id = QFontDatabase::addApplicationFont(path);
   if (id < 0) return {};
   const QStringList families = QFontDatabase::applicationFontFamilies(id);
-  if (families.isEmpty()) return {};
-  const QString family = families.first();
+  if (families.isEmpty()) {
+    QFontDatabase::removeApplicationFont(id);
+    return {};
+  }
+  const QString family = FamilyOfFile(path, families, localName, englishName);
   RegisterFontAlias(localName, family);
   RegisterFontAlias(englishName, family);
+  std::unique_lock lock(g_lock);
   if (!localName.isEmpty() && !englishName.isEmpty() && localName != englishName) {
-    std::unique_lock lock(g_lock);
     g_pairOther.insert(localName, englishName);
     g_pairOther.insert(englishName, localName);
   }
+  RegisteredFile& file = g_files[path];
+  file.ids.append(id);
+  file.family = family;
+  for (const QString& name : {localName, englishName})
+    if (!name.isEmpty() && !file.names.contains(name)) file.names.append(name);
   return family;
+}
+
+void UnregisterFontFile(const QString& path) {
+  RegisteredFile file;
+  {
+    std::unique_lock lock(g_lock);
+    const auto it = g_files.find(path);
+    if (it == g_files.end()) return;
+    file = *it;
+    g_files.erase(it);
+    for (const QString& name : file.names) {
+      const QString key = Fold(StripVertical(name));
+      // A name joined to another family since (a later registration) keeps it.
+      if (g_alias.value(key) == file.family) g_alias.remove(key);
+      const QString other = g_pairOther.value(name);
+      if (file.names.contains(other)) {
+        g_pairOther.remove(name);
+        g_pairOther.remove(other);
+      }
+    }
+    g_missing.clear();
+  }
+  for (int id : file.ids) QFontDatabase::removeApplicationFont(id);
 }
 
 QString ResolveFontFamily(const QString& faceName) {

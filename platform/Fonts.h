@@ -23,8 +23,16 @@ void InstallFontSubstitutions();
 // Later registrations of the same name replace earlier ones.
 void RegisterFontAlias(const QString& faceName, const QString& family);
 // Adds a downloaded font file and joins both of its names to the family the file
-// holds; returns that family, or an empty string when the file is no font.
+// holds; returns that family, or an empty string when the file is no font. A
+// file that answers to several family names (a typographic family such as
+// "DejaVu Serif" beside its own face's "DejaVu Serif Condensed") is joined by
+// the name that draws its own face: the one the face is called, else one
+// whose regular face is this file's style, else the first.
 QString RegisterFontFile(const QString& path, const QString& localName, const QString& englishName);
+// Takes back what RegisterFontFile added for the file: the font and the names
+// joined to it. Texts that name the face are then drawn as before its
+// registration (the program's next run, until it registers the file again).
+void UnregisterFontFile(const QString& path);
 // The family to ask Qt for: the face without the vertical-writing "@", through
 // the alias map; the Japanese stand-in for the Windows Japanese faces and for
 // Japanese names no font answers to; other names as they are (Qt's

@@ -6,7 +6,9 @@
 // of a new book opens its in-place editor and takes what is typed; a text
 // added from the text panel and turned by its rotate button stays inside the
 // page's safe area, and the text panel's font box offers vertical writing
-// through the "@" faces the engine draws; the order button follows the page count at once when a
+// through the "@" faces the engine draws, and a face chosen there goes to the
+// text just added whole, or to what the in-place editor shows while a text is
+// typed on the page; the order button follows the page count at once when a
 // spread is deleted below the fewest pages that may be ordered, and back; a
 // change of book size gives the page strip the new book's thumbnail size.
 #include "keepsake/BookHosts.h"
@@ -37,11 +39,13 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -315,6 +319,84 @@ TEST_F(EditRoads, TheFontBoxOffersVerticalFacesForTheSelectedText) {
   engine.SetRTF(text->m_strRTF);
   engine.SetSel(0, -1);
   EXPECT_EQ(engine.GetSelectionCharFormat().szFaceName, face);
+}
+
+// The face of each character of a text, as stored.
+std::vector<QString> FacesOf(const QString& rtf) {
+  CRichEditCtrlEx engine;
+  engine.SetRTF(rtf);
+  std::vector<QString> faces;
+  for (int i = 0; i < engine.GetTextLength(); ++i) faces.push_back(engine.Document().FormatAt(i).szFaceName);
+  return faces;
+}
+
+// A face chosen in the text panel goes where the panel shows it goes. Just
+// added from the panel, the text is selected and no in-place editor is open:
+// the face is the whole text's, one undo step. Typed on the page, the text is
+// in the in-place editor, and the panel formats what the editor shows (its
+// field and add button wait, so no second text is added meanwhile): the face
+// goes to the editor's selection, with nothing selected the word at the
+// caret, and the edit is one step when it ends.
+TEST_F(EditRoads, AFaceChosenInThePanelGoesWhereThePanelShowsIt) {
+  CSubViewTextEdit* panel = TextPanel();
+  ASSERT_TRUE(panel);
+  CGroupComboBox* fonts = panel->FontCombo();
+  const auto rowOf = [fonts](const QString& face) {
+    for (int row = 0; row < fonts->count(); ++row)
+      if (fonts->itemText(row) == face && fonts->GetFontInfoAt(row)) return row;
+    return -1;
+  };
+  const QString serif = QStringLiteral("DejaVu Serif"), sans = QStringLiteral("DejaVu Sans");
+  ASSERT_GE(rowOf(serif), 0);
+  ASSERT_GE(rowOf(sans), 0);
+  const QString kyoto = QString::fromUtf8("Kyoto 京都 2026");
+
+  // Added from the panel.
+  CTextObj* added = AddFromPanel(panel, kyoto);
+  ASSERT_TRUE(added);
+  ASSERT_EQ(Editor().EditText(), added);
+  ASSERT_FALSE(m_view->IsTextEditorVisible()) << "adding opens no in-place editor";
+  const QString before = FacesOf(added->m_strRTF).front();
+  ASSERT_NE(before, serif);
+  const size_t steps = UndoCount();
+  emit fonts->activated(rowOf(serif));
+  QApplication::processEvents();
+  EXPECT_EQ(FacesOf(added->m_strRTF), std::vector<QString>(size_t(kyoto.size()), serif)) << "the whole text";
+  EXPECT_EQ(UndoCount(), steps + 1);
+
+  // Typed on the page: a click on empty page space in text mode opens the editor for a new text.
+  Editor().ReleaseSelect();
+  ASSERT_TRUE(TextPanel());
+  const RECT& f = Editor().Frame();
+  Click(Screen(f.Width() * 3 / 4, f.Height() / 2));
+  ASSERT_TRUE(m_view->IsTextEditorVisible());
+  CRichEditCtrlExWnd* editor = m_view->TextEditor().Control();
+  fprintf(stderr, "DBG after click field=%d add=%d font=%d\n", panel->TextField()->isEnabled(), panel->Button(ac::kTextAdd)->isEnabled(), fonts->isEnabled());
+  QTest::keyClicks(editor, QStringLiteral("Kyoto "));
+  fprintf(stderr, "DBG after type field=%d add=%d font=%d\n", panel->TextField()->isEnabled(), panel->Button(ac::kTextAdd)->isEnabled(), fonts->isEnabled());
+  QInputMethodEvent commit;
+  commit.setCommitString(QString::fromUtf8("京都"));
+  QApplication::sendEvent(editor, &commit);
+  QTest::keyClicks(editor, QStringLiteral(" 2026"));
+  QApplication::processEvents();
+  ASSERT_EQ(editor->toPlainText(), kyoto);
+  EXPECT_EQ(panel->TextField()->toPlainText(), kyoto) << "the field shows what is typed";
+  EXPECT_FALSE(panel->TextField()->isEnabled()) << "the field waits while the editor is open";
+  EXPECT_FALSE(panel->Button(ac::kTextAdd)->isEnabled()) << "no second text while this one is typed";
+  EXPECT_TRUE(fonts->isEnabled()) << "the panel formats what is typed";
+  const size_t typedSteps = UndoCount();
+  emit fonts->activated(rowOf(sans));
+  QApplication::processEvents();
+  EXPECT_EQ(UndoCount(), typedSteps) << "nothing recorded while the editor is open";
+  m_view->EndTextEdit();
+  ASSERT_EQ(m_page->m_TextObjList.size(), 2u) << "the added text and the typed one";
+  const CTextObj* typed = m_page->m_TextObjList.back().get();
+  const std::vector<QString> faces = FacesOf(typed->m_strRTF);
+  ASSERT_EQ(faces.size(), size_t(kyoto.size()));
+  for (int i = 0; i < kyoto.size(); ++i)
+    EXPECT_EQ(faces[size_t(i)] == sans, i >= kyoto.indexOf(QStringLiteral("2026"))) << "character " << i;
+  EXPECT_EQ(UndoCount(), typedSteps + 1);
+  EXPECT_EQ(FacesOf(added->m_strRTF), std::vector<QString>(size_t(kyoto.size()), serif)) << "the added text kept its face";
 }
 
 TEST_F(EditRoads, TheOrderButtonFollowsThePageCountAtADeletion) {

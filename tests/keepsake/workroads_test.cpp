@@ -1,8 +1,11 @@
 // The editor view's side of saving, opening and autosave, offscreen: a
 // recorded edit is autosaved once the event loop is free, Ctrl+S reaches the
 // save, the close question saves through the same road, and saved work comes
-// back into the editor through the open command.
+// back into the editor through the open command, its texts drawn as before
+// the save.
 #include "editor/Autosave.h"
+#include "editor/FontCatalogue.h"
+#include "keepsake/InPlaceTextEditor.h"
 #include "keepsake/FixSplitterWnd.h"
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/KeepsakeView.h"
@@ -11,8 +14,12 @@
 #include "keepsake/shell/DefaultParams.h"
 #include "keepsake/shell/RunParams.h"
 #include "panels/MainControlView.h"
+#include "panels/GroupComboBox.h"
 #include "panels/PagePanel.h"
+#include "panels/TextPanel.h"
+#include "panels/TextPanelCore.h"
 #include "services/net/Connectivity.h"
+#include "ui/richedit/RichEditWnd.h"
 #include "ui/skin/SkinButton.h"
 #include "model/page/ImageObj.h"
 #include "model/page/TextObj.h"
@@ -33,6 +40,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextCursor>
 #include <functional>
 #include <QFileInfo>
 #include <QTest>
@@ -182,6 +191,113 @@ TEST_F(WorkRoads, SavedWorkComesBackThroughTheOpenCommand) {
   EXPECT_EQ(m_outer->Work().name, QStringLiteral("Trip"));
   EXPECT_EQ(Editor().ModifyFlag(), 0);
   EXPECT_FALSE(QFileInfo::exists(GetDataPath(3)));
+}
+
+// A text of two faces, one of them a service font of a larger family (the
+// catalogue's "DejaVu Serif Condensed", whose file also answers to "DejaVu
+// Serif"), is drawn before the save as the face it names, and after the save
+// in the next run, where the face is not picked again, the same to the pixel.
+// The face comes through the text panel as the customer picks it for
+// "2026" in the in-place editor: from the catalogue and the fonts folder
+// that an earlier run left, registered by the pick.
+TEST_F(WorkRoads, ATextWithAServiceFaceLooksTheSameWhenItsWorkIsOpenedAgain) {
+  const QString serviceFile = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSerifCondensed.ttf");
+  if (!QFile::exists(serviceFile)) GTEST_SKIP() << "no condensed face to serve";
+  const QString face = QStringLiteral("DejaVu Serif Condensed");
+  ASSERT_TRUE(QDir().mkpath(GetDataPath(12)) && QDir().mkpath(GetDataPath(5)));
+  QFile::remove(GetDataPath(12) + QStringLiteral("/Fonts.xml"));
+  QFile::remove(GetDataPath(5) + QStringLiteral("/DejaVuSerifCondensed.ttf"));
+  ASSERT_TRUE(QFile::copy(ac::test::FixturePath(QStringLiteral("service/photobook/xml/Fonts.xml")),
+                          GetDataPath(12) + QStringLiteral("/Fonts.xml")));
+  ASSERT_TRUE(QFile::copy(serviceFile, GetDataPath(5) + QStringLiteral("/DejaVuSerifCondensed.ttf")));
+  GetFontList(QString());
+  for (int kind : {PAGETYPE_FRONT_COVER, PAGETYPE_SPREAD}) {
+    auto blank = Editor().NewPage();
+    blank->m_PageType = kind;
+    Editor().PutPage(Editor().Pages().size(), std::move(blank));
+  }
+  CCartItem* page = Editor().Pages()[1].get();
+  Editor().SetEditCartItem(page);
+  m_view->Session().FitPageToCanvas();
+  QApplication::processEvents();
+  ASSERT_GT(Editor().Frame().Width(), 0);
+  auto* panel = dynamic_cast<CSubViewTextEdit*>(m_frame->SwitchView(CMainFrame::TextEdit));
+  ASSERT_TRUE(panel);
+  QApplication::processEvents();
+  CGroupComboBox* fonts = panel->FontCombo();
+  int serviceRow = -1;
+  for (int row = 0; row < fonts->count() && serviceRow < 0; ++row)
+    if (const ST_FONT_INFO* f = fonts->GetFontInfoAt(row); f && FixedToString(f->szFileName) == "DejaVuSerifCondensed.ttf")
+      serviceRow = row;
+  ASSERT_GE(serviceRow, 0) << "the catalogue's face is offered";
+
+  const QString kyoto = QString::fromUtf8("Kyoto 京都 2026");
+  const auto Rewritten = [](const QString& in) {
+    CRichEditCtrlEx engine;
+    engine.SetRTF(in);
+    return engine.GetRTF(SF_RTF);
+  };
+  panel->EnableControls(1);
+  panel->TextField()->setPlainText(kyoto);
+  QTest::mouseClick(panel->Button(ac::kTextAdd), Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_EQ(page->m_TextObjList.size(), 1u);
+  CTextObj* text = page->m_TextObjList.front().get();
+  // "2026" in the face: with the editor's command (nothing registered, as a
+  // run that opens the work has it), then as the customer picks it.
+  const auto faceFor2026 = [&](const std::function<void()>& choose) {
+    m_view->TextEditor().Open(text);
+    CRichEditCtrlExWnd* editor = m_view->TextEditor().Control();
+    QTextCursor c = editor->textCursor();
+    c.setPosition(int(kyoto.indexOf(QStringLiteral("2026"))));
+    c.setPosition(int(kyoto.size()), QTextCursor::KeepAnchor);
+    editor->setTextCursor(c);
+    choose();
+    QApplication::processEvents();
+    m_view->EndTextEdit();
+  };
+  // The text as the page shows it, unselected.
+  const auto picture = [this](const CTextObj* t) {
+    Editor().ReleaseSelect();
+    Editor().SetHoverObject(nullptr);
+    const RECT& f = Editor().Frame();
+    const float z = Editor().GetZoom();
+    const RECT& r = t->m_rtText;
+    return m_view->RenderView().copy(
+        QRect(f.left + int(r.left * z), f.top + int(r.top * z), int(r.Width() * z), int(r.Height() * z)));
+  };
+  faceFor2026([&] { m_view->Session().SetTextFontName(face); });
+  const QString rtf = text->m_strRTF;
+  ASSERT_TRUE(rtf.contains(QStringLiteral("{\\f1")) && !rtf.contains(QStringLiteral("{\\f2"))) << "two faces: " << rtf.toStdString();
+  ASSERT_TRUE(rtf.contains(face));
+  const QImage unpicked = picture(text);
+  Editor().SetEditText(text);
+  faceFor2026([&] { emit fonts->activated(serviceRow); });
+  ASSERT_FALSE(fonts->Resources().m_Registered.isEmpty()) << "the pick registered the service font";
+  EXPECT_EQ(text->m_strRTF, rtf);
+  const QImage picked = picture(text);
+  EXPECT_TRUE(picked == unpicked) << "the picked face is drawn as another face";
+
+  m_prompter.QueueFiles({m_dest.File("Kyoto.wqk")});
+  ASSERT_EQ(m_view->Session().SaveUserData(), 1);
+  // The next run: the window and its font box go, the work opens again.
+  m_frame.reset();
+  OpenSmallBookFrame();
+  Answers().open.replaceParams = [](const ST_DEFAULT_PARAM& read, ST_DEFAULT_PARAM& into) { into = read; };
+  Answers().open.afterParams = [](ST_DEFAULT_PARAM&) {};
+  Answers().open.chooseFile = [this](const QString&) { return m_dest.File("Kyoto.wqk"); };
+  ASSERT_EQ(m_view->Session().LoadXML(), 1);
+  ASSERT_EQ(Editor().Pages().size(), 2u);
+  ASSERT_EQ(Editor().OnUserSelectPage(Editor().Pages()[1].get()), 0);
+  QApplication::processEvents();
+  ASSERT_EQ(Editor().Pages()[1]->m_TextObjList.size(), 1u);
+  const CTextObj* reopened = Editor().Pages()[1]->m_TextObjList.front().get();
+  EXPECT_EQ(Rewritten(reopened->m_strRTF), Rewritten(rtf));
+  const QImage again = picture(reopened);
+  ASSERT_EQ(again.size(), picked.size());
+  EXPECT_TRUE(again == picked) << "the reopened text is drawn otherwise";
+  QFile::remove(GetDataPath(5) + QStringLiteral("/DejaVuSerifCondensed.ttf"));
+  QFile::remove(GetDataPath(12) + QStringLiteral("/Fonts.xml"));
 }
 
 // Other work that cannot be opened -- an archive of garbage, one cut short,

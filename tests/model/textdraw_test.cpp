@@ -350,6 +350,50 @@ TEST(Fonts, DownloadedFontJoinsBothNames) {
   EXPECT_EQ(ac::ConvertFaceName(QStringLiteral("Service Face"), false), QStringLiteral("サービス書体"));
 }
 
+// A service font is often a face of a larger family: the file of "DejaVu
+// Serif Condensed" also answers to its family's name, "DejaVu Serif", whose
+// regular face is another, wider file. Picked (its file registered under the
+// catalogue's names), the face is drawn as the face the text names, as a run
+// that has not registered it draws it from the installed fonts; the names
+// find the file's face also when they are none of its family names. Taken
+// back, the names no longer reach it.
+TEST(Fonts, ARegisteredServiceFaceIsDrawnAsTheFaceItNames) {
+  const QString file = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSerifCondensed.ttf");
+  const QString face = QStringLiteral("DejaVu Serif Condensed");
+  if (!QFile::exists(file)) GTEST_SKIP() << "no condensed face to register";
+  const auto draw = [](const QString& name) {
+    QImage img = Blank(400, 80);
+    QPainter p(&img);
+    CRichEditCtrlEx e;
+    e.SetRTF(MakeRtf(QStringLiteral("Kyoto 2026"), name, 20));
+    e.DrawWindowText(&p, 10, 10, 380, 60, false, nullptr, false);
+    return img;
+  };
+  struct Case {
+    const char* what;
+    QString local, english;
+  };
+  const Case cases[] = {
+      {"the catalogue names the face", face, face},
+      {"the catalogue's names are its own", QString::fromUtf8("コンデンス明朝"), QStringLiteral("Condensed Mincho")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QImage installed = draw(face);  // as a run that has not picked the face draws it
+    ac::test::TempFolder dir;
+    const QString copy = dir.File(QStringLiteral("DejaVuSerifCondensed.ttf"));
+    ASSERT_TRUE(QFile::copy(file, copy));
+    EXPECT_EQ(ac::RegisterFontFile(copy, c.local, c.english), face);
+    for (const QString& name : {c.local, c.english}) {
+      EXPECT_EQ(ac::ResolveFontFamily(name), face) << name.toStdString();
+      EXPECT_TRUE(draw(name) == installed) << name.toStdString() << " is drawn as another face";
+    }
+    ac::UnregisterFontFile(copy);
+    EXPECT_TRUE(draw(face) == installed);
+    if (c.english != face) EXPECT_EQ(ac::ResolveFontFamily(c.english), c.english) << "no longer joined";
+  }
+}
+
 // ---------------------------------------------------------------- measuring
 
 TEST(CalcTextRect, ExtendTextsAreMeasuredLineByLine) {
