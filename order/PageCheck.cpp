@@ -1,4 +1,5 @@
 #include "order/PageCheck.h"
+#include "services/image/ToldOnce.h"
 
 #include "model/emf/MetafileCheck.h"
 #include "model/page/CartItem.h"
@@ -174,6 +175,12 @@ bool CheckCartItem(const std::vector<CCartItem*>& pages, int coverType, QString*
   }
   if (names.isEmpty()) return true;
   if (!text) return false;
+  // The caller's one box names them: it is their telling, and a road that
+  // meets one of these files as it stands (the page strip drawing the page
+  // again, a visit) says nothing more of it.
+  for (const Checked& c : checked)
+    if (std::size_t(c.file) >= verdicts.size() || verdicts[std::size_t(c.file)] != PictureState::Whole)
+      FirstTelling(paths[c.file]);
   // Each named picture on a line of its own, with its pages; past the most
   // a message can show, the others in one line with all their pages.
   QStringList lines;

@@ -29,7 +29,8 @@ namespace ac {
 // broken flags (a picture too large to check is TooLarge), so it runs where
 // the pages may be changed (the GUI thread); the files are checked on the
 // worker pool, each once however many pages hold it, and tell nobody: what
-// they found is all in *text, for the one box the caller shows.
+// they found is all in *text, for the one box the caller shows, which is
+// then the files' one telling (services/image/ToldOnce).
 bool CheckCartItem(const std::vector<CCartItem*>& pages, int coverType, QString* text);
 
 // The pages marked in on (indices in pages) that an order of coverType

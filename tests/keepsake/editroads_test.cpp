@@ -157,11 +157,11 @@ TEST_F(EditRoads, ABookOfAnotherSizeGetsItsPageStripAnew) {
   EXPECT_EQ(m_view->Session().ThumbnailSize(), after);
   ASSERT_EQ(m_view->Session().Thumbnails().size(), Editor().Pages().size());
   // The pictures are drawn again on the workers and arrive at the new size.
-  QTest::qWaitFor([&] {
+  EXPECT_TRUE(QTest::qWaitFor([&] {
     for (const QImage& thumb : m_view->Session().Thumbnails())
       if (thumb.size() != after) return false;
     return true;
-  }, 10000);
+  }, 10000));
   for (const QImage& thumb : m_view->Session().Thumbnails()) EXPECT_EQ(thumb.size(), after);
 }
 

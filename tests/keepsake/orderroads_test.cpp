@@ -1202,11 +1202,6 @@ TEST_F(OrderRoads, TheChecksWorkersShowNothingAndOneBoxNamesEveryBrokenPhoto) {
     for (const auto& photo : page->m_ImageObjList)
       if (!photo->m_strPath.isEmpty()) photos.push_back(photo.get());
   ASSERT_GE(photos.size(), 6u);
-  // The page strip has drawn the book (as it has long before a customer
-  // orders): no thumbnail still to come meets a file broken below.
-  QApplication::processEvents();
-  m_view->Session().FinishThumbnails();
-  QApplication::processEvents();
   // Two work copies whose decode needs more than the budget holds, one empty.
   const QByteArray large = ac::test::MakeJpeg(ac::test::JpegShape{.width = 1024, .height = 1024, .progressive = true});
   const std::vector<CImageObj*> broken{photos[1], photos[3], photos[4]};
