@@ -6,6 +6,7 @@
 
 #include <QAbstractItemView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QWheelEvent>
@@ -52,6 +53,11 @@ CGroupComboBox::CGroupComboBox(QWidget* parent) : QComboBox(parent) {
   setEditable(true);
   setInsertPolicy(QComboBox::NoInsert);
   setItemDelegate(new FontRowDelegate(this));
+  // A face longer than the box is shown from its start (a field keeps its
+  // caret, and so its view, at the end of a text set); not while typed in.
+  connect(this, &QComboBox::editTextChanged, this, [this] {
+    if (lineEdit() && !lineEdit()->hasFocus()) lineEdit()->setCursorPosition(0);
+  });
   connect(this, qOverload<int>(&QComboBox::currentIndexChanged), this, &CGroupComboBox::OnSelChange);
   m_groups.mayList = [this](ST_FONT_INFO* f) { return m_resources.AddResource(true, f); };
 }

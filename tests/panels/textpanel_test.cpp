@@ -232,6 +232,44 @@ TEST_F(TextPanelTest, GroupTitleKeepsThePreviousFace) {
   EXPECT_EQ(box->currentText(), QStringLiteral("Beta Serif"));
 }
 
+// A face name longer than the font box is shown from its start, as a plain
+// field of the same size shows it, whether a face is chosen or written into
+// the box (a face the list does not hold); the field keeps its caret where
+// the customer types.
+TEST_F(TextPanelTest, ALongFaceNameIsShownFromItsStart) {
+  panel.EnableControls(0);
+  CGroupComboBox* box = panel.FontCombo();
+  QLineEdit* edit = box->lineEdit();
+  ASSERT_TRUE(edit);
+  const QString longName = QStringLiteral("Alpha Sans Condensed Extra Bold Italic Expanded Display");
+  const auto shownAlike = [&](const QString& text) {
+    QLineEdit plain;
+    plain.setFont(edit->font());
+    plain.setFrame(edit->hasFrame());
+    plain.setText(text);
+    plain.setCursorPosition(0);
+    plain.resize(edit->size());
+    QImage mine(edit->size(), QImage::Format_ARGB32), theirs(edit->size(), QImage::Format_ARGB32);
+    mine.fill(Qt::white);
+    theirs.fill(Qt::white);
+    edit->render(&mine, QPoint(), QRegion(), QWidget::DrawChildren);
+    plain.render(&theirs, QPoint(), QRegion(), QWidget::DrawChildren);
+    return mine == theirs;
+  };
+  ASSERT_GT(edit->fontMetrics().horizontalAdvance(longName), edit->width()) << "the name is longer than the box";
+  box->setEditText(longName);
+  EXPECT_TRUE(shownAlike(longName)) << "a face written into the box";
+  box->setCurrentIndex(box->findText(QStringLiteral("Beta Serif")));
+  EXPECT_TRUE(shownAlike(QStringLiteral("Beta Serif")));
+  panel.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+  edit->setFocus();
+  ASSERT_TRUE(edit->hasFocus());
+  edit->setText(QStringLiteral("Zeta"));
+  QTest::keyClicks(edit, QStringLiteral(" Q"));
+  EXPECT_EQ(edit->text(), QStringLiteral("Zeta Q")) << "typing goes on at the caret";
+}
+
 TEST_F(TextPanelTest, TypedFaceTakesTheFirstMatchingRow) {
   panel.EnableControls(0);
   CGroupComboBox* box = panel.FontCombo();
