@@ -320,7 +320,8 @@ bool FontResources::AddResource(bool listing, ST_FONT_INFO* font) {
     }
     font->nUsed1 = 1;
   }
-  if (listing) return true;
+  // A font on disk is made usable when it is listed too (the font box's
+  // fill): texts of a work opened again are drawn in it before it is picked.
   if (font->nUsed2) return true;
   return Register(font, path);
 }

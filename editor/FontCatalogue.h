@@ -104,8 +104,9 @@ public:
   QString m_strCatalogueUrl;
   QString m_strFontsFolder;
   QStringList m_Registered;
-  // listing: whether the font may be listed; otherwise download when needed
-  // and register (messages 359 and 447 on failure).
+  // listing: whether the font may be listed (one already on disk is
+  // registered then too); otherwise download when needed and register
+  // (messages 359 and 447 on failure).
   bool AddResource(bool listing, ST_FONT_INFO* font);
   // Where a font of the table is downloaded from, and its local file; empty
   // when the name is refused.

@@ -58,7 +58,7 @@ public:
   void ShowMaximisedOnWorkArea();
 
   QWidget* CreateSubView(int index);
-  QWidget* GetSubView(int index);
+  QWidget* GetSubView(int index) override;
   QWidget* SwitchView(int index) override;
   // The once-only balloon tip of a panel (page thumbnails, photo editing, stamps, backgrounds).
   void ShowToolTip(int index, QWidget* panel);

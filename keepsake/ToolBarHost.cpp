@@ -10,6 +10,8 @@
 #include "panels/MainControlView.h"
 #include "panels/OpenAlbumDlg.h"
 #include "panels/PanelHub.h"
+#include "panels/PanelIndex.h"
+#include "panels/TextPanel.h"
 #include "keepsake/shell/DefaultParams.h"
 #include "platform/AtomicFile.h"
 #include "platform/Log.h"
@@ -179,11 +181,14 @@ void CMainToolBarHost::CheckMaxPage() {
 }
 
 void CMainToolBarHost::ReloadFonts(const QString& url) {
-  if (url.isEmpty()) {
-    AC_LOG("ReloadFonts: no catalogue address");
-    return;
-  }
+  // Without an address the catalogue stored last is read.
+  if (url.isEmpty()) AC_LOG("ReloadFonts: no catalogue address");
   GetFontList(url);
+  // The text panel's font box is filled for the book: the service's fonts
+  // already on disk are made usable there, so that a work opened again draws
+  // (and prints) its texts in their own faces before the panel is first shown.
+  if (auto* text = qobject_cast<CSubViewTextEdit*>(m_pFrame ? m_pFrame->GetSubView(ac::kPanelText) : nullptr))
+    text->InitFontControls(url);
 }
 
 void CMainToolBarHost::ChangePanelLayout(int bookType) {

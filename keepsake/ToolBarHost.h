@@ -22,6 +22,8 @@ public:
   virtual void ChangePanelLayout(int bookType) = 0;
   // Shows the panel of an index (null when it is not shown).
   virtual QWidget* SwitchView(int index) = 0;
+  // The panel of an index, made (hidden) when it is not yet; null when it cannot be.
+  virtual QWidget* GetSubView(int index) = 0;
   // The panel shown (-1 none).
   virtual int CurrentSubView() const = 0;
   // What reaches the panels made (the book, the page panel's pin, the use counts).

@@ -287,6 +287,14 @@ TEST_F(WorkRoads, ATextWithAServiceFaceLooksTheSameWhenItsWorkIsOpenedAgain) {
   Answers().open.afterParams = [](ST_DEFAULT_PARAM&) {};
   Answers().open.chooseFile = [this](const QString&) { return m_dest.File("Kyoto.wqk"); };
   ASSERT_EQ(m_view->Session().LoadXML(), 1);
+  // The service's face on disk is usable at once, the text panel not shown:
+  // on a machine without it installed the text would be drawn in another face.
+  auto* filled = dynamic_cast<CSubViewTextEdit*>(m_frame->ExistingSubView(CMainFrame::TextEdit));
+  ASSERT_TRUE(filled) << "the font box is filled for the book";
+  EXPECT_FALSE(filled->isVisible());
+  EXPECT_TRUE(filled->FontCombo()->Resources().m_Registered.contains(GetDataPath(5) +
+                                                                      QStringLiteral("/DejaVuSerifCondensed.ttf")))
+      << "the service font on disk is registered when the work opens";
   ASSERT_EQ(Editor().Pages().size(), 2u);
   ASSERT_EQ(Editor().OnUserSelectPage(Editor().Pages()[1].get()), 0);
   QApplication::processEvents();
