@@ -20,7 +20,6 @@
 #include "platform/Log.h"
 #include "platform/Prompter.h"
 
-
 #include <algorithm>
 #include <climits>
 #include <cmath>

@@ -165,6 +165,10 @@ bool CheckCartItem(const std::vector<CCartItem*>& pages, int coverType, QString*
       c.obj->SetState(ac::PictureState::Cut);  // loaded, but not whole: labelled broken
     if (ok) continue;
     AC_LOG("CheckFile Failed : %s", paths[c.file]);
+    // The caller's one box names it: that is its telling, and a road that
+    // meets the file as it stands (the page strip drawing the page again, a
+    // visit) says nothing more of it.
+    if (text) FirstTelling(paths[c.file]);
     const QString name = PhotoNameOf(*c.obj);
     auto it = brokenPagesOf.find(name);
     if (it == brokenPagesOf.end()) {
@@ -175,12 +179,6 @@ bool CheckCartItem(const std::vector<CCartItem*>& pages, int coverType, QString*
   }
   if (names.isEmpty()) return true;
   if (!text) return false;
-  // The caller's one box names them: it is their telling, and a road that
-  // meets one of these files as it stands (the page strip drawing the page
-  // again, a visit) says nothing more of it.
-  for (const Checked& c : checked)
-    if (std::size_t(c.file) >= verdicts.size() || verdicts[std::size_t(c.file)] != PictureState::Whole)
-      FirstTelling(paths[c.file]);
   // Each named picture on a line of its own, with its pages; past the most
   // a message can show, the others in one line with all their pages.
   QStringList lines;

@@ -11,6 +11,7 @@
 #include "keepsake/MainFrame.h"
 #include "keepsake/shell/GuideInfo.h"
 #include "panels/BookDlg.h"
+#include "panels/MainControlView.h"
 #include "panels/OpenAlbumDlg.h"
 #include "panels/WebView.h"
 #include "photos/window/AddImageDlg.h"
@@ -266,6 +267,18 @@ protected:
       QTimer::singleShot(100, m_pick);
     };
     QTimer::singleShot(100, m_pick);
+  }
+  // テンプレート in the tool bar, the gallery's first model album chosen; back
+  // once every window it opened has closed.
+  void UseAModelAlbum() {
+    bool chosen = false;
+    PickModelAlbumLater(&chosen);
+    m_frame->MainControlView()->Button(ac::IDC_BUTTON_TEMPLATE)->click();
+    QElapsedTimer t;
+    t.start();
+    while ((!chosen || QApplication::activeModalWidget()) && t.elapsed() < 20000)
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(chosen);
   }
   void TearDown() override {
     m_frame.reset();

@@ -82,19 +82,6 @@ protected:
   }
   ac::EditorState& Editor() { return ac::test::EditorOf(m_view->Session()); }
 
-  // テンプレート in the tool bar, the gallery's first model album chosen; back
-  // once every window it opened has closed.
-  void UseAModelAlbum() {
-    bool chosen = false;
-    PickModelAlbumLater(&chosen);
-    m_frame->MainControlView()->Button(ac::IDC_BUTTON_TEMPLATE)->click();
-    QElapsedTimer t;
-    t.start();
-    while ((!chosen || QApplication::activeModalWidget()) && t.elapsed() < 20000)
-      QApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_TRUE(chosen);
-  }
-
   // A cover and a spread whose left half is a red photo (its work copy
   // named file); the spread is shown.
   void BuildAlbum(const QString& file = QStringLiteral("red.jpg")) {

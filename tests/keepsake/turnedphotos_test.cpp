@@ -197,15 +197,8 @@ protected:
 
   // テンプレート: the gallery's first model album of the book laid over it.
   void LayAModelAlbum() {
-    bool chosen = false;
-    PickModelAlbumLater(&chosen);
     m_prompter.QueueAnswer(ac::IDNO);  // not saved first
-    m_frame->MainControlView()->Button(ac::IDC_BUTTON_TEMPLATE)->click();
-    QElapsedTimer t;
-    t.start();
-    while ((!chosen || QApplication::activeModalWidget()) && t.elapsed() < 20000)
-      QApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_TRUE(chosen);
+    UseAModelAlbum();
   }
 
   // Every photo of the book: its picture rectangle in its turned picture's
