@@ -184,9 +184,10 @@ void CMainToolBarHost::ReloadFonts(const QString& url) {
   // Without an address the catalogue stored last is read.
   if (url.isEmpty()) AC_LOG("ReloadFonts: no catalogue address");
   GetFontList(url);
-  // The text panel's font box is filled for the book: the service's fonts
-  // already on disk are made usable there, so that a work opened again draws
-  // (and prints) its texts in their own faces before the panel is first shown.
+  // The text panel's font box is filled (once a run: the first book that
+  // stands): the service's fonts already on disk are made usable there, so
+  // that a work opened again draws (and prints) its texts in their own faces
+  // before the panel is first shown.
   if (auto* text = qobject_cast<CSubViewTextEdit*>(m_pFrame ? m_pFrame->GetSubView(ac::kPanelText) : nullptr))
     text->InitFontControls(url);
 }
