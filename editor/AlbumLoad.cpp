@@ -1,6 +1,7 @@
 #include "editor/AlbumLoad.h"
 #include "editor/BookBeside.h"
 
+#include "model/graphics/Geometry.h"
 #include "model/page/ImageObj.h"
 #include "model/text/RichEditCtrlEx.h"
 #include "platform/Format.h"
@@ -12,6 +13,7 @@
 #include "services/core/StringTable.h"
 #include "services/files/FileOps.h"
 #include "services/image/ImageFile.h"
+#include "services/image/ImageFormat.h"
 #include "services/net/UrlEncode.h"
 #include "services/xml/AlbumFile.h"
 #include "services/xml/XML.h"
@@ -19,6 +21,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
 
 namespace ac {
 
@@ -219,6 +225,30 @@ QString PictureFolder(std::uint32_t type, const AlbumFolders& folders) {
   return {};
 }
 
+// A photo whose picture rectangle is not in its picture's proportions (a
+// work whose crop or rotate type was changed on the disk: the crop is held
+// to its file, a type outside 0 to 7 read as none) is laid over its frame
+// again in them, covering it as a placed photo does, so that it is drawn,
+// printed and fitted to another book unstretched. A metafile keeps its
+// rectangle, as its frame's proportions are its own.
+void KeepInProportion(CImageObj& photo) {
+  if (!(photo.m_dwImageType & IMAGETYPE_PHOTO) || photo.m_guidRawFormat == ImageFormat::EMF) return;
+  const double nw = photo.m_nImageWidth, nh = photo.m_nImageHeight;
+  const RECT& pic = photo.m_rtImage;
+  const RECT& frame = photo.m_rtLayout;
+  const double w = pic.Width(), h = pic.Height();
+  if (nw < 1 || nh < 1 || w < 1 || h < 1 || frame.Width() < 1 || frame.Height() < 1) return;
+  // within a pixel's rounding, or a hundredth
+  const bool widthOff = std::abs(w - h * nw / nh) > std::max(1.5, w / 100);
+  const bool heightOff = std::abs(h - w * nh / nw) > std::max(1.5, h / 100);
+  if (!widthOff || !heightOff) return;
+  const RECT fitted = GetFillRect(frame.left, frame.top, frame.right, frame.bottom,
+                                  int(std::min(nw, double(INT_MAX))), int(std::min(nh, double(INT_MAX))));
+  AC_LOG("picture %d,%d,%d,%d of %s not in its %.0f x %.0f : laid over its frame at %d,%d,%d,%d", pic.left, pic.top,
+         pic.right, pic.bottom, photo.m_strPath, nw, nh, fitted.left, fitted.top, fitted.right, fitted.bottom);
+  photo.m_rtImage = fitted;
+}
+
 // One picture object of a page record, or null when it is left out (a clip
 // art without its file, a kind the editor does not know). Photos keep only
 // their file's properties until the page is shown.
@@ -233,7 +263,10 @@ std::unique_ptr<CImageObj> PictureOf(const ST_XML_IMAGEDATA& r, bool clipArt, co
   const bool there = !path.isEmpty() && IsExistFile(path);
   if (!there && !(type & (IMAGETYPE_PHOTO | IMAGETYPE_SERVER)) && (type & IMAGETYPE_CLIPART)) return nullptr;
   obj->m_strPath = path;
-  if (there) obj->SetImageInfo(path);
+  if (there) {
+    obj->SetImageInfo(path);
+    KeepInProportion(*obj);
+  }
   return obj;
 }
 

@@ -34,12 +34,11 @@ QSize Shown(const RECT& rc, double sx, double sy) {
 // decoder's); nothing is shown.
 QImage ReadSmall(const QString& path, const CImageObj& obj, QSize need, QSize* fileSize, int* status,
                  PictureState* state) {
-  const RECT& crop = obj.m_rtCrop;
-  const bool cropped = crop.right >= 1 && crop.bottom >= 1;
   const auto needFor = [&](QSize whole) {
-    if (need.isEmpty() || !cropped) return need;
-    return QSize(int(std::ceil(double(need.width()) * whole.width() / crop.right)),
-                 int(std::ceil(double(need.height()) * whole.height() / crop.bottom)));
+    const QSize crop = obj.CropIn(whole).size();
+    if (need.isEmpty() || crop.isEmpty()) return need;
+    return QSize(int(std::ceil(double(need.width()) * whole.width() / crop.width())),
+                 int(std::ceil(double(need.height()) * whole.height() / crop.height())));
   };
   DecodedPicture decoded = DecodePictureFile(path, needFor, QImage::Format_ARGB32);
   if (decoded.image.isNull()) {
@@ -73,7 +72,7 @@ void PreparePicture(CImageObj& obj, double sx, double sy) {
   // A turned photo whose picture overflows its frame is drawn from the frame's part only.
   const bool clipped = !clipOrBg && !(pic == frame) && obj.m_fAngle != 0.0f;
   QSize need = whole ? QSize() : Shown(pic, sx, sy);
-  if (!background && (obj.m_nRotateType & 1)) need.transpose();
+  if (obj.PictureTurn() & 1) need.transpose();
   QSize fileSize;
   int status = kStatusGenericError;
   PictureState state = PictureState::Whole;
@@ -87,13 +86,8 @@ void PreparePicture(CImageObj& obj, double sx, double sy) {
     ReportPictureState(PictureReportOf(obj, obj.m_strPath, state));
   }
   if (ShownAsMissing(state)) return;
-  if (obj.m_rtCrop.right >= 1 && obj.m_rtCrop.bottom >= 1) {
-    const double scale = double(image.width()) / double(fileSize.width());
-    const auto at = [scale](int v) { return int(std::lround(double(v) * scale)); };
-    image = image.copy(at(obj.m_rtCrop.left), at(obj.m_rtCrop.top), std::max(1, at(obj.m_rtCrop.right)),
-                       std::max(1, at(obj.m_rtCrop.bottom)));
-  }
-  if (!background) image = ::RotateFlipImage(image, obj.m_nRotateType);
+  // cut and turned as the page's load makes it
+  image = obj.CroppedAndTurned(std::move(image), fileSize);
   QSize target = whole ? image.size() : Shown(pic, sx, sy);
   if (clipped && pic.Width() > 0 && pic.Height() > 0) {
     const double fx = double(image.width()) / pic.Width(), fy = double(image.height()) / pic.Height();

@@ -9,6 +9,7 @@
 
 #include <QBrush>
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -220,7 +221,7 @@ public:
   // on any thread); *rawFormat receives the file's format once it is known,
   // need is LoadBitmapSrc's. Null on failure (reported as LoadBitmapSrc reports it).
   // *opaque, when given, tells whether every pixel is opaque by the file's
-  // kind (a JPEG, or a picture without alpha, not cropped past its edges).
+  // kind (a JPEG, or a picture without alpha: a crop never reaches past its edges).
   // failure is SetBitmapEdit's, state LoadBitmapSrc's.
   BitmapPtr ReadPicture(const QString& path, QUuid* rawFormat, QSize need = QSize(), QSize* fullSize = nullptr,
                         bool* opaque = nullptr, int* failure = nullptr, ac::PictureState* state = nullptr) const;
@@ -229,11 +230,28 @@ public:
   // Size, raw format and path from the file, without keeping a bitmap.
   void SetImageInfo(const QString& path);
   // The natural size of this object's picture from its file's whole size (as
-  // the file's header gives it): the crop's part, turned by the rotate-flip
-  // type unless it is a background. Every road that knows only the file's
-  // size reckons the natural size here, so that a size known on the object
-  // is never turned a second time.
+  // the file's header gives it): the crop's part (CropIn), turned by
+  // PictureTurn. Every road that knows only the file's size reckons the
+  // natural size here, so that a size known on the object is never turned a
+  // second time.
   QSize NaturalSizeOf(QSize fileSize) const;
+  // The part of the file's picture of fileSize that the crop keeps, in the
+  // file's pixels: the crop held to the picture (services/image CropWithin);
+  // the whole picture without a crop or with one that keeps none of it (a
+  // saved work's crop is taken as no larger than its file). Every road that
+  // crops (the load, the page strip, the read-back, the change of book)
+  // crops by this.
+  QRect CropIn(QSize fileSize) const;
+  // The rotate-flip type the picture is drawn and sized by, the one rule for
+  // whether it is turned: a photo's and a clip art's type; a background is
+  // never turned, nor is a type outside 0 to 7 (which only a damaged work
+  // holds). The size (NaturalSizeOf), the loads, the page strip and the
+  // metafile playback all turn by it.
+  int PictureTurn() const;
+  // The file's whole picture decoded at any scale (fileSize: the file's own
+  // size) made this object's picture: cut to CropIn, then turned by
+  // PictureTurn. Null when there is no memory for it.
+  QImage CroppedAndTurned(QImage decoded, QSize fileSize) const;
   // The natural on-page size; the defaults where there is none.
   int GetImageSize(int* width, int* height, int defaultWidth, int defaultHeight) const;
   // The picture placed into a frame: covering it (photos) or inside it (clip art).

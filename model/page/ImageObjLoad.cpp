@@ -175,13 +175,13 @@ BitmapPtr CImageObj::ReadPicture(const QString& path, QUuid* rawFormat, QSize ne
     // drawn without a picture record that cannot be read is unreadable, as
     // the metafile's road reported it whichever drawing met the record first
     // (the stamp list's thumbnail, the page strip): it is drawn as missing.
-    // A photo's is turned and mirrored by its rotate type, as a photo
-    // file's picture is (clip art and backgrounds are played as they lie).
-    const bool turns = !(m_dwImageType & IMAGETYPE_CLIP_OR_BG) && m_nRotateType > 0;
+    // It is turned and mirrored as a picture file's picture is (PictureTurn).
+    const int turn = PictureTurn();
+    const bool turns = turn > 0;
     QSize natural;
     int cutRecords = 0, unreadableRecords = 0;
     const ac::PictureNamed named(path, PictureReportOf(*this, path, ac::PictureState::Whole).name);
-    QImage picture = RasterizeEMF(path, turns && (m_nRotateType & 1) ? need.transposed() : need, nullptr, &natural,
+    QImage picture = RasterizeEMF(path, (turn & 1) ? need.transposed() : need, nullptr, &natural,
                                   nullptr, &cutRecords, &unreadableRecords);
     if (picture.isNull()) {
       reportFailure(kStatusGenericError, QString());
@@ -195,7 +195,7 @@ BitmapPtr CImageObj::ReadPicture(const QString& path, QUuid* rawFormat, QSize ne
     }
     if (natural.isEmpty()) natural = picture.size();
     if (turns) {
-      picture = ::RotateFlipImage(picture, m_nRotateType);
+      picture = ::RotateFlipImage(picture, turn);
       natural = NaturalSizeOf(natural);
     }
     if (fullSize) *fullSize = natural;
@@ -206,7 +206,6 @@ BitmapPtr CImageObj::ReadPicture(const QString& path, QUuid* rawFormat, QSize ne
   // and the limits its header is held to, read from the file as it decodes.
   const auto head = ac::ReadPhotoFile(path, 64);
   const bool jpeg = head && ac::DetectImageRawFormat(*head) == ImageFormat::JPEG;
-  const bool cropped = m_rtCrop.right >= 1 && m_rtCrop.bottom >= 1;
   QImage picture;
   QUuid format = ImageFormat::JPEG;
   double scale = 1.0;  // of the decoded picture against the file's pixels
@@ -249,21 +248,16 @@ BitmapPtr CImageObj::ReadPicture(const QString& path, QUuid* rawFormat, QSize ne
     scale = double(picture.width()) / double(std::max(1, decoded.fileSize.width()));
     full = decoded.fileSize;
   }
-  // A crop is x, y, width, height in the file's pixels; a width or height
-  // below 1 means the whole file. Parts beyond the picture stay transparent.
-  if (cropped) {
-    const auto at = [scale](int v) { return int(std::lround(double(v) * scale)); };
-    picture = picture.copy(at(m_rtCrop.left), at(m_rtCrop.top), std::max(1, at(m_rtCrop.right)),
-                           std::max(1, at(m_rtCrop.bottom)));
-  }
-  if (!(m_dwImageType & IMAGETYPE_BACKGROUND)) picture = ::RotateFlipImage(picture, m_nRotateType);
+  // Cut to the crop held to the file's pixels (never larger than what was
+  // decoded within the budget) and turned.
+  picture = CroppedAndTurned(std::move(picture), full);
   full = NaturalSizeOf(full);
   if (picture.isNull()) {
     reportFailure(kStatusOutOfMemory, QString());
     return nullptr;
   }
   if (fullSize) *fullSize = scale == 1.0 ? picture.size() : full;
-  if (opaque) *opaque = withoutAlpha && !cropped;
+  if (opaque) *opaque = withoutAlpha;
   return std::make_shared<QImage>(std::move(picture));
 }
 
@@ -355,11 +349,35 @@ QSize PictureFileSize(const QString& path, QUuid* format) {
 
 QSize CImageObj::NaturalSizeOf(QSize fileSize) const {
   if (fileSize.isEmpty()) return QSize();
-  QSize size = fileSize;
-  // A crop is x, y, width, height in the file's pixels (ReadPicture).
-  if (m_rtCrop.right >= 1 && m_rtCrop.bottom >= 1) size = QSize(m_rtCrop.right, m_rtCrop.bottom);
-  if (!(m_dwImageType & IMAGETYPE_BACKGROUND) && (m_nRotateType & 1)) size.transpose();
+  QSize size = CropIn(fileSize).size();
+  if (PictureTurn() & 1) size.transpose();
   return size;
+}
+
+QRect CImageObj::CropIn(QSize fileSize) const {
+  // A crop is x, y, width, height in the file's pixels; a width or height
+  // below 1 means the whole file.
+  return ac::CropWithin(m_rtCrop.left, m_rtCrop.top, m_rtCrop.right, m_rtCrop.bottom, fileSize);
+}
+
+int CImageObj::PictureTurn() const {
+  if (m_dwImageType & IMAGETYPE_BACKGROUND) return 0;
+  return m_nRotateType >= 0 && m_nRotateType <= 7 ? m_nRotateType : 0;
+}
+
+QImage CImageObj::CroppedAndTurned(QImage decoded, QSize fileSize) const {
+  if (decoded.isNull() || fileSize.isEmpty()) return decoded;
+  const QRect crop = CropIn(fileSize);
+  if (crop.size() != fileSize) {
+    // The crop at the decoded picture's scale, at least a pixel, within it.
+    const double sx = double(decoded.width()) / fileSize.width(), sy = double(decoded.height()) / fileSize.height();
+    const int left = std::min(decoded.width() - 1, int(std::lround(crop.left() * sx)));
+    const int top = std::min(decoded.height() - 1, int(std::lround(crop.top() * sy)));
+    const int width = std::clamp(int(std::lround(crop.width() * sx)), 1, decoded.width() - left);
+    const int height = std::clamp(int(std::lround(crop.height() * sy)), 1, decoded.height() - top);
+    decoded = decoded.copy(left, top, width, height);
+  }
+  return ::RotateFlipImage(decoded, PictureTurn());
 }
 
 void CImageObj::SetImageInfo(const QString& path) {
@@ -422,7 +440,7 @@ QSize EditCopyNeed() {
 }
 
 ac::JpegDecodeKey JpegKeyOf(const CImageObj& obj, const QString& path, QSize need) {
-  if ((obj.m_nRotateType & 1) && !(obj.m_dwImageType & IMAGETYPE_BACKGROUND)) need.transpose();
+  if (obj.PictureTurn() & 1) need.transpose();
   const RECT& crop = obj.m_rtCrop;
   const bool cropped = crop.right >= 1 && crop.bottom >= 1;
   return ac::JpegDecodeKey{path, need, cropped ? QSize(crop.right, crop.bottom) : QSize()};

@@ -148,10 +148,9 @@ int DrawMirroredEMF(QPainter* dc, const QString& path, const RECT& target, int q
 
 namespace {
 
-// Plays the object's metafile into pic, turned by angle about centre. A
-// photo's is turned and mirrored by its rotate type as a photo file's picture
-// is (pic has the turned picture's proportions); the turns of a clip art's or
-// background's rotate type mirror it. A file gone or no longer playing since
+// Plays the object's metafile into pic, turned by angle about centre, and
+// turned and mirrored by its rotate type as a picture file's picture is
+// (CImageObj::PictureTurn; pic has the turned picture's proportions). A file gone or no longer playing since
 // the picture was placed is reported as the object's picture (a photo's, a
 // clip art's or a background's, in the state its load would give the file:
 // the words its load would choose, told once with them) and *fault says so.
@@ -162,10 +161,9 @@ int PlayMetafile(const CImageObj& obj, QPainter* dc, int quality, const RECT& pi
   SavedTransform saved;
   SetRotateTransform(dc, &saved, angle, float(centre.x()), float(centre.y()));
   RECT target = pic;
-  const int type = obj.m_nRotateType;
-  const bool photo = !(obj.m_dwImageType & IMAGETYPE_CLIP_OR_BG);
+  const int type = obj.PictureTurn();
   dc->save();
-  if (photo && type > 0 && type <= 7) {
+  if (type > 0) {
     // The picture rotated a quarter at a time, then mirrored across: the
     // metafile is played into pic's rectangle before the turn, about pic's centre.
     const QPointF c = ToQRectF(pic).center();
@@ -178,13 +176,6 @@ int PlayMetafile(const CImageObj& obj, QPainter* dc, int quality, const RECT& pi
     target = RECT{int(std::lround(c.x() - w / 2)), int(std::lround(c.y() - h / 2)), 0, 0};
     target.right = target.left + int(std::lround(w));
     target.bottom = target.top + int(std::lround(h));
-  } else {
-    switch (type) {
-      case 1: case 6: std::swap(target.top, target.bottom); break;
-      case 3: case 4: std::swap(target.left, target.right); break;
-      case 2: case 7: std::swap(target.top, target.bottom); std::swap(target.left, target.right); break;
-      default: break;
-    }
   }
   ac::PictureState found = ac::PictureState::Whole;
   const ac::PictureNamed named(obj.m_strPath, PictureReportOf(obj, obj.m_strPath, found).name);

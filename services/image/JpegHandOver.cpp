@@ -9,10 +9,12 @@
 namespace ac {
 
 QSize JpegDecodeKey::WholeNeed(QSize full) const {
-  if (need.isEmpty() || crop.isEmpty()) return need;
-  // The whole picture is decoded so large that its crop covers the need.
-  return QSize(int(std::ceil(double(need.width()) * full.width() / crop.width())),
-               int(std::ceil(double(need.height()) * full.height() / crop.height())));
+  if (need.isEmpty() || crop.isEmpty() || full.isEmpty()) return need;
+  // The whole picture is decoded so large that its crop covers the need (a
+  // crop larger than the picture, as a damaged work may hold, is its whole).
+  const QSize part = crop.boundedTo(full);
+  return QSize(int(std::ceil(double(need.width()) * full.width() / part.width())),
+               int(std::ceil(double(need.height()) * full.height() / part.height())));
 }
 
 DecodedJpeg DecodeJpegFile(const JpegDecodeKey& key) {

@@ -254,6 +254,19 @@ QImage::Format ReaderPixelFormat(QImageReader& reader) {
                                                                           : QImage::Format_Invalid;
 }
 
+QRect CropWithin(qint64 x, qint64 y, qint64 width, qint64 height, QSize picture) {
+  if (picture.isEmpty()) return {};
+  const QRect whole(QPoint(0, 0), picture);
+  if (width < 1 || height < 1) return whole;
+  const qint64 left = std::max<qint64>(x, 0), top = std::max<qint64>(y, 0);
+  const qint64 right = std::min<qint64>(x + width, picture.width());
+  const qint64 bottom = std::min<qint64>(y + height, picture.height());
+  // less than a hundredth of a side (at least a pixel) is nothing
+  const bool kept = (right - left) * 100 >= picture.width() && (bottom - top) * 100 >= picture.height();
+  if (left >= right || top >= bottom || !kept) return whole;
+  return QRect(int(left), int(top), int(right - left), int(bottom - top));
+}
+
 QUuid RawFormatOfReader(const QByteArray& format) {
   if (format == "jpeg" || format == "jpg") return ImageFormat::JPEG;
   if (format == "png") return ImageFormat::PNG;

@@ -19,6 +19,7 @@
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QUuid>
@@ -64,6 +65,16 @@ qint64 PictureDecodeBytes(QSize size, QImage::Format readerFormat, QImage::Forma
 inline constexpr qint64 kMostPixelsPerFileByte = 16384;
 // True when a file of fileBytes cannot hold the picture it declares.
 bool PictureFileFarTooShort(QSize declared, qint64 fileBytes);
+
+// The part of a picture of the given size that a crop keeps, in the
+// picture's pixels: the crop (x, y, width, height, as a work stores it, read
+// in 64 bits) held to the picture. A crop without width or height, or one
+// that keeps nothing of the picture, keeps it whole: nothing is a part less
+// than a hundredth of the picture's width or height (a line of it, as only a
+// damaged work holds: the crop command's least box is far larger), whose
+// proportions no frame could be laid in. An empty picture keeps nothing.
+// What a picture is cut to never reaches beyond the pixels decoded.
+QRect CropWithin(qint64 x, qint64 y, qint64 width, qint64 height, QSize picture);
 
 // Decodes the file. needFor gives the least size wanted from the picture's
 // full size (empty: full size); the picture comes back at least that large

@@ -37,7 +37,7 @@ struct ST_XML_IMAGEDATA {
   QString FileURL;
   QString FileName;
   float Angle = 0.0f;
-  uint32_t RotateType = 0;  // RotateType, or ImageRotateType
+  uint32_t RotateType = 0;  // RotateType, or ImageRotateType: 0 to 7 (HeldRotateType)
   uint32_t Effect = 0;
   uint32_t Contrast = 100;
   uint32_t Transparancy = 100;
@@ -61,6 +61,11 @@ struct ST_XML_IMAGEDATA {
 
   bool operator==(const ST_XML_IMAGEDATA&) const = default;
 };
+
+// A picture's rotate type as the album file holds it: the eight rotate-flip
+// types 0 to 7; any other value (only a damaged file holds one) is 0, no
+// turn. The writer and the reader both hold it so.
+inline uint32_t HeldRotateType(uint32_t type) { return type > 7 ? 0 : type; }
 
 // One Text, or the spine Title. Left, Top, Width and Height are the text
 // rectangle's corner and size.

@@ -56,6 +56,15 @@ void logUnder(const char* function, const char* text) {
   if (CLog* log = GetLog()) log->Log(LogSourceName(__FILE__), __LINE__, function, QString::fromLatin1(text));
 }
 
+// The rotate type of a picture record held to 0..7 as the writer holds it
+// (HeldRotateType); a value outside is logged and read as no turn.
+void holdRotateType(ST_XML_IMAGEDATA* r) {
+  const uint32_t held = HeldRotateType(r->RotateType);
+  if (held != r->RotateType)
+    AC_LOG("rotate type %u of %s out of 0-7 : read as %u", r->RotateType, r->FileName, held);
+  r->RotateType = held;
+}
+
 // The attributes of an Image or ClipArt element, in the order the writer
 // writes them (of RotateType and ImageRotateType older files hold the first,
 // of FilePath and FileURL a file holds one).
@@ -179,10 +188,12 @@ const char* readImage(Node e, const char* const* a, ST_XML_IMAGEDATA* r, int tem
     if (!ReadAttributeRect(a[kImageRect], &r->ImageRect, zoom)) return "GetImageRect Error";
     ReadAttributeCropRect(a[kCropRect], &r->CropRect, 1.0f);
     if (ReadAttributeUInt(a[kRotateType], &r->RotateType)) {
+      holdRotateType(r);
       r->MaskRotateType = r->RotateType;
     } else if (!ReadAttributeUInt(a[kImageRotateType], &r->RotateType)) {
       r->RotateType = 0;
     }
+    holdRotateType(r);
     ReadAttributeUInt(a[kEffect], &r->Effect);
     ReadAttributeUInt(a[kContrast], &r->Contrast);
     ReadAttributeUInt(a[kBrightness], &r->Brightness);
@@ -245,6 +256,7 @@ const char* readClipArt(const char* const* a, ST_XML_IMAGEDATA* r, float zoom) {
     if (!ReadAttributeRect(a[kImageRect], &r->ImageRect, zoom)) return "GetImageRect Error";
     if (!ReadAttributeUInt(a[kRotateType], &r->RotateType) && !ReadAttributeUInt(a[kImageRotateType], &r->RotateType))
       r->RotateType = 0;
+    holdRotateType(r);
   }
   if (!ReadAttributeFloat(a[kAngle], &r->Angle)) return "GetAngle Error";
   return nullptr;

@@ -140,7 +140,7 @@ static Node AddImageElement(const char* name, Node parent, ST_XML_IMAGEDATA* r) 
   const bool clipArt = (r->ImageType & 0x4) != 0;
   if (!fileName.isEmpty()) {
     ok = ok && SetAttributeRect(e, "ImageRect", r->ImageRect) && SetAttributeRect(e, "CropRect", r->CropRect);
-    if (r->RotateType > 7) r->RotateType = 0;
+    r->RotateType = HeldRotateType(r->RotateType);
     ok = ok && SetAttributeUInt(e, "ImageRotateType", r->RotateType);
     if (!clipArt) {
       ok = ok && SetAttributeUInt(e, "Effect", r->Effect) && SetAttributeUInt(e, "Contrast", r->Contrast) &&

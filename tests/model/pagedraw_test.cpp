@@ -978,7 +978,8 @@ TEST(PageDrawing, OpaquePicturesAreKnownAndDrawTheSame) {
       {"png without alpha", plainPng, [](CImageObj*) {}, true},
       {"png with alpha", alphaPng, [](CImageObj*) {}, false},
       {"transparency", jpeg, [](CImageObj* p) { p->m_nTransparancy = 50; }, false},
-      {"crop past the edge", jpeg, [](CImageObj* p) { p->m_rtCrop = {100, 80, 120, 90}; }, false},
+      // held to the picture: no part beyond it is left transparent
+      {"crop past the edge", jpeg, [](CImageObj* p) { p->m_rtCrop = {100, 80, 120, 90}; }, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1008,7 +1009,9 @@ TEST(PageDrawing, OpaquePicturesAreKnownAndDrawTheSame) {
   }
 }
 
-// Clip art metafiles are played by the metafile renderer, mirrored for flips.
+// Clip art metafiles are played by the metafile renderer, turned and
+// mirrored by their rotate type as a picture file's clip art is (and as
+// their size is turned).
 TEST(PageDrawing, ProgramCodePlaysClipArtMetafiles) {
   Page t;
   t.editor.m_BookSettings.nCoverType = 1;
@@ -1033,6 +1036,11 @@ TEST(PageDrawing, ProgramCodePlaysClipArtMetafiles) {
   image = t.Render(400, 200, DRAW_COMPOSITION, 1.0f, &result);
   EXPECT_PIXEL(image, 130, 100, kWhite);
   EXPECT_PIXEL(image, 270, 100, kRed);
+  c->m_nRotateType = 1;  // a quarter turn clockwise: the left half on top
+  image = t.Render(400, 200, DRAW_COMPOSITION, 1.0f, &result);
+  EXPECT_PIXEL(image, 150, 75, kRed);
+  EXPECT_PIXEL(image, 250, 75, kRed);
+  EXPECT_PIXEL(image, 150, 125, kWhite);
   // a broken metafile fails the output
   ASSERT_TRUE(ac::test::WriteFile(path, emf.left(120)));
   t.Render(400, 200, DRAW_COMPOSITION, 1.0f, &result);

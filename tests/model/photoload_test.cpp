@@ -568,14 +568,30 @@ TEST_F(PhotoLoad, ClippingKeepsOnlyTheFramesPart) {
 // The natural size read from a file's header alone (an album read back, a
 // change of book before the page was shown) is the size the picture's load
 // finds: cropped, then turned, for every rotate-flip type, a background never
-// turned; a size known on the object is not turned again from it.
+// turned; a size known on the object is not turned again from it. A crop is
+// held to the file's pixels (one that keeps nothing, or a line, is none) and
+// a type outside 0-7 is no turn, alike for the size and the picture.
 TEST_F(PhotoLoad, TheNaturalSizeFromTheHeaderIsTheLoadedOne) {
   const QString file = Picture("natural.png", 300, 200, "PNG");
-  const RECT crops[] = {RECT{}, RECT{10, 20, 120, 150}};
+  struct Crop {
+    RECT crop;
+    QSize kept;
+  };
+  const Crop crops[] = {
+      {RECT{}, {300, 200}},
+      {RECT{10, 20, 120, 150}, {120, 150}},
+      {RECT{200, 50, 300, 300}, {100, 150}},           // partly outside
+      {RECT{400, 400, 10, 10}, {300, 200}},            // wholly outside
+      {RECT{0, 0, 1, 1 << 30}, {300, 200}},            // a line of the picture
+  };
   for (const std::uint32_t type : {std::uint32_t(IMAGETYPE_PHOTO), std::uint32_t(IMAGETYPE_BG_LEFT)})
-    for (const RECT& crop : crops)
-      for (int rotate = 0; rotate < 8; ++rotate) {
-        SCOPED_TRACE(testing::Message() << "type " << type << ", crop " << crop.right << ", rotate-flip " << rotate);
+    for (const Crop& c : crops)
+      for (const int rotate : {0, 1, 2, 3, 4, 5, 6, 7, 8, 255, -1}) {
+        const RECT& crop = c.crop;
+        SCOPED_TRACE(testing::Message() << "type " << type << ", crop " << testing::PrintToString(crop)
+                                        << ", rotate-flip " << rotate);
+        const bool turned = type == IMAGETYPE_PHOTO && rotate >= 0 && rotate <= 7 && (rotate & 1);
+        const QSize expected = turned ? c.kept.transposed() : c.kept;
         CImageObj info;
         info.m_dwImageType = type;
         info.m_rtCrop = crop;
@@ -587,10 +603,14 @@ TEST_F(PhotoLoad, TheNaturalSizeFromTheHeaderIsTheLoadedOne) {
         loaded.m_nRotateType = rotate;
         QSize full;
         ASSERT_EQ(loaded.LoadBitmapSrc(file, QSize(), &full), 1);
+        EXPECT_EQ(full, expected);
         EXPECT_EQ(full, loaded.m_pbmLoad->size());
         EXPECT_EQ(QSize(int(info.m_nImageWidth), int(info.m_nImageHeight)), full);
         EXPECT_EQ(info.NaturalSizeOf(PictureFileSize(file)), full);
         EXPECT_EQ(info.NaturalSizeOf(QSize()), QSize()) << "no size from a file without one";
+        // the picture: the left half of the file red, wherever the crop keeps it
+        const QImage& p = *loaded.m_pbmLoad;
+        EXPECT_EQ(qAlpha(p.pixel(p.width() / 2, p.height() / 2)), 255) << "no part beyond the file";
       }
 }
 

@@ -341,6 +341,16 @@ TEST_F(AlbumTest, ReaderRules) {
          EXPECT_EQ(p.ImageList[1]->RotateType, 4u); EXPECT_EQ(p.ImageList[1]->MaskRotateType, 0u);
          EXPECT_EQ(p.ImageList[2]->RotateType, 6u); EXPECT_EQ(p.ImageList[2]->MaskRotateType, 5u);
        }},
+      {"a rotate type outside 0-7 is no turn, as it is written",
+       R"(<Image ImageType="1" FileName="\a.jpg" Angle="0" LayoutRect="0,0,1,1" ImageRect="0,0,1,1" ImageRotateType="255"/><Image ImageType="1" FileName="\b.jpg" Angle="0" LayoutRect="0,0,1,1" ImageRect="0,0,1,1" ImageRotateType="-1"/><Image ImageType="1" FileName="\c.jpg" Angle="0" LayoutRect="0,0,1,1" ImageRect="0,0,1,1" RotateType="8" MaskRotateType="1"/><Image ImageType="1" FileName="\d.jpg" Angle="0" LayoutRect="0,0,1,1" ImageRect="0,0,1,1" ImageRotateType="7"/><ClipArt ImageType="4" FileName="e.png" Angle="0" LayoutRect="0,0,1,1" ImageRect="0,0,1,1" RotateType="9"/>)",
+       1, [](const ST_XML_PAGEDATA& p) {
+         ASSERT_EQ(p.ImageList.size(), 4u);
+         EXPECT_EQ(p.ImageList[0]->RotateType, 0u); EXPECT_EQ(p.ImageList[1]->RotateType, 0u);
+         EXPECT_EQ(p.ImageList[2]->RotateType, 0u); EXPECT_EQ(p.ImageList[2]->MaskRotateType, 1u);
+         EXPECT_EQ(p.ImageList[3]->RotateType, 7u);
+         ASSERT_EQ(p.ClipArtList.size(), 1u);
+         EXPECT_EQ(p.ClipArtList[0]->RotateType, 0u);
+       }},
       {"clip art names", R"(<ClipArt ImageType="4" FileName="\Stamp\a.png" Angle="0" LayoutRect="0,0,1,1" ImageRect="0,0,1,1"/><ClipArt ImageType="4" FileName="b.png" Angle="0" LayoutRect="0,0,1,1" ImageRect="0,0,1,1"/><ClipArt ImageType="4" FileName="\モノ03\quilt01.png" Angle="0" LayoutRect="0,0,1,1" ImageRect="0,0,1,1"/>)",
        1, [](const ST_XML_PAGEDATA& p) {
          EXPECT_EQ(p.ClipArtList.at(0)->FileName, "a.png"); EXPECT_EQ(p.ClipArtList.at(1)->FileName, "b.png");

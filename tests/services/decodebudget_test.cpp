@@ -12,6 +12,7 @@
 #include "services/image/ImageFile.h"
 #include "services/image/JpegCheck.h"
 #include "services/image/JpegCodec.h"
+#include "services/image/JpegHandOver.h"
 #include "services/image/Picture.h"
 #include "services/image/PictureDecode.h"
 #include "tests/support/JpegFixtures.h"
@@ -302,3 +303,38 @@ TEST(DecodeBudget, TheWorkCopyDecodesWithinTheBudgetAndTheFileLimit) {
   EXPECT_EQ(ReadFile(whole), ReadFile(huge));
   EXPECT_TRUE(notices.Notices().empty());
 }
+
+// A crop as a work stores it (x, y, width, height) is held to the picture's
+// pixels: what it keeps is never larger than the picture, and a crop that
+// keeps nothing of it, or a line of it (less than a hundredth of a side),
+// keeps it whole. The decode's need is reckoned on the crop so held.
+TEST(PictureCrop, IsHeldToThePicture) {
+  const QSize picture(1200, 800);
+  const QRect whole(0, 0, 1200, 800);
+  struct Case {
+    const char* name;
+    qint64 x, y, w, h;
+    QRect kept;
+  };
+  const Case cases[] = {
+      {"no crop", 0, 0, 0, 0, whole},
+      {"no width", 10, 10, 0, 50, whole},
+      {"inside", 400, 250, 400, 300, QRect(400, 250, 400, 300)},
+      {"partly outside right and below", 200, 100, 1200, 1000, QRect(200, 100, 1000, 700)},
+      {"partly outside left and above", -300, -100, 1000, 700, QRect(0, 0, 700, 600)},
+      {"wholly outside", 5000, 5000, 300, 300, whole},
+      {"wholly outside, before it", -500, 0, 400, 800, whole},
+      {"1 x 2^30", 0, 0, 1, qint64(1) << 30, whole},
+      {"2^30 x 2^30 from -2^30", -(qint64(1) << 30), -(qint64(1) << 30), qint64(1) << 31, qint64(1) << 31, whole},
+      {"a hundredth of each side", 0, 0, 12, 8, QRect(0, 0, 12, 8)},
+      {"less than a hundredth of the width", 0, 0, 11, 800, whole},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ac::CropWithin(c.x, c.y, c.w, c.h, picture), c.kept) << c.name;
+  EXPECT_EQ(ac::CropWithin(0, 0, 10, 10, QSize()), QRect()) << "an empty picture keeps nothing";
+
+  // A crop of 1 x 2^30 read at a need of 300 x 200: the picture is decoded
+  // no larger than covers the need across its whole, not 2^30 times smaller.
+  const ac::JpegDecodeKey key{QStringLiteral("a.jpg"), QSize(300, 200), QSize(1, 1 << 30)};
+  EXPECT_GE(key.WholeNeed(picture).height(), 200);
+}
+
