@@ -6,8 +6,12 @@
 // keeps its turned picture's proportions, and the page's print file draws
 // the photo's round disc round.
 #include "editor/EditCommandIds.h"
+#include "editor/PageSnapshot.h"
+#include "editor/PageThumbnails.h"
 #include "model/graphics/BitmapResource.h"
 #include "model/page/ImageObj.h"
+#include "services/files/FolderSize.h"
+#include "services/files/TarMemoryMapped.h"
 #include "services/image/ImageFormat.h"
 #include "panels/MainControlView.h"
 #include "tests/editor/PrintedPage.h"
@@ -21,7 +25,9 @@
 #include <QBuffer>
 #include <QDropEvent>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QPainter>
 #include <QTest>
 #include <QUrl>
@@ -31,8 +37,11 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -61,6 +70,9 @@ const std::vector<std::vector<Step>> kTurns = {
     {kMirrorDown, kTurn}};
 
 bool QuarterTurned(const CImageObj& photo) { return (photo.m_nRotateType & 1) != 0; }
+QSize FileSizeTurned(const CImageObj& photo) {
+  return QuarterTurned(photo) ? QSize(kFileHeight, kFileWidth) : QSize(kFileWidth, kFileHeight);
+}
 
 // The bounding box of the disc's pixels in the middle of a frame of the
 // print file (a square of three fifths of its shorter side: a stamp at a
@@ -106,6 +118,28 @@ protected:
   // from the desktop one a frame; each photo turned and mirrored to a
   // rotate-flip type of its own, the second eight under the oval mask.
   void BookOfTurnedPhotos() {
+    std::set<int> types;
+    ASSERT_NO_FATAL_FAILURE(BookOfDiscPhotos(kPhotos, [&](CImageObj* photo, int placed) {
+      QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, CentreOf(photo->m_rtLayout));
+      ASSERT_EQ(Editor().EditLayout(), photo) << "the click selects the photo";
+      if (placed / 8 == 1) {
+        m_view->Session().Masks().SetMask(2, QStringLiteral("PNG"), RECT{0, 0, 400, 300});
+        ASSERT_EQ(photo->m_dwMaskIndex, 2u);
+      }
+      for (const Step step : kTurns[std::size_t(placed % 8)]) {
+        if (step == kTurn) m_view->Session().RotateImage();
+        if (step == kMirrorAcross) m_view->Session().FlipImageH();
+        if (step == kMirrorDown) m_view->Session().FlipImageV();
+      }
+      types.insert(photo->m_nRotateType);
+    }));
+    ASSERT_EQ(types.size(), 8u) << "every rotate-flip type";
+  }
+
+  // A new A5 portrait book with the disc photo dropped from the desktop into
+  // count frames, one a frame (the JPEG file, from the seventeenth on the
+  // metafile); each photo then given to each with its number.
+  void BookOfDiscPhotos(int count, const std::function<void(CImageObj*, int)>& each) {
     Editor().SetModifyFlag(0);  // the book before is not saved first
     ChooseBookLater(kA5Portrait, kPrintCover);
     ASSERT_EQ(m_frame->MainControlView()->OnBnClickedButtonBook(1), 1) << LogTail();
@@ -118,9 +152,9 @@ protected:
     ac::test::EmfBuilder emf(600, 400);
     emf.stretchPictureFile(0, 0, 600, 400, kFileWidth, kFileHeight, 5, png);
     ASSERT_TRUE(ac::test::WriteFile(m_metafile, emf.done()));
-    std::set<int> types;
+    m_placed = count;
     int placed = 0;
-    for (int i = 0; placed < kPhotos; ++i) {
+    for (int i = 0; placed < count; ++i) {
       if (i == int(Editor().Pages().size())) {
         ASSERT_TRUE(m_view->Session().OnEditCommand(ac::kCmdPageAdd)) << "a spread added for more frames";
         ASSERT_LT(i, int(Editor().Pages().size()));
@@ -129,26 +163,14 @@ protected:
       Editor().OnUserSelectPage(page);
       QApplication::processEvents();
       ASSERT_EQ(Editor().EditCartItem(), page);
-      for (std::size_t k = 0; k < page->m_ImageObjList.size() && placed < kPhotos; ++k) {
+      for (std::size_t k = 0; k < page->m_ImageObjList.size() && placed < count; ++k) {
         CImageObj* photo = page->m_ImageObjList[k].get();
         if (!photo->m_strPath.isEmpty()) continue;
         ASSERT_NO_FATAL_FAILURE(DropInto(photo, placed >= 16 ? m_metafile : m_file));
-        QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, CentreOf(photo->m_rtLayout));
-        ASSERT_EQ(Editor().EditLayout(), photo) << "the click selects the photo";
-        if (placed / 8 == 1) {
-          m_view->Session().Masks().SetMask(2, QStringLiteral("PNG"), RECT{0, 0, 400, 300});
-          ASSERT_EQ(photo->m_dwMaskIndex, 2u);
-        }
-        for (const Step step : kTurns[std::size_t(placed % 8)]) {
-          if (step == kTurn) m_view->Session().RotateImage();
-          if (step == kMirrorAcross) m_view->Session().FlipImageH();
-          if (step == kMirrorDown) m_view->Session().FlipImageV();
-        }
-        types.insert(photo->m_nRotateType);
+        ASSERT_NO_FATAL_FAILURE(each(photo, placed));
         ++placed;
       }
     }
-    ASSERT_EQ(types.size(), 8u) << "every rotate-flip type";
   }
 
   // The disc photo dropped from the desktop onto an empty frame of the page shown.
@@ -202,8 +224,10 @@ protected:
   }
 
   // Every photo of the book: its picture rectangle in its turned picture's
-  // proportions, and its disc drawn round in its page's print file.
-  void ExpectNoPhotoStretched(const std::string& road) {
+  // proportions (natural: the picture's size, by default the file's turned
+  // by its rotate type), and its disc drawn round in its page's print file.
+  void ExpectNoPhotoStretched(const std::string& road,
+                              const std::function<QSize(const CImageObj&)>& natural = FileSizeTurned) {
     ASSERT_NO_FATAL_FAILURE(FillThePagesOfPhotos());
     int photos = 0;
     for (const auto& page : Editor().Pages()) {
@@ -216,8 +240,7 @@ protected:
                                  ", rotate-flip " + std::to_string(photo.m_nRotateType) +
                                  (photo.m_dwMaskIndex ? ", oval" : "") +
                                  (photo.m_guidRawFormat == ImageFormat::EMF ? ", metafile" : "");
-        const double w = QuarterTurned(photo) ? kFileHeight : kFileWidth;
-        const double h = QuarterTurned(photo) ? kFileWidth : kFileHeight;
+        const double w = natural(photo).width(), h = natural(photo).height();
         const RECT& pic = photo.m_rtImage;
         EXPECT_NEAR(pic.Width() * h / w, pic.Height(), 1.0)
             << what << ": picture " << testing::PrintToString(pic) << " not in its " << w << " x " << h;
@@ -237,7 +260,7 @@ protected:
         }
       }
     }
-    EXPECT_GE(photos, kPhotos) << road;
+    EXPECT_GE(photos, m_placed) << road;
   }
 
   // Sixteen JPEG photos (the second eight masked), then eight metafiles.
@@ -245,6 +268,7 @@ protected:
   const QString m_file = m_dir.File(QStringLiteral("disc.jpg"));
   const QString m_metafile = m_dir.File(QStringLiteral("disc.emf"));
   bool m_shot = false;
+  int m_placed = 0;  // photos dropped into the book
 };
 
 TEST_F(TurnedPhotos, KeepTheirProportionsThroughAChangeOfBook) {
@@ -261,6 +285,144 @@ TEST_F(TurnedPhotos, KeepTheirProportionsThroughAChangeOfBook) {
     ASSERT_NO_FATAL_FAILURE(ChangeToSquare());
     ExpectNoPhotoStretched(road);
   }
+}
+
+
+// A saved work whose photo records were changed as a damaged disk would
+// leave them: crops inside the picture, partly and wholly outside it and
+// 1 x 2^30, rotate types 0 to 7, 8, 255 and -1 (each on a photo placed
+// unturned and uncropped). 開く: the reader holds each type to 0-7 and each
+// crop to the file's pixels (one that keeps nothing, or a line of it, is no
+// crop); every photo's size as it is read back, its picture rectangle, its
+// page strip picture, the book changed before its page is shown and its
+// print keep the held crop's turned proportions, the disc drawn round;
+// the open costs no more memory than the decode budget's pictures.
+TEST_F(TurnedPhotos, ASavedWorksCropAndTurnAreHeldToThePicture) {
+  struct Record {
+    const char* name;
+    const char* crop;  // CropRect as written: x, y, width, height
+    const char* type;  // ImageRotateType as written
+    QSize kept;        // the file's pixels the crop keeps
+    int turn;          // the type it is read as
+  };
+  const Record records[] = {
+      {"crop inside", "400,250,400,300", "0", {400, 300}, 0},
+      {"crop inside, turned", "400,250,400,300", "5", {400, 300}, 5},
+      {"crop partly outside, left and right", "-100,300,1400,200", "0", {1200, 200}, 0},
+      {"crop partly outside, above and below", "300,-50,600,1000", "0", {600, 800}, 0},
+      {"crop wholly outside", "5000,5000,300,300", "0", {kFileWidth, kFileHeight}, 0},
+      {"crop of 1 x 2^30", "0,0,1,1073741824", "0", {kFileWidth, kFileHeight}, 0},
+      {"type 1", "0,0,0,0", "1", {kFileWidth, kFileHeight}, 1},
+      {"type 2", "0,0,0,0", "2", {kFileWidth, kFileHeight}, 2},
+      {"type 3", "0,0,0,0", "3", {kFileWidth, kFileHeight}, 3},
+      {"type 4", "0,0,0,0", "4", {kFileWidth, kFileHeight}, 4},
+      {"type 6", "0,0,0,0", "6", {kFileWidth, kFileHeight}, 6},
+      {"type 7", "0,0,0,0", "7", {kFileWidth, kFileHeight}, 7},
+      {"type 8", "0,0,0,0", "8", {kFileWidth, kFileHeight}, 0},
+      {"type 255", "0,0,0,0", "255", {kFileWidth, kFileHeight}, 0},
+      {"type -1", "0,0,0,0", "-1", {kFileWidth, kFileHeight}, 0},
+  };
+  const int count = int(std::size(records));
+  ASSERT_NO_FATAL_FAILURE(BookOfDiscPhotos(count, [](CImageObj*, int) {}));
+  const QString work = m_dir.File(QStringLiteral("damaged.wqk"));
+  m_prompter.QueueFiles({work});
+  ASSERT_EQ(m_view->Session().SaveUserData(), 1) << LogTail();
+
+  // The saved album's photo records changed, one a record in their order.
+  {
+    TarMemoryMapped untar;
+    ASSERT_TRUE(untar.UnTar(work, nullptr, false, TarMemoryMapped::BesideArchive));
+  }
+  const QString folder = TarMemoryMapped::BesideArchiveFolder(work);
+  const QString xml = folder + QStringLiteral("/albumcraft.xml");
+  QString album = QString::fromUtf8(ac::test::ReadFile(xml));
+  std::map<QString, const Record*> byFile;  // the photo's file name -> its record
+  const QRegularExpression image(QStringLiteral(R"re(<Image [^>]*FileName="\\?([^"]+)"[^>]*>)re"));
+  QString changed;
+  qsizetype from = 0;
+  for (auto it = image.globalMatch(album); it.hasNext() && int(byFile.size()) < count;) {
+    const QRegularExpressionMatch m = it.next();
+    const Record& r = records[byFile.size()];
+    byFile[m.captured(1)] = &r;
+    QString element = m.captured(0);
+    ASSERT_TRUE(element.contains(QStringLiteral("CropRect=\"")) && element.contains(QStringLiteral("ImageRotateType=\"")));
+    element.replace(QRegularExpression(QStringLiteral(R"re(CropRect="[^"]*")re")),
+                    QStringLiteral("CropRect=\"%1\"").arg(QLatin1String(r.crop)));
+    element.replace(QRegularExpression(QStringLiteral(R"re(ImageRotateType="[^"]*")re")),
+                    QStringLiteral("ImageRotateType=\"%1\"").arg(QLatin1String(r.type)));
+    changed += album.mid(from, m.capturedStart(0) - from) + element;
+    from = m.capturedEnd(0);
+  }
+  ASSERT_EQ(int(byFile.size()), count) << "a record a photo, each of its own file";
+  album = changed + album.mid(from);
+  ASSERT_TRUE(ac::test::WriteFile(xml, album.toUtf8()));
+  {
+    uint64_t size = 0;
+    ASSERT_TRUE(GetDirectorySize(folder, size, true, nullptr));
+    TarMemoryMapped tar;
+    ASSERT_TRUE(tar.CreateTarFile(folder, work, nullptr, size, false));
+    QDir(folder).removeRecursively();
+  }
+
+  // 開く of it; the peak memory of the process before and after.
+  rusage before{};
+  ::getrusage(RUSAGE_SELF, &before);
+  Editor().SetModifyFlag(0);
+  m_prompter.QueueFiles({work});
+  m_frame->MainControlView()->OnBnClickedButtonLoad();
+  ASSERT_FALSE(Editor().ModifyFlag()) << "the saved work stands; " << LogTail();
+
+  const auto recordOf = [&](const CImageObj& photo) -> const Record* {
+    const auto found = byFile.find(QFileInfo(photo.m_strPath).fileName());
+    return found == byFile.end() ? nullptr : found->second;
+  };
+  // the picture's size: the crop's part turned, or the file's for a photo placed since
+  const auto natural = [&](const CImageObj& photo) {
+    const Record* r = recordOf(photo);
+    if (!r) return FileSizeTurned(photo);
+    return (r->turn & 1) ? r->kept.transposed() : r->kept;
+  };
+  int read = 0;
+  for (const auto& page : Editor().Pages()) {
+    bool photos = false;
+    for (const auto& obj : page->m_ImageObjList) {
+      const Record* r = recordOf(*obj);
+      if (!r) continue;
+      SCOPED_TRACE(r->name);
+      ++read;
+      photos = true;
+      EXPECT_EQ(obj->m_nRotateType, r->turn) << "the type as it is read";
+      EXPECT_EQ(QSize(int(obj->m_nImageWidth), int(obj->m_nImageHeight)), natural(*obj)) << "its size read back";
+      const RECT& pic = obj->m_rtImage;
+      const QSize n = natural(*obj);
+      EXPECT_NEAR(double(pic.Width()) * n.height() / n.width() / pic.Height(), 1.0, 0.01)
+          << "picture " << testing::PrintToString(pic);
+    }
+    if (!photos) continue;
+    // the page strip's picture of the page, drawn large enough to measure
+    const QSize thumbSize(2400, 1800);
+    const ac::PageThumbLayout layout = ac::ThumbLayoutOf(Editor(), *page, thumbSize);
+    ac::PageSnapshot snapshot(Editor(), {page.get()});
+    const QImage thumb = ac::DrawPageThumbnail(*snapshot.Pages().front(), layout, thumbSize);
+    for (const auto& obj : page->m_ImageObjList) {
+      const Record* r = recordOf(*obj);
+      if (!r) continue;
+      const RECT& f = obj->m_rtLayout;
+      const double sx = layout.ScaleX(), sy = layout.ScaleY(), shift = layout.spine / 2.0;
+      const RECT inThumb{int((f.left - shift) * sx), int(f.top * sy), int((f.right - shift) * sx), int(f.bottom * sy)};
+      const QRect disc = DiscIn(thumb, inThumb);
+      ASSERT_FALSE(disc.isEmpty()) << r->name << ": no disc in the page strip's picture";
+      EXPECT_NEAR(double(disc.width()) / disc.height(), 1.0, 0.1)
+          << r->name << ": the strip draws the disc " << disc.width() << " x " << disc.height();
+    }
+  }
+  EXPECT_EQ(read, count) << "every photo read back";
+  rusage after{};
+  ::getrusage(RUSAGE_SELF, &after);
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 300L * 1024) << "KiB more at the peak, for the open and the strip";
+
+  ASSERT_NO_FATAL_FAILURE(ChangeToSquare());
+  ExpectNoPhotoStretched("saved, changed on the disk, opened and changed to another book", natural);
 }
 
 }  // namespace
